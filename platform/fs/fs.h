@@ -1,0 +1,90 @@
+// Files, folders and the program's root folders.
+//
+// Paths inside the system are CP932 text and may use "\" or "/" as the
+// separator. Before a path reaches the operating system it is converted to
+// UTF-8 with "/" separators, and when the exact name does not exist the
+// existing entry whose name differs only in ASCII case is used instead, so
+// a file written as "CACHEUPD.inf" is found as "CACHEUPD.INF".
+//
+// All functions are thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat::fs {
+
+// The root folders. Each can be redirected by an environment variable; when
+// PELMARO_SANDBOX is set every root not redirected on its own lies under it.
+//   Program   PELMARO_PROGRAM_DIR   installed, read-only data ("Bin")
+//   Overlay   PELMARO_OVERLAY_DIR   per-user copy of Program-folder updates
+//   Windows   PELMARO_WINDOWS_DIR   where the link file and similar live
+//   Temp      PELMARO_TEMP_DIR      private temporary folder (0700)
+//   AppData   PELMARO_APPDATA_DIR   private application data folder (0700)
+//   UserData  PELMARO_USERDATA_DIR  private per-user data folder (0700)
+//   Registry  PELMARO_REGISTRY_DIR  the registry hive files (0700)
+//   Runtime   PELMARO_RUNTIME_DIR   sockets and locks of one login (0700)
+enum class Root { Program, Overlay, Windows, Temp, AppData, UserData, Registry, Runtime };
+
+// The root folder, ending in "/". Private roots are created on first use
+// with mode 0700 (and tightened to 0700 when they already exist).
+std::string RootFolder(Root root);
+
+// Converts a system path (CP932, either separator) to the name the
+// operating system uses, resolving case differences of existing entries.
+std::string ToNative(std::string_view path);
+// UTF-8 native name back to a system path (CP932, "/" separators).
+std::string FromNative(std::string_view native);
+
+// a + one separator + b; either part may end or start with a separator.
+std::string Join(std::string_view a, std::string_view b);
+// Ensures a trailing separator.
+std::string WithSlash(std::string_view folder);
+// The last component of a path (after the last "\" or "/").
+std::string_view BaseName(std::string_view path);
+// The path without its last component and without the trailing separator.
+std::string_view DirName(std::string_view path);
+
+// A name that comes from outside (a server answer, an imported file, a URL,
+// the command line) reduced to its last component. Empty when nothing safe
+// remains ("", ".", "..", or a name holding a NUL).
+std::string SafeFileName(std::string_view name);
+// folder + SafeFileName(name); empty when the name is not safe.
+std::string SafeChild(std::string_view folder, std::string_view name);
+
+bool Exists(std::string_view path);
+bool IsDirectory(std::string_view path);
+bool IsFile(std::string_view path);
+// Size in bytes, -1 when the file does not exist.
+std::int64_t FileSize(std::string_view path);
+
+// Creates one folder (its parent must exist). True when it exists afterwards.
+bool MakeDirectory(std::string_view path, unsigned mode = 0755);
+// Creates the folder and every missing parent.
+bool MakeDirectories(std::string_view path, unsigned mode = 0755);
+bool RemoveFile(std::string_view path);
+bool RemoveDirectory(std::string_view path);  // empty folders only
+bool RenameFile(std::string_view from, std::string_view to);
+
+struct DirEntry {
+  std::string name;  // CP932
+  bool isDirectory = false;
+};
+// Entries of a folder without "." and "..". False when it cannot be listed.
+bool ListDirectory(std::string_view path, std::vector<DirEntry>& out);
+
+// Reads a whole file. False when it cannot be opened or read.
+bool ReadFile(std::string_view path, std::string& out);
+
+// Writes a whole file through a temporary file in the same folder, flushed
+// to disk and renamed over the target, so a crash leaves either the old or
+// the new content, never a torn file. mode applies to a new file.
+bool WriteFileAtomic(std::string_view path, std::string_view data, unsigned mode = 0644);
+
+// Test hook: when set, WriteFileAtomic stops after writing the temporary
+// file and before the rename, as a crash there would, and returns false.
+void SetFailBeforeRenameForTest(bool fail);
+
+}  // namespace plat::fs
