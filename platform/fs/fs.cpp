@@ -1,1 +1,334 @@
-// (module under construction)
+#include "platform/fs/fs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "platform/text/text.h"
+
+namespace plat::fs {
+namespace {
+
+std::atomic<bool> g_failBeforeRename{false};
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Position of the last single-byte separator, npos when there is none. The
+// walk goes by characters: the trail byte of a double-byte character may be
+// 0x5C and is not a separator.
+std::size_t LastSeparator(std::string_view path) {
+  std::size_t last = std::string_view::npos;
+  for (std::size_t i = 0; i < path.size(); i += text::CharLength(path, i))
+    if (IsSeparator(path[i]) && text::CharLength(path, i) == 1) last = i;
+  return last;
+}
+
+// True when the last character of path is a separator.
+bool EndsWithSeparator(std::string_view path) {
+  return !path.empty() && LastSeparator(path) == path.size() - 1;
+}
+
+// "\" to "/" and runs of separators to one, walking by characters.
+std::string NormalizeSeparators(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  bool lastWasSep = false;
+  for (std::size_t i = 0; i < path.size();) {
+    std::size_t n = text::CharLength(path, i);
+    if (n == 1 && IsSeparator(path[i])) {
+      if (!lastWasSep) out += '/';
+      lastWasSep = true;
+    } else {
+      out.append(path.substr(i, n));
+      lastWasSep = false;
+    }
+    i += n;
+  }
+  return out;
+}
+
+char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  return true;
+}
+
+// The entry of folder `dir` whose name equals `name` ignoring ASCII case.
+// When several do, the smallest in byte order is taken, so the choice does
+// not depend on the listing order. Empty when there is none.
+std::string FindNoCase(const std::string& dir, std::string_view name) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return {};
+  std::string best;
+  while (dirent* e = readdir(d)) {
+    std::string_view entry(e->d_name);
+    if (EqualsAsciiNoCase(entry, name) && (best.empty() || entry < best)) best = entry;
+  }
+  closedir(d);
+  return best;
+}
+
+// Replaces each component that does not exist by the existing entry that
+// differs only in ASCII case. Components after the first one that cannot
+// be found are kept as they are (the path may be about to be created).
+std::string ResolveCase(const std::string& path) {
+  struct stat st;
+  if (path.empty() || lstat(path.c_str(), &st) == 0) return path;
+  std::string out;
+  std::size_t i = 0;
+  if (path[0] == '/') {
+    out = "/";
+    i = 1;
+  }
+  bool searching = true;
+  while (i < path.size()) {
+    std::size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    std::string_view comp(path.data() + i, j - i);
+    std::string candidate = out + std::string(comp);
+    if (searching && comp != "." && comp != ".." && lstat(candidate.c_str(), &st) != 0) {
+      std::string match = FindNoCase(out, comp);
+      if (match.empty())
+        searching = false;
+      else
+        candidate = out + match;
+    }
+    out = std::move(candidate);
+    if (j < path.size()) out += '/';
+    i = j + 1;
+  }
+  return out;
+}
+
+bool StatPath(std::string_view path, struct stat& st) {
+  if (path.empty()) return false;
+  return stat(ToNative(path).c_str(), &st) == 0;
+}
+
+// Writes all of data to fd, retrying short writes and interruptions.
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Creates a new, empty temporary file next to `target` (native path) with
+// a name no other writer uses. Returns the descriptor, -1 on failure.
+int CreateTempBeside(const std::string& target, unsigned mode, std::string& tempPath) {
+  static std::atomic<unsigned> counter{0};
+  std::size_t slash = target.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (base.size() > 64) base.resize(64);  // keep the temporary name within NAME_MAX
+  thread_local std::mt19937 rng{std::random_device{}()};
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%ld-%u-%08x.tmp", static_cast<long>(getpid()), counter.fetch_add(1),
+                  static_cast<unsigned>(rng()));
+    tempPath = dir + "." + base + suffix;
+    int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+void SyncFolderOf(const std::string& native) {
+  std::size_t slash = native.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);  // best effort: some file systems cannot sync a folder
+  close(fd);
+}
+
+// The permission bits are checked as well as access(), so a read-only file
+// stays read-only for a process that could override them (root).
+bool IsWritableNative(const std::string& native, const struct stat& st) {
+  return (st.st_mode & 0222) != 0 && access(native.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+std::string ToNative(std::string_view path) {
+  if (path.empty()) return {};
+  return ResolveCase(text::ToUtf8(NormalizeSeparators(path)));
+}
+
+std::string FromNative(std::string_view native) { return text::FromUtf8(native); }
+
+std::string Join(std::string_view a, std::string_view b) {
+  if (a.empty()) return std::string(b);
+  while (EndsWithSeparator(a)) a.remove_suffix(1);
+  while (!b.empty() && IsSeparator(b.front())) b.remove_prefix(1);
+  std::string out(a);
+  out += '/';
+  out.append(b);
+  return out;
+}
+
+std::string WithSlash(std::string_view folder) {
+  std::string out(folder);
+  if (!out.empty() && !EndsWithSeparator(out)) out += '/';
+  return out;
+}
+
+std::string_view BaseName(std::string_view path) {
+  std::size_t sep = LastSeparator(path);
+  return sep == std::string_view::npos ? path : path.substr(sep + 1);
+}
+
+std::string_view DirName(std::string_view path) {
+  std::size_t sep = LastSeparator(path);
+  if (sep == std::string_view::npos) return {};
+  std::string_view dir = path.substr(0, sep);
+  while (EndsWithSeparator(dir) && dir.size() > 1) dir.remove_suffix(1);
+  return dir.empty() ? path.substr(0, 1) : dir;  // the root keeps its separator
+}
+
+std::string SafeFileName(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return {};
+  std::string_view base = BaseName(name);
+  if (base.empty() || base == "." || base == "..") return {};
+  return std::string(base);
+}
+
+std::string SafeChild(std::string_view folder, std::string_view name) {
+  std::string safe = SafeFileName(name);
+  if (safe.empty()) return {};
+  return Join(folder, safe);
+}
+
+bool Exists(std::string_view path) {
+  struct stat st;
+  return StatPath(path, st);
+}
+
+bool IsDirectory(std::string_view path) {
+  struct stat st;
+  return StatPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(std::string_view path) {
+  struct stat st;
+  return StatPath(path, st) && S_ISREG(st.st_mode);
+}
+
+std::int64_t FileSize(std::string_view path) {
+  struct stat st;
+  if (!StatPath(path, st) || S_ISDIR(st.st_mode)) return -1;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+bool MakeDirectory(std::string_view path, unsigned mode) {
+  std::string native = ToNative(path);
+  if (native.empty()) return false;
+  if (mkdir(native.c_str(), mode) == 0) return true;
+  struct stat st;
+  return errno == EEXIST && stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeDirectories(std::string_view path, unsigned mode) {
+  std::string native = ToNative(path);
+  if (native.empty()) return false;
+  for (std::size_t i = 1; i <= native.size(); ++i) {
+    if (i < native.size() && native[i] != '/') continue;
+    std::string part = native.substr(0, i);
+    if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st;
+  return stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool RemoveFile(std::string_view path) { return !path.empty() && unlink(ToNative(path).c_str()) == 0; }
+
+bool RemoveDirectory(std::string_view path) { return !path.empty() && rmdir(ToNative(path).c_str()) == 0; }
+
+bool RenameFile(std::string_view from, std::string_view to) {
+  if (from.empty() || to.empty()) return false;
+  return rename(ToNative(from).c_str(), ToNative(to).c_str()) == 0;
+}
+
+bool ListDirectory(std::string_view path, std::vector<DirEntry>& out) {
+  out.clear();
+  std::string native = ToNative(path);
+  DIR* d = opendir(native.empty() ? "." : native.c_str());
+  if (!d) return false;
+  while (dirent* e = readdir(d)) {
+    std::string_view name(e->d_name);
+    if (name == "." || name == "..") continue;
+    bool isDir = e->d_type == DT_DIR;
+    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+      struct stat st;
+      std::string full = native.empty() ? std::string(name) : native + "/" + std::string(name);
+      isDir = stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    out.push_back({FromNative(name), isDir});
+  }
+  closedir(d);
+  return true;
+}
+
+bool ReadFile(std::string_view path, std::string& out) {
+  out.clear();
+  if (path.empty()) return false;
+  int fd = open(ToNative(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[65536];
+  bool ok = true;
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  if (!ok) out.clear();
+  return ok;
+}
+
+bool WriteFileAtomic(std::string_view path, std::string_view data, unsigned mode) {
+  std::string native = ToNative(path);
+  if (native.empty() || native.back() == '/') return false;
+  struct stat old;
+  bool replacing = stat(native.c_str(), &old) == 0;
+  if (replacing) {
+    if (S_ISDIR(old.st_mode) || !IsWritableNative(native, old)) return false;
+    mode = old.st_mode & 07777;  // the replacement keeps the file's permissions
+  }
+  std::string temp;
+  int fd = CreateTempBeside(native, mode, temp);
+  if (fd < 0) return false;
+  bool ok = (!replacing || fchmod(fd, mode) == 0) && WriteAll(fd, data) && fsync(fd) == 0;
+  if (close(fd) != 0) ok = false;
+  if (ok && g_failBeforeRename.load()) return false;  // as a crash here would: the temporary stays
+  if (!ok || rename(temp.c_str(), native.c_str()) != 0) {
+    unlink(temp.c_str());
+    return false;
+  }
+  SyncFolderOf(native);
+  return true;
+}
+
+void SetFailBeforeRenameForTest(bool fail) { g_failBeforeRename.store(fail); }
+
+}  // namespace plat::fs

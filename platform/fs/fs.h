@@ -40,7 +40,7 @@ std::string FromNative(std::string_view native);
 
 // a + one separator + b; either part may end or start with a separator.
 std::string Join(std::string_view a, std::string_view b);
-// Ensures a trailing separator.
+// Ensures a trailing separator (an empty folder stays empty).
 std::string WithSlash(std::string_view folder);
 // The last component of a path (after the last "\" or "/").
 std::string_view BaseName(std::string_view path);
@@ -80,7 +80,9 @@ bool ReadFile(std::string_view path, std::string& out);
 
 // Writes a whole file through a temporary file in the same folder, flushed
 // to disk and renamed over the target, so a crash leaves either the old or
-// the new content, never a torn file. mode applies to a new file.
+// the new content, never a torn file. mode applies to a new file; a file
+// that is replaced keeps its permissions, and a read-only file (no write
+// permission bit, or not writable for this process) is not replaced.
 bool WriteFileAtomic(std::string_view path, std::string_view data, unsigned mode = 0644);
 
 // Test hook: when set, WriteFileAtomic stops after writing the temporary

@@ -18,7 +18,8 @@ class HandleTable {
  public:
   static HandleTable& Instance();
 
-  // Registers an object and returns its new id.
+  // Registers an object and returns its new id; 0 (and nothing registered)
+  // for a null object or once the 32-bit ids are used up.
   HandleId Add(HandleKind kind, std::shared_ptr<void> object);
   // The object of an id when it is still registered with this kind.
   std::shared_ptr<void> Find(HandleId id, HandleKind kind) const;
@@ -30,10 +31,18 @@ class HandleTable {
   // Removes an id; false when it was not registered.
   bool Remove(HandleId id);
 
+  // A table of its own whose ids start at firstId, for tests of id
+  // exhaustion; the program uses Instance().
+  static std::unique_ptr<HandleTable> CreateSeparate(HandleId firstId);
+  ~HandleTable();
+  HandleTable(const HandleTable&) = delete;
+  HandleTable& operator=(const HandleTable&) = delete;
+
  private:
-  HandleTable() = default;
+  explicit HandleTable(HandleId firstId);
   struct Impl;
-  Impl& impl() const;
+  Impl& impl() const { return *impl_; }
+  Impl* impl_;
 };
 
 }  // namespace plat

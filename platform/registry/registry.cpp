@@ -1,1 +1,302 @@
-// (module under construction)
+#include "platform/registry/registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+
+#include "platform/fs/fs.h"
+#include "platform/registry/hive_format.h"
+#include "platform/text/text.h"
+
+namespace plat::reg {
+namespace {
+
+using detail::HiveData;
+using detail::KeyData;
+
+// What identifies one version of a hive file: a write replaces the file, so
+// the inode changes along with the size and times.
+struct Stamp {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{}, ctime{};
+  bool operator==(const Stamp& o) const {
+    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+
+Stamp StampOf(const std::string& native) {
+  Stamp s;
+  struct stat st;
+  if (stat(native.c_str(), &st) != 0) return s;
+  s.exists = true;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.size = st.st_size;
+  s.mtime = st.st_mtim;
+  s.ctime = st.st_ctim;
+  return s;
+}
+
+// The cached contents of one hive file. The mutex serialises this
+// process's users; the lock file serialises writers across processes.
+struct HiveCache {
+  std::mutex mu;
+  std::string file;
+  Stamp stamp;
+  bool loaded = false;
+  HiveData data;
+
+  // Brings data up to date with the file; called with mu held.
+  void Refresh(const std::string& hiveFile) {
+    std::string native = fs::ToNative(hiveFile);
+    Stamp now = StampOf(native);
+    if (loaded && file == hiveFile && stamp == now) return;
+    std::string content;
+    data = now.exists && fs::ReadFile(hiveFile, content) ? detail::Parse(content) : HiveData{};
+    file = hiveFile;
+    stamp = now;
+    loaded = true;
+  }
+};
+
+HiveCache& Cache(Hive hive) {
+  static HiveCache caches[2];
+  return caches[hive == Hive::LocalMachine ? 0 : 1];
+}
+
+// The stored path of a key, empty when the path is not a valid key path.
+std::string KeyPath(std::string_view path) {
+  std::vector<std::string> names = detail::SplitPath(path);
+  std::string out;
+  for (const std::string& n : names) {
+    if (!detail::IsValidKeyName(n)) return {};
+    out += out.empty() ? n : "\\" + n;
+  }
+  return out;
+}
+
+// True when key lies below the key whose path plus "\\" is prefix. In the
+// hive's order these keys follow each other from lower_bound(prefix) on.
+bool IsBelow(const std::string& key, const std::string& prefix) {
+  return key.size() > prefix.size() && text::EqualsNoCase(std::string_view(key).substr(0, prefix.size()), prefix);
+}
+
+// Runs fn on the current contents of the hive.
+template <typename Fn>
+auto Read(Hive hive, Fn fn) {
+  HiveCache& cache = Cache(hive);
+  std::lock_guard<std::mutex> lock(cache.mu);
+  cache.Refresh(HiveFile(hive));
+  return fn(static_cast<const HiveData&>(cache.data));
+}
+
+// Holds the cross-process lock of a hive file while it lives.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& hiveFile, unsigned mode) {
+    fd_ = open(fs::ToNative(hiveFile + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+    if (fd_ < 0) return;
+    while (flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        close(fd_);
+        fd_ = -1;
+        return;
+      }
+    }
+  }
+  ~FileLock() {
+    if (fd_ >= 0) close(fd_);  // closing releases the lock
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+enum class Change { None, Write, Fail };
+
+// Applies one change to the hive under the lock: the file is re-read, fn
+// edits a copy, and the copy is written back when fn asks for it.
+bool Modify(Hive hive, const std::function<Change(HiveData&)>& fn) {
+  const bool user = hive == Hive::CurrentUser;
+  const unsigned mode = user ? 0600 : 0644;
+  HiveCache& cache = Cache(hive);
+  std::lock_guard<std::mutex> guard(cache.mu);
+  std::string file = HiveFile(hive);
+  FileLock lock(file, mode);
+  if (!lock.held()) return false;
+  cache.Refresh(file);
+  HiveData copy = cache.data;
+  Change change = fn(copy);
+  if (change != Change::Write) return change == Change::None;
+  std::string native = fs::ToNative(file);
+  struct stat st;
+  if (user && stat(native.c_str(), &st) == 0 && (st.st_mode & 07777) != 0600) chmod(native.c_str(), 0600);
+  if (!fs::WriteFileAtomic(file, detail::Serialize(copy), mode)) return false;
+  cache.data = std::move(copy);
+  cache.stamp = StampOf(native);
+  return true;
+}
+
+}  // namespace
+
+std::string HiveFile(Hive hive) {
+  if (hive == Hive::LocalMachine) {
+    const char* own = std::getenv("PELMARO_MACHINE_HIVE");
+    if (own && *own) return fs::FromNative(own);
+  }
+  return fs::RootFolder(fs::Root::Registry) + (hive == Hive::LocalMachine ? "machine.reg" : "user.reg");
+}
+
+std::optional<RegKey> RegKey::Open(Hive hive, std::string_view path) {
+  std::string key = KeyPath(path);
+  if (key.empty()) return std::nullopt;
+  auto found = Read(hive, [&](const HiveData& data) -> std::optional<std::string> {
+    auto it = data.find(key);
+    if (it == data.end()) return std::nullopt;
+    return it->first;
+  });
+  if (!found) return std::nullopt;
+  return RegKey(hive, *found);
+}
+
+std::optional<RegKey> RegKey::Create(Hive hive, std::string_view path) {
+  if (std::optional<RegKey> existing = Open(hive, path)) return existing;
+  std::string key = KeyPath(path);
+  if (key.empty()) return std::nullopt;
+  std::string stored;
+  bool ok = Modify(hive, [&](HiveData& data) {
+    bool added = false;
+    stored = detail::AddKey(data, detail::SplitPath(key), &added);
+    return added ? Change::Write : Change::None;
+  });
+  if (!ok) return std::nullopt;
+  return RegKey(hive, stored);
+}
+
+bool RegKey::QueryValue(std::string_view name, RegValue& out) const {
+  return Read(hive_, [&](const HiveData& data) {
+    auto it = data.find(path_);
+    if (it == data.end()) return false;
+    const detail::NamedValue* nv = it->second.Find(name);
+    if (!nv) return false;
+    out = nv->value;
+    return true;
+  });
+}
+
+bool RegKey::QueryString(std::string_view name, std::string& out) const {
+  RegValue v;
+  if (!QueryValue(name, v) || v.type != ValueType::String) return false;
+  out = std::move(v.data);
+  return true;
+}
+
+bool RegKey::QueryDword(std::string_view name, std::uint32_t& out) const {
+  RegValue v;
+  if (!QueryValue(name, v) || v.type == ValueType::String || v.data.size() != 4) return false;
+  out = 0;
+  for (int i = 3; i >= 0; --i) out = (out << 8) | static_cast<unsigned char>(v.data[i]);
+  return true;
+}
+
+bool RegKey::QueryBinary(std::string_view name, std::string& out) const {
+  RegValue v;
+  if (!QueryValue(name, v)) return false;
+  out = std::move(v.data);
+  return true;
+}
+
+bool RegKey::SetValue(std::string_view name, const RegValue& value) {
+  if (value.type == ValueType::Dword && value.data.size() != 4) return false;
+  return Modify(hive_, [&](HiveData& data) {
+    auto it = data.find(path_);
+    if (it == data.end()) return Change::Fail;  // deleted meanwhile
+    if (detail::NamedValue* nv = it->second.Find(name))
+      nv->value = value;
+    else
+      it->second.values.push_back({std::string(name), value});
+    return Change::Write;
+  });
+}
+
+bool RegKey::SetString(std::string_view name, std::string_view value) {
+  return SetValue(name, {ValueType::String, std::string(value)});
+}
+
+bool RegKey::SetDword(std::string_view name, std::uint32_t value) {
+  std::string bytes = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+                       static_cast<char>((value >> 16) & 0xFF), static_cast<char>(value >> 24)};
+  return SetValue(name, {ValueType::Dword, bytes});
+}
+
+bool RegKey::SetBinary(std::string_view name, std::string_view bytes) {
+  return SetValue(name, {ValueType::Binary, std::string(bytes)});
+}
+
+bool RegKey::DeleteValue(std::string_view name) {
+  return Modify(hive_, [&](HiveData& data) {
+    auto it = data.find(path_);
+    if (it == data.end()) return Change::Fail;
+    auto& values = it->second.values;
+    for (auto v = values.begin(); v != values.end(); ++v) {
+      if (text::EqualsNoCase(v->name, name)) {
+        values.erase(v);
+        return Change::Write;
+      }
+    }
+    return Change::Fail;
+  });
+}
+
+std::vector<std::string> RegKey::EnumValueNames() const {
+  return Read(hive_, [&](const HiveData& data) {
+    std::vector<std::string> names;
+    auto it = data.find(path_);
+    if (it != data.end())
+      for (const auto& nv : it->second.values) names.push_back(nv.name);
+    return names;
+  });
+}
+
+std::vector<std::string> RegKey::EnumSubKeys() const {
+  return Read(hive_, [&](const HiveData& data) {
+    std::vector<std::string> names;
+    const std::string prefix = path_ + "\\";
+    const std::size_t depth = detail::SplitPath(path_).size();
+    for (auto it = data.lower_bound(prefix); it != data.end() && IsBelow(it->first, prefix); ++it) {
+      std::vector<std::string> names_of_key = detail::SplitPath(it->first);
+      if (names_of_key.size() == depth + 1) names.push_back(std::move(names_of_key.back()));
+    }
+    return names;
+  });
+}
+
+bool DeleteKey(Hive hive, std::string_view path) {
+  std::string key = KeyPath(path);
+  if (key.empty()) return false;
+  return Modify(hive, [&](HiveData& data) {
+    auto first = data.find(key);
+    if (first == data.end()) return Change::Fail;
+    const std::string prefix = first->first + "\\";
+    auto last = data.lower_bound(prefix);
+    while (last != data.end() && IsBelow(last->first, prefix)) ++last;
+    data.erase(first);
+    data.erase(data.lower_bound(prefix), last);
+    return Change::Write;
+  });
+}
+
+}  // namespace plat::reg

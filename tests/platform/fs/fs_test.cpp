@@ -1,1 +1,248 @@
-// (under construction)
+#include "platform/fs/fs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "platform/text/sjis_literal.h"
+
+using namespace plat::literals;
+namespace fs = plat::fs;
+namespace stdfs = std::filesystem;
+
+namespace {
+
+// A fresh folder for one test, removed afterwards.
+struct TempDir {
+  std::string path;
+  TempDir() {
+    std::string tmpl = (stdfs::temp_directory_path() / "pn_fs_XXXXXX").string();
+    path = mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    stdfs::permissions(path, stdfs::perms::owner_all, stdfs::perm_options::add, ec);
+    stdfs::remove_all(path, ec);
+  }
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+// Clears every variable that moves a root and restores them at the end.
+struct EnvGuard {
+  std::map<std::string, std::string> saved;
+  std::vector<std::string> unset;
+  EnvGuard() {
+    for (const char* n : {"PELMARO_SANDBOX", "PELMARO_PROGRAM_DIR", "PELMARO_OVERLAY_DIR", "PELMARO_WINDOWS_DIR",
+                          "PELMARO_TEMP_DIR", "PELMARO_APPDATA_DIR", "PELMARO_USERDATA_DIR", "PELMARO_REGISTRY_DIR",
+                          "PELMARO_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
+                          "XDG_RUNTIME_DIR", "HOME"}) {
+      if (const char* v = getenv(n)) saved[n] = v; else unset.push_back(n);
+      unsetenv(n);
+    }
+  }
+  ~EnvGuard() {
+    for (auto& [k, v] : saved) setenv(k.c_str(), v.c_str(), 1);
+    for (auto& k : unset) unsetenv(k.c_str());
+  }
+};
+
+unsigned ModeOf(const std::string& p) {
+  struct stat st {};
+  stat(p.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+void Put(const std::string& native, const std::string& content) {
+  FILE* f = fopen(native.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << native;
+  fwrite(content.data(), 1, content.size(), f);
+  fclose(f);
+}
+
+std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+}  // namespace
+
+TEST(FsRoots, SandboxOwnVariablesAndPrivateModes) {
+  EnvGuard env;
+  TempDir tmp;
+  setenv("PELMARO_SANDBOX", (tmp / "sb").c_str(), 1);
+  EXPECT_EQ(fs::RootFolder(fs::Root::Program), tmp / "sb/Bin/");
+  EXPECT_EQ(fs::RootFolder(fs::Root::Runtime), tmp / "sb/Run/");
+  EXPECT_FALSE(stdfs::exists(tmp / "sb/Bin"));  // installed data is never created
+  for (auto [root, sub] : {std::pair{fs::Root::Temp, "Temp"}, {fs::Root::AppData, "AppData"},
+                           {fs::Root::UserData, "UserData"}, {fs::Root::Registry, "Registry"}}) {
+    EXPECT_EQ(fs::RootFolder(root), tmp / "sb/" + sub + "/");
+    EXPECT_EQ(ModeOf(tmp / "sb/" + sub), 0700u) << sub;
+  }
+
+  // A root's own variable wins over the sandbox; an existing loose folder
+  // is tightened to 0700.
+  ASSERT_EQ(mkdir((tmp / "own").c_str(), 0755), 0);
+  chmod((tmp / "own").c_str(), 0755);
+  setenv("PELMARO_TEMP_DIR", (tmp / "own/").c_str(), 1);
+  EXPECT_EQ(fs::RootFolder(fs::Root::Temp), tmp / "own/");
+  EXPECT_EQ(ModeOf(tmp / "own"), 0700u);
+  EXPECT_EQ(fs::RootFolder(fs::Root::AppData), tmp / "sb/AppData/");  // the others stay in the sandbox
+}
+
+TEST(FsRoots, XdgDefaults) {
+  EnvGuard env;
+  TempDir tmp;
+  setenv("HOME", (tmp / "home").c_str(), 1);
+  EXPECT_EQ(fs::RootFolder(fs::Root::Temp), tmp / "home/.cache/PelmaroNavi/Temp/");
+  EXPECT_EQ(fs::RootFolder(fs::Root::Runtime), tmp / "home/.cache/PelmaroNavi/Run/");
+  EXPECT_EQ(fs::RootFolder(fs::Root::Registry), tmp / "home/.config/PelmaroNavi/Registry/");
+
+  setenv("XDG_CACHE_HOME", (tmp / "c").c_str(), 1);
+  setenv("XDG_DATA_HOME", (tmp / "d").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (tmp / "k").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (tmp / "r").c_str(), 1);
+  const std::pair<fs::Root, std::string> table[] = {
+      {fs::Root::Overlay, tmp / "d/PelmaroNavi/Overlay/"},   {fs::Root::Windows, tmp / "k/PelmaroNavi/Windows/"},
+      {fs::Root::Temp, tmp / "c/PelmaroNavi/Temp/"},         {fs::Root::AppData, tmp / "d/PelmaroNavi/AppData/"},
+      {fs::Root::UserData, tmp / "d/PelmaroNavi/UserData/"}, {fs::Root::Registry, tmp / "k/PelmaroNavi/Registry/"},
+      {fs::Root::Runtime, tmp / "r/PelmaroNavi/"},
+  };
+  for (auto& [root, expect] : table) EXPECT_EQ(fs::RootFolder(root), expect) << expect;
+  EXPECT_EQ(ModeOf(tmp / "r/PelmaroNavi"), 0700u);
+
+  char exe[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+  EXPECT_EQ(fs::RootFolder(fs::Root::Program), stdfs::path(exe).parent_path().string() + "/");
+}
+
+TEST(FsPaths, SeparatorsAndComponents) {
+  // "表" is 0x95 0x5C: its trail byte looks like "\" but is not a separator.
+  const std::string hyo = "表"_sj;
+  struct Case { std::string path, base, dir; } cases[] = {
+      {"a\\b/c.txt", "c.txt", "a\\b"},
+      {"/x", "x", "/"},
+      {"name", "name", ""},
+      {"a/b/", "", "a/b"},
+      {"d\\" + hyo, hyo, "d"},
+      {hyo + "\\" + hyo + ".ini", hyo + ".ini", hyo},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(fs::BaseName(c.path), c.base) << c.path;
+    EXPECT_EQ(fs::DirName(c.path), c.dir) << c.path;
+  }
+  EXPECT_EQ(fs::Join("a\\", "\\b"), "a/b");
+  EXPECT_EQ(fs::Join(hyo, "x"), hyo + "/x");  // the trail byte is not dropped as a separator
+  EXPECT_EQ(fs::Join("", "x"), "x");
+  EXPECT_EQ(fs::WithSlash("a"), "a/");
+  EXPECT_EQ(fs::WithSlash("a\\"), "a\\");
+  EXPECT_EQ(fs::WithSlash(hyo), hyo + "/");
+  EXPECT_EQ(fs::WithSlash(""), "");
+}
+
+TEST(FsPaths, NativeNamesAcceptBothSeparatorsAndResolveCase) {
+  TempDir tmp;
+  ASSERT_EQ(mkdir((tmp / "Dir").c_str(), 0755), 0);
+  Put(tmp / "Dir/CACHEUPD.INF", "x");
+  Put(tmp / "Dir/a.txt", "lower");
+  Put(tmp / "Dir/A.TXT", "upper");
+  ASSERT_EQ(mkdir((tmp / U8(u8"表示")).c_str(), 0755), 0);
+  Put(tmp / U8(u8"表示/Symbol.ini"), "s");
+
+  const std::string t = tmp.path;
+  struct Case { std::string in, out; } cases[] = {
+      {t + "\\dir\\cacheupd.inf", t + "/Dir/CACHEUPD.INF"},
+      {t + "//Dir\\\\CACHEUPD.inf", t + "/Dir/CACHEUPD.INF"},
+      {t + "/DIR/a.txt", t + "/Dir/a.txt"},  // the exact name wins over a case twin
+      {t + "/DIR/A.TXT", t + "/Dir/A.TXT"},
+      {t + "/dir/new/file.txt", t + "/Dir/new/file.txt"},  // missing tail kept as written
+      {t + "\\" + "表示"_sj + "\\symbol.INI", t + "/" + U8(u8"表示/Symbol.ini")},
+      {"rel\\x", "rel/x"},
+  };
+  for (auto& c : cases) EXPECT_EQ(fs::ToNative(c.in), c.out) << c.in;
+
+  std::string content;
+  EXPECT_TRUE(fs::ReadFile(t + "\\DIR\\cacheupd.inf", content));
+  EXPECT_EQ(content, "x");
+  EXPECT_TRUE(fs::IsFile(t + "/" + "表示"_sj + "/SYMBOL.INI"));
+  EXPECT_TRUE(fs::IsDirectory(t + "\\dir"));
+  EXPECT_EQ(fs::FileSize(t + "/dir/cacheupd.inf"), 1);
+  EXPECT_EQ(fs::FileSize(t + "/dir/none"), -1);
+
+  std::vector<fs::DirEntry> entries;
+  ASSERT_TRUE(fs::ListDirectory(t, entries));
+  std::map<std::string, bool> seen;
+  for (auto& e : entries) seen[e.name] = e.isDirectory;
+  EXPECT_EQ(seen, (std::map<std::string, bool>{{"Dir", true}, {"表示"_sj, true}}));
+
+  EXPECT_TRUE(fs::MakeDirectories(t + "\\dir\\Sub\\Deep"));
+  EXPECT_TRUE(stdfs::is_directory(t + "/Dir/Sub/Deep"));
+  EXPECT_TRUE(fs::RenameFile(t + "/dir/sub/deep", t + "/Dir/Sub/Moved"));
+  EXPECT_TRUE(fs::RemoveDirectory(t + "/DIR/SUB/moved"));
+  EXPECT_TRUE(fs::RemoveFile(t + "/dir/CACHEUPD.inf"));
+  EXPECT_FALSE(fs::Exists(t + "/Dir/CACHEUPD.INF"));
+}
+
+TEST(FsAtomicWrite, ReplacesWholeFileAndLeavesNoTemporary) {
+  TempDir tmp;
+  const std::string file = tmp / "data.ini";
+  ASSERT_TRUE(fs::WriteFileAtomic(file, "first", 0600));
+  EXPECT_EQ(ModeOf(file), 0600u);
+  chmod(file.c_str(), 0640);
+  ASSERT_TRUE(fs::WriteFileAtomic(tmp / "DATA.INI", "second, longer"));  // resolved to the existing file
+  std::string content;
+  ASSERT_TRUE(fs::ReadFile(file, content));
+  EXPECT_EQ(content, "second, longer");
+  EXPECT_EQ(ModeOf(file), 0640u);  // a replaced file keeps its permissions
+  ASSERT_TRUE(fs::WriteFileAtomic(file, ""));
+  EXPECT_EQ(fs::FileSize(file), 0);
+  EXPECT_EQ(std::distance(stdfs::directory_iterator(tmp.path), stdfs::directory_iterator()), 1);
+
+  EXPECT_FALSE(fs::WriteFileAtomic(tmp / "missing/x.ini", "x"));
+  EXPECT_FALSE(fs::WriteFileAtomic(tmp.path, "x"));  // a folder is never replaced
+  chmod(file.c_str(), 0444);
+  EXPECT_FALSE(fs::WriteFileAtomic(file, "over read-only"));
+  ASSERT_TRUE(fs::ReadFile(file, content));
+  EXPECT_EQ(content, "");
+}
+
+TEST(FsAtomicWrite, CrashBeforeRenameKeepsOldContent) {
+  TempDir tmp;
+  const std::string file = tmp / "user.reg";
+  ASSERT_TRUE(fs::WriteFileAtomic(file, "old content"));
+  fs::SetFailBeforeRenameForTest(true);
+  EXPECT_FALSE(fs::WriteFileAtomic(file, "new content that never lands"));
+  fs::SetFailBeforeRenameForTest(false);
+  std::string content;
+  ASSERT_TRUE(fs::ReadFile(file, content));
+  EXPECT_EQ(content, "old content");
+  // The crash left its temporary file beside the target; it neither hides
+  // the target nor blocks the next write.
+  EXPECT_EQ(std::distance(stdfs::directory_iterator(tmp.path), stdfs::directory_iterator()), 2);
+  ASSERT_TRUE(fs::WriteFileAtomic(file, "after"));
+  ASSERT_TRUE(fs::ReadFile(file, content));
+  EXPECT_EQ(content, "after");
+}
+
+TEST(FsSafeNames, HostileNamesStayInTheirFolder) {
+  using namespace std::string_literals;
+  struct Case { std::string name, safe; } cases[] = {
+      {"../x", "x"},
+      {"a\\..\\..\\b", "b"},
+      {"/etc/passwd", "passwd"},
+      {"", ""},
+      {"..", ""},
+      {".", ""},
+      {"dir/..", ""},
+      {"dir\\", ""},
+      {"C:\\x\\y.txt", "y.txt"},
+      {"ok.png", "ok.png"},
+      {"a\0/../b"s, ""},
+      {"表"_sj, "表"_sj},  // trail byte 0x5C is part of the name
+      {std::string("x\\") + "ソフト"_sj + ".dat", std::string("ソフト"_sj) + ".dat"},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(fs::SafeFileName(c.name), c.safe) << c.name;
+    EXPECT_EQ(fs::SafeChild("/base/dir/", c.name), c.safe.empty() ? "" : "/base/dir/" + c.safe) << c.name;
+  }
+}

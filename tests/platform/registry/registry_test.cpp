@@ -1,1 +1,306 @@
-// (under construction)
+#include "platform/registry/registry.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/fs/fs.h"
+#include "platform/text/sjis_literal.h"
+
+using namespace plat::literals;
+using plat::reg::Hive;
+using plat::reg::RegKey;
+namespace stdfs = std::filesystem;
+
+namespace {
+
+const char kPcKey[] = "Software\\QUELMA\\XeltNet\\PC";
+
+// A fresh registry folder for each test; the machine-hive variable is
+// cleared and everything is restored afterwards.
+class Registry : public ::testing::Test {
+ protected:
+  std::string dir;
+  void SetUp() override {
+    std::string tmpl = (stdfs::temp_directory_path() / "pn_reg_XXXXXX").string();
+    dir = mkdtemp(tmpl.data());
+    for (const char* n : {"PELMARO_REGISTRY_DIR", "PELMARO_MACHINE_HIVE", "PELMARO_SANDBOX"}) {
+      if (const char* v = getenv(n)) saved_.emplace_back(n, v);
+      unsetenv(n);
+    }
+    setenv("PELMARO_REGISTRY_DIR", (dir + "/reg").c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("PELMARO_REGISTRY_DIR");
+    unsetenv("PELMARO_MACHINE_HIVE");
+    for (auto& [k, v] : saved_) setenv(k.c_str(), v.c_str(), 1);
+    std::error_code ec;
+    stdfs::permissions(dir + "/ro", stdfs::perms::owner_all, stdfs::perm_options::add, ec);
+    stdfs::remove_all(dir, ec);
+  }
+  static std::string Slurp(const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  }
+  static void Put(const std::string& p, const std::string& content) {
+    std::ofstream(p, std::ios::binary) << content;
+  }
+  // Points the machine hive at a file of the given text.
+  void UseMachineFixture(const std::string& file, const std::string& content) {
+    Put(file, content);
+    setenv("PELMARO_MACHINE_HIVE", file.c_str(), 1);
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+unsigned ModeOf(const std::string& p) {
+  struct stat st {};
+  stat(p.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+}  // namespace
+
+TEST_F(Registry, TypedValuesRoundTripThroughTheFile) {
+  using namespace std::string_literals;
+  // Quote, backslash, a control byte, "表" (trail byte 0x5C) and a NUL.
+  const std::string tricky = "say \"hi\" C:\\dir\\"s + "表示"_sj + "\n\0end"s;
+  const std::string bytes = "\x00\x01\xff\x5c"s;
+  auto key = RegKey::Create(Hive::CurrentUser, kPcKey);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->SetString("UserName", tricky));
+  ASSERT_TRUE(key->SetString("", "default"));
+  ASSERT_TRUE(key->SetDword("SearchArea", 0xDEADBEEF));
+  ASSERT_TRUE(key->SetBinary("Password", bytes));
+  ASSERT_TRUE(key->SetBinary("Empty", ""));
+
+  const std::string file = dir + "/reg/user.reg";
+  const std::string text = Slurp(file);
+  EXPECT_NE(text.find("\"SearchArea\"=dword:deadbeef\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Password\"=hex:00,01,ff,5c\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("@=\"default\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"UserName\"=\"say \\\"hi\\\" C:\\\\dir\\\\"s + "表示"_sj + "\\x0a\\x00end\"\n"),
+            std::string::npos)
+      << text;
+
+  // The same file read as a fresh hive gives back every value and type.
+  UseMachineFixture(dir + "/copy.reg", text);
+  auto copy = RegKey::Open(Hive::LocalMachine, kPcKey);
+  ASSERT_TRUE(copy);
+  std::string s;
+  std::uint32_t d = 0;
+  EXPECT_TRUE(copy->QueryString("UserName", s));
+  EXPECT_EQ(s, tricky);
+  EXPECT_TRUE(copy->QueryString("", s));
+  EXPECT_EQ(s, "default");
+  EXPECT_TRUE(copy->QueryDword("SearchArea", d));
+  EXPECT_EQ(d, 0xDEADBEEFu);
+  EXPECT_TRUE(copy->QueryBinary("Password", s));
+  EXPECT_EQ(s, bytes);
+  EXPECT_TRUE(copy->QueryBinary("Empty", s));
+  EXPECT_EQ(s, "");
+  EXPECT_TRUE(copy->QueryBinary("SearchArea", s));  // raw bytes of any type
+  EXPECT_EQ(s, "\xef\xbe\xad\xde");
+  EXPECT_FALSE(copy->QueryString("SearchArea", s));  // wrong type
+  EXPECT_FALSE(copy->QueryDword("Missing", d));
+  EXPECT_EQ(copy->EnumValueNames(), (std::vector<std::string>{"UserName", "", "SearchArea", "Password", "Empty"}));
+}
+
+TEST_F(Registry, KeyAndValueNamesIgnoreCase) {
+  auto key = RegKey::Create(Hive::CurrentUser, kPcKey);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->SetString("SkinName", "Blue"));
+  auto again = RegKey::Open(Hive::CurrentUser, "software\\quelma\\XELTNET\\pc\\");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->path(), kPcKey);
+  std::string s;
+  EXPECT_TRUE(again->QueryString("SKINNAME", s));
+  EXPECT_EQ(s, "Blue");
+  ASSERT_TRUE(again->SetString("skinname", "Red"));  // replaces, keeps the first spelling
+  EXPECT_EQ(key->EnumValueNames(), std::vector<std::string>{"SkinName"});
+  EXPECT_TRUE(key->QueryString("SkinName", s));
+  EXPECT_EQ(s, "Red");
+
+  auto created = RegKey::Create(Hive::CurrentUser, "SOFTWARE\\quelma\\New");
+  ASSERT_TRUE(created);
+  EXPECT_EQ(created->path(), "Software\\QUELMA\\New");  // existing parents keep their spelling
+  EXPECT_EQ(RegKey::Open(Hive::CurrentUser, "Software\\Quelma")->EnumSubKeys(),
+            (std::vector<std::string>{"New", "XeltNet"}));
+  EXPECT_FALSE(RegKey::Open(Hive::CurrentUser, "Software\\QUELMA\\Absent"));
+  EXPECT_FALSE(RegKey::Open(Hive::LocalMachine, kPcKey));  // the other hive is separate
+  EXPECT_FALSE(RegKey::Create(Hive::CurrentUser, "\\\\"));
+}
+
+TEST_F(Registry, HandWrittenFixtureParsesAndBrokenLinesAreSkipped) {
+  using namespace std::string_literals;
+  UseMachineFixture(dir + "/machine.reg",
+                    "PelmaroNavi Registry 1\r\n"
+                    "; a comment\r\n"
+                    "\"Orphan\"=\"before any section\"\r\n"
+                    "[Software\\QUELMA\\XeltNet\\PC]\r\n"
+                    "  \"InstallPath\" = \"C:\\\\Program Files\\\\"s + "表"_sj + "\"  \r\n"
+                    "\"SysLayerVer\"=dword:0000000A\n"
+                    "@=\"default\"\n"
+                    "\"Bin\"=hex:01, 02,FF\n"
+                    "\"NoClose\"=\"abc\n"
+                    "\"BadDword\"=dword:xyz\n"
+                    "\"LongDword\"=dword:123456789\n"
+                    "\"OddHex\"=hex:1,2\n"
+                    "\"BadEscape\"=\"a\\qb\"\n"
+                    "\"Trailing\"=\"a\" junk\n"
+                    "garbage line\n"
+                    "\"Escaped\"=\"a\\\"b\\x01c\"\n"
+                    "[Software\\QUELMA\\Broken\n"
+                    "\"AfterBrokenSection\"=\"x\"\n"
+                    "[Software\\Other]\n"
+                    "\"Dup\"=\"1\"\n"
+                    "\"DUP\"=\"2\"\n");
+  auto pc = RegKey::Open(Hive::LocalMachine, kPcKey);
+  ASSERT_TRUE(pc);
+  EXPECT_EQ(pc->EnumValueNames(), (std::vector<std::string>{"InstallPath", "SysLayerVer", "", "Bin", "Escaped"}));
+  std::string s;
+  std::uint32_t d = 0;
+  EXPECT_TRUE(pc->QueryString("InstallPath", s));
+  EXPECT_EQ(s, std::string("C:\\Program Files\\") + "表"_sj);
+  EXPECT_TRUE(pc->QueryDword("SysLayerVer", d));
+  EXPECT_EQ(d, 10u);
+  EXPECT_TRUE(pc->QueryBinary("Bin", s));
+  EXPECT_EQ(s, "\x01\x02\xff");
+  EXPECT_TRUE(pc->QueryString("Escaped", s));
+  EXPECT_EQ(s, "a\"b\x01" "c");
+
+  EXPECT_EQ(RegKey::Open(Hive::LocalMachine, "Software")->EnumSubKeys(),
+            (std::vector<std::string>{"Other", "QUELMA"}));
+  EXPECT_FALSE(RegKey::Open(Hive::LocalMachine, "Software\\QUELMA\\Broken"));
+  auto other = RegKey::Open(Hive::LocalMachine, "Software\\Other");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->EnumValueNames(), std::vector<std::string>{"Dup"});
+  EXPECT_TRUE(other->QueryString("dup", s));
+  EXPECT_EQ(s, "2");  // a later line wins, as on import
+}
+
+TEST_F(Registry, ReadOnlyMachineHiveKeepsReadingAndRefusesWrites) {
+  stdfs::create_directory(dir + "/ro");
+  const std::string file = dir + "/ro/machine.reg";
+  const std::string content = "[Software\\QUELMA\\XeltNet\\PC]\n\"IconVer\"=dword:00000003\n";
+  UseMachineFixture(file, content);
+  chmod(file.c_str(), 0444);
+  chmod((dir + "/ro").c_str(), 0555);
+
+  auto key = RegKey::Create(Hive::LocalMachine, kPcKey);  // exists: opened for reading
+  ASSERT_TRUE(key);
+  std::uint32_t d = 0;
+  EXPECT_TRUE(key->QueryDword("IconVer", d));
+  EXPECT_EQ(d, 3u);
+  EXPECT_FALSE(key->SetDword("IconVer", 4));
+  EXPECT_FALSE(key->DeleteValue("IconVer"));
+  EXPECT_FALSE(RegKey::Create(Hive::LocalMachine, "Software\\New"));
+  EXPECT_FALSE(plat::reg::DeleteKey(Hive::LocalMachine, kPcKey));
+  EXPECT_TRUE(key->QueryDword("IconVer", d));
+  EXPECT_EQ(d, 3u);
+  EXPECT_EQ(Slurp(file), content);
+  EXPECT_TRUE(RegKey::Create(Hive::CurrentUser, kPcKey));  // the user hive is unaffected
+}
+
+TEST_F(Registry, DeleteValuesAndKeysWithTheirSubKeys) {
+  for (const char* k : {"Software\\K\\C\\D", "Software\\K B", "Software\\K!", "Software\\L"})
+    ASSERT_TRUE(RegKey::Create(Hive::CurrentUser, k));
+  auto k = RegKey::Open(Hive::CurrentUser, "Software\\k");
+  ASSERT_TRUE(k);
+  EXPECT_EQ(k->EnumSubKeys(), std::vector<std::string>{"C"});
+  ASSERT_TRUE(k->SetDword("X", 1));
+  EXPECT_TRUE(k->DeleteValue("x"));
+  EXPECT_FALSE(k->DeleteValue("x"));
+  EXPECT_TRUE(k->EnumValueNames().empty());
+
+  EXPECT_TRUE(plat::reg::DeleteKey(Hive::CurrentUser, "SOFTWARE\\K"));
+  EXPECT_FALSE(plat::reg::DeleteKey(Hive::CurrentUser, "Software\\K"));
+  EXPECT_FALSE(RegKey::Open(Hive::CurrentUser, "Software\\K\\C\\D"));
+  EXPECT_FALSE(k->SetDword("X", 1));  // the key is gone
+  EXPECT_EQ(RegKey::Open(Hive::CurrentUser, "Software")->EnumSubKeys(),
+            (std::vector<std::string>{"K B", "K!", "L"}));
+}
+
+TEST_F(Registry, ReadsSeeChangesMadeByOthers) {
+  auto key = RegKey::Create(Hive::CurrentUser, kPcKey);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->SetString("ServiceInfo", "1"));
+  std::string s;
+  ASSERT_TRUE(key->QueryString("ServiceInfo", s));
+  // Another writer replaces the file with a value of the same length.
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(dir + "/reg/user.reg",
+                                        "[Software\\QUELMA\\XeltNet\\PC]\n\"ServiceInfo\"=\"2\"\n"));
+  EXPECT_TRUE(key->QueryString("ServiceInfo", s));
+  EXPECT_EQ(s, "2");
+}
+
+TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
+  ASSERT_TRUE(RegKey::Create(Hive::CurrentUser, kPcKey));
+  constexpr int kWrites = 40;
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    children[c] = fork();
+    ASSERT_GE(children[c], 0);
+    if (children[c] == 0) {
+      auto key = RegKey::Open(Hive::CurrentUser, kPcKey);
+      bool ok = key.has_value();
+      for (int i = 0; ok && i < kWrites; ++i)
+        ok = key->SetDword(std::string(1, static_cast<char>('A' + c)) + std::to_string(i), static_cast<uint32_t>(i));
+      _exit(ok ? 0 : 1);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  auto key = RegKey::Open(Hive::CurrentUser, kPcKey);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->EnumValueNames().size(), 2u * kWrites);
+  for (char prefix : {'A', 'B'}) {
+    for (int i = 0; i < kWrites; ++i) {
+      std::uint32_t d = 999;
+      EXPECT_TRUE(key->QueryDword(std::string(1, prefix) + std::to_string(i), d)) << prefix << i;
+      EXPECT_EQ(d, static_cast<uint32_t>(i));
+    }
+  }
+}
+
+TEST_F(Registry, CrashBeforeRenameLeavesTheOldHive) {
+  auto key = RegKey::Create(Hive::CurrentUser, kPcKey);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->SetString("UserName", "old"));
+  const std::string file = dir + "/reg/user.reg";
+  const std::string before = Slurp(file);
+  plat::fs::SetFailBeforeRenameForTest(true);
+  EXPECT_FALSE(key->SetString("UserName", "new"));
+  plat::fs::SetFailBeforeRenameForTest(false);
+  EXPECT_EQ(Slurp(file), before);
+  std::string s;
+  EXPECT_TRUE(key->QueryString("UserName", s));
+  EXPECT_EQ(s, "old");
+  EXPECT_TRUE(key->SetString("UserName", "newer"));  // the leftover temporary is no obstacle
+  EXPECT_TRUE(key->QueryString("UserName", s));
+  EXPECT_EQ(s, "newer");
+}
+
+TEST_F(Registry, UserHiveIsPrivate) {
+  auto key = RegKey::Create(Hive::CurrentUser, kPcKey);
+  ASSERT_TRUE(key);
+  const std::string file = dir + "/reg/user.reg";
+  EXPECT_EQ(ModeOf(file), 0600u);
+  EXPECT_EQ(ModeOf(dir + "/reg"), 0700u);
+  chmod(file.c_str(), 0644);  // loosened by hand
+  ASSERT_TRUE(key->SetBinary("Password", "\x12\x34"));
+  EXPECT_EQ(ModeOf(file), 0600u);
+}

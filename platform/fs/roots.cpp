@@ -1,0 +1,119 @@
+// The root folders: where each one lies and how the private ones are made.
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/fs/fs.h"
+
+namespace plat::fs {
+namespace {
+
+struct RootInfo {
+  const char* env;         // its own redirection variable
+  const char* sandboxSub;  // its folder under PELMARO_SANDBOX
+  bool isPrivate;          // created and kept with mode 0700
+};
+
+const RootInfo& Info(Root root) {
+  static const RootInfo kInfo[] = {
+      {"PELMARO_PROGRAM_DIR", "Bin", false},       {"PELMARO_OVERLAY_DIR", "Overlay", false},
+      {"PELMARO_WINDOWS_DIR", "Windows", false},   {"PELMARO_TEMP_DIR", "Temp", true},
+      {"PELMARO_APPDATA_DIR", "AppData", true},    {"PELMARO_USERDATA_DIR", "UserData", true},
+      {"PELMARO_REGISTRY_DIR", "Registry", true},  {"PELMARO_RUNTIME_DIR", "Run", true},
+  };
+  return kInfo[static_cast<int>(root)];
+}
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+std::string StripTrailingSlashes(std::string p) {
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
+}
+
+std::string Home() {
+  std::string home = Env("HOME");
+  if (!home.empty()) return home;
+  passwd pw;
+  passwd* found = nullptr;
+  char buf[4096];
+  if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir) return found->pw_dir;
+  return "/";
+}
+
+// An XDG base folder: the variable when it holds an absolute path (the XDG
+// rules ignore relative ones), else the default under the home folder.
+std::string XdgDir(const char* var, const char* homeRelative) {
+  std::string v = Env(var);
+  if (!v.empty() && v[0] == '/') return StripTrailingSlashes(v);
+  return StripTrailingSlashes(Home()) + "/" + homeRelative;
+}
+
+// The folder of the running executable; it does not change while the
+// process runs, so it is read once.
+std::string ExecutableFolder() {
+  static const std::string folder = [] {
+    std::string buf(4096, '\0');
+    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return std::string(".");
+    buf.resize(static_cast<std::size_t>(n));
+    std::size_t slash = buf.rfind('/');
+    return slash == 0 ? std::string("/") : buf.substr(0, slash);
+  }();
+  return folder;
+}
+
+// The native (UTF-8) folder of a root, without a trailing "/".
+std::string NativeRoot(Root root) {
+  const RootInfo& info = Info(root);
+  std::string own = Env(info.env);
+  if (!own.empty()) return StripTrailingSlashes(own);
+  std::string sandbox = Env("PELMARO_SANDBOX");
+  if (!sandbox.empty()) return StripTrailingSlashes(sandbox) + "/" + info.sandboxSub;
+  switch (root) {
+    case Root::Program: return ExecutableFolder();
+    case Root::Overlay: return XdgDir("XDG_DATA_HOME", ".local/share") + "/PelmaroNavi/Overlay";
+    case Root::Windows: return XdgDir("XDG_CONFIG_HOME", ".config") + "/PelmaroNavi/Windows";
+    case Root::Temp: return XdgDir("XDG_CACHE_HOME", ".cache") + "/PelmaroNavi/Temp";
+    case Root::AppData: return XdgDir("XDG_DATA_HOME", ".local/share") + "/PelmaroNavi/AppData";
+    case Root::UserData: return XdgDir("XDG_DATA_HOME", ".local/share") + "/PelmaroNavi/UserData";
+    case Root::Registry: return XdgDir("XDG_CONFIG_HOME", ".config") + "/PelmaroNavi/Registry";
+    case Root::Runtime: {
+      std::string run = Env("XDG_RUNTIME_DIR");
+      if (!run.empty() && run[0] == '/') return StripTrailingSlashes(run) + "/PelmaroNavi";
+      return XdgDir("XDG_CACHE_HOME", ".cache") + "/PelmaroNavi/Run";
+    }
+  }
+  return ".";
+}
+
+// Makes sure a private folder exists with mode 0700. One stat when it is
+// already right; parents that are missing are created with 0700 as well.
+void EnsurePrivate(const std::string& native) {
+  struct stat st;
+  if (stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if ((st.st_mode & 07777) != 0700) chmod(native.c_str(), 0700);
+    return;
+  }
+  static std::mutex creating;  // two threads may race for the same folder
+  std::lock_guard<std::mutex> lock(creating);
+  for (std::size_t i = 1; i <= native.size(); ++i)
+    if (i == native.size() || native[i] == '/') mkdir(native.substr(0, i).c_str(), 0700);
+  chmod(native.c_str(), 0700);  // mkdir's mode was narrowed by the umask only
+}
+
+}  // namespace
+
+std::string RootFolder(Root root) {
+  std::string native = NativeRoot(root);
+  if (Info(root).isPrivate) EnsurePrivate(native);
+  return WithSlash(FromNative(native));
+}
+
+}  // namespace plat::fs

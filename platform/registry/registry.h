@@ -1,0 +1,85 @@
+// The registry: two hives of keys and typed values, each kept in one file.
+//
+// HKEY_LOCAL_MACHINE is "machine.reg" and HKEY_CURRENT_USER is "user.reg" in
+// the Registry root folder (plat::fs::Root::Registry). PELMARO_MACHINE_HIVE
+// may name another machine-hive file, for example a read-only one of an
+// installation. Key paths use "\" between names ("Software\QUELMA\XeltNet");
+// key and value names compare case-insensitively; the empty value name is
+// the key's default value. Strings are CP932 bytes, stored as given.
+//
+// Reads always see the latest file contents: the parsed hive is cached and
+// read again when the file changes. Every write takes an exclusive lock on
+// "<hive file>.lock", re-reads the file, applies the change and replaces
+// the whole file atomically, so writers in several processes never lose
+// each other's values. A hive that cannot be written (read-only file or
+// folder) makes writes return false; reads keep working. The user hive is
+// written with mode 0600.
+//
+// All functions are thread-safe; a RegKey is a small value (hive and path)
+// that may be copied and used from any thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat::reg {
+
+enum class Hive { LocalMachine, CurrentUser };
+
+enum class ValueType { String, Dword, Binary };  // REG_SZ, REG_DWORD, REG_BINARY
+
+struct RegValue {
+  ValueType type = ValueType::String;
+  std::string data;  // String: CP932 bytes; Dword: 4 bytes little-endian; Binary: bytes
+};
+
+class RegKey {
+ public:
+  // The key when it exists.
+  static std::optional<RegKey> Open(Hive hive, std::string_view path);
+  // The key, created with its missing parents when needed. Empty when it
+  // does not exist and cannot be created.
+  static std::optional<RegKey> Create(Hive hive, std::string_view path);
+
+  Hive hive() const { return hive_; }
+  const std::string& path() const { return path_; }
+
+  // False when the value is missing (or the key has been deleted).
+  bool QueryValue(std::string_view name, RegValue& out) const;
+  // A String value.
+  bool QueryString(std::string_view name, std::string& out) const;
+  // A Dword value, or a Binary value of exactly 4 bytes (little-endian).
+  bool QueryDword(std::string_view name, std::uint32_t& out) const;
+  // The stored bytes of a value of any type.
+  bool QueryBinary(std::string_view name, std::string& out) const;
+
+  // False when the hive cannot be written or the key no longer exists.
+  bool SetString(std::string_view name, std::string_view value);
+  bool SetDword(std::string_view name, std::uint32_t value);
+  bool SetBinary(std::string_view name, std::string_view bytes);
+  bool SetValue(std::string_view name, const RegValue& value);
+  // False when the value does not exist or the hive cannot be written.
+  bool DeleteValue(std::string_view name);
+
+  // Names in the order the values were created; "" is the default value.
+  std::vector<std::string> EnumValueNames() const;
+  // Names of the direct sub-keys, sorted without regard to case.
+  std::vector<std::string> EnumSubKeys() const;
+
+ private:
+  RegKey(Hive hive, std::string path) : hive_(hive), path_(std::move(path)) {}
+  Hive hive_;
+  std::string path_;
+};
+
+// Deletes a key with all its sub-keys and values. False when the key does
+// not exist or the hive cannot be written.
+bool DeleteKey(Hive hive, std::string_view path);
+
+// The file that holds a hive (a system path).
+std::string HiveFile(Hive hive);
+
+}  // namespace plat::reg
