@@ -1,1 +1,222 @@
-// (module under construction)
+// Window: creation, destruction, geometry, state and timers.
+#include "platform/window/window.h"
+
+#include <QWindow>
+#include <algorithm>
+
+#include "platform/window/input.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/window_impl.h"
+
+namespace plat {
+
+namespace {
+
+QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+void Unlink(std::vector<HWND>& list, HWND hwnd) { list.erase(std::remove(list.begin(), list.end(), hwnd), list.end()); }
+
+}  // namespace
+
+Window::Window() : impl_(std::make_unique<Impl>(this)) {}
+
+Window::~Window() { Destroy(); }
+
+bool Window::Create(HWND parent, const RECT& rect, std::uint32_t style) {
+  Impl& d = *impl_;
+  if (d.hwnd != 0 || !Application::IsGuiThread()) return false;
+  Window* parentWindow = FromHandle(parent);
+  const bool child = (style & WS_CHILD) != 0;
+  if ((parent != 0 && parentWindow == nullptr) || (child && parentWindow == nullptr)) return false;
+
+  auto slot = std::make_shared<WindowSlot>(WindowSlot{this});
+  const HWND hwnd = HandleTable::Instance().Add(HandleKind::Window, slot);
+  if (hwnd == 0) return false;
+  d.hwnd = hwnd;
+  d.slot = std::move(slot);
+  d.style = style;
+  if (child) {
+    d.parent = parent;
+    d.widget = new WindowWidget(&d, parentWindow->impl_->widget, Qt::Widget);
+    parentWindow->impl_->children.push_back(hwnd);
+  } else {
+    // Owned windows are not Qt children of their owner: Qt would disable
+    // them together with it. The owner only keeps them above itself.
+    d.owner = parent;
+    d.widget = new WindowWidget(&d, nullptr, Qt::Window | Qt::FramelessWindowHint);
+    if (parentWindow != nullptr) {
+      parentWindow->impl_->owned.push_back(hwnd);
+      d.widget->createWinId();
+      QWidget* ownerTop = parentWindow->impl_->widget->window();
+      ownerTop->createWinId();
+      if (d.widget->windowHandle() != nullptr) d.widget->windowHandle()->setTransientParent(ownerTop->windowHandle());
+    }
+  }
+  RegisterLiveWindow(this, true);
+  d.widget->setGeometry(ToQRect(rect));
+  if ((style & WS_DISABLED) != 0) d.widget->setEnabled(false);
+  d.ResizeBacking();
+
+  CreateStruct cs{parent, rect, style};
+  if (d.Deliver(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    Destroy();
+    return false;
+  }
+  if (d.hwnd != hwnd) return false;  // destroyed by its own handler
+  d.SyncSize();
+  if (d.hwnd != hwnd) return false;
+  if ((style & WS_VISIBLE) != 0) d.widget->show();
+  return true;
+}
+
+void Window::Destroy() {
+  Impl& d = *impl_;
+  if (d.hwnd == 0 || d.destroying) return;
+  d.destroying = true;
+  const HWND hwnd = d.hwnd;
+  for (HWND h : std::vector<HWND>(d.owned)) {
+    if (Window* w = FromHandle(h)) w->Destroy();
+  }
+  if (GetCapture() == hwnd) ReleaseCapture();
+  d.Deliver(WM_DESTROY, 0, 0);
+  for (HWND h : std::vector<HWND>(d.children)) {
+    if (Window* w = FromHandle(h)) w->Destroy();
+  }
+  for (const auto& timer : d.timers) d.widget->killTimer(timer.second);
+  d.timers.clear();
+
+  HandleTable::Instance().Remove(hwnd);
+  d.slot->window = nullptr;
+  d.slot.reset();
+  CancelSendsTo(hwnd);
+  input::ForgetWindow(hwnd);
+  if (Window* p = FromHandle(d.parent)) Unlink(p->impl_->children, hwnd);
+  if (Window* o = FromHandle(d.owner)) Unlink(o->impl_->owned, hwnd);
+  RegisterLiveWindow(this, false);
+
+  // The widget may be inside one of its own event handlers right now.
+  d.widget->Detach();
+  d.widget->hide();
+  d.widget->deleteLater();
+  d.widget = nullptr;
+  d.hwnd = 0;
+  d.parent = d.owner = 0;
+  d.style = 0;
+  d.children.clear();
+  d.owned.clear();
+  d.backing = QImage();
+  d.dirty = QRegion();
+  d.painting = QRegion();
+  d.qtPaint = nullptr;
+  d.erasePending = false;
+  d.notifiedSize = QSize(-1, -1);
+  d.destroying = false;
+}
+
+HWND Window::Handle() const { return impl_->hwnd; }
+
+Window* Window::FromHandle(HWND hwnd) {
+  if (hwnd == 0) return nullptr;
+  auto slot = HandleTable::Instance().FindAs<WindowSlot>(hwnd, HandleKind::Window);
+  return slot ? slot->window : nullptr;
+}
+
+HWND Window::Parent() const { return impl_->parent; }
+HWND Window::Owner() const { return impl_->owner; }
+
+void Window::Show(bool show) {
+  if (impl_->widget != nullptr) impl_->widget->setVisible(show);
+}
+
+bool Window::IsVisible() const { return impl_->widget != nullptr && impl_->widget->isVisible(); }
+
+void Window::Move(const RECT& rect) {
+  if (impl_->widget == nullptr) return;
+  impl_->widget->setGeometry(ToQRect(rect));
+  impl_->SyncSize();
+}
+
+RECT Window::GetClientRect() const {
+  if (impl_->widget == nullptr) return RECT{0, 0, 0, 0};
+  return RECT{0, 0, impl_->widget->width(), impl_->widget->height()};
+}
+
+RECT Window::GetWindowRect() const {
+  if (impl_->widget == nullptr) return RECT{0, 0, 0, 0};
+  const QPoint p = impl_->widget->mapToGlobal(QPoint(0, 0));
+  return RECT{p.x(), p.y(), p.x() + impl_->widget->width(), p.y() + impl_->widget->height()};
+}
+
+POINT Window::ClientToScreen(POINT p) const {
+  if (impl_->widget == nullptr) return p;
+  const QPoint q = impl_->widget->mapToGlobal(QPoint(p.x, p.y));
+  return POINT{q.x(), q.y()};
+}
+
+POINT Window::ScreenToClient(POINT p) const {
+  if (impl_->widget == nullptr) return p;
+  const QPoint q = impl_->widget->mapFromGlobal(QPoint(p.x, p.y));
+  return POINT{q.x(), q.y()};
+}
+
+void Window::InvalidateRect(const RECT* rect, bool erase) {
+  Impl& d = *impl_;
+  if (d.widget == nullptr) return;
+  const QRect client = d.widget->rect();
+  const QRect area = rect != nullptr ? ToQRect(*rect).intersected(client) : client;
+  if (area.isEmpty()) return;
+  d.dirty += area;
+  if (erase) d.erasePending = true;
+  d.widget->update(area);
+}
+
+void Window::Update() {
+  if (impl_->widget != nullptr && impl_->widget->isVisible()) impl_->PaintNow();
+}
+
+bool Window::Enable(bool enable) {
+  if (impl_->widget == nullptr) return false;
+  const bool wasDisabled = !IsEnabled();
+  impl_->widget->setEnabled(enable);
+  return wasDisabled;
+}
+
+bool Window::IsEnabled() const {
+  // The window's own state, as the window system reports it; a disabled
+  // parent does not change it.
+  return impl_->widget != nullptr && !impl_->widget->testAttribute(Qt::WA_ForceDisabled);
+}
+
+void Window::SetFocus() {
+  if (impl_->widget == nullptr) return;
+  QWidget* top = impl_->widget->window();
+  if (!top->isActiveWindow()) top->activateWindow();
+  impl_->widget->setFocus(Qt::OtherFocusReason);
+}
+
+bool Window::HasFocus() const { return impl_->widget != nullptr && impl_->widget->hasFocus(); }
+
+bool Window::SetTimer(UINT_PTR id, unsigned periodMs) {
+  Impl& d = *impl_;
+  if (d.widget == nullptr) return false;
+  KillTimer(id);
+  const int qtId = d.widget->startTimer(static_cast<int>(std::max(10u, std::min(periodMs, 0x7FFFFFFFu))));
+  if (qtId == 0) return false;
+  d.timers[id] = qtId;
+  return true;
+}
+
+bool Window::KillTimer(UINT_PTR id) {
+  Impl& d = *impl_;
+  auto it = d.timers.find(id);
+  if (it == d.timers.end()) return false;
+  if (d.widget != nullptr) d.widget->killTimer(it->second);
+  d.timers.erase(it);
+  return true;
+}
+
+void Window::SetClassCursor(HCURSOR cursor) { impl_->classCursor = cursor; }
+HCURSOR Window::ClassCursor() const { return impl_->classCursor; }
+void Window::SetBackgroundColor(COLORREF color) { impl_->background = color; }
+
+}  // namespace plat

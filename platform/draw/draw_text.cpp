@@ -1,0 +1,111 @@
+// DrawText: lines of text placed in a rectangle.
+#include <algorithm>
+#include <vector>
+
+#include "platform/draw/dc_impl.h"
+#include "platform/draw/text_layout.h"
+
+namespace plat::draw {
+
+namespace {
+
+struct TextLine {
+  QString text;
+  int underline = -1;  // index of the character after a single "&"
+  int width = 0;
+};
+
+std::vector<QString> SplitLines(const QString& all, bool single) {
+  std::vector<QString> lines;
+  if (single) {
+    QString one = all;
+    one.remove(QLatin1Char('\r'));
+    one.remove(QLatin1Char('\n'));
+    lines.push_back(one);
+    return lines;
+  }
+  QString current;
+  for (qsizetype i = 0; i < all.size(); ++i) {
+    QChar c = all[i];
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+      lines.push_back(current);
+      current.clear();
+      if (c == QLatin1Char('\r') && i + 1 < all.size() && all[i + 1] == QLatin1Char('\n')) ++i;
+    } else {
+      current += c;
+    }
+  }
+  lines.push_back(current);
+  return lines;
+}
+
+TextLine StripPrefix(const QString& text) {
+  TextLine line;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
+      ++i;
+      if (text[i] != QLatin1Char('&') && line.underline < 0) line.underline = static_cast<int>(line.text.size());
+    }
+    line.text += text[i];
+  }
+  return line;
+}
+
+}  // namespace
+
+int DC::DrawText(std::string_view text, RECT& rect, unsigned format) {
+  Impl& d = *impl_;
+  const detail::FontData* font = detail::Access::Data(d.CurrentFont());
+  if (font == nullptr) return 0;
+  std::vector<TextLine> lines;
+  int widest = 0;
+  for (const QString& raw : SplitLines(detail::Decode(text), (format & DT_SINGLELINE) != 0)) {
+    TextLine line = (format & DT_NOPREFIX) ? TextLine{raw, -1, 0} : StripPrefix(raw);
+    line.width = detail::Advance(*font, line.text);
+    widest = std::max(widest, line.width);
+    lines.push_back(std::move(line));
+  }
+  const int lineHeight = font->height;
+  const int total = lineHeight * static_cast<int>(lines.size());
+  if (format & DT_CALCRECT) {
+    rect.right = rect.left + widest;
+    rect.bottom = rect.top + total;
+    return total;
+  }
+  detail::Surface s = d.Lock();
+  if (!s.Valid()) return 0;
+  QRegion region = d.ClipRegion(s);
+  if (!(format & DT_NOCLIP)) {
+    region &= rect.right > rect.left && rect.bottom > rect.top
+                  ? QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1))
+                  : QRect();
+  }
+  detail::ClipRects clip(s, &region);
+  int top = rect.top;
+  if (format & DT_SINGLELINE) {
+    if (format & DT_VCENTER)
+      top = rect.top + (rect.bottom - rect.top - lineHeight) / 2;
+    else if (format & DT_BOTTOM)
+      top = rect.bottom - lineHeight;
+  }
+  const uint32_t fg = detail::ToRgb(d.textColor), bk = detail::ToRgb(d.bkColor);
+  for (const TextLine& line : lines) {
+    int x = rect.left;
+    if (format & DT_CENTER)
+      x = rect.left + (rect.right - rect.left - line.width) / 2;
+    else if (format & DT_RIGHT)
+      x = rect.right - line.width;
+    QImage mask = detail::HorizontalMask(*font, line.text, line.width);
+    detail::BlendMask(s, clip, mask, detail::MaskPlacement{x, top, 0, 0, 0}, fg, d.bkMode == OPAQUE && line.width > 0,
+                      bk);
+    if (line.underline >= 0) {
+      int from = x + detail::Advance(*font, line.text.left(line.underline));
+      int to = x + detail::Advance(*font, line.text.left(line.underline + 1));
+      for (int ux = from; ux < to; ++ux) detail::Plot(s, clip, ux, top + font->ascent + 1, fg, R2_COPYPEN);
+    }
+    top += lineHeight;
+  }
+  return total;
+}
+
+}  // namespace plat::draw

@@ -1,0 +1,194 @@
+// Lines: one-pixel lines with styles and raster operations, lines dashed by
+// a 16-bit mask, and wide pens.
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cstdlib>
+#include <span>
+
+#include "platform/draw/dc_impl.h"
+
+namespace plat::draw::detail {
+
+namespace {
+
+// Dash patterns of the styled one-pixel pens (on, off, on, off ...).
+std::span<const int> StylePattern(int style) {
+  static constexpr int kDash[] = {18, 6};
+  static constexpr int kDot[] = {3, 3};
+  static constexpr int kDashDot[] = {9, 6, 3, 6};
+  static constexpr int kDashDotDot[] = {9, 3, 3, 3, 3, 3};
+  switch (style) {
+    case PS_DASH: return kDash;
+    case PS_DOT: return kDot;
+    case PS_DASHDOT: return kDashDot;
+    case PS_DASHDOTDOT: return kDashDotDot;
+    default: return {};
+  }
+}
+
+bool PatternOn(std::span<const int> pattern, int64_t pos) {
+  int total = 0;
+  for (int v : pattern) total += v;
+  int p = static_cast<int>(pos % total);
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (p < pattern[i]) return i % 2 == 0;
+    p -= pattern[i];
+  }
+  return true;
+}
+
+// Minor coordinate offset at step i of n for a minor extent d, rounded half
+// away from zero.
+int64_t MinorAt(int64_t i, int64_t d, int64_t n) {
+  int64_t q = (2 * i * std::llabs(d) + n) / (2 * n);
+  return d < 0 ? -q : q;
+}
+
+// The steps [first, last] of a walk along the major axis from `start` in
+// direction `dir` that stay within [lo, hi].
+void ClipSteps(int64_t start, int dir, int64_t lo, int64_t hi, int64_t& first, int64_t& last) {
+  if (dir > 0) {
+    first = std::max(first, lo - start);
+    last = std::min(last, hi - start);
+  } else {
+    first = std::max(first, start - hi);
+    last = std::min(last, start - lo);
+  }
+}
+
+}  // namespace
+
+void ThinLine(const Surface& s, const ClipRects& clip, POINT a, POINT b, const LinePaint& paint, DashState& dash) {
+  const int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+  const int64_t n = std::max(std::llabs(dx), std::llabs(dy));
+  if (n == 0) return;
+  if (clip.Empty()) {
+    dash.pos += n;
+    return;
+  }
+  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  const QRect& box = clip.Bounds();
+  int64_t first = 0, last = n - 1;
+  if (xMajor)
+    ClipSteps(a.x, dx > 0 ? 1 : -1, box.left(), box.right(), first, last);
+  else
+    ClipSteps(a.y, dy > 0 ? 1 : -1, box.top(), box.bottom(), first, last);
+  std::span<const int> pattern = StylePattern(paint.style);
+  for (int64_t i = first; i <= last; ++i) {
+    int64_t x = xMajor ? a.x + (dx > 0 ? i : -i) : a.x + MinorAt(i, dx, n);
+    int64_t y = xMajor ? a.y + MinorAt(i, dy, n) : a.y + (dy > 0 ? i : -i);
+    if (pattern.empty() || PatternOn(pattern, dash.pos + i)) {
+      Plot(s, clip, static_cast<int>(x), static_cast<int>(y), paint.rgb, paint.rop);
+    } else if (paint.opaque) {
+      Plot(s, clip, static_cast<int>(x), static_cast<int>(y), paint.bk, paint.rop);
+    }
+  }
+  dash.pos += n;
+}
+
+void MaskLine(const Surface& s, const ClipRects& clip, POINT a, POINT b, const Pen& pen, int rop, DashState& dash) {
+  const bool xMajor = std::abs(int64_t{b.x} - a.x) >= std::abs(int64_t{b.y} - a.y);
+  // Walk from the end with the smaller major coordinate.
+  if (xMajor ? b.x < a.x : b.y < a.y) std::swap(a, b);
+  const int64_t dMajor = xMajor ? int64_t{b.x} - a.x : int64_t{b.y} - a.y;
+  const int64_t dMinor = xMajor ? int64_t{b.y} - a.y : int64_t{b.x} - a.x;
+  const int64_t majorStart = xMajor ? a.x : a.y, minorStart = xMajor ? a.y : a.x;
+  const int width = std::max(1, pen.Width());
+  const uint32_t rgb = ToRgb(pen.Color());
+  const uint16_t mask = pen.DashMask();
+  int64_t first = 0, last = dMajor;
+  if (!clip.Empty()) {
+    const QRect& box = clip.Bounds();
+    ClipSteps(majorStart, 1, xMajor ? box.left() : box.top(), xMajor ? box.right() : box.bottom(), first, last);
+  } else {
+    last = -1;
+  }
+  for (int64_t i = first; i <= last; ++i) {
+    uint16_t bit = static_cast<uint16_t>(0x8000u >> ((dash.pos + i) % 16));
+    if ((mask & bit) == 0) continue;
+    int64_t major = majorStart + i;
+    int64_t minor = minorStart + (dMajor == 0 ? 0 : MinorAt(i, dMinor, dMajor));
+    for (int k = 0; k < width; ++k) {
+      int64_t offset = (k + 1) / 2 * (k % 2 == 1 ? -1 : 1);
+      int64_t m = minor + offset;
+      if (m < INT32_MIN || m > INT32_MAX) continue;
+      int x = static_cast<int>(xMajor ? major : m), y = static_cast<int>(xMajor ? m : major);
+      Plot(s, clip, x, y, rgb, rop);
+    }
+  }
+  dash.pos += dMajor + 1;
+}
+
+Coverage WideStroke(const ClipRects& clip, const POINT* points, int count, bool closed, int width) {
+  Coverage cov;
+  if (count < 2 || clip.Empty()) return cov;
+  QPainterPath path;
+  path.moveTo(points[0].x + 0.5, points[0].y + 0.5);
+  for (int i = 1; i < count; ++i) path.lineTo(points[i].x + 0.5, points[i].y + 0.5);
+  if (closed) path.closeSubpath();
+  double grow = width / 2.0 + 2;
+  QRect area = path.boundingRect().adjusted(-grow, -grow, grow, grow).toAlignedRect() & clip.Bounds();
+  if (area.isEmpty()) return cov;
+  cov.mask = QImage(area.size(), QImage::Format_Alpha8);
+  cov.mask.fill(0);
+  cov.origin = area.topLeft();
+  QPainter p(&cov.mask);
+  p.translate(-area.left(), -area.top());
+  p.setPen(QPen(QColor(255, 255, 255), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(path);
+  return cov;
+}
+
+void StrokePolyline(DC::Impl& dc, const Surface& s, const ClipRects& clip, const POINT* points, int count,
+                    bool closed) {
+  const Pen& pen = dc.pen;
+  if (count < 2 || pen.Style() == PS_NULL) return;
+  const int segments = closed ? count : count - 1;
+  auto next = [&](int i) { return points[(i + 1) % count]; };
+  if (pen.Style() == PS_USERSTYLE) {
+    for (int i = 0; i < segments; ++i) MaskLine(s, clip, points[i], next(i), pen, dc.rop2, dc.dash);
+    return;
+  }
+  if (pen.Width() > 1) {
+    ApplyCoverage(s, clip, WideStroke(clip, points, count, closed, pen.Width()), SolidSource(ToRgb(pen.Color())),
+                  dc.rop2);
+    return;
+  }
+  LinePaint paint{pen.Style(), ToRgb(pen.Color()), ToRgb(dc.bkColor), dc.bkMode == OPAQUE, dc.rop2};
+  for (int i = 0; i < segments; ++i) ThinLine(s, clip, points[i], next(i), paint, dc.dash);
+}
+
+}  // namespace plat::draw::detail
+
+namespace plat::draw {
+
+POINT DC::MoveTo(int x, int y) {
+  POINT old = impl_->pos;
+  impl_->pos = POINT{x, y};
+  impl_->dash = DashState{};
+  return old;
+}
+
+bool DC::LineTo(int x, int y) {
+  Impl& d = *impl_;
+  detail::Surface s = d.Lock();
+  POINT line[2] = {d.pos, POINT{x, y}};
+  d.pos = line[1];
+  if (!s.Valid()) return false;
+  detail::StrokePolyline(d, s, d.Clip(s), line, 2, false);
+  return true;
+}
+
+bool DC::Polyline(const POINT* points, int count) {
+  Impl& d = *impl_;
+  if (points == nullptr || count < 2) return false;
+  detail::Surface s = d.Lock();
+  if (!s.Valid()) return false;
+  d.dash = DashState{};
+  detail::StrokePolyline(d, s, d.Clip(s), points, count, false);
+  return true;
+}
+
+}  // namespace plat::draw

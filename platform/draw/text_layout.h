@@ -1,0 +1,37 @@
+// Text drawing helpers shared by TextOut and DrawText (internal).
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <string_view>
+
+#include "platform/draw/font_data.h"
+#include "platform/draw/internal.h"
+
+namespace plat::draw::detail {
+
+QString Decode(std::string_view cp932);
+// Length along the text: horizontal, and as a vertical column.
+int Advance(const FontData& font, const QString& text);
+int VerticalLength(const FontData& font, std::string_view cp932);
+
+// Coverage masks of a text in its own frame: `length` wide, a cell high.
+QImage HorizontalMask(const FontData& font, const QString& text, int length);
+QImage VerticalMask(const FontData& font, std::string_view cp932, int length);
+
+// Where a mask goes: its pixel (u, v) is the text-frame pixel
+// (u0 + u, v0 + v) about the reference point (x, y), turned by quarter
+// turns counter-clockwise.
+struct MaskPlacement {
+  int x = 0, y = 0;
+  int u0 = 0, v0 = 0;
+  int quarterTurns = 0;
+};
+// Moves the frame origin for TA_CENTER/TA_RIGHT and TA_BASELINE/TA_BOTTOM.
+void AlignInFrame(unsigned align, int length, const FontData& font, MaskPlacement& at);
+// Blends the text colour by coverage; with `opaque` the whole mask area
+// starts from the background colour.
+void BlendMask(const Surface& s, const ClipRects& clip, const QImage& mask, const MaskPlacement& at, uint32_t fg,
+               bool opaque, uint32_t bk);
+
+}  // namespace plat::draw::detail

@@ -1,0 +1,102 @@
+// Message boxes over QMessageBox, or answered by the installed responder.
+#include "platform/window/message_box.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <mutex>
+#include <vector>
+
+#include "platform/text/text.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/qt_window.h"
+
+namespace plat {
+
+namespace {
+
+std::mutex g_mutex;
+MessageBoxResponder g_responder;  // guarded by g_mutex
+
+QString FromSystem(std::string_view cp932) { return QString::fromStdString(text::ToUtf8(cp932)); }
+QString FromUtf8(const char8_t* s) { return QString::fromUtf8(reinterpret_cast<const char*>(s)); }
+
+struct ButtonSpec {
+  QMessageBox::StandardButton button;
+  int id;
+  const char8_t* label;  // as the Japanese window system labels it
+};
+
+std::vector<ButtonSpec> ButtonsOf(unsigned flags) {
+  const ButtonSpec ok{QMessageBox::Ok, IDOK, u8"OK"};
+  const ButtonSpec cancel{QMessageBox::Cancel, IDCANCEL, u8"キャンセル"};
+  const ButtonSpec yes{QMessageBox::Yes, IDYES, u8"はい(&Y)"};
+  const ButtonSpec no{QMessageBox::No, IDNO, u8"いいえ(&N)"};
+  const ButtonSpec abort{QMessageBox::Abort, IDABORT, u8"中止(&A)"};
+  const ButtonSpec retry{QMessageBox::Retry, IDRETRY, u8"再試行(&R)"};
+  const ButtonSpec ignore{QMessageBox::Ignore, IDIGNORE, u8"無視(&I)"};
+  switch (flags & 0x0F) {
+    case MB_OKCANCEL: return {ok, cancel};
+    case MB_ABORTRETRYIGNORE: return {abort, retry, ignore};
+    case MB_YESNOCANCEL: return {yes, no, cancel};
+    case MB_YESNO: return {yes, no};
+    case MB_RETRYCANCEL: return {retry, cancel};
+    default: return {ok};
+  }
+}
+
+QMessageBox::Icon IconOf(unsigned flags) {
+  switch (flags & 0xF0) {
+    case MB_ICONHAND: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONASTERISK: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+int ShowBox(HWND owner, std::string_view text, std::string_view caption, unsigned flags) {
+  QMessageBox box(IconOf(flags), FromSystem(caption), FromSystem(text), QMessageBox::NoButton, WidgetOf(owner));
+  const std::vector<ButtonSpec> specs = ButtonsOf(flags);
+  std::vector<QPushButton*> buttons;
+  for (const ButtonSpec& spec : specs) {
+    buttons.push_back(box.addButton(spec.button));
+    buttons.back()->setText(FromUtf8(spec.label));
+  }
+  const std::size_t def = std::min<std::size_t>((flags >> 8) & 0x3, specs.size() - 1);
+  box.setDefaultButton(buttons[def]);
+  // Escape and the close button answer Cancel where there is one, OK for a lone OK.
+  int escapeId = 0;
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    if (specs[i].id == IDCANCEL || specs.size() == 1) {
+      box.setEscapeButton(buttons[i]);
+      escapeId = specs[i].id;
+    }
+  }
+  box.exec();  // a nested loop: posted messages are still delivered
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    if (box.clickedButton() == buttons[i]) return specs[i].id;
+  }
+  return escapeId != 0 ? escapeId : IDCANCEL;
+}
+
+}  // namespace
+
+void SetMessageBoxResponder(MessageBoxResponder responder) {
+  std::lock_guard lock(g_mutex);
+  g_responder = std::move(responder);
+}
+
+int MessageBox(HWND owner, std::string_view text, std::string_view caption, unsigned flags) {
+  MessageBoxResponder responder;
+  {
+    std::lock_guard lock(g_mutex);
+    responder = g_responder;
+  }
+  if (responder) return responder(MessageBoxRequest{owner, text, caption, flags});
+  if (Application::IsGuiThread()) return ShowBox(owner, text, caption, flags);
+  int result = 0;
+  if (!RunOnGuiThreadAndWait([&] { result = ShowBox(owner, text, caption, flags); })) return 0;
+  return result;
+}
+
+}  // namespace plat

@@ -1,0 +1,352 @@
+// The application object, posted and sent messages, and nested loops.
+#include "platform/window/message_loop.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/window/window_impl.h"
+
+namespace plat {
+
+namespace {
+
+const QEvent::Type kPostedEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kSendEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kQuitEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+struct PostedMessage {
+  HWND hwnd;
+  UINT msg;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+// A call waiting for the GUI thread. `finished` and `ran` are guarded by the
+// loop's mutex; fn runs only after the request left the queue.
+struct SendRequest {
+  HWND hwnd;  // 0 when not bound to a window
+  std::function<void()> fn;
+  bool finished = false;
+  bool ran = false;
+};
+
+class QuitEvent : public QEvent {
+ public:
+  explicit QuitEvent(int code) : QEvent(kQuitEvent), code(code) {}
+  int code;
+};
+
+void DeliverOnePosted();
+void ServeSends();
+
+// Lives on the GUI thread; each posted message and each send wakes it once.
+class Dispatcher : public QObject {
+ public:
+  bool event(QEvent* e) override {
+    if (e->type() == kPostedEvent) {
+      DeliverOnePosted();
+    } else if (e->type() == kSendEvent) {
+      ServeSends();
+    } else if (e->type() == kQuitEvent) {
+      QCoreApplication::exit(static_cast<QuitEvent*>(e)->code);
+    } else {
+      return QObject::event(e);
+    }
+    return true;
+  }
+};
+
+struct Loop {
+  std::mutex m;
+  std::condition_variable done;  // a send request finished
+  std::deque<PostedMessage> posted;
+  std::deque<std::shared_ptr<SendRequest>> sends;
+  Dispatcher* dispatcher = nullptr;  // null while there is no Application
+  std::atomic<std::thread::id> gui{};
+  Event sendArrived{false, false};
+  std::vector<Window*> live;  // GUI thread only
+};
+
+// Never destroyed: worker threads may still ask it at process exit.
+Loop& L() {
+  static auto* loop = new Loop;
+  return *loop;
+}
+
+// A nested loop entered from the handler of a posted Qt event does not
+// look at events that were already queued when that handler started: Qt's
+// glib dispatcher looks for posted events only after a new one arrived. So
+// before a loop goes to sleep with messages or sends still queued, it is
+// woken as a new event would wake it, and delivers them.
+void WakeIfQueued() {
+  Loop& l = L();
+  bool queued;
+  {
+    std::lock_guard lock(l.m);
+    queued = l.dispatcher != nullptr && (!l.posted.empty() || !l.sends.empty());
+  }
+  if (queued) QAbstractEventDispatcher::instance()->wakeUp();
+}
+
+void DeliverOnePosted() {
+  Loop& l = L();
+  PostedMessage m;
+  {
+    std::lock_guard lock(l.m);
+    if (l.posted.empty()) return;  // removed meanwhile
+    m = l.posted.front();
+    l.posted.pop_front();
+  }
+  if (Window* w = Window::FromHandle(m.hwnd)) w->WindowProc(m.msg, m.wParam, m.lParam);
+}
+
+// The caller holds the loop's mutex.
+void Finish(SendRequest& req, bool ran) {
+  req.finished = true;
+  req.ran = ran;
+}
+
+void ServeSends() {
+  Loop& l = L();
+  for (;;) {
+    std::shared_ptr<SendRequest> req;
+    {
+      std::lock_guard lock(l.m);
+      if (l.sends.empty()) return;
+      req = l.sends.front();
+      l.sends.pop_front();
+    }
+    req->fn();
+    {
+      std::lock_guard lock(l.m);
+      Finish(*req, true);
+    }
+    l.done.notify_all();
+  }
+}
+
+// Runs fn on the GUI thread for a worker; false when it was cancelled.
+bool CallOnGuiThread(HWND hwnd, std::function<void()> fn) {
+  Loop& l = L();
+  auto req = std::make_shared<SendRequest>();
+  req->hwnd = hwnd;
+  req->fn = std::move(fn);
+  std::unique_lock lock(l.m);
+  if (l.dispatcher == nullptr) return false;
+  l.sends.push_back(req);
+  QCoreApplication::postEvent(l.dispatcher, new QEvent(kSendEvent));
+  l.sendArrived.Set();
+  l.done.wait(lock, [&] { return req->finished; });
+  return req->ran;
+}
+
+// Fails the queued sends that match; the caller holds the mutex.
+void CancelLocked(Loop& l, bool all, HWND hwnd) {
+  auto keep = std::stable_partition(l.sends.begin(), l.sends.end(),
+                                    [&](const auto& r) { return !(all || r->hwnd == hwnd); });
+  for (auto it = keep; it != l.sends.end(); ++it) Finish(**it, false);
+  l.sends.erase(keep, l.sends.end());
+}
+
+}  // namespace
+
+void CancelSendsTo(HWND hwnd) {
+  Loop& l = L();
+  {
+    std::lock_guard lock(l.m);
+    CancelLocked(l, false, hwnd);
+  }
+  l.done.notify_all();
+}
+
+void RegisterLiveWindow(Window* w, bool live) {
+  auto& list = L().live;
+  if (live) {
+    list.push_back(w);
+  } else {
+    list.erase(std::remove(list.begin(), list.end(), w), list.end());
+  }
+}
+
+struct Application::Impl {
+  int argc = 1;
+  char arg0[8] = "pelmaro";
+  char* argv[2] = {arg0, nullptr};
+  std::unique_ptr<QApplication> app;
+  std::unique_ptr<Dispatcher> dispatcher;
+
+  void Start(int& c, char** v) {
+    app = std::make_unique<QApplication>(c, v);
+    dispatcher = std::make_unique<Dispatcher>();
+    Loop& l = L();
+    std::lock_guard lock(l.m);
+    l.gui = std::this_thread::get_id();
+    l.dispatcher = dispatcher.get();
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, dispatcher.get(),
+                     &WakeIfQueued);
+  }
+};
+
+Application::Application() : impl_(std::make_unique<Impl>()) { impl_->Start(impl_->argc, impl_->argv); }
+
+Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>()) { impl_->Start(argc, argv); }
+
+Application::~Application() {
+  Loop& l = L();
+  while (!l.live.empty()) {
+    Window* w = l.live.front();
+    w->Destroy();
+    if (!l.live.empty() && l.live.front() == w) l.live.erase(l.live.begin());
+  }
+  {
+    std::lock_guard lock(l.m);
+    l.dispatcher = nullptr;
+    l.posted.clear();
+    CancelLocked(l, true, 0);
+  }
+  l.done.notify_all();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  l.gui = std::thread::id();
+  impl_->dispatcher.reset();
+  impl_->app.reset();
+}
+
+int Application::Run() { return QApplication::exec(); }
+
+void Application::Quit(int code) {
+  Loop& l = L();
+  std::lock_guard lock(l.m);
+  if (l.dispatcher != nullptr) QCoreApplication::postEvent(l.dispatcher, new QuitEvent(code));
+}
+
+void Application::ProcessPendingEvents() {
+  if (!IsGuiThread()) return;
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  ServeSends();
+}
+
+bool Application::ProcessEventsUntil(const std::function<bool()>& done, unsigned timeoutMs) {
+  if (!IsGuiThread()) return done();
+  if (done()) return true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  QEventLoop loop;
+  QTimer poll;
+  poll.setInterval(2);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (done() || std::chrono::steady_clock::now() >= deadline) loop.quit();
+  });
+  poll.start();
+  loop.exec();
+  return done();
+}
+
+bool Application::IsGuiThread() { return L().gui.load() == std::this_thread::get_id(); }
+
+bool IsWindow(HWND hwnd) { return hwnd != 0 && HandleTable::Instance().Contains(hwnd, HandleKind::Window); }
+
+bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!IsWindow(hwnd)) return false;
+  Loop& l = L();
+  std::lock_guard lock(l.m);
+  if (l.dispatcher == nullptr) return false;
+  l.posted.push_back(PostedMessage{hwnd, msg, wParam, lParam});
+  QCoreApplication::postEvent(l.dispatcher, new QEvent(kPostedEvent));
+  return true;
+}
+
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (Application::IsGuiThread()) {
+    Window* w = Window::FromHandle(hwnd);
+    return w != nullptr ? w->WindowProc(msg, wParam, lParam) : 0;
+  }
+  if (!IsWindow(hwnd)) return 0;
+  LRESULT result = 0;
+  const bool ran = CallOnGuiThread(hwnd, [&] {
+    if (Window* w = Window::FromHandle(hwnd)) result = w->WindowProc(msg, wParam, lParam);
+  });
+  return ran ? result : 0;
+}
+
+bool RunOnGuiThreadAndWait(const std::function<void()>& fn) {
+  if (Application::IsGuiThread()) {
+    fn();
+    return true;
+  }
+  return CallOnGuiThread(0, fn);
+}
+
+bool HasQueuedMessage(HWND hwnd, UINT msg) {
+  Loop& l = L();
+  std::lock_guard lock(l.m);
+  return std::any_of(l.posted.begin(), l.posted.end(),
+                     [&](const PostedMessage& m) { return m.hwnd == hwnd && (msg == 0 || m.msg == msg); });
+}
+
+int RemoveQueuedMessages(HWND hwnd, UINT msg) {
+  Loop& l = L();
+  std::lock_guard lock(l.m);
+  const auto before = l.posted.size();
+  std::erase_if(l.posted, [&](const PostedMessage& m) { return m.hwnd == hwnd && (msg == 0 || m.msg == msg); });
+  return static_cast<int>(before - l.posted.size());
+}
+
+WaitResult WaitServingSends(Event& event, std::uint32_t timeoutMs) {
+  if (!Application::IsGuiThread()) return event.Wait(timeoutMs);
+  Loop& l = L();
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    ServeSends();
+    std::uint32_t remaining = kInfinite;
+    if (timeoutMs != kInfinite) {
+      const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      remaining = spent.count() >= timeoutMs ? 0 : static_cast<std::uint32_t>(timeoutMs - spent.count());
+    }
+    const int r = WaitForMultiple({&event, &l.sendArrived}, false, remaining);
+    if (r == 0) return WaitResult::Signalled;
+    if (r != 1) return WaitResult::Timeout;
+  }
+}
+
+struct ModalLoop::Impl {
+  QEventLoop* loop = nullptr;
+  bool ended = false;
+  int code = 0;
+};
+
+ModalLoop::ModalLoop() : impl_(std::make_unique<Impl>()) {}
+ModalLoop::~ModalLoop() = default;
+
+int ModalLoop::Run() {
+  if (!impl_->ended) {
+    QEventLoop loop;
+    impl_->loop = &loop;
+    impl_->code = loop.exec();
+    impl_->loop = nullptr;
+  }
+  impl_->ended = false;
+  return impl_->code;
+}
+
+void ModalLoop::End(int code) {
+  impl_->code = code;
+  if (impl_->loop != nullptr) {
+    impl_->loop->exit(code);
+  } else {
+    impl_->ended = true;
+  }
+}
+
+bool ModalLoop::IsRunning() const { return impl_->loop != nullptr; }
+
+}  // namespace plat

@@ -1,0 +1,87 @@
+// The application object, the GUI thread's event loop, and messages that
+// cross threads.
+//
+// Threading contract:
+// - The thread that constructs the Application is the GUI thread; windows,
+//   timers, painting and every handler run on it. One Application at a time.
+// - IsWindow, PostMessage, SendMessage, RunOnGuiThreadAndWait,
+//   HasQueuedMessage and RemoveQueuedMessages may be called from any thread.
+// - Posted messages are delivered through the Qt event loop in the order
+//   they were posted, also inside nested loops (ModalLoop, dialogs); a
+//   message whose window is gone by then is dropped.
+// - A send from another thread blocks until the GUI thread has run the
+//   handler. The GUI thread runs sends whenever it runs its event loop or
+//   waits in WaitServingSends. A send fails (returns 0 / false) when the
+//   window is destroyed before its handler ran, and every waiting send fails
+//   when the Application is destroyed, so shut-down never deadlocks on one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/sync/sync.h"
+#include "platform/window/win_types.h"
+
+namespace plat {
+
+class Application {
+ public:
+  Application();  // for tests and tools: no command-line arguments
+  Application(int& argc, char** argv);
+  // Destroys every window still open, fails waiting sends, then ends Qt.
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  int Run();                   // the event loop, until Quit
+  static void Quit(int code);  // any thread
+  // Delivers everything already queued (events, posted messages, sends)
+  // without waiting for more.
+  static void ProcessPendingEvents();
+  // Runs the event loop until done() is true or timeoutMs passed; returns done().
+  static bool ProcessEventsUntil(const std::function<bool()>& done, unsigned timeoutMs);
+  static bool IsGuiThread();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// True while the handle names a live window (any thread).
+bool IsWindow(HWND hwnd);
+
+// Queues a message for the window; false when it is gone or there is no
+// Application.
+bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Runs the window's handler and returns its result: directly on the GUI
+// thread, else through the GUI thread while the caller waits. 0 when the
+// window is or becomes gone first.
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Runs fn on the GUI thread and waits for it; false when it could not run
+// (the Application is gone or going).
+bool RunOnGuiThreadAndWait(const std::function<void()>& fn);
+
+// Posted messages still queued for a window; msg 0 matches every message.
+bool HasQueuedMessage(HWND hwnd, UINT msg);
+int RemoveQueuedMessages(HWND hwnd, UINT msg);  // returns how many were removed
+
+// GUI thread: waits for the event while still running sends from other
+// threads (posted messages stay queued). Elsewhere a plain wait.
+WaitResult WaitServingSends(Event& event, std::uint32_t timeoutMs);
+
+// A nested event loop: posted messages, sends, timers and paints go on.
+class ModalLoop {
+ public:
+  ModalLoop();
+  ~ModalLoop();
+  int Run();            // until End; returns End's code
+  void End(int code);   // GUI thread; also before Run, which then returns at once
+  bool IsRunning() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace plat

@@ -1,0 +1,17 @@
+// Internal to platform/: the Qt objects behind a window, for the drawing
+// module and for the layer's own tests. GUI thread only.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "platform/window/win_types.h"
+
+namespace plat {
+
+QWidget* WidgetOf(HWND hwnd);       // nullptr when the window is gone
+QImage* BackingImage(HWND hwnd);    // the window's backing image, nullptr when gone
+// The window with its visible children as an image, after painting what is invalid.
+QImage RenderWindowImage(HWND hwnd);
+
+}  // namespace plat

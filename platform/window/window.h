@@ -1,0 +1,138 @@
+// Windows: the base class of every window of the program.
+//
+// A window is a Qt widget behind a handle (HWND) from the process handle
+// table. Each window paints into a backing image of its own covering the
+// whole window; the paint handler draws into it and the layer shows it.
+// Every message goes through WindowProc, which calls the On... handlers
+// below, so a test can send any message by number.
+//
+// Threading: every member runs on the GUI thread (the thread of the
+// Application). Other threads use IsWindow, PostMessage and SendMessage of
+// platform/window/message_loop.h. The object is owned by its creator;
+// destroying the window (Destroy, or the owner's or parent's destruction)
+// leaves the object alive and reusable, and the destructor destroys a
+// window still open.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/window/win_types.h"
+#include "platform/window/window_messages.h"
+
+namespace plat::draw {
+class DC;
+}
+
+namespace plat {
+
+struct CreateStruct {
+  HWND parent;  // parent of a child window, owner of a top-level window, or 0
+  RECT rect;    // in the parent's client coordinates for a child, else the screen's
+  std::uint32_t style;
+};
+
+// What a paint handler gets; valid only during the handler.
+struct PaintContext {
+  draw::DC* dc;  // draws into the backing image, clipped to the area to repaint
+  RECT rcPaint;  // bounds of the area to repaint, client coordinates
+  bool erase;    // the background was erased before the handler
+};
+
+class Window {
+ public:
+  Window();
+  virtual ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // WS_CHILD makes a child of `parent`; otherwise a frameless top-level
+  // window, owned by `parent` when given (an owned window is not disabled
+  // with its owner and is destroyed before it). Sends WM_CREATE (a handler
+  // returning -1 makes Create fail and destroys the window) and WM_SIZE, then
+  // shows the window when the style has WS_VISIBLE.
+  bool Create(HWND parent, const RECT& rect, std::uint32_t style);
+  // Destroys the owned windows, sends WM_DESTROY, destroys the children; the
+  // handle is invalid afterwards. Does nothing when there is no window.
+  void Destroy();
+
+  HWND Handle() const;
+  static Window* FromHandle(HWND hwnd);  // nullptr when the window is gone
+  HWND Parent() const;                   // 0 for a top-level window
+  HWND Owner() const;                    // 0 for a child window or an unowned one
+
+  void Show(bool show);
+  bool IsVisible() const;  // shown and every parent shown
+  // Child: client coordinates of the parent; top-level: screen coordinates.
+  void Move(const RECT& rect);
+  RECT GetClientRect() const;  // (0, 0, width, height)
+  RECT GetWindowRect() const;  // in screen coordinates
+  POINT ClientToScreen(POINT p) const;
+  POINT ScreenToClient(POINT p) const;
+
+  // Adds a rectangle (nullptr: the whole client area) to the area to repaint.
+  void InvalidateRect(const RECT* rect, bool erase);
+  void Invalidate(bool erase = true) { InvalidateRect(nullptr, erase); }
+  // Sends WM_PAINT at once when the window is visible and has an area to repaint.
+  void Update();
+
+  bool Enable(bool enable);  // returns whether the window was disabled before
+  bool IsEnabled() const;
+  void SetFocus();
+  bool HasFocus() const;
+
+  // Timers post nothing: WM_TIMER reaches WindowProc when one fires. Setting
+  // an existing id restarts it with the new period.
+  bool SetTimer(UINT_PTR id, unsigned periodMs);
+  bool KillTimer(UINT_PTR id);
+
+  // The cursor that WM_SETCURSOR's default handling shows over the window.
+  void SetClassCursor(HCURSOR cursor);
+  HCURSOR ClassCursor() const;
+  // Colour that WM_ERASEBKGND's default handling fills with (white at first).
+  void SetBackgroundColor(COLORREF color);
+
+  // Calls WindowProc directly (GUI thread only).
+  LRESULT SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return WindowProc(msg, wParam, lParam); }
+  // Decodes the standard messages into the handlers below; others go to DefWindowProc.
+  virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+  // Default handling: paints, erases, sets the class cursor, closes.
+  LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+
+ protected:
+  virtual int OnCreate(const CreateStruct&) { return 0; }
+  virtual void OnDestroy() {}
+  virtual void OnPaint(PaintContext&) {}
+  virtual void OnSize(UINT, int, int) {}
+  virtual void OnTimer(UINT_PTR) {}
+  virtual void OnMouseMove(UINT, POINT) {}
+  virtual void OnLButtonDown(UINT, POINT) {}
+  virtual void OnLButtonUp(UINT, POINT) {}
+  virtual void OnLButtonDblClk(UINT, POINT) {}
+  virtual void OnRButtonDown(UINT, POINT) {}
+  virtual void OnRButtonUp(UINT, POINT) {}
+  virtual void OnRButtonDblClk(UINT, POINT) {}
+  virtual void OnMButtonDown(UINT, POINT) {}
+  virtual void OnMButtonUp(UINT, POINT) {}
+  virtual void OnMButtonDblClk(UINT, POINT) {}
+  // delta: signed, 120 per notch; point in screen coordinates.
+  virtual void OnMouseWheel(UINT, int, POINT) {}
+  // vk: virtual-key code; flags: bits 16-31 of the key message's lParam.
+  virtual void OnKeyDown(UINT, UINT, UINT) {}
+  virtual void OnKeyUp(UINT, UINT, UINT) {}
+  virtual void OnSysKeyDown(UINT, UINT, UINT) {}
+  virtual void OnSysKeyUp(UINT, UINT, UINT) {}
+  // Returns true when it set a cursor; false shows the class cursor.
+  virtual bool OnSetCursor(HWND, UINT, UINT) { return false; }
+  virtual bool OnCopyData(HWND, const COPYDATASTRUCT&) { return false; }
+  virtual void OnCaptureChanged(HWND) {}
+
+ public:
+  struct Impl;
+  Impl& impl() const { return *impl_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace plat

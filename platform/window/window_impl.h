@@ -1,0 +1,100 @@
+// Internal to platform/window: the Qt side of a window.
+#pragma once
+
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/window/window.h"
+
+namespace plat {
+
+// What the handle table holds for a window. `window` is read and written
+// on the GUI thread only; other threads only test whether the id is there.
+struct WindowSlot {
+  Window* window;
+};
+
+class WindowWidget;
+
+struct Window::Impl {
+  explicit Impl(Window* s) : self(s) {}
+
+  // Sends WM_SIZE when the widget's size differs from the last one sent,
+  // after resizing the backing image and invalidating the window.
+  void SyncSize();
+  // Gives the backing image the widget's size, keeping what it showed.
+  void ResizeBacking();
+  // Sends WM_PAINT when there is an area to repaint.
+  void PaintNow();
+  // Raw delivery to the handler; the window may be destroyed by it.
+  LRESULT Deliver(UINT msg, WPARAM wParam, LPARAM lParam) { return self->WindowProc(msg, wParam, lParam); }
+
+  Window* self;
+  HWND hwnd = 0;
+  std::shared_ptr<WindowSlot> slot;
+  WindowWidget* widget = nullptr;
+  QImage backing;         // covers the whole window
+  QRegion dirty;          // area to repaint
+  bool erasePending = false;
+  QRegion painting;       // area of the WM_PAINT being handled
+  const QRegion* qtPaint = nullptr;  // area Qt is painting now, inside paintEvent
+  HWND parent = 0;
+  HWND owner = 0;
+  std::uint32_t style = 0;
+  std::vector<HWND> children;
+  std::vector<HWND> owned;
+  std::map<UINT_PTR, int> timers;  // timer id -> Qt timer id
+  HCURSOR classCursor = 0;
+  COLORREF background = 0xFFFFFF;
+  QSize notifiedSize{-1, -1};
+  bool destroying = false;
+};
+
+// The widget of a window: turns Qt events into window messages.
+class WindowWidget : public QWidget {
+ public:
+  WindowWidget(Window::Impl* impl, QWidget* parent, Qt::WindowFlags flags);
+  // Cuts the link to the window; events that still arrive are ignored.
+  void Detach() { impl_ = nullptr; }
+  Window::Impl* impl() const { return impl_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void timerEvent(QTimerEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void MouseMessage(QMouseEvent* e, UINT msgLeft, UINT msgRight, UINT msgMiddle);
+  void KeyMessage(QKeyEvent* e, bool down);
+
+  Window::Impl* impl_;
+};
+
+// Input state of the GUI thread (window_input.cpp).
+namespace input {
+void NoteMouseWindow(HWND hwnd);       // the window the mouse is over
+HWND MouseWindow();
+void ForgetWindow(HWND hwnd);          // a window being destroyed
+void ApplyCursor(QWidget* widget, HCURSOR cursor);
+}  // namespace input
+
+// Virtual-key code of a Qt key event, 0 when it has none (window_keys.cpp).
+UINT VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers);
+
+// Message loop internals (message_loop.cpp).
+void CancelSendsTo(HWND hwnd);
+void RegisterLiveWindow(Window* w, bool live);
+
+}  // namespace plat

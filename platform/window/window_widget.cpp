@@ -1,0 +1,139 @@
+// The widget of a window: Qt events turned into window messages.
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "platform/window/input.h"
+#include "platform/window/virtual_keys.h"
+#include "platform/window/window_impl.h"
+
+namespace plat {
+
+namespace {
+
+UINT KeyStateFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  UINT flags = 0;
+  if (buttons & Qt::LeftButton) flags |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) flags |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) flags |= MK_MBUTTON;
+  if (modifiers & Qt::ShiftModifier) flags |= MK_SHIFT;
+  if (modifiers & Qt::ControlModifier) flags |= MK_CONTROL;
+  return flags;
+}
+
+}  // namespace
+
+WindowWidget::WindowWidget(Window::Impl* impl, QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags), impl_(impl) {
+  setMouseTracking(true);  // moves arrive without a button held, as in the window system
+  setFocusPolicy(Qt::ClickFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);  // the backing image covers every pixel
+  setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void WindowWidget::paintEvent(QPaintEvent* e) {
+  if (impl_ != nullptr && !impl_->dirty.isEmpty()) {
+    const QRegion region = e->region();
+    impl_->qtPaint = &region;
+    Window::Impl* impl = impl_;
+    impl->Deliver(WM_PAINT, 0, 0);
+    if (impl_ != nullptr) impl_->qtPaint = nullptr;
+  }
+  if (impl_ == nullptr || impl_->backing.isNull()) return;
+  QPainter p(this);
+  p.drawImage(e->rect().topLeft(), impl_->backing, e->rect());
+}
+
+void WindowWidget::resizeEvent(QResizeEvent*) {
+  if (impl_ != nullptr) impl_->SyncSize();
+}
+
+void WindowWidget::MouseMessage(QMouseEvent* e, UINT msgLeft, UINT msgRight, UINT msgMiddle) {
+  UINT msg = 0;
+  switch (e->button()) {
+    case Qt::LeftButton: msg = msgLeft; break;
+    case Qt::RightButton: msg = msgRight; break;
+    case Qt::MiddleButton: msg = msgMiddle; break;
+    default: msg = msgLeft == WM_MOUSEMOVE ? WM_MOUSEMOVE : 0; break;
+  }
+  if (impl_ == nullptr || msg == 0) {
+    e->ignore();
+    return;
+  }
+  e->accept();
+  const HWND hwnd = impl_->hwnd;
+  input::NoteMouseWindow(hwnd);
+  const bool press = msg != WM_LBUTTONUP && msg != WM_RBUTTONUP && msg != WM_MBUTTONUP;
+  if (press && GetCapture() == 0) {
+    impl_->Deliver(WM_SETCURSOR, hwnd, MakeLParam(HTCLIENT, static_cast<int>(msg)));
+    if (impl_ == nullptr) return;
+  }
+  const QPoint p = e->position().toPoint();
+  impl_->Deliver(msg, KeyStateFlags(e->buttons(), e->modifiers()), MakeLParam(p.x(), p.y()));
+}
+
+void WindowWidget::mousePressEvent(QMouseEvent* e) { MouseMessage(e, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN); }
+void WindowWidget::mouseReleaseEvent(QMouseEvent* e) { MouseMessage(e, WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP); }
+void WindowWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  MouseMessage(e, WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK);
+}
+void WindowWidget::mouseMoveEvent(QMouseEvent* e) { MouseMessage(e, WM_MOUSEMOVE, WM_MOUSEMOVE, WM_MOUSEMOVE); }
+
+void WindowWidget::wheelEvent(QWheelEvent* e) {
+  const int delta = e->angleDelta().y();  // eighths of a degree: 120 per notch, as WHEEL_DELTA
+  if (impl_ == nullptr || delta == 0) {
+    e->ignore();
+    return;
+  }
+  e->accept();
+  const QPoint g = e->globalPosition().toPoint();
+  impl_->Deliver(WM_MOUSEWHEEL, MakeWParam(static_cast<int>(KeyStateFlags(e->buttons(), e->modifiers())), delta),
+                 MakeLParam(g.x(), g.y()));
+}
+
+void WindowWidget::KeyMessage(QKeyEvent* e, bool down) {
+  const UINT vk = VirtualKeyFromQt(e->key(), e->modifiers());
+  if (impl_ == nullptr || vk == 0) {
+    e->ignore();
+    return;
+  }
+  e->accept();
+  if (!down && e->isAutoRepeat()) return;  // a held key repeats its key-down only
+  const bool alt = (e->modifiers() & Qt::AltModifier) || vk == VK_MENU;
+  // A native scan code from X11 or Wayland is the evdev code plus 8, which
+  // for the usual keys is the PC scan code the key flags carry.
+  const quint32 native = e->nativeScanCode();
+  std::uint32_t lp = 1 | ((native > 8 ? (native - 8) & 0xFF : 0) << 16);
+  if (alt) lp |= 1u << 29;
+  if (!down || e->isAutoRepeat()) lp |= 1u << 30;
+  if (!down) lp |= 1u << 31;
+  const UINT msg = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+  impl_->Deliver(msg, vk, static_cast<LPARAM>(static_cast<std::int32_t>(lp)));
+}
+
+void WindowWidget::keyPressEvent(QKeyEvent* e) { KeyMessage(e, true); }
+void WindowWidget::keyReleaseEvent(QKeyEvent* e) { KeyMessage(e, false); }
+
+void WindowWidget::timerEvent(QTimerEvent* e) {
+  if (impl_ != nullptr) {
+    for (const auto& timer : impl_->timers) {
+      if (timer.second == e->timerId()) {
+        impl_->Deliver(WM_TIMER, timer.first, 0);
+        return;
+      }
+    }
+  }
+  QWidget::timerEvent(e);
+}
+
+void WindowWidget::closeEvent(QCloseEvent* e) {
+  // The window system's close button: WM_CLOSE decides (by default it destroys the window).
+  if (impl_ == nullptr) return;
+  e->ignore();
+  impl_->Deliver(WM_CLOSE, 0, 0);
+}
+
+}  // namespace plat

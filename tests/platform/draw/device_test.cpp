@@ -1,0 +1,100 @@
+// Device contexts over Qt images and paint devices, and their capabilities.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <string>
+
+#include "draw_test_util.h"
+#include "platform/draw/qt_surface.h"
+
+namespace plat::draw {
+namespace {
+
+using namespace testing;
+
+TEST(DeviceCaps, ScreenMemoryAndImage) {
+  auto screen = DC::CreateMemory();
+  EXPECT_EQ(screen->GetDeviceCaps(LOGPIXELSX), 96);
+  EXPECT_EQ(screen->GetDeviceCaps(LOGPIXELSY), 96);
+  EXPECT_EQ(screen->GetDeviceCaps(PHYSICALWIDTH), 0);
+
+  QImage image(300, 200, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  auto dc = CreateImageDC(&image, 120, 120);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(dc->GetDeviceCaps(LOGPIXELSX), 120);
+  EXPECT_EQ(dc->GetDeviceCaps(HORZRES), 300);
+  EXPECT_EQ(dc->GetDeviceCaps(VERTRES), 200);
+  EXPECT_EQ(dc->GetDeviceCaps(HORZSIZE), 64);  // 300 / 120 inch = 63.5 mm
+  EXPECT_EQ(DC::CreateMemory(dc.get())->GetDeviceCaps(LOGPIXELSY), 120);
+  EXPECT_EQ(CreateImageDC(&image)->GetDeviceCaps(LOGPIXELSX), 96);
+
+  QImage rgb888(10, 10, QImage::Format_RGB888);
+  EXPECT_EQ(CreateImageDC(&rgb888), nullptr);
+}
+
+TEST(ImageDc, DrawsIntoTheImageAndFollowsAResize) {
+  QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  auto dc = CreateImageDC(&image);
+  RECT r{2, 2, 4, 4};
+  dc->FillRect(r, Brush::Solid(kRed));
+  EXPECT_EQ(image.pixel(3, 3), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(4, 4), qRgb(255, 255, 255));
+
+  image = QImage(40, 30, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  EXPECT_EQ(dc->GetDeviceCaps(HORZRES), 40);
+  EXPECT_EQ(dc->SetPixel(35, 25, kGreen), kGreen);
+  EXPECT_EQ(image.pixel(35, 25), qRgb(0, 255, 0));
+
+  // The paint area of a window clips besides the drawing code's own clip.
+  QRegion paint(0, 0, 10, 10);
+  SetSystemClip(*dc, &paint);
+  dc->SelectClipRgn(Region());
+  RECT all{0, 0, 40, 30};
+  dc->FillRect(all, Brush::Solid(kBlue));
+  EXPECT_EQ(image.pixel(5, 5), qRgb(0, 0, 255));
+  EXPECT_EQ(image.pixel(15, 5), qRgb(0, 0, 0));
+  EXPECT_EQ(ToQRegion(RegionFromQRegion(paint)), paint);
+}
+
+TEST(PaintDeviceDc, PrinterCapabilitiesAndPages) {
+  char tmpl[] = "/tmp/pn_draw_pdf_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string path = std::string(tmpl) + "/page.pdf";
+  {
+    QPdfWriter writer(QString::fromStdString(path));
+    writer.setResolution(150);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                     QPageLayout::Millimeter));
+    auto dc = CreatePaintDeviceDC(&writer);
+    ASSERT_NE(dc, nullptr);
+    // A4 is 210 mm wide: 1240 pixels at 150 dpi; 10 mm is 59 pixels.
+    EXPECT_EQ(dc->GetDeviceCaps(LOGPIXELSX), 150);
+    EXPECT_NEAR(dc->GetDeviceCaps(PHYSICALWIDTH), 1240, 1);
+    EXPECT_NEAR(dc->GetDeviceCaps(PHYSICALOFFSETX), 59, 1);
+    EXPECT_NEAR(dc->GetDeviceCaps(HORZRES), 1240 - 2 * 59, 2);
+    EXPECT_NEAR(dc->GetDeviceCaps(HORZSIZE), 190, 1);
+    // The map's printing multiplier: printer dpi / screen dpi, integers.
+    EXPECT_EQ(dc->GetDeviceCaps(LOGPIXELSX) / DC::CreateMemory()->GetDeviceCaps(LOGPIXELSX), 1);
+    dc->Rectangle(100, 100, 600, 400);
+    QPainter painter(&writer);
+    FlushPage(*dc, painter);
+    EXPECT_EQ(dc->GetPixel(100, 100), kWhite);  // the page starts anew
+    painter.end();
+  }
+  EXPECT_GT(QFileInfo(QString::fromStdString(path)).size(), 500);
+  unlink(path.c_str());
+  rmdir(tmpl);
+}
+
+}  // namespace
+}  // namespace plat::draw

@@ -1,0 +1,124 @@
+// Lines: dash masks across vertices, styled pens, end points, raster
+// operations.
+#include <gtest/gtest.h>
+
+#include "draw_test_util.h"
+
+namespace plat::draw {
+namespace {
+
+using namespace testing;
+
+TEST(MaskPen, DashRunGoesOnAcrossTheVertex) {
+  // 0xFF00: eight steps on, eight off. The first segment walks x = 0..11
+  // (12 steps: on for 0..7, off for 8..11); the second walks y = 5..20 and
+  // continues at step 12: off for y = 5..8, on for y = 9..16, off after.
+  Canvas c(32, 32);
+  c.dc->SelectPen(Pen::Mask16(0xFF00, 1, kRed));
+  POINT pts[] = {{0, 5}, {11, 5}, {11, 20}};
+  ASSERT_TRUE(c.dc->Polyline(pts, 3));
+  EXPECT_EQ(c.At(0, 5), kRed);
+  EXPECT_EQ(c.At(7, 5), kRed);
+  EXPECT_EQ(c.At(8, 5), kWhite);
+  EXPECT_EQ(c.At(11, 8), kWhite);
+  EXPECT_EQ(c.At(11, 9), kRed);
+  EXPECT_EQ(c.At(11, 16), kRed);
+  EXPECT_EQ(c.At(11, 17), kWhite);
+  EXPECT_EQ(c.At(11, 20), kWhite);
+}
+
+TEST(MaskPen, WalksFromTheSmallerMajorEndAndWidensAcross) {
+  struct Case {
+    POINT a, b;
+    int width;
+    int firstRow, lastRow;  // rows covered at x = 0
+  };
+  // Widening order 0, -1, +1: width 2 adds the row above, width 3 both.
+  const Case cases[] = {
+      {{0, 10}, {15, 10}, 1, 10, 10},
+      {{15, 10}, {0, 10}, 1, 10, 10},  // walked from x = 0 all the same
+      {{0, 10}, {15, 10}, 2, 9, 10},
+      {{0, 10}, {15, 10}, 3, 9, 11},
+  };
+  for (const Case& k : cases) {
+    Canvas c(20, 20);
+    c.dc->SelectPen(Pen::Mask16(0xF000, k.width, kBlue));  // four on, twelve off
+    POINT pts[] = {k.a, k.b};
+    c.dc->Polyline(pts, 2);
+    for (int y = 7; y <= 13; ++y) {
+      bool covered = y >= k.firstRow && y <= k.lastRow;
+      EXPECT_EQ(c.At(0, y), covered ? kBlue : kWhite) << "width " << k.width << " y " << y;
+      EXPECT_EQ(c.At(3, y), covered ? kBlue : kWhite) << "width " << k.width << " y " << y;
+      EXPECT_EQ(c.At(4, y), kWhite);  // the fifth step is off
+    }
+    EXPECT_EQ(c.At(15, 10), kWhite);
+  }
+}
+
+TEST(StyledPen, DashesContinueAcrossVerticesAndGapsUseTheBackground) {
+  // PS_DASH: 18 on, 6 off. The first segment (x = 0..9, end left out) uses
+  // positions 0..9; the second starts at position 10 at (10, 0): y = 0..7
+  // on, y = 8..13 off, y = 14.. on.
+  for (int mode : {OPAQUE, TRANSPARENT}) {
+    Canvas c(20, 30);
+    c.dc->SelectPen(Pen::Create(PS_DASH, 1, kRed));
+    c.dc->SetBkColor(kBlue);
+    c.dc->SetBkMode(mode);
+    POINT pts[] = {{0, 0}, {10, 0}, {10, 25}};
+    c.dc->Polyline(pts, 3);
+    const COLORREF gap = mode == OPAQUE ? kBlue : kWhite;
+    EXPECT_EQ(c.At(9, 0), kRed);
+    EXPECT_EQ(c.At(10, 7), kRed);
+    EXPECT_EQ(c.At(10, 8), gap);
+    EXPECT_EQ(c.At(10, 13), gap);
+    EXPECT_EQ(c.At(10, 14), kRed);
+  }
+}
+
+TEST(Line, LeavesOutItsEndPointAndNullPenDrawsNothing) {
+  Canvas c(10, 10);
+  c.dc->MoveTo(0, 2);
+  c.dc->LineTo(5, 2);
+  EXPECT_EQ(c.At(4, 2), kBlack);
+  EXPECT_EQ(c.At(5, 2), kWhite);
+  c.dc->SelectPen(Pen::Create(PS_NULL, 1, kBlack));
+  c.dc->MoveTo(0, 5);
+  c.dc->LineTo(9, 5);
+  EXPECT_EQ(c.At(3, 5), kWhite);
+}
+
+TEST(RasterOp, XorDrawnTwiceRestoresThePicture) {
+  Canvas c(40, 40);
+  // A background that is not uniform.
+  for (int i = 0; i < 4; ++i) {
+    RECT band{0, i * 10, 40, i * 10 + 10};
+    c.dc->FillRect(band, Brush::Solid(RGB(40 * i, 255 - 50 * i, 90)));
+  }
+  const std::vector<COLORREF> before = c.Pixels();
+  c.dc->SetROP2(R2_XORPEN);
+  POINT zigzag[] = {{2, 2}, {30, 5}, {5, 20}, {35, 35}};
+  POINT triangle[] = {{10, 10}, {30, 12}, {18, 30}};
+  auto drawAll = [&] {
+    c.dc->SelectPen(Pen::Create(PS_SOLID, 1, RGB(200, 100, 50)));
+    c.dc->Polyline(zigzag, 4);
+    c.dc->SelectPen(Pen::Create(PS_SOLID, 5, RGB(10, 220, 30)));
+    c.dc->Polyline(zigzag, 4);
+    c.dc->SelectBrush(Brush::Solid(RGB(77, 66, 55)));
+    c.dc->Polygon(triangle, 3);
+    c.dc->Rectangle(3, 25, 20, 38);
+  };
+  drawAll();
+  EXPECT_NE(c.Pixels(), before);
+  drawAll();
+  EXPECT_EQ(c.Pixels(), before);
+
+  // R2_NOT inverts whatever is there, whatever the pen colour.
+  c.dc->SetROP2(R2_NOT);
+  c.dc->SelectPen(Pen::Create(PS_SOLID, 1, kRed));
+  c.dc->MoveTo(0, 0);
+  c.dc->LineTo(5, 0);
+  EXPECT_EQ(c.At(2, 0), RGB(255 - 0, 255 - 255, 255 - 90));
+}
+
+}  // namespace
+}  // namespace plat::draw
