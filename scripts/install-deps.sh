@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libqt6printsupport6 libcurl4-openssl-dev
   libxml2-dev libxslt1-dev libjpeg-dev libpng-dev zlib1g-dev
   fonts-ipafont-gothic
+  libcpp-httplib-dev libssl-dev
 )
 
 missing=()

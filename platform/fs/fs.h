@@ -32,6 +32,11 @@ enum class Root { Program, Overlay, Windows, Temp, AppData, UserData, Registry, 
 // with mode 0700 (and tightened to 0700 when they already exist).
 std::string RootFolder(Root root);
 
+// A file of the program folder by its relative path (e.g. "Image\Symbol.ini"):
+// the per-user overlay's copy when that exists, else the program folder's
+// path, whether or not the file is there.
+std::string ProgramFile(std::string_view relative);
+
 // Converts a system path (CP932, either separator) to the name the
 // operating system uses, resolving case differences of existing entries.
 std::string ToNative(std::string_view path);

@@ -116,4 +116,10 @@ std::string RootFolder(Root root) {
   return WithSlash(FromNative(native));
 }
 
+std::string ProgramFile(std::string_view relative) {
+  std::string overlay = Join(RootFolder(Root::Overlay), relative);
+  if (IsFile(overlay)) return overlay;
+  return Join(RootFolder(Root::Program), relative);
+}
+
 }  // namespace plat::fs

@@ -246,3 +246,23 @@ TEST(FsSafeNames, HostileNamesStayInTheirFolder) {
     EXPECT_EQ(fs::SafeChild("/base/dir/", c.name), c.safe.empty() ? "" : "/base/dir/" + c.safe) << c.name;
   }
 }
+
+TEST(FsRoots, ProgramFileTakesTheOverlayCopyFirst) {
+  EnvGuard env;
+  TempDir tmp;
+  setenv("PELMARO_SANDBOX", tmp.path.c_str(), 1);
+  stdfs::create_directories(tmp / "Bin/Image");
+  stdfs::create_directories(tmp / "Overlay/Image");
+  Put(tmp / "Bin/Image/Symbol.ini", "program");
+  Put(tmp / "Bin/Layer00.inf", "program");
+  Put(tmp / "Overlay/Image/symbol.ini", "overlay");  // another case: still the overlay's copy
+  stdfs::create_directories(tmp / "Overlay/Layer00.inf");  // a folder is no copy
+
+  std::string content;
+  ASSERT_TRUE(fs::ReadFile(fs::ProgramFile("Image\\Symbol.ini"), content));
+  EXPECT_EQ(content, "overlay");
+  ASSERT_TRUE(fs::ReadFile(fs::ProgramFile("Layer00.inf"), content));
+  EXPECT_EQ(content, "program");
+  // Missing everywhere: the program folder's path.
+  EXPECT_EQ(fs::ProgramFile("Scale01.inf"), fs::RootFolder(fs::Root::Program) + "Scale01.inf");
+}

@@ -1,0 +1,165 @@
+#include "app/common/setting_info.h"
+
+#include "app/common/ini_values.h"
+#include "app/common/registry_io.h"
+#include "app/common/registry_key.h"
+#include "platform/fs/fs.h"
+
+using plat::reg::Hive;
+using plat::reg::RegKey;
+
+namespace {
+
+constexpr std::size_t kAccountBuffer = 260;
+
+// A scrambled password stored as a binary value: unscrambled over its
+// stored length (at most the reader's buffer); empty when absent or empty.
+std::string ReadPassword(const RegKey& key, std::string_view name) {
+  std::string stored;
+  if (!key.QueryBinary(name, stored) || stored.empty()) return std::string();
+  if (stored.size() > kAccountBuffer) stored.resize(kAccountBuffer);
+  return CSettingInfo::ScrambleText(stored);
+}
+
+std::string ReadAccountText(const RegKey& key, std::string_view name) {
+  std::string text;
+  ReadRegString(key, name, kAccountBuffer, text);
+  return text;
+}
+
+}  // namespace
+
+int CSettingInfo::Load() {
+  loadMessages_.clear();
+  registry_.Read();
+  std::optional<RegKey> machine = OpenProgramKey(Hive::LocalMachine);
+  if (!machine) return 0;
+  std::string testServer;
+  testServer_ = ReadRegString(*machine, "TestServer", kAccountBuffer, testServer) && ParseDecimal(testServer) == 1;
+  LoadAccount();
+
+  const std::string bin = GetBinPath();
+  appIni_.Load(plat::fs::Join(bin, "PelmaroNavi.ini"), GetSkinFolder());
+  for (const std::string& message : appIni_.GetMessages()) loadMessages_.push_back(message);
+  server_.Load(plat::fs::Join(bin, "Serverinfo.ini"));
+  messageIni_.Load(plat::fs::Join(bin, "Message.ini"));
+  appIni_.ReadBuyUrlFile();
+
+  // Settings upgrade in memory; written with the next SaveSettingFlag.
+  if (firstBoot_ < 4) registry_.AddSettingFlagBits(0x1858);
+  if (firstBoot_ < 410) registry_.AddSettingFlagBits(0x70000);
+
+  const std::string contents = plat::fs::Join(bin, "Contents.ini");
+  const bool contentsOk = contents_.Load(contents);
+  for (const std::string& message : contents_.GetMessages()) loadMessages_.push_back(message);
+  if (!contentsOk) {
+    loadMessages_.push_back(contents + std::string(kLoadFailedSuffix));
+    return 0;
+  }
+  return 1;
+}
+
+// The account values of the user key, which is created when missing. When
+// it still cannot be opened the values stay empty and the flags 0.
+void CSettingInfo::LoadAccount() {
+  RegKey::Create(Hive::CurrentUser, kProgramRegistryKey);
+  std::optional<RegKey> user = OpenProgramKey(Hive::CurrentUser);
+  if (!user) return;
+  userName_ = ReadAccountText(*user, "UserName");
+  password_ = ReadPassword(*user, "Password");
+  uniqueId_ = ReadAccountText(*user, "UniqueID");
+  passSaveFlag_ = 1;
+  ReadRegDword(*user, "PassSaveFlag", passSaveFlag_);
+  dlpId_ = ReadAccountText(*user, "DLP_ID");
+  dlpPassword_ = ReadPassword(*user, "DLP_Password");
+  dlpPassSaveFlag_ = 1;
+  ReadRegDword(*user, "DLP_PassSaveFlag", dlpPassSaveFlag_);
+  if (dlpPassSaveFlag_ == 0) dlpPassword_.clear();
+  firstBoot_ = 1;
+  ReadRegDword(*user, "FirstBoot", firstBoot_);
+}
+
+std::string CSettingInfo::GetBinPath() const { return registry_.GetProgramFolder(); }
+
+int CSettingInfo::MakeHelpPath() {
+  helpPath_ = registry_.GetInstallFolder() + "help/Xeltonnet.chm";
+  return 1;
+}
+
+std::string CSettingInfo::GetSkinFolder() const { return registry_.GetInstallFolder() + "Skin/"; }
+std::string CSettingInfo::GetImageFolder() const { return GetBinPath() + "Image/"; }
+std::string CSettingInfo::GetTemplatePath() const { return GetBinPath() + "Templates/Template.html"; }
+std::string CSettingInfo::GetStyleSheetPath() const { return GetBinPath() + "style.xsl"; }
+
+int CSettingInfo::SaveLoginInfo(std::string_view userName, std::string_view password, int saveFlag) {
+  userName_ = userName;
+  password_ = password;
+  passSaveFlag_ = saveFlag;
+  if (std::optional<RegKey> user = OpenProgramKey(Hive::CurrentUser)) {
+    if (!userName.empty()) user->SetString("UserName", userName);
+    if (!password.empty()) user->SetBinary("Password", saveFlag != 0 ? ScrambleText(password) : std::string());
+    WriteRegDword(*user, "PassSaveFlag", saveFlag);
+    user->SetString("SkinName", registry_.GetSkinName());
+  }
+  return 1;
+}
+
+int CSettingInfo::SaveDLPLoginInfo(std::string_view id, std::string_view password, int saveFlag) {
+  dlpId_ = id;
+  dlpPassword_ = password;
+  dlpPassSaveFlag_ = saveFlag;
+  if (std::optional<RegKey> user = OpenProgramKey(Hive::CurrentUser)) {
+    if (!id.empty()) user->SetString("DLP_ID", id);
+    if (!password.empty()) user->SetBinary("DLP_Password", saveFlag != 0 ? ScrambleText(password) : std::string());
+    WriteRegDword(*user, "DLP_PassSaveFlag", saveFlag);
+  }
+  return 1;
+}
+
+bool CSettingInfo::SaveUniqueID() {
+  std::optional<RegKey> user = OpenProgramKey(Hive::CurrentUser);
+  if (!user) return false;
+  return uniqueId_.empty() || user->SetString("UniqueID", uniqueId_);
+}
+
+bool CSettingInfo::SaveFirstBoot(int version) {
+  std::optional<RegKey> user = OpenProgramKey(Hive::CurrentUser);
+  return user && WriteRegDword(*user, "FirstBoot", version);
+}
+
+namespace {
+
+int SaveTableBlock(std::string_view name, std::string_view block, std::optional<std::string>& copy) {
+  if (block.empty()) return 0;
+  std::optional<RegKey> user = OpenProgramKey(Hive::CurrentUser);
+  const bool written = user && user->SetBinary(name, block);
+  copy = std::string(block);  // c_str() supplies the appended zero byte
+  return written ? 1 : 0;
+}
+
+}  // namespace
+
+int CSettingInfo::SaveServiceInfo(std::string_view block) { return SaveTableBlock("ServiceInfo", block, serviceInfo_); }
+int CSettingInfo::SaveApInfo(std::string_view block) { return SaveTableBlock("ApInfo", block, apInfo_); }
+
+bool CSettingInfo::SaveProxyAccount(std::string_view userName, std::string_view password) {
+  return registry_.SaveProxyAccount(userName, ScrambleTextKeepNul(password));
+}
+
+std::string CSettingInfo::GetProxyPassword() const {
+  return ScrambleTextKeepNul(registry_.Values().proxyUserPasswd);
+}
+
+std::string CSettingInfo::ScrambleText(std::string_view input) {
+  std::string output(input);
+  for (char& c : output) c = static_cast<char>(static_cast<unsigned char>(c) ^ kPasswordScrambleKey);
+  return output;
+}
+
+std::string CSettingInfo::ScrambleTextKeepNul(std::string_view input) {
+  std::string output(input);
+  for (char& c : output)
+    if (static_cast<unsigned char>(c) != kPasswordScrambleKey)
+      c = static_cast<char>(static_cast<unsigned char>(c) ^ kPasswordScrambleKey);
+  return output;
+}

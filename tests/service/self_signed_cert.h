@@ -1,0 +1,34 @@
+// A throw-away certificate authority for the HTTPS test service: an EC key
+// and a self-signed certificate for 127.0.0.1 and localhost, valid for one
+// day, with its PEM copy in a private temporary folder that is removed with
+// the object.
+#pragma once
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <memory>
+#include <string>
+
+namespace testservice {
+
+class SelfSignedCert {
+ public:
+  static std::unique_ptr<SelfSignedCert> Make();  // nullptr on failure
+  ~SelfSignedCert();
+  SelfSignedCert(const SelfSignedCert&) = delete;
+  SelfSignedCert& operator=(const SelfSignedCert&) = delete;
+
+  X509* Certificate() const { return cert_; }
+  EVP_PKEY* Key() const { return key_; }
+  const std::string& PemFile() const { return pemFile_; }
+
+ private:
+  SelfSignedCert() = default;
+  X509* cert_ = nullptr;
+  EVP_PKEY* key_ = nullptr;
+  std::string folder_;
+  std::string pemFile_;
+};
+
+}  // namespace testservice

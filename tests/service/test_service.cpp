@@ -1,0 +1,197 @@
+#include "tests/service/test_service.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "tests/service/self_signed_cert.h"
+
+namespace testservice {
+
+namespace {
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+}  // namespace
+
+std::string RecordedRequest::Header(std::string_view name) const {
+  for (const auto& [key, value] : headers)
+    if (EqualNoCase(key, name)) return value;
+  return {};
+}
+
+struct TestService::Impl {
+  Scheme scheme;
+  std::unique_ptr<SelfSignedCert> cert;
+  std::unique_ptr<httplib::Server> server;
+  std::thread thread;
+  std::atomic<bool> loopEnded{false};
+  int port = 0;
+
+  mutable std::mutex mutex;  // guards everything below
+  std::condition_variable wake;
+  bool stopping = false;
+  std::map<std::pair<std::string, std::string>, Handler> routes;  // (method, path)
+  std::map<std::string, Fault> faults;
+  std::vector<RecordedRequest> requests;
+
+  // Sleeps for d (at most kMaxStall); false when the service stops first.
+  bool Stall(std::chrono::milliseconds d) {
+    std::unique_lock lock(mutex);
+    return !wake.wait_for(lock, std::min(d, kMaxStall), [this] { return stopping; });
+  }
+
+  void Serve(const httplib::Request& req, httplib::Response& res);
+};
+
+void TestService::Impl::Serve(const httplib::Request& req, httplib::Response& res) {
+  RecordedRequest rec;
+  rec.method = req.method;
+  const std::size_t q = req.target.find('?');
+  rec.path = req.target.substr(0, q);
+  if (q != std::string::npos) rec.query = req.target.substr(q + 1);
+  rec.body = req.body;
+  for (const auto& [key, value] : req.headers) rec.headers.emplace_back(key, value);
+
+  Handler handler;
+  Fault fault;
+  {
+    std::lock_guard lock(mutex);
+    requests.push_back(rec);
+    if (auto it = routes.find({rec.method, rec.path}); it != routes.end()) handler = it->second;
+    if (auto it = faults.find(rec.path); it != faults.end()) fault = it->second;
+  }
+
+  Reply reply;
+  if (fault.status != 0) {
+    reply.status = fault.status;
+  } else if (handler) {
+    reply = handler(rec);
+  } else {
+    reply.status = 404;
+    reply.body = "not found";
+  }
+  if (fault.stallAfter < 0 && fault.stall.count() > 0 && !Stall(fault.stall)) return;
+
+  res.status = reply.status;
+  for (const auto& [key, value] : reply.headers) res.set_header(key, value);
+  if (fault.stallAfter < 0 && fault.cutAfter < 0) {
+    res.set_content(reply.body, reply.contentType);
+    return;
+  }
+  // Send the body through a provider, so that it can pause or stop part way.
+  auto body = std::make_shared<std::string>(std::move(reply.body));
+  res.set_content_provider(body->size(), reply.contentType,
+                           [this, body, fault](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                             std::size_t pos = offset;
+                             auto sendTo = [&](std::size_t end) {
+                               end = std::min(end, body->size());
+                               if (end <= pos) return true;
+                               const bool ok = sink.write(body->data() + pos, end - pos);
+                               pos = end;
+                               return ok;
+                             };
+                             if (fault.stallAfter >= 0) {
+                               if (!sendTo(static_cast<std::size_t>(fault.stallAfter))) return false;
+                               if (!Stall(fault.stall)) return false;
+                             }
+                             if (fault.cutAfter >= 0) {
+                               sendTo(static_cast<std::size_t>(fault.cutAfter));
+                               return false;  // closes the connection short of the announced length
+                             }
+                             return sendTo(body->size());
+                           });
+}
+
+TestService::TestService(Scheme scheme) : impl_(std::make_unique<Impl>()) { impl_->scheme = scheme; }
+
+TestService::~TestService() { Stop(); }
+
+bool TestService::Start() {
+  Impl& s = *impl_;
+  if (s.server) return true;
+  if (s.scheme == Scheme::Https) {
+    s.cert = SelfSignedCert::Make();
+    if (!s.cert) return false;
+    s.server = std::make_unique<httplib::SSLServer>(s.cert->Certificate(), s.cert->Key());
+  } else {
+    s.server = std::make_unique<httplib::Server>();
+  }
+  if (!s.server->is_valid()) return false;
+  s.server->set_keep_alive_max_count(1);
+  s.server->set_read_timeout(2, 0);
+  auto serve = [&s](const httplib::Request& req, httplib::Response& res) { s.Serve(req, res); };
+  s.server->Get(".*", serve);
+  s.server->Post(".*", serve);
+  s.port = s.server->bind_to_any_port("127.0.0.1");
+  if (s.port <= 0) return false;
+  s.thread = std::thread([&s] {
+    s.server->listen_after_bind();
+    s.loopEnded = true;
+  });
+  while (!s.server->is_running() && !s.loopEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return !s.loopEnded;
+}
+
+void TestService::Stop() {
+  Impl& s = *impl_;
+  {
+    std::lock_guard lock(s.mutex);
+    s.stopping = true;
+  }
+  s.wake.notify_all();
+  if (s.thread.joinable()) {
+    // stop() only takes effect once the server loop runs.
+    while (!s.server->is_running() && !s.loopEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    s.server->stop();
+    s.thread.join();
+  }
+}
+
+int TestService::Port() const { return impl_->port; }
+
+std::string TestService::BaseUrl() const {
+  return std::string(impl_->scheme == Scheme::Https ? "https" : "http") + "://127.0.0.1:" + std::to_string(impl_->port);
+}
+
+std::string TestService::CaFile() const { return impl_->cert ? impl_->cert->PemFile() : std::string(); }
+
+void TestService::Route(std::string method, std::string path, Handler handler) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->routes[{std::move(method), std::move(path)}] = std::move(handler);
+}
+
+void TestService::SetFault(std::string path, Fault fault) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->faults[std::move(path)] = fault;
+}
+
+void TestService::ClearFault(const std::string& path) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->faults.erase(path);
+}
+
+std::vector<RecordedRequest> TestService::Requests() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->requests;
+}
+
+std::size_t TestService::RequestCount() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->requests.size();
+}
+
+void TestService::ClearRequests() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->requests.clear();
+}
+
+}  // namespace testservice

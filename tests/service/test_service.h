@@ -1,0 +1,93 @@
+// A real HTTP (or HTTPS) server on 127.0.0.1 for tests: it listens on a
+// free port, answers the routes a test registers, records every request it
+// receives, and can be told per path to fail, stall or cut an answer short.
+//
+// Threading: the server answers on threads of its own. Route, SetFault,
+// Requests and the other members may be called from any thread while it
+// runs; handlers run on the server's threads and must be thread-safe.
+// Stop() (or the destructor) wakes every stalled answer and joins the
+// server's threads.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace testservice {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+struct RecordedRequest {
+  std::string method;  // "GET", "POST", ...
+  std::string path;    // as sent, up to the "?" (a proxy sees the whole URL)
+  std::string query;   // as sent, after the "?"; "" without one
+  std::string body;
+  HeaderList headers;
+  // The first header of that name (compared without case); "" when absent.
+  std::string Header(std::string_view name) const;
+};
+
+struct Reply {
+  Reply() = default;
+  Reply(int status_, std::string body_, HeaderList headers_ = {})
+      : status(status_), body(std::move(body_)), headers(std::move(headers_)) {}
+
+  int status = 200;
+  std::string body;
+  std::string contentType = "text/plain";
+  HeaderList headers;
+};
+
+using Handler = std::function<Reply(const RecordedRequest&)>;
+
+// Stalls are cut to this length, so a forgotten stall cannot hang a test.
+inline constexpr std::chrono::milliseconds kMaxStall{30000};
+
+struct Fault {
+  int status = 0;                      // answer with this status and no body instead
+  std::chrono::milliseconds stall{0};  // wait this long ...
+  long stallAfter = -1;                // ... before answering (-1), or after this many body bytes
+  long cutAfter = -1;                  // announce the whole Content-Length, close after this many bytes
+};
+
+class TestService {
+ public:
+  enum class Scheme { Http, Https };
+  explicit TestService(Scheme scheme = Scheme::Http);
+  ~TestService();
+  TestService(const TestService&) = delete;
+  TestService& operator=(const TestService&) = delete;
+
+  // Binds 127.0.0.1 on a free port and serves in the background. For
+  // Https it first makes a self-signed certificate for 127.0.0.1 and
+  // localhost. False when it cannot.
+  bool Start();
+  void Stop();
+
+  int Port() const;
+  std::string BaseUrl() const;  // "http://127.0.0.1:<port>" or "https://..."
+  // Https: the PEM file of the server's certificate, for the client's
+  // trusted authorities; "" for Http.
+  std::string CaFile() const;
+
+  // method "GET" or "POST"; path exact, without the query. Requests without
+  // a route get 404.
+  void Route(std::string method, std::string path, Handler handler);
+  void SetFault(std::string path, Fault fault);
+  void ClearFault(const std::string& path);
+
+  std::vector<RecordedRequest> Requests() const;
+  std::size_t RequestCount() const;
+  void ClearRequests();
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace testservice
