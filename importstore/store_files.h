@@ -1,0 +1,68 @@
+// Where the point store keeps its files, and the data files themselves.
+//
+//   <save>/import.idx                     the text index (store_index.h)
+//   <save>/<primary %04d>/<mesh %06d>.dat  point records of one mesh, back to
+//                                          back, no header
+//   <save>/<primary %04d>/<point id>/      files attached to one point
+//
+// Stateless helpers; thread-safe as far as the file system is.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "importstore/stowen_records.h"
+
+namespace stowen {
+
+constexpr std::size_t kRecordSize = sizeof(tagSREGPOINTDATA);
+
+// The six-digit regional mesh code (primary and secondary mesh of JIS X
+// 0410) of a position in milliseconds of arc, by the store's own double
+// arithmetic. -1 for a position outside 100-200 degrees east and 0-66.6
+// degrees north, which has no six-digit code.
+std::int32_t CalcStoreMeshCode(std::int32_t lon, std::int32_t lat);
+constexpr std::int32_t PrimaryMesh(std::int32_t mesh) { return mesh / 100; }
+
+// True for 32 hexadecimal digits: the only form a point id may take, since
+// it names the point's attachment folder.
+bool IsPointId(std::string_view id);
+// The id field of a record (at most 32 bytes, up to its NUL).
+std::string_view RecordId(const tagSREGPOINTDATA& rec);
+// The length of a NUL-terminated argument, looking at most at max + 1 bytes.
+std::size_t BoundedLength(const char* s, std::size_t max);
+
+std::string SaveFolderPath(std::string_view appData);
+std::string MeshFolderPath(std::string_view save, std::int32_t primary);
+std::string DataFilePath(std::string_view save, std::int32_t mesh);
+// The attachment folder of a point, with its final separator.
+std::string AttachFolderPath(std::string_view save, std::int32_t primary, std::string_view id);
+// True when `folder` is exactly the attachment folder of point `id` in one
+// of the store's mesh folders: the only folders the store ever deletes.
+bool IsOwnAttachFolder(std::string_view save, std::string_view folder, std::string_view id);
+// Both separators and a final separator ignored.
+bool SamePath(std::string_view a, std::string_view b);
+
+// Reads the whole records of a data file (a trailing part record is left
+// out): 0, 2 when it cannot be opened, 3 when it is empty.
+long ReadDataFile(const std::string& path, std::vector<tagSREGPOINTDATA>& out);
+
+// Copies every plain file of `from` into `to` under its own name, replacing
+// an existing one. False at the first failure (or when `from` cannot be
+// listed).
+bool CopyFolderFiles(std::string_view from, std::string_view to);
+
+// The walk of the store: the data files "<save>/NNNN/NNNNNN.dat" whose mesh
+// lies in the primary mesh of their folder, by ascending mesh code. Other
+// names (attachment folders, temporary files, "x.dat.bak") are not taken.
+// False when the save folder cannot be listed.
+bool ListDataFiles(std::string_view save, std::vector<std::int32_t>& meshes);
+// The two levels of that walk: the primary mesh folders of the save folder,
+// and the data files of one of them (ascending). False when the folder
+// cannot be listed.
+bool ListPrimaryFolders(std::string_view save, std::vector<std::int32_t>& primaries);
+bool ListMeshFolder(std::string_view save, std::int32_t primary, std::vector<std::int32_t>& meshes);
+
+}  // namespace stowen

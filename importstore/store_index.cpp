@@ -1,0 +1,176 @@
+#include "importstore/store_index.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "platform/text/text.h"
+
+namespace stowen {
+namespace {
+
+constexpr std::string_view kTotalPrefix = "TotalNum=";
+constexpr std::string_view kFilePrefix = "File=";
+constexpr std::size_t kPointLineLength = 39;  // 32-digit id, ',', 6-digit mesh
+
+// The leading integer of s, as atoi reads it (0 when there is none).
+std::int32_t LeadingInt(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  if (i < s.size() && s[i] == '+') ++i;
+  std::int32_t value = 0;
+  std::from_chars(s.data() + i, s.data() + s.size(), value);
+  return value;
+}
+
+// "name,count,time,mode,expiry" after "File=".
+IndexFile ParseFileLine(std::string_view rest) {
+  IndexFile f;
+  std::size_t comma = rest.find(',');
+  f.name = std::string(rest.substr(0, comma));
+  std::int32_t* fields[] = {&f.count, &f.time, &f.keepMode, &f.expiry};
+  for (std::int32_t* field : fields) {
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+    comma = rest.find(',');
+    *field = LeadingInt(rest.substr(0, comma));
+  }
+  return f;
+}
+
+void AppendInt(std::string& out, std::int64_t v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+}  // namespace
+
+StoreIndex ParseIndex(std::string_view text) {
+  StoreIndex index;
+  bool first = true;
+  while (!text.empty()) {
+    std::size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (first) {
+      // The count stands after the nine characters of "TotalNum=" (at most 14).
+      first = false;
+      if (line.size() > kTotalPrefix.size()) index.total = LeadingInt(line.substr(kTotalPrefix.size(), 14));
+      continue;
+    }
+    if (line.substr(0, kFilePrefix.size()) == kFilePrefix) {
+      index.files.push_back(ParseFileLine(line.substr(kFilePrefix.size())));
+    } else if (index.files.empty()) {
+      continue;  // nothing before the first file line belongs to a file
+    } else if (line.find(':') != std::string_view::npos) {
+      if (index.files.back().style.empty()) index.files.back().style = std::string(line);
+    } else if (line.size() == kPointLineLength && line[32] == ',') {
+      IndexPoint p;
+      std::memcpy(p.id.data(), line.data(), p.id.size());
+      p.mesh = LeadingInt(line.substr(33));
+      index.files.back().points.push_back(p);
+    }
+  }
+  return index;
+}
+
+std::string RenderIndex(const StoreIndex& index) {
+  std::size_t size = 32;
+  for (const IndexFile& f : index.files) size += f.name.size() + f.style.size() + 64 + f.points.size() * 41;
+  std::string out;
+  out.reserve(size);
+  out += kTotalPrefix;
+  AppendInt(out, index.total);
+  out += "\r\n";
+  for (const IndexFile& f : index.files) {
+    out += kFilePrefix;
+    out += f.name;
+    for (std::int32_t v : {f.count, f.time, f.keepMode, f.expiry}) {
+      out += ',';
+      AppendInt(out, v);
+    }
+    out += "\r\n";
+    if (!f.style.empty()) out += f.style + "\r\n";
+    for (const IndexPoint& p : f.points) {
+      out.append(p.id.data(), p.id.size());
+      out += ',';
+      out += MeshText(p.mesh);
+      out += "\r\n";
+    }
+  }
+  return out;
+}
+
+std::string EncodeFileName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c == ',') c = '*';  // neither byte can be the trail byte of a CP932 character
+  return out;
+}
+
+std::string DecodeFileName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c == '*') c = ',';
+  return out;
+}
+
+int FindFileExact(const StoreIndex& index, std::string_view encoded) {
+  for (std::size_t i = 0; i < index.files.size(); ++i)
+    if (index.files[i].name == encoded) return static_cast<int>(i);
+  return -1;
+}
+
+int FindFileNoCase(const StoreIndex& index, std::string_view encoded) {
+  for (std::size_t i = 0; i < index.files.size(); ++i)
+    if (plat::text::EqualsNoCase(index.files[i].name, encoded)) return static_cast<int>(i);
+  return -1;
+}
+
+PointRef FindPoint(const StoreIndex& index, std::string_view id) {
+  if (id.size() != sizeof(PointId)) return {};
+  for (std::size_t f = 0; f < index.files.size(); ++f) {
+    const std::vector<IndexPoint>& points = index.files[f].points;
+    for (std::size_t p = 0; p < points.size(); ++p)
+      if (std::memcmp(points[p].id.data(), id.data(), sizeof(PointId)) == 0)
+        return {static_cast<int>(f), static_cast<int>(p)};
+  }
+  return {};
+}
+
+std::string MakeStyleLine(std::int32_t lineWidth, std::int32_t color) {
+  std::string out;
+  AppendInt(out, lineWidth);
+  out += ':';
+  AppendInt(out, color & 0xFF);
+  out += '/';
+  AppendInt(out, (color >> 8) & 0xFF);
+  out += '/';
+  AppendInt(out, (color >> 16) & 0xFF);
+  return out;
+}
+
+void ParseStyleLine(std::string_view style, std::int32_t& lineWidth, std::int32_t& color) {
+  std::size_t colon = style.find(':');
+  std::int32_t width = LeadingInt(style.substr(0, colon));
+  lineWidth = (width == 0 || width == 1) ? width : -1;
+  std::int32_t rgb[3] = {0, 0, 0};
+  std::string_view rest = colon == std::string_view::npos ? std::string_view() : style.substr(colon + 1);
+  for (std::int32_t& c : rgb) {
+    std::size_t slash = rest.find('/');
+    c = LeadingInt(rest.substr(0, slash)) & 0xFF;
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+  }
+  color = rgb[0] | (rgb[1] << 8) | (rgb[2] << 16);
+}
+
+std::string MeshText(std::int32_t mesh) {
+  char buf[16];
+  auto r = std::to_chars(buf, buf + sizeof buf, mesh);
+  std::string digits(buf, r.ptr);
+  if (mesh >= 0 && digits.size() < 6) digits.insert(0, 6 - digits.size(), '0');
+  return digits;
+}
+
+}  // namespace stowen

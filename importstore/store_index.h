@@ -1,0 +1,72 @@
+// The text index "import.idx" of the point store, parsed into blocks.
+//
+// The file is CP932 text with CR LF line ends:
+//   TotalNum=<stored points>
+//   File=<name with ',' written as '*'>,<points>,<file time>,<keep mode>,<expiry>
+//   <line width>:<r>/<g>/<b>          (kind-2 files only: the style line)
+//   <32-digit point id>,<6-digit mesh code>   (one per point, 39 characters)
+// A line is recognised by its form; lines of no known form are dropped when
+// the index is written again. Not thread-safe: the engine's lock guards it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stowen {
+
+using PointId = std::array<char, 32>;
+
+struct IndexPoint {
+  PointId id;
+  std::int32_t mesh;
+};
+
+struct IndexFile {
+  std::string name;  // as written in the index (',' stored as '*')
+  std::int32_t count = 0;
+  std::int32_t time = 0;
+  std::int32_t keepMode = 0;
+  std::int32_t expiry = 0;
+  std::string style;  // the style line without CR LF; empty when none
+  std::vector<IndexPoint> points;
+};
+
+struct StoreIndex {
+  std::int32_t total = 0;
+  std::vector<IndexFile> files;  // in the order the files were registered
+};
+
+// Parses a whole index text. Point lines before the first file line have no
+// file and are dropped.
+StoreIndex ParseIndex(std::string_view text);
+std::string RenderIndex(const StoreIndex& index);
+
+// A file name as the index writes it (',' as '*'), and back.
+std::string EncodeFileName(std::string_view name);
+std::string DecodeFileName(std::string_view name);
+
+// The block whose name equals `encoded` exactly; -1 when none.
+int FindFileExact(const StoreIndex& index, std::string_view encoded);
+// The first block whose name equals `encoded` ignoring ASCII case; -1 when none.
+int FindFileNoCase(const StoreIndex& index, std::string_view encoded);
+
+struct PointRef {
+  int file = -1;
+  int point = -1;
+  explicit operator bool() const { return file >= 0; }
+};
+// The first point line with exactly this id.
+PointRef FindPoint(const StoreIndex& index, std::string_view id);
+
+// The style line of a kind-2 file and its reading back: line width flag
+// (0 and 1 kept, any other number -1) and colour 0x00BBGGRR.
+std::string MakeStyleLine(std::int32_t lineWidth, std::int32_t color);
+void ParseStyleLine(std::string_view style, std::int32_t& lineWidth, std::int32_t& color);
+
+// Six-digit mesh code as the point lines write it.
+std::string MeshText(std::int32_t mesh);
+
+}  // namespace stowen

@@ -1,0 +1,76 @@
+// One change of the point store, made all or nothing.
+//
+// A change stages the new records of every data file it touches, then
+// Commit writes them (each file replaced atomically; an emptied file is
+// deleted) and after them the index. When any write fails, the files
+// already written get their old content back and the attachment folders
+// made for the change are removed, so a failed change leaves no record
+// without an index line and loses no point. Folders of removed points are
+// deleted only after the index is written.
+//
+// Used by one thread at a time (the engine's lock).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "importstore/stowen_records.h"
+
+namespace stowen {
+
+using IdSet = std::unordered_set<std::string_view>;
+
+class StoreTxn {
+ public:
+  explicit StoreTxn(std::string saveFolder) : save_(std::move(saveFolder)) {}
+  ~StoreTxn();  // a change never committed is abandoned
+  StoreTxn(const StoreTxn&) = delete;
+  StoreTxn& operator=(const StoreTxn&) = delete;
+
+  // The records of a mesh's data file as the change will leave them, read
+  // on first use (a missing or empty file has none). 2 when the file exists
+  // but cannot be read.
+  long Records(std::int32_t mesh, std::vector<tagSREGPOINTDATA>*& out);
+  // Removes the records whose id is in `ids` from a mesh's data file, the
+  // others kept in their order. With noteFolders, each removed record's
+  // attachment folder is noted for deletion after the commit when it is the
+  // point's own folder in the store.
+  long RemoveRecords(std::int32_t mesh, const IdSet& ids, bool noteFolders);
+
+  // An attachment folder made for this change: removed on failure.
+  void NoteCreatedFolder(std::string folder) { created_.push_back(std::move(folder)); }
+  // A folder to delete once the change is written.
+  void NoteFolderToDelete(std::string folder) { toDelete_.push_back(std::move(folder)); }
+  const std::vector<std::string>& FoldersToDelete() const { return toDelete_; }
+  void KeepFolder(const std::string& folder);  // drops it from the deletions
+
+  // Writes the data files and then (when indexText is given) the index.
+  // On failure everything is undone and the code returned: 4 for a failed
+  // write, 0x2000004 for a data file that cannot be deleted.
+  long Commit(const std::string& indexPath, const std::string* indexText);
+  // Deletes the noted folders; false when one of them could not be deleted.
+  bool DeleteNotedFolders();
+
+ private:
+  struct Staged {
+    std::string path;
+    bool existed = false;
+    std::string original;
+    std::vector<tagSREGPOINTDATA> records;
+  };
+  long CommitFiles(const std::string& indexPath, const std::string* indexText, std::vector<const Staged*>& written);
+  void Restore(const std::vector<const Staged*>& written);
+  void Abandon();  // removes the folders made for the change
+
+  std::string save_;
+  std::map<std::int32_t, Staged> files_;  // by mesh code: written in that order
+  std::vector<std::string> created_;
+  std::vector<std::string> toDelete_;
+  bool committed_ = false;
+};
+
+}  // namespace stowen

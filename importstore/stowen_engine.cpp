@@ -1,0 +1,212 @@
+// The engine's life cycle, its announced header and the per-point and
+// per-file lookups. Registration, updates and deletion are in
+// stowen_write.cpp and stowen_delete.cpp, the searches in stowen_search.cpp
+// and stowen_rect.cpp.
+#include "importstore/stowen_engine.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "importstore/folder_helpers.h"
+#include "importstore/store_files.h"
+#include "importstore/store_txn.h"
+#include "platform/fs/fs.h"
+#include "platform/text/text.h"
+
+using namespace stowen;
+
+CStowenEngine::CStowenEngine() = default;
+
+CStowenEngine::~CStowenEngine() { Terminate(); }
+
+long CStowenEngine::Initialize() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return Guarded([&] { return DoInitialize(); });
+}
+
+long CStowenEngine::DoInitialize() {
+  initialised_ = true;
+  dateBlock_ = {};
+  dateCount_ = 0;
+  nameSlots_ = {};
+  nameTable_ = {};
+  header_ = {};
+  haveIndex_ = false;
+  index_ = {};
+  limit_ = 10000;
+  if (long rc = DoSetSavePath(); rc != kOk) return rc;
+  if (!plat::fs::Exists(indexPath_) && !plat::fs::WriteFileAtomic(indexPath_, "")) return kErrOpen;
+  std::string text;
+  if (!plat::fs::ReadFile(indexPath_, text)) return kErrOpen;
+  if (!text.empty()) {
+    index_ = ParseIndex(text);
+    haveIndex_ = true;
+  }
+  return kOk;
+}
+
+long CStowenEngine::SetSavePath() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return Guarded([&] { return DoSetSavePath(); });
+}
+
+long CStowenEngine::DoSetSavePath() {
+  saveFolder_.clear();
+  indexPath_.clear();
+  std::string appData = plat::fs::RootFolder(plat::fs::Root::AppData);
+  if (appData.empty()) return kErrSaveFolder;
+  std::string save = SaveFolderPath(appData);
+  if (!pn::folders::MakeFolderPath(save, 0)) return kErrSaveFolder;
+  saveFolder_ = save;
+  indexPath_ = plat::fs::Join(save, "import.idx");
+  return kOk;
+}
+
+long CStowenEngine::Terminate() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  DropBlocks();
+  haveIndex_ = false;
+  index_ = {};
+  return kOk;
+}
+
+long CStowenEngine::ClearInfo() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  DropBlocks();
+  return kOk;
+}
+
+void CStowenEngine::DropBlocks() {
+  dateBlock_ = {};
+  dateCount_ = 0;
+  genreBlock_ = {};
+  nameSlots_ = {};
+  nameTable_ = {};
+  header_ = {};
+}
+
+long CStowenEngine::SetLimitNum(int limit) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  limit_ = limit;
+  return kOk;
+}
+
+bool CStowenEngine::IndexFileHasText() const { return plat::fs::FileSize(indexPath_) > 0; }
+
+long CStowenEngine::SetFileInfo(const tagSHEADERINFO* header) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!initialised_) return kErrNotInit;
+  if (!header) return kErrBadArg;
+  header_ = *header;
+  if (!haveIndex_) return kOk;
+  return Guarded([&] {
+    std::string name = EncodeFileName({header->fileName, ::strnlen(header->fileName, sizeof header->fileName)});
+    for (const IndexFile& f : index_.files)
+      if (f.name == name && f.time == header->fileTime) return kErrDuplicateFile;
+    return kOk;
+  });
+}
+
+long CStowenEngine::GetFileInfo(const char* fileName, tagSHEADERINFO* out) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!initialised_) return kErrNotInit;
+  if (!fileName || !out) return kErrBadArg;
+  if (!haveIndex_) return kErrNoIndex;
+  return Guarded([&] {
+    int f = FindFileExact(index_, EncodeFileName(fileName));
+    if (f < 0) return kErrNoIndex;
+    *out = {};
+    plat::text::CopyToField(out->fileName, sizeof out->fileName, fileName);
+    const IndexFile& file = index_.files[f];
+    if (!file.style.empty()) {
+      out->kind = 2;
+      ParseStyleLine(file.style, out->lineWidth, out->lineColor);
+    }
+    return kOk;
+  });
+}
+
+long CStowenEngine::GetOrigFileList(char*** names, int* n) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!initialised_) return kErrNotInit;
+  if (!names || !n) return kErrBadArg;
+  if (!haveIndex_) return kErrNoIndex;
+  DropBlocks();
+  long rc = Guarded([&] {
+    // Slots come in groups of 50, as the table has always grown.
+    std::size_t slots = (index_.files.size() / 50 + 1) * 50;
+    nameSlots_.assign(slots, {});
+    nameTable_.resize(slots);
+    for (std::size_t i = 0; i < slots; ++i) nameTable_[i] = nameSlots_[i].data();
+    for (std::size_t i = 0; i < index_.files.size(); ++i)
+      plat::text::CopyToField(nameSlots_[i].data(), nameSlots_[i].size(), DecodeFileName(index_.files[i].name));
+    return kOk;
+  });
+  if (rc != kOk) {
+    DropBlocks();
+    *n = 0;
+    return rc;
+  }
+  *names = nameTable_.data();
+  *n = static_cast<int>(index_.files.size());
+  return kOk;
+}
+
+long CStowenEngine::CheckId(const char* id, PointRef& ref) const {
+  if (!initialised_) return kErrNotInit;
+  if (!id || !IsPointId({id, BoundedLength(id, 32)})) return kErrBadArg;
+  if (!haveIndex_) return kErrNoIndex;
+  ref = FindPoint(index_, {id, 32});
+  return ref ? kOk : kErrNoId;
+}
+
+long CStowenEngine::GetPointDetails(const char* id, tagSREGPOINTDATA* out) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (initialised_ && !out) return kErrBadArg;
+  PointRef ref;
+  if (long rc = CheckId(id, ref); rc != kOk) return rc;
+  return Guarded([&] {
+    std::vector<tagSREGPOINTDATA> records;
+    const std::int32_t mesh = index_.files[ref.file].points[ref.point].mesh;
+    if (long rc = ReadDataFile(DataFilePath(saveFolder_, mesh), records); rc != kOk) return rc;
+    for (const tagSREGPOINTDATA& r : records)
+      if (RecordId(r) == std::string_view(id, 32)) {
+        *out = r;
+        return kOk;
+      }
+    return kErrNoId;  // listed in the index but missing from its data file
+  });
+}
+
+long CStowenEngine::ChangeIcon(const char* id, int icon) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return Guarded([&] { return DoRewriteRecord(id, nullptr, icon, static_cast<std::int32_t>(std::time(nullptr))); });
+}
+
+// Rewrites one record in place in its data file, dated `now`: with the
+// replacement record (an update within the same mesh) or with a new icon id.
+long CStowenEngine::DoRewriteRecord(const char* id, const tagSREGPOINTDATA* replacement, int icon,
+                                    std::int32_t now) {
+  PointRef ref;
+  if (long rc = CheckId(id, ref); rc != kOk) return rc;
+  const std::int32_t mesh = index_.files[ref.file].points[ref.point].mesh;
+  StoreTxn txn(saveFolder_);
+  std::vector<tagSREGPOINTDATA>* records = nullptr;
+  if (long rc = txn.Records(mesh, records); rc != kOk) return rc;
+  for (tagSREGPOINTDATA& r : *records) {
+    if (RecordId(r) != std::string_view(id, 32)) continue;
+    if (replacement) r = *replacement;
+    else r.iconId = icon;
+    r.date = now;
+    return txn.Commit(indexPath_, nullptr);
+  }
+  return kErrNoId;
+}
+
+long CStowenEngine::CommitIndex(StoreTxn& txn, StoreIndex&& next) {
+  std::string text = RenderIndex(next);
+  if (long rc = txn.Commit(indexPath_, &text); rc != kOk) return rc;
+  index_ = std::move(next);
+  haveIndex_ = true;
+  return kOk;
+}

@@ -1,0 +1,118 @@
+// The engine of the imported-point store: the index "import.idx" and the
+// mesh data files under the application data folder, and the searches over
+// them (layout in store_files.h and store_index.h).
+//
+// Threads: the library keeps one engine for the process, shared by every
+// CStowen object; the program's GUI thread and the map control's drawing and
+// image threads call it. Every operation takes the engine's one lock for its
+// whole run. Blocks handed out by pointer (the keyword result and the file
+// name table) stay valid until the next operation that drops result blocks
+// (any search but the rectangle search, GetOrigFileList, ClearInfo,
+// Terminate, Initialize): their caller reads them before giving control back.
+// The rectangle search leaves the engine's blocks and the announced header
+// alone, so a drawing thread cannot pull them from under the GUI thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "importstore/stowen_records.h"
+#include "importstore/store_index.h"
+#include "platform/draw/geometry_types.h"
+
+namespace stowen {
+class StoreTxn;
+}
+
+class CStowenEngine {
+ public:
+  CStowenEngine();
+  ~CStowenEngine();  // runs Terminate
+  CStowenEngine(const CStowenEngine&) = delete;
+  CStowenEngine& operator=(const CStowenEngine&) = delete;
+
+  long Initialize();
+  long Terminate();
+  long SetSavePath();
+  long SetLimitNum(int limit);
+  long SetFileInfo(const tagSHEADERINFO* header);
+  long RegistData(tagSREGPOINTDATA* points, int n, int* registered);
+  long UpdateData(const char* id, tagSREGPOINTDATA* point);
+  long DeleteData(const char* id);
+  long DeleteDatas(const char* ids, int n);
+  long DeleteDatas(const char* fileName);
+  long DeleteExpiredFiles(long now, bool checkZero);
+  long GetPointDetails(const char* id, tagSREGPOINTDATA* out);
+  long ChangeIcon(const char* id, int icon);
+  long GetFileInfo(const char* fileName, tagSHEADERINFO* out);
+  long GetOrigFileList(char*** names, int* n);
+  long ClearInfo();
+
+  long SearchByDate(long from, long to, int* n);
+  long SearchByDate(long time, int before, int* n);
+  long SearchByOrigFileName(const char* fileName, int* n);
+  long GetSearchResult(int index, tagSREGPOINTDATA* out);
+  long SearchGenreByKeyword(const char* keywords, int* n, tagSREGGENREDATA** out);
+  // The block is allocated with std::malloc; the caller releases it with std::free.
+  long SearchByRect(POINT corner1, POINT corner2, tagSREGRECTDATA** out, int* n);
+
+ private:
+  enum class Walk { All, DateRange, Keywords };
+  struct WalkFilter {
+    Walk mode = Walk::All;
+    long from = 0, to = 0;
+    std::vector<std::string> keywords;
+  };
+
+  long DoInitialize();
+  long DoSetSavePath();
+  long DoRegist(tagSREGPOINTDATA* points, int n, int* registered);
+  long TakeAttachments(tagSREGPOINTDATA& rec, std::int32_t primary, stowen::StoreTxn& txn);
+  long DoUpdate(const char* id, tagSREGPOINTDATA* point);
+  long DoDeleteOne(const char* id);
+  long DoDeleteIds(const std::vector<stowen::PointId>& ids);
+  long DoDeleteFile(int file);
+  long DoExpire(long now);
+  long DoRewriteRecord(const char* id, const tagSREGPOINTDATA* replacement, int icon, std::int32_t now);
+  long DoDateRange(long from, long to, int* n);
+  long DoSearchFile(const char* fileName, int* n);
+  long DoSearchKeywords(const char* keywords, int* n, tagSREGGENREDATA** out);
+  long DoSearchRect(POINT c1, POINT c2, tagSREGRECTDATA** out, int* n);
+
+  // Checks of the index operations, in order: initialised, id argument,
+  // index present, id listed. Fills ref on success.
+  long CheckId(const char* id, stowen::PointRef& ref) const;
+  // Writes the index (after the staged data files) and keeps it on success.
+  long CommitIndex(stowen::StoreTxn& txn, stowen::StoreIndex&& next);
+  long ScanDatFiles(const WalkFilter& filter, const std::function<void(const tagSREGPOINTDATA&)>& take);
+  bool IndexFileHasText() const;
+  void DropBlocks();
+  // Runs one operation: a failed allocation becomes code 16.
+  template <typename F>
+  static long Guarded(F&& f) {
+    try {
+      return f();
+    } catch (const std::bad_alloc&) {
+      return stowen::kErrMemory;
+    }
+  }
+
+  std::mutex mutex_;
+  bool initialised_ = false;
+  std::string saveFolder_;
+  std::string indexPath_;
+  tagSHEADERINFO header_{};
+  bool haveIndex_ = false;  // the index text is present (import.idx not empty)
+  stowen::StoreIndex index_;
+  int limit_ = 10000;
+  std::vector<tagSREGPOINTDATA> dateBlock_;
+  int dateCount_ = 0;
+  std::vector<tagSREGGENREDATA> genreBlock_;
+  std::vector<std::array<char, 261>> nameSlots_;
+  std::vector<char*> nameTable_;
+};

@@ -1,0 +1,138 @@
+// The searches that fill the engine's blocks: by date, by imported file and
+// by keyword, over the walk of the store's data files.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <unordered_map>
+
+#include "importstore/search_records.h"
+#include "importstore/store_files.h"
+#include "importstore/stowen_engine.h"
+
+using namespace stowen;
+
+long CStowenEngine::ScanDatFiles(const WalkFilter& filter, const std::function<void(const tagSREGPOINTDATA&)>& take) {
+  std::vector<std::int32_t> meshes;
+  if (!ListDataFiles(saveFolder_, meshes)) return kErrListFolder;
+  std::vector<tagSREGPOINTDATA> records;
+  for (std::int32_t mesh : meshes) {
+    if (long rc = ReadDataFile(DataFilePath(saveFolder_, mesh), records); rc != kOk) return rc;
+    for (const tagSREGPOINTDATA& r : records) {
+      bool match = filter.mode == Walk::All ||
+                   (filter.mode == Walk::DateRange && filter.from < r.date && r.date < filter.to) ||
+                   (filter.mode == Walk::Keywords && MatchesKeywords(r, filter.keywords));
+      if (match) take(r);
+    }
+  }
+  return kOk;
+}
+
+long CStowenEngine::SearchByDate(long from, long to, int* n) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return Guarded([&] { return DoDateRange(from, to, n); });
+}
+
+long CStowenEngine::DoDateRange(long from, long to, int* n) {
+  if (!initialised_) return kErrNotInit;
+  if (!n || to < from) return kErrBadArg;
+  DropBlocks();
+  WalkFilter filter;
+  filter.mode = (from == 0 && to == 0) ? Walk::All : Walk::DateRange;
+  filter.from = from;
+  filter.to = to;
+  long rc = ScanDatFiles(filter, [&](const tagSREGPOINTDATA& r) { dateBlock_.push_back(r); });
+  std::stable_sort(dateBlock_.begin(), dateBlock_.end(),
+                   [](const tagSREGPOINTDATA& a, const tagSREGPOINTDATA& b) { return a.date > b.date; });
+  dateCount_ = static_cast<int>(dateBlock_.size());
+  *n = dateCount_;
+  return rc;
+}
+
+long CStowenEngine::SearchByDate(long time, int before, int* n) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!initialised_) return kErrNotInit;
+  if (!n) return kErrBadArg;
+  return Guarded([&] {
+    long rc = before ? DoDateRange(0, time, n) : DoDateRange(time, INT_MAX, n);
+    if (rc != kOk) return rc;
+    std::stable_sort(dateBlock_.begin(), dateBlock_.end(), [](const tagSREGPOINTDATA& a, const tagSREGPOINTDATA& b) {
+      if (a.date != b.date) return a.date > b.date;
+      return std::strncmp(a.name, b.name, sizeof a.name) < 0;
+    });
+    return kOk;
+  });
+}
+
+long CStowenEngine::SearchByOrigFileName(const char* fileName, int* n) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!initialised_) return kErrNotInit;
+  if (!fileName || !n) return kErrBadArg;
+  if (!haveIndex_) return kErrNoIndex;
+  return Guarded([&] { return DoSearchFile(fileName, n); });
+}
+
+long CStowenEngine::DoSearchFile(const char* fileName, int* n) {
+  DropBlocks();
+  *n = 0;
+  const int f = FindFileExact(index_, EncodeFileName(fileName));
+  if (f < 0) return kErrNoIndex;
+  // Each run of point lines of one mesh reads its data file once.
+  std::vector<tagSREGPOINTDATA> records;
+  std::unordered_map<std::string_view, std::size_t> byId;
+  std::int32_t loaded = -1;
+  for (const IndexPoint& p : index_.files[f].points) {
+    if (p.mesh != loaded) {
+      byId.clear();
+      loaded = -1;
+      if (long rc = ReadDataFile(DataFilePath(saveFolder_, p.mesh), records); rc != kOk) return rc;
+      loaded = p.mesh;
+      for (std::size_t i = records.size(); i-- > 0;) byId[RecordId(records[i])] = i;  // first one wins
+    }
+    auto it = byId.find({p.id.data(), p.id.size()});
+    if (it == byId.end()) continue;  // listed, but missing from its data file
+    dateBlock_.push_back(records[it->second]);
+    *n = dateCount_ = static_cast<int>(dateBlock_.size());
+  }
+  return kOk;
+}
+
+long CStowenEngine::GetSearchResult(int index, tagSREGPOINTDATA* out) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!initialised_) return kErrNotInit;
+  if (!out) return kErrBadArg;
+  if (index < 0 || index >= dateCount_) return kErrBadArg;  // never outside the block
+  *out = dateBlock_[index];
+  return kOk;
+}
+
+long CStowenEngine::SearchGenreByKeyword(const char* keywords, int* n, tagSREGGENREDATA** out) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!initialised_) return kErrNotInit;
+  if (!keywords || !n || !out) return kErrBadArg;
+  return Guarded([&] { return DoSearchKeywords(keywords, n, out); });
+}
+
+long CStowenEngine::DoSearchKeywords(const char* keywords, int* n, tagSREGGENREDATA** out) {
+  DropBlocks();
+  // The block is zero-filled and grows by 1,000 records.
+  genreBlock_.resize(1000);
+  std::size_t count = 0;
+  WalkFilter filter;
+  filter.mode = Walk::Keywords;
+  filter.keywords = SplitKeywords(keywords);
+  long rc = kOk;
+  if (!filter.keywords.empty()) {
+    rc = ScanDatFiles(filter, [&](const tagSREGPOINTDATA& r) {
+      if (count == genreBlock_.size()) genreBlock_.resize(count + 1000);
+      ToGenreRecord(r, genreBlock_[count++]);
+    });
+  }
+  std::stable_sort(genreBlock_.begin(), genreBlock_.begin() + count,
+                   [](const tagSREGGENREDATA& a, const tagSREGGENREDATA& b) {
+                     int g = std::strncmp(a.genre, b.genre, sizeof a.genre);
+                     return g != 0 ? g < 0 : std::strncmp(a.subGenre, b.subGenre, sizeof a.subGenre) < 0;
+                   });
+  *n = static_cast<int>(count);
+  *out = genreBlock_.data();
+  return rc;
+}

@@ -1,0 +1,203 @@
+// Registration of an imported file's points and the update of one point.
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <numeric>
+
+#include "importstore/folder_helpers.h"
+#include "importstore/store_files.h"
+#include "importstore/store_txn.h"
+#include "importstore/stowen_engine.h"
+
+using namespace stowen;
+
+namespace {
+
+// Sorts the first m points (and their mesh codes) by mesh code in place,
+// moving each 3,784-byte record once along its permutation cycle.
+void SortByMesh(tagSREGPOINTDATA* points, std::vector<std::int32_t>& meshes, int m) {
+  std::vector<int> order(m);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return meshes[a] < meshes[b]; });
+  std::vector<bool> done(m, false);
+  for (int start = 0; start < m; ++start) {
+    if (done[start] || order[start] == start) continue;
+    tagSREGPOINTDATA rec = points[start];
+    std::int32_t mesh = meshes[start];
+    int to = start;
+    for (int from = order[to]; from != start; to = from, from = order[to]) {
+      points[to] = points[from];
+      meshes[to] = meshes[from];
+      done[to] = true;
+    }
+    points[to] = rec;
+    meshes[to] = mesh;
+    done[to] = true;
+  }
+}
+
+bool HasControlChar(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+void SetField(char* field, std::size_t size, std::string_view value) {
+  std::memset(field, 0, size);
+  std::memcpy(field, value.data(), std::min(value.size(), size - 1));
+}
+
+}  // namespace
+
+// Copies a point's attached files into its own folder in the store and
+// points the record at that folder. The folder is removed again when the
+// change fails.
+long CStowenEngine::TakeAttachments(tagSREGPOINTDATA& rec, std::int32_t primary, StoreTxn& txn) {
+  if (rec.attachFlag == 0) return kOk;
+  const std::string id(RecordId(rec));
+  const std::string dest = AttachFolderPath(saveFolder_, primary, id);
+  const std::string source(rec.attachFolder, ::strnlen(rec.attachFolder, sizeof rec.attachFolder));
+  if (!SamePath(source, dest)) {
+    const bool existed = pn::folders::PathExists(dest);
+    if (dest.size() >= sizeof rec.attachFolder || !pn::folders::MakeFolderPath(dest, 0)) return kErrSaveFolder;
+    if (!existed) txn.NoteCreatedFolder(dest);
+    if (!CopyFolderFiles(source, dest)) return kErrCopyAttach;
+  }
+  txn.KeepFolder(dest);  // an earlier import's point of this id hands its folder on
+  SetField(rec.attachFolder, sizeof rec.attachFolder, dest);
+  return kOk;
+}
+
+long CStowenEngine::RegistData(tagSREGPOINTDATA* points, int n, int* registered) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (registered) *registered = 0;
+  if (!initialised_) return kErrNotInit;
+  long rc = Guarded([&] { return DoRegist(points, n, registered); });
+  header_ = {};  // the announcement serves one registration, whatever its outcome
+  return rc;
+}
+
+long CStowenEngine::DoRegist(tagSREGPOINTDATA* points, int n, int* registered) {
+  if (!points || n <= 0) return kErrBadArg;
+  // Every id names a folder and keys an index line; every position must have
+  // a six-digit mesh code; the file name becomes an index line.
+  std::vector<std::int32_t> meshes(n);
+  IdSet ids;
+  for (int i = 0; i < n; ++i) {
+    meshes[i] = CalcStoreMeshCode(points[i].lon, points[i].lat);
+    if (meshes[i] < 0 || !IsPointId(RecordId(points[i])) || !ids.insert(RecordId(points[i])).second)
+      return kErrBadArg;
+  }
+  const std::string fileName(points[0].origFileName, ::strnlen(points[0].origFileName, 260));
+  if (HasControlChar(fileName)) return kErrBadArg;
+  if (!haveIndex_ && IndexFileHasText()) return kErrNoIndex;
+
+  StoreIndex next = index_;
+  const std::string encoded = EncodeFileName(fileName);
+  const int old = FindFileExact(next, encoded);
+  for (int f = 0; f < static_cast<int>(next.files.size()); ++f) {
+    if (f == old) continue;  // a re-import may keep its ids
+    for (const IndexPoint& p : next.files[f].points)
+      if (ids.contains(std::string_view(p.id.data(), p.id.size()))) return kErrBadArg;
+  }
+
+  // The limit counts the store without the earlier import of this file;
+  // when nothing fits, the earlier import stays as it is.
+  const std::int64_t total = next.total - (old >= 0 ? static_cast<std::int64_t>(next.files[old].points.size()) : 0);
+  if (total >= limit_) return kErrLimit;
+  const int m = static_cast<int>(std::min<std::int64_t>(n, limit_ - total));
+
+  IndexFile block;
+  block.name = encoded;
+  block.count = m;
+  block.time = header_.fileTime;
+  const std::string headerName(header_.fileName, ::strnlen(header_.fileName, sizeof header_.fileName));
+  if (header_.kind == 2 && headerName == fileName) block.style = MakeStyleLine(header_.lineWidth, header_.lineColor);
+  block.points.resize(m);
+  for (int i = 0; i < m; ++i) {
+    std::memcpy(block.points[i].id.data(), points[i].pointId, sizeof(PointId));
+    block.points[i].mesh = meshes[i];
+  }
+  SortByMesh(points, meshes, m);
+  block.keepMode = points[0].keepMode;
+  block.expiry = points[0].expiry;
+
+  // One change: the earlier import's records leave and the new ones arrive
+  // together, so a failure keeps the earlier import whole.
+  StoreTxn txn(saveFolder_);
+  if (old >= 0) {
+    std::map<std::int32_t, IdSet> byMesh;
+    for (const IndexPoint& p : next.files[old].points) byMesh[p.mesh].insert({p.id.data(), p.id.size()});
+    for (const auto& [mesh, set] : byMesh)
+      if (long rc = txn.RemoveRecords(mesh, set, true); rc != kOk) return rc;
+  }
+  // The sorted points come in runs of one data file each.
+  std::int32_t madeFolder = -1;
+  for (int run = 0, end = 0; run < m; run = end) {
+    for (end = run + 1; end < m && meshes[end] == meshes[run];) ++end;
+    const std::int32_t primary = PrimaryMesh(meshes[run]);
+    if (primary != madeFolder && !pn::folders::MakeFolderPath(MeshFolderPath(saveFolder_, primary), 0))
+      return kErrSaveFolder;
+    madeFolder = primary;
+    for (int i = run; i < end; ++i)
+      if (long rc = TakeAttachments(points[i], primary, txn); rc != kOk) return rc;
+    std::vector<tagSREGPOINTDATA>* records = nullptr;
+    if (long rc = txn.Records(meshes[run], records); rc != kOk) return rc;
+    records->insert(records->end(), points + run, points + end);
+  }
+
+  if (old >= 0) next.files.erase(next.files.begin() + old);
+  next.files.push_back(std::move(block));
+  next.total = static_cast<std::int32_t>(total + m);
+  if (long rc = CommitIndex(txn, std::move(next)); rc != kOk) return rc;
+  txn.DeleteNotedFolders();
+  if (registered) *registered = m;
+  return m < n ? kErrLimit : kOk;
+}
+
+long CStowenEngine::UpdateData(const char* id, tagSREGPOINTDATA* point) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return Guarded([&] { return DoUpdate(id, point); });
+}
+
+long CStowenEngine::DoUpdate(const char* id, tagSREGPOINTDATA* point) {
+  if (!initialised_) return kErrNotInit;
+  if (!point) return kErrBadArg;
+  const std::int32_t newMesh = CalcStoreMeshCode(point->lon, point->lat);
+  if (newMesh < 0) return kErrBadArg;
+  PointRef ref;
+  if (long rc = CheckId(id, ref); rc != kOk) return rc;
+  const std::string_view pid(id, 32);
+  const std::int32_t oldMesh = index_.files[ref.file].points[ref.point].mesh;
+  const std::int32_t now = static_cast<std::int32_t>(std::time(nullptr));
+  point->date = now;
+  SetField(point->pointId, sizeof point->pointId, pid);  // the record stays under its index line
+  if (newMesh == oldMesh) return DoRewriteRecord(id, point, 0, now);
+
+  // Write the point into its new data file before it leaves the old one.
+  StoreTxn txn(saveFolder_);
+  const IdSet idSet{pid};
+  const std::int32_t oldPrimary = PrimaryMesh(oldMesh), newPrimary = PrimaryMesh(newMesh);
+  if (oldPrimary != newPrimary) {
+    const std::string oldFolder = AttachFolderPath(saveFolder_, oldPrimary, pid);
+    if (pn::folders::PathExists(oldFolder)) {
+      const std::string newFolder = AttachFolderPath(saveFolder_, newPrimary, pid);
+      const bool existed = pn::folders::PathExists(newFolder);
+      if (newFolder.size() >= sizeof point->attachFolder || !pn::folders::MakeFolderPath(newFolder, 0))
+        return kErrWrite;
+      if (!existed) txn.NoteCreatedFolder(newFolder);
+      SetField(point->attachFolder, sizeof point->attachFolder, newFolder);
+      if (!CopyFolderFiles(oldFolder, newFolder)) return kErrCopyAttach;
+    }
+  }
+  // Within one primary mesh the attachment folder is still the right one.
+  if (long rc = txn.RemoveRecords(oldMesh, idSet, oldPrimary != newPrimary); rc != kOk) return rc;
+  txn.KeepFolder(std::string(point->attachFolder, ::strnlen(point->attachFolder, sizeof point->attachFolder)));
+  if (!pn::folders::MakeFolderPath(MeshFolderPath(saveFolder_, newPrimary), 0)) return kErrSaveFolder;
+  std::vector<tagSREGPOINTDATA>* records = nullptr;
+  if (long rc = txn.Records(newMesh, records); rc != kOk) return rc;
+  records->push_back(*point);
+  StoreIndex next = index_;
+  next.files[ref.file].points[ref.point].mesh = newMesh;
+  if (long rc = CommitIndex(txn, std::move(next)); rc != kOk) return rc;
+  txn.DeleteNotedFolders();
+  return kOk;
+}
