@@ -91,26 +91,39 @@ constexpr Cp932Result<N> EncodeCp932(const Utf8Literal<N>& in) {
   return out;
 }
 
-template <Utf8Literal S>
+// The literal's UTF-8 bytes arrive as a character pack. (A class-type
+// template parameter would be the plain C++20 form, but clang 14 crashes on
+// it in direct-initialisations such as `std::string s("x"_sjv);`.)
+template <typename C, C... Cs>
 struct Cp932Literal {
-  static constexpr auto value = EncodeCp932(S);
+  static constexpr char utf8[sizeof...(Cs) + 1] = {static_cast<char>(Cs)..., '\0'};
+  static constexpr auto value = EncodeCp932(Utf8Literal<sizeof...(Cs) + 1>(utf8));
 };
 
 }  // namespace detail
 
 inline namespace literals {
 
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wgnu-string-literal-operator-template"
+#endif
+
 // "地図"_sj: a NUL-terminated CP932 string with static storage.
-template <Utf8Literal S>
+template <typename C, C... Cs>
 constexpr const char* operator""_sj() {
-  return detail::Cp932Literal<S>::value.bytes.data();
+  return detail::Cp932Literal<C, Cs...>::value.bytes.data();
 }
 
 // "地図"_sjv: the same bytes as a string_view (length without the NUL).
-template <Utf8Literal S>
+template <typename C, C... Cs>
 constexpr std::string_view operator""_sjv() {
-  return {detail::Cp932Literal<S>::value.bytes.data(), detail::Cp932Literal<S>::value.length};
+  return {detail::Cp932Literal<C, Cs...>::value.bytes.data(), detail::Cp932Literal<C, Cs...>::value.length};
 }
+
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 
 }  // namespace literals
 }  // namespace plat

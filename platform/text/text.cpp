@@ -84,7 +84,7 @@ std::size_t SafeCutLength(std::string_view s, std::size_t maxBytes) {
 void CopyToField(char* field, std::size_t fieldSize, std::string_view src) {
   if (fieldSize == 0) return;
   std::size_t n = SafeCutLength(src, fieldSize - 1);
-  std::memcpy(field, src.data(), n);
+  if (n != 0) std::memcpy(field, src.data(), n);  // src.data() may be null when empty
   field[n] = '\0';
 }
 

@@ -1,0 +1,60 @@
+// Attachment files of an import (icons beside the imported file, the
+// single-point copies of the XML reader).
+//
+// Every import copies its attachments into one folder of Parsora's own: a
+// folder with a unique name in the private temporary folder, made when the
+// first attachment needs it. Inside it each imported file gets a folder
+// named after its base name. Deleting the import's attachments deletes
+// that one folder and nothing else, whatever the imported file was called.
+//
+// Not thread-safe: the engine that owns the folder is used by one thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace parsora {
+
+class AttachmentFolder {
+ public:
+  // The folder, ending in "/", made on first use. Empty when it cannot be
+  // made (the temporary folder is missing or not writable).
+  std::string Ensure();
+  // The folder, or empty when none was made since the last Remove.
+  const std::string& Path() const { return path_; }
+  // Deletes the folder with everything in it and forgets it. A file that
+  // cannot be deleted stays.
+  void Remove();
+  // Remove for the library's unload: it works on the operating system's
+  // name of the folder only.
+  void RemoveAtUnload();
+
+ private:
+  std::string path_;    // system path (CP932)
+  std::string native_;  // the same folder as the operating system names it
+};
+
+// The folder for an imported file's attachments: the attachment folder
+// followed by `base` and "/". A base that could leave the folder ("", "."
+// or "..") gives the attachment folder itself. Empty when it cannot be made.
+std::string CompanionFolder(AttachmentFolder& attachments, std::string_view base);
+
+// The icons of a CSV file: every file of the same folder, the imported file
+// itself aside, whose name begins with the file's name up to its first "."
+// and whose extension is ".ico" in any case. copied is 1 when one was
+// copied; folder is then their folder, else empty.
+void CopyIconsBeside(std::string_view path, AttachmentFolder& attachments, int* copied, std::string* folder);
+
+// The files beside `path` named like it with extension `ext` (compared
+// without case). 0 for a path without a folder or an extension, or when the
+// attachment folder cannot be made; else 1 with copied and folder (empty
+// when nothing matched).
+int CopyCompanionFiles(std::string_view path, std::string_view ext, AttachmentFolder& attachments, int* copied,
+                       std::string* folder);
+
+// As CopyCompanionFiles, into <base>/<index>/, which is made in any case.
+// Gives that folder and the base name.
+int CopyCompanionFilesIndexed(std::string_view path, int index, std::string_view ext, AttachmentFolder& attachments,
+                              std::string* folder, std::string* base);
+
+}  // namespace parsora

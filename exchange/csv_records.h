@@ -1,0 +1,49 @@
+// Records of the CSV exchange format, as text: cutting a file into records
+// and fields, and quoting a field for writing.
+//
+// A record ends at a line break outside quotes; runs of CR and LF count as
+// one break, so empty lines vanish. Fields are separated by commas and
+// trimmed of white space. A field whose first character is a double quote
+// is quoted: commas and line breaks inside it are text, a doubled quote is
+// one quote, and the quote that is followed (after blanks) by a comma, a
+// line break or the end closes it; the quotes themselves are dropped. Any
+// other quote inside a quoted field is kept as text. A quoted field still
+// open at the end of the file is taken back as unquoted text up to its line
+// end, so one stray quote never swallows the rest of a file.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace parsora {
+
+struct CsvRecord {
+  std::vector<std::string> fields;
+  int line = 0;       // the line the record starts on, from 1
+  bool clean = true;  // every line of it passes IsValidLine
+};
+
+class CsvScanner {
+ public:
+  explicit CsvScanner(std::string_view content) : text_(content) {}
+  // The next record; false at the end of the content.
+  bool Next(CsvRecord& record);
+
+ private:
+  bool QuotedField(std::string& field);
+  void PlainField(std::string& field);
+  bool AtBreak() const { return pos_ < text_.size() && (text_[pos_] == '\r' || text_[pos_] == '\n'); }
+  void SkipBreaks();
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  int line_ = 1;
+};
+
+// The field as the writer puts it: quoted (quotes doubled) when it holds a
+// comma, a quote or a line break, or begins or ends with a blank; as it
+// stands otherwise. `always` quotes every field.
+std::string CsvField(std::string_view text, bool always = false);
+
+}  // namespace parsora

@@ -1,0 +1,256 @@
+#include "exchange/parsora_engine.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <new>
+
+#include "exchange/csv_reader.h"
+#include "exchange/csv_writer.h"
+#include "exchange/import_helpers.h"
+#include "exchange/poix_reader.h"
+#include "exchange/poix_writer.h"
+#include "exchange/xml_point_reader.h"
+#include "platform/fs/fs.h"
+#include "platform/text/text.h"
+
+using namespace parsora;
+
+namespace {
+
+// A text argument: null or longer than the library's path limit is refused.
+bool PathArgument(const char* path) { return path != nullptr && std::strlen(path) <= kMaxPath; }
+
+// The reader for an extension (from the last "." of the file name),
+// compared without case; null when the library reads no such file.
+std::unique_ptr<ImportReader> MakeReader(std::string_view extension, CParsoraEngine& engine) {
+  auto is = [&](std::string_view e) { return plat::text::EqualsNoCase(extension, e); };
+  if (is(".csv") || is(".pnv")) return std::make_unique<CsvReader>(engine);
+  if (is(".poi") || is(".poix")) return std::make_unique<PoixReader>(engine);
+  if (is(".xml")) return std::make_unique<XmlPointReader>(engine);
+  return nullptr;  // ".gxml" and anything else
+}
+
+// Reads a whole file: 1 missing, 2 cannot be opened, 3 empty or unreadable,
+// 16 no memory.
+long ReadWholeFile(std::string_view path, std::string& content, std::int64_t* fileTime) {
+  std::string native = plat::fs::ToNative(path);
+  struct stat st;
+  if (native.empty() || stat(native.c_str(), &st) != 0) return errno == EACCES ? kErrOpen : kErrNoFile;
+  if (S_ISDIR(st.st_mode)) return kErrOpen;
+  int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return kErrOpen;
+  long result = kOk;
+  if (fstat(fd, &st) != 0) {
+    result = kErrRead;
+  } else if (st.st_size <= 0) {
+    result = kErrRead;
+  } else {
+    *fileTime = st.st_mtime;
+    try {
+      content.assign(static_cast<std::size_t>(st.st_size), '\0');
+      std::size_t done = 0;
+      while (done < content.size()) {
+        ssize_t n = read(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      if (done != content.size()) result = kErrRead;
+    } catch (const std::bad_alloc&) {
+      result = kErrMemory;
+    }
+  }
+  close(fd);
+  return result;
+}
+
+void SetCutText(std::string& target, std::string_view text) {
+  target.assign(text.substr(0, plat::text::SafeCutLength(text, kMaxPath)));
+}
+
+}  // namespace
+
+CParsoraEngine::CParsoraEngine() = default;
+
+CParsoraEngine::~CParsoraEngine() {
+  ClearInfo();
+  attachments_.RemoveAtUnload();
+  qpoIconFolder_.clear();
+  qpoTemplate_.clear();
+  styleSheet_.clear();
+}
+
+long CParsoraEngine::Initialize() {
+  Clear();
+  initialised_ = true;
+  return kOk;
+}
+
+long CParsoraEngine::Terminate() {
+  Clear();
+  initialised_ = false;
+  return kOk;
+}
+
+long CParsoraEngine::ClearInfo() {
+  points_.Reset();
+  routes_.Reset();
+  pointsSeen_ = routesSeen_ = 0;
+  return kOk;
+}
+
+long CParsoraEngine::Clear() {
+  ClearInfo();
+  attachments_.Remove();
+  std::memset(&header_, 0, sizeof header_);
+  header_.kind = header_.datum = header_.notation = header_.keepMode = header_.lineWidth = -1;
+  styleFlag_ = 0;
+  return kOk;
+}
+
+long CParsoraEngine::AnalysisFile(const char* path) {
+  Clear();
+  lastMessage_.clear();
+  lastLine_ = 0;
+  if (!initialised_) return kErrNotInit;
+  if (!PathArgument(path)) return kErrBadArg;
+  std::string content;
+  std::int64_t fileTime = 0;
+  if (!plat::fs::Exists(path)) return kErrNoFile;
+  SetField(header_.fileName, plat::fs::BaseName(path));
+  header_.fileTime = static_cast<std::int32_t>(std::time(nullptr));
+  if (long r = ReadWholeFile(path, content, &fileTime); r != kOk) return r;
+  return AnalyseContent(path, content, fileTime);
+}
+
+long CParsoraEngine::AnalyseContent(std::string_view path, std::string_view content, std::int64_t fileTime) {
+  std::string_view name = plat::fs::BaseName(path);
+  std::size_t dot = name.rfind('.');
+  std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+  long result;
+  try {
+    std::unique_ptr<ImportReader> reader = MakeReader(extension, *this);
+    if (!reader) {
+      lastMessage_ = "no reader for this kind of file";
+      return kErrData;  // nothing was read: the header keeps the import time
+    }
+    result = reader->Read(path, content);
+    lastMessage_ = reader->Message();
+    lastLine_ = reader->Line();
+  } catch (const std::bad_alloc&) {
+    result = kErrMemory;
+  }
+  FileTimeToTime(fileTime, &header_.fileTime);
+  if (header_.kind == 1) MakeUniqueRouteNames(routes_.Data(), routes_.Count());
+  return result;
+}
+
+long CParsoraEngine::GetPointInfoNum(int* valid, int* seen) const {
+  if (!initialised_) return kErrNotInit;
+  if (valid == nullptr || seen == nullptr) return kErrBadArg;
+  *valid = points_.Count();
+  *seen = pointsSeen_;
+  return kOk;
+}
+
+long CParsoraEngine::GetRouteInfoNum(int* valid, int* seen) const {
+  if (!initialised_) return kErrNotInit;
+  if (valid == nullptr || seen == nullptr) return kErrBadArg;
+  *valid = routes_.Count();
+  *seen = routesSeen_;
+  return kOk;
+}
+
+long CParsoraEngine::GetHeaderInfo(tagSHEADERINFO* header) const {
+  if (!initialised_) return kErrNotInit;
+  if (header == nullptr) return kErrBadArg;
+  *header = header_;
+  return kOk;
+}
+
+long CParsoraEngine::GetPointInfo(int index, tagSREGPOINTDATA* point) const {
+  if (!initialised_) return kErrNotInit;
+  if (point == nullptr) return kErrBadArg;
+  if (index < 0 || index >= points_.Count()) return kErrIndex;
+  *point = points_[index];
+  return kOk;
+}
+
+long CParsoraEngine::GetRouteInfo(int index, tagSREGROUTEDATA* route) const {
+  if (!initialised_) return kErrNotInit;
+  if (route == nullptr) return kErrBadArg;
+  if (index < 0 || index >= routes_.Count()) return kErrIndex;
+  *route = routes_[index];
+  return kOk;
+}
+
+long CParsoraEngine::SetPointInfo(const tagSREGPOINTDATA* point) {
+  if (!initialised_) return kErrNotInit;
+  if (point == nullptr) return kErrBadArg;
+  return points_.Append(*point) ? kOk : kErrMemory;
+}
+
+long CParsoraEngine::SetRouteInfo(const tagSREGROUTEDATA* route) {
+  if (!initialised_) return kErrNotInit;
+  if (route == nullptr) return kErrBadArg;
+  return routes_.Append(*route) ? kOk : kErrMemory;
+}
+
+long CParsoraEngine::ExportFile(const char* path, EFILETYPE kind, int pointsFlag, int routesFlag) {
+  if (!initialised_) return kErrNotInit;
+  if (!PathArgument(path)) return kErrBadArg;
+  try {
+    return Export(path, kind, pointsFlag, routesFlag);
+  } catch (const std::bad_alloc&) {
+    return kErrMemory;
+  }
+}
+
+long CParsoraEngine::Export(const char* path, EFILETYPE kind, int pointsFlag, int routesFlag) {
+  switch (kind) {
+    case FILETYPE_CSV:
+      return WriteCsvFile(path, pointsFlag, routesFlag, points_.Data(), points_.Count(), routes_.Data(),
+                          routes_.Count());
+    case FILETYPE_POIX: return ExportPoix(*this, path, pointsFlag, routesFlag);
+    case FILETYPE_UNKNOWN: return kErrBadArg;
+    // The package, link list and style-sheet writers are not part of this
+    // build yet; like the kinds that cannot be written, they are refused.
+    case FILETYPE_QPO:
+    case FILETYPE_MOBILELINK:
+    case FILETYPE_XML:
+    case FILETYPE_GXML:
+    case FILETYPE_JPEG:
+    default: return kErrCannotExport;
+  }
+}
+
+long CParsoraEngine::SetQpoExportInfo(const char* iconFolder, const char* templateFile) {
+  if (!initialised_) return kErrNotInit;
+  if (iconFolder != nullptr) SetCutText(qpoIconFolder_, iconFolder);
+  if (templateFile != nullptr) SetCutText(qpoTemplate_, templateFile);
+  return kOk;
+}
+
+long CParsoraEngine::SetMSPoixExportInfo(const char* styleSheetPath) {
+  if (styleSheetPath == nullptr) return kErrBadArg;
+  SetCutText(styleSheet_, styleSheetPath);
+  return kOk;
+}
+
+long CParsoraEngine::SetAnalysisStyleFlag(std::uint32_t flag) {
+  styleFlag_ = flag;
+  return kOk;
+}
+
+long CParsoraEngine::SetGeodeticConvertTable(const char* folder) {
+  if (folder == nullptr || *folder == '\0') return kErrBadArg;
+  if (!plat::fs::IsDirectory(folder)) return kErrRead;
+  SetCutText(datumTable_, plat::fs::Join(folder, "par\\mesh\\2mesh"));
+  return kOk;
+}

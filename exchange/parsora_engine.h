@@ -1,0 +1,89 @@
+// The exchange engine: the state behind CParsora (point and route arrays,
+// the header of the last import, the attachment folder, export settings),
+// the dispatch of imports by extension and of exports by kind.
+//
+// The library keeps one engine for the process; tests make their own.
+// Threads: no lock; one thread at a time (the main program's GUI thread).
+// Every operation returns a result code of parsora_types.h and never
+// throws: a failed allocation is code 16.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "exchange/attachments.h"
+#include "exchange/parsora_types.h"
+#include "exchange/record_array.h"
+
+class CParsoraEngine {
+ public:
+  CParsoraEngine();
+  ~CParsoraEngine();  // Clear, then the export settings are emptied
+  CParsoraEngine(const CParsoraEngine&) = delete;
+  CParsoraEngine& operator=(const CParsoraEngine&) = delete;
+
+  long Initialize();
+  long Terminate();
+  long Clear();
+  long ClearInfo();
+
+  long AnalysisFile(const char* path);
+  // The part of AnalysisFile after the file has been read: dispatch by the
+  // extension of `path`, then the file time and the route names.
+  long AnalyseContent(std::string_view path, std::string_view content, std::int64_t fileTime);
+
+  long GetPointInfoNum(int* valid, int* seen) const;
+  long GetRouteInfoNum(int* valid, int* seen) const;
+  long GetHeaderInfo(tagSHEADERINFO* header) const;
+  long GetPointInfo(int index, tagSREGPOINTDATA* point) const;
+  long GetRouteInfo(int index, tagSREGROUTEDATA* route) const;
+  long SetPointInfo(const tagSREGPOINTDATA* point);
+  long SetRouteInfo(const tagSREGROUTEDATA* route);
+
+  long ExportFile(const char* path, EFILETYPE kind, int pointsFlag, int routesFlag);
+
+  long SetQpoExportInfo(const char* iconFolder, const char* templateFile);
+  long SetMSPoixExportInfo(const char* styleSheetPath);
+  long SetAnalysisStyleFlag(std::uint32_t flag);
+  long SetGeodeticConvertTable(const char* folder);
+
+  // For the readers and writers.
+  tagSHEADERINFO& Header() { return header_; }
+  void CountPointSeen() { ++pointsSeen_; }
+  void CountRouteSeen() { ++routesSeen_; }
+  parsora::AttachmentFolder& Attachments() { return attachments_; }
+  parsora::RecordArray<tagSREGPOINTDATA>& Points() { return points_; }
+  parsora::RecordArray<tagSREGROUTEDATA>& Routes() { return routes_; }
+  int& UntitledCounter() { return untitled_; }
+  bool Initialised() const { return initialised_; }
+  const std::string& StyleSheetPath() const { return styleSheet_; }
+  const std::string& QpoIconFolder() const { return qpoIconFolder_; }
+  const std::string& QpoTemplateFile() const { return qpoTemplate_; }
+  const std::string& GeodeticTablePath() const { return datumTable_; }
+  std::uint32_t StyleFlag() const { return styleFlag_; }
+
+  // What the last reader said about its result: a message and the line of
+  // the file it concerns (0 when none).
+  const std::string& LastMessage() const { return lastMessage_; }
+  int LastLine() const { return lastLine_; }
+
+ private:
+  long RunReader(std::string_view extension, std::string_view path, std::string_view content);
+  long Export(const char* path, EFILETYPE kind, int pointsFlag, int routesFlag);
+
+  bool initialised_ = false;
+  int pointsSeen_ = 0;
+  int routesSeen_ = 0;
+  int untitled_ = 1;
+  tagSHEADERINFO header_{};
+  parsora::RecordArray<tagSREGPOINTDATA> points_;
+  parsora::RecordArray<tagSREGROUTEDATA> routes_;
+  parsora::AttachmentFolder attachments_;
+  std::string qpoIconFolder_;
+  std::string qpoTemplate_;
+  std::uint32_t styleFlag_ = 0;
+  std::string datumTable_;
+  std::string styleSheet_;
+  std::string lastMessage_;
+  int lastLine_ = 0;
+};

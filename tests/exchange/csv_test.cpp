@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "exchange_fixture.h"
+#include "platform/text/sjis_literal.h"
+
+using namespace plat::literals;
+using namespace exchange_test;
+using namespace parsora;
+
+namespace {
+
+std::string S(std::string_view v) { return std::string(v); }
+
+const std::string kNoGenre = S("ジャンルなし"_sjv);
+const std::string kNoSubGenre = S("サブジャンルなし"_sjv);
+
+using CsvTest = ExchangeTest;
+
+TEST_F(CsvTest, PointFileReadsIntoRecords) {
+  ASSERT_EQ(engine_.AnalysisFile(Fixture("points.csv").c_str()), 0);
+  tagSHEADERINFO h = Header();
+  EXPECT_EQ(h.kind, 0);
+  EXPECT_EQ(h.datum, 0);
+  EXPECT_EQ(h.notation, 0);
+  EXPECT_EQ(h.keepMode, 2);
+  EXPECT_EQ(h.expiry, 1167490800 + 86399);  // 23:59:59 on 31 December 2006, Japan time
+  EXPECT_EQ(h.lineWidth, -1);
+  EXPECT_EQ(h.lineColor, 0);
+  auto p = Points();
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(PointsSeen(), 3);
+
+  EXPECT_EQ(p[0].lon, 502920000);
+  EXPECT_EQ(p[0].lat, 128520500);
+  EXPECT_EQ(Str(p[0].genre), S("カフェ"_sjv));
+  EXPECT_EQ(Str(p[0].subGenre), S("喫茶店"_sjv));
+  EXPECT_EQ(Str(p[0].name), S("東京タワー前"_sjv));
+  EXPECT_EQ(Str(p[0].comment), S("一行目\r\n二行目\r\n三行目"_sjv));  // quoted over three lines
+  const std::string rest[] = {"105-0011",      "03-1234-5678",     S("港区芝公園"_sjv), "http://example.jp/a",
+                              "9:00-18:00",    S("月曜"_sjv),      S("有"_sjv),         S("徒歩5分"_sjv),
+                              S("1000円"_sjv), "20",               S("会社員"_sjv)};
+  const char* got[] = {p[0].postalCode, p[0].phone,   p[0].address, p[0].url,    p[0].businessHours, p[0].holidays,
+                       p[0].parking,    p[0].access,  p[0].budget,  p[0].seats,  p[0].customers};
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(Str(got[i]), rest[i]) << i;
+  EXPECT_EQ(p[0].frameColor, -1);
+  EXPECT_EQ(p[0].textColor, -1);
+  EXPECT_EQ(p[0].outlineColor, -1);
+  EXPECT_EQ(p[0].backColor, -1);
+  EXPECT_EQ(p[0].fontSize, 255);
+  EXPECT_EQ(p[0].keepMode, 2);
+  EXPECT_EQ(p[0].expiry, h.expiry);
+  EXPECT_EQ(p[0].attachFlag, 0);
+
+  EXPECT_EQ(p[1].lon, kLonOsaka);  // only the two coordinates
+  EXPECT_EQ(Str(p[1].genre), kNoGenre);
+  EXPECT_EQ(Str(p[1].subGenre), kNoSubGenre);
+  EXPECT_EQ(Str(p[1].name), "");
+
+  EXPECT_EQ(Str(p[2].name), "Name, with \"comma\"");
+  EXPECT_EQ(Str(p[2].comment), "note\r\nnext");  // backslash-n is a line break
+}
+
+TEST_F(CsvTest, RouteFileReadsWithUniqueNames) {
+  ASSERT_EQ(engine_.AnalysisFile(Fixture("routes.pnv").c_str()), 0);
+  EXPECT_EQ(Header().kind, 1);
+  EXPECT_EQ(Header().notation, 1);
+  auto r = Routes();
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(RoutesSeen(), 3);
+  EXPECT_EQ(Str(r[0].name), "A");
+  EXPECT_EQ(Str(r[1].name), "A(1)");
+  EXPECT_EQ(Str(r[2].name), "A(2)");
+  // 139°42'0" = 502,920 s; 35°41'0" = 128,460 s; 139°45'30.5"; 35°40'10.25".
+  EXPECT_EQ(r[0].pointCount, 2);
+  EXPECT_EQ(r[0].points[0].lon, 502920000);
+  EXPECT_EQ(r[0].points[0].lat, 128460000);
+  EXPECT_EQ(r[0].points[1].lon, 503130500);
+  EXPECT_EQ(r[0].points[1].lat, 128410250);
+  EXPECT_EQ(r[0].points[2].lon, 0);
+  EXPECT_EQ(r[0].conditionA, 1);
+  EXPECT_EQ(r[0].conditionB, 0);
+  EXPECT_EQ(r[1].pointCount, 3);
+  EXPECT_EQ(r[1].points[2].lat, 128460000);
+  EXPECT_EQ(r[1].conditionB, 1);
+  EXPECT_EQ(r[2].pointCount, 2);  // six columns: both conditions 0
+  EXPECT_EQ(r[2].conditionA, 0);
+}
+
+TEST_F(CsvTest, LabelStylesOfKindTwo) {
+  ASSERT_EQ(engine_.AnalysisFile(Fixture("styled.csv").c_str()), 0);
+  tagSHEADERINFO h = Header();
+  EXPECT_EQ(h.kind, 2);
+  EXPECT_EQ(h.keepMode, 3);
+  EXPECT_EQ(h.lineWidth, 1);
+  EXPECT_EQ(h.lineColor, 255 + 128 * 65536);
+  auto p = Points();
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[0].frameColor, 10 + 20 * 256 + 30 * 65536);
+  EXPECT_EQ(p[0].textColor, 0);  // black once a frame is set
+  EXPECT_EQ(p[0].outlineColor, 1 + 2 * 256 + 3 * 65536);
+  EXPECT_EQ(p[0].backColor, 4 + 5 * 256 + 6 * 65536);
+  EXPECT_EQ(p[0].fontSize, 14);
+  EXPECT_EQ(p[0].shadow, 1);
+  EXPECT_EQ(p[0].offsetX, -5);
+  EXPECT_EQ(p[0].offsetY, 7);
+  EXPECT_EQ(p[1].frameColor, -1);
+  EXPECT_EQ(p[1].textColor, -1);
+  EXPECT_EQ(p[1].fontSize, 255);
+}
+
+TEST_F(CsvTest, BadRecordsAreSkippedAndAnUncleanLineStopsTheRead) {
+  EXPECT_EQ(engine_.AnalysisFile(Fixture("bad_lines.csv").c_str()), kErrData);
+  auto p = Points();
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(Str(p[0].name), "first");
+  EXPECT_EQ(Str(p[1].name), "second");
+  EXPECT_EQ(PointsSeen(), 4);  // the unclean line and what follows are not met
+  EXPECT_EQ(engine_.LastLine(), 6);
+}
+
+TEST_F(CsvTest, HeaderRules) {
+  const std::string point = "\r\n502920.000,128520.500,,,x\r\n";
+  struct Case {
+    std::string header;
+    long result;
+  } cases[] = {
+      {"PelmaroNaviImportCSV,1,0,0,0,0", 0},
+      {"PelmaroNaviImportCSV,1.0,0,0,0,1", 0},
+      {"PelmaroNaviImportCSV,1.000,0,0,0,2/20061231", 0},
+      {"PelmaroNaviImportCSV,1.1,0,0,0,0", kErrForm},
+      {"PelmaroNaviImportCSV,1.000,0,1,0,0", kErrForm},  // WGS84
+      {"PelmaroNaviImportCSV,1.000,0,0,2,0", kErrForm},
+      {"PelmaroNaviImportCSV,1.000,3,0,0,0", kErrForm},
+      {"PelmaroNaviImportCSV,1.000,0,0,0,2/2006121", kErrForm},
+      {"PelmaroNaviImportCSV,1.000,0,0,0,2", kErrForm},
+      {"PelmaroNaviImportCSV,1.000,0,0,0", kErrForm},
+      {"PelmaroNaviImportCSV,1.000,2,0,0,0,5", kErrForm},
+      {"PelmaroNaviImportCSV,1.000,2,0,0,0,,bad", 0},  // a bad colour is ignored
+      {"pelmaronaviimportcsv,1.000,0,0,0,0", kErrForm},
+      {"PelmaroNaviImportCSV,1.000,0,0,0,0\x01", kErrForm},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine_.AnalysisFile(Put("h.csv", c.header + point).c_str()), c.result) << c.header;
+    EXPECT_EQ(Points().size(), c.result == 0 ? 1u : 0u) << c.header;
+  }
+  ASSERT_EQ(engine_.AnalysisFile(Put("only.csv", "PelmaroNaviImportCSV,1.000,0,0,1,3\r\n").c_str()), 0);
+  EXPECT_EQ(Points().size(), 0u);
+  EXPECT_EQ(Header().notation, 1);
+  EXPECT_EQ(Header().keepMode, 3);
+  EXPECT_EQ(engine_.AnalysisFile(Put("blank.csv", "\r\n\r\n").c_str()), kErrData);
+}
+
+TEST_F(CsvTest, RouteLineRules) {
+  const std::string head = "PelmaroNaviImportCSV,1.000,1,0,0,0\r\n";
+  const std::string a = "502920.000,128520.500", b = "487778.400,124974.000";
+  struct Case {
+    std::string line;
+    bool stored;
+  } cases[] = {
+      {"R," + std::string("2,") + a + "," + b, true},
+      {"R,1," + a + "," + b, true},  // the second position must be valid even here
+      {"R,1," + a, false},
+      {"," + std::string("2,") + a + "," + b, false},  // no name
+      {"R,13," + a + "," + b, false},
+      {"R,3," + a + "," + b, false},               // too few columns
+      {"R,2," + a + ",370000.000,124974.000", false},  // west of the area
+  };
+  for (const Case& c : cases) {
+    long rc = engine_.AnalysisFile(Put("r.csv", head + c.line + "\r\n").c_str());
+    EXPECT_EQ(rc, c.stored ? 0 : kErrData) << c.line;
+    EXPECT_EQ(Routes().size(), c.stored ? 1u : 0u) << c.line;
+    EXPECT_EQ(RoutesSeen(), 1) << c.line;
+  }
+  ASSERT_EQ(engine_.AnalysisFile(Put("r.csv", head + "R,1," + a + "," + b + "\r\n").c_str()), 0);
+  EXPECT_EQ(Routes()[0].pointCount, 1);
+  EXPECT_EQ(Routes()[0].points[1].lon, 0);  // beyond the count stays zero
+}
+
+TEST_F(CsvTest, AnUnclosedQuoteDoesNotSwallowTheFile) {
+  std::string text = "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n502920.000,128520.500,,,a,\"never closed\r\n"
+                     "502921.000,128520.500,,,b\r\n";
+  ASSERT_EQ(engine_.AnalysisFile(Put("q.csv", text).c_str()), 0);
+  auto p = Points();
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(Str(p[0].comment), "\"never closed");
+  EXPECT_EQ(Str(p[1].name), "b");
+}
+
+TEST_F(CsvTest, IconsBesideTheFileAreCopiedTogether) {
+  std::string csv = Fixture("points.csv", "shops.csv");
+  Put("shops.ico", "1");
+  Put("shops_2.ICO", "2");
+  Put("other.ico", "3");
+  Put("shops.txt", "4");
+  ASSERT_EQ(engine_.AnalysisFile(csv.c_str()), 0);
+  auto p = Points();
+  ASSERT_EQ(p.size(), 3u);
+  std::string folder = p[0].attachFolder;
+  EXPECT_EQ(p[0].attachFlag, 1);
+  EXPECT_EQ(folder.back(), '/');
+  EXPECT_EQ(Str(p[2].attachFolder), folder);
+  EXPECT_EQ(Bytes(folder + "shops.ico"), "1");
+  EXPECT_EQ(Bytes(folder + "shops_2.ICO"), "2");
+  EXPECT_FALSE(plat::fs::Exists(folder + "other.ico"));
+  EXPECT_FALSE(plat::fs::Exists(folder + "shops.txt"));
+  // A refused header removes the icons again.
+  std::string bad = Put("shops.csv", "PelmaroNaviImportCSV,9,0,0,0,0\r\n");
+  EXPECT_EQ(engine_.AnalysisFile(bad.c_str()), kErrForm);
+  EXPECT_FALSE(plat::fs::Exists(folder));
+  EXPECT_TRUE(AttachmentRoot().empty());
+}
+
+TEST_F(CsvTest, WriterFormat) {
+  tagSREGPOINTDATA p{};
+  p.lon = kLonTokyo;
+  p.lat = kLatTokyo;
+  std::strcpy(p.genre, kNoGenre.c_str());
+  std::strcpy(p.subGenre, kNoSubGenre.c_str());
+  std::strcpy(p.name, S("銀座：：ぎんざ"_sjv).c_str());
+  engine_.SetPointInfo(&p);
+  std::string path = out_ + "/p.csv";
+  ASSERT_EQ(engine_.ExportFile(path.c_str(), FILETYPE_CSV, 1, 0), 0);
+  EXPECT_EQ(Bytes(path), "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n502920.000,128520.500,,," + S("銀座"_sjv) +
+                             ",\"\",,,,,,,,,,,\r\n");
+  tagSREGPOINTDATA after;
+  engine_.GetPointInfo(0, &after);
+  EXPECT_EQ(Str(after.genre), "");  // emptied in the array itself
+
+  tagSREGROUTEDATA r{};
+  std::strcpy(r.name, "R");
+  r.pointCount = 2;
+  r.points[0] = {kLonTokyo, kLatTokyo};
+  r.points[1] = {kLonOsaka, kLatOsaka};
+  r.conditionA = 1;
+  engine_.SetRouteInfo(&r);
+  std::string routes = out_ + "/r.csv";
+  ASSERT_EQ(engine_.ExportFile(routes.c_str(), FILETYPE_CSV, 0, 1), 0);
+  std::string empties;
+  for (int i = 0; i < 10; ++i) empties += ",,";
+  EXPECT_EQ(Bytes(routes), "PelmaroNaviImportCSV,1.000,1,0,0,0\r\nR,2,502920.000,128520.500,487778.400,124974.000," +
+                               empties + "1,0\r\n");
+
+  std::string none = out_ + "/none.csv";
+  EXPECT_EQ(engine_.ExportFile(none.c_str(), FILETYPE_CSV, 1, 1), kErrCannotExport);
+  EXPECT_EQ(engine_.ExportFile(none.c_str(), FILETYPE_CSV, 0, 0), kErrCannotExport);
+  EXPECT_FALSE(plat::fs::Exists(none));
+  EXPECT_EQ(engine_.ExportFile((sandbox_ + "/missing/x.csv").c_str(), FILETYPE_CSV, 1, 0), kErrOpen);
+  engine_.ClearInfo();
+  EXPECT_EQ(engine_.ExportFile(none.c_str(), FILETYPE_CSV, 1, 0), kErrCannotExport);
+}
+
+TEST_F(CsvTest, ExportReadsBackToTheSameRecords) {
+  tagSREGPOINTDATA p{};
+  p.lon = 524289977;  // a value whose seconds text reads back a millisecond short without care
+  p.lat = 128520501;
+  std::strcpy(p.genre, kNoGenre.c_str());
+  std::strcpy(p.subGenre, "a,b");
+  std::strcpy(p.name, " \"Quoted\", name ");
+  std::strcpy(p.comment, "line one, \"two\"\r\n\r\nthree");
+  std::strcpy(p.postalCode, "100-0001");
+  std::strcpy(p.phone, "03\"1");
+  std::strcpy(p.address, "first\nsecond");
+  std::strcpy(p.url, "http://example.jp/?a=1,b=2");
+  std::strcpy(p.customers, S("全員"_sjv).c_str());
+  tagSREGPOINTDATA q{};
+  q.lon = kLonOsaka;
+  q.lat = kLatOsaka;
+  std::strcpy(q.genre, "g");
+  std::strcpy(q.subGenre, kNoSubGenre.c_str());
+  engine_.SetPointInfo(&p);
+  engine_.SetPointInfo(&q);
+  std::string path = out_ + "/round.csv";
+  ASSERT_EQ(engine_.ExportFile(path.c_str(), FILETYPE_CSV, 1, 0), 0);
+  ASSERT_EQ(engine_.AnalysisFile(path.c_str()), 0) << engine_.LastMessage();
+  auto back = Points();
+  ASSERT_EQ(back.size(), 2u);
+  const tagSREGPOINTDATA* want[] = {&p, &q};
+  for (int i = 0; i < 2; ++i) {
+    const tagSREGPOINTDATA& w = *want[i];
+    const tagSREGPOINTDATA& g = back[i];
+    EXPECT_EQ(g.lon, w.lon);
+    EXPECT_EQ(g.lat, w.lat);
+    EXPECT_EQ(Str(g.genre), i == 0 ? kNoGenre : "g");
+    EXPECT_EQ(Str(g.subGenre), i == 0 ? "a,b" : kNoSubGenre);
+    EXPECT_EQ(Str(g.name), Str(w.name));
+    EXPECT_EQ(Str(g.comment), Str(w.comment));
+    EXPECT_EQ(Str(g.postalCode), Str(w.postalCode));
+    EXPECT_EQ(Str(g.phone), Str(w.phone));
+    EXPECT_EQ(Str(g.address), Str(w.address));
+    EXPECT_EQ(Str(g.url), Str(w.url));
+    EXPECT_EQ(Str(g.customers), Str(w.customers));
+  }
+
+  tagSREGROUTEDATA r{};
+  std::strcpy(r.name, "to \"the\" sea, then home");
+  r.pointCount = 3;
+  r.points[0] = {kLonTokyo, kLatTokyo};
+  r.points[1] = {502920001, 128520999};
+  r.points[2] = {kLonOsaka, kLatOsaka};
+  r.conditionA = 1;
+  r.conditionB = 1;
+  engine_.SetRouteInfo(&r);
+  std::string routes = out_ + "/round_routes.csv";
+  ASSERT_EQ(engine_.ExportFile(routes.c_str(), FILETYPE_CSV, 0, 1), 0);
+  ASSERT_EQ(engine_.AnalysisFile(routes.c_str()), 0);
+  auto rb = Routes();
+  ASSERT_EQ(rb.size(), 1u);
+  EXPECT_EQ(Str(rb[0].name), Str(r.name));
+  EXPECT_EQ(rb[0].pointCount, 3);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(rb[0].points[k].lon, r.points[k].lon);
+    EXPECT_EQ(rb[0].points[k].lat, r.points[k].lat);
+  }
+  EXPECT_EQ(rb[0].conditionA, 1);
+  EXPECT_EQ(rb[0].conditionB, 1);
+}
+
+}  // namespace

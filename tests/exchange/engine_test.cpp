@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "exchange_fixture.h"
+#include "platform/text/sjis_literal.h"
+
+using namespace plat::literals;
+using namespace exchange_test;
+using namespace parsora;
+
+namespace {
+
+tagSREGPOINTDATA NamedPoint(int n) {
+  tagSREGPOINTDATA p{};
+  p.lon = kLonTokyo + n;
+  p.lat = kLatTokyo;
+  std::snprintf(p.name, sizeof p.name, "p%d", n);
+  return p;
+}
+
+using EngineTest = ExchangeTest;
+
+TEST_F(EngineTest, NothingWorksBeforeInitialize) {
+  CParsoraEngine fresh;
+  fresh.Points().Append(NamedPoint(1));
+  fresh.Header().kind = 7;
+  EXPECT_EQ(fresh.AnalysisFile(Fixture("points.csv").c_str()), kErrNotInit);
+  EXPECT_EQ(fresh.Points().Count(), 0);  // cleared before the refusal
+  EXPECT_EQ(fresh.Header().kind, -1);
+  int a, b;
+  tagSREGPOINTDATA p = NamedPoint(1);
+  tagSHEADERINFO h;
+  EXPECT_EQ(fresh.GetPointInfoNum(&a, &b), kErrNotInit);
+  EXPECT_EQ(fresh.GetHeaderInfo(&h), kErrNotInit);
+  EXPECT_EQ(fresh.SetPointInfo(&p), kErrNotInit);
+  EXPECT_EQ(fresh.ExportFile((out_ + "/x.csv").c_str(), FILETYPE_CSV, 1, 0), kErrNotInit);
+  EXPECT_EQ(fresh.SetQpoExportInfo("a", "b"), kErrNotInit);
+  // These work in any state.
+  EXPECT_EQ(fresh.Clear(), 0);
+  EXPECT_EQ(fresh.SetAnalysisStyleFlag(5), 0);
+  EXPECT_EQ(fresh.SetMSPoixExportInfo("style.xsl"), 0);
+  EXPECT_EQ(fresh.SetGeodeticConvertTable(in_.c_str()), 0);
+}
+
+TEST_F(EngineTest, ArraysGrowByDoublingAndKeepTheirRecords) {
+  for (int i = 0; i < 20; ++i) {
+    tagSREGPOINTDATA p = NamedPoint(i);
+    ASSERT_EQ(engine_.SetPointInfo(&p), 0);
+  }
+  EXPECT_EQ(engine_.Points().Capacity(), 20);
+  tagSREGPOINTDATA p21 = NamedPoint(20);
+  engine_.SetPointInfo(&p21);
+  EXPECT_EQ(engine_.Points().Capacity(), 40);
+  for (int i = 21; i < 41; ++i) {
+    tagSREGPOINTDATA p = NamedPoint(i);
+    engine_.SetPointInfo(&p);
+  }
+  EXPECT_EQ(engine_.Points().Capacity(), 80);
+  auto points = Points();
+  ASSERT_EQ(points.size(), 41u);
+  for (int i = 0; i < 41; ++i) EXPECT_EQ(Str(points[i].name), "p" + std::to_string(i));
+
+  tagSREGROUTEDATA r{};
+  std::strcpy(r.name, "r");
+  EXPECT_EQ(engine_.SetRouteInfo(&r), 0);
+  EXPECT_EQ(engine_.Routes().Capacity(), 20);
+  EXPECT_EQ(engine_.SetRouteInfo(nullptr), kErrBadArg);
+  EXPECT_EQ(engine_.SetPointInfo(nullptr), kErrBadArg);
+}
+
+TEST_F(EngineTest, AppendWithoutMemoryAnswers16AndKeepsTheCount) {
+  engine_.Points().SetCapacityLimitForTest(20);
+  for (int i = 0; i < 20; ++i) {
+    tagSREGPOINTDATA p = NamedPoint(i);
+    ASSERT_EQ(engine_.SetPointInfo(&p), 0);
+  }
+  tagSREGPOINTDATA p = NamedPoint(20);
+  EXPECT_EQ(engine_.SetPointInfo(&p), kErrMemory);
+  EXPECT_EQ(engine_.Points().Count(), 20);
+}
+
+TEST_F(EngineTest, IndexAndPointerChecks) {
+  tagSREGPOINTDATA p = NamedPoint(1);
+  engine_.SetPointInfo(&p);
+  tagSREGPOINTDATA out;
+  tagSREGROUTEDATA route;
+  int n;
+  EXPECT_EQ(engine_.GetPointInfo(-1, &out), kErrIndex);
+  EXPECT_EQ(engine_.GetPointInfo(1, &out), kErrIndex);
+  EXPECT_EQ(engine_.GetPointInfo(0, nullptr), kErrBadArg);
+  EXPECT_EQ(engine_.GetPointInfo(0, &out), 0);
+  EXPECT_EQ(engine_.GetRouteInfo(0, &route), kErrIndex);
+  EXPECT_EQ(engine_.GetRouteInfo(-1, nullptr), kErrBadArg);
+  EXPECT_EQ(engine_.GetPointInfoNum(&n, nullptr), kErrBadArg);
+  EXPECT_EQ(engine_.GetRouteInfoNum(nullptr, &n), kErrBadArg);
+  EXPECT_EQ(engine_.GetHeaderInfo(nullptr), kErrBadArg);
+}
+
+TEST_F(EngineTest, ImportPathAndFileChecks) {
+  std::string base = in_ + "/";
+  std::string exact = base + std::string(260 - base.size() - 4, 'a') + ".csv";
+  ASSERT_EQ(exact.size(), 260u);
+  EXPECT_EQ(engine_.AnalysisFile(exact.c_str()), kErrNoFile);  // accepted, then not found
+  std::string longer = base + std::string(261 - base.size() - 4, 'a') + ".csv";
+  EXPECT_EQ(engine_.AnalysisFile(longer.c_str()), kErrBadArg);
+  EXPECT_EQ(engine_.AnalysisFile(nullptr), kErrBadArg);
+  EXPECT_EQ(engine_.AnalysisFile(Put("empty.csv", "").c_str()), kErrRead);
+  EXPECT_EQ(engine_.AnalysisFile(in_.c_str()), kErrOpen);
+}
+
+TEST_F(EngineTest, ImportDispatchesByExtension) {
+  struct Case {
+    std::string name;
+    long result;
+    int points;
+  } cases[] = {
+      {"POINTS.CSV", 0, 3},         // capitals read as CSV
+      {"points.pnv", 0, 3},
+      {"points.txt", kErrData, 0},  // no reader
+      {"points.gxml", kErrData, 0},
+      {"points", kErrData, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine_.AnalysisFile(Fixture("points.csv", c.name).c_str()), c.result) << c.name;
+    EXPECT_EQ(Points().size(), static_cast<std::size_t>(c.points)) << c.name;
+  }
+  EXPECT_EQ(engine_.AnalysisFile(Fixture("points.xml").c_str()), 0);
+  EXPECT_EQ(Points().size(), 2u);
+  EXPECT_EQ(engine_.AnalysisFile(Fixture("point.poix", "point.POI").c_str()), 0);
+  EXPECT_EQ(Points().size(), 1u);
+}
+
+TEST_F(EngineTest, HeaderTimeIsTheFileTimeAndRecordsCarryTheImportTime) {
+  std::string path = Fixture("points.csv");
+  SetMtime(path, 1000000000);
+  std::time_t before = std::time(nullptr);
+  ASSERT_EQ(engine_.AnalysisFile(path.c_str()), 0);
+  std::time_t after = std::time(nullptr);
+  tagSHEADERINFO h = Header();
+  EXPECT_EQ(h.fileTime, 1000000000);
+  EXPECT_EQ(Str(h.fileName), "points.csv");
+  for (const auto& p : Points()) {
+    EXPECT_GE(p.date, before);
+    EXPECT_LE(p.date, after);
+    EXPECT_EQ(Str(p.origFileName), "points.csv");
+  }
+}
+
+TEST_F(EngineTest, ClearResetsHeaderAndDeletesOnlyItsOwnAttachmentFolder) {
+  // A folder in the temporary folder that merely shares the file's base
+  // name belongs to someone else and must survive.
+  std::string decoy = TempRoot() + "shops";
+  ASSERT_TRUE(plat::fs::MakeDirectories(decoy));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(decoy + "/keep.dat", "x"));
+  std::string csv = Fixture("points.csv", "shops.csv");
+  Put("shops.ico", "icon");
+  ASSERT_EQ(engine_.AnalysisFile(csv.c_str()), 0);
+  engine_.SetAnalysisStyleFlag(3);
+  std::string root = AttachmentRoot();
+  ASSERT_FALSE(root.empty());
+  EXPECT_EQ(root.rfind(TempRoot(), 0), 0u);
+  std::string folder = Points()[0].attachFolder;
+  EXPECT_EQ(folder.rfind(root, 0), 0u);
+  EXPECT_EQ(Bytes(folder + "shops.ico"), "icon");
+
+  engine_.ClearInfo();  // arrays only
+  EXPECT_EQ(Points().size(), 0u);
+  EXPECT_EQ(Header().kind, 0);
+  EXPECT_TRUE(plat::fs::Exists(folder + "shops.ico"));
+
+  engine_.Clear();
+  EXPECT_FALSE(plat::fs::Exists(root));
+  EXPECT_TRUE(plat::fs::Exists(decoy + "/keep.dat"));
+  tagSHEADERINFO h = Header();
+  EXPECT_EQ(h.kind, -1);
+  EXPECT_EQ(h.datum, -1);
+  EXPECT_EQ(h.notation, -1);
+  EXPECT_EQ(h.keepMode, -1);
+  EXPECT_EQ(h.lineWidth, -1);
+  EXPECT_EQ(h.fileName[0], '\0');
+  EXPECT_EQ(engine_.StyleFlag(), 0u);
+}
+
+TEST_F(EngineTest, ExportDispatchesByKind) {
+  tagSREGPOINTDATA p = NamedPoint(1);
+  engine_.SetPointInfo(&p);
+  struct Case {
+    EFILETYPE kind;
+    long result;
+  } cases[] = {{FILETYPE_JPEG, kErrCannotExport},
+               {FILETYPE_GXML, kErrCannotExport},
+               {FILETYPE_UNKNOWN, kErrBadArg},
+               {static_cast<EFILETYPE>(99), kErrCannotExport}};
+  std::string path = out_ + "/export.dat";
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine_.ExportFile(path.c_str(), c.kind, 1, 0), c.result) << c.kind;
+    EXPECT_FALSE(plat::fs::Exists(path));
+  }
+  EXPECT_EQ(engine_.ExportFile(nullptr, FILETYPE_CSV, 1, 0), kErrBadArg);
+  EXPECT_EQ(engine_.ExportFile((out_ + "/p.csv").c_str(), FILETYPE_CSV, 1, 0), 0);
+  EXPECT_EQ(engine_.ExportFile((out_ + "/p.poix").c_str(), FILETYPE_POIX, 1, 0), 0);
+  EXPECT_TRUE(plat::fs::Exists(out_ + "/p.poix"));
+}
+
+TEST_F(EngineTest, SettingsAreStoredAsGiven) {
+  EXPECT_EQ(engine_.SetGeodeticConvertTable(nullptr), kErrBadArg);
+  EXPECT_EQ(engine_.SetGeodeticConvertTable(""), kErrBadArg);
+  EXPECT_EQ(engine_.SetGeodeticConvertTable((in_ + "/missing").c_str()), kErrRead);
+  for (std::string folder : {in_ + "/", in_ + "\\", in_}) {
+    ASSERT_EQ(engine_.SetGeodeticConvertTable(folder.c_str()), 0) << folder;
+    EXPECT_EQ(engine_.GeodeticTablePath(), in_ + "/par\\mesh\\2mesh") << folder;
+  }
+  EXPECT_EQ(engine_.SetQpoExportInfo("icons", "template.txt"), 0);
+  EXPECT_EQ(engine_.SetQpoExportInfo(nullptr, "other.txt"), 0);
+  EXPECT_EQ(engine_.QpoIconFolder(), "icons");
+  EXPECT_EQ(engine_.QpoTemplateFile(), "other.txt");
+  std::string longText = std::string(259, 'a') + std::string("あ"_sjv);  // 261 bytes
+  EXPECT_EQ(engine_.SetMSPoixExportInfo(longText.c_str()), 0);
+  EXPECT_EQ(engine_.StyleSheetPath(), std::string(259, 'a'));  // never half a character
+  EXPECT_EQ(engine_.SetMSPoixExportInfo(nullptr), kErrBadArg);
+}
+
+}  // namespace

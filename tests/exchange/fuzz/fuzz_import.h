@@ -1,0 +1,77 @@
+// The body of the import fuzz targets: each input becomes a file of the
+// target's extension in a private sandbox, is imported by a real engine,
+// and its records are read back. The engine is cleared after every input,
+// so the attachment folders of one input never reach the next.
+#pragma once
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "exchange/import_helpers.h"
+#include "exchange/parsora_engine.h"
+
+namespace parsora_fuzz {
+
+class ImportTarget {
+ public:
+  explicit ImportTarget(const char* extension) {
+    // A folder in memory when there is one: the XML reader writes a file
+    // for every point it reads.
+    char tmpl[] = "/dev/shm/parsora-fuzz-XXXXXX";
+    char tmpl2[] = "/tmp/parsora-fuzz-XXXXXX";
+    const char* dir = ::mkdtemp(tmpl);
+    if (dir == nullptr) dir = ::mkdtemp(tmpl2);
+    if (dir == nullptr) std::abort();
+    sandbox_ = dir;
+    ::setenv("PELMARO_SANDBOX", sandbox_.c_str(), 1);
+    path_ = sandbox_ + "/input" + extension;
+    engine_.Initialize();
+  }
+  ~ImportTarget() {
+    engine_.Terminate();
+    std::error_code ec;
+    std::filesystem::remove_all(sandbox_, ec);
+  }
+
+  void Run(const std::uint8_t* data, std::size_t size) {
+    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) std::abort();
+    if (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
+    ::close(fd);
+    engine_.AnalysisFile(path_.c_str());
+    int points = 0, pointsSeen = 0, routes = 0, routesSeen = 0;
+    engine_.GetPointInfoNum(&points, &pointsSeen);
+    engine_.GetRouteInfoNum(&routes, &routesSeen);
+    if (points > pointsSeen || routes > routesSeen) std::abort();  // only records met are stored
+    for (int i = 0; i < points; ++i) {
+      tagSREGPOINTDATA p;
+      if (engine_.GetPointInfo(i, &p) != 0 || !parsora::IsInServiceArea(p.lon, p.lat)) std::abort();
+    }
+    for (int i = 0; i < routes; ++i) {
+      tagSREGROUTEDATA r;
+      if (engine_.GetRouteInfo(i, &r) != 0 || r.pointCount < 1 || r.pointCount > 12) std::abort();
+    }
+    engine_.Clear();
+  }
+
+ private:
+  std::string sandbox_;
+  std::string path_;
+  CParsoraEngine engine_;
+};
+
+}  // namespace parsora_fuzz
+
+#define PARSORA_FUZZ_TARGET(extension)                                              \
+  extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) { \
+    static parsora_fuzz::ImportTarget target(extension);                            \
+    target.Run(data, size);                                                         \
+    return 0;                                                                       \
+  }

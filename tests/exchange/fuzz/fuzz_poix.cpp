@@ -1,0 +1,4 @@
+// The POIX reader under libFuzzer.
+#include "fuzz_import.h"
+
+PARSORA_FUZZ_TARGET(".poix")
