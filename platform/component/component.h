@@ -1,0 +1,101 @@
+// The component side of component hosting: the base class of a component
+// object, the event sink a host implements, and the factory a component
+// library exports.
+//
+// A component library is a shared library with one exported C function,
+//   extern "C" PN_COMPONENT_EXPORT const plat::component::ComponentFactory*
+//   PnGetComponentFactory();
+// returning a static factory: class id, ProgID, type name, the type
+// description (dispatch and event interfaces), the property page and the
+// create function. Hosts load it with platform/component/host.h;
+// registration writes its entries (platform/component/registration.h).
+//
+// One platform layer per process: a component shares the host's handle
+// table, registered messages, windows and GUI thread, so it must not carry a
+// copy of the platform libraries of its own. It links `pn_component_sdk`
+// (headers only) and its platform calls resolve to the host's when the
+// library is loaded; a host executable links `pn_platform_component` with
+// ENABLE_EXPORTS (see pn_component_host in this folder's CMakeLists.txt).
+//
+// Threading: Invoke, SetEventSink and the events run on the GUI thread.
+// The host layer marshals calls made on other threads (platform/component/
+// host.h); FireEvent called on another thread marshals to the GUI thread
+// itself and waits.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/component/dispatch.h"
+
+namespace plat::component {
+
+// A host's receiver of a component's events. GUI thread. args hold the
+// event's declared types; by-reference arguments may be written back.
+class EventSink {
+ public:
+  virtual ~EventSink() = default;
+  virtual void OnEvent(const EventMember& event, std::span<Value> args) = 0;
+};
+
+class Component {
+ public:
+  explicit Component(const TypeDescription& type) : type_(type) {}
+  virtual ~Component();
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  const TypeDescription& type() const { return type_; }
+
+  // Runs a member. args are checked and converted to the member's declared
+  // types; by-reference ones point at the caller's variables. Returns Ok
+  // with result set (converted to the declared type afterwards), or an
+  // error status. An exception thrown here becomes DispStatus::Exception.
+  virtual DispStatus Invoke(const DispatchMember& member, InvokeKind kind, std::span<Value> args,
+                            Value& result) = 0;
+
+  // Connects the host's sink (null disconnects). GUI thread.
+  void SetEventSink(EventSink* sink) { sink_ = sink; }
+
+ protected:
+  // Fires an event synchronously: checks and converts args against the
+  // event's declaration and calls the sink. Ok also when no sink is
+  // connected; MemberNotFound for an undeclared event; Exception when the
+  // sink threw. By-reference arguments carry the sink's writes back.
+  DispStatus FireEvent(DispId id, std::vector<Value> args);
+
+ private:
+  const TypeDescription& type_;
+  EventSink* sink_ = nullptr;
+};
+
+// The identity of a property page class.
+struct PropertyPageInfo {
+  std::string_view classId;
+  std::string_view progId;
+  std::string_view typeName;
+};
+
+inline constexpr std::uint32_t kComponentAbiVersion = 1;
+
+struct ComponentFactory {
+  std::uint32_t abiVersion = kComponentAbiVersion;
+  std::string_view classId;  // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
+  std::string_view progId;
+  std::string_view typeName;
+  std::uint32_t miscStatus = 0;
+  const TypeDescription* type = nullptr;
+  PropertyPageInfo propertyPage;  // classId empty: none
+  // A new object owned by the caller, or null. Called on the GUI thread.
+  Component* (*create)() = nullptr;
+};
+
+// The exported function's name and type.
+inline constexpr const char kFactorySymbol[] = "PnGetComponentFactory";
+using GetFactoryFunction = const ComponentFactory* (*)();
+
+}  // namespace plat::component
+
+#define PN_COMPONENT_EXPORT __attribute__((visibility("default")))

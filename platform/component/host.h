@@ -1,0 +1,112 @@
+// The host side of component hosting: creating a component by class id and
+// calling it through its dispatch interface.
+//
+// CreateComponent looks the class id up in the registry (the default value
+// of "Software\Classes\CLSID\{id}\InprocServer32" in HKEY_CURRENT_USER,
+// then in HKEY_LOCAL_MACHINE), loads the library named there (dlopen,
+// RTLD_NOW | RTLD_LOCAL), asks its factory for the class and creates the
+// object. A library once
+// loaded stays loaded until the process ends, so no code of a component can
+// vanish under a live object, sink or event.
+//
+// Threading: a ComponentObject may be used from any thread. Creation,
+// every call, Advise and destruction run on the GUI thread; from another
+// thread they are handed to the GUI thread and the caller waits
+// (plat::RunOnGuiThreadAndWait), so the GUI thread must not be waiting for
+// that thread meanwhile. Without a GUI thread they fail with NoGuiThread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/component/component.h"
+
+namespace plat::component {
+
+enum class ComponentStatus : std::uint32_t {
+  Ok = 0,
+  BadClassId = 0x800401F3,          // not a class id text in braces
+  ClassNotRegistered = 0x80040154,  // no registry entry, or no library path in it
+  LibraryNotFound = 0x8007007E,     // the registered path names no file
+  LoadFailed = 0x800700C1,          // the file does not load as a library
+  NoFactory = 0x8007007F,           // the library exports no factory
+  BadFactory = 0x80004002,          // the factory is null, incomplete or of another layout version
+  ClassNotAvailable = 0x80040111,   // the library's factory makes another class
+  CreateFailed = 0x80004005,        // the factory's create gave nothing or threw
+  NoGuiThread = 0x8001010E,
+  TypeLibraryRegistration = 0x80040200,  // registration of the type description failed
+  ClassRegistration = 0x80040201,        // registration of a class failed
+};
+const char* ComponentStatusText(ComponentStatus status);
+
+// Status and a message for logs (names the path or the loader's error).
+struct ComponentResult {
+  ComponentStatus status = ComponentStatus::Ok;
+  std::string message;
+  bool ok() const { return status == ComponentStatus::Ok; }
+};
+
+// The outcome of a call: the status, the result converted to the member's
+// declared type (Empty for none), and the index of an argument that failed
+// to convert (-1 for none).
+struct InvokeResult {
+  DispStatus status = DispStatus::Ok;
+  Value value;
+  int badArgument = -1;
+  bool ok() const { return status == DispStatus::Ok; }
+};
+
+struct CreateResult;
+// Creates the component registered under classId.
+CreateResult CreateComponent(std::string_view classId);
+
+class ComponentObject {
+ public:
+  ~ComponentObject();  // disconnects the sink and deletes the object
+  ComponentObject(const ComponentObject&) = delete;
+  ComponentObject& operator=(const ComponentObject&) = delete;
+
+  const ComponentFactory& factory() const { return *factory_; }
+  const TypeDescription& type() const { return component_->type(); }
+
+  // The dispatch id of a member name (case-insensitive); empty when unknown.
+  std::optional<DispId> GetIdOfName(std::string_view name) const;
+
+  InvokeResult Invoke(DispId id, InvokeKind kind, std::vector<Value> args);
+  InvokeResult InvokeByName(std::string_view name, InvokeKind kind, std::vector<Value> args);
+  InvokeResult Call(DispId id, std::vector<Value> args = {}) { return Invoke(id, InvokeKind::Method, std::move(args)); }
+  InvokeResult Get(DispId id) { return Invoke(id, InvokeKind::PropertyGet, {}); }
+  InvokeResult Put(DispId id, Value v) { return Invoke(id, InvokeKind::PropertyPut, {std::move(v)}); }
+
+  // Connects the host's event sink (null disconnects). The sink must stay
+  // alive until it is disconnected or the object is destroyed.
+  bool Advise(EventSink* sink);
+
+  // The component itself, for a host in the same program that needs more
+  // than the dispatch interface (tests). GUI thread only.
+  Component& component() { return *component_; }
+
+ private:
+  friend CreateResult CreateComponent(std::string_view classId);
+  ComponentObject(const ComponentFactory* factory, Component* component);
+  const ComponentFactory* factory_;
+  Component* component_;
+};
+
+struct CreateResult {
+  ComponentResult result;
+  std::unique_ptr<ComponentObject> object;  // null unless result.ok()
+};
+
+// Loads a component library by its path and returns its factory (which
+// lives as long as the process). Used by creation and registration.
+ComponentResult LoadComponentLibrary(std::string_view libraryPath, const ComponentFactory*& factory);
+
+// True for "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" with hexadecimal digits.
+bool IsClassIdText(std::string_view text);
+
+}  // namespace plat::component
