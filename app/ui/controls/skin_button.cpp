@@ -1,0 +1,170 @@
+// CSkinButton: mouse handling, repeat timer and commands.
+#include "app/ui/controls/skin_button.h"
+
+#include "app/ui/skin/skin_access.h"
+#include "platform/window/input.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/virtual_keys.h"
+
+namespace {
+
+constexpr UINT_PTR kRepeatTimer = 1;
+constexpr unsigned kRepeatMs = 150;
+
+}  // namespace
+
+CSkinButton::CSkinButton() = default;
+
+CSkinButton::~CSkinButton() { Destroy(); }
+
+void CSkinButton::SetImageFile(const char* path) {
+  imageFile_ = path != nullptr ? path : "";
+  const plat::draw::Size size = GetAppSkin().GetBitmapFileSize(imageFile_.c_str());
+  cellWidth_ = size.cx / 4;
+  cellHeight_ = size.cy;
+}
+
+void CSkinButton::SetAutoRepeat(int autoRepeat) { autoRepeat_ = autoRepeat; }
+
+int CSkinButton::OnCreate(const plat::CreateStruct& cs) {
+  const int r = plat::ctl::Button::OnCreate(cs);
+  controlId_ = static_cast<UINT>(GetDlgCtrlID());
+  if (!FromTemplate()) {
+    // A button made by the program shows cells of its own size.
+    const RECT client = GetClientRect();
+    cellWidth_ = RectWidth(client);
+    cellHeight_ = RectHeight(client);
+  }
+  return r;
+}
+
+void CSkinButton::SendCommand() {
+  const HWND parent = GetParentWindow();
+  if (parent != 0) plat::SendMessage(parent, WM_COMMAND, MakeWParam(static_cast<int>(controlId_), 0), 0);
+}
+
+void CSkinButton::StartRepeat() {
+  if (SetTimer(kRepeatTimer, kRepeatMs)) timerId_ = static_cast<UINT>(kRepeatTimer);
+}
+
+void CSkinButton::StopRepeat() {
+  if (timerId_ != 0) KillTimer(timerId_);
+  timerId_ = 0;
+}
+
+void CSkinButton::OnMouseMove(UINT flags, POINT pt) {
+  lastPoint_ = pt;
+  const bool inside = PointInRect(GetClientRect(), pt);
+  if ((flags & MK_LBUTTON) != 0) {
+    if (inside) {
+      look_ = 2;
+      if (autoRepeat_) StartRepeat();
+    } else {
+      hover_ = 0;
+      if (look_ != 1) Invalidate(false);
+      look_ = 1;
+      if (autoRepeat_) StopRepeat();
+    }
+  }
+  if (hover_ && !inside) {
+    hover_ = 0;
+    plat::ReleaseCapture();
+    if (look_ != 1 && HasStrip()) Invalidate(false);
+    look_ = 1;
+  } else if (!hover_ && inside) {
+    hover_ = 1;
+    plat::SetCapture(Handle());
+    if (look_ != 3 && HasStrip()) Invalidate(false);
+    look_ = 3;
+  }
+  plat::ctl::Button::OnMouseMove(flags, pt);
+}
+
+void CSkinButton::OnLButtonDown(UINT flags, POINT pt) {
+  lastPoint_ = pt;
+  if (PointInRect(GetClientRect(), pt)) {
+    SetFocus();
+    pressed_ = 1;
+    hover_ = 1;
+    look_ = 2;
+    if (autoRepeat_) {
+      SendCommand();
+      StartRepeat();
+    } else {
+      StopRepeat();
+    }
+  } else {
+    hover_ = 0;
+  }
+  plat::ctl::Button::OnLButtonDown(flags, pt);
+}
+
+void CSkinButton::OnTimer(UINT_PTR id) {
+  if (id != kRepeatTimer) return;
+  if (PointInRect(GetClientRect(), lastPoint_)) {
+    SendCommand();
+  } else {
+    StopRepeat();
+  }
+}
+
+void CSkinButton::OnLButtonUp(UINT flags, POINT pt) {
+  lastPoint_ = pt;
+  const HWND self = Handle();
+  if (PointInRect(GetClientRect(), pt)) {
+    look_ = 3;
+    hover_ = 1;
+    if (toggleMode && pressed_) toggleOn = toggleOn ? 0 : 1;
+  } else {
+    hover_ = 0;
+    plat::ReleaseCapture();
+  }
+  if (autoRepeat_) {
+    look_ = 1;
+    StopRepeat();
+  } else if (hover_ && pressed_ && HasStrip()) {
+    SendCommand();
+    if (Handle() != self) return;  // the command closed the button's window
+  }
+  pressed_ = 0;
+  Invalidate(false);
+  plat::ctl::Button::OnLButtonUp(flags, pt);
+  if (Handle() == self && hover_ && HasStrip()) plat::SetCapture(Handle());
+}
+
+void CSkinButton::OnLButtonDblClk(UINT flags, POINT pt) {
+  // A double click counts as a second click.
+  const LPARAM at = MakeLParam(pt.x, pt.y);
+  plat::PostMessage(Handle(), WM_LBUTTONDOWN, flags, at);
+  plat::PostMessage(Handle(), WM_LBUTTONUP, flags & ~MK_LBUTTON, at);
+  plat::ctl::Button::OnLButtonDblClk(flags, pt);
+}
+
+void CSkinButton::OnEnable(bool enabled) {
+  plat::ctl::Button::OnEnable(enabled);
+  if (!enabled) {
+    hover_ = 0;
+    pressed_ = 0;
+  }
+}
+
+bool CSkinButton::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && msg.hwnd == Handle()) {
+    plat::PostMessage(Handle(), BM_CLICK, 0, 0);
+    return true;
+  }
+  return plat::ctl::Button::PreTranslateMessage(msg);
+}
+
+LRESULT CSkinButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_CLOSE: StopRepeat(); return 0;
+    case WM_DESTROY:
+      if (plat::GetCapture() == Handle()) plat::ReleaseCapture();
+      timerId_ = 0;
+      break;
+    case WM_ERASEBKGND: return 1;  // the cell covers the button
+    default: break;
+  }
+  return plat::ctl::Button::WindowProc(msg, wParam, lParam);
+}

@@ -1,0 +1,118 @@
+// CSkinRadioButton: check state, partners and drawing.
+#include <cmath>
+#include <vector>
+
+#include "app/common/registered_messages.h"
+#include "app/ui/controls/skin_font.h"
+#include "app/ui/controls/skin_small_controls.h"
+#include "app/ui/skin/skin_access.h"
+#include "platform/controls/system_metrics.h"
+#include "platform/window/message_loop.h"
+
+namespace {
+
+// A chord of the ellipse inside (l, t, r, b): the arc counter-clockwise from
+// the radial through (x1, y1) to the one through (x2, y2), closed by a line,
+// filled with the DC's brush and edged with its pen.
+void Chord(plat::draw::DC& dc, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+  const double cx = (l + r - 1) / 2.0, cy = (t + b - 1) / 2.0;
+  const double rx = (r - l - 1) / 2.0, ry = (b - t - 1) / 2.0;
+  const double pi = std::acos(-1.0);
+  const double a1 = std::atan2(-(y1 - cy), x1 - cx);
+  double a2 = std::atan2(-(y2 - cy), x2 - cx);
+  while (a2 <= a1) a2 += 2 * pi;
+  std::vector<POINT> points;
+  const int steps = 24;
+  for (int i = 0; i <= steps; ++i) {
+    const double a = a1 + (a2 - a1) * i / steps;
+    points.push_back(POINT{static_cast<int>(std::lround(cx + rx * std::cos(a))),
+                           static_cast<int>(std::lround(cy - ry * std::sin(a)))});
+  }
+  dc.Polygon(points.data(), static_cast<int>(points.size()));
+}
+
+}  // namespace
+
+void CSkinRadioButton::SetCheckState(int state) {
+  if (state == checkState_) return;
+  checkState_ = state;
+  const HWND parent = GetParentWindow();
+  if (state == 1 && parent != 0) plat::PostMessage(parent, VornNetForPC_SelChangeCheckBtn, 0, 0);
+  Invalidate(true);
+}
+
+int CSkinRadioButton::SetPartner(int index, CSkinRadioButton* partner) {
+  if (index < 0 || index > 9) return 0;
+  partners_[index] = partner;
+  return 1;
+}
+
+LRESULT CSkinRadioButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == BM_SETCHECK) {
+    SetCheckState(static_cast<int>(wParam));
+    return 0;
+  }
+  if (msg == BM_GETCHECK) return checkState_;
+  return plat::ctl::Button::WindowProc(msg, wParam, lParam);
+}
+
+void CSkinRadioButton::OnLButtonUp(UINT flags, POINT pt) {
+  SetCheckState(1);
+  for (CSkinRadioButton* partner : partners_) {
+    if (partner != nullptr) partner->SetCheckState(0);
+  }
+  plat::ctl::Button::OnLButtonUp(flags, pt);
+}
+
+void CSkinRadioButton::DrawItem(const DRAWITEMSTRUCT& dis) {
+  if (dis.hDC == nullptr) return;
+  plat::draw::DC& dc = *dis.hDC;
+  const CSkinData& skin = GetAppSkin();
+  const RECT item = dis.rcItem;
+  const int b = item.bottom;
+  COLORREF background = colorScheme == 4 ? RGB(128, 128, 128) : skin.dialogBG;
+  COLORREF text = skin.textDefault;
+  if (colorScheme >= 1 && colorScheme <= 3) {
+    tagSSKINTPIMAGE* entry = nullptr;
+    if (skin.GetDodeZezeImage(colorScheme - 1, &entry) == 0) {
+      background = entry->bgColor;
+      text = entry->textColor;
+    }
+  }
+  dc.FillRect(item, plat::draw::Brush::Solid(background));
+
+  // The sunken round mark: dark shadow and light outside, shadow and highlight inside.
+  using plat::draw::Pen;
+  dc.SelectPen(Pen::Create(PS_SOLID, 1, skin.buttonDkShadow));
+  Chord(dc, 4, 4, b - 4, b - 4, b - 4, 4, 4, b - 4);
+  dc.SelectPen(Pen::Create(PS_SOLID, 1, skin.buttonLight));
+  Chord(dc, 4, 4, b - 4, b - 4, 4, b - 4, b - 4, 4);
+  dc.SelectPen(Pen::Create(PS_SOLID, 1, skin.buttonShadow));
+  Chord(dc, 5, 5, b - 5, b - 5, b - 5, 5, 5, b - 5);
+  dc.SelectPen(Pen::Create(PS_SOLID, 1, skin.buttonHilight));
+  Chord(dc, 5, 5, b - 5, b - 5, 5, b - 5, b - 5, 5);
+
+  const bool enabled = IsEnabled();
+  const COLORREF well = enabled ? RGB(255, 255, 255) : plat::ctl::GetSysColor(COLOR_BTNFACE);
+  dc.SelectPen(Pen::Create(PS_SOLID, 1, well));
+  dc.SelectBrush(plat::draw::Brush::Solid(well));
+  dc.Ellipse(6, 6, b - 6, b - 6);
+  if (checkState_ == 1) {
+    const COLORREF dot = enabled ? RGB(0, 0, 0) : plat::ctl::GetSysColor(COLOR_BTNSHADOW);
+    dc.SelectPen(Pen::Create(PS_SOLID, 1, dot));
+    dc.SelectBrush(plat::draw::Brush::Solid(dot));
+    dc.Ellipse(8, 8, b - 8, b - 8);
+  }
+
+  dc.SelectFont(SkinControlFont(kSkinLabelHeight));
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(text);
+  const std::string label = GetWindowText();
+  RECT labelRect{b + 3, 0, item.right, b};
+  dc.DrawText(label, labelRect, DT_SINGLELINE | DT_VCENTER);
+  if (!enabled) {
+    dc.SetTextColor(skin.textDisabled);
+    RECT shifted{b + 4, 1, item.right + 1, b + 1};
+    dc.DrawText(label, shifted, DT_SINGLELINE | DT_VCENTER);
+  }
+}

@@ -1,0 +1,65 @@
+// Small skinned controls that take the skin's colours instead of the
+// system's: an owner-drawn radio button with its own check state and group
+// of partners, a self-painted static text or etched separator, and a
+// self-painted group box. Text is drawn in the "ＭＳ ゴシック" face; colours
+// are read from the application's skin at paint time.
+//
+// Colour schemes of the radio button and the static: 1, 2, 3 use the
+// skin's phone-directory entries 0, 1, 2 when they answer, else the
+// control's default colours. GUI thread only.
+#pragma once
+
+#include <string>
+
+#include "platform/controls/button.h"
+#include "platform/controls/static_control.h"
+
+class CSkinRadioButton : public plat::ctl::Button {
+ public:
+  // Does nothing when unchanged; checking posts VornNetForPC_SelChangeCheckBtn
+  // (0, 0) to the parent; the button is repainted.
+  virtual void SetCheckState(int state);
+  virtual int GetCheckState() { return checkState_; }
+  // Stores a partner in slot 0-9 and returns 1; 0 for another index.
+  int SetPartner(int index, CSkinRadioButton* partner);
+
+  int colorScheme = 0;  // 1-3 phone-directory entries, 4 grey, else the dialog colours
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  void DrawItem(const DRAWITEMSTRUCT& dis) override;
+  void OnLButtonUp(UINT flags, POINT pt) override;
+
+ private:
+  int checkState_ = 0;
+  CSkinRadioButton* partners_[10] = {};
+};
+
+class CSkinStatic : public plat::ctl::Static {
+ public:
+  ~CSkinStatic() override;
+  // Sets the text and repaints at once; returns the repaint's result.
+  virtual bool SetText(const char* text);
+  // Width of the text in the painting font at the client height; 0 without a window.
+  int GetTextWidth();
+
+  int colorScheme = 0;  // 1-3 entries, 4 grey, 5 button face, 6 white, else the dialog colours
+  int fontHeight = 0;   // 0: the client height
+  int topOffset = 0;
+  UINT extraFormat = 0;
+  int separatorMode = 0;
+
+  bool OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+ protected:
+  void OnPaint(plat::PaintContext& pc) override;
+
+ private:
+  plat::draw::Brush brush_;
+};
+
+class CSkinGroupBox : public plat::ctl::Button {
+ protected:
+  void OnPaint(plat::PaintContext& pc) override;
+};

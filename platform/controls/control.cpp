@@ -1,0 +1,272 @@
+// Control: text, style, font, icon, the frame of top-level windows.
+#include "platform/controls/control.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QWindow>
+
+#include "platform/controls/control_internal.h"
+#include "platform/controls/system_metrics.h"
+#include "platform/draw/qt_surface.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/qt_window.h"
+#include "platform/window/window_dc.h"
+
+namespace plat::ctl {
+
+namespace {
+
+constexpr std::uint32_t kFrameBits = WS_CAPTION | WS_THICKFRAME;
+constexpr std::uint32_t kFrameExBits = WS_EX_DLGMODALFRAME | 0x80;  // WS_EX_TOOLWINDOW
+
+RECT Inset(const RECT& r, const RECT& by) {
+  return RECT{r.left + by.left, r.top + by.top, r.right - by.right, r.bottom - by.bottom};
+}
+
+}  // namespace
+
+RECT FrameInsets(std::uint32_t style, std::uint32_t exStyle) {
+  int edge = 0;
+  if ((style & WS_THICKFRAME) != 0) {
+    edge = GetSystemMetrics(SM_CXFRAME);
+  } else if ((style & WS_DLGFRAME) != 0 || (exStyle & WS_EX_DLGMODALFRAME) != 0) {
+    edge = GetSystemMetrics(SM_CXDLGFRAME);
+  } else if ((style & WS_BORDER) != 0) {
+    edge = GetSystemMetrics(SM_CXBORDER);
+  }
+  int caption = 0;
+  if ((style & WS_CAPTION) == WS_CAPTION) {
+    caption = GetSystemMetrics((exStyle & 0x80) != 0 ? SM_CYSMCAPTION : SM_CYCAPTION);
+  }
+  return RECT{edge, edge + caption, edge, edge};
+}
+
+Control::Control() = default;
+
+Control::~Control() {
+  // Destroy while the object is whole, so WM_DESTROY sees every member.
+  Destroy();
+  if (frame_) frame_->Destroy();
+}
+
+bool Control::CreateEx(std::uint32_t exStyle, std::string_view text, std::uint32_t style, const RECT& rect,
+                       HWND parent, int id) {
+  if (Handle() != 0) return false;
+  exStyle_ = exStyle;
+  style_ = style;
+  text_ = text;
+  id_ = id;
+  if ((style & WS_CHILD) != 0) return Window::Create(parent, rect, style);
+
+  frame_ = std::make_unique<FrameWindow>(this);
+  frame_->SetBackgroundColor(GetSysColor(COLOR_BTNFACE));
+  if (!frame_->Create(parent, rect, WS_POPUP | (style & WS_DISABLED))) {
+    frame_.reset();
+    return false;
+  }
+  const RECT window{0, 0, rect.right - rect.left, rect.bottom - rect.top};
+  if (!Window::Create(frame_->Handle(), Inset(window, FrameInsets(style_, exStyle_)),
+                      (style & ~WS_POPUP) | WS_CHILD | WS_VISIBLE)) {
+    frame_->Destroy();
+    return false;
+  }
+  if ((style & WS_VISIBLE) != 0) frame_->Show(true);
+  return true;
+}
+
+void Control::ModifyStyle(std::uint32_t remove, std::uint32_t add) {
+  const std::uint32_t before = style_;
+  style_ = (style_ & ~remove) | add;
+  if (((before ^ style_) & kFrameBits) != 0) LayoutInFrame();
+}
+
+void Control::ModifyStyleEx(std::uint32_t remove, std::uint32_t add) {
+  const std::uint32_t before = exStyle_;
+  exStyle_ = (exStyle_ & ~remove) | add;
+  if (((before ^ exStyle_) & kFrameExBits) != 0) LayoutInFrame();
+}
+
+void Control::LayoutInFrame() {
+  if (!frame_ || frame_->Handle() == 0 || Handle() == 0) return;
+  Window::Move(Inset(frame_->GetClientRect(), FrameInsets(style_, exStyle_)));
+  frame_->Invalidate(true);
+}
+
+void Control::SetWindowText(std::string_view text) {
+  const std::string copy(text);  // NUL-terminated for the message
+  SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str()));
+}
+
+void Control::SetFont(const draw::Font& font, bool redraw) {
+  font_ = font;
+  if (redraw) Invalidate(true);
+}
+
+HICON Control::SetIcon(HICON icon, bool big) {
+  return static_cast<HICON>(SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, static_cast<LPARAM>(icon)));
+}
+
+HWND Control::GetParentWindow() const { return frame_ ? frame_->Owner() : Parent(); }
+
+HWND Control::FrameHandle() const { return frame_ ? frame_->Handle() : 0; }
+
+RECT Control::WindowRect() const {
+  if (frame_ && frame_->Handle() != 0) return frame_->GetWindowRect();
+  return GetWindowRect();
+}
+
+void Control::MoveWindow(const RECT& rect, bool repaint) {
+  if (frame_ && frame_->Handle() != 0) {
+    frame_->Move(rect);
+    LayoutInFrame();
+    if (repaint) Invalidate(true);
+    return;
+  }
+  Window::Move(rect);
+  if (repaint) Invalidate(true);
+}
+
+void Control::ShowWindow(bool show) {
+  if (frame_ && frame_->Handle() != 0) {
+    frame_->Show(show);
+  } else {
+    Show(show);
+  }
+}
+
+bool Control::IsWindowVisible() const { return IsVisible(); }
+
+std::unique_ptr<WindowDC> Control::GetWindowDC() {
+  const HWND target = FrameHandle() != 0 ? FrameHandle() : Handle();
+  if (target == 0) return nullptr;
+  return std::make_unique<WindowDC>(target);
+}
+
+void Control::SetWindowRgn(const draw::Region& region, bool redraw) {
+  region_ = region;
+  QWidget* outer = WidgetOf(FrameHandle() != 0 ? FrameHandle() : Handle());
+  if (outer == nullptr) return;
+  if (region) {
+    outer->setMask(draw::ToQRegion(region));
+  } else {
+    outer->clearMask();
+  }
+  if (redraw) outer->update();
+}
+
+void Control::RedrawNonClient() {
+  if (Handle() != 0) SendMessage(WM_NCPAINT, 1, 0);
+}
+
+bool Control::PreTranslateMessage(MSG&) { return false; }
+
+bool Control::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return false; }
+
+LRESULT Control::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_CREATE:
+      TagWidget(WidgetOf(Handle()), Handle());
+      InstallHooks(this, WidgetOf(Handle()), frame_ ? WidgetOf(frame_->Handle()) : nullptr);
+      PreSubclassWindow();
+      if (Handle() == 0) return -1;
+      break;
+    case WM_DESTROY: {
+      const LRESULT r = Window::WindowProc(msg, wParam, lParam);
+      if (frame_) frame_->Destroy();
+      return r;
+    }
+    case WM_ENABLE: OnEnable(wParam != 0); return 0;
+    case WM_SETFOCUS: OnSetFocus(static_cast<HWND>(wParam)); return 0;
+    case WM_KILLFOCUS: OnKillFocus(static_cast<HWND>(wParam)); return 0;
+    case WM_MOVE: OnMove(GetXLParam(lParam), GetYLParam(lParam)); return 0;
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_SETICON:
+    case WM_NCPAINT:
+    case WM_NCACTIVATE:
+    case WM_NCHITTEST:
+    case WM_NCLBUTTONDOWN: return DefWindowProc(msg, wParam, lParam);
+    default: break;
+  }
+  return Window::WindowProc(msg, wParam, lParam);
+}
+
+LRESULT Control::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_SETTEXT:
+      text_ = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
+      if (frame_) RedrawNonClient();
+      return 1;
+    case WM_GETTEXT: {
+      auto* buffer = reinterpret_cast<char*>(lParam);
+      if (buffer == nullptr || wParam == 0) return 0;
+      const std::size_t n = std::min<std::size_t>(text_.size(), wParam - 1);
+      text_.copy(buffer, n);
+      buffer[n] = '\0';
+      return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(text_.size());
+    case WM_SETICON: {
+      HICON& slot = wParam == ICON_BIG ? bigIcon_ : smallIcon_;
+      const HICON previous = slot;
+      slot = static_cast<HICON>(lParam);
+      return static_cast<LRESULT>(previous);
+    }
+    case WM_NCPAINT: DrawStandardFrame(active_); return 0;
+    case WM_NCACTIVATE:
+      active_ = wParam != 0;
+      DrawStandardFrame(active_);
+      return 1;
+    case WM_NCHITTEST: {
+      const POINT p = PointFromLParam(lParam);
+      const RECT window = WindowRect();
+      if (!PointInRect(window, p)) return HTNOWHERE;
+      const RECT client{0, 0, RectWidth(GetClientRect()), RectHeight(GetClientRect())};
+      const POINT c = ScreenToClient(p);
+      if (PointInRect(client, c)) return HTCLIENT;
+      const RECT insets = FrameInsets(style_, exStyle_);
+      if ((style_ & WS_CAPTION) == WS_CAPTION && p.y < window.top + insets.top && p.y >= window.top + insets.left) {
+        return HTCAPTION;
+      }
+      return HTBORDER;
+    }
+    case WM_NCLBUTTONDOWN:
+      if (static_cast<LRESULT>(wParam) == HTCAPTION) BeginCaptionDrag(PointFromLParam(lParam));
+      return 0;
+    default: return Window::DefWindowProc(msg, wParam, lParam);
+  }
+}
+
+void Control::BeginCaptionDrag(POINT screen) {
+  if (!frame_ || frame_->Handle() == 0) return;
+  QWidget* widget = WidgetOf(frame_->Handle());
+  if (widget != nullptr && widget->windowHandle() != nullptr && widget->windowHandle()->startSystemMove()) return;
+  static_cast<FrameWindow*>(frame_.get())->StartDrag(screen);
+}
+
+Control* ControlFromHandle(HWND hwnd) { return dynamic_cast<Control*>(Window::FromHandle(hwnd)); }
+
+RECT GetWindowRect(HWND hwnd) {
+  if (Control* c = ControlFromHandle(hwnd)) return c->WindowRect();
+  Window* w = Window::FromHandle(hwnd);
+  return w != nullptr ? w->GetWindowRect() : RECT{0, 0, 0, 0};
+}
+
+void MoveWindow(HWND hwnd, const RECT& rect, bool repaint) {
+  if (Control* c = ControlFromHandle(hwnd)) {
+    c->MoveWindow(rect, repaint);
+  } else if (Window* w = Window::FromHandle(hwnd)) {
+    w->Move(rect);
+    if (repaint) w->Invalidate(true);
+  }
+}
+
+HWND GetParent(HWND hwnd) {
+  if (Control* c = ControlFromHandle(hwnd)) return c->GetParentWindow();
+  Window* w = Window::FromHandle(hwnd);
+  return w != nullptr ? (w->Parent() != 0 ? w->Parent() : w->Owner()) : 0;
+}
+
+}  // namespace plat::ctl

@@ -1,0 +1,181 @@
+// The base of every control and dialog: what the window system keeps for a
+// window beyond platform/window (text, style, control id, font, icon), the
+// non-client frame of top-level windows, window regions, and the hooks of
+// the message pump (PreTranslateMessage) and of message reflection
+// (OnChildNotify).
+//
+// A top-level Control (no WS_CHILD) is two windows: a frameless top-level
+// frame window, drawn by the layer from the style (border, caption) with the
+// fixed system metrics, and the control itself as the frame's only child,
+// covering the client area. Code that works with the window rectangle uses
+// WindowRect, MoveWindow and ShowWindow below (not Window::Move and
+// Window::Show, which act on the client area alone). WM_NCPAINT,
+// WM_NCACTIVATE, WM_NCHITTEST and WM_NCLBUTTONDOWN reach the control's
+// WindowProc; their default handling draws the standard frame and moves the
+// window by its caption.
+//
+// The layer also sends WM_ENABLE when the control's own enabled state
+// changes, WM_SETFOCUS and WM_KILLFOCUS, and WM_MOVE when the window moves.
+//
+// Threading: GUI thread only, as platform/window/window.h.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/controls/control_messages.h"
+#include "platform/controls/icon.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/font.h"
+#include "platform/draw/objects.h"
+#include "platform/window/window.h"
+#include "platform/window/window_dc.h"
+
+namespace plat::ctl {
+
+struct MSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+// Thickness of the frame a top-level window of this style gets: left, top
+// (border and caption), right and bottom.
+RECT FrameInsets(std::uint32_t style, std::uint32_t exStyle);
+
+class Control : public Window {
+ public:
+  Control();
+  ~Control() override;
+
+  // A child (WS_CHILD) at `rect` in the parent's client coordinates, or a
+  // top-level window whose window rectangle is `rect` on the screen, owned
+  // by `parent` when given. Text and id are set before WM_CREATE.
+  bool CreateEx(std::uint32_t exStyle, std::string_view text, std::uint32_t style, const RECT& rect, HWND parent,
+                int id);
+
+  // True for a control that a dialog made from its template.
+  bool FromTemplate() const { return fromTemplate_; }
+  void SetFromTemplate(bool fromTemplate) { fromTemplate_ = fromTemplate; }
+
+  int GetDlgCtrlID() const { return id_; }
+  void SetDlgCtrlID(int id) { id_ = id; }
+  std::uint32_t GetStyle() const { return style_; }
+  std::uint32_t GetExStyle() const { return exStyle_; }
+  // Frame bits take effect at once on a top-level window: its window
+  // rectangle stays and the client area changes (WM_SIZE follows).
+  void ModifyStyle(std::uint32_t remove, std::uint32_t add);
+  void ModifyStyleEx(std::uint32_t remove, std::uint32_t add);
+
+  std::string GetWindowText() const { return text_; }  // CP932
+  void SetWindowText(std::string_view text);           // through WM_SETTEXT
+  const draw::Font& GetFont() const { return font_; }  // no font: the DC's default
+  void SetFont(const draw::Font& font, bool redraw = true);
+  HICON GetIcon(bool big) const { return big ? bigIcon_ : smallIcon_; }
+  HICON SetIcon(HICON icon, bool big);  // through WM_SETICON; returns the previous one
+
+  // The parent of a child, the owner of a top-level window.
+  HWND GetParentWindow() const;
+  HWND FrameHandle() const;  // top-level windows: the frame window, else 0
+  RECT WindowRect() const;   // with the frame, screen coordinates
+  // Child: parent's client coordinates; top-level: the window rectangle on screen.
+  void MoveWindow(const RECT& rect, bool repaint = true);
+  void ShowWindow(bool show);
+  bool IsWindowVisible() const;
+  // A DC over the whole window, frame included (GetWindowDC).
+  std::unique_ptr<WindowDC> GetWindowDC();
+  // The window's shape in window coordinates; no region gives the whole
+  // rectangle back. The window keeps the region.
+  void SetWindowRgn(const draw::Region& region, bool redraw);
+  const draw::Region& GetWindowRgn() const { return region_; }
+  // Draws the frame again (WM_NCPAINT).
+  void RedrawNonClient();
+
+  // Called by the message pump for a key message aimed at this window or a
+  // child of it, innermost window first; true swallows the message.
+  virtual bool PreTranslateMessage(MSG& msg);
+  // A message that the parent reflects back to the control (WM_COMMAND,
+  // WM_NOTIFY, WM_DRAWITEM, WM_MEASUREITEM, WM_CTLCOLORxxx, with their
+  // original numbers); true when handled, with *result as the answer.
+  virtual bool OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // The default handling, also of the messages this layer adds (text,
+  // icons, the non-client messages); derived classes call it for "default
+  // processing".
+  LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+
+ protected:
+  // Called when the window exists, before WM_CREATE is handled: the place
+  // to adjust the style (frame bits take effect at once).
+  virtual void PreSubclassWindow() {}
+  virtual void OnEnable(bool) {}
+  virtual void OnSetFocus(HWND) {}
+  virtual void OnKillFocus(HWND) {}
+  virtual void OnMove(int, int) {}
+
+ private:
+  friend class FrameWindow;
+  void LayoutInFrame();
+  void AttachEventHooks();
+  void DrawStandardFrame(bool active);
+  void BeginCaptionDrag(POINT screen);
+
+  int id_ = 0;
+  std::uint32_t style_ = 0;
+  std::uint32_t exStyle_ = 0;
+  std::string text_;
+  draw::Font font_;
+  HICON bigIcon_ = 0;
+  HICON smallIcon_ = 0;
+  draw::Region region_;
+  bool active_ = false;
+  bool fromTemplate_ = false;
+  std::unique_ptr<Window> frame_;
+};
+
+// The Control of a handle, nullptr when the window is gone or not a Control.
+Control* ControlFromHandle(HWND hwnd);
+
+// Window rectangle and moving for any window: with the frame for a
+// top-level Control, else as platform/window does it.
+RECT GetWindowRect(HWND hwnd);
+void MoveWindow(HWND hwnd, const RECT& rect, bool repaint);
+HWND GetParent(HWND hwnd);  // see Control::GetParentWindow
+
+// Reflection, for a parent's WindowProc: hands WM_COMMAND (from a control),
+// WM_NOTIFY, WM_DRAWITEM, WM_MEASUREITEM and WM_CTLCOLORxxx to the control
+// they concern; true when it handled the message.
+bool ReflectMessage(const Window& parent, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+// The children of a window that are Controls, in creation order.
+std::vector<HWND> ChildControls(const Window& parent);
+// The child of `parent` with this control id (0 when none).
+HWND FindChildById(const Window& parent, int id);
+
+// Runs the PreTranslateMessage chain from msg.hwnd up to its top-level
+// window, as the message pump does before it dispatches a key message; true
+// when a window swallowed it. Tests call it to type keys.
+bool PreTranslate(MSG& msg);
+// PreTranslate, then WindowProc of msg.hwnd when nobody swallowed it, with
+// GetKeyState reporting `modifiers` meanwhile.
+void DispatchKeyMessage(MSG msg, unsigned modifiers = 0);
+// Modifier keys held, as MK_SHIFT | MK_CONTROL: those of the key message
+// being pre-translated or dispatched, else the keyboard's.
+unsigned KeyModifiers();
+
+// Erases a child window with the pixels of its parent beneath it, as a
+// window without a background of its own shows its parent. False for a
+// window without a parent.
+bool EraseWithParentBackground(const Window& child);
+
+// Puts CP932 text on the clipboard as text; false when the clipboard cannot
+// be had.
+bool SetClipboardText(std::string_view text);
+std::string GetClipboardText();
+
+}  // namespace plat::ctl

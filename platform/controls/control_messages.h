@@ -1,0 +1,171 @@
+// Messages, styles and records of the controls and dialogs, with the window
+// system's numbering, so that code written against it sends them by number.
+// The window messages of every window are in platform/window/window_messages.h.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/window/win_types.h"
+#include "platform/window/window_messages.h"
+
+namespace plat::draw {
+class DC;
+class Brush;
+}  // namespace plat::draw
+
+// A device context handed to a handler: valid during the call only.
+using HDC = plat::draw::DC*;
+// A brush answered to a colour request: owned by the window that answers
+// and valid until its next answer or its destruction.
+using HBRUSH = const plat::draw::Brush*;
+
+inline constexpr UINT WM_MOVE = 0x0003;  // lParam MakeLParam(x, y) of the client area's origin
+inline constexpr UINT WM_SETFOCUS = 0x0007;
+inline constexpr UINT WM_KILLFOCUS = 0x0008;
+inline constexpr UINT WM_ENABLE = 0x000A;   // wParam: enabled
+inline constexpr UINT WM_SETTEXT = 0x000C;  // lParam: const char* (CP932)
+inline constexpr UINT WM_GETTEXT = 0x000D;  // wParam buffer size, lParam char*
+inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+inline constexpr UINT WM_SHOWWINDOW = 0x0018;
+inline constexpr UINT WM_DRAWITEM = 0x002B;     // wParam control id, lParam DRAWITEMSTRUCT*
+inline constexpr UINT WM_MEASUREITEM = 0x002C;  // wParam control id, lParam MEASUREITEMSTRUCT*
+inline constexpr UINT WM_NOTIFY = 0x004E;       // wParam control id, lParam NMHDR*
+inline constexpr UINT WM_SETICON = 0x0080;      // wParam ICON_BIG / ICON_SMALL, lParam HICON
+inline constexpr UINT WM_NCHITTEST = 0x0084;    // lParam screen point; returns HT... code
+inline constexpr UINT WM_NCPAINT = 0x0085;
+inline constexpr UINT WM_NCACTIVATE = 0x0086;   // wParam: active
+inline constexpr UINT WM_GETDLGCODE = 0x0087;
+inline constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;  // wParam hit-test code, lParam screen point
+inline constexpr UINT WM_INITDIALOG = 0x0110;
+inline constexpr UINT WM_COMMAND = 0x0111;  // wParam MakeWParam(id, code), lParam control or 0
+inline constexpr UINT WM_CTLCOLORMSGBOX = 0x0132;  // wParam HDC, lParam control; returns HBRUSH
+inline constexpr UINT WM_CTLCOLOREDIT = 0x0133;
+inline constexpr UINT WM_CTLCOLORLISTBOX = 0x0134;
+inline constexpr UINT WM_CTLCOLORBTN = 0x0135;
+inline constexpr UINT WM_CTLCOLORDLG = 0x0136;
+inline constexpr UINT WM_CTLCOLORSCROLLBAR = 0x0137;
+inline constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
+// Reflected messages: a parent hands WM_xxx back to the control as OCM_BASE + WM_xxx.
+inline constexpr UINT OCM_BASE = 0x2000;
+inline constexpr UINT DM_GETDEFID = WM_USER + 0;
+inline constexpr UINT DM_SETDEFID = WM_USER + 1;
+inline constexpr LRESULT DC_HASDEFID = 0x534B;
+
+// Kinds of WM_CTLCOLORxxx as the dialog's colour handler gets them.
+inline constexpr UINT CTLCOLOR_MSGBOX = 0;
+inline constexpr UINT CTLCOLOR_EDIT = 1;
+inline constexpr UINT CTLCOLOR_LISTBOX = 2;
+inline constexpr UINT CTLCOLOR_BTN = 3;
+inline constexpr UINT CTLCOLOR_DLG = 4;
+inline constexpr UINT CTLCOLOR_SCROLLBAR = 5;
+inline constexpr UINT CTLCOLOR_STATIC = 6;
+
+// Hit-test codes.
+inline constexpr LRESULT HTERROR = -2;
+inline constexpr LRESULT HTNOWHERE = 0;
+inline constexpr LRESULT HTCAPTION = 2;
+inline constexpr LRESULT HTBORDER = 18;
+
+inline constexpr WPARAM ICON_SMALL = 0;
+inline constexpr WPARAM ICON_BIG = 1;
+
+// Window styles beyond those of window_messages.h.
+inline constexpr std::uint32_t WS_CAPTION = 0x00C00000;  // WS_BORDER | WS_DLGFRAME
+inline constexpr std::uint32_t WS_BORDER = 0x00800000;
+inline constexpr std::uint32_t WS_DLGFRAME = 0x00400000;
+inline constexpr std::uint32_t WS_VSCROLL = 0x00200000;
+inline constexpr std::uint32_t WS_SYSMENU = 0x00080000;
+inline constexpr std::uint32_t WS_THICKFRAME = 0x00040000;
+inline constexpr std::uint32_t WS_GROUP = 0x00020000;
+inline constexpr std::uint32_t WS_TABSTOP = 0x00010000;
+inline constexpr std::uint32_t WS_EX_DLGMODALFRAME = 0x00000001;
+inline constexpr std::uint32_t WS_EX_CLIENTEDGE = 0x00000200;
+inline constexpr std::uint32_t DS_MODALFRAME = 0x80;
+
+// Button styles, states, messages and notifications.
+inline constexpr std::uint32_t BS_PUSHBUTTON = 0x0;
+inline constexpr std::uint32_t BS_DEFPUSHBUTTON = 0x1;
+inline constexpr std::uint32_t BS_CHECKBOX = 0x2;
+inline constexpr std::uint32_t BS_AUTOCHECKBOX = 0x3;
+inline constexpr std::uint32_t BS_RADIOBUTTON = 0x4;
+inline constexpr std::uint32_t BS_GROUPBOX = 0x7;
+inline constexpr std::uint32_t BS_AUTORADIOBUTTON = 0x9;
+inline constexpr std::uint32_t BS_OWNERDRAW = 0xB;
+inline constexpr std::uint32_t BS_TYPEMASK = 0xF;
+inline constexpr UINT BST_UNCHECKED = 0;
+inline constexpr UINT BST_CHECKED = 1;
+inline constexpr UINT BST_PUSHED = 4;
+inline constexpr UINT BST_FOCUS = 8;
+inline constexpr UINT BM_GETCHECK = 0x00F0;
+inline constexpr UINT BM_SETCHECK = 0x00F1;
+inline constexpr UINT BM_GETSTATE = 0x00F2;
+inline constexpr UINT BM_SETSTATE = 0x00F3;
+inline constexpr UINT BM_SETSTYLE = 0x00F4;
+inline constexpr UINT BM_CLICK = 0x00F5;
+inline constexpr UINT BN_CLICKED = 0;
+inline constexpr UINT BN_DOUBLECLICKED = 5;
+
+// Static styles.
+inline constexpr std::uint32_t SS_LEFT = 0x0;
+inline constexpr std::uint32_t SS_CENTER = 0x1;
+inline constexpr std::uint32_t SS_RIGHT = 0x2;
+inline constexpr std::uint32_t SS_ETCHEDHORZ = 0x10;
+inline constexpr std::uint32_t SS_ETCHEDVERT = 0x11;
+inline constexpr std::uint32_t SS_TYPEMASK = 0x1F;
+inline constexpr std::uint32_t SS_NOTIFY = 0x100;
+inline constexpr UINT STN_CLICKED = 0;
+
+// Dialog codes (WM_GETDLGCODE).
+inline constexpr LRESULT DLGC_WANTARROWS = 0x1;
+inline constexpr LRESULT DLGC_WANTTAB = 0x2;
+inline constexpr LRESULT DLGC_WANTALLKEYS = 0x4;
+inline constexpr LRESULT DLGC_HASSETSEL = 0x8;
+inline constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x10;
+inline constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x20;
+inline constexpr LRESULT DLGC_RADIOBUTTON = 0x40;
+inline constexpr LRESULT DLGC_WANTCHARS = 0x80;
+inline constexpr LRESULT DLGC_STATIC = 0x100;
+inline constexpr LRESULT DLGC_BUTTON = 0x2000;
+
+// Owner drawing.
+inline constexpr UINT ODT_LISTBOX = 2;
+inline constexpr UINT ODT_BUTTON = 4;
+inline constexpr UINT ODT_STATIC = 5;
+inline constexpr UINT ODA_DRAWENTIRE = 0x1;
+inline constexpr UINT ODA_SELECT = 0x2;
+inline constexpr UINT ODA_FOCUS = 0x4;
+inline constexpr UINT ODS_SELECTED = 0x1;
+inline constexpr UINT ODS_GRAYED = 0x2;
+inline constexpr UINT ODS_DISABLED = 0x4;
+inline constexpr UINT ODS_CHECKED = 0x8;
+inline constexpr UINT ODS_FOCUS = 0x10;
+
+struct DRAWITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  UINT itemID;
+  UINT itemAction;
+  UINT itemState;
+  HWND hwndItem;
+  HDC hDC;
+  RECT rcItem;
+  std::uintptr_t itemData;
+};
+
+struct MEASUREITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  UINT itemID;
+  UINT itemWidth;
+  UINT itemHeight;
+  std::uintptr_t itemData;
+};
+
+struct NMHDR {
+  HWND hwndFrom;
+  UINT_PTR idFrom;
+  UINT code;
+};
+
+// Dialog command ids beyond those of platform/window/message_box.h.
+inline constexpr int IDC_STATIC = -1;

@@ -1,0 +1,22 @@
+// Internal to platform/controls: small drawing helpers of the standard
+// controls.
+#pragma once
+
+#include "platform/controls/control.h"
+#include "platform/draw/dc.h"
+
+namespace plat::ctl {
+
+// One-pixel lines along the top and left edge in `topLeft`, along the
+// bottom and right edge in `bottomRight`, `inset` pixels inside r.
+void DrawEdgeRing(draw::DC& dc, const RECT& r, int inset, COLORREF topLeft, COLORREF bottomRight);
+// A dotted focus rectangle: every other pixel in `color`.
+void DrawDottedRect(draw::DC& dc, const RECT& r, COLORREF color);
+// Asks the parent for the colours of a control (WM_CTLCOLORxxx with dc);
+// without an answer sets black text on the button face and returns the
+// button-face brush.
+draw::Brush ParentColors(const Control& control, UINT ctlColorMsg, draw::DC& dc);
+// Selects the control's font when it has one.
+void SelectControlFont(const Control& control, draw::DC& dc);
+
+}  // namespace plat::ctl

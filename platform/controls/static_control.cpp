@@ -1,0 +1,65 @@
+// Static: painting and click notification.
+#include "platform/controls/static_control.h"
+
+#include "platform/controls/paint_util.h"
+#include "platform/controls/system_metrics.h"
+#include "platform/window/message_loop.h"
+
+namespace plat::ctl {
+
+bool Static::Create(std::string_view text, std::uint32_t style, const RECT& rect, HWND parent, int id) {
+  return CreateEx(0, text, style | WS_CHILD, rect, parent, id);
+}
+
+LRESULT Static::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      // Etched lines leave the parent showing; text statics fill themselves.
+      EraseWithParentBackground(*this);
+      return 1;
+    case WM_GETDLGCODE: return DLGC_STATIC;
+    case WM_SETTEXT: {
+      const LRESULT r = Control::WindowProc(msg, wParam, lParam);
+      Invalidate(true);
+      return r;
+    }
+    default: return Control::WindowProc(msg, wParam, lParam);
+  }
+}
+
+void Static::OnPaint(PaintContext& pc) {
+  draw::DC& dc = *pc.dc;
+  const RECT client = GetClientRect();
+  const std::uint32_t type = GetStyle() & SS_TYPEMASK;
+  if (type == SS_ETCHEDHORZ || type == SS_ETCHEDVERT) {
+    const draw::Brush shadow = draw::Brush::Solid(GetSysColor(COLOR_BTNSHADOW));
+    const draw::Brush light = draw::Brush::Solid(GetSysColor(COLOR_BTNHIGHLIGHT));
+    if (type == SS_ETCHEDHORZ) {
+      dc.FillRect(RECT{client.left, client.top, client.right, client.top + 1}, shadow);
+      dc.FillRect(RECT{client.left, client.top + 1, client.right, client.top + 2}, light);
+    } else {
+      dc.FillRect(RECT{client.left, client.top, client.left + 1, client.bottom}, shadow);
+      dc.FillRect(RECT{client.left + 1, client.top, client.left + 2, client.bottom}, light);
+    }
+    return;
+  }
+  const draw::Brush back = ParentColors(*this, WM_CTLCOLORSTATIC, dc);
+  dc.FillRect(client, back);
+  SelectControlFont(*this, dc);
+  dc.SetBkMode(TRANSPARENT);
+  if (!IsEnabled()) dc.SetTextColor(GetSysColor(COLOR_GRAYTEXT));
+  unsigned format = DT_LEFT;
+  if (type == SS_CENTER) format = DT_CENTER;
+  if (type == SS_RIGHT) format = DT_RIGHT;
+  RECT textRect = client;
+  dc.DrawText(GetWindowText(), textRect, format);
+}
+
+void Static::OnLButtonDown(UINT, POINT) {
+  const HWND parent = GetParentWindow();
+  if ((GetStyle() & SS_NOTIFY) != 0 && parent != 0) {
+    plat::SendMessage(parent, WM_COMMAND, MakeWParam(GetDlgCtrlID(), STN_CLICKED), static_cast<LPARAM>(Handle()));
+  }
+}
+
+}  // namespace plat::ctl

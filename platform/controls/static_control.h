@@ -1,0 +1,25 @@
+// The static control: a text (SS_LEFT, SS_CENTER, SS_RIGHT) or an etched
+// line (SS_ETCHEDHORZ, SS_ETCHEDVERT), in the colours its parent answers to
+// WM_CTLCOLORSTATIC. With SS_NOTIFY a click sends STN_CLICKED.
+// GUI thread only.
+#pragma once
+
+#include <string_view>
+
+#include "platform/controls/control.h"
+
+namespace plat::ctl {
+
+class Static : public Control {
+ public:
+  // A child static (WS_CHILD is added).
+  bool Create(std::string_view text, std::uint32_t style, const RECT& rect, HWND parent, int id = IDC_STATIC);
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  void OnPaint(PaintContext& pc) override;
+  void OnLButtonDown(UINT flags, POINT pt) override;
+};
+
+}  // namespace plat::ctl

@@ -1,0 +1,234 @@
+// Dialog: creation from templates, modal loops, reflection and colours.
+#include "platform/dialog/dialog.h"
+
+#include "platform/controls/button.h"
+#include "platform/controls/static_control.h"
+#include "platform/controls/system_metrics.h"
+#include "platform/text/text.h"
+#include "platform/window/input.h"
+
+namespace plat::dlg {
+
+namespace {
+
+ModalDialogResponder& Responder() {
+  static ModalDialogResponder responder;  // GUI thread only
+  return responder;
+}
+
+std::unique_ptr<ctl::Control> MakeStandardControl(const std::string& className) {
+  if (text::EqualsNoCase(className, "Button")) return std::make_unique<ctl::Button>();
+  if (text::EqualsNoCase(className, "Static")) return std::make_unique<ctl::Static>();
+  return nullptr;
+}
+
+HWND TopLevelOf(HWND hwnd) {
+  for (HWND h = hwnd; h != 0;) {
+    Window* w = Window::FromHandle(h);
+    if (w == nullptr) return 0;
+    if (auto* c = dynamic_cast<ctl::Control*>(w); c != nullptr && c->FrameHandle() != 0) return h;
+    if (w->Parent() == 0) return h;
+    h = w->Parent();
+  }
+  return 0;
+}
+
+}  // namespace
+
+void SetModalDialogResponder(ModalDialogResponder responder) { Responder() = std::move(responder); }
+
+Dialog::Dialog(unsigned templateId, HWND parent)
+    : templateId_(templateId),
+      parent_(parent),
+      faceBrush_(draw::Brush::Solid(ctl::GetSysColor(COLOR_BTNFACE))),
+      windowBrush_(draw::Brush::Solid(ctl::GetSysColor(COLOR_WINDOW))) {}
+
+Dialog::~Dialog() { Destroy(); }
+
+void Dialog::BindControl(int id, ctl::Control* control) { bound_[id] = control; }
+
+bool Dialog::Create() {
+  DialogTemplate tpl;
+  if (Handle() != 0 || !FindDialogTemplate(templateId_, &tpl)) return false;
+  pointSize_ = tpl.pointSize;
+  std::uint32_t exStyle = tpl.exStyle;
+  if ((tpl.style & DS_MODALFRAME) != 0) exStyle |= WS_EX_DLGMODALFRAME;
+  const RECT client = dlg::MapDialogRect(RECT{tpl.x, tpl.y, tpl.x + tpl.cx, tpl.y + tpl.cy}, pointSize_);
+  RECT rect = client;
+  const bool child = (tpl.style & WS_CHILD) != 0;
+  if (!child) {
+    const RECT insets = ctl::FrameInsets(tpl.style, exStyle);
+    POINT origin{0, 0};
+    if (Window* owner = Window::FromHandle(parent_)) origin = owner->ClientToScreen(POINT{0, 0});
+    rect = RECT{origin.x + client.left, origin.y + client.top, origin.x + client.right + insets.left + insets.right,
+                origin.y + client.bottom + insets.top + insets.bottom};
+  }
+  const std::uint32_t visible = tpl.style & WS_VISIBLE;
+  if (!CreateEx(exStyle, tpl.caption, tpl.style & ~WS_VISIBLE, rect, parent_, 0)) return false;
+  draw::FontSpec font;
+  font.height = -(tpl.pointSize * 96 + 36) / 72;
+  font.face = tpl.fontFace;
+  SetFont(draw::Font::Create(font), false);
+  const HWND self = Handle();
+  if (!CreateControls(tpl) || Handle() != self) {
+    Destroy();
+    return false;
+  }
+  const bool focusFirst = OnInitDialog();
+  if (Handle() != self) return false;
+  if (focusFirst) {
+    if (HWND first = GetNextDlgTabItem(0, false)) GotoDlgCtrl(first);
+  }
+  if (visible != 0) ShowWindow(true);
+  return true;
+}
+
+bool Dialog::CreateControls(const DialogTemplate& tpl) {
+  owned_.clear();
+  for (const DialogItemTemplate& item : tpl.items) {
+    ctl::Control* control = nullptr;
+    if (auto it = bound_.find(item.id); it != bound_.end() && item.id != 0 && item.id != IDC_STATIC) {
+      control = it->second;
+    } else {
+      auto made = MakeStandardControl(item.className);
+      if (!made) continue;  // a class this layer does not have
+      control = made.get();
+      owned_.push_back(std::move(made));
+    }
+    const RECT r = MapDialogRect(RECT{item.x, item.y, item.x + item.cx, item.y + item.cy});
+    control->SetFromTemplate(true);
+    if (!control->CreateEx(item.exStyle, item.text, item.style | WS_CHILD, r, Handle(), item.id)) return false;
+    control->SetFont(GetFont(), false);
+    const std::uint32_t type = item.style & BS_TYPEMASK;
+    if (dynamic_cast<ctl::Button*>(control) != nullptr && type == BS_DEFPUSHBUTTON) defId_ = item.id;
+  }
+  return true;
+}
+
+RECT Dialog::MapDialogRect(const RECT& dlu) const { return dlg::MapDialogRect(dlu, pointSize_); }
+
+int Dialog::DoModal() {
+  const HWND ownerTop = TopLevelOf(parent_);
+  Window* owner = Window::FromHandle(ownerTop);
+  const bool disabledOwner = owner != nullptr && owner->IsEnabled();
+  if (disabledOwner) owner->Enable(false);
+  modal_ = true;
+  ended_ = false;
+  result_ = -1;
+  if (!Create()) {
+    modal_ = false;
+    if (disabledOwner && Window::FromHandle(ownerTop) != nullptr) owner->Enable(true);
+    return -1;
+  }
+  if (!ended_) {
+    if (Responder()) {
+      const int code = Responder()(*this);
+      if (!ended_) EndDialog(code);
+    } else {
+      ShowWindow(true);
+      loop_.Run();
+    }
+  }
+  modal_ = false;
+  // The owner comes back before the dialog goes, so it can take the activation.
+  if (disabledOwner && Window::FromHandle(ownerTop) != nullptr) owner->Enable(true);
+  Destroy();
+  return result_;
+}
+
+void Dialog::EndDialog(int result) {
+  result_ = result;
+  ended_ = true;
+  if (loop_.IsRunning()) {
+    loop_.End(result);
+  } else if (!modal_) {
+    ShowWindow(false);
+  }
+}
+
+void Dialog::SetDefID(int id) {
+  const int old = defId_;
+  defId_ = id;
+  if (auto* b = dynamic_cast<ctl::Button*>(GetDlgItemControl(old)); b != nullptr && b->ButtonType() == BS_DEFPUSHBUTTON) {
+    b->SendMessage(BM_SETSTYLE, BS_PUSHBUTTON, 1);
+  }
+  if (auto* b = dynamic_cast<ctl::Button*>(GetDlgItemControl(id)); b != nullptr && b->ButtonType() == BS_PUSHBUTTON) {
+    b->SendMessage(BM_SETSTYLE, BS_DEFPUSHBUTTON, 1);
+  }
+}
+
+bool Dialog::OnCommand(WPARAM wParam, LPARAM) {
+  const int id = LoWord(wParam);
+  if (HiWord(wParam) != BN_CLICKED) return false;
+  if (id == IDOK) {
+    OnOK();
+    return true;
+  }
+  if (id == IDCANCEL) {
+    OnCancel();
+    return true;
+  }
+  return false;
+}
+
+HBRUSH Dialog::OnCtlColor(HDC dc, HWND control, UINT ctlColor) {
+  if (control != Handle()) {
+    LRESULT r = 0;
+    if (ctl::ReflectMessage(*this, WM_CTLCOLORMSGBOX + ctlColor, reinterpret_cast<WPARAM>(dc),
+                            static_cast<LPARAM>(control), &r)) {
+      return reinterpret_cast<HBRUSH>(r);
+    }
+  }
+  const bool white = ctlColor == CTLCOLOR_EDIT || ctlColor == CTLCOLOR_LISTBOX;
+  if (dc != nullptr) {
+    dc->SetTextColor(ctl::GetSysColor(COLOR_WINDOWTEXT));
+    dc->SetBkColor(ctl::GetSysColor(white ? COLOR_WINDOW : COLOR_BTNFACE));
+  }
+  return white ? &windowBrush_ : &faceBrush_;
+}
+
+LRESULT Dialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_COMMAND: {
+      LRESULT r = 0;
+      if (lParam != 0 && ctl::ReflectMessage(*this, msg, wParam, lParam, &r)) return 0;
+      OnCommand(wParam, lParam);
+      return 0;
+    }
+    case WM_NOTIFY:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM: {
+      LRESULT r = 0;
+      return ctl::ReflectMessage(*this, msg, wParam, lParam, &r) ? r : 0;
+    }
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      return reinterpret_cast<LRESULT>(
+          OnCtlColor(reinterpret_cast<HDC>(wParam), static_cast<HWND>(lParam), msg - WM_CTLCOLORMSGBOX));
+    case WM_ERASEBKGND: {
+      // The dialog's colour request decides the background.
+      auto dc = draw::DC::CreateMemory();
+      HBRUSH brush = OnCtlColor(dc.get(), Handle(), CTLCOLOR_DLG);
+      if (brush != nullptr && brush->GetKind() == draw::Brush::Kind::Solid) SetBackgroundColor(brush->Color());
+      return Control::DefWindowProc(msg, wParam, lParam);
+    }
+    case DM_GETDEFID: return MakeLParam(defId_, static_cast<int>(DC_HASDEFID));
+    case DM_SETDEFID: SetDefID(static_cast<int>(wParam)); return 1;
+    case WM_CLOSE: {
+      const HWND cancel = GetDlgItem(IDCANCEL);
+      if (cancel != 0 && !Window::FromHandle(cancel)->IsEnabled()) return 0;
+      PostMessage(Handle(), WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), static_cast<LPARAM>(cancel));
+      return 0;
+    }
+    default: return Control::WindowProc(msg, wParam, lParam);
+  }
+}
+
+bool Dialog::PreTranslateMessage(ctl::MSG& msg) { return IsDialogMessage(msg); }
+
+}  // namespace plat::dlg

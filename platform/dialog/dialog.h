@@ -1,0 +1,100 @@
+// Dialogs built from numbered templates, modal or modeless, with the dialog
+// manager (tab order, arrow keys within a group, the default button on
+// Enter, Cancel on Escape) and message reflection to the controls.
+//
+// A top-level dialog is a Control with a frame (see control.h); a template
+// with WS_CHILD makes a child dialog (a page) inside its parent. Controls
+// are created from the template in its order, which is also the tab order;
+// a control id bound to an object (BindControl) is created through that
+// object, so derived dialogs keep their own control classes as members.
+//
+// DoModal disables the owner's top-level window, runs a nested loop that
+// keeps delivering posted messages, sends and timers, and destroys the
+// dialog when EndDialog ends it. With a modal responder installed
+// (SetModalDialogResponder) the responder stands in for the person.
+//
+// GUI thread only.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/controls/control.h"
+#include "platform/dialog/dialog_template.h"
+#include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
+
+namespace plat::dlg {
+
+class Dialog : public ctl::Control {
+ public:
+  Dialog(unsigned templateId, HWND parent);
+  ~Dialog() override;
+
+  unsigned TemplateId() const { return templateId_; }
+  // Before Create or DoModal: the control `id` of the template is created
+  // through `control` (not owned).
+  void BindControl(int id, ctl::Control* control);
+
+  bool Create();  // modeless; false when the template is unknown or creation fails
+  int DoModal();  // EndDialog's code; -1 when the dialog cannot be created
+  void EndDialog(int result);
+  bool IsModal() const { return modal_; }
+
+  HWND GetDlgItem(int id) const { return ctl::FindChildById(*this, id); }
+  ctl::Control* GetDlgItemControl(int id) const { return ctl::ControlFromHandle(GetDlgItem(id)); }
+  HWND GetNextDlgTabItem(HWND control, bool previous) const;
+  HWND GetNextDlgGroupItem(HWND control, bool previous) const;
+  void GotoDlgCtrl(HWND control);
+  int GetDefID() const { return defId_; }
+  void SetDefID(int id);
+  // Dialog units of this dialog's font to pixels.
+  RECT MapDialogRect(const RECT& dlu) const;
+
+  // The dialog manager: handles the key message when it is one of the
+  // dialog's navigation keys; true when it did.
+  bool IsDialogMessage(ctl::MSG& msg);
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool PreTranslateMessage(ctl::MSG& msg) override;
+
+ protected:
+  // After the controls exist; true gives the focus to the first tab stop.
+  virtual bool OnInitDialog() { return true; }
+  virtual void OnOK() { EndDialog(IDOK); }
+  virtual void OnCancel() { EndDialog(IDCANCEL); }
+  // WM_COMMAND not handled by the control it came from; true when handled.
+  // The default runs OnOK and OnCancel for IDOK and IDCANCEL.
+  virtual bool OnCommand(WPARAM wParam, LPARAM lParam);
+  // Colours of the dialog (CTLCOLOR_DLG, also for erasing its background)
+  // and of its controls. The default reflects a control's request to the
+  // control, then answers black text on the button face (white for edits
+  // and lists).
+  virtual HBRUSH OnCtlColor(HDC dc, HWND control, UINT ctlColor);
+
+ private:
+  bool CreateControls(const DialogTemplate& tpl);
+
+  unsigned templateId_;
+  HWND parent_;
+  int pointSize_ = 9;
+  int defId_ = IDOK;
+  bool modal_ = false;
+  bool ended_ = false;
+  int result_ = 0;
+  ModalLoop loop_;
+  std::map<int, ctl::Control*> bound_;
+  std::vector<std::unique_ptr<ctl::Control>> owned_;  // controls made from the template
+  draw::Brush faceBrush_;
+  draw::Brush windowBrush_;
+};
+
+// Stands in for the person in DoModal (tests, headless runs): called when
+// the dialog exists and is initialised; returns the dialog's result unless
+// it ended the dialog itself. An empty responder brings back real dialogs.
+using ModalDialogResponder = std::function<int(Dialog&)>;
+void SetModalDialogResponder(ModalDialogResponder responder);
+
+}  // namespace plat::dlg

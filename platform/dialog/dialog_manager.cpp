@@ -1,0 +1,121 @@
+// The dialog manager: keyboard navigation, the default button and Escape.
+#include "platform/controls/button.h"
+#include "platform/dialog/dialog.h"
+#include "platform/window/input.h"
+#include "platform/window/virtual_keys.h"
+
+namespace plat::dlg {
+
+namespace {
+
+bool Usable(HWND hwnd) {
+  Window* w = Window::FromHandle(hwnd);
+  return w != nullptr && w->IsEnabled() && w->IsVisible();
+}
+
+std::uint32_t StyleOf(HWND hwnd) {
+  ctl::Control* c = ctl::ControlFromHandle(hwnd);
+  return c != nullptr ? c->GetStyle() : 0;
+}
+
+// The direct child of `dialog` that holds `hwnd` (or 0).
+HWND ChildOf(const Window& dialog, HWND hwnd) {
+  for (HWND h = hwnd; h != 0;) {
+    Window* w = Window::FromHandle(h);
+    if (w == nullptr) return 0;
+    if (w->Parent() == dialog.Handle()) return h;
+    h = w->Parent();
+  }
+  return 0;
+}
+
+}  // namespace
+
+HWND Dialog::GetNextDlgTabItem(HWND control, bool previous) const {
+  const std::vector<HWND> items = ctl::ChildControls(*this);
+  const int n = static_cast<int>(items.size());
+  if (n == 0) return 0;
+  int start = -1;
+  for (int i = 0; i < n; ++i) {
+    if (items[i] == control) start = i;
+  }
+  if (start < 0) start = previous ? 0 : n - 1;
+  for (int step = 1; step <= n; ++step) {
+    const int i = ((previous ? start - step : start + step) % n + n) % n;
+    if ((StyleOf(items[i]) & WS_TABSTOP) != 0 && Usable(items[i])) return items[i];
+  }
+  return 0;
+}
+
+HWND Dialog::GetNextDlgGroupItem(HWND control, bool previous) const {
+  const std::vector<HWND> items = ctl::ChildControls(*this);
+  int at = -1;
+  for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+    if (items[i] == control) at = i;
+  }
+  if (at < 0) return 0;
+  int first = at;
+  while (first > 0 && (StyleOf(items[first]) & WS_GROUP) == 0) --first;
+  int end = at + 1;
+  while (end < static_cast<int>(items.size()) && (StyleOf(items[end]) & WS_GROUP) == 0) ++end;
+  const int n = end - first;
+  for (int step = 1; step <= n; ++step) {
+    const int i = first + (((at - first) + (previous ? -step : step)) % n + n) % n;
+    if (Usable(items[i])) return items[i];
+  }
+  return control;
+}
+
+void Dialog::GotoDlgCtrl(HWND control) {
+  if (Window* w = Window::FromHandle(control)) w->SetFocus();
+}
+
+bool Dialog::IsDialogMessage(ctl::MSG& msg) {
+  if (msg.message != WM_KEYDOWN || Handle() == 0) return false;
+  const HWND target = msg.hwnd;
+  if (target != Handle() && ChildOf(*this, target) == 0) return false;
+  const HWND control = target == Handle() ? 0 : ChildOf(*this, target);
+  Window* targetWindow = Window::FromHandle(target);
+  const LRESULT code =
+      targetWindow != nullptr ? targetWindow->SendMessage(WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) : 0;
+  switch (msg.wParam) {
+    case VK_TAB: {
+      if ((code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) != 0) return false;
+      const HWND next = GetNextDlgTabItem(control, (ctl::KeyModifiers() & MK_SHIFT) != 0);
+      if (next != 0) GotoDlgCtrl(next);
+      return true;
+    }
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: {
+      if ((code & (DLGC_WANTARROWS | DLGC_WANTALLKEYS)) != 0 || control == 0) return false;
+      const HWND next = GetNextDlgGroupItem(control, msg.wParam == VK_LEFT || msg.wParam == VK_UP);
+      if (next != 0 && next != control) GotoDlgCtrl(next);
+      return true;
+    }
+    case VK_RETURN: {
+      if ((code & DLGC_WANTALLKEYS) != 0) return false;
+      int id = defId_;
+      HWND button = 0;
+      if ((code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0 && control != 0) {
+        id = ctl::ControlFromHandle(control)->GetDlgCtrlID();
+        button = control;
+      } else {
+        button = GetDlgItem(id);
+      }
+      if (button != 0 && !Window::FromHandle(button)->IsEnabled()) return true;
+      SendMessage(WM_COMMAND, MakeWParam(id, BN_CLICKED), static_cast<LPARAM>(button));
+      return true;
+    }
+    case VK_ESCAPE: {
+      const HWND cancel = GetDlgItem(IDCANCEL);
+      if (cancel != 0 && !Window::FromHandle(cancel)->IsEnabled()) return true;
+      SendMessage(WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), static_cast<LPARAM>(cancel));
+      return true;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace plat::dlg

@@ -1,0 +1,167 @@
+// The control base: frames of top-level windows, styles, text, regions,
+// enabling, statics and their colours.
+#include <QRegion>
+#include <QWidget>
+
+#include "platform/controls/static_control.h"
+#include "platform/controls/system_metrics.h"
+#include "platform/window/qt_window.h"
+#include "platform/window/window_image.h"
+#include "tests/platform/controls/controls_test_util.h"
+
+namespace plat::testing {
+namespace {
+
+using ControlTest = ControlsTest;
+
+class SizeRecorder : public ctl::Control {
+ public:
+  std::vector<Seen> seen;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    seen.push_back(Seen{msg, wParam, lParam});
+    return ctl::Control::WindowProc(msg, wParam, lParam);
+  }
+  int Count(UINT msg) const {
+    int n = 0;
+    for (const Seen& s : seen) n += s.msg == msg ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(ControlTest, FrameInsetsFollowTheStyle) {
+  struct Case {
+    std::uint32_t style, exStyle;
+    RECT insets;
+  } cases[] = {
+      {WS_POPUP, 0, {0, 0, 0, 0}},
+      {WS_POPUP | WS_BORDER, 0, {1, 1, 1, 1}},
+      {WS_POPUP, WS_EX_DLGMODALFRAME, {3, 3, 3, 3}},
+      {WS_POPUP | WS_CAPTION, 0, {3, 22, 3, 3}},
+      {WS_POPUP | WS_CAPTION | WS_THICKFRAME, 0, {4, 23, 4, 4}},
+      {WS_POPUP | WS_CAPTION, 0x80, {3, 18, 3, 3}},  // a tool window's small caption
+  };
+  for (const Case& c : cases) {
+    const RECT r = ctl::FrameInsets(c.style, c.exStyle);
+    EXPECT_EQ(r.left, c.insets.left) << c.style;
+    EXPECT_EQ(r.top, c.insets.top) << c.style;
+    EXPECT_EQ(r.right, c.insets.right) << c.style;
+    EXPECT_EQ(r.bottom, c.insets.bottom) << c.style;
+  }
+}
+
+TEST_F(ControlTest, TopLevelControlHasAFrameAroundItsClientArea) {
+  SizeRecorder w;
+  ASSERT_TRUE(w.CreateEx(0, "Title", WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{100, 100, 300, 250}, 0, 0));
+  ASSERT_NE(w.FrameHandle(), 0u);
+  EXPECT_EQ(RectWidth(w.GetClientRect()), 194);
+  EXPECT_EQ(RectHeight(w.GetClientRect()), 125);
+  const RECT window = w.WindowRect();
+  EXPECT_EQ(RectWidth(window), 200);
+  const POINT client = w.ClientToScreen(POINT{0, 0});
+  EXPECT_EQ(client.x - window.left, 3);
+  EXPECT_EQ(client.y - window.top, 22);
+
+  EXPECT_EQ(w.SendMessage(WM_NCHITTEST, 0, MakeLParam(window.left + 50, window.top + 10)), HTCAPTION);
+  EXPECT_EQ(w.SendMessage(WM_NCHITTEST, 0, MakeLParam(window.left + 50, window.top + 60)), static_cast<LRESULT>(HTCLIENT));
+  EXPECT_EQ(w.SendMessage(WM_NCHITTEST, 0, MakeLParam(window.left + 1, window.top + 60)), HTBORDER);
+
+  // The standard frame and caption are drawn into the frame window.
+  WindowImage image;
+  ASSERT_TRUE(RenderWindow(w.FrameHandle(), &image));
+  const COLORREF caption = image.Pixel(100, 10);
+  EXPECT_TRUE(caption == ctl::GetSysColor(COLOR_ACTIVECAPTION) || caption == ctl::GetSysColor(COLOR_INACTIVECAPTION));
+  EXPECT_EQ(image.Pixel(0, 100), ctl::GetSysColor(COLOR_3DLIGHT));
+  EXPECT_EQ(image.Pixel(199, 100), ctl::GetSysColor(COLOR_3DDKSHADOW));
+
+  // Removing the caption keeps the window rectangle and grows the client area.
+  const int sizes = w.Count(WM_SIZE);
+  w.ModifyStyle(WS_CAPTION, 0);
+  EXPECT_EQ(RectHeight(w.GetClientRect()), 150);
+  EXPECT_EQ(RectWidth(w.GetClientRect()), 200);
+  EXPECT_EQ(w.Count(WM_SIZE), sizes + 1);
+  EXPECT_EQ(RectHeight(w.WindowRect()), 150);
+
+  // Moving the window moves the frame; WM_MOVE tells the client's origin.
+  w.MoveWindow(RECT{50, 60, 250, 210}, true);
+  EXPECT_EQ(w.WindowRect().left, 50);
+  EXPECT_GT(w.Count(WM_MOVE), 0);
+}
+
+TEST_F(ControlTest, TextAndGetTextCutToTheBuffer) {
+  ctl::Control w;
+  ASSERT_TRUE(w.CreateEx(0, "abcdef", WS_POPUP, RECT{0, 0, 50, 50}, 0, 0));
+  EXPECT_EQ(w.GetWindowText(), "abcdef");
+  w.SetWindowText("xyz");
+  EXPECT_EQ(w.GetWindowText(), "xyz");
+  char buffer[3];
+  EXPECT_EQ(w.SendMessage(WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer)), 2);
+  EXPECT_STREQ(buffer, "xy");
+  EXPECT_EQ(w.SendMessage(WM_GETTEXTLENGTH, 0, 0), 3);
+}
+
+TEST_F(ControlTest, RegionBecomesTheWindowMask) {
+  ctl::Control w;
+  ASSERT_TRUE(w.CreateEx(0, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 40, 30}, 0, 0));
+  const draw::Region region = draw::Region::Combine(draw::Region::Rect(0, 0, 10, 30), draw::Region::Rect(20, 0, 40, 10), RGN_OR);
+  w.SetWindowRgn(region, true);
+  const QRegion mask = WidgetOf(w.FrameHandle())->mask();
+  EXPECT_TRUE(mask.contains(QPoint(5, 25)));
+  EXPECT_TRUE(mask.contains(QPoint(30, 5)));
+  EXPECT_FALSE(mask.contains(QPoint(15, 5)));
+  EXPECT_FALSE(mask.contains(QPoint(30, 20)));
+  w.SetWindowRgn(draw::Region(), true);
+  EXPECT_TRUE(WidgetOf(w.FrameHandle())->mask().isEmpty());
+}
+
+TEST_F(ControlTest, EnableMessageForTheControlsOwnStateOnly) {
+  SizeRecorder parent, child;
+  ASSERT_TRUE(parent.CreateEx(0, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, 0, 0));
+  ASSERT_TRUE(child.CreateEx(0, "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, parent.Handle(), 1));
+  child.Enable(false);
+  child.Enable(false);
+  ASSERT_EQ(child.Count(WM_ENABLE), 1);
+  parent.Enable(false);  // the child's own state does not change
+  EXPECT_EQ(child.Count(WM_ENABLE), 1);
+  EXPECT_EQ(parent.Count(WM_ENABLE), 1);
+  parent.Enable(true);
+  EXPECT_EQ(child.Count(WM_ENABLE), 1);
+  child.Enable(true);
+  EXPECT_EQ(child.Count(WM_ENABLE), 2);
+  EXPECT_EQ(child.seen.back().wParam, 1u);
+}
+
+class ColourAnsweringStatic : public ctl::Static {
+ public:
+  bool OnChildNotify(UINT msg, WPARAM wParam, LPARAM, LRESULT* result) override {
+    if (msg != WM_CTLCOLORSTATIC) return false;
+    reinterpret_cast<HDC>(wParam)->SetTextColor(RGB(255, 0, 0));
+    *result = reinterpret_cast<LRESULT>(&brush);
+    return true;
+  }
+  draw::Brush brush = draw::Brush::Solid(RGB(0, 0, 200));
+};
+
+TEST_F(ControlTest, StaticsTakeTheColoursTheirParentAnswers) {
+  ParentWindow parent;
+  ASSERT_TRUE(parent.CreateEx(0, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100}, 0, 0));
+  ctl::Static plain, separator;
+  ColourAnsweringStatic reflected;
+  ASSERT_TRUE(plain.Create("text", WS_VISIBLE, RECT{0, 0, 100, 20}, parent.Handle()));
+  ASSERT_TRUE(reflected.Create("", WS_VISIBLE, RECT{0, 30, 100, 50}, parent.Handle()));
+  ASSERT_TRUE(separator.Create("", WS_VISIBLE | SS_ETCHEDHORZ, RECT{0, 60, 100, 62}, parent.Handle()));
+  WindowImage image;
+  ASSERT_TRUE(RenderWindow(parent.Handle(), &image));
+  EXPECT_EQ(image.Pixel(90, 10), ctl::GetSysColor(COLOR_BTNFACE));  // no answer: the button face
+  EXPECT_EQ(image.Pixel(90, 40), RGB(0, 0, 200));                   // reflected to the control
+  EXPECT_EQ(image.Pixel(50, 60), ctl::GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(image.Pixel(50, 61), ctl::GetSysColor(COLOR_BTNHIGHLIGHT));
+
+  draw::Brush green = draw::Brush::Solid(RGB(0, 128, 0));
+  parent.answerStatic = &green;
+  plain.Invalidate(true);
+  ASSERT_TRUE(RenderWindow(parent.Handle(), &image));
+  EXPECT_EQ(image.Pixel(90, 10), RGB(0, 128, 0));
+}
+
+}  // namespace
+}  // namespace plat::testing

@@ -1,0 +1,219 @@
+// Dialogs: templates and dialog units, creation, modal loops, the dialog
+// manager's keys and reflection.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <stdlib.h>
+
+#include "platform/controls/button.h"
+#include "platform/controls/static_control.h"
+#include "platform/dialog/dialog.h"
+#include "platform/window/input.h"
+#include "platform/window/qt_window.h"
+#include "platform/window/virtual_keys.h"
+
+namespace plat::testing {
+namespace {
+
+constexpr unsigned kTemplate = 7001;
+constexpr unsigned kChildTemplate = 7002;
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    app_ = std::make_unique<Application>();
+    dlg::DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_VISIBLE;
+    t.x = 8;
+    t.y = 8;
+    t.cx = 160;
+    t.cy = 80;
+    t.caption = "Dialog";
+    t.items = {
+        {"Static", IDC_STATIC, "Label", WS_VISIBLE, 4, 4, 60, 8, 0},
+        {"Button", 10, "A", WS_VISIBLE | WS_TABSTOP | WS_GROUP, 4, 20, 40, 14, 0},
+        {"Button", 11, "B", WS_VISIBLE | WS_TABSTOP, 48, 20, 40, 14, 0},
+        {"Button", 12, "Off", WS_VISIBLE | WS_TABSTOP | WS_DISABLED, 92, 20, 40, 14, 0},
+        {"Button", 13, "No stop", WS_VISIBLE, 4, 40, 40, 14, 0},
+        {"Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 60, 60, 40, 14, 0},
+        {"Button", IDCANCEL, "Cancel", WS_VISIBLE | WS_TABSTOP, 110, 60, 40, 14, 0},
+        {"Mystery", 99, "", WS_VISIBLE, 0, 0, 1, 1, 0},
+    };
+    dlg::RegisterDialogTemplate(kTemplate, t);
+    dlg::DialogTemplate child;
+    child.style = WS_CHILD | WS_VISIBLE;
+    child.cx = 40;
+    child.cy = 16;
+    dlg::RegisterDialogTemplate(kChildTemplate, child);
+  }
+  void TearDown() override {
+    dlg::SetModalDialogResponder(nullptr);
+    app_.reset();
+  }
+  std::unique_ptr<Application> app_;
+};
+
+class RecordingDialog : public dlg::Dialog {
+ public:
+  explicit RecordingDialog(unsigned id = kTemplate, HWND parent = 0) : dlg::Dialog(id, parent) {}
+  std::vector<int> commands;
+  int inits = 0;
+  std::function<void()> onInit;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_COMMAND) commands.push_back(LoWord(wParam));
+    if (msg == WM_APP + 1) EndDialog(static_cast<int>(wParam));
+    return dlg::Dialog::WindowProc(msg, wParam, lParam);
+  }
+
+ protected:
+  bool OnInitDialog() override {
+    ++inits;
+    if (onInit) onInit();
+    return true;
+  }
+};
+
+TEST_F(DialogTest, DialogUnitsFollowTheFontSize) {
+  EXPECT_EQ(dlg::DialogBaseUnits(9).x, 6);
+  EXPECT_EQ(dlg::DialogBaseUnits(9).y, 12);
+  EXPECT_EQ(dlg::DialogBaseUnits(12).x, 8);
+  EXPECT_EQ(dlg::DialogBaseUnits(12).y, 16);
+  const RECT r = dlg::MapDialogRect(RECT{4, 8, 10, 20}, 9);
+  EXPECT_EQ(r.left, 6);
+  EXPECT_EQ(r.top, 12);
+  EXPECT_EQ(r.right, 15);
+  EXPECT_EQ(r.bottom, 30);
+}
+
+TEST_F(DialogTest, CreationBuildsTheControlsOfTheTemplate) {
+  RecordingDialog d;
+  ctl::Button bound;
+  d.BindControl(11, &bound);
+  ASSERT_TRUE(d.Create());
+  EXPECT_EQ(d.inits, 1);
+  EXPECT_EQ(d.GetWindowText(), "Dialog");
+  EXPECT_EQ(RectWidth(d.GetClientRect()), 240);
+  EXPECT_EQ(RectHeight(d.GetClientRect()), 120);
+  EXPECT_EQ(RectWidth(d.WindowRect()), 246);  // modal frame of 3
+  EXPECT_EQ(d.GetDlgItem(11), bound.Handle());
+  EXPECT_TRUE(bound.FromTemplate());
+  ctl::Control* a = d.GetDlgItemControl(10);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->GetWindowText(), "A");
+  const RECT ra = a->GetWindowRect();
+  const POINT origin = d.ClientToScreen(POINT{0, 0});
+  EXPECT_EQ(ra.left - origin.x, 6);
+  EXPECT_EQ(ra.top - origin.y, 30);
+  EXPECT_EQ(RectWidth(ra), 60);
+  EXPECT_EQ(RectHeight(ra), 21);
+  EXPECT_EQ(d.GetDlgItem(99), 0u);  // a class the layer does not have
+  EXPECT_EQ(d.GetDefID(), IDOK);
+  EXPECT_TRUE(static_cast<bool>(a->GetFont()));
+
+  RecordingDialog unknown(4242);
+  EXPECT_FALSE(unknown.Create());
+}
+
+TEST_F(DialogTest, TabAndGroupOrderSkipDisabledAndNonStops) {
+  RecordingDialog d;
+  ASSERT_TRUE(d.Create());
+  const HWND a = d.GetDlgItem(10), b = d.GetDlgItem(11), ok = d.GetDlgItem(IDOK), cancel = d.GetDlgItem(IDCANCEL);
+  EXPECT_EQ(d.GetNextDlgTabItem(a, false), b);
+  EXPECT_EQ(d.GetNextDlgTabItem(b, false), ok);  // 12 is disabled, 13 no tab stop
+  EXPECT_EQ(d.GetNextDlgTabItem(cancel, false), a);
+  EXPECT_EQ(d.GetNextDlgTabItem(a, true), cancel);
+  EXPECT_EQ(d.GetNextDlgGroupItem(a, false), b);
+  EXPECT_EQ(d.GetNextDlgGroupItem(b, false), d.GetDlgItem(13));
+  EXPECT_EQ(d.GetNextDlgGroupItem(d.GetDlgItem(13), false), a);  // wraps within the group
+  EXPECT_EQ(d.GetNextDlgGroupItem(ok, true), cancel);
+}
+
+TEST_F(DialogTest, EnterEscapeAndTabThroughTheKeyPump) {
+  RecordingDialog d;
+  ASSERT_TRUE(d.Create());
+  const HWND a = d.GetDlgItem(10), b = d.GetDlgItem(11);
+  // Enter on a push button: its command; elsewhere the default button's.
+  ctl::DispatchKeyMessage(ctl::MSG{b, WM_KEYDOWN, VK_RETURN, 1});
+  ctl::DispatchKeyMessage(ctl::MSG{d.GetDlgItem(IDC_STATIC), WM_KEYDOWN, VK_RETURN, 1});
+  EXPECT_EQ(d.commands, (std::vector<int>{11, IDOK}));
+  // A disabled default button takes no Enter.
+  d.SetDefID(12);
+  ctl::DispatchKeyMessage(ctl::MSG{d.Handle(), WM_KEYDOWN, VK_RETURN, 1});
+  EXPECT_EQ(d.commands.size(), 2u);
+  d.SetDefID(IDOK);
+  d.ShowWindow(true);  // OnOK hid the modeless dialog
+
+  // Tab and Shift+Tab move the focus; typed through Qt they pass the key pump.
+  QWidget* top = WidgetOf(d.FrameHandle());
+  top->activateWindow();
+  (void)QTest::qWaitForWindowActive(top, 1000);
+  d.GotoDlgCtrl(a);
+  QApplication::processEvents();
+  if (GetFocus() == a) {
+    ctl::DispatchKeyMessage(ctl::MSG{GetFocus(), WM_KEYDOWN, VK_TAB, 1});
+    EXPECT_EQ(GetFocus(), b);
+    ctl::DispatchKeyMessage(ctl::MSG{GetFocus(), WM_KEYDOWN, VK_TAB, 1}, MK_SHIFT);
+    EXPECT_EQ(GetFocus(), a);
+    QTest::keyClick(WidgetOf(a), Qt::Key_Tab);
+    EXPECT_EQ(GetFocus(), b);
+    QTest::keyClick(WidgetOf(b), Qt::Key_Return);
+    EXPECT_EQ(d.commands.back(), 11);
+  } else {
+    ADD_FAILURE() << "no keyboard focus";
+  }
+  ctl::DispatchKeyMessage(ctl::MSG{d.Handle(), WM_KEYDOWN, VK_ESCAPE, 1});
+  EXPECT_EQ(d.commands.back(), IDCANCEL);
+}
+
+TEST_F(DialogTest, ModalLoopDeliversPostedMessagesAndRestoresTheOwner) {
+  Window owner;
+  ASSERT_TRUE(owner.Create(0, RECT{0, 0, 100, 100}, WS_POPUP | WS_VISIBLE));
+  RecordingDialog d(kTemplate, owner.Handle());
+  bool ownerDisabled = false;
+  d.onInit = [&] {
+    ownerDisabled = !owner.IsEnabled();
+    PostMessage(d.Handle(), WM_APP + 1, 42, 0);  // delivered by the modal loop
+  };
+  EXPECT_EQ(d.DoModal(), 42);
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_TRUE(owner.IsEnabled());
+  EXPECT_EQ(d.Handle(), 0u);
+
+  // EndDialog inside OnInitDialog ends before the loop starts.
+  RecordingDialog early;
+  early.onInit = [&] { early.EndDialog(7); };
+  EXPECT_EQ(early.DoModal(), 7);
+}
+
+TEST_F(DialogTest, ResponderStandsInForThePerson) {
+  dlg::SetModalDialogResponder([](dlg::Dialog& d) {
+    d.SendMessage(WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), static_cast<LPARAM>(d.GetDlgItem(IDCANCEL)));
+    return 0;
+  });
+  RecordingDialog d;
+  EXPECT_EQ(d.DoModal(), IDCANCEL);
+  dlg::SetModalDialogResponder([](dlg::Dialog&) { return 5; });
+  RecordingDialog e;
+  EXPECT_EQ(e.DoModal(), 5);
+  RecordingDialog missing(4242);
+  EXPECT_EQ(missing.DoModal(), -1);
+}
+
+TEST_F(DialogTest, CloseBecomesCancelAndChildDialogsHaveNoFrame) {
+  RecordingDialog d;
+  ASSERT_TRUE(d.Create());
+  d.SendMessage(WM_CLOSE, 0, 0);
+  Application::ProcessPendingEvents();
+  EXPECT_EQ(d.commands, std::vector<int>{IDCANCEL});
+
+  RecordingDialog page(kChildTemplate, d.Handle());
+  ASSERT_TRUE(page.Create());
+  EXPECT_EQ(page.FrameHandle(), 0u);
+  EXPECT_EQ(page.Parent(), d.Handle());
+  EXPECT_EQ(RectWidth(page.GetClientRect()), 60);
+}
+
+}  // namespace
+}  // namespace plat::testing
