@@ -24,7 +24,7 @@ bool AddExtension(X509* cert, int nid, const char* value) {
 }
 }  // namespace
 
-std::unique_ptr<SelfSignedCert> SelfSignedCert::Make() {
+std::unique_ptr<SelfSignedCert> SelfSignedCert::Make(const std::string& altNames) {
   std::unique_ptr<SelfSignedCert> c(new SelfSignedCert);
   c->key_ = EVP_EC_gen("P-256");
   c->cert_ = X509_new();
@@ -36,11 +36,13 @@ std::unique_ptr<SelfSignedCert> SelfSignedCert::Make() {
   X509_gmtime_adj(X509_getm_notAfter(x), 86400);
   X509_set_pubkey(x, c->key_);
   X509_NAME* name = X509_get_subject_name(x);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+  // The common name matches the local names only when those are the ones asked for.
+  const char* commonName = altNames == kLocalNames ? "127.0.0.1" : "test-service.invalid";
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
   X509_set_issuer_name(x, name);
   if (!AddExtension(x, NID_basic_constraints, "critical,CA:TRUE") ||
       !AddExtension(x, NID_subject_key_identifier, "hash") ||
-      !AddExtension(x, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost") || X509_sign(x, c->key_, EVP_sha256()) == 0)
+      !AddExtension(x, NID_subject_alt_name, altNames.c_str()) || X509_sign(x, c->key_, EVP_sha256()) == 0)
     return nullptr;
 
   const char* tmp = std::getenv("TMPDIR");

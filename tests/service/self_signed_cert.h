@@ -1,7 +1,7 @@
 // A throw-away certificate authority for the HTTPS test service: an EC key
-// and a self-signed certificate for 127.0.0.1 and localhost, valid for one
-// day, with its PEM copy in a private temporary folder that is removed with
-// the object.
+// and a self-signed certificate for 127.0.0.1 and localhost (or the names
+// given), valid for one day, with its PEM copy in a private temporary
+// folder that is removed with the object.
 #pragma once
 
 #include <openssl/evp.h>
@@ -14,7 +14,9 @@ namespace testservice {
 
 class SelfSignedCert {
  public:
-  static std::unique_ptr<SelfSignedCert> Make();  // nullptr on failure
+  // altNames: the subject alternative names, as "IP:...,DNS:...".
+  static std::unique_ptr<SelfSignedCert> Make(const std::string& altNames = kLocalNames);  // nullptr on failure
+  static constexpr char kLocalNames[] = "IP:127.0.0.1,DNS:localhost";
   ~SelfSignedCert();
   SelfSignedCert(const SelfSignedCert&) = delete;
   SelfSignedCert& operator=(const SelfSignedCert&) = delete;

@@ -30,6 +30,7 @@ std::string RecordedRequest::Header(std::string_view name) const {
 
 struct TestService::Impl {
   Scheme scheme;
+  std::string certNames = SelfSignedCert::kLocalNames;
   std::unique_ptr<SelfSignedCert> cert;
   std::unique_ptr<httplib::Server> server;
   std::thread thread;
@@ -119,7 +120,7 @@ bool TestService::Start() {
   Impl& s = *impl_;
   if (s.server) return true;
   if (s.scheme == Scheme::Https) {
-    s.cert = SelfSignedCert::Make();
+    s.cert = SelfSignedCert::Make(s.certNames);
     if (!s.cert) return false;
     s.server = std::make_unique<httplib::SSLServer>(s.cert->Certificate(), s.cert->Key());
   } else {
@@ -155,6 +156,8 @@ void TestService::Stop() {
     s.thread.join();
   }
 }
+
+void TestService::SetCertificateNames(std::string altNames) { impl_->certNames = std::move(altNames); }
 
 int TestService::Port() const { return impl_->port; }
 

@@ -64,8 +64,11 @@ class TestService {
 
   // Binds 127.0.0.1 on a free port and serves in the background. For
   // Https it first makes a self-signed certificate for 127.0.0.1 and
-  // localhost. False when it cannot.
+  // localhost (or the names of SetCertificateNames). False when it cannot.
   bool Start();
+  // Before Start: the subject alternative names of the certificate
+  // ("DNS:other.example" makes one that does not fit 127.0.0.1).
+  void SetCertificateNames(std::string altNames);
   void Stop();
 
   int Port() const;

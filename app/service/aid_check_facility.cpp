@@ -1,0 +1,50 @@
+#include "app/service/aid_check_facility.h"
+
+#include "app/common/map_service_table.h"
+#include "app/common/setting_info.h"
+#include "platform/net/request.h"
+#include "platform/net/session.h"
+
+namespace {
+constexpr std::size_t kMaxLineChars = 1022;
+
+std::string_view TrimLineBlanks(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return {};
+  const std::size_t end = text.find_last_not_of(" \t\r\n");
+  return text.substr(start, end - start + 1);
+}
+}  // namespace
+
+int ReadAidCheckLine(std::string_view line, std::string_view userId) {
+  TokenReader reader(line);
+  const auto first = reader.Next(",");
+  if (!first) return kAidCheckFailed;
+  const int result = DecimalValue(*first);
+  if (result != 0) return result;
+  const auto second = reader.Next(",");
+  return second && TrimLineBlanks(*second) == userId ? 0 : kAidCheckOtherUser;
+}
+
+CAidCheckFacility::CAidCheckFacility(const CSettingInfo& settings, const CMapServiceTable& services)
+    : settings_(settings), services_(services) {}
+
+CAidCheckFacility::~CAidCheckFacility() = default;
+
+int CAidCheckFacility::CheckAid(const char* sessionId) {
+  if (sessionId == nullptr) return kAidCheckNoSession;
+  const std::string form = "aid=" + UrlEncode(sessionId) + "&sid=" + UrlEncode(settings_.GetAuthSID()) +
+                           "&cid=" + UrlEncode(settings_.GetAuthCID());
+  const std::string url = "http://" + services_.GetServiceURL(kAidCheckService) + "?" + form;
+  const auto parts = SplitUrl(url);
+  if (!parts || parts->scheme != "http") return kAidCheckFailed;
+
+  plat::net::SessionOptions options;
+  options.userAgent = kServiceAgent;
+  plat::net::Session session(options);
+  plat::net::Request request(session, plat::net::Method::Post, url, form);
+  if (!request.Send() || request.Status() != 200) return kAidCheckFailed;
+  std::string line;
+  if (request.ReadLine(line, kMaxLineChars) < 0) return kAidCheckFailed;
+  return ReadAidCheckLine(line, settings_.GetID());
+}

@@ -1,0 +1,44 @@
+// The session check: asks the session-check service (service 92 of the
+// endpoint table) whether the current login session is still the signed-in
+// user's own.
+//
+// One synchronous POST to "http://<service 92>?aid=..&sid=..&cid=.." with
+// the same form as body (every value form-encoded), then one line of the
+// answer: "<code>[,<user id>]". Results: 0 the session is valid and the
+// user's own; -1 success for another user id (or none); a positive server
+// code; 2000000 the check could not be made; 2317000 no session id given.
+//
+// Threads: runs on the caller's thread and blocks it for the exchange,
+// which the network time-outs bound. The main frame makes one on the stack
+// per check; the settings object and the endpoint table must outlive it.
+#pragma once
+
+#include <string_view>
+
+#include "app/service/facility_base.h"
+
+class CSettingInfo;
+class CMapServiceTable;
+
+inline constexpr int kAidCheckOtherUser = -1;
+inline constexpr int kAidCheckFailed = 2000000;
+inline constexpr int kAidCheckNoSession = 2317000;
+inline constexpr int kAidCheckService = 92;
+
+class CAidCheckFacility : public CFacilityBase {
+ public:
+  CAidCheckFacility(const CSettingInfo& settings, const CMapServiceTable& services);
+  ~CAidCheckFacility() override;
+
+  int CheckAid(const char* sessionId);
+
+ private:
+  const CSettingInfo& settings_;
+  const CMapServiceTable& services_;
+};
+
+// The result of an answer line for the signed-in user id. The line is cut
+// at commas (runs collapse); the first token read as a decimal number is
+// the result, and a 0 also needs the second token, without CR, LF and
+// blanks around it, to equal userId.
+int ReadAidCheckLine(std::string_view line, std::string_view userId);

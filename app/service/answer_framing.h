@@ -1,0 +1,104 @@
+// The three answer framings of the online services and the tokenizers they
+// are read with:
+// - v4 answers (favourites, folders, groups, objects, positions,
+//   announcements, news): the CGI name, BEL, the eight-digit result code,
+//   BEL, the total, BEL, the count, ESC, then the records, each ended by
+//   ESC, their fields separated by BEL;
+// - search answers: code, count and total separated by TAB or LF, then one
+//   record per line with TAB-separated fields;
+// - binary answers (authentication, environment): little-endian 32-bit
+//   integers and counted byte blocks, read without ever passing the end of
+//   the bytes received.
+// Everything here is a pure function of its input; thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/window/win_types.h"
+
+inline constexpr char kBel = '\x07';
+inline constexpr char kEsc = '\x1b';
+
+// Result codes of the v4 answers: success, and the client's own
+// communication failure.
+inline constexpr char kV4Success[] = "03000000";
+inline constexpr char kV4CommFailure[] = "00000001";
+// The search clients' communication failure.
+inline constexpr int kSearchCommFailure = 2000000;
+
+// Fields of a text in order: two delimiters in a row give an empty field,
+// so fields keep their places. Given a text, reading starts at its
+// beginning; given none, it goes on where the last call stopped. The end of
+// the text ends the last field, after which no field is returned.
+class FieldTokenizer {
+ public:
+  std::optional<std::string_view> Next(std::optional<std::string_view> text, std::string_view delimiters);
+
+ private:
+  std::optional<std::string_view> rest_;
+};
+
+// Tokens of a text where runs of delimiters collapse and leading ones are
+// skipped; each call may name other delimiters. One delimiter after a
+// token is used up with it.
+class TokenReader {
+ public:
+  explicit TokenReader(std::string_view text) : rest_(text) {}
+  std::optional<std::string_view> Next(std::string_view delimiters);
+
+ private:
+  std::string_view rest_;
+};
+
+// The decimal value of a text as a C library reads it: leading blanks, a
+// sign, then digits up to the first other byte (0 without digits).
+int DecimalValue(std::string_view text);
+
+struct V4Answer {
+  std::string code = kV4CommFailure;  // a missing code is a failure
+  int total = 0;
+  int count = 0;
+  std::vector<std::vector<std::string>> records;  // read only on success
+};
+
+// Reads a v4 answer. The records are read only when the code is
+// "03000000" and the CGI name is expectedCgi; another CGI name turns the
+// code into "00000001". At most count records are read, fewer when the
+// answer holds fewer.
+V4Answer ReadV4Answer(std::string_view answer, std::string_view expectedCgi);
+
+struct SearchAnswer {
+  int code = kSearchCommFailure;  // a missing code reads 2000000
+  int count = 0;
+  int total = 0;
+  std::vector<std::vector<std::string>> records;  // every further line, empty fields kept
+};
+
+SearchAnswer ReadSearchAnswer(std::string_view answer);
+
+// lParam of the free-word address search: count and total, 16 bits each.
+LPARAM CountTotalLParam(int count, int total);
+
+// Reads little-endian values from a byte block; a read that would pass the
+// end fails and leaves the position where it was.
+class LeReader {
+ public:
+  explicit LeReader(std::string_view bytes) : bytes_(bytes) {}
+  bool ReadInt32(std::int32_t& value);
+  bool ReadUInt16(std::uint16_t& value);
+  bool ReadBytes(std::size_t count, std::string_view& out);
+  bool Skip(std::size_t count);
+  std::size_t Remaining() const { return bytes_.size() - pos_; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+};
+
+// A fixed text field of a binary answer: its bytes up to the first NUL.
+std::string FixedFieldText(std::string_view field);

@@ -1,0 +1,146 @@
+// The login answers of the authentication client and its getters.
+#include <algorithm>
+#include <climits>
+
+#include "app/common/setting_info.h"
+#include "app/service/answer_framing.h"
+#include "app/service/user_auth_facility.h"
+#include "platform/window/message_loop.h"
+
+namespace {
+
+constexpr std::size_t kLoginAnswerSize = 88;
+constexpr std::size_t kVICSHeadSize = 36;
+
+struct LoginRecord {
+  std::int32_t code = 0;
+  std::string sessionId, userId;
+  std::int32_t firstTime = 0, secondTime = 0;
+  UserLimits limits;
+};
+
+// The fields of a login answer; bytes beyond those received read as zero.
+LoginRecord ParseLoginRecord(std::string_view received) {
+  std::string record(received.substr(0, kLoginAnswerSize));
+  record.resize(kLoginAnswerSize, '\0');
+  LeReader reader(record);
+  LoginRecord r;
+  std::string_view field;
+  std::int32_t value = 0;
+  reader.ReadInt32(r.code);
+  reader.ReadBytes(32, field);
+  r.sessionId = FixedFieldText(field);
+  reader.ReadInt32(r.firstTime);
+  reader.ReadInt32(r.secondTime);
+  reader.ReadBytes(12, field);
+  r.userId = FixedFieldText(field);
+  reader.ReadUInt16(r.limits.favourites);
+  reader.Skip(2);
+  const auto lowByte = [](std::int32_t v) { return static_cast<int>(static_cast<std::int8_t>(v & 0xFF)); };
+  reader.ReadInt32(value);
+  r.limits.folders = lowByte(value);
+  reader.Skip(4);
+  reader.ReadInt32(value);
+  r.limits.groups = lowByte(value);
+  reader.ReadInt32(value);
+  r.limits.groupMembers = lowByte(value);
+  reader.ReadInt32(value);
+  r.limits.groupObjects = lowByte(value);
+  return r;
+}
+
+}  // namespace
+
+int CUserAuthFacility::ReadLoginAnswer(std::uint32_t token, const Exchange& exchange, bool& whole) {
+  whole = false;
+  int result = exchange.result;
+  std::optional<LoginRecord> record;
+  if (exchange.answered) {
+    std::int32_t code = 0;
+    LeReader reader(exchange.bytes);
+    if (!reader.ReadInt32(code) || (code == 0 && exchange.bytes.size() < kLoginAnswerSize)) {
+      result = -1;  // too short for its code, or a success without its record
+    } else {
+      record = ParseLoginRecord(exchange.bytes);
+      result = code;
+      whole = true;
+    }
+  }
+  const bool current = pattern_.IfCurrent(token, [&] {
+    std::lock_guard lock(mutex_);
+    resultCode_ = std::to_string(result);
+    loggedIn_ = result == 0 ? 1 : 0;
+    if (!record) return;
+    sessionId_ = record->sessionId;
+    userId_ = record->userId;
+    limits_ = record->limits;
+    if (result == 0) {
+      const long long lifetime = static_cast<long long>(record->firstTime) - record->secondTime;
+      lifetime_ = static_cast<int>(std::clamp<long long>(lifetime, INT_MIN, INT_MAX));
+    }
+  });
+  if (current && result == 0) {
+    // The settings' account values change on the GUI thread only.
+    const std::string aid = record->sessionId;
+    plat::RunOnGuiThreadAndWait([&] {
+      if (pattern_.IsCurrent(token)) settings_.SetAID(aid);
+    });
+  }
+  return result;
+}
+
+int CUserAuthFacility::ReadVICSLoginAnswer(std::uint32_t token, const Exchange& exchange) {
+  int result = exchange.result;
+  std::string sessionId;
+  if (exchange.answered) {
+    std::int32_t code = 0;
+    LeReader reader(exchange.bytes);
+    std::string_view field;
+    if (!reader.ReadInt32(code) || (code == 0 && !reader.ReadBytes(kVICSHeadSize - 4, field))) {
+      result = -1;
+    } else {
+      result = code;
+      if (code == 0) sessionId = FixedFieldText(field);
+    }
+  }
+  pattern_.IfCurrent(token, [&] {
+    std::lock_guard lock(mutex_);
+    vicsSessionId_ = sessionId;  // emptied unless the login succeeded
+  });
+  return result;
+}
+
+int CUserAuthFacility::IsLoggedIn() const {
+  std::lock_guard lock(mutex_);
+  return loggedIn_;
+}
+
+std::string CUserAuthFacility::GetSessionID() const {
+  std::lock_guard lock(mutex_);
+  return sessionId_;
+}
+
+std::string CUserAuthFacility::GetVICSSessionID() const {
+  std::lock_guard lock(mutex_);
+  return vicsSessionId_;
+}
+
+std::string CUserAuthFacility::GetUserID() const {
+  std::lock_guard lock(mutex_);
+  return userId_;
+}
+
+std::string CUserAuthFacility::GetResultCode() const {
+  std::lock_guard lock(mutex_);
+  return resultCode_;
+}
+
+int CUserAuthFacility::GetSessionLifetime() const {
+  std::lock_guard lock(mutex_);
+  return lifetime_;
+}
+
+UserLimits CUserAuthFacility::GetLimits() const {
+  std::lock_guard lock(mutex_);
+  return limits_;
+}

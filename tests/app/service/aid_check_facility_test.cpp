@@ -1,0 +1,95 @@
+// The session check against the local test service.
+#include "app/service/aid_check_facility.h"
+
+#include "app/common/map_service_table.h"
+#include "app/common/registered_messages.h"
+#include "app/service/user_auth_facility.h"
+#include "tests/app/service/service_fixture.h"
+
+using testservice::Fault;
+
+namespace servicetest {
+namespace {
+
+class AidCheckTest : public ServiceClientTest {
+ protected:
+  void SetUp() override {
+    ServiceClientTest::SetUp();
+    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
+    const std::string text = accounts_->ServiceTableText();
+    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
+  }
+  void TearDown() override {
+    table_.reset();
+    ServiceClientTest::TearDown();
+  }
+  int Check(const char* sessionId) { return CAidCheckFacility(*settings_, *table_).CheckAid(sessionId); }
+
+  std::unique_ptr<CMapServiceTable> table_;
+};
+
+TEST_F(AidCheckTest, AnswerLinesInBothFormsAndTheirCodes) {
+  struct Case {
+    const char* line;
+    int result;
+  };
+  const Case cases[] = {
+      {"0,taro", 0},        {"0,taro\n", 0},    {"0,taro\r\n", 0},  {"0, taro \t\r\n", 0}, {",,0,,taro,x\n", 0},
+      {"0,jiro\n", -1},     {"0,tar\n", -1},    {"0\n", -1},        {"0,\n", -1},          {"0,taro2", -1},
+      {"3\n", 3},           {"3,taro\n", 3},    {"2", 2},           {"1,taro", 1},         {"", 2000000},
+      {",,,", 2000000},     {",,,\n", -1},      {"0,taro\nmore", 0},  // only commas cut the line
+  };
+  for (const Case& c : cases) {
+    accounts_->SetCheckAidAnswer(c.line);
+    EXPECT_EQ(Check("S1"), c.result) << '"' << c.line << '"';
+  }
+}
+
+TEST_F(AidCheckTest, ALiveSessionIsTheUsersOwnInEveryLineFormAndTheFormTravelsTwice) {
+  CUserAuthFacility auth(*settings_);
+  auth.SetAccessInfo(window_.Handle(), kAuthCid, kAuthSid, kVicsCid, kVicsSid);
+  auth.SetDialogTarget(1, 0);
+  ASSERT_EQ(auth.Login(kUser, kPassword, 1), 1);
+  ASSERT_TRUE(WaitFor(VornNetForPC_Login));
+  const std::string aid = settings_->GetAID();
+  ASSERT_EQ(aid, accounts_->MapSessionOf(kUser));
+  for (const char* end : {"\n", "\r\n", ""}) {
+    accounts_->SetCheckAidLineEnd(end);
+    EXPECT_EQ(Check(aid.c_str()), 0) << end;
+  }
+
+  const std::string other = "S&1=2 3";
+  EXPECT_EQ(Check(other.c_str()), 1);  // not a session the service issued
+  const auto last = service_.Requests().back();
+  EXPECT_EQ(last.method, "POST");
+  EXPECT_EQ(last.path, "/cgi-bin/ChkAid.cgi");
+  EXPECT_EQ(last.query, "aid=S%261%3D2+3&sid=20001&cid=10001");
+  EXPECT_EQ(last.body, last.query);
+  EXPECT_EQ(last.Header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(testservice::FormValue(last.body, "aid"), other);
+}
+
+TEST_F(AidCheckTest, NoCheckWithoutSessionServerOrAnswer) {
+  EXPECT_EQ(Check(nullptr), 2317000);
+  EXPECT_EQ(service_.RequestCount(), 0u);
+
+  service_.SetFault(testservice::AccountService::kCheckAidPath, Fault{.status = 500});
+  EXPECT_EQ(Check("S1"), 2000000);
+  service_.SetFault(testservice::AccountService::kCheckAidPath, Fault{.cutAfter = 0});
+  EXPECT_EQ(Check("S1"), 2000000);
+  EXPECT_EQ(service_.RequestCount(), 2u);
+
+  DeadPort dead;
+  const std::string deadTable = "<ChkAid>\r\nhost=" + dead.Host() + "\r\ncgi=/cgi-bin/ChkAid.cgi\r\n</ChkAid>\r\n";
+  ASSERT_EQ(table_->Load(deadTable.c_str(), deadTable.size()), 1);
+  EXPECT_EQ(Check("S1"), 2000000);
+
+  const std::string emptyTable = "<ChkAid>\r\nhost=\r\ncgi=\r\n</ChkAid>\r\n";
+  ASSERT_EQ(table_->Load(emptyTable.c_str(), emptyTable.size()), 1);
+  EXPECT_EQ(table_->GetServiceURL(92), "");
+  EXPECT_EQ(Check("S1"), 2000000);
+  EXPECT_EQ(service_.RequestCount(), 2u);
+}
+
+}  // namespace
+}  // namespace servicetest
