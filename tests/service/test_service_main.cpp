@@ -1,18 +1,26 @@
 // Runs the test service until SIGINT or SIGTERM. Prints the port on the
 // first line, and with --https the file of its certificate on the second.
+// With --map it serves the map data of the synthetic world (services 2, 3,
+// 4, 80 and 89) and then prints the "Service.dat" text that points the map
+// control at it.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
+#include "tests/service/map_data_service.h"
 #include "tests/service/test_service.h"
 
 int main(int argc, char** argv) {
   bool https = false;
+  bool map = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--https") == 0) {
       https = true;
+    } else if (std::strcmp(argv[i], "--map") == 0) {
+      map = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--https]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--https] [--map]\n", argv[0]);
       return 2;
     }
   }
@@ -26,12 +34,15 @@ int main(int argc, char** argv) {
 
   testservice::TestService service(https ? testservice::TestService::Scheme::Https
                                          : testservice::TestService::Scheme::Http);
+  std::unique_ptr<testservice::MapDataService> mapData;
+  if (map) mapData = std::make_unique<testservice::MapDataService>(service);
   if (!service.Start()) {
     std::fprintf(stderr, "cannot start the test service\n");
     return 1;
   }
   std::printf("%d\n", service.Port());
   if (https) std::printf("%s\n", service.CaFile().c_str());
+  if (mapData) std::printf("%s", mapData->ServiceTableText().c_str());
   std::fflush(stdout);
 
   int signal = 0;
