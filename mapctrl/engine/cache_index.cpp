@@ -9,6 +9,7 @@
 #include <new>
 
 #include "mapctrl/engine/frame_coords.h"
+#include "mapctrl/engine/net_access.h"
 #include "mapctrl/engine/runtime_log.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
@@ -343,4 +344,38 @@ int CCacheUpdInfo::Count() const {
 uint32_t CCacheUpdInfo::ClusterSize() const {
   std::lock_guard lock(mutex_);
   return clusterSize_;
+}
+
+int CCacheUpdInfo::SelectServerFrames(int& count, std::vector<tagSFRAMEREQ>& list, CNetAccess& client) {
+  if (count > static_cast<int>(list.size())) count = static_cast<int>(list.size());
+  if (count <= 0) {
+    count = 0;
+    list.clear();
+    return 0;
+  }
+  uint16_t minX = 0xFFFF, minY = 0xFFFF, maxX = 0, maxY = 0;
+  for (int i = 0; i < count; ++i) {
+    minX = std::min(minX, list[i].zx);
+    minY = std::min(minY, list[i].zy);
+    maxX = std::max(maxX, list[i].zx);
+    maxY = std::max(maxY, list[i].zy);
+  }
+  std::vector<RectListItem> items;
+  const int status = client.GetRectList(list[0].kind, minX, minY, maxX, maxY, items);
+
+  std::vector<tagSFRAMEREQ> kept;
+  kept.reserve(std::min<std::size_t>(items.size(), static_cast<std::size_t>(count)));
+  for (int i = 0; i < count; ++i) {
+    tagSFRAMEREQ entry = list[i];
+    auto item = std::find_if(items.begin(), items.end(), [&](const RectListItem& it) {
+      return it[0] == entry.zx && it[1] == entry.zy;
+    });
+    if (item == items.end()) continue;
+    std::copy(item->begin() + 2, item->begin() + 18, entry.serverVersions);
+    entry.serverAdminVersion = (*item)[18];
+    kept.push_back(entry);
+  }
+  list = std::move(kept);
+  count = static_cast<int>(list.size());
+  return status;
 }

@@ -16,6 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#include "mapctrl/engine/frame_request.h"
+
+class CNetAccess;
+
 // One record, 46 bytes in the index file (little-endian, no gaps).
 struct tagSCACHEUPD {
   char kind;              // map kind letter, one of "ghijklmnopq"
@@ -69,6 +73,13 @@ class CCacheUpdInfo {
   int Update(char kind, const uint16_t* versionRecord, uint32_t fileSize, int admin, int mode, int* result);
   // Deletes the oldest files until the total is at most limit - 51,200.
   int Evict();
+
+  // Keeps the entries of a frame list (all of one kind) that the map server
+  // holds, in their order, and fills in the server's block and
+  // administrative versions from its rectangle list; the others are dropped
+  // (an empty answer empties the list). count follows the list. Returns the
+  // status of the rectangle-list request.
+  static int SelectServerFrames(int& count, std::vector<tagSFRAMEREQ>& list, CNetAccess& client);
 
   uint32_t Total() const;
   uint32_t Limit() const;

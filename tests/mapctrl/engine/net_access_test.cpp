@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/common/service_table.h"
+#include "mapctrl/engine/cache_index.h"
 #include "mapctrl/engine/control_messages.h"
 #include "mapctrl/engine/frame_coords.h"
 #include "mapctrl/engine/le_bytes.h"
@@ -633,3 +634,40 @@ TEST_F(NetAccessTest, ServesSeveralThreadsAtOnce) {
 }
 
 }  // namespace
+
+// The frames of a view that the server holds keep their order and receive
+// the server's versions; a frame the server lacks is dropped.
+TEST_F(NetAccessTest, SelectServerFramesKeepsServerFramesWithTheirVersions) {
+  auto net = Connected();
+  uint16_t x1, y1, x2, y2;
+  ASSERT_TRUE(pntest::WorldFrameRange('g', x1, y1, x2, y2));
+  std::vector<tagSFRAMEREQ> list(3);
+  const uint16_t frames[3][2] = {{x1, y1}, {static_cast<uint16_t>(x2 + 5), y2}, {x2, y2}};
+  for (int i = 0; i < 3; ++i) {
+    list[i].kind = 'g';
+    list[i].zx = frames[i][0];
+    list[i].zy = frames[i][1];
+  }
+  int count = 3;
+  EXPECT_EQ(CCacheUpdInfo::SelectServerFrames(count, list, *net), 0);
+  ASSERT_EQ(count, 2);
+  ASSERT_EQ(list.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const uint16_t zx = i == 0 ? x1 : x2, zy = i == 0 ? y1 : y2;
+    EXPECT_EQ(list[i].zx, zx);
+    const auto expected = pntest::WorldFrameVersions('g', zx, zy);
+    for (int n = 0; n < 16; ++n) EXPECT_EQ(list[i].serverVersions[n], expected[2 + n]) << n;
+    EXPECT_EQ(list[i].serverAdminVersion, expected[18]);
+  }
+
+  // Offline nothing is held: the list empties.
+  net->PostNetMode(0);
+  std::vector<tagSFRAMEREQ> other(1);
+  other[0].kind = 'g';
+  other[0].zx = x1;
+  other[0].zy = y1;
+  int n = 1;
+  EXPECT_EQ(CCacheUpdInfo::SelectServerFrames(n, other, *net), 0);
+  EXPECT_EQ(n, 0);
+  EXPECT_TRUE(other.empty());
+}
