@@ -6,6 +6,10 @@
 
 namespace parsora {
 
+// Whether `path` can be written: 0, or 2 for no such folder, no write
+// permission, a folder of that name or a read-only file.
+long CheckOutputFile(std::string_view path);
+
 // 0 when written; 2 when the file cannot be created (no such folder, no
 // write permission, a folder of that name, a read-only file); 4 when the
 // write itself fails.

@@ -13,8 +13,13 @@
 #include "exchange/csv_reader.h"
 #include "exchange/csv_writer.h"
 #include "exchange/import_helpers.h"
+#include "exchange/jpeg_reader.h"
+#include "exchange/link_list.h"
 #include "exchange/poix_reader.h"
 #include "exchange/poix_writer.h"
+#include "exchange/qpo_reader.h"
+#include "exchange/qpo_writer.h"
+#include "exchange/xml_export.h"
 #include "exchange/xml_point_reader.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
@@ -31,7 +36,9 @@ bool PathArgument(const char* path) { return path != nullptr && std::strlen(path
 std::unique_ptr<ImportReader> MakeReader(std::string_view extension, CParsoraEngine& engine) {
   auto is = [&](std::string_view e) { return plat::text::EqualsNoCase(extension, e); };
   if (is(".csv") || is(".pnv")) return std::make_unique<CsvReader>(engine);
+  if (is(".jpg") || is(".jpeg")) return std::make_unique<JpegReader>(engine);
   if (is(".poi") || is(".poix")) return std::make_unique<PoixReader>(engine);
+  if (is(".qpo")) return std::make_unique<QpoReader>(engine);
   if (is(".xml")) return std::make_unique<XmlPointReader>(engine);
   return nullptr;  // ".gxml" and anything else
 }
@@ -217,13 +224,12 @@ long CParsoraEngine::Export(const char* path, EFILETYPE kind, int pointsFlag, in
     case FILETYPE_CSV:
       return WriteCsvFile(path, pointsFlag, routesFlag, points_.Data(), points_.Count(), routes_.Data(),
                           routes_.Count());
-    case FILETYPE_POIX: return ExportPoix(*this, path, pointsFlag, routesFlag);
-    case FILETYPE_UNKNOWN: return kErrBadArg;
-    // The package, link list and style-sheet writers are not part of this
-    // build yet; like the kinds that cannot be written, they are refused.
     case FILETYPE_QPO:
-    case FILETYPE_MOBILELINK:
-    case FILETYPE_XML:
+      return WriteQpoFile(path, pointsFlag, routesFlag, points_.Data(), points_.Count(), qpoIconFolder_, qpoTemplate_);
+    case FILETYPE_POIX: return ExportPoix(*this, path, pointsFlag, routesFlag);
+    case FILETYPE_MOBILELINK: return ExportLinkList(path, pointsFlag, routesFlag, points_.Data(), points_.Count());
+    case FILETYPE_XML: return ExportXmlFile(styleSheet_, path, points_.Data(), points_.Count());
+    case FILETYPE_UNKNOWN: return kErrBadArg;
     case FILETYPE_GXML:
     case FILETYPE_JPEG:
     default: return kErrCannotExport;

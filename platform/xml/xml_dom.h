@@ -113,6 +113,7 @@ class Document {
   bool Save(std::string_view path) const;
 
  private:
+  friend class StyleSheet;  // transforms a copy of the tree
   std::unique_ptr<detail::DocumentData> impl_;
 };
 
