@@ -126,8 +126,10 @@ void CEnvFacility::FreeGetEnvAnswer() {
 }
 
 void CEnvFacility::StopRequest() {
-  CloseRequest();
+  // The token goes first: a worker whose transfer the close cancels must
+  // find itself stale and post nothing.
   pattern_.ClearToken();
+  CloseRequest();
   pattern_.ReleaseRequestEvent();
   pattern_.SetKillEvent();
   pattern_.WaitWorker(kStopWaitMs);
