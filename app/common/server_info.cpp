@@ -33,6 +33,9 @@ CServerInfo::CServerInfo()
       vicsAuthSid_("00400"),
       envCid_("00010"),
       envSid_("00010"),
+      dlpReferencePosCid_("UIANXI8225"),
+      dlpGetPosCid_("KOAVEV3883"),
+      ptwye_("%2A%8V%7R%Q0%12b%63%U7%5H%8T%34%S4"),
       clientVersion_(614),
       logSwitch_(0) {}
 
@@ -48,6 +51,9 @@ int CServerInfo::Load(std::string_view path) {
       {"Map_CID", &CServerInfo::mapCid_},       {"Map_SID", &CServerInfo::mapSid_},
       {"Search_CID", &CServerInfo::searchCid_}, {"Search_SID", &CServerInfo::searchSid_},
       {"MyBox_CID", &CServerInfo::myBoxCid_},   {"MyBox_SID", &CServerInfo::myBoxSid_},
+      {"DLPReferencePos_CID", &CServerInfo::dlpReferencePosCid_},
+      {"DLPGetPos_CID", &CServerInfo::dlpGetPosCid_},
+      {"Ptwye", &CServerInfo::ptwye_},
   };
   for (const auto& id : kIds) ReadIfSet("NETINFO", id.key, path_, this->*id.member);
 

@@ -1,6 +1,7 @@
 // The server settings file "Serverinfo.ini" of the program folder: the cid
-// and sid pair of each service, optional server overrides, the client
-// version, the login and logout program names and the log switch.
+// and sid pair of each service, the service keys of the phone locator and
+// the address search, optional server overrides, the client version, the
+// login and logout program names and the log switch.
 //
 // Read once at start-up and never written. Threads: loaded on the GUI
 // thread; afterwards any thread may call the getters.
@@ -39,6 +40,12 @@ class CServerInfo {
   std::string GetVICSAuthSID() const { return vicsAuthSid_; }
   std::string GetEnvCID() const { return envCid_; }
   std::string GetEnvSID() const { return envSid_; }
+  // Service keys sent as they are written: the phone locator's CID of its
+  // position request and of its position fetch, and the fixed Ptwye value
+  // of the free-word address search.
+  std::string GetDLPReferencePosCID() const { return dlpReferencePosCid_; }
+  std::string GetDLPGetPosCID() const { return dlpGetPosCid_; }
+  std::string GetPtwye() const { return ptwye_; }
   int GetClientVersion() const { return clientVersion_; }
   // The stored [LOG] inilog number; logging is on only when it is 1.
   int GetLogSwitch() const { return logSwitch_; }
@@ -51,6 +58,7 @@ class CServerInfo {
   std::string loginCgi_, logoutCgi_;
   std::string mapCid_, mapSid_, searchCid_, searchSid_, myBoxCid_, myBoxSid_;
   std::string authCid_, authSid_, vicsAuthCid_, vicsAuthSid_, envCid_, envSid_;
+  std::string dlpReferencePosCid_, dlpGetPosCid_, ptwye_;
   int clientVersion_;
   int logSwitch_;
 };

@@ -100,6 +100,9 @@ class CSettingInfo {
   std::string GetSearchSID() const { return server_.GetSearchSID(); }
   std::string GetMyBoxCID() const { return server_.GetMyBoxCID(); }
   std::string GetMyBoxSID() const { return server_.GetMyBoxSID(); }
+  std::string GetDLPReferencePosCID() const { return server_.GetDLPReferencePosCID(); }
+  std::string GetDLPGetPosCID() const { return server_.GetDLPGetPosCID(); }
+  std::string GetPtwye() const { return server_.GetPtwye(); }
   std::string GetLoginCgi() const { return server_.GetLoginCgi(); }
   std::string GetLogoutCgi() const { return server_.GetLogoutCgi(); }
   std::string GetCachePath() const { return registry_.GetCachePath(); }

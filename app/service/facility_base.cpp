@@ -103,6 +103,7 @@ int CFacilityBase::Fetch(std::string_view scheme, const std::string& url, const 
   {
     plat::net::Request request(*session, body != nullptr ? plat::net::Method::Post : plat::net::Method::Get, url,
                                body != nullptr ? std::string(body) : std::string());
+    request.SetNoCache();  // every answer comes fresh from the service, never from a cache
     if (!request.Send()) {
       error = request.LastError();
     } else if (request.Status() == 200) {

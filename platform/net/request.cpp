@@ -39,6 +39,7 @@ struct Request::Impl {
   std::string url;
   std::string body;
   std::string agent;
+  bool noCache = false;
 
   CURLM* multi = nullptr;  // lives as long as the request, so Cancel can wake it
   CURL* easy = nullptr;    // only while the transfer runs
@@ -154,15 +155,19 @@ bool Request::Impl::Start() {
   }
   curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
+  if (noCache) {
+    headerList = curl_slist_append(headerList, "Cache-Control: no-cache");
+    headerList = curl_slist_append(headerList, "Pragma: no-cache");
+  }
   if (method == Method::Post) {
     headerList = curl_slist_append(headerList, "Content-Type: application/x-www-form-urlencoded");
     headerList = curl_slist_append(headerList, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
   }
 
+  if (headerList != nullptr) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
@@ -259,6 +264,8 @@ Request::~Request() {
 }
 
 void Request::SetUserAgent(std::string agent) { impl_->agent = std::move(agent); }
+
+void Request::SetNoCache() { impl_->noCache = true; }
 
 bool Request::Send() {
   Impl& r = *impl_;

@@ -37,6 +37,10 @@ class Request {
 
   // Replaces the session's user agent for this request (before Send).
   void SetUserAgent(std::string agent);
+  // Asks every cache on the way for a fresh answer: sends
+  // "Cache-Control: no-cache" and "Pragma: no-cache" (before Send). The
+  // layer itself keeps no cache.
+  void SetNoCache();
 
   // Sends the request and waits for the answer's headers. Once per request.
   bool Send();

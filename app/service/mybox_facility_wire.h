@@ -1,0 +1,80 @@
+// What the favourites client sends and reads: the request bodies after the
+// common prefix, and the readers of the v4 answers (head, record lists,
+// genres with their sub-genres, the update-date sections).
+//
+// Every form value is form-encoded, the identities and the numbers
+// included (numbers and ids encode to themselves; a comma in a data number
+// list travels as "%2C"). A builder returns nullopt when the request must
+// be refused: a required value is missing or out of range.
+//
+// Pure functions of their input; thread-safe.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/service/mybox_records.h"
+
+// "cid=..&sid=..&aid=..", each value encoded.
+std::string MyBoxFormPrefix(std::string_view cid, std::string_view sid, std::string_view aid);
+
+// The pairs that follow the prefix, each beginning with "&".
+std::optional<std::string> SearchMyBoxPairs(const tagSMYBOXCOND& cond);
+std::optional<std::string> AddMyBoxPairs(const tagSMYBOXADD& add);
+// omitEmpty 0: an empty optional text is sent empty (clearing it on the
+// service); otherwise it is left out.
+std::optional<std::string> UpdateMyBoxPairs(const tagSMYBOXUPD& upd, int omitEmpty);
+std::optional<std::string> AddMyFolderPairs(const tagSMYFOLDERADD& add);
+std::optional<std::string> UpdateMyFolderPairs(const tagSMYFOLDERUPD& upd);
+// "&<key>=<encoded value>", nullopt for an empty value.
+std::optional<std::string> RequiredPair(std::string_view key, std::string_view value);
+
+// The head of a v4 answer: CGI name, code and total up to BEL, count up to
+// ESC (runs of delimiters collapse). A missing code reads "00000001"; a
+// missing total or count reads 0. With a non-empty expectedCgi, a success
+// code with another CGI name becomes "00000001". rest is the answer behind
+// the ESC that ends the count (empty when there is none).
+struct MyBoxHead {
+  std::string code;
+  int total = 0;
+  int count = 0;
+  std::string_view rest;
+};
+MyBoxHead ReadMyBoxHead(std::string_view answer, std::string_view expectedCgi);
+
+// Up to count records, each the next token up to ESC; fewer when the answer
+// ends first.
+std::vector<tagSMYBOXDATA> ReadMyBoxDataList(std::string_view rest, int count);
+std::vector<tagSMYBOXDETAIL> ReadMyBoxDetailList(std::string_view rest, int count);
+std::vector<tagSMYFOLDER> ReadMyFolderList(std::string_view rest, int count);
+
+// A genre with the sub-genres that followed it. genre.subCount is the number
+// of sub-genres actually read; genre.subgenres is set by whoever keeps the
+// entry (it must point at that entry's own vector).
+struct MyBoxGenreEntry {
+  tagSMYBOXGENRE genre{};
+  std::vector<tagSMYBOXSUBGENRE> subgenres;
+};
+// count genres, each followed by as many sub-genre records as its last
+// field says (none when that is 0 or less).
+std::vector<MyBoxGenreEntry> ReadMyBoxGenreList(std::string_view rest, int count);
+
+// The first token up to ESC ("" when there is none).
+std::string ReadMyBoxToken(std::string_view rest);
+
+struct MyBoxUpdateEntry {
+  std::string id;    // at most 18 bytes: a data number or a folder id
+  std::string date;  // at most 19 bytes
+};
+struct MyBoxUpdateSections {
+  std::vector<MyBoxUpdateEntry> favourites;
+  std::vector<MyBoxUpdateEntry> folders;
+  std::string stamp;  // at most 19 bytes
+};
+// The three ESC-ended sections of the update-date answer: favourites,
+// folders ("n,id,date,id,date,...") and the overall stamp. Each section
+// starts behind the ESC that ends the one before; a missing section ends
+// the reading there.
+MyBoxUpdateSections ReadMyBoxUpdateSections(std::string_view rest);

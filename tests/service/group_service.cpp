@@ -1,0 +1,101 @@
+#include "tests/service/group_service.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace testservice {
+
+namespace {
+
+constexpr char kSuccess[] = "03000000";
+
+struct Cgi {
+  const char* tag;
+  const char* name;
+};
+constexpr Cgi kCgis[] = {
+    {"SrchGB", "v4grbox"},         {"AddGBox", "v4gadd"},         {"UpdateGBox", "v4gupd"},
+    {"DeleteGBox", "v4gdel"},      {"UserSrch", "v4usersrch"},    {"UsrSrchGrBox", "v4gusersrch"},
+    {"AddUser", "v4guseradd"},     {"DeleteUser", "v4guserdel"},  {"UpdateUser", "v4gustatupd"},
+    {"UpdateTime", "v4gsldtupd"},  {"DeleteObject", "v4godel"},   {"SrchRegGB", "v4goreggb"},
+    {"SrchObject", "v4gosrch"},    {"AddMyLoc", "v4locreg"},      {"SrchAnnounce", "v4annsrch"},
+    {"SrchNews", "v4newssrch"},
+};
+
+std::string Stamp(int n) {
+  char text[24];
+  std::snprintf(text, sizeof text, "2024-01-01-00-00-%02d", n % 60);
+  return text;
+}
+
+}  // namespace
+
+std::string V4Text(std::string_view cgi, std::string_view code, int total,
+                   const std::vector<std::vector<std::string>>& records) {
+  std::string text = std::string(cgi) + '\x07' + std::string(code) + '\x07' + std::to_string(total) + '\x07' +
+                     std::to_string(records.size()) + '\x1b';
+  for (const auto& record : records) {
+    for (std::size_t i = 0; i < record.size(); ++i) text += (i > 0 ? "\x07" : "") + record[i];
+    text += '\x1b';
+  }
+  return text;
+}
+
+GroupService::GroupService(TestService& service, GroupOptions options) : options_(std::move(options)) {
+  for (const Cgi& cgi : kCgis) {
+    const std::string tag = cgi.tag, name = cgi.name;
+    service.Route("POST", PathOf(tag), [this, tag, name](const RecordedRequest& r) { return Answer(tag, name, r); });
+  }
+}
+
+void GroupService::SetAnswer(std::string_view tag, std::optional<std::string> text) {
+  std::lock_guard lock(mutex_);
+  if (text) answers_[std::string(tag)] = *text;
+  else answers_.erase(std::string(tag));
+}
+
+Reply GroupService::Answer(const std::string& tag, const std::string& cgi, const RecordedRequest& request) {
+  const std::string& form = request.body;
+  std::lock_guard lock(mutex_);
+  if (const auto it = answers_.find(tag); it != answers_.end()) return Reply(200, it->second);
+  const auto reply = [&](std::string_view code, std::vector<std::vector<std::string>> records = {}) {
+    return Reply(200, V4Text(cgi, code, static_cast<int>(records.size()), records));
+  };
+  const auto aid = FormValue(form, "aid");
+  if (FormValue(form, "cid") != options_.ids.cid || FormValue(form, "sid") != options_.ids.sid || !aid ||
+      (!options_.aid.empty() && *aid != options_.aid))
+    return reply(kGroupAuthFailed);
+
+  const auto gid = FormValue(form, "gid");
+  const auto group = std::find_if(groups_.begin(), groups_.end(), [&](const Group& g) { return gid == g.gid; });
+  if (tag == "AddGBox") {
+    const auto name = FormValue(form, "grnm");
+    if (!name) return reply(kGroupMissing);
+    char id[24];
+    std::snprintf(id, sizeof id, "G%017d", ++issued_);
+    groups_.push_back(Group{id, *name, FormValue(form, "cmt").value_or(""), Stamp(issued_)});
+    return reply(kSuccess, {{id}});
+  }
+  if (tag == "SrchGB") {
+    std::vector<std::vector<std::string>> records;
+    for (const Group& g : groups_)
+      records.push_back({g.gid, g.name, g.comment, "1", "", "", "0", "0", "0", Stamp(0), g.lstupdt, "0", "", "", "30",
+                         "A", Stamp(0), "11111111"});
+    return reply(kSuccess, std::move(records));
+  }
+  if (tag == "UpdateGBox" || tag == "DeleteGBox") {
+    if (group == groups_.end()) return reply(kGroupUnknown);
+    if (tag == "DeleteGBox") {
+      groups_.erase(group);
+      return reply(kSuccess);
+    }
+    if (FormValue(form, "lstupdt") != group->lstupdt) return reply(kGroupStale);
+    if (const auto name = FormValue(form, "grnm")) group->name = *name;
+    if (const auto comment = FormValue(form, "cmt")) group->comment = *comment;
+    group->lstupdt = Stamp(++issued_);
+    return reply(kSuccess);
+  }
+  return reply(kSuccess);
+}
+
+}  // namespace testservice

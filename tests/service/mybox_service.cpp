@@ -1,0 +1,329 @@
+#include "tests/service/mybox_service.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "platform/text/sjis_literal.h"
+#include "tests/service/account_service.h"
+
+using namespace plat::literals;
+
+namespace testservice {
+
+namespace {
+
+constexpr char kBel = '\x07', kEsc = '\x1b';
+constexpr char kTop[] = "000000000000000000";
+constexpr char kNoDate[] = "0000-00-00-00-00-00";
+// Pairs that are not favourite fields.
+constexpr const char* kNotFields[] = {"cid", "sid", "aid", "dtno", "lstupdt", "redist"};
+
+using Fields = std::vector<std::string>;
+
+std::string Record(const Fields& fields) {
+  std::string out;
+  for (std::size_t i = 0; i < fields.size(); ++i) out += (i == 0 ? "" : std::string(1, kBel)) + fields[i];
+  return out;
+}
+
+Reply V4(const std::string& cgi, const std::string& code, std::size_t total = 0, const std::vector<std::string>& records = {}) {
+  std::string body = cgi + kBel + code + kBel + std::to_string(total) + kBel + std::to_string(records.size()) + kEsc;
+  for (const std::string& r : records) body += r + kEsc;
+  return Reply(200, body);
+}
+
+// A stored value never carries the framing's separators.
+std::string Clean(std::string value) {
+  std::erase_if(value, [](char c) { return c == kBel || c == kEsc; });
+  return value;
+}
+
+std::string Get(const std::map<std::string, std::string>& m, const std::string& key) {
+  const auto it = m.find(key);
+  return it == m.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> SplitCommas(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = text.find(',', start);
+    const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (!item.empty()) out.push_back(item);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return out;
+}
+
+// At most n bytes, never ending inside a double-byte character.
+std::string CutText(const std::string& text, std::size_t n) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const std::size_t len = ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && i + 1 < text.size() ? 2 : 1;
+    if (i + len > n) break;
+    i += len;
+  }
+  return text.substr(0, i);
+}
+
+Fields FavouriteHead(const MyBoxService::Favourite& f) {
+  const auto& v = f.fields;
+  return {"MB", std::to_string(f.dtno), Get(v, "gnrcd"), Get(v, "subgnr"), Get(v, "lat"), Get(v, "lon"),
+          Get(v, "mkid"), Get(v, "fid"), "0", "2", f.regdt, f.lstupdt, f.regdt};
+}
+
+struct SubGenre {
+  const char* code;
+  std::string_view name;
+};
+struct Genre {
+  const char* code;
+  std::string_view name;
+  std::vector<SubGenre> subs;
+};
+
+const std::vector<Genre>& Genres() {
+  static const std::vector<Genre> genres = {
+      {"A0100", "飲食店"_sjv, {{"01", "和食"_sjv}, {"02", "洋食"_sjv}}},
+      {"A0300", "顧客"_sjv, {{"01", "取引先"_sjv}}},
+      {"A0400", "メモ"_sjv, {{"01", "メモ"_sjv}}},
+      {"A0900", "レジャー"_sjv, {}},
+      {"A1100", "ルート"_sjv, {{"99", "車ルート"_sjv}, {"98", "歩行者ルート"_sjv}}},
+  };
+  return genres;
+}
+
+}  // namespace
+
+struct MyBoxService::Store {
+  std::map<int, Favourite> favourites;
+  std::map<std::string, Folder> folders;
+  int nextDtno = 1;
+  long nextFolder = 1;
+
+  bool FolderKnown(const std::string& fid) const { return fid == kTop || folders.count(fid) != 0; }
+  void DeleteFolder(const std::string& fid) {
+    std::vector<std::string> children;
+    for (const auto& [id, folder] : folders)
+      if (folder.pfid == fid) children.push_back(id);
+    for (const std::string& child : children) DeleteFolder(child);
+    std::erase_if(favourites, [&](const auto& entry) { return Get(entry.second.fields, "fid") == fid; });
+    folders.erase(fid);
+  }
+};
+
+MyBoxService::UserOf MyBoxService::EachAidItsOwnUser() {
+  return [](const std::string& aid) { return aid.empty() ? std::nullopt : std::optional<std::string>(aid); };
+}
+
+MyBoxService::MyBoxService(TestService& service, UserOf userOf, int folderLimit)
+    : userOf_(std::move(userOf)), folderLimit_(folderLimit) {
+  for (const char* tag : {"SrchMB", "GetDetailInfo", "AddIcon", "UpdateIcon", "DeleteIcon", "SrchMF", "AddMF", "UpdateMF",
+                          "DeleteMF", "CheckMF", "BoxAllGenre", "synchrochk"}) {
+    const std::string path = std::string("/cgi-bin/") + tag + ".cgi";
+    service.Route("POST", path, [this, path](const RecordedRequest& r) { return Handle(r, r.body, path); });
+  }
+  // The session probe asks the detail service with a GET.
+  service.Route("GET", "/cgi-bin/GetDetailInfo.cgi",
+                [this](const RecordedRequest& r) { return Handle(r, r.query, "/cgi-bin/GetDetailInfo.cgi"); });
+}
+
+std::string MyBoxService::Now() {
+  const long t = clock_++;
+  char text[32];
+  std::snprintf(text, sizeof text, "2024-04-%02ld-%02ld-%02ld-%02ld", 1 + t / 86400 % 28, 9 + t / 3600 % 15,
+                t / 60 % 60, t % 60);
+  return text;
+}
+
+std::optional<MyBoxService::Favourite> MyBoxService::FindFavourite(const std::string& user, int dtno) const {
+  std::lock_guard lock(mutex_);
+  const auto it = users_.find(user);
+  if (it == users_.end()) return std::nullopt;
+  const auto f = it->second->favourites.find(dtno);
+  return f == it->second->favourites.end() ? std::nullopt : std::optional<Favourite>(f->second);
+}
+
+std::optional<MyBoxService::Folder> MyBoxService::FindFolder(const std::string& user, const std::string& fid) const {
+  std::lock_guard lock(mutex_);
+  const auto it = users_.find(user);
+  if (it == users_.end()) return std::nullopt;
+  const auto f = it->second->folders.find(fid);
+  return f == it->second->folders.end() ? std::nullopt : std::optional<Folder>(f->second);
+}
+
+std::size_t MyBoxService::FavouriteCount(const std::string& user) const {
+  std::lock_guard lock(mutex_);
+  const auto it = users_.find(user);
+  return it == users_.end() ? 0 : it->second->favourites.size();
+}
+
+std::size_t MyBoxService::FolderCount(const std::string& user) const {
+  std::lock_guard lock(mutex_);
+  const auto it = users_.find(user);
+  return it == users_.end() ? 0 : it->second->folders.size();
+}
+
+void MyBoxService::SetFolderLimit(int limit) {
+  std::lock_guard lock(mutex_);
+  folderLimit_ = limit;
+}
+
+Reply MyBoxService::Handle(const RecordedRequest&, const std::string& formText, const std::string& path) {
+  std::map<std::string, std::string> form;
+  for (auto& [key, value] : ParseForm(formText)) form.emplace(key, Clean(value));
+  const std::string tag = path.substr(9, path.size() - 9 - 4);  // "/cgi-bin/" <tag> ".cgi"
+  static const std::map<std::string, std::string> kCgi = {
+      {"SrchMB", "v4mybox"},   {"GetDetailInfo", "v4detail"}, {"AddIcon", "v4madd"},    {"UpdateIcon", "v4mupd"},
+      {"DeleteIcon", "v4mdel"}, {"SrchMF", "v4mfsrch"},       {"AddMF", "v4mfadd"},      {"UpdateMF", "v4mfupd"},
+      {"DeleteMF", "v4mfdel"},  {"CheckMF", "v4mmaxfld"},     {"BoxAllGenre", "v4gnrsrch"}, {"synchrochk", "synchrochk"}};
+  const std::string cgi = kCgi.at(tag);
+
+  const std::optional<std::string> user = userOf_ ? userOf_(Get(form, "aid")) : std::nullopt;
+  if (!user) return V4(cgi, kMyBoxSessionGone);
+  std::lock_guard lock(mutex_);
+  std::shared_ptr<Store>& slot = users_[*user];
+  if (!slot) slot = std::make_shared<Store>();
+  Store& s = *slot;
+  auto has = [&](const char* key) { return !Get(form, key).empty(); };
+
+  if (tag == "SrchMB") {
+    const std::string sort = Get(form, "sort");
+    if (sort != "1" && sort != "2") return V4(cgi, kMyBoxBadRequest);
+    const std::string genre = Get(form, "gnrcd");
+    const std::string kwd = Get(form, "kwd"), from = Get(form, "begregdt"), to = Get(form, "endregdt");
+    std::vector<const Favourite*> hits;
+    for (const auto& [dtno, f] : s.favourites) {
+      const auto& v = f.fields;
+      if (!genre.empty() && (genre.substr(0, 5) != Get(v, "gnrcd") || (genre.size() > 5 && genre.substr(5) != Get(v, "subgnr"))))
+        continue;
+      if (!kwd.empty() && Get(v, "title").find(kwd) == std::string::npos && Get(v, "cmt").find(kwd) == std::string::npos)
+        continue;
+      if (!from.empty() && f.regdt.substr(0, 10) < from) continue;
+      if (!to.empty() && f.regdt.substr(0, 10) > to) continue;
+      if (has("fid") && Get(form, "fid") != Get(v, "fid")) continue;
+      hits.push_back(&f);
+    }
+    if (sort == "2") std::reverse(hits.begin(), hits.end());
+    const std::size_t perPage = has("lcnt") ? std::strtoul(Get(form, "lcnt").c_str(), nullptr, 10) : hits.size();
+    const std::size_t page = has("pgno") ? std::max(1ul, std::strtoul(Get(form, "pgno").c_str(), nullptr, 10)) : 1;
+    const long excerpt = has("cmtsnum") ? std::strtol(Get(form, "cmtsnum").c_str(), nullptr, 10) : 0;
+    std::vector<std::string> records;
+    for (std::size_t i = (page - 1) * perPage; i < hits.size() && records.size() < perPage; ++i) {
+      Fields fields = FavouriteHead(*hits[i]);
+      const std::string cmt = Get(hits[i]->fields, "cmt");
+      fields.push_back(Get(hits[i]->fields, "title"));
+      fields.push_back(excerpt > 0 ? CutText(cmt, static_cast<std::size_t>(excerpt)) : cmt);
+      records.push_back(Record(fields));
+    }
+    return V4(cgi, kMyBoxOk, hits.size(), records);
+  }
+  if (tag == "GetDetailInfo") {
+    std::vector<std::string> records;
+    for (const std::string& n : SplitCommas(Get(form, "dtno"))) {
+      const auto it = s.favourites.find(std::atoi(n.c_str()));
+      if (it == s.favourites.end()) continue;
+      Fields fields = FavouriteHead(it->second);
+      for (const char* key : {"cmt", "adr", "acs", "title", "postno", "tel", "url", "ptm", "cl", "pkg", "snum", "price",
+                              "cstm", "rtsearch"})
+        fields.push_back(Get(it->second.fields, key));
+      records.push_back(Record(fields));
+    }
+    return V4(cgi, kMyBoxOk, records.size(), records);
+  }
+  if (tag == "AddIcon") {
+    for (const char* key : {"gnrcd", "subgnr", "mkid", "title"})
+      if (!has(key)) return V4(cgi, kMyBoxBadRequest);
+    if (std::atol(Get(form, "lon").c_str()) <= 0 || std::atol(Get(form, "lat").c_str()) <= 0) return V4(cgi, kMyBoxBadRequest);
+    if (has("fid") && !s.FolderKnown(Get(form, "fid"))) return V4(cgi, kMyBoxNotFound);
+    Favourite f;
+    f.dtno = s.nextDtno++;
+    for (const auto& [key, value] : form)
+      if (std::find(std::begin(kNotFields), std::end(kNotFields), key) == std::end(kNotFields)) f.fields[key] = value;
+    f.regdt = f.lstupdt = Now();
+    s.favourites[f.dtno] = f;
+    return Reply(200, V4(cgi, kMyBoxOk).body + std::to_string(f.dtno) + kEsc);
+  }
+  if (tag == "UpdateIcon") {
+    const auto it = s.favourites.find(std::atoi(Get(form, "dtno").c_str()));
+    if (it == s.favourites.end()) return V4(cgi, kMyBoxNotFound);
+    if (!has("lstupdt")) return V4(cgi, kMyBoxBadRequest);
+    if (Get(form, "lstupdt") != it->second.lstupdt) return V4(cgi, kMyBoxStale);
+    for (const auto& [key, value] : form)
+      if (std::find(std::begin(kNotFields), std::end(kNotFields), key) == std::end(kNotFields)) it->second.fields[key] = value;
+    it->second.lstupdt = Now();
+    return V4(cgi, kMyBoxOk);
+  }
+  if (tag == "DeleteIcon") {
+    std::size_t removed = 0;
+    for (const std::string& n : SplitCommas(Get(form, "dtno"))) removed += s.favourites.erase(std::atoi(n.c_str()));
+    return V4(cgi, removed > 0 ? kMyBoxOk : kMyBoxNotFound);
+  }
+  if (tag == "SrchMF") {
+    if (!has("pfid")) return V4(cgi, kMyBoxBadRequest);
+    std::vector<std::string> records;
+    for (const auto& entry : s.folders) {
+      const Folder& folder = entry.second;
+      if (folder.pfid != Get(form, "pfid")) continue;
+      const auto children =
+          std::count_if(s.folders.begin(), s.folders.end(), [&](const auto& e) { return e.second.pfid == folder.fid; });
+      records.push_back(Record({folder.fid, folder.title, folder.lstupdt, "0", std::to_string(children)}));
+    }
+    return V4(cgi, kMyBoxOk, records.size(), records);
+  }
+  if (tag == "AddMF") {
+    if (!has("title") || !has("pfid")) return V4(cgi, kMyBoxBadRequest);
+    if (!s.FolderKnown(Get(form, "pfid"))) return V4(cgi, kMyBoxNotFound);
+    if (static_cast<int>(s.folders.size()) >= folderLimit_) return V4(cgi, kMyBoxFolderLimit);
+    const std::string fid = std::to_string(100000000000000000L + s.nextFolder++);
+    s.folders[fid] = Folder{fid, Get(form, "title"), Get(form, "pfid"), Now()};
+    return Reply(200, V4(cgi, kMyBoxOk).body + fid + kEsc);
+  }
+  if (tag == "UpdateMF") {
+    const auto it = s.folders.find(Get(form, "fid"));
+    if (it == s.folders.end()) return V4(cgi, kMyBoxNotFound);
+    if (!has("lstupdt")) return V4(cgi, kMyBoxBadRequest);
+    if (Get(form, "lstupdt") != it->second.lstupdt) return V4(cgi, kMyBoxStale);
+    if (has("pfid") && (!s.FolderKnown(Get(form, "pfid")) || Get(form, "pfid") == it->first)) return V4(cgi, kMyBoxNotFound);
+    if (has("title")) it->second.title = Get(form, "title");
+    if (has("pfid")) it->second.pfid = Get(form, "pfid");
+    it->second.lstupdt = Now();
+    return V4(cgi, kMyBoxOk);
+  }
+  if (tag == "DeleteMF") {
+    if (s.folders.count(Get(form, "fid")) == 0) return V4(cgi, kMyBoxNotFound);
+    s.DeleteFolder(Get(form, "fid"));
+    return V4(cgi, kMyBoxOk);
+  }
+  if (tag == "CheckMF") return V4(cgi, static_cast<int>(s.folders.size()) < folderLimit_ ? kMyBoxOk : kMyBoxFolderLimit);
+  if (tag == "BoxAllGenre") {
+    std::vector<std::string> records;
+    for (const Genre& g : Genres()) {
+      records.push_back(Record({g.code, std::string(g.name), g.code + 1, "", std::to_string(g.subs.size())}));
+      for (const SubGenre& sub : g.subs) records.push_back(Record({g.code, sub.code, std::string(sub.name), g.code + 1, ""}));
+    }
+    std::string body = cgi + kBel + kMyBoxOk + kBel + std::to_string(Genres().size()) + kBel +
+                       std::to_string(Genres().size()) + kEsc;  // the count counts genres only
+    for (const std::string& r : records) body += r + kEsc;
+    return Reply(200, body);
+  }
+  // synchrochk: "n,id,date,..." for favourites and folders, then the latest change.
+  std::string favourites = std::to_string(s.favourites.size()), folders = std::to_string(s.folders.size());
+  std::string stamp = kNoDate;
+  for (const auto& [dtno, f] : s.favourites) {
+    favourites += "," + std::to_string(dtno) + "," + f.lstupdt;
+    stamp = std::max(stamp, f.lstupdt);
+  }
+  for (const auto& [fid, folder] : s.folders) {
+    folders += "," + fid + "," + folder.lstupdt;
+    stamp = std::max(stamp, folder.lstupdt);
+  }
+  return Reply(200, V4(cgi, kMyBoxOk).body + favourites + kEsc + folders + kEsc + stamp + kEsc);
+}
+
+}  // namespace testservice

@@ -1,0 +1,85 @@
+// The favourites and folders CGIs of the local test service, with a
+// per-user store of favourites and folders that lives as long as the
+// service.
+//
+// Routes (POST, paths as the service table of AccountService names them):
+//   /cgi-bin/SrchMB.cgi       v4mybox    list by genre, words, dates, folder; sort, paging
+//   /cgi-bin/GetDetailInfo.cgi v4detail  full favourites by "dtno" (also GET with the
+//                                         form as query: the client's session probe)
+//   /cgi-bin/AddIcon.cgi      v4madd     add; answers the new data number
+//   /cgi-bin/UpdateIcon.cgi   v4mupd     update; lstupdt must match; an empty value clears
+//   /cgi-bin/DeleteIcon.cgi   v4mdel     delete by "dtno"
+//   /cgi-bin/SrchMF.cgi       v4mfsrch   child folders of "pfid"
+//   /cgi-bin/AddMF.cgi        v4mfadd    add a folder; answers the new folder id
+//   /cgi-bin/UpdateMF.cgi     v4mfupd    rename or move; lstupdt must match
+//   /cgi-bin/DeleteMF.cgi     v4mfdel    delete a folder with what it holds
+//   /cgi-bin/CheckMF.cgi      v4mmaxfld  whether one more folder may be made
+//   /cgi-bin/BoxAllGenre.cgi  v4gnrsrch  the genres with their sub-genres
+//   /cgi-bin/synchrochk.cgi   synchrochk update dates of favourites and folders
+// Form values are percent-decoded ("+" is a space), as the client encodes
+// every value. The user is the one whose session the form's aid is; an
+// unknown aid is answered with kMyBoxSessionGone. Dates are
+// "yyyy-mm-dd-hh-mm-ss" from a clock that moves one second per change.
+//
+// Threading: the handlers run on the service's threads; the members may be
+// called from any thread.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "tests/service/test_service.h"
+
+namespace testservice {
+
+inline constexpr char kMyBoxOk[] = "03000000";
+inline constexpr char kMyBoxSessionGone[] = "03030001";
+inline constexpr char kMyBoxBadRequest[] = "03010001";  // a required value missing or malformed
+inline constexpr char kMyBoxNotFound[] = "03010002";    // no such favourite or folder
+inline constexpr char kMyBoxStale[] = "03010003";       // lstupdt is not the stored one
+inline constexpr char kMyBoxFolderLimit[] = "03020001";
+
+class MyBoxService {
+ public:
+  // The user a session id belongs to; nullopt for a session not (or no
+  // longer) valid.
+  using UserOf = std::function<std::optional<std::string>(const std::string& aid)>;
+  // Every non-empty aid is a user of its own.
+  static UserOf EachAidItsOwnUser();
+
+  // Installs the routes on service.
+  MyBoxService(TestService& service, UserOf userOf, int folderLimit = 10);
+
+  struct Favourite {
+    int dtno = 0;
+    std::map<std::string, std::string> fields;  // gnrcd, subgnr, lon, lat, mkid, fid, cmt, title, adr, ...
+    std::string regdt, lstupdt;
+  };
+  struct Folder {
+    std::string fid, title, pfid, lstupdt;
+  };
+
+  std::optional<Favourite> FindFavourite(const std::string& user, int dtno) const;
+  std::optional<Folder> FindFolder(const std::string& user, const std::string& fid) const;
+  std::size_t FavouriteCount(const std::string& user) const;
+  std::size_t FolderCount(const std::string& user) const;
+  void SetFolderLimit(int limit);
+
+  struct Store;  // one user's favourites and folders
+
+ private:
+  Reply Handle(const RecordedRequest& request, const std::string& form, const std::string& path);
+  std::string Now();  // the clock moves one second per call
+
+  UserOf userOf_;
+  mutable std::mutex mutex_;  // guards the values below
+  std::map<std::string, std::shared_ptr<Store>> users_;
+  int folderLimit_;
+  long clock_ = 0;
+};
+
+}  // namespace testservice
