@@ -1,0 +1,117 @@
+// The genre icon list of the search client: the genres with their image
+// URLs, the images downloaded into the icon folder, and "IconMng.dat".
+#include <algorithm>
+#include <set>
+
+#include "app/common/folder_util.h"
+#include "app/common/icon_list.h"
+#include "app/service/search_facility.h"
+#include "app/service/search_facility_paging.h"
+#include "platform/fs/fs.h"
+#include "platform/net/request.h"
+#include "platform/net/session.h"
+#include "platform/text/text.h"
+
+namespace {
+
+constexpr int kIconService = 40;
+constexpr int kIconDone = 2260000, kIconMore = 2260001;
+constexpr std::size_t kBitmapHeadersBytes = 54;  // file header and information header
+
+bool IsSafeNameChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+         c == '-';
+}
+
+// The file name of an image: the URL's text after its last "/" when that is
+// a plain name of at most kMaxIconNameBytes; otherwise one made from the
+// icon id, so that no name from the server can leave the folder or replace
+// the list file.
+std::string IconFileName(std::string_view url, std::int32_t iconId) {
+  const std::size_t slash = url.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? url : url.substr(slash + 1);
+  const bool safe = !name.empty() && name.size() <= kMaxIconNameBytes && name != "." && name != ".." &&
+                    std::all_of(name.begin(), name.end(), IsSafeNameChar) &&
+                    !plat::text::EqualsNoCase(name, "IconMng.dat");
+  return safe ? std::string(name) : "icon" + std::to_string(iconId) + ".bmp";
+}
+
+bool LooksLikeBitmap(std::string_view bytes) {
+  return bytes.size() >= kBitmapHeadersBytes && bytes[0] == 'B' && bytes[1] == 'M';
+}
+
+}  // namespace
+
+struct CSearchFacility::IconRun {
+  std::string folder, listFile;
+  std::int32_t nextId = kFirstDownloadedIconId;
+  std::set<std::string> downloaded;  // image paths written during this call
+  std::vector<tagSICONGENRE> records;
+};
+
+bool CSearchFacility::DownloadIconList() {
+  IconRun run;
+  run.folder = GetIconListFolder();
+  run.listFile = GetIconListFile();
+  CreateFolderPath(run.folder, false);
+  plat::fs::RemoveFile(run.listFile);
+  results_.Clear();
+
+  Job job = NewJob();  // token 0: runs here, with a session of its own
+  SearchPage page = IconPage(job, 1, kSearchPageSize, run);
+  const int rest = page.total - kSearchPageSize;
+  if (page.code == kIconMore && rest > 0) page = IconPage(job, kSearchPageSize + 1, rest, run);
+
+  SearchResult result{job.id, page.code, page.count, page.total, kResultIconList, std::move(run.records)};
+  results_.Commit(std::move(result));
+  EndLine(job, page.code);
+  return page.code == kIconDone;
+}
+
+SearchPage CSearchFacility::IconPage(const Job& job, int pos, int cnt, IconRun& run) {
+  SearchPage page =
+      Exchange(job, kIconService, FormHead(job, pos, std::to_string(cnt)), LineEnd::CrLf, {kIconDone, kIconMore});
+  // The list file is created when missing; a page that cannot write it reads no records.
+  if (!AppendIconList(run.listFile, "")) return page;
+
+  std::string lines;
+  for (const AnswerFields& fields : page.lines) {
+    tagSICONGENRE record;
+    FillRecord(fields, record);
+    const std::string url = fields.size() >= 7 ? fields[6] : std::string();
+    if (!url.empty()) {
+      const std::string path = plat::fs::Join(run.folder, IconFileName(url, run.nextId));
+      bool ready = run.downloaded.count(path) != 0;
+      if (!ready && DownloadIconImage(url, path) == 1) {
+        run.downloaded.insert(path);
+        ready = true;
+      }
+      std::int32_t width = 0;
+      if (ready && ReadBitmapWidth(path, width)) {
+        lines += FormatIconListLine(run.nextId, width, path);
+        record.iconId = run.nextId++;
+      }
+    }
+    run.records.push_back(record);
+  }
+  AppendIconList(run.listFile, lines);
+  return page;
+}
+
+int CSearchFacility::DownloadIconImage(const std::string& url, const std::string& path) {
+  const auto parts = SplitUrl(url);
+  if (!parts) return 0;
+  plat::net::SessionOptions options;
+  options.userAgent = "VORN_FILEDOWNLOAD";
+  plat::net::Session session(options);
+  plat::net::Request request(session, plat::net::Method::Get, url);
+  request.SetNoCache();
+  if (!request.Send() || request.Status() != 200) return 0;
+  const std::int64_t length = request.ContentLength();
+  if (length <= 0 || length > kMaxIconImageBytes) return 0;  // no length, or more than an icon can be
+  std::string bytes;
+  if (!request.ReadAll(bytes, static_cast<std::size_t>(length)) || bytes.size() != static_cast<std::size_t>(length))
+    return 0;
+  if (!LooksLikeBitmap(bytes)) return 0;
+  return plat::fs::WriteFileAtomic(path, bytes, 0600) ? 1 : 0;
+}
