@@ -1,0 +1,250 @@
+// ListBox: items, selection, scrolling and the owner-draw requests.
+#include "platform/controls/list_box.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/controls/paint_util.h"
+#include "platform/controls/system_metrics.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/virtual_keys.h"
+
+namespace plat::ctl {
+
+namespace {
+constexpr int kWheelLines = 3;
+}  // namespace
+
+bool ListBox::Create(std::uint32_t style, const RECT& rect, HWND parent, int id) {
+  return CreateEx(0, "", style | WS_CHILD, rect, parent, id);
+}
+
+int ListBox::InsertString(int index, std::string_view text) {
+  const std::string copy(text);
+  return static_cast<int>(SendMessage(LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(copy.c_str())));
+}
+
+std::uintptr_t ListBox::GetItemData(int index) const {
+  if (index < 0 || index >= GetCount()) return static_cast<std::uintptr_t>(LB_ERR);
+  return items_[static_cast<std::size_t>(index)].data;
+}
+
+int ListBox::SetItemData(int index, std::uintptr_t data) {
+  return static_cast<int>(SendMessage(LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
+}
+
+std::string ListBox::GetText(int index) const {
+  if (index < 0 || index >= GetCount()) return {};
+  return items_[static_cast<std::size_t>(index)].text;
+}
+
+int ListBox::VisibleCount() const { return std::max(1, RectHeight(GetClientRect()) / std::max(1, itemHeight_)); }
+
+int ListBox::ItemAt(POINT pt) const {
+  if (!PointInRect(GetClientRect(), pt)) return -1;
+  const int index = top_ + pt.y / std::max(1, itemHeight_);
+  return index < GetCount() ? index : -1;
+}
+
+void ListBox::ScrollTo(int top) {
+  top = std::clamp(top, 0, std::max(0, GetCount() - VisibleCount()));
+  if (top == top_) return;
+  top_ = top;
+  Invalidate(true);
+}
+
+void ListBox::NotifyParent(UINT code) {
+  const HWND parent = GetParentWindow();
+  if (parent != 0 && (GetStyle() & LBS_NOTIFY) != 0) {
+    plat::SendMessage(parent, WM_COMMAND, MakeWParam(GetDlgCtrlID(), static_cast<int>(code)), static_cast<LPARAM>(Handle()));
+  }
+}
+
+void ListBox::UserSelect(int index) {
+  if (GetCount() == 0) return;
+  index = std::clamp(index, 0, GetCount() - 1);
+  if (index < top_) ScrollTo(index);
+  if (index >= top_ + VisibleCount()) ScrollTo(index - VisibleCount() + 1);
+  if (index == cur_) return;
+  cur_ = index;
+  Invalidate(false);
+  NotifyParent(LBN_SELCHANGE);
+}
+
+LRESULT ListBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int index = static_cast<int>(wParam);
+  const bool valid = index >= 0 && index < GetCount();
+  switch (msg) {
+    case WM_CREATE: {
+      const LRESULT r = Control::WindowProc(msg, wParam, lParam);
+      if (r == -1) return r;
+      const std::unique_ptr<draw::DC> dc = draw::DC::CreateMemory();
+      SelectControlFont(*this, *dc);
+      itemHeight_ = std::max(1, dc->GetTextMetrics().height);
+      if (OwnerDrawn() && GetParentWindow() != 0) {
+        MEASUREITEMSTRUCT mis{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID()), 0, static_cast<UINT>(RectWidth(GetClientRect())),
+                              static_cast<UINT>(itemHeight_), 0};
+        plat::SendMessage(GetParentWindow(), WM_MEASUREITEM, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&mis));
+        if (mis.itemHeight > 0) itemHeight_ = static_cast<int>(std::min<UINT>(mis.itemHeight, 255));
+      }
+      return r;
+    }
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case LB_INSERTSTRING:
+    case LB_ADDSTRING: {
+      int at = msg == LB_ADDSTRING || index < 0 ? GetCount() : index;
+      if (at > GetCount()) return LB_ERR;
+      Item item;
+      if (KeepsText()) {
+        item.text = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
+      } else {
+        item.data = static_cast<std::uintptr_t>(lParam);
+      }
+      items_.insert(items_.begin() + at, std::move(item));
+      if (cur_ >= at) ++cur_;
+      Invalidate(true);
+      return at;
+    }
+    case LB_DELETESTRING:
+      if (!valid) return LB_ERR;
+      items_.erase(items_.begin() + index);
+      if (cur_ == index) {
+        cur_ = -1;
+      } else if (cur_ > index) {
+        --cur_;
+      }
+      top_ = std::clamp(top_, 0, std::max(0, GetCount() - VisibleCount()));
+      Invalidate(true);
+      return GetCount();
+    case LB_RESETCONTENT:
+      items_.clear();
+      cur_ = -1;
+      top_ = 0;
+      Invalidate(true);
+      return 0;
+    case LB_GETCOUNT: return GetCount();
+    case LB_GETCURSEL: return cur_;
+    case LB_SETCURSEL:
+      if (!valid) {
+        cur_ = -1;
+        Invalidate(false);
+        return index == -1 ? 0 : LB_ERR;
+      }
+      cur_ = index;
+      if (index < top_) ScrollTo(index);
+      if (index >= top_ + VisibleCount()) ScrollTo(index - VisibleCount() + 1);
+      Invalidate(false);
+      return index;
+    case LB_GETTEXTLEN:
+      if (!valid) return LB_ERR;
+      return KeepsText() ? static_cast<LRESULT>(items_[index].text.size()) : static_cast<LRESULT>(sizeof(std::uintptr_t));
+    case LB_GETTEXT:
+      if (!valid || lParam == 0) return LB_ERR;
+      if (!KeepsText()) {
+        std::memcpy(reinterpret_cast<void*>(lParam), &items_[index].data, sizeof(std::uintptr_t));
+        return sizeof(std::uintptr_t);
+      }
+      std::memcpy(reinterpret_cast<char*>(lParam), items_[index].text.c_str(), items_[index].text.size() + 1);
+      return static_cast<LRESULT>(items_[index].text.size());
+    case LB_GETITEMDATA: return valid ? static_cast<LRESULT>(items_[index].data) : LB_ERR;
+    case LB_SETITEMDATA:
+      if (!valid) return LB_ERR;
+      items_[index].data = static_cast<std::uintptr_t>(lParam);
+      return 0;
+    case LB_GETTOPINDEX: return top_;
+    case LB_SETTOPINDEX:
+      if (!valid) return LB_ERR;
+      ScrollTo(index);
+      return 0;
+    case LB_GETITEMHEIGHT: return itemHeight_;
+    case LB_SETITEMHEIGHT:
+      if (lParam <= 0 || lParam > 255) return LB_ERR;
+      itemHeight_ = static_cast<int>(lParam);
+      ScrollTo(top_);
+      Invalidate(true);
+      return 0;
+    default: break;
+  }
+  return Control::WindowProc(msg, wParam, lParam);
+}
+
+bool ListBox::OnChildNotify(UINT msg, WPARAM, LPARAM lParam, LRESULT* result) {
+  if (lParam == 0) return false;
+  bool handled = false;
+  if (msg == WM_DRAWITEM) handled = DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+  if (msg == WM_MEASUREITEM) handled = MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+  if (handled) *result = 1;
+  return handled;
+}
+
+void ListBox::OnPaint(PaintContext& pc) {
+  draw::DC& dc = *pc.dc;
+  const RECT client = GetClientRect();
+  SelectControlFont(*this, dc);
+  dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+  dc.SetBkColor(GetSysColor(COLOR_WINDOW));
+  draw::Brush back = draw::Brush::Solid(GetSysColor(COLOR_WINDOW));
+  const HWND parent = GetParentWindow();
+  if (parent != 0) {
+    const LRESULT r = plat::SendMessage(parent, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(&dc), static_cast<LPARAM>(Handle()));
+    if (r != 0) back = *reinterpret_cast<HBRUSH>(r);
+  }
+  dc.FillRect(client, back);
+  const bool focus = HasFocus();
+  for (int i = top_, y = 0; i < GetCount() && y < client.bottom; ++i, y += itemHeight_) {
+    const RECT rc{0, y, client.right, y + itemHeight_};
+    UINT state = 0;
+    if (i == cur_) state |= ODS_SELECTED | (focus ? ODS_FOCUS : 0);
+    if (!IsEnabled()) state |= ODS_DISABLED;
+    const Item& item = items_[static_cast<std::size_t>(i)];
+    if (OwnerDrawn()) {
+      if (parent == 0) continue;
+      DRAWITEMSTRUCT dis{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID()), static_cast<UINT>(i), ODA_DRAWENTIRE, state,
+                         Handle(), &dc, rc, item.data};
+      plat::SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&dis));
+      continue;
+    }
+    const bool selected = (state & ODS_SELECTED) != 0;
+    if (selected) dc.FillRect(rc, draw::Brush::Solid(GetSysColor(COLOR_HIGHLIGHT)));
+    const COLORREF saved = dc.SetTextColor(selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT));
+    dc.SetBkMode(TRANSPARENT);
+    RECT textRect{rc.left + 2, rc.top, rc.right, rc.bottom};
+    dc.DrawText(item.text, textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    dc.SetTextColor(saved);
+    if ((state & ODS_FOCUS) != 0) DrawDottedRect(dc, rc, GetSysColor(COLOR_WINDOWTEXT));
+  }
+}
+
+void ListBox::OnLButtonDown(UINT, POINT pt) {
+  SetFocus();
+  const int index = ItemAt(pt);
+  if (index >= 0) UserSelect(index);
+}
+
+void ListBox::OnLButtonDblClk(UINT flags, POINT pt) {
+  OnLButtonDown(flags, pt);
+  if (ItemAt(pt) >= 0) NotifyParent(LBN_DBLCLK);
+}
+
+void ListBox::OnMouseWheel(UINT, int delta, POINT) {
+  wheelRest_ += delta;
+  const int notches = wheelRest_ / WHEEL_DELTA;
+  wheelRest_ -= notches * WHEEL_DELTA;
+  if (notches != 0) ScrollTo(top_ - notches * kWheelLines);
+}
+
+void ListBox::OnKeyDown(UINT vk, UINT, UINT) {
+  const int page = std::max(1, VisibleCount() - 1);
+  const int from = cur_ < 0 ? top_ : cur_;
+  switch (vk) {
+    case VK_UP: UserSelect(cur_ < 0 ? from : from - 1); break;
+    case VK_DOWN: UserSelect(cur_ < 0 ? from : from + 1); break;
+    case VK_PRIOR: UserSelect(from - page); break;
+    case VK_NEXT: UserSelect(from + page); break;
+    case VK_HOME: UserSelect(0); break;
+    case VK_END: UserSelect(GetCount() - 1); break;
+    default: break;
+  }
+}
+
+}  // namespace plat::ctl
