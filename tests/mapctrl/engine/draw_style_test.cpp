@@ -14,6 +14,7 @@
 
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
+#include "tests/support/gui_environment.h"
 
 using namespace plat::literals;
 using plat::draw::Bitmap;
@@ -22,20 +23,6 @@ using plat::draw::DC;
 using plat::draw::Size;
 
 namespace {
-
-// Fonts need the application object; one for the whole test program.
-class GuiEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    app_ = std::make_unique<plat::Application>();
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  std::unique_ptr<plat::Application> app_;
-};
-[[maybe_unused]] ::testing::Environment* const kGui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);

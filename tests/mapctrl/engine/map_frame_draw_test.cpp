@@ -17,6 +17,7 @@
 #include "mapctrl/engine/symbol_set.h"
 #include "platform/draw/dc.h"
 #include "platform/window/message_loop.h"
+#include "tests/support/gui_environment.h"
 #include "tests/support/frame_builder.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/synthetic_world.h"
@@ -28,19 +29,6 @@ using plat::draw::Brush;
 using plat::draw::DC;
 
 namespace {
-
-class GuiEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    app_ = std::make_unique<plat::Application>();
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  std::unique_ptr<plat::Application> app_;
-};
-[[maybe_unused]] ::testing::Environment* const kGui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 constexpr COLORREF kCanvas = RGB(10, 20, 30);
 constexpr RECT kFrame{0, 0, 1024, 1024};
