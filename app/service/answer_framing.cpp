@@ -1,6 +1,6 @@
 #include "app/service/answer_framing.h"
 
-#include <climits>
+#include "app/common/ini_values.h"
 
 std::optional<std::string_view> FieldTokenizer::Next(std::optional<std::string_view> text,
                                                      std::string_view delimiters) {
@@ -29,20 +29,7 @@ std::optional<std::string_view> TokenReader::Next(std::string_view delimiters) {
   return token;
 }
 
-int DecimalValue(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) return INT_MAX;
-  return static_cast<int>(value);
-}
+int DecimalValue(std::string_view text) { return ParseDecimal(text); }
 
 V4Answer ReadV4Answer(std::string_view answer, std::string_view expectedCgi) {
   V4Answer result;

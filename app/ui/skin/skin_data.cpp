@@ -1,8 +1,7 @@
 // The skin object: loading procedure, clearing, frame parts, value readers.
 #include "app/ui/skin/skin_data.h"
 
-#include <climits>
-
+#include "app/common/ini_values.h"
 #include "app/ui/skin/skin_loader.h"
 #include "platform/text/text.h"
 
@@ -31,20 +30,7 @@ COLORREF ReadSkinColor(std::string_view text) {
   return RGB(ReadPair(text, 0), ReadPair(text, 2), ReadPair(text, 4));
 }
 
-int ReadSkinInt(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;  // no overflow
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) value = INT_MAX;
-  return static_cast<int>(value);
-}
+int ReadSkinInt(std::string_view text) { return ParseDecimal(text); }
 
 void CSkinData::Clear() {
   bgImages.clear();
