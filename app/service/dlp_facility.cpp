@@ -174,18 +174,7 @@ void CDLPFacility::Work(std::uint32_t token, Kind kind, const std::string& body)
                          static_cast<WPARAM>(static_cast<LPARAM>(code)), 0);
 }
 
-void CDLPFacility::StopRequest() {
-  // The token goes first: a worker whose transfer the close cancels must
-  // find itself stale and post nothing.
-  pattern_.ClearToken();
-  CloseRequest();
-  pattern_.ReleaseRequestEvent();
-  pattern_.SetKillEvent();
-  pattern_.WaitWorker(kStopWaitMs);
-  pattern_.ForgetWorker();
-  plat::Sleep(kStopPauseMs);
-  pattern_.ClearRunning();
-}
+void CDLPFacility::StopRequest() { StopRequestPausing(kStopWaitMs, kStopPauseMs); }
 
 void CDLPFacility::ClearPositions() {
   std::lock_guard lock(mutex_);

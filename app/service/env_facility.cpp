@@ -125,18 +125,7 @@ void CEnvFacility::FreeGetEnvAnswer() {
   getEnv_ = {};
 }
 
-void CEnvFacility::StopRequest() {
-  // The token goes first: a worker whose transfer the close cancels must
-  // find itself stale and post nothing.
-  pattern_.ClearToken();
-  CloseRequest();
-  pattern_.ReleaseRequestEvent();
-  pattern_.SetKillEvent();
-  pattern_.WaitWorker(kStopWaitMs);
-  pattern_.ForgetWorker();
-  plat::Sleep(kStopPauseMs);
-  pattern_.ClearRunning();
-}
+void CEnvFacility::StopRequest() { StopRequestPausing(kStopWaitMs, kStopPauseMs); }
 
 void CEnvFacility::Work(std::uint32_t token, Kind kind, const std::string& form) {
   const bool check = kind == Kind::CheckEnv;

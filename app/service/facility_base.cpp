@@ -7,6 +7,7 @@
 #include "platform/net/form_encode.h"
 #include "platform/net/request.h"
 #include "platform/net/session.h"
+#include "platform/sync/thread.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
 
@@ -172,6 +173,17 @@ void CFacilityBase::StopRequestShared(std::uint32_t waitMs) {
   pattern_->ForgetWorker();
   pattern_->ClearRunning();
   CloseRequest();
+}
+
+void CFacilityBase::StopRequestPausing(std::uint32_t waitMs, std::uint32_t pauseMs) {
+  pattern_->ClearToken();
+  CloseRequest();
+  pattern_->ReleaseRequestEvent();
+  pattern_->SetKillEvent();
+  pattern_->WaitWorker(waitMs);
+  pattern_->ForgetWorker();
+  plat::Sleep(pauseMs);
+  pattern_->ClearRunning();
 }
 
 std::string CFacilityBase::UrlEncode(std::string_view text) {

@@ -95,6 +95,12 @@ class CFacilityBase {
   // CloseRequest. The transfer is cancelled before the waits, so that a
   // worker blocked in a read ends at once instead of after the waits.
   void StopRequestShared(std::uint32_t waitMs);
+  // Stop of the environment and locator clients: token 0 first (a worker
+  // whose transfer the close cancels finds itself stale and posts nothing),
+  // CloseRequest, request event set and closed, kill event set, the worker
+  // waited for up to waitMs and forgotten, a pause of pauseMs, running
+  // flag 0. Needs an attached pattern.
+  void StopRequestPausing(std::uint32_t waitMs, std::uint32_t pauseMs);
 
  private:
   int Fetch(std::string_view scheme, const std::string& url, const char* body, bool binary, std::string& out,
