@@ -101,6 +101,12 @@ class CMapEngine {
   int SetDLPTelNo(const char* phone);
   std::string GetIconFileAt(int x, int y, const OverlayView& view, int* editable, int* iconExists);
 
+  // Makes a draw in progress stop: the draw request's state becomes idle,
+  // which the drawing thread checks between its steps. Any thread.
+  void StopDraw() { drawState_.store(kDrawIdle); }
+  // The point-icon layer's blocks of the current view, for hit tests. GUI
+  // thread (the only thread that replaces them).
+  const PointIconData& IconData() const { return iconData_; }
   void SetDragFlag(int drag) { drag_.store(drag); }
   int DragFlag() const { return drag_.load(); }
   int RunFlag() const { return run_.load(); }

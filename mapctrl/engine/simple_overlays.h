@@ -17,15 +17,10 @@
 #include <string_view>
 #include <vector>
 
+#include "mapctrl/engine/overlay_view.h"
 #include "mapctrl/engine/simple_overlays_marks.h"
 #include "platform/draw/dc.h"
 
-// The control's view: centre (ms), scale denominator and client rectangle.
-struct OverlayView {
-  int32_t lon = 0, lat = 0;
-  double scale = 25000.0;
-  RECT client{};
-};
 
 // Texts. Ground length of 100 pixels in metres -> "25km", "2.4km", "450m".
 std::string FormatScaleBarText(int metres);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "importstore/stowen_records.h"
+#include "mapctrl/engine/overlay_view.h"
 #include "platform/draw/geometry_types.h"
 #include "platform/sync/sync.h"
 
@@ -53,13 +54,6 @@ struct PointIconData {
 struct PointLayerGuard {
   plat::Event drawn{true, true};  // reset while the local-contents points are drawn
   std::atomic<int> ready{1};      // 0 while the local contents are being re-read
-};
-
-struct OverlayView {
-  char kind = 0;
-  int32_t lon = 0, lat = 0;  // centre, ms of arc
-  double scale = 0;
-  RECT client{};
 };
 
 class CPointIconLayer {

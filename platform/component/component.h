@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/component/dispatch.h"
+#include "platform/window/win_types.h"
 
 namespace plat::component {
 
@@ -59,6 +60,13 @@ class Component {
   // Connects the host's sink (null disconnects). GUI thread.
   void SetEventSink(EventSink* sink) { sink_ = sink; }
 
+  // A component that shows itself in a window creates it here as a child
+  // of parent at rect (the parent's client coordinates) and returns its
+  // handle, which its stock property hWnd (kDispIdHwnd) reports from then
+  // on. The window belongs to the component and goes with it. 0: no window
+  // (the default), or creation failed. GUI thread.
+  virtual HWND CreateControlWindow(HWND /*parent*/, const RECT& /*rect*/) { return 0; }
+
  protected:
   // Fires an event synchronously: checks and converts args against the
   // event's declaration and calls the sink. Ok also when no sink is
@@ -78,7 +86,7 @@ struct PropertyPageInfo {
   std::string_view typeName;
 };
 
-inline constexpr std::uint32_t kComponentAbiVersion = 1;
+inline constexpr std::uint32_t kComponentAbiVersion = 2;
 
 struct ComponentFactory {
   std::uint32_t abiVersion = kComponentAbiVersion;

@@ -23,6 +23,9 @@ namespace plat::component {
 
 using DispId = std::int32_t;
 
+// The stock property hWnd: the handle of a component's window (read-only).
+inline constexpr DispId kDispIdHwnd = -515;
+
 enum class DispStatus : std::uint32_t {
   Ok = 0,
   MemberNotFound = 0x80020003,    // no member with that id, or not of the kind asked for

@@ -173,4 +173,16 @@ bool ComponentObject::Advise(EventSink* sink) {
   return RunOnGuiThreadAndWait([&] { component_->SetEventSink(sink); });
 }
 
+HWND ComponentObject::CreateControlWindow(HWND parent, const RECT& rect) {
+  HWND hwnd = 0;
+  RunOnGuiThreadAndWait([&] {
+    try {
+      hwnd = component_->CreateControlWindow(parent, rect);
+    } catch (...) {
+      hwnd = 0;
+    }
+  });
+  return hwnd;
+}
+
 }  // namespace plat::component

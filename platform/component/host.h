@@ -86,6 +86,10 @@ class ComponentObject {
   // alive until it is disconnected or the object is destroyed.
   bool Advise(EventSink* sink);
 
+  // Lets the component create its window as a child of parent at rect
+  // (Component::CreateControlWindow); its handle, or 0.
+  HWND CreateControlWindow(HWND parent, const RECT& rect);
+
   // The component itself, for a host in the same program that needs more
   // than the dispatch interface (tests). GUI thread only.
   Component& component() { return *component_; }

@@ -70,6 +70,20 @@ std::unique_ptr<DC> DC::CreateMemory(const DC* like) {
   return std::make_unique<DC>(std::move(impl));
 }
 
+std::unique_ptr<DC> DC::CreateImage(int width, int height, int dpiX, int dpiY) {
+  if (width <= 0 || height <= 0) return nullptr;
+  auto impl = std::make_unique<Impl>();
+  impl->kind = Impl::Kind::Image;
+  // The image lives in the DC's own state, which stays where it is.
+  impl->page = QImage(width, height, QImage::Format_RGB32);
+  if (impl->page.isNull()) return nullptr;
+  impl->page.fill(Qt::white);
+  impl->image = &impl->page;
+  impl->caps.dpiX = dpiX > 0 ? dpiX : 96;
+  impl->caps.dpiY = dpiY > 0 ? dpiY : 96;
+  return std::make_unique<DC>(std::move(impl));
+}
+
 std::unique_ptr<DC> CreateImageDC(QImage* image, int dpiX, int dpiY) {
   if (image == nullptr) return nullptr;
   QImage::Format f = image->format();

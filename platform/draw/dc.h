@@ -37,6 +37,11 @@ class DC {
   // A memory DC holding a 1 x 1 monochrome bitmap, with the device
   // capabilities of `like` (the screen, 96 dpi, when null).
   static std::unique_ptr<DC> CreateMemory(const DC* like = nullptr);
+  // A DC over a white image of its own, width x height pixels, reporting the
+  // given resolution (96 dpi for a value of 0 or less), as an image or
+  // printer context that a caller hands to drawing code. Null for an empty
+  // size or when memory is short.
+  static std::unique_ptr<DC> CreateImage(int width, int height, int dpiX, int dpiY);
   ~DC();
   DC(const DC&) = delete;
   DC& operator=(const DC&) = delete;

@@ -63,6 +63,10 @@ HCURSOR LoadStandardCursor(unsigned idc) {
     case IDC_IBEAM: shape = Qt::IBeamCursor; break;
     case IDC_WAIT: shape = Qt::WaitCursor; break;
     case IDC_CROSS: shape = Qt::CrossCursor; break;
+    case IDC_SIZEWE: shape = Qt::SizeHorCursor; break;
+    case IDC_SIZENS: shape = Qt::SizeVerCursor; break;
+    case IDC_SIZENWSE: shape = Qt::SizeFDiagCursor; break;
+    case IDC_SIZENESW: shape = Qt::SizeBDiagCursor; break;
     case IDC_SIZEALL: shape = Qt::SizeAllCursor; break;
     case IDC_HAND: shape = Qt::PointingHandCursor; break;
     default: return 0;

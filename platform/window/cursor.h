@@ -11,6 +11,10 @@ inline constexpr unsigned IDC_ARROW = 32512;
 inline constexpr unsigned IDC_IBEAM = 32513;
 inline constexpr unsigned IDC_WAIT = 32514;
 inline constexpr unsigned IDC_CROSS = 32515;
+inline constexpr unsigned IDC_SIZENWSE = 32642;
+inline constexpr unsigned IDC_SIZENESW = 32643;
+inline constexpr unsigned IDC_SIZEWE = 32644;
+inline constexpr unsigned IDC_SIZENS = 32645;
 inline constexpr unsigned IDC_SIZEALL = 32646;
 inline constexpr unsigned IDC_HAND = 32649;
 

@@ -8,6 +8,7 @@
 
 #include "platform/component/global_memory.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/window.h"
 #include "tests/platform/component/hosting_fixture.h"
 
 using namespace plat::literals;
@@ -71,6 +72,30 @@ TEST_F(ComponentHost, PropertiesGetAndPutWithConversion) {
   EXPECT_EQ(obj_->Get(id::kCacheDir).value, Value::String(dir));
   EXPECT_EQ(obj_->Get(id::kVicsRestrict).value, Value::String("渋滞"_sj));
   EXPECT_EQ(obj_->Get(id::kHwnd).value.type(), VarType::Handle);
+}
+
+TEST_F(ComponentHost, ComponentCreatesItsChildWindowInTheHostsWindow) {
+  plat::Window host;
+  ASSERT_TRUE(host.Create(0, RECT{0, 0, 400, 300}, 0));
+  EXPECT_EQ(obj_->Get(id::kHwnd).value, Value::Handle(0));  // no window yet
+
+  // Asked from a worker thread, the window is still made on the GUI thread.
+  std::atomic<HWND> child{1};
+  std::thread t([&] { child = obj_->CreateControlWindow(host.Handle(), RECT{10, 20, 210, 170}); });
+  plat::Application::ProcessEventsUntil([&] { return child.load() != 1; }, 10000);
+  t.join();
+  ASSERT_NE(child.load(), 0u);
+  ASSERT_TRUE(plat::IsWindow(child));
+  EXPECT_EQ(obj_->Get(id::kHwnd).value, Value::Handle(child));
+  plat::Window* w = plat::Window::FromHandle(child);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Parent(), host.Handle());
+  EXPECT_EQ(RectWidth(w->GetClientRect()), 200);
+  EXPECT_EQ(RectHeight(w->GetClientRect()), 150);
+
+  // The window goes with the component.
+  obj_.reset();
+  EXPECT_FALSE(plat::IsWindow(child));
 }
 
 TEST_F(ComponentHost, MethodsConvertArgumentsAndResults) {

@@ -40,6 +40,19 @@ TEST(DeviceCaps, ScreenMemoryAndImage) {
   EXPECT_EQ(CreateImageDC(&rgb888), nullptr);
 }
 
+TEST(ImageDc, OwnImageReportsItsResolutionAndStartsWhite) {
+  auto dc = DC::CreateImage(640, 480, 600, 600);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(dc->GetDeviceCaps(LOGPIXELSX), 600);
+  EXPECT_EQ(dc->GetDeviceCaps(HORZRES), 640);
+  EXPECT_EQ(dc->GetDeviceCaps(VERTRES), 480);
+  EXPECT_EQ(dc->GetPixel(639, 479), RGB(255, 255, 255));
+  dc->SetPixel(5, 6, RGB(10, 20, 30));
+  EXPECT_EQ(dc->GetPixel(5, 6), RGB(10, 20, 30));
+  EXPECT_EQ(DC::CreateImage(10, 10, 0, 0)->GetDeviceCaps(LOGPIXELSY), 96);
+  EXPECT_EQ(DC::CreateImage(0, 10, 96, 96), nullptr);
+}
+
 TEST(ImageDc, DrawsIntoTheImageAndFollowsAResize) {
   QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);

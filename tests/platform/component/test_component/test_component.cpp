@@ -8,6 +8,7 @@
 #include "platform/component/global_memory.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/window.h"
 #include "tests/platform/component/test_component/test_component_ids.h"
 
 using namespace plat::literals;
@@ -64,6 +65,11 @@ class TestComponent : public Component {
   TestComponent() : Component(Type()) {}
   ~TestComponent() override { plat::GlobalFree(iconInfo_); }
 
+  HWND CreateControlWindow(HWND parent, const RECT& rect) override {
+    if (!window_.Create(parent, rect, WS_CHILD | WS_VISIBLE)) return 0;
+    return window_.Handle();
+  }
+
   DispStatus Invoke(const DispatchMember& m, InvokeKind kind, std::span<Value> a, Value& r) override {
     const bool put = kind == InvokeKind::PropertyPut;
     switch (m.id) {
@@ -80,7 +86,7 @@ class TestComponent : public Component {
         r = Value::String(cacheDir_);
         return DispStatus::Ok;
       case id::kVicsRestrict: r = Value::String("渋滞"_sj); return DispStatus::Ok;
-      case id::kHwnd: r = Value::Handle(0); return DispStatus::Ok;
+      case id::kHwnd: r = Value::Handle(window_.Handle()); return DispStatus::Ok;
       case id::kUpdateMap:
         longitude_ = a[0].AsLong();
         scale_ = a[2].AsDouble();
@@ -197,6 +203,7 @@ class TestComponent : public Component {
   std::int16_t online_ = 0;
   double previewMul_ = 1.0;
   HGLOBAL iconInfo_ = 0;
+  plat::Window window_;  // created by CreateControlWindow
 };
 
 Component* Create() {

@@ -1,0 +1,118 @@
+// CMapView: creation of the map control and of the view's children, and
+// the control's configuration from the settings.
+#include "app/frame/map_view.h"
+
+#include <algorithm>
+
+#include "app/common/ini_values.h"
+#include "app/common/setting_info.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/cursor.h"
+#include "platform/window/message_box.h"
+
+using namespace plat::literals;
+
+namespace {
+
+constexpr int kColumnWidthWithPhoneTab = 321;
+constexpr int kColumnWidthPlain = 230;
+constexpr double kZoomMinScale = 750.0;
+constexpr double kZoomMaxScale = 20000000.0;
+
+constexpr std::uint32_t kChildVisible = WS_CHILD | WS_VISIBLE;
+
+// The control's cache in megabytes from the configured text: 0 or not a
+// number gives 30, anything else is kept within 10 .. 50.
+int CacheMegabytes(std::string_view configured) {
+  const int megabytes = ParseDecimal(configured);
+  if (megabytes == 0) return 30;
+  return std::clamp(megabytes, 10, 50);
+}
+
+}  // namespace
+
+CMapView::CMapView(CSettingInfo& settings, CMapViewFrame& frame)
+    : settings_(settings),
+      frame_(frame),
+      weatherTelop_(frame.GetServiceTable()),
+      weatherAddress_(frame.GetServiceTable()) {}
+
+CMapView::~CMapView() {
+  vistrel_.SetEventHandler(nullptr);
+  Destroy();
+}
+
+int CMapView::OnCreate(const plat::CreateStruct&) {
+  SetClassCursor(plat::LoadStandardCursor(IDC_ARROW));
+  const int w = settings_.AppIni().Values().dodezezeTab != 0 ? kColumnWidthWithPhoneTab : kColumnWidthPlain;
+  if (!vistrel_.IsCreated()) {
+    CreateControl(w);
+    ConfigureControl();
+  }
+  const RECT client = GetClientRect();
+
+  if (!CreateChild(telop_, RECT{0, 0, 0, 0}, "テロップウィンドウの作成に失敗しました。"_sjv)) return -1;
+  weatherTelop_.SetAccessInfo(settings_.GetMapCID(), settings_.GetMapSID(), settings_.GetAID(), Handle());
+
+  if (!CreateChild(cmdWindow_, RECT{0, 0, w - 3, client.bottom}, "コマンドウィンドウの作成に失敗しました。"_sjv))
+    return -1;
+  columnWidth_ = w - 3;
+
+  const RECT zoom{client.right - kMapViewZoomWidth, 0, client.right, client.bottom};
+  if (!CreateChild(zoomWindow_, zoom, "ZOOMウィンドウの作成に失敗しました。"_sjv)) return -1;
+
+  zoomMin_ = kZoomMinScale;
+  zoomMax_ = kZoomMaxScale;
+  ShowCmdWindow(0);
+  vicsTelopShown_ = false;
+  // The traffic display dialog is made on demand; its option starts at 0.
+  vistrel_.SetVicsDispInfo(0, 1);
+  return 0;
+}
+
+// Creates the control right of the column over the full height; a control
+// that fails to load is not detected here (its calls fail quietly).
+int CMapView::CreateControl(int columnWidth) {
+  const RECT client = GetClientRect();
+  const RECT rect{columnWidth + 3, 0, std::max(columnWidth + 3, static_cast<int>(client.right)), client.bottom};
+  const bool created = vistrel_.Create("Vistrel", kChildVisible, rect, Handle(), kControlId);
+  if (created) vistrel_.SetEventHandler(this);
+  return created ? 0 : -1;
+}
+
+// The control's configuration, in this order: engine, offline mode, cache
+// folder, first-start cache clearing, cache size, scale file, endpoint
+// table, identities, servers, layer, map position, display bits.
+void CMapView::ConfigureControl() {
+  const RegistryValues& reg = settings_.Registry().Values();
+  vistrel_.Initalize();
+  if (frame_.GetOnlineFlag() == 0) vistrel_.SetNetMode(0);
+  const std::string cachePath = settings_.GetCachePath();
+  if (!cachePath.empty()) vistrel_.SetCacheDir(cachePath);
+  if (settings_.GetFirstBoot() == 1) vistrel_.ClearCache();
+  vistrel_.SetCacheSize(CacheMegabytes(settings_.GetCacheSize()) << 20);
+  const int band = std::min(reg.bandIndex, settings_.AppIni().Values().bandCount - 1);
+  vistrel_.SetScaleFileNum(static_cast<std::int16_t>(band));
+  vistrel_.UpdateServiceInfo();
+  vistrel_.SetAID(settings_.GetAID());
+  vistrel_.SetUID(settings_.GetUniqueID());
+  vistrel_.SetMapServerInfo("", settings_.GetMapCID(), settings_.GetMapSID());
+  vistrel_.SetBoxServerInfo("", settings_.GetMyBoxCID(), settings_.GetMyBoxSID());
+  frame_.SelectLayer(reg.layerIndex);
+  vistrel_.UpdateMap(reg.longitude, reg.latitude, static_cast<double>(reg.mapScale), 0.0);
+  vistrel_.SetExecMode(reg.settingFlag);
+  zoomScale_ = vistrel_.GetScale();
+}
+
+bool CMapView::CreateChild(plat::Window& child, const RECT& rect, std::string_view failureText) {
+  if (child.Create(Handle(), rect, kChildVisible)) return true;
+  frame_.ShowMessageBox(failureText, MB_OK, Handle());
+  return false;
+}
+
+void CMapView::OnDestroy() {
+  weatherTelop_.StopRequest();
+  weatherAddress_.StopRequest();
+  vistrel_.SetEventHandler(nullptr);
+  vistrel_.Destroy();
+}

@@ -1,0 +1,55 @@
+// Geometry of the map view's parts, as pure functions of the view's state:
+// the palette column at the left, the 6-pixel splitter right of it, the
+// map control, the two 22-pixel ticker strips at the top and bottom of the
+// map, the 20-pixel zoom bar at the right edge, and the corner where the
+// floating palettes sit. Rectangles are (left, top, right, bottom) in the
+// view's client coordinates; an empty rectangle means "not placed".
+#pragma once
+
+#include <optional>
+
+#include "platform/draw/geometry_types.h"
+
+inline constexpr int kMapViewZoomWidth = 20;
+inline constexpr int kMapViewTickerHeight = 22;
+inline constexpr int kMapViewSplitterWidth = 6;
+inline constexpr int kMapViewColumnMin = 283;
+// The column's right limit is the client width less this.
+inline constexpr int kMapViewColumnRightMargin = 320;
+
+struct MapViewState {
+  int clientWidth = 0, clientHeight = 0;
+  bool columnShown = false;
+  int columnWidth = 0;   // the stored column width
+  int controlWidth = 0;  // the control's width before a resize
+  bool telopShown = false;
+  bool vicsTelopShown = false;
+  bool iconChangeFromMenu = false;  // the map starts at x = 0 meanwhile
+  int palette = -1;                 // the current palette number
+};
+
+struct MapViewLayout {
+  std::optional<RECT> column;  // set when the column is moved
+  RECT control{};
+  std::optional<RECT> telop;      // set when the top ticker is shown
+  std::optional<RECT> vicsTelop;  // set when the traffic ticker is shown
+  RECT zoom{};
+  std::optional<POINT> floating;  // where the floating palettes move
+  int columnWidth = 0;            // the stored column width afterwards
+  int columnRightLimit = 0;
+};
+
+// The resize: the column keeps its share of the width (at least 283
+// pixels; a share of 283 or more is lowered so that the map keeps 297).
+MapViewLayout LayoutOnResize(const MapViewState& s);
+// The end of a splitter drag released at x = position (the strip's centre).
+MapViewLayout LayoutAfterDrag(const MapViewState& s, int position);
+// The column hidden by ShowCmdWindow(0).
+MapViewLayout LayoutWithoutColumn(const MapViewState& s);
+// The position a splitter drag ends at: clamped to 283 .. width - 320, and
+// 0 when no palette (or the command-line palette 39) is current.
+int SplitterReleasePosition(const MapViewState& s, int x);
+// Where the drag line is drawn for the mouse at x, given the bounds already
+// shifted by the grab offset: 3 pixels inside a bound it passes.
+int SplitterLineX(int x, int low, int high);
+

@@ -1,0 +1,77 @@
+// CMapView: laying out the column, the control, the tickers and the zoom
+// bar on resize, on showing or hiding the column and at the end of a
+// splitter drag (the geometry is in map_view_layout.cpp).
+#include "app/frame/map_view.h"
+
+#include "platform/window/input.h"
+#include "platform/window/message_loop.h"
+
+MapViewState CMapView::LayoutState() const {
+  MapViewState s;
+  const RECT client = GetClientRect();
+  s.clientWidth = client.right;
+  s.clientHeight = client.bottom;
+  s.columnShown = columnShown_;
+  s.columnWidth = columnWidth_;
+  s.controlWidth = controlWidth_;
+  s.telopShown = telopShown_;
+  s.vicsTelopShown = vicsTelopShown_;
+  s.iconChangeFromMenu = iconChangeFromMenu_;
+  s.palette = palette_;
+  return s;
+}
+
+void CMapView::ApplyLayout(const MapViewLayout& layout) {
+  if (layout.column && cmdWindow_.Handle() != 0) cmdWindow_.Move(*layout.column);
+  if (layout.telop && telop_.Handle() != 0) telop_.Move(*layout.telop);
+  if (layout.vicsTelop && vicsTelop_.Handle() != 0) vicsTelop_.Move(*layout.vicsTelop);
+  vistrel_.MoveWindow(layout.control);
+  controlWidth_ = layout.control.right - layout.control.left;
+  if (zoomWindow_.Handle() != 0) zoomWindow_.Move(layout.zoom);
+  columnWidth_ = layout.columnWidth;
+  columnRightLimit_ = layout.columnRightLimit;
+}
+
+void CMapView::OnSize(UINT, int cx, int cy) {
+  if ((cx == 0 && cy == 0) || frame_.IsFrameMinimized()) return;
+  const MapViewLayout layout = LayoutOnResize(LayoutState());
+  ApplyLayout(layout);
+  previewMul_ = 1.0;
+  vistrel_.SetPreviewMul(1.0);
+}
+
+void CMapView::ShowCmdWindow(int nShow) {
+  if (nShow == 5) {
+    // The column stays hidden while a favourite is placed by an icon change
+    // or a position exchange.
+    if (palette_ == 31 && (iconChangeFromMenu_ || positionExchange_)) return;
+    columnShown_ = true;
+    cmdWindow_.Show(true);
+    EndSplitterDrag(POINT{columnWidth_ + 3, 0});
+    return;
+  }
+  if (nShow != 0) return;
+  columnShown_ = false;
+  cmdWindow_.Show(false);
+  telop_.Show(telopShown_);
+  ApplyLayout(LayoutWithoutColumn(LayoutState()));
+  vistrel_.SetFocus();
+}
+
+void CMapView::RelayoutColumn(int flag) {
+  relayoutFlag_ = flag;
+  dragging_ = true;
+  plat::PostMessage(Handle(), WM_LBUTTONUP, 0, MakeLParam(columnWidth_ + 3, 0));
+}
+
+void CMapView::EndSplitterDrag(POINT p) {
+  const MapViewState state = LayoutState();
+  const int position = SplitterReleasePosition(state, p.x);
+  if (dragLine_ >= 0) DrawSplitterLine(dragLine_);
+  dragLine_ = -1;
+  if (plat::GetCapture() == Handle()) plat::ReleaseCapture();
+  dragging_ = false;
+  vistrel_.SetVicsDispInfo(0, 1);
+  ApplyLayout(LayoutAfterDrag(state, position));
+  Invalidate();
+}

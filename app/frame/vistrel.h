@@ -1,0 +1,187 @@
+// CVistrel: the program's client of the map control's dispatch interface,
+// the only way the program talks to the control. Each member makes exactly
+// one dispatch call with the member's dispatch id and argument types and
+// returns the control's result unchanged.
+//
+// Types: `long` is std::int32_t (window, device-context and memory-block
+// handles travel as such, as ids of the process handle table); `short` is
+// std::int16_t; BOOL is std::int32_t (0 false); input strings are CP932
+// texts; output strings (the control's BSTR outputs) are written into the
+// caller's std::string. Output pointers are the caller's variables, used
+// only during the call; a null one is passed on as null.
+//
+// A call that cannot be made (no control, or the dispatch layer refuses it)
+// returns -1 for `long` results, FALSE, 0.0 or an empty string, never the
+// success value 0; LastCallStatus tells why.
+//
+// Threading: create, destroy and SetEventHandler on the GUI thread. The
+// members may be called from any thread while the control exists: a call
+// from a worker runs on the GUI thread while the worker waits
+// (plat::component), so the GUI thread must not wait for that worker.
+// Events reach the handler on the GUI thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/frame/vistrel_events.h"
+#include "platform/component/host.h"
+#include "platform/window/win_types.h"
+
+class CVistrel {
+ public:
+  // The control's class identifier.
+  static constexpr char kClassId[] = "{EF7C6FDA-988D-4DC5-B882-4F4B53AAFE07}";
+  using L = std::int32_t;
+
+  CVistrel();
+  ~CVistrel();
+  CVistrel(const CVistrel&) = delete;
+  CVistrel& operator=(const CVistrel&) = delete;
+
+  // Creates the control by its class identifier as a child window of
+  // parent. False (and a message in LastCreateMessage) when it cannot.
+  bool Create(std::string_view windowName, std::uint32_t style, const RECT& rect, HWND parent, int id);
+  void Destroy();
+  bool IsCreated() const { return object_ != nullptr; }
+  HWND GetSafeHwnd() const { return hwnd_; }
+  int GetDlgCtrlID() const { return id_; }
+  const std::string& LastCreateMessage() const { return createMessage_; }
+  plat::component::DispStatus LastCallStatus() const { return lastStatus_.load(); }
+  // Connects the receiver of the control's events (null disconnects).
+  void SetEventHandler(CVistrelEvents* handler);
+  // Moves the control window (parent client coordinates); shows or hides it.
+  void MoveWindow(const RECT& rect);
+  void ShowWindow(bool show);
+  void SetFocus();
+
+  // Properties.
+  L GetLongitude();
+  L GetLatitude();
+  double GetScale();
+  L GetExecMode();
+  void SetExecMode(L value);
+  L GetCacheSize();
+  void SetCacheSize(L bytes);
+  std::string GetCacheDir();
+  void SetCacheDir(std::string_view folder);
+  std::string GetVicsRestrict();
+
+  // View, drawing and hit tests (vistrel_view.cpp).
+  L UpdateMap(L lLongitude, L lLatitude, double dScale, double dAngle);
+  L UpdateMap2(L x1, L y1, L x2, L y2);
+  L UpdateMap3(L lLongitude, L lLatitude, std::int16_t shLevel, double dAngle);
+  L DrawMapToDC(L hDC, L lLongitude, L lLatitude, double dScale, double dAngle, L lLeft, L lTop, L lRight, L lBottom);
+  L DrawMapToDC2(L hDrawDC, L hPrinterDC, L lLongitude, L lLatitude, double dScale, double dAngle, L lLeft, L lTop,
+                 L lRight, L lButton, double dPrintMul);
+  L DrawMapToDC3(L hDC, L lLongitude, L lLatitude, double dScale, double dAngle, L lLeft, L lTop, L lRight,
+                 L lBottom, L lDistance);
+  L CalcWindowToLonlat(L lWinX, L lWinY, L* plLongitude, L* plLatitude);
+  L CalcLonlatToWindow(L lLongitude, L lLatitude, L* plWinX, L* plWinY);
+  L SetPrintMode(L lPrintMode);
+  void SetPreviewMul(double dPreviewMul);
+  L SetPaperInfo(L lPhysicalWidth, L lPhysicalHeight, L lPhysicalOffsetX, L lPhysicalOffsetY, L lHorzSize,
+                 L lVertSize, L lLogPixelsX, L lLogPixelsY);
+  L GetMapType(double dDenomi);
+  L SetCursorMode(L lCursorMode);
+  void SetScrollMode(L lMode);
+  L SetTempIcon(std::int16_t shType, L lLongitude, L lLatitude);
+  L SetTempIcon2(std::int16_t shType, L lLongitude, L lLatitude, std::string_view pszIconFileName);
+  L SetTempIcon3(std::int16_t shType, L lLongitude, L lLatitude, std::int16_t shAddonInfo);
+  std::string GetIconString(L lLongitude, L lLatitude);
+  L SetIconInfo(L lMemHandle);
+  L SetPointList(L lMemHandle);
+  L GetPointList(L lLongitude, L lLatitude);
+  L SearchFigureID2(L lLongitude, L lLatitude, L* plFigureID, L* plMarkID, L* pbMemo, L* plFigLongitude,
+                    L* plFigLatitude);
+  std::string SearchFigureID3(L lLongitude, L lLatitude, L* pbEditable, L* pbIconExist);
+  L SetMemberPopupInfo(L lLongitude, L lLatitude, std::string_view pszPopupString);
+  L DeletePopupWindow();
+  // Rubber band.
+  L BeginRubber(L lType, L lFlag, L rgb);
+  L EndRubber(L lFlag, L rgb);
+  L AddRubberPoint(L lLongitude, L lLatitude);
+  L CancelRubberPoint();
+  L GetRubberPointNum();
+  L GetRubberPoint(L lIndex, L* plLongitude, L* plLatitude);
+  L ReplaceRubberPoint(L lPos1, L lPos2);
+  L DelRubberPoint(L lPos);
+
+  // Engine, servers, data files, download and traffic (vistrel_data.cpp).
+  L Initalize();
+  L ClearCache();
+  L SetNetMode(std::int16_t shOnline);
+  L SetLayerFileNum(std::int16_t shLayerFileNum);
+  L SetScaleFileNum(std::int16_t shScaleFileNum);
+  L SetAID(std::string_view pszAID);
+  L SetUID(std::string_view pszUID);
+  L SetBoxServerInfo(std::string_view pszHostAddress, std::string_view pszCID, std::string_view pszSID);
+  L SetMapServerInfo(std::string_view pszHostAddress, std::string_view pszCID, std::string_view pszSID);
+  L UpdateServiceInfo();
+  L ReadLocalContentsFile();
+  L GetMapTotalSize();
+  void UpdateSymbol();
+  void UpdateIcon();
+  L SetDLPTelNo(std::string_view pszTelNo);
+  std::string GetDLPTelNo();
+  L SetDownloadArea(L lLongitude1, L lLatitude1, L lLongitude2, L lLatitude2, L lMapType);
+  L GetDownloadMapSize(L lMapType, L* plWideSize, L* plRoadSize, L* plCitySize);
+  L DownloadMap(L lDownloadType);
+  L ReleaseDownloadArea();
+  L SetVicsFile(std::string_view pszFileName);
+  L ClearVicsFiles();
+  L GetVicsCgiParam(L* odt, L* edt);
+  L SetVicsDispInfo(L lOpt, L lEmph);
+
+  // Routes (vistrel_route.cpp). Rectangles are four longs (left, top,
+  // right, bottom); the route map list is the caller's array of longs that
+  // the control appends to.
+  L SetRouteFileName(std::string_view pszFileName, L lMode, L lFlag, L lMinutes, L lBasis);
+  L ClearRouteFile();
+  void ActiveRoute(L lIndex);
+  L GetRouteInfo(std::int16_t shIndex, L* plCost, L* plLength, L* plMinutes);
+  L GetRouteSimInfo(L lSimPointDist, L lFindMode, L* plSimLon, L* plSimLat, L* plNextCrossDist, L* plNextCrossNo,
+                    L* plNextCrossType, std::string* pszNextCrossDesc);
+  L GetRouteRect(L* pstRouteRect);
+  L SearchCrossPointByLonlat(L lLongitude, L lLatitude, L* plCrossRouteNo, L* plJCTRouteNo);
+  L GetRouteTollInfo(L lTollInfoNo, std::string* pszStartName, std::string* pszEndName, L* plToll,
+                     L* plSectionDist, L* plTotalTollNum);
+  L GetNearRouteMapList(std::int16_t shMapType, std::int16_t shOnlyStartEnd, std::vector<L>* pstRouteMapArray);
+  L GetMapData(std::int16_t shMapType, std::int16_t shZuNoX, std::int16_t shZuNoY, std::int16_t shBlock,
+               L* plFileSize, std::string* pszSavePath);
+  L GetRouteGuideInfo(L lGuideInfoNo, L* plType, std::string* pszInformation, L* plLongitude, L* plLatitude,
+                      L* plDistance, L* plIconNo);
+  L SetRouteColor(L crSimPath, L crBase, L crBaseToll, L crParallel1, L crParallel1Toll, L crParallel2,
+                  L crParallel2Toll, L bResultBoxTrans, L crBoxBaseEdge, L crBoxBaseBk, L crBoxParallel1Edge,
+                  L crBoxParallel1Bk, L crBoxParallel2Edge, L crBoxParallel2Bk);
+  L SwitchRoutePoints(L lStatus, L rgb);
+  L GetRouteCutInfo(L lMode, L* plScale, L lWidth, L lHeight, std::string_view pszFileName);
+  L DrawRouteGuide(L hDC, L* pstWinRect, L lRouteNo, L lDrawArrow, L lSimPointDist);
+  L GetSaPaDataSize(L lRouteNo, L* lpTextSize, L* lpServiceCodeCnt);
+  L GetSaPaData(L lRouteNo, std::string* pszTextData, L* lpServiceCode);
+  L GetRouteGuideInformationEx(L lRouteNo, L lExecMode, L* plType, std::string* pszGuideInfoStr,
+                               std::string* pszGuideCaption, L* plIconNo, L* plWndDispMode);
+
+ private:
+  class Sink;
+  using Value = plat::component::Value;
+  plat::component::InvokeResult Invoke(int id, plat::component::InvokeKind kind, std::vector<Value> args);
+  L CallLong(int id, std::vector<Value> args = {});
+  L CallBool(int id, std::vector<Value> args);  // TRUE (1) or FALSE (0)
+  void CallVoid(int id, std::vector<Value> args = {});
+  std::string CallString(int id, std::vector<Value> args = {});
+  L GetLong(int id);
+  std::string GetString(int id);
+  void Put(int id, Value v);
+
+  std::unique_ptr<plat::component::ComponentObject> object_;
+  std::unique_ptr<Sink> sink_;
+  HWND hwnd_ = 0;
+  int id_ = 0;
+  std::string createMessage_;
+  std::atomic<plat::component::DispStatus> lastStatus_{plat::component::DispStatus::Ok};
+};

@@ -1,0 +1,50 @@
+// Shared set-up of the tests that host the recording stand-in of the map
+// control: a sandbox holding the install fixture, the stand-in registered
+// under the control's class identifier in the sandbox's user hive, and
+// access to its record of calls and to its events.
+#pragma once
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/component/registration.h"
+#include "tests/app/frame/fake_vistrel/fake_vistrel.h"
+#include "tests/support/gui_environment.h"
+#include "tests/support/sandbox.h"
+
+namespace pntest {
+
+class FakeVistrelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sandbox_ && sandbox_->ok());
+    const auto registered = plat::component::RegisterServer(PN_FAKE_VISTREL_PATH, plat::reg::Hive::CurrentUser);
+    ASSERT_TRUE(registered.ok()) << registered.message;
+    library_ = dlopen(PN_FAKE_VISTREL_PATH, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library_, nullptr);
+    calls_ = reinterpret_cast<fake_vistrel::CallsFunction>(dlsym(library_, fake_vistrel::kCallsSymbol));
+    fire_ = reinterpret_cast<fake_vistrel::FireFunction>(dlsym(library_, fake_vistrel::kFireSymbol));
+    ASSERT_TRUE(calls_ != nullptr && fire_ != nullptr);
+    Calls().clear();
+  }
+  void TearDown() override {
+    if (library_ != nullptr) dlclose(library_);  // drops the extra reference only
+  }
+
+  std::vector<std::string>& Calls() { return *calls_(); }
+  std::string LastCall() { return Calls().empty() ? std::string() : Calls().back(); }
+  long Fire(int id, std::vector<plat::component::Value> args = {}) { return fire_(id, &args); }
+
+  std::unique_ptr<Sandbox> sandbox_ = SandboxFromFixture("install");
+
+ private:
+  void* library_ = nullptr;
+  fake_vistrel::CallsFunction calls_ = nullptr;
+  fake_vistrel::FireFunction fire_ = nullptr;
+};
+
+}  // namespace pntest

@@ -1,0 +1,200 @@
+// The map view against the recording stand-in of the control: the
+// configuration calls and their order, the values taken from the
+// settings, and the layout of the created children.
+#include "app/frame/map_view.h"
+
+#include <algorithm>
+
+#include "app/common/map_service_table.h"
+#include "app/common/registry_key.h"
+#include "app/common/setting_info.h"
+#include "platform/registry/registry.h"
+#include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
+#include "tests/app/frame/fake_vistrel_fixture.h"
+
+namespace {
+
+using plat::reg::Hive;
+using plat::reg::RegKey;
+
+class FakeFrame : public CMapViewFrame {
+ public:
+  explicit FakeFrame(const CRegistryInfo& registry) : services_(registry) {}
+  int online = 1;
+  CMapView* view = nullptr;
+  std::vector<std::string> messages;
+
+  int GetOnlineFlag() const override { return online; }
+  bool IsFrameMinimized() const override { return false; }
+  // As the frame command does: the control switches layer.
+  void SelectLayer(int index) override { view->Vistrel().SetLayerFileNum(static_cast<std::int16_t>(index)); }
+  int ShowMessageBox(std::string_view text, unsigned, HWND) override {
+    messages.emplace_back(text);
+    return IDOK;
+  }
+  COLORREF GetDialogBackground() const override { return 0xC0C0C0; }
+  COLORREF GetSplitterColor() const override { return 0x808080; }
+  const CMapServiceTable& GetServiceTable() const override { return services_; }
+
+ private:
+  CMapServiceTable services_;
+};
+
+struct Stored {
+  const char* cacheSize = "5";
+  std::uint32_t bandIndex = 5;
+  std::uint32_t firstBoot = 1;
+  int online = 1;
+};
+
+class MapViewTest : public pntest::FakeVistrelTest {
+ protected:
+  void TearDown() override {
+    if (view_) view_->Destroy();
+    parent_.Destroy();
+    view_.reset();
+    frame_.reset();
+    FakeVistrelTest::TearDown();
+  }
+
+  // Stores the values in the user hive, loads the settings and creates the
+  // view in a 1000 x 700 parent.
+  void CreateView(const Stored& v) {
+    RegKey user = *RegKey::Create(Hive::CurrentUser, kProgramRegistryKey);
+    ASSERT_TRUE(user.SetString("CacheSize", v.cacheSize));
+    ASSERT_TRUE(user.SetString("CachePath", "/cache/"));
+    ASSERT_TRUE(user.SetDword("BandIndex", v.bandIndex));
+    ASSERT_TRUE(user.SetDword("LayerIndex", 2));
+    ASSERT_TRUE(user.SetDword("Longitude", 503000000));
+    ASSERT_TRUE(user.SetDword("Latitude", 128000000));
+    ASSERT_TRUE(user.SetDword("MapScale", 25000));
+    ASSERT_TRUE(user.SetDword("SettingFlag", 0x10047));
+    ASSERT_TRUE(user.SetDword("FirstBoot", v.firstBoot));
+    settings_ = std::make_unique<CSettingInfo>();
+    ASSERT_EQ(settings_->Load(), 1);
+    settings_->SetAID("A1");
+    frame_ = std::make_unique<FakeFrame>(settings_->Registry());
+    frame_->online = v.online;
+    view_ = std::make_unique<CMapView>(*settings_, *frame_);
+    frame_->view = view_.get();
+    ASSERT_TRUE(parent_.Create(0, RECT{0, 0, 1000, 700}, 0));
+    Calls().clear();
+    ASSERT_TRUE(view_->Create(parent_.Handle(), RECT{0, 0, 1000, 700}, WS_CHILD | WS_VISIBLE));
+  }
+
+  bool Called(const std::string& record) { return std::count(Calls().begin(), Calls().end(), record) == 1; }
+
+  RECT ChildRect(HWND child) {
+    const RECT w = plat::Window::FromHandle(child)->GetWindowRect();
+    const POINT origin = view_->ClientToScreen(POINT{0, 0});
+    return RECT{w.left - origin.x, w.top - origin.y, w.right - origin.x, w.bottom - origin.y};
+  }
+
+  std::unique_ptr<CSettingInfo> settings_;
+  std::unique_ptr<FakeFrame> frame_;
+  std::unique_ptr<CMapView> view_;
+  plat::Window parent_;
+};
+
+TEST_F(MapViewTest, CreationConfiguresTheControlInOrder) {
+  CreateView(Stored{});
+  const std::vector<std::string> expected{
+      "W 324,0,1000,700",  // right of the 321-pixel column with the phone-directory tab
+      "10 M",
+      "6 P T:/cache/",
+      "11 M",                     // first start
+      "5 P L:10485760",           // 5 MB raised to 10 MB
+      "28 M S:1",                 // band 5 of 2 gives the last band
+      "41 M",
+      "23 M T:A1",
+      "25 M T:U0001",
+      "26 M T: T:10002 T:" + settings_->GetMapSID(),
+      "24 M T: T:10004 T:20004",
+      "16 M S:2",                 // the stored layer, through the frame
+      "8 M L:503000000 L:128000000 D:25000 D:0",
+      "4 P L:" + std::to_string(settings_->Registry().Values().settingFlag),  // SettingFlag as loaded
+      "3 G",
+      "82 M L:0 L:1",
+      "42 M D:1",                 // the first layout
+  };
+  EXPECT_EQ(Calls(), expected);
+  EXPECT_DOUBLE_EQ(view_->GetZoomScale(), 10000.0);
+  EXPECT_DOUBLE_EQ(view_->GetZoomMinScale(), 750.0);
+  EXPECT_DOUBLE_EQ(view_->GetZoomMaxScale(), 20000000.0);
+  EXPECT_TRUE(frame_->messages.empty());
+}
+
+TEST_F(MapViewTest, StoredValuesChooseTheConfiguration) {
+  const struct {
+    Stored stored;
+    std::vector<const char*> present, absent;
+  } cases[] = {
+      {{"80", 0, 0, 1}, {"5 P L:52428800", "28 M S:0"}, {"11 M", "13 M S:0"}},
+      {{"0", 1, 0, 1}, {"5 P L:31457280", "28 M S:1"}, {}},
+      {{"abc", 1, 0, 1}, {"5 P L:31457280"}, {}},
+      {{"40", 1, 0, 0}, {"5 P L:41943040", "13 M S:0"}, {}},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    sandbox_.reset();
+    sandbox_ = pntest::SandboxFromFixture("install");
+    SetUp();
+    CreateView(c.stored);
+    for (const char* r : c.present) EXPECT_TRUE(Called(r)) << c.stored.cacheSize << ": " << r;
+    for (const char* r : c.absent) EXPECT_FALSE(Called(r)) << c.stored.cacheSize << ": " << r;
+  }
+}
+
+TEST_F(MapViewTest, ColumnShowsAndHidesAroundTheMap) {
+  CreateView(Stored{});
+  // Hidden at start: the map takes the width up to the zoom bar.
+  EXPECT_FALSE(view_->IsCmdWindowShown());
+  EXPECT_EQ(view_->GetColumnWidth(), 318);
+  const RECT hidden = ChildRect(view_->Vistrel().GetSafeHwnd());
+  EXPECT_EQ(hidden.left, 0);
+  EXPECT_EQ(hidden.right, 980);
+  EXPECT_EQ(ChildRect(view_->ZoomWindow().Handle()).left, 980);
+
+  view_->SetCurrentPalette(1);
+  view_->ShowCmdWindow(5);
+  EXPECT_TRUE(view_->IsCmdWindowShown());
+  const RECT shown = ChildRect(view_->Vistrel().GetSafeHwnd());
+  EXPECT_EQ(shown.left, 324);
+  EXPECT_EQ(shown.right, 977);
+  EXPECT_EQ(ChildRect(view_->CmdWindow().Handle()).right, 318);
+
+  // A resize keeps the column's share: 318 / (318 + 653 + 6) of 1180.
+  view_->Move(RECT{0, 0, 1200, 700});
+  EXPECT_EQ(ChildRect(view_->CmdWindow().Handle()).right, 384);
+  EXPECT_EQ(ChildRect(view_->Vistrel().GetSafeHwnd()).left, 390);
+
+  view_->ShowCmdWindow(0);
+  EXPECT_EQ(ChildRect(view_->Vistrel().GetSafeHwnd()).left, 0);
+}
+
+TEST_F(MapViewTest, SplitterDragMovesTheColumn) {
+  CreateView(Stored{});
+  view_->SetCurrentPalette(4);
+  view_->ShowCmdWindow(5);  // the splitter strip is x = 318 .. 323
+  Calls().clear();
+  view_->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(320, 100));
+  view_->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(500, 100));
+  view_->SendMessage(WM_LBUTTONUP, 0, MakeLParam(500, 100));
+  EXPECT_EQ(view_->GetColumnWidth(), 497);
+  EXPECT_EQ(ChildRect(view_->CmdWindow().Handle()).right, 497);
+  EXPECT_EQ(ChildRect(view_->Vistrel().GetSafeHwnd()).left, 503);
+  // Traffic emphasis is off while dragging.
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"82 M L:0 L:0", "82 M L:0 L:1"}));
+
+  // A press outside the strip starts nothing; the re-layout request ends
+  // where the splitter stands.
+  view_->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(700, 100));
+  view_->SendMessage(WM_LBUTTONUP, 0, MakeLParam(700, 100));
+  EXPECT_EQ(view_->GetColumnWidth(), 497);
+  view_->RelayoutColumn(1);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(view_->GetColumnWidth(), 497);
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// The map view with the real map control, created by its class identifier
+// from a sandbox registration, over a sandbox program folder with map
+// definitions, offline.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/common/map_service_table.h"
+#include "app/common/registry_key.h"
+#include "app/common/setting_info.h"
+#include "app/frame/map_view.h"
+#include "platform/component/registration.h"
+#include "platform/fs/fs.h"
+#include "platform/registry/registry.h"
+#include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
+#include "tests/support/gui_environment.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/synthetic_world.h"
+
+namespace {
+
+using plat::reg::Hive;
+using plat::reg::RegKey;
+
+class Frame : public CMapViewFrame {
+ public:
+  explicit Frame(const CRegistryInfo& registry) : services_(registry) {}
+  CMapView* view = nullptr;
+  int GetOnlineFlag() const override { return 0; }
+  bool IsFrameMinimized() const override { return false; }
+  void SelectLayer(int index) override { view->Vistrel().SetLayerFileNum(static_cast<std::int16_t>(index)); }
+  int ShowMessageBox(std::string_view, unsigned, HWND) override { return IDOK; }
+  COLORREF GetDialogBackground() const override { return 0xC0C0C0; }
+  COLORREF GetSplitterColor() const override { return 0x808080; }
+  const CMapServiceTable& GetServiceTable() const override { return services_; }
+
+ private:
+  CMapServiceTable services_;
+};
+
+// The view, recording the net-mode events it receives.
+class RecordingView : public CMapView {
+ public:
+  using CMapView::CMapView;
+  std::vector<int> netModes;
+  void OnChangeNetModeVistrel(std::int16_t online) override { netModes.push_back(online); }
+};
+
+TEST(MapViewWithVistrel, CreatesAndConfiguresTheRealControl) {
+  auto sandbox = pntest::SandboxFromFixture("install");
+  ASSERT_TRUE(sandbox && sandbox->ok());
+  ASSERT_TRUE(pntest::WriteWorldDefinitions(sandbox->Path("Bin")));
+  ASSERT_TRUE(sandbox->WriteFile("Bin/ScaleInfo.ini", "5000,1,g,1\r\n25000,5001,h,1\r\n100000,25001,j,3\r\n"));
+  ASSERT_TRUE(plat::fs::MakeDirectories(sandbox->Path("cache")));
+  const auto registered = plat::component::RegisterServer(PN_VISTREL_PATH, Hive::CurrentUser);
+  ASSERT_TRUE(registered.ok()) << registered.message;
+  std::vector<std::string> boxes;
+  plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& r) {
+    boxes.emplace_back(r.text);
+    return IDOK;
+  });
+
+  RegKey user = *RegKey::Create(Hive::CurrentUser, kProgramRegistryKey);
+  const std::string cache = sandbox->Path("cache") + "/";
+  ASSERT_TRUE(user.SetString("CachePath", cache));
+  ASSERT_TRUE(user.SetString("CacheSize", "80"));
+  ASSERT_TRUE(user.SetDword("BandIndex", 0));
+  ASSERT_TRUE(user.SetDword("LayerIndex", 0));
+  ASSERT_TRUE(user.SetDword("Longitude", pntest::kWorldCentreLon));
+  ASSERT_TRUE(user.SetDword("Latitude", pntest::kWorldCentreLat));
+  ASSERT_TRUE(user.SetDword("MapScale", 25000));
+  CSettingInfo settings;
+  ASSERT_EQ(settings.Load(), 1);
+  Frame frame(settings.Registry());
+  {
+    RecordingView view(settings, frame);
+    frame.view = &view;
+    plat::Window parent;
+    ASSERT_TRUE(parent.Create(0, RECT{0, 0, 1000, 700}, 0));
+    ASSERT_TRUE(view.Create(parent.Handle(), RECT{0, 0, 1000, 700}, WS_CHILD | WS_VISIBLE));
+    CVistrel& v = view.Vistrel();
+    ASSERT_TRUE(v.IsCreated()) << v.LastCreateMessage();
+    EXPECT_TRUE(plat::IsWindow(v.GetSafeHwnd()));
+
+    EXPECT_EQ(v.GetLongitude(), pntest::kWorldCentreLon);
+    EXPECT_EQ(v.GetLatitude(), pntest::kWorldCentreLat);
+    EXPECT_DOUBLE_EQ(v.GetScale(), 25000.0);
+    EXPECT_DOUBLE_EQ(view.GetZoomScale(), 25000.0);
+    // SettingFlag, with the traffic emphasis bit that the last step switches on.
+    EXPECT_EQ(v.GetExecMode(), settings.Registry().Values().settingFlag | 0x100000);
+    EXPECT_EQ(v.GetCacheSize(), 50 << 20);
+    EXPECT_EQ(v.GetCacheDir(), cache);
+    EXPECT_EQ(v.LastCallStatus(), plat::component::DispStatus::Ok);
+
+    // The offline switch comes back as the control's net-mode event.
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !view.netModes.empty(); }, 5000));
+    EXPECT_EQ(view.netModes.front(), 0);
+    view.Destroy();
+    parent.Destroy();
+  }
+  plat::SetMessageBoxResponder(nullptr);
+}
+
+}  // namespace
