@@ -239,11 +239,33 @@ LRESULT Control::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void Control::BeginCaptionDrag(POINT screen) {
+void Control::BeginCaptionDrag(POINT screen) { StartSystemMove(screen); }
+
+void Control::StartSystemMove(POINT screen) {
   if (!frame_ || frame_->Handle() == 0) return;
   QWidget* widget = WidgetOf(frame_->Handle());
   if (widget != nullptr && widget->windowHandle() != nullptr && widget->windowHandle()->startSystemMove()) return;
   static_cast<FrameWindow*>(frame_.get())->StartDrag(screen);
+}
+
+void Control::StartSystemResize(POINT screen, unsigned edges) {
+  if (!frame_ || frame_->Handle() == 0 || (edges & 0xF) == 0) return;
+  QWidget* widget = WidgetOf(frame_->Handle());
+  Qt::Edges qtEdges;
+  if ((edges & kEdgeLeft) != 0) qtEdges |= Qt::LeftEdge;
+  if ((edges & kEdgeTop) != 0) qtEdges |= Qt::TopEdge;
+  if ((edges & kEdgeRight) != 0) qtEdges |= Qt::RightEdge;
+  if ((edges & kEdgeBottom) != 0) qtEdges |= Qt::BottomEdge;
+  if (widget != nullptr && widget->windowHandle() != nullptr && widget->windowHandle()->startSystemResize(qtEdges)) {
+    return;
+  }
+  static_cast<FrameWindow*>(frame_.get())->StartResize(screen, edges);
+}
+
+void Control::SetMinTrackSize(int width, int height) {
+  minTrack_ = draw::Size{std::max(width, 0), std::max(height, 0)};
+  if (!frame_ || frame_->Handle() == 0) return;
+  if (QWidget* widget = WidgetOf(frame_->Handle())) widget->setMinimumSize(minTrack_.cx, minTrack_.cy);
 }
 
 Control* ControlFromHandle(HWND hwnd) { return dynamic_cast<Control*>(Window::FromHandle(hwnd)); }

@@ -95,6 +95,18 @@ class Control : public Window {
   // Draws the frame again (WM_NCPAINT).
   void RedrawNonClient();
 
+  // Moving and resizing a top-level window by the pointer, for a window that
+  // draws its own frame: the window system moves or resizes the window until
+  // the left button goes up. Where the window system cannot, the layer does
+  // it from the mouse messages while it holds the capture. `edges` is a
+  // combination of the kEdge bits: the sides that follow the pointer.
+  static constexpr unsigned kEdgeLeft = 1, kEdgeTop = 2, kEdgeRight = 4, kEdgeBottom = 8;
+  void StartSystemMove(POINT screen);
+  void StartSystemResize(POINT screen, unsigned edges);
+  // The smallest window a resize by the pointer gives (0 x 0: no limit).
+  void SetMinTrackSize(int width, int height);
+  draw::Size MinTrackSize() const { return minTrack_; }
+
   // Called by the message pump for a key message aimed at this window or a
   // child of it, innermost window first; true swallows the message.
   virtual bool PreTranslateMessage(MSG& msg);
@@ -135,6 +147,7 @@ class Control : public Window {
   draw::Region region_;
   bool active_ = false;
   bool fromTemplate_ = false;
+  draw::Size minTrack_{0, 0};
   std::unique_ptr<Window> frame_;
 };
 

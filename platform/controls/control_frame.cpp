@@ -1,6 +1,8 @@
 // The frame window of top-level controls and the standard frame drawing.
 #include <QWidget>
 
+#include <algorithm>
+
 #include "platform/controls/control_internal.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/window/input.h"
@@ -58,8 +60,22 @@ void Control::DrawStandardFrame(bool active) {
 void FrameWindow::StartDrag(POINT screen) {
   const RECT r = GetWindowRect();
   dragOffset_ = POINT{screen.x - r.left, screen.y - r.top};
+  resizeEdges_ = 0;
   dragging_ = true;
   SetCapture(Handle());
+}
+
+void FrameWindow::StartResize(POINT screen, unsigned edges) {
+  resizeStart_ = GetWindowRect();
+  resizeOrigin_ = screen;
+  resizeEdges_ = edges;
+  dragging_ = true;
+  SetCapture(Handle());
+}
+
+void FrameWindow::OnSize(UINT, int, int) {
+  // The window system resized the frame: the client follows.
+  client_->LayoutInFrame();
 }
 
 void FrameWindow::OnPaint(PaintContext&) {
@@ -76,6 +92,17 @@ void FrameWindow::OnLButtonDown(UINT, POINT pt) {
 void FrameWindow::OnMouseMove(UINT flags, POINT pt) {
   if (!dragging_ || (flags & MK_LBUTTON) == 0) return;
   const POINT screen = ClientToScreen(pt);
+  if (resizeEdges_ != 0) {
+    const draw::Size minimum = client_->MinTrackSize();
+    const int dx = screen.x - resizeOrigin_.x, dy = screen.y - resizeOrigin_.y;
+    RECT r = resizeStart_;
+    if ((resizeEdges_ & Control::kEdgeLeft) != 0) r.left = std::min(r.left + dx, r.right - minimum.cx);
+    if ((resizeEdges_ & Control::kEdgeRight) != 0) r.right = std::max(r.right + dx, r.left + minimum.cx);
+    if ((resizeEdges_ & Control::kEdgeTop) != 0) r.top = std::min(r.top + dy, r.bottom - minimum.cy);
+    if ((resizeEdges_ & Control::kEdgeBottom) != 0) r.bottom = std::max(r.bottom + dy, r.top + minimum.cy);
+    client_->MoveWindow(r, true);
+    return;
+  }
   const RECT r = GetWindowRect();
   const int left = screen.x - dragOffset_.x, top = screen.y - dragOffset_.y;
   Move(RECT{left, top, left + RectWidth(r), top + RectHeight(r)});

@@ -16,6 +16,9 @@ class FrameWindow : public Window {
  public:
   explicit FrameWindow(Control* client) : client_(client) {}
   void StartDrag(POINT screen);
+  // Resizes by hand: the sides in `edges` follow the pointer, down to the
+  // client's minimum tracking size.
+  void StartResize(POINT screen, unsigned edges);
 
  protected:
   void OnPaint(PaintContext& pc) override;
@@ -24,12 +27,16 @@ class FrameWindow : public Window {
   void OnMouseMove(UINT flags, POINT pt) override;
   void OnLButtonUp(UINT flags, POINT pt) override;
   void OnCaptureChanged(HWND) override { dragging_ = false; }
+  void OnSize(UINT, int, int) override;
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   Control* client_;
   bool dragging_ = false;
   POINT dragOffset_{0, 0};  // pointer position minus the window's top-left corner
+  unsigned resizeEdges_ = 0;  // 0 while the drag moves the window
+  POINT resizeOrigin_{0, 0};
+  RECT resizeStart_{0, 0, 0, 0};
 };
 
 // Marks a widget as the widget of a window, for the message pump.

@@ -2,12 +2,15 @@
 // first line, and with --https the file of its certificate on the second.
 // With --map it serves the map data of the synthetic world (services 2, 3,
 // 4, 80 and 89) and then prints the "Service.dat" text that points the map
-// control at it.
+// control at it; it also serves the account routes (login "demo", password
+// "demo") with the identities scripts/run-navi.sh writes, so that the
+// program can log in and go online.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "tests/service/account_service.h"
 #include "tests/service/map_data_service.h"
 #include "tests/service/test_service.h"
 
@@ -39,6 +42,16 @@ int main(int argc, char** argv) {
   if (!service.Start()) {
     std::fprintf(stderr, "cannot start the test service\n");
     return 1;
+  }
+  std::unique_ptr<testservice::AccountService> accounts;
+  if (map) {
+    testservice::AccountOptions options;
+    options.loginCgi = "login_test";
+    options.map = {"10001", "20001"};
+    options.vics = {"0001000070", "00400"};
+    options.env = {"10005", "20005"};
+    accounts = std::make_unique<testservice::AccountService>(service, options);
+    accounts->AddAccount("demo", "demo");
   }
   std::printf("%d\n", service.Port());
   if (https) std::printf("%s\n", service.CaFile().c_str());

@@ -5,6 +5,7 @@
 
 #include "platform/controls/static_control.h"
 #include "platform/controls/system_metrics.h"
+#include "platform/window/input.h"
 #include "platform/window/qt_window.h"
 #include "platform/window/window_image.h"
 #include "tests/platform/controls/controls_test_util.h"
@@ -85,6 +86,40 @@ TEST_F(ControlTest, TopLevelControlHasAFrameAroundItsClientArea) {
   w.MoveWindow(RECT{50, 60, 250, 210}, true);
   EXPECT_EQ(w.WindowRect().left, 50);
   EXPECT_GT(w.Count(WM_MOVE), 0);
+}
+
+TEST_F(ControlTest, ResizeByThePointerMovesTheDraggedSidesDownToTheMinimum) {
+  ctl::Control w;
+  ASSERT_TRUE(w.CreateEx(0, "", WS_POPUP | WS_VISIBLE, RECT{100, 100, 300, 250}, 0, 0));
+  w.SetMinTrackSize(150, 120);
+  using C = ctl::Control;
+  const struct {
+    unsigned edges;
+    POINT from, to;
+    RECT expected;
+  } cases[] = {
+      {C::kEdgeRight | C::kEdgeBottom, {299, 249}, {349, 279}, {100, 100, 350, 280}},
+      {C::kEdgeLeft | C::kEdgeTop, {100, 100}, {200, 180}, {150, 130, 300, 250}},  // stops at 150 x 120
+      {C::kEdgeLeft, {100, 150}, {50, 400}, {50, 100, 300, 250}},
+  };
+  for (const auto& c : cases) {
+    w.MoveWindow(RECT{100, 100, 300, 250}, true);
+    w.StartSystemResize(c.from, c.edges);
+    // Offscreen the window system cannot resize: the layer follows the
+    // mouse messages of its frame window, which holds the capture.
+    Window* frame = Window::FromHandle(w.FrameHandle());
+    ASSERT_EQ(GetCapture(), w.FrameHandle());
+    const POINT to = frame->ScreenToClient(c.to);
+    frame->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(to.x, to.y));
+    frame->SendMessage(WM_LBUTTONUP, 0, MakeLParam(to.x, to.y));
+    const RECT r = w.WindowRect();
+    EXPECT_EQ(r.left, c.expected.left);
+    EXPECT_EQ(r.top, c.expected.top);
+    EXPECT_EQ(r.right, c.expected.right);
+    EXPECT_EQ(r.bottom, c.expected.bottom);
+    EXPECT_EQ(RectWidth(w.GetClientRect()), RectWidth(c.expected));  // the client follows
+    EXPECT_EQ(GetCapture(), 0u);
+  }
 }
 
 TEST_F(ControlTest, TextAndGetTextCutToTheBuffer) {

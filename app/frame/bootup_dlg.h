@@ -1,0 +1,37 @@
+// The boot-up notice: a modeless skinned dialog with the notice text of
+// Message.ini and the buttons "はい" and "いいえ". "はい" opens the
+// browser palette on the first button link, "いいえ" shows the second
+// text in the news content dialog; either way, and on a plain close, the
+// notice is marked as shown (BootupFlag 1) when the window goes.
+//
+// Owned by the main frame. GUI thread only.
+#pragma once
+
+#include "app/ui/controls/skin_button.h"
+#include "app/ui/dialogs/skin_dlg.h"
+#include "platform/controls/edit.h"
+
+class CMainFrame;
+
+inline constexpr unsigned kBootupDlgTemplate = 353;
+inline constexpr int kBootupText = 1727;
+
+class CBootupDlg : public CSkinDlg {
+ public:
+  explicit CBootupDlg(CMainFrame& frame);
+  ~CBootupDlg() override;
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  void OnOK() override;      // "はい"
+  void OnCancel() override;  // "いいえ"
+  void OnDestroy() override;
+
+ private:
+  void Close(int result);
+
+  CMainFrame& frame_;
+  CSkinButton yes_, no_;
+  plat::ctl::Edit text_;
+};

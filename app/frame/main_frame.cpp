@@ -1,0 +1,302 @@
+// CMainFrame: members, window creation and the start-up sequence of its
+// creation handler.
+#include "app/frame/main_frame.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "app/common/folder_util.h"
+#include "app/common/registered_messages.h"
+#include "app/frame/bootup_dlg.h"
+#include "app/frame/login_dlg.h"
+#include "app/frame/navi_app.h"
+#include "app/ui/menus/popup_menu_dlg.h"
+#include "app/ui/dialogs/message_dlg.h"
+#include "app/ui/skin/skin_access.h"
+#include "platform/dialog/resources.h"
+#include "platform/fs/fs.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_loop.h"
+
+using namespace plat::literals;
+
+namespace {
+
+// Frame styles that the layer keeps as plain bits.
+constexpr std::uint32_t kClipSiblings = 0x04000000;
+constexpr std::uint32_t kClipChildren = 0x02000000;
+constexpr std::uint32_t kMinimizeBox = 0x00020000;
+constexpr std::uint32_t kMaximizeBox = 0x00010000;
+constexpr std::uint32_t kFrameStyle =
+    kClipSiblings | kClipChildren | WS_CAPTION | WS_SYSMENU | kMinimizeBox | kMaximizeBox;
+
+constexpr int kFavouritesAction = 9;
+constexpr int kBrowserAutoStartBit = 0x100000;
+
+// The cache folder: the configured one, else the per-user data folder.
+std::string CacheFolder(const CSettingInfo& settings) {
+  std::string folder = settings.GetCachePath();
+  if (folder.empty()) folder = plat::fs::RootFolder(plat::fs::Root::UserData);
+  return folder;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CNaviApp& app, CFrameLinks& links)
+    : app_(app),
+      links_(links),
+      myBox_(app.Settings(), app.ServiceTable()),
+      groups_(app.ServiceTable(), app.Settings()),
+      auth_(app.Settings()),
+      dlp_(app.ServiceTable(), app.Settings()),
+      mapView_(app.Settings(), *this) {
+  syncEvent_ = plat::Event::CreateNamed("SyncMyBoxData", true, false);
+  if (syncEvent_) syncEvent_->Set();
+}
+
+CMainFrame::~CMainFrame() {
+  if (bootup_) bootup_->DestroyWindow();
+  timeMenu_.reset();
+  helpMenu_.reset();
+  loginDlg_.reset();
+  auth_.StopRequest();
+  if (syncEvent_) syncEvent_->Set();
+  Destroy();
+}
+
+bool CMainFrame::CreateFrame() {
+  CRegistryInfo& registry = app_.Settings().Registry();
+  const CSkinData& skin = app_.Skin();
+  RECT rect{0, 0, 1024, 768};
+  if (registry.ReadWindowPos()) {
+    const RegistryValues& v = registry.Values();
+    const int width = skin.sizeFixed != 0 ? skin.sizeX : v.width;
+    const int height = skin.sizeFixed != 0 ? skin.sizeY : v.height;
+    if (width != 0 || height != 0) rect = RECT{v.left, v.top, v.left + width, v.top + height};
+  }
+  return CreateEx(0, "", kFrameStyle, rect, 0, 0);
+}
+
+int CMainFrame::OnCreate(const plat::CreateStruct& cs) {
+  if (plat::ctl::Control::OnCreate(cs) == -1) return -1;
+  SetMinTrackSize(kMinFrameWidth, kMinFrameHeight);
+  return StartUp();
+}
+
+void CMainFrame::WriteFolderChecks() {
+  CSettingInfo& settings = app_.Settings();
+  settings.WriteRuntimeLog(nullptr, 1);
+  settings.WriteRuntimeLog("<<フォルダ関連ファイル作成のログ>>\n\n"_sj, 0);
+  auto check = [&](const char* heading, const std::string& folder) {
+    std::string text = heading;
+    text += plat::fs::WithSlash(folder) + "\n";
+    const std::string path = plat::fs::Join(folder, "PelmaroNavi_testfile.dat");
+    std::FILE* file = std::fopen(plat::fs::ToNative(path).c_str(), "wb");
+    if (file != nullptr) {
+      std::fclose(file);
+      plat::fs::RemoveFile(path);
+      text += "作成成功\n\n"_sj;
+    } else {
+      char line[96];
+      std::snprintf(line, sizeof line, "作成失敗！  OsError[%d], Exception[%d]\n\n"_sj, errno, 1);
+      text += line;
+    }
+    settings.WriteRuntimeLog(text.c_str(), 0);
+  };
+  check("[CachePathファイル作成チェック]\n"_sj, CacheFolder(settings));
+  check("[AppDataファイル作成チェック]\n"_sj, plat::fs::RootFolder(plat::fs::Root::UserData));
+  settings.WriteRuntimeLog("\n<<CGIコール情報のログ>>\n\n"_sj, 0);
+}
+
+// Update check and endpoint table; -1 refuses the window.
+int CMainFrame::RunUpdateCheck() {
+  CSettingInfo& settings = app_.Settings();
+  if (settings.GetAID().empty()) return 0;
+  const UpdateCheckRequest request{settings.GetEnvCID(), settings.GetEnvSID(), settings.GetAID(),
+                                   settings.Server().GetClientVersion()};
+  const UpdateCheckOutcome outcome = links_.RunUpdateCheck(*this, request);
+  if (outcome.result == IDOK) {
+    if (outcome.installChosen == 0) return 0;
+    links_.ShellOpen(outcome.downloadFile);
+    return -1;
+  }
+  if (outcome.serviceEnded != 0) return -1;
+  if (outcome.onlineAllowed == 0) {
+    onlineFlag = 0;
+    return 0;
+  }
+  if (!settings.GetServiceInfoCopy() || !settings.GetApInfoCopy()) {
+    ShowMessageBox("環境情報の読み込みに失敗しました。オフラインモードで起動します。"_sjv, kMessageOkHelp, 0);
+    onlineFlag = 0;
+  }
+  LoadServiceTable();
+  return 0;
+}
+
+void CMainFrame::LoadServiceTable() {
+  CSettingInfo& settings = app_.Settings();
+  CMapServiceTable& table = app_.ServiceTable();
+  const std::optional<std::string>& service = settings.GetServiceInfoCopy();
+  const std::optional<std::string>& ap = settings.GetApInfoCopy();
+  // Without a service text the installed Service.dat is read.
+  if (service && !service->empty()) {
+    table.Load(service->c_str(), service->size());
+  } else {
+    table.Load(nullptr, 0);
+  }
+  if (ap && !ap->empty()) {
+    table.LoadApInfo(ap->c_str(), ap->size());
+  } else {
+    table.LoadApInfo(nullptr, 0);
+  }
+}
+
+int CMainFrame::StartUp() {
+  CSettingInfo& settings = app_.Settings();
+  const CServerInfo& server = settings.Server();
+  const AppIniValues& ini = settings.AppIni().Values();
+  const bool logOn = server.IsLogOn();
+  // The resource check of old systems does not apply here.
+  settings.Registry().SaveRuntimeLogout(logOn ? 1 : 0);
+  if (logOn) WriteFolderChecks();
+
+  auth_.SetAccessInfo(Handle(), settings.GetAuthCID(), settings.GetAuthSID(), settings.GetVICSAuthCID(),
+                      settings.GetVICSAuthSID());
+  const std::string cacheFolder = CacheFolder(settings);
+
+  if (ShowLoginDialog(1) != IDOK) onlineFlag = 0;
+  if (RunUpdateCheck() == -1) return -1;
+
+  const ApResourceInfo& ap = app_.ServiceTable().GetApInfo();
+  if (ap.iconNewer || ap.symbolNewer || ap.sysLayerNewer || ap.sysScaleNewer || ap.skinNotInstalled) {
+    links_.RunPackageUpdate(*this);
+  }
+  appDataFolder_ = plat::fs::RootFolder(plat::fs::Root::AppData);
+  links_.LoadSearchWordHistory(plat::fs::Join(appDataFolder_, "History.ini"));
+  ShowLoginError(0);
+
+  if (!mapView_.Create(Handle(), RECT{0, 0, 0, 0}, WS_CHILD | WS_VISIBLE)) return -1;
+  if (CreatePopupMenus() == -1) return -1;
+  SetIcon(plat::dlg::LoadResourceIcon(kProgramIconId), true);
+  SetWindowText(kProductCaption);
+  if (app_.CustomFrame() != 0) {
+    ModifyStyle(WS_CAPTION | WS_THICKFRAME, 0);
+  } else {
+    ModifyStyle(kClipSiblings | kClipChildren, WS_THICKFRAME);
+  }
+
+  dlp_.SetNotifyWindow(Handle());
+  myBox_.SetAccessInfo(Handle(), settings.GetMyBoxCID(), settings.GetMyBoxSID(), settings.GetAID());
+  groups_.SetAccessInfo(Handle(), settings.GetMyBoxCID(), settings.GetMyBoxSID(), settings.GetAID());
+  if (onlineFlag != 0) {
+    if (UpdateUID() != 0) {
+      mapView_.Vistrel().SetUID(userId_);
+    } else if (closeState == 2) {
+      return -1;
+    } else {
+      SetNetStatus(1);
+    }
+  }
+  if (onlineFlag != 0 && !SaveUserLimits()) {
+    ShowMessageBox("ユーザの制限件数の情報取得に失敗しました。\r\n オフライン起動で起動します。"_sjv, MB_OK, 0);
+    SetNetStatus(1);
+  }
+  links_.ReadLocalContents(*this, cacheFolder, userId_);
+  if (onlineFlag != 0 && app_.Skin().HasButtonAction(kFavouritesAction)) links_.SyncFavourites(*this);
+
+  dlpHistory_.SetFolder(cacheFolder.c_str());
+  dlpHistory_.Load(userId_.c_str());
+  links_.RefreshPhoneList();
+  importEvent_ = plat::Event::CreateNamed("PelmaroNavi Import File Data Version 4.1", true, true);
+  links_.SetUpImportManager(*this);
+  links_.UpdateOneClickBar(*this);
+
+  if (ini.bpAutoRun.empty()) {
+    links_.ShowNewsSettingItem(false);
+    const RegistryValues& reg = settings.Registry().Values();
+    if ((reg.settingFlag & kBrowserAutoStartBit) != 0) {
+      settings.Registry().SaveSettingFlag(reg.settingFlag & ~kBrowserAutoStartBit, reg.layerIndex, reg.bandIndex);
+    }
+  } else {
+    links_.ShowNewsSettingItem(true);
+  }
+  links_.CreateNewsList(*this, onlineFlag != 0);
+  if (onlineFlag == 0) {
+    links_.EnableOnlineButtons(false);
+    links_.HideNewsList();
+    plat::PostMessage(Handle(), VornNetForPC_CloseWindow, 35, 0);
+  }
+  links_.EnableToolButtons(54, false);
+  plat::PostMessage(Handle(), VornNetForPC_BootupDialog, 0, 0);
+  LoginDialog().startupMode = 0;
+  if (onlineFlag == 0) links_.EnableReloginButton(false);
+  if (logOn) settings.WriteSettingLog();
+  links_.LoadSearchHistory(300);
+  LoadPosFile();
+  acceptFiles_ = ini.dradrop != 0;
+  links_.DeleteExpiredImports();
+  plat::PostMessage(Handle(), VornNetForPC_ImportFolderToIniFile, 0, 0);
+  startUrl_ = settings.GetStartURL();
+  if (onlineFlag != 0 && !startUrl_.empty()) {
+    plat::PostMessage(Handle(), VornNetForPC_ExecuteBrowser, reinterpret_cast<WPARAM>(startUrl_.c_str()), 0);
+  }
+  // Each of these copies the ini's value into an empty registry value.
+  settings.GetToolTip();
+  settings.GetDodeZezeHP();
+  settings.GetPreviewExtraKey();
+  settings.GetPreviewExtraTitle();
+  settings.GetSupportURL();
+  settings.GetDLPexpURL();
+  return 0;
+}
+
+void CMainFrame::OnDestroy() {
+  KillSessionTimer();
+  auth_.StopRequest();
+  app_.MainWindowDestroyed();
+}
+
+bool CMainFrame::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
+  const char* text = static_cast<const char*>(data.lpData);
+  std::size_t length = text != nullptr ? data.cbData : 0;
+  while (length > 0 && text[length - 1] == '\0') --length;
+  commandLine_.assign(text != nullptr ? text : "", length);
+  if (app_.StartupComplete() != 0) app_.RunCommandLine(commandLine_, sender);
+  return true;
+}
+
+LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == PelmaroNavi_HandOver) {
+    app_.DeliverHandedOver();
+    return 0;
+  }
+  if (msg == WM_CLOSE) {
+    // Until the shut-down sequence is built, closing destroys the window.
+    Destroy();
+    return 0;
+  }
+  if (msg == VornNetForPC_BootupDialog) {
+    ShowBootupNotice();
+    return 0;
+  }
+  if (msg == VornNetForPC_Login) {
+    OnLoginResult(wParam != 0, lParam);
+    return 0;
+  }
+  if (msg == VornNetForPC_Logout) {
+    OnLogoutResult();
+    return 0;
+  }
+  if (msg == WM_NCHITTEST) return OnNcHitTest(POINT{GetXLParam(lParam), GetYLParam(lParam)});
+  return plat::ctl::Control::WindowProc(msg, wParam, lParam);
+}
+
+void CMainFrame::SelectLayer(int layerIndex) {
+  mapView_.Vistrel().SetLayerFileNum(static_cast<std::int16_t>(layerIndex));
+  const RegistryValues& reg = app_.Settings().Registry().Values();
+  app_.Settings().Registry().SaveSettingFlag(reg.settingFlag, layerIndex, reg.bandIndex);
+}
+
+COLORREF CMainFrame::GetDialogBackground() const { return GetAppSkin().dialogBG; }
+COLORREF CMainFrame::GetSplitterColor() const { return GetAppSkin().dialogShadow; }
+const CMapServiceTable& CMainFrame::GetServiceTable() const { return app_.ServiceTable(); }

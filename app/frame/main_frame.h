@@ -1,0 +1,199 @@
+// The main frame: the program's top-level window. It owns the map view, the
+// service clients and the program-wide state (online flag, net status,
+// logged-in flag, close state, current command), and its creation carries
+// the whole start-up after the settings and the skin are loaded: logs,
+// login, update check, endpoint table, package update, the map view with
+// the map control, the service clients' identities, the local stores and
+// the first messages it posts to itself.
+//
+// The window: with the custom frame (every skin but the standard one) the
+// whole window is drawn from the skin's frame parts, shaped by a region
+// cut from them, moved by dragging its surface and resized at its edges
+// through the window system; with the standard frame the system draws the
+// caption and border and the frame paints the skin's areas inside.
+//
+// The session: the login dialog (a member), timer 200 refreshing the
+// session, the switch between online and offline, the session check and
+// the logout answer. The authentication client's requests are waited for
+// on the GUI thread at most authWaitLimitMs each (login_session.h).
+//
+// Every message to the user goes through ShowMessageBox (the skinned
+// message dialog) once the frame has a window.
+//
+// Ownership: the application object owns the frame; the frame owns its
+// members until it is destroyed. GUI thread only; the service clients'
+// workers reach it only through posted messages.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/frame/frame_links.h"
+#include "app/frame/frame_shape.h"
+#include "app/frame/login_session.h"
+#include "app/frame/map_view.h"
+#include "app/search/dlp_history.h"
+#include "app/service/dlp_facility.h"
+#include "app/service/group_box_manager.h"
+#include "app/service/mybox_facility.h"
+#include "app/service/server_result.h"
+#include "app/service/user_auth_facility.h"
+#include "platform/controls/control.h"
+#include "platform/sync/sync.h"
+
+class CNaviApp;
+class CBootupDlg;
+class CLoginDlg;
+class CPopupMenuDlg;
+struct tagSSKINBUTTON;
+
+class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLoginHost {
+ public:
+  CMainFrame(CNaviApp& app, CFrameLinks& links);
+  ~CMainFrame() override;
+
+  // Window creation with the saved placement (the start-up runs inside);
+  // false when the window was refused.
+  bool CreateFrame();
+
+  // State shared with the rest of the program.
+  int onlineFlag = 1;      // 1 online, 0 offline
+  int netStatus = 0;       // 0 online, 1 offline, 2 accessing
+  int loggedIn = 0;
+  int closeState = 0;      // 0 running, 1 closing by the user, 2 forced
+  int startupFailed = 0;
+  int currentCommand = -1;
+  int favouritesUsable = 0;
+  int lastRequestOk = 0;   // outcome of the last favourites result check
+  int sessionTimerId = 0;  // 0 or kSessionTimerId while the refresh timer runs
+  // The longest wait for each request of the authentication client.
+  std::uint32_t authWaitLimitMs = kAuthWaitLimitMs;
+
+  CUserAuthFacility& Auth() { return auth_; }
+  CMyBoxFacility& MyBox() { return myBox_; }
+  CGroupBoxManager& Groups() { return groups_; }
+  CMapView& MapView() { return mapView_; }
+  CNaviApp& App() { return app_; }
+  const std::string& GetUserID() const { return userId_; }
+  const std::string& GetAppDataFolder() const { return appDataFolder_; }
+  const std::string& GetFirstBootURL() const { return firstBootUrl_; }
+  void SetFirstBootURL(std::string url) { firstBootUrl_ = std::move(url); }
+  const std::string& GetCommandLineText() const { return commandLine_; }
+  bool AcceptsDroppedFiles() const { return acceptFiles_; }
+  plat::Event* ImportEvent() { return importEvent_.get(); }
+  CBootupDlg* BootupDialog() { return bootup_.get(); }
+
+  // Messages: the skinned message dialog with the product caption; the
+  // exclamation icon when the type has none. 0 without a window.
+  int ShowMessageBox(std::string_view text, unsigned type, HWND parent) override;
+  // Favourites-service result codes: TRUE on success; severity 1 forces
+  // the close.
+  int CheckServerResult(int code, const char* prefix);
+  int UpdateServerResult(int code);
+  // Boot-up notice (the frame posts VornNetForPC_BootupDialog to itself).
+  void ShowBootupNotice();
+
+  // The session (main_frame_session.cpp, main_frame_online.cpp).
+  CLoginDlg& LoginDialog();
+  int ShowLoginDialog(int mode);
+  void ShowLoginError(int quiet);
+  // The one way into the offline state (1); 0 online, 2 accessing.
+  void SetNetStatus(int status);
+  // False when the session check found a double login or a server error
+  // (the frame then closes by force).
+  bool CheckSession();
+  void GoOnline();
+  void GoOffline();
+  int UpdateUID();
+  int SaveUserLimits();
+  bool LoadPosFile();
+
+  // CLoginHost.
+  int OpenUrl(const std::string& url) override;
+  bool IsLoggedIn() const override { return loggedIn != 0; }
+  void SetLoggedIn(bool on) override { loggedIn = on ? 1 : 0; }
+  void StartSessionTimer(std::uint32_t periodMs) override;
+  void KillSessionTimer() override;
+
+  // The skinned window (main_frame_window.cpp, main_frame_paint.cpp).
+  bool CustomFrame() const;
+  FrameGrowth Growth() const;
+  // Hit code of a screen point (10-17 edges, 50 buttons, 2 surface, 1
+  // client); updates the hover states of the skin buttons.
+  int HitTestFrame(POINT screen);
+  // The communication picture for net status 0, 1 or 2, and the switch
+  // button's picture (the online state for 1).
+  bool DrawNetStatusImage(plat::draw::DC& dc, int status);
+  bool DrawStatusImage(plat::draw::DC& dc, int state);
+  void DrawToolButtons(plat::draw::DC& dc);
+  // Applies the region of the custom frame; 0 or kFrameRegionFailed.
+  int CreateFrameRegion(const RECT& window);
+  // The time menu (kind 8) and the help menu (kind 5); -1 when one fails.
+  int CreatePopupMenus();
+  void HidePopupMenus();
+  CPopupMenuDlg* TimeMenu() { return timeMenu_.get(); }
+  CPopupMenuDlg* HelpMenu() { return helpMenu_.get(); }
+
+  // CMapViewFrame.
+  int GetOnlineFlag() const override { return onlineFlag; }
+  bool IsFrameMinimized() const override { return false; }
+  void SelectLayer(int layerIndex) override;
+  COLORREF GetDialogBackground() const override;
+  COLORREF GetSplitterColor() const override;
+  const CMapServiceTable& GetServiceTable() const override;
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  int OnCreate(const plat::CreateStruct& cs) override;
+  void OnSize(UINT type, int cx, int cy) override;
+  void OnPaint(plat::PaintContext& pc) override;
+  void OnTimer(UINT_PTR id) override;
+  void OnLButtonDown(UINT flags, POINT pt) override;
+  void OnLButtonUp(UINT flags, POINT pt) override;
+  void OnMouseMove(UINT flags, POINT pt) override;
+  void OnRButtonDown(UINT flags, POINT pt) override;
+  bool OnSetCursor(HWND hwnd, UINT hit, UINT msg) override;
+  // The main window going ends the message loop.
+  void OnDestroy() override;
+  bool OnCopyData(HWND sender, const COPYDATASTRUCT& data) override;
+
+ private:
+  int StartUp();
+  void WriteFolderChecks();
+  int RunUpdateCheck();
+  void LoadServiceTable();
+  LRESULT OnNcHitTest(POINT screen);
+  // The answers of the session refresh and of the logout.
+  void OnLoginResult(bool answered, LPARAM code);
+  void OnLogoutResult();
+  // After a login: the service clients, the map control and the net status
+  // again; false when it ended offline.
+  bool Reconnect(bool fromGoOnline);
+  void RefreshFailed(const std::string& text);
+  void PaintCustomFrame(plat::PaintContext& pc);
+  void PaintStandardFrame(plat::PaintContext& pc);
+  void RepaintButton(const tagSSKINBUTTON& button);
+  void ResetHoveredButtons(const tagSSKINBUTTON* keep);
+  void FatalDrawingFailure();
+
+  CNaviApp& app_;
+  CFrameLinks& links_;
+  std::string commandLine_;
+  CMyBoxFacility myBox_;
+  CServerResult serverResult_;
+  CGroupBoxManager groups_;
+  std::unique_ptr<CBootupDlg> bootup_;
+  CUserAuthFacility auth_;
+  CDLPHistory dlpHistory_;
+  CDLPFacility dlp_;
+  std::shared_ptr<plat::Event> syncEvent_;
+  std::shared_ptr<plat::Event> importEvent_;
+  CMapView mapView_;
+  std::string userId_, appDataFolder_, firstBootUrl_, startUrl_;
+  bool acceptFiles_ = false;
+  std::unique_ptr<CLoginDlg> loginDlg_;
+  std::unique_ptr<CPopupMenuDlg> timeMenu_, helpMenu_;
+  tagSSKINBUTTON* pressed_ = nullptr;  // the skin button held down, or none
+};

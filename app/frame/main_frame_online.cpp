@@ -1,0 +1,149 @@
+// CMainFrame: the two halves of the communication button (going online
+// and going offline) and the reconnect sequence after a login.
+#include "app/common/registered_messages.h"
+#include "app/frame/login_dlg.h"
+#include "app/frame/main_frame.h"
+#include "app/frame/navi_app.h"
+#include "app/frame/offline_notice_dlg.h"
+#include "app/frame/session_rules.h"
+#include "app/ui/dialogs/message_dlg.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/cursor.h"
+#include "platform/window/message_loop.h"
+
+using namespace plat::literals;
+
+namespace {
+
+// Skin-button types that follow the online state.
+constexpr int kOnlineToolTypes[] = {53, 47, 54};
+constexpr int kFavouritesButtonTypes[] = {33, 34};
+
+}  // namespace
+
+bool CMainFrame::Reconnect(bool fromGoOnline) {
+  CSettingInfo& settings = app_.Settings();
+  if (!settings.GetAID().empty()) {
+    const UpdateCheckRequest request{settings.GetEnvCID(), settings.GetEnvSID(), settings.GetAID(),
+                                     settings.Server().GetClientVersion()};
+    const UpdateCheckOutcome outcome = links_.RunUpdateCheck(*this, request);
+    if (outcome.result == IDOK && outcome.installChosen != 0) {
+      links_.ShellOpen(outcome.downloadFile);
+      plat::PostMessage(Handle(), WM_CLOSE, 0, 0);
+      return false;
+    }
+    if (outcome.result != IDOK && outcome.serviceEnded != 0) {
+      plat::PostMessage(Handle(), WM_CLOSE, 0, 0);
+      return false;
+    }
+    if (outcome.result != IDOK && outcome.onlineAllowed == 0) {
+      RefreshFailed({});
+      return false;
+    }
+  }
+  if (!settings.GetServiceInfoCopy() || !settings.GetApInfoCopy()) {
+    if (fromGoOnline) {
+      ShowMessageBox("環境情報の読み込みに失敗しました。オフラインモードで起動します。"_sjv, kMessageOkHelp, 0);
+      SetNetStatus(1);
+    } else {
+      ShowMessageBox("環境情報の読み込みに失敗しました。"_sjv, MB_OK, 0);
+      RefreshFailed({});
+    }
+    return false;
+  }
+  LoadServiceTable();
+  if (fromGoOnline) {
+    const ApResourceInfo& ap = app_.ServiceTable().GetApInfo();
+    if (ap.iconNewer || ap.symbolNewer || ap.sysLayerNewer || ap.sysScaleNewer || ap.skinNotInstalled) {
+      links_.RunPackageUpdate(*this);
+    }
+  }
+  myBox_.SetAccessInfo(Handle(), settings.GetMyBoxCID(), settings.GetMyBoxSID(), settings.GetAID());
+  groups_.SetAccessInfo(Handle(), settings.GetMyBoxCID(), settings.GetMyBoxSID(), settings.GetAID());
+  CVistrel& control = mapView_.Vistrel();
+  if (onlineFlag != 0 || fromGoOnline) {
+    if (UpdateUID() != 0) {
+      control.SetUID(userId_);
+      std::string cache = settings.GetCachePath();
+      links_.ReadLocalContents(*this, cache, userId_);
+    }
+  }
+  control.UpdateServiceInfo();
+  control.SetAID(settings.GetAID());
+  SetNetStatus(0);
+  control.SetNetMode(1);
+  mapView_.Invalidate(true);
+  onlineFlag = 1;
+  Invalidate(false);
+  return true;
+}
+
+void CMainFrame::GoOnline() {
+  CSettingInfo& settings = app_.Settings();
+  if (netStatus == 1) {
+    bool runDialog = true;
+    if (!settings.GetPassword().empty() && !settings.GetAID().empty()) {
+      KillSessionTimer();
+      const SyncLoginResult login = LoginSynchronously(auth_, settings, authWaitLimitMs);
+      if (login.loggedIn) {
+        StartSessionTimer(SessionRefreshPeriodMs(auth_.GetSessionLifetime()));
+        loggedIn = 1;
+        runDialog = false;
+      } else {
+        const GoOnlineFailure failure = GoOnlineLoginFailure(login.code);
+        if (!failure.text.empty()) ShowMessageBox(failure.text, MB_OK, 0);
+        if (failure.dialogState == 0) {
+          if (onlineFlag == 0) links_.EnableOnlineButtons(false);
+          return;
+        }
+        LoginDialog().state = failure.dialogState;
+      }
+    } else if (auth_.GetResultCode() == "-2") {
+      LoginDialog().state = kLoginStateAccessFailed;
+    }
+    if (runDialog) {
+      if (ShowLoginDialog(1) != IDOK) {
+        ShowLoginError(1);
+        return;
+      }
+    }
+    if (!Reconnect(true)) return;
+    onlineFlag = 1;
+    SetNetStatus(0);
+    const bool limitsStored = SaveUserLimits() != 0;
+    if (!limitsStored) {
+      ShowMessageBox("ユーザの制限件数の情報取得に失敗しました。\r\n オフライン起動で起動します。"_sjv, MB_OK, 0);
+      SetNetStatus(1);
+    } else {
+      for (int type : kFavouritesButtonTypes) links_.EnableToolButtons(type, true);
+      mapView_.Vistrel().SetNetMode(1);
+      mapView_.Invalidate(true);
+      onlineFlag = 1;
+    }
+  }
+  // The common tail, also the whole action while already online.
+  links_.EnableReloginButton(true);
+  for (int type : kOnlineToolTypes) links_.EnableToolButtons(type, true);
+  if (onlineFlag != 0) links_.EnableOnlineButtons(true);
+}
+
+void CMainFrame::GoOffline() {
+  if (netStatus == 1) return;
+  CSettingInfo& settings = app_.Settings();
+  RunOfflineNotice(settings, Handle());
+  KillSessionTimer();
+  auth_.StopRequest();
+  const HCURSOR previous = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
+  loggedIn = 0;
+  LogoutAndWait(auth_, settings, authWaitLimitMs);
+  plat::SetCursor(previous);
+  onlineFlag = 0;
+  netStatus = 1;
+  Invalidate(false);
+  CVistrel& control = mapView_.Vistrel();
+  control.SetNetMode(0);
+  links_.EnableOnlineButtons(false);
+  control.ClearVicsFiles();
+  links_.EnableReloginButton(false);
+  for (int type : kOnlineToolTypes) links_.EnableToolButtons(type, false);
+}

@@ -1,0 +1,152 @@
+// CMainFrame: the login dialog, the reason for an offline start, the net
+// status, the session timer and its refresh, the session check, the logout
+// answer, the user id and limits.
+#include "app/common/registered_messages.h"
+#include "app/frame/login_dlg.h"
+#include "app/frame/main_frame.h"
+#include "app/frame/navi_app.h"
+#include "app/frame/session_rules.h"
+#include "app/service/aid_check_facility.h"
+#include "app/ui/skin/skin_access.h"
+#include "platform/dialog/resources.h"
+#include "platform/fs/fs.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/cursor.h"
+#include "platform/window/message_loop.h"
+
+using namespace plat::literals;
+
+namespace {
+
+constexpr int kLoginIconId = 128;
+
+}  // namespace
+
+CLoginDlg& CMainFrame::LoginDialog() {
+  if (!loginDlg_) {
+    loginDlg_ = std::make_unique<CLoginDlg>(Handle(), app_.Settings(), auth_, *this);
+    loginDlg_->SetSkinStyle(GetAppSkin().dialogBG, "ペルマロNAVI(PC) ﾛｸﾞｲﾝ"_sj,
+                            plat::dlg::LoadResourceIcon(kLoginIconId), 1, nullptr);
+  }
+  return *loginDlg_;
+}
+
+int CMainFrame::ShowLoginDialog(int mode) {
+  CLoginDlg& dialog = LoginDialog();
+  dialog.waitLimitMs = authWaitLimitMs;
+  return RunLoginDialog(dialog, auth_, *this, mode);
+}
+
+void CMainFrame::ShowLoginError(int quiet) {
+  const std::string code = loginDlg_ ? loginDlg_->LastResultCode() : auth_.GetResultCode();
+  const std::string text = LoginErrorText(code, quiet != 0);
+  if (!text.empty()) ShowMessageBox(text, MB_OK, 0);
+}
+
+int CMainFrame::OpenUrl(const std::string& url) { return links_.ShellOpen(url) ? 33 : 0; }
+
+void CMainFrame::StartSessionTimer(std::uint32_t periodMs) {
+  KillSessionTimer();
+  CLoginHost::StartSessionTimer(periodMs);
+  if (Handle() != 0 && SetTimer(kSessionTimerId, periodMs)) sessionTimerId = kSessionTimerId;
+}
+
+void CMainFrame::KillSessionTimer() {
+  CLoginHost::KillSessionTimer();
+  if (Handle() != 0) KillTimer(kSessionTimerId);
+  sessionTimerId = 0;
+}
+
+void CMainFrame::OnTimer(UINT_PTR id) {
+  if (id != kSessionTimerId) return;
+  const bool running = sessionTimerId == kSessionTimerId;
+  KillSessionTimer();
+  if (running) RefreshSession(auth_, app_.Settings(), Handle(), authWaitLimitMs);
+}
+
+void CMainFrame::SetNetStatus(int status) {
+  const int old = netStatus;
+  netStatus = status;
+  Invalidate(false);  // the communication picture and the switch button
+  if (status != 1) {
+    if (old == 1) links_.EnableOnlineButtons(true);
+    return;
+  }
+  if (onlineFlag != 0) mapView_.Vistrel().SetNetMode(0);
+  links_.HideNewsList();
+  if (onlineFlag != 0) onlineFlag = 0;
+  if (old != 1) links_.EnableOnlineButtons(false);
+}
+
+bool CMainFrame::CheckSession() {
+  if (onlineFlag == 0) return true;
+  const HCURSOR previous = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
+  CAidCheckFacility check(app_.Settings(), app_.ServiceTable());
+  const int result = check.CheckAid(app_.Settings().GetAID().c_str());
+  plat::SetCursor(previous);
+  switch (SessionCheckActionFor(result)) {
+    case SessionCheckAction::ForceClose:
+      if (closeState != 1) ShowMessageBox(kDoubleLoginText, MB_OK, 0);
+      if (closeState == 0) {
+        closeState = 2;
+        plat::PostMessage(Handle(), WM_CLOSE, 0, 0);
+      }
+      return false;
+    case SessionCheckAction::GoOffline: SetNetStatus(1); return true;
+    case SessionCheckAction::Continue: break;
+  }
+  return true;
+}
+
+void CMainFrame::OnLoginResult(bool answered, LPARAM code) {
+  const RefreshOutcome outcome = SessionRefreshOutcome(answered, std::to_string(code));
+  switch (outcome.kind) {
+    case RefreshKind::Success:
+      StartSessionTimer(SessionRefreshPeriodMs(auth_.GetSessionLifetime()));
+      loggedIn = 1;
+      Reconnect(false);
+      return;
+    case RefreshKind::Failure: RefreshFailed(outcome.text); return;
+    case RefreshKind::Relogin:
+      ShowMessageBox(outcome.text, MB_OK, 0);
+      LoginDialog().state = kLoginStateWrongAccount;
+      if (ShowLoginDialog(1) == IDOK) {
+        loggedIn = 1;
+        Reconnect(false);
+      } else {
+        RefreshFailed({});
+      }
+      return;
+  }
+}
+
+// The failure tail of the refresh: without a session the program is offline.
+void CMainFrame::RefreshFailed(const std::string& text) {
+  if (auth_.IsLoggedIn() == 0) {
+    if (!text.empty()) ShowMessageBox(text, MB_OK, 0);
+    SetNetStatus(1);
+  }
+  loggedIn = 0;
+}
+
+void CMainFrame::OnLogoutResult() {
+  // The close that logged out waits for this answer (closing offline or
+  // going offline cleared the flag first).
+  if (loggedIn != 0) Destroy();
+}
+
+int CMainFrame::UpdateUID() {
+  userId_ = auth_.GetUserID();
+  return 1;
+}
+
+int CMainFrame::SaveUserLimits() {
+  const UserLimits limits = auth_.GetLimits();
+  app_.Settings().Registry().SaveMaxValues(limits.favourites, limits.folders, limits.groups, limits.groupMembers,
+                                           limits.groupObjects);
+  return 1;
+}
+
+bool CMainFrame::LoadPosFile() {
+  return links_.LoadPositionFlags(plat::fs::RootFolder(plat::fs::Root::UserData), userId_);
+}

@@ -1,0 +1,214 @@
+// CMainFrame: the skinned window's geometry at run time: growth, layout and
+// region, hit testing with the hover and press states of the skin buttons,
+// cursors, moving and resizing through the window system, and the two
+// pop-up menus.
+#include "app/frame/main_frame.h"
+#include "app/frame/navi_app.h"
+#include "app/ui/menus/popup_menu_dlg.h"
+#include "app/ui/skin/skin_data.h"
+#include "platform/window/cursor.h"
+
+namespace {
+
+constexpr int kTimeMenuKind = 8, kHelpMenuKind = 5;
+constexpr UINT kTimeMenuList = 5040, kHelpMenuList = 5041;
+constexpr int kStateNormal = 0, kStateHover = 1, kStatePressed = 2, kStateDisabled = 3;
+
+bool IsSizingCode(int hit) { return hit >= kHitLeft && hit <= kHitBottomRight; }
+
+unsigned EdgesOfHit(int hit) {
+  using plat::ctl::Control;
+  const DraggedSides sides = SidesOfHit(hit);
+  return (sides.left ? Control::kEdgeLeft : 0u) | (sides.top ? Control::kEdgeTop : 0u) |
+         (sides.right ? Control::kEdgeRight : 0u) | (sides.bottom ? Control::kEdgeBottom : 0u);
+}
+
+}  // namespace
+
+bool CMainFrame::CustomFrame() const { return app_.CustomFrame() != 0; }
+
+FrameGrowth CMainFrame::Growth() const {
+  const RECT client = GetClientRect();
+  const CSkinData& skin = app_.Skin();
+  if (CustomFrame()) return CustomFrameGrowth(skin.GetFrameRect(), RectWidth(client), RectHeight(client));
+  const RECT insets = plat::ctl::FrameInsets(GetStyle(), GetExStyle());
+  return StandardFrameGrowth(RectWidth(client), RectHeight(client), skin.sizeX, skin.sizeY, insets.left,
+                             insets.bottom, insets.top - insets.bottom);
+}
+
+void CMainFrame::OnSize(UINT, int cx, int cy) {
+  if (cx == 0 && cy == 0) return;
+  // The custom frame's window takes the outline of its frame parts.
+  if (CustomFrame() && CreateFrameRegion(RECT{0, 0, cx, cy}) != 0) return;
+  // The map view takes the skin's inner rectangle, grown with the client
+  // area over the frame rectangle.
+  const CSkinData& skin = app_.Skin();
+  RECT inner{0, 0, cx, cy};
+  if (skin.frameParts.size() >= 8) {
+    const FrameGrowth g = CustomFrameGrowth(skin.GetFrameRect(), cx, cy);
+    const RECT base = skin.GetFrameClientRect();
+    inner = RECT{base.left, base.top, base.right + g.dx, base.bottom + g.dy};
+  }
+  if (plat::IsWindow(mapView_.Handle())) mapView_.Move(inner);
+  Invalidate(false);
+}
+
+int CMainFrame::CreateFrameRegion(const RECT& window) {
+  FrameParts parts;
+  if (!FramePartsOfSkin(app_.Skin(), &parts)) return kFrameRegionFailed;
+  int result = 0;
+  const plat::draw::Region region =
+      ::CreateFrameRegion(parts, Growth(), RectWidth(window), RectHeight(window), &result);
+  if (result == 0) SetWindowRgn(region, true);
+  return result;
+}
+
+void CMainFrame::RepaintButton(const tagSSKINBUTTON& button) {
+  const POINT p = GrownPosition(button.x, button.y, button.fixX, button.fixY, Growth());
+  const RECT r{p.x, p.y, p.x + button.width, p.y + button.height};
+  InvalidateRect(&r, false);
+}
+
+void CMainFrame::ResetHoveredButtons(const tagSSKINBUTTON* keep) {
+  for (const auto& button : app_.Skin().buttons) {
+    if (button.get() != keep && button->state == kStateHover) {
+      button->state = kStateNormal;
+      RepaintButton(*button);
+    }
+  }
+}
+
+int CMainFrame::HitTestFrame(POINT screen) {
+  const CSkinData& skin = app_.Skin();
+  const POINT c = ScreenToClient(screen);
+  const RECT client = GetClientRect();
+  const FrameGrowth g = Growth();
+  if (CustomFrame()) {
+    const int edge = FrameEdgeHit(c, RectWidth(client), RectHeight(client));
+    if (edge != 0) return edge;
+  }
+  tagSSKINBUTTON* button = skin.HitTestButton(c, g.dx, g.dy);
+  if (button == nullptr) {
+    const POINT s = GrownPosition(skin.switchX, skin.switchY, skin.switchFixX, skin.switchFixY, g);
+    const RECT switchRect{s.x, s.y, s.x + skin.switchWidth, s.y + skin.switchHeight};
+    if (SwitchButtonHalf(c, switchRect, skin.switchSplit) != 0) return kHitButton;
+    ResetHoveredButtons(nullptr);
+    return FrameHitCode(c, RectWidth(client), RectHeight(client), CustomFrame(), false, false, false);
+  }
+  if (button != pressed_ && button->state == kStateNormal) {
+    button->state = kStateHover;
+    RepaintButton(*button);
+  }
+  ResetHoveredButtons(button);
+  return kHitButton;
+}
+
+LRESULT CMainFrame::OnNcHitTest(POINT screen) {
+  if (!CustomFrame()) return plat::ctl::Control::WindowProc(WM_NCHITTEST, 0, MakeLParam(screen.x, screen.y));
+  const int hit = HitTestFrame(screen);
+  if (pressed_ != nullptr) {
+    const FrameGrowth g = Growth();
+    if (app_.Skin().HitTestButton(ScreenToClient(screen), g.dx, g.dy) != pressed_) {
+      pressed_->state = pressed_->actionId == currentCommand ? kStatePressed : kStateNormal;
+      RepaintButton(*pressed_);
+      pressed_ = nullptr;
+    }
+  }
+  return hit == kHitDrag ? HTCAPTION : HTCLIENT;
+}
+
+bool CMainFrame::OnSetCursor(HWND, UINT, UINT) {
+  POINT screen{0, 0};
+  plat::GetCursorPos(&screen);
+  const int hit = HitTestFrame(screen);
+  unsigned shape = IDC_ARROW;
+  if (CustomFrame()) {
+    switch (hit) {
+      case kHitLeft:
+      case kHitRight: shape = IDC_SIZEWE; break;
+      case kHitTop:
+      case kHitBottom: shape = IDC_SIZENS; break;
+      case kHitTopLeft:
+      case kHitBottomRight: shape = IDC_SIZENWSE; break;
+      case kHitTopRight:
+      case kHitBottomLeft: shape = IDC_SIZENESW; break;
+      case kHitDrag: return false;  // the window's own cursor
+      default: break;
+    }
+  } else if (hit != kHitClient) {
+    return false;
+  }
+  plat::SetCursor(plat::LoadStandardCursor(shape));
+  return true;
+}
+
+void CMainFrame::OnLButtonDown(UINT, POINT pt) {
+  HidePopupMenus();
+  const POINT screen = ClientToScreen(pt);
+  if (CustomFrame()) {
+    const int hit = HitTestFrame(screen);
+    if (IsSizingCode(hit)) {
+      // A skin of fixed size keeps its size.
+      if (app_.Skin().sizeFixed != 0) return;
+      mapView_.Vistrel().SetVicsDispInfo(0, 0);
+      StartSystemResize(screen, EdgesOfHit(hit));
+      return;
+    }
+    // The surface moves the window, as a caption does.
+    if (OnNcHitTest(screen) == HTCAPTION) {
+      StartSystemMove(screen);
+      return;
+    }
+  }
+  const FrameGrowth g = Growth();
+  tagSSKINBUTTON* button = app_.Skin().HitTestButton(pt, g.dx, g.dy);
+  if (button != nullptr && button->state != kStateDisabled) {
+    pressed_ = button;
+    button->state = kStatePressed;
+    RepaintButton(*button);
+  }
+}
+
+void CMainFrame::OnLButtonUp(UINT, POINT) {
+  if (pressed_ == nullptr) return;
+  pressed_->state = pressed_->actionId == currentCommand ? kStatePressed : kStateHover;
+  RepaintButton(*pressed_);
+  pressed_ = nullptr;
+}
+
+void CMainFrame::OnMouseMove(UINT, POINT pt) {
+  const POINT screen = ClientToScreen(pt);
+  if (CustomFrame()) {
+    OnNcHitTest(screen);
+    return;
+  }
+  HitTestFrame(screen);
+  if (pressed_ != nullptr) {
+    const FrameGrowth g = Growth();
+    if (app_.Skin().HitTestButton(pt, g.dx, g.dy) != pressed_) {
+      pressed_->state = kStateNormal;
+      RepaintButton(*pressed_);
+      pressed_ = nullptr;
+    }
+  }
+}
+
+void CMainFrame::OnRButtonDown(UINT, POINT) { HidePopupMenus(); }
+
+int CMainFrame::CreatePopupMenus() {
+  timeMenu_ = std::make_unique<CPopupMenuDlg>(Handle());
+  timeMenu_->SetMenuKind(kTimeMenuKind, kTimeMenuList);
+  timeMenu_->SetPosition(0, 0);
+  helpMenu_ = std::make_unique<CPopupMenuDlg>(Handle());
+  helpMenu_->SetMenuKind(kHelpMenuKind, kHelpMenuList);
+  helpMenu_->SetPosition(0, 0);
+  // The help menu's online-help item needs the address before the list is made.
+  helpMenu_->SetOnlineHelpURL(app_.Settings().AppIni().GetOnlineHelpURL());
+  if (!timeMenu_->Create() || !helpMenu_->Create()) return -1;
+  return 0;
+}
+
+void CMainFrame::HidePopupMenus() {
+  if (timeMenu_) timeMenu_->ShowWindow(false);
+  if (helpMenu_) helpMenu_->ShowWindow(false);
+}

@@ -1,0 +1,179 @@
+// CNaviApp: start-up, single instance and hand-over, shut-down.
+#include "app/frame/navi_app.h"
+
+#include <cstdio>
+
+#include "app/common/folder_util.h"
+#include "app/ui/dialogs/message_dlg.h"
+#include "app/ui/skin/skin_access.h"
+#include "platform/controls/system_metrics.h"
+#include "platform/fs/fs.h"
+#include "platform/messages/registered_message.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
+
+using namespace plat::literals;
+
+const unsigned PelmaroNavi_HandOver = plat::RegisterWindowMessage("PelmaroNavi_HandOver");
+
+namespace {
+
+CNaviApp* g_app = nullptr;
+
+void PlainBox(std::string_view text) { plat::MessageBox(0, text, kProductCaption, MB_OK); }
+
+}  // namespace
+
+CNaviApp* GetNaviApp() { return g_app; }
+
+std::string JoinCommandLine(int argc, char** argv) {
+  std::string out;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!out.empty()) out += ' ';
+    if (arg.empty() || arg.find(' ') != std::string_view::npos) {
+      out += '"';
+      out += arg;
+      out += '"';
+    } else {
+      out += arg;
+    }
+  }
+  return out;
+}
+
+CNaviApp::CNaviApp(std::string commandLine, CFrameLinks& links)
+    : serviceTable_(settings_.Registry()), commandLine_(std::move(commandLine)), links_(links) {
+  g_app = this;
+}
+
+CNaviApp::~CNaviApp() {
+  instance_.Stop();
+  frame_.reset();
+  SetAppSkin(nullptr);
+  if (g_app == this) g_app = nullptr;
+}
+
+bool CNaviApp::InitInstance() {
+  bool result = false;
+  customFrame_ = 1;
+  const plat::ipc::SingleInstance::Role role = instance_.Acquire();
+  if (role == plat::ipc::SingleInstance::Role::Second) {
+    // Another start runs: it gets the command line (when it listens yet).
+    plat::ipc::SingleInstance::Send(kInstanceName, commandLine_);
+  } else {
+    if (role == plat::ipc::SingleInstance::Role::First) Listen();
+    result = [this] {
+      // The download folder is emptied at every start; a missing one is fine.
+      CFolderUtil::DeleteFolder(plat::fs::Join(plat::fs::RootFolder(plat::fs::Root::Temp), "VORN_DOWNLOAD"));
+      const int loaded = settings_.Load();
+      for (const std::string& message : settings_.GetLoadMessages()) PlainBox(message);
+      if (loaded != 1) {
+        PlainBox(kInitialInfoFailed);
+        return false;
+      }
+      if (settings_.GetCachePath().empty()) {
+        settings_.Registry().SetCachePath(plat::fs::RootFolder(plat::fs::Root::Temp));
+      }
+      settings_.MakeHelpPath();
+      if (settings_.AppIni().ReadSkinList() == 0) return false;
+      if (!ChooseSkin()) return false;
+
+      links_.BuildImages();
+      frame_ = std::make_unique<CMainFrame>(*this, links_);
+      if (!frame_->CreateFrame()) return false;
+      handOverTarget_ = frame_->Handle();
+      const RegistryValues& reg = settings_.Registry().Values();
+      shownMaximized_ = (reg.maximized != 0 && skin_.sizeFixed == 0) || settings_.GetFirstBoot() < 2;
+      if (shownMaximized_) {
+        frame_->MoveWindow(RECT{0, 0, plat::ctl::GetSystemMetrics(SM_CXSCREEN),
+                                plat::ctl::GetSystemMetrics(SM_CYSCREEN)});
+      }
+      frame_->ShowWindow(true);
+      frame_->Update();
+      return true;
+    }();
+  }
+  if (result) RunCommandLine(commandLine_, 0);
+  startupComplete_ = 1;
+  return result;
+}
+
+bool CNaviApp::ChooseSkin() {
+  CAppIniInfo& ini = settings_.AppIni();
+  const std::string configured = settings_.GetSkinName();
+  auto installed = [&](const std::string& name) {
+    for (int i = 0; i < ini.GetSkinCount(); ++i) {
+      if (*ini.GetSkinName(i) == name) return true;
+    }
+    return false;
+  };
+  if (configured.empty() || !installed(configured)) {
+    const std::string& fallback = ini.Values().defaultSkin;
+    settings_.SetSkinName(installed(fallback) ? fallback : *ini.GetSkinName(0));
+  }
+  const std::string name = settings_.GetSkinName();
+  const int code = skin_.LoadSkin(plat::fs::Join(settings_.GetSkinFolder(), name).c_str());
+  if (code != 0) {
+    char text[128];
+    std::snprintf(text, sizeof text, "xmlファイル読み込みに失敗しました。[%x]"_sj, static_cast<unsigned>(code));
+    PlainBox(text);
+    return false;
+  }
+  if (name.find("標準"_sjv) != std::string::npos) customFrame_ = 0;
+  SetAppSkin(&skin_);
+  return true;
+}
+
+void CNaviApp::Listen() {
+  instance_.Listen([this](std::string text) {
+    const HWND target = handOverTarget_.load();
+    if (target == 0) return;  // no main window yet: nothing is handed over
+    {
+      std::lock_guard lock(handOverMutex_);
+      handedOver_.push_back(std::move(text));
+    }
+    plat::PostMessage(target, PelmaroNavi_HandOver, 0, 0);
+  });
+}
+
+void CNaviApp::DeliverHandedOver() {
+  std::vector<std::string> texts;
+  {
+    std::lock_guard lock(handOverMutex_);
+    texts.swap(handedOver_);
+  }
+  for (const std::string& text : texts) {
+    // The window with the product caption on top: an open message dialog
+    // (which passes it on to the frame), else the frame.
+    HWND target = CMessageDlg::TopOpenDialog();
+    if (target == 0 && frame_ != nullptr) target = frame_->Handle();
+    if (target == 0) return;
+    if (frame_ != nullptr && !frame_->IsWindowVisible()) frame_->ShowWindow(true);
+    const COPYDATASTRUCT data{0, static_cast<std::uint32_t>(text.size() + 1), text.c_str()};
+    plat::SendMessage(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  }
+}
+
+void CNaviApp::RunCommandLine(std::string_view text, HWND sender) {
+  if (frame_ != nullptr) links_.RunCommandLine(*frame_, text, sender);
+}
+
+int CNaviApp::Run(plat::Application& application) {
+  running_ = true;
+  const int code = application.Run();
+  running_ = false;
+  return code;
+}
+
+void CNaviApp::MainWindowDestroyed() {
+  handOverTarget_ = 0;
+  if (running_) plat::Application::Quit(0);
+}
+
+int CNaviApp::ExitInstance() {
+  handOverTarget_ = 0;
+  instance_.Stop();
+  return 0;
+}

@@ -1,0 +1,92 @@
+// The application object: owns what every window reads for the whole run
+// (the skin, the settings, the endpoint table) and runs the start-up up to
+// the shown main frame: the single-instance check with the hand-over of a
+// later start's command line, clean-up of the download folder, the
+// settings and the skin, the image strips, the main frame, and the first
+// run of the command line.
+//
+// One instance per process, reached through GetNaviApp(). GUI thread only,
+// except the hand-over listener (platform/ipc), whose thread only queues
+// the text and posts to the main frame.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/common/map_service_table.h"
+#include "app/common/setting_info.h"
+#include "app/frame/frame_links.h"
+#include "app/frame/main_frame.h"
+#include "app/ui/skin/skin_data.h"
+#include "platform/ipc/single_instance.h"
+#include "platform/window/message_loop.h"
+
+// The name of the single-instance lock and hand-over socket.
+inline constexpr char kInstanceName[] = "QUELMA-VORNNET-MUTEX";
+
+class CNaviApp {
+ public:
+  // commandLine: the program's arguments as one text (see JoinCommandLine).
+  CNaviApp(std::string commandLine, CFrameLinks& links);
+  ~CNaviApp();
+  CNaviApp(const CNaviApp&) = delete;
+  CNaviApp& operator=(const CNaviApp&) = delete;
+
+  // The start-up; false ends the program (ExitInstance follows).
+  bool InitInstance();
+  // The message loop until the main window goes.
+  int Run(plat::Application& application);
+  int ExitInstance();
+  // The main window went: the message loop ends when Run runs it.
+  void MainWindowDestroyed();
+  void RunCommandLine(std::string_view text, HWND sender);
+
+  CSkinData& Skin() { return skin_; }
+  CSettingInfo& Settings() { return settings_; }
+  CMapServiceTable& ServiceTable() { return serviceTable_; }
+  CFrameLinks& Links() { return links_; }
+  CMainFrame* MainFrame() { return frame_.get(); }
+  int CustomFrame() const { return customFrame_; }
+  int StartupComplete() const { return startupComplete_; }
+  const std::string& CommandLineText() const { return commandLine_; }
+  // Whether the main window was shown maximised by the start-up.
+  bool ShownMaximized() const { return shownMaximized_; }
+
+  // Runs on the GUI thread when the main frame gets the hand-over message:
+  // passes every queued text on as WM_COPYDATA.
+  void DeliverHandedOver();
+
+ private:
+  bool ChooseSkin();
+  void Listen();
+
+  CSkinData skin_;
+  CSettingInfo settings_;
+  CMapServiceTable serviceTable_;
+  std::string commandLine_;
+  CFrameLinks& links_;
+  plat::ipc::SingleInstance instance_{kInstanceName};
+  int customFrame_ = 0;
+  int startupComplete_ = 0;
+  bool shownMaximized_ = false;
+  bool running_ = false;
+  std::unique_ptr<CMainFrame> frame_;
+
+  std::mutex handOverMutex_;  // guards the queue; the listener thread adds to it
+  std::vector<std::string> handedOver_;
+  std::atomic<HWND> handOverTarget_{0};
+};
+
+// The application object of the process; nullptr outside its life.
+CNaviApp* GetNaviApp();
+
+// Joins arguments into one command-line text: blank-separated, an argument
+// holding a blank (or empty) in double quotes.
+std::string JoinCommandLine(int argc, char** argv);
+
+// Registered message the frame gets when a later start handed over its text.
+extern const unsigned PelmaroNavi_HandOver;

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Runs PelmaroNavi against the local test service with the synthetic world:
+# starts the service, prepares a sandbox install pointed at it (Serverinfo.ini,
+# Service.dat, the standard skin), registers the map control library into the
+# sandbox registry when it is built, starts the program and stops the service
+# when the program ends. The sandbox is removed afterwards unless KEEP=1.
+#
+#   BUILD_DIR=build/demo scripts/run-navi.sh [program arguments]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$root/build/demo}"
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug
+fi
+targets=(PelmaroNavi pn_test_service_main pn_register_component pn_skin_fixture)
+if ninja -C "$build" -t targets all 2>/dev/null | grep -q '^Vistrel:'; then targets+=(Vistrel); fi
+cmake --build "$build" --target "${targets[@]}" -j "${JOBS:-3}"
+
+sandbox="$(mktemp -d "${TMPDIR:-/tmp}/pelmaro-navi.XXXXXX")"
+service_out="$sandbox/service.out"
+service_pid=""
+navi_pid=""
+cleanup() {
+  if [ -n "$navi_pid" ]; then
+    kill "$navi_pid" 2>/dev/null || true
+    wait "$navi_pid" 2>/dev/null || true
+  fi
+  if [ -n "$service_pid" ]; then
+    kill "$service_pid" 2>/dev/null || true
+    wait "$service_pid" 2>/dev/null || true
+  fi
+  if [ "${KEEP:-0}" != 1 ]; then rm -rf "$sandbox"; else echo "sandbox kept: $sandbox"; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The service prints its port, then the Service.dat text of the map services.
+"$build/tests/service/pn_test_service_main" --map > "$service_out" &
+service_pid=$!
+for _ in $(seq 1 100); do
+  [ -s "$service_out" ] && grep -q '</' "$service_out" && break
+  sleep 0.1
+done
+port="$(head -n 1 "$service_out")"
+[ -n "$port" ] || { echo "the test service did not start" >&2; exit 1; }
+host="127.0.0.1:$port"
+
+install="$sandbox/root"
+cp -a "$root/tests/fixtures/install" "$install"
+rm -rf "$install/Skin/"*
+cp -a "$build/tests/app/ui/skin_fixture" "$install/Skin/標準"
+tail -n +2 "$service_out" > "$install/Bin/Service.dat"
+printf '[NETINFO]\r\nAuth_CID=10001\r\nAuth_SID=20001\r\nVICSAuth_CID=0001000070\r\nVICSAuth_SID=00400\r\nEnv_CID=10005\r\nEnv_SID=20005\r\nMap_CID=10002\r\nMap_SID=20002\r\nSearch_CID=10003\r\nSearch_SID=20003\r\nMyBox_CID=10004\r\nMyBox_SID=20004\r\n[SERVERINFO]\r\nSecureFlag=0\r\nAuth_Server=%s\r\nAuth_SecureServer=%s\r\nEnv_Server=%s\r\n[VERSION]\r\nClientVersion=615\r\n[CGI]\r\nlogin=login_test\r\nlogout=user_logout\r\n[LOG]\r\ninilog=1\r\n' \
+  "$host" "$host" "$host" > "$install/Bin/Serverinfo.ini"
+
+export PELMARO_SANDBOX="$install"
+library="$(find "$build" -name 'libVistrel.so' -print -quit)"
+if [ -n "$library" ]; then
+  "$build/app/frame/pn_register_component" "$library"
+else
+  echo "the map control library is not built: the map view stays empty" >&2
+fi
+
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
+"$build/app/frame/PelmaroNavi" "$@" &
+navi_pid=$!
+status=0
+wait "$navi_pid" || status=$?
+navi_pid=""
+exit "$status"

@@ -1,0 +1,142 @@
+// The main frame's messages: the message-box function, the favourites
+// result check and the boot-up notice.
+#include <gtest/gtest.h>
+
+#include "app/common/registered_messages.h"
+#include "app/common/registry_key.h"
+#include "app/frame/bootup_dlg.h"
+#include "app/service/server_result.h"
+#include "platform/registry/registry.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_loop.h"
+#include "tests/app/frame/frame_test_env.h"
+#include "tests/support/gui_environment.h"
+
+using namespace plat::literals;
+
+namespace frametest {
+namespace {
+
+class FrameMessagesTest : public FrameTest {
+ protected:
+  // A started program, offline (the login cancelled).
+  CMainFrame& Start(std::uint32_t bootupFlag = 1, std::uint32_t settingFlag = 0) {
+    auto key = plat::reg::RegKey::Create(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+    EXPECT_TRUE(key && key->SetDword("BootupFlag", bootupFlag) && key->SetDword("SettingFlag", settingFlag));
+    key.reset();
+    login_.cancel = true;
+    app_ = MakeApp();
+    EXPECT_TRUE(app_->InitInstance());
+    shown_.clear();
+    return *app_->MainFrame();
+  }
+  void TearDown() override {
+    if (app_) app_->ExitInstance();
+    app_.reset();
+    FrameTest::TearDown();
+  }
+  std::unique_ptr<CNaviApp> app_;
+};
+
+TEST_F(FrameMessagesTest, MessageBoxKeepsAnIconAndAddsTheExclamation) {
+  CMainFrame& frame = Start();
+  EXPECT_EQ(frame.ShowMessageBox("a\nb", MB_YESNO, 0), IDOK);  // the responder's answer
+  EXPECT_EQ(frame.ShowMessageBox("c", MB_OK | MB_ICONQUESTION, 0), IDOK);
+  ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_EQ(shown_[0].text, "a\nb");
+  EXPECT_EQ(shown_[0].type, MB_YESNO | MB_ICONEXCLAMATION);
+  EXPECT_EQ(shown_[1].type, MB_OK | MB_ICONQUESTION);
+  CMainFrame unopened(*app_, links_);
+  EXPECT_EQ(unopened.ShowMessageBox("never", MB_OK, 0), 0);
+  EXPECT_EQ(shown_.size(), 2u);
+}
+
+TEST_F(FrameMessagesTest, FavouritesResultCodesBySeverity) {
+  CMainFrame& frame = Start();
+  const std::string prefix = "お気に入りの追加に失敗しました。"_sj;
+  CServerResult expected;
+  struct Case {
+    int code;
+    int closeBefore;
+    int result;
+    bool prefixed;  // the message is prefix + "\n" + the server's
+    int usable;     // -1: unchanged
+    int closeAfter;
+  };
+  const Case cases[] = {
+      {3000000, 0, 1, false, -1, 0},  // success: nothing shown
+      {30000, 0, 0, true, 0, 0},      // severity 2: the service is not usable
+      {20000, 0, 0, true, 1, 0},      // severity 3
+      {1, 0, 0, true, 0, 0},          // the client's own communication failure
+      {10000, 1, 0, false, -1, 1},    // authentication failure while closing: no second close
+      {10000, 0, 0, false, -1, 2},    // authentication failure: forced close
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    shown_.clear();
+    frame.closeState = c.closeBefore;
+    frame.favouritesUsable = 5;
+    plat::RemoveQueuedMessages(frame.Handle(), WM_CLOSE);
+    EXPECT_EQ(frame.CheckServerResult(c.code, prefix.c_str()), c.result);
+    expected.SetCode(c.code);
+    if (c.result == 1) {
+      EXPECT_TRUE(shown_.empty());
+    } else {
+      ASSERT_EQ(shown_.size(), 1u);
+      EXPECT_EQ(shown_[0].text, c.prefixed ? prefix + "\n" + expected.GetMessage() : expected.GetMessage());
+    }
+    if (c.usable >= 0) {
+      EXPECT_EQ(frame.favouritesUsable, c.usable);
+    }
+    EXPECT_EQ(frame.closeState, c.closeAfter);
+    EXPECT_EQ(plat::HasQueuedMessage(frame.Handle(), WM_CLOSE), c.closeBefore == 0 && c.closeAfter == 2);
+  }
+  plat::RemoveQueuedMessages(frame.Handle(), WM_CLOSE);
+  frame.closeState = 0;
+  EXPECT_EQ(frame.UpdateServerResult(30000), 0);
+  EXPECT_EQ(frame.lastRequestOk, 0);
+}
+
+TEST_F(FrameMessagesTest, BootupNoticeShownOnceAndAnsweredNo) {
+  ASSERT_TRUE(sandbox_->WriteFile("Bin/Message.ini",
+                                  std::string("[Bootup]\r\ntitle=T1\r\nmessage1=first text\r\nmessage2=second\r\n")));
+  CMainFrame& frame = Start(0);
+  plat::Application::ProcessPendingEvents();  // the posted boot-up message
+  CBootupDlg* notice = frame.BootupDialog();
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->IsWindowVisible());
+  ASSERT_NE(notice->GetDlgItemControl(kBootupText), nullptr);
+  EXPECT_EQ(notice->GetDlgItemControl(kBootupText)->GetWindowText(), "first text");
+  EXPECT_EQ(notice->GetWindowText(), "T1");
+
+  notice->SendMessage(WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);
+  EXPECT_TRUE(plat::HasQueuedMessage(frame.Handle(), VornNetForPC_CloseWindow));
+  // "いいえ": the second text under the product caption (the ini has no title2).
+  EXPECT_EQ(links_.newsContents, std::vector<std::string>{std::string(kProductCaption) + "|second"});
+  plat::Application::ProcessPendingEvents();
+  EXPECT_FALSE(plat::IsWindow(notice->Handle()));
+  std::uint32_t flag = 0;
+  auto key = plat::reg::RegKey::Open(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+  ASSERT_TRUE(key && key->QueryDword("BootupFlag", flag));
+  EXPECT_EQ(flag, 1u);
+}
+
+TEST_F(FrameMessagesTest, AnsweredNoticeOpensTheBrowserPaletteWhenItStartsByItself) {
+  CMainFrame& frame = Start(1, 0x100000);  // the fixture ini sets BPAutoRun
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(frame.BootupDialog(), nullptr);
+  frame.ShowBootupNotice();
+  EXPECT_TRUE(plat::HasQueuedMessage(frame.Handle(), VornNetForPC_BootupBrowser));
+  plat::RemoveQueuedMessages(frame.Handle(), 0);
+
+  auto key = plat::reg::RegKey::Create(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+  ASSERT_TRUE(key && key->SetDword("SettingFlag", 0));
+  key.reset();
+  app_->Settings().Registry().Read();
+  frame.ShowBootupNotice();
+  EXPECT_FALSE(plat::HasQueuedMessage(frame.Handle(), VornNetForPC_BootupBrowser));
+  EXPECT_EQ(frame.BootupDialog(), nullptr);
+}
+
+}  // namespace
+}  // namespace frametest

@@ -1,0 +1,115 @@
+#include "tests/app/frame/frame_test_env.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "app/frame/offline_notice_dlg.h"
+#include "app/ui/dialogs/message_dlg.h"
+#include "platform/dialog/dialog.h"
+#include "platform/window/message_box.h"
+
+namespace frametest {
+
+UpdateCheckOutcome RecordingLinks::RunUpdateCheck(CMainFrame& frame, const UpdateCheckRequest& request) {
+  calls.push_back("update-check");
+  return realUpdateCheck ? CPendingLinks::RunUpdateCheck(frame, request) : outcome;
+}
+
+bool RecordingLinks::ShellOpen(const std::string& path) {
+  calls.push_back("shell:" + path);
+  return true;
+}
+
+void FrameTest::SetUp() {
+  for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+    unsetenv(name);
+  ASSERT_TRUE(service_.Start());
+  ResetAccounts();
+  ResetInstall();
+  plat::SetMessageBoxResponder([this](const plat::MessageBoxRequest& r) {
+    shown_.push_back(Shown{std::string(r.text), r.flags});
+    return IDOK;
+  });
+  plat::dlg::SetModalDialogResponder([this](plat::dlg::Dialog& d) {
+    if (auto* login = dynamic_cast<CLoginDlg*>(&d)) return RespondLogin(*login);
+    if (auto* notice = dynamic_cast<COfflineNoticeDlg*>(&d)) {
+      notice->SendMessage(WM_COMMAND, IDOK, 0);
+      return IDOK;
+    }
+    auto* box = dynamic_cast<CMessageDlg*>(&d);
+    if (box == nullptr) return IDCANCEL;
+    std::string text = box->Line(0);
+    for (int i = 1; i < 3; ++i) {
+      if (!box->Line(i).empty()) text += "\n" + box->Line(i);
+    }
+    shown_.push_back(Shown{text, box->Type()});
+    return IDOK;
+  });
+}
+
+void FrameTest::ResetAccounts() {
+  testservice::AccountOptions options;
+  options.loginCgi = "login_test";
+  options.map = {"10001", "20001"};
+  options.vics = {"0001000070", "00400"};
+  options.env = {"10005", "20005"};
+  accounts_ = std::make_unique<testservice::AccountService>(service_, options);
+}
+
+void FrameTest::ResetInstall() {
+  sandbox_.reset();
+  sandbox_ = pntest::SandboxFromFixture("install");
+  ASSERT_TRUE(sandbox_->ok());
+  // The standard skin only: the fixture's skin under the name "標準".
+  namespace sfs = std::filesystem;
+  sfs::remove_all(sandbox_->Path("Skin/Cool Black"));
+  sfs::remove_all(sandbox_->Path("Skin/Simple"));
+  const sfs::path standard = sfs::path(sandbox_->Path("Skin")) / sfs::path(u8"標準");
+  sfs::copy(PN_SKIN_FIXTURE_DIR, standard, sfs::copy_options::recursive);
+  accounts_->AddAccount(kUser, kPassword);
+  UseServer(accounts_->Host());
+  shown_.clear();
+}
+
+void FrameTest::TearDown() {
+  plat::dlg::SetModalDialogResponder(nullptr);
+  plat::SetMessageBoxResponder(nullptr);
+  service_.Stop();
+  sandbox_.reset();
+}
+
+void FrameTest::UseServer(const std::string& host) {
+  const std::string ini =
+      "[NETINFO]\r\nAuth_CID=10001\r\nAuth_SID=20001\r\nVICSAuth_CID=0001000070\r\nVICSAuth_SID=00400\r\n"
+      "Env_CID=10005\r\nEnv_SID=20005\r\nMyBox_CID=10004\r\nMyBox_SID=20004\r\n[SERVERINFO]\r\nSecureFlag=0\r\n"
+      "Auth_Server=" + host + "\r\nAuth_SecureServer=" + host + "\r\nEnv_Server=" + host +
+      "\r\n[VERSION]\r\nClientVersion=615\r\n[CGI]\r\nlogin=login_test\r\nlogout=user_logout\r\n[LOG]\r\ninilog=0\r\n";
+  ASSERT_TRUE(sandbox_->WriteFile("Bin/Serverinfo.ini", ini));
+}
+
+std::unique_ptr<CNaviApp> FrameTest::MakeApp(std::string commandLine) {
+  return std::make_unique<CNaviApp>(std::move(commandLine), links_);
+}
+
+int FrameTest::RespondLogin(CLoginDlg& dialog) {
+  ++login_.runs;
+  const int opened = dialog.state;
+  login_.openedStates.push_back(opened);
+  if (login_.act) login_.act(dialog);
+  if (!login_.cancel) {
+    if (dialog.startupMode == 0 && !dialog.Finished()) dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    plat::Application::ProcessEventsUntil([&] { return dialog.Finished().has_value() || dialog.state != opened; },
+                                          5000);
+  }
+  if (!dialog.Finished()) dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  return dialog.Finished().value_or(IDCANCEL);
+}
+
+std::vector<std::string> FrameTest::ShownTexts() const {
+  std::vector<std::string> out;
+  for (const Shown& s : shown_) out.push_back(s.text);
+  return out;
+}
+
+}  // namespace frametest

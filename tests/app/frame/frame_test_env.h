@@ -1,0 +1,90 @@
+// Shared pieces of the main program's tests: a sandbox install with the
+// standard skin whose Serverinfo.ini points at a local test service with
+// the account CGIs, frame links that record what the start-up asked of
+// them, and responders that record the messages shown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/frame/login_dlg.h"
+#include "app/frame/navi_app.h"
+#include "app/frame/pending_links.h"
+#include "tests/service/account_service.h"
+#include "tests/service/test_service.h"
+#include "tests/support/sandbox.h"
+
+namespace frametest {
+
+inline constexpr char kUser[] = "taro";
+inline constexpr char kPassword[] = "secret";  // the fixture install's stored password
+
+// Links that record the calls; the update check either asks the test
+// service (the stand-in) or answers with `outcome`.
+class RecordingLinks : public CPendingLinks {
+ public:
+  bool realUpdateCheck = true;
+  UpdateCheckOutcome outcome;
+  std::vector<std::string> calls;
+  std::vector<std::string> commandLines;
+  std::vector<std::string> newsContents;  // "title|text"
+
+  UpdateCheckOutcome RunUpdateCheck(CMainFrame& frame, const UpdateCheckRequest& request) override;
+  bool ShellOpen(const std::string& path) override;
+  void RunCommandLine(CMainFrame&, std::string_view text, HWND) override { commandLines.emplace_back(text); }
+  void ShowNewsContent(CMainFrame&, const std::string& title, const std::string& text) override {
+    newsContents.push_back(title + "|" + text);
+  }
+  void SyncFavourites(CMainFrame&) override { calls.push_back("sync"); }
+  void RunPackageUpdate(CMainFrame&) override { calls.push_back("package-update"); }
+  void CreateNewsList(CMainFrame&, bool online) override { calls.push_back(online ? "news-online" : "news-offline"); }
+  void EnableOnlineButtons(bool on) override { calls.push_back(on ? "online-buttons-on" : "online-buttons-off"); }
+  void EnableReloginButton(bool on) override { calls.push_back(on ? "relogin-on" : "relogin-off"); }
+};
+
+// The person at the login dialog: `act` first (typing, say); then, unless
+// told to cancel, OK (at start-up a saved password presses it by itself)
+// and a wait for the answer. A dialog that is still open after the answer
+// (shown again in state 2 or -2) is cancelled.
+struct LoginPerson {
+  bool cancel = false;
+  int runs = 0;
+  std::vector<int> openedStates;  // the dialog's state at each opening
+  std::function<void(CLoginDlg&)> act;
+};
+
+// A message shown: its text (lines joined by "\n") and type.
+struct Shown {
+  std::string text;
+  unsigned type;
+};
+
+class FrameTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A fresh copy of the install (standard skin, Serverinfo.ini on the
+  // service, the account's password back to the stored one).
+  void ResetInstall();
+  // The account routes of the service afresh (routes a test replaced too).
+  void ResetAccounts();
+  // Writes Serverinfo.ini with this authentication and environment server.
+  void UseServer(const std::string& host);
+  // A fresh application object over the sandbox.
+  std::unique_ptr<CNaviApp> MakeApp(std::string commandLine = {});
+  std::vector<std::string> ShownTexts() const;
+  int RespondLogin(CLoginDlg& dialog);
+
+  std::unique_ptr<pntest::Sandbox> sandbox_;
+  testservice::TestService service_;
+  std::unique_ptr<testservice::AccountService> accounts_;
+  RecordingLinks links_;
+  LoginPerson login_;
+  std::vector<Shown> shown_;
+};
+
+}  // namespace frametest

@@ -1,0 +1,96 @@
+// A second start hands its command line to the first; the program shows
+// its map view and ends on WM_CLOSE.
+#include <gtest/gtest.h>
+
+#include "app/ui/dialogs/message_dlg.h"
+#include "platform/dialog/dialog.h"
+#include "platform/window/message_loop.h"
+#include "tests/app/frame/frame_test_env.h"
+#include "tests/support/gui_environment.h"
+
+namespace frametest {
+namespace {
+
+class HandOverTest : public FrameTest {};
+
+TEST_F(HandOverTest, SecondStartHandsItsCommandLineToTheFirstAndEnds) {
+  login_.cancel = true;
+  auto first = MakeApp();
+  ASSERT_TRUE(first->InitInstance());
+  CMainFrame& frame = *first->MainFrame();
+  links_.commandLines.clear();
+
+  const std::string line = "1 tokyo second \"139 45 0/35 40 0\"";
+  {
+    auto second = MakeApp(line);
+    EXPECT_FALSE(second->InitInstance());
+    EXPECT_EQ(second->MainFrame(), nullptr);
+    second->ExitInstance();
+  }
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty(); }, 5000));
+  EXPECT_EQ(frame.GetCommandLineText(), line);
+  EXPECT_EQ(links_.commandLines, std::vector<std::string>{line});
+
+  // The first instance's lock stays: a third start ends as well.
+  auto third = MakeApp("2");
+  EXPECT_FALSE(third->InitInstance());
+  third.reset();
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return links_.commandLines.size() == 2; }, 5000));
+  EXPECT_EQ(links_.commandLines[1], "2");
+  first->ExitInstance();
+}
+
+TEST_F(HandOverTest, OpenMessageDialogClosesAndPassesTheCommandLineOn) {
+  login_.cancel = true;
+  auto first = MakeApp();
+  ASSERT_TRUE(first->InitInstance());
+  CMainFrame& frame = *first->MainFrame();
+  links_.commandLines.clear();
+  bool closedByHandOver = false;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog&) {
+    EXPECT_TRUE(plat::ipc::SingleInstance::Send(kInstanceName, "7 C:\\file.csv"));
+    closedByHandOver = plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty(); }, 5000);
+    plat::Application::ProcessPendingEvents();  // the dialog's own close
+    return -5;
+  });
+  EXPECT_EQ(frame.ShowMessageBox("busy", MB_OKCANCEL, 0), IDCANCEL);
+  EXPECT_TRUE(closedByHandOver);
+  EXPECT_EQ(frame.GetCommandLineText(), "7 C:\\file.csv");
+  first->ExitInstance();
+}
+
+TEST_F(HandOverTest, LockLeftByACrashedStartDoesNotBlock) {
+  // A socket file of an instance that died without clean-up.
+  const std::string socket = plat::ipc::SingleInstance::SocketPath(kInstanceName);
+  ASSERT_TRUE(sandbox_->WriteFile(socket.substr(sandbox_->root().size() + 1), "stale"));
+  login_.cancel = true;
+  auto app = MakeApp();
+  EXPECT_TRUE(app->InitInstance());
+  EXPECT_TRUE(plat::ipc::SingleInstance::Send(kInstanceName, "9 1"));
+  app->ExitInstance();
+}
+
+// The program as main() runs it: start, map view shown, WM_CLOSE ends the
+// message loop. (Without a registered map control the view stays empty.)
+TEST_F(HandOverTest, ProgramShowsTheMapViewAndEndsOnClose) {
+  login_.cancel = true;
+  auto app = MakeApp();
+  ASSERT_TRUE(app->InitInstance());
+  CMainFrame& frame = *app->MainFrame();
+  const RECT client = frame.GetClientRect();
+  const RECT view = frame.MapView().GetClientRect();
+  EXPECT_TRUE(frame.MapView().IsVisible());
+  // The view fills the skin's inner rectangle: the fixture's frame parts
+  // leave 12 pixels at the sides, 28 at the top and 12 at the bottom.
+  EXPECT_EQ(view.right, client.right - 24);
+  EXPECT_EQ(view.bottom, client.bottom - 40);
+  EXPECT_GT(view.right, 0);
+  const HWND handle = frame.Handle();
+  ASSERT_TRUE(plat::PostMessage(handle, WM_CLOSE, 0, 0));
+  plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 5000);
+  EXPECT_FALSE(plat::IsWindow(handle));
+  EXPECT_EQ(app->ExitInstance(), 0);
+}
+
+}  // namespace
+}  // namespace frametest

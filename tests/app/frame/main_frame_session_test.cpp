@@ -1,0 +1,239 @@
+// The main frame's session against the local test service: the refresh
+// timer, the switch between online and offline with its failure messages,
+// and the session check.
+#include <gtest/gtest.h>
+
+#include "app/common/registered_messages.h"
+#include "app/frame/login_dlg.h"
+#include "app/frame/session_rules.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_loop.h"
+#include "tests/app/frame/frame_test_env.h"
+#include "tests/support/gui_environment.h"
+
+using namespace plat::literals;
+
+namespace frametest {
+namespace {
+
+const std::string kOffline = "オフラインモードで起動します。"_sj;
+
+void Put32(std::string& record, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) record[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A login answer of the service's form: the code, a session id, the end and
+// issue times `lifetime` seconds apart and the user id.
+std::string LoginRecord(int code, int lifetime, const std::string& session) {
+  std::string record(88, '\0');
+  Put32(record, 0, static_cast<std::uint32_t>(code));
+  record.replace(4, session.size(), session);
+  Put32(record, 36, 1000000000u + static_cast<std::uint32_t>(lifetime));
+  Put32(record, 40, 1000000000u);
+  record.replace(44, std::string_view(kUser).size(), kUser);
+  return record;
+}
+
+class FrameSessionTest : public FrameTest {
+ protected:
+  CMainFrame& Start(bool online = true) {
+    login_.cancel = !online;
+    app_ = MakeApp();
+    EXPECT_TRUE(app_->InitInstance());
+    shown_.clear();
+    links_.calls.clear();
+    return *app_->MainFrame();
+  }
+  // Answers every login with this code and session lifetime.
+  void AnswerLogins(int code, int lifetime) {
+    service_.Route("GET", accounts_->LoginPath(), [=](const testservice::RecordedRequest&) {
+      return testservice::Reply(200, LoginRecord(code, lifetime, "MAP00000000000000000000000000099"));
+    });
+  }
+  bool Called(const std::string& call) const {
+    return std::find(links_.calls.begin(), links_.calls.end(), call) != links_.calls.end();
+  }
+  void TearDown() override {
+    if (app_) app_->ExitInstance();
+    app_.reset();
+    FrameTest::TearDown();
+  }
+  std::unique_ptr<CNaviApp> app_;
+};
+
+TEST_F(FrameSessionTest, StartupLoginWithTheSavedPasswordStartsTheRefreshTimer) {
+  CMainFrame& frame = Start();
+  EXPECT_EQ(login_.runs, 1);
+  EXPECT_EQ(frame.loggedIn, 1);
+  EXPECT_EQ(frame.sessionTimerId, static_cast<int>(kSessionTimerId));
+  EXPECT_EQ(frame.TimerPeriodMs(), 82800000u);  // the service's 86400 s less an hour
+  EXPECT_EQ(frame.LoginDialog().startupMode, 0);
+}
+
+TEST_F(FrameSessionTest, RefreshRestartsTheTimerWithThePeriodOfTheNewSession) {
+  CMainFrame& frame = Start();
+  const struct {
+    int lifetime;
+    std::uint32_t periodMs;
+  } cases[] = {{7200, 3600000u}, {4199, 4259000u}, {4200, 600000u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lifetime);
+    AnswerLogins(0, c.lifetime);
+    frame.SendMessage(WM_TIMER, kSessionTimerId, 0);
+    EXPECT_EQ(frame.sessionTimerId, 0);  // killed while the refresh runs
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return frame.sessionTimerId != 0; }, 10000));
+    EXPECT_EQ(frame.TimerPeriodMs(), c.periodMs);
+    EXPECT_EQ(frame.loggedIn, 1);
+    EXPECT_EQ(frame.onlineFlag, 1);
+    EXPECT_EQ(frame.netStatus, 0);
+  }
+  EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(FrameSessionTest, FailedRefreshGoesOfflineWithItsMessage) {
+  const struct {
+    const char* name;
+    int code;  // the login's answer; -1: the server fails
+    std::string shown;
+    int dialogState;  // the login dialog's state when it opened; 0: not opened
+  } cases[] = {
+      {"server error", -1, "サーバにアクセスできませんでした。"_sj + kOffline, 0},
+      {"server trouble", 2, "サーバにトラブルが発生しています。"_sj + kOffline, 0},
+      {"wrong account", testservice::kAccountRefused, std::string(kWrongAccountReloginText), kLoginStateWrongAccount},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetAccounts();
+    ResetInstall();
+    CMainFrame& frame = Start();
+    login_ = LoginPerson{};
+    login_.cancel = true;
+    if (c.code == -1) {
+      service_.SetFault(accounts_->LoginPath(), testservice::Fault{.status = 500});
+    } else {
+      AnswerLogins(c.code, 86400);
+    }
+    frame.SendMessage(WM_TIMER, kSessionTimerId, 0);
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return frame.netStatus == 1; }, 10000));
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{c.shown});
+    EXPECT_EQ(frame.onlineFlag, 0);
+    EXPECT_EQ(frame.loggedIn, 0);
+    EXPECT_EQ(frame.sessionTimerId, 0);
+    EXPECT_EQ(login_.openedStates, c.dialogState == 0 ? std::vector<int>{} : std::vector<int>{c.dialogState});
+    service_.ClearFault(accounts_->LoginPath());
+    app_->ExitInstance();
+    app_.reset();
+  }
+}
+
+TEST_F(FrameSessionTest, GoingOfflineLogsOutAndGoingOnlineLogsInAgain) {
+  CMainFrame& frame = Start();
+  ASSERT_FALSE(accounts_->MapSessionOf(kUser).empty());
+  frame.GoOffline();
+  EXPECT_EQ(accounts_->MapSessionOf(kUser), "");
+  EXPECT_EQ(accounts_->VICSSessionOf(kUser), "");
+  EXPECT_EQ(frame.onlineFlag, 0);
+  EXPECT_EQ(frame.netStatus, 1);
+  EXPECT_EQ(frame.loggedIn, 0);
+  EXPECT_EQ(frame.sessionTimerId, 0);
+  EXPECT_TRUE(Called("online-buttons-off") && Called("relogin-off"));
+  plat::Application::ProcessPendingEvents();
+  EXPECT_TRUE(plat::IsWindow(frame.Handle()));  // the logout answer does not close the program
+
+  links_.calls.clear();
+  frame.GoOnline();
+  EXPECT_FALSE(accounts_->MapSessionOf(kUser).empty());
+  EXPECT_EQ(frame.onlineFlag, 1);
+  EXPECT_EQ(frame.netStatus, 0);
+  EXPECT_EQ(frame.loggedIn, 1);
+  EXPECT_EQ(frame.sessionTimerId, static_cast<int>(kSessionTimerId));
+  EXPECT_TRUE(Called("online-buttons-on") && Called("relogin-on"));
+  EXPECT_EQ(login_.runs, 1);  // the stored account logs in without the dialog
+  EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(FrameSessionTest, FailedSwitchToOnlineTellsWhyAndStaysOffline) {
+  const struct {
+    const char* name;
+    int code;  // the login's answer; -1 the server fails, -2 the proxy asks for authentication
+    std::vector<std::string> shown;
+    std::vector<int> dialogStates;
+  } cases[] = {
+      {"server error", -1, {"サーバにアクセスできませんでした。"_sj + kOffline}, {}},
+      {"server trouble", 2, {"サーバにトラブルが発生しています。"_sj + kOffline}, {}},
+      {"proxy authentication", -2, {}, {kLoginStateAccessFailed}},
+      {"wrong account", testservice::kAccountRefused, {std::string(kWrongAccountReloginText)}, {kLoginStateWrongAccount}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetAccounts();
+    ResetInstall();
+    CMainFrame& frame = Start();
+    frame.GoOffline();
+    login_ = LoginPerson{};
+    login_.cancel = true;
+    if (c.code == -1) {
+      service_.SetFault(accounts_->LoginPath(), testservice::Fault{.status = 500});
+    } else if (c.code == -2) {
+      service_.SetFault(accounts_->LoginPath(), testservice::Fault{.status = 407});
+    } else {
+      AnswerLogins(c.code, 86400);
+    }
+    shown_.clear();
+    frame.GoOnline();
+    EXPECT_EQ(ShownTexts(), c.shown);  // a cancelled dialog adds nothing
+    EXPECT_EQ(login_.openedStates, c.dialogStates);
+    EXPECT_EQ(frame.onlineFlag, 0);
+    EXPECT_EQ(frame.netStatus, 1);
+    EXPECT_EQ(frame.loggedIn, 0);
+    service_.ClearFault(accounts_->LoginPath());
+    app_->ExitInstance();
+    app_.reset();
+  }
+}
+
+TEST_F(FrameSessionTest, SessionCheckAnswersCloseTheProgramOrGoOffline) {
+  const struct {
+    const char* answer;
+    int closeBefore;
+    bool result;
+    int closeAfter;
+    bool closePosted;
+    int netStatus;
+    bool message;
+  } cases[] = {
+      {"0,taro", 0, true, 0, false, 0, false},  // the user's own live session
+      {"1", 0, false, 2, true, 0, true},        // double login
+      {"3", 0, false, 2, true, 0, true},
+      {"4", 0, false, 2, true, 0, true},
+      {"0,jiro", 0, false, 2, true, 0, true},  // another user's session
+      {"2", 0, true, 0, false, 1, false},      // offline
+      {"1", 1, false, 1, false, 0, false},     // while the user closes: no message
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.answer) + " close " + std::to_string(c.closeBefore));
+    ResetInstall();
+    CMainFrame& frame = Start();
+    accounts_->SetCheckAidAnswer(std::string(c.answer));
+    frame.closeState = c.closeBefore;
+    EXPECT_EQ(frame.CheckSession(), c.result);
+    EXPECT_EQ(frame.closeState, c.closeAfter);
+    EXPECT_EQ(plat::HasQueuedMessage(frame.Handle(), WM_CLOSE), c.closePosted);
+    EXPECT_EQ(frame.netStatus, c.netStatus);
+    EXPECT_EQ(frame.onlineFlag, c.netStatus == 1 ? 0 : 1);
+    EXPECT_EQ(ShownTexts(), c.message ? std::vector<std::string>{std::string(kDoubleLoginText)}
+                                      : std::vector<std::string>{});
+    accounts_->SetCheckAidAnswer(std::nullopt);
+    app_->ExitInstance();
+    app_.reset();
+  }
+  // Offline there is nothing to check.
+  ResetInstall();
+  CMainFrame& offline = Start(false);
+  accounts_->SetCheckAidAnswer(std::string("1"));
+  EXPECT_TRUE(offline.CheckSession());
+  EXPECT_EQ(offline.closeState, 0);
+}
+
+}  // namespace
+}  // namespace frametest
