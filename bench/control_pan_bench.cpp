@@ -5,11 +5,11 @@
 // bitmap is on screen. The steps go east and west by turns, so the view
 // stays on the cached frames. Reported: the median of 15 repetitions.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <memory>
 #include <span>
 
+#include "bench/offscreen_bench_main.h"
 #include "mapctrl/engine/engine_frames.h"
 #include "mapctrl/engine/frame_coords.h"
 #include "mapctrl/engine/vistrel_dispids.h"
@@ -118,13 +118,4 @@ BENCHMARK(BM_PanStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  plat::Application app;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  world.reset();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv, [] { world.reset(); }); }

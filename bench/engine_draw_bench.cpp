@@ -6,13 +6,13 @@
 // on the calling thread. Arg: the map kind letter ('g' is the densest).
 // For a median: --benchmark_repetitions=30 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 
 #include "app/common/service_table.h"
+#include "bench/offscreen_bench_main.h"
 #include "mapctrl/engine/control_messages.h"
 #include "mapctrl/engine/engine_frames.h"
 #include "mapctrl/engine/engine_window.h"
@@ -126,13 +126,4 @@ BENCHMARK(BM_DrawMapSync)->Arg('g')->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  plat::Application app;  // fonts need it
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  world.reset();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv, [] { world.reset(); }); }

@@ -3,11 +3,11 @@
 // frames, then backgrounds, lines and areas, then labels and symbols), and
 // reading one frame file image.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <memory>
 #include <string>
 
+#include "bench/offscreen_bench_main.h"
 #include "mapctrl/engine/frame_coords.h"
 #include "mapctrl/engine/layer_info.h"
 #include "mapctrl/engine/map_frame.h"
@@ -66,12 +66,4 @@ BENCHMARK(BM_LoadWorldFrame)->Arg('h')->Arg('j');
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  plat::Application app;  // fonts need it
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv); }

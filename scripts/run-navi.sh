@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs PelmaroNavi against the local test service with the synthetic world:
-# starts the service, prepares a sandbox install pointed at it (Serverinfo.ini,
-# Service.dat, the standard skin), registers the map control library into the
-# sandbox registry when it is built, starts the program and stops the service
-# when the program ends. The sandbox is removed afterwards unless KEEP=1.
+# installs the packages the build needs, builds, starts the service, prepares
+# a sandbox install pointed at it (Serverinfo.ini, Service.dat, the standard
+# skin, the world's map definitions), registers the map control library into
+# the sandbox registry, starts the program and stops the service when the
+# program ends. The sandbox's saved login ("taro") logs in by itself; the
+# account "demo" / "demo" works as well; cancelling the login starts offline.
+# The sandbox is removed afterwards unless KEEP=1.
 #
 #   BUILD_DIR=build/demo scripts/run-navi.sh [program arguments]
 set -euo pipefail
@@ -11,11 +14,11 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build/demo}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 
+bash "$root/scripts/install-deps.sh"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug
 fi
-targets=(PelmaroNavi pn_test_service_main pn_register_component pn_skin_fixture)
-if ninja -C "$build" -t targets all 2>/dev/null | grep -q '^Vistrel:'; then targets+=(Vistrel); fi
+targets=(PelmaroNavi Vistrel render_view pn_test_service_main pn_register_component pn_skin_fixture)
 cmake --build "$build" --target "${targets[@]}" -j "${JOBS:-3}"
 
 sandbox="$(mktemp -d "${TMPDIR:-/tmp}/pelmaro-navi.XXXXXX")"
@@ -55,7 +58,14 @@ tail -n +2 "$service_out" > "$install/Bin/Service.dat"
 printf '[NETINFO]\r\nAuth_CID=10001\r\nAuth_SID=20001\r\nVICSAuth_CID=0001000070\r\nVICSAuth_SID=00400\r\nEnv_CID=10005\r\nEnv_SID=20005\r\nMap_CID=10002\r\nMap_SID=20002\r\nSearch_CID=10003\r\nSearch_SID=20003\r\nMyBox_CID=10004\r\nMyBox_SID=20004\r\n[SERVERINFO]\r\nSecureFlag=0\r\nAuth_Server=%s\r\nAuth_SecureServer=%s\r\nEnv_Server=%s\r\n[VERSION]\r\nClientVersion=615\r\n[CGI]\r\nlogin=login_test\r\nlogout=user_logout\r\n[LOG]\r\ninilog=1\r\n' \
   "$host" "$host" "$host" > "$install/Bin/Serverinfo.ini"
 
+# Open the map over the synthetic world (139°41'42" E, 35°40'42" N).
+sed -i -e 's/^"Longitude"=dword:.*/"Longitude"=dword:1df9acf0/' \
+  -e 's/^"Latitude"=dword:.*/"Latitude"=dword:07a7de90/' "$install/Registry/user.reg"
+
 export PELMARO_SANDBOX="$install"
+# The synthetic world's map definitions into the program folder, and a first
+# view into the cache.
+"$build/mapctrl/tools/render_view" --world --server "$host" --cache "$sandbox/cache" --out "$sandbox/first.png" >/dev/null
 library="$(find "$build" -name 'libVistrel.so' -print -quit)"
 if [ -n "$library" ]; then
   "$build/app/frame/pn_register_component" "$library"

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::size_t kRegionBatch = 200;
-
 // One axis of a sizing drag: moves the dragged side by `offset`, then keeps
 // the extent between `minimum` and `maximum` by placing the dragged side
 // that far from the fixed one.
@@ -171,32 +169,13 @@ plat::draw::Bitmap ComposeFrameBitmap(const FrameParts& parts, FrameGrowth growt
   return canvas;
 }
 
-plat::draw::Region RegionFromBitmap(const plat::draw::Bitmap& bitmap, COLORREF transparent) {
-  using plat::draw::Region;
-  if (!bitmap) return {};
-  Region result = Region::Rect(0, 0, 0, 0);
-  Region batch;
-  std::size_t inBatch = 0;
-  for (const RECT& r : CWindowShape::BitmapRuns(bitmap, transparent)) {
-    const Region run = Region::Rect(r.left, r.top, r.right, r.bottom);
-    batch = batch ? Region::Combine(batch, run, RGN_OR) : run;
-    if (++inBatch == kRegionBatch) {
-      result = Region::Combine(result, batch, RGN_OR);
-      batch = Region();
-      inBatch = 0;
-    }
-  }
-  if (batch) result = Region::Combine(result, batch, RGN_OR);
-  return result;
-}
-
 plat::draw::Region CreateFrameRegion(const FrameParts& parts, FrameGrowth growth, int width, int height, int* result) {
   using plat::draw::Region;
   if (width <= 0 || height <= 0) {
     if (result != nullptr) *result = kFrameRegionFailed;
     return {};
   }
-  Region region = RegionFromBitmap(ComposeFrameBitmap(parts, growth, width, height), RGB(255, 255, 255));
+  Region region = CWindowShape::RegionFromBitmap(ComposeFrameBitmap(parts, growth, width, height), RGB(255, 255, 255));
   if (!region) region = Region::Rect(0, 0, width, height);
   const RECT& part0 = parts.rects[0];
   const RECT part7 = GrownFramePart(7, parts.rects[7], growth);

@@ -105,7 +105,3 @@ inline constexpr int kFrameRegionFailed = 0x30000003;
 // kFrameRegionFailed when the window has no area.
 plat::draw::Region CreateFrameRegion(const FrameParts& parts, FrameGrowth growth, int width, int height,
                                      int* result);
-// The region of a bitmap's pixels that do not have every bit of
-// `transparent` set, built from per-row runs in batches of 200 rectangles;
-// no region without a bitmap.
-plat::draw::Region RegionFromBitmap(const plat::draw::Bitmap& bitmap, COLORREF transparent);

@@ -167,12 +167,7 @@ HBRUSH CLoginDlg::OnCtlColor(HDC dc, HWND control, UINT ctlColor) {
   if (control != 0 && control == saveBox_.Handle()) {
     // The plain check box stands transparent on the skin's background.
     const CSkinData& skin = GetAppSkin();
-    if (dc != nullptr) {
-      dc->SetBkMode(TRANSPARENT);
-      dc->SetTextColor(skin.textDefault);
-    }
-    brush_ = plat::draw::Brush::Solid(skin.dialogBG);
-    return &brush_;
+    return AnswerColors(dc, skin.dialogBG, skin.textDefault, brush_);
   }
   return CSkinDlg::OnCtlColor(dc, control, ctlColor);
 }

@@ -32,10 +32,5 @@ void CProxyDlg::OnOK() {
 HBRUSH CProxyDlg::OnCtlColor(HDC dc, HWND control, UINT ctlColor) {
   if (ctlColor != CTLCOLOR_STATIC) return CSkinDlg::OnCtlColor(dc, control, ctlColor);
   const CSkinData& skin = GetAppSkin();
-  if (dc != nullptr) {
-    dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor(skin.textDefault);
-  }
-  brush_ = plat::draw::Brush::Solid(skin.dialogBG);
-  return &brush_;
+  return AnswerColors(dc, skin.dialogBG, skin.textDefault, brush_);
 }

@@ -23,8 +23,10 @@ constexpr Group kGroups[3] = {{1, "jklmnopq"}, {2, "i"}, {4, "gh"}};
 // The order the download thread works through the lists.
 constexpr char kDownloadOrder[] = "qponmlkjigh";
 
-// The program's messages, registered by name (the same numbers as the
-// program's own table).
+bool ValidMapType(int type) { return type >= 1 && type <= 7; }
+
+}  // namespace
+
 unsigned MsgCreateMapList() {
   static const unsigned n = plat::RegisterWindowMessage("VornNetForPC_CreateMapList");
   return n;
@@ -37,10 +39,6 @@ unsigned MsgMapDownloadDone() {
   static const unsigned n = plat::RegisterWindowMessage("VornNetForPC_MapDownloadDone");
   return n;
 }
-
-bool ValidMapType(int type) { return type >= 1 && type <= 7; }
-
-}  // namespace
 
 CDownloadArea::CDownloadArea(const vistrel::CMapServiceTable& services) : worker_(services) {
   // Registered now, so that the download thread only reads the numbers.

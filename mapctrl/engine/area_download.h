@@ -31,6 +31,14 @@
 #include "mapctrl/engine/area_download_worker.h"
 #include "platform/sync/thread.h"
 
+// The program's messages about an area download, registered by name (the
+// same numbers as the program's own table). Each name is registered on its
+// first call; CDownloadArea's constructor makes those calls, so that the
+// download thread only reads the numbers. Thread-safe.
+unsigned MsgCreateMapList();
+unsigned MsgMapDownloading();
+unsigned MsgMapDownloadDone();
+
 class CDownloadThreadBase {
  public:
   virtual ~CDownloadThreadBase() = default;

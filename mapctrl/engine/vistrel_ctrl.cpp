@@ -12,19 +12,6 @@ using plat::component::Value;
 
 namespace {
 
-unsigned MsgCreateMapList() {
-  static const unsigned n = plat::RegisterWindowMessage("VornNetForPC_CreateMapList");
-  return n;
-}
-unsigned MsgMapDownloading() {
-  static const unsigned n = plat::RegisterWindowMessage("VornNetForPC_MapDownloading");
-  return n;
-}
-unsigned MsgMapDownloadDone() {
-  static const unsigned n = plat::RegisterWindowMessage("VornNetForPC_MapDownloadDone");
-  return n;
-}
-
 // A rectangle in a posted message: four signed 16-bit values in wParam.
 WPARAM PackRect(const RECT& r) {
   auto u = [](int32_t v) { return static_cast<uint64_t>(static_cast<uint16_t>(static_cast<int16_t>(v))); };
@@ -52,9 +39,6 @@ CVistrelCtrl::CVistrelCtrl(CVistrelApp& app)
       downloadNet_(app.Services()) {
   static_assert(sizeof(WPARAM) >= 8, "PackRect needs a 64-bit wParam");
   invalidateMsg_ = plat::RegisterWindowMessage("Vistrel_InvalidateControl");
-  MsgCreateMapList();
-  MsgMapDownloading();
-  MsgMapDownloadDone();
   rubber_.colour = 255;
   SetMapKindFromScale();
   download_.SetWindow(this);

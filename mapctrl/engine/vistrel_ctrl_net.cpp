@@ -78,7 +78,8 @@ int32_t CVistrelCtrl::SetUID(const char* uid) {
 int32_t CVistrelCtrl::UpdateServiceInfo() {
   const auto key = plat::reg::RegKey::Open(plat::reg::Hive::CurrentUser, app_.RegistryKey());
   std::string text;
-  if (key && key->QueryString("ServiceInfo", text)) app_.Services().Load(text.c_str(), text.size());
+  // The program stores the table as binary; a text value is taken as well.
+  if (key && key->QueryBinary("ServiceInfo", text)) app_.Services().Load(text.c_str(), text.size());
   return 0;
 }
 

@@ -91,6 +91,15 @@ std::optional<std::string> FormValue(std::string_view form, std::string_view nam
   return std::nullopt;
 }
 
+AccountOptions ProgramAccountOptions() {
+  AccountOptions options;
+  options.loginCgi = "login_test";
+  options.map = {"10001", "20001"};
+  options.vics = {"0001000070", "00400"};
+  options.env = {"10005", "20005"};
+  return options;
+}
+
 AccountService::AccountService(TestService& service, AccountOptions options)
     : service_(service), options_(std::move(options)) {
   service_.Route("GET", LoginPath(), [this](const RecordedRequest& r) { return Login(r); });

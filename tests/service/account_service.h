@@ -60,6 +60,10 @@ struct AccountOptions {
   int newestVersion = 620;
 };
 
+// The identities and login CGI of the program's own settings (the install
+// fixture of the tests and the files scripts/run-navi.sh writes).
+AccountOptions ProgramAccountOptions();
+
 class AccountService {
  public:
   // Installs the routes on service, which must be started.

@@ -2,9 +2,9 @@
 // first line, and with --https the file of its certificate on the second.
 // With --map it serves the map data of the synthetic world (services 2, 3,
 // 4, 80 and 89) and then prints the "Service.dat" text that points the map
-// control at it; it also serves the account routes (login "demo", password
-// "demo") with the identities scripts/run-navi.sh writes, so that the
-// program can log in and go online.
+// control at it; it also serves the account routes (the fixture install's
+// saved login "taro" / "secret", and "demo" / "demo") with the identities
+// scripts/run-navi.sh writes, so that the program can log in and go online.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -45,12 +45,8 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<testservice::AccountService> accounts;
   if (map) {
-    testservice::AccountOptions options;
-    options.loginCgi = "login_test";
-    options.map = {"10001", "20001"};
-    options.vics = {"0001000070", "00400"};
-    options.env = {"10005", "20005"};
-    accounts = std::make_unique<testservice::AccountService>(service, options);
+    accounts = std::make_unique<testservice::AccountService>(service, testservice::ProgramAccountOptions());
+    accounts->AddAccount("taro", "secret");
     accounts->AddAccount("demo", "demo");
   }
   std::printf("%d\n", service.Port());

@@ -73,12 +73,16 @@ HBRUSH CSkinDlg::OnCtlColor(HDC dc, HWND control, UINT ctlColor) {
   if (ctlColor != CTLCOLOR_DLG) return plat::dlg::Dialog::OnCtlColor(dc, control, ctlColor);
   COLORREF background = 0, text = 0;
   SchemeColors(&background, &text);
+  return AnswerColors(dc, background, text, brush_);
+}
+
+HBRUSH CSkinDlg::AnswerColors(HDC dc, COLORREF background, COLORREF text, plat::draw::Brush& brush) {
   if (dc != nullptr) {
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(text);
   }
-  brush_ = plat::draw::Brush::Solid(background);
-  return &brush_;
+  brush = plat::draw::Brush::Solid(background);
+  return &brush;
 }
 
 void CSkinDlg::DrawOwnFrame() {

@@ -46,6 +46,10 @@ class CSkinDlg : public plat::dlg::Dialog {
   void PreSubclassWindow() override;
   int OnCreate(const plat::CreateStruct& cs) override;
   HBRUSH OnCtlColor(HDC dc, HWND control, UINT ctlColor) override;
+  // Answers a colour request: the text drawn transparent in `text`, and
+  // `brush` set to `background` and handed out (the brush must outlive its
+  // use by the caller, so it is a member of the dialog).
+  static HBRUSH AnswerColors(HDC dc, COLORREF background, COLORREF text, plat::draw::Brush& brush);
 
  private:
   void DrawOwnFrame();

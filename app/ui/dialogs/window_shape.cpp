@@ -28,6 +28,12 @@ std::vector<RECT> CWindowShape::BitmapRuns(const plat::draw::Bitmap& bitmap, COL
 
 plat::draw::Region CWindowShape::CreateRegionFromBitmap(const plat::draw::Bitmap& bitmap, COLORREF transparent) {
   if (!bitmap) return {};
+  region_ = RegionFromBitmap(bitmap, transparent);
+  return region_;
+}
+
+plat::draw::Region CWindowShape::RegionFromBitmap(const plat::draw::Bitmap& bitmap, COLORREF transparent) {
+  if (!bitmap) return {};
   using plat::draw::Region;
   // The runs are joined in batches of 200 rectangles, then each batch into
   // the result.
@@ -44,7 +50,6 @@ plat::draw::Region CWindowShape::CreateRegionFromBitmap(const plat::draw::Bitmap
     }
   }
   if (batch) result = Region::Combine(result, batch, RGN_OR);
-  region_ = result;
   return result;
 }
 

@@ -20,6 +20,9 @@ class CWindowShape {
   // transparent when it has every bit of `transparent` set); also kept in
   // the shape. No region when the bitmap is missing.
   plat::draw::Region CreateRegionFromBitmap(const plat::draw::Bitmap& bitmap, COLORREF transparent);
+  // The same region without keeping it: the runs below joined in batches of
+  // 200 rectangles, then each batch into the result.
+  static plat::draw::Region RegionFromBitmap(const plat::draw::Bitmap& bitmap, COLORREF transparent);
   // The runs the region is made of: per row from the top, each maximal run
   // of non-transparent pixels as (x, row, x + n, row + 1).
   static std::vector<RECT> BitmapRuns(const plat::draw::Bitmap& bitmap, COLORREF transparent);

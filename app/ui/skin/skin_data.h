@@ -107,7 +107,7 @@ class CSkinData {
   int logoX = 0, logoY = 0, logoWidth = 0, logoHeight = 0;
   std::string logoImage;
   int mapX = 0, mapY = 0, mapWidth = 0, mapHeight = 0;
-  COLORREF mapFrameColor = 0;
+  COLORREF mapFrameColor = kSkinColorUnset;  // unset: no map border
   COLORREF buttonFace = 0, buttonSelected = 0, buttonDisabled = 0;
   COLORREF buttonTextDefault = 0, buttonTextSelected = 0, buttonTextDisabled = 0;
   COLORREF buttonHilight = 0, buttonLight = 0, buttonShadow = 0, buttonDkShadow = 0;

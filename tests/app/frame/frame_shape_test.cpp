@@ -2,6 +2,7 @@
 // window region cut from the frame images.
 #include "app/frame/frame_shape.h"
 
+#include "app/ui/dialogs/window_shape.h"
 #include "app/ui/skin/skin_data.h"
 #include "platform/fs/fs.h"
 #include "tests/app/ui/ui_test_util.h"
@@ -191,14 +192,15 @@ TEST_F(FrameRegionTest, NoWindowAreaGivesNoRegion) {
 TEST_F(FrameRegionTest, RegionFromBitmapTakesRunsOfOpaquePixels) {
   const std::string path = plat::fs::Join(Folder("bmp"), "three.bmp");
   ASSERT_TRUE(WriteBmp(path, 3, 2, [](int x, int) { return x == 1 ? RGB(255, 255, 255) : RGB(0, 0, 0); }));
-  const plat::draw::Region region = RegionFromBitmap(plat::draw::Bitmap::LoadBmp(path), RGB(255, 255, 255));
+  const plat::draw::Region region =
+      CWindowShape::RegionFromBitmap(plat::draw::Bitmap::LoadBmp(path), RGB(255, 255, 255));
   ASSERT_TRUE(region);
   for (int y = 0; y < 2; ++y) {
     EXPECT_TRUE(region.Contains(0, y));
     EXPECT_FALSE(region.Contains(1, y));
     EXPECT_TRUE(region.Contains(2, y));
   }
-  EXPECT_FALSE(RegionFromBitmap(plat::draw::Bitmap(), RGB(255, 255, 255)));
+  EXPECT_FALSE(CWindowShape::RegionFromBitmap(plat::draw::Bitmap(), RGB(255, 255, 255)));
 }
 
 TEST_F(FrameRegionTest, SkinWithoutEightPartsGivesNoParts) {

@@ -49,12 +49,7 @@ void FrameTest::SetUp() {
 }
 
 void FrameTest::ResetAccounts() {
-  testservice::AccountOptions options;
-  options.loginCgi = "login_test";
-  options.map = {"10001", "20001"};
-  options.vics = {"0001000070", "00400"};
-  options.env = {"10005", "20005"};
-  accounts_ = std::make_unique<testservice::AccountService>(service_, options);
+  accounts_ = std::make_unique<testservice::AccountService>(service_, testservice::ProgramAccountOptions());
 }
 
 void FrameTest::ResetInstall() {

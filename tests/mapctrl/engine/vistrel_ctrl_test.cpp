@@ -33,7 +33,7 @@ TEST_F(VistrelTest, HostStartsTheControlPointsItAtTheMapServiceAndMovesIt) {
   // main program writes (the control's key is the module's string 202).
   auto key = RegKey::Create(Hive::CurrentUser, "Software\\QUELMA\\XeltNet\\PC");
   ASSERT_TRUE(key);
-  ASSERT_TRUE(key->SetString("ServiceInfo", maps.ServiceTableText()));
+  ASSERT_TRUE(key->SetBinary("ServiceInfo", maps.ServiceTableText()));
 
   EXPECT_EQ(CallLong(id::kInitalize), 0);
   char userData[1024] = {};

@@ -1,0 +1,79 @@
+// The program as a person starts it: the real map control registered in the
+// sandbox, a saved login against the local test service, the map of the
+// synthetic world drawn in the main window's map view, and a clean end on
+// WM_CLOSE.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/common/registry_key.h"
+#include "app/frame/main_frame.h"
+#include "platform/component/registration.h"
+#include "platform/fs/fs.h"
+#include "platform/registry/registry.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/window.h"
+#include "platform/window/window_image.h"
+#include "tests/app/frame/frame_test_env.h"
+#include "tests/service/map_data_service.h"
+#include "tests/support/gui_environment.h"
+#include "tests/support/synthetic_world.h"
+
+namespace frametest {
+namespace {
+
+using plat::reg::Hive;
+using plat::reg::RegKey;
+
+class NaviMapTest : public FrameTest {};
+
+int CountPixels(HWND hwnd, COLORREF colour) {
+  plat::WindowImage image;
+  if (!plat::RenderWindow(hwnd, &image)) return 0;
+  int n = 0;
+  for (COLORREF c : image.pixels) n += c == colour;
+  return n;
+}
+
+TEST_F(NaviMapTest, ProgramShowsTheWorldWithTheRealControlAndEndsOnClose) {
+  testservice::MapDataService mapData(service_);
+  ASSERT_TRUE(pntest::WriteWorldDefinitions(sandbox_->Path("Bin")));
+  ASSERT_TRUE(plat::fs::MakeDirectories(sandbox_->Path("cache")));
+  const auto registered = plat::component::RegisterServer(PN_VISTREL_PATH, Hive::CurrentUser);
+  ASSERT_TRUE(registered.ok()) << registered.message;
+  {
+    RegKey user = *RegKey::Create(Hive::CurrentUser, kProgramRegistryKey);
+    ASSERT_TRUE(user.SetString("CachePath", sandbox_->Path("cache") + "/"));
+    ASSERT_TRUE(user.SetDword("Longitude", pntest::kWorldCentreLon));
+    ASSERT_TRUE(user.SetDword("Latitude", pntest::kWorldCentreLat));
+    ASSERT_TRUE(user.SetDword("MapScale", 10000));
+  }
+
+  auto app = MakeApp();
+  ASSERT_TRUE(app->InitInstance()) << testing::PrintToString(ShownTexts());
+  CMainFrame& frame = *app->MainFrame();
+  EXPECT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  CVistrel& control = frame.MapView().Vistrel();
+  ASSERT_TRUE(control.IsCreated()) << control.LastCreateMessage();
+  const plat::Window* controlWindow = plat::Window::FromHandle(control.GetSafeHwnd());
+  ASSERT_NE(controlWindow, nullptr);
+  EXPECT_EQ(controlWindow->Parent(), frame.MapView().Handle());
+  EXPECT_EQ(control.GetLongitude(), pntest::kWorldCentreLon);
+
+  // The frames come from the test service into the cache and the park of
+  // the world shows in the main window.
+  const HWND handle = frame.Handle();
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return CountPixels(handle, pntest::kWorldParkColor) > 1000; }, 30000));
+  int mapRequests = 0;
+  for (const auto& r : service_.Requests()) mapRequests += r.path == testservice::kGetMapPath;
+  EXPECT_GT(mapRequests, 0);
+
+  ASSERT_TRUE(plat::PostMessage(handle, WM_CLOSE, 0, 0));
+  plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 5000);
+  EXPECT_FALSE(plat::IsWindow(handle));
+  EXPECT_EQ(app->ExitInstance(), 0);
+}
+
+}  // namespace
+}  // namespace frametest
