@@ -2,10 +2,11 @@
 # Runs PelmaroNavi against the local test service with the synthetic world:
 # installs the packages the build needs, builds, starts the service, prepares
 # a sandbox install pointed at it (Serverinfo.ini, Service.dat, the standard
-# skin, the world's map definitions), registers the map control library into
-# the sandbox registry, starts the program and stops the service when the
-# program ends. The sandbox's saved login ("taro") logs in by itself; the
-# account "demo" / "demo" works as well; cancelling the login starts offline.
+# skin, the world's map definitions, the map control's pictures), registers
+# the map control library into the sandbox registry, starts the program and
+# stops the service when the program ends. The sandbox's saved login
+# ("taro") logs in by itself; the account "demo" / "demo" works as well;
+# cancelling the login starts offline.
 # The sandbox is removed afterwards unless KEEP=1.
 #
 #   BUILD_DIR=build/demo scripts/run-navi.sh [program arguments]
@@ -18,7 +19,7 @@ bash "$root/scripts/install-deps.sh"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug
 fi
-targets=(PelmaroNavi Vistrel render_view pn_test_service_main pn_register_component pn_skin_fixture)
+targets=(PelmaroNavi Vistrel render_view make_control_resources pn_test_service_main pn_register_component pn_skin_fixture)
 cmake --build "$build" --target "${targets[@]}" -j "${JOBS:-3}"
 
 sandbox="$(mktemp -d "${TMPDIR:-/tmp}/pelmaro-navi.XXXXXX")"
@@ -66,6 +67,8 @@ export PELMARO_SANDBOX="$install"
 # The synthetic world's map definitions into the program folder, and a first
 # view into the cache.
 "$build/mapctrl/tools/render_view" --world --server "$host" --cache "$sandbox/cache" --out "$sandbox/first.png" >/dev/null
+# The map control's pictures (marks, icon strip) into the program folder.
+"$build/mapctrl/tools/make_control_resources" "$install/Bin"
 library="$(find "$build" -name 'libVistrel.so' -print -quit)"
 if [ -n "$library" ]; then
   "$build/app/frame/pn_register_component" "$library"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Shows the map control in a window on the synthetic test world: starts the
 # local test service with the world's map data, writes the world's map
-# definitions into a sandbox, starts the map viewer on that sandbox, and
-# stops the service when the viewer exits.
+# definitions and the map control's pictures into a sandbox, starts the map
+# viewer on that sandbox, and stops the service when the viewer exits.
 #
 # Usage: scripts/run-viewer.sh [build folder]   (default build/dev, configured
 # with the tests). VIEWER_SANDBOX names the sandbox folder (default: a new
@@ -13,7 +13,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/dev}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
-cmake --build "$build" --target pn_test_service_main render_view map_viewer -j"${JOBS:-3}"
+cmake --build "$build" --target pn_test_service_main render_view make_control_resources map_viewer -j"${JOBS:-3}"
 
 if [ -n "${VIEWER_SANDBOX:-}" ]; then
   sandbox="$VIEWER_SANDBOX"
@@ -51,6 +51,8 @@ echo "run-viewer: map server $server, sandbox $sandbox"
 
 # The world's definitions into the sandbox's program folder, and a first view into the cache.
 "$build/mapctrl/tools/render_view" --world --server "$server" --cache "$sandbox/cache" --out "$sandbox/first.png"
+# The map control's pictures (marks, icon strip) into the same program folder.
+"$build/mapctrl/tools/make_control_resources" "$sandbox/Bin"
 
 # shellcheck disable=SC2086
 "$build/mapctrl/tools/map_viewer/map_viewer" --server "$server" --cache "$sandbox/cache" ${VIEWER_ARGS:-}

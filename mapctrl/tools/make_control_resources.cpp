@@ -1,0 +1,23 @@
+// make_control_resources: writes the map control's pictures (icon strip,
+// pin and centre marks, marker icons) and their table "Res\Resource.ini"
+// into a program folder.
+//
+//   make_control_resources <program folder>
+#include <cstdio>
+#include <string>
+
+#include "mapctrl/tools/control_resources.h"
+#include "platform/fs/fs.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2 || argv[1][0] == '\0') {
+    std::fprintf(stderr, "usage: make_control_resources <program folder>\n");
+    return 2;
+  }
+  std::string error;
+  if (!vistrel::tools::WriteControlResources(plat::fs::FromNative(argv[1]), &error)) {
+    std::fprintf(stderr, "make_control_resources: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
