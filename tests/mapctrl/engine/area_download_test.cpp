@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <chrono>
+#include <cstdint>
 #include <set>
 #include <cstdlib>
 #include <map>
@@ -22,10 +24,13 @@
 #include "mapctrl/engine/control_messages.h"
 #include "mapctrl/engine/frame_coords.h"
 #include "mapctrl/engine/frame_guard.h"
+#include "mapctrl/engine/map_engine.h"
 #include "mapctrl/engine/map_frame.h"
 #include "mapctrl/engine/net_access.h"
+#include "platform/draw/dc.h"
 #include "platform/fs/fs.h"
 #include "platform/messages/registered_message.h"
+#include "tests/mapctrl/engine/engine_test_world.h"
 #include "tests/service/map_data_service.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/synthetic_world.h"
@@ -33,6 +38,10 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// The engine draws with fonts: one application object for the program.
+[[maybe_unused]] ::testing::Environment* const kGui =
+    ::testing::AddGlobalTestEnvironment(new enginetest::GuiEnvironment);
 
 struct Posted {
   unsigned msg;
@@ -347,6 +356,108 @@ TEST_F(AreaDownloadTest, MergesIntoACachedFrameUnderTheFrameGuardAndRecordsEvery
   char rel[64];
   MakeFramePath('g', zx, zy, rel, sizeof rel);
   EXPECT_FALSE(plat::fs::Exists(plat::fs::Join(plat::fs::Join(cache_, "MapData_P2/Temp"), rel)));
+}
+
+TEST_F(AreaDownloadTest, EngineDrawsTheAreaWhileTheDownloadMergesIntoItsFrames) {
+  // The engine, offline, only reads the cache; the download is the writer.
+  ASSERT_TRUE(pntest::WriteWorldDefinitions(sandbox_->Path("Bin")));
+  CMapEngine engine(table_);
+  ASSERT_EQ(engine.SetCacheInfo(cache_.c_str(), 52428800), 0);
+  ASSERT_EQ(engine.Initialize(), 0);
+  engine.NetAccess().PostNetMode(0);
+
+  // The view's h frames; the cache holds sub-blocks 1 to 8 of each that has data there.
+  const enginetest::View view;
+  const pntest::WorldOptions world{kWorldVersion, 1};
+  const std::vector<tagSFRAMEREQ> drawn = enginetest::ViewFrames(view, 'h');
+  ASSERT_FALSE(drawn.empty());
+  std::map<std::pair<int, int>, uint16_t> cachedBefore;  // h frame: blocks held before
+  RECT area{INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX};  // west, north, east, south
+  for (const tagSFRAMEREQ& e : drawn) {
+    RECT r{};
+    GetFrameRect('h', e.zx, e.zy, &r);
+    area = {std::min(area.left, r.left), std::max(area.top, r.top), std::max(area.right, r.right),
+            std::min(area.bottom, r.bottom)};
+    const auto v = pntest::WorldFrameVersions('h', e.zx, e.zy, world);
+    uint16_t held = 0;
+    uint16_t record[19] = {e.zx, e.zy};
+    for (int b = 1; b <= 8; ++b)
+      if (v[1 + b] != 0) {
+        held |= AreaBlockBit(b);
+        record[1 + b] = v[1 + b];
+      }
+    if (held == 0) continue;
+    const std::string path = FramePath('h', e.zx, e.zy);
+    ASSERT_TRUE(plat::fs::MakeDirectories(plat::fs::DirName(path)));
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(path, pntest::BuildWorldBlocks('h', e.zx, e.zy, held, world)));
+    ASSERT_EQ(index_->Update('h', record, static_cast<uint32_t>(plat::fs::FileSize(path)), 0, 3, nullptr), 0);
+    cachedBefore[{e.zx, e.zy}] = held;
+  }
+  ASSERT_FALSE(cachedBefore.empty());
+
+  ASSERT_EQ(area_->SetDownloadArea(area.left + 1, area.bottom + 1, area.right - 1, area.top - 1, 4), 0u);
+  uint32_t w, r, c;
+  ASSERT_EQ(area_->GetDownloadMapSize(4, &w, &r, &c), 0u);
+  std::vector<tagSAREAFRAME> listed;
+  for (char k : {'g', 'h'}) {
+    const CAreaFrameList list = area_->ListOf(k);
+    listed.insert(listed.end(), list.Items().begin(), list.Items().end());
+  }
+  ASSERT_EQ(static_cast<int>(listed.size()), Listed());
+  // Each request takes a while, so that the draws fall between merges.
+  service_.SetFault(testservice::kGetMapPath, testservice::Fault{0, 20ms});
+
+  auto dc = plat::draw::DC::CreateMemory();
+  const plat::draw::Bitmap image = plat::draw::Bitmap::CreateDibSection(1024, 768);
+  dc->SelectBitmap(image);
+  int draws = 0, badReads = 0, lostBlocks = 0;
+  ASSERT_EQ(area_->DownloadMap(3, 0), 1u);
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  bool last = false;
+  while (!last) {
+    last = area_->IsDone() || std::chrono::steady_clock::now() > deadline;
+    EXPECT_EQ(engine.DrawMapSync(*dc, view.kind, view.level, view.lon, view.lat, view.scale, 0.0, view.client, 0x1F, 1,
+                                 1.0),
+              0);
+    ++draws;
+    // Read each drawn frame as the engine does, under the frame guard.
+    for (const auto& [frame, held] : cachedBefore) {
+      CFrameGuardLock inUse(CFrameGuard::Files(), 'h', frame.first, frame.second, 10000);
+      ASSERT_TRUE(inUse.owns());
+      CMapFrame f;
+      if (f.LoadFile(FramePath('h', frame.first, frame.second).c_str(), frame.first, frame.second, nullptr) != 0)
+        ++badReads;
+      else if ((f.GetBlockMask() & held) != held)
+        ++lostBlocks;
+    }
+  }
+  WaitDone();
+  EXPECT_EQ(badReads, 0) << "of " << draws << " rounds";
+  EXPECT_EQ(lostBlocks, 0);
+  EXPECT_EQ(area_->FramesDone(), static_cast<int>(listed.size()));
+  EXPECT_EQ(area_->FramesFailed(), 0);
+  EXPECT_EQ(engine.Terminate(), 0);
+
+  // Every listed frame holds the world's blocks of what it held and what it
+  // was listed for, each recorded at the world's version.
+  for (const tagSAREAFRAME& f : listed) {
+    const auto v = pntest::WorldFrameVersions(f.kind, f.zx, f.zy, world);
+    const auto before = f.kind == 'h' ? cachedBefore.find({f.zx, f.zy}) : cachedBefore.end();
+    const uint16_t wanted = static_cast<uint16_t>(f.mask | (before != cachedBefore.end() ? before->second : 0));
+    uint16_t expected = 0;
+    const tagSCACHEUPD rec = index_->Find(f.kind, f.zx, f.zy, 0);
+    for (int b = 1; b <= 16; ++b) {
+      if ((wanted & AreaBlockBit(b)) == 0) continue;
+      EXPECT_NE(rec.versions[b - 1], 0) << f.kind << f.zx << "," << f.zy << " " << b;
+      if (v[1 + b] != 0) {
+        expected |= AreaBlockBit(b);
+        EXPECT_EQ(rec.versions[b - 1], kWorldVersion) << f.kind << f.zx << "," << f.zy << " " << b;
+      }
+    }
+    CMapFrame loaded;
+    ASSERT_EQ(loaded.LoadFile(FramePath(f.kind, f.zx, f.zy).c_str(), f.zx, f.zy, nullptr), 0) << f.kind;
+    EXPECT_EQ(loaded.GetBlockMask(), expected) << f.kind << f.zx << "," << f.zy;
+  }
 }
 
 TEST_F(AreaDownloadTest, FailedFramesAreCountedApartAndStayListed) {
