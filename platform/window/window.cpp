@@ -65,7 +65,13 @@ bool Window::Create(HWND parent, const RECT& rect, std::uint32_t style) {
   if (d.hwnd != hwnd) return false;  // destroyed by its own handler
   d.SyncSize();
   if (d.hwnd != hwnd) return false;
-  if ((style & WS_VISIBLE) != 0) d.widget->show();
+  if ((style & WS_VISIBLE) != 0) {
+    d.widget->show();
+  } else if (child) {
+    // Hidden for good until shown: a child that was never hidden on purpose
+    // would appear with its parent.
+    d.widget->hide();
+  }
   return true;
 }
 

@@ -51,6 +51,18 @@ TEST_F(WindowLifecycleTest, CreateSendsCreateAndSizeAndFailsWhenCreateSaysSo) {
   EXPECT_FALSE(orphan.Create(0, RECT{0, 0, 10, 10}, WS_CHILD));  // a child needs a parent
 }
 
+TEST_F(WindowLifecycleTest, ChildWithoutVisibleStyleStaysHiddenWhenItsParentIsShown) {
+  RecordingWindow top, hidden, shown;
+  ASSERT_TRUE(top.Create(0, RECT{0, 0, 100, 100}, WS_OVERLAPPED));
+  ASSERT_TRUE(hidden.Create(top.Handle(), RECT{0, 0, 50, 50}, WS_CHILD));
+  ASSERT_TRUE(shown.Create(top.Handle(), RECT{50, 0, 100, 50}, WS_CHILD | WS_VISIBLE));
+  top.Show(true);
+  EXPECT_FALSE(hidden.IsVisible());
+  EXPECT_TRUE(shown.IsVisible());
+  hidden.Show(true);
+  EXPECT_TRUE(hidden.IsVisible());
+}
+
 TEST_F(WindowLifecycleTest, DestroyTakesChildrenAndOwnedWindowsAlong) {
   RecordingWindow top, child, grandChild, owned;
   ASSERT_TRUE(top.Create(0, RECT{0, 0, 100, 100}, WS_OVERLAPPED));
