@@ -115,27 +115,29 @@ tagSGROUPOBJECT ReadGroupObject(const AnswerFields& fields) {
   return r;
 }
 
-tagSANNOUNCE ReadAnnounce(const AnswerFields& fields) {
-  auto r = Cleared<tagSANNOUNCE>();
-  FieldReader f(fields);
+// Announcements and news share their first five fields: date, value,
+// title, body, link.
+template <class R>
+R ReadNotice(FieldReader& f) {
+  auto r = Cleared<R>();
   f.Text(r.date);
   r.value = f.Number(0);
   f.Text(r.title);
   f.Text(r.body);
   f.Text(r.link);
+  return r;
+}
+
+tagSANNOUNCE ReadAnnounce(const AnswerFields& fields) {
+  FieldReader f(fields);
+  auto r = ReadNotice<tagSANNOUNCE>(f);
   f.Text(r.extra);
   return r;
 }
 
 tagSNEWSDATA ReadNews(const AnswerFields& fields) {
-  auto r = Cleared<tagSNEWSDATA>();
   FieldReader f(fields);
-  f.Text(r.date);
-  r.value = f.Number(0);
-  f.Text(r.title);
-  f.Text(r.body);
-  f.Text(r.link);
-  return r;
+  return ReadNotice<tagSNEWSDATA>(f);
 }
 
 tagSSELFLOCATION ReadSelfLocation(const AnswerFields& fields) {

@@ -132,15 +132,22 @@ void FillRecord(const AnswerFields& f, tagSICONGENRE& r) {
   Put(r.genreName, f, 6);
 }
 
-void FillRecord(const AnswerFields& f, tagSPOIDATA& r) {
+// Facility, listing and station records share their first seven fields:
+// id, latitude, longitude, name, address, postal code, phone.
+template <class R, std::size_t N>
+void FillPlace(const AnswerFields& f, R& r, char (R::*id)[N]) {
   std::memset(&r, 0, sizeof r);
-  Put(r.facilityId, f, 1);
+  Put(r.*id, f, 1);
   r.latitude = Num(f, 2);
   r.longitude = Num(f, 3);
   Put(r.name, f, 4);
   Put(r.address, f, 5);
   Put(r.postalCode, f, 6);
   Put(r.phone, f, 7);
+}
+
+void FillRecord(const AnswerFields& f, tagSPOIDATA& r) {
+  FillPlace(f, r, &tagSPOIDATA::facilityId);
   Put(r.prefCode, f, 8);
   Put(r.cityCode, f, 9);
   Put(r.genreCode1, f, 10);
@@ -150,14 +157,7 @@ void FillRecord(const AnswerFields& f, tagSPOIDATA& r) {
 }
 
 void FillRecord(const AnswerFields& f, tagSNEARPOIDATA& r) {
-  std::memset(&r, 0, sizeof r);
-  Put(r.facilityId, f, 1);
-  r.latitude = Num(f, 2);
-  r.longitude = Num(f, 3);
-  Put(r.name, f, 4);
-  Put(r.address, f, 5);
-  Put(r.postalCode, f, 6);
-  Put(r.phone, f, 7);
+  FillPlace(f, r, &tagSNEARPOIDATA::facilityId);
   r.distance = Num(f, 8);
   Put(r.genreCode1, f, 9);
   Put(r.genreCode2, f, 10);
@@ -172,21 +172,8 @@ void FillRecord(const AnswerFields& f, tagSZIPDATA& r) {
   Put(r.address, f, 3);
 }
 
-// The three listing records share their first seven fields.
-template <class R>
-void FillListing(const AnswerFields& f, R& r) {
-  std::memset(&r, 0, sizeof r);
-  Put(r.listingId, f, 1);
-  r.latitude = Num(f, 2);
-  r.longitude = Num(f, 3);
-  Put(r.name, f, 4);
-  Put(r.address, f, 5);
-  Put(r.postalCode, f, 6);
-  Put(r.phone, f, 7);
-}
-
 void FillRecord(const AnswerFields& f, tagSTPDATA& r) {
-  FillListing(f, r);
+  FillPlace(f, r, &tagSTPDATA::listingId);
   Put(r.prefCode, f, 8);
   Put(r.largeCode, f, 9);
   Put(r.largeName, f, 10);
@@ -197,36 +184,22 @@ void FillRecord(const AnswerFields& f, tagSTPDATA& r) {
 }
 
 void FillRecord(const AnswerFields& f, tagSTPNEARDATA& r) {
-  FillListing(f, r);
+  FillPlace(f, r, &tagSTPNEARDATA::listingId);
   r.distance = Num(f, 8);
   Put(r.largeCode, f, 9);
   Put(r.middleCode, f, 10);
   Put(r.smallCode, f, 11);
 }
 
-void FillRecord(const AnswerFields& f, tagSTPTELDATA& r) { FillListing(f, r); }
+void FillRecord(const AnswerFields& f, tagSTPTELDATA& r) { FillPlace(f, r, &tagSTPTELDATA::listingId); }
 
 void FillRecord(const AnswerFields& f, tagSSTATIONDATA& r) {
-  std::memset(&r, 0, sizeof r);
-  Put(r.stationId, f, 1);
-  r.latitude = Num(f, 2);
-  r.longitude = Num(f, 3);
-  Put(r.name, f, 4);
-  Put(r.address, f, 5);
-  Put(r.postalCode, f, 6);
-  Put(r.phone, f, 7);
+  FillPlace(f, r, &tagSSTATIONDATA::stationId);
   Put(r.prefCode, f, 8);
   Put(r.lastCode, f, 9);
 }
 
 void FillRecord(const AnswerFields& f, tagSNEARSTATIONDATA& r) {
-  std::memset(&r, 0, sizeof r);
-  Put(r.stationId, f, 1);
-  r.latitude = Num(f, 2);
-  r.longitude = Num(f, 3);
-  Put(r.name, f, 4);
-  Put(r.address, f, 5);
-  Put(r.postalCode, f, 6);
-  Put(r.phone, f, 7);
+  FillPlace(f, r, &tagSNEARSTATIONDATA::stationId);
   r.distance = Num(f, 8);
 }

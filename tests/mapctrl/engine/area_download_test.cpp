@@ -34,6 +34,7 @@
 #include "tests/service/map_data_service.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/synthetic_world.h"
+#include "tests/mapctrl/engine/recording_poster.h"
 
 using namespace std::chrono_literals;
 
@@ -43,31 +44,8 @@ namespace {
 [[maybe_unused]] ::testing::Environment* const kGui =
     ::testing::AddGlobalTestEnvironment(new enginetest::GuiEnvironment);
 
-struct Posted {
-  unsigned msg;
-  std::uintptr_t wParam;
-  std::intptr_t lParam;
-};
-
-class RecordingPoster : public MessagePoster {
- public:
-  void Post(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override {
-    std::lock_guard lock(mutex_);
-    posts_.push_back({msg, wParam, lParam});
-  }
-  std::vector<Posted> Of(const char* name) const {
-    const unsigned msg = plat::RegisterWindowMessage(name);
-    std::lock_guard lock(mutex_);
-    std::vector<Posted> out;
-    for (const Posted& p : posts_)
-      if (p.msg == msg) out.push_back(p);
-    return out;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<Posted> posts_;
-};
+using enginetest::Posted;
+using enginetest::RecordingPoster;
 
 constexpr uint16_t kWorldVersion = 3;
 

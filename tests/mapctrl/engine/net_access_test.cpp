@@ -25,6 +25,7 @@
 #include "tests/support/frame_builder.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/synthetic_world.h"
+#include "tests/mapctrl/engine/recording_poster.h"
 
 using namespace plat::literals;
 using namespace std::chrono_literals;
@@ -36,27 +37,8 @@ using testservice::MapDataService;
 using testservice::RecordedRequest;
 using testservice::Reply;
 
-struct Posted {
-  unsigned msg;
-  std::uintptr_t wParam;
-  std::intptr_t lParam;
-};
-
-class RecordingPoster : public MessagePoster {
- public:
-  void Post(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override {
-    std::lock_guard lock(mutex_);
-    posts_.push_back({msg, wParam, lParam});
-  }
-  std::vector<Posted> Posts() const {
-    std::lock_guard lock(mutex_);
-    return posts_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<Posted> posts_;
-};
+using enginetest::Posted;
+using enginetest::RecordingPoster;
 
 std::string LE32(uint32_t v) {
   std::string s;

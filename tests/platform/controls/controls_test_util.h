@@ -10,18 +10,12 @@
 
 #include "platform/controls/control.h"
 #include "platform/window/message_loop.h"
+#include "tests/platform/window/test_window.h"
 
 namespace plat::testing {
 
-class ControlsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    app_ = std::make_unique<Application>();
-  }
-  void TearDown() override { app_.reset(); }
-  std::unique_ptr<Application> app_;
-};
+// An Application per test, as the window tests have it.
+class ControlsTest : public WindowTest {};
 
 struct Seen {
   UINT msg;
