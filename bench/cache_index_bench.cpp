@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "mapctrl/engine/cache_index.h"
+#include "mapctrl/engine/cache/cache_index.h"
 
 namespace {
 

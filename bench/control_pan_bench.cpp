@@ -10,10 +10,10 @@
 #include <span>
 
 #include "bench/offscreen_bench_main.h"
-#include "mapctrl/engine/engine_frames.h"
-#include "mapctrl/engine/frame_coords.h"
-#include "mapctrl/engine/vistrel_dispids.h"
-#include "mapctrl/engine/vistrel_module.h"
+#include "mapctrl/engine/threads/engine_frames.h"
+#include "mapctrl/engine/frames/frame_coords.h"
+#include "mapctrl/engine/control/vistrel_dispids.h"
+#include "mapctrl/engine/control/vistrel_module.h"
 #include "platform/component/host.h"
 #include "platform/component/registration.h"
 #include "platform/fs/fs.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "mapctrl/engine/frame_coords.h"
+#include "mapctrl/engine/frames/frame_coords.h"
 
 namespace {
 

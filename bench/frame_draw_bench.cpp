@@ -8,10 +8,10 @@
 #include <string>
 
 #include "bench/offscreen_bench_main.h"
-#include "mapctrl/engine/frame_coords.h"
-#include "mapctrl/engine/layer_info.h"
-#include "mapctrl/engine/map_frame.h"
-#include "mapctrl/engine/symbol_set.h"
+#include "mapctrl/engine/frames/frame_coords.h"
+#include "mapctrl/engine/definitions/layer_info.h"
+#include "mapctrl/engine/frames/map_frame.h"
+#include "mapctrl/engine/definitions/symbol_set.h"
 #include "platform/draw/dc.h"
 #include "platform/window/message_loop.h"
 #include "tests/support/sandbox.h"

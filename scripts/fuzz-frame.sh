@@ -18,7 +18,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPN_FUZZ=ON -DPN_BENCH=OFF >/dev/null
 cmake --build "$build" --target frame_fuzz frame_fuzz_seeds -j"${JOBS:-3}"
 
-fuzz="$build/tests/mapctrl/engine/fuzz"
+fuzz="$build/tests/mapctrl/engine/frames/fuzz"
 corpus="$build/frame_fuzz_corpus"
 mkdir -p "$corpus"
 "$fuzz/frame_fuzz_seeds" "$corpus"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "importstore/stowen_records.h"
-#include "mapctrl/engine/overlay_view.h"
+#include "mapctrl/engine/marks/overlay_view.h"
 #include "platform/draw/geometry_types.h"
 #include "platform/sync/sync.h"
 

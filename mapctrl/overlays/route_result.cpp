@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "mapctrl/engine/scale_table.h"
+#include "mapctrl/engine/definitions/scale_table.h"
 #include "mapctrl/overlays/vics_manager.h"
 #include "platform/fs/fs.h"
 

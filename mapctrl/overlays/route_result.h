@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "mapctrl/engine/overlay_view.h"
+#include "mapctrl/engine/marks/overlay_view.h"
 #include "platform/draw/geometry_types.h"
 
 namespace plat::draw {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "mapctrl/engine/overlay_view.h"
+#include "mapctrl/engine/marks/overlay_view.h"
 
 namespace plat::draw {
 class DC;

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "app/common/service_table.h"
-#include "mapctrl/engine/map_engine.h"
+#include "mapctrl/engine/threads/map_engine.h"
 #include "platform/draw/dc.h"
 #include "platform/fs/fs.h"
 #include "platform/window/message_loop.h"

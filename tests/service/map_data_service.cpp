@@ -8,9 +8,9 @@
 #include <mutex>
 #include <optional>
 
-#include "mapctrl/engine/frame_coords.h"
-#include "mapctrl/engine/le_bytes.h"
-#include "mapctrl/engine/map_frame.h"
+#include "mapctrl/engine/frames/frame_coords.h"
+#include "mapctrl/engine/frames/le_bytes.h"
+#include "mapctrl/engine/frames/map_frame.h"
 #include "tests/support/frame_builder.h"
 
 namespace testservice {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "mapctrl/engine/le_bytes.h"
+#include "mapctrl/engine/frames/le_bytes.h"
 
 namespace pntest {
 namespace {

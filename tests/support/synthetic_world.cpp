@@ -7,7 +7,7 @@
 #include <optional>
 #include <tuple>
 
-#include "mapctrl/engine/frame_coords.h"
+#include "mapctrl/engine/frames/frame_coords.h"
 #include "tests/support/frame_builder.h"
 #include "tests/support/world_features.h"
 

@@ -1,8 +1,8 @@
 // Drawing a view of the synthetic world from loaded frames.
 #include "tests/support/world_view.h"
 
-#include "mapctrl/engine/frame_coords.h"
-#include "mapctrl/engine/layer_info.h"
+#include "mapctrl/engine/frames/frame_coords.h"
+#include "mapctrl/engine/definitions/layer_info.h"
 #include "platform/draw/dc.h"
 
 namespace pntest {

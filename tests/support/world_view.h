@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "mapctrl/engine/map_frame.h"
+#include "mapctrl/engine/frames/map_frame.h"
 #include "tests/support/synthetic_world.h"
 
 class CLayerInfo;

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "mapctrl/engine/cache_index.h"
-#include "mapctrl/engine/control_messages.h"
-#include "mapctrl/engine/engine_frames.h"
-#include "mapctrl/engine/engine_window.h"
-#include "mapctrl/engine/frame_coords.h"
+#include "mapctrl/engine/cache/cache_index.h"
+#include "mapctrl/engine/threads/control_messages.h"
+#include "mapctrl/engine/threads/engine_frames.h"
+#include "mapctrl/engine/threads/engine_window.h"
+#include "mapctrl/engine/frames/frame_coords.h"
 #include "platform/fs/fs.h"
 #include "platform/window/message_loop.h"
 #include "tests/support/sandbox.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "mapctrl/engine/control_messages.h"
+#include "mapctrl/engine/threads/control_messages.h"
 #include "platform/messages/registered_message.h"
 
 namespace enginetest {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mapctrl/engine/simple_overlays_marks.h"
+#include "mapctrl/engine/marks/simple_overlays_marks.h"
 #include "mapctrl/tools/control_resources.h"
 #include "platform/controls/icon.h"
 #include "platform/dialog/resources.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mapctrl/engine/engine_frames.h"
+#include "mapctrl/engine/threads/engine_frames.h"
 #include "platform/fs/fs.h"
 #include "tests/mapctrl/engine/engine_test_world.h"
 #include "tests/service/map_data_service.h"

@@ -1,0 +1,108 @@
+// The frame cache index: for every cached map frame file and administrative
+// frame file, the sub-block versions it holds, the disk space it takes and
+// when it was last written; keeps the cache under its size limit by
+// deleting the oldest files. Saved as "CACHEUPD.INF" in the map data folder
+// (the cache folder followed by "MapData_P2") after every change.
+//
+// Threading: every member may be called from any thread; one lock inside
+// serialises them. Eviction calls the pause hook without holding the lock,
+// so the hook may wait for threads that use the index.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mapctrl/engine/threads/frame_request.h"
+
+class CNetAccess;
+
+// One record, 46 bytes in the index file (little-endian, no gaps).
+struct tagSCACHEUPD {
+  char kind;              // map kind letter, one of "ghijklmnopq"
+  uint8_t flags;          // bit 0: the record describes the administrative file
+  uint16_t zx;
+  uint16_t zy;
+  uint16_t versions[16];  // sub-blocks 1..16; an administrative record uses versions[0]
+  uint32_t size;          // disk size in bytes, rounded up to whole clusters
+  uint32_t time;          // last update, seconds since 1970
+};
+inline constexpr std::size_t kCacheRecordSize = 46;
+inline constexpr uint8_t kCacheAdminFlag = 0x01;
+
+// What the index needs from its surroundings; every member may be empty.
+struct CacheIndexHooks {
+  std::function<void(int pause)> pauseThreads;  // the engine's pause (1) and resume (0)
+  std::function<uint32_t()> now;                // seconds since 1970; empty: the system clock
+  // Cluster size of the file system holding a folder; empty: asks the system.
+  std::function<uint32_t(const std::string& folder)> clusterSize;
+  std::function<void(std::string_view line)> log;  // empty: the control's runtime log
+};
+
+class CCacheUpdInfo {
+ public:
+  explicit CCacheUpdInfo(CacheIndexHooks hooks = {});
+  ~CCacheUpdInfo();  // writes the index file
+  CCacheUpdInfo(const CCacheUpdInfo&) = delete;
+  CCacheUpdInfo& operator=(const CCacheUpdInfo&) = delete;
+
+  // Sets the cache folder (a final separator is added) and takes the
+  // cluster size of its file system (4096 when it cannot be had).
+  void SetFolder(std::string_view folder);
+  // Sets the limit in bytes; evicts at once when the total is above it.
+  void SetLimit(uint32_t limit);
+
+  // 0; 6 no folder; 2 the file cannot be read; a missing or damaged file
+  // gives an empty index (0).
+  int Load();
+  // 0; 6 no folder; 2 the file cannot be written. An index emptied after it
+  // was loaded removes the file, so the old records cannot come back.
+  int Save();
+  void Reset();  // forgets every record
+
+  // The last record of that frame and kind (admin flag 0 or 1); zeros when none.
+  tagSCACHEUPD Find(char kind, uint16_t zx, uint16_t zy, int admin) const;
+  // Records a written file. versionRecord holds 19 values: zx, zy, the 16
+  // versions and one unused. Mode 3 skips the limit check; mode 1 refuses to
+  // pass the limit (*result = -1, the total unchanged, the record kept);
+  // other modes evict. *result (may be null) is set to 0 unless mode is 3.
+  // Returns 0; 1 memory lacking; 5 no version record or unknown kind.
+  int Update(char kind, const uint16_t* versionRecord, uint32_t fileSize, int admin, int mode, int* result);
+  // Deletes the oldest files until the total is at most limit - 51,200.
+  int Evict();
+
+  // Keeps the entries of a frame list (all of one kind) that the map server
+  // holds, in their order, and fills in the server's block and
+  // administrative versions from its rectangle list; the others are dropped
+  // (an empty answer empties the list). count follows the list. Returns the
+  // status of the rectangle-list request.
+  static int SelectServerFrames(int& count, std::vector<tagSFRAMEREQ>& list, CNetAccess& client);
+
+  uint32_t Total() const;
+  uint32_t Limit() const;
+  int Count() const;
+  uint32_t ClusterSize() const;
+  // The index file of the folder.
+  std::string IndexPath() const;
+
+ private:
+  uint32_t Round(uint32_t size) const;
+  uint32_t Now() const;
+  std::string IndexPathLocked() const;
+  std::string FramePathLocked(const tagSCACHEUPD& rec) const;
+  int SaveLocked();
+  int EvictLocked();
+  void Log(const char* what, const std::string& path, int error) const;
+
+  CacheIndexHooks hooks_;
+  mutable std::mutex mutex_;  // guards every member below
+  std::string folder_;
+  uint32_t limit_ = 0;
+  std::vector<tagSCACHEUPD> records_;
+  uint32_t total_ = 0;
+  uint32_t clusterSize_ = 0;
+  bool synced_ = false;  // the records describe the folder's file (loaded or changed since)
+};

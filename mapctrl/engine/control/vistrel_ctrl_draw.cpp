@@ -1,0 +1,286 @@
+// The control's paint: composes the engine's bitmap with the overlays,
+// copies it to the window, draws the short-lived marks on the window, fires
+// UpdateMap and AnyEvent, and asks the engine for the next bitmap when the
+// view or the content changed.
+//
+// The overlays go onto a copy of the engine's bitmap made at each paint,
+// never onto the engine's bitmap itself: a second paint of the same bitmap
+// (a hover change, a blink) starts again from the clean map, so
+// translucent boxes and highlights never stack up.
+#include <memory>
+
+#include "mapctrl/engine/control/control_input_rules.h"
+#include "mapctrl/engine/threads/control_messages.h"
+#include "mapctrl/engine/frames/frame_coords.h"
+#include "mapctrl/engine/marks/simple_overlays_icons.h"
+#include "mapctrl/engine/marks/simple_overlays_print.h"
+#include "mapctrl/engine/control/vistrel_ctrl.h"
+#include "platform/component/global_memory.h"
+#include "platform/controls/icon.h"
+#include "platform/dialog/resources.h"
+#include "platform/draw/dc.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_loop.h"
+
+using namespace plat::literals;
+using plat::draw::Bitmap;
+using plat::draw::Brush;
+using plat::draw::DC;
+
+namespace {
+
+constexpr int kRulerBand = 15;
+constexpr int kWaypointIcon = 207;  // cursor mode 2, centred on the mouse
+constexpr int kFlagIcon = 206;      // cursor mode 3, top-left at (x - 4, y - 32)
+
+bool Has(int32_t bits, int32_t bit) { return (bits & bit) != 0; }
+
+// The rulers are drawn, and the copy leaves their band free, unless both
+// bits are set.
+bool RulersShown(int32_t execMode) { return !(Has(execMode, 0x20) && Has(execMode, 0x10000000)); }
+
+void DrawModuleIcon(DC& dc, int id, int left, int top) {
+  if (const HICON icon = plat::dlg::LoadResourceIcon(id); icon != 0) plat::ctl::DrawIcon(dc, left, top, icon);
+}
+
+}  // namespace
+
+bool CVistrelCtrl::DragPastFirstPaint() const { return dragButtons_ != 0xffff && firstDragPaint_ == 0; }
+
+int CVistrelCtrl::LoadIconStrip() {
+  const IconStrip strip = ::LoadIconStrip();
+  iconStrip_[0] = strip.colour;
+  iconStrip_[1] = strip.mask;
+  return strip ? 1 : 0;
+}
+
+void CVistrelCtrl::DrawDesignText(DC& dc, const RECT& bounds) {
+  dc.FillRect(bounds, Brush::Solid(RGB(255, 255, 255)));
+  RECT r = bounds;
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(RGB(0, 0, 0));
+  dc.DrawText("このコントロールには地図が表示されます。"_sjv, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+void CVistrelCtrl::OnDraw(plat::PaintContext& pc) {
+  if (pc.dc == nullptr) return;
+  DC& dc = *pc.dc;
+  const RECT client = window_->GetClientRect();
+  if (initialised_ == 0 || !userMode_) {
+    DrawDesignText(dc, client);
+    return;
+  }
+  if (RectWidth(pc.rcPaint) <= 0 || RectHeight(pc.rcPaint) <= 0) return;
+  const double p = previewMul_;
+  const int m = p == 1.0 ? 3 : printMode_;
+  // A newer bitmap is on its way, with a paint of its own.
+  if (plat::HasQueuedMessage(Handle(), VORN_DRAWMAP_DONE)) return;
+
+  ComposeAndCopy(dc, client, p, m);
+
+  // The view against the one last asked of the engine.
+  const OffscreenView requested = buffer_.RequestedView();
+  const bool centreChanged = centreLon_ != requested.lon || centreLat_ != requested.lat;
+  const bool scaleChanged = scale_ != requested.scale;
+  const bool viewChanged = centreChanged || scaleChanged;
+  if (viewChanged) {
+    prevRequested_ = requested;
+    FireUpdateMap(centreLon_, centreLat_, scale_);
+  }
+  if (viewChanged || redraw_ != 0 || reload_ != 0) {
+    // The event's handler may have moved the view again: ask for the view as it is now.
+    const OffscreenView now{centreLon_, centreLat_, scale_};
+    buffer_.SetRequestedView(now);
+    const int status = engine_.RequestDraw(&dc, &buffer_, mapKind_, displayLevel_, now.lon, now.lat, now.scale * p,
+                                           0.0, client, 0xF, redraw_, &drawSequence_, noIncrement_, p, m);
+    redraw_ = 0;
+    // A request the drawing thread could not take is asked again at the next paint.
+    reload_ = status != 0 ? 1 : 0;
+  }
+
+  const int colourMode = (m & 4) != 0 ? 1 : 0;
+  if (!DragPastFirstPaint() && !(scaleChanged && !centreChanged)) {
+    // The window still shows the bitmap of the view asked before, until the new one comes.
+    const OffscreenView shown = viewChanged ? prevRequested_ : OffscreenView{centreLon_, centreLat_, scale_};
+    OverlayView at = CurrentView();
+    at.lon = shown.lon, at.lat = shown.lat, at.scale = shown.scale;
+    DrawRubberBand(dc, rubber_, marks_, rubberCursor_, at, at.lon, at.lat, colourMode, client, at.scale, 1.0, 1.0);
+    DrawTempIcons(dc, at);
+  }
+  DrawCursorIcon(dc);
+  DrawScreenMarks(dc, client, p, m);
+  if (p == 1.0 && RulersShown(execMode_)) {
+    DrawLonlatGrid(dc, client, centreLon_, centreLat_, scale_, 1);
+  } else if (p != 1.0) {
+    dc.SelectPen(plat::draw::Pen::Create(PS_SOLID, 1, RGB(0, 0, 0)));
+    const POINT frame[] = {{client.left, client.top},
+                           {client.right - 1, client.top},
+                           {client.right - 1, client.bottom - 1},
+                           {client.left, client.bottom - 1},
+                           {client.left, client.top}};
+    dc.Polyline(frame, 5);
+  }
+  if (engine_.DragFlag() == 0) FireAnyEvent(vistrel::PaintEventCode(centreChanged, scaleChanged));
+  firstDragPaint_ = 0;
+}
+
+void CVistrelCtrl::ComposeAndCopy(DC& target, const RECT& client, double p, int m) {
+  const Bitmap engine = engineBitmap_ != 0 ? buffer_.BeginPaint(engineBitmap_) : Bitmap();
+  if (!engine) {
+    requery_ = 0;
+    return;
+  }
+  const int width = engine.Width(), height = engine.Height();
+  if (!compose_ || compose_.Width() != width || compose_.Height() != height)
+    compose_ = Bitmap::CreateDibSection(width, height);
+  std::unique_ptr<DC> work = DC::CreateMemory(&target);
+  if (!compose_) {
+    buffer_.EndPaint();
+    return;
+  }
+  {
+    std::unique_ptr<DC> source = DC::CreateMemory(&target);
+    source->SelectBitmap(engine);
+    work->SelectBitmap(compose_);
+    work->BitBlt(0, 0, width, height, *source, 0, 0, SRCCOPY);
+    source->SelectBitmap(Bitmap::CreateMonochrome(1, 1));
+  }
+  const OffscreenView drawn = buffer_.DrawnView();
+  const OffscreenView requested = buffer_.RequestedView();
+  buffer_.EndPaint();  // the drawing thread may take its bitmap back now
+
+  if (drawn == OffscreenView{centreLon_, centreLat_, scale_} || p != 1.0) {
+    OverlayView view = CurrentView();
+    view.scale = (p == 1.0 ? drawn.scale : requested.scale) * p;
+    ComposeMapOverlays(*work, view, p, m);
+  }
+  requery_ = 0;
+  DrawScreenMarks(*work, client, p, m);
+
+  if (p == 1.0 && RulersShown(execMode_))
+    target.BitBlt(kRulerBand, kRulerBand, width, height, *work, kRulerBand, kRulerBand, SRCCOPY);
+  else
+    target.BitBlt(0, 0, width, height, *work, 0, 0, SRCCOPY);
+  work->SelectBitmap(Bitmap::CreateMonochrome(1, 1));
+}
+
+void CVistrelCtrl::ComposeMapOverlays(DC& dc, const OverlayView& view, double p, int m) {
+  const int grey = (m & 4) != 0 ? 1 : 0;
+  const double k = 1.0 / p;
+  engine_.DrawImportPoints(dc, view, execMode_, groupFlag_, requery_, grey, k, k);
+  vics_.Draw(dc, view, execMode_, grey);
+  const int hot = hotBox_;
+  auto highlight = [hot](int box) { return hot < 0 ? 0 : (hot == box ? 2 : 1); };
+  for (const vistrel::RouteSlot& slot : slots_) {
+    if (slot.kind == vistrel::kRoutePedestrian && slot.pedestrian != nullptr) {
+      slot.pedestrian->Draw(dc, view, highlight(0), execMode_, grey, k, k, 0);
+      continue;
+    }
+    if (slot.kind != vistrel::kRouteCar || slot.car == nullptr) continue;
+    // Parallel routes first, the base route over them, the hovered route last.
+    CRouteResult* routes[3] = {slot.car, parallel1_, parallel2_};  // by box index
+    for (int box : {1, 2})
+      if (routes[box] != nullptr && hot != box) routes[box]->Draw(dc, view, highlight(box), execMode_, grey, k, k, 0);
+    routes[0]->Draw(dc, view, highlight(0), execMode_, grey, k, k, 0);
+    if ((hot == 1 || hot == 2) && routes[hot] != nullptr) routes[hot]->Draw(dc, view, 2, execMode_, grey, k, k, 0);
+    // Result boxes: parallel route 1, the base route, parallel route 2, one below the other.
+    int y = 100;
+    for (int box : {1, 0, 2}) {
+      if (routes[box] == nullptr) continue;
+      const int translucent = colours_.resultBoxTrans != 0 && hot != box ? 1 : 0;
+      RECT r{};
+      routes[box]->DrawInfoBox(dc, POINT{10, y}, translucent, k, k, &r);
+      infoBoxes_[box] = r;
+      if (r.bottom > r.top) y = r.bottom + static_cast<int>(16 / p);
+    }
+  }
+  engine_.DrawPhonePositions(dc, view, m, k, k);
+}
+
+void CVistrelCtrl::DrawScreenMarks(DC& dc, const RECT& client, double p, int m) {
+  const int colourMode = (m & 4) != 0 ? 1 : 0;
+  if (Has(execMode_, 0x1) && !Has(execMode_, 0x80)) {
+    const POINT c = vistrel::ClientCentre(client);
+    marks_.DrawCentreMark(dc, c.x, c.y, colourMode, 1.0, 1.0);
+  }
+  if (DragPastFirstPaint()) return;
+  const OverlayView view = CurrentView();
+  if (Has(execMode_, 0x2) && scaleBarVisible_ != 0) {
+    OverlayBox box;
+    DrawScaleBar(dc, view, 0.0, 1.0, 1.0, nullptr, &box);
+    scaleBarArea_ = box.area;
+  }
+  if (Has(execMode_, 0x4) && readoutVisible_ != 0) {
+    double scale = scale_;
+    if (!(p > 0.9 && p < 1.1)) {
+      const double printed = ::CalcPrintScale(view, StoredPaper(), nullptr, dc);
+      if (printed > 0) scale = printed;  // without a printer: the view's own scale
+    }
+    OverlayBox box;
+    DrawPositionReadout(dc, view, scale, 1.0, 1.0, nullptr, &box);
+    readoutArea_ = box.area;
+  }
+  if (p == 1.0) {
+    const OffscreenView drawn = buffer_.DrawnView();
+    DrawIconInfoOn(dc, view, drawn.scale > 0 ? drawn.scale : scale_, colourMode, 1.0, 1.0, nullptr);
+  } else if ((m & 0x10) != 0) {
+    DrawIconInfoOn(dc, view, buffer_.RequestedView().scale * p, colourMode, 1.0, 1.0, nullptr);
+  }
+}
+
+PaperInfo CVistrelCtrl::StoredPaper() const {
+  PaperInfo paper;
+  paper.physicalWidth = paper_[0], paper.physicalHeight = paper_[1];
+  paper.offsetX = paper_[2], paper.offsetY = paper_[3];
+  paper.horzSize = paper_[4], paper.vertSize = paper_[5];
+  paper.logPixelsX = paper_[6], paper.logPixelsY = paper_[7];
+  return paper;
+}
+
+int CVistrelCtrl::DrawIconInfoOn(DC& dc, const OverlayView& view, double scale, int colourMode, double xm, double ym,
+                                 const RECT* rect) {
+  const std::string_view iconBytes = vistrel::BulkBlockBytes(iconInfo_);
+  const std::string_view listBytes = vistrel::BulkBlockBytes(pointList_);
+  if (iconBytes.empty() && listBytes.empty()) return 0;
+  const IconStrip strip{iconStrip_[0], iconStrip_[1]};
+  IconInfoInputs in;
+  // The control's own copy: a downloaded icon that fails is cleared in it for good.
+  auto* icons = iconBytes.empty() ? nullptr : static_cast<uint8_t*>(plat::GlobalLock(iconInfo_));
+  if (icons != nullptr) in.iconInfo = std::span<uint8_t>(icons, iconBytes.size());
+  in.pointList = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(listBytes.data()), listBytes.size());
+  in.iconList = &iconList_;
+  in.strip = &strip;
+  in.blinkCounter = blinkCount_;
+  in.blinkLon = blinkLon_, in.blinkLat = blinkLat_;
+  in.previewMul = previewMul_;
+  bool stopBlink = false;
+  ::DrawIconInfo(dc, view, scale, colourMode, xm, ym, rect, in, &stopBlink);
+  if (icons != nullptr) plat::GlobalUnlock(iconInfo_);
+  if (stopBlink && HasWindow()) window_->KillTimer(vistrel::kBlinkTimer);
+  return 0;
+}
+
+void CVistrelCtrl::DrawTempIcons(DC& dc, const OverlayView& view) {
+  // Temporary icon 2 of type 2: the icon file's large picture centred on its point.
+  if (tempIcon2_.type == 2 && !tempIcon2_.file.empty()) {
+    if (const HICON icon = plat::ctl::LoadIconFromFile(tempIcon2_.file, 32); icon != 0) {
+      int w = 0, h = 0;
+      int32_t x = 0, y = 0;
+      plat::ctl::GetIconSize(icon, &w, &h);
+      ConvLonlatToWindow(tempIcon2_.lon, tempIcon2_.lat, view.lon, view.lat, view.client, view.scale, &x, &y);
+      plat::ctl::DrawIcon(dc, x - w / 2, y - h / 2, icon);
+      plat::ctl::DestroyIcon(icon);
+    }
+  }
+  // Temporary icons 1 and 3 and type 1 of icon 2 are pictures of the icon
+  // image store, which holds none yet: nothing to draw for them.
+}
+
+void CVistrelCtrl::DrawCursorIcon(DC& dc) {
+  const unsigned mode = cursorMode_ & 0xFFFF;
+  if (lastCursor_.x < 0 && lastCursor_.y < 0) return;
+  const POINT m = lastCursor_;
+  if (mode == 2) DrawModuleIcon(dc, kWaypointIcon, m.x - 16, m.y - 16);
+  if (mode == 3) DrawModuleIcon(dc, kFlagIcon, m.x - 4, m.y - 32);
+  // Mode 4 draws a genre icon of the icon image store, which holds none yet.
+}

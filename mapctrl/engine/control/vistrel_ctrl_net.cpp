@@ -1,0 +1,146 @@
+// The map control's start, network mode, servers, service table, cache,
+// local contents, symbols, phone positions and area download.
+#include <cstring>
+
+#include "app/common/folder_util.h"
+#include "mapctrl/engine/control/vistrel_ctrl.h"
+#include "mapctrl/engine/control/vistrel_module.h"
+#include "platform/registry/registry.h"
+
+int32_t CVistrelCtrl::Initalize() {
+  char folder[1024] = {};
+  GetUserDataFolder(folder, sizeof folder);
+  if (const int r = engine_.Initialize(); r != 0) return r;
+  engine_.SetCacheInfo(folder[0] != '\0' ? folder : nullptr, vistrel::kDefaultCacheSize);
+  cacheDir_ = folder;
+  cacheSize_ = vistrel::kDefaultCacheSize;
+  LoadIconStrip();
+  marks_.LoadPinMark();
+  marks_.LoadCentreMark();
+  initialised_ = 1;
+  InvalidateControl();
+  baseRoute_.SetWorkerInfo(&engine_.NetAccess(), &engine_.CacheIndex(), &engine_.Scales());
+  pedestrian_.SetWorkerInfo(&engine_.NetAccess(), &engine_.CacheIndex(), &engine_.Scales());
+  // The area download fetches through a client of its own, so that stopping
+  // it never cancels the live map's requests.
+  if (!cacheDir_.empty()) downloadNet_.SetCacheDir(cacheDir_.c_str());
+  download_.SetWorkerInfo(&downloadNet_, &engine_.CacheIndex(), cacheDir_.c_str());
+  download_.SetWindow(this);
+  vics_.LoadDefinitions(this);
+  return 0;
+}
+
+int32_t CVistrelCtrl::SetNetMode(int16_t online) {
+  if (online == 0) {
+    StopEngineDraw();
+    redraw_ = 0;
+    requery_ = 1;
+    InvalidateControl();
+  }
+  engine_.NetAccess().PostNetMode(online);
+  downloadNet_.PostNetMode(online);  // posts nowhere: it has no window
+  redraw_ = 0;
+  reload_ = 1;
+  requery_ = 1;
+  const RECT c = ClientRect();
+  OnRButtonDblClk(0, (c.left + c.right) >> 1, (c.top + c.bottom) >> 1);
+  return 0;
+}
+
+int16_t CVistrelCtrl::GetNetMode() { return engine_.NetAccess().IsOnline() ? 1 : 0; }
+
+int32_t CVistrelCtrl::SetMapServerInfo(const char* host, const char* cid, const char* sid) {
+  engine_.NetAccess().SetMapServerInfo(host, cid, sid);
+  downloadNet_.SetMapServerInfo(host, cid, sid);
+  return engine_.NetAccess().GetUseableMap();
+}
+
+int32_t CVistrelCtrl::SetNetInfo(const char* host, const char* cid, const char* sid, const char*) {
+  return SetMapServerInfo(host, cid, sid);
+}
+
+int32_t CVistrelCtrl::SetAID(const char* aid) {
+  engine_.NetAccess().SetAID(aid);
+  downloadNet_.SetAID(aid);
+  return 0;
+}
+
+int32_t CVistrelCtrl::SetBoxServerInfo(const char* host, const char* cid, const char* sid) {
+  engine_.NetAccess().SetBoxServerInfo(host, cid, sid);
+  return 0;
+}
+
+int32_t CVistrelCtrl::SetUID(const char* uid) {
+  engine_.NetAccess().SetUID(uid);
+  return 0;
+}
+
+int32_t CVistrelCtrl::UpdateServiceInfo() {
+  const auto key = plat::reg::RegKey::Open(plat::reg::Hive::CurrentUser, app_.RegistryKey());
+  std::string text;
+  // The program stores the table as binary; a text value is taken as well.
+  if (key && key->QueryBinary("ServiceInfo", text)) app_.Services().Load(text.c_str(), text.size());
+  return 0;
+}
+
+int32_t CVistrelCtrl::UpdateServiceInfoFromFile(const char* text) {
+  const std::size_t length = text != nullptr ? std::strlen(text) : 0;
+  return app_.Services().Load(text, length) != 0 ? 0 : 3;
+}
+
+int32_t CVistrelCtrl::ClearCache() {
+  engine_.PauseThreads(1, 0, 1);
+  engine_.ClearCache();
+  engine_.CacheIndex().Reset();
+  engine_.CacheIndex().Save();
+  // Resuming posts VORN_READDATA_DONE (0, 1): the buffer is cleared and redrawn.
+  engine_.PauseThreads(0, 1, 0);
+  return 0;
+}
+
+int32_t CVistrelCtrl::GetMapTotalSize() { return static_cast<int32_t>(engine_.CacheIndex().Total()); }
+
+int32_t CVistrelCtrl::ReadLocalContentsFile() {
+  engine_.ReadLocalContents();
+  reload_ = 1;
+  InvalidateControl();
+  return 0;
+}
+
+void CVistrelCtrl::UpdateSymbol() { engine_.ReloadSymbol(); }
+
+int32_t CVistrelCtrl::SetDLPTelNo(const char* phone) {
+  const int r = engine_.SetDLPTelNo(phone);
+  phone_ = phone != nullptr ? phone : "";
+  return r;
+}
+
+int32_t CVistrelCtrl::SetDownloadArea(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2, int32_t mapType) {
+  downloadNet_.GetUseableMap();
+  return static_cast<int32_t>(download_.SetDownloadArea(lon1, lat1, lon2, lat2, mapType));
+}
+
+int32_t CVistrelCtrl::SetDownloadAddr(const char* code, int32_t mapType) {
+  downloadNet_.GetUseableMap();
+  return static_cast<int32_t>(download_.SetDownloadAddr(code, mapType));
+}
+
+int32_t CVistrelCtrl::GetDownloadMapSize(int32_t mapType, int32_t* wide, int32_t* road, int32_t* city) {
+  if (wide != nullptr) *wide = 0;
+  uint32_t w = 0, r = 0, c = 0;
+  if (const uint32_t res = download_.GetDownloadMapSize(mapType, &w, &r, &c); res != 0)
+    return static_cast<int32_t>(res);
+  if (wide != nullptr) *wide = static_cast<int32_t>(w / 1024);
+  if (road != nullptr) *road = static_cast<int32_t>(r / 1024);
+  if (city != nullptr) *city = static_cast<int32_t>(c / 1024);
+  return 0;
+}
+
+int32_t CVistrelCtrl::DownloadMap(int32_t type) {
+  if (const uint32_t check = download_.DownloadMap(type, 1); check != 0) return static_cast<int32_t>(check);
+  const uint32_t run = download_.DownloadMap(type, 0);
+  if (run == 0) download_.ReleaseDownloadArea();
+  return static_cast<int32_t>(run);
+}
+
+int32_t CVistrelCtrl::ReleaseDownloadArea() { return static_cast<int32_t>(download_.ReleaseDownloadArea()); }

@@ -1,0 +1,211 @@
+// The map engine: set-up, shut-down, pausing, definitions and the cache.
+#include "mapctrl/engine/threads/map_engine.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "app/common/folder_util.h"
+#include "app/common/runtime_log.h"
+#include "app/common/service_table.h"
+#include "mapctrl/engine/threads/control_messages.h"
+#include "mapctrl/engine/threads/engine_window.h"
+#include "mapctrl/engine/frames/map_frame.h"
+#include "mapctrl/engine/threads/runtime_log.h"
+#include "platform/fs/fs.h"
+
+namespace {
+
+// A worker that has not ended this long after it was told to stop is
+// written to the runtime log before the engine goes on waiting for it.
+constexpr uint32_t kJoinReportMs = 5000;
+
+CacheIndexHooks WithPause(CacheIndexHooks hooks, CMapEngine* engine) {
+  // Eviction deletes files: the threads are parked around it (lParam 1 on
+  // pausing clears the control's picture, 0 on resuming redraws).
+  hooks.pauseThreads = [engine](int pause) { engine->PauseThreads(pause, pause != 0 ? 1 : 0, 0); };
+  return hooks;
+}
+
+void JoinReporting(plat::Thread& thread, const char* name) {
+  if (!thread.Joinable()) return;
+  thread.RequestStop();
+  if (!thread.Join(kJoinReportMs)) {
+    const std::string line = LogLinePrefix() + " : map engine " + name + " thread still running at shut-down\n";
+    WriteRuntimeLog(line.c_str());
+    thread.Join();  // it only waits for files and the network, both bounded
+  }
+}
+
+}  // namespace
+
+CMapEngine::CMapEngine(const vistrel::CMapServiceTable& services, MapEngineHooks hooks)
+    : cacheIndex_(WithPause(std::move(hooks.cache), this)),
+      net_(services, std::move(hooks.net)),
+      pointLayer_(std::make_unique<CEmptyPointIconLayer>()) {}
+
+CMapEngine::~CMapEngine() {
+  run_.store(0);
+  Terminate();
+  FreeIconData();
+}
+
+void CMapEngine::SetNotifyWindow(EngineWindow* window) {
+  {
+    std::lock_guard lock(windowMutex_);
+    window_ = window;
+  }
+  net_.SetNotifyWindow(window);
+}
+
+std::string CMapEngine::ProgramFolder() const {
+  char folder[1024];
+  if (GetModuleFolder(kProgramModuleName, folder, sizeof folder) == 0 || folder[0] == '\0') return {};
+  return folder;
+}
+
+int CMapEngine::Initialize() {
+  if (ProgramFolder().empty()) return 5;
+  symbols_.LoadFile(plat::fs::ProgramFile("Image\\Symbol.ini"), plat::fs::ProgramFile("Image\\symbol.bmp"),
+                    plat::fs::ProgramFile("Image\\symbol_mask.bmp"));
+  scales_.LoadFile(plat::fs::ProgramFile("ScaleInfo.ini"));
+  LoadLayerFile(0);
+  if (!loadThread_.Joinable() && !loadThread_.Start([this](plat::StopToken t) { LoadingThread(t); })) return 10;
+  if (!drawThread_.Joinable() && !drawThread_.Start([this](plat::StopToken t) { DrawingThread(t); })) return 10;
+  stowen_.Initialize();
+  return 0;
+}
+
+int CMapEngine::Terminate() {
+  cacheIndex_.Save();
+  stop_.store(1);
+  if (drawThread_.Joinable() || loadThread_.Joinable()) PauseThreads(1, 1, 1);
+  JoinReporting(drawThread_, "drawing");
+  JoinReporting(loadThread_, "loading");
+  drawDone_.Set();
+  SetNotifyWindow(nullptr);
+  viewList_.clear();
+  stowen_.Terminate();
+  return 0;
+}
+
+int CMapEngine::SetCacheInfo(const char* folder, int limit) {
+  if (folder != nullptr) {
+    {
+      std::lock_guard lock(configMutex_);
+      cacheFolder_ = plat::fs::WithSlash(folder);
+    }
+    net_.SetCacheDir(folder);
+    cacheIndex_.SetFolder(folder);
+    cacheIndex_.Load();
+  }
+  if (limit >= 0) {
+    cacheLimit_ = limit;
+    cacheIndex_.SetLimit(static_cast<uint32_t>(limit));
+  }
+  return 0;
+}
+
+std::string CMapEngine::CacheFolder() const {
+  std::lock_guard lock(configMutex_);
+  return cacheFolder_;
+}
+
+int CMapEngine::ClearCache() {
+  if (!ThreadsParked()) return 5;
+  const std::string folder = plat::fs::WithSlash(CacheFolder());
+  CFolderUtil::DeleteFolder(folder + "MapData_P2");
+  CFolderUtil::DeleteFolder(folder + "MapData");
+  return 0;
+}
+
+int CMapEngine::LoadLayerFile(short number) {
+  if (ProgramFolder().empty()) return 5;
+  char name[32];
+  std::snprintf(name, sizeof name, "Layer%02d.inf", static_cast<int>(number));
+  const std::string path = plat::fs::ProgramFile(name);
+  if (!plat::fs::IsFile(path)) return 6;
+  layer_.LoadFile(path);
+  return 0;
+}
+
+int CMapEngine::LoadScaleFile(short number) {
+  if (ProgramFolder().empty()) return 5;
+  char name[32];
+  std::snprintf(name, sizeof name, "Scale%02d.inf", static_cast<int>(number));
+  const std::string path = plat::fs::ProgramFile(name);
+  if (!plat::fs::IsFile(path)) return 6;
+  scales_.LoadFile(path);
+  return 0;
+}
+
+int CMapEngine::ApplyLayerFile(const char* path) { return layer_.LoadFile(path != nullptr ? path : ""); }
+
+int CMapEngine::PauseThreads(int pause, std::intptr_t lParam, int longWait) {
+  if (pause == 0) {
+    run_.store(1);
+    Post(VORN_READDATA_DONE, 0, lParam);
+    return 0;
+  }
+  drawState_.store(kDrawIdle);
+  run_.store(0);
+  net_.CancelRequests();  // a request under way returns at once
+  // The caller may be one of the threads (an eviction from the loading
+  // thread): it does not wait for itself.
+  const auto self = std::this_thread::get_id();
+  const auto bound = std::chrono::milliseconds(longWait != 0 ? 2000 : 1000);
+  std::unique_lock lock(parkMutex_);
+  const bool parked = parkChanged_.wait_for(lock, bound, [&] {
+    for (int w = 0; w < 2; ++w)
+      if (!parked_[w] && workerIds_[w] != self) return false;
+    return true;
+  });
+  return parked ? 0 : 5;
+}
+
+bool CMapEngine::ThreadsParked() const {
+  std::lock_guard lock(parkMutex_);
+  return run_.load() == 0 ? parked_[0] && parked_[1] : !drawThread_.Joinable() && !loadThread_.Joinable();
+}
+
+bool CMapEngine::Park(Worker worker, plat::Event& wake, const plat::StopToken& token) {
+  {
+    std::lock_guard lock(parkMutex_);
+    parked_[worker] = true;
+  }
+  parkChanged_.notify_all();
+  plat::WaitForMultiple({&wake, &token.StopEvent()}, false, plat::kInfinite);
+  return !token.StopRequested() && stop_.load() == 0;
+}
+
+bool CMapEngine::Unpark(Worker worker) {
+  // Under the same lock as the pause's look at parked_: a thread that
+  // leaves its parking after a pause was acknowledged sees the run flag 0.
+  std::lock_guard lock(parkMutex_);
+  parked_[worker] = false;
+  workerIds_[worker] = std::this_thread::get_id();
+  return run_.load() != 0 && stop_.load() == 0;
+}
+
+void CMapEngine::Post(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+  std::lock_guard lock(windowMutex_);
+  if (window_ != nullptr) window_->Post(msg, wParam, lParam);
+}
+
+RECT CMapEngine::WindowClientRect() {
+  std::lock_guard lock(windowMutex_);
+  return window_ != nullptr ? window_->ClientRect() : RECT{};
+}
+
+void CMapEngine::InvalidateWindow(const RECT* rect) {
+  std::lock_guard lock(windowMutex_);
+  if (window_ != nullptr) window_->Invalidate(rect);
+}
+
+void CMapEngine::FreeIconData() {
+  iconData_.imported.reset();
+  iconData_.importedCount = 0;
+  iconData_.importedRect = RECT{};
+  iconData_.local.clear();
+  iconData_.localCount = 0;
+  iconData_.localRect = RECT{};
+}

@@ -1,0 +1,194 @@
+// Draw requests and the drawing thread.
+#include <memory>
+
+#include "mapctrl/engine/threads/control_messages.h"
+#include "mapctrl/engine/threads/engine_frames.h"
+#include "mapctrl/engine/frames/frame_coords.h"
+#include "mapctrl/engine/cache/frame_guard.h"
+#include "mapctrl/engine/threads/map_engine.h"
+#include "mapctrl/engine/frames/map_frame.h"
+#include "mapctrl/engine/threads/offscreen_buffer.h"
+#include "platform/draw/dc.h"
+#include "platform/fs/fs.h"
+
+namespace {
+
+// RequestDraw waits this long for the previous draw, then abandons it and
+// waits a little more; a draw that still runs makes it return 10.
+constexpr uint32_t kDrawWaitMs = 3000;
+constexpr uint32_t kAbandonWaitMs = 2000;
+// The drawing thread gives up a frame file the loading thread holds longer.
+constexpr uint32_t kFrameWaitMs = 5000;
+
+}  // namespace
+
+int CMapEngine::RequestDraw(plat::draw::DC* target, COffscreenBuffer* buffer, char kind, int level, int32_t lon,
+                            int32_t lat, double scale, double reserved, const RECT& client, int layerBits,
+                            int viewChanged, int* outSequence, int noIncrement, double printMultiplier, int mode) {
+  if (run_.load() == 0) return 0;
+  if (!drawThread_.Joinable()) return 10;
+  if (buffer != nullptr) buffer->SetBackground(layer_.GetBackColor());
+  if (noIncrement == 0) ++sequence_;
+  if (drawDone_.Wait(kDrawWaitMs) == plat::WaitResult::Timeout) {
+    drawState_.store(kDrawIdle);
+    if (drawDone_.Wait(kAbandonWaitMs) == plat::WaitResult::Timeout) return 10;
+  }
+  drawDone_.Reset();
+  tagSDRAWREQ req;
+  req.viewChanged = viewChanged;
+  req.target = target;
+  req.buffer = buffer;
+  req.kind = kind;
+  req.level = level;
+  req.lon = lon;
+  req.lat = lat;
+  req.scale = scale;
+  req.printMultiplier = printMultiplier;
+  req.reserved = reserved;
+  req.client = client;
+  req.layerBits = layerBits;
+  req.sequence = sequence_.load();
+  req.mode = mode;
+  {
+    std::lock_guard lock(configMutex_);
+    req.cacheFolder = cacheFolder_;
+    loadFolder_ = cacheFolder_;
+  }
+  request_ = std::move(req);
+  drawState_.store(kDrawIdle);
+  drawWake_.Set();
+  if (outSequence != nullptr) *outSequence = request_.sequence;
+  return 0;
+}
+
+void CMapEngine::DrawingThread(plat::StopToken token) {
+  CMapFrame admin;
+  while (Park(kDrawWorker, drawWake_, token)) {
+    if (!Unpark(kDrawWorker)) {  // paused or stopping: nothing is drawn
+      drawState_.store(kDrawIdle);
+      drawDone_.Set();
+      continue;
+    }
+    DrawView(admin);
+    if (stop_.load() != 0) break;
+  }
+  viewList_.clear();
+  {
+    std::lock_guard lock(parkMutex_);
+    parked_[kDrawWorker] = true;
+  }
+  parkChanged_.notify_all();
+  drawDone_.Set();
+}
+
+void CMapEngine::DrawUnderlay(plat::draw::DC& dc, const tagSDRAWREQ& req, const RECT& view, int filter,
+                              double multiplier) {
+  const char kind = UnderlayKind(req.kind);
+  if (kind == 0) return;
+  int count = 0;
+  std::vector<tagSFRAMEREQ> list;
+  if (MakeViewFrameList(kind, view, count, list) != 0) return;
+  CMapFrame frame;
+  for (int i = 0; i < count && run_.load() != 0; ++i) {
+    const tagSFRAMEREQ& e = list[static_cast<std::size_t>(i)];
+    if (e.blockMask == 0) continue;
+    const std::string path = CachedFramePath(req.cacheFolder, e);
+    if (!plat::fs::IsFile(path)) continue;
+    const RECT rect = FrameWindowRect(e, req.lon, req.lat, req.client, req.scale);
+    if (frame.LoadFile(path.c_str(), e.zx, e.zy, nullptr) == 0) {
+      frame.SetLayerInfo(&layer_);
+      frame.SetSymbolSet(&symbols_);
+      frame.Draw(dc, kind, req.level, rect, req.client, req.scale, req.reserved, filter, multiplier);
+    }
+    frame.Clear();
+  }
+}
+
+void CMapEngine::DrawView(CMapFrame& admin) {
+  const tagSDRAWREQ req = request_;  // the GUI thread rewrites it only after drawDone_
+  drawState_.store(kDrawRunning);
+  const bool grey = (req.mode & 4) != 0;
+  const bool online = net_.IsOnline();
+  auto abandoned = [this] { return run_.load() == 0 || drawState_.load() != kDrawRunning; };
+
+  COffscreenBuffer::Handed back;
+  if (req.buffer != nullptr) back = req.buffer->BeginDraw();
+  viewList_.clear();
+  int count = 0;
+  if (back.bitmap) {
+    std::unique_ptr<plat::draw::DC> dc = plat::draw::DC::CreateMemory();
+    if (dc) {
+      const COLORREF fill =
+          (req.mode & 1) != 0 ? ConvColorMode(req.buffer->Background(), grey ? 1 : 0) : RGB(255, 255, 255);
+      FillWholeBitmap(back.bitmap, fill);
+      const plat::draw::Bitmap old = dc->SelectBitmap(back.bitmap);
+      const RECT view = ViewGeoRect(req.lon, req.lat, req.client, req.scale);
+      if ((req.layerBits & 1) != 0 && online) DrawUnderlay(*dc, req, view, 1 + (grey ? 0x20 : 0), 1.0);
+
+      if (MakeViewFrameList(req.kind, view, count, viewList_) == 0 && count > 0) {
+        std::vector<CMapFrame> frames(static_cast<std::size_t>(count));
+        bool complete = true;
+        for (int i = 0; i < count && complete; ++i) {
+          tagSFRAMEREQ& e = viewList_[static_cast<std::size_t>(i)];
+          if (e.blockMask == 0) continue;
+          if (abandoned()) {
+            complete = false;
+            break;
+          }
+          e.windowRect = FrameWindowRect(e, req.lon, req.lat, req.client, req.scale);
+          const std::string path = CachedFramePath(req.cacheFolder, e);
+          if (plat::fs::IsFile(path)) {
+            CFrameGuardLock inUse(CFrameGuard::Files(), e.kind, e.zx, e.zy, kFrameWaitMs, &run_);
+            CMapFrame& frame = frames[static_cast<std::size_t>(i)];
+            const int status = inUse.owns() ? frame.LoadFile(path.c_str(), e.zx, e.zy, nullptr) : 3;
+            frame.SetLayerInfo(&layer_);
+            frame.SetSymbolSet(&symbols_);
+            if (status != 0) {  // an unreadable file ends the draw early
+              complete = false;
+              break;
+            }
+          }
+          const std::string adminPath = CachedAdminPath(req.cacheFolder, e);
+          if ((req.mode & 2) != 0 && plat::fs::IsFile(adminPath)) {
+            if (admin.LoadFile(adminPath.c_str(), e.zx, e.zy, nullptr) == 0) {
+              admin.SetLayerInfo(&layer_);
+              admin.Draw(*dc, req.kind, req.level, e.windowRect, req.client, req.scale, req.reserved, grey ? 0x20 : 0,
+                         1.0);
+            }
+            admin.Clear();
+          }
+        }
+        if (complete) {
+          const int m = (grey ? 0x20 : 0) + ((req.mode & 1) != 0 ? 0 : 0x40) + ((req.mode & 2) != 0 ? 0x80 : 0);
+          for (int i = 0; i < count && run_.load() != 0; ++i) {
+            const CMapFrame& f = frames[static_cast<std::size_t>(i)];
+            if (f.zx() != 0 || f.zy() != 0)
+              f.Draw(*dc, req.kind, req.level, viewList_[static_cast<std::size_t>(i)].windowRect, req.client, req.scale,
+                     req.reserved, m + 0x13, 1.0);
+          }
+          const double labels = req.printMultiplier != 0 ? 1.0 / req.printMultiplier : 1.0;
+          for (int i = 0; i < count && !abandoned(); ++i) {
+            CMapFrame& f = frames[static_cast<std::size_t>(i)];
+            if (f.zx() != 0 || f.zy() != 0)
+              f.Draw(*dc, req.kind, req.level, viewList_[static_cast<std::size_t>(i)].windowRect, req.client, req.scale,
+                     req.reserved, m + (req.layerBits & 0xC), labels);
+            f.Clear();
+          }
+        }
+      }
+      dc->SelectBitmap(old);
+    }
+  }
+
+  // The view's list goes to the loading thread unless the draw was abandoned.
+  if (drawState_.load() == kDrawRunning && online && count > 0) {
+    requests_.Clear();
+    requests_.Push(count, viewList_.data(), req.sequence);
+    loadWake_.Set();
+  }
+  viewList_.clear();
+  if (back.bitmap) req.buffer->EndDraw(back.handle, OffscreenView{req.lon, req.lat, req.scale});
+  Post(VORN_DRAWMAP_DONE, back.handle, 0);
+  drawState_.store(kDrawIdle);
+  drawDone_.Set();
+}

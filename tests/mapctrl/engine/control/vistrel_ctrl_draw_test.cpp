@@ -1,0 +1,153 @@
+// The map control's paint and its drawing into a caller's device context:
+// the design text, the events after a paint, a paint skipped while a newer
+// bitmap waits, overlays composed on a copy of the engine's bitmap, the
+// ruler band, and a 600-dpi image drawn with the resolution ratio.
+
+#include "platform/draw/dc.h"
+#include "platform/handles/handles.h"
+#include "tests/mapctrl/engine/control/vistrel_view_fixture.h"
+
+using namespace viewtest;
+
+namespace {
+
+// A park pixel of the world's centre view (600 m west, 650 m north).
+constexpr int kParkX = 312, kParkY = 173;
+
+// A device context over an image of its own resolution, registered in the
+// handle table as a caller would pass it.
+struct ImageDc {
+  std::shared_ptr<plat::draw::DC> dc;
+  plat::HandleId id = 0;
+  ImageDc(int width, int height, int dpi) {
+    dc = plat::draw::DC::CreateImage(width, height, dpi, dpi);
+    id = plat::HandleTable::Instance().Add(plat::HandleKind::DeviceContext, dc);
+  }
+  ~ImageDc() { plat::HandleTable::Instance().Remove(id); }
+  COLORREF Pixel(int x, int y) const { return dc->GetPixel(x, y); }
+};
+
+TEST_F(ViewTest, BeforeInitalizeOnlyTheDesignTextShows) {
+  const plat::WindowImage image = Render();
+  EXPECT_EQ(RGB(255, 255, 255), image.Pixel(3, 3));
+  EXPECT_EQ(RGB(255, 255, 255), image.Pixel(kParkX, kParkY));
+  int dark = 0;  // the text, centred on one line
+  for (int y = 374; y < 394; ++y)
+    for (int x = 300; x < 724; ++x) dark += GetRValue(image.Pixel(x, y)) < 128;
+  EXPECT_GT(dark, 50);
+  EXPECT_TRUE(log_.events.empty());
+}
+
+TEST_F(ViewTest, PaintsFireUpdateMapAndAnyEventCodes) {
+  Start();
+
+  struct Step {
+    const char* name;
+    int32_t lon, lat;
+    double scale;
+    int updateMapEvents, anyCode;
+  };
+  const Step steps[] = {
+      {"nothing changed", 0, 0, 0.0, 0, 7},
+      {"centre moved", kLon + 1200, kLat, 10000.0, 1, 2},
+      {"only the scale", kLon + 1200, kLat, 12000.0, 1, 5},
+      {"centre and scale", kLon, kLat, 10000.0, 1, 2},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    ShowMap();  // settled: no newer bitmap on its way
+    if (s.scale > 0) {
+      UpdateMap(s.lon, s.lat, s.scale);
+    } else {
+      Invalidate();
+    }
+    Render();
+    EXPECT_EQ(s.updateMapEvents, log_.Count(ev::kUpdateMap));
+    EXPECT_EQ(std::vector<int>{s.anyCode}, log_.AnyCodes());
+    if (s.updateMapEvents == 1) {
+      EXPECT_EQ((std::vector<double>{1.0 * s.lon, 1.0 * s.lat, s.scale, 0.0}), log_.Last(ev::kUpdateMap)->args);
+    }
+  }
+}
+
+TEST_F(ViewTest, APaintIsSkippedWhileANewerBitmapWaits) {
+  Start();
+  ShowMap();
+  UpdateMap(kLon + 1200, kLat, 10000.0);
+  ASSERT_TRUE(plat::PostMessage(hwnd_, VORN_DRAWMAP_DONE, 0, 1));
+  Render();
+  EXPECT_TRUE(log_.events.empty());  // no UpdateMap, no AnyEvent: the paint did nothing
+  EXPECT_EQ(1, plat::RemoveQueuedMessages(hwnd_, VORN_DRAWMAP_DONE));
+  Invalidate();
+  Render();
+  EXPECT_EQ(1, log_.Count(ev::kUpdateMap));
+  EXPECT_EQ(std::vector<int>{2}, log_.AnyCodes());
+}
+
+TEST_F(ViewTest, MapRulersAndTheWholeSurfaceCopy) {
+  Start();
+  ShowMap();
+  plat::WindowImage image = Render();
+  EXPECT_EQ(pntest::kWorldParkColor, image.Pixel(kParkX, kParkY));
+  // ExecMode 0x47: the 15-pixel bands along the top and the left edge hold the rulers.
+  for (POINT p : {POINT{5, 300}, POINT{600, 5}}) {
+    const COLORREF c = image.Pixel(p.x, p.y);
+    EXPECT_TRUE(c == RGB(0, 0, 0) || c == RGB(0, 255, 0) || c == RGB(0, 170, 0)) << p.x << "," << p.y;
+  }
+  // 0x10000020: the whole map is copied, no rulers; the bands show the map as drawn for a DC.
+  SetExecMode(0x10000020);
+  ShowMap();
+  image = Render();
+  ImageDc reference(1024, 768, 96);
+  Long(id::kDrawMapToDC, {Value::Handle(reference.id), Value::Long(kLon), Value::Long(kLat), Value::Double(10000.0), Value::Double(0.0), Value::Long(0), Value::Long(0), Value::Long(1024), Value::Long(768)});
+  for (POINT p : {POINT{5, 300}, POINT{600, 5}, POINT{kParkX, kParkY}})
+    EXPECT_EQ(reference.Pixel(p.x, p.y), image.Pixel(p.x, p.y)) << p.x << "," << p.y;
+}
+
+// The scale bar is drawn on the paint's copy, so the next paint of the same
+// engine bitmap drops it at once when the mouse covers it, and shows it
+// again when the mouse leaves.
+TEST_F(ViewTest, OverlaysAreComposedOnACopyOfTheEngineBitmap) {
+  Start();
+  ShowMap();
+  const POINT inBox{898, 735};  // inside the scale bar's box, left of its bracket
+  ASSERT_EQ(RGB(255, 255, 255), Render().Pixel(inBox.x, inBox.y));
+  ImageDc reference(1024, 768, 96);
+  SetExecMode(0);  // the bare map for the reference, then back
+  Long(id::kDrawMapToDC, {Value::Handle(reference.id), Value::Long(kLon), Value::Long(kLat), Value::Double(10000.0), Value::Double(0.0), Value::Long(0), Value::Long(0), Value::Long(1024), Value::Long(768)});
+  SetExecMode(0x47);
+
+  Mouse(WM_MOUSEMOVE, 950, 735);
+  EXPECT_EQ(reference.Pixel(inBox.x, inBox.y), Render().Pixel(inBox.x, inBox.y));
+  ShowMap();
+  Mouse(WM_MOUSEMOVE, 500, 300);
+  EXPECT_EQ(RGB(255, 255, 255), Render().Pixel(inBox.x, inBox.y));
+  // Painting the same bitmap again gives the same picture.
+  ShowMap();
+  Invalidate();
+  const plat::WindowImage once = Render();
+  Invalidate();
+  EXPECT_EQ(once.pixels, Render().pixels);
+}
+
+// At 600 dpi against the 96-dpi screen the map is drawn 6.25 times finer
+// (not 6, the whole ratio): the scale bar's box, 130 pixels from the right
+// edge on screen, begins 812 pixels from it; the map shows where it lies.
+TEST_F(ViewTest, DrawMapToDcUsesTheResolutionRatio) {
+  Start();
+  SetExecMode(0x2);  // the scale bar only
+  const POINT park = pntest::WorldPosition(-600, 650);
+  ImageDc fine(1000, 700, 600);
+  EXPECT_EQ(0, Long(id::kDrawMapToDC, {Value::Handle(fine.id), Value::Long(park.x), Value::Long(park.y), Value::Double(10000.0), Value::Double(0.0), Value::Long(0), Value::Long(0), Value::Long(1000), Value::Long(700)}));
+  EXPECT_EQ(pntest::kWorldParkColor, fine.Pixel(500, 350));
+  EXPECT_EQ(RGB(255, 255, 255), fine.Pixel(200, 500));  // inside the box from x = 188; with 6 it would start at 220
+
+  // A scale no scale-table line covers draws nothing and still answers 0.
+  ImageDc untouched(200, 200, 600);
+  EXPECT_EQ(0, Long(id::kDrawMapToDC, {Value::Handle(untouched.id), Value::Long(park.x), Value::Long(park.y), Value::Double(5e7), Value::Double(0.0), Value::Long(0), Value::Long(0), Value::Long(200), Value::Long(200)}));
+  EXPECT_EQ(RGB(255, 255, 255), untouched.Pixel(100, 100));
+  // An unknown device context is refused quietly.
+  EXPECT_EQ(0, Long(id::kDrawMapToDC, {Value::Handle(0xFFFFFFF0u), Value::Long(park.x), Value::Long(park.y), Value::Double(10000.0), Value::Double(0.0), Value::Long(0), Value::Long(0), Value::Long(200), Value::Long(200)}));
+}
+
+}  // namespace

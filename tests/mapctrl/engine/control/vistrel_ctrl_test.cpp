@@ -1,0 +1,175 @@
+// The map control as its host sees it: registered into the registry,
+// created by class id in a host window, started, pointed at the map
+// service, moved and zoomed, and reporting through its events; the
+// module's exports and its unregistration.
+#include <dlfcn.h>
+
+#include <cstdint>
+
+#include "app/common/folder_util.h"
+#include "mapctrl/engine/threads/control_messages.h"
+#include "platform/registry/registry.h"
+#include "platform/window/message_loop.h"
+#include "tests/mapctrl/engine/control/vistrel_ctrl_fixture.h"
+#include "tests/service/map_data_service.h"
+
+using namespace vistreltest;
+using plat::reg::Hive;
+using plat::reg::RegKey;
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const kGui =
+    ::testing::AddGlobalTestEnvironment(new enginetest::GuiEnvironment);
+
+TEST_F(VistrelTest, HostStartsTheControlPointsItAtTheMapServiceAndMovesIt) {
+  EXPECT_EQ(Get(id::kHwnd), Value::Handle(hwnd_));
+  testservice::TestService service;
+  ASSERT_TRUE(service.Start());
+  testservice::MapDataOptions options;
+  options.cid = "C1", options.sid = "S1", options.aid = "A1";
+  testservice::MapDataService maps(service, options);
+  // The endpoint table reaches the control through the registry value the
+  // main program writes (the control's key is the module's string 202).
+  auto key = RegKey::Create(Hive::CurrentUser, "Software\\QUELMA\\XeltNet\\PC");
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->SetBinary("ServiceInfo", maps.ServiceTableText()));
+
+  EXPECT_EQ(CallLong(id::kInitalize), 0);
+  char userData[1024] = {};
+  ASSERT_GT(GetUserDataFolder(userData, sizeof userData), 0);
+  EXPECT_EQ(Get(id::kCacheDir), Value::String(userData));
+  EXPECT_EQ(Get(id::kCacheSize), Value::Long(52428800));
+
+  EXPECT_EQ(CallLong(id::kUpdateServiceInfo), 0);
+  EXPECT_EQ(CallLong(id::kSetAID, {Value::String("A1")}), 0);
+  // The usable-map list comes from the service: success only with the table in place.
+  EXPECT_EQ(CallLong(id::kSetMapServerInfo, {Value::String("maps"), Value::String("C1"), Value::String("S1")}), 0);
+  Put(id::kCacheDir, Value::String(world_.cache()));
+  EXPECT_EQ(Get(id::kCacheDir), Value::String(world_.cache()));
+  Put(id::kCacheSize, Value::Long(0));
+  EXPECT_EQ(Get(id::kCacheSize), Value::Long(52428800));
+
+  // Moving and zooming through the properties and the view members.
+  Put(id::kLongitude, Value::Long(pntest::kWorldCentreLon));
+  Put(id::kLatitude, Value::Long(pntest::kWorldCentreLat));
+  Put(id::kScale, Value::Double(100.0));
+  EXPECT_EQ(Get(id::kScale), Value::Double(750.0));
+  EXPECT_EQ(CallLong(id::kUpdateMap, {Value::Long(-5), Value::Long(pntest::kWorldCentreLat + 1000),
+                                      Value::Double(25000.0), Value::Double(0.0)}),
+            0);
+  EXPECT_EQ(Get(id::kLongitude), Value::Long(pntest::kWorldCentreLon));
+  EXPECT_EQ(Get(id::kLatitude), Value::Long(pntest::kWorldCentreLat + 1000));
+  EXPECT_EQ(Get(id::kScale), Value::Double(25000.0));
+  // The kind whose letter is given: 'j' covers 25,001 to 100,000 in the
+  // world's scale table, whose typical scale is their integer mean.
+  EXPECT_EQ(CallLong(id::kUpdateMap3, {Value::Long(0), Value::Long(0), Value::Short('j'), Value::Double(0.0)}), 0);
+  EXPECT_EQ(Get(id::kScale), Value::Double(62500.0));
+  EXPECT_EQ(CallLong(id::kGetMapType, {Value::Double(10000.0)}), 'h' - 'a');
+  EXPECT_EQ(CallLong(id::kIsVicsEnable, {Value::Double(1.0e9)}), -1);
+
+  // Offline and back: the host hears of each switch through ChangeNetMode.
+  EXPECT_EQ(CallLong(id::kSetNetMode, {Value::Short(0)}), 0);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return sink_.Count(ev::kChangeNetMode) == 1; }, 5000));
+  EXPECT_EQ(sink_.Last(ev::kChangeNetMode)->args, std::vector<Value>{Value::Short(0)});
+  EXPECT_EQ(Call(id::kGetNetMode), Value::Short(0));
+  // Recentred on the client centre: the view stays where it was.
+  EXPECT_EQ(Get(id::kLongitude), Value::Long(pntest::kWorldCentreLon));
+  EXPECT_EQ(CallLong(id::kSetNetMode, {Value::Short(1)}), 0);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return sink_.Count(ev::kChangeNetMode) == 2; }, 5000));
+  EXPECT_EQ(sink_.Last(ev::kChangeNetMode)->args, std::vector<Value>{Value::Short(1)});
+  EXPECT_EQ(Call(id::kGetNetMode), Value::Short(1));
+}
+
+TEST_F(VistrelTest, EngineMessagesBecomeEvents) {
+  struct Case {
+    const char* what;
+    unsigned msg;
+    WPARAM wParam;
+    short online;  // the network mode when the message arrives
+    DispId event;  // 0: none
+    std::vector<Value> args;
+  };
+  const Case cases[] = {
+      {"begin, online", VORN_BEGINNETACCESS, 0, 1, ev::kBeginNetAccess, {}},
+      {"end, online", VORN_ENDNETACCESS, 0, 1, ev::kEndNetAccess, {}},
+      {"begin, offline", VORN_BEGINNETACCESS, 0, 0, 0, {}},
+      {"end, offline", VORN_ENDNETACCESS, 0, 0, 0, {}},
+      {"net mode", VORN_CHANGENETMODE, 1, 1, ev::kChangeNetMode, {Value::Short(1)}},
+      {"certificate", VORN_CERTIFYERROR, 0, 1, ev::kCertifyError, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CallLong(id::kSetNetMode, {Value::Short(c.online)});
+    Pump();
+    sink_.events.clear();
+    ASSERT_TRUE(plat::PostMessage(hwnd_, c.msg, c.wParam, 0));
+    Pump();
+    if (c.event == 0) {
+      EXPECT_TRUE(sink_.events.empty());
+      continue;
+    }
+    ASSERT_EQ(sink_.events.size(), 1u);
+    EXPECT_EQ(sink_.events[0].id, c.event);
+    EXPECT_EQ(sink_.events[0].args, c.args);
+  }
+}
+
+TEST_F(VistrelTest, ControlOutlivesItsWindowAndTakesANewOne) {
+  EXPECT_EQ(CallLong(id::kInitalize), 0);
+  host_.Destroy();  // the child goes with the host's window
+  EXPECT_FALSE(plat::IsWindow(hwnd_));
+  EXPECT_EQ(Get(id::kHwnd), Value::Handle(0));
+  EXPECT_EQ(CallLong(id::kUpdateMap, {Value::Long(0), Value::Long(0), Value::Double(0.0), Value::Double(0.0)}), 0);
+  EXPECT_EQ(CallLong(id::kSetNetMode, {Value::Short(0)}), 0);
+  Pump();
+  EXPECT_EQ(sink_.Count(ev::kChangeNetMode), 0);  // nowhere to post the engine's message to
+
+  ASSERT_TRUE(host_.Create(0, RECT{0, 0, 320, 240}, 0));
+  const HWND again = obj_->CreateControlWindow(host_.Handle(), RECT{0, 0, 320, 240});
+  ASSERT_TRUE(plat::IsWindow(again));
+  EXPECT_EQ(Get(id::kHwnd), Value::Handle(again));
+  EXPECT_EQ(CallLong(id::kSetNetMode, {Value::Short(1)}), 0);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return sink_.Count(ev::kChangeNetMode) == 1; }, 5000));
+}
+
+TEST_F(VistrelTest, ModuleExportsTheGeometryFunctionsAndRegistersItself) {
+  void* module = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(module, nullptr);
+  for (const char* name : {"LineDist", "PolyDime", "SqraDist", "SqraDime", "CornCirDist", "CornCirDime", "CirDist",
+                           "CirDime", "CirDegDist", "CirDegDime", "EllDime", "LonRatio", "LatRatio", "DistPos2Line",
+                           "DistPos2Pos", "ShisyaGonyu", "SecondSepa", "GetAngle", "Points2Dist"})
+    EXPECT_NE(dlsym(module, name), nullptr) << name;
+  using Registration = std::uint32_t (*)();
+  auto reg = reinterpret_cast<Registration>(dlsym(module, "DllRegisterServer"));
+  auto unreg = reinterpret_cast<Registration>(dlsym(module, "DllUnregisterServer"));
+  ASSERT_NE(reg, nullptr);
+  ASSERT_NE(unreg, nullptr);
+
+  const std::string classes = "Software\\Classes\\";
+  const std::string keys[] = {
+      classes + "CLSID\\" + vistrel::kControlClassId, classes + vistrel::kControlProgId,
+      classes + "CLSID\\" + vistrel::kPageClassId,    classes + "TypeLib\\" + vistrel::kTypeLibraryId,
+      classes + "Interface\\" + vistrel::kDispatchId, classes + "Interface\\" + vistrel::kEventsId};
+  EXPECT_EQ(reg(), 0u);
+  std::string path;
+  auto server = RegKey::Open(Hive::LocalMachine, keys[0] + "\\InprocServer32");
+  ASSERT_TRUE(server && server->QueryString("", path));
+  EXPECT_EQ(path, kLibrary);
+  auto misc = RegKey::Open(Hive::LocalMachine, keys[0] + "\\MiscStatus\\1");
+  ASSERT_TRUE(misc && misc->QueryString("", path));
+  EXPECT_EQ(path, std::to_string(0xA0191));
+  for (const std::string& k : keys) EXPECT_TRUE(RegKey::Open(Hive::LocalMachine, k)) << k;
+
+  // Unregistration leaves no entry of the module, in either hive.
+  EXPECT_EQ(unreg(), 0u);
+  ASSERT_TRUE(plat::component::UnregisterServer(kLibrary, Hive::CurrentUser).ok());
+  for (const std::string& k : keys) {
+    EXPECT_FALSE(RegKey::Open(Hive::LocalMachine, k)) << k;
+    EXPECT_FALSE(RegKey::Open(Hive::CurrentUser, k)) << k;
+  }
+  EXPECT_EQ(plat::component::CreateComponent(vistrel::kControlClassId).result.status,
+            plat::component::ComponentStatus::ClassNotRegistered);
+}
+
+}  // namespace

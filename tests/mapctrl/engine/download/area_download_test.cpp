@@ -1,0 +1,494 @@
+// The area download against the map-data routes of the in-process test
+// service over the synthetic world, in a sandbox cache; nothing here
+// reaches the network.
+#include "mapctrl/engine/download/area_download.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <chrono>
+#include <cstdint>
+#include <set>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "app/common/service_table.h"
+#include "mapctrl/engine/cache/cache_index.h"
+#include "mapctrl/engine/threads/control_messages.h"
+#include "mapctrl/engine/frames/frame_coords.h"
+#include "mapctrl/engine/cache/frame_guard.h"
+#include "mapctrl/engine/threads/map_engine.h"
+#include "mapctrl/engine/frames/map_frame.h"
+#include "mapctrl/engine/cache/net_access.h"
+#include "platform/draw/dc.h"
+#include "platform/fs/fs.h"
+#include "platform/messages/registered_message.h"
+#include "tests/mapctrl/engine/engine_test_world.h"
+#include "tests/service/map_data_service.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/synthetic_world.h"
+#include "tests/mapctrl/engine/recording_poster.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The engine draws with fonts: one application object for the program.
+[[maybe_unused]] ::testing::Environment* const kGui =
+    ::testing::AddGlobalTestEnvironment(new enginetest::GuiEnvironment);
+
+using enginetest::Posted;
+using enginetest::RecordingPoster;
+
+constexpr uint16_t kWorldVersion = 3;
+
+// The value of a query parameter; "" when missing.
+std::string Param(const std::string& query, const std::string& name) {
+  const std::string key = name + "=";
+  std::size_t at = 0;
+  while ((at = query.find(key, at)) != std::string::npos) {
+    if (at == 0 || query[at - 1] == '&') {
+      const std::size_t end = query.find('&', at);
+      return query.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
+    }
+    at += key.size();
+  }
+  return "";
+}
+
+class AreaDownloadTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+    ASSERT_TRUE(sandbox_->ok());
+    ASSERT_TRUE(service_.Start());
+    testservice::MapDataOptions options;
+    options.world.version = kWorldVersion;
+    mapData_ = std::make_unique<testservice::MapDataService>(service_, options);
+    ASSERT_TRUE(sandbox_->WriteFile("Bin/Service.dat", mapData_->ServiceTableText()));
+    ASSERT_EQ(table_.Load(nullptr, 0), 1);
+    cache_ = sandbox_->Path("cache");
+    // The download's own client, and the cache index the engine would share.
+    client_ = std::make_unique<CNetAccess>(table_, NetAccessHooks{[](std::string_view) {}});
+    ASSERT_EQ(client_->SetMapServerInfo("maps.example", "C1", "S1"), 0);
+    ASSERT_EQ(client_->SetAID("A1"), 0);
+    ASSERT_EQ(client_->SetCacheDir(cache_.c_str()), 0);
+    ASSERT_EQ(client_->GetMapNo('g'), 11);
+    CacheIndexHooks hooks;
+    hooks.log = [](std::string_view) {};
+    index_ = std::make_unique<CCacheUpdInfo>(hooks);
+    index_->SetFolder(cache_);
+    index_->SetLimit(500u * 1024 * 1024);
+    ASSERT_EQ(index_->Load(), 0);
+    area_ = std::make_unique<CDownloadArea>(table_);
+    area_->SetWindow(&poster_);
+    area_->SetWorkerInfo(client_.get(), index_.get(), cache_.c_str());
+    service_.ClearRequests();
+  }
+  void TearDown() override { area_.reset(); }
+
+  // A square of side metres around the world's centre: west, south, east, north.
+  static std::array<int32_t, 4> Square(double side) {
+    const POINT sw = pntest::WorldPosition(-side / 2, -side / 2), ne = pntest::WorldPosition(side / 2, side / 2);
+    return {sw.x, sw.y, ne.x, ne.y};
+  }
+  uint32_t Prepare(const std::array<int32_t, 4>& a, int type) {
+    return area_->SetDownloadArea(a[0], a[1], a[2], a[3], type);
+  }
+  void WaitDone() {
+    for (int i = 0; i < 3000 && !area_->IsDone(); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(area_->IsDone());
+  }
+  std::vector<testservice::RecordedRequest> RequestsTo(const char* path) const {
+    std::vector<testservice::RecordedRequest> out;
+    for (const auto& r : service_.Requests())
+      if (r.path == path) out.push_back(r);
+    return out;
+  }
+  std::string FramePath(char kind, uint16_t zx, uint16_t zy) const {
+    char rel[64];
+    MakeFramePath(kind, zx, zy, rel, sizeof rel);
+    return plat::fs::Join(plat::fs::Join(cache_, "MapData_P2"), rel);
+  }
+  int Listed() const { return area_->ListedFrames(); }
+
+  std::unique_ptr<pntest::Sandbox> sandbox_ = pntest::SandboxFromFixture("install");
+  testservice::TestService service_;
+  std::unique_ptr<testservice::MapDataService> mapData_;
+  vistrel::CMapServiceTable table_;
+  RecordingPoster poster_;
+  std::string cache_;
+  std::unique_ptr<CNetAccess> client_;
+  std::unique_ptr<CCacheUpdInfo> index_;
+  std::unique_ptr<CDownloadArea> area_;
+};
+
+TEST_F(AreaDownloadTest, BadArgumentsAndAreasAreRefused) {
+  const auto a = Square(600);
+  EXPECT_EQ(Prepare(a, 8), kAreaBadArgument);
+  EXPECT_EQ(Prepare(a, 0), kAreaBadArgument);
+  EXPECT_EQ(area_->SetDownloadArea(648000001, a[1], a[2], a[3], 4), kAreaBadArea);
+  EXPECT_EQ(area_->SetDownloadArea(a[0], -324000001, a[2], a[3], 4), kAreaBadArea);
+  // 150 km wide: refused by the first kind's list.
+  const POINT far = pntest::WorldPosition(150000, 0);
+  EXPECT_EQ(area_->SetDownloadArea(a[0], a[1], far.x, a[3], 1), kAreaBadArea);
+  const auto created = poster_.Of("VornNetForPC_CreateMapList");
+  ASSERT_EQ(created.size(), 5u);
+  EXPECT_EQ(created[0].wParam, kAreaBadArgument);
+  EXPECT_EQ(created[0].lParam, 0);
+  EXPECT_EQ(created[4].wParam, kAreaBadArea);
+
+  for (const char* code : {"48101", "1A101", "131", "00101", "13A01"})
+    EXPECT_EQ(area_->SetDownloadAddr(code, 4), kAreaBadArgument) << code;
+  EXPECT_EQ(area_->SetDownloadAddr(nullptr, 4), kAreaBadArgument);
+  uint32_t w = 1, r = 1, c = 1;
+  EXPECT_EQ(area_->GetDownloadMapSize(4, &w, &r, &c), kAreaBadArea);  // nothing prepared
+  EXPECT_EQ(area_->GetDownloadMapSize(4, &w, nullptr, &c), kAreaBadArgument);
+  EXPECT_EQ(area_->DownloadMap(4, 1), kAreaBadArgument);
+  EXPECT_EQ(area_->DownloadMap(2, 1), kAreaBadArea);  // every list empty
+
+  // Without an aid the server is not usable.
+  client_->SetAID("");
+  EXPECT_EQ(Prepare(a, 4), kAreaServerUnusable);
+  EXPECT_EQ(area_->SetDownloadAddr("13101", 4), kAreaServerUnusable);
+  EXPECT_EQ(area_->ReleaseDownloadArea(), kAreaServerUnusable);
+}
+
+TEST_F(AreaDownloadTest, AreaListsEveryFrameAndSubBlockOfTheRectangle) {
+  // Two whole g frames side by side, a millisecond inside their edges.
+  uint16_t zx = 0, zy = 0;
+  CalcFrameNo('g', pntest::kWorldCentreLon, pntest::kWorldCentreLat, &zx, &zy);
+  RECT left{}, right{};
+  GetFrameRect('g', zx, zy, &left);
+  GetFrameRect('g', zx + 1, zy, &right);
+  EXPECT_EQ(area_->SetDownloadArea(left.left + 1, left.bottom + 1, right.right - 1, right.top - 1, 4), 0u);
+  const CAreaFrameList g = area_->ListOf('g');
+  ASSERT_EQ(g.Count(), 2);
+  std::set<std::pair<int, int>> frames;
+  for (const tagSAREAFRAME& f : g.Items()) {
+    frames.insert({f.zx, f.zy});
+    EXPECT_EQ(f.mask, 0xFFFF);
+    EXPECT_EQ(f.kind, 'g');
+  }
+  EXPECT_EQ(frames, (std::set<std::pair<int, int>>{{zx, zy}, {zx + 1, zy}}));
+  EXPECT_EQ(area_->ListOf('h').Count(), 2);
+  EXPECT_EQ(area_->ListOf('i').Count(), 0);  // road not selected
+  EXPECT_EQ(poster_.Of("VornNetForPC_CreateMapList").back().wParam, 0u);
+
+  // Lists are appended to until released.
+  EXPECT_EQ(area_->SetDownloadArea(left.left + 1, left.bottom + 1, left.right - 1, left.top - 1, 4), 0u);
+  EXPECT_EQ(area_->ListOf('g').Count(), 3);
+  EXPECT_EQ(area_->ReleaseDownloadArea(), 0u);
+  EXPECT_EQ(Listed(), 0);
+}
+
+TEST_F(AreaDownloadTest, AddressCodeAsksForTheAreaOfThePrefectureAndCity) {
+  EXPECT_EQ(area_->SetDownloadAddr("13101", 2), 0u);
+  const auto asked = RequestsTo(testservice::kAreaPath);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(Param(asked[0].query, "mkd"), "i");
+  EXPECT_EQ(Param(asked[0].query, "cnt"), "1");
+  EXPECT_EQ(Param(asked[0].query, "gn1"), "13101");
+  EXPECT_EQ(Param(asked[0].query, "aid"), "A1");
+  // The world's rectangle: every i frame of the world is listed.
+  uint16_t x1, y1, x2, y2;
+  ASSERT_TRUE(pntest::WorldFrameRange('i', x1, y1, x2, y2));
+  EXPECT_EQ(area_->ListOf('i').Count(), (x2 - x1 + 1) * (y2 - y1 + 1));
+  EXPECT_TRUE(poster_.Of("VornNetForPC_CreateMapList").empty());  // the address path posts nothing
+  // A code the server does not know.
+  EXPECT_EQ(area_->SetDownloadAddr("27100", 2), kAreaCodeUnknown);
+}
+
+TEST_F(AreaDownloadTest, SizesDropFramesWithoutDataAndAddUpByGroup) {
+  const auto a = Square(1200);
+  ASSERT_EQ(Prepare(a, 3), 0u);
+  uint32_t wide = 0, road = 0, city = 77;
+  ASSERT_EQ(area_->GetDownloadMapSize(3, &wide, &road, &city), 0u);
+  auto bytesOf = [&](const char* kinds) {
+    uint32_t total = 0;
+    for (const char* k = kinds; *k; ++k) {
+      const CAreaFrameList list = area_->ListOf(*k);
+      for (const tagSAREAFRAME& f : list.Items()) {
+        uint32_t words = 0;
+        bool any = false;
+        const auto v = pntest::WorldFrameVersions(*k, f.zx, f.zy);
+        for (int b = 1; b <= 16; ++b)
+          if (f.mask & AreaBlockBit(b)) {
+            words += f.sizes[b - 1];
+            any |= v[1 + b] != 0;
+            EXPECT_EQ(f.versions[b - 1], v[1 + b] != 0 ? kWorldVersion : 0);
+          }
+        EXPECT_TRUE(any);  // only frames with data stay listed
+        total += words * 2 + 16;
+      }
+    }
+    return total;
+  };
+  const uint32_t w = bytesOf("jklmnopq"), r = bytesOf("i");
+  EXPECT_GT(w, 0u);
+  EXPECT_GT(r, 0u);
+  EXPECT_EQ(wide, w);
+  EXPECT_EQ(road, w + r);
+  EXPECT_EQ(city, 0u);  // city never sized
+  // The frames of a kind outside the world are gone: q has one frame in all.
+  EXPECT_EQ(area_->ListOf('q').Count(), 1);
+}
+
+TEST_F(AreaDownloadTest, DownloadsCoarseKindsFirstEachListFromItsEnd) {
+  const auto a = Square(800);
+  ASSERT_EQ(Prepare(a, 7), 0u);
+  uint32_t w, r, c;
+  ASSERT_EQ(area_->GetDownloadMapSize(7, &w, &r, &c), 0u);
+  // Expected order: kinds q..j, i, g, h; in each list from the last record.
+  std::vector<std::tuple<int, int, int>> expected;
+  for (char k : std::string("qponmlkjigh")) {
+    const auto items = area_->ListOf(k).Items();
+    for (auto it = items.rbegin(); it != items.rend(); ++it) expected.emplace_back(client_->GetMapNo(k), it->zx, it->zy);
+  }
+  const int listed = Listed();
+  ASSERT_EQ(listed, static_cast<int>(expected.size()));
+  EXPECT_EQ(area_->DownloadMap(2, 1), 0u);
+  service_.ClearRequests();
+  ASSERT_EQ(area_->DownloadMap(2, 0), 1u);
+  WaitDone();
+
+  std::vector<std::tuple<int, int, int>> fetched;
+  for (const auto& req : RequestsTo(testservice::kGetMapPath))
+    fetched.emplace_back(std::atoi(Param(req.query, "mpno").c_str()), std::atoi(Param(req.query, "zx").c_str()),
+                         std::atoi(Param(req.query, "zy").c_str()));
+  EXPECT_EQ(fetched, expected);
+
+  // Progress: 1..n of n, then the end with result 0.
+  const auto progress = poster_.Of("VornNetForPC_MapDownloading");
+  ASSERT_EQ(progress.size(), expected.size());
+  for (std::size_t i = 0; i < progress.size(); ++i) {
+    EXPECT_EQ(progress[i].wParam, i + 1);
+    EXPECT_EQ(progress[i].lParam, listed);
+  }
+  const auto done = poster_.Of("VornNetForPC_MapDownloadDone");
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].wParam, 1u);
+  EXPECT_EQ(done[0].lParam, 0);
+  EXPECT_EQ(area_->FramesDone(), listed);
+  EXPECT_EQ(area_->FramesFailed(), 0);
+  EXPECT_EQ(Listed(), 0);
+
+  // Every frame is recorded with a version for each sub-block it was asked
+  // for, so the same area again lists nothing and fetches nothing.
+  service_.ClearRequests();
+  EXPECT_EQ(area_->ReleaseDownloadArea(), 0u);
+  ASSERT_EQ(Prepare(a, 7), 0u);
+  EXPECT_EQ(Listed(), 0);
+  EXPECT_EQ(area_->DownloadMap(2, 0), kAreaBadArea);
+  EXPECT_TRUE(RequestsTo(testservice::kGetMapPath).empty());
+}
+
+TEST_F(AreaDownloadTest, MergesIntoACachedFrameUnderTheFrameGuardAndRecordsEverySubBlock) {
+  uint16_t zx = 0, zy = 0;
+  CalcFrameNo('g', pntest::kWorldCentreLon, pntest::kWorldCentreLat, &zx, &zy);
+  const auto world = pntest::WorldFrameVersions('g', zx, zy);
+  int worldBlocks = 0;
+  for (int b = 1; b <= 16; ++b) worldBlocks += world[1 + b] != 0;
+  ASSERT_NE(world[2], 0) << "sub-block 1 of the centre frame has data";
+  // The cache holds sub-block 1 of the frame already.
+  uint32_t size = 0;
+  ASSERT_EQ(client_->DownloadMapBlock('g', zx, zy, AreaBlockBit(1), &size, 0, nullptr), 0);
+  uint16_t record[19] = {zx, zy, kWorldVersion};
+  ASSERT_EQ(index_->Update('g', record, size, 0, 3, nullptr), 0);
+
+  RECT r{};
+  GetFrameRect('g', zx, zy, &r);
+  ASSERT_EQ(area_->SetDownloadArea(r.left + 1, r.bottom + 1, r.right - 1, r.top - 1, 4), 0u);
+  const CAreaFrameList g = area_->ListOf('g');
+  ASSERT_EQ(g.Count(), 1);
+  EXPECT_EQ(g.Items()[0].mask, 0x7FFF);  // what the cache lacks
+
+  {
+    // Another thread holds the frame: the download waits for it.
+    CFrameGuardLock held(CFrameGuard::Files(), 'g', zx, zy, 1000);
+    ASSERT_TRUE(held.owns());
+    ASSERT_EQ(area_->DownloadMap(3, 0), 1u);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(index_->Find('g', zx, zy, 0).versions[1], 0) << "frame rewritten while held";
+  }
+  WaitDone();
+  EXPECT_EQ(area_->FramesDone(), 2);  // the g and the h frame
+  const tagSCACHEUPD cached = index_->Find('g', zx, zy, 0);
+  for (int b = 1; b <= 16; ++b) {
+    EXPECT_NE(cached.versions[b - 1], 0) << b;
+    if (world[1 + b] != 0) {
+      EXPECT_EQ(cached.versions[b - 1], kWorldVersion) << b;
+    }
+  }
+  CMapFrame merged;
+  ASSERT_EQ(merged.LoadFile(FramePath('g', zx, zy).c_str(), zx, zy, nullptr), 0);
+  EXPECT_EQ(std::popcount(merged.GetBlockMask()), worldBlocks);
+  char rel[64];
+  MakeFramePath('g', zx, zy, rel, sizeof rel);
+  EXPECT_FALSE(plat::fs::Exists(plat::fs::Join(plat::fs::Join(cache_, "MapData_P2/Temp"), rel)));
+}
+
+TEST_F(AreaDownloadTest, EngineDrawsTheAreaWhileTheDownloadMergesIntoItsFrames) {
+  // The engine, offline, only reads the cache; the download is the writer.
+  ASSERT_TRUE(pntest::WriteWorldDefinitions(sandbox_->Path("Bin")));
+  CMapEngine engine(table_);
+  ASSERT_EQ(engine.SetCacheInfo(cache_.c_str(), 52428800), 0);
+  ASSERT_EQ(engine.Initialize(), 0);
+  engine.NetAccess().PostNetMode(0);
+
+  // The view's h frames; the cache holds sub-blocks 1 to 8 of each that has data there.
+  const enginetest::View view;
+  const pntest::WorldOptions world{kWorldVersion, 1};
+  const std::vector<tagSFRAMEREQ> drawn = enginetest::ViewFrames(view, 'h');
+  ASSERT_FALSE(drawn.empty());
+  std::map<std::pair<int, int>, uint16_t> cachedBefore;  // h frame: blocks held before
+  RECT area{INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX};  // west, north, east, south
+  for (const tagSFRAMEREQ& e : drawn) {
+    RECT r{};
+    GetFrameRect('h', e.zx, e.zy, &r);
+    area = {std::min(area.left, r.left), std::max(area.top, r.top), std::max(area.right, r.right),
+            std::min(area.bottom, r.bottom)};
+    const auto v = pntest::WorldFrameVersions('h', e.zx, e.zy, world);
+    uint16_t held = 0;
+    uint16_t record[19] = {e.zx, e.zy};
+    for (int b = 1; b <= 8; ++b)
+      if (v[1 + b] != 0) {
+        held |= AreaBlockBit(b);
+        record[1 + b] = v[1 + b];
+      }
+    if (held == 0) continue;
+    const std::string path = FramePath('h', e.zx, e.zy);
+    ASSERT_TRUE(plat::fs::MakeDirectories(plat::fs::DirName(path)));
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(path, pntest::BuildWorldBlocks('h', e.zx, e.zy, held, world)));
+    ASSERT_EQ(index_->Update('h', record, static_cast<uint32_t>(plat::fs::FileSize(path)), 0, 3, nullptr), 0);
+    cachedBefore[{e.zx, e.zy}] = held;
+  }
+  ASSERT_FALSE(cachedBefore.empty());
+
+  ASSERT_EQ(area_->SetDownloadArea(area.left + 1, area.bottom + 1, area.right - 1, area.top - 1, 4), 0u);
+  uint32_t w, r, c;
+  ASSERT_EQ(area_->GetDownloadMapSize(4, &w, &r, &c), 0u);
+  std::vector<tagSAREAFRAME> listed;
+  for (char k : {'g', 'h'}) {
+    const CAreaFrameList list = area_->ListOf(k);
+    listed.insert(listed.end(), list.Items().begin(), list.Items().end());
+  }
+  ASSERT_EQ(static_cast<int>(listed.size()), Listed());
+  // Each request takes a while, so that the draws fall between merges.
+  service_.SetFault(testservice::kGetMapPath, testservice::Fault{0, 20ms});
+
+  auto dc = plat::draw::DC::CreateMemory();
+  const plat::draw::Bitmap image = plat::draw::Bitmap::CreateDibSection(1024, 768);
+  dc->SelectBitmap(image);
+  int draws = 0, badReads = 0, lostBlocks = 0;
+  ASSERT_EQ(area_->DownloadMap(3, 0), 1u);
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  bool last = false;
+  while (!last) {
+    last = area_->IsDone() || std::chrono::steady_clock::now() > deadline;
+    EXPECT_EQ(engine.DrawMapSync(*dc, view.kind, view.level, view.lon, view.lat, view.scale, 0.0, view.client, 0x1F, 1,
+                                 1.0),
+              0);
+    ++draws;
+    // Read each drawn frame as the engine does, under the frame guard.
+    for (const auto& [frame, held] : cachedBefore) {
+      CFrameGuardLock inUse(CFrameGuard::Files(), 'h', frame.first, frame.second, 10000);
+      ASSERT_TRUE(inUse.owns());
+      CMapFrame f;
+      if (f.LoadFile(FramePath('h', frame.first, frame.second).c_str(), frame.first, frame.second, nullptr) != 0)
+        ++badReads;
+      else if ((f.GetBlockMask() & held) != held)
+        ++lostBlocks;
+    }
+  }
+  WaitDone();
+  EXPECT_EQ(badReads, 0) << "of " << draws << " rounds";
+  EXPECT_EQ(lostBlocks, 0);
+  EXPECT_EQ(area_->FramesDone(), static_cast<int>(listed.size()));
+  EXPECT_EQ(area_->FramesFailed(), 0);
+  EXPECT_EQ(engine.Terminate(), 0);
+
+  // Every listed frame holds the world's blocks of what it held and what it
+  // was listed for, each recorded at the world's version.
+  for (const tagSAREAFRAME& f : listed) {
+    const auto v = pntest::WorldFrameVersions(f.kind, f.zx, f.zy, world);
+    const auto before = f.kind == 'h' ? cachedBefore.find({f.zx, f.zy}) : cachedBefore.end();
+    const uint16_t wanted = static_cast<uint16_t>(f.mask | (before != cachedBefore.end() ? before->second : 0));
+    uint16_t expected = 0;
+    const tagSCACHEUPD rec = index_->Find(f.kind, f.zx, f.zy, 0);
+    for (int b = 1; b <= 16; ++b) {
+      if ((wanted & AreaBlockBit(b)) == 0) continue;
+      EXPECT_NE(rec.versions[b - 1], 0) << f.kind << f.zx << "," << f.zy << " " << b;
+      if (v[1 + b] != 0) {
+        expected |= AreaBlockBit(b);
+        EXPECT_EQ(rec.versions[b - 1], kWorldVersion) << f.kind << f.zx << "," << f.zy << " " << b;
+      }
+    }
+    CMapFrame loaded;
+    ASSERT_EQ(loaded.LoadFile(FramePath(f.kind, f.zx, f.zy).c_str(), f.zx, f.zy, nullptr), 0) << f.kind;
+    EXPECT_EQ(loaded.GetBlockMask(), expected) << f.kind << f.zx << "," << f.zy;
+  }
+}
+
+TEST_F(AreaDownloadTest, FailedFramesAreCountedApartAndStayListed) {
+  const auto a = Square(800);
+  ASSERT_EQ(Prepare(a, 4), 0u);
+  const int listed = Listed();
+  ASSERT_GT(listed, 0);
+  service_.SetFault(testservice::kGetMapPath, testservice::Fault{404});
+  ASSERT_EQ(area_->DownloadMap(2, 0), 1u);
+  WaitDone();
+  EXPECT_EQ(area_->FramesFailed(), listed);
+  EXPECT_EQ(area_->FramesDone(), 0);
+  EXPECT_TRUE(poster_.Of("VornNetForPC_MapDownloading").empty());
+  const auto done = poster_.Of("VornNetForPC_MapDownloadDone");
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(Listed(), listed);
+
+  // Once the server answers again the same lists complete.
+  service_.ClearFault(testservice::kGetMapPath);
+  ASSERT_EQ(area_->DownloadMap(2, 0), 1u);
+  WaitDone();
+  EXPECT_EQ(area_->FramesDone(), listed);
+  EXPECT_EQ(Listed(), 0);
+}
+
+TEST_F(AreaDownloadTest, ReleaseStopsADownloadMidWay) {
+  const auto a = Square(800);
+  ASSERT_EQ(Prepare(a, 4), 0u);
+  service_.SetFault(testservice::kGetMapPath, testservice::Fault{0, 20000ms});
+  ASSERT_EQ(area_->DownloadMap(2, 0), 1u);
+  for (int i = 0; i < 1000 && RequestsTo(testservice::kGetMapPath).empty(); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_FALSE(RequestsTo(testservice::kGetMapPath).empty());
+  EXPECT_EQ(area_->ReleaseDownloadArea(), 0u);
+  EXPECT_TRUE(area_->IsDone());
+  EXPECT_EQ(area_->FramesDone(), 0);
+  EXPECT_EQ(RequestsTo(testservice::kGetMapPath).size(), 1u);
+  EXPECT_TRUE(poster_.Of("VornNetForPC_MapDownloadDone").empty());  // stopped: no end message
+  EXPECT_EQ(Listed(), 0);
+}
+
+TEST_F(AreaDownloadTest, FullCacheWithTypeOneEndsTheDownload) {
+  const auto a = Square(800);
+  ASSERT_EQ(Prepare(a, 4), 0u);
+  const int listed = Listed();
+  ASSERT_GT(listed, 1);
+  index_->SetLimit(1);
+  ASSERT_EQ(area_->DownloadMap(1, 0), 1u);
+  WaitDone();
+  const auto done = poster_.Of("VornNetForPC_MapDownloadDone");
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].lParam, -1);
+  EXPECT_EQ(area_->FramesDone(), 1);
+  EXPECT_EQ(Listed(), listed - 1);
+}
+
+}  // namespace

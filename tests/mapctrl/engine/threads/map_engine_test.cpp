@@ -1,0 +1,252 @@
+// The map engine without a server: draws from a cache of the synthetic
+// world, the underlay, pausing, clearing the cache and shutting down.
+//
+// Pixel positions: at 1:10,000 a pixel is 120 ms of longitude and 100 ms of
+// latitude; at the world's latitude a metre is 39.88 ms of longitude and
+// 32.40 ms of latitude, so a point x metres east and y metres north of the
+// centre lies at about (512 + 0.3324 x, 384 - 0.3240 y) in a 1024 x 768 view.
+#include "mapctrl/engine/threads/map_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app/common/service_table.h"
+#include "mapctrl/engine/threads/offscreen_buffer.h"
+#include "platform/draw/dc.h"
+#include "tests/mapctrl/engine/engine_test_world.h"
+#include "tests/support/world_view.h"
+
+using namespace enginetest;
+using plat::draw::Bitmap;
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const kGui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+// A park pixel (600 m west, 650 m north: clear of streets, pond and label).
+constexpr int kParkX = 312, kParkY = 173;
+
+class MapEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(world_.ok());
+    engine_ = std::make_unique<CMapEngine>(table_);
+    engine_->SetNotifyWindow(&window_);
+    ASSERT_EQ(0, engine_->SetCacheInfo(world_.cache().c_str(), 52428800));
+    ASSERT_EQ(0, engine_->Initialize());
+    ASSERT_EQ(0, buffer_.Create(nullptr, 1024, 768, RGB(255, 255, 255)));
+  }
+  void TearDown() override {
+    if (engine_) {
+      EXPECT_EQ(0, engine_->Terminate());
+    }
+  }
+  void Offline() { engine_->NetAccess().PostNetMode(0); }
+
+  // Requests a draw and waits for its VORN_DRAWMAP_DONE; the drawn bitmap.
+  Bitmap Draw(const View& v, int layerBits = 0xF, int mode = 3) {
+    const int before = window_.Count(VORN_DRAWMAP_DONE);
+    int sequence = 0;
+    EXPECT_EQ(0, engine_->RequestDraw(nullptr, &buffer_, v.kind, v.level, v.lon, v.lat, v.scale, 0.0, v.client,
+                                      layerBits, 1, &sequence, 0, 1.0, mode));
+    EXPECT_TRUE(window_.WaitForCount(VORN_DRAWMAP_DONE, before + 1));
+    return buffer_.BitmapOf(window_.LastWParam(VORN_DRAWMAP_DONE));
+  }
+
+  WorldSandbox world_;
+  vistrel::CMapServiceTable table_;  // empty: no server is ever reached
+  RecordingWindow window_;
+  COffscreenBuffer buffer_;
+  std::unique_ptr<CMapEngine> engine_;
+};
+
+// The engine's bitmap of a fully cached view equals the reference drawing
+// of the same frames, and shows the park where it lies.
+TEST_F(MapEngineTest, DrawsTheCachedViewIntoTheBackBitmap) {
+  const View v;
+  world_.WriteFrames(ViewFrames(v, 'h'));
+  Offline();
+  const Bitmap first = Draw(v);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(pntest::kWorldParkColor, first.GetPixel(kParkX, kParkY));
+  EXPECT_EQ((OffscreenView{v.lon, v.lat, v.scale}), buffer_.DrawnView());
+
+  pntest::WorldView reference;  // the same view, drawn from the frames in memory
+  pntest::WorldViewFrames frames(reference);
+  auto dc = plat::draw::DC::CreateMemory();
+  const Bitmap expected = Bitmap::CreateDibSection(1024, 768);
+  dc->SelectBitmap(expected);
+  frames.Draw(*dc, &engine_->Layer(), &engine_->Symbols());
+  int differing = 0;
+  for (int y = 0; y < 768; ++y)
+    for (int x = 0; x < 1024; ++x) differing += first.GetPixel(x, y) != expected.GetPixel(x, y);
+  EXPECT_EQ(0, differing);
+
+  // The next draw goes into the other bitmap: the two alternate.
+  const Bitmap second = Draw(v);
+  EXPECT_FALSE(second == first);
+  EXPECT_TRUE(Draw(v) == first);
+}
+
+// Where a detailed frame is missing, the lines of the kind two steps
+// coarser show through; without the underlay bit only the background does.
+TEST_F(MapEngineTest, UnderlayShowsWhereADetailedFrameIsMissing) {
+  const View v;
+  // The expressway's bend at 100 m east, 120 m north: about (545, 345).
+  const POINT bend = pntest::WorldPosition(100, 120);
+  const tagSFRAMEREQ missing = FrameAt('h', bend.x, bend.y);
+  world_.WriteFrames(ViewFrames(v, 'h'), [&](const tagSFRAMEREQ& e) { return SameFrame(e, missing); });
+  ASSERT_TRUE(plat::fs::RemoveFile(CachedAdminPath(world_.cache(), missing)));  // not loaded either
+  world_.WriteFrames(ViewFrames(v, 'j'));
+  auto expresswayNear = [](const Bitmap& b, int cx, int cy) {
+    for (int y = cy - 4; y <= cy + 4; ++y)
+      for (int x = cx - 4; x <= cx + 4; ++x)
+        if (b.GetPixel(x, y) == pntest::kWorldExpresswayColor) return true;
+    return false;
+  };
+  // Online (the loading thread finds no usable map and stays idle).
+  const Bitmap with = Draw(v, 0xF);
+  EXPECT_TRUE(expresswayNear(with, 545, 345));
+  const Bitmap without = Draw(v, 0xE);
+  EXPECT_FALSE(expresswayNear(without, 545, 345));
+  EXPECT_EQ(pntest::kWorldBackColor, without.GetPixel(545, 345));
+  // Elsewhere the detailed frames are drawn as before.
+  EXPECT_EQ(pntest::kWorldParkColor, with.GetPixel(kParkX, kParkY));
+  // Offline there is no underlay.
+  Offline();
+  EXPECT_FALSE(expresswayNear(Draw(v, 0xF), 545, 345));
+}
+
+TEST_F(MapEngineTest, BackgroundFollowsTheModeFlags) {
+  const View v;
+  world_.WriteFrames(ViewFrames(v, 'h'));
+  Offline();
+  View away = v;  // no frame of the cache meets this view
+  away.lon += 3'600'000;
+  struct Case {
+    int mode;
+    COLORREF empty;  // where no frame is drawn
+    COLORREF park;
+  };
+  const COLORREF parkGrey = RGB(208, 208, 208);  // trunc(0.299 * 180 + 0.587 * 230 + 0.114 * 170)
+  for (const Case c : {Case{3, pntest::kWorldBackColor, pntest::kWorldParkColor},
+                       Case{2, RGB(255, 255, 255), pntest::kWorldParkColor}, Case{7, RGB(200, 200, 200), parkGrey}}) {
+    SCOPED_TRACE(c.mode);
+    EXPECT_EQ(c.empty, Draw(away, 0xF, c.mode).GetPixel(500, 400));
+    EXPECT_EQ(c.park, Draw(v, 0xF, c.mode).GetPixel(kParkX, kParkY));
+  }
+}
+
+TEST_F(MapEngineTest, SecondRequestWaitsForTheFirstDraw) {
+  const View v;
+  world_.WriteFrames(ViewFrames(v, 'h'));
+  Offline();
+  int first = 0, second = 0;
+  ASSERT_EQ(0, engine_->RequestDraw(nullptr, &buffer_, v.kind, v.level, v.lon, v.lat, v.scale, 0.0, v.client, 0xF, 1,
+                                    &first, 0, 1.0, 3));
+  ASSERT_EQ(0, engine_->RequestDraw(nullptr, &buffer_, v.kind, v.level, v.lon, v.lat, v.scale, 0.0, v.client, 0xF, 1,
+                                    &second, 0, 1.0, 3));
+  // The first draw had ended (and posted) before the second was accepted.
+  EXPECT_GE(window_.Count(VORN_DRAWMAP_DONE), 1);
+  EXPECT_EQ(first + 1, second);
+  EXPECT_TRUE(window_.WaitForCount(VORN_DRAWMAP_DONE, 2));
+  // The no-increment flag keeps the number.
+  int third = 0;
+  ASSERT_EQ(0, engine_->RequestDraw(nullptr, &buffer_, v.kind, v.level, v.lon, v.lat, v.scale, 0.0, v.client, 0xF, 1,
+                                    &third, 1, 1.0, 3));
+  EXPECT_EQ(second, third);
+  EXPECT_TRUE(window_.WaitForCount(VORN_DRAWMAP_DONE, 3));
+}
+
+TEST_F(MapEngineTest, PauseMeansNoDrawUntilResumed) {
+  const View v;
+  world_.WriteFrames(ViewFrames(v, 'h'));
+  Offline();
+  Draw(v);
+  ASSERT_EQ(0, engine_->PauseThreads(1, 1, 0));  // both threads report they are parked
+  EXPECT_TRUE(engine_->ThreadsParked());
+  EXPECT_EQ(0, engine_->RunFlag());
+  const int done = window_.Count(VORN_DRAWMAP_DONE);
+  int sequence = -1;
+  EXPECT_EQ(0, engine_->RequestDraw(nullptr, &buffer_, v.kind, v.level, v.lon, v.lat, v.scale, 0.0, v.client, 0xF, 1,
+                                    &sequence, 0, 1.0, 3));
+  EXPECT_EQ(-1, sequence);  // nothing was requested
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(done, window_.Count(VORN_DRAWMAP_DONE));
+
+  window_.Clear();
+  EXPECT_EQ(0, engine_->PauseThreads(0, 7, 0));
+  const std::vector<WindowEvent> events = window_.Events();
+  ASSERT_EQ(1u, events.size());
+  EXPECT_EQ(VORN_READDATA_DONE, events[0].msg);
+  EXPECT_EQ(0u, events[0].wParam);
+  EXPECT_EQ(7, events[0].lParam);
+  EXPECT_FALSE(engine_->ThreadsParked());
+  EXPECT_TRUE(Draw(v));
+}
+
+TEST_F(MapEngineTest, ClearCacheOnlyWhileTheThreadsAreParked) {
+  const View v;
+  world_.WriteFrames(ViewFrames(v, 'h'));
+  ASSERT_TRUE(world_.box().WriteFile("cache/MapData/old.dat", "x"));
+  EXPECT_EQ(5, engine_->ClearCache());
+  EXPECT_TRUE(plat::fs::IsDirectory(world_.cache() + "MapData_P2"));
+
+  ASSERT_EQ(0, engine_->PauseThreads(1, 1, 1));
+  EXPECT_EQ(0, engine_->ClearCache());
+  EXPECT_FALSE(plat::fs::Exists(world_.cache() + "MapData_P2"));
+  EXPECT_FALSE(plat::fs::Exists(world_.cache() + "MapData"));
+  EXPECT_TRUE(plat::fs::IsDirectory(world_.cache()));
+  EXPECT_EQ(0, engine_->PauseThreads(0, 1, 1));
+}
+
+TEST_F(MapEngineTest, ShutDownJoinsBothThreadsAndPostsNothingAfterwards) {
+  const View v;
+  world_.WriteFrames(ViewFrames(v, 'h'));
+  Offline();
+  ASSERT_EQ(0, engine_->RequestDraw(nullptr, &buffer_, v.kind, v.level, v.lon, v.lat, v.scale, 0.0, v.client, 0xF, 1,
+                                    nullptr, 0, 1.0, 3));
+  ASSERT_TRUE(engine_->HasThreads());
+  EXPECT_EQ(0, engine_->Terminate());  // while the draw may still run
+  EXPECT_FALSE(engine_->HasThreads());
+  const std::size_t posted = window_.Events().size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(posted, window_.Events().size());
+  // The shut-down left the run flag 0: a request draws nothing.
+  EXPECT_EQ(0, engine_->RequestDraw(nullptr, &buffer_, v.kind, v.level, v.lon, v.lat, v.scale, 0.0, v.client, 0xF, 1,
+                                    nullptr, 0, 1.0, 3));
+  EXPECT_EQ(posted, window_.Events().size());
+  engine_.reset();  // a second shut-down in the destructor is harmless
+}
+
+TEST_F(MapEngineTest, SynchronousDrawingOfflineDrawsTheCacheOnly) {
+  const View v;
+  const POINT bend = pntest::WorldPosition(100, 120);
+  const tagSFRAMEREQ missing = FrameAt('h', bend.x, bend.y);
+  world_.WriteFrames(ViewFrames(v, 'h'), [&](const tagSFRAMEREQ& e) { return SameFrame(e, missing); });
+  ASSERT_TRUE(plat::fs::RemoveFile(CachedAdminPath(world_.cache(), missing)));
+  world_.WriteFrames(ViewFrames(v, 'j'));
+  Offline();
+  auto dc = plat::draw::DC::CreateMemory();
+  const Bitmap image = Bitmap::CreateDibSection(1024, 768);
+  dc->SelectBitmap(image);
+  EXPECT_EQ(0, engine_->DrawMapSync(*dc, v.kind, v.level, v.lon, v.lat, v.scale, 0.0, v.client, 0x1F, 3, 1.0));
+  EXPECT_EQ(pntest::kWorldParkColor, image.GetPixel(kParkX, kParkY));
+  EXPECT_EQ(pntest::kWorldBackColor, image.GetPixel(545, 345));  // no underlay offline
+  EXPECT_FALSE(plat::fs::Exists(CachedFramePath(world_.cache(), missing)));
+}
+
+TEST_F(MapEngineTest, LayerAndScaleFilesOfTheProgramFolder) {
+  EXPECT_EQ(6, engine_->LoadLayerFile(7));
+  EXPECT_EQ(0, engine_->LoadLayerFile(0));
+  EXPECT_EQ(pntest::kWorldBackColor, engine_->Layer().GetBackColor());
+  EXPECT_EQ(6, engine_->LoadScaleFile(3));
+  ASSERT_TRUE(world_.box().WriteFile("Bin/Scale03.inf", "30000,1,k,2\r\n"));
+  EXPECT_EQ(0, engine_->LoadScaleFile(3));
+  EXPECT_EQ('k', engine_->Scales().FindByScale(20000)->kind);
+  EXPECT_EQ(0, engine_->SetDLPTelNo("09012345678"));
+  EXPECT_EQ(5, engine_->SetDLPTelNo(nullptr));
+}
+
+}  // namespace
