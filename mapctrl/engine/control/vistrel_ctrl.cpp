@@ -35,8 +35,8 @@ CVistrelCtrl::CVistrelCtrl(CVistrelApp& app)
     : Component(VistrelType()),
       app_(app),
       engine_(app.Services()),
-      download_(app.Services()),
-      downloadNet_(app.Services()) {
+      downloadNet_(app.Services()),
+      download_(app.Services()) {
   static_assert(sizeof(WPARAM) >= 8, "PackRect needs a 64-bit wParam");
   invalidateMsg_ = plat::RegisterWindowMessage("Vistrel_InvalidateControl");
   rubber_.colour = 255;
@@ -47,6 +47,8 @@ CVistrelCtrl::CVistrelCtrl(CVistrelApp& app)
 CVistrelCtrl::~CVistrelCtrl() {
   // The worker threads go first: they use the buffer, the window and the
   // download's own client, which are members destroyed before the engine.
+  // The download is stopped also when it cannot be released (offline).
+  download_.StopDownload();
   download_.ReleaseDownloadArea();
   engine_.Terminate();
   engine_.SetNotifyWindow(nullptr);

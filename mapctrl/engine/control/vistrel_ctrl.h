@@ -387,6 +387,7 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   int32_t dragButtons_ = 0xffff;
   int32_t firstDragPaint_ = 0;
   double previewMul_ = 1.0;
+  CNetAccess downloadNet_;  // the area download's own map-server client: outlives download_
   CDownloadArea download_;
   int32_t scrollMode_ = 0;
   bool grabActive_ = false;
@@ -398,6 +399,5 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   IconListMap iconList_;
 
   // Kept beside the data model.
-  CNetAccess downloadNet_;  // the area download's own map-server client
   std::string phone_ = "99999999999";
 };

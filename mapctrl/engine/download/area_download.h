@@ -72,6 +72,10 @@ class CDownloadArea : public CDownloadThreadBase {
   // when the thread started, 0 when it could not.
   uint32_t DownloadMap(int downloadType, int checkOnly);
   uint32_t ReleaseDownloadArea();
+  // Stops a running download and waits for its thread, whatever the
+  // server's state (ReleaseDownloadArea refuses while it is not usable);
+  // the lists stay. The owner calls it before the client goes.
+  void StopDownload() { StopThread(); }
 
   // Progress of the last download: frames fetched, frames that failed (they
   // stay listed), the bytes fetched and whether the thread has ended.

@@ -133,6 +133,51 @@ TEST_F(VistrelTest, ControlOutlivesItsWindowAndTakesANewOne) {
   ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return sink_.Count(ev::kChangeNetMode) == 1; }, 5000));
 }
 
+// Destroying the control while its area download waits for a stalled
+// server: the download's thread is stopped before the client it fetches
+// through goes, online (the download can be released) and offline (it
+// cannot: the server is not usable), so nothing touches a dead client.
+TEST_F(VistrelTest, DestroyedWhileItsAreaDownloadWaitsForTheServer) {
+  for (const short online : {1, 0}) {
+    SCOPED_TRACE(online ? "online" : "offline");
+    if (obj_ == nullptr) {  // a second control in the same host
+      plat::component::CreateResult created = plat::component::CreateComponent(vistrel::kControlClassId);
+      ASSERT_TRUE(created.result.ok()) << created.result.message;
+      obj_ = std::move(created.object);
+      ASSERT_NE(obj_->CreateControlWindow(host_.Handle(), RECT{0, 0, 640, 480}), 0u);
+    }
+    testservice::TestService service;
+    ASSERT_TRUE(service.Start());
+    testservice::MapDataService maps(service);
+    auto key = RegKey::Create(Hive::CurrentUser, "Software\\QUELMA\\XeltNet\\PC");
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(key->SetBinary("ServiceInfo", maps.ServiceTableText()));
+    ASSERT_EQ(CallLong(id::kInitalize), 0);
+    ASSERT_EQ(CallLong(id::kUpdateServiceInfo), 0);
+    ASSERT_EQ(CallLong(id::kSetAID, {Value::String("A1")}), 0);
+    ASSERT_EQ(CallLong(id::kSetMapServerInfo, {Value::String("maps"), Value::String("C1"), Value::String("S1")}), 0);
+    Put(id::kCacheDir, Value::String(world_.cache()));
+    const POINT sw = pntest::WorldPosition(-400, -400), ne = pntest::WorldPosition(400, 400);
+    ASSERT_EQ(CallLong(id::kSetDownloadArea,
+                       {Value::Long(sw.x), Value::Long(sw.y), Value::Long(ne.x), Value::Long(ne.y), Value::Long(4)}),
+              0);
+    testservice::Fault stall;
+    stall.stall = std::chrono::milliseconds(20000);
+    service.SetFault(testservice::kGetMapPath, stall);
+    ASSERT_EQ(CallLong(id::kDownloadMap, {Value::Long(2)}), 1);
+    auto fetching = [&] {
+      for (const auto& r : service.Requests())
+        if (r.path == testservice::kGetMapPath) return true;
+      return false;
+    };
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil(fetching, 10000));
+    if (online == 0) {
+      ASSERT_EQ(CallLong(id::kSetNetMode, {Value::Short(0)}), 0);
+    }
+    obj_.reset();  // with ASan, a thread left with the dead client aborts here
+  }
+}
+
 TEST_F(VistrelTest, ModuleExportsTheGeometryFunctionsAndRegistersItself) {
   void* module = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(module, nullptr);
