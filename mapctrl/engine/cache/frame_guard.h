@@ -10,6 +10,14 @@
 // map-data client writes a frame's download under the same "Temp" path for
 // every caller), held from the request until the file is merged and deleted.
 //
+// Lock order: a thread that needs both holds of one frame takes the
+// download hold (Downloads) first and the frame file (Files) second, and
+// never the other way round. Files is held only for local file work
+// (read, merge, write, rename, delete, index update), never across a
+// network request or a wait on another thread: fetch into the temporary
+// file first, then hold the frame file, merge and save. A thread holds the
+// holds of one frame at a time.
+//
 // Unlike a single (zx, zy) slot, the guard holds any number of frames at
 // once, so releasing one frame never frees another thread's claim. Frames
 // are told apart by kind and numbers.

@@ -19,8 +19,10 @@
 // VornNetForPC_MapDownloadDone to the control's window. The lists are locked
 // inside; the host must not prepare or size an area while a download runs
 // except by releasing it first. Release and destruction stop the thread
-// cooperatively and wait for it. Each frame is rewritten under the frame
-// guard (frame_guard.h) so that no other thread reads or writes it meanwhile.
+// cooperatively and wait for it. Each frame is fetched and rewritten under
+// the frame guard, in its lock order (frame_guard.h): no other thread reads
+// or writes the frame while it is rewritten, and the frame file is never
+// held across a request.
 #pragma once
 
 #include <atomic>

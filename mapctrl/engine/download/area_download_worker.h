@@ -63,15 +63,20 @@ class CDownloadWorker {
   uint32_t GetAddressArea(char kind, int prefecture, int city, bool& found, int32_t corners[4]);
 
   // Downloads the masked sub-blocks of one frame. Returns the client's
-  // status (0 success); *cacheResult is -1 when the index refused it.
+  // status (0 success), 3 when a cached frame's download was damaged (the
+  // cached frame stays as it was); *cacheResult is -1 when the index
+  // refused it.
   int DownloadFrame(const tagSAREAFRAME& frame, uint32_t* outSize, std::string* outPath, int downloadType,
                     int* cacheResult);
 
  private:
   std::string IdentityQuery() const;
   uint32_t SendSizeRange(char kind, CAreaFrameList& list, int first, int last);
-  int FetchNewFrame(const tagSAREAFRAME& f, const std::string& path, uint32_t* outSize, int type, int* cache);
-  int MergeFrame(const tagSAREAFRAME& f, const std::string& path, uint32_t* outSize, int type, int* cache);
+  int FetchFrame(const tagSAREAFRAME& f, const std::string& path, uint32_t* outSize, int type, int* cache);
+  // With the frame file held and the download in temp.
+  int PlaceNewFrame(const tagSAREAFRAME& f, const std::string& path, const std::string& temp, uint32_t size, int type,
+                    int* cache);
+  int MergeFrame(const tagSAREAFRAME& f, const std::string& path, const std::string& temp, int type, int* cache);
 
   const vistrel::CMapServiceTable& services_;
   CNetAccess* client_ = nullptr;

@@ -70,28 +70,33 @@ void CMapFrame::Clear() {
   symbols_ = nullptr;
 }
 
-// Replaces one slot by a table entry. `block` is the entry's data when the
-// image carries data and it lies inside the image.
-void CMapFrame::TakeEntry(const uint8_t* e, std::string_view block, bool blockInside, bool hasData) {
+// Reads one table entry: its slot (-1 for a grid position above 3) and
+// what the slot becomes. `block` is the entry's data when the image carries
+// data and it lies inside the image. False when the entry is present but
+// its data does not lie inside the image or its records run past it.
+bool CMapFrame::ReadEntry(const uint8_t* e, std::string_view block, bool blockInside, bool hasData, int& slot,
+                          FrameBlockEntry& entry, FrameRecordList& list) {
   const int column = e[1] >> 4, row = e[1] & 0x0F;
-  if (column > 3 || row > 3) return;
-  const int slot = row * 4 + column;
-  table_[slot] = {};
-  lists_[slot] = {};
-  FrameBlockEntry entry{e[0], e[1], LoadLE16(e + 2), LoadLE16(e + 4)};
-  if (entry.version == 0) return;  // absent
-  if (hasData) {
-    if (!blockInside || !ParseFrameBlock(block, lists_[slot])) return;  // absent: fetched again
-  } else {
+  slot = (column > 3 || row > 3) ? -1 : row * 4 + column;
+  entry = {};
+  list = {};
+  const FrameBlockEntry read{e[0], e[1], LoadLE16(e + 2), LoadLE16(e + 4)};
+  if (slot < 0 || read.version == 0) return true;  // skipped, or absent
+  entry = read;
+  if (!hasData) {
     entry.length = 0;  // no records came with it
+    return true;
   }
-  table_[slot] = entry;
+  if (blockInside && ParseFrameBlock(block, list)) return true;
+  entry = {};
+  return false;
 }
 
 // Applies every entry of an image's block table to the slots. 0, or 3 when
-// the table does not fit the image or has more than 16 entries (nothing is
-// changed then).
-int CMapFrame::ApplyTable(std::string_view image) {
+// the table does not fit the image or has more than 16 entries, or, with
+// refuseDamaged, when a present entry's data is damaged (nothing is changed
+// then). Without refuseDamaged a damaged entry leaves its slot absent.
+int CMapFrame::ApplyTable(std::string_view image, bool refuseDamaged) {
   const std::size_t size = image.size();
   const uint8_t* p = Bytes(image);
   const std::size_t table = std::size_t{p[12]} * 2;
@@ -99,6 +104,13 @@ int CMapFrame::ApplyTable(std::string_view image) {
   if (count > kFrameSlots || table + 2 + kEntrySize * count > size) return 3;
   const uint16_t dataOffset = LoadLE16(p + table);
   const bool hasData = dataOffset != kFrameNoData;
+  struct Taken {
+    int slot;
+    FrameBlockEntry entry;
+    FrameRecordList list;
+  };
+  std::vector<Taken> taken;
+  taken.reserve(count);
   std::size_t pos = std::size_t{dataOffset} * 2;
   for (std::size_t i = 0; i < count; ++i) {
     const uint8_t* e = p + table + 2 + kEntrySize * i;
@@ -109,8 +121,14 @@ int CMapFrame::ApplyTable(std::string_view image) {
       block = image.substr(pos, length);
       inside = true;
     }
-    TakeEntry(e, block, inside, hasData);
+    Taken t{};
+    if (!ReadEntry(e, block, inside, hasData, t.slot, t.entry, t.list) && refuseDamaged) return 3;
+    if (t.slot >= 0) taken.push_back(std::move(t));
     pos += length;
+  }
+  for (Taken& t : taken) {
+    table_[t.slot] = t.entry;
+    lists_[t.slot] = std::move(t.list);
   }
   return 0;
 }
@@ -135,7 +153,7 @@ int CMapFrame::LoadImage(std::string_view image, uint16_t zx, uint16_t zy) {
     // A file without table and without polygon section is a frame with no
     // blocks; it keeps a (empty) container so that blocks can be merged in.
     hasTable_ = header_[12] != kFrameNoTable || !IsAdmin();
-    if (header_[12] != kFrameNoTable) ApplyTable(image);  // a table that does not fit: no blocks
+    if (header_[12] != kFrameNoTable) ApplyTable(image, false);  // a table that does not fit: no blocks
     if (IsAdmin()) ReadPolygonSection(image);
     return 0;
   } catch (const std::bad_alloc&) {
@@ -166,7 +184,7 @@ int CMapFrame::MergeImage(std::string_view image) {
   if (image.size() < kFrameHeaderSize) return 3;
   if (static_cast<uint8_t>(image[12]) == kFrameNoTable) return 0;  // carries no blocks
   try {
-    return ApplyTable(image);
+    return ApplyTable(image, true);
   } catch (const std::bad_alloc&) {
     return 1;
   }

@@ -7,7 +7,8 @@
 // table with more than 16 entries or that runs past the file is ignored (no
 // blocks); an entry with a grid position above 3 is skipped; a block whose
 // data or records run past the file or the block is taken as absent
-// (version 0), so that the loading thread fetches it again. A slot is
+// (version 0), so that the loading thread fetches it again; a merged
+// download with such a block is refused instead (MergeFile). A slot is
 // present when its version is not 0; only present slots keep data.
 //
 // Threading: a frame object belongs to one thread at a time. The engine's
@@ -47,6 +48,9 @@ class CMapFrame {
   // Merges the blocks of a downloaded frame file: each entry replaces its
   // slot; slots it does not carry stay. 0 without doing anything when the
   // frame holds no frame or no block table; an empty file merges nothing.
+  // A download whose table or any present block's data runs past its end
+  // (or whose records run past their block) is refused whole with 3, and
+  // the frame keeps every block it had.
   int MergeFile(const char* path);
   int MergeImage(std::string_view image);
   // Writes the frame through a temporary file renamed over path (present
@@ -89,8 +93,9 @@ class CMapFrame {
   const CAdminPolygons& Polygons() const { return polygons_; }
 
  private:
-  int ApplyTable(std::string_view image);
-  void TakeEntry(const uint8_t* entry, std::string_view block, bool blockInside, bool hasData);
+  int ApplyTable(std::string_view image, bool refuseDamaged);
+  static bool ReadEntry(const uint8_t* entry, std::string_view block, bool blockInside, bool hasData, int& slot,
+                        FrameBlockEntry& out, FrameRecordList& list);
   void ReadPolygonSection(std::string_view image);
   void DrawBlocks(plat::draw::DC& dc, char kind, int level, const RECT& frameRect, const RECT& clientRect,
                   double scale, double reserved, int filter, double multiplier) const;

@@ -46,11 +46,12 @@ int DownloadToTemp(BlockContext& ctx, const tagSFRAMEREQ& e, uint16_t mask, uint
 
 // Reads the cached frame, merges the temporary file into it and writes it
 // back. Call with the frame held. The written size, -1 when nothing was
-// written; the merged frame stays in ctx.frame.
+// written (also when the download was damaged and refused: the cached file
+// stays as it was); the merged frame stays in ctx.frame.
 int64_t MergeInto(BlockContext& ctx, const tagSFRAMEREQ& e, const FrameFiles& files, const std::string& temp) {
   int64_t written = -1;
   ctx.frame.LoadFile(files.frame.c_str(), e.zx, e.zy, nullptr);
-  ctx.frame.MergeFile(temp.c_str());
+  if (ctx.frame.MergeFile(temp.c_str()) != 0) return -1;
   ctx.frame.SaveFile(files.frame.c_str(), &written, &ctx.run);
   return written;
 }

@@ -336,6 +336,94 @@ TEST_F(AreaDownloadTest, MergesIntoACachedFrameUnderTheFrameGuardAndRecordsEvery
   EXPECT_FALSE(plat::fs::Exists(plat::fs::Join(plat::fs::Join(cache_, "MapData_P2/Temp"), rel)));
 }
 
+// A download for a cached frame whose block data runs past the answer is
+// refused whole: the frame stays as cached (its good block is not dropped),
+// nothing of the answer is recorded, and the frame stays listed as failed.
+TEST_F(AreaDownloadTest, DamagedDownloadForACachedFrameIsRefusedAndTheCachedBlockStays) {
+  uint16_t zx = 0, zy = 0;
+  CalcFrameNo('g', pntest::kWorldCentreLon, pntest::kWorldCentreLat, &zx, &zy);
+  ASSERT_NE(pntest::WorldFrameVersions('g', zx, zy)[2], 0) << "sub-block 1 of the centre frame has data";
+  // A frame image with the entries given (grid byte, data length in words,
+  // version) and the data bytes that follow its table.
+  auto image = [](std::vector<std::array<uint16_t, 3>> entries, std::size_t dataBytes) {
+    std::string out(16, '\0');
+    out[12] = 8;
+    out[13] = static_cast<char>(entries.size() - 1);
+    auto le16 = [&](uint16_t v) {
+      out.push_back(static_cast<char>(v & 0xFF));
+      out.push_back(static_cast<char>(v >> 8));
+    };
+    le16(static_cast<uint16_t>(9 + 3 * entries.size()));
+    for (const auto& e : entries) {
+      out.push_back(0);
+      out.push_back(static_cast<char>(e[0]));
+      le16(e[1]);
+      le16(e[2]);
+    }
+    std::string block(4, '\0');  // no records
+    for (std::size_t i = 0; i < dataBytes; i += block.size()) out += block;
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string image;
+  };
+  const Case cases[] = {
+      // The cached sub-block 1 (grid 0x00) comes again, its data past the end.
+      {"cached block past the answer", image({{0x00, 200, kWorldVersion + 1}}, 4)},
+      // Sub-block 2 (grid 0x10) is fine; sub-block 3's data (grid 0x20) is past the end.
+      {"new block past the answer", image({{0x10, 2, kWorldVersion}, {0x20, 300, kWorldVersion}}, 4)},
+      // A record that runs past its block.
+      {"record past its block",
+       [&] {
+         std::string im = image({{0x00, 4, kWorldVersion + 1}}, 8);
+         im[im.size() - 8] = 1;  // one record ...
+         im[im.size() - 2] = 0x40;  // ... whose head claims 64 more words
+         return im;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The cache holds sub-block 1 of the frame, recorded.
+    const std::string path = FramePath('g', zx, zy);
+    ASSERT_TRUE(plat::fs::MakeDirectories(plat::fs::DirName(path)));
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(path, pntest::BuildWorldBlocks('g', zx, zy, AreaBlockBit(1))));
+    uint16_t record[19] = {zx, zy, kWorldVersion};
+    ASSERT_EQ(index_->Update('g', record, static_cast<uint32_t>(plat::fs::FileSize(path)), 0, 3, nullptr), 0);
+    std::string cachedImage;
+    ASSERT_TRUE(plat::fs::ReadFile(path, cachedImage));
+    // Status 0 and the size value, the image's length, as a whole answer has.
+    std::string answer(8, '\0');
+    for (int i = 0; i < 4; ++i) answer[4 + i] = static_cast<char>((c.image.size() >> (8 * i)) & 0xFF);
+    answer += c.image;
+    service_.Route("GET", testservice::kGetMapPath, [&](const testservice::RecordedRequest& r) {
+      if (Param(r.query, "mpno") == "11") return testservice::Reply(200, answer);
+      return testservice::Reply(200, pntest::BuildWorldBlockAnswer('h', static_cast<uint16_t>(std::atoi(Param(r.query, "zx").c_str())),
+                                                                   static_cast<uint16_t>(std::atoi(Param(r.query, "zy").c_str())),
+                                                                   static_cast<uint16_t>(std::strtoul(Param(r.query, "bi").c_str(), nullptr, 16)),
+                                                                   pntest::WorldOptions{kWorldVersion, 1}));
+    });
+
+    RECT r{};
+    GetFrameRect('g', zx, zy, &r);
+    ASSERT_EQ(area_->SetDownloadArea(r.left + 1, r.bottom + 1, r.right - 1, r.top - 1, 4), 0u);
+    ASSERT_EQ(area_->ListOf('g').Count(), 1);
+    ASSERT_EQ(area_->DownloadMap(3, 0), 1u);
+    WaitDone();
+    EXPECT_EQ(area_->FramesFailed(), 1);
+    EXPECT_EQ(area_->ListOf('g').Count(), 1) << "the refused frame stays listed";
+    std::string after;
+    ASSERT_TRUE(plat::fs::ReadFile(path, after));
+    EXPECT_EQ(after, cachedImage) << "the cached frame is rewritten";
+    const tagSCACHEUPD cached = index_->Find('g', zx, zy, 0);
+    for (int b = 1; b <= 16; ++b) EXPECT_EQ(cached.versions[b - 1], b == 1 ? kWorldVersion : 0) << b;
+    char rel[64];
+    MakeFramePath('g', zx, zy, rel, sizeof rel);
+    EXPECT_FALSE(plat::fs::Exists(plat::fs::Join(plat::fs::Join(cache_, "MapData_P2/Temp"), rel)));
+    ASSERT_EQ(area_->ReleaseDownloadArea(), 0u);
+  }
+}
+
 TEST_F(AreaDownloadTest, EngineDrawsTheAreaWhileTheDownloadMergesIntoItsFrames) {
   // The engine, offline, only reads the cache; the download is the writer.
   ASSERT_TRUE(pntest::WriteWorldDefinitions(sandbox_->Path("Bin")));

@@ -258,11 +258,15 @@ TEST(MapFrame, DamagedDownloadMergesNothing) {
   EXPECT_EQ(3, f.MergeImage(download));
   EXPECT_EQ(3, f.MergeImage("short"));
   EXPECT_EQ(0x8000, f.GetBlockMask());
-  // A damaged block of a download leaves its slot absent, to be fetched again.
+  // A download with a damaged block is refused whole: the cached block 1
+  // stays with its data, and its good block 4 is not taken either.
+  const std::vector<uint8_t> cachedData = f.Records(0).data;
   std::string badBlock = Frame({Sub(1, 2, LineBlock(9)), Sub(4, 2, LineBlock(4))});
   badBlock[30] = 9;  // record count of the first block
-  EXPECT_EQ(0, f.MergeImage(badBlock));
-  EXPECT_EQ(0x1000, f.GetBlockMask());
+  EXPECT_EQ(3, f.MergeImage(badBlock));
+  EXPECT_EQ(0x8000, f.GetBlockMask());
+  EXPECT_EQ(1, f.Entry(0).version);
+  EXPECT_EQ(cachedData, f.Records(0).data);
 }
 
 TEST(MapFrame, AdministrativeFrame) {
