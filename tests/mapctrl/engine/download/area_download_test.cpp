@@ -25,6 +25,7 @@
 #include "mapctrl/engine/frames/frame_coords.h"
 #include "mapctrl/engine/cache/frame_guard.h"
 #include "mapctrl/engine/threads/map_engine.h"
+#include "mapctrl/engine/threads/offscreen_buffer.h"
 #include "mapctrl/engine/frames/map_frame.h"
 #include "mapctrl/engine/cache/net_access.h"
 #include "platform/draw/dc.h"
@@ -424,13 +425,23 @@ TEST_F(AreaDownloadTest, DamagedDownloadForACachedFrameIsRefusedAndTheCachedBloc
   }
 }
 
+// The engine, online over the area, draws on its drawing thread and fills
+// the view's frames on its loading thread while the download merges into
+// the same frames, and both share one cache index, as in the control. While
+// the server stalls every block request, each draw still completes within a
+// generous bound and shows the cached frames: no frame file is held across
+// a request, and the two writers take the frame's holds in one order. Once
+// the server answers, every frame holds what both writers fetched.
 TEST_F(AreaDownloadTest, EngineDrawsTheAreaWhileTheDownloadMergesIntoItsFrames) {
-  // The engine, offline, only reads the cache; the download is the writer.
   ASSERT_TRUE(pntest::WriteWorldDefinitions(sandbox_->Path("Bin")));
+  enginetest::RecordingWindow window;
   CMapEngine engine(table_);
+  engine.SetNotifyWindow(&window);
+  ASSERT_EQ(engine.NetAccess().SetMapServerInfo("maps.example", "C1", "S1"), 0);
+  ASSERT_EQ(engine.NetAccess().SetAID("A1"), 0);
   ASSERT_EQ(engine.SetCacheInfo(cache_.c_str(), 52428800), 0);
-  ASSERT_EQ(engine.Initialize(), 0);
-  engine.NetAccess().PostNetMode(0);
+  CCacheUpdInfo& index = engine.CacheIndex();
+  area_->SetWorkerInfo(client_.get(), &index, cache_.c_str());
 
   // The view's h frames; the cache holds sub-blocks 1 to 8 of each that has data there.
   const enginetest::View view;
@@ -452,78 +463,104 @@ TEST_F(AreaDownloadTest, EngineDrawsTheAreaWhileTheDownloadMergesIntoItsFrames) 
         held |= AreaBlockBit(b);
         record[1 + b] = v[1 + b];
       }
-    if (held == 0) continue;
+    if (held == 0) {
+      // Not cached: recorded as current so that the download leaves it out
+      // and every frame it works on is one the engine draws.
+      std::fill(record + 2, record + 18, uint16_t{1});
+      ASSERT_EQ(index.Update('h', record, 0, 0, 3, nullptr), 0);
+      continue;
+    }
     const std::string path = FramePath('h', e.zx, e.zy);
     ASSERT_TRUE(plat::fs::MakeDirectories(plat::fs::DirName(path)));
     ASSERT_TRUE(plat::fs::WriteFileAtomic(path, pntest::BuildWorldBlocks('h', e.zx, e.zy, held, world)));
-    ASSERT_EQ(index_->Update('h', record, static_cast<uint32_t>(plat::fs::FileSize(path)), 0, 3, nullptr), 0);
+    ASSERT_EQ(index.Update('h', record, static_cast<uint32_t>(plat::fs::FileSize(path)), 0, 3, nullptr), 0);
     cachedBefore[{e.zx, e.zy}] = held;
   }
   ASSERT_FALSE(cachedBefore.empty());
-
+  // The area's g frames are recorded as current: the download works on the
+  // drawn h frames from its start.
   ASSERT_EQ(area_->SetDownloadArea(area.left + 1, area.bottom + 1, area.right - 1, area.top - 1, 4), 0u);
-  uint32_t w, r, c;
-  ASSERT_EQ(area_->GetDownloadMapSize(4, &w, &r, &c), 0u);
-  std::vector<tagSAREAFRAME> listed;
-  for (char k : {'g', 'h'}) {
-    const CAreaFrameList list = area_->ListOf(k);
-    listed.insert(listed.end(), list.Items().begin(), list.Items().end());
+  const CAreaFrameList gList = area_->ListOf('g');
+  for (const tagSAREAFRAME& f : gList.Items()) {
+    uint16_t record[19] = {f.zx, f.zy};
+    std::fill(record + 2, record + 18, uint16_t{1});
+    ASSERT_EQ(index.Update('g', record, 0, 0, 3, nullptr), 0);
   }
-  ASSERT_EQ(static_cast<int>(listed.size()), Listed());
-  // Each request takes a while, so that the draws fall between merges.
-  service_.SetFault(testservice::kGetMapPath, testservice::Fault{0, 20ms});
+  ASSERT_EQ(area_->ReleaseDownloadArea(), 0u);
+  ASSERT_EQ(area_->SetDownloadArea(area.left + 1, area.bottom + 1, area.right - 1, area.top - 1, 4), 0u);
+  ASSERT_EQ(area_->ListOf('g').Count(), 0);
+  const CAreaFrameList hList = area_->ListOf('h');
+  const std::vector<tagSAREAFRAME> listed = hList.Items();
+  ASSERT_EQ(static_cast<int>(listed.size()), static_cast<int>(cachedBefore.size()));
 
-  auto dc = plat::draw::DC::CreateMemory();
-  const plat::draw::Bitmap image = plat::draw::Bitmap::CreateDibSection(1024, 768);
-  dc->SelectBitmap(image);
-  int draws = 0, badReads = 0, lostBlocks = 0;
-  ASSERT_EQ(area_->DownloadMap(3, 0), 1u);
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  bool last = false;
-  while (!last) {
-    last = area_->IsDone() || std::chrono::steady_clock::now() > deadline;
-    EXPECT_EQ(engine.DrawMapSync(*dc, view.kind, view.level, view.lon, view.lat, view.scale, 0.0, view.client, 0x1F, 1,
-                                 1.0),
+  // Every block request stalls; the draws fall inside the stall.
+  service_.SetFault(testservice::kGetMapPath, testservice::Fault{0, 10000ms});
+  ASSERT_EQ(engine.Initialize(), 0);
+  COffscreenBuffer buffer;
+  ASSERT_EQ(buffer.Create(nullptr, 1024, 768, RGB(255, 255, 255)), 0);
+  auto draw = [&](plat::draw::Bitmap& out) {
+    const int before = window.Count(VORN_DRAWMAP_DONE);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(engine.RequestDraw(nullptr, &buffer, view.kind, view.level, view.lon, view.lat, view.scale, 0.0,
+                                 view.client, 0xF, 1, nullptr, 0, 1.0, 3),
               0);
-    ++draws;
-    // Read each drawn frame as the engine does, under the frame guard.
-    for (const auto& [frame, held] : cachedBefore) {
-      CFrameGuardLock inUse(CFrameGuard::Files(), 'h', frame.first, frame.second, 10000);
-      ASSERT_TRUE(inUse.owns());
-      CMapFrame f;
-      if (f.LoadFile(FramePath('h', frame.first, frame.second).c_str(), frame.first, frame.second, nullptr) != 0)
-        ++badReads;
-      else if ((f.GetBlockMask() & held) != held)
-        ++lostBlocks;
-    }
+    // A stall detector, not a speed goal: a draw takes a fraction of this.
+    const bool done = window.WaitForCount(VORN_DRAWMAP_DONE, before + 1, 4000);
+    EXPECT_TRUE(done) << "a draw waited "
+                      << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                             .count()
+                      << " ms";
+    if (done) out = buffer.BitmapOf(window.LastWParam(VORN_DRAWMAP_DONE));
+    return done;
+  };
+  // Sample pixels of a drawing (every 8th of each row and column).
+  auto samples = [](const plat::draw::Bitmap& b) {
+    std::vector<COLORREF> out;
+    for (int y = 0; y < 768; y += 8)
+      for (int x = 0; x < 1024; x += 8) out.push_back(b.GetPixel(x, y));
+    return out;
+  };
+  plat::draw::Bitmap drawing;
+  ASSERT_TRUE(draw(drawing));
+  const std::vector<COLORREF> reference = samples(drawing);
+  const auto mapped = std::count_if(reference.begin(), reference.end(),
+                                    [](COLORREF c) { return c != pntest::kWorldBackColor; });
+  ASSERT_GT(mapped, static_cast<long>(reference.size() / 20)) << "the cached frames are drawn";
+
+  ASSERT_EQ(area_->DownloadMap(3, 0), 1u);
+  std::this_thread::sleep_for(1s);  // the download is at its first frame
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    if (!draw(drawing)) break;
+    EXPECT_TRUE(samples(drawing) == reference) << "the draw lacks cached frames";
   }
+
+  // The server answers again: both writers finish.
+  service_.ClearFault(testservice::kGetMapPath);
   WaitDone();
-  EXPECT_EQ(badReads, 0) << "of " << draws << " rounds";
-  EXPECT_EQ(lostBlocks, 0);
   EXPECT_EQ(area_->FramesDone(), static_cast<int>(listed.size()));
   EXPECT_EQ(area_->FramesFailed(), 0);
+  const int ends = window.Count(VORN_ENDNETACCESS);
+  ASSERT_TRUE(draw(drawing));
+  EXPECT_TRUE(window.WaitForCount(VORN_ENDNETACCESS, ends + 1, 30000));
   EXPECT_EQ(engine.Terminate(), 0);
 
-  // Every listed frame holds the world's blocks of what it held and what it
-  // was listed for, each recorded at the world's version.
+  // Every listed frame holds the world's blocks, each recorded at the
+  // world's version.
   for (const tagSAREAFRAME& f : listed) {
     const auto v = pntest::WorldFrameVersions(f.kind, f.zx, f.zy, world);
-    const auto before = f.kind == 'h' ? cachedBefore.find({f.zx, f.zy}) : cachedBefore.end();
-    const uint16_t wanted = static_cast<uint16_t>(f.mask | (before != cachedBefore.end() ? before->second : 0));
     uint16_t expected = 0;
-    const tagSCACHEUPD rec = index_->Find(f.kind, f.zx, f.zy, 0);
+    const tagSCACHEUPD rec = index.Find(f.kind, f.zx, f.zy, 0);
     for (int b = 1; b <= 16; ++b) {
-      if ((wanted & AreaBlockBit(b)) == 0) continue;
-      EXPECT_NE(rec.versions[b - 1], 0) << f.kind << f.zx << "," << f.zy << " " << b;
-      if (v[1 + b] != 0) {
-        expected |= AreaBlockBit(b);
-        EXPECT_EQ(rec.versions[b - 1], kWorldVersion) << f.kind << f.zx << "," << f.zy << " " << b;
-      }
+      if (v[1 + b] == 0) continue;
+      expected |= AreaBlockBit(b);
+      EXPECT_EQ(rec.versions[b - 1], kWorldVersion) << f.kind << f.zx << "," << f.zy << " " << b;
     }
     CMapFrame loaded;
     ASSERT_EQ(loaded.LoadFile(FramePath(f.kind, f.zx, f.zy).c_str(), f.zx, f.zy, nullptr), 0) << f.kind;
     EXPECT_EQ(loaded.GetBlockMask(), expected) << f.kind << f.zx << "," << f.zy;
   }
+  area_->StopDownload();
 }
 
 TEST_F(AreaDownloadTest, FailedFramesAreCountedApartAndStayListed) {
