@@ -1,13 +1,13 @@
 // What the start-up and the main frame ask of modules that are built
 // elsewhere or later: the update check and package update dialogs, the
-// shell, the favourites, import, news and history stores, the settings
+// installer start, the favourites, import, news and history stores, the settings
 // pages and the tool-bar buttons, and the command line. The main frame
 // calls them at the points of its start-up; each module replaces its part
 // by overriding the member here when it arrives.
 //
 // The defaults do nothing and answer as if the module had nothing to do
 // (CPendingLinks in pending_links.h adds working stand-ins for the update
-// check and the shell). GUI thread only.
+// check). GUI thread only.
 #pragma once
 
 #include <string>
@@ -48,7 +48,7 @@ class CFrameLinks {
   // Update check (modal) and the silent package update.
   virtual UpdateCheckOutcome RunUpdateCheck(CMainFrame&, const UpdateCheckRequest&) { return {}; }
   virtual void RunPackageUpdate(CMainFrame&) {}
-  // The shell: opens a file or an http(s) address; false on failure.
+  // Starts the downloaded installer of the update check; false on failure.
   virtual bool ShellOpen(const std::string&) { return false; }
 
   // Stores and palettes the start-up fills.

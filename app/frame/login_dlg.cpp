@@ -138,14 +138,7 @@ void CLoginDlg::Finish(int code) {
   EndDialog(code);
 }
 
-void CLoginDlg::ShowSupportPage() {
-  const std::string url = settings_.GetSupportURL();
-  if (url.empty()) {
-    host_.ShowMessageBox("URLが設定されていません。"_sjv, MB_OK, Handle());
-    return;
-  }
-  if (host_.OpenUrl("http://" + url) <= 32) host_.ShowMessageBox("ブラウザの起動に失敗しました。"_sjv, MB_OK, Handle());
-}
+void CLoginDlg::ShowSupportPage() { OpenSupportPage(host_, settings_.GetSupportURL(), Handle()); }
 
 bool CLoginDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HiWord(wParam) == BN_CLICKED) {

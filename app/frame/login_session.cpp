@@ -7,6 +7,7 @@
 #include "app/common/setting_texts.h"
 #include "app/frame/login_dlg.h"
 #include "app/service/user_auth_facility.h"
+#include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
@@ -18,7 +19,18 @@ int CLoginHost::ShowMessageBox(std::string_view text, unsigned type, HWND parent
   return plat::MessageBox(parent, text, kProductCaption, type);
 }
 
-int CLoginHost::OpenUrl(const std::string&) { return 0; }
+int CLoginHost::OpenUrl(const std::string& url) {
+  // The shell's result codes: above 32 is success.
+  return plat::shell::OpenUrl(url) ? 33 : 0;
+}
+
+void OpenSupportPage(CLoginHost& host, const std::string& supportAddress, HWND parent) {
+  if (supportAddress.empty()) {
+    host.ShowMessageBox("URLが設定されていません。"_sjv, MB_OK, parent);
+    return;
+  }
+  if (host.OpenUrl("http://" + supportAddress) <= 32) host.ShowMessageBox("ブラウザの起動に失敗しました。"_sjv, MB_OK, parent);
+}
 
 bool WaitForAuthClient(CUserAuthFacility& auth, CSettingInfo& settings, std::uint32_t limitMs) {
   if (auth.WaitForWorker(limitMs)) return true;

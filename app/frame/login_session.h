@@ -34,8 +34,9 @@ class CLoginHost {
   // A message to the user; the default is the plain message box with the
   // product caption.
   virtual int ShowMessageBox(std::string_view text, unsigned type, HWND parent);
-  // Opens an http page in the desktop's browser; a result of 32 or less is
-  // a failure. The default opens nothing and fails.
+  // Opens a web page in the desktop's browser (through the shell module:
+  // http and https only, anything else is refused); a result of 32 or less
+  // is a failure.
   virtual int OpenUrl(const std::string& url);
   // The service's page of a kind (1: password re-issue).
   virtual void OpenWebPage(int kind) { (void)kind; }
@@ -53,6 +54,12 @@ class CLoginHost {
   bool loggedIn_ = false;
   std::uint32_t timerPeriodMs_ = 0;
 };
+
+// The help buttons' support page: "http://" + the support address opened in
+// the browser; an empty address, or a browser that cannot be started, is
+// told through the host's message box with `parent`. Used by the login
+// dialog and the message dialog.
+void OpenSupportPage(CLoginHost& host, const std::string& supportAddress, HWND parent);
 
 // Waits for the client's request; false when it was stopped at the limit.
 bool WaitForAuthClient(CUserAuthFacility& auth, CSettingInfo& settings, std::uint32_t limitMs);

@@ -52,9 +52,13 @@ CMainFrame::CMainFrame(CNaviApp& app, CFrameLinks& links)
       mapView_(app.Settings(), *this) {
   syncEvent_ = plat::Event::CreateNamed("SyncMyBoxData", true, false);
   if (syncEvent_) syncEvent_->Set();
+  // The message dialog's help button: the support page, its failures told
+  // over the main window.
+  CMessageDlg::SetHelpAction([this] { OpenSupportPage(*this, app_.Settings().GetSupportURL(), Handle()); });
 }
 
 CMainFrame::~CMainFrame() {
+  CMessageDlg::SetHelpAction(nullptr);
   if (bootup_) bootup_->DestroyWindow();
   timeMenu_.reset();
   helpMenu_.reset();

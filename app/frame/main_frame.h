@@ -109,8 +109,11 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   int SaveUserLimits();
   bool LoadPosFile();
 
-  // CLoginHost.
-  int OpenUrl(const std::string& url) override;
+  // CLoginHost. A page of the service's web site in the browser: 1 the
+  // password re-issue page, 4 the member page; the link file's address
+  // when it gives one (an address without a scheme is an http one), else
+  // the built-in page.
+  void OpenWebPage(int kind) override;
   bool IsLoggedIn() const override { return loggedIn != 0; }
   void SetLoggedIn(bool on) override { loggedIn = on ? 1 : 0; }
   void StartSessionTimer(std::uint32_t periodMs) override;

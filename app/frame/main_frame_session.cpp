@@ -19,6 +19,9 @@ using namespace plat::literals;
 namespace {
 
 constexpr int kLoginIconId = 128;
+// The service's own pages, when the link file names none.
+constexpr char kPasswordPage[] = "https://www.pelmaro.example/member/password";
+constexpr char kMemberPage[] = "https://www.pelmaro.example/member/";
 
 }  // namespace
 
@@ -43,7 +46,21 @@ void CMainFrame::ShowLoginError(int quiet) {
   if (!text.empty()) ShowMessageBox(text, MB_OK, 0);
 }
 
-int CMainFrame::OpenUrl(const std::string& url) { return links_.ShellOpen(url) ? 33 : 0; }
+void CMainFrame::OpenWebPage(int kind) {
+  const AppIniValues& links = app_.Settings().AppIni().Values();
+  std::string address;
+  if (kind == 1) {
+    address = links.passValid == 1 && !links.passURL.empty() ? links.passURL : kPasswordPage;
+  } else if (kind == 4) {
+    address = !links.homePage.empty() ? links.homePage : kMemberPage;
+  } else {
+    return;
+  }
+  // The link file's addresses are written without a scheme, as the
+  // program's other configured addresses are.
+  if (address.find("://") == std::string::npos) address = "http://" + address;
+  OpenUrl(address);
+}
 
 void CMainFrame::StartSessionTimer(std::uint32_t periodMs) {
   KillSessionTimer();

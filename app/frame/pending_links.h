@@ -6,7 +6,10 @@
 //   still served is passed over; one that is no longer served counts as
 //   declined, so the program starts offline), and it stores the endpoint
 //   tables of the answer.
-// - CPendingLinks::ShellOpen opens nothing yet (no shell module).
+// - ShellOpen (the start of a downloaded installer) starts nothing: the
+//   shell module opens web pages only, and an installer is to be started
+//   by the update module alone, after the user's confirmation and an
+//   integrity check.
 // GUI thread only.
 #pragma once
 

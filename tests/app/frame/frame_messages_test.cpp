@@ -6,7 +6,9 @@
 #include "app/common/registry_key.h"
 #include "app/frame/bootup_dlg.h"
 #include "app/service/server_result.h"
+#include "app/ui/dialogs/message_dlg.h"
 #include "platform/registry/registry.h"
+#include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 #include "tests/app/frame/frame_test_env.h"
@@ -136,6 +138,61 @@ TEST_F(FrameMessagesTest, AnsweredNoticeOpensTheBrowserPaletteWhenItStartsByItse
   frame.ShowBootupNotice();
   EXPECT_FALSE(plat::HasQueuedMessage(frame.Handle(), VornNetForPC_BootupBrowser));
   EXPECT_EQ(frame.BootupDialog(), nullptr);
+}
+
+// The message dialog's help button opens the support page; a browser that
+// cannot be started is told in a second message while the first stays open.
+TEST_F(FrameMessagesTest, MessageHelpButtonOpensTheSupportPage) {
+  CMainFrame& frame = Start();
+  for (const bool browserStarts : {true, false}) {
+    shown_.clear();
+    plat::shell::RecordingOpener opener(browserStarts);
+    int boxes = 0;
+    plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+      auto* box = dynamic_cast<CMessageDlg*>(&d);
+      if (box == nullptr) return IDCANCEL;
+      if (++boxes > 1) {
+        shown_.push_back(Shown{box->Line(0), box->Type()});
+        return IDOK;
+      }
+      box->SendMessage(WM_COMMAND, MakeWParam(kMessageHelpButton, BN_CLICKED), 0);
+      EXPECT_TRUE(box->IsWindowVisible());
+      return IDOK;
+    });
+    frame.ShowMessageBox("need help", kMessageOkHelp, 0);
+    EXPECT_EQ(opener.Urls(), std::vector<std::string>{"http://support.ini.example/help"});
+    ASSERT_EQ(shown_.size(), browserStarts ? 0u : 1u);
+    if (!browserStarts) {
+      EXPECT_EQ(shown_[0].text, "ブラウザの起動に失敗しました。"_sj);
+    }
+  }
+}
+
+// The login dialog's re-issue button and the member page open the link
+// file's addresses when it gives them, else the service's own pages.
+TEST_F(FrameMessagesTest, WebPagesComeFromTheLinkFileOrTheService) {
+  struct Case {
+    const char* linkFile;
+    std::vector<std::string> opened;  // password page, member page
+  };
+  const Case cases[] = {
+      {"[pass]\r\nvalid=1\r\nURL=pass.example/reissue\r\n[member]\r\nvalid=1\r\nURL=https://member.example/top\r\n",
+       {"http://pass.example/reissue", "https://member.example/top"}},
+      {"[pass]\r\nvalid=0\r\nURL=pass.example/reissue\r\n[member]\r\nvalid=0\r\nURL=member.example/top\r\n",
+       {"https://www.pelmaro.example/member/password", "https://www.pelmaro.example/member/"}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(sandbox_->WriteFile("Windows/BUYURL.dat", c.linkFile));
+    if (app_) app_->ExitInstance();
+    app_.reset();
+    plat::shell::RecordingOpener opener;
+    // The re-issue button of the start-up's login dialog, then cancel.
+    login_.act = [](CLoginDlg& d) { d.SendMessage(WM_COMMAND, MakeWParam(login_ids::kReissue, BN_CLICKED), 0); };
+    CMainFrame& frame = Start();
+    frame.OpenWebPage(4);
+    EXPECT_EQ(opener.Urls(), c.opened) << c.linkFile;
+    login_.act = nullptr;
+  }
 }
 
 }  // namespace

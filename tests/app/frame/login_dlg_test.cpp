@@ -11,6 +11,7 @@
 #include "app/frame/proxy_dlg.h"
 #include "app/frame/session_rules.h"
 #include "app/service/user_auth_facility.h"
+#include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/service/service_fixture.h"
 
@@ -286,6 +287,49 @@ TEST_F(LoginDlgTest, OfflineNoticeWithTheBoxTickedIsNotShownAgain) {
   EXPECT_EQ(RunOfflineNotice(*settings_, window_.Handle()), 0);
   EXPECT_EQ(shown, 2);
   plat::dlg::SetModalDialogResponder({});
+}
+
+// The help button "困ったときは" opens the support page in the browser and
+// tells the user when the browser cannot be started; the dialog stays open.
+TEST_F(LoginDlgTest, HelpButtonOpensTheSupportPage) {
+  for (const bool browserStarts : {true, false}) {
+    boxes_.clear();
+    plat::shell::RecordingOpener opener(browserStarts);
+    CLoginDlg dlg(window_.Handle(), *settings_, *auth_, host_);
+    dlg.startupMode = 0;
+    LoginResponder responder([](CLoginDlg& d) {
+      d.SendMessage(WM_COMMAND, MakeWParam(login_ids::kHelp, BN_CLICKED), 0);
+      EXPECT_FALSE(d.Finished().has_value());
+      d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    RunLoginDialog(dlg, *auth_, host_, 1);
+    EXPECT_EQ(opener.Urls(), std::vector<std::string>{"http://support.ini.example/help"});
+    EXPECT_EQ(boxes_, browserStarts ? std::vector<std::string>{}
+                                    : std::vector<std::string>{"ブラウザの起動に失敗しました。"_sj});
+  }
+}
+
+TEST_F(LoginDlgTest, SupportPageAddressesAndFailures) {
+  struct Case {
+    const char* address;
+    bool browserStarts;
+    std::vector<std::string> opened;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"help.example/faq", true, {"http://help.example/faq"}, {}},
+      {"help.example/faq", false, {"http://help.example/faq"}, {"ブラウザの起動に失敗しました。"_sj}},
+      {"", true, {}, {"URLが設定されていません。"_sj}},
+      // An address that would steer the page elsewhere is refused by the shell.
+      {"evil.example\r\nx", true, {}, {"ブラウザの起動に失敗しました。"_sj}},
+  };
+  for (const Case& c : cases) {
+    boxes_.clear();
+    plat::shell::RecordingOpener opener(c.browserStarts);
+    OpenSupportPage(host_, c.address, window_.Handle());
+    EXPECT_EQ(opener.Urls(), c.opened) << c.address;
+    EXPECT_EQ(boxes_, c.told) << c.address;
+  }
 }
 
 }  // namespace

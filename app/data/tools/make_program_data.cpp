@@ -1,0 +1,33 @@
+// make_program_data: writes the program's own data into an install folder:
+// the product skin into <install>/Skin/<name> and the program's icons into
+// the program folder <install>/Bin (its "Res" table).
+//
+//   make_program_data <install folder>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/data/product_skin.h"
+#include "app/data/program_icons.h"
+#include "platform/fs/fs.h"
+#include "platform/window/message_loop.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2 || argv[1][0] == '\0') {
+    std::fprintf(stderr, "usage: make_program_data <install folder>\n");
+    return 2;
+  }
+  // Drawing needs no screen.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  plat::Application application;
+  const std::string install = plat::fs::FromNative(argv[1]);
+  std::string error;
+  const std::string skin = plat::fs::Join(plat::fs::Join(install, "Skin"), pndata::kProductSkinName);
+  if (!pndata::WriteProductSkin(skin, &error) ||
+      !pndata::WriteProgramIcons(plat::fs::Join(install, "Bin"), &error)) {
+    std::fprintf(stderr, "make_program_data: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}

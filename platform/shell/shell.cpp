@@ -1,0 +1,80 @@
+// The shell over QDesktopServices, with the scheme check in front of it.
+#include "platform/shell/shell.h"
+
+#include <QDesktopServices>
+#include <QString>
+#include <QUrl>
+
+#include <mutex>
+
+#include "platform/text/text.h"
+
+namespace plat::shell {
+
+namespace {
+
+std::mutex& OpenerMutex() {
+  static std::mutex m;
+  return m;
+}
+
+Opener& CurrentOpener() {
+  static Opener opener;
+  return opener;
+}
+
+bool DesktopOpen(const std::string& utf8Url) {
+  return QDesktopServices::openUrl(QUrl(QString::fromUtf8(utf8Url.data(), static_cast<qsizetype>(utf8Url.size())),
+                                        QUrl::StrictMode));
+}
+
+// The address as UTF-8 when it may be opened; empty otherwise.
+std::string Accepted(std::string_view url) {
+  if (url.empty()) return {};
+  for (unsigned char c : url) {
+    if (c < 0x20 || c == 0x7F) return {};
+  }
+  const std::string utf8 = text::ToUtf8(url);
+  const QUrl parsed(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())), QUrl::TolerantMode);
+  if (!parsed.isValid() || parsed.isRelative()) return {};
+  const QString scheme = parsed.scheme().toLower();
+  if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+    if (parsed.host().isEmpty()) return {};
+  } else if (scheme != QLatin1String("mailto")) {
+    return {};
+  }
+  return parsed.toString(QUrl::FullyEncoded).toStdString();
+}
+
+}  // namespace
+
+bool IsOpenableUrl(std::string_view url) { return !Accepted(url).empty(); }
+
+bool OpenUrl(std::string_view url) {
+  const std::string accepted = Accepted(url);
+  if (accepted.empty()) return false;
+  Opener opener;
+  {
+    std::lock_guard lock(OpenerMutex());
+    opener = CurrentOpener();
+  }
+  return opener ? opener(accepted) : DesktopOpen(accepted);
+}
+
+Opener SetOpener(Opener opener) {
+  std::lock_guard lock(OpenerMutex());
+  Opener previous = std::move(CurrentOpener());
+  CurrentOpener() = std::move(opener);
+  return previous;
+}
+
+RecordingOpener::RecordingOpener(bool succeed) : succeed_(succeed) {
+  previous_ = SetOpener([this](const std::string& url) {
+    urls_.push_back(url);
+    return succeed_;
+  });
+}
+
+RecordingOpener::~RecordingOpener() { SetOpener(std::move(previous_)); }
+
+}  // namespace plat::shell

@@ -1,0 +1,52 @@
+// The shell: pages and mail drafts opened in the user's desktop programs.
+//
+// Only web pages (http, https) and mail drafts (mailto) are opened, through
+// the desktop's URL opener; any other scheme, a file, a relative address or
+// an address with control characters is refused without reaching the
+// desktop. Addresses are system text (CP932).
+//
+// Tests replace the desktop with an opener of their own (RecordingOpener
+// below), so nothing reaches a real browser.
+//
+// GUI thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat::shell {
+
+// True for an address OpenUrl would hand to the opener.
+bool IsOpenableUrl(std::string_view url);
+
+// Opens an http, https or mailto address. False when it is refused or the
+// opener reports a failure.
+bool OpenUrl(std::string_view url);
+
+// The opener that receives the accepted addresses (UTF-8, as the desktop
+// takes them) and tells whether it could open them. SetOpener installs one
+// and returns the one before; an empty opener restores the desktop's.
+using Opener = std::function<bool(const std::string& utf8Url)>;
+Opener SetOpener(Opener opener);
+
+// An opener for tests that keeps every address it is given and answers
+// `succeed`; installed for its lifetime, then the previous opener returns.
+class RecordingOpener {
+ public:
+  explicit RecordingOpener(bool succeed = true);
+  ~RecordingOpener();
+  RecordingOpener(const RecordingOpener&) = delete;
+  RecordingOpener& operator=(const RecordingOpener&) = delete;
+
+  const std::vector<std::string>& Urls() const { return urls_; }
+  void SetSucceed(bool succeed) { succeed_ = succeed; }
+
+ private:
+  std::vector<std::string> urls_;
+  bool succeed_;
+  Opener previous_;
+};
+
+}  // namespace plat::shell

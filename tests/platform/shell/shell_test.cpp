@@ -1,0 +1,71 @@
+#include "platform/shell/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace plat::shell {
+namespace {
+
+TEST(ShellTest, WebAndMailAddressesReachTheOpener) {
+  struct Case {
+    const char* url;
+    const char* opened;
+  };
+  const Case cases[] = {
+      {"http://support.example/help", "http://support.example/help"},
+      {"https://www.example.jp/a?b=1&c=2#top", "https://www.example.jp/a?b=1&c=2#top"},
+      {"HTTP://Example.COM/Path", "http://example.com/Path"},
+      {"mailto:user@example.jp?subject=map", "mailto:user@example.jp?subject=map"},
+      {"http://example.jp/a b", "http://example.jp/a%20b"},
+  };
+  for (const Case& c : cases) {
+    RecordingOpener opener;
+    EXPECT_TRUE(IsOpenableUrl(c.url)) << c.url;
+    EXPECT_TRUE(OpenUrl(c.url)) << c.url;
+    ASSERT_EQ(opener.Urls().size(), 1u) << c.url;
+    EXPECT_EQ(opener.Urls()[0], c.opened);
+  }
+}
+
+TEST(ShellTest, OtherSchemesFilesAndBrokenAddressesAreRefused) {
+  const char* refused[] = {
+      "",
+      "file:///etc/passwd",
+      "/etc/passwd",
+      "C:\\Program Files\\help.chm",
+      "help/Xeltonnet.chm",
+      "support.example/help",  // no scheme: a relative name
+      "javascript:alert(1)",
+      "ftp://files.example/x",
+      "data:text/html,<b>x</b>",
+      "smb://server/share",
+      "http://",
+      "https:///path-only",
+      "http://example.jp/a\r\nHost: other",
+      "http://example.jp/\x7f",
+  };
+  RecordingOpener opener;
+  for (const char* url : refused) {
+    EXPECT_FALSE(IsOpenableUrl(url)) << url;
+    EXPECT_FALSE(OpenUrl(url)) << url;
+  }
+  EXPECT_TRUE(opener.Urls().empty());
+}
+
+TEST(ShellTest, OpenerFailureIsReportedAndOpenersNest) {
+  RecordingOpener outer;
+  {
+    RecordingOpener inner(false);
+    EXPECT_FALSE(OpenUrl("http://a.example/"));
+    inner.SetSucceed(true);
+    EXPECT_TRUE(OpenUrl("http://b.example/"));
+    EXPECT_EQ(inner.Urls().size(), 2u);
+  }
+  EXPECT_TRUE(OpenUrl("http://c.example/"));
+  ASSERT_EQ(outer.Urls().size(), 1u);
+  EXPECT_EQ(outer.Urls()[0], "http://c.example/");
+}
+
+}  // namespace
+}  // namespace plat::shell
