@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "app/common/folder_util.h"
+#include "mapctrl/engine/cache/cache_index.h"
 #include "mapctrl/engine/threads/control_messages.h"
 #include "platform/registry/registry.h"
 #include "platform/window/message_loop.h"
@@ -131,6 +132,35 @@ TEST_F(VistrelTest, ControlOutlivesItsWindowAndTakesANewOne) {
   EXPECT_EQ(Get(id::kHwnd), Value::Handle(again));
   EXPECT_EQ(CallLong(id::kSetNetMode, {Value::Short(1)}), 0);
   ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return sink_.Count(ev::kChangeNetMode) == 1; }, 5000));
+}
+
+TEST_F(VistrelTest, ClearCacheReportsWhetherTheEngineDeletedTheCache) {
+  const std::vector<tagSFRAMEREQ> frames = enginetest::ViewFrames(enginetest::View{}, 'h');
+  ASSERT_FALSE(frames.empty());
+  world_.WriteFrames(frames);
+  {
+    CCacheUpdInfo index;
+    index.SetFolder(world_.cache());
+    world_.Record(index, frames);
+    ASSERT_EQ(index.Save(), 0);
+  }
+  const std::string framePath = CachedFramePath(world_.cache(), frames[0]);
+  ASSERT_EQ(CallLong(id::kInitalize), 0);
+  Put(id::kCacheDir, Value::String(world_.cache()));
+  ASSERT_GT(CallLong(id::kGetMapTotalSize), 0);
+
+  // A tree the engine cannot delete (a file where its folder belongs): the
+  // host hears of the failure.
+  ASSERT_TRUE(world_.box().WriteFile("cache/MapData", "not a folder"));
+  EXPECT_NE(CallLong(id::kClearCache), 0);
+  EXPECT_TRUE(plat::fs::IsFile(world_.cache() + "MapData"));
+
+  // Nothing in the way: the frames go and the index is empty.
+  ASSERT_TRUE(plat::fs::RemoveFile(world_.cache() + "MapData"));
+  world_.WriteFrames(frames);
+  EXPECT_EQ(CallLong(id::kClearCache), 0);
+  EXPECT_FALSE(plat::fs::IsFile(framePath));
+  EXPECT_EQ(CallLong(id::kGetMapTotalSize), 0);
 }
 
 TEST_F(VistrelTest, ModuleExportsTheGeometryFunctionsAndRegistersItself) {

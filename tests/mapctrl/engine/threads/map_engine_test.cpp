@@ -198,6 +198,12 @@ TEST_F(MapEngineTest, ClearCacheOnlyWhileTheThreadsAreParked) {
   EXPECT_FALSE(plat::fs::Exists(world_.cache() + "MapData_P2"));
   EXPECT_FALSE(plat::fs::Exists(world_.cache() + "MapData"));
   EXPECT_TRUE(plat::fs::IsDirectory(world_.cache()));
+
+  // A tree that stays (here a file in the way) is reported, not hidden.
+  world_.WriteFrames(ViewFrames(v, 'h'));
+  ASSERT_TRUE(world_.box().WriteFile("cache/MapData", "not a folder"));
+  EXPECT_NE(0, engine_->ClearCache());
+  EXPECT_FALSE(plat::fs::Exists(world_.cache() + "MapData_P2"));
   EXPECT_EQ(0, engine_->PauseThreads(0, 1, 1));
 }
 
