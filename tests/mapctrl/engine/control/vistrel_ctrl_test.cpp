@@ -13,6 +13,7 @@
 #include "platform/window/message_loop.h"
 #include "tests/mapctrl/engine/control/vistrel_ctrl_fixture.h"
 #include "tests/service/map_data_service.h"
+#include "tests/support/exported_functions.h"
 
 using namespace vistreltest;
 using plat::reg::Hive;
@@ -166,10 +167,13 @@ TEST_F(VistrelTest, ClearCacheReportsWhetherTheEngineDeletedTheCache) {
 TEST_F(VistrelTest, ModuleExportsTheGeometryFunctionsAndRegistersItself) {
   void* module = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(module, nullptr);
-  for (const char* name : {"LineDist", "PolyDime", "SqraDist", "SqraDime", "CornCirDist", "CornCirDime", "CirDist",
-                           "CirDime", "CirDegDist", "CirDegDime", "EllDime", "LonRatio", "LatRatio", "DistPos2Line",
-                           "DistPos2Pos", "ShisyaGonyu", "SecondSepa", "GetAngle", "Points2Dist"})
+  // Resolved by name, and listed in the module's dynamic symbol table as
+  // the program's test reads it.
+  const std::set<std::string> exported = pntest::ExportedFunctions(kLibrary);
+  for (const char* name : pntest::kGeometryFunctions) {
     EXPECT_NE(dlsym(module, name), nullptr) << name;
+    EXPECT_EQ(exported.count(name), 1u) << name;
+  }
   using Registration = std::uint32_t (*)();
   auto reg = reinterpret_cast<Registration>(dlsym(module, "DllRegisterServer"));
   auto unreg = reinterpret_cast<Registration>(dlsym(module, "DllUnregisterServer"));
