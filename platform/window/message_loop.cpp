@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -187,6 +188,11 @@ struct Application::Impl {
 
   void Start(int& c, char** v) {
     app = std::make_unique<QApplication>(c, v);
+    // Qt hands the user's locale to the C library (setlocale(LC_ALL, "")).
+    // Numbers and dates that the system formats or parses keep the C rules
+    // whatever the locale: a decimal point, never a comma.
+    std::setlocale(LC_NUMERIC, "C");
+    std::setlocale(LC_TIME, "C");
     dispatcher = std::make_unique<Dispatcher>();
     Loop& l = L();
     std::lock_guard lock(l.m);

@@ -14,6 +14,10 @@
 //   waits in WaitServingSends. A send fails (returns 0 / false) when the
 //   window is destroyed before its handler ran, and every waiting send fails
 //   when the Application is destroyed, so shut-down never deadlocks on one.
+//
+// Locale: the Application takes the user's locale from the environment for
+// the C library, except for numbers and dates (LC_NUMERIC and LC_TIME stay
+// "C"), so that printf- and strtod-family calls always use a decimal point.
 #pragma once
 
 #include <cstdint>

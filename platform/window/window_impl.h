@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/window/window.h"
@@ -92,6 +93,10 @@ void ApplyCursor(QWidget* widget, HCURSOR cursor);
 
 // Virtual-key code of a Qt key event, 0 when it has none (window_keys.cpp).
 UINT VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers);
+// The typed text of a key press as the bytes of its character messages:
+// CP932, a double-byte character as its lead byte and then its trail byte;
+// characters CP932 lacks are left out (window_keys.cpp).
+std::string CharBytesFromQt(const QString& text);
 
 // Message loop internals (message_loop.cpp).
 void CancelSendsTo(HWND hwnd);

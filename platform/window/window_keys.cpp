@@ -1,6 +1,7 @@
 // Qt keys to virtual-key codes.
 #include <QKeyEvent>
 
+#include "platform/text/text.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window_impl.h"
 
@@ -44,6 +45,16 @@ UINT VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_Comma: return VK_OEM_COMMA;
     default: return 0;
   }
+}
+
+std::string CharBytesFromQt(const QString& text) {
+  std::string bytes;
+  for (const char32_t c : text.toUcs4()) {
+    bool lossless = false;
+    const std::string one = text::FromUtf8(QString::fromUcs4(&c, 1).toStdString(), &lossless);
+    if (lossless) bytes += one;
+  }
+  return bytes;
 }
 
 }  // namespace plat

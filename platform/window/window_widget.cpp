@@ -96,7 +96,10 @@ void WindowWidget::wheelEvent(QWheelEvent* e) {
 
 void WindowWidget::KeyMessage(QKeyEvent* e, bool down) {
   const UINT vk = VirtualKeyFromQt(e->key(), e->modifiers());
-  if (impl_ == nullptr || vk == 0) {
+  // A press that types text is followed by its character messages, as the
+  // key translation does; Delete types nothing.
+  const std::string typed = down && e->key() != Qt::Key_Delete ? CharBytesFromQt(e->text()) : std::string();
+  if (impl_ == nullptr || (vk == 0 && typed.empty())) {
     e->ignore();
     return;
   }
@@ -111,7 +114,12 @@ void WindowWidget::KeyMessage(QKeyEvent* e, bool down) {
   if (!down || e->isAutoRepeat()) lp |= 1u << 30;
   if (!down) lp |= 1u << 31;
   const UINT msg = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-  impl_->Deliver(msg, vk, static_cast<LPARAM>(static_cast<std::int32_t>(lp)));
+  const LPARAM flags = static_cast<LPARAM>(static_cast<std::int32_t>(lp));
+  if (vk != 0) impl_->Deliver(msg, vk, flags);
+  for (const char c : typed) {
+    if (impl_ == nullptr) return;  // the window went in a handler
+    impl_->Deliver(alt ? WM_SYSCHAR : WM_CHAR, static_cast<unsigned char>(c), flags);
+  }
 }
 
 void WindowWidget::keyPressEvent(QKeyEvent* e) { KeyMessage(e, true); }

@@ -244,6 +244,7 @@ void CVistrelCtrl::FireMouseEvent(int32_t eventId, int32_t x, int32_t y, int32_t
 void CVistrelCtrl::FireKeyEvent(int32_t eventId, int32_t key, int32_t flags) {
   FireEvent(eventId, {Value::Long(key), Value::Long(flags)});
 }
+void CVistrelCtrl::FireKeyPress(int16_t code) { FireEvent(vistrel::event::kKeyPress, {Value::Ref(&code)}); }
 void CVistrelCtrl::FireCertifyError() { FireEvent(vistrel::event::kCertifyError, {}); }
 void CVistrelCtrl::FireAnyEvent(int32_t param1) {
   FireEvent(vistrel::event::kAnyEvent, {Value::Long(1), Value::Long(param1), Value::Long(0)});

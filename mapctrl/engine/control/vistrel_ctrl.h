@@ -233,6 +233,8 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   // events: (x, y, longitude, latitude).
   void FireMouseEvent(int32_t eventId, int32_t x, int32_t y, int32_t lon, int32_t lat);
   void FireKeyEvent(int32_t eventId, int32_t key, int32_t flags);
+  // The stock KeyPress with the character's code (short*, the sink may read it).
+  void FireKeyPress(int16_t code);
   void FireCertifyError();
   void FireAnyEvent(int32_t param1);
   void FireSelChangedVicsSymbol();
@@ -308,6 +310,7 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   OffscreenView prevRequested_;   // the view asked of the engine before the current one
   plat::draw::Bitmap compose_;     // the paint's copy of the engine's bitmap
   POINT lastMouse_{-1, -1};        // the last mouse move, client coordinates
+  uint8_t charLead_ = 0;           // lead byte of a double-byte character typed, waiting for its trail
 
  public:
   // --- end painting and input ---

@@ -4,6 +4,7 @@
 #include "mapctrl/engine/frames/frame_coords.h"
 #include "mapctrl/engine/control/vistrel_ctrl.h"
 #include "mapctrl/engine/control/vistrel_dispids.h"
+#include "platform/text/text.h"
 #include "platform/window/cursor.h"
 #include "platform/window/input.h"
 #include "platform/window/window_messages.h"
@@ -49,6 +50,19 @@ bool CVistrelCtrl::HandleViewMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRE
     case WM_SYSKEYDOWN: FireKeyEvent(ev::kKeyDownEx, static_cast<int32_t>(wParam), keyFlags); return false;
     case WM_KEYUP:
     case WM_SYSKEYUP: FireKeyEvent(ev::kKeyUpEx, static_cast<int32_t>(wParam), keyFlags); return msg == WM_KEYUP;
+    case WM_CHAR: {
+      // A double-byte character arrives as its lead byte and then its trail
+      // byte; the host hears of it once, with both.
+      const auto byte = static_cast<uint8_t>(wParam);
+      if (charLead_ == 0 && plat::text::IsLeadByte(byte)) {
+        charLead_ = byte;
+        return true;
+      }
+      const int code = charLead_ != 0 ? (charLead_ << 8) | byte : byte;
+      charLead_ = 0;
+      FireKeyPress(static_cast<int16_t>(code));
+      return true;
+    }
     case WM_TIMER: return OnViewTimer(wParam);
     case WM_SETCURSOR: {
       POINT mouse = lastMouse_;

@@ -90,12 +90,16 @@ int32_t CVistrelCtrl::UpdateServiceInfoFromFile(const char* text) {
 
 int32_t CVistrelCtrl::ClearCache() {
   engine_.PauseThreads(1, 0, 1);
-  engine_.ClearCache();
-  engine_.CacheIndex().Reset();
-  engine_.CacheIndex().Save();
+  const int result = engine_.ClearCache();
+  // The index forgets the files only when they are gone: files it no longer
+  // knew of would never be evicted.
+  if (result == 0) {
+    engine_.CacheIndex().Reset();
+    engine_.CacheIndex().Save();
+  }
   // Resuming posts VORN_READDATA_DONE (0, 1): the buffer is cleared and redrawn.
   engine_.PauseThreads(0, 1, 0);
-  return 0;
+  return result;
 }
 
 int32_t CVistrelCtrl::GetMapTotalSize() { return static_cast<int32_t>(engine_.CacheIndex().Total()); }

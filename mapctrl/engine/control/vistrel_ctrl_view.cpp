@@ -194,7 +194,8 @@ int32_t CVistrelCtrl::SetScaleFileNum(int16_t number) {
 }
 
 int32_t CVistrelCtrl::ApplyTemplate(const char* path, int16_t) {
-  const int r = path != nullptr ? engine_.ApplyLayerFile(path) : 5;
+  // The layer loader answers 1 when it loaded the file, 0 when not.
+  const bool loaded = path != nullptr && engine_.ApplyLayerFile(path) != 0;
   redraw_ = 1;
-  return r == 0 ? 0 : 3;
+  return loaded ? 0 : 3;
 }

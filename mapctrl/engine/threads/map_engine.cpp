@@ -115,6 +115,8 @@ int CMapEngine::ClearCache() {
   const std::string folder = plat::fs::WithSlash(CacheFolder());
   CFolderUtil::DeleteFolder(folder + "MapData_P2");
   CFolderUtil::DeleteFolder(folder + "MapData");
+  // A tree still there could not be deleted.
+  if (plat::fs::Exists(folder + "MapData_P2") || plat::fs::Exists(folder + "MapData")) return 2;
   return 0;
 }
 

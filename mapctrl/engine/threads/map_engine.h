@@ -73,11 +73,12 @@ class CMapEngine {
   int Terminate();   // 0
   int SetCacheInfo(const char* folder, int limit);
   // Deletes the map data trees of the cache folder. 5 (nothing deleted)
-  // unless the threads are parked by PauseThreads(1, ...).
+  // unless the threads are parked by PauseThreads(1, ...); 2 when a tree
+  // could not be deleted.
   int ClearCache();
   int LoadLayerFile(short number);
   int LoadScaleFile(short number);
-  int ApplyLayerFile(const char* path);
+  int ApplyLayerFile(const char* path);  // what the layer loader answers: 1 loaded, 0 not
 
   int RequestDraw(plat::draw::DC* target, COffscreenBuffer* buffer, char kind, int level, int32_t lon, int32_t lat,
                   double scale, double reserved, const RECT& client, int layerBits, int viewChanged, int* outSequence,

@@ -103,6 +103,47 @@ TEST_F(InputTest, KeysBecomeVirtualKeyCodes) {
   EXPECT_EQ(HiWord(static_cast<std::uintptr_t>(w.received[0].lParam)) & 0xC000, 0xC000);  // was down, released
 }
 
+TEST_F(InputTest, TypedTextFollowsItsKeyAsCharacterMessagesInCp932) {
+  RecordingWindow w;
+  ASSERT_TRUE(w.Create(0, RECT{0, 0, 10, 10}, WS_OVERLAPPED | WS_VISIBLE));
+  struct Case {
+    const char* what;
+    int key;
+    Qt::KeyboardModifiers mods;
+    QString text;
+    std::vector<std::pair<UINT, WPARAM>> messages;
+  };
+  const Case cases[] = {
+      {"letter", Qt::Key_A, Qt::NoModifier, "a", {{WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}}},
+      {"shifted letter", Qt::Key_A, Qt::ShiftModifier, "A", {{WM_KEYDOWN, 'A'}, {WM_CHAR, 'A'}}},
+      {"return", Qt::Key_Return, Qt::NoModifier, "\r", {{WM_KEYDOWN, VK_RETURN}, {WM_CHAR, '\r'}}},
+      {"a sign without a key code", Qt::Key_Exclam, Qt::ShiftModifier, "!", {{WM_CHAR, '!'}}},
+      {"double-byte character", 0, Qt::NoModifier, QString::fromUtf16(u"あ"), {{WM_CHAR, 0x82}, {WM_CHAR, 0xA0}}},
+      {"character CP932 lacks", 0, Qt::NoModifier, QString::fromUtf16(u"ß"), {}},
+      {"alt", Qt::Key_X, Qt::AltModifier, "x", {{WM_SYSKEYDOWN, 'X'}, {WM_SYSCHAR, 'x'}}},
+      {"delete", Qt::Key_Delete, Qt::NoModifier, "\x7f", {{WM_KEYDOWN, VK_DELETE}}},
+      {"no text", Qt::Key_Left, Qt::NoModifier, "", {{WM_KEYDOWN, VK_LEFT}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w.received.clear();
+    QKeyEvent e(QEvent::KeyPress, c.key, c.mods, c.text);
+    Send(w.Handle(), e);
+    std::vector<std::pair<UINT, WPARAM>> got;
+    for (const Received& r : w.received) {
+      got.emplace_back(r.msg, r.wParam);
+      EXPECT_EQ(r.lParam & 0xFFFF, 1);  // the key's flags, repeat count 1
+    }
+    EXPECT_EQ(got, c.messages);
+  }
+  // A release types nothing.
+  w.received.clear();
+  QKeyEvent up(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
+  Send(w.Handle(), up);
+  ASSERT_EQ(w.received.size(), 1u);
+  EXPECT_EQ(w.received[0].msg, WM_KEYUP);
+}
+
 TEST_F(InputTest, CaptureSendsEveryMouseMessageToTheCapturingWindow) {
   RecordingWindow top, left, right;
   ASSERT_TRUE(top.Create(0, RECT{0, 0, 100, 50}, WS_OVERLAPPED | WS_VISIBLE));

@@ -3,6 +3,8 @@
 // bitmap waits, overlays composed on a copy of the engine's bitmap, the
 // ruler band, and a 600-dpi image drawn with the resolution ratio.
 
+#include <cstdlib>
+
 #include "platform/draw/dc.h"
 #include "platform/handles/handles.h"
 #include "tests/mapctrl/engine/control/vistrel_view_fixture.h"
@@ -89,11 +91,41 @@ TEST_F(ViewTest, MapRulersAndTheWholeSurfaceCopy) {
   ShowMap();
   plat::WindowImage image = Render();
   EXPECT_EQ(pntest::kWorldParkColor, image.Pixel(kParkX, kParkY));
-  // ExecMode 0x47: the 15-pixel bands along the top and the left edge hold the rulers.
-  for (POINT p : {POINT{5, 300}, POINT{600, 5}}) {
-    const COLORREF c = image.Pixel(p.x, p.y);
-    EXPECT_TRUE(c == RGB(0, 0, 0) || c == RGB(0, 255, 0) || c == RGB(0, 170, 0)) << p.x << "," << p.y;
-  }
+  // ExecMode 0x47: the 15-pixel bands along the top and the left edge hold
+  // the rulers. At 1:10,000 the ticks stand every 30 seconds of arc: 250
+  // pixels apart across (139 deg 41' 30" E at x = 262, 42' at 512, 42' 30"
+  // at 762) and 300 pixels apart down (35 deg 41' N at y = 264, 40' 30" at
+  // 564), each a one-pixel green line across its band.
+  const COLORREF black = RGB(0, 0, 0), green = RGB(0, 255, 0);
+  for (POINT p : {POINT{700, 3}, POINT{700, 13}, POINT{3, 400}, POINT{13, 700}})
+    EXPECT_EQ(black, image.Pixel(p.x, p.y)) << "band at " << p.x << "," << p.y;
+  // A tick: green along the band within a pixel of its place, black 3 pixels before it.
+  auto tickAt = [&](bool across, int at) {
+    for (int d = -1; d <= 1; ++d) {
+      bool line = true;
+      for (int along = 1; along < 14; ++along)
+        line = line && image.Pixel(across ? at + d : along, across ? along : at + d) == green;
+      if (line) return image.Pixel(across ? at + d - 3 : 7, across ? 7 : at + d + 3) == black;
+    }
+    return false;
+  };
+  for (int x : {262, 512, 762}) EXPECT_TRUE(tickAt(true, x)) << "longitude tick at x = " << x;
+  for (int y : {264, 564}) EXPECT_TRUE(tickAt(false, y)) << "latitude tick at y = " << y;
+  // Labels in the band: minutes and seconds in darker green right of their
+  // tick, and the corner text "E 139 deg 41'" in green.
+  auto colourIn = [&](RECT r, COLORREF c, int tolerance) {
+    auto close = [&](int a, int b) { return std::abs(a - b) <= tolerance; };
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const COLORREF p = image.Pixel(x, y);
+        if (close(GetRValue(p), GetRValue(c)) && close(GetGValue(p), GetGValue(c)) && close(GetBValue(p), GetBValue(c)))
+          return true;
+      }
+    return false;
+  };
+  for (int x : {262, 512, 762})
+    EXPECT_TRUE(colourIn(RECT{x + 4, 0, x + 40, 15}, RGB(0, 170, 0), 40)) << "label right of x = " << x;
+  EXPECT_TRUE(colourIn(RECT{16, 0, 120, 15}, green, 40)) << "corner text";
   // 0x10000020: the whole map is copied, no rulers; the bands show the map as drawn for a DC.
   SetExecMode(0x10000020);
   ShowMap();

@@ -44,6 +44,25 @@ TEST_F(ViewTest, WheelAndPageKeysStepTheScale) {
   EXPECT_EQ((std::vector<double>{VK_NEXT, 0x49}), key->args);
 }
 
+TEST_F(ViewTest, TypedCharactersFireKeyPressWithTheirCode) {
+  Start();
+  const LPARAM flags = MakeLParam(1, 0x1E);
+  Send(WM_KEYDOWN, 'A', flags);
+  Send(WM_CHAR, 'a', flags);
+  Send(WM_CHAR, '\r', flags);
+  // "あ" in CP932 comes as its lead and trail bytes and is one character.
+  Send(WM_CHAR, 0x82, flags);
+  Send(WM_CHAR, 0xA0, flags);
+  std::vector<double> codes;
+  for (const FiredEvent& e : log_.events) {
+    if (e.id != ev::kKeyPress) continue;
+    ASSERT_EQ(1u, e.args.size());
+    codes.push_back(e.args[0]);
+  }
+  EXPECT_EQ((std::vector<double>{'a', '\r', static_cast<int16_t>(0x82A0)}), codes);
+  EXPECT_EQ(1, log_.Count(ev::kKeyDownEx));  // the key itself is reported apart
+}
+
 TEST_F(ViewTest, ArrowKeysMoveAQuarterOfTheWindowAndStopAtTheEdge) {
   Start();
   struct Case {

@@ -319,6 +319,24 @@ TEST_F(VistrelMembers, RouteMembersWithoutARouteGiveTheirNoRouteAnswers) {
   EXPECT_EQ(CallLong(id::kGetRouteInfo, {Value::Short(0), Value::Ref(&a), Value::Ref(&b), Value::Ref(&c)}), 5);
 }
 
+TEST_F(VistrelMembers, ApplyTemplateAnswersZeroOnlyWhenTheLayerFileLoaded) {
+  struct Case {
+    const char* what;
+    std::string path;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"the world's layer file", world_.box().Path("Bin/Layer00.inf"), 0},
+      {"a missing file", world_.box().Path("Bin/Layer77.inf"), 3},
+      {"a folder", world_.box().Path("Bin"), 3},
+      {"an empty path", "", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CallLong(id::kApplyTemplate, {Value::String(c.path), Value::Short(0)}), c.result);
+  }
+}
+
 TEST_F(VistrelMembers, HitTestsAnswerNothingFoundWhenSwitchedOffOrEmpty) {
   int32_t figure = 99;
   EXPECT_EQ(CallLong(id::kSearchFigureID, {L(kLon), L(kLat), Value::Ref(&figure)}), 14);  // ExecMode lacks 0x8

@@ -7,11 +7,13 @@
 #include <cstdint>
 
 #include "app/common/folder_util.h"
+#include "mapctrl/engine/cache/cache_index.h"
 #include "mapctrl/engine/threads/control_messages.h"
 #include "platform/registry/registry.h"
 #include "platform/window/message_loop.h"
 #include "tests/mapctrl/engine/control/vistrel_ctrl_fixture.h"
 #include "tests/service/map_data_service.h"
+#include "tests/support/exported_functions.h"
 
 using namespace vistreltest;
 using plat::reg::Hive;
@@ -178,13 +180,45 @@ TEST_F(VistrelTest, DestroyedWhileItsAreaDownloadWaitsForTheServer) {
   }
 }
 
+TEST_F(VistrelTest, ClearCacheReportsWhetherTheEngineDeletedTheCache) {
+  const std::vector<tagSFRAMEREQ> frames = enginetest::ViewFrames(enginetest::View{}, 'h');
+  ASSERT_FALSE(frames.empty());
+  world_.WriteFrames(frames);
+  {
+    CCacheUpdInfo index;
+    index.SetFolder(world_.cache());
+    world_.Record(index, frames);
+    ASSERT_EQ(index.Save(), 0);
+  }
+  const std::string framePath = CachedFramePath(world_.cache(), frames[0]);
+  ASSERT_EQ(CallLong(id::kInitalize), 0);
+  Put(id::kCacheDir, Value::String(world_.cache()));
+  ASSERT_GT(CallLong(id::kGetMapTotalSize), 0);
+
+  // A tree the engine cannot delete (a file where its folder belongs): the
+  // host hears of the failure.
+  ASSERT_TRUE(world_.box().WriteFile("cache/MapData", "not a folder"));
+  EXPECT_NE(CallLong(id::kClearCache), 0);
+  EXPECT_TRUE(plat::fs::IsFile(world_.cache() + "MapData"));
+
+  // Nothing in the way: the frames go and the index is empty.
+  ASSERT_TRUE(plat::fs::RemoveFile(world_.cache() + "MapData"));
+  world_.WriteFrames(frames);
+  EXPECT_EQ(CallLong(id::kClearCache), 0);
+  EXPECT_FALSE(plat::fs::IsFile(framePath));
+  EXPECT_EQ(CallLong(id::kGetMapTotalSize), 0);
+}
+
 TEST_F(VistrelTest, ModuleExportsTheGeometryFunctionsAndRegistersItself) {
   void* module = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(module, nullptr);
-  for (const char* name : {"LineDist", "PolyDime", "SqraDist", "SqraDime", "CornCirDist", "CornCirDime", "CirDist",
-                           "CirDime", "CirDegDist", "CirDegDime", "EllDime", "LonRatio", "LatRatio", "DistPos2Line",
-                           "DistPos2Pos", "ShisyaGonyu", "SecondSepa", "GetAngle", "Points2Dist"})
+  // Resolved by name, and listed in the module's dynamic symbol table as
+  // the program's test reads it.
+  const std::set<std::string> exported = pntest::ExportedFunctions(kLibrary);
+  for (const char* name : pntest::kGeometryFunctions) {
     EXPECT_NE(dlsym(module, name), nullptr) << name;
+    EXPECT_EQ(exported.count(name), 1u) << name;
+  }
   using Registration = std::uint32_t (*)();
   auto reg = reinterpret_cast<Registration>(dlsym(module, "DllRegisterServer"));
   auto unreg = reinterpret_cast<Registration>(dlsym(module, "DllUnregisterServer"));

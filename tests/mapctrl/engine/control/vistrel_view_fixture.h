@@ -34,15 +34,22 @@ namespace id = vistrel::dispid;
 
 struct FiredEvent {
   int32_t id;
-  std::vector<double> args;  // longs, shorts and doubles as numbers
+  std::vector<double> args;  // longs, shorts (also by reference) and doubles as numbers
 };
 
 class EventLog : public plat::component::EventSink {
  public:
   void OnEvent(const plat::component::EventMember& event, std::span<Value> args) override {
     FiredEvent e{event.id, {}};
-    for (const Value& v : args)
-      e.args.push_back(v.type() == plat::component::VarType::Double ? v.AsDouble() : v.AsLong());
+    for (const Value& v : args) {
+      switch (v.type()) {
+        case plat::component::VarType::Double: e.args.push_back(v.AsDouble()); break;
+        case plat::component::VarType::Short: e.args.push_back(v.AsShort()); break;
+        // A short passed by reference (the stock KeyPress): the value it points at.
+        case plat::component::VarType::ShortRef: e.args.push_back(v.ShortRef() != nullptr ? *v.ShortRef() : -1); break;
+        default: e.args.push_back(v.AsLong()); break;
+      }
+    }
     events.push_back(e);
   }
   int Count(int32_t eventId) const {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include "app/common/service_table.h"
@@ -26,6 +27,27 @@ namespace {
 
 // A park pixel (600 m west, 650 m north: clear of streets, pond and label).
 constexpr int kParkX = 312, kParkY = 173;
+
+// The window pixel of a point given in metres east and north of the centre
+// (the approximation above, independent of the engine's conversion).
+POINT PixelAt(double east, double north) {
+  return {static_cast<int>(std::lround(512 + 0.3324 * east)), static_cast<int>(std::lround(384 - 0.3240 * north))};
+}
+
+// True when a pixel within radius (a square) of at has the colour, each
+// channel within tolerance (smoothed text edges are never quite the colour).
+bool ColourNear(const Bitmap& b, POINT at, int radius, COLORREF colour, int tolerance) {
+  auto close = [&](int a, int c) { return std::abs(a - c) <= tolerance; };
+  for (int y = at.y - radius; y <= at.y + radius; ++y) {
+    for (int x = at.x - radius; x <= at.x + radius; ++x) {
+      const COLORREF p = b.GetPixel(x, y);
+      if (close(GetRValue(p), GetRValue(colour)) && close(GetGValue(p), GetGValue(colour)) &&
+          close(GetBValue(p), GetBValue(colour)))
+        return true;
+    }
+  }
+  return false;
+}
 
 class MapEngineTest : public ::testing::Test {
  protected:
@@ -71,6 +93,38 @@ TEST_F(MapEngineTest, DrawsTheCachedViewIntoTheBackBitmap) {
   ASSERT_TRUE(first);
   EXPECT_EQ(pntest::kWorldParkColor, first.GetPixel(kParkX, kParkY));
   EXPECT_EQ((OffscreenView{v.lon, v.lat, v.scale}), buffer_.DrawnView());
+
+  // Each pass of the drawing shows a feature of the world where the world
+  // puts it, in the colour its layer definition gives (radius 0: that very
+  // pixel; lines, texts and symbols: somewhere within the radius). These do
+  // not depend on the record filters the reference below shares with the
+  // engine.
+  struct Probe {
+    const char* what;
+    double east, north;  // metres from the centre
+    int radius;
+    COLORREF colour;
+    int tolerance;
+  };
+  const Probe probes[] = {
+      {"administrative polygon, western ward", -875, -375, 0, pntest::kWorldAdminColors[0], 0},
+      {"administrative polygon, north-eastern ward", 875, 875, 0, pntest::kWorldAdminColors[1], 0},
+      {"administrative polygon, south-eastern ward", 875, -375, 0, pntest::kWorldAdminColors[2], 0},
+      {"area: the pond in the park", -700, 810, 0, pntest::kWorldWaterColor, 0},
+      {"area: a building", 90, 450, 0, RGB(230, 220, 200), 0},
+      {"line: the expressway's bend", 100, 120, 2, pntest::kWorldExpresswayColor, 0},
+      {"line: the main road's core", -206, -700, 3, RGB(255, 200, 80), 0},
+      {"text: the park's name in black", -750, 750, 8, RGB(0, 0, 0), 80},
+      {"text: the river's name in blue", 300, -520, 12, RGB(0, 70, 200), 50},
+      {"symbol: the post office", 600, 450, 1, RGB(230, 40, 40), 0},
+      {"symbol: the school", 475, -165, 1, RGB(30, 60, 160), 0},
+      {"symbol with label: the station", -150, 200, 2, RGB(220, 30, 30), 0},
+      {"numbered symbol: a route shield", -1000, 305, 2, RGB(0, 60, 200), 0},
+  };
+  for (const Probe& p : probes) {
+    const POINT at = PixelAt(p.east, p.north);
+    EXPECT_TRUE(ColourNear(first, at, p.radius, p.colour, p.tolerance)) << p.what << " at " << at.x << "," << at.y;
+  }
 
   pntest::WorldView reference;  // the same view, drawn from the frames in memory
   pntest::WorldViewFrames frames(reference);
@@ -198,6 +252,12 @@ TEST_F(MapEngineTest, ClearCacheOnlyWhileTheThreadsAreParked) {
   EXPECT_FALSE(plat::fs::Exists(world_.cache() + "MapData_P2"));
   EXPECT_FALSE(plat::fs::Exists(world_.cache() + "MapData"));
   EXPECT_TRUE(plat::fs::IsDirectory(world_.cache()));
+
+  // A tree that stays (here a file in the way) is reported, not hidden.
+  world_.WriteFrames(ViewFrames(v, 'h'));
+  ASSERT_TRUE(world_.box().WriteFile("cache/MapData", "not a folder"));
+  EXPECT_NE(0, engine_->ClearCache());
+  EXPECT_FALSE(plat::fs::Exists(world_.cache() + "MapData_P2"));
   EXPECT_EQ(0, engine_->PauseThreads(0, 1, 1));
 }
 
