@@ -191,7 +191,7 @@ TEST_F(StandardFrameTest, TitleAndCaptionButtonsAreShown) {
   ASSERT_TRUE(w.CreateEx(0, "\x83\x5E\x83\x43\x83\x67\x83\x8B", kSizable, kNormal, 0, 0));  // "タイトル"
   QWidget* frame = WidgetOf(w.FrameHandle());
   ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->windowTitle(), QString::fromUtf8("タイトル"));
+  EXPECT_EQ(frame->windowTitle(), QString::fromUtf16(u"タイトル"));
   w.SetWindowText("Other");
   EXPECT_EQ(frame->windowTitle(), QString("Other"));
 
