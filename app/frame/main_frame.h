@@ -160,7 +160,6 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   void OnMouseMove(UINT flags, POINT pt) override;
   void OnRButtonDown(UINT flags, POINT pt) override;
   void OnLButtonDblClk(UINT flags, POINT pt) override;
-  void OnSetFocus(HWND previous) override;
   void OnMove(int x, int y) override;
   bool OnSetCursor(HWND hwnd, UINT hit, UINT msg) override;
   // The main window going ends the message loop.

@@ -239,13 +239,6 @@ void CMainFrame::OnMove(int, int) {
   normalRect_ = NormalWindowRect();
 }
 
-void CMainFrame::OnSetFocus(HWND) {
-  // With the menus closed the keys go to the map.
-  const bool menusHidden = (timeMenu_ == nullptr || !timeMenu_->IsWindowVisible()) &&
-                           (helpMenu_ == nullptr || !helpMenu_->IsWindowVisible());
-  if ((timeMenu_ || helpMenu_) && menusHidden && plat::IsWindow(mapView_.Handle())) mapView_.SetFocus();
-}
-
 bool CMainFrame::PreTranslateMessage(plat::ctl::MSG& msg) {
   if (msg.message != WM_KEYDOWN) return false;
   switch (msg.wParam) {

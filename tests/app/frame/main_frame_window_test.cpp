@@ -101,19 +101,22 @@ TEST_F(FrameWindowTest, EdgesResizeTheWindowDownTo800By600) {
   CMainFrame& frame = Start();
   frame.MoveWindow(RECT{10, 10, 910, 710});
   const RECT before = frame.WindowRect();
-  // The bottom-right corner follows the pointer.
+  // The bottom-right corner follows the pointer, up to the work area's size.
+  const RECT work = plat::ctl::GetWorkArea();
+  const int width = std::min(950, static_cast<int>(RectWidth(work)));
+  const int height = std::min(740, static_cast<int>(RectHeight(work)));
   Drag(frame, POINT{899, 699}, 50, 40);
   RECT r = frame.WindowRect();
   EXPECT_EQ(r.left, before.left);
   EXPECT_EQ(r.top, before.top);
-  EXPECT_EQ(RectWidth(r), 950);
-  EXPECT_EQ(RectHeight(r), 740);
-  EXPECT_EQ(RectWidth(frame.GetClientRect()), 950);  // no caption or border
+  EXPECT_EQ(RectWidth(r), width);
+  EXPECT_EQ(RectHeight(r), height);
+  EXPECT_EQ(RectWidth(frame.GetClientRect()), width);  // no caption or border
   // The top-left corner dragged past the minimum keeps the bottom-right corner.
   Drag(frame, POINT{0, 0}, 400, 400);
   r = frame.WindowRect();
-  EXPECT_EQ(r.right, before.left + 950);
-  EXPECT_EQ(r.bottom, before.top + 740);
+  EXPECT_EQ(r.right, before.left + width);
+  EXPECT_EQ(r.bottom, before.top + height);
   EXPECT_EQ(RectWidth(r), 800);
   EXPECT_EQ(RectHeight(r), 600);
   EXPECT_EQ(plat::GetCapture(), 0u);
