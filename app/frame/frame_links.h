@@ -75,4 +75,19 @@ class CFrameLinks {
   virtual void EnableReloginButton(bool) {}
   // The favourites palette's busy state (its organise function off).
   virtual void SetFavouritesBusy(bool) {}
+
+  // Keys of the main frame. While the route search page or the measuring
+  // panel (or its companion window) is shown, Back removes its last point
+  // and Escape clears its points; false when it is not shown.
+  virtual bool RemoveLastRoutePoint() { return false; }
+  virtual bool ClearRoute() { return false; }
+  virtual bool RemoveLastMeasurePoint() { return false; }
+  virtual bool ClearMeasurePoints() { return false; }
+  // The map view's favourite modes that Escape ends: memo writing, the
+  // register mode; the favourites palette searching again and opened after
+  // an icon was placed; own-position publishing switched off.
+  virtual void EndMemoWriting(CMainFrame&) {}
+  virtual void EndRegistMode(CMainFrame&) {}
+  virtual void ReopenFavourites(CMainFrame&) {}
+  virtual void StopSelfLocation(CMainFrame&) {}
 };

@@ -112,11 +112,13 @@ DraggedSides SidesOfHit(int hitCode) {
   }
 }
 
-DraggedSides SidesOfSizingEdge(int wmsz) {
+int HitOfSizingEdge(int wmsz) {
   static constexpr int kHits[] = {0,          kHitLeft,     kHitRight,      kHitTop,        kHitTopLeft,
                                   kHitTopRight, kHitBottom, kHitBottomLeft, kHitBottomRight};
-  return wmsz >= WMSZ_LEFT && wmsz <= WMSZ_BOTTOMRIGHT ? SidesOfHit(kHits[wmsz]) : DraggedSides{};
+  return wmsz >= WMSZ_LEFT && wmsz <= WMSZ_BOTTOMRIGHT ? kHits[wmsz] : 0;
 }
+
+DraggedSides SidesOfSizingEdge(int wmsz) { return SidesOfHit(HitOfSizingEdge(wmsz)); }
 
 RECT ApplyMinimumSize(RECT r, DraggedSides s) {
   SizeAxis(r.left, r.right, s.left, s.right, 0, kMinFrameWidth, 0);

@@ -16,6 +16,7 @@
 
 #include "platform/draw/bitmap.h"
 #include "platform/draw/dc.h"
+#include "platform/controls/control_messages.h"
 #include "platform/draw/objects.h"
 #include "platform/window/win_types.h"
 
@@ -63,9 +64,8 @@ struct DraggedSides {
   bool left = false, top = false, right = false, bottom = false;
 };
 DraggedSides SidesOfHit(int hitCode);      // 10-17; none for another code
-// Sizing edges of WM_SIZING.
-inline constexpr int WMSZ_LEFT = 1, WMSZ_RIGHT = 2, WMSZ_TOP = 3, WMSZ_TOPLEFT = 4, WMSZ_TOPRIGHT = 5,
-                     WMSZ_BOTTOM = 6, WMSZ_BOTTOMLEFT = 7, WMSZ_BOTTOMRIGHT = 8;
+// The hit code 10-17 of a WM_SIZING edge (WMSZ_), 0 for another value.
+int HitOfSizingEdge(int wmsz);
 DraggedSides SidesOfSizingEdge(int wmsz);
 // Keeps a dragged rectangle at least 800 x 600: a dragged side that came
 // too close is placed 800 or 600 from the fixed one.

@@ -83,7 +83,6 @@ bool CMainFrame::CreateFrame() {
 
 int CMainFrame::OnCreate(const plat::CreateStruct& cs) {
   if (plat::ctl::Control::OnCreate(cs) == -1) return -1;
-  SetMinTrackSize(kMinFrameWidth, kMinFrameHeight);
   return StartUp();
 }
 
@@ -291,7 +290,24 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     OnLogoutResult();
     return 0;
   }
-  if (msg == WM_NCHITTEST) return OnNcHitTest(POINT{GetXLParam(lParam), GetYLParam(lParam)});
+  switch (msg) {
+    case WM_NCHITTEST: return OnNcHitTest(POINT{GetXLParam(lParam), GetYLParam(lParam)});
+    case WM_GETMINMAXINFO:
+      if (lParam != 0) OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
+      return 0;
+    case WM_SIZING:
+      if (lParam != 0) OnSizing(static_cast<int>(wParam), *reinterpret_cast<RECT*>(lParam));
+      return 1;
+    case WM_SYSCOMMAND: return OnSysCommand(wParam, lParam);
+    case WM_ACTIVATEAPP:
+      // Leaving the program closes the menus.
+      if (wParam == 0) HidePopupMenus();
+      return 0;
+    case WM_HELP:
+      links_.ShellOpen(app_.Settings().GetHelpPath());
+      return 1;
+    default: break;
+  }
   return plat::ctl::Control::WindowProc(msg, wParam, lParam);
 }
 

@@ -67,6 +67,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   int favouritesUsable = 0;
   int lastRequestOk = 0;   // outcome of the last favourites result check
   int sessionTimerId = 0;  // 0 or kSessionTimerId while the refresh timer runs
+  int iconPlaced = 0;      // an icon was placed while writing a memo
   // The longest wait for each request of the authentication client.
   std::uint32_t authWaitLimitMs = kAuthWaitLimitMs;
 
@@ -137,16 +138,20 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   void HidePopupMenus();
   CPopupMenuDlg* TimeMenu() { return timeMenu_.get(); }
   CPopupMenuDlg* HelpMenu() { return helpMenu_.get(); }
+  // The window rectangle in the normal state, remembered at every move.
+  const RECT& NormalRect() const { return normalRect_; }
 
   // CMapViewFrame.
   int GetOnlineFlag() const override { return onlineFlag; }
-  bool IsFrameMinimized() const override { return false; }
+  bool IsFrameMinimized() const override { return IsIconic(); }
   void SelectLayer(int layerIndex) override;
   COLORREF GetDialogBackground() const override;
   COLORREF GetSplitterColor() const override;
   const CMapServiceTable& GetServiceTable() const override;
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // Back, Escape and F1 (help) of the frame and its children.
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
 
  protected:
   int OnCreate(const plat::CreateStruct& cs) override;
@@ -157,6 +162,8 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   void OnLButtonUp(UINT flags, POINT pt) override;
   void OnMouseMove(UINT flags, POINT pt) override;
   void OnRButtonDown(UINT flags, POINT pt) override;
+  void OnLButtonDblClk(UINT flags, POINT pt) override;
+  void OnMove(int x, int y) override;
   bool OnSetCursor(HWND hwnd, UINT hit, UINT msg) override;
   // The main window going ends the message loop.
   void OnDestroy() override;
@@ -168,6 +175,12 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   int RunUpdateCheck();
   void LoadServiceTable();
   LRESULT OnNcHitTest(POINT screen);
+  // Size limits and the skin's fixed size (main_frame_window.cpp).
+  void OnGetMinMaxInfo(MINMAXINFO& info);
+  void OnSizing(int edge, RECT& rect);
+  LRESULT OnSysCommand(WPARAM command, LPARAM lParam);
+  void OnEscapeKey();
+  void OnBackKey();
   // The answers of the session refresh and of the logout.
   void OnLoginResult(bool answered, LPARAM code);
   void OnLogoutResult();
@@ -199,4 +212,5 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   std::unique_ptr<CLoginDlg> loginDlg_;
   std::unique_ptr<CPopupMenuDlg> timeMenu_, helpMenu_;
   tagSSKINBUTTON* pressed_ = nullptr;  // the skin button held down, or none
+  RECT normalRect_{0, 0, 0, 0};
 };

@@ -6,13 +6,18 @@
 #include "app/frame/navi_app.h"
 #include "app/ui/menus/popup_menu_dlg.h"
 #include "app/ui/skin/skin_data.h"
+#include "platform/controls/system_metrics.h"
 #include "platform/window/cursor.h"
+#include "platform/window/virtual_keys.h"
 
 namespace {
 
 constexpr int kTimeMenuKind = 8, kHelpMenuKind = 5;
 constexpr UINT kTimeMenuList = 5040, kHelpMenuList = 5041;
 constexpr int kStateNormal = 0, kStateHover = 1, kStatePressed = 2, kStateDisabled = 3;
+constexpr int kFavouriteMemoBit = 0x10, kFavouriteMovingBit = 0x04;
+constexpr int kMemoButtonType = 11;
+constexpr int kSelfLocationCommand = 32;
 
 bool IsSizingCode(int hit) { return hit >= kHitLeft && hit <= kHitBottomRight; }
 
@@ -117,12 +122,14 @@ LRESULT CMainFrame::OnNcHitTest(POINT screen) {
   return hit == kHitDrag ? HTCAPTION : HTCLIENT;
 }
 
-bool CMainFrame::OnSetCursor(HWND, UINT, UINT) {
+bool CMainFrame::OnSetCursor(HWND, UINT hitCode, UINT) {
+  // Over the standard frame's caption and border the layer's cursors.
+  if (!CustomFrame() && static_cast<LRESULT>(hitCode) != static_cast<LRESULT>(HTCLIENT)) return false;
   POINT screen{0, 0};
   plat::GetCursorPos(&screen);
   const int hit = HitTestFrame(screen);
   unsigned shape = IDC_ARROW;
-  if (CustomFrame()) {
+  if (CustomFrame() && !IsZoomed()) {
     switch (hit) {
       case kHitLeft:
       case kHitRight: shape = IDC_SIZEWE; break;
@@ -148,15 +155,15 @@ void CMainFrame::OnLButtonDown(UINT, POINT pt) {
   if (CustomFrame()) {
     const int hit = HitTestFrame(screen);
     if (IsSizingCode(hit)) {
-      // A skin of fixed size keeps its size.
-      if (app_.Skin().sizeFixed != 0) return;
+      // A skin of fixed size keeps its size, a maximised window too.
+      if (app_.Skin().sizeFixed != 0 || IsZoomed()) return;
       mapView_.Vistrel().SetVicsDispInfo(0, 0);
       StartSystemResize(screen, EdgesOfHit(hit));
       return;
     }
     // The surface moves the window, as a caption does.
     if (OnNcHitTest(screen) == HTCAPTION) {
-      StartSystemMove(screen);
+      if (!IsZoomed()) StartSystemMove(screen);
       return;
     }
   }
@@ -194,6 +201,78 @@ void CMainFrame::OnMouseMove(UINT, POINT pt) {
 }
 
 void CMainFrame::OnRButtonDown(UINT, POINT) { HidePopupMenus(); }
+
+void CMainFrame::OnLButtonDblClk(UINT flags, POINT pt) {
+  // A double click on the custom frame's surface is one on a caption.
+  if (CustomFrame() && OnNcHitTest(ClientToScreen(pt)) == HTCAPTION) {
+    if (app_.Skin().sizeFixed == 0) SendMessage(WM_SYSCOMMAND, IsZoomed() ? SC_RESTORE : SC_MAXIMIZE, 0);
+    return;
+  }
+  OnLButtonDown(flags, pt);
+}
+
+void CMainFrame::OnGetMinMaxInfo(MINMAXINFO& info) {
+  const RECT work = plat::ctl::GetWorkArea(POINT{WindowRect().left, WindowRect().top});
+  const FrameMinMax limits = FrameMinMaxInfo(work, CustomFrame());
+  info.ptMinTrackSize = POINT{limits.minTrack.cx, limits.minTrack.cy};
+  info.ptMaxSize = POINT{limits.maxSize.cx, limits.maxSize.cy};
+  if (limits.setMaxPosition) info.ptMaxPosition = limits.maxPosition;
+}
+
+void CMainFrame::OnSizing(int edge, RECT& rect) {
+  if (CustomFrame()) {
+    // The custom frame's resize: at least 800 x 600, at most the work area.
+    const RECT work = plat::ctl::GetWorkArea(POINT{rect.left, rect.top});
+    rect = CalcSizingRect(HitOfSizingEdge(edge), rect, POINT{0, 0}, work);
+  } else {
+    rect = ApplyMinimumSize(rect, SidesOfSizingEdge(edge));
+  }
+}
+
+LRESULT CMainFrame::OnSysCommand(WPARAM command, LPARAM lParam) {
+  // A skin of fixed size cannot be maximised: maximising restores.
+  if ((command & 0xFFF0) == SC_MAXIMIZE && app_.Skin().sizeFixed != 0) command = SC_RESTORE;
+  return plat::ctl::Control::WindowProc(WM_SYSCOMMAND, command, lParam);
+}
+
+void CMainFrame::OnMove(int, int) {
+  normalRect_ = NormalWindowRect();
+}
+
+bool CMainFrame::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (msg.message != WM_KEYDOWN) return false;
+  switch (msg.wParam) {
+    case VK_BACK: OnBackKey(); return false;
+    case VK_ESCAPE: OnEscapeKey(); return false;
+    case VK_F1: SendMessage(WM_HELP, 0, 0); return true;
+    default: return false;
+  }
+}
+
+void CMainFrame::OnBackKey() {
+  if (!links_.RemoveLastRoutePoint()) links_.RemoveLastMeasurePoint();
+}
+
+void CMainFrame::OnEscapeKey() {
+  if (!links_.ClearRoute() && !links_.ClearMeasurePoints()) {
+    const int bits = mapView_.GetFavoriteMode();
+    if ((bits & kFavouriteMemoBit) != 0) {
+      links_.EndMemoWriting(*this);
+      links_.EnableToolButtons(kMemoButtonType, true);
+      if (iconPlaced != 0) {
+        links_.ReopenFavourites(*this);
+        iconPlaced = 0;
+      }
+    } else if ((bits & kFavouriteMovingBit) != 0) {
+      mapView_.SetFavoriteMode(0);
+      mapView_.Vistrel().SetCursorMode(0);
+      myBox_.StopRequest(1000);
+    } else if (bits != 0) {
+      links_.EndRegistMode(*this);
+    }
+  }
+  if (currentCommand == kSelfLocationCommand) links_.StopSelfLocation(*this);
+}
 
 int CMainFrame::CreatePopupMenus() {
   timeMenu_ = std::make_unique<CPopupMenuDlg>(Handle());

@@ -86,11 +86,7 @@ bool CNaviApp::InitInstance() {
       handOverTarget_ = frame_->Handle();
       const RegistryValues& reg = settings_.Registry().Values();
       shownMaximized_ = (reg.maximized != 0 && skin_.sizeFixed == 0) || settings_.GetFirstBoot() < 2;
-      if (shownMaximized_) {
-        frame_->MoveWindow(RECT{0, 0, plat::ctl::GetSystemMetrics(SM_CXSCREEN),
-                                plat::ctl::GetSystemMetrics(SM_CYSCREEN)});
-      }
-      frame_->ShowWindow(true);
+      frame_->ShowWindowAs(shownMaximized_ ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
       frame_->Update();
       return true;
     }();

@@ -18,7 +18,7 @@ namespace plat::ctl {
 namespace {
 
 constexpr std::uint32_t kFrameBits = WS_CAPTION | WS_THICKFRAME;
-constexpr std::uint32_t kFrameExBits = WS_EX_DLGMODALFRAME | 0x80;  // WS_EX_TOOLWINDOW
+constexpr std::uint32_t kFrameExBits = WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW;
 
 RECT Inset(const RECT& r, const RECT& by) {
   return RECT{r.left + by.left, r.top + by.top, r.right - by.right, r.bottom - by.bottom};
@@ -37,7 +37,7 @@ RECT FrameInsets(std::uint32_t style, std::uint32_t exStyle) {
   }
   int caption = 0;
   if ((style & WS_CAPTION) == WS_CAPTION) {
-    caption = GetSystemMetrics((exStyle & 0x80) != 0 ? SM_CYSMCAPTION : SM_CYCAPTION);
+    caption = GetSystemMetrics((exStyle & WS_EX_TOOLWINDOW) != 0 ? SM_CYSMCAPTION : SM_CYCAPTION);
   }
   return RECT{edge, edge + caption, edge, edge};
 }
@@ -65,6 +65,7 @@ bool Control::CreateEx(std::uint32_t exStyle, std::string_view text, std::uint32
     frame_.reset();
     return false;
   }
+  SyncFrameTitle();
   const RECT window{0, 0, rect.right - rect.left, rect.bottom - rect.top};
   if (!Window::Create(frame_->Handle(), Inset(window, FrameInsets(style_, exStyle_)),
                       (style & ~WS_POPUP) | WS_CHILD | WS_VISIBLE)) {
@@ -78,7 +79,11 @@ bool Control::CreateEx(std::uint32_t exStyle, std::string_view text, std::uint32
 void Control::ModifyStyle(std::uint32_t remove, std::uint32_t add) {
   const std::uint32_t before = style_;
   style_ = (style_ & ~remove) | add;
-  if (((before ^ style_) & kFrameBits) != 0) LayoutInFrame();
+  if (((before ^ style_) & kFrameBits) != 0) {
+    LayoutInFrame();
+  } else if (((before ^ style_) & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) != 0 && frame_) {
+    frame_->Invalidate(true);  // the caption buttons change
+  }
 }
 
 void Control::ModifyStyleEx(std::uint32_t remove, std::uint32_t add) {
@@ -174,7 +179,13 @@ LRESULT Control::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY: {
       const LRESULT r = Window::WindowProc(msg, wParam, lParam);
       if (frame_) frame_->Destroy();
+      maximized_ = false;
       return r;
+    }
+    case WM_SETCURSOR: {
+      const LRESULT r = Window::WindowProc(msg, wParam, lParam);
+      if (r != 0 || static_cast<HWND>(wParam) != Handle() || FrameHandle() == 0) return r;
+      return NonClientCursor(static_cast<std::int16_t>(LoWord(lParam))) ? 1 : 0;
     }
     case WM_ENABLE: OnEnable(wParam != 0); return 0;
     case WM_SETFOCUS: OnSetFocus(static_cast<HWND>(wParam)); return 0;
@@ -187,7 +198,11 @@ LRESULT Control::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCPAINT:
     case WM_NCACTIVATE:
     case WM_NCHITTEST:
-    case WM_NCLBUTTONDOWN: return DefWindowProc(msg, wParam, lParam);
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_SYSCOMMAND:
+    case WM_GETMINMAXINFO:
+    case WM_SIZING: return DefWindowProc(msg, wParam, lParam);
     default: break;
   }
   return Window::WindowProc(msg, wParam, lParam);
@@ -197,7 +212,10 @@ LRESULT Control::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_SETTEXT:
       text_ = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
-      if (frame_) RedrawNonClient();
+      if (frame_) {
+        SyncFrameTitle();
+        RedrawNonClient();
+      }
       return 1;
     case WM_GETTEXT: {
       auto* buffer = reinterpret_cast<char*>(lParam);
@@ -219,22 +237,14 @@ LRESULT Control::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       active_ = wParam != 0;
       DrawStandardFrame(active_);
       return 1;
-    case WM_NCHITTEST: {
-      const POINT p = PointFromLParam(lParam);
-      const RECT window = WindowRect();
-      if (!PointInRect(window, p)) return HTNOWHERE;
-      const RECT client{0, 0, RectWidth(GetClientRect()), RectHeight(GetClientRect())};
-      const POINT c = ScreenToClient(p);
-      if (PointInRect(client, c)) return HTCLIENT;
-      const RECT insets = FrameInsets(style_, exStyle_);
-      if ((style_ & WS_CAPTION) == WS_CAPTION && p.y < window.top + insets.top && p.y >= window.top + insets.left) {
-        return HTCAPTION;
-      }
-      return HTBORDER;
-    }
+    case WM_NCHITTEST: return NonClientHitTest(PointFromLParam(lParam));
     case WM_NCLBUTTONDOWN:
-      if (static_cast<LRESULT>(wParam) == HTCAPTION) BeginCaptionDrag(PointFromLParam(lParam));
+    case WM_NCLBUTTONDBLCLK:
+      NonClientButtonDown(static_cast<LRESULT>(wParam), PointFromLParam(lParam), msg == WM_NCLBUTTONDBLCLK);
       return 0;
+    case WM_SYSCOMMAND: SystemCommand(wParam); return 0;
+    case WM_GETMINMAXINFO:
+    case WM_SIZING: return 0;
     default: return Window::DefWindowProc(msg, wParam, lParam);
   }
 }
@@ -256,8 +266,14 @@ void Control::StartSystemResize(POINT screen, unsigned edges) {
   if ((edges & kEdgeTop) != 0) qtEdges |= Qt::TopEdge;
   if ((edges & kEdgeRight) != 0) qtEdges |= Qt::RightEdge;
   if ((edges & kEdgeBottom) != 0) qtEdges |= Qt::BottomEdge;
-  if (widget != nullptr && widget->windowHandle() != nullptr && widget->windowHandle()->startSystemResize(qtEdges)) {
-    return;
+  if (widget != nullptr) {
+    // The window system keeps to the tracking sizes of the window.
+    const MINMAXINFO limits = GetMinMaxInfo();
+    widget->setMinimumSize(std::max(0, static_cast<int>(limits.ptMinTrackSize.x)),
+                           std::max(0, static_cast<int>(limits.ptMinTrackSize.y)));
+    widget->setMaximumSize(std::min(QWIDGETSIZE_MAX, static_cast<int>(limits.ptMaxTrackSize.x)),
+                           std::min(QWIDGETSIZE_MAX, static_cast<int>(limits.ptMaxTrackSize.y)));
+    if (widget->windowHandle() != nullptr && widget->windowHandle()->startSystemResize(qtEdges)) return;
   }
   static_cast<FrameWindow*>(frame_.get())->StartResize(screen, edges);
 }

@@ -10,9 +10,17 @@
 // covering the client area. Code that works with the window rectangle uses
 // WindowRect, MoveWindow and ShowWindow below (not Window::Move and
 // Window::Show, which act on the client area alone). WM_NCPAINT,
-// WM_NCACTIVATE, WM_NCHITTEST and WM_NCLBUTTONDOWN reach the control's
-// WindowProc; their default handling draws the standard frame and moves the
-// window by its caption.
+// WM_NCACTIVATE, WM_NCHITTEST, WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK,
+// WM_SYSCOMMAND, WM_GETMINMAXINFO and WM_SIZING reach the control's
+// WindowProc. Their default handling draws the standard frame with its
+// caption and the caption buttons the style asks for (close with
+// WS_SYSMENU; minimise and maximise with WS_MINIMIZEBOX or WS_MAXIMIZEBOX),
+// gives the hit codes of the caption, the buttons and (WS_THICKFRAME) the
+// sizing edges and corners with their cursors, moves the window by its
+// caption, resizes it at its edges, maximises or restores it on a double
+// click on the caption, and turns a click on a caption button into
+// WM_SYSCOMMAND (SC_CLOSE sends WM_CLOSE). The window system's title of the
+// window is its text.
 //
 // The layer also sends WM_ENABLE when the control's own enabled state
 // changes, WM_SETFOCUS and WM_KILLFOCUS, and WM_MOVE when the window moves.
@@ -86,6 +94,23 @@ class Control : public Window {
   void MoveWindow(const RECT& rect, bool repaint = true);
   void ShowWindow(bool show);
   bool IsWindowVisible() const;
+  // Top-level windows: shows the window in a state (SW_HIDE, SW_SHOW,
+  // SW_SHOWNORMAL or SW_RESTORE, SW_SHOWMAXIMIZED, SW_MINIMIZE or
+  // SW_SHOWMINIMIZED). A maximised window takes the size and position of
+  // its WM_GETMINMAXINFO answer (by default the work area); restoring gives
+  // back the normal rectangle. Child windows only show or hide.
+  void ShowWindowAs(int sw);
+  bool IsZoomed() const;
+  bool IsIconic() const;
+  // The window rectangle the window has (or will have again) in the normal state.
+  RECT NormalWindowRect() const;
+  // Centres a top-level window over its owner's top-level window when that
+  // is shown and not minimised, else in the work area, and keeps it inside
+  // the work area.
+  void CenterWindow();
+  // The size limits: the defaults (the minimum tracking size below, the
+  // work area), then the window's WM_GETMINMAXINFO answer.
+  MINMAXINFO GetMinMaxInfo();
   // A DC over the whole window, frame included (GetWindowDC).
   std::unique_ptr<WindowDC> GetWindowDC();
   // The window's shape in window coordinates; no region gives the whole
@@ -103,7 +128,8 @@ class Control : public Window {
   static constexpr unsigned kEdgeLeft = 1, kEdgeTop = 2, kEdgeRight = 4, kEdgeBottom = 8;
   void StartSystemMove(POINT screen);
   void StartSystemResize(POINT screen, unsigned edges);
-  // The smallest window a resize by the pointer gives (0 x 0: no limit).
+  // The default smallest window a resize by the pointer gives (0 x 0: no
+  // limit); WM_GETMINMAXINFO can change it.
   void SetMinTrackSize(int width, int height);
   draw::Size MinTrackSize() const { return minTrack_; }
 
@@ -136,6 +162,16 @@ class Control : public Window {
   void AttachEventHooks();
   void DrawStandardFrame(bool active);
   void BeginCaptionDrag(POINT screen);
+  // Default handling of the non-client messages (control_nonclient.cpp).
+  LRESULT NonClientHitTest(POINT screen);
+  void NonClientButtonDown(LRESULT hit, POINT screen, bool doubleClick);
+  void SystemCommand(WPARAM command);
+  bool NonClientCursor(LRESULT hit);
+  void Maximize();
+  void Minimize();
+  void Restore();
+  void MoveFrame(const RECT& rect, UINT sizeType);
+  void SyncFrameTitle();
 
   int id_ = 0;
   std::uint32_t style_ = 0;
@@ -148,6 +184,8 @@ class Control : public Window {
   bool active_ = false;
   bool fromTemplate_ = false;
   draw::Size minTrack_{0, 0};
+  bool maximized_ = false;
+  RECT normalRect_{0, 0, 0, 0};  // the window rectangle to restore
   std::unique_ptr<Window> frame_;
 };
 

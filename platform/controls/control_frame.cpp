@@ -1,10 +1,10 @@
-// The frame window of top-level controls and the standard frame drawing.
+// The frame window of top-level controls: the mouse over the frame, caption
+// button presses, and moving and resizing by hand.
 #include <QWidget>
 
 #include <algorithm>
 
 #include "platform/controls/control_internal.h"
-#include "platform/controls/system_metrics.h"
 #include "platform/window/input.h"
 #include "platform/window/qt_window.h"
 
@@ -12,50 +12,16 @@ namespace plat::ctl {
 
 namespace {
 
-void FillRing(draw::DC& dc, const RECT& r, int inset, COLORREF topLeft, COLORREF bottomRight) {
-  const int l = r.left + inset, t = r.top + inset, rr = r.right - inset, b = r.bottom - inset;
-  if (rr - l < 2 || b - t < 2) return;
-  const draw::Brush tl = draw::Brush::Solid(topLeft);
-  const draw::Brush br = draw::Brush::Solid(bottomRight);
-  dc.FillRect(RECT{l, t, rr - 1, t + 1}, tl);
-  dc.FillRect(RECT{l, t, l + 1, b - 1}, tl);
-  dc.FillRect(RECT{l, b - 1, rr, b}, br);
-  dc.FillRect(RECT{rr - 1, t, rr, b}, br);
+WPARAM CommandOfButton(LRESULT hit, bool maximized) {
+  switch (hit) {
+    case HTCLOSE: return SC_CLOSE;
+    case HTMAXBUTTON: return maximized ? SC_RESTORE : SC_MAXIMIZE;
+    case HTMINBUTTON: return SC_MINIMIZE;
+    default: return 0;
+  }
 }
 
 }  // namespace
-
-void Control::DrawStandardFrame(bool active) {
-  if (!frame_ || frame_->Handle() == 0) return;
-  const RECT insets = FrameInsets(style_, exStyle_);
-  const int edge = insets.left;
-  if (edge == 0 && insets.top == 0) return;
-  auto wdc = GetWindowDC();
-  if (!wdc || !*wdc) return;
-  draw::DC& dc = *wdc->get();
-  const RECT window = frame_->GetClientRect();
-  if (edge == 1) {
-    FillRing(dc, window, 0, RGB(0, 0, 0), RGB(0, 0, 0));
-  } else if (edge > 1) {
-    FillRing(dc, window, 0, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW));
-    FillRing(dc, window, 1, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-    for (int i = 2; i < edge; ++i) FillRing(dc, window, i, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNFACE));
-  }
-  const int caption = insets.top - edge;
-  if (caption <= 0) return;
-  const RECT bar{edge, edge, window.right - edge, edge + caption - 1};
-  dc.FillRect(bar, draw::Brush::Solid(GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION)));
-  dc.FillRect(RECT{edge, bar.bottom, window.right - edge, bar.bottom + 1}, draw::Brush::Solid(GetSysColor(COLOR_BTNFACE)));
-  draw::FontSpec spec;
-  spec.height = -12;
-  spec.weight = FW_BOLD;
-  spec.face = "MS UI Gothic";
-  dc.SelectFont(draw::Font::Create(spec));
-  dc.SetBkMode(TRANSPARENT);
-  dc.SetTextColor(GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-  RECT text{bar.left + 4, bar.top, bar.right - 2, bar.bottom};
-  dc.DrawText(text_, text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-}
 
 void FrameWindow::StartDrag(POINT screen) {
   const RECT r = GetWindowRect();
@@ -73,6 +39,23 @@ void FrameWindow::StartResize(POINT screen, unsigned edges) {
   SetCapture(Handle());
 }
 
+void FrameWindow::TrackButton(LRESULT hit) {
+  trackedButton_ = hit;
+  SetCapture(Handle());
+  SetPushed(true);
+}
+
+void FrameWindow::SetPushed(bool pushed) {
+  if (pushed_ == pushed) return;
+  pushed_ = pushed;
+  client_->RedrawNonClient();
+}
+
+LRESULT FrameWindow::HitAt(POINT client) {
+  const POINT screen = ClientToScreen(client);
+  return client_->SendMessage(WM_NCHITTEST, 0, MakeLParam(screen.x, screen.y));
+}
+
 void FrameWindow::OnSize(UINT, int, int) {
   // The window system resized the frame: the client follows.
   client_->LayoutInFrame();
@@ -85,21 +68,47 @@ void FrameWindow::OnPaint(PaintContext&) {
 void FrameWindow::OnLButtonDown(UINT, POINT pt) {
   if (client_->Handle() == 0) return;
   const POINT screen = ClientToScreen(pt);
-  const LRESULT hit = client_->SendMessage(WM_NCHITTEST, 0, MakeLParam(screen.x, screen.y));
+  const LRESULT hit = HitAt(pt);
   client_->SendMessage(WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), MakeLParam(screen.x, screen.y));
 }
 
-void FrameWindow::OnMouseMove(UINT flags, POINT pt) {
-  if (!dragging_ || (flags & MK_LBUTTON) == 0) return;
+void FrameWindow::OnLButtonDblClk(UINT, POINT pt) {
+  if (client_->Handle() == 0) return;
   const POINT screen = ClientToScreen(pt);
+  const LRESULT hit = HitAt(pt);
+  client_->SendMessage(WM_NCLBUTTONDBLCLK, static_cast<WPARAM>(hit), MakeLParam(screen.x, screen.y));
+}
+
+void FrameWindow::OnMouseMove(UINT flags, POINT pt) {
+  if (client_->Handle() == 0) return;
+  const POINT screen = ClientToScreen(pt);
+  if (trackedButton_ != 0) {
+    SetPushed(HitAt(pt) == trackedButton_);
+    return;
+  }
+  if (!dragging_) {
+    // The cursor of the part of the frame under the pointer.
+    const LRESULT hit = HitAt(pt);
+    client_->SendMessage(WM_SETCURSOR, client_->Handle(), MakeLParam(static_cast<int>(hit), WM_MOUSEMOVE));
+    return;
+  }
+  if ((flags & MK_LBUTTON) == 0) return;
   if (resizeEdges_ != 0) {
-    const draw::Size minimum = client_->MinTrackSize();
+    const MINMAXINFO limits = client_->GetMinMaxInfo();
     const int dx = screen.x - resizeOrigin_.x, dy = screen.y - resizeOrigin_.y;
+    const int minW = limits.ptMinTrackSize.x, minH = limits.ptMinTrackSize.y;
+    const int maxW = std::max(minW, static_cast<int>(limits.ptMaxTrackSize.x));
+    const int maxH = std::max(minH, static_cast<int>(limits.ptMaxTrackSize.y));
     RECT r = resizeStart_;
-    if ((resizeEdges_ & Control::kEdgeLeft) != 0) r.left = std::min(r.left + dx, r.right - minimum.cx);
-    if ((resizeEdges_ & Control::kEdgeRight) != 0) r.right = std::max(r.right + dx, r.left + minimum.cx);
-    if ((resizeEdges_ & Control::kEdgeTop) != 0) r.top = std::min(r.top + dy, r.bottom - minimum.cy);
-    if ((resizeEdges_ & Control::kEdgeBottom) != 0) r.bottom = std::max(r.bottom + dy, r.top + minimum.cy);
+    if ((resizeEdges_ & Control::kEdgeLeft) != 0) r.left = std::clamp(r.left + dx, r.right - maxW, r.right - minW);
+    if ((resizeEdges_ & Control::kEdgeRight) != 0) r.right = std::clamp(r.right + dx, r.left + minW, r.left + maxW);
+    if ((resizeEdges_ & Control::kEdgeTop) != 0) r.top = std::clamp(r.top + dy, r.bottom - maxH, r.bottom - minH);
+    if ((resizeEdges_ & Control::kEdgeBottom) != 0) r.bottom = std::clamp(r.bottom + dy, r.top + minH, r.top + maxH);
+    static constexpr int kSizingEdge[16] = {0,          WMSZ_LEFT,       WMSZ_TOP,     WMSZ_TOPLEFT,
+                                            WMSZ_RIGHT, 0,               WMSZ_TOPRIGHT, 0,
+                                            WMSZ_BOTTOM, WMSZ_BOTTOMLEFT, 0,            0,
+                                            WMSZ_BOTTOMRIGHT, 0,          0,            0};
+    client_->SendMessage(WM_SIZING, static_cast<WPARAM>(kSizingEdge[resizeEdges_ & 0xF]), reinterpret_cast<LPARAM>(&r));
     client_->MoveWindow(r, true);
     return;
   }
@@ -108,15 +117,36 @@ void FrameWindow::OnMouseMove(UINT flags, POINT pt) {
   Move(RECT{left, top, left + RectWidth(r), top + RectHeight(r)});
 }
 
-void FrameWindow::OnLButtonUp(UINT, POINT) {
+void FrameWindow::OnLButtonUp(UINT, POINT pt) {
+  if (trackedButton_ != 0) {
+    const LRESULT button = trackedButton_;
+    const bool inside = HitAt(pt) == button;
+    trackedButton_ = 0;
+    SetPushed(false);
+    ReleaseCapture();
+    // Last: the command may destroy the window.
+    if (inside) {
+      const POINT screen = ClientToScreen(pt);
+      client_->SendMessage(WM_SYSCOMMAND, CommandOfButton(button, client_->IsZoomed()), MakeLParam(screen.x, screen.y));
+    }
+    return;
+  }
   if (!dragging_) return;
   dragging_ = false;
   ReleaseCapture();
 }
 
+void FrameWindow::OnCaptureChanged(HWND) {
+  dragging_ = false;
+  if (trackedButton_ != 0) {
+    trackedButton_ = 0;
+    SetPushed(false);
+  }
+}
+
 LRESULT FrameWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  // The window system's close button closes the control, not its frame.
-  if (msg == WM_CLOSE && client_->Handle() != 0) return client_->SendMessage(WM_CLOSE, wParam, lParam);
+  // The window system's close request closes the control, not its frame.
+  if (msg == WM_CLOSE && client_->Handle() != 0) return client_->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
   return Window::WindowProc(msg, wParam, lParam);
 }
 

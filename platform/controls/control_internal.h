@@ -8,35 +8,60 @@
 
 namespace plat::ctl {
 
+// The caption buttons of a frame, in window coordinates; an empty
+// rectangle for a button the style does not have. `minEnabled` and
+// `maxEnabled` tell whether the style asks for that button itself (the
+// pair is shown when it asks for either).
+struct CaptionButtons {
+  RECT close{0, 0, 0, 0};
+  RECT maximize{0, 0, 0, 0};
+  RECT minimize{0, 0, 0, 0};
+  bool minEnabled = false;
+  bool maxEnabled = false;
+};
+CaptionButtons CaptionButtonRects(std::uint32_t style, std::uint32_t exStyle, int windowWidth);
+
 // The top-level frame around a top-level Control's client area. It paints
-// by sending WM_NCPAINT to the control and turns presses on the frame into
-// WM_NCHITTEST and WM_NCLBUTTONDOWN; it moves the window while the caption
-// is dragged by hand (when the window system cannot move it itself).
+// by sending WM_NCPAINT to the control and turns the mouse over the frame
+// into WM_NCHITTEST, WM_SETCURSOR, WM_NCLBUTTONDOWN and WM_NCLBUTTONDBLCLK;
+// it tracks a press on a caption button, and it moves or resizes the window
+// by hand when the window system cannot do it itself.
 class FrameWindow : public Window {
  public:
   explicit FrameWindow(Control* client) : client_(client) {}
   void StartDrag(POINT screen);
-  // Resizes by hand: the sides in `edges` follow the pointer, down to the
-  // client's minimum tracking size.
+  // Resizes by hand: the sides in `edges` follow the pointer within the
+  // client's tracking sizes, and WM_SIZING may adjust each step.
   void StartResize(POINT screen, unsigned edges);
+  // Holds a press on the caption button of hit code `hit` (HTCLOSE,
+  // HTMAXBUTTON, HTMINBUTTON); the command goes to the client when the
+  // button is released over the same button.
+  void TrackButton(LRESULT hit);
+  // The button drawn pushed now (0 when none).
+  LRESULT PushedButton() const { return pushed_ ? trackedButton_ : 0; }
 
  protected:
   void OnPaint(PaintContext& pc) override;
   void OnLButtonDown(UINT flags, POINT pt) override;
-  void OnLButtonDblClk(UINT flags, POINT pt) override { OnLButtonDown(flags, pt); }
+  void OnLButtonDblClk(UINT flags, POINT pt) override;
   void OnMouseMove(UINT flags, POINT pt) override;
   void OnLButtonUp(UINT flags, POINT pt) override;
-  void OnCaptureChanged(HWND) override { dragging_ = false; }
+  void OnCaptureChanged(HWND) override;
   void OnSize(UINT, int, int) override;
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  LRESULT HitAt(POINT client);
+  void SetPushed(bool pushed);
+
   Control* client_;
   bool dragging_ = false;
   POINT dragOffset_{0, 0};  // pointer position minus the window's top-left corner
   unsigned resizeEdges_ = 0;  // 0 while the drag moves the window
   POINT resizeOrigin_{0, 0};
   RECT resizeStart_{0, 0, 0, 0};
+  LRESULT trackedButton_ = 0;  // caption button held down, 0 when none
+  bool pushed_ = false;
 };
 
 // Marks a widget as the widget of a window, for the message pump.

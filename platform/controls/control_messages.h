@@ -27,17 +27,26 @@ inline constexpr UINT WM_SETTEXT = 0x000C;  // lParam: const char* (CP932)
 inline constexpr UINT WM_GETTEXT = 0x000D;  // wParam buffer size, lParam char*
 inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 inline constexpr UINT WM_SHOWWINDOW = 0x0018;
+inline constexpr UINT WM_ACTIVATEAPP = 0x001C;   // wParam: the program becomes active
+inline constexpr UINT WM_GETMINMAXINFO = 0x0024;  // lParam: MINMAXINFO*, filled with the defaults
 inline constexpr UINT WM_DRAWITEM = 0x002B;     // wParam control id, lParam DRAWITEMSTRUCT*
 inline constexpr UINT WM_MEASUREITEM = 0x002C;  // wParam control id, lParam MEASUREITEMSTRUCT*
 inline constexpr UINT WM_NOTIFY = 0x004E;       // wParam control id, lParam NMHDR*
+inline constexpr UINT WM_HELP = 0x0053;         // lParam: 0
 inline constexpr UINT WM_SETICON = 0x0080;      // wParam ICON_BIG / ICON_SMALL, lParam HICON
 inline constexpr UINT WM_NCHITTEST = 0x0084;    // lParam screen point; returns HT... code
 inline constexpr UINT WM_NCPAINT = 0x0085;
 inline constexpr UINT WM_NCACTIVATE = 0x0086;   // wParam: active
 inline constexpr UINT WM_GETDLGCODE = 0x0087;
+inline constexpr UINT WM_NCMOUSEMOVE = 0x00A0;    // wParam hit-test code, lParam screen point
 inline constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;  // wParam hit-test code, lParam screen point
+inline constexpr UINT WM_NCLBUTTONUP = 0x00A2;
+inline constexpr UINT WM_NCLBUTTONDBLCLK = 0x00A3;
+inline constexpr UINT WM_NCRBUTTONDOWN = 0x00A4;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;  // wParam MakeWParam(id, code), lParam control or 0
+inline constexpr UINT WM_SYSCOMMAND = 0x0112;  // wParam SC_ command (low 4 bits ignored), lParam screen point
+inline constexpr UINT WM_SIZING = 0x0214;      // wParam WMSZ_ edge, lParam RECT* (window rectangle, adjustable)
 inline constexpr UINT WM_CTLCOLORMSGBOX = 0x0132;  // wParam HDC, lParam control; returns HBRUSH
 inline constexpr UINT WM_CTLCOLOREDIT = 0x0133;
 inline constexpr UINT WM_CTLCOLORLISTBOX = 0x0134;
@@ -64,7 +73,51 @@ inline constexpr UINT CTLCOLOR_STATIC = 6;
 inline constexpr LRESULT HTERROR = -2;
 inline constexpr LRESULT HTNOWHERE = 0;
 inline constexpr LRESULT HTCAPTION = 2;
+inline constexpr LRESULT HTSYSMENU = 3;
+inline constexpr LRESULT HTMINBUTTON = 8;
+inline constexpr LRESULT HTMAXBUTTON = 9;
+inline constexpr LRESULT HTLEFT = 10;
+inline constexpr LRESULT HTRIGHT = 11;
+inline constexpr LRESULT HTTOP = 12;
+inline constexpr LRESULT HTTOPLEFT = 13;
+inline constexpr LRESULT HTTOPRIGHT = 14;
+inline constexpr LRESULT HTBOTTOM = 15;
+inline constexpr LRESULT HTBOTTOMLEFT = 16;
+inline constexpr LRESULT HTBOTTOMRIGHT = 17;
 inline constexpr LRESULT HTBORDER = 18;
+inline constexpr LRESULT HTCLOSE = 20;
+
+// System commands (WM_SYSCOMMAND).
+inline constexpr WPARAM SC_SIZE = 0xF000;
+inline constexpr WPARAM SC_MOVE = 0xF010;
+inline constexpr WPARAM SC_MINIMIZE = 0xF020;
+inline constexpr WPARAM SC_MAXIMIZE = 0xF030;
+inline constexpr WPARAM SC_CLOSE = 0xF060;
+inline constexpr WPARAM SC_RESTORE = 0xF120;
+
+// Edges of WM_SIZING.
+inline constexpr int WMSZ_LEFT = 1, WMSZ_RIGHT = 2, WMSZ_TOP = 3, WMSZ_TOPLEFT = 4, WMSZ_TOPRIGHT = 5,
+                     WMSZ_BOTTOM = 6, WMSZ_BOTTOMLEFT = 7, WMSZ_BOTTOMRIGHT = 8;
+
+// Window states of WM_SIZE's wParam and of Control::ShowWindowAs.
+inline constexpr UINT SIZE_MINIMIZED = 1;
+inline constexpr UINT SIZE_MAXIMIZED = 2;
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;
+inline constexpr int SW_SHOWMAXIMIZED = 3;
+inline constexpr int SW_MAXIMIZE = 3;
+inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_MINIMIZE = 6;
+inline constexpr int SW_RESTORE = 9;
+
+struct MINMAXINFO {
+  POINT ptReserved;
+  POINT ptMaxSize;       // size of the maximised window
+  POINT ptMaxPosition;   // its top-left corner on the screen
+  POINT ptMinTrackSize;  // smallest size a resize by the pointer gives
+  POINT ptMaxTrackSize;  // largest
+};
 
 inline constexpr WPARAM ICON_SMALL = 0;
 inline constexpr WPARAM ICON_BIG = 1;
@@ -76,11 +129,16 @@ inline constexpr std::uint32_t WS_DLGFRAME = 0x00400000;
 inline constexpr std::uint32_t WS_VSCROLL = 0x00200000;
 inline constexpr std::uint32_t WS_SYSMENU = 0x00080000;
 inline constexpr std::uint32_t WS_THICKFRAME = 0x00040000;
+inline constexpr std::uint32_t WS_MINIMIZEBOX = 0x00020000;  // top-level windows (WS_GROUP on children)
+inline constexpr std::uint32_t WS_MAXIMIZEBOX = 0x00010000;  // top-level windows (WS_TABSTOP on children)
+inline constexpr std::uint32_t WS_EX_TOOLWINDOW = 0x00000080;
 inline constexpr std::uint32_t WS_GROUP = 0x00020000;
 inline constexpr std::uint32_t WS_TABSTOP = 0x00010000;
 inline constexpr std::uint32_t WS_EX_DLGMODALFRAME = 0x00000001;
 inline constexpr std::uint32_t WS_EX_CLIENTEDGE = 0x00000200;
+inline constexpr std::uint32_t DS_ABSALIGN = 0x01;  // the template's position is on the screen
 inline constexpr std::uint32_t DS_MODALFRAME = 0x80;
+inline constexpr std::uint32_t DS_CENTER = 0x0800;  // centred in the work area
 
 // Button styles, states, messages and notifications.
 inline constexpr std::uint32_t BS_PUSHBUTTON = 0x0;

@@ -58,6 +58,8 @@ UINT PumpKey(int key) {
     case Qt::Key_Up: return VK_UP;
     case Qt::Key_Right: return VK_RIGHT;
     case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_F1: return VK_F1;
     default: return 0;
   }
 }
@@ -87,12 +89,32 @@ class KeyPump : public QObject {
   }
 };
 
+// WM_ACTIVATEAPP to every top-level control when the program gains or
+// loses the activation.
+void SendActivateApp(bool active) {
+  std::vector<HWND> targets;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    for (QObject* child : top->children()) {
+      const HWND hwnd = WindowOfWidget(qobject_cast<QWidget*>(child));
+      Control* control = ControlFromHandle(hwnd);
+      if (control != nullptr && control->FrameHandle() != 0) targets.push_back(hwnd);
+    }
+  }
+  for (HWND hwnd : targets) {
+    if (Control* control = ControlFromHandle(hwnd)) control->SendMessage(WM_ACTIVATEAPP, active ? 1 : 0, 0);
+  }
+}
+
 void EnsureKeyPump() {
   static QPointer<QCoreApplication> installedOn;
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr || installedOn == app) return;
   installedOn = app;
   app->installEventFilter(new KeyPump(app));
+  if (auto* gui = qobject_cast<QGuiApplication*>(app)) {
+    QObject::connect(gui, &QGuiApplication::applicationStateChanged, gui,
+                     [](Qt::ApplicationState state) { SendActivateApp(state == Qt::ApplicationActive); });
+  }
 }
 
 // Turns events of a control's widgets into the layer's messages.

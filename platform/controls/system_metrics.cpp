@@ -46,8 +46,32 @@ int GetSystemMetrics(int index) {
     case SM_CXEDGE:
     case SM_CYEDGE: return 2;
     case SM_CYSMCAPTION: return 15;
+    case SM_CXSIZE:
+    case SM_CYSIZE: return 18;
+    case SM_CXSMSIZE: return 12;
+    case SM_CYSMSIZE: return 14;
     default: return 0;
   }
+}
+
+namespace {
+
+RECT WorkAreaOf(const QScreen* screen) {
+  if (screen == nullptr) return RECT{0, 0, 1024, 768};
+  const QRect r = screen->availableGeometry();
+  return RECT{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
+
+}  // namespace
+
+RECT GetWorkArea(POINT near) {
+  if (QGuiApplication::instance() == nullptr) return WorkAreaOf(nullptr);
+  const QScreen* screen = QGuiApplication::screenAt(QPoint(near.x, near.y));
+  return WorkAreaOf(screen != nullptr ? screen : QGuiApplication::primaryScreen());
+}
+
+RECT GetWorkArea() {
+  return WorkAreaOf(QGuiApplication::instance() != nullptr ? QGuiApplication::primaryScreen() : nullptr);
 }
 
 }  // namespace plat::ctl

@@ -32,6 +32,8 @@ inline constexpr int SM_CXBORDER = 5;
 inline constexpr int SM_CYBORDER = 6;
 inline constexpr int SM_CXDLGFRAME = 7;
 inline constexpr int SM_CYDLGFRAME = 8;
+inline constexpr int SM_CXSIZE = 30;  // caption button
+inline constexpr int SM_CYSIZE = 31;
 inline constexpr int SM_CXFRAME = 32;
 inline constexpr int SM_CYFRAME = 33;
 inline constexpr int SM_CXSIZEFRAME = SM_CXFRAME;
@@ -39,6 +41,8 @@ inline constexpr int SM_CYSIZEFRAME = SM_CYFRAME;
 inline constexpr int SM_CXEDGE = 45;
 inline constexpr int SM_CYEDGE = 46;
 inline constexpr int SM_CYSMCAPTION = 51;
+inline constexpr int SM_CXSMSIZE = 52;  // small caption button
+inline constexpr int SM_CYSMSIZE = 53;
 
 namespace plat::ctl {
 
@@ -47,5 +51,10 @@ COLORREF GetSysColor(int index);
 // The metric of an SM_ index in pixels; 0 for an unknown index. The screen
 // size is the primary screen's (1024 x 768 without a GUI application).
 int GetSystemMetrics(int index);
+// The work area (the screen less the desktop's panels) of the screen that
+// holds the point, or of the primary screen; (0, 0, 1024, 768) without a
+// GUI application. GUI thread.
+RECT GetWorkArea(POINT near);
+RECT GetWorkArea();
 
 }  // namespace plat::ctl

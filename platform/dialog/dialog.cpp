@@ -57,11 +57,21 @@ bool Dialog::Create() {
   RECT rect = client;
   const bool child = (tpl.style & WS_CHILD) != 0;
   if (!child) {
+    // The template's position is in the owner's client coordinates (on the
+    // screen with DS_ABSALIGN or without an owner); DS_CENTER centres the
+    // dialog in the work area.
     const RECT insets = ctl::FrameInsets(tpl.style, exStyle);
     POINT origin{0, 0};
-    if (Window* owner = Window::FromHandle(parent_)) origin = owner->ClientToScreen(POINT{0, 0});
-    rect = RECT{origin.x + client.left, origin.y + client.top, origin.x + client.right + insets.left + insets.right,
-                origin.y + client.bottom + insets.top + insets.bottom};
+    Window* owner = Window::FromHandle(parent_);
+    if (owner != nullptr && (tpl.style & DS_ABSALIGN) == 0) origin = owner->ClientToScreen(POINT{0, 0});
+    const int w = RectWidth(client) + insets.left + insets.right;
+    const int h = RectHeight(client) + insets.top + insets.bottom;
+    rect = RECT{origin.x + client.left, origin.y + client.top, origin.x + client.left + w, origin.y + client.top + h};
+    if ((tpl.style & DS_CENTER) != 0) {
+      const RECT work = ctl::GetWorkArea(owner != nullptr ? owner->ClientToScreen(POINT{0, 0}) : POINT{0, 0});
+      const int left = work.left + (RectWidth(work) - w) / 2, top = work.top + (RectHeight(work) - h) / 2;
+      rect = RECT{left, top, left + w, top + h};
+    }
   }
   const std::uint32_t visible = tpl.style & WS_VISIBLE;
   if (!CreateEx(exStyle, tpl.caption, tpl.style & ~WS_VISIBLE, rect, parent_, 0)) return false;
@@ -74,8 +84,14 @@ bool Dialog::Create() {
     Destroy();
     return false;
   }
+  const RECT placed = WindowRect();
   const bool focusFirst = OnInitDialog();
   if (Handle() != self) return false;
+  // A top-level dialog that neither its template (DS_CENTER, shown at once)
+  // nor its initialisation placed is centred over its owner.
+  const RECT now = WindowRect();
+  const bool moved = now.left != placed.left || now.top != placed.top;
+  if (!child && !moved && (tpl.style & DS_CENTER) == 0 && visible == 0) CenterWindow();
   if (focusFirst) {
     if (HWND first = GetNextDlgTabItem(0, false)) GotoDlgCtrl(first);
   }

@@ -116,6 +116,7 @@ void Window::Destroy() {
   d.qtPaint = nullptr;
   d.erasePending = false;
   d.notifiedSize = QSize(-1, -1);
+  d.sizeType = SIZE_RESTORED;
   d.destroying = false;
 }
 
@@ -220,6 +221,8 @@ bool Window::KillTimer(UINT_PTR id) {
   d.timers.erase(it);
   return true;
 }
+
+void Window::SetSizeType(UINT type) { impl_->sizeType = type; }
 
 void Window::SetClassCursor(HCURSOR cursor) { impl_->classCursor = cursor; }
 HCURSOR Window::ClassCursor() const { return impl_->classCursor; }

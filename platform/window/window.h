@@ -86,6 +86,10 @@ class Window {
   bool SetTimer(UINT_PTR id, unsigned periodMs);
   bool KillTimer(UINT_PTR id);
 
+  // The resize type (SIZE_RESTORED, SIZE_MAXIMIZED) that WM_SIZE carries
+  // from now on; SIZE_RESTORED at first.
+  void SetSizeType(UINT type);
+
   // The cursor that WM_SETCURSOR's default handling shows over the window.
   void SetClassCursor(HCURSOR cursor);
   HCURSOR ClassCursor() const;

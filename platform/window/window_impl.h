@@ -52,6 +52,7 @@ struct Window::Impl {
   HCURSOR classCursor = 0;
   COLORREF background = 0xFFFFFF;
   QSize notifiedSize{-1, -1};
+  UINT sizeType = SIZE_RESTORED;
   bool destroying = false;
 };
 

@@ -132,7 +132,7 @@ void Window::Impl::SyncSize() {
   dirty = QRegion(widget->rect());
   erasePending = true;
   widget->update();
-  Deliver(WM_SIZE, SIZE_RESTORED, MakeLParam(size.width(), size.height()));
+  Deliver(WM_SIZE, sizeType, MakeLParam(size.width(), size.height()));
 }
 
 void Window::Impl::PaintNow() {

@@ -44,6 +44,25 @@ class RecordingLinks : public CPendingLinks {
   void CreateNewsList(CMainFrame&, bool online) override { calls.push_back(online ? "news-online" : "news-offline"); }
   void EnableOnlineButtons(bool on) override { calls.push_back(on ? "online-buttons-on" : "online-buttons-off"); }
   void EnableReloginButton(bool on) override { calls.push_back(on ? "relogin-on" : "relogin-off"); }
+  // The keys' hooks: the route page and the measuring panel answer as shown.
+  bool routeShown = false, measureShown = false;
+  bool RemoveLastRoutePoint() override { return Key("route-back", routeShown); }
+  bool ClearRoute() override { return Key("route-clear", routeShown); }
+  bool RemoveLastMeasurePoint() override { return Key("measure-back", measureShown); }
+  bool ClearMeasurePoints() override { return Key("measure-clear", measureShown); }
+  void EndMemoWriting(CMainFrame&) override { calls.push_back("end-memo"); }
+  void EndRegistMode(CMainFrame&) override { calls.push_back("end-regist"); }
+  void ReopenFavourites(CMainFrame&) override { calls.push_back("reopen-favourites"); }
+  void StopSelfLocation(CMainFrame&) override { calls.push_back("stop-self-location"); }
+  void EnableToolButtons(int type, bool on) override {
+    calls.push_back("buttons-" + std::to_string(type) + (on ? "-on" : "-off"));
+  }
+
+ private:
+  bool Key(const char* what, bool shown) {
+    if (shown) calls.push_back(what);
+    return shown;
+  }
 };
 
 // The person at the login dialog: `act` first (typing, say); then, unless

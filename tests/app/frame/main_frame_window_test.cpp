@@ -1,6 +1,8 @@
 // The main frame's skinned window with the fixture skin as a custom-frame
 // skin: hit codes at its edges, corners and buttons, resizing at an edge
-// through the window, the minimum size, the pop-up menus and the picture.
+// through the window, the minimum size, maximising with the fixed-size
+// guard, the pop-up menus, the keys and the picture; with the standard skin
+// the layer's caption and its buttons.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,12 +10,22 @@
 #include "app/common/registry_key.h"
 #include "app/ui/menus/popup_menu_dlg.h"
 #include "app/ui/skin/skin_data.h"
+#include "platform/controls/system_metrics.h"
 #include "platform/registry/registry.h"
+#include "platform/window/virtual_keys.h"
 #include "platform/window/input.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window_image.h"
 #include "tests/app/frame/frame_test_env.h"
 #include "tests/support/gui_environment.h"
+
+// RECT is a global type: its comparison and printing live beside it.
+static bool operator==(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+static std::ostream& operator<<(std::ostream& os, const RECT& r) {
+  return os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
+}
 
 namespace frametest {
 namespace {
@@ -89,22 +101,113 @@ TEST_F(FrameWindowTest, EdgesResizeTheWindowDownTo800By600) {
   CMainFrame& frame = Start();
   frame.MoveWindow(RECT{10, 10, 910, 710});
   const RECT before = frame.WindowRect();
-  // The bottom-right corner follows the pointer.
+  // The bottom-right corner follows the pointer, up to the work area's size.
+  const RECT work = plat::ctl::GetWorkArea();
+  const int width = std::min(950, static_cast<int>(RectWidth(work)));
+  const int height = std::min(740, static_cast<int>(RectHeight(work)));
   Drag(frame, POINT{899, 699}, 50, 40);
   RECT r = frame.WindowRect();
   EXPECT_EQ(r.left, before.left);
   EXPECT_EQ(r.top, before.top);
-  EXPECT_EQ(RectWidth(r), 950);
-  EXPECT_EQ(RectHeight(r), 740);
-  EXPECT_EQ(RectWidth(frame.GetClientRect()), 950);  // no caption or border
+  EXPECT_EQ(RectWidth(r), width);
+  EXPECT_EQ(RectHeight(r), height);
+  EXPECT_EQ(RectWidth(frame.GetClientRect()), width);  // no caption or border
   // The top-left corner dragged past the minimum keeps the bottom-right corner.
   Drag(frame, POINT{0, 0}, 400, 400);
   r = frame.WindowRect();
-  EXPECT_EQ(r.right, before.left + 950);
-  EXPECT_EQ(r.bottom, before.top + 740);
+  EXPECT_EQ(r.right, before.left + width);
+  EXPECT_EQ(r.bottom, before.top + height);
   EXPECT_EQ(RectWidth(r), 800);
   EXPECT_EQ(RectHeight(r), 600);
   EXPECT_EQ(plat::GetCapture(), 0u);
+}
+
+TEST_F(FrameWindowTest, SurfaceDoubleClickMaximisesToTheWorkAreaUnlessTheSkinFixesTheSize) {
+  CMainFrame& frame = Start();
+  const RECT normal{10, 10, 910, 710};
+  frame.MoveWindow(normal);
+  const RECT work = plat::ctl::GetWorkArea();
+  const auto doubleClick = [&frame] {
+    frame.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(150, 15));
+    if (plat::Window* captured = plat::Window::FromHandle(plat::GetCapture())) {
+      captured->SendMessage(WM_LBUTTONUP, 0, 0);
+    }
+    frame.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(150, 15));
+  };
+  doubleClick();
+  ASSERT_TRUE(frame.IsZoomed());
+  EXPECT_EQ(frame.WindowRect(), work);
+  // Maximised, the edges neither size nor show sizing cursors.
+  frame.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(0, 0));
+  EXPECT_EQ(plat::GetCapture(), 0u);
+  doubleClick();
+  EXPECT_FALSE(frame.IsZoomed());
+  EXPECT_EQ(frame.WindowRect(), normal);
+  EXPECT_EQ(frame.NormalRect(), normal);
+
+  // A skin of fixed size: neither the double click nor the system command
+  // maximises; a maximise command restores.
+  app_->Skin().sizeFixed = 1;
+  doubleClick();
+  EXPECT_FALSE(frame.IsZoomed());
+  frame.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_FALSE(frame.IsZoomed());
+  EXPECT_EQ(frame.WindowRect(), normal);
+}
+
+TEST_F(FrameWindowTest, SizeLimitsComeFromTheFramesRules) {
+  CMainFrame& frame = Start();
+  const RECT work = plat::ctl::GetWorkArea();
+  MINMAXINFO info{};
+  frame.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMinTrackSize.x, 800);
+  EXPECT_EQ(info.ptMinTrackSize.y, 600);
+  EXPECT_EQ(info.ptMaxSize.x, RectWidth(work));
+  EXPECT_EQ(info.ptMaxPosition.x, work.left);
+  // A dragged rectangle keeps at least 800 x 600 by moving the dragged side.
+  RECT r{500, 100, 700, 900};
+  frame.SendMessage(WM_SIZING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(r, (RECT{-100, 100, 700, 900}));
+}
+
+TEST_F(FrameWindowTest, EscapeBackAndHelpKeys) {
+  CMainFrame& frame = Start();
+  const HWND map = frame.MapView().Handle();
+  const auto press = [&](UINT vk) { plat::ctl::DispatchKeyMessage(plat::ctl::MSG{map, WM_KEYDOWN, vk, 0}); };
+  const struct {
+    const char* name;
+    bool route, measure;
+    int bits, command, iconPlaced;
+    UINT key;
+    std::vector<std::string> calls;
+    int bitsAfter;
+  } cases[] = {
+      {"Escape clears the route first", true, true, 0x10, -1, 0, VK_ESCAPE, {"route-clear"}, 0x10},
+      {"then the measuring points", false, true, 0x10, -1, 0, VK_ESCAPE, {"measure-clear"}, 0x10},
+      {"ends memo writing", false, false, 0x10, -1, 0, VK_ESCAPE, {"end-memo", "buttons-11-on"}, 0x10},
+      {"and reopens the favourites after an icon",
+       false, false, 0x10, -1, 1, VK_ESCAPE, {"end-memo", "buttons-11-on", "reopen-favourites"}, 0x10},
+      {"stops moving a favourite", false, false, 0x04 | 0x01, -1, 0, VK_ESCAPE, {}, 0},
+      {"ends registering", false, false, 0x01, -1, 0, VK_ESCAPE, {"end-regist"}, 0x01},
+      {"and own-position publishing", false, false, 0, 32, 0, VK_ESCAPE, {"stop-self-location"}, 0},
+      {"Back removes the last route point", true, true, 0, -1, 0, VK_BACK, {"route-back"}, 0},
+      {"else the last measuring point", false, true, 0, -1, 0, VK_BACK, {"measure-back"}, 0},
+      {"F1 opens the help file", false, false, 0, -1, 0, VK_F1,
+       {"shell:" + app_->Settings().GetHelpPath()}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    links_.routeShown = c.route;
+    links_.measureShown = c.measure;
+    frame.MapView().SetFavoriteMode(c.bits);
+    frame.currentCommand = c.command;
+    frame.iconPlaced = c.iconPlaced;
+    links_.calls.clear();
+    press(c.key);
+    EXPECT_EQ(links_.calls, c.calls);
+    EXPECT_EQ(frame.MapView().GetFavoriteMode(), c.bitsAfter);
+    EXPECT_EQ(frame.iconPlaced, 0);
+  }
 }
 
 TEST_F(FrameWindowTest, PopupMenusExistHiddenWithTheOnlineHelpAddress) {
@@ -119,6 +222,57 @@ TEST_F(FrameWindowTest, PopupMenusExistHiddenWithTheOnlineHelpAddress) {
   frame.HelpMenu()->ShowWindow(true);
   frame.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(400, 300));
   EXPECT_FALSE(frame.HelpMenu()->IsWindowVisible());
+  // Leaving the program closes them too.
+  frame.TimeMenu()->ShowWindow(true);
+  frame.SendMessage(WM_ACTIVATEAPP, 1, 0);
+  EXPECT_TRUE(frame.TimeMenu()->IsWindowVisible());
+  frame.SendMessage(WM_ACTIVATEAPP, 0, 0);
+  EXPECT_FALSE(frame.TimeMenu()->IsWindowVisible());
+}
+
+// The standard skin: the layer draws the caption with the product title
+// and the buttons the frame's style asks for.
+class StandardFrameWindowTest : public FrameTest {
+ protected:
+  void TearDown() override {
+    if (app_) app_->ExitInstance();
+    app_.reset();
+    FrameTest::TearDown();
+  }
+  std::unique_ptr<CNaviApp> app_;
+};
+
+TEST_F(StandardFrameWindowTest, CaptionButtonsMaximiseRestoreAndClose) {
+  login_.cancel = true;
+  app_ = MakeApp();
+  ASSERT_TRUE(app_->InitInstance());
+  ASSERT_EQ(app_->CustomFrame(), 0);
+  CMainFrame& frame = *app_->MainFrame();
+  frame.ShowWindowAs(SW_RESTORE);
+  frame.MoveWindow(RECT{0, 0, 800, 600});
+  plat::Window* nc = plat::Window::FromHandle(frame.FrameHandle());
+  ASSERT_NE(nc, nullptr);
+  const auto click = [&](POINT p) {
+    nc->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(p.x, p.y));
+    if (plat::Window* f = plat::Window::FromHandle(frame.FrameHandle())) f->SendMessage(WM_LBUTTONUP, 0, MakeLParam(p.x, p.y));
+  };
+  // Sizing border 4, caption 19: close at x 774-790, maximise 756-772, minimise 740-756.
+  const struct {
+    POINT p;
+    LRESULT hit;
+  } hits[] = {{{782, 12}, HTCLOSE}, {{764, 12}, HTMAXBUTTON}, {{748, 12}, HTMINBUTTON},
+              {{400, 12}, HTCAPTION}, {{799, 300}, HTRIGHT}, {{400, 100}, HTCLIENT}};
+  for (const auto& h : hits) EXPECT_EQ(frame.SendMessage(WM_NCHITTEST, 0, MakeLParam(h.p.x, h.p.y)), h.hit) << h.p.x;
+  const RECT normal = frame.WindowRect();
+  click(POINT{764, 12});
+  EXPECT_TRUE(frame.IsZoomed());
+  EXPECT_EQ(frame.WindowRect(), plat::ctl::GetWorkArea());
+  click(POINT{RectWidth(plat::ctl::GetWorkArea()) - 36, 12});
+  EXPECT_FALSE(frame.IsZoomed());
+  EXPECT_EQ(frame.WindowRect(), normal);
+  const HWND hwnd = frame.Handle();
+  click(POINT{782, 12});
+  EXPECT_FALSE(plat::IsWindow(hwnd));
 }
 
 TEST_F(FrameWindowTest, WindowShowsTheFrameStatusPicturesAndRegion) {

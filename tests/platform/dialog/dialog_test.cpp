@@ -8,6 +8,7 @@
 
 #include "platform/controls/button.h"
 #include "platform/controls/static_control.h"
+#include "platform/controls/system_metrics.h"
 #include "platform/dialog/dialog.h"
 #include "platform/window/input.h"
 #include "platform/window/qt_window.h"
@@ -213,6 +214,72 @@ TEST_F(DialogTest, CloseBecomesCancelAndChildDialogsHaveNoFrame) {
   EXPECT_EQ(page.FrameHandle(), 0u);
   EXPECT_EQ(page.Parent(), d.Handle());
   EXPECT_EQ(RectWidth(page.GetClientRect()), 60);
+}
+
+TEST_F(DialogTest, DialogsOpenCentredOverTheOwnerUnlessPlaced) {
+  constexpr unsigned kHidden = 7003, kCentred = 7004;
+  dlg::DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+  t.x = 8;
+  t.y = 8;
+  t.cx = 100;
+  t.cy = 50;
+  dlg::RegisterDialogTemplate(kHidden, t);
+  t.style |= DS_CENTER;
+  dlg::RegisterDialogTemplate(kCentred, t);
+
+  const RECT work = ctl::GetWorkArea();
+  const POINT workCentre{(work.left + work.right) / 2, (work.top + work.bottom) / 2};
+  ctl::Control owner;
+  ASSERT_TRUE(owner.CreateEx(0, "Owner", WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{100, 50, 500, 450}, 0, 0));
+  const POINT ownerCentre{300, 250};
+  const POINT ownerClient = owner.ClientToScreen(POINT{0, 0});
+  ctl::Control hidden;
+  ASSERT_TRUE(hidden.CreateEx(0, "Hidden", WS_POPUP | WS_CAPTION, RECT{100, 50, 500, 450}, 0, 0));
+  ctl::Control corner;  // near the bottom-right corner of the work area
+  ASSERT_TRUE(corner.CreateEx(0, "", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                              RECT{work.right - 100, work.bottom - 100, work.right, work.bottom}, 0, 0));
+
+  const struct {
+    const char* name;
+    unsigned tpl;
+    HWND owner;
+    bool moveInInit;
+    POINT centre;   // expected centre of the window rectangle (x < 0: see topLeft)
+    POINT topLeft;  // expected top-left corner
+  } cases[] = {
+      {"over the owner", kHidden, owner.Handle(), false, ownerCentre, {}},
+      {"over an owned child's top-level window", kHidden, 0, false, ownerCentre, {}},
+      {"no owner", kHidden, 0, false, workCentre, {}},
+      {"hidden owner", kHidden, hidden.Handle(), false, workCentre, {}},
+      {"DS_CENTER", kCentred, owner.Handle(), false, workCentre, {}},
+      {"placed by the dialog", kHidden, owner.Handle(), true, {-1, -1}, {10, 20}},
+      {"shown by its template", kTemplate, owner.Handle(), false, {-1, -1}, {ownerClient.x + 12, ownerClient.y + 12}},
+  };
+  Window child;
+  ASSERT_TRUE(child.Create(owner.Handle(), RECT{10, 10, 50, 50}, WS_CHILD | WS_VISIBLE));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HWND parent = std::string(c.name).find("child") != std::string::npos ? child.Handle() : c.owner;
+    RecordingDialog d(c.tpl, parent);
+    if (c.moveInInit) d.onInit = [&d] { d.MoveWindow(RECT{10, 20, 200, 120}, true); };
+    ASSERT_TRUE(d.Create());
+    const RECT r = d.WindowRect();
+    if (c.centre.x >= 0) {
+      EXPECT_NEAR((r.left + r.right) / 2, c.centre.x, 1);
+      EXPECT_NEAR((r.top + r.bottom) / 2, c.centre.y, 1);
+    } else {
+      EXPECT_EQ(r.left, c.topLeft.x);
+      EXPECT_EQ(r.top, c.topLeft.y);
+    }
+  }
+  // Centred over an owner in the corner, the dialog stays inside the work area.
+  RecordingDialog d(kHidden, corner.Handle());
+  ASSERT_TRUE(d.Create());
+  const RECT r = d.WindowRect();
+  EXPECT_EQ(r.right, work.right);
+  EXPECT_EQ(r.bottom, work.bottom);
+  EXPECT_GT(RectWidth(r), 100);
 }
 
 }  // namespace
