@@ -97,7 +97,13 @@ int CSettingInfo::SaveLoginInfo(std::string_view userName, std::string_view pass
   passSaveFlag_ = saveFlag;
   if (std::optional<RegKey> user = OpenProgramKey(Hive::CurrentUser)) {
     if (!userName.empty()) user->SetString("UserName", userName);
-    if (!password.empty()) user->SetBinary("Password", saveFlag != 0 ? ScrambleText(password) : std::string());
+    // Without the save flag the stored password is cleared whatever was
+    // typed, so that switching the flag off never leaves an old one behind.
+    if (saveFlag == 0) {
+      user->SetBinary("Password", std::string());
+    } else if (!password.empty()) {
+      user->SetBinary("Password", ScrambleText(password));
+    }
     WriteRegDword(*user, "PassSaveFlag", saveFlag);
     user->SetString("SkinName", registry_.GetSkinName());
   }
@@ -110,7 +116,11 @@ int CSettingInfo::SaveDLPLoginInfo(std::string_view id, std::string_view passwor
   dlpPassSaveFlag_ = saveFlag;
   if (std::optional<RegKey> user = OpenProgramKey(Hive::CurrentUser)) {
     if (!id.empty()) user->SetString("DLP_ID", id);
-    if (!password.empty()) user->SetBinary("DLP_Password", saveFlag != 0 ? ScrambleText(password) : std::string());
+    if (saveFlag == 0) {
+      user->SetBinary("DLP_Password", std::string());
+    } else if (!password.empty()) {
+      user->SetBinary("DLP_Password", ScrambleText(password));
+    }
     WriteRegDword(*user, "DLP_PassSaveFlag", saveFlag);
   }
   return 1;

@@ -32,7 +32,8 @@ CAidCheckFacility::CAidCheckFacility(const CSettingInfo& settings, const CMapSer
 CAidCheckFacility::~CAidCheckFacility() = default;
 
 int CAidCheckFacility::CheckAid(const char* sessionId) {
-  if (sessionId == nullptr) return kAidCheckNoSession;
+  // An empty session id is no session either: nothing to ask the server.
+  if (sessionId == nullptr || *sessionId == '\0') return kAidCheckNoSession;
   const std::string form = "aid=" + UrlEncode(sessionId) + "&sid=" + UrlEncode(settings_.GetAuthSID()) +
                            "&cid=" + UrlEncode(settings_.GetAuthCID());
   const std::string url = "http://" + services_.GetServiceURL(kAidCheckService) + "?" + form;

@@ -6,7 +6,8 @@
 // the same form as body (every value form-encoded), then one line of the
 // answer: "<code>[,<user id>]". Results: 0 the session is valid and the
 // user's own; -1 success for another user id (or none); a positive server
-// code; 2000000 the check could not be made; 2317000 no session id given.
+// code; 2000000 the check could not be made; 2317000 no session id given
+// (none or an empty one: no request is made).
 //
 // Threads: runs on the caller's thread and blocks it for the exchange,
 // which the network time-outs bound. The main frame makes one on the stack

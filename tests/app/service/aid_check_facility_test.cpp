@@ -70,7 +70,7 @@ TEST_F(AidCheckTest, ALiveSessionIsTheUsersOwnInEveryLineFormAndTheFormTravelsTw
 }
 
 TEST_F(AidCheckTest, NoCheckWithoutSessionServerOrAnswer) {
-  EXPECT_EQ(Check(nullptr), 2317000);
+  for (const char* none : {static_cast<const char*>(nullptr), ""}) EXPECT_EQ(Check(none), 2317000);
   EXPECT_EQ(service_.RequestCount(), 0u);
 
   service_.SetFault(testservice::AccountService::kCheckAidPath, Fault{.status = 500});
