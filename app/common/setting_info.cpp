@@ -4,6 +4,7 @@
 #include "app/common/registry_io.h"
 #include "app/common/registry_key.h"
 #include "platform/fs/fs.h"
+#include "platform/net/session.h"
 
 using plat::reg::Hive;
 using plat::reg::RegKey;
@@ -42,6 +43,10 @@ int CSettingInfo::Load() {
   appIni_.Load(plat::fs::Join(bin, "PelmaroNavi.ini"), GetSkinFolder());
   for (const std::string& message : appIni_.GetMessages()) loadMessages_.push_back(message);
   server_.Load(plat::fs::Join(bin, "Serverinfo.ini"));
+  // Every later HTTPS session of the process (the service clients and the
+  // map control alike) trusts the named authorities besides the system's.
+  const std::string caFile = server_.GetTrustedCaFile();
+  if (!caFile.empty()) plat::net::SetExtraCaFile(plat::fs::ToNative(caFile));
   messageIni_.Load(plat::fs::Join(bin, "Message.ini"));
   appIni_.ReadBuyUrlFile();
 
