@@ -2,6 +2,7 @@
 
 #include "app/common/map_service_table.h"
 #include "app/common/setting_info.h"
+#include "app/service/bounded_call.h"
 #include "platform/net/request.h"
 #include "platform/net/session.h"
 
@@ -43,9 +44,17 @@ int CAidCheckFacility::CheckAid(const char* sessionId) {
   plat::net::SessionOptions options;
   options.userAgent = kServiceAgent;
   plat::net::Session session(options);
-  plat::net::Request request(session, plat::net::Method::Post, url, form);
-  if (!request.Send() || request.Status() != 200) return kAidCheckFailed;
-  std::string line;
-  if (request.ReadLine(line, kMaxLineChars) < 0) return kAidCheckFailed;
-  return ReadAidCheckLine(line, settings_.GetID());
+  int result = kAidCheckFailed;
+  // The exchange runs on a worker while the caller waits at most
+  // waitLimitMs; a server that answers too slowly counts as a failed check.
+  RunWithinDeadline(
+      [&] {
+        plat::net::Request request(session, plat::net::Method::Post, url, form);
+        if (!request.Send() || request.Status() != 200) return;
+        std::string line;
+        if (request.ReadLine(line, kMaxLineChars) < 0) return;
+        result = ReadAidCheckLine(line, settings_.GetID());
+      },
+      [&] { session.Cancel(); }, waitLimitMs);
+  return session.IsCancelled() ? kAidCheckFailed : result;
 }

@@ -106,7 +106,7 @@ int CUserAuthFacility::StopRequest() {
   return 1;
 }
 
-bool CUserAuthFacility::WaitForWorker(std::uint32_t timeoutMs) { return pattern_.WaitWorker(timeoutMs); }
+bool CUserAuthFacility::WaitForWorker(std::uint32_t timeoutMs) { return pattern_.WaitWorker(timeoutMs, true); }
 
 void CUserAuthFacility::CancelSession() {
   std::shared_ptr<plat::net::Session> session;
