@@ -1,12 +1,17 @@
 #include "app/common/server_info.h"
 
 #include "app/common/ini_values.h"
+#include "platform/fs/fs.h"
 #include "platform/ini/ini.h"
 
 namespace {
 
 std::string ReadValue(const char* section, const char* key, const std::string& path) {
   return ReadIniText(section, key, path);
+}
+
+bool IsAbsolutePath(std::string_view path) {
+  return path.front() == '/' || path.front() == '\\' || (path.size() >= 2 && path[1] == ':');
 }
 
 // Replaces value only when the key is present and not empty.
@@ -65,6 +70,10 @@ int CServerInfo::Load(std::string_view path) {
   authServer_ = ReadValue("SERVERINFO", "Auth_Server", path_);
   authSecureServer_ = ReadValue("SERVERINFO", "Auth_SecureServer", path_);
   envServer_ = ReadValue("SERVERINFO", "Env_Server", path_);
+  trustedCaFile_ = ReadValue("SERVERINFO", "TrustedCAFile", path_);
+  if (!trustedCaFile_.empty() && !IsAbsolutePath(trustedCaFile_)) {
+    trustedCaFile_ = plat::fs::Join(plat::fs::DirName(path_), trustedCaFile_);
+  }
 
   const std::string version = ReadValue("VERSION", "ClientVersion", path_);
   if (!version.empty()) clientVersion_ = ParseDecimal(version);

@@ -47,6 +47,11 @@ class CServerInfo {
   std::string GetDLPGetPosCID() const { return dlpGetPosCid_; }
   std::string GetPtwye() const { return ptwye_; }
   int GetClientVersion() const { return clientVersion_; }
+  // [SERVERINFO] TrustedCAFile: a PEM file of certificate authorities that
+  // HTTPS trusts besides the system's (for a test service with a
+  // certificate of its own); relative to the file's own folder. "" when not
+  // set.
+  std::string GetTrustedCaFile() const { return trustedCaFile_; }
   // The stored [LOG] inilog number; logging is on only when it is 1.
   int GetLogSwitch() const { return logSwitch_; }
   bool IsLogOn() const { return logSwitch_ == 1; }
@@ -59,6 +64,7 @@ class CServerInfo {
   std::string mapCid_, mapSid_, searchCid_, searchSid_, myBoxCid_, myBoxSid_;
   std::string authCid_, authSid_, vicsAuthCid_, vicsAuthSid_, envCid_, envSid_;
   std::string dlpReferencePosCid_, dlpGetPosCid_, ptwye_;
+  std::string trustedCaFile_;
   int clientVersion_;
   int logSwitch_;
 };

@@ -4,6 +4,7 @@
 #include "app/common/registry_io.h"
 #include "app/common/registry_key.h"
 #include "platform/fs/fs.h"
+#include "platform/net/session.h"
 
 using plat::reg::Hive;
 using plat::reg::RegKey;
@@ -42,6 +43,10 @@ int CSettingInfo::Load() {
   appIni_.Load(plat::fs::Join(bin, "PelmaroNavi.ini"), GetSkinFolder());
   for (const std::string& message : appIni_.GetMessages()) loadMessages_.push_back(message);
   server_.Load(plat::fs::Join(bin, "Serverinfo.ini"));
+  // Every later HTTPS session of the process (the service clients and the
+  // map control alike) trusts the named authorities besides the system's.
+  const std::string caFile = server_.GetTrustedCaFile();
+  if (!caFile.empty()) plat::net::SetExtraCaFile(plat::fs::ToNative(caFile));
   messageIni_.Load(plat::fs::Join(bin, "Message.ini"));
   appIni_.ReadBuyUrlFile();
 
@@ -97,7 +102,13 @@ int CSettingInfo::SaveLoginInfo(std::string_view userName, std::string_view pass
   passSaveFlag_ = saveFlag;
   if (std::optional<RegKey> user = OpenProgramKey(Hive::CurrentUser)) {
     if (!userName.empty()) user->SetString("UserName", userName);
-    if (!password.empty()) user->SetBinary("Password", saveFlag != 0 ? ScrambleText(password) : std::string());
+    // Without the save flag the stored password is cleared whatever was
+    // typed, so that switching the flag off never leaves an old one behind.
+    if (saveFlag == 0) {
+      user->SetBinary("Password", std::string());
+    } else if (!password.empty()) {
+      user->SetBinary("Password", ScrambleText(password));
+    }
     WriteRegDword(*user, "PassSaveFlag", saveFlag);
     user->SetString("SkinName", registry_.GetSkinName());
   }
@@ -110,7 +121,11 @@ int CSettingInfo::SaveDLPLoginInfo(std::string_view id, std::string_view passwor
   dlpPassSaveFlag_ = saveFlag;
   if (std::optional<RegKey> user = OpenProgramKey(Hive::CurrentUser)) {
     if (!id.empty()) user->SetString("DLP_ID", id);
-    if (!password.empty()) user->SetBinary("DLP_Password", saveFlag != 0 ? ScrambleText(password) : std::string());
+    if (saveFlag == 0) {
+      user->SetBinary("DLP_Password", std::string());
+    } else if (!password.empty()) {
+      user->SetBinary("DLP_Password", ScrambleText(password));
+    }
     WriteRegDword(*user, "DLP_PassSaveFlag", saveFlag);
   }
   return 1;

@@ -225,8 +225,11 @@ int CMainFrame::StartUp() {
   }
   links_.CreateNewsList(*this, onlineFlag != 0);
   if (onlineFlag == 0) {
+    // An offline start shows offline in the communication picture and the
+    // switch button, and the switch to online acts on it (this also
+    // disables the online-only buttons and hides the news list).
+    SetNetStatus(1);
     links_.EnableOnlineButtons(false);
-    links_.HideNewsList();
     plat::PostMessage(Handle(), VornNetForPC_CloseWindow, 35, 0);
   }
   links_.EnableToolButtons(54, false);

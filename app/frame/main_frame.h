@@ -100,7 +100,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   int ShowLoginDialog(int mode);
   void ShowLoginError(int quiet);
   // The one way into the offline state (1); 0 online, 2 accessing.
-  void SetNetStatus(int status);
+  void SetNetStatus(int status) override;
   // False when the session check found a double login or a server error
   // (the frame then closes by force).
   bool CheckSession();

@@ -99,6 +99,7 @@ bool CMainFrame::CheckSession() {
   if (onlineFlag == 0) return true;
   const HCURSOR previous = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
   CAidCheckFacility check(app_.Settings(), app_.ServiceTable());
+  check.waitLimitMs = authWaitLimitMs;
   const int result = check.CheckAid(app_.Settings().GetAID().c_str());
   plat::SetCursor(previous);
   switch (SessionCheckActionFor(result)) {

@@ -116,3 +116,9 @@ void CMapView::OnDestroy() {
   vistrel_.SetEventHandler(nullptr);
   vistrel_.Destroy();
 }
+
+void CMapView::OnBeginNetAccessVistrel() { frame_.SetNetStatus(2); }
+
+void CMapView::OnEndNetAccessVistrel() { frame_.SetNetStatus(0); }
+
+void CMapView::OnChangeNetModeVistrel(std::int16_t online) { frame_.SetNetStatus(online == 1 ? 0 : 1); }

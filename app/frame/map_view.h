@@ -26,6 +26,9 @@ class CMapViewFrame {
  public:
   virtual ~CMapViewFrame() = default;
   virtual int GetOnlineFlag() const = 0;  // 1 online, 0 offline
+  // CMainFrame::SetNetStatus: 0 online, 1 offline (the one way into the
+  // offline state), 2 the communication picture's network-access state.
+  virtual void SetNetStatus(int status) = 0;
   virtual bool IsFrameMinimized() const = 0;
   // The frame command's layer choice without a button (it switches the
   // control's layer with SetLayerFileNum and stores the index).
@@ -97,6 +100,13 @@ class CMapView : public plat::Window, public CVistrelEvents {
   void OnLButtonDown(UINT flags, POINT p) override;
   void OnLButtonUp(UINT flags, POINT p) override;
   bool OnSetCursor(HWND hwnd, UINT hit, UINT msg) override;
+
+  // The control's line events become the frame's net status: a download
+  // starts (2) and ends (0), and the control switches itself offline after
+  // a failed map request (1) or online again (0).
+  void OnBeginNetAccessVistrel() override;
+  void OnEndNetAccessVistrel() override;
+  void OnChangeNetModeVistrel(std::int16_t online) override;
 
  private:
   int CreateControl(int columnWidth);

@@ -2,6 +2,7 @@
 
 #include "app/common/map_service_table.h"
 #include "app/common/setting_info.h"
+#include "app/service/bounded_call.h"
 #include "platform/net/request.h"
 #include "platform/net/session.h"
 
@@ -32,7 +33,8 @@ CAidCheckFacility::CAidCheckFacility(const CSettingInfo& settings, const CMapSer
 CAidCheckFacility::~CAidCheckFacility() = default;
 
 int CAidCheckFacility::CheckAid(const char* sessionId) {
-  if (sessionId == nullptr) return kAidCheckNoSession;
+  // An empty session id is no session either: nothing to ask the server.
+  if (sessionId == nullptr || *sessionId == '\0') return kAidCheckNoSession;
   const std::string form = "aid=" + UrlEncode(sessionId) + "&sid=" + UrlEncode(settings_.GetAuthSID()) +
                            "&cid=" + UrlEncode(settings_.GetAuthCID());
   const std::string url = "http://" + services_.GetServiceURL(kAidCheckService) + "?" + form;
@@ -42,9 +44,17 @@ int CAidCheckFacility::CheckAid(const char* sessionId) {
   plat::net::SessionOptions options;
   options.userAgent = kServiceAgent;
   plat::net::Session session(options);
-  plat::net::Request request(session, plat::net::Method::Post, url, form);
-  if (!request.Send() || request.Status() != 200) return kAidCheckFailed;
-  std::string line;
-  if (request.ReadLine(line, kMaxLineChars) < 0) return kAidCheckFailed;
-  return ReadAidCheckLine(line, settings_.GetID());
+  int result = kAidCheckFailed;
+  // The exchange runs on a worker while the caller waits at most
+  // waitLimitMs; a server that answers too slowly counts as a failed check.
+  RunWithinDeadline(
+      [&] {
+        plat::net::Request request(session, plat::net::Method::Post, url, form);
+        if (!request.Send() || request.Status() != 200) return;
+        std::string line;
+        if (request.ReadLine(line, kMaxLineChars) < 0) return;
+        result = ReadAidCheckLine(line, settings_.GetID());
+      },
+      [&] { session.Cancel(); }, waitLimitMs);
+  return session.IsCancelled() ? kAidCheckFailed : result;
 }

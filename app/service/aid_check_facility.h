@@ -6,15 +6,19 @@
 // the same form as body (every value form-encoded), then one line of the
 // answer: "<code>[,<user id>]". Results: 0 the session is valid and the
 // user's own; -1 success for another user id (or none); a positive server
-// code; 2000000 the check could not be made; 2317000 no session id given.
+// code; 2000000 the check could not be made; 2317000 no session id given
+// (none or an empty one: no request is made).
 //
-// Threads: runs on the caller's thread and blocks it for the exchange,
-// which the network time-outs bound. The main frame makes one on the stack
+// Threads: the caller waits for the exchange, which runs on a worker; the
+// wait ends at waitLimitMs at the latest (the check then failed), and on the
+// GUI thread the windows keep painting meanwhile. The main frame makes one on the stack
 // per check; the settings object and the endpoint table must outlive it.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
+#include "app/service/bounded_call.h"
 #include "app/service/facility_base.h"
 
 class CSettingInfo;
@@ -31,6 +35,9 @@ class CAidCheckFacility : public CFacilityBase {
   ~CAidCheckFacility() override;
 
   int CheckAid(const char* sessionId);
+
+  // The longest wait for the answer.
+  std::uint32_t waitLimitMs = kServiceWaitLimitMs;
 
  private:
   const CSettingInfo& settings_;

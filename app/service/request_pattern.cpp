@@ -113,9 +113,11 @@ void CRequestPattern::ClearRunning() {
   running_ = 0;
 }
 
-bool CRequestPattern::WaitWorker(std::uint32_t timeoutMs) {
+bool CRequestPattern::WaitWorker(std::uint32_t timeoutMs, bool paint) {
   if (!current_) return true;
-  if (plat::WaitServingSends(*current_->done, timeoutMs) != plat::WaitResult::Signalled) return false;
+  const plat::WaitResult waited = paint ? plat::WaitServingPaints(*current_->done, timeoutMs)
+                                        : plat::WaitServingSends(*current_->done, timeoutMs);
+  if (waited != plat::WaitResult::Signalled) return false;
   current_->thread.Join();
   current_.reset();
   return true;

@@ -64,8 +64,10 @@ class CRequestPattern {
   void SetKillEvent();
   void ClearRunning();
   // Waits up to timeoutMs (kInfinite: without limit) for the current
-  // worker to end; true when no worker runs any more.
-  bool WaitWorker(std::uint32_t timeoutMs);
+  // worker to end; true when no worker runs any more. With paint the
+  // windows keep painting meanwhile (WaitServingPaints): for the waits of
+  // a user's action on a service answer.
+  bool WaitWorker(std::uint32_t timeoutMs, bool paint = false);
   // Closes the current worker's handle: an ended worker is joined, one that
   // still runs is kept aside for Shutdown.
   void ForgetWorker();

@@ -27,12 +27,10 @@ std::string CutText(std::string_view text, std::size_t fieldSize) {
   return std::string(text.substr(0, plat::text::SafeCutLength(text, fieldSize - 1)));
 }
 
-bool FetchWithOwnSession(const std::string& url, const std::string& form, std::string& answer) {
+bool FetchWithOwnSession(const std::string& url, const std::string& form, std::string& answer,
+                         const plat::net::Session& session) {
   const auto parts = SplitUrl(url);
   if (!parts || parts->scheme != "http") return false;
-  plat::net::SessionOptions options;
-  options.userAgent = kServiceAgent;
-  plat::net::Session session(options);
   plat::net::Request request(session, plat::net::Method::Post, url, form);
   request.SetNoCache();
   if (!request.Send() || request.Status() != 200) return false;
@@ -136,6 +134,10 @@ bool CSearchFacility::CheckServerStatus() {
   return std::find(std::begin(kProbeCodes), std::end(kProbeCodes), code) != std::end(kProbeCodes);
 }
 
+bool CSearchFacility::RunSynchronous(const Job& job, const std::function<void()>& work) {
+  return RunWithinDeadline(work, [&job] { job.session->Cancel(); }, syncWaitLimitMs);
+}
+
 CSearchFacility::Job CSearchFacility::NewJob() const {
   Job job;
   job.id = NewRequestToken();
@@ -180,7 +182,7 @@ SearchPage CSearchFacility::Exchange(const Job& job, int service, const std::str
   if (query == SearchQuery::Empty) url += "?";
   PostLine(job, 2);
   std::string answer;
-  const bool fetched = job.token == 0 ? FetchWithOwnSession(url, form, answer)
+  const bool fetched = job.token == 0 ? job.session && FetchWithOwnSession(url, form, answer, *job.session)
                                       : HttpRequest(url, form.c_str(), answer, nullptr) == 1;
   if (!fetched) return page;
   PostLine(job, 0);

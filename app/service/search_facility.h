@@ -35,10 +35,12 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 
+#include "app/service/bounded_call.h"
 #include "app/service/facility_base.h"
 #include "app/service/near_search_queue.h"
 #include "app/service/request_pattern.h"
@@ -86,14 +88,19 @@ class CSearchFacility : public CFacilityBase {
   // Removes a queued nearby search; true when it was the one being served.
   bool CancelNearSearch(std::uint32_t requestId);
 
-  // Synchronous, on the caller's thread, with sessions of their own: the
-  // business kinds, and the icon list with its images into
-  // GetIconListFolder(). True when complete. Meant for when no search runs:
-  // a search still running hands its own result over when it ends.
+  // Synchronous, with sessions of their own: the business kinds, and the
+  // icon list with its images into GetIconListFolder(). True when complete.
+  // Meant for when no search runs: a search still running hands its own
+  // result over when it ends. The exchanges run on a worker; the caller
+  // waits at most syncWaitLimitMs (on the GUI thread the windows keep
+  // painting), after which they are cancelled and the call fails with the
+  // communication failure code.
   bool LoadTPGenreList();
   bool DownloadIconList();
+  std::uint32_t syncWaitLimitMs = kServiceWaitLimitMs;
   // One image: 1 when the BMP file was written, else 0 and nothing written.
   int DownloadIconImage(const std::string& url, const std::string& path);
+  int DownloadIconImage(const std::string& url, const std::string& path, const plat::net::Session& session);
 
   // Accessors: 1 after copying record index of the list, 0 when none.
   int GetAddressData(int index, tagSADDRESSDATA* out) const { return results_.Copy(index, out); }
@@ -130,7 +137,13 @@ class CSearchFacility : public CFacilityBase {
     std::uint32_t id = 0;     // the request id
     std::uint32_t token = 0;  // the pattern's token; 0 for the synchronous calls
     std::string cid, sid, aid, key;
+    // The synchronous calls' session, shared by their exchanges and
+    // cancelled at their deadline; null for the workers' requests.
+    std::shared_ptr<plat::net::Session> session;
   };
+  // Runs a synchronous call's exchanges (job has its session) on a worker,
+  // the caller waiting at most syncWaitLimitMs; false at the deadline.
+  bool RunSynchronous(const Job& job, const std::function<void()>& work);
   struct NearParams {
     long lon = 0, lat = 0, radius = 0, count = 0;
   };

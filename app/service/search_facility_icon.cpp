@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kIconService = 40;
+constexpr char kFileAgent[] = "VORN_FILEDOWNLOAD";
 constexpr int kIconDone = 2260000, kIconMore = 2260001;
 constexpr std::size_t kBitmapHeadersBytes = 54;  // file header and information header
 
@@ -57,10 +58,14 @@ bool CSearchFacility::DownloadIconList() {
   plat::fs::RemoveFile(run.listFile);
   results_.Clear();
 
-  Job job = NewJob();  // token 0: runs here, with a session of its own
-  SearchPage page = IconPage(job, 1, kSearchPageSize, run);
-  const int rest = page.total - kSearchPageSize;
-  if (page.code == kIconMore && rest > 0) page = IconPage(job, kSearchPageSize + 1, rest, run);
+  Job job = NewJob();  // token 0: a synchronous call with a session of its own
+  job.session = std::make_shared<plat::net::Session>(plat::net::SessionOptions{.userAgent = kServiceAgent});
+  SearchPage page;
+  RunSynchronous(job, [&] {
+    page = IconPage(job, 1, kSearchPageSize, run);
+    const int rest = page.total - kSearchPageSize;
+    if (page.code == kIconMore && rest > 0) page = IconPage(job, kSearchPageSize + 1, rest, run);
+  });
 
   SearchResult result{job.id, page.code, page.count, page.total, kResultIconList, std::move(run.records)};
   results_.Commit(std::move(result));
@@ -82,7 +87,7 @@ SearchPage CSearchFacility::IconPage(const Job& job, int pos, int cnt, IconRun& 
     if (!url.empty()) {
       const std::string path = plat::fs::Join(run.folder, IconFileName(url, run.nextId));
       bool ready = run.downloaded.count(path) != 0;
-      if (!ready && DownloadIconImage(url, path) == 1) {
+      if (!ready && DownloadIconImage(url, path, *job.session) == 1) {
         run.downloaded.insert(path);
         ready = true;
       }
@@ -99,12 +104,15 @@ SearchPage CSearchFacility::IconPage(const Job& job, int pos, int cnt, IconRun& 
 }
 
 int CSearchFacility::DownloadIconImage(const std::string& url, const std::string& path) {
+  return DownloadIconImage(url, path, plat::net::Session(plat::net::SessionOptions{.userAgent = kFileAgent}));
+}
+
+int CSearchFacility::DownloadIconImage(const std::string& url, const std::string& path,
+                                       const plat::net::Session& session) {
   const auto parts = SplitUrl(url);
   if (!parts) return 0;
-  plat::net::SessionOptions options;
-  options.userAgent = "VORN_FILEDOWNLOAD";
-  plat::net::Session session(options);
   plat::net::Request request(session, plat::net::Method::Get, url);
+  request.SetUserAgent(kFileAgent);
   request.SetNoCache();
   if (!request.Send() || request.Status() != 200) return 0;
   const std::int64_t length = request.ContentLength();

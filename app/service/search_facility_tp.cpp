@@ -1,6 +1,7 @@
 // The phone-directory and station searches of the search client.
 #include "app/common/registered_messages.h"
 #include "app/service/search_facility.h"
+#include "platform/net/session.h"
 #include "app/service/search_facility_paging.h"
 
 namespace {
@@ -41,9 +42,13 @@ std::string CSearchFacility::TPForm(const Job& job, int pos, int cnt, const std:
 bool CSearchFacility::LoadTPGenreList() {
   WaitCursor cursor;
   results_.Clear();
-  Job job = NewJob();  // token 0: runs here, with a session of its own
-  SearchResult result = TwoPages<tagSTPDATA>(job, TPSpec(0, 0x7FFFFFFF), [&](int pos, int cnt) {
-    return TPForm(job, pos, cnt, "00", "all", "all", "all", "");
+  Job job = NewJob();  // token 0: a synchronous call with a session of its own
+  job.session = std::make_shared<plat::net::Session>(plat::net::SessionOptions{.userAgent = kServiceAgent});
+  SearchResult result;
+  RunSynchronous(job, [&] {
+    result = TwoPages<tagSTPDATA>(job, TPSpec(0, 0x7FFFFFFF), [&](int pos, int cnt) {
+      return TPForm(job, pos, cnt, "00", "all", "all", "all", "");
+    });
   });
   result.request = job.id;
   const int code = result.code;

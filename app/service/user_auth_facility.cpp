@@ -97,8 +97,10 @@ int CUserAuthFacility::Begin(Kind kind, std::string form, int postFlag) {
 }
 
 int CUserAuthFacility::StopRequest() {
-  CancelSession();
+  // The token goes first: a worker whose transfer the cancel makes fail
+  // finds itself stale and posts no answer.
   pattern_.ClearToken();
+  CancelSession();
   pattern_.ReleaseRequestEvent();
   pattern_.SetKillEvent();
   pattern_.WaitWorker(plat::kInfinite);  // the cancelled exchange ends at once; sends are served meanwhile
@@ -106,7 +108,7 @@ int CUserAuthFacility::StopRequest() {
   return 1;
 }
 
-bool CUserAuthFacility::WaitForWorker(std::uint32_t timeoutMs) { return pattern_.WaitWorker(timeoutMs); }
+bool CUserAuthFacility::WaitForWorker(std::uint32_t timeoutMs) { return pattern_.WaitWorker(timeoutMs, true); }
 
 void CUserAuthFacility::CancelSession() {
   std::shared_ptr<plat::net::Session> session;

@@ -65,7 +65,8 @@ class CUserAuthFacility {
   int VICSLogout();
   // Fails the exchange under way, then waits for the worker; returns 1.
   int StopRequest();
-  // Waits up to timeoutMs for the current worker; true when none runs.
+  // Waits up to timeoutMs for the current worker, the windows painting
+  // meanwhile; true when none runs.
   bool WaitForWorker(std::uint32_t timeoutMs);
 
   int IsLoggedIn() const;

@@ -224,9 +224,11 @@ bool RegKey::SetValue(std::string_view name, const RegValue& value) {
   return Modify(hive_, [&](HiveData& data) {
     auto it = data.find(path_);
     if (it == data.end()) return Change::Fail;  // deleted meanwhile
-    if (detail::NamedValue* nv = it->second.Find(name))
+    if (detail::NamedValue* nv = it->second.Find(name)) {
+      // An unchanged value leaves the file alone: no rewrite, no sync.
+      if (nv->value.type == value.type && nv->value.data == value.data) return Change::None;
       nv->value = value;
-    else
+    } else
       it->second.values.push_back({std::string(name), value});
     return Change::Write;
   });

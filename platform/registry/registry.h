@@ -11,7 +11,8 @@
 // read again when the file changes. Every write takes an exclusive lock on
 // "<hive file>.lock", re-reads the file, applies the change and replaces
 // the whole file atomically, so writers in several processes never lose
-// each other's values. A hive that cannot be written (read-only file or
+// each other's values. Setting a value to what it already holds (same type
+// and bytes) writes nothing. A hive that cannot be written (read-only file or
 // folder) makes writes return false; reads keep working. The user hive is
 // written with mode 0600.
 //

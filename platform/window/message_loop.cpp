@@ -324,6 +324,26 @@ WaitResult WaitServingSends(Event& event, std::uint32_t timeoutMs) {
   }
 }
 
+WaitResult WaitServingPaints(Event& event, std::uint32_t timeoutMs) {
+  if (!Application::IsGuiThread()) return event.Wait(timeoutMs);
+  Loop& l = L();
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    ServeSends();
+    // A changed widget asks for its paint with a posted update request;
+    // only those are delivered here.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    std::uint32_t remaining = kInfinite;
+    if (timeoutMs != kInfinite) {
+      const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      remaining = spent.count() >= timeoutMs ? 0 : static_cast<std::uint32_t>(timeoutMs - spent.count());
+    }
+    const int r = WaitForMultiple({&event, &l.sendArrived}, false, std::min(remaining, kPaintSliceMs));
+    if (r == 0) return WaitResult::Signalled;
+    if (r != 1 && remaining <= kPaintSliceMs) return WaitResult::Timeout;
+  }
+}
+
 struct ModalLoop::Impl {
   QEventLoop* loop = nullptr;
   bool ended = false;

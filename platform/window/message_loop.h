@@ -73,6 +73,12 @@ int RemoveQueuedMessages(HWND hwnd, UINT msg);  // returns how many were removed
 // GUI thread: waits for the event while still running sends from other
 // threads (posted messages stay queued). Elsewhere a plain wait.
 WaitResult WaitServingSends(Event& event, std::uint32_t timeoutMs);
+// The same, and windows whose contents changed are painted meanwhile (at
+// least every kPaintSliceMs), so a long wait for a worker does not freeze
+// the screen. Input, timers and posted messages stay queued: no handler
+// other than sends and paints runs inside the wait.
+inline constexpr std::uint32_t kPaintSliceMs = 20;
+WaitResult WaitServingPaints(Event& event, std::uint32_t timeoutMs);
 
 // A nested event loop: posted messages, sends, timers and paints go on.
 class ModalLoop {

@@ -26,8 +26,8 @@ inline std::string Str(const char* field) { return field; }
 class ExchangeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/parsora-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    std::string tmpl = ::testing::TempDir() + "parsora-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     sandbox_ = tmpl;
     ::setenv("PELMARO_SANDBOX", sandbox_.c_str(), 1);
     ::setenv("TZ", "Asia/Tokyo", 1);

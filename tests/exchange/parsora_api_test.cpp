@@ -16,8 +16,8 @@ namespace {
 class ParsoraApiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/parsora-api-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    std::string tmpl = ::testing::TempDir() + "parsora-api-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     sandbox_ = tmpl;
     ::setenv("PELMARO_SANDBOX", sandbox_.c_str(), 1);
   }

@@ -55,8 +55,8 @@ inline tagSHEADERINFO MakeHeader(const std::string& file, std::int32_t time, std
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/stowen-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    std::string tmpl = ::testing::TempDir() + "stowen-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     sandbox_ = tmpl;
     ::setenv("PELMARO_SANDBOX", sandbox_.c_str(), 1);
     save_ = stowen::SaveFolderPath(plat::fs::RootFolder(plat::fs::Root::AppData));

@@ -105,7 +105,7 @@ TEST(KeywordMatch, ComparesCharactersNotBytes) {
 }
 
 TEST(StoreWalk, TakesOnlyTheStoresOwnDataFiles) {
-  const std::string save = "/tmp/stowen-walk-" + std::to_string(::getpid());
+  const std::string save = ::testing::TempDir() + "stowen-walk-" + std::to_string(::getpid());
   ASSERT_TRUE(plat::fs::MakeDirectories(save + "/5339/" + std::string(32, 'A')));
   ASSERT_TRUE(plat::fs::MakeDirectories(save + "/notes"));
   for (const char* name : {"5339/533946.dat", "5339/533945.DAT", "5339/523946.dat", "5339/533946.dat.bak",

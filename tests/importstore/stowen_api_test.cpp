@@ -41,8 +41,8 @@ tagSREGPOINTDATA Point(int n, const char* file, std::int32_t dLon = 0) {
 class StowenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/stowen-api-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    std::string tmpl = ::testing::TempDir() + "stowen-api-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     sandbox_ = tmpl;
     ::setenv("PELMARO_SANDBOX", sandbox_.c_str(), 1);
     ASSERT_EQ(a_.Initialize(), kOk);

@@ -84,7 +84,7 @@ void TestService::Impl::Serve(const httplib::Request& req, httplib::Response& re
 
   res.status = reply.status;
   for (const auto& [key, value] : reply.headers) res.set_header(key, value);
-  if (fault.stallAfter < 0 && fault.cutAfter < 0) {
+  if (fault.stallAfter < 0 && fault.cutAfter < 0 && fault.trickle.count() == 0) {
     res.set_content(reply.body, reply.contentType);
     return;
   }
@@ -107,6 +107,9 @@ void TestService::Impl::Serve(const httplib::Request& req, httplib::Response& re
                              if (fault.cutAfter >= 0) {
                                sendTo(static_cast<std::size_t>(fault.cutAfter));
                                return false;  // closes the connection short of the announced length
+                             }
+                             while (fault.trickle.count() > 0 && pos < body->size()) {
+                               if (!Stall(fault.trickle) || !sendTo(pos + 1)) return false;
                              }
                              return sendTo(body->size());
                            });

@@ -231,6 +231,33 @@ TEST_F(SettingInfoTest, PasswordsAreStoredScrambledAndReadBack) {
   EXPECT_EQ(s.GetProxyUserName(), "proxy2");
 }
 
+// Switching "save password" off clears the stored password even when no
+// password was typed with it; with the flag on, an empty password keeps the
+// stored one.
+TEST_F(SettingInfoTest, SaveFlagOffClearsTheStoredPasswordEvenWithoutATypedOne) {
+  const struct {
+    const char* value;
+    int (CSettingInfo::*save)(std::string_view, std::string_view, int);
+    std::string (CSettingInfo::*get)() const;
+  } accounts[] = {
+      {"Password", &CSettingInfo::SaveLoginInfo, &CSettingInfo::GetPassword},
+      {"DLP_Password", &CSettingInfo::SaveDLPLoginInfo, &CSettingInfo::GetDLPPassword},
+  };
+  for (const auto& a : accounts) {
+    SCOPED_TRACE(a.value);
+    CSettingInfo s;
+    ASSERT_EQ(s.Load(), 1);
+    ASSERT_EQ((s.*a.save)("hanako", "pw9", 1), 1);
+    ASSERT_EQ((s.*a.save)("hanako", "", 1), 1);
+    EXPECT_EQ(StoredBytes(a.value).size(), 3u);  // flag on, nothing typed: kept
+    ASSERT_EQ((s.*a.save)("hanako", "", 0), 1);
+    EXPECT_EQ(StoredBytes(a.value), "");
+    CSettingInfo reread;
+    ASSERT_EQ(reread.Load(), 1);
+    EXPECT_EQ((reread.*a.get)(), "");
+  }
+}
+
 TEST_F(SettingInfoTest, ScrambleIsItsOwnInverse) {
   std::string all;
   for (int b = 1; b < 256; ++b) all += static_cast<char>(b);

@@ -152,6 +152,24 @@ TEST_F(FrameSessionTest, GoingOfflineLogsOutAndGoingOnlineLogsInAgain) {
   EXPECT_TRUE(shown_.empty());
 }
 
+// A start whose login was cancelled is offline in the communication picture
+// too, so the switch to online acts: it logs in with the stored account.
+TEST_F(FrameSessionTest, OfflineStartShowsOfflineAndTheSwitchToOnlineLogsIn) {
+  CMainFrame& frame = Start(false);
+  EXPECT_EQ(frame.onlineFlag, 0);
+  EXPECT_EQ(frame.netStatus, 1);
+  EXPECT_TRUE(accounts_->MapSessionOf(kUser).empty());
+
+  // Without the session's AID the login dialog asks again; this time OK.
+  login_.cancel = false;
+  frame.GoOnline();
+  EXPECT_EQ(login_.runs, 2);
+  EXPECT_FALSE(accounts_->MapSessionOf(kUser).empty());
+  EXPECT_EQ(frame.onlineFlag, 1);
+  EXPECT_EQ(frame.netStatus, 0);
+  EXPECT_EQ(frame.loggedIn, 1);
+}
+
 TEST_F(FrameSessionTest, FailedSwitchToOnlineTellsWhyAndStaysOffline) {
   const struct {
     const char* name;

@@ -294,7 +294,7 @@ TEST_F(FrameWindowTest, WindowShowsTheFrameStatusPicturesAndRegion) {
   ASSERT_TRUE(static_cast<bool>(region));
   EXPECT_TRUE(region.Contains(0, 0));
   EXPECT_TRUE(region.Contains(799, 599));
-  plat::SaveWindowImage(frame.Handle(), "/tmp/pelmaro-main.png");
+  EXPECT_TRUE(plat::SaveWindowImage(frame.Handle(), sandbox_->Path("pelmaro-main.png")));
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ class FakeFrame : public CMapViewFrame {
   std::vector<std::string> messages;
 
   int GetOnlineFlag() const override { return online; }
+  void SetNetStatus(int status) override { netStatuses.push_back(status); }
+  std::vector<int> netStatuses;
   bool IsFrameMinimized() const override { return false; }
   // As the frame command does: the control switches layer.
   void SelectLayer(int index) override { view->Vistrel().SetLayerFileNum(static_cast<std::int16_t>(index)); }

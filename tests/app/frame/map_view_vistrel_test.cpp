@@ -28,6 +28,8 @@ class Frame : public CMapViewFrame {
   explicit Frame(const CRegistryInfo& registry) : services_(registry) {}
   CMapView* view = nullptr;
   int GetOnlineFlag() const override { return 0; }
+  void SetNetStatus(int status) override { netStatuses.push_back(status); }
+  std::vector<int> netStatuses;
   bool IsFrameMinimized() const override { return false; }
   void SelectLayer(int index) override { view->Vistrel().SetLayerFileNum(static_cast<std::int16_t>(index)); }
   int ShowMessageBox(std::string_view, unsigned, HWND) override { return IDOK; }
@@ -44,7 +46,10 @@ class RecordingView : public CMapView {
  public:
   using CMapView::CMapView;
   std::vector<int> netModes;
-  void OnChangeNetModeVistrel(std::int16_t online) override { netModes.push_back(online); }
+  void OnChangeNetModeVistrel(std::int16_t online) override {
+    netModes.push_back(online);
+    CMapView::OnChangeNetModeVistrel(online);
+  }
 };
 
 TEST(MapViewWithVistrel, CreatesAndConfiguresTheRealControl) {
@@ -96,6 +101,8 @@ TEST(MapViewWithVistrel, CreatesAndConfiguresTheRealControl) {
     // The offline switch comes back as the control's net-mode event.
     EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !view.netModes.empty(); }, 5000));
     EXPECT_EQ(view.netModes.front(), 0);
+    // ... which the view hands to the frame as the offline net status.
+    EXPECT_EQ(frame.netStatuses, std::vector<int>{1});
     view.Destroy();
     parent.Destroy();
   }

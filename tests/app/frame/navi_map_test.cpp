@@ -4,6 +4,7 @@
 // WM_CLOSE.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/common/registry_key.h"
@@ -25,7 +26,22 @@ namespace {
 using plat::reg::Hive;
 using plat::reg::RegKey;
 
-class NaviMapTest : public FrameTest {};
+class NaviMapTest : public FrameTest {
+ protected:
+  // The real control registered in the sandbox, with its cache folder and
+  // the world's centre as the saved map position.
+  void InstallControlAndWorld() {
+    ASSERT_TRUE(pntest::WriteWorldDefinitions(sandbox_->Path("Bin")));
+    ASSERT_TRUE(plat::fs::MakeDirectories(sandbox_->Path("cache")));
+    const auto registered = plat::component::RegisterServer(PN_VISTREL_PATH, Hive::CurrentUser);
+    ASSERT_TRUE(registered.ok()) << registered.message;
+    RegKey user = *RegKey::Create(Hive::CurrentUser, kProgramRegistryKey);
+    ASSERT_TRUE(user.SetString("CachePath", sandbox_->Path("cache") + "/"));
+    ASSERT_TRUE(user.SetDword("Longitude", pntest::kWorldCentreLon));
+    ASSERT_TRUE(user.SetDword("Latitude", pntest::kWorldCentreLat));
+    ASSERT_TRUE(user.SetDword("MapScale", 10000));
+  }
+};
 
 int CountPixels(HWND hwnd, COLORREF colour) {
   plat::WindowImage image;
@@ -37,17 +53,7 @@ int CountPixels(HWND hwnd, COLORREF colour) {
 
 TEST_F(NaviMapTest, ProgramShowsTheWorldWithTheRealControlAndEndsOnClose) {
   testservice::MapDataService mapData(service_);
-  ASSERT_TRUE(pntest::WriteWorldDefinitions(sandbox_->Path("Bin")));
-  ASSERT_TRUE(plat::fs::MakeDirectories(sandbox_->Path("cache")));
-  const auto registered = plat::component::RegisterServer(PN_VISTREL_PATH, Hive::CurrentUser);
-  ASSERT_TRUE(registered.ok()) << registered.message;
-  {
-    RegKey user = *RegKey::Create(Hive::CurrentUser, kProgramRegistryKey);
-    ASSERT_TRUE(user.SetString("CachePath", sandbox_->Path("cache") + "/"));
-    ASSERT_TRUE(user.SetDword("Longitude", pntest::kWorldCentreLon));
-    ASSERT_TRUE(user.SetDword("Latitude", pntest::kWorldCentreLat));
-    ASSERT_TRUE(user.SetDword("MapScale", 10000));
-  }
+  InstallControlAndWorld();
 
   auto app = MakeApp();
   ASSERT_TRUE(app->InitInstance()) << testing::PrintToString(ShownTexts());
@@ -72,6 +78,30 @@ TEST_F(NaviMapTest, ProgramShowsTheWorldWithTheRealControlAndEndsOnClose) {
   ASSERT_TRUE(plat::PostMessage(handle, WM_CLOSE, 0, 0));
   plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 5000);
   EXPECT_FALSE(plat::IsWindow(handle));
+  EXPECT_EQ(app->ExitInstance(), 0);
+}
+
+// The map server failing while the program is online: the control switches
+// itself offline and says so with its net-mode event, and the whole program
+// follows: the communication picture shows offline and the online flag is
+// cleared, so the switch to online logs in again.
+TEST_F(NaviMapTest, FailedMapRequestWhileOnlineTakesTheProgramOffline) {
+  testservice::MapDataService mapData(service_);
+  for (const char* path : {testservice::kUsableMapPath, testservice::kRectListPath, testservice::kGetMapPath})
+    service_.SetFault(path, testservice::Fault{.cutAfter = 0});  // the answers break off
+  InstallControlAndWorld();
+
+  auto app = MakeApp();
+  ASSERT_TRUE(app->InitInstance()) << testing::PrintToString(ShownTexts());
+  CMainFrame& frame = *app->MainFrame();
+  ASSERT_EQ(frame.onlineFlag, 1);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return frame.netStatus == 1; }, 30000));
+  EXPECT_EQ(frame.onlineFlag, 0);
+  EXPECT_NE(std::find(links_.calls.begin(), links_.calls.end(), "online-buttons-off"), links_.calls.end());
+
+  const HWND handle = frame.Handle();
+  ASSERT_TRUE(plat::PostMessage(handle, WM_CLOSE, 0, 0));
+  plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 5000);
   EXPECT_EQ(app->ExitInstance(), 0);
 }
 

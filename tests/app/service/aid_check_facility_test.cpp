@@ -70,7 +70,7 @@ TEST_F(AidCheckTest, ALiveSessionIsTheUsersOwnInEveryLineFormAndTheFormTravelsTw
 }
 
 TEST_F(AidCheckTest, NoCheckWithoutSessionServerOrAnswer) {
-  EXPECT_EQ(Check(nullptr), 2317000);
+  for (const char* none : {static_cast<const char*>(nullptr), ""}) EXPECT_EQ(Check(none), 2317000);
   EXPECT_EQ(service_.RequestCount(), 0u);
 
   service_.SetFault(testservice::AccountService::kCheckAidPath, Fault{.status = 500});
@@ -89,6 +89,24 @@ TEST_F(AidCheckTest, NoCheckWithoutSessionServerOrAnswer) {
   EXPECT_EQ(table_->GetServiceURL(92), "");
   EXPECT_EQ(Check("S1"), 2000000);
   EXPECT_EQ(service_.RequestCount(), 2u);
+}
+
+// A server that trickles its answer, too slowly to finish yet fast enough
+// for the network's low-speed limit, cannot hold the caller: the check ends
+// at its deadline as a failed check. Within a longer limit the same answer
+// is a valid session.
+TEST_F(AidCheckTest, ATricklingAnswerEndsAtTheDeadlineAsAFailedCheck) {
+  accounts_->SetCheckAidAnswer("0,taro\n");
+  service_.SetFault(testservice::AccountService::kCheckAidPath, Fault{.trickle = std::chrono::milliseconds(100)});
+  const struct {
+    std::uint32_t limitMs;
+    int result;
+  } cases[] = {{300, 2000000}, {20000, 0}};
+  for (const auto& c : cases) {
+    CAidCheckFacility check(*settings_, *table_);
+    check.waitLimitMs = c.limitMs;
+    EXPECT_EQ(check.CheckAid("S1"), c.result) << c.limitMs;
+  }
 }
 
 }  // namespace

@@ -160,5 +160,16 @@ TEST_F(SearchIconTest, ASecondPageThatWouldAskForNothingIsNotSent) {
   EXPECT_EQ(client_->GetResultCode(), 2260001);
 }
 
+// The list answer trickles in too slowly to finish: the download runs on a
+// worker and ends at its deadline as a communication failure instead of
+// holding the caller for the whole answer; the list file stays empty.
+TEST_F(SearchIconTest, ATricklingListAnswerEndsAtTheDeadline) {
+  service_.SetFault(SearchService::PathOf("GnrGet"), testservice::Fault{.trickle = std::chrono::milliseconds(50)});
+  client_->syncWaitLimitMs = 300;
+  EXPECT_FALSE(client_->DownloadIconList());
+  EXPECT_EQ(client_->GetResultCode(), 2000000);
+  EXPECT_EQ(ListBytes(), "");
+}
+
 }  // namespace
 }  // namespace servicetest

@@ -81,12 +81,13 @@ void ServiceClientTest::TearDown() {
 }
 
 void ServiceClientTest::UseServers(const std::string& authServer, const std::string& secureServer,
-                                   const std::string& envServer, int secureFlag) {
+                                   const std::string& envServer, int secureFlag,
+                                   const std::string& extraServerInfo) {
   const std::string ini = std::string("[NETINFO]\r\nAuth_CID=") + kAuthCid + "\r\nAuth_SID=" + kAuthSid +
                           "\r\nVICSAuth_CID=" + kVicsCid + "\r\nVICSAuth_SID=" + kVicsSid + "\r\nEnv_CID=" + kEnvCid +
                           "\r\nEnv_SID=" + kEnvSid + "\r\n[SERVERINFO]\r\nSecureFlag=" + std::to_string(secureFlag) +
                           "\r\nAuth_Server=" + authServer + "\r\nAuth_SecureServer=" + secureServer +
-                          "\r\nEnv_Server=" + envServer + "\r\n[CGI]\r\nlogin=" + kLoginCgi +
+                          "\r\nEnv_Server=" + envServer + "\r\n" + extraServerInfo + "[CGI]\r\nlogin=" + kLoginCgi +
                           "\r\nlogout=user_logout\r\n[LOG]\r\ninilog=1\r\n";
   ASSERT_TRUE(sandbox_->WriteFile("Bin/Serverinfo.ini", ini));
   settings_ = std::make_unique<CSettingInfo>();

@@ -84,8 +84,9 @@ class ServiceClientTest : public testing::Test {
   void TearDown() override;
 
   // Writes Serverinfo.ini (logging on) and loads the settings anew.
+  // extraServerInfo: more "key=value\r\n" lines of [SERVERINFO].
   void UseServers(const std::string& authServer, const std::string& secureServer, const std::string& envServer,
-                  int secureFlag);
+                  int secureFlag, const std::string& extraServerInfo = {});
   // Pumps the GUI thread until the window holds count messages msg.
   bool WaitFor(UINT msg, std::size_t count = 1);
   std::string RuntimeLog() const;

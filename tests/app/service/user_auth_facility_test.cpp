@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/common/registered_messages.h"
+#include "platform/fs/fs.h"
 #include "platform/net/session.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/service/service_fixture.h"
@@ -208,6 +209,45 @@ TEST_F(UserAuthTest, ARequestIsRefusedWhileOneRunsAndAStopPostsNothing) {
 
   service_.ClearFault(accounts_->LoginPath());
   EXPECT_EQ(LoginAndWait(kPassword).lParam, 0);  // the next request runs again
+}
+
+// The settings name the authority of the HTTPS test service (here relative
+// to the program folder, as an install would ship it): the client's login
+// reaches the service over verified HTTPS. Without the entry the same
+// login fails the certificate check.
+TEST_F(UserAuthTest, TrustedCaFileOfTheSettingsLetsTheClientReachTheHttpsService) {
+  testservice::TestService secure(testservice::TestService::Scheme::Https);
+  ASSERT_TRUE(secure.Start());
+  testservice::AccountService secureAccounts(secure, FixtureAccountOptions());
+  secureAccounts.AddAccount(kUser, kPassword);
+  std::string pem;
+  ASSERT_TRUE(plat::fs::ReadFile(plat::fs::FromNative(secure.CaFile()), pem));
+  ASSERT_TRUE(sandbox_->WriteFile("Bin/testca.pem", pem));
+
+  struct Case {
+    const char* name;
+    std::string extra;
+    int answered;
+  };
+  const Case cases[] = {
+      {"without the entry", "", 0},
+      {"with the entry", "TrustedCAFile=testca.pem\r\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::net::SetExtraCaFile("");
+    auth_.reset();
+    UseServers(accounts_->Host(), secureAccounts.Host(), accounts_->Host(), 1, c.extra);
+    auth_ = std::make_unique<CUserAuthFacility>(*settings_);
+    auth_->SetAccessInfo(window_.Handle(), kAuthCid, kAuthSid, kVicsCid, kVicsSid);
+    auth_->SetDialogTarget(1, 0);
+    window_.received.clear();
+    const Received r = LoginAndWait(kPassword);
+    EXPECT_EQ(r.wParam, static_cast<WPARAM>(c.answered));
+    EXPECT_EQ(r.lParam, c.answered == 1 ? 0 : -1);
+    EXPECT_EQ(secureAccounts.MapSessionOf(kUser).empty(), c.answered == 0);
+  }
+  EXPECT_EQ(service_.RequestCount(), 0u);  // nothing went over plain HTTP
 }
 
 TEST_F(UserAuthTest, SecureLoginVerifiesTheCertificate) {

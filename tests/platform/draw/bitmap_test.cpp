@@ -136,8 +136,8 @@ TEST(Bitmaps, CompatibleFollowsTheDcAndSizesAreChecked) {
 class BmpFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/pn_draw_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = ::testing::TempDir() + "pn_draw_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
   }
   void TearDown() override {

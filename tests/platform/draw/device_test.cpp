@@ -80,9 +80,9 @@ TEST(ImageDc, DrawsIntoTheImageAndFollowsAResize) {
 }
 
 TEST(PaintDeviceDc, PrinterCapabilitiesAndPages) {
-  char tmpl[] = "/tmp/pn_draw_pdf_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string path = std::string(tmpl) + "/page.pdf";
+  std::string tmpl = ::testing::TempDir() + "pn_draw_pdf_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const std::string path = tmpl + "/page.pdf";
   {
     QPdfWriter writer(QString::fromStdString(path));
     writer.setResolution(150);
@@ -106,7 +106,7 @@ TEST(PaintDeviceDc, PrinterCapabilitiesAndPages) {
   }
   EXPECT_GT(QFileInfo(QString::fromStdString(path)).size(), 500);
   unlink(path.c_str());
-  rmdir(tmpl);
+  rmdir(tmpl.c_str());
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST(Screenshot, WritesAPictureToLookAt) {
   auto dc = CreateImageDC(&image);
   ASSERT_NE(dc, nullptr);
   DrawSample(*dc);
-  const std::string path = std::string(PN_DRAW_SCREENSHOT_DIR) + "/draw_screenshot.png";
+  const std::string path = ::testing::TempDir() + "draw_screenshot.png";
   ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG"));
   std::printf("drawing screenshot: %s\n", path.c_str());
   RecordProperty("screenshot", path);

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -292,6 +293,42 @@ TEST_F(Registry, CrashBeforeRenameLeavesTheOldHive) {
   EXPECT_TRUE(key->SetString("UserName", "newer"));  // the leftover temporary is no obstacle
   EXPECT_TRUE(key->QueryString("UserName", s));
   EXPECT_EQ(s, "newer");
+}
+
+// Setting a value to what it holds leaves the hive file as it is (the same
+// file: the atomic write would replace it); a changed value or type
+// replaces it.
+TEST_F(Registry, UnchangedValuesAreNotWrittenAgain) {
+  auto key = RegKey::Create(Hive::CurrentUser, kPcKey);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->SetString("SkinName", "Blue"));
+  ASSERT_TRUE(key->SetDword("SearchArea", 7));
+  const std::string file = dir + "/reg/user.reg";
+  auto inode = [&] {
+    struct stat st {};
+    stat(file.c_str(), &st);
+    return st.st_ino;
+  };
+  const struct {
+    const char* name;
+    std::function<bool()> set;
+    bool rewritten;
+  } cases[] = {
+      {"same string", [&] { return key->SetString("skinname", "Blue"); }, false},
+      {"same dword", [&] { return key->SetDword("SearchArea", 7); }, false},
+      {"other string", [&] { return key->SetString("SkinName", "Red"); }, true},
+      {"same bytes, other type", [&] { return key->SetBinary("SkinName", "Red"); }, true},
+      {"other dword", [&] { return key->SetDword("SearchArea", 8); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = inode();
+    EXPECT_TRUE(c.set());
+    EXPECT_EQ(inode() != before, c.rewritten);
+  }
+  std::string s;
+  EXPECT_TRUE(key->QueryBinary("SkinName", s));
+  EXPECT_EQ(s, "Red");
 }
 
 TEST_F(Registry, UserHiveIsPrivate) {

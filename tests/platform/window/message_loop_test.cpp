@@ -126,6 +126,42 @@ TEST_F(MessageLoopTest, WaitServingSendsRunsSendsButNotPostedMessages) {
   EXPECT_EQ(WaitServingSends(never, 30), WaitResult::Timeout);
 }
 
+// A window invalidated before a long wait is painted during it, while a
+// posted message and a timer stay queued until the wait is over.
+TEST_F(MessageLoopTest, WaitServingPaintsPaintsButRunsNoOtherHandler) {
+  RecordingWindow w;
+  ASSERT_TRUE(w.Create(0, Box(50, 50), WS_OVERLAPPED | WS_VISIBLE));
+  Application::ProcessPendingEvents();
+  w.received.clear();
+  const HWND hwnd = w.Handle();
+  w.InvalidateRect(nullptr, false);
+  ASSERT_TRUE(w.SetTimer(5, 1));
+  ASSERT_TRUE(PostMessage(hwnd, kPing, 0, 0));
+  Event painted(true, false);
+  std::atomic<bool> stop{false};
+  // The worker ends the wait once the window has been painted (or gives up).
+  std::thread worker([&] {
+    for (int i = 0; i < 500 && !stop; ++i) {
+      bool seen = false;
+      RunOnGuiThreadAndWait([&] { seen = !w.Of(WM_PAINT).empty(); });
+      if (seen) {
+        painted.Set();
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  EXPECT_EQ(WaitServingPaints(painted, 5000), WaitResult::Signalled);
+  stop = true;
+  worker.join();
+  EXPECT_TRUE(w.Of(kPing).empty());
+  EXPECT_TRUE(w.Of(WM_TIMER).empty());
+  w.KillTimer(5);
+
+  Event never(true, false);
+  EXPECT_EQ(WaitServingPaints(never, 30), WaitResult::Timeout);
+}
+
 TEST_F(MessageLoopTest, RunOnGuiThreadAndWait) {
   std::thread::id ranOn;
   bool ok = false;

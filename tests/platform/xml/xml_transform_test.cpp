@@ -22,8 +22,8 @@ const std::string kClose = "</xsl:stylesheet>\n";
 class XmlTransformTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/pn_xslt_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = ::testing::TempDir() + "pn_xslt_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
     ASSERT_TRUE(input_.Load(U8(u8"<list><item id=\"1\">東京 &amp; 大阪</item><item id=\"2\">b</item></list>")));
   }
