@@ -13,6 +13,7 @@ std::optional<RegKey> UserKey() { return OpenProgramKey(Hive::CurrentUser); }
 
 // Writes two numbers; true when both were written.
 bool WritePair(std::string_view xName, int x, std::string_view yName, int y) {
+  plat::reg::WriteBatch batch;  // one write for the group
   std::optional<RegKey> key = UserKey();
   if (!key) return false;
   const bool xOk = WriteRegDword(*key, xName, x);
@@ -28,6 +29,7 @@ bool WriteOne(std::string_view name, int value) {
 }  // namespace
 
 void CRegistryInfo::Save() {
+  plat::reg::WriteBatch batch;  // one write for the group
   if (std::optional<RegKey> user = UserKey()) {
     if (changed_) {
       user->SetString("CachePath", values_.cachePath);
@@ -57,6 +59,7 @@ bool CRegistryInfo::ReadWindowPos() {
 }
 
 bool CRegistryInfo::SaveWindowPos(const RECT& rect, int maximized) {
+  plat::reg::WriteBatch batch;  // one write for the group
   std::optional<RegKey> key = UserKey();
   if (!key) return false;
   bool ok = WriteRegDword(*key, "Top", rect.top);
@@ -67,6 +70,7 @@ bool CRegistryInfo::SaveWindowPos(const RECT& rect, int maximized) {
 }
 
 bool CRegistryInfo::SaveSettingFlag(int flags, int layerIndex, int bandIndex) {
+  plat::reg::WriteBatch batch;  // one write for the group
   std::optional<RegKey> key = UserKey();
   if (!key) return false;
   if (values_.settingFlag & 0x4000) flags |= 0x4000;
@@ -82,6 +86,7 @@ bool CRegistryInfo::SaveSettingFlag(int flags, int layerIndex, int bandIndex) {
 }
 
 int CRegistryInfo::SaveMapPosition(int longitude, int latitude, int scale) {
+  plat::reg::WriteBatch batch;  // one write for the group
   if (std::optional<RegKey> key = UserKey()) {
     if (WriteRegDword(*key, "Longitude", longitude)) values_.longitude = longitude;
     if (WriteRegDword(*key, "Latitude", latitude)) values_.latitude = latitude;
@@ -91,6 +96,7 @@ int CRegistryInfo::SaveMapPosition(int longitude, int latitude, int scale) {
 }
 
 int CRegistryInfo::SaveHome(int longitude, int latitude, const std::string* name) {
+  plat::reg::WriteBatch batch;  // one write for the group
   if (std::optional<RegKey> key = UserKey()) {
     if (WriteRegDword(*key, "HomeLon", longitude)) values_.homeLon = longitude;
     if (WriteRegDword(*key, "HomeLat", latitude)) values_.homeLat = latitude;
@@ -100,6 +106,7 @@ int CRegistryInfo::SaveHome(int longitude, int latitude, const std::string* name
 }
 
 bool CRegistryInfo::SaveSearchRoute(int flags, int carSpeed, int walkSpeed) {
+  plat::reg::WriteBatch batch;  // one write for the group
   values_.searchRouteFlag = flags;
   values_.searchRouteSpeed = carSpeed;
   values_.searchPRouteSpeed = walkSpeed;
@@ -111,6 +118,7 @@ bool CRegistryInfo::SaveSearchRoute(int flags, int carSpeed, int walkSpeed) {
 }
 
 bool CRegistryInfo::SaveRouteDL(int flags, const std::string* folder) {
+  plat::reg::WriteBatch batch;  // one write for the group
   values_.routeDLFlag = flags;
   if (folder != nullptr) values_.routeDLDir = *folder;
   std::optional<RegKey> key = UserKey();
@@ -127,6 +135,7 @@ bool CRegistryInfo::SaveMeasure(int flags, int speed) {
 }
 
 bool CRegistryInfo::SaveMaxValues(int myBox, int myFolder, int groupBox, int groupBoxMember, int groupBoxObject) {
+  plat::reg::WriteBatch batch;  // one write for the group
   values_.maxMyBox = myBox;
   values_.maxMyFolder = myFolder;
   values_.maxGroupBox = groupBox;
@@ -176,6 +185,7 @@ int CRegistryInfo::SaveReadNewsTime(std::string_view time) {
 }
 
 bool CRegistryInfo::SaveDetailWindowRect(const RECT& rect) {
+  plat::reg::WriteBatch batch;  // one write for the group
   std::optional<RegKey> key = UserKey();
   if (!key) return false;
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;
@@ -203,6 +213,7 @@ int CRegistryInfo::GetDetailWindowRect(RECT* rect) const {
 }
 
 bool CRegistryInfo::SaveProxyAccount(std::string_view userName, std::string_view password) {
+  plat::reg::WriteBatch batch;  // one write for the group
   std::optional<RegKey> key = UserKey();
   if (!key || !key->SetString("ProxyUserName", userName)) return false;
   values_.proxyUserName = userName;

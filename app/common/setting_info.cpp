@@ -97,6 +97,7 @@ std::string CSettingInfo::GetTemplatePath() const { return GetBinPath() + "Templ
 std::string CSettingInfo::GetStyleSheetPath() const { return GetBinPath() + "style.xsl"; }
 
 int CSettingInfo::SaveLoginInfo(std::string_view userName, std::string_view password, int saveFlag) {
+  plat::reg::WriteBatch batch;  // one write for the group
   userName_ = userName;
   password_ = password;
   passSaveFlag_ = saveFlag;
@@ -116,6 +117,7 @@ int CSettingInfo::SaveLoginInfo(std::string_view userName, std::string_view pass
 }
 
 int CSettingInfo::SaveDLPLoginInfo(std::string_view id, std::string_view password, int saveFlag) {
+  plat::reg::WriteBatch batch;  // one write for the group
   dlpId_ = id;
   dlpPassword_ = password;
   dlpPassSaveFlag_ = saveFlag;

@@ -306,13 +306,21 @@ bool ReadFile(std::string_view path, std::string& out) {
   return ok;
 }
 
+bool CanReplace(std::string_view path) {
+  std::string native = ToNative(path);
+  if (native.empty() || native.back() == '/') return false;
+  struct stat old;
+  if (stat(native.c_str(), &old) != 0) return true;
+  return !S_ISDIR(old.st_mode) && IsWritableNative(native, old);
+}
+
 bool WriteFileAtomic(std::string_view path, std::string_view data, unsigned mode) {
   std::string native = ToNative(path);
   if (native.empty() || native.back() == '/') return false;
   struct stat old;
   bool replacing = stat(native.c_str(), &old) == 0;
   if (replacing) {
-    if (S_ISDIR(old.st_mode) || !IsWritableNative(native, old)) return false;
+    if (!CanReplace(path)) return false;
     mode = old.st_mode & 07777;  // the replacement keeps the file's permissions
   }
   std::string temp;

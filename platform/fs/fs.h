@@ -89,6 +89,9 @@ bool ReadFile(std::string_view path, std::string& out);
 // that is replaced keeps its permissions, and a read-only file (no write
 // permission bit, or not writable for this process) is not replaced.
 bool WriteFileAtomic(std::string_view path, std::string_view data, unsigned mode = 0644);
+// False when WriteFileAtomic would refuse to replace the file: a folder, or
+// a read-only file (read-only by its permission bits, even for root).
+bool CanReplace(std::string_view path);
 
 // Test hook: when set, WriteFileAtomic stops after writing the temporary
 // file and before the rename, as a crash there would, and returns false.

@@ -47,27 +47,44 @@ Stamp StampOf(const std::string& native) {
   return s;
 }
 
+enum class Change { None, Write, Fail };
+using Edit = std::function<Change(HiveData&)>;
+
 // The cached contents of one hive file. The mutex serialises this
 // process's users; the lock file serialises writers across processes.
+// Pending edits are changes made inside a write batch: they are applied to
+// data at once (so every reader in the process sees them) and written to
+// the file when the batch ends, replayed over the file's newest contents.
 struct HiveCache {
   std::mutex mu;
   std::string file;
   Stamp stamp;
   bool loaded = false;
   HiveData data;
+  std::vector<Edit> pending;
 
-  // Brings data up to date with the file; called with mu held.
+  // Brings data up to date with the file; called with mu held. Data with
+  // pending edits is newer than the file and is kept.
   void Refresh(const std::string& hiveFile) {
+    if (loaded && file != hiveFile) pending.clear();  // another hive file: the old one's edits do not apply
+    if (!pending.empty()) return;
     std::string native = fs::ToNative(hiveFile);
     Stamp now = StampOf(native);
     if (loaded && file == hiveFile && stamp == now) return;
-    std::string content;
-    data = now.exists && fs::ReadFile(hiveFile, content) ? detail::Parse(content) : HiveData{};
+    data = ReadData(hiveFile, now);
     file = hiveFile;
     stamp = now;
     loaded = true;
   }
+
+  static HiveData ReadData(const std::string& hiveFile, const Stamp& now) {
+    std::string content;
+    return now.exists && fs::ReadFile(hiveFile, content) ? detail::Parse(content) : HiveData{};
+  }
 };
+
+// How deep this thread is inside write batches.
+thread_local int batchDepth = 0;
 
 HiveCache& Cache(Hive hive) {
   static HiveCache caches[2];
@@ -125,29 +142,106 @@ class FileLock {
   int fd_ = -1;
 };
 
-enum class Change { None, Write, Fail };
+// True when the hive file can be replaced and its lock file opened, as a
+// write needs.
+bool Writable(const std::string& hiveFile, unsigned mode) {
+  if (!fs::CanReplace(hiveFile)) return false;
+  const int fd = open(fs::ToNative(hiveFile + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
 
-// Applies one change to the hive under the lock: the file is re-read, fn
-// edits a copy, and the copy is written back when fn asks for it.
-bool Modify(Hive hive, const std::function<Change(HiveData&)>& fn) {
+// Writes the hive under its lock: the file is re-read, the pending edits
+// and then edit (when given) are replayed over it, and the result replaces
+// the file when anything changed. Called with cache.mu held. A pending edit
+// that no longer applies (its key was deleted by another process) is
+// dropped; edit's own answer decides the result.
+bool WriteLocked(Hive hive, HiveCache& cache, const std::string& file, const Edit* edit) {
   const bool user = hive == Hive::CurrentUser;
   const unsigned mode = user ? 0600 : 0644;
+  std::vector<Edit> pending = std::move(cache.pending);
+  cache.pending.clear();
+  FileLock lock(file, mode);
+  if (!lock.held()) {
+    cache.loaded = false;  // the edits are lost: read the file again
+    return false;
+  }
+  const std::string native = fs::ToNative(file);
+  HiveData copy;
+  if (pending.empty()) {
+    cache.Refresh(file);
+    copy = cache.data;
+  } else {
+    copy = HiveCache::ReadData(file, StampOf(native));  // the cached data already holds the edits
+  }
+  bool write = false;
+  for (const Edit& e : pending) write |= e(copy) == Change::Write;
+  if (edit) write |= (*edit)(copy) == Change::Write;
+  bool ok = true;
+  if (write) {
+    struct stat st;
+    if (user && stat(native.c_str(), &st) == 0 && (st.st_mode & 07777) != 0600) chmod(native.c_str(), 0600);
+    ok = fs::WriteFileAtomic(file, detail::Serialize(copy), mode);
+  }
+  if (!ok) {
+    cache.loaded = false;
+    return false;
+  }
+  cache.data = std::move(copy);
+  cache.file = file;
+  cache.stamp = StampOf(native);
+  cache.loaded = true;
+  return true;
+}
+
+// Applies one change to the hive. Outside a write batch it is written at
+// once under the lock (the file is re-read, fn edits a copy, and the copy
+// is written back when fn asks for it). Inside a batch a deferrable change
+// (one whose fn owns what it captures) is applied in memory and written
+// when the batch ends; any other change writes the pending ones with it.
+bool Modify(Hive hive, const Edit& fn, bool deferrable = false) {
   HiveCache& cache = Cache(hive);
   std::lock_guard<std::mutex> guard(cache.mu);
-  std::string file = HiveFile(hive);
-  FileLock lock(file, mode);
-  if (!lock.held()) return false;
-  cache.Refresh(file);
-  HiveData copy = cache.data;
-  Change change = fn(copy);
-  if (change != Change::Write) return change == Change::None;
-  std::string native = fs::ToNative(file);
-  struct stat st;
-  if (user && stat(native.c_str(), &st) == 0 && (st.st_mode & 07777) != 0600) chmod(native.c_str(), 0600);
-  if (!fs::WriteFileAtomic(file, detail::Serialize(copy), mode)) return false;
-  cache.data = std::move(copy);
-  cache.stamp = StampOf(native);
-  return true;
+  const std::string file = HiveFile(hive);
+  if (batchDepth > 0 && deferrable) {
+    if (!Writable(file, hive == Hive::CurrentUser ? 0600 : 0644)) return false;
+    cache.Refresh(file);
+    HiveData copy = cache.data;
+    const Change change = fn(copy);
+    if (change != Change::Write) return change == Change::None;
+    cache.data = std::move(copy);
+    cache.pending.push_back(fn);
+    return true;
+  }
+  if (cache.pending.empty()) {
+    // The common path: decide on the cached contents first, so that an
+    // unchanged value takes no lock and writes nothing.
+    cache.Refresh(file);
+    HiveData probe = cache.data;
+    const Change change = fn(probe);
+    if (change != Change::Write) {
+      if (change == Change::Fail) return false;
+      // Nothing to write, but the key may have gone meanwhile in another
+      // process: only a fresh read can tell, which Refresh just did.
+      return true;
+    }
+  }
+  bool applied = true;
+  const Edit checked = [&](HiveData& data) {
+    const Change c = fn(data);
+    applied = c != Change::Fail;
+    return c;
+  };
+  return WriteLocked(hive, cache, file, &checked) && applied;
+}
+
+// Writes the pending edits of a hive.
+bool Flush(Hive hive) {
+  HiveCache& cache = Cache(hive);
+  std::lock_guard<std::mutex> guard(cache.mu);
+  if (cache.pending.empty()) return true;
+  return WriteLocked(hive, cache, cache.file, nullptr);
 }
 
 }  // namespace
@@ -221,17 +315,17 @@ bool RegKey::QueryBinary(std::string_view name, std::string& out) const {
 
 bool RegKey::SetValue(std::string_view name, const RegValue& value) {
   if (value.type == ValueType::Dword && value.data.size() != 4) return false;
-  return Modify(hive_, [&](HiveData& data) {
-    auto it = data.find(path_);
+  return Modify(hive_, [path = path_, name = std::string(name), value](HiveData& data) {
+    auto it = data.find(path);
     if (it == data.end()) return Change::Fail;  // deleted meanwhile
     if (detail::NamedValue* nv = it->second.Find(name)) {
       // An unchanged value leaves the file alone: no rewrite, no sync.
       if (nv->value.type == value.type && nv->value.data == value.data) return Change::None;
       nv->value = value;
     } else
-      it->second.values.push_back({std::string(name), value});
+      it->second.values.push_back({name, value});
     return Change::Write;
-  });
+  }, true);
 }
 
 bool RegKey::SetString(std::string_view name, std::string_view value) {
@@ -249,8 +343,8 @@ bool RegKey::SetBinary(std::string_view name, std::string_view bytes) {
 }
 
 bool RegKey::DeleteValue(std::string_view name) {
-  return Modify(hive_, [&](HiveData& data) {
-    auto it = data.find(path_);
+  return Modify(hive_, [path = path_, name = std::string(name)](HiveData& data) {
+    auto it = data.find(path);
     if (it == data.end()) return Change::Fail;
     auto& values = it->second.values;
     for (auto v = values.begin(); v != values.end(); ++v) {
@@ -260,7 +354,7 @@ bool RegKey::DeleteValue(std::string_view name) {
       }
     }
     return Change::Fail;
-  });
+  }, true);
 }
 
 std::vector<std::string> RegKey::EnumValueNames() const {
@@ -299,6 +393,19 @@ bool DeleteKey(Hive hive, std::string_view path) {
     data.erase(data.lower_bound(prefix), last);
     return Change::Write;
   });
+}
+
+WriteBatch::WriteBatch() { ++batchDepth; }
+
+WriteBatch::~WriteBatch() {
+  if (--batchDepth == 0) Commit();
+}
+
+bool WriteBatch::Commit() {
+  if (batchDepth > 1) return true;  // the outermost batch writes
+  const bool machine = Flush(Hive::LocalMachine);
+  const bool user = Flush(Hive::CurrentUser);
+  return machine && user;
 }
 
 }  // namespace plat::reg

@@ -11,7 +11,8 @@
 // read again when the file changes. Every write takes an exclusive lock on
 // "<hive file>.lock", re-reads the file, applies the change and replaces
 // the whole file atomically, so writers in several processes never lose
-// each other's values. Setting a value to what it already holds (same type
+// each other's values (a WriteBatch gathers a burst of changes into one
+// such write). Setting a value to what it already holds (same type
 // and bytes) writes nothing. A hive that cannot be written (read-only file or
 // folder) makes writes return false; reads keep working. The user hive is
 // written with mode 0600.
@@ -79,6 +80,24 @@ class RegKey {
 // Deletes a key with all its sub-keys and values. False when the key does
 // not exist or the hive cannot be written.
 bool DeleteKey(Hive hive, std::string_view path);
+
+// A burst of changes written once: while a batch lives on a thread, the
+// values that thread sets or deletes are applied at once for every reader
+// in the process and written to their hive files when the outermost batch
+// ends (or at Commit), in one locked rewrite per hive that replays them over
+// the file's newest contents, so other processes' changes are kept. A set
+// inside a batch returns false at once when the hive cannot be written;
+// creating or deleting a key writes at once, with the pending changes.
+class WriteBatch {
+ public:
+  WriteBatch();
+  ~WriteBatch();
+  WriteBatch(const WriteBatch&) = delete;
+  WriteBatch& operator=(const WriteBatch&) = delete;
+  // Writes what is pending now (only in the outermost batch). False when a
+  // hive could not be written: its pending changes are then lost.
+  bool Commit();
+};
 
 // The file that holds a hive (a system path).
 std::string HiveFile(Hive hive);

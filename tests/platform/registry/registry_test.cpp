@@ -341,3 +341,56 @@ TEST_F(Registry, UserHiveIsPrivate) {
   ASSERT_TRUE(key->SetBinary("Password", "\x12\x34"));
   EXPECT_EQ(ModeOf(file), 0600u);
 }
+
+// A burst of sets inside a write batch reads back at once and reaches the
+// file in one rewrite at the end, replayed over what another process wrote
+// meanwhile; nested batches write once, at the outermost end; a read-only
+// hive refuses a batched set at once.
+TEST_F(Registry, ABatchWritesItsBurstOnceAndKeepsOtherWriters) {
+  auto key = RegKey::Create(Hive::CurrentUser, kPcKey);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->SetString("UserName", "old"));
+  const std::string file = dir + "/reg/user.reg";
+  auto inode = [&] {
+    struct stat st {};
+    stat(file.c_str(), &st);
+    return st.st_ino;
+  };
+  const auto before = inode();
+  {
+    plat::reg::WriteBatch batch;
+    {
+      plat::reg::WriteBatch inner;
+      EXPECT_TRUE(key->SetString("UserName", "new"));
+      EXPECT_TRUE(key->SetDword("WindowX", 10));
+    }
+    EXPECT_TRUE(key->SetDword("WindowY", 20));
+    EXPECT_TRUE(key->DeleteValue("WindowX"));
+    EXPECT_FALSE(key->DeleteValue("Missing"));
+    EXPECT_EQ(inode(), before);  // nothing written yet, the inner batch included
+    std::string s;
+    EXPECT_TRUE(key->QueryString("UserName", s));
+    EXPECT_EQ(s, "new");
+    // Another writer adds a value meanwhile (the key's section is the
+    // file's last).
+    const std::string current = Slurp(file);
+    ASSERT_NE(current.find("\"UserName\"=\"old\""), std::string::npos) << current;
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(file, current + "\"Other\"=\"kept\"\n"));
+    EXPECT_TRUE(key->QueryString("UserName", s));  // the pending value still reads
+    EXPECT_EQ(s, "new");
+  }
+  const std::string text = Slurp(file);
+  EXPECT_NE(text.find("\"UserName\"=\"new\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Other\"=\"kept\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"WindowY\"=dword:00000014"), std::string::npos) << text;
+  EXPECT_EQ(text.find("WindowX"), std::string::npos) << text;
+
+  stdfs::create_directory(dir + "/ro");
+  UseMachineFixture(dir + "/ro/machine.reg", "[Software\\QUELMA\\XeltNet\\PC]\n");
+  chmod((dir + "/ro/machine.reg").c_str(), 0444);
+  chmod((dir + "/ro").c_str(), 0555);
+  auto machine = RegKey::Open(Hive::LocalMachine, kPcKey);
+  ASSERT_TRUE(machine);
+  plat::reg::WriteBatch batch;
+  EXPECT_FALSE(machine->SetDword("IconVer", 4));
+}
