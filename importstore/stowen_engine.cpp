@@ -46,6 +46,10 @@ long CStowenEngine::DoInitialize() {
   if (!text.empty()) {
     index_ = ParseIndex(text);
     haveIndex_ = true;
+    // An index without text lists nothing to bring the data files in line
+    // with: they are left alone rather than taken for strays.
+    // A repair that cannot be written leaves the store as it was read.
+    RepairOnOpen();
   }
   return kOk;
 }

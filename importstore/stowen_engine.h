@@ -71,6 +71,7 @@ class CStowenEngine {
 
   long DoInitialize();
   long DoSetSavePath();
+  long RepairOnOpen();
   long DoRegist(tagSREGPOINTDATA* points, int n, int* registered);
   long TakeAttachments(tagSREGPOINTDATA& rec, std::int32_t primary, stowen::StoreTxn& txn);
   long DoUpdate(const char* id, tagSREGPOINTDATA* point);
