@@ -114,6 +114,10 @@ long StoreTxn::CommitFiles(const std::string* indexText, std::vector<const Stage
     if (s) written.push_back(s);
   }
   if (result != kOk) Restore(written);
+  // The folders of removed points go before the journal that names them
+  // (DeleteNotedFolders reports one that stays).
+  if (result == kOk)
+    for (const std::string& folder : toDelete_) ApplyJournalEntry(save_, {'F', 0, folder});
   // Once the files are back (or the change is done) the journal has served.
   if (journaled) plat::fs::RemoveFile(journal);
   return result;

@@ -1,16 +1,23 @@
 // Opening the store after a crash: the index is the record of what is
 // stored, and the data files are brought into line with it.
+#include <cstring>
 #include <map>
 #include <set>
 #include <unordered_map>
 
+#include "importstore/folder_helpers.h"
 #include "importstore/store_files.h"
 #include "importstore/store_txn.h"
 #include "importstore/stowen_engine.h"
+#include "platform/fs/fs.h"
 
 using namespace stowen;
 
 namespace {
+
+std::string FolderField(const tagSREGPOINTDATA& rec) {
+  return std::string(rec.attachFolder, ::strnlen(rec.attachFolder, sizeof rec.attachFolder));
+}
 
 struct Copy {
   std::int32_t mesh;
@@ -27,17 +34,41 @@ struct Copy {
 //   data file of its position's mesh, and its line names that mesh;
 // - a line whose record is in no data file is removed, as is a second line
 //   of one id; the counts of the blocks and TotalNum follow the lines.
-// Attachment folders are left as they are. Nothing is changed when a data
-// file cannot be read or the folders cannot be listed.
+// Then every point folder in the mesh folders that no stored record names
+// as its attachment folder (made for a change that never reached its
+// commit, or left by a deletion or move cut short) is removed. Nothing is
+// changed when a data file cannot be read or the folders cannot be listed.
 long CStowenEngine::RepairOnOpen() {
+  FolderOfId folders;
+  long rc = RepairRecords(folders);
+  if (rc == kOk) RemoveStrayFolders(folders);
+  return rc;
+}
+
+void CStowenEngine::RemoveStrayFolders(const FolderOfId& folders) {
+  std::vector<std::int32_t> primaries;
+  ListPrimaryFolders(saveFolder_, primaries);
+  std::vector<plat::fs::DirEntry> entries;
+  for (std::int32_t primary : primaries) {
+    if (!plat::fs::ListDirectory(MeshFolderPath(saveFolder_, primary), entries)) continue;
+    for (const plat::fs::DirEntry& e : entries) {
+      if (!e.isDirectory || !IsPointId(e.name)) continue;
+      const std::string path = AttachFolderPath(saveFolder_, primary, e.name);
+      auto it = folders.find(e.name);
+      if (it == folders.end() || !SamePath(it->second, path)) pn::folders::RemoveFolderTree(path);
+    }
+  }
+}
+
+long CStowenEngine::RepairRecords(FolderOfId& folders) {
   std::vector<std::int32_t> meshes;
-  if (!ListDataFiles(saveFolder_, meshes)) return kOk;
+  if (!ListDataFiles(saveFolder_, meshes)) return kErrListFolder;
   StoreTxn txn(saveFolder_);
   std::map<std::int32_t, std::vector<tagSREGPOINTDATA>*> files;
   std::unordered_map<std::string_view, std::vector<Copy>> copies;
   for (std::int32_t mesh : meshes) {
     std::vector<tagSREGPOINTDATA>* records = nullptr;
-    if (txn.Records(mesh, records) != kOk) return kOk;
+    if (long rc = txn.Records(mesh, records); rc != kOk) return rc;
     files[mesh] = records;
     for (std::size_t i = 0; i < records->size(); ++i) copies[RecordId((*records)[i])].push_back({mesh, i});
   }
@@ -79,6 +110,13 @@ long CStowenEngine::RepairOnOpen() {
       return false;  // the line stays, naming the record's mesh
     });
   }
+  for (const auto& [mesh, pos] : kept) {
+    const tagSREGPOINTDATA& rec = (*files[mesh])[pos];
+    if (rec.attachFlag != 0) folders[std::string(RecordId(rec))] = FolderField(rec);
+  }
+  for (const auto& [mesh, records] : moved)
+    for (const tagSREGPOINTDATA& rec : records)
+      if (rec.attachFlag != 0) folders[std::string(RecordId(rec))] = FolderField(rec);
   std::int32_t lines = 0;
   for (const IndexFile& f : next.files) {
     lines += static_cast<std::int32_t>(f.points.size());

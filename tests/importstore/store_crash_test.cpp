@@ -56,6 +56,10 @@ constexpr std::int32_t kPlaces[][2] = {
 
 std::string FileName(int f) { return "crash" + std::to_string(f) + ".csv"; }
 
+// The folder of files that come with the points of file 0 (set before the
+// first child is forked).
+std::string g_attachments;
+
 const ModelPoint* NthPoint(const Model& m, std::uint64_t n) {
   std::size_t count = 0;
   for (const ModelFile& f : m) count += f.points.size();
@@ -143,8 +147,12 @@ long Perform(CStowenEngine& engine, const Change& c) {
     case Kind::Register: {
       std::vector<tagSREGPOINTDATA> points;
       for (const ModelPoint& p : c.points) points.push_back(MakePoint(0, p.lon, p.lat, FileName(c.file), p.name));
-      for (std::size_t i = 0; i < points.size(); ++i)
+      for (std::size_t i = 0; i < points.size(); ++i) {
         std::snprintf(points[i].pointId, sizeof points[i].pointId, "%s", c.points[i].id.c_str());
+        if (c.file != 0) continue;
+        points[i].attachFlag = 1;
+        std::snprintf(points[i].attachFolder, sizeof points[i].attachFolder, "%s", g_attachments.c_str());
+      }
       tagSHEADERINFO h = MakeHeader(FileName(c.file), 77);
       engine.SetFileInfo(&h);
       int registered = 0;
@@ -220,6 +228,7 @@ class StoreCrashTest : public StoreTest {
   std::optional<Model> ReadStore() {
     if (engine_.Initialize() != kOk) return std::nullopt;
     Model out;
+    std::set<std::string> named;
     for (const IndexFile& f : ParseIndex(IndexText()).files) {
       ModelFile mf{DecodeFileName(f.name), {}};
       for (const IndexPoint& p : f.points) {
@@ -227,9 +236,27 @@ class StoreCrashTest : public StoreTest {
         tagSREGPOINTDATA rec{};
         if (engine_.GetPointDetails(id.c_str(), &rec) != kOk) return std::nullopt;
         if (CalcStoreMeshCode(rec.lon, rec.lat) != p.mesh) return std::nullopt;
+        if (rec.attachFlag != 0) {
+          // Its files came along, into the point's own folder in the store.
+          const std::string folder(rec.attachFolder);
+          if (!IsOwnAttachFolder(save_, folder, id) || FileBytes(folder + "photo.jpg") != "JPEG") return std::nullopt;
+          named.insert(folder);
+        }
         mf.points.push_back({id, rec.lon, rec.lat, rec.name});
       }
       out.push_back(std::move(mf));
+    }
+    // No point folder stays behind that no record names.
+    std::vector<std::int32_t> primaries;
+    ListPrimaryFolders(save_, primaries);
+    for (std::int32_t primary : primaries) {
+      std::vector<plat::fs::DirEntry> entries;
+      plat::fs::ListDirectory(MeshFolderPath(save_, primary), entries);
+      for (const plat::fs::DirEntry& e : entries)
+        if (e.isDirectory && !named.contains(AttachFolderPath(save_, primary, e.name))) {
+          ADD_FAILURE() << "folder without its point: " << primary << "/" << e.name;
+          return std::nullopt;
+        }
     }
     return out;
   }
@@ -265,6 +292,9 @@ class StoreCrashTest : public StoreTest {
 
 TEST_F(StoreCrashTest, AKilledChangeLeavesTheOldOrTheNewState) {
   const std::string log = plat::fs::Join(sandbox_, "committed.log");
+  g_attachments = plat::fs::Join(sandbox_, "parsora") + "/";
+  ASSERT_TRUE(plat::fs::MakeDirectories(g_attachments));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(g_attachments + "photo.jpg", "JPEG"));
   std::mt19937 rng(20261214);
   int killed = 0;
   for (int trial = 0; trial < 40 && !HasFailure(); ++trial) {
@@ -275,7 +305,7 @@ TEST_F(StoreCrashTest, AKilledChangeLeavesTheOldOrTheNewState) {
 
     const int committed = CountLines(log);
     const std::optional<Model> store = ReadStore();
-    ASSERT_TRUE(store) << "trial " << trial << ": an indexed point cannot be read or lies in another mesh";
+    ASSERT_TRUE(store) << "trial " << trial << ": the store does not read back whole (a point unreadable, in another mesh, or without its files)";
     ExpectConsistent();
     EXPECT_EQ(Leftovers(save_), std::vector<std::string>{}) << "trial " << trial;
     if (Same(*store, ModelAfter(committed))) continue;

@@ -178,4 +178,29 @@ TEST_F(StoreRepairTest, OpeningRemovesTemporariesOfKilledWrites) {
   ExpectConsistent();
 }
 
+TEST_F(StoreRepairTest, OpeningRemovesFoldersThatNoRecordNames) {
+  // A registration killed before its commit leaves the folder it made; a
+  // deletion or a move to another primary mesh killed after it leaves the
+  // folder of the point as it was.
+  const std::string named = AttachFolderPath(save_, 5339, Id(1));
+  const std::string unlisted = AttachFolderPath(save_, 5235, Id(8));
+  const std::string movedFrom = AttachFolderPath(save_, 5235, Id(1));
+  const std::string other = plat::fs::Join(MeshFolderPath(save_, 5339), "not-a-point") + "/";
+  for (const std::string& folder : {named, unlisted, movedFrom, other}) {
+    ASSERT_TRUE(plat::fs::MakeDirectories(folder));
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(folder + "photo.jpg", "JPEG"));
+  }
+  tagSREGPOINTDATA p{};
+  ASSERT_EQ(engine_.GetPointDetails(Id(1).c_str(), &p), kOk);
+  p.attachFlag = 1;
+  std::snprintf(p.attachFolder, sizeof p.attachFolder, "%s", named.c_str());
+  ASSERT_EQ(engine_.UpdateData(Id(1).c_str(), &p), kOk);
+
+  ASSERT_EQ(engine_.Initialize(), kOk);
+  EXPECT_TRUE(plat::fs::Exists(named + "photo.jpg"));
+  EXPECT_FALSE(plat::fs::Exists(unlisted));
+  EXPECT_FALSE(plat::fs::Exists(movedFrom));
+  EXPECT_TRUE(plat::fs::Exists(other + "photo.jpg"));
+}
+
 }  // namespace
