@@ -19,14 +19,16 @@ std::uint64_t Fnv1a(std::string_view bytes) {
 
 template <typename T>
 void Put(std::string& out, T value) {
-  for (std::size_t i = 0; i < sizeof(T); ++i) out += static_cast<char>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xFF);
+  for (std::size_t i = 0; i < sizeof(T); ++i)
+    out += static_cast<char>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xFF);
 }
 
 template <typename T>
 bool Take(std::string_view& in, T& value) {
   if (in.size() < sizeof(T)) return false;
   std::uint64_t v = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) v |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[i])) << (8 * i);
+  for (std::size_t i = 0; i < sizeof(T); ++i)
+    v |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[i])) << (8 * i);
   value = static_cast<T>(v);
   in.remove_prefix(sizeof(T));
   return true;
@@ -34,10 +36,14 @@ bool Take(std::string_view& in, T& value) {
 
 bool ValidTarget(char kind, std::int32_t mesh) {
   switch (kind) {
-    case 'W': return mesh == -1 || (mesh >= 0 && mesh <= 999999);
-    case 'D': return mesh >= 0 && mesh <= 999999;
-    case 'F': return mesh == 0;
-    default: return false;
+    case 'W':
+      return mesh == -1 || (mesh >= 0 && mesh <= 999999);
+    case 'D':
+      return mesh >= 0 && mesh <= 999999;
+    case 'F':
+      return mesh == 0;
+    default:
+      return false;
   }
 }
 
@@ -106,7 +112,8 @@ bool ApplyJournalEntry(const std::string& save, const JournalEntry& e) {
   if (e.mesh < 0) return plat::fs::WriteFileAtomic(plat::fs::Join(save, "import.idx"), e.data);
   const std::string path = DataFilePath(save, e.mesh);
   if (e.kind == 'D') return !plat::fs::Exists(path) || plat::fs::RemoveFile(path);
-  return plat::fs::MakeDirectories(MeshFolderPath(save, PrimaryMesh(e.mesh))) && plat::fs::WriteFileAtomic(path, e.data);
+  return plat::fs::MakeDirectories(MeshFolderPath(save, PrimaryMesh(e.mesh))) &&
+         plat::fs::WriteFileAtomic(path, e.data);
 }
 
 long ReplayJournal(const std::string& save) {

@@ -34,11 +34,11 @@ using Model = std::vector<ModelFile>;  // blocks in index order
 enum class Kind { Register, Update, DeleteOne, DeleteFile };
 struct Change {
   Kind kind = Kind::Register;
-  int file = 0;                       // Register: which file
-  std::vector<ModelPoint> points;     // Register: its points
-  std::string id;                     // Update, DeleteOne, DeleteFile: the point picked
-  std::int32_t lon = 0, lat = 0;      // Update: new position
-  std::string name;                   // Update: new name
+  int file = 0;                    // Register: which file
+  std::vector<ModelPoint> points;  // Register: its points
+  std::string id;                  // Update, DeleteOne, DeleteFile: the point picked
+  std::int32_t lon = 0, lat = 0;   // Update: new position
+  std::string name;                // Update: new name
 };
 
 std::uint64_t Mix(std::uint64_t x) {  // splitmix64
@@ -50,9 +50,10 @@ std::uint64_t Mix(std::uint64_t x) {  // splitmix64
 
 // Positions in one mesh, in its neighbour of the same primary mesh, and in
 // another primary mesh, so that updates take all three paths.
-constexpr std::int32_t kPlaces[][2] = {
-    {kLonTokyo, kLatTokyo}, {kLonTokyo + 20000, kLatTokyo + 20000}, {kLonShinjuku, kLatShinjuku},
-    {kLonOsaka, kLatOsaka}};
+constexpr std::int32_t kPlaces[][2] = {{kLonTokyo, kLatTokyo},
+                                       {kLonTokyo + 20000, kLatTokyo + 20000},
+                                       {kLonShinjuku, kLatShinjuku},
+                                       {kLonOsaka, kLatOsaka}};
 
 std::string FileName(int f) { return "crash" + std::to_string(f) + ".csv"; }
 
@@ -98,8 +99,8 @@ Change MakeChange(const Model& m, int k) {
   const int n = 1 + static_cast<int>((r >> 20) % 4);
   for (int s = 0; s < n; ++s) {
     const auto& place = kPlaces[((r >> 28) + s) % 4];
-    c.points.push_back({Id(c.file * 16 + s), place[0] + s * 7, place[1] + s * 5,
-                        "k" + std::to_string(k) + "s" + std::to_string(s)});
+    c.points.push_back(
+        {Id(c.file * 16 + s), place[0] + s * 7, place[1] + s * 5, "k" + std::to_string(k) + "s" + std::to_string(s)});
   }
   return c;
 }
@@ -298,14 +299,16 @@ TEST_F(StoreCrashTest, AKilledChangeLeavesTheOldOrTheNewState) {
   std::mt19937 rng(20261214);
   int killed = 0;
   for (int trial = 0; trial < 40 && !HasFailure(); ++trial) {
-    const pn_test::ChildEnd end =
-        pn_test::RunAndKill([&] { return RunChanges(log, 150); }, pn_test::RandomDelay(rng, std::chrono::milliseconds(500)));
+    const pn_test::ChildEnd end = pn_test::RunAndKill([&] { return RunChanges(log, 150); },
+                                                      pn_test::RandomDelay(rng, std::chrono::milliseconds(500)));
     ASSERT_TRUE(end.killed || end.exitCode == 0) << "trial " << trial << ": the child failed with " << end.exitCode;
     killed += end.killed;
 
     const int committed = CountLines(log);
     const std::optional<Model> store = ReadStore();
-    ASSERT_TRUE(store) << "trial " << trial << ": the store does not read back whole (a point unreadable, in another mesh, or without its files)";
+    ASSERT_TRUE(store)
+        << "trial " << trial
+        << ": the store does not read back whole (a point unreadable, in another mesh, or without its files)";
     ExpectConsistent();
     EXPECT_EQ(Leftovers(save_), std::vector<std::string>{}) << "trial " << trial;
     if (Same(*store, ModelAfter(committed))) continue;

@@ -19,7 +19,8 @@ class StoreRepairTest : public StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     ASSERT_EQ(engine_.Initialize(), kOk);
-    ASSERT_EQ(Register({MakePoint(1, kLonTokyo, kLatTokyo, "r.csv"), MakePoint(2, kLonOsaka, kLatOsaka, "r.csv")}), kOk);
+    ASSERT_EQ(Register({MakePoint(1, kLonTokyo, kLatTokyo, "r.csv"), MakePoint(2, kLonOsaka, kLatOsaka, "r.csv")}),
+              kOk);
     ASSERT_EQ(Register({MakePoint(3, kLonTokyo + 5, kLatTokyo, "s.csv")}), kOk);
   }
   void WriteRecords(std::int32_t mesh, const std::vector<tagSREGPOINTDATA>& records) {
@@ -122,8 +123,7 @@ TEST_F(StoreRepairTest, OpeningCarriesOutAJournalledChange) {
   std::string index = IndexText();
   index.replace(index.find(Line(2, 523503)), 39, Line(2, 533945));
   const std::string record(reinterpret_cast<const char*>(&rec), kRecordSize);
-  const std::string journal =
-      EncodeJournal({{'W', 533945, record}, {'D', 523503, {}}, {'W', -1, index}});
+  const std::string journal = EncodeJournal({{'W', 533945, record}, {'D', 523503, {}}, {'W', -1, index}});
   const std::string before = IndexText();
 
   // Cut short, it was never the commit point: nothing happens.
@@ -161,12 +161,13 @@ TEST_F(StoreRepairTest, OpeningRemovesTemporariesOfKilledWrites) {
   const std::string dead = ".999999999-4-0123abcd.tmp";
   const std::string attach = AttachFolderPath(save_, 5339, Id(1));
   ASSERT_TRUE(plat::fs::MakeDirectories(attach));
-  const std::vector<std::string> leftovers = {
-      plat::fs::Join(save_, ".import.idx" + dead), plat::fs::Join(MeshFolderPath(save_, 5339), ".533946.dat" + dead),
-      attach + ".photo.jpg" + dead};
+  const std::vector<std::string> leftovers = {plat::fs::Join(save_, ".import.idx" + dead),
+                                              plat::fs::Join(MeshFolderPath(save_, 5339), ".533946.dat" + dead),
+                                              attach + ".photo.jpg" + dead};
   const std::vector<std::string> kept = {
-      plat::fs::Join(save_, "notes.tmp"),                                                       // not a temporary of ours
-      plat::fs::Join(MeshFolderPath(save_, 5339), ".533946.dat." + std::to_string(::getpid()) + "-1-0123abcd.tmp")};  // a live writer
+      plat::fs::Join(save_, "notes.tmp"),  // not a temporary of ours
+      plat::fs::Join(MeshFolderPath(save_, 5339),
+                     ".533946.dat." + std::to_string(::getpid()) + "-1-0123abcd.tmp")};  // a live writer
   for (const std::string& path : leftovers) ASSERT_TRUE(plat::fs::WriteFileAtomic(path, "half"));
   for (const std::string& path : kept) ASSERT_TRUE(plat::fs::WriteFileAtomic(path, "x"));
   ASSERT_EQ(engine_.Initialize(), kOk);
@@ -176,6 +177,19 @@ TEST_F(StoreRepairTest, OpeningRemovesTemporariesOfKilledWrites) {
   ASSERT_TRUE(ListDataFiles(save_, meshes));
   EXPECT_EQ(meshes, (std::vector<std::int32_t>{523503, 533946}));
   ExpectConsistent();
+
+  // Nor is one taken for an attached file.
+  const std::string source = plat::fs::Join(sandbox_, "parsora") + "/";
+  ASSERT_TRUE(plat::fs::MakeDirectories(source));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(source + "photo.jpg", "JPEG"));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(source + ".photo.jpg" + dead, "half"));
+  tagSREGPOINTDATA p = MakePoint(4, kLonOsaka, kLatOsaka, "t.csv");
+  p.attachFlag = 1;
+  std::snprintf(p.attachFolder, sizeof p.attachFolder, "%s", source.c_str());
+  ASSERT_EQ(Register({p}), kOk);
+  const std::string stored = AttachFolderPath(save_, 5235, Id(4));
+  EXPECT_EQ(FileBytes(stored + "photo.jpg"), "JPEG");
+  EXPECT_FALSE(plat::fs::Exists(stored + ".photo.jpg" + dead));
 }
 
 TEST_F(StoreRepairTest, OpeningRemovesFoldersThatNoRecordNames) {
