@@ -65,4 +65,8 @@ bool ListDataFiles(std::string_view save, std::vector<std::int32_t>& meshes);
 bool ListPrimaryFolders(std::string_view save, std::vector<std::int32_t>& primaries);
 bool ListMeshFolder(std::string_view save, std::int32_t primary, std::vector<std::int32_t>& meshes);
 
+// Removes the temporary files that killed writes left in the store's
+// folders: the save folder, the mesh folders and the attachment folders.
+void RemoveStoreTemps(std::string_view save);
+
 }  // namespace stowen

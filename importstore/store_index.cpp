@@ -1,5 +1,6 @@
 #include "importstore/store_index.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -66,9 +67,14 @@ StoreIndex ParseIndex(std::string_view text) {
     } else if (line.find(':') != std::string_view::npos) {
       if (index.files.back().style.empty()) index.files.back().style = std::string(line);
     } else if (line.size() == kPointLineLength && line[32] == ',') {
+      // Only six digits name a data file: a sign or any other character
+      // gives mesh -1, which names none (opening the store finds the record
+      // wherever it lies and writes its mesh).
+      const std::string_view digits = line.substr(33);
+      const bool sixDigits = std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
       IndexPoint p;
       std::memcpy(p.id.data(), line.data(), p.id.size());
-      p.mesh = LeadingInt(line.substr(33));
+      p.mesh = sixDigits ? LeadingInt(digits) : -1;
       index.files.back().points.push_back(p);
     }
   }
@@ -93,6 +99,7 @@ std::string RenderIndex(const StoreIndex& index) {
     out += "\r\n";
     if (!f.style.empty()) out += f.style + "\r\n";
     for (const IndexPoint& p : f.points) {
+      if (!IsStoreMesh(p.mesh)) continue;  // would not read back as a point line
       out.append(p.id.data(), p.id.size());
       out += ',';
       out += MeshText(p.mesh);
@@ -163,6 +170,11 @@ void ParseStyleLine(std::string_view style, std::int32_t& lineWidth, std::int32_
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
   }
   color = rgb[0] | (rgb[1] << 8) | (rgb[2] << 16);
+}
+
+void RecountIndex(StoreIndex& index) {
+  std::erase_if(index.files, [](const IndexFile& f) { return f.points.empty(); });
+  for (IndexFile& f : index.files) f.count = static_cast<std::int32_t>(f.points.size());
 }
 
 std::string MeshText(std::int32_t mesh) {

@@ -21,7 +21,7 @@ using PointId = std::array<char, 32>;
 
 struct IndexPoint {
   PointId id;
-  std::int32_t mesh;
+  std::int32_t mesh;  // -1 when the line's mesh code is not six digits
 };
 
 struct IndexFile {
@@ -40,7 +40,8 @@ struct StoreIndex {
 };
 
 // Parses a whole index text. Point lines before the first file line have no
-// file and are dropped.
+// file and are dropped. RenderIndex never writes a point whose mesh is not
+// a six-digit code (IsStoreMesh): its line would not read back.
 StoreIndex ParseIndex(std::string_view text);
 std::string RenderIndex(const StoreIndex& index);
 
@@ -66,6 +67,11 @@ PointRef FindPoint(const StoreIndex& index, std::string_view id);
 std::string MakeStyleLine(std::int32_t lineWidth, std::int32_t color);
 void ParseStyleLine(std::string_view style, std::int32_t& lineWidth, std::int32_t& color);
 
+// Drops the emptied file blocks and sets each block's count to its lines.
+void RecountIndex(StoreIndex& index);
+
+// A mesh code that a point line can carry: six digits, never negative.
+constexpr bool IsStoreMesh(std::int32_t mesh) { return mesh >= 0 && mesh <= 999999; }
 // Six-digit mesh code as the point lines write it.
 std::string MeshText(std::int32_t mesh);
 

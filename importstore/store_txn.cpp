@@ -6,6 +6,7 @@
 
 #include "importstore/folder_helpers.h"
 #include "importstore/store_files.h"
+#include "importstore/store_journal.h"
 #include "platform/fs/fs.h"
 
 namespace stowen {
@@ -61,40 +62,64 @@ StoreTxn::~StoreTxn() {
   if (!committed_) Abandon();
 }
 
-long StoreTxn::Commit(const std::string& indexPath, const std::string* indexText) {
+long StoreTxn::Commit(const std::string* indexText) {
   std::vector<const Staged*> written;
   written.reserve(files_.size());
   try {
-    long rc = CommitFiles(indexPath, indexText, written);
+    long rc = CommitFiles(indexText, written);
     committed_ = rc == kOk;
     return rc;
   } catch (...) {  // out of memory half-way: undo what was written, then report it
     Restore(written);
+    plat::fs::RemoveFile(JournalPath(save_));
     throw;
   }
 }
 
-long StoreTxn::CommitFiles(const std::string& indexPath, const std::string* indexText,
-                           std::vector<const Staged*>& written) {
-  long result = kOk;
-  // New content first, emptied files after it: a failing write then finds
-  // nothing deleted that it would have to write back.
-  for (int pass = 0; pass < 2 && result == kOk; ++pass) {
+long StoreTxn::CommitFiles(const std::string* indexText, std::vector<const Staged*>& written) {
+  // The files that change: new content first, emptied files after it (a
+  // failing write then finds nothing deleted that it would have to write
+  // back), the index last.
+  std::vector<std::pair<Staged*, JournalEntry>> steps;
+  for (int pass = 0; pass < 2; ++pass) {
     for (auto& [mesh, s] : files_) {
       std::string_view bytes = Bytes(s.records);
       if ((s.existed && bytes == std::string_view(s.original)) || s.records.empty() != (pass == 1)) continue;
-      if (s.records.empty()) {
-        if (!s.existed) continue;
-        if (!plat::fs::RemoveFile(s.path)) result = kErrDelete;
-      } else if (!plat::fs::WriteFileAtomic(s.path, bytes)) {
-        result = kErrWrite;
-      }
-      if (result != kOk) break;
-      written.push_back(&s);
+      if (s.records.empty() && !s.existed) continue;
+      steps.push_back({&s, {s.records.empty() ? 'D' : 'W', mesh, bytes}});
     }
   }
-  if (result == kOk && indexText && !plat::fs::WriteFileAtomic(indexPath, *indexText)) result = kErrWrite;
+  if (indexText) steps.push_back({nullptr, {'W', -1, *indexText}});
+
+  // A change of more than one file is written to the journal first: from
+  // then on a crash is carried forward when the store next opens. A journal
+  // left over from a change whose removal failed must not outlive it.
+  const std::string journal = JournalPath(save_);
+  const bool journaled = steps.size() > 1 || !toDelete_.empty();
+  if (journaled) {
+    std::vector<JournalEntry> entries;
+    for (const auto& step : steps) entries.push_back(step.second);
+    for (const std::string& folder : toDelete_) entries.push_back({'F', 0, folder});
+    if (!plat::fs::WriteFileAtomic(journal, EncodeJournal(entries))) return kErrWrite;
+  } else if (plat::fs::Exists(journal) && !plat::fs::RemoveFile(journal)) {
+    return kErrWrite;
+  }
+
+  long result = kOk;
+  for (const auto& [s, entry] : steps) {
+    if (!ApplyJournalEntry(save_, entry)) {
+      result = entry.kind == 'D' ? kErrDelete : kErrWrite;
+      break;
+    }
+    if (s) written.push_back(s);
+  }
   if (result != kOk) Restore(written);
+  // The folders of removed points go before the journal that names them
+  // (DeleteNotedFolders reports one that stays).
+  if (result == kOk)
+    for (const std::string& folder : toDelete_) ApplyJournalEntry(save_, {'F', 0, folder});
+  // Once the files are back (or the change is done) the journal has served.
+  if (journaled) plat::fs::RemoveFile(journal);
   return result;
 }
 

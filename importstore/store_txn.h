@@ -2,11 +2,13 @@
 //
 // A change stages the new records of every data file it touches, then
 // Commit writes them (each file replaced atomically; an emptied file is
-// deleted) and after them the index. When any write fails, the files
-// already written get their old content back and the attachment folders
-// made for the change are removed, so a failed change leaves no record
-// without an index line and loses no point. Folders of removed points are
-// deleted only after the index is written.
+// deleted) and after them the index. A change of more than one file is
+// first written whole to the store's journal (store_journal.h), so a crash
+// part-way is carried forward when the store next opens. When a write
+// fails, the files already written get their old content back and the
+// attachment folders made for the change are removed, so a failed change
+// leaves no record without an index line and loses no point. Folders of
+// removed points are deleted only after the index is written.
 //
 // Used by one thread at a time (the engine's lock).
 #pragma once
@@ -48,10 +50,11 @@ class StoreTxn {
   const std::vector<std::string>& FoldersToDelete() const { return toDelete_; }
   void KeepFolder(const std::string& folder);  // drops it from the deletions
 
-  // Writes the data files and then (when indexText is given) the index.
-  // On failure everything is undone and the code returned: 4 for a failed
-  // write, 0x2000004 for a data file that cannot be deleted.
-  long Commit(const std::string& indexPath, const std::string* indexText);
+  // Writes the data files and then (when indexText is given) the index
+  // "import.idx" of the save folder. On failure everything is undone and
+  // the code returned: 4 for a failed write, 0x2000004 for a data file that
+  // cannot be deleted.
+  long Commit(const std::string* indexText);
   // Deletes the noted folders; false when one of them could not be deleted.
   bool DeleteNotedFolders();
 
@@ -62,7 +65,7 @@ class StoreTxn {
     std::string original;
     std::vector<tagSREGPOINTDATA> records;
   };
-  long CommitFiles(const std::string& indexPath, const std::string* indexText, std::vector<const Staged*>& written);
+  long CommitFiles(const std::string* indexText, std::vector<const Staged*>& written);
   void Restore(const std::vector<const Staged*>& written);
   void Abandon();  // removes the folders made for the change
 

@@ -9,16 +9,6 @@
 
 using namespace stowen;
 
-namespace {
-
-// Drops the emptied file blocks and sets each block's count to its lines.
-void Recount(StoreIndex& index) {
-  std::erase_if(index.files, [](const IndexFile& f) { return f.points.empty(); });
-  for (IndexFile& f : index.files) f.count = static_cast<std::int32_t>(f.points.size());
-}
-
-}  // namespace
-
 long CStowenEngine::DeleteData(const char* id) {
   std::lock_guard<std::mutex> lock(mutex_);
   return Guarded([&] { return DoDeleteOne(id); });
@@ -34,7 +24,7 @@ long CStowenEngine::DoDeleteOne(const char* id) {
   if (long rc = txn.RemoveRecords(mesh, IdSet{std::string_view(id, 32)}, true); rc != kOk) return rc;
   file.points.erase(file.points.begin() + ref.point);
   next.total -= 1;
-  Recount(next);
+  RecountIndex(next);
   if (long rc = CommitIndex(txn, std::move(next)); rc != kOk) return rc;
   return txn.DeleteNotedFolders() ? kOk : kErrDelete;
 }
@@ -79,7 +69,7 @@ long CStowenEngine::DoDeleteIds(const std::vector<PointId>& list) {
   for (const auto& [mesh, set] : byMesh)
     if (long rc = txn.RemoveRecords(mesh, set, true); rc != kOk) return rc;
   next.total -= found;
-  Recount(next);
+  RecountIndex(next);
   if (long rc = CommitIndex(txn, std::move(next)); rc != kOk) return rc;
   txn.DeleteNotedFolders();  // a folder left behind is not reported
   return kOk;
@@ -106,7 +96,7 @@ long CStowenEngine::DoDeleteFile(int file) {
     if (long rc = txn.RemoveRecords(mesh, set, true); rc != kOk) return rc;
   next.total -= static_cast<std::int32_t>(next.files[file].points.size());
   next.files.erase(next.files.begin() + file);
-  Recount(next);
+  RecountIndex(next);
   if (long rc = CommitIndex(txn, std::move(next)); rc != kOk) return rc;
   txn.DeleteNotedFolders();
   return kOk;

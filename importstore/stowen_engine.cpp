@@ -9,6 +9,7 @@
 
 #include "importstore/folder_helpers.h"
 #include "importstore/store_files.h"
+#include "importstore/store_journal.h"
 #include "importstore/store_txn.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
@@ -35,12 +36,20 @@ long CStowenEngine::DoInitialize() {
   index_ = {};
   limit_ = 10000;
   if (long rc = DoSetSavePath(); rc != kOk) return rc;
+  // Opening the store repairs what a killed process left: its temporary
+  // files go, and a change that reached its journal is carried out.
+  RemoveStoreTemps(saveFolder_);
+  if (long rc = ReplayJournal(saveFolder_); rc != kOk) return rc;
   if (!plat::fs::Exists(indexPath_) && !plat::fs::WriteFileAtomic(indexPath_, "")) return kErrOpen;
   std::string text;
   if (!plat::fs::ReadFile(indexPath_, text)) return kErrOpen;
   if (!text.empty()) {
     index_ = ParseIndex(text);
     haveIndex_ = true;
+    // An index without text lists nothing to bring the data files in line
+    // with: they are left alone rather than taken for strays.
+    // A repair that cannot be written leaves the store as it was read.
+    RepairOnOpen();
   }
   return kOk;
 }
@@ -198,14 +207,14 @@ long CStowenEngine::DoRewriteRecord(const char* id, const tagSREGPOINTDATA* repl
     if (replacement) r = *replacement;
     else r.iconId = icon;
     r.date = now;
-    return txn.Commit(indexPath_, nullptr);
+    return txn.Commit(nullptr);
   }
   return kErrNoId;
 }
 
 long CStowenEngine::CommitIndex(StoreTxn& txn, StoreIndex&& next) {
   std::string text = RenderIndex(next);
-  if (long rc = txn.Commit(indexPath_, &text); rc != kOk) return rc;
+  if (long rc = txn.Commit(&text); rc != kOk) return rc;
   index_ = std::move(next);
   haveIndex_ = true;
   return kOk;

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "importstore/stowen_records.h"
@@ -71,6 +72,12 @@ class CStowenEngine {
 
   long DoInitialize();
   long DoSetSavePath();
+  // Opening after a crash (stowen_repair.cpp): the attachment folder field
+  // of each stored record with attachments, by point id.
+  using FolderOfId = std::unordered_map<std::string, std::string>;
+  long RepairOnOpen();
+  long RepairRecords(FolderOfId& folders);
+  void RemoveStrayFolders(const FolderOfId& folders);
   long DoRegist(tagSREGPOINTDATA* points, int n, int* registered);
   long TakeAttachments(tagSREGPOINTDATA& rec, std::int32_t primary, stowen::StoreTxn& txn);
   long DoUpdate(const char* id, tagSREGPOINTDATA* point);

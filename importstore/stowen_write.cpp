@@ -158,14 +158,18 @@ long CStowenEngine::UpdateData(const char* id, tagSREGPOINTDATA* point) {
   return Guarded([&] { return DoUpdate(id, point); });
 }
 
-long CStowenEngine::DoUpdate(const char* id, tagSREGPOINTDATA* point) {
+long CStowenEngine::DoUpdate(const char* idArg, tagSREGPOINTDATA* point) {
   if (!initialised_) return kErrNotInit;
   if (!point) return kErrBadArg;
   const std::int32_t newMesh = CalcStoreMeshCode(point->lon, point->lat);
   if (newMesh < 0) return kErrBadArg;
   PointRef ref;
-  if (long rc = CheckId(id, ref); rc != kOk) return rc;
-  const std::string_view pid(id, 32);
+  if (long rc = CheckId(idArg, ref); rc != kOk) return rc;
+  // The id may be the record's own id field, which is written below: work
+  // on a copy of it.
+  const std::string idCopy(idArg, 32);
+  const char* id = idCopy.c_str();
+  const std::string_view pid(idCopy);
   const std::int32_t oldMesh = index_.files[ref.file].points[ref.point].mesh;
   const std::int32_t now = static_cast<std::int32_t>(std::time(nullptr));
   point->date = now;

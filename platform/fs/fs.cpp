@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -335,6 +337,48 @@ bool WriteFileAtomic(std::string_view path, std::string_view data, unsigned mode
   }
   SyncFolderOf(native);
   return true;
+}
+
+namespace {
+
+// The writer's process id in a temporary name, 0 when the name is not one.
+long TempWriterPid(std::string_view name) {
+  constexpr std::string_view kSuffix = ".tmp";
+  if (name.size() < 2 + 1 + 4 + 8 + kSuffix.size() || name[0] != '.' ||
+      name.substr(name.size() - kSuffix.size()) != kSuffix)
+    return 0;
+  std::string_view stem = name.substr(1, name.size() - 1 - kSuffix.size());  // "<name>.<pid>-<n>-<hex>"
+  const std::size_t dot = stem.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return 0;
+  std::string_view tail = stem.substr(dot + 1);
+  const std::size_t dash1 = tail.find('-'), dash2 = tail.rfind('-');
+  if (dash1 == std::string_view::npos || dash1 == dash2 || tail.size() - dash2 - 1 != 8) return 0;
+  auto digits = [](std::string_view s, bool hex) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [hex](char c) {
+      return (c >= '0' && c <= '9') || (hex && c >= 'a' && c <= 'f');
+    });
+  };
+  std::string_view pid = tail.substr(0, dash1), count = tail.substr(dash1 + 1, dash2 - dash1 - 1);
+  if (!digits(pid, false) || pid.size() > 9 || !digits(count, false) || !digits(tail.substr(dash2 + 1), true)) return 0;
+  return std::stol(std::string(pid));
+}
+
+}  // namespace
+
+bool IsAtomicWriteTemp(std::string_view name) { return TempWriterPid(name) > 0; }
+
+int RemoveLeftoverTemps(std::string_view folder) {
+  std::vector<DirEntry> entries;
+  if (!ListDirectory(folder, entries)) return 0;
+  int removed = 0;
+  for (const DirEntry& e : entries) {
+    const long pid = e.isDirectory ? 0 : TempWriterPid(e.name);
+    // A running writer (this process included) may still rename its file.
+    if (pid <= 0 || pid == static_cast<long>(getpid()) || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)
+      continue;
+    if (RemoveFile(Join(folder, e.name))) ++removed;
+  }
+  return removed;
 }
 
 void SetFailBeforeRenameForTest(bool fail) { g_failBeforeRename.store(fail); }

@@ -93,6 +93,14 @@ bool WriteFileAtomic(std::string_view path, std::string_view data, unsigned mode
 // a read-only file (read-only by its permission bits, even for root).
 bool CanReplace(std::string_view path);
 
+// True for the name of a temporary file that WriteFileAtomic makes beside
+// its target (".<name>.<pid>-<n>-<8 hex>.tmp"): never a file of its own.
+bool IsAtomicWriteTemp(std::string_view name);
+// Removes, in one folder (not below it), the temporary files that a killed
+// WriteFileAtomic left: those of processes no longer running. Returns how
+// many were removed.
+int RemoveLeftoverTemps(std::string_view folder);
+
 // Test hook: when set, WriteFileAtomic stops after writing the temporary
 // file and before the rename, as a crash there would, and returns false.
 void SetFailBeforeRenameForTest(bool fail);

@@ -259,6 +259,41 @@ TEST_F(StoreWriteTest, UpdateWithinAndAcrossMeshes) {
   ExpectConsistent();
 }
 
+TEST_F(StoreWriteTest, UpdateTakesTheIdFromTheRecordItself) {
+  // Callers hand in the id field of the record they update: the id must be
+  // read before anything writes into that record.
+  struct Case {
+    const char* what;
+    std::int32_t lon, lat, mesh;
+  } const cases[] = {
+      {"same mesh", kLonTokyo + 30, kLatTokyo, 533946},
+      {"neighbouring mesh", kLonShinjuku, kLatShinjuku, 533945},
+      {"another primary mesh", kLonOsaka, kLatOsaka, 523503},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tagSREGPOINTDATA a = MakePoint(1, kLonTokyo, kLatTokyo, "self.csv");
+    a.attachFlag = 1;
+    plat::text::CopyToField(a.attachFolder, sizeof a.attachFolder, MakeAttachments(c.what));
+    ASSERT_EQ(Register({a, MakePoint(2, kLonTokyo, kLatTokyo, "self.csv")}), kOk);
+    tagSREGPOINTDATA edit{};
+    ASSERT_EQ(engine_.GetPointDetails(Id(1).c_str(), &edit), kOk);
+    edit.lon = c.lon;
+    edit.lat = c.lat;
+    std::snprintf(edit.name, sizeof edit.name, "moved");
+    ASSERT_EQ(engine_.UpdateData(edit.pointId, &edit), kOk);
+    EXPECT_EQ(std::string(edit.pointId), Id(1));
+    EXPECT_NE(IndexText().find(Id(1) + "," + MeshText(c.mesh) + "\r\n"), std::string::npos);
+    tagSREGPOINTDATA back{};
+    ASSERT_EQ(engine_.GetPointDetails(Id(1).c_str(), &back), kOk);
+    EXPECT_STREQ(back.name, "moved");
+    EXPECT_EQ(back.lon, c.lon);
+    EXPECT_EQ(FileBytes(std::string(back.attachFolder) + "photo.jpg"), std::string("JPEG-") + c.what);
+    ExpectConsistent();
+    ASSERT_EQ(engine_.DeleteDatas("self.csv"), kOk);
+  }
+}
+
 TEST_F(StoreWriteTest, DeletingPointsDropsEmptiedFilesAndBlocks) {
   ASSERT_EQ(Register({MakePoint(1, kLonTokyo, kLatTokyo, "k2.csv"), MakePoint(2, kLonOsaka, kLatOsaka, "k2.csv")}, 5, 2),
             kOk);

@@ -224,6 +224,37 @@ TEST(FsAtomicWrite, CrashBeforeRenameKeepsOldContent) {
   EXPECT_EQ(content, "after");
 }
 
+TEST(FsAtomicWrite, TemporaryNamesAndLeftoversOfDeadWriters) {
+  TempDir tmp;
+  // The temporary a write leaves when it stops before its rename is one.
+  fs::SetFailBeforeRenameForTest(true);
+  EXPECT_FALSE(fs::WriteFileAtomic(tmp / "a.dat", "half"));
+  fs::SetFailBeforeRenameForTest(false);
+  std::string own;
+  for (const auto& e : stdfs::directory_iterator(tmp.path)) own = e.path().filename().string();
+  EXPECT_TRUE(fs::IsAtomicWriteTemp(own)) << own;
+  const struct {
+    const char* name;
+    bool temp;
+  } names[] = {
+      {".a.dat.999999999-3-0123abcd.tmp", true}, {".x.999999999-0-deadbeef.tmp", true},
+      {"a.dat.999999999-3-0123abcd.tmp", false},  // no leading dot
+      {".a.dat.999999999-3-0123abc.tmp", false},  // seven hex digits
+      {".a.dat.99x-3-0123abcd.tmp", false},       {".a.dat.999999999-3-0123ABCD.tmp", false},
+      {".999999999-3-0123abcd.tmp", false},       // no target name
+      {"notes.tmp", false},                       {".tmp", false},
+  };
+  for (const auto& n : names) EXPECT_EQ(fs::IsAtomicWriteTemp(n.name), n.temp) << n.name;
+
+  // Only the leftovers of writers that are gone are removed.
+  Put(tmp / ".b.dat.999999999-1-0123abcd.tmp", "dead writer");
+  Put(tmp / "notes.tmp", "not ours");
+  EXPECT_EQ(fs::RemoveLeftoverTemps(tmp.path), 1);
+  EXPECT_TRUE(stdfs::exists(tmp / own)) << "this process is still running";
+  EXPECT_TRUE(stdfs::exists(tmp / "notes.tmp"));
+  EXPECT_FALSE(stdfs::exists(tmp / ".b.dat.999999999-1-0123abcd.tmp"));
+}
+
 TEST(FsSafeNames, HostileNamesStayInTheirFolder) {
   using namespace std::string_literals;
   struct Case { std::string name, safe; } cases[] = {

@@ -1,0 +1,46 @@
+// The journal of a change that touches more than one file of the store.
+//
+// Before the first file of such a change is written, the whole change (the
+// new content of every data file and of the index, the data files to delete
+// and the attachment folders to remove) is written to "import.jnl" in the
+// save folder, atomically. That write is the change's commit point: when
+// the program dies after it, the next Initialize carries the change out
+// again from the journal; when it dies before it, no file of the store was
+// touched. The journal is removed once the change is on disk.
+//
+// Layout: "STOWJNL1", the entry count (uint32), then per entry its kind
+// (uint8: 'W' write, 'D' delete, 'F' remove folder), its target (int32 mesh
+// code, -1 the index; for 'F' 0), the length (uint64) and bytes of its data
+// (the content, or the folder path), then an FNV-1a hash (uint64) of all
+// bytes before it; integers little-endian. A journal that does not read
+// back whole is ignored. Stateless helpers; the engine's lock guards them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stowen {
+
+struct JournalEntry {
+  char kind = 'W';
+  std::int32_t mesh = -1;  // -1: the index
+  std::string_view data;
+};
+
+std::string JournalPath(std::string_view save);
+std::string EncodeJournal(const std::vector<JournalEntry>& entries);
+// False when the bytes are not a whole journal or name a target outside
+// the store; the entries' data points into `bytes`.
+bool DecodeJournal(std::string_view bytes, std::vector<JournalEntry>& out);
+
+// Carries out one entry. False when a file cannot be written or deleted.
+bool ApplyJournalEntry(const std::string& save, const JournalEntry& entry);
+
+// Carries out the change a journal left by a killed process describes and
+// removes the journal: 0 when there was none or it is done, 4 when a file
+// could not be written (the journal stays for the next attempt).
+long ReplayJournal(const std::string& save);
+
+}  // namespace stowen

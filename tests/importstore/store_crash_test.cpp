@@ -1,0 +1,324 @@
+// The point store killed in the middle of its changes: a child process runs
+// a fixed sequence of registrations, moves between meshes and deletions and
+// is killed with SIGKILL at a random moment. The store must then open with
+// either the state before the change in flight or the state after it.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <sstream>
+
+#include "store_fixture.h"
+#include "tests/support/kill_loop.h"
+
+using namespace stowen;
+using namespace stowen_test;
+
+namespace {
+
+struct ModelPoint {
+  std::string id;
+  std::int32_t lon = 0, lat = 0;
+  std::string name;
+};
+struct ModelFile {
+  std::string name;
+  std::vector<ModelPoint> points;
+};
+using Model = std::vector<ModelFile>;  // blocks in index order
+
+enum class Kind { Register, Update, DeleteOne, DeleteFile };
+struct Change {
+  Kind kind = Kind::Register;
+  int file = 0;                    // Register: which file
+  std::vector<ModelPoint> points;  // Register: its points
+  std::string id;                  // Update, DeleteOne, DeleteFile: the point picked
+  std::int32_t lon = 0, lat = 0;   // Update: new position
+  std::string name;                // Update: new name
+};
+
+std::uint64_t Mix(std::uint64_t x) {  // splitmix64
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+// Positions in one mesh, in its neighbour of the same primary mesh, and in
+// another primary mesh, so that updates take all three paths.
+constexpr std::int32_t kPlaces[][2] = {{kLonTokyo, kLatTokyo},
+                                       {kLonTokyo + 20000, kLatTokyo + 20000},
+                                       {kLonShinjuku, kLatShinjuku},
+                                       {kLonOsaka, kLatOsaka}};
+
+std::string FileName(int f) { return "crash" + std::to_string(f) + ".csv"; }
+
+// The folder of files that come with the points of file 0 (set before the
+// first child is forked).
+std::string g_attachments;
+
+const ModelPoint* NthPoint(const Model& m, std::uint64_t n) {
+  std::size_t count = 0;
+  for (const ModelFile& f : m) count += f.points.size();
+  if (count == 0) return nullptr;
+  n %= count;
+  for (const ModelFile& f : m) {
+    if (n < f.points.size()) return &f.points[n];
+    n -= f.points.size();
+  }
+  return nullptr;
+}
+
+// Change k of the sequence, chosen from the state before it. A re-import
+// reuses its file's ids, so a data file may lose and gain the same id in
+// one change.
+Change MakeChange(const Model& m, int k) {
+  const std::uint64_t r = Mix(static_cast<std::uint64_t>(k));
+  Change c;
+  const ModelPoint* pick = NthPoint(m, r >> 8);
+  const int kind = static_cast<int>(r % 8);
+  if (pick && kind >= 2) {
+    c.id = pick->id;
+    if (kind <= 5) {
+      c.kind = Kind::Update;
+      const auto& place = kPlaces[(r >> 24) % 4];
+      c.lon = place[0] + static_cast<std::int32_t>(k % 97) * 13;
+      c.lat = place[1] + static_cast<std::int32_t>(k % 89) * 11;
+      c.name = "u" + std::to_string(k);
+    } else {
+      c.kind = kind == 6 ? Kind::DeleteOne : Kind::DeleteFile;
+    }
+    return c;
+  }
+  c.kind = Kind::Register;
+  c.file = static_cast<int>((r >> 16) % 3);
+  const int n = 1 + static_cast<int>((r >> 20) % 4);
+  for (int s = 0; s < n; ++s) {
+    const auto& place = kPlaces[((r >> 28) + s) % 4];
+    c.points.push_back(
+        {Id(c.file * 16 + s), place[0] + s * 7, place[1] + s * 5, "k" + std::to_string(k) + "s" + std::to_string(s)});
+  }
+  return c;
+}
+
+void Apply(Model& m, const Change& c) {
+  auto holder = [&](const std::string& id) {
+    for (auto f = m.begin(); f != m.end(); ++f)
+      for (auto p = f->points.begin(); p != f->points.end(); ++p)
+        if (p->id == id) return std::make_pair(f, p);
+    return std::make_pair(m.end(), std::vector<ModelPoint>::iterator());
+  };
+  switch (c.kind) {
+    case Kind::Register: {
+      std::erase_if(m, [&](const ModelFile& f) { return f.name == FileName(c.file); });
+      m.push_back({FileName(c.file), c.points});
+      break;
+    }
+    case Kind::Update: {
+      auto [f, p] = holder(c.id);
+      p->lon = c.lon;
+      p->lat = c.lat;
+      p->name = c.name;
+      break;
+    }
+    case Kind::DeleteOne: {
+      auto [f, p] = holder(c.id);
+      f->points.erase(p);
+      if (f->points.empty()) m.erase(f);
+      break;
+    }
+    case Kind::DeleteFile:
+      m.erase(holder(c.id).first);
+      break;
+  }
+}
+
+Model ModelAfter(int changes) {
+  Model m;
+  for (int k = 1; k <= changes; ++k) Apply(m, MakeChange(m, k));
+  return m;
+}
+
+long Perform(CStowenEngine& engine, const Change& c) {
+  switch (c.kind) {
+    case Kind::Register: {
+      std::vector<tagSREGPOINTDATA> points;
+      for (const ModelPoint& p : c.points) points.push_back(MakePoint(0, p.lon, p.lat, FileName(c.file), p.name));
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        std::snprintf(points[i].pointId, sizeof points[i].pointId, "%s", c.points[i].id.c_str());
+        if (c.file != 0) continue;
+        points[i].attachFlag = 1;
+        std::snprintf(points[i].attachFolder, sizeof points[i].attachFolder, "%s", g_attachments.c_str());
+      }
+      tagSHEADERINFO h = MakeHeader(FileName(c.file), 77);
+      engine.SetFileInfo(&h);
+      int registered = 0;
+      return engine.RegistData(points.data(), static_cast<int>(points.size()), &registered);
+    }
+    case Kind::Update: {
+      tagSREGPOINTDATA rec{};
+      if (long rc = engine.GetPointDetails(c.id.c_str(), &rec); rc != kOk) return rc;
+      rec.lon = c.lon;
+      rec.lat = c.lat;
+      std::snprintf(rec.name, sizeof rec.name, "%s", c.name.c_str());
+      return engine.UpdateData(c.id.c_str(), &rec);
+    }
+    case Kind::DeleteOne:
+      return engine.DeleteData(c.id.c_str());
+    case Kind::DeleteFile: {
+      tagSREGPOINTDATA rec{};
+      if (long rc = engine.GetPointDetails(c.id.c_str(), &rec); rc != kOk) return rc;
+      return engine.DeleteDatas(rec.origFileName);
+    }
+  }
+  return -1;
+}
+
+int CountLines(const std::string& path) {
+  std::string text;
+  plat::fs::ReadFile(path, text);
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+void AppendLine(const std::string& path, int k) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) ::_exit(3);
+  const std::string line = std::to_string(k) + "\n";
+  const bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!ok) ::_exit(3);
+}
+
+// The child: opens the store, then makes the next changes of the sequence,
+// writing each one's number to the log once it has returned success.
+int RunChanges(const std::string& log, int changes) {
+  CStowenEngine engine;
+  if (engine.Initialize() != kOk) return 4;
+  int done = CountLines(log);
+  Model m = ModelAfter(done);
+  for (int k = done + 1; k <= done + changes; ++k) {
+    const Change c = MakeChange(m, k);
+    if (Perform(engine, c) != kOk) return 5;
+    Apply(m, c);
+    AppendLine(log, k);
+  }
+  return 0;
+}
+
+class StoreCrashTest : public StoreTest {
+ protected:
+  // A kill stops the process, not the machine: what the store had written
+  // is in the page cache either way, so the store may live in memory, where
+  // the many flushes of a change cost nothing.
+  void SetUp() override {
+    StoreTest::SetUp();
+    char tmpl[] = "/dev/shm/stowen-crash-XXXXXX";
+    if (::mkdtemp(tmpl) == nullptr) return;  // no memory file system: stay on disk
+    std::filesystem::remove_all(sandbox_);
+    sandbox_ = tmpl;
+    ::setenv("PELMARO_SANDBOX", sandbox_.c_str(), 1);
+    save_ = SaveFolderPath(plat::fs::RootFolder(plat::fs::Root::AppData));
+  }
+
+  // The store as it reads back: blocks with their points, each point's
+  // position and name from its record. Empty when a record cannot be read.
+  std::optional<Model> ReadStore() {
+    if (engine_.Initialize() != kOk) return std::nullopt;
+    Model out;
+    std::set<std::string> named;
+    for (const IndexFile& f : ParseIndex(IndexText()).files) {
+      ModelFile mf{DecodeFileName(f.name), {}};
+      for (const IndexPoint& p : f.points) {
+        const std::string id(p.id.data(), p.id.size());
+        tagSREGPOINTDATA rec{};
+        if (engine_.GetPointDetails(id.c_str(), &rec) != kOk) return std::nullopt;
+        if (CalcStoreMeshCode(rec.lon, rec.lat) != p.mesh) return std::nullopt;
+        if (rec.attachFlag != 0) {
+          // Its files came along, into the point's own folder in the store.
+          const std::string folder(rec.attachFolder);
+          if (!IsOwnAttachFolder(save_, folder, id) || FileBytes(folder + "photo.jpg") != "JPEG") return std::nullopt;
+          named.insert(folder);
+        }
+        mf.points.push_back({id, rec.lon, rec.lat, rec.name});
+      }
+      out.push_back(std::move(mf));
+    }
+    // No point folder stays behind that no record names.
+    std::vector<std::int32_t> primaries;
+    ListPrimaryFolders(save_, primaries);
+    for (std::int32_t primary : primaries) {
+      std::vector<plat::fs::DirEntry> entries;
+      plat::fs::ListDirectory(MeshFolderPath(save_, primary), entries);
+      for (const plat::fs::DirEntry& e : entries)
+        if (e.isDirectory && !named.contains(AttachFolderPath(save_, primary, e.name))) {
+          ADD_FAILURE() << "folder without its point: " << primary << "/" << e.name;
+          return std::nullopt;
+        }
+    }
+    return out;
+  }
+
+  static bool Same(const Model& a, const Model& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i].name != b[i].name || a[i].points.size() != b[i].points.size()) return false;
+      for (std::size_t j = 0; j < a[i].points.size(); ++j) {
+        const ModelPoint &x = a[i].points[j], &y = b[i].points[j];
+        if (x.id != y.id || x.lon != y.lon || x.lat != y.lat || x.name != y.name) return false;
+      }
+    }
+    return true;
+  }
+
+  // Names of temporary files anywhere under the save folder.
+  std::vector<std::string> Leftovers(const std::string& folder) {
+    std::vector<std::string> found;
+    std::vector<plat::fs::DirEntry> entries;
+    plat::fs::ListDirectory(folder, entries);
+    for (const plat::fs::DirEntry& e : entries) {
+      const std::string path = plat::fs::Join(folder, e.name);
+      if (e.isDirectory) {
+        for (std::string& inner : Leftovers(path)) found.push_back(std::move(inner));
+      } else if (e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".tmp") == 0) {
+        found.push_back(path);
+      }
+    }
+    return found;
+  }
+};
+
+TEST_F(StoreCrashTest, AKilledChangeLeavesTheOldOrTheNewState) {
+  const std::string log = plat::fs::Join(sandbox_, "committed.log");
+  g_attachments = plat::fs::Join(sandbox_, "parsora") + "/";
+  ASSERT_TRUE(plat::fs::MakeDirectories(g_attachments));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(g_attachments + "photo.jpg", "JPEG"));
+  std::mt19937 rng(20261214);
+  int killed = 0;
+  for (int trial = 0; trial < 40 && !HasFailure(); ++trial) {
+    const pn_test::ChildEnd end = pn_test::RunAndKill([&] { return RunChanges(log, 150); },
+                                                      pn_test::RandomDelay(rng, std::chrono::milliseconds(500)));
+    ASSERT_TRUE(end.killed || end.exitCode == 0) << "trial " << trial << ": the child failed with " << end.exitCode;
+    killed += end.killed;
+
+    const int committed = CountLines(log);
+    const std::optional<Model> store = ReadStore();
+    ASSERT_TRUE(store)
+        << "trial " << trial
+        << ": the store does not read back whole (a point unreadable, in another mesh, or without its files)";
+    ExpectConsistent();
+    EXPECT_EQ(Leftovers(save_), std::vector<std::string>{}) << "trial " << trial;
+    if (Same(*store, ModelAfter(committed))) continue;
+    // The change in flight went through before the kill: it counts as made.
+    ASSERT_TRUE(Same(*store, ModelAfter(committed + 1)))
+        << "trial " << trial << ": neither the state after change " << committed << " nor the next one";
+    AppendLine(log, committed + 1);
+  }
+  EXPECT_GT(killed, 0);
+  EXPECT_GT(CountLines(log), 100) << "too few changes ran to mean anything";
+}
+
+}  // namespace

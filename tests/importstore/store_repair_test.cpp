@@ -1,0 +1,220 @@
+// Opening a store that a killed process left: the journal of the change in
+// flight, temporary files of killed writes, and index and data files that
+// disagree.
+#include <unistd.h>
+
+#include <functional>
+
+#include "importstore/store_journal.h"
+#include "store_fixture.h"
+
+using namespace stowen;
+using namespace stowen_test;
+
+namespace {
+
+class StoreRepairTest : public StoreTest {
+ protected:
+  // r.csv: point 1 in Tokyo, point 2 in Osaka; s.csv: point 3 in Tokyo.
+  void SetUp() override {
+    StoreTest::SetUp();
+    ASSERT_EQ(engine_.Initialize(), kOk);
+    ASSERT_EQ(Register({MakePoint(1, kLonTokyo, kLatTokyo, "r.csv"), MakePoint(2, kLonOsaka, kLatOsaka, "r.csv")}),
+              kOk);
+    ASSERT_EQ(Register({MakePoint(3, kLonTokyo + 5, kLatTokyo, "s.csv")}), kOk);
+  }
+  void WriteRecords(std::int32_t mesh, const std::vector<tagSREGPOINTDATA>& records) {
+    if (records.empty()) {
+      ASSERT_TRUE(plat::fs::RemoveFile(DataPath(mesh)));
+      return;
+    }
+    ASSERT_TRUE(plat::fs::MakeDirectories(MeshFolderPath(save_, PrimaryMesh(mesh))));
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(
+        DataPath(mesh), std::string_view(reinterpret_cast<const char*>(records.data()), records.size() * kRecordSize)));
+  }
+  // "id,mesh" of every point line, in index order.
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> out;
+    for (const IndexFile& f : ParseIndex(IndexText()).files)
+      for (const IndexPoint& p : f.points) out.push_back(std::string(p.id.data(), 32) + "," + MeshText(p.mesh));
+    return out;
+  }
+  static std::string Line(int n, std::int32_t mesh) { return Id(n) + "," + MeshText(mesh); }
+};
+
+TEST_F(StoreRepairTest, OpeningBringsDataFilesAndIndexInLine) {
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    std::vector<std::string> lines;  // expected point lines after the repair
+  };
+  const Case cases[] = {
+      {"a record without an index line is dropped",
+       [this] {
+         auto tokyo = Records(533946);
+         tokyo.push_back(MakePoint(9, kLonTokyo, kLatTokyo, "r.csv"));
+         WriteRecords(533946, tokyo);
+       },
+       {Line(1, 533946), Line(2, 523503), Line(3, 533946)}},
+      {"an index line without its record is removed",
+       [this] { WriteRecords(523503, {}); },
+       {Line(1, 533946), Line(3, 533946)}},
+      {"a record found only in another mesh is filed by its position",
+       [this] {
+         auto tokyo = Records(533946);
+         tagSREGPOINTDATA moved = tokyo[0];
+         moved.lon = kLonShinjuku;
+         moved.lat = kLatShinjuku;
+         tokyo.erase(tokyo.begin());
+         WriteRecords(533946, tokyo);
+         WriteRecords(523503, {Records(523503)[0], moved});  // neither its line's mesh nor its own
+       },
+       {Line(1, 533945), Line(2, 523503), Line(3, 533946)}},
+      {"a second copy of a record is dropped, the one its line names stays",
+       [this] { WriteRecords(533945, {Records(533946)[0]}); },
+       {Line(1, 533946), Line(2, 523503), Line(3, 533946)}},
+      {"a line with a negative mesh code gets the mesh of its record",
+       [this] {
+         std::string text = IndexText();
+         text.replace(text.find(Line(2, 523503)), 39, Id(2) + ",-23503");
+         ASSERT_TRUE(plat::fs::WriteFileAtomic(IndexPath(), text));
+       },
+       {Line(1, 533946), Line(2, 523503), Line(3, 533946)}},
+      {"a second line of one id is removed",
+       [this] {
+         std::string text = IndexText() + Line(1, 533946) + "\r\n";
+         ASSERT_TRUE(plat::fs::WriteFileAtomic(IndexPath(), text));
+       },
+       {Line(1, 533946), Line(2, 523503), Line(3, 533946)}},
+  };
+  const std::string clean = IndexText();
+  const std::string tokyo = FileBytes(DataPath(533946)), osaka = FileBytes(DataPath(523503));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(IndexPath(), clean));
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(DataPath(533946), tokyo));
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(DataPath(523503), osaka));
+    plat::fs::RemoveFile(DataPath(533945));
+    c.damage();
+    ASSERT_EQ(engine_.Initialize(), kOk);
+    EXPECT_EQ(Lines(), c.lines);
+    EXPECT_EQ(IndexText().find('-'), std::string::npos);
+    ExpectConsistent();
+    for (const std::string& line : c.lines) {
+      tagSREGPOINTDATA rec{};
+      EXPECT_EQ(engine_.GetPointDetails(line.substr(0, 32).c_str(), &rec), kOk) << line;
+    }
+  }
+}
+
+TEST_F(StoreRepairTest, ALineWithANegativeMeshIsNeverWritten) {
+  StoreIndex index = ParseIndex(IndexText());
+  ASSERT_EQ(index.files.size(), 2u);
+  index.files[0].points[1].mesh = -23503;
+  EXPECT_EQ(RenderIndex(index).find('-'), std::string::npos);
+  EXPECT_EQ(ParseIndex("TotalNum=1\r\nFile=x,1,0,0,0\r\n" + Id(5) + ",-00001\r\n").files[0].points[0].mesh, -1);
+}
+
+TEST_F(StoreRepairTest, OpeningCarriesOutAJournalledChange) {
+  // The change: point 2 leaves Osaka for Shinjuku.
+  tagSREGPOINTDATA rec = Records(523503)[0];
+  rec.lon = kLonShinjuku;
+  rec.lat = kLatShinjuku;
+  std::string index = IndexText();
+  index.replace(index.find(Line(2, 523503)), 39, Line(2, 533945));
+  const std::string record(reinterpret_cast<const char*>(&rec), kRecordSize);
+  const std::string journal = EncodeJournal({{'W', 533945, record}, {'D', 523503, {}}, {'W', -1, index}});
+  const std::string before = IndexText();
+
+  // Cut short, it was never the commit point: nothing happens.
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(JournalPath(save_), journal.substr(0, journal.size() - 1)));
+  ASSERT_EQ(engine_.Initialize(), kOk);
+  EXPECT_EQ(IndexText(), before);
+  EXPECT_FALSE(plat::fs::Exists(JournalPath(save_)));
+
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(JournalPath(save_), journal));
+  ASSERT_EQ(engine_.Initialize(), kOk);
+  EXPECT_EQ(IndexText(), index);
+  EXPECT_FALSE(plat::fs::Exists(DataPath(523503)));
+  ASSERT_EQ(Records(533945).size(), 1u);
+  EXPECT_EQ(Records(533945)[0].lon, kLonShinjuku);
+  EXPECT_FALSE(plat::fs::Exists(JournalPath(save_)));
+  ExpectConsistent();
+}
+
+TEST_F(StoreRepairTest, AJournalRemovesOnlyAPointsOwnFolder) {
+  const std::string victim = plat::fs::Join(sandbox_, "victim/" + Id(7)) + "/";
+  const std::string own = AttachFolderPath(save_, 5339, Id(1));
+  ASSERT_TRUE(plat::fs::MakeDirectories(victim));
+  ASSERT_TRUE(plat::fs::MakeDirectories(own));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(JournalPath(save_), EncodeJournal({{'F', 0, victim}, {'F', 0, own}})));
+  ASSERT_EQ(engine_.Initialize(), kOk);
+  EXPECT_TRUE(plat::fs::Exists(victim));
+  EXPECT_FALSE(plat::fs::Exists(own));
+  std::vector<JournalEntry> entries;
+  EXPECT_FALSE(DecodeJournal(EncodeJournal({{'W', -2, "x"}}), entries)) << "a target outside the store";
+  EXPECT_FALSE(DecodeJournal(EncodeJournal({{'D', -1, {}}}), entries)) << "the index is never deleted";
+}
+
+TEST_F(StoreRepairTest, OpeningRemovesTemporariesOfKilledWrites) {
+  // Left by a writer that is gone (pid 999999999 is above any pid_max).
+  const std::string dead = ".999999999-4-0123abcd.tmp";
+  const std::string attach = AttachFolderPath(save_, 5339, Id(1));
+  ASSERT_TRUE(plat::fs::MakeDirectories(attach));
+  const std::vector<std::string> leftovers = {plat::fs::Join(save_, ".import.idx" + dead),
+                                              plat::fs::Join(MeshFolderPath(save_, 5339), ".533946.dat" + dead),
+                                              attach + ".photo.jpg" + dead};
+  const std::vector<std::string> kept = {
+      plat::fs::Join(save_, "notes.tmp"),  // not a temporary of ours
+      plat::fs::Join(MeshFolderPath(save_, 5339),
+                     ".533946.dat." + std::to_string(::getpid()) + "-1-0123abcd.tmp")};  // a live writer
+  for (const std::string& path : leftovers) ASSERT_TRUE(plat::fs::WriteFileAtomic(path, "half"));
+  for (const std::string& path : kept) ASSERT_TRUE(plat::fs::WriteFileAtomic(path, "x"));
+  ASSERT_EQ(engine_.Initialize(), kOk);
+  for (const std::string& path : leftovers) EXPECT_FALSE(plat::fs::Exists(path)) << path;
+  for (const std::string& path : kept) EXPECT_TRUE(plat::fs::Exists(path)) << path;
+  std::vector<std::int32_t> meshes;
+  ASSERT_TRUE(ListDataFiles(save_, meshes));
+  EXPECT_EQ(meshes, (std::vector<std::int32_t>{523503, 533946}));
+  ExpectConsistent();
+
+  // Nor is one taken for an attached file.
+  const std::string source = plat::fs::Join(sandbox_, "parsora") + "/";
+  ASSERT_TRUE(plat::fs::MakeDirectories(source));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(source + "photo.jpg", "JPEG"));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(source + ".photo.jpg" + dead, "half"));
+  tagSREGPOINTDATA p = MakePoint(4, kLonOsaka, kLatOsaka, "t.csv");
+  p.attachFlag = 1;
+  std::snprintf(p.attachFolder, sizeof p.attachFolder, "%s", source.c_str());
+  ASSERT_EQ(Register({p}), kOk);
+  const std::string stored = AttachFolderPath(save_, 5235, Id(4));
+  EXPECT_EQ(FileBytes(stored + "photo.jpg"), "JPEG");
+  EXPECT_FALSE(plat::fs::Exists(stored + ".photo.jpg" + dead));
+}
+
+TEST_F(StoreRepairTest, OpeningRemovesFoldersThatNoRecordNames) {
+  // A registration killed before its commit leaves the folder it made; a
+  // deletion or a move to another primary mesh killed after it leaves the
+  // folder of the point as it was.
+  const std::string named = AttachFolderPath(save_, 5339, Id(1));
+  const std::string unlisted = AttachFolderPath(save_, 5235, Id(8));
+  const std::string movedFrom = AttachFolderPath(save_, 5235, Id(1));
+  const std::string other = plat::fs::Join(MeshFolderPath(save_, 5339), "not-a-point") + "/";
+  for (const std::string& folder : {named, unlisted, movedFrom, other}) {
+    ASSERT_TRUE(plat::fs::MakeDirectories(folder));
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(folder + "photo.jpg", "JPEG"));
+  }
+  tagSREGPOINTDATA p{};
+  ASSERT_EQ(engine_.GetPointDetails(Id(1).c_str(), &p), kOk);
+  p.attachFlag = 1;
+  std::snprintf(p.attachFolder, sizeof p.attachFolder, "%s", named.c_str());
+  ASSERT_EQ(engine_.UpdateData(Id(1).c_str(), &p), kOk);
+
+  ASSERT_EQ(engine_.Initialize(), kOk);
+  EXPECT_TRUE(plat::fs::Exists(named + "photo.jpg"));
+  EXPECT_FALSE(plat::fs::Exists(unlisted));
+  EXPECT_FALSE(plat::fs::Exists(movedFrom));
+  EXPECT_TRUE(plat::fs::Exists(other + "photo.jpg"));
+}
+
+}  // namespace
