@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <random>
 
 #include "platform/text/text.h"
@@ -17,6 +19,10 @@ namespace plat::fs {
 namespace {
 
 std::atomic<bool> g_failBeforeRename{false};
+
+// A temporary file older than this is abandoned whatever its name says: no
+// atomic write takes that long.
+constexpr std::time_t kAbandonedTemporarySeconds = 3600;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -146,6 +152,44 @@ int CreateTempBeside(const std::string& target, unsigned mode, std::string& temp
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+// The writer's process id of a temporary file made by CreateTempBeside
+// (".<name>.<pid>-<n>-<8 hex digits>.tmp"); 0 when the name is not one.
+long TemporaryWriter(std::string_view name) {
+  constexpr std::string_view kEnd = ".tmp";
+  if (name.size() < 2 + kEnd.size() || name[0] != '.' || name.substr(name.size() - kEnd.size()) != kEnd) return 0;
+  std::string_view rest = name.substr(1, name.size() - 1 - kEnd.size());
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  auto isHex = [&](char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); };
+  // From the end: 8 hex digits, "-", the counter, "-", the pid, ".", the name.
+  if (rest.size() < 8) return 0;
+  for (char c : rest.substr(rest.size() - 8))
+    if (!isHex(c)) return 0;
+  rest.remove_suffix(8);
+  auto takeNumber = [&](char before) -> std::string_view {
+    std::size_t n = 0;
+    while (n < rest.size() && isDigit(rest[rest.size() - 1 - n])) ++n;
+    if (n == 0 || n > 18 || n == rest.size() || rest[rest.size() - 1 - n] != before) return {};
+    std::string_view digits = rest.substr(rest.size() - n);
+    rest.remove_suffix(n + 1);
+    return digits;
+  };
+  if (rest.empty() || rest.back() != '-') return 0;
+  rest.remove_suffix(1);
+  if (takeNumber('-').empty()) return 0;
+  std::string_view pid = takeNumber('.');
+  if (pid.empty() || rest.empty()) return 0;  // the target's name must remain
+  long value = 0;
+  for (char c : pid) value = value * 10 + (c - '0');
+  return value;
+}
+
+// True when a process of that id runs (or may run: one of another user).
+bool ProcessRuns(long pid) {
+  if (pid <= 0) return false;
+  if (pid == static_cast<long>(getpid())) return true;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 void SyncFolderOf(const std::string& native) {
@@ -327,6 +371,27 @@ bool WriteFileAtomic(std::string_view path, std::string_view data, unsigned mode
   }
   SyncFolderOf(native);
   return true;
+}
+
+bool IsAtomicTemporaryName(std::string_view name) { return TemporaryWriter(name) != 0; }
+
+int RemoveLeftoverTemporaries(std::string_view folder) {
+  const std::string native = folder.empty() ? std::string(".") : ToNative(folder);
+  DIR* d = opendir(native.c_str());
+  if (!d) return 0;
+  const std::time_t now = std::time(nullptr);
+  int removed = 0;
+  while (dirent* e = readdir(d)) {
+    const long writer = TemporaryWriter(e->d_name);
+    if (writer == 0) continue;
+    const std::string full = native + "/" + e->d_name;
+    struct stat st;
+    if (lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const bool abandoned = now - st.st_mtime > kAbandonedTemporarySeconds;
+    if ((abandoned || !ProcessRuns(writer)) && unlink(full.c_str()) == 0) ++removed;
+  }
+  closedir(d);
+  return removed;
 }
 
 void SetFailBeforeRenameForTest(bool fail) { g_failBeforeRename.store(fail); }

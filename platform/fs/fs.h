@@ -90,6 +90,19 @@ bool ReadFile(std::string_view path, std::string& out);
 // permission bit, or not writable for this process) is not replaced.
 bool WriteFileAtomic(std::string_view path, std::string_view data, unsigned mode = 0644);
 
+// True for the name (last component) of a temporary file that
+// WriteFileAtomic makes beside its target: ".<name>.<pid>-<n>-<hex>.tmp".
+// Such a file is never data: readers look for their files by name only.
+bool IsAtomicTemporaryName(std::string_view name);
+
+// Removes from a folder the temporary files of WriteFileAtomic that a
+// writer left behind when it died between creating and renaming them (a
+// kill or a crash): those whose writing process no longer runs, and any
+// older than an hour. Temporaries of running processes stay, as their
+// writes may still be under way. Stores call it when they open a folder
+// for writing. Returns the number of files removed.
+int RemoveLeftoverTemporaries(std::string_view folder);
+
 // Test hook: when set, WriteFileAtomic stops after writing the temporary
 // file and before the rename, as a crash there would, and returns false.
 void SetFailBeforeRenameForTest(bool fail);

@@ -137,6 +137,9 @@ bool Modify(Hive hive, const std::function<Change(HiveData&)>& fn) {
   std::string file = HiveFile(hive);
   FileLock lock(file, mode);
   if (!lock.held()) return false;
+  // A writer killed before its rename left its temporary file; under the
+  // lock no other writer of this hive is under way.
+  fs::RemoveLeftoverTemporaries(fs::DirName(file));
   cache.Refresh(file);
   HiveData copy = cache.data;
   Change change = fn(copy);
