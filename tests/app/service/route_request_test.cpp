@@ -236,7 +236,7 @@ TEST_F(RouteRequestTest, AFailedOrRefusedSearchKeepsThePreviousFile) {
     EXPECT_EQ(Code(got), c.code) << c.name;
     EXPECT_EQ(got.lParam, c.headArrived ? std::max(1, testservice::RouteLengthMetres(kPoints) / 500) : 0) << c.name;
     EXPECT_EQ(car_->GetResultPath(), "") << c.name;
-    EXPECT_EQ(Read(path), before) << c.name;
+    EXPECT_TRUE(Read(path) == before) << c.name;  // compared whole, not printed: it may be megabytes
     std::vector<plat::fs::DirEntry> entries;
     ASSERT_TRUE(plat::fs::ListDirectory(cache_ + "RouteResult", entries));
     EXPECT_EQ(entries.size(), 1u) << c.name;  // no temporary file left behind

@@ -51,4 +51,28 @@ TEST(IniCrash, AKilledWriterLeavesTheOldOrTheNewFile) {
   RecordProperty("rounds", result.rounds);
 }
 
+TEST(IniCrash, TheTemporaryOfAKilledWriteIsNoDataAndGoesWithTheNextWrite) {
+  pntest::Sandbox box;
+  ASSERT_TRUE(box.ok());
+  const std::string path = box.Path("Serverinfo.ini");
+  ASSERT_TRUE(box.WriteFile("Serverinfo.ini", FileWith(0)));
+  const pid_t child = pntest::SpawnChild([&] {
+    plat::fs::SetFailBeforeRenameForTest(true);  // killed between writing and renaming
+    plat::ini::WritePrivateProfileString("Loop", "Counter", "lost", path.c_str());
+  });
+  ASSERT_EQ(pntest::WaitChild(child), 0);
+  auto temporaries = [&] {
+    std::vector<plat::fs::DirEntry> entries;
+    plat::fs::ListDirectory(box.root(), entries);
+    int n = 0;
+    for (const auto& e : entries) n += plat::fs::IsAtomicTemporaryName(e.name) ? 1 : 0;
+    return n;
+  };
+  ASSERT_EQ(temporaries(), 1);
+  EXPECT_EQ(box.ReadFile("Serverinfo.ini"), FileWith(0));
+  EXPECT_TRUE(plat::ini::WritePrivateProfileString("Loop", "Counter", pntest::ChangePayload(1).c_str(), path.c_str()));
+  EXPECT_EQ(temporaries(), 0);
+  EXPECT_EQ(box.ReadFile("Serverinfo.ini"), FileWith(1));
+}
+
 }  // namespace

@@ -78,4 +78,26 @@ TEST(RegistryCrash, AKilledWriterLeavesTheOldOrTheNewValue) {
   RecordProperty("leftover_rounds", leftovers);
 }
 
+TEST(RegistryCrash, TheTemporaryOfAKilledWriteIsNoDataAndGoesWithTheNextWrite) {
+  pntest::Sandbox box;
+  ASSERT_TRUE(box.ok());
+  std::optional<RegKey> pc = RegKey::Create(Hive::CurrentUser, kPcKey);
+  ASSERT_TRUE(pc && pc->SetDword("MapScale", 2500));
+  const pid_t child = pntest::SpawnChild([&] {
+    plat::fs::SetFailBeforeRenameForTest(true);  // killed between writing and renaming
+    pc->SetDword("MapScale", 5000);
+  });
+  ASSERT_EQ(pntest::WaitChild(child), 0);
+  const std::string folder(plat::fs::DirName(plat::reg::HiveFile(Hive::CurrentUser)));
+  ASSERT_EQ(TemporariesIn(folder), 1);
+
+  std::uint32_t scale = 0;
+  EXPECT_TRUE(pc->QueryDword("MapScale", scale));
+  EXPECT_EQ(scale, 2500u);
+  EXPECT_TRUE(pc->SetDword("Longitude", 1));
+  EXPECT_EQ(TemporariesIn(folder), 0);
+  EXPECT_TRUE(pc->QueryDword("MapScale", scale));
+  EXPECT_EQ(scale, 2500u);
+}
+
 }  // namespace
