@@ -182,7 +182,7 @@ long TemporaryWriter(std::string_view name) {
   if (pid.empty() || rest.empty()) return 0;  // the target's name must remain
   long value = 0;
   for (char c : pid) value = value * 10 + (c - '0');
-  return value;
+  return value <= 0x7FFFFFFF ? value : 0;  // a process id is a positive int
 }
 
 // True when a process of that id runs (or may run: one of another user).
