@@ -126,7 +126,7 @@ bool CopyFolderFiles(std::string_view from, std::string_view to) {
   if (!plat::fs::ListDirectory(from, entries)) return false;
   std::string data;
   for (const plat::fs::DirEntry& e : entries) {
-    if (e.isDirectory || plat::fs::IsAtomicWriteTemp(e.name)) continue;
+    if (e.isDirectory || plat::fs::IsAtomicTemporaryName(e.name)) continue;
     std::string name = plat::fs::SafeFileName(e.name);
     if (name.empty() || !plat::fs::ReadFile(plat::fs::Join(from, name), data)) return false;
     if (!plat::fs::WriteFileAtomic(plat::fs::Join(to, name), data)) return false;
@@ -160,16 +160,16 @@ bool ListMeshFolder(std::string_view save, std::int32_t primary, std::vector<std
 }
 
 void RemoveStoreTemps(std::string_view save) {
-  plat::fs::RemoveLeftoverTemps(save);
+  plat::fs::RemoveLeftoverTemporaries(save);
   std::vector<std::int32_t> primaries;
   ListPrimaryFolders(save, primaries);
   std::vector<plat::fs::DirEntry> entries;
   for (std::int32_t primary : primaries) {
     const std::string folder = MeshFolderPath(save, primary);
-    plat::fs::RemoveLeftoverTemps(folder);
+    plat::fs::RemoveLeftoverTemporaries(folder);
     if (!plat::fs::ListDirectory(folder, entries)) continue;
     for (const plat::fs::DirEntry& e : entries)
-      if (e.isDirectory && IsPointId(e.name)) plat::fs::RemoveLeftoverTemps(plat::fs::Join(folder, e.name));
+      if (e.isDirectory && IsPointId(e.name)) plat::fs::RemoveLeftoverTemporaries(plat::fs::Join(folder, e.name));
   }
 }
 

@@ -15,7 +15,8 @@
 //
 // Results (wParam of VornNetForPC_GetRouteInfo / VornNetForPC_GetPRouteInfo):
 // 0 success; the head's code when it is not 0; -2 a communication failure
-// (no connection, a status other than 200, a broken or short answer); -1
+// (no connection, a status other than 200, a broken or short answer, an
+// answer longer than kMaxAnswerBytes of facility_base.h); -1
 // the result file could not be created or written.
 //
 // Threading and ownership: the route search page owns one request of each

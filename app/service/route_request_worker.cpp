@@ -86,6 +86,8 @@ int CRouteRequestBase::Download(Job& job, LPARAM& lParam, std::string& path) {
     if (n < 0) return kRouteNetFailure;
     if (n == 0) break;
     const std::string_view bytes(piece, static_cast<std::size_t>(n));
+    // An answer past the clients' size limit fails like a broken transfer.
+    if (head.size() + size + bytes.size() > kMaxAnswerBytes) return kRouteNetFailure;
     if (!writer.Write(bytes)) return kRouteFileFailure;
     if (start.size() < kLengthAfter + 1) start.append(bytes.substr(0, kLengthAfter + 1 - start.size()));
     size += bytes.size();

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <random>
 
 #include "platform/text/text.h"
@@ -19,6 +20,10 @@ namespace plat::fs {
 namespace {
 
 std::atomic<bool> g_failBeforeRename{false};
+
+// A temporary file older than this is abandoned whatever its name says: no
+// atomic write takes that long.
+constexpr std::time_t kAbandonedTemporarySeconds = 3600;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -148,6 +153,44 @@ int CreateTempBeside(const std::string& target, unsigned mode, std::string& temp
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+// The writer's process id of a temporary file made by CreateTempBeside
+// (".<name>.<pid>-<n>-<8 hex digits>.tmp"); 0 when the name is not one.
+long TemporaryWriter(std::string_view name) {
+  constexpr std::string_view kEnd = ".tmp";
+  if (name.size() < 2 + kEnd.size() || name[0] != '.' || name.substr(name.size() - kEnd.size()) != kEnd) return 0;
+  std::string_view rest = name.substr(1, name.size() - 1 - kEnd.size());
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  auto isHex = [&](char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); };
+  // From the end: 8 hex digits, "-", the counter, "-", the pid, ".", the name.
+  if (rest.size() < 8) return 0;
+  for (char c : rest.substr(rest.size() - 8))
+    if (!isHex(c)) return 0;
+  rest.remove_suffix(8);
+  auto takeNumber = [&](char before) -> std::string_view {
+    std::size_t n = 0;
+    while (n < rest.size() && isDigit(rest[rest.size() - 1 - n])) ++n;
+    if (n == 0 || n > 18 || n == rest.size() || rest[rest.size() - 1 - n] != before) return {};
+    std::string_view digits = rest.substr(rest.size() - n);
+    rest.remove_suffix(n + 1);
+    return digits;
+  };
+  if (rest.empty() || rest.back() != '-') return 0;
+  rest.remove_suffix(1);
+  if (takeNumber('-').empty()) return 0;
+  std::string_view pid = takeNumber('.');
+  if (pid.empty() || rest.empty()) return 0;  // the target's name must remain
+  long value = 0;
+  for (char c : pid) value = value * 10 + (c - '0');
+  return value <= 0x7FFFFFFF ? value : 0;  // a process id is a positive int
+}
+
+// True when a process of that id runs (or may run: one of another user).
+bool ProcessRuns(long pid) {
+  if (pid <= 0) return false;
+  if (pid == static_cast<long>(getpid())) return true;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 void SyncFolderOf(const std::string& native) {
@@ -339,45 +382,24 @@ bool WriteFileAtomic(std::string_view path, std::string_view data, unsigned mode
   return true;
 }
 
-namespace {
+bool IsAtomicTemporaryName(std::string_view name) { return TemporaryWriter(name) != 0; }
 
-// The writer's process id in a temporary name, 0 when the name is not one.
-long TempWriterPid(std::string_view name) {
-  constexpr std::string_view kSuffix = ".tmp";
-  if (name.size() < 2 + 1 + 4 + 8 + kSuffix.size() || name[0] != '.' ||
-      name.substr(name.size() - kSuffix.size()) != kSuffix)
-    return 0;
-  std::string_view stem = name.substr(1, name.size() - 1 - kSuffix.size());  // "<name>.<pid>-<n>-<hex>"
-  const std::size_t dot = stem.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return 0;
-  std::string_view tail = stem.substr(dot + 1);
-  const std::size_t dash1 = tail.find('-'), dash2 = tail.rfind('-');
-  if (dash1 == std::string_view::npos || dash1 == dash2 || tail.size() - dash2 - 1 != 8) return 0;
-  auto digits = [](std::string_view s, bool hex) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [hex](char c) {
-      return (c >= '0' && c <= '9') || (hex && c >= 'a' && c <= 'f');
-    });
-  };
-  std::string_view pid = tail.substr(0, dash1), count = tail.substr(dash1 + 1, dash2 - dash1 - 1);
-  if (!digits(pid, false) || pid.size() > 9 || !digits(count, false) || !digits(tail.substr(dash2 + 1), true)) return 0;
-  return std::stol(std::string(pid));
-}
-
-}  // namespace
-
-bool IsAtomicWriteTemp(std::string_view name) { return TempWriterPid(name) > 0; }
-
-int RemoveLeftoverTemps(std::string_view folder) {
-  std::vector<DirEntry> entries;
-  if (!ListDirectory(folder, entries)) return 0;
+int RemoveLeftoverTemporaries(std::string_view folder) {
+  const std::string native = folder.empty() ? std::string(".") : ToNative(folder);
+  DIR* d = opendir(native.c_str());
+  if (!d) return 0;
+  const std::time_t now = std::time(nullptr);
   int removed = 0;
-  for (const DirEntry& e : entries) {
-    const long pid = e.isDirectory ? 0 : TempWriterPid(e.name);
-    // A running writer (this process included) may still rename its file.
-    if (pid <= 0 || pid == static_cast<long>(getpid()) || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)
-      continue;
-    if (RemoveFile(Join(folder, e.name))) ++removed;
+  while (dirent* e = readdir(d)) {
+    const long writer = TemporaryWriter(e->d_name);
+    if (writer == 0) continue;
+    const std::string full = native + "/" + e->d_name;
+    struct stat st;
+    if (lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const bool abandoned = now - st.st_mtime > kAbandonedTemporarySeconds;
+    if ((abandoned || !ProcessRuns(writer)) && unlink(full.c_str()) == 0) ++removed;
   }
+  closedir(d);
   return removed;
 }
 

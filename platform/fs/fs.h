@@ -93,13 +93,18 @@ bool WriteFileAtomic(std::string_view path, std::string_view data, unsigned mode
 // a read-only file (read-only by its permission bits, even for root).
 bool CanReplace(std::string_view path);
 
-// True for the name of a temporary file that WriteFileAtomic makes beside
-// its target (".<name>.<pid>-<n>-<8 hex>.tmp"): never a file of its own.
-bool IsAtomicWriteTemp(std::string_view name);
-// Removes, in one folder (not below it), the temporary files that a killed
-// WriteFileAtomic left: those of processes no longer running. Returns how
-// many were removed.
-int RemoveLeftoverTemps(std::string_view folder);
+// True for the name (last component) of a temporary file that
+// WriteFileAtomic makes beside its target: ".<name>.<pid>-<n>-<hex>.tmp".
+// Such a file is never data: readers look for their files by name only.
+bool IsAtomicTemporaryName(std::string_view name);
+
+// Removes from a folder the temporary files of WriteFileAtomic that a
+// writer left behind when it died between creating and renaming them (a
+// kill or a crash): those whose writing process no longer runs, and any
+// older than an hour. Temporaries of running processes stay, as their
+// writes may still be under way. Stores call it when they open a folder
+// for writing. Returns the number of files removed.
+int RemoveLeftoverTemporaries(std::string_view folder);
 
 // Test hook: when set, WriteFileAtomic stops after writing the temporary
 // file and before the rename, as a crash there would, and returns false.

@@ -173,6 +173,7 @@ bool Save(const char* path, const std::vector<std::string>& lines, std::string_v
     out += line;
     out += eol;
   }
+  fs::RemoveLeftoverTemporaries(fs::DirName(path));  // what a killed write left behind
   return fs::WriteFileAtomic(path, out);
 }
 

@@ -167,6 +167,9 @@ bool WriteLocked(Hive hive, HiveCache& cache, const std::string& file, const Edi
     cache.loaded = false;  // the edits are lost: read the file again
     return false;
   }
+  // A writer killed before its rename left its temporary file; under the
+  // lock no other writer of this hive is under way.
+  fs::RemoveLeftoverTemporaries(fs::DirName(file));
   const std::string native = fs::ToNative(file);
   HiveData copy;
   if (pending.empty()) {

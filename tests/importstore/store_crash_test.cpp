@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <sstream>
 
 #include "store_fixture.h"
@@ -297,12 +298,17 @@ TEST_F(StoreCrashTest, AKilledChangeLeavesTheOldOrTheNewState) {
   ASSERT_TRUE(plat::fs::MakeDirectories(g_attachments));
   ASSERT_TRUE(plat::fs::WriteFileAtomic(g_attachments + "photo.jpg", "JPEG"));
   std::mt19937 rng(20261214);
+  std::uniform_int_distribution<long long> delays(0, 500000);
   int killed = 0;
   for (int trial = 0; trial < 40 && !HasFailure(); ++trial) {
-    const pn_test::ChildEnd end = pn_test::RunAndKill([&] { return RunChanges(log, 150); },
-                                                      pn_test::RandomDelay(rng, std::chrono::milliseconds(500)));
-    ASSERT_TRUE(end.killed || end.exitCode == 0) << "trial " << trial << ": the child failed with " << end.exitCode;
-    killed += end.killed;
+    const pid_t child = pntest::SpawnChild([&] {
+      if (RunChanges(log, 150) != 0) throw std::runtime_error("a change failed");
+    });
+    ASSERT_GT(child, 0);
+    int exitCode = 0;
+    const bool cut = pntest::KillAfter(child, std::chrono::microseconds(delays(rng)), &exitCode);
+    ASSERT_TRUE(cut || exitCode == 0) << "trial " << trial << ": the child failed with " << exitCode;
+    killed += cut;
 
     const int committed = CountLines(log);
     const std::optional<Model> store = ReadStore();

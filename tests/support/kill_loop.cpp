@@ -1,42 +1,123 @@
 #include "tests/support/kill_loop.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
 #include <thread>
 
-namespace pn_test {
+namespace pntest {
 
-ChildEnd RunAndKill(const std::function<int()>& work, std::chrono::microseconds delay) {
-  ChildEnd end;
-  const pid_t pid = ::fork();
-  if (pid < 0) return end;
-  if (pid == 0) {
-    int code = 99;
-    try {
-      code = work();
-    } catch (...) {
-    }
-    ::_exit(code);  // no exit handlers: the parent's test state stays the parent's
+pid_t SpawnChild(const std::function<void()>& body) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  int code = 0;
+  try {
+    body();
+  } catch (...) {
+    code = 1;
   }
-  std::this_thread::sleep_for(delay);
-  ::kill(pid, SIGKILL);
+  _exit(code);
+}
+
+int WaitChild(pid_t child) {
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
   }
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
-    end.killed = true;
-  } else if (WIFEXITED(status)) {
-    end.exitCode = WEXITSTATUS(status);
-  }
-  return end;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
 }
 
-std::chrono::microseconds RandomDelay(std::mt19937& rng, std::chrono::microseconds max) {
-  std::uniform_int_distribution<long long> pick(0, max.count());
-  return std::chrono::microseconds(pick(rng));
+bool KillAfter(pid_t child, std::chrono::microseconds delay, int* exitCode) {
+  std::this_thread::sleep_for(delay);
+  const bool running = kill(child, SIGKILL) == 0;
+  const int status = WaitChild(child);
+  const bool cut = running && status == 128 + SIGKILL;
+  if (!cut && exitCode != nullptr) *exitCode = status;
+  return cut;
 }
 
-}  // namespace pn_test
+int RunKillLoop(const KillLoopOptions& options, const std::function<void(int round)>& child,
+                const std::function<bool(int round, bool killed)>& check) {
+  std::mt19937 rng(options.seed);
+  std::uniform_int_distribution<long long> delays(0, options.maxDelay.count());
+  int killed = 0;
+  for (int round = 0; round < options.rounds; ++round) {
+    const pid_t pid = SpawnChild([&] { child(round); });
+    if (pid < 0) return -1;
+    const bool cut = KillAfter(pid, std::chrono::microseconds(delays(rng)));
+    if (cut) ++killed;
+    if (!check(round, cut)) break;
+  }
+  return killed;
+}
+
+void LogCommit(const std::string& logPath, long long value) {
+  const std::string line = std::to_string(value) + "\n";
+  const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error("commit log cannot be opened");
+  const bool ok = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && fsync(fd) == 0;
+  close(fd);
+  if (!ok) throw std::runtime_error("commit log cannot be written");
+}
+
+std::optional<long long> LastCommit(const std::string& logPath) {
+  std::ifstream in(logPath, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  const std::size_t end = text.rfind('\n');
+  if (end == std::string::npos) return std::nullopt;
+  const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+  const std::size_t from = start == std::string::npos || start == end ? 0 : start + 1;
+  return std::strtoll(text.substr(from, end - from).c_str(), nullptr, 10);
+}
+
+ChangeLoopResult RunChangeLoop(const KillLoopOptions& options, const std::string& logPath, int minRounds,
+                               long long minChanges, const std::function<bool(long long n)>& apply,
+                               const std::function<bool(long long last)>& check) {
+  constexpr long long kChangesPerChild = 100000;  // a child that is never killed still ends
+  ChangeLoopResult result;
+  auto child = [&](int) {
+    const long long first = LastCommit(logPath).value_or(0) + 1;
+    for (long long n = first; n < first + kChangesPerChild; ++n) {
+      if (!apply(n)) throw std::runtime_error("change failed");
+      LogCommit(logPath, n);
+    }
+  };
+  result.killed = RunKillLoop(options, child, [&](int round, bool) {
+    result.rounds = round + 1;
+    result.committed = LastCommit(logPath).value_or(0);
+    if (!check(result.committed)) return false;
+    return result.rounds < minRounds || result.committed < minChanges;
+  });
+  return result;
+}
+
+std::string ChangePayload(long long n) {
+  std::string out;
+  const std::string piece = std::to_string(n) + ",";
+  for (long long i = 0; i <= (n < 0 ? -n : n) % 29; ++i) out += piece;
+  return out;
+}
+
+std::optional<long long> ParseChangePayload(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  if (comma == 0 || comma == std::string_view::npos) return std::nullopt;
+  const std::string first(text.substr(0, comma));
+  char* end = nullptr;
+  const long long n = std::strtoll(first.c_str(), &end, 10);
+  if (end != first.c_str() + first.size() || ChangePayload(n) != text) return std::nullopt;
+  return n;
+}
+
+}  // namespace pntest

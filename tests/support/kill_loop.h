@@ -1,28 +1,74 @@
-// Runs a piece of work in a child process and kills it with SIGKILL at a
-// random moment, as a crash or a power cut would stop the program. Tests
-// use it to check that files written by the work are whole afterwards.
+// Child processes for crash tests: run a function in a forked child, kill
+// it with SIGKILL after a delay, and repeat that with random delays.
 //
-// Call it from a single-threaded test: the child is forked from the caller
-// and runs only the given function, then leaves with _exit.
+// The child is a fork of the test process: it must not depend on threads
+// of the parent (call these from a single-threaded test). It ends with
+// _exit, so no destructors, atexit handlers or leak checks run in it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
+#include <cstdint>
 #include <functional>
-#include <random>
+#include <optional>
+#include <string>
+#include <string_view>
 
-namespace pn_test {
+namespace pntest {
 
-struct ChildEnd {
-  bool killed = false;  // stopped by our SIGKILL
-  int exitCode = -1;    // the child's own exit code when it was not killed
+// Runs body in a forked child, which exits with 0 when body returns and 1
+// when it throws. -1 when the fork fails.
+pid_t SpawnChild(const std::function<void()>& body);
+
+// Waits for the child to end; its exit code, or 128 + the signal that
+// ended it, or -1 when it cannot be waited for.
+int WaitChild(pid_t child);
+
+// Sleeps for delay, then kills the child with SIGKILL and reaps it. True
+// when the kill ended it; false when it had already ended by itself (its
+// exit code then goes to *exitCode when given).
+bool KillAfter(pid_t child, std::chrono::microseconds delay, int* exitCode = nullptr);
+
+struct KillLoopOptions {
+  int rounds = 20;
+  std::chrono::microseconds maxDelay{20000};  // each kill comes after 0 .. maxDelay
+  std::uint32_t seed = 1;                       // the delays are drawn from this seed
 };
 
-// Forks, runs `work` in the child (its result becomes the exit code) and
-// kills the child after `delay` unless it has ended by then. Returns once
-// the child is gone.
-ChildEnd RunAndKill(const std::function<int()>& work, std::chrono::microseconds delay);
+// Repeats up to rounds times: spawns child(round), kills it after a random
+// delay, then calls check(round, killed) in the parent, which returns
+// whether to go on. Returns the number of rounds in which the kill cut a
+// running child, or -1 when a child cannot be started.
+int RunKillLoop(const KillLoopOptions& options, const std::function<void(int round)>& child,
+                const std::function<bool(int round, bool killed)>& check);
 
-// A delay drawn evenly from [0, max].
-std::chrono::microseconds RandomDelay(std::mt19937& rng, std::chrono::microseconds max);
+// The child's record of what it committed: one decimal number a line,
+// appended and flushed to disk before the child goes on, so after a kill
+// the last whole line is the last change the store must hold.
+void LogCommit(const std::string& logPath, long long value);
+// The last whole line's number; nullopt when none was logged.
+std::optional<long long> LastCommit(const std::string& logPath);
 
-}  // namespace pn_test
+// The crash loop of one store. Each child applies the changes last + 1,
+// last + 2, ... (last: the log's last number, 0 before any) and logs each
+// one after apply returned true; false ends the child. After each kill,
+// check(last) looks at the store and returns whether to go on. The loop
+// runs at least minRounds rounds and until minChanges changes were
+// committed, within options.rounds.
+struct ChangeLoopResult {
+  int rounds = 0;
+  int killed = 0;  // rounds in which the kill cut a running child
+  long long committed = 0;
+};
+ChangeLoopResult RunChangeLoop(const KillLoopOptions& options, const std::string& logPath, int minRounds,
+                               long long minChanges, const std::function<bool(long long n)>& apply,
+                               const std::function<bool(long long last)>& check);
+
+// A value for change n whose length varies with n and which repeats n, so
+// that a torn or mixed write cannot pass for a whole one.
+std::string ChangePayload(long long n);
+// n when text is exactly ChangePayload(n); nullopt otherwise.
+std::optional<long long> ParseChangePayload(std::string_view text);
+
+}  // namespace pntest

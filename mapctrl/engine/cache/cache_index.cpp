@@ -147,6 +147,8 @@ int CCacheUpdInfo::Load() {
   const std::string path = IndexPathLocked();
   total_ = 0;
   records_.clear();
+  // Opening the cache clears what a write killed before its rename left.
+  plat::fs::RemoveLeftoverTemporaries(plat::fs::DirName(path));
   if (!plat::fs::Exists(path)) {
     synced_ = true;
     return 0;

@@ -157,8 +157,15 @@ int CNetAccess::DownloadBlock(bool admin, char kind, uint16_t zx, uint16_t zy, u
   if (toTemp != 0) base = plat::fs::Join(base, "Temp");
   const std::string path = plat::fs::Join(base, relative);
   const std::string_view image = std::string_view(answer).substr(kBlockAnswerHeaderSize);
-  // The file is replaced whole, so a reader never sees half of it.
-  if (!plat::fs::MakeDirectories(plat::fs::DirName(path)) || !plat::fs::WriteFileAtomic(path, image)) {
+  // The file is replaced whole, so a reader never sees half of it; what a
+  // killed write left in the folder goes first.
+  const std::string folder(plat::fs::DirName(path));
+  bool written = plat::fs::MakeDirectories(folder);
+  if (written) {
+    plat::fs::RemoveLeftoverTemporaries(folder);
+    written = plat::fs::WriteFileAtomic(path, image);
+  }
+  if (!written) {
     if (!admin) WriteLog(FileErrorLine("地図データファイル作成エラー"_sjv, path, errno));
     return 2;
   }

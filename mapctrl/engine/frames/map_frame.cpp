@@ -239,6 +239,7 @@ int CMapFrame::SaveFile(const char* path, int64_t* outSize, const std::atomic<in
   } catch (const std::bad_alloc&) {
     return report(-1, 1);
   }
+  plat::fs::RemoveLeftoverTemporaries(plat::fs::DirName(path));  // what a killed write left behind
   for (int attempt = 0;; ++attempt) {
     if (plat::fs::WriteFileAtomic(path, image)) return report(static_cast<int64_t>(image.size()), 0);
     if (runFlag != nullptr && runFlag->load() == 0) return report(-1, 0);

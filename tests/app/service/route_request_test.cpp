@@ -6,6 +6,7 @@
 
 #include "app/common/map_service_table.h"
 #include "app/common/registered_messages.h"
+#include "app/service/facility_base.h"
 #include "platform/fs/fs.h"
 #include "tests/app/service/service_fixture.h"
 #include "tests/service/route_service.h"
@@ -208,6 +209,17 @@ TEST_F(RouteRequestTest, AFailedOrRefusedSearchKeepsThePreviousFile) {
          service_.Route("GET", carPath, [](const RecordedRequest&) { return Reply(200, std::string(5, '\0')); });
        },
        kRouteNetFailure},
+      {"longer than the answer size limit",
+       [&] {
+         // A good head and route, padded so the whole answer is one byte too long.
+         std::string answer(8, '\0');
+         const std::int32_t minutes = std::max(1, testservice::RouteLengthMetres(kPoints) / 500);
+         for (int i = 0; i < 4; ++i) answer[4 + i] = static_cast<char>((minutes >> (8 * i)) & 0xFF);
+         answer += testservice::CarRouteBody(kPoints);
+         answer.resize(kMaxAnswerBytes + 1, '\0');
+         service_.Route("GET", carPath, [answer](const RecordedRequest&) { return Reply(200, answer); });
+       },
+       kRouteNetFailure, true},
       {"unreachable",
        [&] {
          const std::string text = "<SrchRoute>\r\nhost=" + dead.Host() + "\r\ncgi=/cgi-bin/SrchRoute.cgi\r\n</SrchRoute>\r\n";
@@ -224,7 +236,7 @@ TEST_F(RouteRequestTest, AFailedOrRefusedSearchKeepsThePreviousFile) {
     EXPECT_EQ(Code(got), c.code) << c.name;
     EXPECT_EQ(got.lParam, c.headArrived ? std::max(1, testservice::RouteLengthMetres(kPoints) / 500) : 0) << c.name;
     EXPECT_EQ(car_->GetResultPath(), "") << c.name;
-    EXPECT_EQ(Read(path), before) << c.name;
+    EXPECT_TRUE(Read(path) == before) << c.name;  // compared whole, not printed: it may be megabytes
     std::vector<plat::fs::DirEntry> entries;
     ASSERT_TRUE(plat::fs::ListDirectory(cache_ + "RouteResult", entries));
     EXPECT_EQ(entries.size(), 1u) << c.name;  // no temporary file left behind

@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 
 #include "platform/text/sjis_literal.h"
+#include "tests/support/kill_loop.h"
 
 using namespace plat::literals;
 namespace fs = plat::fs;
@@ -224,35 +227,62 @@ TEST(FsAtomicWrite, CrashBeforeRenameKeepsOldContent) {
   EXPECT_EQ(content, "after");
 }
 
-TEST(FsAtomicWrite, TemporaryNamesAndLeftoversOfDeadWriters) {
-  TempDir tmp;
-  // The temporary a write leaves when it stops before its rename is one.
-  fs::SetFailBeforeRenameForTest(true);
-  EXPECT_FALSE(fs::WriteFileAtomic(tmp / "a.dat", "half"));
-  fs::SetFailBeforeRenameForTest(false);
-  std::string own;
-  for (const auto& e : stdfs::directory_iterator(tmp.path)) own = e.path().filename().string();
-  EXPECT_TRUE(fs::IsAtomicWriteTemp(own)) << own;
-  const struct {
-    const char* name;
-    bool temp;
-  } names[] = {
-      {".a.dat.999999999-3-0123abcd.tmp", true}, {".x.999999999-0-deadbeef.tmp", true},
-      {"a.dat.999999999-3-0123abcd.tmp", false},  // no leading dot
-      {".a.dat.999999999-3-0123abc.tmp", false},  // seven hex digits
-      {".a.dat.99x-3-0123abcd.tmp", false},       {".a.dat.999999999-3-0123ABCD.tmp", false},
-      {".999999999-3-0123abcd.tmp", false},       // no target name
-      {"notes.tmp", false},                       {".tmp", false},
-  };
-  for (const auto& n : names) EXPECT_EQ(fs::IsAtomicWriteTemp(n.name), n.temp) << n.name;
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : stdfs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
-  // Only the leftovers of writers that are gone are removed.
-  Put(tmp / ".b.dat.999999999-1-0123abcd.tmp", "dead writer");
-  Put(tmp / "notes.tmp", "not ours");
-  EXPECT_EQ(fs::RemoveLeftoverTemps(tmp.path), 1);
-  EXPECT_TRUE(stdfs::exists(tmp / own)) << "this process is still running";
-  EXPECT_TRUE(stdfs::exists(tmp / "notes.tmp"));
-  EXPECT_FALSE(stdfs::exists(tmp / ".b.dat.999999999-1-0123abcd.tmp"));
+TEST(FsAtomicWrite, LeftoverTemporariesOfDeadWritersAreRemoved) {
+  TempDir tmp;
+  const std::string file = tmp / "user.reg";
+  ASSERT_TRUE(fs::WriteFileAtomic(file, "old content"));
+  // A writer killed between writing its temporary and the rename.
+  const pid_t dead = pntest::SpawnChild([&] {
+    fs::SetFailBeforeRenameForTest(true);
+    fs::WriteFileAtomic(file, "new content that never lands");
+  });
+  ASSERT_EQ(pntest::WaitChild(dead), 0);
+  std::vector<std::string> names = Names(tmp.path);
+  ASSERT_EQ(names.size(), 2u);
+  const std::string leftover = names[0];  // "." sorts first
+  EXPECT_TRUE(fs::IsAtomicTemporaryName(leftover)) << leftover;
+  EXPECT_EQ(leftover.find(".user.reg." + std::to_string(dead) + "-"), 0u) << leftover;
+
+  // A write of this process that is still under way (as far as the folder shows).
+  fs::SetFailBeforeRenameForTest(true);
+  EXPECT_FALSE(fs::WriteFileAtomic(tmp / "other.ini", "in flight"));
+  fs::SetFailBeforeRenameForTest(false);
+  const std::string live = Names(tmp.path)[0] == leftover ? Names(tmp.path)[1] : Names(tmp.path)[0];
+  ASSERT_TRUE(fs::IsAtomicTemporaryName(live)) << live;
+
+  // A temporary of a running process that has lain there for hours.
+  const std::string stale = "." + std::string("a.ini.") + std::to_string(getpid()) + "-7-0123abcd.tmp";
+  ASSERT_TRUE(fs::WriteFileAtomic(tmp / stale, "old"));
+  const stdfs::file_time_type longAgo = stdfs::file_time_type::clock::now() - std::chrono::hours(2);
+  stdfs::last_write_time(tmp / stale, longAgo);
+
+  // Names that only look alike, and a folder with a temporary's name, stay.
+  const std::string dir = "." + std::string("d.ini.") + std::to_string(dead) + "-0-0123abcd.tmp";
+  const std::vector<std::string> kept = {".533946.dat.1-2-3.tmp", "x." + std::to_string(dead) + "-0-0123abcd.tmp",
+                                         ".x." + std::to_string(dead) + "-0-0123ABCD.tmp", ".x.tmp", "data.tmp",
+                                         "." + std::to_string(dead) + "-0-0123abcd.tmp"};
+  for (const std::string& name : kept) {
+    EXPECT_FALSE(fs::IsAtomicTemporaryName(name)) << name;
+    ASSERT_TRUE(fs::WriteFileAtomic(tmp / name, "data"));
+  }
+  ASSERT_TRUE(fs::MakeDirectory(tmp / dir));
+
+  EXPECT_EQ(fs::RemoveLeftoverTemporaries(tmp.path), 2);
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), {"user.reg", live, dir});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(tmp.path), expected);
+  std::string content;
+  ASSERT_TRUE(fs::ReadFile(file, content));
+  EXPECT_EQ(content, "old content");
+  EXPECT_EQ(fs::RemoveLeftoverTemporaries(tmp / "missing"), 0);
 }
 
 TEST(FsSafeNames, HostileNamesStayInTheirFolder) {

@@ -23,6 +23,7 @@
 #include "platform/text/sjis_literal.h"
 #include "tests/service/map_data_service.h"
 #include "tests/support/frame_builder.h"
+#include "tests/support/kill_loop.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/synthetic_world.h"
 #include "tests/mapctrl/engine/recording_poster.h"
@@ -433,6 +434,21 @@ TEST_F(NetAccessTest, EmptyBlockAnswerWritesAnEmptyFile) {
   EXPECT_EQ(size, 0u);
   EXPECT_EQ(plat::fs::FileSize(path), 0);
   EXPECT_TRUE(net->IsOnline());
+}
+
+TEST_F(NetAccessTest, ADownloadClearsWhatAKilledWriteLeftInItsFolder) {
+  auto net = Connected();
+  std::string path;
+  ASSERT_EQ(net->DownloadMapBlock('g', zx_, zy_, 0x8000, nullptr, 0, &path), 0);
+  const pid_t gone = pntest::SpawnChild([] {});
+  ASSERT_EQ(pntest::WaitChild(gone), 0);
+  // The temporary file of a writer that was killed before its rename.
+  const std::string leftover = plat::fs::Join(
+      plat::fs::DirName(path), "." + std::string(plat::fs::BaseName(path)) + "." + std::to_string(gone) + "-0-0badf00d.tmp");
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(leftover, "half a frame"));
+  ASSERT_EQ(net->DownloadMapBlock('g', zx_, zy_, 0x4000, nullptr, 0, &path), 0);
+  EXPECT_FALSE(plat::fs::Exists(leftover));
+  EXPECT_GT(plat::fs::FileSize(path), 0);
 }
 
 TEST_F(NetAccessTest, UsableDatIsWrittenOnlineAndReadOffline) {

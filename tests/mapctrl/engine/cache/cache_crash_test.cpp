@@ -1,0 +1,236 @@
+// The map cache survives a writer killed at any moment: the cache index and
+// a frame file hold the old or the new state of the change in flight, and
+// the temporary files of killed writes are never taken as data and go when
+// their folder is next written.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mapctrl/engine/cache/cache_index.h"
+#include "mapctrl/engine/frames/frame_coords.h"
+#include "mapctrl/engine/frames/map_frame.h"
+#include "platform/fs/fs.h"
+#include "tests/support/frame_builder.h"
+#include "tests/support/kill_loop.h"
+#include "tests/support/sandbox.h"
+
+namespace {
+
+constexpr uint32_t kCluster = 4096;
+constexpr uint32_t kNow = 1700000000;
+constexpr uint16_t kZx = 0x09FE, kZy = 0x05E5;
+
+CacheIndexHooks FixedHooks() {
+  CacheIndexHooks hooks;
+  hooks.clusterSize = [](const std::string&) { return kCluster; };
+  hooks.now = [] { return kNow; };
+  hooks.log = [](std::string_view) {};
+  return hooks;
+}
+
+std::array<uint16_t, 19> Versions(uint16_t zx, uint16_t zy, uint16_t version) {
+  std::array<uint16_t, 19> v{};
+  v[0] = zx;
+  v[1] = zy;
+  for (int i = 0; i < 16; ++i) v[2 + i] = version;
+  return v;
+}
+
+std::vector<std::string> TemporariesIn(const std::string& folder) {
+  std::vector<plat::fs::DirEntry> entries;
+  plat::fs::ListDirectory(folder, entries);
+  std::vector<std::string> names;
+  for (const auto& e : entries)
+    if (plat::fs::IsAtomicTemporaryName(e.name)) names.push_back(e.name);
+  return names;
+}
+
+// The block of change n: its records and their number vary with n.
+std::string ChangeBlock(long long n) {
+  std::vector<std::string> records;
+  for (long long i = 0; i <= n % 5; ++i) {
+    pntest::RecordBuilder symbol(1, pntest::kGroupSymbol);
+    symbol.AddSymbol(static_cast<int>(10 * i), static_cast<int>(n % 1000), static_cast<uint16_t>(n));
+    records.push_back(symbol.Build());
+  }
+  return pntest::BuildBlock(records);
+}
+
+const pntest::BlockSpec kFixedBlock{.slot = 0, .background = 3, .version = 7, .data = pntest::BuildBlock({})};
+
+// The frame file after change n (0: before any), as the frame writes it.
+std::string FrameAfter(long long n) {
+  std::vector<pntest::BlockSpec> blocks{kFixedBlock};
+  if (n > 0) blocks.push_back({.slot = 5, .version = static_cast<uint16_t>(n), .data = ChangeBlock(n)});
+  return pntest::BuildFrameFile(blocks, pntest::FrameHeaderBytes('j', kZx, kZy));
+}
+
+std::string FramePath(const std::string& cache) {
+  char relative[kFramePathSize];
+  EXPECT_EQ(MakeFramePath('j', kZx, kZy, relative, sizeof relative), 0);
+  return plat::fs::Join(plat::fs::Join(cache, "MapData_P2"), relative);
+}
+
+class CacheCrash : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(box_.ok());
+    cache_ = box_.Path("cache");
+    ASSERT_TRUE(plat::fs::MakeDirectories(cache_ + "/MapData_P2"));
+  }
+  pntest::KillLoopOptions Options() const {
+    return {.rounds = 200, .maxDelay = std::chrono::microseconds(250000), .seed = seed_};
+  }
+
+  pntest::Sandbox box_;
+  std::string cache_;
+  const std::uint32_t seed_ = std::random_device{}();
+};
+
+TEST_F(CacheCrash, TheIndexHoldsTheOldOrTheNewRecord) {
+  SCOPED_TRACE("seed " + std::to_string(seed_));
+  {
+    // Records written before the loop must come through untouched.
+    CCacheUpdInfo index(FixedHooks());
+    index.SetFolder(cache_);
+    ASSERT_EQ(index.Load(), 0);
+    index.SetLimit(0xFFFFFFFF);
+    ASSERT_EQ(index.Update('j', Versions(1, 1, 11).data(), 5000, 0, 3, nullptr), 0);
+    ASSERT_EQ(index.Update('k', Versions(2, 2, 22).data(), 100, 1, 3, nullptr), 0);
+  }
+  std::unique_ptr<CCacheUpdInfo> childIndex;  // made in each child by its first change
+  const pntest::ChangeLoopResult result = pntest::RunChangeLoop(
+      Options(), box_.Path("commits.log"), 25, 100,
+      [&](long long n) {
+        if (!childIndex) {
+          childIndex = std::make_unique<CCacheUpdInfo>(FixedHooks());
+          childIndex->SetFolder(cache_);
+          if (childIndex->Load() != 0) return false;
+          childIndex->SetLimit(0xFFFFFFFF);
+        }
+        const uint32_t size = static_cast<uint32_t>(n % 3 == 0 ? 16 : 100 * n);
+        return childIndex->Update('j', Versions(kZx, kZy, static_cast<uint16_t>(n)).data(), size, 0, 3, nullptr) == 0;
+      },
+      [&](long long last) {
+        CCacheUpdInfo index(FixedHooks());
+        index.SetFolder(cache_);
+        EXPECT_EQ(index.Load(), 0);
+        // Opening the index cleared what the kill left behind.
+        EXPECT_EQ(TemporariesIn(cache_ + "/MapData_P2"), std::vector<std::string>{});
+        const tagSCACHEUPD held = index.Find('j', kZx, kZy, 0);
+        const uint16_t version = held.versions[0];
+        EXPECT_TRUE(version == last || version == last + 1) << "committed " << last << ", index holds " << version;
+        for (uint16_t v : held.versions) EXPECT_EQ(v, version);
+        const uint32_t size = version == 0 || version % 3 == 0 ? 0 : kCluster * ((100u * version + kCluster - 1) / kCluster);
+        EXPECT_EQ(held.size, size);
+        EXPECT_EQ(index.Count(), version == 0 ? 2 : 3);
+        EXPECT_EQ(index.Find('j', 1, 1, 0).versions[15], 11);
+        EXPECT_EQ(index.Find('k', 2, 2, 1).versions[0], 22);
+        EXPECT_EQ(index.Total(), 3 * kCluster + size);  // 5000 and 100 bytes take 2 and 1 clusters
+        return !::testing::Test::HasFailure();
+      });
+  EXPECT_GE(result.committed, 100);
+  EXPECT_GT(result.killed, 0);
+  RecordProperty("rounds", result.rounds);
+}
+
+TEST_F(CacheCrash, AFrameFileHoldsTheOldOrTheNewBlocks) {
+  SCOPED_TRACE("seed " + std::to_string(seed_));
+  const std::string path = FramePath(cache_);
+  ASSERT_TRUE(plat::fs::MakeDirectories(plat::fs::DirName(path)));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(path, FrameAfter(0)));
+  const pntest::ChangeLoopResult result = pntest::RunChangeLoop(
+      Options(), box_.Path("commits.log"), 25, 100,
+      [&](long long n) {
+        // As the loading thread does: the cached frame, merged with a download.
+        CMapFrame frame;
+        int64_t size = 0;
+        const std::string download = pntest::BuildFrameFile(
+            {{.slot = 5, .version = static_cast<uint16_t>(n), .data = ChangeBlock(n)}});
+        return frame.LoadFile(path.c_str(), kZx, kZy, &size) == 0 && frame.MergeImage(download) == 0 &&
+               frame.SaveFile(path.c_str(), &size) == 0 && size > 0;
+      },
+      [&](long long last) {
+        std::string now;
+        EXPECT_TRUE(plat::fs::ReadFile(path, now));
+        EXPECT_TRUE(now == FrameAfter(last) || now == FrameAfter(last + 1)) << "committed " << last;
+        CMapFrame frame;
+        int64_t size = 0;
+        EXPECT_EQ(frame.LoadFile(path.c_str(), kZx, kZy, &size), 0);
+        EXPECT_EQ(size, static_cast<int64_t>(now.size()));
+        // The next write into the folder clears what the kill left behind.
+        EXPECT_EQ(frame.SaveFile(path.c_str(), &size), 0);
+        EXPECT_EQ(TemporariesIn(std::string(plat::fs::DirName(path))), std::vector<std::string>{});
+        return !::testing::Test::HasFailure();
+      });
+  EXPECT_GE(result.committed, 100);
+  EXPECT_GT(result.killed, 0);
+  RecordProperty("rounds", result.rounds);
+}
+
+// What a writer killed before its rename leaves: its temporary file.
+void KilledWrite(const std::function<void()>& write) {
+  const pid_t child = pntest::SpawnChild([&] {
+    plat::fs::SetFailBeforeRenameForTest(true);
+    write();
+  });
+  ASSERT_EQ(pntest::WaitChild(child), 0);
+}
+
+TEST_F(CacheCrash, TemporariesOfKilledWritesAreNoDataAndGoWithTheNextWrite) {
+  const std::string path = FramePath(cache_);
+  const std::string frameFolder(plat::fs::DirName(path));
+  {
+    CCacheUpdInfo index(FixedHooks());
+    index.SetFolder(cache_);
+    ASSERT_EQ(index.Load(), 0);
+    index.SetLimit(0xFFFFFFFF);
+    ASSERT_EQ(index.Update('j', Versions(1, 1, 11).data(), 5000, 0, 3, nullptr), 0);
+  }
+  // A killed download of a frame not cached yet, and a killed index write.
+  ASSERT_TRUE(plat::fs::MakeDirectories(frameFolder));
+  KilledWrite([&] {
+    CMapFrame frame;
+    frame.LoadImage(FrameAfter(1), kZx, kZy);
+    int64_t size = 0;
+    frame.SaveFile(path.c_str(), &size);
+  });
+  KilledWrite([&] {
+    CCacheUpdInfo index(FixedHooks());
+    index.SetFolder(cache_);
+    index.Load();
+    index.SetLimit(0xFFFFFFFF);
+    index.Update('j', Versions(kZx, kZy, 1).data(), 30000, 0, 3, nullptr);
+  });
+  // (one for each attempt to save)
+  ASSERT_FALSE(TemporariesIn(frameFolder).empty());
+  ASSERT_FALSE(TemporariesIn(cache_ + "/MapData_P2").empty());
+
+  // The frame is not there, and the index neither counts nor lists it.
+  CMapFrame frame;
+  int64_t size = -1;
+  EXPECT_EQ(frame.LoadFile(path.c_str(), kZx, kZy, &size), 6);
+  EXPECT_EQ(size, 0);
+  CCacheUpdInfo index(FixedHooks());
+  index.SetFolder(cache_);
+  EXPECT_EQ(index.Load(), 0);
+  EXPECT_EQ(index.Count(), 1);
+  EXPECT_EQ(index.Total(), 2 * kCluster);
+  EXPECT_EQ(index.Find('j', kZx, kZy, 0).versions[0], 0);
+  EXPECT_EQ(TemporariesIn(cache_ + "/MapData_P2"), std::vector<std::string>{});  // opening the index cleared it
+
+  ASSERT_EQ(frame.LoadImage(FrameAfter(2), kZx, kZy), 0);
+  EXPECT_EQ(frame.SaveFile(path.c_str(), &size), 0);
+  EXPECT_EQ(TemporariesIn(frameFolder), std::vector<std::string>{});
+  std::string now;
+  EXPECT_TRUE(plat::fs::ReadFile(path, now));
+  EXPECT_EQ(now, FrameAfter(2));
+}
+
+}  // namespace
