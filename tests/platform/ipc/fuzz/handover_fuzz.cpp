@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -56,12 +57,16 @@ bool SendRaw(std::string_view bytes) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {
     const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) break;  // the listener stopped reading
+    if (n < 0 && errno == EINTR) continue;  // libFuzzer's timer signal
+    if (n <= 0) break;                      // the listener stopped reading
     sent += static_cast<std::size_t>(n);
   }
   shutdown(fd, SHUT_WR);
   char answer = 0;
-  const bool acknowledged = recv(fd, &answer, 1, 0) == 1 && answer == 1;
+  ssize_t got = 0;
+  do got = recv(fd, &answer, 1, 0);
+  while (got < 0 && errno == EINTR);
+  const bool acknowledged = got == 1 && answer == 1;
   close(fd);
   return acknowledged;
 }
