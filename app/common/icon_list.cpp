@@ -60,6 +60,9 @@ std::string FormatIconListLine(std::int32_t id, std::int32_t width, std::string_
 bool AppendIconList(std::string_view file, std::string_view lines) {
   std::string content;
   if (plat::fs::Exists(file) && !plat::fs::ReadFile(file, content)) return false;
+  // A last line that lost its line end would run into the first new one,
+  // losing that entry and spoiling the old one's path.
+  if (!content.empty() && content.back() != '\n') content += content.back() == '\r' ? "\n" : "\r\n";
   content.append(lines);
   return plat::fs::WriteFileAtomic(file, content, 0600);
 }

@@ -46,7 +46,8 @@ std::string FormatIconListLine(std::int32_t id, std::int32_t width, std::string_
 
 // Appends lines (as formatted above) to the list file, creating it when
 // missing. The file is replaced as a whole through a temporary file, so a
-// reader never sees half a line. False when the file exists but cannot be
+// reader never sees half a line. A last line that lost its line end is
+// ended first. False when the file exists but cannot be
 // read, or cannot be written (its folder must exist).
 bool AppendIconList(std::string_view file, std::string_view lines);
 

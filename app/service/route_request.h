@@ -34,6 +34,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/service/route_request_cond.h"
@@ -44,6 +45,20 @@ class CMapServiceTable;
 // Results besides 0 and the service's own codes.
 inline constexpr int kRouteFileFailure = -1;
 inline constexpr int kRouteNetFailure = -2;
+
+// The 8-byte head of a route answer: the service's code (0 for a route)
+// and, for a car route, the value handed to the page as lParam.
+inline constexpr std::size_t kRouteHeadBytes = 8;
+struct RouteAnswerHead {
+  std::int32_t code = 0;
+  std::int32_t value = 0;
+};
+// The head from the first kRouteHeadBytes bytes of head (which must hold them).
+RouteAnswerHead ReadRouteAnswerHead(std::string_view head);
+// The route length of a pedestrian body: the low 16 bits of the 32-bit
+// value at offset 16, once more than 20 bytes of the body are known; 0
+// before that.
+int PedestrianRouteLength(std::string_view bodyStart);
 
 class CRouteRequestBase {
  public:

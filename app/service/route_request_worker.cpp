@@ -15,7 +15,6 @@ namespace {
 constexpr int kCarService = 1;           // SrchRoute
 constexpr int kPedestrianService = 102;  // SrchPRoute
 constexpr std::size_t kReadPiece = 1023;
-constexpr std::size_t kHeadBytes = 8;
 constexpr std::size_t kLengthOffset = 16;  // the pedestrian body's route length (low 16 bits)
 constexpr std::size_t kLengthAfter = 20;   // body bytes that must be exceeded to read it
 
@@ -38,6 +37,19 @@ std::string CarResultFolder(const std::string& cache, std::int32_t variant) {
 }
 
 }  // namespace
+
+RouteAnswerHead ReadRouteAnswerHead(std::string_view head) {
+  RouteAnswerHead out;
+  if (head.size() < kRouteHeadBytes) return out;
+  out.code = Le32(head.data());
+  out.value = Le32(head.data() + 4);
+  return out;
+}
+
+int PedestrianRouteLength(std::string_view bodyStart) {
+  if (bodyStart.size() <= kLengthAfter) return 0;
+  return Le32(bodyStart.data() + kLengthOffset) & 0xFFFF;
+}
 
 int CRouteRequestBase::Download(Job& job, LPARAM& lParam, std::string& path) {
   const bool car = mode_ == Mode::Car;
@@ -64,14 +76,14 @@ int CRouteRequestBase::Download(Job& job, LPARAM& lParam, std::string& path) {
 
   char piece[kReadPiece];
   std::string head;
-  while (head.size() < kHeadBytes) {
-    const std::ptrdiff_t n = request.Read(piece, kHeadBytes - head.size());
+  while (head.size() < kRouteHeadBytes) {
+    const std::ptrdiff_t n = request.Read(piece, kRouteHeadBytes - head.size());
     if (n <= 0) return kRouteNetFailure;  // broken, or shorter than its head
     head.append(piece, static_cast<std::size_t>(n));
   }
-  const std::int32_t code = Le32(head.data());
-  if (code != 0) return code;  // the service refused the route; the old file stays
-  if (car) lParam = static_cast<LPARAM>(Le32(head.data() + 4));
+  const RouteAnswerHead answerHead = ReadRouteAnswerHead(head);
+  if (answerHead.code != 0) return answerHead.code;  // the service refused the route; the old file stays
+  if (car) lParam = static_cast<LPARAM>(answerHead.value);
 
   const std::string& cache = job.info.cacheFolder;
   const std::string folder = car ? CarResultFolder(cache, job.cond.variant) : plat::fs::Join(cache, "RouteResult");
@@ -91,7 +103,7 @@ int CRouteRequestBase::Download(Job& job, LPARAM& lParam, std::string& path) {
     if (!writer.Write(bytes)) return kRouteFileFailure;
     if (start.size() < kLengthAfter + 1) start.append(bytes.substr(0, kLengthAfter + 1 - start.size()));
     size += bytes.size();
-    if (!car && lParam == 0 && size > kLengthAfter) lParam = Le32(start.data() + kLengthOffset) & 0xFFFF;
+    if (!car && lParam == 0) lParam = PedestrianRouteLength(start);
   }
   if (!writer.Finish()) return kRouteFileFailure;
   {

@@ -3,6 +3,7 @@
 // fields. Pure functions of their input; thread-safe.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -86,6 +87,15 @@ struct NearSpec {
   SearchQuery query = SearchQuery::None;
   bool emptyFails = false;
 };
+
+// The file name an icon image is stored under, from its URL in the icon
+// answer: the text after the last "/" when that is a plain name that can
+// neither leave the icon folder nor replace the list file, else
+// "icon<iconId>.bmp".
+std::string IconFileName(std::string_view url, std::int32_t iconId);
+// True when a downloaded icon image can be a BMP file: "BM" and at least
+// the file and information headers (54 bytes).
+bool LooksLikeBitmap(std::string_view bytes);
 
 // The number of a drill-down child of levels 1 to 3: a text of digits only
 // (or an empty one, 0) read as a decimal number; any other text gives -1.

@@ -24,6 +24,8 @@ bool IsSafeNameChar(char c) {
          c == '-';
 }
 
+}  // namespace
+
 // The file name of an image: the URL's text after its last "/" when that is
 // a plain name of at most kMaxIconNameBytes; otherwise one made from the
 // icon id, so that no name from the server can leave the folder or replace
@@ -40,8 +42,6 @@ std::string IconFileName(std::string_view url, std::int32_t iconId) {
 bool LooksLikeBitmap(std::string_view bytes) {
   return bytes.size() >= kBitmapHeadersBytes && bytes[0] == 'B' && bytes[1] == 'M';
 }
-
-}  // namespace
 
 struct CSearchFacility::IconRun {
   std::string folder, listFile;

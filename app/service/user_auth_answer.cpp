@@ -12,13 +12,6 @@ namespace {
 constexpr std::size_t kLoginAnswerSize = 88;
 constexpr std::size_t kVICSHeadSize = 36;
 
-struct LoginRecord {
-  std::int32_t code = 0;
-  std::string sessionId, userId;
-  std::int32_t firstTime = 0, secondTime = 0;
-  UserLimits limits;
-};
-
 // The fields of a login answer; bytes beyond those received read as zero.
 LoginRecord ParseLoginRecord(std::string_view received) {
   std::string record(received.substr(0, kLoginAnswerSize));
@@ -51,20 +44,33 @@ LoginRecord ParseLoginRecord(std::string_view received) {
 
 }  // namespace
 
+int ReadLoginAnswerBytes(std::string_view bytes, std::optional<LoginRecord>& record) {
+  record.reset();
+  std::int32_t code = 0;
+  LeReader reader(bytes);
+  if (!reader.ReadInt32(code) || (code == 0 && bytes.size() < kLoginAnswerSize))
+    return -1;  // too short for its code, or a success without its record
+  record = ParseLoginRecord(bytes);
+  return code;
+}
+
+int ReadVICSLoginAnswerBytes(std::string_view bytes, std::string& sessionId) {
+  sessionId.clear();
+  std::int32_t code = 0;
+  LeReader reader(bytes);
+  std::string_view field;
+  if (!reader.ReadInt32(code) || (code == 0 && !reader.ReadBytes(kVICSHeadSize - 4, field))) return -1;
+  if (code == 0) sessionId = FixedFieldText(field);
+  return code;
+}
+
 int CUserAuthFacility::ReadLoginAnswer(std::uint32_t token, const Exchange& exchange, bool& whole) {
   whole = false;
   int result = exchange.result;
   std::optional<LoginRecord> record;
   if (exchange.answered) {
-    std::int32_t code = 0;
-    LeReader reader(exchange.bytes);
-    if (!reader.ReadInt32(code) || (code == 0 && exchange.bytes.size() < kLoginAnswerSize)) {
-      result = -1;  // too short for its code, or a success without its record
-    } else {
-      record = ParseLoginRecord(exchange.bytes);
-      result = code;
-      whole = true;
-    }
+    result = ReadLoginAnswerBytes(exchange.bytes, record);
+    whole = record.has_value();
   }
   const bool current = pattern_.IfCurrent(token, [&] {
     std::lock_guard lock(mutex_);
@@ -92,17 +98,7 @@ int CUserAuthFacility::ReadLoginAnswer(std::uint32_t token, const Exchange& exch
 int CUserAuthFacility::ReadVICSLoginAnswer(std::uint32_t token, const Exchange& exchange) {
   int result = exchange.result;
   std::string sessionId;
-  if (exchange.answered) {
-    std::int32_t code = 0;
-    LeReader reader(exchange.bytes);
-    std::string_view field;
-    if (!reader.ReadInt32(code) || (code == 0 && !reader.ReadBytes(kVICSHeadSize - 4, field))) {
-      result = -1;
-    } else {
-      result = code;
-      if (code == 0) sessionId = FixedFieldText(field);
-    }
-  }
+  if (exchange.answered) result = ReadVICSLoginAnswerBytes(exchange.bytes, sessionId);
   pattern_.IfCurrent(token, [&] {
     std::lock_guard lock(mutex_);
     vicsSessionId_ = sessionId;  // emptied unless the login succeeded

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,24 @@ struct UserLimits {
   std::uint16_t favourites = 0;
   int folders = 0, groups = 0, groupMembers = 0, groupObjects = 0;  // signed 8-bit values
 };
+
+// The fields of a map login answer.
+struct LoginRecord {
+  std::int32_t code = 0;
+  std::string sessionId, userId;
+  std::int32_t firstTime = 0, secondTime = 0;
+  UserLimits limits;
+};
+
+// Reads the bytes of a map login answer: its code, or -1 when they are too
+// short for the code or are a success shorter than the 88-byte record.
+// Whenever the code is the result, record holds the answer's fields (bytes
+// beyond those received read as zero); otherwise it is empty.
+int ReadLoginAnswerBytes(std::string_view bytes, std::optional<LoginRecord>& record);
+// Reads the bytes of a traffic login answer: its code, or -1 when they are
+// too short for the code or are a success shorter than the 36-byte head.
+// sessionId is the session id of a success, else empty.
+int ReadVICSLoginAnswerBytes(std::string_view bytes, std::string& sessionId);
 
 class CUserAuthFacility {
  public:

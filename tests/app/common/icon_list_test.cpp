@@ -86,6 +86,25 @@ TEST(IconList, AppendWritesCrLfLinesPageByPage) {
   EXPECT_EQ(map[20002].width, -3);
 }
 
+// A list whose last line lost its line end (a cut or hand-edited file):
+// an append starts a line of its own instead of running into that line.
+TEST(IconList, AppendAfterALastLineWithoutLineEnd) {
+  pntest::Sandbox box;
+  ASSERT_TRUE(box.ok());
+  const std::string file = GetIconListFile();
+  ASSERT_TRUE(plat::fs::MakeDirectories(GetIconListFolder(), 0700));
+  for (const std::string& last : {std::string("20000,16,a.bmp"), std::string("20000,16,a.bmp\r")}) {
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(file, last, 0600));
+    ASSERT_TRUE(AppendIconList(file, FormatIconListLine(20001, 8, "b.bmp")));
+    IconListMap map;
+    ASSERT_TRUE(ReadIconList(file, map));
+    ASSERT_EQ(map.size(), 2u) << last;
+    EXPECT_EQ(map[20000].path, "a.bmp");
+    EXPECT_EQ(map[20001].path, "b.bmp");
+    EXPECT_EQ(map[20001].width, 8);
+  }
+}
+
 TEST(IconList, BitmapWidthIsTheInformationHeaderField) {
   pntest::Sandbox box;
   ASSERT_TRUE(box.ok());
