@@ -130,9 +130,7 @@ Coverage WideStroke(const ClipRects& clip, const POINT* points, int count, bool 
   double grow = width / 2.0 + 2;
   QRect area = path.boundingRect().adjusted(-grow, -grow, grow, grow).toAlignedRect() & clip.Bounds();
   if (area.isEmpty()) return cov;
-  cov.mask = QImage(area.size(), QImage::Format_Alpha8);
-  cov.mask.fill(0);
-  cov.origin = area.topLeft();
+  cov = NewCoverage(area);
   QPainter p(&cov.mask);
   p.translate(-area.left(), -area.top());
   p.setPen(QPen(QColor(255, 255, 255), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -26,9 +26,7 @@ Coverage PathCoverage(const ClipRects& clip, const QPainterPath& shape, const QP
   if (clip.Empty() || shape.isEmpty()) return cov;
   QRect area = shape.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1) & clip.Bounds();
   if (area.isEmpty()) return cov;
-  cov.mask = QImage(area.size(), QImage::Format_Alpha8);
-  cov.mask.fill(0);
-  cov.origin = area.topLeft();
+  cov = detail::NewCoverage(area);
   QPainter p(&cov.mask);
   p.translate(-area.left(), -area.top());
   p.fillPath(shape, QColor(255, 255, 255));
@@ -139,18 +137,8 @@ bool DC::FillRect(const RECT& rect, const Brush& brush) {
   detail::Surface s = d.Lock();
   if (!s.Valid() || !brush) return false;
   if (rect.right <= rect.left || rect.bottom <= rect.top) return true;
-  QRect area(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
-  detail::PaintSource src = d.BrushSource(brush);
-  const ClipRects clip = d.Clip(s);
-  for (const QRect& r : clip.Rects()) {
-    QRect part = r & area;
-    for (int y = part.top(); y <= part.bottom(); ++y) {
-      for (int x = part.left(); x <= part.right(); ++x) {
-        uint32_t c;
-        if (src.At(x, y, c)) s.Put(x, y, c);
-      }
-    }
-  }
+  const QRect area(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
+  detail::PaintRect(s, d.Clip(s), area, d.BrushSource(brush), R2_COPYPEN);
   return true;
 }
 

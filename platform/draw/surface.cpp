@@ -1,6 +1,9 @@
 // Pixel access, clipping, raster operations and brush sources.
 #include "platform/draw/internal.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace plat::draw::detail {
 
 uint32_t Surface::Get(int x, int y) const {
@@ -33,6 +36,91 @@ void Surface::Put(int x, int y, uint32_t rgb) const {
     }
     case Format::Mono8:
       row[x] = ToMono(rgb) ? 1 : 0;
+      break;
+  }
+}
+
+void ReadRow(const Surface& s, int y, int x, int n, const int* xs, uint32_t* out, uint32_t alpha) {
+  const uint8_t* row = s.Row(y);
+  switch (s.format) {
+    case Format::Xrgb32: {
+      const auto* p = reinterpret_cast<const uint32_t*>(row);
+      if (xs != nullptr) {
+        for (int i = 0; i < n; ++i) out[i] = (p[xs[i]] & 0xFFFFFF) | alpha;
+      } else {
+        p += x;
+        for (int i = 0; i < n; ++i) out[i] = (p[i] & 0xFFFFFF) | alpha;
+      }
+      break;
+    }
+    case Format::Bgr24Up: {
+      auto at = [row](int column) {
+        const uint8_t* p = row + 3 * column;
+        return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+      };
+      if (xs != nullptr) {
+        for (int i = 0; i < n; ++i) out[i] = at(xs[i]) | alpha;
+      } else {
+        for (int i = 0; i < n; ++i) out[i] = at(x + i) | alpha;
+      }
+      break;
+    }
+    case Format::Mono8:
+      if (xs != nullptr) {
+        for (int i = 0; i < n; ++i) out[i] = (row[xs[i]] ? 0xFFFFFFu : 0u) | alpha;
+      } else {
+        for (int i = 0; i < n; ++i) out[i] = (row[x + i] ? 0xFFFFFFu : 0u) | alpha;
+      }
+      break;
+  }
+}
+
+void WriteRow(const Surface& s, int y, int x, int n, const uint32_t* rgb) {
+  uint8_t* row = s.Row(y);
+  switch (s.format) {
+    case Format::Xrgb32: {
+      auto* p = reinterpret_cast<uint32_t*>(row) + x;
+      for (int i = 0; i < n; ++i) p[i] = 0xFF000000u | (rgb[i] & 0xFFFFFF);
+      break;
+    }
+    case Format::Bgr24Up: {
+      uint8_t* p = row + 3 * x;
+      for (int i = 0; i < n; ++i, p += 3) {
+        p[0] = static_cast<uint8_t>(rgb[i]);
+        p[1] = static_cast<uint8_t>(rgb[i] >> 8);
+        p[2] = static_cast<uint8_t>(rgb[i] >> 16);
+      }
+      break;
+    }
+    case Format::Mono8:
+      for (int i = 0; i < n; ++i) row[x + i] = ToMono(rgb[i]) ? 1 : 0;
+      break;
+  }
+}
+
+void FillRow(const Surface& s, int y, int x, int n, uint32_t rgb) {
+  if (n <= 0) return;
+  uint8_t* row = s.Row(y);
+  switch (s.format) {
+    case Format::Xrgb32:
+      std::fill_n(reinterpret_cast<uint32_t*>(row) + x, n, 0xFF000000u | (rgb & 0xFFFFFF));
+      break;
+    case Format::Bgr24Up: {
+      // One pixel, then the filled part copied onto the rest, doubling.
+      uint8_t* p = row + 3 * x;
+      p[0] = static_cast<uint8_t>(rgb);
+      p[1] = static_cast<uint8_t>(rgb >> 8);
+      p[2] = static_cast<uint8_t>(rgb >> 16);
+      const std::size_t total = std::size_t{3} * static_cast<std::size_t>(n);
+      for (std::size_t done = 3; done < total;) {
+        const std::size_t chunk = std::min(done, total - done);
+        std::memcpy(p + done, p, chunk);
+        done += chunk;
+      }
+      break;
+    }
+    case Format::Mono8:
+      std::memset(row + x, ToMono(rgb) ? 1 : 0, static_cast<std::size_t>(n));
       break;
   }
 }
@@ -152,19 +240,79 @@ PaintSource SolidSource(uint32_t rgb) {
   return s;
 }
 
+Coverage NewCoverage(const QRect& area) {
+  Coverage cov;
+  cov.origin = area.topLeft();
+  if (area.isEmpty()) return cov;
+  struct Store {
+    std::vector<uchar> bytes;
+    bool busy = false;
+  };
+  thread_local Store store;
+  const int stride = (area.width() + 3) & ~3;
+  const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(area.height());
+  if (store.busy) {
+    // Another coverage of this thread is alive: this one gets its own image.
+    cov.mask = QImage(area.size(), QImage::Format_Alpha8);
+    cov.mask.fill(0);
+    return cov;
+  }
+  if (store.bytes.size() < size) store.bytes.resize(size);
+  std::memset(store.bytes.data(), 0, size);
+  store.busy = true;
+  cov.mask = QImage(store.bytes.data(), area.width(), area.height(), stride, QImage::Format_Alpha8);
+  cov.lease = std::shared_ptr<void>(nullptr, [s = &store](void*) { s->busy = false; });
+  return cov;
+}
+
+namespace {
+
+// Paints n pixels of row y from x with a paint source and a line raster
+// operation.
+void PaintSpan(const Surface& s, int y, int x, int n, const PaintSource& src, int rop) {
+  if (src.kind == Brush::Kind::Solid && rop == R2_COPYPEN) {
+    FillRow(s, y, x, n, src.rgb);
+    return;
+  }
+  if (src.kind == Brush::Kind::Solid && s.format == Format::Xrgb32) {
+    auto* p = reinterpret_cast<uint32_t*>(s.Row(y)) + x;
+    const uint32_t c = src.rgb;
+    for (int i = 0; i < n; ++i) p[i] = 0xFF000000u | ApplyRop2(p[i] & 0xFFFFFF, c, rop);
+    return;
+  }
+  for (int i = x; i < x + n; ++i) {
+    uint32_t c;
+    if (!src.At(i, y, c)) continue;
+    if (s.format == Format::Mono8) c = ToMono(c);
+    s.Put(i, y, rop == R2_COPYPEN ? c : ApplyRop2(s.Get(i, y), c, rop));
+  }
+}
+
+}  // namespace
+
+void PaintRect(const Surface& s, const ClipRects& clip, const QRect& area, const PaintSource& src, int rop) {
+  for (const QRect& r : clip.Rects()) {
+    const QRect part = r & area;
+    if (part.isEmpty()) continue;
+    for (int y = part.top(); y <= part.bottom(); ++y) PaintSpan(s, y, part.left(), part.width(), src, rop);
+  }
+}
+
 void ApplyCoverage(const Surface& s, const ClipRects& clip, const Coverage& cov, const PaintSource& src, int rop) {
   if (cov.mask.isNull() || src.kind == Brush::Kind::Null || src.kind == Brush::Kind::None) return;
-  QRect area(cov.origin, cov.mask.size());
+  const QRect area(cov.origin, cov.mask.size());
   for (const QRect& r : clip.Rects()) {
-    QRect part = r & area;
+    const QRect part = r & area;
+    if (part.isEmpty()) continue;
+    const int from = part.left() - cov.origin.x(), to = part.right() - cov.origin.x() + 1;
     for (int y = part.top(); y <= part.bottom(); ++y) {
       const uchar* m = cov.mask.constScanLine(y - cov.origin.y());
-      for (int x = part.left(); x <= part.right(); ++x) {
-        if (m[x - cov.origin.x()] < 128) continue;
-        uint32_t c;
-        if (!src.At(x, y, c)) continue;
-        if (s.format == Format::Mono8) c = ToMono(c);
-        s.Put(x, y, rop == R2_COPYPEN ? c : ApplyRop2(s.Get(x, y), c, rop));
+      // Runs of covered pixels (alpha >= 128), each painted as one span.
+      for (int i = from; i < to;) {
+        while (i < to && m[i] < 128) ++i;
+        const int start = i;
+        while (i < to && m[i] >= 128) ++i;
+        if (i > start) PaintSpan(s, y, cov.origin.x() + start, i - start, src, rop);
       }
     }
   }
