@@ -125,8 +125,19 @@ bool Blit(DC::Impl& dst, DC::Impl& src, const BlitArgs& a) {
       return;
     }
     if (d.format == Format::Xrgb32) {
+      // One loop per operation, so that each runs over whole vectors.
       auto* p = reinterpret_cast<uint32_t*>(d.Row(y)) + x;
-      for (int i = 0; i < n; ++i) p[i] = 0xFF000000u | BlitRop(p[i] & 0xFFFFFF, c[i], a.rop);
+      switch (a.rop) {
+        case SRCAND:
+          for (int i = 0; i < n; ++i) p[i] = (p[i] & c[i]) | 0xFF000000u;
+          break;
+        case SRCPAINT:
+          for (int i = 0; i < n; ++i) p[i] = (p[i] | c[i]) | 0xFF000000u;
+          break;
+        default:
+          for (int i = 0; i < n; ++i) p[i] = (p[i] ^ c[i]) | 0xFF000000u;
+          break;
+      }
       return;
     }
     detail::ReadRow(d, y, x, n, nullptr, under.data());

@@ -2,9 +2,13 @@
 #include "platform/draw/internal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace plat::draw::detail {
+
+// The row loops move 24-bit pixels as little-endian words.
+static_assert(std::endian::native == std::endian::little);
 
 uint32_t Surface::Get(int x, int y) const {
   const uint8_t* row = Row(y);
@@ -60,8 +64,16 @@ void ReadRow(const Surface& s, int y, int x, int n, const int* xs, uint32_t* out
       };
       if (xs != nullptr) {
         for (int i = 0; i < n; ++i) out[i] = at(xs[i]) | alpha;
-      } else {
-        for (int i = 0; i < n; ++i) out[i] = at(x + i) | alpha;
+      } else if (n > 0) {
+        // Four bytes at a time (little-endian: blue, green, red, next); the
+        // last pixel alone, as its fourth byte may lie past the row.
+        const uint8_t* p = row + 3 * x;
+        for (int i = 0; i < n - 1; ++i, p += 3) {
+          uint32_t v;
+          std::memcpy(&v, p, 4);
+          out[i] = (v & 0xFFFFFF) | alpha;
+        }
+        out[n - 1] = at(x + n - 1) | alpha;
       }
       break;
     }
@@ -84,12 +96,14 @@ void WriteRow(const Surface& s, int y, int x, int n, const uint32_t* rgb) {
       break;
     }
     case Format::Bgr24Up: {
+      if (n <= 0) break;
+      // Four bytes at a time, each store's fourth byte overwritten by the
+      // next; the last pixel alone, so nothing past it is touched.
       uint8_t* p = row + 3 * x;
-      for (int i = 0; i < n; ++i, p += 3) {
-        p[0] = static_cast<uint8_t>(rgb[i]);
-        p[1] = static_cast<uint8_t>(rgb[i] >> 8);
-        p[2] = static_cast<uint8_t>(rgb[i] >> 16);
-      }
+      for (int i = 0; i < n - 1; ++i, p += 3) std::memcpy(p, &rgb[i], 4);
+      p[0] = static_cast<uint8_t>(rgb[n - 1]);
+      p[1] = static_cast<uint8_t>(rgb[n - 1] >> 8);
+      p[2] = static_cast<uint8_t>(rgb[n - 1] >> 16);
       break;
     }
     case Format::Mono8:
