@@ -120,20 +120,52 @@ void MaskLine(const Surface& s, const ClipRects& clip, POINT a, POINT b, const P
   dash.pos += dMajor + 1;
 }
 
-Coverage WideStroke(const ClipRects& clip, const POINT* points, int count, bool closed, int width) {
-  Coverage cov;
-  if (count < 2 || clip.Empty()) return cov;
+namespace {
+
+// The centre line of a wide pen, through the pixel centres.
+QPainterPath CentreLine(const POINT* points, int count, bool closed) {
   QPainterPath path;
   path.moveTo(points[0].x + 0.5, points[0].y + 0.5);
   for (int i = 1; i < count; ++i) path.lineTo(points[i].x + 0.5, points[i].y + 0.5);
   if (closed) path.closeSubpath();
+  return path;
+}
+
+QPen WidePen(int width, uint32_t rgb) {
+  return QPen(QColor::fromRgb(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF), width, Qt::SolidLine, Qt::RoundCap,
+              Qt::RoundJoin);
+}
+
+// A wide pen copied onto a 32-bit surface: QPainter's (aliased) stroke
+// covers the very pixels of the coverage WideStroke makes, so the colour is
+// put straight into the surface without a mask.
+void WideStrokeDirect(const Surface& s, const ClipRects& clip, const POINT* points, int count, bool closed, int width,
+                      uint32_t rgb) {
+  QImage image(s.bits, s.width, s.height, static_cast<qsizetype>(s.stride), QImage::Format_RGB32);
+  QPainter p(&image);
+  if (clip.Rects().size() != 1 || clip.Rects().front() != QRect(0, 0, s.width, s.height)) {
+    QRegion region;
+    region.setRects(clip.Rects().data(), static_cast<int>(clip.Rects().size()));
+    p.setClipRegion(region);
+  }
+  p.setPen(WidePen(width, rgb));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(CentreLine(points, count, closed));
+}
+
+}  // namespace
+
+Coverage WideStroke(const ClipRects& clip, const POINT* points, int count, bool closed, int width) {
+  Coverage cov;
+  if (count < 2 || clip.Empty()) return cov;
+  const QPainterPath path = CentreLine(points, count, closed);
   double grow = width / 2.0 + 2;
   QRect area = path.boundingRect().adjusted(-grow, -grow, grow, grow).toAlignedRect() & clip.Bounds();
   if (area.isEmpty()) return cov;
   cov = NewCoverage(area);
   QPainter p(&cov.mask);
   p.translate(-area.left(), -area.top());
-  p.setPen(QPen(QColor(255, 255, 255), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setPen(WidePen(width, 0xFFFFFF));
   p.setBrush(Qt::NoBrush);
   p.drawPath(path);
   return cov;
@@ -150,6 +182,10 @@ void StrokePolyline(DC::Impl& dc, const Surface& s, const ClipRects& clip, const
     return;
   }
   if (pen.Width() > 1) {
+    if (dc.rop2 == R2_COPYPEN && s.format == Format::Xrgb32) {
+      if (!clip.Empty()) WideStrokeDirect(s, clip, points, count, closed, pen.Width(), ToRgb(pen.Color()));
+      return;
+    }
     ApplyCoverage(s, clip, WideStroke(clip, points, count, closed, pen.Width()), SolidSource(ToRgb(pen.Color())),
                   dc.rop2);
     return;
