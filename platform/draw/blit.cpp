@@ -114,18 +114,14 @@ bool Blit(DC::Impl& dst, DC::Impl& src, const BlitArgs& a) {
   }
 
   // A run of source colours written at (x, y) with the raster operation.
-  auto writeRun = [&](int x, int y, uint32_t* c, int n) {
-    if (srcMono && !dstMono) {
-      for (int i = 0; i < n; ++i) c[i] = c[i] ? dstBk : dstText;
-    } else if (!srcMono && dstMono) {
-      for (int i = 0; i < n; ++i) c[i] = c[i] == srcBk ? 0xFFFFFF : 0;
-    }
+  auto applyRun = [&](int x, int y, const uint32_t* c, int n) {
     if (a.rop == SRCCOPY) {
       detail::WriteRow(d, y, x, n, c);
       return;
     }
     if (d.format == Format::Xrgb32) {
-      // One loop per operation, so that each runs over whole vectors.
+      // One loop per operation, so that each runs over whole vectors; the
+      // source's alpha does not matter, as the result's is set.
       auto* p = reinterpret_cast<uint32_t*>(d.Row(y)) + x;
       switch (a.rop) {
         case SRCAND:
@@ -144,6 +140,18 @@ bool Blit(DC::Impl& dst, DC::Impl& src, const BlitArgs& a) {
     for (int i = 0; i < n; ++i) under[static_cast<std::size_t>(i)] = BlitRop(under[static_cast<std::size_t>(i)], c[i], a.rop);
     detail::WriteRow(d, y, x, n, under.data());
   };
+  // The same after the monochrome/colour conversion.
+  auto writeRun = [&](int x, int y, uint32_t* c, int n) {
+    if (srcMono && !dstMono) {
+      for (int i = 0; i < n; ++i) c[i] = c[i] ? dstBk : dstText;
+    } else if (!srcMono && dstMono) {
+      for (int i = 0; i < n; ++i) c[i] = c[i] == srcBk ? 0xFFFFFF : 0;
+    }
+    applyRun(x, y, c, n);
+  };
+  // Raster operations between 32-bit rows take the source row as it is.
+  const bool ropRows = oneToOne && a.rop != SRCCOPY && !a.useKey && s.format == Format::Xrgb32 &&
+                       d.format == Format::Xrgb32;
 
   for (const QRect& r : clip.Rects()) {
     const QRect part = r & reach;
@@ -161,6 +169,10 @@ bool Blit(DC::Impl& dst, DC::Impl& src, const BlitArgs& a) {
       if (copyRows) {
         std::memcpy(d.Row(y) + std::ptrdiff_t{bytesPerPixel} * x0, s.Row(row) + std::ptrdiff_t{bytesPerPixel} * sx0,
                     static_cast<std::size_t>(n) * bytesPerPixel);
+        continue;
+      }
+      if (ropRows) {
+        applyRun(x0, y, reinterpret_cast<const uint32_t*>(s.Row(row)) + sx0, n);
         continue;
       }
       if (readInto) {

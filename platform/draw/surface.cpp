@@ -65,15 +65,18 @@ void ReadRow(const Surface& s, int y, int x, int n, const int* xs, uint32_t* out
       if (xs != nullptr) {
         for (int i = 0; i < n; ++i) out[i] = at(xs[i]) | alpha;
       } else if (n > 0) {
-        // Four bytes at a time (little-endian: blue, green, red, next); the
-        // last pixel alone, as its fourth byte may lie past the row.
+        // Four pixels from three words: B0 G0 R0 B1 | G1 R1 B2 G2 | R2 B3 G3 R3.
         const uint8_t* p = row + 3 * x;
-        for (int i = 0; i < n - 1; ++i, p += 3) {
-          uint32_t v;
-          std::memcpy(&v, p, 4);
-          out[i] = (v & 0xFFFFFF) | alpha;
+        int i = 0;
+        for (; i + 4 <= n; i += 4, p += 12) {
+          uint32_t w[3];
+          std::memcpy(w, p, 12);
+          out[i] = (w[0] & 0xFFFFFF) | alpha;
+          out[i + 1] = (w[0] >> 24 | (w[1] & 0xFFFF) << 8) | alpha;
+          out[i + 2] = (w[1] >> 16 | (w[2] & 0xFF) << 16) | alpha;
+          out[i + 3] = (w[2] >> 8) | alpha;
         }
-        out[n - 1] = at(x + n - 1) | alpha;
+        for (; i < n; ++i) out[i] = at(x + i) | alpha;
       }
       break;
     }
@@ -97,13 +100,22 @@ void WriteRow(const Surface& s, int y, int x, int n, const uint32_t* rgb) {
     }
     case Format::Bgr24Up: {
       if (n <= 0) break;
-      // Four bytes at a time, each store's fourth byte overwritten by the
-      // next; the last pixel alone, so nothing past it is touched.
+      // Four pixels into three words (the layout ReadRow takes apart).
       uint8_t* p = row + 3 * x;
-      for (int i = 0; i < n - 1; ++i, p += 3) std::memcpy(p, &rgb[i], 4);
-      p[0] = static_cast<uint8_t>(rgb[n - 1]);
-      p[1] = static_cast<uint8_t>(rgb[n - 1] >> 8);
-      p[2] = static_cast<uint8_t>(rgb[n - 1] >> 16);
+      int i = 0;
+      for (; i + 4 <= n; i += 4, p += 12) {
+        const uint32_t a = rgb[i] & 0xFFFFFF, b = rgb[i + 1] & 0xFFFFFF, c = rgb[i + 2] & 0xFFFFFF,
+                       d = rgb[i + 3] & 0xFFFFFF;
+        const uint32_t w0 = a | b << 24, w1 = b >> 8 | c << 16, w2 = c >> 16 | d << 8;
+        std::memcpy(p, &w0, 4);
+        std::memcpy(p + 4, &w1, 4);
+        std::memcpy(p + 8, &w2, 4);
+      }
+      for (; i < n; ++i, p += 3) {
+        p[0] = static_cast<uint8_t>(rgb[i]);
+        p[1] = static_cast<uint8_t>(rgb[i] >> 8);
+        p[2] = static_cast<uint8_t>(rgb[i] >> 16);
+      }
       break;
     }
     case Format::Mono8:
