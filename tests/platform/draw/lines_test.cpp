@@ -120,6 +120,33 @@ TEST(RasterOp, XorDrawnTwiceRestoresThePicture) {
   EXPECT_EQ(c.At(2, 0), RGB(255 - 0, 255 - 255, 255 - 90));
 }
 
+TEST(Line, EndsFarOutsideTheSurfaceKeepTheirSlope) {
+  // Ends two billion pixels away: the minor offsets at the surface are
+  // worked out exactly (y = x on the diagonal, y = x / 2 rounded up on the
+  // half slope), for a styled pen and for a mask pen alike.
+  struct Case {
+    POINT a, b;
+    int (*row)(int x);
+  };
+  const Case cases[] = {
+      {{-2000000000, -2000000000}, {2000000000, 2000000000}, [](int x) { return x; }},
+      {{-2000000000, -1000000000}, {2000000000, 1000000000}, [](int x) { return (x + 1) / 2; }},
+  };
+  for (const Case& k : cases) {
+    for (bool mask : {false, true}) {
+      Canvas c(16, 16);
+      c.dc->SelectPen(mask ? Pen::Mask16(0xFFFF, 1, kRed) : Pen::Create(PS_SOLID, 1, kRed));
+      POINT pts[] = {k.a, k.b};
+      ASSERT_TRUE(c.dc->Polyline(pts, 2));
+      for (int x = 0; x < 16; ++x) {
+        for (int y = 0; y < 16; ++y) {
+          EXPECT_EQ(c.At(x, y), y == k.row(x) ? kRed : kWhite) << "mask " << mask << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(WidePen, CopiedAndXoredStrokesCoverTheSamePixels) {
   // A copied wide pen is drawn on one path and an XORed one on another; on
   // white, the copy leaves the pen colour and the XOR white ^ colour on
