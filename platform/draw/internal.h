@@ -98,16 +98,36 @@ class ClipRects {
   bool Empty() const { return rects_.empty(); }
   const QRect& Bounds() const { return bounds_; }
   const std::vector<QRect>& Rects() const { return rects_; }
-  bool Contains(int x, int y) const;
+  bool Contains(int x, int y) const {
+    if (!Inside(bounds_, x, y)) return false;
+    if (rects_.size() == 1) return true;
+    for (const QRect& r : rects_) {
+      if (Inside(r, x, y)) return true;
+    }
+    return false;
+  }
 
  private:
+  static bool Inside(const QRect& r, int x, int y) {
+    return x >= r.left() && x <= r.right() && y >= r.top() && y <= r.bottom();
+  }
   QRect bounds_;
   std::vector<QRect> rects_;
 };
 
 uint32_t ApplyRop2(uint32_t dst, uint32_t src, int rop);
-// One pixel with a line raster operation, when inside the clip.
-void Plot(const Surface& s, const ClipRects& clip, int x, int y, uint32_t rgb, int rop);
+// One pixel with a line raster operation (inside the clip).
+void PlotAny(const Surface& s, int x, int y, uint32_t rgb, int rop);
+// One pixel with a line raster operation, when inside the clip; the lines'
+// common case, a copied colour on a 32-bit surface, written in place.
+inline void Plot(const Surface& s, const ClipRects& clip, int x, int y, uint32_t rgb, int rop) {
+  if (!clip.Contains(x, y)) return;
+  if (s.format == Format::Xrgb32 && rop == R2_COPYPEN) {
+    reinterpret_cast<uint32_t*>(s.Row(y))[x] = 0xFF000000u | (rgb & 0xFFFFFF);
+    return;
+  }
+  PlotAny(s, x, y, rgb, rop);
+}
 
 // Where fill colours come from: a brush with the DC's colours.
 struct PaintSource {

@@ -187,15 +187,6 @@ ClipRects::ClipRects(const Surface& s, const QRegion* clip) {
   for (const QRect& r : rects_) bounds_ |= r;
 }
 
-bool ClipRects::Contains(int x, int y) const {
-  if (!bounds_.contains(x, y)) return false;
-  if (rects_.size() == 1) return true;
-  for (const QRect& r : rects_) {
-    if (r.contains(x, y)) return true;
-  }
-  return false;
-}
-
 uint32_t ApplyRop2(uint32_t dst, uint32_t src, int rop) {
   switch (rop) {
     case R2_XORPEN: return (dst ^ src) & 0xFFFFFF;
@@ -204,8 +195,7 @@ uint32_t ApplyRop2(uint32_t dst, uint32_t src, int rop) {
   }
 }
 
-void Plot(const Surface& s, const ClipRects& clip, int x, int y, uint32_t rgb, int rop) {
-  if (!clip.Contains(x, y)) return;
+void PlotAny(const Surface& s, int x, int y, uint32_t rgb, int rop) {
   if (s.format == Format::Mono8) rgb = ToMono(rgb);
   s.Put(x, y, rop == R2_COPYPEN ? rgb : ApplyRop2(s.Get(x, y), rgb, rop));
 }
