@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QRegion>
 #include <cstddef>
 #include <cstdint>
@@ -153,6 +154,14 @@ struct Coverage {
 Coverage NewCoverage(const QRect& area);
 // Paints the rectangle `area` (within the clip) with a line raster operation.
 void PaintRect(const Surface& s, const ClipRects& clip, const QRect& area, const PaintSource& src, int rop);
+// QPainter drawing straight into a 32-bit surface within the clip, where
+// its aliased, opaque result is the pixels our coverage would paint.
+struct DirectPainter {
+  DirectPainter(const Surface& s, const ClipRects& clip);
+  QImage image;  // over the surface's pixels
+  QPainter painter;
+};
+
 // Applies a coverage (alpha >= 128 counts as covered).
 void ApplyCoverage(const Surface& s, const ClipRects& clip, const Coverage& cov, const PaintSource& src, int rop);
 

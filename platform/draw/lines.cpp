@@ -164,13 +164,8 @@ QPen WidePen(int width, uint32_t rgb) {
 // put straight into the surface without a mask.
 void WideStrokeDirect(const Surface& s, const ClipRects& clip, const POINT* points, int count, bool closed, int width,
                       uint32_t rgb) {
-  QImage image(s.bits, s.width, s.height, static_cast<qsizetype>(s.stride), QImage::Format_RGB32);
-  QPainter p(&image);
-  if (clip.Rects().size() != 1 || clip.Rects().front() != QRect(0, 0, s.width, s.height)) {
-    QRegion region;
-    region.setRects(clip.Rects().data(), static_cast<int>(clip.Rects().size()));
-    p.setClipRegion(region);
-  }
+  DirectPainter direct(s, clip);
+  QPainter& p = direct.painter;
   p.setPen(WidePen(width, rgb));
   p.setBrush(Qt::NoBrush);
   p.drawPath(CentreLine(points, count, closed));

@@ -281,6 +281,15 @@ Coverage NewCoverage(const QRect& area) {
   return cov;
 }
 
+DirectPainter::DirectPainter(const Surface& s, const ClipRects& clip)
+    : image(s.bits, s.width, s.height, static_cast<qsizetype>(s.stride), QImage::Format_RGB32), painter(&image) {
+  if (clip.Rects().size() != 1 || clip.Rects().front() != QRect(0, 0, s.width, s.height)) {
+    QRegion region;
+    region.setRects(clip.Rects().data(), static_cast<int>(clip.Rects().size()));
+    painter.setClipRegion(region);
+  }
+}
+
 namespace {
 
 // Paints n pixels of row y from x with a paint source and a line raster
