@@ -1,8 +1,10 @@
 // Internals of the drawing module shared by its sources (Qt allowed here).
 //
 // Every drawing operation ends in our own pixel loops over a Surface: the
-// memory of a window image, a bitmap or a printer page. QPainter is used only
-// to rasterise shapes and glyphs into coverage masks (Format_Alpha8). Loops
+// memory of a window image, a bitmap or a printer page. QPainter rasterises
+// shapes and glyphs into coverage masks (Format_Alpha8), and draws solid
+// copied shapes and wide lines straight into 32-bit surfaces, where its
+// result is the same pixels (DirectPainter). Loops
 // over many pixels go row by row with the format resolved once per row
 // (ReadRow, WriteRow, FillRow) rather than through Get and Put.
 #pragma once
