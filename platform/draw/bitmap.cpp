@@ -52,8 +52,7 @@ QImage BitmapToQImage(const Bitmap& bitmap) {
   QImage image(data->width, data->height, QImage::Format_RGB32);
   detail::Surface s = data->AsSurface();
   for (int y = 0; y < data->height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
-    for (int x = 0; x < data->width; ++x) row[x] = 0xFF000000u | s.Get(x, y);
+    detail::ReadRow(s, y, 0, data->width, nullptr, reinterpret_cast<uint32_t*>(image.scanLine(y)), 0xFF000000u);
   }
   return image;
 }
@@ -66,8 +65,7 @@ Bitmap BitmapFromQImage(const QImage& image) {
   if (data == nullptr) return Bitmap();
   detail::Surface s = data->AsSurface();
   for (int y = 0; y < rgb.height(); ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(rgb.constScanLine(y));
-    for (int x = 0; x < rgb.width(); ++x) s.Put(x, y, row[x] & 0xFFFFFF);
+    detail::WriteRow(s, y, 0, rgb.width(), reinterpret_cast<const uint32_t*>(rgb.constScanLine(y)));
   }
   return bitmap;
 }

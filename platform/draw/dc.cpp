@@ -19,8 +19,9 @@ detail::Surface DC::Impl::Lock() {
   if (target != nullptr) {
     QImage::Format f = target->format();
     if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) return {};
+    // RGB32 images keep alpha 0xFF; the others may hold any alpha.
     return detail::Surface{detail::Format::Xrgb32, target->bits(), target->width(), target->height(),
-                           target->bytesPerLine()};
+                           target->bytesPerLine(), f == QImage::Format_RGB32};
   }
   detail::BitmapData* data = Access::Data(bitmap);
   return data ? data->AsSurface() : detail::Surface{};

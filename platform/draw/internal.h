@@ -1,14 +1,20 @@
 // Internals of the drawing module shared by its sources (Qt allowed here).
 //
 // Every drawing operation ends in our own pixel loops over a Surface: the
-// memory of a window image, a bitmap or a printer page. QPainter is used only
-// to rasterise shapes and glyphs into coverage masks (Format_Alpha8).
+// memory of a window image, a bitmap or a printer page. QPainter rasterises
+// shapes and glyphs into coverage masks (Format_Alpha8), and draws solid
+// copied shapes and wide lines straight into 32-bit surfaces, where its
+// result is the same pixels (DirectPainter). Loops
+// over many pixels go row by row with the format resolved once per row
+// (ReadRow, WriteRow, FillRow) rather than through Get and Put.
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QRegion>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/draw/bitmap.h"
@@ -35,6 +41,8 @@ struct Surface {
   uint8_t* bits = nullptr;
   int width = 0, height = 0;
   std::ptrdiff_t stride = 0;
+  // Xrgb32 only: every alpha byte is 0xFF, so rows may be copied as they are.
+  bool opaque = false;
 
   bool Valid() const { return bits != nullptr && width > 0 && height > 0; }
   uint8_t* Row(int y) const {
@@ -49,8 +57,18 @@ struct BitmapData {
   int width = 0, height = 0;
   std::ptrdiff_t stride = 0;
   std::vector<uint8_t> bits;
-  Surface AsSurface() { return Surface{format, bits.data(), width, height, stride}; }
+  // Our own loops write every Xrgb32 pixel with alpha 0xFF.
+  Surface AsSurface() { return Surface{format, bits.data(), width, height, stride, format == Format::Xrgb32}; }
 };
+// Rows of pixels; x .. x + n - 1 lie within the surface.
+// Reads n pixels of row y as 0x00RRGGBB (alpha | colour when `alpha` is
+// given), from x on, or from the columns xs[0 .. n - 1] when xs is given.
+void ReadRow(const Surface& s, int y, int x, int n, const int* xs, uint32_t* out, uint32_t alpha = 0);
+// Writes n 0x00RRGGBB colours (monochrome surfaces take the nearest of
+// black and white).
+void WriteRow(const Surface& s, int y, int x, int n, const uint32_t* rgb);
+void FillRow(const Surface& s, int y, int x, int n, uint32_t rgb);
+
 std::shared_ptr<BitmapData> NewBitmapData(Format format, int width, int height);
 
 struct FontData;  // defined in font.h
@@ -83,16 +101,36 @@ class ClipRects {
   bool Empty() const { return rects_.empty(); }
   const QRect& Bounds() const { return bounds_; }
   const std::vector<QRect>& Rects() const { return rects_; }
-  bool Contains(int x, int y) const;
+  bool Contains(int x, int y) const {
+    if (!Inside(bounds_, x, y)) return false;
+    if (rects_.size() == 1) return true;
+    for (const QRect& r : rects_) {
+      if (Inside(r, x, y)) return true;
+    }
+    return false;
+  }
 
  private:
+  static bool Inside(const QRect& r, int x, int y) {
+    return x >= r.left() && x <= r.right() && y >= r.top() && y <= r.bottom();
+  }
   QRect bounds_;
   std::vector<QRect> rects_;
 };
 
 uint32_t ApplyRop2(uint32_t dst, uint32_t src, int rop);
-// One pixel with a line raster operation, when inside the clip.
-void Plot(const Surface& s, const ClipRects& clip, int x, int y, uint32_t rgb, int rop);
+// One pixel with a line raster operation (inside the clip).
+void PlotAny(const Surface& s, int x, int y, uint32_t rgb, int rop);
+// One pixel with a line raster operation, when inside the clip; the lines'
+// common case, a copied colour on a 32-bit surface, written in place.
+inline void Plot(const Surface& s, const ClipRects& clip, int x, int y, uint32_t rgb, int rop) {
+  if (!clip.Contains(x, y)) return;
+  if (s.format == Format::Xrgb32 && rop == R2_COPYPEN) {
+    reinterpret_cast<uint32_t*>(s.Row(y))[x] = 0xFF000000u | (rgb & 0xFFFFFF);
+    return;
+  }
+  PlotAny(s, x, y, rgb, rop);
+}
 
 // Where fill colours come from: a brush with the DC's colours.
 struct PaintSource {
@@ -110,7 +148,22 @@ PaintSource SolidSource(uint32_t rgb);
 struct Coverage {
   QImage mask;
   QPoint origin;
+  std::shared_ptr<void> lease;  // holds the thread's mask memory while in use
 };
+// A coverage of `area` with a cleared mask. Its memory is kept per thread
+// and reused by the next coverage once this one is gone, so that large
+// masks do not fault fresh pages in for every shape.
+Coverage NewCoverage(const QRect& area);
+// Paints the rectangle `area` (within the clip) with a line raster operation.
+void PaintRect(const Surface& s, const ClipRects& clip, const QRect& area, const PaintSource& src, int rop);
+// QPainter drawing straight into a 32-bit surface within the clip, where
+// its aliased, opaque result is the pixels our coverage would paint.
+struct DirectPainter {
+  DirectPainter(const Surface& s, const ClipRects& clip);
+  QImage image;  // over the surface's pixels
+  QPainter painter;
+};
+
 // Applies a coverage (alpha >= 128 counts as covered).
 void ApplyCoverage(const Surface& s, const ClipRects& clip, const Coverage& cov, const PaintSource& src, int rop);
 

@@ -38,12 +38,33 @@ bool PatternOn(std::span<const int> pattern, int64_t pos) {
   return true;
 }
 
-// Minor coordinate offset at step i of n for a minor extent d, rounded half
-// away from zero.
-int64_t MinorAt(int64_t i, int64_t d, int64_t n) {
-  int64_t q = (2 * i * std::llabs(d) + n) / (2 * n);
-  return d < 0 ? -q : q;
-}
+// The minor coordinate offsets along a walk of n steps with a minor extent
+// d (|d| <= n): at step i, i * |d| / n rounded half away from zero, with
+// the sign of d. Stepped without a division per pixel; the start is worked
+// out in 128 bits, as i * |d| overflows 64 bits for the widest lines.
+class MinorWalk {
+ public:
+  MinorWalk(int64_t first, int64_t d, int64_t n) : negative_(d < 0) {
+    if (n == 0) return;
+    step_ = 2 * std::llabs(d);
+    den_ = 2 * n;
+    const __int128 num = static_cast<__int128>(first) * step_ + n;
+    q_ = static_cast<int64_t>(num / den_);
+    r_ = static_cast<int64_t>(num % den_);
+  }
+  int64_t Offset() const { return negative_ ? -q_ : q_; }
+  void Next() {
+    r_ += step_;
+    if (r_ >= den_) {
+      r_ -= den_;
+      ++q_;
+    }
+  }
+
+ private:
+  bool negative_;
+  int64_t step_ = 0, den_ = 1, q_ = 0, r_ = 0;
+};
 
 // The steps [first, last] of a walk along the major axis from `start` in
 // direction `dir` that stay within [lo, hi].
@@ -75,9 +96,10 @@ void ThinLine(const Surface& s, const ClipRects& clip, POINT a, POINT b, const L
   else
     ClipSteps(a.y, dy > 0 ? 1 : -1, box.top(), box.bottom(), first, last);
   std::span<const int> pattern = StylePattern(paint.style);
-  for (int64_t i = first; i <= last; ++i) {
-    int64_t x = xMajor ? a.x + (dx > 0 ? i : -i) : a.x + MinorAt(i, dx, n);
-    int64_t y = xMajor ? a.y + MinorAt(i, dy, n) : a.y + (dy > 0 ? i : -i);
+  MinorWalk minor(first, xMajor ? dy : dx, n);
+  for (int64_t i = first; i <= last; ++i, minor.Next()) {
+    int64_t x = xMajor ? a.x + (dx > 0 ? i : -i) : a.x + minor.Offset();
+    int64_t y = xMajor ? a.y + minor.Offset() : a.y + (dy > 0 ? i : -i);
     if (pattern.empty() || PatternOn(pattern, dash.pos + i)) {
       Plot(s, clip, static_cast<int>(x), static_cast<int>(y), paint.rgb, paint.rop);
     } else if (paint.opaque) {
@@ -104,11 +126,12 @@ void MaskLine(const Surface& s, const ClipRects& clip, POINT a, POINT b, const P
   } else {
     last = -1;
   }
-  for (int64_t i = first; i <= last; ++i) {
+  MinorWalk walk(first, dMinor, dMajor);
+  for (int64_t i = first; i <= last; ++i, walk.Next()) {
     uint16_t bit = static_cast<uint16_t>(0x8000u >> ((dash.pos + i) % 16));
     if ((mask & bit) == 0) continue;
     int64_t major = majorStart + i;
-    int64_t minor = minorStart + (dMajor == 0 ? 0 : MinorAt(i, dMinor, dMajor));
+    int64_t minor = minorStart + walk.Offset();
     for (int k = 0; k < width; ++k) {
       int64_t offset = (k + 1) / 2 * (k % 2 == 1 ? -1 : 1);
       int64_t m = minor + offset;
@@ -120,22 +143,47 @@ void MaskLine(const Surface& s, const ClipRects& clip, POINT a, POINT b, const P
   dash.pos += dMajor + 1;
 }
 
-Coverage WideStroke(const ClipRects& clip, const POINT* points, int count, bool closed, int width) {
-  Coverage cov;
-  if (count < 2 || clip.Empty()) return cov;
+namespace {
+
+// The centre line of a wide pen, through the pixel centres.
+QPainterPath CentreLine(const POINT* points, int count, bool closed) {
   QPainterPath path;
   path.moveTo(points[0].x + 0.5, points[0].y + 0.5);
   for (int i = 1; i < count; ++i) path.lineTo(points[i].x + 0.5, points[i].y + 0.5);
   if (closed) path.closeSubpath();
+  return path;
+}
+
+QPen WidePen(int width, uint32_t rgb) {
+  return QPen(QColor::fromRgb(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF), width, Qt::SolidLine, Qt::RoundCap,
+              Qt::RoundJoin);
+}
+
+// A wide pen copied onto a 32-bit surface: QPainter's (aliased) stroke
+// covers the very pixels of the coverage WideStroke makes, so the colour is
+// put straight into the surface without a mask.
+void WideStrokeDirect(const Surface& s, const ClipRects& clip, const POINT* points, int count, bool closed, int width,
+                      uint32_t rgb) {
+  DirectPainter direct(s, clip);
+  QPainter& p = direct.painter;
+  p.setPen(WidePen(width, rgb));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(CentreLine(points, count, closed));
+}
+
+}  // namespace
+
+Coverage WideStroke(const ClipRects& clip, const POINT* points, int count, bool closed, int width) {
+  Coverage cov;
+  if (count < 2 || clip.Empty()) return cov;
+  const QPainterPath path = CentreLine(points, count, closed);
   double grow = width / 2.0 + 2;
   QRect area = path.boundingRect().adjusted(-grow, -grow, grow, grow).toAlignedRect() & clip.Bounds();
   if (area.isEmpty()) return cov;
-  cov.mask = QImage(area.size(), QImage::Format_Alpha8);
-  cov.mask.fill(0);
-  cov.origin = area.topLeft();
+  cov = NewCoverage(area);
   QPainter p(&cov.mask);
   p.translate(-area.left(), -area.top());
-  p.setPen(QPen(QColor(255, 255, 255), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setPen(WidePen(width, 0xFFFFFF));
   p.setBrush(Qt::NoBrush);
   p.drawPath(path);
   return cov;
@@ -152,6 +200,10 @@ void StrokePolyline(DC::Impl& dc, const Surface& s, const ClipRects& clip, const
     return;
   }
   if (pen.Width() > 1) {
+    if (dc.rop2 == R2_COPYPEN && s.format == Format::Xrgb32) {
+      if (!clip.Empty()) WideStrokeDirect(s, clip, points, count, closed, pen.Width(), ToRgb(pen.Color()));
+      return;
+    }
     ApplyCoverage(s, clip, WideStroke(clip, points, count, closed, pen.Width()), SolidSource(ToRgb(pen.Color())),
                   dc.rop2);
     return;

@@ -26,9 +26,7 @@ Coverage PathCoverage(const ClipRects& clip, const QPainterPath& shape, const QP
   if (clip.Empty() || shape.isEmpty()) return cov;
   QRect area = shape.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1) & clip.Bounds();
   if (area.isEmpty()) return cov;
-  cov.mask = QImage(area.size(), QImage::Format_Alpha8);
-  cov.mask.fill(0);
-  cov.origin = area.topLeft();
+  cov = detail::NewCoverage(area);
   QPainter p(&cov.mask);
   p.translate(-area.left(), -area.top());
   p.fillPath(shape, QColor(255, 255, 255));
@@ -37,6 +35,22 @@ Coverage PathCoverage(const ClipRects& clip, const QPainterPath& shape, const QP
     p.fillPath(*hole, QColor(0, 0, 0));
   }
   return cov;
+}
+
+// Fills `shape` with a paint source and a line raster operation. A solid
+// colour copied onto a 32-bit surface goes straight in through QPainter,
+// whose (aliased) fill covers the very pixels of the shape's coverage;
+// everything else goes through the coverage.
+void FillShape(const detail::Surface& s, const ClipRects& clip, const QPainterPath& shape,
+               const detail::PaintSource& src, int rop) {
+  if (src.kind != Brush::Kind::Solid || rop != R2_COPYPEN || s.format != detail::Format::Xrgb32) {
+    detail::ApplyCoverage(s, clip, PathCoverage(clip, shape), src, rop);
+    return;
+  }
+  if (clip.Empty() || shape.isEmpty()) return;
+  detail::DirectPainter direct(s, clip);
+  QPainter& p = direct.painter;
+  p.fillPath(shape, QColor::fromRgb(src.rgb >> 16 & 0xFF, src.rgb >> 8 & 0xFF, src.rgb & 0xFF));
 }
 
 QPainterPath PolygonPath(const POINT* points, const int* counts, int polygons, int fillMode) {
@@ -82,7 +96,7 @@ bool DrawFramedShape(DC::Impl& d, Shape shape, int left, int top, int right, int
   const QRectF path(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1);
   QRectF inside = hasPen ? path.adjusted(w / 2, w / 2, -w / 2, -w / 2) : QRectF(left, top, right - left - 1, bottom - top - 1);
   QPainterPath fill = ShapePath(shape, inside, rx - w / 2, ry - w / 2);
-  detail::ApplyCoverage(s, clip, PathCoverage(clip, fill), d.BrushSource(d.brush), d.rop2);
+  FillShape(s, clip, fill, d.BrushSource(d.brush), d.rop2);
   if (!hasPen) return true;
   if (shape == Shape::Rect && d.pen.Width() <= 1) {
     // The exact edge, with the pen's dashes.
@@ -111,7 +125,7 @@ bool DC::PolyPolygon(const POINT* points, const int* counts, int polygons) {
   if (!s.Valid()) return false;
   ClipRects clip = d.Clip(s);
   QPainterPath path = PolygonPath(points, counts, polygons, d.fillMode);
-  detail::ApplyCoverage(s, clip, PathCoverage(clip, path), d.BrushSource(d.brush), d.rop2);
+  FillShape(s, clip, path, d.BrushSource(d.brush), d.rop2);
   const POINT* p = points;
   for (int k = 0; k < polygons; ++k) {
     int n = std::max(counts[k], 0);
@@ -139,18 +153,8 @@ bool DC::FillRect(const RECT& rect, const Brush& brush) {
   detail::Surface s = d.Lock();
   if (!s.Valid() || !brush) return false;
   if (rect.right <= rect.left || rect.bottom <= rect.top) return true;
-  QRect area(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
-  detail::PaintSource src = d.BrushSource(brush);
-  const ClipRects clip = d.Clip(s);
-  for (const QRect& r : clip.Rects()) {
-    QRect part = r & area;
-    for (int y = part.top(); y <= part.bottom(); ++y) {
-      for (int x = part.left(); x <= part.right(); ++x) {
-        uint32_t c;
-        if (src.At(x, y, c)) s.Put(x, y, c);
-      }
-    }
-  }
+  const QRect area(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
+  detail::PaintRect(s, d.Clip(s), area, d.BrushSource(brush), R2_COPYPEN);
   return true;
 }
 

@@ -1,7 +1,14 @@
 // Pixel access, clipping, raster operations and brush sources.
 #include "platform/draw/internal.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 namespace plat::draw::detail {
+
+// The row loops move 24-bit pixels as little-endian words.
+static_assert(std::endian::native == std::endian::little);
 
 uint32_t Surface::Get(int x, int y) const {
   const uint8_t* row = Row(y);
@@ -33,6 +40,113 @@ void Surface::Put(int x, int y, uint32_t rgb) const {
     }
     case Format::Mono8:
       row[x] = ToMono(rgb) ? 1 : 0;
+      break;
+  }
+}
+
+void ReadRow(const Surface& s, int y, int x, int n, const int* xs, uint32_t* out, uint32_t alpha) {
+  const uint8_t* row = s.Row(y);
+  switch (s.format) {
+    case Format::Xrgb32: {
+      const auto* p = reinterpret_cast<const uint32_t*>(row);
+      if (xs != nullptr) {
+        for (int i = 0; i < n; ++i) out[i] = (p[xs[i]] & 0xFFFFFF) | alpha;
+      } else {
+        p += x;
+        for (int i = 0; i < n; ++i) out[i] = (p[i] & 0xFFFFFF) | alpha;
+      }
+      break;
+    }
+    case Format::Bgr24Up: {
+      auto at = [row](int column) {
+        const uint8_t* p = row + 3 * column;
+        return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+      };
+      if (xs != nullptr) {
+        for (int i = 0; i < n; ++i) out[i] = at(xs[i]) | alpha;
+      } else if (n > 0) {
+        // Four pixels from three words: B0 G0 R0 B1 | G1 R1 B2 G2 | R2 B3 G3 R3.
+        const uint8_t* p = row + 3 * x;
+        int i = 0;
+        for (; i + 4 <= n; i += 4, p += 12) {
+          uint32_t w[3];
+          std::memcpy(w, p, 12);
+          out[i] = (w[0] & 0xFFFFFF) | alpha;
+          out[i + 1] = (w[0] >> 24 | (w[1] & 0xFFFF) << 8) | alpha;
+          out[i + 2] = (w[1] >> 16 | (w[2] & 0xFF) << 16) | alpha;
+          out[i + 3] = (w[2] >> 8) | alpha;
+        }
+        for (; i < n; ++i) out[i] = at(x + i) | alpha;
+      }
+      break;
+    }
+    case Format::Mono8:
+      if (xs != nullptr) {
+        for (int i = 0; i < n; ++i) out[i] = (row[xs[i]] ? 0xFFFFFFu : 0u) | alpha;
+      } else {
+        for (int i = 0; i < n; ++i) out[i] = (row[x + i] ? 0xFFFFFFu : 0u) | alpha;
+      }
+      break;
+  }
+}
+
+void WriteRow(const Surface& s, int y, int x, int n, const uint32_t* rgb) {
+  uint8_t* row = s.Row(y);
+  switch (s.format) {
+    case Format::Xrgb32: {
+      auto* p = reinterpret_cast<uint32_t*>(row) + x;
+      for (int i = 0; i < n; ++i) p[i] = 0xFF000000u | (rgb[i] & 0xFFFFFF);
+      break;
+    }
+    case Format::Bgr24Up: {
+      if (n <= 0) break;
+      // Four pixels into three words (the layout ReadRow takes apart).
+      uint8_t* p = row + 3 * x;
+      int i = 0;
+      for (; i + 4 <= n; i += 4, p += 12) {
+        const uint32_t a = rgb[i] & 0xFFFFFF, b = rgb[i + 1] & 0xFFFFFF, c = rgb[i + 2] & 0xFFFFFF,
+                       d = rgb[i + 3] & 0xFFFFFF;
+        const uint32_t w0 = a | b << 24, w1 = b >> 8 | c << 16, w2 = c >> 16 | d << 8;
+        std::memcpy(p, &w0, 4);
+        std::memcpy(p + 4, &w1, 4);
+        std::memcpy(p + 8, &w2, 4);
+      }
+      for (; i < n; ++i, p += 3) {
+        p[0] = static_cast<uint8_t>(rgb[i]);
+        p[1] = static_cast<uint8_t>(rgb[i] >> 8);
+        p[2] = static_cast<uint8_t>(rgb[i] >> 16);
+      }
+      break;
+    }
+    case Format::Mono8:
+      for (int i = 0; i < n; ++i) row[x + i] = ToMono(rgb[i]) ? 1 : 0;
+      break;
+  }
+}
+
+void FillRow(const Surface& s, int y, int x, int n, uint32_t rgb) {
+  if (n <= 0) return;
+  uint8_t* row = s.Row(y);
+  switch (s.format) {
+    case Format::Xrgb32:
+      std::fill_n(reinterpret_cast<uint32_t*>(row) + x, n, 0xFF000000u | (rgb & 0xFFFFFF));
+      break;
+    case Format::Bgr24Up: {
+      // One pixel, then the filled part copied onto the rest, doubling.
+      uint8_t* p = row + 3 * x;
+      p[0] = static_cast<uint8_t>(rgb);
+      p[1] = static_cast<uint8_t>(rgb >> 8);
+      p[2] = static_cast<uint8_t>(rgb >> 16);
+      const std::size_t total = std::size_t{3} * static_cast<std::size_t>(n);
+      for (std::size_t done = 3; done < total;) {
+        const std::size_t chunk = std::min(done, total - done);
+        std::memcpy(p + done, p, chunk);
+        done += chunk;
+      }
+      break;
+    }
+    case Format::Mono8:
+      std::memset(row + x, ToMono(rgb) ? 1 : 0, static_cast<std::size_t>(n));
       break;
   }
 }
@@ -73,15 +187,6 @@ ClipRects::ClipRects(const Surface& s, const QRegion* clip) {
   for (const QRect& r : rects_) bounds_ |= r;
 }
 
-bool ClipRects::Contains(int x, int y) const {
-  if (!bounds_.contains(x, y)) return false;
-  if (rects_.size() == 1) return true;
-  for (const QRect& r : rects_) {
-    if (r.contains(x, y)) return true;
-  }
-  return false;
-}
-
 uint32_t ApplyRop2(uint32_t dst, uint32_t src, int rop) {
   switch (rop) {
     case R2_XORPEN: return (dst ^ src) & 0xFFFFFF;
@@ -90,8 +195,7 @@ uint32_t ApplyRop2(uint32_t dst, uint32_t src, int rop) {
   }
 }
 
-void Plot(const Surface& s, const ClipRects& clip, int x, int y, uint32_t rgb, int rop) {
-  if (!clip.Contains(x, y)) return;
+void PlotAny(const Surface& s, int x, int y, uint32_t rgb, int rop) {
   if (s.format == Format::Mono8) rgb = ToMono(rgb);
   s.Put(x, y, rop == R2_COPYPEN ? rgb : ApplyRop2(s.Get(x, y), rgb, rop));
 }
@@ -152,19 +256,88 @@ PaintSource SolidSource(uint32_t rgb) {
   return s;
 }
 
+Coverage NewCoverage(const QRect& area) {
+  Coverage cov;
+  cov.origin = area.topLeft();
+  if (area.isEmpty()) return cov;
+  struct Store {
+    std::vector<uchar> bytes;
+    bool busy = false;
+  };
+  thread_local Store store;
+  const int stride = (area.width() + 3) & ~3;
+  const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(area.height());
+  if (store.busy) {
+    // Another coverage of this thread is alive: this one gets its own image.
+    cov.mask = QImage(area.size(), QImage::Format_Alpha8);
+    cov.mask.fill(0);
+    return cov;
+  }
+  if (store.bytes.size() < size) store.bytes.resize(size);
+  std::memset(store.bytes.data(), 0, size);
+  store.busy = true;
+  cov.mask = QImage(store.bytes.data(), area.width(), area.height(), stride, QImage::Format_Alpha8);
+  cov.lease = std::shared_ptr<void>(nullptr, [s = &store](void*) { s->busy = false; });
+  return cov;
+}
+
+DirectPainter::DirectPainter(const Surface& s, const ClipRects& clip)
+    : image(s.bits, s.width, s.height, static_cast<qsizetype>(s.stride), QImage::Format_RGB32), painter(&image) {
+  if (clip.Rects().size() != 1 || clip.Rects().front() != QRect(0, 0, s.width, s.height)) {
+    QRegion region;
+    region.setRects(clip.Rects().data(), static_cast<int>(clip.Rects().size()));
+    painter.setClipRegion(region);
+  }
+}
+
+namespace {
+
+// Paints n pixels of row y from x with a paint source and a line raster
+// operation.
+void PaintSpan(const Surface& s, int y, int x, int n, const PaintSource& src, int rop) {
+  if (src.kind == Brush::Kind::Solid && rop == R2_COPYPEN) {
+    FillRow(s, y, x, n, src.rgb);
+    return;
+  }
+  if (src.kind == Brush::Kind::Solid && s.format == Format::Xrgb32) {
+    auto* p = reinterpret_cast<uint32_t*>(s.Row(y)) + x;
+    const uint32_t c = src.rgb;
+    for (int i = 0; i < n; ++i) p[i] = 0xFF000000u | ApplyRop2(p[i] & 0xFFFFFF, c, rop);
+    return;
+  }
+  for (int i = x; i < x + n; ++i) {
+    uint32_t c;
+    if (!src.At(i, y, c)) continue;
+    if (s.format == Format::Mono8) c = ToMono(c);
+    s.Put(i, y, rop == R2_COPYPEN ? c : ApplyRop2(s.Get(i, y), c, rop));
+  }
+}
+
+}  // namespace
+
+void PaintRect(const Surface& s, const ClipRects& clip, const QRect& area, const PaintSource& src, int rop) {
+  for (const QRect& r : clip.Rects()) {
+    const QRect part = r & area;
+    if (part.isEmpty()) continue;
+    for (int y = part.top(); y <= part.bottom(); ++y) PaintSpan(s, y, part.left(), part.width(), src, rop);
+  }
+}
+
 void ApplyCoverage(const Surface& s, const ClipRects& clip, const Coverage& cov, const PaintSource& src, int rop) {
   if (cov.mask.isNull() || src.kind == Brush::Kind::Null || src.kind == Brush::Kind::None) return;
-  QRect area(cov.origin, cov.mask.size());
+  const QRect area(cov.origin, cov.mask.size());
   for (const QRect& r : clip.Rects()) {
-    QRect part = r & area;
+    const QRect part = r & area;
+    if (part.isEmpty()) continue;
+    const int from = part.left() - cov.origin.x(), to = part.right() - cov.origin.x() + 1;
     for (int y = part.top(); y <= part.bottom(); ++y) {
       const uchar* m = cov.mask.constScanLine(y - cov.origin.y());
-      for (int x = part.left(); x <= part.right(); ++x) {
-        if (m[x - cov.origin.x()] < 128) continue;
-        uint32_t c;
-        if (!src.At(x, y, c)) continue;
-        if (s.format == Format::Mono8) c = ToMono(c);
-        s.Put(x, y, rop == R2_COPYPEN ? c : ApplyRop2(s.Get(x, y), c, rop));
+      // Runs of covered pixels (alpha >= 128), each painted as one span.
+      for (int i = from; i < to;) {
+        while (i < to && m[i] < 128) ++i;
+        const int start = i;
+        while (i < to && m[i] >= 128) ++i;
+        if (i > start) PaintSpan(s, y, cov.origin.x() + start, i - start, src, rop);
       }
     }
   }

@@ -120,5 +120,78 @@ TEST(RasterOp, XorDrawnTwiceRestoresThePicture) {
   EXPECT_EQ(c.At(2, 0), RGB(255 - 0, 255 - 255, 255 - 90));
 }
 
+TEST(Line, EndsFarOutsideTheSurfaceKeepTheirSlope) {
+  // Ends two billion pixels away: the minor offsets at the surface are
+  // worked out exactly (y = x on the diagonal, y = x / 2 rounded up on the
+  // half slope), for a styled pen and for a mask pen alike.
+  struct Case {
+    POINT a, b;
+    int (*row)(int x);
+  };
+  const Case cases[] = {
+      {{-2000000000, -2000000000}, {2000000000, 2000000000}, [](int x) { return x; }},
+      {{-2000000000, -1000000000}, {2000000000, 1000000000}, [](int x) { return (x + 1) / 2; }},
+  };
+  for (const Case& k : cases) {
+    for (bool mask : {false, true}) {
+      Canvas c(16, 16);
+      c.dc->SelectPen(mask ? Pen::Mask16(0xFFFF, 1, kRed) : Pen::Create(PS_SOLID, 1, kRed));
+      POINT pts[] = {k.a, k.b};
+      ASSERT_TRUE(c.dc->Polyline(pts, 2));
+      for (int x = 0; x < 16; ++x) {
+        for (int y = 0; y < 16; ++y) {
+          EXPECT_EQ(c.At(x, y), y == k.row(x) ? kRed : kWhite) << "mask " << mask << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(WidePen, CopiedAndXoredStrokesCoverTheSamePixels) {
+  // A copied wide pen is drawn on one path and an XORed one on another; on
+  // white, the copy leaves the pen colour and the XOR white ^ colour on
+  // exactly the pixels the stroke covers, for open and closed runs, every
+  // width, lines leaving the surface, and within a clip of two rectangles.
+  const COLORREF colour = RGB(40, 90, 200), xored = RGB(255 - 40, 255 - 90, 255 - 200);
+  uint32_t seed = 99;
+  auto next = [&seed](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range)) - 8;
+  };
+  for (int width : {2, 3, 4, 5, 8, 13}) {
+    for (bool clipped : {false, true}) {
+      for (int run = 0; run < 6; ++run) {
+        std::vector<POINT> pts;
+        for (int i = 0; i < 7; ++i) pts.push_back(POINT{next(80), next(64)});
+        Canvas copy(64, 48), xor_(64, 48);
+        for (Canvas* c : {&copy, &xor_}) {
+          if (clipped) {
+            c->dc->SelectClipRgn(Region::Combine(Region::Rect(5, 4, 30, 40), Region::Rect(28, 10, 60, 30), RGN_OR));
+          }
+          c->dc->SelectPen(Pen::Create(PS_SOLID, width, colour));
+          c->dc->SelectBrush(Brush::Null());
+        }
+        xor_.dc->SetROP2(R2_XORPEN);
+        for (Canvas* c : {&copy, &xor_}) {
+          if (run % 2 == 0)
+            c->dc->Polyline(pts.data(), static_cast<int>(pts.size()));
+          else
+            c->dc->Polygon(pts.data(), static_cast<int>(pts.size()));
+        }
+        int covered = 0;
+        for (int y = 0; y < 48; ++y) {
+          for (int x = 0; x < 64; ++x) {
+            const COLORREF a = copy.At(x, y), b = xor_.At(x, y);
+            ASSERT_TRUE(a == kWhite || a == colour);
+            EXPECT_EQ(a == colour, b == xored) << "width " << width << " run " << run << " at " << x << "," << y;
+            covered += a == colour;
+          }
+        }
+        EXPECT_GT(covered, 0);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace plat::draw

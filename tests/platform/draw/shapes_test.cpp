@@ -148,5 +148,52 @@ TEST(Clipping, RegionsLimitEveryDrawing) {
   EXPECT_EQ(c.At(18, 4), kGreen);
 }
 
+TEST(Shapes, CopiedAndXoredFillsCoverTheSamePixels) {
+  // A copied solid brush is filled on one path and an XORed one on another;
+  // on white, the copy leaves the brush colour and the XOR white ^ colour on
+  // exactly the pixels the shape covers: polygons in both fill modes, holes
+  // of a polygon pair, ellipses and rounded rectangles, partly outside the
+  // surface and within a clip of two rectangles.
+  const COLORREF colour = RGB(40, 90, 200), xored = RGB(255 - 40, 255 - 90, 255 - 200);
+  uint32_t seed = 7;
+  auto next = [&seed](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range)) - 8;
+  };
+  for (int shape = 0; shape < 4; ++shape) {
+    for (bool clipped : {false, true}) {
+      for (int run = 0; run < 8; ++run) {
+        std::vector<POINT> pts;
+        for (int i = 0; i < 10; ++i) pts.push_back(POINT{next(80), next(64)});
+        const int counts[] = {6, 4};
+        Canvas copy(64, 48), xor_(64, 48);
+        for (Canvas* c : {&copy, &xor_}) {
+          if (clipped)
+            c->dc->SelectClipRgn(Region::Combine(Region::Rect(5, 4, 30, 40), Region::Rect(28, 10, 60, 30), RGN_OR));
+          c->dc->SelectPen(Pen::Create(PS_NULL, 1, 0));
+          c->dc->SelectBrush(Brush::Solid(colour));
+          c->dc->SetPolyFillMode(run % 2 ? WINDING : ALTERNATE);
+        }
+        xor_.dc->SetROP2(R2_XORPEN);
+        for (Canvas* c : {&copy, &xor_}) {
+          switch (shape) {
+            case 0: c->dc->Polygon(pts.data(), 10); break;
+            case 1: c->dc->PolyPolygon(pts.data(), counts, 2); break;
+            case 2: c->dc->Ellipse(pts[0].x, pts[0].y, pts[1].x, pts[1].y); break;
+            default: c->dc->RoundRect(pts[0].x, pts[0].y, pts[1].x, pts[1].y, 1 + run * 3, 2 + run * 2); break;
+          }
+        }
+        for (int y = 0; y < 48; ++y) {
+          for (int x = 0; x < 64; ++x) {
+            const COLORREF a = copy.At(x, y), b = xor_.At(x, y);
+            ASSERT_TRUE(a == kWhite || a == colour);
+            EXPECT_EQ(a == colour, b == xored) << "shape " << shape << " run " << run << " at " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace plat::draw
