@@ -45,6 +45,7 @@ TEST(RegistryCrash, AKilledWriterLeavesTheOldOrTheNewValue) {
   const std::uint32_t seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   int leftovers = 0;  // rounds whose kill left a temporary file behind
+  int checks = 0;
 
   const pntest::ChangeLoopResult result = pntest::RunChangeLoop(
       {.rounds = 200, .maxDelay = std::chrono::microseconds(250000), .seed = seed}, box.Path("commits.log"), 25, 100,
@@ -66,9 +67,10 @@ TEST(RegistryCrash, AKilledWriterLeavesTheOldOrTheNewValue) {
         EXPECT_TRUE(pc->QueryDword("MapScale", scale) && scale == 2500);
         EXPECT_TRUE(machine->QueryString("InstallPath", text) && text == "/opt/pelmaro/");
         EXPECT_EQ(loop->EnumValueNames(), present ? std::vector<std::string>{"Counter"} : std::vector<std::string>{});
-        // The next write clears what the killed one left.
+        // The next write clears what the killed one left (a changed value:
+        // an unchanged one writes nothing).
         leftovers += TemporariesIn(folder) > 0 ? 1 : 0;
-        EXPECT_TRUE(pc->SetDword("MapScale", 2500));
+        EXPECT_TRUE(pc->SetDword("Checks", static_cast<std::uint32_t>(++checks)));
         EXPECT_EQ(TemporariesIn(folder), 0);
         return !::testing::Test::HasFailure();
       });
