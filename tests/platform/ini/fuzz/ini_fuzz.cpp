@@ -38,8 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                            : GetPrivateProfileString(section, keyNames.front(), "?", path));
     pnfuzz::Keep(GetPrivateProfileInt(section.c_str(), keyNames.empty() ? "x" : keyNames.front().c_str(), 7,
                                       path.c_str()));
+    // A list that fits exactly counts up to its last item's NUL (size - 1);
+    // one cut short counts size - 2.
     char small[5];
-    if (GetPrivateProfileSection(section.c_str(), small, sizeof small, path.c_str()) > 3) __builtin_trap();
+    if (GetPrivateProfileSection(section.c_str(), small, sizeof small, path.c_str()) > sizeof small - 1)
+      __builtin_trap();
   }
 
   if (!WritePrivateProfileString("FuzzSection", "FuzzKey", "value", path.c_str())) return 0;
