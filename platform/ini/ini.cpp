@@ -74,7 +74,9 @@ bool Load(const char* path, Doc& doc) {
   while (!rest.empty()) {
     std::size_t nl = rest.find('\n');
     std::string_view line = rest.substr(0, nl);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Every CR before the line's end is part of it (a CRLF, or stray CRs
+    // that a write would otherwise turn into a CRLF and so change a value).
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     doc.lines.push_back(line);
     rest.remove_prefix(nl == std::string_view::npos ? rest.size() : nl + 1);
   }

@@ -235,3 +235,24 @@ TEST_F(Ini, WholeSections) {
   EXPECT_EQ(Slurp(path), "[A]\np=1\nq=2\n\n[B]\ny=2\n[C]\nr=3\n");
   EXPECT_FALSE(ini::WritePrivateProfileSection("A", "bad\nline\0", path.c_str()));
 }
+
+// Stray CRs at a line's end belong to the line's end, not to its value, so
+// a write elsewhere in the file (which ends every line with the file's line
+// end) changes no value.
+TEST_F(Ini, StrayCarriageReturnsAtLineEndsAreNoPartOfTheValue) {
+  const struct {
+    const char* content;
+    const char* value;
+  } cases[] = {
+      {"[L]\ng=\r\r", ""},          // at the end of the file
+      {"[L]\ng=v\r\r\n", "v"},      // before a line feed
+      {"[L]\r\ng=v\r\r\r\n", "v"},  // in a CRLF file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    const std::string path = Put("cr.ini", c.content);
+    EXPECT_EQ(Read("L", "g", "?", path), c.value);
+    ASSERT_TRUE(ini::WritePrivateProfileString("Other", "k", "1", path.c_str()));
+    EXPECT_EQ(Read("L", "g", "?", path), c.value);
+  }
+}
