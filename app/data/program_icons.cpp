@@ -9,6 +9,7 @@
 #include "app/data/program_canvas.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "mapctrl/tools/control_pictures.h"
+#include "mapctrl/tools/control_resources.h"
 #include "platform/fs/fs.h"
 #include "platform/ini/ini.h"
 
@@ -101,21 +102,12 @@ constexpr IconEntry kIcons[] = {
 }  // namespace
 
 bool WriteProgramIcons(std::string_view programFolder, std::string* error) {
-  auto fail = [&](std::string message) {
-    if (error != nullptr) *error = std::move(message);
-    return false;
-  };
-  const std::string folder = plat::fs::Join(programFolder, "Res");
-  if (!plat::fs::MakeDirectories(folder)) return fail("cannot create the folder " + folder);
-  const std::string table = plat::fs::Join(folder, "Resource.ini");
   for (const IconEntry& icon : kIcons) {
     Canvas canvas(kSize, kSize, kKey);
     icon.draw(canvas);
-    const std::string path = plat::fs::Join(folder, icon.file);
-    if (!plat::fs::WriteFileAtomic(path, vistrel::tools::EncodeIco(ToPicture(canvas))))
-      return fail("cannot write " + path);
-    if (!plat::ini::WritePrivateProfileString("Icon", std::to_string(icon.id).c_str(), icon.file, table.c_str()))
-      return fail("cannot write " + table);
+    if (!vistrel::tools::WriteNumberedPicture(programFolder, "Icon", std::to_string(icon.id), icon.file,
+                                              vistrel::tools::EncodeIco(ToPicture(canvas)), error))
+      return false;
   }
   return true;
 }

@@ -115,21 +115,28 @@ std::string EncodeIco(const Picture& picture) {
   return out;
 }
 
-bool WriteControlResources(std::string_view programFolder, std::string* error) {
+bool WriteNumberedPicture(std::string_view programFolder, const char* kind, const std::string& id, const char* file,
+                          std::string_view bytes, std::string* error) {
   auto fail = [&](std::string message) {
     if (error != nullptr) *error = std::move(message);
     return false;
   };
   const std::string folder = plat::fs::Join(programFolder, "Res");
   if (!plat::fs::MakeDirectories(folder)) return fail("cannot create the folder " + folder);
+  const std::string path = plat::fs::Join(folder, file);
+  if (!plat::fs::WriteFileAtomic(path, bytes)) return fail("cannot write " + path);
   const std::string table = plat::fs::Join(folder, "Resource.ini");
+  if (!plat::ini::WritePrivateProfileString(kind, id.c_str(), file, table.c_str()))
+    return fail("cannot write " + table);
+  return true;
+}
+
+bool WriteControlResources(std::string_view programFolder, std::string* error) {
   for (const Resource& r : kResources) {
     const Picture picture = r.draw();
-    const std::string path = plat::fs::Join(folder, r.file);
-    if (!plat::fs::WriteFileAtomic(path, r.icon ? EncodeIco(picture) : EncodeBmp(picture)))
-      return fail("cannot write " + path);
-    if (!plat::ini::WritePrivateProfileString(r.kind, r.id, r.file, table.c_str()))
-      return fail("cannot write " + table);
+    if (!WriteNumberedPicture(programFolder, r.kind, r.id, r.file, r.icon ? EncodeIco(picture) : EncodeBmp(picture),
+                              error))
+      return false;
   }
   return true;
 }

@@ -15,4 +15,11 @@ namespace vistrel::tools {
 // system path (CP932). False with a message in *error on the first failure.
 bool WriteControlResources(std::string_view programFolder, std::string* error);
 
+// One numbered picture of a program folder: writes bytes as <programFolder>
+// \Res\<file> (the folder created as needed, the file replaced atomically)
+// and names it in Res\Resource.ini under [kind] id. False with a message in
+// *error when a write fails.
+bool WriteNumberedPicture(std::string_view programFolder, const char* kind, const std::string& id, const char* file,
+                          std::string_view bytes, std::string* error);
+
 }  // namespace vistrel::tools
