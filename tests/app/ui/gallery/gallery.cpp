@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   ok = StandardControlsPage(out) && ok;
   ok = ToolBarShapePage(out) && ok;
   ok = StackDialogPage(out) && ok;
+  ok = ToolButtonBarPage(out) && ok;
   SetAppSkin(nullptr);
   std::printf("%s\n", ok ? "gallery written" : "gallery incomplete");
   return ok ? 0 : 1;

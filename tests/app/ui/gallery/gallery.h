@@ -8,3 +8,4 @@ bool SkinnedDialogPage(const std::string& out, int colorScheme, const char* file
 bool StandardControlsPage(const std::string& out);
 bool ToolBarShapePage(const std::string& out);
 bool StackDialogPage(const std::string& out);
+bool ToolButtonBarPage(const std::string& out);
