@@ -10,6 +10,7 @@
 
 #include "app/data/product_skin.h"
 #include "app/data/program_icons.h"
+#include "app/data/telop_marks.h"
 #include "platform/fs/fs.h"
 #include "platform/window/message_loop.h"
 
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
   std::string error;
   const std::string skin = plat::fs::Join(plat::fs::Join(install, "Skin"), pndata::kProductSkinName);
   if (!pndata::WriteProductSkin(skin, &error) ||
-      !pndata::WriteProgramIcons(plat::fs::Join(install, "Bin"), &error)) {
+      !pndata::WriteProgramIcons(plat::fs::Join(install, "Bin"), &error) ||
+      !pndata::WriteTelopMarks(plat::fs::Join(install, "Bin"), &error)) {
     std::fprintf(stderr, "make_program_data: %s\n", error.c_str());
     return 1;
   }

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   ok = ToolBarShapePage(out) && ok;
   ok = StackDialogPage(out) && ok;
   ok = ToolButtonBarPage(out) && ok;
+  ok = TickerPage(out) && ok;
   SetAppSkin(nullptr);
   std::printf("%s\n", ok ? "gallery written" : "gallery incomplete");
   return ok ? 0 : 1;

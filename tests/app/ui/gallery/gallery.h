@@ -9,3 +9,4 @@ bool StandardControlsPage(const std::string& out);
 bool ToolBarShapePage(const std::string& out);
 bool StackDialogPage(const std::string& out);
 bool ToolButtonBarPage(const std::string& out);
+bool TickerPage(const std::string& out);
