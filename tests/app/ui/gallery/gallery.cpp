@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   ok = StackDialogPage(out) && ok;
   ok = ToolButtonBarPage(out) && ok;
   ok = TickerPage(out) && ok;
+  ok = SlidersPage(out) && ok;
   SetAppSkin(nullptr);
   std::printf("%s\n", ok ? "gallery written" : "gallery incomplete");
   return ok ? 0 : 1;

@@ -10,3 +10,4 @@ bool ToolBarShapePage(const std::string& out);
 bool StackDialogPage(const std::string& out);
 bool ToolButtonBarPage(const std::string& out);
 bool TickerPage(const std::string& out);
+bool SlidersPage(const std::string& out);

@@ -5,6 +5,7 @@
 
 #include "app/data/telop_marks.h"
 #include "app/ui/controls/skin_button_bar.h"
+#include "app/ui/controls/skin_slider.h"
 #include "app/ui/controls/telop_wnd.h"
 #include "platform/controls/control.h"
 #include "platform/text/sjis_literal.h"
@@ -92,4 +93,35 @@ bool TickerPage(const std::string& out) {
   news.Start();
   for (int i = 0; i < 60; ++i) news.SendMessage(WM_TIMER, news.RunningTimer(), 0);
   return SaveImage(parent.Handle(), out, "ticker.png");
+}
+
+namespace {
+
+// Hands WM_NOTIFY back to the control, as dialogs do.
+class ReflectingParent : public plat::ctl::Control {
+ public:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    LRESULT result = 0;
+    if (msg == WM_NOTIFY && plat::ctl::ReflectMessage(*this, msg, wParam, lParam, &result)) return result;
+    return Control::WindowProc(msg, wParam, lParam);
+  }
+};
+
+}  // namespace
+
+bool SlidersPage(const std::string& out) {
+  ReflectingParent parent;
+  if (!parent.CreateEx(0, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 260, 70}, 0, 0)) return false;
+  parent.SetBackgroundColor(GetAppSkin().dialogBG);
+  parent.Invalidate(true);
+  // The cache size slider, 10 to 50 MB, at 30.
+  CSliderWnd cache;
+  cache.SetRange(50, 10, 1, 30, 1);
+  if (!cache.CreateEx(0, "", WS_CHILD | WS_VISIBLE, RECT{10, 8, 218, 32}, parent.Handle(), 1200)) return false;
+  // The half-hour time slider at 13:30 (position 27).
+  CSkinSliderCtrl time;
+  if (!time.Create(TBS_AUTOTICKS | WS_VISIBLE, RECT{10, 38, 250, 66}, parent.Handle(), 1300)) return false;
+  time.SetRange(0, 47);
+  time.SetPos(27);
+  return SaveImage(parent.Handle(), out, "sliders.png");
 }
