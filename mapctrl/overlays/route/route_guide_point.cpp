@@ -99,7 +99,8 @@ bool CRouteGuidePoint::LoadCrossing(RouteBytes& in, int& jctStatus) {
   // any picture.
   if (imageFlag_ != 0) {
     images_.SetFolder(cacheFolder_);
-    if (!images_.Read(in)) return false;
+    RouteBytes block;
+    if (!in.From(in.Pos(), block) || !images_.Read(block)) return false;
   }
   if (crossWords_[3]) {
     jct_.SetFolder(routeFolder_);

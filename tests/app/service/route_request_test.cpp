@@ -106,7 +106,7 @@ TEST_F(RouteRequestTest, CarResultLandsInTheFolderOfItsVariant) {
     ASSERT_TRUE(WaitFor(VornNetForPC_GetRouteInfo, ++n)) << c.variant;
     const Received got = window_.Of(VornNetForPC_GetRouteInfo).back();
     EXPECT_EQ(Code(got), 0) << c.variant;
-    EXPECT_EQ(got.lParam, std::max(1, testservice::RouteLengthMetres(kPoints) / 500)) << c.variant;  // the head's value
+    EXPECT_EQ(got.lParam, std::max(1, testservice::CarRouteLengthMetres(kPoints) / 500)) << c.variant;  // the head's value
     EXPECT_EQ(car_->GetResultPath(), cache_ + c.file) << c.variant;
     EXPECT_EQ(Read(cache_ + c.file), testservice::CarRouteBody(kPoints)) << c.variant;
 
@@ -213,7 +213,7 @@ TEST_F(RouteRequestTest, AFailedOrRefusedSearchKeepsThePreviousFile) {
        [&] {
          // A good head and route, padded so the whole answer is one byte too long.
          std::string answer(8, '\0');
-         const std::int32_t minutes = std::max(1, testservice::RouteLengthMetres(kPoints) / 500);
+         const std::int32_t minutes = std::max(1, testservice::CarRouteLengthMetres(kPoints) / 500);
          for (int i = 0; i < 4; ++i) answer[4 + i] = static_cast<char>((minutes >> (8 * i)) & 0xFF);
          answer += testservice::CarRouteBody(kPoints);
          answer.resize(kMaxAnswerBytes + 1, '\0');
@@ -234,7 +234,7 @@ TEST_F(RouteRequestTest, AFailedOrRefusedSearchKeepsThePreviousFile) {
     ASSERT_TRUE(WaitFor(VornNetForPC_GetRouteInfo, ++n)) << c.name;
     const Received got = window_.Of(VornNetForPC_GetRouteInfo).back();
     EXPECT_EQ(Code(got), c.code) << c.name;
-    EXPECT_EQ(got.lParam, c.headArrived ? std::max(1, testservice::RouteLengthMetres(kPoints) / 500) : 0) << c.name;
+    EXPECT_EQ(got.lParam, c.headArrived ? std::max(1, testservice::CarRouteLengthMetres(kPoints) / 500) : 0) << c.name;
     EXPECT_EQ(car_->GetResultPath(), "") << c.name;
     EXPECT_TRUE(Read(path) == before) << c.name;  // compared whole, not printed: it may be megabytes
     std::vector<plat::fs::DirEntry> entries;
@@ -249,7 +249,7 @@ TEST_F(RouteRequestTest, AResultFolderThatCannotBeMadeReportsMinusOne) {
   ASSERT_TRUE(WaitFor(VornNetForPC_GetRouteInfo));
   const Received got = window_.Of(VornNetForPC_GetRouteInfo)[0];
   EXPECT_EQ(Code(got), kRouteFileFailure);
-  EXPECT_EQ(got.lParam, std::max(1, testservice::RouteLengthMetres(kPoints) / 500));  // the head had succeeded
+  EXPECT_EQ(got.lParam, std::max(1, testservice::CarRouteLengthMetres(kPoints) / 500));  // the head had succeeded
   EXPECT_EQ(car_->GetResultPath(), "");
 }
 
