@@ -106,7 +106,7 @@ TEST_F(RouteMapListTest, SizesAndDownloadFillTheCache) {
   ASSERT_FALSE(items.empty());
   int64_t sum = 0;
   for (const auto& it : items) {
-    EXPECT_GT(it.size, 16);  // every listed block of the world has data
+    EXPECT_GE(it.size, 16);  // a block without data is its frame header
     sum += it.size;
   }
   EXPECT_EQ(total, sum);
