@@ -187,14 +187,28 @@ void CRouteMapList::RequestStop() {
   if (cancelOnStop_ && client_) client_->CancelRequests();
 }
 
+void CRouteMapList::ClearStop() {
+  stop_ = 0;
+  fetcher_.SetRunning(1);
+}
+
+void CRouteMapList::Pause() {
+  RequestStop();
+  {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return running_ == 0; });
+  }
+  ClearStop();
+}
+
 void CRouteMapList::Stop() {
   RequestStop();
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return running_ == 0; });
   route_.reset();
   items_.clear();
-  stop_ = 0;
-  fetcher_.SetRunning(1);
+  lock.unlock();
+  ClearStop();
 }
 
 void CRouteMapList::SetRoute(const std::vector<std::vector<POINT>>& links) {
@@ -278,12 +292,11 @@ int CRouteMapList::MakeListUrl(const ItemList& items, char kind, int first, int 
   const long area = FrameArea(items, kind, first, last, box);
   if (area == 0 || (area < kGroupSend && !force)) return 0;
   if (area > kGroupMax) return 2;
-  const std::string service = services_.GetServiceURL(kRouteMapListService);
-  if (service.empty()) return 0;
+  if (services_.GetServiceURL(kRouteMapListService).empty()) return 0;
   char params[128];
   std::snprintf(params, sizeof params, "&mpno=%d&z1x=%d&z1y=%d&z2x=%d&z2y=%d&ki=0", client_->GetMapNo(kind), box[0],
                 box[1], box[2], box[3]);
-  url = std::string(secure_ ? "https://" : "http://") + service + "?" + client_->IdentityQuery() + params;
+  url = client_->ServiceUrl(kRouteMapListService, params);
   return 1;
 }
 

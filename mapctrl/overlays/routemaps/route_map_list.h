@@ -62,14 +62,17 @@ class CRouteMapList {
   // its requests. Not while a call runs.
   void SetWorkerInfo(CNetAccess* client, CCacheUpdInfo* index, const CScaleTable* scales,
                      const std::string& cacheFolder, bool cancelOnStop = false);
-  // The list request goes over https (it carries the session identities).
-  void SetSecure(bool secure) { secure_ = secure; }
 
   // Stops, then takes a copy of the links' points (each link its polyline).
   // An empty route forgets the route.
   void SetRoute(const std::vector<std::vector<POINT>>& links);
+  // Asks the running calls to end (any thread); the flag stays until
+  // ClearStop, and the calls started meanwhile end with kRouteMapStopped.
   void RequestStop();
-  void ClearStop() { stop_ = 0; }
+  void ClearStop();
+  // Stops and waits for the running calls, keeping the route and the list;
+  // then clears the stop flag. Not from a call of this list.
+  void Pause();
   void Stop();
 
   // 0, or kRouteMapStopped without a route or when stopped.
@@ -101,7 +104,6 @@ class CRouteMapList {
   CCacheUpdInfo* index_ = nullptr;
   const CScaleTable* scales_ = nullptr;
   bool cancelOnStop_ = false;
-  bool secure_ = false;
   CDownloadWorker fetcher_;
 
   std::atomic<int> stop_{0};

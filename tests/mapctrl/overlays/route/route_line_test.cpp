@@ -131,20 +131,38 @@ TEST(RouteLineTest, DrawingWithAPassedPartAndTheWindowClip) {
 }
 
 TEST(RouteLineTest, BorderArrow) {
+  // The walk from a cut point along a window polyline: the tip where it
+  // first leaves the window, the back point 30 pixels before the tip along
+  // the line (values worked out by hand).
   const RECT window{0, 0, 200, 100};
-  POINT tip{}, back{};
-  // Straight out through the right edge: tip on it, back 30 pixels before.
-  ASSERT_TRUE(FindBorderArrow({{100, 50}, {150, 50}, {300, 50}}, window, &tip, &back));
-  EXPECT_EQ(tip.x, 200);
-  EXPECT_EQ(tip.y, 50);
-  EXPECT_EQ(back.x, 170);
-  // Round a corner: 20 pixels on the last segment, 10 on the one before.
-  ASSERT_TRUE(FindBorderArrow({{100, 90}, {100, 20}, {180, 20}, {180, -20}}, window, &tip, &back));
-  EXPECT_EQ(tip.x, 180);
-  EXPECT_EQ(tip.y, 0);
-  EXPECT_EQ(back.x, 170);
-  EXPECT_EQ(back.y, 20);
-  EXPECT_FALSE(FindBorderArrow({{10, 10}, {20, 20}}, window, &tip, &back));
+  struct Case {
+    const char* what;
+    std::vector<POINT> line;
+    bool found;
+    POINT tip, back;
+  };
+  const Case cases[] = {
+      {"straight out of the right edge", {{100, 50}, {150, 50}, {300, 50}}, true, {200, 50}, {170, 50}},
+      {"out of the left edge (a walk backward)", {{100, 50}, {-100, 50}}, true, {0, 50}, {30, 50}},
+      {"round a corner: 20 + 10 pixels", {{100, 90}, {100, 20}, {180, 20}, {180, -20}}, true, {180, 0}, {170, 20}},
+      {"a shape point exactly 30 pixels back", {{100, 50}, {170, 50}, {250, 50}}, true, {200, 50}, {170, 50}},
+      {"slanting out of the bottom edge (3-4-5)", {{100, 52}, {160, 132}}, true, {136, 100}, {118, 76}},
+      {"shorter than the arrow: back at the start", {{190, 50}, {210, 50}}, true, {200, 50}, {190, 50}},
+      {"on the border counts as inside", {{100, 50}, {200, 50}, {200, 100}}, false, {}, {}},
+      {"never leaves", {{10, 10}, {20, 20}}, false, {}, {}},
+      {"starts outside", {{-10, 10}, {20, 20}, {300, 20}}, false, {}, {}},
+      {"no points", {}, false, {}, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    POINT tip{-1, -1}, back{-1, -1};
+    ASSERT_EQ(FindBorderArrow(k.line, window, &tip, &back), k.found);
+    if (!k.found) continue;
+    EXPECT_EQ(tip.x, k.tip.x);
+    EXPECT_EQ(tip.y, k.tip.y);
+    EXPECT_EQ(back.x, k.back.x);
+    EXPECT_EQ(back.y, k.back.y);
+  }
   auto dc = plat::draw::DC::CreateImage(200, 100, 96, 96);
   CRouteLineBase::DrawArrow(*dc, POINT{100, 50}, POINT{70, 50}, 0, 0xFFFFFFFF);
   EXPECT_EQ(dc->GetPixel(95, 50), 0x0000FFu);
