@@ -6,7 +6,10 @@
 #include <utility>
 
 #include "platform/text/sjis_literal.h"
+#include "app/common/geometry.h"
 #include "tests/service/account_service.h"
+#include "tests/support/route_file_writer.h"
+#include "tests/support/street_network.h"
 
 using namespace plat::literals;
 
@@ -14,12 +17,8 @@ namespace testservice {
 
 namespace {
 
-constexpr std::size_t kCarHeaderBytes = 36;  // 33 announced, padded to a word boundary
-constexpr std::uint8_t kCarHeaderLength = 33;
-constexpr std::uint8_t kLinkFixedBytes = 14;
 constexpr std::size_t kPedestrianHeaderBytes = 20;
 constexpr std::uint16_t kViaFlag = 0x0010;
-constexpr std::uint16_t kCrossingGuide = 0x1000;  // guide kind 1 in the top four bits
 constexpr int kMetresPerMinute = 500;             // 30 km/h
 
 void Put16(std::string& b, std::size_t at, std::uint32_t v) {
@@ -46,7 +45,6 @@ struct Link {
   bool atVia = false;
   std::uint16_t metres = 0;
   std::vector<std::pair<std::int16_t, std::int16_t>> deltas;  // units of 10 ms
-  std::string guide;  // crossing name (CP932); empty: no guide point
 };
 
 // A straight segment as shape deltas of at most 32767 units each.
@@ -73,20 +71,11 @@ std::vector<Link> Links(const std::vector<RoutePoint>& points) {
     const RoutePoint corner{points[i + 1].lon, points[i].lat};
     Link along = Segment(points[i], corner);
     along.atVia = i > 0;
-    if (i == 0) along.guide = std::string("出発地"_sjv);
     Link across = Segment(corner, points[i + 1]);
-    across.guide = std::string("交差点"_sjv) + std::to_string(i + 1);
     links.push_back(std::move(along));
     links.push_back(std::move(across));
   }
   return links;
-}
-
-// A crossing record with the name as its only section.
-std::string CrossingRecord(std::string name) {
-  if (name.size() % 2 != 0) name += '\0';
-  const std::uint32_t words = static_cast<std::uint32_t>(name.size() / 2);
-  return Le16(8 - 2) + Le16(0x8000) + Le16(1 + words) + Le16(words & 0xFF) + name;
 }
 
 std::string LinkRecord(const Link& link, std::uint16_t flags, const std::string& guideEntry) {
@@ -105,33 +94,60 @@ std::int32_t RouteLengthMetres(const std::vector<RoutePoint>& points) {
   return total;
 }
 
-std::string CarRouteBody(const std::vector<RoutePoint>& points) {
-  const std::vector<Link> links = Links(points);
-  std::string linkSection, guideSection;
-  std::uint32_t guides = 0;
-  for (const Link& link : links) {
-    std::uint16_t flags = link.atVia ? kViaFlag : 0;
-    std::string entry;
-    if (!link.guide.empty()) {
-      const std::string record = CrossingRecord(link.guide);
-      flags |= 1;  // one guide entry on this link
-      entry = Le16(kCrossingGuide) + Le16(static_cast<std::uint32_t>(record.size() / 2)) + Le32(0);
-      guideSection += record;
-      ++guides;
+namespace {
+
+
+// Each leg follows the synthetic world's streets from the street node
+// nearest to its start to the one nearest to its end; one link per street
+// piece between crossings, a guide point at the start and wherever the
+// route turns.
+std::vector<pntest::RouteFixtureLink> StreetLinks(const std::vector<RoutePoint>& points) {
+  std::vector<pntest::RouteFixtureLink> links;
+  double previousHeading = 0;
+  int turns = 0;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    const std::vector<POINT> path =
+        pntest::StreetPath(POINT{points[i].lon, points[i].lat}, POINT{points[i + 1].lon, points[i + 1].lat});
+    for (std::size_t k = 0; k == 0 || k + 1 < path.size(); ++k) {
+      pntest::RouteFixtureLink link;
+      link.points.push_back(path[k]);
+      if (k + 1 < path.size()) link.points.push_back(path[k + 1]);
+      const POINT a = link.points.front(), b = link.points.back();
+      link.metres = static_cast<std::uint16_t>(std::min(65535.0, std::round(Points2Dist(a.x, a.y, b.x, b.y))));
+      if (i > 0 && k == 0) link.flags = kViaFlag;
+      const double heading = std::atan2(static_cast<double>(b.y - a.y), static_cast<double>(b.x - a.x)) * 180 / 3.14159265358979;
+      double turn = std::fabs(heading - previousHeading);
+      if (turn > 180) turn = 360 - turn;
+      std::string name;
+      if (links.empty())
+        name = std::string("出発地"_sjv);
+      else if (link.points.size() > 1 && turn > 45)
+        name = std::string("交差点"_sjv) + std::to_string(++turns);
+      if (!name.empty()) {
+        pntest::CrossingFixture crossing;
+        crossing.name = name;
+        link.guides.push_back({1, pntest::CrossingRecord(crossing)});
+      }
+      if (link.points.size() > 1) previousHeading = heading;
+      links.push_back(std::move(link));
     }
-    linkSection += LinkRecord(link, flags, entry);
   }
-  std::string header(kCarHeaderBytes, '\0');
-  header[4] = static_cast<char>(kCarHeaderLength);
-  Put16(header, 6, static_cast<std::uint32_t>(links.size()));
-  Put32(header, 8, static_cast<std::uint32_t>(kCarHeaderBytes));
-  Put16(header, 16, 0);  // no toll
-  Put16(header, 18, guides);
-  Put32(header, 20, static_cast<std::uint32_t>(kCarHeaderBytes + linkSection.size()));
-  Put16(header, 28, 0);  // no words skipped before the guide records
-  Put16(header, 30, static_cast<std::uint32_t>(std::max(1, RouteLengthMetres(points) / kMetresPerMinute)));
-  header[32] = static_cast<char>(kLinkFixedBytes);
-  return header + linkSection + guideSection;
+  return links;
+}
+
+}  // namespace
+
+std::int32_t CarRouteLengthMetres(const std::vector<RoutePoint>& points) {
+  std::int32_t total = 0;
+  for (const pntest::RouteFixtureLink& link : StreetLinks(points)) total += link.metres;
+  return total;
+}
+
+std::string CarRouteBody(const std::vector<RoutePoint>& points) {
+  pntest::RouteFixture route;
+  route.links = StreetLinks(points);
+  route.minutes = static_cast<std::uint16_t>(std::max(1, CarRouteLengthMetres(points) / kMetresPerMinute));
+  return pntest::WriteRouteFile(route);
 }
 
 std::string PedestrianRouteBody(const std::vector<RoutePoint>& points) {
@@ -179,7 +195,7 @@ Reply RouteService::Answer(const RecordedRequest& request, bool car) const {
 
   std::string bytes = Le32(static_cast<std::uint32_t>(code));
   if (code == 0) {
-    const std::int32_t minutes = std::max(1, RouteLengthMetres(points) / kMetresPerMinute);
+    const std::int32_t minutes = std::max(1, (car ? CarRouteLengthMetres(points) : RouteLengthMetres(points)) / kMetresPerMinute);
     bytes += Le32(car ? static_cast<std::uint32_t>(minutes) : 0) + (car ? CarRouteBody(points) : PedestrianRouteBody(points));
   } else {
     bytes += Le32(0);

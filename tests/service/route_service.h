@@ -42,8 +42,9 @@ struct RoutePoint {
 // The bodies the service answers for these points (at least two).
 std::string CarRouteBody(const std::vector<RoutePoint>& points);
 std::string PedestrianRouteBody(const std::vector<RoutePoint>& points);
-// Length in metres of the route the bodies describe.
+// Length in metres of the pedestrian and the car route the bodies describe.
 std::int32_t RouteLengthMetres(const std::vector<RoutePoint>& points);
+std::int32_t CarRouteLengthMetres(const std::vector<RoutePoint>& points);
 
 class RouteService {
  public:

@@ -105,6 +105,20 @@ std::string CNetAccess::IdentityQuery() const {
          "&aid=" + plat::net::FormEncode(aid_);
 }
 
+void CNetAccess::CopySettingsFrom(const CNetAccess& from) {
+  if (&from == this) return;
+  std::string host, cid, sid, aid, usable, cacheDir;
+  {
+    std::lock_guard lock(from.mutex_);
+    host = from.host_, cid = from.cid_, sid = from.sid_, aid = from.aid_;
+    usable = from.usable_, cacheDir = from.cacheDir_;
+  }
+  std::lock_guard lock(mutex_);
+  host_ = std::move(host), cid_ = std::move(cid), sid_ = std::move(sid), aid_ = std::move(aid);
+  usable_ = std::move(usable), cacheDir_ = std::move(cacheDir);
+  online_.store(from.online_.load());
+}
+
 std::string CNetAccess::ServiceUrl(int service, std::string_view params) const {
   std::string url = "http://" + services_.GetServiceURL(service) + "?" + IdentityQuery();
   url += params;

@@ -111,10 +111,21 @@ class CNetAccess {
   // Requests started afterwards run normally.
   void CancelRequests();
 
+  // Takes the map server, the identities, the usable-map list, the cache
+  // folder and the online flag of another client, so that a worker with a
+  // client of its own (whose requests it may cancel) asks as that client
+  // would. Any thread; the two clients' locks are never held together.
+  void CopySettingsFrom(const CNetAccess& from);
+
+  // The address of a request to a service of the endpoint table: the
+  // scheme of the map servers, the service's host and path, the
+  // identities, then params (which begins with "&"). Every map request of
+  // the control is built here.
+  std::string ServiceUrl(int service, std::string_view params) const;
+
  private:
   using AnswerCheck = bool (*)(std::string_view);
   int Fetch(const std::string& url, AnswerCheck check, std::string& answer);
-  std::string ServiceUrl(int service, std::string_view params) const;
   std::string MapDataFolder() const;
   void SwitchOffline();
   void Post(unsigned msg, std::uintptr_t wParam);

@@ -50,6 +50,9 @@ CVistrelCtrl::~CVistrelCtrl() {
   // The download is stopped also when it cannot be released (offline).
   download_.StopDownload();
   download_.ReleaseDownloadArea();
+  // The routes' frame lists end their calls before the engine's cache index goes.
+  baseRoute_.Clear();
+  pedestrian_.Clear();
   engine_.Terminate();
   engine_.SetNotifyWindow(nullptr);
   for (CRouteResult** p : {&parallel1_, &parallel2_}) {

@@ -19,8 +19,10 @@ int32_t CVistrelCtrl::Initalize() {
   marks_.LoadCentreMark();
   initialised_ = 1;
   InvalidateControl();
-  baseRoute_.SetWorkerInfo(&engine_.NetAccess(), &engine_.CacheIndex(), &engine_.Scales());
-  pedestrian_.SetWorkerInfo(&engine_.NetAccess(), &engine_.CacheIndex(), &engine_.Scales());
+  for (CRouteResultBase* route : {static_cast<CRouteResultBase*>(&baseRoute_), static_cast<CRouteResultBase*>(&pedestrian_)}) {
+    route->SetCacheDir(cacheDir_);
+    route->SetWorkerInfo(app_.Services(), &engine_.NetAccess(), &engine_.CacheIndex(), &engine_.Scales());
+  }
   // The area download fetches through a client of its own, so that stopping
   // it never cancels the live map's requests.
   if (!cacheDir_.empty()) downloadNet_.SetCacheDir(cacheDir_.c_str());

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "mapctrl/engine/control/vistrel_ctrl.h"
+#include "mapctrl/engine/control/vistrel_module.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ int32_t CVistrelCtrl::SetRouteFileName(const char* file, int32_t mode, int32_t f
       if (route == nullptr) {
         route = new (std::nothrow) CRouteResult;
         if (route == nullptr) return 1;
-        route->SetWorkerInfo(&engine_.NetAccess(), &engine_.CacheIndex(), &engine_.Scales());
+        route->SetCacheDir(cacheDir_);
+        route->SetWorkerInfo(app_.Services(), &engine_.NetAccess(), &engine_.CacheIndex(), &engine_.Scales());
       }
       route->SetCacheDir(cacheDir_);
       route->SetColours(flag == 2 ? RouteColours{c.parallel1, c.parallel1Toll, kNoRouteColour, c.boxParallel1Edge,

@@ -136,7 +136,7 @@ uint32_t CDownloadWorker::SendSizeRange(char kind, CAreaFrameList& list, int fir
   char params[160];
   std::snprintf(params, sizeof params, "&mpno=%d&z1x=%d&z1y=%d&z2x=%d&z2y=%d&ki=0", client_->GetMapNo(kind), box[0],
                 box[1], box[2], box[3]);
-  const std::string url = "http://" + services_.GetServiceURL(80) + "?" + IdentityQuery() + params;
+  const std::string url = client_->ServiceUrl(80, params);
   std::string answer;
   const int status = client_->GetServerData(url, answer);
   if (answer.find("Not Found") != std::string::npos) return kAreaServerUnusable;

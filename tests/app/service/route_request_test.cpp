@@ -10,6 +10,7 @@
 #include "platform/fs/fs.h"
 #include "tests/app/service/service_fixture.h"
 #include "tests/service/route_service.h"
+#include "tests/support/street_network.h"
 
 using testservice::Fault;
 using testservice::RecordedRequest;
@@ -106,7 +107,7 @@ TEST_F(RouteRequestTest, CarResultLandsInTheFolderOfItsVariant) {
     ASSERT_TRUE(WaitFor(VornNetForPC_GetRouteInfo, ++n)) << c.variant;
     const Received got = window_.Of(VornNetForPC_GetRouteInfo).back();
     EXPECT_EQ(Code(got), 0) << c.variant;
-    EXPECT_EQ(got.lParam, std::max(1, testservice::RouteLengthMetres(kPoints) / 500)) << c.variant;  // the head's value
+    EXPECT_EQ(got.lParam, std::max(1, testservice::CarRouteLengthMetres(kPoints) / 500)) << c.variant;  // the head's value
     EXPECT_EQ(car_->GetResultPath(), cache_ + c.file) << c.variant;
     EXPECT_EQ(Read(cache_ + c.file), testservice::CarRouteBody(kPoints)) << c.variant;
 
@@ -125,21 +126,20 @@ TEST_F(RouteRequestTest, CarAnswerIsAReadableRouteFile) {
   const std::string file = Read(car_->GetResultPath());
   ASSERT_GE(file.size(), 36u);
   EXPECT_EQ(static_cast<unsigned char>(file[4]), 33u);  // header length
-  EXPECT_EQ(U16(file, 6), 4u);                           // two segments per leg
-  EXPECT_EQ(U16(file, 18), 3u);                          // the start and the two turns
+  ASSERT_GE(U16(file, 6), 2u);                           // street pieces, at least one per leg
+  ASSERT_GE(U16(file, 18), 1u);                          // the start and each turn
   EXPECT_EQ(static_cast<unsigned char>(file[32]), 14u);  // fixed part of a link
   // Walk the links as the route overlay reads them: each delta is 10 ms.
   std::size_t at = static_cast<std::size_t>(I32(file, 8));
   std::uint32_t guides = 0;
   std::int32_t lon = 0, lat = 0;
+  int vias = 0;
   for (std::uint32_t link = 0; link < U16(file, 6); ++link) {
     ASSERT_LE(at + 14, file.size());
     lon = I32(file, at);
     lat = I32(file, at + 4);
     const std::uint32_t flags = U16(file, at + 8), deltas = U16(file, at + 12);
-    if (link == 2) {
-      EXPECT_NE(flags & 0x10, 0u);  // the second leg starts at the via point
-    }
+    vias += (flags & 0x10) != 0;  // the second leg starts at the via point
     guides += flags & 0x0F;
     at += 14 + (flags & 0x0F) * 8;
     for (std::uint32_t d = 0; d < deltas; ++d, at += 4) {
@@ -147,10 +147,13 @@ TEST_F(RouteRequestTest, CarAnswerIsAReadableRouteFile) {
       lat += static_cast<std::int16_t>(U16(file, at + 2)) * 10;
     }
   }
-  EXPECT_EQ(guides, 3u);
+  EXPECT_EQ(guides, U16(file, 18));
+  EXPECT_EQ(vias, 1);
   EXPECT_EQ(at, static_cast<std::size_t>(I32(file, 20)));  // the guide section follows the links
-  EXPECT_EQ(lon, kPoints.back().lon);
-  EXPECT_EQ(lat, kPoints.back().lat);
+  // The route ends at the street node nearest to the destination.
+  const POINT end = pntest::NearestStreetNode(POINT{kPoints.back().lon, kPoints.back().lat});
+  EXPECT_EQ(lon, end.x);
+  EXPECT_EQ(lat, end.y);
 }
 
 TEST_F(RouteRequestTest, PedestrianResultAndItsLength) {
@@ -213,7 +216,7 @@ TEST_F(RouteRequestTest, AFailedOrRefusedSearchKeepsThePreviousFile) {
        [&] {
          // A good head and route, padded so the whole answer is one byte too long.
          std::string answer(8, '\0');
-         const std::int32_t minutes = std::max(1, testservice::RouteLengthMetres(kPoints) / 500);
+         const std::int32_t minutes = std::max(1, testservice::CarRouteLengthMetres(kPoints) / 500);
          for (int i = 0; i < 4; ++i) answer[4 + i] = static_cast<char>((minutes >> (8 * i)) & 0xFF);
          answer += testservice::CarRouteBody(kPoints);
          answer.resize(kMaxAnswerBytes + 1, '\0');
@@ -234,7 +237,7 @@ TEST_F(RouteRequestTest, AFailedOrRefusedSearchKeepsThePreviousFile) {
     ASSERT_TRUE(WaitFor(VornNetForPC_GetRouteInfo, ++n)) << c.name;
     const Received got = window_.Of(VornNetForPC_GetRouteInfo).back();
     EXPECT_EQ(Code(got), c.code) << c.name;
-    EXPECT_EQ(got.lParam, c.headArrived ? std::max(1, testservice::RouteLengthMetres(kPoints) / 500) : 0) << c.name;
+    EXPECT_EQ(got.lParam, c.headArrived ? std::max(1, testservice::CarRouteLengthMetres(kPoints) / 500) : 0) << c.name;
     EXPECT_EQ(car_->GetResultPath(), "") << c.name;
     EXPECT_TRUE(Read(path) == before) << c.name;  // compared whole, not printed: it may be megabytes
     std::vector<plat::fs::DirEntry> entries;
@@ -249,7 +252,7 @@ TEST_F(RouteRequestTest, AResultFolderThatCannotBeMadeReportsMinusOne) {
   ASSERT_TRUE(WaitFor(VornNetForPC_GetRouteInfo));
   const Received got = window_.Of(VornNetForPC_GetRouteInfo)[0];
   EXPECT_EQ(Code(got), kRouteFileFailure);
-  EXPECT_EQ(got.lParam, std::max(1, testservice::RouteLengthMetres(kPoints) / 500));  // the head had succeeded
+  EXPECT_EQ(got.lParam, std::max(1, testservice::CarRouteLengthMetres(kPoints) / 500));  // the head had succeeded
   EXPECT_EQ(car_->GetResultPath(), "");
 }
 

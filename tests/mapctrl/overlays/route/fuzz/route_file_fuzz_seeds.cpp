@@ -1,0 +1,44 @@
+// Writes seeds for route_file_fuzz: route files of the fixture writer with
+// crossing, toll and picture records.
+//
+// Usage: route_file_fuzz_seeds <target> <folder>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tests/support/route_file_writer.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: route_file_fuzz_seeds <target> <folder>\n");
+    return 2;
+  }
+  pntest::CrossingFixture c;
+  c.name = "X";
+  c.directions = {{1, "DIR"}};
+  c.turns = {{1, 90}};
+  c.landmarks = {{1, 2}};
+  c.roads[0] = {{3, 2, {{0, 0}}, true}};
+  c.roads[2] = {{3, 1, {{5, 5}}, false}};
+  c.junctionPictures = {pntest::FixturePng(1)};
+  c.pictures[0] = {pntest::FixturePng(2)};
+  pntest::TollFixture t;
+  t.pointName = "P";
+  t.tolls = {5, 0xFFFF};
+  t.serviceArea = true;
+  t.serviceText = "SA";
+  t.serviceCodes = {1};
+  pntest::RouteFixture f;
+  pntest::RouteFixtureLink link;
+  link.points = {{502920000, 128448000}, {502920100, 128448100}};
+  link.extra6 = link.extra4 = true;
+  link.guides = {{1, pntest::CrossingRecord(c)}, {2, pntest::TollRecord(t)}};
+  f.links = {link, link};
+  const std::string seeds[] = {pntest::WriteRouteFile(f)};
+  int n = 0;
+  for (const std::string& s : seeds) {
+    std::ofstream out(std::string(argv[2]) + "/seed" + std::to_string(n++), std::ios::binary);
+    out << s;
+  }
+  return 0;
+}
