@@ -1,12 +1,13 @@
 // make_control_resources: writes the map control's pictures (icon strip,
-// pin and centre marks, marker icons) and their table "Res\Resource.ini"
-// into a program folder.
+// pin and centre marks, marker icons) and their table "Res\Resource.ini",
+// and the icon sets of the "Image" folder, into a program folder.
 //
 //   make_control_resources <program folder>
 #include <cstdio>
 #include <string>
 
 #include "mapctrl/tools/control_resources.h"
+#include "mapctrl/tools/icon_set_pictures.h"
 #include "platform/fs/fs.h"
 
 int main(int argc, char** argv) {
@@ -15,7 +16,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  if (!vistrel::tools::WriteControlResources(plat::fs::FromNative(argv[1]), &error)) {
+  const std::string folder = plat::fs::FromNative(argv[1]);
+  if (!vistrel::tools::WriteControlResources(folder, &error) || !vistrel::tools::WriteIconSets(folder, &error)) {
     std::fprintf(stderr, "make_control_resources: %s\n", error.c_str());
     return 1;
   }

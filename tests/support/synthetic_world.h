@@ -69,7 +69,9 @@ inline constexpr COLORREF kWorldAdminColors[3] = {RGB(255, 200, 200), RGB(200, 2
 // The layer definition that draws the world (CP932 text of a layer file).
 std::string WorldLayerFile();
 // Writes "Layer00.inf", "Image\Symbol.ini", "Image\symbol.bmp" and
-// "Image\symbol_mask.bmp" under folder (which must exist). False on failure.
+// "Image\symbol_mask.bmp" under folder (which must exist), and the icon
+// sets of the Image folder (mapctrl/tools/icon_set_pictures.h). False on
+// failure.
 bool WriteWorldDefinitions(std::string_view folder);
 
 }  // namespace pntest

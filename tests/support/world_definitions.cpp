@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/draw/bitmap.h"
+#include "mapctrl/tools/icon_set_pictures.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/support/synthetic_world.h"
@@ -88,7 +89,8 @@ bool WriteWorldDefinitions(std::string_view folder) {
       }
     }
   }
-  return color.SaveBmp(plat::fs::Join(image, "symbol.bmp")) && mask.SaveBmp(plat::fs::Join(image, "symbol_mask.bmp"));
+  return color.SaveBmp(plat::fs::Join(image, "symbol.bmp")) && mask.SaveBmp(plat::fs::Join(image, "symbol_mask.bmp")) &&
+         vistrel::tools::WriteIconSets(folder, nullptr);
 }
 
 }  // namespace pntest

@@ -66,6 +66,11 @@ int CNetAccess::SetUID(const char* uid) {
   return 0;
 }
 
+std::string CNetAccess::GetUID() const {
+  std::lock_guard lock(mutex_);
+  return uid_;
+}
+
 int CNetAccess::SetCacheDir(const char* path) {
   if (path == nullptr) return 5;
   bool hostKnown;

@@ -77,6 +77,7 @@ class CNetAccess {
   bool IsOnline() const { return online_.load() != 0; }
 
   std::string GetAID() const;
+  std::string GetUID() const;
   // "cid=...&sid=...&aid=..." with each value form-encoded, the start of
   // every request's query.
   std::string IdentityQuery() const;

@@ -1,6 +1,7 @@
 // The map control object: construction and destruction, its window, the
 // engine's window interface, the registered messages and the events.
 #include "mapctrl/engine/control/vistrel_ctrl.h"
+#include "mapctrl/overlays/icons/point_icon_layers.h"
 
 #include "mapctrl/engine/control/vistrel_dispids.h"
 #include "mapctrl/engine/control/vistrel_module.h"
@@ -34,6 +35,7 @@ void CVistrelWindow::OnPaint(plat::PaintContext& pc) { ctrl_.OnDraw(pc); }
 CVistrelCtrl::CVistrelCtrl(CVistrelApp& app)
     : Component(VistrelType()),
       app_(app),
+      pictures_(app.IconStore()),
       engine_(app.Services()),
       downloadNet_(app.Services()),
       download_(app.Services()) {
@@ -42,6 +44,7 @@ CVistrelCtrl::CVistrelCtrl(CVistrelApp& app)
   rubber_.colour = 255;
   SetMapKindFromScale();
   download_.SetWindow(this);
+  engine_.SetPointIconLayer(std::make_unique<CPointIconLayers>(app.IconStore()));
 }
 
 CVistrelCtrl::~CVistrelCtrl() {

@@ -37,6 +37,7 @@
 #include "mapctrl/engine/marks/simple_overlays.h"
 #include "mapctrl/engine/marks/simple_overlays_icons.h"
 #include "mapctrl/engine/marks/simple_overlays_marks.h"
+#include "mapctrl/engine/control/store_pictures.h"
 #include "mapctrl/engine/control/vistrel_ctrl_types.h"
 #include "mapctrl/overlays/route_result.h"
 #include "mapctrl/overlays/vics_manager.h"
@@ -164,7 +165,7 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   int32_t SetPaperInfo(const int32_t (&values)[8]);
   void UpdateIcon();
   // The favourite icon at a client point: 0 and the record, or 14.
-  int HitFavouriteIcon(POINT point, const tagSLOCALCONTENT** found);
+  int HitFavouriteIcon(POINT point, std::optional<tagSLOCALCONTENT>* found);
   // The id of the first point-list record within 16 pixels of a client point; -1 when none.
   int32_t HitPointList(POINT point, bool needImage);
   // Reads "IconMng.dat" into the icon list map while it is empty.
@@ -288,6 +289,7 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   // The centre mark, scale bar, readout, result icons and point list.
   void DrawScreenMarks(plat::draw::DC& dc, const RECT& client, double p, int mode);
   void DrawTempIcons(plat::draw::DC& dc, const OverlayView& view);
+  void DrawTempIcon1(plat::draw::DC& dc);
   void DrawCursorIcon(plat::draw::DC& dc);
   int DrawIconInfoOn(plat::draw::DC& dc, const OverlayView& view, double scale, int colourMode, double xm, double ym,
                      const RECT* rect);
@@ -324,6 +326,7 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   bool InvokeSecond(int32_t id, std::span<plat::component::Value> a, plat::component::Value& r);
 
   CVistrelApp& app_;
+  StorePictures pictures_;  // the module's icon image store
   std::unique_ptr<CVistrelWindow> window_;
   std::atomic<HWND> hwnd_{0};
   mutable std::mutex clientMutex_;  // guards client_, read by the engine's threads

@@ -15,6 +15,8 @@
 #include "mapctrl/engine/marks/simple_overlays_icons.h"
 #include "mapctrl/engine/marks/simple_overlays_print.h"
 #include "mapctrl/engine/control/vistrel_ctrl.h"
+#include "mapctrl/engine/control/vistrel_module.h"
+#include "mapctrl/overlays/icons/icon_file_reader.h"
 #include "platform/component/global_memory.h"
 #include "platform/controls/icon.h"
 #include "platform/dialog/resources.h"
@@ -32,6 +34,13 @@ namespace {
 constexpr int kRulerBand = 15;
 constexpr int kWaypointIcon = 207;  // cursor mode 2, centred on the mouse
 constexpr int kFlagIcon = 206;      // cursor mode 3, top-left at (x - 4, y - 32)
+constexpr int kTempMarkIcon = 2016;  // temporary icon 2 of type 1
+
+POINT WindowPointOf(int32_t lon, int32_t lat, const OverlayView& view) {
+  int32_t x = 0, y = 0;
+  ConvLonlatToWindow(lon, lat, view.lon, view.lat, view.client, view.scale, &x, &y);
+  return {x, y};
+}
 
 bool Has(int32_t bits, int32_t bit) { return (bits & bit) != 0; }
 
@@ -107,6 +116,7 @@ void CVistrelCtrl::OnDraw(plat::PaintContext& pc) {
     DrawRubberBand(dc, rubber_, marks_, rubberCursor_, at, at.lon, at.lat, colourMode, client, at.scale, 1.0, 1.0);
     DrawTempIcons(dc, at);
   }
+  if (!DragPastFirstPaint() && !(scaleChanged && !centreChanged)) DrawTempIcon1(dc);
   DrawCursorIcon(dc);
   DrawScreenMarks(dc, client, p, m);
   if (p == 1.0 && RulersShown(execMode_)) {
@@ -249,6 +259,7 @@ int CVistrelCtrl::DrawIconInfoOn(DC& dc, const OverlayView& view, double scale, 
   if (icons != nullptr) in.iconInfo = std::span<uint8_t>(icons, iconBytes.size());
   in.pointList = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(listBytes.data()), listBytes.size());
   in.iconList = &iconList_;
+  in.pictures = &pictures_;
   in.strip = &strip;
   in.blinkCounter = blinkCount_;
   in.blinkLon = blinkLon_, in.blinkLat = blinkLat_;
@@ -261,19 +272,32 @@ int CVistrelCtrl::DrawIconInfoOn(DC& dc, const OverlayView& view, double scale, 
 }
 
 void CVistrelCtrl::DrawTempIcons(DC& dc, const OverlayView& view) {
-  // Temporary icon 2 of type 2: the icon file's large picture centred on its point.
+  const CIconImageStore& store = app_.IconStore();
+  if (tempIcon3_.type == 1 && tempIcon3_.addOn >= 0) {
+    const POINT p = WindowPointOf(tempIcon3_.lon, tempIcon3_.lat, view);
+    store.DrawPointListImage(dc, p.x, p.y, tempIcon3_.addOn, 0, 1.0, 1.0);
+  }
+  const POINT p = WindowPointOf(tempIcon2_.lon, tempIcon2_.lat, view);
+  if (tempIcon2_.type == 1) store.DrawGenreIcon(dc, p.x, p.y, kTempMarkIcon, 0, 1.0, 1.0);
+  // Type 2: the icon file's large picture centred on its point (a file
+  // that no longer exists or holds no icon draws nothing).
   if (tempIcon2_.type == 2 && !tempIcon2_.file.empty()) {
-    if (const HICON icon = plat::ctl::LoadIconFromFile(tempIcon2_.file, 32); icon != 0) {
-      int w = 0, h = 0;
-      int32_t x = 0, y = 0;
-      plat::ctl::GetIconSize(icon, &w, &h);
-      ConvLonlatToWindow(tempIcon2_.lon, tempIcon2_.lat, view.lon, view.lat, view.client, view.scale, &x, &y);
-      plat::ctl::DrawIcon(dc, x - w / 2, y - h / 2, icon);
-      plat::ctl::DestroyIcon(icon);
+    if (const auto icon = iconset::PickIconImage(iconset::ReadIconImages(tempIcon2_.file), 32)) {
+      const int left = p.x - icon->width / 2, top = p.y - icon->height / 2;
+      for (int y = 0; y < icon->height; ++y) {
+        for (int x = 0; x < icon->width; ++x) {
+          const uint32_t argb = icon->At(x, y);
+          if ((argb >> 24) >= 0x80) dc.SetPixel(left + x, top + y, RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
+        }
+      }
     }
   }
-  // Temporary icons 1 and 3 and type 1 of icon 2 are pictures of the icon
-  // image store, which holds none yet: nothing to draw for them.
+}
+
+void CVistrelCtrl::DrawTempIcon1(DC& dc) {
+  if (tempIcon1_.type == 0) return;
+  const POINT p = WindowPointOf(tempIcon1_.lon, tempIcon1_.lat, CurrentView());
+  app_.IconStore().DrawGenreIcon(dc, p.x, p.y, tempIcon1_.type, 0, 1.0, 1.0);
 }
 
 void CVistrelCtrl::DrawCursorIcon(DC& dc) {
@@ -282,5 +306,5 @@ void CVistrelCtrl::DrawCursorIcon(DC& dc) {
   const POINT m = lastCursor_;
   if (mode == 2) DrawModuleIcon(dc, kWaypointIcon, m.x - 16, m.y - 16);
   if (mode == 3) DrawModuleIcon(dc, kFlagIcon, m.x - 4, m.y - 32);
-  // Mode 4 draws a genre icon of the icon image store, which holds none yet.
+  if (mode == 4) app_.IconStore().DrawGenreIcon(dc, m.x, m.y, static_cast<int>(cursorMode_ >> 16), 0, 1.0, 1.0);
 }

@@ -114,22 +114,26 @@ int32_t CVistrelCtrl::GetPointList(int32_t lon, int32_t lat) {
   return HitPointList(p, false);
 }
 
-int CVistrelCtrl::HitFavouriteIcon(POINT point, const tagSLOCALCONTENT** found) {
-  if (found != nullptr) *found = nullptr;
+int CVistrelCtrl::HitFavouriteIcon(POINT point, std::optional<tagSLOCALCONTENT>* found) {
+  if (found != nullptr) found->reset();
   if (previewMul_ != 1.0 || (execMode_ & 0x8) == 0) return kNothingFound;
   const OverlayView v = CurrentView();
-  const PointIconData& data = engine_.IconData();
-  const tagSLOCALCONTENT* last = nullptr;
-  const std::size_t n = std::min<std::size_t>(data.local.size(), static_cast<std::size_t>(std::max(data.localCount, 0)));
-  for (std::size_t i = 0; i < n; ++i) {
-    const tagSLOCALCONTENT& rec = data.local[i];
-    if (strnlen(rec.genre, sizeof rec.genre) == 0) continue;
-    POINT rp{};
-    ConvLonlatToWindow(rec.lon, rec.lat, v.lon, v.lat, v.client, v.scale, &rp.x, &rp.y);
-    if (InBox(point, 12, rp)) last = &rec;
-  }
+  // A copy of the record hit: the layer's data may change once the lock is released.
+  const std::optional<tagSLOCALCONTENT> last = engine_.WithIconData([&](const PointIconData& data) {
+    std::optional<tagSLOCALCONTENT> hit;
+    const std::size_t n =
+        std::min<std::size_t>(data.local.size(), static_cast<std::size_t>(std::max(data.localCount, 0)));
+    for (std::size_t i = 0; i < n; ++i) {
+      const tagSLOCALCONTENT& rec = data.local[i];
+      if (strnlen(rec.genre, sizeof rec.genre) == 0) continue;
+      POINT rp{};
+      ConvLonlatToWindow(rec.lon, rec.lat, v.lon, v.lat, v.client, v.scale, &rp.x, &rp.y);
+      if (InBox(point, 12, rp)) hit = rec;
+    }
+    return hit;
+  });
   if (found != nullptr) *found = last;
-  return last != nullptr ? 0 : kNothingFound;
+  return last ? 0 : kNothingFound;
 }
 
 int32_t CVistrelCtrl::SearchFigureID(int32_t lon, int32_t lat, int32_t* figureId) {
@@ -141,11 +145,11 @@ int32_t CVistrelCtrl::SearchFigureID2(int32_t lon, int32_t lat, int32_t* figureI
   if (figureId != nullptr) *figureId = 0;
   POINT p{};
   CalcLonlatToWindow(lon, lat, &p.x, &p.y);
-  const tagSLOCALCONTENT* rec = nullptr;
+  std::optional<tagSLOCALCONTENT> rec;
   const int r = HitFavouriteIcon(p, &rec);
-  if (r != 0 || rec == nullptr) return r;
-  if (figureId != nullptr) *figureId = static_cast<int32_t>(rec->figureId);
-  if (markId != nullptr) *markId = static_cast<int32_t>(rec->markId);
+  if (r != 0 || !rec) return r;
+  if (figureId != nullptr) *figureId = rec->id;
+  if (markId != nullptr) *markId = rec->iconNumber;
   if (memo != nullptr) *memo = std::strncmp(rec->genre, "A0400", sizeof rec->genre) == 0;
   if (figLon != nullptr) *figLon = rec->lon;
   if (figLat != nullptr) *figLat = rec->lat;
@@ -154,13 +158,13 @@ int32_t CVistrelCtrl::SearchFigureID2(int32_t lon, int32_t lat, int32_t* figureI
 
 std::string CVistrelCtrl::SearchFigureID3(int32_t lon, int32_t lat, bool* editable, bool* iconExists) {
   if (editable != nullptr) *editable = false;
-  const PointIconData& data = engine_.IconData();
-  if (previewMul_ != 1.0 || data.imported == nullptr || data.importedCount <= 0 || (execMode_ & 0x10000) == 0)
-    return {};
+  const bool loaded = engine_.WithIconData(
+      [](const PointIconData& data) { return data.imported != nullptr && data.importedCount > 0; });
+  if (previewMul_ != 1.0 || !loaded || (execMode_ & 0x10000) == 0) return {};
   POINT p{};
   CalcLonlatToWindow(lon, lat, &p.x, &p.y);
   int e = 0, x = 0;
-  std::string file = engine_.GetIconFileAt(p.x, p.y, CurrentView(), &e, &x);
+  std::string file = engine_.GetImportPointIdAt(p.x, p.y, CurrentView(), &e, &x);
   if (editable != nullptr) *editable = e != 0;
   if (iconExists != nullptr) *iconExists = x != 0;
   return file;

@@ -113,6 +113,7 @@ PopupSources CVistrelCtrl::MakePopupSources() {
   s.iconInfo = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(icons.data()), icons.size());
   s.pointList = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(points.data()), points.size());
   s.iconList = &iconList_;
+  s.pictures = &pictures_;
   return s;
 }
 
@@ -144,11 +145,10 @@ bool CVistrelCtrl::ApplyCursor(POINT mouse) {
   q.pointListLink = [&] { return HitPointList(mouse, true) > 0; };
   q.importedPoint = [&] {
     int editable = 0, exists = 0;
-    return !engine_.GetIconFileAt(mouse.x, mouse.y, CurrentView(), &editable, &exists).empty();
+    return !engine_.GetImportPointIdAt(mouse.x, mouse.y, CurrentView(), &editable, &exists).empty();
   };
   q.favouriteIcon = [&] {
-    const tagSLOCALCONTENT* found = nullptr;
-    return HitFavouriteIcon(mouse, &found) == 0;
+    return HitFavouriteIcon(mouse, nullptr) == 0;
   };
   q.routeGuidePoint = [&] {
     const POINT at = LonAt(mouse);

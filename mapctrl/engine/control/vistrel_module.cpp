@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include "mapctrl/engine/control/vistrel_ctrl.h"
+#include "mapctrl/engine/frames/frame_coords.h"
 #include "platform/component/registration.h"
 
 namespace vistrel {
@@ -23,7 +24,7 @@ const char* LoadModuleString(int id) {
 
 }  // namespace vistrel
 
-CVistrelApp::CVistrelApp() = default;
+CVistrelApp::CVistrelApp() : icons_(ConvColorMode) {}
 
 int CVistrelApp::InitInstance() {
   const char* program = vistrel::LoadModuleString(201);

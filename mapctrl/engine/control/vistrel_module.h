@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/common/service_table.h"
-#include "mapctrl/overlays/icon_image_store.h"
+#include "mapctrl/overlays/icons/icon_image_store.h"
 
 namespace vistrel {
 

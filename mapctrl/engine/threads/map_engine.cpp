@@ -204,6 +204,7 @@ void CMapEngine::InvalidateWindow(const RECT* rect) {
 }
 
 void CMapEngine::FreeIconData() {
+  std::lock_guard lock(pointMutex_);
   iconData_.imported.reset();
   iconData_.importedCount = 0;
   iconData_.importedRect = RECT{};

@@ -92,22 +92,31 @@ class CMapEngine {
   int PauseThreads(int pause, std::intptr_t lParam, int longWait);
   void FreeIconData();
 
-  // The point-icon layer (null: the empty layer).
+  // The point-icon layer (null: the empty layer). Its data, the phone
+  // number and the phone history are guarded by the point-layer lock, which
+  // each member below holds while it runs (any thread: the GUI thread, or a
+  // thread drawing into a caller's DC). Lock order: the point-layer lock,
+  // then the imported point store's.
   void SetPointIconLayer(std::unique_ptr<CPointIconLayer> layer);
-  void DrawImportPoints(plat::draw::DC& dc, const OverlayView& view, int execMode, int groupFlag, int requery, int grey,
-                        double mx, double my);
+  // 0, or the failure code of the local-contents selection or the store's search.
+  int DrawImportPoints(plat::draw::DC& dc, const OverlayView& view, int execMode, int groupFlag, int requery, int grey,
+                       double mx, double my);
   int ReadLocalContents();
   int ReloadSymbol();
   void DrawPhonePositions(plat::draw::DC& dc, const OverlayView& view, int printMode, double mx, double my);
   int SetDLPTelNo(const char* phone);
-  std::string GetIconFileAt(int x, int y, const OverlayView& view, int* editable, int* iconExists);
+  std::string GetDLPTelNo() const;
+  std::string GetImportPointIdAt(int x, int y, const OverlayView& view, int* editable, int* iconExists);
+  // Runs f(const PointIconData&) under the point-layer lock (hit tests).
+  template <class F>
+  auto WithIconData(F f) const {
+    std::lock_guard lock(pointMutex_);
+    return f(static_cast<const PointIconData&>(iconData_));
+  }
 
   // Makes a draw in progress stop: the draw request's state becomes idle,
   // which the drawing thread checks between its steps. Any thread.
   void StopDraw() { drawState_.store(kDrawIdle); }
-  // The point-icon layer's blocks of the current view, for hit tests. GUI
-  // thread (the only thread that replaces them).
-  const PointIconData& IconData() const { return iconData_; }
   void SetDragFlag(int drag) { drag_.store(drag); }
   int DragFlag() const { return drag_.load(); }
   int RunFlag() const { return run_.load(); }
@@ -121,7 +130,8 @@ class CMapEngine {
   CLayerInfo& Layer() { return layer_; }
   CScaleTable& Scales() { return scales_; }
   CSymbolSet& Symbols() { return symbols_; }
-  CDLPHistory& PhoneHistory() { return phoneHistory_; }
+  // Read on the GUI thread (the pop-up); changed only by SetDLPTelNo.
+  const CDLPHistory& PhoneHistory() const { return phoneHistory_; }
   CFrameRequestBuffer& RequestBuffer() { return requests_; }
 
  private:
@@ -158,7 +168,8 @@ class CMapEngine {
   plat::Event loadWake_{false, false};
   plat::Event drawDone_{true, true};
   std::atomic<int> sequence_{1};
-  PointLayerGuard pointGuard_;
+  PointLayerFolders PointFolders() const;
+  mutable std::mutex pointMutex_;  // guards the point layer, its data, phone_ and phoneHistory_
   std::unique_ptr<CPointIconLayer> pointLayer_;
 
   std::atomic<int> run_{1};

@@ -1,4 +1,7 @@
-// The engine's members for the point-icon layer and the phone positions.
+// The engine's members for the point-icon layer and the phone positions:
+// each holds the point-layer lock while it runs, so the GUI thread and a
+// thread drawing into a caller's device context never meet in the layer's
+// data.
 #include <cstring>
 
 #include "mapctrl/engine/threads/map_engine.h"
@@ -10,20 +13,27 @@ constexpr uint32_t kLocalContentsWaitMs = 3000;
 constexpr char kNoPhone[] = "99999999999";
 }  // namespace
 
+PointLayerFolders CMapEngine::PointFolders() const { return PointLayerFolders{CacheFolder(), net_.GetUID()}; }
+
 void CMapEngine::SetPointIconLayer(std::unique_ptr<CPointIconLayer> layer) {
+  std::lock_guard lock(pointMutex_);
   pointLayer_ = layer ? std::move(layer) : std::make_unique<CEmptyPointIconLayer>();
 }
 
-void CMapEngine::DrawImportPoints(plat::draw::DC& dc, const OverlayView& view, int execMode, int groupFlag, int requery,
-                                  int grey, double mx, double my) {
-  pointLayer_->DrawImportPoints(dc, view, execMode, groupFlag, requery, grey, mx, my, iconData_, pointGuard_);
+int CMapEngine::DrawImportPoints(plat::draw::DC& dc, const OverlayView& view, int execMode, int groupFlag, int requery,
+                                 int grey, double mx, double my) {
+  const PointLayerFolders folders = PointFolders();
+  std::lock_guard lock(pointMutex_);
+  return pointLayer_->DrawImportPoints(dc, view, execMode, groupFlag, requery, grey, mx, my, folders, iconData_);
 }
 
 int CMapEngine::ReadLocalContents() {
   // After the drawing thread's current draw; a draw that does not end in
   // time does not hold the GUI thread any longer.
   drawDone_.Wait(kLocalContentsWaitMs);
-  return pointLayer_->ReadLocalContents(iconData_, pointGuard_);
+  const PointLayerFolders folders = PointFolders();
+  std::lock_guard lock(pointMutex_);
+  return pointLayer_->ReadLocalContents(folders, iconData_);
 }
 
 int CMapEngine::ReloadSymbol() {
@@ -33,17 +43,26 @@ int CMapEngine::ReloadSymbol() {
 }
 
 void CMapEngine::DrawPhonePositions(plat::draw::DC& dc, const OverlayView& view, int printMode, double mx, double my) {
+  std::lock_guard lock(pointMutex_);
   if (phone_.empty() || phone_ == kNoPhone) return;
   pointLayer_->DrawPhonePositions(dc, view, phoneHistory_, phone_, printMode, mx, my);
 }
 
 int CMapEngine::SetDLPTelNo(const char* phone) {
   if (phone == nullptr) return 5;
+  const PointLayerFolders folders = PointFolders();
+  std::lock_guard lock(pointMutex_);
   phone_ = phone;
-  if (!phone_.empty() && phone_ != kNoPhone) pointLayer_->ReloadPhoneHistory(phoneHistory_, phone_);
+  if (!phone_.empty() && phone_ != kNoPhone) pointLayer_->ReloadPhoneHistory(phoneHistory_, phone_, folders);
   return 0;
 }
 
-std::string CMapEngine::GetIconFileAt(int x, int y, const OverlayView& view, int* editable, int* iconExists) {
-  return pointLayer_->GetIconFileAt(x, y, view, iconData_, editable, iconExists);
+std::string CMapEngine::GetDLPTelNo() const {
+  std::lock_guard lock(pointMutex_);
+  return phone_;
+}
+
+std::string CMapEngine::GetImportPointIdAt(int x, int y, const OverlayView& view, int* editable, int* iconExists) {
+  std::lock_guard lock(pointMutex_);
+  return pointLayer_->GetImportPointIdAt(x, y, view, iconData_, editable, iconExists);
 }

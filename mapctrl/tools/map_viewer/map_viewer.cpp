@@ -4,6 +4,7 @@
 //
 //   map_viewer --server HOST:PORT --cache DIR [--library PATH]
 //              [--lon MS] [--lat MS] [--scale N] [--size WxH] [--grab]
+//              [--uid ID] [--exec-mode BITS]
 //
 // It registers the control library into the registry of the current
 // sandbox (PELMARO_SANDBOX), creates the control by its class id in a
@@ -13,6 +14,9 @@
 // definitions ("Layer00.inf", "ScaleInfo.ini", "Image\Symbol.ini"); for
 // the local test service, scripts/run-viewer.sh writes them.
 // --grab selects the grab-and-drag scroll mode (the map follows the mouse).
+// --uid names the user whose local contents file (favourites) in the cache
+// folder is drawn; --exec-mode sets the control's ExecMode (for example
+// 0x10047 to show favourites and imported points as well).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,13 +42,15 @@ struct Options {
   double scale = 10000;
   int width = 1024, height = 768;
   bool grab = false;
+  std::string uid;
+  long execMode = -1;
 };
 
 int Usage(const char* why) {
   std::fprintf(stderr,
                "map_viewer: %s\n"
                "usage: map_viewer --server HOST:PORT --cache DIR [--library PATH] [--lon MS] [--lat MS]\n"
-               "                  [--scale N] [--size WxH] [--grab]\n",
+               "                  [--scale N] [--size WxH] [--grab] [--uid ID] [--exec-mode BITS]\n",
                why);
   return 2;
 }
@@ -72,6 +78,10 @@ std::optional<Options> Parse(int argc, char** argv) {
       o.lat = std::strtol(value, &end, 10);
     } else if (arg == "--scale") {
       o.scale = std::strtod(value, &end);
+    } else if (arg == "--uid") {
+      o.uid = value;
+    } else if (arg == "--exec-mode") {
+      o.execMode = std::strtol(value, &end, 0);
     } else if (arg == "--size") {
       char x = 0;
       if (std::sscanf(value, "%d%c%d", &o.width, &x, &o.height) != 3 || x != 'x') return std::nullopt;
@@ -163,6 +173,9 @@ int main(int argc, char** argv) {
                   "UpdateServiceInfoFromFile") &&
             Check(map.InvokeByName("CacheDir", K::PropertyPut, {Value::String(o.cache)}), "CacheDir") &&
             Check(map.InvokeByName("SetScrollMode", K::Method, {Value::Long(o.grab ? 1 : 0)}), "SetScrollMode");
+  if (ok && !o.uid.empty()) ok = Check(map.InvokeByName("SetUID", K::Method, {Value::String(o.uid)}), "SetUID");
+  if (ok && o.execMode >= 0)
+    ok = Check(map.InvokeByName("ExecMode", K::PropertyPut, {Value::Long(static_cast<int32_t>(o.execMode))}), "ExecMode");
   const auto server = map.InvokeByName("SetMapServerInfo", K::Method,
                                        {Value::String(o.server), Value::String("guest"), Value::String("guest")});
   ok = ok && Check(server, "SetMapServerInfo");
