@@ -1,6 +1,5 @@
 #include "exchange/csv_reader.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "exchange/attachments.h"
@@ -21,12 +20,20 @@ std::string_view Column(const std::vector<std::string_view>& fields, std::size_t
 }
 
 // The most records a content can hold: one a line (a comment over several
-// lines makes fewer). Exact for CR LF, LF and CR line ends; a file that
-// mixes bare CRs and LFs may hold more, and the array then grows.
+// lines makes fewer). Lines are counted by their LFs, or by their CRs in a
+// file without LFs: exact for CR LF, LF and CR line ends; a file that
+// mixes bare CRs with LFs may hold more, and the array then grows.
 long long RecordsAtMost(std::string_view content) {
-  long long lf = std::count(content.begin(), content.end(), '\n');
-  long long cr = std::count(content.begin(), content.end(), '\r');
-  return std::max(lf, cr) + 1;
+  auto count = [&](char c) {
+    long long n = 0;
+    if (content.empty()) return n;
+    for (const char *p = content.data(), *end = p + content.size();
+         (p = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+      ++n;
+    return n;
+  };
+  long long lines = count('\n');
+  return (lines > 0 ? lines : count('\r')) + 1;
 }
 
 // "r/g/b", three numbers 0-255, to red + green * 256 + blue * 65536.
