@@ -12,8 +12,17 @@
 // ogr2ogr gets a copy of the file without our header line, read with
 // HEADERS=NO, so its columns are field_1 (longitude) and field_2 (latitude).
 // Without ogr2ogr the comparison is skipped with a message.
+//
+// The floor under the import is bringing the records' memory in: a third
+// child only maps as many bytes as the records take (with huge pages, as
+// the import does) and writes one byte in every 4 KiB; parsora_vs_touch is
+// the import's time against it. On a virtual machine that hands freed
+// memory back to its host, that floor alone varies by ten times from run
+// to run, so the touch child and the import each start right after an
+// ogr2ogr run, under the same conditions.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +45,7 @@ namespace {
 
 constexpr int kPoints = 100000;
 constexpr const char* kChildFlag = "--parsora-import-child";
+constexpr const char* kTouchFlag = "--parsora-touch-child";
 
 // The file, made once in a private sandbox that goes when the program
 // ends: points spread over the Kanto area, each with Japanese genre, name
@@ -113,11 +123,28 @@ int ImportChild(const char* path) {
   return rc == 0 && count == kPoints ? 0 : 1;
 }
 
+// Maps the records' size and writes to every page of it (the child that
+// measures the floor).
+int TouchChild() {
+  const std::size_t bytes = static_cast<std::size_t>(kPoints) * sizeof(tagSREGPOINTDATA);
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return 1;
+  ::madvise(p, bytes, MADV_HUGEPAGE);
+  volatile char* c = static_cast<char*>(p);
+  for (std::size_t i = 0; i < bytes; i += 4096) c[i] = 1;
+  ::munmap(p, bytes);
+  return 0;
+}
+
 struct ChildRun {
   bool ok = false;
   double ms = 0;       // wall time from fork to the child's end
+  double userMs = 0;   // CPU time in the program
+  double sysMs = 0;    // CPU time in the kernel (page faults among it)
   double peakMiB = 0;  // the child's peak resident size
 };
+
+double Ms(const struct timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + t.tv_usec / 1000.0; }
 
 // Runs a program in a child process (no shell) and measures it.
 ChildRun RunChild(const std::vector<std::string>& argv) {
@@ -137,6 +164,8 @@ ChildRun RunChild(const std::vector<std::string>& argv) {
   if (::wait4(pid, &status, 0, &usage) != pid) return run;
   run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+  run.userMs = Ms(usage.ru_utime);
+  run.sysMs = Ms(usage.ru_stime);
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
 }
@@ -166,32 +195,49 @@ void BM_ImportVsOgr2ogr(benchmark::State& state) {
     state.SetLabel("no ogr2ogr: Parsora only");
   }
   const std::string json = file.Folder() + "/out.json";
+  const std::vector<std::string> ogr = {"ogr2ogr",     "-f",  "GeoJSON",
+                                        json,          file.PlainPath(),
+                                        "-oo",         "HEADERS=NO",
+                                        "-oo",         "X_POSSIBLE_NAMES=field_1",
+                                        "-oo",         "Y_POSSIBLE_NAMES=field_2"};
+  auto runOgr = [&](ChildRun& run) {
+    if (!haveOgr) return true;
+    std::filesystem::remove(json);
+    run = RunChild(ogr);
+    return run.ok && plat::fs::FileSize(json) > 0;
+  };
   const double recordsMiB = static_cast<double>(kPoints) * sizeof(tagSREGPOINTDATA) / (1024.0 * 1024.0);
-  ChildRun ours, theirs;
+  ChildRun ours, theirs, theirs2, touch;
   for (auto _ : state) {
+    // ogr2ogr, the import, ogr2ogr again, the floor.
+    if (!runOgr(theirs)) {
+      state.SkipWithError("ogr2ogr failed");
+      break;
+    }
     ours = RunChild({"/proc/self/exe", kChildFlag, file.Path()});
     if (!ours.ok) {
       state.SkipWithError("Parsora's import failed");
       break;
     }
-    if (haveOgr) {
-      std::filesystem::remove(json);
-      theirs = RunChild({"ogr2ogr", "-f", "GeoJSON", json, file.PlainPath(), "-oo", "HEADERS=NO", "-oo",
-                         "X_POSSIBLE_NAMES=field_1", "-oo", "Y_POSSIBLE_NAMES=field_2"});
-      if (!theirs.ok || plat::fs::FileSize(json) <= 0) {
-        state.SkipWithError("ogr2ogr failed");
-        break;
-      }
+    if (!runOgr(theirs2)) {
+      state.SkipWithError("ogr2ogr failed");
+      break;
     }
+    touch = RunChild({"/proc/self/exe", kTouchFlag});
     state.SetIterationTime(ours.ms / 1000.0);
   }
   state.counters["parsora_ms"] = ours.ms;
+  state.counters["parsora_user_ms"] = ours.userMs;
+  state.counters["parsora_sys_ms"] = ours.sysMs;
   state.counters["parsora_peak_MiB"] = ours.peakMiB;
   state.counters["peak_vs_records"] = ours.peakMiB / recordsMiB;
+  state.counters["touch_ms"] = touch.ms;
+  state.counters["parsora_vs_touch"] = ours.ms / touch.ms;
   if (haveOgr) {
-    state.counters["ogr2ogr_ms"] = theirs.ms;
+    const double ogrMs = (theirs.ms + theirs2.ms) / 2;
+    state.counters["ogr2ogr_ms"] = ogrMs;
     state.counters["ogr2ogr_peak_MiB"] = theirs.peakMiB;
-    state.counters["time_vs_ogr2ogr"] = ours.ms / theirs.ms;
+    state.counters["time_vs_ogr2ogr"] = ours.ms / ogrMs;
   }
 }
 BENCHMARK(BM_ImportVsOgr2ogr)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
@@ -200,6 +246,7 @@ BENCHMARK(BM_ImportVsOgr2ogr)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], kChildFlag) == 0) return ImportChild(argv[2]);
+  if (argc == 2 && std::strcmp(argv[1], kTouchFlag) == 0) return TouchChild();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
