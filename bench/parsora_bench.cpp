@@ -195,11 +195,10 @@ void BM_ImportVsOgr2ogr(benchmark::State& state) {
     state.SetLabel("no ogr2ogr: Parsora only");
   }
   const std::string json = file.Folder() + "/out.json";
-  const std::vector<std::string> ogr = {"ogr2ogr",     "-f",  "GeoJSON",
-                                        json,          file.PlainPath(),
-                                        "-oo",         "HEADERS=NO",
-                                        "-oo",         "X_POSSIBLE_NAMES=field_1",
-                                        "-oo",         "Y_POSSIBLE_NAMES=field_2"};
+  // No header row: ogr2ogr names the columns field_1, field_2, ...
+  const std::vector<std::string> ogr = {"ogr2ogr", "-f", "GeoJSON", json, file.PlainPath(),
+                                        "-oo", "HEADERS=NO", "-oo", "X_POSSIBLE_NAMES=field_1",
+                                        "-oo", "Y_POSSIBLE_NAMES=field_2"};
   auto runOgr = [&](ChildRun& run) {
     if (!haveOgr) return true;
     std::filesystem::remove(json);
