@@ -1,13 +1,39 @@
 // Import of a CSV point file of 100,000 points into records: reading the
 // file, cutting it into records and fields, checking and converting every
-// point, and appending the records to the engine's array.
+// point, and filling the engine's array.
+//
+// BM_ImportCsv100k repeats the import in this process. BM_ImportVsOgr2ogr
+// runs one import in a fresh process of its own and, side by side in the
+// same repetition, ogr2ogr (GDAL, package gdal-bin) converting the same
+// points to GeoJSON; it reports both wall times, both peak resident sizes,
+// the time ratio Parsora / ogr2ogr and Parsora's peak against the records'
+// own size (100,000 x 3,784 bytes). Take the medians:
+//   parsora_bench --benchmark_filter=Ogr --benchmark_repetitions=7
+// ogr2ogr gets a copy of the file without our header line, read with
+// HEADERS=NO, so its columns are field_1 (longitude) and field_2 (latitude).
+// Without ogr2ogr the comparison is skipped with a message.
+//
+// The floor under the import is bringing the records' memory in: a third
+// child only maps as many bytes as the records take (with huge pages, as
+// the import does) and writes one byte in every 4 KiB; parsora_vs_touch is
+// the import's time against it. On a virtual machine that hands freed
+// memory back to its host, that floor alone varies by ten times from run
+// to run, so the touch child and the import each start right after an
+// ogr2ogr run, under the same conditions.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "exchange/parsora_engine.h"
 #include "platform/fs/fs.h"
@@ -18,6 +44,8 @@ using namespace plat::literals;
 namespace {
 
 constexpr int kPoints = 100000;
+constexpr const char* kChildFlag = "--parsora-import-child";
+constexpr const char* kTouchFlag = "--parsora-touch-child";
 
 // The file, made once in a private sandbox that goes when the program
 // ends: points spread over the Kanto area, each with Japanese genre, name
@@ -30,7 +58,8 @@ class BenchFile {
     if (::mkdtemp(tmpl) == nullptr) std::abort();
     folder_ = tmpl;
     ::setenv("PELMARO_SANDBOX", tmpl, 1);
-    std::string text = "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n";
+    const std::string header = "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n";
+    std::string text = header;
     char line[512];
     for (int i = 0; i < kPoints; ++i) {
       double lon = 502000.0 + (i % 1000) * 1.25;  // seconds of arc
@@ -43,6 +72,9 @@ class BenchFile {
     }
     path_ = folder_ + "/points.csv";
     if (!plat::fs::WriteFileAtomic(path_, text)) std::abort();
+    // The same points without our header line, for ogr2ogr.
+    plainPath_ = folder_ + "/plain.csv";
+    if (!plat::fs::WriteFileAtomic(plainPath_, text.substr(header.size()))) std::abort();
     // A copy for timing other tools on the same file.
     if (const char* copy = std::getenv("PARSORA_BENCH_CSV"); copy && !plat::fs::WriteFileAtomic(copy, text))
       std::abort();
@@ -51,19 +83,21 @@ class BenchFile {
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
   }
+  const std::string& Folder() const { return folder_; }
   const std::string& Path() const { return path_; }
+  const std::string& PlainPath() const { return plainPath_; }
 
  private:
-  std::string folder_, path_;
+  std::string folder_, path_, plainPath_;
 };
 
-const std::string& CsvFile() {
+const BenchFile& File() {
   static const BenchFile file;
-  return file.Path();
+  return file;
 }
 
 void BM_ImportCsv100k(benchmark::State& state) {
-  const std::string& path = CsvFile();
+  const std::string& path = File().Path();
   CParsoraEngine engine;
   engine.Initialize();
   for (auto _ : state) {
@@ -79,6 +113,142 @@ void BM_ImportCsv100k(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportCsv100k)->Unit(benchmark::kMillisecond);
 
+// One import in this fresh process (the child of BM_ImportVsOgr2ogr).
+int ImportChild(const char* path) {
+  CParsoraEngine engine;
+  engine.Initialize();
+  long rc = engine.AnalysisFile(path);
+  int count = engine.Points().Count();
+  engine.Terminate();
+  return rc == 0 && count == kPoints ? 0 : 1;
+}
+
+// Maps the records' size and writes to every page of it (the child that
+// measures the floor).
+int TouchChild() {
+  const std::size_t bytes = static_cast<std::size_t>(kPoints) * sizeof(tagSREGPOINTDATA);
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return 1;
+  ::madvise(p, bytes, MADV_HUGEPAGE);
+  volatile char* c = static_cast<char*>(p);
+  for (std::size_t i = 0; i < bytes; i += 4096) c[i] = 1;
+  ::munmap(p, bytes);
+  return 0;
+}
+
+struct ChildRun {
+  bool ok = false;
+  double ms = 0;       // wall time from fork to the child's end
+  double userMs = 0;   // CPU time in the program
+  double sysMs = 0;    // CPU time in the kernel (page faults among it)
+  double peakMiB = 0;  // the child's peak resident size
+};
+
+double Ms(const struct timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + t.tv_usec / 1000.0; }
+
+// Runs a program in a child process (no shell) and measures it.
+ChildRun RunChild(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  ChildRun run;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = ::fork();
+  if (pid < 0) return run;
+  if (pid == 0) {
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (::wait4(pid, &status, 0, &usage) != pid) return run;
+  run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+  run.userMs = Ms(usage.ru_utime);
+  run.sysMs = Ms(usage.ru_stime);
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+// True when `name` is an executable file on PATH.
+bool OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (end > start && ::access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+void BM_ImportVsOgr2ogr(benchmark::State& state) {
+  const BenchFile& file = File();
+  const bool haveOgr = OnPath("ogr2ogr");
+  if (!haveOgr) {
+    static bool told = false;
+    if (!told) std::fprintf(stderr, "ogr2ogr not found (package gdal-bin): the comparison is skipped\n");
+    told = true;
+    state.SetLabel("no ogr2ogr: Parsora only");
+  }
+  const std::string json = file.Folder() + "/out.json";
+  // No header row: ogr2ogr names the columns field_1, field_2, ...
+  const std::vector<std::string> ogr = {"ogr2ogr", "-f", "GeoJSON", json, file.PlainPath(),
+                                        "-oo", "HEADERS=NO", "-oo", "X_POSSIBLE_NAMES=field_1",
+                                        "-oo", "Y_POSSIBLE_NAMES=field_2"};
+  auto runOgr = [&](ChildRun& run) {
+    if (!haveOgr) return true;
+    std::filesystem::remove(json);
+    run = RunChild(ogr);
+    return run.ok && plat::fs::FileSize(json) > 0;
+  };
+  const double recordsMiB = static_cast<double>(kPoints) * sizeof(tagSREGPOINTDATA) / (1024.0 * 1024.0);
+  ChildRun ours, theirs, theirs2, touch;
+  for (auto _ : state) {
+    // ogr2ogr, the import, ogr2ogr again, the floor.
+    if (!runOgr(theirs)) {
+      state.SkipWithError("ogr2ogr failed");
+      break;
+    }
+    ours = RunChild({"/proc/self/exe", kChildFlag, file.Path()});
+    if (!ours.ok) {
+      state.SkipWithError("Parsora's import failed");
+      break;
+    }
+    if (!runOgr(theirs2)) {
+      state.SkipWithError("ogr2ogr failed");
+      break;
+    }
+    touch = RunChild({"/proc/self/exe", kTouchFlag});
+    state.SetIterationTime(ours.ms / 1000.0);
+  }
+  state.counters["parsora_ms"] = ours.ms;
+  state.counters["parsora_user_ms"] = ours.userMs;
+  state.counters["parsora_sys_ms"] = ours.sysMs;
+  state.counters["parsora_peak_MiB"] = ours.peakMiB;
+  state.counters["peak_vs_records"] = ours.peakMiB / recordsMiB;
+  state.counters["touch_ms"] = touch.ms;
+  state.counters["parsora_vs_touch"] = ours.ms / touch.ms;
+  if (haveOgr) {
+    const double ogrMs = (theirs.ms + theirs2.ms) / 2;
+    state.counters["ogr2ogr_ms"] = ogrMs;
+    state.counters["ogr2ogr_peak_MiB"] = theirs.peakMiB;
+    state.counters["time_vs_ogr2ogr"] = ours.ms / ogrMs;
+  }
+}
+BENCHMARK(BM_ImportVsOgr2ogr)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], kChildFlag) == 0) return ImportChild(argv[2]);
+  if (argc == 2 && std::strcmp(argv[1], kTouchFlag) == 0) return TouchChild();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

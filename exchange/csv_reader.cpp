@@ -15,8 +15,25 @@ namespace {
 
 constexpr std::string_view kFormatMark = "PelmaroNaviImportCSV";
 
-std::string_view Column(const std::vector<std::string>& fields, std::size_t i) {
-  return i < fields.size() ? std::string_view(fields[i]) : std::string_view("");
+std::string_view Column(const std::vector<std::string_view>& fields, std::size_t i) {
+  return i < fields.size() ? fields[i] : std::string_view();
+}
+
+// The most records a content can hold: one a line (a comment over several
+// lines makes fewer). Lines are counted by their LFs, or by their CRs in a
+// file without LFs: exact for CR LF, LF and CR line ends; a file that
+// mixes bare CRs with LFs may hold more, and the array then grows.
+long long RecordsAtMost(std::string_view content) {
+  auto count = [&](char c) {
+    long long n = 0;
+    if (content.empty()) return n;
+    for (const char *p = content.data(), *end = p + content.size();
+         (p = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+      ++n;
+    return n;
+  };
+  long long lines = count('\n');
+  return (lines > 0 ? lines : count('\r')) + 1;
 }
 
 // "r/g/b", three numbers 0-255, to red + green * 256 + blue * 65536.
@@ -60,7 +77,7 @@ bool ParsePosition(std::string_view lonText, std::string_view latText, int unit,
 
 }  // namespace
 
-int CsvReader::ParseCsvHeader(const std::vector<std::string>& f, tagSHEADERINFO& header) {
+int CsvReader::ParseCsvHeader(const std::vector<std::string_view>& f, tagSHEADERINFO& header) {
   if (f.size() < 6 || f[0] != kFormatMark) return 0;
   if (f[1].empty() || !IsNumber(f[1]) || ToDecimal(f[1]) != 1.0) return 0;
   if (f[2] != "0" && f[2] != "1" && f[2] != "2") return 0;
@@ -82,10 +99,12 @@ int CsvReader::ParseCsvHeader(const std::vector<std::string>& f, tagSHEADERINFO&
   return 1;
 }
 
-int CsvReader::ParseCsvPointLine(const std::vector<std::string>& f) {
+int CsvReader::ParseCsvPointLine(const std::vector<std::string_view>& f) {
   const tagSHEADERINFO& header = engine_.Header();
-  tagSREGPOINTDATA p;
-  InitPointData(header, &p);
+  tagSREGPOINTDATA* slot = engine_.NextPointSlot();
+  if (slot == nullptr) return 0;  // not initialised, or no memory
+  tagSREGPOINTDATA& p = *slot;
+  FillPointData(header, &p);
   SetField(p.genre, "ジャンルなし"_sjv);
   SetField(p.subGenre, "サブジャンルなし"_sjv);
   p.textColor = -1;
@@ -96,17 +115,21 @@ int CsvReader::ParseCsvPointLine(const std::vector<std::string>& f) {
   if (!Column(f, 2).empty()) SetField(p.genre, Column(f, 2));
   if (!Column(f, 3).empty()) SetField(p.subGenre, Column(f, 3));
   SetField(p.name, Column(f, 4));
-  std::string comment;
   std::string_view raw = Column(f, 5);
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == 'n') {
-      comment += "\r\n";
-      ++i;
-    } else {
-      comment += raw[i];
+  if (raw.find("\\n") == std::string_view::npos) {
+    SetField(p.comment, raw);
+  } else {
+    comment_.clear();
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == 'n') {
+        comment_ += "\r\n";
+        ++i;
+      } else {
+        comment_ += raw[i];
+      }
     }
+    SetField(p.comment, comment_);
   }
-  SetField(p.comment, comment);
   SetField(p.postalCode, Column(f, 6));
   SetField(p.phone, Column(f, 7));
   SetField(p.address, Column(f, 8));
@@ -135,13 +158,16 @@ int CsvReader::ParseCsvPointLine(const std::vector<std::string>& f) {
       p.offsetY = static_cast<std::int8_t>(ToInteger(offset[1]));
     }
   }
-  return engine_.SetPointInfo(&p) == kOk ? 1 : 0;
+  engine_.Points().Commit();
+  return 1;
 }
 
-int CsvReader::ParseCsvRouteLine(const std::vector<std::string>& f) {
+int CsvReader::ParseCsvRouteLine(const std::vector<std::string_view>& f) {
   const tagSHEADERINFO& header = engine_.Header();
-  tagSREGROUTEDATA r;
-  InitRouteData(header, &r);
+  tagSREGROUTEDATA* slot = engine_.NextRouteSlot();
+  if (slot == nullptr) return 0;  // not initialised, or no memory
+  tagSREGROUTEDATA& r = *slot;
+  FillRouteData(header, &r);
   r.attachFlag = attachFlag_;
   SetField(r.attachFolder, attachFolder_);
   if (Column(f, 0).empty()) return 0;
@@ -157,7 +183,8 @@ int CsvReader::ParseCsvRouteLine(const std::vector<std::string>& f) {
   r.pointCount = n;
   if (f.size() > 26) r.conditionA = ToInteger(f[26]);
   if (f.size() > 27) r.conditionB = ToInteger(f[27]);
-  return engine_.SetRouteInfo(&r) == kOk ? 1 : 0;
+  engine_.Routes().Commit();
+  return 1;
 }
 
 long CsvReader::Read(std::string_view path, std::string_view content) {
@@ -170,6 +197,13 @@ long CsvReader::Read(std::string_view path, std::string_view content) {
     return Note(kErrForm, "header line not accepted", record.line);
   }
   const bool routes = engine_.Header().kind == 1;
+  // Room for every record up front: the array never moves while it fills.
+  if (engine_.Initialised()) {
+    if (routes)
+      engine_.Routes().Reserve(RecordsAtMost(content));
+    else
+      engine_.Points().Reserve(RecordsAtMost(content));
+  }
   long result = kOk;
   while (scanner.Next(record)) {
     if (!record.clean) return Note(kErrData, "control character or broken double-byte character", record.line);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/import_reader.h"
@@ -22,14 +23,17 @@ class CsvReader : public ImportReader {
 
   // The header fields into `header`; 1 when accepted. Fields are set as
   // they are read, so a header refused half-way leaves its first ones.
-  static int ParseCsvHeader(const std::vector<std::string>& fields, tagSHEADERINFO& header);
+  static int ParseCsvHeader(const std::vector<std::string_view>& fields, tagSHEADERINFO& header);
 
  private:
-  int ParseCsvPointLine(const std::vector<std::string>& fields);
-  int ParseCsvRouteLine(const std::vector<std::string>& fields);
+  // Each fills the record in place in the engine's array and keeps it when
+  // the line is valid; 1 when kept.
+  int ParseCsvPointLine(const std::vector<std::string_view>& fields);
+  int ParseCsvRouteLine(const std::vector<std::string_view>& fields);
 
   int attachFlag_ = 0;
   std::string attachFolder_;
+  std::string comment_;  // reused for every point's comment
 };
 
 }  // namespace parsora

@@ -7,11 +7,11 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
 
-void TrimInPlace(std::string& s) {
+std::string_view Trimmed(std::string_view s) {
   std::size_t b = 0, e = s.size();
   while (b < e && IsBlank(s[b])) ++b;
   while (e > b && IsBlank(s[e - 1])) --e;
-  s = s.substr(b, e - b);
+  return s.substr(b, e - b);
 }
 
 // Every line of a record's text must be clean.
@@ -35,41 +35,58 @@ void CsvScanner::SkipBreaks() {
   }
 }
 
-void CsvScanner::PlainField(std::string& field) {
+std::string_view CsvScanner::PlainField() {
   std::size_t start = pos_;
-  while (pos_ < text_.size() && text_[pos_] != ',' && !AtBreak()) ++pos_;
-  field.assign(text_.substr(start, pos_ - start));
-  TrimInPlace(field);
+  while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
+  return Trimmed(text_.substr(start, pos_ - start));
 }
 
-bool CsvScanner::QuotedField(std::string& field) {
-  ++pos_;  // the opening quote
+// The text between the quotes: a view of the content, or a spill buffer
+// once a doubled quote has to become one.
+bool CsvScanner::QuotedField(CsvRecord& record, std::string_view& field) {
+  const std::size_t open = ++pos_;  // after the opening quote
+  if (open >= noQuoteFrom_) return false;
   int line = line_;
+  std::string* spill = nullptr;
+  std::size_t from = open;  // the start of the text not yet copied into the spill
   for (;;) {
     std::size_t q = text_.find('"', pos_);
-    if (q == std::string_view::npos) return false;
+    if (q == std::string_view::npos) {
+      noQuoteFrom_ = pos_;
+      return false;
+    }
     for (std::size_t i = pos_; i < q; ++i)
       if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 >= text_.size() || text_[i + 1] != '\n'))) ++line;
-    field.append(text_.substr(pos_, q - pos_));
     if (q + 1 < text_.size() && text_[q + 1] == '"') {  // a doubled quote
-      field += '"';
-      pos_ = q + 2;
+      if (spill == nullptr) {
+        if (record.spillUsed_ == record.spill_.size()) record.spill_.emplace_back();
+        spill = &record.spill_[record.spillUsed_++];
+        spill->clear();
+      }
+      spill->append(text_.substr(from, q + 1 - from));
+      pos_ = from = q + 2;
       continue;
     }
     std::size_t k = q + 1;
     while (k < text_.size() && (text_[k] == ' ' || text_[k] == '\t')) ++k;
     if (k == text_.size() || text_[k] == ',' || text_[k] == '\r' || text_[k] == '\n') {
+      if (spill != nullptr) {
+        spill->append(text_.substr(from, q - from));
+        field = *spill;
+      } else {
+        field = text_.substr(open, q - open);
+      }
       pos_ = k;
       line_ = line;
       return true;
     }
-    field += '"';  // a quote inside the text
-    pos_ = q + 1;
+    pos_ = q + 1;  // a quote inside the text stays part of it
   }
 }
 
 bool CsvScanner::Next(CsvRecord& record) {
   record.fields.clear();
+  record.spillUsed_ = 0;
   record.clean = true;
   SkipBreaks();
   if (pos_ >= text_.size()) return false;
@@ -77,18 +94,17 @@ bool CsvScanner::Next(CsvRecord& record) {
   const std::size_t start = pos_;
   bool lastWasEmptyAfterComma = false;
   for (;;) {
-    std::string field;
+    std::string_view field;
     std::size_t fieldStart = pos_;
     while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
     bool quoted = pos_ < text_.size() && text_[pos_] == '"';
-    if (quoted && !QuotedField(field)) {
-      field.clear();
+    if (quoted && !QuotedField(record, field)) {
       pos_ = fieldStart;
       quoted = false;
     }
-    if (!quoted) PlainField(field);
+    if (!quoted) field = PlainField();
     lastWasEmptyAfterComma = !quoted && field.empty() && !record.fields.empty();
-    record.fields.push_back(std::move(field));
+    record.fields.push_back(field);
     if (pos_ < text_.size() && text_[pos_] == ',') {
       ++pos_;
       continue;

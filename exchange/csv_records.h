@@ -12,16 +12,25 @@
 // end, so one stray quote never swallows the rest of a file.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace parsora {
 
+// The fields of one record. They are views into the scanned content, or
+// into the record's own spill buffers for a quoted field whose doubled
+// quotes had to be undone; they stay valid until the next Next.
 struct CsvRecord {
-  std::vector<std::string> fields;
+  std::vector<std::string_view> fields;
   int line = 0;       // the line the record starts on, from 1
   bool clean = true;  // every line of it passes IsValidLine
+
+ private:
+  friend class CsvScanner;
+  std::deque<std::string> spill_;  // a deque: views into it survive growth
+  std::size_t spillUsed_ = 0;
 };
 
 class CsvScanner {
@@ -31,14 +40,15 @@ class CsvScanner {
   bool Next(CsvRecord& record);
 
  private:
-  bool QuotedField(std::string& field);
-  void PlainField(std::string& field);
+  bool QuotedField(CsvRecord& record, std::string_view& field);
+  std::string_view PlainField();
   bool AtBreak() const { return pos_ < text_.size() && (text_[pos_] == '\r' || text_[pos_] == '\n'); }
   void SkipBreaks();
 
   std::string_view text_;
   std::size_t pos_ = 0;
   int line_ = 1;
+  std::size_t noQuoteFrom_ = std::string_view::npos;  // no double quote at or after this position
 };
 
 // The field as the writer puts it: quoted (quotes doubled) when it holds a

@@ -1,9 +1,9 @@
 #include "exchange/import_helpers.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -27,8 +27,8 @@ std::string Trimmed(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
-bool PassesAlone(unsigned char b) { return (b >= 0x20 && b <= 0x7E) || (b >= 0xA0 && b <= 0xDF); }
-bool IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+constexpr bool PassesAlone(unsigned char b) { return (b >= 0x20 && b <= 0x7E) || (b >= 0xA0 && b <= 0xDF); }
+constexpr bool IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
 // Integer reading: an optional "+", then the leading digits ("35.9" is 35).
 double ReadInteger(std::string_view s) {
@@ -101,20 +101,30 @@ int SplitFields(std::string_view line, std::string_view delimiter, std::vector<s
 }
 
 int IsValidLine(std::string_view text) {
-  std::string s;
-  s.reserve(text.size());
-  for (char c : text)
-    if (c != ' ' && c != '\t') s += c;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    if (PassesAlone(b)) {
+  // Spaces and tabs do not count: a double-byte character is its lead byte
+  // and the next byte that is neither.
+  enum : unsigned char { kAlone, kLead, kBad };
+  static constexpr auto kClass = [] {
+    std::array<unsigned char, 256> c{};
+    for (int b = 0; b < 256; ++b)
+      c[b] = PassesAlone(static_cast<unsigned char>(b)) || b == '\t'        ? kAlone
+             : plat::text::IsLeadByte(static_cast<unsigned char>(b)) ? kLead
+                                                                    : kBad;
+    return c;
+  }();
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    unsigned char k = kClass[p[i]];
+    if (k == kAlone) {
       ++i;
       continue;
     }
-    if (!plat::text::IsLeadByte(b) || i + 1 >= s.size()) return 0;
-    unsigned char next = static_cast<unsigned char>(s[i + 1]);
-    if (!PassesAlone(next) && !IsTrailByte(next)) return 0;
-    i += 2;
+    if (k == kBad) return 0;
+    std::size_t j = i + 1;
+    while (j < n && (p[j] == ' ' || p[j] == '\t')) ++j;
+    if (j >= n || !(PassesAlone(p[j]) || IsTrailByte(p[j]))) return 0;
+    i = j + 1;
   }
   return 1;
 }
@@ -180,7 +190,7 @@ int IsInServiceArea(std::int32_t lon, std::int32_t lat) {
   return lon >= 374400000 && lon <= 604800000 && lat >= 43200000 && lat <= 198000000 ? 1 : 0;
 }
 
-std::string NewRecordId() {
+void NewRecordId(char (&id)[33]) {
   thread_local std::mt19937_64 rng = [] {
     std::random_device rd;
     std::seed_seq seq{rd(), rd(), rd(), rd(), rd(), rd(), rd(), rd()};
@@ -193,19 +203,44 @@ std::string NewRecordId() {
   }
   b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
   b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
+  // The GUID's 32-bit part, then its two 16-bit parts, each written from
+  // its most significant digit, then the eight single bytes.
   std::uint32_t d1;
   std::uint16_t d2, d3;
   std::memcpy(&d1, b, 4);
   std::memcpy(&d2, b + 4, 2);
   std::memcpy(&d3, b + 6, 2);
-  char out[33];
-  std::snprintf(out, sizeof out, "%08X%04X%04X%02X%02X%02X%02X%02X%02X%02X%02X", d1, d2, d3, b[8], b[9], b[10], b[11],
-                b[12], b[13], b[14], b[15]);
-  return out;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  char* out = id;
+  auto put = [&out](std::uint32_t v, int digits) {
+    for (int k = digits - 1; k >= 0; --k) *out++ = kHex[(v >> (4 * k)) & 0xF];
+  };
+  put(d1, 8);
+  put(d2, 4);
+  put(d3, 4);
+  for (int k = 8; k < 16; ++k) put(b[k], 2);
+  *out = '\0';
+}
+
+std::string NewRecordId() {
+  char id[33];
+  NewRecordId(id);
+  return id;
 }
 
 int InitPointData(const tagSHEADERINFO& header, tagSREGPOINTDATA* point) {
   std::memset(point, 0, sizeof *point);
+  FillPointData(header, point);
+  return 1;
+}
+
+int InitRouteData(const tagSHEADERINFO& header, tagSREGROUTEDATA* route) {
+  std::memset(route, 0, sizeof *route);
+  FillRouteData(header, route);
+  return 1;
+}
+
+void FillPointData(const tagSHEADERINFO& header, tagSREGPOINTDATA* point) {
   point->frameColor = -1;
   point->outlineColor = -1;
   point->backColor = -1;
@@ -213,18 +248,15 @@ int InitPointData(const tagSHEADERINFO& header, tagSREGPOINTDATA* point) {
   point->expiry = header.expiry;
   point->date = header.fileTime;
   SetField(point->origFileName, FieldText(header.fileName));
-  SetField(point->pointId, NewRecordId());
-  return 1;
+  NewRecordId(point->pointId);
 }
 
-int InitRouteData(const tagSHEADERINFO& header, tagSREGROUTEDATA* route) {
-  std::memset(route, 0, sizeof *route);
+void FillRouteData(const tagSHEADERINFO& header, tagSREGROUTEDATA* route) {
   route->keepMode = header.keepMode;
   route->expiry = header.expiry;
   route->date = header.fileTime;
   SetField(route->origFileName, FieldText(header.fileName));
-  SetField(route->routeId, NewRecordId());
-  return 1;
+  NewRecordId(route->routeId);
 }
 
 int MakeUniqueRouteNames(tagSREGROUTEDATA* routes, int count) {

@@ -46,8 +46,12 @@ int IsInServiceArea(std::int32_t lon, std::int32_t lat);
 // expiry, import time and file name, and a new identifier.
 int InitPointData(const tagSHEADERINFO& header, tagSREGPOINTDATA* point);
 int InitRouteData(const tagSHEADERINFO& header, tagSREGROUTEDATA* route);
+// The same on a record that is already all zero.
+void FillPointData(const tagSHEADERINFO& header, tagSREGPOINTDATA* point);
+void FillRouteData(const tagSHEADERINFO& header, tagSREGROUTEDATA* route);
 // 32 upper-case hexadecimal digits of a new random GUID.
 std::string NewRecordId();
+void NewRecordId(char (&id)[33]);
 
 // Gives the second and later routes of one name the suffixes (1), (2), ...
 // in file order, keeping each name within 200 bytes. 0 when out of memory

@@ -43,9 +43,12 @@ std::unique_ptr<ImportReader> MakeReader(std::string_view extension, CParsoraEng
   return nullptr;  // ".gxml" and anything else
 }
 
-// Reads a whole file: 1 missing, 2 cannot be opened, 3 empty or unreadable,
-// 16 no memory.
-long ReadWholeFile(std::string_view path, std::string& content, std::int64_t* fileTime) {
+// Reads a whole file into a zero-filled block one byte longer than the
+// file (so the content is always NUL-terminated): 1 missing, 2 cannot be
+// opened, 3 empty or unreadable, 16 no memory. The block is mapped memory
+// with huge pages, as the records are: it is written once, front to back.
+long ReadWholeFile(std::string_view path, RecordArray<char>& block, std::string_view* content,
+                   std::int64_t* fileTime) {
   std::string native = plat::fs::ToNative(path);
   struct stat st;
   if (native.empty() || stat(native.c_str(), &st) != 0) return errno == EACCES ? kErrOpen : kErrNoFile;
@@ -57,21 +60,20 @@ long ReadWholeFile(std::string_view path, std::string& content, std::int64_t* fi
     result = kErrRead;
   } else if (st.st_size <= 0) {
     result = kErrRead;
+  } else if (!block.Reserve(static_cast<long long>(st.st_size) + 1)) {
+    result = kErrMemory;
   } else {
     *fileTime = st.st_mtime;
-    try {
-      content.assign(static_cast<std::size_t>(st.st_size), '\0');
-      std::size_t done = 0;
-      while (done < content.size()) {
-        ssize_t n = read(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-      }
-      if (done != content.size()) result = kErrRead;
-    } catch (const std::bad_alloc&) {
-      result = kErrMemory;
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    std::size_t done = 0;
+    while (done < size) {
+      ssize_t n = read(fd, block.Data() + done, size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
     }
+    if (done != size) result = kErrRead;
+    *content = std::string_view(block.Data(), size);
   }
   close(fd);
   return result;
@@ -127,12 +129,13 @@ long CParsoraEngine::AnalysisFile(const char* path) {
   lastLine_ = 0;
   if (!initialised_) return kErrNotInit;
   if (!PathArgument(path)) return kErrBadArg;
-  std::string content;
+  RecordArray<char> block;
+  std::string_view content;
   std::int64_t fileTime = 0;
   if (!plat::fs::Exists(path)) return kErrNoFile;
   SetField(header_.fileName, plat::fs::BaseName(path));
   header_.fileTime = static_cast<std::int32_t>(std::time(nullptr));
-  if (long r = ReadWholeFile(path, content, &fileTime); r != kOk) return r;
+  if (long r = ReadWholeFile(path, block, &content, &fileTime); r != kOk) return r;
   return AnalyseContent(path, content, fileTime);
 }
 

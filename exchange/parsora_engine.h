@@ -52,6 +52,11 @@ class CParsoraEngine {
   void CountPointSeen() { ++pointsSeen_; }
   void CountRouteSeen() { ++routesSeen_; }
   parsora::AttachmentFolder& Attachments() { return attachments_; }
+  // A reader fills its records in place: the zeroed record after the last
+  // one, null when not initialised or out of memory (as SetPointInfo and
+  // SetRouteInfo fail); the array's Commit keeps it.
+  tagSREGPOINTDATA* NextPointSlot() { return initialised_ ? points_.NextSlot() : nullptr; }
+  tagSREGROUTEDATA* NextRouteSlot() { return initialised_ ? routes_.NextSlot() : nullptr; }
   parsora::RecordArray<tagSREGPOINTDATA>& Points() { return points_; }
   parsora::RecordArray<tagSREGROUTEDATA>& Routes() { return routes_; }
   int& UntitledCounter() { return untitled_; }

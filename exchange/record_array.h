@@ -1,11 +1,19 @@
 // A growable array of plain records: capacity that starts at 20 and
 // doubles, so n records cost about log2(n / 20) reallocations. Records are
-// copied by value. The capacity past the count is left untouched (never
-// read), so a large import does not pay for clearing memory it may never
-// use. Not thread-safe.
+// copied by value, or filled in place: NextSlot hands out the zeroed record
+// after the last one and Commit keeps it.
+//
+// The block is anonymous mapped memory: it comes zero-filled, grows by
+// remapping (the records are never copied), and memory past the count that
+// is never written costs nothing. Large blocks ask for huge pages, so
+// filling hundreds of megabytes of records takes a few hundred page faults
+// instead of tens of thousands. Not thread-safe.
 #pragma once
 
-#include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -20,20 +28,36 @@ class RecordArray {
   RecordArray() = default;
   RecordArray(const RecordArray&) = delete;
   RecordArray& operator=(const RecordArray&) = delete;
-  ~RecordArray() { std::free(data_); }
+  ~RecordArray() { Unmap(); }
 
   // Appends a copy. False when the array cannot grow (count unchanged).
   bool Append(const T& record) {
-    if (count_ == capacity_ && !Grow()) return false;
-    std::memcpy(static_cast<void*>(data_ + count_), &record, sizeof(T));
-    ++count_;
+    T* slot = NextSlot();
+    if (slot == nullptr) return false;
+    std::memcpy(static_cast<void*>(slot), &record, sizeof(T));
+    Commit();
     return true;
   }
+  // The all-zero record at position Count(), growing the array when it is
+  // full; null when it cannot grow. The count stays until Commit, so a
+  // record that turns out invalid is simply not committed.
+  T* NextSlot() {
+    if (count_ == capacity_ && !Grow()) return nullptr;
+    T* slot = data_ + count_;
+    if (count_ < written_) std::memset(static_cast<void*>(slot), 0, sizeof(T));  // left by a dropped record
+    written_ = count_ + 1 > written_ ? count_ + 1 : written_;
+    return slot;
+  }
+  // Keeps the record NextSlot handed out.
+  void Commit() { ++count_; }
+  // Makes room for `count` records at once, so filling them remaps
+  // nothing. A hint: false (and no change) when it cannot be had.
+  bool Reserve(long long count) { return count <= capacity_ || Resize(count); }
   // Frees the block; count and capacity become 0.
   void Reset() {
-    std::free(data_);
+    Unmap();
     data_ = nullptr;
-    count_ = capacity_ = 0;
+    count_ = capacity_ = written_ = 0;
   }
 
   int Count() const { return count_; }
@@ -48,20 +72,36 @@ class RecordArray {
   void SetCapacityLimitForTest(int limit) { limit_ = limit; }
 
  private:
-  bool Grow() {
-    long long next = capacity_ == 0 ? 20 : 2LL * capacity_;
-    if (next > limit_ || next > static_cast<long long>(std::numeric_limits<std::size_t>::max() / sizeof(T)))
+  static constexpr std::size_t kHugePage = 2u << 20;
+
+  static std::size_t Bytes(long long count) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return (static_cast<std::size_t>(count) * sizeof(T) + page - 1) / page * page;
+  }
+  bool Grow() { return Resize(capacity_ == 0 ? 20 : 2LL * capacity_); }
+  bool Resize(long long next) {
+    if (next > limit_ || next > std::numeric_limits<int>::max() ||
+        next > static_cast<long long>(std::numeric_limits<std::size_t>::max() / 2 / sizeof(T)))
       return false;
-    void* p = std::realloc(data_, static_cast<std::size_t>(next) * sizeof(T));
-    if (p == nullptr) return false;
+    const std::size_t bytes = Bytes(next);
+    void* p = data_ == nullptr ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                               : ::mremap(data_, Bytes(capacity_), bytes, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) return false;
+#ifdef MADV_HUGEPAGE
+    if (bytes >= kHugePage) ::madvise(p, bytes, MADV_HUGEPAGE);  // advice only: failure changes nothing
+#endif
     data_ = static_cast<T*>(p);
     capacity_ = static_cast<int>(next);
     return true;
+  }
+  void Unmap() {
+    if (data_ != nullptr) ::munmap(data_, Bytes(capacity_));
   }
 
   T* data_ = nullptr;
   int count_ = 0;
   int capacity_ = 0;
+  int written_ = 0;  // records [count_, written_) may hold bytes of dropped records
   long long limit_ = std::numeric_limits<int>::max();
 };
 

@@ -72,6 +72,7 @@ std::size_t CharLength(std::string_view s, std::size_t i) {
 }
 
 std::size_t SafeCutLength(std::string_view s, std::size_t maxBytes) {
+  if (s.size() <= maxBytes) return s.size();  // a lead byte at the end counts alone, so all of it fits
   std::size_t i = 0;
   while (i < s.size()) {
     std::size_t n = CharLength(s, i);

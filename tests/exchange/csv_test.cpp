@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "exchange_fixture.h"
@@ -316,6 +319,142 @@ TEST_F(CsvTest, ExportReadsBackToTheSameRecords) {
   }
   EXPECT_EQ(rb[0].conditionA, 1);
   EXPECT_EQ(rb[0].conditionB, 1);
+}
+
+// The records a table of inputs gives, pinned byte for byte (every field,
+// the bytes after each text's NUL included) by a digest: the result code,
+// the header, the counts and every record. Identifiers and import times
+// differ from run to run; they are checked for form and then left out.
+class CsvPinned : public ExchangeTest {
+ protected:
+  static void Mix(std::uint64_t& h, const void* data, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001b3ULL;
+  }
+  static bool IsId(const char (&id)[33]) {
+    for (int i = 0; i < 32; ++i)
+      if (!std::isdigit(static_cast<unsigned char>(id[i])) && !(id[i] >= 'A' && id[i] <= 'F')) return false;
+    return id[32] == '\0';
+  }
+  std::uint64_t Digest(const std::string& name, const std::string& text) {
+    std::string path = Put(name, text);
+    SetMtime(path, 1167490800);
+    const std::int32_t before = static_cast<std::int32_t>(std::time(nullptr));
+    long rc = engine_.AnalysisFile(path.c_str());
+    const std::int32_t after = static_cast<std::int32_t>(std::time(nullptr));
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    Mix(h, &rc, sizeof rc);
+    tagSHEADERINFO hd = Header();
+    Mix(h, &hd, sizeof hd);
+    int n = 0, seen = 0;
+    engine_.GetPointInfoNum(&n, &seen);
+    Mix(h, &n, sizeof n);
+    Mix(h, &seen, sizeof seen);
+    engine_.GetRouteInfoNum(&n, &seen);
+    Mix(h, &n, sizeof n);
+    Mix(h, &seen, sizeof seen);
+    for (tagSREGPOINTDATA p : Points()) {
+      EXPECT_TRUE(IsId(p.pointId)) << name;
+      EXPECT_TRUE(p.date >= before && p.date <= after) << name;
+      std::memset(p.pointId, 0, sizeof p.pointId);
+      p.date = 0;
+      Mix(h, &p, sizeof p);
+    }
+    for (tagSREGROUTEDATA r : Routes()) {
+      EXPECT_TRUE(IsId(r.routeId)) << name;
+      EXPECT_TRUE(r.date >= before && r.date <= after) << name;
+      std::memset(r.routeId, 0, sizeof r.routeId);
+      r.date = 0;
+      Mix(h, &r, sizeof r);
+    }
+    return h;
+  }
+};
+
+// Lines of bytes drawn from what the format gives meaning to (commas,
+// quotes, blanks, line ends, backslash-n, digits, double-byte characters,
+// stray bytes), behind a valid position, so most of them are read.
+std::string NoisyLines(std::uint32_t seed, int lines, bool routes) {
+  static const char* const kBits[] = {",",     "\"",     " ",        "\t",      "\r\n",     "\r",   "\n",
+                                      "\\n",   "\\",     "1",        "0.5",     "/",        "12/34/56",
+                                      "255/0/7", "-3/4",   "\x82\xa0", "\x88\x9f", "\x81" "A", "\xfc\xfc",
+                                      "\xb1",   "abc",    "\"\"",     "\",",     "300",      "+7",
+                                      "x"};
+  std::uint32_t s = seed;
+  auto next = [&] { return s = s * 1664525u + 1013904223u; };
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    text += routes ? "R" + std::to_string((next() >> 16) % 3) + "," + std::to_string(1 + (next() >> 16) % 4) +
+                         ",502920.000,128520.500,487778.400,124974.000"
+                   : "502920.000,128520.500";
+    text += ',';
+    int pieces = static_cast<int>((next() >> 16) % 40);
+    for (int k = 0; k < pieces; ++k) text += kBits[(next() >> 8) % (sizeof kBits / sizeof kBits[0])];
+    text += "\r\n";
+  }
+  return text;
+}
+
+TEST_F(CsvPinned, RecordsOfATableOfInputsStayTheSame) {
+  const std::string h0 = "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n";
+  const std::string a = "502920.000,128520.500", b = "487778.400,124974.000";
+  const std::string ascii250(250, 'n'), ascii1100(1100, 'c');
+  const std::string cutInChar = std::string(199, 'm') + S("地"_sjv) + "tail";  // 200 bytes end in half a character
+  const std::string longJapanese = S("東京都千代田区丸の内一丁目東京都千代田区丸の内二丁目"_sjv);
+  std::string allLong = a;
+  for (int c = 2; c <= 16; ++c) allLong += "," + (c == 5 ? "\"" + ascii1100 + "\"" : ascii1100);
+  struct Case {
+    const char* name;
+    std::string text;
+    std::uint64_t digest;
+  } cases[] = {
+      {"header_only.csv", h0, 0x5c30cd050a2c4320ULL},
+      {"empty_lines.csv", "\r\n\r\n", 0x572891cebcb6173aULL},
+      {"plain.csv",
+       h0 + a +
+           ",genre,sub,name,comment,100-0001,03-1234,addr,http://x/"
+           ",9-5,sun,yes,walk,1000,20,all,extra,more\r\n" +
+           b + "\r\n" + a + ",,,,,\r\n" + a + ",g,s,n,\r\n",
+       0xb96103afac556540ULL},
+      {"cut.csv",
+       h0 + a + "," + longJapanese + "," + longJapanese + "," + ascii250 + "\r\n" + a + ",,," + cutInChar + "\r\n" +
+           allLong + "\r\n",
+       0x5f05bf26c9b30591ULL},
+      {"quotes.csv",
+       h0 + a + ",,,q1,\"line one\r\n  line two, still\r\nend\",pc\r\n" + a + ",,,q2,\"say \"\"hi\"\"\",x\r\n" + a +
+           ",,, \t padded \t ,\"a\\nb\\\\nc\" ,  tel  \r\n" + a + ",\"g,with\",\"s\"x\",n,c\r\n" + a +
+           ",,,last,\"never closed\r\n" + b + ",,,after\r\n",
+       0x2e99c64be1bfd6bdULL},
+      {"line_ends.csv", "PelmaroNaviImportCSV,1.000,0,0,0,1\r" + a + ",,,cr\r\r\n\n" + b + ",,,lf\n" + a + ",,,end",
+       0x97adf7cab5342fefULL},
+      {"bad.csv",
+       h0 + a +
+           ",,,one\r\n0,128520.500,,,zero\r\n370000.000,128520.500,,,west\r\n-"
+           "502920,128520.500\r\n" +
+           a + ",,,two\r\n" + a + ",,,b\x07l\r\n" + a + ",,,never\r\n",
+       0xdf0274d490f9eae5ULL},
+      {"lead_at_end.csv", h0 + a + ",,,ok\r\n" + a + ",,,x\x82\r\n" + a + ",,,no\r\n", 0xae45168b8086fed5ULL},
+      {"dms.csv",
+       "PelmaroNaviImportCSV,1.0,0,0,1,2/"
+       "20061231\r\n\"139,42,0\",\"35,42,0.5\",,,dms\r\n\"139,42,0,1\",\"35,42,"
+       "0\"\r\n",
+       0x7d1ef32826ee374dULL},
+      {"styled.csv",
+       "PelmaroNaviImportCSV,1,2,0,0,3,1,255/0/128\r\n" + a + ",,,s1,,,,,,,,,,,,,,10/20/30,,1/2/3,4/5/6,14,1,-5/7\r\n" +
+           a + ",,,s2,,,,,,,,,,,,,,256/0/0,1/2,x/y/z,0/0/0,300,+2,3/4/5\r\n" + a +
+           ",,,s3,,,,,,,,,,,,,,,9/9/9,,,,,200/-100\r\n" + a + ",,,s4\r\n",
+       0x5c846045a4f980d5ULL},
+      {"routes.pnv",
+       "PelmaroNaviImportCSV,1.000,1,0,0,0\r\nA,2," + a + "," + b + ",,,,,,,,,,,,,,,,,,,,1,0\r\nA,3," + a + "," + b +
+           "," + a + "\r\n" + ascii250 + ",2," + a + "\r\nA,2," + a + "," + b + "\r\n" + cutInChar + ",1," + a + "," +
+           b + "\r\n" + cutInChar + ",1," + a + "," + b + "\r\n,2," + a + "," + b + "\r\nB,13," + a + "\r\n",
+       0xe7f5c80c795434a9ULL},
+      {"noise_points.csv", h0 + NoisyLines(1, 300, false), 0x02351f6a5876f2ebULL},
+      {"noise_styled.csv", "PelmaroNaviImportCSV,1.000,2,0,0,0,0,1/2/3\r\n" + NoisyLines(2, 300, false),
+       0xb97438a55925f2d3ULL},
+      {"noise_routes.csv", "PelmaroNaviImportCSV,1.000,1,0,0,0\r\n" + NoisyLines(3, 300, true), 0x22063d0c23dd01fdULL},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Digest(c.name, c.text), c.digest) << c.name;
 }
 
 }  // namespace
