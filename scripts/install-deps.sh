@@ -10,7 +10,6 @@ packages=(
   libxml2-dev libxslt1-dev libjpeg-dev libpng-dev zlib1g-dev
   fonts-ipafont-gothic locales
   libcpp-httplib-dev libssl-dev
-  gdal-bin  # benchmarks only: bench/parsora_bench times ogr2ogr on the same CSV file
 )
 
 missing=()
