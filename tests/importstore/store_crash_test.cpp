@@ -300,7 +300,9 @@ TEST_F(StoreCrashTest, AKilledChangeLeavesTheOldOrTheNewState) {
   std::mt19937 rng(20261214);
   std::uniform_int_distribution<long long> delays(0, 500000);
   int killed = 0;
-  for (int trial = 0; trial < 40 && !HasFailure(); ++trial) {
+  // At least 40 kills, and on until more than 100 changes have gone through:
+  // on a loaded machine the child gets less done before each kill.
+  for (int trial = 0; (trial < 40 || CountLines(log) <= 100) && trial < 400 && !HasFailure(); ++trial) {
     const pid_t child = pntest::SpawnChild([&] {
       if (RunChanges(log, 150) != 0) throw std::runtime_error("a change failed");
     });
