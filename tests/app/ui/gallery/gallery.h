@@ -8,3 +8,7 @@ bool SkinnedDialogPage(const std::string& out, int colorScheme, const char* file
 bool StandardControlsPage(const std::string& out);
 bool ToolBarShapePage(const std::string& out);
 bool StackDialogPage(const std::string& out);
+bool ListsAndTabsPage(const std::string& out);
+bool IconTreePage(const std::string& out);
+bool LinkEditPage(const std::string& out);
+bool FolderBrowserPage(const std::string& out);
