@@ -66,24 +66,6 @@ bool Cancelled(int error) {
 
 }  // namespace
 
-std::optional<std::string_view> CTokenSplitter::SplitToken(std::optional<std::string_view> text,
-                                                           std::string_view delimiters) {
-  if (text) rest_ = text;
-  if (!rest_ || rest_->empty()) {
-    rest_.reset();
-    return std::nullopt;
-  }
-  const std::string_view rest = *rest_;
-  for (std::size_t i = 0; i < rest.size(); i += plat::text::CharLength(rest, i)) {
-    if (plat::text::CharLength(rest, i) == 1 && delimiters.find(rest[i]) != std::string_view::npos) {
-      rest_ = rest.substr(i + 1);
-      return rest.substr(0, i);
-    }
-  }
-  rest_.reset();
-  return rest;
-}
-
 int ReadDLPReferenceAnswer(std::string_view answer) {
   TokenReader reader(answer);
   const auto line = reader.Next("\r\n");

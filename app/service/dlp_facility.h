@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/common/token_splitter.h"
 #include "app/service/facility_base.h"
 #include "app/service/request_pattern.h"
 
@@ -46,20 +47,6 @@ struct tagSDLPPOSITION {
 };
 
 inline constexpr int kDLPFailure = -1;
-
-// The line splitter of the locator answers (and of the lists that show
-// them): given a text, it starts at its beginning; given none, it goes on
-// where it stopped. Each call returns the text up to the first delimiter
-// (two delimiters in a row give an empty text), or the whole rest when no
-// delimiter follows; none once nothing is left. Double-byte characters are
-// stepped over whole. One splitter belongs to one parse.
-class CTokenSplitter {
- public:
-  std::optional<std::string_view> SplitToken(std::optional<std::string_view> text, std::string_view delimiters);
-
- private:
-  std::optional<std::string_view> rest_;
-};
 
 // Reads an answer: the code, and for a GetPos answer with code 0 its
 // positions. A position is read while any of its lines is there; lines

@@ -38,12 +38,31 @@ std::string ListBox::GetText(int index) const {
   return items_[static_cast<std::size_t>(index)].text;
 }
 
-int ListBox::VisibleCount() const { return std::max(1, RectHeight(GetClientRect()) / std::max(1, itemHeight_)); }
+int ListBox::GetItemHeightAt(int index) const {
+  if (index < 0 || index >= GetCount()) return itemHeight_;
+  return Variable() ? items_[static_cast<std::size_t>(index)].height : itemHeight_;
+}
+
+int ListBox::VisibleCount() const {
+  const int height = RectHeight(GetClientRect());
+  if (!Variable()) return std::max(1, height / std::max(1, itemHeight_));
+  int n = 0;
+  for (int i = top_, y = 0; i < GetCount(); ++i) {
+    y += GetItemHeightAt(i);
+    if (y > height) break;
+    ++n;
+  }
+  return std::max(1, n);
+}
 
 int ListBox::ItemAt(POINT pt) const {
   if (!PointInRect(GetClientRect(), pt)) return -1;
-  const int index = top_ + pt.y / std::max(1, itemHeight_);
-  return index < GetCount() ? index : -1;
+  for (int i = top_, y = 0; i < GetCount(); ++i) {
+    const int h = GetItemHeightAt(i);
+    if (pt.y < y + h) return i;
+    y += h;
+  }
+  return -1;
 }
 
 void ListBox::ScrollTo(int top) {
@@ -99,6 +118,13 @@ LRESULT ListBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         item.text = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
       } else {
         item.data = static_cast<std::uintptr_t>(lParam);
+      }
+      item.height = itemHeight_;
+      if (Variable() && GetParentWindow() != 0) {
+        MEASUREITEMSTRUCT mis{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID()), static_cast<UINT>(at),
+                              static_cast<UINT>(RectWidth(GetClientRect())), static_cast<UINT>(itemHeight_), item.data};
+        plat::SendMessage(GetParentWindow(), WM_MEASUREITEM, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&mis));
+        item.height = static_cast<int>(std::clamp<UINT>(mis.itemHeight, 1, 255));
       }
       items_.insert(items_.begin() + at, std::move(item));
       if (cur_ >= at) ++cur_;
@@ -156,9 +182,20 @@ LRESULT ListBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!valid) return LB_ERR;
       ScrollTo(index);
       return 0;
-    case LB_GETITEMHEIGHT: return itemHeight_;
+    case LB_GETITEMHEIGHT: return Variable() && valid ? items_[index].height : itemHeight_;
+    case LB_GETHORIZONTALEXTENT: return extent_;
+    case LB_SETHORIZONTALEXTENT:
+      extent_ = static_cast<int>(wParam);
+      Invalidate(true);
+      return 0;
     case LB_SETITEMHEIGHT:
       if (lParam <= 0 || lParam > 255) return LB_ERR;
+      if (Variable()) {
+        if (!valid) return LB_ERR;
+        items_[index].height = static_cast<int>(lParam);
+        Invalidate(true);
+        return 0;
+      }
       itemHeight_ = static_cast<int>(lParam);
       ScrollTo(top_);
       Invalidate(true);
@@ -191,8 +228,8 @@ void ListBox::OnPaint(PaintContext& pc) {
   }
   dc.FillRect(client, back);
   const bool focus = HasFocus();
-  for (int i = top_, y = 0; i < GetCount() && y < client.bottom; ++i, y += itemHeight_) {
-    const RECT rc{0, y, client.right, y + itemHeight_};
+  for (int i = top_, y = 0; i < GetCount() && y < client.bottom; y += GetItemHeightAt(i), ++i) {
+    const RECT rc{0, y, Variable() ? std::max<int>(client.right, extent_) : client.right, y + GetItemHeightAt(i)};
     UINT state = 0;
     if (i == cur_) state |= ODS_SELECTED | (focus ? ODS_FOCUS : 0);
     if (!IsEnabled()) state |= ODS_DISABLED;

@@ -19,6 +19,12 @@
 // the keys and LB_SETTOPINDEX. The parent is asked for colours with
 // WM_CTLCOLORLISTBOX. Items are kept in the order added (no LBS_SORT).
 //
+// LBS_OWNERDRAWVARIABLE: as owner-drawn, but the parent is asked for the
+// height of each item when it is added (WM_MEASUREITEM with itemID the
+// index and itemData the item data); rcItem of WM_DRAWITEM is as high as
+// that item, and as wide as the horizontal extent (LB_SETHORIZONTALEXTENT)
+// when that is wider than the client area.
+//
 // GUI thread only.
 #pragma once
 
@@ -31,6 +37,7 @@
 
 inline constexpr std::uint32_t LBS_NOTIFY = 0x0001;
 inline constexpr std::uint32_t LBS_OWNERDRAWFIXED = 0x0010;
+inline constexpr std::uint32_t LBS_OWNERDRAWVARIABLE = 0x0020;
 inline constexpr std::uint32_t LBS_HASSTRINGS = 0x0040;
 inline constexpr std::uint32_t LBS_NOINTEGRALHEIGHT = 0x0100;
 
@@ -44,11 +51,13 @@ inline constexpr UINT LB_GETTEXT = 0x0189;       // wParam index, lParam char* b
 inline constexpr UINT LB_GETTEXTLEN = 0x018A;
 inline constexpr UINT LB_GETCOUNT = 0x018B;
 inline constexpr UINT LB_GETTOPINDEX = 0x018E;
+inline constexpr UINT LB_GETHORIZONTALEXTENT = 0x0193;
+inline constexpr UINT LB_SETHORIZONTALEXTENT = 0x0194;  // wParam width in pixels
 inline constexpr UINT LB_SETTOPINDEX = 0x0197;
 inline constexpr UINT LB_GETITEMDATA = 0x0199;
 inline constexpr UINT LB_SETITEMDATA = 0x019A;   // wParam index, lParam data
-inline constexpr UINT LB_SETITEMHEIGHT = 0x01A0; // lParam height (1..255)
-inline constexpr UINT LB_GETITEMHEIGHT = 0x01A1;
+inline constexpr UINT LB_SETITEMHEIGHT = 0x01A0; // wParam index (variable), lParam height (1..255)
+inline constexpr UINT LB_GETITEMHEIGHT = 0x01A1; // wParam index (variable)
 inline constexpr LRESULT LB_ERR = -1;
 
 inline constexpr UINT LBN_SELCHANGE = 1;
@@ -75,6 +84,9 @@ class ListBox : public Control {
   int SetTopIndex(int index) { return static_cast<int>(SendMessage(LB_SETTOPINDEX, static_cast<WPARAM>(index), 0)); }
   int GetItemHeight() const { return itemHeight_; }
   int SetItemHeight(int height) { return static_cast<int>(SendMessage(LB_SETITEMHEIGHT, 0, height)); }
+  int GetItemHeightAt(int index) const;  // the item's own height in a variable list
+  int GetHorizontalExtent() const { return extent_; }
+  void SetHorizontalExtent(int width) { SendMessage(LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(width), 0); }
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   // A reflected WM_DRAWITEM / WM_MEASUREITEM goes to DrawItem / MeasureItem.
@@ -98,8 +110,10 @@ class ListBox : public Control {
   struct Item {
     std::string text;
     std::uintptr_t data = 0;
+    int height = 0;  // variable lists: as measured
   };
-  bool OwnerDrawn() const { return (GetStyle() & LBS_OWNERDRAWFIXED) != 0; }
+  bool OwnerDrawn() const { return (GetStyle() & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
+  bool Variable() const { return (GetStyle() & LBS_OWNERDRAWVARIABLE) != 0; }
   bool KeepsText() const { return !OwnerDrawn() || (GetStyle() & LBS_HASSTRINGS) != 0; }
   int VisibleCount() const;  // items wholly in view, at least 1
   int ItemAt(POINT pt) const;
@@ -113,6 +127,7 @@ class ListBox : public Control {
   int top_ = 0;
   int itemHeight_ = 16;
   int wheelRest_ = 0;  // part of a notch not scrolled yet
+  int extent_ = 0;     // horizontal extent
 };
 
 }  // namespace plat::ctl

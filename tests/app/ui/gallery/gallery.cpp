@@ -35,6 +35,10 @@ int main(int argc, char** argv) {
   ok = ToolButtonBarPage(out) && ok;
   ok = TickerPage(out) && ok;
   ok = SlidersPage(out) && ok;
+  ok = ListsAndTabsPage(out) && ok;
+  ok = IconTreePage(out) && ok;
+  ok = LinkEditPage(out) && ok;
+  ok = FolderBrowserPage(out) && ok;
   SetAppSkin(nullptr);
   std::printf("%s\n", ok ? "gallery written" : "gallery incomplete");
   return ok ? 0 : 1;

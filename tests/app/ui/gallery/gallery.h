@@ -11,3 +11,7 @@ bool StackDialogPage(const std::string& out);
 bool ToolButtonBarPage(const std::string& out);
 bool TickerPage(const std::string& out);
 bool SlidersPage(const std::string& out);
+bool ListsAndTabsPage(const std::string& out);
+bool IconTreePage(const std::string& out);
+bool LinkEditPage(const std::string& out);
+bool FolderBrowserPage(const std::string& out);

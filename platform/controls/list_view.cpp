@@ -1,0 +1,279 @@
+// ListView: columns, rows, selection, the header and the owner-draw requests.
+#include "platform/controls/list_view.h"
+
+#include <algorithm>
+
+#include "platform/controls/paint_util.h"
+#include "platform/controls/system_metrics.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/virtual_keys.h"
+
+namespace plat::ctl {
+
+bool ListView::Create(std::uint32_t style, const RECT& rect, HWND parent, int id) {
+  return CreateEx(0, "", style | WS_CHILD | LVS_REPORT, rect, parent, id);
+}
+
+int ListView::InsertColumn(int index, std::string_view title, int, int width) {
+  const int at = index < 0 || index > GetColumnCount() ? GetColumnCount() : index;
+  columns_.insert(columns_.begin() + at, Column{std::string(title), std::max(0, width)});
+  for (Row& r : rows_) {
+    if (static_cast<int>(r.texts.size()) > at) r.texts.insert(r.texts.begin() + at, std::string());
+  }
+  Invalidate(true);
+  return at;
+}
+
+int ListView::GetColumnWidth(int column) const {
+  return column >= 0 && column < GetColumnCount() ? columns_[static_cast<std::size_t>(column)].width : 0;
+}
+
+bool ListView::SetColumnWidth(int column, int width) {
+  if (column < 0 || column >= GetColumnCount()) return false;
+  columns_[static_cast<std::size_t>(column)].width = std::max(0, width);
+  Invalidate(true);
+  return true;
+}
+
+int ListView::InsertItem(int index, std::string_view text) {
+  const int at = index < 0 || index > GetItemCount() ? GetItemCount() : index;
+  Row row;
+  row.texts.emplace_back(text);
+  rows_.insert(rows_.begin() + at, std::move(row));
+  if (selected_ >= at) ++selected_;
+  Invalidate(true);
+  return at;
+}
+
+bool ListView::SetItemText(int item, int subItem, std::string_view text) {
+  if (item < 0 || item >= GetItemCount() || subItem < 0) return false;
+  std::vector<std::string>& texts = rows_[static_cast<std::size_t>(item)].texts;
+  if (static_cast<int>(texts.size()) <= subItem) texts.resize(static_cast<std::size_t>(subItem) + 1);
+  texts[static_cast<std::size_t>(subItem)] = std::string(text);
+  Invalidate(false);
+  return true;
+}
+
+std::string ListView::GetItemText(int item, int subItem) const {
+  if (item < 0 || item >= GetItemCount() || subItem < 0) return {};
+  const std::vector<std::string>& texts = rows_[static_cast<std::size_t>(item)].texts;
+  return subItem < static_cast<int>(texts.size()) ? texts[static_cast<std::size_t>(subItem)] : std::string();
+}
+
+bool ListView::SetItemData(int item, LPARAM data) {
+  if (item < 0 || item >= GetItemCount()) return false;
+  rows_[static_cast<std::size_t>(item)].data = data;
+  return true;
+}
+
+LPARAM ListView::GetItemData(int item) const {
+  return item >= 0 && item < GetItemCount() ? rows_[static_cast<std::size_t>(item)].data : 0;
+}
+
+bool ListView::DeleteItem(int item) {
+  if (item < 0 || item >= GetItemCount()) return false;
+  rows_.erase(rows_.begin() + item);
+  if (selected_ == item) selected_ = -1;
+  if (selected_ > item) --selected_;
+  ScrollTo(top_);
+  Invalidate(true);
+  return true;
+}
+
+bool ListView::DeleteAllItems() {
+  rows_.clear();
+  selected_ = -1;
+  top_ = 0;
+  Invalidate(true);
+  return true;
+}
+
+UINT ListView::GetItemState(int item, UINT mask) const {
+  if (item < 0 || item >= GetItemCount() || item != selected_) return 0;
+  return (LVIS_SELECTED | LVIS_FOCUSED) & mask;
+}
+
+bool ListView::SetItemState(int item, UINT state, UINT mask) {
+  if (item < 0 || item >= GetItemCount()) return false;
+  if ((mask & LVIS_SELECTED) != 0) {
+    if ((state & LVIS_SELECTED) != 0) {
+      selected_ = item;
+    } else if (selected_ == item) {
+      selected_ = -1;
+    }
+  }
+  Invalidate(false);
+  return true;
+}
+
+int ListView::GetHeaderHeight() const {
+  if ((GetStyle() & LVS_NOCOLUMNHEADER) != 0) return 0;
+  const std::unique_ptr<draw::DC> dc = draw::DC::CreateMemory();
+  SelectControlFont(*this, *dc);
+  return dc->GetTextMetrics().height + 6;
+}
+
+int ListView::GetRowHeight() const {
+  const std::unique_ptr<draw::DC> dc = draw::DC::CreateMemory();
+  SelectControlFont(*this, *dc);
+  return std::max(dc->GetTextMetrics().height + 2, small_.cy);
+}
+
+int ListView::TotalWidth() const {
+  int w = 0;
+  for (const Column& c : columns_) w += c.width;
+  return w;
+}
+
+int ListView::VisibleRows() const {
+  return std::max(1, (RectHeight(GetClientRect()) - GetHeaderHeight()) / std::max(1, GetRowHeight()));
+}
+
+bool ListView::GetItemRect(int item, RECT* rect) const {
+  if (rect == nullptr || item < 0 || item >= GetItemCount()) return false;
+  const int h = GetRowHeight();
+  const int y = GetHeaderHeight() + (item - top_) * h;
+  *rect = RECT{-scrollX_, y, TotalWidth() - scrollX_, y + h};
+  return true;
+}
+
+int ListView::HitTest(POINT pt) const {
+  if (!PointInRect(GetClientRect(), pt) || pt.y < GetHeaderHeight()) return -1;
+  const int item = top_ + (pt.y - GetHeaderHeight()) / std::max(1, GetRowHeight());
+  return item < GetItemCount() && pt.x < TotalWidth() - scrollX_ ? item : -1;
+}
+
+void ListView::ScrollTo(int top) {
+  top = std::clamp(top, 0, std::max(0, GetItemCount() - VisibleRows()));
+  if (top == top_) return;
+  top_ = top;
+  Invalidate(true);
+}
+
+bool ListView::EnsureVisible(int item) {
+  if (item < 0 || item >= GetItemCount()) return false;
+  if (item < top_) ScrollTo(item);
+  if (item >= top_ + VisibleRows()) ScrollTo(item - VisibleRows() + 1);
+  return true;
+}
+
+void ListView::SetScrollPosH(int pixels) {
+  scrollX_ = std::clamp(pixels, 0, std::max(0, TotalWidth() - RectWidth(GetClientRect())));
+  Invalidate(true);
+}
+
+void ListView::SetImageList(const ImageListSize& size, int which) {
+  if (which == LVSIL_SMALL) small_ = size;
+  ScrollTo(top_);
+  Invalidate(true);
+}
+
+void ListView::UserSelect(int item) {
+  if (GetItemCount() == 0) return;
+  item = std::clamp(item, 0, GetItemCount() - 1);
+  EnsureVisible(item);
+  if (item == selected_) return;
+  const int old = selected_;
+  selected_ = item;
+  Invalidate(false);
+  const HWND parent = GetParentWindow();
+  if (parent == 0) return;
+  NMLISTVIEW nm{};
+  nm.hdr = NMHDR{Handle(), static_cast<UINT_PTR>(GetDlgCtrlID()), LVN_ITEMCHANGED};
+  nm.iItem = item;
+  nm.uNewState = LVIS_SELECTED | LVIS_FOCUSED;
+  nm.uOldState = old == item ? nm.uNewState : 0;
+  nm.uChanged = 0x8;  // state
+  nm.lParam = GetItemData(item);
+  plat::SendMessage(parent, WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&nm));
+}
+
+LRESULT ListView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_GETDLGCODE) return DLGC_WANTARROWS | DLGC_WANTCHARS;
+  return Control::WindowProc(msg, wParam, lParam);
+}
+
+bool ListView::OnChildNotify(UINT msg, WPARAM, LPARAM lParam, LRESULT* result) {
+  if (msg != WM_DRAWITEM || lParam == 0) return false;
+  if (!DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return false;
+  *result = 1;
+  return true;
+}
+
+void ListView::OnPaint(PaintContext& pc) {
+  draw::DC& dc = *pc.dc;
+  const RECT client = GetClientRect();
+  dc.FillRect(client, draw::Brush::Solid(GetSysColor(COLOR_WINDOW)));
+  SelectControlFont(*this, dc);
+  dc.SetBkMode(TRANSPARENT);
+  const int header = GetHeaderHeight();
+  if (header > 0) {
+    int x = -scrollX_;
+    for (const Column& c : columns_) {
+      const RECT cell{x, 0, x + c.width, header};
+      dc.FillRect(cell, draw::Brush::Solid(GetSysColor(COLOR_BTNFACE)));
+      DrawEdgeRing(dc, cell, 0, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+      dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
+      RECT text{cell.left + 4, cell.top, cell.right - 2, cell.bottom};
+      dc.DrawText(c.title, text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+      x += c.width;
+    }
+    if (x < client.right) dc.FillRect(RECT{x, 0, client.right, header}, draw::Brush::Solid(GetSysColor(COLOR_BTNFACE)));
+  }
+  const HWND parent = GetParentWindow();
+  const bool owner = (GetStyle() & LVS_OWNERDRAWFIXED) != 0;
+  for (int i = top_; i < GetItemCount(); ++i) {
+    RECT rc{};
+    GetItemRect(i, &rc);
+    if (rc.top >= client.bottom) break;
+    UINT state = 0;
+    if (i == selected_) state |= ODS_SELECTED | (HasFocus() ? ODS_FOCUS : 0);
+    if (!IsEnabled()) state |= ODS_DISABLED;
+    const Row& row = rows_[static_cast<std::size_t>(i)];
+    if (owner) {
+      dc.SelectClipRgn(draw::Region());
+      dc.IntersectClipRect(0, header, client.right, client.bottom);
+      DRAWITEMSTRUCT dis{ODT_LISTVIEW, static_cast<UINT>(GetDlgCtrlID()), static_cast<UINT>(i), ODA_DRAWENTIRE, state,
+                         Handle(), &dc, rc, static_cast<std::uintptr_t>(row.data)};
+      if (parent != 0) plat::SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&dis));
+      continue;
+    }
+    const bool selected = (state & ODS_SELECTED) != 0;
+    if (selected) dc.FillRect(rc, draw::Brush::Solid(GetSysColor(COLOR_HIGHLIGHT)));
+    dc.SetTextColor(GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    int x = rc.left;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+      RECT cell{x + 2, rc.top, x + columns_[c].width - 2, rc.bottom};
+      if (c < row.texts.size()) dc.DrawText(row.texts[c], cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+      x += columns_[c].width;
+    }
+  }
+}
+
+void ListView::OnLButtonDown(UINT, POINT pt) {
+  SetFocus();
+  const int item = HitTest(pt);
+  if (item >= 0) UserSelect(item);
+}
+
+void ListView::OnMouseWheel(UINT, int delta, POINT) {
+  wheelRest_ += delta;
+  const int notches = wheelRest_ / WHEEL_DELTA;
+  wheelRest_ -= notches * WHEEL_DELTA;
+  if (notches != 0) ScrollTo(top_ - notches * 3);
+}
+
+void ListView::OnKeyDown(UINT vk, UINT, UINT) {
+  const int from = selected_ < 0 ? top_ : selected_;
+  switch (vk) {
+    case VK_UP: UserSelect(selected_ < 0 ? from : from - 1); break;
+    case VK_DOWN: UserSelect(selected_ < 0 ? from : from + 1); break;
+    case VK_HOME: UserSelect(0); break;
+    case VK_END: UserSelect(GetItemCount() - 1); break;
+    case VK_LEFT: SetScrollPosH(scrollX_ - 16); break;
+    case VK_RIGHT: SetScrollPosH(scrollX_ + 16); break;
+    default: break;
+  }
+}
+
+}  // namespace plat::ctl

@@ -1,0 +1,131 @@
+// The list view in report mode: rows of column texts under a header of
+// column titles, with a value per row, single selection and a horizontal
+// scroll position. With LVS_OWNERDRAWFIXED the parent draws each row
+// (WM_DRAWITEM, CtlType ODT_LISTVIEW, reflected to the control first by a
+// dialog parent); rcItem spans the row from the first column's left edge to
+// the last column's right edge, moved left by the horizontal scroll
+// position.
+//
+// Rows are as high as the font's cell + 2, or the small image list's image
+// height when that is larger (SetImageList). A press on a row selects it
+// and focuses it, the arrow, Home and End keys move the selection, the
+// wheel scrolls three rows a notch. The parent gets WM_NOTIFY
+// LVN_ITEMCHANGED (NMLISTVIEW) when the user changes the selection.
+//
+// GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/controls/control.h"
+
+inline constexpr std::uint32_t LVS_REPORT = 0x0001;
+inline constexpr std::uint32_t LVS_SINGLESEL = 0x0004;
+inline constexpr std::uint32_t LVS_SHOWSELALWAYS = 0x0008;
+inline constexpr std::uint32_t LVS_OWNERDRAWFIXED = 0x0400;
+inline constexpr std::uint32_t LVS_NOCOLUMNHEADER = 0x4000;
+
+inline constexpr UINT ODT_LISTVIEW = 102;
+inline constexpr UINT LVIS_FOCUSED = 0x0001;
+inline constexpr UINT LVIS_SELECTED = 0x0002;
+inline constexpr int LVSIL_SMALL = 1;
+inline constexpr int LVCFMT_LEFT = 0;
+inline constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
+
+struct NMLISTVIEW {
+  NMHDR hdr;
+  int iItem;
+  int iSubItem;
+  UINT uNewState;
+  UINT uOldState;
+  UINT uChanged;
+  POINT ptAction;
+  LPARAM lParam;
+};
+
+namespace plat::ctl {
+
+// Size of the images of an image list: a list view takes its row height
+// from the small one.
+struct ImageListSize {
+  int cx = 0;
+  int cy = 0;
+};
+
+class ListView : public Control {
+ public:
+  // A child list view (WS_CHILD and LVS_REPORT are added).
+  bool Create(std::uint32_t style, const RECT& rect, HWND parent, int id);
+
+  int InsertColumn(int index, std::string_view title, int format, int width);
+  int GetColumnCount() const { return static_cast<int>(columns_.size()); }
+  int GetColumnWidth(int column) const;
+  bool SetColumnWidth(int column, int width);
+
+  int InsertItem(int index, std::string_view text);  // -1 or past the end: at the end
+  bool SetItemText(int item, int subItem, std::string_view text);
+  std::string GetItemText(int item, int subItem) const;
+  bool SetItemData(int item, LPARAM data);
+  LPARAM GetItemData(int item) const;
+  bool DeleteItem(int item);
+  bool DeleteAllItems();
+  int GetItemCount() const { return static_cast<int>(rows_.size()); }
+
+  int GetSelectionMark() const { return selected_; }  // -1: none
+  UINT GetItemState(int item, UINT mask) const;
+  bool SetItemState(int item, UINT state, UINT mask);
+  bool GetItemRect(int item, RECT* rect) const;
+  int HitTest(POINT pt) const;  // row under a client point, -1 for none
+  int GetTopIndex() const { return top_; }
+  bool EnsureVisible(int item);
+  int GetHeaderHeight() const;
+  int GetRowHeight() const;
+
+  // The horizontal scroll position in pixels (0 at the left edge).
+  int GetScrollPosH() const { return scrollX_; }
+  void SetScrollPosH(int pixels);
+
+  void SetImageList(const ImageListSize& size, int which);
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // A reflected WM_DRAWITEM goes to DrawItem.
+  bool OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+ protected:
+  // For a derived list that draws its own rows; false leaves it to the parent.
+  virtual bool DrawItem(const DRAWITEMSTRUCT&) { return false; }
+
+  void OnPaint(PaintContext& pc) override;
+  void OnLButtonDown(UINT flags, POINT pt) override;
+  void OnMouseWheel(UINT flags, int delta, POINT pt) override;
+  void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
+  void OnSetFocus(HWND) override { Invalidate(false); }
+  void OnKillFocus(HWND) override { Invalidate(false); }
+
+ private:
+  struct Column {
+    std::string title;
+    int width = 0;
+  };
+  struct Row {
+    std::vector<std::string> texts;
+    LPARAM data = 0;
+  };
+  int TotalWidth() const;
+  int VisibleRows() const;
+  void ScrollTo(int top);
+  void UserSelect(int item);
+
+  std::vector<Column> columns_;
+  std::vector<Row> rows_;
+  int selected_ = -1;
+  int top_ = 0;
+  int scrollX_ = 0;
+  ImageListSize small_;
+  int wheelRest_ = 0;
+};
+
+}  // namespace plat::ctl

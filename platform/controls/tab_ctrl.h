@@ -1,0 +1,61 @@
+// The tab control: a strip of tabs on one row at the top of the control,
+// each with a CP932 text, one of them selected. The page area below the
+// strip belongs to the owner.
+//
+// Tab i is as wide as its text + 12 pixels (at least the minimum tab width),
+// and the strip's tabs are the font's cell + 6 pixels high, starting 2
+// pixels in from the left and top. A press on a tab selects it: the parent
+// gets WM_NOTIFY TCN_SELCHANGING (a non-zero answer keeps the old tab) and
+// then TCN_SELCHANGE; the left and right arrow keys do the same. SetCurSel
+// notifies nobody.
+//
+// GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/controls/control.h"
+
+inline constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
+inline constexpr UINT TCN_SELCHANGING = static_cast<UINT>(-552);
+
+namespace plat::ctl {
+
+class TabCtrl : public Control {
+ public:
+  // A child tab control (WS_CHILD is added).
+  bool Create(std::uint32_t style, const RECT& rect, HWND parent, int id);
+
+  int InsertItem(int index, std::string_view text);  // past the end: at the end; returns the index
+  bool DeleteAllItems();
+  int GetItemCount() const { return static_cast<int>(tabs_.size()); }
+  std::string GetItemText(int index) const;
+  int GetCurSel() const { return cur_; }
+  int SetCurSel(int index);  // returns the previous selection, -1 for a bad index
+  // The tab's rectangle in client coordinates; false for a bad index.
+  bool GetItemRect(int index, RECT* rect) const;
+  int GetRowCount() const { return tabs_.empty() ? 0 : 1; }
+  void SetMinTabWidth(int width);
+  int HitTest(POINT pt) const;  // the tab under a client point, -1 for none
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  void OnPaint(PaintContext& pc) override;
+  void OnLButtonDown(UINT flags, POINT pt) override;
+  void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
+  void OnSetFocus(HWND) override { Invalidate(false); }
+  void OnKillFocus(HWND) override { Invalidate(false); }
+
+ private:
+  void UserSelect(int index);
+
+  std::vector<std::string> tabs_;
+  int cur_ = -1;
+  int minWidth_ = 0;
+};
+
+}  // namespace plat::ctl

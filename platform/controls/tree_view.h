@@ -1,0 +1,259 @@
+// The tree view: items in a hierarchy with text, a value, image numbers and
+// state bits, drawn by the control itself, with expand buttons, selection,
+// a drop-target highlight, state images and drag notifications.
+//
+// Item handles (HTREEITEM) are ids that are never reused while the process
+// runs. A call that names an item that no longer exists (deleted, or from
+// another tree) does nothing: it answers 0, false or an empty text. So an
+// answer that arrives late for a deleted item is dropped.
+//
+// Rows are GetItemHeight() pixels high (16 at first). An item of level n
+// (1 for a top-level item) starts (n - 1) x indent pixels in, one indent
+// more with TVS_LINESATROOT; with TVS_HASBUTTONS an item with children has a
+// box with + or - in the indent column before it. Then, when state images
+// are set (SetStateImages), their room; an item whose state bits
+// (TVIS_STATEIMAGEMASK) name image n >= 1 shows cell n - 1 of the strip in it.
+// Then the label: the text with 2 pixels on each side.
+//
+// The parent gets WM_NOTIFY with NMTREEVIEW: TVN_SELCHANGED when the user
+// selects an item; TVN_ITEMEXPANDING (a non-zero answer vetoes) and
+// TVN_ITEMEXPANDED when the user expands or collapses an item (button,
+// double click, arrow keys; Expand called by code sends nothing);
+// TVN_BEGINDRAG when the pointer moves 4 pixels or more with the left button
+// held after a press on an item (not with TVS_DISABLEDRAGDROP). A dialog
+// parent reflects them to the control (OnChildNotify).
+//
+// GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/controls/control.h"
+
+using HTREEITEM = std::uint32_t;
+inline constexpr HTREEITEM TVI_ROOT = 0xFFFF0000u;
+inline constexpr HTREEITEM TVI_FIRST = 0xFFFF0001u;
+inline constexpr HTREEITEM TVI_LAST = 0xFFFF0002u;
+
+inline constexpr std::uint32_t TVS_HASBUTTONS = 0x0001;
+inline constexpr std::uint32_t TVS_HASLINES = 0x0002;
+inline constexpr std::uint32_t TVS_LINESATROOT = 0x0004;
+inline constexpr std::uint32_t TVS_DISABLEDRAGDROP = 0x0010;
+inline constexpr std::uint32_t TVS_SHOWSELALWAYS = 0x0020;
+
+inline constexpr UINT TVIF_TEXT = 0x0001;
+inline constexpr UINT TVIF_IMAGE = 0x0002;
+inline constexpr UINT TVIF_PARAM = 0x0004;
+inline constexpr UINT TVIF_STATE = 0x0008;
+inline constexpr UINT TVIF_HANDLE = 0x0010;
+inline constexpr UINT TVIF_SELECTEDIMAGE = 0x0020;
+inline constexpr UINT TVIF_CHILDREN = 0x0040;
+
+inline constexpr UINT TVIS_SELECTED = 0x0002;
+inline constexpr UINT TVIS_DROPHILITED = 0x0008;
+inline constexpr UINT TVIS_EXPANDED = 0x0020;
+inline constexpr UINT TVIS_STATEIMAGEMASK = 0xF000;
+constexpr UINT IndexToStateImageMask(int i) { return static_cast<UINT>(i) << 12; }
+
+inline constexpr UINT TVE_COLLAPSE = 0x0001;
+inline constexpr UINT TVE_EXPAND = 0x0002;
+inline constexpr UINT TVE_TOGGLE = 0x0003;
+
+inline constexpr UINT TVHT_NOWHERE = 0x0001;
+inline constexpr UINT TVHT_ONITEMSTATEICON = 0x0040;
+inline constexpr UINT TVHT_ONITEMLABEL = 0x0004;
+inline constexpr UINT TVHT_ONITEMINDENT = 0x0008;
+inline constexpr UINT TVHT_ONITEMBUTTON = 0x0010;
+inline constexpr UINT TVHT_ONITEMRIGHT = 0x0020;
+inline constexpr UINT TVHT_ONITEM = TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON;
+
+inline constexpr UINT TVN_SELCHANGED = static_cast<UINT>(-402);
+inline constexpr UINT TVN_ITEMEXPANDING = static_cast<UINT>(-405);
+inline constexpr UINT TVN_ITEMEXPANDED = static_cast<UINT>(-406);
+inline constexpr UINT TVN_BEGINDRAG = static_cast<UINT>(-407);
+
+struct TVITEM {
+  UINT mask = 0;
+  HTREEITEM hItem = 0;
+  UINT state = 0;
+  UINT stateMask = 0;
+  const char* pszText = nullptr;  // valid during the notification only
+  int iImage = 0;
+  int iSelectedImage = 0;
+  int cChildren = 0;
+  LPARAM lParam = 0;
+};
+
+struct NMTREEVIEW {
+  NMHDR hdr;
+  UINT action;  // TVE_ of an expansion
+  TVITEM itemOld;
+  TVITEM itemNew;
+  POINT ptDrag;  // client coordinates
+};
+
+namespace plat::ctl {
+
+class DragImage;
+
+class TreeView : public Control {
+ public:
+  TreeView();
+  ~TreeView() override;
+
+  // A child tree view (WS_CHILD is added).
+  bool Create(std::uint32_t style, const RECT& rect, HWND parent, int id);
+
+  // Inserts under `parent` (TVI_ROOT or 0: top level) after `after`
+  // (TVI_FIRST, TVI_LAST or a child of parent); 0 when parent or after
+  // does not exist. The mask says which of the values are taken.
+  HTREEITEM InsertItem(UINT mask, std::string_view text, int image, int selectedImage, UINT state, UINT stateMask,
+                       LPARAM param, HTREEITEM parent, HTREEITEM after);
+  HTREEITEM InsertItem(std::string_view text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST) {
+    return InsertItem(TVIF_TEXT, text, 0, 0, 0, 0, 0, parent, after);
+  }
+  // Deletes the item with its sub-tree (TVI_ROOT: everything).
+  bool DeleteItem(HTREEITEM item);
+  bool DeleteAllItems() { return DeleteItem(TVI_ROOT); }
+  bool ItemExists(HTREEITEM item) const { return nodes_.count(item) != 0; }
+  int GetCount() const { return static_cast<int>(nodes_.size()); }
+
+  // Reads the fields the mask names into `item` (item.hItem says which).
+  bool GetItem(TVITEM& item) const;
+  std::string GetItemText(HTREEITEM item) const;
+  bool SetItemText(HTREEITEM item, std::string_view text);
+  LPARAM GetItemData(HTREEITEM item) const;
+  bool SetItemData(HTREEITEM item, LPARAM data);
+  UINT GetItemState(HTREEITEM item, UINT mask) const;
+  bool SetItemState(HTREEITEM item, UINT state, UINT mask);
+  bool GetItemImage(HTREEITEM item, int& image, int& selectedImage) const;
+  bool ItemHasChildren(HTREEITEM item) const;
+
+  HTREEITEM GetRootItem() const { return roots_.empty() ? 0 : roots_.front(); }
+  HTREEITEM GetParentItem(HTREEITEM item) const;
+  HTREEITEM GetChildItem(HTREEITEM item) const;  // TVI_ROOT: the first top-level item
+  HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
+  HTREEITEM GetPrevSiblingItem(HTREEITEM item) const;
+  HTREEITEM GetFirstVisibleItem() const;
+  HTREEITEM GetNextVisibleItem(HTREEITEM item) const;
+  HTREEITEM GetPrevVisibleItem(HTREEITEM item) const;
+  int GetVisibleCount() const;  // rows that fit wholly in the client area
+
+  HTREEITEM GetSelectedItem() const { return selected_; }
+  // Selects (0: nothing) and brings the item into view; no notification.
+  bool SelectItem(HTREEITEM item);
+  HTREEITEM GetDropHilightItem() const { return dropTarget_; }
+  bool SelectDropTarget(HTREEITEM item);  // 0 clears the highlight
+  // Scrolls so that the item is the first row shown (as far as possible).
+  bool SelectSetFirstVisible(HTREEITEM item);
+  bool EnsureVisible(HTREEITEM item);
+  bool Expand(HTREEITEM item, UINT code);
+
+  // The item at a client point (0 for none) and where on it (TVHT_).
+  HTREEITEM HitTest(POINT pt, UINT* flags = nullptr) const;
+  // The row (textOnly false) or the label of a shown item; false when the
+  // item is not shown (collapsed parent).
+  bool GetItemRect(HTREEITEM item, RECT* rect, bool textOnly) const;
+
+  int GetItemHeight() const { return itemHeight_; }
+  void SetItemHeight(int height);
+  int GetIndent() const { return indent_; }
+  // State images: a strip of cells `cellWidth` wide, one per state image.
+  void SetStateImages(const draw::Bitmap& strip, int cellWidth);
+
+  // A picture of the item's label for dragging (null for no item).
+  std::unique_ptr<DragImage> CreateDragImage(HTREEITEM item);
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  void OnPaint(PaintContext& pc) override;
+  void OnLButtonDown(UINT flags, POINT pt) override;
+  void OnLButtonUp(UINT flags, POINT pt) override;
+  void OnLButtonDblClk(UINT flags, POINT pt) override;
+  void OnMouseMove(UINT flags, POINT pt) override;
+  void OnRButtonDown(UINT flags, POINT pt) override;
+  void OnMouseWheel(UINT flags, int delta, POINT pt) override;
+  void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
+  void OnSetFocus(HWND) override { Invalidate(false); }
+  void OnKillFocus(HWND) override { Invalidate(false); }
+
+ private:
+  struct Node {
+    HTREEITEM parent = 0;  // 0 for a top-level item
+    std::vector<HTREEITEM> children;
+    std::string text;
+    int image = 0, selectedImage = 0;
+    UINT state = 0;
+    int cChildren = -1;  // -1: from the children
+    LPARAM param = 0;
+  };
+  const Node* Find(HTREEITEM item) const;
+  Node* Find(HTREEITEM item);
+  std::vector<HTREEITEM>& Siblings(HTREEITEM parent);
+  int Level(HTREEITEM item) const;
+  std::vector<HTREEITEM> Visible() const;
+  int RowOf(HTREEITEM item) const;  // in Visible(), -1 when not shown
+  int LabelLeft(HTREEITEM item) const;
+  int LabelWidth(HTREEITEM item) const;
+  void ScrollToRow(int top);
+  TVITEM Describe(HTREEITEM item) const;
+  LRESULT Notify(UINT code, HTREEITEM item, UINT action = 0, POINT pt = POINT{0, 0});
+  bool UserExpand(HTREEITEM item, UINT code);
+  void UserSelect(HTREEITEM item);
+
+  std::map<HTREEITEM, Node> nodes_;
+  std::vector<HTREEITEM> roots_;
+  HTREEITEM selected_ = 0;
+  HTREEITEM dropTarget_ = 0;
+  int top_ = 0;  // first row shown
+  int itemHeight_ = 16;
+  int indent_ = 19;
+  draw::Bitmap stateImages_;
+  int stateWidth_ = 0;
+  HTREEITEM pressed_ = 0;  // item of a left press that may begin a drag
+  POINT pressPoint_{0, 0};
+  int wheelRest_ = 0;
+};
+
+// A picture that follows the pointer during a drag, above every window.
+// Positions are screen coordinates; the hot spot is the point of the
+// picture that lies under the pointer.
+class DragImage {
+ public:
+  explicit DragImage(const draw::Bitmap& picture);
+  ~DragImage();
+  DragImage(const DragImage&) = delete;
+  DragImage& operator=(const DragImage&) = delete;
+
+  void BeginDrag(POINT hotSpot);
+  // Shows the picture with its hot spot at the point.
+  void DragEnter(POINT screen);
+  void DragMove(POINT screen);
+  void DragShowNolock(bool show);
+  void DragLeave();
+  void EndDrag();
+
+  bool Dragging() const { return dragging_; }
+  bool Shown() const { return shown_; }
+  POINT Position() const { return position_; }  // of the hot spot
+  const draw::Bitmap& Picture() const { return picture_; }
+
+ private:
+  class Popup;
+  void Place();
+
+  draw::Bitmap picture_;
+  std::unique_ptr<Popup> popup_;
+  POINT hotSpot_{0, 0};
+  POINT position_{0, 0};
+  bool dragging_ = false;
+  bool shown_ = false;
+};
+
+}  // namespace plat::ctl

@@ -1,0 +1,152 @@
+// The tree view: stable item ids, the user's expand and drag gestures, and
+// the rich edit's CP932 positions.
+#include "platform/controls/rich_edit.h"
+#include "platform/controls/tree_view.h"
+#include "platform/text/sjis_literal.h"
+#include "tests/platform/controls/controls_test_util.h"
+
+using namespace plat::literals;
+
+namespace plat::testing {
+namespace {
+
+// Keeps a copy of every tree notification while it is valid.
+class TreeParent : public ParentWindow {
+ public:
+  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+    if (msg == WM_NOTIFY && l != 0) notes.push_back(*reinterpret_cast<const NMTREEVIEW*>(l));
+    return ParentWindow::WindowProc(msg, w, l);
+  }
+  std::vector<NMTREEVIEW> notes;
+};
+
+class TreeViewTest : public ControlsTest {
+ protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    ASSERT_TRUE(parent_.CreateEx(0, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 200}, 0, 0));
+    ASSERT_TRUE(tree_.Create(WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, RECT{0, 0, 200, 160}, parent_.Handle(), 7));
+  }
+  void TearDown() override {
+    tree_.Destroy();
+    parent_.Destroy();
+    ControlsTest::TearDown();
+  }
+  std::vector<NMTREEVIEW> Notes(UINT code) {
+    std::vector<NMTREEVIEW> out;
+    for (const NMTREEVIEW& nm : parent_.notes) {
+      if (nm.hdr.code == code) out.push_back(nm);
+    }
+    return out;
+  }
+  POINT LabelCentre(HTREEITEM item) {
+    RECT r{};
+    EXPECT_TRUE(tree_.GetItemRect(item, &r, true));
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+
+  TreeParent parent_;
+  ctl::TreeView tree_;
+};
+
+TEST_F(TreeViewTest, DeletedIdsAreNeverReusedAndCallsNamingThemAreDropped) {
+  const HTREEITEM a = tree_.InsertItem("a");
+  const HTREEITEM child = tree_.InsertItem("child", a);
+  ASSERT_NE(a, 0u);
+  ASSERT_NE(child, 0u);
+  ASSERT_TRUE(tree_.DeleteItem(a));  // with its child
+  EXPECT_EQ(tree_.GetCount(), 0);
+  const HTREEITEM b = tree_.InsertItem("b");
+  const HTREEITEM c = tree_.InsertItem("c");
+  EXPECT_NE(b, a);
+  EXPECT_NE(b, child);
+  EXPECT_NE(c, child);
+  // Every call that names the deleted items does nothing.
+  EXPECT_FALSE(tree_.SetItemText(a, "x"));
+  EXPECT_FALSE(tree_.SetItemData(child, 5));
+  EXPECT_FALSE(tree_.SelectItem(child));
+  EXPECT_FALSE(tree_.SetItemState(a, TVIS_EXPANDED, TVIS_EXPANDED));
+  EXPECT_FALSE(tree_.DeleteItem(child));
+  EXPECT_EQ(tree_.InsertItem("under a", a), 0u);
+  EXPECT_EQ(tree_.InsertItem("after child", TVI_ROOT, child), 0u);
+  EXPECT_EQ(tree_.GetItemText(a), "");
+  EXPECT_EQ(tree_.GetCount(), 2);
+  EXPECT_EQ(tree_.GetSelectedItem(), 0u);
+}
+
+TEST_F(TreeViewTest, ButtonExpandsWithNotificationsAndAVetoKeepsItShut) {
+  const HTREEITEM a = tree_.InsertItem("a");
+  const HTREEITEM child = tree_.InsertItem("child", a);
+  EXPECT_EQ(tree_.GetNextVisibleItem(a), 0u);
+  RECT row{};
+  ASSERT_TRUE(tree_.GetItemRect(a, &row, false));
+  RECT label{};
+  ASSERT_TRUE(tree_.GetItemRect(a, &label, true));
+  const POINT button{label.left - tree_.GetIndent() / 2, (row.top + row.bottom) / 2};
+  UINT where = 0;
+  EXPECT_EQ(tree_.HitTest(button, &where), a);
+  EXPECT_EQ(where, TVHT_ONITEMBUTTON);
+
+  tree_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(button.x, button.y));
+  EXPECT_EQ(tree_.GetNextVisibleItem(a), child);
+  ASSERT_EQ(Notes(TVN_ITEMEXPANDED).size(), 1u);
+  EXPECT_EQ(Notes(TVN_ITEMEXPANDED)[0].action, TVE_EXPAND);
+  EXPECT_EQ(Notes(TVN_ITEMEXPANDED)[0].itemNew.hItem, a);
+
+  // Collapse, then a parent that vetoes: the item stays shut.
+  tree_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(button.x, button.y));
+  EXPECT_EQ(tree_.GetNextVisibleItem(a), 0u);
+  class Veto : public ParentWindow {
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+      if (msg == WM_NOTIFY && reinterpret_cast<const NMHDR*>(l)->code == TVN_ITEMEXPANDING) return 1;
+      return ParentWindow::WindowProc(msg, w, l);
+    }
+  } veto;
+  ASSERT_TRUE(veto.CreateEx(0, "", WS_POPUP, RECT{0, 0, 100, 100}, 0, 0));
+  ctl::TreeView other;
+  ASSERT_TRUE(other.Create(WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, RECT{0, 0, 100, 100}, veto.Handle(), 8));
+  const HTREEITEM x = other.InsertItem("x");
+  other.InsertItem("y", x);
+  other.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(button.x, button.y));
+  EXPECT_EQ(other.GetItemState(x, TVIS_EXPANDED), 0u);
+}
+
+TEST_F(TreeViewTest, PressAndMoveOnAnItemBeginsOneDrag) {
+  const HTREEITEM a = tree_.InsertItem("apple");
+  tree_.InsertItem("banana");
+  const POINT p = LabelCentre(a);
+  tree_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(p.x, p.y));
+  EXPECT_EQ(tree_.GetSelectedItem(), a);
+  tree_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(p.x + 2, p.y));  // not far enough
+  EXPECT_TRUE(Notes(TVN_BEGINDRAG).empty());
+  tree_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(p.x, p.y + 10));
+  tree_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(p.x, p.y + 20));
+  ASSERT_EQ(Notes(TVN_BEGINDRAG).size(), 1u);
+  EXPECT_EQ(Notes(TVN_BEGINDRAG)[0].itemNew.hItem, a);
+  EXPECT_EQ(Notes(TVN_BEGINDRAG)[0].ptDrag.y, p.y);
+  std::unique_ptr<ctl::DragImage> picture = tree_.CreateDragImage(a);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_GT(picture->Picture().Width(), 10);
+  EXPECT_EQ(tree_.CreateDragImage(0), nullptr);
+}
+
+TEST_F(TreeViewTest, RichEditPositionsAreCp932ByteOffsetsOfItsText) {
+  ctl::RichEdit edit;
+  ASSERT_TRUE(edit.Create(WS_VISIBLE, RECT{0, 0, 200, 100}, parent_.Handle(), 9));
+  const std::string text = std::string("日本"_sj) + "ab\r\ncd";
+  edit.SetWindowText(text);
+  EXPECT_EQ(edit.GetWindowText(), text);
+  edit.SetSel(4, 6);
+  EXPECT_EQ(edit.GetSelText(), "ab");
+  edit.SetSel(2, 4);
+  EXPECT_EQ(edit.GetSelText(), "本"_sjv);
+  EXPECT_EQ(edit.GetLineCount(), 2);
+  EXPECT_EQ(edit.LineIndex(1), 8);  // after CR LF
+  EXPECT_EQ(edit.LineLength(0), 6);
+  EXPECT_GT(edit.PosFromChar(8).y, edit.PosFromChar(0).y);
+  EXPECT_GT(edit.PosFromChar(2).x, edit.PosFromChar(0).x);
+  edit.Destroy();
+}
+
+}  // namespace
+}  // namespace plat::testing
