@@ -105,6 +105,9 @@ class CMapEngine {
   // Makes a draw in progress stop: the draw request's state becomes idle,
   // which the drawing thread checks between its steps. Any thread.
   void StopDraw() { drawState_.store(kDrawIdle); }
+  // True from a RequestDraw until its draw has ended (and before its
+  // VORN_DRAWMAP_DONE is posted). Any thread.
+  bool DrawInProgress() { return drawDone_.Wait(0) == plat::WaitResult::Timeout; }
   // The point-icon layer's blocks of the current view, for hit tests. GUI
   // thread (the only thread that replaces them).
   const PointIconData& IconData() const { return iconData_; }

@@ -188,7 +188,9 @@ void CMapEngine::DrawView(CMapFrame& admin) {
   }
   viewList_.clear();
   if (back.bitmap) req.buffer->EndDraw(back.handle, OffscreenView{req.lon, req.lat, req.scale});
-  Post(VORN_DRAWMAP_DONE, back.handle, 0);
+  // Done before the message goes: the window that handles it finds the
+  // engine free for its next request and does not wait on this one.
   drawState_.store(kDrawIdle);
   drawDone_.Set();
+  Post(VORN_DRAWMAP_DONE, back.handle, 0);
 }

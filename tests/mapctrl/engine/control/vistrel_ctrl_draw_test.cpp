@@ -183,3 +183,41 @@ TEST_F(ViewTest, DrawMapToDcUsesTheResolutionRatio) {
 }
 
 }  // namespace
+
+// A grab drag whose moves are painted while the engine still draws earlier
+// views: the paints do not wait for those draws, and once the button is up
+// the window shows exactly what a fresh full draw of the view it ended on
+// shows (labels and lines across every edge of the moved picture included).
+// Until then each paint shows the last bitmap the engine finished.
+TEST_F(ViewTest, ADragEndsInThePictureOfAFreshDraw) {
+  Start();
+  ShowMap();
+  Long(id::kSetScrollMode, {Value::Long(1)});
+  Mouse(WM_LBUTTONDOWN, 500, 400, MK_LBUTTON);
+  for (int i = 1; i <= 10; ++i) {
+    Mouse(WM_MOUSEMOVE, 500 + 4 * i, 400 + i, MK_LBUTTON);
+    Render();
+  }
+  Mouse(WM_LBUTTONUP, 540, 410);
+  EXPECT_NE(kLon, Lon());
+  EXPECT_NE(kLat, Lat());
+  // Paints until the window has been quiet for a second.
+  std::size_t seen = 0;
+  auto quietSince = std::chrono::steady_clock::now();
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] {
+        Render();
+        const auto now = std::chrono::steady_clock::now();
+        if (log_.events.size() != seen || plat::HasQueuedMessage(hwnd_, 0)) {
+          seen = log_.events.size();
+          quietSince = now;
+        }
+        return now - quietSince > std::chrono::seconds(1);
+      },
+      30000));
+  const plat::WindowImage dragged = Render();
+  ShowMap();  // the same view drawn afresh
+  const plat::WindowImage fresh = Render();
+  ASSERT_EQ(fresh.pixels.size(), dragged.pixels.size());
+  EXPECT_TRUE(fresh.pixels == dragged.pixels);
+}
