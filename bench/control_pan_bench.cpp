@@ -3,13 +3,16 @@
 // of the view cached, offline), is dragged 10 pixels in the grab scroll
 // mode (button down, move, button up) and repainted until the engine's new
 // bitmap is on screen. The steps go east and west by turns, so the view
-// stays on the cached frames. Reported: the median of 15 repetitions.
+// stays on the cached frames. Reported: the median of 15 repetitions, and
+// (x_memcpy) a step against a memcpy of the view measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <span>
 
 #include "bench/offscreen_bench_main.h"
+#include "bench/view_memcpy.h"
 #include "mapctrl/engine/threads/engine_frames.h"
 #include "mapctrl/engine/frames/frame_coords.h"
 #include "mapctrl/engine/control/vistrel_dispids.h"
@@ -94,13 +97,12 @@ struct Fixture {
     } else {
       plat::Window::FromHandle(hwnd)->InvalidateRect(nullptr, false);
     }
-    plat::WindowImage image;
-    plat::Application::ProcessEventsUntil(
-        [&] {
-          plat::RenderWindow(hwnd, &image);
-          return paints.quietPaints > before && !plat::HasQueuedMessage(hwnd, 0);
-        },
-        20000);
+    // The window system's own paints (no rendering of the window by the
+    // bench): the step ends at the paint that shows the new bitmap.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(paints.quietPaints > before && !plat::HasQueuedMessage(hwnd, 0)) &&
+           std::chrono::steady_clock::now() < deadline)
+      plat::Application::ProcessPendingEvents();
   }
 };
 
@@ -109,10 +111,12 @@ std::unique_ptr<Fixture> world;
 void BM_PanStep(benchmark::State& state) {
   if (!world) world = std::make_unique<Fixture>();
   int dx = 10;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     world->Step(dx);
     dx = -dx;
   }
+  ReportAgainstMemcpy(state, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
 }
 BENCHMARK(BM_PanStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
 

@@ -4,15 +4,18 @@
 // thread posts VORN_DRAWMAP_DONE: reading, parsing and drawing every frame
 // into the back bitmap); BM_DrawMapSync the synchronous drawing into a DC
 // on the calling thread. Arg: the map kind letter ('g' is the densest).
+// x_memcpy: a draw against a memcpy of the view, measured in the same run.
 // For a median: --benchmark_repetitions=30 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 
 #include "app/common/service_table.h"
 #include "bench/offscreen_bench_main.h"
+#include "bench/view_memcpy.h"
 #include "mapctrl/engine/threads/control_messages.h"
 #include "mapctrl/engine/threads/engine_frames.h"
 #include "mapctrl/engine/threads/engine_window.h"
@@ -88,7 +91,9 @@ struct Fixture {
     engine->SetNotifyWindow(&window);
     engine->NetAccess().PostNetMode(0);
     engine->SetCacheInfo(cache.c_str(), 52428800);
-    if (engine->Initialize() != 0 || buffer.Create(nullptr, 1024, 768, RGB(255, 255, 255)) != 0) std::abort();
+    // Bitmaps like a window's, as the control makes them.
+    const std::unique_ptr<plat::draw::DC> like = plat::draw::DC::CreateImage(1, 1, 96, 96);
+    if (engine->Initialize() != 0 || buffer.Create(like.get(), 1024, 768, RGB(255, 255, 255)) != 0) std::abort();
   }
 };
 
@@ -104,12 +109,14 @@ Fixture& World() {
 void BM_RequestDraw(benchmark::State& state) {
   Fixture& f = World();
   const char kind = static_cast<char>(state.range(0));
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     const int next = f.window.Done() + 1;
     f.engine->RequestDraw(nullptr, &f.buffer, kind, 1, pntest::kWorldCentreLon, pntest::kWorldCentreLat, kScale, 0.0,
                           kClient, 0xF, 1, nullptr, 0, 1.0, 3);
     f.window.WaitFor(next);
   }
+  ReportAgainstMemcpy(state, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
 }
 BENCHMARK(BM_RequestDraw)->Arg('g')->Arg('h')->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -118,9 +125,11 @@ void BM_DrawMapSync(benchmark::State& state) {
   const char kind = static_cast<char>(state.range(0));
   auto dc = plat::draw::DC::CreateMemory();
   dc->SelectBitmap(plat::draw::Bitmap::CreateDibSection(1024, 768));
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state)
     f.engine->DrawMapSync(*dc, kind, 1, pntest::kWorldCentreLon, pntest::kWorldCentreLat, kScale, 0.0, kClient, 0x1F, 3,
                           1.0);
+  ReportAgainstMemcpy(state, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
 }
 BENCHMARK(BM_DrawMapSync)->Arg('g')->Unit(benchmark::kMillisecond);
 

@@ -283,6 +283,9 @@ Coverage NewCoverage(const QRect& area) {
 
 DirectPainter::DirectPainter(const Surface& s, const ClipRects& clip)
     : image(s.bits, s.width, s.height, static_cast<qsizetype>(s.stride), QImage::Format_RGB32), painter(&image) {
+  // Only opaque colours come this way: copying them is what blending would
+  // give, without the blend.
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
   if (clip.Rects().size() != 1 || clip.Rects().front() != QRect(0, 0, s.width, s.height)) {
     QRegion region;
     region.setRects(clip.Rects().data(), static_cast<int>(clip.Rects().size()));

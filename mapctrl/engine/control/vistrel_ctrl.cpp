@@ -3,11 +3,14 @@
 #include "mapctrl/engine/control/vistrel_ctrl.h"
 #include "mapctrl/overlays/icons/point_icon_layers.h"
 
+#include <memory>
+
 #include "mapctrl/engine/control/vistrel_dispids.h"
 #include "mapctrl/engine/control/vistrel_module.h"
 #include "platform/draw/dc.h"
 #include "platform/messages/registered_message.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/window_dc.h"
 
 using plat::component::Value;
 
@@ -184,7 +187,11 @@ void CVistrelCtrl::OnSize(int width, int height) {
   }
   if (width <= 0 || height <= 0 || (width == buffer_.Width() && height == buffer_.Height())) return;
   buffer_.Release();
-  buffer_.Create(nullptr, width, height, engine_.Layer().GetBackColor());
+  // Bitmaps like the window's own pixels: the engine draws them and the
+  // paint copies them without a change of format.
+  std::unique_ptr<plat::WindowDC> like;
+  if (HasWindow()) like = std::make_unique<plat::WindowDC>(Handle());
+  buffer_.Create(like ? like->get() : nullptr, width, height, engine_.Layer().GetBackColor());
   noIncrement_ = 0;
 }
 

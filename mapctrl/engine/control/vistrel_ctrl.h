@@ -356,6 +356,8 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   double scale_ = 10000.0;
   COffscreenBuffer buffer_;
   int drawSequence_ = 0;
+  int drawWanted_ = 0;   // a draw is to be asked of the engine once it is free
+  int drawChanged_ = 0;  // the view-changed flag for that request
   int noIncrement_ = 0;
   char mapKind_ = 0;
   int32_t displayLevel_ = 1;

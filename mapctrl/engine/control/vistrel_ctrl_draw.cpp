@@ -100,9 +100,21 @@ void CVistrelCtrl::OnDraw(plat::PaintContext& pc) {
     // The event's handler may have moved the view again: ask for the view as it is now.
     const OffscreenView now{centreLon_, centreLat_, scale_};
     buffer_.SetRequestedView(now);
-    const int status = engine_.RequestDraw(&dc, &buffer_, mapKind_, displayLevel_, now.lon, now.lat, now.scale * p,
-                                           0.0, client, 0xF, redraw_, &drawSequence_, noIncrement_, p, m);
+    drawWanted_ = 1;
+    drawChanged_ |= redraw_;
     redraw_ = 0;
+    reload_ = 0;
+  }
+  // While the engine still draws an earlier view, the paint does not wait
+  // for it: the request is kept, and the paint that its VORN_DRAWMAP_DONE
+  // brings asks for the view as it is then. Views passed over meanwhile
+  // (a drag's moves) are never drawn.
+  if (drawWanted_ != 0 && !engine_.DrawInProgress()) {
+    const OffscreenView now = buffer_.RequestedView();
+    const int status = engine_.RequestDraw(&dc, &buffer_, mapKind_, displayLevel_, now.lon, now.lat, now.scale * p,
+                                           0.0, client, 0xF, drawChanged_, &drawSequence_, noIncrement_, p, m);
+    drawWanted_ = 0;
+    drawChanged_ = 0;
     // A request the drawing thread could not take is asked again at the next paint.
     reload_ = status != 0 ? 1 : 0;
   }
@@ -142,7 +154,7 @@ void CVistrelCtrl::ComposeAndCopy(DC& target, const RECT& client, double p, int 
   }
   const int width = engine.Width(), height = engine.Height();
   if (!compose_ || compose_.Width() != width || compose_.Height() != height)
-    compose_ = Bitmap::CreateDibSection(width, height);
+    compose_ = Bitmap::CreateCompatible(target, width, height);
   std::unique_ptr<DC> work = DC::CreateMemory(&target);
   if (!compose_) {
     buffer_.EndPaint();

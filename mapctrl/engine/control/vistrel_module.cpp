@@ -85,4 +85,13 @@ PN_COMPONENT_EXPORT std::uint32_t DllUnregisterServer() {
   return static_cast<std::uint32_t>(plat::component::UnregisterFactory(Factory(), plat::reg::Hive::LocalMachine));
 }
 
+// Tests only: the drawing threads' probe (see EngineDrawProbe).
+PN_COMPONENT_EXPORT void PnVistrelDrawCounts(long long* asked, long long* requested, long long* ended) {
+  if (asked != nullptr) *asked = DrawProbe().asked.load();
+  if (requested != nullptr) *requested = DrawProbe().requested.load();
+  if (ended != nullptr) *ended = DrawProbe().ended.load();
+}
+
+PN_COMPONENT_EXPORT void PnVistrelHoldDraws(int hold) { DrawProbe().hold.store(hold != 0); }
+
 }  // extern "C"

@@ -58,6 +58,19 @@ struct MapEngineHooks {
   NetAccessHooks net;
 };
 
+// A probe of the drawing threads of this process, for tests of the
+// control's draw requests: how many draws were asked (RequestDraw calls),
+// how many of those a drawing thread took, how many of those have ended
+// (counted after their VORN_DRAWMAP_DONE is posted), and a hold that keeps
+// a drawing thread from starting the draw it took.
+struct EngineDrawProbe {
+  std::atomic<long long> asked{0};
+  std::atomic<long long> requested{0};
+  std::atomic<long long> ended{0};
+  std::atomic<bool> hold{false};
+};
+EngineDrawProbe& DrawProbe();
+
 class CMapEngine {
  public:
   // The endpoint table must outlive the engine.
@@ -117,6 +130,9 @@ class CMapEngine {
   // Makes a draw in progress stop: the draw request's state becomes idle,
   // which the drawing thread checks between its steps. Any thread.
   void StopDraw() { drawState_.store(kDrawIdle); }
+  // True from a RequestDraw until its draw has ended (and before its
+  // VORN_DRAWMAP_DONE is posted). Any thread.
+  bool DrawInProgress() { return drawDone_.Wait(0) == plat::WaitResult::Timeout; }
   void SetDragFlag(int drag) { drag_.store(drag); }
   int DragFlag() const { return drag_.load(); }
   int RunFlag() const { return run_.load(); }

@@ -1,5 +1,7 @@
 // Draw requests and the drawing thread.
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "mapctrl/engine/threads/control_messages.h"
 #include "mapctrl/engine/threads/engine_frames.h"
@@ -22,9 +24,15 @@ constexpr uint32_t kFrameWaitMs = 5000;
 
 }  // namespace
 
+EngineDrawProbe& DrawProbe() {
+  static EngineDrawProbe probe;
+  return probe;
+}
+
 int CMapEngine::RequestDraw(plat::draw::DC* target, COffscreenBuffer* buffer, char kind, int level, int32_t lon,
                             int32_t lat, double scale, double reserved, const RECT& client, int layerBits,
                             int viewChanged, int* outSequence, int noIncrement, double printMultiplier, int mode) {
+  DrawProbe().asked.fetch_add(1);
   if (run_.load() == 0) return 0;
   if (!drawThread_.Joinable()) return 10;
   if (buffer != nullptr) buffer->SetBackground(layer_.GetBackColor());
@@ -56,6 +64,7 @@ int CMapEngine::RequestDraw(plat::draw::DC* target, COffscreenBuffer* buffer, ch
   }
   request_ = std::move(req);
   drawState_.store(kDrawIdle);
+  DrawProbe().requested.fetch_add(1);
   drawWake_.Set();
   if (outSequence != nullptr) *outSequence = request_.sequence;
   return 0;
@@ -67,9 +76,13 @@ void CMapEngine::DrawingThread(plat::StopToken token) {
     if (!Unpark(kDrawWorker)) {  // paused or stopping: nothing is drawn
       drawState_.store(kDrawIdle);
       drawDone_.Set();
+      DrawProbe().ended.fetch_add(1);
       continue;
     }
+    while (DrawProbe().hold.load() && run_.load() != 0 && stop_.load() == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     DrawView(admin);
+    DrawProbe().ended.fetch_add(1);
     if (stop_.load() != 0) break;
   }
   viewList_.clear();
@@ -188,7 +201,9 @@ void CMapEngine::DrawView(CMapFrame& admin) {
   }
   viewList_.clear();
   if (back.bitmap) req.buffer->EndDraw(back.handle, OffscreenView{req.lon, req.lat, req.scale});
-  Post(VORN_DRAWMAP_DONE, back.handle, 0);
+  // Done before the message goes: the window that handles it finds the
+  // engine free for its next request and does not wait on this one.
   drawState_.store(kDrawIdle);
   drawDone_.Set();
+  Post(VORN_DRAWMAP_DONE, back.handle, 0);
 }

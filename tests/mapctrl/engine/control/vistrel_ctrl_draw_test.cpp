@@ -183,3 +183,34 @@ TEST_F(ViewTest, DrawMapToDcUsesTheResolutionRatio) {
 }
 
 }  // namespace
+
+// A grab drag whose moves are painted while the engine still draws the
+// first move's view: those paints neither wait for that draw nor ask for
+// views of their own; once it ends, only the view the drag ended on is
+// drawn, and the window then shows exactly what a fresh full draw of that
+// view shows (labels and lines across every edge of the moved picture
+// included). Until then each paint shows the last bitmap the engine finished.
+TEST_F(ViewTest, ADragEndsInThePictureOfAFreshDraw) {
+  Start();
+  ShowMap();
+  Long(id::kSetScrollMode, {Value::Long(1)});
+  const long long before = DrawsAsked();
+  HoldDraws(true);  // the first move's draw stays under way
+  Mouse(WM_LBUTTONDOWN, 500, 400, MK_LBUTTON);
+  for (int i = 1; i <= 10; ++i) {
+    Mouse(WM_MOUSEMOVE, 500 + 4 * i, 400 + i, MK_LBUTTON);
+    Render();
+  }
+  EXPECT_EQ(1, DrawsAsked() - before);
+  Mouse(WM_LBUTTONUP, 540, 410);
+  EXPECT_NE(kLon, Lon());
+  EXPECT_NE(kLat, Lat());
+  HoldDraws(false);
+  ASSERT_TRUE(Settle(0));
+  EXPECT_EQ(2, DrawsAsked() - before);
+  const plat::WindowImage dragged = Render();
+  ShowMap();  // the same view drawn afresh
+  const plat::WindowImage fresh = Render();
+  ASSERT_EQ(fresh.pixels.size(), dragged.pixels.size());
+  EXPECT_TRUE(fresh.pixels == dragged.pixels);
+}

@@ -8,6 +8,7 @@
 // the client centre (512, 384) is the view's centre.
 #pragma once
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -89,7 +90,10 @@ class ViewTest : public ::testing::Test {
     hwnd_ = obj_->CreateControlWindow(host_.Handle(), RECT{0, 0, 1024, 768});
     ASSERT_NE(0u, hwnd_);
   }
-  void TearDown() override { obj_.reset(); }
+  void TearDown() override {
+    HoldDraws(false);
+    obj_.reset();
+  }
 
   // Initalize, the world's cache, offline, the world's centre at 1:10,000.
   void Start() {
@@ -104,28 +108,62 @@ class ViewTest : public ::testing::Test {
     Long(id::kUpdateMap, {Value::Long(lon), Value::Long(lat), Value::Double(scale), Value::Double(0.0)});
   }
   // Asks the engine for the current view again and paints what comes until
-  // the window has been quiet for a second (no message queued, no paint):
-  // by then the bitmap asked for, and any asked before it, is on screen.
-  // The log is empty afterwards.
+  // the window has settled: by then the bitmap asked for, and any asked
+  // before it, is on screen. The log is empty afterwards.
   void ShowMap() {
     UpdateMap(0, 0, 0.0);  // a reload: the next paint asks for a new bitmap
     log_.events.clear();
     Render();
+    ASSERT_TRUE(Settle(2)) << "paints: " << log_.AnyCodes().size();
+    log_.events.clear();
+  }
+  // Paints what comes until the window has been quiet for a second (no
+  // message queued, no event fired, no draw asked of the engine that has not
+  // ended) after at least minPaints paints that fired AnyEvent.
+  bool Settle(std::size_t minPaints) {
     std::size_t seen = 0;
     auto quietSince = std::chrono::steady_clock::now();
-    const bool shown = plat::Application::ProcessEventsUntil(
+    bool settled = false;
+    plat::Application::ProcessEventsUntil(
         [&] {
+          if (settled) return true;
           Render();
           const auto now = std::chrono::steady_clock::now();
-          if (log_.events.size() != seen || plat::HasQueuedMessage(hwnd_, 0)) {
+          if (log_.events.size() != seen || plat::HasQueuedMessage(hwnd_, 0) || DrawsUnfinished() != 0) {
             seen = log_.events.size();
             quietSince = now;
           }
-          return log_.AnyCodes().size() >= 2 && now - quietSince > std::chrono::seconds(1);
+          settled = log_.AnyCodes().size() >= minPaints && now - quietSince > std::chrono::seconds(1);
+          return settled;
         },
         30000);
-    ASSERT_TRUE(shown) << "paints: " << log_.AnyCodes().size();
-    log_.events.clear();
+    return settled;
+  }
+  // The drawing threads' probe that the control module exports for tests.
+  using DrawCountsFn = void (*)(long long*, long long*, long long*);
+  using HoldDrawsFn = void (*)(int);
+  static void* ModuleSymbol(const char* name) {
+    void* module = dlopen(PN_VISTREL_PATH, RTLD_NOW | RTLD_NOLOAD);
+    if (module == nullptr) return nullptr;
+    void* symbol = dlsym(module, name);
+    dlclose(module);  // the host keeps the module loaded
+    return symbol;
+  }
+  // Draws asked of the engine so far (taken or not), and how many of those
+  // it took have not ended.
+  static long long DrawsAsked() {
+    long long asked = 0;
+    if (auto f = reinterpret_cast<DrawCountsFn>(ModuleSymbol("PnVistrelDrawCounts"))) f(&asked, nullptr, nullptr);
+    return asked;
+  }
+  static long long DrawsUnfinished() {
+    long long taken = 0, ended = 0;
+    if (auto f = reinterpret_cast<DrawCountsFn>(ModuleSymbol("PnVistrelDrawCounts"))) f(nullptr, &taken, &ended);
+    return taken - ended;
+  }
+  // While held, the drawing thread starts no draw it is asked for.
+  static void HoldDraws(bool hold) {
+    if (auto f = reinterpret_cast<HoldDrawsFn>(ModuleSymbol("PnVistrelHoldDraws"))) f(hold ? 1 : 0);
   }
   void Invalidate() { plat::Window::FromHandle(hwnd_)->InvalidateRect(nullptr, false); }
   // Paints what is invalid (without delivering anything queued) and reads the window.
