@@ -9,6 +9,7 @@
 #include <new>
 
 #include "mapctrl/engine/frames/frame_coords.h"
+#include "mapctrl/engine/cache/cache_index_log.h"
 #include "mapctrl/engine/cache/net_access.h"
 #include "mapctrl/engine/threads/runtime_log.h"
 #include "platform/fs/fs.h"
@@ -39,15 +40,6 @@ uint32_t SystemClusterSize(const std::string& folder) {
 
 bool IsMapKind(char kind) { return kind != '\0' && std::strchr(kMapKinds, kind) != nullptr; }
 
-uint16_t Get16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Get32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-void Put16(std::string& out, uint16_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>(v >> 8));
-}
 void Put32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
@@ -57,28 +49,28 @@ void Put32(std::string& out, uint32_t v) {
 bool ParseIndex(const std::string& data, std::vector<tagSCACHEUPD>& out) {
   if (data.size() < kHeaderSize) return false;
   const auto* p = reinterpret_cast<const unsigned char*>(data.data());
-  const auto count = static_cast<int32_t>(Get32(p + 4));
+  const auto count = static_cast<int32_t>(static_cast<uint32_t>(p[4]) | static_cast<uint32_t>(p[5]) << 8 |
+                                          static_cast<uint32_t>(p[6]) << 16 | static_cast<uint32_t>(p[7]) << 24);
   if (count < 0 || data.size() - kHeaderSize != static_cast<std::size_t>(count) * kCacheRecordSize) return false;
   out.reserve(static_cast<std::size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
-    const unsigned char* r = p + kHeaderSize + static_cast<std::size_t>(i) * kCacheRecordSize;
-    tagSCACHEUPD rec{};
-    rec.kind = static_cast<char>(r[0]);
-    rec.flags = r[1];
-    if (!IsMapKind(rec.kind) || (rec.flags & ~kCacheAdminFlag) != 0) return false;
-    rec.zx = Get16(r + 2);
-    rec.zy = Get16(r + 4);
-    for (int v = 0; v < 16; ++v) rec.versions[v] = Get16(r + 6 + 2 * v);
-    rec.size = Get32(r + 38);
-    rec.time = Get32(r + 42);
+    tagSCACHEUPD rec;
+    if (!DecodeCacheRecord(p + kHeaderSize + static_cast<std::size_t>(i) * kCacheRecordSize, rec)) return false;
     out.push_back(rec);
   }
   return true;
 }
 
+void SortByNumbers(std::vector<tagSCACHEUPD>& records) {
+  std::stable_sort(records.begin(), records.end(), [](const tagSCACHEUPD& a, const tagSCACHEUPD& b) {
+    return a.zx != b.zx ? a.zx < b.zx : a.zy < b.zy;
+  });
+}
+
 }  // namespace
 
-CCacheUpdInfo::CCacheUpdInfo(CacheIndexHooks hooks) : hooks_(std::move(hooks)), clusterSize_(kDefaultCluster) {}
+CCacheUpdInfo::CCacheUpdInfo(CacheIndexHooks hooks)
+    : hooks_(std::move(hooks)), clusterSize_(kDefaultCluster), log_(std::make_unique<CCacheIndexLog>()) {}
 
 CCacheUpdInfo::~CCacheUpdInfo() { Save(); }
 
@@ -86,7 +78,10 @@ void CCacheUpdInfo::SetFolder(std::string_view folder) {
   std::string f = plat::fs::WithSlash(folder);
   uint32_t cluster = hooks_.clusterSize ? hooks_.clusterSize(f) : SystemClusterSize(f);
   std::lock_guard lock(mutex_);
-  if (f != folder_) synced_ = false;
+  if (f != folder_) {
+    synced_ = false;
+    log_->Close();  // it continues the other folder's index file
+  }
   folder_ = std::move(f);
   clusterSize_ = cluster != 0 ? cluster : kDefaultCluster;
 }
@@ -119,6 +114,48 @@ std::string CCacheUpdInfo::IndexPathLocked() const {
   return plat::fs::Join(plat::fs::Join(folder_, "MapData_P2"), "CACHEUPD.INF");
 }
 
+std::string CCacheUpdInfo::LogPathLocked() const {
+  return plat::fs::Join(plat::fs::Join(folder_, "MapData_P2"), "CACHEUPD.LOG");
+}
+
+uint64_t CCacheUpdInfo::KeyOf(char kind, uint8_t flag, uint16_t zx, uint16_t zy) {
+  return static_cast<uint64_t>(static_cast<unsigned char>(kind)) | static_cast<uint64_t>(flag & kCacheAdminFlag) << 8 |
+         static_cast<uint64_t>(zx) << 16 | static_cast<uint64_t>(zy) << 32;
+}
+
+void CCacheUpdInfo::IndexRecordsLocked() {
+  where_.clear();
+  where_.reserve(records_.size());
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    const tagSCACHEUPD& r = records_[i];
+    where_[KeyOf(r.kind, r.flags, r.zx, r.zy)] = static_cast<uint32_t>(i);
+  }
+}
+
+uint32_t CCacheUpdInfo::PutLocked(const tagSCACHEUPD& rec) {
+  const uint64_t key = KeyOf(rec.kind, rec.flags, rec.zx, rec.zy);
+  if (auto it = where_.find(key); it != where_.end()) {
+    tagSCACHEUPD& old = records_[it->second];
+    const uint32_t oldSize = old.size;
+    old = rec;
+    return oldSize;
+  }
+  records_.push_back(rec);
+  try {
+    where_.emplace(key, static_cast<uint32_t>(records_.size() - 1));
+  } catch (...) {
+    records_.pop_back();
+    throw;
+  }
+  return 0;
+}
+
+void CCacheUpdInfo::CommitLocked(const tagSCACHEUPD& rec) {
+  const CCacheIndexLog::Entry entry{CCacheIndexLog::Op::Put, rec};
+  if (log_->Append(&entry, 1) && log_->Entries() < std::max(kFoldEntries, records_.size())) return;
+  SaveLocked();
+}
+
 std::string CCacheUpdInfo::FramePathLocked(const tagSCACHEUPD& rec) const {
   char relative[kFramePathSize];
   if (MakeFramePath(rec.kind, rec.zx, rec.zy, relative, sizeof relative) != 0) return {};
@@ -147,6 +184,8 @@ int CCacheUpdInfo::Load() {
   const std::string path = IndexPathLocked();
   total_ = 0;
   records_.clear();
+  where_.clear();
+  log_->Close();
   // Opening the cache clears what a write killed before its rename left.
   plat::fs::RemoveLeftoverTemporaries(plat::fs::DirName(path));
   if (!plat::fs::Exists(path)) {
@@ -160,18 +199,46 @@ int CCacheUpdInfo::Load() {
       return 2;
     }
     std::vector<tagSCACHEUPD> loaded;
-    if (ParseIndex(data, loaded)) records_ = std::move(loaded);  // a damaged file is an empty index
+    if (ParseIndex(data, loaded)) {  // a damaged file is an empty index, and its log is stale
+      records_ = std::move(loaded);
+      SortByNumbers(records_);
+      // The changes made since the file was written, in their order.
+      std::vector<CCacheIndexLog::Entry> changes;
+      if (log_->Open(LogPathLocked(), data, changes) && !changes.empty()) {
+        IndexRecordsLocked();
+        for (const CCacheIndexLog::Entry& change : changes) {
+          if (change.op == CCacheIndexLog::Op::Put) {
+            PutLocked(change.rec);
+            continue;
+          }
+          auto it = where_.find(KeyOf(change.rec.kind, change.rec.flags, change.rec.zx, change.rec.zy));
+          if (it == where_.end()) continue;
+          records_[it->second].kind = '\0';  // left the index; removed below
+          where_.erase(it);
+        }
+        std::erase_if(records_, [](const tagSCACHEUPD& r) { return r.kind == '\0'; });
+        SortByNumbers(records_);
+      }
+    }
   } catch (const std::bad_alloc&) {
     records_.clear();
+    where_.clear();
+    log_->Close();
     return 1;
   }
   for (tagSCACHEUPD& rec : records_) {
     rec.size = Round(rec.size);
     total_ += rec.size;
   }
-  std::stable_sort(records_.begin(), records_.end(), [](const tagSCACHEUPD& a, const tagSCACHEUPD& b) {
-    return a.zx != b.zx ? a.zx < b.zx : a.zy < b.zy;
-  });
+  try {
+    IndexRecordsLocked();
+  } catch (const std::bad_alloc&) {
+    records_.clear();
+    where_.clear();
+    total_ = 0;
+    log_->Close();
+    return 1;
+  }
   synced_ = true;
   return 0;
 }
@@ -186,11 +253,14 @@ int CCacheUpdInfo::SaveLocked() {
     // An index that was emptied must not leave its old records on disk;
     // one that never saw the file leaves it alone.
     if (!synced_ || folder_.empty()) return 0;
+    log_->Close();
     const std::string path = IndexPathLocked();
     if (plat::fs::Exists(path) && !plat::fs::RemoveFile(path)) {
       Log("更新情報ファイル作成エラー"_sj, path, errno);
       return 2;
     }
+    // Without its index file the log is never replayed; it goes as well.
+    if (const std::string logPath = LogPathLocked(); plat::fs::Exists(logPath)) plat::fs::RemoveFile(logPath);
     return 0;
   }
   if (folder_.empty()) return 6;
@@ -200,39 +270,37 @@ int CCacheUpdInfo::SaveLocked() {
     data.reserve(kHeaderSize + records_.size() * kCacheRecordSize);
     Put32(data, total_);
     Put32(data, static_cast<uint32_t>(records_.size()));
-    for (const tagSCACHEUPD& rec : records_) {
-      data.push_back(rec.kind);
-      data.push_back(static_cast<char>(rec.flags));
-      Put16(data, rec.zx);
-      Put16(data, rec.zy);
-      for (uint16_t v : rec.versions) Put16(data, v);
-      Put32(data, rec.size);
-      Put32(data, rec.time);
-    }
+    data.resize(kHeaderSize + records_.size() * kCacheRecordSize);
+    for (std::size_t i = 0; i < records_.size(); ++i)
+      EncodeCacheRecord(records_[i], data.data() + kHeaderSize + i * kCacheRecordSize);
   } catch (const std::bad_alloc&) {
     Log("更新情報ファイル書き込みエラー"_sj, path, ENOMEM);
     return 2;
   }
   if (!plat::fs::WriteFileAtomic(path, data)) {
     Log("更新情報ファイル作成エラー"_sj, path, errno);
-    return 2;
+    return 2;  // an open log still continues the file on disk
   }
+  // The file holds every change now. A log that cannot be started stays
+  // closed, and the next change writes the file again.
+  log_->Start(LogPathLocked(), data);
   return 0;
 }
 
 void CCacheUpdInfo::Reset() {
   std::lock_guard lock(mutex_);
   records_.clear();
+  where_.clear();
   total_ = 0;
   synced_ = true;
+  log_->Close();  // the next change writes the index file
 }
 
 tagSCACHEUPD CCacheUpdInfo::Find(char kind, uint16_t zx, uint16_t zy, int admin) const {
   const uint8_t flag = admin != 0 ? kCacheAdminFlag : 0;
   std::lock_guard lock(mutex_);
-  for (auto it = records_.rbegin(); it != records_.rend(); ++it)
-    if (it->kind == kind && it->zx == zx && it->zy == zy && (it->flags & kCacheAdminFlag) == flag) return *it;
-  return tagSCACHEUPD{};
+  const auto it = where_.find(KeyOf(kind, flag, zx, zy));
+  return it != where_.end() ? records_[it->second] : tagSCACHEUPD{};
 }
 
 int CCacheUpdInfo::Update(char kind, const uint16_t* versionRecord, uint32_t fileSize, int admin, int mode,
@@ -252,20 +320,12 @@ int CCacheUpdInfo::Update(char kind, const uint16_t* versionRecord, uint32_t fil
   {
     std::lock_guard lock(mutex_);
     rec.size = fileSize == kHeaderOnlyFrame ? 0 : Round(fileSize);
-    uint32_t delta = rec.size;
-    auto found = std::find_if(records_.rbegin(), records_.rend(), [&](const tagSCACHEUPD& r) {
-      return r.kind == kind && r.zx == rec.zx && r.zy == rec.zy && (r.flags & kCacheAdminFlag) == flag;
-    });
-    if (found != records_.rend()) {
-      delta = rec.size - found->size;  // modulo 2^32, like the total
-      *found = rec;
-    } else {
-      try {
-        records_.push_back(rec);
-      } catch (const std::bad_alloc&) {
-        SaveLocked();
-        return 1;
-      }
+    uint32_t delta;
+    try {
+      delta = rec.size - PutLocked(rec);  // modulo 2^32, like the total
+    } catch (const std::bad_alloc&) {
+      SaveLocked();
+      return 1;
     }
     total_ += delta;
     synced_ = true;
@@ -277,12 +337,10 @@ int CCacheUpdInfo::Update(char kind, const uint16_t* versionRecord, uint32_t fil
         evict = true;
       }
     }
-    if (!evict) {
-      SaveLocked();
-      return 0;
-    }
+    CommitLocked(rec);
+    if (!evict) return 0;
   }
-  Evict();  // saves the index
+  Evict();  // writes the index file
   return 0;
 }
 
@@ -323,6 +381,7 @@ int CCacheUpdInfo::EvictLocked() {
   }
   byAge.erase(byAge.begin(), byAge.begin() + static_cast<std::ptrdiff_t>(gone));
   records_ = std::move(byAge);
+  IndexRecordsLocked();
   synced_ = true;
   SaveLocked();
   return 0;

@@ -193,7 +193,8 @@ TEST_F(CacheCrash, TemporariesOfKilledWritesAreNoDataAndGoWithTheNextWrite) {
     index.SetLimit(0xFFFFFFFF);
     ASSERT_EQ(index.Update('j', Versions(1, 1, 11).data(), 5000, 0, 3, nullptr), 0);
   }
-  // A killed download of a frame not cached yet, and a killed index write.
+  // A killed download of a frame not cached yet, and an index whose write
+  // of the index file on closing is killed.
   ASSERT_TRUE(plat::fs::MakeDirectories(frameFolder));
   KilledWrite([&] {
     CMapFrame frame;
@@ -212,7 +213,8 @@ TEST_F(CacheCrash, TemporariesOfKilledWritesAreNoDataAndGoWithTheNextWrite) {
   ASSERT_FALSE(TemporariesIn(frameFolder).empty());
   ASSERT_FALSE(TemporariesIn(cache_ + "/MapData_P2").empty());
 
-  // The frame is not there, and the index neither counts nor lists it.
+  // The frame is not there. The index lost nothing: its change was
+  // committed to the log before the index file was written.
   CMapFrame frame;
   int64_t size = -1;
   EXPECT_EQ(frame.LoadFile(path.c_str(), kZx, kZy, &size), 6);
@@ -220,9 +222,9 @@ TEST_F(CacheCrash, TemporariesOfKilledWritesAreNoDataAndGoWithTheNextWrite) {
   CCacheUpdInfo index(FixedHooks());
   index.SetFolder(cache_);
   EXPECT_EQ(index.Load(), 0);
-  EXPECT_EQ(index.Count(), 1);
-  EXPECT_EQ(index.Total(), 2 * kCluster);
-  EXPECT_EQ(index.Find('j', kZx, kZy, 0).versions[0], 0);
+  EXPECT_EQ(index.Count(), 2);
+  EXPECT_EQ(index.Total(), (2 + 8) * kCluster);  // 5000 and 30000 bytes
+  EXPECT_EQ(index.Find('j', kZx, kZy, 0).versions[0], 1);
   EXPECT_EQ(TemporariesIn(cache_ + "/MapData_P2"), std::vector<std::string>{});  // opening the index cleared it
 
   ASSERT_EQ(frame.LoadImage(FrameAfter(2), kZx, kZy), 0);

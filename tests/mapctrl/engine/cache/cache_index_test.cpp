@@ -248,6 +248,7 @@ TEST_F(CacheIndexTest, SaveAndLoadRoundTrip) {
   const Versions w = MakeVersions(3, 4, 5);
   clock_ = 77;
   ASSERT_EQ(index->Update('g', w.data(), 9000, 0, 2, nullptr), 0);
+  ASSERT_EQ(index->Save(), 0);
 
   // The first record byte for byte.
   const std::string bytes = ReadBytes(IndexFile());
@@ -278,6 +279,82 @@ TEST_F(CacheIndexTest, SaveAndLoadRoundTrip) {
   EXPECT_EQ(k.time, 0x5F000001u);
   EXPECT_EQ(k.versions[15], 0x0111);
   EXPECT_EQ(again->Find('g', 3, 4, 0).time, 77u);
+}
+
+TEST_F(CacheIndexTest, ChangesAreLoggedAndReplayedOverTheIndexFile) {
+  auto index = MakeIndex(1);
+  index->SetLimit(1 << 30);
+  Cache(*index, 'j', 1, 1, 1000, 1);
+  Cache(*index, 'j', 2, 1, 2000, 2);
+  ASSERT_EQ(index->Save(), 0);
+  const std::string written = ReadBytes(IndexFile());
+  ASSERT_EQ(written.size(), 8u + 2 * 46);
+
+  // Changes leave the index file as it is; a second index sees them all.
+  Cache(*index, 'j', 3, 1, 3000, 3);
+  clock_ = 4;
+  const Versions again = MakeVersions(1, 1, 40);
+  ASSERT_EQ(index->Update('j', again.data(), 1500, 0, 2, nullptr), 0);
+  ASSERT_EQ(index->Update('j', again.data(), 500, 1, 2, nullptr), 0);
+  EXPECT_EQ(ReadBytes(IndexFile()), written);
+  auto expectAll = [&](CCacheUpdInfo& other, const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_EQ(other.Load(), 0);
+    EXPECT_EQ(other.Count(), 4);
+    EXPECT_EQ(other.Total(), 1500u + 2000 + 3000 + 500);
+    const tagSCACHEUPD first = other.Find('j', 1, 1, 0);
+    EXPECT_EQ(first.versions[15], 55);
+    EXPECT_EQ(first.size, 1500u);
+    EXPECT_EQ(first.time, 4u);
+    EXPECT_EQ(other.Find('j', 1, 1, 1).size, 500u);
+    EXPECT_EQ(other.Find('j', 3, 1, 0).time, 3u);
+  };
+  {
+    auto other = MakeIndex(1);
+    expectAll(*other, "replayed");
+  }
+
+  // A torn entry at the end is dropped and cut off, so that what is logged
+  // after it is replayed too.
+  const std::string logFile = root_ + "/MapData_P2/CACHEUPD.LOG";
+  {
+    std::ofstream(logFile, std::ios::binary | std::ios::app) << std::string(30, 'U');
+    auto other = MakeIndex(1);
+    expectAll(*other, "torn tail");
+    Cache(*other, 'j', 5, 1, 100, 5);
+    auto third = MakeIndex(1);
+    ASSERT_EQ(third->Load(), 0);
+    EXPECT_EQ(third->Count(), 5);
+    EXPECT_EQ(third->Find('j', 5, 1, 0).size, 100u);
+  }
+
+  // A log that does not continue the index file on disk is not replayed.
+  WriteBytes(IndexFile(), written);
+  auto stale = MakeIndex(1);
+  ASSERT_EQ(stale->Load(), 0);
+  EXPECT_EQ(stale->Count(), 2);
+  EXPECT_EQ(stale->Total(), 3000u);
+  EXPECT_EQ(stale->Find('j', 1, 1, 0).versions[0], 1);
+
+  // Closing writes everything into the index file.
+  index.reset();
+  const std::string folded = ReadBytes(IndexFile());
+  EXPECT_EQ(folded.size(), 8u + 4 * 46);
+  EXPECT_EQ(Le32(folded, 0), 7000u);
+}
+
+TEST_F(CacheIndexTest, LongLogIsFoldedIntoTheIndexFile) {
+  auto index = MakeIndex();
+  index->SetLimit(1 << 30);
+  // The first change writes the file; then as many as kFoldEntries are logged.
+  for (std::size_t n = 1; n <= kFoldEntries + 1; ++n) {
+    const Versions v = MakeVersions(7, 7, static_cast<uint16_t>(n));
+    ASSERT_EQ(index->Update('j', v.data(), 100, 0, 2, nullptr), 0);
+    if (n == kFoldEntries) EXPECT_EQ(Le16(ReadBytes(IndexFile()), 8 + 6), 1) << "written before its time";
+  }
+  const std::string bytes = ReadBytes(IndexFile());
+  ASSERT_EQ(bytes.size(), 8u + 46);
+  EXPECT_EQ(Le16(bytes, 8 + 6), kFoldEntries + 1);
 }
 
 TEST_F(CacheIndexTest, DamagedIndexFileIsAnEmptyIndex) {
