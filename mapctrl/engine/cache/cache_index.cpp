@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <numeric>
 
 #include "mapctrl/engine/frames/frame_coords.h"
 #include "mapctrl/engine/cache/cache_index_log.h"
@@ -61,10 +62,34 @@ bool ParseIndex(const std::string& data, std::vector<tagSCACHEUPD>& out) {
   return true;
 }
 
-void SortByNumbers(std::vector<tagSCACHEUPD>& records) {
-  std::stable_sort(records.begin(), records.end(), [](const tagSCACHEUPD& a, const tagSCACHEUPD& b) {
-    return a.zx != b.zx ? a.zx < b.zx : a.zy < b.zy;
-  });
+// The slots of order stably sorted by the time of their records, oldest
+// first. Cheap when order is nearly sorted already, as it is from one
+// eviction to the next: an eviction leaves the records oldest first, and
+// most changes after it add records at the end with the newest time.
+// Positions whose time is at most every later one's form a sorted run; the
+// others are sorted on their own and merged into it, both by (time,
+// position), which is what a stable sort gives.
+std::vector<uint32_t> ByAge(const std::vector<uint32_t>& order, const std::vector<tagSCACHEUPD>& slots) {
+  const std::size_t n = order.size();
+  std::vector<uint64_t> run, rest;  // time << 32 | position
+  run.reserve(n);
+  uint32_t minLater = UINT32_MAX;
+  for (std::size_t p = n; p-- > 0;) {
+    const uint64_t key = static_cast<uint64_t>(slots[order[p]].time) << 32 | p;
+    if (slots[order[p]].time <= minLater) {
+      minLater = slots[order[p]].time;
+      run.push_back(key);
+    } else {
+      rest.push_back(key);
+    }
+  }
+  std::reverse(run.begin(), run.end());
+  std::sort(rest.begin(), rest.end());
+  std::vector<uint64_t> merged(n);
+  std::merge(run.begin(), run.end(), rest.begin(), rest.end(), merged.begin());
+  std::vector<uint32_t> sorted(n);
+  for (std::size_t i = 0; i < n; ++i) sorted[i] = order[static_cast<uint32_t>(merged[i])];
+  return sorted;
 }
 
 }  // namespace
@@ -125,34 +150,57 @@ uint64_t CCacheUpdInfo::KeyOf(char kind, uint8_t flag, uint16_t zx, uint16_t zy)
 
 void CCacheUpdInfo::IndexRecordsLocked() {
   where_.clear();
-  where_.reserve(records_.size());
-  for (std::size_t i = 0; i < records_.size(); ++i) {
-    const tagSCACHEUPD& r = records_[i];
-    where_[KeyOf(r.kind, r.flags, r.zx, r.zy)] = static_cast<uint32_t>(i);
+  where_.reserve(order_.size());
+  for (uint32_t slot : order_) {
+    const tagSCACHEUPD& r = slots_[slot];
+    where_[KeyOf(r.kind, r.flags, r.zx, r.zy)] = slot;
   }
+}
+
+void CCacheUpdInfo::SortByNumbersLocked() {
+  std::stable_sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
+    const tagSCACHEUPD& ra = slots_[a];
+    const tagSCACHEUPD& rb = slots_[b];
+    return ra.zx != rb.zx ? ra.zx < rb.zx : ra.zy < rb.zy;
+  });
+}
+
+void CCacheUpdInfo::CompactLocked() {
+  std::vector<tagSCACHEUPD> packed;
+  packed.reserve(order_.size());
+  for (uint32_t slot : order_) packed.push_back(slots_[slot]);
+  slots_ = std::move(packed);
+  std::iota(order_.begin(), order_.end(), 0u);
+  free_.clear();
 }
 
 uint32_t CCacheUpdInfo::PutLocked(const tagSCACHEUPD& rec) {
   const uint64_t key = KeyOf(rec.kind, rec.flags, rec.zx, rec.zy);
   if (auto it = where_.find(key); it != where_.end()) {
-    tagSCACHEUPD& old = records_[it->second];
+    tagSCACHEUPD& old = slots_[it->second];
     const uint32_t oldSize = old.size;
     old = rec;
     return oldSize;
   }
-  records_.push_back(rec);
+  if (order_.size() == order_.capacity()) order_.reserve(order_.size() * 2 + 16);
+  const bool reuse = !free_.empty();
+  if (!reuse) slots_.push_back(rec);
+  const uint32_t slot = reuse ? free_.back() : static_cast<uint32_t>(slots_.size() - 1);
   try {
-    where_.emplace(key, static_cast<uint32_t>(records_.size() - 1));
+    where_.emplace(key, slot);
   } catch (...) {
-    records_.pop_back();
+    if (!reuse) slots_.pop_back();
     throw;
   }
+  if (reuse) free_.pop_back();
+  slots_[slot] = rec;
+  order_.push_back(slot);  // room was made above
   return 0;
 }
 
 void CCacheUpdInfo::CommitLocked(const tagSCACHEUPD& rec) {
   const CCacheIndexLog::Entry entry{CCacheIndexLog::Op::Put, rec};
-  if (log_->Append(&entry, 1) && log_->Entries() < std::max(kFoldEntries, records_.size())) return;
+  if (log_->Append(&entry, 1) && log_->Entries() < std::max(kFoldEntries, order_.size())) return;
   SaveLocked();
 }
 
@@ -183,7 +231,9 @@ int CCacheUpdInfo::Load() {
   if (folder_.empty()) return 6;
   const std::string path = IndexPathLocked();
   total_ = 0;
-  records_.clear();
+  slots_.clear();
+  order_.clear();
+  free_.clear();
   where_.clear();
   log_->Close();
   // Opening the cache clears what a write killed before its rename left.
@@ -200,8 +250,10 @@ int CCacheUpdInfo::Load() {
     }
     std::vector<tagSCACHEUPD> loaded;
     if (ParseIndex(data, loaded)) {  // a damaged file is an empty index, and its log is stale
-      records_ = std::move(loaded);
-      SortByNumbers(records_);
+      slots_ = std::move(loaded);
+      order_.resize(slots_.size());
+      std::iota(order_.begin(), order_.end(), 0u);
+      SortByNumbersLocked();
       // The changes made since the file was written, in their order.
       std::vector<CCacheIndexLog::Entry> changes;
       if (log_->Open(LogPathLocked(), data, changes) && !changes.empty()) {
@@ -213,27 +265,23 @@ int CCacheUpdInfo::Load() {
           }
           auto it = where_.find(KeyOf(change.rec.kind, change.rec.flags, change.rec.zx, change.rec.zy));
           if (it == where_.end()) continue;
-          records_[it->second].kind = '\0';  // left the index; removed below
+          slots_[it->second].kind = '\0';  // left the index; its slot is not used again here
           where_.erase(it);
         }
-        std::erase_if(records_, [](const tagSCACHEUPD& r) { return r.kind == '\0'; });
-        SortByNumbers(records_);
+        std::erase_if(order_, [this](uint32_t slot) { return slots_[slot].kind == '\0'; });
+        SortByNumbersLocked();
       }
+      CompactLocked();
+      for (tagSCACHEUPD& rec : slots_) {
+        rec.size = Round(rec.size);
+        total_ += rec.size;
+      }
+      IndexRecordsLocked();
     }
   } catch (const std::bad_alloc&) {
-    records_.clear();
-    where_.clear();
-    log_->Close();
-    return 1;
-  }
-  for (tagSCACHEUPD& rec : records_) {
-    rec.size = Round(rec.size);
-    total_ += rec.size;
-  }
-  try {
-    IndexRecordsLocked();
-  } catch (const std::bad_alloc&) {
-    records_.clear();
+    slots_.clear();
+    order_.clear();
+    free_.clear();
     where_.clear();
     total_ = 0;
     log_->Close();
@@ -249,7 +297,7 @@ int CCacheUpdInfo::Save() {
 }
 
 int CCacheUpdInfo::SaveLocked() {
-  if (records_.empty()) {
+  if (order_.empty()) {
     // An index that was emptied must not leave its old records on disk;
     // one that never saw the file leaves it alone.
     if (!synced_ || folder_.empty()) return 0;
@@ -267,12 +315,12 @@ int CCacheUpdInfo::SaveLocked() {
   const std::string path = IndexPathLocked();
   std::string data;
   try {
-    data.reserve(kHeaderSize + records_.size() * kCacheRecordSize);
+    data.reserve(kHeaderSize + order_.size() * kCacheRecordSize);
     Put32(data, total_);
-    Put32(data, static_cast<uint32_t>(records_.size()));
-    data.resize(kHeaderSize + records_.size() * kCacheRecordSize);
-    for (std::size_t i = 0; i < records_.size(); ++i)
-      EncodeCacheRecord(records_[i], data.data() + kHeaderSize + i * kCacheRecordSize);
+    Put32(data, static_cast<uint32_t>(order_.size()));
+    data.resize(kHeaderSize + order_.size() * kCacheRecordSize);
+    for (std::size_t i = 0; i < order_.size(); ++i)
+      EncodeCacheRecord(slots_[order_[i]], data.data() + kHeaderSize + i * kCacheRecordSize);
   } catch (const std::bad_alloc&) {
     Log("更新情報ファイル書き込みエラー"_sj, path, ENOMEM);
     return 2;
@@ -289,7 +337,9 @@ int CCacheUpdInfo::SaveLocked() {
 
 void CCacheUpdInfo::Reset() {
   std::lock_guard lock(mutex_);
-  records_.clear();
+  slots_.clear();
+  order_.clear();
+  free_.clear();
   where_.clear();
   total_ = 0;
   synced_ = true;
@@ -300,7 +350,7 @@ tagSCACHEUPD CCacheUpdInfo::Find(char kind, uint16_t zx, uint16_t zy, int admin)
   const uint8_t flag = admin != 0 ? kCacheAdminFlag : 0;
   std::lock_guard lock(mutex_);
   const auto it = where_.find(KeyOf(kind, flag, zx, zy));
-  return it != where_.end() ? records_[it->second] : tagSCACHEUPD{};
+  return it != where_.end() ? slots_[it->second] : tagSCACHEUPD{};
 }
 
 int CCacheUpdInfo::Update(char kind, const uint16_t* versionRecord, uint32_t fileSize, int admin, int mode,
@@ -347,7 +397,7 @@ int CCacheUpdInfo::Update(char kind, const uint16_t* versionRecord, uint32_t fil
 int CCacheUpdInfo::Evict() {
   {
     std::lock_guard lock(mutex_);
-    if (records_.empty()) return 0;
+    if (order_.empty()) return 0;
   }
   if (hooks_.pauseThreads) hooks_.pauseThreads(1);
   int status;
@@ -360,30 +410,50 @@ int CCacheUpdInfo::Evict() {
 }
 
 int CCacheUpdInfo::EvictLocked() {
-  if (records_.empty()) return 0;
-  std::vector<tagSCACHEUPD> byAge;
+  if (order_.empty()) return 0;
+  std::vector<uint32_t> byAge;
+  std::vector<CCacheIndexLog::Entry> dropped;
   try {
-    byAge = records_;
+    byAge = ByAge(order_, slots_);
+    dropped.reserve(byAge.size());
+    free_.reserve(slots_.size());
   } catch (const std::bad_alloc&) {
     return 1;
   }
-  std::stable_sort(byAge.begin(), byAge.end(),
-                   [](const tagSCACHEUPD& a, const tagSCACHEUPD& b) { return a.time < b.time; });
+  // Records of one key more than once (only a file written elsewhere has
+  // them) need the lookup rebuilt, and the file rewritten, as the log
+  // names records by their key.
+  const bool duplicates = where_.size() != order_.size();
   const uint32_t threshold = limit_ - kEvictMargin;  // modulo 2^32: a limit below the margin evicts nothing
   std::size_t gone = 0;
   while (gone < byAge.size() && total_ > threshold) {
-    const tagSCACHEUPD& rec = byAge[gone++];
+    const uint32_t slot = byAge[gone++];
+    const tagSCACHEUPD& rec = slots_[slot];
     const std::string path = FramePathLocked(rec);
     if (!path.empty() && plat::fs::Exists(path)) plat::fs::RemoveFile(path);
     // The record leaves the index, so its size leaves the total, whether or
     // not its file was still there.
     total_ -= std::min(total_, rec.size);
+    dropped.push_back({CCacheIndexLog::Op::Drop, rec});
+    if (!duplicates) where_.erase(KeyOf(rec.kind, rec.flags, rec.zx, rec.zy));
+    free_.push_back(slot);
   }
   byAge.erase(byAge.begin(), byAge.begin() + static_cast<std::ptrdiff_t>(gone));
-  records_ = std::move(byAge);
-  IndexRecordsLocked();
+  order_ = std::move(byAge);
   synced_ = true;
-  SaveLocked();
+  if (duplicates) {
+    try {
+      IndexRecordsLocked();
+    } catch (const std::bad_alloc&) {
+      return 1;
+    }
+  }
+  // The index keeps the remaining records oldest first; the log names the
+  // records that left, which is all that loading needs (it orders the
+  // records by their numbers).
+  if (order_.empty() || duplicates || !log_->Append(dropped.data(), dropped.size()) ||
+      log_->Entries() >= std::max(kFoldEntries, order_.size()))
+    SaveLocked();
   return 0;
 }
 
@@ -399,7 +469,7 @@ uint32_t CCacheUpdInfo::Limit() const {
 
 int CCacheUpdInfo::Count() const {
   std::lock_guard lock(mutex_);
-  return static_cast<int>(records_.size());
+  return static_cast<int>(order_.size());
 }
 
 uint32_t CCacheUpdInfo::ClusterSize() const {

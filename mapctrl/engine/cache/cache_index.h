@@ -5,12 +5,13 @@
 // (the cache folder followed by "MapData_P2").
 //
 // Every change is committed to disk before the call that makes it returns,
-// but not by rewriting the index file: it is appended to the side log
+// but not by rewriting the index file: it is appended (an eviction's
+// removals all at once) to the side log
 // "CACHEUPD.LOG" (cache_index_log.h) with one write(), which a killed
 // process cannot lose. The log is folded into the index file (written to a
 // temporary name, synced and renamed, with a fresh log started after it)
 // once it holds as many entries as the index has records (at least
-// kFoldEntries), after an eviction, on Save and on destruction. Load
+// kFoldEntries), on Save and on destruction. Load
 // replays the log over the index file. A power loss can take back the
 // changes since the last fold, never more, and never tears the index.
 //
@@ -114,8 +115,13 @@ class CCacheUpdInfo {
   // Commits one change to the log; folds the log into the index file when
   // the change cannot be appended or the log has grown long enough.
   void CommitLocked(const tagSCACHEUPD& rec);
-  // Where the last record of each (kind, flag, zx, zy) lies in records_.
+  // Where the last record of each (kind, flag, zx, zy) lies in slots_.
   void IndexRecordsLocked();
+  // Puts the records in the order of their numbers (zx, then zy), keeping
+  // the order of equal ones.
+  void SortByNumbersLocked();
+  // Stores the records in their order, with no free slots.
+  void CompactLocked();
   // Puts rec over the last record of its key, or adds it after the others;
   // the size of the record it replaced (0 when it was new). May throw
   // std::bad_alloc, leaving the records as they were.
@@ -127,11 +133,15 @@ class CCacheUpdInfo {
   mutable std::mutex mutex_;  // guards every member below
   std::string folder_;
   uint32_t limit_ = 0;
-  std::vector<tagSCACHEUPD> records_;
+  // The records: order_ holds their slots in slots_ in the index's order
+  // (the order of the file); free_ lists slots no record uses.
+  std::vector<tagSCACHEUPD> slots_;
+  std::vector<uint32_t> order_;
+  std::vector<uint32_t> free_;
   uint32_t total_ = 0;
   uint32_t clusterSize_ = 0;
   bool synced_ = false;  // the records describe the folder's file (loaded or changed since)
-  std::unordered_map<uint64_t, uint32_t> where_;  // KeyOf -> the last record with that key
+  std::unordered_map<uint64_t, uint32_t> where_;  // KeyOf -> slot of the last record with that key
   std::unique_ptr<CCacheIndexLog> log_;           // open while it continues the folder's index file
 };
 

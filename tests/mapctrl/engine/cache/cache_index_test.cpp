@@ -176,6 +176,7 @@ TEST_F(CacheIndexTest, EvictionDeletesTheOldestFilesDownToTheLimitLessTheMargin)
   EXPECT_EQ(pauses_, (std::vector<int>{1, 0}));
 
   // The file lists the rest oldest first; loading sorts them by numbers.
+  ASSERT_EQ(index->Save(), 0);
   std::string bytes = ReadBytes(IndexFile());
   ASSERT_EQ(bytes.size(), 8u + 3 * 46);
   EXPECT_EQ(Le32(bytes, 0), 700001u);
@@ -350,7 +351,9 @@ TEST_F(CacheIndexTest, LongLogIsFoldedIntoTheIndexFile) {
   for (std::size_t n = 1; n <= kFoldEntries + 1; ++n) {
     const Versions v = MakeVersions(7, 7, static_cast<uint16_t>(n));
     ASSERT_EQ(index->Update('j', v.data(), 100, 0, 2, nullptr), 0);
-    if (n == kFoldEntries) EXPECT_EQ(Le16(ReadBytes(IndexFile()), 8 + 6), 1) << "written before its time";
+    if (n == kFoldEntries) {
+      EXPECT_EQ(Le16(ReadBytes(IndexFile()), 8 + 6), 1) << "written before its time";
+    }
   }
   const std::string bytes = ReadBytes(IndexFile());
   ASSERT_EQ(bytes.size(), 8u + 46);
