@@ -198,10 +198,20 @@ uint32_t CCacheUpdInfo::PutLocked(const tagSCACHEUPD& rec) {
   return 0;
 }
 
-void CCacheUpdInfo::CommitLocked(const tagSCACHEUPD& rec) {
-  const CCacheIndexLog::Entry entry{CCacheIndexLog::Op::Put, rec};
-  if (log_->Append(&entry, 1) && log_->Entries() < std::max(kFoldEntries, order_.size())) return;
-  SaveLocked();
+void CCacheUpdInfo::CommitLocked(const CCacheIndexLog::Entry* entries, std::size_t count) {
+  if (count == 0 && pending_.empty()) return;
+  bool logged = false;
+  try {
+    if (!pending_.empty()) {
+      pending_.insert(pending_.end(), entries, entries + count);
+      logged = log_->Append(pending_.data(), pending_.size());
+    } else {
+      logged = log_->Append(entries, count);
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  pending_.clear();
+  if (!logged || log_->Entries() >= std::max(kFoldEntries, order_.size())) SaveLocked();
 }
 
 std::string CCacheUpdInfo::FramePathLocked(const tagSCACHEUPD& rec) const {
@@ -235,6 +245,7 @@ int CCacheUpdInfo::Load() {
   order_.clear();
   free_.clear();
   where_.clear();
+  pending_.clear();
   log_->Close();
   // Opening the cache clears what a write killed before its rename left.
   plat::fs::RemoveLeftoverTemporaries(plat::fs::DirName(path));
@@ -297,6 +308,7 @@ int CCacheUpdInfo::Save() {
 }
 
 int CCacheUpdInfo::SaveLocked() {
+  pending_.clear();  // the file takes them
   if (order_.empty()) {
     // An index that was emptied must not leave its old records on disk;
     // one that never saw the file leaves it alone.
@@ -341,6 +353,7 @@ void CCacheUpdInfo::Reset() {
   order_.clear();
   free_.clear();
   where_.clear();
+  pending_.clear();
   total_ = 0;
   synced_ = true;
   log_->Close();  // the next change writes the index file
@@ -387,17 +400,28 @@ int CCacheUpdInfo::Update(char kind, const uint16_t* versionRecord, uint32_t fil
         evict = true;
       }
     }
-    CommitLocked(rec);
-    if (!evict) return 0;
+    if (!evict) {
+      const CCacheIndexLog::Entry put{CCacheIndexLog::Op::Put, rec};
+      CommitLocked(&put, 1);
+      return 0;
+    }
+    try {
+      pending_.push_back({CCacheIndexLog::Op::Put, rec});  // committed with the eviction
+    } catch (const std::bad_alloc&) {
+      SaveLocked();
+    }
   }
-  Evict();  // writes the index file
+  Evict();
   return 0;
 }
 
 int CCacheUpdInfo::Evict() {
   {
     std::lock_guard lock(mutex_);
-    if (order_.empty()) return 0;
+    if (order_.empty()) {
+      CommitLocked(nullptr, 0);
+      return 0;
+    }
   }
   if (hooks_.pauseThreads) hooks_.pauseThreads(1);
   int status;
@@ -410,7 +434,10 @@ int CCacheUpdInfo::Evict() {
 }
 
 int CCacheUpdInfo::EvictLocked() {
-  if (order_.empty()) return 0;
+  if (order_.empty()) {
+    CommitLocked(nullptr, 0);
+    return 0;
+  }
   std::vector<uint32_t> byAge;
   std::vector<CCacheIndexLog::Entry> dropped;
   try {
@@ -418,6 +445,7 @@ int CCacheUpdInfo::EvictLocked() {
     dropped.reserve(byAge.size());
     free_.reserve(slots_.size());
   } catch (const std::bad_alloc&) {
+    CommitLocked(nullptr, 0);
     return 1;
   }
   // Records of one key more than once (only a file written elsewhere has
@@ -445,15 +473,18 @@ int CCacheUpdInfo::EvictLocked() {
     try {
       IndexRecordsLocked();
     } catch (const std::bad_alloc&) {
+      SaveLocked();
       return 1;
     }
   }
   // The index keeps the remaining records oldest first; the log names the
   // records that left, which is all that loading needs (it orders the
   // records by their numbers).
-  if (order_.empty() || duplicates || !log_->Append(dropped.data(), dropped.size()) ||
-      log_->Entries() >= std::max(kFoldEntries, order_.size()))
+  if (order_.empty() || duplicates) {
     SaveLocked();
+  } else {
+    CommitLocked(dropped.data(), dropped.size());
+  }
   return 0;
 }
 

@@ -23,29 +23,17 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <string>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "mapctrl/engine/cache/cache_index_log.h"
+#include "mapctrl/engine/cache/cache_record.h"
 #include "mapctrl/engine/threads/frame_request.h"
 
 class CNetAccess;
-class CCacheIndexLog;
-
-// One record, 46 bytes in the index file (little-endian, no gaps).
-struct tagSCACHEUPD {
-  char kind;              // map kind letter, one of "ghijklmnopq"
-  uint8_t flags;          // bit 0: the record describes the administrative file
-  uint16_t zx;
-  uint16_t zy;
-  uint16_t versions[16];  // sub-blocks 1..16; an administrative record uses versions[0]
-  uint32_t size;          // disk size in bytes, rounded up to whole clusters
-  uint32_t time;          // last update, seconds since 1970
-};
-inline constexpr std::size_t kCacheRecordSize = 46;
-inline constexpr uint8_t kCacheAdminFlag = 0x01;
 
 // What the index needs from its surroundings; every member may be empty.
 struct CacheIndexHooks {
@@ -112,9 +100,10 @@ class CCacheUpdInfo {
   int EvictLocked();
   // The log of the folder's index file.
   std::string LogPathLocked() const;
-  // Commits one change to the log; folds the log into the index file when
-  // the change cannot be appended or the log has grown long enough.
-  void CommitLocked(const tagSCACHEUPD& rec);
+  // Commits the changes held back in pending_ and these as one batch of the
+  // log; folds the log into the index file instead when they cannot be
+  // appended or the log has grown long enough.
+  void CommitLocked(const CCacheIndexLog::Entry* entries, std::size_t count);
   // Where the last record of each (kind, flag, zx, zy) lies in slots_.
   void IndexRecordsLocked();
   // Puts the records in the order of their numbers (zx, then zy), keeping
@@ -143,6 +132,9 @@ class CCacheUpdInfo {
   bool synced_ = false;  // the records describe the folder's file (loaded or changed since)
   std::unordered_map<uint64_t, uint32_t> where_;  // KeyOf -> slot of the last record with that key
   std::unique_ptr<CCacheIndexLog> log_;           // open while it continues the folder's index file
+  // Changes made but not committed yet: a record whose recording passed the
+  // limit waits for its eviction, so that both are committed as one.
+  std::vector<CCacheIndexLog::Entry> pending_;
 };
 
 // The log is folded into the index file when it holds at least this many

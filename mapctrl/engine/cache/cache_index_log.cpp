@@ -14,8 +14,11 @@ namespace {
 // Head: magic, length of the index file continued, hash of its bytes.
 constexpr char kMagic[8] = {'C', 'U', 'P', 'D', 'L', 'O', 'G', '\x01'};
 constexpr std::size_t kHeadSize = 8 + 4 + 8;
-// Entry: operation, record, check (the low half of the entry's hash).
+// Entry: operation, record, check (the low half of the entry's hash). The
+// operation is in lower case on every entry of a batch but its last, so
+// that a batch torn by a kill is dropped whole.
 constexpr std::size_t kEntrySize = 1 + kCacheRecordSize + 4;
+constexpr char kContinued = 0x20;  // ASCII lower case
 
 uint16_t Get16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t Get32(const unsigned char* p) {
@@ -109,16 +112,22 @@ bool CCacheIndexLog::Open(const std::string& path, std::string_view indexBytes, 
   const std::string head = Head(indexBytes);
   if (data.size() < kHeadSize || data.compare(0, kHeadSize, head) != 0) return false;
   const uint64_t seed = Get64(reinterpret_cast<const unsigned char*>(head.data()) + 12);
-  std::size_t good = kHeadSize;
-  for (; data.size() - good >= kEntrySize; good += kEntrySize) {
-    const char* e = data.data() + good;
+  std::size_t good = kHeadSize;  // the end of the last whole batch
+  std::vector<Entry> batch;
+  for (std::size_t at = kHeadSize; data.size() - at >= kEntrySize; at += kEntrySize) {
+    const char* e = data.data() + at;
     const auto* u = reinterpret_cast<const unsigned char*>(e);
+    const bool last = (e[0] & kContinued) == 0;
     Entry entry{};
-    entry.op = static_cast<Op>(e[0]);
+    entry.op = static_cast<Op>(e[0] & ~kContinued);
     if ((entry.op != Op::Put && entry.op != Op::Drop) || Get32(u + kEntrySize - 4) != Check(e, seed) ||
         !DecodeCacheRecord(u + 1, entry.rec))
       break;
-    entries.push_back(entry);
+    batch.push_back(entry);
+    if (!last) continue;
+    entries.insert(entries.end(), batch.begin(), batch.end());
+    batch.clear();
+    good = at + kEntrySize;
   }
   fd_ = ::open(plat::fs::ToNative(path).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   // A torn tail is cut off, so that new entries follow the last whole one.
@@ -147,7 +156,7 @@ bool CCacheIndexLog::Append(const Entry* entries, std::size_t count) {
   std::string block(count * kEntrySize, '\0');
   for (std::size_t i = 0; i < count; ++i) {
     char* e = block.data() + i * kEntrySize;
-    e[0] = static_cast<char>(entries[i].op);
+    e[0] = static_cast<char>(static_cast<char>(entries[i].op) | (i + 1 < count ? kContinued : 0));
     EncodeCacheRecord(entries[i].rec, e + 1);
     Put32(e + kEntrySize - 4, Check(e, seed_));
   }

@@ -6,10 +6,11 @@
 // The log begins with a head naming the index file it continues (its
 // length and a hash of its bytes); a log whose head does not match the
 // index file on disk is stale (the index file was written after it) and is
-// not replayed. Each entry is written with one write() and carries its own
-// check, so a process killed at any moment leaves whole entries followed at
-// most by a torn one, which replay drops. An entry is committed once
-// Append returns: it survives a killed process. The log is not synced per
+// not replayed. Each batch of entries (one change) is written with one
+// write(), and every entry carries its own check and says whether more of
+// its batch follow, so a process killed at any moment leaves whole batches
+// followed at most by a torn one, which replay drops. A batch is committed
+// once Append returns: it survives a killed process. The log is not synced per
 // entry; the index file and a fresh log are synced when the index folds the
 // log into the index file.
 //
@@ -21,12 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mapctrl/engine/cache/cache_index.h"
-
-// The 46-byte file layout of a record, shared by the index file and the log.
-void EncodeCacheRecord(const tagSCACHEUPD& rec, char* out);
-// False when the bytes are not one of our records (kind or flags unknown).
-bool DecodeCacheRecord(const unsigned char* in, tagSCACHEUPD& rec);
+#include "mapctrl/engine/cache/cache_record.h"
 
 class CCacheIndexLog {
  public:
@@ -42,8 +38,9 @@ class CCacheIndexLog {
   CCacheIndexLog& operator=(const CCacheIndexLog&) = delete;
 
   // Reads the log at path when it continues the index file whose bytes are
-  // indexBytes: its whole entries in order, up to the first damaged one,
-  // which is cut off together with what follows. Keeps the log open for
+  // indexBytes: the entries of its whole batches in order, up to the first
+  // damaged or unfinished batch, which is cut off together with what
+  // follows. Keeps the log open for
   // appending. False, with nothing open, when there is no log for that
   // index file.
   bool Open(const std::string& path, std::string_view indexBytes, std::vector<Entry>& entries);
@@ -51,8 +48,9 @@ class CCacheIndexLog {
   // to a temporary name, synced and renamed) and keeps it open. False when
   // that fails; nothing is open then.
   bool Start(const std::string& path, std::string_view indexBytes);
-  // Appends the entries with a single write(). False when they could not be
-  // written whole; the log is closed then, as its tail may be torn.
+  // Appends the entries as one batch with a single write(). False when they
+  // could not be written whole; the log is closed then, as its tail may be
+  // torn.
   bool Append(const Entry* entries, std::size_t count);
   void Close();
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mapctrl/engine/cache/cache_index.h"
@@ -133,6 +134,76 @@ TEST_F(CacheCrash, TheIndexHoldsTheOldOrTheNewRecord) {
         EXPECT_EQ(index.Find('j', 1, 1, 0).versions[15], 11);
         EXPECT_EQ(index.Find('k', 2, 2, 1).versions[0], 22);
         EXPECT_EQ(index.Total(), 3 * kCluster + size);  // 5000 and 100 bytes take 2 and 1 clusters
+        return !::testing::Test::HasFailure();
+      });
+  EXPECT_GE(result.committed, 100);
+  EXPECT_GT(result.killed, 0);
+  RecordProperty("rounds", result.rounds);
+}
+
+// A full cache: change n records frame n, and every 13th change passes the
+// limit and evicts down to the newest five frames; every 7th also writes
+// the index file. Loading after a kill gives exactly the frames after the
+// last committed change or after the one in flight, never a recording
+// without its eviction.
+TEST_F(CacheCrash, EvictionsAndIndexWritesKeepTheOldOrTheNewFrames) {
+  SCOPED_TRACE("seed " + std::to_string(seed_));
+  constexpr uint32_t kKept = 5;
+  constexpr uint32_t kLimit = 51200 + kKept * kCluster;  // evicts at 18 frames, down to 5
+  auto frameOf = [](long long n) {
+    return std::pair<uint16_t, uint16_t>(static_cast<uint16_t>(1 + n % 60000), static_cast<uint16_t>(1 + n / 60000));
+  };
+  // How many frames the index holds after change n.
+  auto heldAfter = [](long long n) {
+    uint32_t held = 0;
+    for (long long i = 1; i <= n; ++i)
+      if (++held * kCluster > kLimit) held = kKept;
+    return held;
+  };
+  auto hooks = [](const uint32_t* clock) {
+    CacheIndexHooks h = FixedHooks();
+    h.now = [clock] { return *clock; };
+    // As the engine's threads take a moment to pause, which gives kills a
+    // chance to land between a recording and its eviction.
+    h.pauseThreads = [](int pause) {
+      if (pause != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    return h;
+  };
+  uint32_t clock = 0;
+  std::unique_ptr<CCacheUpdInfo> childIndex;
+  const pntest::ChangeLoopResult result = pntest::RunChangeLoop(
+      Options(), box_.Path("commits.log"), 25, 100,
+      [&](long long n) {
+        if (!childIndex) {
+          childIndex = std::make_unique<CCacheUpdInfo>(hooks(&clock));
+          childIndex->SetFolder(cache_);
+          if (childIndex->Load() != 0) return false;
+          childIndex->SetLimit(kLimit);
+        }
+        clock = static_cast<uint32_t>(n);
+        const auto [zx, zy] = frameOf(n);
+        int out = 7;
+        if (childIndex->Update('j', Versions(zx, zy, static_cast<uint16_t>(n)).data(), kCluster, 0, 2, &out) != 0 ||
+            out != 0)
+          return false;
+        return n % 7 != 0 || childIndex->Save() == 0;
+      },
+      [&](long long last) {
+        CCacheUpdInfo index(hooks(&clock));
+        index.SetFolder(cache_);
+        EXPECT_EQ(index.Load(), 0);
+        const auto count = static_cast<uint32_t>(index.Count());
+        EXPECT_EQ(index.Total(), count * kCluster);
+        // The state after the last committed change, or after the next
+        // (which always holds another number of frames).
+        const long long upTo = count == heldAfter(last) ? last : last + 1;
+        EXPECT_EQ(count, heldAfter(upTo)) << "committed " << last;
+        for (long long n = upTo - count + 1; n <= upTo; ++n) {
+          const tagSCACHEUPD held = index.Find('j', frameOf(n).first, frameOf(n).second, 0);
+          EXPECT_EQ(held.versions[15], static_cast<uint16_t>(n)) << "committed " << last << ", frame " << n;
+          EXPECT_EQ(held.time, static_cast<uint32_t>(n));
+        }
         return !::testing::Test::HasFailure();
       });
   EXPECT_GE(result.committed, 100);

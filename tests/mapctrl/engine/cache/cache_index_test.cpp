@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,6 +176,14 @@ TEST_F(CacheIndexTest, EvictionDeletesTheOldestFilesDownToTheLimitLessTheMargin)
   EXPECT_FALSE(fsys::exists(FramePath('j', 40, 1)));
   for (uint16_t zx : {30, 20, 10}) EXPECT_TRUE(fsys::exists(FramePath('j', zx, 1))) << zx;
   EXPECT_EQ(pauses_, (std::vector<int>{1, 0}));
+  {
+    // Committed as it happened: a second index sees the eviction.
+    auto other = MakeIndex(1);
+    ASSERT_EQ(other->Load(), 0);
+    EXPECT_EQ(other->Count(), 3);
+    EXPECT_EQ(other->Total(), 700001u);
+    EXPECT_EQ(other->Find('j', 40, 1, 0).size, 0u);
+  }
 
   // The file lists the rest oldest first; loading sorts them by numbers.
   ASSERT_EQ(index->Save(), 0);
@@ -189,6 +199,53 @@ TEST_F(CacheIndexTest, EvictionDeletesTheOldestFilesDownToTheLimitLessTheMargin)
   bytes = ReadBytes(IndexFile());
   EXPECT_EQ(Le16(bytes, 8 + 2), 10);
   EXPECT_EQ(Le16(bytes, 8 + 92 + 2), 30);
+}
+
+// Records out of age order (rewritten in place, ties, a reloaded index)
+// are evicted oldest first and the rest are kept oldest first, ties in
+// the order the index held them, checked against a plain stable sort.
+TEST_F(CacheIndexTest, EvictionFollowsAgeWhereverTheRecordsLie) {
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    struct Model {
+      uint16_t zx;
+      uint32_t time;
+    };
+    std::vector<Model> model;  // the index's order
+    auto index = MakeIndex(1);
+    index->SetLimit(0xFFFFFFFF);
+    auto record = [&](uint16_t zx, uint32_t time) {
+      clock_ = time;
+      const Versions v = MakeVersions(zx, 1, 1);
+      ASSERT_EQ(index->Update('j', v.data(), 1000, 0, 3, nullptr), 0);
+      auto it = std::find_if(model.begin(), model.end(), [&](const Model& m) { return m.zx == zx; });
+      if (it != model.end()) {
+        it->time = time;
+      } else {
+        model.push_back({zx, time});
+      }
+    };
+    for (uint16_t zx = 1; zx <= 150; ++zx) record(zx, 100 + rng() % 50);
+    if (seed == 3) {  // loaded again: in the order of the numbers
+      index.reset();
+      index = MakeIndex(1);
+      ASSERT_EQ(index->Load(), 0);
+    }
+    for (int i = 0; i < 40; ++i) record(static_cast<uint16_t>(1 + rng() % 200), 100 + rng() % 60);
+    std::stable_sort(model.begin(), model.end(), [](const Model& a, const Model& b) { return a.time < b.time; });
+    const std::size_t keep = model.size() / 3;
+    index->SetLimit(static_cast<uint32_t>(keep * 1000 + 51200));
+    ASSERT_EQ(index->Count(), static_cast<int>(keep));
+    ASSERT_EQ(index->Save(), 0);
+    const std::string bytes = ReadBytes(IndexFile());
+    ASSERT_EQ(bytes.size(), 8 + keep * 46);
+    for (std::size_t i = 0; i < keep; ++i) {
+      const Model& m = model[model.size() - keep + i];
+      EXPECT_EQ(Le16(bytes, 8 + i * 46 + 2), m.zx) << "at " << i;
+      EXPECT_EQ(Le32(bytes, 8 + i * 46 + 42), m.time) << "at " << i;
+    }
+  }
 }
 
 TEST_F(CacheIndexTest, RecordWhoseFileIsGoneLeavesWithItsSize) {
