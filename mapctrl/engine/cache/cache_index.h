@@ -5,15 +5,15 @@
 // (the cache folder followed by "MapData_P2").
 //
 // Every change is committed to disk before the call that makes it returns,
-// but not by rewriting the index file: it is appended (an eviction's
-// removals all at once) to the side log
+// but not by rewriting the index file: it is appended to the side log
 // "CACHEUPD.LOG" (cache_index_log.h) with one write(), which a killed
-// process cannot lose. The log is folded into the index file (written to a
-// temporary name, synced and renamed, with a fresh log started after it)
-// once it holds as many entries as the index has records (at least
-// kFoldEntries), on Save and on destruction. Load
-// replays the log over the index file. A power loss can take back the
-// changes since the last fold, never more, and never tears the index.
+// process cannot lose; a recording that passes the limit goes in one batch
+// with the removals of its eviction. The log is folded into the index file
+// (written to a temporary name, synced and renamed, then a fresh log) once
+// it holds as many entries as the index has records (at least
+// kFoldEntries), on Save and on destruction. Load replays the log over the
+// index file. A power loss can take back the changes since the last fold,
+// never more, and never tears the index.
 //
 // Threading: every member may be called from any thread; one lock inside
 // serialises them. Eviction calls the pause hook without holding the lock,
