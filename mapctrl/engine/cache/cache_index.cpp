@@ -442,7 +442,6 @@ int CCacheUpdInfo::EvictLocked() {
   std::vector<CCacheIndexLog::Entry> dropped;
   try {
     byAge = ByAge(order_, slots_);
-    dropped.reserve(byAge.size());
     free_.reserve(slots_.size());
   } catch (const std::bad_alloc&) {
     CommitLocked(nullptr, 0);
@@ -452,6 +451,7 @@ int CCacheUpdInfo::EvictLocked() {
   // them) need the lookup rebuilt, and the file rewritten, as the log
   // names records by their key.
   const bool duplicates = where_.size() != order_.size();
+  bool rewrite = duplicates;
   const uint32_t threshold = limit_ - kEvictMargin;  // modulo 2^32: a limit below the margin evicts nothing
   std::size_t gone = 0;
   while (gone < byAge.size() && total_ > threshold) {
@@ -462,7 +462,11 @@ int CCacheUpdInfo::EvictLocked() {
     // The record leaves the index, so its size leaves the total, whether or
     // not its file was still there.
     total_ -= std::min(total_, rec.size);
-    dropped.push_back({CCacheIndexLog::Op::Drop, rec});
+    try {
+      if (!rewrite) dropped.push_back({CCacheIndexLog::Op::Drop, rec});
+    } catch (const std::bad_alloc&) {
+      rewrite = true;
+    }
     if (!duplicates) where_.erase(KeyOf(rec.kind, rec.flags, rec.zx, rec.zy));
     free_.push_back(slot);
   }
@@ -480,7 +484,7 @@ int CCacheUpdInfo::EvictLocked() {
   // The index keeps the remaining records oldest first; the log names the
   // records that left, which is all that loading needs (it orders the
   // records by their numbers).
-  if (order_.empty() || duplicates) {
+  if (order_.empty() || rewrite) {
     SaveLocked();
   } else {
     CommitLocked(dropped.data(), dropped.size());
