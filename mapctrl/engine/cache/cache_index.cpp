@@ -201,6 +201,8 @@ uint32_t CCacheUpdInfo::PutLocked(const tagSCACHEUPD& rec) {
 void CCacheUpdInfo::CommitLocked(const CCacheIndexLog::Entry* entries, std::size_t count) {
   if (count == 0 && pending_.empty()) return;
   bool logged = false;
+  // An index file loaded without a log gets one now, instead of a rewrite.
+  if (!log_->IsOpen() && !folder_.empty()) log_->Resume(LogPathLocked());
   try {
     if (!pending_.empty()) {
       pending_.insert(pending_.end(), entries, entries + count);

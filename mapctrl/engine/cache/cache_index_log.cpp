@@ -102,15 +102,22 @@ void CCacheIndexLog::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   entries_ = 0;
+  resumable_.clear();
 }
 
 bool CCacheIndexLog::Open(const std::string& path, std::string_view indexBytes, std::vector<Entry>& entries) {
   Close();
   entries.clear();
   std::string data;
-  if (!plat::fs::IsFile(path) || !plat::fs::ReadFile(path, data)) return false;
-  const std::string head = Head(indexBytes);
-  if (data.size() < kHeadSize || data.compare(0, kHeadSize, head) != 0) return false;
+  if (!plat::fs::IsFile(path) || !plat::fs::ReadFile(path, data)) {
+    resumable_ = Head(indexBytes);
+    return false;
+  }
+  std::string head = Head(indexBytes);
+  if (data.size() < kHeadSize || data.compare(0, kHeadSize, head) != 0) {
+    resumable_ = std::move(head);
+    return false;
+  }
   const uint64_t seed = Get64(reinterpret_cast<const unsigned char*>(head.data()) + 12);
   std::size_t good = kHeadSize;  // the end of the last whole batch
   std::vector<Entry> batch;
@@ -147,6 +154,17 @@ bool CCacheIndexLog::Start(const std::string& path, std::string_view indexBytes)
   if (!plat::fs::WriteFileAtomic(path, head)) return false;
   fd_ = ::open(plat::fs::ToNative(path).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   seed_ = Get64(reinterpret_cast<const unsigned char*>(head.data()) + 12);
+  return fd_ >= 0;
+}
+
+bool CCacheIndexLog::Resume(const std::string& path) {
+  if (fd_ >= 0 || resumable_.empty()) return fd_ >= 0;
+  const std::string head = std::move(resumable_);
+  resumable_.clear();
+  if (!plat::fs::WriteFileAtomic(path, head)) return false;
+  fd_ = ::open(plat::fs::ToNative(path).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  seed_ = Get64(reinterpret_cast<const unsigned char*>(head.data()) + 12);
+  entries_ = 0;
   return fd_ >= 0;
 }
 

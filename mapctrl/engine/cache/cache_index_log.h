@@ -42,12 +42,17 @@ class CCacheIndexLog {
   // damaged or unfinished batch, which is cut off together with what
   // follows. Keeps the log open for
   // appending. False, with nothing open, when there is no log for that
-  // index file.
+  // index file; Resume can then start one for it.
   bool Open(const std::string& path, std::string_view indexBytes, std::vector<Entry>& entries);
   // Replaces the log at path by an empty one continuing indexBytes (written
   // to a temporary name, synced and renamed) and keeps it open. False when
   // that fails; nothing is open then.
   bool Start(const std::string& path, std::string_view indexBytes);
+  // Starts an empty log at path for the index file that the last Open
+  // found without a log (which must still be on disk as Open saw it), and
+  // keeps it open. False when there is no such file or the log cannot be
+  // written.
+  bool Resume(const std::string& path);
   // Appends the entries as one batch with a single write(). False when they
   // could not be written whole; the log is closed then, as its tail may be
   // torn.
@@ -60,6 +65,7 @@ class CCacheIndexLog {
 
  private:
   int fd_ = -1;
+  std::string resumable_;  // the head of a log Resume may start
   uint64_t seed_ = 0;  // the head's hash, which seeds each entry's check
   std::size_t entries_ = 0;
 };

@@ -393,6 +393,15 @@ TEST_F(CacheIndexTest, ChangesAreLoggedAndReplayedOverTheIndexFile) {
   EXPECT_EQ(stale->Count(), 2);
   EXPECT_EQ(stale->Total(), 3000u);
   EXPECT_EQ(stale->Find('j', 1, 1, 0).versions[0], 1);
+  // Its next change starts a log for the file on disk instead of rewriting it.
+  Cache(*stale, 'j', 6, 1, 600, 6);
+  EXPECT_EQ(ReadBytes(IndexFile()), written);
+  {
+    auto other = MakeIndex(1);
+    ASSERT_EQ(other->Load(), 0);
+    EXPECT_EQ(other->Count(), 3);
+    EXPECT_EQ(other->Find('j', 6, 1, 0).size, 600u);
+  }
 
   // Closing writes everything into the index file.
   index.reset();
