@@ -1,6 +1,6 @@
-// The frame cache index at 20,000 frames: recording a download (which
-// rewrites the index file), looking a frame up, and evicting a tenth of the
-// cache (deleting 2,000 frame files).
+// The frame cache index at 20,000 frames: recording a download, recording
+// downloads into a full cache (which evicts), looking a frame up, and
+// evicting a tenth of the cache (deleting 2,000 frame files).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -92,6 +92,26 @@ void BM_UpdateOneOf20000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UpdateOneOf20000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A full cache: each new frame passes the limit every third time, and the
+// eviction then drops the three oldest records (their files are gone
+// already, so this is the index's own cost).
+void BM_UpdateAtTheLimitOf20000(benchmark::State& state) {
+  Cache cache;
+  CCacheUpdInfo index(Hooks());
+  cache.Prepare(index, 0);
+  index.SetLimit(static_cast<uint32_t>(kFrames) * kFrameSize);
+  int i = kFrames;
+  for (auto _ : state) {
+    const int f = i++;
+    std::array<uint16_t, 19> v{};
+    v[0] = Zx(f);
+    v[1] = Zy(f);
+    index.Update('j', v.data(), kFrameSize, 0, 2, nullptr);
+  }
+  if (index.Count() > kFrames) state.SkipWithError("nothing evicted");
+}
+BENCHMARK(BM_UpdateAtTheLimitOf20000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_FindIn20000(benchmark::State& state) {
   Cache cache;

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <numeric>
 
 #include "mapctrl/engine/frames/frame_coords.h"
+#include "mapctrl/engine/cache/cache_index_log.h"
 #include "mapctrl/engine/cache/net_access.h"
 #include "mapctrl/engine/threads/runtime_log.h"
 #include "platform/fs/fs.h"
@@ -39,15 +41,6 @@ uint32_t SystemClusterSize(const std::string& folder) {
 
 bool IsMapKind(char kind) { return kind != '\0' && std::strchr(kMapKinds, kind) != nullptr; }
 
-uint16_t Get16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Get32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-void Put16(std::string& out, uint16_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>(v >> 8));
-}
 void Put32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
@@ -57,28 +50,52 @@ void Put32(std::string& out, uint32_t v) {
 bool ParseIndex(const std::string& data, std::vector<tagSCACHEUPD>& out) {
   if (data.size() < kHeaderSize) return false;
   const auto* p = reinterpret_cast<const unsigned char*>(data.data());
-  const auto count = static_cast<int32_t>(Get32(p + 4));
+  const auto count = static_cast<int32_t>(static_cast<uint32_t>(p[4]) | static_cast<uint32_t>(p[5]) << 8 |
+                                          static_cast<uint32_t>(p[6]) << 16 | static_cast<uint32_t>(p[7]) << 24);
   if (count < 0 || data.size() - kHeaderSize != static_cast<std::size_t>(count) * kCacheRecordSize) return false;
   out.reserve(static_cast<std::size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
-    const unsigned char* r = p + kHeaderSize + static_cast<std::size_t>(i) * kCacheRecordSize;
-    tagSCACHEUPD rec{};
-    rec.kind = static_cast<char>(r[0]);
-    rec.flags = r[1];
-    if (!IsMapKind(rec.kind) || (rec.flags & ~kCacheAdminFlag) != 0) return false;
-    rec.zx = Get16(r + 2);
-    rec.zy = Get16(r + 4);
-    for (int v = 0; v < 16; ++v) rec.versions[v] = Get16(r + 6 + 2 * v);
-    rec.size = Get32(r + 38);
-    rec.time = Get32(r + 42);
+    tagSCACHEUPD rec;
+    if (!DecodeCacheRecord(p + kHeaderSize + static_cast<std::size_t>(i) * kCacheRecordSize, rec)) return false;
     out.push_back(rec);
   }
   return true;
 }
 
+// The slots of order stably sorted by the time of their records, oldest
+// first. Cheap when order is nearly sorted already, as it is from one
+// eviction to the next: an eviction leaves the records oldest first, and
+// most changes after it add records at the end with the newest time.
+// Positions whose time is at most every later one's form a sorted run; the
+// others are sorted on their own and merged into it, both by (time,
+// position), which is what a stable sort gives.
+std::vector<uint32_t> ByAge(const std::vector<uint32_t>& order, const std::vector<tagSCACHEUPD>& slots) {
+  const std::size_t n = order.size();
+  std::vector<uint64_t> run, rest;  // time << 32 | position
+  run.reserve(n);
+  uint32_t minLater = UINT32_MAX;
+  for (std::size_t p = n; p-- > 0;) {
+    const uint64_t key = static_cast<uint64_t>(slots[order[p]].time) << 32 | p;
+    if (slots[order[p]].time <= minLater) {
+      minLater = slots[order[p]].time;
+      run.push_back(key);
+    } else {
+      rest.push_back(key);
+    }
+  }
+  std::reverse(run.begin(), run.end());
+  std::sort(rest.begin(), rest.end());
+  std::vector<uint64_t> merged(n);
+  std::merge(run.begin(), run.end(), rest.begin(), rest.end(), merged.begin());
+  std::vector<uint32_t> sorted(n);
+  for (std::size_t i = 0; i < n; ++i) sorted[i] = order[static_cast<uint32_t>(merged[i])];
+  return sorted;
+}
+
 }  // namespace
 
-CCacheUpdInfo::CCacheUpdInfo(CacheIndexHooks hooks) : hooks_(std::move(hooks)), clusterSize_(kDefaultCluster) {}
+CCacheUpdInfo::CCacheUpdInfo(CacheIndexHooks hooks)
+    : hooks_(std::move(hooks)), clusterSize_(kDefaultCluster), log_(std::make_unique<CCacheIndexLog>()) {}
 
 CCacheUpdInfo::~CCacheUpdInfo() { Save(); }
 
@@ -86,7 +103,10 @@ void CCacheUpdInfo::SetFolder(std::string_view folder) {
   std::string f = plat::fs::WithSlash(folder);
   uint32_t cluster = hooks_.clusterSize ? hooks_.clusterSize(f) : SystemClusterSize(f);
   std::lock_guard lock(mutex_);
-  if (f != folder_) synced_ = false;
+  if (f != folder_) {
+    synced_ = false;
+    log_->Close();  // it continues the other folder's index file
+  }
   folder_ = std::move(f);
   clusterSize_ = cluster != 0 ? cluster : kDefaultCluster;
 }
@@ -119,6 +139,83 @@ std::string CCacheUpdInfo::IndexPathLocked() const {
   return plat::fs::Join(plat::fs::Join(folder_, "MapData_P2"), "CACHEUPD.INF");
 }
 
+std::string CCacheUpdInfo::LogPathLocked() const {
+  return plat::fs::Join(plat::fs::Join(folder_, "MapData_P2"), "CACHEUPD.LOG");
+}
+
+uint64_t CCacheUpdInfo::KeyOf(char kind, uint8_t flag, uint16_t zx, uint16_t zy) {
+  return static_cast<uint64_t>(static_cast<unsigned char>(kind)) | static_cast<uint64_t>(flag & kCacheAdminFlag) << 8 |
+         static_cast<uint64_t>(zx) << 16 | static_cast<uint64_t>(zy) << 32;
+}
+
+void CCacheUpdInfo::IndexRecordsLocked() {
+  where_.clear();
+  where_.reserve(order_.size());
+  for (uint32_t slot : order_) {
+    const tagSCACHEUPD& r = slots_[slot];
+    where_[KeyOf(r.kind, r.flags, r.zx, r.zy)] = slot;
+  }
+}
+
+void CCacheUpdInfo::SortByNumbersLocked() {
+  std::stable_sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
+    const tagSCACHEUPD& ra = slots_[a];
+    const tagSCACHEUPD& rb = slots_[b];
+    return ra.zx != rb.zx ? ra.zx < rb.zx : ra.zy < rb.zy;
+  });
+}
+
+void CCacheUpdInfo::CompactLocked() {
+  std::vector<tagSCACHEUPD> packed;
+  packed.reserve(order_.size());
+  for (uint32_t slot : order_) packed.push_back(slots_[slot]);
+  slots_ = std::move(packed);
+  std::iota(order_.begin(), order_.end(), 0u);
+  free_.clear();
+}
+
+uint32_t CCacheUpdInfo::PutLocked(const tagSCACHEUPD& rec) {
+  const uint64_t key = KeyOf(rec.kind, rec.flags, rec.zx, rec.zy);
+  if (auto it = where_.find(key); it != where_.end()) {
+    tagSCACHEUPD& old = slots_[it->second];
+    const uint32_t oldSize = old.size;
+    old = rec;
+    return oldSize;
+  }
+  if (order_.size() == order_.capacity()) order_.reserve(order_.size() * 2 + 16);
+  const bool reuse = !free_.empty();
+  if (!reuse) slots_.push_back(rec);
+  const uint32_t slot = reuse ? free_.back() : static_cast<uint32_t>(slots_.size() - 1);
+  try {
+    where_.emplace(key, slot);
+  } catch (...) {
+    if (!reuse) slots_.pop_back();
+    throw;
+  }
+  if (reuse) free_.pop_back();
+  slots_[slot] = rec;
+  order_.push_back(slot);  // room was made above
+  return 0;
+}
+
+void CCacheUpdInfo::CommitLocked(const CCacheIndexLog::Entry* entries, std::size_t count) {
+  if (count == 0 && pending_.empty()) return;
+  bool logged = false;
+  // An index file loaded without a log gets one now, instead of a rewrite.
+  if (!log_->IsOpen() && !folder_.empty()) log_->Resume(LogPathLocked());
+  try {
+    if (!pending_.empty()) {
+      pending_.insert(pending_.end(), entries, entries + count);
+      logged = log_->Append(pending_.data(), pending_.size());
+    } else {
+      logged = log_->Append(entries, count);
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  pending_.clear();
+  if (!logged || log_->Entries() >= std::max(kFoldEntries, order_.size())) SaveLocked();
+}
+
 std::string CCacheUpdInfo::FramePathLocked(const tagSCACHEUPD& rec) const {
   char relative[kFramePathSize];
   if (MakeFramePath(rec.kind, rec.zx, rec.zy, relative, sizeof relative) != 0) return {};
@@ -146,7 +243,12 @@ int CCacheUpdInfo::Load() {
   if (folder_.empty()) return 6;
   const std::string path = IndexPathLocked();
   total_ = 0;
-  records_.clear();
+  slots_.clear();
+  order_.clear();
+  free_.clear();
+  where_.clear();
+  pending_.clear();
+  log_->Close();
   // Opening the cache clears what a write killed before its rename left.
   plat::fs::RemoveLeftoverTemporaries(plat::fs::DirName(path));
   if (!plat::fs::Exists(path)) {
@@ -160,18 +262,44 @@ int CCacheUpdInfo::Load() {
       return 2;
     }
     std::vector<tagSCACHEUPD> loaded;
-    if (ParseIndex(data, loaded)) records_ = std::move(loaded);  // a damaged file is an empty index
+    if (ParseIndex(data, loaded)) {  // a damaged file is an empty index, and its log is stale
+      slots_ = std::move(loaded);
+      order_.resize(slots_.size());
+      std::iota(order_.begin(), order_.end(), 0u);
+      SortByNumbersLocked();
+      // The changes made since the file was written, in their order.
+      std::vector<CCacheIndexLog::Entry> changes;
+      if (log_->Open(LogPathLocked(), data, changes) && !changes.empty()) {
+        IndexRecordsLocked();
+        for (const CCacheIndexLog::Entry& change : changes) {
+          if (change.op == CCacheIndexLog::Op::Put) {
+            PutLocked(change.rec);
+            continue;
+          }
+          auto it = where_.find(KeyOf(change.rec.kind, change.rec.flags, change.rec.zx, change.rec.zy));
+          if (it == where_.end()) continue;
+          slots_[it->second].kind = '\0';  // left the index; its slot is not used again here
+          where_.erase(it);
+        }
+        std::erase_if(order_, [this](uint32_t slot) { return slots_[slot].kind == '\0'; });
+        SortByNumbersLocked();
+      }
+      CompactLocked();
+      for (tagSCACHEUPD& rec : slots_) {
+        rec.size = Round(rec.size);
+        total_ += rec.size;
+      }
+      IndexRecordsLocked();
+    }
   } catch (const std::bad_alloc&) {
-    records_.clear();
+    slots_.clear();
+    order_.clear();
+    free_.clear();
+    where_.clear();
+    total_ = 0;
+    log_->Close();
     return 1;
   }
-  for (tagSCACHEUPD& rec : records_) {
-    rec.size = Round(rec.size);
-    total_ += rec.size;
-  }
-  std::stable_sort(records_.begin(), records_.end(), [](const tagSCACHEUPD& a, const tagSCACHEUPD& b) {
-    return a.zx != b.zx ? a.zx < b.zx : a.zy < b.zy;
-  });
   synced_ = true;
   return 0;
 }
@@ -182,57 +310,62 @@ int CCacheUpdInfo::Save() {
 }
 
 int CCacheUpdInfo::SaveLocked() {
-  if (records_.empty()) {
+  pending_.clear();  // the file takes them
+  if (order_.empty()) {
     // An index that was emptied must not leave its old records on disk;
     // one that never saw the file leaves it alone.
     if (!synced_ || folder_.empty()) return 0;
+    log_->Close();
     const std::string path = IndexPathLocked();
     if (plat::fs::Exists(path) && !plat::fs::RemoveFile(path)) {
       Log("更新情報ファイル作成エラー"_sj, path, errno);
       return 2;
     }
+    // Without its index file the log is never replayed; it goes as well.
+    if (const std::string logPath = LogPathLocked(); plat::fs::Exists(logPath)) plat::fs::RemoveFile(logPath);
     return 0;
   }
   if (folder_.empty()) return 6;
   const std::string path = IndexPathLocked();
   std::string data;
   try {
-    data.reserve(kHeaderSize + records_.size() * kCacheRecordSize);
+    data.reserve(kHeaderSize + order_.size() * kCacheRecordSize);
     Put32(data, total_);
-    Put32(data, static_cast<uint32_t>(records_.size()));
-    for (const tagSCACHEUPD& rec : records_) {
-      data.push_back(rec.kind);
-      data.push_back(static_cast<char>(rec.flags));
-      Put16(data, rec.zx);
-      Put16(data, rec.zy);
-      for (uint16_t v : rec.versions) Put16(data, v);
-      Put32(data, rec.size);
-      Put32(data, rec.time);
-    }
+    Put32(data, static_cast<uint32_t>(order_.size()));
+    data.resize(kHeaderSize + order_.size() * kCacheRecordSize);
+    for (std::size_t i = 0; i < order_.size(); ++i)
+      EncodeCacheRecord(slots_[order_[i]], data.data() + kHeaderSize + i * kCacheRecordSize);
   } catch (const std::bad_alloc&) {
     Log("更新情報ファイル書き込みエラー"_sj, path, ENOMEM);
     return 2;
   }
   if (!plat::fs::WriteFileAtomic(path, data)) {
     Log("更新情報ファイル作成エラー"_sj, path, errno);
-    return 2;
+    return 2;  // an open log still continues the file on disk
   }
+  // The file holds every change now. A log that cannot be started stays
+  // closed, and the next change writes the file again.
+  log_->Start(LogPathLocked(), data);
   return 0;
 }
 
 void CCacheUpdInfo::Reset() {
   std::lock_guard lock(mutex_);
-  records_.clear();
+  slots_.clear();
+  order_.clear();
+  free_.clear();
+  where_.clear();
+  pending_.clear();
   total_ = 0;
   synced_ = true;
+  log_->Close();  // the next change writes the index file
 }
 
 tagSCACHEUPD CCacheUpdInfo::Find(char kind, uint16_t zx, uint16_t zy, int admin) const {
   const uint8_t flag = admin != 0 ? kCacheAdminFlag : 0;
   std::lock_guard lock(mutex_);
-  for (auto it = records_.rbegin(); it != records_.rend(); ++it)
-    if (it->kind == kind && it->zx == zx && it->zy == zy && (it->flags & kCacheAdminFlag) == flag) return *it;
-  return tagSCACHEUPD{};
+  const auto it = where_.find(KeyOf(kind, flag, zx, zy));
+  return it != where_.end() ? slots_[it->second] : tagSCACHEUPD{};
 }
 
 int CCacheUpdInfo::Update(char kind, const uint16_t* versionRecord, uint32_t fileSize, int admin, int mode,
@@ -252,20 +385,12 @@ int CCacheUpdInfo::Update(char kind, const uint16_t* versionRecord, uint32_t fil
   {
     std::lock_guard lock(mutex_);
     rec.size = fileSize == kHeaderOnlyFrame ? 0 : Round(fileSize);
-    uint32_t delta = rec.size;
-    auto found = std::find_if(records_.rbegin(), records_.rend(), [&](const tagSCACHEUPD& r) {
-      return r.kind == kind && r.zx == rec.zx && r.zy == rec.zy && (r.flags & kCacheAdminFlag) == flag;
-    });
-    if (found != records_.rend()) {
-      delta = rec.size - found->size;  // modulo 2^32, like the total
-      *found = rec;
-    } else {
-      try {
-        records_.push_back(rec);
-      } catch (const std::bad_alloc&) {
-        SaveLocked();
-        return 1;
-      }
+    uint32_t delta;
+    try {
+      delta = rec.size - PutLocked(rec);  // modulo 2^32, like the total
+    } catch (const std::bad_alloc&) {
+      SaveLocked();
+      return 1;
     }
     total_ += delta;
     synced_ = true;
@@ -278,18 +403,27 @@ int CCacheUpdInfo::Update(char kind, const uint16_t* versionRecord, uint32_t fil
       }
     }
     if (!evict) {
-      SaveLocked();
+      const CCacheIndexLog::Entry put{CCacheIndexLog::Op::Put, rec};
+      CommitLocked(&put, 1);
       return 0;
     }
+    try {
+      pending_.push_back({CCacheIndexLog::Op::Put, rec});  // committed with the eviction
+    } catch (const std::bad_alloc&) {
+      SaveLocked();
+    }
   }
-  Evict();  // saves the index
+  Evict();
   return 0;
 }
 
 int CCacheUpdInfo::Evict() {
   {
     std::lock_guard lock(mutex_);
-    if (records_.empty()) return 0;
+    if (order_.empty()) {
+      CommitLocked(nullptr, 0);
+      return 0;
+    }
   }
   if (hooks_.pauseThreads) hooks_.pauseThreads(1);
   int status;
@@ -302,29 +436,61 @@ int CCacheUpdInfo::Evict() {
 }
 
 int CCacheUpdInfo::EvictLocked() {
-  if (records_.empty()) return 0;
-  std::vector<tagSCACHEUPD> byAge;
+  if (order_.empty()) {
+    CommitLocked(nullptr, 0);
+    return 0;
+  }
+  std::vector<uint32_t> byAge;
+  std::vector<CCacheIndexLog::Entry> dropped;
   try {
-    byAge = records_;
+    byAge = ByAge(order_, slots_);
+    free_.reserve(slots_.size());
   } catch (const std::bad_alloc&) {
+    CommitLocked(nullptr, 0);
     return 1;
   }
-  std::stable_sort(byAge.begin(), byAge.end(),
-                   [](const tagSCACHEUPD& a, const tagSCACHEUPD& b) { return a.time < b.time; });
+  // Records of one key more than once (only a file written elsewhere has
+  // them) need the lookup rebuilt, and the file rewritten, as the log
+  // names records by their key.
+  const bool duplicates = where_.size() != order_.size();
+  bool rewrite = duplicates;
   const uint32_t threshold = limit_ - kEvictMargin;  // modulo 2^32: a limit below the margin evicts nothing
   std::size_t gone = 0;
   while (gone < byAge.size() && total_ > threshold) {
-    const tagSCACHEUPD& rec = byAge[gone++];
+    const uint32_t slot = byAge[gone++];
+    const tagSCACHEUPD& rec = slots_[slot];
     const std::string path = FramePathLocked(rec);
     if (!path.empty() && plat::fs::Exists(path)) plat::fs::RemoveFile(path);
     // The record leaves the index, so its size leaves the total, whether or
     // not its file was still there.
     total_ -= std::min(total_, rec.size);
+    try {
+      if (!rewrite) dropped.push_back({CCacheIndexLog::Op::Drop, rec});
+    } catch (const std::bad_alloc&) {
+      rewrite = true;
+    }
+    if (!duplicates) where_.erase(KeyOf(rec.kind, rec.flags, rec.zx, rec.zy));
+    free_.push_back(slot);
   }
   byAge.erase(byAge.begin(), byAge.begin() + static_cast<std::ptrdiff_t>(gone));
-  records_ = std::move(byAge);
+  order_ = std::move(byAge);
   synced_ = true;
-  SaveLocked();
+  if (duplicates) {
+    try {
+      IndexRecordsLocked();
+    } catch (const std::bad_alloc&) {
+      SaveLocked();
+      return 1;
+    }
+  }
+  // The index keeps the remaining records oldest first; the log names the
+  // records that left, which is all that loading needs (it orders the
+  // records by their numbers).
+  if (order_.empty() || rewrite) {
+    SaveLocked();
+  } else {
+    CommitLocked(dropped.data(), dropped.size());
+  }
   return 0;
 }
 
@@ -340,7 +506,7 @@ uint32_t CCacheUpdInfo::Limit() const {
 
 int CCacheUpdInfo::Count() const {
   std::lock_guard lock(mutex_);
-  return static_cast<int>(records_.size());
+  return static_cast<int>(order_.size());
 }
 
 uint32_t CCacheUpdInfo::ClusterSize() const {

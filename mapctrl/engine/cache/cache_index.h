@@ -1,8 +1,19 @@
 // The frame cache index: for every cached map frame file and administrative
 // frame file, the sub-block versions it holds, the disk space it takes and
 // when it was last written; keeps the cache under its size limit by
-// deleting the oldest files. Saved as "CACHEUPD.INF" in the map data folder
-// (the cache folder followed by "MapData_P2") after every change.
+// deleting the oldest files. Kept as "CACHEUPD.INF" in the map data folder
+// (the cache folder followed by "MapData_P2").
+//
+// Every change is committed to disk before the call that makes it returns,
+// but not by rewriting the index file: it is appended to the side log
+// "CACHEUPD.LOG" (cache_index_log.h) with one write(), which a killed
+// process cannot lose; a recording that passes the limit goes in one batch
+// with the removals of its eviction. The log is folded into the index file
+// (written to a temporary name, synced and renamed, then a fresh log) once
+// it holds as many entries as the index has records (at least
+// kFoldEntries), on Save and on destruction. Load replays the log over the
+// index file. A power loss can take back the changes since the last fold,
+// never more, and never tears the index.
 //
 // Threading: every member may be called from any thread; one lock inside
 // serialises them. Eviction calls the pause hook without holding the lock,
@@ -12,26 +23,17 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "mapctrl/engine/cache/cache_index_log.h"
+#include "mapctrl/engine/cache/cache_record.h"
 #include "mapctrl/engine/threads/frame_request.h"
 
 class CNetAccess;
-
-// One record, 46 bytes in the index file (little-endian, no gaps).
-struct tagSCACHEUPD {
-  char kind;              // map kind letter, one of "ghijklmnopq"
-  uint8_t flags;          // bit 0: the record describes the administrative file
-  uint16_t zx;
-  uint16_t zy;
-  uint16_t versions[16];  // sub-blocks 1..16; an administrative record uses versions[0]
-  uint32_t size;          // disk size in bytes, rounded up to whole clusters
-  uint32_t time;          // last update, seconds since 1970
-};
-inline constexpr std::size_t kCacheRecordSize = 46;
-inline constexpr uint8_t kCacheAdminFlag = 0x01;
 
 // What the index needs from its surroundings; every member may be empty.
 struct CacheIndexHooks {
@@ -58,8 +60,9 @@ class CCacheUpdInfo {
   // 0; 6 no folder; 2 the file cannot be read; a missing or damaged file
   // gives an empty index (0).
   int Load();
-  // 0; 6 no folder; 2 the file cannot be written. An index emptied after it
-  // was loaded removes the file, so the old records cannot come back.
+  // Writes the index file and starts a fresh log. 0; 6 no folder; 2 the
+  // file cannot be written. An index emptied after it was loaded removes
+  // the file and its log, so the old records cannot come back.
   int Save();
   void Reset();  // forgets every record
 
@@ -95,14 +98,45 @@ class CCacheUpdInfo {
   std::string FramePathLocked(const tagSCACHEUPD& rec) const;
   int SaveLocked();
   int EvictLocked();
+  // The log of the folder's index file.
+  std::string LogPathLocked() const;
+  // Commits the changes held back in pending_ and these as one batch of the
+  // log; folds the log into the index file instead when they cannot be
+  // appended or the log has grown long enough.
+  void CommitLocked(const CCacheIndexLog::Entry* entries, std::size_t count);
+  // Where the last record of each (kind, flag, zx, zy) lies in slots_.
+  void IndexRecordsLocked();
+  // Puts the records in the order of their numbers (zx, then zy), keeping
+  // the order of equal ones.
+  void SortByNumbersLocked();
+  // Stores the records in their order, with no free slots.
+  void CompactLocked();
+  // Puts rec over the last record of its key, or adds it after the others;
+  // the size of the record it replaced (0 when it was new). May throw
+  // std::bad_alloc, leaving the records as they were.
+  uint32_t PutLocked(const tagSCACHEUPD& rec);
+  static uint64_t KeyOf(char kind, uint8_t flag, uint16_t zx, uint16_t zy);
   void Log(const char* what, const std::string& path, int error) const;
 
   CacheIndexHooks hooks_;
   mutable std::mutex mutex_;  // guards every member below
   std::string folder_;
   uint32_t limit_ = 0;
-  std::vector<tagSCACHEUPD> records_;
+  // The records: order_ holds their slots in slots_ in the index's order
+  // (the order of the file); free_ lists slots no record uses.
+  std::vector<tagSCACHEUPD> slots_;
+  std::vector<uint32_t> order_;
+  std::vector<uint32_t> free_;
   uint32_t total_ = 0;
   uint32_t clusterSize_ = 0;
   bool synced_ = false;  // the records describe the folder's file (loaded or changed since)
+  std::unordered_map<uint64_t, uint32_t> where_;  // KeyOf -> slot of the last record with that key
+  std::unique_ptr<CCacheIndexLog> log_;           // open while it continues the folder's index file
+  // Changes made but not committed yet: a record whose recording passed the
+  // limit waits for its eviction, so that both are committed as one.
+  std::vector<CCacheIndexLog::Entry> pending_;
 };
+
+// The log is folded into the index file when it holds at least this many
+// entries and at least as many as the index has records.
+inline constexpr std::size_t kFoldEntries = 4096;

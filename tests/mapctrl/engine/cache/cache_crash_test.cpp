@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mapctrl/engine/cache/cache_index.h"
@@ -140,6 +141,76 @@ TEST_F(CacheCrash, TheIndexHoldsTheOldOrTheNewRecord) {
   RecordProperty("rounds", result.rounds);
 }
 
+// A full cache: change n records frame n, and every 13th change passes the
+// limit and evicts down to the newest five frames; every 7th also writes
+// the index file. Loading after a kill gives exactly the frames after the
+// last committed change or after the one in flight, never a recording
+// without its eviction.
+TEST_F(CacheCrash, EvictionsAndIndexWritesKeepTheOldOrTheNewFrames) {
+  SCOPED_TRACE("seed " + std::to_string(seed_));
+  constexpr uint32_t kKept = 5;
+  constexpr uint32_t kLimit = 51200 + kKept * kCluster;  // evicts at 18 frames, down to 5
+  auto frameOf = [](long long n) {
+    return std::pair<uint16_t, uint16_t>(static_cast<uint16_t>(1 + n % 60000), static_cast<uint16_t>(1 + n / 60000));
+  };
+  // How many frames the index holds after change n.
+  auto heldAfter = [](long long n) {
+    uint32_t held = 0;
+    for (long long i = 1; i <= n; ++i)
+      if (++held * kCluster > kLimit) held = kKept;
+    return held;
+  };
+  auto hooks = [](const uint32_t* clock) {
+    CacheIndexHooks h = FixedHooks();
+    h.now = [clock] { return *clock; };
+    // As the engine's threads take a moment to pause, which gives kills a
+    // chance to land between a recording and its eviction.
+    h.pauseThreads = [](int pause) {
+      if (pause != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    return h;
+  };
+  uint32_t clock = 0;
+  std::unique_ptr<CCacheUpdInfo> childIndex;
+  const pntest::ChangeLoopResult result = pntest::RunChangeLoop(
+      Options(), box_.Path("commits.log"), 25, 100,
+      [&](long long n) {
+        if (!childIndex) {
+          childIndex = std::make_unique<CCacheUpdInfo>(hooks(&clock));
+          childIndex->SetFolder(cache_);
+          if (childIndex->Load() != 0) return false;
+          childIndex->SetLimit(kLimit);
+        }
+        clock = static_cast<uint32_t>(n);
+        const auto [zx, zy] = frameOf(n);
+        int out = 7;
+        if (childIndex->Update('j', Versions(zx, zy, static_cast<uint16_t>(n)).data(), kCluster, 0, 2, &out) != 0 ||
+            out != 0)
+          return false;
+        return n % 7 != 0 || childIndex->Save() == 0;
+      },
+      [&](long long last) {
+        CCacheUpdInfo index(hooks(&clock));
+        index.SetFolder(cache_);
+        EXPECT_EQ(index.Load(), 0);
+        const auto count = static_cast<uint32_t>(index.Count());
+        EXPECT_EQ(index.Total(), count * kCluster);
+        // The state after the last committed change, or after the next
+        // (which always holds another number of frames).
+        const long long upTo = count == heldAfter(last) ? last : last + 1;
+        EXPECT_EQ(count, heldAfter(upTo)) << "committed " << last;
+        for (long long n = upTo - count + 1; n <= upTo; ++n) {
+          const tagSCACHEUPD held = index.Find('j', frameOf(n).first, frameOf(n).second, 0);
+          EXPECT_EQ(held.versions[15], static_cast<uint16_t>(n)) << "committed " << last << ", frame " << n;
+          EXPECT_EQ(held.time, static_cast<uint32_t>(n));
+        }
+        return !::testing::Test::HasFailure();
+      });
+  EXPECT_GE(result.committed, 100);
+  EXPECT_GT(result.killed, 0);
+  RecordProperty("rounds", result.rounds);
+}
+
 TEST_F(CacheCrash, AFrameFileHoldsTheOldOrTheNewBlocks) {
   SCOPED_TRACE("seed " + std::to_string(seed_));
   const std::string path = FramePath(cache_);
@@ -193,7 +264,8 @@ TEST_F(CacheCrash, TemporariesOfKilledWritesAreNoDataAndGoWithTheNextWrite) {
     index.SetLimit(0xFFFFFFFF);
     ASSERT_EQ(index.Update('j', Versions(1, 1, 11).data(), 5000, 0, 3, nullptr), 0);
   }
-  // A killed download of a frame not cached yet, and a killed index write.
+  // A killed download of a frame not cached yet, and an index whose write
+  // of the index file on closing is killed.
   ASSERT_TRUE(plat::fs::MakeDirectories(frameFolder));
   KilledWrite([&] {
     CMapFrame frame;
@@ -212,7 +284,8 @@ TEST_F(CacheCrash, TemporariesOfKilledWritesAreNoDataAndGoWithTheNextWrite) {
   ASSERT_FALSE(TemporariesIn(frameFolder).empty());
   ASSERT_FALSE(TemporariesIn(cache_ + "/MapData_P2").empty());
 
-  // The frame is not there, and the index neither counts nor lists it.
+  // The frame is not there. The index lost nothing: its change was
+  // committed to the log before the index file was written.
   CMapFrame frame;
   int64_t size = -1;
   EXPECT_EQ(frame.LoadFile(path.c_str(), kZx, kZy, &size), 6);
@@ -220,9 +293,9 @@ TEST_F(CacheCrash, TemporariesOfKilledWritesAreNoDataAndGoWithTheNextWrite) {
   CCacheUpdInfo index(FixedHooks());
   index.SetFolder(cache_);
   EXPECT_EQ(index.Load(), 0);
-  EXPECT_EQ(index.Count(), 1);
-  EXPECT_EQ(index.Total(), 2 * kCluster);
-  EXPECT_EQ(index.Find('j', kZx, kZy, 0).versions[0], 0);
+  EXPECT_EQ(index.Count(), 2);
+  EXPECT_EQ(index.Total(), (2 + 8) * kCluster);  // 5000 and 30000 bytes
+  EXPECT_EQ(index.Find('j', kZx, kZy, 0).versions[0], 1);
   EXPECT_EQ(TemporariesIn(cache_ + "/MapData_P2"), std::vector<std::string>{});  // opening the index cleared it
 
   ASSERT_EQ(frame.LoadImage(FrameAfter(2), kZx, kZy), 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,8 +176,17 @@ TEST_F(CacheIndexTest, EvictionDeletesTheOldestFilesDownToTheLimitLessTheMargin)
   EXPECT_FALSE(fsys::exists(FramePath('j', 40, 1)));
   for (uint16_t zx : {30, 20, 10}) EXPECT_TRUE(fsys::exists(FramePath('j', zx, 1))) << zx;
   EXPECT_EQ(pauses_, (std::vector<int>{1, 0}));
+  {
+    // Committed as it happened: a second index sees the eviction.
+    auto other = MakeIndex(1);
+    ASSERT_EQ(other->Load(), 0);
+    EXPECT_EQ(other->Count(), 3);
+    EXPECT_EQ(other->Total(), 700001u);
+    EXPECT_EQ(other->Find('j', 40, 1, 0).size, 0u);
+  }
 
   // The file lists the rest oldest first; loading sorts them by numbers.
+  ASSERT_EQ(index->Save(), 0);
   std::string bytes = ReadBytes(IndexFile());
   ASSERT_EQ(bytes.size(), 8u + 3 * 46);
   EXPECT_EQ(Le32(bytes, 0), 700001u);
@@ -188,6 +199,53 @@ TEST_F(CacheIndexTest, EvictionDeletesTheOldestFilesDownToTheLimitLessTheMargin)
   bytes = ReadBytes(IndexFile());
   EXPECT_EQ(Le16(bytes, 8 + 2), 10);
   EXPECT_EQ(Le16(bytes, 8 + 92 + 2), 30);
+}
+
+// Records out of age order (rewritten in place, ties, a reloaded index)
+// are evicted oldest first and the rest are kept oldest first, ties in
+// the order the index held them, checked against a plain stable sort.
+TEST_F(CacheIndexTest, EvictionFollowsAgeWhereverTheRecordsLie) {
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    struct Model {
+      uint16_t zx;
+      uint32_t time;
+    };
+    std::vector<Model> model;  // the index's order
+    auto index = MakeIndex(1);
+    index->SetLimit(0xFFFFFFFF);
+    auto record = [&](uint16_t zx, uint32_t time) {
+      clock_ = time;
+      const Versions v = MakeVersions(zx, 1, 1);
+      ASSERT_EQ(index->Update('j', v.data(), 1000, 0, 3, nullptr), 0);
+      auto it = std::find_if(model.begin(), model.end(), [&](const Model& m) { return m.zx == zx; });
+      if (it != model.end()) {
+        it->time = time;
+      } else {
+        model.push_back({zx, time});
+      }
+    };
+    for (uint16_t zx = 1; zx <= 150; ++zx) record(zx, 100 + rng() % 50);
+    if (seed == 3) {  // loaded again: in the order of the numbers
+      index.reset();
+      index = MakeIndex(1);
+      ASSERT_EQ(index->Load(), 0);
+    }
+    for (int i = 0; i < 40; ++i) record(static_cast<uint16_t>(1 + rng() % 200), 100 + rng() % 60);
+    std::stable_sort(model.begin(), model.end(), [](const Model& a, const Model& b) { return a.time < b.time; });
+    const std::size_t keep = model.size() / 3;
+    index->SetLimit(static_cast<uint32_t>(keep * 1000 + 51200));
+    ASSERT_EQ(index->Count(), static_cast<int>(keep));
+    ASSERT_EQ(index->Save(), 0);
+    const std::string bytes = ReadBytes(IndexFile());
+    ASSERT_EQ(bytes.size(), 8 + keep * 46);
+    for (std::size_t i = 0; i < keep; ++i) {
+      const Model& m = model[model.size() - keep + i];
+      EXPECT_EQ(Le16(bytes, 8 + i * 46 + 2), m.zx) << "at " << i;
+      EXPECT_EQ(Le32(bytes, 8 + i * 46 + 42), m.time) << "at " << i;
+    }
+  }
 }
 
 TEST_F(CacheIndexTest, RecordWhoseFileIsGoneLeavesWithItsSize) {
@@ -248,6 +306,7 @@ TEST_F(CacheIndexTest, SaveAndLoadRoundTrip) {
   const Versions w = MakeVersions(3, 4, 5);
   clock_ = 77;
   ASSERT_EQ(index->Update('g', w.data(), 9000, 0, 2, nullptr), 0);
+  ASSERT_EQ(index->Save(), 0);
 
   // The first record byte for byte.
   const std::string bytes = ReadBytes(IndexFile());
@@ -278,6 +337,93 @@ TEST_F(CacheIndexTest, SaveAndLoadRoundTrip) {
   EXPECT_EQ(k.time, 0x5F000001u);
   EXPECT_EQ(k.versions[15], 0x0111);
   EXPECT_EQ(again->Find('g', 3, 4, 0).time, 77u);
+}
+
+TEST_F(CacheIndexTest, ChangesAreLoggedAndReplayedOverTheIndexFile) {
+  auto index = MakeIndex(1);
+  index->SetLimit(1 << 30);
+  Cache(*index, 'j', 1, 1, 1000, 1);
+  Cache(*index, 'j', 2, 1, 2000, 2);
+  ASSERT_EQ(index->Save(), 0);
+  const std::string written = ReadBytes(IndexFile());
+  ASSERT_EQ(written.size(), 8u + 2 * 46);
+
+  // Changes leave the index file as it is; a second index sees them all.
+  Cache(*index, 'j', 3, 1, 3000, 3);
+  clock_ = 4;
+  const Versions again = MakeVersions(1, 1, 40);
+  ASSERT_EQ(index->Update('j', again.data(), 1500, 0, 2, nullptr), 0);
+  ASSERT_EQ(index->Update('j', again.data(), 500, 1, 2, nullptr), 0);
+  EXPECT_EQ(ReadBytes(IndexFile()), written);
+  auto expectAll = [&](CCacheUpdInfo& other, const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_EQ(other.Load(), 0);
+    EXPECT_EQ(other.Count(), 4);
+    EXPECT_EQ(other.Total(), 1500u + 2000 + 3000 + 500);
+    const tagSCACHEUPD first = other.Find('j', 1, 1, 0);
+    EXPECT_EQ(first.versions[15], 55);
+    EXPECT_EQ(first.size, 1500u);
+    EXPECT_EQ(first.time, 4u);
+    EXPECT_EQ(other.Find('j', 1, 1, 1).size, 500u);
+    EXPECT_EQ(other.Find('j', 3, 1, 0).time, 3u);
+  };
+  {
+    auto other = MakeIndex(1);
+    expectAll(*other, "replayed");
+  }
+
+  // A torn entry at the end is dropped and cut off, so that what is logged
+  // after it is replayed too.
+  const std::string logFile = root_ + "/MapData_P2/CACHEUPD.LOG";
+  {
+    std::ofstream(logFile, std::ios::binary | std::ios::app) << std::string(30, 'U');
+    auto other = MakeIndex(1);
+    expectAll(*other, "torn tail");
+    Cache(*other, 'j', 5, 1, 100, 5);
+    auto third = MakeIndex(1);
+    ASSERT_EQ(third->Load(), 0);
+    EXPECT_EQ(third->Count(), 5);
+    EXPECT_EQ(third->Find('j', 5, 1, 0).size, 100u);
+  }
+
+  // A log that does not continue the index file on disk is not replayed.
+  WriteBytes(IndexFile(), written);
+  auto stale = MakeIndex(1);
+  ASSERT_EQ(stale->Load(), 0);
+  EXPECT_EQ(stale->Count(), 2);
+  EXPECT_EQ(stale->Total(), 3000u);
+  EXPECT_EQ(stale->Find('j', 1, 1, 0).versions[0], 1);
+  // Its next change starts a log for the file on disk instead of rewriting it.
+  Cache(*stale, 'j', 6, 1, 600, 6);
+  EXPECT_EQ(ReadBytes(IndexFile()), written);
+  {
+    auto other = MakeIndex(1);
+    ASSERT_EQ(other->Load(), 0);
+    EXPECT_EQ(other->Count(), 3);
+    EXPECT_EQ(other->Find('j', 6, 1, 0).size, 600u);
+  }
+
+  // Closing writes everything into the index file.
+  index.reset();
+  const std::string folded = ReadBytes(IndexFile());
+  EXPECT_EQ(folded.size(), 8u + 4 * 46);
+  EXPECT_EQ(Le32(folded, 0), 7000u);
+}
+
+TEST_F(CacheIndexTest, LongLogIsFoldedIntoTheIndexFile) {
+  auto index = MakeIndex();
+  index->SetLimit(1 << 30);
+  // The first change writes the file; then as many as kFoldEntries are logged.
+  for (std::size_t n = 1; n <= kFoldEntries + 1; ++n) {
+    const Versions v = MakeVersions(7, 7, static_cast<uint16_t>(n));
+    ASSERT_EQ(index->Update('j', v.data(), 100, 0, 2, nullptr), 0);
+    if (n == kFoldEntries) {
+      EXPECT_EQ(Le16(ReadBytes(IndexFile()), 8 + 6), 1) << "written before its time";
+    }
+  }
+  const std::string bytes = ReadBytes(IndexFile());
+  ASSERT_EQ(bytes.size(), 8u + 46);
+  EXPECT_EQ(Le16(bytes, 8 + 6), kFoldEntries + 1);
 }
 
 TEST_F(CacheIndexTest, DamagedIndexFileIsAnEmptyIndex) {
