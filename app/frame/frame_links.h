@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/window/message_box.h"
 #include "platform/window/win_types.h"
@@ -90,4 +91,108 @@ class CFrameLinks {
   virtual void EndRegistMode(CMainFrame&) {}
   virtual void ReopenFavourites(CMainFrame&) {}
   virtual void StopSelfLocation(CMainFrame&) {}
+
+  // The windows of the tool-bar commands and of the map's tools that other
+  // modules make: the palettes of the column, the search, route, measuring,
+  // map-link, favourite, group, phone-position, traffic, weather, browser
+  // and memo windows. The map view and the frame's commands keep the state
+  // (current palette, modes, button states) and ask these to open, close and
+  // answer. Until a module arrives its members stand in: windows that do not
+  // exist are never visible and nothing opens; a request that needs the
+  // module answers "refused".
+  //
+  // The palettes of the column (1 search, 3 print, 4 settings, 9
+  // favourites, 31 favourite register) shown or hidden in the column.
+  virtual void ShowPalette(int /*palette*/, bool /*show*/) {}
+  virtual void SelectCurrentSkin() {}
+  // The layer choice of the display settings page, when the page exists.
+  virtual void SelectLayerItem(int /*index*/) {}
+  virtual void RefreshFavourites() {}
+  // The search palette.
+  virtual void StopAllSearches() {}
+  virtual void ShowSearchPage(int /*page*/) {}
+  virtual void SetSearchLineState(int /*state*/) {}
+  virtual bool IsSearchServerConnected() { return true; }
+  virtual bool ReconnectSearchServer() { return false; }
+  virtual bool SearchNearGenre(std::string_view /*genre*/, std::string_view /*subGenre*/) { return false; }
+  virtual int ExecSearchCommand(int /*command*/, int /*kind*/, std::string_view /*text*/) { return -1; }
+  virtual int ExecMyBoxCommand(int /*command*/) { return 0; }
+  virtual void SetLatLonPage(int /*lon*/, int /*lat*/) {}
+  // The route windows: whether they exist and are shown, the route's
+  // state, and their opening and closing (with the route cleared).
+  virtual bool RouteWindowsExist() { return false; }
+  virtual bool IsRouteVisible() { return false; }
+  virtual bool IsRouteSearching() { return false; }  // a search runs, or the page is not finished
+  virtual bool IsRouteShown() { return false; }      // a searched route is on the map
+  virtual bool IsRouteSimulating() { return false; }
+  virtual bool HasRoutePoints() { return false; }
+  virtual void StopRouteSimulation() {}
+  virtual void OpenRouteWindows() {}
+  virtual void CloseRouteWindows() {}
+  virtual void ShowRouteWindows(bool) {}
+  virtual void ResetRoute(int /*refresh*/) {}
+  virtual bool PrepareAddRoutePoint(int /*lon*/, int /*lat*/) { return false; }
+  virtual void RefreshRoutePoints() {}
+  virtual void ShowRouteGuidePoint(int /*kind*/, int /*number*/) {}
+  virtual void SearchRoute() {}  // car or pedestrian by the chosen condition
+  // The measuring windows.
+  virtual bool IsMeasureVisible() { return false; }
+  virtual void OpenMeasure() {}
+  virtual void CloseMeasure() {}
+  virtual bool AddMeasurePoint(int /*lon*/, int /*lat*/, bool /*force*/) { return false; }
+  virtual void FinishMeasure() {}
+  // The map-link panel (kinds 1-5).
+  virtual bool IsMailLinkVisible() { return false; }
+  virtual int MailLinkKind() { return 0; }
+  virtual void OpenMailLink(int /*kind*/) {}
+  virtual void SetMailLinkKind(int /*kind*/) {}
+  virtual void CloseMailLink() {}
+  virtual void MailLinkPoint(int /*lon*/, int /*lat*/, std::string_view /*iconText*/) {}
+  // Printing.
+  virtual bool HasDefaultPrinter() { return false; }
+  // Traffic: the list and detail windows and the ticker.
+  virtual void ShowTrafficWindows(bool) {}
+  virtual void ShowTrafficTicker(bool) {}
+  virtual bool IsTrafficTickerOn() { return false; }
+  virtual void OpenTrafficMenuItem(int /*item*/) {}
+  virtual void UpdateTrafficTicker() {}
+  // Weather ticker: started (or stopped); its visibility.
+  virtual bool IsWeatherVisible() { return false; }
+  virtual void ToggleWeather(bool /*start*/) {}
+  // Favourites: the local store's room, the register and icon dialogs, the
+  // organiser, and a click on a favourite or an imported point.
+  virtual bool CanAddFavourite() { return true; }
+  virtual int OwnPositionCount() { return 0; }
+  virtual bool IsOrganiserOpen() { return false; }
+  virtual void ShowIconDialog(bool) {}
+  virtual void ResetRegistDialog() {}
+  virtual void OpenFavourite(int /*dataNumber*/) {}
+  virtual void ShowImportDetail(std::string_view /*id*/) {}
+  virtual void InitFolderTree() {}
+  virtual void StartMemoPopup(int /*lon*/, int /*lat*/) {}
+  virtual void CloseMemoPopups() {}
+  // Groups, own-position publishing and the phone-position search.
+  struct GroupMember {
+    int lon = 0, lat = 0;
+    std::string name, time, message;  // time as "%4d-%2d-%2d-%2d-%2d-%2d"
+  };
+  virtual bool IsGroupWindowVisible() { return false; }
+  virtual void OpenGroupWindow() {}
+  virtual void CloseGroupWindow() {}
+  virtual std::vector<GroupMember> GroupMembers() { return {}; }
+  virtual bool GroupReference(int* /*lon*/, int* /*lat*/) { return false; }
+  virtual void OpenSelfLocation() {}
+  virtual void CloseSelfLocation() {}
+  virtual void SetSelfLocationPosition(int /*lon*/, int /*lat*/) {}
+  // Whether the login answer offered the phone-location service.
+  virtual bool IsPhoneLocationOffered() { return true; }
+  virtual bool OpenDlpDialog() { return false; }
+  virtual void CloseDlpDialog() {}
+  virtual bool IsDlpDialogOpen() { return false; }
+  // The browser palette with a button's page.
+  virtual void OpenBrowserPalette(std::string_view /*address*/, int /*show*/) {}
+  virtual void CloseNews() {}
+  virtual void CloseBootupNotice() {}
+  // The about box; the staff roll.
+  virtual void ShowAboutBox(CMainFrame&) {}
 };

@@ -28,11 +28,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/frame/frame_command.h"
 #include "app/frame/frame_links.h"
 #include "app/frame/frame_shape.h"
 #include "app/frame/login_session.h"
 #include "app/frame/map_view.h"
+#include "app/frame/tool_buttons.h"
 #include "app/search/dlp_history.h"
 #include "app/service/dlp_facility.h"
 #include "app/service/group_box_manager.h"
@@ -103,7 +106,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   void SetNetStatus(int status) override;
   // False when the session check found a double login or a server error
   // (the frame then closes by force).
-  bool CheckSession();
+  bool CheckSession() override;
   void GoOnline();
   void GoOffline();
   int UpdateUID();
@@ -149,6 +152,49 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   COLORREF GetSplitterColor() const override;
   const CMapServiceTable& GetServiceTable() const override;
 
+  // The tool-bar commands (main_frame_commands.cpp). Buttons by action id:
+  // the first button, enabling, checking, saving and restoring states.
+  CToolButtonSet& ToolButtons();
+  tagSSKINBUTTON* FindToolButton(int actionId);
+  void EnableToolButton(int actionId, int enable) override;
+  tagSSKINBUTTON* CheckToolButton(int actionId, std::string_view addon, int check);
+  bool GetToolButtonsByState(int state, std::vector<int>* ids);
+  int SetToolButtonsState(int state, const std::vector<int>& ids);
+  void SetToolButtonState(int actionId, int state) override;
+  void ResetHoverButtons();
+  void EnableOnlineButtons(bool enable);
+  // Runs (show 5) or ends (0) a button's command from code; 0 when the
+  // skin has no button of the id.
+  int RunToolButton(int actionId, int show) override;
+  // A one-click tool button's command with its genre fields; 0 makes the
+  // bar reset the button.
+  int RunOneClickButton(int actionId, const char* genre, const char* subGenre);
+  LRESULT OnSelectMenu(WPARAM kind, LPARAM item);
+  LRESULT OnCloseWindow(WPARAM code, LPARAM detail);
+  // The tooltip of the button under a client point.
+  void UpdateToolTip(POINT client);
+  const std::string& ToolTipText() const { return tipText_; }
+  CFrameCommand& Command() { return command_; }
+  CFrameLinks& Links() override { return links_; }
+  void EnableFrame(bool enable) override;
+  bool IsCursorOver(const tagSSKINBUTTON* button);
+  void ResetOneClickWeather();
+  // Command routines, also called by others.
+  void EndRegistMode();
+  void StartNewMemo();
+  void CloseRouteForMemo();
+  void CloseMeasureForMemo();
+  int SearchNearestStation();
+  void GoHome();
+  int ToggleWeather(bool force);
+  void SendToMobile();
+  void ToggleOwnPosition();
+  void OpenPhoneLocation();
+  int SearchNearGenre(std::string_view genre, std::string_view subGenre);
+  int ExecSearchCommand(int command, int kind, std::string_view text);
+  bool SendUrlMail();
+  bool SendToCarNavi(int id);
+
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   // Back, Escape and F1 (help) of the frame and its children.
   bool PreTranslateMessage(plat::ctl::MSG& msg) override;
@@ -190,7 +236,11 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   void RefreshFailed(const std::string& text);
   void PaintCustomFrame(plat::PaintContext& pc);
   void PaintStandardFrame(plat::PaintContext& pc);
-  void RepaintButton(const tagSSKINBUTTON& button);
+  void RepaintButton(const tagSSKINBUTTON& button, bool erase = false);
+  void ClickButton(tagSSKINBUTTON* hit);
+  void ShowFavouritesFullMessage();
+  int RunPhoneDirectory();
+  void OpenBrowserButton(tagSSKINBUTTON& button, int show);
   void ResetHoveredButtons(const tagSSKINBUTTON* keep);
   void FatalDrawingFailure();
 
@@ -212,5 +262,9 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   std::unique_ptr<CLoginDlg> loginDlg_;
   std::unique_ptr<CPopupMenuDlg> timeMenu_, helpMenu_;
   tagSSKINBUTTON* pressed_ = nullptr;  // the skin button held down, or none
+  std::unique_ptr<CToolButtonSet> toolButtons_;
+  CFrameCommand command_{*this};
+  int tipAction_ = -1;  // the action and address the tooltip describes
+  std::string tipAddon_, tipText_;
   RECT normalRect_{0, 0, 0, 0};
 };

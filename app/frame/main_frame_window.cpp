@@ -68,10 +68,10 @@ int CMainFrame::CreateFrameRegion(const RECT& window) {
   return result;
 }
 
-void CMainFrame::RepaintButton(const tagSSKINBUTTON& button) {
+void CMainFrame::RepaintButton(const tagSSKINBUTTON& button, bool erase) {
   const POINT p = GrownPosition(button.x, button.y, button.fixX, button.fixY, Growth());
   const RECT r{p.x, p.y, p.x + button.width, p.y + button.height};
-  InvalidateRect(&r, false);
+  InvalidateRect(&r, erase);
 }
 
 void CMainFrame::ResetHoveredButtons(const tagSSKINBUTTON* keep) {
@@ -176,14 +176,8 @@ void CMainFrame::OnLButtonDown(UINT, POINT pt) {
   }
 }
 
-void CMainFrame::OnLButtonUp(UINT, POINT) {
-  if (pressed_ == nullptr) return;
-  pressed_->state = pressed_->actionId == currentCommand ? kStatePressed : kStateHover;
-  RepaintButton(*pressed_);
-  pressed_ = nullptr;
-}
-
 void CMainFrame::OnMouseMove(UINT, POINT pt) {
+  UpdateToolTip(pt);
   const POINT screen = ClientToScreen(pt);
   if (CustomFrame()) {
     OnNcHitTest(screen);

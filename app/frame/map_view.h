@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/frame/cmd_window.h"
+#include "app/frame/frame_links.h"
 #include "app/frame/map_view_layout.h"
 #include "app/frame/vistrel.h"
 #include "app/service/weather_facility.h"
@@ -42,7 +43,37 @@ class CMapViewFrame {
   // The service endpoint table; it outlives the view. Called from the
   // view's constructor (the view's weather clients keep the reference).
   virtual const CMapServiceTable& GetServiceTable() const = 0;
+  // The modules still to come, the frame's tool buttons by action id
+  // (CMainFrame::RunToolButton, EnableToolButton and one state for every
+  // button of an id), the session check (false: stop quietly) and the main
+  // window's input. The defaults answer for a view without a frame.
+  virtual CFrameLinks& Links();
+  virtual int RunToolButton(int /*actionId*/, int /*show*/) { return 0; }
+  virtual void EnableToolButton(int /*actionId*/, int /*enable*/) {}
+  virtual void SetToolButtonState(int /*actionId*/, int /*state*/) {}
+  virtual bool CheckSession() { return true; }
+  virtual void EnableFrame(bool /*enable*/) {}
+  // Repaints the zoom bar at once.
+  virtual void UpdateZoomBar() {}
 };
+
+// Cursor modes of the map control used by the tools.
+namespace cursor_mode {
+inline constexpr int kNormal = 0, kMeasure = 1, kMemo = 2, kRoutePoint = 3, kIconPlace = 4, kPhoneLink = 5,
+                     kSelfLocation = 6, kWebLink = 7, kSendPoint = 8;
+}
+
+// Favourite mode bits of the view.
+namespace favourite_mode {
+inline constexpr int kRegistering = 0x01, kChanging = 0x02, kMoving = 0x04, kStoring = 0x08, kMemo = 0x10,
+                     kNew = 0x20;
+}
+
+// Palette codes of the view (-1: none).
+namespace palette_code {
+inline constexpr int kNone = -1, kSearch = 1, kPrint = 3, kSettings = 4, kFavourites = 9, kRegist = 31,
+                     kSelfLocation = 32, kSync = 34;
+}
 
 class CMapView : public plat::Window, public CVistrelEvents {
  public:
@@ -90,6 +121,61 @@ class CMapView : public plat::Window, public CVistrelEvents {
   bool IsPositionExchange() const { return positionExchange_; }
   void SetPositionExchange(bool on) { positionExchange_ = on; }
   double GetPreviewMul() const { return previewMul_; }
+
+  // Modes that the frame's commands and the view's tools share.
+  struct ToolFlags {
+    bool printOverRoute = false;    // printing over a shown route: leaving print returns to it
+    bool trafficSuspended = false;  // traffic windows hidden for printing
+    bool helpMenuOpen = false, timeMenuOpen = false;
+    bool iconPlacing = false;       // the register command places a new favourite
+    bool memoStart = false;
+    bool memoSaving = false;
+    bool memoMoveOnce = false;      // the next map update keeps the memo pop-ups
+    bool selfLocationShown = false; // the own-position dialog was shown once
+  };
+  ToolFlags& Tools() { return tools_; }
+
+  // Palettes of the column and the map's tools (map_view_tools.cpp).
+  void ToggleSearchPalette();
+  void ToggleSettingsPalette();
+  void ToggleMyBoxPalette();
+  void TogglePrintPanel();
+  void ShowFavouritesPalette();
+  void ToggleRouteSearch();
+  void ToggleMeasure();
+  void ToggleMailLink(int kind);
+  void ToggleRegistMode();
+  void StartMemo();
+  void EndRegistMode();
+  void CancelMemo();
+  void EndFavoriteModes(bool keepMemo);
+  void TogglePositionExchange();
+  void ToggleSelfLocation();
+  void ToggleDlpDialog();
+  void SyncMyBoxData();
+  void SetRegisterFlag(bool on);
+  void GoHome();
+  // Opens a page of a favourite or a search result; only http and https
+  // addresses reach the desktop's opener, others are refused with a message.
+  bool ShowDetailPreview(std::string_view address, bool newWindow);
+  void SearchNearGenre(std::string_view genre, std::string_view subGenre);
+  int ExecSearchCommand(int command, int kind, std::string_view text);
+  int ExecMyBoxCommand(int command);
+  void SetSendPointCursor(int kind);
+
+  // The control's events (map_view_events.cpp).
+  void OnUpdateMapVistrel(std::int32_t lon, std::int32_t lat, double scale, double angle) override;
+  void OnLButtonDownVistrel(std::int32_t x, std::int32_t y, std::int32_t lon, std::int32_t lat) override;
+  void OnLButtonDblClkVistrel(std::int32_t x, std::int32_t y, std::int32_t lon, std::int32_t lat) override;
+  void OnRButtonDownVistrel(std::int32_t x, std::int32_t y, std::int32_t lon, std::int32_t lat) override;
+  void OnLButtonUpVistrel(std::int32_t x, std::int32_t y, std::int32_t lon, std::int32_t lat) override;
+  void OnKeyUpExVistrel(std::int32_t ch, std::int32_t flag) override;
+  void OnCursorMoveVistrel(std::int32_t x, std::int32_t y, std::int32_t, std::int32_t) override;
+  void OnSelChangedVicsSymbolVistrel() override;
+  // What the last left press selected: an imported point's id or a
+  // favourite's data number (0 none).
+  const std::string& SelectedImport() const { return selectedImport_; }
+  int SelectedFavourite() const { return selectedFavourite_; }
 
  protected:
   int OnCreate(const plat::CreateStruct& cs) override;
@@ -140,6 +226,18 @@ class CMapView : public plat::Window, public CVistrelEvents {
   bool iconChangeFromMenu_ = false;
   bool positionExchange_ = false;
   double previewMul_ = 1.0;
+  ToolFlags tools_;
+  // The last left press: position (-1 none), window point, result (0
+  // nothing, 1 a favourite opened, 2 a guide point shown); the right press.
+  int pressLon_ = -1, pressLat_ = -1;
+  POINT pressPoint_{-1, -1};
+  int pressResult_ = 0;
+  POINT rightPoint_{0, 0};
+  int rightLon_ = 0, rightLat_ = 0;
+  POINT lastMeasurePoint_{-10000, -10000};
+  std::string selectedImport_;
+  int selectedFavourite_ = 0;
+  std::string selfLocationMessage_;
   int relayoutFlag_ = 0;
   // Splitter drag: flag, last drawn line, grab offset, lower and upper bound.
   bool dragging_ = false;

@@ -102,6 +102,8 @@ class Control : public Window {
   void ShowWindowAs(int sw);
   bool IsZoomed() const;
   bool IsIconic() const;
+  // The tooltip the window system shows over the window (empty: none).
+  void SetToolTipText(std::string_view text);
   // The window rectangle the window has (or will have again) in the normal state.
   RECT NormalWindowRect() const;
   // Centres a top-level window over its owner's top-level window when that

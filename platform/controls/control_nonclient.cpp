@@ -361,4 +361,8 @@ void Control::SyncFrameTitle() {
   }
 }
 
+void Control::SetToolTipText(std::string_view text) {
+  if (QWidget* widget = WidgetOf(Handle())) widget->setToolTip(QString::fromStdString(text::ToUtf8(text)));
+}
+
 }  // namespace plat::ctl

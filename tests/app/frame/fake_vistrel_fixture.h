@@ -28,7 +28,9 @@ class FakeVistrelTest : public ::testing::Test {
     ASSERT_NE(library_, nullptr);
     calls_ = reinterpret_cast<fake_vistrel::CallsFunction>(dlsym(library_, fake_vistrel::kCallsSymbol));
     fire_ = reinterpret_cast<fake_vistrel::FireFunction>(dlsym(library_, fake_vistrel::kFireSymbol));
-    ASSERT_TRUE(calls_ != nullptr && fire_ != nullptr);
+    setProperty_ = reinterpret_cast<fake_vistrel::SetPropertyFunction>(
+        dlsym(library_, fake_vistrel::kSetPropertySymbol));
+    ASSERT_TRUE(calls_ != nullptr && fire_ != nullptr && setProperty_ != nullptr);
     Calls().clear();
   }
   void TearDown() override {
@@ -38,6 +40,7 @@ class FakeVistrelTest : public ::testing::Test {
   std::vector<std::string>& Calls() { return *calls_(); }
   std::string LastCall() { return Calls().empty() ? std::string() : Calls().back(); }
   long Fire(int id, std::vector<plat::component::Value> args = {}) { return fire_(id, &args); }
+  long SetProperty(int id, plat::component::Value value) { return setProperty_(id, &value); }
 
   std::unique_ptr<Sandbox> sandbox_ = SandboxFromFixture("install");
 
@@ -45,6 +48,7 @@ class FakeVistrelTest : public ::testing::Test {
   void* library_ = nullptr;
   fake_vistrel::CallsFunction calls_ = nullptr;
   fake_vistrel::FireFunction fire_ = nullptr;
+  fake_vistrel::SetPropertyFunction setProperty_ = nullptr;
 };
 
 }  // namespace pntest

@@ -58,7 +58,56 @@ class RecordingLinks : public CPendingLinks {
     calls.push_back("buttons-" + std::to_string(type) + (on ? "-on" : "-off"));
   }
 
+  // The windows of modules still to come: what they answer, and each
+  // opening, closing or request recorded by name.
+  bool routeVisible = false, routeSearching = false, routeDone = false, measureVisible = false,
+       mailLinkVisible = false, printer = true, canAddFavourite = true, groupVisible = false, dlpOpen = false,
+       phoneLocationOffered = true;
+  void ShowPalette(int palette, bool show) override { Record("palette-" + std::to_string(palette), show); }
+  void StopAllSearches() override { calls.push_back("stop-searches"); }
+  void ShowSearchPage(int page) override { calls.push_back("search-page-" + std::to_string(page)); }
+  int ExecSearchCommand(int command, int kind, std::string_view text) override {
+    calls.push_back("search-" + std::to_string(command) + "-" + std::to_string(kind) + "-" + std::string(text));
+    return 0;
+  }
+  bool SearchNearGenre(std::string_view genre, std::string_view sub) override {
+    calls.push_back("near-" + std::string(genre) + "-" + std::string(sub));
+    return true;
+  }
+  bool RouteWindowsExist() override { return routeVisible; }
+  bool IsRouteVisible() override { return routeVisible; }
+  bool IsRouteSearching() override { return routeSearching; }
+  bool IsRouteShown() override { return routeDone; }
+  void OpenRouteWindows() override { routeVisible = true, calls.push_back("route-open"); }
+  void CloseRouteWindows() override { routeVisible = false, calls.push_back("route-close"); }
+  void ShowRouteWindows(bool show) override { Record("route-windows", show); }
+  bool IsMeasureVisible() override { return measureVisible; }
+  void OpenMeasure() override { measureVisible = true, calls.push_back("measure-open"); }
+  void CloseMeasure() override { measureVisible = false, calls.push_back("measure-close"); }
+  bool IsMailLinkVisible() override { return mailLinkVisible; }
+  void OpenMailLink(int kind) override { mailLinkVisible = true, calls.push_back("mail-" + std::to_string(kind)); }
+  void CloseMailLink() override { mailLinkVisible = false, calls.push_back("mail-close"); }
+  bool HasDefaultPrinter() override { return printer; }
+  void ShowTrafficWindows(bool show) override { Record("traffic", show); }
+  void ToggleWeather(bool start) override { Record("weather", start); }
+  bool CanAddFavourite() override { return canAddFavourite; }
+  void ShowIconDialog(bool show) override { Record("icon-dialog", show); }
+  bool IsGroupWindowVisible() override { return groupVisible; }
+  void OpenGroupWindow() override { groupVisible = true, calls.push_back("group-open"); }
+  void CloseGroupWindow() override { groupVisible = false, calls.push_back("group-close"); }
+  void OpenSelfLocation() override { calls.push_back("self-open"); }
+  void CloseSelfLocation() override { calls.push_back("self-close"); }
+  bool IsPhoneLocationOffered() override { return phoneLocationOffered; }
+  bool IsDlpDialogOpen() override { return dlpOpen; }
+  bool OpenDlpDialog() override { return dlpOpen = true, calls.push_back("dlp-open"), true; }
+  void OpenBrowserPalette(std::string_view address, int show) override {
+    calls.push_back("browser-" + std::string(address) + "-" + std::to_string(show));
+  }
+  void SelectLayerItem(int index) override { calls.push_back("layer-item-" + std::to_string(index)); }
+  void RefreshFavourites() override { calls.push_back("refresh-favourites"); }
+
  private:
+  void Record(const std::string& what, bool on) { calls.push_back(what + (on ? "-on" : "-off")); }
   bool Key(const char* what, bool shown) {
     if (shown) calls.push_back(what);
     return shown;

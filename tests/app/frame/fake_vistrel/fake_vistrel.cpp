@@ -157,6 +157,9 @@ class FakeVistrel : public Component {
   }
 
   DispStatus Fire(int id, std::vector<Value> args) { return FireEvent(id, std::move(args)); }
+  void SetProperty(int id, Value v) {
+    if (id > 0 && id < 8) properties_[id] = std::move(v);
+  }
 
  private:
   std::unique_ptr<plat::Window> window_;
@@ -178,4 +181,11 @@ extern "C" PN_COMPONENT_EXPORT std::vector<std::string>* FakeVistrelCalls() { re
 extern "C" PN_COMPONENT_EXPORT long FakeVistrelFire(int id, std::vector<Value>* args) {
   if (gLast == nullptr) return -1;
   return static_cast<long>(gLast->Fire(id, args != nullptr ? *args : std::vector<Value>()));
+}
+
+// Sets a property as the control itself would change it (3: Scale).
+extern "C" PN_COMPONENT_EXPORT long FakeVistrelSetProperty(int id, Value* value) {
+  if (gLast == nullptr || value == nullptr) return -1;
+  gLast->SetProperty(id, *value);
+  return 0;
 }

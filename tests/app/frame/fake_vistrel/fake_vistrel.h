@@ -33,4 +33,9 @@ using CallsFunction = std::vector<std::string>* (*)();
 inline constexpr char kFireSymbol[] = "FakeVistrelFire";
 using FireFunction = long (*)(int id, std::vector<plat::component::Value>* args);
 
+// Sets property id (1 Longitude, 2 Latitude, 3 Scale, ...) of the last
+// created control; -1 when none exists.
+inline constexpr char kSetPropertySymbol[] = "FakeVistrelSetProperty";
+using SetPropertyFunction = long (*)(int id, plat::component::Value* value);
+
 }  // namespace pntest::fake_vistrel

@@ -1,0 +1,197 @@
+// CMapView: the map control's events. A click on the map means what the
+// tool that is open wants (route points, measuring, map-link mail, own
+// position, favourite placing, memos) or, with no tool open, opens what
+// lies under the cursor; map updates move the zoom bar and the stored
+// position; cursor moves show the group members' pop-up.
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/common/geometry.h"
+#include "app/common/setting_info.h"
+#include "app/frame/map_view.h"
+#include "platform/text/sjis_literal.h"
+
+using namespace plat::literals;
+using namespace palette_code;
+using namespace favourite_mode;
+
+namespace {
+
+// Clicks select nothing on maps of a smaller scale than 1:600,000.
+constexpr double kSelectScaleLimit = 600000.0;
+constexpr int kMemberPopupRange = 12;  // pixels, exclusive, in both directions
+constexpr int kMeasureEndSlack = 3;    // pixels from the last measuring point
+
+// The address of a search-result icon text: the part after its last tab,
+// less its last character, when that contains "http".
+std::string IconAddress(const std::string& iconText) {
+  const std::size_t tab = iconText.rfind('\t');
+  if (tab == std::string::npos) return {};
+  std::string tail = iconText.substr(tab + 1);
+  if (!tail.empty()) tail.pop_back();
+  return tail.find("http") != std::string::npos ? tail : std::string();
+}
+
+}  // namespace
+
+void CMapView::OnUpdateMapVistrel(std::int32_t lon, std::int32_t lat, double scale, double) {
+  if (scale != zoomScale_) {
+    zoomScale_ = scale;
+    frame_.UpdateZoomBar();
+  }
+  if (tools_.memoMoveOnce) {
+    tools_.memoMoveOnce = false;
+  } else {
+    frame_.Links().CloseMemoPopups();
+  }
+  CRegistryInfo& registry = settings_.Registry();
+  if (lon != registry.Values().longitude || lat != registry.Values().latitude)
+    registry.SaveMapPosition(lon, lat, -1);
+}
+
+void CMapView::OnLButtonDownVistrel(std::int32_t x, std::int32_t y, std::int32_t lon, std::int32_t lat) {
+  CFrameLinks& links = frame_.Links();
+  pressResult_ = 0;
+  if (palette_ == kSelfLocation) {
+    links.SetSelfLocationPosition(lon, lat);
+    return;
+  }
+  if (links.IsRouteVisible()) {
+    if (links.IsRouteSimulating()) return;
+    if (frame_.GetOnlineFlag() == 1 && links.PrepareAddRoutePoint(lon, lat)) pressPoint_ = POINT{x, y};
+    return;
+  }
+  if (links.IsMeasureVisible()) {
+    if (links.AddMeasurePoint(lon, lat, false)) {
+      pressPoint_ = POINT{x, y};
+      lastMeasurePoint_ = POINT{x, y};
+    }
+    return;
+  }
+  if (links.IsMailLinkVisible()) {
+    const int kind = links.MailLinkKind();
+    links.MailLinkPoint(lon, lat, kind >= 3 ? vistrel_.GetIconString(lon, lat) : std::string());
+    return;
+  }
+  if (palette_ == kPrint) return;
+  if ((favoriteMode_ & kRegistering) != 0 && (favoriteMode_ & kMemo) != 0) {
+    links.StartMemoPopup(lon, lat);
+    return;
+  }
+  if ((favoriteMode_ & kRegistering) == 0) {
+    selectedImport_.clear();
+    selectedFavourite_ = 0;
+    pressLon_ = lon;
+    pressLat_ = lat;
+    pressPoint_ = POINT{x, y};
+    if (vistrel_.GetScale() > kSelectScaleLimit) return;
+    CVistrel::L editable = 0, iconExists = 0;
+    selectedImport_ = vistrel_.SearchFigureID3(lon, lat, &editable, &iconExists);
+    if (!selectedImport_.empty()) return;
+    CVistrel::L figure = 0, mark = 0, memo = 0, figLon = 0, figLat = 0;
+    if (vistrel_.SearchFigureID2(lon, lat, &figure, &mark, &memo, &figLon, &figLat) > 0) selectedFavourite_ = figure;
+  }
+}
+
+void CMapView::OnLButtonUpVistrel(std::int32_t x, std::int32_t y, std::int32_t lon, std::int32_t lat) {
+  CFrameLinks& links = frame_.Links();
+  const bool click = lon == pressLon_ && lat == pressLat_;
+  pressLon_ = pressLat_ = -1;
+  links.SetLatLonPage(vistrel_.GetLongitude(), vistrel_.GetLatitude());
+  const bool routeOpen = links.IsRouteVisible();
+  if (routeOpen && !links.IsRouteSimulating()) links.RefreshRoutePoints();
+  if (click && !routeOpen) {
+    if (!selectedImport_.empty()) {
+      links.ShowImportDetail(selectedImport_);
+      selectedImport_.clear();
+    } else if (selectedFavourite_ != 0) {
+      links.OpenFavourite(selectedFavourite_);
+      pressResult_ = 1;
+    }
+  }
+  if (click && routeOpen && links.IsRouteShown()) {
+    CVistrel::L cross = 0, junction = 0;
+    if (vistrel_.SearchCrossPointByLonlat(lon, lat, &cross, &junction) > 0) {
+      links.ShowRouteGuidePoint(cross != 0 ? 1 : 2, cross != 0 ? cross : junction);
+      pressResult_ = 2;
+    }
+  }
+  const bool toolOpen = palette_ == kPrint || palette_ == kSelfLocation || palette_ == kRegist || routeOpen ||
+                        links.IsMailLinkVisible() || links.IsMeasureVisible();
+  if (click && !toolOpen && pressResult_ == 0) {
+    const std::string address = IconAddress(vistrel_.GetIconString(lon, lat));
+    if (!address.empty()) ShowDetailPreview(address, true);
+  }
+  if (palette_ == kSelfLocation) {
+    links.SetSelfLocationPosition(lon, lat);
+    vistrel_.SetTempIcon(2001, lon, lat);
+  }
+  (void)x;
+  (void)y;
+}
+
+void CMapView::OnLButtonDblClkVistrel(std::int32_t x, std::int32_t y, std::int32_t lon, std::int32_t lat) {
+  CFrameLinks& links = frame_.Links();
+  if (links.IsRouteVisible()) {
+    if (frame_.GetOnlineFlag() == 1 && links.HasRoutePoints()) links.SearchRoute();
+    return;
+  }
+  if (!links.IsMeasureVisible()) return;
+  if (std::abs(x - lastMeasurePoint_.x) > kMeasureEndSlack || std::abs(y - lastMeasurePoint_.y) > kMeasureEndSlack)
+    links.AddMeasurePoint(lon, lat, true);
+  links.FinishMeasure();
+}
+
+void CMapView::OnRButtonDownVistrel(std::int32_t x, std::int32_t y, std::int32_t lon, std::int32_t lat) {
+  SetFocus();
+  rightPoint_ = POINT{x, y};
+  rightLon_ = lon;
+  rightLat_ = lat;
+}
+
+void CMapView::OnKeyUpExVistrel(std::int32_t ch, std::int32_t) {
+  if (ch != 27 || palette_ != kSelfLocation) return;
+  vistrel_.SetCursorMode(cursor_mode::kNormal);
+  frame_.Links().CloseSelfLocation();
+  palette_ = kNone;
+}
+
+void CMapView::OnCursorMoveVistrel(std::int32_t x, std::int32_t y, std::int32_t, std::int32_t) {
+  CFrameLinks& links = frame_.Links();
+  const std::vector<CFrameLinks::GroupMember> members = links.GroupMembers();
+  const CFrameLinks::GroupMember* found = nullptr;
+  for (const auto& m : members) {
+    CVistrel::L wx = 0, wy = 0;
+    vistrel_.CalcLonlatToWindow(m.lon, m.lat, &wx, &wy);
+    if (std::abs(wx - x) < kMemberPopupRange && std::abs(wy - y) < kMemberPopupRange) found = &m;
+  }
+  if (found == nullptr || !links.IsGroupWindowVisible()) {
+    vistrel_.SetMemberPopupInfo(-1, -1, "");
+    return;
+  }
+  int refLon = 0, refLat = 0;
+  links.GroupReference(&refLon, &refLat);
+  const double metres = Points2Dist(refLon, refLat, found->lon, found->lat);
+  // Whatever the user's locale: a point before the decimal.
+  char distance[48] = {};
+  if (metres <= 1000.0) {
+    std::snprintf(distance, sizeof distance, "%dm", static_cast<int>(metres));
+  } else {
+    char* end = std::to_chars(distance, distance + 40, metres * 0.001, std::chars_format::fixed, 1).ptr;
+    std::memcpy(end, "km", 3);
+  }
+  int t[6] = {};
+  std::string when;
+  if (std::sscanf(found->time.c_str(), "%4d-%2d-%2d-%2d-%2d-%2d", &t[0], &t[1], &t[2], &t[3], &t[4], &t[5]) == 6) {
+    std::string pattern = "%d年%d月%d日%d時%d分%d秒"_sj;
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, pattern.c_str(), t[0], t[1], t[2], t[3], t[4], t[5]);
+    when = buffer;
+  }
+  const std::string text = found->name + " (" + distance + ")\r\n" + when + "\r\n" + found->message;
+  vistrel_.SetMemberPopupInfo(found->lon, found->lat, text);
+}
+
+void CMapView::OnSelChangedVicsSymbolVistrel() { frame_.Links().UpdateTrafficTicker(); }

@@ -1,0 +1,372 @@
+// CMapView: the palettes of the column and the tools over the map that the
+// frame's commands open and close. Only one map tool is on at a time: each
+// command first closes the tools it conflicts with. The windows themselves
+// belong to other modules, reached through the frame's links.
+#include <cstdio>
+
+#include "app/common/setting_info.h"
+#include "app/frame/map_view.h"
+#include "platform/shell/shell.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
+
+using namespace plat::literals;
+using namespace palette_code;
+using namespace favourite_mode;
+
+namespace {
+
+constexpr int kPrintButton = 3, kRouteButton = 2, kMeasureButton = 8, kRegistButton = 31, kSearchButton = 1,
+              kWeatherButton = 22, kDlpButton = 36, kMemoButton = 11, kSelfLocationButton = 32;
+constexpr int kDisabled = 3, kNormal = 0;
+
+constexpr std::string_view kRouteBusyText =
+    "ルート検索中は編集を使用できません。\r\nルート検索を終了してから再度実行してください。"_sjv;
+
+std::string WithFavourites(std::string_view pattern) {
+  std::string text(pattern);
+  const std::size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, "お気に入り"_sjv);
+  return text;
+}
+
+}  // namespace
+
+CFrameLinks& CMapViewFrame::Links() {
+  static CFrameLinks none;
+  return none;
+}
+
+void CMapView::ToggleSearchPalette() {
+  CFrameLinks& links = frame_.Links();
+  if (palette_ == kSearch) {
+    palette_ = kNone;
+    links.StopAllSearches();
+    links.ShowPalette(kSearch, false);
+    return;
+  }
+  links.ShowPalette(kSearch, true);
+  palette_ = kSearch;
+}
+
+void CMapView::ToggleSettingsPalette() {
+  CFrameLinks& links = frame_.Links();
+  if (palette_ == kSettings) {
+    palette_ = kNone;
+    links.ShowPalette(kSettings, false);
+    return;
+  }
+  links.SelectCurrentSkin();
+  links.ShowPalette(kSettings, true);
+  palette_ = kSettings;
+}
+
+void CMapView::ToggleMyBoxPalette() {
+  CFrameLinks& links = frame_.Links();
+  if (palette_ == kFavourites) {
+    palette_ = kNone;
+    links.ShowPalette(kFavourites, false);
+    return;
+  }
+  links.ShowPalette(kFavourites, true);
+  palette_ = kFavourites;
+  links.RefreshFavourites();
+}
+
+void CMapView::TogglePrintPanel() {
+  CFrameLinks& links = frame_.Links();
+  if (palette_ != kPrint) {
+    if (links.IsWeatherVisible()) links.ToggleWeather(true);
+    if (!frame_.CheckSession()) return;
+    frame_.SetToolButtonState(kWeatherButton, kDisabled);
+    links.ShowPalette(kPrint, true);
+    palette_ = kPrint;
+    return;
+  }
+  frame_.SetToolButtonState(kWeatherButton, kNormal);
+  palette_ = kNone;
+  links.ShowPalette(kPrint, false);
+  if (tools_.printOverRoute) {
+    tools_.printOverRoute = false;
+    frame_.RunToolButton(kRouteButton, 5);
+  }
+  if (tools_.trafficSuspended) {
+    tools_.trafficSuspended = false;
+    links.ShowTrafficWindows(true);
+  }
+  if (links.IsTrafficTickerOn()) links.ShowTrafficTicker(true);
+  vistrel_.SetVicsDispInfo(0, 1);
+}
+
+void CMapView::ShowFavouritesPalette() {
+  EndFavoriteModes(false);
+  EndRegistMode();
+  if (palette_ != kFavourites) frame_.RunToolButton(9, 5);
+}
+
+void CMapView::ToggleRouteSearch() {
+  CFrameLinks& links = frame_.Links();
+  if (links.IsRouteVisible()) {
+    links.CloseRouteWindows();
+    vistrel_.SetCursorMode(cursor_mode::kNormal);
+    frame_.EnableToolButton(kPrintButton, 1);
+    return;
+  }
+  if (links.IsMailLinkVisible()) ToggleMailLink(0);
+  links.CloseMemoPopups();
+  links.OpenRouteWindows();
+  if (links.IsRouteSimulating() || !links.IsRouteShown()) frame_.EnableToolButton(kPrintButton, 0);
+  if (frame_.GetOnlineFlag() == 1 && !tools_.printOverRoute) vistrel_.SetCursorMode(cursor_mode::kRoutePoint);
+  vistrel_.SetFocus();
+}
+
+void CMapView::ToggleMeasure() {
+  CFrameLinks& links = frame_.Links();
+  if (links.IsMeasureVisible()) {
+    links.CloseMeasure();
+    vistrel_.EndRubber(1, -1);
+    vistrel_.SetCursorMode(cursor_mode::kNormal);
+    return;
+  }
+  links.CloseMemoPopups();
+  links.OpenMeasure();
+  lastMeasurePoint_ = POINT{-10000, -10000};
+  vistrel_.SetCursorMode(cursor_mode::kMeasure);
+}
+
+void CMapView::SetSendPointCursor(int kind) {
+  const int mode = kind == 1 ? cursor_mode::kPhoneLink : kind == 2 ? cursor_mode::kWebLink : cursor_mode::kSendPoint;
+  vistrel_.SetCursorMode(mode);
+}
+
+void CMapView::ToggleMailLink(int kind) {
+  CFrameLinks& links = frame_.Links();
+  constexpr int kKindButtons[] = {23, 42, 45};
+  if (links.IsMailLinkVisible()) {
+    for (const int b : kKindButtons) frame_.EnableToolButton(b, 1);
+    if (kind != 0 && kind != links.MailLinkKind()) {
+      links.SetMailLinkKind(kind);
+      frame_.SetToolButtonState(kind == 1 ? 23 : kind == 2 ? 42 : 45, 2);
+      SetSendPointCursor(kind);
+      return;
+    }
+    vistrel_.SetCursorMode(cursor_mode::kNormal);
+    weatherAddress_.StopRequest();
+    links.CloseMailLink();
+    return;
+  }
+  if (kind == 0) return;
+  links.CloseMemoPopups();
+  if (palette_ == kPrint) {
+    frame_.RunToolButton(kPrintButton, 0);
+  } else if (palette_ == kRegist) {
+    EndRegistMode();
+  }
+  if (links.IsRouteVisible()) frame_.RunToolButton(kRouteButton, 0);
+  if (links.IsMeasureVisible()) frame_.RunToolButton(kMeasureButton, 0);
+  if (palette_ == kSelfLocation) ToggleSelfLocation();
+  if (!frame_.CheckSession()) return;
+  links.OpenMailLink(kind);
+  vistrel_.SetFocus();
+  SetSendPointCursor(kind);
+}
+
+void CMapView::ToggleRegistMode() {
+  CFrameLinks& links = frame_.Links();
+  if (links.IsRouteVisible()) {
+    frame_.ShowMessageBox(kRouteBusyText, MB_OK, Handle());
+    return;
+  }
+  if (palette_ == kRegist) {
+    palette_ = kNone;
+    links.ShowIconDialog(false);
+    vistrel_.SetTempIcon(0, 0, 0);
+    vistrel_.SetCursorMode(cursor_mode::kNormal);
+    favoriteMode_ = 0;
+    links.ShowPalette(kRegist, false);
+    return;
+  }
+  links.ShowPalette(kRegist, true);
+  if ((favoriteMode_ & kMoving) == 0) favoriteMode_ = kNew | kChanging;
+  palette_ = kRegist;
+  links.ShowIconDialog(true);
+}
+
+void CMapView::StartMemo() {
+  CFrameLinks& links = frame_.Links();
+  if (links.IsRouteVisible()) {
+    frame_.ShowMessageBox(kRouteBusyText, MB_OK, Handle());
+    return;
+  }
+  if (links.IsMailLinkVisible()) ToggleMailLink(0);
+  if (links.IsWeatherVisible()) links.ToggleWeather(false);
+  if (tools_.memoSaving) return;
+  const char* busy = nullptr;
+  if ((favoriteMode_ & kRegistering) != 0 && (favoriteMode_ & kMemo) == 0) {
+    EndRegistMode();  // what the posted Escape does
+    return;
+  }
+  if ((favoriteMode_ & kChanging) != 0 && palette_ == kRegist)
+    busy = "ただいま%s変更中です。\r\n変更が完了してから再度実行してください。"_sj;
+  else if ((favoriteMode_ & kMoving) != 0)
+    busy = "ただいま%s移動中です。\r\n移動が完了してから再度実行してください。"_sj;
+  else if ((favoriteMode_ & kStoring) != 0)
+    busy = "ただいま%s処理中です。\r\n処理が完了してから再度実行してください。"_sj;
+  if (busy != nullptr) {
+    frame_.ShowMessageBox(WithFavourites(busy), MB_OK, Handle());
+    return;
+  }
+  if (palette_ != kNone) frame_.RunToolButton(palette_, 0);
+  if (!frame_.CheckSession()) return;
+  EndFavoriteModes(false);
+  links.CloseMemoPopups();
+  favoriteMode_ = kMemo | kRegistering;
+  vistrel_.SetCursorMode(cursor_mode::kMemo);
+}
+
+void CMapView::EndRegistMode() {
+  CFrameLinks& links = frame_.Links();
+  favoriteMode_ &= ~kRegistering;
+  vistrel_.SetCursorMode(cursor_mode::kNormal);
+  vistrel_.SetTempIcon(0, 0, 0);
+  iconChangeFromMenu_ = false;
+  links.ResetRegistDialog();
+  if (palette_ != kFavourites) links.ShowIconDialog(false);
+  frame_.EnableFrame(true);
+  vistrel_.SetFocus();
+}
+
+void CMapView::CancelMemo() {
+  frame_.Links().CloseMemoPopups();
+  if ((favoriteMode_ & kMemo) != 0) {
+    favoriteMode_ = 0;
+    vistrel_.SetTempIcon(0, 0, 0);
+    vistrel_.SetCursorMode(cursor_mode::kNormal);
+  }
+  frame_.EnableToolButton(kMemoButton, 1);
+}
+
+void CMapView::EndFavoriteModes(bool keepMemo) {
+  const bool active = favoriteMode_ != 0;
+  vistrel_.SetCursorMode(cursor_mode::kNormal);
+  vistrel_.SetTempIcon(0, 0, 0);
+  if (!keepMemo) frame_.Links().CloseMemoPopups();
+  favoriteMode_ = 0;
+  if (active) vistrel_.UpdateMap(0, 0, 0.0, 0.0);
+}
+
+void CMapView::TogglePositionExchange() {
+  CFrameLinks& links = frame_.Links();
+  if (links.IsGroupWindowVisible()) {
+    links.CloseGroupWindow();
+    vistrel_.SetMemberPopupInfo(-1, -1, "");
+    return;
+  }
+  links.OpenGroupWindow();
+  if (palette_ == kSelfLocation) vistrel_.SetCursorMode(cursor_mode::kSelfLocation);
+  if (palette_ != kRegist) positionExchange_ = true;
+}
+
+void CMapView::ToggleSelfLocation() {
+  CFrameLinks& links = frame_.Links();
+  if (palette_ == kSelfLocation) {
+    links.CloseSelfLocation();
+    vistrel_.SetCursorMode(cursor_mode::kNormal);
+    vistrel_.SetTempIcon(0, 0, 0);
+    palette_ = kNone;
+    frame_.EnableToolButton(kSelfLocationButton, 1);
+    return;
+  }
+  links.OpenSelfLocation();
+  vistrel_.SetCursorMode(cursor_mode::kSelfLocation);
+  palette_ = kSelfLocation;
+}
+
+void CMapView::ToggleDlpDialog() {
+  CFrameLinks& links = frame_.Links();
+  if (links.IsDlpDialogOpen()) {
+    frame_.SetToolButtonState(kDlpButton, kNormal);
+    frame_.EnableFrame(true);
+    links.CloseDlpDialog();
+    return;
+  }
+  if (palette_ == kPrint) {
+    frame_.ShowMessageBox(
+        "印刷コマンドを実行中は、位置検索サービスは利用できません。\r\n印刷コマンドを終了し、再度実行してください。"_sjv,
+        MB_OK, Handle());
+    return;
+  }
+  if (!links.OpenDlpDialog()) return;
+  frame_.EnableFrame(false);
+  frame_.SetToolButtonState(kDlpButton, kDisabled);
+}
+
+void CMapView::SyncMyBoxData() {
+  if (!frame_.CheckSession()) return;
+  // The links' sync starts it and runs its progress dialog (only with a
+  // favourites button in the skin, which the frame checks).
+  frame_.Links().RefreshFavourites();
+}
+
+void CMapView::SetRegisterFlag(bool on) {
+  favoriteMode_ = on ? (favoriteMode_ | kRegistering) : (favoriteMode_ & ~kRegistering);
+}
+
+void CMapView::GoHome() {
+  if (!frame_.CheckSession()) return;
+  CFrameLinks& links = frame_.Links();
+  if (links.IsRouteSimulating()) links.StopRouteSimulation();
+  const RegistryValues& reg = settings_.Registry().Values();
+  if (reg.homeLon == -1 || reg.homeLat == -1) {
+    frame_.ShowMessageBox("ホームポジションは設定されていません。"_sjv, MB_OK, Handle());
+    return;
+  }
+  vistrel_.UpdateMap(reg.homeLon, reg.homeLat, vistrel_.GetScale(), 0.0);
+  vistrel_.SetFocus();
+}
+
+bool CMapView::ShowDetailPreview(std::string_view address, bool) {
+  // The preview window of its own comes with the favourites module; until
+  // then the page opens in the desktop's browser. Only web pages go there:
+  // a favourite's or a search result's address is outside text.
+  std::string title = "詳細プレビュー"_sj;
+  const std::string key = settings_.GetPreviewExtraKey();
+  const std::string extra = settings_.GetPreviewExtraTitle();
+  if (!key.empty() && address.find(key) != std::string_view::npos && !extra.empty()) title = extra;
+  const bool web = address.starts_with("http://") || address.starts_with("https://");
+  if (web && plat::shell::OpenUrl(address)) return true;
+  std::string text = "%sを正常に開けませんでした。"_sj;
+  text.replace(text.find("%s"), 2, title);
+  frame_.ShowMessageBox(text, MB_OK, Handle());
+  return false;
+}
+
+void CMapView::SearchNearGenre(std::string_view genre, std::string_view subGenre) {
+  CFrameLinks& links = frame_.Links();
+  if (!links.IsSearchServerConnected()) {
+    if (frame_.ShowMessageBox("検索サーバとの接続が失敗しています。再接続を実行しますか？"_sjv, MB_YESNO, Handle()) !=
+        IDYES)
+      return;
+    if (!links.ReconnectSearchServer()) {
+      frame_.ShowMessageBox("検索サーバとの接続を回復できませんでした。"_sjv, MB_OK, Handle());
+      return;
+    }
+  }
+  frame_.SetToolButtonState(kWeatherButton, kNormal);
+  if (palette_ != kSearch) frame_.RunToolButton(kSearchButton, 5);
+  if (palette_ != kSearch) return;
+  if (!links.SearchNearGenre(genre, subGenre)) frame_.SetToolButtonState(37, kNormal);
+}
+
+int CMapView::ExecSearchCommand(int command, int kind, std::string_view text) {
+  if (palette_ != kSearch && command >= 1 && command <= 12) frame_.RunToolButton(kSearchButton, 5);
+  if (palette_ == kSearch || kind > 0) return frame_.Links().ExecSearchCommand(command, kind, text);
+  return -1;
+}
+
+int CMapView::ExecMyBoxCommand(int command) {
+  if (command == 10 || command == 11) ShowFavouritesPalette();
+  plat::Application::ProcessPendingEvents();
+  return frame_.Links().ExecMyBoxCommand(command);
+}

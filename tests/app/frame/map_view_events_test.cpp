@@ -1,0 +1,207 @@
+// The map view's handling of the control's events, fired by the recording
+// stand-in of the control, and the opening of result pages.
+#include <algorithm>
+
+#include "app/common/map_service_table.h"
+#include "app/common/registry_key.h"
+#include "app/common/setting_info.h"
+#include "app/frame/map_view.h"
+#include "platform/registry/registry.h"
+#include "platform/shell/shell.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_box.h"
+#include "tests/app/frame/fake_vistrel_fixture.h"
+
+using namespace plat::literals;
+using plat::component::Value;
+
+namespace {
+
+// Links of the modules still to come that record what the view asked.
+class EventLinks : public CFrameLinks {
+ public:
+  std::vector<std::string> calls;
+  std::vector<GroupMember> members;
+  bool groupVisible = true;
+  int refLon = 0, refLat = 0;
+  void ShowImportDetail(std::string_view id) override { calls.push_back("import-" + std::string(id)); }
+  void OpenFavourite(int n) override { calls.push_back("favourite-" + std::to_string(n)); }
+  void CloseMemoPopups() override { calls.push_back("close-memos"); }
+  std::vector<GroupMember> GroupMembers() override { return members; }
+  bool IsGroupWindowVisible() override { return groupVisible; }
+  bool GroupReference(int* lon, int* lat) override {
+    *lon = refLon, *lat = refLat;
+    return true;
+  }
+};
+
+class EventFrame : public CMapViewFrame {
+ public:
+  explicit EventFrame(const CRegistryInfo& registry) : services_(registry) {}
+  EventLinks links;
+  std::vector<std::string> messages;
+  int zoomRepaints = 0;
+  int GetOnlineFlag() const override { return 1; }
+  void SetNetStatus(int) override {}
+  bool IsFrameMinimized() const override { return false; }
+  void SelectLayer(int) override {}
+  int ShowMessageBox(std::string_view text, unsigned, HWND) override {
+    messages.emplace_back(text);
+    return IDOK;
+  }
+  COLORREF GetDialogBackground() const override { return 0; }
+  COLORREF GetSplitterColor() const override { return 0; }
+  const CMapServiceTable& GetServiceTable() const override { return services_; }
+  CFrameLinks& Links() override { return links; }
+  void UpdateZoomBar() override { ++zoomRepaints; }
+
+ private:
+  CMapServiceTable services_;
+};
+
+class MapViewEventsTest : public pntest::FakeVistrelTest {
+ protected:
+  void SetUp() override {
+    FakeVistrelTest::SetUp();
+    settings_ = std::make_unique<CSettingInfo>();
+    ASSERT_EQ(settings_->Load(), 1);
+    frame_ = std::make_unique<EventFrame>(settings_->Registry());
+    view_ = std::make_unique<CMapView>(*settings_, *frame_);
+    ASSERT_TRUE(parent_.Create(0, RECT{0, 0, 1000, 700}, 0));
+    ASSERT_TRUE(view_->Create(parent_.Handle(), RECT{0, 0, 1000, 700}, WS_CHILD | WS_VISIBLE));
+    Calls().clear();
+  }
+  void TearDown() override {
+    view_->Destroy();
+    parent_.Destroy();
+    view_.reset();
+    FakeVistrelTest::TearDown();
+  }
+  void Mouse(int event, int x, int y, int lon, int lat) {
+    ASSERT_EQ(Fire(event, {Value::Long(x), Value::Long(y), Value::Long(lon), Value::Long(lat)}), 0);
+  }
+  std::vector<std::string> MemberPopups() {
+    std::vector<std::string> popups;
+    for (const auto& c : Calls()) {
+      if (c.rfind("94 ", 0) == 0 || c.find("SetMemberPopupInfo") != std::string::npos) popups.push_back(c);
+    }
+    return popups;
+  }
+
+  std::unique_ptr<CSettingInfo> settings_;
+  std::unique_ptr<EventFrame> frame_;
+  std::unique_ptr<CMapView> view_;
+  plat::Window parent_;
+};
+
+TEST_F(MapViewEventsTest, ClickOpensWhatLiesUnderItAndADragOpensNothing) {
+  // The stand-in finds an imported point wherever it is asked at 1:10,000.
+  const struct {
+    double scale;
+    int upLon;
+    std::vector<std::string> opened;
+  } cases[] = {
+      {10000.0, 500, {"import-r"}},
+      {10000.0, 501, {}},                               // released elsewhere: a drag of the map
+      {600000.0, 500, {"import-r"}},                    // the limit itself still selects
+      {600001.0, 500, {}},                              // a smaller scale selects nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.scale) + " up at " + std::to_string(c.upLon));
+    frame_->links.calls.clear();
+    ASSERT_EQ(SetProperty(3, Value::Double(c.scale)), 0);
+    Mouse(vistrel_event::kLButtonDown, 10, 10, 500, 300);
+    Mouse(vistrel_event::kLButtonUp, 12, 10, c.upLon, 300);
+    std::vector<std::string> opened;
+    for (const auto& call : frame_->links.calls) {
+      if (call.rfind("import-", 0) == 0 || call.rfind("favourite-", 0) == 0) opened.push_back(call.substr(0, 8));
+    }
+    EXPECT_EQ(opened.size(), c.opened.size());
+    if (!c.opened.empty()) {
+      EXPECT_EQ(view_->SelectedImport(), "");  // cleared once opened
+    }
+  }
+}
+
+TEST_F(MapViewEventsTest, UpdateMapStoresOnlyAChangedCentreAndRepaintsOnlyANewScale) {
+  CRegistryInfo& registry = settings_->Registry();
+  const int lon = registry.Values().longitude, lat = registry.Values().latitude;
+  auto update = [&](int x, int y, double scale) {
+    ASSERT_EQ(Fire(vistrel_event::kUpdateMap, {Value::Long(x), Value::Long(y), Value::Double(scale), Value::Double(0)}),
+              0);
+  };
+  auto stored = [] {
+    auto key = plat::reg::RegKey::Open(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+    std::uint32_t x = 0, y = 0;
+    key->QueryDword("Longitude", x);
+    key->QueryDword("Latitude", y);
+    return std::make_pair(x, y);
+  };
+  // Unchanged centre: the registry file is not written.
+  auto key = plat::reg::RegKey::Create(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+  ASSERT_TRUE(key->SetDword("Longitude", 1));  // a value the view does not know
+  key.reset();
+  const double scale = view_->GetZoomScale();
+  update(lon, lat, scale);
+  EXPECT_EQ(stored().first, 1u);
+  EXPECT_EQ(frame_->zoomRepaints, 0);
+  // A new centre is written; the scale is not.
+  update(lon + 10, lat - 10, scale * 2);
+  EXPECT_EQ(stored(), std::make_pair(static_cast<std::uint32_t>(lon + 10), static_cast<std::uint32_t>(lat - 10)));
+  EXPECT_EQ(frame_->zoomRepaints, 1);
+  EXPECT_DOUBLE_EQ(view_->GetZoomScale(), scale * 2);
+}
+
+TEST_F(MapViewEventsTest, MemberPopUpWithinTwelvePixelsExclusive) {
+  // The stand-in puts every position at window (102, 103) (its output
+  // values): the cursor's distance decides.
+  frame_->links.members = {{0, 0, "Hanako", "2024-05-06-07-08-09", "hi"}};
+  frame_->links.refLon = 0;
+  frame_->links.refLat = 0;
+  const struct {
+    int x, y;
+    bool shown;
+  } cases[] = {{102, 103, true}, {113, 103, true}, {114, 103, false}, {102, 91, false}, {91, 92, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    Calls().clear();
+    ASSERT_EQ(Fire(vistrel_event::kCursorMove, {Value::Long(c.x), Value::Long(c.y), Value::Long(0), Value::Long(0)}),
+              0);
+    ASSERT_FALSE(Calls().empty());
+    const std::string last = Calls().back();
+    if (c.shown) {
+      EXPECT_NE(last.find("T:Hanako (0m)\r\n" + std::string("2024年5月6日7時8分9秒"_sjv) + "\r\nhi"), std::string::npos)
+          << last;
+    } else {
+      EXPECT_NE(last.find("L:-1 L:-1 T:"), std::string::npos) << last;
+    }
+  }
+  // Hidden group window: the pop-up is removed.
+  frame_->links.groupVisible = false;
+  Calls().clear();
+  ASSERT_EQ(Fire(vistrel_event::kCursorMove, {Value::Long(102), Value::Long(103), Value::Long(0), Value::Long(0)}), 0);
+  EXPECT_NE(Calls().back().find("L:-1 L:-1 T:"), std::string::npos);
+}
+
+TEST_F(MapViewEventsTest, PagesOpenOnlyAsWebAddresses) {
+  plat::shell::RecordingOpener opener;
+  const std::string refused = "詳細プレビューを正常に開けませんでした。"_sj;
+  const struct {
+    const char* address;
+    bool opened;
+  } cases[] = {
+      {"http://example.com/a", true},   {"https://example.com/b", true}, {"mailto:a@example.com", false},
+      {"file:///etc/passwd", false},    {"javascript:alert(1)", false},  {"ftp://example.com/", false},
+      {"xhttp://example.com/", false},  {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    frame_->messages.clear();
+    const std::size_t before = opener.Urls().size();
+    EXPECT_EQ(view_->ShowDetailPreview(c.address, true), c.opened);
+    EXPECT_EQ(opener.Urls().size(), before + (c.opened ? 1 : 0));
+    EXPECT_EQ(frame_->messages, c.opened ? std::vector<std::string>{} : std::vector<std::string>{refused});
+  }
+}
+
+}  // namespace
