@@ -34,6 +34,7 @@ long CStowenEngine::DoInitialize() {
   header_ = {};
   haveIndex_ = false;
   index_ = {};
+  records_.Clear();
   limit_ = 10000;
   if (long rc = DoSetSavePath(); rc != kOk) return rc;
   // Opening the store repairs what a killed process left: its temporary
@@ -76,6 +77,7 @@ long CStowenEngine::Terminate() {
   DropBlocks();
   haveIndex_ = false;
   index_ = {};
+  records_.Clear();
   return kOk;
 }
 
@@ -199,7 +201,7 @@ long CStowenEngine::DoRewriteRecord(const char* id, const tagSREGPOINTDATA* repl
   PointRef ref;
   if (long rc = CheckId(id, ref); rc != kOk) return rc;
   const std::int32_t mesh = index_.files[ref.file].points[ref.point].mesh;
-  StoreTxn txn(saveFolder_);
+  StoreTxn txn(saveFolder_, &records_);
   std::vector<tagSREGPOINTDATA>* records = nullptr;
   if (long rc = txn.Records(mesh, records); rc != kOk) return rc;
   for (tagSREGPOINTDATA& r : *records) {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "importstore/record_map.h"
 #include "importstore/search_records.h"
 #include "importstore/store_files.h"
 #include "importstore/store_txn.h"
@@ -57,18 +58,22 @@ bool Meets(const Box& a, const Box& b) {
   return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
-// The data file read last, with its records by id.
-struct DataCache {
+// The places of the records of the data file looked at last, by id.
+struct PlaceCache {
   std::int32_t mesh = -1;
-  std::vector<tagSREGPOINTDATA> records;
   std::unordered_map<std::string_view, std::size_t> byId;
 
-  long Load(const std::string& save, std::int32_t m) {
+  long Load(RecordMap& map, const std::string& save, std::int32_t m) {
     if (m == mesh) return kOk;
     mesh = -1;
     byId.clear();
-    if (long rc = ReadDataFile(DataFilePath(save, m), records); rc != kOk) return rc;
-    for (std::size_t i = records.size(); i-- > 0;) byId[RecordId(records[i])] = i;
+    const MeshRecords* records = nullptr;
+    if (long rc = map.Get(save, m, records); rc != kOk) return rc;
+    if (!records) return kErrOpen;  // listed in the index, but the file is gone
+    for (std::size_t i = records->slots.size(); i-- > 0;) {
+      const PointId& id = records->slots[i].id;
+      byId[std::string_view(id.data(), ::strnlen(id.data(), id.size()))] = i;
+    }
     mesh = m;
     return kOk;
   }
@@ -97,7 +102,8 @@ long CStowenEngine::DoSearchRect(POINT c1, POINT c2, tagSREGRECTDATA** out, int*
   // their bounding box meets the rectangle; their points are left out of
   // the mesh pass below.
   IdSet kind2;
-  DataCache cache;
+  PlaceCache cache;
+  std::vector<std::size_t> one(1);
   for (const IndexFile& f : index_.files) {
     if (f.style.empty()) continue;
     const std::size_t start = block.Count();
@@ -105,13 +111,16 @@ long CStowenEngine::DoSearchRect(POINT c1, POINT c2, tagSREGRECTDATA** out, int*
     for (const IndexPoint& p : f.points) {
       const std::string_view id(p.id.data(), p.id.size());
       kind2.insert(id);
-      if (long rc = cache.Load(saveFolder_, p.mesh); rc != kOk) return rc;
+      if (long rc = cache.Load(records_, saveFolder_, p.mesh); rc != kOk) return rc;
       auto it = cache.byId.find(id);
       if (it == cache.byId.end()) continue;
-      const tagSREGPOINTDATA& r = cache.records[it->second];
-      if (!block.Append(r)) return kErrMemory;
-      box = {std::min<std::int64_t>(box.left, r.lon), std::min<std::int64_t>(box.top, r.lat),
-             std::max<std::int64_t>(box.right, r.lon), std::max<std::int64_t>(box.bottom, r.lat)};
+      one[0] = it->second;
+      long rc = ReadSlots(p.mesh, one, [&](const tagSREGPOINTDATA& r) {
+        box = {std::min<std::int64_t>(box.left, r.lon), std::min<std::int64_t>(box.top, r.lat),
+               std::max<std::int64_t>(box.right, r.lon), std::max<std::int64_t>(box.bottom, r.lat)};
+        return block.Append(r);
+      });
+      if (rc != kOk) return rc;
     }
     if (block.Count() == start || !Meets(box, area)) block.CutTo(start);
   }
@@ -131,7 +140,7 @@ long CStowenEngine::DoSearchRect(POINT c1, POINT c2, tagSREGRECTDATA** out, int*
   // listings: one for the save folder, one per primary mesh searched.
   std::vector<std::int32_t> primaries, files;
   ListPrimaryFolders(saveFolder_, primaries);
-  std::vector<tagSREGPOINTDATA> records;
+  std::vector<std::size_t> places;
   // Meshes outside 0-99 cannot hold points (the store files none there).
   for (int p = std::max(pT, 0); p <= std::min(pB, 99); ++p) {
     for (int u = std::max(uL, 0); u <= std::min(uR, 99); ++u) {
@@ -144,12 +153,21 @@ long CStowenEngine::DoSearchRect(POINT c1, POINT c2, tagSREGRECTDATA** out, int*
         for (int v = std::max(v0, 0); v <= std::min(v1, 9); ++v) {
           const std::int32_t mesh = primary * 100 + q * 10 + v;
           if (!std::binary_search(files.begin(), files.end(), mesh)) continue;
-          if (long rc = ReadDataFile(DataFilePath(saveFolder_, mesh), records); rc != kOk) return rc;
-          for (const tagSREGPOINTDATA& r : records) {
+          // The positions are in the record map: only the records inside
+          // are read from the file.
+          const MeshRecords* m = nullptr;
+          if (long rc = records_.Get(saveFolder_, mesh, m); rc != kOk) return rc;
+          if (!m) return kErrOpen;  // listed a moment ago
+          places.clear();
+          for (std::size_t i = 0; i < m->slots.size(); ++i) {
+            const RecordSlot& r = m->slots[i];
             if (!(left < r.lon && r.lon < right && top < r.lat && r.lat < bottom)) continue;
-            if (!kind2.empty() && kind2.contains(RecordId(r))) continue;
-            if (!block.Append(r)) return kErrMemory;
+            if (!kind2.empty() && kind2.contains(std::string_view(r.id.data(), ::strnlen(r.id.data(), r.id.size()))))
+              continue;
+            places.push_back(i);
           }
+          if (long rc = ReadSlots(mesh, places, [&](const tagSREGPOINTDATA& r) { return block.Append(r); }); rc != kOk)
+            return rc;
         }
       }
     }

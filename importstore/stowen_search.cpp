@@ -5,17 +5,47 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "importstore/record_map.h"
 #include "importstore/search_records.h"
 #include "importstore/store_files.h"
 #include "importstore/stowen_engine.h"
 
 using namespace stowen;
 
+long CStowenEngine::ReadSlots(std::int32_t mesh, const std::vector<std::size_t>& places,
+                              const std::function<bool(const tagSREGPOINTDATA&)>& take) {
+  if (places.empty()) return kOk;
+  plat::fs::OpenFile file;
+  if (!file.OpenRead(DataFilePath(saveFolder_, mesh))) return kErrOpen;
+  tagSREGPOINTDATA rec;
+  for (std::size_t place : places) {
+    if (!file.ReadAt(static_cast<std::int64_t>(place * kRecordSize), &rec, kRecordSize)) return kErrRead;
+    if (!take(rec)) return kErrMemory;
+  }
+  return kOk;
+}
+
 long CStowenEngine::ScanDatFiles(const WalkFilter& filter, const std::function<void(const tagSREGPOINTDATA&)>& take) {
   std::vector<std::int32_t> meshes;
   if (!ListDataFiles(saveFolder_, meshes)) return kErrListFolder;
   std::vector<tagSREGPOINTDATA> records;
+  std::vector<std::size_t> places;
   for (std::int32_t mesh : meshes) {
+    if (filter.mode == Walk::DateRange) {
+      // The dates are in the record map: only the records found are read.
+      const MeshRecords* m = nullptr;
+      if (long rc = records_.Get(saveFolder_, mesh, m); rc != kOk) return rc;
+      if (!m) continue;
+      places.clear();
+      for (std::size_t i = 0; i < m->slots.size(); ++i)
+        if (filter.from < m->slots[i].date && m->slots[i].date < filter.to) places.push_back(i);
+      long rc = ReadSlots(mesh, places, [&](const tagSREGPOINTDATA& r) {
+        take(r);
+        return true;
+      });
+      if (rc != kOk) return rc;
+      continue;
+    }
     if (long rc = ReadDataFile(DataFilePath(saveFolder_, mesh), records); rc != kOk) return rc;
     for (const tagSREGPOINTDATA& r : records) {
       bool match = filter.mode == Walk::All ||
