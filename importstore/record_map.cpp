@@ -38,9 +38,9 @@ long RecordMap::Get(const std::string& save, std::int32_t mesh, const MeshRecord
   out = nullptr;
   const std::string path = DataFilePath(save, mesh);
   plat::fs::FileStamp stamp;
-  if (!plat::fs::StampOf(path, stamp)) {
+  if (!plat::fs::StampOf(path, stamp)) {  // no data file (a folder of that name is none either)
     meshes_.erase(mesh);
-    return plat::fs::Exists(path) ? kErrOpen : kOk;
+    return kOk;
   }
   auto it = meshes_.find(mesh);
   if (it != meshes_.end() && it->second.stamp == stamp && !each) {

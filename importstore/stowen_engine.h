@@ -123,6 +123,7 @@ class CStowenEngine {
   // Where each data file's records lie (record_map.h): the rectangle and
   // date searches read only the records they return.
   stowen::RecordMap records_;
+  std::vector<tagSREGPOINTDATA> readBuffer_;  // ReadSlots' spans of records
   int limit_ = 10000;
   std::vector<tagSREGPOINTDATA> dateBlock_;
   int dateCount_ = 0;

@@ -17,10 +17,20 @@ long CStowenEngine::ReadSlots(std::int32_t mesh, const std::vector<std::size_t>&
   if (places.empty()) return kOk;
   plat::fs::OpenFile file;
   if (!file.OpenRead(DataFilePath(saveFolder_, mesh))) return kErrOpen;
-  tagSREGPOINTDATA rec;
-  for (std::size_t place : places) {
-    if (!file.ReadAt(static_cast<std::int64_t>(place * kRecordSize), &rec, kRecordSize)) return kErrRead;
-    if (!take(rec)) return kErrMemory;
+  // Places close to each other are read with one call, the records between
+  // them read along and passed over.
+  constexpr std::size_t kGap = 4, kSpan = 64;
+  for (std::size_t i = 0; i < places.size();) {
+    std::size_t j = i + 1;
+    while (j < places.size() && places[j] > places[j - 1] && places[j] - places[j - 1] <= kGap &&
+           places[j] - places[i] < kSpan)
+      ++j;
+    const std::size_t first = places[i], count = places[j - 1] - first + 1;
+    if (readBuffer_.size() < count) readBuffer_.resize(count);
+    if (!file.ReadAt(static_cast<std::int64_t>(first * kRecordSize), readBuffer_.data(), count * kRecordSize))
+      return kErrRead;
+    for (; i < j; ++i)
+      if (!take(readBuffer_[places[i] - first])) return kErrMemory;
   }
   return kOk;
 }
