@@ -6,7 +6,8 @@
 //   its own so that its peak memory (ru_maxrss) is its own;
 // - a rectangle search of about 10 km and one of about 2 km over those
 //   stores, records read with their payload;
-// - adding a 10,000-point file to a store of 0 and one of 190,000 points.
+// - adding a 10,000-point file to a store of 0 and one of 190,000 points
+//   (five files one after the other: the stores grow by 40,000 on the way).
 // The summary at the end prints the medians and the ratios.
 //
 // The points lie evenly over 2 x 1.33 degrees around Tokyo (primary meshes
@@ -155,13 +156,6 @@ struct Sql {
       if (sqlite3_step(insertRecord) != SQLITE_DONE) std::abort();
       sqlite3_reset(insertRecord);
     }
-    Exec("COMMIT");
-  }
-  void DeleteFrom(std::int64_t firstId) {
-    const std::string n = std::to_string(firstId);
-    Exec("BEGIN");
-    Exec(("DELETE FROM boxes WHERE id >= " + n).c_str());
-    Exec(("DELETE FROM payload WHERE id >= " + n).c_str());
     Exec("COMMIT");
   }
   // The records strictly inside the rectangle, copied out as the store's
@@ -319,18 +313,17 @@ void BM_AddFileStowen(benchmark::State& state) {
     }
   }
   UseStowenStore(dir);
-  CStowen store;
-  const std::vector<tagSREGPOINTDATA> file = SpreadFile(10000, "added.csv", 0x7FF);
+  // Each round adds a file of its own (taking it out again would cost
+  // more than adding it): the store grows by 10,000 points a round.
+  static int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<tagSREGPOINTDATA> points = file;  // registration sorts the caller's array
+    ++round;
+    std::vector<tagSREGPOINTDATA> points = SpreadFile(10000, "added" + std::to_string(round) + ".csv", 0x700 + round);
     state.ResumeTiming();
     const auto t0 = Clock::now();
     if (StowenRegister(points) != 0) state.SkipWithError("registration failed");
     g_times["add to " + std::to_string(base) + " stowen"].push_back(Seconds(t0));
-    state.PauseTiming();
-    store.DeleteDatas("added.csv");
-    state.ResumeTiming();
   }
 }
 
@@ -342,15 +335,15 @@ void BM_AddFileSqlite(benchmark::State& state) {
   if (fresh)
     for (int f = 0; f < base / 10000; ++f)
       sql.Insert(SpreadFile(10000, "base" + std::to_string(f) + ".csv", 1 + f), 1 + f * 10000);
-  const std::vector<tagSREGPOINTDATA> file = SpreadFile(10000, "added.csv", 0x7FF);
-  const std::int64_t firstId = 100000000;
+  static int round = 0;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
-    sql.Insert(file, firstId);
-    g_times["add to " + std::to_string(base) + " sqlite"].push_back(Seconds(t0));
     state.PauseTiming();
-    sql.DeleteFrom(firstId);
+    ++round;
+    const std::vector<tagSREGPOINTDATA> file = SpreadFile(10000, "added" + std::to_string(round) + ".csv", 0x700 + round);
     state.ResumeTiming();
+    const auto t0 = Clock::now();
+    sql.Insert(file, 100000000 + static_cast<std::int64_t>(round) * 10000);
+    g_times["add to " + std::to_string(base) + " sqlite"].push_back(Seconds(t0));
   }
 }
 
@@ -405,9 +398,9 @@ int main(int argc, char** argv) {
   }
 
   benchmark::RegisterBenchmark("AddFile/Stowen", BM_AddFileStowen)->Arg(0)->Arg(190000)
-      ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+      ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
   benchmark::RegisterBenchmark("AddFile/SQLite", BM_AddFileSqlite)->Arg(0)->Arg(190000)
-      ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+      ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
   benchmark::RegisterBenchmark("Rect/Stowen", BM_RectStowen)->Arg(0)->Arg(1)
       ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
   benchmark::RegisterBenchmark("Rect/SQLite", BM_RectSqlite)->Arg(0)->Arg(1)

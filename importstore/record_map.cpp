@@ -91,4 +91,19 @@ void RecordMap::Replaced(const std::string& save, std::int32_t mesh, const std::
   for (const tagSREGPOINTDATA& rec : records) m.slots.push_back(SlotOf(rec));
 }
 
+long PlacesById::Load(RecordMap& map, const std::string& save, std::int32_t m) {
+  if (m == mesh) return kOk;
+  mesh = -1;
+  byId.clear();
+  const MeshRecords* records = nullptr;
+  if (long rc = map.Get(save, m, records); rc != kOk) return rc;
+  if (!records) return kErrOpen;  // listed in the index, but the file is gone
+  for (std::size_t i = records->slots.size(); i-- > 0;) {
+    const PointId& id = records->slots[i].id;
+    byId[std::string_view(id.data(), ::strnlen(id.data(), id.size()))] = i;
+  }
+  mesh = m;
+  return kOk;
+}
+
 }  // namespace stowen

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -62,6 +63,22 @@ class RecordMap {
 
  private:
   std::unordered_map<std::int32_t, MeshRecords> meshes_;
+};
+
+// The places of the records of one data file by id (the first record of an
+// id wins), for lookups of many ids in the same file; kept for the file
+// looked at last.
+struct PlacesById {
+  std::int32_t mesh = -1;
+  std::unordered_map<std::string_view, std::size_t> byId;
+
+  // 2 when the data file is missing; the code of reading it otherwise.
+  long Load(RecordMap& map, const std::string& save, std::int32_t m);
+  // -1 when the file has no record with that id.
+  std::int64_t Find(std::string_view id) const {
+    auto it = byId.find(id);
+    return it == byId.end() ? -1 : static_cast<std::int64_t>(it->second);
+  }
 };
 
 }  // namespace stowen

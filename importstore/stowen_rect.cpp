@@ -64,27 +64,6 @@ bool Meets(const Box& a, const Box& b) {
   return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
-// The places of the records of the data file looked at last, by id.
-struct PlaceCache {
-  std::int32_t mesh = -1;
-  std::unordered_map<std::string_view, std::size_t> byId;
-
-  long Load(RecordMap& map, const std::string& save, std::int32_t m) {
-    if (m == mesh) return kOk;
-    mesh = -1;
-    byId.clear();
-    const MeshRecords* records = nullptr;
-    if (long rc = map.Get(save, m, records); rc != kOk) return rc;
-    if (!records) return kErrOpen;  // listed in the index, but the file is gone
-    for (std::size_t i = records->slots.size(); i-- > 0;) {
-      const PointId& id = records->slots[i].id;
-      byId[std::string_view(id.data(), ::strnlen(id.data(), id.size()))] = i;
-    }
-    mesh = m;
-    return kOk;
-  }
-};
-
 }  // namespace
 
 long CStowenEngine::SearchByRect(POINT corner1, POINT corner2, tagSREGRECTDATA** out, int* n) {
@@ -108,7 +87,7 @@ long CStowenEngine::DoSearchRect(POINT c1, POINT c2, tagSREGRECTDATA** out, int*
   // their bounding box meets the rectangle; their points are left out of
   // the mesh pass below.
   IdSet kind2;
-  PlaceCache cache;
+  PlacesById cache;
   std::vector<std::size_t> one(1);
   for (const IndexFile& f : index_.files) {
     if (f.style.empty()) continue;

@@ -116,21 +116,20 @@ long CStowenEngine::DoSearchFile(const char* fileName, int* n) {
   *n = 0;
   const int f = FindFileExact(index_, EncodeFileName(fileName));
   if (f < 0) return kErrNoIndex;
-  // Each run of point lines of one mesh reads its data file once.
-  std::vector<tagSREGPOINTDATA> records;
-  std::unordered_map<std::string_view, std::size_t> byId;
-  std::int32_t loaded = -1;
+  // Each run of point lines of one mesh looks its records up once; only
+  // the file's own records are read.
+  PlacesById places;
+  std::vector<std::size_t> one(1);
   for (const IndexPoint& p : index_.files[f].points) {
-    if (p.mesh != loaded) {
-      byId.clear();
-      loaded = -1;
-      if (long rc = ReadDataFile(DataFilePath(saveFolder_, p.mesh), records); rc != kOk) return rc;
-      loaded = p.mesh;
-      for (std::size_t i = records.size(); i-- > 0;) byId[RecordId(records[i])] = i;  // first one wins
-    }
-    auto it = byId.find({p.id.data(), p.id.size()});
-    if (it == byId.end()) continue;  // listed, but missing from its data file
-    dateBlock_.push_back(records[it->second]);
+    if (long rc = places.Load(records_, saveFolder_, p.mesh); rc != kOk) return rc;
+    const std::int64_t at = places.Find({p.id.data(), p.id.size()});
+    if (at < 0) continue;  // listed, but missing from its data file
+    one[0] = static_cast<std::size_t>(at);
+    long rc = ReadSlots(p.mesh, one, [&](const tagSREGPOINTDATA& r) {
+      dateBlock_.push_back(r);
+      return true;
+    });
+    if (rc != kOk) return rc;
     *n = dateCount_ = static_cast<int>(dateBlock_.size());
   }
   return kOk;
