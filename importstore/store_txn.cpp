@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "importstore/folder_helpers.h"
+#include "importstore/record_map.h"
 #include "importstore/store_files.h"
 #include "importstore/store_journal.h"
 #include "platform/fs/fs.h"
@@ -21,6 +22,12 @@ std::string_view Bytes(const std::vector<tagSREGPOINTDATA>& records) {
 long StoreTxn::Records(std::int32_t mesh, std::vector<tagSREGPOINTDATA>*& out) {
   auto it = files_.find(mesh);
   if (it == files_.end()) {
+    // Records waiting to be appended join the staged content instead.
+    std::vector<std::pair<const tagSREGPOINTDATA*, std::size_t>> pending;
+    if (auto a = appends_.find(mesh); a != appends_.end()) {
+      pending = std::move(a->second.parts);
+      appends_.erase(a);
+    }
     Staged s;
     s.path = DataFilePath(save_, mesh);
     s.existed = plat::fs::Exists(s.path);
@@ -30,10 +37,80 @@ long StoreTxn::Records(std::int32_t mesh, std::vector<tagSREGPOINTDATA>*& out) {
       s.records.resize(s.original.size() / kRecordSize);
       if (!s.records.empty()) std::memcpy(s.records.data(), s.original.data(), s.records.size() * kRecordSize);
     }
+    for (const auto& [records, n] : pending) s.records.insert(s.records.end(), records, records + n);
     it = files_.emplace(mesh, std::move(s)).first;
   }
   out = &it->second.records;
   return kOk;
+}
+
+long StoreTxn::Append(std::int32_t mesh, const tagSREGPOINTDATA* records, std::size_t n) {
+  if (n == 0) return kOk;
+  if (auto it = files_.find(mesh); it != files_.end()) {
+    it->second.records.insert(it->second.records.end(), records, records + n);
+    return kOk;
+  }
+  appends_[mesh].parts.push_back({records, n});
+  return kOk;
+}
+
+// Appends the waiting records, each data file flushed once: they must be on
+// disk before the index that names them (a process kill alone would not
+// need it, a power loss does). On failure what was appended is cut off again.
+long StoreTxn::WriteAppends() {
+  bool created = false;
+  for (auto& [mesh, a] : appends_) {
+    const std::string path = DataFilePath(save_, mesh);
+    plat::fs::OpenFile file;
+    if (!file.OpenAppend(path, &a.created) || !file.Stamp(a.before)) {
+      if (a.created) plat::fs::RemoveFile(path);
+      return kErrWrite;
+    }
+    created = created || a.created;
+    // A part record at the end (a write cut short outside the store) is
+    // no record: the new ones start on a whole record.
+    a.oldSize = a.before.size;
+    a.written = true;
+    const std::int64_t whole = a.oldSize / static_cast<std::int64_t>(kRecordSize) * kRecordSize;
+    bool ok = whole == a.oldSize || file.Truncate(whole);
+    for (const auto& [records, n] : a.parts) ok = ok && file.Append(records, n * kRecordSize);
+    ok = ok && file.SyncData() && file.Stamp(a.after);
+    if (!ok) return kErrWrite;
+    if (a.created) plat::fs::SyncFolder(MeshFolderPath(save_, PrimaryMesh(mesh)));
+  }
+  if (created) plat::fs::SyncFolder(save_);  // a new mesh folder
+  return kOk;
+}
+
+void StoreTxn::UndoAppends() {
+  for (auto& [mesh, a] : appends_) {
+    if (!a.written) continue;
+    const std::string path = DataFilePath(save_, mesh);
+    if (a.created) {
+      plat::fs::RemoveFile(path);
+    } else {
+      plat::fs::OpenFile file;
+      if (file.OpenAppend(path)) file.Truncate(a.oldSize);
+    }
+    a.written = false;
+    if (map_) map_->Forget(mesh);
+  }
+}
+
+// The map follows the files the change wrote.
+void StoreTxn::NoteInMap() {
+  if (!map_) return;
+  for (auto& [mesh, s] : files_) {
+    if (s.existed && Bytes(s.records) == std::string_view(s.original)) continue;
+    map_->Replaced(save_, mesh, s.records);
+  }
+  for (auto& [mesh, a] : appends_) {
+    if (a.parts.size() == 1) {
+      map_->Appended(mesh, a.before, a.after, a.parts[0].first, a.parts[0].second);
+    } else {
+      map_->Forget(mesh);
+    }
+  }
 }
 
 long StoreTxn::RemoveRecords(std::int32_t mesh, const IdSet& ids, bool noteFolders) {
@@ -66,11 +143,21 @@ long StoreTxn::Commit(const std::string* indexText) {
   std::vector<const Staged*> written;
   written.reserve(files_.size());
   try {
-    long rc = CommitFiles(indexText, written);
+    long rc = WriteAppends();
+    if (rc == kOk) rc = CommitFiles(indexText, written);
     committed_ = rc == kOk;
+    if (rc == kOk) {
+      NoteInMap();
+    } else {
+      UndoAppends();
+      if (map_)
+        for (const auto& [mesh, s] : files_) map_->Forget(mesh);
+    }
     return rc;
   } catch (...) {  // out of memory half-way: undo what was written, then report it
     Restore(written);
+    UndoAppends();
+    if (map_) map_->Clear();
     plat::fs::RemoveFile(JournalPath(save_));
     throw;
   }

@@ -2,7 +2,11 @@
 //
 // A change stages the new records of every data file it touches, then
 // Commit writes them (each file replaced atomically; an emptied file is
-// deleted) and after them the index. A change of more than one file is
+// deleted) and after them the index. Records that only join a data file are
+// appended to it instead, before anything else is written and flushed to
+// disk before the index that lists them: until that index is written they
+// are records no index line names, which opening the store drops (and a
+// failed change cuts off again at once). A change of more than one file is
 // first written whole to the store's journal (store_journal.h), so a crash
 // part-way is carried forward when the store next opens. When a write
 // fails, the files already written get their old content back and the
@@ -21,14 +25,18 @@
 #include <vector>
 
 #include "importstore/stowen_records.h"
+#include "platform/fs/fs.h"
 
 namespace stowen {
 
 using IdSet = std::unordered_set<std::string_view>;
 
+class RecordMap;
+
 class StoreTxn {
  public:
-  explicit StoreTxn(std::string saveFolder) : save_(std::move(saveFolder)) {}
+  // `map`, when given, is kept current with the data files the change writes.
+  explicit StoreTxn(std::string saveFolder, RecordMap* map = nullptr) : save_(std::move(saveFolder)), map_(map) {}
   ~StoreTxn();  // a change never committed is abandoned
   StoreTxn(const StoreTxn&) = delete;
   StoreTxn& operator=(const StoreTxn&) = delete;
@@ -42,6 +50,10 @@ class StoreTxn {
   // attachment folder is noted for deletion after the commit when it is the
   // point's own folder in the store.
   long RemoveRecords(std::int32_t mesh, const IdSet& ids, bool noteFolders);
+  // Adds records at the end of a mesh's data file: staged with the file
+  // when the change rewrites it anyway, else appended at Commit. The
+  // records are not copied: they must outlive the Commit.
+  long Append(std::int32_t mesh, const tagSREGPOINTDATA* records, std::size_t n);
 
   // An attachment folder made for this change: removed on failure.
   void NoteCreatedFolder(std::string folder) { created_.push_back(std::move(folder)); }
@@ -65,12 +77,24 @@ class StoreTxn {
     std::string original;
     std::vector<tagSREGPOINTDATA> records;
   };
+  struct Appending {
+    std::vector<std::pair<const tagSREGPOINTDATA*, std::size_t>> parts;
+    std::int64_t oldSize = 0;
+    bool created = false;
+    bool written = false;
+    plat::fs::FileStamp before, after;
+  };
   long CommitFiles(const std::string* indexText, std::vector<const Staged*>& written);
+  long WriteAppends();
+  void UndoAppends();
+  void NoteInMap();
   void Restore(const std::vector<const Staged*>& written);
   void Abandon();  // removes the folders made for the change
 
   std::string save_;
+  RecordMap* map_ = nullptr;
   std::map<std::int32_t, Staged> files_;  // by mesh code: written in that order
+  std::map<std::int32_t, Appending> appends_;
   std::vector<std::string> created_;
   std::vector<std::string> toDelete_;
   bool committed_ = false;

@@ -34,6 +34,7 @@ long CStowenEngine::DoInitialize() {
   header_ = {};
   haveIndex_ = false;
   index_ = {};
+  records_.Clear();
   limit_ = 10000;
   if (long rc = DoSetSavePath(); rc != kOk) return rc;
   // Opening the store repairs what a killed process left: its temporary
@@ -76,6 +77,7 @@ long CStowenEngine::Terminate() {
   DropBlocks();
   haveIndex_ = false;
   index_ = {};
+  records_.Clear();
   return kOk;
 }
 
@@ -175,14 +177,18 @@ long CStowenEngine::GetPointDetails(const char* id, tagSREGPOINTDATA* out) {
   PointRef ref;
   if (long rc = CheckId(id, ref); rc != kOk) return rc;
   return Guarded([&] {
-    std::vector<tagSREGPOINTDATA> records;
+    // Only the point's own record is read.
     const std::int32_t mesh = index_.files[ref.file].points[ref.point].mesh;
-    if (long rc = ReadDataFile(DataFilePath(saveFolder_, mesh), records); rc != kOk) return rc;
-    for (const tagSREGPOINTDATA& r : records)
-      if (RecordId(r) == std::string_view(id, 32)) {
+    const MeshRecords* m = nullptr;
+    if (long rc = records_.Get(saveFolder_, mesh, m); rc != kOk) return rc;
+    if (!m) return kErrOpen;
+    for (std::size_t i = 0; i < m->slots.size(); ++i) {
+      if (std::string_view(m->slots[i].id.data(), m->slots[i].id.size()) != std::string_view(id, 32)) continue;
+      return ReadSlots(mesh, {i}, [&](const tagSREGPOINTDATA& r) {
         *out = r;
-        return kOk;
-      }
+        return true;
+      });
+    }
     return kErrNoId;  // listed in the index but missing from its data file
   });
 }
@@ -199,7 +205,7 @@ long CStowenEngine::DoRewriteRecord(const char* id, const tagSREGPOINTDATA* repl
   PointRef ref;
   if (long rc = CheckId(id, ref); rc != kOk) return rc;
   const std::int32_t mesh = index_.files[ref.file].points[ref.point].mesh;
-  StoreTxn txn(saveFolder_);
+  StoreTxn txn(saveFolder_, &records_);
   std::vector<tagSREGPOINTDATA>* records = nullptr;
   if (long rc = txn.Records(mesh, records); rc != kOk) return rc;
   for (tagSREGPOINTDATA& r : *records) {

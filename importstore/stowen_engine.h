@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "importstore/record_map.h"
 #include "importstore/stowen_records.h"
 #include "importstore/store_index.h"
 #include "platform/draw/geometry_types.h"
@@ -96,6 +97,9 @@ class CStowenEngine {
   long CheckId(const char* id, stowen::PointRef& ref) const;
   // Writes the index (after the staged data files) and keeps it on success.
   long CommitIndex(stowen::StoreTxn& txn, stowen::StoreIndex&& next);
+  // Reads the records at the given places of a mesh's data file, in order.
+  long ReadSlots(std::int32_t mesh, const std::vector<std::size_t>& places,
+                 const std::function<bool(const tagSREGPOINTDATA&)>& take);
   long ScanDatFiles(const WalkFilter& filter, const std::function<void(const tagSREGPOINTDATA&)>& take);
   bool IndexFileHasText() const;
   void DropBlocks();
@@ -116,6 +120,10 @@ class CStowenEngine {
   tagSHEADERINFO header_{};
   bool haveIndex_ = false;  // the index text is present (import.idx not empty)
   stowen::StoreIndex index_;
+  // Where each data file's records lie (record_map.h): the rectangle and
+  // date searches read only the records they return.
+  stowen::RecordMap records_;
+  std::vector<tagSREGPOINTDATA> readBuffer_;  // ReadSlots' spans of records
   int limit_ = 10000;
   std::vector<tagSREGPOINTDATA> dateBlock_;
   int dateCount_ = 0;

@@ -6,10 +6,12 @@
 #include <unordered_map>
 #include <utility>
 
+#include "importstore/record_map.h"
 #include "importstore/search_records.h"
 #include "importstore/store_files.h"
 #include "importstore/store_txn.h"
 #include "importstore/stowen_engine.h"
+#include "platform/fs/fs.h"
 
 using namespace stowen;
 
@@ -26,6 +28,11 @@ class RectBlock {
   }
   bool Grow() {
     const std::size_t grown = capacity_ + 1000;
+    if (!data_) {  // calloc's fresh pages come zeroed: no pass over the block
+      data_ = static_cast<tagSREGRECTDATA*>(std::calloc(grown, sizeof(tagSREGRECTDATA)));
+      capacity_ = data_ ? grown : 0;
+      return data_ != nullptr;
+    }
     void* p = std::realloc(data_, grown * sizeof(tagSREGRECTDATA));
     if (!p) return false;
     data_ = static_cast<tagSREGRECTDATA*>(p);
@@ -57,23 +64,6 @@ bool Meets(const Box& a, const Box& b) {
   return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
-// The data file read last, with its records by id.
-struct DataCache {
-  std::int32_t mesh = -1;
-  std::vector<tagSREGPOINTDATA> records;
-  std::unordered_map<std::string_view, std::size_t> byId;
-
-  long Load(const std::string& save, std::int32_t m) {
-    if (m == mesh) return kOk;
-    mesh = -1;
-    byId.clear();
-    if (long rc = ReadDataFile(DataFilePath(save, m), records); rc != kOk) return rc;
-    for (std::size_t i = records.size(); i-- > 0;) byId[RecordId(records[i])] = i;
-    mesh = m;
-    return kOk;
-  }
-};
-
 }  // namespace
 
 long CStowenEngine::SearchByRect(POINT corner1, POINT corner2, tagSREGRECTDATA** out, int* n) {
@@ -97,7 +87,8 @@ long CStowenEngine::DoSearchRect(POINT c1, POINT c2, tagSREGRECTDATA** out, int*
   // their bounding box meets the rectangle; their points are left out of
   // the mesh pass below.
   IdSet kind2;
-  DataCache cache;
+  PlacesById cache;
+  std::vector<std::size_t> one(1);
   for (const IndexFile& f : index_.files) {
     if (f.style.empty()) continue;
     const std::size_t start = block.Count();
@@ -105,13 +96,16 @@ long CStowenEngine::DoSearchRect(POINT c1, POINT c2, tagSREGRECTDATA** out, int*
     for (const IndexPoint& p : f.points) {
       const std::string_view id(p.id.data(), p.id.size());
       kind2.insert(id);
-      if (long rc = cache.Load(saveFolder_, p.mesh); rc != kOk) return rc;
+      if (long rc = cache.Load(records_, saveFolder_, p.mesh); rc != kOk) return rc;
       auto it = cache.byId.find(id);
       if (it == cache.byId.end()) continue;
-      const tagSREGPOINTDATA& r = cache.records[it->second];
-      if (!block.Append(r)) return kErrMemory;
-      box = {std::min<std::int64_t>(box.left, r.lon), std::min<std::int64_t>(box.top, r.lat),
-             std::max<std::int64_t>(box.right, r.lon), std::max<std::int64_t>(box.bottom, r.lat)};
+      one[0] = it->second;
+      long rc = ReadSlots(p.mesh, one, [&](const tagSREGPOINTDATA& r) {
+        box = {std::min<std::int64_t>(box.left, r.lon), std::min<std::int64_t>(box.top, r.lat),
+               std::max<std::int64_t>(box.right, r.lon), std::max<std::int64_t>(box.bottom, r.lat)};
+        return block.Append(r);
+      });
+      if (rc != kOk) return rc;
     }
     if (block.Count() == start || !Meets(box, area)) block.CutTo(start);
   }
@@ -127,29 +121,49 @@ long CStowenEngine::DoSearchRect(POINT c1, POINT c2, tagSREGRECTDATA** out, int*
   const int vR = static_cast<int>((right * kPerDegree - (uR + 100)) * 8);
   const int qT = static_cast<int>((top * kPerRow - pT) * 8);
   const int qB = static_cast<int>((bottom * kPerRow - pB) * 8);
-  // Which mesh folders and data files exist is read from the folder
-  // listings: one for the save folder, one per primary mesh searched.
+  // Which mesh folders and data files exist: a small rectangle tests each
+  // one, a large one reads the folder listings (one for the save folder,
+  // one per primary mesh searched) instead of testing many absent names.
+  constexpr int kTestAtMost = 16;
+  const std::int64_t primaryCount =
+      static_cast<std::int64_t>(std::min(pB, 99) - std::max(pT, 0) + 1) * (std::min(uR, 99) - std::max(uL, 0) + 1);
+  const bool listPrimaries = primaryCount > kTestAtMost;
   std::vector<std::int32_t> primaries, files;
-  ListPrimaryFolders(saveFolder_, primaries);
-  std::vector<tagSREGPOINTDATA> records;
+  if (listPrimaries) ListPrimaryFolders(saveFolder_, primaries);
+  std::vector<std::size_t> places;
   // Meshes outside 0-99 cannot hold points (the store files none there).
   for (int p = std::max(pT, 0); p <= std::min(pB, 99); ++p) {
     for (int u = std::max(uL, 0); u <= std::min(uR, 99); ++u) {
       const std::int32_t primary = p * 100 + u;
-      if (!std::binary_search(primaries.begin(), primaries.end(), primary)) continue;
-      ListMeshFolder(saveFolder_, primary, files);
+      if (listPrimaries ? !std::binary_search(primaries.begin(), primaries.end(), primary)
+                        : !plat::fs::IsDirectory(MeshFolderPath(saveFolder_, primary)))
+        continue;
       const int q0 = p == pT ? qT : 0, q1 = p == pB ? qB : 7;
       const int v0 = u == uL ? vL : 0, v1 = u == uR ? vR : 7;
+      const bool listFiles = (std::min(q1, 9) - std::max(q0, 0) + 1) * (std::min(v1, 9) - std::max(v0, 0) + 1) > kTestAtMost;
+      if (listFiles) ListMeshFolder(saveFolder_, primary, files);
       for (int q = std::max(q0, 0); q <= std::min(q1, 9); ++q) {
         for (int v = std::max(v0, 0); v <= std::min(v1, 9); ++v) {
           const std::int32_t mesh = primary * 100 + q * 10 + v;
-          if (!std::binary_search(files.begin(), files.end(), mesh)) continue;
-          if (long rc = ReadDataFile(DataFilePath(saveFolder_, mesh), records); rc != kOk) return rc;
-          for (const tagSREGPOINTDATA& r : records) {
-            if (!(left < r.lon && r.lon < right && top < r.lat && r.lat < bottom)) continue;
-            if (!kind2.empty() && kind2.contains(RecordId(r))) continue;
-            if (!block.Append(r)) return kErrMemory;
+          if (listFiles && !std::binary_search(files.begin(), files.end(), mesh)) continue;
+          // The positions are in the record map: only the records inside
+          // are read from the file.
+          const MeshRecords* m = nullptr;
+          if (long rc = records_.Get(saveFolder_, mesh, m); rc != kOk) return rc;
+          if (!m) {
+            if (listFiles) return kErrOpen;  // listed a moment ago
+            continue;                       // no data file
           }
+          places.clear();
+          for (std::size_t i = 0; i < m->slots.size(); ++i) {
+            const RecordSlot& r = m->slots[i];
+            if (!(left < r.lon && r.lon < right && top < r.lat && r.lat < bottom)) continue;
+            if (!kind2.empty() && kind2.contains(std::string_view(r.id.data(), ::strnlen(r.id.data(), r.id.size()))))
+              continue;
+            places.push_back(i);
+          }
+          if (long rc = ReadSlots(mesh, places, [&](const tagSREGPOINTDATA& r) { return block.Append(r); }); rc != kOk)
+            return rc;
         }
       }
     }

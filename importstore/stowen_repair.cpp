@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "importstore/folder_helpers.h"
+#include "importstore/record_map.h"
 #include "importstore/store_files.h"
 #include "importstore/store_txn.h"
 #include "importstore/stowen_engine.h"
@@ -61,26 +62,34 @@ void CStowenEngine::RemoveStrayFolders(const FolderOfId& folders) {
 }
 
 long CStowenEngine::RepairRecords(FolderOfId& folders) {
+  // One pass over the data files, a bounded chunk at a time: where each
+  // record lies and, for records with attachments, their folder. The record
+  // map is filled on the way, so the searches start without reading again.
   std::vector<std::int32_t> meshes;
   if (!ListDataFiles(saveFolder_, meshes)) return kErrListFolder;
-  StoreTxn txn(saveFolder_);
-  std::map<std::int32_t, std::vector<tagSREGPOINTDATA>*> files;
-  std::unordered_map<std::string_view, std::vector<Copy>> copies;
+  std::unordered_map<std::string, std::vector<Copy>> copies;
+  std::map<std::pair<std::int32_t, std::size_t>, std::string> folderAt;  // records with attachments
+  std::map<std::int32_t, std::size_t> sizes;
   for (std::int32_t mesh : meshes) {
-    std::vector<tagSREGPOINTDATA>* records = nullptr;
-    if (long rc = txn.Records(mesh, records); rc != kOk) return rc;
-    files[mesh] = records;
-    for (std::size_t i = 0; i < records->size(); ++i) copies[RecordId((*records)[i])].push_back({mesh, i});
+    const MeshRecords* m = nullptr;
+    long rc = records_.Get(saveFolder_, mesh, m, [&](const tagSREGPOINTDATA& rec, std::size_t place) {
+      copies[std::string(RecordId(rec))].push_back({mesh, place});
+      if (rec.attachFlag != 0) folderAt[{mesh, place}] = FolderField(rec);
+    });
+    // A file that exists but holds no whole record has none to offer.
+    if (rc == kErrRead && m && m->slots.empty()) rc = kOk;
+    if (rc != kOk) return rc;
+    sizes[mesh] = m ? m->slots.size() : 0;
   }
 
   StoreIndex next = index_;
   bool changed = false;
-  std::set<std::pair<std::int32_t, std::size_t>> kept;          // copies that stay where they are
-  std::map<std::int32_t, std::vector<tagSREGPOINTDATA>> moved;  // copies that go to another mesh
+  std::set<std::pair<std::int32_t, std::size_t>> kept;  // copies that stay where they are
+  std::map<std::int32_t, std::vector<Copy>> moved;      // copies that go to another mesh
   std::set<std::string_view> done;
   for (IndexFile& f : next.files) {
     std::erase_if(f.points, [&](IndexPoint& p) {
-      const std::string_view id(p.id.data(), p.id.size());
+      const std::string id(p.id.data(), p.id.size());
       auto it = copies.find(id);
       if (it == copies.end() || done.contains(it->first)) {
         changed = true;
@@ -99,24 +108,26 @@ long CStowenEngine::RepairRecords(FolderOfId& folders) {
         kept.insert({chosen.mesh, chosen.pos});
         return false;
       }
-      const tagSREGPOINTDATA& rec = (*files[chosen.mesh])[chosen.pos];
+      const RecordSlot& rec = records_.Slot(chosen.mesh, chosen.pos);
       const std::int32_t own = CalcStoreMeshCode(rec.lon, rec.lat);
       p.mesh = own >= 0 ? own : chosen.mesh;
       if (p.mesh == chosen.mesh)
         kept.insert({chosen.mesh, chosen.pos});
       else
-        moved[p.mesh].push_back(rec);
+        moved[p.mesh].push_back(chosen);
       changed = true;
       return false;  // the line stays, naming the record's mesh
     });
   }
-  for (const auto& [mesh, pos] : kept) {
-    const tagSREGPOINTDATA& rec = (*files[mesh])[pos];
-    if (rec.attachFlag != 0) folders[std::string(RecordId(rec))] = FolderField(rec);
-  }
-  for (const auto& [mesh, records] : moved)
-    for (const tagSREGPOINTDATA& rec : records)
-      if (rec.attachFlag != 0) folders[std::string(RecordId(rec))] = FolderField(rec);
+  auto noteFolder = [&](const Copy& c) {
+    auto it = folderAt.find({c.mesh, c.pos});
+    if (it == folderAt.end()) return;
+    const PointId& id = records_.Slot(c.mesh, c.pos).id;
+    folders[std::string(id.data(), ::strnlen(id.data(), id.size()))] = it->second;
+  };
+  for (const auto& [mesh, pos] : kept) noteFolder({mesh, pos});
+  for (const auto& [mesh, list] : moved)
+    for (const Copy& c : list) noteFolder(c);
   std::int32_t lines = 0;
   for (const IndexFile& f : next.files) {
     lines += static_cast<std::int32_t>(f.points.size());
@@ -126,17 +137,34 @@ long CStowenEngine::RepairRecords(FolderOfId& folders) {
   if (kept.size() != copies.size() || !moved.empty()) changed = true;  // something dropped or moved
   if (!changed) return kOk;
 
-  // Rebuild the data files: kept records in their order, moved ones after.
-  for (auto& [mesh, records] : files) {
-    std::vector<tagSREGPOINTDATA> stay;
-    for (std::size_t i = 0; i < records->size(); ++i)
-      if (kept.contains({mesh, i})) stay.push_back((*records)[i]);
-    *records = std::move(stay);
+  // Rebuild the data files that lose records (kept records in their
+  // order) and those that receive moved ones (after their own). Only these
+  // are read whole.
+  StoreTxn txn(saveFolder_, &records_);
+  std::map<std::int32_t, std::vector<tagSREGPOINTDATA>> arriving;
+  for (const auto& [mesh, list] : moved) {
+    for (const Copy& c : list) {
+      std::vector<tagSREGPOINTDATA>* from = nullptr;
+      if (long rc = txn.Records(c.mesh, from); rc != kOk) return rc;
+      if (c.pos >= from->size()) return kErrRead;  // the file changed under the repair
+      arriving[mesh].push_back((*from)[c.pos]);
+    }
   }
-  for (auto& [mesh, records] : moved) {
+  for (const auto& [mesh, count] : sizes) {
+    std::size_t stay = 0;
+    for (auto it = kept.lower_bound({mesh, 0}); it != kept.end() && it->first == mesh; ++it) ++stay;
+    if (stay == count) continue;
+    std::vector<tagSREGPOINTDATA>* records = nullptr;
+    if (long rc = txn.Records(mesh, records); rc != kOk) return rc;
+    std::vector<tagSREGPOINTDATA> remaining;
+    for (std::size_t i = 0; i < records->size(); ++i)
+      if (kept.contains({mesh, i})) remaining.push_back((*records)[i]);
+    *records = std::move(remaining);
+  }
+  for (auto& [mesh, list] : arriving) {
     std::vector<tagSREGPOINTDATA>* target = nullptr;
     if (long rc = txn.Records(mesh, target); rc != kOk) return rc;
-    target->insert(target->end(), records.begin(), records.end());
+    target->insert(target->end(), list.begin(), list.end());
   }
   RecountIndex(next);
   next.total = lines;

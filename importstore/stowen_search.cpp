@@ -5,17 +5,57 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "importstore/record_map.h"
 #include "importstore/search_records.h"
 #include "importstore/store_files.h"
 #include "importstore/stowen_engine.h"
 
 using namespace stowen;
 
+long CStowenEngine::ReadSlots(std::int32_t mesh, const std::vector<std::size_t>& places,
+                              const std::function<bool(const tagSREGPOINTDATA&)>& take) {
+  if (places.empty()) return kOk;
+  plat::fs::OpenFile file;
+  if (!file.OpenRead(DataFilePath(saveFolder_, mesh))) return kErrOpen;
+  // Places close to each other are read with one call, the records between
+  // them read along and passed over.
+  constexpr std::size_t kGap = 4, kSpan = 64;
+  for (std::size_t i = 0; i < places.size();) {
+    std::size_t j = i + 1;
+    while (j < places.size() && places[j] > places[j - 1] && places[j] - places[j - 1] <= kGap &&
+           places[j] - places[i] < kSpan)
+      ++j;
+    const std::size_t first = places[i], count = places[j - 1] - first + 1;
+    if (readBuffer_.size() < count) readBuffer_.resize(count);
+    if (!file.ReadAt(static_cast<std::int64_t>(first * kRecordSize), readBuffer_.data(), count * kRecordSize))
+      return kErrRead;
+    for (; i < j; ++i)
+      if (!take(readBuffer_[places[i] - first])) return kErrMemory;
+  }
+  return kOk;
+}
+
 long CStowenEngine::ScanDatFiles(const WalkFilter& filter, const std::function<void(const tagSREGPOINTDATA&)>& take) {
   std::vector<std::int32_t> meshes;
   if (!ListDataFiles(saveFolder_, meshes)) return kErrListFolder;
   std::vector<tagSREGPOINTDATA> records;
+  std::vector<std::size_t> places;
   for (std::int32_t mesh : meshes) {
+    if (filter.mode == Walk::DateRange) {
+      // The dates are in the record map: only the records found are read.
+      const MeshRecords* m = nullptr;
+      if (long rc = records_.Get(saveFolder_, mesh, m); rc != kOk) return rc;
+      if (!m) continue;
+      places.clear();
+      for (std::size_t i = 0; i < m->slots.size(); ++i)
+        if (filter.from < m->slots[i].date && m->slots[i].date < filter.to) places.push_back(i);
+      long rc = ReadSlots(mesh, places, [&](const tagSREGPOINTDATA& r) {
+        take(r);
+        return true;
+      });
+      if (rc != kOk) return rc;
+      continue;
+    }
     if (long rc = ReadDataFile(DataFilePath(saveFolder_, mesh), records); rc != kOk) return rc;
     for (const tagSREGPOINTDATA& r : records) {
       bool match = filter.mode == Walk::All ||
@@ -76,21 +116,20 @@ long CStowenEngine::DoSearchFile(const char* fileName, int* n) {
   *n = 0;
   const int f = FindFileExact(index_, EncodeFileName(fileName));
   if (f < 0) return kErrNoIndex;
-  // Each run of point lines of one mesh reads its data file once.
-  std::vector<tagSREGPOINTDATA> records;
-  std::unordered_map<std::string_view, std::size_t> byId;
-  std::int32_t loaded = -1;
+  // Each run of point lines of one mesh looks its records up once; only
+  // the file's own records are read.
+  PlacesById places;
+  std::vector<std::size_t> one(1);
   for (const IndexPoint& p : index_.files[f].points) {
-    if (p.mesh != loaded) {
-      byId.clear();
-      loaded = -1;
-      if (long rc = ReadDataFile(DataFilePath(saveFolder_, p.mesh), records); rc != kOk) return rc;
-      loaded = p.mesh;
-      for (std::size_t i = records.size(); i-- > 0;) byId[RecordId(records[i])] = i;  // first one wins
-    }
-    auto it = byId.find({p.id.data(), p.id.size()});
-    if (it == byId.end()) continue;  // listed, but missing from its data file
-    dateBlock_.push_back(records[it->second]);
+    if (long rc = places.Load(records_, saveFolder_, p.mesh); rc != kOk) return rc;
+    const std::int64_t at = places.Find({p.id.data(), p.id.size()});
+    if (at < 0) continue;  // listed, but missing from its data file
+    one[0] = static_cast<std::size_t>(at);
+    long rc = ReadSlots(p.mesh, one, [&](const tagSREGPOINTDATA& r) {
+      dateBlock_.push_back(r);
+      return true;
+    });
+    if (rc != kOk) return rc;
     *n = dateCount_ = static_cast<int>(dateBlock_.size());
   }
   return kOk;

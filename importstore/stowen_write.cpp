@@ -122,7 +122,7 @@ long CStowenEngine::DoRegist(tagSREGPOINTDATA* points, int n, int* registered) {
 
   // One change: the earlier import's records leave and the new ones arrive
   // together, so a failure keeps the earlier import whole.
-  StoreTxn txn(saveFolder_);
+  StoreTxn txn(saveFolder_, &records_);
   if (old >= 0) {
     std::map<std::int32_t, IdSet> byMesh;
     for (const IndexPoint& p : next.files[old].points) byMesh[p.mesh].insert({p.id.data(), p.id.size()});
@@ -139,9 +139,8 @@ long CStowenEngine::DoRegist(tagSREGPOINTDATA* points, int n, int* registered) {
     madeFolder = primary;
     for (int i = run; i < end; ++i)
       if (long rc = TakeAttachments(points[i], primary, txn); rc != kOk) return rc;
-    std::vector<tagSREGPOINTDATA>* records = nullptr;
-    if (long rc = txn.Records(meshes[run], records); rc != kOk) return rc;
-    records->insert(records->end(), points + run, points + end);
+    // Appended to the data file, unless the change rewrites that file anyway.
+    if (long rc = txn.Append(meshes[run], points + run, static_cast<std::size_t>(end - run)); rc != kOk) return rc;
   }
 
   if (old >= 0) next.files.erase(next.files.begin() + old);
@@ -177,7 +176,7 @@ long CStowenEngine::DoUpdate(const char* idArg, tagSREGPOINTDATA* point) {
   if (newMesh == oldMesh) return DoRewriteRecord(id, point, 0, now);
 
   // Write the point into its new data file before it leaves the old one.
-  StoreTxn txn(saveFolder_);
+  StoreTxn txn(saveFolder_, &records_);
   const IdSet idSet{pid};
   const std::int32_t oldPrimary = PrimaryMesh(oldMesh), newPrimary = PrimaryMesh(newMesh);
   if (oldPrimary != newPrimary) {

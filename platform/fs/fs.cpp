@@ -403,6 +403,107 @@ int RemoveLeftoverTemporaries(std::string_view folder) {
   return removed;
 }
 
+namespace {
+FileStamp StampOfStat(const struct stat& st) {
+  FileStamp s;
+  s.size = st.st_size;
+  s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.ctimeNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  s.inode = st.st_ino;
+  s.device = st.st_dev;
+  return s;
+}
+}  // namespace
+
+bool StampOf(std::string_view path, FileStamp& out) {
+  struct stat st;
+  if (stat(ToNative(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  out = StampOfStat(st);
+  return true;
+}
+
+OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void OpenFile::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+bool OpenFile::OpenRead(std::string_view path) {
+  Close();
+  const std::string native = ToNative(path);
+  if (native.empty()) return false;
+  fd_ = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  return fd_ >= 0;
+}
+
+bool OpenFile::OpenAppend(std::string_view path, bool* created, unsigned mode) {
+  Close();
+  if (created) *created = false;
+  const std::string native = ToNative(path);
+  if (native.empty()) return false;
+  struct stat st;
+  const bool existed = stat(native.c_str(), &st) == 0;
+  if (existed && (!S_ISREG(st.st_mode) || !IsWritableNative(native, st))) return false;
+  fd_ = open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, mode);
+  if (fd_ >= 0 && created) *created = !existed;
+  return fd_ >= 0;
+}
+
+bool OpenFile::ReadAt(std::int64_t offset, void* buffer, std::size_t n) const {
+  char* p = static_cast<char*>(buffer);
+  while (n > 0) {
+    const ssize_t got = pread(fd_, p, n, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    p += got;
+    n -= static_cast<std::size_t>(got);
+    offset += got;
+  }
+  return true;
+}
+
+bool OpenFile::Append(const void* data, std::size_t n) {
+  return fd_ >= 0 && WriteAll(fd_, std::string_view(static_cast<const char*>(data), n));
+}
+
+bool OpenFile::SyncData() { return fd_ >= 0 && fdatasync(fd_) == 0; }
+
+bool OpenFile::Truncate(std::int64_t size) {
+  while (fd_ >= 0) {
+    if (ftruncate(fd_, size) == 0) return true;
+    if (errno != EINTR) break;
+  }
+  return false;
+}
+
+std::int64_t OpenFile::Size() const {
+  struct stat st;
+  return fd_ >= 0 && fstat(fd_, &st) == 0 ? st.st_size : -1;
+}
+
+bool OpenFile::Stamp(FileStamp& out) const {
+  struct stat st;
+  if (fd_ < 0 || fstat(fd_, &st) != 0) return false;
+  out = StampOfStat(st);
+  return true;
+}
+
+void SyncFolder(std::string_view folder) {
+  const std::string native = ToNative(folder);
+  int fd = open(native.empty() ? "." : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);  // best effort, as for the files WriteFileAtomic renames
+  close(fd);
+}
+
 void SetFailBeforeRenameForTest(bool fail) { g_failBeforeRename.store(fail); }
 
 }  // namespace plat::fs

@@ -106,6 +106,55 @@ bool IsAtomicTemporaryName(std::string_view name);
 // for writing. Returns the number of files removed.
 int RemoveLeftoverTemporaries(std::string_view folder);
 
+// What identifies one version of a file's content for a cache of it: a file
+// replaced by WriteFileAtomic, appended to or rewritten gets another stamp.
+struct FileStamp {
+  std::int64_t size = -1;
+  std::int64_t mtimeNs = 0;
+  std::int64_t ctimeNs = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t device = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// False when the path is not a plain file (missing, a folder).
+bool StampOf(std::string_view path, FileStamp& out);
+
+// A file opened for reads at given offsets, or for appending at its end.
+// Move-only; closes on destruction.
+class OpenFile {
+ public:
+  OpenFile() = default;
+  ~OpenFile() { Close(); }
+  OpenFile(OpenFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  OpenFile& operator=(OpenFile&& other) noexcept;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  bool OpenRead(std::string_view path);
+  // Opens for writing at the end, creating the file when missing (then
+  // `created` is set). A read-only file (as CanReplace) is not opened.
+  bool OpenAppend(std::string_view path, bool* created = nullptr, unsigned mode = 0644);
+  bool IsOpen() const { return fd_ >= 0; }
+  void Close();
+
+  // Reads exactly n bytes at offset; false on a short read or an error.
+  bool ReadAt(std::int64_t offset, void* buffer, std::size_t n) const;
+  // Writes all bytes at the end of the file.
+  bool Append(const void* data, std::size_t n);
+  // Flushes the file's data to disk (not its folder).
+  bool SyncData();
+  bool Truncate(std::int64_t size);
+  std::int64_t Size() const;  // -1 on error
+  bool Stamp(FileStamp& out) const;
+
+ private:
+  int fd_ = -1;
+};
+
+// Flushes a folder's entries to disk (best effort), so that a file created
+// in it survives a power loss.
+void SyncFolder(std::string_view folder);
+
 // Test hook: when set, WriteFileAtomic stops after writing the temporary
 // file and before the rename, as a crash there would, and returns false.
 void SetFailBeforeRenameForTest(bool fail);

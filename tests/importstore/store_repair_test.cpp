@@ -107,6 +107,37 @@ TEST_F(StoreRepairTest, OpeningBringsDataFilesAndIndexInLine) {
   }
 }
 
+// A registration appends its records to the data files before it writes
+// the index that lists them; killed in between, it leaves records past the
+// listed ones (and perhaps a part record). Opening cuts them off again and
+// keeps every listed record as it was.
+TEST_F(StoreRepairTest, OpeningCutsRecordsAppendedForAnUnwrittenIndex) {
+  const std::string tokyo = FileBytes(DataPath(533946));
+  const std::string index = IndexText();
+  const tagSREGPOINTDATA extra[] = {MakePoint(7, kLonTokyo + 9, kLatTokyo, "t.csv"),
+                                    MakePoint(8, kLonTokyo + 8, kLatTokyo, "t.csv")};
+  {
+    plat::fs::OpenFile file;
+    ASSERT_TRUE(file.OpenAppend(DataPath(533946)));
+    ASSERT_TRUE(file.Append(extra, sizeof extra));
+    ASSERT_TRUE(file.Append(extra, 100));  // a write cut short
+  }
+  ASSERT_TRUE(plat::fs::MakeDirectories(MeshFolderPath(save_, 5339)));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(DataPath(533945), std::string_view(reinterpret_cast<const char*>(extra), kRecordSize)));
+
+  ASSERT_EQ(engine_.Initialize(), kOk);
+  EXPECT_EQ(FileBytes(DataPath(533946)), tokyo);
+  EXPECT_FALSE(plat::fs::Exists(DataPath(533945)));
+  EXPECT_EQ(IndexText(), index);
+  ExpectConsistent();
+
+  // The next registration appends after the listed records.
+  ASSERT_EQ(Register({MakePoint(7, kLonTokyo + 9, kLatTokyo, "t.csv")}), kOk);
+  EXPECT_EQ(FileBytes(DataPath(533946)).substr(0, tokyo.size()), tokyo);
+  EXPECT_EQ(Records(533946).size(), 3u);
+  ExpectConsistent();
+}
+
 TEST_F(StoreRepairTest, ALineWithANegativeMeshIsNeverWritten) {
   StoreIndex index = ParseIndex(IndexText());
   ASSERT_EQ(index.files.size(), 2u);

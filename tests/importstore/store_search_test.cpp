@@ -199,6 +199,46 @@ TEST_F(StoreSearchTest, RectangleTakesPointsStrictlyInsideInMeshOrder) {
   EXPECT_EQ(code, kErrNoIndex);
 }
 
+// The searches know where records lie from what they have read before; a
+// data file changed since (replaced, appended to, removed) is read again.
+TEST_F(StoreSearchTest, SearchesFollowDataFilesChangedSinceTheyWereRead) {
+  const POINT tl{kLonTokyo - 1000, kLatTokyo - 1000}, br{kLonTokyo + 1000, kLatTokyo + 1000};
+  ASSERT_EQ(Register({Dated(1, 100, "a"), Dated(2, 200, "b"), Dated(3, 300, "c")}), kOk);
+  ASSERT_EQ(Rect(tl, br), (std::vector<std::string>{Id(1), Id(2), Id(3)}));
+  int n = 0;
+  ASSERT_EQ(engine_.SearchByDate(150L, 400L, &n), kOk);
+  ASSERT_EQ(Results(n), (std::vector<std::string>{Id(3), Id(2)}));
+
+  auto write = [&](std::vector<tagSREGPOINTDATA> records) {
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(
+        DataPath(533946), std::string_view(reinterpret_cast<const char*>(records.data()), records.size() * kRecordSize)));
+  };
+  // Same size, other order, one point moved out of the rectangle, dates changed.
+  std::vector<tagSREGPOINTDATA> recs = Records(533946);
+  std::swap(recs[0], recs[2]);
+  recs[1].lon = kLonTokyo + 5000;
+  recs[0].date = 50;
+  write(recs);
+  EXPECT_EQ(Rect(tl, br), (std::vector<std::string>{Id(3), Id(1)}));
+  ASSERT_EQ(engine_.SearchByDate(150L, 400L, &n), kOk);
+  EXPECT_EQ(Results(n), (std::vector<std::string>{Id(2)}));
+
+  // Appended to in place.
+  const tagSREGPOINTDATA more = Dated(4, 250, "d");
+  {
+    plat::fs::OpenFile file;
+    ASSERT_TRUE(file.OpenAppend(DataPath(533946)));
+    ASSERT_TRUE(file.Append(&more, sizeof more));
+  }
+  EXPECT_EQ(Rect(tl, br), (std::vector<std::string>{Id(3), Id(1), Id(4)}));
+
+  // Removed.
+  ASSERT_TRUE(plat::fs::RemoveFile(DataPath(533946)));
+  long code = -1;
+  EXPECT_TRUE(Rect(tl, br, &code).empty());
+  EXPECT_EQ(code, kOk);
+}
+
 TEST_F(StoreSearchTest, RectangleTakesFilesOfKindTwoWhole) {
   const POINT tl{kLonTokyo - 1000, kLatTokyo - 1000}, br{kLonTokyo + 1000, kLatTokyo + 1000};
   ASSERT_EQ(Register({MakePoint(1, kLonTokyo + 5, kLatTokyo, "plain.csv")}), kOk);
