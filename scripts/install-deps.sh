@@ -10,7 +10,6 @@ packages=(
   libxml2-dev libxslt1-dev libjpeg-dev libpng-dev zlib1g-dev
   fonts-ipafont-gothic locales
   libcpp-httplib-dev libssl-dev
-  libsqlite3-dev  # benchmarks only: the point store's comparison (bench/stowen_bench.cpp)
 )
 
 missing=()
