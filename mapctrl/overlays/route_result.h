@@ -85,7 +85,7 @@ class CRouteResultBase {
   // with highlight 2, times mx), the passed part of a simulation (execMode
   // 0x80 or 0x200), the cut arrows at cutDistance (execMode 0x80000) and
   // the position marker (0x80).
-  virtual void Draw(plat::draw::DC& dc, const OverlayView& view, int highlight, int execMode, int grey, double mx,
+  void Draw(plat::draw::DC& dc, const OverlayView& view, int highlight, int execMode, int grey, double mx,
                     double my, int32_t cutDistance);
   // Toll in yen, length in metres and minutes; untouched without links. 0.
   virtual int GetRouteInfo(int32_t* cost, int32_t* length, int32_t* minutes) = 0;
@@ -166,7 +166,7 @@ class CRouteResultBase {
   // The engine's client before each frame call: the route's client takes
   // its settings. False before SetWorkerInfo.
   bool SyncClient();
-  void DrawCutArrows(plat::draw::DC& dc, const OverlayView& view, int link, int32_t cutDistance, int grey);
+  void DrawCutArrows(plat::draw::DC& dc, const OverlayView& view, int32_t cutDistance, int grey);
   int WriteCentreList(int mode, const int32_t* scale, int width, int height, const char* path);
   int WriteGuidePointList(int mode, const int32_t* scale, const char* path);
 
@@ -199,8 +199,6 @@ class CRouteResult : public CRouteResultBase {
   int32_t Departure() const { return departure_; }
   int32_t Arrival() const { return arrival_; }
 
-  void Draw(plat::draw::DC& dc, const OverlayView& view, int highlight, int execMode, int grey, double mx, double my,
-            int32_t cutDistance) override;
   int GetRouteInfo(int32_t* cost, int32_t* length, int32_t* minutes) override;
   int GetSimInfo(int32_t distance, int findMode, RouteSimInfo& info) override;
   int GetGuideInfo(int n, int32_t* kind, std::string* text, int32_t* lon, int32_t* lat, int32_t* distance,

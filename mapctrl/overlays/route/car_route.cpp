@@ -3,14 +3,12 @@
 // and service-area queries, the result box and the guide pictures.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "mapctrl/engine/frames/frame_coords.h"
 #include "mapctrl/overlays/route/guide_picture.h"
 #include "mapctrl/overlays/route_result.h"
 #include "platform/draw/dc.h"
 #include "platform/draw/font.h"
-#include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 
 using namespace plat::literals;
@@ -59,11 +57,6 @@ void CRouteResult::Clear() {
   CRouteResultBase::Clear();
   route_ = RouteFileContent();  // the guide points take their pictures with them
   departure_ = arrival_ = -1;
-}
-
-void CRouteResult::Draw(plat::draw::DC& dc, const OverlayView& view, int highlight, int execMode, int grey, double mx,
-                        double my, int32_t cutDistance) {
-  CRouteResultBase::Draw(dc, view, highlight, execMode, grey, mx, my, cutDistance);
 }
 
 int CRouteResult::GetRouteInfo(int32_t* cost, int32_t* length, int32_t* minutes) {

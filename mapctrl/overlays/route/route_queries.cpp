@@ -36,7 +36,7 @@ void CRouteResultBase::Draw(plat::draw::DC& dc, const OverlayView& view, int hig
     if ((execMode & kDrawCut) != 0 && !cut) {
       walked += link.Length();
       if (walked >= cutDistance) {
-        DrawCutArrows(dc, view, i, cutDistance, grey);
+        DrawCutArrows(dc, view, cutDistance, grey);
         cut = true;
       }
     }
@@ -50,8 +50,7 @@ void CRouteResultBase::Draw(plat::draw::DC& dc, const OverlayView& view, int hig
   }
 }
 
-void CRouteResultBase::DrawCutArrows(plat::draw::DC& dc, const OverlayView& view, int /*link*/, int32_t cutDistance,
-                                     int grey) {
+void CRouteResultBase::DrawCutArrows(plat::draw::DC& dc, const OverlayView& view, int32_t cutDistance, int grey) {
   int32_t lon = 0, lat = 0;
   int link = 0, shape = 0;
   if (!GetPositionAtDistance(cutDistance, &lon, &lat, &link, &shape, nullptr, nullptr)) return;

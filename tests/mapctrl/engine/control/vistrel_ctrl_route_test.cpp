@@ -129,6 +129,18 @@ TEST_F(RouteView, CarRouteQueriesAndSimulationGiveTheRoutesValues) {
   EXPECT_EQ(1, Long(id::kIsNearRoute, {Value::Long(kLon - 12000), Value::Long(kLat + 800)}));
   EXPECT_EQ(0, Long(id::kIsNearRoute, {Value::Long(kLon - 12000), Value::Long(kLat + 1200)}));
 
+  // The crossing's mark at the start of link 1 (the window centre), with
+  // crossing enlargements shown: within 8 pixels it is hit.
+  SetExecMode(obj_->Get(id::kExecMode).value.AsLong() | 0x40);
+  int32_t crossNo = 0, jctNo = 0;
+  EXPECT_EQ(1, Long(id::kSearchCrossPointByLonlat,
+                    {Value::Long(kLon + 600), Value::Long(kLat - 500), Value::Ref(&crossNo), Value::Ref(&jctNo)}));
+  EXPECT_EQ(1, crossNo);
+  EXPECT_EQ(-1, jctNo);
+  EXPECT_EQ(0, Long(id::kSearchCrossPointByLonlat,
+                    {Value::Long(kLon + 1200), Value::Long(kLat), Value::Ref(&crossNo), Value::Ref(&jctNo)}));
+  EXPECT_EQ(-1, crossNo);
+
   int32_t nearLon = 0, nearLat = 0, fromStart = 0;
   double distance = 0;
   EXPECT_EQ(1, Long(id::kGetNearestRouteInfo, {Value::Long(kLon - 12000), Value::Long(kLat - 3000), Value::Ref(&nearLon),
