@@ -7,7 +7,10 @@
 # Usage: scripts/run-viewer.sh [build folder]   (default build/dev, configured
 # with the tests). VIEWER_SANDBOX names the sandbox folder (default: a new
 # temporary folder, removed afterwards); extra viewer options go in
-# VIEWER_ARGS, for example VIEWER_ARGS="--grab --scale 5000".
+# VIEWER_ARGS, for example VIEWER_ARGS="--grab --scale 5000". VIEWER_ROUTE=car
+# or VIEWER_ROUTE=walk searches a route across the world at the test
+# service and shows it (VIEWER_ROUTE_FROM and VIEWER_ROUTE_TO as "lon,lat"
+# in milliseconds of arc change its ends).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -54,5 +57,27 @@ echo "run-viewer: map server $server, sandbox $sandbox"
 # The map control's pictures (marks, icon strip) into the same program folder.
 "$build/mapctrl/tools/make_control_resources" "$sandbox/Bin"
 
+route_args=()
+if [ -n "${VIEWER_ROUTE:-}" ]; then
+  case "$VIEWER_ROUTE" in
+    car) cgi=SrchRoute.cgi kind=1 file="$sandbox/cache/RouteResult/RouteResult.dat" ;;
+    walk) cgi=SrchPRoute.cgi kind=2 file="$sandbox/cache/PRouteResult.dat" ;;
+    *) echo "run-viewer: VIEWER_ROUTE is car or walk" >&2; exit 2 ;;
+  esac
+  from="${VIEWER_ROUTE_FROM:-502870000,128418000}"
+  to="${VIEWER_ROUTE_TO:-502965000,128476000}"
+  mkdir -p "$(dirname "$file")"
+  # The answer is an 8-byte head {code, value} and the route file.
+  python3 - "http://$server/cgi-bin/$cgi?cid=C1&sid=S1&aid=A1&stx=${from%,*}&sty=${from#*,}&edx=${to%,*}&edy=${to#*,}&stt=0" "$file" <<'PY'
+import struct, sys, urllib.request
+body = urllib.request.urlopen(sys.argv[1]).read()
+code = struct.unpack_from("<i", body)[0]
+if code != 0:
+    sys.exit("run-viewer: the route search answered %d" % code)
+open(sys.argv[2], "wb").write(body[8:])
+PY
+  route_args=(--route "$file" --route-kind "$kind")
+fi
+
 # shellcheck disable=SC2086
-"$build/mapctrl/tools/map_viewer/map_viewer" --server "$server" --cache "$sandbox/cache" ${VIEWER_ARGS:-}
+"$build/mapctrl/tools/map_viewer/map_viewer" --server "$server" --cache "$sandbox/cache" "${route_args[@]}" ${VIEWER_ARGS:-}

@@ -1,7 +1,11 @@
-// The control's route objects: the car route's file, the frame lists along
-// a route, and the stand-ins for the rest of the route and traffic objects.
+// The control's route objects: what both route kinds share (drawing,
+// geometric queries, simulation, the frame lists along a route) and the
+// stand-in of the traffic manager's file check.
 #include "mapctrl/overlays/route_result.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -9,6 +13,11 @@
 #include "mapctrl/engine/definitions/scale_table.h"
 #include "mapctrl/overlays/routemaps/route_map_list.h"
 #include "mapctrl/overlays/vics_manager.h"
+#include "mapctrl/overlays/route/guide_picture.h"
+#include "app/common/geometry.h"
+#include "mapctrl/engine/frames/frame_coords.h"
+#include "platform/draw/dc.h"
+#include "platform/text/sjis_literal.h"
 #include "platform/fs/fs.h"
 
 namespace {
@@ -57,7 +66,23 @@ void CRouteResultBase::SetCacheDir(const std::string& folder) {
   maps_->list.SetWorkerInfo(&maps_->net, index_, scales_, cacheDir_, true);
 }
 
-void CRouteResultBase::Clear() { SetMapRoute({}); }
+void CRouteResultBase::Clear() {
+  SetMapRoute({});
+  ResetSimulation();
+}
+
+void CRouteResultBase::ResetSimulation() {
+  simDistance_ = 0;
+  simLon_ = simLat_ = 0;
+  simHeading_ = 0;
+}
+
+std::vector<std::vector<POINT>> CRouteResultBase::MapLinks() const {
+  std::vector<std::vector<POINT>> links;
+  links.reserve(static_cast<std::size_t>(LinkCount()));
+  for (int i = 0; i < LinkCount(); ++i) links.push_back(LinkAt(i).Points());
+  return links;
+}
 
 void CRouteResultBase::SetMapRoute(const std::vector<std::vector<POINT>>& links) {
   if (maps_) maps_->list.SetRoute(links);
@@ -98,27 +123,6 @@ int CRouteResultBase::GetMapData(char kind, int zx, int zy, int block, uint32_t*
   if (!SyncClient()) return kRouteMapStopped;
   return maps_->list.GetMapData(kind, zx, zy, block, size, path);
 }
-
-int CRouteResult::LoadFile(const RouteLoadArgs& args) {
-  Clear();
-  const int status = ReadRouteFile(args.path, args.parallel != 0, cacheDir_, route_);
-  SetMapRoute(MapLinks());
-  return status;
-}
-
-void CRouteResult::Clear() {
-  CRouteResultBase::Clear();
-  route_ = RouteFileContent();  // the guide points take their pictures with them
-}
-
-std::vector<std::vector<POINT>> CRouteResult::MapLinks() const {
-  std::vector<std::vector<POINT>> links;
-  links.reserve(route_.links.size());
-  for (const CRouteLink& l : route_.links) links.push_back(l.Points());
-  return links;
-}
-
-int CheckRouteFile(const char* path) { return CheckFile(path); }
 
 int CVicsManager::IsEnable(const CScaleTable& scales, double scale) const {
   return scales.FindByScale(scale) ? 1 : -1;  // no draw range is defined

@@ -3,13 +3,15 @@
 // CPRouteResult, both behind CRouteResultBase, the operations the control
 // reaches through a route slot, plus the car-only operations.
 //
-// The car route reads its file through the route file reader (header,
-// links and, for the base route, guide points), and every route
-// lists and fetches the map blocks along it through a CRouteMapList of its
-// own. The rest are still the control's stand-ins: nothing is drawn and
-// each query gives its "no route" answer (nothing found, no rectangle, no
-// guide point); the pedestrian route's LoadFile checks only the path (5
-// null, 6 missing, 2 unreadable, 3 content not read).
+// The car route reads "RouteResult.dat" through the route file reader
+// (header, links and, for the base route, guide points), the pedestrian
+// route "PRouteResult.dat" through its own reader; both check every count
+// and offset against the file. The base class holds what both kinds share:
+// drawing the links with the passed part of a simulation, the cut arrows
+// and the position marker, the geometric queries (rectangle, hit test,
+// nearest point, position at a distance) and the cut list file. Every
+// route lists and fetches the map blocks along it through a CRouteMapList
+// of its own.
 //
 // Frames along a route: SetWorkerInfo gives the route the control's
 // endpoint table, the engine's map-data client, cache index and scale
@@ -30,6 +32,7 @@
 #include <vector>
 
 #include "mapctrl/engine/marks/overlay_view.h"
+#include "mapctrl/overlays/route/pedestrian_route_file.h"
 #include "mapctrl/overlays/route/route_file.h"
 #include "platform/draw/geometry_types.h"
 
@@ -76,27 +79,43 @@ class CRouteResultBase {
   virtual void SetColours(const RouteColours& colours) { colours_ = colours; }
   // Drops the route; its frame list stops and forgets it.
   virtual void Clear();
-  virtual bool IsEmpty() const { return true; }
+  bool IsEmpty() const { return LinkCount() == 0; }
 
-  virtual void Draw(plat::draw::DC&, const OverlayView&, int /*highlight*/, int /*execMode*/, int /*grey*/,
-                    double /*mx*/, double /*my*/, int32_t /*simDistance*/) {}
-  // Toll, length in metres and minutes. 0 when filled.
-  virtual int GetRouteInfo(int32_t* cost, int32_t* length, int32_t* minutes) {
-    if (cost) *cost = 0;
-    if (length) *length = 0;
-    if (minutes) *minutes = 0;
-    return 0;
-  }
-  // Nonzero when the route's bounding rectangle was filled.
-  virtual int GetRouteRect(RECT*) { return 0; }
-  virtual int IsNearRoute(int32_t, int32_t, const OverlayView&) { return 0; }
-  // 0 when there is no route.
-  virtual int GetNearestInfo(int32_t, int32_t, int32_t*, int32_t*, double*, int32_t*) { return 0; }
-  virtual int GetSimInfo(int32_t, int /*findMode*/, RouteSimInfo&) { return 0; }
-  // Guide point i: 0 when filled, 1 when there is none.
-  virtual int GetGuideInfo(int, int32_t*, std::string*, int32_t*, int32_t*, int32_t*, int32_t*) { return 1; }
-  // The route cut list file; a status whose low byte the control passes on.
-  virtual int WriteCutInfo(int /*mode*/, int32_t* /*scale*/, int /*width*/, int /*height*/, const char*) { return 1; }
+  // Draws the route over the view: the links (pen 5, 3 with highlight 1, 7
+  // with highlight 2, times mx), the passed part of a simulation (execMode
+  // 0x80 or 0x200), the cut arrows at cutDistance (execMode 0x80000) and
+  // the position marker (0x80).
+  void Draw(plat::draw::DC& dc, const OverlayView& view, int highlight, int execMode, int grey, double mx,
+                    double my, int32_t cutDistance);
+  // Toll in yen, length in metres and minutes; untouched without links. 0.
+  virtual int GetRouteInfo(int32_t* cost, int32_t* length, int32_t* minutes) = 0;
+  // The rectangle of all shape points: left = west, top = north. 1, 0
+  // without links.
+  int GetRouteRect(RECT* rect);
+  // 1 when the position lies less than 10 pixels from the route in the view.
+  int IsNearRoute(int32_t lon, int32_t lat, const OverlayView& view);
+  // The nearest point of the route; distance (metres), and fromStart
+  // (metres along the route). 1, 0 without links or a required output.
+  int GetNearestInfo(int32_t lon, int32_t lat, int32_t* nearLon, int32_t* nearLat, double* distance,
+                     int32_t* fromStart);
+  // The simulated position at a distance (clamped to the route) and, for a
+  // car route, the next guide. 1 when the position was found.
+  virtual int GetSimInfo(int32_t distance, int findMode, RouteSimInfo& info);
+  // Guide list entry n: n when found, the number of entries for n < 0, -1
+  // beyond the list.
+  virtual int GetGuideInfo(int n, int32_t* kind, std::string* text, int32_t* lon, int32_t* lat, int32_t* distance,
+                           int32_t* icon) = 0;
+  // The cut list file "RouteCutInfo.dat" (mode >= 0 or -1) or the guide
+  // point list (mode -2, -3). 1 written, 0 failed or refused arguments.
+  int WriteCutInfo(int mode, int32_t* scale, int width, int height, const char* path);
+
+  // Metres from the start to link i; -1 out of range.
+  int32_t GetDistanceToLink(int i) const;
+  // The position, link, shape index and heading (degrees, 0 north,
+  // clockwise) at a distance along the route. 1 when found.
+  int GetPositionAtDistance(int32_t distance, int32_t* lon, int32_t* lat, int* link, int* shapeIndex,
+                            double* fromLink, double* heading);
+  int32_t SimDistance() const { return simDistance_; }
 
   // Frame lists along the route. 1 asks a running ListFrames or
   // GetMapList (and the fetches) to end early, 0 clears the request.
@@ -112,20 +131,44 @@ class CRouteResultBase {
   int GetMapData(char kind, int zx, int zy, int block, uint32_t* size, std::string* path);
 
  protected:
+  // The links of the route in driving order.
+  virtual int LinkCount() const = 0;
+  virtual CRouteLineBase& LinkAt(int i) = 0;
+  const CRouteLineBase& LinkAt(int i) const { return const_cast<CRouteResultBase*>(this)->LinkAt(i); }
+  // The route length used to clamp a simulation.
+  virtual int32_t RouteLength() const;
+  // The road class of link i (picks the scale of a cut), and how many
+  // classes the caller's scale table must hold.
+  virtual int LinkClass(int i) const = 0;
+  virtual int ClassCount() const = 0;
+  // Rows of the guide point list: the links whose first point is listed
+  // (link 0 and the destination are added by the writer).
+  virtual bool ListsGuidePoint(int i) const = 0;
+  // Position marker colour.
+  virtual COLORREF MarkerColour() const = 0;
+  // Heading (degrees, 0 north, clockwise) of the shape segment at point k of link i.
+  double GetHeadingAt(int link, int k) const;
+
   // Hands the frame list a copy of the route's links (each its points); an
-  // empty route stops the list and forgets the route.
+  // empty route stops the list and forgets it.
   void SetMapRoute(const std::vector<std::vector<POINT>>& links);
-  // The links' points of the route as loaded.
-  virtual std::vector<std::vector<POINT>> MapLinks() const { return {}; }
+  std::vector<std::vector<POINT>> MapLinks() const;
+  void ResetSimulation();
 
   std::string cacheDir_;
   RouteColours colours_;
+  int32_t simDistance_ = 0;
+  int32_t simLon_ = 0, simLat_ = 0;
+  double simHeading_ = 0;
 
  private:
   struct MapWorker;
   // The engine's client before each frame call: the route's client takes
   // its settings. False before SetWorkerInfo.
   bool SyncClient();
+  void DrawCutArrows(plat::draw::DC& dc, const OverlayView& view, int32_t cutDistance, int grey);
+  int WriteCentreList(int mode, const int32_t* scale, int width, int height, const char* path);
+  int WriteGuidePointList(int mode, const int32_t* scale, const char* path);
 
   CNetAccess* net_ = nullptr;
   CCacheUpdInfo* index_ = nullptr;
@@ -137,14 +180,10 @@ class CRouteResultBase {
 struct RouteLoadArgs {
   const char* path = nullptr;
   int parallel = 0;  // 1 for a parallel route
-  int basis = 0;     // the basis flag
+  int basis = 0;     // the basis flag: 1 sets departure and arrival from minutes
   int32_t minutes = 0;
-  int32_t basisValue = 0;
+  int32_t basisValue = 0;  // 0: minutes is the departure, 1: the arrival
 };
-
-// Checks a route file's path as the pedestrian route's LoadFile does: 5
-// null, 6 missing, 2 unreadable, else 3 (the stand-in reads no content).
-int CheckRouteFile(const char* path);
 
 class CRouteResult : public CRouteResultBase {
  public:
@@ -155,36 +194,72 @@ class CRouteResult : public CRouteResultBase {
   // be written gives its status with the route kept.
   int LoadFile(const RouteLoadArgs& args);
   void Clear() override;
-  bool IsEmpty() const override { return route_.links.empty(); }
   // The route as read.
   const RouteFileContent& Content() const { return route_; }
+  int32_t Departure() const { return departure_; }
+  int32_t Arrival() const { return arrival_; }
 
-  // The result box at a position; rect receives its rectangle.
-  void DrawInfoBox(plat::draw::DC&, POINT, int /*translucent*/, double /*mx*/, double /*my*/, RECT* rect) {
-    if (rect) *rect = RECT{};
-  }
-  // Guide pictures into a DC rectangle: 0 when drawn.
-  int DrawCrossPoint(plat::draw::DC&, const RECT&, int, double, int32_t, double) { return 1; }
-  int DrawJCT(plat::draw::DC&, const RECT&, int, int, int32_t) { return 1; }
-  int DrawRouteGuide(plat::draw::DC&, const RECT&, int, int, int32_t, int /*execMode*/) { return 1; }
+  int GetRouteInfo(int32_t* cost, int32_t* length, int32_t* minutes) override;
+  int GetSimInfo(int32_t distance, int findMode, RouteSimInfo& info) override;
+  int GetGuideInfo(int n, int32_t* kind, std::string* text, int32_t* lon, int32_t* lat, int32_t* distance,
+                   int32_t* icon) override;
+
+  // The result box with its right edge at.x * mx left of the window's right
+  // edge and its top at.y * my below its top; rect receives its rectangle
+  // (empty when departure or arrival is unknown).
+  void DrawInfoBox(plat::draw::DC& dc, POINT at, int translucent, double mx, double my, RECT* rect);
+  // Guide pictures into a DC rectangle: 0 drawn, 14 no such guide point.
+  int DrawCrossPoint(plat::draw::DC& dc, const RECT& rect, int link, double angle, int32_t simDistance, double tilt);
+  int DrawJCT(plat::draw::DC& dc, const RECT& rect, int link, int drawArrow, int32_t simDistance);
+  int DrawRouteGuide(plat::draw::DC& dc, const RECT& rect, int link, int drawArrow, int32_t simDistance,
+                     int execMode);
   // 1 when a crossing or junction mark lies at the position.
-  int SearchCrossPoint(int32_t, int32_t, const OverlayView&, int /*execMode*/, int32_t*, int32_t*) { return 0; }
-  int GetTollInfo(int, std::string*, std::string*, int32_t*, int32_t*, int32_t*) { return 0; }
-  int GetSaPaDataSize(int, int32_t*, int32_t*) { return 0; }
-  int GetSaPaData(int, std::string*, int32_t*) { return 0; }
-  bool GetGuideInformation(int, int, int32_t*, std::string*, std::string*, int32_t*, int32_t*) { return false; }
+  int SearchCrossPoint(int32_t lon, int32_t lat, const OverlayView& view, int execMode, int32_t* crossNo,
+                       int32_t* jctNo);
+  int GetTollInfo(int n, std::string* start, std::string* end, int32_t* toll, int32_t* section, int32_t* count);
+  int GetSaPaDataSize(int link, int32_t* textSize, int32_t* codeCount);
+  int GetSaPaData(int link, std::string* text, int32_t* codes);
+  // The guide of a link for the mode bits (-1: 0x140): kind, text,
+  // caption, icon and window mode. True when one was found.
+  bool GetGuideInformation(int link, int flags, int32_t* kind, std::string* text, std::string* caption,
+                           int32_t* icon, int32_t* windowMode);
 
  protected:
-  std::vector<std::vector<POINT>> MapLinks() const override;
+  int LinkCount() const override { return static_cast<int>(route_.links.size()); }
+  CRouteLineBase& LinkAt(int i) override { return route_.links[static_cast<std::size_t>(i)]; }
+  int LinkClass(int i) const override { return route_.links[static_cast<std::size_t>(i)].Flags() >> 12; }
+  int ClassCount() const override { return 19; }
+  bool ListsGuidePoint(int i) const override;
+  COLORREF MarkerColour() const override { return 0xFF0000; }
 
  private:
+  const CRouteGuidePoint* FindGuide(int link, bool (*match)(const CRouteGuidePoint&)) const;
+
   RouteFileContent route_;
+  int32_t departure_ = -1, arrival_ = -1;
 };
 
 class CPRouteResult : public CRouteResultBase {
  public:
-  int LoadFile(const char* path) {
-    Clear();
-    return CheckRouteFile(path);
-  }
+  // Reads "PRouteResult.dat": 0; 5 null path, 6 missing, 2 unreadable or
+  // not a pedestrian route file (nothing kept).
+  int LoadFile(const char* path);
+  void Clear() override;
+  const PRouteFileContent& Content() const { return route_; }
+
+  int GetRouteInfo(int32_t* cost, int32_t* length, int32_t* minutes) override;
+  int GetGuideInfo(int n, int32_t* kind, std::string* text, int32_t* lon, int32_t* lat, int32_t* distance,
+                   int32_t* icon) override;
+
+ protected:
+  int LinkCount() const override { return static_cast<int>(route_.links.size()); }
+  CRouteLineBase& LinkAt(int i) override { return route_.links[static_cast<std::size_t>(i)]; }
+  int32_t RouteLength() const override { return route_.RouteLength(); }
+  int LinkClass(int i) const override { return route_.links[static_cast<std::size_t>(i)].Class(); }
+  int ClassCount() const override { return 17; }
+  bool ListsGuidePoint(int) const override { return true; }
+  COLORREF MarkerColour() const override { return 0x00FF00; }
+
+ private:
+  PRouteFileContent route_;
 };

@@ -17,7 +17,6 @@ namespace testservice {
 
 namespace {
 
-constexpr std::size_t kPedestrianHeaderBytes = 20;
 constexpr std::uint16_t kViaFlag = 0x0010;
 constexpr int kMetresPerMinute = 500;             // 30 km/h
 
@@ -29,73 +28,11 @@ void Put32(std::string& b, std::size_t at, std::uint32_t v) {
   Put16(b, at, v & 0xFFFF);
   Put16(b, at + 2, v >> 16);
 }
-std::string Le16(std::uint32_t v) {
-  std::string b(2, '\0');
-  Put16(b, 0, v);
-  return b;
-}
 std::string Le32(std::uint32_t v) {
   std::string b(4, '\0');
   Put32(b, 0, v);
   return b;
 }
-
-struct Link {
-  RoutePoint start;
-  bool atVia = false;
-  std::uint16_t metres = 0;
-  std::vector<std::pair<std::int16_t, std::int16_t>> deltas;  // units of 10 ms
-};
-
-// A straight segment as shape deltas of at most 32767 units each.
-Link Segment(RoutePoint a, RoutePoint b) {
-  Link link;
-  link.start = a;
-  const long long dx = (static_cast<long long>(b.lon) - a.lon) / 10, dy = (static_cast<long long>(b.lat) - a.lat) / 10;
-  const long long steps = std::max((std::llabs(dx) + 32766) / 32767, (std::llabs(dy) + 32766) / 32767);
-  for (long long k = 0; k < steps; ++k)
-    link.deltas.emplace_back(static_cast<std::int16_t>(dx * (k + 1) / steps - dx * k / steps),
-                             static_cast<std::int16_t>(dy * (k + 1) / steps - dy * k / steps));
-  const double latRad = a.lat / 3600000.0 * 3.14159265358979 / 180.0;
-  const double metres = std::abs(static_cast<double>(b.lon - a.lon)) * std::cos(latRad) * 111320.0 / 3600000.0 +
-                        std::abs(static_cast<double>(b.lat - a.lat)) * 110950.0 / 3600000.0;
-  link.metres = static_cast<std::uint16_t>(std::min(65535.0, std::round(metres)));
-  return link;
-}
-
-// Each leg: first along the parallel to the next point's longitude, then
-// along its meridian.
-std::vector<Link> Links(const std::vector<RoutePoint>& points) {
-  std::vector<Link> links;
-  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-    const RoutePoint corner{points[i + 1].lon, points[i].lat};
-    Link along = Segment(points[i], corner);
-    along.atVia = i > 0;
-    Link across = Segment(corner, points[i + 1]);
-    links.push_back(std::move(along));
-    links.push_back(std::move(across));
-  }
-  return links;
-}
-
-std::string LinkRecord(const Link& link, std::uint16_t flags, const std::string& guideEntry) {
-  std::string b = Le32(static_cast<std::uint32_t>(link.start.lon)) + Le32(static_cast<std::uint32_t>(link.start.lat)) +
-                  Le16(flags) + Le16(link.metres) + Le16(static_cast<std::uint32_t>(link.deltas.size())) + guideEntry;
-  for (const auto& [dx, dy] : link.deltas)
-    b += Le16(static_cast<std::uint16_t>(dx)) + Le16(static_cast<std::uint16_t>(dy));
-  return b;
-}
-
-}  // namespace
-
-std::int32_t RouteLengthMetres(const std::vector<RoutePoint>& points) {
-  std::int32_t total = 0;
-  for (const Link& link : Links(points)) total += link.metres;
-  return total;
-}
-
-namespace {
-
 
 // Each leg follows the synthetic world's streets from the street node
 // nearest to its start to the one nearest to its end; one link per street
@@ -137,6 +74,10 @@ std::vector<pntest::RouteFixtureLink> StreetLinks(const std::vector<RoutePoint>&
 
 }  // namespace
 
+std::int32_t RouteLengthMetres(const std::vector<RoutePoint>& points) {
+  return std::min(65535, CarRouteLengthMetres(points));
+}
+
 std::int32_t CarRouteLengthMetres(const std::vector<RoutePoint>& points) {
   std::int32_t total = 0;
   for (const pntest::RouteFixtureLink& link : StreetLinks(points)) total += link.metres;
@@ -151,15 +92,12 @@ std::string CarRouteBody(const std::vector<RoutePoint>& points) {
 }
 
 std::string PedestrianRouteBody(const std::vector<RoutePoint>& points) {
-  const std::vector<Link> links = Links(points);
-  std::string header(kPedestrianHeaderBytes, '\0');
-  header[4] = static_cast<char>(kPedestrianHeaderBytes);
-  Put16(header, 6, static_cast<std::uint32_t>(links.size()));
-  Put32(header, 8, static_cast<std::uint32_t>(kPedestrianHeaderBytes));
-  Put16(header, 16, static_cast<std::uint32_t>(std::min(65535, RouteLengthMetres(points))));
-  std::string body = header;
-  for (const Link& link : links) body += LinkRecord(link, link.atVia ? kViaFlag : 0, std::string());
-  return body;
+  // The same streets as a car route; walkways have road class 0 and via
+  // points their flag.
+  pntest::PRouteFixture route;
+  for (const pntest::RouteFixtureLink& l : StreetLinks(points))
+    route.links.push_back(pntest::PRouteFixtureLink{l.points, static_cast<std::uint16_t>(l.flags & kViaFlag), l.metres});
+  return pntest::WritePRouteFile(route);
 }
 
 RouteService::RouteService(TestService& service) {

@@ -5,12 +5,12 @@
 //   /cgi-bin/SrchPRoute.cgi?cid&sid&aid&stx&sty&stt[&mxN&myN&mtN]&edx&...  pedestrian route
 // The answer is an 8-byte little-endian head {code, value} and, when the
 // code is 0, the route result body. The route follows the request's points
-// (start, via points by number, end); each leg runs along two straight road
-// segments, first east or west, then north or south. A car body has the
-// layout of "RouteResult.dat": a header, one link per segment with its
-// shape deltas, and a crossing guide point at the start and at each turn.
-// A pedestrian body has the layout of "PRouteResult.dat" with the route's
-// length at byte 16. The value of a car head is the route's minutes.
+// (start, via points by number, end); each leg follows the synthetic
+// world's streets. A car body has the layout of "RouteResult.dat": a
+// header, one link per street piece with its shape deltas, and a crossing
+// guide point at the start and at each turn. A pedestrian body has the
+// layout of "PRouteResult.dat" over the same links, with the route's
+// length (at most 65535 m) at byte 16. The value of a car head is the route's minutes.
 //
 // Refusals: kRouteMissingIds without cid, sid or aid; kRouteBadPoints
 // without a non-zero start and end; any code set with SetCode.

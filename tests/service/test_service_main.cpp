@@ -4,7 +4,8 @@
 // 4, 80 and 89) and then prints the "Service.dat" text that points the map
 // control at it; it also serves the account routes (the fixture install's
 // saved login "taro" / "secret", and "demo" / "demo") with the identities
-// scripts/run-navi.sh writes, so that the program can log in and go online.
+// scripts/run-navi.sh writes, so that the program can log in and go online,
+// and the car and pedestrian route searches over the world's streets.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "tests/service/account_service.h"
 #include "tests/service/map_data_service.h"
+#include "tests/service/route_service.h"
 #include "tests/service/test_service.h"
 
 int main(int argc, char** argv) {
@@ -44,7 +46,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::unique_ptr<testservice::AccountService> accounts;
+  std::unique_ptr<testservice::RouteService> routes;
   if (map) {
+    routes = std::make_unique<testservice::RouteService>(service);
     accounts = std::make_unique<testservice::AccountService>(service, testservice::ProgramAccountOptions());
     accounts->AddAccount("taro", "secret");
     accounts->AddAccount("demo", "demo");

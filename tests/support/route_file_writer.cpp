@@ -36,6 +36,36 @@ std::string FixturePng(int seed, std::size_t length) {
   return png;
 }
 
+std::string WritePRouteFile(const PRouteFixture& route) {
+  std::string links;
+  uint32_t total = 0;
+  for (const PRouteFixtureLink& l : route.links) {
+    const POINT first = l.points.empty() ? POINT{} : l.points.front();
+    Le32(links, static_cast<uint32_t>(first.x));
+    Le32(links, static_cast<uint32_t>(first.y));
+    Le16(links, l.attribute);
+    Le16(links, l.metres);
+    Le16(links, static_cast<uint32_t>(l.points.empty() ? 0 : l.points.size() - 1));
+    for (std::size_t k = 1; k < l.points.size(); ++k) {
+      Le16(links, static_cast<uint16_t>((l.points[k].x - l.points[k - 1].x) / 10));
+      Le16(links, static_cast<uint16_t>((l.points[k].y - l.points[k - 1].y) / 10));
+    }
+    total += l.metres;
+  }
+  const std::size_t headerBytes = std::max<std::size_t>(route.headerLength, 20);
+  std::string header;
+  Le32(header, 0);
+  header += static_cast<char>(route.headerLength);
+  header += '\0';
+  Le16(header, static_cast<uint32_t>(route.linkCount < 0 ? route.links.size() : route.linkCount));
+  Le32(header, static_cast<uint32_t>(headerBytes));
+  Le32(header, 0);
+  Le16(header, route.metres != 0 ? route.metres : std::min<uint32_t>(total, 0xFFFF));
+  Le16(header, 0);
+  header.resize(headerBytes, '\0');
+  return header + links;
+}
+
 std::string WriteRouteFile(const RouteFixture& route) {
   const std::size_t fixed = route.fixedBytes == 0 ? 14 : route.fixedBytes;
   const std::size_t headerBytes = (std::max<std::size_t>(route.headerLength, 33) + 1) & ~std::size_t{1};

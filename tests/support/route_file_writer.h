@@ -37,6 +37,21 @@ struct RouteFixture {
 
 std::string WriteRouteFile(const RouteFixture& route);
 
+// A pedestrian route file ("PRouteResult.dat" body): a 20-byte header and
+// the link records.
+struct PRouteFixtureLink {
+  std::vector<POINT> points;  // the first point, then one per shape delta (steps of 10 ms)
+  uint16_t attribute = 0;     // bits 12-15 class, 7-9 category 2, 6 category 1, 4 via point
+  uint16_t metres = 0;
+};
+struct PRouteFixture {
+  uint8_t headerLength = 20;
+  int linkCount = -1;      // -1: the number of links written
+  uint16_t metres = 0;     // the route's length; 0: the sum of the links
+  std::vector<PRouteFixtureLink> links;
+};
+std::string WritePRouteFile(const PRouteFixture& route);
+
 // A road of a crossing drawing.
 struct FixtureRoad {
   int roadClass = 3;

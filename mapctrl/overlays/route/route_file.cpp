@@ -55,6 +55,22 @@ bool ParseGuides(std::string_view file, const CRouteHeader& header, const std::v
 
 }  // namespace
 
+bool ReadShapeDeltas(RouteBytes& in, POINT first, uint16_t count, std::vector<POINT>& points) {
+  if (std::size_t{count} * kDeltaBytes > in.Left()) return false;
+  points.clear();
+  points.reserve(std::size_t{count} + 1);
+  points.push_back(first);
+  for (uint16_t k = 0; k < count; ++k) {
+    uint16_t dx = 0, dy = 0;
+    if (!in.U16(dx) || !in.U16(dy)) return false;
+    const POINT& p = points.back();
+    // Wrapping arithmetic: a damaged delta gives a wrong point, never overflow.
+    points.push_back(POINT{static_cast<int32_t>(static_cast<uint32_t>(p.x) + static_cast<uint32_t>(static_cast<int16_t>(dx) * 10)),
+                           static_cast<int32_t>(static_cast<uint32_t>(p.y) + static_cast<uint32_t>(static_cast<int16_t>(dy) * 10))});
+  }
+  return true;
+}
+
 bool CRouteLink::Parse(RouteBytes& in, std::size_t fixedBytes) {
   int32_t lon = 0, lat = 0;
   uint16_t count = 0;
@@ -70,16 +86,7 @@ bool CRouteLink::Parse(RouteBytes& in, std::size_t fixedBytes) {
   for (RouteGuideEntry& g : guides_)
     if (!in.U16(g.kindWord) || !in.U16(g.words) || !in.U32(g.unread)) return false;
   std::vector<POINT> points;
-  points.reserve(std::size_t{count} + 1);
-  points.push_back(POINT{lon, lat});
-  for (uint16_t k = 0; k < count; ++k) {
-    uint16_t dx = 0, dy = 0;
-    if (!in.U16(dx) || !in.U16(dy)) return false;
-    const POINT& p = points.back();
-    // Wrapping arithmetic: a damaged delta gives a wrong point, never overflow.
-    points.push_back(POINT{static_cast<int32_t>(static_cast<uint32_t>(p.x) + static_cast<uint32_t>(static_cast<int16_t>(dx) * 10)),
-                           static_cast<int32_t>(static_cast<uint32_t>(p.y) + static_cast<uint32_t>(static_cast<int16_t>(dy) * 10))});
-  }
+  if (!ReadShapeDeltas(in, POINT{lon, lat}, count, points)) return false;
   SetPoints(std::move(points));
   return true;
 }

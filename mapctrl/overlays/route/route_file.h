@@ -79,6 +79,10 @@ struct RouteFileContent {
   std::vector<std::unique_ptr<CRouteGuidePoint>> guides;
 };
 
+// Reads count shape deltas (int16 dx, dy in steps of 10 ms) after first:
+// points receives first and the count points. False when they do not fit.
+bool ReadShapeDeltas(RouteBytes& in, POINT first, uint16_t count, std::vector<POINT>& points);
+
 // Reads the route from the bytes of a file. With skipGuide the guide points
 // are not read. cacheFolder and routeFolder are where the guide points
 // write their pictures. kRouteOk; kRouteUnreadable for a damaged file

@@ -4,7 +4,7 @@
 //
 //   map_viewer --server HOST:PORT --cache DIR [--library PATH]
 //              [--lon MS] [--lat MS] [--scale N] [--size WxH] [--grab]
-//              [--uid ID] [--exec-mode BITS]
+//              [--uid ID] [--exec-mode BITS] [--route FILE --route-kind 1|2]
 //
 // It registers the control library into the registry of the current
 // sandbox (PELMARO_SANDBOX), creates the control by its class id in a
@@ -13,6 +13,8 @@
 // runs until the window is closed. The program folder must hold the map
 // definitions ("Layer00.inf", "ScaleInfo.ini", "Image\Symbol.ini"); for
 // the local test service, scripts/run-viewer.sh writes them.
+// --route loads a route result file into the control (kind 1 a car route
+// "RouteResult.dat", 2 a pedestrian route "PRouteResult.dat").
 // --grab selects the grab-and-drag scroll mode (the map follows the mouse).
 // --uid names the user whose local contents file (favourites) in the cache
 // folder is drawn; --exec-mode sets the control's ExecMode (for example
@@ -44,13 +46,16 @@ struct Options {
   bool grab = false;
   std::string uid;
   long execMode = -1;
+  std::string route;
+  long routeKind = 1;
 };
 
 int Usage(const char* why) {
   std::fprintf(stderr,
                "map_viewer: %s\n"
                "usage: map_viewer --server HOST:PORT --cache DIR [--library PATH] [--lon MS] [--lat MS]\n"
-               "                  [--scale N] [--size WxH] [--grab] [--uid ID] [--exec-mode BITS]\n",
+               "                  [--scale N] [--size WxH] [--grab] [--uid ID] [--exec-mode BITS]\n"
+               "                  [--route FILE --route-kind 1|2]\n",
                why);
   return 2;
 }
@@ -80,6 +85,10 @@ std::optional<Options> Parse(int argc, char** argv) {
       o.scale = std::strtod(value, &end);
     } else if (arg == "--uid") {
       o.uid = value;
+    } else if (arg == "--route") {
+      o.route = value;
+    } else if (arg == "--route-kind") {
+      o.routeKind = std::strtol(value, &end, 10);
     } else if (arg == "--exec-mode") {
       o.execMode = std::strtol(value, &end, 0);
     } else if (arg == "--size") {
@@ -185,6 +194,14 @@ int main(int argc, char** argv) {
                                     {Value::Long(static_cast<int32_t>(o.lon)), Value::Long(static_cast<int32_t>(o.lat)),
                                      Value::Double(o.scale), Value::Double(0.0)}),
                    "UpdateMap");
+  if (ok && !o.route.empty()) {
+    const auto route = map.InvokeByName("SetRouteFileName", K::Method,
+                                        {Value::String(o.route), Value::Long(static_cast<int32_t>(o.routeKind)),
+                                         Value::Long(1), Value::Long(600), Value::Long(0)});
+    ok = Check(route, "SetRouteFileName");
+    if (ok && route.value.AsLong() != 0)
+      std::fprintf(stderr, "map_viewer: the route file was not loaded (%d)\n", route.value.AsLong());
+  }
   if (!ok) return 1;
   if (plat::Window* c = plat::Window::FromHandle(control)) c->SetFocus();
   return app.Run();

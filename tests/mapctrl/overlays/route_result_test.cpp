@@ -3,8 +3,11 @@
 #include "mapctrl/overlays/route_result.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -12,10 +15,14 @@
 #include "mapctrl/engine/cache/cache_index.h"
 #include "mapctrl/engine/cache/net_access.h"
 #include "mapctrl/engine/frames/frame_coords.h"
+#include "mapctrl/overlays/route/guide_picture.h"
 #include "mapctrl/overlays/routemaps/route_map_list.h"
+#include "platform/draw/dc.h"
 #include "platform/fs/fs.h"
 #include "tests/service/map_data_service.h"
 #include "tests/service/route_service.h"
+#include "tests/support/gui_environment.h"
+#include "tests/support/route_file_writer.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/synthetic_world.h"
 
@@ -229,3 +236,221 @@ TEST_F(RouteResultTest, ClearWaitsForTheFetchesAndLeavesTheIndexConsistent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows of a cut list file: the count line, then each row's four columns.
+struct CutList {
+  std::string countLine;
+  std::vector<std::array<int64_t, 4>> rows;
+};
+
+CutList ReadCutList(const std::string& path) {
+  std::string text;
+  EXPECT_TRUE(plat::fs::ReadFile(path, text));
+  CutList list;
+  std::size_t at = text.find("\r\n");
+  if (at == std::string::npos) return list;
+  list.countLine = text.substr(0, at);
+  for (at += 2; at < text.size();) {
+    const std::size_t end = text.find("\r\n", at);
+    std::array<int64_t, 4> row{};
+    std::sscanf(text.substr(at, end - at).c_str(), "%ld,%ld,%ld,%ld", &row[0], &row[1], &row[2], &row[3]);
+    list.rows.push_back(row);
+    at = end == std::string::npos ? text.size() : end + 2;
+  }
+  return list;
+}
+
+// A PNG: width x height, palette {transparent, blue} with the upper half
+// blue when palette, else green 24-bit.
+std::string MakePng(bool palette, int width = 20, int height = 20) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  std::vector<uint8_t> pixels;
+  std::vector<uint8_t> colours;
+  if (palette) {
+    image.format = PNG_FORMAT_RGBA_COLORMAP;
+    image.colormap_entries = 2;
+    colours = {0, 0, 0, 0, 0, 0, 255, 255};
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) pixels.push_back(y < height / 2 ? 1 : 0);
+  } else {
+    image.format = PNG_FORMAT_RGB;
+    for (int i = 0; i < width * height; ++i) pixels.insert(pixels.end(), {0, 200, 0});
+  }
+  png_alloc_size_t size = 0;
+  EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, palette ? colours.data() : nullptr));
+  std::string out(size, '\0');
+  EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, palette ? colours.data() : nullptr));
+  out.resize(size);
+  if (out.size() % 2 != 0) out += '\0';  // the route file keeps pictures in whole words
+  return out;
+}
+
+pntest::RouteFixtureLink StraightLink(POINT a, POINT b, uint16_t metres, uint16_t flags = 0) {
+  pntest::RouteFixtureLink l;
+  l.points = {a, b};
+  l.metres = metres;
+  l.flags = flags;
+  return l;
+}
+
+}  // namespace
+
+TEST_F(RouteResultTest, CutListsOfCarAndPedestrianRoutes) {
+  const std::string out = sandbox_->Path("cut/RouteCutInfo.dat");
+  ASSERT_TRUE(sandbox_->WriteFile("cut/keep.txt", "x"));
+  const int32_t lon = testservice::kRouteAreaLon, lat = testservice::kRouteAreaLat;
+  // At 1:25,000 a pixel is 300 ms of longitude: link 0 (class 2) is 10
+  // pixels long, link 1 (class 5, a via point) 1000 pixels, link 2 (class 5) 10.
+  pntest::RouteFixture car;
+  car.links = {StraightLink({lon, lat}, {lon + 3000, lat}, 75, 0x2000),
+               StraightLink({lon + 3000, lat}, {lon + 303000, lat}, 7500, 0x5010),
+               StraightLink({lon + 303000, lat}, {lon + 306000, lat}, 75, 0x5000)};
+  ASSERT_TRUE(sandbox_->WriteFile("car.dat", pntest::WriteRouteFile(car)));
+  ASSERT_EQ(route_->LoadFile(RouteLoadArgs{sandbox_->Path("car.dat").c_str(), 0, 0, 0, 0}), 0);
+  std::vector<int32_t> scales(19, 25000);
+  scales[5] = 50000;
+
+  // One class per link (mode -1): a row where the scale changes, a row at
+  // each window border the route crosses, and the destination.
+  ASSERT_EQ(route_->WriteCutInfo(-1, scales.data(), 400, 400, out.c_str()), 1);
+  CutList list = ReadCutList(out);
+  ASSERT_GE(list.rows.size(), 4u);
+  EXPECT_EQ(list.countLine, std::to_string(list.rows.size()) + std::string(10 - std::to_string(list.rows.size()).size(), ' '));
+  EXPECT_EQ(list.rows[0], (std::array<int64_t, 4>{2, lon, lat, 0}));
+  EXPECT_EQ(list.rows[1], (std::array<int64_t, 4>{5, lon + 3000, lat, 75}));
+  for (std::size_t i = 2; i + 1 < list.rows.size(); ++i) {
+    EXPECT_EQ(list.rows[i][0], 5);
+    // 400 pixels at 1:50,000: the centre moves half a window, 200 pixels of 600 ms.
+    EXPECT_NEAR(list.rows[i][1] - list.rows[i - 1][1], 120000, 1200) << i;
+    EXPECT_GT(list.rows[i][3], list.rows[i - 1][3]);
+  }
+  EXPECT_EQ(list.rows.back(), (std::array<int64_t, 4>{5, lon + 306000, lat, 7650}));
+
+  // A fixed scale (mode 0) carries 0 in every row; a second call replaces the file.
+  ASSERT_EQ(route_->WriteCutInfo(0, scales.data(), 400, 400, out.c_str()), 1);
+  list = ReadCutList(out);
+  for (const auto& row : list.rows) EXPECT_EQ(row[0], 0);
+  EXPECT_EQ(list.countLine, std::to_string(list.rows.size()) + std::string(10 - std::to_string(list.rows.size()).size(), ' '));
+
+  // The guide point list: start, the via point, destination.
+  ASSERT_EQ(route_->WriteCutInfo(-3, scales.data(), 0, 0, out.c_str()), 1);
+  list = ReadCutList(out);
+  EXPECT_EQ(list.countLine, "3         ");
+  ASSERT_EQ(list.rows.size(), 3u);
+  EXPECT_EQ(list.rows[0], (std::array<int64_t, 4>{2, lon, lat, 0}));
+  EXPECT_EQ(list.rows[1], (std::array<int64_t, 4>{2, lon + 3000, lat, 75}));  // class 2 has the smaller scale
+  EXPECT_EQ(list.rows[2], (std::array<int64_t, 4>{5, lon + 306000, lat, 7650}));
+  ASSERT_EQ(route_->WriteCutInfo(-2, scales.data(), 0, 0, out.c_str()), 1);
+  EXPECT_EQ(ReadCutList(out).rows[1][0], 0);
+
+  // Refused arguments write nothing: the old file stays.
+  const std::string before = ReadCutList(out).countLine;
+  std::vector<int32_t> zero = scales;
+  zero[3] = 0;
+  struct Refused {
+    const char* what;
+    int mode;
+    int32_t* scale;
+    int width, height;
+  } refused[] = {
+      {"mode past the car classes", 19, scales.data(), 400, 400},
+      {"mode below -3", -4, scales.data(), 400, 400},
+      {"zero width", -1, scales.data(), 0, 400},
+      {"negative height", 0, scales.data(), 400, -5},
+      {"a scale of 0", -1, zero.data(), 400, 400},
+      {"no scale table", -1, nullptr, 400, 400},
+  };
+  for (const Refused& r : refused) {
+    EXPECT_EQ(route_->WriteCutInfo(r.mode, r.scale, r.width, r.height, out.c_str()), 0) << r.what;
+    EXPECT_EQ(ReadCutList(out).countLine, before) << r.what;
+  }
+  EXPECT_EQ(route_->WriteCutInfo(-1, scales.data(), 400, 400, sandbox_->Path("no/such/folder/x.dat").c_str()), 0);
+
+  // One link inside the window: start and destination.
+  pntest::RouteFixture small;
+  small.links = {StraightLink({lon, lat}, {lon + 3000, lat}, 75, 0x2000)};
+  ASSERT_TRUE(sandbox_->WriteFile("small.dat", pntest::WriteRouteFile(small)));
+  ASSERT_EQ(route_->LoadFile(RouteLoadArgs{sandbox_->Path("small.dat").c_str(), 0, 0, 0, 0}), 0);
+  ASSERT_EQ(route_->WriteCutInfo(-1, scales.data(), 400, 400, out.c_str()), 1);
+  std::string text;
+  ASSERT_TRUE(plat::fs::ReadFile(out, text));
+  EXPECT_EQ(text, "2         \r\n2," + std::to_string(lon) + "," + std::to_string(lat) + ",0\r\n2," +
+                      std::to_string(lon + 3000) + "," + std::to_string(lat) + ",75\r\n");
+  // No route: the count 1 over a row of zeros.
+  route_->Clear();
+  ASSERT_EQ(route_->WriteCutInfo(-1, scales.data(), 400, 400, out.c_str()), 1);
+  ASSERT_TRUE(plat::fs::ReadFile(out, text));
+  EXPECT_EQ(text, "1         \r\n0,0,0,0\r\n");
+
+  // The pedestrian route: 17 classes, every link's first point listed.
+  pntest::PRouteFixture walk;
+  walk.links = {{{POINT{lon, lat}, POINT{lon + 3000, lat}}, 0x1000, 75},
+                {{POINT{lon + 3000, lat}, POINT{lon + 3000, lat + 2500}}, 0x4000, 69}};
+  ASSERT_TRUE(sandbox_->WriteFile("walk.dat", pntest::WritePRouteFile(walk)));
+  CPRouteResult pedestrian;
+  ASSERT_EQ(pedestrian.LoadFile(sandbox_->Path("walk.dat").c_str()), 0);
+  std::vector<int32_t> walkScales(17, 10000);
+  EXPECT_EQ(pedestrian.WriteCutInfo(17, walkScales.data(), 400, 400, out.c_str()), 0);
+  ASSERT_EQ(pedestrian.WriteCutInfo(16, walkScales.data(), 400, 400, out.c_str()), 1);
+  list = ReadCutList(out);
+  ASSERT_EQ(list.rows.size(), 2u);
+  EXPECT_EQ(list.rows[1], (std::array<int64_t, 4>{16, lon + 3000, lat + 2500, 144}));
+  ASSERT_EQ(pedestrian.WriteCutInfo(-3, walkScales.data(), 0, 0, out.c_str()), 1);
+  list = ReadCutList(out);
+  ASSERT_EQ(list.rows.size(), 3u);
+  EXPECT_EQ(list.rows[1], (std::array<int64_t, 4>{1, lon + 3000, lat, 75}));
+  EXPECT_EQ(list.rows[2][3], 144);
+  EXPECT_EQ(pedestrian.WriteCutInfo(-1, walkScales.data(), 0, 400, out.c_str()), 0);
+}
+
+TEST_F(RouteResultTest, GuidePicturesAreDrawnFromTheirPngs) {
+  const int32_t lon = testservice::kRouteAreaLon, lat = testservice::kRouteAreaLat;
+  pntest::CrossingFixture junction, board, broken;
+  junction.name = broken.name = board.name = "A";
+  junction.junctionPictures = {MakePng(true)};
+  board.pictures[1] = {MakePng(false)};
+  broken.pictures[1] = {pntest::FixturePng(3)};
+  pntest::RouteFixture f;
+  for (int i = 0; i < 5; ++i) f.links.push_back(StraightLink({lon + 1000 * i, lat}, {lon + 1000 * (i + 1), lat}, 25));
+  f.links[1].guides.push_back({1, pntest::CrossingRecord(junction)});
+  f.links[2].guides.push_back({1, pntest::CrossingRecord(board)});
+  f.links[3].guides.push_back({1, pntest::CrossingRecord(broken)});
+  ASSERT_TRUE(sandbox_->WriteFile("cache/RouteResult/RouteResult.dat", pntest::WriteRouteFile(f)));
+  ASSERT_EQ(Load(routeFile_.c_str()), 0);
+  const RECT rect{0, 0, 200, 200};
+  auto image = [] { return plat::draw::DC::CreateImage(200, 200, 96, 96); };
+
+  // The palette picture: its transparent entry shows the white ground.
+  auto dc = image();
+  ASSERT_EQ(route_->DrawJCT(*dc, rect, 1, 0, -1), 0);
+  EXPECT_EQ(dc->GetPixel(100, 108), 0xFF0000u);  // blue, centred in the area below the title band
+  EXPECT_EQ(dc->GetPixel(100, 122), 0xFFFFFFu);
+  EXPECT_EQ(dc->GetPixel(5, 5), 0xFF6432u);      // title band
+  // The 24-bit picture: opaque, in a black frame; with a distance band.
+  dc = image();
+  ASSERT_EQ(route_->DrawRouteGuide(*dc, rect, 2, 0, 0, 0x100), 0);
+  EXPECT_EQ(dc->GetPixel(100, 100), 0x00C800u);
+  EXPECT_EQ(dc->GetPixel(88, 100), 0x000000u);
+  EXPECT_EQ(dc->GetPixel(5, 195), 0x00FFFFu);
+  // A broken PNG draws no picture and says so.
+  dc = image();
+  EXPECT_EQ(route_->DrawRouteGuide(*dc, rect, 3, 0, -1, 0x100), 14);
+  EXPECT_EQ(dc->GetPixel(100, 115), 0xFFFFFFu);
+  CPngImage png;
+  EXPECT_EQ(png.Load(route_->Content().guides[2]->Images().Paths(CGuideImageSet::kBoard)[0]), 0);
+  EXPECT_EQ(png.Load(route_->Content().guides[0]->JctImages().Paths()[0]), 1);
+  EXPECT_TRUE(png.HasMask());
+  EXPECT_EQ(png.Load(route_->Content().guides[1]->Images().Paths(CGuideImageSet::kBoard)[0]), 1);
+  EXPECT_FALSE(png.HasMask());
+  // No such guide point; the enlarged crossing of a kind-1 point with its bands.
+  EXPECT_EQ(route_->DrawJCT(*dc, rect, 2, 0, -1), 14);
+  dc = image();
+  EXPECT_EQ(route_->DrawCrossPoint(*dc, rect, 1, -1, 10, 95), 0);
+  EXPECT_EQ(dc->GetPixel(5, 5), 0xFF6432u);
+  EXPECT_EQ(dc->GetPixel(5, 195), 0x00FFFFu);
+}

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "mapctrl/overlays/route/pedestrian_route_file.h"
 #include "mapctrl/overlays/route/route_bytes.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
@@ -308,3 +309,55 @@ TEST_F(RouteFileTest, ReadFromAFile) {
 }
 
 }  // namespace
+
+TEST_F(RouteFileTest, PedestrianRouteFilesAreReadOrRefusedWhole) {
+  pntest::PRouteFixture f;
+  f.links = {{{POINT{kLon, kLat}, POINT{kLon + 100, kLat}, POINT{kLon + 100, kLat + 50}}, 0x3050, 40},
+             {{POINT{kLon + 100, kLat + 50}, POINT{kLon + 60, kLat + 50}}, 0x0040, 12}};
+  f.metres = 52;
+  const std::string good = pntest::WritePRouteFile(f);
+  PRouteFileContent r;
+  ASSERT_EQ(ParsePRouteFile(good, r), kRouteOk);
+  ASSERT_EQ(r.links.size(), 2u);
+  EXPECT_EQ(r.RouteLength(), 52);
+  EXPECT_EQ(r.links[0].Points().size(), 3u);
+  EXPECT_EQ(r.links[0].Points().back().y, kLat + 50);
+  EXPECT_EQ(r.links[0].Class(), 3);
+  EXPECT_EQ(r.links[0].Category2(), 0);
+  EXPECT_TRUE(r.links[0].IsViaPoint());
+  EXPECT_TRUE(r.links[1].UsesSecondColour());
+  EXPECT_EQ(r.links[1].Length(), 12);
+  for (std::size_t n = 1; n < good.size(); ++n) {
+    PRouteFileContent cut;
+    ASSERT_EQ(ParsePRouteFile(good.substr(0, n), cut), kRouteUnreadable) << n;
+    EXPECT_TRUE(cut.links.empty()) << n;
+  }
+  auto patched = [&](std::size_t at, std::string bytes) {
+    std::string b = good;
+    b.replace(at, bytes.size(), bytes);
+    return b;
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"link count", patched(6, std::string("\xFF\xFF", 2))},
+      {"link offset", patched(8, std::string("\xF0\xFF\xFF\x7F", 4))},
+      {"shape count", patched(20 + 12, std::string("\xFF\x7F", 2))},
+      {"header too short for its fields", patched(4, std::string("\x08", 1))},
+  };
+  for (const Case& k : cases) {
+    PRouteFileContent bad;
+    EXPECT_EQ(ParsePRouteFile(k.file, bad), kRouteUnreadable) << k.name;
+    EXPECT_TRUE(bad.links.empty()) << k.name;
+  }
+  // A longer header is cut to the 20 bytes kept; the links follow its end.
+  f.headerLength = 32;
+  PRouteFileContent longer;
+  EXPECT_EQ(ParsePRouteFile(pntest::WritePRouteFile(f), longer), kRouteOk);
+  EXPECT_EQ(longer.links.size(), 2u);
+  PRouteFileContent empty;
+  EXPECT_EQ(ParsePRouteFile(std::string(), empty), kRouteOk);
+  EXPECT_EQ(ReadPRouteFile(nullptr, empty), kRouteBadArgument);
+  EXPECT_EQ(ReadPRouteFile(sandbox_->Path("none.dat").c_str(), empty), kRouteFileMissing);
+}
