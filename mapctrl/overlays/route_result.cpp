@@ -8,7 +8,6 @@
 #include "mapctrl/engine/cache/net_access.h"
 #include "mapctrl/engine/definitions/scale_table.h"
 #include "mapctrl/overlays/routemaps/route_map_list.h"
-#include "mapctrl/overlays/vics_manager.h"
 #include "platform/fs/fs.h"
 
 namespace {
@@ -119,9 +118,3 @@ std::vector<std::vector<POINT>> CRouteResult::MapLinks() const {
 }
 
 int CheckRouteFile(const char* path) { return CheckFile(path); }
-
-int CVicsManager::IsEnable(const CScaleTable& scales, double scale) const {
-  return scales.FindByScale(scale) ? 1 : -1;  // no draw range is defined
-}
-
-int CVicsManager::AddFile(const char* path) { return CheckFile(path); }
