@@ -46,10 +46,30 @@ std::string CVicsStore::GetFolderPath() {
   return folder;
 }
 
+// Removes the temporary files of writes that a crash cut off (".<name>.dat.
+// <suffix>" beside their targets); the stored files stay as they were.
+static void RemoveCutWrites(const std::string& folder) {
+  std::vector<plat::fs::DirEntry> entries;
+  if (!plat::fs::ListDirectory(folder, entries)) return;
+  for (const plat::fs::DirEntry& e : entries) {
+    const std::string child = plat::fs::Join(folder, e.name);
+    const Kind kind = KindOf(child);
+    if (kind == Kind::Directory) {
+      RemoveCutWrites(child);
+    } else if (kind == Kind::File && e.name.size() > 1 && e.name[0] == '.' && e.name.find(".dat.") != std::string::npos) {
+      plat::fs::RemoveFile(child);
+    }
+  }
+}
+
 std::string CVicsStore::PrepareFolder() {
   std::string folder = GetFolderPath();
   if (folder.empty() || KindOf(folder) == Kind::Other) return {};
   if (!plat::fs::MakeDirectories(folder, 0700)) return {};
+  if (std::find(repaired_.begin(), repaired_.end(), folder) == repaired_.end()) {
+    RemoveCutWrites(folder);  // once per folder and run, before anything is written
+    repaired_.push_back(folder);
+  }
   return folder;
 }
 

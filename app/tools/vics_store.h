@@ -7,7 +7,8 @@
 //
 // A file is written to a temporary name beside its target and renamed over
 // it only when it is complete (CloseDataFile), so a failed or cut download
-// keeps the file stored before. Eviction deletes whole time-stamp or mesh
+// keeps the file stored before; the temporary files of writes that a crash
+// cut off are removed the first time the folder is prepared in a run. Eviction deletes whole time-stamp or mesh
 // folders, never the folder that holds the file being written; when nothing
 // deletable is left and the limit is still exceeded the write fails.
 //
@@ -93,6 +94,7 @@ class CVicsStore {
   std::uint64_t limit_ = 1u << 20;
   std::string dataTime_;
   std::vector<std::string> folders_;    // every traffic folder met, deleted at exit
+  std::vector<std::string> repaired_;   // folders cleared of cut writes in this run
   std::vector<std::string> dataFiles_;  // the files for the map control
   CRouteResultWriter writer_;
   std::string writing_;        // target path of the file being written

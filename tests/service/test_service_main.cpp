@@ -4,7 +4,8 @@
 // 4, 80 and 89) and then prints the "Service.dat" text that points the map
 // control at it; it also serves the account routes (the fixture install's
 // saved login "taro" / "secret", and "demo" / "demo") with the identities
-// scripts/run-navi.sh writes, so that the program can log in and go online.
+// scripts/run-navi.sh writes, so that the program can log in and go online,
+// and the traffic CGI with the world's traffic.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "tests/service/account_service.h"
 #include "tests/service/map_data_service.h"
 #include "tests/service/test_service.h"
+#include "tests/service/traffic_service.h"
 
 int main(int argc, char** argv) {
   bool https = false;
@@ -38,7 +40,11 @@ int main(int argc, char** argv) {
   testservice::TestService service(https ? testservice::TestService::Scheme::Https
                                          : testservice::TestService::Scheme::Http);
   std::unique_ptr<testservice::MapDataService> mapData;
-  if (map) mapData = std::make_unique<testservice::MapDataService>(service);
+  std::unique_ptr<testservice::TrafficService> traffic;
+  if (map) {
+    mapData = std::make_unique<testservice::MapDataService>(service);
+    traffic = std::make_unique<testservice::TrafficService>(service);
+  }
   if (!service.Start()) {
     std::fprintf(stderr, "cannot start the test service\n");
     return 1;

@@ -160,7 +160,7 @@ int CVicsDrawDef::LoadDocument(const char* path) {
         else if (cn == "FrameLineColor") frame = c.Text();
       }
       if (font.empty() || size.empty()) continue;
-      if (font.size() > 31) font.resize(31);
+      font.resize(plat::text::SafeCutLength(font, 31));  // never half a double-byte character
       label_ = tagSVICSLABELDEF{font, ParseVicsColor(color), Number(size), ParseVicsColor(hatch), ParseVicsColor(frame)};
     }
   }

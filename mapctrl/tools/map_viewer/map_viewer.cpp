@@ -4,7 +4,7 @@
 //
 //   map_viewer --server HOST:PORT --cache DIR [--library PATH]
 //              [--lon MS] [--lat MS] [--scale N] [--size WxH] [--grab]
-//              [--uid ID] [--exec-mode BITS]
+//              [--uid ID] [--exec-mode BITS] [--traffic FILE]
 //
 // It registers the control library into the registry of the current
 // sandbox (PELMARO_SANDBOX), creates the control by its class id in a
@@ -16,7 +16,9 @@
 // --grab selects the grab-and-drag scroll mode (the map follows the mouse).
 // --uid names the user whose local contents file (favourites) in the cache
 // folder is drawn; --exec-mode sets the control's ExecMode (for example
-// 0x10047 to show favourites and imported points as well).
+// 0x10047 to show favourites and imported points as well, with 0x100000
+// the emphasised traffic blinks); --traffic hands a traffic data file to
+// the control (SetVicsFile).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,13 +46,14 @@ struct Options {
   bool grab = false;
   std::string uid;
   long execMode = -1;
+  std::string traffic;
 };
 
 int Usage(const char* why) {
   std::fprintf(stderr,
                "map_viewer: %s\n"
                "usage: map_viewer --server HOST:PORT --cache DIR [--library PATH] [--lon MS] [--lat MS]\n"
-               "                  [--scale N] [--size WxH] [--grab] [--uid ID] [--exec-mode BITS]\n",
+               "                  [--scale N] [--size WxH] [--grab] [--uid ID] [--exec-mode BITS] [--traffic FILE]\n",
                why);
   return 2;
 }
@@ -82,6 +85,8 @@ std::optional<Options> Parse(int argc, char** argv) {
       o.uid = value;
     } else if (arg == "--exec-mode") {
       o.execMode = std::strtol(value, &end, 0);
+    } else if (arg == "--traffic") {
+      o.traffic = value;
     } else if (arg == "--size") {
       char x = 0;
       if (std::sscanf(value, "%d%c%d", &o.width, &x, &o.height) != 3 || x != 'x') return std::nullopt;
@@ -185,6 +190,12 @@ int main(int argc, char** argv) {
                                     {Value::Long(static_cast<int32_t>(o.lon)), Value::Long(static_cast<int32_t>(o.lat)),
                                      Value::Double(o.scale), Value::Double(0.0)}),
                    "UpdateMap");
+  if (ok && !o.traffic.empty()) {
+    const auto traffic = map.InvokeByName("SetVicsFile", K::Method, {Value::String(o.traffic)});
+    ok = Check(traffic, "SetVicsFile");
+    if (ok && traffic.value.AsLong() != 0)
+      std::fprintf(stderr, "map_viewer: the traffic file was not read (%d)\n", traffic.value.AsLong());
+  }
   if (!ok) return 1;
   if (plat::Window* c = plat::Window::FromHandle(control)) c->SetFocus();
   return app.Run();

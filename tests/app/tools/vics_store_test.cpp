@@ -142,6 +142,19 @@ TEST_F(VicsStoreTest, RefusesWhenOnlyTheFolderBeingWrittenIsLeft) {
   EXPECT_FALSE(Exists("vics.dat"));
 }
 
+// A crash between writing and renaming leaves a temporary file; the next
+// run removes it and keeps the stored file.
+TEST_F(VicsStoreTest, RemovesWritesACrashCutOff) {
+  Folder("202601010000/5339", 10, 100);
+  const std::string cut = plat::fs::Join(traffic_, "202601010000/5339/.533945.dat.Ab12Cd");
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(cut, "partial"));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(plat::fs::Join(traffic_, ".vics.dat.Xy34Zw"), "partial"));
+  EXPECT_TRUE(store_.CanStore(10));
+  EXPECT_FALSE(plat::fs::Exists(cut));
+  EXPECT_FALSE(Exists(".vics.dat.Xy34Zw"));
+  EXPECT_TRUE(Exists("202601010000/5339/x.dat"));
+}
+
 TEST_F(VicsStoreTest, DataFilesAndTimeText) {
   store_.SetMode(1);
   EXPECT_FALSE(store_.AddDataFile("533945", "202612140935"));
