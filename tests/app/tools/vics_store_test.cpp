@@ -125,8 +125,9 @@ TEST_F(VicsStoreTest, RefusesWhenOnlyTheFolderBeingWrittenIsLeft) {
   store_.SetMode(1);
   Folder("202612140935/5339", 10, 500);  // holds the file about to be replaced
   ASSERT_TRUE(plat::fs::WriteFileAtomic(plat::fs::Join(traffic_, "202612140935/5339/533945.dat"), "old"));
-  Folder("202601010000/5340", 400000, 100);  // older
-  Folder("202612140935/5341", 400000, 900);  // newer, in the same time stamp
+  Folder("202612140935/5341", 400000, 900);  // another mesh of the same time stamp
+  Folder("202601010000/5340", 400000, 100);
+  Age("202612140935", 50);  // the oldest time stamp holds the file being written
   ASSERT_TRUE(store_.OpenDataFile("533945", "202612140935"));
   EXPECT_FALSE(Write(1100000));
   EXPECT_FALSE(Exists("202601010000"));
