@@ -114,8 +114,8 @@ int CVicsRequest::Download(std::uint32_t* announced) {
   const auto status = static_cast<std::int32_t>(Le32(head.data()));
   if (status != 0) return status;
   const std::uint32_t size = Le32(head.data() + 4);
-  if (!store_.CanStore(size)) return kVicsLocalFailure;
   *announced = size;
+  if (!store_.CanStore(size)) return kVicsLocalFailure;
 
   // The first bytes, up to those of the data time; reads may be short.
   std::string start;
