@@ -2,7 +2,8 @@
 # Shows the map control in a window on the synthetic test world: starts the
 # local test service with the world's map data, writes the world's map
 # definitions and the map control's pictures into a sandbox, starts the map
-# viewer on that sandbox, and stops the service when the viewer exits.
+# viewer on that sandbox with the world's current traffic from the service,
+# and stops the service when the viewer exits.
 #
 # Usage: scripts/run-viewer.sh [build folder]   (default build/dev, configured
 # with the tests). VIEWER_SANDBOX names the sandbox folder (default: a new
@@ -79,5 +80,16 @@ PY
   route_args=(--route "$file" --route-kind "$kind")
 fi
 
+# The world's current traffic from the service, stored as the program stores
+# it (the answer without its 8-byte head), for the viewer to show.
+mkdir -p "$sandbox/cache/VICSMap"
+python3 - "http://$server/cgi-bin/SrchVICS.cgi?cid=demo&sid=demo&aid=demo&bo=L&ld2=533945&ru2=533945&odt=11113&edt=7" \
+  "$sandbox/cache/VICSMap/vics.dat" <<'PY'
+import sys, urllib.request
+opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+open(sys.argv[2], "wb").write(opener.open(sys.argv[1]).read()[8:])
+PY
+
 # shellcheck disable=SC2086
-"$build/mapctrl/tools/map_viewer/map_viewer" --server "$server" --cache "$sandbox/cache" "${route_args[@]}" ${VIEWER_ARGS:-}
+"$build/mapctrl/tools/map_viewer/map_viewer" --server "$server" --cache "$sandbox/cache" "${route_args[@]}" \
+  --traffic "$sandbox/cache/VICSMap/vics.dat" ${VIEWER_ARGS:-}

@@ -1,6 +1,5 @@
 // The control's route objects: what both route kinds share (drawing,
-// geometric queries, simulation, the frame lists along a route) and the
-// stand-in of the traffic manager's file check.
+// geometric queries, simulation, the frame lists along a route).
 #include "mapctrl/overlays/route_result.h"
 
 #include <algorithm>
@@ -12,7 +11,6 @@
 #include "mapctrl/engine/cache/net_access.h"
 #include "mapctrl/engine/definitions/scale_table.h"
 #include "mapctrl/overlays/routemaps/route_map_list.h"
-#include "mapctrl/overlays/vics_manager.h"
 #include "mapctrl/overlays/route/guide_picture.h"
 #include "app/common/geometry.h"
 #include "mapctrl/engine/frames/frame_coords.h"
@@ -21,14 +19,6 @@
 #include "platform/fs/fs.h"
 
 namespace {
-
-int CheckFile(const char* path) {
-  if (path == nullptr) return 5;
-  if (!plat::fs::IsFile(path)) return 6;
-  std::ifstream in(plat::fs::ToNative(path), std::ios::binary);
-  if (!in) return 2;
-  return 3;  // the content is not read
-}
 
 }  // namespace
 
@@ -124,8 +114,3 @@ int CRouteResultBase::GetMapData(char kind, int zx, int zy, int block, uint32_t*
   return maps_->list.GetMapData(kind, zx, zy, block, size, path);
 }
 
-int CVicsManager::IsEnable(const CScaleTable& scales, double scale) const {
-  return scales.FindByScale(scale) ? 1 : -1;  // no draw range is defined
-}
-
-int CVicsManager::AddFile(const char* path) { return CheckFile(path); }

@@ -5,7 +5,8 @@
 // control at it; it also serves the account routes (the fixture install's
 // saved login "taro" / "secret", and "demo" / "demo") with the identities
 // scripts/run-navi.sh writes, so that the program can log in and go online,
-// and the car and pedestrian route searches over the world's streets.
+// the car and pedestrian route searches over the world's streets, and the
+// traffic CGI with the world's traffic.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "tests/service/map_data_service.h"
 #include "tests/service/route_service.h"
 #include "tests/service/test_service.h"
+#include "tests/service/traffic_service.h"
 
 int main(int argc, char** argv) {
   bool https = false;
@@ -40,7 +42,11 @@ int main(int argc, char** argv) {
   testservice::TestService service(https ? testservice::TestService::Scheme::Https
                                          : testservice::TestService::Scheme::Http);
   std::unique_ptr<testservice::MapDataService> mapData;
-  if (map) mapData = std::make_unique<testservice::MapDataService>(service);
+  std::unique_ptr<testservice::TrafficService> traffic;
+  if (map) {
+    mapData = std::make_unique<testservice::MapDataService>(service);
+    traffic = std::make_unique<testservice::TrafficService>(service);
+  }
   if (!service.Start()) {
     std::fprintf(stderr, "cannot start the test service\n");
     return 1;

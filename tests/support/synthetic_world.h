@@ -72,6 +72,13 @@ std::string WorldLayerFile();
 // "Image\symbol_mask.bmp" under folder (which must exist), and the icon
 // sets of the Image folder (mapctrl/tools/icon_set_pictures.h). False on
 // failure.
+// With them the traffic definitions "QVicsDraw.xml" and "QVicsEvent.xml":
+// every link code shown from 'g' to 'l', arrows to 'j', congestion levels
+// 1-3 green, orange and red (level 3 blinking yellow), level 0 hidden, and
+// the restriction in purple with a shadow; the event 1/2 "事故" and the
+// restriction 3/4 "通行止め" both with traffic symbol 5.
 bool WriteWorldDefinitions(std::string_view folder);
+std::string WorldTrafficDrawDefinition();
+std::string WorldTrafficEventDefinition();
 
 }  // namespace pntest

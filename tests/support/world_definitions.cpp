@@ -63,7 +63,51 @@ std::string WorldLayerFile() {
   return s;
 }
 
+std::string WorldTrafficDrawDefinition() {
+  std::string s =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QVicsDraw>\n<FormatVersion>1.0</FormatVersion>\n"
+      "<cgi Param=\"edt\">1</cgi>\n";
+  for (int code = 0; code < 4; ++code)
+    s += "<Link Code=\"" + std::to_string(code) + "\"><Disp>1</Disp><DispMax>l</DispMax><DispMin>g</DispMin></Link>\n";
+  s += "<EmphasisInterval>1</EmphasisInterval>\n<ArrowSize>12</ArrowSize>\n<ArrowDispMax>j</ArrowDispMax>\n"
+       "<ArrowDispMin>g</ArrowDispMin>\n<ShadowOffset>2</ShadowOffset>\n";
+  struct Style {
+    const char* type;
+    const char* colour;
+    int emphasis;
+    const char* emphasisColour;
+    int arrow;
+  } styles[] = {{"Congestion.0", "128,128,128", 0, "000,000,000", 0},
+                {"Congestion.1", "000,170,000", 0, "000,000,000", 1},
+                {"Congestion.2", "255,150,000", 0, "000,000,000", 1},
+                {"Congestion.3", "220,000,000", 1, "255,255,000", 1},
+                {"Restriction", "150,000,150", 2, "060,060,060", 0}};
+  for (const Style& st : styles) {
+    s += std::string("<Line Type=\"") + st.type + "\"><Disp>" + (std::string(st.type) == "Congestion.0" ? "0" : "1") +
+         "</Disp><LineColor>" + st.colour + "</LineColor><Emphasis>" + std::to_string(st.emphasis) +
+         "</Emphasis><EmphasisColor>" + st.emphasisColour + "</EmphasisColor><Arrow>" + std::to_string(st.arrow) + "</Arrow>";
+    for (char kind : std::string("ghijkl"))
+      s += std::string("<LineWide Map=\"") + kind + "\">" + (kind <= 'i' ? "5" : "3") + "</LineWide><LineOffset Map=\"" +
+           kind + "\">" + (kind <= 'i' ? "5" : "3") + "</LineOffset>";
+    s += "</Line>\n";
+  }
+  return s + "</QVicsDraw>\n";
+}
+
+std::string WorldTrafficEventDefinition() {
+  // The names are UTF-8 here; the control keeps them as CP932.
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QVicsEvent>\n<FormatVersion>1.0</FormatVersion>\n"
+         "<Event><Class Code=\"1\" Name=\"\xE4\xBA\x8B\xE6\x95\x85\"><Details Code=\"2\" "
+         "Name=\"\xE4\xBA\x8B\xE6\x95\x85\">5</Details></Class></Event>\n"
+         "<Restriction><Class Code=\"3\" Name=\"\xE9\x80\x9A\xE8\xA1\x8C\xE6\xAD\xA2\xE3\x82\x81\"><Details "
+         "Code=\"4\" Name=\"\xE9\x80\x9A\xE8\xA1\x8C\xE6\xAD\xA2\xE3\x82\x81\">5</Details></Class></Restriction>\n"
+         "</QVicsEvent>\n";
+}
+
 bool WriteWorldDefinitions(std::string_view folder) {
+  if (!plat::fs::WriteFileAtomic(plat::fs::Join(folder, "QVicsDraw.xml"), WorldTrafficDrawDefinition()) ||
+      !plat::fs::WriteFileAtomic(plat::fs::Join(folder, "QVicsEvent.xml"), WorldTrafficEventDefinition()))
+    return false;
   const std::string image = plat::fs::Join(folder, "Image");
   if (!plat::fs::MakeDirectories(image)) return false;
   if (!plat::fs::WriteFileAtomic(plat::fs::Join(folder, "Layer00.inf"), WorldLayerFile())) return false;

@@ -40,7 +40,7 @@
 #include "mapctrl/engine/control/store_pictures.h"
 #include "mapctrl/engine/control/vistrel_ctrl_types.h"
 #include "mapctrl/overlays/route_result.h"
-#include "mapctrl/overlays/vics_manager.h"
+#include "mapctrl/overlays/traffic/vics_manager.h"
 #include "platform/component/component.h"
 #include "platform/window/window.h"
 

@@ -28,6 +28,7 @@ int32_t CVistrelCtrl::Initalize() {
   if (!cacheDir_.empty()) downloadNet_.SetCacheDir(cacheDir_.c_str());
   download_.SetWorkerInfo(&downloadNet_, &engine_.CacheIndex(), cacheDir_.c_str());
   download_.SetWindow(this);
+  vics_.SetIconStore(&app_.IconStore());
   vics_.LoadDefinitions(this);
   return 0;
 }

@@ -5,6 +5,7 @@
 //   map_viewer --server HOST:PORT --cache DIR [--library PATH]
 //              [--lon MS] [--lat MS] [--scale N] [--size WxH] [--grab]
 //              [--uid ID] [--exec-mode BITS] [--route FILE --route-kind 1|2]
+//              [--traffic FILE]
 //
 // It registers the control library into the registry of the current
 // sandbox (PELMARO_SANDBOX), creates the control by its class id in a
@@ -18,7 +19,9 @@
 // --grab selects the grab-and-drag scroll mode (the map follows the mouse).
 // --uid names the user whose local contents file (favourites) in the cache
 // folder is drawn; --exec-mode sets the control's ExecMode (for example
-// 0x10047 to show favourites and imported points as well).
+// 0x10047 to show favourites and imported points as well, with 0x100000
+// the emphasised traffic blinks); --traffic hands a traffic data file to
+// the control (SetVicsFile).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +51,7 @@ struct Options {
   long execMode = -1;
   std::string route;
   long routeKind = 1;
+  std::string traffic;
 };
 
 int Usage(const char* why) {
@@ -55,7 +59,7 @@ int Usage(const char* why) {
                "map_viewer: %s\n"
                "usage: map_viewer --server HOST:PORT --cache DIR [--library PATH] [--lon MS] [--lat MS]\n"
                "                  [--scale N] [--size WxH] [--grab] [--uid ID] [--exec-mode BITS]\n"
-               "                  [--route FILE --route-kind 1|2]\n",
+               "                  [--route FILE --route-kind 1|2] [--traffic FILE]\n",
                why);
   return 2;
 }
@@ -91,6 +95,8 @@ std::optional<Options> Parse(int argc, char** argv) {
       o.routeKind = std::strtol(value, &end, 10);
     } else if (arg == "--exec-mode") {
       o.execMode = std::strtol(value, &end, 0);
+    } else if (arg == "--traffic") {
+      o.traffic = value;
     } else if (arg == "--size") {
       char x = 0;
       if (std::sscanf(value, "%d%c%d", &o.width, &x, &o.height) != 3 || x != 'x') return std::nullopt;
@@ -201,6 +207,12 @@ int main(int argc, char** argv) {
     ok = Check(route, "SetRouteFileName");
     if (ok && route.value.AsLong() != 0)
       std::fprintf(stderr, "map_viewer: the route file was not loaded (%d)\n", route.value.AsLong());
+  }
+  if (ok && !o.traffic.empty()) {
+    const auto traffic = map.InvokeByName("SetVicsFile", K::Method, {Value::String(o.traffic)});
+    ok = Check(traffic, "SetVicsFile");
+    if (ok && traffic.value.AsLong() != 0)
+      std::fprintf(stderr, "map_viewer: the traffic file was not read (%d)\n", traffic.value.AsLong());
   }
   if (!ok) return 1;
   if (plat::Window* c = plat::Window::FromHandle(control)) c->SetFocus();
