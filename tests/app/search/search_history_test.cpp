@@ -6,7 +6,10 @@
 #include <string>
 
 #include "platform/sync/local_time.h"
+#include "platform/text/sjis_literal.h"
 #include "tests/support/sandbox.h"
+
+using namespace plat::literals;
 
 namespace {
 
@@ -28,18 +31,18 @@ class SearchHistoryTest : public ::testing::Test {
 };
 
 TEST_F(SearchHistoryTest, ShowingTheSameResultAgainMovesItToTheHeadWithTheNewTime) {
-  EXPECT_EQ(0, history_.AddFull(2, "店", "03-1", "100-0001", "東京", 10, 20));
-  EXPECT_EQ(0, history_.Add(1, "住所", 30, 40));
+  EXPECT_EQ(0, history_.AddFull(2, "店"_sj, "03-1", "100-0001", "東京"_sj, 10, 20));
+  EXPECT_EQ(0, history_.Add(1, "住所"_sj, 30, 40));
   g_now.minute = 5;
-  EXPECT_EQ(0, history_.AddFull(2, "店", "03-1", "100-0001", "東京", 10, 20));
+  EXPECT_EQ(0, history_.AddFull(2, "店"_sj, "03-1", "100-0001", "東京"_sj, 10, 20));
   ASSERT_EQ(2, history_.GetCount(0));
-  EXPECT_STREQ("店", history_.GetEntry(0, 0)->name);
+  EXPECT_STREQ("店"_sj, history_.GetEntry(0, 0)->name);
   EXPECT_STREQ("20240501100500", history_.GetEntry(0, 0)->timestamp);
   EXPECT_EQ(1, history_.GetCount(2));
-  EXPECT_STREQ("住所", history_.GetEntry(1, 0)->name);
+  EXPECT_STREQ("住所"_sj, history_.GetEntry(1, 0)->name);
   EXPECT_EQ(nullptr, history_.GetEntry(1, 1));
   // A different field makes a new entry.
-  EXPECT_EQ(0, history_.AddFull(2, "店", "03-1", "100-0001", "東京", 10, 21));
+  EXPECT_EQ(0, history_.AddFull(2, "店"_sj, "03-1", "100-0001", "東京"_sj, 10, 21));
   EXPECT_EQ(3, history_.GetCount(0));
 }
 
@@ -66,9 +69,9 @@ TEST_F(SearchHistoryTest, TheEntryBeyondTheMaximumRemovesTheOldest) {
 }
 
 TEST_F(SearchHistoryTest, SaveAndReloadKeepEveryFieldAndTheOrder) {
-  history_.AddFull(6, "名前", "0120", "1234567", "住所\tなし", 100, 200);
+  history_.AddFull(6, "名前"_sj, "0120", "1234567", "住所\tなし"_sj, 100, 200);
   g_now.second = 1;
-  history_.Add(1, "東京都千代田区", 503000000, 128000000);
+  history_.Add(1, "東京都千代田区"_sj, 503000000, 128000000);
   ASSERT_TRUE(history_.Save());
   const std::string file = box_.ReadFile("SearchHistory.dat");
   EXPECT_EQ(0, file.rfind("2\x0B" "20240501100001\t1\t", 0)) << file;
@@ -77,12 +80,12 @@ TEST_F(SearchHistoryTest, SaveAndReloadKeepEveryFieldAndTheOrder) {
   again.SetFolder(box_.root());
   ASSERT_EQ(1, again.Load());
   ASSERT_EQ(2, again.GetCount(0));
-  EXPECT_STREQ("東京都千代田区", again.GetEntry(0, 0)->name);
+  EXPECT_STREQ("東京都千代田区"_sj, again.GetEntry(0, 0)->name);
   EXPECT_EQ(503000000, again.GetEntry(0, 0)->lon);
   const tagSSEARCHHISTORY* e = again.GetEntry(6, 0);
   ASSERT_NE(nullptr, e);
   EXPECT_STREQ("1234567", e->zip);
-  EXPECT_STREQ("住所", e->address);  // a TAB inside a field splits it, as the format has it
+  EXPECT_STREQ("住所"_sj, e->address);  // a TAB inside a field splits it, as the format has it
 }
 
 TEST_F(SearchHistoryTest, FilesLoadByTheirCountAndToleratePoorPieces) {
