@@ -90,4 +90,11 @@ class CFrameLinks {
   virtual void EndRegistMode(CMainFrame&) {}
   virtual void ReopenFavourites(CMainFrame&) {}
   virtual void StopSelfLocation(CMainFrame&) {}
+
+  // The search tool button: opens the search palette in the palette column,
+  // or closes it when it is the palette shown.
+  virtual void ToggleSearchPalette(CMainFrame&) {}
+  // The close of the main window: running searches stop, the search
+  // histories are saved.
+  virtual void SaveSearchHistories(CMainFrame&) {}
 };

@@ -37,8 +37,10 @@ class CEmptyPage : public plat::ctl::Control {};
 
 }  // namespace
 
-CSearchPalette::CSearchPalette(CSettingInfo& settings, const CMapServiceTable& services, CSearchPaletteHost& host)
-    : settings_(settings), host_(host), client_(std::make_unique<CSearchFacility>(settings, services)) {
+CSearchPalette::CSearchPalette(CSettingInfo& settings, const CMapServiceTable& services, CSearchPaletteHost& host,
+                               CSearchHistory& history)
+    : settings_(settings), host_(host), client_(std::make_unique<CSearchFacility>(settings, services)),
+      history_(history) {
   history_.SetPhoneDirectory(PhoneDirectory());
 }
 

@@ -42,7 +42,10 @@ enum SearchPageKind : int {
 
 class CSearchPalette : public plat::ctl::Control {
  public:
-  CSearchPalette(CSettingInfo& settings, const CMapServiceTable& services, CSearchPaletteHost& host);
+  // The result history store is the links' (loaded before the palette
+  // first opens); it outlives the palette.
+  CSearchPalette(CSettingInfo& settings, const CMapServiceTable& services, CSearchPaletteHost& host,
+                 CSearchHistory& history);
   ~CSearchPalette() override;
 
   // Creates the palette window as a child of parent with its tabs and pages.
@@ -99,7 +102,7 @@ class CSearchPalette : public plat::ctl::Control {
   CSettingInfo& settings_;
   CSearchPaletteHost& host_;
   std::unique_ptr<CSearchFacility> client_;
-  CSearchHistory history_;
+  CSearchHistory& history_;
   std::unique_ptr<CSkinTabCtrl> tabs_;
   std::array<std::unique_ptr<plat::Window>, kSearchPageKinds> pages_;
   CAddressSearchPage* address_ = nullptr;  // pages_[0]

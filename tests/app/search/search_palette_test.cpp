@@ -65,7 +65,7 @@ class SearchPaletteTest : public SearchClientTest {
   }
   void MakePalette() {
     palette_.reset();
-    palette_ = std::make_unique<CSearchPalette>(*settings_, *table_, host_);
+    palette_ = std::make_unique<CSearchPalette>(*settings_, *table_, host_, history_);
     ASSERT_TRUE(palette_->Create(parent_.Handle(), RECT{0, 0, 350, 540}));
     page_ = palette_->AddressPage();
     ASSERT_NE(nullptr, page_);
@@ -109,6 +109,7 @@ class SearchPaletteTest : public SearchClientTest {
 
   plat::Window parent_;
   RecordingHost host_;
+  CSearchHistory history_;
   std::unique_ptr<CSearchPalette> palette_;
   CAddressSearchPage* page_ = nullptr;
   std::atomic<bool> release_{true};
