@@ -59,6 +59,7 @@ void CSearchLinks::SaveSearchHistories(CMainFrame& frame) {
   if (frame.App().Settings().AppIni().Values().historyTab != 0) results_.Save();
   words_.Save();
   palette_.reset();
+  frame_ = nullptr;  // the frame's window goes next
 }
 
 int CSearchLinks::ShowMessageBox(std::string_view text, unsigned type) {
