@@ -195,4 +195,10 @@ class CFrameLinks {
   virtual void CloseBootupNotice() {}
   // The about box; the staff roll.
   virtual void ShowAboutBox(CMainFrame&) {}
+  // The search tool button: opens the search palette in the palette column,
+  // or closes it when it is the palette shown.
+  virtual void ToggleSearchPalette(CMainFrame&) {}
+  // The close of the main window: running searches stop, the search
+  // histories are saved.
+  virtual void SaveSearchHistories(CMainFrame&) {}
 };

@@ -278,6 +278,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   if (msg == WM_CLOSE) {
     // Until the shut-down sequence is built, closing destroys the window.
+    links_.SaveSearchHistories(*this);
     Destroy();
     return 0;
   }

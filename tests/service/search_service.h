@@ -12,6 +12,8 @@
 // service's "none" code (xxx1000) when nothing matches.
 //
 // The data set (texts CP932):
+// Places are laid out in metres around the centre of the synthetic world
+// (tests/support/synthetic_world.h): those within 1500 m lie on its map.
 // - Addresses of 東京都 (13): cities 千代田区 101, 中央区 102, 港区 103; in
 //   101 the districts 丸の内 001 and 大手町 002; in 101-001 the
 //   sub-districts 一丁目 001 and 二丁目 002, in 101-002 一丁目 001; in
@@ -59,6 +61,7 @@
 #include <vector>
 
 #include "tests/service/test_service.h"
+#include "tests/support/synthetic_world.h"
 
 namespace testservice {
 
@@ -69,8 +72,10 @@ class SearchService {
 
   static std::string PathOf(std::string_view tag) { return "/cgi-bin/" + std::string(tag) + ".cgi"; }
 
-  static constexpr std::int32_t kCentreLon = 503000000;
-  static constexpr std::int32_t kCentreLat = 128000000;
+  // The centre of the synthetic world, so that the places near it lie on
+  // the map that the map data service draws.
+  static constexpr std::int32_t kCentreLon = pntest::kWorldCentreLon;
+  static constexpr std::int32_t kCentreLat = pntest::kWorldCentreLat;
   static constexpr int kMsPerMetre = 30;
 
   struct IconGenre {

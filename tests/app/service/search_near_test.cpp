@@ -64,7 +64,7 @@ TEST_F(SearchNearTest, ByDistanceKeepsTheCircleAndByCountTheNearest) {
   EXPECT_EQ(got_[0].kind, 11);
   const RecordedRequest byDistance = RequestsTo("NearPOI2").back();
   EXPECT_EQ(byDistance.body, "cid=30001&sid=30002&aid=AID+1&pos=1&cnt=1500&enc=SJIS&jnrmn=01000&jnr=01001"
-                             "&lttd=128000000&lgtd=503000000&knsu=0&rad=1000");
+                             "&lttd=128448000&lgtd=502920000&knsu=0&rad=1000");
 
   ASSERT_EQ(client_->SearchNearPoi(kLon, kLat, 0, 3, PoiBlock(102, "01000", "01001"), 1), 1);
   ASSERT_TRUE(WaitDeliveries(2));

@@ -91,7 +91,7 @@ TEST_F(SearchTPTest, ListingsByNameKindNearbyAndNumber) {
   EXPECT_EQ(names, (std::vector<std::string>{"寿司太郎"_sj, "そば花子"_sj}));  // nearest first, food only
   EXPECT_EQ(client_->GetResultKind(), 21);
   const RecordedRequest near = RequestsTo("t_nearpoi").back();
-  EXPECT_NE(near.body.find("&ljnrd=10000&mjnrd=all&sjnrd=all&lttd=128000000&lgtd=503000000&knsu=0&rad=500"),
+  EXPECT_NE(near.body.find("&ljnrd=10000&mjnrd=all&sjnrd=all&lttd=128448000&lgtd=502920000&knsu=0&rad=500"),
             std::string::npos);
 
   ASSERT_EQ(client_->SearchTPTel(1, "03-1234-5678", 0), 1);

@@ -1,0 +1,115 @@
+// The search palette: the tabbed palette of the palette column. It owns
+// the one search client of the program's searches, the result history and
+// the eleven pages (address, zip code, facility, nearby, station, MapCode,
+// latitude/longitude, the three phone-directory pages, history; the pages
+// of searches still to come are empty frames). The client answers the
+// palette window, which hands every answer to the page that asked.
+//
+// It also turns the client's result codes into error texts, returns the
+// other pages to idle when one page starts a search, keeps the line state
+// (0 online, 1 offline or failed, 2 accessing) and the server-connected
+// flag, and switches the program offline when the search server fails.
+//
+// Ownership: created by the palette column's owner; the settings, the
+// endpoint table and the host outlive it. GUI thread only; the client's
+// workers reach it only through posted and sent messages.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/search/search_history.h"
+#include "app/search/search_page.h"
+#include "app/search/search_palette_host.h"
+#include "app/service/search_facility.h"
+#include "platform/controls/control.h"
+
+class CSettingInfo;
+class CMapServiceTable;
+class CSkinTabCtrl;
+class CAddressSearchPage;
+
+inline constexpr int kSearchPageKinds = 11;
+inline constexpr unsigned kSearchPaletteTemplate = 134;
+
+// Page kinds, in tab order.
+enum SearchPageKind : int {
+  kPageAddress = 0, kPageZip, kPageFacility, kPageNearby, kPageStation, kPageMapCode, kPageLatLon,
+  kPageTPName, kPageTPNear, kPageTPTel, kPageHistory,
+};
+
+class CSearchPalette : public plat::ctl::Control {
+ public:
+  // The result history store is the links' (loaded before the palette
+  // first opens); it outlives the palette.
+  CSearchPalette(CSettingInfo& settings, const CMapServiceTable& services, CSearchPaletteHost& host,
+                 CSearchHistory& history);
+  ~CSearchPalette() override;
+
+  // Creates the palette window as a child of parent with its tabs and pages.
+  bool Create(HWND parent, const RECT& rect);
+
+  int SelectTab(int kind);
+  bool ShowPage(int kind);
+  void EndSearch(int kind);
+  void StopAllSearches();
+  void ClearAllResults();
+  // The error text of a client result code; empty for none.
+  static std::string GetResultCodeMessage(int code);
+  int SetLineState(int state);
+  bool ReconnectServer();
+  int IsServerConnected() const { return serverConnected_; }
+  int GetLineState() const { return lineState_; }
+  void UpdateLineState(int state, int keep);
+  int ExecSearchCommand(int command, int kind, const char* param);
+  // The position as degrees, minutes, seconds and hundredths; -1 without out.
+  static int FormatDms(long ms, int commaForm, char* out);
+
+  // The page kind of each tab, in tab order.
+  const std::vector<int>& TabKinds() const { return tabKinds_; }
+  int CurrentKind() const { return currentKind_; }
+  // The tab text of a kind; empty when the kind has no tab.
+  std::string TabText(int kind) const;
+  // Selected index of the prefecture range (0 nationwide, 1-47), kept for the
+  // whole run.
+  static int PrefectureIndex();
+  static void SetPrefectureIndex(int index);
+
+  CSearchFacility& Client() { return *client_; }
+  CSearchHistory& History() { return history_; }
+  CSearchPaletteHost& Host() { return host_; }
+  CSettingInfo& Settings() { return settings_; }
+  CAddressSearchPage* AddressPage() { return address_; }
+  plat::Window* Page(int kind) const;
+  int StationFollowUp() const { return stationFollowUp_; }
+  void ClearStationFollowUp() { stationFollowUp_ = 0; }
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  int OnCreate(const plat::CreateStruct& cs) override;
+  void OnSize(UINT type, int cx, int cy) override;
+
+ private:
+  bool PhoneDirectory() const;
+  bool HistoryTab() const;
+  void OnSearchError(LPARAM source);
+  CSearchPage* ServerPage(int kind) const;
+  RECT PageRect() const;
+
+  CSettingInfo& settings_;
+  CSearchPaletteHost& host_;
+  std::unique_ptr<CSearchFacility> client_;
+  CSearchHistory& history_;
+  std::unique_ptr<CSkinTabCtrl> tabs_;
+  std::array<std::unique_ptr<plat::Window>, kSearchPageKinds> pages_;
+  CAddressSearchPage* address_ = nullptr;  // pages_[0]
+  std::vector<int> tabKinds_;
+  int currentKind_ = 0;
+  int lineState_ = 0;
+  int serverConnected_ = 1;
+  int stationFollowUp_ = 0;
+  int initialising_ = 1;
+};

@@ -1,0 +1,38 @@
+// What the search palette and its pages ask of the main window and its
+// map view. The main frame's links implement it; tests record it.
+// GUI thread only.
+#pragma once
+
+#include <string_view>
+
+class CSearchStringHistory;
+
+class CSearchPaletteHost {
+ public:
+  virtual ~CSearchPaletteHost() = default;
+
+  // The skinned message dialog; the pressed button's id.
+  virtual int ShowMessageBox(std::string_view text, unsigned type) = 0;
+  // The map centre and scale; UpdateMap of the map control (0 on success).
+  virtual long GetMapLongitude() = 0;
+  virtual long GetMapLatitude() = 0;
+  virtual double GetMapScale() = 0;
+  virtual long UpdateMap(long lon, long lat, double scale, double angle) = 0;
+  // The main window takes the keyboard focus.
+  virtual void FocusMainWindow() {}
+  // The clipboard line of a chosen result (only when the settings ask for it).
+  virtual void CopyToClipboard(std::string_view /*line*/) {}
+  // The program's online flag (0 offline).
+  virtual int IsOnline() = 0;
+  // Whether the search palette is the palette shown in the column.
+  virtual bool IsSearchPaletteCurrent() = 0;
+  // Releases the search tool button, which closes the palette.
+  virtual void ReleaseSearchButton() = 0;
+  // The whole program goes offline (map control offline, status image).
+  virtual void GoOffline() = 0;
+  // Ends the program after a double login (exit state 2, posted close),
+  // once.
+  virtual void EndByDoubleLogin() = 0;
+  // The keyword history of the palette column.
+  virtual CSearchStringHistory* WordHistory() = 0;
+};

@@ -1,0 +1,329 @@
+// The search palette and its address page against the local test service:
+// the tab set, the result-code texts and positions, free-word search with
+// paging, the drill-down from prefecture to block, the chosen result in
+// both histories and on the map, stops and clears mid-search, and answers
+// that arrive for a request that is no longer the page's.
+#include "app/search/search_palette.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "app/common/registered_messages.h"
+#include "app/search/address_search_page.h"
+#include "app/search/search_string_history.h"
+#include "platform/text/sjis_literal.h"
+#include "tests/app/service/search_fixture.h"
+
+using namespace plat::literals;
+using testservice::RecordedRequest;
+using testservice::Reply;
+
+namespace servicetest {
+namespace {
+
+class RecordingHost : public CSearchPaletteHost {
+ public:
+  int ShowMessageBox(std::string_view text, unsigned) override {
+    messages.emplace_back(text);
+    return 1;
+  }
+  long GetMapLongitude() override { return lon; }
+  long GetMapLatitude() override { return lat; }
+  double GetMapScale() override { return 5000.0; }
+  long UpdateMap(long x, long y, double, double) override {
+    lon = x;
+    lat = y;
+    ++mapUpdates;
+    return 0;
+  }
+  int IsOnline() override { return online; }
+  bool IsSearchPaletteCurrent() override { return true; }
+  void ReleaseSearchButton() override { ++released; }
+  void GoOffline() override { ++offline; }
+  void EndByDoubleLogin() override { ++doubleLogin; }
+  CSearchStringHistory* WordHistory() override { return &words; }
+
+  std::vector<std::string> messages;
+  long lon = 0, lat = 0;
+  int mapUpdates = 0, online = 1, released = 0, offline = 0, doubleLogin = 0;
+  CSearchStringHistory words;
+};
+
+class SearchPaletteTest : public SearchClientTest {
+ protected:
+  void SetUp() override {
+    SearchClientTest::SetUp();
+    ASSERT_TRUE(parent_.Create(0, RECT{0, 0, 360, 560}, WS_VISIBLE));
+    MakePalette();
+  }
+  void TearDown() override {
+    release_ = true;
+    palette_.reset();
+    parent_.Destroy();
+    SearchClientTest::TearDown();
+  }
+  void MakePalette() {
+    palette_.reset();
+    palette_ = std::make_unique<CSearchPalette>(*settings_, *table_, host_, history_);
+    ASSERT_TRUE(palette_->Create(parent_.Handle(), RECT{0, 0, 350, 540}));
+    page_ = palette_->AddressPage();
+    ASSERT_NE(nullptr, page_);
+  }
+  bool Pump(const std::function<bool()>& done) { return plat::Application::ProcessEventsUntil(done, 20000); }
+  void PumpFor(unsigned ms) { plat::Application::ProcessEventsUntil([] { return false; }, ms); }
+  HTREEITEM Find(plat::ctl::TreeView& tree, std::string_view text, HTREEITEM under = TVI_ROOT) {
+    for (HTREEITEM it = tree.GetChildItem(under); it != 0; it = tree.GetNextSiblingItem(it)) {
+      if (tree.GetItemText(it) == text) return it;
+      if (HTREEITEM found = Find(tree, text, it)) return found;
+    }
+    return 0;
+  }
+  int Children(plat::ctl::TreeView& tree, HTREEITEM item) {
+    int n = 0;
+    for (HTREEITEM it = tree.GetChildItem(item); it != 0; it = tree.GetNextSiblingItem(it)) ++n;
+    return n;
+  }
+  // Opens an item of the list tree and waits for its children.
+  HTREEITEM Open(std::string_view text) {
+    plat::ctl::TreeView& tree = page_->ListTree();
+    const HTREEITEM item = Find(tree, text);
+    EXPECT_NE(0u, item) << text;
+    EXPECT_TRUE(page_->OnItemExpanding(&tree, item));
+    EXPECT_TRUE(Pump([&] { return Children(tree, item) > 0 && !CAddressTree::IsPlaceholder(&tree, tree.GetChildItem(item)); }));
+    return item;
+  }
+  void FreeWord(std::string_view word) {
+    page_->SetMode(0);
+    page_->SetKeyword(word);
+    page_->OnSearchButton();
+  }
+  // A route that answers only once release_ is set.
+  void HoldRoute(const std::string& tag) {
+    release_ = false;
+    service_.Route("POST", testservice::SearchService::PathOf(tag), [this](const RecordedRequest&) {
+      for (int i = 0; i < 6000 && !release_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return Reply(200, "2110000\t0\t0\n");
+    });
+  }
+
+  plat::Window parent_;
+  RecordingHost host_;
+  CSearchHistory history_;
+  std::unique_ptr<CSearchPalette> palette_;
+  CAddressSearchPage* page_ = nullptr;
+  std::atomic<bool> release_{true};
+};
+
+TEST_F(SearchPaletteTest, TabsFollowTheProgramIniAndTheHistoryTab) {
+  // The installed PelmaroNavi.ini has [SEARCHTAB] history=0.
+  EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), palette_->TabKinds());
+  EXPECT_FALSE(palette_->ShowPage(10));
+  // The values are read when the palette is made.
+  auto& values = const_cast<AppIniValues&>(settings_->AppIni().Values());
+  values.dodezezeTab = 0;
+  values.historyTab = 1;
+  MakePalette();
+  EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 10}), palette_->TabKinds());
+  EXPECT_FALSE(palette_->ShowPage(9));
+  EXPECT_TRUE(palette_->ShowPage(10));
+  EXPECT_EQ(-1, palette_->SelectTab(11));
+  EXPECT_EQ("", palette_->TabText(8));
+  EXPECT_EQ("履歴"_sjv, palette_->TabText(10));
+  EXPECT_EQ(1, palette_->History().Add(6, "x", 1, 1));  // no phone-directory results without their tabs
+  // Command 10 opens no page without the phone-directory tabs but still runs its kind.
+  EXPECT_EQ(0, palette_->ExecSearchCommand(10, 0, nullptr));
+  EXPECT_EQ(10, palette_->CurrentKind());
+  EXPECT_EQ(-1, palette_->ExecSearchCommand(11, 0, nullptr));
+}
+
+TEST_F(SearchPaletteTest, ResultCodeTextsAndPositionTexts) {
+  struct Case {
+    int code;
+    std::string text;
+  } cases[] = {
+      {2117000, "二重ログインかサーバエラーにより、アプリケーションを終了します。"_sj},
+      {2119001, "データベースへのアクセスができません。検索パレットを終了します。"_sj},
+      {2000000, "サーバへのアクセスに失敗しました。検索パレットを終了します。"_sj},
+      {2110000, ""},
+      {0, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.text, CSearchPalette::GetResultCodeMessage(c.code)) << c.code;
+  char out[100];
+  ASSERT_EQ(0, CSearchPalette::FormatDms(503000000, 0, out));
+  EXPECT_STREQ("139°43′20.00″"_sj, out);
+  CSearchPalette::FormatDms(503000000, 1, out);
+  EXPECT_STREQ("139,43,20.00", out);
+  CSearchPalette::FormatDms(128448123, 1, out);
+  EXPECT_STREQ("35,40,48.12", out);
+  EXPECT_EQ(-1, CSearchPalette::FormatDms(1, 1, nullptr));
+}
+
+TEST_F(SearchPaletteTest, FreeWordSearchCentresTheMapAndFillsBothHistories) {
+  FreeWord("千代田"_sj);
+  EXPECT_EQ("中止"_sjv, page_->GetView().searchText);
+  EXPECT_EQ(1, page_->IsBusy());
+  ASSERT_TRUE(Pump([&] { return page_->IsBusy() == 0; }));
+  EXPECT_EQ(4, Children(page_->ResultTree(), TVI_ROOT));  // 千代田区 and three sub-districts
+  EXPECT_EQ("4 件 (1/1 ﾍﾟｰｼﾞ)"_sjv, page_->GetView().countText);
+  EXPECT_EQ("検索"_sjv, page_->GetView().searchText);
+  EXPECT_EQ(testservice::SearchService::kCentreLon, host_.lon);  // the first hit
+  EXPECT_EQ(testservice::SearchService::kCentreLat, host_.lat);
+  ASSERT_EQ(1, palette_->History().GetCount(1));
+  EXPECT_STREQ("東京都千代田区"_sj, palette_->History().GetEntry(1, 0)->name);
+  ASSERT_EQ(1, host_.words.GetCount(0));
+  EXPECT_EQ("千代田"_sjv, host_.words.GetAt(0, 0)->text);
+
+  // Choosing the third hit shows it and records it.
+  plat::ctl::TreeView& tree = page_->ResultTree();
+  const HTREEITEM sub = Find(tree, "東京都千代田区丸の内二丁目"_sj);
+  ASSERT_NE(0u, sub);
+  tree.SelectItem(sub);
+  page_->OnShowOnMap();
+  EXPECT_EQ(testservice::SearchService::kCentreLon + 120 * testservice::SearchService::kMsPerMetre, host_.lon);
+  EXPECT_STREQ("東京都千代田区丸の内二丁目"_sj, palette_->History().GetEntry(1, 0)->name);
+  EXPECT_TRUE(host_.messages.empty());
+}
+
+TEST_F(SearchPaletteTest, NoHitFallsBackToTheAddressStringSearch) {
+  FreeWord("存在しない"_sj);
+  ASSERT_TRUE(Pump([&] { return !host_.messages.empty(); }));
+  EXPECT_EQ("該当する住所がありませんでした。"_sjv, host_.messages.back());
+  EXPECT_EQ("0 件"_sjv, page_->GetView().countText);
+  EXPECT_EQ(1u, RequestsTo("FreeAddrStr").size());
+  // A keyword over 128 bytes is refused; 128 bytes are searched.
+  FreeWord(std::string(129, 'a'));
+  EXPECT_EQ("検索文字列は、128字以下にして下さい。"_sjv, host_.messages.back());
+  EXPECT_EQ(0, page_->IsBusy());
+  page_->SetKeyword("　　"_sj);
+  EXPECT_FALSE(page_->GetView().searchEnabled);
+}
+
+TEST_F(SearchPaletteTest, PagingMovesThroughTheHits) {
+  service_.Route("POST", testservice::SearchService::PathOf("SrchFreeAddr"), [](const RecordedRequest& r) {
+    const int pos = std::stoi(testservice::FormValue(r.body, "pos").value_or("1"));
+    const int n = std::min(50, 120 - pos + 1);
+    std::string body = std::string(pos + n - 1 < 120 ? "2110001" : "2110000") + "\t" + std::to_string(n) + "\t120\n";
+    for (int i = 0; i < n; ++i)
+      body += "\t13\t101\t\t\t" + std::to_string(testservice::SearchService::kCentreLat) + "\t" +
+              std::to_string(testservice::SearchService::kCentreLon + pos + i) + "\t00000\tA" +
+              std::to_string(pos + i) + "\n";
+    return Reply(200, body);
+  });
+  FreeWord("A");
+  ASSERT_TRUE(Pump([&] { return page_->IsBusy() == 0; }));
+  EXPECT_EQ("120 件 (1/3 ﾍﾟｰｼﾞ)"_sjv, page_->GetView().countText);
+  EXPECT_TRUE(page_->GetView().nextEnabled);
+  EXPECT_FALSE(page_->GetView().prevEnabled);
+  page_->OnNextPage();
+  ASSERT_TRUE(Pump([&] { return page_->IsBusy() == 0; }));
+  EXPECT_EQ("120 件 (2/3 ﾍﾟｰｼﾞ)"_sjv, page_->GetView().countText);
+  EXPECT_TRUE(page_->GetView().nextEnabled);
+  EXPECT_TRUE(page_->GetView().prevEnabled);
+  EXPECT_EQ(50, page_->ResultTree().GetCount());
+  EXPECT_NE(0u, Find(page_->ResultTree(), "A51"));
+  page_->OnNextPage();
+  ASSERT_TRUE(Pump([&] { return page_->IsBusy() == 0; }));
+  EXPECT_EQ(20, page_->ResultTree().GetCount());
+  EXPECT_FALSE(page_->GetView().nextEnabled);
+  EXPECT_TRUE(page_->GetView().prevEnabled);
+  EXPECT_EQ("101", testservice::FormValue(RequestsTo("SrchFreeAddr").back().body, "pos").value_or(""));
+  page_->OnNextPage();  // beyond the total: nothing
+  EXPECT_EQ(3u, RequestsTo("SrchFreeAddr").size());
+  EXPECT_EQ(1, host_.words.GetAt(0, 0)->accessCount);  // paging leaves the keyword history alone
+}
+
+TEST_F(SearchPaletteTest, DrillDownFromPrefectureToBlock) {
+  EXPECT_EQ(1, page_->Mode());  // the page opens in list mode
+  Open("東京都"_sj);
+  Open("千代田区"_sj);
+  Open("丸の内"_sj);
+  const HTREEITEM chome = Open("一丁目"_sj);
+  plat::ctl::TreeView& tree = page_->ListTree();
+  EXPECT_EQ(1234, Children(tree, chome));  // fetched in blocks of 500
+  const HTREEITEM block = Find(tree, "2番"_sj, chome);
+  ASSERT_NE(0u, block);
+  tree.SelectItem(block);
+  page_->OnSelChanged(&tree);
+  EXPECT_TRUE(page_->GetView().showEnabled);
+  EXPECT_EQ("東京都千代田区丸の内一丁目2番"_sjv, page_->BuildAddressText(block));
+  page_->OnShowOnMap();
+  EXPECT_EQ(testservice::SearchService::kCentreLon + 112 * testservice::SearchService::kMsPerMetre, host_.lon);
+  EXPECT_STREQ("東京都千代田区丸の内一丁目2番"_sj, palette_->History().GetEntry(1, 0)->name);
+  // A parcel joins with "-".
+  Open("1番"_sj);
+  const HTREEITEM parcel = Find(tree, "2番地"_sj);
+  ASSERT_NE(0u, parcel);
+  EXPECT_EQ("東京都千代田区丸の内一丁目1番-2番地"_sjv, page_->BuildAddressText(parcel));
+}
+
+TEST_F(SearchPaletteTest, StopAndClearMidSearchLeaveThePageIdle) {
+  HoldRoute("SrchAddr2");
+  plat::ctl::TreeView& tree = page_->ListTree();
+  const HTREEITEM tokyo = Find(tree, "東京都"_sj);
+  ASSERT_TRUE(page_->OnItemExpanding(&tree, tokyo));
+  ASSERT_TRUE(Pump([&] { return !RequestsTo("SrchAddr2").empty(); }));
+  palette_->StopAllSearches();  // waits for the worker
+  release_ = true;
+  // Leaving the item puts the placeholder back.
+  page_->OnSelChanging(&tree, tokyo);
+  EXPECT_TRUE(CAddressTree::IsPlaceholder(&tree, tree.GetChildItem(tokyo)));
+
+  HoldRoute("SrchFreeAddr");
+  FreeWord("千代田"_sj);
+  ASSERT_TRUE(Pump([&] { return !RequestsTo("SrchFreeAddr").empty(); }));
+  page_->OnClear();
+  release_ = true;
+  PumpFor(300);  // nothing more arrives
+  EXPECT_EQ(0, page_->IsBusy());
+  EXPECT_EQ(0, page_->ResultTree().GetCount());
+  EXPECT_EQ(0, host_.mapUpdates);
+}
+
+TEST_F(SearchPaletteTest, AnswersForAnotherRequestAreIgnored) {
+  FreeWord("千代田"_sj);
+  ASSERT_TRUE(Pump([&] { return page_->IsBusy() == 0; }));
+  const int requests = static_cast<int>(service_.Requests().size());
+  // A new search is under way when a late answer of the first arrives.
+  HoldRoute("SrchFreeAddr");
+  FreeWord("中央"_sj);
+  plat::PostMessage(palette_->Handle(), VornNetForPC_GetFreeWordAddress, 2110000, 0);
+  plat::PostMessage(palette_->Handle(), VornNetForPC_GetFreeAddressStringforGUI, 0, 0);
+  PumpFor(300);
+  EXPECT_EQ(1, page_->IsBusy());  // still waiting for its own answer
+  EXPECT_TRUE(RequestsTo("FreeAddrStr").empty());
+  release_ = true;
+  ASSERT_TRUE(Pump([&] { return page_->IsBusy() == 0; }));
+  EXPECT_GT(static_cast<int>(service_.Requests().size()), requests);
+
+  // A drill-down answer for an item that no longer exists changes nothing.
+  plat::ctl::TreeView& list = page_->ListTree();
+  page_->SetMode(1);
+  const HTREEITEM gone = Find(list, "北海道"_sj);
+  list.DeleteItem(gone);
+  const int count = list.GetCount();
+  plat::PostMessage(palette_->Handle(), VornNetForPC_GetUnderAddress, gone, -1);
+  plat::PostMessage(palette_->Handle(), VornNetForPC_GetUnderAddress, gone, 0);
+  PumpFor(300);
+  EXPECT_EQ(count, list.GetCount());
+}
+
+TEST_F(SearchPaletteTest, LineFailureAndSearchErrorsGoOffline) {
+  plat::SendMessage(palette_->Handle(), VornNetForPC_LineConnect, 2, 0);
+  EXPECT_EQ(2, palette_->GetLineState());
+  plat::SendMessage(palette_->Handle(), VornNetForPC_LineConnect, 1, 0);
+  EXPECT_EQ(0, palette_->IsServerConnected());
+  EXPECT_EQ(1, host_.offline);
+  EXPECT_EQ(1, host_.released);
+  EXPECT_EQ(0, plat::SendMessage(palette_->Handle(), VornNetForPC_GetServerStatus, 0, 0));
+  EXPECT_TRUE(palette_->ReconnectServer());
+  EXPECT_EQ(0, palette_->GetLineState());
+  EXPECT_EQ(1, palette_->IsServerConnected());
+
+  plat::SendMessage(palette_->Handle(), VornNetForPC_SearchError, 0, 1);
+  EXPECT_EQ("通信中にエラーが発生しました。検索パレットを終了します。"_sjv, host_.messages.back());
+  EXPECT_EQ(2, host_.offline);
+}
+
+}  // namespace
+}  // namespace servicetest
