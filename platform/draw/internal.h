@@ -173,6 +173,8 @@ class DirectPainter {
   std::ptrdiff_t stride_ = 0;
   QImage image_;  // over the surface's pixels
   std::unique_ptr<QPainter> painter_;
+  bool clipped_ = false;  // the painter is clipped to clipRects_
+  std::vector<QRect> clipRects_;
 };
 
 // Applies a coverage (alpha >= 128 counts as covered).

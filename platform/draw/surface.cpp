@@ -282,7 +282,11 @@ Coverage NewCoverage(const QRect& area) {
 }
 
 QPainter& DirectPainter::Begin(const Surface& s, const ClipRects& clip) {
-  if (!painter_ || bits_ != s.bits || width_ != s.width || height_ != s.height || stride_ != s.stride) {
+  const bool whole = clip.Rects().size() == 1 && clip.Rects().front() == QRect(0, 0, s.width, s.height);
+  // A painter whose clipping was turned off does not clip again as a fresh
+  // one would: a clipped painter that is to paint everywhere starts anew.
+  if (!painter_ || bits_ != s.bits || width_ != s.width || height_ != s.height || stride_ != s.stride ||
+      (whole && clipped_)) {
     Reset();
     bits_ = s.bits;
     width_ = s.width;
@@ -294,18 +298,20 @@ QPainter& DirectPainter::Begin(const Surface& s, const ClipRects& clip) {
     // give, without the blend.
     painter_->setCompositionMode(QPainter::CompositionMode_Source);
   }
-  if (clip.Rects().size() != 1 || clip.Rects().front() != QRect(0, 0, s.width, s.height)) {
+  // The clip is set again only when it changed (shapes of a map cell share one).
+  if (!whole && (!clipped_ || clipRects_ != clip.Rects())) {
+    clipped_ = true;
+    clipRects_ = clip.Rects();
     QRegion region;
-    region.setRects(clip.Rects().data(), static_cast<int>(clip.Rects().size()));
+    region.setRects(clipRects_.data(), static_cast<int>(clipRects_.size()));
     painter_->setClipRegion(region);
-  } else {
-    painter_->setClipping(false);
   }
   return *painter_;
 }
 
 void DirectPainter::Reset() {
   painter_.reset();
+  clipped_ = false;
   image_ = QImage();
   bits_ = nullptr;
   width_ = height_ = 0;
