@@ -112,10 +112,12 @@ void BM_PanStep(benchmark::State& state) {
   if (!world) world = std::make_unique<Fixture>();
   int dx = 10;
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = ProcessCpuMs();
   for (auto _ : state) {
     world->Step(dx);
     dx = -dx;
   }
+  ReportCpuPerStep(state, cpuStart);
   ReportAgainstMemcpy(state, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
 }
 BENCHMARK(BM_PanStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);

@@ -5,6 +5,8 @@
 // into the back bitmap); BM_DrawMapSync the synchronous drawing into a DC
 // on the calling thread. Arg: the map kind letter ('g' is the densest).
 // x_memcpy: a draw against a memcpy of the view, measured in the same run.
+// cpu_ms: the process's CPU time per draw (all threads), which a loaded
+// machine disturbs less than the wall time.
 // For a median: --benchmark_repetitions=30 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
@@ -110,12 +112,14 @@ void BM_RequestDraw(benchmark::State& state) {
   Fixture& f = World();
   const char kind = static_cast<char>(state.range(0));
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = ProcessCpuMs();
   for (auto _ : state) {
     const int next = f.window.Done() + 1;
     f.engine->RequestDraw(nullptr, &f.buffer, kind, 1, pntest::kWorldCentreLon, pntest::kWorldCentreLat, kScale, 0.0,
                           kClient, 0xF, 1, nullptr, 0, 1.0, 3);
     f.window.WaitFor(next);
   }
+  ReportCpuPerStep(state, cpuStart);
   ReportAgainstMemcpy(state, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
 }
 BENCHMARK(BM_RequestDraw)->Arg('g')->Arg('h')->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 inline double ViewMemcpyNs() {
@@ -31,4 +32,18 @@ inline void ReportAgainstMemcpy(benchmark::State& state, double elapsedNs) {
   const double memcpyNs = ViewMemcpyNs();
   state.counters["memcpy_us"] = memcpyNs / 1000.0;
   if (state.iterations() > 0) state.counters["x_memcpy"] = elapsedNs / static_cast<double>(state.iterations()) / memcpyNs;
+}
+
+// The CPU time of the whole process (every thread) in milliseconds.
+inline double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Sets "cpu_ms", the process's CPU time per step since `startMs`: what a
+// step costs on all threads, less disturbed by a loaded machine than the
+// wall time.
+inline void ReportCpuPerStep(benchmark::State& state, double startMs) {
+  if (state.iterations() > 0) state.counters["cpu_ms"] = (ProcessCpuMs() - startMs) / static_cast<double>(state.iterations());
 }

@@ -163,6 +163,7 @@ Font DC::SelectFont(const Font& font) {
 
 Bitmap DC::SelectBitmap(const Bitmap& bitmap) {
   if (!bitmap || impl_->kind != Impl::Kind::Memory) return Bitmap{};
+  impl_->painter.Reset();
   return std::exchange(impl_->bitmap, bitmap);
 }
 

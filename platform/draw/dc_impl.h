@@ -48,6 +48,8 @@ struct DC::Impl {
   QRegion clip;
   bool hasSystemClip = false;  // the area a window paints (SetSystemClip)
   QRegion systemClip;
+  // Last, so that it ends before the pixels it paints go.
+  detail::DirectPainter painter;
 
   // The pixels to draw into; invalid when there are none.
   detail::Surface Lock();

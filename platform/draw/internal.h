@@ -157,11 +157,24 @@ Coverage NewCoverage(const QRect& area);
 // Paints the rectangle `area` (within the clip) with a line raster operation.
 void PaintRect(const Surface& s, const ClipRects& clip, const QRect& area, const PaintSource& src, int rop);
 // QPainter drawing straight into a 32-bit surface within the clip, where
-// its aliased, opaque result is the pixels our coverage would paint.
-struct DirectPainter {
-  DirectPainter(const Surface& s, const ClipRects& clip);
-  QImage image;  // over the surface's pixels
-  QPainter painter;
+// its aliased, opaque result is the pixels our coverage would paint. A DC
+// keeps one from shape to shape while it draws into the same pixels:
+// starting a painter (and its raster engine) costs more than most shapes.
+class DirectPainter {
+ public:
+  // The painter over `s`, clipped to `clip`, copying colours.
+  QPainter& Begin(const Surface& s, const ClipRects& clip);
+  // Ends the painter (the DC's pixels change).
+  void Reset();
+
+ private:
+  uint8_t* bits_ = nullptr;
+  int width_ = 0, height_ = 0;
+  std::ptrdiff_t stride_ = 0;
+  QImage image_;  // over the surface's pixels
+  std::unique_ptr<QPainter> painter_;
+  bool clipped_ = false;  // the painter is clipped to clipRects_
+  std::vector<QRect> clipRects_;
 };
 
 // Applies a coverage (alpha >= 128 counts as covered).

@@ -162,10 +162,9 @@ QPen WidePen(int width, uint32_t rgb) {
 // A wide pen copied onto a 32-bit surface: QPainter's (aliased) stroke
 // covers the very pixels of the coverage WideStroke makes, so the colour is
 // put straight into the surface without a mask.
-void WideStrokeDirect(const Surface& s, const ClipRects& clip, const POINT* points, int count, bool closed, int width,
-                      uint32_t rgb) {
-  DirectPainter direct(s, clip);
-  QPainter& p = direct.painter;
+void WideStrokeDirect(DirectPainter& direct, const Surface& s, const ClipRects& clip, const POINT* points, int count,
+                      bool closed, int width, uint32_t rgb) {
+  QPainter& p = direct.Begin(s, clip);
   p.setPen(WidePen(width, rgb));
   p.setBrush(Qt::NoBrush);
   p.drawPath(CentreLine(points, count, closed));
@@ -201,7 +200,7 @@ void StrokePolyline(DC::Impl& dc, const Surface& s, const ClipRects& clip, const
   }
   if (pen.Width() > 1) {
     if (dc.rop2 == R2_COPYPEN && s.format == Format::Xrgb32) {
-      if (!clip.Empty()) WideStrokeDirect(s, clip, points, count, closed, pen.Width(), ToRgb(pen.Color()));
+      if (!clip.Empty()) WideStrokeDirect(dc.painter, s, clip, points, count, closed, pen.Width(), ToRgb(pen.Color()));
       return;
     }
     ApplyCoverage(s, clip, WideStroke(clip, points, count, closed, pen.Width()), SolidSource(ToRgb(pen.Color())),

@@ -41,15 +41,14 @@ Coverage PathCoverage(const ClipRects& clip, const QPainterPath& shape, const QP
 // colour copied onto a 32-bit surface goes straight in through QPainter,
 // whose (aliased) fill covers the very pixels of the shape's coverage;
 // everything else goes through the coverage.
-void FillShape(const detail::Surface& s, const ClipRects& clip, const QPainterPath& shape,
-               const detail::PaintSource& src, int rop) {
+void FillShape(detail::DirectPainter& direct, const detail::Surface& s, const ClipRects& clip,
+               const QPainterPath& shape, const detail::PaintSource& src, int rop) {
   if (src.kind != Brush::Kind::Solid || rop != R2_COPYPEN || s.format != detail::Format::Xrgb32) {
     detail::ApplyCoverage(s, clip, PathCoverage(clip, shape), src, rop);
     return;
   }
   if (clip.Empty() || shape.isEmpty()) return;
-  detail::DirectPainter direct(s, clip);
-  QPainter& p = direct.painter;
+  QPainter& p = direct.Begin(s, clip);
   p.fillPath(shape, QColor::fromRgb(src.rgb >> 16 & 0xFF, src.rgb >> 8 & 0xFF, src.rgb & 0xFF));
 }
 
@@ -96,7 +95,7 @@ bool DrawFramedShape(DC::Impl& d, Shape shape, int left, int top, int right, int
   const QRectF path(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1);
   QRectF inside = hasPen ? path.adjusted(w / 2, w / 2, -w / 2, -w / 2) : QRectF(left, top, right - left - 1, bottom - top - 1);
   QPainterPath fill = ShapePath(shape, inside, rx - w / 2, ry - w / 2);
-  FillShape(s, clip, fill, d.BrushSource(d.brush), d.rop2);
+  FillShape(d.painter, s, clip, fill, d.BrushSource(d.brush), d.rop2);
   if (!hasPen) return true;
   if (shape == Shape::Rect && d.pen.Width() <= 1) {
     // The exact edge, with the pen's dashes.
@@ -125,7 +124,7 @@ bool DC::PolyPolygon(const POINT* points, const int* counts, int polygons) {
   if (!s.Valid()) return false;
   ClipRects clip = d.Clip(s);
   QPainterPath path = PolygonPath(points, counts, polygons, d.fillMode);
-  FillShape(s, clip, path, d.BrushSource(d.brush), d.rop2);
+  FillShape(d.painter, s, clip, path, d.BrushSource(d.brush), d.rop2);
   const POINT* p = points;
   for (int k = 0; k < polygons; ++k) {
     int n = std::max(counts[k], 0);

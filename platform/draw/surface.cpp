@@ -281,16 +281,41 @@ Coverage NewCoverage(const QRect& area) {
   return cov;
 }
 
-DirectPainter::DirectPainter(const Surface& s, const ClipRects& clip)
-    : image(s.bits, s.width, s.height, static_cast<qsizetype>(s.stride), QImage::Format_RGB32), painter(&image) {
-  // Only opaque colours come this way: copying them is what blending would
-  // give, without the blend.
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  if (clip.Rects().size() != 1 || clip.Rects().front() != QRect(0, 0, s.width, s.height)) {
-    QRegion region;
-    region.setRects(clip.Rects().data(), static_cast<int>(clip.Rects().size()));
-    painter.setClipRegion(region);
+QPainter& DirectPainter::Begin(const Surface& s, const ClipRects& clip) {
+  const bool whole = clip.Rects().size() == 1 && clip.Rects().front() == QRect(0, 0, s.width, s.height);
+  // A painter whose clipping was turned off does not clip again as a fresh
+  // one would: a clipped painter that is to paint everywhere starts anew.
+  if (!painter_ || bits_ != s.bits || width_ != s.width || height_ != s.height || stride_ != s.stride ||
+      (whole && clipped_)) {
+    Reset();
+    bits_ = s.bits;
+    width_ = s.width;
+    height_ = s.height;
+    stride_ = s.stride;
+    image_ = QImage(s.bits, s.width, s.height, static_cast<qsizetype>(s.stride), QImage::Format_RGB32);
+    painter_ = std::make_unique<QPainter>(&image_);
+    // Only opaque colours come this way: copying them is what blending would
+    // give, without the blend.
+    painter_->setCompositionMode(QPainter::CompositionMode_Source);
   }
+  // The clip is set again only when it changed (shapes of a map cell share one).
+  if (!whole && (!clipped_ || clipRects_ != clip.Rects())) {
+    clipped_ = true;
+    clipRects_ = clip.Rects();
+    QRegion region;
+    region.setRects(clipRects_.data(), static_cast<int>(clipRects_.size()));
+    painter_->setClipRegion(region);
+  }
+  return *painter_;
+}
+
+void DirectPainter::Reset() {
+  painter_.reset();
+  clipped_ = false;
+  image_ = QImage();
+  bits_ = nullptr;
+  width_ = height_ = 0;
+  stride_ = 0;
 }
 
 namespace {

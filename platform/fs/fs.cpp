@@ -117,9 +117,17 @@ std::string ResolveCase(const std::string& path) {
   return out;
 }
 
+// The path in UTF-8 with its separators made native, its letter case not
+// yet resolved. A path that names something as it is resolves to itself, so
+// the common case needs no resolving: each caller tries this one first and
+// resolves (ToNative) only when nothing was found.
+std::string UnresolvedNative(std::string_view path) { return text::ToUtf8(NormalizeSeparators(path)); }
+
 bool StatPath(std::string_view path, struct stat& st) {
   if (path.empty()) return false;
-  return stat(ToNative(path).c_str(), &st) == 0;
+  const std::string direct = UnresolvedNative(path);
+  if (stat(direct.c_str(), &st) == 0) return true;
+  return stat(ResolveCase(direct).c_str(), &st) == 0;
 }
 
 // Writes all of data to fd, retrying short writes and interruptions.
@@ -212,7 +220,7 @@ bool IsWritableNative(const std::string& native, const struct stat& st) {
 
 std::string ToNative(std::string_view path) {
   if (path.empty()) return {};
-  return ResolveCase(text::ToUtf8(NormalizeSeparators(path)));
+  return ResolveCase(UnresolvedNative(path));
 }
 
 std::string FromNative(std::string_view native) { return text::FromUtf8(native); }
@@ -332,22 +340,32 @@ bool ListDirectory(std::string_view path, std::vector<DirEntry>& out) {
 bool ReadFile(std::string_view path, std::string& out) {
   out.clear();
   if (path.empty()) return false;
-  int fd = open(ToNative(path).c_str(), O_RDONLY | O_CLOEXEC);
+  const std::string direct = UnresolvedNative(path);
+  int fd = open(direct.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fd = open(ResolveCase(direct).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  char buf[65536];
+  // Read straight into the string, sized by the file's length (one more
+  // byte to see the end without a second round); a file that grows
+  // meanwhile is read on to its end.
+  struct stat st;
+  std::size_t room = 65536;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0) room = static_cast<std::size_t>(st.st_size) + 1;
   bool ok = true;
+  std::size_t size = 0;
+  out.resize(room);
   for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
+    if (size == out.size()) out.resize(size + std::max<std::size_t>(65536, size));
+    ssize_t n = read(fd, out.data() + size, out.size() - size);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       ok = false;
       break;
     }
-    out.append(buf, static_cast<std::size_t>(n));
+    size += static_cast<std::size_t>(n);
   }
   close(fd);
-  if (!ok) out.clear();
+  out.resize(ok ? size : 0);
   return ok;
 }
 

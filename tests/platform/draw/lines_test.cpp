@@ -193,5 +193,44 @@ TEST(WidePen, CopiedAndXoredStrokesCoverTheSamePixels) {
   }
 }
 
+TEST(WidePen, ShapesDrawnOneAfterAnotherMatchEachDrawnOnItsOwn) {
+  // One DC draws wide strokes and filled polygons with clips that change,
+  // repeat and go away between them, and onto a second bitmap; each shape
+  // drawn on its own by a fresh DC gives the same picture.
+  const POINT pts[] = {{2, 3}, {50, 10}, {30, 40}, {60, 45}, {5, 30}};
+  const Region clips[] = {Region::Rect(5, 4, 30, 40),
+                          Region::Rect(5, 4, 30, 40),
+                          Region::Rect(10, 10, 64, 48),
+                          Region(),
+                          Region::Combine(Region::Rect(0, 0, 20, 20), Region::Rect(25, 15, 64, 48), RGN_OR),
+                          Region()};
+  Canvas shared(64, 48), other(64, 48), alone(64, 48);
+  auto draw = [&](DC& dc, std::size_t i) {
+    dc.SelectClipRgn(clips[i]);
+    const COLORREF colour = RGB(20 * static_cast<int>(i), 100, 200);
+    dc.SelectPen(Pen::Create(PS_SOLID, 3 + static_cast<int>(i), colour));
+    dc.SelectBrush(i % 2 == 0 ? Brush::Null() : Brush::Solid(colour));
+    if (i % 2 == 0)
+      dc.Polyline(pts, 5);
+    else
+      dc.Polygon(pts + i % 3, 3);
+  };
+  for (std::size_t i = 0; i < std::size(clips); ++i) {
+    draw(*shared.dc, i);
+    Canvas fresh(64, 48);
+    fresh.dc->SelectBitmap(alone.bitmap);
+    draw(*fresh.dc, i);
+    ASSERT_EQ(shared.Pixels(), alone.Pixels()) << "after shape " << i;
+  }
+  // The same DC moved to another bitmap paints there, and only there.
+  const std::vector<COLORREF> before = shared.Pixels();
+  shared.dc->SelectBitmap(other.bitmap);
+  draw(*shared.dc, 3);
+  EXPECT_EQ(shared.Pixels(), before);
+  Canvas single(64, 48);
+  draw(*single.dc, 3);
+  EXPECT_EQ(other.Pixels(), single.Pixels());
+}
+
 }  // namespace
 }  // namespace plat::draw

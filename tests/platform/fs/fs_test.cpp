@@ -209,6 +209,25 @@ TEST(FsAtomicWrite, ReplacesWholeFileAndLeavesNoTemporary) {
   EXPECT_EQ(content, "");
 }
 
+// A read is sized by the file's length; files larger than a read chunk,
+// empty ones, and ones whose length the system does not report (/proc)
+// still come back whole.
+TEST(FsRead, WholeFileWhateverItsReportedLength) {
+  TempDir tmp;
+  std::string big(200000, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
+  std::string content = "stale";
+  for (const std::string& data : {big, std::string(), std::string("x")}) {
+    ASSERT_TRUE(fs::WriteFileAtomic(tmp / "f.bin", data));
+    ASSERT_TRUE(fs::ReadFile(tmp / "f.bin", content));
+    EXPECT_EQ(content, data);
+  }
+  ASSERT_TRUE(fs::ReadFile("/proc/self/status", content));
+  EXPECT_NE(content.find("Pid:"), std::string::npos);
+  EXPECT_FALSE(fs::ReadFile(tmp / "none", content));
+  EXPECT_EQ(content, "");
+}
+
 TEST(FsAtomicWrite, CrashBeforeRenameKeepsOldContent) {
   TempDir tmp;
   const std::string file = tmp / "user.reg";
