@@ -16,6 +16,16 @@ RecordSlot SlotOf(const tagSREGPOINTDATA& rec) {
   return s;
 }
 
+const std::vector<std::uint32_t>& MeshRecords::ByLatitude() const {
+  if (byLat_.size() != slots.size()) {
+    byLat_.resize(slots.size());
+    for (std::size_t i = 0; i < slots.size(); ++i) byLat_[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(byLat_.begin(), byLat_.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return slots[a].lat < slots[b].lat; });
+  }
+  return byLat_;
+}
+
 long ReadRecordsChunked(const std::string& path,
                         const std::function<void(const tagSREGPOINTDATA&, std::size_t)>& take) {
   plat::fs::OpenFile file;
@@ -73,6 +83,7 @@ void RecordMap::Appended(std::int32_t mesh, const plat::fs::FileStamp& before, c
     return;
   }
   for (std::size_t i = 0; i < n; ++i) m.slots.push_back(SlotOf(records[i]));
+  m.SlotsChanged();
   m.stamp = after;
 }
 
@@ -89,6 +100,7 @@ void RecordMap::Replaced(const std::string& save, std::int32_t mesh, const std::
   m.slots.clear();
   m.slots.reserve(records.size());
   for (const tagSREGPOINTDATA& rec : records) m.slots.push_back(SlotOf(rec));
+  m.SlotsChanged();
 }
 
 long PlacesById::Load(RecordMap& map, const std::string& save, std::int32_t m) {

@@ -33,6 +33,15 @@ struct MeshRecords {
   plat::fs::FileStamp stamp;
   long error = 0;  // what reading the file gave: 0, 2 cannot open, 3 empty or short
   std::vector<RecordSlot> slots;  // record k lies at k x 3,784 bytes
+
+  // The places of the slots by ascending latitude (equal ones by place),
+  // made on first use so that a rectangle looks only at the slots of its
+  // latitudes; made again after the slots change.
+  const std::vector<std::uint32_t>& ByLatitude() const;
+  void SlotsChanged() { byLat_.clear(); }
+
+ private:
+  mutable std::vector<std::uint32_t> byLat_;
 };
 
 RecordSlot SlotOf(const tagSREGPOINTDATA& rec);

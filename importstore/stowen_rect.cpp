@@ -154,14 +154,20 @@ long CStowenEngine::DoSearchRect(POINT c1, POINT c2, tagSREGRECTDATA** out, int*
             if (listFiles) return kErrOpen;  // listed a moment ago
             continue;                       // no data file
           }
+          // Only the slots of the rectangle's latitudes are looked at; the
+          // records are then read (and returned) in their order in the file.
           places.clear();
-          for (std::size_t i = 0; i < m->slots.size(); ++i) {
-            const RecordSlot& r = m->slots[i];
-            if (!(left < r.lon && r.lon < right && top < r.lat && r.lat < bottom)) continue;
+          const std::vector<std::uint32_t>& byLat = m->ByLatitude();
+          auto first = std::upper_bound(byLat.begin(), byLat.end(), top,
+                                        [&](std::int32_t lat, std::uint32_t i) { return lat < m->slots[i].lat; });
+          for (auto it = first; it != byLat.end() && m->slots[*it].lat < bottom; ++it) {
+            const RecordSlot& r = m->slots[*it];
+            if (!(left < r.lon && r.lon < right)) continue;
             if (!kind2.empty() && kind2.contains(std::string_view(r.id.data(), ::strnlen(r.id.data(), r.id.size()))))
               continue;
-            places.push_back(i);
+            places.push_back(*it);
           }
+          std::sort(places.begin(), places.end());
           if (long rc = ReadSlots(mesh, places, [&](const tagSREGPOINTDATA& r) { return block.Append(r); }); rc != kOk)
             return rc;
         }
