@@ -6,8 +6,8 @@
 //   its own so that its peak memory (ru_maxrss) is its own;
 // - a rectangle search of about 10 km and one of about 2 km over those
 //   stores, records read with their payload;
-// - adding a 10,000-point file to a store of 0 and one of 190,000 points
-//   (five files one after the other: the stores grow by 40,000 on the way).
+// - adding a 10,000-point file to a store of 0 and one of 190,000 points,
+//   each round to a fresh copy of the same base store.
 // The summary at the end prints the medians and the ratios.
 //
 // The points lie evenly over 2 x 1.33 degrees around Tokyo (primary meshes
@@ -297,9 +297,21 @@ void BM_RectSqlite(benchmark::State& state) {
 }
 
 // Base stores for the add-file comparison: 0 or 190,000 points (19 files
-// of 10,000), one per engine and size, built on first use.
+// of 10,000), one per engine and size, built once. Each round adds the file
+// to a fresh copy of the base store, made and flushed to disk outside the
+// timed part and removed after it, so every round sees the same store.
 std::string AddStore(const char* engine, int base) {
   return g_sandbox + "/add-" + engine + "-" + std::to_string(base);
+}
+
+// A copy of a base store (a folder or a database file) under a name of its
+// own, on disk before the round starts: the round's flushes then find no
+// dirty pages of the copy to write.
+std::string CopyForRound(const std::string& base, int round) {
+  const std::string copy = base + "-round" + std::to_string(round);
+  RemoveTree(copy);
+  if (std::system(("cp -a '" + base + "' '" + copy + "' && sync -f '" + copy + "'").c_str()) != 0) std::abort();
+  return copy;
 }
 
 void BM_AddFileStowen(benchmark::State& state) {
@@ -312,38 +324,47 @@ void BM_AddFileStowen(benchmark::State& state) {
       if (StowenRegister(points) != 0) state.SkipWithError("base store failed");
     }
   }
-  UseStowenStore(dir);
-  // Each round adds a file of its own (taking it out again would cost
-  // more than adding it): the store grows by 10,000 points a round.
   static int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
     ++round;
-    std::vector<tagSREGPOINTDATA> points = SpreadFile(10000, "added" + std::to_string(round) + ".csv", 0x700 + round);
+    const std::string copy = CopyForRound(dir, round);
+    UseStowenStore(copy);  // opening the copy reads its index, untimed
+    std::vector<tagSREGPOINTDATA> points = SpreadFile(10000, "added.csv", 0x700);
     state.ResumeTiming();
     const auto t0 = Clock::now();
     if (StowenRegister(points) != 0) state.SkipWithError("registration failed");
     g_times["add to " + std::to_string(base) + " stowen"].push_back(Seconds(t0));
+    state.PauseTiming();
+    RemoveTree(copy);
+    state.ResumeTiming();
   }
 }
 
 void BM_AddFileSqlite(benchmark::State& state) {
   const int base = static_cast<int>(state.range(0));
   const std::string path = AddStore("sqlite", base) + ".db";
-  const bool fresh = ::access(path.c_str(), F_OK) != 0;
-  Sql sql(path);
-  if (fresh)
+  if (::access(path.c_str(), F_OK) != 0) {
+    Sql sql(path);
     for (int f = 0; f < base / 10000; ++f)
       sql.Insert(SpreadFile(10000, "base" + std::to_string(f) + ".csv", 1 + f), 1 + f * 10000);
+  }
   static int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
     ++round;
-    const std::vector<tagSREGPOINTDATA> file = SpreadFile(10000, "added" + std::to_string(round) + ".csv", 0x700 + round);
+    const std::string copy = CopyForRound(path, round);
+    const std::vector<tagSREGPOINTDATA> file = SpreadFile(10000, "added.csv", 0x700);
+    {
+      Sql sql(copy);
+      state.ResumeTiming();
+      const auto t0 = Clock::now();
+      sql.Insert(file, 100000000);
+      g_times["add to " + std::to_string(base) + " sqlite"].push_back(Seconds(t0));
+      state.PauseTiming();
+    }
+    RemoveTree(copy);
     state.ResumeTiming();
-    const auto t0 = Clock::now();
-    sql.Insert(file, 100000000 + static_cast<std::int64_t>(round) * 10000);
-    g_times["add to " + std::to_string(base) + " sqlite"].push_back(Seconds(t0));
   }
 }
 
