@@ -71,6 +71,23 @@ long RecordMap::Get(const std::string& save, std::int32_t mesh, const MeshRecord
   return kept.error;
 }
 
+long RecordMap::GetOpen(const std::string& save, std::int32_t mesh, const MeshRecords*& out,
+                        plat::fs::OpenFile& file) {
+  // The entry of an unchanged file answers from the stamp of the open file:
+  // the same inode, size and times as when it was read.
+  if (auto it = meshes_.find(mesh); it != meshes_.end()) {
+    plat::fs::FileStamp stamp;
+    if (file.OpenRead(DataFilePath(save, mesh)) && file.Stamp(stamp) && stamp == it->second.stamp) {
+      out = &it->second;
+      return out->error;
+    }
+    file.Close();
+  }
+  // Anything else (a file not seen yet, changed, gone or unreadable) as Get
+  // finds it; the reads then open the file by its path.
+  return Get(save, mesh, out);
+}
+
 void RecordMap::Appended(std::int32_t mesh, const plat::fs::FileStamp& before, const plat::fs::FileStamp& after,
                          const tagSREGPOINTDATA* records, std::size_t n) {
   auto it = meshes_.find(mesh);

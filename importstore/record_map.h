@@ -59,6 +59,10 @@ class RecordMap {
   // `each`, when given, sees every record of a file that is read anew.
   long Get(const std::string& save, std::int32_t mesh, const MeshRecords*& out,
            const std::function<void(const tagSREGPOINTDATA&, std::size_t)>& each = nullptr);
+  // Get for a caller that reads the file next: the file is opened first and
+  // its entry checked against the open file, which `file` keeps open for
+  // the reads when the entry answers for it (closed otherwise).
+  long GetOpen(const std::string& save, std::int32_t mesh, const MeshRecords*& out, plat::fs::OpenFile& file);
   // Records appended by the store itself to a file whose stamp was
   // `before`: the entry grows when it described that content, else it goes.
   void Appended(std::int32_t mesh, const plat::fs::FileStamp& before, const plat::fs::FileStamp& after,

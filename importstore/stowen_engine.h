@@ -97,9 +97,10 @@ class CStowenEngine {
   long CheckId(const char* id, stowen::PointRef& ref) const;
   // Writes the index (after the staged data files) and keeps it on success.
   long CommitIndex(stowen::StoreTxn& txn, stowen::StoreIndex&& next);
-  // Reads the records at the given places of a mesh's data file, in order.
+  // Reads the records at the given places of a mesh's data file, in order;
+  // from `open` when given (the data file, opened already).
   long ReadSlots(std::int32_t mesh, const std::vector<std::size_t>& places,
-                 const std::function<bool(const tagSREGPOINTDATA&)>& take);
+                 const std::function<bool(const tagSREGPOINTDATA&)>& take, plat::fs::OpenFile* open = nullptr);
   long ScanDatFiles(const WalkFilter& filter, const std::function<void(const tagSREGPOINTDATA&)>& take);
   bool IndexFileHasText() const;
   void DropBlocks();

@@ -149,7 +149,8 @@ long CStowenEngine::DoSearchRect(POINT c1, POINT c2, tagSREGRECTDATA** out, int*
           // The positions are in the record map: only the records inside
           // are read from the file.
           const MeshRecords* m = nullptr;
-          if (long rc = records_.Get(saveFolder_, mesh, m); rc != kOk) return rc;
+          plat::fs::OpenFile file;
+          if (long rc = records_.GetOpen(saveFolder_, mesh, m, file); rc != kOk) return rc;
           if (!m) {
             if (listFiles) return kErrOpen;  // listed a moment ago
             continue;                       // no data file
@@ -168,7 +169,8 @@ long CStowenEngine::DoSearchRect(POINT c1, POINT c2, tagSREGRECTDATA** out, int*
             places.push_back(*it);
           }
           std::sort(places.begin(), places.end());
-          if (long rc = ReadSlots(mesh, places, [&](const tagSREGPOINTDATA& r) { return block.Append(r); }); rc != kOk)
+          if (long rc = ReadSlots(mesh, places, [&](const tagSREGPOINTDATA& r) { return block.Append(r); }, &file);
+              rc != kOk)
             return rc;
         }
       }

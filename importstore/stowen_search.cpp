@@ -13,10 +13,11 @@
 using namespace stowen;
 
 long CStowenEngine::ReadSlots(std::int32_t mesh, const std::vector<std::size_t>& places,
-                              const std::function<bool(const tagSREGPOINTDATA&)>& take) {
+                              const std::function<bool(const tagSREGPOINTDATA&)>& take, plat::fs::OpenFile* open) {
   if (places.empty()) return kOk;
-  plat::fs::OpenFile file;
-  if (!file.OpenRead(DataFilePath(saveFolder_, mesh))) return kErrOpen;
+  plat::fs::OpenFile own;
+  plat::fs::OpenFile& file = open && open->IsOpen() ? *open : own;
+  if (!file.IsOpen() && !file.OpenRead(DataFilePath(saveFolder_, mesh))) return kErrOpen;
   // Places close to each other are read with one call, the records between
   // them read along and passed over.
   constexpr std::size_t kGap = 4, kSpan = 64;
