@@ -58,6 +58,25 @@ int tagSVICSLINESTYLE::WidthAt(char kind) const {
   return it == widths.end() ? 1 : it->second;
 }
 
+namespace {
+
+// Loads a definition file whole or not at all: on any failure (including
+// running out of memory) the definitions are left empty.
+template <class ClearFn, class LoadFn>
+int LoadWhole(ClearFn clear, LoadFn load) {
+  clear();
+  int r = 0;
+  try {
+    r = load();
+  } catch (const std::bad_alloc&) {
+    r = kVicsDefNoMemory;
+  }
+  if (r != 0) clear();
+  return r;
+}
+
+}  // namespace
+
 int tagSVICSLINESTYLE::OffsetAt(char kind) const {
   const auto it = offsets.find(kind);
   return it == offsets.end() ? 0 : it->second;
@@ -66,15 +85,7 @@ int tagSVICSLINESTYLE::OffsetAt(char kind) const {
 void CVicsDrawDef::Clear() { *this = CVicsDrawDef(); }
 
 int CVicsDrawDef::Load(const char* path) {
-  Clear();
-  int r = 0;
-  try {
-    r = LoadDocument(path);
-  } catch (const std::bad_alloc&) {
-    r = kVicsDefNoMemory;
-  }
-  if (r != 0) Clear();
-  return r;
+  return LoadWhole([this] { Clear(); }, [this, path] { return LoadDocument(path); });
 }
 
 int CVicsDrawDef::LoadDocument(const char* path) {
@@ -184,15 +195,7 @@ const tagSVICSLINESTYLE* CVicsDrawDef::FindLineStyle(std::uint8_t type) const {
 void CVicsEventDef::Clear() { *this = CVicsEventDef(); }
 
 int CVicsEventDef::Load(const char* path) {
-  Clear();
-  int r = 0;
-  try {
-    r = LoadDocument(path);
-  } catch (const std::bad_alloc&) {
-    r = kVicsDefNoMemory;
-  }
-  if (r != 0) Clear();
-  return r;
+  return LoadWhole([this] { Clear(); }, [this, path] { return LoadDocument(path); });
 }
 
 int CVicsEventDef::LoadDocument(const char* path) {
