@@ -487,35 +487,32 @@ void CAddressSearchPage::AddDrillChildren(HTREEITEM item, int level) {
     std::memset(node.childFlags, 0, sizeof node.childFlags);
     if (flags != nullptr) SetCode(node.childFlags, sizeof node.childFlags, flags);
   };
+  // A record of levels 1-4: its code, position and flags make a child of the
+  // next level, with a placeholder when the flags from level - 1 say so.
+  auto take = [&]<class Rec, std::size_t N, std::size_t M>(int (CSearchFacility::*get)(int, Rec*) const, int i,
+                                                            char (tagSADDRESSNODE::*code)[N], char (Rec::*recCode)[M]) {
+    Rec r{};
+    if (!(client.*get)(i, &r)) return false;
+    tagSADDRESSNODE n = base(level + 1);
+    SetCode(n.*code, N, r.*recCode);
+    fill(n, r.longitude, r.latitude, r.levelFlags);
+    add(n, r.name, level - 1);
+    return true;
+  };
   for (int i = 0; i < count; ++i) {
     if (level == 1) {
-      tagSUNDERADDRESS1 r{};
-      if (!client.GetUnderAddrData1(i, &r)) break;
-      tagSADDRESSNODE n = base(2);
-      SetCode(n.cityCode, sizeof n.cityCode, r.cityCode);
-      fill(n, r.longitude, r.latitude, r.levelFlags);
-      add(n, r.name, 0);
+      if (!take(&CSearchFacility::GetUnderAddrData1, i, &tagSADDRESSNODE::cityCode, &tagSUNDERADDRESS1::cityCode)) break;
     } else if (level == 2) {
-      tagSUNDERADDRESS2 r{};
-      if (!client.GetUnderAddrData2(i, &r)) break;
-      tagSADDRESSNODE n = base(3);
-      SetCode(n.districtCode, sizeof n.districtCode, r.districtCode);
-      fill(n, r.longitude, r.latitude, r.levelFlags);
-      add(n, r.name, 1);
+      if (!take(&CSearchFacility::GetUnderAddrData2, i, &tagSADDRESSNODE::districtCode,
+                &tagSUNDERADDRESS2::districtCode))
+        break;
     } else if (level == 3) {
-      tagSUNDERADDRESS3 r{};
-      if (!client.GetUnderAddrData3(i, &r)) break;
-      tagSADDRESSNODE n = base(4);
-      SetCode(n.subDistrictCode, sizeof n.subDistrictCode, r.subDistrictCode);
-      fill(n, r.longitude, r.latitude, r.levelFlags);
-      add(n, r.name, 2);
+      if (!take(&CSearchFacility::GetUnderAddrData3, i, &tagSADDRESSNODE::subDistrictCode,
+                &tagSUNDERADDRESS3::subDistrictCode))
+        break;
     } else if (level == 4) {
-      tagSUNDERADDRESS4 r{};
-      if (!client.GetUnderAddrData4(i, &r)) break;
-      tagSADDRESSNODE n = base(5);
-      SetCode(n.blockCode, sizeof n.blockCode, r.blockCode);
-      fill(n, r.longitude, r.latitude, r.levelFlags);
-      add(n, r.name, 3);
+      if (!take(&CSearchFacility::GetUnderAddrData4, i, &tagSADDRESSNODE::blockCode, &tagSUNDERADDRESS4::blockCode))
+        break;
     } else if (level == 5) {
       tagSUNDERADDRESS5 r{};
       if (!client.GetUnderAddrData5(i, &r)) break;
