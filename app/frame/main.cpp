@@ -1,12 +1,12 @@
 // PelmaroNavi: the application object's start-up, the message loop until
 // the main frame goes, and the shut-down.
 #include "app/frame/navi_app.h"
-#include "app/search/search_links.h"
+#include "app/frame/navi_links.h"
 #include "platform/window/message_loop.h"
 
 int main(int argc, char** argv) {
   plat::Application application(argc, argv);
-  CSearchLinks links;
+  CNaviLinks links;
   CNaviApp app(JoinCommandLine(argc, argv), links);
   int code = 0;
   if (app.InitInstance()) code = app.Run(application);
