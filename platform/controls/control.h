@@ -102,6 +102,9 @@ class Control : public Window {
   void ShowWindowAs(int sw);
   bool IsZoomed() const;
   bool IsIconic() const;
+  // Top-level windows: restores a minimised window, raises it above the
+  // others and activates it (SetForegroundWindow).
+  void BringToFront();
   // The tooltip the window system shows over the window (empty: none).
   void SetToolTipText(std::string_view text);
   // The window rectangle the window has (or will have again) in the normal state.

@@ -333,6 +333,15 @@ bool Control::IsIconic() const {
   return widget != nullptr && widget->isMinimized();
 }
 
+void Control::BringToFront() {
+  if (!frame_ || frame_->Handle() == 0) return;
+  if (IsIconic()) ShowWindowAs(SW_RESTORE);
+  if (QWidget* widget = WidgetOf(frame_->Handle())) {
+    widget->raise();
+    widget->activateWindow();
+  }
+}
+
 RECT Control::NormalWindowRect() const { return maximized_ ? normalRect_ : WindowRect(); }
 
 void Control::CenterWindow() {

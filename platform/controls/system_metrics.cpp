@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QtGlobal>
 
 namespace plat::ctl {
 
@@ -73,5 +74,12 @@ RECT GetWorkArea(POINT near) {
 RECT GetWorkArea() {
   return WorkAreaOf(QGuiApplication::instance() != nullptr ? QGuiApplication::primaryScreen() : nullptr);
 }
+
+int GetScreenBitsPerPixel() {
+  const QScreen* screen = QGuiApplication::instance() != nullptr ? QGuiApplication::primaryScreen() : nullptr;
+  return screen != nullptr ? screen->depth() : 0;
+}
+
+const char* ToolkitVersion() { return qVersion(); }
 
 }  // namespace plat::ctl

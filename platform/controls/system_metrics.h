@@ -57,4 +57,12 @@ int GetSystemMetrics(int index);
 RECT GetWorkArea(POINT near);
 RECT GetWorkArea();
 
+// Bits per pixel of the primary screen (BITSPIXEL of a screen DC); 0
+// without a GUI application. The screen has one colour plane.
+int GetScreenBitsPerPixel();
+
+// The version text of the GUI toolkit the layer runs on (it also renders
+// the browser control), such as "6.4.2".
+const char* ToolkitVersion();
+
 }  // namespace plat::ctl

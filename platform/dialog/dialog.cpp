@@ -2,6 +2,7 @@
 #include "platform/dialog/dialog.h"
 
 #include "platform/controls/button.h"
+#include "platform/controls/progress.h"
 #include "platform/controls/static_control.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/text/text.h"
@@ -19,6 +20,7 @@ ModalDialogResponder& Responder() {
 std::unique_ptr<ctl::Control> MakeStandardControl(const std::string& className) {
   if (text::EqualsNoCase(className, "Button")) return std::make_unique<ctl::Button>();
   if (text::EqualsNoCase(className, "Static")) return std::make_unique<ctl::Static>();
+  if (text::EqualsNoCase(className, "msctls_progress32")) return std::make_unique<ctl::Progress>();
   return nullptr;
 }
 

@@ -7,6 +7,7 @@
 
 #include <mutex>
 
+#include "platform/fs/fs.h"
 #include "platform/text/text.h"
 
 namespace plat::shell {
@@ -50,15 +51,33 @@ std::string Accepted(std::string_view url) {
 
 bool IsOpenableUrl(std::string_view url) { return !Accepted(url).empty(); }
 
-bool OpenUrl(std::string_view url) {
-  const std::string accepted = Accepted(url);
-  if (accepted.empty()) return false;
+namespace {
+
+bool Open(const std::string& accepted) {
   Opener opener;
   {
     std::lock_guard lock(OpenerMutex());
     opener = CurrentOpener();
   }
   return opener ? opener(accepted) : DesktopOpen(accepted);
+}
+
+}  // namespace
+
+bool OpenUrl(std::string_view url) {
+  const std::string accepted = Accepted(url);
+  if (accepted.empty()) return false;
+  return Open(accepted);
+}
+
+bool OpenLocalFile(std::string_view path) {
+  for (unsigned char c : path) {
+    if (c < 0x20 || c == 0x7F) return false;
+  }
+  const std::string native = fs::ToNative(path);
+  if (native.empty() || native[0] != '/' || !fs::IsFile(path)) return false;
+  const QUrl url = QUrl::fromLocalFile(QString::fromUtf8(native.data(), static_cast<qsizetype>(native.size())));
+  return Open(url.toString(QUrl::FullyEncoded).toStdString());
 }
 
 Opener SetOpener(Opener opener) {

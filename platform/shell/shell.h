@@ -3,7 +3,8 @@
 // Only web pages (http, https) and mail drafts (mailto) are opened, through
 // the desktop's URL opener; any other scheme, a file, a relative address or
 // an address with control characters is refused without reaching the
-// desktop. Addresses are system text (CP932).
+// desktop. Addresses are system text (CP932). A file the program wrote
+// itself is opened only through OpenLocalFile.
 //
 // Tests replace the desktop with an opener of their own (RecordingOpener
 // below), so nothing reaches a real browser.
@@ -24,6 +25,12 @@ bool IsOpenableUrl(std::string_view url);
 // Opens an http, https or mailto address. False when it is refused or the
 // opener reports a failure.
 bool OpenUrl(std::string_view url);
+
+// Opens a file the program wrote itself (a report) in the desktop's program
+// for it, as a file: address. Only an existing plain file given by an
+// absolute path is opened; anything else is refused without reaching the
+// desktop. False when it is refused or the opener reports a failure.
+bool OpenLocalFile(std::string_view path);
 
 // The opener that receives the accepted addresses (UTF-8, as the desktop
 // takes them) and tells whether it could open them. SetOpener installs one

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/sandbox.h"
+
 namespace plat::shell {
 namespace {
 
@@ -65,6 +67,19 @@ TEST(ShellTest, OpenerFailureIsReportedAndOpenersNest) {
   EXPECT_TRUE(OpenUrl("http://c.example/"));
   ASSERT_EQ(outer.Urls().size(), 1u);
   EXPECT_EQ(outer.Urls()[0], "http://c.example/");
+}
+
+TEST(ShellTest, OnlyAnExistingFileByAbsolutePathIsOpened) {
+  pntest::Sandbox box;
+  ASSERT_TRUE(box.WriteFile("out/Debrix Info.txt", "x"));
+  RecordingOpener opener;
+  EXPECT_TRUE(OpenLocalFile(box.Path("out/Debrix Info.txt")));
+  ASSERT_EQ(opener.Urls().size(), 1u);
+  EXPECT_EQ(opener.Urls()[0], "file://" + box.Path("out/Debrix%20Info.txt"));
+  const std::string refused[] = {"", "out/Debrix Info.txt", box.Path("out"), box.Path("missing.txt"),
+                                 box.Path("out/Debrix Info.txt\n")};
+  for (const std::string& path : refused) EXPECT_FALSE(OpenLocalFile(path)) << path;
+  EXPECT_EQ(opener.Urls().size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,168 @@
+#include "supporttool/debrix_dlg.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/ipc/single_instance.h"
+#include "platform/shell/shell.h"
+#include "platform/fs/fs.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
+#include "supporttool/debrix_app.h"
+#include "tests/support/gui_environment.h"
+#include "tests/support/sandbox.h"
+
+using namespace plat::literals;
+
+namespace {
+
+struct DebrixDlgTest : ::testing::Test {
+  void TearDown() override {
+    plat::dlg::SetModalDialogResponder(nullptr);
+    plat::SetMessageBoxResponder(nullptr);
+  }
+  // Runs Debrix with the dialog answered by `press` (IDOK or IDCANCEL);
+  // keeps the message boxes it shows.
+  int RunPressing(int press, std::vector<std::string>* boxes = nullptr, std::string* text = nullptr,
+                  bool* okEnabled = nullptr) {
+    plat::SetMessageBoxResponder([boxes](const plat::MessageBoxRequest& r) {
+      if (boxes != nullptr) boxes->push_back(std::string(r.caption) + "|" + std::string(r.text));
+      return IDOK;
+    });
+    plat::dlg::SetModalDialogResponder([=](plat::dlg::Dialog& dialog) {
+      if (text != nullptr) *text = dialog.GetDlgItemControl(kDebrixTextId)->GetWindowText();
+      if (okEnabled != nullptr) *okEnabled = dialog.GetDlgItemControl(IDOK)->IsEnabled();
+      auto& debrix = static_cast<CDebrixDlg&>(dialog);
+      dialog.SendMessage(WM_COMMAND, MakeWParam(press, BN_CLICKED), 0);
+      progress = debrix.ProgressBar().GetPos();
+      reportPath = debrix.ReportPath();
+      return press;
+    });
+    return RunDebrix();
+  }
+  int progress = -1;
+  std::string reportPath;
+};
+
+TEST_F(DebrixDlgTest, OkWritesTheReportWithCrLfAndOpensIt) {
+  pntest::Sandbox box("install");
+  plat::shell::RecordingOpener opener;
+  std::string text;
+  bool okEnabled = false;
+  EXPECT_EQ(RunPressing(IDOK, nullptr, &text, &okEnabled), 0);
+  EXPECT_TRUE(okEnabled);
+  EXPECT_EQ(text, std::string("このプログラムはペルマロNAVI(PC)のデバッグ情報を取得するプログラムです。"
+                              "ペルマロNAVI(PC)を終了後実行して下さい。"_sj));
+  EXPECT_EQ(reportPath, DebrixReportFolder() + "/DebrixInfo.txt");
+  const std::string report = box.ReadFile("UserData/Debrix/DebrixInfo.txt");
+  EXPECT_EQ(report.rfind("【1．マシン情報】\r\n"_sj, 0), 0u);
+  EXPECT_EQ(report.find("\n\n"), std::string::npos);
+  EXPECT_NE(report.find("\r\n\r\n【2．時間情報】\r\n"_sj), std::string::npos);
+  EXPECT_EQ(report.find("secret"), std::string::npos);
+  EXPECT_EQ(progress, 17);
+  ASSERT_EQ(opener.Urls().size(), 1u);
+  EXPECT_EQ(opener.Urls()[0], "file://" + box.Path("UserData/Debrix/DebrixInfo.txt"));
+}
+
+TEST_F(DebrixDlgTest, AReadOnlyReportFallsBackToTheTemporaryFolder) {
+  pntest::Sandbox box("install");
+  // A read-only report file cannot be replaced, not even by root.
+  ASSERT_TRUE(box.WriteFile("UserData/Debrix/DebrixInfo.txt", "old"));
+  ASSERT_EQ(chmod(box.Path("UserData/Debrix/DebrixInfo.txt").c_str(), 0444), 0);
+  plat::shell::RecordingOpener opener;
+  std::vector<std::string> boxes;
+  RunPressing(IDOK, &boxes);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(reportPath, box.Path("Temp/DebrixInfo.txt"));
+  EXPECT_EQ(box.ReadFile("UserData/Debrix/DebrixInfo.txt"), "old");
+  EXPECT_EQ(box.ReadFile("Temp/DebrixInfo.txt").rfind("【1．"_sj, 0), 0u);
+  ASSERT_EQ(opener.Urls().size(), 1u);
+  EXPECT_EQ(opener.Urls()[0], "file://" + box.Path("Temp/DebrixInfo.txt"));
+
+  // Neither place writable: the path is shown and nothing is opened.
+  ASSERT_EQ(chmod(box.Path("Temp/DebrixInfo.txt").c_str(), 0444), 0);
+  RunPressing(IDOK, &boxes);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "ファイルオープン失敗|"_sj + box.Path("Temp/DebrixInfo.txt"));
+  EXPECT_EQ(opener.Urls().size(), 1u);
+  EXPECT_TRUE(reportPath.empty());
+}
+
+TEST_F(DebrixDlgTest, AReadOnlyReportFolderFallsBackToTheTemporaryFolder) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  pntest::Sandbox box("install");
+  ASSERT_TRUE(box.WriteFile("UserData/Debrix/.keep", ""));
+  ASSERT_EQ(chmod(box.Path("UserData/Debrix").c_str(), 0500), 0);
+  plat::shell::RecordingOpener opener;
+  RunPressing(IDOK);
+  EXPECT_EQ(reportPath, box.Path("Temp/DebrixInfo.txt"));
+  EXPECT_FALSE(box.ReadFile("Temp/DebrixInfo.txt").empty());
+}
+
+TEST_F(DebrixDlgTest, QuitBeforeOkWritesNothing) {
+  pntest::Sandbox box("install");
+  plat::shell::RecordingOpener opener;
+  RunPressing(IDCANCEL);
+  EXPECT_FALSE(plat::fs::Exists(DebrixReportFolder() + "/DebrixInfo.txt"));
+  EXPECT_FALSE(plat::fs::Exists(box.Path("Temp/DebrixInfo.txt")));
+  EXPECT_TRUE(opener.Urls().empty());
+}
+
+TEST_F(DebrixDlgTest, WhileTheDataInstallerRunsOkStaysDisabled) {
+  pntest::Sandbox box("install");
+  plat::ipc::SingleInstance installer(kDataInstallerInstanceName);
+  ASSERT_EQ(installer.Acquire(), plat::ipc::SingleInstance::Role::First);
+  plat::shell::RecordingOpener opener;
+  std::string text;
+  bool okEnabled = true;
+  RunPressing(IDOK, nullptr, &text, &okEnabled);
+  EXPECT_FALSE(okEnabled);
+  EXPECT_EQ(text, std::string("PelmaroNavi PC データインストーラが起動しています。PelmaroNavi PC "
+                              "データインストーラを終了後、もう一度実行してください。"_sj));
+  EXPECT_TRUE(reportPath.empty());
+  EXPECT_TRUE(opener.Urls().empty());
+}
+
+TEST_F(DebrixDlgTest, NotInstalledShowsOnlyTheMessage) {
+  pntest::Sandbox box;
+  std::vector<std::string> boxes;
+  bool dialogShown = false;
+  plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& r) {
+    boxes.push_back(std::string(r.caption) + "|" + std::string(r.text));
+    return IDOK;
+  });
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog&) {
+    dialogShown = true;
+    return IDCANCEL;
+  });
+  EXPECT_EQ(RunDebrix(), 0);
+  EXPECT_FALSE(dialogShown);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], std::string(DebrixCaption()) + "|" + "ペルマロNAVI(PC)がインストールされていません。"_sj);
+}
+
+TEST_F(DebrixDlgTest, ASecondStartBringsTheFirstToTheFrontAndEnds) {
+  pntest::Sandbox box("install");
+  bool wasIconic = false, restored = false;
+  int secondExit = -1;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& dialog) {
+    dialog.ShowWindowAs(SW_MINIMIZE);
+    plat::Application::ProcessPendingEvents();
+    wasIconic = dialog.IsIconic();
+    secondExit = std::system(DEBRIX_PATH);
+    restored = plat::Application::ProcessEventsUntil([&] { return !dialog.IsIconic(); }, 5000);
+    return IDCANCEL;
+  });
+  EXPECT_EQ(RunDebrix(), 0);
+  EXPECT_EQ(secondExit, 0);
+  EXPECT_TRUE(wasIconic);
+  EXPECT_TRUE(restored);
+}
+
+}  // namespace
