@@ -30,7 +30,7 @@ say "building in $build"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug
 fi
-targets=(PelmaroNavi Vistrel render_view make_control_resources pn_test_service_main pn_register_component make_program_data)
+targets=(PelmaroNavi Vistrel Debrix render_view make_control_resources pn_test_service_main pn_register_component make_program_data)
 cmake --build "$build" --target "${targets[@]}" -j "${JOBS:-3}"
 
 sandbox="$(mktemp -d "${TMPDIR:-/tmp}/pelmaro-navi.XXXXXX")"
