@@ -201,8 +201,8 @@ class ReportWriter {
   void Memory() {
     Header("\n【%d．メモリ情報】\n"_sj);
     out_ += Format(
-        " 物理メモリサイズ                ：%12ld\n 未使用物理メモリサイズ          ：%12ld\n"
-        " ページングファイルサイズ        ：%12ld\n 未使用ページングファイルサイズ  ：%12ld\n"
+        " 物理メモリサイズ                ：%12ld\n 未使用物理メモリサイズ          ：%12ld\n"_sj
+        " ページングファイルサイズ        ：%12ld\n 未使用ページングファイルサイズ  ：%12ld\n"_sj
         " ユーザーアドレス空間サイズ      ：%12ld\n 未使用ユーザーアドレス空間サイズ：%12ld\n"_sj,
         static_cast<long>(facts_.physicalTotal), static_cast<long>(facts_.physicalFree),
         static_cast<long>(facts_.pagingTotal), static_cast<long>(facts_.pagingFree),

@@ -57,7 +57,7 @@ TEST_F(DebrixDlgTest, OkWritesTheReportWithCrLfAndOpensIt) {
   bool okEnabled = false;
   EXPECT_EQ(RunPressing(IDOK, nullptr, &text, &okEnabled), 0);
   EXPECT_TRUE(okEnabled);
-  EXPECT_EQ(text, std::string("このプログラムはペルマロNAVI(PC)のデバッグ情報を取得するプログラムです。"
+  EXPECT_EQ(text, std::string("このプログラムはペルマロNAVI(PC)のデバッグ情報を取得するプログラムです。"_sj
                               "ペルマロNAVI(PC)を終了後実行して下さい。"_sj));
   EXPECT_EQ(reportPath, DebrixReportFolder() + "/DebrixInfo.txt");
   const std::string report = box.ReadFile("UserData/Debrix/DebrixInfo.txt");
@@ -123,7 +123,7 @@ TEST_F(DebrixDlgTest, WhileTheDataInstallerRunsOkStaysDisabled) {
   bool okEnabled = true;
   RunPressing(IDOK, nullptr, &text, &okEnabled);
   EXPECT_FALSE(okEnabled);
-  EXPECT_EQ(text, std::string("PelmaroNavi PC データインストーラが起動しています。PelmaroNavi PC "
+  EXPECT_EQ(text, std::string("PelmaroNavi PC データインストーラが起動しています。PelmaroNavi PC "_sj
                               "データインストーラを終了後、もう一度実行してください。"_sj));
   EXPECT_TRUE(reportPath.empty());
   EXPECT_TRUE(opener.Urls().empty());

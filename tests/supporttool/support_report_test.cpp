@@ -78,7 +78,7 @@ TEST(SupportReportTest, EverySectionInOrderAndNoSecretOverTheSandboxInstall) {
       " プロセッサ      ：Some CPU GenuineIntel ~2400 Mhz\n"_sj,
       " システムタイマー：2008/4/1\n タイムゾーン    ：日本\n"_sj,
       " デスクトップ領域：1024×768ピクセル\n カラーパレット  ：16777216色\n"_sj,
-      " IEバージョン               ：6.4.2\n 自動設定スクリプトアドレス ：\n プロキシサーバを使用する   ：1\n"
+      " IEバージョン               ：6.4.2\n 自動設定スクリプトアドレス ：\n プロキシサーバを使用する   ：1\n"_sj
       " プロキシアドレス           ：proxy.example:8080\n"_sj,
       " /      HD      -       ext4                 1000             500 要調査\n"_sj,
       " SymbolVer             ：0x00000226 (550)\n"_sj,
@@ -87,7 +87,7 @@ TEST(SupportReportTest, EverySectionInOrderAndNoSecretOverTheSandboxInstall) {
       " GroupBoxDlgPos        ：0xffff0010 (-65520)\n"_sj,
       " Left                  ：0x00000000 (0)\n"_sj,
       " ApInfo                ：\n"_sj,
-      " ServiceInfo           ：3B 20 73 65 72 76 69 63 65 20 74 61 62 6C 65 20 \n"
+      " ServiceInfo           ：3B 20 73 65 72 76 69 63 65 20 74 61 62 6C 65 20 \n"_sj
       "                         6B 65 70 74 "_sj,
       " Password              ：(設定あり)\n"_sj,
       " DLP_Password          ：(設定あり)\n"_sj,
