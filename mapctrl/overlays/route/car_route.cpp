@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "mapctrl/engine/frames/frame_coords.h"
+#include "mapctrl/overlays/icons/icon_image_store.h"
 #include "mapctrl/overlays/route/guide_picture.h"
 #include "mapctrl/overlays/route_result.h"
 #include "platform/draw/dc.h"
@@ -413,4 +414,18 @@ int CRouteResult::DrawRouteGuide(plat::draw::DC& dc, const RECT& rect, int link,
     return drawn ? 0 : kNoGuidePoint;
   }
   return kNoGuidePoint;
+}
+
+void CRouteResult::DrawIcons(plat::draw::DC& dc, const OverlayView& view, int execMode, int grey, double mx,
+                             double my) {
+  if (icons_ == nullptr) return;
+  for (int i = 0; i < LinkCount(); ++i) {
+    int32_t kind = -1, icon = 0;
+    if (!GetGuideInformation(i, execMode, &kind, nullptr, nullptr, &icon, nullptr) || kind < 3) continue;
+    const std::vector<POINT>& points = route_.links[static_cast<std::size_t>(i)].Points();
+    if (points.empty()) continue;
+    int32_t x = 0, y = 0;
+    ConvLonlatToWindow(points.front().x, points.front().y, view.lon, view.lat, view.client, view.scale, &x, &y);
+    icons_->DrawGenreIcon(dc, x, y, icon, grey, mx, my);
+  }
 }
