@@ -47,6 +47,7 @@ int32_t CVistrelCtrl::SetRouteFileName(const char* file, int32_t mode, int32_t f
     if (flag == 0 || flag == 1) {
       baseRoute_.SetCacheDir(cacheDir_);
       baseRoute_.SetIconStore(&app_.IconStore());
+      baseRoute_.SetSymbols(&engine_.Symbols());
       baseRoute_.SetColours(RouteColours{c.base, c.baseToll, c.simPath, c.boxBaseEdge, c.boxBaseBk});
       result = baseRoute_.LoadFile(RouteLoadArgs{file, 0, flag, minutes, basis});
     } else if (flag == 2 || flag == 3) {

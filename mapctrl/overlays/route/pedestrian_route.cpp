@@ -7,7 +7,7 @@
 
 #include "mapctrl/engine/frames/frame_coords.h"
 #include "mapctrl/overlays/icons/icon_image_store.h"
-#include "mapctrl/overlays/route_result.h"
+#include "mapctrl/overlays/route/route_result.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "app/common/geometry.h"
 #include "mapctrl/engine/frames/frame_coords.h"
 #include "mapctrl/overlays/route/guide_picture.h"
-#include "mapctrl/overlays/route_result.h"
+#include "mapctrl/overlays/route/route_result.h"
 #include "platform/draw/dc.h"
 
 namespace {

@@ -42,6 +42,7 @@ class DC;
 class CNetAccess;
 class CCacheUpdInfo;
 class CIconImageStore;
+class CSymbolSet;
 class CScaleTable;
 namespace vistrel {
 class CMapServiceTable;
@@ -217,6 +218,9 @@ class CRouteResult : public CRouteResultBase {
   // edge and its top at.y * my below its top; rect receives its rectangle
   // (empty when departure or arrival is unknown).
   void DrawInfoBox(plat::draw::DC& dc, POINT at, int translucent, double mx, double my, RECT* rect);
+  // The map symbols the enlarged crossing's road labels and landmarks are
+  // drawn with; it must outlive the route. Without one they are left out.
+  void SetSymbols(const CSymbolSet* symbols) { symbols_ = symbols; }
   // Guide pictures into a DC rectangle: 0 drawn, 14 no such guide point.
   int DrawCrossPoint(plat::draw::DC& dc, const RECT& rect, int link, double angle, int32_t simDistance, double tilt);
   int DrawJCT(plat::draw::DC& dc, const RECT& rect, int link, int drawArrow, int32_t simDistance);
@@ -249,6 +253,7 @@ class CRouteResult : public CRouteResultBase {
 
   RouteFileContent route_;
   int32_t departure_ = -1, arrival_ = -1;
+  const CSymbolSet* symbols_ = nullptr;
 };
 
 class CPRouteResult : public CRouteResultBase {

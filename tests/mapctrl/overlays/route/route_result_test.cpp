@@ -1,6 +1,6 @@
 // The car route object's file and its frames along the route, against the
 // map-data routes of the in-process test service, in a sandbox cache.
-#include "mapctrl/overlays/route_result.h"
+#include "mapctrl/overlays/route/route_result.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -14,10 +14,13 @@
 #include "app/common/service_table.h"
 #include "mapctrl/engine/cache/cache_index.h"
 #include "mapctrl/engine/cache/net_access.h"
+#include "mapctrl/engine/definitions/symbol_set.h"
 #include "mapctrl/engine/frames/frame_coords.h"
 #include "mapctrl/overlays/icons/icon_image_store.h"
 #include "mapctrl/overlays/route/guide_picture.h"
 #include "mapctrl/overlays/routemaps/route_map_list.h"
+#include "mapctrl/tools/control_pictures.h"
+#include "mapctrl/tools/control_resources.h"
 #include "mapctrl/tools/icon_set_pictures.h"
 #include "platform/draw/dc.h"
 #include "platform/fs/fs.h"
@@ -558,4 +561,78 @@ TEST_F(RouteResultTest, RouteIconsComeFromTheIconStore) {
   EXPECT_NE(dc->GetPixel(1, 150), Colour(vistrel::tools::GridCellColour(4)));
   EXPECT_NE(dc->GetPixel(1, 150), 0xFFFFFFu);  // the link itself
   EXPECT_EQ(pixelAt(*dc, start(6)), Colour(vistrel::tools::GridCellColour(0)));
+}
+
+TEST_F(RouteResultTest, TheEnlargedCrossingHasItsArrowHeadLabelsLandmarksAndTurnIcon) {
+  // The map symbols 7 (landmark: the world's red station box) and 9 (road
+  // label: the world's red post-office disc), and the control's turn icons.
+  const std::string bin = sandbox_->Path("Bin");
+  ASSERT_TRUE(pntest::WriteWorldDefinitions(bin));
+  ASSERT_TRUE(sandbox_->WriteFile("Bin/Image/Symbol.ini", "7,0\r\n9,1\r\n"));
+  ASSERT_TRUE(vistrel::tools::WriteControlResources(bin, nullptr));
+  CSymbolSet symbols;
+  ASSERT_EQ(symbols.LoadFile(bin + "/Image/Symbol.ini", bin + "/Image/symbol.bmp", bin + "/Image/symbol_mask.bmp"), 0);
+
+  // In a 200 x 200 rectangle with both bands the crossing maps onto
+  // (0, 30) - (200, 170): x' = 200 x / 65536, y' = 170 - 140 y / 65536.
+  pntest::CrossingFixture c;
+  c.name = "A";
+  c.roads[0] = {{3, 1, {{32768, 0}, {32768, 32768}}, true}};  // in from the bottom, labelled at (100, 135)
+  c.roads[2] = {{3, 2, {{32768, 32768}, {65535, 32768}}}};    // out to the right along y' = 100
+  c.turns = {{2, 90}};                                        // a right turn: code 2
+  c.landmarks = {{16384, 49152}};                             // at (50, 65)
+  const int32_t lon = testservice::kRouteAreaLon, lat = testservice::kRouteAreaLat;
+  pntest::RouteFixture f;
+  for (int i = 0; i < 3; ++i) f.links.push_back(StraightLink({lon + 1000 * i, lat}, {lon + 1000 * (i + 1), lat}, 25));
+  f.links[1].guides.push_back({1, pntest::CrossingRecord(c)});
+  ASSERT_TRUE(sandbox_->WriteFile("cache/RouteResult/RouteResult.dat", pntest::WriteRouteFile(f)));
+  ASSERT_EQ(Load(routeFile_.c_str()), 0);
+  route_->SetSymbols(&symbols);
+  const RECT rect{0, 0, 200, 200};
+  auto dc = plat::draw::DC::CreateImage(200, 200, 96, 96);
+  ASSERT_EQ(route_->DrawCrossPoint(*dc, rect, 1, -1, 0, 0), 0);
+
+  // The route ends where it meets the frame shrunk by 5 pixels (x = 195)
+  // in an arrow head whose base lies 28 pixels back; the road goes on.
+  EXPECT_EQ(dc->GetPixel(180, 104), 0x6464FFu);  // inside the head, beside the road
+  EXPECT_EQ(dc->GetPixel(185, 102), 0x6464FFu);
+  EXPECT_EQ(dc->GetPixel(198, 100), 0x414141u);  // past the tip: the road only
+  EXPECT_EQ(dc->GetPixel(150, 100), 0x6464FFu);  // the route up to the head
+  // The label's symbol with the number "1" in its middle, and the landmark.
+  EXPECT_EQ(dc->GetPixel(94, 135), RGB(230, 40, 40));
+  EXPECT_EQ(dc->GetPixel(50, 65), RGB(220, 30, 30));
+  // The turn icon of code 2 at (5, 173) in the distance band, the text after it.
+  const uint32_t turn = vistrel::tools::TurnIconColour(2);
+  EXPECT_EQ(dc->GetPixel(5 + 12, 173 + 18), Colour(turn));
+  EXPECT_EQ(dc->GetPixel(5 + 12 + 6, 173 + 12), 0xFFFFFFu);  // the stroke to the right
+
+  // Without the symbol set the labels and landmarks are left out.
+  route_->SetSymbols(nullptr);
+  dc = plat::draw::DC::CreateImage(200, 200, 96, 96);
+  ASSERT_EQ(route_->DrawCrossPoint(*dc, rect, 1, -1, 0, 0), 0);
+  EXPECT_EQ(dc->GetPixel(50, 65), 0xFFFFFFu);
+}
+
+TEST_F(RouteResultTest, ALongTitleIsWrappedOntoASecondLine) {
+  const int32_t lon = testservice::kRouteAreaLon, lat = testservice::kRouteAreaLat;
+  pntest::CrossingFixture c;
+  for (int i = 0; i < 20; ++i) c.name += "交"_sj;  // about 240 pixels in one line, no blank
+  pntest::RouteFixture f;
+  for (int i = 0; i < 3; ++i) f.links.push_back(StraightLink({lon + 1000 * i, lat}, {lon + 1000 * (i + 1), lat}, 25));
+  f.links[1].guides.push_back({1, pntest::CrossingRecord(c)});
+  ASSERT_TRUE(sandbox_->WriteFile("cache/RouteResult/RouteResult.dat", pntest::WriteRouteFile(f)));
+  ASSERT_EQ(Load(routeFile_.c_str()), 0);
+  auto dc = plat::draw::DC::CreateImage(200, 200, 96, 96);
+  ASSERT_EQ(route_->DrawCrossPoint(*dc, RECT{0, 0, 200, 200}, 1, -1, -1, 0), 0);
+  // White text in the upper and in the lower half of the 30-pixel band,
+  // nothing beyond its right margin.
+  auto whiteIn = [&](int x0, int x1, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += dc->GetPixel(x, y) == 0xFFFFFFu;
+    return n;
+  };
+  EXPECT_GT(whiteIn(10, 190, 3, 15), 0);
+  EXPECT_GT(whiteIn(10, 190, 16, 30), 0);
+  EXPECT_EQ(whiteIn(191, 200, 0, 30), 0);
 }
