@@ -5,14 +5,31 @@
 // bitmap is on screen. The steps go east and west by turns, so the view
 // stays on the cached frames. Reported: the median of 15 repetitions, and
 // (x_memcpy) a step against a memcpy of the view measured in the same run.
+//
+// BM_PanStepPoints runs the same steps with the point layers on (exec mode
+// 0x47 | 0x08 | 0x10000: favourites and imported points), first over an
+// empty point store (/0), then with 1,000,000 imported points registered in
+// Stowen, spread evenly over 2 x 1.33 degrees around the view (16 files,
+// one per row of secondary meshes; the view holds about 270 of them,
+// printed after the registration). The
+// registration runs once, untimed, in the sandbox. At the end the median
+// step with the points is printed against the one with the empty store.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 #include <span>
 
 #include "bench/offscreen_bench_main.h"
+#include "bench/point_grid.h"
 #include "bench/view_memcpy.h"
+#include "importstore/stowen.h"
 #include "mapctrl/engine/threads/engine_frames.h"
 #include "mapctrl/engine/frames/frame_coords.h"
 #include "mapctrl/engine/control/vistrel_dispids.h"
@@ -108,8 +125,8 @@ struct Fixture {
 
 std::unique_ptr<Fixture> world;
 
-void BM_PanStep(benchmark::State& state) {
-  if (!world) world = std::make_unique<Fixture>();
+// Runs the steps of one repetition and returns the wall time in ns.
+double RunSteps(benchmark::State& state) {
   int dx = 10;
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = ProcessCpuMs();
@@ -117,11 +134,83 @@ void BM_PanStep(benchmark::State& state) {
     world->Step(dx);
     dx = -dx;
   }
+  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
   ReportCpuPerStep(state, cpuStart);
-  ReportAgainstMemcpy(state, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+  ReportAgainstMemcpy(state, ns);
+  return ns;
+}
+
+void BM_PanStep(benchmark::State& state) {
+  if (!world) world = std::make_unique<Fixture>();
+  world->map->Put(id::kExecMode, Value::Long(0x47));
+  world->Step(0);
+  RunSteps(state);
 }
 BENCHMARK(BM_PanStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
 
+// The points of the store around the synthetic world's centre: 138 42' E to
+// 140 42' E, 35 00' N to 36 20' N.
+constexpr PointGrid kAroundWorld{pntest::kWorldCentreLon - 3600000, 126000001, 2 * 3600000};
+int g_storedPoints = 0;
+std::map<int, std::vector<double>> g_stepNs;  // points in the store -> ns per step of each repetition
+
+void StorePoints(int count) {
+  if (g_storedPoints >= count) return;
+  CStowen store;
+  if (store.Initialize() != 0 || store.SetLimitNum(100000000) != 0) std::abort();
+  const int perRow = count / kAroundWorld.rows;
+  std::fprintf(stderr, "registering %d points...\n", perRow * kAroundWorld.rows);
+  std::vector<tagSREGPOINTDATA> points;
+  for (int row = 0; row < kAroundWorld.rows; ++row) {
+    const std::string file = "row" + std::to_string(row) + ".csv";
+    points.clear();
+    for (int i = 0; i < perRow; ++i) points.push_back(GridPoint(kAroundWorld, row, i, perRow, file.c_str(), 1));
+    tagSHEADERINFO h{};
+    h.fileTime = 1;
+    std::snprintf(h.fileName, sizeof h.fileName, "%s", file.c_str());
+    int registered = 0;
+    if (store.SetFileInfo(&h) != 0 ||
+        store.RegistData(points.data(), static_cast<int>(points.size()), &registered) != 0 || registered != perRow)
+      std::abort();
+  }
+  g_storedPoints = count;
+  // How many of them the view holds (the store's search of the view).
+  const RECT v = ViewGeoRect(pntest::kWorldCentreLon, pntest::kWorldCentreLat, kClient, 10000.0);
+  tagSREGRECTDATA* block = nullptr;
+  int n = 0;
+  if (store.SearchByRect(POINT{v.left, v.bottom}, POINT{v.right, v.top}, &block, &n) != 0) std::abort();
+  std::free(block);
+  std::fprintf(stderr, "points in the view: %d\n", n);
+}
+
+void BM_PanStepPoints(benchmark::State& state) {
+  if (!world) world = std::make_unique<Fixture>();
+  const int count = static_cast<int>(state.range(0));
+  StorePoints(count);
+  world->map->Put(id::kExecMode, Value::Long(0x47 | 0x08 | 0x10000));
+  world->Step(0);
+  const double ns = RunSteps(state);
+  if (state.iterations() > 0) g_stepNs[count].push_back(ns / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_PanStepPoints)->Arg(0)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void PrintPointsSummary() {
+  const double empty = Median(g_stepNs[0]), full = Median(g_stepNs[1000000]);
+  if (empty > 0 && full > 0)
+    std::printf("pan step with the point layers: 1000000 stored points %.2f ms, empty store %.2f ms, ratio %.2f\n",
+                full / 1e6, empty / 1e6, full / empty);
+}
+
 }  // namespace
 
-int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv, [] { world.reset(); }); }
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv, [] {
+    world.reset();
+    PrintPointsSummary();
+  }); }

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/point_grid.h"
 #include "importstore/stowen.h"
 
 namespace {
@@ -50,20 +51,9 @@ std::string g_sandbox;
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-// Point i of a grid of `count` points over one row of secondary meshes.
-// `file` names the imported file; `tag` keeps the ids of different files apart.
+constexpr PointGrid kGrid{kWest, kNorthOfSouthEdge, kWidth, kRowHeight, kRows, kColumns};
 tagSREGPOINTDATA GridPoint(int row, int i, int count, const char* file, int tag) {
-  tagSREGPOINTDATA p{};
-  p.lon = kWest + static_cast<std::int32_t>(static_cast<std::int64_t>(i % kColumns) * kWidth / kColumns) + 7;
-  const int perColumn = std::max(count / kColumns, 1);
-  p.lat = kNorthOfSouthEdge + row * kRowHeight +
-          static_cast<std::int32_t>(static_cast<std::int64_t>(i / kColumns) * (kRowHeight - 2) / perColumn);
-  std::snprintf(p.pointId, sizeof p.pointId, "%04X%04X%024X", tag & 0xFFFF, row & 0xFFFF, i & 0x7FFFFFFF);
-  std::snprintf(p.origFileName, sizeof p.origFileName, "%s", file);
-  std::snprintf(p.name, sizeof p.name, "point %d-%d", row, i);
-  p.frameColor = p.textColor = p.outlineColor = p.backColor = -1;
-  p.date = 1700000000 + i;
-  return p;
+  return ::GridPoint(kGrid, row, i, count, file, tag);
 }
 
 // One imported file of `count` points spread over all rows (the file of the

@@ -90,9 +90,9 @@ struct NearSpec {
 
 // The file name an icon image is stored under, from its URL in the icon
 // answer: the text after the last "/" when that is a plain name that can
-// neither leave the icon folder nor replace the list file, else
-// "icon<iconId>.bmp".
-std::string IconFileName(std::string_view url, std::int32_t iconId);
+// neither leave the icon folder nor replace the list file; empty (refused)
+// otherwise.
+std::string IconFileName(std::string_view url);
 // True when a downloaded icon image can be a BMP file: "BM" and at least
 // the file and information headers (54 bytes).
 bool LooksLikeBitmap(std::string_view bytes);

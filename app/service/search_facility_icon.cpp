@@ -19,24 +19,21 @@ constexpr char kFileAgent[] = "VORN_FILEDOWNLOAD";
 constexpr int kIconDone = 2260000, kIconMore = 2260001;
 constexpr std::size_t kBitmapHeadersBytes = 54;  // file header and information header
 
-bool IsSafeNameChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-         c == '-';
-}
-
 }  // namespace
 
-// The file name of an image: the URL's text after its last "/" when that is
-// a plain name of at most kMaxIconNameBytes; otherwise one made from the
-// icon id, so that no name from the server can leave the folder or replace
-// the list file.
-std::string IconFileName(std::string_view url, std::int32_t iconId) {
+// The file name of an image: the URL's text after its last "/". A name
+// that could leave the icon folder (a separator, ".."), replace the list
+// file, break a line of the list (control characters) or is empty or
+// longer than kMaxIconNameBytes is refused: empty.
+std::string IconFileName(std::string_view url) {
   const std::size_t slash = url.rfind('/');
   const std::string_view name = slash == std::string_view::npos ? url : url.substr(slash + 1);
-  const bool safe = !name.empty() && name.size() <= kMaxIconNameBytes && name != "." && name != ".." &&
-                    std::all_of(name.begin(), name.end(), IsSafeNameChar) &&
-                    !plat::text::EqualsNoCase(name, "IconMng.dat");
-  return safe ? std::string(name) : "icon" + std::to_string(iconId) + ".bmp";
+  const bool refused = name.empty() || name.size() > kMaxIconNameBytes || name == "." ||
+                       name.find("..") != std::string_view::npos || name.find('\\') != std::string_view::npos ||
+                       std::any_of(name.begin(), name.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }) ||
+                       plat::text::EqualsNoCase(name, "IconMng.dat");
+  return refused ? std::string() : std::string(name);
 }
 
 bool LooksLikeBitmap(std::string_view bytes) {
@@ -84,8 +81,10 @@ SearchPage CSearchFacility::IconPage(const Job& job, int pos, int cnt, IconRun& 
     tagSICONGENRE record;
     FillRecord(fields, record);
     const std::string url = fields.size() >= 7 ? fields[6] : std::string();
-    if (!url.empty()) {
-      const std::string path = plat::fs::Join(run.folder, IconFileName(url, run.nextId));
+    // A refused image name is taken as a failed download: no icon, no line.
+    const std::string name = IconFileName(url);
+    if (!name.empty()) {
+      const std::string path = plat::fs::Join(run.folder, name);
       bool ready = run.downloaded.count(path) != 0;
       if (!ready && DownloadIconImage(url, path, *job.session) == 1) {
         run.downloaded.insert(path);

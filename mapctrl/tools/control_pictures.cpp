@@ -102,6 +102,36 @@ void Flag(Picture& p, int left, std::uint32_t colour) {
 
 }  // namespace
 
+std::uint32_t TurnIconColour(int code) {
+  return (static_cast<std::uint32_t>(30 + code * 30) << 16) | (static_cast<std::uint32_t>(160 - code * 15) << 8) |
+         static_cast<std::uint32_t>(90 + code * 20);
+}
+
+Picture TurnIconsPicture() {
+  Picture p(7 * 24, 24);
+  for (int code = 0; code < 7; ++code) {
+    const int left = code * 24;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x) p.At(left + x, y) = kWhite;
+    const std::uint32_t c = 0xFF000000u | TurnIconColour(code);
+    Paint(p, left, 0, 24, 24, [](double x, double y) { return (x - 12) * (x - 12) + (y - 12) * (y - 12) <= 121; }, c,
+          kOutline);
+    // A white stroke from the centre towards the turn: straight on, then
+    // every 45 degrees clockwise up to right-back, then left-back to left-front.
+    static constexpr double kDegrees[7] = {0, 45, 90, 135, 225, 270, 315};
+    const double a = kDegrees[code] * kPi / 180.0;
+    for (int step = 0; step <= 9; ++step) {
+      const int x = 12 + static_cast<int>(std::lround(std::sin(a) * step));
+      const int y = 12 - static_cast<int>(std::lround(std::cos(a) * step));
+      for (int d = -1; d <= 1; ++d) {
+        const int px = std::abs(std::cos(a)) > 0.5 ? x + d : x, py = std::abs(std::cos(a)) > 0.5 ? y : y + d;
+        if (px >= 0 && px < 24 && py >= 0 && py < 24) p.At(left + px, py) = kWhite;
+      }
+    }
+  }
+  return p;
+}
+
 Picture IconStripPicture() {
   Picture p(16 * 13, 16);
   struct Cell {

@@ -26,6 +26,11 @@ Picture PinMarkPicture();     // 32 x 32: the pin's point at pixel (4, 31)
 Picture CentreMarkPicture();  // 32 x 32: a cross-hair around pixel (16, 16)
 Picture ReferenceIconPicture();  // 32 x 32 marker ring
 Picture BlinkIconPicture();      // 32 x 32 highlight ring
+// 168 x 24: seven 24 x 24 turn icons for the turn codes 0-6, each a disc of
+// radius 11 in TurnIconColour(code) with a white stroke from its centre
+// towards the turn.
+Picture TurnIconsPicture();
+std::uint32_t TurnIconColour(int code);  // 0xRRGGBB
 
 // A 24-bit BMP file; transparent pixels get the key colour.
 std::string EncodeBmp(const Picture& picture);

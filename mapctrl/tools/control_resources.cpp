@@ -51,6 +51,7 @@ constexpr Resource kResources[] = {
     {"Bitmap", "203", "IconStrip.bmp", IconStripPicture, false},
     {"Bitmap", "212", "PinMark.bmp", PinMarkPicture, false},
     {"Bitmap", "223", "CentreMark.bmp", CentreMarkPicture, false},
+    {"Bitmap", "224", "TurnIcons.bmp", TurnIconsPicture, false},
     {"Icon", "204", "ReferenceMark.ico", ReferenceIconPicture, true},
     {"Icon", "205", "BlinkMark.ico", BlinkIconPicture, true},
 };

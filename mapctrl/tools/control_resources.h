@@ -1,7 +1,8 @@
 // The numbered pictures the map control loads from the program folder: the
 // built-in icon strip (bitmap 203), the pin mark (212), the centre mark
-// (223), the reference-point icon (204) and the blinking result marker
-// (205), drawn in code and listed in "Res\Resource.ini".
+// (223), the turn icons of the guide pictures (224), the reference-point
+// icon (204) and the blinking result marker (205), drawn in code and listed
+// in "Res\Resource.ini".
 #pragma once
 
 #include <string>

@@ -71,8 +71,10 @@ std::string GenreIconIndex() {
   t += "\r\nTotalIconNum=30\r\nIconSizeX=24\r\nIconSizeY=24\r\nTotalSizeX=240\r\nTotalSizeY=72\r\n\r\n[IconInfo]\r\n";
   // Genre 1: facilities; 1100 twice; code 1102 without a picture.
   t += "Icon1=1,1100\r\nIcon2=1,1101\r\nIcon3=1,1100\r\nIcon0=1,1102\r\n";
-  // Genre 2: members, the imported points, the temporary mark, the labelled icon.
+  // Genre 2: members, the imported points, the temporary mark, the labelled
+  // icon, the route's enlarged crossing, guide picture and service area.
   t += "Icon11=2,2000\r\nIcon12=2,2001\r\nIcon13=2,2014\r\nIcon14=2,2015\r\nIcon15=2,2016\r\nIcon16=2,2019\r\n";
+  t += "Icon17=2,2002\r\nIcon18=2,2020\r\nIcon19=2,2021\r\n";
   // The phone positions 2004 (newest) .. 2013, cells 21 .. 30.
   for (int i = 0; i < 10; ++i) t += "Icon" + std::to_string(21 + i) + "=2," + std::to_string(2004 + i) + "\r\n";
   return t;
@@ -91,11 +93,19 @@ bool WriteIconSets(std::string_view programFolder, std::string* error) {
       for (int x = 0; x < kGenreCell; ++x)
         if ((x - 12) * (x - 12) + (y - 12) * (y - 12) <= 81) genre.Put(ox + x, oy + y, GenreCellColour(cell));
   }
-  std::string attributes = "[ATTRIBUTE_INFO]\r\nAttributeNum=2\r\nAttributeInfo1=2,4,";
+  // Stairs (category 2 code 4), slope (class 1), the entry and exit of a
+  // run of class-6 links, roofed (category 1).
+  std::string attributes = "[ATTRIBUTE_INFO]\r\nAttributeNum=5\r\nAttributeInfo1=2,4,";
   attributes += "階段"_sjv;
   attributes += ",1\r\nAttributeInfo2=3,1,";
   attributes += "坂"_sjv;
-  attributes += ",2;slope\r\n";
+  attributes += ",2;slope\r\nAttributeInfo3=0,0,";
+  attributes += "入口"_sjv;
+  attributes += ",3\r\nAttributeInfo4=0,1,";
+  attributes += "出口"_sjv;
+  attributes += ",4\r\nAttributeInfo5=1,1,";
+  attributes += "屋根"_sjv;
+  attributes += ",5\r\n";
   return Write(folder, "GenreIconInfo.ini", GenreIconIndex(), error) &&
          WriteSheet(folder, "GenreIconImage.bmp", "GenreIconImage_Mask.bmp", genre, error) &&
          Write(folder, "VICSSymbol.ini", "1,0\r\n5,9\r\n", error) &&

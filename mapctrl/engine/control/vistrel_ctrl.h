@@ -39,7 +39,7 @@
 #include "mapctrl/engine/marks/simple_overlays_marks.h"
 #include "mapctrl/engine/control/store_pictures.h"
 #include "mapctrl/engine/control/vistrel_ctrl_types.h"
-#include "mapctrl/overlays/route_result.h"
+#include "mapctrl/overlays/route/route_result.h"
 #include "mapctrl/overlays/traffic/vics_manager.h"
 #include "platform/component/component.h"
 #include "platform/window/window.h"

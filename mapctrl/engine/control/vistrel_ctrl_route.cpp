@@ -46,6 +46,8 @@ int32_t CVistrelCtrl::SetRouteFileName(const char* file, int32_t mode, int32_t f
     slot.car = &baseRoute_;
     if (flag == 0 || flag == 1) {
       baseRoute_.SetCacheDir(cacheDir_);
+      baseRoute_.SetIconStore(&app_.IconStore());
+      baseRoute_.SetSymbols(&engine_.Symbols());
       baseRoute_.SetColours(RouteColours{c.base, c.baseToll, c.simPath, c.boxBaseEdge, c.boxBaseBk});
       result = baseRoute_.LoadFile(RouteLoadArgs{file, 0, flag, minutes, basis});
     } else if (flag == 2 || flag == 3) {
@@ -55,6 +57,7 @@ int32_t CVistrelCtrl::SetRouteFileName(const char* file, int32_t mode, int32_t f
         if (route == nullptr) return 1;
         route->SetCacheDir(cacheDir_);
         route->SetWorkerInfo(app_.Services(), &engine_.NetAccess(), &engine_.CacheIndex(), &engine_.Scales());
+        route->SetIconStore(&app_.IconStore());
       }
       route->SetCacheDir(cacheDir_);
       route->SetColours(flag == 2 ? RouteColours{c.parallel1, c.parallel1Toll, kNoRouteColour, c.boxParallel1Edge,
@@ -69,6 +72,7 @@ int32_t CVistrelCtrl::SetRouteFileName(const char* file, int32_t mode, int32_t f
     slot.kind = vistrel::kRoutePedestrian;
     slot.pedestrian = &pedestrian_;
     pedestrian_.SetCacheDir(cacheDir_);
+    pedestrian_.SetIconStore(&app_.IconStore());
     pedestrian_.SetColours(RouteColours{c.base, c.baseToll, c.simPath, kNoRouteColour, kNoRouteColour});
     result = pedestrian_.LoadFile(file);
   }

@@ -5,8 +5,9 @@
 #include <cstdio>
 
 #include "mapctrl/engine/frames/frame_coords.h"
+#include "mapctrl/overlays/icons/icon_image_store.h"
 #include "mapctrl/overlays/route/guide_picture.h"
-#include "mapctrl/overlays/route_result.h"
+#include "mapctrl/overlays/route/route_result.h"
 #include "platform/draw/dc.h"
 #include "platform/draw/font.h"
 #include "platform/text/sjis_literal.h"
@@ -361,7 +362,7 @@ int CRouteResult::DrawCrossPoint(plat::draw::DC& dc, const RECT& rect, int link,
   const CRouteGuidePoint* g = FindGuide(link, IsCrossing);
   if (g == nullptr) return kNoGuidePoint;
   const int32_t distance = simDistance < 0 ? -1 : GetDistanceToLink(link) - simDistance;
-  return DrawCrossing(dc, rect, *g, angle, distance, tilt, 0);
+  return DrawCrossing(dc, rect, *g, angle, distance, tilt, 0, symbols_);
 }
 
 int CRouteResult::DrawJCT(plat::draw::DC& dc, const RECT& rect, int link, int drawArrow, int32_t simDistance) {
@@ -396,7 +397,7 @@ int CRouteResult::DrawRouteGuide(plat::draw::DC& dc, const RECT& rect, int link,
         drawn = DrawGuidePicture(dc, lower, g, 2, drawArrow != 0, distance, colourMode, 2) != 0 || drawn;
         break;
       case 5:
-        drawn = DrawCrossing(dc, upper, g, -1, -1, 0, colourMode) == 0;
+        drawn = DrawCrossing(dc, upper, g, -1, -1, 0, colourMode, symbols_) == 0;
         drawn = DrawGuidePicture(dc, lower, g, 2, drawArrow != 0, distance, colourMode, 2) != 0 || drawn;
         break;
       case 6:
@@ -413,4 +414,18 @@ int CRouteResult::DrawRouteGuide(plat::draw::DC& dc, const RECT& rect, int link,
     return drawn ? 0 : kNoGuidePoint;
   }
   return kNoGuidePoint;
+}
+
+void CRouteResult::DrawIcons(plat::draw::DC& dc, const OverlayView& view, int execMode, int grey, double mx,
+                             double my) {
+  if (icons_ == nullptr) return;
+  for (int i = 0; i < LinkCount(); ++i) {
+    int32_t kind = -1, icon = 0;
+    if (!GetGuideInformation(i, execMode, &kind, nullptr, nullptr, &icon, nullptr) || kind < 3) continue;
+    const std::vector<POINT>& points = route_.links[static_cast<std::size_t>(i)].Points();
+    if (points.empty()) continue;
+    int32_t x = 0, y = 0;
+    ConvLonlatToWindow(points.front().x, points.front().y, view.lon, view.lat, view.client, view.scale, &x, &y);
+    icons_->DrawGenreIcon(dc, x, y, icon, grey, mx, my);
+  }
 }

@@ -9,12 +9,15 @@
 #include <cstdio>
 #include <memory>
 
+#include "mapctrl/engine/definitions/symbol_set.h"
 #include "mapctrl/engine/frames/frame_coords.h"
 #include "mapctrl/overlays/route/route_guide_point.h"
+#include "platform/dialog/resources.h"
 #include "platform/draw/dc.h"
 #include "platform/draw/font.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/text/text.h"
 
 using namespace plat::literals;
 
@@ -33,6 +36,11 @@ constexpr COLORREF kDistanceBand = 0x00FFFF;
 constexpr COLORREF kCrossOutside = 0x646464;
 constexpr COLORREF kRoad = 0x414141;
 constexpr COLORREF kRouteColour = 0x6464FF;
+constexpr int kTurnIconsResource = 224;  // seven 24 x 24 cells, one per turn code 0-6
+constexpr int kTurnIconSide = 24, kTurnIconCount = 7;
+constexpr int kArrowLength = 30;     // pixels from the tip back to the arrow head's corners
+constexpr double kArrowSpread = 20;  // degrees either side of the road
+constexpr int kRouteLift = 15;
 
 POINT Turn(POINT p, POINT c, double degrees) {
   const double r = degrees * kPi / 180.0, cs = std::cos(r), sn = std::sin(r);
@@ -47,6 +55,31 @@ void FillPolygon(DC& dc, const POINT* pts, int n, COLORREF fill, COLORREF edge) 
   dc.Polygon(pts, n);
   dc.SelectPen(oldPen);
   dc.SelectBrush(oldBrush);
+}
+
+// Lines of a text that fit a width in the DC's font: each line as long as
+// fits, broken after its last blank when it has one, else between two
+// characters (never inside a double-byte character). A character wider
+// than the width stands on a line of its own.
+std::vector<std::string> WrapText(DC& dc, std::string_view text, int width) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = start, blank = std::string_view::npos;
+    while (end < text.size()) {
+      const std::size_t next =
+          end + (plat::text::IsLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < text.size() ? 2 : 1);
+      if (end > start && dc.GetTextExtent(text.substr(start, next - start)).cx > width) break;
+      if (text[end] == ' ') blank = end;
+      end = next;
+    }
+    if (end < text.size() && blank != std::string_view::npos && blank > start) end = blank + 1;
+    std::string_view line = text.substr(start, end - start);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    if (!line.empty()) lines.emplace_back(line);
+    start = end;
+  }
+  return lines;
 }
 
 plat::draw::Font BandFont(int height, bool bold) {
@@ -193,15 +226,15 @@ void DrawTitleBand(DC& dc, const RECT& rect, const CRouteGuidePoint& g, bool wit
   dc.SetTextColor(ConvColorMode(0xFFFFFF, colourMode));
   dc.SetBkMode(TRANSPARENT);
   const std::string text = g.GetGuideText(withSuffix);
-  if (dc.GetTextExtent(text).cx <= band.right - band.left - 20) {
+  const int width = band.right - band.left - 20;
+  if (dc.GetTextExtent(text).cx <= width) {
     dc.TextOut(band.left + 10, band.top + 10, text);
   } else {
-    // Too wide for one line: the crossing name and the direction name
-    // (joined by a blank) go on two lines.
-    std::string lines = text;
-    if (const std::size_t gap = lines.find(' '); gap != std::string::npos) lines[gap] = '\n';
-    RECT r{band.left + 10, band.top + 3, band.right - 10, band.bottom};
-    dc.DrawText(lines, r, DT_LEFT | DT_NOPREFIX);
+    int y = band.top + 3;
+    for (const std::string& line : WrapText(dc, text, width)) {
+      dc.TextOut(band.left + 10, y, line);
+      y += dc.GetTextExtent(line).cy;
+    }
   }
   dc.SelectFont(old);
 }
@@ -215,6 +248,19 @@ void DrawDistanceBand(DC& dc, const RECT& rect, const CRouteGuidePoint& g, int32
   const std::string turn = g.GetTurn(&turnCode);
   int x = band.left + (turnCode >= 0 ? 34 : 5);
   const int y = band.bottom - 20;
+  if (turnCode >= 0 && turnCode < kTurnIconCount) {
+    // The turn's cell of the control's turn icons, when the picture holds it.
+    const Bitmap icons = plat::dlg::LoadResourceBitmap(kTurnIconsResource);
+    if (icons && icons.Width() >= kTurnIconSide * kTurnIconCount && icons.Height() >= kTurnIconSide) {
+      std::unique_ptr<DC> src = DC::CreateMemory(&dc);
+      if (src) {
+        src->SelectBitmap(icons);
+        dc.BitBlt(band.left + 5, band.bottom - 27, kTurnIconSide, kTurnIconSide, *src, kTurnIconSide * turnCode, 0,
+                  SRCCOPY);
+        src->SelectBitmap(Bitmap::CreateMonochrome(1, 1));
+      }
+    }
+  }
   auto say = [&](const std::string& text, COLORREF colour) {
     dc.SetTextColor(ConvColorMode(colour, colourMode));
     dc.TextOut(x, y, text);
@@ -275,10 +321,63 @@ void DrawThick(DC& dc, const std::vector<POINT>& pts, int width, COLORREF colour
   }
 }
 
+// The arrow head at tip pointing along from -> tip: the tip and the two
+// points 30 pixels back along the segment turned by +20 and -20 degrees.
+struct ArrowHead {
+  POINT corners[3]{};
+  POINT base{};  // the midpoint of the two back corners
+};
+
+bool MakeArrowHead(POINT from, POINT tip, ArrowHead& out) {
+  const double dx = from.x - tip.x, dy = from.y - tip.y, len = std::hypot(dx, dy);
+  if (len < 2) return false;
+  const POINT back{static_cast<int32_t>(std::lround(tip.x + dx / len * kArrowLength)),
+                   static_cast<int32_t>(std::lround(tip.y + dy / len * kArrowLength))};
+  out.corners[0] = tip;
+  out.corners[1] = Turn(back, tip, kArrowSpread);
+  out.corners[2] = Turn(back, tip, -kArrowSpread);
+  out.base = POINT{(out.corners[1].x + out.corners[2].x) / 2, (out.corners[1].y + out.corners[2].y) / 2};
+  return true;
+}
+
+// Where a segment from a (inside) to b (outside) leaves the rectangle.
+POINT BorderCrossing(POINT a, POINT b, const RECT& r) {
+  double t = 1.0;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  if (dx > 0 && b.x > r.right) t = std::min(t, (r.right - a.x) / dx);
+  if (dx < 0 && b.x < r.left) t = std::min(t, (r.left - a.x) / dx);
+  if (dy > 0 && b.y > r.bottom) t = std::min(t, (r.bottom - a.y) / dy);
+  if (dy < 0 && b.y < r.top) t = std::min(t, (r.top - a.y) / dy);
+  return POINT{static_cast<int32_t>(std::lround(a.x + dx * t)), static_cast<int32_t>(std::lround(a.y + dy * t))};
+}
+
+bool InsideRect(POINT p, const RECT& r) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
+
+// Cuts the route's last road where it leaves the frame shrunk by 5 pixels
+// (walking back from its end) and ends it at the base of an arrow head
+// whose tip is that crossing; without a crossing the tip is its last point.
+bool CutForArrow(std::vector<POINT>& pts, const RECT& frame, ArrowHead& head) {
+  if (pts.size() < 2) return false;
+  const RECT inner{frame.left + 5, frame.top + 5, frame.right - 5, frame.bottom - 5};
+  std::size_t k = pts.size() - 1;
+  POINT tip = pts.back();
+  for (std::size_t i = pts.size() - 1; i > 0; --i) {
+    if (InsideRect(pts[i - 1], inner) && !InsideRect(pts[i], inner)) {
+      k = i;
+      tip = BorderCrossing(pts[i - 1], pts[i], inner);
+      break;
+    }
+  }
+  if (!MakeArrowHead(pts[k - 1], tip, head)) return false;
+  pts.resize(k);
+  pts.push_back(head.base);
+  return true;
+}
+
 }  // namespace
 
 int DrawCrossing(DC& dc, const RECT& rect, const CRouteGuidePoint& g, double angle, int32_t distance, double tilt,
-                 int colourMode) {
+                 int colourMode, const CSymbolSet* symbols) {
   if (g.Kind() != kGuideCrossing) return 5;
   Canvas c = MakeCanvas(dc, rect);
   if (!c.ok()) return 1;
@@ -311,10 +410,51 @@ int DrawCrossing(DC& dc, const RECT& rect, const CRouteGuidePoint& g, double ang
     for (const auto& r : roads.List(list))
       if (r.points.size() >= 2 && ((r.value >> 16) & 0xFF) > 63)
         DrawThick(*c.dc, line(r), 1, ConvColorMode(0xFFFFFF, colourMode), centre, tilt, 0);
-  for (int list = 2; list >= 0; --list)
-    for (const auto& r : roads.List(list))
-      if (r.points.size() >= 2)
-        DrawThick(*c.dc, line(r), 2 * r.WidthClass() + 3, ConvColorMode(kRouteColour, colourMode), centre, tilt, 15);
+  // The route over the roads, its last road ending in an arrow head.
+  const COLORREF route = ConvColorMode(kRouteColour, colourMode);
+  ArrowHead head;
+  bool arrow = false;
+  for (int list = 2; list >= 0; --list) {
+    const std::vector<CGuideRoadTable::Road>& entries = roads.List(list);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const CGuideRoadTable::Road& r = entries[i];
+      if (r.points.size() < 2) continue;
+      std::vector<POINT> pts = line(r);
+      if (list == 2 && i + 1 == entries.size()) arrow = CutForArrow(pts, area, head);
+      DrawThick(*c.dc, pts, 2 * r.WidthClass() + 3, route, centre, tilt, kRouteLift);
+    }
+  }
+  if (arrow) {
+    POINT tri[3];
+    for (int i = 0; i < 3; ++i) tri[i] = ProjectTilt(centre, head.corners[i], tilt, kRouteLift);
+    FillPolygon(*c.dc, tri, 3, route, ConvColorMode(0x000000, colourMode));
+  }
+  if (symbols != nullptr) {
+    // Road labels: the symbol and the number at the middle of the road.
+    const plat::draw::Font oldFont = c.dc->SelectFont(BandFont(10, false));
+    c.dc->SetBkMode(TRANSPARENT);
+    c.dc->SetTextColor(ConvColorMode(0x000000, colourMode));
+    for (int list = 2; list >= 0; --list) {
+      for (const auto& r : roads.List(list)) {
+        if (!r.HasSymbol() || r.points.empty()) continue;
+        const std::vector<POINT> pts = line(r);
+        POINT at = pts[pts.size() / 2];
+        if (pts.size() == 2) at = POINT{(pts[0].x + pts[1].x) / 2, (pts[0].y + pts[1].y) / 2};
+        at = ProjectTilt(centre, at, tilt, 0);
+        symbols->DrawSymbol(*c.dc, r.symbol, at.x, at.y, colourMode, 1.0);
+        char number[16];
+        std::snprintf(number, sizeof number, "%d", r.number);
+        const plat::draw::Size extent = c.dc->GetTextExtent(number);
+        c.dc->TextOut(at.x - extent.cx / 2, at.y - extent.cy / 2, number);
+      }
+    }
+    c.dc->SelectFont(oldFont);
+    // Landmarks.
+    for (const CGuideLandmarkList::Entry& e : g.Landmarks().Entries()) {
+      const POINT at = ProjectTilt(centre, map(CGuideRoadTable::Point{e.x, e.y}), tilt, 0);
+      symbols->DrawSymbol(*c.dc, e.symbol, at.x, at.y, colourMode, 1.0);
+    }
+  }
   const RECT compass{area.right - 5 - 32, area.top + 5, area.right - 5, area.top + 5 + 32};
   DrawCompass(*c.dc, compass, angle != -1 ? angle : 360 - roads.Heading(), colourMode);
   DrawTitleBand(*c.dc, c.area, g, true, colourMode);

@@ -23,6 +23,7 @@ namespace plat::draw {
 class DC;
 }
 class CRouteGuidePoint;
+class CSymbolSet;
 
 // A PNG picture as a 24-bit bitmap and, for a picture whose transparency
 // table names a transparent palette entry or colour, a mask (white where
@@ -58,8 +59,10 @@ POINT ProjectTilt(POINT centre, POINT p, double tilt, int lift);
 
 // The enlarged crossing of a kind-1 guide point: 0, 1 no memory bitmap, 5
 // not a crossing guide point. angle -1: not turned; distance < 0: no band.
+// The road labels and landmarks are drawn with the map symbols (none
+// without a symbol set).
 int DrawCrossing(plat::draw::DC& dc, const RECT& rect, const CRouteGuidePoint& g, double angle, int32_t distance,
-                 double tilt, int colourMode);
+                 double tilt, int colourMode, const CSymbolSet* symbols = nullptr);
 // The junction pictures: 0, 1 no memory bitmap.
 int DrawJctPictures(plat::draw::DC& dc, const RECT& rect, const CRouteGuidePoint& g, bool drawArrow,
                     int32_t distance, int colourMode);

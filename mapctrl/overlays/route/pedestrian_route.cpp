@@ -1,6 +1,19 @@
-// The pedestrian route: loading "PRouteResult.dat", its totals and its
-// guide list (start, every link's first point, destination).
-#include "mapctrl/overlays/route_result.h"
+// The pedestrian route: loading "PRouteResult.dat", its totals, its guide
+// list (start, every link's first point, destination) and the attribute
+// icons of its links.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "mapctrl/engine/frames/frame_coords.h"
+#include "mapctrl/overlays/icons/icon_image_store.h"
+#include "mapctrl/overlays/route/route_result.h"
+
+namespace {
+
+constexpr int kRunClass = 6;  // a run of links with entry and exit icons
+
+}  // namespace
 
 int CPRouteResult::LoadFile(const char* path) {
   Clear();
@@ -42,10 +55,60 @@ int CPRouteResult::GetGuideInfo(int n, int32_t* kind, std::string* text, int32_t
     metres = GetDistanceToLink(n);
   }
   if (kind) *kind = k;
-  // The attribute captions come from the icon set, which the route does not hold.
-  if (text) text->clear();
+  if (text) {
+    // The captions of the link's class, category 2 and category 1 icons.
+    text->clear();
+    if (n > 0 && n < count && icons_ != nullptr) {
+      const CPRouteLink& link = route_.links[static_cast<std::size_t>(n)];
+      for (const auto& [key1, key2] : {std::pair{3, link.Class()}, std::pair{2, link.Category2()},
+                                       std::pair{1, link.Category1()}}) {
+        std::string caption;
+        if (!icons_->FindRouteAttribute(key1, key2, &caption, nullptr) || caption.empty()) continue;
+        if (!text->empty()) *text += ',';
+        *text += caption;
+      }
+    }
+  }
   if (lon) *lon = at.x;
   if (lat) *lat = at.y;
   if (distance) *distance = metres;
   return n;
+}
+
+int CPRouteResult::AttributeCell(int i) const {
+  const std::vector<CPRouteLink>& links = route_.links;
+  const CPRouteLink& link = links[static_cast<std::size_t>(i)];
+  const bool inRun = link.Class() == kRunClass;
+  const bool afterRun = i > 0 && links[static_cast<std::size_t>(i - 1)].Class() == kRunClass;
+  std::vector<std::pair<int, int>> keys;
+  if (inRun && !afterRun) keys.emplace_back(0, 0);  // the run starts here
+  if (!inRun && afterRun) keys.emplace_back(0, 1);  // the first link after the run
+  keys.insert(keys.end(), {{1, link.Category1()}, {2, link.Category2()}, {3, link.Class()}});
+  for (const auto& [key1, key2] : keys) {
+    int cell = -1;
+    if (icons_->FindRouteAttribute(key1, key2, nullptr, &cell) && cell >= 0) return cell;
+  }
+  return -1;
+}
+
+void CPRouteResult::DrawIcons(plat::draw::DC& dc, const OverlayView& view, int /*execMode*/, int grey, double mx,
+                              double my) {
+  if (icons_ == nullptr) return;
+  // The view's rectangle: west, north, east, south.
+  RECT area{};
+  ConvWindowToLonlat(view.client.left, view.client.top, view.lon, view.lat, view.client, view.scale, 0.0, &area.left,
+                     &area.top);
+  ConvWindowToLonlat(view.client.right, view.client.bottom, view.lon, view.lat, view.client, view.scale, 0.0,
+                     &area.right, &area.bottom);
+  for (int i = 1; i < LinkCount(); ++i) {
+    const std::vector<POINT>& points = route_.links[static_cast<std::size_t>(i)].Points();
+    if (points.empty()) continue;
+    const POINT p = points.front();
+    if (p.x < area.left || p.x > area.right || p.y < area.bottom || p.y > area.top) continue;
+    const int cell = AttributeCell(i);
+    if (cell < 0) continue;
+    int32_t x = 0, y = 0;
+    ConvLonlatToWindow(p.x, p.y, view.lon, view.lat, view.client, view.scale, &x, &y);
+    icons_->DrawRouteAttribute(dc, x, y, cell, grey, mx, my);
+  }
 }

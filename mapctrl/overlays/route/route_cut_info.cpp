@@ -12,7 +12,7 @@
 #include <string>
 
 #include "mapctrl/engine/frames/frame_coords.h"
-#include "mapctrl/overlays/route_result.h"
+#include "mapctrl/overlays/route/route_result.h"
 #include "platform/fs/fs.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "app/common/geometry.h"
 #include "mapctrl/engine/frames/frame_coords.h"
 #include "mapctrl/overlays/route/guide_picture.h"
-#include "mapctrl/overlays/route_result.h"
+#include "mapctrl/overlays/route/route_result.h"
 #include "platform/draw/dc.h"
 
 namespace {
@@ -21,7 +21,7 @@ bool Inside(POINT p, const RECT& r) { return p.x >= r.left && p.x <= r.right && 
 }  // namespace
 
 void CRouteResultBase::Draw(plat::draw::DC& dc, const OverlayView& view, int highlight, int execMode, int grey,
-                            double mx, double /*my*/, int32_t cutDistance) {
+                            double mx, double my, int32_t cutDistance) {
   const int count = LinkCount();
   if (count == 0) return;
   double passed = (execMode & (kDrawSimulation | kDrawSecondMarker)) != 0 ? simDistance_ : 0;
@@ -41,6 +41,7 @@ void CRouteResultBase::Draw(plat::draw::DC& dc, const OverlayView& view, int hig
       }
     }
   }
+  DrawIcons(dc, view, execMode, grey, mx, my);
   // The second marker position is never set by the control, so only the
   // simulated position gets a marker.
   if ((execMode & kDrawSimulation) != 0) {

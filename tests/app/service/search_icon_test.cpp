@@ -109,28 +109,34 @@ TEST_F(SearchIconTest, TheListOf250GenresWritesIconMngDatByteForByte) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);  // the list lives in the private folder
 }
 
-TEST_F(SearchIconTest, ImageNamesAreMadeSafeAndOnlyCheckedBitmapsAreWritten) {
+TEST_F(SearchIconTest, UnsafeImageNamesAreRefusedAndOnlyCheckedBitmapsAreWritten) {
   search_->SetImage("a.bmp", SearchService::Bitmap(7));
   search_->SetImage("..%2Fevil.bmp", SearchService::Bitmap(9));
   search_->SetImage("IconMng.dat", SearchService::Bitmap(11));
   search_->SetImage("b.bmp", SearchService::Bitmap(13));
+  search_->SetImage("x\\y.bmp", SearchService::Bitmap(15));
+  search_->SetImage("icon(1).bmp", SearchService::Bitmap(17));
   search_->SetImage("png.bmp", "\x89PNG\r\n\x1a\n" + std::string(100, 'x'));
   search_->SetImage("big.bmp", SearchService::Bitmap(400000));
-  const char* const images[] = {"a.bmp", "a.bmp", "..%2Fevil.bmp", "IconMng.dat", "png.bmp",
-                                "missing.bmp", "big.bmp", "", "b.bmp"};
+  const char* const images[] = {"a.bmp", "a.bmp", "..%2Fevil.bmp", "IconMng.dat", "png.bmp", "missing.bmp",
+                                "big.bmp", "", "b.bmp", "x\\y.bmp", "icon(1).bmp"};
   std::vector<SearchService::IconGenre> genres;
   for (const char* image : images) genres.push_back({"60000", "L", "6000" + std::to_string(genres.size()), "G", image});
   search_->SetIconGenres(genres);
 
   for (int round = 0; round < 2; ++round) {  // a second download starts again at 20000 with an empty file
     ASSERT_TRUE(client_->DownloadIconList());
-    EXPECT_EQ(ListBytes(), "20000,7," + Folder() + "/a.bmp\r\n" + "20001,7," + Folder() + "/a.bmp\r\n" + "20002,9," +
-                               Folder() + "/icon20002.bmp\r\n" + "20003,11," + Folder() + "/icon20003.bmp\r\n" +
-                               "20004,13," + Folder() + "/b.bmp\r\n");
+    EXPECT_EQ(ListBytes(), "20000,7," + Folder() + "/a.bmp\r\n" + "20001,7," + Folder() + "/a.bmp\r\n" + "20002,13," +
+                               Folder() + "/b.bmp\r\n" + "20003,17," + Folder() + "/icon(1).bmp\r\n");
   }
   EXPECT_EQ(ImageRequests("a.bmp"), 2u);  // the same image is fetched once per download
-  const int ids[] = {20000, 20001, 20002, 20003, 0, 0, 0, 0, 20004};
-  for (int i = 0; i < 9; ++i) {
+  // A name that could leave the folder or replace the list file is refused
+  // before anything is fetched or written: that genre has no icon.
+  EXPECT_EQ(ImageRequests("..%2Fevil.bmp"), 0u);
+  EXPECT_EQ(ImageRequests("IconMng.dat"), 0u);
+  EXPECT_EQ(ImageRequests("x\\y.bmp"), 0u);
+  const int ids[] = {20000, 20001, 0, 0, 0, 0, 0, 0, 20002, 0, 20003};
+  for (int i = 0; i < 11; ++i) {
     tagSICONGENRE genre{};
     ASSERT_EQ(client_->GetPoiGenreData(i, &genre), 1);
     EXPECT_EQ(genre.iconId, ids[i]) << i;
@@ -138,6 +144,7 @@ TEST_F(SearchIconTest, ImageNamesAreMadeSafeAndOnlyCheckedBitmapsAreWritten) {
   EXPECT_TRUE(sandbox_->ReadFile("Temp/pelmaroIcon/png.bmp").empty());
   EXPECT_TRUE(sandbox_->ReadFile("Temp/pelmaroIcon/big.bmp").empty());
   EXPECT_TRUE(sandbox_->ReadFile("Temp/evil.bmp").empty());
+  EXPECT_TRUE(sandbox_->ReadFile("Temp/pelmaroIcon/icon20002.bmp").empty());
 }
 
 TEST_F(SearchIconTest, AnImageWithoutContentLengthIsNotWritten) {

@@ -1,5 +1,5 @@
 // The icon download: the file name made from an image URL of the icon
-// answer (it must stay a plain name in the icon folder), the check of the
+// answer (it must be refused or stay a plain name in the icon folder), the check of the
 // image bytes, and the width read from the stored image's BMP header. The
 // first byte splits the input into the URL and the image.
 #include <cstddef>
@@ -12,9 +12,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const pnfuzz::Parts in = pnfuzz::Split(data, size);
-  const std::string name = IconFileName(in.first, 20000 + in.selector);
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-      name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
+  const std::string name = IconFileName(in.first);
+  if (!name.empty() && (name == "." || name.find("..") != std::string::npos || name.find('/') != std::string::npos ||
+                        name.find('\\') != std::string::npos || name.find('\0') != std::string::npos))
     __builtin_trap();
   if (LooksLikeBitmap(in.second)) {
     std::int32_t width = 0;

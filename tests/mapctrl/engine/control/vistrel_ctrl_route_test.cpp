@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "mapctrl/tools/icon_set_pictures.h"
 #include "platform/draw/dc.h"
 #include "platform/handles/handles.h"
 #include "platform/text/sjis_literal.h"
@@ -17,6 +18,8 @@ using namespace plat::literals;
 namespace {
 
 constexpr COLORREF kLine = 0x0000FF, kToll = 0x40DC00;
+
+COLORREF Colour(uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 struct ImageDc {
   std::shared_ptr<plat::draw::DC> dc;
@@ -130,8 +133,11 @@ TEST_F(RouteView, CarRouteQueriesAndSimulationGiveTheRoutesValues) {
   EXPECT_EQ(0, Long(id::kIsNearRoute, {Value::Long(kLon - 12000), Value::Long(kLat + 1200)}));
 
   // The crossing's mark at the start of link 1 (the window centre), with
-  // crossing enlargements shown: within 8 pixels it is hit.
+  // crossing enlargements shown: drawn with icon 2002 (cell 17 of the
+  // genre icons), and within 8 pixels it is hit.
   SetExecMode(obj_->Get(id::kExecMode).value.AsLong() | 0x40);
+  ShowMap();
+  EXPECT_EQ(Colour(vistrel::tools::GenreCellColour(17)), Render().Pixel(512, 384));
   int32_t crossNo = 0, jctNo = 0;
   EXPECT_EQ(1, Long(id::kSearchCrossPointByLonlat,
                     {Value::Long(kLon + 600), Value::Long(kLat - 500), Value::Ref(&crossNo), Value::Ref(&jctNo)}));
@@ -207,6 +213,9 @@ TEST_F(RouteView, PedestrianRouteIsDrawnAndAnswers) {
   const plat::WindowImage image = Render();
   EXPECT_EQ(kLine, image.Pixel(412, 384));
   EXPECT_EQ(kToll, image.Pixel(512, 284));  // category 1: the second line colour
+  // Link 1's attribute icon (category 1: cell 4 of the attribute pictures)
+  // at its first point; none on link 0.
+  EXPECT_EQ(Colour(vistrel::tools::GridCellColour(4)), image.Pixel(512, 384));
   int32_t cost = -1, length = 0, minutes = -1;
   EXPECT_EQ(0, Long(id::kGetRouteInfo, {Value::Short(0), Value::Ref(&cost), Value::Ref(&length), Value::Ref(&minutes)}));
   EXPECT_EQ(0, cost);
@@ -220,6 +229,7 @@ TEST_F(RouteView, PedestrianRouteIsDrawnAndAnswers) {
   EXPECT_EQ(3, kind);
   EXPECT_EQ(kLon, lon);
   EXPECT_EQ(600, distance_);
+  EXPECT_EQ(desc_, std::string("屋根"_sj));  // the captions of its attribute icons
   int32_t simLon = 0, simLat = 0, unused = 0;
   EXPECT_EQ(1, Long(id::kGetRouteSimInfo, {Value::Long(9999), Value::Long(0), Value::Ref(&simLon), Value::Ref(&simLat),
                                            Value::Ref(&unused), Value::Ref(&unused), Value::Ref(&unused),

@@ -1,6 +1,6 @@
 // The control's route objects: what both route kinds share (drawing,
 // geometric queries, simulation, the frame lists along a route).
-#include "mapctrl/overlays/route_result.h"
+#include "mapctrl/overlays/route/route_result.h"
 
 #include <algorithm>
 #include <cmath>

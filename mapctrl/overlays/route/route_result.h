@@ -41,6 +41,8 @@ class DC;
 }
 class CNetAccess;
 class CCacheUpdInfo;
+class CIconImageStore;
+class CSymbolSet;
 class CScaleTable;
 namespace vistrel {
 class CMapServiceTable;
@@ -77,14 +79,18 @@ class CRouteResultBase {
   void SetWorkerInfo(const vistrel::CMapServiceTable& services, CNetAccess* net, CCacheUpdInfo* index,
                      const CScaleTable* scales);
   virtual void SetColours(const RouteColours& colours) { colours_ = colours; }
+  // The icon store the route's icons on the map come from (guide icons of a
+  // car route, attribute icons of a pedestrian route); it must outlive the
+  // route. Without one no icon is drawn and no attribute caption is known.
+  void SetIconStore(const CIconImageStore* icons) { icons_ = icons; }
   // Drops the route; its frame list stops and forgets it.
   virtual void Clear();
   bool IsEmpty() const { return LinkCount() == 0; }
 
   // Draws the route over the view: the links (pen 5, 3 with highlight 1, 7
   // with highlight 2, times mx), the passed part of a simulation (execMode
-  // 0x80 or 0x200), the cut arrows at cutDistance (execMode 0x80000) and
-  // the position marker (0x80).
+  // 0x80 or 0x200), the cut arrows at cutDistance (execMode 0x80000), the
+  // route's icons and the position marker (0x80).
   void Draw(plat::draw::DC& dc, const OverlayView& view, int highlight, int execMode, int grey, double mx,
                     double my, int32_t cutDistance);
   // Toll in yen, length in metres and minutes; untouched without links. 0.
@@ -146,6 +152,9 @@ class CRouteResultBase {
   virtual bool ListsGuidePoint(int i) const = 0;
   // Position marker colour.
   virtual COLORREF MarkerColour() const = 0;
+  // The route's icons over its links, drawn after the links.
+  virtual void DrawIcons(plat::draw::DC& /*dc*/, const OverlayView& /*view*/, int /*execMode*/, int /*grey*/,
+                         double /*mx*/, double /*my*/) {}
   // Heading (degrees, 0 north, clockwise) of the shape segment at point k of link i.
   double GetHeadingAt(int link, int k) const;
 
@@ -157,6 +166,7 @@ class CRouteResultBase {
 
   std::string cacheDir_;
   RouteColours colours_;
+  const CIconImageStore* icons_ = nullptr;
   int32_t simDistance_ = 0;
   int32_t simLon_ = 0, simLat_ = 0;
   double simHeading_ = 0;
@@ -208,6 +218,9 @@ class CRouteResult : public CRouteResultBase {
   // edge and its top at.y * my below its top; rect receives its rectangle
   // (empty when departure or arrival is unknown).
   void DrawInfoBox(plat::draw::DC& dc, POINT at, int translucent, double mx, double my, RECT* rect);
+  // The map symbols the enlarged crossing's road labels and landmarks are
+  // drawn with; it must outlive the route. Without one they are left out.
+  void SetSymbols(const CSymbolSet* symbols) { symbols_ = symbols; }
   // Guide pictures into a DC rectangle: 0 drawn, 14 no such guide point.
   int DrawCrossPoint(plat::draw::DC& dc, const RECT& rect, int link, double angle, int32_t simDistance, double tilt);
   int DrawJCT(plat::draw::DC& dc, const RECT& rect, int link, int drawArrow, int32_t simDistance);
@@ -231,12 +244,16 @@ class CRouteResult : public CRouteResultBase {
   int ClassCount() const override { return 19; }
   bool ListsGuidePoint(int i) const override;
   COLORREF MarkerColour() const override { return 0xFF0000; }
+  // The icon of every link whose guide for the mode bits is of kind 3 or
+  // more (service area, guide pictures, enlarged crossing).
+  void DrawIcons(plat::draw::DC& dc, const OverlayView& view, int execMode, int grey, double mx, double my) override;
 
  private:
   const CRouteGuidePoint* FindGuide(int link, bool (*match)(const CRouteGuidePoint&)) const;
 
   RouteFileContent route_;
   int32_t departure_ = -1, arrival_ = -1;
+  const CSymbolSet* symbols_ = nullptr;
 };
 
 class CPRouteResult : public CRouteResultBase {
@@ -259,7 +276,13 @@ class CPRouteResult : public CRouteResultBase {
   int ClassCount() const override { return 17; }
   bool ListsGuidePoint(int) const override { return true; }
   COLORREF MarkerColour() const override { return 0x00FF00; }
+  // The attribute icon of every link but the first whose first point lies
+  // in the view.
+  void DrawIcons(plat::draw::DC& dc, const OverlayView& view, int execMode, int grey, double mx, double my) override;
 
  private:
+  // The 0-based cell of link i's attribute icon; -1 when the set has none.
+  int AttributeCell(int i) const;
+
   PRouteFileContent route_;
 };

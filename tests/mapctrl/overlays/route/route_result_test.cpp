@@ -1,6 +1,6 @@
 // The car route object's file and its frames along the route, against the
 // map-data routes of the in-process test service, in a sandbox cache.
-#include "mapctrl/overlays/route_result.h"
+#include "mapctrl/overlays/route/route_result.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -14,11 +14,17 @@
 #include "app/common/service_table.h"
 #include "mapctrl/engine/cache/cache_index.h"
 #include "mapctrl/engine/cache/net_access.h"
+#include "mapctrl/engine/definitions/symbol_set.h"
 #include "mapctrl/engine/frames/frame_coords.h"
+#include "mapctrl/overlays/icons/icon_image_store.h"
 #include "mapctrl/overlays/route/guide_picture.h"
 #include "mapctrl/overlays/routemaps/route_map_list.h"
+#include "mapctrl/tools/control_pictures.h"
+#include "mapctrl/tools/control_resources.h"
+#include "mapctrl/tools/icon_set_pictures.h"
 #include "platform/draw/dc.h"
 #include "platform/fs/fs.h"
+#include "platform/text/sjis_literal.h"
 #include "tests/service/map_data_service.h"
 #include "tests/service/route_service.h"
 #include "tests/support/gui_environment.h"
@@ -453,4 +459,180 @@ TEST_F(RouteResultTest, GuidePicturesAreDrawnFromTheirPngs) {
   EXPECT_EQ(route_->DrawCrossPoint(*dc, rect, 1, -1, 10, 95), 0);
   EXPECT_EQ(dc->GetPixel(5, 5), 0xFF6432u);
   EXPECT_EQ(dc->GetPixel(5, 195), 0x00FFFFu);
+}
+
+using namespace plat::literals;
+
+namespace {
+
+COLORREF Colour(uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+}  // namespace
+
+TEST_F(RouteResultTest, RouteIconsComeFromTheIconStore) {
+  ASSERT_TRUE(vistrel::tools::WriteIconSets(sandbox_->Path("Bin"), nullptr));
+  CIconImageStore icons;
+  ASSERT_EQ(icons.LoadImages("XeltOnNet.exe"), 1);
+  const int32_t lon = testservice::kRouteAreaLon, lat = testservice::kRouteAreaLat;
+  // Links of 9,000 ms (30 pixels at 1:25,000) from west to east.
+  auto start = [&](int i) { return POINT{lon + 9000 * i, lat}; };
+  OverlayView view;
+  view.lon = lon + 31500, view.lat = lat, view.client = RECT{0, 0, 400, 300};
+  auto pixelAt = [&](plat::draw::DC& dc, POINT p) {
+    int32_t x = 0, y = 0;
+    ConvLonlatToWindow(p.x, p.y, view.lon, view.lat, view.client, view.scale, &x, &y);
+    return dc.GetPixel(x, y);
+  };
+  auto image = [] {
+    auto dc = plat::draw::DC::CreateImage(400, 300, 96, 96);
+    dc->FillRect(RECT{0, 0, 400, 300}, plat::draw::Brush::Solid(RGB(255, 255, 255)));
+    return dc;
+  };
+
+  // Car route: an enlarged crossing (link 1), a direction board (link 2)
+  // and a service area (link 3); icons 2002, 2020 and 2021 are cells 17-19.
+  pntest::CrossingFixture crossing, board;
+  crossing.name = board.name = "A";
+  board.pictures[1] = {MakePng(false)};
+  pntest::TollFixture sa;
+  sa.pointName = "B";
+  sa.facilities = 0x08;
+  sa.serviceArea = true;
+  sa.serviceText = "ab";
+  sa.serviceCodes = {1};
+  pntest::RouteFixture f;
+  for (int i = 0; i < 5; ++i) f.links.push_back(StraightLink(start(i), start(i + 1), 25));
+  f.links[1].guides.push_back({1, pntest::CrossingRecord(crossing)});
+  f.links[2].guides.push_back({1, pntest::CrossingRecord(board)});
+  f.links[3].guides.push_back({2, pntest::TollRecord(sa)});
+  ASSERT_TRUE(sandbox_->WriteFile("cache/RouteResult/RouteResult.dat", pntest::WriteRouteFile(f)));
+  ASSERT_EQ(Load(routeFile_.c_str()), 0);
+  route_->SetIconStore(&icons);
+  auto dc = image();
+  route_->Draw(*dc, view, 0, 0x140, 0, 1.0, 1.0, 0);
+  EXPECT_EQ(pixelAt(*dc, start(1)), Colour(vistrel::tools::GenreCellColour(17)));
+  EXPECT_EQ(pixelAt(*dc, start(2)), Colour(vistrel::tools::GenreCellColour(18)));
+  EXPECT_EQ(pixelAt(*dc, start(3)), Colour(vistrel::tools::GenreCellColour(19)));
+  // Without the mode bits the guides have no icon: the route line shows.
+  const COLORREF line = pixelAt(*dc, start(0));
+  EXPECT_NE(line, 0xFFFFFFu);
+  dc = image();
+  route_->Draw(*dc, view, 0, 0, 0, 1.0, 1.0, 0);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(pixelAt(*dc, start(i)), line) << i;
+  // Printing at twice the size draws each icon pixel as 2 x 2.
+  dc = image();
+  route_->Draw(*dc, view, 0, 0x40, 0, 2.0, 2.0, 0);
+  int32_t x = 0, y = 0;
+  ConvLonlatToWindow(start(1).x, start(1).y, view.lon, view.lat, view.client, view.scale, &x, &y);
+  EXPECT_EQ(dc->GetPixel(x + 16, y), Colour(vistrel::tools::GenreCellColour(17)));
+
+  // Pedestrian route: a run of class-6 links (links 2-3) gets the entry
+  // icon (0, 0) on its first link and the exit icon (0, 1) after it; then
+  // category 1 (1, 1) before the class (3, 1), and category 2 code 4 (2, 4).
+  // Link 0 never gets an icon; link 3 inside the run matches nothing.
+  pntest::PRouteFixture walk;
+  const uint16_t attributes[] = {0x1000, 0x2000, 0x6000, 0x6000, 0x2000, 0x1040, 0x3200};
+  for (int i = 0; i < 7; ++i) walk.links.push_back({{start(i), start(i + 1)}, attributes[i], 25});
+  ASSERT_TRUE(sandbox_->WriteFile("walk.dat", pntest::WritePRouteFile(walk)));
+  CPRouteResult pedestrian;
+  ASSERT_EQ(pedestrian.LoadFile(sandbox_->Path("walk.dat").c_str()), 0);
+  pedestrian.SetIconStore(&icons);
+  dc = image();
+  pedestrian.Draw(*dc, view, 0, 0, 0, 1.0, 1.0, 0);
+  const COLORREF walkLine = pixelAt(*dc, start(0));
+  EXPECT_NE(walkLine, Colour(vistrel::tools::GridCellColour(1)));  // class 1, but the first link
+  EXPECT_EQ(pixelAt(*dc, start(1)), walkLine);  // class 2, nothing known
+  EXPECT_EQ(pixelAt(*dc, start(2)), Colour(vistrel::tools::GridCellColour(2)));
+  EXPECT_EQ(pixelAt(*dc, start(3)), walkLine);
+  EXPECT_EQ(pixelAt(*dc, start(4)), Colour(vistrel::tools::GridCellColour(3)));
+  EXPECT_EQ(pixelAt(*dc, start(5)), Colour(vistrel::tools::GridCellColour(4)));
+  EXPECT_EQ(pixelAt(*dc, start(6)), Colour(vistrel::tools::GridCellColour(0)));
+  // The guide list's text: the captions of class, category 2 and category 1.
+  std::string text;
+  ASSERT_EQ(pedestrian.GetGuideInfo(5, nullptr, &text, nullptr, nullptr, nullptr, nullptr), 5);
+  EXPECT_EQ(text, std::string("坂"_sj) + "," + "屋根"_sj);
+  ASSERT_EQ(pedestrian.GetGuideInfo(6, nullptr, &text, nullptr, nullptr, nullptr, nullptr), 6);
+  EXPECT_EQ(text, std::string("階段"_sj));
+  // A link whose first point lies just outside the view (link 5 at x = -5)
+  // gets no icon, though its cell would reach into the view.
+  view.lon = lon + 106500;
+  dc = image();
+  pedestrian.Draw(*dc, view, 0, 0, 0, 1.0, 1.0, 0);
+  EXPECT_NE(dc->GetPixel(1, 150), Colour(vistrel::tools::GridCellColour(4)));
+  EXPECT_NE(dc->GetPixel(1, 150), 0xFFFFFFu);  // the link itself
+  EXPECT_EQ(pixelAt(*dc, start(6)), Colour(vistrel::tools::GridCellColour(0)));
+}
+
+TEST_F(RouteResultTest, TheEnlargedCrossingHasItsArrowHeadLabelsLandmarksAndTurnIcon) {
+  // The map symbols 7 (landmark: the world's red station box) and 9 (road
+  // label: the world's red post-office disc), and the control's turn icons.
+  const std::string bin = sandbox_->Path("Bin");
+  ASSERT_TRUE(pntest::WriteWorldDefinitions(bin));
+  ASSERT_TRUE(sandbox_->WriteFile("Bin/Image/Symbol.ini", "7,0\r\n9,1\r\n"));
+  ASSERT_TRUE(vistrel::tools::WriteControlResources(bin, nullptr));
+  CSymbolSet symbols;
+  ASSERT_EQ(symbols.LoadFile(bin + "/Image/Symbol.ini", bin + "/Image/symbol.bmp", bin + "/Image/symbol_mask.bmp"), 0);
+
+  // In a 200 x 200 rectangle with both bands the crossing maps onto
+  // (0, 30) - (200, 170): x' = 200 x / 65536, y' = 170 - 140 y / 65536.
+  pntest::CrossingFixture c;
+  c.name = "A";
+  c.roads[0] = {{3, 1, {{32768, 0}, {32768, 32768}}, true}};  // in from the bottom, labelled at (100, 135)
+  c.roads[2] = {{3, 2, {{32768, 32768}, {65535, 32768}}}};    // out to the right along y' = 100
+  c.turns = {{2, 90}};                                        // a right turn: code 2
+  c.landmarks = {{16384, 49152}};                             // at (50, 65)
+  const int32_t lon = testservice::kRouteAreaLon, lat = testservice::kRouteAreaLat;
+  pntest::RouteFixture f;
+  for (int i = 0; i < 3; ++i) f.links.push_back(StraightLink({lon + 1000 * i, lat}, {lon + 1000 * (i + 1), lat}, 25));
+  f.links[1].guides.push_back({1, pntest::CrossingRecord(c)});
+  ASSERT_TRUE(sandbox_->WriteFile("cache/RouteResult/RouteResult.dat", pntest::WriteRouteFile(f)));
+  ASSERT_EQ(Load(routeFile_.c_str()), 0);
+  route_->SetSymbols(&symbols);
+  const RECT rect{0, 0, 200, 200};
+  auto dc = plat::draw::DC::CreateImage(200, 200, 96, 96);
+  ASSERT_EQ(route_->DrawCrossPoint(*dc, rect, 1, -1, 0, 0), 0);
+
+  // The route ends where it meets the frame shrunk by 5 pixels (x = 195)
+  // in an arrow head whose base lies 28 pixels back; the road goes on.
+  EXPECT_EQ(dc->GetPixel(180, 104), 0x6464FFu);  // inside the head, beside the road
+  EXPECT_EQ(dc->GetPixel(185, 102), 0x6464FFu);
+  EXPECT_EQ(dc->GetPixel(198, 100), 0x414141u);  // past the tip: the road only
+  EXPECT_EQ(dc->GetPixel(150, 100), 0x6464FFu);  // the route up to the head
+  // The label's symbol with the number "1" in its middle, and the landmark.
+  EXPECT_EQ(dc->GetPixel(94, 135), RGB(230, 40, 40));
+  EXPECT_EQ(dc->GetPixel(50, 65), RGB(220, 30, 30));
+  // The turn icon of code 2 at (5, 173) in the distance band, the text after it.
+  const uint32_t turn = vistrel::tools::TurnIconColour(2);
+  EXPECT_EQ(dc->GetPixel(5 + 12, 173 + 18), Colour(turn));
+  EXPECT_EQ(dc->GetPixel(5 + 12 + 6, 173 + 12), 0xFFFFFFu);  // the stroke to the right
+
+  // Without the symbol set the labels and landmarks are left out.
+  route_->SetSymbols(nullptr);
+  dc = plat::draw::DC::CreateImage(200, 200, 96, 96);
+  ASSERT_EQ(route_->DrawCrossPoint(*dc, rect, 1, -1, 0, 0), 0);
+  EXPECT_EQ(dc->GetPixel(50, 65), 0xFFFFFFu);
+}
+
+TEST_F(RouteResultTest, ALongTitleIsWrappedOntoASecondLine) {
+  const int32_t lon = testservice::kRouteAreaLon, lat = testservice::kRouteAreaLat;
+  pntest::CrossingFixture c;
+  for (int i = 0; i < 20; ++i) c.name += "交"_sj;  // about 240 pixels in one line, no blank
+  pntest::RouteFixture f;
+  for (int i = 0; i < 3; ++i) f.links.push_back(StraightLink({lon + 1000 * i, lat}, {lon + 1000 * (i + 1), lat}, 25));
+  f.links[1].guides.push_back({1, pntest::CrossingRecord(c)});
+  ASSERT_TRUE(sandbox_->WriteFile("cache/RouteResult/RouteResult.dat", pntest::WriteRouteFile(f)));
+  ASSERT_EQ(Load(routeFile_.c_str()), 0);
+  auto dc = plat::draw::DC::CreateImage(200, 200, 96, 96);
+  ASSERT_EQ(route_->DrawCrossPoint(*dc, RECT{0, 0, 200, 200}, 1, -1, -1, 0), 0);
+  // White text in the upper and in the lower half of the 30-pixel band,
+  // nothing beyond its right margin.
+  auto whiteIn = [&](int x0, int x1, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += dc->GetPixel(x, y) == 0xFFFFFFu;
+    return n;
+  };
+  EXPECT_GT(whiteIn(10, 190, 3, 15), 0);
+  EXPECT_GT(whiteIn(10, 190, 16, 30), 0);
+  EXPECT_EQ(whiteIn(191, 200, 0, 30), 0);
 }
