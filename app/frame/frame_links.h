@@ -18,6 +18,9 @@
 #include "platform/window/win_types.h"
 
 class CMainFrame;
+namespace plat {
+class Window;
+}
 
 // Inputs of the update check: the environment service's identities, the
 // user's AID and the installed client version.
@@ -104,6 +107,17 @@ class CFrameLinks {
   // The palettes of the column (1 search, 3 print, 4 settings, 9
   // favourites, 31 favourite register) shown or hidden in the column.
   virtual void ShowPalette(int /*palette*/, bool /*show*/) {}
+  // The window of a palette of the column (the codes above, 53 and 54 the
+  // browser palette) for the column to show and place; null while its
+  // module has none.
+  virtual plat::Window* PaletteWindow(int /*palette*/) { return nullptr; }
+  // The search palette's first showing: whether its facility page's genre
+  // tree is still empty, and the loading of the genre lists of the facility
+  // and nearby pages.
+  virtual bool IsSearchGenreTreeEmpty() { return false; }
+  virtual void LoadSearchGenres() {}
+  // The browser palette back to its blank start page, when it is left.
+  virtual void BlankBrowserPalette() {}
   virtual void SelectCurrentSkin() {}
   // The layer choice of the display settings page, when the page exists.
   virtual void SelectLayerItem(int /*index*/) {}

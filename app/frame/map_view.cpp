@@ -35,7 +35,13 @@ CMapView::CMapView(CSettingInfo& settings, CMapViewFrame& frame)
     : settings_(settings),
       frame_(frame),
       weatherTelop_(frame.GetServiceTable()),
-      weatherAddress_(frame.GetServiceTable()) {}
+      weatherAddress_(frame.GetServiceTable()) {
+  cmdWindow_.SetHost(this);
+}
+
+POINT CMapView::MapCentre() {
+  return POINT{static_cast<int>(vistrel_.GetLongitude()), static_cast<int>(vistrel_.GetLatitude())};
+}
 
 CMapView::~CMapView() {
   vistrel_.SetEventHandler(nullptr);

@@ -56,6 +56,8 @@ class CMapViewFrame {
   virtual void EnableFrame(bool /*enable*/) {}
   // Repaints the zoom bar at once.
   virtual void UpdateZoomBar() {}
+  // The favourite genre lists made ready (CMainFrame::EndFavoriteEdit).
+  virtual bool EndFavoriteEdit() { return true; }
 };
 
 // Cursor modes of the map control used by the tools.
@@ -76,7 +78,7 @@ inline constexpr int kNone = -1, kSearch = 1, kPrint = 3, kSettings = 4, kFavour
                      kSelfLocation = 32, kSync = 34;
 }
 
-class CMapView : public plat::Window, public CVistrelEvents {
+class CMapView : public plat::Window, public CVistrelEvents, private CCmdWindowHost {
  public:
   static constexpr int kControlId = 139;
   static constexpr int kCmdWindowId = 6001;
@@ -196,6 +198,11 @@ class CMapView : public plat::Window, public CVistrelEvents {
   void OnChangeNetModeVistrel(std::int16_t online) override;
 
  private:
+  // CCmdWindowHost.
+  CFrameLinks& ColumnLinks() override { return frame_.Links(); }
+  void EndFavoriteEdit() override { frame_.EndFavoriteEdit(); }
+  POINT MapCentre() override;
+
   int CreateControl(int columnWidth);
   void ConfigureControl();
   bool CreateChild(plat::Window& child, const RECT& rect, std::string_view failureText);
