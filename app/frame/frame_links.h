@@ -19,8 +19,9 @@
 
 class CMainFrame;
 namespace plat {
+class Event;
 class Window;
-}
+}  // namespace plat
 
 // Inputs of the update check: the environment service's identities, the
 // user's AID and the installed client version.
@@ -36,6 +37,22 @@ struct UpdateCheckOutcome {
   int serviceEnded = 0;    // the program must not start
   int onlineAllowed = 1;   // 0: the installed version is no longer served
   std::string downloadFile;  // the installer's path
+};
+
+// The windows that the main frame hands a service answer on to, each with
+// the answer's wParam and lParam (Deliver below).
+enum class FrameReply {
+  MapFavouriteAdded, MapFavouriteSearched, MapFavouriteDeleted, MapFavouriteUpdated,
+  OrganiserSearchMyBox, OrganiserDeleteMyBox, OrganiserUpdateMyBox, OrganiserSearchMyFolder,
+  OrganiserAddMyFolder, OrganiserUpdateMyFolder, OrganiserDeleteMyFolder,
+  PaletteSearchMyBox, PaletteSearchMyFolder, PaletteSearchGenre,  // the favourites palette
+  FolderDialogAddMyFolder,
+  GroupEditSearchUser, GroupEditUpdateControls,
+  GroupListAddGroupBox, GroupListDeleteGroupBox, GroupListUpdateGroupBox, GroupListCancelAddObject,
+  GroupDialogSearchGroupBox, RadarSearchObject,
+  SelfLocationSearchGroupBox, SelfLocationSelfLocation,
+  NewsList,
+  DlpReferencePos, DlpGetPos,
 };
 
 class CFrameLinks {
@@ -209,6 +226,26 @@ class CFrameLinks {
   virtual void CloseBootupNotice() {}
   // The about box; the staff roll.
   virtual void ShowAboutBox(CMainFrame&) {}
+  // Service answers, after the main frame has evaluated their result code:
+  // handed to the window that waits for them.
+  virtual void Deliver(FrameReply /*to*/, WPARAM, LPARAM) {}
+  // The favourites palette's search timer, stopped when the service is off.
+  virtual void StopFavouritesSearchTimer() {}
+  // The favourites sync: its work, run on the sync worker thread (it
+  // returns when stop is signalled or the sync is done, and tells the frame
+  // its outcome by posting VornNetForPC_SyncData); the number of favourites
+  // over the store's limit that it counted; the end of its progress dialog.
+  virtual void RunFavouritesSync(plat::Event& /*stop*/) {}
+  virtual int SyncOverLimitCount() { return 0; }
+  virtual void EndSyncProgress(int /*result*/) {}
+  // The favourite genre lists: whether the frame's list is still empty,
+  // copying the local store's genres into it and reloading the palette's
+  // list (false on failure), and refilling the register dialog's genre
+  // combo and the icon dialog's kind combo where they are open.
+  virtual bool IsGenreListEmpty() { return false; }
+  virtual bool LoadFavouriteGenres() { return true; }
+  virtual void RefillGenreCombos() {}
+
   // The search tool button: opens the search palette in the palette column,
   // or closes it when it is the palette shown.
   virtual void ToggleSearchPalette(CMainFrame&) {}
