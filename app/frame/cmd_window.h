@@ -1,18 +1,39 @@
 // The palette column: the child window at the left of the map view that
-// holds the palette shown at the moment, filling its client area below the
-// top offset. The palettes themselves are created and switched by the
-// column as they are added; this is the window frame the map view lays out.
+// holds the palette shown at the moment (search 1, print 3, settings 4,
+// favourites 9, favourite register 31, browser 53 and 54), filling its
+// client area below the top offset. At most one palette is visible; showing
+// another hides the one before. The palettes' windows belong to their
+// modules, which hand them over through the frame's links; the column only
+// shows, hides and places them.
 //
-// Ownership: a member of the map view. GUI thread only.
+// Ownership: a member of the map view; the host outlives it. GUI thread only.
 #pragma once
 
 #include "platform/window/window.h"
+
+class CFrameLinks;
+
+// What the column asks of the map view that holds it.
+class CCmdWindowHost {
+ public:
+  virtual ~CCmdWindowHost() = default;
+  virtual CFrameLinks& ColumnLinks() = 0;
+  // The favourite genre lists made ready (the main frame's EndFavoriteEdit).
+  virtual void EndFavoriteEdit() = 0;
+  virtual POINT MapCentre() = 0;  // longitude, latitude
+};
 
 // A plain child window without behaviour of its own.
 class CCmdWindowBase : public plat::Window {};
 
 class CCmdWindow : public CCmdWindowBase {
  public:
+  void SetHost(CCmdWindowHost* host) { host_ = host; }
+
+  // Shows the palette of a code and makes it current; a code without a
+  // palette leaves the column empty. Always 1.
+  int ShowPalette(int code);
+
   // The palette number shown (-1 none) and its window (not owned).
   int GetCurrentCode() const { return currentCode_; }
   plat::Window* GetCurrentWindow() const { return currentWindow_; }
@@ -30,4 +51,5 @@ class CCmdWindow : public CCmdWindowBase {
   int currentCode_ = -1;
   plat::Window* currentWindow_ = nullptr;
   int topOffset_ = 0;
+  CCmdWindowHost* host_ = nullptr;
 };

@@ -18,6 +18,10 @@
 #include "platform/window/win_types.h"
 
 class CMainFrame;
+namespace plat {
+class Event;
+class Window;
+}  // namespace plat
 
 // Inputs of the update check: the environment service's identities, the
 // user's AID and the installed client version.
@@ -33,6 +37,22 @@ struct UpdateCheckOutcome {
   int serviceEnded = 0;    // the program must not start
   int onlineAllowed = 1;   // 0: the installed version is no longer served
   std::string downloadFile;  // the installer's path
+};
+
+// The windows that the main frame hands a service answer on to, each with
+// the answer's wParam and lParam (Deliver below).
+enum class FrameReply {
+  MapFavouriteAdded, MapFavouriteSearched, MapFavouriteDeleted, MapFavouriteUpdated,
+  OrganiserSearchMyBox, OrganiserDeleteMyBox, OrganiserUpdateMyBox, OrganiserSearchMyFolder,
+  OrganiserAddMyFolder, OrganiserUpdateMyFolder, OrganiserDeleteMyFolder,
+  PaletteSearchMyBox, PaletteSearchMyFolder, PaletteSearchGenre,  // the favourites palette
+  FolderDialogAddMyFolder,
+  GroupEditSearchUser, GroupEditUpdateControls,
+  GroupListAddGroupBox, GroupListDeleteGroupBox, GroupListUpdateGroupBox, GroupListCancelAddObject,
+  GroupDialogSearchGroupBox, RadarSearchObject,
+  SelfLocationSearchGroupBox, SelfLocationSelfLocation,
+  NewsList,
+  DlpReferencePos, DlpGetPos,
 };
 
 class CFrameLinks {
@@ -104,6 +124,17 @@ class CFrameLinks {
   // The palettes of the column (1 search, 3 print, 4 settings, 9
   // favourites, 31 favourite register) shown or hidden in the column.
   virtual void ShowPalette(int /*palette*/, bool /*show*/) {}
+  // The window of a palette of the column (the codes above, 53 and 54 the
+  // browser palette) for the column to show and place; null while its
+  // module has none.
+  virtual plat::Window* PaletteWindow(int /*palette*/) { return nullptr; }
+  // The search palette's first showing: whether its facility page's genre
+  // tree is still empty, and the loading of the genre lists of the facility
+  // and nearby pages.
+  virtual bool IsSearchGenreTreeEmpty() { return false; }
+  virtual void LoadSearchGenres() {}
+  // The browser palette back to its blank start page, when it is left.
+  virtual void BlankBrowserPalette() {}
   virtual void SelectCurrentSkin() {}
   // The layer choice of the display settings page, when the page exists.
   virtual void SelectLayerItem(int /*index*/) {}
@@ -195,6 +226,26 @@ class CFrameLinks {
   virtual void CloseBootupNotice() {}
   // The about box; the staff roll.
   virtual void ShowAboutBox(CMainFrame&) {}
+  // Service answers, after the main frame has evaluated their result code:
+  // handed to the window that waits for them.
+  virtual void Deliver(FrameReply /*to*/, WPARAM, LPARAM) {}
+  // The favourites palette's search timer, stopped when the service is off.
+  virtual void StopFavouritesSearchTimer() {}
+  // The favourites sync: its work, run on the sync worker thread (it
+  // returns when stop is signalled or the sync is done, and tells the frame
+  // its outcome by posting VornNetForPC_SyncData); the number of favourites
+  // over the store's limit that it counted; the end of its progress dialog.
+  virtual void RunFavouritesSync(plat::Event& /*stop*/) {}
+  virtual int SyncOverLimitCount() { return 0; }
+  virtual void EndSyncProgress(int /*result*/) {}
+  // The favourite genre lists: whether the frame's list is still empty,
+  // copying the local store's genres into it and reloading the palette's
+  // list (false on failure), and refilling the register dialog's genre
+  // combo and the icon dialog's kind combo where they are open.
+  virtual bool IsGenreListEmpty() { return false; }
+  virtual bool LoadFavouriteGenres() { return true; }
+  virtual void RefillGenreCombos() {}
+
   // The search tool button: opens the search palette in the palette column,
   // or closes it when it is the palette shown.
   virtual void ToggleSearchPalette(CMainFrame&) {}

@@ -65,6 +65,7 @@ CMainFrame::~CMainFrame() {
   loginDlg_.reset();
   auth_.StopRequest();
   if (syncEvent_) syncEvent_->Set();
+  JoinSyncWorker();
   Destroy();
 }
 
@@ -294,6 +295,8 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     OnLogoutResult();
     return 0;
   }
+  bool handled = false;
+  if (const LRESULT r = OnServiceReply(msg, wParam, lParam, &handled); handled) return r;
   switch (msg) {
     case WM_NCHITTEST: return OnNcHitTest(POINT{GetXLParam(lParam), GetYLParam(lParam)});
     case WM_GETMINMAXINFO:

@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/frame/frame_command.h"
@@ -109,9 +110,30 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   bool CheckSession() override;
   void GoOnline();
   void GoOffline();
+  // 1 when the login answer gave a user id (now the program's), else 0.
   int UpdateUID();
   int SaveUserLimits();
   bool LoadPosFile();
+
+  // Service answers and session routines (main_frame_replies.cpp,
+  // main_frame_sync.cpp). The answer of a service client: its result code
+  // evaluated, then handed on to the window that waits for it; -1 when the
+  // result closes the program. *handled false for other messages.
+  LRESULT OnServiceReply(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled);
+  bool folderDialogWaiting = false;  // the folder dialog waits for a new folder
+  // Starts the favourites sync worker afresh: a running one is told to stop
+  // and joined first (it has 1000 ms to end; one that does not is
+  // kept, and no new one starts: false).
+  bool StartSyncMyBoxData();
+  bool IsSyncRunning() const { return syncThread_.joinable(); }
+  bool IsSyncDone() const { return syncDone_; }
+  // Makes the favourite genre lists ready; always true.
+  bool EndFavoriteEdit() override;
+  // Checks a name or comment typed into `edit` (0: none): "<" and ">" are
+  // refused, blanks alone are refused, and the trimmed text is copied back
+  // into the caller's buffer of `size` bytes (cut on a character boundary,
+  // always terminated).
+  bool ValidateInputText(char* text, HWND edit, int size);
 
   // CLoginHost. A page of the service's web site in the browser: 1 the
   // password re-issue page, 4 the member page; the link file's address
@@ -216,6 +238,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   bool OnCopyData(HWND sender, const COPYDATASTRUCT& data) override;
 
  private:
+  void JoinSyncWorker();
   int StartUp();
   void WriteFolderChecks();
   int RunUpdateCheck();
@@ -254,7 +277,11 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   CUserAuthFacility auth_;
   CDLPHistory dlpHistory_;
   CDLPFacility dlp_;
-  std::shared_ptr<plat::Event> syncEvent_;
+  std::shared_ptr<plat::Event> syncEvent_;  // "SyncMyBoxData": set while no worker may run
+  std::shared_ptr<plat::Event> syncDataEvent_;
+  std::shared_ptr<plat::Event> syncEnded_;  // set by the worker as it returns
+  std::thread syncThread_;
+  bool syncRunning_ = false, syncDone_ = false;
   std::shared_ptr<plat::Event> importEvent_;
   CMapView mapView_;
   std::string userId_, appDataFolder_, firstBootUrl_, startUrl_;

@@ -155,7 +155,7 @@ void CMainFrame::OnLogoutResult() {
 
 int CMainFrame::UpdateUID() {
   userId_ = auth_.GetUserID();
-  return 1;
+  return userId_.empty() ? 0 : 1;
 }
 
 int CMainFrame::SaveUserLimits() {

@@ -35,7 +35,13 @@ CMapView::CMapView(CSettingInfo& settings, CMapViewFrame& frame)
     : settings_(settings),
       frame_(frame),
       weatherTelop_(frame.GetServiceTable()),
-      weatherAddress_(frame.GetServiceTable()) {}
+      weatherAddress_(frame.GetServiceTable()) {
+  cmdWindow_.SetHost(this);
+}
+
+POINT CMapView::MapCentre() {
+  return POINT{static_cast<int>(vistrel_.GetLongitude()), static_cast<int>(vistrel_.GetLatitude())};
+}
 
 CMapView::~CMapView() {
   vistrel_.SetEventHandler(nullptr);
@@ -59,10 +65,11 @@ int CMapView::OnCreate(const plat::CreateStruct&) {
   columnWidth_ = w - 3;
 
   const RECT zoom{client.right - kMapViewZoomWidth, 0, client.right, client.bottom};
-  if (!CreateChild(zoomWindow_, zoom, "ZOOMウィンドウの作成に失敗しました。"_sjv)) return -1;
-
-  zoomMin_ = kZoomMinScale;
-  zoomMax_ = kZoomMaxScale;
+  if (!zoomWindow_.Create(Handle(), zoom, kZoomWindowId, &vistrel_)) {
+    frame_.ShowMessageBox("ZOOMウィンドウの作成に失敗しました。"_sjv, MB_OK, Handle());
+    return -1;
+  }
+  zoomWindow_.SetScaleRange(kZoomMinScale, kZoomMaxScale);
   ShowCmdWindow(0);
   vicsTelopShown_ = false;
   // The traffic display dialog is made on demand; its option starts at 0.
@@ -101,7 +108,7 @@ void CMapView::ConfigureControl() {
   frame_.SelectLayer(reg.layerIndex);
   vistrel_.UpdateMap(reg.longitude, reg.latitude, static_cast<double>(reg.mapScale), 0.0);
   vistrel_.SetExecMode(reg.settingFlag);
-  zoomScale_ = vistrel_.GetScale();
+  zoomWindow_.SetScale(vistrel_.GetScale());
 }
 
 bool CMapView::CreateChild(plat::Window& child, const RECT& rect, std::string_view failureText) {

@@ -16,6 +16,7 @@
 #include "app/frame/frame_links.h"
 #include "app/frame/map_view_layout.h"
 #include "app/frame/vistrel.h"
+#include "app/frame/zoom_window.h"
 #include "app/service/weather_facility.h"
 #include "platform/window/window.h"
 
@@ -55,6 +56,8 @@ class CMapViewFrame {
   virtual void EnableFrame(bool /*enable*/) {}
   // Repaints the zoom bar at once.
   virtual void UpdateZoomBar() {}
+  // The favourite genre lists made ready (CMainFrame::EndFavoriteEdit).
+  virtual bool EndFavoriteEdit() { return true; }
 };
 
 // Cursor modes of the map control used by the tools.
@@ -75,7 +78,7 @@ inline constexpr int kNone = -1, kSearch = 1, kPrint = 3, kSettings = 4, kFavour
                      kSelfLocation = 32, kSync = 34;
 }
 
-class CMapView : public plat::Window, public CVistrelEvents {
+class CMapView : public plat::Window, public CVistrelEvents, private CCmdWindowHost {
  public:
   static constexpr int kControlId = 139;
   static constexpr int kCmdWindowId = 6001;
@@ -89,16 +92,16 @@ class CMapView : public plat::Window, public CVistrelEvents {
   // The control wrapper that the frame and the palettes call.
   CVistrel& Vistrel() { return vistrel_; }
   CCmdWindow& CmdWindow() { return cmdWindow_; }
-  plat::Window& ZoomWindow() { return zoomWindow_; }
+  CZoomWindow& ZoomWindow() { return zoomWindow_; }
   plat::Window& TelopWindow() { return telop_; }
   CWeatherFacility& WeatherTelopFacility() { return weatherTelop_; }
   CWeatherFacility& AddressFacility() { return weatherAddress_; }
   // The scale range and the last scale the control reported, as the zoom
   // bar shows them.
-  double GetZoomScale() const { return zoomScale_; }
-  void SetZoomScale(double scale) { zoomScale_ = scale; }
-  double GetZoomMinScale() const { return zoomMin_; }
-  double GetZoomMaxScale() const { return zoomMax_; }
+  double GetZoomScale() const { return zoomWindow_.GetScale(); }
+  void SetZoomScale(double scale) { zoomWindow_.SetScale(scale); }
+  double GetZoomMinScale() const { return zoomWindow_.GetMinScale(); }
+  double GetZoomMaxScale() const { return zoomWindow_.GetMaxScale(); }
 
   // 5 shows the palette column, 0 hides it (the map then takes the width).
   void ShowCmdWindow(int nShow);
@@ -195,6 +198,11 @@ class CMapView : public plat::Window, public CVistrelEvents {
   void OnChangeNetModeVistrel(std::int16_t online) override;
 
  private:
+  // CCmdWindowHost.
+  CFrameLinks& ColumnLinks() override { return frame_.Links(); }
+  void EndFavoriteEdit() override { frame_.EndFavoriteEdit(); }
+  POINT MapCentre() override;
+
   int CreateControl(int columnWidth);
   void ConfigureControl();
   bool CreateChild(plat::Window& child, const RECT& rect, std::string_view failureText);
@@ -208,12 +216,11 @@ class CMapView : public plat::Window, public CVistrelEvents {
   CMapViewFrame& frame_;
   CVistrel vistrel_;
   CCmdWindow cmdWindow_;
-  plat::Window zoomWindow_;  // the zoom bar's place; its own class comes with the zoom bar
+  CZoomWindow zoomWindow_;
   plat::Window telop_;       // the weather and news ticker strip
   plat::Window vicsTelop_;   // the traffic ticker strip
   CWeatherFacility weatherTelop_;    // the weather ticker's client
   CWeatherFacility weatherAddress_;  // address lookups of the map-link panel
-  double zoomScale_ = 0.0, zoomMin_ = 0.0, zoomMax_ = 0.0;
 
   int palette_ = -1;
   int favoriteMode_ = 0;

@@ -37,8 +37,12 @@ std::string IconAddress(const std::string& iconText) {
 }  // namespace
 
 void CMapView::OnUpdateMapVistrel(std::int32_t lon, std::int32_t lat, double scale, double) {
-  if (scale != zoomScale_) {
-    zoomScale_ = scale;
+  if (scale != zoomWindow_.GetScale()) {
+    zoomWindow_.SetScale(scale);
+    if (zoomWindow_.Handle() != 0) {
+      zoomWindow_.Invalidate(true);
+      zoomWindow_.Update();
+    }
     frame_.UpdateZoomBar();
   }
   if (tools_.memoMoveOnce) {

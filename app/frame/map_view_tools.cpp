@@ -47,6 +47,7 @@ void CMapView::ToggleSearchPalette() {
     return;
   }
   links.ShowPalette(kSearch, true);
+  cmdWindow_.ShowPalette(kSearch);
   palette_ = kSearch;
 }
 
@@ -59,6 +60,7 @@ void CMapView::ToggleSettingsPalette() {
   }
   links.SelectCurrentSkin();
   links.ShowPalette(kSettings, true);
+  cmdWindow_.ShowPalette(kSettings);
   palette_ = kSettings;
 }
 
@@ -70,6 +72,7 @@ void CMapView::ToggleMyBoxPalette() {
     return;
   }
   links.ShowPalette(kFavourites, true);
+  cmdWindow_.ShowPalette(kFavourites);
   palette_ = kFavourites;
   links.RefreshFavourites();
 }
@@ -81,6 +84,7 @@ void CMapView::TogglePrintPanel() {
     if (!frame_.CheckSession()) return;
     frame_.SetToolButtonState(kWeatherButton, kDisabled);
     links.ShowPalette(kPrint, true);
+    cmdWindow_.ShowPalette(kPrint);
     palette_ = kPrint;
     return;
   }
@@ -188,6 +192,7 @@ void CMapView::ToggleRegistMode() {
     return;
   }
   links.ShowPalette(kRegist, true);
+  cmdWindow_.ShowPalette(kRegist);
   if ((favoriteMode_ & kMoving) == 0) favoriteMode_ = kNew | kChanging;
   palette_ = kRegist;
   links.ShowIconDialog(true);

@@ -1,5 +1,10 @@
 #include "tests/app/frame/frame_test_env.h"
 
+#include <chrono>
+#include <thread>
+
+#include "platform/sync/sync.h"
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -81,6 +86,16 @@ void FrameTest::UseServer(const std::string& host) {
       "Auth_Server=" + host + "\r\nAuth_SecureServer=" + host + "\r\nEnv_Server=" + host +
       "\r\n[VERSION]\r\nClientVersion=615\r\n[CGI]\r\nlogin=login_test\r\nlogout=user_logout\r\n[LOG]\r\ninilog=0\r\n";
   ASSERT_TRUE(sandbox_->WriteFile("Bin/Serverinfo.ini", ini));
+}
+
+void RecordingLinks::RunFavouritesSync(plat::Event& stop) {
+  const std::shared_ptr<SyncCounts> counts = sync;
+  const int now = ++counts->running;
+  if (now > counts->most) counts->most = now;
+  ++counts->runs;
+  stop.Wait(10000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(counts->workMs.load()));
+  --counts->running;
 }
 
 std::unique_ptr<CNaviApp> FrameTest::MakeApp(std::string commandLine) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -105,6 +106,27 @@ class RecordingLinks : public CPendingLinks {
   }
   void SelectLayerItem(int index) override { calls.push_back("layer-item-" + std::to_string(index)); }
   void RefreshFavourites() override { calls.push_back("refresh-favourites"); }
+  // The receivers of the service answers.
+  struct Reply {
+    FrameReply to;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const Reply&) const = default;
+  };
+  std::vector<Reply> replies;
+  bool organiserOpen = false;
+  bool IsOrganiserOpen() override { return organiserOpen; }
+  void Deliver(FrameReply to, WPARAM w, LPARAM l) override { replies.push_back(Reply{to, w, l}); }
+  void StopFavouritesSearchTimer() override { calls.push_back("stop-search-timer"); }
+  int SyncOverLimitCount() override { return 12; }
+  void EndSyncProgress(int result) override { calls.push_back("end-sync-" + std::to_string(result)); }
+  // The sync work: it waits for the stop, then works on for syncWorkMs;
+  // how many have run, run now and ran at once at most.
+  struct SyncCounts {
+    std::atomic<int> running{0}, most{0}, runs{0}, workMs{0};
+  };
+  std::shared_ptr<SyncCounts> sync = std::make_shared<SyncCounts>();
+  void RunFavouritesSync(plat::Event& stop) override;
 
  private:
   void Record(const std::string& what, bool on) { calls.push_back(what + (on ? "-on" : "-off")); }

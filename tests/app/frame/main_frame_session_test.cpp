@@ -126,6 +126,25 @@ TEST_F(FrameSessionTest, FailedRefreshGoesOfflineWithItsMessage) {
   }
 }
 
+TEST_F(FrameSessionTest, UserIdComesFromTheLoginAnswerOnly) {
+  CMainFrame& online = Start();
+  EXPECT_EQ(online.UpdateUID(), 1);
+  EXPECT_FALSE(online.GetUserID().empty());
+  app_->ExitInstance();
+  app_.reset();
+  // A login answer without a user id: the start-up goes offline.
+  service_.Route("GET", accounts_->LoginPath(), [](const testservice::RecordedRequest&) {
+    std::string record = LoginRecord(0, 86400, "MAP00000000000000000000000000099");
+    std::fill(record.begin() + 44, record.end(), '\0');
+    return testservice::Reply(200, record);
+  });
+  CMainFrame& anonymous = Start();
+  EXPECT_EQ(anonymous.UpdateUID(), 0);
+  EXPECT_TRUE(anonymous.GetUserID().empty());
+  EXPECT_EQ(anonymous.onlineFlag, 0);
+  EXPECT_EQ(anonymous.netStatus, 1);
+}
+
 TEST_F(FrameSessionTest, GoingOfflineLogsOutAndGoingOnlineLogsInAgain) {
   CMainFrame& frame = Start();
   ASSERT_FALSE(accounts_->MapSessionOf(kUser).empty());

@@ -200,3 +200,81 @@ TEST_F(MapViewTest, SplitterDragMovesTheColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The last map update the control was asked for, "" when none.
+std::string LastUpdate(const std::vector<std::string>& calls) {
+  for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+    if (it->starts_with("8 M ")) return *it;
+  return {};
+}
+
+TEST_F(MapViewTest, ZoomBarButtonsChangeTheMapScale) {
+  CreateView(Stored{});
+  CZoomWindow& bar = view_->ZoomWindow();
+  EXPECT_EQ(bar.GetDlgCtrlID(), CMapView::kZoomWindowId);
+  const struct {
+    double from;
+    int button;
+    const char* scale;
+  } cases[] = {
+      {7000, CZoomWindow::kUpButtonId, "D:6500 D:0"},
+      {7000, CZoomWindow::kDownButtonId, "D:10000 D:0"},
+      {750, CZoomWindow::kUpButtonId, "D:750 D:0"},
+      {20000000, CZoomWindow::kDownButtonId, "D:2e+07 D:0"},
+  };
+  for (const auto& c : cases) {
+    bar.SetScale(c.from);
+    Calls().clear();
+    bar.SendMessage(WM_COMMAND, MakeWParam(c.button, 0), 0);
+    EXPECT_TRUE(LastUpdate(Calls()).ends_with(c.scale)) << c.from << " " << c.button << ": " << LastUpdate(Calls());
+  }
+}
+
+TEST_F(MapViewTest, ZoomBarThumbDragsAndTrackClicks) {
+  CreateView(Stored{});  // the bar is 700 high: the track runs 45 .. 655
+  CZoomWindow& bar = view_->ZoomWindow();
+  bar.SetScale(10000);
+  const int thumb = bar.ThumbY();
+  EXPECT_EQ(thumb, 45 + 11 * 610 / 16);
+
+  // Dragging moves only the bar; the map follows at the release, clamped.
+  Calls().clear();
+  bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(10, thumb + 5));
+  EXPECT_TRUE(bar.IsDragging());
+  bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(10, -300));
+  EXPECT_DOUBLE_EQ(bar.GetScale(), 20000000);
+  EXPECT_EQ(LastUpdate(Calls()), "");
+  bar.SendMessage(WM_LBUTTONUP, 0, MakeLParam(10, 2000));
+  EXPECT_FALSE(bar.IsDragging());
+  EXPECT_DOUBLE_EQ(bar.GetScale(), 750);
+  EXPECT_TRUE(LastUpdate(Calls()).ends_with("D:750 D:0")) << LastUpdate(Calls());
+
+  // A click on the track moves the thumb 50 pixels towards it (give or take
+  // the pixel the scale's rounding costs); the repeat runs only while the
+  // thumb is still far from the click.
+  bar.SetScale(10000);
+  bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(10, thumb + 60));
+  EXPECT_NEAR(bar.ThumbY(), thumb + 50, 1);
+  EXPECT_EQ(bar.RepeatTimer(), 0u);
+  bar.SendMessage(WM_LBUTTONUP, 0, MakeLParam(10, thumb + 60));
+  bar.SetScale(10000);
+  bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(10, thumb - 200));
+  EXPECT_NEAR(bar.ThumbY(), thumb - 50, 1);
+  EXPECT_EQ(bar.RepeatTimer(), CZoomWindow::kRepeatTimerId);
+  bar.SendMessage(WM_LBUTTONUP, 0, MakeLParam(10, thumb - 200));
+  EXPECT_EQ(bar.RepeatTimer(), 0u);
+}
+
+TEST_F(MapViewTest, ZoomBarFollowsTheControlsScale) {
+  CreateView(Stored{});
+  using plat::component::Value;
+  ASSERT_EQ(Fire(vistrel_event::kUpdateMap,
+                 {Value::Long(503000000), Value::Long(128000000), Value::Double(250000), Value::Double(0)}),
+            0);
+  EXPECT_DOUBLE_EQ(view_->ZoomWindow().GetScale(), 250000);
+  EXPECT_EQ(view_->ZoomWindow().ThumbY(), 45 + 6 * 610 / 16);
+}
+
+}  // namespace
