@@ -7,6 +7,8 @@
 #include "app/common/registered_messages.h"
 #include "app/common/setting_info.h"
 #include "app/search/address_search_page.h"
+#include "app/search/latlon_search_page.h"
+#include "app/search/mapcode_search_page.h"
 #include "app/ui/controls/skin_tab_ctrl.h"
 #include "platform/text/sjis_literal.h"
 
@@ -88,15 +90,37 @@ int CSearchPalette::OnCreate(const plat::CreateStruct&) {
       if (!page->Create(Handle(), pageRect)) return -1;
       address_ = page.get();
       pages_[kind] = std::move(page);
-    } else {
-      auto page = std::make_unique<CEmptyPage>();
-      if (!page->CreateEx(0, "", WS_CHILD, pageRect, Handle(), static_cast<int>(kPageTemplates[kind]))) return -1;
-      pages_[kind] = std::move(page);
+    } else if (!MakePage(kind, pageRect)) {
+      return -1;
     }
   }
   SelectTab(0);
   initialising_ = 0;
   return 0;
+}
+
+bool CSearchPalette::MakePage(int kind, const RECT& rect) {
+  auto make = [&](auto page) {
+    if (!page->Create(Handle(), rect)) return false;
+    pages_[kind] = std::move(page);
+    return true;
+  };
+  switch (kind) {
+    case kPageMapCode: return make(std::make_unique<CMapCodeSearchPage>(*this));
+    case kPageLatLon: return make(std::make_unique<CLatLonSearchPage>(*this));
+    default: break;
+  }
+  auto page = std::make_unique<CEmptyPage>();
+  if (!page->CreateEx(0, "", WS_CHILD, rect, Handle(), static_cast<int>(kPageTemplates[kind]))) return false;
+  pages_[kind] = std::move(page);
+  return true;
+}
+
+CMapCodeSearchPage* CSearchPalette::MapCodePage() const {
+  return static_cast<CMapCodeSearchPage*>(pages_[kPageMapCode].get());
+}
+CLatLonSearchPage* CSearchPalette::LatLonPage() const {
+  return static_cast<CLatLonSearchPage*>(pages_[kPageLatLon].get());
 }
 
 RECT CSearchPalette::PageRect() const {

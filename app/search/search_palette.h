@@ -30,6 +30,8 @@ class CSettingInfo;
 class CMapServiceTable;
 class CSkinTabCtrl;
 class CAddressSearchPage;
+class CMapCodeSearchPage;
+class CLatLonSearchPage;
 
 inline constexpr int kSearchPageKinds = 11;
 inline constexpr unsigned kSearchPaletteTemplate = 134;
@@ -82,6 +84,8 @@ class CSearchPalette : public plat::ctl::Control {
   CSearchPaletteHost& Host() { return host_; }
   CSettingInfo& Settings() { return settings_; }
   CAddressSearchPage* AddressPage() { return address_; }
+  CMapCodeSearchPage* MapCodePage() const;
+  CLatLonSearchPage* LatLonPage() const;
   plat::Window* Page(int kind) const;
   int StationFollowUp() const { return stationFollowUp_; }
   void ClearStationFollowUp() { stationFollowUp_ = 0; }
@@ -98,6 +102,8 @@ class CSearchPalette : public plat::ctl::Control {
   void OnSearchError(LPARAM source);
   CSearchPage* ServerPage(int kind) const;
   RECT PageRect() const;
+  // Makes the page of a kind other than the address page.
+  bool MakePage(int kind, const RECT& rect);
 
   CSettingInfo& settings_;
   CSearchPaletteHost& host_;
