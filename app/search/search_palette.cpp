@@ -7,6 +7,7 @@
 #include "app/common/registered_messages.h"
 #include "app/common/setting_info.h"
 #include "app/search/address_search_page.h"
+#include "app/search/facility_search_page.h"
 #include "app/search/latlon_search_page.h"
 #include "app/search/mapcode_search_page.h"
 #include "app/ui/controls/skin_tab_ctrl.h"
@@ -106,6 +107,7 @@ bool CSearchPalette::MakePage(int kind, const RECT& rect) {
     return true;
   };
   switch (kind) {
+    case kPageFacility: return make(std::make_unique<CFacilitySearchPage>(*this));
     case kPageMapCode: return make(std::make_unique<CMapCodeSearchPage>(*this));
     case kPageLatLon: return make(std::make_unique<CLatLonSearchPage>(*this));
     default: break;
@@ -119,6 +121,18 @@ bool CSearchPalette::MakePage(int kind, const RECT& rect) {
 CMapCodeSearchPage* CSearchPalette::MapCodePage() const {
   return static_cast<CMapCodeSearchPage*>(pages_[kPageMapCode].get());
 }
+CFacilitySearchPage* CSearchPalette::FacilityPage() const {
+  return static_cast<CFacilitySearchPage*>(pages_[kPageFacility].get());
+}
+
+bool CSearchPalette::ForwardAnswer(UINT msg, WPARAM, LPARAM) {
+  if (CFacilitySearchPage* facility = FacilityPage()) {
+    if (msg == VornNetForPC_GetFreeWordPilotGenre) return facility->OnGenreMatchReply(), true;
+    if (msg == VornNetForPC_GetFreePilot) return facility->OnPoiReply(), true;
+  }
+  return false;
+}
+
 CLatLonSearchPage* CSearchPalette::LatLonPage() const {
   return static_cast<CLatLonSearchPage*>(pages_[kPageLatLon].get());
 }
@@ -168,7 +182,11 @@ bool CSearchPalette::ShowPage(int kind) {
 
 CSearchPage* CSearchPalette::ServerPage(int kind) const {
   // The pages of the other server searches join when they are built.
-  return kind == kPageAddress ? address_ : nullptr;
+  switch (kind) {
+    case kPageAddress: return address_;
+    case kPageFacility: return FacilityPage();
+    default: return nullptr;
+  }
 }
 
 void CSearchPalette::EndSearch(int kind) {
@@ -304,6 +322,7 @@ LRESULT CSearchPalette::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == VornNetForPC_GetFreeAddressString) return address_->OnAddressStringReply(), 0;
     if (msg == VornNetForPC_GetFreeAddressStringforGUI) return address_->OnFallbackReply(), 0;
   }
+  if (ForwardAnswer(msg, wParam, lParam)) return 0;
   if (msg == WM_NOTIFY) {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
     if (hdr->idFrom == static_cast<UINT_PTR>(kTabCtrlId) && hdr->code == TCN_SELCHANGE && tabs_) {

@@ -31,6 +31,7 @@ class CMapServiceTable;
 class CSkinTabCtrl;
 class CAddressSearchPage;
 class CMapCodeSearchPage;
+class CFacilitySearchPage;
 class CLatLonSearchPage;
 
 inline constexpr int kSearchPageKinds = 11;
@@ -85,6 +86,7 @@ class CSearchPalette : public plat::ctl::Control {
   CSettingInfo& Settings() { return settings_; }
   CAddressSearchPage* AddressPage() { return address_; }
   CMapCodeSearchPage* MapCodePage() const;
+  CFacilitySearchPage* FacilityPage() const;
   CLatLonSearchPage* LatLonPage() const;
   plat::Window* Page(int kind) const;
   int StationFollowUp() const { return stationFollowUp_; }
@@ -104,6 +106,8 @@ class CSearchPalette : public plat::ctl::Control {
   RECT PageRect() const;
   // Makes the page of a kind other than the address page.
   bool MakePage(int kind, const RECT& rect);
+  // Hands a client answer to the page that asked; false when none takes it.
+  bool ForwardAnswer(UINT msg, WPARAM wParam, LPARAM lParam);
 
   CSettingInfo& settings_;
   CSearchPaletteHost& host_;

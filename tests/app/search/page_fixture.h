@@ -49,7 +49,7 @@ class PageHost : public CSearchPaletteHost {
   }
   void FocusMainWindow() override { ++focused; }
   void CopyToClipboard(std::string_view line) override { clipboard = line; }
-  int IsOnline() override { return 1; }
+  int IsOnline() override { return online; }
   bool IsSearchPaletteCurrent() override { return true; }
   void ReleaseSearchButton() override {}
   void GoOffline() override { ++offline; }
@@ -66,7 +66,7 @@ class PageHost : public CSearchPaletteHost {
   std::vector<long> framed;
   long execMode = 0x47;
   std::vector<long> modes;
-  int mapUpdates = 0, focused = 0, offline = 0;
+  int mapUpdates = 0, focused = 0, offline = 0, online = 1;
   std::string clipboard;
   CSearchStringHistory words;
 };
