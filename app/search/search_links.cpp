@@ -41,8 +41,14 @@ void CSearchLinks::ToggleSearchPalette(CMainFrame& frame) {
     palette_->ShowPage(kPageMapCode);
   } else {
     palette_->ShowPage(palette_->CurrentKind());
+    // The genre list loads once, while its tree is still empty.
+    palette_->LoadGenreList();
   }
   view.ShowCmdWindow(5);
+}
+
+bool CSearchLinks::SearchNearGenre(std::string_view genre, std::string_view subGenre) {
+  return palette_ != nullptr && palette_->SearchNearGenre(genre, subGenre);
 }
 
 void CSearchLinks::ClosePalette() {

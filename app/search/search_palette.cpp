@@ -10,6 +10,7 @@
 #include "app/search/facility_search_page.h"
 #include "app/search/latlon_search_page.h"
 #include "app/search/mapcode_search_page.h"
+#include "app/search/near_facility_page.h"
 #include "app/ui/controls/skin_tab_ctrl.h"
 #include "platform/text/sjis_literal.h"
 
@@ -108,6 +109,7 @@ bool CSearchPalette::MakePage(int kind, const RECT& rect) {
   };
   switch (kind) {
     case kPageFacility: return make(std::make_unique<CFacilitySearchPage>(*this));
+    case kPageNearby: return make(std::make_unique<CNearPoiSearchPage>(*this));
     case kPageMapCode: return make(std::make_unique<CMapCodeSearchPage>(*this));
     case kPageLatLon: return make(std::make_unique<CLatLonSearchPage>(*this));
     default: break;
@@ -125,10 +127,34 @@ CFacilitySearchPage* CSearchPalette::FacilityPage() const {
   return static_cast<CFacilitySearchPage*>(pages_[kPageFacility].get());
 }
 
-bool CSearchPalette::ForwardAnswer(UINT msg, WPARAM, LPARAM) {
+CNearPoiSearchPage* CSearchPalette::NearPage() const {
+  return static_cast<CNearPoiSearchPage*>(pages_[kPageNearby].get());
+}
+
+bool CSearchPalette::SearchNearGenre(std::string_view genre, std::string_view subGenre) {
+  CNearPoiSearchPage* near = NearPage();
+  if (near == nullptr) return false;
+  StopAllSearches();
+  ShowPage(kPageNearby);
+  return near->SearchGenre(genre, subGenre) == 1;
+}
+
+int CSearchPalette::LoadGenreList() {
+  CFacilitySearchPage* facility = FacilityPage();
+  if (facility == nullptr || !facility->FullTree().Empty()) return 0;
+  const int result = facility->LoadGenreList();
+  if (CNearPoiSearchPage* near = NearPage(); near != nullptr && near->Tree().Empty()) near->UpdateGenreTree();
+  return result;
+}
+
+bool CSearchPalette::ForwardAnswer(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (CFacilitySearchPage* facility = FacilityPage()) {
     if (msg == VornNetForPC_GetFreeWordPilotGenre) return facility->OnGenreMatchReply(), true;
     if (msg == VornNetForPC_GetFreePilot) return facility->OnPoiReply(), true;
+  }
+  if (CNearPoiSearchPage* near = NearPage(); near != nullptr && msg == VornNetForPC_GetNearPilot) {
+    near->OnNearPoiReply(reinterpret_cast<const tagSPOIGENRE*>(wParam), static_cast<std::uint32_t>(lParam));
+    return true;
   }
   return false;
 }
@@ -185,6 +211,7 @@ CSearchPage* CSearchPalette::ServerPage(int kind) const {
   switch (kind) {
     case kPageAddress: return address_;
     case kPageFacility: return FacilityPage();
+    case kPageNearby: return NearPage();
     default: return nullptr;
   }
 }

@@ -18,6 +18,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/search/search_history.h"
@@ -32,6 +33,7 @@ class CSkinTabCtrl;
 class CAddressSearchPage;
 class CMapCodeSearchPage;
 class CFacilitySearchPage;
+class CNearPoiSearchPage;
 class CLatLonSearchPage;
 
 inline constexpr int kSearchPageKinds = 11;
@@ -87,6 +89,13 @@ class CSearchPalette : public plat::ctl::Control {
   CAddressSearchPage* AddressPage() { return address_; }
   CMapCodeSearchPage* MapCodePage() const;
   CFacilitySearchPage* FacilityPage() const;
+  CNearPoiSearchPage* NearPage() const;
+  // The one-click genre search: stops the searches, shows the nearby page
+  // and searches the genre there; false when refused.
+  bool SearchNearGenre(std::string_view genre, std::string_view subGenre);
+  // Loads the facility genre list while the genre tree is empty (online
+  // only) and gives the nearby page its tree; the load's result.
+  int LoadGenreList();
   CLatLonSearchPage* LatLonPage() const;
   plat::Window* Page(int kind) const;
   int StationFollowUp() const { return stationFollowUp_; }
