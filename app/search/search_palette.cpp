@@ -11,6 +11,7 @@
 #include "app/search/latlon_search_page.h"
 #include "app/search/mapcode_search_page.h"
 #include "app/search/near_facility_page.h"
+#include "app/search/zip_search_page.h"
 #include "app/ui/controls/skin_tab_ctrl.h"
 #include "platform/text/sjis_literal.h"
 
@@ -108,6 +109,7 @@ bool CSearchPalette::MakePage(int kind, const RECT& rect) {
     return true;
   };
   switch (kind) {
+    case kPageZip: return make(std::make_unique<CZipSearchPage>(*this));
     case kPageFacility: return make(std::make_unique<CFacilitySearchPage>(*this));
     case kPageNearby: return make(std::make_unique<CNearPoiSearchPage>(*this));
     case kPageMapCode: return make(std::make_unique<CMapCodeSearchPage>(*this));
@@ -125,6 +127,10 @@ CMapCodeSearchPage* CSearchPalette::MapCodePage() const {
 }
 CFacilitySearchPage* CSearchPalette::FacilityPage() const {
   return static_cast<CFacilitySearchPage*>(pages_[kPageFacility].get());
+}
+
+CZipSearchPage* CSearchPalette::ZipPage() const {
+  return static_cast<CZipSearchPage*>(pages_[kPageZip].get());
 }
 
 CNearPoiSearchPage* CSearchPalette::NearPage() const {
@@ -152,6 +158,7 @@ bool CSearchPalette::ForwardAnswer(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == VornNetForPC_GetFreeWordPilotGenre) return facility->OnGenreMatchReply(), true;
     if (msg == VornNetForPC_GetFreePilot) return facility->OnPoiReply(), true;
   }
+  if (CZipSearchPage* zip = ZipPage(); zip != nullptr && msg == VornNetForPC_GetZipInfo) return zip->OnZipReply(), true;
   if (CNearPoiSearchPage* near = NearPage(); near != nullptr && msg == VornNetForPC_GetNearPilot) {
     near->OnNearPoiReply(reinterpret_cast<const tagSPOIGENRE*>(wParam), static_cast<std::uint32_t>(lParam));
     return true;
@@ -210,6 +217,7 @@ CSearchPage* CSearchPalette::ServerPage(int kind) const {
   // The pages of the other server searches join when they are built.
   switch (kind) {
     case kPageAddress: return address_;
+    case kPageZip: return ZipPage();
     case kPageFacility: return FacilityPage();
     case kPageNearby: return NearPage();
     default: return nullptr;

@@ -34,6 +34,7 @@ class CAddressSearchPage;
 class CMapCodeSearchPage;
 class CFacilitySearchPage;
 class CNearPoiSearchPage;
+class CZipSearchPage;
 class CLatLonSearchPage;
 
 inline constexpr int kSearchPageKinds = 11;
@@ -90,6 +91,7 @@ class CSearchPalette : public plat::ctl::Control {
   CMapCodeSearchPage* MapCodePage() const;
   CFacilitySearchPage* FacilityPage() const;
   CNearPoiSearchPage* NearPage() const;
+  CZipSearchPage* ZipPage() const;
   // The one-click genre search: stops the searches, shows the nearby page
   // and searches the genre there; false when refused.
   bool SearchNearGenre(std::string_view genre, std::string_view subGenre);
