@@ -11,6 +11,7 @@
 #include "app/search/latlon_search_page.h"
 #include "app/search/mapcode_search_page.h"
 #include "app/search/near_facility_page.h"
+#include "app/search/station_search_page.h"
 #include "app/search/zip_search_page.h"
 #include "app/ui/controls/skin_tab_ctrl.h"
 #include "platform/text/sjis_literal.h"
@@ -112,6 +113,7 @@ bool CSearchPalette::MakePage(int kind, const RECT& rect) {
     case kPageZip: return make(std::make_unique<CZipSearchPage>(*this));
     case kPageFacility: return make(std::make_unique<CFacilitySearchPage>(*this));
     case kPageNearby: return make(std::make_unique<CNearPoiSearchPage>(*this));
+    case kPageStation: return make(std::make_unique<CStationSearchPage>(*this));
     case kPageMapCode: return make(std::make_unique<CMapCodeSearchPage>(*this));
     case kPageLatLon: return make(std::make_unique<CLatLonSearchPage>(*this));
     default: break;
@@ -127,6 +129,10 @@ CMapCodeSearchPage* CSearchPalette::MapCodePage() const {
 }
 CFacilitySearchPage* CSearchPalette::FacilityPage() const {
   return static_cast<CFacilitySearchPage*>(pages_[kPageFacility].get());
+}
+
+CStationSearchPage* CSearchPalette::StationPage() const {
+  return static_cast<CStationSearchPage*>(pages_[kPageStation].get());
 }
 
 CZipSearchPage* CSearchPalette::ZipPage() const {
@@ -159,6 +165,10 @@ bool CSearchPalette::ForwardAnswer(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == VornNetForPC_GetFreePilot) return facility->OnPoiReply(), true;
   }
   if (CZipSearchPage* zip = ZipPage(); zip != nullptr && msg == VornNetForPC_GetZipInfo) return zip->OnZipReply(), true;
+  if (CStationSearchPage* station = StationPage()) {
+    if (msg == VornNetForPC_GetFreeStation) return station->OnStationReply(), true;
+    if (msg == VornNetForPC_GetNearStation) return station->OnNearStationReply(), true;
+  }
   if (CNearPoiSearchPage* near = NearPage(); near != nullptr && msg == VornNetForPC_GetNearPilot) {
     near->OnNearPoiReply(reinterpret_cast<const tagSPOIGENRE*>(wParam), static_cast<std::uint32_t>(lParam));
     return true;
@@ -220,6 +230,7 @@ CSearchPage* CSearchPalette::ServerPage(int kind) const {
     case kPageZip: return ZipPage();
     case kPageFacility: return FacilityPage();
     case kPageNearby: return NearPage();
+    case kPageStation: return StationPage();
     default: return nullptr;
   }
 }

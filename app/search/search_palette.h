@@ -35,6 +35,7 @@ class CMapCodeSearchPage;
 class CFacilitySearchPage;
 class CNearPoiSearchPage;
 class CZipSearchPage;
+class CStationSearchPage;
 class CLatLonSearchPage;
 
 inline constexpr int kSearchPageKinds = 11;
@@ -92,6 +93,7 @@ class CSearchPalette : public plat::ctl::Control {
   CFacilitySearchPage* FacilityPage() const;
   CNearPoiSearchPage* NearPage() const;
   CZipSearchPage* ZipPage() const;
+  CStationSearchPage* StationPage() const;
   // The one-click genre search: stops the searches, shows the nearby page
   // and searches the genre there; false when refused.
   bool SearchNearGenre(std::string_view genre, std::string_view subGenre);
