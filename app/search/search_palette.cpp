@@ -319,8 +319,26 @@ int CSearchPalette::ExecSearchCommand(int command, int kind, const char* param) 
     if (result != 0) stationFollowUp_ = 0;
     return result;
   }
-  // The zip, station and MapCode commands arrive with their pages.
-  if (stationFollowUp_ != 0) stationFollowUp_ = 0;
+  if (kind == 2) {
+    const int result = ZipPage() != nullptr ? ZipPage()->SearchOutside(param) : -1;
+    if (result != 0) stationFollowUp_ = 0;
+    return result;
+  }
+  if (kind == 5) {
+    if (StationPage() != nullptr) StationPage()->SearchAroundCentre();
+    return 0;
+  }
+  if (kind == 6) {
+    const int result = MapCodePage() != nullptr ? MapCodePage()->SearchOutside(param) : -1;
+    if (result != 0) {
+      stationFollowUp_ = 0;
+      return result;
+    }
+  }
+  if (stationFollowUp_ != 0) {
+    stationFollowUp_ = 0;
+    if (StationPage() != nullptr) StationPage()->SearchAroundCentre();
+  }
   return 0;
 }
 

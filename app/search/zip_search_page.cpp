@@ -197,6 +197,11 @@ void CZipSearchPage::OnZipReply() {
   view_.searchText = "検索"_sj;
   view_.entryEnabled = true;
   historyFlag_ = false;
+  // An outside command asked for the nearest stations next.
+  if (palette_.StationFollowUp() != 0) {
+    palette_.ClearStationFollowUp();
+    palette_.ExecSearchCommand(5, 5, nullptr);
+  }
 }
 
 void CZipSearchPage::ShowResult(const tagSZIPDATA& r) {

@@ -4,6 +4,7 @@
 // chosen station in both modes.
 #include <gtest/gtest.h>
 
+#include "app/search/mapcode_search_page.h"
 #include "app/search/near_facility_page.h"
 #include "app/search/station_search_page.h"
 #include "platform/text/sjis_literal.h"
@@ -113,6 +114,20 @@ TEST_F(StationPageTest, AroundValuesAreChecked) {
     EXPECT_EQ(1u, host_.messages.size()) << c.value;
   }
   EXPECT_TRUE(RequestsTo("NearEki").empty());
+}
+
+TEST_F(StationPageTest, OutsideCommandsRunTheirPagesSearches) {
+  // Command 9: the postal code first, then the stations around it.
+  EXPECT_EQ(0, palette_->ExecSearchCommand(9, 2, "1000005"));
+  ASSERT_TRUE(Pump([&] { return !Page().AroundResults().empty(); }));
+  EXPECT_EQ(1u, RequestsTo("Zip").size());
+  EXPECT_EQ(1, Page().Mode());
+  EXPECT_EQ(0, palette_->StationFollowUp());
+  EXPECT_EQ(-1, palette_->ExecSearchCommand(2, 2, "12345"));  // not a postal code
+  ASSERT_TRUE(palette_->MapCodePage()->Converter().SetTable("0,128400,503100\n"));
+  EXPECT_EQ(0, palette_->ExecSearchCommand(6, 6, "000000"));
+  EXPECT_EQ(503100 * 1000L + 500, host_.lon);
+  EXPECT_EQ(-1, palette_->ExecSearchCommand(6, 6, " "));
 }
 
 }  // namespace
