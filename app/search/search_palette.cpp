@@ -401,6 +401,8 @@ LRESULT CSearchPalette::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
           SelectTab(currentKind_);
         } else {
           ShowPage(kind);
+          // The lat/lon page shows the map centre when its tab is chosen.
+          if (kind == kPageLatLon) LatLonPage()->SetLonLat(host_.GetMapLongitude(), host_.GetMapLatitude());
         }
       }
       return 0;
