@@ -3,6 +3,7 @@
 #include "app/common/setting_info.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
+#include "app/search/latlon_search_page.h"
 #include "platform/window/message_loop.h"
 
 CSearchLinks::~CSearchLinks() { palette_.reset(); }
@@ -41,8 +42,18 @@ void CSearchLinks::ToggleSearchPalette(CMainFrame& frame) {
     palette_->ShowPage(kPageMapCode);
   } else {
     palette_->ShowPage(palette_->CurrentKind());
+    // The genre list loads once, while its tree is still empty.
+    palette_->LoadGenreList();
   }
   view.ShowCmdWindow(5);
+}
+
+bool CSearchLinks::SearchNearGenre(std::string_view genre, std::string_view subGenre) {
+  return palette_ != nullptr && palette_->SearchNearGenre(genre, subGenre);
+}
+
+void CSearchLinks::SetLatLonPage(int lon, int lat) {
+  if (palette_ != nullptr && palette_->LatLonPage() != nullptr) palette_->LatLonPage()->SetLonLat(lon, lat);
 }
 
 void CSearchLinks::ClosePalette() {

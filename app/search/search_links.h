@@ -27,6 +27,8 @@ class CSearchLinks : public CPendingLinks, public CSearchPaletteHost {
   void LoadSearchHistory(int maxCount) override;
   void ToggleSearchPalette(CMainFrame& frame) override;
   void SaveSearchHistories(CMainFrame& frame) override;
+  bool SearchNearGenre(std::string_view genre, std::string_view subGenre) override;
+  void SetLatLonPage(int lon, int lat) override;
 
   // CSearchPaletteHost.
   int ShowMessageBox(std::string_view text, unsigned type) override;

@@ -7,6 +7,12 @@
 #include "app/common/registered_messages.h"
 #include "app/common/setting_info.h"
 #include "app/search/address_search_page.h"
+#include "app/search/facility_search_page.h"
+#include "app/search/latlon_search_page.h"
+#include "app/search/mapcode_search_page.h"
+#include "app/search/near_facility_page.h"
+#include "app/search/station_search_page.h"
+#include "app/search/zip_search_page.h"
 #include "app/ui/controls/skin_tab_ctrl.h"
 #include "platform/text/sjis_literal.h"
 
@@ -88,15 +94,90 @@ int CSearchPalette::OnCreate(const plat::CreateStruct&) {
       if (!page->Create(Handle(), pageRect)) return -1;
       address_ = page.get();
       pages_[kind] = std::move(page);
-    } else {
-      auto page = std::make_unique<CEmptyPage>();
-      if (!page->CreateEx(0, "", WS_CHILD, pageRect, Handle(), static_cast<int>(kPageTemplates[kind]))) return -1;
-      pages_[kind] = std::move(page);
+    } else if (!MakePage(kind, pageRect)) {
+      return -1;
     }
   }
   SelectTab(0);
   initialising_ = 0;
   return 0;
+}
+
+bool CSearchPalette::MakePage(int kind, const RECT& rect) {
+  auto make = [&](auto page) {
+    if (!page->Create(Handle(), rect)) return false;
+    pages_[kind] = std::move(page);
+    return true;
+  };
+  switch (kind) {
+    case kPageZip: return make(std::make_unique<CZipSearchPage>(*this));
+    case kPageFacility: return make(std::make_unique<CFacilitySearchPage>(*this));
+    case kPageNearby: return make(std::make_unique<CNearPoiSearchPage>(*this));
+    case kPageStation: return make(std::make_unique<CStationSearchPage>(*this));
+    case kPageMapCode: return make(std::make_unique<CMapCodeSearchPage>(*this));
+    case kPageLatLon: return make(std::make_unique<CLatLonSearchPage>(*this));
+    default: break;
+  }
+  auto page = std::make_unique<CEmptyPage>();
+  if (!page->CreateEx(0, "", WS_CHILD, rect, Handle(), static_cast<int>(kPageTemplates[kind]))) return false;
+  pages_[kind] = std::move(page);
+  return true;
+}
+
+CMapCodeSearchPage* CSearchPalette::MapCodePage() const {
+  return static_cast<CMapCodeSearchPage*>(pages_[kPageMapCode].get());
+}
+CFacilitySearchPage* CSearchPalette::FacilityPage() const {
+  return static_cast<CFacilitySearchPage*>(pages_[kPageFacility].get());
+}
+
+CStationSearchPage* CSearchPalette::StationPage() const {
+  return static_cast<CStationSearchPage*>(pages_[kPageStation].get());
+}
+
+CZipSearchPage* CSearchPalette::ZipPage() const {
+  return static_cast<CZipSearchPage*>(pages_[kPageZip].get());
+}
+
+CNearPoiSearchPage* CSearchPalette::NearPage() const {
+  return static_cast<CNearPoiSearchPage*>(pages_[kPageNearby].get());
+}
+
+bool CSearchPalette::SearchNearGenre(std::string_view genre, std::string_view subGenre) {
+  CNearPoiSearchPage* near = NearPage();
+  if (near == nullptr) return false;
+  StopAllSearches();
+  ShowPage(kPageNearby);
+  return near->SearchGenre(genre, subGenre) == 1;
+}
+
+int CSearchPalette::LoadGenreList() {
+  CFacilitySearchPage* facility = FacilityPage();
+  if (facility == nullptr || !facility->FullTree().Empty()) return 0;
+  const int result = facility->LoadGenreList();
+  if (CNearPoiSearchPage* near = NearPage(); near != nullptr && near->Tree().Empty()) near->UpdateGenreTree();
+  return result;
+}
+
+bool CSearchPalette::ForwardAnswer(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (CFacilitySearchPage* facility = FacilityPage()) {
+    if (msg == VornNetForPC_GetFreeWordPilotGenre) return facility->OnGenreMatchReply(), true;
+    if (msg == VornNetForPC_GetFreePilot) return facility->OnPoiReply(), true;
+  }
+  if (CZipSearchPage* zip = ZipPage(); zip != nullptr && msg == VornNetForPC_GetZipInfo) return zip->OnZipReply(), true;
+  if (CStationSearchPage* station = StationPage()) {
+    if (msg == VornNetForPC_GetFreeStation) return station->OnStationReply(), true;
+    if (msg == VornNetForPC_GetNearStation) return station->OnNearStationReply(), true;
+  }
+  if (CNearPoiSearchPage* near = NearPage(); near != nullptr && msg == VornNetForPC_GetNearPilot) {
+    near->OnNearPoiReply(reinterpret_cast<const tagSPOIGENRE*>(wParam), static_cast<std::uint32_t>(lParam));
+    return true;
+  }
+  return false;
+}
+
+CLatLonSearchPage* CSearchPalette::LatLonPage() const {
+  return static_cast<CLatLonSearchPage*>(pages_[kPageLatLon].get());
 }
 
 RECT CSearchPalette::PageRect() const {
@@ -144,7 +225,14 @@ bool CSearchPalette::ShowPage(int kind) {
 
 CSearchPage* CSearchPalette::ServerPage(int kind) const {
   // The pages of the other server searches join when they are built.
-  return kind == kPageAddress ? address_ : nullptr;
+  switch (kind) {
+    case kPageAddress: return address_;
+    case kPageZip: return ZipPage();
+    case kPageFacility: return FacilityPage();
+    case kPageNearby: return NearPage();
+    case kPageStation: return StationPage();
+    default: return nullptr;
+  }
 }
 
 void CSearchPalette::EndSearch(int kind) {
@@ -231,8 +319,26 @@ int CSearchPalette::ExecSearchCommand(int command, int kind, const char* param) 
     if (result != 0) stationFollowUp_ = 0;
     return result;
   }
-  // The zip, station and MapCode commands arrive with their pages.
-  if (stationFollowUp_ != 0) stationFollowUp_ = 0;
+  if (kind == 2) {
+    const int result = ZipPage() != nullptr ? ZipPage()->SearchOutside(param) : -1;
+    if (result != 0) stationFollowUp_ = 0;
+    return result;
+  }
+  if (kind == 5) {
+    if (StationPage() != nullptr) StationPage()->SearchAroundCentre();
+    return 0;
+  }
+  if (kind == 6) {
+    const int result = MapCodePage() != nullptr ? MapCodePage()->SearchOutside(param) : -1;
+    if (result != 0) {
+      stationFollowUp_ = 0;
+      return result;
+    }
+  }
+  if (stationFollowUp_ != 0) {
+    stationFollowUp_ = 0;
+    if (StationPage() != nullptr) StationPage()->SearchAroundCentre();
+  }
   return 0;
 }
 
@@ -280,6 +386,7 @@ LRESULT CSearchPalette::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == VornNetForPC_GetFreeAddressString) return address_->OnAddressStringReply(), 0;
     if (msg == VornNetForPC_GetFreeAddressStringforGUI) return address_->OnFallbackReply(), 0;
   }
+  if (ForwardAnswer(msg, wParam, lParam)) return 0;
   if (msg == WM_NOTIFY) {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
     if (hdr->idFrom == static_cast<UINT_PTR>(kTabCtrlId) && hdr->code == TCN_SELCHANGE && tabs_) {
@@ -294,6 +401,8 @@ LRESULT CSearchPalette::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
           SelectTab(currentKind_);
         } else {
           ShowPage(kind);
+          // The lat/lon page shows the map centre when its tab is chosen.
+          if (kind == kPageLatLon) LatLonPage()->SetLonLat(host_.GetMapLongitude(), host_.GetMapLatitude());
         }
       }
       return 0;

@@ -18,6 +18,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/search/search_history.h"
@@ -30,6 +31,12 @@ class CSettingInfo;
 class CMapServiceTable;
 class CSkinTabCtrl;
 class CAddressSearchPage;
+class CMapCodeSearchPage;
+class CFacilitySearchPage;
+class CNearPoiSearchPage;
+class CZipSearchPage;
+class CStationSearchPage;
+class CLatLonSearchPage;
 
 inline constexpr int kSearchPageKinds = 11;
 inline constexpr unsigned kSearchPaletteTemplate = 134;
@@ -82,6 +89,18 @@ class CSearchPalette : public plat::ctl::Control {
   CSearchPaletteHost& Host() { return host_; }
   CSettingInfo& Settings() { return settings_; }
   CAddressSearchPage* AddressPage() { return address_; }
+  CMapCodeSearchPage* MapCodePage() const;
+  CFacilitySearchPage* FacilityPage() const;
+  CNearPoiSearchPage* NearPage() const;
+  CZipSearchPage* ZipPage() const;
+  CStationSearchPage* StationPage() const;
+  // The one-click genre search: stops the searches, shows the nearby page
+  // and searches the genre there; false when refused.
+  bool SearchNearGenre(std::string_view genre, std::string_view subGenre);
+  // Loads the facility genre list while the genre tree is empty (online
+  // only) and gives the nearby page its tree; the load's result.
+  int LoadGenreList();
+  CLatLonSearchPage* LatLonPage() const;
   plat::Window* Page(int kind) const;
   int StationFollowUp() const { return stationFollowUp_; }
   void ClearStationFollowUp() { stationFollowUp_ = 0; }
@@ -98,6 +117,10 @@ class CSearchPalette : public plat::ctl::Control {
   void OnSearchError(LPARAM source);
   CSearchPage* ServerPage(int kind) const;
   RECT PageRect() const;
+  // Makes the page of a kind other than the address page.
+  bool MakePage(int kind, const RECT& rect);
+  // Hands a client answer to the page that asked; false when none takes it.
+  bool ForwardAnswer(UINT msg, WPARAM wParam, LPARAM lParam);
 
   CSettingInfo& settings_;
   CSearchPaletteHost& host_;

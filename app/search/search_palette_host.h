@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "platform/component/global_memory.h"
+
 class CSearchStringHistory;
 
 class CSearchPaletteHost {
@@ -18,6 +20,13 @@ class CSearchPaletteHost {
   virtual long GetMapLatitude() = 0;
   virtual double GetMapScale() = 0;
   virtual long UpdateMap(long lon, long lat, double scale, double angle) = 0;
+  // UpdateMap2 of the map control: the view frames the two corners.
+  virtual long UpdateMap2(long /*x1*/, long /*y1*/, long /*x2*/, long /*y2*/) { return -1; }
+  // The map control's result icons (SetIconInfo; the control copies the
+  // block, 0 clears) and its ExecMode property.
+  virtual long SetIconInfo(HGLOBAL /*block*/) { return -1; }
+  virtual long GetExecMode() { return 0; }
+  virtual void SetExecMode(long /*mode*/) {}
   // The main window takes the keyboard focus.
   virtual void FocusMainWindow() {}
   // The clipboard line of a chosen result (only when the settings ask for it).

@@ -85,6 +85,8 @@ class CSearchFacility : public CFacilityBase {
   int SearchTPTel(int pos, std::string_view number, int unused);
   int SearchFreeStation(int pos, std::string_view prefCode, std::string_view word);
   int SearchNearStation(long lon, long lat, long radius, long count);
+  // The nearby searches still waiting or being served.
+  int GetNearQueueCount() { return nearQueue_.GetCount(); }
   // Removes a queued nearby search; true when it was the one being served.
   bool CancelNearSearch(std::uint32_t requestId);
 

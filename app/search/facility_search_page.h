@@ -1,0 +1,122 @@
+// The facility page of the search palette (tab "施設"): facilities of the
+// search service in the chosen prefecture, found by name (a keyword gives
+// the genres that hold matches, checking one lists its facilities) or by
+// genre (the service's whole genre tree; checking a sub-genre lists all its
+// facilities). Results come 50 a page and go onto the map as result icons;
+// a chosen result centres the map and goes into the result history
+// (kind 2). The page also owns the service's genre list with the icon ids,
+// which the nearby page builds its tree from.
+//
+// Answers are taken only for the request the page made last (the client's
+// request token), as on the address page.
+//
+// The page's buttons, captions and lists are kept as the view state below.
+// Ownership: created and owned by the search palette. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/search/genre_tree.h"
+#include "app/search/search_page.h"
+#include "app/service/search_records.h"
+#include "platform/component/global_memory.h"
+#include "platform/controls/control.h"
+
+class CSearchPalette;
+
+inline constexpr unsigned kFacilityPageTemplate = 153;
+
+class CFacilitySearchPage : public plat::ctl::Control, public CSearchPage {
+ public:
+  enum Tree { kMatchedTree = 0, kGenreTree = 1 };
+  struct View {
+    std::string keyword, searchText, caption, countText;
+    std::vector<std::string> lines;  // the result list
+    int selected = -1;
+    bool captionShown = false, countShown = false;
+    bool keywordEnabled = false, searchEnabled = false, prevEnabled = false, nextEnabled = false;
+    bool clearEnabled = false, showEnabled = false;
+    bool matchedTreeShown = false;  // tree of the matched genres, else the full genre tree
+  };
+
+  explicit CFacilitySearchPage(CSearchPalette& palette);
+  ~CFacilitySearchPage() override;
+  bool Create(HWND parent, const RECT& rect);
+
+  // The page contract.
+  void StopTimer() override;
+  void ResetSearch(int all) override;
+  void EndBusy(int clear) override;
+  void OnStopAll() override;
+  int IsBusy() const override { return busy_; }
+  void ClearMatchedGenres();
+
+  // 0 done (also offline), -1 failure, 1 out of memory.
+  int LoadGenreList();
+  const std::vector<tagSPOIGENRE>& GenreList() const { return genres_; }
+  const std::vector<int>& GenreIcons() const { return genreIcons_; }
+
+  // What the user does.
+  void SetMode(int mode);  // 0 by name, 1 by genre
+  void SetKeyword(std::string_view text);
+  void OnSearchButton();
+  // A click on a child's check box, Space or a double-click (headings ignored).
+  void ToggleGenre(int tree, int item, bool doubleClick = false);
+  void OnNextPage();
+  void OnPrevPage();
+  void Select(int line) { view_.selected = line; }
+  void OnShowOnMap();
+  void OnClear();
+  void CopyResultLine(const char* name, const char* phone, const char* address, long lon, long lat);
+
+  // The client's answers, forwarded by the palette.
+  void OnGenreMatchReply();
+  void OnPoiReply();
+
+  const View& GetView() const { return view_; }
+  int Mode() const { return mode_; }
+  int StartPosition() const { return start_; }
+  CGenreTree& MatchedTree() { return matchedTree_; }
+  CGenreTree& FullTree() { return fullTree_; }
+  const std::vector<tagSPOIDATA>& Results() const { return results_; }
+
+ protected:
+  void OnTimer(UINT_PTR id) override;
+
+ private:
+  static constexpr UINT_PTR kProgressTimer = 100;
+  void StartTimer();
+  void StartGenreMatch();
+  void StartPoiSearch();
+  bool TakeAnswer();
+  bool ReplyError();
+  void FreeIconBlock(bool tellMap);
+  void SendResultIcons();
+  int FindGenreIcon(const tagSPOIGENRE& genre) const;
+  std::string ConvertedKeyword() const;
+
+  CSearchPalette& palette_;
+  View view_;
+  CGenreTree matchedTree_, fullTree_;
+  std::vector<tagSPOIGENRE> genres_;
+  std::vector<int> genreIcons_;
+  std::vector<tagSPOIGENRE> matched_;
+  std::vector<int> matchedIcons_;
+  tagSPOIGENRE chosen_{};
+  int chosenIcon_ = 0;
+  std::string searchKeyword_, historyKeyword_, prefCode_;
+  bool newKeyword_ = false;
+  std::vector<tagSPOIDATA> results_;
+  int mode_ = 1;
+  int start_ = 1;
+  int total_ = 0;        // total of the last answer
+  bool steppedBack_ = false;  // the empty page after a non-empty one was asked again once
+  HGLOBAL iconBlock_ = 0;
+  int busy_ = 0;
+  int ticks_ = 0;
+  bool timer_ = false;
+  std::uint32_t token_ = 0;
+};

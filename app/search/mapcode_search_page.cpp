@@ -1,0 +1,92 @@
+#include "app/search/mapcode_search_page.h"
+
+#include "app/common/setting_info.h"
+#include "app/search/search_page_util.h"
+#include "app/search/search_palette.h"
+#include "app/search/search_string_history.h"
+#include "platform/text/sjis_literal.h"
+
+using namespace plat::literals;
+
+namespace {
+
+constexpr int kWordKind = 4;
+constexpr int kHistoryKind = 3;
+
+std::string Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
+}  // namespace
+
+CMapCodeSearchPage::CMapCodeSearchPage(CSearchPalette& palette) : palette_(palette) {}
+
+bool CMapCodeSearchPage::Create(HWND parent, const RECT& rect) {
+  return CreateEx(0, "", WS_CHILD, rect, parent, static_cast<int>(kMapCodePageTemplate));
+}
+
+void CMapCodeSearchPage::SetEntry(std::string_view text) {
+  view_.entry = std::string(text.substr(0, kMapCodeEntryLimit));
+  view_.showEnabled = !Trim(view_.entry).empty();
+}
+
+bool CMapCodeSearchPage::Convert(const char* text, bool plainMessage, long* lon, long* lat) {
+  if (text == nullptr || lon == nullptr || lat == nullptr) return false;
+  CSearchPaletteHost& host = palette_.Host();
+  const std::string code = Trim(text);
+  if (code.empty()) {
+    host.ShowMessageBox("検索する数値を入力してください。"_sj, searchpage::kMbOk);
+    view_.entryFocused = true;
+    return false;
+  }
+  for (char c : code) {
+    if ((c >= '0' && c <= '9') || c == '*') continue;
+    std::string message = "マップコードでは使用しない文字が含まれています。"_sj;
+    if (!plainMessage) message += "\r\n[" + code + "}";
+    host.ShowMessageBox(message, searchpage::kMbOk);
+    view_.entryFocused = true;
+    return false;
+  }
+  if (cvt_.MapcodeToPoint(code, lon, lat, 1) != 0) return true;
+  std::string message;
+  switch (CMapCodeCvt::LastError()) {
+    case kMapCodeNoZone: message = "ゾーンテーブルから該当するゾーンを見つけられませんでした。"_sj; break;
+    case kMapCodeNoPosition: message = "ゾーンテーブルから該当する経緯度を見つけられませんでした。"_sj; break;
+    case kMapCodeLongHR: message = "マップコードのHR部の設定ミスです（3桁以上を設定しています）"_sj; break;
+    default: break;
+  }
+  host.ShowMessageBox(message, searchpage::kMbOk);
+  view_.entryFocused = true;
+  return false;
+}
+
+void CMapCodeSearchPage::OnShowOnMap() {
+  long lon = 0, lat = 0;
+  if (!Convert(view_.entry.c_str(), true, &lon, &lat)) return;
+  CSearchPaletteHost& host = palette_.Host();
+  host.UpdateMap(lon, lat, -1.0, -1.0);
+  host.FocusMainWindow();
+  view_.entryFocused = false;
+  palette_.History().Add(kHistoryKind, view_.entry.c_str(), lon, lat);
+  CopyResultLine(view_.entry.c_str(), lon, lat);
+  if (CSearchStringHistory* words = host.WordHistory()) words->AddString(kWordKind, view_.entry);
+}
+
+int CMapCodeSearchPage::SearchOutside(const char* text) {
+  if (text == nullptr || Trim(text).empty()) return -1;
+  SetEntry(text);
+  OnShowOnMap();
+  return 0;
+}
+
+void CMapCodeSearchPage::CopyResultLine(const char* code, long lon, long lat) {
+  if (code == nullptr || (palette_.Settings().Registry().Values().settingFlag & searchpage::kClipboardBit) == 0)
+    return;
+  char lonText[100], latText[100];
+  CSearchPalette::FormatDms(lon, 1, lonText);
+  CSearchPalette::FormatDms(lat, 1, latText);
+  palette_.Host().CopyToClipboard(std::string("QUELMA,") + "ﾏｯﾌﾟｺｰﾄﾞ"_sj + "," + code + ",\"" + lonText + "\",\"" +
+                                  latText + "\"");
+}

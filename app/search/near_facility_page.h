@@ -1,0 +1,122 @@
+// The nearby facility page of the search palette (tab "最寄り"): facilities
+// around the map centre for any number of genres at once. Every sub-genre
+// checked in the genre tree (built from the facility page's genre list)
+// queues its own search, for the nearest n facilities (method 0, "最寄り")
+// or all within a distance (method 1, "周辺"); each answer adds one group
+// marked with the next of twelve coloured balls (or the genre's downloaded
+// icon), and all groups go onto the map together around the search centre.
+// The one-click genre buttons start a search here (SearchGenre).
+//
+// The queue is the client's: its worker sends each answer to the palette
+// and waits while the page copies the records; unchecking a genre cancels
+// its request, also while its answer is being delivered (the client's
+// contract), so the page never waits for a worker itself.
+//
+// The group counter (the next group's ball and marker) is shared with the
+// station page's around answers.
+//
+// Ownership: created and owned by the search palette. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/search/genre_tree.h"
+#include "app/search/search_page.h"
+#include "app/service/search_records.h"
+#include "platform/component/global_memory.h"
+#include "platform/controls/control.h"
+
+class CSearchPalette;
+
+inline constexpr unsigned kNearPageTemplate = 199;
+inline constexpr int kGroupBalls = 12;
+
+class CNearPoiSearchPage : public plat::ctl::Control, public CSearchPage {
+ public:
+  struct Result {
+    std::int32_t lon = 0, lat = 0;
+    std::string name, address, phone, postalCode, text, line;
+  };
+  struct Group {
+    int key = 0;     // the genre tree item (the request key)
+    int marker = 0;  // 1-12: the ball (marker - 1) and the map marker
+    int iconId = 0;  // the genre's downloaded icon (20000 and up), else 0
+    std::string heading;
+    std::vector<Result> results;
+  };
+  struct View {
+    std::vector<std::string> values;  // the value list of the method
+    std::string value, unit, caption, countText, researchText;
+    bool captionShown = false, countShown = false, combosEnabled = true;
+    bool researchEnabled = false, clearEnabled = false, showEnabled = false;
+  };
+
+  explicit CNearPoiSearchPage(CSearchPalette& palette);
+  ~CNearPoiSearchPage() override;
+  bool Create(HWND parent, const RECT& rect);
+
+  // The page contract.
+  void StopTimer() override;
+  void ResetSearch(int all) override;
+  void EndBusy(int clear) override;
+  void OnStopAll() override;
+  int IsBusy() const override { return busy_; }
+
+  // Builds the genre tree from the facility page's genre list.
+  void UpdateGenreTree();
+  void SetMethod(int method);
+  void SetValue(std::string_view text) { view_.value = text; }
+  // A click on a child's check box, Space or a double-click (headings ignored).
+  void ToggleGenre(int item);
+  void OnResearch();  // 再検索 / 中止
+  void OnClear();
+  // One-click search: 1 started, 0 when no such genre is in the tree.
+  int SearchGenre(std::string_view genre, std::string_view subGenre);
+  void OnShowOnMap(int group, int index);
+  void CopyResultLine(const char* name, const char* phone, const char* address, long lon, long lat);
+
+  // The client's answer for the request with that key.
+  void OnNearPoiReply(const tagSPOIGENRE* genre, std::uint32_t key);
+
+  // The group sequence shared with the station page.
+  int GroupCounter() const { return groupCounter_; }
+  int TakeGroupMarker();  // the next marker (1-12); advances the counter
+  void ResetGroupCounter() { groupCounter_ = 0; }
+
+  const View& GetView() const { return view_; }
+  CGenreTree& Tree() { return tree_; }
+  const std::vector<Group>& Groups() const { return groups_; }
+  const std::vector<int>& Checked() const { return checked_; }
+  int Total() const { return total_; }
+  int Method() const { return method_; }
+
+ protected:
+  void OnTimer(UINT_PTR id) override;
+
+ private:
+  static constexpr UINT_PTR kProgressTimer = 100;
+  void StartNearSearch(int item);
+  void RemoveGenreResults(int item);
+  void SendIcons();
+  void FreeIcons(bool tellMap);
+  void DeleteResults();
+  const tagSPOIGENRE* RecordOf(int item) const;
+  int IconOf(int item) const;
+
+  CSearchPalette& palette_;
+  View view_;
+  CGenreTree tree_;
+  std::vector<int> checked_;  // tree items in the order they were checked
+  std::vector<Group> groups_;
+  int method_ = 0;
+  int total_ = 0;
+  int groupCounter_ = 0;
+  long centreLon_ = 0, centreLat_ = 0;
+  HGLOBAL iconBlock_ = 0;
+  int busy_ = 0;  // requests of this page wait in the client's queue
+  int ticks_ = 0;
+  bool timer_ = false;
+};

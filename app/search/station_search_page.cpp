@@ -1,0 +1,422 @@
+#include "app/search/station_search_page.h"
+
+#include "app/common/registered_messages.h"
+#include "app/search/near_facility_page.h"
+#include "app/search/search_page_util.h"
+#include "app/search/search_palette.h"
+#include "app/search/search_string_history.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_loop.h"
+
+using namespace plat::literals;
+using namespace searchpage;
+
+namespace {
+
+constexpr int kWordKind = 3;
+constexpr int kHistoryKind = 2;
+constexpr std::size_t kMaxKeywordBytes = 128;
+
+std::vector<std::string> ValuesOf(int method) {
+  if (method == 0) return {"1", "2", "3", "4", "5", "10", "20"};
+  return {"100", "200", "300", "500", "1000", "1500", "2000", "5000"};
+}
+
+}  // namespace
+
+CStationSearchPage::CStationSearchPage(CSearchPalette& palette) : palette_(palette) {
+  view_.searchText = "検索"_sj;
+  view_.caption = "検索結果："_sj;
+  view_.values = ValuesOf(0);
+  view_.value = view_.values[4];
+  view_.unit = "件"_sj;
+}
+
+CStationSearchPage::~CStationSearchPage() {
+  StopTimer();
+  FreeIconBlock(iconBlock_);  // without the map control: it goes first
+}
+
+bool CStationSearchPage::Create(HWND parent, const RECT& rect) {
+  return CreateEx(0, "", WS_CHILD, rect, parent, static_cast<int>(kStationPageTemplate));
+}
+
+void CStationSearchPage::StopTimer() {
+  if (timer_) KillTimer(kProgressTimer);
+  timer_ = false;
+}
+
+void CStationSearchPage::StartTimer() {
+  ticks_ = 0;
+  if (!timer_) timer_ = SetTimer(kProgressTimer, 500);
+}
+
+void CStationSearchPage::OnTimer(UINT_PTR id) {
+  if (id != kProgressTimer) return;
+  ++ticks_;
+  view_.caption = "検索中"_sj + std::string(static_cast<std::size_t>(ticks_ % 4), '.');
+  Invalidate(false);
+}
+
+void CStationSearchPage::FreeIcons(bool tellMap) {
+  if (iconBlock_ == 0) return;
+  if (tellMap) SendIconBlock(palette_, 0);
+  FreeIconBlock(iconBlock_);
+}
+
+void CStationSearchPage::ResetGroups() {
+  if (CNearPoiSearchPage* near = palette_.NearPage()) near->ResetGroupCounter();
+}
+
+void CStationSearchPage::ResetSearch(int all) {
+  start_ = 1;
+  total_ = 0;
+  if (all == 0) {
+    around_.clear();
+    view_.heading.clear();
+    FreeIcons(true);
+    stations_.clear();
+    view_.lines.clear();
+    view_.selected = -1;
+    view_.keyword.clear();
+    view_.searchEnabled = mode_ == 1;
+    searchKeyword_.clear();
+    prefCode_.clear();
+  }
+  view_.prevEnabled = view_.nextEnabled = false;
+  EndBusy(0);
+}
+
+void CStationSearchPage::EndBusy(int clear) {
+  if (clear == 1) {
+    view_.searchText = "検索"_sj;
+    if (mode_ == 0) view_.keywordEnabled = true;
+    else view_.combosEnabled = true;
+    view_.clearEnabled = view_.showEnabled = false;
+  }
+  busy_ = 0;
+  token_ = 0;
+  view_.caption.clear();
+  view_.countText.clear();
+}
+
+void CStationSearchPage::OnStopAll() {
+  view_.searchText = "検索"_sj;
+  if (mode_ == 0) view_.keywordEnabled = true;
+  else view_.combosEnabled = true;
+  view_.captionShown = !view_.lines.empty() || !around_.empty();
+  busy_ = 0;
+  token_ = 0;
+}
+
+void CStationSearchPage::SetMode(int mode) {
+  if ((mode != 0 && mode != 1) || mode == mode_) return;
+  view_.clearEnabled = view_.showEnabled = false;
+  view_.captionShown = view_.countShown = false;
+  busy_ = 0;
+  palette_.Client().StopSearch();
+  view_.searchText = "検索"_sj;
+  mode_ = mode;
+  ResetSearch(0);
+  view_.keywordEnabled = mode_ == 0;
+  view_.combosEnabled = mode_ == 1;
+  view_.searchEnabled = mode_ == 1;
+  FreeIcons(true);
+  around_.clear();
+  view_.heading.clear();
+  view_.lines.clear();
+  palette_.EndSearch(4);
+}
+
+void CStationSearchPage::SetKeyword(std::string_view text) {
+  view_.keyword = text;
+  if (mode_ == 0) view_.searchEnabled = !CleanKeyword(text, true).empty();
+}
+
+void CStationSearchPage::SetMethod(int method) {
+  if (method != 0 && method != 1) return;
+  method_ = method;
+  view_.values = ValuesOf(method);
+  view_.unit = method == 0 ? "件"_sj : "ｍ"_sj;
+  SetValue(view_.values[4]);
+}
+
+void CStationSearchPage::SetValue(std::string_view text) {
+  view_.value = text;
+  around_.clear();
+  view_.heading.clear();
+  EndBusy(0);
+  if (iconBlock_ != 0) {
+    FreeIcons(true);
+    ResetGroups();
+  }
+  view_.clearEnabled = view_.showEnabled = false;
+}
+
+void CStationSearchPage::OnSearchButton() {
+  palette_.Client().StopSearch();
+  palette_.Client().ClearResult();
+  view_.showEnabled = view_.clearEnabled = false;
+  FreeIcons(true);
+  around_.clear();
+  view_.heading.clear();
+  view_.countText.clear();
+  if (mode_ == 0) {
+    SearchByName();
+    return;
+  }
+  if (!CheckNearValue(palette_, method_, view_.value, nullptr)) {
+    view_.caption.clear();
+    return;
+  }
+  SearchAround();
+}
+
+void CStationSearchPage::SearchByName() {
+  prefCode_ = PrefCode();
+  if (view_.keyword != searchKeyword_) searchKeyword_ = view_.keyword;
+  const std::string check = CleanKeyword(searchKeyword_, false);
+  if (check.size() > kMaxKeywordBytes) {
+    palette_.Host().ShowMessageBox("検索文字列は、128文字以下にして下さい。"_sj, kMbOk);
+    return;
+  }
+  if (check.empty()) return;
+  ResetSearch(1);
+  view_.captionShown = view_.countShown = true;
+  view_.lines.clear();
+  stations_.clear();
+  for (std::size_t i = 0; i < check.size() && i < searchKeyword_.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(searchKeyword_[i]);
+    if (c >= 0x20 && c <= 0x2F) {
+      view_.lines.assign(1, "指定された文字列を含む駅の情報を取得できませんでした。"_sj);
+      return;
+    }
+  }
+  if (view_.searchText == "中止"_sjv) {
+    busy_ = 0;
+    Sleep100();
+    view_.searchText = "検索"_sj;
+    view_.keywordEnabled = true;
+    EndBusy(0);
+    StopTimer();
+    return;
+  }
+  view_.searchText = "中止"_sj;
+  view_.keywordEnabled = false;
+  historyKeyword_ = check;
+  newKeyword_ = true;
+  RequestNamePage();
+}
+
+void CStationSearchPage::RequestNamePage() {
+  busy_ = 1;
+  StartTimer();
+  palette_.Client().SearchFreeStation(start_, prefCode_, searchKeyword_);
+  token_ = palette_.Client().GetRequestToken();
+  palette_.EndSearch(4);
+  view_.lines.clear();
+  stations_.clear();
+  view_.selected = -1;
+  view_.captionShown = view_.countShown = true;
+  view_.caption = "検索中"_sj;
+}
+
+bool CStationSearchPage::TakeAnswer() {
+  const std::uint32_t mine = token_;
+  if (mine == 0 || palette_.Client().GetResultToken() != mine) return false;
+  token_ = 0;
+  return true;
+}
+
+bool CStationSearchPage::ReplyError() {
+  const std::string text = CSearchPalette::GetResultCodeMessage(palette_.Client().GetResultCode());
+  if (text.empty()) {
+    palette_.Client().SetLineFailureReport(1);
+    return false;
+  }
+  palette_.Host().ShowMessageBox(text, kMbOk);
+  plat::PostMessage(palette_.Handle(), VornNetForPC_SearchError, 0, 0);
+  return true;
+}
+
+void CStationSearchPage::OnStationReply() {
+  if (!TakeAnswer()) return;
+  busy_ = 0;
+  StopTimer();
+  if (ReplyError()) {
+    newKeyword_ = false;
+    return;
+  }
+  CSearchFacility& client = palette_.Client();
+  total_ = client.GetTotal();
+  stations_.clear();
+  view_.lines.clear();
+  const int n = client.GetCount();
+  for (int i = 0; i < n; ++i) {
+    tagSSTATIONDATA r{};
+    if (client.GetStationData(i, &r) == 0) break;
+    std::string line = r.phone[0] != '\0' ? std::string(r.name) + "  ℡"_sj + r.phone + " \r\n  " + r.address
+                                          : std::string(r.name) + " \r\n " + r.address;
+    view_.lines.push_back(std::move(line));
+    stations_.push_back(r);
+  }
+  if (total_ != 0) {
+    view_.clearEnabled = view_.showEnabled = true;
+    view_.selected = view_.lines.empty() ? -1 : 0;
+    view_.nextEnabled = total_ >= start_ + kPageSize;
+    view_.countText = PageText(total_, start_);
+    if (newKeyword_ && !historyKeyword_.empty()) {
+      if (CSearchStringHistory* words = palette_.Host().WordHistory()) words->AddString(kWordKind, historyKeyword_);
+      historyKeyword_.clear();
+    }
+  } else {
+    if (palette_.IsServerConnected() != 0)
+      view_.lines.assign(1, "指定された文字列を含む駅の情報を取得できませんでした。"_sj);
+    view_.countText = CountText(0);
+  }
+  view_.searchText = "検索"_sj;
+  view_.caption = "検索結果："_sj;
+  view_.keywordEnabled = true;
+  newKeyword_ = false;
+}
+
+void CStationSearchPage::OnNextPage() {
+  if (mode_ != 0 || total_ < start_ + kPageSize) return;
+  start_ += kPageSize;
+  view_.countText = PageText(total_, start_);
+  RequestNamePage();
+  view_.prevEnabled = true;
+  view_.nextEnabled = total_ >= start_ + kPageSize;
+}
+
+void CStationSearchPage::OnPrevPage() {
+  if (mode_ != 0 || start_ - kPageSize <= 0) return;
+  start_ -= kPageSize;
+  view_.countText = PageText(total_, start_);
+  RequestNamePage();
+  view_.nextEnabled = true;
+  view_.prevEnabled = start_ > 1;
+}
+
+void CStationSearchPage::SearchAround() {
+  if (view_.searchText == "中止"_sjv) {
+    Sleep100();
+    view_.searchText = "検索"_sj;
+    EndBusy(0);
+    view_.combosEnabled = true;
+    StopTimer();
+    return;
+  }
+  view_.combosEnabled = false;
+  view_.searchText = "中止"_sj;
+  CSearchPaletteHost& host = palette_.Host();
+  centreLon_ = host.GetMapLongitude();
+  centreLat_ = host.GetMapLatitude();
+  view_.captionShown = view_.countShown = true;
+  ResetSearch(1);
+  const int value = ClampNearValue(method_, view_.value);
+  const long distance = method_ == 1 ? value : 0, count = method_ == 1 ? 0 : value;
+  busy_ = 1;
+  StartTimer();
+  palette_.Client().SearchNearStation(centreLon_, centreLat_, distance, count);
+  token_ = palette_.Client().GetRequestToken();
+  palette_.EndSearch(4);
+  view_.searchText = "中止"_sj;  // EndSearch leaves this page alone; keep the stop text
+  view_.caption = "検索中"_sj;
+  view_.countText.clear();
+}
+
+void CStationSearchPage::OnNearStationReply() {
+  if (!TakeAnswer()) return;
+  busy_ = 0;
+  StopTimer();
+  if (ReplyError()) return;
+  CSearchFacility& client = palette_.Client();
+  view_.combosEnabled = true;
+  const int n = client.GetCount();
+  if (n > 0) {
+    CNearPoiSearchPage* near = palette_.NearPage();
+    marker_ = near != nullptr ? near->TakeGroupMarker() : 1;
+    view_.heading = "鉄道"_sj;
+    view_.headingBall = marker_ - 1;
+    std::vector<IconRecord> records;
+    for (int i = 0; i < n; ++i) {
+      tagSNEARSTATIONDATA r{};
+      if (client.GetNearStationData(i, &r) == 0) break;
+      Around a{r.longitude, r.latitude, r.name, r.address, r.phone, r.postalCode, {}};
+      char distance[32];
+      std::snprintf(distance, sizeof distance, " (%dm)", static_cast<int>(r.distance));
+      a.line = a.phone.empty() ? a.name + distance + "  " + a.address
+                               : a.name + distance + "  ℡"_sj + a.phone + "   " + a.address;
+      records.push_back(IconRecord{a.lon, a.lat, marker_, 0, a.name + "\t" + a.address + "\t" + a.phone + "\t" +
+                                                                 a.postalCode + "\t"});
+      around_.push_back(std::move(a));
+    }
+    FreeIcons(true);
+    iconBlock_ = BuildIconBlock(centreLon_, centreLat_, records);
+    if (iconBlock_ != 0) SendIconBlock(palette_, iconBlock_);
+    view_.selected = around_.empty() ? -1 : 0;
+    view_.clearEnabled = view_.showEnabled = true;
+  }
+  view_.countText = CountText(static_cast<int>(around_.size()));
+  view_.caption = "検索結果："_sj;
+  view_.searchText = "検索"_sj;
+}
+
+void CStationSearchPage::OnShowOnMap() {
+  CSearchPaletteHost& host = palette_.Host();
+  const std::size_t i = static_cast<std::size_t>(view_.selected);
+  if (view_.selected < 0) return;
+  long lon = 0, lat = 0;
+  std::string name, phone, zip, address;
+  if (mode_ == 1) {
+    if (i >= around_.size()) return;
+    const Around& a = around_[i];
+    lon = a.lon, lat = a.lat, name = a.name, phone = a.phone, zip = a.postalCode, address = a.address;
+  } else {
+    if (i >= stations_.size()) return;
+    const tagSSTATIONDATA& s = stations_[i];
+    lon = s.longitude, lat = s.latitude, name = s.name, phone = s.phone, zip = s.postalCode, address = s.address;
+  }
+  if (lon == 0 || lat == 0) {
+    host.ShowMessageBox("選択されている住所は正しい経緯度が取得されていません。"_sj, kMbOk);
+    return;
+  }
+  if (mode_ == 1) host.UpdateMap2(lon, lat, centreLon_, centreLat_);
+  else host.UpdateMap(lon, lat, host.GetMapScale(), 0.0);
+  palette_.History().AddFull(kHistoryKind, name.c_str(), phone.c_str(), zip.c_str(), address.c_str(), lon, lat);
+  CopyResultLine(name.c_str(), phone.c_str(), address.c_str(), lon, lat);
+  host.FocusMainWindow();
+}
+
+void CStationSearchPage::CopyResultLine(const char* name, const char* phone, const char* address, long lon,
+                                        long lat) {
+  if (name == nullptr || address == nullptr) return;
+  CopyPlaceLine(palette_, "駅"_sj, name, phone != nullptr ? phone : "", address, lon, lat);
+}
+
+void CStationSearchPage::OnClear() {
+  ResetSearch(0);
+  palette_.Client().StopSearch();
+  palette_.Client().ClearResult();
+  view_.showEnabled = view_.clearEnabled = false;
+  view_.captionShown = view_.countShown = false;
+  ResetGroups();
+  busy_ = 0;
+  FreeIcons(true);
+  around_.clear();
+  view_.heading.clear();
+  view_.countText.clear();
+  view_.searchText = "検索"_sj;
+  StopTimer();
+}
+
+void CStationSearchPage::SearchAroundCentre() {
+  if (mode_ != 1) SetMode(1);
+  palette_.Client().StopSearch();
+  view_.searchText = "検索"_sj;
+  EndBusy(0);
+  view_.combosEnabled = true;
+  StopTimer();
+  OnSearchButton();
+}

@@ -1,0 +1,108 @@
+// The station page of the search palette (tab "駅"): stations by name in
+// the chosen prefecture, 50 a page (mode 0), or the stations nearest to
+// the map centre or within a distance of it (mode 1), shown as one group
+// "鉄道" with the next ball and marker of the nearby page's group sequence
+// and drawn on the map around the search centre. A chosen station moves the
+// map (by name) or frames it with the centre (around) and goes into the
+// result history (kind 2).
+//
+// Answers are taken only for the request the page made last.
+// Ownership: created and owned by the search palette. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/search/search_page.h"
+#include "app/service/search_records.h"
+#include "platform/component/global_memory.h"
+#include "platform/controls/control.h"
+
+class CSearchPalette;
+
+inline constexpr unsigned kStationPageTemplate = 201;
+
+class CStationSearchPage : public plat::ctl::Control, public CSearchPage {
+ public:
+  struct Around {
+    std::int32_t lon = 0, lat = 0;
+    std::string name, address, phone, postalCode, line;
+  };
+  struct View {
+    std::string keyword, searchText, caption, countText, value, unit;
+    std::vector<std::string> values;
+    std::vector<std::string> lines;  // the name mode's list
+    std::string heading;             // the around group's heading ("" when none)
+    int headingBall = -1;            // its ball (0-11)
+    int selected = -1;
+    bool captionShown = false, countShown = false, keywordEnabled = true, combosEnabled = false;
+    bool searchEnabled = false, prevEnabled = false, nextEnabled = false, clearEnabled = false, showEnabled = false;
+  };
+
+  explicit CStationSearchPage(CSearchPalette& palette);
+  ~CStationSearchPage() override;
+  bool Create(HWND parent, const RECT& rect);
+
+  // The page contract.
+  void StopTimer() override;
+  void ResetSearch(int all) override;
+  void EndBusy(int clear) override;
+  void OnStopAll() override;
+  int IsBusy() const override { return busy_; }
+
+  void SetMode(int mode);  // 0 by name, 1 around
+  void SetKeyword(std::string_view text);
+  void SetMethod(int method);
+  void SetValue(std::string_view text);  // a chosen or typed value: the around results go
+  void OnSearchButton();
+  void OnNextPage();
+  void OnPrevPage();
+  void Select(int index) { view_.selected = index; }
+  void OnShowOnMap();
+  void OnClear();
+  void SearchAroundCentre();
+  void CopyResultLine(const char* name, const char* phone, const char* address, long lon, long lat);
+
+  void OnStationReply();
+  void OnNearStationReply();
+
+  const View& GetView() const { return view_; }
+  int Mode() const { return mode_; }
+  const std::vector<tagSSTATIONDATA>& Stations() const { return stations_; }
+  const std::vector<Around>& AroundResults() const { return around_; }
+  int AroundMarker() const { return marker_; }
+
+ protected:
+  void OnTimer(UINT_PTR id) override;
+
+ private:
+  static constexpr UINT_PTR kProgressTimer = 100;
+  void StartTimer();
+  void RequestNamePage();
+  void SearchByName();
+  void SearchAround();
+  bool TakeAnswer();
+  bool ReplyError();
+  void FreeIcons(bool tellMap);
+  void ResetGroups();
+
+  CSearchPalette& palette_;
+  View view_;
+  int mode_ = 0;
+  int method_ = 0;
+  std::string searchKeyword_, historyKeyword_, prefCode_;
+  bool newKeyword_ = false;
+  std::vector<tagSSTATIONDATA> stations_;
+  int start_ = 1;
+  int total_ = 0;
+  std::vector<Around> around_;
+  int marker_ = 0;
+  long centreLon_ = 0, centreLat_ = 0;
+  HGLOBAL iconBlock_ = 0;
+  int busy_ = 0;
+  int ticks_ = 0;
+  bool timer_ = false;
+  std::uint32_t token_ = 0;
+};

@@ -1,0 +1,272 @@
+#include "app/search/zip_search_page.h"
+
+#include "app/common/registered_messages.h"
+#include "app/common/setting_info.h"
+#include "app/search/search_page_util.h"
+#include "app/search/search_palette.h"
+#include "app/search/search_string_history.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_loop.h"
+
+using namespace plat::literals;
+using namespace searchpage;
+
+namespace {
+
+constexpr int kWordKind = 1;
+constexpr int kHistoryKind = 5;
+
+bool Digits(std::string_view s) {
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// The code with its hyphen at the fourth position.
+std::string WithHyphen(const std::string& code) {
+  if (code.size() > 3 && code[3] == '-') return code;
+  return code.size() >= 3 ? code.substr(0, 3) + "-" + code.substr(3) : code;
+}
+
+}  // namespace
+
+CZipSearchPage::CZipSearchPage(CSearchPalette& palette) : palette_(palette) {
+  view_.searchText = "検索"_sj;
+  view_.caption = "検索結果："_sj;
+}
+
+CZipSearchPage::~CZipSearchPage() { StopTimer(); }
+
+bool CZipSearchPage::Create(HWND parent, const RECT& rect) {
+  if (!CreateEx(0, "", WS_CHILD, rect, parent, static_cast<int>(kZipPageTemplate))) return false;
+  ResetSearch(0);
+  return true;
+}
+
+void CZipSearchPage::StopTimer() {
+  if (timer_) KillTimer(kProgressTimer);
+  timer_ = false;
+}
+
+void CZipSearchPage::OnTimer(UINT_PTR id) {
+  if (id != kProgressTimer) return;
+  ++ticks_;
+  view_.caption = "検索中"_sj + std::string(static_cast<std::size_t>(ticks_ % 4), '.');
+  Invalidate(false);
+}
+
+bool CZipSearchPage::IsValidZip(std::string_view code) {
+  if (code.size() == 7) return Digits(code);
+  return code.size() == 8 && code[3] == '-' && Digits(code.substr(0, 3)) && Digits(code.substr(4));
+}
+
+void CZipSearchPage::ResetSearch(int keepInput) {
+  if (keepInput == 0) {
+    view_.entry.clear();
+    view_.searchEnabled = false;
+  }
+  view_.lines.clear();
+  view_.selected = -1;
+  results_.clear();
+  view_.prevEnabled = view_.nextEnabled = view_.showEnabled = view_.clearEnabled = false;
+  total_ = 0;
+  start_ = 1;
+  requestStart_ = 0;
+}
+
+void CZipSearchPage::EndBusy(int resetButton) {
+  if (resetButton == 1 && !view_.lines.empty()) return;
+  view_.captionShown = view_.countShown = false;
+  view_.searchText = "検索"_sj;
+  view_.entryEnabled = true;
+  busy_ = 0;
+  token_ = 0;
+}
+
+void CZipSearchPage::OnStopAll() {
+  view_.searchText = "検索"_sj;
+  view_.entryEnabled = true;
+  view_.caption = "検索結果："_sj;
+  view_.captionShown = !view_.lines.empty();
+  busy_ = 0;
+  token_ = 0;
+}
+
+void CZipSearchPage::SetEntry(std::string_view text) {
+  view_.entry = text;
+  view_.searchEnabled = IsValidZip(text);
+}
+
+void CZipSearchPage::OnSearchButton() {
+  ResetSearch(1);
+  const std::string& text = view_.entry;
+  bool shape = text.size() == 7 || text.size() == 8;
+  for (char c : text) shape = shape && ((c >= '0' && c <= '9') || c == '-');
+  if (!shape) {
+    palette_.Host().ShowMessageBox("半角数字で７桁の郵便番号を入力してください。"_sj, kMbOk);
+    return;
+  }
+  if (view_.searchText == "中止"_sjv) {
+    StopTimer();
+    palette_.Client().StopSearch();
+    Sleep100();
+    palette_.Client().ClearResult();
+    view_.caption.clear();
+    view_.countText.clear();
+    view_.captionShown = view_.countShown = false;
+    view_.searchText = "検索"_sj;
+    view_.entryEnabled = true;
+    busy_ = 0;
+    token_ = 0;
+    return;
+  }
+  palette_.Client().ClearResult();
+  busy_ = 1;
+  view_.entryEnabled = false;
+  view_.searchText = "中止"_sj;
+  view_.countText.clear();
+  historyFlag_ = true;
+  StartRequest();
+}
+
+void CZipSearchPage::StartRequest() {
+  view_.lines.clear();
+  view_.selected = -1;
+  requestStart_ = start_;
+  ticks_ = 0;
+  if (!timer_) timer_ = SetTimer(kProgressTimer, 500);
+  view_.captionShown = view_.countShown = true;
+  view_.caption = "検索中"_sj;
+  code_ = view_.entry;
+  // The service takes the seven digits; "123-4567" is accepted as typed.
+  std::string digits = code_;
+  std::erase(digits, '-');
+  palette_.Client().SearchZip(start_, digits, start_ / kPageSize + 1);
+  token_ = palette_.Client().GetRequestToken();
+  palette_.EndSearch(1);
+}
+
+void CZipSearchPage::OnZipReply() {
+  const std::uint32_t mine = token_;
+  CSearchFacility& client = palette_.Client();
+  if (mine == 0 || client.GetResultToken() != mine) return;  // stopped, or an earlier request's
+  token_ = 0;
+  StopTimer();
+  const std::string error = CSearchPalette::GetResultCodeMessage(client.GetResultCode());
+  if (!error.empty()) {
+    palette_.Host().ShowMessageBox(error, kMbOk);
+    plat::PostMessage(palette_.Handle(), VornNetForPC_SearchError, 0, 0);
+    historyFlag_ = false;
+    palette_.ClearStationFollowUp();
+    busy_ = 0;
+    return;
+  }
+  client.SetLineFailureReport(1);
+  busy_ = 0;
+  view_.lines.clear();
+  results_.clear();
+  const int n = client.GetCount();
+  for (int i = 0; i < n; ++i) {
+    tagSZIPDATA r{};
+    if (client.GetZipData(i, &r) == 0) break;
+    view_.lines.emplace_back(r.address);
+    results_.push_back(r);
+  }
+  if (n > 0) {
+    total_ = client.GetTotal();
+    if (total_ != 0) {
+      view_.nextEnabled = total_ >= start_ + kPageSize;
+      view_.showEnabled = true;
+      view_.selected = 0;
+      if (total_ == 1 && !results_.empty()) ShowResult(results_[0]);
+    }
+    view_.clearEnabled = true;
+  } else {
+    total_ = 0;
+    view_.lines.emplace_back("該当するデータはありません"_sj);
+  }
+  if (total_ != 0) {
+    view_.countText = PageText(total_, start_);
+    if (historyFlag_)
+      if (CSearchStringHistory* words = palette_.Host().WordHistory()) words->AddString(kWordKind, code_);
+  } else {
+    view_.countText = CountText(0);
+    view_.showEnabled = false;
+  }
+  view_.caption = "検索結果："_sj;
+  view_.searchText = "検索"_sj;
+  view_.entryEnabled = true;
+  historyFlag_ = false;
+  // An outside command asked for the nearest stations next.
+  if (palette_.StationFollowUp() != 0) {
+    palette_.ClearStationFollowUp();
+    palette_.ExecSearchCommand(5, 5, nullptr);
+  }
+}
+
+void CZipSearchPage::ShowResult(const tagSZIPDATA& r) {
+  if (r.longitude == 0 || r.latitude == 0) return;
+  CSearchPaletteHost& host = palette_.Host();
+  host.UpdateMap(r.longitude, r.latitude, host.GetMapScale(), 0.0);
+  const std::string name = WithHyphen(code_);
+  palette_.History().Add(kHistoryKind, name.c_str(), r.longitude, r.latitude);
+  CopyResultLine(name.c_str(), r.longitude, r.latitude);
+  host.FocusMainWindow();
+}
+
+void CZipSearchPage::OnShowOnMap() {
+  if (view_.selected < 0 || static_cast<std::size_t>(view_.selected) >= results_.size()) return;
+  ShowResult(results_[static_cast<std::size_t>(view_.selected)]);
+}
+
+void CZipSearchPage::OnNextPage() {
+  if (start_ + kPageSize > total_) return;
+  start_ += kPageSize;
+  busy_ = 1;
+  StartRequest();
+  view_.countText = PageText(total_, start_);
+  view_.prevEnabled = true;
+  view_.nextEnabled = total_ >= start_ + kPageSize;
+}
+
+void CZipSearchPage::OnPrevPage() {
+  if (start_ - kPageSize < 1) return;
+  start_ -= kPageSize;
+  busy_ = 1;
+  StartRequest();
+  view_.countText = PageText(total_, start_);
+  view_.nextEnabled = true;
+  view_.prevEnabled = start_ > 1;
+}
+
+void CZipSearchPage::OnClear() {
+  ResetSearch(0);
+  view_.captionShown = view_.countShown = false;
+  view_.lines.clear();
+  palette_.Client().StopSearch();
+  busy_ = 0;
+  token_ = 0;
+  StopTimer();
+  view_.searchText = "検索"_sj;
+  view_.entryEnabled = true;
+}
+
+int CZipSearchPage::SearchOutside(const char* code) {
+  if (code == nullptr || !IsValidZip(code)) return -1;
+  if (view_.searchText == "中止"_sjv) OnSearchButton();
+  SetEntry(code);
+  OnSearchButton();
+  return 0;
+}
+
+void CZipSearchPage::CopyResultLine(const char* code, long lon, long lat) {
+  if (code == nullptr || (palette_.Settings().Registry().Values().settingFlag & kClipboardBit) == 0) return;
+  char lonText[100], latText[100];
+  CSearchPalette::FormatDms(lon, 1, lonText);
+  CSearchPalette::FormatDms(lat, 1, latText);
+  std::string digits;
+  for (const char* p = code; *p != '\0'; ++p)
+    if (*p != '-') digits += *p;
+  palette_.Host().CopyToClipboard(std::string("QUELMA,") + "郵便番号"_sj + "," + digits + ",\"" + lonText + "\",\"" +
+                                  latText + "\"");
+}

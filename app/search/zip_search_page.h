@@ -1,0 +1,82 @@
+// The postal-code page of the search palette (tab "郵便番号"): a seven-digit
+// code (or "123-4567") sent to the search service, the places with that
+// code listed 50 a page; a chosen place centres the map and goes into the
+// result history (kind 5) named by the code with its hyphen. A code with a
+// single place is shown at once.
+//
+// Answers are taken only for the request the page made last.
+// Ownership: created and owned by the search palette. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/search/search_page.h"
+#include "app/service/search_records.h"
+#include "platform/controls/control.h"
+
+class CSearchPalette;
+
+inline constexpr unsigned kZipPageTemplate = 152;
+
+class CZipSearchPage : public plat::ctl::Control, public CSearchPage {
+ public:
+  struct View {
+    std::string entry, searchText, caption, countText;
+    std::vector<std::string> lines;
+    int selected = -1;
+    bool captionShown = false, countShown = false, entryEnabled = true;
+    bool searchEnabled = false, prevEnabled = false, nextEnabled = false, clearEnabled = false, showEnabled = false;
+  };
+
+  explicit CZipSearchPage(CSearchPalette& palette);
+  ~CZipSearchPage() override;
+  bool Create(HWND parent, const RECT& rect);
+
+  // The page contract.
+  void StopTimer() override;
+  void ResetSearch(int keepInput) override;
+  void EndBusy(int resetButton) override;
+  void OnStopAll() override;
+  int IsBusy() const override { return busy_; }
+
+  static bool IsValidZip(std::string_view code);
+  void SetEntry(std::string_view text);
+  void OnSearchButton();
+  void OnNextPage();
+  void OnPrevPage();
+  void Select(int line) { view_.selected = line; }
+  void OnShowOnMap();
+  void OnClear();
+  // The outside zip command: -1 for no text or an invalid code, else 0.
+  int SearchOutside(const char* code);
+  void CopyResultLine(const char* code, long lon, long lat);
+
+  void OnZipReply();
+
+  const View& GetView() const { return view_; }
+  const std::vector<tagSZIPDATA>& Results() const { return results_; }
+
+ protected:
+  void OnTimer(UINT_PTR id) override;
+
+ private:
+  static constexpr UINT_PTR kProgressTimer = 100;
+  void StartRequest();
+  void ShowResult(const tagSZIPDATA& r);
+
+  CSearchPalette& palette_;
+  View view_;
+  std::vector<tagSZIPDATA> results_;
+  std::string code_;  // the code searched last
+  int start_ = 1;
+  int requestStart_ = 0;
+  int total_ = 0;
+  int busy_ = 0;
+  int ticks_ = 0;
+  bool timer_ = false;
+  bool historyFlag_ = false;
+  std::uint32_t token_ = 0;
+};
