@@ -24,15 +24,26 @@
 #include "app/search/search_page.h"
 #include "app/search/search_palette_host.h"
 #include "app/service/search_facility.h"
-#include "platform/controls/control.h"
+#include "app/ui/controls/skin_tab_ctrl.h"
+#include "app/ui/controls/skin_button.h"
+#include "app/ui/controls/skin_small_controls.h"
+#include "app/ui/dialogs/skin_dlg.h"
+#include "platform/controls/combo_box.h"
 
 class CSettingInfo;
 class CMapServiceTable;
-class CSkinTabCtrl;
 class CAddressSearchPage;
+class CHistorySearchPage;
 
 inline constexpr int kSearchPageKinds = 11;
 inline constexpr unsigned kSearchPaletteTemplate = 134;
+
+namespace palette_ids {
+inline constexpr int kClose = 1304;
+inline constexpr int kRangeCaption = 1018;
+inline constexpr int kPrefectureCombo = 1019;
+inline constexpr int kTabCtrl = 1020;
+}  // namespace palette_ids
 
 // Page kinds, in tab order.
 enum SearchPageKind : int {
@@ -40,16 +51,17 @@ enum SearchPageKind : int {
   kPageTPName, kPageTPNear, kPageTPTel, kPageHistory,
 };
 
-class CSearchPalette : public plat::ctl::Control {
+class CSearchPalette : public CSkinDlg {
  public:
   // The result history store is the links' (loaded before the palette
-  // first opens); it outlives the palette.
+  // first opens); it outlives the palette. The window is a child of parent.
   CSearchPalette(CSettingInfo& settings, const CMapServiceTable& services, CSearchPaletteHost& host,
-                 CSearchHistory& history);
+                 CSearchHistory& history, HWND parent);
   ~CSearchPalette() override;
 
-  // Creates the palette window as a child of parent with its tabs and pages.
-  bool Create(HWND parent, const RECT& rect);
+  // Creates the palette window at rect (the parent's client coordinates),
+  // hidden, with its tabs and pages.
+  bool Create(const RECT& rect);
 
   int SelectTab(int kind);
   bool ShowPage(int kind);
@@ -76,12 +88,17 @@ class CSearchPalette : public plat::ctl::Control {
   // whole run.
   static int PrefectureIndex();
   static void SetPrefectureIndex(int index);
+  // The prefecture range combo (enabled while the shown page allows it).
+  void EnablePrefecture(bool enable);
+  plat::ctl::ComboBox& PrefectureCombo() { return prefCombo_; }
+  CSkinTabCtrl& Tabs() { return *tabs_; }
 
   CSearchFacility& Client() { return *client_; }
   CSearchHistory& History() { return history_; }
   CSearchPaletteHost& Host() { return host_; }
   CSettingInfo& Settings() { return settings_; }
   CAddressSearchPage* AddressPage() { return address_; }
+  CHistorySearchPage* HistoryPage() { return history_page_; }
   plat::Window* Page(int kind) const;
   int StationFollowUp() const { return stationFollowUp_; }
   void ClearStationFollowUp() { stationFollowUp_ = 0; }
@@ -89,23 +106,34 @@ class CSearchPalette : public plat::ctl::Control {
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  protected:
-  int OnCreate(const plat::CreateStruct& cs) override;
+  bool OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnSize(UINT type, int cx, int cy) override;
+  void OnPaint(plat::PaintContext& pc) override;
 
  private:
   bool PhoneDirectory() const;
   bool HistoryTab() const;
   void OnSearchError(LPARAM source);
+  void OnTabChanged();
   CSearchPage* ServerPage(int kind) const;
+  void Layout();
   RECT PageRect() const;
+  int TabRowHeight() const;
 
   CSettingInfo& settings_;
   CSearchPaletteHost& host_;
   std::unique_ptr<CSearchFacility> client_;
   CSearchHistory& history_;
   std::unique_ptr<CSkinTabCtrl> tabs_;
+  CSkinButton close_;
+  CSkinStatic rangeCaption_;
+  plat::ctl::ComboBox prefCombo_;
   std::array<std::unique_ptr<plat::Window>, kSearchPageKinds> pages_;
   CAddressSearchPage* address_ = nullptr;  // pages_[0]
+  CHistorySearchPage* history_page_ = nullptr;  // pages_[10]
   std::vector<int> tabKinds_;
   int currentKind_ = 0;
   int lineState_ = 0;

@@ -65,8 +65,8 @@ class SearchPaletteTest : public SearchClientTest {
   }
   void MakePalette() {
     palette_.reset();
-    palette_ = std::make_unique<CSearchPalette>(*settings_, *table_, host_, history_);
-    ASSERT_TRUE(palette_->Create(parent_.Handle(), RECT{0, 0, 350, 540}));
+    palette_ = std::make_unique<CSearchPalette>(*settings_, *table_, host_, history_, parent_.Handle());
+    ASSERT_TRUE(palette_->Create(RECT{0, 0, 350, 540}));
     page_ = palette_->AddressPage();
     ASSERT_NE(nullptr, page_);
   }
