@@ -338,6 +338,7 @@ void CAddressSearchPage::SetCountText(int total, int start) {
 void CAddressSearchPage::AddKeywordToHistory() {
   if (!historyFlag_) return;
   if (CSearchStringHistory* words = palette_.Host().WordHistory()) words->AddString(0, keyword_);
+  FillKeywords();
 }
 
 void CAddressSearchPage::OnFreeWordReply() {
