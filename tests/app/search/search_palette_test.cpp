@@ -282,6 +282,30 @@ TEST_F(SearchPaletteTest, StopAndClearMidSearchLeaveThePageIdle) {
   EXPECT_EQ(0, host_.mapUpdates);
 }
 
+TEST_F(SearchPaletteTest, ClickingAwayFromAnOpeningItemStopsItsRequest) {
+  palette_->Show(true);
+  palette_->ShowPage(kPageAddress);
+  HoldRoute("SrchAddr2");
+  plat::ctl::TreeView& tree = page_->ListTree();
+  const HTREEITEM tokyo = Find(tree, "東京都"_sj);
+  tree.SelectItem(tokyo);
+  ASSERT_TRUE(page_->OnItemExpanding(&tree, tokyo));
+  ASSERT_TRUE(Pump([&] { return !RequestsTo("SrchAddr2").empty(); }));
+  EXPECT_EQ(0u, tree.GetChildItem(tokyo));  // the placeholder went with the request
+  // The user clicks another prefecture.
+  const HTREEITEM osaka = Find(tree, "大阪府"_sj);
+  tree.EnsureVisible(osaka);
+  RECT label{};
+  ASSERT_TRUE(tree.GetItemRect(osaka, &label, true));
+  tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam((label.left + label.right) / 2, (label.top + label.bottom) / 2));
+  tree.SendMessage(WM_LBUTTONUP, 0, MakeLParam((label.left + label.right) / 2, (label.top + label.bottom) / 2));
+  release_ = true;
+  EXPECT_EQ(osaka, tree.GetSelectedItem());
+  EXPECT_TRUE(CAddressTree::IsPlaceholder(&tree, tree.GetChildItem(tokyo)));
+  PumpFor(300);  // the stopped request's answer changes nothing
+  EXPECT_TRUE(CAddressTree::IsPlaceholder(&tree, tree.GetChildItem(tokyo)));
+}
+
 TEST_F(SearchPaletteTest, AnswersForAnotherRequestAreIgnored) {
   FreeWord("千代田"_sj);
   ASSERT_TRUE(Pump([&] { return page_->IsBusy() == 0; }));
