@@ -46,8 +46,8 @@ void RegisterPalette() {
   DialogTemplate t = Child(240, 360);
   t.items = {
       Item("Button", kClose, "×"_sj, kSkinButton, 228, 3, 10, 10),
-      Item("Static", kRangeCaption, "検索範囲"_sj, kVisible, 4, 5, 34, 10),
-      Item("ComboBox", kPrefectureCombo, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 40, 3, 70, 200),
+      Item("Static", kRangeCaption, "検索範囲"_sj, kVisible, 4, 5, 38, 10),
+      Item("ComboBox", kPrefectureCombo, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 44, 3, 70, 200),
       Item("SysTabControl32", kTabCtrl, "", kVisible, 2, 18, 236, 340),
   };
   plat::dlg::RegisterDialogTemplate(kSearchPaletteTemplate, t);
