@@ -246,9 +246,6 @@ class CFrameLinks {
   virtual bool LoadFavouriteGenres() { return true; }
   virtual void RefillGenreCombos() {}
 
-  // The search tool button: opens the search palette in the palette column,
-  // or closes it when it is the palette shown.
-  virtual void ToggleSearchPalette(CMainFrame&) {}
   // The close of the main window: running searches stop, the search
   // histories are saved.
   virtual void SaveSearchHistories(CMainFrame&) {}

@@ -15,8 +15,10 @@
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
+using namespace address_ids;
 using plat::ctl::TreeView;
 
 namespace {
@@ -54,23 +56,54 @@ bool FlagsFrom(const tagSADDRESSNODE& node, int from) {
 
 }  // namespace
 
-CAddressSearchPage::CAddressSearchPage(CSearchPalette& palette) : palette_(palette) {
+// Shows the view state in the controls when the step that changed it ends.
+struct CAddressSearchPage::SyncOnExit {
+  CAddressSearchPage* page;
+  ~SyncOnExit() { page->Sync(); }
+};
+
+CAddressSearchPage::CAddressSearchPage(CSearchPalette& palette)
+    : CSkinDlg(kAddressPageTemplate, palette.Handle()), palette_(palette) {
   view_.searchText = "検索"_sj;
   view_.caption = "検索結果："_sj;
+  BindControl(kAddressResultTreeId, &resultTree_);
+  BindControl(kAddressListTreeId, &listTree_);
+  BindControl(kKeywordCombo, &keywordCombo_);
+  BindControl(kSearchButton, &search_);
+  BindControl(kResultCaption, &caption_);
+  BindControl(kCountText, &count_);
+  BindControl(kPrevButton, &prev_);
+  BindControl(kNextButton, &next_);
+  BindControl(kClearButton, &clear_);
+  BindControl(kShowButton, &show_);
 }
 
 CAddressSearchPage::~CAddressSearchPage() {
   StopTimer();
+  Destroy();
 }
 
-bool CAddressSearchPage::Create(HWND parent, const RECT& rect) {
-  if (!CreateEx(0, "", WS_CHILD, rect, parent, static_cast<int>(kAddressPageTemplate))) return false;
-  const RECT client = GetClientRect();
-  const RECT treeRect{5, 40, client.right - 5, client.bottom - 60};
-  const std::uint32_t treeStyle = TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT;
-  if (!resultTree_.Create(treeStyle | WS_VISIBLE, treeRect, Handle(), kAddressResultTreeId) ||
-      !listTree_.Create(treeStyle, treeRect, Handle(), kAddressListTreeId))
-    return false;
+bool CAddressSearchPage::Create(const RECT& rect) {
+  if (!CSkinDlg::Create()) return false;
+  Move(rect);
+  return true;
+}
+
+bool CAddressSearchPage::OnInitDialog() {
+  const SyncOnExit sync{this};
+  // The skinned radio buttons take the places of the template's two.
+  for (auto [placeholder, radio] : {std::pair{kNameRadio, &nameRadio_}, std::pair{kListRadio, &listRadio_}}) {
+    plat::ctl::Control* old = GetDlgItemControl(placeholder);
+    if (old == nullptr) return false;
+    const RECT r = old->GetWindowRect();
+    const POINT p = ScreenToClient(POINT{r.left, r.top});
+    if (!radio->CreateEx(0, old->GetWindowText(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
+                         RECT{p.x, p.y, p.x + RectWidth(r), p.y + RectHeight(r)}, Handle(), kSkinRadio))
+      return false;
+    radio->SetFont(GetFont(), false);
+  }
+  nameRadio_.SetPartner(0, &listRadio_);
+  listRadio_.SetPartner(0, &nameRadio_);
   model_.SetSearchFacility(&palette_.Client());
   model_.SetExpandTarget(&expanding_);
   model_.SetRequestStarted([this] {
@@ -79,9 +112,54 @@ bool CAddressSearchPage::Create(HWND parent, const RECT& rect) {
   });
   model_.InitTree(&resultTree_, 0, 0);
   view_.searchEnabled = view_.showEnabled = view_.clearEnabled = false;
+  FillKeywords();
   // The page opens in list mode ("リストから選択" checked).
   SetMode(1);
-  return true;
+  return false;
+}
+
+void CAddressSearchPage::FillKeywords() {
+  CSearchStringHistory* words = palette_.Host().WordHistory();
+  if (words == nullptr || keywordCombo_.Handle() == 0) return;
+  // The entry selected before stays selected at its new place.
+  const int cur = keywordCombo_.GetCurSel();
+  const std::string previousText = cur >= 0 ? keywordCombo_.GetLBText(cur) : std::string();
+  const tagSSEARCHSTRING* previous = nullptr;
+  for (int i = 0; cur >= 0 && i < words->GetCount(0); ++i)
+    if (words->GetAt(0, i)->text == previousText) previous = words->GetAt(0, i);
+  const SearchWordChoice choice = words->OrderForList(0, previous);
+  keywordCombo_.ResetContent();
+  for (const tagSSEARCHSTRING* entry : choice.items) keywordCombo_.AddString(entry->text);
+  if (choice.selected >= 0) {
+    keywordCombo_.SetCurSel(choice.selected);
+    view_.keyword = keywordCombo_.GetWindowText();
+  }
+}
+
+void CAddressSearchPage::Sync() {
+  if (search_.Handle() == 0) return;
+  auto text = [](plat::ctl::Control& c, const std::string& t) {
+    if (c.GetWindowText() != t) {
+      c.SetWindowText(t);
+      c.Invalidate(false);
+    }
+  };
+  text(search_, view_.searchText);
+  search_.Enable(view_.searchEnabled);
+  if (keywordCombo_.GetWindowText() != view_.keyword) keywordCombo_.SetWindowText(view_.keyword);
+  keywordCombo_.Enable(view_.keywordEnabled && mode_ == 0);
+  if (caption_.GetWindowText() != view_.caption) caption_.SetText(view_.caption.c_str());
+  caption_.Show(view_.captionShown);
+  if (count_.GetWindowText() != view_.countText) count_.SetText(view_.countText.c_str());
+  count_.Show(view_.countShown);
+  prev_.Enable(view_.prevEnabled);
+  next_.Enable(view_.nextEnabled);
+  clear_.Enable(view_.clearEnabled);
+  show_.Enable(view_.showEnabled);
+  if (nameRadio_.Handle() != 0 && nameRadio_.GetCheckState() != (mode_ == 0 ? 1 : 0)) {
+    nameRadio_.SetCheckState(mode_ == 0 ? 1 : 0);
+    listRadio_.SetCheckState(mode_ == 1 ? 1 : 0);
+  }
 }
 
 void CAddressSearchPage::StopTimer() {
@@ -96,6 +174,7 @@ void CAddressSearchPage::StartTimer() {
 }
 
 void CAddressSearchPage::OnTimer(UINT_PTR id) {
+  const SyncOnExit sync{this};
   if (id != kProgressTimer) return;
   ++ticks_;
   view_.caption = "検索中"_sj + std::string(static_cast<std::size_t>(ticks_ % 4), '.');
@@ -114,6 +193,7 @@ void CAddressSearchPage::BindModel() {
 }
 
 void CAddressSearchPage::ResetSearch(int keepInput) {
+  const SyncOnExit sync{this};
   if (keepInput == 0) {
     view_.keyword.clear();
     view_.searchEnabled = false;
@@ -126,6 +206,7 @@ void CAddressSearchPage::ResetSearch(int keepInput) {
 }
 
 void CAddressSearchPage::EndBusy(int resetButton) {
+  const SyncOnExit sync{this};
   if (resetButton == 1) {
     view_.showEnabled = view_.clearEnabled = false;
     view_.searchText = "検索"_sj;
@@ -136,6 +217,7 @@ void CAddressSearchPage::EndBusy(int resetButton) {
 }
 
 void CAddressSearchPage::OnStopAll() {
+  const SyncOnExit sync{this};
   if (mode_ == 0) {
     view_.searchText = "検索"_sj;
     view_.keywordEnabled = true;
@@ -146,6 +228,7 @@ void CAddressSearchPage::OnStopAll() {
 }
 
 void CAddressSearchPage::SetMode(int mode) {
+  const SyncOnExit sync{this};
   busy_ = 0;
   if (mode != 0 && mode != 1) return;
   view_.searchText = "検索"_sj;
@@ -168,15 +251,18 @@ void CAddressSearchPage::SetMode(int mode) {
     view_.searchEnabled = false;
     view_.prevEnabled = view_.nextEnabled = false;
   }
+  palette_.EnablePrefecture(mode_ == 0);
   palette_.EndSearch(0);
 }
 
 void CAddressSearchPage::SetKeyword(std::string_view text) {
+  const SyncOnExit sync{this};
   view_.keyword = text;
   view_.searchEnabled = !CleanKeyword(text).empty();
 }
 
 void CAddressSearchPage::OnSearchButton() {
+  const SyncOnExit sync{this};
   const std::string keyword = CleanKeyword(view_.keyword);
   total_ = 0;
   if (keyword.size() > kMaxAddressWordBytes) {
@@ -197,6 +283,7 @@ void CAddressSearchPage::OnSearchButton() {
     view_.searchText = "検索"_sj;
     view_.keywordEnabled = true;
     StopTimer();
+    palette_.EnablePrefecture(true);
     busy_ = 0;
     token_ = 0;
     return;
@@ -205,6 +292,7 @@ void CAddressSearchPage::OnSearchButton() {
   view_.searchText = "中止"_sj;
   view_.keywordEnabled = false;
   view_.countText.clear();
+  palette_.EnablePrefecture(false);
   busy_ = 1;
   view_.captionShown = view_.countShown = true;
   view_.showEnabled = view_.clearEnabled = false;
@@ -250,11 +338,14 @@ void CAddressSearchPage::SetCountText(int total, int start) {
 void CAddressSearchPage::AddKeywordToHistory() {
   if (!historyFlag_) return;
   if (CSearchStringHistory* words = palette_.Host().WordHistory()) words->AddString(0, keyword_);
+  FillKeywords();
 }
 
 void CAddressSearchPage::OnFreeWordReply() {
+  const SyncOnExit sync{this};
   if (!TakeAnswer()) return;  // an answer to an earlier request
   CSearchFacility& client = palette_.Client();
+  if (IsVisible()) palette_.EnablePrefecture(true);
   busy_ = 0;
   StopTimer();
   if (ReplyError()) {
@@ -321,8 +412,10 @@ void CAddressSearchPage::OnFreeWordReply() {
 }
 
 void CAddressSearchPage::OnFallbackReply() {
+  const SyncOnExit sync{this};
   if (!TakeAnswer()) return;
   CSearchFacility& client = palette_.Client();
+  if (IsVisible()) palette_.EnablePrefecture(true);
   busy_ = 0;
   StopTimer();
   if (ReplyError()) {
@@ -375,6 +468,7 @@ void CAddressSearchPage::OnFallbackReply() {
 }
 
 void CAddressSearchPage::OnNextPage() {
+  const SyncOnExit sync{this};
   if (start_ + kPageSize > total_) return;
   start_ += kPageSize;
   SetCountText(total_, start_);
@@ -388,6 +482,7 @@ void CAddressSearchPage::OnNextPage() {
 }
 
 void CAddressSearchPage::OnPrevPage() {
+  const SyncOnExit sync{this};
   if (start_ - kPageSize < 1) return;
   start_ -= kPageSize;
   SetCountText(total_, start_);
@@ -401,6 +496,7 @@ void CAddressSearchPage::OnPrevPage() {
 }
 
 bool CAddressSearchPage::OnItemExpanding(TreeView* tree, HTREEITEM item) {
+  const SyncOnExit sync{this};
   if (tree == &listTree_ && view_.searchText == "中止"_sjv) {
     view_.captionShown = false;
     view_.searchText = "検索"_sj;
@@ -429,6 +525,7 @@ void CAddressSearchPage::OnSelChanging(TreeView* tree, HTREEITEM oldItem) {
 }
 
 void CAddressSearchPage::OnSelChanged(TreeView* tree) {
+  const SyncOnExit sync{this};
   const tagSADDRESSNODE* node = CAddressTree::NodeOf(tree, tree->GetSelectedItem());
   if (node == nullptr) {
     view_.showEnabled = false;
@@ -443,6 +540,7 @@ void CAddressSearchPage::OnSelChanged(TreeView* tree) {
 }
 
 void CAddressSearchPage::OnUnderAddrReply(WPARAM wParam, LPARAM state) {
+  const SyncOnExit sync{this};
   const HTREEITEM item = static_cast<HTREEITEM>(wParam);
   TreeView& tree = ActiveTree();
   // An item deleted meanwhile (a new search, a clear, a reset branch) takes no answer.
@@ -562,6 +660,7 @@ void CAddressSearchPage::ShowNode(const tagSADDRESSNODE* node, HTREEITEM item, b
 }
 
 void CAddressSearchPage::OnShowOnMap() {
+  const SyncOnExit sync{this};
   TreeView& tree = ActiveTree();
   const HTREEITEM item = tree.GetSelectedItem();
   const tagSADDRESSNODE* node = CAddressTree::NodeOf(&tree, item);
@@ -571,6 +670,7 @@ void CAddressSearchPage::OnShowOnMap() {
 }
 
 void CAddressSearchPage::OnClear() {
+  const SyncOnExit sync{this};
   ClearTree();
   ResetSearch(0);
   if (mode_ == 1) listTree_.SelectItem(listTree_.GetRootItem());
@@ -578,10 +678,12 @@ void CAddressSearchPage::OnClear() {
   view_.countText.clear();
   view_.countShown = false;
   view_.clearEnabled = view_.showEnabled = false;
+  palette_.EnablePrefecture(true);
   busy_ = 0;
   palette_.Client().StopSearch();
   Sleep100();
   StopTimer();
+  if (mode_ == 1) palette_.EnablePrefecture(false);
 }
 
 std::string CAddressSearchPage::BuildAddressText(HTREEITEM item) const {
@@ -623,6 +725,7 @@ int CAddressSearchPage::SearchOutside(const char* text) {
 }
 
 void CAddressSearchPage::OnAddressStringReply() {
+  const SyncOnExit sync{this};
   if (!TakeAnswer()) return;
   busy_ = 0;
   StopTimer();
@@ -641,27 +744,114 @@ void CAddressSearchPage::OnAddressStringReply() {
   }
 }
 
+// The fit: the trees fill the page between the entry row and the
+// captions, the bottom row stands 10 pixels above the bottom.
 void CAddressSearchPage::OnSize(UINT, int cx, int cy) {
-  const RECT treeRect{5, 40, cx - 5, cy - 60 > 41 ? cy - 60 : 41};
-  if (resultTree_.Handle() != 0) resultTree_.Move(treeRect);
-  if (listTree_.Handle() != 0) listTree_.Move(treeRect);
+  if (search_.Handle() == 0) return;
+  const int rowTop = cy - 10 - 22;
+  const int captionTop = rowTop - 22;
+  nameRadio_.Move(RECT{6, 6, 66, 22});
+  listRadio_.Move(RECT{70, 6, 190, 22});
+  keywordCombo_.Move(RECT{6, 28, cx - 66, 28 + RectHeight(keywordCombo_.GetClientRect())});
+  search_.Move(RECT{cx - 60, 27, cx - 6, 49});
+  const RECT treeRect{6, 54, cx - 6, captionTop - 4 > 55 ? captionTop - 4 : 55};
+  resultTree_.Move(treeRect);
+  listTree_.Move(treeRect);
+  caption_.Move(RECT{6, captionTop, 86, captionTop + 16});
+  count_.Move(RECT{88, captionTop, cx - 6, captionTop + 16});
+  prev_.Move(RECT{5, rowTop, 71, rowTop + 22});
+  next_.Move(RECT{73, rowTop, 139, rowTop + 22});
+  show_.Move(RECT{cx - 5 - 66, rowTop, cx - 5, rowTop + 22});
+  clear_.Move(RECT{cx - 5 - 66 - 2 - 58, rowTop, cx - 5 - 66 - 2, rowTop + 22});
+  Invalidate(true);
 }
 
-void CAddressSearchPage::OnPaint(plat::PaintContext&) {}
+void CAddressSearchPage::OnPaint(plat::PaintContext& pc) {
+  DrawPageFrame(pc.dc, pc.rcPaint.left, pc.rcPaint.top, pc.rcPaint.right, pc.rcPaint.bottom);
+}
+
+bool CAddressSearchPage::OnCommand(WPARAM wParam, LPARAM) {
+  const int id = LoWord(wParam);
+  const int code = HiWord(wParam);
+  if (id == kKeywordCombo) {
+    if (code == CBN_EDITCHANGE) SetKeyword(keywordCombo_.GetWindowText());
+    if (code == CBN_SELCHANGE) SetKeyword(keywordCombo_.GetLBText(keywordCombo_.GetCurSel()));
+    return true;
+  }
+  if (code != BN_CLICKED) return false;
+  switch (id) {
+    case kSearchButton: OnSearchButton(); return true;
+    case kPrevButton: OnPrevPage(); return true;
+    case kNextButton: OnNextPage(); return true;
+    case kClearButton: OnClear(); return true;
+    case kShowButton: OnShowOnMap(); return true;
+    default: return false;
+  }
+}
+
+bool CAddressSearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (msg.message == WM_KEYDOWN) {
+    const bool inKeyword = msg.hwnd == keywordCombo_.Handle();
+    const bool inTree = msg.hwnd == resultTree_.Handle() || msg.hwnd == listTree_.Handle();
+    if (inKeyword) {
+      const bool arrow = msg.wParam == VK_UP || msg.wParam == VK_DOWN;
+      if (keywordCombo_.GetDroppedState()) {
+        if (!arrow && msg.wParam != VK_RETURN) keywordCombo_.ShowDropDown(false);
+      } else if (arrow) {
+        keywordCombo_.ShowDropDown(true);
+        return true;
+      } else if (msg.wParam == VK_RETURN) {
+        OnSearchButton();
+        return true;
+      }
+    }
+    if (inTree && msg.wParam == VK_RETURN) {
+      OnShowOnMap();
+      return true;
+    }
+  }
+  return CSkinDlg::PreTranslateMessage(msg);
+}
 
 LRESULT CAddressSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NOTIFY) {
+  if (msg == VornNetForPC_SelChangeCheckBtn) {
+    // A user's change of the radio buttons (the page's own setting of them
+    // follows its mode and changes nothing).
+    const int mode = nameRadio_.GetCheckState() == 1 ? 0 : listRadio_.GetCheckState() == 1 ? 1 : -1;
+    if (mode >= 0 && mode != mode_) SetMode(mode);
+    return 0;
+  }
+  if (msg == WM_NOTIFY && lParam != 0) {
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    if (hdr->idFrom != static_cast<UINT_PTR>(kAddressListTreeId) &&
+        hdr->idFrom != static_cast<UINT_PTR>(kAddressResultTreeId))
+      return CSkinDlg::WindowProc(msg, wParam, lParam);
+    TreeView* tree = hdr->idFrom == static_cast<UINT_PTR>(kAddressListTreeId) ? &listTree_ : &resultTree_;
+    if (hdr->code == NM_DBLCLK) {
+      // The result tree shows the selected address as 地図表示 does; the
+      // list tree only a node with a position.
+      if (tree == &resultTree_) {
+        OnShowOnMap();
+      } else if (const tagSADDRESSNODE* node = CAddressTree::NodeOf(tree, tree->GetSelectedItem());
+                 node != nullptr && node->level >= 2 && node->longitude != 0 && node->latitude != 0) {
+        ShowNode(node, tree->GetSelectedItem(), false);
+      }
+      return 0;
+    }
     const auto* nm = reinterpret_cast<const NMTREEVIEW*>(lParam);
-    TreeView* tree = nm->hdr.idFrom == static_cast<UINT_PTR>(kAddressListTreeId) ? &listTree_ : &resultTree_;
     if (nm->hdr.code == TVN_ITEMEXPANDING) {
       if ((nm->action & TVE_EXPAND) == 0) return 0;
       return OnItemExpanding(tree, nm->itemNew.hItem) ? 0 : 1;
     }
-    if (nm->hdr.code == TVN_SELCHANGED) {
+    if (nm->hdr.code == TVN_SELCHANGING) {
       OnSelChanging(tree, nm->itemOld.hItem);
+      return 0;
+    }
+    if (nm->hdr.code == TVN_SELCHANGED) {
       OnSelChanged(tree);
       return 0;
     }
+    return 0;
   }
-  return Control::WindowProc(msg, wParam, lParam);
+  return CSkinDlg::WindowProc(msg, wParam, lParam);
 }

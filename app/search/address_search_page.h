@@ -10,8 +10,8 @@
 // whose results carry another one (a search started after it), and a
 // drill-down answer for a tree item that was deleted meanwhile.
 //
-// The page's buttons and captions are kept as the view state below, which
-// the page's painting shows.
+// The state of the page's buttons, captions and keyword entry is kept as
+// the view state below; the page's controls show it after every step.
 //
 // Ownership: created and owned by the search palette. GUI thread only.
 #pragma once
@@ -22,7 +22,10 @@
 
 #include "app/search/address_tree.h"
 #include "app/search/search_page.h"
-#include "platform/controls/control.h"
+#include "app/ui/controls/skin_button.h"
+#include "app/ui/controls/skin_small_controls.h"
+#include "app/ui/dialogs/skin_dlg.h"
+#include "platform/controls/combo_box.h"
 #include "platform/controls/tree_view.h"
 
 class CSearchPalette;
@@ -32,7 +35,21 @@ inline constexpr int kAddressResultTreeId = 1178;
 inline constexpr int kAddressListTreeId = 1027;
 inline constexpr std::size_t kMaxAddressWordBytes = 128;
 
-class CAddressSearchPage : public plat::ctl::Control, public CSearchPage {
+namespace address_ids {
+inline constexpr int kNameRadio = 1801;  // placeholders of the skinned radio buttons
+inline constexpr int kListRadio = 1802;
+inline constexpr int kSkinRadio = 5300;
+inline constexpr int kKeywordCombo = 1305;
+inline constexpr int kSearchButton = 1030;
+inline constexpr int kResultCaption = 1055;
+inline constexpr int kCountText = 1056;
+inline constexpr int kPrevButton = 1174;
+inline constexpr int kNextButton = 1176;
+inline constexpr int kClearButton = 1029;
+inline constexpr int kShowButton = 1031;
+}  // namespace address_ids
+
+class CAddressSearchPage : public CSkinDlg, public CSearchPage {
  public:
   // What the page's controls show.
   struct View {
@@ -45,7 +62,8 @@ class CAddressSearchPage : public plat::ctl::Control, public CSearchPage {
   explicit CAddressSearchPage(CSearchPalette& palette);
   ~CAddressSearchPage() override;
 
-  bool Create(HWND parent, const RECT& rect);
+  // The page window over the palette's page area, hidden.
+  bool Create(const RECT& rect);
 
   // The page contract.
   void StopTimer() override;
@@ -86,16 +104,25 @@ class CAddressSearchPage : public plat::ctl::Control, public CSearchPage {
   plat::ctl::TreeView& ListTree() { return listTree_; }
   plat::ctl::TreeView& ActiveTree() { return mode_ == 0 ? resultTree_ : listTree_; }
   CAddressTree& Model() { return model_; }
+  plat::ctl::ComboBox& KeywordCombo() { return keywordCombo_; }
+  CSkinButton& SearchButton() { return search_; }
+  CSkinRadioButton& ModeRadio(int mode) { return mode == 0 ? nameRadio_ : listRadio_; }
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
 
  protected:
+  bool OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnTimer(UINT_PTR id) override;
   void OnSize(UINT type, int cx, int cy) override;
   void OnPaint(plat::PaintContext& pc) override;
 
  private:
   static constexpr UINT_PTR kProgressTimer = 100;
+  struct SyncOnExit;
   void StartRequest();
   void StartTimer();
   bool TakeAnswer();  // the answer belongs to the page's request (consumes the token)
@@ -106,10 +133,17 @@ class CAddressSearchPage : public plat::ctl::Control, public CSearchPage {
   void AddKeywordToHistory();
   void ShowNode(const tagSADDRESSNODE* node, HTREEITEM item, bool messageWithoutPosition);
   void AddDrillChildren(HTREEITEM item, int level);
+  // The controls show the view state.
+  void Sync();
+  void FillKeywords();
 
   CSearchPalette& palette_;
   plat::ctl::TreeView resultTree_;
   plat::ctl::TreeView listTree_;
+  CSkinRadioButton nameRadio_, listRadio_;
+  plat::ctl::ComboBox keywordCombo_;
+  CSkinButton search_, prev_, next_, clear_, show_;
+  CSkinStatic caption_, count_;
   CAddressTree model_;
   tagSADDRESSNODE expanding_{};
   View view_;

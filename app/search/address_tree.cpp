@@ -1,5 +1,6 @@
 #include "app/search/address_tree.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "app/service/search_facility.h"
@@ -52,6 +53,13 @@ int Depth(const TreeView* tree, HTREEITEM item) {
 }
 
 }  // namespace
+
+const char* CAddressTree::PrefectureName(int code) {
+  for (const Region& region : Regions())
+    for (const Prefecture& pref : region.prefectures)
+      if (std::atoi(pref.code) == code) return pref.name;
+  return nullptr;
+}
 
 // The bound tree may be gone already: only the nodes are freed.
 CAddressTree::~CAddressTree() = default;

@@ -52,6 +52,8 @@ class CAddressTree {
   // A new node owned by the model (a copy of node).
   tagSADDRESSNODE* AddNode(const tagSADDRESSNODE& node);
   // The node of an item; null for placeholders and unknown items.
+  // The name of prefecture code 1-47; null for another code.
+  static const char* PrefectureName(int code);
   static tagSADDRESSNODE* NodeOf(const plat::ctl::TreeView* tree, HTREEITEM item);
   static bool IsPlaceholder(const plat::ctl::TreeView* tree, HTREEITEM item);
   // Deletes the children of item, inserts the placeholder and collapses it.

@@ -3,10 +3,13 @@
 #include "app/common/setting_info.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
+#include "app/search/facility_search_page.h"
 #include "app/search/latlon_search_page.h"
 #include "platform/window/message_loop.h"
 
 CSearchLinks::~CSearchLinks() { palette_.reset(); }
+
+CMainFrame* CSearchLinks::Frame() const { return app_ != nullptr ? app_->MainFrame() : nullptr; }
 
 void CSearchLinks::LoadSearchWordHistory(const std::string& historyIni) { words_.Load(historyIni); }
 
@@ -15,37 +18,83 @@ void CSearchLinks::LoadSearchHistory(int maxCount) {
   results_.Load();
 }
 
-void CSearchLinks::ToggleSearchPalette(CMainFrame& frame) {
-  frame_ = &frame;
-  CMapView& view = frame.MapView();
-  if (view.CmdWindow().GetCurrentCode() == kSearchPaletteCode) {
-    if (palette_) palette_->StopAllSearches();
-    ClosePalette();
+CSearchPalette* CSearchLinks::EnsurePalette() {
+  if (palette_) return palette_.get();
+  CMainFrame* frame = Frame();
+  if (frame == nullptr || frame->Handle() == 0) return nullptr;
+  CCmdWindow& column = frame->MapView().CmdWindow();
+  results_.SetPhoneDirectory(frame->App().Settings().AppIni().Values().dodezezeTab != 0);
+  auto palette = std::make_unique<CSearchPalette>(frame->App().Settings(), frame->App().ServiceTable(), *this,
+                                                  results_, column.Handle());
+  if (!palette->Create(column.PaletteRect())) return nullptr;
+  palette_ = std::move(palette);
+  return palette_.get();
+}
+
+void CSearchLinks::ShowPalette(int palette, bool show) {
+  if (palette != kSearchPaletteCode) {
+    // Another palette takes the column.
+    if (show) HidePalette();
+    CPendingLinks::ShowPalette(palette, show);
     return;
   }
-  if (!palette_) {
-    results_.SetPhoneDirectory(frame.App().Settings().AppIni().Values().dodezezeTab != 0);
-    palette_ = std::make_unique<CSearchPalette>(frame.App().Settings(), frame.App().ServiceTable(), *this,
-                                                results_);
-    if (!palette_->Create(view.CmdWindow().Handle(), view.CmdWindow().PaletteRect())) {
-      palette_.reset();
-      return;
-    }
+  if (!show) {
+    HidePalette();
+    return;
   }
-  if (plat::Window* shown = view.CmdWindow().GetCurrentWindow(); shown != nullptr && shown != palette_.get())
-    shown->Show(false);
-  view.CmdWindow().SetCurrentPalette(kSearchPaletteCode, palette_.get());
-  view.SetCurrentPalette(kSearchPaletteCode);
-  palette_->Show(true);
-  if (frame.onlineFlag == 0) {
-    palette_->SetLineState(1);
-    palette_->ShowPage(kPageMapCode);
-  } else {
-    palette_->ShowPage(palette_->CurrentKind());
-    // The genre list loads once, while its tree is still empty.
-    palette_->LoadGenreList();
+  // The column places and shows the palette it gets from PaletteWindow.
+  if (EnsurePalette() == nullptr) return;
+  palette_->ShowPage(palette_->CurrentKind());
+}
+
+plat::Window* CSearchLinks::PaletteWindow(int palette) {
+  if (palette != kSearchPaletteCode) return CPendingLinks::PaletteWindow(palette);
+  return EnsurePalette();
+}
+
+bool CSearchLinks::IsSearchGenreTreeEmpty() {
+  CSearchPalette* palette = EnsurePalette();
+  return palette != nullptr && palette->FacilityPage() != nullptr && palette->FacilityPage()->FullTree().Empty();
+}
+
+void CSearchLinks::LoadSearchGenres() {
+  // The genre lists come from the service: nothing to load offline.
+  if (palette_ != nullptr && IsOnline() != 0) palette_->LoadGenreList();
+}
+
+void CSearchLinks::HidePalette() {
+  if (!palette_) return;
+  palette_->Show(false);
+  if (CMainFrame* frame = Frame()) {
+    CCmdWindow& column = frame->MapView().CmdWindow();
+    if (column.GetCurrentWindow() == palette_.get()) column.SetCurrentPalette(-1, nullptr);
   }
-  view.ShowCmdWindow(5);
+}
+
+void CSearchLinks::StopAllSearches() {
+  if (palette_) palette_->StopAllSearches();
+}
+
+void CSearchLinks::ShowSearchPage(int page) {
+  if (CSearchPalette* palette = EnsurePalette()) palette->ShowPage(page);
+}
+
+void CSearchLinks::SetSearchLineState(int state) {
+  if (CSearchPalette* palette = EnsurePalette()) palette->SetLineState(state);
+}
+
+bool CSearchLinks::IsSearchServerConnected() { return !palette_ || palette_->IsServerConnected() != 0; }
+
+bool CSearchLinks::ReconnectSearchServer() {
+  CSearchPalette* palette = EnsurePalette();
+  return palette != nullptr && palette->ReconnectServer();
+}
+
+int CSearchLinks::ExecSearchCommand(int command, int kind, std::string_view text) {
+  CSearchPalette* palette = EnsurePalette();
+  if (palette == nullptr) return -1;
+  const std::string param(text);
+  return palette->ExecSearchCommand(command, kind, param.c_str());
 }
 
 bool CSearchLinks::SearchNearGenre(std::string_view genre, std::string_view subGenre) {
@@ -56,55 +105,67 @@ void CSearchLinks::SetLatLonPage(int lon, int lat) {
   if (palette_ != nullptr && palette_->LatLonPage() != nullptr) palette_->LatLonPage()->SetLonLat(lon, lat);
 }
 
-void CSearchLinks::ClosePalette() {
-  if (frame_ == nullptr) return;
-  CMapView& view = frame_->MapView();
-  if (palette_) palette_->Show(false);
-  view.CmdWindow().SetCurrentPalette(-1, nullptr);
-  view.SetCurrentPalette(-1);
-  view.ShowCmdWindow(0);
-}
-
 void CSearchLinks::SaveSearchHistories(CMainFrame& frame) {
   if (palette_) palette_->StopAllSearches();
   if (frame.App().Settings().AppIni().Values().historyTab != 0) results_.Save();
   words_.Save();
   palette_.reset();
-  frame_ = nullptr;  // the frame's window goes next
 }
 
 int CSearchLinks::ShowMessageBox(std::string_view text, unsigned type) {
-  return frame_ != nullptr ? frame_->ShowMessageBox(text, type, 0) : 0;
+  CMainFrame* frame = Frame();
+  return frame != nullptr ? frame->ShowMessageBox(text, type, 0) : 0;
 }
 
-long CSearchLinks::GetMapLongitude() { return frame_ != nullptr ? frame_->MapView().Vistrel().GetLongitude() : 0; }
-long CSearchLinks::GetMapLatitude() { return frame_ != nullptr ? frame_->MapView().Vistrel().GetLatitude() : 0; }
-double CSearchLinks::GetMapScale() { return frame_ != nullptr ? frame_->MapView().Vistrel().GetScale() : 0; }
+long CSearchLinks::GetMapLongitude() {
+  CMainFrame* frame = Frame();
+  return frame != nullptr ? frame->MapView().Vistrel().GetLongitude() : 0;
+}
+
+long CSearchLinks::GetMapLatitude() {
+  CMainFrame* frame = Frame();
+  return frame != nullptr ? frame->MapView().Vistrel().GetLatitude() : 0;
+}
+
+double CSearchLinks::GetMapScale() {
+  CMainFrame* frame = Frame();
+  return frame != nullptr ? frame->MapView().Vistrel().GetScale() : 0;
+}
 
 long CSearchLinks::UpdateMap(long lon, long lat, double scale, double angle) {
-  if (frame_ == nullptr) return -1;
-  return frame_->MapView().Vistrel().UpdateMap(static_cast<CVistrel::L>(lon), static_cast<CVistrel::L>(lat), scale,
-                                               angle);
+  CMainFrame* frame = Frame();
+  if (frame == nullptr) return -1;
+  return frame->MapView().Vistrel().UpdateMap(static_cast<CVistrel::L>(lon), static_cast<CVistrel::L>(lat), scale,
+                                              angle);
 }
 
 void CSearchLinks::FocusMainWindow() {
-  if (frame_ != nullptr) frame_->SetFocus();
+  if (CMainFrame* frame = Frame()) frame->SetFocus();
 }
 
-int CSearchLinks::IsOnline() { return frame_ != nullptr ? frame_->onlineFlag : 1; }
+int CSearchLinks::IsOnline() {
+  CMainFrame* frame = Frame();
+  return frame != nullptr ? frame->onlineFlag : 1;
+}
 
 bool CSearchLinks::IsSearchPaletteCurrent() {
-  return frame_ != nullptr && frame_->MapView().CmdWindow().GetCurrentCode() == kSearchPaletteCode;
+  CMainFrame* frame = Frame();
+  return frame != nullptr && frame->MapView().GetCurrentPalette() == kSearchPaletteCode;
 }
 
-void CSearchLinks::ReleaseSearchButton() { ClosePalette(); }
+// The frame's search tool button released: it closes the palette through
+// the map view and lays out the column.
+void CSearchLinks::ReleaseSearchButton() {
+  if (CMainFrame* frame = Frame()) frame->RunToolButton(kSearchPaletteCode, 0);
+}
 
 void CSearchLinks::GoOffline() {
-  if (frame_ != nullptr) frame_->SetNetStatus(1);
+  if (CMainFrame* frame = Frame()) frame->SetNetStatus(1);
 }
 
 void CSearchLinks::EndByDoubleLogin() {
-  if (frame_ == nullptr || frame_->closeState != 0) return;
-  frame_->closeState = 2;
-  plat::PostMessage(frame_->Handle(), WM_CLOSE, 0, 0);
+  CMainFrame* frame = Frame();
+  if (frame == nullptr || frame->closeState != 0) return;
+  frame->closeState = 2;
+  plat::PostMessage(frame->Handle(), WM_CLOSE, 0, 0);
 }

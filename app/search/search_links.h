@@ -1,12 +1,17 @@
 // The search palette's part of the main frame's links: the keyword history
 // of the palette column, the result history, the palette itself in the
-// palette column (opened and closed by the search tool button), and the
-// saving of both histories when the main window closes. It is also the
-// palette's host: messages, the map, the online state.
+// palette column (shown and hidden as the frame's search tool button asks
+// through ShowPalette), the frame's calls into the palette, and the saving
+// of both histories when the main window closes. It is also the palette's
+// host: messages, the map, the online state.
+//
+// The palette is a child of the palette column of the map view, placed
+// over the column's palette area while it is the palette shown.
 //
 // Ownership: one object for the program's run, created before the main
-// frame; the palette is created at its first opening and destroyed with
-// the links or when the frame goes. GUI thread only.
+// frame and told the application object (AttachApp) before it starts; the
+// palette is created when the frame first needs it and destroyed with the
+// links or when the frame closes. GUI thread only.
 #pragma once
 
 #include <memory>
@@ -18,17 +23,31 @@
 #include "app/search/search_palette_host.h"
 #include "app/search/search_string_history.h"
 
+class CNaviApp;
+
 class CSearchLinks : public CPendingLinks, public CSearchPaletteHost {
  public:
   ~CSearchLinks() override;
 
+  // The application whose main frame the palette lives in.
+  void AttachApp(CNaviApp* app) { app_ = app; }
+
   // CFrameLinks.
   void LoadSearchWordHistory(const std::string& historyIni) override;
   void LoadSearchHistory(int maxCount) override;
-  void ToggleSearchPalette(CMainFrame& frame) override;
   void SaveSearchHistories(CMainFrame& frame) override;
   bool SearchNearGenre(std::string_view genre, std::string_view subGenre) override;
   void SetLatLonPage(int lon, int lat) override;
+  void ShowPalette(int palette, bool show) override;
+  plat::Window* PaletteWindow(int palette) override;
+  bool IsSearchGenreTreeEmpty() override;
+  void LoadSearchGenres() override;
+  void StopAllSearches() override;
+  void ShowSearchPage(int page) override;
+  void SetSearchLineState(int state) override;
+  bool IsSearchServerConnected() override;
+  bool ReconnectSearchServer() override;
+  int ExecSearchCommand(int command, int kind, std::string_view text) override;
 
   // CSearchPaletteHost.
   int ShowMessageBox(std::string_view text, unsigned type) override;
@@ -49,9 +68,13 @@ class CSearchLinks : public CPendingLinks, public CSearchPaletteHost {
 
  private:
   static constexpr int kSearchPaletteCode = 1;
-  void ClosePalette();
+  CMainFrame* Frame() const;
+  // The palette, created hidden in the palette column when missing; null
+  // without a main frame or when it cannot be created.
+  CSearchPalette* EnsurePalette();
+  void HidePalette();
 
-  CMainFrame* frame_ = nullptr;
+  CNaviApp* app_ = nullptr;
   CSearchStringHistory words_;
   CSearchHistory results_;
   std::unique_ptr<CSearchPalette> palette_;

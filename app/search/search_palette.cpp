@@ -13,14 +13,18 @@
 #include "app/search/near_facility_page.h"
 #include "app/search/station_search_page.h"
 #include "app/search/zip_search_page.h"
-#include "app/ui/controls/skin_tab_ctrl.h"
+#include "app/search/address_tree.h"
+#include "app/search/history_search_page.h"
+#include "app/search/search_templates.h"
+#include "app/ui/skin/skin_access.h"
+#include "platform/draw/bitmap.h"
 #include "platform/text/sjis_literal.h"
 
 using namespace plat::literals;
 
 namespace {
 
-constexpr int kTabCtrlId = 1020;
+using namespace palette_ids;
 constexpr int kMinHeight = 340;
 constexpr unsigned kMbOk = 0;
 constexpr unsigned kPageTemplates[kSearchPageKinds] = {151, 152, 153, 199, 201, 240, 247, 338, 339, 340, 267};
@@ -41,19 +45,36 @@ int g_prefectureIndex = 0;
 // A page of a search that comes with a later change: an empty frame.
 class CEmptyPage : public plat::ctl::Control {};
 
+// Draws a bitmap file at its own size; nothing for a file that does not load.
+void DrawBitmapFile(plat::draw::DC& dc, const std::string& file, int x, int y) {
+  if (file.empty()) return;
+  const plat::draw::Bitmap image = plat::draw::Bitmap::LoadBmp(file);
+  if (!image) return;
+  const auto source = plat::draw::DC::CreateMemory(&dc);
+  if (!source) return;
+  source->SelectBitmap(image);
+  dc.BitBlt(x, y, image.Width(), image.Height(), *source, 0, 0, SRCCOPY);
+}
+
 }  // namespace
 
 CSearchPalette::CSearchPalette(CSettingInfo& settings, const CMapServiceTable& services, CSearchPaletteHost& host,
-                               CSearchHistory& history)
-    : settings_(settings), host_(host), client_(std::make_unique<CSearchFacility>(settings, services)),
-      history_(history) {
+                               CSearchHistory& history, HWND parent)
+    : CSkinDlg(kSearchPaletteTemplate, parent), settings_(settings), host_(host),
+      client_(std::make_unique<CSearchFacility>(settings, services)), history_(history) {
   history_.SetPhoneDirectory(PhoneDirectory());
+  tabs_ = std::make_unique<CSkinTabCtrl>();
+  BindControl(kTabCtrl, tabs_.get());
+  BindControl(kClose, &close_);
+  BindControl(kRangeCaption, &rangeCaption_);
+  BindControl(kPrefectureCombo, &prefCombo_);
 }
 
 CSearchPalette::~CSearchPalette() {
   // The client stops its worker before the pages and the window go.
   client_.reset();
   for (auto& page : pages_) page.reset();
+  Destroy();
   tabs_.reset();
 }
 
@@ -65,15 +86,19 @@ void CSearchPalette::SetPrefectureIndex(int index) {
 bool CSearchPalette::PhoneDirectory() const { return settings_.AppIni().Values().dodezezeTab != 0; }
 bool CSearchPalette::HistoryTab() const { return settings_.AppIni().Values().historyTab != 0; }
 
-bool CSearchPalette::Create(HWND parent, const RECT& rect) {
-  return CreateEx(0, "", WS_CHILD, rect, parent, static_cast<int>(kSearchPaletteTemplate));
+bool CSearchPalette::Create(const RECT& rect) {
+  RegisterSearchDialogTemplates();
+  if (!CSkinDlg::Create()) return false;
+  Move(rect);
+  return true;
 }
 
-int CSearchPalette::OnCreate(const plat::CreateStruct&) {
+void CSearchPalette::EnablePrefecture(bool enable) {
+  if (prefCombo_.Handle() != 0) prefCombo_.Enable(enable);
+}
+
+bool CSearchPalette::OnInitDialog() {
   tabKinds_.clear();
-  tabs_ = std::make_unique<CSkinTabCtrl>();
-  const RECT client = GetClientRect();
-  tabs_->Create(WS_VISIBLE, RECT{3, 25, client.right - 3, client.bottom - 3}, Handle(), kTabCtrlId);
   tabs_->SetMinTabWidth(20);
   for (int kind = 0; kind < kSearchPageKinds; ++kind) {
     if (kind >= kPageTPName && kind <= kPageTPTel && !PhoneDirectory()) continue;
@@ -82,8 +107,13 @@ int CSearchPalette::OnCreate(const plat::CreateStruct&) {
     tabs_->AddItem(TabTextOf(kind), 1);
     tabKinds_.push_back(kind);
   }
+  tabs_->stripHeight = TabRowHeight();
+  // The prefecture range: nationwide, then the 47 prefectures in code order.
+  prefCombo_.AddString("全国"_sj);
+  for (int code = 1; code <= 47; ++code) prefCombo_.AddString(CAddressTree::PrefectureName(code));
   if (host_.IsOnline() == 0) serverConnected_ = 0;
   client_->SetAccessInfo(Handle(), settings_.GetSearchCID(), settings_.GetSearchSID(), settings_.GetAID());
+  Layout();
   const RECT pageRect = PageRect();
   // Creation order of the pages: address, zip, facility, nearby, station,
   // MapCode, lat/lon, history, the phone directory.
@@ -91,16 +121,23 @@ int CSearchPalette::OnCreate(const plat::CreateStruct&) {
   for (int kind : order) {
     if (kind == kPageAddress) {
       auto page = std::make_unique<CAddressSearchPage>(*this);
-      if (!page->Create(Handle(), pageRect)) return -1;
+      if (!page->Create(pageRect)) return false;
       address_ = page.get();
       pages_[kind] = std::move(page);
+    } else if (kind == kPageHistory) {
+      auto page = std::make_unique<CHistorySearchPage>(*this);
+      if (!page->Create(pageRect)) return false;
+      history_page_ = page.get();
+      pages_[kind] = std::move(page);
     } else if (!MakePage(kind, pageRect)) {
-      return -1;
+      return false;
     }
   }
   SelectTab(0);
+  EnablePrefecture(false);
+  prefCombo_.SetCurSel(g_prefectureIndex);
   initialising_ = 0;
-  return 0;
+  return false;  // the focus stays where it is
 }
 
 bool CSearchPalette::MakePage(int kind, const RECT& rect) {
@@ -180,19 +217,79 @@ CLatLonSearchPage* CSearchPalette::LatLonPage() const {
   return static_cast<CLatLonSearchPage*>(pages_[kPageLatLon].get());
 }
 
-RECT CSearchPalette::PageRect() const {
+int CSearchPalette::TabRowHeight() const {
+  RECT tab{0, 0, 0, 0};
+  if (!tabs_ || !tabs_->GetItemRect(0, &tab)) return 4;
+  return tabs_->GetRowCount() * RectHeight(tab) + 4;
+}
+
+void CSearchPalette::Layout() {
   const RECT client = GetClientRect();
-  const int tabRow = 24;
-  const int height = client.bottom - 25 - 3 - tabRow;
-  return RECT{3, 25 + tabRow, client.right - 3, 25 + tabRow + (height < 78 ? 78 : height)};
+  const RECT combo = prefCombo_.Handle() != 0 ? prefCombo_.GetWindowRect() : RECT{0, 0, 0, 20};
+  const int comboHeight = RectHeight(combo);
+  int height = client.bottom - comboHeight - 8;
+  if (height < 78) height = 78;
+  if (tabs_->Handle() != 0) tabs_->Move(RECT{3, comboHeight + 5, client.right - 3, comboHeight + 5 + height});
+  if (close_.Handle() != 0) close_.Move(RECT{client.right - 5 - 16, 5, client.right - 5, 21});
+}
+
+// The page area: below the tab row, reaching the tab control's right edge
+// and one pixel above its bottom.
+RECT CSearchPalette::PageRect() const {
+  if (!tabs_ || tabs_->Handle() == 0) return GetClientRect();
+  const RECT tab = tabs_->GetWindowRect();
+  const POINT topLeft = ScreenToClient(POINT{tab.left, tab.top});
+  const int rows = TabRowHeight();
+  return RECT{topLeft.x, topLeft.y + rows - 1, topLeft.x + RectWidth(tab), topLeft.y + RectHeight(tab) - 1};
 }
 
 void CSearchPalette::OnSize(UINT, int cx, int cy) {
   if (initialising_ != 0 || cx == 0 || cy == 0) return;
-  if (tabs_) tabs_->Move(RECT{3, 25, cx - 3, cy - 3});
+  Layout();
+  tabs_->stripHeight = TabRowHeight();
   const RECT pageRect = PageRect();
   for (auto& page : pages_)
     if (page) page->Move(pageRect);
+  Invalidate(true);
+}
+
+void CSearchPalette::OnPaint(plat::PaintContext& pc) {
+  plat::draw::DC& dc = *pc.dc;
+  const CSkinData& skin = GetAppSkin();
+  if (tabs_->Handle() != 0) {
+    // A closed line around the tab control in the dialog colour.
+    const RECT tab = tabs_->GetWindowRect();
+    const POINT p = ScreenToClient(POINT{tab.left, tab.top});
+    const RECT r{p.x - 3, p.y - 3, p.x + RectWidth(tab) + 3, p.y + RectHeight(tab) + 3};
+    const plat::draw::Brush line = plat::draw::Brush::Solid(skin.dialogBG);
+    dc.FillRect(RECT{r.left, r.top, r.right, r.top + 1}, line);
+    dc.FillRect(RECT{r.left, r.bottom - 1, r.right, r.bottom}, line);
+    dc.FillRect(RECT{r.left, r.top, r.left + 1, r.bottom}, line);
+    dc.FillRect(RECT{r.right - 1, r.top, r.right, r.bottom}, line);
+  }
+  // The line indicator right of the prefecture combo.
+  if (prefCombo_.Handle() != 0) {
+    const RECT combo = prefCombo_.GetWindowRect();
+    const POINT p = ScreenToClient(POINT{combo.right, combo.top});
+    const std::string& file = lineState_ == 0   ? skin.statusOnlineImage
+                              : lineState_ == 1 ? skin.statusOfflineImage
+                                                : skin.statusAccessImage;
+    DrawBitmapFile(dc, file, p.x + 30, p.y);
+  }
+}
+
+bool CSearchPalette::OnCommand(WPARAM wParam, LPARAM) {
+  const int id = LoWord(wParam);
+  const int code = HiWord(wParam);
+  if (id == kClose && code == BN_CLICKED) {
+    host_.ReleaseSearchButton();
+    return true;
+  }
+  if (id == kPrefectureCombo && code == CBN_SELCHANGE) {
+    SetPrefectureIndex(prefCombo_.GetCurSel());
+    return true;
+  }
+  return false;
 }
 
 plat::Window* CSearchPalette::Page(int kind) const {
@@ -220,6 +317,7 @@ bool CSearchPalette::ShowPage(int kind) {
   if (SelectTab(kind) != 0) return false;
   for (int k = 0; k < kSearchPageKinds; ++k)
     if (pages_[k]) pages_[k]->Show(k == kind);
+  if (kind == kPageHistory && history_page_ != nullptr) history_page_->OnShown();
   return true;
 }
 
@@ -389,24 +487,32 @@ LRESULT CSearchPalette::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (ForwardAnswer(msg, wParam, lParam)) return 0;
   if (msg == WM_NOTIFY) {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-    if (hdr->idFrom == static_cast<UINT_PTR>(kTabCtrlId) && hdr->code == TCN_SELCHANGE && tabs_) {
-      const int tab = tabs_->GetCurSel();
-      if (tab >= 0 && static_cast<std::size_t>(tab) < tabKinds_.size()) {
-        const int kind = tabKinds_[static_cast<std::size_t>(tab)];
-        if (NeedsServer(kind) && serverConnected_ == 0) {
-          std::string text = "オフラインモードでは【マップコード】【経緯度】"_sj;
-          if (HistoryTab()) text += "【履歴】"_sj;
-          text += "検索のみが使用可能です。"_sj;
-          host_.ShowMessageBox(text, kMbOk);
-          SelectTab(currentKind_);
-        } else {
-          ShowPage(kind);
-          // The lat/lon page shows the map centre when its tab is chosen.
-          if (kind == kPageLatLon) LatLonPage()->SetLonLat(host_.GetMapLongitude(), host_.GetMapLatitude());
-        }
-      }
+    if (hdr->idFrom == static_cast<UINT_PTR>(kTabCtrl) && hdr->code == TCN_SELCHANGE && tabs_) {
+      OnTabChanged();
       return 0;
     }
   }
-  return Control::WindowProc(msg, wParam, lParam);
+  return CSkinDlg::WindowProc(msg, wParam, lParam);
+}
+
+void CSearchPalette::OnTabChanged() {
+  const int tab = tabs_->GetCurSel();
+  if (tab < 0 || static_cast<std::size_t>(tab) >= tabKinds_.size()) return;
+  const int kind = tabKinds_[static_cast<std::size_t>(tab)];
+  if (NeedsServer(kind) && serverConnected_ == 0) {
+    std::string text = "オフラインモードでは【マップコード】【経緯度】"_sj;
+    if (HistoryTab()) text += "【履歴】"_sj;
+    text += "検索のみが使用可能です。"_sj;
+    host_.ShowMessageBox(text, kMbOk);
+    SelectTab(currentKind_);
+    return;
+  }
+  ShowPage(kind);
+  // The prefecture range applies to the free-word address, facility and
+  // phone-directory-by-name searches.
+  const bool range = (kind == kPageAddress && address_ != nullptr && address_->Mode() == 0) || kind == kPageFacility ||
+                     kind == kPageTPName;
+  EnablePrefecture(range);
+  if (plat::Window* page = pages_[static_cast<std::size_t>(kind)].get()) page->SetFocus();
+  if (CSearchPage* p = ServerPage(kind); p != nullptr && p->IsBusy() != 0) EnablePrefecture(false);
 }

@@ -25,11 +25,14 @@
 #include "app/search/search_page.h"
 #include "app/search/search_palette_host.h"
 #include "app/service/search_facility.h"
-#include "platform/controls/control.h"
+#include "app/ui/controls/skin_tab_ctrl.h"
+#include "app/ui/controls/skin_button.h"
+#include "app/ui/controls/skin_small_controls.h"
+#include "app/ui/dialogs/skin_dlg.h"
+#include "platform/controls/combo_box.h"
 
 class CSettingInfo;
 class CMapServiceTable;
-class CSkinTabCtrl;
 class CAddressSearchPage;
 class CMapCodeSearchPage;
 class CFacilitySearchPage;
@@ -37,9 +40,17 @@ class CNearPoiSearchPage;
 class CZipSearchPage;
 class CStationSearchPage;
 class CLatLonSearchPage;
+class CHistorySearchPage;
 
 inline constexpr int kSearchPageKinds = 11;
 inline constexpr unsigned kSearchPaletteTemplate = 134;
+
+namespace palette_ids {
+inline constexpr int kClose = 1304;
+inline constexpr int kRangeCaption = 1018;
+inline constexpr int kPrefectureCombo = 1019;
+inline constexpr int kTabCtrl = 1020;
+}  // namespace palette_ids
 
 // Page kinds, in tab order.
 enum SearchPageKind : int {
@@ -47,16 +58,17 @@ enum SearchPageKind : int {
   kPageTPName, kPageTPNear, kPageTPTel, kPageHistory,
 };
 
-class CSearchPalette : public plat::ctl::Control {
+class CSearchPalette : public CSkinDlg {
  public:
   // The result history store is the links' (loaded before the palette
-  // first opens); it outlives the palette.
+  // first opens); it outlives the palette. The window is a child of parent.
   CSearchPalette(CSettingInfo& settings, const CMapServiceTable& services, CSearchPaletteHost& host,
-                 CSearchHistory& history);
+                 CSearchHistory& history, HWND parent);
   ~CSearchPalette() override;
 
-  // Creates the palette window as a child of parent with its tabs and pages.
-  bool Create(HWND parent, const RECT& rect);
+  // Creates the palette window at rect (the parent's client coordinates),
+  // hidden, with its tabs and pages.
+  bool Create(const RECT& rect);
 
   int SelectTab(int kind);
   bool ShowPage(int kind);
@@ -83,6 +95,10 @@ class CSearchPalette : public plat::ctl::Control {
   // whole run.
   static int PrefectureIndex();
   static void SetPrefectureIndex(int index);
+  // The prefecture range combo (enabled while the shown page allows it).
+  void EnablePrefecture(bool enable);
+  plat::ctl::ComboBox& PrefectureCombo() { return prefCombo_; }
+  CSkinTabCtrl& Tabs() { return *tabs_; }
 
   CSearchFacility& Client() { return *client_; }
   CSearchHistory& History() { return history_; }
@@ -101,6 +117,7 @@ class CSearchPalette : public plat::ctl::Control {
   // only) and gives the nearby page its tree; the load's result.
   int LoadGenreList();
   CLatLonSearchPage* LatLonPage() const;
+  CHistorySearchPage* HistoryPage() { return history_page_; }
   plat::Window* Page(int kind) const;
   int StationFollowUp() const { return stationFollowUp_; }
   void ClearStationFollowUp() { stationFollowUp_ = 0; }
@@ -108,27 +125,38 @@ class CSearchPalette : public plat::ctl::Control {
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  protected:
-  int OnCreate(const plat::CreateStruct& cs) override;
+  bool OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnSize(UINT type, int cx, int cy) override;
+  void OnPaint(plat::PaintContext& pc) override;
 
  private:
   bool PhoneDirectory() const;
   bool HistoryTab() const;
   void OnSearchError(LPARAM source);
+  void OnTabChanged();
   CSearchPage* ServerPage(int kind) const;
+  void Layout();
   RECT PageRect() const;
   // Makes the page of a kind other than the address page.
   bool MakePage(int kind, const RECT& rect);
   // Hands a client answer to the page that asked; false when none takes it.
   bool ForwardAnswer(UINT msg, WPARAM wParam, LPARAM lParam);
+  int TabRowHeight() const;
 
   CSettingInfo& settings_;
   CSearchPaletteHost& host_;
   std::unique_ptr<CSearchFacility> client_;
   CSearchHistory& history_;
   std::unique_ptr<CSkinTabCtrl> tabs_;
+  CSkinButton close_;
+  CSkinStatic rangeCaption_;
+  plat::ctl::ComboBox prefCombo_;
   std::array<std::unique_ptr<plat::Window>, kSearchPageKinds> pages_;
   CAddressSearchPage* address_ = nullptr;  // pages_[0]
+  CHistorySearchPage* history_page_ = nullptr;  // pages_[10]
   std::vector<int> tabKinds_;
   int currentKind_ = 0;
   int lineState_ = 0;

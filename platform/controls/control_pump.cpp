@@ -59,6 +59,7 @@ UINT PumpKey(int key) {
     case Qt::Key_Right: return VK_RIGHT;
     case Qt::Key_Down: return VK_DOWN;
     case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Delete: return VK_DELETE;
     case Qt::Key_F1: return VK_F1;
     default: return 0;
   }

@@ -38,6 +38,33 @@ std::string ListBox::GetText(int index) const {
   return items_[static_cast<std::size_t>(index)].text;
 }
 
+bool ListBox::GetSel(int index) const {
+  return index >= 0 && index < GetCount() && (Extended() ? items_[static_cast<std::size_t>(index)].selected : index == cur_);
+}
+
+std::vector<int> ListBox::GetSelItems() const {
+  std::vector<int> out;
+  for (int i = 0; i < GetCount(); ++i)
+    if (GetSel(i)) out.push_back(i);
+  return out;
+}
+
+void ListBox::ExtendedPress(int index, UINT flags) {
+  if ((flags & MK_CONTROL) != 0) {
+    items_[static_cast<std::size_t>(index)].selected = !items_[static_cast<std::size_t>(index)].selected;
+    anchor_ = index;
+  } else {
+    if ((flags & MK_SHIFT) == 0) anchor_ = index;
+    const int lo = std::min(anchor_, index), hi = std::max(anchor_, index);
+    for (int i = 0; i < GetCount(); ++i) items_[static_cast<std::size_t>(i)].selected = i >= lo && i <= hi;
+  }
+  cur_ = index;
+  if (index < top_) ScrollTo(index);
+  if (index >= top_ + VisibleCount()) ScrollTo(index - VisibleCount() + 1);
+  Invalidate(false);
+  NotifyParent(LBN_SELCHANGE);
+}
+
 int ListBox::GetItemHeightAt(int index) const {
   if (index < 0 || index >= GetCount()) return itemHeight_;
   return Variable() ? items_[static_cast<std::size_t>(index)].height : itemHeight_;
@@ -82,6 +109,10 @@ void ListBox::NotifyParent(UINT code) {
 void ListBox::UserSelect(int index) {
   if (GetCount() == 0) return;
   index = std::clamp(index, 0, GetCount() - 1);
+  if (Extended()) {
+    ExtendedPress(index, KeyModifiers() & MK_SHIFT);
+    return;
+  }
   if (index < top_) ScrollTo(index);
   if (index >= top_ + VisibleCount()) ScrollTo(index - VisibleCount() + 1);
   if (index == cur_) return;
@@ -146,17 +177,41 @@ LRESULT ListBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       items_.clear();
       cur_ = -1;
       top_ = 0;
+      anchor_ = 0;
       Invalidate(true);
       return 0;
     case LB_GETCOUNT: return GetCount();
-    case LB_GETCURSEL: return cur_;
+    case LB_GETCURSEL:
+    case LB_GETCARETINDEX: return cur_;
+    case LB_GETSEL: return valid ? (GetSel(index) ? 1 : 0) : LB_ERR;
+    case LB_GETSELCOUNT: return Extended() ? static_cast<LRESULT>(GetSelItems().size()) : LB_ERR;
+    case LB_GETSELITEMS: {
+      if (!Extended() || lParam == 0) return LB_ERR;
+      const std::vector<int> sel = GetSelItems();
+      const std::size_t n = std::min<std::size_t>(sel.size(), wParam);
+      std::copy_n(sel.begin(), n, reinterpret_cast<int*>(lParam));
+      return static_cast<LRESULT>(n);
+    }
+    case LB_SETSEL: {
+      if (!Extended()) return LB_ERR;
+      const int at = static_cast<int>(lParam);
+      if (at < -1 || at >= GetCount()) return LB_ERR;
+      for (int i = 0; i < GetCount(); ++i)
+        if (at == -1 || i == at) items_[static_cast<std::size_t>(i)].selected = wParam != 0;
+      if (at >= 0 && wParam != 0) cur_ = anchor_ = at;
+      Invalidate(false);
+      return 0;
+    }
     case LB_SETCURSEL:
+      if (Extended())
+        for (Item& item : items_) item.selected = false;
       if (!valid) {
         cur_ = -1;
         Invalidate(false);
         return index == -1 ? 0 : LB_ERR;
       }
-      cur_ = index;
+      cur_ = anchor_ = index;
+      if (Extended()) items_[static_cast<std::size_t>(index)].selected = true;
       if (index < top_) ScrollTo(index);
       if (index >= top_ + VisibleCount()) ScrollTo(index - VisibleCount() + 1);
       Invalidate(false);
@@ -231,7 +286,8 @@ void ListBox::OnPaint(PaintContext& pc) {
   for (int i = top_, y = 0; i < GetCount() && y < client.bottom; y += GetItemHeightAt(i), ++i) {
     const RECT rc{0, y, Variable() ? std::max<int>(client.right, extent_) : client.right, y + GetItemHeightAt(i)};
     UINT state = 0;
-    if (i == cur_) state |= ODS_SELECTED | (focus ? ODS_FOCUS : 0);
+    if (GetSel(i)) state |= ODS_SELECTED;
+    if (i == cur_ && focus) state |= ODS_FOCUS;
     if (!IsEnabled()) state |= ODS_DISABLED;
     const Item& item = items_[static_cast<std::size_t>(i)];
     if (OwnerDrawn()) {
@@ -252,10 +308,11 @@ void ListBox::OnPaint(PaintContext& pc) {
   }
 }
 
-void ListBox::OnLButtonDown(UINT, POINT pt) {
+void ListBox::OnLButtonDown(UINT flags, POINT pt) {
   SetFocus();
   const int index = ItemAt(pt);
-  if (index >= 0) UserSelect(index);
+  if (index >= 0 && Extended()) ExtendedPress(index, flags);
+  else if (index >= 0) UserSelect(index);
 }
 
 void ListBox::OnLButtonDblClk(UINT flags, POINT pt) {

@@ -25,6 +25,15 @@
 // that item, and as wide as the horizontal extent (LB_SETHORIZONTALEXTENT)
 // when that is wider than the client area.
 //
+// LBS_EXTENDEDSEL: any number of items can be selected. A press selects
+// the item alone, with Ctrl it flips the item, with Shift it selects the
+// run from the last plain press to it; the arrow keys move the caret and
+// select it alone. The caret (LB_GETCARETINDEX, also LB_GETCURSEL) is the
+// item pressed last; LB_SETCURSEL selects one item alone and LB_SETSEL
+// (wParam select, lParam index or -1 for all) changes items without
+// notifying. Every selected item is drawn with ODS_SELECTED, the caret
+// with ODS_FOCUS while the control has the focus.
+//
 // GUI thread only.
 #pragma once
 
@@ -40,22 +49,28 @@ inline constexpr std::uint32_t LBS_OWNERDRAWFIXED = 0x0010;
 inline constexpr std::uint32_t LBS_OWNERDRAWVARIABLE = 0x0020;
 inline constexpr std::uint32_t LBS_HASSTRINGS = 0x0040;
 inline constexpr std::uint32_t LBS_NOINTEGRALHEIGHT = 0x0100;
+inline constexpr std::uint32_t LBS_EXTENDEDSEL = 0x0800;
 
 inline constexpr UINT LB_ADDSTRING = 0x0180;     // lParam const char*; returns the index
 inline constexpr UINT LB_INSERTSTRING = 0x0181;  // wParam index (-1: at the end)
 inline constexpr UINT LB_DELETESTRING = 0x0182;  // returns the count left
 inline constexpr UINT LB_RESETCONTENT = 0x0184;
+inline constexpr UINT LB_SETSEL = 0x0185;        // wParam select, lParam index (-1: all); extended lists
 inline constexpr UINT LB_SETCURSEL = 0x0186;     // wParam index (-1: none)
+inline constexpr UINT LB_GETSEL = 0x0187;        // wParam index; 1 when selected
 inline constexpr UINT LB_GETCURSEL = 0x0188;
 inline constexpr UINT LB_GETTEXT = 0x0189;       // wParam index, lParam char* buffer; returns the length
 inline constexpr UINT LB_GETTEXTLEN = 0x018A;
 inline constexpr UINT LB_GETCOUNT = 0x018B;
 inline constexpr UINT LB_GETTOPINDEX = 0x018E;
+inline constexpr UINT LB_GETSELCOUNT = 0x0190;   // extended lists; LB_ERR for others
+inline constexpr UINT LB_GETSELITEMS = 0x0191;   // wParam room, lParam int*; returns the count written
 inline constexpr UINT LB_GETHORIZONTALEXTENT = 0x0193;
 inline constexpr UINT LB_SETHORIZONTALEXTENT = 0x0194;  // wParam width in pixels
 inline constexpr UINT LB_SETTOPINDEX = 0x0197;
 inline constexpr UINT LB_GETITEMDATA = 0x0199;
 inline constexpr UINT LB_SETITEMDATA = 0x019A;   // wParam index, lParam data
+inline constexpr UINT LB_GETCARETINDEX = 0x019F;
 inline constexpr UINT LB_SETITEMHEIGHT = 0x01A0; // wParam index (variable), lParam height (1..255)
 inline constexpr UINT LB_GETITEMHEIGHT = 0x01A1; // wParam index (variable)
 inline constexpr LRESULT LB_ERR = -1;
@@ -76,6 +91,10 @@ class ListBox : public Control {
   void ResetContent() { SendMessage(LB_RESETCONTENT, 0, 0); }
   int GetCount() const { return static_cast<int>(items_.size()); }
   int GetCurSel() const { return cur_; }
+  // Extended lists: whether item `index` is selected, and the selected items in order.
+  bool GetSel(int index) const;
+  std::vector<int> GetSelItems() const;
+  int SetSel(int index, bool select) { return static_cast<int>(SendMessage(LB_SETSEL, select ? 1 : 0, index)); }
   int SetCurSel(int index) { return static_cast<int>(SendMessage(LB_SETCURSEL, static_cast<WPARAM>(index), 0)); }
   std::uintptr_t GetItemData(int index) const;  // LB_ERR as uintptr_t for a bad index
   int SetItemData(int index, std::uintptr_t data);
@@ -111,7 +130,12 @@ class ListBox : public Control {
     std::string text;
     std::uintptr_t data = 0;
     int height = 0;  // variable lists: as measured
+    bool selected = false;  // extended lists
   };
+  bool Extended() const { return (GetStyle() & LBS_EXTENDEDSEL) != 0; }
+  // Extended lists: selects the run from the anchor to `index` (alone
+  // without a run), or flips `index`, as a press with flags does.
+  void ExtendedPress(int index, UINT flags);
   bool OwnerDrawn() const { return (GetStyle() & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
   bool Variable() const { return (GetStyle() & LBS_OWNERDRAWVARIABLE) != 0; }
   bool KeepsText() const { return !OwnerDrawn() || (GetStyle() & LBS_HASSTRINGS) != 0; }
@@ -128,6 +152,7 @@ class ListBox : public Control {
   int itemHeight_ = 16;
   int wheelRest_ = 0;  // part of a notch not scrolled yet
   int extent_ = 0;     // horizontal extent
+  int anchor_ = 0;     // extended lists: the start of a Shift run
 };
 
 }  // namespace plat::ctl

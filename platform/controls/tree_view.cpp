@@ -377,13 +377,14 @@ void TreeView::SetStateImages(const draw::Bitmap& strip, int cellWidth) {
   Invalidate(true);
 }
 
-LRESULT TreeView::Notify(UINT code, HTREEITEM item, UINT action, POINT pt) {
+LRESULT TreeView::Notify(UINT code, HTREEITEM item, UINT action, POINT pt, HTREEITEM old) {
   const HWND parent = GetParentWindow();
   if (parent == 0) return 0;
   NMTREEVIEW nm{};
   nm.hdr = NMHDR{Handle(), static_cast<UINT_PTR>(GetDlgCtrlID()), code};
   nm.action = action;
   nm.itemNew = Describe(item);
+  if (old != 0) nm.itemOld = Describe(old);
   nm.ptDrag = pt;
   return plat::SendMessage(parent, WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&nm));
 }
@@ -403,8 +404,10 @@ bool TreeView::UserExpand(HTREEITEM item, UINT code) {
 
 void TreeView::UserSelect(HTREEITEM item) {
   if (item == 0 || item == selected_ || Find(item) == nullptr) return;
+  const HTREEITEM old = Find(selected_) != nullptr ? selected_ : 0;
+  if (Notify(TVN_SELCHANGING, item, 0, POINT{0, 0}, old) != 0 || Find(item) == nullptr) return;
   SelectItem(item);
-  Notify(TVN_SELCHANGED, item);
+  Notify(TVN_SELCHANGED, item, 0, POINT{0, 0}, old);
 }
 
 LRESULT TreeView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -490,6 +493,10 @@ void TreeView::OnLButtonDblClk(UINT flags, POINT pt) {
   OnLButtonDown(flags, pt);
   if (item != 0) UserExpand(item, TVE_TOGGLE);
   pressed_ = 0;
+  if (const HWND parent = GetParentWindow(); parent != 0) {
+    NMHDR hdr{Handle(), static_cast<UINT_PTR>(GetDlgCtrlID()), NM_DBLCLK};
+    plat::SendMessage(parent, WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&hdr));
+  }
 }
 
 void TreeView::OnMouseMove(UINT flags, POINT pt) {

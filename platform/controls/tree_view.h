@@ -15,8 +15,10 @@
 // (TVIS_STATEIMAGEMASK) name image n >= 1 shows cell n - 1 of the strip in it.
 // Then the label: the text with 2 pixels on each side.
 //
-// The parent gets WM_NOTIFY with NMTREEVIEW: TVN_SELCHANGED when the user
-// selects an item; TVN_ITEMEXPANDING (a non-zero answer vetoes) and
+// The parent gets WM_NOTIFY with NMTREEVIEW: TVN_SELCHANGING (a non-zero
+// answer keeps the old item) and TVN_SELCHANGED when the user selects an
+// item, both with the old and the new item; NM_DBLCLK (an NMHDR) after a
+// double click; TVN_ITEMEXPANDING (a non-zero answer vetoes) and
 // TVN_ITEMEXPANDED when the user expands or collapses an item (button,
 // double click, arrow keys; Expand called by code sends nothing);
 // TVN_BEGINDRAG when the pointer moves 4 pixels or more with the left button
@@ -72,7 +74,9 @@ inline constexpr UINT TVHT_ONITEMBUTTON = 0x0010;
 inline constexpr UINT TVHT_ONITEMRIGHT = 0x0020;
 inline constexpr UINT TVHT_ONITEM = TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON;
 
+inline constexpr UINT TVN_SELCHANGING = static_cast<UINT>(-401);
 inline constexpr UINT TVN_SELCHANGED = static_cast<UINT>(-402);
+inline constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);
 inline constexpr UINT TVN_ITEMEXPANDING = static_cast<UINT>(-405);
 inline constexpr UINT TVN_ITEMEXPANDED = static_cast<UINT>(-406);
 inline constexpr UINT TVN_BEGINDRAG = static_cast<UINT>(-407);
@@ -203,7 +207,7 @@ class TreeView : public Control {
   int LabelWidth(HTREEITEM item) const;
   void ScrollToRow(int top);
   TVITEM Describe(HTREEITEM item) const;
-  LRESULT Notify(UINT code, HTREEITEM item, UINT action = 0, POINT pt = POINT{0, 0});
+  LRESULT Notify(UINT code, HTREEITEM item, UINT action = 0, POINT pt = POINT{0, 0}, HTREEITEM old = 0);
   bool UserExpand(HTREEITEM item, UINT code);
   void UserSelect(HTREEITEM item);
 

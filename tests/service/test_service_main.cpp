@@ -5,8 +5,9 @@
 // control at it; it also serves the account routes (the fixture install's
 // saved login "taro" / "secret", and "demo" / "demo") with the identities
 // scripts/run-navi.sh writes, so that the program can log in and go online,
-// the car and pedestrian route searches over the world's streets, and the
-// traffic CGI with the world's traffic.
+// the car and pedestrian route searches over the world's streets, the
+// traffic CGI with the world's traffic, and the search CGIs over the
+// places around the world's centre.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "tests/service/account_service.h"
 #include "tests/service/map_data_service.h"
 #include "tests/service/route_service.h"
+#include "tests/service/search_service.h"
 #include "tests/service/test_service.h"
 #include "tests/service/traffic_service.h"
 
@@ -53,8 +55,10 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<testservice::AccountService> accounts;
   std::unique_ptr<testservice::RouteService> routes;
+  std::unique_ptr<testservice::SearchService> search;
   if (map) {
     routes = std::make_unique<testservice::RouteService>(service);
+    search = std::make_unique<testservice::SearchService>(service);
     accounts = std::make_unique<testservice::AccountService>(service, testservice::ProgramAccountOptions());
     accounts->AddAccount("taro", "secret");
     accounts->AddAccount("demo", "demo");

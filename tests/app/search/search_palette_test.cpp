@@ -11,8 +11,10 @@
 
 #include "app/common/registered_messages.h"
 #include "app/search/address_search_page.h"
+#include "app/search/history_search_page.h"
 #include "app/search/search_string_history.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/virtual_keys.h"
 #include "tests/app/service/search_fixture.h"
 
 using namespace plat::literals;
@@ -65,8 +67,8 @@ class SearchPaletteTest : public SearchClientTest {
   }
   void MakePalette() {
     palette_.reset();
-    palette_ = std::make_unique<CSearchPalette>(*settings_, *table_, host_, history_);
-    ASSERT_TRUE(palette_->Create(parent_.Handle(), RECT{0, 0, 350, 540}));
+    palette_ = std::make_unique<CSearchPalette>(*settings_, *table_, host_, history_, parent_.Handle());
+    ASSERT_TRUE(palette_->Create(RECT{0, 0, 350, 540}));
     page_ = palette_->AddressPage();
     ASSERT_NE(nullptr, page_);
   }
@@ -280,6 +282,30 @@ TEST_F(SearchPaletteTest, StopAndClearMidSearchLeaveThePageIdle) {
   EXPECT_EQ(0, host_.mapUpdates);
 }
 
+TEST_F(SearchPaletteTest, ClickingAwayFromAnOpeningItemStopsItsRequest) {
+  palette_->Show(true);
+  palette_->ShowPage(kPageAddress);
+  HoldRoute("SrchAddr2");
+  plat::ctl::TreeView& tree = page_->ListTree();
+  const HTREEITEM tokyo = Find(tree, "東京都"_sj);
+  tree.SelectItem(tokyo);
+  ASSERT_TRUE(page_->OnItemExpanding(&tree, tokyo));
+  ASSERT_TRUE(Pump([&] { return !RequestsTo("SrchAddr2").empty(); }));
+  EXPECT_EQ(0u, tree.GetChildItem(tokyo));  // the placeholder went with the request
+  // The user clicks another prefecture.
+  const HTREEITEM osaka = Find(tree, "大阪府"_sj);
+  tree.EnsureVisible(osaka);
+  RECT label{};
+  ASSERT_TRUE(tree.GetItemRect(osaka, &label, true));
+  tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam((label.left + label.right) / 2, (label.top + label.bottom) / 2));
+  tree.SendMessage(WM_LBUTTONUP, 0, MakeLParam((label.left + label.right) / 2, (label.top + label.bottom) / 2));
+  release_ = true;
+  EXPECT_EQ(osaka, tree.GetSelectedItem());
+  EXPECT_TRUE(CAddressTree::IsPlaceholder(&tree, tree.GetChildItem(tokyo)));
+  PumpFor(300);  // the stopped request's answer changes nothing
+  EXPECT_TRUE(CAddressTree::IsPlaceholder(&tree, tree.GetChildItem(tokyo)));
+}
+
 TEST_F(SearchPaletteTest, AnswersForAnotherRequestAreIgnored) {
   FreeWord("千代田"_sj);
   ASSERT_TRUE(Pump([&] { return page_->IsBusy() == 0; }));
@@ -323,6 +349,143 @@ TEST_F(SearchPaletteTest, LineFailureAndSearchErrorsGoOffline) {
   plat::SendMessage(palette_->Handle(), VornNetForPC_SearchError, 0, 1);
   EXPECT_EQ("通信中にエラーが発生しました。検索パレットを終了します。"_sjv, host_.messages.back());
   EXPECT_EQ(2, host_.offline);
+}
+
+TEST_F(SearchPaletteTest, TheAddressPageControlsFollowWhatTheUserDoes) {
+  palette_->Show(true);
+  palette_->ShowPage(kPageAddress);
+  // The name radio button switches to free-word mode.
+  CSkinRadioButton& name = page_->ModeRadio(0);
+  name.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(2, 2));
+  name.SendMessage(WM_LBUTTONUP, 0, MakeLParam(2, 2));
+  ASSERT_TRUE(Pump([&] { return page_->Mode() == 0; }));
+  EXPECT_TRUE(page_->ResultTree().IsVisible());
+  EXPECT_FALSE(page_->ListTree().IsVisible());
+  EXPECT_TRUE(palette_->PrefectureCombo().IsEnabled());
+  // Typing enables 検索; Enter in the keyword entry searches.
+  plat::ctl::ComboBox& keyword = page_->KeywordCombo();
+  EXPECT_FALSE(page_->SearchButton().IsEnabled());
+  keyword.UserType("千代田"_sj);
+  EXPECT_TRUE(page_->SearchButton().IsEnabled());
+  plat::ctl::DispatchKeyMessage(plat::ctl::MSG{keyword.Handle(), WM_KEYDOWN, VK_RETURN, 1});
+  EXPECT_EQ("中止"_sjv, page_->SearchButton().GetWindowText());
+  EXPECT_FALSE(keyword.IsEnabled());
+  EXPECT_FALSE(palette_->PrefectureCombo().IsEnabled());
+  ASSERT_TRUE(Pump([&] { return page_->IsBusy() == 0; }));
+  EXPECT_EQ("検索"_sjv, page_->SearchButton().GetWindowText());
+  EXPECT_TRUE(keyword.IsEnabled());
+  EXPECT_TRUE(palette_->PrefectureCombo().IsEnabled());
+  auto* count = page_->GetDlgItemControl(address_ids::kCountText);
+  ASSERT_NE(nullptr, count);
+  EXPECT_EQ("4 件 (1/1 ﾍﾟｰｼﾞ)"_sjv, count->GetWindowText());
+  EXPECT_TRUE(count->IsVisible());
+  // The searched word is in the keyword list, selected.
+  ASSERT_EQ(1, keyword.GetCount());
+  EXPECT_EQ("千代田"_sjv, keyword.GetLBText(0));
+  EXPECT_EQ(0, keyword.GetCurSel());
+  // 地図表示 by its button shows the selected hit.
+  const HTREEITEM sub = Find(page_->ResultTree(), "東京都千代田区丸の内二丁目"_sj);
+  page_->ResultTree().SelectItem(sub);
+  page_->OnSelChanged(&page_->ResultTree());
+  plat::SendMessage(page_->Handle(), WM_COMMAND, MakeWParam(address_ids::kShowButton, BN_CLICKED), 0);
+  EXPECT_STREQ("東京都千代田区丸の内二丁目"_sj, palette_->History().GetEntry(1, 0)->name);
+  // Up in the keyword entry opens its list and is swallowed.
+  plat::ctl::MSG up{keyword.Handle(), WM_KEYDOWN, VK_UP, 1};
+  EXPECT_TRUE(plat::ctl::PreTranslate(up));
+  EXPECT_TRUE(keyword.GetDroppedState());
+  keyword.ShowDropDown(false);
+}
+
+TEST_F(SearchPaletteTest, PrefectureRangeAndCloseButton) {
+  plat::ctl::ComboBox& range = palette_->PrefectureCombo();
+  ASSERT_EQ(48, range.GetCount());
+  EXPECT_EQ("全国"_sjv, range.GetLBText(0));
+  EXPECT_EQ("北海道"_sjv, range.GetLBText(1));
+  EXPECT_EQ("沖縄県"_sjv, range.GetLBText(47));
+  range.UserChoose(13);
+  EXPECT_EQ(13, CSearchPalette::PrefectureIndex());
+  MakePalette();  // the range survives the palette
+  EXPECT_EQ(13, palette_->PrefectureCombo().GetCurSel());
+  CSearchPalette::SetPrefectureIndex(0);
+  plat::SendMessage(palette_->Handle(), WM_COMMAND, MakeWParam(palette_ids::kClose, BN_CLICKED), 0);
+  EXPECT_EQ(1, host_.released);
+}
+
+// The history page over a store with entries of several kinds.
+class HistoryPageTest : public SearchPaletteTest {
+ protected:
+  void SetUp() override {
+    SearchPaletteTest::SetUp();
+    auto& values = const_cast<AppIniValues&>(settings_->AppIni().Values());
+    values.historyTab = 1;
+    MakePalette();
+    page = palette_->HistoryPage();
+    ASSERT_NE(nullptr, page);
+  }
+  CHistorySearchPage* page = nullptr;
+};
+
+TEST_F(HistoryPageTest, LinesShowEachKindAsItsTextAndAnEmptyFilterSaysSo) {
+  auto& h = palette_->History();
+  ASSERT_EQ(0, h.AddFull(2, "駅前ホテル"_sj, "", "", "東京都千代田区"_sj, 10, 20));
+  ASSERT_EQ(0, h.AddFull(2, "喫茶店"_sj, "03-1111", "1000001", "丸の内"_sj, 11, 21));
+  ASSERT_EQ(0, h.AddFull(2, "本屋"_sj, "03-2222", "", "大手町"_sj, 12, 22));
+  ASSERT_EQ(0, h.Add(5, "1000001\r\n東京都千代田区"_sj, 13, 23));
+  ASSERT_EQ(0, h.Add(1, std::string(500, 'a').c_str(), 14, 24));
+  ASSERT_TRUE(palette_->ShowPage(kPageHistory));
+  const std::vector<std::string> expected = {
+      std::string(397, 'a'),
+      "1000001",
+      "本屋\r\n  ℡03-2222  大手町"_sj,
+      "喫茶店 \r\n  ℡03-1111 〒1000001 丸の内"_sj,
+      "駅前ホテル\r\n  東京都千代田区"_sj,
+  };
+  ASSERT_EQ(expected.size(), page->Lines().size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(expected[i], page->Lines()[i].text) << i;
+  EXPECT_EQ(5, page->List().GetCount());
+  EXPECT_TRUE(page->Button(history_ids::kShowButton).IsEnabled());  // the first line is selected
+  EXPECT_TRUE(page->Button(history_ids::kDeleteAllButton).IsEnabled());
+
+  page->FilterCombo().UserChoose(4);  // 経緯度: none stored
+  ASSERT_EQ(1u, page->Lines().size());
+  EXPECT_EQ("履歴が保存されていません。"_sjv, page->Lines()[0].text);
+  EXPECT_FALSE(page->Button(history_ids::kShowButton).IsEnabled());
+  EXPECT_FALSE(page->Button(history_ids::kDeleteButton).IsEnabled());
+  EXPECT_FALSE(page->Button(history_ids::kDeleteAllButton).IsEnabled());
+  page->OnShowOnMap();
+  EXPECT_EQ(0, host_.mapUpdates);
+}
+
+TEST_F(HistoryPageTest, ShowRecordsAgainAndDeleteRemovesExactlyTheSelectedEntries) {
+  auto& h = palette_->History();
+  for (const char* name : {"A", "B", "C", "D"}) ASSERT_EQ(0, h.Add(1, name, 100, 200));  // one timestamp, most likely
+  ASSERT_TRUE(palette_->ShowPage(kPageHistory));
+  // Show the third line (B): the map moves and B goes to the top.
+  page->List().SetCurSel(2);
+  page->OnShowOnMap();
+  EXPECT_EQ(1, host_.mapUpdates);
+  EXPECT_STREQ("B", h.GetEntry(0, 0)->name);
+  EXPECT_EQ("B", page->Lines()[0].text);
+
+  // Lines 1 and 3 (D and A) selected: two lines disable 地図表示.
+  plat::ctl::ListBox& list = page->List();
+  list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, list.GetItemHeightAt(0) + 2));
+  int y = 0;
+  for (int i = 0; i < 3; ++i) y += list.GetItemHeightAt(i);
+  list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MakeLParam(5, y + 2));
+  EXPECT_EQ((std::vector<int>{1, 3}), list.GetSelItems());
+  EXPECT_TRUE(page->Button(history_ids::kDeleteButton).IsEnabled());
+  EXPECT_FALSE(page->Button(history_ids::kShowButton).IsEnabled());
+  plat::ctl::MSG del{list.Handle(), WM_KEYDOWN, VK_DELETE, 1};
+  EXPECT_TRUE(plat::ctl::PreTranslate(del));
+  EXPECT_EQ("選択されている履歴を削除してもよろしいですか？"_sjv, host_.messages.back());
+  ASSERT_EQ(2, h.GetCount(0));
+  EXPECT_STREQ("B", h.GetEntry(0, 0)->name);
+  EXPECT_STREQ("C", h.GetEntry(0, 1)->name);
+
+  page->OnDeleteAll();
+  EXPECT_EQ(0, h.GetCount(0));
+  EXPECT_EQ("履歴が保存されていません。"_sjv, page->Lines()[0].text);
 }
 
 }  // namespace

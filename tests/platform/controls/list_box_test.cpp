@@ -149,6 +149,40 @@ TEST_F(ListBoxTest, ClicksAndKeysSelectAndNotify) {
   EXPECT_TRUE(Notes().empty());
 }
 
+TEST_F(ListBoxTest, ExtendedSelectionByCtrlAndShiftPresses) {
+  ctl::ListBox lb;
+  Make(lb, LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY | LBS_EXTENDEDSEL);
+  auto press = [&](int row, UINT keys) { lb.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, MakeLParam(5, row * 20 + 5)); };
+  press(1, 0);
+  press(3, MK_SHIFT);  // the run 1-3
+  EXPECT_EQ((std::vector<int>{1, 2, 3}), lb.GetSelItems());
+  press(2, MK_CONTROL);  // flips 2
+  EXPECT_EQ((std::vector<int>{1, 3}), lb.GetSelItems());
+  EXPECT_EQ(2, lb.GetCurSel());  // the caret
+  EXPECT_EQ(2, lb.SendMessage(LB_GETSELCOUNT, 0, 0));
+  int items[4] = {};
+  EXPECT_EQ(1, lb.SendMessage(LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(items)));
+  EXPECT_EQ(1, items[0]);
+  EXPECT_EQ(3u, Notes().size());
+  // Every selected item is drawn selected.
+  int selectedDrawn = 0;
+  for (const DRAWITEMSTRUCT& d : Paint(lb)) selectedDrawn += (d.itemState & ODS_SELECTED) != 0 ? 1 : 0;
+  EXPECT_EQ(2, selectedDrawn);
+  // A plain press or the program's choice selects one item alone, and
+  // removal keeps the selection with its items.
+  press(0, 0);
+  EXPECT_EQ(std::vector<int>{0}, lb.GetSelItems());
+  lb.SetSel(-1, true);
+  EXPECT_EQ(8u, lb.GetSelItems().size());
+  lb.SetSel(4, false);
+  lb.DeleteString(0);
+  EXPECT_FALSE(lb.GetSel(3));
+  EXPECT_TRUE(lb.GetSel(4));
+  lb.SetCurSel(5);
+  EXPECT_EQ(std::vector<int>{5}, lb.GetSelItems());
+  EXPECT_EQ(LB_ERR, lb.SendMessage(LB_SETSEL, 1, 9));
+}
+
 TEST_F(ListBoxTest, WheelScrollsThreeItemsANotchWithoutNotifying) {
   ctl::ListBox lb;
   Make(lb, LBS_OWNERDRAWFIXED | LBS_NOTIFY);

@@ -14,10 +14,17 @@ namespace {
 class TreeParent : public ParentWindow {
  public:
   LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
-    if (msg == WM_NOTIFY && l != 0) notes.push_back(*reinterpret_cast<const NMTREEVIEW*>(l));
+    if (msg == WM_NOTIFY && l != 0) {
+      const UINT code = reinterpret_cast<const NMHDR*>(l)->code;
+      if (code == NM_DBLCLK) ++doubleClicks;  // an NMHDR alone
+      else notes.push_back(*reinterpret_cast<const NMTREEVIEW*>(l));
+      if (code == TVN_SELCHANGING) return keepSelection ? 1 : 0;
+    }
     return ParentWindow::WindowProc(msg, w, l);
   }
   std::vector<NMTREEVIEW> notes;
+  int doubleClicks = 0;
+  bool keepSelection = false;
 };
 
 class TreeViewTest : public ControlsTest {
@@ -109,6 +116,26 @@ TEST_F(TreeViewTest, ButtonExpandsWithNotificationsAndAVetoKeepsItShut) {
   other.InsertItem("y", x);
   other.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(button.x, button.y));
   EXPECT_EQ(other.GetItemState(x, TVIS_EXPANDED), 0u);
+}
+
+TEST_F(TreeViewTest, SelectionChangesNameTheOldItemAndCanBeRefused) {
+  const HTREEITEM a = tree_.InsertItem("apple");
+  const HTREEITEM b = tree_.InsertItem("banana");
+  tree_.SelectItem(a);
+  parent_.keepSelection = true;
+  const POINT p = LabelCentre(b);
+  tree_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(p.x, p.y));
+  EXPECT_EQ(tree_.GetSelectedItem(), a);
+  ASSERT_EQ(Notes(TVN_SELCHANGING).size(), 1u);
+  EXPECT_EQ(Notes(TVN_SELCHANGING)[0].itemOld.hItem, a);
+  EXPECT_EQ(Notes(TVN_SELCHANGING)[0].itemNew.hItem, b);
+  EXPECT_TRUE(Notes(TVN_SELCHANGED).empty());
+  parent_.keepSelection = false;
+  tree_.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(p.x, p.y));
+  EXPECT_EQ(tree_.GetSelectedItem(), b);
+  ASSERT_EQ(Notes(TVN_SELCHANGED).size(), 1u);
+  EXPECT_EQ(Notes(TVN_SELCHANGED)[0].itemOld.hItem, a);
+  EXPECT_EQ(parent_.doubleClicks, 1);
 }
 
 TEST_F(TreeViewTest, PressAndMoveOnAnItemBeginsOneDrag) {

@@ -1,0 +1,103 @@
+// The combo box: CP932 items and edit text over the Qt combo box, the
+// selection, and which changes tell the parent.
+#include "platform/controls/combo_box.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "platform/text/sjis_literal.h"
+#include "platform/window/qt_window.h"
+#include "tests/platform/controls/controls_test_util.h"
+
+using namespace plat::literals;
+
+namespace plat::testing {
+namespace {
+
+class ComboBoxTest : public ControlsTest {
+ protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    ASSERT_TRUE(parent_.CreateEx(0, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 200}, 0, 0));
+  }
+  std::vector<int> Codes(int id) const {
+    std::vector<int> out;
+    for (const Seen& s : parent_.Of(WM_COMMAND))
+      if (LoWord(s.wParam) == id) out.push_back(HiWord(s.wParam));
+    return out;
+  }
+  static QComboBox* Widget(const ctl::ComboBox& c) { return WidgetOf(c.Handle())->findChild<QComboBox*>(); }
+  ParentWindow parent_;
+};
+
+TEST_F(ComboBoxTest, EditComboKeepsItemsTextAndSelection) {
+  ctl::ComboBox c;
+  ASSERT_TRUE(c.Create(WS_VISIBLE | CBS_DROPDOWN, RECT{10, 10, 200, 200}, parent_.Handle(), 7));
+  ASSERT_NE(Widget(c), nullptr);
+  EXPECT_LT(c.GetClientRect().bottom, 60);  // the closed face, not the list's height
+  EXPECT_EQ(0, c.AddString("東京都"_sj));
+  EXPECT_EQ(1, c.AddString("千代田"_sj));
+  EXPECT_EQ(0, c.InsertString(0, "丸の内"_sj));
+  ASSERT_EQ(3, c.GetCount());
+  EXPECT_EQ(Widget(c)->itemText(0), QString::fromUtf8(reinterpret_cast<const char*>(u8"丸の内")));
+  EXPECT_EQ("千代田"_sjv, c.GetLBText(2));
+  EXPECT_EQ("", c.GetLBText(3));
+  char buffer[32];
+  EXPECT_EQ(6, c.SendMessage(CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(buffer)));
+  EXPECT_STREQ("東京都"_sj, buffer);
+  EXPECT_EQ(CB_ERR, c.SendMessage(CB_GETLBTEXT, 5, reinterpret_cast<LPARAM>(buffer)));
+
+  // Selecting by message puts the item's text into the edit field, quietly.
+  EXPECT_EQ(2, c.SetCurSel(2));
+  EXPECT_EQ("千代田"_sjv, c.GetWindowText());
+  EXPECT_EQ(Widget(c)->lineEdit()->text(), QString::fromUtf8(reinterpret_cast<const char*>(u8"千代田")));
+  EXPECT_EQ(CB_ERR, c.SetCurSel(9));
+  EXPECT_EQ(-1, c.GetCurSel());
+  EXPECT_EQ("", c.GetWindowText());
+  c.SetWindowText("中央"_sj);
+  EXPECT_EQ("中央"_sjv, c.GetWindowText());
+  EXPECT_TRUE(Codes(7).empty());
+
+  // The user's typing and choosing notify.
+  c.UserType("大手町"_sj);
+  EXPECT_EQ("大手町"_sjv, c.GetWindowText());
+  EXPECT_EQ(std::vector<int>{CBN_EDITCHANGE}, Codes(7));
+  c.UserChoose(1);
+  EXPECT_EQ(1, c.GetCurSel());
+  EXPECT_EQ("東京都"_sjv, c.GetWindowText());
+  EXPECT_EQ((std::vector<int>{CBN_EDITCHANGE, CBN_SELCHANGE}), Codes(7));
+  c.UserType("x");
+  EXPECT_EQ(-1, c.GetCurSel());
+
+  // Deleting before the selection moves it; deleting it clears it.
+  c.SetCurSel(2);
+  EXPECT_EQ(2, c.DeleteString(0));
+  EXPECT_EQ(1, c.GetCurSel());
+  c.DeleteString(1);
+  EXPECT_EQ(-1, c.GetCurSel());
+  EXPECT_EQ(CB_ERR, c.DeleteString(4));
+  c.SetItemData(0, 42);
+  EXPECT_EQ(42u, c.GetItemData(0));
+  c.ResetContent();
+  EXPECT_EQ(0, c.GetCount());
+  EXPECT_EQ(0, Widget(c)->count());
+}
+
+TEST_F(ComboBoxTest, DropDownListShowsTheSelectedItem) {
+  ctl::ComboBox c;
+  ASSERT_TRUE(c.Create(WS_VISIBLE | CBS_DROPDOWNLIST, RECT{10, 10, 200, 200}, parent_.Handle(), 8));
+  EXPECT_FALSE(c.HasEdit());
+  EXPECT_FALSE(Widget(c)->isEditable());
+  for (const char* t : {"全国"_sj, "北海道"_sj, "青森県"_sj}) c.AddString(t);
+  c.SetCurSel(2);
+  EXPECT_EQ("青森県"_sjv, c.GetWindowText());
+  EXPECT_EQ(2, Widget(c)->currentIndex());
+  c.UserChoose(0);
+  EXPECT_EQ("全国"_sjv, c.GetWindowText());
+  EXPECT_EQ(std::vector<int>{CBN_SELCHANGE}, Codes(8));
+  c.ResetContent();
+  EXPECT_EQ("", c.GetWindowText());
+}
+
+}  // namespace
+}  // namespace plat::testing
