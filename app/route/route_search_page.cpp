@@ -48,10 +48,7 @@ CRouteSearchPage::CRouteSearchPage(HWND parent, CSettingInfo& settings, const CM
 }
 
 CRouteSearchPage::~CRouteSearchPage() {
-  if (Handle() != 0) {
-    SaveConditions();
-    Destroy();
-  }
+  if (Handle() != 0) Destroy();
 }
 
 // ---------------------------------------------------------------- points
@@ -434,6 +431,9 @@ bool CRouteSearchPage::SaveConditions() {
 // ---------------------------------------------------------------- window
 
 LRESULT CRouteSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The window goes with the pane or with the main window: the settings
+  // are written first.
+  if (msg == WM_DESTROY) SaveConditions();
   if (msg == VornNetForPC_GetRouteInfo) {
     OnGetRouteInfo(wParam, lParam);
     return 0;

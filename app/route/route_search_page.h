@@ -3,7 +3,8 @@
 // walking routes with the route service, loads the answer into the map
 // control in the colours of Contents.ini, and shows the route's guidance
 // and toll lists. It owns the search conditions that the conditions pane
-// shows (CRouteConditions) and keeps SearchRouteFlag with both speeds.
+// shows (CRouteConditions) and keeps SearchRouteFlag with both speeds,
+// written when its window goes.
 //
 // States: idle; point entry (points are added by map clicks); searching
 // (the route client's worker runs; "検索中止" cancels); route shown (no new

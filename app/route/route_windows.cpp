@@ -36,10 +36,10 @@ bool CRouteWindows::Open(HWND parent, POINT at) {
 
 void CRouteWindows::Close() {
   if (!search_) return;
-  search_->ClearRoute(false);
-  search_->SaveConditions();
+  // Windows already gone with the main window leave nothing to clear.
+  if (search_->Handle() != 0) search_->ClearRoute(false);
   conditions_->Destroy();
-  search_->Destroy();
+  search_->Destroy();  // writes the search settings
   conditions_.reset();
   search_.reset();
 }

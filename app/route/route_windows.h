@@ -17,7 +17,8 @@ class CRouteWindows {
 
   // Creates both panes as children of parent, stacked from `at` down.
   bool Open(HWND parent, POINT at);
-  // Writes the search settings and destroys the panes (the route is cleared first).
+  // Clears the route and destroys the panes (the search page writes the
+  // search settings as its window goes).
   void Close();
   bool Exist() const { return search_ != nullptr; }
   bool Visible() const;
