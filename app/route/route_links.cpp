@@ -4,7 +4,10 @@
 #include "app/frame/navi_app.h"
 #include "platform/window/message_loop.h"
 
-CRouteLinks::~CRouteLinks() { windows_.reset(); }
+CRouteLinks::~CRouteLinks() {
+  windows_.reset();
+  holder_.Destroy();
+}
 
 CMainFrame* CRouteLinks::Frame() const { return app_ != nullptr ? app_->MainFrame() : nullptr; }
 
@@ -14,28 +17,36 @@ void CRouteLinks::Open() {
   CMapView& view = frame->MapView();
   CCmdWindow& column = view.CmdWindow();
   if (!windows_) windows_ = std::make_unique<CRouteWindows>(frame->App().Settings(), frame->App().ServiceTable(), *this);
-  if (plat::Window* shown = column.GetCurrentWindow(); shown != nullptr) shown->Show(false);
-  const RECT area = column.PaletteRect();
-  if (!windows_->Open(column.Handle(), POINT{area.left, area.top})) return;
+  if (plat::Window* shown = column.GetCurrentWindow(); shown != nullptr && shown != &holder_) shown->Show(false);
+  // The panes keep their own heights inside a holder that the column sizes.
+  if (holder_.Handle() == 0 && !holder_.Create(column.Handle(), column.PaletteRect(), WS_CHILD)) return;
+  holder_.SetBackgroundColor(frame->GetDialogBackground());
+  if (!windows_->Open(holder_.Handle(), POINT{0, 0})) return;
   windows_->Show(true);
-  column.SetCurrentPalette(kRoutePaletteCode, windows_->Conditions());
+  holder_.Show(true);
+  column.SetCurrentPalette(kRoutePaletteCode, &holder_);
+  view.SetCurrentPalette(kRoutePaletteCode);  // the column takes its width
   view.ShowCmdWindow(5);
 }
 
 void CRouteLinks::Close() {
   if (!WindowsExist()) return;
   windows_->Close();
+  holder_.Show(false);
   CMainFrame* frame = Frame();
   if (frame == nullptr) return;
   CCmdWindow& column = frame->MapView().CmdWindow();
   if (column.GetCurrentCode() == kRoutePaletteCode) {
     column.SetCurrentPalette(-1, nullptr);
+    if (frame->MapView().GetCurrentPalette() == kRoutePaletteCode) frame->MapView().SetCurrentPalette(-1);
     frame->MapView().ShowCmdWindow(0);
   }
 }
 
 void CRouteLinks::Show(bool show) {
-  if (WindowsExist()) windows_->Show(show);
+  if (!WindowsExist()) return;
+  windows_->Show(show);
+  holder_.Show(show);
 }
 
 void CRouteLinks::Reset(int refresh) {

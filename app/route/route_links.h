@@ -13,6 +13,7 @@
 
 #include "app/route/route_host.h"
 #include "app/route/route_windows.h"
+#include "platform/window/window.h"
 
 class CMainFrame;
 class CNaviApp;
@@ -59,4 +60,5 @@ class CRouteLinks final : public CRouteHost {
 
   CNaviApp* app_ = nullptr;
   std::unique_ptr<CRouteWindows> windows_;
+  plat::Window holder_;  // the panes' place in the palette column
 };

@@ -18,9 +18,7 @@ bool CRouteWindows::Open(HWND parent, POINT at) {
     return false;
   }
   const RECT c = conditions_->GetWindowRect();
-  const POINT below = plat::Window::FromHandle(parent) != nullptr
-                          ? plat::Window::FromHandle(parent)->ScreenToClient(POINT{c.left, c.bottom})
-                          : POINT{at.x, at.y + (c.bottom - c.top)};
+  const POINT below{at.x, at.y + (c.bottom - c.top)};
   if (!search_->Create(RECT{below.x, below.y, below.x, below.y})) {
     conditions_->Destroy();
     conditions_.reset();

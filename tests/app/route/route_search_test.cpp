@@ -172,6 +172,19 @@ class RouteSearchTest : public servicetest::ServiceClientTest {
 };
 
 TEST_F(RouteSearchTest, CarRouteFromClickedPointsIsDrawnListedAndExported) {
+  // The page starts folded to its caption row under the conditions pane;
+  // the fold button opens it.
+  const RECT conditions = route_->Conditions()->GetWindowRect();
+  RECT page = Page().GetWindowRect();
+  EXPECT_TRUE(Page().IsVisible());
+  EXPECT_TRUE(Page().IsFolded());
+  EXPECT_EQ(page.top, conditions.bottom);
+  EXPECT_GT(page.bottom - page.top, 10);
+  EXPECT_LT(page.bottom - page.top, 40);
+  Page().ToggleFold(0);
+  page = Page().GetWindowRect();
+  EXPECT_FALSE(Page().IsFolded());
+  EXPECT_GT(page.bottom - page.top, 200);
   EXPECT_EQ(RoutePixels(kCarBase), 0);
   Click(350, 300);
   Click(500, 420);
