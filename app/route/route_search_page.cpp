@@ -417,6 +417,7 @@ void CRouteSearchPage::ResetRoute() {
 
 void CRouteSearchPage::UpdateControls() {
   if (Handle() == 0) return;
+  if (onUpdateControls) onUpdateControls();
   const bool car = conditions_.mode == route_flags::Mode::Car;
   guideList_.Enable(car && routePresent_);
   reportList_.Enable(!car && routePresent_);

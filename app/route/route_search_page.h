@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,9 @@ class CRouteSearchPage : public CStackDlg {
   const std::vector<RouteGuideItem>& GuideItems() const { return guideItems_; }
   int ListMode() const { return listMode_; }
   std::string routeName;  // the saved route's name; empty for an unsaved route
+  // Called by UpdateControls for the panes beside the page (the conditions
+  // pane's controls and point buttons).
+  std::function<void()> onUpdateControls;
 
   // The answer handlers (also called directly to end a cancelled search).
   void OnGetRouteInfo(WPARAM code, LPARAM value);

@@ -26,6 +26,10 @@ bool CRouteWindows::Open(HWND parent, POINT at) {
     return false;
   }
   conditions_->AddPane(search_.get());
+  search_->onUpdateControls = [this] {
+    conditions_->EnableControls(host_.OnlineFlag() == 1 && !search_->IsSearching());
+    conditions_->UpdateButtons(search_->IsRoutePresent(), search_->PointCount(), false);
+  };
   conditions_->Show(true);
   search_->Show(true);
   search_->UpdateControls();
@@ -34,6 +38,7 @@ bool CRouteWindows::Open(HWND parent, POINT at) {
 
 void CRouteWindows::Close() {
   if (!search_) return;
+  search_->onUpdateControls = nullptr;
   // Windows already gone with the main window leave nothing to clear.
   if (search_->Handle() != 0) search_->ClearRoute(false);
   conditions_->Destroy();

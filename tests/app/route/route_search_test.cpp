@@ -12,6 +12,7 @@
 #include "app/frame/frame_links.h"
 #include "app/frame/map_view.h"
 #include "app/route/route_host.h"
+#include "app/route/route_templates.h"
 #include "app/route/route_windows.h"
 #include "exchange/parsora.h"
 #include "platform/component/registration.h"
@@ -322,6 +323,39 @@ TEST_F(RouteSearchTest, RefusedRouteAsksAndKeepsThePointsOnNo) {
   EXPECT_FALSE(Page().GetSearchedConditions(&sent));
   EXPECT_EQ(Page().ExportRoute(sandbox_->Path("UserData/none.csv"), ".csv"), parsora::kErrBadArg);
   EXPECT_EQ(frame_->messages.back(), std::string("ルート検索が正しく実行されていません。"_sj));
+}
+
+}  // namespace
+
+namespace {
+
+// The conditions pane: reversing the points and switching the travel mode
+// while a route is shown drop the route and keep the points for editing.
+TEST_F(RouteSearchTest, ConditionsPaneEditsPointsAndDropsTheShownRoute) {
+  Click(350, 300);
+  Click(500, 420);
+  Click(600, 330);
+  CRouteConditionPage& pane = *route_->Conditions();
+  EXPECT_EQ(pane.PointList().GetCount(), 3);
+  EXPECT_EQ(pane.PointList().GetText(0), std::string("開始地点"_sj));
+  EXPECT_EQ(pane.PointList().GetText(2), std::string("目的地点"_sj));
+  const std::vector<tagSROUTEPOINT> before = Page().RoutePoints();
+  pane.OnListButton(route_ids::kReverse);
+  const std::vector<tagSROUTEPOINT> reversed = Page().RoutePoints();
+  ASSERT_EQ(reversed.size(), 3u);
+  EXPECT_EQ(reversed[0].lon, before[2].lon);
+  EXPECT_EQ(reversed[2].lat, before[0].lat);
+
+  Page().DecideOrCancel();
+  ASSERT_TRUE(WaitForAnswer());
+  ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
+  EXPECT_EQ(Page().GetSearchedConditions(nullptr), false);
+  pane.OnModeChosen(route_flags::Mode::Walk);
+  EXPECT_FALSE(Page().IsRoutePresent());
+  EXPECT_EQ(Page().RoutePoints().size(), 3u);
+  EXPECT_TRUE(Page().IsPointEntry());
+  EXPECT_EQ(RoutePixels(kCarBase), 0);
+  EXPECT_EQ(Page().ListMode(), 2);
 }
 
 }  // namespace
