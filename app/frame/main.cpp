@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
   plat::Application application(argc, argv);
   CNaviLinks links;
   CNaviApp app(JoinCommandLine(argc, argv), links);
-  links.AttachApp(&app);
+  links.Attach(app);
   int code = 0;
   if (app.InitInstance()) code = app.Run(application);
   const int exitCode = app.ExitInstance();

@@ -4,11 +4,39 @@
 // run, created before the main frame. GUI thread only.
 #pragma once
 
+#include "app/route/route_links.h"
 #include "app/search/search_links.h"
+
+class CNaviApp;
 
 class CNaviLinks final : public CSearchLinks {
  public:
   CNaviLinks() = default;
   CNaviLinks(const CNaviLinks&) = delete;
   CNaviLinks& operator=(const CNaviLinks&) = delete;
+
+  // The application whose main frame the modules work in.
+  void Attach(CNaviApp& app) {
+    AttachApp(&app);
+    route_.Attach(app);
+  }
+
+  // The route panes (CRouteLinks).
+  bool RouteWindowsExist() override { return route_.WindowsExist(); }
+  bool IsRouteVisible() override { return route_.Visible(); }
+  bool IsRouteSearching() override { return route_.Searching(); }
+  bool IsRouteShown() override { return route_.RouteShown(); }
+  bool HasRoutePoints() override { return route_.HasPoints(); }
+  void OpenRouteWindows() override { route_.Open(); }
+  void CloseRouteWindows() override { route_.Close(); }
+  void ShowRouteWindows(bool show) override { route_.Show(show); }
+  void ResetRoute(int refresh) override { route_.Reset(refresh); }
+  bool PrepareAddRoutePoint(int lon, int lat) override { return route_.PrepareAddPoint(lon, lat); }
+  void RefreshRoutePoints() override { route_.RefreshPoints(); }
+  void SearchRoute() override { route_.Decide(); }
+  bool RemoveLastRoutePoint() override { return route_.RemoveLastPoint(); }
+  bool ClearRoute() override { return route_.Clear(); }
+
+ private:
+  CRouteLinks route_;
 };

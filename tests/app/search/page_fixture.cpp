@@ -39,8 +39,8 @@ void SearchPageTest::TearDown() {
 
 void SearchPageTest::MakePalette() {
   palette_.reset();
-  palette_ = std::make_unique<CSearchPalette>(*settings_, *table_, host_, history_);
-  ASSERT_TRUE(palette_->Create(parent_.Handle(), RECT{0, 0, 350, 540}));
+  palette_ = std::make_unique<CSearchPalette>(*settings_, *table_, host_, history_, parent_.Handle());
+  ASSERT_TRUE(palette_->Create(RECT{0, 0, 350, 540}));
 }
 
 bool SearchPageTest::Pump(const std::function<bool()>& done, unsigned ms) {

@@ -1,0 +1,250 @@
+#include "app/route/route_condition_page.h"
+
+#include "app/frame/vistrel.h"
+#include "app/route/route_host.h"
+#include "app/route/route_search_page.h"
+#include "app/route/route_templates.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_box.h"
+
+using namespace plat::literals;
+using route_flags::Mode;
+
+CRouteConditionPage::CRouteConditionPage(HWND parent, CRouteSearchPage& page, CRouteHost& host)
+    : CStackDlg(kRouteConditionTemplate, parent), page_(page), host_(host) {}
+
+bool CRouteConditionPage::Create(const RECT& rect) {
+  RegisterRouteTemplates();
+  using namespace route_ids;
+  BindControl(kFold, &fold_);
+  BindControl(kCondCaption, &caption_);
+  BindControl(kCar, &car_);
+  BindControl(kWalk, &walk_);
+  BindControl(kSmartIc, &smartIc_);
+  BindControl(kTraffic, &traffic_);
+  BindControl(kTrafficNow, &trafficNow_);
+  BindControl(kTrafficFuture, &trafficFuture_);
+  BindControl(kReEdit, &reEdit_);
+  BindControl(kUp, &up_);
+  BindControl(kDown, &down_);
+  BindControl(kDelete, &delete_);
+  BindControl(kReverse, &reverse_);
+  BindControl(kVehicle, &vehicle_);
+  BindControl(kPriority, &priority_);
+  BindControl(kPointList, &points_);
+  if (!CStackDlg::Create()) return false;
+  const RECT r = GetWindowRect();
+  Move(RECT{rect.left, rect.top, rect.left + (r.right - r.left), rect.top + (r.bottom - r.top)});
+  return true;
+}
+
+bool CRouteConditionPage::OnInitDialog() {
+  CStackDlg::OnInitDialog();
+  for (const char* text : {"軽自動車"_sj, "普通車"_sj, "中型車"_sj, "大型車"_sj, "特大車"_sj}) vehicle_.AddString(text);
+  ShowConditions();
+  points_.ResetContent();
+  return true;
+}
+
+void CRouteConditionPage::FillChoices() {
+  static const char* const kCar[] = {"推奨ルート"_sj, "有料優先"_sj, "一般優先"_sj, "直進"_sj};
+  static const char* const kWalk[] = {"推奨ルート"_sj, "階段を使わない道優先"_sj, "屋根のある道優先"_sj};
+  priority_.ResetContent();
+  const CRouteConditions& c = page_.Conditions();
+  if (c.mode == Mode::Car) {
+    for (const char* text : kCar) priority_.AddString(text);
+  } else {
+    static const int kData[] = {1, 3, 5};
+    for (int i = 0; i < 3; ++i) priority_.SetItemData(priority_.AddString(kWalk[i]), kData[i]);
+  }
+}
+
+void CRouteConditionPage::ShowConditions() {
+  if (Handle() == 0) return;
+  const CRouteConditions& c = page_.Conditions();
+  FillChoices();
+  priority_.SetCurSel(c.priority);
+  vehicle_.SetCurSel(c.vehicle);
+  car_.SetCheck(c.mode == Mode::Car ? 1 : 0);
+  walk_.SetCheck(c.mode == Mode::Walk ? 1 : 0);
+  smartIc_.SetCheck(c.smartIc ? 1 : 0);
+  traffic_.SetCheck(c.traffic ? 1 : 0);
+  trafficNow_.SetCheck(c.predicted ? 0 : 1);
+  trafficFuture_.SetCheck(c.predicted ? 1 : 0);
+  if (!c.walkOffered) {
+    walk_.Enable(false);
+    walk_.Show(false);
+    car_.Enable(false);
+  }
+  EnableControls(host_.OnlineFlag() == 1 && !page_.IsSearching());
+}
+
+void CRouteConditionPage::EnableControls(bool enable) {
+  if (Handle() == 0) return;
+  const CRouteConditions& c = page_.Conditions();
+  const bool car = c.mode == Mode::Car;
+  priority_.Enable(enable);
+  car_.Enable(enable && c.walkOffered);
+  walk_.Enable(enable && c.walkOffered);
+  vehicle_.Enable(enable && car);
+  traffic_.Enable(enable && car);
+  trafficNow_.Enable(enable && car && c.traffic);
+  trafficFuture_.Enable(enable && car && c.traffic);
+  smartIc_.Enable(enable && car);
+}
+
+bool CRouteConditionPage::UpdatePointList(bool keepSelection) {
+  if (Handle() == 0) return false;
+  const std::vector<tagSROUTEPOINT> rubber = page_.RoutePoints();
+  const int n = static_cast<int>(rubber.size());
+  const int oldSel = points_.GetCurSel(), oldCount = points_.GetCount(), oldTop = points_.GetTopIndex();
+  points_.ResetContent();
+  for (int i = 0; i < n; ++i) {
+    points_.AddString(i == 0 ? "開始地点"_sj : i == n - 1 ? "目的地点"_sj : "経由地点"_sj);
+  }
+  if (keepSelection) {
+    if (n == oldCount + 1) {
+      points_.SetCurSel(n - 1);
+    } else if (oldSel < 0 || n == oldCount - 1) {
+      points_.SetTopIndex(oldTop);
+    } else {
+      points_.SetCurSel(oldSel);
+      points_.SetTopIndex(oldTop);
+    }
+  }
+  page_.UpdateControls();
+  return n > 0;
+}
+
+void CRouteConditionPage::UpdateButtons(bool routePresent, int n, bool simulating) {
+  if (Handle() == 0) return;
+  points_.Enable(!simulating);
+  const bool any = !simulating && host_.OnlineFlag() == 1 && (page_.IsPointEntry() || routePresent);
+  reEdit_.Enable(any && routePresent);
+  const bool edit = any && !routePresent;
+  reverse_.Enable(edit && n > 1);
+  const int sel = points_.GetCurSel();
+  delete_.Enable(edit && sel >= 0 && n >= 1);
+  up_.Enable(edit && sel > 0 && n > 1);
+  down_.Enable(edit && sel >= 0 && sel < n - 1 && n > 1);
+}
+
+void CRouteConditionPage::OnModeChosen(Mode mode) {
+  CRouteConditions& c = page_.Conditions();
+  if (mode == c.mode) return;
+  if (userChange_) {
+    if (page_.IsRoutePresent()) page_.ReEdit();
+  } else {
+    userChange_ = true;
+  }
+  page_.SetListMode(mode == Mode::Car ? 1 : 2);
+  c.SwitchMode(mode, true);
+  ShowConditions();
+  userChange_ = true;
+}
+
+void CRouteConditionPage::OnListButton(int id) {
+  using namespace route_ids;
+  CVistrel& map = host_.Map();
+  const int sel = points_.GetCurSel();
+  int after = -1;
+  if (id == kReEdit) {
+    page_.ReEdit();
+    UpdatePointList(true);
+    return;
+  }
+  if (id == kReverse) {
+    map.ClearRouteFile();
+    map.SwitchRoutePoints(1, 0x00FFFF);
+    map.UpdateMap(-1, -1, -1.0, -1.0);
+  } else if (sel < 0) {
+    return;
+  } else if (id == kDelete) {
+    map.DelRubberPoint(sel);
+  } else if (id == kUp && sel > 0) {
+    map.ReplaceRubberPoint(sel, sel - 1);
+    after = sel - 1;
+  } else if (id == kDown) {
+    map.ReplaceRubberPoint(sel, sel + 1);
+    after = sel + 1;
+  } else {
+    return;
+  }
+  UpdatePointList(true);
+  page_.ResumePointEntry();
+  points_.SetCurSel(after);
+  if (after >= 0) points_.SetFocus();
+  UpdateButtons(page_.IsRoutePresent(), page_.PointCount(), false);
+}
+
+LRESULT CRouteConditionPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COMMAND) {
+    using namespace route_ids;
+    const int id = LoWord(wParam), code = HiWord(wParam);
+    CRouteConditions& c = page_.Conditions();
+    switch (id) {
+      case kCar:
+      case kWalk:
+        if (code == BN_CLICKED) OnModeChosen(id == kCar ? Mode::Car : Mode::Walk);
+        return 0;
+      case kPriority:
+      case kVehicle:
+        if (code == LBN_SELCHANGE) {
+          c.priority = priority_.GetCurSel();
+          c.vehicle = vehicle_.GetCurSel();
+          c.OnChoiceChanged();
+        }
+        return 0;
+      case kSmartIc: c.smartIc = smartIc_.GetCheck() == 1; return 0;
+      case kTraffic:
+        if (host_.OnlineFlag() == 0) {
+          host_.ShowMessageBox("渋滞情報を付加した検索を行うには、オンラインモードにして下さい。"_sj, MB_OK);
+          traffic_.SetCheck(0);
+        }
+        c.traffic = traffic_.GetCheck() == 1;
+        EnableControls(true);
+        return 0;
+      case kTrafficNow:
+      case kTrafficFuture:
+        c.predicted = trafficFuture_.GetCheck() == 1;
+        if (c.traffic && c.predicted) c.GetChosenTime(nullptr, true);
+        return 0;
+      case kReEdit:
+      case kUp:
+      case kDown:
+      case kDelete:
+      case kReverse:
+        if (code == BN_CLICKED) OnListButton(id);
+        return 0;
+      case kFold:
+        if (code == BN_CLICKED) {
+          const RECT r = GetWindowRect();
+          const RECT f = fold_.GetWindowRect();
+          const int folded = f.bottom - r.top + 1;
+          const bool fold = r.bottom - r.top != folded;
+          fold_.SetWindowText(fold ? "▼"_sj : "▲"_sj);
+          if (fold) unfoldedHeight_ = r.bottom - r.top;
+          AnimateHeight(fold ? folded : unfoldedHeight_, fold ? folded - (r.bottom - r.top) : unfoldedHeight_ - folded);
+        }
+        return 0;
+      case kPointList:
+        if (code == LBN_SELCHANGE) UpdateButtons(page_.IsRoutePresent(), page_.PointCount(), false);
+        if (code == LBN_DBLCLK) {
+          const std::vector<tagSROUTEPOINT> pts = page_.RoutePoints();
+          const int sel = points_.GetCurSel();
+          if (sel >= 0 && sel < static_cast<int>(pts.size())) {
+            const tagSROUTEPOINT p = pts[static_cast<std::size_t>(sel)];
+            if (p.lon > 0 && p.lat > 0) {
+              host_.Map().UpdateMap(p.lon, p.lat, -1.0, -1.0);
+              host_.Map().SetFocus();
+            } else {
+              host_.ShowMessageBox("選択されたデータには、経緯度情報がありません。"_sj, MB_OK);
+            }
+          }
+        }
+        return 0;
+      default: break;
+    }
+  }
+  return CStackDlg::WindowProc(msg, wParam, lParam);
+}

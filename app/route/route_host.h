@@ -1,0 +1,41 @@
+// What the route panes ask of the program around them: the map control,
+// the main frame's online state, session check, message box and close, and
+// the route palette's texts and buttons. The links of the program implement
+// it over the main frame; tests implement it over a map view of their own.
+// GUI thread only.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/window/win_types.h"
+
+class CVistrel;
+
+class CRouteHost {
+ public:
+  virtual ~CRouteHost() = default;
+  virtual CVistrel& Map() = 0;
+  // The main frame's online flag (1 online).
+  virtual int OnlineFlag() = 0;
+  // The favourites client's session check: the first characters of its
+  // result code ("0301..." when the session was taken over).
+  virtual std::string CheckSessionCode() = 0;
+  // Every message to the user: the skinned message box; the pressed button.
+  virtual int ShowMessageBox(std::string_view text, unsigned type) = 0;
+  // Closes the main frame once (close reason 2) after a double login.
+  virtual void EndByDoubleLogin() = 0;
+  // The main frame's print panel flag.
+  virtual bool IsPrintPanelOpen() { return false; }
+  // The main window and the map view: a route answer is posted only while
+  // both exist.
+  virtual HWND MainWindow() = 0;
+  virtual HWND MapViewWindow() = 0;
+  // The route palette's summary lines (line 2 as the status line) and
+  // hint texts; the main frame's print tool button.
+  virtual void SetStatusLine(std::string_view /*text*/) {}
+  virtual void ShowHints() {}
+  virtual void ShowSearching() {}
+  virtual void ShowSummary() {}
+  virtual void EnablePrintButton(bool /*enable*/) {}
+};

@@ -1,0 +1,87 @@
+#include "app/route/route_links.h"
+
+#include "app/frame/main_frame.h"
+#include "app/frame/navi_app.h"
+#include "platform/window/message_loop.h"
+
+CRouteLinks::~CRouteLinks() {
+  windows_.reset();
+  holder_.Destroy();
+}
+
+CMainFrame* CRouteLinks::Frame() const { return app_ != nullptr ? app_->MainFrame() : nullptr; }
+
+void CRouteLinks::Open() {
+  CMainFrame* frame = Frame();
+  if (frame == nullptr) return;
+  CMapView& view = frame->MapView();
+  CCmdWindow& column = view.CmdWindow();
+  if (!windows_) windows_ = std::make_unique<CRouteWindows>(frame->App().Settings(), frame->App().ServiceTable(), *this);
+  if (plat::Window* shown = column.GetCurrentWindow(); shown != nullptr && shown != &holder_) shown->Show(false);
+  // The panes keep their own heights inside a holder that the column sizes.
+  if (holder_.Handle() == 0 && !holder_.Create(column.Handle(), column.PaletteRect(), WS_CHILD)) return;
+  holder_.SetBackgroundColor(frame->GetDialogBackground());
+  if (!windows_->Open(holder_.Handle(), POINT{0, 0})) return;
+  windows_->Show(true);
+  holder_.Show(true);
+  column.SetCurrentPalette(kRoutePaletteCode, &holder_);
+  view.SetCurrentPalette(kRoutePaletteCode);  // the column takes its width
+  view.ShowCmdWindow(5);
+}
+
+void CRouteLinks::Close() {
+  if (!WindowsExist()) return;
+  windows_->Close();
+  holder_.Show(false);
+  CMainFrame* frame = Frame();
+  if (frame == nullptr) return;
+  CCmdWindow& column = frame->MapView().CmdWindow();
+  if (column.GetCurrentCode() == kRoutePaletteCode) {
+    column.SetCurrentPalette(-1, nullptr);
+    if (frame->MapView().GetCurrentPalette() == kRoutePaletteCode) frame->MapView().SetCurrentPalette(-1);
+    frame->MapView().ShowCmdWindow(0);
+  }
+}
+
+void CRouteLinks::Show(bool show) {
+  if (!WindowsExist()) return;
+  windows_->Show(show);
+  holder_.Show(show);
+}
+
+void CRouteLinks::Reset(int refresh) {
+  if (WindowsExist()) windows_->Search()->ClearRoute(refresh != 0);
+}
+
+CVistrel& CRouteLinks::Map() { return Frame()->MapView().Vistrel(); }
+
+int CRouteLinks::OnlineFlag() { return Frame() != nullptr ? Frame()->onlineFlag : 0; }
+
+std::string CRouteLinks::CheckSessionCode() {
+  CMainFrame* frame = Frame();
+  if (frame == nullptr) return {};
+  frame->MyBox().CheckSession();
+  return frame->MyBox().GetResultCode();
+}
+
+int CRouteLinks::ShowMessageBox(std::string_view text, unsigned type) {
+  return Frame() != nullptr ? Frame()->ShowMessageBox(text, type, 0) : 0;
+}
+
+void CRouteLinks::EndByDoubleLogin() {
+  CMainFrame* frame = Frame();
+  if (frame == nullptr || frame->closeState != 0) return;
+  frame->closeState = 2;
+  plat::PostMessage(frame->Handle(), WM_CLOSE, 0, 0);
+}
+
+bool CRouteLinks::IsPrintPanelOpen() {
+  return Frame() != nullptr && Frame()->MapView().GetCurrentPalette() == palette_code::kPrint;
+}
+
+HWND CRouteLinks::MainWindow() { return Frame() != nullptr ? Frame()->Handle() : 0; }
+HWND CRouteLinks::MapViewWindow() { return Frame() != nullptr ? Frame()->MapView().Handle() : 0; }
+
+void CRouteLinks::EnablePrintButton(bool enable) {
+  if (Frame() != nullptr && Visible()) Frame()->EnableToolButton(3, enable ? 1 : 0);
+}

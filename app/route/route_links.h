@@ -1,0 +1,64 @@
+// The route panes' part of the main frame's links: the panes in the map
+// window's palette column, opened and closed by the route tool, and the
+// answers the frame and the map window need of them; also the panes' host
+// over the main frame. The program's links forward their route members
+// here.
+//
+// Ownership: one object for the program's run; the panes are created at
+// the route tool's opening and destroyed at its closing or when the links
+// go. GUI thread only.
+#pragma once
+
+#include <memory>
+
+#include "app/route/route_host.h"
+#include "app/route/route_windows.h"
+#include "platform/window/window.h"
+
+class CMainFrame;
+class CNaviApp;
+
+class CRouteLinks final : public CRouteHost {
+ public:
+  ~CRouteLinks() override;
+  // The application whose main frame hosts the panes.
+  void Attach(CNaviApp& app) { app_ = &app; }
+
+  bool WindowsExist() const { return windows_ && windows_->Exist(); }
+  bool Visible() const { return windows_ && windows_->Visible(); }
+  bool Searching() const { return WindowsExist() && windows_->Search()->IsSearching(); }
+  bool RouteShown() const { return WindowsExist() && windows_->Search()->IsRoutePresent(); }
+  bool HasPoints() const { return WindowsExist() && windows_->HasPoints(); }
+  void Open();
+  void Close();
+  void Show(bool show);
+  void Reset(int refresh);
+  bool PrepareAddPoint(int lon, int lat) { return WindowsExist() && windows_->PrepareAddPoint(lon, lat); }
+  void RefreshPoints() {
+    if (WindowsExist()) windows_->RefreshPoints();
+  }
+  void Decide() {
+    if (WindowsExist()) windows_->Decide();
+  }
+  bool RemoveLastPoint() { return WindowsExist() && windows_->RemoveLastPoint(); }
+  bool Clear() { return WindowsExist() && windows_->Clear(); }
+
+  // CRouteHost.
+  CVistrel& Map() override;
+  int OnlineFlag() override;
+  std::string CheckSessionCode() override;
+  int ShowMessageBox(std::string_view text, unsigned type) override;
+  void EndByDoubleLogin() override;
+  bool IsPrintPanelOpen() override;
+  HWND MainWindow() override;
+  HWND MapViewWindow() override;
+  void EnablePrintButton(bool enable) override;
+
+ private:
+  static constexpr int kRoutePaletteCode = 2;
+  CMainFrame* Frame() const;
+
+  CNaviApp* app_ = nullptr;
+  std::unique_ptr<CRouteWindows> windows_;
+  plat::Window holder_;  // the panes' place in the palette column
+};

@@ -1,0 +1,186 @@
+// The result side of the route search page: the guidance and toll lists
+// filled from the route the map control holds, the car and walking list
+// layouts, and the export of the searched route.
+#include <cstdio>
+
+#include "app/common/format_text.h"
+#include "app/common/setting_info.h"
+#include "app/common/token_splitter.h"
+#include "app/frame/vistrel.h"
+#include "app/route/route_export.h"
+#include "app/route/route_host.h"
+#include "app/route/route_search_page.h"
+#include "exchange/parsora.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_box.h"
+
+using namespace plat::literals;
+
+namespace {
+
+const std::string kNoGuidance = "［ 案内情報なし］"_sj;
+
+}  // namespace
+
+void CRouteSearchPage::ShowResults() {
+  host_.ShowSummary();
+  if (conditions_.mode == route_flags::Mode::Car) UpdateTollList();
+  UpdateGuideList();
+}
+
+void CRouteSearchPage::SetListMode(int mode) {
+  if (mode != 1 && mode != 2) return;
+  listMode_ = mode;
+  ApplyListVisibility();
+}
+
+void CRouteSearchPage::ApplyListVisibility() {
+  if (Handle() == 0) return;
+  const bool car = listMode_ == 1;
+  const int pedestrian = settings_.AppIni().Values().pedestrianFlag;
+  for (plat::Window* w : {static_cast<plat::Window*>(&guideLabel_), static_cast<plat::Window*>(&guideList_),
+                          static_cast<plat::Window*>(&tollLabel_), static_cast<plat::Window*>(&tollList_)}) {
+    w->Show(car);
+    w->Enable(car);
+  }
+  if (car) {
+    note_.Show(false);
+    reportList_.Show(false);
+    reportList_.Enable(false);
+  } else if (pedestrian == 1) {
+    reportList_.Show(false);
+    note_.Show(true);
+  } else if (pedestrian == 2) {
+    reportList_.Show(true);
+    note_.Show(false);
+  }
+}
+
+void CRouteSearchPage::ClearLists() {
+  guideItems_.clear();
+  if (guideList_.Handle() != 0) guideList_.ResetContent();
+  if (reportList_.Handle() != 0) reportList_.DeleteAllItems();
+  pointEntry_ = false;
+  tollLines_.clear();
+  if (tollList_.Handle() != 0) tollList_.ResetContent();
+}
+
+void CRouteSearchPage::UpdateTollList() {
+  tollLines_.clear();
+  if (tollList_.Handle() != 0) tollList_.ResetContent();
+  CVistrel& map = host_.Map();
+  std::string start, end;
+  CVistrel::L toll = 0, distance = 0, count = 0;
+  map.GetRouteTollInfo(0, &start, &end, &toll, &distance, &count);
+  auto add = [&](const std::string& line) {
+    tollLines_.push_back(line);
+    if (tollList_.Handle() != 0) tollList_.AddString(line);
+  };
+  if (count == 0) {
+    add("［ 有料区間なし ］"_sj);
+    return;
+  }
+  for (CVistrel::L i = 0; i < count; ++i) {
+    start.clear();
+    end.clear();
+    toll = distance = 0;
+    CVistrel::L sections = 0;
+    if (map.GetRouteTollInfo(i, &start, &end, &toll, &distance, &sections) == 0) continue;
+    if (start.empty() && end.empty()) continue;
+    std::string line;
+    if (toll != 0) line = FormatNumberText(static_cast<int>(toll)) + "円"_sj;
+    if (!start.empty()) line += "  " + start;
+    add(line);
+  }
+}
+
+void CRouteSearchPage::UpdateGuideList() {
+  guideItems_.clear();
+  if (guideList_.Handle() != 0) guideList_.ResetContent();
+  if (reportList_.Handle() != 0) reportList_.DeleteAllItems();
+  CVistrel& map = host_.Map();
+  const bool car = conditions_.mode == route_flags::Mode::Car;
+  const CVistrel::L n = map.GetRouteGuideInfo(-1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  int via = 3, other = 0;
+  for (CVistrel::L i = 0; i < n; ++i) {
+    CVistrel::L kind = 0, lon = 0, lat = 0, distance = 0, icon = 0;
+    std::string text;
+    if (map.GetRouteGuideInfo(i, &kind, &text, &lon, &lat, &distance, &icon) < 0) break;
+    RouteGuideItem item;
+    item.lon = static_cast<std::int32_t>(lon);
+    item.lat = static_cast<std::int32_t>(lat);
+    item.distance = static_cast<std::int32_t>(distance);
+    if (car) {
+      item.title = text;
+      item.icon = std::to_string(icon);
+      if (kind == 0) item.genre = "1";
+      if (kind == 1) item.genre = "2";
+      if (kind == 2) item.genre = std::to_string(via++);
+      if (guideList_.Handle() != 0) guideList_.AddString(text);
+    } else {
+      std::string label;
+      item.icon = "2019";
+      if (kind == 0) {
+        label = "開始地点,"_sj;
+        item.genre = "1";
+      } else if (kind == 1) {
+        label = "目的地点,"_sj;
+        item.genre = "2";
+      } else if (kind == 2) {
+        label = "経由地点,"_sj;
+        item.genre = std::to_string(via++);
+      } else {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "(地点%d),"_sj, ++other);
+        label = buf;
+        item.icon = "2002";
+      }
+      item.comment = label + text;
+      if (reportList_.Handle() != 0) {
+        const int row = reportList_.InsertItem(-1, "______" + label);
+        CTokenSplitter splitter;
+        std::optional<std::string_view> piece = splitter.SplitToken(std::string_view(text), ",");
+        for (int column = 1; piece && column < reportList_.GetColumnCount(); ++column) {
+          reportList_.SetItemText(row, column, *piece);
+          piece = splitter.SplitToken(std::nullopt, ",");
+        }
+      }
+    }
+    guideItems_.push_back(std::move(item));
+  }
+  if (n == -1) {
+    RouteGuideItem none;
+    none.title = kNoGuidance;
+    guideItems_.push_back(none);
+    if (car && guideList_.Handle() != 0) guideList_.AddString(kNoGuidance);
+  }
+}
+
+void CRouteSearchPage::ShowGuideItem(int index) {
+  if (index < 0 || index >= static_cast<int>(guideItems_.size())) return;
+  const RouteGuideItem& item = guideItems_[static_cast<std::size_t>(index)];
+  if (item.lat == 0 && item.lon == 0 && item.title == kNoGuidance) return;
+  if (item.lat > 0 && item.lon > 0) {
+    host_.Map().UpdateMap(item.lon, item.lat, -1.0, -1.0);
+    host_.Map().SetFocus();
+  } else {
+    host_.ShowMessageBox("選択されたデータには、経緯度情報がありません。"_sj, MB_OK);
+  }
+}
+
+long CRouteSearchPage::ExportRoute(const std::string& path, const std::string& defaultExt) {
+  tagSROUTECOND cond{};
+  if (!GetSearchedConditions(&cond)) {
+    host_.ShowMessageBox("ルート検索が正しく実行されていません。"_sj, MB_OK);
+    return parsora::kErrBadArg;
+  }
+  const ExportTarget target = MakeExportTarget(path, routeName, defaultExt);
+  CParsora parsora;
+  const long result = ExportRouteFile(parsora, target, cond);
+  if (result != 0) {
+    char text[160];
+    std::snprintf(text, sizeof text, "ルート情報の出力に失敗しました。\r\n[%d]"_sj, static_cast<int>(result));
+    host_.ShowMessageBox(text, MB_OK);
+  }
+  return result;
+}

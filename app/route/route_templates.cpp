@@ -1,0 +1,97 @@
+#include "app/route/route_templates.h"
+
+#include <mutex>
+
+#include "app/route/route_condition_page.h"
+#include "app/route/route_search_page.h"
+#include "platform/controls/list_box.h"
+#include "platform/dialog/dialog_template.h"
+#include "platform/text/sjis_literal.h"
+
+using namespace plat::literals;
+
+namespace {
+
+using plat::dlg::DialogItemTemplate;
+using plat::dlg::DialogTemplate;
+
+constexpr std::uint32_t kVisible = WS_VISIBLE;
+constexpr std::uint32_t kList = kVisible | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP;
+
+DialogItemTemplate Item(const char* cls, int id, const std::string& text, std::uint32_t style, int x, int y, int cx,
+                        int cy) {
+  DialogItemTemplate item;
+  item.className = cls;
+  item.id = id;
+  item.text = text;
+  item.style = style;
+  item.x = x, item.y = y, item.cx = cx, item.cy = cy;
+  return item;
+}
+
+DialogTemplate Pane(int cx, int cy) {
+  DialogTemplate t;
+  t.style = WS_CHILD;
+  t.cx = cx;
+  t.cy = cy;
+  return t;
+}
+
+void RegisterSearchPage() {
+  using namespace route_ids;
+  DialogTemplate t = Pane(150, 176);
+  t.items = {
+      Item("Button", kFold, "▲"_sj, kVisible, 136, 1, 13, 11),
+      Item("Static", kSearchCaption, " ルート詳細情報"_sj, kVisible, 0, 1, 135, 11),
+      Item("Static", kGuideLabel, "案内情報:"_sj, kVisible, 4, 16, 80, 9),
+      Item("ListBox", kGuideList, "", kList, 4, 26, 142, 84),
+      Item("Static", kTollLabel, "料金詳細:"_sj, kVisible, 4, 114, 80, 9),
+      Item("ListBox", kTollList, "", kList, 4, 124, 142, 48),
+      Item("Static", kWalkNote, "徒歩ルートの場合は表示されません。"_sj, 0, 4, 40, 142, 10),
+  };
+  plat::dlg::RegisterDialogTemplate(kRouteSearchTemplate, t);
+}
+
+void RegisterConditionPane();
+
+}  // namespace
+
+void RegisterRouteTemplates() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterSearchPage();
+    RegisterConditionPane();
+  });
+}
+
+namespace {
+
+void RegisterConditionPane() {
+  using namespace route_ids;
+  DialogTemplate t = Pane(150, 178);
+  t.items = {
+      Item("Button", kFold, "▲"_sj, kVisible, 136, 1, 13, 11),
+      Item("Static", kCondCaption, " 検索条件の設定"_sj, kVisible, 0, 1, 135, 11),
+      Item("Button", kTraffic, "渋滞情報を反映したルート（ｵﾌﾟｼｮﾝｻｰﾋﾞｽ）"_sj, kVisible | BS_AUTOCHECKBOX | WS_TABSTOP, 4, 152, 142,
+           10),
+      Item("Button", kTrafficNow, "現在の渋滞情報"_sj, kVisible | BS_AUTORADIOBUTTON | WS_TABSTOP, 4, 164, 66, 10),
+      Item("Button", kTrafficFuture, "未来の渋滞予測"_sj, kVisible | BS_AUTORADIOBUTTON, 76, 164, 66, 10),
+      Item("Static", kModeLabel, "移動手段:"_sj, kVisible, 4, 16, 40, 9),
+      Item("Button", kCar, "車"_sj, kVisible | BS_AUTORADIOBUTTON | WS_TABSTOP, 46, 15, 24, 10),
+      Item("Button", kWalk, "徒歩"_sj, kVisible | BS_AUTORADIOBUTTON, 76, 15, 30, 10),
+      Item("ListBox", kVehicle, "", kList, 4, 27, 60, 28),
+      Item("Static", kPriorityLabel, "ルートの引き方:"_sj, kVisible, 68, 27, 78, 9),
+      Item("ListBox", kPriority, "", kList, 68, 37, 78, 28),
+      Item("Button", kSmartIc, "スマートICを利用する"_sj, kVisible | BS_AUTOCHECKBOX | WS_TABSTOP, 4, 68, 100, 10),
+      Item("Static", kPointLabel, "ルート情報:"_sj, kVisible, 4, 82, 80, 9),
+      Item("ListBox", kPointList, "", kList, 4, 92, 100, 54),
+      Item("Button", kReEdit, "再編集"_sj, kVisible | WS_TABSTOP, 108, 92, 38, 10),
+      Item("Button", kUp, "↑上移動"_sj, kVisible | WS_TABSTOP, 108, 103, 38, 10),
+      Item("Button", kDown, "↓下移動"_sj, kVisible | WS_TABSTOP, 108, 114, 38, 10),
+      Item("Button", kDelete, "1件削除"_sj, kVisible | WS_TABSTOP, 108, 125, 38, 10),
+      Item("Button", kReverse, "全て逆順"_sj, kVisible | WS_TABSTOP, 108, 136, 38, 10),
+  };
+  plat::dlg::RegisterDialogTemplate(kRouteConditionTemplate, t);
+}
+
+}  // namespace

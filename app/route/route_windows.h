@@ -1,0 +1,44 @@
+// The route panes as the map window keeps them: the conditions pane over
+// the route search page, created in the map window when the route tool
+// opens and destroyed when it closes, and the answers the main frame's
+// links need of them. GUI thread only; settings, services and host outlive
+// the object.
+#pragma once
+
+#include <memory>
+
+#include "app/route/route_condition_page.h"
+#include "app/route/route_search_page.h"
+
+class CRouteWindows {
+ public:
+  CRouteWindows(CSettingInfo& settings, const CMapServiceTable& services, CRouteHost& host);
+  ~CRouteWindows();
+
+  // Creates both panes as children of parent, stacked from `at` down.
+  bool Open(HWND parent, POINT at);
+  // Clears the route and destroys the panes (the search page writes the
+  // search settings as its window goes).
+  void Close();
+  bool Exist() const { return search_ != nullptr; }
+  bool Visible() const;
+  void Show(bool show);
+
+  CRouteSearchPage* Search() { return search_.get(); }
+  CRouteConditionPage* Conditions() { return conditions_.get(); }
+
+  // The map window's questions.
+  bool PrepareAddPoint(long lon, long lat);
+  void RefreshPoints();
+  bool HasPoints();
+  void Decide();
+  bool RemoveLastPoint();
+  bool Clear();
+
+ private:
+  CSettingInfo& settings_;
+  const CMapServiceTable& services_;
+  CRouteHost& host_;
+  std::unique_ptr<CRouteSearchPage> search_;
+  std::unique_ptr<CRouteConditionPage> conditions_;
+};

@@ -1,0 +1,361 @@
+// The route panes with the real map control against the local test
+// service's route CGIs over the synthetic world: points entered by clicks
+// on the control, car and walking searches loaded into the control in the
+// colours of Contents.ini, the guidance and toll lists, the export through
+// the exchange library and its re-import.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/common/map_service_table.h"
+#include "app/common/registry_key.h"
+#include "app/frame/frame_links.h"
+#include "app/frame/map_view.h"
+#include "app/route/route_host.h"
+#include "app/route/route_templates.h"
+#include "app/route/route_windows.h"
+#include "exchange/parsora.h"
+#include "platform/component/registration.h"
+#include "platform/controls/list_box.h"
+#include "platform/fs/fs.h"
+#include "platform/registry/registry.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/window_image.h"
+#include "tests/app/service/service_fixture.h"
+#include "tests/service/route_service.h"
+#include "tests/support/synthetic_world.h"
+
+using namespace plat::literals;
+using plat::reg::Hive;
+using plat::reg::RegKey;
+
+namespace {
+
+constexpr COLORREF kCarBase = RGB(0, 0, 255);   // Contents.ini [ROUTECOLOR] Base=0/0/255
+constexpr COLORREF kWalkBase = RGB(255, 0, 0);  // [PROUTE_COLOR] (0, 0) = 255/0/0
+
+// The pieces of the main frame the route panes reach: the map view's
+// frame with the links that hand map clicks to the panes, and the host.
+class Frame : public CMapViewFrame, public CFrameLinks, public CRouteHost {
+ public:
+  explicit Frame(const CMapServiceTable& services) : services_(services) {}
+  CMapView* view = nullptr;
+  CRouteWindows* route = nullptr;
+  HWND main = 0;
+  std::vector<std::string> messages;
+  int answer = IDNO;
+
+  // CMapViewFrame.
+  int GetOnlineFlag() const override { return 1; }
+  void SetNetStatus(int) override {}
+  bool IsFrameMinimized() const override { return false; }
+  void SelectLayer(int) override {}
+  int ShowMessageBox(std::string_view text, unsigned, HWND) override { return ShowMessageBox(text, 0u); }
+  COLORREF GetDialogBackground() const override { return 0xC0C0C0; }
+  COLORREF GetSplitterColor() const override { return 0x808080; }
+  const CMapServiceTable& GetServiceTable() const override { return services_; }
+  CFrameLinks& Links() override { return *this; }
+
+  // CFrameLinks: the route's part.
+  bool IsRouteVisible() override { return route != nullptr && route->Visible(); }
+  bool IsRouteShown() override { return route != nullptr && route->Search()->IsRoutePresent(); }
+  bool PrepareAddRoutePoint(int lon, int lat) override { return route->PrepareAddPoint(lon, lat); }
+  void RefreshRoutePoints() override { route->RefreshPoints(); }
+  bool HasRoutePoints() override { return route->HasPoints(); }
+  void SearchRoute() override { route->Decide(); }
+
+  // CRouteHost.
+  CVistrel& Map() override { return view->Vistrel(); }
+  int OnlineFlag() override { return 1; }
+  std::string CheckSessionCode() override { return "0000000"; }
+  int ShowMessageBox(std::string_view text, unsigned) override {
+    messages.emplace_back(text);
+    return answer;
+  }
+  void EndByDoubleLogin() override {}
+  HWND MainWindow() override { return main; }
+  HWND MapViewWindow() override { return view->Handle(); }
+
+ private:
+  const CMapServiceTable& services_;
+};
+
+int CountPixels(HWND hwnd, COLORREF colour) {
+  plat::WindowImage image;
+  if (!plat::RenderWindow(hwnd, &image)) return 0;
+  int n = 0;
+  for (COLORREF c : image.pixels) n += c == colour;
+  return n;
+}
+
+class RouteSearchTest : public servicetest::ServiceClientTest {
+ protected:
+  void SetUp() override {
+    ServiceClientTest::SetUp();
+    ASSERT_TRUE(pntest::WriteWorldDefinitions(sandbox_->Path("Bin")));
+    ASSERT_TRUE(plat::fs::MakeDirectories(sandbox_->Path("cache")));
+    const auto registered = plat::component::RegisterServer(PN_VISTREL_PATH, Hive::CurrentUser);
+    ASSERT_TRUE(registered.ok()) << registered.message;
+    RegKey user = *RegKey::Create(Hive::CurrentUser, kProgramRegistryKey);
+    ASSERT_TRUE(user.SetString("CachePath", sandbox_->Path("cache") + "/"));
+    ASSERT_TRUE(user.SetDword("Longitude", pntest::kWorldCentreLon));
+    ASSERT_TRUE(user.SetDword("Latitude", pntest::kWorldCentreLat));
+    ASSERT_TRUE(user.SetDword("MapScale", 10000));
+    // The map service's identities beside the fixture's.
+    std::string ini = sandbox_->ReadFile("Bin/Serverinfo.ini");
+    ini.replace(ini.find("[NETINFO]\r\n"), 11, "[NETINFO]\r\nMap_CID=30001\r\nMap_SID=40001\r\n");
+    ASSERT_TRUE(sandbox_->WriteFile("Bin/Serverinfo.ini", ini));
+    settings_ = std::make_unique<CSettingInfo>();
+    ASSERT_EQ(settings_->Load(), 1);
+    settings_->SetAID("A1");
+    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
+    const std::string text = accounts_->ServiceTableText();
+    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
+    routes_ = std::make_unique<testservice::RouteService>(service_);
+
+    frame_ = std::make_unique<Frame>(*table_);
+    ASSERT_TRUE(parent_.Create(0, RECT{0, 0, 1200, 700}, 0));
+    parent_.Show(true);
+    frame_->main = parent_.Handle();
+    view_ = std::make_unique<CMapView>(*settings_, *frame_);
+    frame_->view = view_.get();
+    ASSERT_TRUE(view_->Create(parent_.Handle(), RECT{0, 0, 900, 700}, WS_CHILD | WS_VISIBLE));
+    ASSERT_TRUE(view_->Vistrel().IsCreated()) << view_->Vistrel().LastCreateMessage();
+    route_ = std::make_unique<CRouteWindows>(*settings_, *table_, *frame_);
+    frame_->route = route_.get();
+    ASSERT_TRUE(route_->Open(parent_.Handle(), POINT{900, 0}));
+    control_ = view_->Vistrel().GetSafeHwnd();
+    // The map is drawn before the person clicks on it.
+    plat::Application::ProcessEventsUntil([] { return false; }, 300);
+  }
+  void TearDown() override {
+    route_.reset();
+    if (view_) view_->Destroy();
+    view_.reset();
+    parent_.Destroy();
+    frame_.reset();
+    routes_.reset();
+    table_.reset();
+    ServiceClientTest::TearDown();
+  }
+
+  CRouteSearchPage& Page() { return *route_->Search(); }
+
+  // A click of the control at a client point, as the person makes it.
+  void Click(int x, int y) {
+    const LPARAM at = static_cast<LPARAM>((y << 16) | (x & 0xFFFF));
+    plat::SendMessage(control_, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    plat::SendMessage(control_, WM_LBUTTONUP, 0, at);
+  }
+  void DoubleClick(int x, int y) {
+    const LPARAM at = static_cast<LPARAM>((y << 16) | (x & 0xFFFF));
+    Click(x, y);
+    plat::SendMessage(control_, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    plat::SendMessage(control_, WM_LBUTTONUP, 0, at);
+  }
+  bool WaitForAnswer() {
+    return plat::Application::ProcessEventsUntil([&] { return !Page().IsSearching(); }, 20000);
+  }
+  int RoutePixels(COLORREF colour) {
+    plat::Application::ProcessEventsUntil([] { return false; }, 300);
+    return CountPixels(control_, colour);
+  }
+
+  std::unique_ptr<CMapServiceTable> table_;
+  std::unique_ptr<testservice::RouteService> routes_;
+  std::unique_ptr<Frame> frame_;
+  plat::Window parent_;
+  std::unique_ptr<CMapView> view_;
+  std::unique_ptr<CRouteWindows> route_;
+  HWND control_ = 0;
+};
+
+TEST_F(RouteSearchTest, CarRouteFromClickedPointsIsDrawnListedAndExported) {
+  // The page starts folded to its caption row under the conditions pane;
+  // the fold button opens it.
+  const RECT conditions = route_->Conditions()->GetWindowRect();
+  RECT page = Page().GetWindowRect();
+  EXPECT_TRUE(Page().IsVisible());
+  EXPECT_TRUE(Page().IsFolded());
+  EXPECT_EQ(page.top, conditions.bottom);
+  EXPECT_GT(page.bottom - page.top, 10);
+  EXPECT_LT(page.bottom - page.top, 40);
+  Page().ToggleFold(0);
+  page = Page().GetWindowRect();
+  EXPECT_FALSE(Page().IsFolded());
+  EXPECT_GT(page.bottom - page.top, 200);
+  EXPECT_EQ(RoutePixels(kCarBase), 0);
+  Click(350, 300);
+  Click(500, 420);
+  DoubleClick(600, 330);  // the double click searches
+  ASSERT_TRUE(WaitForAnswer());
+  ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
+  EXPECT_TRUE(frame_->messages.empty()) << testing::PrintToString(frame_->messages);
+  const std::vector<tagSROUTEPOINT> points = Page().RoutePoints();
+  ASSERT_EQ(points.size(), 3u);
+  // The request sent the clicked points; the route is on the map in Base.
+  tagSROUTECOND sent{};
+  ASSERT_TRUE(Page().GetSearchedConditions(&sent));
+  EXPECT_EQ(sent.stx, points[0].lon);
+  EXPECT_EQ(sent.viaCount, 1);
+  EXPECT_EQ(sent.edy, points[2].lat);
+  EXPECT_GT(RoutePixels(kCarBase), 100);
+
+  // Guidance: start, via point, goal as the control reports them; no tolls.
+  const std::vector<RouteGuideItem>& guide = Page().GuideItems();
+  ASSERT_GE(guide.size(), 3u);
+  EXPECT_EQ(guide.front().genre, "1");
+  EXPECT_EQ(guide.back().genre, "2");
+  int vias = 0;
+  for (const RouteGuideItem& item : guide) vias += item.genre == "3";
+  EXPECT_EQ(vias, 1);
+  for (const RouteGuideItem& item : guide) {
+    EXPECT_NE(item.lon, 0);
+    EXPECT_EQ(item.subGenre, "99");
+  }
+  const auto* list = static_cast<plat::ctl::ListBox*>(Page().GetDlgItemControl(1493));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetCount(), static_cast<int>(guide.size()));
+  for (int i = 0; i < list->GetCount(); ++i) EXPECT_EQ(list->GetText(i), guide[static_cast<std::size_t>(i)].title);
+  EXPECT_EQ(Page().TollLines(), std::vector<std::string>{"［ 有料区間なし ］"_sj});
+
+  // Export to CSV and POIX; the re-import gives the same points (POIX
+  // keeps a route's first and last point only, in degrees with six
+  // decimals: within 4 ms of arc).
+  for (const char* file : {"route", "route.poix"}) {
+    const std::string path = sandbox_->Path(std::string("UserData/") + file);
+    const std::string ext = std::string(file).ends_with(".poix") ? ".poix" : ".csv";
+    ASSERT_EQ(Page().ExportRoute(path, ext), 0) << file;
+    CParsora parsora;
+    ASSERT_EQ(parsora.Clear(), 0);
+    const std::string written = path.ends_with(ext) ? path : path + ext;
+    ASSERT_EQ(parsora.AnalysisFile(written.c_str()), 0) << written;
+    int valid = 0, seen = 0;
+    ASSERT_EQ(parsora.GetRouteInfoNum(&valid, &seen), 0);
+    ASSERT_EQ(valid, 1) << written;
+    tagSREGROUTEDATA back{};
+    ASSERT_EQ(parsora.GetRouteInfo(0, &back), 0);
+    EXPECT_STREQ(back.name, "route");
+    std::vector<tagSROUTEPOINT> expected = points;
+    if (ext == ".poix") expected.erase(expected.begin() + 1);
+    ASSERT_EQ(back.pointCount, static_cast<int>(expected.size())) << written;
+    const int slack = ext == ".poix" ? 4 : 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_NEAR(back.points[i].lon, expected[i].lon, slack) << written << " " << i;
+      EXPECT_NEAR(back.points[i].lat, expected[i].lat, slack) << written << " " << i;
+    }
+    parsora.Clear();
+  }
+
+  // The route blocks new points; clearing takes it off the map.
+  EXPECT_FALSE(Page().PrepareAddPoint(points[0].lon + 500, points[0].lat, false));
+  Page().ClearRoute(true);
+  EXPECT_FALSE(Page().IsRoutePresent());
+  EXPECT_EQ(RoutePixels(kCarBase), 0);
+}
+
+TEST_F(RouteSearchTest, WalkingRouteIsDrawnInItsColourWithTheReportList) {
+  route_->Conditions()->OnModeChosen(route_flags::Mode::Walk);
+  ASSERT_EQ(Page().Conditions().mode, route_flags::Mode::Walk);
+  Click(400, 300);
+  Click(470, 360);
+  Page().DecideOrCancel();
+  ASSERT_TRUE(WaitForAnswer());
+  ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
+  EXPECT_GT(RoutePixels(kWalkBase), 50);
+  EXPECT_EQ(RoutePixels(kCarBase), 0);
+  const std::vector<RouteGuideItem>& guide = Page().GuideItems();
+  ASSERT_GE(guide.size(), 2u);
+  EXPECT_EQ(guide.front().genre, "1");
+  EXPECT_EQ(guide.front().icon, "2019");
+  EXPECT_TRUE(guide.front().comment.starts_with("開始地点,"_sj));
+  EXPECT_EQ(guide.back().genre, "2");
+  EXPECT_TRUE(guide.back().comment.starts_with("目的地点,"_sj));
+  EXPECT_TRUE(Page().TollLines().empty());
+
+  // Settings written at closing carry the walking mode.
+  route_->Close();
+  EXPECT_EQ(settings_->Registry().Values().searchRouteFlag & 0x30000, 0x20000);
+}
+
+// A search sends at most twelve points, the twelfth as the goal: entry ends
+// there, so that the last point entered is the goal sent.
+TEST_F(RouteSearchTest, PointEntryStopsAtTheTwelfthPoint) {
+  for (int i = 0; i < 11; ++i) Click(200 + 40 * i, 300 + (i % 2) * 30);
+  EXPECT_EQ(Page().PointCount(), 11);
+  CVistrel::L lon = 0, lat = 0;
+  view_->Vistrel().GetRubberPoint(10, &lon, &lat);
+  EXPECT_TRUE(Page().PrepareAddPoint(lon + 1000, lat, true));  // the goal may still come
+  EXPECT_TRUE(Page().PrepareAddPoint(lon + 1000, lat, false));
+  Click(700, 500);
+  ASSERT_EQ(Page().PointCount(), 12);
+  view_->Vistrel().GetRubberPoint(11, &lon, &lat);
+  EXPECT_FALSE(Page().PrepareAddPoint(lon + 1000, lat, false));
+  EXPECT_FALSE(Page().PrepareAddPoint(lon + 1000, lat, true));
+
+  Page().DecideOrCancel();
+  ASSERT_TRUE(WaitForAnswer());
+  tagSROUTECOND sent{};
+  ASSERT_TRUE(Page().GetSearchedConditions(&sent)) << testing::PrintToString(frame_->messages);
+  EXPECT_EQ(sent.viaCount, 10);
+  EXPECT_EQ(sent.edx, lon);
+  EXPECT_EQ(sent.edy, lat);
+}
+
+// The service refusing the route: the question, and with No the points
+// stay for editing.
+TEST_F(RouteSearchTest, RefusedRouteAsksAndKeepsThePointsOnNo) {
+  routes_->SetCode(0x3018001);
+  Click(350, 300);
+  Click(500, 420);
+  Page().DecideOrCancel();
+  ASSERT_TRUE(WaitForAnswer());
+  EXPECT_FALSE(Page().IsRoutePresent());
+  ASSERT_EQ(frame_->messages.size(), 1u);
+  EXPECT_EQ(frame_->messages[0],
+            std::string("検索に失敗しました。"_sj) + "検索ポイントが近いのでもう一度指定しなおしてください。"_sj +
+                "\n探索点をクリアしてもよろしいですか？"_sj);
+  EXPECT_EQ(Page().PointCount(), 2);
+  EXPECT_TRUE(Page().IsPointEntry());
+  tagSROUTECOND sent{};
+  EXPECT_FALSE(Page().GetSearchedConditions(&sent));
+  EXPECT_EQ(Page().ExportRoute(sandbox_->Path("UserData/none.csv"), ".csv"), parsora::kErrBadArg);
+  EXPECT_EQ(frame_->messages.back(), std::string("ルート検索が正しく実行されていません。"_sj));
+}
+
+}  // namespace
+
+namespace {
+
+// The conditions pane: reversing the points and switching the travel mode
+// while a route is shown drop the route and keep the points for editing.
+TEST_F(RouteSearchTest, ConditionsPaneEditsPointsAndDropsTheShownRoute) {
+  Click(350, 300);
+  Click(500, 420);
+  Click(600, 330);
+  CRouteConditionPage& pane = *route_->Conditions();
+  EXPECT_EQ(pane.PointList().GetCount(), 3);
+  EXPECT_EQ(pane.PointList().GetText(0), std::string("開始地点"_sj));
+  EXPECT_EQ(pane.PointList().GetText(2), std::string("目的地点"_sj));
+  const std::vector<tagSROUTEPOINT> before = Page().RoutePoints();
+  pane.OnListButton(route_ids::kReverse);
+  const std::vector<tagSROUTEPOINT> reversed = Page().RoutePoints();
+  ASSERT_EQ(reversed.size(), 3u);
+  EXPECT_EQ(reversed[0].lon, before[2].lon);
+  EXPECT_EQ(reversed[2].lat, before[0].lat);
+
+  Page().DecideOrCancel();
+  ASSERT_TRUE(WaitForAnswer());
+  ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
+  EXPECT_EQ(Page().GetSearchedConditions(nullptr), false);
+  pane.OnModeChosen(route_flags::Mode::Walk);
+  EXPECT_FALSE(Page().IsRoutePresent());
+  EXPECT_EQ(Page().RoutePoints().size(), 3u);
+  EXPECT_TRUE(Page().IsPointEntry());
+  EXPECT_EQ(RoutePixels(kCarBase), 0);
+  EXPECT_EQ(Page().ListMode(), 2);
+}
+
+}  // namespace
