@@ -238,7 +238,9 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
       }
     }
     for (tagSLOCALOBJDATA& l : objects_) {
-      if (onService.count(l.detail.dtno) != 0) continue;
+      // A deletion that reached the service is done; the favourite leaves
+      // the table with the next read of the file.
+      if (onService.count(l.detail.dtno) != 0 || (l.deleted != 0 && l.sent != 0)) continue;
       if (l.added != 0) {
         if (l.deleted == 0) ++netCount;
       } else if (checkOnly == 0 && l.deleted == 0) {

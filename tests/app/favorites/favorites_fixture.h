@@ -90,8 +90,11 @@ class StoreFixture : public testing::Test {
   std::string FilePath(const std::string& user = "taro") const;
   std::string ReadStoreFile(const std::string& user = "taro") const;
 
+
+ public:
   static tagSMYBOXADD Place(std::string_view title, std::string_view genre = "A0100", std::string_view sub = "01");
 
+ protected:
   std::unique_ptr<plat::Application> app_;
   std::unique_ptr<pntest::Sandbox> sandbox_;
   RecordingWindow window_;
