@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,9 @@ class FakeOwner : public CLocalContentsOwner {
     return was;
   }
   bool SyncStopRequested() const override { return stop; }
+  void ShowSyncProgress(std::string_view text) override {
+    if (progress) progress(text);
+  }
 
   std::string userId = "taro";
   std::string cacheFolder;
@@ -52,6 +56,7 @@ class FakeOwner : public CLocalContentsOwner {
   bool detailMarker = false;
   std::atomic<bool> stop{false};
   int refreshes = 0;
+  std::function<void(std::string_view)> progress;
 };
 
 // The local clock of the tests: settable, one value for every reader.
