@@ -55,6 +55,7 @@ void CFavouritesModule::MyBoxAccess(std::string* cid, std::string* sid, std::str
 void CFavouritesModule::RefreshFavourites() { frame_.Links().RefreshFavourites(); }
 
 void CFavouritesModule::ShowSyncProgress(std::string_view text) {
+  std::lock_guard lock(dialogMutex_);
   if (dialog_ != nullptr) dialog_->PostProgress(text);
 }
 
@@ -85,13 +86,19 @@ void CFavouritesModule::Synchronise() {
   start.online = frame_.onlineFlag != 0;
   const int keptAction = frame_.currentCommand;
   frame_.currentCommand = kSyncAction;
-  dialog_ = std::make_unique<CMyBoxSyncDlg>(frame_.Handle());
+  {
+    std::lock_guard lock(dialogMutex_);
+    dialog_ = std::make_unique<CMyBoxSyncDlg>(frame_.Handle());
+  }
   if (worker_->Start(start)) {
     dialog_->DoModal();
     // The worker posted its result before the dialog could end.
     worker_->WaitEnd(kCloseWaitMs);
   }
-  dialog_.reset();
+  {
+    std::lock_guard lock(dialogMutex_);
+    dialog_.reset();
+  }
   frame_.currentCommand = keptAction;
 }
 

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "app/favorites/local_contents.h"
@@ -64,6 +65,7 @@ class CFavouritesModule final : public CLocalContentsOwner, public CSyncWorkerHo
 
   CMainFrame& frame_;
   CLocalContents store_;
+  std::mutex dialogMutex_;  // guards dialog_ against the worker's progress texts
   std::unique_ptr<CMyBoxSyncDlg> dialog_;
   std::unique_ptr<CSyncMyBoxDataThread> worker_;
   std::string userId_, cacheFolder_, cid_, sid_, aid_;

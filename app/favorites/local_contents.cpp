@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,8 @@ namespace {
 // What a failed change posts in place of the success code: the client's
 // "00000001", a request that did not complete.
 constexpr WPARAM kLocalFailureCode = 1;
+
+std::atomic<bool> tableFullForTest{false};
 
 template <std::size_t N>
 void Set(char (&field)[N], std::string_view text) {
@@ -64,6 +67,8 @@ bool AnyKeywordIn(const std::vector<std::string_view>& keywords, std::initialize
       if (plat::text::FindChars(text, keyword) != std::string_view::npos) return true;
   return false;
 }
+
+void CLocalContents::SetTableFullForTest(bool full) { tableFullForTest = full; }
 
 CLocalContents::CLocalContents() = default;
 CLocalContents::~CLocalContents() = default;
@@ -164,6 +169,7 @@ int CLocalContents::AddObject(tagSMYBOXADD add) {
   bool added = false;
   if (dtno != -1) {
     try {
+      if (tableFullForTest) throw std::bad_alloc();
       tagSLOCALOBJDATA o{};
       tagSMYBOXDETAIL& d = o.detail;
       o.added = 1;

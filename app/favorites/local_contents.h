@@ -159,6 +159,10 @@ class CLocalContents {
   const std::vector<tagSGROUPOBJECT>& Members() const { return members_; }
   std::string_view GenreDate() const { return FieldText(genreDate_); }
 
+  // Test hook: while set, the favourite table cannot grow (as when memory
+  // runs out).
+  static void SetTableFullForTest(bool full);
+
   // Date texts "y-m-d-h-m-s": 1 when a is earlier, -1 later, 0 equal.
   static int CompareDateText(const char* a, const char* b);
   // The now text of the local clock.

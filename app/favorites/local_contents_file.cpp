@@ -264,6 +264,8 @@ int CLocalContents::ReadFile(const std::string& userId, const std::string& folde
   const std::string name = lc::FileName(userId);
   if (name.empty()) return -1;
   const std::string path = plat::fs::Join(folder, name);
+  // What a writer that died before its rename left behind.
+  plat::fs::RemoveLeftoverTemporaries(folder);
   if (!plat::fs::Exists(path)) return 2;
   std::string text;
   if (!plat::fs::IsFile(path) || !plat::fs::ReadFile(path, text)) {

@@ -61,6 +61,18 @@ TEST_F(LocalContentsTest, AddNumbersLocallyPostsSavesBacksUpAndRefreshes) {
   EXPECT_EQ(Add(Place("two")), 1'000'000'001);
 }
 
+TEST_F(LocalContentsTest, AnAddThatCannotGrowTheTablePostsAFailure) {
+  CLocalContents::SetTableFullForTest(true);
+  EXPECT_EQ(store_.AddObject(Place("one")), 0);
+  CLocalContents::SetTableFullForTest(false);
+  EXPECT_TRUE(store_.Objects().empty());
+  const auto posted = window_.Take();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].msg, VornNetForPC_AddMyBox);
+  EXPECT_NE(posted[0].wParam, 3000000u);  // never the success code
+  EXPECT_EQ(owner_.refreshes, 0);
+}
+
 TEST_F(LocalContentsTest, UpdateReplacesTextsKeepsEmptyCodesAndUnsetPosition) {
   ASSERT_EQ(store_.ReadFile("taro", owner_.cacheFolder), 2);
   // A favourite of the service (not added here).
