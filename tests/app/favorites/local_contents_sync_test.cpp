@@ -242,6 +242,14 @@ TEST_F(SyncTest, AFailureInAnyPhaseLosesNothing) {
     service_.SetFault("/cgi-bin/" + std::string(cgi) + ".cgi", Fault{500});
     EXPECT_EQ(store_.SyncMyBox(0, 1), 3);
     service_.ClearFault("/cgi-bin/" + std::string(cgi) + ".cgi");
+    if (std::string(cgi) == "GetDetailInfo" || std::string(cgi) == "SrchMB") {
+      // The uploads were taken: the file already knows it, so a crash now
+      // would not send "mine" a second time.
+      CLocalContents afterCrash;
+      afterCrash.SetOwner(&owner_);
+      ASSERT_EQ(afterCrash.ReadFile(user_, owner_.cacheFolder), 0);
+      for (const tagSLOCALOBJDATA& o : afterCrash.Objects()) EXPECT_EQ(o.added + o.updated, 0) << o.detail.title;
+    }
     // The program goes on: a save, a restart that reads the file, a sync.
     store_.SaveFile(0);
     ASSERT_EQ(store_.ReadFile(user_, owner_.cacheFolder), 0);
