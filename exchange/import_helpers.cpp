@@ -308,12 +308,7 @@ int ToInteger(std::string_view text) {
   return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
 
-std::size_t FindChars(std::string_view text, std::string_view what) {
-  if (what.empty()) return 0;
-  for (std::size_t i = 0; i + what.size() <= text.size(); i += plat::text::CharLength(text, i))
-    if (text.compare(i, what.size(), what) == 0) return i;
-  return std::string_view::npos;
-}
+std::size_t FindChars(std::string_view text, std::string_view what) { return plat::text::FindChars(text, what); }
 
 std::string_view NamePart(std::string_view name) { return name.substr(0, FindChars(name, kReadingMark)); }
 

@@ -77,6 +77,11 @@ class CFrameLinks {
   virtual void ReadLocalContents(CMainFrame&, const std::string& /*folder*/, const std::string& /*userId*/) {}
   // Starts the favourites sync and runs its progress dialog until it ends.
   virtual void SyncFavourites(CMainFrame&) {}
+  // The close of the main window: the favourites sync's last run (or the
+  // stop of a running one).
+  virtual void SyncFavouritesAtClose(CMainFrame&) {}
+  // The sync worker's result (VornNetForPC_SyncData).
+  virtual void OnFavouritesSynced(CMainFrame&, WPARAM /*result*/) {}
   virtual void RefreshPhoneList() {}
   virtual void SetUpImportManager(CMainFrame&) {}
   virtual void DeleteExpiredImports() {}

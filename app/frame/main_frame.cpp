@@ -279,8 +279,13 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   if (msg == WM_CLOSE) {
     // Until the shut-down sequence is built, closing destroys the window.
+    links_.SyncFavouritesAtClose(*this);
     links_.SaveSearchHistories(*this);
     Destroy();
+    return 0;
+  }
+  if (msg == VornNetForPC_SyncData) {
+    links_.OnFavouritesSynced(*this, wParam);
     return 0;
   }
   if (msg == VornNetForPC_BootupDialog) {

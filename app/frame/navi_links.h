@@ -4,14 +4,18 @@
 // run, created before the main frame. GUI thread only.
 #pragma once
 
+#include <memory>
+
 #include "app/route/route_links.h"
 #include "app/search/search_links.h"
 
 class CNaviApp;
+class CFavouritesModule;
 
 class CNaviLinks final : public CSearchLinks {
  public:
-  CNaviLinks() = default;
+  CNaviLinks();
+  ~CNaviLinks() override;
   CNaviLinks(const CNaviLinks&) = delete;
   CNaviLinks& operator=(const CNaviLinks&) = delete;
 
@@ -37,6 +41,18 @@ class CNaviLinks final : public CSearchLinks {
   bool RemoveLastRoutePoint() override { return route_.RemoveLastPoint(); }
   bool ClearRoute() override { return route_.Clear(); }
 
+  // The favourites: the local contents store and its sync.
+  void ReadLocalContents(CMainFrame& frame, const std::string& folder, const std::string& userId) override;
+  void SyncFavourites(CMainFrame& frame) override;
+  void SyncFavouritesAtClose(CMainFrame& frame) override;
+  void OnFavouritesSynced(CMainFrame& frame, WPARAM result) override;
+  bool CanAddFavourite() override;
+  int OwnPositionCount() override;
+
  private:
+  CFavouritesModule& Favourites(CMainFrame& frame);
+
+  std::unique_ptr<CFavouritesModule> favourites_;
+
   CRouteLinks route_;
 };

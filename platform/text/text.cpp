@@ -89,6 +89,13 @@ void CopyToField(char* field, std::size_t fieldSize, std::string_view src) {
   field[n] = '\0';
 }
 
+std::size_t FindChars(std::string_view text, std::string_view what) {
+  if (what.empty()) return 0;
+  for (std::size_t i = 0; i + what.size() <= text.size(); i += CharLength(text, i))
+    if (text.compare(i, what.size(), what) == 0) return i;
+  return std::string_view::npos;
+}
+
 std::size_t CharCount(std::string_view s) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < s.size(); i += CharLength(s, i)) ++count;

@@ -29,6 +29,12 @@ void CopyToField(char* field, std::size_t fieldSize, std::string_view src);
 // Number of characters of a CP932 text (a double-byte character counts once).
 std::size_t CharCount(std::string_view s);
 
+// Position of what in text, tried only at character starts, so a byte
+// inside a double-byte character never begins a match (an ASCII "A" does
+// not match the trail byte of a Japanese character). npos when absent; 0
+// for an empty what.
+std::size_t FindChars(std::string_view text, std::string_view what);
+
 // Case-insensitive comparison of ASCII letters; the second byte of a
 // double-byte character is never folded. Returns <0, 0 or >0.
 int CompareNoCase(std::string_view a, std::string_view b);

@@ -73,8 +73,10 @@ std::string CutText(const std::string& text, std::size_t n) {
 
 Fields FavouriteHead(const MyBoxService::Favourite& f) {
   const auto& v = f.fields;
+  // The three dates: registration, last update, last change (the date the
+  // update-date answer gives).
   return {"MB", std::to_string(f.dtno), Get(v, "gnrcd"), Get(v, "subgnr"), Get(v, "lat"), Get(v, "lon"),
-          Get(v, "mkid"), Get(v, "fid"), "0", "2", f.regdt, f.lstupdt, f.regdt};
+          Get(v, "mkid"), Get(v, "fid"), "0", "2", f.regdt, f.lstupdt, f.lstupdt};
 }
 
 struct SubGenre {
@@ -103,6 +105,8 @@ const std::vector<Genre>& Genres() {
 struct MyBoxService::Store {
   std::map<int, Favourite> favourites;
   std::map<std::string, Folder> folders;
+  std::vector<Genre> genres = Genres();
+  std::string genreDate = "2024-03-01-00-00-00";  // the genre list's last change
   int nextDtno = 1;
   long nextFolder = 1;
 
@@ -167,6 +171,14 @@ std::size_t MyBoxService::FolderCount(const std::string& user) const {
   std::lock_guard lock(mutex_);
   const auto it = users_.find(user);
   return it == users_.end() ? 0 : it->second->folders.size();
+}
+
+void MyBoxService::DropLastGenre(const std::string& user) {
+  std::lock_guard lock(mutex_);
+  std::shared_ptr<Store>& slot = users_[user];
+  if (!slot) slot = std::make_shared<Store>();
+  if (!slot->genres.empty()) slot->genres.pop_back();
+  slot->genreDate = Now();
 }
 
 void MyBoxService::SetFolderLimit(int limit) {
@@ -303,18 +315,18 @@ Reply MyBoxService::Handle(const RecordedRequest&, const std::string& formText, 
   if (tag == "CheckMF") return V4(cgi, static_cast<int>(s.folders.size()) < folderLimit_ ? kMyBoxOk : kMyBoxFolderLimit);
   if (tag == "BoxAllGenre") {
     std::vector<std::string> records;
-    for (const Genre& g : Genres()) {
+    for (const Genre& g : s.genres) {
       records.push_back(Record({g.code, std::string(g.name), g.code + 1, "", std::to_string(g.subs.size())}));
       for (const SubGenre& sub : g.subs) records.push_back(Record({g.code, sub.code, std::string(sub.name), g.code + 1, ""}));
     }
-    std::string body = cgi + kBel + kMyBoxOk + kBel + std::to_string(Genres().size()) + kBel +
-                       std::to_string(Genres().size()) + kEsc;  // the count counts genres only
+    std::string body = cgi + kBel + kMyBoxOk + kBel + std::to_string(s.genres.size()) + kBel +
+                       std::to_string(s.genres.size()) + kEsc;  // the count counts genres only
     for (const std::string& r : records) body += r + kEsc;
     return Reply(200, body);
   }
   // synchrochk: "n,id,date,..." for favourites and folders, then the latest change.
   std::string favourites = std::to_string(s.favourites.size()), folders = std::to_string(s.folders.size());
-  std::string stamp = kNoDate;
+  std::string stamp = std::max<std::string>(kNoDate, s.genreDate);
   for (const auto& [dtno, f] : s.favourites) {
     favourites += "," + std::to_string(dtno) + "," + f.lstupdt;
     stamp = std::max(stamp, f.lstupdt);

@@ -1,6 +1,6 @@
 // The favourites and folders CGIs of the local test service, with a
-// per-user store of favourites and folders that lives as long as the
-// service.
+// per-user store of favourites, folders and genres that lives as long as
+// the service.
 //
 // Routes (POST, paths as the service table of AccountService names them):
 //   /cgi-bin/SrchMB.cgi       v4mybox    list by genre, words, dates, folder; sort, paging
@@ -15,7 +15,8 @@
 //   /cgi-bin/DeleteMF.cgi     v4mfdel    delete a folder with what it holds
 //   /cgi-bin/CheckMF.cgi      v4mmaxfld  whether one more folder may be made
 //   /cgi-bin/BoxAllGenre.cgi  v4gnrsrch  the genres with their sub-genres
-//   /cgi-bin/synchrochk.cgi   synchrochk update dates of favourites and folders
+//   /cgi-bin/synchrochk.cgi   synchrochk update dates of favourites and folders, then
+//                                         the latest change of any of them or of the genres
 // Form values are percent-decoded ("+" is a space), as the client encodes
 // every value. The user is the one whose session the form's aid is; an
 // unknown aid is answered with kMyBoxSessionGone. Dates are
@@ -68,6 +69,8 @@ class MyBoxService {
   std::size_t FavouriteCount(const std::string& user) const;
   std::size_t FolderCount(const std::string& user) const;
   void SetFolderLimit(int limit);
+  // Changes the user's genre list: its last genre goes.
+  void DropLastGenre(const std::string& user);
 
   struct Store;  // one user's favourites and folders
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "mapctrl/overlays/icons/icon_set_files.h"
+#include "mapctrl/overlays/icons/local_contents_format.h"
 #include "platform/fs/fs.h"
 
 namespace {
@@ -29,11 +30,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool SafeUserId(std::string_view id) {
-  return !id.empty() && id.find('/') == std::string_view::npos && id.find('\\') == std::string_view::npos &&
-         id.find("..") == std::string_view::npos;
-}
-
 }  // namespace
 
 void CLocalContentsReader::SetSource(std::string cacheFolder, std::string userId) {
@@ -42,17 +38,13 @@ void CLocalContentsReader::SetSource(std::string cacheFolder, std::string userId
 }
 
 std::string CLocalContentsReader::FilePath() const {
-  if (!SafeUserId(userId_) || folder_.empty()) return {};
-  return plat::fs::Join(folder_, "VORN_LocalContents_" + userId_ + ".dat");
+  const std::string name = localcontents::FileName(userId_);
+  if (name.empty() || folder_.empty()) return {};
+  return plat::fs::Join(folder_, name);
 }
 
 std::string_view CLocalContentsReader::GetField(std::string_view line, int index) {
-  for (int i = 0; i < index; ++i) {
-    const std::size_t sep = line.find('\x0B');
-    if (sep == std::string_view::npos) return {};
-    line.remove_prefix(sep + 1);
-  }
-  return line.substr(0, line.find('\x0B'));
+  return localcontents::GetField(line, index);
 }
 
 int CLocalContentsReader::Load() {
@@ -71,7 +63,7 @@ int CLocalContentsReader::Load() {
       start = end + 1;
       if (line.empty()) continue;
       if (line[0] == '[') {
-        section = line == "[OBJ]" ? kObj : line == "[MBR]" ? kMbr : kNone;
+        section = line == localcontents::kObjectSection ? kObj : line == localcontents::kMemberSection ? kMbr : kNone;
         continue;
       }
       const std::string_view tag = GetField(line, 0);
@@ -91,19 +83,19 @@ int CLocalContentsReader::Load() {
       if (records_.size() >= capacity) continue;
       tagSLOCALCONTENT r{};
       if (section == kObj && tag == "O") {
-        if (Number(GetField(line, 25)) != 0) continue;
-        r.id = Number(GetField(line, 1));
-        r.iconNumber = Number(GetField(line, 6));
-        r.lat = Number(GetField(line, 5));
-        r.lon = Number(GetField(line, 4));
-        CopyCut(r.genre, sizeof r.genre, GetField(line, 2));
-        CopyCut(r.title, sizeof r.title, GetField(line, 11));
+        if (Number(GetField(line, localcontents::kObjDeleted)) != 0) continue;
+        r.id = Number(GetField(line, localcontents::kObjDtno));
+        r.iconNumber = Number(GetField(line, localcontents::kObjIcon));
+        r.lat = Number(GetField(line, localcontents::kObjLat));
+        r.lon = Number(GetField(line, localcontents::kObjLon));
+        CopyCut(r.genre, sizeof r.genre, GetField(line, localcontents::kObjGenre));
+        CopyCut(r.title, sizeof r.title, GetField(line, localcontents::kObjTitle));
         records_.push_back(r);
       } else if (section == kMbr && tag == "M") {
-        r.id = Number(GetField(line, 3));
-        r.lon = Number(GetField(line, 4));
-        r.lat = Number(GetField(line, 5));
-        r.iconNumber = GetField(line, 1) == userId_ ? 2001 : 2000;
+        r.id = Number(GetField(line, localcontents::kMbrNumber));
+        r.lon = Number(GetField(line, localcontents::kMbrLon));
+        r.lat = Number(GetField(line, localcontents::kMbrLat));
+        r.iconNumber = GetField(line, localcontents::kMbrUser) == userId_ ? 2001 : 2000;
         records_.push_back(r);
       }
     }

@@ -40,7 +40,25 @@ class RecordingLinks : public CPendingLinks {
   void ShowNewsContent(CMainFrame&, const std::string& title, const std::string& text) override {
     newsContents.push_back(title + "|" + text);
   }
-  void SyncFavourites(CMainFrame&) override { calls.push_back("sync"); }
+  void SyncFavourites(CMainFrame& frame) override {
+    calls.push_back("sync");
+    if (favourites.sync) favourites.sync(frame);
+  }
+  // A favourites module under test takes these over when set.
+  struct FavouritesHooks {
+    std::function<void(CMainFrame&, const std::string&, const std::string&)> read;
+    std::function<void(CMainFrame&)> sync, syncAtClose;
+    std::function<void(CMainFrame&, WPARAM)> synced;
+  } favourites;
+  void ReadLocalContents(CMainFrame& frame, const std::string& folder, const std::string& userId) override {
+    if (favourites.read) favourites.read(frame, folder, userId);
+  }
+  void SyncFavouritesAtClose(CMainFrame& frame) override {
+    if (favourites.syncAtClose) favourites.syncAtClose(frame);
+  }
+  void OnFavouritesSynced(CMainFrame& frame, WPARAM result) override {
+    if (favourites.synced) favourites.synced(frame, result);
+  }
   void RunPackageUpdate(CMainFrame&) override { calls.push_back("package-update"); }
   void CreateNewsList(CMainFrame&, bool online) override { calls.push_back(online ? "news-online" : "news-offline"); }
   void EnableOnlineButtons(bool on) override { calls.push_back(on ? "online-buttons-on" : "online-buttons-off"); }

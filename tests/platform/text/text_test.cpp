@@ -69,3 +69,12 @@ TEST(Text, CaseFoldingNeverTouchesTrailBytes) {
   EXPECT_FALSE(text::EqualsNoCase("\x83\x41", "\x83\x61"));
   EXPECT_EQ(text::ToUpperAscii("a\x83\x61z"), "A\x83\x61Z");
 }
+
+TEST(Text, FindCharsMatchesAtCharacterStartsOnly) {
+  // "ア" is 0x83 0x41: its trail byte is an ASCII "A".
+  EXPECT_EQ(text::FindChars("\x83\x41", "A"), std::string_view::npos);
+  EXPECT_EQ(text::FindChars("\x83\x41" "A", "A"), 2u);
+  EXPECT_EQ(text::FindChars("x\x83\x41y", "\x83\x41"), 1u);
+  EXPECT_EQ(text::FindChars("abc", ""), 0u);
+  EXPECT_EQ(text::FindChars("ab", "abc"), std::string_view::npos);
+}

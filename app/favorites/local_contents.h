@@ -1,0 +1,209 @@
+// The local contents store: the signed-in user's favourites (objects),
+// favourite genres, folder tree (three levels) and group member positions,
+// held in memory, changed and searched here, kept in the local contents
+// file with its backup folders (local_contents_file.cpp) and brought into
+// line with the favourites service by SyncMyBox (local_contents_sync.cpp).
+//
+// The store answers its searches and changes the way the favourites client
+// answers its requests: it posts the client's registered messages with
+// wParam 3000000 (the success code "03000000") to its notify window.
+//
+// Data numbers below 1,000,000,000 are the service's; a favourite made here
+// carries the smallest free number from 1,000,000,000 up until the service
+// accepts it. Deleted favourites stay in the table, flagged, until their
+// deletion reached the service; every search, count and lookup skips them.
+//
+// Threading and ownership: the store has no lock. It runs on the GUI
+// thread, except that SyncMyBox may run on the sync worker while the GUI
+// thread is held in the modal progress dialog and touches nothing here.
+// The owner must outlive the store.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/service/group_records.h"
+#include "app/service/mybox_records.h"
+#include "platform/window/win_types.h"
+
+class CMyBoxFacility;
+
+// One favourite: the service's detail record and four local flags.
+struct tagSLOCALOBJDATA {
+  tagSMYBOXDETAIL detail;
+  char deleted;  // removed by the user
+  char updated;  // changed here since it came from the service
+  char added;    // made here, not yet known to the service
+  char sent;     // the last change or deletion has reached the service
+};
+
+// One folder with its child folders (none below the third level).
+struct tagSLOCALFOLDER {
+  tagSMYFOLDER folder{};
+  char pfid[20]{};  // the parent's id
+  std::vector<tagSLOCALFOLDER> children;
+};
+
+// A genre with its own sub-genres. genre.subgenres is left null here; use
+// Record() for a record that points at subs.
+struct LocalGenre {
+  tagSMYBOXGENRE genre{};
+  std::vector<tagSMYBOXSUBGENRE> subs;
+  tagSMYBOXGENRE Record() const;
+};
+
+// The genre codes with a fixed meaning.
+inline constexpr char kOwnPositionGenre[] = "A1000";
+inline constexpr char kSavedRouteGenre[] = "A1100";
+inline constexpr std::int32_t kFirstLocalDtno = 1'000'000'000;
+inline constexpr std::int32_t kLastLocalDtno = 1'999'999'999;
+// The wParam of the store's answers: the service's success code.
+inline constexpr WPARAM kLocalAnswerCode = 3000000;
+
+// What the store needs of the program around it (the main frame).
+class CLocalContentsOwner {
+ public:
+  virtual ~CLocalContentsOwner() = default;
+  virtual std::string UserId() const = 0;       // the signed-in user
+  virtual std::string CacheFolder() const = 0;  // where the file lies
+  virtual int MaxMyBox() const = 0;             // the user's favourites limit
+  // The favourites client and the identities it sends; null: no service.
+  virtual CMyBoxFacility* MyBox() { return nullptr; }
+  virtual void MyBoxAccess(std::string* cid, std::string* sid, std::string* aid) const;
+  // The main frame is closing (a sync then only sends pending changes).
+  virtual bool IsClosing() const { return false; }
+  // The favourites palette's refresh after a change.
+  virtual void RefreshFavourites() {}
+  // The detail-view marker: returns it and clears it.
+  virtual bool TakeDetailViewMarker() { return false; }
+  // A progress text of the sync (any thread).
+  virtual void ShowSyncProgress(std::string_view) {}
+  // A sync's waits for the service end early when this turns true (the
+  // program is closing); the request under way then counts as failed.
+  virtual bool SyncStopRequested() const { return false; }
+};
+
+class CLocalContents {
+ public:
+  CLocalContents();
+  ~CLocalContents();
+  CLocalContents(const CLocalContents&) = delete;
+  CLocalContents& operator=(const CLocalContents&) = delete;
+
+  void SetOwner(CLocalContentsOwner* owner) { owner_ = owner; }
+  int SetNotifyWindow(HWND window);
+  HWND NotifyWindow() const { return notify_; }
+
+  // Files (local_contents_file.cpp). ReadFile: 0 read, 1 out of memory, 2
+  // no such file, 3 more lines than announced, 4 the file exists but
+  // cannot be read (the store is then "not loaded" and refuses to save
+  // over it until a later read succeeds), -1 an unsafe user id.
+  int ReadFile(const std::string& userId, const std::string& folder);
+  // 0 written (or refused silently as the file format allows), -1 no user
+  // id, -2 refused: the file on disk was never read.
+  int SaveFile(int backup);
+  bool IsLoaded() const { return loaded_; }
+  // The backup folder of the current minute, made (after pruning) when
+  // missing; "" when it cannot be named.
+  std::string MakeBackupFolder();
+  void PruneBackups();
+
+  // Changes. AddObject: 1, 0 when the table cannot grow or no number is
+  // free (then nothing changes and a failure is posted).
+  int AddObject(tagSMYBOXADD add);
+  int UpdateObject(tagSMYBOXUPD upd, int unused = 0);
+  int ChangeObjectIcon(tagSMYBOXUPD upd);
+  int DeleteObjects(std::string_view dtnoList);
+  int DeleteObjectsByDtno(int count, const std::int32_t* dtnos);
+
+  // Searches; each empties its results first.
+  int SearchObject(const char* genre, const char* subGenre, const char* beginDate, const char* endDate,
+                   const char* keywords, const char* folderId, int includeSpecial);
+  int GetListResult(int index, tagSMYBOXDATA* out) const;
+  int GetObjectListItem(std::int32_t dtno, tagSMYBOXDATA* out) const;
+  int SearchObjectByDtno(int count, const std::int32_t* dtnos);
+  int GetDetailResult(int index, tagSMYBOXDETAIL* out) const;
+  int SearchFolder(std::string_view folderId);
+  int GetFolderResult(int index, tagSMYFOLDER* out) const;
+  int SearchGenre(const char* keywords);
+  // The copy's sub-genre array stays the store's until the next genre search.
+  int GetGenreResult(int index, tagSMYBOXGENRE* out) const;
+  int CountUsedGenres() const;
+  std::optional<LocalGenre> GetUsedGenre(int index) const;
+  int CountFolderObjects(const char* folderId) const;
+  bool CanAdd() const;
+  int CountRoutesAndPositions(int* routes, int* ownPositions) const;
+  int ResultCount() const { return resultCount_; }
+
+  // Folders and members.
+  int AddFolder(std::string_view name, std::string_view parentId, std::string_view folderId);
+  int SetMember(const tagSGROUPOBJECT& member);
+  int SetOwnPosition(std::int32_t lon, std::int32_t lat);
+  void ClearMembers(int all);
+
+  // The sync with the favourites service (local_contents_sync.cpp).
+  // 0 done or nothing to do, 1 out of memory, 3 a request failed, 100 check
+  // mode found a difference, 101 over the limit (ExcessCount), -1 no user.
+  int SyncMyBox(int checkOnly, int refreshGenres, int = 1, int = 1);
+  int ExcessCount() const { return excess_; }
+
+  // Read access for the sync, the file and tests.
+  const std::vector<tagSLOCALOBJDATA>& Objects() const { return objects_; }
+  bool HasObjectTable() const { return hasObjectTable_; }
+  const std::vector<LocalGenre>& Genres() const { return genres_; }
+  const std::vector<tagSLOCALFOLDER>& Folders() const { return folders_; }
+  const std::vector<tagSGROUPOBJECT>& Members() const { return members_; }
+  std::string_view GenreDate() const { return FieldText(genreDate_); }
+
+  // Test hook: while set, the favourite table cannot grow (as when memory
+  // runs out).
+  static void SetTableFullForTest(bool full);
+
+  // Date texts "y-m-d-h-m-s": 1 when a is earlier, -1 later, 0 equal.
+  static int CompareDateText(const char* a, const char* b);
+  // The now text of the local clock.
+  static std::string NowText();
+
+ private:
+  struct SyncRun;
+  friend struct SyncRun;
+  struct FileTables;
+
+  void Post(UINT msg, LPARAM lParam) const;
+  void ChangeTail(UINT msg, LPARAM lParam);
+  std::int32_t NextLocalDtno() const;
+  tagSLOCALOBJDATA* FindAny(std::int32_t dtno);
+  const tagSLOCALOBJDATA* FindLive(std::int32_t dtno) const;
+  void ClearTables();
+  int WriteFile(const std::string& userId, const std::string& folder, const std::vector<LocalGenre>& genres,
+                const std::vector<tagSLOCALFOLDER>& folders, const std::vector<tagSLOCALOBJDATA>* objects, int backup);
+  int FetchGenres(std::vector<LocalGenre>& out);
+  int FetchFolders(std::vector<tagSLOCALFOLDER>& out);
+
+  CLocalContentsOwner* owner_ = nullptr;
+  int excess_ = 0;
+  std::vector<tagSLOCALOBJDATA> objects_;
+  bool hasObjectTable_ = false;
+  std::vector<LocalGenre> genres_;
+  char genreDate_[20]{};
+  std::vector<tagSLOCALFOLDER> folders_;
+  std::vector<tagSGROUPOBJECT> members_;
+  std::vector<std::size_t> detailResults_, listResults_;  // indices into objects_
+  std::vector<tagSMYFOLDER> folderResults_;
+  std::vector<LocalGenre> genreResults_;
+  int resultCount_ = 0;
+  HWND notify_ = 0;
+  // False after a read found the file but could not read it: saving would
+  // overwrite favourites that were never loaded.
+  bool loaded_ = true;
+};
+
+// Keywords: the text split at half-width blanks; runs of blanks make no
+// empty keyword.
+std::vector<std::string_view> SplitKeywords(std::string_view text);
+// Whether any keyword occurs (at a character start) in any of the texts.
+bool AnyKeywordIn(const std::vector<std::string_view>& keywords, std::initializer_list<std::string_view> texts);

@@ -1,0 +1,415 @@
+// The local contents file: its writer, its reader and the backup folders.
+//
+// The file is written whole through a temporary file that is renamed over
+// the old one, so a crash leaves the old or the new file. A file that
+// exists but cannot be read leaves the store "not loaded": nothing is then
+// saved over it (nor backed up) until a later read succeeds.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "app/common/folder_util.h"
+#include "app/favorites/local_contents.h"
+#include "mapctrl/overlays/icons/local_contents_format.h"
+#include "platform/fs/fs.h"
+#include "platform/sync/local_time.h"
+#include "platform/text/text.h"
+
+namespace lc = localcontents;
+
+namespace {
+
+constexpr std::string_view kBackupPrefix = "pelmaroBAK_";
+constexpr std::size_t kBackupStampDigits = 10;  // yyMMddhhmm
+constexpr std::size_t kMaxBackups = 20;
+constexpr char kNoDate[] = "0000-00-00-00-00-00";
+
+// A text that is not escaped: the line and field separators are dropped, so
+// that the line keeps its fields.
+std::string Plain(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c != '\r' && c != '\n' && c != lc::kFieldSeparator) out += c;
+  return out;
+}
+
+// A favourite's free text: CR LF and then every other line break become one
+// ESC; a field separator inside the text becomes a blank.
+std::string Escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out += lc::kEscapedBreak;
+      ++i;
+    } else if (c == '\n' || c == '\r') {
+      out += lc::kEscapedBreak;
+    } else {
+      out += c == lc::kFieldSeparator ? ' ' : c;
+    }
+  }
+  return out;
+}
+
+std::string Unescape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == lc::kEscapedBreak) out += "\r\n";
+    else out += c;
+  }
+  return out;
+}
+
+class Line {
+ public:
+  explicit Line(std::string_view tag) : text_(tag) {}
+  Line& Text(std::string_view field) {
+    text_ += lc::kFieldSeparator;
+    text_ += Plain(field);
+    return *this;
+  }
+  Line& Escaped(std::string_view field) {
+    text_ += lc::kFieldSeparator;
+    text_ += Escape(field);
+    return *this;
+  }
+  Line& Number(long value) {
+    text_ += lc::kFieldSeparator;
+    text_ += std::to_string(value);
+    return *this;
+  }
+  void AppendTo(std::string& out) const {
+    out += text_;
+    out += lc::kLineEnd;
+  }
+
+ private:
+  std::string text_;
+};
+
+void Header(std::string& out, std::string_view section) {
+  out += section;
+  out += lc::kLineEnd;
+}
+
+void WriteFolder(std::string& out, std::string_view tag, const tagSLOCALFOLDER& node) {
+  Line(tag)
+      .Text(FieldText(node.folder.fid))
+      .Text(FieldText(node.folder.title))
+      .Number(static_cast<long>(node.children.size()))
+      .Text(FieldText(node.folder.lstupdt))
+      .AppendTo(out);
+}
+
+bool WrittenToStore(const tagSLOCALOBJDATA& o) {
+  if (o.deleted == 0) return true;
+  return o.sent == 0 && o.added == 0 && o.detail.dtno < kFirstLocalDtno;
+}
+
+bool WrittenToBackup(const tagSLOCALOBJDATA& o) {
+  return o.deleted == 0 && FieldText(o.detail.gnrcd) != kOwnPositionGenre;
+}
+
+void WriteObject(std::string& out, const tagSLOCALOBJDATA& o, bool backup, std::int32_t backupDtno) {
+  const tagSMYBOXDETAIL& d = o.detail;
+  Line line("O");
+  line.Number(backup ? backupDtno : d.dtno)
+      .Text(FieldText(d.gnrcd))
+      .Text(FieldText(d.subgnr))
+      .Number(d.lon)
+      .Number(d.lat)
+      .Text(FieldText(d.mkid))
+      .Text(FieldText(d.fid));
+  for (std::string_view text : {FieldText(d.cmt), FieldText(d.adr), FieldText(d.acs), FieldText(d.title),
+                                FieldText(d.postno), FieldText(d.tel), FieldText(d.url), FieldText(d.ptm),
+                                FieldText(d.cl), FieldText(d.pkg), FieldText(d.snum), FieldText(d.price),
+                                FieldText(d.cstm)})
+    line.Escaped(text);
+  line.Text(FieldText(d.rtsearch)).Text(FieldText(d.firstdt)).Text(FieldText(d.lstupdt)).Text(FieldText(d.regdt));
+  if (backup) line.Number(0).Number(1).Number(0);
+  else line.Number(o.deleted != 0).Number(o.added != 0).Number(o.updated != 0);
+  line.Text(kNoDate).AppendTo(out);
+}
+
+template <std::size_t N>
+void Put(char (&field)[N], std::string_view text) {
+  plat::text::CopyToField(field, N, text);
+}
+
+int Number(std::string_view field) { return std::atoi(std::string(field.substr(0, 32)).c_str()); }
+
+// A count read from the file, bounded by what the file can hold: each
+// record takes a line of its own.
+std::size_t Count(std::string_view field, std::size_t lines) {
+  const int n = Number(field);
+  return n <= 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), lines);
+}
+
+bool IsTrimmed(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    while (!line.empty() && IsTrimmed(line.front())) line.remove_prefix(1);
+    while (!line.empty() && IsTrimmed(line.back())) line.remove_suffix(1);
+    if (!line.empty()) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+void ReadFolderFields(std::string_view line, tagSLOCALFOLDER& node, std::size_t lines) {
+  Put(node.folder.fid, lc::GetField(line, 1));
+  Put(node.folder.title, lc::GetField(line, 2));
+  node.folder.childCount = static_cast<std::int32_t>(Count(lc::GetField(line, 3), lines));
+  Put(node.folder.lstupdt, lc::GetField(line, 4));
+}
+
+bool IsBackupOf(std::string_view name, std::string_view userId) {
+  if (name.size() != kBackupPrefix.size() + userId.size() + kBackupStampDigits) return false;
+  if (name.substr(0, kBackupPrefix.size()) != kBackupPrefix) return false;
+  if (name.substr(kBackupPrefix.size(), userId.size()) != userId) return false;
+  const std::string_view stamp = name.substr(kBackupPrefix.size() + userId.size());
+  return std::all_of(stamp.begin(), stamp.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+int CLocalContents::SaveFile(int backup) {
+  if (!loaded_) return -2;
+  const std::string user = owner_ != nullptr ? owner_->UserId() : std::string();
+  const std::string folder = owner_ != nullptr ? owner_->CacheFolder() : std::string();
+  return WriteFile(user, folder, genres_, folders_, hasObjectTable_ ? &objects_ : nullptr, backup);
+}
+
+int CLocalContents::WriteFile(const std::string& userId, const std::string& folder,
+                              const std::vector<LocalGenre>& genres, const std::vector<tagSLOCALFOLDER>& folders,
+                              const std::vector<tagSLOCALOBJDATA>* objects, int backup) {
+  if (userId.empty() || !lc::IsSafeUserId(userId)) return -1;
+  if (!loaded_) return -2;
+  const std::string name = lc::FileName(userId);
+  std::string path;
+  if (backup != 0) {
+    const std::string backupFolder = MakeBackupFolder();
+    if (backupFolder.empty()) return 0;
+    path = plat::fs::Join(backupFolder, name);
+  } else {
+    if (folder.empty()) return 0;
+    path = plat::fs::Join(folder, name);
+  }
+  try {
+    std::string out;
+    if (!genres.empty()) {
+      Header(out, lc::kGenreSection);
+      Line("N").Number(static_cast<long>(genres.size())).AppendTo(out);
+      Line("D").Text(FieldText(genreDate_)).AppendTo(out);
+      for (const LocalGenre& g : genres) {
+        Line("G")
+            .Text(FieldText(g.genre.gnrcd))
+            .Text(FieldText(g.genre.name))
+            .Text(FieldText(g.genre.mkid))
+            .Number(static_cast<long>(g.subs.size()))
+            .AppendTo(out);
+        for (const tagSMYBOXSUBGENRE& s : g.subs)
+          Line("S").Text(FieldText(s.subgnr)).Text(FieldText(s.name)).Text(FieldText(s.mkid)).AppendTo(out);
+      }
+    }
+    if (!folders.empty()) {
+      Header(out, lc::kFolderSection);
+      Line("N").Number(static_cast<long>(folders.size())).AppendTo(out);
+      for (const tagSLOCALFOLDER& top : folders) {
+        WriteFolder(out, "F", top);
+        for (const tagSLOCALFOLDER& child : top.children) {
+          WriteFolder(out, "FF", child);
+          for (const tagSLOCALFOLDER& grandchild : child.children) WriteFolder(out, "FFF", grandchild);
+        }
+      }
+    }
+    if (objects != nullptr) {
+      Header(out, lc::kObjectSection);
+      const auto written = std::count_if(objects->begin(), objects->end(), [&](const tagSLOCALOBJDATA& o) {
+        return backup != 0 ? WrittenToBackup(o) : WrittenToStore(o);
+      });
+      Line("N").Number(static_cast<long>(written)).AppendTo(out);
+      std::int32_t backupDtno = kFirstLocalDtno;
+      for (const tagSLOCALOBJDATA& o : *objects) {
+        if (!(backup != 0 ? WrittenToBackup(o) : WrittenToStore(o))) continue;
+        WriteObject(out, o, backup != 0, backupDtno++);
+      }
+    }
+    if (!members_.empty()) {
+      Header(out, lc::kMemberSection);
+      Line("N").Number(static_cast<long>(members_.size())).AppendTo(out);
+      for (const tagSGROUPOBJECT& m : members_)
+        Line("M").Text(FieldText(m.uqid)).Text(FieldText(m.name)).Number(m.attr3).Number(m.lon).Number(m.lat).AppendTo(out);
+    }
+    plat::fs::WriteFileAtomic(path, out, 0600);
+  } catch (const std::bad_alloc&) {
+  }
+  return 0;
+}
+
+int CLocalContents::ReadFile(const std::string& userId, const std::string& folder) {
+  ClearTables();
+  loaded_ = true;
+  const std::string name = lc::FileName(userId);
+  if (name.empty()) return -1;
+  const std::string path = plat::fs::Join(folder, name);
+  // What a writer that died before its rename left behind.
+  plat::fs::RemoveLeftoverTemporaries(folder);
+  if (!plat::fs::Exists(path)) return 2;
+  std::string text;
+  if (!plat::fs::IsFile(path) || !plat::fs::ReadFile(path, text)) {
+    loaded_ = false;
+    return 4;
+  }
+  try {
+    const std::vector<std::string_view> lines = SplitLines(text);
+    const std::size_t bound = lines.size();
+    enum { kNone, kGenres, kObjects, kFolders, kMembers } section = kNone;
+    std::size_t nextGenre = 0, nextSub = 0, nextObject = 0, nextTop = 0;
+    tagSLOCALFOLDER* lastTop = nullptr;
+    tagSLOCALFOLDER* lastChild = nullptr;
+    for (std::string_view line : lines) {
+      if (line == lc::kGenreSection) section = kGenres;
+      else if (line == lc::kObjectSection) section = kObjects;
+      else if (line == lc::kFolderSection) section = kFolders;
+      else if (line == lc::kMemberSection) section = kMembers;
+      if (line.front() == '[') continue;
+      const std::string_view tag = lc::GetField(line, 0);
+      if (section == kGenres) {
+        if (tag == "N") {
+          genres_.assign(Count(lc::GetField(line, 1), bound), LocalGenre{});
+          nextGenre = nextSub = 0;
+        } else if (tag == "D") {
+          Put(genreDate_, lc::GetField(line, 1));
+        } else if (tag == "G") {
+          if (nextGenre >= genres_.size()) return 3;
+          LocalGenre& g = genres_[nextGenre++];
+          Put(g.genre.gnrcd, lc::GetField(line, 1));
+          Put(g.genre.name, lc::GetField(line, 2));
+          Put(g.genre.mkid, lc::GetField(line, 3));
+          g.subs.assign(Count(lc::GetField(line, 4), bound), tagSMYBOXSUBGENRE{});
+          g.genre.subCount = static_cast<std::int32_t>(g.subs.size());
+          nextSub = 0;
+        } else if (tag == "S") {
+          if (nextGenre == 0 || nextSub >= genres_[nextGenre - 1].subs.size()) return 3;
+          LocalGenre& g = genres_[nextGenre - 1];
+          tagSMYBOXSUBGENRE& s = g.subs[nextSub++];
+          Put(s.subgnr, lc::GetField(line, 1));
+          Put(s.name, lc::GetField(line, 2));
+          Put(s.mkid, lc::GetField(line, 3));
+          Put(s.gnrcd, FieldText(g.genre.gnrcd));
+        }
+      } else if (section == kObjects) {
+        if (tag == "N") {
+          objects_.assign(Count(lc::GetField(line, 1), bound), tagSLOCALOBJDATA{});
+          hasObjectTable_ = true;
+          nextObject = 0;
+        } else if (tag == "O") {
+          if (nextObject >= objects_.size()) return 3;
+          tagSLOCALOBJDATA& o = objects_[nextObject++];
+          tagSMYBOXDETAIL& d = o.detail;
+          auto field = [&](int n) { return lc::GetField(line, n); };
+          d.dtno = Number(field(lc::kObjDtno));
+          Put(d.gnrcd, field(lc::kObjGenre));
+          Put(d.subgnr, field(lc::kObjSubGenre));
+          d.lon = Number(field(lc::kObjLon));
+          d.lat = Number(field(lc::kObjLat));
+          Put(d.mkid, field(lc::kObjIcon));
+          Put(d.fid, field(lc::kObjFolder));
+          Put(d.cmt, Unescape(field(lc::kObjComment)));
+          Put(d.adr, Unescape(field(lc::kObjAddress)));
+          Put(d.acs, Unescape(field(lc::kObjAccess)));
+          Put(d.title, Unescape(field(lc::kObjTitle)));
+          Put(d.postno, Unescape(field(lc::kObjPostNo)));
+          Put(d.tel, Unescape(field(lc::kObjTel)));
+          Put(d.url, Unescape(field(lc::kObjUrl)));
+          Put(d.ptm, Unescape(field(lc::kObjHours)));
+          Put(d.cl, Unescape(field(lc::kObjClosed)));
+          Put(d.pkg, Unescape(field(lc::kObjParking)));
+          Put(d.snum, Unescape(field(lc::kObjSeats)));
+          Put(d.price, Unescape(field(lc::kObjPrice)));
+          Put(d.cstm, Unescape(field(lc::kObjCustomer)));
+          Put(d.rtsearch, field(lc::kObjRoute));
+          Put(d.firstdt, field(lc::kObjTime));
+          Put(d.lstupdt, field(lc::kObjLastUpdate));
+          Put(d.regdt, field(lc::kObjChangeTime));
+          o.deleted = Number(field(lc::kObjDeleted)) != 0;
+          o.added = Number(field(lc::kObjAdded)) != 0;
+          o.updated = Number(field(lc::kObjUpdated)) != 0;
+        }
+      } else if (section == kFolders) {
+        if (tag == "N") {
+          folders_.assign(Count(lc::GetField(line, 1), bound), tagSLOCALFOLDER{});
+          nextTop = 0;
+          lastTop = lastChild = nullptr;
+        } else if (tag == "F") {
+          if (nextTop >= folders_.size()) continue;  // more than announced: not kept
+          lastTop = &folders_[nextTop++];
+          lastChild = nullptr;
+          ReadFolderFields(line, *lastTop, bound);
+          Put(lastTop->pfid, kTopFolderId);
+        } else if (tag == "FF" || tag == "FFF") {
+          tagSLOCALFOLDER* parent = tag == "FF" ? lastTop : lastChild;
+          if (parent == nullptr) continue;
+          if (parent->children.size() >= static_cast<std::size_t>(parent->folder.childCount)) continue;
+          parent->children.emplace_back();
+          tagSLOCALFOLDER& node = parent->children.back();
+          ReadFolderFields(line, node, bound);
+          Put(node.pfid, FieldText(parent->folder.fid));
+          if (tag == "FF") lastChild = &node;
+        }
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  return 0;
+}
+
+std::string CLocalContents::MakeBackupFolder() {
+  const std::string user = owner_ != nullptr ? owner_->UserId() : std::string();
+  const std::string folder = owner_ != nullptr ? owner_->CacheFolder() : std::string();
+  if (!lc::IsSafeUserId(user) || folder.empty()) return {};
+  const plat::LocalTime t = plat::GetLocalTime();
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%02d%02d%02d%02d%02d", ((t.year % 100) + 100) % 100, t.month % 100,
+                t.day % 100, t.hour % 100, t.minute % 100);
+  const std::string path = plat::fs::Join(folder, std::string(kBackupPrefix) + user + stamp);
+  if (plat::fs::IsDirectory(path)) return path;
+  PruneBackups();
+  plat::fs::MakeDirectory(path, 0700);
+  return path;
+}
+
+void CLocalContents::PruneBackups() {
+  const std::string user = owner_ != nullptr ? owner_->UserId() : std::string();
+  const std::string folder = owner_ != nullptr ? owner_->CacheFolder() : std::string();
+  if (!lc::IsSafeUserId(user) || folder.empty()) return;
+  std::vector<plat::fs::DirEntry> entries;
+  if (!plat::fs::ListDirectory(folder, entries)) return;
+  std::vector<std::string> backups;
+  for (const plat::fs::DirEntry& e : entries)
+    if (IsBackupOf(e.name, user)) backups.push_back(e.name);
+  // The stamp in the name is the folder's creation minute: the oldest
+  // backups sort first.
+  std::sort(backups.begin(), backups.end());
+  std::size_t count = backups.size();
+  for (const std::string& name : backups) {
+    if (count < kMaxBackups) break;
+    const std::string path = plat::fs::Join(folder, name);
+    if (plat::fs::IsDirectory(path)) CFolderUtil::DeleteFolder(path);
+    else plat::fs::RemoveFile(path);
+    --count;
+  }
+}

@@ -1,0 +1,452 @@
+// The sync of the store with the favourites service.
+//
+// The run compares the service's update dates with the store, sends the
+// local deletions, additions and updates, fetches what is new or newer on
+// the service, takes the service's folder tree (and genres), copies the
+// service's times and writes the file. A local change is marked as sent
+// only after the service answered it with success, so a run that fails
+// half-way leaves every change not yet answered to the next run.
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <set>
+#include <string>
+
+#include "app/favorites/local_contents.h"
+#include "app/service/mybox_facility.h"
+#include "app/service/mybox_facility_wire.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/text/text.h"
+
+using namespace plat::literals;
+
+namespace {
+
+constexpr std::size_t kDeleteBatch = 100;
+constexpr int kTimesPerPage = 500;
+constexpr std::uint32_t kWaitSliceMs = 200;
+constexpr std::uint32_t kStopWaitMs = 1000;
+
+template <std::size_t N>
+void Put(char (&field)[N], std::string_view text) {
+  plat::text::CopyToField(field, N, text);
+}
+
+template <std::size_t N, std::size_t M>
+void Copy(char (&to)[N], const char (&from)[M]) {
+  Put(to, FieldText(from));
+}
+
+// One favourite entry of the service's update-date answer.
+struct ServerEntry {
+  std::int32_t dtno = 0;
+  std::string date;
+  bool isNew = false, newer = false, remove = false;
+};
+
+template <typename Record>
+void CopyTexts(Record& to, const tagSMYBOXDETAIL& d) {
+  Copy(to.cmt, d.cmt);
+  Copy(to.adr, d.adr);
+  Copy(to.acs, d.acs);
+  Copy(to.title, d.title);
+  Copy(to.postno, d.postno);
+  Copy(to.tel, d.tel);
+  Copy(to.url, d.url);
+  Copy(to.ptm, d.ptm);
+  Copy(to.cl, d.cl);
+  Copy(to.pkg, d.pkg);
+  Copy(to.snum, d.snum);
+  Copy(to.price, d.price);
+  Copy(to.cstm, d.cstm);
+  Copy(to.rtsearch, d.rtsearch);
+}
+
+std::string JoinNumbers(const std::vector<std::int32_t>& numbers) {
+  std::string out;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) out += ',';
+    out += std::to_string(static_cast<std::uint32_t>(numbers[i]));
+  }
+  return out;
+}
+
+}  // namespace
+
+// The parts of a run that talk to the client.
+struct CLocalContents::SyncRun {
+  CLocalContents& store;
+  CMyBoxFacility& client;
+
+  void Progress(std::string_view text) const {
+    if (store.owner_ != nullptr) store.owner_->ShowSyncProgress(text);
+  }
+  // Waits for the request that started ("started" 1); true when it ended
+  // with the success code. A stop of the program fails the request.
+  bool Succeeded(int started) const {
+    if (started == 1) {
+      while (!client.WaitForWorker(kWaitSliceMs)) {
+        if (store.owner_ != nullptr && store.owner_->SyncStopRequested()) {
+          client.StopRequest(kStopWaitMs);
+          return false;
+        }
+      }
+    }
+    if (store.owner_ != nullptr && store.owner_->SyncStopRequested()) return false;
+    return client.GetResultCode() == kV4Success;
+  }
+};
+
+int CLocalContents::FetchGenres(std::vector<LocalGenre>& out) {
+  SyncRun run{*this, *owner_->MyBox()};
+  if (!run.Succeeded(run.client.SearchAllGnr())) return 3;
+  try {
+    std::vector<LocalGenre> genres;
+    tagSMYBOXGENRE g{};
+    for (int i = 0; run.client.GetGenreData(i, &g) == 1; ++i) {
+      LocalGenre copy;
+      copy.genre = g;
+      copy.genre.subgenres = nullptr;
+      if (g.subgenres != nullptr && g.subCount > 0) copy.subs.assign(g.subgenres, g.subgenres + g.subCount);
+      genres.push_back(std::move(copy));
+    }
+    if (!genres.empty()) out = std::move(genres);
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  return 0;
+}
+
+int CLocalContents::FetchFolders(std::vector<tagSLOCALFOLDER>& out) {
+  SyncRun run{*this, *owner_->MyBox()};
+  // The children of one folder; false when the request failed.
+  auto level = [&](std::string_view parent, std::vector<tagSLOCALFOLDER>& into) {
+    if (!run.Succeeded(run.client.SearchMyFolder(parent))) return false;
+    tagSMYFOLDER f{};
+    for (int i = 0; run.client.GetMyFolderData(i, &f) == 1; ++i) {
+      tagSLOCALFOLDER node;
+      node.folder = f;
+      Put(node.pfid, parent);
+      into.push_back(std::move(node));
+    }
+    return true;
+  };
+  try {
+    std::vector<tagSLOCALFOLDER> tree;
+    if (!level(kTopFolderId, tree)) return 3;
+    out = tree;
+    for (tagSLOCALFOLDER& top : tree) {
+      if (top.folder.childCount <= 0) continue;
+      if (!level(FieldText(top.folder.fid), top.children)) return 3;
+      out = tree;
+      if (top.children.size() != static_cast<std::size_t>(top.folder.childCount)) return 0;
+    }
+    for (tagSLOCALFOLDER& top : tree) {
+      for (tagSLOCALFOLDER& child : top.children) {
+        if (child.folder.childCount <= 0) continue;
+        if (!level(FieldText(child.folder.fid), child.children)) return 3;
+        out = tree;
+        if (child.children.size() != static_cast<std::size_t>(child.folder.childCount)) return 0;
+      }
+    }
+    out = std::move(tree);
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  return 0;
+}
+
+int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
+  excess_ = 0;
+  // A file that could not be read is never replaced by a sync's result.
+  if (!loaded_) return 0;
+  CMyBoxFacility* client = owner_ != nullptr ? owner_->MyBox() : nullptr;
+  if (client == nullptr) return 3;
+  std::string cid, sid, aid;
+  owner_->MyBoxAccess(&cid, &sid, &aid);
+  client->SetAccessInfo(0, cid, sid, aid);
+  SyncRun run{*this, *client};
+  bool storeChanged = false;  // F3 then writes the file all the same
+
+  // F2: the genres when there are none, and the file; F3: the client's
+  // notify window back.
+  auto finishF3 = [&](int result) {
+    if (storeChanged) SaveFile(0);
+    client->SetAccessInfo(notify_, cid, sid, aid);
+    return result;
+  };
+  auto finishF2 = [&](int result) {
+    if (genres_.empty()) FetchGenres(genres_);
+    SaveFile(0);
+    storeChanged = false;
+    return finishF3(result);
+  };
+
+  // Quick decisions.
+  if (checkOnly != 0 && objects_.empty() && genres_.empty() && folders_.empty()) return finishF2(100);
+  bool changes = false;
+  for (const tagSLOCALOBJDATA& o : objects_) {
+    if (o.deleted == 0 && o.updated == 0 && o.added == 0) continue;
+    if (!((o.deleted != 0 && o.added != 0) || o.sent != 0)) changes = true;
+    break;
+  }
+  if (changes && checkOnly != 0) return finishF2(100);
+  if (owner_->IsClosing() && !changes) return finishF3(0);
+
+  // The service's state.
+  run.Progress("サーバーの情報を取得しています。"_sjv);
+  if (!run.Succeeded(client->GetUpdateDate())) return finishF3(3);
+  std::vector<ServerEntry> server;
+  int folderEntries = 0;
+  try {
+    int favouriteEntries = 0;
+    client->GetUpdateDateCount(&favouriteEntries, &folderEntries);
+    for (int i = 0; i < favouriteEntries; ++i) {
+      ServerEntry e;
+      if (client->GetUpdateDateItem(i, &e.dtno, &e.date) != 1) break;
+      server.push_back(std::move(e));
+    }
+  } catch (const std::bad_alloc&) {
+    return finishF2(1);
+  }
+  const std::string serviceGenreDate = client->GetUpdateStamp();
+
+  // Comparison.
+  int newCount = 0, netCount = 0;
+  if (!objects_.empty()) {
+    std::set<std::int32_t> onService;
+    for (ServerEntry& s : server) {
+      onService.insert(s.dtno);
+      tagSLOCALOBJDATA* l = FindAny(s.dtno);
+      if (l == nullptr) {
+        s.isNew = true;
+        ++newCount;
+        continue;
+      }
+      const int order = CompareDateText(s.date.c_str(), l->detail.regdt);
+      if (order != 0) changes = true;
+      if (order == -1) {  // the service's copy is the later one
+        if (checkOnly == 0) {
+          if (l->deleted != 0) l->deleted = 0;
+          else if (l->updated != 0) l->updated = 0;
+          storeChanged = true;
+        }
+        s.newer = true;
+      } else if (l->deleted != 0 && !(l->sent != 0 && l->detail.dtno >= kFirstLocalDtno)) {
+        s.remove = true;
+        --netCount;
+      }
+    }
+    for (tagSLOCALOBJDATA& l : objects_) {
+      // A deletion that reached the service is done; the favourite leaves
+      // the table with the next read of the file.
+      if (onService.count(l.detail.dtno) != 0 || (l.deleted != 0 && l.sent != 0)) continue;
+      if (l.added != 0) {
+        if (l.deleted == 0) ++netCount;
+      } else if (checkOnly == 0 && l.deleted == 0) {
+        l.deleted = 1;
+        storeChanged = true;
+      }
+      changes = true;
+    }
+  } else {
+    for (ServerEntry& s : server) s.isNew = true;
+    newCount = static_cast<int>(server.size());
+  }
+
+  // Decision.
+  const bool differ = newCount != 0 || netCount != 0 || changes;
+  if (checkOnly != 0) {
+    if (differ) return finishF2(100);
+    std::size_t storeFolders = 0;
+    for (const tagSLOCALFOLDER& top : folders_) {
+      ++storeFolders;
+      for (const tagSLOCALFOLDER& child : top.children) storeFolders += 1 + child.children.size();
+    }
+    bool same = storeFolders == static_cast<std::size_t>(folderEntries);
+    for (int i = 0; same && i < folderEntries; ++i) {
+      std::string fid, date;
+      client->GetUpdateDateFolder(i, &fid, &date);
+      const tagSMYFOLDER* found = nullptr;
+      for (const tagSLOCALFOLDER& top : folders_) {
+        if (found == nullptr && FieldText(top.folder.fid) == fid) found = &top.folder;
+        for (const tagSLOCALFOLDER& child : top.children) {
+          if (found == nullptr && FieldText(child.folder.fid) == fid) found = &child.folder;
+          for (const tagSLOCALFOLDER& grandchild : child.children)
+            if (found == nullptr && FieldText(grandchild.folder.fid) == fid) found = &grandchild.folder;
+        }
+      }
+      same = found != nullptr && FieldText(found->lstupdt) == date;
+    }
+    same = same && !genres_.empty() && !serviceGenreDate.empty() && serviceGenreDate == GenreDate();
+    return finishF2(same ? 0 : 100);
+  }
+
+  // Limit.
+  const long total = static_cast<long>(server.size()) + netCount;
+  if (owner_ != nullptr && total > owner_->MaxMyBox()) {
+    excess_ = static_cast<int>(total - owner_->MaxMyBox());
+    return finishF2(101);
+  }
+
+  // Genres.
+  run.Progress("ジャンルの情報を取得中です。"_sjv);
+  std::vector<LocalGenre> newGenres;
+  if (refreshGenres != 0 && !genres_.empty() && !serviceGenreDate.empty() &&
+      CompareDateText(serviceGenreDate.c_str(), genreDate_) != 0) {
+    const int fetched = FetchGenres(newGenres);
+    if (fetched != 0) return fetched == 1 ? finishF2(1) : finishF3(fetched);
+    Put(genreDate_, serviceGenreDate);
+  }
+
+  // Folders.
+  run.Progress("フォルダの情報を取得中です。"_sjv);
+  std::vector<tagSLOCALFOLDER> newFolders;
+  if (const int fetched = FetchFolders(newFolders); fetched != 0) return fetched == 1 ? finishF2(1) : finishF3(fetched);
+
+  // The first sync: the service's favourites become the store's.
+  if (objects_.empty() && genres_.empty() && folders_.empty()) {
+    run.Progress("ローカルデータを作成しています。"_sjv);
+    std::vector<std::int32_t> numbers;
+    for (const ServerEntry& s : server) numbers.push_back(s.dtno);
+    if (!run.Succeeded(client->SearchDetail(JoinNumbers(numbers)))) return finishF3(3);
+    std::vector<tagSLOCALOBJDATA> working;
+    try {
+      working.resize(server.size());
+      for (std::size_t i = 0; i < server.size(); ++i) {
+        working[i].detail.dtno = server[i].dtno;
+        Put(working[i].detail.regdt, server[i].date);
+      }
+      // Each detail goes to the entry with its data number.
+      tagSMYBOXDETAIL d{};
+      for (int i = 0; client->GetDetailData(i, &d) == 1; ++i) {
+        for (tagSLOCALOBJDATA& w : working) {
+          if (w.detail.dtno != d.dtno) continue;
+          w.detail = d;
+          break;
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      return finishF3(1);
+    }
+    const int written = WriteFile(owner_->UserId(), owner_->CacheFolder(), newGenres, newFolders, &working, 0);
+    objects_ = std::move(working);
+    hasObjectTable_ = true;
+    genres_ = std::move(newGenres);
+    folders_ = std::move(newFolders);
+    return finishF2(written);
+  }
+
+  folders_ = std::move(newFolders);
+  if (refreshGenres != 0) genres_ = std::move(newGenres);
+  storeChanged = true;
+  run.Progress("サーバデータを更新中です。"_sjv);
+  std::set<std::int32_t> toRemove;
+  for (const ServerEntry& s : server)
+    if (s.remove) toRemove.insert(s.dtno);
+  // Deletions the service does not hold need no request.
+  for (tagSLOCALOBJDATA& o : objects_)
+    if (o.deleted != 0 && o.added == 0 && o.sent == 0 && toRemove.count(o.detail.dtno) == 0) o.sent = 1;
+
+  // Deletions, 100 numbers a request; each batch is marked sent once the
+  // service took it.
+  std::vector<std::int32_t> batch;
+  auto sendBatch = [&]() {
+    if (batch.empty()) return true;
+    if (!run.Succeeded(client->DelMyBoxData(JoinNumbers(batch)))) return false;
+    for (tagSLOCALOBJDATA& o : objects_)
+      if (o.deleted != 0 && std::find(batch.begin(), batch.end(), o.detail.dtno) != batch.end()) o.sent = 1;
+    batch.clear();
+    return true;
+  };
+  for (const ServerEntry& s : server) {
+    if (!s.remove) continue;
+    batch.push_back(s.dtno);
+    if (batch.size() == kDeleteBatch && !sendBatch()) return finishF3(3);
+  }
+  if (!sendBatch()) return finishF3(3);
+
+  // Uploads.
+  for (tagSLOCALOBJDATA& o : objects_) {
+    if (o.sent != 0 || o.deleted != 0) continue;
+    const tagSMYBOXDETAIL& d = o.detail;
+    if (o.added != 0) {
+      tagSMYBOXADD add{};
+      Copy(add.gnrcd, d.gnrcd);
+      Copy(add.subgnr, d.subgnr);
+      add.lon = d.lon;
+      add.lat = d.lat;
+      Copy(add.mkid, d.mkid);
+      Copy(add.fid, d.fid);
+      add.number2 = d.number2;
+      CopyTexts(add, d);
+      const int started = client->AddMyBox(add);
+      if (started != 1) continue;  // refused: stays a local favourite
+      if (!run.Succeeded(started) || client->GetMemberNumber() <= 0) return finishF3(3);
+      o.sent = 1;
+      o.added = 0;
+      o.detail.dtno = client->GetMemberNumber();
+    } else if (o.updated != 0) {
+      tagSMYBOXUPD upd{};
+      upd.dtno = d.dtno;
+      Copy(upd.gnrcd, d.gnrcd);
+      Copy(upd.subgnr, d.subgnr);
+      upd.lon = d.lon;
+      upd.lat = d.lat;
+      Copy(upd.fid, d.fid);
+      Copy(upd.mkid, d.mkid);
+      Copy(upd.lstupdt, d.lstupdt);
+      CopyTexts(upd, d);
+      const int started = client->UpdateMyBox(upd, 0);
+      if (started != 1) continue;  // refused: stays as it was
+      if (!run.Succeeded(started)) return finishF3(3);
+      o.sent = 1;
+      o.updated = 0;
+    }
+  }
+
+  // Downloads.
+  std::vector<std::int32_t> wanted;
+  for (const ServerEntry& s : server)
+    if (s.isNew || s.newer) wanted.push_back(s.dtno);
+  if (!wanted.empty()) {
+    if (!run.Succeeded(client->SearchDetail(JoinNumbers(wanted)))) return finishF3(3);
+    try {
+      objects_.reserve(objects_.size() + static_cast<std::size_t>(newCount));
+      tagSMYBOXDETAIL d{};
+      for (int i = 0; client->GetDetailData(i, &d) == 1; ++i) {
+        tagSLOCALOBJDATA* l = FindAny(d.dtno);
+        if (l != nullptr) {
+          l->detail = d;
+          l->deleted = l->updated = l->added = l->sent = 0;
+        } else {
+          tagSLOCALOBJDATA o{};
+          o.detail = d;
+          objects_.push_back(o);
+        }
+      }
+      hasObjectTable_ = true;
+    } catch (const std::bad_alloc&) {
+      return finishF2(1);
+    }
+  }
+
+  // Times.
+  run.Progress("更新日時の同期中です。"_sjv);
+  tagSMYBOXCOND cond{};
+  cond.sort = 2;
+  cond.lcnt = kTimesPerPage;
+  cond.pgno = 1;
+  if (!run.Succeeded(client->SearchMyBox(cond))) return finishF3(3);
+  tagSMYBOXDATA entry{};
+  for (int i = 0; client->GetMyBoxData(i, &entry) == 1; ++i) {
+    for (tagSLOCALOBJDATA& o : objects_) {
+      if (o.detail.dtno != entry.dtno) continue;
+      Copy(o.detail.fid, entry.fid);
+      Copy(o.detail.firstdt, entry.firstdt);
+      Copy(o.detail.regdt, entry.regdt);
+      Copy(o.detail.lstupdt, entry.lstupdt);
+    }
+  }
+  return finishF2(0);
+}

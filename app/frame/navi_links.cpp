@@ -1,0 +1,32 @@
+#include "app/frame/navi_links.h"
+
+#include "app/favorites/favourites_module.h"
+
+CNaviLinks::CNaviLinks() = default;
+CNaviLinks::~CNaviLinks() = default;
+
+CFavouritesModule& CNaviLinks::Favourites(CMainFrame& frame) {
+  if (favourites_ == nullptr) favourites_ = std::make_unique<CFavouritesModule>(frame);
+  return *favourites_;
+}
+
+void CNaviLinks::ReadLocalContents(CMainFrame& frame, const std::string& folder, const std::string& userId) {
+  Favourites(frame).ReadLocalContents(folder, userId);
+}
+
+void CNaviLinks::SyncFavourites(CMainFrame& frame) { Favourites(frame).Synchronise(); }
+
+void CNaviLinks::SyncFavouritesAtClose(CMainFrame& frame) {
+  if (favourites_ != nullptr) favourites_->SynchroniseAtClose();
+  CSearchLinks::SyncFavouritesAtClose(frame);
+}
+
+void CNaviLinks::OnFavouritesSynced(CMainFrame& frame, WPARAM result) { Favourites(frame).OnSyncResult(result); }
+
+bool CNaviLinks::CanAddFavourite() { return favourites_ == nullptr || favourites_->Store().CanAdd(); }
+
+int CNaviLinks::OwnPositionCount() {
+  int routes = 0, own = 0;
+  if (favourites_ != nullptr) favourites_->Store().CountRoutesAndPositions(&routes, &own);
+  return own;
+}

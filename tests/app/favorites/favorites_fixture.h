@@ -1,0 +1,110 @@
+// Shared pieces of the favourites tests: an owner of the local contents
+// store with a sandbox cache folder, a settable clock and counters of what
+// the store asked of it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/favorites/local_contents.h"
+#include "platform/sync/local_time.h"
+#include "platform/text/text.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/window.h"
+#include "tests/support/sandbox.h"
+
+namespace favtest {
+
+template <std::size_t N>
+void Set(char (&field)[N], std::string_view text) {
+  plat::text::CopyToField(field, N, text);
+}
+
+class FakeOwner : public CLocalContentsOwner {
+ public:
+  std::string UserId() const override { return userId; }
+  std::string CacheFolder() const override { return cacheFolder; }
+  int MaxMyBox() const override { return maxMyBox; }
+  CMyBoxFacility* MyBox() override { return myBox; }
+  void MyBoxAccess(std::string* cid, std::string* sid, std::string* aid) const override {
+    *cid = "MB1";
+    *sid = "S1";
+    *aid = aidValue;
+  }
+  bool IsClosing() const override { return closing; }
+  void RefreshFavourites() override { ++refreshes; }
+  bool TakeDetailViewMarker() override {
+    const bool was = detailMarker;
+    detailMarker = false;
+    return was;
+  }
+  bool SyncStopRequested() const override { return stop; }
+  void ShowSyncProgress(std::string_view text) override {
+    if (progress) progress(text);
+  }
+
+  std::string userId = "taro";
+  std::string cacheFolder;
+  int maxMyBox = 100;
+  CMyBoxFacility* myBox = nullptr;
+  std::string aidValue = "taro";
+  bool closing = false;
+  bool detailMarker = false;
+  std::atomic<bool> stop{false};
+  int refreshes = 0;
+  std::function<void(std::string_view)> progress;
+};
+
+// The local clock of the tests: settable, one value for every reader.
+struct TestClock {
+  static plat::LocalTime now;
+  static plat::LocalTime Read() { return now; }
+};
+
+struct Posted {
+  UINT msg;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+class RecordingWindow : public plat::Window {
+ public:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg >= 0xC000) received.push_back(Posted{msg, wParam, lParam});
+    return Window::WindowProc(msg, wParam, lParam);
+  }
+  // The registered messages delivered so far, after the queue ran.
+  std::vector<Posted> Take() {
+    plat::Application::ProcessPendingEvents();
+    std::vector<Posted> out;
+    out.swap(received);
+    return out;
+  }
+  std::vector<Posted> received;
+};
+
+// A fresh sandbox with a cache folder and a store owned by a FakeOwner.
+class StoreFixture : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string FilePath(const std::string& user = "taro") const;
+  std::string ReadStoreFile(const std::string& user = "taro") const;
+
+
+ public:
+  static tagSMYBOXADD Place(std::string_view title, std::string_view genre = "A0100", std::string_view sub = "01");
+
+ protected:
+  std::unique_ptr<plat::Application> app_;
+  std::unique_ptr<pntest::Sandbox> sandbox_;
+  RecordingWindow window_;
+  FakeOwner owner_;
+  CLocalContents store_;
+};
+
+}  // namespace favtest

@@ -1,0 +1,281 @@
+// The store's sync against the favourites CGIs of the local test service.
+#include <algorithm>
+
+#include "app/common/map_service_table.h"
+#include "app/favorites/local_contents.h"
+#include "app/service/mybox_facility.h"
+#include "platform/fs/fs.h"
+#include "tests/app/favorites/favorites_fixture.h"
+#include "tests/app/service/service_fixture.h"
+#include "tests/service/mybox_service.h"
+
+using testservice::Fault;
+using testservice::MyBoxService;
+
+namespace favtest {
+namespace {
+
+
+class SyncTest : public servicetest::ServiceClientTest {
+ protected:
+  void SetUp() override {
+    ServiceClientTest::SetUp();
+    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
+    const std::string text = accounts_->ServiceTableText();
+    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
+    mybox_ = std::make_unique<MyBoxService>(service_, MyBoxService::EachAidItsOwnUser());
+    client_ = std::make_unique<CMyBoxFacility>(*settings_, *table_);
+    client_->SetAccessInfo(0, "MB1", "S1", user_);
+    owner_.cacheFolder = sandbox_->Path("cache");
+    ASSERT_TRUE(plat::fs::MakeDirectories(owner_.cacheFolder, 0700));
+    owner_.myBox = client_.get();
+    TestClock::now = plat::LocalTime{2024, 5, 6, 7, 8, 9};
+    plat::SetLocalTimeSource(&TestClock::Read);
+    store_.SetOwner(&owner_);
+    ASSERT_EQ(store_.ReadFile(user_, owner_.cacheFolder), 2);
+  }
+  void TearDown() override {
+    plat::SetLocalTimeSource(nullptr);
+    client_.reset();
+    mybox_.reset();
+    table_.reset();
+    ServiceClientTest::TearDown();
+  }
+
+  // A favourite made on the service directly (as from another computer).
+  int Seed(std::string_view title) {
+    tagSMYBOXADD add{};
+    Set(add.gnrcd, "A0100");
+    Set(add.subgnr, "01");
+    add.lon = 502920000;
+    add.lat = 128448000;
+    Set(add.mkid, "0101");
+    Set(add.title, title);
+    EXPECT_EQ(client_->AddMyBox(add), 1);
+    EXPECT_TRUE(client_->WaitForWorker(10000));
+    return client_->GetMemberNumber();
+  }
+  void ServiceRetitle(int dtno, std::string_view title) {
+    tagSMYBOXUPD upd{};
+    upd.dtno = dtno;
+    Set(upd.lstupdt, mybox_->FindFavourite(user_, dtno)->lstupdt);
+    Set(upd.title, title);
+    ASSERT_EQ(client_->UpdateMyBox(upd, 1), 1);
+    ASSERT_TRUE(client_->WaitForWorker(10000));
+    ASSERT_EQ(client_->GetResultCode(), "03000000");
+  }
+  void LocalRetitle(int dtno, std::string_view title) {
+    tagSMYBOXUPD upd{};
+    upd.dtno = dtno;
+    upd.lon = upd.lat = -1;
+    Set(upd.title, title);
+    ASSERT_EQ(store_.UpdateObject(upd), 1);
+  }
+  void LocalDelete(int dtno) {
+    const std::int32_t numbers[] = {dtno};
+    store_.DeleteObjectsByDtno(1, numbers);
+  }
+  // The store's live favourites by title.
+  std::vector<std::string> LocalTitles() const {
+    std::vector<std::string> out;
+    for (const tagSLOCALOBJDATA& o : store_.Objects())
+      if (o.deleted == 0) out.push_back(o.detail.title);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::vector<std::string> ServiceTitles() const {
+    std::vector<std::string> out;
+    for (int n = 1; n < 1000; ++n)
+      if (auto f = mybox_->FindFavourite(user_, n)) out.push_back(f->fields.at("title"));
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // Syncs until a check finds nothing to do (at most three runs).
+  void Converge() {
+    for (int i = 0; i < 3 && store_.SyncMyBox(1, 1) != 0; ++i) ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+    EXPECT_EQ(store_.SyncMyBox(1, 1), 0);
+  }
+  std::size_t RequestsTo(const std::string& cgi) const {
+    const auto all = service_.Requests();
+    return std::count_if(all.begin(), all.end(), [&](const auto& r) { return r.path == "/cgi-bin/" + cgi + ".cgi"; });
+  }
+
+  std::unique_ptr<CMapServiceTable> table_;
+  std::unique_ptr<MyBoxService> mybox_;
+  std::unique_ptr<CMyBoxFacility> client_;
+  // Switches to another account of the service, with an empty store.
+  void UseUser(const std::string& user) {
+    user_ = user;
+    owner_.userId = owner_.aidValue = user;
+    client_->SetAccessInfo(0, "MB1", "S1", user);
+    ASSERT_EQ(store_.ReadFile(user, owner_.cacheFolder), 2);
+  }
+
+  std::string user_ = "taro";
+  FakeOwner owner_;
+  CLocalContents store_;
+};
+
+TEST_F(SyncTest, FirstSyncTakesTheServicesDataAndASecondConverges) {
+  const int a = Seed("alpha");
+  Seed("beta");
+  tagSMYFOLDERADD folder{};
+  Set(folder.title, "trips");
+  Set(folder.pfid, "000000000000000000");
+  ASSERT_EQ(client_->AddMyFolder(folder), 1);
+  ASSERT_TRUE(client_->WaitForWorker(10000));
+
+  EXPECT_EQ(store_.SyncMyBox(1, 1), 100);  // an empty store always differs
+  EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
+  EXPECT_EQ(LocalTitles(), (std::vector<std::string>{"alpha", "beta"}));
+  for (const tagSLOCALOBJDATA& o : store_.Objects()) EXPECT_EQ(o.added + o.updated + o.deleted + o.sent, 0);
+  ASSERT_EQ(store_.Folders().size(), 1u);
+  EXPECT_FALSE(store_.Genres().empty());
+  Converge();
+
+  // The file holds what the store holds.
+  CLocalContents reread;
+  reread.SetOwner(&owner_);
+  ASSERT_EQ(reread.ReadFile(user_, owner_.cacheFolder), 0);
+  ASSERT_EQ(reread.Objects().size(), 2u);
+  EXPECT_EQ(reread.Objects()[0].detail.dtno, a);
+  EXPECT_EQ(reread.GenreDate(), store_.GenreDate());
+}
+
+TEST_F(SyncTest, ChangesOnBothSidesMeet) {
+  const int edited = Seed("edited"), removed = Seed("removed"), theirs = Seed("theirs"), clash = Seed("clash");
+  ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+
+  // Here: a new favourite, an edit, a deletion; an edit made before the
+  // service's own newer change of the same favourite.
+  TestClock::now = plat::LocalTime{2024, 3, 1, 0, 0, 0};
+  LocalRetitle(clash, "clash local");
+  TestClock::now = plat::LocalTime{2024, 5, 6, 7, 8, 9};
+  ASSERT_EQ(store_.AddObject(StoreFixture::Place("mine")), 1);
+  LocalRetitle(edited, "edited here");
+  LocalDelete(removed);
+  // There: an edit, a new favourite and the newer change of the clash.
+  ServiceRetitle(theirs, "theirs changed");
+  ServiceRetitle(clash, "clash service");
+  Seed("new there");
+
+  EXPECT_EQ(store_.SyncMyBox(1, 1), 100);
+  EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
+  const std::vector<std::string> want = {"clash service", "edited here", "mine", "new there", "theirs changed"};
+  EXPECT_EQ(ServiceTitles(), want);
+  EXPECT_EQ(LocalTitles(), want);
+  for (const tagSLOCALOBJDATA& o : store_.Objects()) {
+    if (o.deleted != 0) continue;
+    EXPECT_LT(o.detail.dtno, kFirstLocalDtno) << o.detail.title;  // the service's numbers
+    EXPECT_EQ(o.added + o.updated, 0) << o.detail.title;
+  }
+  Converge();
+  EXPECT_EQ(LocalTitles(), want);
+}
+
+TEST_F(SyncTest, LimitCountsWhatTheServiceWouldHold) {
+  Seed("one");
+  ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+  owner_.maxMyBox = 2;
+  store_.AddObject(StoreFixture::Place("two"));
+  EXPECT_EQ(store_.SyncMyBox(0, 1), 0);  // equal to the limit is allowed
+  EXPECT_EQ(mybox_->FavouriteCount(user_), 2u);
+  store_.AddObject(StoreFixture::Place("three"));
+  EXPECT_EQ(store_.SyncMyBox(0, 1), 101);
+  EXPECT_EQ(store_.ExcessCount(), 1);
+  EXPECT_EQ(mybox_->FavouriteCount(user_), 2u);  // nothing was sent
+  EXPECT_EQ(store_.Objects().back().added, 1);
+}
+
+TEST_F(SyncTest, AFavouriteTheClientRefusesStaysLocal) {
+  Seed("one");
+  ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+  store_.AddObject(StoreFixture::Place(""));  // no title: the client refuses to send it
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
+    store_.SaveFile(0);
+    ASSERT_EQ(store_.ReadFile(user_, owner_.cacheFolder), 0);
+  }
+  ASSERT_EQ(store_.Objects().size(), 2u);
+  const tagSLOCALOBJDATA& local = store_.Objects()[1];
+  EXPECT_EQ(local.detail.dtno, kFirstLocalDtno);
+  EXPECT_EQ(local.added, 1);
+  EXPECT_EQ(local.deleted, 0);
+}
+
+TEST_F(SyncTest, DeletionsTravelInBatchesOfAHundred) {
+  owner_.maxMyBox = 1000;
+  std::vector<std::int32_t> numbers;
+  for (int i = 0; i < 250; ++i) numbers.push_back(Seed("f" + std::to_string(i)));
+  ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+  store_.DeleteObjectsByDtno(static_cast<int>(numbers.size()), numbers.data());
+  service_.ClearRequests();
+  EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
+  std::vector<std::size_t> sizes;
+  for (const auto& r : service_.Requests()) {
+    if (r.path != "/cgi-bin/DeleteIcon.cgi") continue;
+    std::size_t commas = 0;
+    for (std::size_t at = r.body.find("%2C"); at != std::string::npos; at = r.body.find("%2C", at + 1)) ++commas;
+    sizes.push_back(commas + 1);
+  }
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{100, 100, 50}));
+  EXPECT_EQ(mybox_->FavouriteCount(user_), 0u);
+  EXPECT_TRUE(LocalTitles().empty());
+  std::string text;
+  ASSERT_TRUE(plat::fs::ReadFile(plat::fs::Join(owner_.cacheFolder, "VORN_LocalContents_taro.dat"), text));
+  EXPECT_NE(text.find("[OBJ]\r\nN\v0\r\n"), std::string::npos);
+}
+
+TEST_F(SyncTest, AFailureInAnyPhaseLosesNothing) {
+  for (const char* cgi : {"synchrochk", "BoxAllGenre", "SrchMF", "DeleteIcon", "AddIcon", "UpdateIcon",
+                          "GetDetailInfo", "SrchMB"}) {
+    SCOPED_TRACE(cgi);
+    UseUser(std::string("user_") + cgi);  // an empty account and store
+    const int edited = Seed("edited"), removed = Seed("removed");
+    ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+    mybox_->DropLastGenre(user_);  // the genres are fetched again
+    Seed("new there");
+    store_.AddObject(StoreFixture::Place("mine"));
+    LocalRetitle(edited, "edited here");
+    LocalDelete(removed);
+
+    service_.SetFault("/cgi-bin/" + std::string(cgi) + ".cgi", Fault{500});
+    EXPECT_EQ(store_.SyncMyBox(0, 1), 3);
+    service_.ClearFault("/cgi-bin/" + std::string(cgi) + ".cgi");
+    if (std::string(cgi) == "GetDetailInfo" || std::string(cgi) == "SrchMB") {
+      // The uploads were taken: the file already knows it, so a crash now
+      // would not send "mine" a second time.
+      CLocalContents afterCrash;
+      afterCrash.SetOwner(&owner_);
+      ASSERT_EQ(afterCrash.ReadFile(user_, owner_.cacheFolder), 0);
+      for (const tagSLOCALOBJDATA& o : afterCrash.Objects()) EXPECT_EQ(o.added + o.updated, 0) << o.detail.title;
+    }
+    // The program goes on: a save, a restart that reads the file, a sync.
+    store_.SaveFile(0);
+    ASSERT_EQ(store_.ReadFile(user_, owner_.cacheFolder), 0);
+    Converge();
+    const std::vector<std::string> want = {"edited here", "mine", "new there"};
+    EXPECT_EQ(ServiceTitles(), want);
+    EXPECT_EQ(LocalTitles(), want);
+  }
+}
+
+TEST_F(SyncTest, TimesComeFromTheServiceAndClosingWithoutChangesAsksNothing) {
+  const int a = Seed("a");
+  ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+  const auto service = mybox_->FindFavourite(user_, a);
+  EXPECT_STREQ(store_.Objects()[0].detail.lstupdt, service->lstupdt.c_str());
+  EXPECT_STREQ(store_.Objects()[0].detail.regdt, service->lstupdt.c_str());
+
+  owner_.closing = true;
+  service_.ClearRequests();
+  EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
+  EXPECT_EQ(service_.RequestCount(), 0u);
+  // With a pending change the close still sends it.
+  LocalRetitle(a, "changed");
+  EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
+  EXPECT_EQ(mybox_->FindFavourite(user_, a)->fields.at("title"), "changed");
+}
+
+}  // namespace
+}  // namespace favtest

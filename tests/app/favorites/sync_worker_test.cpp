@@ -1,0 +1,153 @@
+// The sync worker and its progress dialog against the local test service.
+#include "app/favorites/sync_worker.h"
+
+#include <chrono>
+
+#include "app/common/map_service_table.h"
+#include "app/common/registered_messages.h"
+#include "app/favorites/local_contents.h"
+#include "app/service/mybox_facility.h"
+#include "platform/fs/fs.h"
+#include "tests/app/favorites/favorites_fixture.h"
+#include "tests/app/service/service_fixture.h"
+#include "tests/service/mybox_service.h"
+
+using testservice::Fault;
+using testservice::MyBoxService;
+
+namespace favtest {
+namespace {
+
+class FakeHost : public CSyncWorkerHost {
+ public:
+  bool AskToSync() override {
+    ++questions;
+    return answer;
+  }
+  void RereadMapContents() override { ++rereads; }
+  bool answer = true;
+  int questions = 0, rereads = 0;
+};
+
+// Ends a progress dialog when the worker's result arrives, as the frame does.
+class ResultWindow : public plat::Window {
+ public:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == VornNetForPC_SyncData) {
+      results.push_back(static_cast<int>(wParam));
+      if (dialog != nullptr) dialog->EndDialog(static_cast<int>(wParam) + 1000);
+      return 0;
+    }
+    return Window::WindowProc(msg, wParam, lParam);
+  }
+  CMyBoxSyncDlg* dialog = nullptr;
+  std::vector<int> results;
+};
+
+class SyncWorkerTest : public servicetest::ServiceClientTest {
+ protected:
+  void SetUp() override {
+    ServiceClientTest::SetUp();
+    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
+    const std::string text = accounts_->ServiceTableText();
+    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
+    mybox_ = std::make_unique<MyBoxService>(service_, MyBoxService::EachAidItsOwnUser());
+    client_ = std::make_unique<CMyBoxFacility>(*settings_, *table_);
+    client_->SetAccessInfo(0, "MB1", "S1", "taro");
+    owner_.cacheFolder = sandbox_->Path("cache");
+    ASSERT_TRUE(plat::fs::MakeDirectories(owner_.cacheFolder, 0700));
+    owner_.myBox = client_.get();
+    store_.SetOwner(&owner_);
+    ASSERT_EQ(store_.ReadFile("taro", owner_.cacheFolder), 2);
+    ASSERT_TRUE(results_.Create(0, RECT{0, 0, 40, 40}, WS_OVERLAPPED));
+  }
+  void TearDown() override {
+    results_.Destroy();
+    client_.reset();
+    mybox_.reset();
+    table_.reset();
+    ServiceClientTest::TearDown();
+  }
+  void Seed() {
+    tagSMYBOXADD add = StoreFixture::Place("there");
+    ASSERT_EQ(client_->AddMyBox(add), 1);
+    ASSERT_TRUE(client_->WaitForWorker(10000));
+  }
+
+  std::unique_ptr<CMapServiceTable> table_;
+  std::unique_ptr<MyBoxService> mybox_;
+  std::unique_ptr<CMyBoxFacility> client_;
+  FakeOwner owner_;
+  CLocalContents store_;
+  FakeHost host_;
+  ResultWindow results_;
+};
+
+TEST_F(SyncWorkerTest, RunAsksBeforeChangingAndRereadsAfterASync) {
+  struct Case {
+    bool synced, online, pending, answer;
+    int result, questions, rereads;
+    std::size_t local;  // favourites in the store afterwards
+  };
+  const Case cases[] = {
+      {false, false, false, true, 0, 0, 0, 0},  // offline: nothing
+      {false, true, false, false, 0, 1, 0, 0},  // the user says no
+      {false, true, true, false, 0, 0, 1, 1},   // a pending command skips the question
+      {false, true, false, true, 0, 0, 0, 1},   // nothing differs now: no question
+      {true, false, false, false, 0, 0, 1, 1},  // the marker: straight to the sync
+  };
+  Seed();
+  for (const Case& c : cases) {
+    host_ = FakeHost{};
+    host_.answer = c.answer;
+    SyncWorkerStart start;
+    start.synced = c.synced;
+    start.online = c.online;
+    start.commandPending = c.pending;
+    EXPECT_EQ(CSyncMyBoxDataThread::Run(store_, host_, start), c.result);
+    EXPECT_EQ(host_.questions, c.questions);
+    EXPECT_EQ(host_.rereads, c.rereads);
+    EXPECT_EQ(store_.Objects().size(), c.local);
+    // The genres' date settles with the second full sync.
+    if (c.pending) ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+  }
+}
+
+TEST_F(SyncWorkerTest, TheDialogEndsWhenTheWorkersResultArrives) {
+  Seed();
+  CMyBoxSyncDlg dialog(results_.Handle());
+  results_.dialog = &dialog;
+  std::vector<std::string> texts;
+  owner_.progress = [&](std::string_view text) {
+    texts.emplace_back(text);
+    dialog.PostProgress(text);
+  };
+  CSyncMyBoxDataThread worker(store_, host_, results_.Handle());
+  SyncWorkerStart start;
+  start.synced = true;
+  ASSERT_TRUE(worker.Start(start));
+  EXPECT_FALSE(worker.Start(start));  // one at a time
+  EXPECT_EQ(dialog.DoModal(), 1000);
+  EXPECT_TRUE(worker.WaitEnd(5000));
+  EXPECT_EQ(results_.results, std::vector<int>{0});
+  EXPECT_EQ(store_.Objects().size(), 1u);
+  EXPECT_FALSE(texts.empty());
+  EXPECT_EQ(host_.rereads, 1);
+}
+
+TEST_F(SyncWorkerTest, AStopEndsASyncThatWaitsForTheService) {
+  service_.SetFault("/cgi-bin/synchrochk.cgi", Fault{0, std::chrono::milliseconds(25000)});
+  CSyncMyBoxDataThread worker(store_, host_, results_.Handle());
+  SyncWorkerStart start;
+  start.synced = true;
+  ASSERT_TRUE(worker.Start(start));
+  EXPECT_FALSE(worker.WaitEnd(300));  // the service stalls
+  owner_.stop = true;
+  EXPECT_TRUE(worker.WaitEnd(10000));  // well before the service answers
+  plat::Application::ProcessEventsUntil([&] { return !results_.results.empty(); }, 2000);
+  EXPECT_EQ(results_.results, std::vector<int>{3});
+  service_.ClearFault("/cgi-bin/synchrochk.cgi");
+}
+
+}  // namespace
+}  // namespace favtest
