@@ -54,8 +54,6 @@ class CMapViewFrame {
   virtual void SetToolButtonState(int /*actionId*/, int /*state*/) {}
   virtual bool CheckSession() { return true; }
   virtual void EnableFrame(bool /*enable*/) {}
-  // Repaints the zoom bar at once.
-  virtual void UpdateZoomBar() {}
   // The favourite genre lists made ready (CMainFrame::EndFavoriteEdit).
   virtual bool EndFavoriteEdit() { return true; }
 };

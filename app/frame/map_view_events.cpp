@@ -43,7 +43,6 @@ void CMapView::OnUpdateMapVistrel(std::int32_t lon, std::int32_t lat, double sca
       zoomWindow_.Invalidate(true);
       zoomWindow_.Update();
     }
-    frame_.UpdateZoomBar();
   }
   if (tools_.memoMoveOnce) {
     tools_.memoMoveOnce = false;

@@ -41,16 +41,11 @@ bool Window::Create(HWND parent, const RECT& rect, std::uint32_t style) {
     parentWindow->impl_->children.push_back(hwnd);
   } else {
     // Owned windows are not Qt children of their owner: Qt would disable
-    // them together with it. The owner only keeps them above itself.
+    // them together with it. The owner only keeps them above itself (set
+    // as the window is first shown, see Show).
     d.owner = parent;
     d.widget = new WindowWidget(&d, nullptr, Qt::Window | Qt::FramelessWindowHint);
-    if (parentWindow != nullptr) {
-      parentWindow->impl_->owned.push_back(hwnd);
-      d.widget->createWinId();
-      QWidget* ownerTop = parentWindow->impl_->widget->window();
-      ownerTop->createWinId();
-      if (d.widget->windowHandle() != nullptr) d.widget->windowHandle()->setTransientParent(ownerTop->windowHandle());
-    }
+    if (parentWindow != nullptr) parentWindow->impl_->owned.push_back(hwnd);
   }
   RegisterLiveWindow(this, true);
   d.widget->setGeometry(ToQRect(rect));
@@ -66,7 +61,7 @@ bool Window::Create(HWND parent, const RECT& rect, std::uint32_t style) {
   d.SyncSize();
   if (d.hwnd != hwnd) return false;
   if ((style & WS_VISIBLE) != 0) {
-    d.widget->show();
+    Show(true);
   } else if (child) {
     // Hidden for good until shown: a child that was never hidden on purpose
     // would appear with its parent.
@@ -132,7 +127,20 @@ HWND Window::Parent() const { return impl_->parent; }
 HWND Window::Owner() const { return impl_->owner; }
 
 void Window::Show(bool show) {
-  if (impl_->widget != nullptr) impl_->widget->setVisible(show);
+  Impl& d = *impl_;
+  if (d.widget == nullptr) return;
+  if (show && d.widget->windowHandle() == nullptr) {
+    // The native window of a top-level window is made as it is first shown,
+    // at its size then: one made earlier and left hidden while events run
+    // is not painted by the X11 backend when it is shown later.
+    if (Window* owner = FromHandle(d.owner)) {
+      d.widget->createWinId();
+      QWidget* ownerTop = owner->impl_->widget->window();
+      ownerTop->createWinId();
+      if (d.widget->windowHandle() != nullptr) d.widget->windowHandle()->setTransientParent(ownerTop->windowHandle());
+    }
+  }
+  d.widget->setVisible(show);
 }
 
 bool Window::IsVisible() const { return impl_->widget != nullptr && impl_->widget->isVisible(); }

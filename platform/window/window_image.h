@@ -24,3 +24,13 @@ bool RenderWindow(HWND hwnd, WindowImage* out);
 bool SaveWindowImage(HWND hwnd, std::string_view pngPath);
 
 }  // namespace plat
+
+namespace plat {
+
+// What the window system shows of a window now, read back from its
+// top-level window's surface: nothing is painted for it, so a window that
+// was never painted reads back as it appears. False when the window is gone
+// or the surface cannot be read.
+bool GrabShownWindow(HWND hwnd, WindowImage* out);
+
+}  // namespace plat

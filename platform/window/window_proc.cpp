@@ -1,6 +1,9 @@
 // Window: message decoding, default handling and painting.
 #include <QBuffer>
 #include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
 
 #include "platform/fs/fs.h"
 #include "platform/window/cursor.h"
@@ -156,9 +159,9 @@ QImage RenderWindowImage(HWND hwnd) {
   return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-bool RenderWindow(HWND hwnd, WindowImage* out) {
-  const QImage image = RenderWindowImage(hwnd);
-  if (image.isNull() || out == nullptr) return !image.isNull();
+namespace {
+
+void CopyImage(const QImage& image, WindowImage* out) {
   out->width = image.width();
   out->height = image.height();
   out->pixels.resize(static_cast<std::size_t>(image.width()) * image.height());
@@ -168,6 +171,29 @@ bool RenderWindow(HWND hwnd, WindowImage* out) {
       out->pixels[static_cast<std::size_t>(y) * image.width() + x] = RGB(qRed(line[x]), qGreen(line[x]), qBlue(line[x]));
     }
   }
+}
+
+}  // namespace
+
+bool RenderWindow(HWND hwnd, WindowImage* out) {
+  const QImage image = RenderWindowImage(hwnd);
+  if (image.isNull() || out == nullptr) return !image.isNull();
+  CopyImage(image, out);
+  return true;
+}
+
+bool GrabShownWindow(HWND hwnd, WindowImage* out) {
+  QWidget* widget = WidgetOf(hwnd);
+  if (widget == nullptr || out == nullptr) return false;
+  QWidget* top = widget->window();
+  QWindow* handle = top->windowHandle();
+  if (handle == nullptr || handle->screen() == nullptr) return false;
+  const QPoint at = widget->mapTo(top, QPoint(0, 0));
+  const QImage image =
+      handle->screen()->grabWindow(top->winId(), at.x(), at.y(), widget->width(), widget->height()).toImage()
+          .convertToFormat(QImage::Format_RGB32);
+  if (image.isNull()) return false;
+  CopyImage(image, out);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // The map view's handling of the control's events, fired by the recording
 // stand-in of the control, and the opening of result pages.
 #include <algorithm>
+#include <filesystem>
 
 #include "app/common/map_service_table.h"
 #include "app/common/registry_key.h"
@@ -9,7 +10,10 @@
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
+#include "app/ui/skin/skin_access.h"
+#include "platform/draw/bitmap.h"
 #include "platform/window/message_box.h"
+#include "platform/window/window_dc.h"
 #include "tests/app/frame/fake_vistrel_fixture.h"
 
 using namespace plat::literals;
@@ -40,7 +44,6 @@ class EventFrame : public CMapViewFrame {
   explicit EventFrame(const CRegistryInfo& registry) : services_(registry) {}
   EventLinks links;
   std::vector<std::string> messages;
-  int zoomRepaints = 0;
   int GetOnlineFlag() const override { return 1; }
   void SetNetStatus(int) override {}
   bool IsFrameMinimized() const override { return false; }
@@ -53,7 +56,6 @@ class EventFrame : public CMapViewFrame {
   COLORREF GetSplitterColor() const override { return 0; }
   const CMapServiceTable& GetServiceTable() const override { return services_; }
   CFrameLinks& Links() override { return links; }
-  void UpdateZoomBar() override { ++zoomRepaints; }
 
  private:
   CMapServiceTable services_;
@@ -144,12 +146,46 @@ TEST_F(MapViewEventsTest, UpdateMapStoresOnlyAChangedCentreAndRepaintsOnlyANewSc
   const double scale = view_->GetZoomScale();
   update(lon, lat, scale);
   EXPECT_EQ(stored().first, 1u);
-  EXPECT_EQ(frame_->zoomRepaints, 0);
   // A new centre is written; the scale is not.
   update(lon + 10, lat - 10, scale * 2);
   EXPECT_EQ(stored(), std::make_pair(static_cast<std::uint32_t>(lon + 10), static_cast<std::uint32_t>(lat - 10)));
-  EXPECT_EQ(frame_->zoomRepaints, 1);
   EXPECT_DOUBLE_EQ(view_->GetZoomScale(), scale * 2);
+}
+
+TEST_F(MapViewEventsTest, NewScaleRepaintsTheZoomBarAtOnce) {
+  // The thumb is a green picture; the bar's own image shows it at the new
+  // scale before any event runs.
+  const std::string thumb = (std::filesystem::temp_directory_path() / "pn_zoom_thumb_test.bmp").string();
+  plat::draw::Bitmap picture = plat::draw::Bitmap::CreateDibSection(4, 4);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      std::uint8_t* p = picture.Bits() + y * picture.Stride() + 3 * x;
+      p[0] = 30, p[1] = 200, p[2] = 10;  // blue, green, red
+    }
+  }
+  ASSERT_TRUE(picture.SaveBmp(thumb));
+  CSkinData& skin = GetAppSkin();
+  const std::string before = skin.zoomThumbImage;
+  skin.zoomThumbImage = thumb;
+  parent_.Show(true);
+  CZoomWindow& bar = view_->ZoomWindow();
+  ASSERT_NE(bar.Handle(), 0u);
+  bar.Move(RECT{0, 0, 20, 400});
+  bar.SetScaleRange(750, 20000000);
+  plat::Application::ProcessPendingEvents();
+  const double scale = 5000000;
+  bar.SetScale(scale);
+  const int y = bar.ThumbY();
+  bar.SetScale(750);
+  // The bar's backing image, read without painting anything.
+  const auto shown = [&] { return plat::WindowDC(bar.Handle())->GetPixel(10, y) == RGB(10, 200, 30); };
+  ASSERT_EQ(Fire(vistrel_event::kUpdateMap, {Value::Long(1), Value::Long(1), Value::Double(750), Value::Double(0)}), 0);
+  EXPECT_FALSE(shown());
+  ASSERT_EQ(Fire(vistrel_event::kUpdateMap, {Value::Long(1), Value::Long(1), Value::Double(scale), Value::Double(0)}),
+            0);
+  EXPECT_TRUE(shown());
+  skin.zoomThumbImage = before;
+  std::filesystem::remove(thumb);
 }
 
 TEST_F(MapViewEventsTest, MemberPopUpWithinTwelvePixelsExclusive) {

@@ -236,6 +236,39 @@ TEST_F(PopupMenuTest, SelectedItemIsDrawnRaisedInsideTheMenuFrame) {
   EXPECT_EQ(image.Pixel(2 + 5, 2 + 1), skin_.dialogBG);  // item 0 is not raised
 }
 
+TEST_F(PopupMenuTest, MenuMadeBeforeItsOwnerShowsIsPaintedOnTheScreen) {
+  // As the main frame makes its menus: during its own creation, while it is
+  // hidden, and opens them later. What the window system shows of the
+  // menu's top-level window is checked, not a fresh rendering of the dialog.
+  plat::Window owner;
+  ASSERT_TRUE(owner.Create(0, RECT{100, 100, 900, 700}, 0));
+  auto menu = std::make_unique<CPopupMenuDlg>(owner.Handle());
+  menu->SetMenuKind(kMenuKindHelp, kHelpMenuListId);
+  ASSERT_TRUE(menu->Create());
+  owner.Show(true);
+  auto settle = [] { plat::Application::ProcessEventsUntil([] { return false; }, 200); };
+  settle();
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening);
+    menu->SetPosition(300, 400);
+    menu->ShowWindow(true);
+    settle();
+    plat::WindowImage shown;
+    ASSERT_TRUE(plat::GrabShownWindow(menu->FrameHandle(), &shown));
+    const RECT window = menu->WindowRect();
+    ASSERT_EQ(shown.width, RectWidth(window));
+    ASSERT_EQ(shown.height, RectHeight(window));
+    const int w = shown.width, h = shown.height;
+    EXPECT_EQ(shown.Pixel(w / 2, 0), skin_.dialogHilight);
+    EXPECT_EQ(shown.Pixel(0, h / 2), skin_.dialogHilight);
+    EXPECT_EQ(shown.Pixel(w - 1, h / 2), skin_.dialogShadow);
+    EXPECT_EQ(shown.Pixel(w / 2, h - 1), skin_.dialogShadow);
+    EXPECT_EQ(shown.Pixel(2 + 1, 2 + 1), skin_.dialogBG);
+    menu->ShowWindow(false);
+    settle();
+  }
+}
+
 class MenuDlgTest : public PopupMenuTest {};
 
 TEST_F(MenuDlgTest, SetButtonRefusesBadArguments) {

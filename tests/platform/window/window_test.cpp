@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 
 #include "platform/fs/fs.h"
@@ -97,6 +98,28 @@ TEST_F(WindowLifecycleTest, DisablingOwnerLeavesOwnedWindowsEnabled) {
   EXPECT_FALSE(WidgetOf(child.Handle())->isEnabled());  // a child goes with its parent
   EXPECT_TRUE(owner.Enable(true));
   EXPECT_TRUE(WidgetOf(child.Handle())->isEnabled());
+}
+
+TEST_F(WindowLifecycleTest, OwnedWindowGetsItsNativeWindowAndOwnerAsItIsFirstShown) {
+  // A native window made at creation and shown only after events ran is
+  // never painted by the X11 backend; it is made on the first showing, at
+  // the window's size then, and kept above its owner.
+  RecordingWindow owner, owned, shownAtOnce;
+  ASSERT_TRUE(owner.Create(0, RECT{0, 0, 100, 100}, WS_OVERLAPPED));
+  ASSERT_TRUE(owned.Create(owner.Handle(), RECT{0, 0, 50, 50}, WS_POPUP));
+  Application::ProcessPendingEvents();
+  EXPECT_EQ(WidgetOf(owned.Handle())->windowHandle(), nullptr);
+  owner.Show(true);
+  owned.Move(RECT{10, 10, 70, 40});
+  owned.Show(true);
+  QWindow* native = WidgetOf(owned.Handle())->windowHandle();
+  ASSERT_NE(native, nullptr);
+  EXPECT_EQ(native->transientParent(), WidgetOf(owner.Handle())->windowHandle());
+  EXPECT_EQ(native->size(), QSize(60, 30));
+  ASSERT_TRUE(shownAtOnce.Create(owner.Handle(), RECT{0, 0, 50, 50}, WS_POPUP | WS_VISIBLE));
+  ASSERT_NE(WidgetOf(shownAtOnce.Handle())->windowHandle(), nullptr);
+  EXPECT_EQ(WidgetOf(shownAtOnce.Handle())->windowHandle()->transientParent(),
+            WidgetOf(owner.Handle())->windowHandle());
 }
 
 TEST_F(WindowLifecycleTest, CloseDestroysByDefault) {
