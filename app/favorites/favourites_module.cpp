@@ -1,12 +1,11 @@
 #include "app/favorites/favourites_module.h"
 
-#include <cstdio>
-#include <cstdlib>
 
 #include "app/common/setting_info.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/service/mybox_facility.h"
+#include "platform/sync/sync.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 
@@ -23,7 +22,16 @@ CFavouritesModule::CFavouritesModule(CMainFrame& frame) : frame_(frame) {
 CFavouritesModule::~CFavouritesModule() {
   stop_ = true;
   frameGone_ = true;
-  worker_.reset();  // joins; every wait of a stopped sync is bounded
+}
+
+bool CFavouritesModule::Synced() const { return frame_.IsSyncDone(); }
+
+bool CFavouritesModule::Syncing() const { return frame_.IsSyncRunning(); }
+
+bool CFavouritesModule::SyncStopRequested() const {
+  if (stop_) return true;
+  plat::Event* stop = stopEvent_;
+  return stop != nullptr && stop->Wait(0) == plat::WaitResult::Signalled;
 }
 
 void CFavouritesModule::Snapshot() {
@@ -41,7 +49,7 @@ void CFavouritesModule::ReadLocalContents(const std::string& folder, const std::
   Snapshot();
   store_.SetNotifyWindow(frame_.Handle());
   store_.ReadFile(userId, folder);
-  synced_ = false;
+  frame_.ClearSyncDone();
 }
 
 CMyBoxFacility* CFavouritesModule::MyBox() { return &frame_.MyBox(); }
@@ -61,7 +69,7 @@ void CFavouritesModule::ShowSyncProgress(std::string_view text) {
 
 bool CFavouritesModule::AskToSync() {
   bool yes = false;
-  if (stop_) return false;
+  if (SyncStopRequested()) return false;
   plat::RunOnGuiThreadAndWait([&] {
     if (frameGone_) return;
     yes = frame_.ShowMessageBox("サーバーにある「お気に入り」のデータと同期します。\r\nよろしいですか？"_sjv,
@@ -71,29 +79,38 @@ bool CFavouritesModule::AskToSync() {
 }
 
 void CFavouritesModule::RereadMapContents() {
+  // A stopped sync asks nothing more of the GUI thread, which may be
+  // waiting for it.
+  if (SyncStopRequested()) return;
   plat::RunOnGuiThreadAndWait([&] {
     if (!frameGone_) frame_.MapView().Vistrel().ReadLocalContentsFile();
   });
+}
+
+int CFavouritesModule::RunFavouritesSync(plat::Event& stop) {
+  stopEvent_ = &stop;
+  const int result = CSyncMyBoxDataThread::Run(store_, *this, start_);
+  stopEvent_ = nullptr;
+  return result;
 }
 
 void CFavouritesModule::Synchronise() {
   if (Syncing()) return;
   Snapshot();
   stop_ = false;
-  if (worker_ == nullptr) worker_ = std::make_unique<CSyncMyBoxDataThread>(store_, *this, frame_.Handle());
-  SyncWorkerStart start;
-  start.synced = synced_;
-  start.online = frame_.onlineFlag != 0;
+  start_ = SyncWorkerStart{};
+  start_.synced = frame_.IsSyncDone();
+  start_.online = frame_.onlineFlag != 0;
   const int keptAction = frame_.currentCommand;
   frame_.currentCommand = kSyncAction;
   {
     std::lock_guard lock(dialogMutex_);
     dialog_ = std::make_unique<CMyBoxSyncDlg>(frame_.Handle());
   }
-  if (worker_->Start(start)) {
+  if (frame_.StartSyncMyBoxData()) {
     dialog_->DoModal();
-    // The worker posted its result before the dialog could end.
-    worker_->WaitEnd(kCloseWaitMs);
+    // The worker posted its result as its work's last step: it is joined.
+    frame_.StopSyncWorker(kCloseWaitMs);
   }
   {
     std::lock_guard lock(dialogMutex_);
@@ -105,7 +122,7 @@ void CFavouritesModule::Synchronise() {
 void CFavouritesModule::SynchroniseAtClose() {
   if (Syncing()) {
     stop_ = true;
-    if (!worker_->WaitEnd(kCloseWaitMs)) frameGone_ = true;
+    if (!frame_.StopSyncWorker(kCloseWaitMs)) frameGone_ = true;
     return;
   }
   if (frame_.onlineFlag == 0 || frame_.closeState == 2 || !frame_.App().Skin().HasButtonAction(kFavouritesAction))
@@ -116,20 +133,6 @@ void CFavouritesModule::SynchroniseAtClose() {
   frame_.currentCommand = -1;
 }
 
-void CFavouritesModule::OnSyncResult(WPARAM wParam) {
-  const int result = static_cast<int>(static_cast<LPARAM>(wParam));
-  bool ended = false;
-  if (result == 101) {
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "サーバに登録しようとしたデータの件数が制限数【%d】件超えています。\r\n　\r\nお気に入りの整理を行ってください。"_sj,
-                  store_.ExcessCount());
-    frame_.ShowMessageBox(text, MB_OK, 0);
-  } else if (result == 3) {
-    const int code = std::atoi(frame_.MyBox().GetResultCode().c_str());
-    frame_.CheckServerResult(code, "お気に入りのデータの同期に失敗しました。"_sj);
-    ended = frame_.closeState == 2;  // the check ended the program
-  }
-  if (dialog_ != nullptr && dialog_->Handle() != 0) dialog_->EndDialog(0);
-  if (!ended) synced_ = true;
+void CFavouritesModule::EndSyncProgress(int result) {
+  if (dialog_ != nullptr && dialog_->Handle() != 0) dialog_->EndDialog(result);
 }

@@ -1,12 +1,13 @@
 // The favourites' part of the program: the local contents store, owned for
-// the run and answering to the main frame, the sync worker with its
-// progress dialog, and the frame's handling of the worker's result.
+// the run and answering to the main frame, and the sync: its work (run on
+// the frame's sync worker thread), its progress dialog and the pieces of
+// its result that the frame's handler of VornNetForPC_SyncData asks for.
 //
-// Threading: GUI thread, except the CLocalContentsOwner members, which the
-// sync worker also calls; those answer from values the GUI thread fixed
-// before the worker started. The frame must outlive the module's work:
-// the close of the main window stops a running sync and waits for it (at
-// most kCloseWaitMs).
+// Threading: GUI thread, except RunFavouritesSync and the
+// CLocalContentsOwner members, which the sync worker calls; those answer
+// from values the GUI thread fixed before the worker started. The frame
+// must outlive the module's work: the close of the main window stops a
+// running sync and waits for it (at most kCloseWaitMs).
 #pragma once
 
 #include <atomic>
@@ -18,6 +19,9 @@
 #include "app/favorites/sync_worker.h"
 
 class CMainFrame;
+namespace plat {
+class Event;
+}  // namespace plat
 
 class CFavouritesModule final : public CLocalContentsOwner, public CSyncWorkerHost {
  public:
@@ -28,21 +32,27 @@ class CFavouritesModule final : public CLocalContentsOwner, public CSyncWorkerHo
   ~CFavouritesModule() override;
 
   CLocalContents& Store() { return store_; }
-  bool Synced() const { return synced_; }
-  bool Syncing() const { return worker_ != nullptr && !worker_->Done(); }
+  // The frame's synchronised marker; whether its sync worker runs.
+  bool Synced() const;
+  bool Syncing() const;
 
   // The store reads the user's file; the synchronised marker is cleared.
   void ReadLocalContents(const std::string& folder, const std::string& userId);
-  // Starts the worker and holds the GUI thread in the progress dialog
-  // until the worker's result arrived; the frame's action code is 34
-  // meanwhile. Nothing opens when the worker cannot start.
+  // Has the frame start its sync worker and holds the GUI thread in the
+  // progress dialog until the worker's result ended it; the frame's action
+  // code is 34 meanwhile. Nothing opens when the worker cannot start.
   void Synchronise();
   // The close of the main window: a running sync is stopped and waited
   // for; else, online with the favourites function, pending changes are
   // sent.
   void SynchroniseAtClose();
-  // The frame's handler of VornNetForPC_SyncData.
-  void OnSyncResult(WPARAM result);
+  // The sync worker's work: returns the result the frame posts. It ends
+  // early once stop is signalled.
+  int RunFavouritesSync(plat::Event& stop);
+  // For the frame's handler of the result: the store's excess count, and
+  // the end of the progress dialog.
+  int SyncOverLimitCount() const { return store_.ExcessCount(); }
+  void EndSyncProgress(int result);
 
   // CLocalContentsOwner.
   std::string UserId() const override { return userId_; }
@@ -53,7 +63,7 @@ class CFavouritesModule final : public CLocalContentsOwner, public CSyncWorkerHo
   bool IsClosing() const override { return closing_; }
   void RefreshFavourites() override;
   void ShowSyncProgress(std::string_view text) override;
-  bool SyncStopRequested() const override { return stop_; }
+  bool SyncStopRequested() const override;
 
   // CSyncWorkerHost.
   bool AskToSync() override;
@@ -67,12 +77,12 @@ class CFavouritesModule final : public CLocalContentsOwner, public CSyncWorkerHo
   CLocalContents store_;
   std::mutex dialogMutex_;  // guards dialog_ against the worker's progress texts
   std::unique_ptr<CMyBoxSyncDlg> dialog_;
-  std::unique_ptr<CSyncMyBoxDataThread> worker_;
   std::string userId_, cacheFolder_, cid_, sid_, aid_;
   int maxMyBox_ = 0;
-  bool synced_ = false;
+  SyncWorkerStart start_;  // fixed before the worker starts
   bool closing_ = false;
   std::atomic<bool> stop_{false};
+  std::atomic<plat::Event*> stopEvent_{nullptr};  // the frame's, while the work runs
   // Set when the close went on while a worker still ran: the worker then
   // touches no window of the frame.
   std::atomic<bool> frameGone_{false};

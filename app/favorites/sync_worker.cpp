@@ -1,9 +1,7 @@
 #include "app/favorites/sync_worker.h"
 
 #include <mutex>
-#include <system_error>
 
-#include "app/common/registered_messages.h"
 #include "app/favorites/local_contents.h"
 #include "app/ui/skin/skin_access.h"
 #include "platform/controls/control_messages.h"
@@ -75,44 +73,6 @@ LRESULT CMyBoxSyncDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   return CSkinDlg::WindowProc(msg, wParam, lParam);
-}
-
-CSyncMyBoxDataThread::CSyncMyBoxDataThread(CLocalContents& store, CSyncWorkerHost& host, HWND notify)
-    : store_(store), host_(host), notify_(notify) {}
-
-CSyncMyBoxDataThread::~CSyncMyBoxDataThread() {
-  if (thread_.joinable()) thread_.join();
-}
-
-bool CSyncMyBoxDataThread::Start(const SyncWorkerStart& start) {
-  if (thread_.joinable()) {
-    if (!done_) return false;  // a running worker is never replaced
-    thread_.join();
-  }
-  ended_ = plat::Event::CreateNamed("SyncData", true, false);
-  if (!ended_) return false;
-  ended_->Reset();
-  done_ = false;
-  try {
-    thread_ = std::thread([this, start, ended = ended_] {
-      const int result = Run(store_, host_, start);
-      plat::PostMessage(notify_, VornNetForPC_SyncData, static_cast<WPARAM>(result), 0);
-      done_ = true;
-      ended->Set();
-    });
-  } catch (const std::system_error&) {
-    done_ = true;
-    return false;
-  }
-  return true;
-}
-
-bool CSyncMyBoxDataThread::WaitEnd(std::uint32_t timeoutMs) {
-  if (!thread_.joinable()) return true;
-  if (!done_ && ended_) plat::WaitServingSends(*ended_, timeoutMs);
-  if (!done_) return false;
-  thread_.join();
-  return true;
 }
 
 int CSyncMyBoxDataThread::Run(CLocalContents& store, CSyncWorkerHost& host, const SyncWorkerStart& start) {

@@ -1,28 +1,24 @@
 // The favourites sync worker and its modal progress dialog.
 //
-// The frame starts one CSyncMyBoxDataThread and holds the GUI thread in
+// The frame starts one sync worker thread and holds the GUI thread in
 // CMyBoxSyncDlg until the worker's VornNetForPC_SyncData (wParam the
-// result) arrives. The worker checks whether the store and the service
-// differ, asks the user before changing anything, runs the full sync, has
-// the map control read the file again and posts the result.
+// result) arrives. The worker's work (CSyncMyBoxDataThread::Run) checks
+// whether the store and the service differ, asks the user before changing
+// anything, runs the full sync and has the map control read the file
+// again; the frame posts its result.
 //
 // Threading: the worker alone uses the store while it runs; what it needs
 // of the GUI thread (the question, the control's re-read) runs there
 // through a blocking call, and the progress texts travel as posted
 // messages, so a GUI thread that waits serving sends never deadlocks with
-// it. One worker at a time; the destructor joins (the work is bounded once
-// the owner's stop is requested).
+// it.
 #pragma once
 
-#include <atomic>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "app/ui/controls/skin_small_controls.h"
 #include "app/ui/dialogs/skin_dlg.h"
-#include "platform/sync/sync.h"
 #include "platform/window/win_types.h"
 
 class CLocalContents;
@@ -65,27 +61,10 @@ struct SyncWorkerStart {
   bool commandPending = false;  // an external command waits: no question
 };
 
+// The work of the sync worker thread, which the main frame starts
+// (CMainFrame::StartSyncMyBoxData) and whose result it posts.
 class CSyncMyBoxDataThread {
  public:
-  CSyncMyBoxDataThread(CLocalContents& store, CSyncWorkerHost& host, HWND notify);
-  ~CSyncMyBoxDataThread();
-
-  // Starts the work on its own thread; false when it could not start.
-  bool Start(const SyncWorkerStart& start);
-  // True once the work has posted its result (or never started).
-  bool Done() const { return done_; }
-  // Waits up to timeoutMs for the work's end while serving sends; joins
-  // the thread when it ended. True when no work runs afterwards.
-  bool WaitEnd(std::uint32_t timeoutMs);
-
   // The work itself: returns the result that is posted.
   static int Run(CLocalContents& store, CSyncWorkerHost& host, const SyncWorkerStart& start);
-
- private:
-  CLocalContents& store_;
-  CSyncWorkerHost& host_;
-  HWND notify_;
-  std::thread thread_;
-  std::atomic<bool> done_{true};
-  std::shared_ptr<plat::Event> ended_;
 };

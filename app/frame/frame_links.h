@@ -75,13 +75,12 @@ class CFrameLinks {
   // Stores and palettes the start-up fills.
   virtual void LoadSearchWordHistory(const std::string& /*historyIni*/) {}
   virtual void ReadLocalContents(CMainFrame&, const std::string& /*folder*/, const std::string& /*userId*/) {}
-  // Starts the favourites sync and runs its progress dialog until it ends.
+  // Starts the favourites sync (CMainFrame::StartSyncMyBoxData) and runs
+  // its progress dialog until the result has ended it.
   virtual void SyncFavourites(CMainFrame&) {}
   // The close of the main window: the favourites sync's last run (or the
   // stop of a running one).
   virtual void SyncFavouritesAtClose(CMainFrame&) {}
-  // The sync worker's result (VornNetForPC_SyncData).
-  virtual void OnFavouritesSynced(CMainFrame&, WPARAM /*result*/) {}
   virtual void RefreshPhoneList() {}
   virtual void SetUpImportManager(CMainFrame&) {}
   virtual void DeleteExpiredImports() {}
@@ -237,10 +236,11 @@ class CFrameLinks {
   // The favourites palette's search timer, stopped when the service is off.
   virtual void StopFavouritesSearchTimer() {}
   // The favourites sync: its work, run on the sync worker thread (it
-  // returns when stop is signalled or the sync is done, and tells the frame
-  // its outcome by posting VornNetForPC_SyncData); the number of favourites
-  // over the store's limit that it counted; the end of its progress dialog.
-  virtual void RunFavouritesSync(plat::Event& /*stop*/) {}
+  // returns its outcome, which the worker posts to the frame as
+  // VornNetForPC_SyncData, once the sync is done or soon after stop is
+  // signalled); the number of favourites over the store's limit that it
+  // counted; the end of its progress dialog.
+  virtual int RunFavouritesSync(plat::Event& /*stop*/) { return 0; }
   virtual int SyncOverLimitCount() { return 0; }
   virtual void EndSyncProgress(int /*result*/) {}
   // The favourite genre lists: whether the frame's list is still empty,

@@ -284,10 +284,6 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     Destroy();
     return 0;
   }
-  if (msg == VornNetForPC_SyncData) {
-    links_.OnFavouritesSynced(*this, wParam);
-    return 0;
-  }
   if (msg == VornNetForPC_BootupDialog) {
     ShowBootupNotice();
     return 0;

@@ -123,10 +123,19 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   bool folderDialogWaiting = false;  // the folder dialog waits for a new folder
   // Starts the favourites sync worker afresh: a running one is told to stop
   // and joined first (it has 1000 ms to end; one that does not is
-  // kept, and no new one starts: false).
+  // kept, and no new one starts: false). The worker runs the links' sync
+  // work and posts its result as VornNetForPC_SyncData.
   bool StartSyncMyBoxData();
-  bool IsSyncRunning() const { return syncThread_.joinable(); }
+  // True while a worker's work has not ended.
+  bool IsSyncRunning() const;
+  // Tells a running worker to stop and waits up to timeoutMs for it (sends
+  // from it are served meanwhile); joins it when it ended. True when no
+  // worker runs afterwards.
+  bool StopSyncWorker(std::uint32_t timeoutMs);
+  // The synchronised marker: set by the sync's result, cleared when the
+  // store is read afresh (the next sync asks again).
   bool IsSyncDone() const { return syncDone_; }
+  void ClearSyncDone() { syncDone_ = false; }
   // Makes the favourite genre lists ready; always true.
   bool EndFavoriteEdit() override;
   // Checks a name or comment typed into `edit` (0: none): "<" and ">" are

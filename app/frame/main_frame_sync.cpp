@@ -4,11 +4,14 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <system_error>
 
+#include "app/common/registered_messages.h"
 #include "app/frame/main_frame.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
 #include "platform/window/cursor.h"
+#include "platform/window/message_loop.h"
 
 using namespace plat::literals;
 
@@ -19,11 +22,25 @@ constexpr auto kSyncRestartPause = std::chrono::milliseconds(300);
 
 }  // namespace
 
-void CMainFrame::JoinSyncWorker() {
-  if (!syncThread_.joinable()) return;
-  syncEvent_->Set();
-  if (syncEnded_) syncEnded_->Wait(kSyncStopWaitMs);
+bool CMainFrame::IsSyncRunning() const {
+  return syncThread_.joinable() && syncEnded_ && syncEnded_->Wait(0) != plat::WaitResult::Signalled;
+}
+
+bool CMainFrame::StopSyncWorker(std::uint32_t timeoutMs) {
+  if (!syncThread_.joinable()) return true;
+  if (syncEvent_) syncEvent_->Set();  // a running worker stops
+  // The worker may be waiting for the GUI thread (a question, the map's
+  // re-read): its sends are served while it is waited for.
+  if (syncEnded_ && plat::WaitServingSends(*syncEnded_, timeoutMs) != plat::WaitResult::Signalled) return false;
   syncThread_.join();
+  return true;
+}
+
+void CMainFrame::JoinSyncWorker() {
+  StopSyncWorker(kSyncStopWaitMs);
+  // Once stopped, the work's waits are bounded and it asks nothing more of
+  // the GUI thread.
+  if (syncThread_.joinable()) syncThread_.join();
 }
 
 bool CMainFrame::StartSyncMyBoxData() {
@@ -33,25 +50,27 @@ bool CMainFrame::StartSyncMyBoxData() {
     syncDataEvent_.reset();
   }
   if (!syncEvent_) return false;
-  syncEvent_->Set();  // a running worker stops
-  if (syncThread_.joinable()) {
-    // The worker is never left running behind a new one: it ends and is
-    // joined, or the new start is refused.
-    if (syncEnded_ && syncEnded_->Wait(kSyncStopWaitMs) != plat::WaitResult::Signalled) return false;
-    syncThread_.join();
-  }
+  // The worker is never left running behind a new one: it ends and is
+  // joined, or the new start is refused.
+  if (!StopSyncWorker(kSyncStopWaitMs)) return false;
   std::this_thread::sleep_for(kSyncRestartPause);
   syncDataEvent_ = plat::Event::CreateNamed("SyncData", true, false);
   if (!syncDataEvent_) return false;
   syncDataEvent_->Reset();
   syncEnded_ = std::make_shared<plat::Event>(true, false);
   syncEvent_->Reset();  // the new worker may run
-  syncDone_ = false;
   syncRunning_ = true;
-  syncThread_ = std::thread([links = &links_, stop = syncEvent_, ended = syncEnded_] {
-    links->RunFavouritesSync(*stop);
-    ended->Set();
-  });
+  try {
+    syncThread_ = std::thread([links = &links_, window = Handle(), stop = syncEvent_, ended = syncEnded_] {
+      const int result = links->RunFavouritesSync(*stop);
+      plat::PostMessage(window, VornNetForPC_SyncData, static_cast<WPARAM>(result), 0);
+      ended->Set();
+    });
+  } catch (const std::system_error&) {
+    syncRunning_ = false;
+    syncEnded_->Set();
+    return false;
+  }
   return true;
 }
 

@@ -21,7 +21,16 @@ void CNaviLinks::SyncFavouritesAtClose(CMainFrame& frame) {
   CSearchLinks::SyncFavouritesAtClose(frame);
 }
 
-void CNaviLinks::OnFavouritesSynced(CMainFrame& frame, WPARAM result) { Favourites(frame).OnSyncResult(result); }
+// The sync worker's thread: the module exists, as its start came from it.
+int CNaviLinks::RunFavouritesSync(plat::Event& stop) {
+  return favourites_ != nullptr ? favourites_->RunFavouritesSync(stop) : 0;
+}
+
+int CNaviLinks::SyncOverLimitCount() { return favourites_ != nullptr ? favourites_->SyncOverLimitCount() : 0; }
+
+void CNaviLinks::EndSyncProgress(int result) {
+  if (favourites_ != nullptr) favourites_->EndSyncProgress(result);
+}
 
 bool CNaviLinks::CanAddFavourite() { return favourites_ == nullptr || favourites_->Store().CanAdd(); }
 

@@ -45,7 +45,9 @@ class CNaviLinks final : public CSearchLinks {
   void ReadLocalContents(CMainFrame& frame, const std::string& folder, const std::string& userId) override;
   void SyncFavourites(CMainFrame& frame) override;
   void SyncFavouritesAtClose(CMainFrame& frame) override;
-  void OnFavouritesSynced(CMainFrame& frame, WPARAM result) override;
+  int RunFavouritesSync(plat::Event& stop) override;
+  int SyncOverLimitCount() override;
+  void EndSyncProgress(int result) override;
   bool CanAddFavourite() override;
   int OwnPositionCount() override;
 

@@ -1,9 +1,10 @@
 // The favourites module with the real main frame: the store read at
-// start-up, the sync run from the frame with its progress dialog and the
-// result handled by the frame, and the close during a sync.
+// start-up, the sync run on the frame's worker with the module's progress
+// dialog and the result handled by the frame, and the close during a sync.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 
 #include "app/favorites/favourites_module.h"
 #include "app/frame/main_frame.h"
@@ -35,9 +36,16 @@ class FavouritesFrameTest : public FrameTest {
     };
     links_.favourites.sync = [this](CMainFrame&) { module_->Synchronise(); };
     links_.favourites.syncAtClose = [this](CMainFrame&) { module_->SynchroniseAtClose(); };
-    links_.favourites.synced = [this](CMainFrame&, WPARAM result) {
-      results_.push_back(static_cast<int>(result));
-      module_->OnSyncResult(result);
+    links_.favourites.run = [this](plat::Event& stop) {
+      const int result = module_->RunFavouritesSync(stop);
+      std::lock_guard lock(resultsMutex_);
+      results_.push_back(result);
+      return result;
+    };
+    links_.favourites.overLimit = [this] { return module_->SyncOverLimitCount(); };
+    links_.favourites.endProgress = [this](int result) {
+      ++ended_;
+      module_->EndSyncProgress(result);
     };
     // The question before a sync is answered yes; other messages are kept.
     plat::SetMessageBoxResponder([this](const plat::MessageBoxRequest& r) {
@@ -48,9 +56,9 @@ class FavouritesFrameTest : public FrameTest {
       if (dynamic_cast<CMyBoxSyncDlg*>(&d) != nullptr) {
         // The dialog stays until the worker's result has ended it.
         ++dialogs_;
-        const std::size_t before = results_.size();
+        const int before = ended_;
         if (whileOpen_) whileOpen_();
-        plat::Application::ProcessEventsUntil([&] { return results_.size() > before; }, 20000);
+        plat::Application::ProcessEventsUntil([&] { return ended_ > before; }, 20000);
         return -1;
       }
       if (auto* login = dynamic_cast<CLoginDlg*>(&d)) return RespondLogin(*login);
@@ -80,7 +88,9 @@ class FavouritesFrameTest : public FrameTest {
   std::unique_ptr<MyBoxService> mybox_;
   std::unique_ptr<CNaviApp> app_;
   std::unique_ptr<CFavouritesModule> module_;
-  std::vector<int> results_;
+  std::mutex resultsMutex_;
+  std::vector<int> results_;  // the worker's results, as the frame posts them
+  int ended_ = 0;             // results the frame's handler has taken
   int dialogs_ = 0;
   std::function<void()> whileOpen_;
 };

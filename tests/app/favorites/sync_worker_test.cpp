@@ -2,12 +2,15 @@
 #include "app/favorites/sync_worker.h"
 
 #include <chrono>
+#include <thread>
 
 #include "app/common/map_service_table.h"
 #include "app/common/registered_messages.h"
 #include "app/favorites/local_contents.h"
 #include "app/service/mybox_facility.h"
 #include "platform/fs/fs.h"
+#include "platform/sync/sync.h"
+#include "platform/window/message_loop.h"
 #include "tests/app/favorites/favorites_fixture.h"
 #include "tests/app/service/service_fixture.h"
 #include "tests/service/mybox_service.h"
@@ -74,6 +77,14 @@ class SyncWorkerTest : public servicetest::ServiceClientTest {
     ASSERT_TRUE(client_->WaitForWorker(10000));
   }
 
+  // The worker thread's part, as the main frame runs it: the work, then
+  // its result posted.
+  void Work(SyncWorkerStart start) {
+    const int result = CSyncMyBoxDataThread::Run(store_, host_, start);
+    plat::PostMessage(results_.Handle(), VornNetForPC_SyncData, static_cast<WPARAM>(result), 0);
+    ended_.Set();
+  }
+
   std::unique_ptr<CMapServiceTable> table_;
   std::unique_ptr<MyBoxService> mybox_;
   std::unique_ptr<CMyBoxFacility> client_;
@@ -81,6 +92,7 @@ class SyncWorkerTest : public servicetest::ServiceClientTest {
   CLocalContents store_;
   FakeHost host_;
   ResultWindow results_;
+  plat::Event ended_{true, false};
 };
 
 TEST_F(SyncWorkerTest, RunAsksBeforeChangingAndRereadsAfterASync) {
@@ -122,13 +134,11 @@ TEST_F(SyncWorkerTest, TheDialogEndsWhenTheWorkersResultArrives) {
     texts.emplace_back(text);
     dialog.PostProgress(text);
   };
-  CSyncMyBoxDataThread worker(store_, host_, results_.Handle());
   SyncWorkerStart start;
   start.synced = true;
-  ASSERT_TRUE(worker.Start(start));
-  EXPECT_FALSE(worker.Start(start));  // one at a time
+  std::thread worker([&] { Work(start); });
   EXPECT_EQ(dialog.DoModal(), 1000);
-  EXPECT_TRUE(worker.WaitEnd(5000));
+  worker.join();
   EXPECT_EQ(results_.results, std::vector<int>{0});
   EXPECT_EQ(store_.Objects().size(), 1u);
   EXPECT_FALSE(texts.empty());
@@ -137,13 +147,13 @@ TEST_F(SyncWorkerTest, TheDialogEndsWhenTheWorkersResultArrives) {
 
 TEST_F(SyncWorkerTest, AStopEndsASyncThatWaitsForTheService) {
   service_.SetFault("/cgi-bin/synchrochk.cgi", Fault{0, std::chrono::milliseconds(25000)});
-  CSyncMyBoxDataThread worker(store_, host_, results_.Handle());
   SyncWorkerStart start;
   start.synced = true;
-  ASSERT_TRUE(worker.Start(start));
-  EXPECT_FALSE(worker.WaitEnd(300));  // the service stalls
+  std::thread worker([&] { Work(start); });
+  EXPECT_EQ(ended_.Wait(300), plat::WaitResult::Timeout);  // the service stalls
   owner_.stop = true;
-  EXPECT_TRUE(worker.WaitEnd(10000));  // well before the service answers
+  EXPECT_EQ(ended_.Wait(10000), plat::WaitResult::Signalled);  // well before the service answers
+  worker.join();
   plat::Application::ProcessEventsUntil([&] { return !results_.results.empty(); }, 2000);
   EXPECT_EQ(results_.results, std::vector<int>{3});
   service_.ClearFault("/cgi-bin/synchrochk.cgi");

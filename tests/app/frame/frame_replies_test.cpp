@@ -137,6 +137,10 @@ TEST_F(FrameRepliesTest, FatalResultEndsTheAnswerAndSpecialCodesShowTheirText) {
   EXPECT_NE(shown_[0].text.find("【12】"_sj), std::string::npos);
   EXPECT_EQ(links_.calls, std::vector<std::string>{"end-sync-0"});
   EXPECT_TRUE(frame.IsSyncDone());
+  // The marker outlives the next start: that worker syncs without asking.
+  links_.sync->workMs = 0;
+  ASSERT_TRUE(frame.StartSyncMyBoxData());
+  EXPECT_TRUE(frame.IsSyncDone());
 }
 
 TEST_F(FrameRepliesTest, NewSyncWorkerStartsOnlyAfterTheOldOneEnded) {

@@ -88,7 +88,8 @@ void FrameTest::UseServer(const std::string& host) {
   ASSERT_TRUE(sandbox_->WriteFile("Bin/Serverinfo.ini", ini));
 }
 
-void RecordingLinks::RunFavouritesSync(plat::Event& stop) {
+int RecordingLinks::RunFavouritesSync(plat::Event& stop) {
+  if (favourites.run) return favourites.run(stop);
   const std::shared_ptr<SyncCounts> counts = sync;
   const int now = ++counts->running;
   if (now > counts->most) counts->most = now;
@@ -96,6 +97,7 @@ void RecordingLinks::RunFavouritesSync(plat::Event& stop) {
   stop.Wait(10000);
   std::this_thread::sleep_for(std::chrono::milliseconds(counts->workMs.load()));
   --counts->running;
+  return 0;
 }
 
 std::unique_ptr<CNaviApp> FrameTest::MakeApp(std::string commandLine) {

@@ -48,16 +48,15 @@ class RecordingLinks : public CPendingLinks {
   struct FavouritesHooks {
     std::function<void(CMainFrame&, const std::string&, const std::string&)> read;
     std::function<void(CMainFrame&)> sync, syncAtClose;
-    std::function<void(CMainFrame&, WPARAM)> synced;
+    std::function<int(plat::Event&)> run;  // on the sync worker thread
+    std::function<int()> overLimit;
+    std::function<void(int)> endProgress;
   } favourites;
   void ReadLocalContents(CMainFrame& frame, const std::string& folder, const std::string& userId) override {
     if (favourites.read) favourites.read(frame, folder, userId);
   }
   void SyncFavouritesAtClose(CMainFrame& frame) override {
     if (favourites.syncAtClose) favourites.syncAtClose(frame);
-  }
-  void OnFavouritesSynced(CMainFrame& frame, WPARAM result) override {
-    if (favourites.synced) favourites.synced(frame, result);
   }
   void RunPackageUpdate(CMainFrame&) override { calls.push_back("package-update"); }
   void CreateNewsList(CMainFrame&, bool online) override { calls.push_back(online ? "news-online" : "news-offline"); }
@@ -136,15 +135,19 @@ class RecordingLinks : public CPendingLinks {
   bool IsOrganiserOpen() override { return organiserOpen; }
   void Deliver(FrameReply to, WPARAM w, LPARAM l) override { replies.push_back(Reply{to, w, l}); }
   void StopFavouritesSearchTimer() override { calls.push_back("stop-search-timer"); }
-  int SyncOverLimitCount() override { return 12; }
-  void EndSyncProgress(int result) override { calls.push_back("end-sync-" + std::to_string(result)); }
-  // The sync work: it waits for the stop, then works on for syncWorkMs;
-  // how many have run, run now and ran at once at most.
+  int SyncOverLimitCount() override { return favourites.overLimit ? favourites.overLimit() : 12; }
+  void EndSyncProgress(int result) override {
+    if (favourites.endProgress) return favourites.endProgress(result);
+    calls.push_back("end-sync-" + std::to_string(result));
+  }
+  // The sync work (unless a hook takes it): it waits for the stop, then
+  // works on for syncWorkMs and ends with 0; how many have run, run now and
+  // ran at once at most.
   struct SyncCounts {
     std::atomic<int> running{0}, most{0}, runs{0}, workMs{0};
   };
   std::shared_ptr<SyncCounts> sync = std::make_shared<SyncCounts>();
-  void RunFavouritesSync(plat::Event& stop) override;
+  int RunFavouritesSync(plat::Event& stop) override;
 
  private:
   void Record(const std::string& what, bool on) { calls.push_back(what + (on ? "-on" : "-off")); }
