@@ -68,6 +68,7 @@ PrinterSetup CurrentPrinterSetup() {
 int BoundedResolution(double widthMm, double heightMm, int wanted) {
   static constexpr int kSteps[] = {600, 300, 200, 150, 100, 75};
   const double inches2 = (widthMm / 25.4) * (heightMm / 25.4);
+  if (inches2 * wanted * wanted <= static_cast<double>(kMaxPagePixels)) return wanted;
   for (int dpi : kSteps) {
     if (dpi > wanted) continue;
     if (inches2 * dpi * dpi <= static_cast<double>(kMaxPagePixels)) return dpi;

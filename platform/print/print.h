@@ -6,8 +6,8 @@
 // PDF printer writing that file. The paper, orientation and margins come
 // from the setup too. A printer DC draws into a page image in the printer's
 // own pixels; to keep that image's memory bounded the resolution asked of
-// the printer is lowered (600, 300, 200, 150, 100, 75 dpi) until the page
-// holds at most kMaxPagePixels pixels.
+// the printer is lowered (to 600, 300, 200, 150, 100, 75 dpi) until the
+// page holds at most kMaxPagePixels pixels.
 //
 // Texts are CP932. GUI thread only.
 #pragma once
@@ -81,8 +81,9 @@ class Printer {
   int paperCode_ = 0;
 };
 
-// The resolution (dots per inch) at most `wanted` from the steps above at
-// which a page of widthMm x heightMm holds at most kMaxPagePixels pixels.
+// The resolution (dots per inch) for a page of widthMm x heightMm: `wanted`
+// when the page then holds at most kMaxPagePixels pixels, else the first of
+// the steps above (72 after them) at which it does.
 int BoundedResolution(double widthMm, double heightMm, int wanted);
 
 }  // namespace plat::print
