@@ -54,6 +54,7 @@ class CRegistryInfo {
   void SetSearchArea(int area) { values_.searchArea = area; }
   // Settings upgrade in memory; written with the next SaveSettingFlag.
   void AddSettingFlagBits(int bits) { values_.settingFlag |= bits; }
+  void SetSettingFlag(int flags) { values_.settingFlag = flags; }
 
   // Kept in memory and marked changed; written by Save().
   void SetCacheSize(int megabytes);

@@ -8,6 +8,7 @@
 
 #include "app/route/route_links.h"
 #include "app/search/search_links.h"
+#include "app/tools/tool_links.h"
 
 class CNaviApp;
 class CFavouritesModule;
@@ -51,7 +52,35 @@ class CNaviLinks final : public CSearchLinks {
   bool CanAddFavourite() override;
   int OwnPositionCount() override;
 
+  // Printing, measuring and the map link panel (app/tools). The tools take
+  // the main frame at its start-up, when the one-click bar is first set.
+  void UpdateOneClickBar(CMainFrame& frame) override {
+    tools_.Attach(&frame);
+    CSearchLinks::UpdateOneClickBar(frame);
+  }
+  bool HasDefaultPrinter() override { return tools_.HasDefaultPrinter(); }
+  void ShowPalette(int palette, bool show) override {
+    if (palette == kPrintPalette) tools_.ShowPrintPanel(show);
+    CSearchLinks::ShowPalette(palette, show);
+  }
+  bool IsMeasureVisible() override { return tools_.IsMeasureVisible(); }
+  void OpenMeasure() override { tools_.OpenMeasure(); }
+  void CloseMeasure() override { tools_.CloseMeasure(); }
+  bool AddMeasurePoint(int lon, int lat, bool force) override { return tools_.AddMeasurePoint(lon, lat, force); }
+  void FinishMeasure() override { tools_.FinishMeasure(); }
+  bool RemoveLastMeasurePoint() override { return tools_.RemoveLastMeasurePoint(); }
+  bool ClearMeasurePoints() override { return tools_.ClearMeasurePoints(); }
+  bool IsMailLinkVisible() override { return tools_.IsMailLinkVisible(); }
+  int MailLinkKind() override { return tools_.MailLinkKind(); }
+  void OpenMailLink(int kind) override { tools_.OpenMailLink(kind); }
+  void SetMailLinkKind(int kind) override { tools_.SetMailLinkKind(kind); }
+  void CloseMailLink() override { tools_.CloseMailLink(); }
+  void MailLinkPoint(int lon, int lat, std::string_view /*iconText*/) override { tools_.MailLinkPoint(lon, lat); }
+  CToolLinks& Tools() { return tools_; }
+
  private:
+  static constexpr int kPrintPalette = 3;
+  CToolLinks tools_;
   CFavouritesModule& Favourites(CMainFrame& frame);
 
   std::unique_ptr<CFavouritesModule> favourites_;

@@ -1,0 +1,214 @@
+#include "app/tools/print_panel.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/frame/vistrel.h"
+#include "app/tools/print_job.h"
+#include "platform/draw/dc.h"
+#include "platform/print/print.h"
+#include "platform/text/sjis_literal.h"
+
+using namespace plat::literals;
+
+namespace {
+
+constexpr std::array<const char*, 5> kLayouts = {
+    "地図のみ"_sj, "地図＋タイトル"_sj, "地図＋コメント"_sj, "地図+ﾀｲﾄﾙ(上)+ｺﾒﾝﾄ(下)"_sj, "地図+ﾀｲﾄﾙ(下)+ｺﾒﾝﾄ(上)"_sj};
+
+// Paper names by paper code, for drivers that cannot list their papers.
+constexpr const char* kPaperNames[] = {
+    "Letter、8 1/2 × 11 インチ"_sj, "Letter Small、8 1/2 × 11 インチ"_sj, "Tabloid、11 × 17 インチ"_sj,
+    "Ledger、17 × 11 インチ"_sj, "Legal、8 1/2 × 14 インチ"_sj, "Statement、5 1/2 × 8 1/2 インチ"_sj,
+    "Executive、7 1/4 × 10 1/2 インチ"_sj, "A3 シート、297 × 420 mm"_sj, "A4 シート、210 × 297 mm"_sj,
+    "A4 small シート、210 × 297 mm"_sj, "A5 シート、148 × 210 mm"_sj, "B4 シート、250 × 354 mm"_sj,
+    "B5 シート、182 × 257 mm"_sj, "Folio、8 1/2 × 13 インチ"_sj, "Quarto、215 × 275 mm"_sj,
+    "10 × 14 インチ シート"_sj, "11 × 17 インチ シート"_sj, "Note、 8 1/2 × 11 インチ"_sj,
+    "#9 Envelope、3 7/8 × 8 7/8 インチ"_sj, "#10 Envelope、4 1/8 × 9 1/2 インチ"_sj,
+    "#11 Envelope、4 1/2 × 10 3/8 インチ"_sj, "#12 Envelope、4 3/4 × 11 インチ"_sj,
+    "#14 Envelope、5 × 11 1/2 インチ"_sj, "C シート、17 × 22 インチ"_sj, "D シート、22 × 34 インチ"_sj,
+    "E シート、34 × 44 インチ"_sj, "DL Envelope、110 × 220 mm"_sj, "C5 Envelope、162 × 229 mm"_sj,
+    "C3 Envelope、324 × 458 mm"_sj, "C4 Envelope、229 × 324 mm"_sj, "C6 Envelope、114 × 162 mm"_sj,
+    "C65 Envelope、114 × 229 mm"_sj, "B4 Envelope、250 × 353 mm"_sj, "B5 Envelope、176 × 250 mm"_sj,
+    "B6 Envelope、176 × 125 mm"_sj, "Italy Envelope、110 × 230 mm"_sj, "Monarch Envelope、3 7/8 × 7 1/2 インチ"_sj,
+    "6 3/4 Envelope、3 5/8 × 6 1/2 インチ"_sj, "US Std Fanfold、14 7/8 × 11 インチ"_sj,
+    "German Std Fanfold、8 1/2 × 12 インチ"_sj, "German Legal Fanfold、8 1/2 × 13 インチ"_sj,
+};
+
+std::string Format1(double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.1f", value);
+  return buffer;
+}
+
+// The physical offset in millimetres cut to tenths, plus 0.1 mm.
+double MinimumMargin(int sizeMm, int res, int offset) {
+  if (res <= 0) return 0.0;
+  return (1 + std::trunc(10.0 * sizeMm / res * offset)) * 0.1;
+}
+
+}  // namespace
+
+CPrintPanel::CPrintPanel(CPrintHost& host) : host_(host), titleFont_(DefaultFont()), commentFont_(DefaultFont()) {}
+
+plat::draw::FontSpec CPrintPanel::DefaultFont() {
+  plat::draw::FontSpec font;
+  font.height = -13;
+  font.weight = 400;
+  font.face = "ＭＳ ゴシック"_sj;
+  return font;
+}
+
+const std::array<const char*, 5>& CPrintPanel::LayoutNames() { return kLayouts; }
+
+std::string CPrintPanel::PaperNameOfCode(int code) {
+  if (code >= 1 && code <= static_cast<int>(std::size(kPaperNames))) return kPaperNames[code - 1];
+  if (code == 48 || code == 49) return "RESERVED--DO NOT USE";
+  if (code == 43) return "Japanese Postcard 100 x 148 mm";
+  if (code == 75) return "Letter Rotated 11 x 8 1/2 11 in";
+  if (code == 118) return "PRC Envelope #10 Rotated 458 x 324 mm";
+  return "不明"_sj;
+}
+
+bool CPrintPanel::MeasurePrinter() {
+  minH_ = minV_ = 0.0;
+  const auto printer = plat::print::Printer::CreateDefault();
+  if (!printer) {
+    printerPresent_ = false;
+    printerName_.clear();
+    paperName_ = "不明"_sj;
+    return false;
+  }
+  const plat::draw::DC& dc = printer->Dc();
+  caps_ = {dc.GetDeviceCaps(PHYSICALOFFSETX), dc.GetDeviceCaps(PHYSICALOFFSETY), dc.GetDeviceCaps(HORZSIZE),
+           dc.GetDeviceCaps(VERTSIZE),        dc.GetDeviceCaps(HORZRES),         dc.GetDeviceCaps(VERTRES),
+           dc.GetDeviceCaps(LOGPIXELSX),      dc.GetDeviceCaps(LOGPIXELSY),      dc.GetDeviceCaps(PHYSICALWIDTH),
+           dc.GetDeviceCaps(PHYSICALHEIGHT)};
+  host_.Map().SetPaperInfo(caps_.physWidth, caps_.physHeight, caps_.offsetX, caps_.offsetY, caps_.horzSize,
+                           caps_.vertSize, caps_.logPixelsX, caps_.logPixelsY);
+  minH_ = MinimumMargin(caps_.horzSize, caps_.horzRes, caps_.offsetX);
+  minV_ = MinimumMargin(caps_.vertSize, caps_.vertRes, caps_.offsetY);
+  printerPresent_ = true;
+  printerName_ = printer->Name();
+  paperName_ = printer->PaperName().empty() ? PaperNameOfCode(printer->PaperCode()) : printer->PaperName();
+  return true;
+}
+
+void CPrintPanel::Open(int settingFlag, int printLayerIndex, int layerIndex, int layerCount) {
+  MeasurePrinter();
+  if (margins_[kLeft] == -1.0 && margins_[kRight] == -1.0 && margins_[kTop] == -1.0 && margins_[kBottom] == -1.0) {
+    margins_[kLeft] = margins_[kRight] = minH_;
+    margins_[kTop] = margins_[kBottom] = minV_;
+    flags_ = kAdminBoundaries | kBackground | kResultIcons;
+  }
+  WriteMarginTexts();
+  host_.RelayoutColumn(1);  // the kept layout applied
+  mapColour_ = layerCount > 0 ? (printLayerIndex >= 0 ? printLayerIndex : layerIndex) : 0;
+  noAutoUpdate_ = (settingFlag & kNoAutoUpdateBit) != 0;
+  ApplyPrintMode();
+}
+
+void CPrintPanel::Close() {
+  minH_ = minV_ = 0.0;
+  WriteMarginTexts();
+  host_.ReleasePrintButton();
+}
+
+void CPrintPanel::PrinterChanged() {
+  const std::string before = printerName_;
+  MeasurePrinter();
+  if (printerName_ != before) {
+    margins_[kLeft] = margins_[kRight] = minH_;
+    margins_[kTop] = margins_[kBottom] = minV_;
+    WriteMarginTexts();
+  }
+  host_.RelayoutColumn(1);
+}
+
+void CPrintPanel::WriteMarginTexts() {
+  for (int m = 0; m < 4; ++m) marginTexts_[m] = Format1(margins_[m]);
+}
+
+void CPrintPanel::SetLayout(int layout) {
+  if (layout < 0 || layout >= static_cast<int>(kLayouts.size())) return;
+  layout_ = layout;
+  host_.RelayoutColumn(1);
+}
+
+void CPrintPanel::ApplyPrintMode() {
+  host_.Map().SetPrintMode(flags_);
+  host_.Map().UpdateMap(-1, -1, -1.0, -1.0);
+}
+
+void CPrintPanel::SetOptions(bool adminBoundaries, bool background, bool monochrome, bool resultIcons,
+                             bool lowResolution) {
+  flags_ = (adminBoundaries ? kAdminBoundaries : 0) | (background ? kBackground : 0) | (monochrome ? kMonochrome : 0) |
+           (resultIcons ? kResultIcons : 0) | (lowResolution ? kLowResolution : 0);
+  ApplyPrintMode();
+}
+
+void CPrintPanel::SetMarginText(Margin margin, std::string_view text) {
+  marginTexts_[margin] = std::string(text);
+  const double value = std::atof(marginTexts_[margin].c_str());
+  const int limit = margin == kTop || margin == kBottom ? caps_.vertSize : caps_.horzSize;
+  if (value < 0 || value > limit) return;
+  margins_[margin] = value;
+  if (!noAutoUpdate_) host_.RelayoutColumn(0);
+}
+
+void CPrintPanel::SetTitle(std::string_view text) {
+  title_ = std::string(text);
+  if (!noAutoUpdate_) host_.RelayoutColumn(0);
+}
+
+void CPrintPanel::SetComment(std::string_view text) {
+  comment_ = std::string(text);
+  if (!noAutoUpdate_) host_.RelayoutColumn(0);
+}
+
+void CPrintPanel::SetTitleFont(const plat::draw::FontSpec& font) {
+  titleFont_ = font;
+  host_.RelayoutColumn(0);
+}
+
+void CPrintPanel::SetCommentFont(const plat::draw::FontSpec& font) {
+  commentFont_ = font;
+  host_.RelayoutColumn(0);
+}
+
+void CPrintPanel::SetNoAutoUpdate(bool on) {
+  noAutoUpdate_ = on;
+  if (!on) host_.RelayoutColumn(0);
+}
+
+int CPrintPanel::ApplyToSettingFlag(int settingFlag) const {
+  return noAutoUpdate_ ? settingFlag | kNoAutoUpdateBit : settingFlag & ~kNoAutoUpdateBit;
+}
+
+void CPrintPanel::SetMapColour(int index) {
+  mapColour_ = index;
+  host_.Map().SetLayerFileNum(static_cast<std::int16_t>(index));
+  host_.SavePrintLayerIndex(index);
+}
+
+int CPrintPanel::TextHeight(const std::string& text, const plat::draw::FontSpec& font, unsigned format) const {
+  if (text.empty()) return 0;
+  const auto printer = plat::print::Printer::CreateDefault();
+  if (!printer) return 0;
+  plat::draw::DC& dc = printer->Dc();
+  const int screen = host_.ScreenLogPixelsX() > 0 ? host_.ScreenLogPixelsX() : 96;
+  const int factor = dc.GetDeviceCaps(LOGPIXELSX) / screen;
+  plat::draw::FontSpec scaled = font;
+  scaled.height = std::abs(font.height) * factor;
+  dc.SelectFont(plat::draw::Font::Create(scaled));
+  RECT rect{0, 0, 0, 0};
+  dc.DrawText(text, rect, format);
+  return rect.bottom - rect.top;
+}
+
+int CPrintPanel::GetTitleHeight() const { return TextHeight(title_, titleFont_, DT_CALCRECT | DT_SINGLELINE); }
+int CPrintPanel::GetCommentHeight() const { return TextHeight(comment_, commentFont_, DT_CALCRECT); }
+
+void CPrintPanel::Print() { RunPrintJob(*this, host_); }

@@ -1,0 +1,72 @@
+// The main frame's links to printing, measuring and the map link mail
+// panel: the program's links object (CNaviLinks) forwards its members here.
+// The tools reach the map control and the message box through the main
+// frame given to Attach (before the first tool is opened).
+//
+// GUI thread only.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "app/tools/map_link_mail.h"
+#include "app/tools/measure_panel.h"
+#include "app/tools/print_panel.h"
+
+class CMainFrame;
+
+class CToolLinks final : CMeasureHost, CMailLinkHost, CPrintHost {
+ public:
+  CToolLinks();
+  ~CToolLinks() override;
+  CToolLinks(const CToolLinks&) = delete;
+  CToolLinks& operator=(const CToolLinks&) = delete;
+
+  void Attach(CMainFrame* frame) { frame_ = frame; }
+
+  // Printing: a default printer exists; the print palette shown or hidden
+  // (its state opened with the settings, the refresh bit written back).
+  bool HasDefaultPrinter();
+  void ShowPrintPanel(bool show);
+  CPrintPanel& PrintPanel() { return print_; }
+
+  // Measuring.
+  bool IsMeasureVisible() const { return measureOpen_; }
+  void OpenMeasure();
+  void CloseMeasure();
+  bool AddMeasurePoint(int lon, int lat, bool force);
+  void FinishMeasure();
+  bool RemoveLastMeasurePoint();
+  bool ClearMeasurePoints();
+  CMeasurePanel& Measure() { return measure_; }
+
+  // The map link panel (kinds 1-5).
+  bool IsMailLinkVisible() const { return mailOpen_; }
+  int MailLinkKind() const { return static_cast<int>(mail_.Mode()); }
+  void OpenMailLink(int kind);
+  void SetMailLinkKind(int kind);
+  void CloseMailLink();
+  void MailLinkPoint(int lon, int lat);
+  CMailLinkPanel& MailLink() { return mail_; }
+
+ private:
+  int ShowMessageBox(std::string_view text, unsigned type) override;
+  // CMeasureHost.
+  void BeginRubber(int32_t type, int32_t flag, int32_t rgb) override;
+  void EndRubber(int32_t flag, int32_t rgb) override;
+  void CancelRubberPoint() override;
+  void SetCursorMode(int32_t mode) override;
+  void FocusMainWindow() override;
+  // CPrintHost.
+  CVistrel& Map() override;
+  void SavePrintLayerIndex(int index) override;
+  void ReleasePrintButton() override;
+  void SaveMeasureSettings();
+
+  CMainFrame* frame_ = nullptr;
+  CMeasurePanel measure_;
+  CMailLinkPanel mail_;
+  CPrintPanel print_;
+  std::unique_ptr<CVistrel> detached_;  // answers while no frame is attached
+  bool measureOpen_ = false, mailOpen_ = false;
+};

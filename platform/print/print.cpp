@@ -1,0 +1,152 @@
+#include "platform/print/print.h"
+
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QString>
+#include <array>
+#include <mutex>
+#include <utility>
+
+#include "platform/draw/qt_surface.h"
+#include "platform/text/text.h"
+
+namespace plat::print {
+namespace {
+
+std::mutex g_mutex;
+PrinterSetup g_setup;
+
+// Paper codes of the window system and Qt's page sizes.
+constexpr std::array<std::pair<int, QPageSize::PageSizeId>, 12> kPapers{{
+    {1, QPageSize::Letter},
+    {5, QPageSize::Legal},
+    {7, QPageSize::Executive},
+    {8, QPageSize::A3},
+    {9, QPageSize::A4},
+    {11, QPageSize::A5},
+    {12, QPageSize::JisB4},
+    {13, QPageSize::JisB5},
+    {3, QPageSize::Tabloid},
+    {20, QPageSize::Comm10E},
+    {27, QPageSize::DLE},
+    {43, QPageSize::Postcard},
+}};
+
+int PaperCodeOf(QPageSize::PageSizeId id) {
+  for (const auto& [code, size] : kPapers)
+    if (size == id) return code;
+  return 0;
+}
+
+std::string Cut(std::string text, size_t bytes) {
+  text.resize(plat::text::SafeCutLength(text, bytes));
+  return text;
+}
+
+}  // namespace
+
+struct Printer::Impl {
+  QPrinter printer{QPrinter::HighResolution};
+  QPainter painter;
+  bool inDoc = false;
+};
+
+PrinterSetup SetPrinterSetup(PrinterSetup setup) {
+  std::lock_guard lock(g_mutex);
+  return std::exchange(g_setup, std::move(setup));
+}
+
+PrinterSetup CurrentPrinterSetup() {
+  std::lock_guard lock(g_mutex);
+  return g_setup;
+}
+
+int BoundedResolution(double widthMm, double heightMm, int wanted) {
+  static constexpr int kSteps[] = {600, 300, 200, 150, 100, 75};
+  const double inches2 = (widthMm / 25.4) * (heightMm / 25.4);
+  if (inches2 * wanted * wanted <= static_cast<double>(kMaxPagePixels)) return wanted;
+  for (int dpi : kSteps) {
+    if (dpi > wanted) continue;
+    if (inches2 * dpi * dpi <= static_cast<double>(kMaxPagePixels)) return dpi;
+  }
+  return 72;
+}
+
+std::unique_ptr<Printer> Printer::CreateDefault() {
+  const PrinterSetup setup = CurrentPrinterSetup();
+  auto impl = std::make_unique<Impl>();
+  QPrinter& p = impl->printer;
+  if (!setup.pdfFile.empty()) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(QString::fromStdString(plat::text::ToUtf8(setup.pdfFile)));
+  } else {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) return nullptr;
+    p.setPrinterName(info.printerName());
+  }
+  if (setup.paperCode != 0) {
+    for (const auto& [code, size] : kPapers)
+      if (code == setup.paperCode) p.setPageSize(QPageSize(size));
+  }
+  p.setPageOrientation(setup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  if (setup.marginMm >= 0) p.setPageMargins(QMarginsF(setup.marginMm, setup.marginMm, setup.marginMm, setup.marginMm),
+                                              QPageLayout::Millimeter);
+  const QSizeF paper = p.pageLayout().fullRect(QPageLayout::Millimeter).size();
+  p.setResolution(BoundedResolution(paper.width(), paper.height(), setup.dpi > 0 ? setup.dpi : 600));
+  if (!p.isValid()) return nullptr;
+
+  std::unique_ptr<Printer> result(new Printer(std::move(impl)));
+  return result->dc_ ? std::move(result) : nullptr;
+}
+
+Printer::Printer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+  QPrinter& p = impl_->printer;
+  dc_ = std::shared_ptr<draw::DC>(draw::CreatePaintDeviceDC(&p));
+  if (!dc_) return;
+  handle_ = HandleTable::Instance().Add(HandleKind::DeviceContext, dc_);
+  const QString device = p.outputFormat() == QPrinter::PdfFormat ? QStringLiteral("PDF") : p.printerName();
+  name_ = Cut(plat::text::FromUtf8(device.toStdString()), 31);
+  const QPageSize size = p.pageLayout().pageSize();
+  paperCode_ = PaperCodeOf(size.id());
+  paperName_ = plat::text::FromUtf8(size.name().toStdString());
+}
+
+Printer::~Printer() {
+  AbortDoc();
+  if (handle_ != 0) HandleTable::Instance().Remove(handle_);
+}
+
+int Printer::StartDoc(std::string_view documentName) {
+  if (impl_->inDoc) return -1;
+  impl_->printer.setDocName(QString::fromStdString(plat::text::ToUtf8(documentName)));
+  if (!impl_->painter.begin(&impl_->printer)) return -1;
+  impl_->inDoc = true;
+  return 1;
+}
+
+int Printer::StartPage() { return impl_->inDoc ? 1 : -1; }
+
+int Printer::EndPage() {
+  if (!impl_->inDoc) return -1;
+  draw::FlushPage(*dc_, impl_->painter);
+  return 1;
+}
+
+int Printer::EndDoc() {
+  if (!impl_->inDoc) return -1;
+  impl_->inDoc = false;
+  return impl_->painter.end() ? 1 : -1;
+}
+
+void Printer::AbortDoc() {
+  if (!impl_->inDoc) return;
+  impl_->inDoc = false;
+  impl_->printer.abort();
+  impl_->painter.end();
+}
+
+}  // namespace plat::print

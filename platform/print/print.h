@@ -1,0 +1,89 @@
+// Printing: the printer the program prints on, its device context and one
+// document at a time, over Qt Print Support.
+//
+// The printer is the desktop's default printer, or, when a PDF file has
+// been chosen with SetPrinterSetup (tests, or a user without a printer), a
+// PDF printer writing that file. The paper, orientation and margins come
+// from the setup too. A printer DC draws into a page image in the printer's
+// own pixels; to keep that image's memory bounded the resolution asked of
+// the printer is lowered (to 600, 300, 200, 150, 100, 75 dpi) until the
+// page holds at most kMaxPagePixels pixels.
+//
+// Texts are CP932. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/draw/dc.h"
+#include "platform/handles/handles.h"
+
+namespace plat::print {
+
+// About 128 MB of 32-bit page image; A3 at 300 dpi fits, A0 is printed at
+// a lower resolution.
+inline constexpr int64_t kMaxPagePixels = 32'000'000;
+
+// What the printer setup chose. Paper codes are the window system's paper
+// numbers (1 Letter, 8 A3, 9 A4, 11 A5, 12 B4, 13 B5 ...); 0 keeps the
+// printer's own paper. Margins in millimetres; negative keeps the
+// printer's own.
+struct PrinterSetup {
+  std::string pdfFile;  // non-empty: print into this PDF file
+  int paperCode = 0;
+  bool landscape = false;
+  double marginMm = -1.0;  // the same on all four sides
+  int dpi = 600;           // the resolution asked for (lowered as above)
+};
+// Replaces the setup for the printers created from now on and returns the
+// one before.
+PrinterSetup SetPrinterSetup(PrinterSetup setup);
+PrinterSetup CurrentPrinterSetup();
+
+// A printer device context.
+class Printer {
+ public:
+  // The printer of the current setup; null when there is no printer.
+  static std::unique_ptr<Printer> CreateDefault();
+  ~Printer();
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+
+  draw::DC& Dc() const { return *dc_; }
+  // The DC's id in the process handle table (device-context kind), valid
+  // while this object lives.
+  HandleId Handle() const { return handle_; }
+  // Device name (at most 31 bytes, cut between characters) and the paper's
+  // code and name.
+  const std::string& Name() const { return name_; }
+  int PaperCode() const { return paperCode_; }
+  const std::string& PaperName() const { return paperName_; }
+
+  // Document and pages. StartDoc returns a value above 0 on success, like
+  // the rest; EndPage puts the page drawn into the DC on the paper.
+  int StartDoc(std::string_view documentName);
+  int StartPage();
+  int EndPage();
+  int EndDoc();
+  // Ends a started document without output of the pages not yet ended.
+  void AbortDoc();
+
+  struct Impl;
+
+ private:
+  explicit Printer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<draw::DC> dc_;
+  HandleId handle_ = 0;
+  std::string name_, paperName_;
+  int paperCode_ = 0;
+};
+
+// The resolution (dots per inch) for a page of widthMm x heightMm: `wanted`
+// when the page then holds at most kMaxPagePixels pixels, else the first of
+// the steps above (72 after them) at which it does.
+int BoundedResolution(double widthMm, double heightMm, int wanted);
+
+}  // namespace plat::print
