@@ -15,6 +15,7 @@
 
 #include "tests/service/account_service.h"
 #include "tests/service/map_data_service.h"
+#include "tests/service/mybox_service.h"
 #include "tests/service/route_service.h"
 #include "tests/service/search_service.h"
 #include "tests/service/test_service.h"
@@ -56,9 +57,11 @@ int main(int argc, char** argv) {
   std::unique_ptr<testservice::AccountService> accounts;
   std::unique_ptr<testservice::RouteService> routes;
   std::unique_ptr<testservice::SearchService> search;
+  std::unique_ptr<testservice::MyBoxService> myBox;
   if (map) {
     routes = std::make_unique<testservice::RouteService>(service);
     search = std::make_unique<testservice::SearchService>(service);
+    myBox = std::make_unique<testservice::MyBoxService>(service, testservice::MyBoxService::EachAidItsOwnUser());
     accounts = std::make_unique<testservice::AccountService>(service, testservice::ProgramAccountOptions());
     accounts->AddAccount("taro", "secret");
     accounts->AddAccount("demo", "demo");
