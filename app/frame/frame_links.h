@@ -179,6 +179,9 @@ class CFrameLinks {
   virtual void SetMailLinkKind(int /*kind*/) {}
   virtual void CloseMailLink() {}
   virtual void MailLinkPoint(int /*lon*/, int /*lat*/, std::string_view /*iconText*/) {}
+  // A clicked position named with its area address (at most 100 bytes),
+  // written as a point file and mailed by the panel.
+  virtual void MailNamedPoint(int /*lon*/, int /*lat*/, std::string_view /*name*/) {}
   // Printing.
   virtual bool HasDefaultPrinter() { return false; }
   // Traffic: the list and detail windows and the ticker.
@@ -187,9 +190,6 @@ class CFrameLinks {
   virtual bool IsTrafficTickerOn() { return false; }
   virtual void OpenTrafficMenuItem(int /*item*/) {}
   virtual void UpdateTrafficTicker() {}
-  // Weather ticker: started (or stopped); its visibility.
-  virtual bool IsWeatherVisible() { return false; }
-  virtual void ToggleWeather(bool /*start*/) {}
   // Favourites: the local store's room, the register and icon dialogs, the
   // organiser, and a click on a favourite or an imported point.
   virtual bool CanAddFavourite() { return true; }

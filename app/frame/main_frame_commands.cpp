@@ -500,8 +500,7 @@ int CMainFrame::ToggleWeather(bool force) {
     ShowMessageBox("お天気情報を表示したい場合には、オンラインモードにして下さい。"_sjv, MB_OK, 0);
     return 0;
   }
-  links_.ToggleWeather(!(links_.IsWeatherVisible() && !force));
-  return 1;
+  return mapView_.ToggleWeatherTelop(force ? 1 : 0);
 }
 
 void CMainFrame::SendToMobile() {

@@ -18,6 +18,7 @@
 #include "app/frame/vistrel.h"
 #include "app/frame/zoom_window.h"
 #include "app/service/weather_facility.h"
+#include "app/ui/controls/telop_wnd.h"
 #include "platform/window/window.h"
 
 class CMapServiceTable;
@@ -58,6 +59,9 @@ class CMapViewFrame {
   virtual void UpdateZoomBar() {}
   // The favourite genre lists made ready (CMainFrame::EndFavoriteEdit).
   virtual bool EndFavoriteEdit() { return true; }
+  // Closes the program by force after an authentication failure: only the
+  // first call of a run posts the close.
+  virtual void ForceClose() {}
 };
 
 // Cursor modes of the map control used by the tools.
@@ -93,7 +97,7 @@ class CMapView : public plat::Window, public CVistrelEvents, private CCmdWindowH
   CVistrel& Vistrel() { return vistrel_; }
   CCmdWindow& CmdWindow() { return cmdWindow_; }
   CZoomWindow& ZoomWindow() { return zoomWindow_; }
-  plat::Window& TelopWindow() { return telop_; }
+  CTelopWnd& TelopWindow() { return telop_; }
   CWeatherFacility& WeatherTelopFacility() { return weatherTelop_; }
   CWeatherFacility& AddressFacility() { return weatherAddress_; }
   // The scale range and the last scale the control reported, as the zoom
@@ -118,6 +122,14 @@ class CMapView : public plat::Window, public CVistrelEvents, private CCmdWindowH
   int GetColumnRightLimit() const { return columnRightLimit_; }
   bool IsTelopShown() const { return telopShown_; }
   void SetTelopShown(bool shown) { telopShown_ = shown; }
+
+  // The weather ticker (weather_telop.cpp): force 1 (re)starts it, 0
+  // toggles it; 1 when done, 0 when refused (printing, no session).
+  int ToggleWeatherTelop(int force);
+  // The map-link mail of a point without a name: looks up the address of
+  // the position, which names the point that is then mailed.
+  void LookUpMailAddress(int lon, int lat);
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   bool IsVicsTelopShown() const { return vicsTelopShown_; }
   bool IsIconChangeFromMenu() const { return iconChangeFromMenu_; }
   void SetIconChangeFromMenu(bool on) { iconChangeFromMenu_ = on; }
@@ -211,13 +223,17 @@ class CMapView : public plat::Window, public CVistrelEvents, private CCmdWindowH
   void EndSplitterDrag(POINT p);
   void DrawSplitterLine(int x);
   bool OnSplitter(POINT p) const;
+  // The weather ticker's answers and its layout.
+  void OnAreaAddress(int code, int requester);
+  void OnWeatherInfo(int code);
+  void RelayoutFloatingTools();
 
   CSettingInfo& settings_;
   CMapViewFrame& frame_;
   CVistrel vistrel_;
   CCmdWindow cmdWindow_;
   CZoomWindow zoomWindow_;
-  plat::Window telop_;       // the weather and news ticker strip
+  CTelopWnd telop_;          // the weather and news ticker strip
   plat::Window vicsTelop_;   // the traffic ticker strip
   CWeatherFacility weatherTelop_;    // the weather ticker's client
   CWeatherFacility weatherAddress_;  // address lookups of the map-link panel
@@ -230,6 +246,8 @@ class CMapView : public plat::Window, public CVistrelEvents, private CCmdWindowH
   int columnRightLimit_ = 0;
   bool telopShown_ = false;
   bool vicsTelopShown_ = false;
+  int telopLon_ = 0, telopLat_ = 0;  // the map centre the ticker was started for
+  int mailLon_ = 0, mailLat_ = 0;    // the map-link point waiting for its address
   bool iconChangeFromMenu_ = false;
   bool positionExchange_ = false;
   double previewMul_ = 1.0;

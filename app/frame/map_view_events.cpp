@@ -75,8 +75,15 @@ void CMapView::OnLButtonDownVistrel(std::int32_t x, std::int32_t y, std::int32_t
     return;
   }
   if (links.IsMailLinkVisible()) {
+    // A point without a search-result icon is named by the address of its
+    // position when online; the answer mails it (weather_telop.cpp).
     const int kind = links.MailLinkKind();
-    links.MailLinkPoint(lon, lat, kind >= 3 ? vistrel_.GetIconString(lon, lat) : std::string());
+    const std::string icon = kind >= 3 ? vistrel_.GetIconString(lon, lat) : std::string();
+    if (kind >= 3 && icon.empty() && frame_.GetOnlineFlag() == 1) {
+      LookUpMailAddress(lon, lat);
+    } else {
+      links.MailLinkPoint(lon, lat, icon);
+    }
     return;
   }
   if (palette_ == kPrint) return;

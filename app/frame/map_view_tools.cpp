@@ -80,7 +80,7 @@ void CMapView::ToggleMyBoxPalette() {
 void CMapView::TogglePrintPanel() {
   CFrameLinks& links = frame_.Links();
   if (palette_ != kPrint) {
-    if (links.IsWeatherVisible()) links.ToggleWeather(true);
+    if (telopShown_) ToggleWeatherTelop(1);
     if (!frame_.CheckSession()) return;
     frame_.SetToolButtonState(kWeatherButton, kDisabled);
     links.ShowPalette(kPrint, true);
@@ -205,7 +205,7 @@ void CMapView::StartMemo() {
     return;
   }
   if (links.IsMailLinkVisible()) ToggleMailLink(0);
-  if (links.IsWeatherVisible()) links.ToggleWeather(false);
+  if (telopShown_) ToggleWeatherTelop(0);
   if (tools_.memoSaving) return;
   const char* busy = nullptr;
   if ((favoriteMode_ & kRegistering) != 0 && (favoriteMode_ & kMemo) == 0) {
