@@ -70,7 +70,7 @@ bool CFrameCommand::OpenSearchPalette(tagSSKINBUTTON* button) {
   CMapView& view = frame_.MapView();
   CFrameLinks& links = frame_.Links();
   frame_.EndRegistMode();
-  links.CloseMemoPopups();
+  view.CloseMemoPopups();
   view.CancelMemo();
   view.Tools().iconPlacing = false;
   if (frame_.onlineFlag == 0) {

@@ -11,10 +11,12 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "app/frame/cmd_window.h"
 #include "app/frame/frame_links.h"
 #include "app/frame/map_view_layout.h"
+#include "app/frame/memo_wnd.h"
 #include "app/frame/vistrel.h"
 #include "app/frame/zoom_window.h"
 #include "app/service/weather_facility.h"
@@ -82,13 +84,15 @@ inline constexpr int kNone = -1, kSearch = 1, kPrint = 3, kSettings = 4, kFavour
                      kSelfLocation = 32, kSync = 34;
 }
 
-class CMapView : public plat::Window, public CVistrelEvents, private CCmdWindowHost {
+class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, private CCmdWindowHost {
  public:
   static constexpr int kControlId = 139;
   static constexpr int kCmdWindowId = 6001;
   static constexpr int kZoomWindowId = 6003;
   static constexpr int kTelopId = 10003;
   static constexpr int kVicsTelopId = 10004;
+  // Posted to itself: memo pop-ups that ended themselves are deleted.
+  static constexpr UINT kDeleteEndedMemos = WM_APP + 0x136;
 
   CMapView(CSettingInfo& settings, CMapViewFrame& frame);
   ~CMapView() override;
@@ -163,7 +167,7 @@ class CMapView : public plat::Window, public CVistrelEvents, private CCmdWindowH
   void StartMemo();
   void EndRegistMode();
   void CancelMemo();
-  void EndFavoriteModes(bool keepMemo);
+  void EndFavoriteModes(bool keepMemo) override;
   void TogglePositionExchange();
   void ToggleSelfLocation();
   void ToggleDlpDialog();
@@ -187,6 +191,36 @@ class CMapView : public plat::Window, public CVistrelEvents, private CCmdWindowH
   void OnKeyUpExVistrel(std::int32_t ch, std::int32_t flag) override;
   void OnCursorMoveVistrel(std::int32_t x, std::int32_t y, std::int32_t, std::int32_t) override;
   void OnSelChangedVicsSymbolVistrel() override;
+  void OnRButtonUpVistrel(std::int32_t x, std::int32_t y, std::int32_t lon, std::int32_t lat) override;
+  // The favourite-item menu's choice (map_view_item_menu.cpp): menu kind 6
+  // and the item index; -1 for an item that needs a selection when there is
+  // none.
+  int OnSelectMenu(int kind, int item);
+
+  // Favourites and memos on the map (map_view_favorites.cpp). The store's
+  // answers come from the main frame after it checked their result codes.
+  void RequestFavoriteDetail(int dataNumber, POINT point);
+  void OnFavoriteSearched(int code, int answerFlags, bool failed);
+  void OnFavoriteAdded();
+  void OnFavoriteUpdated();
+  void OnFavoriteDeleted();
+  // A left click in memo mode: the new-memo pop-up at the clicked point.
+  void StartNewMemo(int lon, int lat, POINT point);
+  void SaveMemo(int keep) override;
+  // The main window moved to this screen position.
+  void MoveNewMemo(POINT mainWindow);
+  void CloseMemoPopup(CMemoDlg* memo);
+  void CloseMemoPopups();
+  CMemoDlg* NewMemo() const { return newMemo_.get(); }
+  const std::vector<std::unique_ptr<CMemoDlg>>& MemoList() const { return memos_; }
+  int ItemMode() const { return itemMode_; }
+  void SetFavouritesReopen(bool on) { reopenFavourites_ = on; }
+  // CMemoOwner.
+  bool TakeFavouritesReopen() override;
+  int RunToolButton(int actionId, int show) override { return frame_.RunToolButton(actionId, show); }
+  void EnableToolButton(int actionId, int enable) override { frame_.EnableToolButton(actionId, enable); }
+  void MemoClosed(CMemoDlg* memo) override;
+
   // What the last left press selected: an imported point's id or a
   // favourite's data number (0 none).
   const std::string& SelectedImport() const { return selectedImport_; }
@@ -227,6 +261,9 @@ class CMapView : public plat::Window, public CVistrelEvents, private CCmdWindowH
   void OnAreaAddress(int code, int requester);
   void OnWeatherInfo(int code);
   void RelayoutFloatingTools();
+  // Memo pop-ups.
+  std::unique_ptr<CMemoDlg> MakeMemo(const std::string& caption, const std::string& text, POINT screenPoint);
+  RECT ViewScreenRect() const;
 
   CSettingInfo& settings_;
   CMapViewFrame& frame_;
@@ -263,6 +300,23 @@ class CMapView : public plat::Window, public CVistrelEvents, private CCmdWindowH
   std::string selectedImport_;
   int selectedFavourite_ = 0;
   std::string selfLocationMessage_;
+  // Favourites on the map: the item menu's mode and the right click's
+  // selection; the favourite asked for and where it was clicked; the memo
+  // being changed or moved; the pop-ups (the new-memo one, the read-only
+  // list, and ended ones waiting to be deleted).
+  int itemMode_ = -1;
+  int menuFavourite_ = 0;
+  std::string menuImport_;
+  POINT favouritePoint_{0, 0};
+  int requestedFavourite_ = 0;
+  bool editFlag_ = false, urlFlag_ = false, memoFlag_ = false;
+  bool reopenFavourites_ = false;
+  tagSMYBOXDETAIL editRecord_{};
+  int memoLon_ = 0, memoLat_ = 0;
+  std::unique_ptr<CMemoDlg> newMemo_;
+  POINT newMemoOffset_{0, 0};
+  std::vector<std::unique_ptr<CMemoDlg>> memos_;
+  std::vector<std::unique_ptr<CMemoDlg>> endedMemos_;
   int relayoutFlag_ = 0;
   // Splitter drag: flag, last drawn line, grab offset, lower and upper bound.
   bool dragging_ = false;

@@ -11,6 +11,7 @@
 #include "app/common/geometry.h"
 #include "app/common/setting_info.h"
 #include "app/frame/map_view.h"
+#include "platform/controls/control.h"
 #include "platform/text/sjis_literal.h"
 
 using namespace plat::literals;
@@ -48,7 +49,7 @@ void CMapView::OnUpdateMapVistrel(std::int32_t lon, std::int32_t lat, double sca
   if (tools_.memoMoveOnce) {
     tools_.memoMoveOnce = false;
   } else {
-    frame_.Links().CloseMemoPopups();
+    CloseMemoPopups();
   }
   CRegistryInfo& registry = settings_.Registry();
   if (lon != registry.Values().longitude || lat != registry.Values().latitude)
@@ -88,7 +89,8 @@ void CMapView::OnLButtonDownVistrel(std::int32_t x, std::int32_t y, std::int32_t
   }
   if (palette_ == kPrint) return;
   if ((favoriteMode_ & kRegistering) != 0 && (favoriteMode_ & kMemo) != 0) {
-    links.StartMemoPopup(lon, lat);
+    const RECT control = plat::ctl::GetWindowRect(vistrel_.GetSafeHwnd());
+    StartNewMemo(lon, lat, ScreenToClient(POINT{control.left + x, control.top + y}));
     return;
   }
   if ((favoriteMode_ & kRegistering) == 0) {
@@ -102,7 +104,10 @@ void CMapView::OnLButtonDownVistrel(std::int32_t x, std::int32_t y, std::int32_t
     selectedImport_ = vistrel_.SearchFigureID3(lon, lat, &editable, &iconExists);
     if (!selectedImport_.empty()) return;
     CVistrel::L figure = 0, mark = 0, memo = 0, figLon = 0, figLat = 0;
-    if (vistrel_.SearchFigureID2(lon, lat, &figure, &mark, &memo, &figLon, &figLat) > 0) selectedFavourite_ = figure;
+    if (vistrel_.SearchFigureID2(lon, lat, &figure, &mark, &memo, &figLon, &figLat) > 0) {
+      selectedFavourite_ = figure;
+      if (memo != 0) memoFlag_ = true;
+    }
   }
 }
 
@@ -118,7 +123,8 @@ void CMapView::OnLButtonUpVistrel(std::int32_t x, std::int32_t y, std::int32_t l
       links.ShowImportDetail(selectedImport_);
       selectedImport_.clear();
     } else if (selectedFavourite_ != 0) {
-      links.OpenFavourite(selectedFavourite_);
+      const RECT control = plat::ctl::GetWindowRect(vistrel_.GetSafeHwnd());
+      RequestFavoriteDetail(selectedFavourite_, ScreenToClient(POINT{control.left + x, control.top + y}));
       pressResult_ = 1;
     }
   }
@@ -139,8 +145,6 @@ void CMapView::OnLButtonUpVistrel(std::int32_t x, std::int32_t y, std::int32_t l
     links.SetSelfLocationPosition(lon, lat);
     vistrel_.SetTempIcon(2001, lon, lat);
   }
-  (void)x;
-  (void)y;
 }
 
 void CMapView::OnLButtonDblClkVistrel(std::int32_t x, std::int32_t y, std::int32_t lon, std::int32_t lat) {

@@ -5,6 +5,7 @@
 
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/text/text.h"
 #include "platform/window/input.h"
 #include "platform/window/virtual_keys.h"
 
@@ -38,6 +39,19 @@ bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p
 // The button pictures: a white frame with a mark on the black bar.
 void DrawFrame(plat::draw::DC& dc, const RECT& r) {
   dc.Rectangle(r.left, r.top, r.right, r.bottom);
+}
+
+// The text cut by whole characters so that it and "..." fit the width.
+std::string FitWithEllipsis(const plat::draw::DC& dc, const std::string& text, int width) {
+  if (dc.GetTextExtent(text).cx <= width) return text;
+  std::string cut = text;
+  while (!cut.empty()) {
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < cut.size(); i += plat::text::CharLength(cut, i)) last = i;
+    cut.erase(last);
+    if (dc.GetTextExtent(cut + "...").cx <= width) break;
+  }
+  return cut + "...";
 }
 
 }  // namespace
@@ -144,7 +158,7 @@ void CMemoDlg::OnPaint(plat::PaintContext& pc) {
   } else if (shown.empty()) {
     shown = "名称未設定"_sj;
   }
-  dc.DrawText(shown, text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+  dc.DrawText(FitWithEllipsis(dc, shown, text.right - text.left), text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   dc.SelectFont(oldFont);
   dc.SelectPen(oldPen);
   dc.SelectBrush(oldBrush);

@@ -121,5 +121,10 @@ LRESULT CMapView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     OnWeatherInfo(code);
     return 0;
   }
+  if (msg == VornNetForPC_SelectMenu) return OnSelectMenu(code, static_cast<int>(lParam));
+  if (msg == kDeleteEndedMemos) {
+    endedMemos_.clear();
+    return 0;
+  }
   return plat::Window::WindowProc(msg, wParam, lParam);
 }

@@ -132,7 +132,9 @@ TEST_F(WeatherTelopTest, EachRequesterGoesOnWithItsOwnChain) {
     SCOPED_TRACE(c.name);
     service_.ClearRequests();
     frame_->links.mailed.clear();
-    if (view_->IsTelopShown()) ASSERT_EQ(view_->ToggleWeatherTelop(0), 1);
+    if (view_->IsTelopShown()) {
+      ASSERT_EQ(view_->ToggleWeatherTelop(0), 1);
+    }
     if (c.ticker) {
       ASSERT_EQ(view_->ToggleWeatherTelop(0), 1);
     } else {

@@ -157,10 +157,10 @@ TEST_F(TreeViewTest, RichEditLimitsTypingButNotSetText) {
   edit.SetWindowText("ab");
   edit.SetSel(2, 2);
   edit.ReplaceSel("日本"_sj);  // two characters: within the limit
-  EXPECT_EQ(edit.GetWindowText(), "ab"_sj + "日本"_sj);
+  EXPECT_EQ(edit.GetWindowText(), std::string("ab") + "日本"_sj);
   edit.SetSel(4, 4);
   edit.ReplaceSel("x");  // a fifth character is taken back
-  EXPECT_EQ(edit.GetWindowText(), "ab"_sj + "日本"_sj);
+  EXPECT_EQ(edit.GetWindowText(), std::string("ab") + "日本"_sj);
   edit.SetReadOnly(true);
   edit.SetBackgroundColor(RGB(255, 255, 150));
   edit.SetWindowText("still settable");
