@@ -60,6 +60,8 @@ class MemoLinks : public CFrameLinks {
   bool HasItemMenu() override { return itemMenu; }
   void ShowItemMenu(int mode, POINT) override { menuModes.push_back(mode); }
   bool ImportHasUrl(std::string_view) override { return importUrl; }
+  std::vector<int> opened;  // records handed to the register dialog
+  void OpenFavouriteRecord(const tagSMYBOXDETAIL& r) override { opened.push_back(r.dtno); }
 };
 
 class MemoFrame : public CMapViewFrame {
@@ -391,6 +393,38 @@ TEST_F(MemoTest, ReadOnlyMemoTogglesAndFailuresEndTheModes) {
   frame_->messages.clear();
   view_->OnFavoriteSearched(1, 2, false);
   EXPECT_TRUE(frame_->messages.empty());
+}
+
+TEST_F(MemoTest, AFavouritesPageOpensOnlyAsAWebPage) {
+  // "ＵＲＬを表示する" over a favourite that is no memo: its address opens
+  // in the desktop's browser only as a web page, else its record opens.
+  struct Case {
+    const char* url;
+    std::vector<std::string> urls;
+    std::size_t records;
+  };
+  const Case cases[] = {
+      {"https://x.jp/p", {"https://x.jp/p"}, 0},
+      {"file:///etc/passwd", {}, 1},
+      {"mailto:a@b.jp", {}, 1},
+      {"", {}, 1},
+  };
+  SetStringAnswer(68, "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    plat::shell::RecordingOpener opener;
+    frame_->links.opened.clear();
+    Memo("", 5000, 6000);
+    plat::text::CopyToField(frame_->links.store.record.gnrcd, 6, "A0100");
+    plat::text::CopyToField(frame_->links.store.record.url, sizeof frame_->links.store.record.url, c.url);
+    Mouse(vistrel_event::kRButtonDown, 10, 10, 500, 300);
+    Mouse(vistrel_event::kRButtonUp, 10, 10, 500, 300);
+    ASSERT_EQ(view_->SendMessage(VornNetForPC_SelectMenu, 6, 3), 0);
+    view_->OnFavoriteSearched(3000000, 0x1002, false);
+    EXPECT_EQ(opener.Urls(), c.urls);
+    EXPECT_EQ(frame_->links.opened.size(), c.records);
+    view_->EndFavoriteModes(false);
+  }
 }
 
 TEST_F(MemoTest, RightClickOpensTheItemMenuWithItsMode) {

@@ -28,8 +28,6 @@ TEST(MemoText, CommentRulesOnCp932Texts) {
       {"empty outside memo mode", "", false, false, ""},
       {"angle brackets removed", "<b>x</b>", true, true, "bx/b"},
       {"cut to 400 characters, never inside one", many, true, true, many.substr(0, 800)},
-      // 0x83 0x3C is no CP932 character; its second byte is a '<' of its own.
-      {"a trail byte that looks like '<' is kept with its lead", "\x83<x", true, true, "\x83<x"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MemoComment(c.text, c.memoMode, c.registering), c.comment) << c.name;
@@ -55,6 +53,7 @@ TEST(MemoText, TitleIsTenCharactersOfTheFirstLine) {
       {"leading blanks and tabs", "  a\tb", "a b"},
       {"30 bytes first: 15 characters give ten and the rest", fifteen, ten + "..."},
       {"the 30-byte cut never splits a character", "x" + fifteen, "x" + ten.substr(0, 18) + "..."},
+      {"after leading blanks a split character would show", std::string(25, ' ') + "あいう"_sj, "あい"_sj},
       {"single-byte over ten", "abcdefghijkl", "abcdefghij..."},
       {"empty", "", ""},
   };

@@ -142,6 +142,13 @@ TEST_F(WeatherTelopTest, EachRequesterGoesOnWithItsOwnChain) {
     }
     Settle(c.paths.size());
     EXPECT_EQ(Paths(), c.paths);
+    for (const auto& r : service_.Requests()) {
+      // The weather of the map centre, latitude and longitude each in its place.
+      if (r.path == kWeather) {
+        EXPECT_NE(r.body.find("lttd=128000000"), std::string::npos) << r.body;
+        EXPECT_NE(r.body.find("lgtd=503000000"), std::string::npos) << r.body;
+      }
+    }
     EXPECT_EQ(view_->TelopWindow().Text(), c.telopText);
     EXPECT_EQ(view_->IsTelopShown(), c.ticker);
     EXPECT_EQ(view_->TelopWindow().IsVisible(), c.ticker);  // the second case switched the first's off
