@@ -264,6 +264,7 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   // Memo pop-ups.
   std::unique_ptr<CMemoDlg> MakeMemo(const std::string& caption, const std::string& text, POINT screenPoint);
   RECT ViewScreenRect() const;
+  void RememberNewMemoOffset();
 
   CSettingInfo& settings_;
   CMapViewFrame& frame_;

@@ -53,6 +53,18 @@ std::unique_ptr<CMemoDlg> CMapView::MakeMemo(const std::string& caption, const s
   return memo;
 }
 
+// The new-memo pop-up's offset to the main window, which it follows.
+void CMapView::RememberNewMemoOffset() {
+  HWND top = Handle();
+  while (plat::Window* w = plat::Window::FromHandle(top)) {
+    if (w->Parent() == 0) break;
+    top = w->Parent();
+  }
+  const RECT main = plat::ctl::GetWindowRect(top);
+  const RECT placed = newMemo_->WindowRect();
+  newMemoOffset_ = POINT{placed.left - main.left, placed.top - main.top};
+}
+
 void CMapView::RequestFavoriteDetail(int dataNumber, POINT point) {
   if (frame_.Links().IsRouteVisible()) {
     EndFavoriteModes(false);
@@ -116,9 +128,7 @@ void CMapView::OnFavoriteSearched(int code, int answerFlags, bool failed) {
       memo->editMode = 2;
       memo->SetEditable(1);
       newMemo_ = std::move(memo);
-      const RECT placed = newMemo_->WindowRect();
-      const RECT main = ViewScreenRect();
-      newMemoOffset_ = POINT{placed.left - main.left, placed.top - main.top};
+      RememberNewMemoOffset();
       memoLon_ = record.lon;
       memoLat_ = record.lat;
       if ((favoriteMode_ & kMoving) != 0) {
@@ -168,9 +178,7 @@ void CMapView::StartNewMemo(int lon, int lat, POINT point) {
   newMemo_->editMode = 1;
   newMemo_->SetEditable(1);
   newMemo_->ShowWindow(true);
-  const RECT placed = newMemo_->WindowRect();
-  const RECT view = ViewScreenRect();
-  newMemoOffset_ = POINT{placed.left - view.left, placed.top - view.top};
+  RememberNewMemoOffset();
   memoLon_ = lon;
   memoLat_ = lat;
   vistrel_.SetCursorMode(cursor_mode::kNormal);

@@ -286,6 +286,12 @@ TEST_F(MemoTest, NewMemoIsWrittenPlacedAndSaved) {
   const POINT click = view_->ClientToScreen(POINT{0, 0});
   EXPECT_GT(placed.left, click.x);  // right of the point
   EXPECT_NE(std::find(Calls().begin(), Calls().end(), "34 M S:1 L:5000 L:6000"), Calls().end());
+  // It follows the main window when that moves.
+  const RECT main = parent_.GetWindowRect();
+  view_->MoveNewMemo(POINT{main.left + 30, main.top + 20});
+  EXPECT_EQ(memo->WindowRect().left, placed.left + 30);
+  EXPECT_EQ(memo->WindowRect().top, placed.top + 20);
+  EXPECT_EQ(memo->WindowRect().right - memo->WindowRect().left, placed.right - placed.left);
   // A second click while the pop-up is open makes no second one.
   Mouse(vistrel_event::kLButtonDown, 300, 150, 5100, 6000);
   EXPECT_EQ(view_->NewMemo(), memo);
