@@ -126,6 +126,9 @@ bool CMapView::CreateChild(plat::Window& child, const RECT& rect, std::string_vi
 }
 
 void CMapView::OnDestroy() {
+  newMemo_.reset();
+  memos_.clear();
+  endedMemos_.clear();
   weatherTelop_.StopRequest();
   weatherAddress_.StopRequest();
   vistrel_.SetEventHandler(nullptr);
