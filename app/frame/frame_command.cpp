@@ -70,7 +70,7 @@ bool CFrameCommand::OpenSearchPalette(tagSSKINBUTTON* button) {
   CMapView& view = frame_.MapView();
   CFrameLinks& links = frame_.Links();
   frame_.EndRegistMode();
-  links.CloseMemoPopups();
+  view.CloseMemoPopups();
   view.CancelMemo();
   view.Tools().iconPlacing = false;
   if (frame_.onlineFlag == 0) {
@@ -154,7 +154,7 @@ bool CFrameCommand::OpenPrint(tagSSKINBUTTON* button) {
   frame_.EndRegistMode();
   if (links.IsMeasureVisible()) frame_.RunToolButton(8, 0);
   if (links.IsMailLinkVisible()) view.ToggleMailLink(0);
-  if (links.IsWeatherVisible()) links.ToggleWeather(false);
+  if (view.IsTelopShown()) view.ToggleWeatherTelop(0);
   if (!view.Tools().trafficSuspended) {
     links.ShowTrafficWindows(false);
     view.Tools().trafficSuspended = true;
@@ -196,7 +196,7 @@ bool CFrameCommand::StartMyBoxRegist(tagSSKINBUTTON* button) {
   if (links.RouteWindowsExist()) links.ResetRoute(1);
   view.Vistrel().SetCursorMode(cursor_mode::kNormal);
   if (links.IsMailLinkVisible()) view.ToggleMailLink(0);
-  if (links.IsWeatherVisible()) links.ToggleWeather(false);
+  if (view.IsTelopShown()) view.ToggleWeatherTelop(0);
   ResumeTraffic();
   const bool current = view.GetCurrentPalette() == kRegist;
   if (current) {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/frame/map_contents.h"
 #include "platform/window/message_box.h"
 #include "platform/window/win_types.h"
 
@@ -153,6 +154,9 @@ class CFrameLinks {
   virtual int ExecSearchCommand(int /*command*/, int /*kind*/, std::string_view /*text*/) { return -1; }
   virtual int ExecMyBoxCommand(int /*command*/) { return 0; }
   virtual void SetLatLonPage(int /*lon*/, int /*lat*/) {}
+  // A lookup failed for a login no longer valid or the line:
+  // VornNetForPC_SearchError (0, 1) to the search palette.
+  virtual void ReportSearchError() {}
   // The route windows: whether they exist and are shown, the route's
   // state, and their opening and closing (with the route cleared).
   virtual bool RouteWindowsExist() { return false; }
@@ -183,6 +187,9 @@ class CFrameLinks {
   virtual void SetMailLinkKind(int /*kind*/) {}
   virtual void CloseMailLink() {}
   virtual void MailLinkPoint(int /*lon*/, int /*lat*/, std::string_view /*iconText*/) {}
+  // A clicked position named with its area address (at most 100 bytes),
+  // written as a point file and mailed by the panel.
+  virtual void MailNamedPoint(int /*lon*/, int /*lat*/, std::string_view /*name*/) {}
   // Printing.
   virtual bool HasDefaultPrinter() { return false; }
   // Traffic: the list and detail windows and the ticker.
@@ -191,9 +198,6 @@ class CFrameLinks {
   virtual bool IsTrafficTickerOn() { return false; }
   virtual void OpenTrafficMenuItem(int /*item*/) {}
   virtual void UpdateTrafficTicker() {}
-  // Weather ticker: started (or stopped); its visibility.
-  virtual bool IsWeatherVisible() { return false; }
-  virtual void ToggleWeather(bool /*start*/) {}
   // Favourites: the local store's room, the register and icon dialogs, the
   // organiser, and a click on a favourite or an imported point.
   virtual bool CanAddFavourite() { return true; }
@@ -201,11 +205,38 @@ class CFrameLinks {
   virtual bool IsOrganiserOpen() { return false; }
   virtual void ShowIconDialog(bool) {}
   virtual void ResetRegistDialog() {}
-  virtual void OpenFavourite(int /*dataNumber*/) {}
   virtual void ShowImportDetail(std::string_view /*id*/) {}
   virtual void InitFolderTree() {}
-  virtual void StartMemoPopup(int /*lon*/, int /*lat*/) {}
-  virtual void CloseMemoPopups() {}
+  // The local contents store as the map view uses it (map_contents.h).
+  virtual CMapContents& MapContents() {
+    static CMapContents none;
+    return none;
+  }
+  // A favourite found for the map that is not a memo: the register dialog
+  // with its record (CMyBoxRegistDlg::SetEditData), then the icon dialog
+  // selects its icon and position.
+  virtual void OpenFavouriteRecord(const tagSMYBOXDETAIL& /*record*/) {}
+  // The favourite-item menu: whether it exists, hiding it with the main
+  // frame's menus, and showing it at a screen point with an item mode.
+  virtual bool HasItemMenu() { return false; }
+  virtual bool IsItemMenuVisible() { return false; }
+  virtual void HideMenus() {}
+  virtual void ShowItemMenu(int /*mode*/, POINT /*screen*/) {}
+  // The icon number the icon dialog has chosen ("" none).
+  virtual std::string ChosenIconNumber() { return {}; }
+  // The imported point's details carry a URL (CImportManager::GetPointDetails);
+  // false when they cannot be read.
+  virtual bool ImportHasUrl(std::string_view /*id*/) { return false; }
+  // The item menu's actions on favourites and imported points: deleting a
+  // favourite (CMyBoxPalette::DeleteMyBoxByDtno), an imported point's file
+  // data (DeleteImportFile), opening an imported point in the register
+  // dialog (EditImportData), registering it as a favourite
+  // (RegistImportAsMyBox); the user's maximum number of favourites.
+  virtual void DeleteFavourite(int /*dataNumber*/) {}
+  virtual void DeleteImportFile(std::string_view /*id*/) {}
+  virtual void EditImportData(std::string_view /*id*/) {}
+  virtual void RegistImportAsMyBox(std::string_view /*id*/) {}
+  virtual int FavouriteLimit() { return 0; }
   // Groups, own-position publishing and the phone-position search.
   struct GroupMember {
     int lon = 0, lat = 0;

@@ -138,6 +138,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   void ClearSyncDone() { syncDone_ = false; }
   // Makes the favourite genre lists ready; always true.
   bool EndFavoriteEdit() override;
+  void ForceClose() override;
   // Checks a name or comment typed into `edit` (0: none): "<" and ">" are
   // refused, blanks alone are refused, and the trimmed text is copied back
   // into the caller's buffer of `size` bytes (cut on a character boundary,

@@ -305,7 +305,7 @@ int CMainFrame::RunPhoneDirectory() {
     ShowMessageBox(kSearchOfflineText, MB_OK, 0);
     return 0;
   }
-  links_.CloseMemoPopups();
+  mapView_.CloseMemoPopups();
   mapView_.CancelMemo();
   if (mapView_.GetCurrentPalette() == kSelfLocation) mapView_.ToggleSelfLocation();
   if (mapView_.GetCurrentPalette() != kSearch) RunToolButton(1, 5);
@@ -500,8 +500,7 @@ int CMainFrame::ToggleWeather(bool force) {
     ShowMessageBox("お天気情報を表示したい場合には、オンラインモードにして下さい。"_sjv, MB_OK, 0);
     return 0;
   }
-  links_.ToggleWeather(!(links_.IsWeatherVisible() && !force));
-  return 1;
+  return mapView_.ToggleWeatherTelop(force ? 1 : 0);
 }
 
 void CMainFrame::SendToMobile() {
@@ -583,7 +582,7 @@ LRESULT CMainFrame::OnCloseWindow(WPARAM code, LPARAM detail) {
       else mapView_.TogglePositionExchange();
       break;
     case 35: links_.HideNewsList(); break;
-    case 41: links_.CloseMemoPopups(); break;
+    case 41: mapView_.CloseMemoPopups(); break;
     case 55: links_.CloseBootupNotice(); break;
     default: RunToolButton(static_cast<int>(code), 0); break;
   }

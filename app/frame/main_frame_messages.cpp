@@ -31,6 +31,12 @@ int CMainFrame::ShowMessageBox(std::string_view text, unsigned type, HWND parent
   return dlg.DoModal();
 }
 
+void CMainFrame::ForceClose() {
+  if (closeState != 0) return;
+  closeState = 2;
+  plat::PostMessage(Handle(), WM_CLOSE, 0, 0);
+}
+
 int CMainFrame::CheckServerResult(int code, const char* prefix) {
   serverResult_.SetCode(code);
   const std::string message = serverResult_.GetMessage();

@@ -34,6 +34,11 @@ LRESULT CMainFrame::OnServiceReply(UINT msg, WPARAM wParam, LPARAM lParam, bool*
   };
   auto deliver = [&](R to, LPARAM l) {
     links_.Deliver(to, wParam, l);
+    // The map view's own favourites on the map.
+    if (to == R::MapFavouriteAdded) mapView_.OnFavoriteAdded();
+    if (to == R::MapFavouriteSearched) mapView_.OnFavoriteSearched(code, static_cast<int>(l), lastRequestOk == 0);
+    if (to == R::MapFavouriteUpdated) mapView_.OnFavoriteUpdated();
+    if (to == R::MapFavouriteDeleted) mapView_.OnFavoriteDeleted();
     return LRESULT{0};
   };
   auto favourite = [&](std::string_view prefix, R toOrganiser, R toMap) -> LRESULT {

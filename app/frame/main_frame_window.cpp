@@ -231,6 +231,11 @@ LRESULT CMainFrame::OnSysCommand(WPARAM command, LPARAM lParam) {
 
 void CMainFrame::OnMove(int, int) {
   normalRect_ = NormalWindowRect();
+  if (mapView_.Handle() != 0) {
+    mapView_.CloseMemoPopups();
+    const RECT r = WindowRect();
+    mapView_.MoveNewMemo(POINT{r.left, r.top});
+  }
 }
 
 bool CMainFrame::PreTranslateMessage(plat::ctl::MSG& msg) {

@@ -57,7 +57,15 @@ int CMapView::OnCreate(const plat::CreateStruct&) {
   }
   const RECT client = GetClientRect();
 
-  if (!CreateChild(telop_, RECT{0, 0, 0, 0}, "テロップウィンドウの作成に失敗しました。"_sjv)) return -1;
+  if (!telop_.Create(Handle(), RECT{0, 0, 0, 0}, kTelopId)) {
+    frame_.ShowMessageBox("テロップウィンドウの作成に失敗しました。"_sjv, MB_OK, Handle());
+    return -1;
+  }
+  telop_.SetTelopKind(2);
+  telop_.Show(false);
+  telop_.SetCloseHandler([this] {
+    if (telopShown_) ToggleWeatherTelop(0);
+  });
   weatherTelop_.SetAccessInfo(settings_.GetMapCID(), settings_.GetMapSID(), settings_.GetAID(), Handle());
 
   if (!CreateChild(cmdWindow_, RECT{0, 0, w - 3, client.bottom}, "コマンドウィンドウの作成に失敗しました。"_sjv))
@@ -118,6 +126,9 @@ bool CMapView::CreateChild(plat::Window& child, const RECT& rect, std::string_vi
 }
 
 void CMapView::OnDestroy() {
+  newMemo_.reset();
+  memos_.clear();
+  endedMemos_.clear();
   weatherTelop_.StopRequest();
   weatherAddress_.StopRequest();
   vistrel_.SetEventHandler(nullptr);

@@ -11,13 +11,16 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "app/frame/cmd_window.h"
 #include "app/frame/frame_links.h"
 #include "app/frame/map_view_layout.h"
+#include "app/frame/memo_wnd.h"
 #include "app/frame/vistrel.h"
 #include "app/frame/zoom_window.h"
 #include "app/service/weather_facility.h"
+#include "app/ui/controls/telop_wnd.h"
 #include "platform/window/window.h"
 
 class CMapServiceTable;
@@ -56,6 +59,9 @@ class CMapViewFrame {
   virtual void EnableFrame(bool /*enable*/) {}
   // The favourite genre lists made ready (CMainFrame::EndFavoriteEdit).
   virtual bool EndFavoriteEdit() { return true; }
+  // Closes the program by force after an authentication failure: only the
+  // first call of a run posts the close.
+  virtual void ForceClose() {}
 };
 
 // Cursor modes of the map control used by the tools.
@@ -76,13 +82,15 @@ inline constexpr int kNone = -1, kSearch = 1, kPrint = 3, kSettings = 4, kFavour
                      kSelfLocation = 32, kSync = 34;
 }
 
-class CMapView : public plat::Window, public CVistrelEvents, private CCmdWindowHost {
+class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, private CCmdWindowHost {
  public:
   static constexpr int kControlId = 139;
   static constexpr int kCmdWindowId = 6001;
   static constexpr int kZoomWindowId = 6003;
   static constexpr int kTelopId = 10003;
   static constexpr int kVicsTelopId = 10004;
+  // Posted to itself: memo pop-ups that ended themselves are deleted.
+  static constexpr UINT kDeleteEndedMemos = WM_APP + 0x136;
 
   CMapView(CSettingInfo& settings, CMapViewFrame& frame);
   ~CMapView() override;
@@ -91,7 +99,7 @@ class CMapView : public plat::Window, public CVistrelEvents, private CCmdWindowH
   CVistrel& Vistrel() { return vistrel_; }
   CCmdWindow& CmdWindow() { return cmdWindow_; }
   CZoomWindow& ZoomWindow() { return zoomWindow_; }
-  plat::Window& TelopWindow() { return telop_; }
+  CTelopWnd& TelopWindow() { return telop_; }
   CWeatherFacility& WeatherTelopFacility() { return weatherTelop_; }
   CWeatherFacility& AddressFacility() { return weatherAddress_; }
   // The scale range and the last scale the control reported, as the zoom
@@ -116,6 +124,14 @@ class CMapView : public plat::Window, public CVistrelEvents, private CCmdWindowH
   int GetColumnRightLimit() const { return columnRightLimit_; }
   bool IsTelopShown() const { return telopShown_; }
   void SetTelopShown(bool shown) { telopShown_ = shown; }
+
+  // The weather ticker (weather_telop.cpp): force 1 (re)starts it, 0
+  // toggles it; 1 when done, 0 when refused (printing, no session).
+  int ToggleWeatherTelop(int force);
+  // The map-link mail of a point without a name: looks up the address of
+  // the position, which names the point that is then mailed.
+  void LookUpMailAddress(int lon, int lat);
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   bool IsVicsTelopShown() const { return vicsTelopShown_; }
   bool IsIconChangeFromMenu() const { return iconChangeFromMenu_; }
   void SetIconChangeFromMenu(bool on) { iconChangeFromMenu_ = on; }
@@ -149,7 +165,7 @@ class CMapView : public plat::Window, public CVistrelEvents, private CCmdWindowH
   void StartMemo();
   void EndRegistMode();
   void CancelMemo();
-  void EndFavoriteModes(bool keepMemo);
+  void EndFavoriteModes(bool keepMemo) override;
   void TogglePositionExchange();
   void ToggleSelfLocation();
   void ToggleDlpDialog();
@@ -173,6 +189,36 @@ class CMapView : public plat::Window, public CVistrelEvents, private CCmdWindowH
   void OnKeyUpExVistrel(std::int32_t ch, std::int32_t flag) override;
   void OnCursorMoveVistrel(std::int32_t x, std::int32_t y, std::int32_t, std::int32_t) override;
   void OnSelChangedVicsSymbolVistrel() override;
+  void OnRButtonUpVistrel(std::int32_t x, std::int32_t y, std::int32_t lon, std::int32_t lat) override;
+  // The favourite-item menu's choice (map_view_item_menu.cpp): menu kind 6
+  // and the item index; -1 for an item that needs a selection when there is
+  // none.
+  int OnSelectMenu(int kind, int item);
+
+  // Favourites and memos on the map (map_view_favorites.cpp). The store's
+  // answers come from the main frame after it checked their result codes.
+  void RequestFavoriteDetail(int dataNumber, POINT point);
+  void OnFavoriteSearched(int code, int answerFlags, bool failed);
+  void OnFavoriteAdded();
+  void OnFavoriteUpdated();
+  void OnFavoriteDeleted();
+  // A left click in memo mode: the new-memo pop-up at the clicked point.
+  void StartNewMemo(int lon, int lat, POINT point);
+  void SaveMemo(int keep) override;
+  // The main window moved to this screen position.
+  void MoveNewMemo(POINT mainWindow);
+  void CloseMemoPopup(CMemoDlg* memo);
+  void CloseMemoPopups();
+  CMemoDlg* NewMemo() const { return newMemo_.get(); }
+  const std::vector<std::unique_ptr<CMemoDlg>>& MemoList() const { return memos_; }
+  int ItemMode() const { return itemMode_; }
+  void SetFavouritesReopen(bool on) { reopenFavourites_ = on; }
+  // CMemoOwner.
+  bool TakeFavouritesReopen() override;
+  int RunToolButton(int actionId, int show) override { return frame_.RunToolButton(actionId, show); }
+  void EnableToolButton(int actionId, int enable) override { frame_.EnableToolButton(actionId, enable); }
+  void MemoClosed(CMemoDlg* memo) override;
+
   // What the last left press selected: an imported point's id or a
   // favourite's data number (0 none).
   const std::string& SelectedImport() const { return selectedImport_; }
@@ -209,13 +255,21 @@ class CMapView : public plat::Window, public CVistrelEvents, private CCmdWindowH
   void EndSplitterDrag(POINT p);
   void DrawSplitterLine(int x);
   bool OnSplitter(POINT p) const;
+  // The weather ticker's answers and its layout.
+  void OnAreaAddress(int code, int requester);
+  void OnWeatherInfo(int code);
+  void RelayoutFloatingTools();
+  // Memo pop-ups.
+  std::unique_ptr<CMemoDlg> MakeMemo(const std::string& caption, const std::string& text, POINT screenPoint);
+  RECT ViewScreenRect() const;
+  void RememberNewMemoOffset();
 
   CSettingInfo& settings_;
   CMapViewFrame& frame_;
   CVistrel vistrel_;
   CCmdWindow cmdWindow_;
   CZoomWindow zoomWindow_;
-  plat::Window telop_;       // the weather and news ticker strip
+  CTelopWnd telop_;          // the weather and news ticker strip
   plat::Window vicsTelop_;   // the traffic ticker strip
   CWeatherFacility weatherTelop_;    // the weather ticker's client
   CWeatherFacility weatherAddress_;  // address lookups of the map-link panel
@@ -228,6 +282,8 @@ class CMapView : public plat::Window, public CVistrelEvents, private CCmdWindowH
   int columnRightLimit_ = 0;
   bool telopShown_ = false;
   bool vicsTelopShown_ = false;
+  int telopLon_ = 0, telopLat_ = 0;  // the map centre the ticker was started for
+  int mailLon_ = 0, mailLat_ = 0;    // the map-link point waiting for its address
   bool iconChangeFromMenu_ = false;
   bool positionExchange_ = false;
   double previewMul_ = 1.0;
@@ -243,6 +299,23 @@ class CMapView : public plat::Window, public CVistrelEvents, private CCmdWindowH
   std::string selectedImport_;
   int selectedFavourite_ = 0;
   std::string selfLocationMessage_;
+  // Favourites on the map: the item menu's mode and the right click's
+  // selection; the favourite asked for and where it was clicked; the memo
+  // being changed or moved; the pop-ups (the new-memo one, the read-only
+  // list, and ended ones waiting to be deleted).
+  int itemMode_ = -1;
+  int menuFavourite_ = 0;
+  std::string menuImport_;
+  POINT favouritePoint_{0, 0};
+  int requestedFavourite_ = 0;
+  bool editFlag_ = false, urlFlag_ = false, memoFlag_ = false;
+  bool reopenFavourites_ = false;
+  tagSMYBOXDETAIL editRecord_{};
+  int memoLon_ = 0, memoLat_ = 0;
+  std::unique_ptr<CMemoDlg> newMemo_;
+  POINT newMemoOffset_{0, 0};
+  std::vector<std::unique_ptr<CMemoDlg>> memos_;
+  std::vector<std::unique_ptr<CMemoDlg>> endedMemos_;
   int relayoutFlag_ = 0;
   // Splitter drag: flag, last drawn line, grab offset, lower and upper bound.
   bool dragging_ = false;

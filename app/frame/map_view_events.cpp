@@ -11,6 +11,7 @@
 #include "app/common/geometry.h"
 #include "app/common/setting_info.h"
 #include "app/frame/map_view.h"
+#include "platform/controls/control.h"
 #include "platform/text/sjis_literal.h"
 
 using namespace plat::literals;
@@ -47,7 +48,7 @@ void CMapView::OnUpdateMapVistrel(std::int32_t lon, std::int32_t lat, double sca
   if (tools_.memoMoveOnce) {
     tools_.memoMoveOnce = false;
   } else {
-    frame_.Links().CloseMemoPopups();
+    CloseMemoPopups();
   }
   CRegistryInfo& registry = settings_.Registry();
   if (lon != registry.Values().longitude || lat != registry.Values().latitude)
@@ -74,13 +75,21 @@ void CMapView::OnLButtonDownVistrel(std::int32_t x, std::int32_t y, std::int32_t
     return;
   }
   if (links.IsMailLinkVisible()) {
+    // A point without a search-result icon is named by the address of its
+    // position when online; the answer mails it (weather_telop.cpp).
     const int kind = links.MailLinkKind();
-    links.MailLinkPoint(lon, lat, kind >= 3 ? vistrel_.GetIconString(lon, lat) : std::string());
+    const std::string icon = kind >= 3 ? vistrel_.GetIconString(lon, lat) : std::string();
+    if (kind >= 3 && icon.empty() && frame_.GetOnlineFlag() == 1) {
+      LookUpMailAddress(lon, lat);
+    } else {
+      links.MailLinkPoint(lon, lat, icon);
+    }
     return;
   }
   if (palette_ == kPrint) return;
   if ((favoriteMode_ & kRegistering) != 0 && (favoriteMode_ & kMemo) != 0) {
-    links.StartMemoPopup(lon, lat);
+    const RECT control = plat::ctl::GetWindowRect(vistrel_.GetSafeHwnd());
+    StartNewMemo(lon, lat, ScreenToClient(POINT{control.left + x, control.top + y}));
     return;
   }
   if ((favoriteMode_ & kRegistering) == 0) {
@@ -94,7 +103,10 @@ void CMapView::OnLButtonDownVistrel(std::int32_t x, std::int32_t y, std::int32_t
     selectedImport_ = vistrel_.SearchFigureID3(lon, lat, &editable, &iconExists);
     if (!selectedImport_.empty()) return;
     CVistrel::L figure = 0, mark = 0, memo = 0, figLon = 0, figLat = 0;
-    if (vistrel_.SearchFigureID2(lon, lat, &figure, &mark, &memo, &figLon, &figLat) > 0) selectedFavourite_ = figure;
+    if (vistrel_.SearchFigureID2(lon, lat, &figure, &mark, &memo, &figLon, &figLat) > 0) {
+      selectedFavourite_ = figure;
+      if (memo != 0) memoFlag_ = true;
+    }
   }
 }
 
@@ -110,7 +122,8 @@ void CMapView::OnLButtonUpVistrel(std::int32_t x, std::int32_t y, std::int32_t l
       links.ShowImportDetail(selectedImport_);
       selectedImport_.clear();
     } else if (selectedFavourite_ != 0) {
-      links.OpenFavourite(selectedFavourite_);
+      const RECT control = plat::ctl::GetWindowRect(vistrel_.GetSafeHwnd());
+      RequestFavoriteDetail(selectedFavourite_, ScreenToClient(POINT{control.left + x, control.top + y}));
       pressResult_ = 1;
     }
   }
@@ -131,8 +144,6 @@ void CMapView::OnLButtonUpVistrel(std::int32_t x, std::int32_t y, std::int32_t l
     links.SetSelfLocationPosition(lon, lat);
     vistrel_.SetTempIcon(2001, lon, lat);
   }
-  (void)x;
-  (void)y;
 }
 
 void CMapView::OnLButtonDblClkVistrel(std::int32_t x, std::int32_t y, std::int32_t lon, std::int32_t lat) {

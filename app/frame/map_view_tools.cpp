@@ -80,7 +80,7 @@ void CMapView::ToggleMyBoxPalette() {
 void CMapView::TogglePrintPanel() {
   CFrameLinks& links = frame_.Links();
   if (palette_ != kPrint) {
-    if (links.IsWeatherVisible()) links.ToggleWeather(true);
+    if (telopShown_) ToggleWeatherTelop(1);
     if (!frame_.CheckSession()) return;
     frame_.SetToolButtonState(kWeatherButton, kDisabled);
     links.ShowPalette(kPrint, true);
@@ -118,7 +118,7 @@ void CMapView::ToggleRouteSearch() {
     return;
   }
   if (links.IsMailLinkVisible()) ToggleMailLink(0);
-  links.CloseMemoPopups();
+  CloseMemoPopups();
   links.OpenRouteWindows();
   if (links.IsRouteSimulating() || !links.IsRouteShown()) frame_.EnableToolButton(kPrintButton, 0);
   if (frame_.GetOnlineFlag() == 1 && !tools_.printOverRoute) vistrel_.SetCursorMode(cursor_mode::kRoutePoint);
@@ -133,7 +133,7 @@ void CMapView::ToggleMeasure() {
     vistrel_.SetCursorMode(cursor_mode::kNormal);
     return;
   }
-  links.CloseMemoPopups();
+  CloseMemoPopups();
   links.OpenMeasure();
   lastMeasurePoint_ = POINT{-10000, -10000};
   vistrel_.SetCursorMode(cursor_mode::kMeasure);
@@ -161,7 +161,7 @@ void CMapView::ToggleMailLink(int kind) {
     return;
   }
   if (kind == 0) return;
-  links.CloseMemoPopups();
+  CloseMemoPopups();
   if (palette_ == kPrint) {
     frame_.RunToolButton(kPrintButton, 0);
   } else if (palette_ == kRegist) {
@@ -205,7 +205,7 @@ void CMapView::StartMemo() {
     return;
   }
   if (links.IsMailLinkVisible()) ToggleMailLink(0);
-  if (links.IsWeatherVisible()) links.ToggleWeather(false);
+  if (telopShown_) ToggleWeatherTelop(0);
   if (tools_.memoSaving) return;
   const char* busy = nullptr;
   if ((favoriteMode_ & kRegistering) != 0 && (favoriteMode_ & kMemo) == 0) {
@@ -225,7 +225,7 @@ void CMapView::StartMemo() {
   if (palette_ != kNone) frame_.RunToolButton(palette_, 0);
   if (!frame_.CheckSession()) return;
   EndFavoriteModes(false);
-  links.CloseMemoPopups();
+  CloseMemoPopups();
   favoriteMode_ = kMemo | kRegistering;
   vistrel_.SetCursorMode(cursor_mode::kMemo);
 }
@@ -243,7 +243,8 @@ void CMapView::EndRegistMode() {
 }
 
 void CMapView::CancelMemo() {
-  frame_.Links().CloseMemoPopups();
+  newMemo_.reset();
+  CloseMemoPopups();
   if ((favoriteMode_ & kMemo) != 0) {
     favoriteMode_ = 0;
     vistrel_.SetTempIcon(0, 0, 0);
@@ -253,11 +254,12 @@ void CMapView::CancelMemo() {
 }
 
 void CMapView::EndFavoriteModes(bool keepMemo) {
-  const bool active = favoriteMode_ != 0;
+  const bool active = favoriteMode_ != 0 || memoFlag_;
   vistrel_.SetCursorMode(cursor_mode::kNormal);
   vistrel_.SetTempIcon(0, 0, 0);
-  if (!keepMemo) frame_.Links().CloseMemoPopups();
+  if (!keepMemo) newMemo_.reset();
   favoriteMode_ = 0;
+  memoFlag_ = editFlag_ = urlFlag_ = false;
   if (active) vistrel_.UpdateMap(0, 0, 0.0, 0.0);
 }
 

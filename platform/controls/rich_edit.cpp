@@ -185,6 +185,18 @@ int RichEdit::LineHeight() const {
 void RichEdit::OnEditorChanged() {
   Impl& d = *impl_;
   if (d.setting || d.Text() == d.accepted) return;  // a change of formats only
+  if (limit_ > 0 && !d.accepted.startsWith(QChar(0xFFFF)) && d.Text().size() > limit_ &&
+      d.Text().size() > d.accepted.size()) {
+    // Over the limit: the typed or pasted text is taken back.
+    const int caret = std::min(static_cast<int>(d.accepted.size()), static_cast<int>(d.editor->textCursor().position()));
+    d.setting = true;
+    d.editor->setPlainText(d.accepted);
+    QTextCursor cursor = d.editor->textCursor();
+    cursor.setPosition(caret);
+    d.editor->setTextCursor(cursor);
+    d.setting = false;
+    return;
+  }
   d.Remember();
   const std::string cp = Impl::Cp(d.accepted);
   Control::DefWindowProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(cp.c_str()));
@@ -247,6 +259,19 @@ LRESULT RichEdit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return old;
     }
     case EM_GETEVENTMASK: return eventMask_;
+    case EM_SETREADONLY:
+      if (d.editor) d.editor->setReadOnly(wParam != 0);
+      return 1;
+    case EM_SETBKGNDCOLOR: {
+      if (!d.editor) return 0;
+      QPalette pal = d.editor->palette();
+      pal.setColor(QPalette::Base, ToQColor(static_cast<COLORREF>(lParam)));
+      d.editor->setPalette(pal);
+      return 0;
+    }
+    case EM_EXLIMITTEXT:
+      limit_ = static_cast<int>(lParam);
+      return 0;
     case EM_EXSETSEL:
     case EM_SETSEL: {
       if (!d.editor) return 0;

@@ -40,6 +40,9 @@ inline constexpr UINT EM_GETSELTEXT = WM_USER + 62;  // lParam char* (large enou
 inline constexpr UINT EM_SETCHARFORMAT = WM_USER + 68;  // wParam SCF_, lParam const CHARFORMAT*
 inline constexpr UINT EM_GETEVENTMASK = WM_USER + 59;
 inline constexpr UINT EM_SETEVENTMASK = WM_USER + 69;  // lParam ENM_ bits; returns the old mask
+inline constexpr UINT EM_EXLIMITTEXT = WM_USER + 53;   // lParam characters typing may reach (0: no limit)
+inline constexpr UINT EM_SETBKGNDCOLOR = WM_USER + 67; // lParam the background colour
+// EM_SETREADONLY (wParam read only) as for the edit control.
 
 inline constexpr WPARAM SCF_DEFAULT = 0x0000;    // the format of text typed from now on
 inline constexpr WPARAM SCF_SELECTION = 0x0001;  // the selection (empty: the typing format)
@@ -80,6 +83,11 @@ class RichEdit : public Control {
   int LineLength(int position) { return static_cast<int>(SendMessage(EM_LINELENGTH, static_cast<WPARAM>(position), 0)); }
   POINT PosFromChar(int position);
   void SetEventMask(LPARAM mask) { SendMessage(EM_SETEVENTMASK, 0, mask); }
+  void SetReadOnly(bool readOnly) { SendMessage(EM_SETREADONLY, readOnly ? 1 : 0, 0); }
+  void SetBackgroundColor(COLORREF color) { SendMessage(EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(color)); }
+  // Typing and pasting that would make the text longer than `characters`
+  // characters is undone; WM_SETTEXT is not limited.
+  void LimitText(int characters) { SendMessage(EM_EXLIMITTEXT, 0, characters); }
   // Replaces the selection as if typed (EN_CHANGE follows).
   void ReplaceSel(const std::string& text);
 
@@ -101,6 +109,7 @@ class RichEdit : public Control {
 
   std::unique_ptr<Impl> impl_;
   LPARAM eventMask_ = 0;
+  int limit_ = 0;
 };
 
 }  // namespace plat::ctl

@@ -6,13 +6,15 @@
 // saved login "taro" / "secret", and "demo" / "demo") with the identities
 // scripts/run-navi.sh writes, so that the program can log in and go online,
 // the car and pedestrian route searches over the world's streets, the
-// traffic CGI with the world's traffic, and the search CGIs over the
-// places around the world's centre.
+// traffic CGI with the world's traffic, the search CGIs over the places
+// around the world's centre, the favourites CGIs, and the weather and
+// area-address CGIs.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "platform/text/sjis_literal.h"
 #include "tests/service/account_service.h"
 #include "tests/service/map_data_service.h"
 #include "tests/service/mybox_service.h"
@@ -20,6 +22,9 @@
 #include "tests/service/search_service.h"
 #include "tests/service/test_service.h"
 #include "tests/service/traffic_service.h"
+#include "tests/service/weather_service.h"
+
+using namespace plat::literals;
 
 int main(int argc, char** argv) {
   bool https = false;
@@ -58,7 +63,11 @@ int main(int argc, char** argv) {
   std::unique_ptr<testservice::RouteService> routes;
   std::unique_ptr<testservice::SearchService> search;
   std::unique_ptr<testservice::MyBoxService> myBox;
+  std::unique_ptr<testservice::WeatherService> weather;
   if (map) {
+    // The map identities scripts/run-navi.sh writes.
+    weather = std::make_unique<testservice::WeatherService>(service, testservice::ServiceIds{"10002", "20002"});
+    weather->SetTexts("晴れ時々くもり　最高気温18度　最低気温9度"_sj, "東京都千代田区"_sj);
     routes = std::make_unique<testservice::RouteService>(service);
     search = std::make_unique<testservice::SearchService>(service);
     myBox = std::make_unique<testservice::MyBoxService>(service, testservice::MyBoxService::EachAidItsOwnUser());

@@ -99,6 +99,22 @@ TEST_F(FrameMessagesTest, FavouritesResultCodesBySeverity) {
   EXPECT_EQ(frame.lastRequestOk, 0);
 }
 
+TEST_F(FrameMessagesTest, ForcedCloseIsPostedOnce) {
+  CMainFrame& frame = Start();
+  plat::RemoveQueuedMessages(frame.Handle(), WM_CLOSE);
+  frame.closeState = 1;  // the user closes already: no forced close
+  frame.ForceClose();
+  EXPECT_FALSE(plat::HasQueuedMessage(frame.Handle(), WM_CLOSE));
+  frame.closeState = 0;
+  frame.ForceClose();
+  EXPECT_EQ(frame.closeState, 2);
+  EXPECT_TRUE(plat::HasQueuedMessage(frame.Handle(), WM_CLOSE));
+  plat::RemoveQueuedMessages(frame.Handle(), WM_CLOSE);
+  frame.ForceClose();
+  EXPECT_FALSE(plat::HasQueuedMessage(frame.Handle(), WM_CLOSE));
+  frame.closeState = 0;
+}
+
 TEST_F(FrameMessagesTest, BootupNoticeShownOnceAndAnsweredNo) {
   ASSERT_TRUE(sandbox_->WriteFile("Bin/Message.ini",
                                   std::string("[Bootup]\r\ntitle=T1\r\nmessage1=first text\r\nmessage2=second\r\n")));

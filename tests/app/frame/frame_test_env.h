@@ -107,7 +107,6 @@ class RecordingLinks : public CPendingLinks {
   void CloseMailLink() override { mailLinkVisible = false, calls.push_back("mail-close"); }
   bool HasDefaultPrinter() override { return printer; }
   void ShowTrafficWindows(bool show) override { Record("traffic", show); }
-  void ToggleWeather(bool start) override { Record("weather", start); }
   bool CanAddFavourite() override { return canAddFavourite; }
   void ShowIconDialog(bool show) override { Record("icon-dialog", show); }
   bool IsGroupWindowVisible() override { return groupVisible; }

@@ -24,13 +24,25 @@ namespace {
 // Links of the modules still to come that record what the view asked.
 class EventLinks : public CFrameLinks {
  public:
+  // The store, asked for a clicked favourite.
+  class Contents : public CMapContents {
+   public:
+    explicit Contents(std::vector<std::string>& calls) : calls_(calls) {}
+    bool SearchObjectByDtno(int n, int) override {
+      calls_.push_back("favourite-" + std::to_string(n));
+      return true;
+    }
+
+   private:
+    std::vector<std::string>& calls_;
+  };
   std::vector<std::string> calls;
+  Contents contents{calls};
+  CMapContents& MapContents() override { return contents; }
   std::vector<GroupMember> members;
   bool groupVisible = true;
   int refLon = 0, refLat = 0;
   void ShowImportDetail(std::string_view id) override { calls.push_back("import-" + std::string(id)); }
-  void OpenFavourite(int n) override { calls.push_back("favourite-" + std::to_string(n)); }
-  void CloseMemoPopups() override { calls.push_back("close-memos"); }
   std::vector<GroupMember> GroupMembers() override { return members; }
   bool IsGroupWindowVisible() override { return groupVisible; }
   bool GroupReference(int* lon, int* lat) override {

@@ -175,5 +175,25 @@ TEST_F(TreeViewTest, RichEditPositionsAreCp932ByteOffsetsOfItsText) {
   edit.Destroy();
 }
 
+TEST_F(TreeViewTest, RichEditLimitsTypingButNotSetText) {
+  ctl::RichEdit edit;
+  ASSERT_TRUE(edit.Create(WS_VISIBLE, RECT{0, 0, 200, 100}, parent_.Handle(), 9));
+  edit.LimitText(4);
+  edit.SetWindowText("abcdef");  // not limited
+  EXPECT_EQ(edit.GetWindowText(), "abcdef");
+  edit.SetWindowText("ab");
+  edit.SetSel(2, 2);
+  edit.ReplaceSel("日本"_sj);  // two characters: within the limit
+  EXPECT_EQ(edit.GetWindowText(), std::string("ab") + "日本"_sj);
+  edit.SetSel(4, 4);
+  edit.ReplaceSel("x");  // a fifth character is taken back
+  EXPECT_EQ(edit.GetWindowText(), std::string("ab") + "日本"_sj);
+  edit.SetReadOnly(true);
+  edit.SetBackgroundColor(RGB(255, 255, 150));
+  edit.SetWindowText("still settable");
+  EXPECT_EQ(edit.GetWindowText(), "still settable");
+  edit.Destroy();
+}
+
 }  // namespace
 }  // namespace plat::testing

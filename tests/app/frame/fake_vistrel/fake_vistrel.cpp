@@ -1,6 +1,7 @@
 // The recording stand-in of the map control (see fake_vistrel.h).
 #include "tests/app/frame/fake_vistrel/fake_vistrel.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -82,6 +83,7 @@ const TypeDescription& Type() {
 
 std::mutex gMutex;
 std::vector<std::string> gCalls;
+std::map<int, std::string> gStringAnswers;
 class FakeVistrel;
 FakeVistrel* gLast = nullptr;
 
@@ -150,7 +152,11 @@ class FakeVistrel : public Component {
     switch (m.type) {
       case VT::Long: result = Value::Long(1000 + m.id); break;
       case VT::Bool: result = Value::Bool(true); break;
-      case VT::String: result = Value::String("r" + std::to_string(m.id)); break;
+      case VT::String: {
+        const auto answer = gStringAnswers.find(m.id);
+        result = Value::String(answer != gStringAnswers.end() ? answer->second : "r" + std::to_string(m.id));
+        break;
+      }
       default: break;
     }
     return DispStatus::Ok;
@@ -177,6 +183,10 @@ extern "C" PN_COMPONENT_EXPORT const ComponentFactory* PnGetComponentFactory() {
 }
 
 extern "C" PN_COMPONENT_EXPORT std::vector<std::string>* FakeVistrelCalls() { return &gCalls; }
+
+extern "C" PN_COMPONENT_EXPORT void FakeVistrelSetStringAnswer(int id, const char* text) {
+  gStringAnswers[id] = text != nullptr ? text : "";
+}
 
 extern "C" PN_COMPONENT_EXPORT long FakeVistrelFire(int id, std::vector<Value>* args) {
   if (gLast == nullptr) return -1;

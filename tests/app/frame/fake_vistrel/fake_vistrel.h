@@ -10,7 +10,8 @@
 // "W <left>,<top>,<right>,<bottom>".
 //
 // Results: a long method gives 1000 + dispid, a BOOL one TRUE, a string one
-// "r<dispid>"; an output long at argument i gets 100 + i, an output BOOL
+// "r<dispid>" (a string method's answer can be replaced, kAnswerSymbol);
+// an output long at argument i gets 100 + i, an output BOOL
 // TRUE, an output string "out<i>", a rectangle 1, 2, 3, 4, a list gains
 // {i, 7, 9}. Properties keep what was put (Scale starts at 10000.0).
 //
@@ -37,5 +38,10 @@ using FireFunction = long (*)(int id, std::vector<plat::component::Value>* args)
 // created control; -1 when none exists.
 inline constexpr char kSetPropertySymbol[] = "FakeVistrelSetProperty";
 using SetPropertyFunction = long (*)(int id, plat::component::Value* value);
+
+// Replaces the answer of string method id from now on (answers outlive the
+// control; an empty text is an answer too).
+inline constexpr char kAnswerSymbol[] = "FakeVistrelSetStringAnswer";
+using AnswerFunction = void (*)(int id, const char* text);
 
 }  // namespace pntest::fake_vistrel
