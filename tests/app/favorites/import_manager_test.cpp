@@ -13,9 +13,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/favorites/favorite_text.h"
+#include "app/favorites/import_run.h"
 #include "platform/fs/fs.h"
 #include "tests/exchange/exif_builder.h"
 
@@ -174,6 +176,30 @@ TEST_F(ImportManagerTest, ImportHonoursLimitsRetentionAndDuplicates) {
   EXPECT_EQ(Files(), (std::set<std::string>{"a.csv", "once.csv", "later.csv", "photo.JPG", "full.csv"}));
   EXPECT_EQ(mgr_->DeleteExpired(), 0);
   EXPECT_EQ(Files(), (std::set<std::string>{"a.csv", "later.csv", "photo.JPG", "full.csv"}));
+}
+
+TEST_F(ImportManagerTest, RunListsEveryFileAndSkipsTheFilesAfterAFullStore) {
+  mgr_->SetFileMaxCount(2);
+  mgr_->SetLimitNum(4);
+  const std::string a = Put("a.csv", Csv("0", Named("a", 3)));
+  const std::vector<std::string> paths = {
+      a, a, Put("b.csv", Csv("0", Named("b", 1))), Put("c.csv", Csv("0", Named("c", 2))),
+      Put("d.csv", Csv("0", Named("d", 1)))};
+  // a.csv twice: the same name and file time the second time.
+  const ImportRunOutcome run = RunImport(*mgr_, paths);
+  ASSERT_EQ(run.lines.size(), 5u);
+  const std::vector<std::tuple<int, int, std::uint32_t>> expected = {
+      {3, 2, kCut}, {0, 0, kDuplicate}, {1, 1, 0}, {2, 1, kFull}, {0, 0, kFull}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::make_tuple(run.lines[i].read, run.lines[i].registered, run.lines[i].code), expected[i]);
+  }
+  EXPECT_TRUE(run.ShowCounts());
+  EXPECT_EQ(run.filesWithPoints, (std::vector<std::string>{"a.csv", "b.csv", "c.csv"}));
+  EXPECT_TRUE(run.moveMap);
+  EXPECT_EQ(std::make_pair(run.lon, run.lat), std::make_pair(502920000, 128520000));
+  EXPECT_FALSE(run.routesRead);
+  EXPECT_EQ(Files(), (std::set<std::string>{"a.csv", "b.csv", "c.csv"}));
 }
 
 TEST_F(ImportManagerTest, RoutesAreListedUntilCleared) {
