@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/favorites/favorite_text.h"
+#include "platform/fs/fs.h"
 
 using fav::CopyTextBytes;
 using fav::FieldView;
@@ -47,6 +48,16 @@ CImportManager::~CImportManager() {
   ClearRoutes();
   parser_.Terminate();
   store_.Terminate();
+}
+
+void CImportManager::SetUp(int logOutput, int maxCount, int fileMaxCount) {
+  const std::string program = plat::fs::RootFolder(plat::fs::Root::Program);
+  SetAnalysisStyleFlag(logOutput > 0 ? 1 : 0);
+  SetQpoExportInfo(plat::fs::WithSlash(plat::fs::Join(program, "Image")).c_str(), plat::fs::ProgramFile("Templates\\Template.html").c_str());
+  SetGeodeticConvertTable(program.c_str());
+  SetLimitNum(maxCount > 0 ? maxCount : importmgr::kDefaultLimit);
+  SetFileMaxCount(fileMaxCount);
+  SetMSPoixExportInfo(plat::fs::ProgramFile("style.xsl").c_str());
 }
 
 long CImportManager::SetAnalysisStyleFlag(unsigned long flag) {

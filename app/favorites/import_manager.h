@@ -63,7 +63,11 @@ class CImportManager {
   CImportManager(const CImportManager&) = delete;
   CImportManager& operator=(const CImportManager&) = delete;
 
-  // Set-up.
+  // Set-up as the main frame does it once the map control exists: the
+  // analysis log flag (logOutput above 0), the package export's image
+  // folder and template, the datum tables and the store's total limit from
+  // the program folder and the settings, and the position file's style sheet.
+  void SetUp(int logOutput, int maxCount, int fileMaxCount);
   long SetAnalysisStyleFlag(unsigned long flag);
   long SetQpoExportInfo(const char* imageFolder, const char* templateFile);
   long SetGeodeticConvertTable(const char* folder);

@@ -2,6 +2,7 @@
 #include "app/favorites/import_run.h"
 
 #include "app/favorites/import_manager.h"
+#include "platform/fs/fs.h"
 
 bool ImportRunOutcome::ShowCounts() const {
   for (const ImportRunLine& line : lines)
@@ -39,10 +40,7 @@ ImportRunOutcome RunImport(CImportManager& manager, const std::vector<std::strin
         out.lat = first[1];
       }
     }
-    if (registered > 0) {
-      const std::size_t cut = path.find_last_of("/\\");
-      out.filesWithPoints.push_back(cut == std::string::npos ? path : path.substr(cut + 1));
-    }
+    if (registered > 0) out.filesWithPoints.emplace_back(plat::fs::BaseName(path));
     if (stop && stop()) break;
   }
   return out;

@@ -280,6 +280,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_CLOSE) {
     // Until the shut-down sequence is built, closing destroys the window.
     links_.SaveSearchHistories(*this);
+    links_.DeleteExpiredImports();
     Destroy();
     return 0;
   }
