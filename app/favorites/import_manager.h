@@ -114,6 +114,8 @@ class CImportManager {
   long GetOrigFileName(int index, char* out) const;
   long SearchByOrigFileName(const char* fileName, int* count);
   long GetSearchResult(int index, tagSIMPORTLISTDATA* out);
+  // The points of one file into a list of the caller's (the file list stays).
+  long ListFilePoints(const char* fileName, CImportPointArray& out);
   long GetFileListItem(int index, tagSIMPORTLISTDATA* out) const;
   long ClearFileList();
   // from / to: "yyyymmdd" both, or both null for every point.

@@ -87,6 +87,13 @@ long CImportManager::SearchByOrigFileName(const char* fileName, int* count) {
   return ReadSearchResults(n, fileList_);
 }
 
+long CImportManager::ListFilePoints(const char* fileName, CImportPointArray& out) {
+  if (fileName == nullptr) return stowen::kErrBadArg;
+  int n = 0;
+  if (long rc = store_.SearchByOrigFileName(fileName, &n); rc != 0) return rc;
+  return ReadSearchResults(n, out);
+}
+
 long CImportManager::GetSearchResult(int index, tagSIMPORTLISTDATA* out) {
   if (out == nullptr) return stowen::kErrBadArg;
   tagSREGPOINTDATA p{};

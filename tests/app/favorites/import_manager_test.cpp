@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/favorites/export_rules.h"
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/import_run.h"
 #include "platform/fs/fs.h"
@@ -359,6 +360,25 @@ TEST_F(ImportManagerTest, ExportedSelectionsReadBackAsTheSamePoints) {
     EXPECT_EQ(got, (std::set<std::string>{"fav/" + b + "/500400000/126000000", "one/" + a + "/502920000/128520000",
                                           "two/" + b + "/487778000/124974000"}));
   }
+}
+
+// The export selection lists the editable points of every file and leaves
+// the file page's list on the file it shows.
+TEST_F(ImportManagerTest, ExportChoiceKeepsTheFilePageList) {
+  ASSERT_EQ(mgr_->ImportFile(Put("p.csv", Csv("0", Named("p", 2))).c_str()), 0);
+  ASSERT_EQ(mgr_->ImportFile(Put("q.csv", Csv("0", Named("q", 3))).c_str()), 0);
+  ASSERT_EQ(mgr_->ImportFile(Put("t.csv", Csv("2/20301231", Named("t", 1))).c_str()), 0);
+  int n = 0;
+  ASSERT_EQ(mgr_->SearchByOrigFileName("p.csv", &n), 0);
+  std::vector<tagSIMPORTLISTDATA> rows;
+  ASSERT_EQ(CollectExportPoints(*mgr_, &rows), 0);
+  std::set<std::string> titles;
+  for (const auto& e : rows) titles.insert(e.item.title);
+  EXPECT_EQ(titles, (std::set<std::string>{"p0", "p1", "q0", "q1", "q2"}));
+  tagSIMPORTLISTDATA e{};
+  ASSERT_EQ(mgr_->GetFileListItem(1, &e), 0);
+  EXPECT_STREQ(e.item.title, "p1");
+  EXPECT_EQ(mgr_->GetFileListItem(2, &e), 0x2000006);
 }
 
 TEST_F(ImportManagerTest, FailedExportLeavesNothingForTheNextFile) {
