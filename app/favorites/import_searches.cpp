@@ -144,7 +144,7 @@ long CImportManager::SearchGenreByKeyword(const char* keyword, int* groupCount) 
     return rc;
   }
   if (n <= 0 || results == nullptr) {
-    *groupCount = n < 0 ? n : 0;
+    *groupCount = n;
     return 0;
   }
   for (int i = 0; i < n; ++i) {

@@ -18,6 +18,7 @@
 
 #include "app/favorites/export_rules.h"
 #include "app/favorites/favorite_text.h"
+#include "app/favorites/import_route_rules.h"
 #include "app/favorites/import_run.h"
 #include "platform/fs/fs.h"
 #include "tests/exchange/exif_builder.h"
@@ -416,6 +417,13 @@ TEST_F(ImportManagerTest, RouteThatDoesNotFitTheRecordIsRefused) {
   EXPECT_EQ(r.points[11].lon, 502930000);
   EXPECT_EQ(r.points[10].lon, 502921900);
   EXPECT_EQ(std::make_pair(r.conditionA, r.conditionB), std::make_pair(0, 1));
+  // Read back, the route gives the conditions it was written from.
+  tagSROUTECOND back{};
+  ASSERT_TRUE(MakeRouteCond(&r, &back));
+  EXPECT_EQ(back.viaCount, 10);
+  EXPECT_EQ(std::make_pair(back.edx, back.edy), std::make_pair(cond.edx, cond.edy));
+  EXPECT_EQ(back.via[9].lon, cond.via[9].lon);
+  EXPECT_EQ(std::make_pair(back.chg, back.str), std::make_pair(cond.chg, cond.str));
 }
 
 }  // namespace
