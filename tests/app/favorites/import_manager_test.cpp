@@ -206,7 +206,7 @@ TEST_F(ImportManagerTest, RunListsEveryFileAndSkipsTheFilesAfterAFullStore) {
 
 TEST_F(ImportManagerTest, RoutesAreListedUntilCleared) {
   std::string routes;
-  ASSERT_TRUE(plat::fs::ReadFile(std::string(std::getenv("PN_SOURCE_DIR")) + "/tests/exchange/fixtures/routes.pnv",
+  ASSERT_TRUE(plat::fs::ReadFile(std::string(PN_SOURCE_ROOT) + "/tests/exchange/fixtures/routes.pnv",
                                  routes));
   EXPECT_EQ(mgr_->ImportFile(Put("r.pnv", routes).c_str()), 0);
   int count = 0;
@@ -317,7 +317,7 @@ TEST_F(ImportManagerTest, ExportedSelectionsReadBackAsTheSamePoints) {
   std::snprintf(favourite.title, sizeof favourite.title, "fav");
   std::snprintf(favourite.cmt, sizeof favourite.cmt, "mine");
 
-  ::setenv("PELMARO_PROGRAM_DIR", (std::string(std::getenv("PN_SOURCE_DIR")) + "/data/Bin").c_str(), 1);
+  ::setenv("PELMARO_PROGRAM_DIR", (std::string(PN_SOURCE_ROOT) + "/data/Bin").c_str(), 1);
   mgr_->SetMSPoixExportInfo(plat::fs::ProgramFile("style.xsl").c_str());
   ::unsetenv("PELMARO_PROGRAM_DIR");
   struct Format {
