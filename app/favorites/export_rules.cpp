@@ -1,6 +1,7 @@
 // The rules of an export of chosen favourites and imported points.
 #include "app/favorites/export_rules.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "app/favorites/import_manager.h"
@@ -81,4 +82,29 @@ long CollectExportPoints(CImportManager& manager, std::vector<tagSIMPORTLISTDATA
     }
   }
   return 0;
+}
+
+ExportOutcome ExportChosen(CImportManager& manager, const ExportChoice& choice) {
+  ExportOutcome out;
+  manager.ClearExport();
+  for (const tagSMYBOXDETAIL* favourite : choice.favourites) {
+    if ((out.code = manager.SetExportMyBox(favourite)) != 0) break;
+  }
+  if (out.code == 0) out.code = manager.SetExportPoints(choice.pointIds.c_str());
+  if (out.code != 0) {
+    out.selectionFailed = true;
+    manager.ClearExport();
+    return out;
+  }
+  out.code = manager.ExportFile(choice.path.c_str(), choice.type, 1, 0);
+  manager.ClearExport();
+  return out;
+}
+
+std::string ExportFailureText(const ExportOutcome& outcome) {
+  char code[24];
+  std::snprintf(code, sizeof code, "[%lx]", static_cast<unsigned long>(outcome.code));
+  return std::string(outcome.selectionFailed ? "エクスポートデータの選択に失敗しました。"_sj
+                                              : "エクスポートファイルの作成に失敗しました。"_sj) +
+         code;
 }

@@ -12,6 +12,7 @@
 #include "exchange/parsora_types.h"
 
 class CImportManager;
+struct tagSMYBOXDETAIL;
 
 // The file title made from a row's title: cut before "：：" when it holds
 // one, cut to at most 10 characters (a double-byte character counts as
@@ -32,3 +33,21 @@ EFILETYPE ExportTypeOfName(std::string_view name);
 // that may not be edited (their file has a retention mode). The manager's own file list (the
 // imported-data file page's) is left as it was. 0, or the manager's code.
 long CollectExportPoints(CImportManager& manager, std::vector<tagSIMPORTLISTDATA>* rows);
+
+// One export of chosen favourites and imported points into one file.
+struct ExportChoice {
+  std::vector<const tagSMYBOXDETAIL*> favourites;
+  std::string pointIds;  // comma-separated point ids
+  std::string path;
+  EFILETYPE type = FILETYPE_UNKNOWN;
+};
+struct ExportOutcome {
+  long code = 0;
+  bool selectionFailed = false;  // the export list could not be built
+};
+// Empties the export list, adds the favourites and the points and writes
+// the file; the list is empty again afterwards, whatever happened, so no
+// later export writes a point of this one.
+ExportOutcome ExportChosen(CImportManager& manager, const ExportChoice& choice);
+// The message of a failed export, the code in lower-case hexadecimal.
+std::string ExportFailureText(const ExportOutcome& outcome);

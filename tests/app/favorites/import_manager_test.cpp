@@ -21,7 +21,10 @@
 #include "app/favorites/import_route_rules.h"
 #include "app/favorites/import_run.h"
 #include "platform/fs/fs.h"
+#include "platform/text/sjis_literal.h"
 #include "tests/exchange/exif_builder.h"
+
+using namespace plat::literals;
 
 namespace {
 
@@ -391,6 +394,33 @@ TEST_F(ImportManagerTest, FailedExportLeavesNothingForTheNextFile) {
   const std::string out = sandbox_ + "/out.csv";
   ASSERT_EQ(mgr_->ExportFile(out.c_str(), FILETYPE_CSV, 1, 0), 0);
   ASSERT_EQ(mgr_->ImportFile(out.c_str()), 0);
+  EXPECT_EQ(FilePoints("out.csv").size(), 2u);
+}
+
+// The export selection's whole export: a failed selection and a failed
+// write are told with their codes, and the next export writes each chosen
+// point once.
+TEST_F(ImportManagerTest, ChosenExportAfterFailuresWritesEachPointOnce) {
+  ASSERT_EQ(mgr_->ImportFile(Put("c.csv", Csv("0", Named("c", 2))).c_str()), 0);
+  ExportChoice choice;
+  choice.pointIds = Ids(FilePoints("c.csv"));
+  choice.type = FILETYPE_CSV;
+  choice.path = sandbox_ + "/missing/out.csv";
+  ExportOutcome out = ExportChosen(*mgr_, choice);
+  EXPECT_NE(out.code, 0);
+  EXPECT_FALSE(out.selectionFailed);
+
+  ExportChoice bad = choice;
+  bad.pointIds += ",FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF";
+  out = ExportChosen(*mgr_, bad);
+  EXPECT_TRUE(out.selectionFailed);
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "[%lx]", out.code);
+  EXPECT_EQ(ExportFailureText(out), std::string("エクスポートデータの選択に失敗しました。"_sj) + hex);
+
+  choice.path = sandbox_ + "/out.csv";
+  ASSERT_EQ(ExportChosen(*mgr_, choice).code, 0);
+  ASSERT_EQ(mgr_->ImportFile(choice.path.c_str()), 0);
   EXPECT_EQ(FilePoints("out.csv").size(), 2u);
 }
 
