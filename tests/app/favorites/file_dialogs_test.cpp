@@ -18,7 +18,7 @@ using plat::dlg::FileDialogWindow;
 
 namespace {
 
-const std::string kFilter = "CSV ファイル (*.csv)|*.csv|POIX ファイル (*.poix;*.poi)|*.poix;*.poi|"
+const std::string kFilter = std::string("CSV ファイル (*.csv)|*.csv|POIX ファイル (*.poix;*.poi)|*.poix;*.poi|"_sj) +
                             "メモリースティック専用 位置情報ファイル (*.xml)|*.xml||"_sj;
 constexpr int kCsv = 0, kPoix = 1, kStick = 2;
 
