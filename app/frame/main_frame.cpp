@@ -281,6 +281,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     // Until the shut-down sequence is built, closing destroys the window.
     links_.SyncFavouritesAtClose(*this);
     links_.SaveSearchHistories(*this);
+    links_.DeleteExpiredImports();
     Destroy();
     return 0;
   }

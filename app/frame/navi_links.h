@@ -6,6 +6,10 @@
 
 #include <memory>
 
+#include "app/common/setting_info.h"
+#include "app/favorites/import_manager.h"
+#include "app/frame/main_frame.h"
+#include "app/frame/navi_app.h"
 #include "app/route/route_links.h"
 #include "app/search/search_links.h"
 #include "app/tools/tool_links.h"
@@ -78,7 +82,20 @@ class CNaviLinks final : public CSearchLinks {
   void MailLinkPoint(int lon, int lat, std::string_view /*iconText*/) override { tools_.MailLinkPoint(lon, lat); }
   CToolLinks& Tools() { return tools_; }
 
+  // Import manager: made and set up once the map control exists; expired
+  // imports are dropped at start and at close.
+  void SetUpImportManager(CMainFrame& frame) override {
+    const AppIniValues& ini = frame.App().Settings().AppIni().Values();
+    if (!importManager_) importManager_ = std::make_unique<CImportManager>();
+    importManager_->SetUp(ini.importLogOutput, ini.importMaxCount, ini.importFileMaxCount);
+  }
+  void DeleteExpiredImports() override {
+    if (importManager_) importManager_->DeleteExpired();
+  }
+  CImportManager* ImportManager() { return importManager_.get(); }
+
  private:
+  std::unique_ptr<CImportManager> importManager_;
   static constexpr int kPrintPalette = 3;
   CToolLinks tools_;
   CFavouritesModule& Favourites(CMainFrame& frame);

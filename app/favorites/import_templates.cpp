@@ -1,0 +1,45 @@
+// The dialog templates of the import dialogs.
+#include <mutex>
+
+#include "app/favorites/import_count_dlg.h"
+#include "platform/controls/control_messages.h"
+#include "platform/controls/list_view.h"
+#include "platform/dialog/dialog_template.h"
+#include "platform/text/sjis_literal.h"
+
+using namespace plat::literals;
+
+namespace {
+
+using plat::dlg::DialogItemTemplate;
+using plat::dlg::DialogTemplate;
+
+DialogItemTemplate Item(const char* cls, int id, const char* text, std::uint32_t style, int x, int y, int cx, int cy) {
+  DialogItemTemplate item;
+  item.className = cls;
+  item.id = id;
+  item.text = text;
+  item.style = style | WS_VISIBLE;
+  item.x = x, item.y = y, item.cx = cx, item.cy = cy;
+  return item;
+}
+
+void RegisterImportCount() {
+  DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE;
+  t.cx = 218;
+  t.cy = 140;
+  t.caption = "インポート件数"_sj;
+  t.items = {
+      Item("SysListView32", kImportCountList, "", LVS_REPORT | WS_TABSTOP | WS_BORDER, 4, 4, 206, 108),
+      Item("Button", IDOK, "OK", WS_TABSTOP | BS_OWNERDRAW, 84, 118, 50, 14),
+  };
+  plat::dlg::RegisterDialogTemplate(kImportCountTemplate, t);
+}
+
+}  // namespace
+
+void RegisterImportDialogTemplates() {
+  static std::once_flag once;
+  std::call_once(once, [] { RegisterImportCount(); });
+}

@@ -1,0 +1,257 @@
+// The file and font dialogs over Qt's own dialogs, or answered by the
+// installed responders.
+#include "platform/dialog/file_dialog.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QComboBox>
+#include <QLineEdit>
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+
+#include "platform/fs/fs.h"
+#include "platform/text/text.h"
+#include "platform/window/qt_window.h"
+
+namespace plat::dlg {
+
+namespace {
+
+std::mutex g_mutex;
+FileDialogResponder g_fileResponder;  // guarded by g_mutex
+FontDialogResponder g_fontResponder;  // guarded by g_mutex
+
+QString Q(std::string_view cp932) { return QString::fromStdString(text::ToUtf8(cp932)); }
+std::string S(const QString& s) { return text::FromUtf8(s.toStdString()); }
+
+std::string CurrentFolder() {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::current_path(ec);
+  return ec ? std::string() : fs::FromNative(p.string());
+}
+
+// The chosen name with the default extension when it has none.
+std::string WithDefaultExt(const std::string& name, std::string_view ext) {
+  if (ext.empty() || fs::BaseName(name).find('.') != std::string_view::npos) return name;
+  return name + (ext.front() == '.' ? "" : ".") + std::string(ext);
+}
+
+// The dialog a responder works: the state of the real one, without a window.
+class ModelWindow final : public FileDialogWindow {
+ public:
+  ModelWindow(const FileDialogSpec& spec, const FileDialogHooks& hooks) : spec_(spec), hooks_(hooks) {
+    type_ = std::clamp(spec.filterIndex - 1, 0, std::max(0, static_cast<int>(spec.filters.size()) - 1));
+    name_ = spec.fileName;
+    folder_ = spec.folder.empty() ? CurrentFolder() : spec.folder;
+  }
+  int TypeIndex() const override { return type_; }
+  std::string TypeText() const override {
+    return type_ < static_cast<int>(spec_.filters.size()) ? spec_.filters[type_].caption : std::string();
+  }
+  void SetTypeIndex(int index) override { type_ = index; }
+  std::string FileName() const override { return name_; }
+  void SetFileName(std::string_view name) override { name_ = name; }
+  bool FileNameReadOnly() const override { return readOnly_; }
+  void SetFileNameReadOnly(bool readOnly) override { readOnly_ = readOnly; }
+  std::string Folder() const override { return folder_; }
+  void SetFolder(std::string_view folder) override { folder_ = folder; }
+  void SetPattern(std::string_view) override {}
+  void ChooseType(int index) override {
+    if (index < 0 || index >= static_cast<int>(spec_.filters.size())) return;
+    type_ = index;
+    if (hooks_.onTypeChange) hooks_.onTypeChange(*this);
+  }
+  void TypeFileName(std::string_view name) override {
+    if (readOnly_) return;
+    name_ = name;
+    if (hooks_.onFileNameChange) hooks_.onFileNameChange(*this);
+  }
+  void PressOk() override {
+    if (done_ || name_.empty()) return;
+    if (hooks_.onFileNameOk && !hooks_.onFileNameOk(*this)) return;
+    result_.ok = true;
+    result_.path = fs::Join(folder_, WithDefaultExt(name_, spec_.defaultExt));
+    result_.filterIndex = type_ + 1;
+    done_ = true;
+  }
+  void Cancel() override { done_ = true; }
+  const FileDialogResult& Result() const { return result_; }
+
+ private:
+  const FileDialogSpec& spec_;
+  const FileDialogHooks& hooks_;
+  int type_ = 0;
+  std::string name_, folder_;
+  bool readOnly_ = false;
+  bool done_ = false;
+  FileDialogResult result_;
+};
+
+// Qt's form of a type: the caption without its own "(...)" part, then the
+// patterns separated by spaces in parentheses.
+QString FilterText(const FileFilter& f) {
+  std::string_view caption = f.caption;
+  if (const std::size_t open = caption.rfind('('); open != std::string_view::npos) caption = caption.substr(0, open);
+  while (!caption.empty() && caption.back() == ' ') caption.remove_suffix(1);
+  QString patterns = Q(f.patterns);
+  patterns.replace(';', ' ');
+  return Q(caption) + " (" + patterns + ")";
+}
+
+// Qt's dialog with the owner's notifications.
+class QtFileDialog final : public QFileDialog, public FileDialogWindow {
+ public:
+  QtFileDialog(const FileDialogSpec& spec, const FileDialogHooks& hooks)
+      : QFileDialog(WidgetOf(spec.parent)), spec_(spec), hooks_(hooks) {
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    setOption(QFileDialog::DontConfirmOverwrite, !spec.overwritePrompt);
+    setAcceptMode(spec.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    setFileMode(spec.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!spec.title.empty()) setWindowTitle(Q(spec.title));
+    QStringList filters;
+    for (const FileFilter& f : spec.filters) filters << FilterText(f);
+    setNameFilters(filters);
+    SetTypeIndex(std::max(0, spec.filterIndex - 1));
+    SetFolder(spec.folder.empty() ? CurrentFolder() : spec.folder);
+    if (!spec.fileName.empty()) selectFile(Q(spec.fileName));
+    connect(this, &QFileDialog::filterSelected, this, [this](const QString&) {
+      if (hooks_.onTypeChange) hooks_.onTypeChange(*this);
+    });
+    if (QLineEdit* edit = NameEdit())
+      connect(edit, &QLineEdit::textEdited, this, [this](const QString&) {
+        if (hooks_.onFileNameChange) hooks_.onFileNameChange(*this);
+      });
+  }
+
+  int TypeIndex() const override { return static_cast<int>(nameFilters().indexOf(selectedNameFilter())); }
+  std::string TypeText() const override {
+    const int i = TypeIndex();
+    return i >= 0 && i < static_cast<int>(spec_.filters.size()) ? spec_.filters[i].caption : std::string();
+  }
+  void SetTypeIndex(int index) override {
+    if (index >= 0 && index < nameFilters().size()) selectNameFilter(nameFilters().at(index));
+  }
+  std::string FileName() const override { return NameEdit() ? S(NameEdit()->text()) : std::string(); }
+  void SetFileName(std::string_view name) override {
+    if (QLineEdit* edit = NameEdit()) edit->setText(Q(name));
+  }
+  bool FileNameReadOnly() const override { return NameEdit() && NameEdit()->isReadOnly(); }
+  void SetFileNameReadOnly(bool readOnly) override {
+    if (QLineEdit* edit = NameEdit()) edit->setReadOnly(readOnly);
+  }
+  std::string Folder() const override { return fs::FromNative(directory().absolutePath().toStdString()); }
+  void SetFolder(std::string_view folder) override {
+    setDirectory(QString::fromStdString(fs::ToNative(folder)));
+  }
+  void SetPattern(std::string_view patterns) override {
+    QString p = Q(patterns);
+    p.replace(';', ' ');
+    setNameFilter(p);
+  }
+  void ChooseType(int index) override {
+    SetTypeIndex(index);
+    if (hooks_.onTypeChange) hooks_.onTypeChange(*this);
+  }
+  void TypeFileName(std::string_view name) override {
+    SetFileName(name);
+    if (hooks_.onFileNameChange) hooks_.onFileNameChange(*this);
+  }
+  void PressOk() override { accept(); }
+  void Cancel() override { reject(); }
+
+  void accept() override {
+    if (hooks_.onFileNameOk && !hooks_.onFileNameOk(*this)) return;
+    QFileDialog::accept();
+  }
+
+ private:
+  QLineEdit* NameEdit() const { return findChild<QLineEdit*>("fileNameEdit"); }
+
+  const FileDialogSpec& spec_;
+  const FileDialogHooks& hooks_;
+};
+
+}  // namespace
+
+std::vector<FileFilter> ParseFileFilter(std::string_view filter) {
+  std::vector<FileFilter> out;
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= filter.size()) {
+    const std::size_t bar = filter.find('|', start);
+    parts.emplace_back(filter.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
+  }
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].empty()) break;
+    out.push_back({parts[i], parts[i + 1]});
+  }
+  return out;
+}
+
+void SetFileDialogResponder(FileDialogResponder responder) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_fileResponder = std::move(responder);
+}
+
+void SetFontDialogResponder(FontDialogResponder responder) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_fontResponder = std::move(responder);
+}
+
+FileDialogResult RunFileDialog(const FileDialogSpec& spec, const FileDialogHooks& hooks) {
+  FileDialogResponder responder;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    responder = g_fileResponder;
+  }
+  if (responder) {
+    ModelWindow window(spec, hooks);
+    if (hooks.onInit) hooks.onInit(window);
+    responder(window);
+    return window.Result();
+  }
+  QtFileDialog dialog(spec, hooks);
+  if (hooks.onInit) hooks.onInit(dialog);
+  FileDialogResult result;
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return result;
+  result.ok = true;
+  result.path = WithDefaultExt(fs::FromNative(dialog.selectedFiles().first().toStdString()), spec.defaultExt);
+  result.filterIndex = dialog.TypeIndex() + 1;
+  return result;
+}
+
+bool RunFontDialog(FontChoice& font, HWND parent) {
+  FontDialogResponder responder;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    responder = g_fontResponder;
+  }
+  if (responder) return responder(font);
+  QFont initial(Q(font.face));
+  initial.setPixelSize(std::max(1, font.height < 0 ? -font.height : font.height));
+  initial.setWeight(font.weight >= 600 ? QFont::Bold : QFont::Normal);
+  initial.setItalic(font.italic);
+  QFontDialog dialog(initial, WidgetOf(parent));
+  dialog.setOption(QFontDialog::DontUseNativeDialog, true);
+  // No effects and no writing-system choice.
+  for (QGroupBox* box : dialog.findChildren<QGroupBox*>())
+    if (!box->findChildren<QCheckBox*>().isEmpty()) box->hide();
+  for (QComboBox* combo : dialog.findChildren<QComboBox*>()) combo->hide();
+  for (QLabel* label : dialog.findChildren<QLabel*>())
+    if (label->buddy() != nullptr && qobject_cast<QComboBox*>(label->buddy()) != nullptr) label->hide();
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QFont chosen = dialog.selectedFont();
+  font.face = S(chosen.family());
+  font.height = chosen.pixelSize() > 0 ? -chosen.pixelSize() : -static_cast<int>(chosen.pointSizeF() * 96 / 72 + 0.5);
+  font.weight = chosen.bold() ? 700 : 400;
+  font.italic = chosen.italic();
+  return true;
+}
+
+}  // namespace plat::dlg

@@ -1,0 +1,96 @@
+// The open and save file dialogs and the font dialog, over Qt's own
+// (non-native) dialogs, with the notifications that a caller needs to steer
+// them: the type chosen, the file name changed, and the check before the
+// dialog accepts a name, which can keep it open.
+//
+// With a responder installed (SetFileDialogResponder, SetFontDialogResponder)
+// the responder stands in for the person, working through the window's
+// members below; the caller's notifications run as for the real dialog.
+//
+// Texts and paths are CP932. GUI thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/window/win_types.h"
+
+namespace plat::dlg {
+
+// One entry of the type list: its caption and its patterns ("*.csv;*.txt").
+struct FileFilter {
+  std::string caption, patterns;
+};
+// "caption|patterns|caption|patterns||" into its entries.
+std::vector<FileFilter> ParseFileFilter(std::string_view filter);
+
+// The dialog as its owner's notifications and a responder see it.
+class FileDialogWindow {
+ public:
+  virtual ~FileDialogWindow() = default;
+  virtual int TypeIndex() const = 0;  // 0-based position in the type list
+  virtual std::string TypeText() const = 0;
+  virtual void SetTypeIndex(int index) = 0;  // without notification
+  virtual std::string FileName() const = 0;
+  virtual void SetFileName(std::string_view name) = 0;
+  virtual bool FileNameReadOnly() const = 0;
+  virtual void SetFileNameReadOnly(bool readOnly) = 0;
+  virtual std::string Folder() const = 0;  // the folder shown
+  virtual void SetFolder(std::string_view folder) = 0;
+  virtual void SetPattern(std::string_view patterns) = 0;  // the files listed
+  // As the person: choosing a type or typing a name notifies the owner;
+  // OK asks the owner's check, then accepts.
+  virtual void ChooseType(int index) = 0;
+  virtual void TypeFileName(std::string_view name) = 0;
+  virtual void PressOk() = 0;
+  virtual void Cancel() = 0;
+};
+
+struct FileDialogHooks {
+  std::function<void(FileDialogWindow&)> onInit, onTypeChange, onFileNameChange;
+  // False keeps the dialog open.
+  std::function<bool(FileDialogWindow&)> onFileNameOk;
+};
+
+struct FileDialogSpec {
+  bool open = true;
+  std::string title;
+  std::string defaultExt;  // added to a typed name without extension ("csv" or ".csv")
+  std::string fileName;
+  std::string folder;  // empty: the current directory
+  std::vector<FileFilter> filters;
+  int filterIndex = 1;  // 1-based, as the caller's filter list counts
+  bool overwritePrompt = false;
+  HWND parent = 0;
+};
+
+struct FileDialogResult {
+  bool ok = false;
+  std::string path;     // the chosen file, folder included
+  int filterIndex = 0;  // 1-based type chosen
+};
+
+FileDialogResult RunFileDialog(const FileDialogSpec& spec, const FileDialogHooks& hooks = {});
+
+using FileDialogResponder = std::function<void(FileDialogWindow&)>;
+// An empty responder brings back the real dialog.
+void SetFileDialogResponder(FileDialogResponder responder);
+
+// A font as the font dialog edits it.
+struct FontChoice {
+  std::string face;  // CP932
+  int height = -13;  // pixels, negative: character height
+  int weight = 400;
+  bool italic = false;
+};
+// The font dialog without effects and writing-system choice; true on OK
+// with the choice in font.
+bool RunFontDialog(FontChoice& font, HWND parent);
+// The responder gets the font shown and returns whether the person chose
+// OK, changing the font as the person would.
+using FontDialogResponder = std::function<bool(FontChoice&)>;
+void SetFontDialogResponder(FontDialogResponder responder);
+
+}  // namespace plat::dlg
