@@ -310,23 +310,9 @@ void CAddressSearchPage::StartRequest() {
   palette_.EndSearch(0);
 }
 
-bool CAddressSearchPage::TakeAnswer() {
-  const std::uint32_t mine = token_;
-  if (mine == 0 || palette_.Client().GetResultToken() != mine) return false;
-  token_ = 0;
-  return true;
-}
+bool CAddressSearchPage::TakeAnswer() { return palette_.TakeAnswer(token_); }
 
-bool CAddressSearchPage::ReplyError() {
-  const std::string text = CSearchPalette::GetResultCodeMessage(palette_.Client().GetResultCode());
-  if (text.empty()) {
-    palette_.Client().SetLineFailureReport(1);
-    return false;
-  }
-  palette_.Host().ShowMessageBox(text, kMbOk);
-  plat::PostMessage(palette_.Handle(), VornNetForPC_SearchError, 0, 0);
-  return true;
-}
+bool CAddressSearchPage::ReplyError() { return palette_.ReportAnswerError(); }
 
 void CAddressSearchPage::SetCountText(int total, int start) {
   char text[96];

@@ -223,23 +223,9 @@ void CFacilitySearchPage::StartGenreMatch() {
   palette_.EndSearch(2);
 }
 
-bool CFacilitySearchPage::TakeAnswer() {
-  const std::uint32_t mine = token_;
-  if (mine == 0 || palette_.Client().GetResultToken() != mine) return false;
-  token_ = 0;
-  return true;
-}
+bool CFacilitySearchPage::TakeAnswer() { return palette_.TakeAnswer(token_); }
 
-bool CFacilitySearchPage::ReplyError() {
-  const std::string text = CSearchPalette::GetResultCodeMessage(palette_.Client().GetResultCode());
-  if (text.empty()) {
-    palette_.Client().SetLineFailureReport(1);
-    return false;
-  }
-  palette_.Host().ShowMessageBox(text, kMbOk);
-  plat::PostMessage(palette_.Handle(), VornNetForPC_SearchError, 0, 0);
-  return true;
-}
+bool CFacilitySearchPage::ReplyError() { return palette_.ReportAnswerError(); }
 
 void CFacilitySearchPage::OnGenreMatchReply() {
   if (!TakeAnswer()) return;

@@ -217,6 +217,24 @@ CLatLonSearchPage* CSearchPalette::LatLonPage() const {
   return static_cast<CLatLonSearchPage*>(pages_[kPageLatLon].get());
 }
 
+bool CSearchPalette::TakeAnswer(std::uint32_t& token) {
+  const std::uint32_t mine = token;
+  if (mine == 0 || Client().GetResultToken() != mine) return false;
+  token = 0;
+  return true;
+}
+
+bool CSearchPalette::ReportAnswerError() {
+  const std::string text = GetResultCodeMessage(Client().GetResultCode());
+  if (text.empty()) {
+    Client().SetLineFailureReport(1);
+    return false;
+  }
+  host_.ShowMessageBox(text, kMbOk);
+  plat::PostMessage(Handle(), VornNetForPC_SearchError, 0, 0);
+  return true;
+}
+
 int CSearchPalette::TabRowHeight() const {
   RECT tab{0, 0, 0, 0};
   if (!tabs_ || !tabs_->GetItemRect(0, &tab)) return 4;

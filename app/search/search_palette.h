@@ -77,6 +77,11 @@ class CSearchPalette : public CSkinDlg {
   void ClearAllResults();
   // The error text of a client result code; empty for none.
   static std::string GetResultCodeMessage(int code);
+  // For the pages: whether the client's last answer is the one asked for
+  // with token (the token is then used up), and the showing of the answer's
+  // error (false when its code has none: a line failure is reported).
+  bool TakeAnswer(std::uint32_t& token);
+  bool ReportAnswerError();
   int SetLineState(int state);
   bool ReconnectServer();
   int IsServerConnected() const { return serverConnected_; }

@@ -221,23 +221,9 @@ void CStationSearchPage::RequestNamePage() {
   view_.caption = "検索中"_sj;
 }
 
-bool CStationSearchPage::TakeAnswer() {
-  const std::uint32_t mine = token_;
-  if (mine == 0 || palette_.Client().GetResultToken() != mine) return false;
-  token_ = 0;
-  return true;
-}
+bool CStationSearchPage::TakeAnswer() { return palette_.TakeAnswer(token_); }
 
-bool CStationSearchPage::ReplyError() {
-  const std::string text = CSearchPalette::GetResultCodeMessage(palette_.Client().GetResultCode());
-  if (text.empty()) {
-    palette_.Client().SetLineFailureReport(1);
-    return false;
-  }
-  palette_.Host().ShowMessageBox(text, kMbOk);
-  plat::PostMessage(palette_.Handle(), VornNetForPC_SearchError, 0, 0);
-  return true;
-}
+bool CStationSearchPage::ReplyError() { return palette_.ReportAnswerError(); }
 
 void CStationSearchPage::OnStationReply() {
   if (!TakeAnswer()) return;
