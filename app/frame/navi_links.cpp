@@ -1,5 +1,6 @@
 #include "app/frame/navi_links.h"
 
+#include "app/favorites/favourites_map_contents.h"
 #include "app/favorites/favourites_module.h"
 
 CNaviLinks::CNaviLinks() = default;
@@ -38,4 +39,11 @@ int CNaviLinks::OwnPositionCount() {
   int routes = 0, own = 0;
   if (favourites_ != nullptr) favourites_->Store().CountRoutesAndPositions(&routes, &own);
   return own;
+}
+
+// The map view's store: the favourites' store once the module exists.
+CMapContents& CNaviLinks::MapContents() {
+  if (favourites_ == nullptr) return CSearchLinks::MapContents();
+  if (mapContents_ == nullptr) mapContents_ = std::make_unique<CFavouritesMapContents>(favourites_->Store());
+  return *mapContents_;
 }

@@ -54,6 +54,7 @@ class CNaviLinks final : public CSearchLinks {
   int SyncOverLimitCount() override;
   void EndSyncProgress(int result) override;
   bool CanAddFavourite() override;
+  CMapContents& MapContents() override;
   int OwnPositionCount() override;
 
   // Printing, measuring and the map link panel (app/tools). The tools take
@@ -101,6 +102,7 @@ class CNaviLinks final : public CSearchLinks {
   CFavouritesModule& Favourites(CMainFrame& frame);
 
   std::unique_ptr<CFavouritesModule> favourites_;
+  std::unique_ptr<CMapContents> mapContents_;  // over the favourites' store; goes before it
 
   CRouteLinks route_;
 };
