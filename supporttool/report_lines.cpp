@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -64,6 +65,56 @@ std::string FileVersionOf(std::string_view path) {
     }
   }
   return "要調査"_sj;
+}
+
+namespace {
+
+// The value of a "*Key: value" line: the text between its quotes (or the
+// rest of the line without them), printable ASCII only, at most 64 bytes.
+std::string DescriptionValue(std::string_view rest) {
+  constexpr std::size_t kLimit = 64;
+  const std::size_t open = rest.find('"');
+  if (open != std::string_view::npos) {
+    rest.remove_prefix(open + 1);
+    rest = rest.substr(0, rest.find('"'));
+  }
+  std::string value;
+  for (char c : rest) {
+    if (value.size() >= kLimit) break;
+    if (c >= 0x20 && c <= 0x7e) value += c;
+  }
+  while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+  while (!value.empty() && value.back() == ' ') value.pop_back();
+  return value;
+}
+
+}  // namespace
+
+std::string DriverFileVersion(std::string_view path) {
+  constexpr std::int64_t kReadLimit = 64 * 1024;
+  plat::fs::OpenFile file;
+  if (!plat::fs::IsFile(path) || !file.OpenRead(path)) return {};
+  const std::int64_t size = file.Size();
+  if (size <= 0) return {};
+  std::string text(static_cast<std::size_t>(std::min(size, kReadLimit)), '\0');
+  if (!file.ReadAt(0, text.data(), text.size())) return {};
+  std::string fileVersion, pcFileName;
+  bool haveVersion = false, haveName = false;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line(text.data() + start, end - start);
+    start = end + 1;
+    constexpr std::string_view kVersion = "*FileVersion:", kName = "*PCFileName:";
+    if (!haveVersion && line.substr(0, kVersion.size()) == kVersion) {
+      fileVersion = DescriptionValue(line.substr(kVersion.size()));
+      haveVersion = true;
+    } else if (!haveName && line.substr(0, kName.size()) == kName) {
+      pcFileName = DescriptionValue(line.substr(kName.size()));
+      haveName = true;
+    }
+  }
+  return haveVersion ? fileVersion : pcFileName;
 }
 
 FileFacts ReadFileFacts(std::string_view folder, std::string_view name) {

@@ -35,6 +35,11 @@ FileFacts ReadFileFacts(std::string_view folder, std::string_view name);
 // file a shared library's name finally points to ("libQt6Core.so.6" ->
 // "6.4.2"); "要調査" for other files.
 std::string FileVersionOf(std::string_view path);
+// The version a printer's driver description file states: the quoted text
+// of its "*FileVersion:" line, else of its "*PCFileName:" line; empty when
+// it has neither or cannot be read. Only the file's first 64 KB are looked
+// at, and the text keeps at most 64 printable ASCII characters.
+std::string DriverFileVersion(std::string_view path);
 // "YYYY/MM/DD hh:mm:ss" of a local time, the day padded with a space.
 std::string FileTimeText(int year, int month, int day, int hour, int minute, int second);
 

@@ -8,6 +8,7 @@
 
 #include "app/common/registry_key.h"
 #include "platform/fs/fs.h"
+#include "platform/print/print.h"
 #include "platform/registry/registry.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
@@ -153,9 +154,7 @@ class ReportWriter {
     Registry();
     Step();
     ProgramFiles();
-    Header("\n【%d．プリンター情報】\n"_sj);
-    out_ += std::string(" プリンター名                                     ドライバで使用されるファイル\n"_sj) +
-            " ------------------------------------------------ ------------------------------------------------\n";
+    Printers();
     HeaderNoAdvance("\n【%d．ImportData 出力フォルダ情報】\n"_sj);
     out_ += ImportFolderCheck(AppDataFolder());
     return out_;
@@ -317,6 +316,22 @@ class ReportWriter {
     out_ += "\n";
     Step();
     Step();
+  }
+
+  // One line per installed printer: its driver's name and the driver file
+  // with the version that file states; the default printer's line is marked.
+  void Printers() {
+    Header("\n【%d．プリンター情報】\n"_sj);
+    out_ += std::string(" プリンター名                                     ドライバで使用されるファイル\n"_sj) +
+            " ------------------------------------------------ ------------------------------------------------\n";
+    for (const plat::print::InstalledPrinter& printer : plat::print::InstalledPrinters()) {
+      const std::string file =
+          !printer.driverFile.empty() && plat::fs::IsFile(printer.driverFile)
+              ? printer.driverFile + "(" + DriverFileVersion(printer.driverFile) + ")"
+              : std::string("ファイルは存在しません。"_sj);
+      out_ += " " + (printer.isDefault ? Column(printer.driverName, 42) + "(標準)"_sj : Column(printer.driverName, 48)) +
+              " " + file + "\n";
+    }
   }
 
   static std::string AppDataFolder() {

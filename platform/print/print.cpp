@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/draw/qt_surface.h"
+#include "platform/fs/fs.h"
 #include "platform/text/text.h"
 
 namespace plat::print {
@@ -19,6 +20,10 @@ namespace {
 
 std::mutex g_mutex;
 PrinterSetup g_setup;
+std::optional<std::vector<InstalledPrinter>> g_testPrinters;
+
+// Where the print system keeps each queue's driver description.
+constexpr char kPpdFolder[] = "/etc/cups/ppd/";
 
 // Paper codes of the window system and Qt's page sizes.
 constexpr std::array<std::pair<int, QPageSize::PageSizeId>, 12> kPapers{{
@@ -47,7 +52,41 @@ std::string Cut(std::string text, size_t bytes) {
   return text;
 }
 
+// The driver description file of a queue when it exists. A queue name that
+// could lead out of the folder ("/", "." or "..") has none.
+std::string PpdFileOf(const std::string& queueUtf8) {
+  if (queueUtf8.empty() || queueUtf8 == "." || queueUtf8 == ".." || queueUtf8.find('/') != std::string::npos ||
+      queueUtf8.find('\0') != std::string::npos)
+    return {};
+  const std::string path = plat::fs::FromNative(kPpdFolder + queueUtf8 + ".ppd");
+  return plat::fs::IsFile(path) ? path : std::string();
+}
+
 }  // namespace
+
+std::vector<InstalledPrinter> InstalledPrinters() {
+  {
+    std::lock_guard lock(g_mutex);
+    if (g_testPrinters) return *g_testPrinters;
+  }
+  std::vector<InstalledPrinter> out;
+  for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
+    InstalledPrinter printer;
+    const std::string queue = info.printerName().toStdString();
+    const std::string model = info.makeAndModel().trimmed().toStdString();
+    printer.name = plat::text::FromUtf8(queue);
+    printer.driverName = plat::text::FromUtf8(model.empty() ? queue : model);
+    printer.driverFile = PpdFileOf(queue);
+    printer.isDefault = info.isDefault();
+    out.push_back(std::move(printer));
+  }
+  return out;
+}
+
+void SetInstalledPrintersForTest(std::optional<std::vector<InstalledPrinter>> printers) {
+  std::lock_guard lock(g_mutex);
+  g_testPrinters = std::move(printers);
+}
 
 struct Printer::Impl {
   QPrinter printer{QPrinter::HighResolution};

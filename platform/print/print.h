@@ -14,8 +14,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/draw/dc.h"
 #include "platform/handles/handles.h"
@@ -80,6 +82,22 @@ class Printer {
   std::string name_, paperName_;
   int paperCode_ = 0;
 };
+
+// An installed printer queue. Texts are CP932.
+struct InstalledPrinter {
+  std::string name;        // the queue's name
+  std::string driverName;  // the make and model, or the queue's name when unknown
+  // The queue's driver description file, "/etc/cups/ppd/<queue>.ppd", when
+  // that file exists (a system path); empty otherwise.
+  std::string driverFile;
+  bool isDefault = false;
+};
+// The printers installed on this machine, in the print system's order.
+// Needs the application object.
+std::vector<InstalledPrinter> InstalledPrinters();
+// Test hook: while set, InstalledPrinters returns this list instead of
+// asking the print system; an empty optional goes back to the real list.
+void SetInstalledPrintersForTest(std::optional<std::vector<InstalledPrinter>> printers);
 
 // The resolution (dots per inch) for a page of widthMm x heightMm: `wanted`
 // when the page then holds at most kMaxPagePixels pixels, else the first of

@@ -125,5 +125,32 @@ TEST(MachineFactsTest, DrivesOfTheMountTable) {
   EXPECT_FALSE(drives[0].cdRom);
 }
 
+TEST(ReportLinesTest, DriverFileVersionReadsTheDescriptionSafely) {
+  pntest::Sandbox box;
+  struct Case {
+    const char* what;
+    std::string content;
+    std::string version;
+  };
+  std::string late(70 * 1024, '%');
+  late += "\n*FileVersion: \"9.9\"\n";
+  const Case cases[] = {
+      {"version before name", "*PCFileName: \"A.PPD\"\r\n*FileVersion: \"2.0\"\r\n", "2.0"},
+      {"name only", "*PPD-Adobe: \"4.3\"\n*PCFileName: \"A.PPD\"\n", "A.PPD"},
+      {"neither", "*PPD-Adobe: \"4.3\"\n*ModelName: \"X\"\n", ""},
+      {"first line counts", "*FileVersion: \"1\"\n*FileVersion: \"2\"\n", "1"},
+      {"control bytes dropped, length kept", "*FileVersion: \"1\x1b[2J\x07.0" + std::string(100, '7') + "\"\n",
+       "1[2J.0" + std::string(58, '7')},
+      {"beyond the read limit", late, ""},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(box.WriteFile("d.ppd", c.content));
+    EXPECT_EQ(DriverFileVersion(box.Path("d.ppd")), c.version) << c.what;
+  }
+  EXPECT_EQ(DriverFileVersion(box.Path("missing.ppd")), "");
+  EXPECT_EQ(DriverFileVersion(box.root()), "");
+}
+
 }  // namespace
 }  // namespace debrix

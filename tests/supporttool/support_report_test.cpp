@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fs/fs.h"
+#include "platform/print/print.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/support/sandbox.h"
 
@@ -126,6 +127,50 @@ TEST(SupportReportTest, WithoutABrowserVersionTheLaterSectionsMoveUp) {
   EXPECT_NE(report.find("\n 自動設定スクリプトアドレス ："_sj), std::string::npos);
   EXPECT_LT(report.find("【5．"_sj), report.find("自動設定"_sj));
   EXPECT_GT(report.find("【6．"_sj), report.find("自動設定"_sj));
+}
+
+TEST(SupportReportTest, PrinterSectionHasOneLinePerPrinterWithTheDefaultMarked) {
+  pntest::Sandbox box("install");
+  ASSERT_TRUE(box.WriteFile("ppd/laser.ppd", "*PPD-Adobe: \"4.3\"\r\n*PCFileName: \"LASER.PPD\"\r\n*FileVersion: \"1.5\"\r\n"));
+  ASSERT_TRUE(box.WriteFile("ppd/ink.ppd", "*PPD-Adobe: \"4.3\"\n*PCFileName: \"INK.PPD\"\n"));
+  ASSERT_TRUE(box.WriteFile("ppd/bare.ppd", "*PPD-Adobe: \"4.3\"\n"));
+  const std::string laser = box.Path("ppd/laser.ppd"), ink = box.Path("ppd/ink.ppd"), bare = box.Path("ppd/bare.ppd");
+  // 49 bytes whose last double-byte character straddles column 48, and 43
+  // whose last one straddles column 42.
+  std::string wide = "A", wideDefault = "B";
+  for (int i = 0; i < 24; ++i) wide += "ぷ"_sj;
+  for (int i = 0; i < 21; ++i) wideDefault += "ぷ"_sj;
+
+  struct Case {
+    plat::print::InstalledPrinter printer;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"laser", "Laser 4000", laser, false}, " " + std::string("Laser 4000") + std::string(38, ' ') + " " + laser + "(1.5)"},
+      {{"ink", wide, ink, false}, " " + wide.substr(0, 47) + "  " + ink + "(INK.PPD)"},
+      {{"bare", wideDefault, bare, true}, " " + wideDefault.substr(0, 41) + " (標準)"_sj + " " + bare + "()"},
+      {{"gone", "Gone", box.Path("ppd/gone.ppd"), false}, " Gone" + std::string(44, ' ') + " ファイルは存在しません。"_sj},
+      {{"ipp", "ipp", "", false}, " ipp" + std::string(45, ' ') + " ファイルは存在しません。"_sj},
+  };
+  std::vector<plat::print::InstalledPrinter> printers;
+  std::string expected = std::string(" プリンター名                                     ドライバで使用されるファイル\n"_sj) +
+                         " ------------------------------------------------ ------------------------------------------------\n";
+  for (const Case& c : cases) {
+    printers.push_back(c.printer);
+    expected += c.line + "\n";
+  }
+  InstallValues install;
+  ASSERT_TRUE(ReadInstallValues(install));
+  plat::print::SetInstalledPrintersForTest(printers);
+  const std::string report = BuildReport(install, SomeFacts(), nullptr);
+  plat::print::SetInstalledPrintersForTest(std::nullopt);
+
+  const std::size_t head = report.find("【13．プリンター情報】\n"_sj);
+  ASSERT_NE(head, std::string::npos);
+  const std::size_t begin = report.find('\n', head) + 1;
+  const std::size_t end = report.find("\n【14．"_sj, begin);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(report.substr(begin, end - begin), expected);
 }
 
 TEST(SupportReportTest, ImportFolderWriteTest) {
