@@ -311,6 +311,19 @@ class CFrameLinks {
   // list (false on failure), and refilling the register dialog's genre
   // combo and the icon dialog's kind combo where they are open.
   virtual bool IsGenreListEmpty() { return false; }
+  // The places that show favourites emptied (another user's session): the
+  // search palette's results; the genre list's two lists with the
+  // register dialog's genre combos and the icon dialog's kind combo where
+  // they are open; the favourites palette.
+  virtual void ClearSearchResults() {}
+  virtual void ClearFavouriteGenres() {}
+  virtual void ClearFavouritesPalette() {}
+  // After a package update: the display settings page's map colour list,
+  // the general settings page's switch-timing list (where their palette has
+  // a window), the genre icons reloaded with the icon dialog's kind combo.
+  virtual void RefreshMapColourList() {}
+  virtual void RefreshSwitchTimingList() {}
+  virtual void ReloadGenreIcons() {}
   virtual bool LoadFavouriteGenres() { return true; }
   virtual void RefillGenreCombos() {}
 
