@@ -121,6 +121,11 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   bool UpdateMyBoxState();
   // After a package update: the lists and images of what was renewed.
   int ApplyEnvUpdate(bool layers, bool scales, bool icons, bool symbols);
+  // The file-system path of a shell special folder, without a trailing
+  // separator (kAppDataFolderId: the per-user application data folder);
+  // false for a folder this system does not have or a null path.
+  static constexpr int kAppDataFolderId = 0x1a;
+  bool GetSpecialFolderPath(HWND owner, int folderId, std::string* path);
 
   // Service answers and session routines (main_frame_replies.cpp,
   // main_frame_sync.cpp). The answer of a service client: its result code

@@ -192,3 +192,12 @@ int CMainFrame::ApplyEnvUpdate(bool layers, bool scales, bool icons, bool symbol
   }
   return 1;
 }
+
+bool CMainFrame::GetSpecialFolderPath(HWND, int folderId, std::string* path) {
+  if (path == nullptr || folderId != kAppDataFolderId) return false;
+  std::string folder = plat::fs::RootFolder(plat::fs::Root::AppData);
+  if (folder.empty()) return false;
+  while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  *path = std::move(folder);
+  return true;
+}

@@ -230,6 +230,16 @@ TEST_F(FrameRepliesTest, SessionRoutinesReachTheViewsOfWhatChanged) {
     EXPECT_EQ(links_.calls, u.calls);
   }
 
+  // The application data folder, as the shell gives it: no trailing
+  // separator; other folders are not there.
+  std::string path = "unchanged";
+  ASSERT_TRUE(frame.GetSpecialFolderPath(0, CMainFrame::kAppDataFolderId, &path));
+  EXPECT_EQ(path + "/", frame.GetAppDataFolder());
+  path = "unchanged";
+  EXPECT_FALSE(frame.GetSpecialFolderPath(0, 0x05, &path));
+  EXPECT_EQ(path, "unchanged");
+  EXPECT_FALSE(frame.GetSpecialFolderPath(0, CMainFrame::kAppDataFolderId, nullptr));
+
   // Offline without a favourites session the probe fails: not usable, busy.
   frame.favouritesUsable = 1;
   EXPECT_FALSE(frame.UpdateMyBoxState());
