@@ -7,6 +7,7 @@ namespace {
 
 constexpr int kSearch = 1, kPrint = 3, kSettings = 4, kFavourites = 9, kRegist = 31, kBrowser = 53,
               kBrowserOther = 54;
+constexpr int kLayerButton = 52;
 
 bool HasWindow(const plat::Window* window) { return window != nullptr && window->Handle() != 0; }
 
@@ -77,6 +78,40 @@ int CCmdWindow::ShowPalette(int code) {
   currentWindow_ = window;
   currentCode_ = code;
   return 1;
+}
+
+void CCmdWindow::ShowPrintPanel(bool show) {
+  if (host_ == nullptr) return;
+  CFrameLinks& links = host_->ColumnLinks();
+  if (show) {
+    if (links.IsPrintPanelOpen()) return;
+    links.WritePrintSettings(printSettings_);
+    links.ShowPalette(kPrint, true);
+    if (plat::Window* panel = links.PaletteWindow(kPrint); HasWindow(panel)) panel->Move(PaletteRect());
+    host_->EnableToolButton(kLayerButton, 0);
+    const int printLayer = host_->LayerIndex(true);
+    host_->SetMapLayer(printLayer >= 0 ? printLayer : host_->LayerIndex(false));
+    return;
+  }
+  links.ReadPrintSettings(printSettings_);
+  // The panel's window goes with it: the column must not keep showing it.
+  if (currentWindow_ != nullptr && currentWindow_ == links.PaletteWindow(kPrint)) currentWindow_ = nullptr;
+  links.ShowPalette(kPrint, false);
+  host_->EnableToolButton(kLayerButton, 1);
+  host_->SetMapLayer(host_->LayerIndex(false));
+}
+
+void CCmdWindow::ShowRegistDialog(bool show) {
+  if (host_ == nullptr) return;
+  CFrameLinks& links = host_->ColumnLinks();
+  if (show) {
+    if (HasWindow(links.PaletteWindow(kRegist))) return;
+    links.CreateRegistDialog();
+    if (plat::Window* dialog = links.PaletteWindow(kRegist); HasWindow(dialog)) dialog->Move(PaletteRect());
+    return;
+  }
+  if (currentWindow_ != nullptr && currentWindow_ == links.PaletteWindow(kRegist)) currentWindow_ = nullptr;
+  links.DestroyRegistDialog();
 }
 
 void CCmdWindow::OnSize(UINT, int, int) {

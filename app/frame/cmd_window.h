@@ -9,9 +9,8 @@
 // Ownership: a member of the map view; the host outlives it. GUI thread only.
 #pragma once
 
+#include "app/frame/frame_links.h"
 #include "platform/window/window.h"
-
-class CFrameLinks;
 
 // What the column asks of the map view that holds it.
 class CCmdWindowHost {
@@ -21,6 +20,12 @@ class CCmdWindowHost {
   // The favourite genre lists made ready (the main frame's EndFavoriteEdit).
   virtual void EndFavoriteEdit() = 0;
   virtual POINT MapCentre() = 0;  // longitude, latitude
+  // The main frame's tool buttons of an action enabled or disabled.
+  virtual void EnableToolButton(int actionId, int enable) = 0;
+  // The map colour scheme: the stored index for printing (-1 none) or for
+  // the screen; the map control switched to one.
+  virtual int LayerIndex(bool print) = 0;
+  virtual void SetMapLayer(int index) = 0;
 };
 
 // A plain child window without behaviour of its own.
@@ -33,6 +38,14 @@ class CCmdWindow : public CCmdWindowBase {
   // Shows the palette of a code and makes it current; a code without a
   // palette leaves the column empty. Always 1.
   int ShowPalette(int code);
+  // Opens the print panel over the column with the kept settings and puts
+  // the map on the print colour scheme, its layer button disabled; closing
+  // keeps the panel's settings for the next opening and restores both.
+  void ShowPrintPanel(bool show);
+  // Makes the favourite register/edit dialog's window over the column, or
+  // destroys it.
+  void ShowRegistDialog(bool show);
+  const PrintSettings& KeptPrintSettings() const { return printSettings_; }
 
   // The palette number shown (-1 none) and its window (not owned).
   int GetCurrentCode() const { return currentCode_; }
@@ -52,4 +65,5 @@ class CCmdWindow : public CCmdWindowBase {
   plat::Window* currentWindow_ = nullptr;
   int topOffset_ = 0;
   CCmdWindowHost* host_ = nullptr;
+  PrintSettings printSettings_;  // kept for the program's run
 };

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/frame/map_contents.h"
+#include "platform/draw/font.h"
+#include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
 #include "platform/window/win_types.h"
 
@@ -54,6 +56,27 @@ enum class FrameReply {
   SelfLocationSearchGroupBox, SelfLocationSelfLocation,
   NewsList,
   DlpReferencePos, DlpGetPos,
+};
+
+// The print panel's settings that the palette column keeps while the panel
+// is closed: title and comment with their fonts, the four margins (-1.0 not
+// set yet: the panel takes the printer's minimums), the page layout and the
+// print option flags.
+struct PrintSettings {
+  std::string title, comment;
+  plat::draw::FontSpec titleFont = DefaultFont(), commentFont = DefaultFont();
+  double margins[4] = {-1.0, -1.0, -1.0, -1.0};  // left, right, top, bottom
+  int layout = 0, flags = 0;
+
+  // 13-pixel, normal weight, Shift-JIS gothic.
+  static plat::draw::FontSpec DefaultFont() {
+    using namespace plat::literals;
+    plat::draw::FontSpec font;
+    font.height = -13;
+    font.weight = 400;
+    font.face = "ＭＳ ゴシック"_sj;
+    return font;
+  }
 };
 
 class CFrameLinks {
@@ -138,6 +161,15 @@ class CFrameLinks {
   // and nearby pages.
   virtual bool IsSearchGenreTreeEmpty() { return false; }
   virtual void LoadSearchGenres() {}
+  // The print panel: whether it is open, and the kept settings copied
+  // into it before it opens and back out before it closes.
+  virtual bool IsPrintPanelOpen() { return false; }
+  virtual void WritePrintSettings(const PrintSettings&) {}
+  virtual void ReadPrintSettings(PrintSettings&) {}
+  // The favourite register/edit dialog's window made in the column (its
+  // window is then PaletteWindow(31)) and destroyed.
+  virtual void CreateRegistDialog() {}
+  virtual void DestroyRegistDialog() {}
   // The browser palette back to its blank start page, when it is left.
   virtual void BlankBrowserPalette() {}
   virtual void SelectCurrentSkin() {}
@@ -279,6 +311,19 @@ class CFrameLinks {
   // list (false on failure), and refilling the register dialog's genre
   // combo and the icon dialog's kind combo where they are open.
   virtual bool IsGenreListEmpty() { return false; }
+  // The places that show favourites emptied (another user's session): the
+  // search palette's results; the genre list's two lists with the
+  // register dialog's genre combos and the icon dialog's kind combo where
+  // they are open; the favourites palette.
+  virtual void ClearSearchResults() {}
+  virtual void ClearFavouriteGenres() {}
+  virtual void ClearFavouritesPalette() {}
+  // After a package update: the display settings page's map colour list,
+  // the general settings page's switch-timing list (where their palette has
+  // a window), the genre icons reloaded with the icon dialog's kind combo.
+  virtual void RefreshMapColourList() {}
+  virtual void RefreshSwitchTimingList() {}
+  virtual void ReloadGenreIcons() {}
   virtual bool LoadFavouriteGenres() { return true; }
   virtual void RefillGenreCombos() {}
 

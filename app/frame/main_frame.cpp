@@ -289,6 +289,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     ShowBootupNotice();
     return 0;
   }
+  if (msg == VornNetForPC_ChangeSkin) return OnChangeSkin(wParam, lParam);
   if (msg == VornNetForPC_Login) {
     OnLoginResult(wParam != 0, lParam);
     return 0;

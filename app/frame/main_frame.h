@@ -114,6 +114,18 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   int UpdateUID();
   int SaveUserLimits();
   bool LoadPosFile();
+  // Empties every view of favourites (the user changed).
+  void ClearFavoriteViews();
+  // Probes the favourites service: the usable flag and the palette's busy
+  // state follow the answer, which is returned.
+  bool UpdateMyBoxState();
+  // After a package update: the lists and images of what was renewed.
+  int ApplyEnvUpdate(bool layers, bool scales, bool icons, bool symbols);
+  // The file-system path of a shell special folder, without a trailing
+  // separator (kAppDataFolderId: the per-user application data folder);
+  // false for a folder this system does not have or a null path.
+  static constexpr int kAppDataFolderId = 0x1a;
+  bool GetSpecialFolderPath(HWND owner, int folderId, std::string* path);
 
   // Service answers and session routines (main_frame_replies.cpp,
   // main_frame_sync.cpp). The answer of a service client: its result code
@@ -234,6 +246,12 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
  protected:
   int OnCreate(const plat::CreateStruct& cs) override;
   void OnSize(UINT type, int cx, int cy) override;
+  // The frame's layout for a client size (the resize type, 0 after a skin
+  // change).
+  void LayoutFrame(UINT sizeType, int width, int height);
+  // A skin was loaded: the frame laid out for the client size in wParam,
+  // lParam and repainted with the map view.
+  LRESULT OnChangeSkin(WPARAM width, LPARAM height);
   void OnPaint(plat::PaintContext& pc) override;
   void OnTimer(UINT_PTR id) override;
   void OnLButtonDown(UINT flags, POINT pt) override;

@@ -168,3 +168,36 @@ int CMainFrame::SaveUserLimits() {
 bool CMainFrame::LoadPosFile() {
   return links_.LoadPositionFlags(plat::fs::RootFolder(plat::fs::Root::UserData), userId_);
 }
+
+void CMainFrame::ClearFavoriteViews() {
+  links_.ClearSearchResults();
+  links_.ClearFavouriteGenres();
+  links_.ClearFavouritesPalette();
+}
+
+bool CMainFrame::UpdateMyBoxState() {
+  const bool usable = myBox_.CheckSession() != 0;
+  favouritesUsable = usable ? 1 : 0;
+  links_.SetFavouritesBusy(!usable);
+  return usable;
+}
+
+int CMainFrame::ApplyEnvUpdate(bool layers, bool scales, bool icons, bool symbols) {
+  if (layers) links_.RefreshMapColourList();
+  if (scales) links_.RefreshSwitchTimingList();
+  if (symbols) mapView_.Vistrel().UpdateSymbol();
+  if (icons) {
+    links_.ReloadGenreIcons();
+    mapView_.Vistrel().UpdateIcon();
+  }
+  return 1;
+}
+
+bool CMainFrame::GetSpecialFolderPath(HWND, int folderId, std::string* path) {
+  if (path == nullptr || folderId != kAppDataFolderId) return false;
+  std::string folder = plat::fs::RootFolder(plat::fs::Root::AppData);
+  if (folder.empty()) return false;
+  while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  *path = std::move(folder);
+  return true;
+}

@@ -41,7 +41,16 @@ FrameGrowth CMainFrame::Growth() const {
                              insets.bottom, insets.top - insets.bottom);
 }
 
-void CMainFrame::OnSize(UINT, int cx, int cy) {
+void CMainFrame::OnSize(UINT type, int cx, int cy) { LayoutFrame(type, cx, cy); }
+
+LRESULT CMainFrame::OnChangeSkin(WPARAM width, LPARAM height) {
+  LayoutFrame(0, static_cast<int>(width), static_cast<int>(height));
+  Invalidate(true);
+  if (plat::IsWindow(mapView_.Handle())) mapView_.Invalidate(true);
+  return 0;
+}
+
+void CMainFrame::LayoutFrame(UINT, int cx, int cy) {
   if (cx == 0 && cy == 0) return;
   // The custom frame's window takes the outline of its frame parts.
   if (CustomFrame() && CreateFrameRegion(RECT{0, 0, cx, cy}) != 0) return;

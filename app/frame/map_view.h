@@ -246,6 +246,8 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   CFrameLinks& ColumnLinks() override { return frame_.Links(); }
   void EndFavoriteEdit() override { frame_.EndFavoriteEdit(); }
   POINT MapCentre() override;
+  int LayerIndex(bool print) override;
+  void SetMapLayer(int index) override;
 
   int CreateControl(int columnWidth);
   void ConfigureControl();

@@ -83,14 +83,14 @@ void CMapView::TogglePrintPanel() {
     if (telopShown_) ToggleWeatherTelop(1);
     if (!frame_.CheckSession()) return;
     frame_.SetToolButtonState(kWeatherButton, kDisabled);
-    links.ShowPalette(kPrint, true);
+    cmdWindow_.ShowPrintPanel(true);
     cmdWindow_.ShowPalette(kPrint);
     palette_ = kPrint;
     return;
   }
   frame_.SetToolButtonState(kWeatherButton, kNormal);
   palette_ = kNone;
-  links.ShowPalette(kPrint, false);
+  cmdWindow_.ShowPrintPanel(false);
   if (tools_.printOverRoute) {
     tools_.printOverRoute = false;
     frame_.RunToolButton(kRouteButton, 5);
@@ -102,6 +102,13 @@ void CMapView::TogglePrintPanel() {
   if (links.IsTrafficTickerOn()) links.ShowTrafficTicker(true);
   vistrel_.SetVicsDispInfo(0, 1);
 }
+
+int CMapView::LayerIndex(bool print) {
+  const RegistryValues& reg = settings_.Registry().Values();
+  return print ? reg.printLayerIndex : reg.layerIndex;
+}
+
+void CMapView::SetMapLayer(int index) { vistrel_.SetLayerFileNum(static_cast<std::int16_t>(index)); }
 
 void CMapView::ShowFavouritesPalette() {
   EndFavoriteModes(false);

@@ -68,6 +68,9 @@ class CNaviLinks final : public CSearchLinks {
     if (palette == kPrintPalette) tools_.ShowPrintPanel(show);
     CSearchLinks::ShowPalette(palette, show);
   }
+  bool IsPrintPanelOpen() override { return tools_.IsPrintPanelOpen(); }
+  void WritePrintSettings(const PrintSettings& settings) override { tools_.WritePrintSettings(settings); }
+  void ReadPrintSettings(PrintSettings& settings) override { tools_.ReadPrintSettings(settings); }
   bool IsMeasureVisible() override { return tools_.IsMeasureVisible(); }
   void OpenMeasure() override { tools_.OpenMeasure(); }
   void CloseMeasure() override { tools_.CloseMeasure(); }

@@ -37,6 +37,7 @@ void CToolLinks::FocusMainWindow() {
 bool CToolLinks::HasDefaultPrinter() { return plat::print::Printer::CreateDefault() != nullptr; }
 
 void CToolLinks::ShowPrintPanel(bool show) {
+  printOpen_ = show;
   if (frame_ == nullptr) return;
   CSettingInfo& settings = frame_->App().Settings();
   const RegistryValues& values = settings.Registry().Values();
@@ -47,6 +48,30 @@ void CToolLinks::ShowPrintPanel(bool show) {
     return;
   }
   settings.Registry().SetSettingFlag(print_.ApplyToSettingFlag(values.settingFlag));
+}
+
+void CToolLinks::WritePrintSettings(const PrintSettings& settings) {
+  print_.SetTitle(settings.title);
+  print_.SetComment(settings.comment);
+  print_.SetTitleFont(settings.titleFont);
+  print_.SetCommentFont(settings.commentFont);
+  for (int m = 0; m < 4; ++m) print_.SetMargin(static_cast<CPrintPanel::Margin>(m), settings.margins[m]);
+  print_.SetLayout(settings.layout);
+  const int f = settings.flags;
+  if (f != print_.Flags())
+    print_.SetOptions((f & CPrintPanel::kAdminBoundaries) != 0, (f & CPrintPanel::kBackground) != 0,
+                      (f & CPrintPanel::kMonochrome) != 0, (f & CPrintPanel::kResultIcons) != 0,
+                      (f & CPrintPanel::kLowResolution) != 0);
+}
+
+void CToolLinks::ReadPrintSettings(PrintSettings& settings) const {
+  settings.title = print_.Title();
+  settings.comment = print_.Comment();
+  settings.titleFont = print_.TitleFont();
+  settings.commentFont = print_.CommentFont();
+  for (int m = 0; m < 4; ++m) settings.margins[m] = print_.GetMargin(static_cast<CPrintPanel::Margin>(m));
+  settings.layout = print_.Layout();
+  settings.flags = print_.Flags();
 }
 
 void CToolLinks::SavePrintLayerIndex(int index) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 
+#include "app/frame/frame_links.h"
 #include "app/tools/map_link_mail.h"
 #include "app/tools/measure_panel.h"
 #include "app/tools/print_panel.h"
@@ -28,6 +29,11 @@ class CToolLinks final : CMeasureHost, CMailLinkHost, CPrintHost {
   // (its state opened with the settings, the refresh bit written back).
   bool HasDefaultPrinter();
   void ShowPrintPanel(bool show);
+  bool IsPrintPanelOpen() const { return printOpen_; }
+  // The column's kept settings into the panel before it opens, and the
+  // panel's back out before it closes.
+  void WritePrintSettings(const PrintSettings& settings);
+  void ReadPrintSettings(PrintSettings& settings) const;
   CPrintPanel& PrintPanel() { return print_; }
 
   // Measuring.
@@ -68,5 +74,5 @@ class CToolLinks final : CMeasureHost, CMailLinkHost, CPrintHost {
   CMailLinkPanel mail_;
   CPrintPanel print_;
   std::unique_ptr<CVistrel> detached_;  // answers while no frame is attached
-  bool measureOpen_ = false, mailOpen_ = false;
+  bool measureOpen_ = false, mailOpen_ = false, printOpen_ = false;
 };

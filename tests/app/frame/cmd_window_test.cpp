@@ -32,6 +32,24 @@ class RecordingLinks : public CFrameLinks {
   }
   void ShowIconDialog(bool show) override { calls.push_back(show ? "icon on" : "icon off"); }
   void BlankBrowserPalette() override { calls.push_back("blank"); }
+  // The print panel as its module keeps it: a title typed in while open.
+  bool printOpen = false;
+  PrintSettings panel;
+  bool IsPrintPanelOpen() override { return printOpen; }
+  void ShowPalette(int code, bool show) override {
+    calls.push_back("palette " + std::to_string(code) + (show ? " on" : " off"));
+    if (code == 3) printOpen = show;
+  }
+  void WritePrintSettings(const PrintSettings& s) override {
+    calls.push_back("write " + s.title);
+    panel = s;
+  }
+  void ReadPrintSettings(PrintSettings& s) override {
+    calls.push_back("read");
+    s = panel;
+  }
+  void CreateRegistDialog() override { calls.push_back("create regist"); }
+  void DestroyRegistDialog() override { calls.push_back("destroy regist"); }
 };
 
 class ColumnHost : public CCmdWindowHost {
@@ -40,6 +58,12 @@ class ColumnHost : public CCmdWindowHost {
   CFrameLinks& ColumnLinks() override { return links; }
   void EndFavoriteEdit() override { links.calls.push_back("end-edit"); }
   POINT MapCentre() override { return POINT{503000000, 128000000}; }
+  int printLayer = -1, layer = 2;
+  void EnableToolButton(int id, int enable) override {
+    links.calls.push_back("button " + std::to_string(id) + "=" + std::to_string(enable));
+  }
+  int LayerIndex(bool print) override { return print ? printLayer : layer; }
+  void SetMapLayer(int index) override { links.calls.push_back("layer " + std::to_string(index)); }
 };
 
 class CmdWindowTest : public ::testing::Test {
@@ -139,6 +163,64 @@ TEST_F(CmdWindowTest, ColumnWithoutHeightTakesTheSearchPalettesHeight) {
   palettes_[1]->Move(RECT{0, 0, 300, 420});
   Show(4);
   EXPECT_EQ(B(Place(4)), (Box{0, 0, 300, 420}));
+}
+
+TEST_F(CmdWindowTest, PrintPanelSwitchesTheMapLayerAndKeepsItsSettings) {
+  const struct {
+    int printLayer;
+    bool show;
+    Calls calls;
+  } cases[] = {
+      // No print colour scheme stored: the map stays on the screen's.
+      {-1, true, {"write ", "palette 3 on", "button 52=0", "layer 2"}},
+      {-1, true, {}},  // already open: nothing again
+      {-1, false, {"read", "palette 3 off", "button 52=1", "layer 2"}},
+      {5, true, {"write Title", "palette 3 on", "button 52=0", "layer 5"}},
+      {5, false, {"read", "palette 3 off", "button 52=1", "layer 2"}},
+  };
+  palettes_[3]->Move(RECT{0, 0, 1, 1});
+  for (const auto& c : cases) {
+    host_.printLayer = c.printLayer;
+    host_.links.calls.clear();
+    column_.ShowPrintPanel(c.show);
+    EXPECT_EQ(host_.links.calls, c.calls) << c.printLayer << c.show;
+    if (c.show && host_.links.printOpen && host_.links.panel.title.empty()) {
+      // The first opening: defaults in, the panel over the column; the user
+      // types a title and picks a font.
+      const PrintSettings& in = host_.links.panel;
+      EXPECT_EQ(in.margins[0], -1.0);
+      EXPECT_EQ(in.titleFont.height, -13);
+      EXPECT_EQ(in.commentFont.face, PrintSettings::DefaultFont().face);
+      EXPECT_EQ(B(Place(3)), (Box{0, 0, 300, 500}));
+      host_.links.panel.title = "Title";
+      host_.links.panel.titleFont.height = -20;
+      host_.links.panel.margins[2] = 12.5;
+    }
+  }
+  EXPECT_EQ(column_.KeptPrintSettings().title, "Title");
+  EXPECT_EQ(column_.KeptPrintSettings().titleFont.height, -20);
+  EXPECT_EQ(column_.KeptPrintSettings().margins[2], 12.5);
+}
+
+TEST_F(CmdWindowTest, ClosedPanelOrDialogIsNoLongerTheColumnsWindow) {
+  for (const int code : {3, 31}) {
+    Show(code);
+    ASSERT_EQ(column_.GetCurrentWindow(), palettes_[code].get());
+    if (code == 3) column_.ShowPrintPanel(false);
+    else column_.ShowRegistDialog(false);
+    EXPECT_EQ(column_.GetCurrentWindow(), nullptr) << code;
+    EXPECT_EQ(column_.GetCurrentCode(), code);
+  }
+}
+
+TEST_F(CmdWindowTest, RegistDialogIsMadeOnlyWhenItHasNoWindow) {
+  host_.links.calls.clear();
+  column_.ShowRegistDialog(true);  // it has one already
+  EXPECT_EQ(host_.links.calls, Calls{});
+  host_.links.palettes.erase(31);
+  column_.ShowRegistDialog(true);
+  column_.ShowRegistDialog(false);
+  EXPECT_EQ(host_.links.calls, (Calls{"create regist", "destroy regist"}));
 }
 
 }  // namespace

@@ -210,4 +210,56 @@ TEST_F(FrameRepliesTest, TypedTextIsCheckedTrimmedAndCutToTheBuffer) {
 }
 
 }  // namespace
+TEST_F(FrameRepliesTest, SessionRoutinesReachTheViewsOfWhatChanged) {
+  CMainFrame& frame = Start();
+  using Calls = std::vector<std::string>;
+  frame.ClearFavoriteViews();
+  EXPECT_EQ(links_.calls, (Calls{"clear-search-results", "clear-genres", "clear-favourites"}));
+
+  const struct {
+    bool layers, scales, icons, symbols;
+    Calls calls;
+  } updates[] = {
+      {true, true, true, true, {"map-colours", "switch-timings", "genre-icons"}},
+      {false, true, false, true, {"switch-timings"}},
+      {false, false, false, false, {}},
+  };
+  for (const auto& u : updates) {
+    links_.calls.clear();
+    EXPECT_EQ(frame.ApplyEnvUpdate(u.layers, u.scales, u.icons, u.symbols), 1);
+    EXPECT_EQ(links_.calls, u.calls);
+  }
+
+  // The application data folder, as the shell gives it: no trailing
+  // separator; other folders are not there.
+  std::string path = "unchanged";
+  ASSERT_TRUE(frame.GetSpecialFolderPath(0, CMainFrame::kAppDataFolderId, &path));
+  EXPECT_EQ(path + "/", frame.GetAppDataFolder());
+  path = "unchanged";
+  EXPECT_FALSE(frame.GetSpecialFolderPath(0, 0x05, &path));
+  EXPECT_EQ(path, "unchanged");
+  EXPECT_FALSE(frame.GetSpecialFolderPath(0, CMainFrame::kAppDataFolderId, nullptr));
+
+  // Offline without a favourites session the probe fails: not usable, busy.
+  frame.favouritesUsable = 1;
+  EXPECT_FALSE(frame.UpdateMyBoxState());
+  EXPECT_EQ(frame.favouritesUsable, 0);
+  EXPECT_EQ(links_.favouritesBusy, 1);
+}
+
+TEST_F(FrameRepliesTest, SkinChangeLaysTheFrameOutForTheGivenSize) {
+  CMainFrame& frame = Start();
+  const RECT client = frame.GetClientRect();
+  const RECT placed = frame.MapView().GetWindowRect();
+  frame.MapView().Move(RECT{0, 0, 1, 1});
+  EXPECT_EQ(frame.SendMessage(VornNetForPC_ChangeSkin, static_cast<WPARAM>(client.right - client.left),
+                              static_cast<LPARAM>(client.bottom - client.top)),
+            0);
+  const RECT now = frame.MapView().GetWindowRect();
+  EXPECT_EQ(now.left, placed.left);
+  EXPECT_EQ(now.top, placed.top);
+  EXPECT_EQ(now.right, placed.right);
+  EXPECT_EQ(now.bottom, placed.bottom);
+}
+
 }  // namespace frametest

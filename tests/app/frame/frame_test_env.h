@@ -59,6 +59,14 @@ class RecordingLinks : public CPendingLinks {
     if (favourites.syncAtClose) favourites.syncAtClose(frame);
   }
   void RunPackageUpdate(CMainFrame&) override { calls.push_back("package-update"); }
+  int favouritesBusy = -1;  // the last busy state given, -1 none
+  void SetFavouritesBusy(bool busy) override { favouritesBusy = busy ? 1 : 0; }
+  void ClearSearchResults() override { calls.push_back("clear-search-results"); }
+  void ClearFavouriteGenres() override { calls.push_back("clear-genres"); }
+  void ClearFavouritesPalette() override { calls.push_back("clear-favourites"); }
+  void RefreshMapColourList() override { calls.push_back("map-colours"); }
+  void RefreshSwitchTimingList() override { calls.push_back("switch-timings"); }
+  void ReloadGenreIcons() override { calls.push_back("genre-icons"); }
   void CreateNewsList(CMainFrame&, bool online) override { calls.push_back(online ? "news-online" : "news-offline"); }
   void EnableOnlineButtons(bool on) override { calls.push_back(on ? "online-buttons-on" : "online-buttons-off"); }
   void EnableReloginButton(bool on) override { calls.push_back(on ? "relogin-on" : "relogin-off"); }

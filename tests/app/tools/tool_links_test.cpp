@@ -39,4 +39,32 @@ TEST(ToolLinks, MeasuringAndMapLinksOpenAnswerAndClose) {
   EXPECT_FALSE(links.IsMailLinkVisible());
 }
 
+TEST(ToolLinks, PrintSettingsGoIntoThePanelAndComeBackOut) {
+  CToolLinks links;
+  PrintSettings in;
+  in.title = "T";
+  in.comment = "C\r\nD";
+  in.titleFont.height = -20;
+  in.commentFont.face = "Face";
+  in.margins[0] = 1.5;
+  in.margins[3] = 7.0;
+  in.layout = 3;
+  in.flags = CPrintPanel::kMonochrome | CPrintPanel::kResultIcons;
+  links.WritePrintSettings(in);
+  links.ShowPrintPanel(true);
+  EXPECT_TRUE(links.IsPrintPanelOpen());
+  PrintSettings out;
+  links.ReadPrintSettings(out);
+  EXPECT_EQ(out.title, "T");
+  EXPECT_EQ(out.comment, "C\r\nD");
+  EXPECT_EQ(out.titleFont.height, -20);
+  EXPECT_EQ(out.commentFont.face, "Face");
+  EXPECT_EQ(out.margins[0], 1.5);
+  EXPECT_EQ(out.margins[3], 7.0);
+  EXPECT_EQ(out.layout, 3);
+  EXPECT_EQ(out.flags, in.flags);
+  links.ShowPrintPanel(false);
+  EXPECT_FALSE(links.IsPrintPanelOpen());
+}
+
 }  // namespace
