@@ -201,8 +201,9 @@ TEST_F(MapEngineTest, SecondRequestWaitsForTheFirstDraw) {
                                     &first, 0, 1.0, 3));
   ASSERT_EQ(0, engine_->RequestDraw(nullptr, &buffer_, v.kind, v.level, v.lon, v.lat, v.scale, 0.0, v.client, 0xF, 1,
                                     &second, 0, 1.0, 3));
-  // The first draw had ended (and posted) before the second was accepted.
-  EXPECT_GE(window_.Count(VORN_DRAWMAP_DONE), 1);
+  // The first draw had ended before the second was accepted; its message
+  // goes just after the engine is marked free, so it may still be on its way.
+  EXPECT_TRUE(window_.WaitForCount(VORN_DRAWMAP_DONE, 1, 2000));
   EXPECT_EQ(first + 1, second);
   EXPECT_TRUE(window_.WaitForCount(VORN_DRAWMAP_DONE, 2));
   // The no-increment flag keeps the number.
