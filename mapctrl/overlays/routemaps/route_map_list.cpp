@@ -2,6 +2,7 @@
 #include "mapctrl/overlays/routemaps/route_map_list.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -204,7 +205,13 @@ void CRouteMapList::Pause() {
 void CRouteMapList::Stop() {
   RequestStop();
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return running_ == 0; });
+  // A fetch that passed its stop check just before the stop registers its
+  // request after the cancel went out: cancel again until none runs.
+  while (!idle_.wait_for(lock, std::chrono::milliseconds(50), [this] { return running_ == 0; })) {
+    lock.unlock();
+    if (cancelOnStop_ && client_) client_->CancelRequests();
+    lock.lock();
+  }
   route_.reset();
   items_.clear();
   lock.unlock();
