@@ -92,9 +92,8 @@ const void* CGroupListBox::GetRowData(int index) const {
 }
 
 void CGroupListBox::ResetContent() {
-  widest_ = 0;
   ListBox::ResetContent();
-  SetHorizontalExtent(0);
+  ResetRowWidths();
   rows_.clear();
 }
 
@@ -111,32 +110,11 @@ bool CGroupListBox::MeasureItem(MEASUREITEMSTRUCT& mis) {
   const int width = textWidth + (group ? 66 : 46);
   mis.itemWidth = static_cast<UINT>(width);
   mis.itemHeight = static_cast<UINT>((two ? 2 * lineHeight : lineHeight) + 6);
-  if (creating_) return true;
-  widest_ = std::max(widest_, width);
-  if (widest_ > client_) SetHorizontalExtent(widest_);
+  NoteRowWidth(width);
   return true;
 }
 
-void CGroupListBox::OnSize(UINT type, int cx, int cy) {
-  ListBox::OnSize(type, cx, cy);
-  if (cx != 0 && cy != 0) {
-    client_ = cx;
-    SetHorizontalExtent(widest_);
-  }
-}
 
-LRESULT CGroupListBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_HSCROLL) SetFocus();
-  if (msg == WM_CREATE) {
-    // The control asks for its default item height while it is created;
-    // that answer is no row and sets no width.
-    creating_ = true;
-    const LRESULT r = ListBox::WindowProc(msg, wParam, lParam);
-    creating_ = false;
-    return r;
-  }
-  return ListBox::WindowProc(msg, wParam, lParam);
-}
 
 bool CGroupListBox::DrawItem(const DRAWITEMSTRUCT& dis) {
   if (dis.CtlType != ODT_LISTBOX) return false;
@@ -156,7 +134,7 @@ bool CGroupListBox::DrawItem(const DRAWITEMSTRUCT& dis) {
     ++fill.top;
   }
   dc.FillRect(fill, plat::draw::Brush::Solid(back));
-  const fav::RowFrame frame = fav::MyBoxRowFrame(r, widest_, client_);
+  const fav::RowFrame frame = fav::MyBoxRowFrame(r, WidestRow(), ClientWidth());
   DrawLines(dc, frame.light, kFrameLight);
   DrawLines(dc, frame.dark, RGB(0, 0, 0));
 
@@ -220,6 +198,6 @@ bool CGroupListBox::DrawItem(const DRAWITEMSTRUCT& dis) {
     }
     dc.TextOut(x + 2, (r.top + r.bottom) / 2, lines.second);
   }
-  if ((dis.itemState & ODS_FOCUS) != 0) DrawDotFrame(&dc, r, fore, widest_);
+  if ((dis.itemState & ODS_FOCUS) != 0) DrawDotFrame(&dc, r, fore, WidestRow());
   return true;
 }

@@ -19,14 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls/list_box.h"
+#include "app/favorites/wide_row_list_box.h"
 
 // Sprite sheets of the marks (picture and mask resources 301/300, 298/299, 238/283).
 inline constexpr int kPublishMarkSheet = 301;  // 16 x 16: 0 published (red figure), 1 not (grey)
 inline constexpr int kRoleMarkSheet = 298;     // 32 wide: 0 owner, 1 member, 2 invited, 3 greyed member
 inline constexpr int kStateMarkSheet = 238;    // 16, 31 and 18 wide: 0 new, 1 updated, 2 full
 
-class CGroupListBox : public plat::ctl::ListBox {
+class CGroupListBox : public CWideRowListBox {
  public:
   enum Mode : std::uint8_t { kGroupMode = 1, kMemberMode = 2 };
 
@@ -43,13 +43,10 @@ class CGroupListBox : public plat::ctl::ListBox {
 
   std::uint8_t mode = kGroupMode;
 
-  int WidestRow() const { return widest_; }
 
  protected:
   bool DrawItem(const DRAWITEMSTRUCT& dis) override;
   bool MeasureItem(MEASUREITEMSTRUCT& mis) override;
-  void OnSize(UINT type, int cx, int cy) override;
-  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   struct Row {
@@ -59,8 +56,5 @@ class CGroupListBox : public plat::ctl::ListBox {
   };
   const Row* RowAt(int index) const;
 
-  int widest_ = 0;
-  int client_ = 0;
-  bool creating_ = false;
   std::vector<std::unique_ptr<Row>> rows_;
 };

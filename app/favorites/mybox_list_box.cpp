@@ -126,9 +126,8 @@ RowFrame MyBoxRowFrame(const RECT& rc, int W, int C) {
 }  // namespace fav
 
 void CMyBoxListBox::ResetItems() {
-  widest_ = 0;
   ResetContent();
-  SetHorizontalExtent(0);
+  ResetRowWidths();
 }
 
 bool CMyBoxListBox::MeasureItem(MEASUREITEMSTRUCT& mis) {
@@ -143,32 +142,11 @@ bool CMyBoxListBox::MeasureItem(MEASUREITEMSTRUCT& mis) {
   const int width = textWidth + 40;  // an icon column of 26 pixels and 14 of margin
   mis.itemWidth = static_cast<UINT>(width);
   mis.itemHeight = static_cast<UINT>((lines.two ? 2 * lineHeight : lineHeight) + 6);
-  if (creating_) return true;
-  widest_ = std::max(widest_, width);
-  if (widest_ > client_) SetHorizontalExtent(widest_);
+  NoteRowWidth(width);
   return true;
 }
 
-void CMyBoxListBox::OnSize(UINT type, int cx, int cy) {
-  ListBox::OnSize(type, cx, cy);
-  if (cx != 0 && cy != 0) {
-    client_ = cx;
-    SetHorizontalExtent(widest_);
-  }
-}
 
-LRESULT CMyBoxListBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_HSCROLL) SetFocus();
-  if (msg == WM_CREATE) {
-    // The control asks for its default item height while it is created;
-    // that answer is no row and sets no width.
-    creating_ = true;
-    const LRESULT r = ListBox::WindowProc(msg, wParam, lParam);
-    creating_ = false;
-    return r;
-  }
-  return ListBox::WindowProc(msg, wParam, lParam);
-}
 
 CMyBoxListBox::RowPaint CMyBoxListBox::PaintRowBase(const DRAWITEMSTRUCT& dis) const {
   plat::draw::DC& dc = *dis.hDC;
@@ -188,7 +166,7 @@ CMyBoxListBox::RowPaint CMyBoxListBox::PaintRowBase(const DRAWITEMSTRUCT& dis) c
   dc.FillRect(fill, plat::draw::Brush::Solid(back));
   dc.SetBkColor(back);
   dc.SetTextColor(paint.fore);
-  const fav::RowFrame frame = fav::MyBoxRowFrame(dis.rcItem, widest_, client_);
+  const fav::RowFrame frame = fav::MyBoxRowFrame(dis.rcItem, WidestRow(), ClientWidth());
   DrawLines(dc, frame.light, kFrameLight);
   DrawLines(dc, frame.dark, RGB(0, 0, 0));
   return paint;
@@ -203,7 +181,7 @@ void CMyBoxListBox::PaintRowText(const DRAWITEMSTRUCT& dis, std::string_view tex
   dc.SetBkMode(TRANSPARENT);
   dc.TextOut(x, r.top + 3, lines.first);
   if (lines.two) dc.TextOut(x + 2, (r.top + r.bottom) / 2, lines.second);
-  if (paint.focus != CLR_INVALID) DrawDotFrame(&dc, r, paint.focus, widest_);
+  if (paint.focus != CLR_INVALID) DrawDotFrame(&dc, r, paint.focus, WidestRow());
 }
 
 bool CMyBoxListBox::DrawItem(const DRAWITEMSTRUCT& dis) {

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/controls/list_box.h"
+#include "app/favorites/wide_row_list_box.h"
 #include "platform/draw/font.h"
 
 struct tagSMYBOXDATA;
@@ -49,7 +49,7 @@ RowFrame MyBoxRowFrame(const RECT& r, int widest, int client);
 
 }  // namespace fav
 
-class CMyBoxListBox : public plat::ctl::ListBox {
+class CMyBoxListBox : public CWideRowListBox {
  public:
   CMyBoxListBox() = default;
   ~CMyBoxListBox() override = default;
@@ -57,14 +57,10 @@ class CMyBoxListBox : public plat::ctl::ListBox {
   // Empties the list and its horizontal scroll range.
   virtual void ResetItems();
 
-  int WidestRow() const { return widest_; }
-  int ClientWidth() const { return client_; }
 
  protected:
   bool DrawItem(const DRAWITEMSTRUCT& dis) override;
   bool MeasureItem(MEASUREITEMSTRUCT& mis) override;
-  void OnSize(UINT type, int cx, int cy) override;
-  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
   // Everything of a row but its icon and text: colours, fill and frame;
   // then the icon and text by the derived list. Returns the text colour.
@@ -77,9 +73,6 @@ class CMyBoxListBox : public plat::ctl::ListBox {
   void PaintRowText(const DRAWITEMSTRUCT& dis, std::string_view text, int x, const RowPaint& paint) const;
 
  private:
-  int widest_ = 0;
-  int client_ = 0;
-  bool creating_ = false;
 };
 
 class CImportDataListBox : public CMyBoxListBox {
