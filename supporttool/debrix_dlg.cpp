@@ -15,18 +15,9 @@ using namespace plat::literals;
 
 namespace {
 
-const char* const kInstallerTitle = "PelmaroNavi PC データインストーラ"_sj;
+using plat::dlg::Item;
 
-plat::dlg::DialogItemTemplate Item(const char* cls, int id, const char* text, std::uint32_t style, int x, int y,
-                                   int cx, int cy) {
-  plat::dlg::DialogItemTemplate item;
-  item.className = cls;
-  item.id = id;
-  item.text = text;
-  item.style = style;
-  item.x = x, item.y = y, item.cx = cx, item.cy = cy;
-  return item;
-}
+const char* const kInstallerTitle = "PelmaroNavi PC データインストーラ"_sj;
 
 // "\n" line breaks to CR LF, as a file written in text mode has them.
 std::string WithCrLf(std::string_view text) {

@@ -14,14 +14,9 @@ namespace {
 using plat::dlg::DialogItemTemplate;
 using plat::dlg::DialogTemplate;
 
+// Every control of these templates is visible.
 DialogItemTemplate Item(const char* cls, int id, const char* text, std::uint32_t style, int x, int y, int cx, int cy) {
-  DialogItemTemplate item;
-  item.className = cls;
-  item.id = id;
-  item.text = text;
-  item.style = style | WS_VISIBLE;
-  item.x = x, item.y = y, item.cx = cx, item.cy = cy;
-  return item;
+  return plat::dlg::Item(cls, id, text, style | WS_VISIBLE, x, y, cx, cy);
 }
 
 void RegisterImportCount() {

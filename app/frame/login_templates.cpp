@@ -13,20 +13,10 @@ using namespace plat::literals;
 
 namespace {
 
-using plat::dlg::DialogItemTemplate;
 using plat::dlg::DialogTemplate;
+using plat::dlg::Item;
 
 constexpr std::uint32_t kVisible = WS_VISIBLE;
-
-DialogItemTemplate Item(const char* cls, int id, const char* text, std::uint32_t style, int x, int y, int cx, int cy) {
-  DialogItemTemplate item;
-  item.className = cls;
-  item.id = id;
-  item.text = text;
-  item.style = style;
-  item.x = x, item.y = y, item.cx = cx, item.cy = cy;
-  return item;
-}
 
 DialogTemplate Popup(int cx, int cy, const char* caption) {
   DialogTemplate t;

@@ -12,22 +12,11 @@ using namespace plat::literals;
 
 namespace {
 
-using plat::dlg::DialogItemTemplate;
 using plat::dlg::DialogTemplate;
+using plat::dlg::Item;
 
 constexpr std::uint32_t kVisible = WS_VISIBLE;
 constexpr std::uint32_t kList = kVisible | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP;
-
-DialogItemTemplate Item(const char* cls, int id, const std::string& text, std::uint32_t style, int x, int y, int cx,
-                        int cy) {
-  DialogItemTemplate item;
-  item.className = cls;
-  item.id = id;
-  item.text = text;
-  item.style = style;
-  item.x = x, item.y = y, item.cx = cx, item.cy = cy;
-  return item;
-}
 
 DialogTemplate Pane(int cx, int cy) {
   DialogTemplate t;

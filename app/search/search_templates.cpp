@@ -17,21 +17,11 @@ using namespace plat::literals;
 
 namespace {
 
-using plat::dlg::DialogItemTemplate;
 using plat::dlg::DialogTemplate;
+using plat::dlg::Item;
 
 constexpr std::uint32_t kVisible = WS_VISIBLE;
 constexpr std::uint32_t kSkinButton = kVisible | WS_TABSTOP | BS_OWNERDRAW;
-
-DialogItemTemplate Item(const char* cls, int id, const char* text, std::uint32_t style, int x, int y, int cx, int cy) {
-  DialogItemTemplate item;
-  item.className = cls;
-  item.id = id;
-  item.text = text;
-  item.style = style;
-  item.x = x, item.y = y, item.cx = cx, item.cy = cy;
-  return item;
-}
 
 DialogTemplate Child(int cx, int cy) {
   DialogTemplate t;

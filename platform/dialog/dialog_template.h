@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/draw/geometry_types.h"
@@ -26,6 +27,19 @@ struct DialogItemTemplate {
   int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
   std::uint32_t exStyle = 0;
 };
+
+// One control of a template: its class name, id, text, style and place in
+// dialog units.
+inline DialogItemTemplate Item(std::string className, int id, std::string text, std::uint32_t style, int x, int y,
+                               int cx, int cy) {
+  DialogItemTemplate item;
+  item.className = std::move(className);
+  item.id = id;
+  item.text = std::move(text);
+  item.style = style;
+  item.x = x, item.y = y, item.cx = cx, item.cy = cy;
+  return item;
+}
 
 struct DialogTemplate {
   std::uint32_t style = 0;  // DS_MODALFRAME adds WS_EX_DLGMODALFRAME

@@ -35,7 +35,7 @@ struct DebrixDlgTest : ::testing::Test {
       if (boxes != nullptr) boxes->push_back(std::string(r.caption) + "|" + std::string(r.text));
       return IDOK;
     });
-    plat::dlg::SetModalDialogResponder([=](plat::dlg::Dialog& dialog) {
+    plat::dlg::SetModalDialogResponder([=, this](plat::dlg::Dialog& dialog) {
       if (text != nullptr) *text = dialog.GetDlgItemControl(kDebrixTextId)->GetWindowText();
       if (okEnabled != nullptr) *okEnabled = dialog.GetDlgItemControl(IDOK)->IsEnabled();
       auto& debrix = static_cast<CDebrixDlg&>(dialog);

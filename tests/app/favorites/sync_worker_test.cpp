@@ -121,7 +121,9 @@ TEST_F(SyncWorkerTest, RunAsksBeforeChangingAndRereadsAfterASync) {
     EXPECT_EQ(host_.rereads, c.rereads);
     EXPECT_EQ(store_.Objects().size(), c.local);
     // The genres' date settles with the second full sync.
-    if (c.pending) ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+    if (c.pending) {
+      ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+    }
   }
 }
 
