@@ -162,22 +162,16 @@ void CAddressSearchPage::Sync() {
   }
 }
 
-void CAddressSearchPage::StopTimer() {
-  if (timer_) KillTimer(kProgressTimer);
-  timer_ = false;
-}
+void CAddressSearchPage::StopTimer() { progress_.Stop(*this); }
 
 void CAddressSearchPage::StartTimer() {
-  ticks_ = 0;
-  timer_ = SetTimer(kProgressTimer, 500);
+  progress_.Start(*this);
   view_.caption = "検索中"_sj;
 }
 
 void CAddressSearchPage::OnTimer(UINT_PTR id) {
   const SyncOnExit sync{this};
-  if (id != kProgressTimer) return;
-  ++ticks_;
-  view_.caption = "検索中"_sj + std::string(static_cast<std::size_t>(ticks_ % 4), '.');
+  if (!progress_.Tick(id, view_.caption)) return;
   Invalidate(false);
 }
 

@@ -22,6 +22,7 @@
 
 #include "app/search/address_tree.h"
 #include "app/search/search_page.h"
+#include "app/search/search_page_util.h"
 #include "app/ui/controls/skin_button.h"
 #include "app/ui/controls/skin_small_controls.h"
 #include "app/ui/dialogs/skin_dlg.h"
@@ -121,7 +122,6 @@ class CAddressSearchPage : public CSkinDlg, public CSearchPage {
   void OnPaint(plat::PaintContext& pc) override;
 
  private:
-  static constexpr UINT_PTR kProgressTimer = 100;
   struct SyncOnExit;
   void StartRequest();
   void StartTimer();
@@ -154,8 +154,7 @@ class CAddressSearchPage : public CSkinDlg, public CSearchPage {
   std::string keyword_;
   std::string prefCode_ = "00";
   int busy_ = 0;
-  int ticks_ = 0;
-  bool timer_ = false;
+  searchpage::ProgressTimer progress_;
   bool historyFlag_ = false;
   std::uint32_t token_ = 0;       // request token of the free-word and address-string requests
   std::uint32_t drillToken_ = 0;  // request token of the drill-down

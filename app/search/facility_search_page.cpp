@@ -44,20 +44,14 @@ bool CFacilitySearchPage::Create(HWND parent, const RECT& rect) {
   return CreateEx(0, "", WS_CHILD, rect, parent, static_cast<int>(kFacilityPageTemplate));
 }
 
-void CFacilitySearchPage::StopTimer() {
-  if (timer_) KillTimer(kProgressTimer);
-  timer_ = false;
-}
+void CFacilitySearchPage::StopTimer() { progress_.Stop(*this); }
 
 void CFacilitySearchPage::StartTimer() {
-  ticks_ = 0;
-  timer_ = SetTimer(kProgressTimer, 500);
+  progress_.Start(*this);
 }
 
 void CFacilitySearchPage::OnTimer(UINT_PTR id) {
-  if (id != kProgressTimer) return;
-  ++ticks_;
-  view_.caption = "検索中"_sj + std::string(static_cast<std::size_t>(ticks_ % 4), '.');
+  if (!progress_.Tick(id, view_.caption)) return;
   Invalidate(false);
 }
 

@@ -21,6 +21,7 @@
 
 #include "app/search/genre_tree.h"
 #include "app/search/search_page.h"
+#include "app/search/search_page_util.h"
 #include "app/service/search_records.h"
 #include "platform/component/global_memory.h"
 #include "platform/controls/control.h"
@@ -87,7 +88,6 @@ class CFacilitySearchPage : public plat::ctl::Control, public CSearchPage {
   void OnTimer(UINT_PTR id) override;
 
  private:
-  static constexpr UINT_PTR kProgressTimer = 100;
   void StartTimer();
   void StartGenreMatch();
   void StartPoiSearch();
@@ -116,7 +116,6 @@ class CFacilitySearchPage : public plat::ctl::Control, public CSearchPage {
   bool steppedBack_ = false;  // the empty page after a non-empty one was asked again once
   HGLOBAL iconBlock_ = 0;
   int busy_ = 0;
-  int ticks_ = 0;
-  bool timer_ = false;
+  searchpage::ProgressTimer progress_;
   std::uint32_t token_ = 0;
 };

@@ -45,15 +45,10 @@ bool CNearPoiSearchPage::Create(HWND parent, const RECT& rect) {
   return true;
 }
 
-void CNearPoiSearchPage::StopTimer() {
-  if (timer_) KillTimer(kProgressTimer);
-  timer_ = false;
-}
+void CNearPoiSearchPage::StopTimer() { progress_.Stop(*this); }
 
 void CNearPoiSearchPage::OnTimer(UINT_PTR id) {
-  if (id != kProgressTimer) return;
-  ++ticks_;
-  view_.caption = "検索中"_sj + std::string(static_cast<std::size_t>(ticks_ % 4), '.');
+  if (!progress_.Tick(id, view_.caption)) return;
   Invalidate(false);
 }
 
@@ -184,8 +179,7 @@ void CNearPoiSearchPage::StartNearSearch(int item) {
   if (groups_.empty()) total_ = 0;
   int value = ClampNearValue(method_, view_.value);
   const long distance = method_ == 1 ? value : 0, count = method_ == 1 ? 0 : value;
-  ticks_ = 0;
-  if (!timer_) timer_ = SetTimer(kProgressTimer, 500);
+  progress_.Start(*this);
   tagSNEARSEARCHREQ block{};
   block.requestId = static_cast<std::uint32_t>(item) + 1;  // never 0
   block.genre = *record;

@@ -25,6 +25,7 @@
 
 #include "app/search/genre_tree.h"
 #include "app/search/search_page.h"
+#include "app/search/search_page_util.h"
 #include "app/service/search_records.h"
 #include "platform/component/global_memory.h"
 #include "platform/controls/control.h"
@@ -97,7 +98,6 @@ class CNearPoiSearchPage : public plat::ctl::Control, public CSearchPage {
   void OnTimer(UINT_PTR id) override;
 
  private:
-  static constexpr UINT_PTR kProgressTimer = 100;
   void StartNearSearch(int item);
   void RemoveGenreResults(int item);
   void SendIcons();
@@ -117,6 +117,5 @@ class CNearPoiSearchPage : public plat::ctl::Control, public CSearchPage {
   long centreLon_ = 0, centreLat_ = 0;
   HGLOBAL iconBlock_ = 0;
   int busy_ = 0;  // requests of this page wait in the client's queue
-  int ticks_ = 0;
-  bool timer_ = false;
+  searchpage::ProgressTimer progress_;
 };

@@ -9,6 +9,7 @@
 #include "app/search/search_palette.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
+#include "platform/window/window.h"
 
 using namespace plat::literals;
 
@@ -141,6 +142,23 @@ void SendIconBlock(CSearchPalette& palette, HGLOBAL block) {
 void FreeIconBlock(HGLOBAL& block) {
   if (block != 0) plat::GlobalFree(block);
   block = 0;
+}
+
+void ProgressTimer::Start(plat::Window& window) {
+  ticks_ = 0;
+  if (!running_) running_ = window.SetTimer(kId, 500);
+}
+
+void ProgressTimer::Stop(plat::Window& window) {
+  if (running_) window.KillTimer(kId);
+  running_ = false;
+}
+
+bool ProgressTimer::Tick(UINT_PTR id, std::string& caption) {
+  if (id != kId) return false;
+  ++ticks_;
+  caption = "検索中"_sj + std::string(static_cast<std::size_t>(ticks_ % 4), '.');
+  return true;
 }
 
 }  // namespace searchpage

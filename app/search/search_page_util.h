@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "platform/component/global_memory.h"
+#include "platform/window/win_types.h"
+
+namespace plat {
+class Window;
+}
 
 class CSearchPalette;
 
@@ -28,6 +33,23 @@ std::string PageText(int total, int start);
 std::string CountText(int total);  // "%d 件"
 std::string PrefCode();            // "%02d" of the palette's prefecture index
 void Sleep100();
+
+// The progress of a page's "検索中" caption: a timer of the page's window
+// (id 100, 500 ms) that adds one to three dots.
+class ProgressTimer {
+ public:
+  static constexpr UINT_PTR kId = 100;
+  // Starts it (the dots from none); a running timer goes on.
+  void Start(plat::Window& window);
+  void Stop(plat::Window& window);
+  // For a timer message of the page: false when id is not this timer; else
+  // caption becomes "検索中" with the next count of dots.
+  bool Tick(UINT_PTR id, std::string& caption);
+
+ private:
+  bool running_ = false;
+  int ticks_ = 0;
+};
 
 // The clipboard line "QUELMA,<kind>,<name>,<phone>,<address>,"lon","lat""
 // (phone without "-") when the settings ask for it and name and address

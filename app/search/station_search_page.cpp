@@ -41,20 +41,14 @@ bool CStationSearchPage::Create(HWND parent, const RECT& rect) {
   return CreateEx(0, "", WS_CHILD, rect, parent, static_cast<int>(kStationPageTemplate));
 }
 
-void CStationSearchPage::StopTimer() {
-  if (timer_) KillTimer(kProgressTimer);
-  timer_ = false;
-}
+void CStationSearchPage::StopTimer() { progress_.Stop(*this); }
 
 void CStationSearchPage::StartTimer() {
-  ticks_ = 0;
-  if (!timer_) timer_ = SetTimer(kProgressTimer, 500);
+  progress_.Start(*this);
 }
 
 void CStationSearchPage::OnTimer(UINT_PTR id) {
-  if (id != kProgressTimer) return;
-  ++ticks_;
-  view_.caption = "検索中"_sj + std::string(static_cast<std::size_t>(ticks_ % 4), '.');
+  if (!progress_.Tick(id, view_.caption)) return;
   Invalidate(false);
 }
 

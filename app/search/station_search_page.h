@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/search/search_page.h"
+#include "app/search/search_page_util.h"
 #include "app/service/search_records.h"
 #include "platform/component/global_memory.h"
 #include "platform/controls/control.h"
@@ -78,7 +79,6 @@ class CStationSearchPage : public plat::ctl::Control, public CSearchPage {
   void OnTimer(UINT_PTR id) override;
 
  private:
-  static constexpr UINT_PTR kProgressTimer = 100;
   void StartTimer();
   void RequestNamePage();
   void SearchByName();
@@ -102,7 +102,6 @@ class CStationSearchPage : public plat::ctl::Control, public CSearchPage {
   long centreLon_ = 0, centreLat_ = 0;
   HGLOBAL iconBlock_ = 0;
   int busy_ = 0;
-  int ticks_ = 0;
-  bool timer_ = false;
+  searchpage::ProgressTimer progress_;
   std::uint32_t token_ = 0;
 };

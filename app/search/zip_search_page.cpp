@@ -43,15 +43,10 @@ bool CZipSearchPage::Create(HWND parent, const RECT& rect) {
   return true;
 }
 
-void CZipSearchPage::StopTimer() {
-  if (timer_) KillTimer(kProgressTimer);
-  timer_ = false;
-}
+void CZipSearchPage::StopTimer() { progress_.Stop(*this); }
 
 void CZipSearchPage::OnTimer(UINT_PTR id) {
-  if (id != kProgressTimer) return;
-  ++ticks_;
-  view_.caption = "検索中"_sj + std::string(static_cast<std::size_t>(ticks_ % 4), '.');
+  if (!progress_.Tick(id, view_.caption)) return;
   Invalidate(false);
 }
 
@@ -133,8 +128,7 @@ void CZipSearchPage::StartRequest() {
   view_.lines.clear();
   view_.selected = -1;
   requestStart_ = start_;
-  ticks_ = 0;
-  if (!timer_) timer_ = SetTimer(kProgressTimer, 500);
+  progress_.Start(*this);
   view_.captionShown = view_.countShown = true;
   view_.caption = "検索中"_sj;
   code_ = view_.entry;

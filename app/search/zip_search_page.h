@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/search/search_page.h"
+#include "app/search/search_page_util.h"
 #include "app/service/search_records.h"
 #include "platform/controls/control.h"
 
@@ -63,7 +64,6 @@ class CZipSearchPage : public plat::ctl::Control, public CSearchPage {
   void OnTimer(UINT_PTR id) override;
 
  private:
-  static constexpr UINT_PTR kProgressTimer = 100;
   void StartRequest();
   void ShowResult(const tagSZIPDATA& r);
 
@@ -75,8 +75,7 @@ class CZipSearchPage : public plat::ctl::Control, public CSearchPage {
   int requestStart_ = 0;
   int total_ = 0;
   int busy_ = 0;
-  int ticks_ = 0;
-  bool timer_ = false;
+  searchpage::ProgressTimer progress_;
   bool historyFlag_ = false;
   std::uint32_t token_ = 0;
 };
