@@ -1,8 +1,8 @@
 // The local contents store (the favourites kept on this computer) as the
 // map view reaches it: looking a favourite up by its data number, and
 // adding and updating the memos written on the map. The favourites module
-// replaces the stand-in below (CFrameLinks::MapContents) with its store;
-// until then nothing is found and nothing is stored.
+// implements it over its store (CFavouritesMapContents); the defaults below
+// find and store nothing, for a view that runs without that module.
 //
 // GUI thread only.
 #pragma once
