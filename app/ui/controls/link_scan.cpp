@@ -55,5 +55,23 @@ std::string LinkAddress(std::string_view linkText, bool web) {
   std::size_t b = 0, e = linkText.size();
   while (b < e && IsWhite(linkText[b])) ++b;
   while (e > b && IsWhite(linkText[e - 1])) --e;
-  return "mailto:" + std::string(linkText.substr(b, e - b));
+  // The run is outside text (a memo, a favourite's comment): every byte but
+  // the plain address characters is percent-encoded, so a '?', '&' or '#' in
+  // it stays part of the address instead of adding header fields such as
+  // "attach=" to the mail the click opens.
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string url = "mailto:";
+  for (const char ch : linkText.substr(b, e - b)) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                       c == '@' || c == '.' || c == '-' || c == '_' || c == '+' || c == '~';
+    if (plain) {
+      url += ch;
+    } else {
+      url += '%';
+      url += kHex[c >> 4];
+      url += kHex[c & 0x0F];
+    }
+  }
+  return url;
 }

@@ -31,5 +31,7 @@ struct LinkScanResult {
 LinkScanResult ScanLinks(std::string_view text);
 
 // The address a click on a link opens: a web link's text as it is, a mail
-// link's text without white space at its ends after "mailto:".
+// link's text without white space at its ends after "mailto:", with every
+// byte but letters, digits and "@.-_+~" percent-encoded (so the text cannot
+// add header fields to the mail).
 std::string LinkAddress(std::string_view linkText, bool web);

@@ -47,6 +47,29 @@ TEST(LinkScan, AddressesOfClicks) {
   EXPECT_EQ(LinkAddress(" a@b.jp\r\n", false), "mailto:a@b.jp");
 }
 
+// A mail run is whatever single-byte text holds an '@', so a memo can carry
+// "a@b.jp?attach=..." or "&cc=": the whole run must reach the mail program
+// as its address, never as header fields of the mailto: URL.
+TEST(LinkScan, MailRunCannotAddHeaderFieldsToTheMailtoAddress) {
+  const struct {
+    const char* text;
+    const char* url;
+  } cases[] = {
+      {"a@b.jp?attach=/home/u/.ssh/id_rsa", "mailto:a@b.jp%3Fattach%3D%2Fhome%2Fu%2F.ssh%2Fid_rsa"},
+      {"a@b.jp&cc=c@d.jp", "mailto:a@b.jp%26cc%3Dc@d.jp"},
+      {"to a@b.jp#x", "mailto:to%20a@b.jp%23x"},
+      {"first.last+tag@b-c.jp", "mailto:first.last+tag@b-c.jp"},
+      {"%3Fattach@b.jp", "mailto:%253Fattach@b.jp"},
+  };
+  plat::shell::RecordingOpener opener;
+  for (const auto& c : cases) {
+    EXPECT_EQ(LinkAddress(c.text, false), c.url) << c.text;
+    // The opener gets the address as encoded: nothing decodes a '?' back.
+    ASSERT_TRUE(plat::shell::OpenUrl(LinkAddress(c.text, false))) << c.text;
+    EXPECT_EQ(opener.Urls().back(), c.url) << c.text;
+  }
+}
+
 class LinkRichEditTest : public UiTest {
  protected:
   void SetUp() override {
