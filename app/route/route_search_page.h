@@ -66,6 +66,9 @@ class CRouteSearchPage : public CStackDlg {
   void DecideOrCancel();
   bool SearchRoute();
   bool SearchPRoute();
+  // One more car request at the chosen time shifted by the span: which 1
+  // earlier (variant 2), 0 later (variant 3); false when refused.
+  bool SearchTimeVariant(int which);
   // Back to point editing after a failed or cancelled search, points kept.
   void ReEdit();
   // The conditions pane's list buttons changed the points: entry goes on.
@@ -116,6 +119,8 @@ class CRouteSearchPage : public CStackDlg {
   void EnterBusy(bool car);
   void EndBusy();
   void FailedAnswer(int code, bool car);
+  bool NextTimeVariant();
+  void RequestTrafficAfterSearch();
   void ResetRoute();
   void StopClients();
   bool AnyClientBusy();

@@ -77,6 +77,8 @@ class Frame : public CMapViewFrame, public CFrameLinks, public CRouteHost {
   void EndByDoubleLogin() override {}
   HWND MainWindow() override { return main; }
   HWND MapViewWindow() override { return view->Handle(); }
+  std::vector<std::pair<int, plat::LocalTime>> trafficRequests;
+  void RequestTrafficInfo(int mode, const plat::LocalTime& time) override { trafficRequests.emplace_back(mode, time); }
 
  private:
   const CMapServiceTable& services_;
@@ -323,6 +325,58 @@ TEST_F(RouteSearchTest, RefusedRouteAsksAndKeepsThePointsOnNo) {
   EXPECT_FALSE(Page().GetSearchedConditions(&sent));
   EXPECT_EQ(Page().ExportRoute(sandbox_->Path("UserData/none.csv"), ".csv"), parsora::kErrBadArg);
   EXPECT_EQ(frame_->messages.back(), std::string("ルート検索が正しく実行されていません。"_sj));
+}
+
+// The traffic option: a route with current traffic asks the main frame for
+// the traffic of now; a predicted one for the chosen time, and with the
+// shifted times wanted two more requests run 30 minutes before and after.
+TEST_F(RouteSearchTest, TrafficRouteRequestsTrafficAndTheShiftedTimes) {
+  const struct {
+    bool predicted, shifted;
+    int mode;
+    std::vector<std::string> sent;  // odt and tma of each request
+  } cases[] = {
+      {false, false, 0, {"odt=b702|"}},
+      {true, true, 1, {"odt=b702|tma=202701151230", "odt=8502|tma=202701151200", "odt=8502|tma=202701151300"}},
+  };
+  // A fixed today keeps the chosen time inside the allowed year.
+  plat::SetLocalTimeSource([] { return plat::LocalTime{2027, 1, 10, 9, 0, 0}; });
+  struct Restore {
+    ~Restore() { plat::SetLocalTimeSource(nullptr); }
+  } restore;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Page().ClearRoute(true);
+    service_.ClearRequests();
+    frame_->trafficRequests.clear();
+    CRouteConditions& cond = Page().Conditions();
+    cond.traffic = true;
+    cond.predicted = c.predicted;
+    cond.alsoShifted = c.shifted;
+    cond.chosen = LocalTimeSerial(plat::LocalTime{2027, 1, 15, 12, 30, 0});
+    Click(350, 300);
+    Click(500, 420);
+    Page().DecideOrCancel();
+    ASSERT_TRUE(WaitForAnswer());
+    ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
+    std::vector<std::string> sent;
+    for (const testservice::RecordedRequest& r : service_.Requests()) {
+      if (!r.path.ends_with("SrchRoute.cgi")) continue;
+      const auto key = [&](const std::string& name) {
+        const std::size_t at = r.query.find("&" + name + "=");
+        return at == std::string::npos ? std::string() : r.query.substr(at + 1, r.query.find('&', at + 1) - at - 1);
+      };
+      sent.push_back(key("odt") + "|" + key("tma"));
+    }
+    EXPECT_EQ(sent, c.sent);
+    ASSERT_EQ(frame_->trafficRequests.size(), 1u);
+    EXPECT_EQ(frame_->trafficRequests[0].first, c.mode);
+    if (c.predicted) EXPECT_EQ(frame_->trafficRequests[0].second.hour * 60 + frame_->trafficRequests[0].second.minute, 750);
+    tagSROUTECOND last{};
+    ASSERT_TRUE(Page().GetSearchedConditions(&last));
+    EXPECT_EQ(last.odt, 0xb702);  // the shifted requests leave the base conditions
+    EXPECT_EQ(Page().GuideItems().empty(), false);
+  }
 }
 
 }  // namespace
