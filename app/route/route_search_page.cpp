@@ -257,6 +257,7 @@ void CRouteSearchPage::OnGetRouteInfo(WPARAM wParam, LPARAM) {
   carBusy_ = false;
   if (Handle() == 0) {
     lastRequest_ = tagSROUTECOND{};
+    pending_ = tagSSAVEDROUTE{};
     return;
   }
   if (extraRequests_ == 0 || cancel_) EndBusy();
@@ -265,10 +266,13 @@ void CRouteSearchPage::OnGetRouteInfo(WPARAM wParam, LPARAM) {
   CVistrel& map = host_.Map();
   if (cancel_) {
     extraRequests_ = 0;
+    pending_ = tagSSAVEDROUTE{};
     host_.SetStatusLine("中断されました"_sj);
     ReEdit();
   } else if (code == 0) {
-    const std::string file = car_.GetResultPath();
+    // A saved route searched again gets the new result as its file.
+    const std::string copy = StorePendingResult(car_.GetResultPath());
+    const std::string file = copy.empty() ? car_.GetResultPath() : copy;
     SetRouteMinutes(variant_);
     const route_flags::RouteColours c = route_flags::CarRouteColours(settings_.Contents());
     map.SetRouteColor(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13]);
@@ -283,11 +287,13 @@ void CRouteSearchPage::OnGetRouteInfo(WPARAM wParam, LPARAM) {
       return;
     }
     if (base) routePresent_ = true;
-    current_ = tagSROUTECOND{};
+    current_ = copy.empty() ? tagSROUTECOND{} : pending_.cond;
+    pending_ = tagSSAVEDROUTE{};
     if (NextTimeVariant()) return;
     if (routePresent_) ShowResults();
   } else if (base) {
     extraRequests_ = 0;
+    pending_ = tagSSAVEDROUTE{};
     FailedAnswer(code, true);
   } else {
     // A shifted route's failure is silent: the next one, or the results.
@@ -350,17 +356,23 @@ void CRouteSearchPage::OnGetPRouteInfo(WPARAM wParam, LPARAM length) {
   walkBusy_ = false;
   if (Handle() == 0) {
     lastRequest_ = tagSROUTECOND{};
+    pending_ = tagSSAVEDROUTE{};
     return;
   }
   EndBusy();
   routePresent_ = false;
   CVistrel& map = host_.Map();
   const int limit = settings_.Contents().searchProuteLimit;
+  // The answer ends any pending rewrite of a saved route's file.
+  const tagSSAVEDROUTE pending = pending_;
+  pending_ = tagSSAVEDROUTE{};
   if (cancel_) {
     host_.SetStatusLine("中断されました"_sj);
     ReEdit();
   } else if (code == 0 && length < static_cast<LPARAM>(limit) * 1000) {
-    const std::string file = walk_.GetResultPath();
+    pending_ = pending;
+    const std::string copy = StorePendingResult(walk_.GetResultPath());
+    const std::string file = copy.empty() ? walk_.GetResultPath() : copy;
     SetRouteMinutes(0);
     const route_flags::RouteColours c = route_flags::WalkRouteColours(settings_.Contents());
     map.SetRouteColor(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13]);
@@ -376,7 +388,8 @@ void CRouteSearchPage::OnGetPRouteInfo(WPARAM wParam, LPARAM length) {
       return;
     }
     routePresent_ = true;
-    current_ = tagSROUTECOND{};
+    current_ = copy.empty() ? tagSROUTECOND{} : pending_.cond;
+    pending_ = tagSSAVEDROUTE{};
     ShowResults();
   } else if (code == kTooLongWalk || code == 0) {
     char text[256];

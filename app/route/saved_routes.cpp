@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/favorites/favorite_text.h"
 #include "app/favorites/local_contents.h"
 #include "app/service/mybox_records.h"
 #include "app/service/route_request.h"
@@ -51,6 +52,29 @@ std::string SavedRouteDateText(std::string_view stored) {
   char out[40];
   std::snprintf(out, sizeof out, "%04d/%02d/%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
   return out;
+}
+
+std::string CleanRouteName(std::string_view text) {
+  std::string name;
+  for (const char c : text)
+    if (c != '<' && c != '>') name += c;
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+  std::size_t begin = 0, end = name.size();
+  while (begin < end && blank(name[begin])) ++begin;
+  while (end > begin && blank(name[end - 1])) --end;
+  return CutRouteName(std::string_view(name).substr(begin, end - begin));
+}
+
+std::string RouteExportFileName(std::string_view name) { return fav::FullWidthFileChars(name); }
+
+RouteNameVerdict CheckRouteName(std::string_view text, bool rename, std::string_view original,
+                                const CSavedRouteList& list, std::string* accepted) {
+  const std::string name = CleanRouteName(text);
+  if (name.empty()) return RouteNameVerdict::Empty;
+  if (rename && name == original) return RouteNameVerdict::Unchanged;
+  if (list.IsNameUsed(name.c_str())) return RouteNameVerdict::Used;
+  if (accepted != nullptr) *accepted = name;
+  return RouteNameVerdict::Accepted;
 }
 
 CSavedRouteList::~CSavedRouteList() {

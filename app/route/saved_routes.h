@@ -37,6 +37,14 @@ bool IsSavedRouteFileName(std::string_view name);
 // it, "%04d/%02d/%02d %02d:%02d:%02d"; a text that does not read shows as is.
 std::string SavedRouteDateText(std::string_view stored);
 
+// The name dialog's reading of its edit: "<" and ">" removed, white space
+// trimmed at both ends, cut to the title width.
+std::string CleanRouteName(std::string_view text);
+
+// The proposed export file name of a route: the characters a file name
+// cannot hold in their full-width forms.
+std::string RouteExportFileName(std::string_view name);
+
 struct tagSSAVEDROUTE {
   std::string name;     // the favourite's title
   std::string file;     // bare file name; empty when the route has no file
@@ -44,6 +52,13 @@ struct tagSSAVEDROUTE {
   std::int32_t dtno = 0;
   tagSROUTECOND cond{};  // kind 1 car, 2 pedestrian
 };
+
+class CSavedRouteList;
+
+// The name dialog's OK: the name it accepts into *accepted, or why not.
+enum class RouteNameVerdict { Accepted, Empty, Unchanged, Used };
+RouteNameVerdict CheckRouteName(std::string_view text, bool rename, std::string_view original,
+                                const CSavedRouteList& list, std::string* accepted);
 
 class CSavedRouteList {
  public:

@@ -189,4 +189,37 @@ TEST_F(SavedRoutesTest, FileNamesOutsideTheFolderAreNeitherOpenedNorDeleted) {
   EXPECT_EQ(list_.FilePath(list_.Routes().back()), InFolder("Route001.dat"));
 }
 
+// The name dialog's OK and the export file name proposed from a name.
+TEST_F(SavedRoutesTest, NameDialogRulesAndExportFileName) {
+  const tagSROUTECOND car = CarRoute(500000000, 0);
+  ASSERT_TRUE(list_.SaveRoute("used", &car, 1, result_));
+  const struct {
+    const char* text;
+    bool rename;
+    RouteNameVerdict verdict;
+    std::string accepted;
+  } cases[] = {
+      {"  <new> ", false, RouteNameVerdict::Accepted, "new"},
+      {"< > <>\t", false, RouteNameVerdict::Empty, ""},
+      {"used", false, RouteNameVerdict::Used, ""},
+      {" old ", true, RouteNameVerdict::Unchanged, ""},
+      {"used", true, RouteNameVerdict::Used, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string accepted;
+    EXPECT_EQ(CheckRouteName(c.text, c.rename, "old", list_, &accepted), c.verdict);
+    EXPECT_EQ(accepted, c.accepted);
+  }
+  // The edit's text is cut to the title width as well.
+  std::string accepted;
+  ASSERT_EQ(CheckRouteName(std::string(250, 'x'), false, "", list_, &accepted), RouteNameVerdict::Accepted);
+  EXPECT_EQ(accepted.size(), kRouteNameBytes);
+
+  EXPECT_EQ(RouteExportFileName("A/B"), std::string("A／B"_sj));
+  EXPECT_EQ(RouteExportFileName("a.b:c<d>e|f*g?h\"i\\j"), std::string("a．b：c＜d＞e｜f＊g？h”i￥j"_sj));
+  // The second byte of a double-byte character is no backslash.
+  EXPECT_EQ(RouteExportFileName("表"_sj), std::string("表"_sj));
+}
+
 }  // namespace
