@@ -3,8 +3,10 @@
 // file names from the store that are never opened or deleted.
 #include <gtest/gtest.h>
 
+#include "app/route/route_name_dlg.h"
 #include "app/route/saved_routes.h"
 #include "app/service/mybox_records.h"
+#include "platform/dialog/dialog.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/favorites/favorites_fixture.h"
@@ -220,6 +222,33 @@ TEST_F(SavedRoutesTest, NameDialogRulesAndExportFileName) {
   EXPECT_EQ(RouteExportFileName("a.b:c<d>e|f*g?h\"i\\j"), std::string("a．b：c＜d＞e｜f＊g？h”i￥j"_sj));
   // The second byte of a double-byte character is no backslash.
   EXPECT_EQ(RouteExportFileName("表"_sj), std::string("表"_sj));
+}
+
+// The name dialog: the edit holds the title width at most; empty and used
+// names are refused with their messages, and the dialog stays.
+TEST_F(SavedRoutesTest, NameDialogRefusesEmptyAndUsedNames) {
+  const tagSROUTECOND car = CarRoute(500000000, 0);
+  ASSERT_TRUE(list_.SaveRoute("used", &car, 1, result_));
+  std::vector<std::string> shown, messages;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto& dlg = static_cast<CRouteNameDlg&>(d);
+    shown.push_back(dlg.Edit().GetWindowText());
+    EXPECT_EQ(dlg.Edit().GetLimitText(), kRouteNameBytes);
+    for (const char* text : {" <> ", "used", "  new  "}) {
+      dlg.Edit().SetWindowText(text);
+      dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    }
+    return IDCANCEL;
+  });
+  CRouteNameDlg dlg(0, list_, [&](std::string_view text) { messages.emplace_back(text); });
+  dlg.name = "ルート2"_sj;
+  const int result = dlg.DoModal();
+  plat::dlg::SetModalDialogResponder({});
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dlg.name, "new");
+  EXPECT_EQ(shown, std::vector<std::string>{"ルート2"_sj});
+  EXPECT_EQ(messages, (std::vector<std::string>{"ルート名称を入力してください。"_sj,
+                                                "このルート名称はすでに登録されています。\n違う名称を入力してください。"_sj}));
 }
 
 }  // namespace
