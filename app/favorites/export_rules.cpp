@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/favorites/favorite_text.h"
 #include "app/favorites/import_manager.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
@@ -27,21 +28,10 @@ std::string MakeExportFileTitle(std::string_view title) {
       break;
     }
   }
-  static const std::pair<char, std::string_view> kReplaced[] = {
-      {'.', "．"_sjv}, {'/', "／"_sjv}, {':', "："_sjv}, {'<', "＜"_sjv}, {'>', "＞"_sjv},
-      {'|', "｜"_sjv}, {'*', "＊"_sjv}, {'?', "？"_sjv}, {'"', "”"_sjv},  {'\\', "￥"_sjv}};
-  std::string out;
-  int chars = 0;
-  for (std::size_t i = 0; i < title.size() && chars < 10; ++chars) {
-    const std::size_t len = plat::text::CharLength(title, i);
-    std::string_view ch = title.substr(i, len);
-    if (len == 1)
-      for (const auto& [plain, wide] : kReplaced)
-        if (ch[0] == plain) ch = wide;
-    out += ch;
-    i += len;
-  }
-  return out;
+  // At most 10 characters (a double-byte character counts as one).
+  std::size_t end = 0;
+  for (int chars = 0; end < title.size() && chars < 10; ++chars) end += plat::text::CharLength(title, end);
+  return fav::FullWidthFileChars(title.substr(0, end));
 }
 
 std::string WithExportExtension(std::string_view name, std::string_view ext) {

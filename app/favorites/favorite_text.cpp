@@ -1,8 +1,12 @@
 #include "app/favorites/favorite_text.h"
 
 #include <cstring>
+#include <utility>
 
+#include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
+
+using namespace plat::literals;
 
 namespace fav {
 
@@ -16,6 +20,23 @@ std::size_t CopyTextBytes(char* dst, std::size_t width, std::string_view src) {
 
 std::string CutText(std::string_view src, std::size_t maxBytes) {
   return std::string(src.substr(0, plat::text::SafeCutLength(src, maxBytes)));
+}
+
+std::string FullWidthFileChars(std::string_view name) {
+  static const std::pair<char, std::string_view> kReplaced[] = {
+      {'.', "．"_sjv}, {'/', "／"_sjv}, {':', "："_sjv}, {'<', "＜"_sjv}, {'>', "＞"_sjv},
+      {'|', "｜"_sjv}, {'*', "＊"_sjv}, {'?', "？"_sjv}, {'"', "”"_sjv},  {'\\', "￥"_sjv}};
+  std::string out;
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t len = plat::text::CharLength(name, i);
+    std::string_view ch = name.substr(i, len);
+    if (len == 1)
+      for (const auto& [plain, wide] : kReplaced)
+        if (ch[0] == plain) ch = wide;
+    out += ch;
+    i += len;
+  }
+  return out;
 }
 
 }  // namespace fav

@@ -26,4 +26,9 @@ std::string_view FieldView(const char (&field)[N]) {
 // src cut to at most maxBytes bytes without splitting a character.
 std::string CutText(std::string_view src, std::size_t maxBytes);
 
+// A name with each character a file name cannot hold replaced by its
+// full-width form: . / : < > | * ? " \ (single-byte characters only; the
+// second byte of a double-byte character is left alone).
+std::string FullWidthFileChars(std::string_view name);
+
 }  // namespace fav

@@ -16,6 +16,7 @@
 
 #include "app/frame/map_contents.h"
 #include "platform/draw/font.h"
+#include "platform/sync/local_time.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
 #include "platform/window/win_types.h"
@@ -206,6 +207,10 @@ class CFrameLinks {
   virtual void RefreshRoutePoints() {}
   virtual void ShowRouteGuidePoint(int /*kind*/, int /*number*/) {}
   virtual void SearchRoute() {}  // car or pedestrian by the chosen condition
+  // After a route searched with the traffic option: the main frame's
+  // traffic time mode (0 now, 1 the given time) and time, and the traffic
+  // information of the visible map requested.
+  virtual void RequestTrafficInfo(int /*timeMode*/, const plat::LocalTime& /*time*/) {}
   // The measuring windows.
   virtual bool IsMeasureVisible() { return false; }
   virtual void OpenMeasure() {}

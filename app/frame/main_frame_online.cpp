@@ -141,6 +141,11 @@ void CMainFrame::GoOffline() {
   netStatus = 1;
   Invalidate(false);
   CVistrel& control = mapView_.Vistrel();
+  // Route points can no longer be searched; a searched route stays.
+  if (links_.IsRouteVisible() && !links_.IsRouteShown()) {
+    links_.ResetRoute(1);
+    control.SetCursorMode(0);
+  }
   control.SetNetMode(0);
   links_.EnableOnlineButtons(false);
   control.ClearVicsFiles();

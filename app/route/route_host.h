@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sync/local_time.h"
 #include "platform/window/win_types.h"
 
 class CVistrel;
@@ -38,4 +39,8 @@ class CRouteHost {
   virtual void ShowSearching() {}
   virtual void ShowSummary() {}
   virtual void EnablePrintButton(bool /*enable*/) {}
+  // After a route searched with the traffic option: the main frame's
+  // traffic time (mode 0 now, 1 the given time) and its request of the
+  // traffic information of the visible map.
+  virtual void RequestTrafficInfo(int /*timeMode*/, const plat::LocalTime& /*time*/) {}
 };

@@ -85,3 +85,7 @@ HWND CRouteLinks::MapViewWindow() { return Frame() != nullptr ? Frame()->MapView
 void CRouteLinks::EnablePrintButton(bool enable) {
   if (Frame() != nullptr && Visible()) Frame()->EnableToolButton(3, enable ? 1 : 0);
 }
+
+void CRouteLinks::RequestTrafficInfo(int timeMode, const plat::LocalTime& time) {
+  if (Frame() != nullptr) Frame()->Links().RequestTrafficInfo(timeMode, time);
+}

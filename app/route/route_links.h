@@ -53,6 +53,7 @@ class CRouteLinks final : public CRouteHost {
   HWND MainWindow() override;
   HWND MapViewWindow() override;
   void EnablePrintButton(bool enable) override;
+  void RequestTrafficInfo(int timeMode, const plat::LocalTime& time) override;
 
  private:
   static constexpr int kRoutePaletteCode = 2;

@@ -257,16 +257,22 @@ void CRouteSearchPage::OnGetRouteInfo(WPARAM wParam, LPARAM) {
   carBusy_ = false;
   if (Handle() == 0) {
     lastRequest_ = tagSROUTECOND{};
+    pending_ = tagSSAVEDROUTE{};
     return;
   }
   if (extraRequests_ == 0 || cancel_) EndBusy();
-  if (variant_ == 0 || variant_ == 1) routePresent_ = false;
+  const bool base = variant_ == 0 || variant_ == 1;
+  if (base) routePresent_ = false;
   CVistrel& map = host_.Map();
   if (cancel_) {
+    extraRequests_ = 0;
+    pending_ = tagSSAVEDROUTE{};
     host_.SetStatusLine("中断されました"_sj);
     ReEdit();
   } else if (code == 0) {
-    const std::string file = car_.GetResultPath();
+    // A saved route searched again gets the new result as its file.
+    const std::string copy = StorePendingResult(car_.GetResultPath());
+    const std::string file = copy.empty() ? car_.GetResultPath() : copy;
     SetRouteMinutes(variant_);
     const route_flags::RouteColours c = route_flags::CarRouteColours(settings_.Contents());
     map.SetRouteColor(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13]);
@@ -276,19 +282,73 @@ void CRouteSearchPage::OnGetRouteInfo(WPARAM wParam, LPARAM) {
     map.GetRouteInfo(0, &cost, &length, nullptr);
     if (length == 0) {
       OnGetRouteInfo(static_cast<WPARAM>(kTooClose), 0);
-      lastRequest_ = tagSROUTECOND{};
+      // A shifted route that failed leaves the base route's conditions.
+      if (base) lastRequest_ = tagSROUTECOND{};
       return;
     }
-    if (variant_ == 0 || variant_ == 1) routePresent_ = true;
-    current_ = tagSROUTECOND{};
+    if (base) routePresent_ = true;
+    current_ = copy.empty() ? tagSROUTECOND{} : pending_.cond;
+    pending_ = tagSSAVEDROUTE{};
+    if (NextTimeVariant()) return;
     if (routePresent_) ShowResults();
-  } else if (variant_ == 0 || variant_ == 1) {
+  } else if (base) {
+    extraRequests_ = 0;
+    pending_ = tagSSAVEDROUTE{};
     FailedAnswer(code, true);
+  } else {
+    // A shifted route's failure is silent: the next one, or the results.
+    if (NextTimeVariant()) return;
+    if (routePresent_) ShowResults();
   }
   EndBusy();
   UpdateControls();
   cancel_ = false;
+  RequestTrafficAfterSearch();
   map.SetFocus();
+}
+
+bool CRouteSearchPage::NextTimeVariant() {
+  if (extraRequests_ <= 0) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  --extraRequests_;
+  SearchTimeVariant(extraRequests_);
+  return true;
+}
+
+bool CRouteSearchPage::SearchTimeVariant(int which) {
+  if (which != 0 && which != 1) return false;
+  tagSROUTECOND cond = lastRequest_;
+  const std::int64_t span = static_cast<std::int64_t>(route_flags::TimeSpanMinutes(conditions_.spanChoice)) * 60;
+  const std::int64_t shifted = which == 1 ? conditions_.chosen - span : conditions_.chosen + span;
+  const int variant = which == 1 ? 2 : 3;
+  const plat::LocalTime t = LocalTimeFromSerial(shifted);
+  std::snprintf(cond.tma, sizeof cond.tma, "%04d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute);
+  cond.odt = kRouteOptionShifted;
+  cond.variant = variant;
+  variant_ = variant;
+  car_.SetReportWindows(host_.MainWindow(), host_.MapViewWindow(), Handle());
+  if (car_.SearchRoute(cond)) {
+    carBusy_ = true;
+    return true;
+  }
+  extraRequests_ = 0;
+  EndBusy();
+  if (host_.ShowMessageBox("前後時間での検索に失敗しました。\n検索点クリアしてもよろしいですか？"_sj,
+                           MB_YESNO | MB_ICONQUESTION) == IDNO) {
+    host_.SetStatusLine(kSearchFailedLine);
+    UpdateControls();
+  } else {
+    ClearRoute(true);
+  }
+  return false;
+}
+
+void CRouteSearchPage::RequestTrafficAfterSearch() {
+  if (!routePresent_ || !conditions_.traffic || conditions_.mode != route_flags::Mode::Car) return;
+  if (conditions_.predicted)
+    host_.RequestTrafficInfo(1, LocalTimeFromSerial(conditions_.chosen));
+  else
+    host_.RequestTrafficInfo(0, plat::GetLocalTime());
 }
 
 void CRouteSearchPage::OnGetPRouteInfo(WPARAM wParam, LPARAM length) {
@@ -296,17 +356,23 @@ void CRouteSearchPage::OnGetPRouteInfo(WPARAM wParam, LPARAM length) {
   walkBusy_ = false;
   if (Handle() == 0) {
     lastRequest_ = tagSROUTECOND{};
+    pending_ = tagSSAVEDROUTE{};
     return;
   }
   EndBusy();
   routePresent_ = false;
   CVistrel& map = host_.Map();
   const int limit = settings_.Contents().searchProuteLimit;
+  // The answer ends any pending rewrite of a saved route's file.
+  const tagSSAVEDROUTE pending = pending_;
+  pending_ = tagSSAVEDROUTE{};
   if (cancel_) {
     host_.SetStatusLine("中断されました"_sj);
     ReEdit();
   } else if (code == 0 && length < static_cast<LPARAM>(limit) * 1000) {
-    const std::string file = walk_.GetResultPath();
+    pending_ = pending;
+    const std::string copy = StorePendingResult(walk_.GetResultPath());
+    const std::string file = copy.empty() ? walk_.GetResultPath() : copy;
     SetRouteMinutes(0);
     const route_flags::RouteColours c = route_flags::WalkRouteColours(settings_.Contents());
     map.SetRouteColor(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13]);
@@ -322,7 +388,8 @@ void CRouteSearchPage::OnGetPRouteInfo(WPARAM wParam, LPARAM length) {
       return;
     }
     routePresent_ = true;
-    current_ = tagSROUTECOND{};
+    current_ = copy.empty() ? tagSROUTECOND{} : pending_.cond;
+    pending_ = tagSSAVEDROUTE{};
     ShowResults();
   } else if (code == kTooLongWalk || code == 0) {
     char text[256];

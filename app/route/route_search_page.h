@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/route/route_conditions.h"
+#include "app/route/saved_routes.h"
 #include "app/service/route_request.h"
 #include "app/ui/dialogs/stack_dlg.h"
 #include "platform/controls/button.h"
@@ -66,6 +67,9 @@ class CRouteSearchPage : public CStackDlg {
   void DecideOrCancel();
   bool SearchRoute();
   bool SearchPRoute();
+  // One more car request at the chosen time shifted by the span: which 1
+  // earlier (variant 2), 0 later (variant 3); false when refused.
+  bool SearchTimeVariant(int which);
   // Back to point editing after a failed or cancelled search, points kept.
   void ReEdit();
   // The conditions pane's list buttons changed the points: entry goes on.
@@ -89,6 +93,20 @@ class CRouteSearchPage : public CStackDlg {
   // exchange library's code. Messages as the export command shows them.
   long ExportRoute(const std::string& path, const std::string& defaultExt);
 
+  // Saved routes: the program's list that the page saves into and opens
+  // from (null: none). The route on display saved under a name (cut to the
+  // title width); false when no search result is there or the store
+  // refuses. A saved route shown: its stored file, or a new search with its
+  // conditions when the file is missing; false when it cannot be shown.
+  void SetSavedRoutes(CSavedRouteList* list) { saved_ = list; }
+  CSavedRouteList* SavedRoutes() const { return saved_; }
+  bool SaveShownRoute(const std::string& name);
+  bool OpenSavedRoute(const tagSSAVEDROUTE* route);
+  // The conditions of the saved (or imported) route on display; zero for
+  // a route searched here and not saved.
+  const tagSROUTECOND& CurrentConditions() const { return current_; }
+  void SetCurrentConditions(const tagSROUTECOND& cond) { current_ = cond; }
+
   // State.
   bool IsSearching() const { return searching_; }
   bool IsRoutePresent() const { return routePresent_; }
@@ -100,6 +118,9 @@ class CRouteSearchPage : public CStackDlg {
   // Called by UpdateControls for the panes beside the page (the conditions
   // pane's controls and point buttons).
   std::function<void()> onUpdateControls;
+  // Called when the page changed the points or the conditions that the
+  // conditions pane shows.
+  std::function<void()> onPointsChanged, onConditionsChanged;
 
   // The answer handlers (also called directly to end a cancelled search).
   void OnGetRouteInfo(WPARAM code, LPARAM value);
@@ -116,12 +137,18 @@ class CRouteSearchPage : public CStackDlg {
   void EnterBusy(bool car);
   void EndBusy();
   void FailedAnswer(int code, bool car);
+  bool NextTimeVariant();
+  void RequestTrafficAfterSearch();
   void ResetRoute();
   void StopClients();
   bool AnyClientBusy();
   void SetRouteMinutes(int variant);
   void ApplyListVisibility();
   void EndPointEntry();
+  void RestoreConditions(const tagSROUTECOND& cond);
+  void LoadRouteFile(const std::string& path, int kind, int variant);
+  void FitRoute();
+  std::string StorePendingResult(const std::string& resultFile);
 
   CSettingInfo& settings_;
   const CMapServiceTable& services_;
@@ -132,6 +159,8 @@ class CRouteSearchPage : public CStackDlg {
   bool pointEntry_ = false, cancel_ = false, routePresent_ = false, searching_ = false;
   bool carBusy_ = false, walkBusy_ = false;  // a request was accepted and its answer is due
   tagSROUTECOND current_{}, lastRequest_{};
+  CSavedRouteList* saved_ = nullptr;
+  tagSSAVEDROUTE pending_;  // a saved route whose file the next answer rewrites (dtno 0: none)
   std::uintptr_t busyTimer_ = 0;
   int dots_ = 0;
   int extraRequests_ = 0, variant_ = 0, minutes_ = 0;

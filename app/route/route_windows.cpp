@@ -30,6 +30,8 @@ bool CRouteWindows::Open(HWND parent, POINT at) {
     conditions_->EnableControls(host_.OnlineFlag() == 1 && !search_->IsSearching());
     conditions_->UpdateButtons(search_->IsRoutePresent(), search_->PointCount(), false);
   };
+  search_->onPointsChanged = [this] { conditions_->UpdatePointList(true); };
+  search_->onConditionsChanged = [this] { conditions_->ShowConditions(); };
   conditions_->Show(true);
   search_->Show(true);
   search_->UpdateControls();
@@ -39,6 +41,8 @@ bool CRouteWindows::Open(HWND parent, POINT at) {
 void CRouteWindows::Close() {
   if (!search_) return;
   search_->onUpdateControls = nullptr;
+  search_->onPointsChanged = nullptr;
+  search_->onConditionsChanged = nullptr;
   // Windows already gone with the main window leave nothing to clear.
   if (search_->Handle() != 0) search_->ClearRoute(false);
   conditions_->Destroy();

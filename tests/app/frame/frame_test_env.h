@@ -107,6 +107,7 @@ class RecordingLinks : public CPendingLinks {
   void OpenRouteWindows() override { routeVisible = true, calls.push_back("route-open"); }
   void CloseRouteWindows() override { routeVisible = false, calls.push_back("route-close"); }
   void ShowRouteWindows(bool show) override { Record("route-windows", show); }
+  void ResetRoute(int refresh) override { calls.push_back("route-reset-" + std::to_string(refresh)); }
   bool IsMeasureVisible() override { return measureVisible; }
   void OpenMeasure() override { measureVisible = true, calls.push_back("measure-open"); }
   void CloseMeasure() override { measureVisible = false, calls.push_back("measure-close"); }

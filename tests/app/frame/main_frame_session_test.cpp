@@ -229,6 +229,25 @@ TEST_F(FrameSessionTest, FailedSwitchToOnlineTellsWhyAndStaysOffline) {
   }
 }
 
+// Going offline drops route points that cannot be searched any more; a
+// searched route stays on the map.
+TEST_F(FrameSessionTest, GoingOfflineClearsUnsearchedRoutePoints) {
+  const struct {
+    bool visible, shown, cleared;
+  } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+  CMainFrame& frame = Start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.visible << c.shown);
+    links_.routeVisible = c.visible;
+    links_.routeDone = c.shown;
+    links_.calls.clear();
+    frame.GoOffline();
+    EXPECT_EQ(Called("route-reset-1"), c.cleared);
+    frame.GoOnline();
+    ASSERT_EQ(frame.onlineFlag, 1);
+  }
+}
+
 TEST_F(FrameSessionTest, SessionCheckAnswersCloseTheProgramOrGoOffline) {
   const struct {
     const char* answer;

@@ -11,7 +11,10 @@
 #include "app/common/registry_key.h"
 #include "app/frame/frame_links.h"
 #include "app/frame/map_view.h"
+#include "app/favorites/local_contents.h"
 #include "app/route/route_host.h"
+#include "app/route/route_summary.h"
+#include "app/route/saved_routes.h"
 #include "app/route/route_templates.h"
 #include "app/route/route_windows.h"
 #include "exchange/parsora.h"
@@ -23,6 +26,7 @@
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window_image.h"
+#include "tests/app/favorites/favorites_fixture.h"
 #include "tests/app/service/service_fixture.h"
 #include "tests/service/route_service.h"
 #include "tests/support/synthetic_world.h"
@@ -77,6 +81,8 @@ class Frame : public CMapViewFrame, public CFrameLinks, public CRouteHost {
   void EndByDoubleLogin() override {}
   HWND MainWindow() override { return main; }
   HWND MapViewWindow() override { return view->Handle(); }
+  std::vector<std::pair<int, plat::LocalTime>> trafficRequests;
+  void RequestTrafficInfo(int mode, const plat::LocalTime& time) override { trafficRequests.emplace_back(mode, time); }
 
  private:
   const CMapServiceTable& services_;
@@ -323,6 +329,146 @@ TEST_F(RouteSearchTest, RefusedRouteAsksAndKeepsThePointsOnNo) {
   EXPECT_FALSE(Page().GetSearchedConditions(&sent));
   EXPECT_EQ(Page().ExportRoute(sandbox_->Path("UserData/none.csv"), ".csv"), parsora::kErrBadArg);
   EXPECT_EQ(frame_->messages.back(), std::string("ルート検索が正しく実行されていません。"_sj));
+}
+
+// The traffic option: a route with current traffic asks the main frame for
+// the traffic of now; a predicted one for the chosen time, and with the
+// shifted times wanted two more requests run 30 minutes before and after.
+TEST_F(RouteSearchTest, TrafficRouteRequestsTrafficAndTheShiftedTimes) {
+  const struct {
+    bool predicted, shifted;
+    int mode;
+    std::vector<std::string> sent;  // odt and tma of each request
+  } cases[] = {
+      {false, false, 0, {"odt=b702|"}},
+      {true, true, 1, {"odt=b702|tma=202701151230", "odt=8502|tma=202701151200", "odt=8502|tma=202701151300"}},
+  };
+  // A fixed today keeps the chosen time inside the allowed year.
+  plat::SetLocalTimeSource([] { return plat::LocalTime{2027, 1, 10, 9, 0, 0}; });
+  struct Restore {
+    ~Restore() { plat::SetLocalTimeSource(nullptr); }
+  } restore;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Page().ClearRoute(true);
+    service_.ClearRequests();
+    frame_->trafficRequests.clear();
+    CRouteConditions& cond = Page().Conditions();
+    cond.traffic = true;
+    cond.predicted = c.predicted;
+    cond.alsoShifted = c.shifted;
+    cond.chosen = LocalTimeSerial(plat::LocalTime{2027, 1, 15, 12, 30, 0});
+    Click(350, 300);
+    Click(500, 420);
+    Page().DecideOrCancel();
+    ASSERT_TRUE(WaitForAnswer());
+    ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
+    std::vector<std::string> sent;
+    for (const testservice::RecordedRequest& r : service_.Requests()) {
+      if (!r.path.ends_with("SrchRoute.cgi")) continue;
+      const auto key = [&](const std::string& name) {
+        const std::size_t at = r.query.find("&" + name + "=");
+        return at == std::string::npos ? std::string() : r.query.substr(at + 1, r.query.find('&', at + 1) - at - 1);
+      };
+      sent.push_back(key("odt") + "|" + key("tma"));
+    }
+    EXPECT_EQ(sent, c.sent);
+    ASSERT_EQ(frame_->trafficRequests.size(), 1u);
+    EXPECT_EQ(frame_->trafficRequests[0].first, c.mode);
+    if (c.predicted) EXPECT_EQ(frame_->trafficRequests[0].second.hour * 60 + frame_->trafficRequests[0].second.minute, 750);
+    tagSROUTECOND last{};
+    ASSERT_TRUE(Page().GetSearchedConditions(&last));
+    EXPECT_EQ(last.odt, 0xb702);  // the shifted requests leave the base conditions
+    EXPECT_EQ(Page().GuideItems().empty(), false);
+  }
+}
+
+// A searched route saved as a route file and a favourite, shown again from
+// its file without a search, and searched again when its file is missing or
+// its favourite names a file outside the folder (the answer becomes its new
+// file).
+TEST_F(RouteSearchTest, SavedRouteIsShownFromItsFileOrSearchedAgain) {
+  favtest::FakeOwner owner;
+  owner.cacheFolder = sandbox_->Path("cache");
+  CLocalContents store;
+  store.SetOwner(&owner);
+  CSavedRouteList saved;
+  saved.SetStore(&store);
+  saved.SetCacheFolder(owner.cacheFolder);
+  Page().SetSavedRoutes(&saved);
+
+  Click(350, 300);
+  Click(500, 420);
+  DoubleClick(600, 330);
+  ASSERT_TRUE(WaitForAnswer());
+  ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
+  const std::vector<tagSROUTEPOINT> points = Page().RoutePoints();
+  EXPECT_TRUE(RouteSaveMenu(Page().CurrentConditions().stx != 0, true)[1].enabled);
+  ASSERT_TRUE(Page().SaveShownRoute("ルート1"_sj));
+  EXPECT_FALSE(RouteSaveMenu(Page().CurrentConditions().stx != 0, true)[1].enabled);  // saved: not again
+  ASSERT_EQ(saved.Count(), 1);
+  EXPECT_EQ(saved.Routes()[0].file, "Route000.dat");
+  const std::string file = saved.FilePath(saved.Routes()[0]);
+  ASSERT_FALSE(file.empty());
+
+  const auto searches = [&] {
+    int n = 0;
+    for (const testservice::RecordedRequest& r : service_.Requests()) n += r.path.ends_with("SrchRoute.cgi");
+    return n;
+  };
+  const struct {
+    const char* name;
+    std::string url;  // the favourite's file name before opening; "" keeps it
+    bool removeFile;
+    int searches;
+  } cases[] = {
+      {"stored file", "", false, 0},
+      {"file missing", "", true, 1},
+      {"file name outside the folder", "../RouteResult/RouteResult.dat", false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.removeFile) ASSERT_TRUE(plat::fs::RemoveFile(saved.FilePath(saved.Routes()[0])));
+    if (!c.url.empty()) {
+      tagSSAVEDROUTE changed = saved.Routes()[0];
+      changed.file = c.url;
+      ASSERT_TRUE(saved.UpdateRoute(changed, 1));
+    }
+    const std::string outside = sandbox_->Path("cache/RouteResult/RouteResult.dat");
+    std::string outsideBefore;
+    plat::fs::ReadFile(outside, outsideBefore);
+    Page().ClearRoute(true);
+    EXPECT_EQ(RoutePixels(kCarBase), 0);
+    service_.ClearRequests();
+    const tagSSAVEDROUTE route = saved.Routes()[0];
+    ASSERT_TRUE(Page().OpenSavedRoute(&route)) << testing::PrintToString(frame_->messages);
+    ASSERT_TRUE(WaitForAnswer());
+    ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
+    EXPECT_EQ(searches(), c.searches);
+    EXPECT_GT(RoutePixels(kCarBase), 100);
+    EXPECT_EQ(Page().routeName, std::string("ルート1"_sj));
+    EXPECT_EQ(Page().CurrentConditions().stx, points[0].lon);
+    const std::vector<tagSROUTEPOINT> shown = Page().RoutePoints();
+    ASSERT_EQ(shown.size(), points.size());
+    EXPECT_EQ(shown[2].lat, points[2].lat);
+    EXPECT_FALSE(Page().GuideItems().empty());
+    // The route has a file in the folder again; nothing outside was touched
+    // (the route client's own result aside).
+    ASSERT_EQ(saved.Count(), 1);
+    EXPECT_TRUE(IsSavedRouteFileName(saved.Routes()[0].file));
+    EXPECT_FALSE(saved.FilePath(saved.Routes()[0]).empty());
+    if (c.searches == 0) {
+      std::string outsideAfter;
+      plat::fs::ReadFile(outside, outsideAfter);
+      EXPECT_EQ(outsideAfter, outsideBefore);
+    }
+  }
+
+  // Deleting the saved route on display clears it from the map.
+  bool shownDeleted = false;
+  ASSERT_TRUE(saved.DeleteRoutes({&saved.Routes()[0]}, Page().CurrentConditions(), &shownDeleted));
+  EXPECT_TRUE(shownDeleted);
+  Page().SetSavedRoutes(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,254 @@
+// The saved routes over the local contents store in a sandbox cache folder:
+// save, list, rename, find and delete, the file and default names, and the
+// file names from the store that are never opened or deleted.
+#include <gtest/gtest.h>
+
+#include "app/route/route_name_dlg.h"
+#include "app/route/saved_routes.h"
+#include "app/service/mybox_records.h"
+#include "platform/dialog/dialog.h"
+#include "platform/fs/fs.h"
+#include "platform/text/sjis_literal.h"
+#include "tests/app/favorites/favorites_fixture.h"
+
+using namespace plat::literals;
+
+namespace {
+
+tagSROUTECOND CarRoute(int lon, int vias) {
+  tagSROUTECOND c{};
+  c.stx = lon;
+  c.sty = 128000000;
+  c.viaCount = vias;
+  for (int i = 0; i < vias; ++i) c.via[i] = {lon + 100 * (i + 1), 128000100};
+  c.edx = lon + 5000;
+  c.edy = 128005000;
+  c.chg = 1;
+  c.str = 1;
+  c.odt = 0xb702;
+  c.ost = 0xe010;
+  c.vt = 1;
+  return c;
+}
+
+class SavedRoutesTest : public favtest::StoreFixture {
+ protected:
+  void SetUp() override {
+    StoreFixture::SetUp();
+    list_.SetStore(&store_);
+    list_.SetCacheFolder(owner_.cacheFolder);
+    result_ = sandbox_->Path("cache/RouteResult/RouteResult.dat");
+    ASSERT_TRUE(plat::fs::MakeDirectories(plat::fs::DirName(result_)));
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(result_, "route bytes"));
+  }
+  std::string InFolder(const std::string& name) const { return plat::fs::Join(list_.Folder(), name); }
+  // A route favourite as the server may have changed it: any URL.
+  std::int32_t AddFavourite(const std::string& title, const std::string& url) {
+    tagSMYBOXADD add{};
+    favtest::Set(add.gnrcd, "A1100");
+    favtest::Set(add.subgnr, "99");
+    add.lon = add.lat = 1;
+    favtest::Set(add.mkid, "1100");
+    favtest::Set(add.title, title);
+    favtest::Set(add.url, url);
+    favtest::Set(add.rtsearch, "stx=1&sty=2&edx=3&edy=4&chg=0&str=0&vt=1");
+    EXPECT_EQ(store_.AddObject(add), 1);
+    EXPECT_TRUE(list_.LoadList());
+    return list_.Routes().back().dtno;
+  }
+
+  CSavedRouteList list_;
+  std::string result_;
+};
+
+TEST_F(SavedRoutesTest, SaveListRenameAndDelete) {
+  EXPECT_EQ(list_.MakeDefaultName(), std::string("ルート1"_sj));
+  const tagSROUTECOND car = CarRoute(500000000, 1);
+  tagSROUTECOND walk{};
+  walk.stx = 500000001;
+  walk.sty = 128000001;
+  walk.edx = walk.edy = 9;
+  walk.psc = 3;
+  walk.otf = 0x60;
+  ASSERT_TRUE(list_.SaveRoute("ルート1"_sj, &walk, 2, result_));
+  ASSERT_TRUE(list_.SaveRoute("ルート2"_sj, &car, 1, result_));
+  const tagSROUTECOND other = CarRoute(500000500, 0);
+  ASSERT_TRUE(list_.SaveRoute("no file", &other, 1, sandbox_->Path("missing.dat")));
+  EXPECT_FALSE(list_.SaveRoute(nullptr, &car, 1, result_));
+  EXPECT_FALSE(list_.SaveRoute("x", nullptr, 1, result_));
+
+  // Car routes first; each file is a copy of the result; conditions read
+  // back by the car or pedestrian reader.
+  const std::vector<tagSSAVEDROUTE>& routes = list_.Routes();
+  ASSERT_EQ(routes.size(), 3u);
+  EXPECT_EQ(routes[0].name, std::string("ルート2"_sj));
+  EXPECT_EQ(routes[0].file, "Route001.dat");
+  EXPECT_EQ(routes[0].cond.kind, 1);
+  EXPECT_EQ(routes[0].cond.viaCount, 1);
+  EXPECT_EQ(routes[0].cond.via[0].lon, car.via[0].lon);
+  EXPECT_EQ(routes[0].cond.gcf, 0);
+  EXPECT_EQ(routes[1].file, "");  // the result could not be copied
+  EXPECT_EQ(routes[2].name, std::string("ルート1"_sj));
+  EXPECT_EQ(routes[2].file, "Route000.dat");
+  EXPECT_EQ(routes[2].cond.kind, 2);
+  EXPECT_EQ(routes[2].cond.psc, 3);
+  EXPECT_EQ(routes[2].cond.otf, 0x60);
+  std::string copied;
+  ASSERT_TRUE(plat::fs::ReadFile(list_.FilePath(routes[0]), copied));
+  EXPECT_EQ(copied, "route bytes");
+  EXPECT_TRUE(list_.IsNameUsed("ルート2"_sj));
+  EXPECT_FALSE(list_.IsNameUsed("ルート"_sj));
+  EXPECT_FALSE(list_.IsNameUsed(nullptr));
+  EXPECT_EQ(list_.MakeDefaultName(), std::string("ルート3"_sj));
+  EXPECT_EQ(SavedRouteDateText("2027-01-05-09-08-07"), "2027/01/05 09:08:07");
+
+  // Found by number and conditions; a changed favourite is not found.
+  EXPECT_EQ(list_.Find(routes[0]), &routes[0]);
+  tagSSAVEDROUTE changed = routes[0];
+  changed.cond.chg = 0;
+  EXPECT_EQ(list_.Find(changed), nullptr);
+
+  // Rename by address, then by number.
+  tagSSAVEDROUTE renamed = routes[2];
+  renamed.name = "walk";
+  EXPECT_FALSE(list_.UpdateRoute(renamed, 0));  // a copy is not a list record
+  ASSERT_TRUE(list_.UpdateRoute(renamed, 1));
+  ASSERT_EQ(list_.Routes()[2].name, "walk");
+  EXPECT_EQ(list_.Routes()[2].file, "Route000.dat");
+
+  // Deleting the route on display says so; its file goes, the others stay.
+  const std::string carFile = list_.FilePath(list_.Routes()[0]);
+  const std::string walkFile = list_.FilePath(list_.Routes()[2]);
+  bool shown = false;
+  ASSERT_TRUE(list_.DeleteRoutes({&list_.Routes()[0]}, car, &shown));
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(plat::fs::Exists(carFile));
+  ASSERT_EQ(list_.Routes().size(), 2u);
+  ASSERT_TRUE(list_.DeleteRoutes({&list_.Routes()[0]}, car, &shown));
+  EXPECT_FALSE(shown);
+  EXPECT_TRUE(plat::fs::Exists(walkFile));
+  // The last route's file goes; a stray file of the folder stays.
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(InFolder("Route007.dat"), "x"));
+  ASSERT_TRUE(list_.DeleteRoutes({&list_.Routes()[0]}, car, &shown));
+  EXPECT_TRUE(list_.Routes().empty());
+  EXPECT_FALSE(plat::fs::Exists(walkFile));
+  EXPECT_TRUE(plat::fs::Exists(InFolder("Route007.dat")));
+}
+
+TEST_F(SavedRoutesTest, FileAndDefaultNamesTakeTheFirstFreeNumber) {
+  ASSERT_TRUE(plat::fs::MakeDirectories(list_.Folder()));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(InFolder("Route000.dat"), "a"));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(InFolder("Route002.dat"), "b"));
+  EXPECT_EQ(list_.MakeNewFileName(), "Route001.dat");
+  AddFavourite("ルート2"_sj, "");
+  EXPECT_EQ(list_.MakeDefaultName(), std::string("ルート1"_sj));
+
+  // With routes saved, files no route names are swept; others stay.
+  AddFavourite("a", "Route002.dat");
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(InFolder("notes.txt"), "c"));
+  list_.DeleteOrphanFiles();
+  EXPECT_FALSE(plat::fs::Exists(InFolder("Route000.dat")));
+  EXPECT_TRUE(plat::fs::Exists(InFolder("Route002.dat")));
+  EXPECT_TRUE(plat::fs::Exists(InFolder("notes.txt")));
+}
+
+// The name is cut to the favourite's title width on a character boundary,
+// when saving and when renaming.
+TEST_F(SavedRoutesTest, LongNamesAreCutOnACharacterBoundary) {
+  const std::string name = std::string(199, 'a') + "ルート"_sj;  // byte 200 is a lead byte
+  const tagSROUTECOND car = CarRoute(500000000, 0);
+  ASSERT_TRUE(list_.SaveRoute(name.c_str(), &car, 1, result_));
+  EXPECT_EQ(list_.Routes()[0].name, std::string(199, 'a'));
+  EXPECT_EQ(CutRouteName(name), std::string(199, 'a'));
+  EXPECT_EQ(CutRouteName("ルート"_sj), std::string("ルート"_sj));
+  tagSSAVEDROUTE renamed = list_.Routes()[0];
+  renamed.name = std::string(198, 'b') + "ルート"_sj;
+  ASSERT_TRUE(list_.UpdateRoute(renamed, 1));
+  EXPECT_EQ(list_.Routes()[0].name, std::string(198, 'b') + "ル"_sj);
+}
+
+// A favourite's URL that is not a bare saved-file name is never opened or
+// deleted: it counts as no file.
+TEST_F(SavedRoutesTest, FileNamesOutsideTheFolderAreNeitherOpenedNorDeleted) {
+  ASSERT_TRUE(plat::fs::MakeDirectories(list_.Folder()));
+  const std::string victim = sandbox_->Path("cache/Route001.dat");
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(victim, "keep"));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(InFolder("Route001.dat"), "in folder"));
+  for (const char* url : {"../Route001.dat", "../../cache/Route001.dat", "..\\Route001.dat", "/etc/passwd",
+                          "sub/Route001.dat", "Route001.dat/..", "Route..dat", "Route01.dat", "Route001.dat.x"}) {
+    SCOPED_TRACE(url);
+    EXPECT_FALSE(IsSavedRouteFileName(url));
+    AddFavourite("r", url);
+    const tagSSAVEDROUTE route = list_.Routes().back();
+    EXPECT_EQ(list_.FilePath(route), "");
+    bool shown = false;
+    ASSERT_TRUE(list_.DeleteRoutes({&list_.Routes().back()}, tagSROUTECOND{}, &shown));
+    EXPECT_TRUE(plat::fs::Exists(victim));
+    EXPECT_TRUE(plat::fs::Exists(InFolder("Route001.dat")));
+  }
+  EXPECT_TRUE(IsSavedRouteFileName("Route1000.dat"));
+  AddFavourite("r", "Route001.dat");
+  EXPECT_EQ(list_.FilePath(list_.Routes().back()), InFolder("Route001.dat"));
+}
+
+// The name dialog's OK and the export file name proposed from a name.
+TEST_F(SavedRoutesTest, NameDialogRulesAndExportFileName) {
+  const tagSROUTECOND car = CarRoute(500000000, 0);
+  ASSERT_TRUE(list_.SaveRoute("used", &car, 1, result_));
+  const struct {
+    const char* text;
+    bool rename;
+    RouteNameVerdict verdict;
+    std::string accepted;
+  } cases[] = {
+      {"  <new> ", false, RouteNameVerdict::Accepted, "new"},
+      {"< > <>\t", false, RouteNameVerdict::Empty, ""},
+      {"used", false, RouteNameVerdict::Used, ""},
+      {" old ", true, RouteNameVerdict::Unchanged, ""},
+      {"used", true, RouteNameVerdict::Used, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string accepted;
+    EXPECT_EQ(CheckRouteName(c.text, c.rename, "old", list_, &accepted), c.verdict);
+    EXPECT_EQ(accepted, c.accepted);
+  }
+  // The edit's text is cut to the title width as well.
+  std::string accepted;
+  ASSERT_EQ(CheckRouteName(std::string(250, 'x'), false, "", list_, &accepted), RouteNameVerdict::Accepted);
+  EXPECT_EQ(accepted.size(), kRouteNameBytes);
+
+  EXPECT_EQ(RouteExportFileName("A/B"), std::string("A／B"_sj));
+  EXPECT_EQ(RouteExportFileName("a.b:c<d>e|f*g?h\"i\\j"), std::string("a．b：c＜d＞e｜f＊g？h”i￥j"_sj));
+  // The second byte of a double-byte character is no backslash.
+  EXPECT_EQ(RouteExportFileName("表"_sj), std::string("表"_sj));
+}
+
+// The name dialog: the edit holds the title width at most; empty and used
+// names are refused with their messages, and the dialog stays.
+TEST_F(SavedRoutesTest, NameDialogRefusesEmptyAndUsedNames) {
+  const tagSROUTECOND car = CarRoute(500000000, 0);
+  ASSERT_TRUE(list_.SaveRoute("used", &car, 1, result_));
+  std::vector<std::string> shown, messages;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto& dlg = static_cast<CRouteNameDlg&>(d);
+    shown.push_back(dlg.Edit().GetWindowText());
+    EXPECT_EQ(dlg.Edit().GetLimitText(), kRouteNameBytes);
+    for (const char* text : {" <> ", "used", "  new  "}) {
+      dlg.Edit().SetWindowText(text);
+      dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    }
+    return IDCANCEL;
+  });
+  CRouteNameDlg dlg(0, list_, [&](std::string_view text) { messages.emplace_back(text); });
+  dlg.name = "ルート2"_sj;
+  const int result = dlg.DoModal();
+  plat::dlg::SetModalDialogResponder({});
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dlg.name, "new");
+  EXPECT_EQ(shown, std::vector<std::string>{"ルート2"_sj});
+  EXPECT_EQ(messages, (std::vector<std::string>{"ルート名称を入力してください。"_sj,
+                                                "このルート名称はすでに登録されています。\n違う名称を入力してください。"_sj}));
+}
+
+}  // namespace
