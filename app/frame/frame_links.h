@@ -40,6 +40,7 @@ struct UpdateCheckOutcome {
   int serviceEnded = 0;    // the program must not start
   int onlineAllowed = 1;   // 0: the installed version is no longer served
   std::string downloadFile;  // the installer's path
+  int verified = 0;          // the installer passed the update check's integrity check
 };
 
 // The windows that the main frame hands a service answer on to, each with

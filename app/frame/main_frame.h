@@ -131,6 +131,13 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   // loaded again).
   bool ChangeSkin(const std::string& name);
   void Relogin();
+  // Starts the installer an update check downloaded, only when it passed
+  // the integrity check; otherwise says so and starts nothing. True when
+  // it was started (the program then closes).
+  bool StartDownloadedInstaller(const UpdateCheckOutcome& outcome);
+  // The settings kept in memory written at the close: the display and
+  // notice flags, the drag mode, and the changed values of the store.
+  void SaveSettingsAtClose();
   CDLPHistory& PhoneHistory() { return dlpHistory_; }
 
   // Service answers and session routines (main_frame_replies.cpp,

@@ -1,4 +1,5 @@
-// CMainFrame: the settings palette's skin change and its re-login.
+// CMainFrame: the settings palette's skin change and its re-login, the
+// settings written at the close, and the start of a downloaded installer.
 #include "app/common/registered_messages.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
@@ -17,6 +18,25 @@ constexpr int kMemberWindowButton = 33;
 constexpr const char* kNoPhone = "99999999999";
 
 }  // namespace
+
+void CMainFrame::SaveSettingsAtClose() {
+  CRegistryInfo& reg = app_.Settings().Registry();
+  int flags = reg.Values().settingFlag;
+  int dragMode = reg.GetMapScrollMode();
+  links_.CollectClosingSettings(&flags, &dragMode);
+  reg.SaveSettingFlag(flags, reg.Values().layerIndex, reg.Values().bandIndex);
+  reg.SaveMapScrollMode(dragMode);
+  reg.Save();
+}
+
+bool CMainFrame::StartDownloadedInstaller(const UpdateCheckOutcome& outcome) {
+  // A downloaded program runs only once the update check has verified it.
+  if (outcome.verified == 0 || outcome.downloadFile.empty()) {
+    ShowMessageBox("ダウンロードしたファイルを確認できなかったため、インストールを中止しました。"_sjv, MB_OK, 0);
+    return false;
+  }
+  return links_.ShellOpen(outcome.downloadFile);
+}
 
 bool CMainFrame::ChangeSkin(const std::string& name) {
   CSettingInfo& settings = app_.Settings();
@@ -76,8 +96,7 @@ void CMainFrame::Relogin() {
     const UpdateCheckRequest request{settings.GetEnvCID(), settings.GetEnvSID(), settings.GetAID(),
                                      settings.Server().GetClientVersion()};
     const UpdateCheckOutcome outcome = links_.RunUpdateCheck(*this, request);
-    if (outcome.result == IDOK && outcome.installChosen != 0) {
-      links_.ShellOpen(outcome.downloadFile);
+    if (outcome.result == IDOK && outcome.installChosen != 0 && StartDownloadedInstaller(outcome)) {
       plat::PostMessage(Handle(), WM_CLOSE, 0, 0);
       return;
     }
