@@ -5,6 +5,7 @@
 #include "app/frame/vistrel.h"
 #include "app/tools/setting_pages.h"
 #include "app/tools/setting_templates.h"
+#include "app/ui/skin/skin_access.h"
 #include "platform/controls/control_messages.h"
 #include "platform/text/sjis_literal.h"
 
@@ -28,6 +29,16 @@ constexpr int kCheckIds[] = {kCentreMark,  kBarScale,     kReadout,    kOneClick
                              kImportIcons, kImportTitles, kCopyResults, kNews,     kDragToCursor,   kDragGrab};
 
 }  // namespace
+
+void SetChildWidth(plat::ctl::Control& page, int id, int left, int width) {
+  const HWND child = plat::ctl::FindChildById(page, id);
+  if (child == 0 || width <= 0) return;
+  const RECT r = plat::ctl::GetWindowRect(child);
+  const POINT topLeft = page.ScreenToClient(POINT{r.left, r.top});
+  plat::ctl::MoveWindow(child, RECT{left < 0 ? topLeft.x : left, topLeft.y, (left < 0 ? topLeft.x : left) + width,
+                                    topLeft.y + (r.bottom - r.top)},
+                        true);
+}
 
 std::pair<std::string, std::string> SplitNewsItem(std::string_view value) {
   const std::size_t comma = value.find(',');
@@ -199,6 +210,26 @@ void CDisplaySettingPage::ApplySkin() {
   reg.SetSkinName(name);
 }
 
+HBRUSH CDisplaySettingPage::OnCtlColor(HDC dc, HWND control, UINT ctlColor) {
+  // Check boxes, radio buttons, labels and group captions in the skin's
+  // dialog colours.
+  if (ctlColor != CTLCOLOR_STATIC && ctlColor != CTLCOLOR_BTN) return CSkinDlg::OnCtlColor(dc, control, ctlColor);
+  const CSkinData& skin = GetAppSkin();
+  return AnswerColors(dc, skin.dialogBG, skin.textDefault, brush_);
+}
+
+void CDisplaySettingPage::Layout(int width) {
+  for (int group : {kDisplayGroup, kNewsGroup, kClipboardGroup, kMapColourGroup, kSkinGroup, kDragGroup})
+    SetChildWidth(*this, group, -1, width - 15);
+  SetChildWidth(*this, kMapColourCombo, -1, width - 50);
+  SetChildWidth(*this, kSkinCombo, -1, width - 100);
+  const RECT skin = ChildRect(kSkinCombo);
+  if (skin.right > skin.left) {
+    const RECT apply = ChildRect(kApplySkin);
+    SetChildWidth(*this, kApplySkin, skin.right + 5, apply.right - apply.left);
+  }
+}
+
 RECT CDisplaySettingPage::ChildRect(int id) const {
   const HWND child = GetDlgItem(id);
   if (child == 0) return RECT{0, 0, 0, 0};
@@ -271,6 +302,11 @@ bool CDisplaySettingPage::ShowOptionalItem(int item, int show) {
 }
 
 LRESULT CDisplaySettingPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_SIZE) {
+    const LRESULT r = CSkinDlg::WindowProc(msg, wParam, lParam);
+    Layout(GetXLParam(lParam));
+    return r;
+  }
   if (msg == WM_COMMAND) {
     const int id = LoWord(wParam), code = HiWord(wParam);
     if (id == kApplySkin && code == BN_CLICKED) {

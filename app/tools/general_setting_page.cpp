@@ -7,6 +7,7 @@
 #include "app/search/dlp_history.h"
 #include "app/tools/setting_pages.h"
 #include "app/tools/setting_templates.h"
+#include "app/ui/skin/skin_access.h"
 #include "platform/controls/control_messages.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/input.h"
@@ -183,7 +184,35 @@ void CGeneralSettingPage::RunCacheDialog() {
 
 void CGeneralSettingPage::EnableRelogin(bool enable) { relogin_.Enable(enable); }
 
+HBRUSH CGeneralSettingPage::OnCtlColor(HDC dc, HWND control, UINT ctlColor) {
+  // Check boxes, radio buttons, labels and group captions in the skin's
+  // dialog colours.
+  if (ctlColor != CTLCOLOR_STATIC && ctlColor != CTLCOLOR_BTN) return CSkinDlg::OnCtlColor(dc, control, ctlColor);
+  const CSkinData& skin = GetAppSkin();
+  return AnswerColors(dc, skin.dialogBG, skin.textDefault, brush_);
+}
+
+void CGeneralSettingPage::Layout(int width, int height) {
+  for (int group : {kBandGroup, kHomeGroup, kNoticeGroup, kPhoneGroup}) SetChildWidth(*this, group, -1, width - 15);
+  SetChildWidth(*this, kBandCombo, -1, width - 30);
+  SetChildWidth(*this, kPhoneCombo, -1, width - 90);
+  const RECT combo = plat::ctl::GetWindowRect(phones_.Handle());
+  const RECT erase = plat::ctl::GetWindowRect(erase_.Handle());
+  SetChildWidth(*this, kPhoneErase, ScreenToClient(POINT{combo.right, combo.top}).x + 4, erase.right - erase.left);
+  // The cache and re-login buttons side by side at the bottom left.
+  const RECT cache = plat::ctl::GetWindowRect(cache_.Handle()), relogin = plat::ctl::GetWindowRect(relogin_.Handle());
+  const int cw = cache.right - cache.left, ch = cache.bottom - cache.top;
+  const int rw = relogin.right - relogin.left, top = height - 5 - ch;
+  cache_.MoveWindow(RECT{10, top, 10 + cw, top + ch});
+  relogin_.MoveWindow(RECT{10 + cw, top, 10 + cw + rw, top + (relogin.bottom - relogin.top)});
+}
+
 LRESULT CGeneralSettingPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_SIZE) {
+    const LRESULT r = CSkinDlg::WindowProc(msg, wParam, lParam);
+    Layout(GetXLParam(lParam), GetYLParam(lParam));
+    return r;
+  }
   if (msg == WM_COMMAND) {
     const int id = LoWord(wParam), code = HiWord(wParam);
     if (id == kBandCombo && code == CBN_SELCHANGE) {

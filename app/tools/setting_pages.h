@@ -60,6 +60,9 @@ inline constexpr int kCopyResults = 0x40000, kNews = 0x100000;
 inline constexpr int kSeenNotices = 0x1000, kGroupNews = 0x800;
 }  // namespace display_flags
 
+// Moves a child of a page to a new width (and left) keeping its top and height.
+void SetChildWidth(plat::ctl::Control& page, int id, int left, int width);
+
 // The BPAutoRun value split at its first comma: the news group's caption
 // and its check box's text.
 std::pair<std::string, std::string> SplitNewsItem(std::string_view value);
@@ -90,9 +93,11 @@ class CDisplaySettingPage : public CSkinDlg {
 
  protected:
   bool OnInitDialog() override;
+  HBRUSH OnCtlColor(HDC dc, HWND control, UINT ctlColor) override;
 
  private:
   void OnCheck(int id);
+  void Layout(int width);
   void FillSkins(bool keepText);
   void MoveControlsBelow(int line, int dy);
   RECT ChildRect(int id) const;
@@ -100,6 +105,7 @@ class CDisplaySettingPage : public CSkinDlg {
   CSettingHost& host_;
   std::vector<std::pair<int, std::unique_ptr<plat::ctl::Button>>> checks_;
   plat::ctl::ComboBox colour_, skin_;
+  plat::draw::Brush brush_;
 };
 
 class CGeneralSettingPage : public CSkinDlg {
@@ -126,9 +132,11 @@ class CGeneralSettingPage : public CSkinDlg {
 
  protected:
   bool OnInitDialog() override;
+  HBRUSH OnCtlColor(HDC dc, HWND control, UINT ctlColor) override;
 
  private:
   void ShowHome(int lon, int lat);
+  void Layout(int width, int height);
 
   CSettingHost& host_;
   plat::ctl::ComboBox band_, phones_, historyCount_;
@@ -136,6 +144,7 @@ class CGeneralSettingPage : public CSkinDlg {
   plat::ctl::Edit homeName_;
   bool atHome_ = false;
   int keptLon_ = 0, keptLat_ = 0;
+  plat::draw::Brush brush_;
 };
 
 class CSettingPalette : public CSkinDlg {
