@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/controls/system_metrics.h"
+#include "platform/fs/drive_kind.h"
 #include "platform/text/text.h"
 
 namespace debrix {
@@ -45,30 +46,6 @@ std::string CpuInfoValue(std::string_view text, std::string_view key) {
     if (Trimmed(std::string_view(line).substr(0, colon)) == key) return Trimmed(std::string_view(line).substr(colon + 1));
   }
   return {};
-}
-
-bool IsRemovableDevice(std::string_view device) {
-  std::string name(device.substr(device.rfind('/') + 1));
-  // A partition's own folder has no "removable"; its disk's has.
-  for (const std::string& path : {"/sys/class/block/" + name + "/removable", "/sys/class/block/" + name + "/../removable"}) {
-    const std::string value = ReadText(path.c_str());
-    if (!value.empty()) return value[0] == '1';
-  }
-  return false;
-}
-
-// "\040" and the other octal escapes of the mount table.
-std::string Unescaped(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '3' && s[i + 2] >= '0' && s[i + 2] <= '7' && s[i + 3] >= '0' && s[i + 3] <= '7') {
-      out += static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
-      i += 3;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -120,7 +97,7 @@ std::vector<DriveFacts> DrivesOfMountTable(std::string_view table, bool (*remova
     if (removable != nullptr && removable(device)) continue;
     devices.push_back(device);
     DriveFacts drive;
-    drive.root = Sys(Unescaped(mountPoint));
+    drive.root = Sys(plat::fs::UnescapeMountField(mountPoint));
     drive.cdRom = type == "iso9660" || type == "udf";
     drive.fileSystem = type;
     drives.push_back(std::move(drive));
@@ -193,7 +170,7 @@ void ReadMachineFacts(MachineFacts& facts) {
     }
   }
 
-  facts.drives = DrivesOfMountTable(ReadText("/proc/self/mounts"), IsRemovableDevice);
+  facts.drives = DrivesOfMountTable(ReadText("/proc/self/mounts"), plat::fs::IsRemovableBlockDevice);
   for (DriveFacts& drive : facts.drives) {
     struct statvfs fs{};
     if (statvfs(plat::text::ToUtf8(drive.root).c_str(), &fs) != 0) continue;

@@ -41,6 +41,7 @@ struct UpdateCheckOutcome {
   int serviceEnded = 0;    // the program must not start
   int onlineAllowed = 1;   // 0: the installed version is no longer served
   std::string downloadFile;  // the installer's path
+  int verified = 0;          // the installer passed the update check's integrity check
 };
 
 // The windows that the main frame hands a service answer on to, each with
@@ -335,4 +336,26 @@ class CFrameLinks {
   // The close of the main window: running searches stop, the search
   // histories are saved.
   virtual void SaveSearchHistories(CMainFrame&) {}
+
+  // The settings palette (app/tools): its display and notice flags and the
+  // drag mode merged into what the close writes (settingFlag, dragMode
+  // unchanged while the palette has no window).
+  virtual void CollectClosingSettings(int* /*settingFlag*/, int* /*dragMode*/) {}
+  // After a skin change: the visible skinned palettes and dialogs redraw
+  // their frames.
+  virtual void RedrawSkinnedWindows() {}
+  // A new cache folder: the saved-route folder under it, and the
+  // favourites file written there.
+  virtual void SetSavedRouteFolder(const std::string& /*folder*/) {}
+  virtual void SaveLocalContents() {}
+  // The re-login: the traffic dialogs closed and the route conditions'
+  // traffic options reset; the search client's new session; the news list
+  // and the favourites palette's keyword page emptied; the other members'
+  // records dropped from the local contents store.
+  virtual void CloseTrafficDialogs() {}
+  virtual void ResetRouteTrafficOption() {}
+  virtual void SetSearchAccess(const std::string& /*cid*/, const std::string& /*sid*/, const std::string& /*aid*/) {}
+  virtual void ClearNewsList() {}
+  virtual void ClearKeywordPage() {}
+  virtual void ClearOtherMembers() {}
 };

@@ -121,8 +121,7 @@ int CMainFrame::RunUpdateCheck() {
   const UpdateCheckOutcome outcome = links_.RunUpdateCheck(*this, request);
   if (outcome.result == IDOK) {
     if (outcome.installChosen == 0) return 0;
-    links_.ShellOpen(outcome.downloadFile);
-    return -1;
+    return StartDownloadedInstaller(outcome) ? -1 : 0;
   }
   if (outcome.serviceEnded != 0) return -1;
   if (outcome.onlineAllowed == 0) {
@@ -279,6 +278,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   if (msg == WM_CLOSE) {
     // Until the shut-down sequence is built, closing destroys the window.
+    SaveSettingsAtClose();
     links_.SyncFavouritesAtClose(*this);
     links_.SaveSearchHistories(*this);
     links_.DeleteExpiredImports();

@@ -126,6 +126,19 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   // false for a folder this system does not have or a null path.
   static constexpr int kAppDataFolderId = 0x1a;
   bool GetSpecialFolderPath(HWND owner, int folderId, std::string* path);
+  // The settings palette's skin change and re-login (main_frame_relogin.cpp).
+  // ChangeSkin: false when the skin could not be loaded (the current one is
+  // loaded again).
+  bool ChangeSkin(const std::string& name);
+  void Relogin();
+  // Starts the installer an update check downloaded, only when it passed
+  // the integrity check; otherwise says so and starts nothing. True when
+  // it was started (the program then closes).
+  bool StartDownloadedInstaller(const UpdateCheckOutcome& outcome);
+  // The settings kept in memory written at the close: the display and
+  // notice flags, the drag mode, and the changed values of the store.
+  void SaveSettingsAtClose();
+  CDLPHistory& PhoneHistory() { return dlpHistory_; }
 
   // Service answers and session routines (main_frame_replies.cpp,
   // main_frame_sync.cpp). The answer of a service client: its result code

@@ -27,8 +27,7 @@ bool CMainFrame::Reconnect(bool fromGoOnline) {
     const UpdateCheckRequest request{settings.GetEnvCID(), settings.GetEnvSID(), settings.GetAID(),
                                      settings.Server().GetClientVersion()};
     const UpdateCheckOutcome outcome = links_.RunUpdateCheck(*this, request);
-    if (outcome.result == IDOK && outcome.installChosen != 0) {
-      links_.ShellOpen(outcome.downloadFile);
+    if (outcome.result == IDOK && outcome.installChosen != 0 && StartDownloadedInstaller(outcome)) {
       plat::PostMessage(Handle(), WM_CLOSE, 0, 0);
       return false;
     }

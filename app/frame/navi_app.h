@@ -51,6 +51,7 @@ class CNaviApp {
   CFrameLinks& Links() { return links_; }
   CMainFrame* MainFrame() { return frame_.get(); }
   int CustomFrame() const { return customFrame_; }
+  void SetCustomFrame(int on) { customFrame_ = on; }
   int StartupComplete() const { return startupComplete_; }
   const std::string& CommandLineText() const { return commandLine_; }
   // Whether the main window was shown maximised by the start-up.

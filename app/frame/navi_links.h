@@ -12,6 +12,7 @@
 #include "app/frame/navi_app.h"
 #include "app/route/route_links.h"
 #include "app/search/search_links.h"
+#include "app/tools/setting_links.h"
 #include "app/tools/tool_links.h"
 
 class CNaviApp;
@@ -61,12 +62,17 @@ class CNaviLinks final : public CSearchLinks {
   // the main frame at its start-up, when the one-click bar is first set.
   void UpdateOneClickBar(CMainFrame& frame) override {
     tools_.Attach(&frame);
+    settings_.Attach(&frame);
     CSearchLinks::UpdateOneClickBar(frame);
   }
   bool HasDefaultPrinter() override { return tools_.HasDefaultPrinter(); }
   void ShowPalette(int palette, bool show) override {
     if (palette == kPrintPalette) tools_.ShowPrintPanel(show);
     CSearchLinks::ShowPalette(palette, show);
+  }
+  plat::Window* PaletteWindow(int palette) override {
+    if (palette == kSettingsPalette) return settings_.PaletteWindow();
+    return CSearchLinks::PaletteWindow(palette);
   }
   bool IsPrintPanelOpen() override { return tools_.IsPrintPanelOpen(); }
   void WritePrintSettings(const PrintSettings& settings) override { tools_.WritePrintSettings(settings); }
@@ -86,6 +92,23 @@ class CNaviLinks final : public CSearchLinks {
   void MailLinkPoint(int lon, int lat, std::string_view /*iconText*/) override { tools_.MailLinkPoint(lon, lat); }
   CToolLinks& Tools() { return tools_; }
 
+  // The settings palette (app/tools).
+  void SelectCurrentSkin() override { settings_.SelectCurrentSkin(); }
+  void SelectLayerItem(int index) override { settings_.SelectLayerItem(index); }
+  void RefreshMapColourList() override { settings_.RefreshMapColourList(); }
+  void RefreshSwitchTimingList() override { settings_.RefreshSwitchTimingList(); }
+  void ShowNewsSettingItem(bool show) override { settings_.ShowNewsSettingItem(show); }
+  void EnableReloginButton(bool enable) override { settings_.EnableReloginButton(enable); }
+  void RefreshPhoneList() override {
+    settings_.RefreshPhoneList();
+    CSearchLinks::RefreshPhoneList();
+  }
+  void RedrawSkinnedWindows() override { settings_.RedrawFrames(); }
+  void CollectClosingSettings(int* settingFlag, int* dragMode) override {
+    settings_.CollectClosingSettings(settingFlag, dragMode);
+  }
+  CSettingLinks& SettingLinks() { return settings_; }
+
   // Import manager: made and set up once the map control exists; expired
   // imports are dropped at start and at close.
   void SetUpImportManager(CMainFrame& frame) override {
@@ -100,8 +123,9 @@ class CNaviLinks final : public CSearchLinks {
 
  private:
   std::unique_ptr<CImportManager> importManager_;
-  static constexpr int kPrintPalette = 3;
+  static constexpr int kPrintPalette = 3, kSettingsPalette = 4;
   CToolLinks tools_;
+  CSettingLinks settings_;
   CFavouritesModule& Favourites(CMainFrame& frame);
 
   std::unique_ptr<CFavouritesModule> favourites_;

@@ -1,0 +1,208 @@
+#include "app/tools/cache_setting_dlg.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/common/registered_messages.h"
+#include "app/common/registry_info.h"
+#include "app/frame/vistrel.h"
+#include "app/tools/setting_templates.h"
+#include "platform/controls/control_messages.h"
+#include "platform/fs/drive_kind.h"
+#include "platform/fs/fs.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/cursor.h"
+
+using namespace plat::literals;
+using namespace setting_ids;
+
+namespace {
+
+constexpr long long kMb = 1LL << 20;
+constexpr std::string_view kSavedRoutes = "RouteResult/SaveData";
+constexpr std::string_view kBackupPrefix = "pelmaroBAK_";
+
+// Copies a folder tree file by file (each file written whole under a
+// temporary name and renamed); false at the first failure.
+bool CopyTree(const std::string& from, const std::string& to) {
+  if (!plat::fs::MakeDirectories(to, 0700)) return false;
+  std::vector<plat::fs::DirEntry> entries;
+  if (!plat::fs::ListDirectory(from, entries)) return false;
+  for (const plat::fs::DirEntry& e : entries) {
+    if (e.name == "." || e.name == "..") continue;
+    const std::string source = plat::fs::Join(from, e.name), target = plat::fs::Join(to, e.name);
+    if (e.isDirectory) {
+      if (!CopyTree(source, target)) return false;
+      continue;
+    }
+    if (plat::fs::IsAtomicTemporaryName(e.name)) continue;
+    std::string data;
+    if (!plat::fs::ReadFile(source, data) || !plat::fs::WriteFileAtomic(target, data, 0600)) return false;
+  }
+  return true;
+}
+
+bool RemoveTree(const std::string& folder) {
+  std::vector<plat::fs::DirEntry> entries;
+  if (!plat::fs::ListDirectory(folder, entries)) return !plat::fs::Exists(folder);
+  bool ok = true;
+  for (const plat::fs::DirEntry& e : entries) {
+    if (e.name == "." || e.name == "..") continue;
+    const std::string path = plat::fs::Join(folder, e.name);
+    ok = (e.isDirectory ? RemoveTree(path) : plat::fs::RemoveFile(path)) && ok;
+  }
+  return plat::fs::RemoveDirectory(folder) && ok;
+}
+
+bool SameFolder(std::string_view a, std::string_view b) { return plat::fs::WithSlash(a) == plat::fs::WithSlash(b); }
+
+}  // namespace
+
+int CacheMegabytesShown(long long bytes) {
+  if (bytes >= (kCacheMaxMb + 1) * kMb) return kCacheMaxMb;
+  if (bytes >= kCacheMinMb * kMb) return static_cast<int>(bytes >> 20);
+  return kCacheMinMb;
+}
+
+std::string SavedRouteFolder(std::string_view cacheFolder) { return plat::fs::Join(cacheFolder, kSavedRoutes); }
+
+std::string RefusedCacheFolder(std::string_view folder) {
+  // Only a local absolute path names a drive of this machine; anything else
+  // ("//server/share", "smb://...") is a network path.
+  if (folder.empty() || folder[0] != '/' || folder.substr(0, 2) == "//")
+    return "ネットワークドライブを設定することはできません。"_sj;
+  switch (plat::fs::DriveKindOf(plat::fs::ToNative(folder))) {
+    case plat::fs::DriveKind::Removable:
+    case plat::fs::DriveKind::Remote:
+    case plat::fs::DriveKind::CdRom: return "CDドライブ および リムーバルディスクを選択することはできません。"_sj;
+    default: return {};
+  }
+}
+
+bool MoveCacheUserData(std::string_view from, std::string_view to) {
+  if (from.empty() || to.empty() || SameFolder(from, to)) return true;
+  std::vector<std::string> names;  // top-level entries to move
+  if (plat::fs::IsDirectory(SavedRouteFolder(from))) names.emplace_back(kSavedRoutes);
+  std::vector<plat::fs::DirEntry> entries;
+  if (plat::fs::ListDirectory(from, entries)) {
+    for (const plat::fs::DirEntry& e : entries) {
+      if (e.isDirectory && e.name.rfind(kBackupPrefix, 0) == 0) names.push_back(e.name);
+    }
+  }
+  std::vector<std::string> copied;
+  for (const std::string& name : names) {
+    const std::string target = plat::fs::Join(to, name);
+    const bool existed = plat::fs::Exists(target);
+    if (!CopyTree(plat::fs::Join(from, name), target)) {
+      if (!existed) RemoveTree(target);
+      for (const std::string& done : copied) RemoveTree(plat::fs::Join(to, done));
+      return false;
+    }
+    if (!existed) copied.push_back(name);
+  }
+  plat::fs::SyncFolder(to);
+  for (const std::string& name : names) RemoveTree(plat::fs::Join(from, name));
+  return true;
+}
+
+CCacheSettingDlg::CCacheSettingDlg(HWND parent, CCacheSettingHost& host)
+    : CSkinDlg(kCacheSettingTemplate, parent), host_(host) {
+  RegisterSettingTemplates();
+  BindControl(kCacheFolder, &folder_);
+  BindControl(kCacheSize, &size_);
+  BindControl(kCacheTrack, &track_);
+}
+
+CCacheSettingDlg::~CCacheSettingDlg() {
+  if (slider_) slider_->Destroy();
+  Destroy();
+}
+
+bool CCacheSettingDlg::OnInitDialog() {
+  CVistrel& map = host_.Map();
+  folder_.SetWindowText(map.GetCacheDir());
+  const int mb = CacheMegabytesShown(map.GetCacheSize());
+  size_.SetWindowText(std::to_string(mb));
+  track_.ShowWindow(false);
+  auto slider = std::make_unique<CSliderWnd>();
+  slider->SetRange(kCacheMaxMb, kCacheMinMb, 1.0, mb, 1);
+  const RECT trackRect = plat::ctl::GetWindowRect(track_.Handle());
+  const POINT topLeft = ScreenToClient(POINT{trackRect.left, trackRect.top});
+  const POINT bottomRight = ScreenToClient(POINT{trackRect.right, trackRect.bottom});
+  if (slider->CreateEx(0, "", WS_CHILD | WS_VISIBLE, RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}, Handle(),
+                       kCacheSlider)) {
+    slider_ = std::move(slider);
+  }
+  return true;
+}
+
+LRESULT CCacheSettingDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == VornNetForPC_SliderValue) {
+    size_.SetWindowText(std::to_string(static_cast<long>(wParam)));
+    return 0;
+  }
+  return CSkinDlg::WindowProc(msg, wParam, lParam);
+}
+
+bool CCacheSettingDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HiWord(wParam) == BN_CLICKED) {
+    switch (LoWord(wParam)) {
+      case kCacheChangeFolder: ChangeFolder(); return true;
+      case kCacheClear: ClearCache(); return true;
+      default: break;
+    }
+  }
+  return CSkinDlg::OnCommand(wParam, lParam);
+}
+
+void CCacheSettingDlg::ChangeFolder() {
+  std::string chosen;
+  if (host_.BrowseFolder(host_.Map().GetCacheDir(), &chosen) != IDOK || chosen.empty()) return;
+  const std::string refused = RefusedCacheFolder(chosen);
+  if (!refused.empty()) {
+    host_.ShowMessageBox(refused, MB_OK);
+    return;
+  }
+  folder_.SetWindowText(chosen);
+}
+
+void CCacheSettingDlg::ClearCache() {
+  const HCURSOR previous = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
+  host_.Map().ClearCache();
+  plat::SetCursor(previous);
+  host_.ShowMessageBox("キャッシュを削除しました。"_sjv, MB_OK);
+}
+
+void CCacheSettingDlg::OnOK() {
+  const std::string sizeText = size_.GetWindowText();
+  const int mb = std::atoi(sizeText.c_str());
+  bool digitsOnly = !sizeText.empty();
+  for (char c : sizeText) digitsOnly = digitsOnly && c >= '0' && c <= '9';
+  if (!digitsOnly || mb < kCacheMinMb || mb > kCacheMaxMb) {
+    char text[160];
+    std::snprintf(text, sizeof text, "キャッシュサイズは %dMByte から %dMByte の間で指定してください。"_sj,
+                  kCacheMinMb, kCacheMaxMb);
+    host_.ShowMessageBox(text, MB_OK);
+    size_.SetFocus();
+    return;
+  }
+  CVistrel& map = host_.Map();
+  const std::string oldFolder = map.GetCacheDir();
+  const std::string folder = folder_.GetWindowText();
+  // The saved routes and favourites backups go with the cache; when they
+  // cannot be copied nothing is applied, so no saved route is left behind.
+  if (!MoveCacheUserData(oldFolder, folder)) {
+    host_.ShowMessageBox("保存データを新しいフォルダへ移動できませんでした。"_sjv, MB_OK);
+    return;
+  }
+  host_.Registry().SetCacheSize(mb);
+  map.SetCacheSize(static_cast<CVistrel::L>(mb) << 20);
+  map.SetCacheDir(folder);
+  host_.Registry().SetCachePath(folder);
+  host_.SetSavedRouteFolder(SavedRouteFolder(folder));
+  host_.SaveLocalContents();
+  host_.SavePhoneHistory(folder);
+  map.SetDLPTelNo(map.GetDLPTelNo());
+  EndDialog(IDOK);
+}

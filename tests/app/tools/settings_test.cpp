@@ -1,0 +1,353 @@
+// The settings palette's pages and the cache settings dialog over the real
+// map control, with the program's side recorded by a host.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/common/registry_key.h"
+#include "app/common/setting_info.h"
+#include "app/frame/vistrel.h"
+#include "app/search/dlp_history.h"
+#include "app/tools/setting_pages.h"
+#include "app/tools/setting_templates.h"
+#include "app/ui/skin/skin_access.h"
+#include "platform/component/registration.h"
+#include "platform/controls/control_messages.h"
+#include "platform/fs/drive_kind.h"
+#include "platform/fs/fs.h"
+#include "platform/registry/registry.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
+#include "tests/mapctrl/engine/engine_test_world.h"
+#include "tests/support/gui_environment.h"
+
+using namespace plat::literals;
+using namespace setting_ids;
+namespace df = display_flags;
+
+namespace {
+
+constexpr int32_t kLon = pntest::kWorldCentreLon, kLat = pntest::kWorldCentreLat;
+
+struct Host : CSettingHost {
+  CVistrel* map = nullptr;
+  CSettingInfo settings;
+  CDLPHistory history;
+  std::vector<std::string> messages;
+  std::vector<std::string> skinsLoaded;
+  int answer = IDOK;
+  bool skinLoads = true;
+  int dragMode = 0;
+  std::string browsed, savedRoutes, historyFolder;
+  int contentsSaved = 0, redraws = 0, closes = 0;
+
+  CVistrel& Map() override { return *map; }
+  CRegistryInfo& Registry() override { return settings.Registry(); }
+  int ShowMessageBox(std::string_view text, unsigned) override {
+    messages.emplace_back(text);
+    return answer;
+  }
+  int BrowseFolder(const std::string&, std::string* chosen) override {
+    *chosen = browsed;
+    return browsed.empty() ? IDCANCEL : IDOK;
+  }
+  void SetSavedRouteFolder(const std::string& folder) override { savedRoutes = folder; }
+  void SaveLocalContents() override { ++contentsSaved; }
+  void SavePhoneHistory(const std::string& folder) override { historyFolder = folder; }
+  CSettingInfo& Settings() override { return settings; }
+  void RedrawMainWindow() override { ++redraws; }
+  void SelectLayer(int) override {}
+  int DragMode() override { return dragMode; }
+  void SetDragMode(int mode) override { dragMode = mode; }
+  bool HasOneClickBar() override { return false; }
+  void ShowOneClickBar(bool) override {}
+  bool ChangeSkin(const std::string& name) override {
+    skinsLoaded.push_back(name);
+    return skinLoads;
+  }
+  void CloseSettings() override { ++closes; }
+  void MoveMap(int lon, int lat) override { map->UpdateMap(lon, lat, map->GetScale(), 0.0); }
+  CDLPHistory& PhoneHistory() override { return history; }
+  std::string UserId() override { return "user1"; }
+  void Relogin() override {}
+  HWND MainWindow() override { return 0; }
+};
+
+class Settings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(world_.ok());
+    ASSERT_TRUE(plat::reg::RegKey::Create(plat::reg::Hive::CurrentUser, kProgramRegistryKey).has_value());
+    const auto reg = plat::component::RegisterServer(PN_VISTREL_PATH, plat::reg::Hive::CurrentUser);
+    ASSERT_TRUE(reg.ok()) << reg.message;
+    SetAppSkin(&skin_);
+    ASSERT_TRUE(parent_.Create(0, RECT{0, 0, 400, 600}, 0));
+    ASSERT_TRUE(map_.Create("map", WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 600}, parent_.Handle(), 1))
+        << map_.LastCreateMessage();
+    ASSERT_EQ(map_.Initalize(), 0);
+    map_.SetCacheDir(world_.cache());
+    map_.SetNetMode(0);
+    map_.UpdateMap(kLon, kLat, 10000.0, 0.0);
+    host_.map = &map_;
+  }
+  void TearDown() override {
+    map_.Destroy();
+    parent_.Destroy();
+    SetAppSkin(nullptr);
+  }
+  static void Click(plat::ctl::Control& page, int id) {
+    page.SendMessage(WM_COMMAND, MakeWParam(id, BN_CLICKED), 0);
+  }
+  static void Toggle(CDisplaySettingPage& page, int id) {
+    plat::ctl::Button& box = page.Check(id);
+    box.SetCheck(box.GetCheck() == 1 ? 0 : 1);
+    Click(page, id);
+  }
+  std::string Write(const std::string& relative, const std::string& text = "x") {
+    const std::string path = plat::fs::Join(world_.cache(), relative);
+    EXPECT_TRUE(plat::fs::MakeDirectories(std::string(plat::fs::DirName(path)), 0700));
+    EXPECT_TRUE(plat::fs::WriteFileAtomic(path, text, 0600));
+    return path;
+  }
+
+  enginetest::WorldSandbox world_;
+  CSkinData skin_;
+  plat::Window parent_;
+  CVistrel map_;
+  Host host_;
+};
+
+TEST(SettingRules, SizesFoldersCoordinatesAndTheNewsItem) {
+  const struct {
+    long long bytes;
+    int mb;
+  } sizes[] = {{0x3200000, 50}, {9LL << 20, 10}, {51LL << 20, 50}, {30LL << 20, 30}, {(51LL << 20) - 1, 50}, {0, 10}};
+  for (const auto& s : sizes) EXPECT_EQ(CacheMegabytesShown(s.bytes), s.mb) << s.bytes;
+  EXPECT_EQ(SavedRouteFolder("/c/cache/"), "/c/cache/RouteResult/SaveData");
+  EXPECT_EQ(SavedRouteFolder("/c/cache"), "/c/cache/RouteResult/SaveData");
+  const std::string network = "ネットワークドライブを設定することはできません。"_sj;
+  EXPECT_EQ(RefusedCacheFolder("//server/share"), network);
+  EXPECT_EQ(RefusedCacheFolder("cache"), network);
+  EXPECT_EQ(HomeCoordinateText(503500000), "139' 51\" 40");
+  EXPECT_EQ(SplitNewsItem("A,B,C"), (std::pair<std::string, std::string>{"A", "B,C"}));
+  EXPECT_EQ(SplitNewsItem("A"), (std::pair<std::string, std::string>{"A", ""}));
+}
+
+TEST(SettingRules, DriveKindFromTheMountTable) {
+  const std::string table =
+      "/dev/sda1 / ext4 rw 0 0\n"
+      "server:/export /mnt/nfs nfs4 rw 0 0\n"
+      "//host/share /mnt/smb cifs rw 0 0\n"
+      "/dev/sr0 /media/cd iso9660 ro 0 0\n"
+      "/dev/sdb1 /media/stick vfat rw 0 0\n"
+      "/dev/sda2 /mnt/space\\040disk ext4 rw 0 0\n";
+  auto removable = [](std::string_view device) { return device == "/dev/sdb1"; };
+  const struct {
+    const char* path;
+    plat::fs::DriveKind kind;
+  } cases[] = {
+      {"/home/u/cache", plat::fs::DriveKind::Fixed},     {"/mnt/nfs/x", plat::fs::DriveKind::Remote},
+      {"/mnt/nfsx/y", plat::fs::DriveKind::Fixed},       {"/mnt/smb", plat::fs::DriveKind::Remote},
+      {"/media/cd/data", plat::fs::DriveKind::CdRom},    {"/media/stick/c", plat::fs::DriveKind::Removable},
+      {"/mnt/space disk/c", plat::fs::DriveKind::Fixed}, {"relative", plat::fs::DriveKind::Unknown},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plat::fs::DriveKindInMountTable(c.path, table, removable), c.kind) << c.path;
+}
+
+TEST_F(Settings, DisplayPageActsOnTheControlAndReportsTitlesOnlyWithTheirIcons) {
+  map_.SetExecMode(df::kCentreMark | df::kFavouriteIcons | df::kFavouriteTitles | df::kImportTitles);
+  CDisplaySettingPage page(parent_.Handle(), host_);
+  ASSERT_TRUE(page.Create());
+  EXPECT_EQ(page.Check(kCentreMark).GetCheck(), 1);
+  EXPECT_EQ(page.Check(kBarScale).GetCheck(), 0);
+  EXPECT_TRUE(page.Check(kFavouriteTitles).IsEnabled());
+  EXPECT_FALSE(page.Check(kImportTitles).IsEnabled());  // its icon box is off
+  EXPECT_EQ(page.Check(kImportTitles).GetCheck(), 0);
+
+  Toggle(page, kBarScale);
+  EXPECT_EQ(map_.GetExecMode() & df::kBarScale, df::kBarScale);
+  Toggle(page, kFavouriteIcons);  // off: its title box is disabled, the title bit stays
+  EXPECT_FALSE(page.Check(kFavouriteTitles).IsEnabled());
+  EXPECT_EQ(map_.GetExecMode() & (df::kFavouriteIcons | df::kFavouriteTitles), df::kFavouriteTitles);
+  EXPECT_EQ(page.GetDisplayFlags() & (df::kFavouriteIcons | df::kFavouriteTitles), 0);
+
+  Toggle(page, kCopyResults);  // both the control and the kept SettingFlag
+  EXPECT_NE(map_.GetExecMode() & df::kCopyResults, 0);
+  EXPECT_NE(host_.settings.Registry().Values().settingFlag & df::kCopyResults, 0);
+  EXPECT_GE(host_.redraws, 3);
+
+  page.Check(kDragGrab).SetCheck(1);
+  Click(page, kDragGrab);
+  EXPECT_EQ(host_.dragMode, 1);
+}
+
+TEST_F(Settings, SkinIsAppliedOnlyWhenItChangesAndAFailedLoadIsReported) {
+  host_.settings.SetSkinName("Blue");
+  CDisplaySettingPage page(parent_.Handle(), host_);
+  ASSERT_TRUE(page.Create());
+  page.SkinCombo().ResetContent();
+  page.SkinCombo().AddString("Blue");
+  page.SkinCombo().AddString("Green");
+  page.SkinCombo().SetCurSel(0);
+  page.ApplySkin();
+  EXPECT_TRUE(host_.skinsLoaded.empty());
+
+  page.SkinCombo().SetCurSel(1);
+  host_.skinLoads = false;
+  page.ApplySkin();
+  EXPECT_EQ(host_.messages, std::vector<std::string>{"スキンファイルが正常にロードできませんでした。"_sj});
+  EXPECT_EQ(host_.settings.GetSkinName(), "Blue");
+
+  host_.skinLoads = true;
+  page.ApplySkin();
+  EXPECT_EQ(host_.settings.GetSkinName(), "Green");
+  EXPECT_EQ(host_.skinsLoaded.size(), 2u);
+}
+
+TEST_F(Settings, OptionalItemsMoveTheControlsBelowOnce) {
+  CDisplaySettingPage page(parent_.Handle(), host_);
+  ASSERT_TRUE(page.Create());
+  auto top = [&](int id) {
+    const RECT r = plat::ctl::GetWindowRect(page.GetDlgItem(id));
+    return page.ScreenToClient(POINT{r.left, r.top}).y;
+  };
+  const int before = top(kFavouriteIcons);
+  EXPECT_TRUE(page.ShowOptionalItem(1, 0));
+  const int hidden = top(kFavouriteIcons);
+  EXPECT_LT(hidden, before);
+  EXPECT_FALSE(page.Check(kOneClick).IsEnabled());
+  EXPECT_FALSE(page.ShowOptionalItem(1, 0));
+  EXPECT_TRUE(page.ShowOptionalItem(1, 1));
+  EXPECT_FALSE(page.ShowOptionalItem(1, 1));
+  EXPECT_EQ(top(kFavouriteIcons), before);
+}
+
+TEST_F(Settings, HomePositionIsStoredAndVisitedThereAndBack) {
+  CGeneralSettingPage page(parent_.Handle(), host_);
+  ASSERT_TRUE(page.Create());
+  EXPECT_FALSE(page.Button(kGoHome).IsEnabled());  // no home stored
+  EXPECT_EQ(page.LabelText(kHomeLon), "経度： -' -\" -"_sj);
+
+  map_.UpdateMap(kLon + 20000, kLat - 10000, 10000.0, 0.0);
+  page.StoreHome();
+  EXPECT_TRUE(page.Button(kGoHome).IsEnabled());
+  EXPECT_EQ(host_.settings.Registry().Values().homeLon, kLon + 20000);
+  EXPECT_EQ(page.LabelText(kHomeLon), "経度："_sj + HomeCoordinateText(kLon + 20000));
+
+  map_.UpdateMap(kLon, kLat, 10000.0, 0.0);
+  page.GoHomeOrBack();
+  EXPECT_EQ(map_.GetLongitude(), kLon + 20000);
+  EXPECT_EQ(page.Button(kGoHome).GetWindowText(), "元に戻る"_sj);
+  page.GoHomeOrBack();
+  EXPECT_EQ(map_.GetLongitude(), kLon);
+  EXPECT_EQ(map_.GetLatitude(), kLat);
+  EXPECT_EQ(page.Button(kGoHome).GetWindowText(), "ﾎｰﾑﾎﾟｼﾞｼｮﾝへ"_sj);
+}
+
+TEST_F(Settings, ErasingThePhoneOnTheMapKeepsItsNewestPosition) {
+  host_.history.SetFolder(world_.cache().c_str());
+  host_.history.AddPosition("09011112222", kLon, kLat, "200101010000");
+  host_.history.AddPosition("09011112222", kLon + 1, kLat, "200101010100");
+  host_.history.AddPosition("08033334444", kLon, kLat, "200101010000");
+  CGeneralSettingPage page(parent_.Handle(), host_);
+  ASSERT_TRUE(page.Create());
+  ASSERT_EQ(page.PhoneCombo().GetCount(), 2);
+
+  map_.SetDLPTelNo("09011112222");
+  for (int i = 0; i < page.PhoneCombo().GetCount(); ++i) {
+    if (page.PhoneCombo().GetLBText(i) == "09011112222") page.PhoneCombo().SetCurSel(i);
+  }
+  page.ErasePhone();
+  EXPECT_EQ(host_.history.GetPositionCount("09011112222"), 1);
+  for (int i = 0; i < page.PhoneCombo().GetCount(); ++i) {
+    if (page.PhoneCombo().GetLBText(i) == "08033334444") page.PhoneCombo().SetCurSel(i);
+  }
+  page.ErasePhone();
+  EXPECT_EQ(host_.history.GetPositionCount("08033334444"), -1);
+}
+
+TEST_F(Settings, CacheDialogRefusesASizeOutOfRangeAndAppliesNothing) {
+  map_.SetCacheSize(30 << 20);
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto& dialog = static_cast<CCacheSettingDlg&>(d);
+    EXPECT_EQ(dialog.SizeEdit().GetWindowText(), "30");
+    EXPECT_EQ(dialog.FolderEdit().GetWindowText(), map_.GetCacheDir());
+    dialog.SizeEdit().SetWindowText("51");
+    dialog.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+    EXPECT_FALSE(host_.messages.empty());
+    return IDCANCEL;
+  });
+  {
+    CCacheSettingDlg dialog(parent_.Handle(), host_);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  }
+  plat::dlg::SetModalDialogResponder({});
+  ASSERT_EQ(host_.messages.size(), 1u);
+  EXPECT_EQ(host_.messages[0], "キャッシュサイズは 10MByte から 50MByte の間で指定してください。"_sj);
+  EXPECT_EQ(map_.GetCacheSize(), 30 << 20);
+  EXPECT_TRUE(host_.settings.Registry().GetCacheSize().empty() || host_.settings.Registry().GetCacheSize() != "51");
+}
+
+TEST_F(Settings, ClearingTheCacheKeepsTheUsersDataAndStaysAfterCancel) {
+  const std::vector<std::string> kept = {
+      Write("pelmaro_user1.dat"), Write("pelmaroBAK_user12401011200/pelmaro_user1.dat"),
+      Write("RouteResult/SaveData/route1.dat"), Write("VICS/vics.dat")};
+  const std::string mapData = plat::fs::Join(world_.cache(), "MapData");
+  ASSERT_TRUE(plat::fs::MakeDirectories(mapData + "/14", 0700));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(mapData + "/14/frame.dat", "frame", 0600));
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    static_cast<CCacheSettingDlg&>(d).ClearCache();
+    return IDCANCEL;
+  });
+  {
+    CCacheSettingDlg dialog(parent_.Handle(), host_);
+    dialog.DoModal();
+  }
+  plat::dlg::SetModalDialogResponder({});
+  EXPECT_EQ(host_.messages, std::vector<std::string>{"キャッシュを削除しました。"_sj});
+  EXPECT_FALSE(plat::fs::Exists(plat::fs::Join(world_.cache(), "MapData")));
+  for (const std::string& path : kept) EXPECT_TRUE(plat::fs::IsFile(path)) << path;
+  EXPECT_EQ(host_.contentsSaved, 0);
+}
+
+TEST_F(Settings, ANewCacheFolderTakesTheSavedRoutesAndBackupsWithIt) {
+  Write("RouteResult/SaveData/route1.dat", "route one");
+  Write("RouteResult/SaveData/sub/route2.dat", "route two");
+  Write("pelmaroBAK_user12401011200/pelmaro_user1.dat", "backup");
+  const std::string target = world_.box().root() + "/newcache";
+  ASSERT_TRUE(plat::fs::MakeDirectories(target, 0700));
+  host_.browsed = target;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto& dialog = static_cast<CCacheSettingDlg&>(d);
+    dialog.ChangeFolder();
+    EXPECT_EQ(dialog.FolderEdit().GetWindowText(), target);
+    dialog.SizeEdit().SetWindowText("20");
+    dialog.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+    return IDCANCEL;
+  });
+  const std::string old = world_.cache();
+  {
+    CCacheSettingDlg dialog(parent_.Handle(), host_);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+  }
+  plat::dlg::SetModalDialogResponder({});
+  EXPECT_TRUE(host_.messages.empty());
+  std::string text;
+  ASSERT_TRUE(plat::fs::ReadFile(target + "/RouteResult/SaveData/sub/route2.dat", text));
+  EXPECT_EQ(text, "route two");
+  ASSERT_TRUE(plat::fs::ReadFile(target + "/pelmaroBAK_user12401011200/pelmaro_user1.dat", text));
+  EXPECT_EQ(text, "backup");
+  EXPECT_FALSE(plat::fs::Exists(plat::fs::Join(old, "RouteResult/SaveData")));
+  EXPECT_FALSE(plat::fs::Exists(plat::fs::Join(old, "pelmaroBAK_user12401011200")));
+  EXPECT_EQ(plat::fs::WithSlash(map_.GetCacheDir()), plat::fs::WithSlash(target));
+  EXPECT_EQ(map_.GetCacheSize(), 20 << 20);
+  EXPECT_EQ(host_.settings.Registry().GetCachePath(), target);
+  EXPECT_EQ(host_.savedRoutes, target + "/RouteResult/SaveData");
+  EXPECT_EQ(host_.contentsSaved, 1);
+  EXPECT_EQ(host_.historyFolder, target);
+}
+
+}  // namespace
