@@ -319,9 +319,9 @@ TEST_F(FrameWindowTest, LayoutBuildsTheRegionOncePerSizeAndClosesWithoutOne) {
   EXPECT_TRUE(shown_.empty());
 
   layOut(0, 600);
-  EXPECT_EQ(ShownTexts(), std::vector<std::string>{
-                              "メモリ不足のため正常に起動できません。起動中のアプリケーションをいくつか終了させて、"
-                              "再度実行をお願いします。"_sj});
+  const std::string outOfMemory =
+      "メモリ不足のため正常に起動できません。起動中のアプリケーションをいくつか終了させて、再度実行をお願いします。"_sj;
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{outOfMemory});
   EXPECT_EQ(frame.closeState, 2);
   EXPECT_TRUE(plat::HasQueuedMessage(frame.Handle(), WM_CLOSE));
   // Already closing: the message again, no second close.
