@@ -243,17 +243,17 @@ class CFrameLinks {
   virtual bool IsOrganiserOpen() { return false; }
   virtual void ShowIconDialog(bool) {}
   virtual void ResetRegistDialog() {}
-  // The item menu's icon change and new favourite, for the register and
-  // icon dialogs: resetting the icon dialog; its target, whose current icon
-  // it selects (a favourite's mark, or an imported point's icon by its id)
-  // with the favourite's icon position; the register dialog prefilled with
-  // a new favourite (a search result) while the icon dialog starts placing.
   // The floating tools (the route tool, the measuring tool, the map-link
   // panel) keep their size and move to `at`, in the map view's client
   // coordinates, shown again when they were open; the route pages fold
   // what would reach below `bottom` (the main window's client bottom in the
   // same coordinates).
   virtual void MoveFloatingTools(POINT /*at*/, int /*bottom*/) {}
+  // The item menu's icon change and new favourite, for the register and
+  // icon dialogs: resetting the icon dialog; its target, whose current icon
+  // it selects (a favourite's mark, or an imported point's icon by its id)
+  // with the favourite's icon position; the register dialog prefilled with
+  // a new favourite (a search result) while the icon dialog starts placing.
   virtual void ResetIconDialog() {}
   virtual void SetIconTarget(int /*mark*/, std::string_view /*importId*/, POINT /*position*/) {}
   virtual void OpenNewFavourite(const tagSMYBOXDETAIL& /*record*/) {}
