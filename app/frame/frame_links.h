@@ -81,6 +81,11 @@ struct PrintSettings {
   }
 };
 
+// What a package update renewed.
+struct PackageRenewal {
+  bool layers = false, scales = false, icons = false, symbols = false;
+};
+
 class CFrameLinks {
  public:
   virtual ~CFrameLinks() = default;
@@ -92,9 +97,10 @@ class CFrameLinks {
   // over by another start); sender 0 for the program's own.
   virtual void RunCommandLine(CMainFrame&, std::string_view, HWND) {}
 
-  // Update check (modal) and the silent package update.
+  // Update check (modal) and the silent package update, which tells what it
+  // renewed (nothing while the update dialog is not there).
   virtual UpdateCheckOutcome RunUpdateCheck(CMainFrame&, const UpdateCheckRequest&) { return {}; }
-  virtual void RunPackageUpdate(CMainFrame&) {}
+  virtual PackageRenewal RunPackageUpdate(CMainFrame&) { return {}; }
   // Starts the downloaded installer of the update check; false on failure.
   virtual bool ShellOpen(const std::string&) { return false; }
 
@@ -243,6 +249,20 @@ class CFrameLinks {
   virtual bool IsOrganiserOpen() { return false; }
   virtual void ShowIconDialog(bool) {}
   virtual void ResetRegistDialog() {}
+  // The floating tools (the route tool, the measuring tool, the map-link
+  // panel) keep their size and move to `at`, in the map view's client
+  // coordinates, shown again when they were open; the route pages fold
+  // what would reach below `bottom` (the main window's client bottom in the
+  // same coordinates).
+  virtual void MoveFloatingTools(POINT /*at*/, int /*bottom*/) {}
+  // The item menu's icon change and new favourite, for the register and
+  // icon dialogs: resetting the icon dialog; its target, whose current icon
+  // it selects (a favourite's mark, or an imported point's icon by its id)
+  // with the favourite's icon position; the register dialog prefilled with
+  // a new favourite (a search result) while the icon dialog starts placing.
+  virtual void ResetIconDialog() {}
+  virtual void SetIconTarget(int /*mark*/, std::string_view /*importId*/, POINT /*position*/) {}
+  virtual void OpenNewFavourite(const tagSMYBOXDETAIL& /*record*/) {}
   virtual void ShowImportDetail(std::string_view /*id*/) {}
   virtual void InitFolderTree() {}
   // The local contents store as the map view uses it (map_contents.h).

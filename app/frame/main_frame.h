@@ -296,7 +296,8 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   void OnLogoutResult();
   // After a login: the service clients, the map control and the net status
   // again; false when it ended offline.
-  bool Reconnect(bool fromGoOnline);
+  // The switch to online passes the account ID of the session before it.
+  bool Reconnect(bool fromGoOnline, std::string_view idBefore = {});
   void RefreshFailed(const std::string& text);
   void PaintCustomFrame(plat::PaintContext& pc);
   void PaintStandardFrame(plat::PaintContext& pc);
@@ -307,6 +308,10 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   void OpenBrowserButton(tagSSKINBUTTON& button, int show);
   void ResetHoveredButtons(const tagSSKINBUTTON* keep);
   void FatalDrawingFailure();
+  // The out-of-memory message of a failed layout or painting, then the
+  // forced close unless the frame is closing already.
+  void FatalMemoryFailure(std::string_view text);
+  void FatalLayoutFailure();
 
   CNaviApp& app_;
   CFrameLinks& links_;
@@ -335,4 +340,6 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   int tipAction_ = -1;  // the action and address the tooltip describes
   std::string tipAddon_, tipText_;
   RECT normalRect_{0, 0, 0, 0};
+  // The client size the window region was built for; none while no region is set.
+  plat::draw::Size regionSize_{-1, -1};
 };

@@ -21,7 +21,7 @@ constexpr int kFavouritesButtonTypes[] = {33, 34};
 
 }  // namespace
 
-bool CMainFrame::Reconnect(bool fromGoOnline) {
+bool CMainFrame::Reconnect(bool fromGoOnline, std::string_view idBefore) {
   CSettingInfo& settings = app_.Settings();
   if (!settings.GetAID().empty()) {
     const UpdateCheckRequest request{settings.GetEnvCID(), settings.GetEnvSID(), settings.GetAID(),
@@ -54,8 +54,11 @@ bool CMainFrame::Reconnect(bool fromGoOnline) {
   if (fromGoOnline) {
     const ApResourceInfo& ap = app_.ServiceTable().GetApInfo();
     if (ap.iconNewer || ap.symbolNewer || ap.sysLayerNewer || ap.sysScaleNewer || ap.skinNotInstalled) {
-      links_.RunPackageUpdate(*this);
+      const PackageRenewal renewed = links_.RunPackageUpdate(*this);
+      ApplyEnvUpdate(renewed.layers, renewed.scales, renewed.icons, renewed.symbols);
     }
+    // Another account: nothing of the last one's favourites stays in view.
+    if (settings.GetID() != idBefore) ClearFavoriteViews();
   }
   myBox_.SetAccessInfo(Handle(), settings.GetMyBoxCID(), settings.GetMyBoxSID(), settings.GetAID());
   groups_.SetAccessInfo(Handle(), settings.GetMyBoxCID(), settings.GetMyBoxSID(), settings.GetAID());
@@ -70,6 +73,7 @@ bool CMainFrame::Reconnect(bool fromGoOnline) {
   control.UpdateServiceInfo();
   control.SetAID(settings.GetAID());
   SetNetStatus(0);
+  if (!UpdateMyBoxState()) ShowMessageBox("お気に入りサーバとの接続を回復できませんでした。"_sjv, MB_OK, 0);
   control.SetNetMode(1);
   mapView_.Invalidate(true);
   onlineFlag = 1;
@@ -80,6 +84,7 @@ bool CMainFrame::Reconnect(bool fromGoOnline) {
 void CMainFrame::GoOnline() {
   CSettingInfo& settings = app_.Settings();
   if (netStatus == 1) {
+    const std::string idBefore = settings.GetID();
     bool runDialog = true;
     if (!settings.GetPassword().empty() && !settings.GetAID().empty()) {
       KillSessionTimer();
@@ -106,7 +111,7 @@ void CMainFrame::GoOnline() {
         return;
       }
     }
-    if (!Reconnect(true)) return;
+    if (!Reconnect(true, idBefore)) return;
     onlineFlag = 1;
     SetNetStatus(0);
     const bool limitsStored = SaveUserLimits() != 0;

@@ -44,8 +44,11 @@ void CMainFrame::OnPaint(plat::PaintContext& pc) {
 }
 
 void CMainFrame::FatalDrawingFailure() {
-  constexpr std::string_view text =
-      "メモリ不足のため正常に描画できません。起動中のアプリケーションをいくつか終了させて、再度実行をお願いします。"_sjv;
+  FatalMemoryFailure(
+      "メモリ不足のため正常に描画できません。起動中のアプリケーションをいくつか終了させて、再度実行をお願いします。"_sjv);
+}
+
+void CMainFrame::FatalMemoryFailure(std::string_view text) {
   plat::MessageBox(Handle(), text, kProductCaption, MB_OK);
   if (closeState == 0) {
     closeState = 2;

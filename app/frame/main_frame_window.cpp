@@ -8,7 +8,10 @@
 #include "app/ui/skin/skin_data.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/window/cursor.h"
+#include "platform/text/sjis_literal.h"
 #include "platform/window/virtual_keys.h"
+
+using namespace plat::literals;
 
 namespace {
 
@@ -50,13 +53,36 @@ LRESULT CMainFrame::OnChangeSkin(WPARAM width, LPARAM height) {
   return 0;
 }
 
-void CMainFrame::LayoutFrame(UINT, int cx, int cy) {
+void CMainFrame::LayoutFrame(UINT sizeType, int cx, int cy) {
   if (cx == 0 && cy == 0) return;
-  // The custom frame's window takes the outline of its frame parts.
-  if (CustomFrame() && CreateFrameRegion(RECT{0, 0, cx, cy}) != 0) return;
+  const CSkinData& skin = app_.Skin();
+  if (CustomFrame()) {
+    // The skin draws the whole window: no system caption or border, and the
+    // window takes the outline of its frame parts, built once per size.
+    constexpr std::uint32_t kSystemFrame = WS_CAPTION | WS_THICKFRAME;
+    if ((GetStyle() & kSystemFrame) != 0) ModifyStyle(kSystemFrame, 0);
+    if (regionSize_.cx != cx || regionSize_.cy != cy) {
+      if (CreateFrameRegion(RECT{0, 0, cx, cy}) != 0) {
+        regionSize_ = plat::draw::Size{-1, -1};
+        FatalLayoutFailure();
+        return;
+      }
+      regionSize_ = plat::draw::Size{cx, cy};
+    }
+  } else {
+    // The system draws the frame: no region; a rectangle of the window's
+    // size is made only to see that the graphics resources suffice.
+    if (regionSize_.cx != -1 || GetWindowRgn()) SetWindowRgn(plat::draw::Region(), false);
+    regionSize_ = plat::draw::Size{-1, -1};
+    const RECT insets = plat::ctl::FrameInsets(GetStyle(), GetExStyle());
+    if (cx < 0 || cy < 0 ||
+        !plat::draw::Region::Rect(0, 0, cx + insets.left + insets.right, cy + insets.top + insets.bottom)) {
+      FatalLayoutFailure();
+      return;
+    }
+  }
   // The map view takes the skin's inner rectangle, grown with the client
   // area over the frame rectangle.
-  const CSkinData& skin = app_.Skin();
   RECT inner{0, 0, cx, cy};
   if (skin.frameParts.size() >= 8) {
     const FrameGrowth g = CustomFrameGrowth(skin.GetFrameRect(), cx, cy);
@@ -65,11 +91,18 @@ void CMainFrame::LayoutFrame(UINT, int cx, int cy) {
   }
   if (plat::IsWindow(mapView_.Handle())) mapView_.Move(inner);
   Invalidate(false);
+  if (sizeType == 0) normalRect_ = WindowRect();
+}
+
+void CMainFrame::FatalLayoutFailure() {
+  FatalMemoryFailure(
+      "メモリ不足のため正常に起動できません。起動中のアプリケーションをいくつか終了させて、再度実行をお願いします。"_sjv);
 }
 
 int CMainFrame::CreateFrameRegion(const RECT& window) {
+  // A skin without its eight parts keeps the whole window.
   FrameParts parts;
-  if (!FramePartsOfSkin(app_.Skin(), &parts)) return kFrameRegionFailed;
+  FramePartsOfSkin(app_.Skin(), &parts);
   int result = 0;
   const plat::draw::Region region =
       ::CreateFrameRegion(parts, Growth(), RectWidth(window), RectHeight(window), &result);

@@ -308,6 +308,12 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   int itemMode_ = -1;
   int menuFavourite_ = 0;
   std::string menuImport_;
+  // The right-clicked favourite's mark and icon position; the search-result
+  // icon's record (resultRead_: its text gave a position).
+  int menuMark_ = 0;
+  POINT menuIconPos_{0, 0};
+  tagSMYBOXDETAIL menuResult_{};
+  bool resultRead_ = false;
   POINT favouritePoint_{0, 0};
   int requestedFavourite_ = 0;
   bool editFlag_ = false, urlFlag_ = false, memoFlag_ = false;

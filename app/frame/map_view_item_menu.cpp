@@ -30,6 +30,9 @@ void CMapView::OnRButtonUpVistrel(std::int32_t x, std::int32_t y, std::int32_t l
   CloseMemoPopups();
   links.HideMenus();
   menuFavourite_ = 0;
+  menuMark_ = 0;
+  menuIconPos_ = POINT{0, 0};
+  resultRead_ = false;
   if ((favoriteMode_ & kMoving) == 0) menuImport_.clear();
   const bool samePlace = rightPoint_.x == x && rightPoint_.y == y && rightLon_ == lon && rightLat_ == lat;
   if (palette_ == kPrint || !samePlace || settings_.AppIni().Values().context == 0 || !links.HasItemMenu()) return;
@@ -51,10 +54,14 @@ void CMapView::OnRButtonUpVistrel(std::int32_t x, std::int32_t y, std::int32_t l
       item.favourite = true;
       item.memo = memo != 0;
       menuFavourite_ = figure;
+      menuMark_ = mark;
+      menuIconPos_ = POINT{figLon, figLat};
       tagSMYBOXDETAIL record{};
       if (!item.memo && links.MapContents().FindQuietly(figure, &record)) item.favouriteUrl = record.url[0] != '\0';
     } else {
-      item.iconText = !vistrel_.GetIconString(lon, lat).empty();
+      const std::string icon = vistrel_.GetIconString(lon, lat);
+      item.iconText = !icon.empty();
+      resultRead_ = ReadIconText(icon, &menuResult_);
     }
   }
   itemMode_ = FavouriteItemMode(item);
@@ -116,6 +123,19 @@ int CMapView::OnSelectMenu(int kind, int item) {
         menuImport_.clear();
       }
       break;
+    case kIcon:
+      // The register tool opens for the item's icon, the column out of the
+      // map's layout; the icon dialog starts from the item's icon.
+      links.ResetIconDialog();
+      iconChangeFromMenu_ = true;
+      if (palette_ != kRegist) frame_.RunToolButton(kRegist, 5);
+      links.SetIconTarget(favourite ? menuMark_ : 0, favourite ? std::string_view() : menuImport_, menuIconPos_);
+      if (!favourite) {
+        menuImport_.clear();
+        editFlag_ = false;
+      }
+      menuIconPos_ = POINT{0, 0};
+      break;
     case kMove:
       favoriteMode_ |= kMoving;
       vistrel_.SetCursorMode(cursor_mode::kMeasure);
@@ -137,7 +157,14 @@ int CMapView::OnSelectMenu(int kind, int item) {
       }
       break;
     case kAddFavourite:
-      if (imported) links.RegistImportAsMyBox(menuImport_);
+      if (imported) {
+        links.RegistImportAsMyBox(menuImport_);
+      } else if (!favourite && resultRead_) {
+        // A search result: a new favourite there, its icon still to place.
+        links.OpenNewFavourite(menuResult_);
+        vistrel_.UpdateMap(menuResult_.lon, menuResult_.lat, -1.0, -1.0);
+        if (palette_ != kRegist) frame_.RunToolButton(kRegist, 5);
+      }
       break;
     default:
       break;

@@ -30,6 +30,13 @@ void CMapView::ApplyLayout(const MapViewLayout& layout) {
   if (zoomWindow_.Handle() != 0) zoomWindow_.Move(layout.zoom);
   columnWidth_ = layout.columnWidth;
   columnRightLimit_ = layout.columnRightLimit;
+  if (layout.floating) {
+    int bottom = GetClientRect().bottom;
+    if (plat::Window* main = plat::Window::FromHandle(Parent())) {
+      bottom = ScreenToClient(main->ClientToScreen(POINT{0, main->GetClientRect().bottom})).y;
+    }
+    frame_.Links().MoveFloatingTools(*layout.floating, bottom);
+  }
 }
 
 void CMapView::OnSize(UINT, int cx, int cy) {

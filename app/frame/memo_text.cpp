@@ -1,5 +1,7 @@
 #include "app/frame/memo_text.h"
 
+#include <charconv>
+
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
 
@@ -102,4 +104,32 @@ int FavouriteItemMode(const ItemUnderCursor& item) {
     return item.favouriteUrl ? 0 : 6;
   }
   return item.iconText ? 1 : -1;
+}
+
+bool ReadIconText(std::string_view text, tagSMYBOXDETAIL* record) {
+  if (record == nullptr) return false;
+  *record = tagSMYBOXDETAIL{};
+  std::string_view fields[7];
+  std::size_t count = 0;
+  while (count < 6) {
+    const std::size_t tab = text.find('\t');
+    if (tab == std::string_view::npos) break;
+    fields[count++] = text.substr(0, tab);
+    text.remove_prefix(tab + 1);
+  }
+  fields[count++] = text;
+  const auto number = [](std::string_view s, std::int32_t* out) {
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
+    return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+  };
+  std::int32_t lon = 0, lat = 0;
+  if (count < 2 || !number(fields[0], &lon) || !number(fields[1], &lat)) return false;
+  record->lon = lon;
+  record->lat = lat;
+  plat::text::CopyToField(record->title, sizeof record->title, fields[2]);
+  plat::text::CopyToField(record->adr, sizeof record->adr, fields[3]);
+  plat::text::CopyToField(record->postno, sizeof record->postno, fields[4]);
+  plat::text::CopyToField(record->tel, sizeof record->tel, fields[5]);
+  plat::text::CopyToField(record->cmt, sizeof record->cmt, fields[6]);
+  return true;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/service/mybox_records.h"
 #include "platform/draw/geometry_types.h"
 
 // The genre of memos; the sub-genre and icon a new memo gets by default.
@@ -56,3 +57,9 @@ struct ItemUnderCursor {
 };
 // The menu's item mode (0-7), or -1 when no menu opens.
 int FavouriteItemMode(const ItemUnderCursor& item);
+
+// A search-result icon's text (tab-separated: longitude, latitude, name,
+// address, postal code, phone, the rest) read into a zeroed favourite
+// record, each text cut to its field on a character boundary. False, with
+// the record zeroed, when the text lacks a whole-number position.
+bool ReadIconText(std::string_view text, tagSMYBOXDETAIL* record);

@@ -58,7 +58,11 @@ class RecordingLinks : public CPendingLinks {
   void SyncFavouritesAtClose(CMainFrame& frame) override {
     if (favourites.syncAtClose) favourites.syncAtClose(frame);
   }
-  void RunPackageUpdate(CMainFrame&) override { calls.push_back("package-update"); }
+  PackageRenewal renewal;  // what the package update reports as renewed
+  PackageRenewal RunPackageUpdate(CMainFrame&) override {
+    calls.push_back("package-update");
+    return renewal;
+  }
   int favouritesBusy = -1;  // the last busy state given, -1 none
   void SetFavouritesBusy(bool busy) override { favouritesBusy = busy ? 1 : 0; }
   void ClearSearchResults() override { calls.push_back("clear-search-results"); }

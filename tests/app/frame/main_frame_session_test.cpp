@@ -9,6 +9,7 @@
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 #include "tests/app/frame/frame_test_env.h"
+#include "tests/service/mybox_service.h"
 #include "tests/support/gui_environment.h"
 
 using namespace plat::literals;
@@ -71,6 +72,7 @@ TEST_F(FrameSessionTest, StartupLoginWithTheSavedPasswordStartsTheRefreshTimer) 
 }
 
 TEST_F(FrameSessionTest, RefreshRestartsTheTimerWithThePeriodOfTheNewSession) {
+  testservice::MyBoxService myBox(service_, testservice::MyBoxService::EachAidItsOwnUser());
   CMainFrame& frame = Start();
   const struct {
     int lifetime;
@@ -146,6 +148,7 @@ TEST_F(FrameSessionTest, UserIdComesFromTheLoginAnswerOnly) {
 }
 
 TEST_F(FrameSessionTest, GoingOfflineLogsOutAndGoingOnlineLogsInAgain) {
+  testservice::MyBoxService myBox(service_, testservice::MyBoxService::EachAidItsOwnUser());
   CMainFrame& frame = Start();
   ASSERT_FALSE(accounts_->MapSessionOf(kUser).empty());
   frame.GoOffline();
@@ -187,6 +190,42 @@ TEST_F(FrameSessionTest, OfflineStartShowsOfflineAndTheSwitchToOnlineLogsIn) {
   EXPECT_EQ(frame.onlineFlag, 1);
   EXPECT_EQ(frame.netStatus, 0);
   EXPECT_EQ(frame.loggedIn, 1);
+}
+
+// Going online applies what the package update renewed, probes the
+// favourites service and keeps the favourite views of the same account.
+TEST_F(FrameSessionTest, SwitchToOnlineAppliesTheRenewalAndProbesTheFavourites) {
+  testservice::MyBoxService myBox(service_, testservice::MyBoxService::EachAidItsOwnUser());
+  CMainFrame& frame = Start();
+  frame.GoOffline();
+  app_->Settings().Registry().SetIconVer(1);  // the service offers newer icons
+  links_.renewal = PackageRenewal{.layers = true, .icons = true};
+  links_.calls.clear();
+  frame.GoOnline();
+  EXPECT_TRUE(Called("package-update") && Called("map-colours") && Called("genre-icons"));
+  EXPECT_FALSE(Called("switch-timings") || Called("clear-favourites"));
+  EXPECT_EQ(frame.favouritesUsable, 1);
+  EXPECT_EQ(links_.favouritesBusy, 0);
+  EXPECT_TRUE(shown_.empty());
+}
+
+// Another account's login empties the favourite views; without the
+// favourites service the switch says so and marks the palette busy.
+TEST_F(FrameSessionTest, SwitchToOnlineWithAnotherAccountEmptiesTheFavouriteViews) {
+  accounts_->AddAccount("jiro", "pw");
+  CMainFrame& frame = Start(false);
+  login_.cancel = false;
+  login_.act = [](CLoginDlg& d) {
+    d.IdEdit().SetWindowText("jiro");
+    d.PasswordEdit().SetWindowText("pw");
+  };
+  frame.GoOnline();
+  EXPECT_EQ(frame.onlineFlag, 1);
+  EXPECT_EQ(app_->Settings().GetID(), "jiro");
+  EXPECT_TRUE(Called("clear-search-results") && Called("clear-genres") && Called("clear-favourites"));
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"お気に入りサーバとの接続を回復できませんでした。"_sj});
+  EXPECT_EQ(frame.favouritesUsable, 0);
+  EXPECT_EQ(links_.favouritesBusy, 1);
 }
 
 TEST_F(FrameSessionTest, FailedSwitchToOnlineTellsWhyAndStaysOffline) {

@@ -7,11 +7,13 @@
 
 #include <filesystem>
 
+#include "app/common/registered_messages.h"
 #include "app/common/registry_key.h"
 #include "app/ui/menus/popup_menu_dlg.h"
 #include "app/ui/skin/skin_data.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/registry/registry.h"
+#include "platform/text/sjis_literal.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/window/input.h"
 #include "platform/window/message_loop.h"
@@ -26,6 +28,8 @@ static bool operator==(const RECT& a, const RECT& b) {
 static std::ostream& operator<<(std::ostream& os, const RECT& r) {
   return os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
 }
+
+using namespace plat::literals;
 
 namespace frametest {
 namespace {
@@ -295,6 +299,54 @@ TEST_F(FrameWindowTest, WindowShowsTheFrameStatusPicturesAndRegion) {
   EXPECT_TRUE(region.Contains(0, 0));
   EXPECT_TRUE(region.Contains(799, 599));
   EXPECT_TRUE(plat::SaveWindowImage(frame.Handle(), sandbox_->Path("pelmaro-main.png")));
+}
+
+// The layout builds the custom frame's region once per size: a region set
+// in between stays for the same size and is replaced for another; a size
+// no region can be made for ends the program with the out-of-memory text.
+TEST_F(FrameWindowTest, LayoutBuildsTheRegionOncePerSizeAndClosesWithoutOne) {
+  CMainFrame& frame = Start();
+  frame.MoveWindow(RECT{0, 0, 800, 600});
+  shown_.clear();  // the offline start's notice
+  const auto layOut = [&](int w, int h) { frame.SendMessage(VornNetForPC_ChangeSkin, static_cast<WPARAM>(w), h); };
+  layOut(800, 600);
+  frame.SetWindowRgn(plat::draw::Region::Rect(0, 0, 10, 10), false);
+  layOut(800, 600);
+  EXPECT_FALSE(frame.GetWindowRgn().Contains(400, 300));  // reused: not built again
+  layOut(900, 600);
+  EXPECT_TRUE(frame.GetWindowRgn().Contains(850, 300));
+  EXPECT_EQ(frame.NormalRect(), frame.WindowRect());  // size type 0: the normal rectangle
+  EXPECT_TRUE(shown_.empty());
+
+  layOut(0, 600);
+  const std::string outOfMemory =
+      "メモリ不足のため正常に起動できません。起動中のアプリケーションをいくつか終了させて、再度実行をお願いします。"_sj;
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{outOfMemory});
+  EXPECT_EQ(frame.closeState, 2);
+  EXPECT_TRUE(plat::HasQueuedMessage(frame.Handle(), WM_CLOSE));
+  // Already closing: the message again, no second close.
+  plat::Application::ProcessPendingEvents();
+  shown_.clear();
+  if (plat::IsWindow(frame.Handle())) {
+    layOut(0, 600);
+    EXPECT_EQ(shown_.size(), 1u);
+    EXPECT_FALSE(plat::HasQueuedMessage(frame.Handle(), WM_CLOSE));
+  }
+}
+
+// The standard frame has no region, whatever was set before.
+TEST_F(StandardFrameWindowTest, LayoutSetsNoRegion) {
+  login_.cancel = true;
+  app_ = MakeApp();
+  ASSERT_TRUE(app_->InitInstance());
+  CMainFrame& frame = *app_->MainFrame();
+  shown_.clear();
+  frame.SetWindowRgn(plat::draw::Region::Rect(0, 0, 10, 10), false);
+  const RECT client = frame.GetClientRect();
+  frame.SendMessage(VornNetForPC_ChangeSkin, static_cast<WPARAM>(RectWidth(client)), RectHeight(client));
+  EXPECT_FALSE(static_cast<bool>(frame.GetWindowRgn()));
+  EXPECT_TRUE(shown_.empty());
+  EXPECT_EQ(frame.closeState, 0);
 }
 
 }  // namespace

@@ -62,6 +62,15 @@ class MemoLinks : public CFrameLinks {
   bool ImportHasUrl(std::string_view) override { return importUrl; }
   std::vector<int> opened;  // records handed to the register dialog
   void OpenFavouriteRecord(const tagSMYBOXDETAIL& r) override { opened.push_back(r.dtno); }
+  std::vector<std::string> iconCalls;  // the icon and register dialogs' calls
+  void ResetIconDialog() override { iconCalls.push_back("reset"); }
+  void SetIconTarget(int mark, std::string_view importId, POINT p) override {
+    iconCalls.push_back("target " + std::to_string(mark) + " " + std::string(importId) + " " + std::to_string(p.x) +
+                        "," + std::to_string(p.y));
+  }
+  void OpenNewFavourite(const tagSMYBOXDETAIL& r) override {
+    iconCalls.push_back("new " + std::to_string(r.lon) + "," + std::to_string(r.lat) + " " + r.title + "|" + r.tel);
+  }
 };
 
 class MemoFrame : public CMapViewFrame {
@@ -461,6 +470,52 @@ TEST_F(MemoTest, RightClickOpensTheItemMenuWithItsMode) {
     Mouse(vistrel_event::kRButtonUp, c.upX, 10, 500, 300);
     EXPECT_EQ(frame_->links.menuModes, c.modes);
   }
+}
+
+TEST_F(MemoTest, ItemMenuChangesAnIconAndRegistersASearchResult) {
+  struct Case {
+    const char* name;
+    const char* importAnswer;  // "" no imported point: the favourite 102 (mark 103 at 105,106)
+    const char* iconText;
+    double scale;
+    int item;
+    std::vector<std::string> calls;
+    bool registerRuns;
+  };
+  const Case cases[] = {
+      {"favourite's icon", "", "", 10000.0, 4, {"reset", "target 103  105,106"}, true},
+      {"imported point's icon", "imp1", "", 10000.0, 4, {"reset", "target 0 imp1 0,0"}, true},
+      {"search result registered", "", "1390000\t356000\tStation\tAddr\t100-0001\t03-1111\trest", 600001.0, 7,
+       {"new 1390000,356000 Station|03-1111"}, true},
+      {"search result without a position", "", "Station only", 600001.0, 7, {}, false},
+      {"icon change with nothing selected", "", "1390000\t356000\tStation", 600001.0, 4, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetStringAnswer(68, c.importAnswer);
+    SetStringAnswer(37, c.iconText);
+    ASSERT_EQ(SetProperty(3, Value::Double(c.scale)), 0);
+    view_->SetCurrentPalette(-1);
+    frame_->links.iconCalls.clear();
+    frame_->ran.clear();
+    Calls().clear();
+    Mouse(vistrel_event::kRButtonDown, 10, 10, 500, 300);
+    Mouse(vistrel_event::kRButtonUp, 10, 10, 500, 300);
+    view_->SendMessage(VornNetForPC_SelectMenu, 6, c.item);
+    EXPECT_EQ(frame_->links.iconCalls, c.calls);
+    const bool ran = std::find(frame_->ran.begin(), frame_->ran.end(), std::make_pair(31, 5)) != frame_->ran.end();
+    EXPECT_EQ(ran, c.registerRuns);
+    if (c.item == 4 && c.registerRuns) EXPECT_TRUE(view_->IsIconChangeFromMenu());
+    if (c.item == 7 && c.registerRuns) {
+      // The map is centred on the result, keeping its scale and angle.
+      EXPECT_NE(std::find_if(Calls().begin(), Calls().end(),
+                             [](const std::string& l) { return l.find("L:1390000 L:356000 D:-1") != std::string::npos; }),
+                Calls().end());
+    }
+    view_->EndFavoriteModes(false);
+    view_->SetIconChangeFromMenu(false);
+  }
+  SetStringAnswer(37, "r37");
 }
 
 }  // namespace

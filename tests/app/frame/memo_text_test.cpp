@@ -140,3 +140,28 @@ TEST(MemoText, ItemMenuModes) {
 }
 
 }  // namespace
+
+TEST(MemoText, SearchResultIconTextFillsTheNewFavourite) {
+  tagSMYBOXDETAIL r{};
+  ASSERT_TRUE(ReadIconText("1390000\t356000\t東京駅\t千代田区\t100-0005\t03-0000-0000\t残り\tまだ"_sj, &r));
+  EXPECT_EQ(r.lon, 1390000);
+  EXPECT_EQ(r.lat, 356000);
+  EXPECT_EQ(std::string(r.title), "東京駅"_sj);
+  EXPECT_EQ(std::string(r.adr), "千代田区"_sj);
+  EXPECT_EQ(std::string(r.postno), "100-0005");
+  EXPECT_EQ(std::string(r.tel), "03-0000-0000");
+  EXPECT_EQ(std::string(r.cmt), "残り\tまだ"_sj);  // the rest, tabs and all
+  // A long name is cut on a character boundary within its field.
+  std::string name = "a";
+  for (int i = 0; i < 150; ++i) name += "駅"_sj;
+  ASSERT_TRUE(ReadIconText("1\t2\t" + name, &r));
+  EXPECT_EQ(std::string(r.title).size(), 199u);  // "a" and 99 double-byte characters of the 200 bytes
+  EXPECT_EQ(r.adr[0], '\0');
+  // Without a whole-number position nothing is read.
+  for (const char* bad : {"", "abc", "1\t", "1x\t2\tname", "1\t2.5\tname", "99999999999\t2"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ReadIconText(bad, &r));
+    EXPECT_EQ(r.lon, 0);
+    EXPECT_EQ(r.title[0], '\0');
+  }
+}

@@ -26,6 +26,8 @@ class MailLinks : public CFrameLinks {
   void MailNamedPoint(int lon, int lat, std::string_view name) override {
     mailed.push_back(Mailed{lon, lat, std::string(name)});
   }
+  std::vector<std::pair<POINT, int>> floating;  // where the floating tools went, and the bottom
+  void MoveFloatingTools(POINT at, int bottom) override { floating.emplace_back(at, bottom); }
 };
 
 class TelopFrame : public CMapViewFrame {
@@ -175,6 +177,18 @@ TEST_F(WeatherTelopTest, AnAddressWithoutWeatherAndALateWeatherAnswer) {
   view_->SendMessage(VornNetForPC_WeatherInfo, 2110000, 0);
   EXPECT_EQ(view_->TelopWindow().Text(), "");
   EXPECT_FALSE(view_->IsTelopShown());
+}
+
+TEST_F(WeatherTelopTest, FloatingToolsMoveBelowTheTickerAndBack) {
+  view_->Move(RECT{0, 50, 1000, 650});  // the main window's client reaches 50 below the view
+  frame_->links.floating.clear();
+  ASSERT_EQ(view_->ToggleWeatherTelop(0), 1);
+  ASSERT_FALSE(frame_->links.floating.empty());
+  EXPECT_EQ(frame_->links.floating.back().first.x, 15);
+  EXPECT_EQ(frame_->links.floating.back().first.y, 37);
+  EXPECT_EQ(frame_->links.floating.back().second, 650);
+  ASSERT_EQ(view_->ToggleWeatherTelop(0), 1);
+  EXPECT_EQ(frame_->links.floating.back().first.y, 15);
 }
 
 TEST_F(WeatherTelopTest, RefusedWhilePrintingAndWithoutASession) {
