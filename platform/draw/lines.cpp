@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <span>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/draw/dc_impl.h"
 
@@ -170,6 +172,89 @@ void WideStrokeDirect(DirectPainter& direct, const Surface& s, const ClipRects& 
   p.drawPath(CentreLine(points, count, closed));
 }
 
+// The pixels of a wide pen's single segment of an odd width are the same
+// wherever the segment lies: its ends sit on pixel centres, its straight
+// edges on pixel borders, and its round caps (radius n + 1/2 around a pixel
+// centre) can pass through no pixel centre, so no pixel of it hangs on the
+// last bits of the stroker's arithmetic. The pixels QPainter covers for one
+// width and one (dx, dy) are kept as row runs relative to the first end,
+// and each later segment of that shape copies them instead of stroking
+// again (a map draws thousands of short round-capped segments of a few
+// widths and directions). Even widths put cap apexes exactly on pixel
+// centres, where QPainter's choice varies with the place: they are stroked.
+class SegmentStamps {
+ public:
+  struct Run {
+    int y, x0, x1;  // relative to the first end; x1 exclusive
+  };
+  static constexpr int kMaxDelta = 128, kMaxWidth = 32;
+  // Ends as far out as this are drawn by QPainter itself.
+  static constexpr int kMaxCoordinate = 1 << 15;
+
+  const std::vector<Run>& Find(int width, int dx, int dy) {
+    const uint32_t key = static_cast<uint32_t>(width) << 18 | static_cast<uint32_t>(dx + kMaxDelta) << 9 |
+                         static_cast<uint32_t>(dy + kMaxDelta);
+    auto it = stamps_.find(key);
+    if (it != stamps_.end()) return it->second;
+    if (stamps_.size() >= 16384) stamps_.clear();  // bounds the memory of unusual drawings
+    return stamps_.emplace(key, Make(width, dx, dy)).first->second;
+  }
+
+ private:
+  static std::vector<Run> Make(int width, int dx, int dy) {
+    const int margin = width + 2;
+    const int ox = margin + std::max(0, -dx), oy = margin + std::max(0, -dy);
+    QImage mask(std::abs(dx) + 2 * margin + 1, std::abs(dy) + 2 * margin + 1, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+      QPainter p(&mask);
+      p.setPen(WidePen(width, 0xFFFFFF));
+      p.setBrush(Qt::NoBrush);
+      const POINT ends[2] = {{ox, oy}, {ox + dx, oy + dy}};
+      p.drawPath(CentreLine(ends, 2, false));
+    }
+    std::vector<Run> runs;
+    for (int y = 0; y < mask.height(); ++y) {
+      const uchar* row = mask.constScanLine(y);
+      for (int x = 0; x < mask.width();) {
+        if (row[x] < 128) {
+          ++x;
+          continue;
+        }
+        const int start = x;
+        while (x < mask.width() && row[x] >= 128) ++x;
+        runs.push_back(Run{y - oy, start - ox, x - ox});
+      }
+    }
+    return runs;
+  }
+
+  std::unordered_map<uint32_t, std::vector<Run>> stamps_;
+};
+
+// A copied wide pen's open segment a-b on a 32-bit surface from the
+// thread's stamps; false when the segment is one QPainter has to stroke.
+bool StampSegment(const Surface& s, const ClipRects& clip, POINT a, POINT b, int width, uint32_t rgb) {
+  using Stamps = SegmentStamps;
+  const int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+  if (width % 2 == 0 || width > Stamps::kMaxWidth || std::llabs(dx) > Stamps::kMaxDelta || std::llabs(dy) > Stamps::kMaxDelta)
+    return false;
+  for (int64_t c : {int64_t{a.x}, int64_t{a.y}, int64_t{b.x}, int64_t{b.y}})
+    if (c < -Stamps::kMaxCoordinate || c > Stamps::kMaxCoordinate) return false;
+  thread_local Stamps stamps;
+  const std::vector<Stamps::Run>& runs = stamps.Find(width, static_cast<int>(dx), static_cast<int>(dy));
+  const uint32_t pixel = 0xFF000000u | (rgb & 0xFFFFFF);
+  for (const QRect& r : clip.Rects()) {
+    for (const Stamps::Run& run : runs) {
+      const int y = a.y + run.y;
+      if (y < r.top() || y > r.bottom()) continue;
+      const int x0 = std::max(a.x + run.x0, r.left()), x1 = std::min(a.x + run.x1, r.right() + 1);
+      if (x0 < x1) std::fill_n(reinterpret_cast<uint32_t*>(s.Row(y)) + x0, x1 - x0, pixel);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 Coverage WideStroke(const ClipRects& clip, const POINT* points, int count, bool closed, int width) {
@@ -200,7 +285,10 @@ void StrokePolyline(DC::Impl& dc, const Surface& s, const ClipRects& clip, const
   }
   if (pen.Width() > 1) {
     if (dc.rop2 == R2_COPYPEN && s.format == Format::Xrgb32) {
-      if (!clip.Empty()) WideStrokeDirect(dc.painter, s, clip, points, count, closed, pen.Width(), ToRgb(pen.Color()));
+      if (clip.Empty()) return;
+      const uint32_t rgb = ToRgb(pen.Color());
+      if (count == 2 && !closed && StampSegment(s, clip, points[0], points[1], pen.Width(), rgb)) return;
+      WideStrokeDirect(dc.painter, s, clip, points, count, closed, pen.Width(), rgb);
       return;
     }
     ApplyCoverage(s, clip, WideStroke(clip, points, count, closed, pen.Width()), SolidSource(ToRgb(pen.Color())),
