@@ -193,21 +193,23 @@ TEST(WidePen, CopiedAndXoredStrokesCoverTheSamePixels) {
   }
 }
 
-TEST(WidePen, SegmentsOfOneShapeCoverTheSamePixelsWhereverTheyLie) {
+TEST(WidePen, SegmentsOfOneShapeCoverThePixelsOfTheirOwnStroke) {
   // Single segments of a copied wide pen on a 32-bit bitmap against the
   // same segments stroked into a coverage on a DIB section: every width
-  // and direction of a table, each at several places (inside, across the
-  // edges, far off), drawn by Polyline and by LineTo, with and without a
-  // clip of two rectangles. Later segments of a shape reuse the pixels of
-  // the first, so each must match the stroke at its own place.
+  // and direction of a table, each at many places (several within one
+  // power-of-two range of x and y, in other ranges, across the edges, far
+  // off), drawn by Polyline and by LineTo, with and without a clip of two
+  // rectangles. Later segments of a kind reuse the pixels of the first, so
+  // each must match the stroke at its own place.
   std::vector<POINT> deltas;
   for (int dy = -9; dy <= 9; dy += 3)
     for (int dx = -9; dx <= 9; ++dx) deltas.push_back(POINT{dx, dy});
   for (POINT d : {POINT{128, -3}, POINT{-100, 77}, POINT{1, 128}, POINT{0, -128}, POINT{129, 0}, POINT{-40, -1},
                   POINT{17, 16}, POINT{-2, 0}, POINT{0, 1}, POINT{0, 0}})
     deltas.push_back(d);
-  const POINT places[] = {{20, 30}, {151, 113}, {-5, 60}, {80, -6}, {158, 119}, {37, 74}, {30000, 50}, {-40000, 9}};
-  for (int width : {2, 3, 4, 5, 7, 9, 13, 31, 33}) {
+  const POINT places[] = {{20, 30},  {21, 30},   {26, 29}, {151, 113}, {140, 100}, {37, 74}, {45, 70},
+                          {-5, 60},  {80, -6},   {158, 119}, {3, 2},   {80, 80}, {93, 77}, {101, 90}, {88, 101},   {30000, 50}, {-40000, 9}};
+  for (int width : {2, 3, 4, 5, 6, 7, 8, 13, 32, 33}) {
     for (bool clipped : {false, true}) {
       Canvas stamped(160, 120), stroked(160, 120, kWhite, true);
       for (Canvas* c : {&stamped, &stroked}) {
@@ -227,7 +229,7 @@ TEST(WidePen, SegmentsOfOneShapeCoverTheSamePixelsWhereverTheyLie) {
           }
         }
       }
-      ASSERT_EQ(stamped.Pixels(), stroked.Pixels()) << "width " << width << (clipped ? " clipped" : "");
+      EXPECT_EQ(stamped.Pixels(), stroked.Pixels()) << "width " << width << (clipped ? " clipped" : "");
     }
   }
 }
