@@ -3,8 +3,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <span>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/draw/dc_impl.h"
 
@@ -170,6 +173,118 @@ void WideStrokeDirect(DirectPainter& direct, const Surface& s, const ClipRects& 
   p.drawPath(CentreLine(points, count, closed));
 }
 
+// A wide pen's single segment moved by whole pixels covers the same pixels
+// moved, as long as every value of the stroker's arithmetic keeps its
+// binary exponent: its ends sit on pixel centres, and its sums, halvings
+// and differences of coordinates then round alike at both places, so the
+// outline moves exactly and the fixed-point rasteriser follows it. (Moved
+// into another power-of-two range, a cap apex that falls exactly on a
+// pixel centre can come out either way.) The pixels QPainter covers for
+// one width, one (dx, dy) and one such range of x and of y are kept as row
+// runs relative to the first end, and each later segment of that kind
+// copies them instead of stroking again: a map draws thousands of short
+// round-capped segments of a few widths and directions.
+class SegmentStamps {
+ public:
+  struct Run {
+    int y, x0, x1;  // relative to the first end; x1 exclusive
+  };
+  static constexpr int kMaxDelta = 128, kMaxWidth = 32;
+  // Ends as far out as this are stroked by QPainter itself.
+  static constexpr int64_t kMaxCoordinate = 1 << 15;
+
+  // The power-of-two range [2^k, 2^(k+1)) (negated for negative values)
+  // that holds every coordinate from lo to hi, as +-(k + 1); 0 when none
+  // holds them all.
+  static int Range(int64_t lo, int64_t hi) {
+    if (lo > 0) {
+      const int k = std::bit_width(static_cast<uint64_t>(lo)) - 1;
+      return std::bit_width(static_cast<uint64_t>(hi)) - 1 == k ? k + 1 : 0;
+    }
+    if (hi < 0) {
+      const int k = std::bit_width(static_cast<uint64_t>(-hi)) - 1;
+      return std::bit_width(static_cast<uint64_t>(-lo)) - 1 == k ? -(k + 1) : 0;
+    }
+    return 0;
+  }
+
+  // The runs of segment a-b (drawn at its own place when first met), or
+  // null when the segment is one QPainter has to stroke.
+  const std::vector<Run>* Find(POINT a, POINT b, int width) {
+    const int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+    if (width > kMaxWidth || std::llabs(dx) > kMaxDelta || std::llabs(dy) > kMaxDelta) return nullptr;
+    for (int64_t c : {int64_t{a.x}, int64_t{a.y}, int64_t{b.x}, int64_t{b.y}})
+      if (c < -kMaxCoordinate || c > kMaxCoordinate) return nullptr;
+    // Every value the stroke computes lies within a width (and a pixel)
+    // of the ends; the half-pixel offset of the centres is kept in.
+    const int64_t m = width + 2;
+    const int rx = Range(2 * (std::min<int64_t>(a.x, b.x) - m) + 1, 2 * (std::max<int64_t>(a.x, b.x) + m) + 1);
+    const int ry = Range(2 * (std::min<int64_t>(a.y, b.y) - m) + 1, 2 * (std::max<int64_t>(a.y, b.y) + m) + 1);
+    if (rx == 0 || ry == 0) return nullptr;
+    const uint64_t key = static_cast<uint64_t>(width) << 40 | static_cast<uint64_t>(dx + kMaxDelta) << 30 |
+                         static_cast<uint64_t>(dy + kMaxDelta) << 20 | static_cast<uint64_t>(rx + 128) << 10 |
+                         static_cast<uint64_t>(ry + 128);
+    auto it = stamps_.find(key);
+    if (it != stamps_.end()) return &it->second;
+    if (stamps_.size() >= 16384) stamps_.clear();  // bounds the memory of unusual drawings
+    return &stamps_.emplace(key, Make(a, b, width)).first->second;
+  }
+
+ private:
+  // QPainter's stroke of a-b at its own place, into a mask moved by whole
+  // pixels (as the coverage of any wide stroke is).
+  static std::vector<Run> Make(POINT a, POINT b, int width) {
+    const int m = width + 2;
+    const QRect area(QPoint(std::min(a.x, b.x) - m, std::min(a.y, b.y) - m),
+                     QPoint(std::max(a.x, b.x) + m, std::max(a.y, b.y) + m));
+    QImage mask(area.size(), QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+      QPainter p(&mask);
+      p.translate(-area.left(), -area.top());
+      p.setPen(WidePen(width, 0xFFFFFF));
+      p.setBrush(Qt::NoBrush);
+      const POINT ends[2] = {a, b};
+      p.drawPath(CentreLine(ends, 2, false));
+    }
+    std::vector<Run> runs;
+    const int ox = a.x - area.left(), oy = a.y - area.top();
+    for (int y = 0; y < mask.height(); ++y) {
+      const uchar* row = mask.constScanLine(y);
+      for (int x = 0; x < mask.width();) {
+        if (row[x] < 128) {
+          ++x;
+          continue;
+        }
+        const int start = x;
+        while (x < mask.width() && row[x] >= 128) ++x;
+        runs.push_back(Run{y - oy, start - ox, x - ox});
+      }
+    }
+    return runs;
+  }
+
+  std::unordered_map<uint64_t, std::vector<Run>> stamps_;
+};
+
+// A copied wide pen's open segment a-b on a 32-bit surface from the
+// thread's stamps; false when the segment is one QPainter has to stroke.
+bool StampSegment(const Surface& s, const ClipRects& clip, POINT a, POINT b, int width, uint32_t rgb) {
+  thread_local SegmentStamps stamps;
+  const std::vector<SegmentStamps::Run>* runs = stamps.Find(a, b, width);
+  if (runs == nullptr) return false;
+  const uint32_t pixel = 0xFF000000u | (rgb & 0xFFFFFF);
+  for (const QRect& r : clip.Rects()) {
+    for (const SegmentStamps::Run& run : *runs) {
+      const int y = a.y + run.y;
+      if (y < r.top() || y > r.bottom()) continue;
+      const int x0 = std::max(a.x + run.x0, r.left()), x1 = std::min(a.x + run.x1, r.right() + 1);
+      if (x0 < x1) std::fill_n(reinterpret_cast<uint32_t*>(s.Row(y)) + x0, x1 - x0, pixel);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 Coverage WideStroke(const ClipRects& clip, const POINT* points, int count, bool closed, int width) {
@@ -200,7 +315,10 @@ void StrokePolyline(DC::Impl& dc, const Surface& s, const ClipRects& clip, const
   }
   if (pen.Width() > 1) {
     if (dc.rop2 == R2_COPYPEN && s.format == Format::Xrgb32) {
-      if (!clip.Empty()) WideStrokeDirect(dc.painter, s, clip, points, count, closed, pen.Width(), ToRgb(pen.Color()));
+      if (clip.Empty()) return;
+      const uint32_t rgb = ToRgb(pen.Color());
+      if (count == 2 && !closed && StampSegment(s, clip, points[0], points[1], pen.Width(), rgb)) return;
+      WideStrokeDirect(dc.painter, s, clip, points, count, closed, pen.Width(), rgb);
       return;
     }
     ApplyCoverage(s, clip, WideStroke(clip, points, count, closed, pen.Width()), SolidSource(ToRgb(pen.Color())),

@@ -20,14 +20,16 @@ constexpr int32_t kBandLimit = 10000;
 
 // Brings a coordinate beyond +-10,000 back to the limit and scales the
 // other coordinate of the point by the same factor.
+// Magnitudes are taken in 64 bits: a point of a view that has no scale yet
+// sits at INT32_MIN, whose magnitude has no 32-bit value.
 POINT LimitPoint(int32_t x, int32_t y) {
-  if (std::abs(x) > kBandLimit) {
-    const double f = static_cast<double>(kBandLimit) / std::abs(x);
+  if (std::abs(int64_t{x}) > kBandLimit) {
+    const double f = static_cast<double>(kBandLimit) / static_cast<double>(std::abs(int64_t{x}));
     x = x > 0 ? kBandLimit : -kBandLimit;
     y = static_cast<int32_t>(y * f);
   }
-  if (std::abs(y) > kBandLimit) {
-    const double f = static_cast<double>(kBandLimit) / std::abs(y);
+  if (std::abs(int64_t{y}) > kBandLimit) {
+    const double f = static_cast<double>(kBandLimit) / static_cast<double>(std::abs(int64_t{y}));
     y = y > 0 ? kBandLimit : -kBandLimit;
     x = static_cast<int32_t>(x * f);
   }

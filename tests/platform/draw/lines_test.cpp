@@ -193,6 +193,47 @@ TEST(WidePen, CopiedAndXoredStrokesCoverTheSamePixels) {
   }
 }
 
+TEST(WidePen, SegmentsOfOneShapeCoverThePixelsOfTheirOwnStroke) {
+  // Single segments of a copied wide pen on a 32-bit bitmap against the
+  // same segments stroked into a coverage on a DIB section: every width
+  // and direction of a table, each at many places (several within one
+  // power-of-two range of x and y, in other ranges, across the edges, far
+  // off), drawn by Polyline and by LineTo, with and without a clip of two
+  // rectangles. Later segments of a kind reuse the pixels of the first, so
+  // each must match the stroke at its own place.
+  std::vector<POINT> deltas;
+  for (int dy = -9; dy <= 9; dy += 3)
+    for (int dx = -9; dx <= 9; ++dx) deltas.push_back(POINT{dx, dy});
+  for (POINT d : {POINT{128, -3}, POINT{-100, 77}, POINT{1, 128}, POINT{0, -128}, POINT{129, 0}, POINT{-40, -1},
+                  POINT{17, 16}, POINT{-2, 0}, POINT{0, 1}, POINT{0, 0}})
+    deltas.push_back(d);
+  const POINT places[] = {{20, 30},  {21, 30},   {26, 29}, {151, 113}, {140, 100}, {37, 74}, {45, 70},
+                          {-5, 60},  {80, -6},   {158, 119}, {3, 2},   {80, 80}, {93, 77}, {101, 90}, {88, 101},   {30000, 50}, {-40000, 9}};
+  for (int width : {2, 3, 4, 5, 6, 7, 8, 13, 32, 33}) {
+    for (bool clipped : {false, true}) {
+      Canvas stamped(160, 120), stroked(160, 120, kWhite, true);
+      for (Canvas* c : {&stamped, &stroked}) {
+        if (clipped) c->dc->SelectClipRgn(Region::Combine(Region::Rect(5, 4, 90, 100), Region::Rect(60, 30, 150, 70), RGN_OR));
+        int n = 0;
+        for (POINT d : deltas) {
+          for (POINT a : places) {
+            ++n;
+            c->dc->SelectPen(Pen::Create(PS_SOLID, width, RGB(n * 37 % 256, n * 11 % 256, 200)));
+            const POINT ends[2] = {a, POINT{a.x + d.x, a.y + d.y}};
+            if (n % 2 == 0) {
+              c->dc->Polyline(ends, 2);
+            } else {
+              c->dc->MoveTo(ends[0].x, ends[0].y);
+              c->dc->LineTo(ends[1].x, ends[1].y);
+            }
+          }
+        }
+      }
+      EXPECT_EQ(stamped.Pixels(), stroked.Pixels()) << "width " << width << (clipped ? " clipped" : "");
+    }
+  }
+}
+
 TEST(WidePen, ShapesDrawnOneAfterAnotherMatchEachDrawnOnItsOwn) {
   // One DC draws wide strokes and filled polygons with clips that change,
   // repeat and go away between them, and onto a second bitmap; each shape

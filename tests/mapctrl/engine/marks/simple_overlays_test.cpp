@@ -251,6 +251,25 @@ TEST_F(OverlayTest, AreaBandWhileInputIsActiveIncludesTheCursor) {
   EXPECT_EQ(At(200, 100), kCanvas);
 }
 
+TEST_F(OverlayTest, BandBeforeTheFirstPaintIsHeldAtTheLimit) {
+  // Before the control is first painted its view has no scale yet: every
+  // point off the centre lands at the far edge of the 32-bit range and is
+  // brought back to +-10,000 like any far-off point.
+  CMapMarks marks;
+  RubberBand band;
+  band.type = 1;
+  band.style = 0x2;
+  band.colour = RGB(200, 0, 200);
+  band.points = {Pos(100, 100), Pos(300, 200), POINT{kLon, kLat}};
+  OverlayView unpainted{kLon, kLat, 0.0, RECT{}};
+  // (-10000, -10000) to (10000, 10000) and back to the centre at (0, 0).
+  EXPECT_EQ(DrawRubberBand(*dc_, band, marks, POINT{0, 0}, unpainted, kLon, kLat, 0, RECT{}, 0.0, 1.0, 1.0), 0);
+  EXPECT_EQ(At(50, 50), RGB(200, 0, 200));
+  EXPECT_EQ(At(50, 20), kCanvas);
+  band.type = 2;
+  EXPECT_EQ(DrawRubberBand(*dc_, band, marks, POINT{0, 0}, unpainted, kLon, kLat, 0, RECT{}, 0.0, 1.0, 1.0), 0);
+}
+
 TEST(OverlayGrid, SpacingAndLabelsByScale) {
   const struct {
     double scale;
