@@ -131,7 +131,8 @@ void CMainFrame::Relogin() {
   }
   const ApResourceInfo& ap = app_.ServiceTable().GetApInfo();
   if (ap.iconNewer || ap.symbolNewer || ap.sysLayerNewer || ap.sysScaleNewer || ap.skinNotInstalled) {
-    links_.RunPackageUpdate(*this);
+    const PackageRenewal renewed = links_.RunPackageUpdate(*this);
+    ApplyEnvUpdate(renewed.layers, renewed.scales, renewed.icons, renewed.symbols);
   }
   links_.SetSearchAccess(settings.GetSearchCID(), settings.GetSearchSID(), settings.GetAID());
   myBox_.SetAccessInfo(Handle(), settings.GetMyBoxCID(), settings.GetMyBoxSID(), settings.GetAID());
