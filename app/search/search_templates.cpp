@@ -6,6 +6,7 @@
 
 #include "app/search/address_search_page.h"
 #include "app/search/history_search_page.h"
+#include "app/search/place_page_templates.h"
 #include "app/search/search_palette.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/list_box.h"
@@ -89,5 +90,6 @@ void RegisterSearchDialogTemplates() {
     RegisterPalette();
     RegisterAddressPage();
     RegisterHistoryPage();
+    RegisterPlacePageTemplates();
   });
 }
