@@ -119,10 +119,14 @@ void CFacilitySearchPage::Sync() {
 
 LRESULT CFacilitySearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == VornNetForPC_SelChangeCheckBtn) {
+    // Only a user's click moves the buttons away from the mode they were
+    // last set to; the notice of the page's own setting changes nothing.
     const int mode = nameRadio_.GetCheckState() == 1 ? 0 : genreRadio_.GetCheckState() == 1 ? 1 : -1;
-    if (mode >= 0 && mode != mode_) SetMode(mode);
-    if (mode == 0) keyword_.SetFocus();
-    if (mode == 1) genreView_.SetFocus();
+    if (mode >= 0 && mode != radioMode_ && mode != mode_) {
+      SetMode(mode);
+      if (mode == 0) keyword_.SetFocus();
+      else genreView_.SetFocus();
+    }
     Sync();
     return 0;
   }

@@ -114,6 +114,7 @@ bool CSearchPalette::OnInitDialog() {
   if (host_.IsOnline() == 0) serverConnected_ = 0;
   client_->SetAccessInfo(Handle(), settings_.GetSearchCID(), settings_.GetSearchSID(), settings_.GetAID());
   Layout();
+  tabs_->stripHeight = TabRowHeight();  // the rows at the laid-out width
   const RECT pageRect = PageRect();
   // Creation order of the pages: address, zip, facility, nearby, station,
   // MapCode, lat/lon, history, the phone directory.

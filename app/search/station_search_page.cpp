@@ -155,8 +155,10 @@ void CStationSearchPage::Sync() {
 
 LRESULT CStationSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == VornNetForPC_SelChangeCheckBtn) {
+    // Only a user's click moves the buttons away from the mode they were
+    // last set to; the notice of the page's own setting changes nothing.
     const int mode = nameRadio_.GetCheckState() == 1 ? 0 : aroundRadio_.GetCheckState() == 1 ? 1 : -1;
-    if (mode >= 0 && mode != mode_) {
+    if (mode >= 0 && mode != radioMode_ && mode != mode_) {
       SetMode(mode);
       palette_.EnablePrefecture(mode == 0);
       if (mode == 0) keyword_.SetFocus();
