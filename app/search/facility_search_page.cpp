@@ -188,6 +188,12 @@ bool CFacilitySearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
 void CFacilitySearchPage::OnSize(UINT, int cx, int cy) {
   if (cx == 0 || cy == 0 || list_.Handle() == 0) return;
   const int top = PlaceButtonRow(*this, {&prev_, &next_, &clear_, &show_}, cy);
+  // 検索 keeps to the right edge; the keyword entry reaches up to it.
+  const RECT button = RectInParent(*this, search_);
+  const int buttonLeft = cx - 5 - RectWidth(button);
+  search_.Move(RECT{buttonLeft, button.top, cx - 5, button.bottom});
+  const RECT entry = RectInParent(*this, keyword_);
+  keyword_.Move(RECT{entry.left, entry.top, buttonLeft - 4 > entry.left + 20 ? buttonLeft - 4 : entry.left + 20, entry.bottom});
   // The trees and the list share the height: half each, at least 10 pixels.
   const RECT tree = RectInParent(*this, genreView_);
   const RECT bar = RectInParent(*this, splitter_);

@@ -52,10 +52,10 @@ void RegisterZipPage() {
       Item("Static", kCaption, "検索結果："_sj, kVisible, 4, 36, 60, 10),
       Item("Static", kCountText, "0 件"_sj, kVisible, 66, 36, 150, 10),
       Item("ListBox", kList, "", kGridList, 4, 48, 222, 214),
-      Item("Button", kPrevButton, "前の50件"_sj, kSkinButton, 4, 270, 50, 14),
-      Item("Button", kNextButton, "次の50件"_sj, kSkinButton, 56, 270, 50, 14),
-      Item("Button", kClearButton, "クリア"_sj, kSkinButton, 110, 270, 50, 14),
-      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 164, 270, 50, 14),
+      Item("Button", kPrevButton, "前の50件"_sj, kSkinButton, 4, 270, 44, 14),
+      Item("Button", kNextButton, "次の50件"_sj, kSkinButton, 50, 270, 44, 14),
+      Item("Button", kClearButton, "クリア"_sj, kSkinButton, 98, 270, 44, 14),
+      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 146, 270, 44, 14),
   };
   plat::dlg::RegisterDialogTemplate(kZipPageTemplate, t);
 }
@@ -110,10 +110,10 @@ void RegisterFacilityPage() {
       Item("Static", kCaption, "検索結果："_sj, kVisible, 4, 142, 60, 10),
       Item("Static", kCountText, "0 件"_sj, kVisible, 66, 142, 150, 10),
       Item("ListBox", kList, "", kGridList, 4, 154, 222, 108),
-      Item("Button", kPrevButton, "前の50件"_sj, kSkinButton, 4, 270, 50, 14),
-      Item("Button", kNextButton, "次の50件"_sj, kSkinButton, 56, 270, 50, 14),
-      Item("Button", kClearButton, "クリア"_sj, kSkinButton, 110, 270, 50, 14),
-      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 164, 270, 50, 14),
+      Item("Button", kPrevButton, "前の50件"_sj, kSkinButton, 4, 270, 44, 14),
+      Item("Button", kNextButton, "次の50件"_sj, kSkinButton, 50, 270, 44, 14),
+      Item("Button", kClearButton, "クリア"_sj, kSkinButton, 98, 270, 44, 14),
+      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 146, 270, 44, 14),
   };
   plat::dlg::RegisterDialogTemplate(kFacilityPageTemplate, t);
 }
@@ -134,10 +134,10 @@ void RegisterStationPage() {
       Item("SysTreeView32", kTree, "", kTreeStyle, 4, 52, 222, 196),
       Item("Static", kCaption, "検索結果："_sj, kVisible, 4, 254, 60, 10),
       Item("Static", kCountText, "0 件"_sj, kVisible, 66, 254, 150, 10),
-      Item("Button", kPrevButton, "前の50件"_sj, kSkinButton, 4, 270, 50, 14),
-      Item("Button", kNextButton, "次の50件"_sj, kSkinButton, 56, 270, 50, 14),
-      Item("Button", kClearButton, "クリア"_sj, kSkinButton, 110, 270, 50, 14),
-      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 164, 270, 50, 14),
+      Item("Button", kPrevButton, "前の50件"_sj, kSkinButton, 4, 270, 44, 14),
+      Item("Button", kNextButton, "次の50件"_sj, kSkinButton, 50, 270, 44, 14),
+      Item("Button", kClearButton, "クリア"_sj, kSkinButton, 98, 270, 44, 14),
+      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 146, 270, 44, 14),
   };
   plat::dlg::RegisterDialogTemplate(kStationPageTemplate, t);
 }
@@ -156,9 +156,9 @@ void RegisterNearPage() {
       Item("Static", kCaption, "検索結果："_sj, kVisible, 4, 138, 60, 10),
       Item("Static", kCountText, "0 件"_sj, kVisible, 66, 138, 150, 10),
       Item("SysTreeView32", kResultTree, "", kVisible | kTreeStyle, 4, 150, 222, 112),
-      Item("Button", kResearchButton, "再検索"_sj, kSkinButton, 4, 270, 50, 14),
-      Item("Button", kClearButton, "クリア"_sj, kSkinButton, 56, 270, 50, 14),
-      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 110, 270, 50, 14),
+      Item("Button", kResearchButton, "再検索"_sj, kSkinButton, 4, 270, 44, 14),
+      Item("Button", kClearButton, "クリア"_sj, kSkinButton, 50, 270, 44, 14),
+      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 98, 270, 44, 14),
   };
   plat::dlg::RegisterDialogTemplate(kNearPageTemplate, t);
 }

@@ -236,6 +236,12 @@ bool CStationSearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
 void CStationSearchPage::OnSize(UINT, int cx, int cy) {
   if (cx == 0 || cy == 0 || list_.Handle() == 0) return;
   const int top = PlaceButtonRow(*this, {&prev_, &next_, &clear_, &show_}, cy);
+  // 検索 keeps to the right edge; the keyword entry reaches up to it.
+  const RECT button = RectInParent(*this, search_);
+  const int buttonLeft = cx - 5 - RectWidth(button);
+  search_.Move(RECT{buttonLeft, button.top, cx - 5, button.bottom});
+  const RECT entry = RectInParent(*this, keyword_);
+  keyword_.Move(RECT{entry.left, entry.top, buttonLeft - 4 > entry.left + 20 ? buttonLeft - 4 : entry.left + 20, entry.bottom});
   // Caption and counter stand above the button row; list and tree fill the rest.
   const RECT cap = RectInParent(*this, caption_);
   const RECT cnt = RectInParent(*this, count_);
