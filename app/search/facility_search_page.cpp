@@ -10,6 +10,7 @@
 #include "app/search/search_string_history.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
 using namespace searchpage;
@@ -29,19 +30,189 @@ std::string IconText(const tagSPOIDATA& r) {
 
 }  // namespace
 
-CFacilitySearchPage::CFacilitySearchPage(CSearchPalette& palette) : palette_(palette) {
+CFacilitySearchPage::CFacilitySearchPage(CSearchPalette& palette)
+    : CSkinDlg(kFacilityPageTemplate, palette.Handle()), palette_(palette) {
   view_.searchText = "検索"_sj;
   view_.caption = "検索結果："_sj;
   view_.countText = "0 件"_sj;
+  using namespace facility_ids;
+  BindControl(kKeywordCombo, &keyword_);
+  BindControl(kSearchButton, &search_);
+  BindControl(facility_ids::kMatchedTree, &matchedView_);
+  BindControl(facility_ids::kGenreTree, &genreView_);
+  BindControl(kSplitter, &splitter_);
+  BindControl(kList, &list_);
+  BindControl(kCaption, &caption_);
+  BindControl(kCountText, &count_);
+  BindControl(kPrevButton, &prev_);
+  BindControl(kNextButton, &next_);
+  BindControl(kClearButton, &clear_);
+  BindControl(kShowButton, &show_);
 }
 
 CFacilitySearchPage::~CFacilitySearchPage() {
   StopTimer();
   searchpage::FreeIconBlock(iconBlock_);  // without the map control: it goes first
+  Destroy();
 }
 
-bool CFacilitySearchPage::Create(HWND parent, const RECT& rect) {
-  return CreateEx(0, "", WS_CHILD, rect, parent, static_cast<int>(kFacilityPageTemplate));
+bool CFacilitySearchPage::Create(HWND, const RECT& rect) {
+  if (!CSkinDlg::Create()) return false;
+  Move(rect);
+  return true;
+}
+
+bool CFacilitySearchPage::OnInitDialog() {
+  using namespace facility_ids;
+  if (!ReplaceRadio(*this, GetDlgItemControl(kNameRadio), nameRadio_, kSkinNameRadio) ||
+      !ReplaceRadio(*this, GetDlgItemControl(kGenreRadio), genreRadio_, kSkinGenreRadio))
+    return false;
+  nameRadio_.SetPartner(0, &genreRadio_);
+  genreRadio_.SetPartner(0, &nameRadio_);
+  for (auto [view, tree] : {std::pair{&matchedView_, kMatchedTree}, std::pair{&genreView_, kGenreTree}}) {
+    view->SetStateImages(CheckBoxStrip(), 16);
+    view->onToggle = [this, tree](HTREEITEM item, bool doubleClick) { OnTreeToggle(tree, item, doubleClick); };
+  }
+  view_.keywordEnabled = view_.searchEnabled = false;
+  view_.clearEnabled = view_.showEnabled = view_.prevEnabled = view_.nextEnabled = false;
+  view_.captionShown = view_.countShown = false;
+  Sync();
+  return false;
+}
+
+void CFacilitySearchPage::OnTreeToggle(int tree, HTREEITEM item, bool doubleClick) {
+  const int index = (tree == kMatchedTree ? matchedShow_ : genreShow_).ItemOf(item);
+  if (index >= 0) ToggleGenre(tree, index, doubleClick);
+  Sync();
+}
+
+void CFacilitySearchPage::Sync() {
+  if (syncing_ || search_.Handle() == 0) return;
+  syncing_ = true;
+  words_.Show(palette_.Host().WordHistory(), keyword_, kWordKind);
+  if (keyword_.GetWindowText() != view_.keyword) keyword_.SetWindowText(view_.keyword);
+  keyword_.Enable(view_.keywordEnabled && mode_ == 0);
+  ShowText(search_, view_.searchText);
+  search_.Enable(view_.searchEnabled);
+  // The radio buttons follow a change of mode; a user's click waits for
+  // its posted notice and is not undone meanwhile.
+  if (nameRadio_.Handle() != 0 && radioMode_ != mode_) {
+    nameRadio_.SetCheckState(mode_ == 0 ? 1 : 0);
+    genreRadio_.SetCheckState(mode_ == 1 ? 1 : 0);
+    radioMode_ = mode_;
+  }
+  matchedShow_.Show(matchedView_, matchedTree_);
+  genreShow_.Show(genreView_, fullTree_);
+  matchedView_.Show(view_.matchedTreeShown);
+  genreView_.Show(!view_.matchedTreeShown);
+  ShowText(caption_, view_.caption);
+  caption_.Show(view_.captionShown);
+  ShowText(count_, view_.countText);
+  count_.Show(view_.countShown);
+  listShow_.Show(list_, view_.lines, view_.selected);
+  prev_.Enable(view_.prevEnabled);
+  next_.Enable(view_.nextEnabled);
+  clear_.Enable(view_.clearEnabled);
+  show_.Enable(view_.showEnabled);
+  syncing_ = false;
+}
+
+LRESULT CFacilitySearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == VornNetForPC_SelChangeCheckBtn) {
+    // Only a user's click moves the buttons away from the mode they were
+    // last set to; the notice of the page's own setting changes nothing.
+    const int mode = nameRadio_.GetCheckState() == 1 ? 0 : genreRadio_.GetCheckState() == 1 ? 1 : -1;
+    if (mode >= 0 && mode != radioMode_ && mode != mode_) {
+      SetMode(mode);
+      if (mode == 0) keyword_.SetFocus();
+      else genreView_.SetFocus();
+    }
+    Sync();
+    return 0;
+  }
+  const LRESULT result = CSkinDlg::WindowProc(msg, wParam, lParam);
+  if (msg == WM_COMMAND || msg == WM_TIMER) Sync();
+  return result;
+}
+
+bool CFacilitySearchPage::OnCommand(WPARAM wParam, LPARAM) {
+  using namespace facility_ids;
+  const int id = LoWord(wParam);
+  const int code = HiWord(wParam);
+  if (id == kKeywordCombo) {
+    if (syncing_) return true;
+    if (code == CBN_EDITCHANGE) SetKeyword(keyword_.GetWindowText());
+    if (code == CBN_SELCHANGE) {
+      view_.keyword = keyword_.GetLBText(keyword_.GetCurSel());
+      view_.searchEnabled = mode_ == 0 && !view_.keyword.empty();
+    }
+    return true;
+  }
+  if (id == kList) {
+    if (code == LBN_SELCHANGE) Select(list_.GetCurSel());
+    if (code == LBN_DBLCLK && !results_.empty()) OnShowOnMap();
+    return true;
+  }
+  if (code != BN_CLICKED) return false;
+  switch (id) {
+    case kSearchButton:
+      if (view_.searchEnabled || view_.searchText == "中止"_sjv) OnSearchButton();
+      return true;
+    case kPrevButton: OnPrevPage(); return true;
+    case kNextButton: OnNextPage(); return true;
+    case kClearButton:
+      OnClear();
+      if (mode_ == 0) keyword_.SetFocus();
+      return true;
+    case kShowButton: OnShowOnMap(); return true;
+    default: return false;
+  }
+}
+
+bool CFacilitySearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (ComboKeys(keyword_, msg)) return true;
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
+    if (msg.hwnd == keyword_.Handle()) {
+      if (view_.searchEnabled) OnSearchButton();
+      Sync();
+      return true;
+    }
+    if (msg.hwnd == list_.Handle()) {
+      OnShowOnMap();
+      return true;
+    }
+  }
+  return CSkinDlg::PreTranslateMessage(msg);
+}
+
+void CFacilitySearchPage::OnSize(UINT, int cx, int cy) {
+  if (cx == 0 || cy == 0 || list_.Handle() == 0) return;
+  const int top = PlaceButtonRow(*this, {&prev_, &next_, &clear_, &show_}, cy);
+  // 検索 keeps to the right edge; the keyword entry reaches up to it.
+  const RECT button = RectInParent(*this, search_);
+  const int buttonLeft = cx - 5 - RectWidth(button);
+  search_.Move(RECT{buttonLeft, button.top, cx - 5, button.bottom});
+  const RECT entry = RectInParent(*this, keyword_);
+  keyword_.Move(RECT{entry.left, entry.top, buttonLeft - 4 > entry.left + 20 ? buttonLeft - 4 : entry.left + 20, entry.bottom});
+  // The trees and the list share the height: half each, at least 10 pixels.
+  const RECT tree = RectInParent(*this, genreView_);
+  const RECT bar = RectInParent(*this, splitter_);
+  const RECT cap = RectInParent(*this, caption_);
+  const RECT cnt = RectInParent(*this, count_);
+  const int below = RectHeight(bar) + RectHeight(cap) + 4;  // bar, caption row
+  const int room = top - 6 - tree.top - below;
+  const int treeHeight = room / 2 > 10 ? room / 2 : 10;
+  const int listHeight = room - treeHeight > 10 ? room - treeHeight : 10;
+  const int right = cx - 4;
+  for (plat::ctl::Control* t : {static_cast<plat::ctl::Control*>(&matchedView_), static_cast<plat::ctl::Control*>(&genreView_)})
+    t->Move(RECT{tree.left, tree.top, right, tree.top + treeHeight});
+  int y = tree.top + treeHeight;
+  splitter_.Move(RECT{0, y, cx, y + RectHeight(bar)});
+  y += RectHeight(bar) + 2;
+  caption_.Move(RECT{cap.left, y, cap.right, y + RectHeight(cap)});
+  count_.Move(RECT{cnt.left, y, cnt.right, y + RectHeight(cnt)});
+  y += RectHeight(cap) + 2;
+  list_.Move(RECT{tree.left, y, right, y + listHeight});
 }
 
 void CFacilitySearchPage::StopTimer() { progress_.Stop(*this); }
@@ -87,6 +258,7 @@ int CFacilitySearchPage::LoadGenreList() {
   }
   fullTree_.Clear();
   fullTree_.Add(genres_, false);
+  Sync();
   return 0;
 }
 

@@ -24,13 +24,36 @@
 #include "app/search/search_page_util.h"
 #include "app/service/search_records.h"
 #include "platform/component/global_memory.h"
-#include "platform/controls/control.h"
+#include "app/search/page_controls.h"
+#include "app/ui/controls/skin_button.h"
+#include "app/ui/controls/skin_small_controls.h"
+#include "app/ui/dialogs/skin_dlg.h"
+#include "platform/controls/combo_box.h"
 
 class CSearchPalette;
 
 inline constexpr unsigned kFacilityPageTemplate = 153;
 
-class CFacilitySearchPage : public plat::ctl::Control, public CSearchPage {
+namespace facility_ids {
+inline constexpr int kKeywordCombo = 1306;
+inline constexpr int kSearchButton = 1049;
+inline constexpr int kNameRadio = 1794;  // placeholders of the skinned radio buttons
+inline constexpr int kGenreRadio = 1795;
+inline constexpr int kSkinNameRadio = 5100;
+inline constexpr int kSkinGenreRadio = 5102;
+inline constexpr int kMatchedTree = 1096;
+inline constexpr int kGenreTree = 1047;
+inline constexpr int kSplitter = 1050;
+inline constexpr int kList = 1115;
+inline constexpr int kCaption = 1055;
+inline constexpr int kCountText = 1058;
+inline constexpr int kPrevButton = 1174;
+inline constexpr int kNextButton = 1176;
+inline constexpr int kClearButton = 1051;
+inline constexpr int kShowButton = 1054;
+}  // namespace facility_ids
+
+class CFacilitySearchPage : public CSkinDlg, public CSearchPage {
  public:
   enum Tree { kMatchedTree = 0, kGenreTree = 1 };
   struct View {
@@ -84,8 +107,21 @@ class CFacilitySearchPage : public plat::ctl::Control, public CSearchPage {
   CGenreTree& FullTree() { return fullTree_; }
   const std::vector<tagSPOIDATA>& Results() const { return results_; }
 
+  // The controls show the view state.
+  void Sync() override;
+  searchpage::CCheckTree& TreeControl(int tree) { return tree == kMatchedTree ? matchedView_ : genreView_; }
+  CGridListBox& ListControl() { return list_; }
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
+
  protected:
+  bool OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnTimer(UINT_PTR id) override;
+  void OnSize(UINT type, int cx, int cy) override;
 
  private:
   void StartTimer();
@@ -98,8 +134,21 @@ class CFacilitySearchPage : public plat::ctl::Control, public CSearchPage {
   int FindGenreIcon(const tagSPOIGENRE& genre) const;
   std::string ConvertedKeyword() const;
 
+  void OnTreeToggle(int tree, HTREEITEM item, bool doubleClick);
+
   CSearchPalette& palette_;
   View view_;
+  plat::ctl::ComboBox keyword_;
+  CSkinButton search_, prev_, next_, clear_, show_;
+  CSkinRadioButton nameRadio_, genreRadio_;
+  searchpage::CCheckTree matchedView_, genreView_;
+  searchpage::GenreTreeShow matchedShow_, genreShow_;
+  CSkinStatic splitter_, caption_, count_;
+  CGridListBox list_;
+  searchpage::ListShow listShow_;
+  searchpage::WordComboShow words_;
+  bool syncing_ = false;
+  int radioMode_ = -1;  // the mode the radio buttons show
   CGenreTree matchedTree_, fullTree_;
   std::vector<tagSPOIGENRE> genres_;
   std::vector<int> genreIcons_;

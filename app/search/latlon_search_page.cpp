@@ -6,6 +6,7 @@
 #include "app/search/search_page_util.h"
 #include "app/search/search_palette.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
 
@@ -33,10 +34,104 @@ std::size_t LimitOf(int field) { return field == CLatLonSearchPage::kLonDeg ? 3 
 
 }  // namespace
 
-CLatLonSearchPage::CLatLonSearchPage(CSearchPalette& palette) : palette_(palette) {}
+CLatLonSearchPage::CLatLonSearchPage(CSearchPalette& palette)
+    : CSkinDlg(kLatLonPageTemplate, palette.Handle()), palette_(palette) {
+  using namespace latlon_ids;
+  BindControl(kInstruction, &instruction_);
+  BindControl(kLonCaption, &lonCaption_);
+  BindControl(kLatCaption, &latCaption_);
+  for (int f = 0; f < kFieldCount; ++f) {
+    BindControl(kBoxes[f], &boxes_[static_cast<std::size_t>(f)]);
+    BindControl(kSigns[f], &signs_[static_cast<std::size_t>(f)]);
+  }
+  BindControl(kCopyButton, &copy_);
+  BindControl(kShowButton, &show_);
+}
 
-bool CLatLonSearchPage::Create(HWND parent, const RECT& rect) {
-  return CreateEx(0, "", WS_CHILD, rect, parent, static_cast<int>(kLatLonPageTemplate));
+CLatLonSearchPage::~CLatLonSearchPage() { Destroy(); }
+
+bool CLatLonSearchPage::Create(HWND, const RECT& rect) {
+  if (!CSkinDlg::Create()) return false;
+  Move(rect);
+  return true;
+}
+
+bool CLatLonSearchPage::OnInitDialog() {
+  // The signs °, ′ and ． of both rows are narrowed to 5 pixels.
+  for (int f : {0, 1, 2, 4, 5, 6}) {
+    CSkinStatic& sign = signs_[static_cast<std::size_t>(f)];
+    if (sign.Handle() == 0) continue;
+    const RECT r = searchpage::RectInParent(*this, sign);
+    sign.Move(RECT{r.left, r.top, r.left + 5, r.bottom});
+  }
+  for (int f = 0; f < kFieldCount; ++f) boxes_[static_cast<std::size_t>(f)].SetLimitText(LimitOf(f));
+  Sync();
+  return false;
+}
+
+void CLatLonSearchPage::Sync() {
+  if (syncing_ || show_.Handle() == 0) return;
+  syncing_ = true;
+  for (int f = 0; f < kFieldCount; ++f) {
+    plat::ctl::Edit& box = boxes_[static_cast<std::size_t>(f)];
+    const std::string& text = view_.fields[static_cast<std::size_t>(f)];
+    if (box.GetWindowText() != text) box.SetWindowText(text);
+  }
+  if (view_.focus >= 0 && view_.focus < kFieldCount && view_.focus != focusShown_) {
+    plat::ctl::Edit& box = boxes_[static_cast<std::size_t>(view_.focus)];
+    box.SetFocus();
+    box.SetSel(0, -1);
+    focusShown_ = view_.focus;
+  }
+  syncing_ = false;
+}
+
+LRESULT CLatLonSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CSkinDlg::WindowProc(msg, wParam, lParam);
+  if (msg == WM_COMMAND) Sync();
+  return result;
+}
+
+bool CLatLonSearchPage::OnCommand(WPARAM wParam, LPARAM) {
+  using namespace latlon_ids;
+  const int id = LoWord(wParam);
+  const int code = HiWord(wParam);
+  for (int f = 0; f < kFieldCount; ++f) {
+    if (id != kBoxes[f]) continue;
+    if (syncing_) return true;
+    if (code == EN_SETFOCUS) focusShown_ = f;
+    if (code == EN_CHANGE) {
+      // The box the user types in has the focus, whatever was asked before.
+      focusShown_ = f;
+      SetField(f, boxes_[static_cast<std::size_t>(f)].GetWindowText());
+    }
+    return true;
+  }
+  if (code != BN_CLICKED) return false;
+  if (id == kShowButton) {
+    focusShown_ = -1;
+    OnShowOnMap();
+    return true;
+  }
+  if (id == kCopyButton) {
+    focusShown_ = -1;
+    OnCopy();
+    return true;
+  }
+  return false;
+}
+
+bool CLatLonSearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
+    for (const plat::ctl::Edit& box : boxes_)
+      if (msg.hwnd == box.Handle()) {
+        focusShown_ = -1;
+        OnShowOnMap();
+        Sync();
+        break;
+      }
+  }
+  return CSkinDlg::PreTranslateMessage(msg);
 }
 
 void CLatLonSearchPage::SetLonLat(long lon, long lat) {
@@ -46,6 +141,7 @@ void CLatLonSearchPage::SetLonLat(long lon, long lat) {
     const unsigned long parts[4] = {v / 3600000, v / 60000 % 60, v / 1000 % 60, v / 10 % 100};
     for (int i = 0; i < 4; ++i) view_.fields[static_cast<std::size_t>(k * 4 + i)] = std::to_string(parts[i]);
   }
+  Sync();
 }
 
 void CLatLonSearchPage::ReadLonLat(long* lon, long* lat) {

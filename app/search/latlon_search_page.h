@@ -13,13 +13,30 @@
 #include <array>
 #include <string>
 
-#include "platform/controls/control.h"
+#include "app/search/page_controls.h"
+#include "app/ui/controls/skin_button.h"
+#include "app/ui/controls/skin_small_controls.h"
+#include "app/ui/dialogs/skin_dlg.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/edit.h"
 
 class CSearchPalette;
 
 inline constexpr unsigned kLatLonPageTemplate = 247;
 
-class CLatLonSearchPage : public plat::ctl::Control {
+namespace latlon_ids {
+inline constexpr int kInstruction = 1195;
+inline constexpr int kLonCaption = 1278;
+inline constexpr int kLatCaption = 1277;
+// The eight boxes in field order.
+inline constexpr int kBoxes[8] = {1273, 1391, 1395, 1400, 1388, 1392, 1396, 1402};
+// The signs °, ′, ．, ″ of the longitude row, then of the latitude row.
+inline constexpr int kSigns[8] = {1389, 1393, 1399, 1398, 1390, 1394, 1401, 1397};
+inline constexpr int kCopyButton = 1304;
+inline constexpr int kShowButton = 1384;
+}  // namespace latlon_ids
+
+class CLatLonSearchPage : public CSkinDlg {
  public:
   enum Field { kLonDeg, kLonMin, kLonSec, kLonHund, kLatDeg, kLatMin, kLatSec, kLatHund, kFieldCount };
   struct View {
@@ -28,6 +45,7 @@ class CLatLonSearchPage : public plat::ctl::Control {
   };
 
   explicit CLatLonSearchPage(CSearchPalette& palette);
+  ~CLatLonSearchPage() override;
   bool Create(HWND parent, const RECT& rect);
 
   // Writes a position (milliseconds of arc) into the boxes.
@@ -43,7 +61,24 @@ class CLatLonSearchPage : public plat::ctl::Control {
 
   const View& GetView() const { return view_; }
 
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
+  // The controls show the view state.
+  void Sync();
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+
  private:
   CSearchPalette& palette_;
   View view_;
+  std::array<plat::ctl::Edit, kFieldCount> boxes_;
+  std::array<CSkinStatic, kFieldCount> signs_;
+  CSkinStatic instruction_, lonCaption_, latCaption_;
+  CSkinButton copy_, show_;
+  int focusShown_ = -1;  // the box the focus was last put into
+  bool syncing_ = false;
 };

@@ -5,6 +5,8 @@
 #include "app/search/search_palette.h"
 #include "app/search/search_string_history.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/input.h"
+#include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
 
@@ -21,10 +23,69 @@ std::string Trim(std::string_view text) {
 
 }  // namespace
 
-CMapCodeSearchPage::CMapCodeSearchPage(CSearchPalette& palette) : palette_(palette) {}
+CMapCodeSearchPage::CMapCodeSearchPage(CSearchPalette& palette)
+    : CSkinDlg(kMapCodePageTemplate, palette.Handle()), palette_(palette) {
+  using namespace mapcode_ids;
+  BindControl(kInstruction, &instruction_);
+  BindControl(kLabel, &label_);
+  BindControl(kEntry, &entry_);
+  BindControl(kShowButton, &show_);
+}
 
-bool CMapCodeSearchPage::Create(HWND parent, const RECT& rect) {
-  return CreateEx(0, "", WS_CHILD, rect, parent, static_cast<int>(kMapCodePageTemplate));
+CMapCodeSearchPage::~CMapCodeSearchPage() { Destroy(); }
+
+bool CMapCodeSearchPage::Create(HWND, const RECT& rect) {
+  if (!CSkinDlg::Create()) return false;
+  Move(rect);
+  return true;
+}
+
+bool CMapCodeSearchPage::OnInitDialog() {
+  Sync();
+  return false;
+}
+
+void CMapCodeSearchPage::Sync() {
+  if (syncing_ || show_.Handle() == 0) return;
+  syncing_ = true;
+  words_.Show(palette_.Host().WordHistory(), entry_, kWordKind);
+  if (entry_.GetWindowText() != view_.entry) entry_.SetWindowText(view_.entry);
+  show_.Enable(view_.showEnabled);
+  if (view_.entryFocused && plat::GetFocus() != entry_.Handle()) entry_.SetFocus();
+  syncing_ = false;
+}
+
+LRESULT CMapCodeSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CSkinDlg::WindowProc(msg, wParam, lParam);
+  if (msg == WM_COMMAND) Sync();
+  return result;
+}
+
+bool CMapCodeSearchPage::OnCommand(WPARAM wParam, LPARAM) {
+  using namespace mapcode_ids;
+  const int id = LoWord(wParam);
+  const int code = HiWord(wParam);
+  if (id == kEntry) {
+    if (syncing_) return true;
+    if (code == CBN_EDITCHANGE) SetEntry(entry_.GetWindowText());
+    if (code == CBN_SELCHANGE) SetEntry(entry_.GetLBText(entry_.GetCurSel()));
+    return true;
+  }
+  if (id == kShowButton && code == BN_CLICKED) {
+    OnShowOnMap();
+    return true;
+  }
+  return false;
+}
+
+bool CMapCodeSearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (searchpage::ComboKeys(entry_, msg)) return true;
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && msg.hwnd == entry_.Handle()) {
+    OnShowOnMap();
+    Sync();
+    return true;
+  }
+  return CSkinDlg::PreTranslateMessage(msg);
 }
 
 void CMapCodeSearchPage::SetEntry(std::string_view text) {
@@ -78,6 +139,7 @@ int CMapCodeSearchPage::SearchOutside(const char* text) {
   if (text == nullptr || Trim(text).empty()) return -1;
   SetEntry(text);
   OnShowOnMap();
+  Sync();
   return 0;
 }
 

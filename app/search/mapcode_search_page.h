@@ -10,14 +10,26 @@
 #include <string_view>
 
 #include "app/search/mapcode_cvt.h"
-#include "platform/controls/control.h"
+#include "app/search/page_controls.h"
+#include "app/ui/controls/skin_button.h"
+#include "app/ui/controls/skin_small_controls.h"
+#include "app/ui/dialogs/skin_dlg.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/edit.h"
 
 class CSearchPalette;
 
 inline constexpr unsigned kMapCodePageTemplate = 240;
 inline constexpr std::size_t kMapCodeEntryLimit = 13;
 
-class CMapCodeSearchPage : public plat::ctl::Control {
+namespace mapcode_ids {
+inline constexpr int kInstruction = 1405;
+inline constexpr int kLabel = 1422;
+inline constexpr int kEntry = 1421;
+inline constexpr int kShowButton = 1408;
+}  // namespace mapcode_ids
+
+class CMapCodeSearchPage : public CSkinDlg {
  public:
   struct View {
     std::string entry;
@@ -26,6 +38,7 @@ class CMapCodeSearchPage : public plat::ctl::Control {
   };
 
   explicit CMapCodeSearchPage(CSearchPalette& palette);
+  ~CMapCodeSearchPage() override;
   bool Create(HWND parent, const RECT& rect);
 
   void SetEntry(std::string_view text);  // typing or a chosen history entry
@@ -39,8 +52,24 @@ class CMapCodeSearchPage : public plat::ctl::Control {
   const View& GetView() const { return view_; }
   CMapCodeCvt& Converter() { return cvt_; }
 
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
+  // The controls show the view state.
+  void Sync();
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+
  private:
   CSearchPalette& palette_;
   CMapCodeCvt cvt_;
   View view_;
+  plat::ctl::ComboBox entry_;
+  CSkinButton show_;
+  CSkinStatic instruction_, label_;
+  searchpage::WordComboShow words_;
+  bool syncing_ = false;
 };

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "app/common/registered_messages.h"
 #include "app/search/facility_search_page.h"
 #include "app/search/search_page_util.h"
 #include "app/search/search_palette.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/draw/dc.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
 using namespace searchpage;
@@ -26,7 +29,42 @@ std::vector<std::string> ValuesOf(int method) {
 
 }  // namespace
 
-CNearPoiSearchPage::CNearPoiSearchPage(CSearchPalette& palette) : palette_(palette) {
+const plat::draw::Bitmap& GroupBallStrip() {
+  static const plat::draw::Bitmap strip = [] {
+    const COLORREF colours[13] = {RGB(255, 0, 0),   RGB(0, 0, 255),   RGB(0, 160, 0),   RGB(0, 255, 255), RGB(255, 255, 0),
+                                  RGB(255, 0, 255), RGB(128, 0, 0),   RGB(0, 0, 128),   RGB(0, 100, 0),   RGB(0, 128, 128),
+                                  RGB(128, 128, 0), RGB(128, 0, 128), RGB(255, 0, 0)};
+    plat::draw::Bitmap bmp = plat::draw::Bitmap::CreateDibSection(13 * 16, 16);
+    const std::unique_ptr<plat::draw::DC> dc = plat::draw::DC::CreateMemory();
+    dc->SelectBitmap(bmp);
+    dc->FillRect(RECT{0, 0, 13 * 16, 16}, plat::draw::Brush::Solid(RGB(255, 255, 255)));
+    for (int i = 0; i < 13; ++i) {
+      dc->SelectPen(plat::draw::Pen::Create(PS_SOLID, 1, RGB(64, 64, 64)));
+      dc->SelectBrush(plat::draw::Brush::Solid(colours[i]));
+      dc->Ellipse(i * 16 + 2, 2, i * 16 + 14, 14);
+    }
+    dc->SelectBitmap(plat::draw::Bitmap());
+    return bmp;
+  }();
+  return strip;
+}
+
+CNearPoiSearchPage::CNearPoiSearchPage(CSearchPalette& palette)
+    : CSkinDlg(kNearPageTemplate, palette.Handle()), palette_(palette) {
+  using namespace near_ids;
+  BindControl(kMethodCaption, &methodCaption_);
+  BindControl(kMethodCombo, &methodCombo_);
+  BindControl(kValueCombo, &valueCombo_);
+  BindControl(kCountUnit, &countUnit_);
+  BindControl(kMetreUnit, &metreUnit_);
+  BindControl(near_ids::kGenreTree, &genreView_);
+  BindControl(kSplitter, &splitter_);
+  BindControl(kResultTree, &resultView_);
+  BindControl(kCaption, &caption_);
+  BindControl(kCountText, &count_);
+  BindControl(kResearchButton, &research_);
+  BindControl(kClearButton, &clear_);
+  BindControl(kShowButton, &show_);
   view_.caption = "検索結果："_sj;
   view_.researchText = "再検索"_sj;
   view_.values = ValuesOf(0);
@@ -37,12 +75,161 @@ CNearPoiSearchPage::CNearPoiSearchPage(CSearchPalette& palette) : palette_(palet
 CNearPoiSearchPage::~CNearPoiSearchPage() {
   StopTimer();
   FreeIconBlock(iconBlock_);  // without the map control: it goes first
+  Destroy();
 }
 
-bool CNearPoiSearchPage::Create(HWND parent, const RECT& rect) {
-  if (!CreateEx(0, "", WS_CHILD, rect, parent, static_cast<int>(kNearPageTemplate))) return false;
-  UpdateGenreTree();
+bool CNearPoiSearchPage::Create(HWND, const RECT& rect) {
+  if (!CSkinDlg::Create()) return false;
+  Move(rect);
   return true;
+}
+
+bool CNearPoiSearchPage::OnInitDialog() {
+  methodCombo_.AddString("最寄り"_sj);
+  methodCombo_.AddString("周辺"_sj);
+  methodCombo_.SetCurSel(0);
+  genreView_.SetStateImages(CheckBoxStrip(), 16);
+  genreView_.onToggle = [this](HTREEITEM item, bool) {
+    const int index = genreShow_.ItemOf(item);
+    if (index >= 0) ToggleGenre(index);
+    Sync();
+  };
+  resultView_.SetStateImages(GroupBallStrip(), 16);
+  view_.clearEnabled = view_.showEnabled = view_.researchEnabled = false;
+  view_.captionShown = view_.countShown = false;
+  UpdateGenreTree();
+  return false;
+}
+
+std::pair<int, int> CNearPoiSearchPage::ResultOf(HTREEITEM item) const {
+  for (const auto& [handle, result] : resultItems_)
+    if (handle == item) return result;
+  return {-1, -1};
+}
+
+void CNearPoiSearchPage::ShowResults() {
+  std::vector<std::string> want;
+  for (const Group& g : groups_) {
+    want.push_back(g.heading);
+    for (const Result& r : g.results) want.push_back(r.line);
+    want.emplace_back();  // the end of a group
+  }
+  if (want == resultShown_ && resultView_.GetCount() + static_cast<int>(groups_.size()) == static_cast<int>(want.size()))
+    return;
+  resultView_.DeleteAllItems();
+  resultItems_.clear();
+  for (std::size_t g = 0; g < groups_.size(); ++g) {
+    const Group& group = groups_[g];
+    const HTREEITEM heading = resultView_.InsertIconItem(TVIF_TEXT | TVIF_STATE, group.heading.c_str(), 0, 0,
+                                                         static_cast<UINT>(group.marker) << 12, TVIS_STATEIMAGEMASK,
+                                                         nullptr, TVI_ROOT, TVI_LAST);
+    if (group.iconId > 0) resultView_.SetItemIcon(heading, 0, group.iconId, 16, 16);
+    for (std::size_t i = 0; i < group.results.size(); ++i) {
+      const HTREEITEM child = resultView_.InsertIconItem(TVIF_TEXT, group.results[i].line.c_str(), 0, 0, 0, 0, nullptr,
+                                                         heading, TVI_LAST);
+      resultItems_.push_back({child, {static_cast<int>(g), static_cast<int>(i)}});
+    }
+    resultView_.Expand(heading, TVE_EXPAND);
+  }
+  resultShown_ = std::move(want);
+}
+
+void CNearPoiSearchPage::Sync() {
+  if (syncing_ || research_.Handle() == 0) return;
+  syncing_ = true;
+  if (methodCombo_.GetCurSel() != method_) methodCombo_.SetCurSel(method_);
+  bool sameValues = valueCombo_.GetCount() == static_cast<int>(view_.values.size());
+  for (std::size_t i = 0; sameValues && i < view_.values.size(); ++i)
+    sameValues = valueCombo_.GetLBText(static_cast<int>(i)) == view_.values[i];
+  if (!sameValues) {
+    valueCombo_.ResetContent();
+    for (const std::string& v : view_.values) valueCombo_.AddString(v);
+  }
+  if (valueCombo_.GetWindowText() != view_.value) valueCombo_.SetWindowText(view_.value);
+  methodCombo_.Enable(view_.combosEnabled);
+  valueCombo_.Enable(view_.combosEnabled);
+  countUnit_.Show(method_ == 0);
+  metreUnit_.Show(method_ == 1);
+  genreShow_.Show(genreView_, tree_);
+  ShowResults();
+  ShowText(caption_, view_.caption);
+  caption_.Show(view_.captionShown);
+  ShowText(count_, view_.countText);
+  count_.Show(view_.countShown);
+  ShowText(research_, view_.researchText);
+  research_.Enable(view_.researchEnabled);
+  clear_.Enable(view_.clearEnabled);
+  show_.Enable(view_.showEnabled);
+  syncing_ = false;
+}
+
+void CNearPoiSearchPage::ShowSelected() {
+  const auto [group, index] = ResultOf(resultView_.GetSelectedItem());
+  OnShowOnMap(group, index);
+}
+
+LRESULT CNearPoiSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NOTIFY && lParam != 0) {
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    if (hdr->idFrom == static_cast<UINT_PTR>(near_ids::kResultTree) && hdr->code == NM_DBLCLK) {
+      ShowSelected();
+      Sync();
+      return 0;
+    }
+  }
+  const LRESULT result = CSkinDlg::WindowProc(msg, wParam, lParam);
+  if (msg == WM_COMMAND || msg == WM_TIMER) Sync();
+  return result;
+}
+
+bool CNearPoiSearchPage::OnCommand(WPARAM wParam, LPARAM) {
+  using namespace near_ids;
+  const int id = LoWord(wParam);
+  const int code = HiWord(wParam);
+  if (id == kMethodCombo || id == kValueCombo) {
+    if (syncing_) return true;
+    if (id == kMethodCombo && code == CBN_SELCHANGE) SetMethod(methodCombo_.GetCurSel());
+    if (id == kValueCombo && code == CBN_SELCHANGE) SetValue(valueCombo_.GetLBText(valueCombo_.GetCurSel()));
+    if (id == kValueCombo && code == CBN_EDITCHANGE) SetValue(valueCombo_.GetWindowText());
+    return true;
+  }
+  if (code != BN_CLICKED) return false;
+  switch (id) {
+    case kResearchButton: OnResearch(); return true;
+    case kClearButton: OnClear(); return true;
+    case kShowButton: ShowSelected(); return true;
+    default: return false;
+  }
+}
+
+bool CNearPoiSearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && msg.hwnd == resultView_.Handle()) {
+    ShowSelected();
+    return true;
+  }
+  return CSkinDlg::PreTranslateMessage(msg);
+}
+
+void CNearPoiSearchPage::OnSize(UINT, int cx, int cy) {
+  if (cx == 0 || cy == 0 || research_.Handle() == 0) return;
+  const int top = PlaceButtonRow(*this, {&research_, &clear_, &show_}, cy);
+  // The genre tree and the result tree share the height: half each, at least 10 pixels.
+  const RECT tree = RectInParent(*this, genreView_);
+  const RECT bar = RectInParent(*this, splitter_);
+  const RECT cap = RectInParent(*this, caption_);
+  const RECT cnt = RectInParent(*this, count_);
+  const int room = top - 6 - tree.top - RectHeight(bar) - RectHeight(cap) - 4;
+  const int treeHeight = room / 2 > 10 ? room / 2 : 10;
+  const int resultHeight = room - treeHeight > 10 ? room - treeHeight : 10;
+  const int right = cx - 4;
+  genreView_.Move(RECT{tree.left, tree.top, right, tree.top + treeHeight});
+  int y = tree.top + treeHeight;
+  splitter_.Move(RECT{0, y, cx, y + RectHeight(bar)});
+  y += RectHeight(bar) + 2;
+  caption_.Move(RECT{cap.left, y, cap.right, y + RectHeight(cap)});
+  count_.Move(RECT{cnt.left, y, cnt.right, y + RectHeight(cnt)});
+  y += RectHeight(cap) + 2;
+  resultView_.Move(RECT{tree.left, y, right, y + resultHeight});
 }
 
 void CNearPoiSearchPage::StopTimer() { progress_.Stop(*this); }
@@ -54,6 +241,7 @@ void CNearPoiSearchPage::OnTimer(UINT_PTR id) {
 
 void CNearPoiSearchPage::UpdateGenreTree() {
   if (CFacilitySearchPage* facility = palette_.FacilityPage()) tree_.Add(facility->GenreList(), false);
+  Sync();
 }
 
 const tagSPOIGENRE* CNearPoiSearchPage::RecordOf(int item) const {

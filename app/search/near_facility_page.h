@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,14 +29,39 @@
 #include "app/search/search_page_util.h"
 #include "app/service/search_records.h"
 #include "platform/component/global_memory.h"
-#include "platform/controls/control.h"
+#include "app/search/page_controls.h"
+#include "app/ui/controls/icon_tree.h"
+#include "app/ui/controls/skin_button.h"
+#include "app/ui/controls/skin_small_controls.h"
+#include "app/ui/dialogs/skin_dlg.h"
+#include "platform/controls/combo_box.h"
 
 class CSearchPalette;
 
 inline constexpr unsigned kNearPageTemplate = 199;
 inline constexpr int kGroupBalls = 12;
 
-class CNearPoiSearchPage : public plat::ctl::Control, public CSearchPage {
+namespace near_ids {
+inline constexpr int kMethodCaption = 1162;
+inline constexpr int kMethodCombo = 1161;
+inline constexpr int kValueCombo = 1166;
+inline constexpr int kCountUnit = 1056;
+inline constexpr int kMetreUnit = 1167;
+inline constexpr int kGenreTree = 1168;
+inline constexpr int kSplitter = 1169;
+inline constexpr int kResultTree = 1163;
+inline constexpr int kCaption = 1055;
+inline constexpr int kCountText = 1058;
+inline constexpr int kResearchButton = 1164;
+inline constexpr int kClearButton = 1170;
+inline constexpr int kShowButton = 1165;
+}  // namespace near_ids
+
+// The thirteen 16 x 16 balls of the result groups (red, blue, green, cyan,
+// yellow, magenta, dark red, navy, dark green, teal, olive, purple, red).
+const plat::draw::Bitmap& GroupBallStrip();
+
+class CNearPoiSearchPage : public CSkinDlg, public CSearchPage {
  public:
   struct Result {
     std::int32_t lon = 0, lat = 0;
@@ -94,8 +120,23 @@ class CNearPoiSearchPage : public plat::ctl::Control, public CSearchPage {
   int Total() const { return total_; }
   int Method() const { return method_; }
 
+  // The controls show the view state.
+  void Sync() override;
+  searchpage::CCheckTree& GenreTreeControl() { return genreView_; }
+  CIconTree& ResultTreeControl() { return resultView_; }
+  // The result (group, index) of a result tree item; {-1, -1} for headings.
+  std::pair<int, int> ResultOf(HTREEITEM item) const;
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
+
  protected:
+  bool OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnTimer(UINT_PTR id) override;
+  void OnSize(UINT type, int cx, int cy) override;
 
  private:
   void StartNearSearch(int item);
@@ -106,8 +147,20 @@ class CNearPoiSearchPage : public plat::ctl::Control, public CSearchPage {
   const tagSPOIGENRE* RecordOf(int item) const;
   int IconOf(int item) const;
 
+  void ShowResults();
+  void ShowSelected();
+
   CSearchPalette& palette_;
   View view_;
+  CSkinStatic methodCaption_, countUnit_, metreUnit_, splitter_, caption_, count_;
+  plat::ctl::ComboBox methodCombo_, valueCombo_;
+  searchpage::CCheckTree genreView_;
+  searchpage::GenreTreeShow genreShow_;
+  CIconTree resultView_;
+  CSkinButton research_, clear_, show_;
+  std::vector<std::string> resultShown_;  // the headings and lines the result tree shows
+  std::vector<std::pair<HTREEITEM, std::pair<int, int>>> resultItems_;
+  bool syncing_ = false;
   CGenreTree tree_;
   std::vector<int> checked_;  // tree items in the order they were checked
   std::vector<Group> groups_;

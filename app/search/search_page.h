@@ -15,4 +15,6 @@ class CSearchPage {
   // The idle look after the palette stopped every search.
   virtual void OnStopAll() = 0;
   virtual int IsBusy() const = 0;
+  // The page's controls show its state (after a step the palette ran).
+  virtual void Sync() {}
 };

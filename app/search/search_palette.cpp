@@ -114,6 +114,7 @@ bool CSearchPalette::OnInitDialog() {
   if (host_.IsOnline() == 0) serverConnected_ = 0;
   client_->SetAccessInfo(Handle(), settings_.GetSearchCID(), settings_.GetSearchSID(), settings_.GetAID());
   Layout();
+  tabs_->stripHeight = TabRowHeight();  // the rows at the laid-out width
   const RECT pageRect = PageRect();
   // Creation order of the pages: address, zip, facility, nearby, station,
   // MapCode, lat/lon, history, the phone directory.
@@ -185,7 +186,9 @@ bool CSearchPalette::SearchNearGenre(std::string_view genre, std::string_view su
   if (near == nullptr) return false;
   StopAllSearches();
   ShowPage(kPageNearby);
-  return near->SearchGenre(genre, subGenre) == 1;
+  const bool started = near->SearchGenre(genre, subGenre) == 1;
+  near->Sync();
+  return started;
 }
 
 int CSearchPalette::LoadGenreList() {
@@ -351,6 +354,11 @@ CSearchPage* CSearchPalette::ServerPage(int kind) const {
   }
 }
 
+void CSearchPalette::SyncPages() {
+  for (int kind = 0; kind < kSearchPageKinds; ++kind)
+    if (CSearchPage* page = ServerPage(kind)) page->Sync();
+}
+
 void CSearchPalette::EndSearch(int kind) {
   // Search kinds 0-4 name the pages 0-4; 5-7 the phone-directory pages.
   const int keep = kind >= 0 && kind <= 4 ? kind : kind >= 5 && kind <= 7 ? kind + 2 : -1;
@@ -361,6 +369,7 @@ void CSearchPalette::EndSearch(int kind) {
       p->StopTimer();
       p->ResetSearch(0);
       p->EndBusy(1);
+      p->Sync();
     }
   }
 }
@@ -375,6 +384,7 @@ void CSearchPalette::StopAllSearches() {
     if (CSearchPage* p = ServerPage(page)) {
       p->StopTimer();
       p->OnStopAll();
+      p->Sync();
     }
 }
 
@@ -420,6 +430,12 @@ void CSearchPalette::UpdateLineState(int state, int keep) {
 }
 
 int CSearchPalette::ExecSearchCommand(int command, int kind, const char* param) {
+  const int result = RunSearchCommand(command, kind, param);
+  SyncPages();
+  return result;
+}
+
+int CSearchPalette::RunSearchCommand(int command, int kind, const char* param) {
   stationFollowUp_ = 0;
   if (command > 10) return -1;
   static const int kPageOf[] = {-1, 0, 1, 2, 3, 4, 5, 6, 10, 4, 9};
@@ -502,7 +518,10 @@ LRESULT CSearchPalette::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == VornNetForPC_GetFreeAddressString) return address_->OnAddressStringReply(), 0;
     if (msg == VornNetForPC_GetFreeAddressStringforGUI) return address_->OnFallbackReply(), 0;
   }
-  if (ForwardAnswer(msg, wParam, lParam)) return 0;
+  if (ForwardAnswer(msg, wParam, lParam)) {
+    SyncPages();
+    return 0;
+  }
   if (msg == WM_NOTIFY) {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
     if (hdr->idFrom == static_cast<UINT_PTR>(kTabCtrl) && hdr->code == TCN_SELCHANGE && tabs_) {

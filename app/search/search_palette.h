@@ -150,6 +150,9 @@ class CSearchPalette : public CSkinDlg {
   // Hands a client answer to the page that asked; false when none takes it.
   bool ForwardAnswer(UINT msg, WPARAM wParam, LPARAM lParam);
   int TabRowHeight() const;
+  // Every server page's controls show its state.
+  void SyncPages();
+  int RunSearchCommand(int command, int kind, const char* param);
 
   CSettingInfo& settings_;
   CSearchPaletteHost& host_;

@@ -6,9 +6,11 @@
 
 #include "app/search/address_search_page.h"
 #include "app/search/history_search_page.h"
+#include "app/search/place_page_templates.h"
 #include "app/search/search_palette.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/list_box.h"
+#include "platform/controls/tab_ctrl.h"
 #include "platform/controls/tree_view.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
@@ -38,7 +40,7 @@ void RegisterPalette() {
       Item("Button", kClose, "×"_sj, kSkinButton, 228, 3, 10, 10),
       Item("Static", kRangeCaption, "検索範囲"_sj, kVisible, 4, 5, 38, 10),
       Item("ComboBox", kPrefectureCombo, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 44, 3, 70, 200),
-      Item("SysTabControl32", kTabCtrl, "", kVisible, 2, 18, 236, 340),
+      Item("SysTabControl32", kTabCtrl, "", kVisible | TCS_MULTILINE, 2, 18, 236, 340),
   };
   plat::dlg::RegisterDialogTemplate(kSearchPaletteTemplate, t);
 }
@@ -89,5 +91,6 @@ void RegisterSearchDialogTemplates() {
     RegisterPalette();
     RegisterAddressPage();
     RegisterHistoryPage();
+    RegisterPlacePageTemplates();
   });
 }

@@ -7,6 +7,7 @@
 #include "app/search/search_string_history.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
 using namespace searchpage;
@@ -24,7 +25,23 @@ std::vector<std::string> ValuesOf(int method) {
 
 }  // namespace
 
-CStationSearchPage::CStationSearchPage(CSearchPalette& palette) : palette_(palette) {
+CStationSearchPage::CStationSearchPage(CSearchPalette& palette)
+    : CSkinDlg(kStationPageTemplate, palette.Handle()), palette_(palette) {
+  using namespace station_ids;
+  BindControl(kKeywordCombo, &keyword_);
+  BindControl(kMethodCombo, &methodCombo_);
+  BindControl(kValueCombo, &value_);
+  BindControl(kCountUnit, &countUnit_);
+  BindControl(kMetreUnit, &metreUnit_);
+  BindControl(kSearchButton, &search_);
+  BindControl(kList, &list_);
+  BindControl(kTree, &tree_);
+  BindControl(kCaption, &caption_);
+  BindControl(kCountText, &count_);
+  BindControl(kPrevButton, &prev_);
+  BindControl(kNextButton, &next_);
+  BindControl(kClearButton, &clear_);
+  BindControl(kShowButton, &show_);
   view_.searchText = "検索"_sj;
   view_.caption = "検索結果："_sj;
   view_.values = ValuesOf(0);
@@ -35,10 +52,204 @@ CStationSearchPage::CStationSearchPage(CSearchPalette& palette) : palette_(palet
 CStationSearchPage::~CStationSearchPage() {
   StopTimer();
   FreeIconBlock(iconBlock_);  // without the map control: it goes first
+  Destroy();
 }
 
-bool CStationSearchPage::Create(HWND parent, const RECT& rect) {
-  return CreateEx(0, "", WS_CHILD, rect, parent, static_cast<int>(kStationPageTemplate));
+bool CStationSearchPage::Create(HWND, const RECT& rect) {
+  if (!CSkinDlg::Create()) return false;
+  Move(rect);
+  return true;
+}
+
+bool CStationSearchPage::OnInitDialog() {
+  using namespace station_ids;
+  if (!ReplaceRadio(*this, GetDlgItemControl(kNameRadio), nameRadio_, kSkinNameRadio) ||
+      !ReplaceRadio(*this, GetDlgItemControl(kAroundRadio), aroundRadio_, kSkinAroundRadio))
+    return false;
+  nameRadio_.SetPartner(0, &aroundRadio_);
+  aroundRadio_.SetPartner(0, &nameRadio_);
+  methodCombo_.AddString("最寄り"_sj);
+  methodCombo_.AddString("周辺"_sj);
+  methodCombo_.SetCurSel(0);
+  view_.searchEnabled = view_.clearEnabled = view_.showEnabled = false;
+  view_.combosEnabled = view_.prevEnabled = view_.nextEnabled = false;
+  view_.captionShown = view_.countShown = false;
+  Sync();
+  return false;
+}
+
+void CStationSearchPage::ShowTree() {
+  std::vector<std::string> want;
+  if (!view_.heading.empty()) {
+    want.push_back(view_.heading);
+    for (const Around& a : around_) want.push_back(a.line);
+  }
+  if (want != treeShown_ || tree_.GetCount() != static_cast<int>(want.size())) {
+    tree_.DeleteAllItems();
+    treeItems_.clear();
+    if (!want.empty()) {
+      const HTREEITEM heading = tree_.InsertItem(want[0]);
+      for (std::size_t i = 1; i < want.size(); ++i) treeItems_.push_back(tree_.InsertItem(want[i], heading));
+      tree_.Expand(heading, TVE_EXPAND);
+    }
+    treeShown_ = std::move(want);
+  }
+  const HTREEITEM selected =
+      view_.selected >= 0 && view_.selected < static_cast<int>(treeItems_.size()) ? treeItems_[static_cast<std::size_t>(view_.selected)] : 0;
+  if (selected != 0 && tree_.GetSelectedItem() != selected) tree_.SelectItem(selected);
+}
+
+void CStationSearchPage::SelectFromTree() {
+  const HTREEITEM item = tree_.GetSelectedItem();
+  for (std::size_t i = 0; i < treeItems_.size(); ++i)
+    if (treeItems_[i] == item) {
+      Select(static_cast<int>(i));
+      return;
+    }
+  Select(-1);  // the heading
+}
+
+void CStationSearchPage::Sync() {
+  if (syncing_ || search_.Handle() == 0) return;
+  syncing_ = true;
+  words_.Show(palette_.Host().WordHistory(), keyword_, kWordKind);
+  if (keyword_.GetWindowText() != view_.keyword) keyword_.SetWindowText(view_.keyword);
+  keyword_.Enable(view_.keywordEnabled && mode_ == 0);
+  // The radio buttons follow a change of mode; a user's click waits for
+  // its posted notice and is not undone meanwhile.
+  if (nameRadio_.Handle() != 0 && radioMode_ != mode_) {
+    nameRadio_.SetCheckState(mode_ == 0 ? 1 : 0);
+    aroundRadio_.SetCheckState(mode_ == 1 ? 1 : 0);
+    radioMode_ = mode_;
+  }
+  if (methodCombo_.GetCurSel() != method_) methodCombo_.SetCurSel(method_);
+  bool sameValues = value_.GetCount() == static_cast<int>(view_.values.size());
+  for (std::size_t i = 0; sameValues && i < view_.values.size(); ++i)
+    sameValues = value_.GetLBText(static_cast<int>(i)) == view_.values[i];
+  if (!sameValues) {
+    value_.ResetContent();
+    for (const std::string& v : view_.values) value_.AddString(v);
+  }
+  if (value_.GetWindowText() != view_.value) value_.SetWindowText(view_.value);
+  methodCombo_.Enable(view_.combosEnabled);
+  value_.Enable(view_.combosEnabled);
+  countUnit_.Show(method_ == 0);
+  metreUnit_.Show(method_ == 1);
+  ShowText(search_, view_.searchText);
+  search_.Enable(view_.searchEnabled);
+  ShowText(caption_, view_.caption);
+  caption_.Show(view_.captionShown);
+  ShowText(count_, view_.countText);
+  count_.Show(view_.countShown);
+  list_.Show(mode_ == 0);
+  tree_.Show(mode_ == 1);
+  if (mode_ == 0) listShow_.Show(list_, view_.lines, view_.selected);
+  else listShow_.Show(list_, {}, -1);
+  ShowTree();
+  prev_.Enable(view_.prevEnabled);
+  next_.Enable(view_.nextEnabled);
+  clear_.Enable(view_.clearEnabled);
+  show_.Enable(view_.showEnabled);
+  syncing_ = false;
+}
+
+LRESULT CStationSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == VornNetForPC_SelChangeCheckBtn) {
+    // Only a user's click moves the buttons away from the mode they were
+    // last set to; the notice of the page's own setting changes nothing.
+    const int mode = nameRadio_.GetCheckState() == 1 ? 0 : aroundRadio_.GetCheckState() == 1 ? 1 : -1;
+    if (mode >= 0 && mode != radioMode_ && mode != mode_) {
+      SetMode(mode);
+      palette_.EnablePrefecture(mode == 0);
+      if (mode == 0) keyword_.SetFocus();
+    }
+    Sync();
+    return 0;
+  }
+  if (msg == WM_NOTIFY && lParam != 0) {
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    if (hdr->idFrom == static_cast<UINT_PTR>(station_ids::kTree)) {
+      if (hdr->code == TVN_SELCHANGED && !syncing_) SelectFromTree();
+      if (hdr->code == NM_DBLCLK) {
+        SelectFromTree();
+        OnShowOnMap();
+        Sync();
+      }
+      return 0;
+    }
+  }
+  const LRESULT result = CSkinDlg::WindowProc(msg, wParam, lParam);
+  if (msg == WM_COMMAND || msg == WM_TIMER) Sync();
+  return result;
+}
+
+bool CStationSearchPage::OnCommand(WPARAM wParam, LPARAM) {
+  using namespace station_ids;
+  const int id = LoWord(wParam);
+  const int code = HiWord(wParam);
+  if (id == kKeywordCombo || id == kMethodCombo || id == kValueCombo) {
+    if (syncing_) return true;
+    if (id == kKeywordCombo && code == CBN_EDITCHANGE) SetKeyword(keyword_.GetWindowText());
+    if (id == kKeywordCombo && code == CBN_SELCHANGE) {
+      view_.keyword = keyword_.GetLBText(keyword_.GetCurSel());
+      view_.searchEnabled = !view_.keyword.empty();
+    }
+    if (id == kMethodCombo && code == CBN_SELCHANGE) SetMethod(methodCombo_.GetCurSel());
+    if (id == kValueCombo && code == CBN_SELCHANGE) SetValue(value_.GetLBText(value_.GetCurSel()));
+    if (id == kValueCombo && code == CBN_EDITCHANGE) SetValue(value_.GetWindowText());
+    return true;
+  }
+  if (id == kList) {
+    if (code == LBN_SELCHANGE) Select(list_.GetCurSel());
+    if (code == LBN_DBLCLK) OnShowOnMap();
+    return true;
+  }
+  if (code != BN_CLICKED) return false;
+  switch (id) {
+    case kSearchButton:
+      if (view_.searchEnabled || view_.searchText == "中止"_sjv) OnSearchButton();
+      return true;
+    case kPrevButton: OnPrevPage(); return true;
+    case kNextButton: OnNextPage(); return true;
+    case kClearButton: OnClear(); return true;
+    case kShowButton: OnShowOnMap(); return true;
+    default: return false;
+  }
+}
+
+bool CStationSearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (ComboKeys(keyword_, msg)) return true;
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
+    if (msg.hwnd == keyword_.Handle()) {
+      if (view_.searchEnabled) OnSearchButton();
+      Sync();
+      return true;
+    }
+    if (msg.hwnd == list_.Handle() || msg.hwnd == tree_.Handle()) {
+      OnShowOnMap();
+      return true;
+    }
+  }
+  return CSkinDlg::PreTranslateMessage(msg);
+}
+
+void CStationSearchPage::OnSize(UINT, int cx, int cy) {
+  if (cx == 0 || cy == 0 || list_.Handle() == 0) return;
+  const int top = PlaceButtonRow(*this, {&prev_, &next_, &clear_, &show_}, cy);
+  // 検索 keeps to the right edge; the keyword entry reaches up to it.
+  const RECT button = RectInParent(*this, search_);
+  const int buttonLeft = cx - 5 - RectWidth(button);
+  search_.Move(RECT{buttonLeft, button.top, cx - 5, button.bottom});
+  const RECT entry = RectInParent(*this, keyword_);
+  keyword_.Move(RECT{entry.left, entry.top, buttonLeft - 4 > entry.left + 20 ? buttonLeft - 4 : entry.left + 20, entry.bottom});
+  // Caption and counter stand above the button row; list and tree fill the rest.
+  const RECT cap = RectInParent(*this, caption_);
+  const RECT cnt = RectInParent(*this, count_);
+  const int y = top - 4 - RectHeight(cap);
+  caption_.Move(RECT{cap.left, y, cap.right, y + RectHeight(cap)});
+  count_.Move(RECT{cnt.left, y, cnt.right, y + RectHeight(cnt)});
+  Stretch(*this, list_, cx, y - 4);
+  Stretch(*this, tree_, cx, y - 4);
 }
 
 void CStationSearchPage::StopTimer() { progress_.Stop(*this); }

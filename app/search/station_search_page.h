@@ -19,13 +19,39 @@
 #include "app/search/search_page_util.h"
 #include "app/service/search_records.h"
 #include "platform/component/global_memory.h"
-#include "platform/controls/control.h"
+#include "app/search/page_controls.h"
+#include "app/ui/controls/skin_button.h"
+#include "app/ui/controls/skin_small_controls.h"
+#include "app/ui/dialogs/skin_dlg.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/tree_view.h"
 
 class CSearchPalette;
 
 inline constexpr unsigned kStationPageTemplate = 201;
 
-class CStationSearchPage : public plat::ctl::Control, public CSearchPage {
+namespace station_ids {
+inline constexpr int kNameRadio = 1796;  // placeholders of the skinned radio buttons
+inline constexpr int kAroundRadio = 1797;
+inline constexpr int kSkinNameRadio = 5400;
+inline constexpr int kSkinAroundRadio = 5401;
+inline constexpr int kKeywordCombo = 1308;
+inline constexpr int kMethodCombo = 1161;
+inline constexpr int kValueCombo = 1166;
+inline constexpr int kCountUnit = 1056;
+inline constexpr int kMetreUnit = 1167;
+inline constexpr int kSearchButton = 1192;
+inline constexpr int kList = 1187;
+inline constexpr int kTree = 1186;
+inline constexpr int kCaption = 1055;
+inline constexpr int kCountText = 1058;
+inline constexpr int kPrevButton = 1174;
+inline constexpr int kNextButton = 1176;
+inline constexpr int kClearButton = 1190;
+inline constexpr int kShowButton = 1191;
+}  // namespace station_ids
+
+class CStationSearchPage : public CSkinDlg, public CSearchPage {
  public:
   struct Around {
     std::int32_t lon = 0, lat = 0;
@@ -75,8 +101,21 @@ class CStationSearchPage : public plat::ctl::Control, public CSearchPage {
   const std::vector<Around>& AroundResults() const { return around_; }
   int AroundMarker() const { return marker_; }
 
+  // The controls show the view state.
+  void Sync() override;
+  plat::ctl::TreeView& TreeControl() { return tree_; }
+  CGridListBox& ListControl() { return list_; }
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
+
  protected:
+  bool OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnTimer(UINT_PTR id) override;
+  void OnSize(UINT type, int cx, int cy) override;
 
  private:
   void StartTimer();
@@ -88,8 +127,23 @@ class CStationSearchPage : public plat::ctl::Control, public CSearchPage {
   void FreeIcons(bool tellMap);
   void ResetGroups();
 
+  void ShowTree();
+  void SelectFromTree();
+
   CSearchPalette& palette_;
   View view_;
+  plat::ctl::ComboBox keyword_, methodCombo_, value_;
+  CSkinButton search_, prev_, next_, clear_, show_;
+  CSkinRadioButton nameRadio_, aroundRadio_;
+  CSkinStatic countUnit_, metreUnit_, caption_, count_;
+  CGridListBox list_;
+  plat::ctl::TreeView tree_;
+  searchpage::ListShow listShow_;
+  searchpage::WordComboShow words_;
+  std::vector<std::string> treeShown_;  // heading then the lines the tree shows
+  std::vector<HTREEITEM> treeItems_;    // the children, in result order
+  bool syncing_ = false;
+  int radioMode_ = -1;  // the mode the radio buttons show
   int mode_ = 0;
   int method_ = 0;
   std::string searchKeyword_, historyKeyword_, prefCode_;

@@ -7,6 +7,7 @@
 #include "app/search/search_string_history.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
 using namespace searchpage;
@@ -30,17 +31,122 @@ std::string WithHyphen(const std::string& code) {
 
 }  // namespace
 
-CZipSearchPage::CZipSearchPage(CSearchPalette& palette) : palette_(palette) {
+CZipSearchPage::CZipSearchPage(CSearchPalette& palette)
+    : CSkinDlg(kZipPageTemplate, palette.Handle()), palette_(palette) {
   view_.searchText = "検索"_sj;
   view_.caption = "検索結果："_sj;
+  using namespace zip_ids;
+  BindControl(kInstruction, &instruction_);
+  BindControl(kMark, &mark_);
+  BindControl(kEntry, &entry_);
+  BindControl(kSearchButton, &search_);
+  BindControl(kCaption, &caption_);
+  BindControl(kCountText, &count_);
+  BindControl(kList, &list_);
+  BindControl(kPrevButton, &prev_);
+  BindControl(kNextButton, &next_);
+  BindControl(kClearButton, &clear_);
+  BindControl(kShowButton, &show_);
 }
 
-CZipSearchPage::~CZipSearchPage() { StopTimer(); }
+CZipSearchPage::~CZipSearchPage() {
+  StopTimer();
+  Destroy();
+}
 
-bool CZipSearchPage::Create(HWND parent, const RECT& rect) {
-  if (!CreateEx(0, "", WS_CHILD, rect, parent, static_cast<int>(kZipPageTemplate))) return false;
-  ResetSearch(0);
+bool CZipSearchPage::Create(HWND, const RECT& rect) {
+  if (!CSkinDlg::Create()) return false;
+  Move(rect);
   return true;
+}
+
+bool CZipSearchPage::OnInitDialog() {
+  ResetSearch(0);
+  view_.searchEnabled = view_.clearEnabled = false;
+  view_.captionShown = view_.countShown = false;
+  Sync();
+  return false;
+}
+
+void CZipSearchPage::Sync() {
+  if (syncing_ || search_.Handle() == 0) return;
+  syncing_ = true;
+  words_.Show(palette_.Host().WordHistory(), entry_, kWordKind);
+  if (entry_.GetWindowText() != view_.entry) entry_.SetWindowText(view_.entry);
+  entry_.Enable(view_.entryEnabled);
+  ShowText(search_, view_.searchText);
+  search_.Enable(view_.searchEnabled);
+  ShowText(caption_, view_.caption);
+  caption_.Show(view_.captionShown);
+  ShowText(count_, view_.countText);
+  count_.Show(view_.countShown);
+  listShow_.Show(list_, view_.lines, view_.selected);
+  prev_.Enable(view_.prevEnabled);
+  next_.Enable(view_.nextEnabled);
+  clear_.Enable(view_.clearEnabled);
+  show_.Enable(view_.showEnabled);
+  syncing_ = false;
+}
+
+LRESULT CZipSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CSkinDlg::WindowProc(msg, wParam, lParam);
+  if (msg == WM_COMMAND || msg == WM_TIMER) Sync();
+  return result;
+}
+
+bool CZipSearchPage::OnCommand(WPARAM wParam, LPARAM) {
+  using namespace zip_ids;
+  const int id = LoWord(wParam);
+  const int code = HiWord(wParam);
+  if (id == kEntry) {
+    if (code == CBN_EDITCHANGE) SetEntry(entry_.GetWindowText());
+    if (code == CBN_SELCHANGE) {
+      view_.entry = entry_.GetLBText(entry_.GetCurSel());
+      view_.searchEnabled = !view_.entry.empty();
+    }
+    return true;
+  }
+  if (id == kList) {
+    if (code == LBN_SELCHANGE) Select(list_.GetCurSel());
+    if (code == LBN_DBLCLK) OnShowOnMap();
+    return true;
+  }
+  if (code != BN_CLICKED) return false;
+  switch (id) {
+    case kSearchButton:
+      if (view_.searchEnabled) OnSearchButton();
+      return true;
+    case kPrevButton: OnPrevPage(); return true;
+    case kNextButton: OnNextPage(); return true;
+    case kClearButton:
+      OnClear();
+      entry_.SetFocus();
+      return true;
+    case kShowButton: OnShowOnMap(); return true;
+    default: return false;
+  }
+}
+
+bool CZipSearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (msg.message == WM_KEYDOWN) {
+    if (searchpage::ComboKeys(entry_, msg)) return true;
+    if (msg.wParam == VK_RETURN && msg.hwnd == entry_.Handle()) {
+      if (view_.searchEnabled) OnSearchButton();
+      Sync();
+      return true;
+    }
+    if (msg.wParam == VK_RETURN && msg.hwnd == list_.Handle()) {
+      OnShowOnMap();
+      return true;
+    }
+  }
+  return CSkinDlg::PreTranslateMessage(msg);
+}
+
+void CZipSearchPage::OnSize(UINT, int cx, int cy) {
+  if (cx == 0 || cy == 0) return;
+  const int top = searchpage::PlaceButtonRow(*this, {&prev_, &next_, &clear_, &show_}, cy);
+  searchpage::Stretch(*this, list_, cx, top - 6);
 }
 
 void CZipSearchPage::StopTimer() { progress_.Stop(*this); }

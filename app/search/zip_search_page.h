@@ -16,13 +16,31 @@
 #include "app/search/search_page.h"
 #include "app/search/search_page_util.h"
 #include "app/service/search_records.h"
-#include "platform/controls/control.h"
+#include "app/search/page_controls.h"
+#include "app/ui/controls/skin_button.h"
+#include "app/ui/controls/skin_small_controls.h"
+#include "app/ui/dialogs/skin_dlg.h"
+#include "platform/controls/combo_box.h"
 
 class CSearchPalette;
 
 inline constexpr unsigned kZipPageTemplate = 152;
 
-class CZipSearchPage : public plat::ctl::Control, public CSearchPage {
+namespace zip_ids {
+inline constexpr int kInstruction = 1060;
+inline constexpr int kMark = 1036;
+inline constexpr int kEntry = 1307;
+inline constexpr int kSearchButton = 1037;
+inline constexpr int kCaption = 1055;
+inline constexpr int kCountText = 1061;
+inline constexpr int kList = 1116;
+inline constexpr int kPrevButton = 1174;
+inline constexpr int kNextButton = 1176;
+inline constexpr int kClearButton = 1041;
+inline constexpr int kShowButton = 1040;
+}  // namespace zip_ids
+
+class CZipSearchPage : public CSkinDlg, public CSearchPage {
  public:
   struct View {
     std::string entry, searchText, caption, countText;
@@ -56,12 +74,22 @@ class CZipSearchPage : public plat::ctl::Control, public CSearchPage {
   void CopyResultLine(const char* code, long lon, long lat);
 
   void OnZipReply();
+  // The controls show the view state.
+  void Sync() override;
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
 
   const View& GetView() const { return view_; }
   const std::vector<tagSZIPDATA>& Results() const { return results_; }
 
  protected:
+  bool OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnTimer(UINT_PTR id) override;
+  void OnSize(UINT type, int cx, int cy) override;
 
  private:
   void StartRequest();
@@ -69,6 +97,13 @@ class CZipSearchPage : public plat::ctl::Control, public CSearchPage {
 
   CSearchPalette& palette_;
   View view_;
+  plat::ctl::ComboBox entry_;
+  CSkinButton search_, prev_, next_, clear_, show_;
+  CSkinStatic instruction_, mark_, caption_, count_;
+  CGridListBox list_;
+  searchpage::ListShow listShow_;
+  searchpage::WordComboShow words_;
+  bool syncing_ = false;
   std::vector<tagSZIPDATA> results_;
   std::string code_;  // the code searched last
   int start_ = 1;

@@ -115,11 +115,18 @@ void CRequestPattern::ClearRunning() {
 
 bool CRequestPattern::WaitWorker(std::uint32_t timeoutMs, bool paint) {
   if (!current_) return true;
-  const plat::WaitResult waited = paint ? plat::WaitServingPaints(*current_->done, timeoutMs)
-                                        : plat::WaitServingSends(*current_->done, timeoutMs);
+  // A handler served meanwhile may start the next request, which retires
+  // this worker and makes a new one current: the wait is for this worker
+  // only (its event is kept alive here), and a new worker goes on.
+  const Job* const waitedFor = current_.get();
+  const std::shared_ptr<plat::Event> done = current_->done;
+  const plat::WaitResult waited =
+      paint ? plat::WaitServingPaints(*done, timeoutMs) : plat::WaitServingSends(*done, timeoutMs);
   if (waited != plat::WaitResult::Signalled) return false;
-  current_->thread.Join();
-  current_.reset();
+  if (current_.get() == waitedFor) {
+    current_->thread.Join();
+    current_.reset();
+  }
   return true;
 }
 

@@ -64,7 +64,8 @@ class CRequestPattern {
   void SetKillEvent();
   void ClearRunning();
   // Waits up to timeoutMs (kInfinite: without limit) for the current
-  // worker to end; true when no worker runs any more. With paint the
+  // worker to end; true when it has. A request that a handler served
+  // during the wait started meanwhile goes on (it is not waited for). With paint the
   // windows keep painting meanwhile (WaitServingPaints): for the waits of
   // a user's action on a service answer.
   bool WaitWorker(std::uint32_t timeoutMs, bool paint = false);

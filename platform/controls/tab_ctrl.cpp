@@ -45,20 +45,41 @@ int TabCtrl::SetCurSel(int index) {
   return old;
 }
 
-bool TabCtrl::GetItemRect(int index, RECT* rect) const {
-  if (rect == nullptr || index < 0 || index >= GetItemCount()) return false;
+std::vector<RECT> TabCtrl::Layout() const {
+  std::vector<RECT> rects;
+  if (tabs_.empty()) return rects;
   const std::unique_ptr<draw::DC> dc = draw::DC::CreateMemory();
   SelectControlFont(*this, *dc);
   const int h = dc->GetTextMetrics().height + 6;
-  int x = 2;
-  for (int i = 0;; ++i) {
-    const int w = std::max(minWidth_, dc->GetTextExtent(tabs_[static_cast<std::size_t>(i)]).cx + 12);
-    if (i == index) {
-      *rect = RECT{x, 2, x + w, 2 + h};
-      return true;
+  const bool multi = (GetStyle() & TCS_MULTILINE) != 0;
+  const int right = GetClientRect().right - 2;
+  int x = 2, y = 2;
+  for (const std::string& text : tabs_) {
+    const int w = std::max(minWidth_, dc->GetTextExtent(text).cx + 12);
+    if (multi && x > 2 && x + w > right) {
+      x = 2;
+      y += h;
     }
+    rects.push_back(RECT{x, y, x + w, y + h});
     x += w;
   }
+  return rects;
+}
+
+bool TabCtrl::GetItemRect(int index, RECT* rect) const {
+  if (rect == nullptr || index < 0 || index >= GetItemCount()) return false;
+  *rect = Layout()[static_cast<std::size_t>(index)];
+  return true;
+}
+
+int TabCtrl::GetRowCount() const {
+  int rows = 0, top = -1;
+  for (const RECT& r : Layout())
+    if (r.top != top) {
+      top = r.top;
+      ++rows;
+    }
+  return rows;
 }
 
 void TabCtrl::SetMinTabWidth(int width) {
@@ -67,10 +88,9 @@ void TabCtrl::SetMinTabWidth(int width) {
 }
 
 int TabCtrl::HitTest(POINT pt) const {
-  for (int i = 0; i < GetItemCount(); ++i) {
-    RECT r{};
-    if (GetItemRect(i, &r) && PointInRect(r, pt)) return i;
-  }
+  const std::vector<RECT> rects = Layout();
+  for (std::size_t i = 0; i < rects.size(); ++i)
+    if (PointInRect(rects[i], pt)) return static_cast<int>(i);
   return -1;
 }
 
@@ -99,10 +119,10 @@ void TabCtrl::OnPaint(PaintContext& pc) {
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
   int bottom = 0;
+  const std::vector<RECT> rects = Layout();
   for (int i = 0; i < GetItemCount(); ++i) {
-    RECT r{};
-    GetItemRect(i, &r);
-    bottom = r.bottom;
+    const RECT r = rects[static_cast<std::size_t>(i)];
+    bottom = std::max<int>(bottom, r.bottom);
     DrawEdgeRing(dc, RECT{r.left, r.top, r.right, r.bottom + 1}, 0, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
     RECT text = r;
     dc.DrawText(tabs_[static_cast<std::size_t>(i)], text, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);

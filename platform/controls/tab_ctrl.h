@@ -1,10 +1,13 @@
-// The tab control: a strip of tabs on one row at the top of the control,
-// each with a CP932 text, one of them selected. The page area below the
-// strip belongs to the owner.
+// The tab control: a strip of tabs at the top of the control, each with a
+// CP932 text, one of them selected. The page area below the strip belongs
+// to the owner.
 //
 // Tab i is as wide as its text + 12 pixels (at least the minimum tab width),
 // and the strip's tabs are the font's cell + 6 pixels high, starting 2
-// pixels in from the left and top. A press on a tab selects it: the parent
+// pixels in from the left and top. The tabs stand on one row; with
+// TCS_MULTILINE a tab that would pass the right edge (less 2 pixels) starts
+// a new row below, so every row fits the control's width (a tab wider than
+// the control has a row of its own). A press on a tab selects it: the parent
 // gets WM_NOTIFY TCN_SELCHANGING (a non-zero answer keeps the old tab) and
 // then TCN_SELCHANGE; the left and right arrow keys do the same. SetCurSel
 // notifies nobody.
@@ -21,6 +24,7 @@
 
 inline constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
 inline constexpr UINT TCN_SELCHANGING = static_cast<UINT>(-552);
+inline constexpr std::uint32_t TCS_MULTILINE = 0x0200;
 
 namespace plat::ctl {
 
@@ -37,7 +41,7 @@ class TabCtrl : public Control {
   int SetCurSel(int index);  // returns the previous selection, -1 for a bad index
   // The tab's rectangle in client coordinates; false for a bad index.
   bool GetItemRect(int index, RECT* rect) const;
-  int GetRowCount() const { return tabs_.empty() ? 0 : 1; }
+  int GetRowCount() const;
   void SetMinTabWidth(int width);
   int HitTest(POINT pt) const;  // the tab under a client point, -1 for none
 
@@ -52,6 +56,8 @@ class TabCtrl : public Control {
 
  private:
   void UserSelect(int index);
+  // Every tab's rectangle, in order.
+  std::vector<RECT> Layout() const;
 
   std::vector<std::string> tabs_;
   int cur_ = -1;

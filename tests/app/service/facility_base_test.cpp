@@ -2,12 +2,15 @@
 // client pattern (token, shared stop, supersede) in a miniature v4 client.
 #include "app/service/facility_base.h"
 
+#include <atomic>
 #include <chrono>
 
 #include "app/service/request_pattern.h"
 #include "platform/messages/registered_message.h"
 #include "platform/net/session.h"
+#include "platform/sync/sync.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/message_loop.h"
 #include "tests/app/service/service_fixture.h"
 
 using namespace plat::literals;
@@ -188,6 +191,28 @@ TEST_F(FacilityBaseTest, ClientPatternPostsTheCurrentAnswerOnly) {
   }
   plat::Application::ProcessPendingEvents();
   EXPECT_EQ(window_.Of(kEchoDone).size(), 2u);
+}
+
+// A handler that the wait serves may start the next request (a queue goes
+// on with its next block): the wait ends with the worker it waited for and
+// leaves the new one alone, which may still need the GUI thread to end.
+TEST_F(FacilityBaseTest, WaitForAWorkerLeavesTheRequestItsHandlerStarted) {
+  CRequestPattern pattern("WaitWorkerNextKill");
+  plat::Event secondMayEnd(true, false);
+  std::atomic<bool> secondStarted{false}, secondWaitedOut{false};
+  ASSERT_TRUE(pattern.Start("WaitWorkerFirst", false, [&](std::uint32_t) {
+    plat::RunOnGuiThreadAndWait([&] {
+      secondStarted = pattern.Start("WaitWorkerSecond", false, [&](std::uint32_t) {
+        // Ends only once the GUI thread lets it (or after a while).
+        secondWaitedOut = secondMayEnd.Wait(3000) != plat::WaitResult::Signalled;
+      });
+    });
+  }));
+  EXPECT_TRUE(pattern.WaitWorker(plat::kInfinite));
+  secondMayEnd.Set();
+  EXPECT_TRUE(secondStarted);
+  pattern.Shutdown();
+  EXPECT_FALSE(secondWaitedOut) << "the wait held the GUI thread until the new worker ended";
 }
 
 }  // namespace

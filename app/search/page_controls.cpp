@@ -1,0 +1,187 @@
+#include "app/search/page_controls.h"
+
+#include <memory>
+
+#include "platform/draw/dc.h"
+#include "platform/window/virtual_keys.h"
+
+namespace searchpage {
+
+RECT RectInParent(const plat::Window& parent, const plat::ctl::Control& control);
+
+void ShowText(plat::ctl::Control& control, const std::string& text) {
+  if (control.Handle() == 0 || control.GetWindowText() == text) return;
+  control.SetWindowText(text);
+  control.Invalidate(true);
+}
+
+void ListShow::Show(CGridListBox& list, const std::vector<std::string>& lines, int selected) {
+  if (list.Handle() == 0) return;
+  if (lines != shown_ || list.GetCount() != static_cast<int>(shown_.size())) {
+    list.ResetContent();
+    shown_ = lines;
+    for (const std::string& line : shown_)
+      list.SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+  }
+  const int want = selected >= 0 && selected < list.GetCount() ? selected : -1;
+  if (list.GetCurSel() != want) list.SetCurSel(want);
+}
+
+void ListShow::Clear(CGridListBox& list) {
+  if (list.Handle() != 0) list.ResetContent();
+  shown_.clear();
+}
+
+void WordComboShow::Show(CSearchStringHistory* words, plat::ctl::ComboBox& combo, int kind) {
+  if (words == nullptr || combo.Handle() == 0) return;
+  const SearchWordChoice choice = words->OrderForList(kind, nullptr);
+  std::vector<std::string> texts;
+  for (const tagSSEARCHSTRING* entry : choice.items) texts.emplace_back(entry->text);
+  if (texts == shown_ && combo.GetCount() == static_cast<int>(texts.size())) return;
+  const std::string text = combo.GetWindowText();
+  combo.ResetContent();
+  for (const std::string& t : texts) combo.AddString(t);
+  shown_ = std::move(texts);
+  if (combo.GetWindowText() != text) combo.SetWindowText(text);
+}
+
+bool ComboKeys(plat::ctl::ComboBox& combo, const plat::ctl::MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.hwnd != combo.Handle()) return false;
+  const bool arrow = msg.wParam == VK_UP || msg.wParam == VK_DOWN;
+  if (combo.GetDroppedState()) {
+    if (!arrow && msg.wParam != VK_RETURN) combo.ShowDropDown(false);
+    return false;
+  }
+  if (!arrow) return false;
+  combo.ShowDropDown(true);
+  return true;
+}
+
+bool ReplaceRadio(plat::Window& page, plat::ctl::Control* placeholder, CSkinRadioButton& radio, int id) {
+  if (placeholder == nullptr || placeholder->Handle() == 0) return false;
+  const RECT r = RectInParent(page, *placeholder);
+  placeholder->Show(false);
+  if (!radio.CreateEx(0, placeholder->GetWindowText(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, r, page.Handle(), id))
+    return false;
+  radio.SetFont(placeholder->GetFont(), false);
+  return true;
+}
+
+RECT RectInParent(const plat::Window& parent, const plat::ctl::Control& control) {
+  const RECT r = control.GetWindowRect();
+  const POINT p = parent.ScreenToClient(POINT{r.left, r.top});
+  return RECT{p.x, p.y, p.x + RectWidth(r), p.y + RectHeight(r)};
+}
+
+int PlaceButtonRow(const plat::Window& page, const std::vector<plat::ctl::Control*>& buttons, int cy) {
+  if (buttons.empty() || buttons.front()->Handle() == 0) return cy;
+  const RECT first = RectInParent(page, *buttons.front());
+  const int w = RectWidth(first), h = RectHeight(first);
+  const int top = cy - 10 - h;
+  const int xs[4] = {5, w + 10, 2 * w + 17, 3 * w + 22};
+  for (std::size_t i = 0; i < buttons.size() && i < 4; ++i)
+    if (buttons[i] != nullptr && buttons[i]->Handle() != 0) buttons[i]->Move(RECT{xs[i], top, xs[i] + w, top + h});
+  return top;
+}
+
+void Stretch(const plat::Window& page, plat::ctl::Control& control, int cx, int bottom) {
+  if (control.Handle() == 0) return;
+  const RECT r = RectInParent(page, control);
+  const int right = cx - 4 > r.left + 10 ? cx - 4 : r.left + 10;
+  control.Move(RECT{r.left, r.top, right, bottom > r.top + 10 ? bottom : r.top + 10});
+}
+
+const plat::draw::Bitmap& CheckBoxStrip() {
+  static const plat::draw::Bitmap strip = [] {
+    plat::draw::Bitmap bmp = plat::draw::Bitmap::CreateDibSection(4 * 16, 16);
+    const std::unique_ptr<plat::draw::DC> dc = plat::draw::DC::CreateMemory();
+    dc->SelectBitmap(bmp);
+    dc->FillRect(RECT{0, 0, 4 * 16, 16}, plat::draw::Brush::Solid(RGB(255, 255, 255)));
+    for (int i = 0; i < 4; ++i) {
+      const int x = i * 16;
+      const plat::draw::Brush frame = plat::draw::Brush::Solid(RGB(64, 64, 64));
+      dc->FillRect(RECT{x + 2, 2, x + 14, 3}, frame);
+      dc->FillRect(RECT{x + 2, 13, x + 14, 14}, frame);
+      dc->FillRect(RECT{x + 2, 2, x + 3, 14}, frame);
+      dc->FillRect(RECT{x + 13, 2, x + 14, 14}, frame);
+      if (i == 1 || i == 3) {
+        const plat::draw::Brush mark = plat::draw::Brush::Solid(i == 1 ? RGB(0, 0, 0) : RGB(128, 128, 128));
+        for (int d = 0; d < 3; ++d) dc->FillRect(RECT{x + 4 + d, 7 + d, x + 5 + d, 9 + d}, mark);
+        for (int d = 0; d < 5; ++d) dc->FillRect(RECT{x + 7 + d, 8 - d, x + 8 + d, 10 - d}, mark);
+      }
+    }
+    dc->SelectBitmap(plat::draw::Bitmap());
+    return bmp;
+  }();
+  return strip;
+}
+
+void CCheckTree::OnLButtonDown(UINT flags, POINT pt) {
+  UINT where = 0;
+  const HTREEITEM item = HitTest(pt, &where);
+  TreeView::OnLButtonDown(flags, pt);
+  if (item != 0 && where == TVHT_ONITEMSTATEICON && onToggle) onToggle(item, false);
+}
+
+void CCheckTree::OnLButtonDblClk(UINT flags, POINT pt) {
+  UINT where = 0;
+  const HTREEITEM item = HitTest(pt, &where);
+  TreeView::OnLButtonDblClk(flags, pt);
+  if (item != 0 && where != TVHT_ONITEMSTATEICON && where != TVHT_ONITEMBUTTON && onToggle) onToggle(item, true);
+}
+
+void CCheckTree::OnKeyDown(UINT vk, UINT repeat, UINT flags) {
+  if (vk == VK_SPACE) {
+    if (GetSelectedItem() != 0 && onToggle) onToggle(GetSelectedItem(), false);
+    return;
+  }
+  TreeView::OnKeyDown(vk, repeat, flags);
+}
+
+namespace {
+bool SameShape(const std::vector<GenreTreeItem>& a, const std::vector<GenreTreeItem>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].text != b[i].text || a[i].heading != b[i].heading || a[i].parent != b[i].parent) return false;
+  return true;
+}
+}  // namespace
+
+void GenreTreeShow::Show(CCheckTree& tree, const CGenreTree& model) {
+  if (tree.Handle() == 0) return;
+  const std::vector<GenreTreeItem>& items = model.Items();
+  if (!SameShape(items, shown_) || tree.GetCount() != static_cast<int>(handles_.size())) {
+    tree.DeleteAllItems();
+    handles_.clear();
+    for (const GenreTreeItem& item : items) {
+      const HTREEITEM parent =
+          item.heading || item.parent < 0 || item.parent >= static_cast<int>(handles_.size())
+              ? TVI_ROOT
+              : handles_[static_cast<std::size_t>(item.parent)];
+      handles_.push_back(tree.InsertItem(item.text, parent));
+    }
+    shown_.clear();
+  }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const HTREEITEM h = handles_[i];
+    if (!items[i].heading) {
+      const UINT image = items[i].checked ? kCheckedImage : kUncheckedImage;
+      if (tree.GetItemState(h, TVIS_STATEIMAGEMASK) != (image << 12)) tree.SetItemState(h, image << 12, TVIS_STATEIMAGEMASK);
+    } else if (i >= shown_.size() || shown_[i].expanded != items[i].expanded) {
+      tree.Expand(h, items[i].expanded ? TVE_EXPAND : TVE_COLLAPSE);
+    }
+  }
+  shown_ = items;
+}
+
+int GenreTreeShow::ItemOf(HTREEITEM item) const {
+  for (std::size_t i = 0; i < handles_.size(); ++i)
+    if (handles_[i] == item) return static_cast<int>(i);
+  return -1;
+}
+
+HTREEITEM GenreTreeShow::HandleOf(int item) const {
+  return item >= 0 && item < static_cast<int>(handles_.size()) ? handles_[static_cast<std::size_t>(item)] : 0;
+}
+
+}  // namespace searchpage

@@ -1,0 +1,96 @@
+// What the place-search pages share to show their view state in their
+// controls: texts set only when they changed, a grid list refilled only
+// when its lines changed, and the genre trees with a check box per
+// sub-genre drawn from their model.
+// GUI thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/search/genre_tree.h"
+#include "app/search/search_string_history.h"
+#include "app/ui/controls/grid_list.h"
+#include "app/ui/controls/skin_small_controls.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/control.h"
+#include "platform/controls/tree_view.h"
+
+namespace searchpage {
+
+// Sets a control's text when it differs (and repaints it).
+void ShowText(plat::ctl::Control& control, const std::string& text);
+
+// A grid list that shows a page's lines. The rows point into this object's
+// own copy of the lines, so they stay valid whatever the page does with
+// its view between two showings.
+class ListShow {
+ public:
+  void Show(CGridListBox& list, const std::vector<std::string>& lines, int selected);
+  void Clear(CGridListBox& list);
+
+ private:
+  std::vector<std::string> shown_;
+};
+
+// The check-box cells of the genre trees: empty, checked, empty, greyed.
+const plat::draw::Bitmap& CheckBoxStrip();
+inline constexpr int kCheckedImage = 2;    // the checked cell (1-based state image)
+inline constexpr int kUncheckedImage = 1;  // the empty cell
+
+// A tree view whose check boxes answer the user: a click on an item's check
+// box, a double-click on the item away from it and Space on the selected
+// item call onToggle (item, double-click).
+// The keyword history of a kind in a combo's list, the most used first;
+// refilled only when the history's order changed. The edit text is kept.
+class WordComboShow {
+ public:
+  void Show(CSearchStringHistory* words, plat::ctl::ComboBox& combo, int kind);
+
+ private:
+  std::vector<std::string> shown_;
+};
+
+// The keys of a keyword combo: Up or Down opens its closed list and is
+// swallowed (true); any other key closes an open list and goes on.
+bool ComboKeys(plat::ctl::ComboBox& combo, const plat::ctl::MSG& msg);
+
+// Makes a skinned radio button in the place of a template placeholder
+// (which is hidden) with the placeholder's text and the page's font.
+bool ReplaceRadio(plat::Window& page, plat::ctl::Control* placeholder, CSkinRadioButton& radio, int id);
+
+// A control's rectangle in its parent's client coordinates.
+RECT RectInParent(const plat::Window& parent, const plat::ctl::Control& control);
+// The bottom button row of a page: every button takes the first one's size
+// and they stand 10 pixels above the bottom edge cy at x = 5, w + 10,
+// 2w + 17 and 3w + 22. The top of the row.
+int PlaceButtonRow(const plat::Window& page, const std::vector<plat::ctl::Control*>& buttons, int cy);
+// Stretches a control to the right edge cx - 4 and down to bottom.
+void Stretch(const plat::Window& page, plat::ctl::Control& control, int cx, int bottom);
+
+class CCheckTree : public plat::ctl::TreeView {
+ public:
+  std::function<void(HTREEITEM, bool)> onToggle;
+
+ protected:
+  void OnLButtonDown(UINT flags, POINT pt) override;
+  void OnLButtonDblClk(UINT flags, POINT pt) override;
+  void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
+};
+
+// Draws a genre tree model into a check tree: the items are made again
+// when the model's items changed; check and open states follow the model.
+class GenreTreeShow {
+ public:
+  void Show(CCheckTree& tree, const CGenreTree& model);
+  // The model item of a tree item; -1 when none.
+  int ItemOf(HTREEITEM item) const;
+  HTREEITEM HandleOf(int item) const;
+
+ private:
+  std::vector<HTREEITEM> handles_;
+  std::vector<GenreTreeItem> shown_;
+};
+
+}  // namespace searchpage

@@ -1,0 +1,175 @@
+// Templates of the zip code (152), facility (153), nearby (199), station
+// (201), MapCode (240) and latitude/longitude (247) pages. The positions
+// are the first layout; the pages lay their controls out again at every
+// size change.
+#include "app/search/place_page_templates.h"
+
+#include "app/search/facility_search_page.h"
+#include "app/search/latlon_search_page.h"
+#include "app/search/mapcode_search_page.h"
+#include "app/search/near_facility_page.h"
+#include "app/search/station_search_page.h"
+#include "app/search/zip_search_page.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/edit.h"
+#include "platform/controls/list_box.h"
+#include "platform/controls/tree_view.h"
+#include "platform/dialog/dialog_template.h"
+#include "platform/text/sjis_literal.h"
+
+using namespace plat::literals;
+
+namespace {
+
+using plat::dlg::DialogTemplate;
+using plat::dlg::Item;
+
+constexpr std::uint32_t kVisible = WS_VISIBLE;
+constexpr std::uint32_t kSkinButton = kVisible | WS_TABSTOP | BS_OWNERDRAW;
+constexpr std::uint32_t kEntryCombo = kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
+constexpr std::uint32_t kListCombo = kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+constexpr std::uint32_t kGridList =
+    kVisible | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWVARIABLE | LBS_NOINTEGRALHEIGHT;
+constexpr std::uint32_t kTreeStyle = WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                                TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP;
+
+DialogTemplate Child(int cx, int cy) {
+  DialogTemplate t;
+  t.style = WS_CHILD;
+  t.cx = cx;
+  t.cy = cy;
+  return t;
+}
+
+void RegisterZipPage() {
+  using namespace zip_ids;
+  DialogTemplate t = Child(230, 300);
+  t.items = {
+      Item("Static", kInstruction, "郵便番号を半角で７桁入力して下さい"_sj, kVisible, 4, 4, 200, 10),
+      Item("Static", kMark, "〒"_sj, kVisible, 4, 20, 10, 10),
+      Item("ComboBox", kEntry, "", kEntryCombo, 16, 18, 110, 120),
+      Item("Button", kSearchButton, "検索"_sj, kSkinButton, 132, 17, 40, 14),
+      Item("Static", kCaption, "検索結果："_sj, kVisible, 4, 36, 60, 10),
+      Item("Static", kCountText, "0 件"_sj, kVisible, 66, 36, 150, 10),
+      Item("ListBox", kList, "", kGridList, 4, 48, 222, 214),
+      Item("Button", kPrevButton, "前の50件"_sj, kSkinButton, 4, 270, 44, 14),
+      Item("Button", kNextButton, "次の50件"_sj, kSkinButton, 50, 270, 44, 14),
+      Item("Button", kClearButton, "クリア"_sj, kSkinButton, 98, 270, 44, 14),
+      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 146, 270, 44, 14),
+  };
+  plat::dlg::RegisterDialogTemplate(kZipPageTemplate, t);
+}
+
+void RegisterMapCodePage() {
+  using namespace mapcode_ids;
+  DialogTemplate t = Child(230, 300);
+  t.items = {
+      Item("Static", kInstruction, "マップコードを半角で入力してください。"_sj, kVisible, 4, 4, 200, 10),
+      Item("Static", kLabel, "マップコード"_sj, kVisible, 4, 20, 46, 10),
+      Item("ComboBox", kEntry, "", kEntryCombo, 52, 18, 100, 120),
+      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 156, 17, 48, 14),
+  };
+  plat::dlg::RegisterDialogTemplate(kMapCodePageTemplate, t);
+}
+
+void RegisterLatLonPage() {
+  using namespace latlon_ids;
+  DialogTemplate t = Child(230, 300);
+  t.items = {
+      Item("Static", kInstruction, "経緯度を半角で入力して下さい"_sj, kVisible, 4, 4, 200, 10),
+      Item("Static", kLonCaption, "経度"_sj, kVisible, 4, 22, 20, 10),
+      Item("Static", kLatCaption, "緯度"_sj, kVisible, 4, 40, 20, 10),
+  };
+  const char* signs[4] = {"°"_sj, "′"_sj, "．"_sj, "″"_sj};
+  // Degrees, minutes, seconds and hundredths of each row, each box followed by its sign.
+  const int xs[4] = {26, 56, 80, 104};
+  const int widths[4] = {22, 16, 16, 16};
+  for (int row = 0; row < 2; ++row)
+    for (int i = 0; i < 4; ++i) {
+      const int y = 20 + row * 18;
+      t.items.push_back(Item("Edit", kBoxes[row * 4 + i], "", kVisible | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL,
+                             xs[i], y, widths[i], 12));
+      t.items.push_back(Item("Static", kSigns[row * 4 + i], signs[i], kVisible, xs[i] + widths[i] + 1, y + 2, 6, 10));
+    }
+  t.items.push_back(Item("Button", kCopyButton, "コピー"_sj, kSkinButton, 128, 56, 40, 14));
+  t.items.push_back(Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 172, 56, 48, 14));
+  plat::dlg::RegisterDialogTemplate(kLatLonPageTemplate, t);
+}
+
+void RegisterFacilityPage() {
+  using namespace facility_ids;
+  DialogTemplate t = Child(230, 300);
+  t.items = {
+      Item("Button", kNameRadio, "名称"_sj, BS_AUTORADIOBUTTON, 4, 4, 40, 10),
+      Item("Button", kGenreRadio, "ジャンルから検索"_sj, BS_AUTORADIOBUTTON, 48, 4, 90, 10),
+      Item("ComboBox", kKeywordCombo, "", kEntryCombo, 4, 17, 176, 120),
+      Item("Button", kSearchButton, "検索"_sj, kSkinButton, 184, 16, 40, 14),
+      Item("SysTreeView32", kMatchedTree, "", kTreeStyle, 4, 34, 222, 100),
+      Item("SysTreeView32", kGenreTree, "", kVisible | kTreeStyle, 4, 34, 222, 100),
+      Item("Static", kSplitter, "", kVisible, 0, 136, 230, 4),
+      Item("Static", kCaption, "検索結果："_sj, kVisible, 4, 142, 60, 10),
+      Item("Static", kCountText, "0 件"_sj, kVisible, 66, 142, 150, 10),
+      Item("ListBox", kList, "", kGridList, 4, 154, 222, 108),
+      Item("Button", kPrevButton, "前の50件"_sj, kSkinButton, 4, 270, 44, 14),
+      Item("Button", kNextButton, "次の50件"_sj, kSkinButton, 50, 270, 44, 14),
+      Item("Button", kClearButton, "クリア"_sj, kSkinButton, 98, 270, 44, 14),
+      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 146, 270, 44, 14),
+  };
+  plat::dlg::RegisterDialogTemplate(kFacilityPageTemplate, t);
+}
+
+void RegisterStationPage() {
+  using namespace station_ids;
+  DialogTemplate t = Child(230, 300);
+  t.items = {
+      Item("Button", kNameRadio, "名称"_sj, BS_AUTORADIOBUTTON, 4, 4, 40, 10),
+      Item("Button", kAroundRadio, "周辺"_sj, BS_AUTORADIOBUTTON, 48, 4, 40, 10),
+      Item("ComboBox", kKeywordCombo, "", kEntryCombo, 4, 17, 176, 120),
+      Item("ComboBox", kMethodCombo, "", kListCombo, 4, 34, 50, 60),
+      Item("ComboBox", kValueCombo, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 58, 34, 50, 120),
+      Item("Static", kCountUnit, "件"_sj, kVisible, 110, 36, 12, 10),
+      Item("Static", kMetreUnit, "ｍ"_sj, 0, 110, 36, 12, 10),
+      Item("Button", kSearchButton, "検索"_sj, kSkinButton, 184, 16, 40, 14),
+      Item("ListBox", kList, "", kGridList, 4, 52, 222, 196),
+      Item("SysTreeView32", kTree, "", kTreeStyle, 4, 52, 222, 196),
+      Item("Static", kCaption, "検索結果："_sj, kVisible, 4, 254, 60, 10),
+      Item("Static", kCountText, "0 件"_sj, kVisible, 66, 254, 150, 10),
+      Item("Button", kPrevButton, "前の50件"_sj, kSkinButton, 4, 270, 44, 14),
+      Item("Button", kNextButton, "次の50件"_sj, kSkinButton, 50, 270, 44, 14),
+      Item("Button", kClearButton, "クリア"_sj, kSkinButton, 98, 270, 44, 14),
+      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 146, 270, 44, 14),
+  };
+  plat::dlg::RegisterDialogTemplate(kStationPageTemplate, t);
+}
+
+void RegisterNearPage() {
+  using namespace near_ids;
+  DialogTemplate t = Child(230, 300);
+  t.items = {
+      Item("Static", kMethodCaption, "方法"_sj, kVisible, 4, 6, 20, 10),
+      Item("ComboBox", kMethodCombo, "", kListCombo, 26, 4, 50, 60),
+      Item("ComboBox", kValueCombo, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 80, 4, 50, 120),
+      Item("Static", kCountUnit, "件"_sj, kVisible, 132, 6, 12, 10),
+      Item("Static", kMetreUnit, "ｍ"_sj, 0, 132, 6, 12, 10),
+      Item("SysTreeView32", kGenreTree, "", kVisible | kTreeStyle, 4, 20, 222, 110),
+      Item("Static", kSplitter, "", kVisible, 0, 132, 230, 4),
+      Item("Static", kCaption, "検索結果："_sj, kVisible, 4, 138, 60, 10),
+      Item("Static", kCountText, "0 件"_sj, kVisible, 66, 138, 150, 10),
+      Item("SysTreeView32", kResultTree, "", kVisible | kTreeStyle, 4, 150, 222, 112),
+      Item("Button", kResearchButton, "再検索"_sj, kSkinButton, 4, 270, 44, 14),
+      Item("Button", kClearButton, "クリア"_sj, kSkinButton, 50, 270, 44, 14),
+      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 98, 270, 44, 14),
+  };
+  plat::dlg::RegisterDialogTemplate(kNearPageTemplate, t);
+}
+
+}  // namespace
+
+void RegisterPlacePageTemplates() {
+  RegisterNearPage();
+  RegisterFacilityPage();
+  RegisterStationPage();
+  RegisterZipPage();
+  RegisterMapCodePage();
+  RegisterLatLonPage();
+}

@@ -1,0 +1,337 @@
+// The place-search pages driven through their windows: typing into the
+// entries, pressing the buttons, clicking check boxes and list lines, and
+// what the controls then show, against the local test service.
+#include <gtest/gtest.h>
+
+#include "app/common/registered_messages.h"
+#include "app/search/facility_search_page.h"
+#include "app/search/latlon_search_page.h"
+#include "app/search/mapcode_search_page.h"
+#include "app/search/near_facility_page.h"
+#include "app/search/station_search_page.h"
+#include "app/search/zip_search_page.h"
+#include "platform/text/sjis_literal.h"
+#include "tests/app/search/page_fixture.h"
+
+using namespace plat::literals;
+using testservice::RecordedRequest;
+using testservice::Reply;
+using testservice::SearchService;
+
+namespace servicetest {
+namespace {
+
+class PageWindowsTest : public SearchPageTest {
+ protected:
+  void SetUp() override {
+    SearchPageTest::SetUp();
+    palette_->Show(true);
+  }
+  plat::ctl::Control& Item(plat::Window& page, int id) {
+    plat::ctl::Control* control = plat::ctl::ControlFromHandle(plat::ctl::FindChildById(page, id));
+    EXPECT_NE(nullptr, control) << id;
+    return *control;
+  }
+  template <typename T>
+  T& ItemAs(plat::Window& page, int id) {
+    return dynamic_cast<T&>(Item(page, id));
+  }
+  void Press(plat::Window& page, int id) {
+    plat::SendMessage(page.Handle(), WM_COMMAND, MakeWParam(id, BN_CLICKED),
+                      static_cast<LPARAM>(Item(page, id).Handle()));
+  }
+  // A click on the check box of a tree item (left of its label).
+  static void ClickCheckBox(plat::ctl::TreeView& tree, HTREEITEM item) {
+    tree.EnsureVisible(item);
+    RECT label{};
+    ASSERT_TRUE(tree.GetItemRect(item, &label, true));
+    const LPARAM at = MakeLParam(label.left - 8, (label.top + label.bottom) / 2);
+    tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    tree.SendMessage(WM_LBUTTONUP, 0, at);
+  }
+  static HTREEITEM FindItem(plat::ctl::TreeView& tree, std::string_view text, HTREEITEM parent = TVI_ROOT) {
+    for (HTREEITEM item = tree.GetChildItem(parent); item != 0; item = tree.GetNextSiblingItem(item)) {
+      if (tree.GetItemText(item) == text) return item;
+      if (const HTREEITEM found = FindItem(tree, text, item)) return found;
+    }
+    return 0;
+  }
+  static std::vector<std::string> Children(plat::ctl::TreeView& tree, HTREEITEM parent) {
+    std::vector<std::string> texts;
+    for (HTREEITEM item = tree.GetChildItem(parent); item != 0; item = tree.GetNextSiblingItem(item))
+      texts.push_back(tree.GetItemText(item));
+    return texts;
+  }
+  static int CheckImage(plat::ctl::TreeView& tree, HTREEITEM item) {
+    return static_cast<int>(tree.GetItemState(item, TVIS_STATEIMAGEMASK) >> 12);
+  }
+  static std::string RowText(CGridListBox& list, int row) {
+    const auto data = list.GetItemData(row);
+    return data == static_cast<std::uintptr_t>(LB_ERR) ? std::string() : reinterpret_cast<const char*>(data);
+  }
+  void LoadGenres() {
+    search_->SetIconGenres({{"01000", "飲食"_sj, "01001", "ラーメン"_sj, "i7.bmp"},
+                            {"01000", "飲食"_sj, "01002", "カフェ"_sj, ""},
+                            {"02000", "交通"_sj, "02001", "駐車場"_sj, ""}});
+    ASSERT_EQ(0, palette_->LoadGenreList());
+  }
+};
+
+TEST_F(PageWindowsTest, ZipPageSearchesPagesAndShowsThroughItsControls) {
+  service_.Route("POST", SearchService::PathOf("Zip"), [](const RecordedRequest& r) {
+    const int pos = std::stoi(Value(r, "pos"));
+    const int last = std::min(75, pos + 49);
+    std::string body = std::string(last < 75 ? "2310001" : "2310000") + "\t" + std::to_string(last - pos + 1) + "\t75\n";
+    for (int i = pos; i <= last; ++i) body += "128400000\t503100000\tplace" + std::to_string(i) + "\n";
+    return Reply(200, body);
+  });
+  palette_->ShowPage(kPageZip);
+  CZipSearchPage& page = *palette_->ZipPage();
+  auto& entry = ItemAs<plat::ctl::ComboBox>(page, zip_ids::kEntry);
+  auto& search = Item(page, zip_ids::kSearchButton);
+  auto& list = ItemAs<CGridListBox>(page, zip_ids::kList);
+  EXPECT_FALSE(search.IsEnabled());
+  entry.UserType("123456");
+  EXPECT_FALSE(search.IsEnabled());
+  entry.UserType("123-4567");
+  EXPECT_TRUE(search.IsEnabled());
+
+  HoldRoute("Zip");
+  Press(page, zip_ids::kSearchButton);
+  EXPECT_EQ("中止"_sjv, search.GetWindowText());
+  EXPECT_FALSE(entry.IsEnabled());
+  Press(page, zip_ids::kSearchButton);  // stops
+  EXPECT_EQ("検索"_sjv, search.GetWindowText());
+  EXPECT_TRUE(entry.IsEnabled());
+  release_ = true;
+  PumpFor(200);
+  EXPECT_EQ(0, list.GetCount());
+
+  service_.Route("POST", SearchService::PathOf("Zip"), [](const RecordedRequest& r) {
+    const int pos = std::stoi(Value(r, "pos"));
+    const int last = std::min(75, pos + 49);
+    std::string body = std::string(last < 75 ? "2310001" : "2310000") + "\t" + std::to_string(last - pos + 1) + "\t75\n";
+    for (int i = pos; i <= last; ++i) body += "128400000\t503100000\tplace" + std::to_string(i) + "\n";
+    return Reply(200, body);
+  });
+  Press(page, zip_ids::kSearchButton);
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  EXPECT_EQ(50, list.GetCount());
+  EXPECT_EQ("place1", RowText(list, 0));
+  EXPECT_EQ("75 件 (1/2 ﾍﾟｰｼﾞ)"_sjv, Item(page, zip_ids::kCountText).GetWindowText());
+  EXPECT_TRUE(Item(page, zip_ids::kNextButton).IsEnabled());
+  EXPECT_FALSE(Item(page, zip_ids::kPrevButton).IsEnabled());
+  EXPECT_EQ(1, entry.GetCount());  // the code went into the entry's history list
+
+  Press(page, zip_ids::kNextButton);
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  EXPECT_EQ(25, list.GetCount());
+  EXPECT_EQ("place51", RowText(list, 0));
+  EXPECT_TRUE(Item(page, zip_ids::kPrevButton).IsEnabled());
+  EXPECT_FALSE(Item(page, zip_ids::kNextButton).IsEnabled());
+  // Choosing a line by a double-click shows it.
+  list.SetCurSel(1);
+  plat::SendMessage(page.Handle(), WM_COMMAND, MakeWParam(zip_ids::kList, LBN_SELCHANGE), 0);
+  plat::SendMessage(page.Handle(), WM_COMMAND, MakeWParam(zip_ids::kList, LBN_DBLCLK), 0);
+  EXPECT_EQ(503100000, host_.lon);
+  EXPECT_EQ("123-4567", std::string_view(history_.GetEntry(5, 0)->name));
+
+  Press(page, zip_ids::kClearButton);
+  EXPECT_EQ(0, list.GetCount());
+  EXPECT_EQ("", entry.GetWindowText());
+  EXPECT_FALSE(search.IsEnabled());
+}
+
+TEST_F(PageWindowsTest, MapCodePageConvertsTheTypedCode) {
+  palette_->ShowPage(kPageMapCode);
+  CMapCodeSearchPage& page = *palette_->MapCodePage();
+  auto& entry = ItemAs<plat::ctl::ComboBox>(page, mapcode_ids::kEntry);
+  auto& show = Item(page, mapcode_ids::kShowButton);
+  entry.UserType("   ");
+  EXPECT_FALSE(show.IsEnabled());
+  entry.UserType("12-345");
+  ASSERT_TRUE(show.IsEnabled());
+  Press(page, mapcode_ids::kShowButton);
+  EXPECT_EQ(std::vector<std::string>{"マップコードでは使用しない文字が含まれています。"_sj}, host_.messages);
+  EXPECT_EQ(0, host_.mapUpdates);
+
+  host_.messages.clear();
+  ASSERT_TRUE(page.Converter().SetTable("12,128400,504000\n"));
+  host_.scale = 777.0;
+  entry.UserType("12000031");
+  Press(page, mapcode_ids::kShowButton);
+  ASSERT_TRUE(host_.messages.empty()) << host_.messages[0];
+  EXPECT_EQ((504000 + 1) * 1000L + 500, host_.lon);
+  EXPECT_EQ((128400 + 1) * 1000L + 500, host_.lat);
+  EXPECT_EQ(777.0, host_.scale);
+  ASSERT_EQ(1, entry.GetCount());  // the code went into the entry's list
+  EXPECT_EQ("12000031", entry.GetLBText(0));
+  EXPECT_EQ("12000031", entry.GetWindowText());
+}
+
+TEST_F(PageWindowsTest, LatLonPageShowsTheCentreAndReadsTheTypedBoxes) {
+  palette_->ShowPage(kPageLatLon);
+  CLatLonSearchPage& page = *palette_->LatLonPage();
+  constexpr long kLon = 139 * 3600000L + 45 * 60000 + 30 * 1000 + 250;
+  constexpr long kLat = 35 * 3600000L + 40 * 60000 + 20 * 1000 + 100;
+  page.SetLonLat(kLon, kLat);
+  const char* const shown[8] = {"139", "45", "30", "25", "35", "40", "20", "10"};
+  for (int f = 0; f < 8; ++f) EXPECT_EQ(shown[f], Item(page, latlon_ids::kBoxes[f]).GetWindowText()) << f;
+  // The signs °, ′ and ． are 5 pixels wide; ″ keeps its width.
+  EXPECT_EQ(5, RectWidth(Item(page, latlon_ids::kSigns[0]).GetWindowRect()));
+  EXPECT_GT(RectWidth(Item(page, latlon_ids::kSigns[3]).GetWindowRect()), 5);
+
+  // Typed boxes: a bad minute is refused with its message, a good position moves the map.
+  Item(page, latlon_ids::kBoxes[1]).SetWindowText("60");
+  EXPECT_EQ("60", page.GetView().fields[1]);
+  Press(page, latlon_ids::kShowButton);
+  EXPECT_EQ(std::vector<std::string>{"0から59までの数値を入力してください。"_sj}, host_.messages);
+  EXPECT_EQ(1, page.GetView().focus);
+  EXPECT_EQ(0, host_.mapUpdates);
+  Item(page, latlon_ids::kBoxes[1]).SetWindowText("45");
+  Press(page, latlon_ids::kShowButton);
+  EXPECT_EQ(kLon, host_.lon);
+  EXPECT_EQ(kLat, host_.lat);
+  Press(page, latlon_ids::kCopyButton);
+  EXPECT_EQ("E139°45′30.25″N35°40′20.10″"_sjv, host_.clipboard);
+}
+
+TEST_F(PageWindowsTest, FacilityPageSearchesByNameAndByGenreThroughItsControls) {
+  LoadGenres();
+  palette_->ShowPage(kPageFacility);
+  CFacilitySearchPage& page = *palette_->FacilityPage();
+  auto& keyword = ItemAs<plat::ctl::ComboBox>(page, facility_ids::kKeywordCombo);
+  auto& matched = page.TreeControl(CFacilitySearchPage::kMatchedTree);
+  auto& genres = page.TreeControl(CFacilitySearchPage::kGenreTree);
+  auto& list = page.ListControl();
+  // Genre mode at start: the full tree with its check boxes, no keyword.
+  EXPECT_TRUE(genres.IsWindowVisible());
+  EXPECT_FALSE(matched.IsWindowVisible());
+  EXPECT_FALSE(keyword.IsEnabled());
+  const HTREEITEM cafe = FindItem(genres, "カフェ"_sj);
+  ASSERT_NE(0u, cafe);
+  EXPECT_EQ(searchpage::kUncheckedImage, CheckImage(genres, cafe));
+  ClickCheckBox(genres, cafe);
+  EXPECT_EQ(searchpage::kCheckedImage, CheckImage(genres, cafe));
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  EXPECT_GT(list.GetCount(), 0);
+  EXPECT_EQ(page.GetView().lines[0], RowText(list, 0));
+  EXPECT_EQ(page.GetView().countText, Item(page, facility_ids::kCountText).GetWindowText());
+  ClickCheckBox(genres, cafe);  // unchecking empties the list
+  EXPECT_EQ(searchpage::kUncheckedImage, CheckImage(genres, cafe));
+  EXPECT_EQ(0, list.GetCount());
+
+  // By name: the radio button, the typed keyword, the matched genres, a checked one.
+  auto& nameRadio = ItemAs<CSkinRadioButton>(page, facility_ids::kSkinNameRadio);
+  nameRadio.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(2, 2));
+  nameRadio.SendMessage(WM_LBUTTONUP, 0, MakeLParam(2, 2));
+  ASSERT_TRUE(Pump([&] { return page.Mode() == 0; }, 2000));
+  PumpFor(50);
+  EXPECT_TRUE(matched.IsWindowVisible());
+  EXPECT_FALSE(genres.IsWindowVisible());
+  ASSERT_TRUE(keyword.IsEnabled());
+  keyword.UserType("ﾗｰﾒﾝ"_sj);
+  ASSERT_TRUE(Item(page, facility_ids::kSearchButton).IsEnabled());
+  Press(page, facility_ids::kSearchButton);
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  EXPECT_EQ("該当ｼﾞｬﾝﾙ"_sjv, Item(page, facility_ids::kCaption).GetWindowText());
+  const HTREEITEM ramen = FindItem(matched, "ラーメン"_sj);
+  ASSERT_NE(0u, ramen);
+  ClickCheckBox(matched, ramen);
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  EXPECT_EQ(50, list.GetCount());
+  EXPECT_EQ("120 件 (1/3 ﾍﾟｰｼﾞ)"_sjv, Item(page, facility_ids::kCountText).GetWindowText());
+  Press(page, facility_ids::kNextButton);
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  EXPECT_EQ("120 件 (2/3 ﾍﾟｰｼﾞ)"_sjv, Item(page, facility_ids::kCountText).GetWindowText());
+  EXPECT_TRUE(Item(page, facility_ids::kPrevButton).IsEnabled());
+  // Enter-free choice: select the second line and press 地図表示.
+  list.SetCurSel(1);
+  plat::SendMessage(page.Handle(), WM_COMMAND, MakeWParam(facility_ids::kList, LBN_SELCHANGE), 0);
+  Press(page, facility_ids::kShowButton);
+  EXPECT_EQ(page.Results()[1].longitude, host_.lon);
+  EXPECT_EQ(1, history_.GetCount(2));
+}
+
+TEST_F(PageWindowsTest, StationPageListsByNameAndTreesAroundTheCentre) {
+  host_.lon = SearchService::kCentreLon;
+  host_.lat = SearchService::kCentreLat;
+  palette_->ShowPage(kPageStation);
+  CStationSearchPage& page = *palette_->StationPage();
+  auto& keyword = ItemAs<plat::ctl::ComboBox>(page, station_ids::kKeywordCombo);
+  keyword.UserType("駅"_sj);
+  Press(page, station_ids::kSearchButton);
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  EXPECT_EQ(7, page.ListControl().GetCount());
+  EXPECT_EQ(0u, RowText(page.ListControl(), 0).find("東京駅"_sj));
+
+  auto& around = ItemAs<CSkinRadioButton>(page, station_ids::kSkinAroundRadio);
+  around.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(2, 2));
+  around.SendMessage(WM_LBUTTONUP, 0, MakeLParam(2, 2));
+  ASSERT_TRUE(Pump([&] { return page.Mode() == 1; }, 2000));
+  PumpFor(50);
+  EXPECT_FALSE(page.ListControl().IsWindowVisible());
+  EXPECT_TRUE(page.TreeControl().IsWindowVisible());
+  EXPECT_FALSE(keyword.IsEnabled());
+  EXPECT_EQ("5", Item(page, station_ids::kValueCombo).GetWindowText());
+  Press(page, station_ids::kSearchButton);
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  plat::ctl::TreeView& tree = page.TreeControl();
+  const HTREEITEM heading = tree.GetRootItem();
+  ASSERT_NE(0u, heading);
+  EXPECT_EQ("鉄道"_sjv, tree.GetItemText(heading));
+  const std::vector<std::string> children = Children(tree, heading);
+  ASSERT_EQ(page.AroundResults().size(), children.size());
+  EXPECT_EQ(page.AroundResults()[0].line, children[0]);
+  // A double-click on a station frames it with the centre.
+  tree.SelectItem(tree.GetChildItem(heading));
+  NMHDR dbl{tree.Handle(), station_ids::kTree, NM_DBLCLK};
+  plat::SendMessage(page.Handle(), WM_NOTIFY, station_ids::kTree, reinterpret_cast<LPARAM>(&dbl));
+  ASSERT_EQ(4u, host_.framed.size());
+  EXPECT_EQ(page.AroundResults()[0].lon, host_.framed[0]);
+}
+
+TEST_F(PageWindowsTest, NearPageChecksGenresIntoBallGroupsAndClears) {
+  LoadGenres();
+  host_.lon = SearchService::kCentreLon;
+  host_.lat = SearchService::kCentreLat;
+  palette_->ShowPage(kPageNearby);
+  CNearPoiSearchPage& page = *palette_->NearPage();
+  searchpage::CCheckTree& genres = page.GenreTreeControl();
+  CIconTree& results = page.ResultTreeControl();
+  EXPECT_EQ("10", Item(page, near_ids::kValueCombo).GetWindowText());
+  for (const char* genre : {"ラーメン"_sj, "カフェ"_sj}) {
+    const HTREEITEM item = FindItem(genres, genre);
+    ASSERT_NE(0u, item) << genre;
+    ClickCheckBox(genres, item);
+    EXPECT_EQ(searchpage::kCheckedImage, CheckImage(genres, item));
+  }
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0 && page.Groups().size() == 2; }));
+  PumpFor(50);
+  // One heading per group with its ball, its results below it.
+  std::vector<int> balls;
+  for (HTREEITEM h = results.GetRootItem(); h != 0; h = results.GetNextSiblingItem(h)) {
+    balls.push_back(CheckImage(results, h));
+    EXPECT_FALSE(Children(results, h).empty());
+  }
+  EXPECT_EQ((std::vector<int>{1, 2}), balls);
+  EXPECT_EQ(page.Groups()[0].results[0].line, results.GetItemText(results.GetChildItem(results.GetRootItem())));
+    // Choosing a result frames it with the centre.
+  results.SelectItem(results.GetChildItem(results.GetRootItem()));
+  Press(page, near_ids::kShowButton);
+  ASSERT_EQ(4u, host_.framed.size());
+  EXPECT_EQ(page.Groups()[0].results[0].lon, host_.framed[0]);
+
+  Press(page, near_ids::kClearButton);
+  EXPECT_EQ(0, results.GetCount());
+  EXPECT_EQ(searchpage::kUncheckedImage, CheckImage(genres, FindItem(genres, "ラーメン"_sj)));
+  // The method combo refills the values.
+  auto& method = ItemAs<plat::ctl::ComboBox>(page, near_ids::kMethodCombo);
+  method.UserChoose(1);
+  EXPECT_EQ("1000", Item(page, near_ids::kValueCombo).GetWindowText());
+  EXPECT_TRUE(Item(page, near_ids::kMetreUnit).IsWindowVisible());
+  EXPECT_FALSE(Item(page, near_ids::kCountUnit).IsWindowVisible());
+}
+
+}  // namespace
+}  // namespace servicetest
