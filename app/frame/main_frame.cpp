@@ -282,6 +282,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     links_.SyncFavouritesAtClose(*this);
     links_.SaveSearchHistories(*this);
     links_.DeleteExpiredImports();
+    links_.SaveMeasureSettings();
     Destroy();
     return 0;
   }

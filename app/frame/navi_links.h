@@ -76,6 +76,10 @@ class CNaviLinks final : public CSearchLinks {
   void CloseMeasure() override { tools_.CloseMeasure(); }
   bool AddMeasurePoint(int lon, int lat, bool force) override { return tools_.AddMeasurePoint(lon, lat, force); }
   void FinishMeasure() override { tools_.FinishMeasure(); }
+  void SaveMeasureSettings() override { tools_.SaveMeasureAtClose(); }
+  plat::Window* PaletteWindow(int palette) override {
+    return palette == kPrintPalette ? tools_.PrintWindow() : CSearchLinks::PaletteWindow(palette);
+  }
   bool RemoveLastMeasurePoint() override { return tools_.RemoveLastMeasurePoint(); }
   bool ClearMeasurePoints() override { return tools_.ClearMeasurePoints(); }
   bool IsMailLinkVisible() override { return tools_.IsMailLinkVisible(); }
