@@ -286,6 +286,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     Destroy();
     return 0;
   }
+  if (msg == VornNetForPC_CloseWindow) return OnCloseWindow(wParam, lParam);
   if (msg == VornNetForPC_BootupDialog) {
     ShowBootupNotice();
     return 0;

@@ -8,6 +8,7 @@
 
 #include "app/common/setting_info.h"
 #include "app/favorites/import_manager.h"
+#include "app/favorites/local_genre_table.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/route/route_links.h"
@@ -96,6 +97,7 @@ class CNaviLinks final : public CSearchLinks {
     const AppIniValues& ini = frame.App().Settings().AppIni().Values();
     if (!importManager_) importManager_ = std::make_unique<CImportManager>();
     importManager_->SetUp(ini.importLogOutput, ini.importMaxCount, ini.importFileMaxCount);
+    importManager_->SetGenreTable(&genreTable_);
   }
   void DeleteExpiredImports() override {
     if (importManager_) importManager_->DeleteExpired();
@@ -103,6 +105,9 @@ class CNaviLinks final : public CSearchLinks {
   CImportManager* ImportManager() { return importManager_.get(); }
 
  private:
+  const std::vector<LocalGenre>* FavouriteGenres();
+  // The favourite genres the import manager names imported points with.
+  CLocalGenreTable genreTable_{[this] { return FavouriteGenres(); }};
   std::unique_ptr<CImportManager> importManager_;
   static constexpr int kPrintPalette = 3;
   CToolLinks tools_;

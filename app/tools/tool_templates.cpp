@@ -91,11 +91,12 @@ void RegisterMeasurePanel() {
   t.items = {
       Item("Button", kNoId, "単位の設定"_sj, kVisible | BS_GROUPBOX, 4, 2, 152, 58),
       Item("Static", kUnitLabel, "距離 ："_sj, kVisible, 10, 14, 30, 9),
-      Item("Button", kMetres, "m", kPush | BS_OWNERDRAW, 44, 13, 36, 10),
-      Item("Button", kKilometres, "km", kPush | BS_OWNERDRAW, 84, 13, 36, 10),
+      // The round mark needs a button 13 units high to show its dot.
+      Item("Button", kMetres, "m", kPush | BS_OWNERDRAW, 44, 10, 36, 13),
+      Item("Button", kKilometres, "km", kPush | BS_OWNERDRAW, 84, 10, 36, 13),
       Item("Static", kNoId, "時間 ："_sj, kVisible, 10, 28, 30, 9),
-      Item("Button", kMinutes, "分"_sj, kPush | BS_OWNERDRAW, 44, 27, 36, 10),
-      Item("Button", kHours, "時間"_sj, kPush | BS_OWNERDRAW, 84, 27, 36, 10),
+      Item("Button", kMinutes, "分"_sj, kPush | BS_OWNERDRAW, 44, 26, 36, 13),
+      Item("Button", kHours, "時間"_sj, kPush | BS_OWNERDRAW, 84, 26, 36, 13),
       Item("Static", kNoId, "時速 ："_sj, kVisible, 10, 44, 30, 9),
       Item("ComboBox", kSpeed, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 44, 42, 50, 80),
       Item("Static", kNoId, "km/h", kVisible, 98, 44, 20, 9),
