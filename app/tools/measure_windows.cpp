@@ -160,7 +160,7 @@ void CMeasurePanelWindow::WriteState() {
   minutes_.SetCheckState(measure_.TimeUnit() == 0 ? 1 : 0);
   hours_.SetCheckState(measure_.TimeUnit() == 0 ? 0 : 1);
   // The time and speed rows belong to distances only.
-  for (const int id : {kMinutes, kHours, kSpeed}) {
+  for (const int id : {kTimeLabel, kMinutes, kHours, kSpeedLabel, kSpeed, kSpeedUnit}) {
     if (plat::ctl::Control* c = GetDlgItemControl(id)) c->ShowWindow(!area);
   }
   if (speed_.GetWindowText() != measure_.SpeedText()) speed_.SetWindowText(measure_.SpeedText());

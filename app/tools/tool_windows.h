@@ -35,7 +35,7 @@ inline constexpr int kPaperName = 1111, kLayout = 1444, kLeft = 1073, kRight = 1
                      kMonochrome = 1282, kLowResolution = 1302, kResultIcons = 1684, kPrinterSetup = 1078;
 // Measuring bar and panel.
 inline constexpr int kBarText = 1260, kBarTime = 1441, kDetail = 1261, kBarClear = 1228, kModeButton = 1393;
-inline constexpr int kUnitLabel = 1124, kSpeed = 1131, kSectionList = 1139, kMetres = 5200, kKilometres = 5201,
+inline constexpr int kUnitLabel = 1124, kTimeLabel = 1125, kSpeedLabel = 1130, kSpeedUnit = 1154, kSpeed = 1131, kSectionList = 1139, kMetres = 5200, kKilometres = 5201,
                      kMinutes = 5202, kHours = 5203;
 // Map link panel.
 inline constexpr int kLinkText = 1413, kCopy = 1304;

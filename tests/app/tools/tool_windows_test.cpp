@@ -253,7 +253,8 @@ TEST_F(ToolWindows, MeasuringBarAndPanelFollowTheClicks) {
   EXPECT_EQ(bar.Text().GetWindowText(), "範囲を選択して下さい"_sj);
   EXPECT_EQ(panel.List().GetColumnCount(), 2);
   EXPECT_EQ(panel.List().GetItemCount(), 0);
-  EXPECT_FALSE(panel.Speed().IsWindowVisible());
+  for (const int id : {kTimeLabel, kMinutes, kHours, kSpeedLabel, kSpeed, kSpeedUnit})
+    EXPECT_FALSE(panel.GetDlgItemControl(id)->IsWindowVisible()) << id;
   EXPECT_EQ(panel.Radio(kKilometres).GetWindowText(), "k㎡"_sj);
 
   // An area of three points: three rows; "クリア" empties it.
