@@ -224,6 +224,8 @@ class CFrameLinks {
   virtual void CloseMeasure() {}
   virtual bool AddMeasurePoint(int /*lon*/, int /*lat*/, bool /*force*/) { return false; }
   virtual void FinishMeasure() {}
+  // The main window closes: the measuring tool saves its settings.
+  virtual void SaveMeasureSettings() {}
   // The map-link panel (kinds 1-5).
   virtual bool IsMailLinkVisible() { return false; }
   virtual int MailLinkKind() { return 0; }

@@ -282,9 +282,11 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     links_.SyncFavouritesAtClose(*this);
     links_.SaveSearchHistories(*this);
     links_.DeleteExpiredImports();
+    links_.SaveMeasureSettings();
     Destroy();
     return 0;
   }
+  if (msg == VornNetForPC_CloseWindow) return OnCloseWindow(wParam, lParam);
   if (msg == VornNetForPC_BootupDialog) {
     ShowBootupNotice();
     return 0;

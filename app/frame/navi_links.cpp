@@ -33,6 +33,10 @@ void CNaviLinks::EndSyncProgress(int result) {
   if (favourites_ != nullptr) favourites_->EndSyncProgress(result);
 }
 
+const std::vector<LocalGenre>* CNaviLinks::FavouriteGenres() {
+  return favourites_ != nullptr ? &favourites_->Store().Genres() : nullptr;
+}
+
 bool CNaviLinks::CanAddFavourite() { return favourites_ == nullptr || favourites_->Store().CanAdd(); }
 
 int CNaviLinks::OwnPositionCount() {

@@ -8,6 +8,7 @@
 
 #include "app/common/setting_info.h"
 #include "app/favorites/import_manager.h"
+#include "app/favorites/local_genre_table.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/route/route_links.h"
@@ -82,6 +83,10 @@ class CNaviLinks final : public CSearchLinks {
   void CloseMeasure() override { tools_.CloseMeasure(); }
   bool AddMeasurePoint(int lon, int lat, bool force) override { return tools_.AddMeasurePoint(lon, lat, force); }
   void FinishMeasure() override { tools_.FinishMeasure(); }
+  void SaveMeasureSettings() override { tools_.SaveMeasureAtClose(); }
+  plat::Window* PaletteWindow(int palette) override {
+    return palette == kPrintPalette ? tools_.PrintWindow() : CSearchLinks::PaletteWindow(palette);
+  }
   bool RemoveLastMeasurePoint() override { return tools_.RemoveLastMeasurePoint(); }
   bool ClearMeasurePoints() override { return tools_.ClearMeasurePoints(); }
   bool IsMailLinkVisible() override { return tools_.IsMailLinkVisible(); }
@@ -115,6 +120,7 @@ class CNaviLinks final : public CSearchLinks {
     const AppIniValues& ini = frame.App().Settings().AppIni().Values();
     if (!importManager_) importManager_ = std::make_unique<CImportManager>();
     importManager_->SetUp(ini.importLogOutput, ini.importMaxCount, ini.importFileMaxCount);
+    importManager_->SetGenreTable(&genreTable_);
   }
   void DeleteExpiredImports() override {
     if (importManager_) importManager_->DeleteExpired();
@@ -122,6 +128,9 @@ class CNaviLinks final : public CSearchLinks {
   CImportManager* ImportManager() { return importManager_.get(); }
 
  private:
+  const std::vector<LocalGenre>* FavouriteGenres();
+  // The favourite genres the import manager names imported points with.
+  CLocalGenreTable genreTable_{[this] { return FavouriteGenres(); }};
   std::unique_ptr<CImportManager> importManager_;
   static constexpr int kPrintPalette = 3, kSettingsPalette = 4;
   CToolLinks tools_;

@@ -88,6 +88,8 @@ class CPrintPanel {
   void SetCommentFont(const plat::draw::FontSpec& font);
   void SetNoAutoUpdate(bool on);
   void SetMapColour(int index);
+  // The preview redrawn on demand ("タイトル/コメントを反映").
+  void RefreshPreview() { host_.RelayoutColumn(0); }
 
   // Heights in printer pixels of the title (one line) and the comment; 0
   // for an empty text or without a printer.

@@ -1,10 +1,13 @@
 #include "app/tools/tool_links.h"
 
+#include "app/common/registered_messages.h"
 #include "app/common/setting_info.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/frame/vistrel.h"
+#include "app/tools/tool_windows.h"
 #include "platform/print/print.h"
+#include "platform/window/message_loop.h"
 
 namespace {
 constexpr int kPrintButton = 3;
@@ -16,7 +19,11 @@ CToolLinks::CToolLinks()
       print_(static_cast<CPrintHost&>(*this)),
       detached_(std::make_unique<CVistrel>()) {}
 
-CToolLinks::~CToolLinks() = default;
+CToolLinks::~CToolLinks() {
+  mailWindow_.reset();
+  DestroyMeasureWindows();
+  printWindow_.reset();
+}
 
 int CToolLinks::ShowMessageBox(std::string_view text, unsigned type) {
   return frame_ != nullptr ? frame_->ShowMessageBox(text, type, 0) : 0;
@@ -30,6 +37,9 @@ void CToolLinks::CancelRubberPoint() { Map().CancelRubberPoint(); }
 void CToolLinks::SetCursorMode(int32_t mode) { Map().SetCursorMode(mode); }
 void CToolLinks::FocusMainWindow() {
   if (frame_ != nullptr) frame_->SetFocus();
+}
+void CToolLinks::FocusSpeed() {
+  if (measureWindow_) measureWindow_->FocusSpeed();
 }
 
 // Printing.
@@ -45,9 +55,23 @@ void CToolLinks::ShowPrintPanel(bool show) {
     int layers = 0;
     while (settings.AppIni().GetLayerFile(layers) != nullptr) ++layers;
     print_.Open(values.settingFlag, values.printLayerIndex, values.layerIndex, layers);
+    std::vector<std::string> names;
+    for (int i = 0; i < layers; ++i) names.push_back(*settings.AppIni().GetLayerFile(i));
+    CCmdWindow& column = frame_->MapView().CmdWindow();
+    if (!printWindow_) {
+      auto window = std::make_unique<CPrintPanelWindow>(print_, column.Handle());
+      if (window->Create(column.PaletteRect(), std::move(names))) printWindow_ = std::move(window);
+    }
     return;
   }
   settings.Registry().SetSettingFlag(print_.ApplyToSettingFlag(values.settingFlag));
+  printWindow_.reset();
+}
+
+plat::Window* CToolLinks::PrintWindow() { return printWindow_.get(); }
+
+void CToolLinks::RelayoutColumn(int flag) {
+  if (frame_ != nullptr) frame_->MapView().RelayoutColumn(flag);
 }
 
 void CToolLinks::WritePrintSettings(const PrintSettings& settings) {
@@ -79,7 +103,9 @@ void CToolLinks::SavePrintLayerIndex(int index) {
 }
 
 void CToolLinks::ReleasePrintButton() {
-  if (frame_ != nullptr) frame_->RunToolButton(kPrintButton, 0);
+  // Posted: releasing the button destroys the panel's window, whose button
+  // asked for it.
+  if (frame_ != nullptr) plat::PostMessage(frame_->Handle(), VornNetForPC_CloseWindow, kPrintButton, 0);
 }
 
 // Measuring.
@@ -93,7 +119,38 @@ void CToolLinks::OpenMeasure() {
     speed = values.measureSpeed;
   }
   measure_.Open(flag, speed);
-  measureOpen_ = true;
+  measureOpen_ = measureUsed_ = true;
+  if (frame_ == nullptr || measureBar_) return;
+  const HWND map = frame_->MapView().Handle();
+  measureBar_ = std::make_unique<CMeasureBar>(measure_, map, frame_->Handle());
+  measureWindow_ = std::make_unique<CMeasurePanelWindow>(measure_, map);
+  if (!measureBar_->Create(POINT{0, 0})) {
+    measureBar_.reset();
+    measureWindow_.reset();
+    return;
+  }
+  const RECT bar = measureBar_->GetWindowRect();
+  if (measureWindow_->Create(POINT{0, bar.bottom - bar.top})) {
+    measureWindow_->ShowWindow(false);  // "詳細" shows it
+    measureBar_->SetPanelWindow(measureWindow_.get());
+  }
+  measureBar_->onFocusMain = [this] { FocusMainWindow(); };
+  WriteMeasureWindows();
+}
+
+void CToolLinks::WriteMeasureWindows() {
+  if (measureBar_) measureBar_->WriteState();
+  if (measureWindow_) measureWindow_->WriteState();
+}
+
+void CToolLinks::DestroyMeasureWindows() {
+  if (measureBar_) measureBar_->SetPanelWindow(nullptr);
+  measureWindow_.reset();
+  measureBar_.reset();
+}
+
+void CToolLinks::SaveMeasureAtClose() {
+  if (measureUsed_) SaveMeasureSettings();
 }
 
 void CToolLinks::SaveMeasureSettings() {
@@ -105,25 +162,32 @@ void CToolLinks::CloseMeasure() {
   measure_.ClearPoints();
   SaveMeasureSettings();
   measureOpen_ = false;
+  DestroyMeasureWindows();
 }
 
 bool CToolLinks::AddMeasurePoint(int lon, int lat, bool force) {
-  return measureOpen_ && measure_.AddPoint(lon, lat, force);
+  const bool added = measureOpen_ && measure_.AddPoint(lon, lat, force);
+  if (added) WriteMeasureWindows();
+  return added;
 }
 
 void CToolLinks::FinishMeasure() {
-  if (measureOpen_) measure_.FinishMeasure();
+  if (!measureOpen_) return;
+  measure_.FinishMeasure();
+  WriteMeasureWindows();
 }
 
 bool CToolLinks::RemoveLastMeasurePoint() {
   if (!measureOpen_) return false;
   measure_.RemoveLastPoint();
+  WriteMeasureWindows();
   return true;
 }
 
 bool CToolLinks::ClearMeasurePoints() {
   if (!measureOpen_) return false;
   measure_.ClearPoints();
+  WriteMeasureWindows();
   return true;
 }
 
@@ -133,14 +197,24 @@ void CToolLinks::OpenMailLink(int kind) {
   mail_.Open();
   mail_.SetMode(static_cast<unsigned>(kind));
   mailOpen_ = true;
+  if (frame_ == nullptr || mailWindow_) return;
+  auto window = std::make_unique<CMailLinkWindow>(mail_, frame_->MapView().Handle(), frame_->Handle());
+  if (window->Create(POINT{0, 0})) mailWindow_ = std::move(window);
 }
 
-void CToolLinks::SetMailLinkKind(int kind) { mail_.SetMode(static_cast<unsigned>(kind)); }
+void CToolLinks::SetMailLinkKind(int kind) {
+  mail_.SetMode(static_cast<unsigned>(kind));
+  if (mailWindow_) mailWindow_->WriteState();
+}
 
-void CToolLinks::CloseMailLink() { mailOpen_ = false; }
+void CToolLinks::CloseMailLink() {
+  mailOpen_ = false;
+  mailWindow_.reset();
+}
 
 void CToolLinks::MailLinkPoint(int lon, int lat) {
   if (!mailOpen_) return;
   CVistrel& map = Map();
   mail_.MakeLink(lon, lat, map.GetMapType(map.GetScale()));
+  if (mailWindow_) mailWindow_->WriteState();
 }

@@ -15,6 +15,13 @@
 #include "app/tools/print_panel.h"
 
 class CMainFrame;
+class CPrintPanelWindow;
+class CMeasureBar;
+class CMeasurePanelWindow;
+class CMailLinkWindow;
+namespace plat {
+class Window;
+}
 
 class CToolLinks final : CMeasureHost, CMailLinkHost, CPrintHost {
  public:
@@ -35,6 +42,8 @@ class CToolLinks final : CMeasureHost, CMailLinkHost, CPrintHost {
   void WritePrintSettings(const PrintSettings& settings);
   void ReadPrintSettings(PrintSettings& settings) const;
   CPrintPanel& PrintPanel() { return print_; }
+  // The print panel's window while the panel is open (null otherwise).
+  plat::Window* PrintWindow();
 
   // Measuring.
   bool IsMeasureVisible() const { return measureOpen_; }
@@ -45,6 +54,9 @@ class CToolLinks final : CMeasureHost, CMailLinkHost, CPrintHost {
   bool RemoveLastMeasurePoint();
   bool ClearMeasurePoints();
   CMeasurePanel& Measure() { return measure_; }
+  // The main window closes: the measuring settings are saved when the tool
+  // was opened in this run (an unopened tool holds only defaults).
+  void SaveMeasureAtClose();
 
   // The map link panel (kinds 1-5).
   bool IsMailLinkVisible() const { return mailOpen_; }
@@ -63,16 +75,25 @@ class CToolLinks final : CMeasureHost, CMailLinkHost, CPrintHost {
   void CancelRubberPoint() override;
   void SetCursorMode(int32_t mode) override;
   void FocusMainWindow() override;
+  void FocusSpeed() override;
   // CPrintHost.
   CVistrel& Map() override;
   void SavePrintLayerIndex(int index) override;
   void ReleasePrintButton() override;
+  void RelayoutColumn(int flag) override;
   void SaveMeasureSettings();
+  void WriteMeasureWindows();
+  void DestroyMeasureWindows();
 
   CMainFrame* frame_ = nullptr;
   CMeasurePanel measure_;
   CMailLinkPanel mail_;
   CPrintPanel print_;
   std::unique_ptr<CVistrel> detached_;  // answers while no frame is attached
+  std::unique_ptr<CPrintPanelWindow> printWindow_;
+  std::unique_ptr<CMeasureBar> measureBar_;
+  std::unique_ptr<CMeasurePanelWindow> measureWindow_;
+  std::unique_ptr<CMailLinkWindow> mailWindow_;
   bool measureOpen_ = false, mailOpen_ = false, printOpen_ = false;
+  bool measureUsed_ = false;  // opened in this run
 };

@@ -24,6 +24,20 @@ int ListView::InsertColumn(int index, std::string_view title, int, int width) {
   return at;
 }
 
+bool ListView::DeleteColumn(int column) {
+  if (column < 0 || column >= GetColumnCount()) return false;
+  columns_.erase(columns_.begin() + column);
+  for (Row& r : rows_) {
+    if (static_cast<int>(r.texts.size()) > column) r.texts.erase(r.texts.begin() + column);
+  }
+  Invalidate(true);
+  return true;
+}
+
+std::string ListView::GetColumnTitle(int column) const {
+  return column >= 0 && column < GetColumnCount() ? columns_[static_cast<std::size_t>(column)].title : std::string();
+}
+
 int ListView::GetColumnWidth(int column) const {
   return column >= 0 && column < GetColumnCount() ? columns_[static_cast<std::size_t>(column)].width : 0;
 }

@@ -62,6 +62,8 @@ class ListView : public Control {
 
   int InsertColumn(int index, std::string_view title, int format, int width);
   int GetColumnCount() const { return static_cast<int>(columns_.size()); }
+  bool DeleteColumn(int column);  // false for a bad index
+  std::string GetColumnTitle(int column) const;  // empty for a bad index
   int GetColumnWidth(int column) const;
   bool SetColumnWidth(int column, int width);
 

@@ -123,7 +123,11 @@ std::unique_ptr<Printer> Printer::CreateDefault() {
     p.setOutputFormat(QPrinter::PdfFormat);
     p.setOutputFileName(QString::fromStdString(plat::text::ToUtf8(setup.pdfFile)));
   } else {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    // The printer chosen in the setup while it is installed, else the default.
+    QPrinterInfo info;
+    if (!setup.printerName.empty())
+      info = QPrinterInfo::printerInfo(QString::fromStdString(plat::text::ToUtf8(setup.printerName)));
+    if (info.isNull()) info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) return nullptr;
     p.setPrinterName(info.printerName());
   }

@@ -1,10 +1,11 @@
 // Printing: the printer the program prints on, its device context and one
 // document at a time, over Qt Print Support.
 //
-// The printer is the desktop's default printer, or, when a PDF file has
-// been chosen with SetPrinterSetup (tests, or a user without a printer), a
-// PDF printer writing that file. The paper, orientation and margins come
-// from the setup too. A printer DC draws into a page image in the printer's
+// The printer is the installed printer that the setup names, else the
+// desktop's default printer, or, when a PDF file has been chosen with
+// SetPrinterSetup (tests, or a user without a printer), a PDF printer
+// writing that file. The paper, orientation and margins come from the
+// setup too. A printer DC draws into a page image in the printer's
 // own pixels; to keep that image's memory bounded the resolution asked of
 // the printer is lowered (to 600, 300, 200, 150, 100, 75 dpi) until the
 // page holds at most kMaxPagePixels pixels.
@@ -34,6 +35,7 @@ inline constexpr int64_t kMaxPagePixels = 32'000'000;
 // printer's own.
 struct PrinterSetup {
   std::string pdfFile;  // non-empty: print into this PDF file
+  std::string printerName;  // an installed printer's queue (CP932); empty: the default printer
   int paperCode = 0;
   bool landscape = false;
   double marginMm = -1.0;  // the same on all four sides

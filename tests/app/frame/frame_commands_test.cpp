@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/common/registered_messages.h"
 #include "app/common/registry_key.h"
 #include "app/frame/tool_buttons.h"
 #include "app/ui/skin/skin_data.h"
@@ -225,6 +226,26 @@ TEST_F(FrameCommandTest, EveryActionIdOfflineRunsItsCommand) {
   EXPECT_EQ(frame.MapView().GetCurrentPalette(), -1);
   EXPECT_TRUE(Called("palette-4-off"));
   EXPECT_FALSE(frame.MapView().IsCmdWindowShown());
+}
+
+TEST_F(FrameCommandTest, ClosingTheMainWindowSavesTheMeasuringSettings) {
+  CMainFrame& frame = Start();
+  const HWND handle = frame.Handle();
+  EXPECT_FALSE(Called("measure-save"));
+  frame.SendMessage(WM_CLOSE, 0, 0);
+  EXPECT_TRUE(Called("measure-save"));
+  EXPECT_FALSE(plat::IsWindow(handle));
+}
+
+// The tools' own close buttons post VornNetForPC_CloseWindow with their
+// button's action to the main frame, which closes the tool.
+TEST_F(FrameCommandTest, PostedCloseWindowClosesTheTool) {
+  CMainFrame& frame = Start();
+  frame.RunToolButton(8, 5);
+  ASSERT_TRUE(Called("measure-open"));
+  ASSERT_TRUE(plat::PostMessage(frame.Handle(), VornNetForPC_CloseWindow, 8, 0));
+  plat::Application::ProcessPendingEvents();
+  EXPECT_TRUE(Called("measure-close"));
 }
 
 TEST_F(FrameCommandTest, RunToolButtonAndOneClickCommands) {

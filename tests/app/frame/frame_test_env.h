@@ -115,6 +115,7 @@ class RecordingLinks : public CPendingLinks {
   bool IsMeasureVisible() override { return measureVisible; }
   void OpenMeasure() override { measureVisible = true, calls.push_back("measure-open"); }
   void CloseMeasure() override { measureVisible = false, calls.push_back("measure-close"); }
+  void SaveMeasureSettings() override { calls.push_back("measure-save"); }
   bool IsMailLinkVisible() override { return mailLinkVisible; }
   void OpenMailLink(int kind) override { mailLinkVisible = true, calls.push_back("mail-" + std::to_string(kind)); }
   void CloseMailLink() override { mailLinkVisible = false, calls.push_back("mail-close"); }

@@ -1,0 +1,308 @@
+// The print panel's window and the printer setup dialog.
+#include "app/favorites/file_dialogs.h"
+#include "app/tools/tool_windows.h"
+#include "platform/controls/control_messages.h"
+#include "platform/messages/registered_message.h"
+#include "platform/print/print.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_loop.h"
+
+using namespace plat::literals;
+using namespace tool_ids;
+
+namespace {
+
+constexpr COLORREF kEnabledBackground = 0xFFFFFF, kDisabledBackground = 0xC0C0C0;
+constexpr int kMarginIds[4] = {kLeft, kRight, kTop, kBottom};  // in CPrintPanel::Margin order
+
+}  // namespace
+
+unsigned CPrintRichEdit::UpdateMessage() {
+  static const unsigned message = plat::RegisterWindowMessage("VORN_UPDATE_RICHEDIT");
+  return message;
+}
+
+bool CPrintRichEdit::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (msg == WM_COMMAND && HiWord(wParam) == EN_CHANGE) {
+    if (const HWND parent = GetParentWindow(); parent != 0) plat::PostMessage(parent, UpdateMessage(), 0, 0);
+    return true;
+  }
+  return plat::ctl::RichEdit::OnChildNotify(msg, wParam, lParam, result);
+}
+
+CPrintPanelWindow::CPrintPanelWindow(CPrintPanel& panel, HWND parent)
+    : CSkinDlg(kPrintPanelTemplate, parent), panel_(panel) {}
+
+CPrintPanelWindow::~CPrintPanelWindow() { Destroy(); }
+
+plat::ctl::Button& CPrintPanelWindow::Check(int id) {
+  switch (id) {
+    case kNoAutoUpdate: return noAuto_;
+    case kAdmin: return admin_;
+    case kBackground: return background_;
+    case kMonochrome: return mono_;
+    case kLowResolution: return lowRes_;
+    case kResultIcons: return icons_;
+    case kPrinterSetup: return setup_;
+    case IDCANCEL: return close_;
+    default: return print_;
+  }
+}
+
+bool CPrintPanelWindow::Create(const RECT& rect, std::vector<std::string> colourNames) {
+  RegisterToolTemplates();
+  colourNames_ = std::move(colourNames);
+  BindControl(kPaperName, &paper_);
+  BindControl(kLayout, &layout_);
+  for (int m = 0; m < 4; ++m) BindControl(kMarginIds[m], &margins_[m]);
+  BindControl(kNoAutoUpdate, &noAuto_);
+  BindControl(kApplyTexts, &apply_);
+  BindControl(kTitle, &title_);
+  BindControl(kTitleFont, &titleFont_);
+  BindControl(kComment, &comment_);
+  BindControl(kCommentFont, &commentFont_);
+  BindControl(kColour, &colour_);
+  BindControl(kAdmin, &admin_);
+  BindControl(kBackground, &background_);
+  BindControl(kMonochrome, &mono_);
+  BindControl(kLowResolution, &lowRes_);
+  BindControl(kResultIcons, &icons_);
+  BindControl(kPrinterSetup, &setup_);
+  BindControl(IDOK, &print_);
+  BindControl(IDCANCEL, &close_);
+  if (!CSkinDlg::Create()) return false;
+  Move(rect);
+  Show(true);
+  return true;
+}
+
+bool CPrintPanelWindow::OnInitDialog() {
+  for (const char* name : CPrintPanel::LayoutNames()) layout_.AddString(name);
+  if (colourNames_.empty()) {
+    colour_.AddString("標準"_sj);
+  } else {
+    for (const std::string& name : colourNames_) colour_.AddString(name);
+  }
+  // Each edit shows its text in its font (the height as given, in screen pixels).
+  title_.SetFont(plat::draw::Font::Create(panel_.TitleFont()));
+  comment_.SetFont(plat::draw::Font::Create(panel_.CommentFont()));
+  WriteState();
+  title_.SetEventMask(ENM_CHANGE);
+  comment_.SetEventMask(ENM_CHANGE);
+  Layout();
+  return false;
+}
+
+void CPrintPanelWindow::WriteState() {
+  writing_ = true;
+  paper_.SetWindowText(panel_.PaperName());
+  layout_.SetCurSel(panel_.Layout());
+  for (int m = 0; m < 4; ++m) margins_[m].SetWindowText(panel_.MarginText(static_cast<CPrintPanel::Margin>(m)));
+  if (title_.GetWindowText() != panel_.Title()) title_.SetWindowText(panel_.Title());
+  if (comment_.GetWindowText() != panel_.Comment()) comment_.SetWindowText(panel_.Comment());
+  title_.Enable(panel_.TitleEnabled());
+  titleFont_.Enable(panel_.TitleEnabled());
+  title_.SetBackgroundColor(panel_.TitleEnabled() ? kEnabledBackground : kDisabledBackground);
+  comment_.Enable(panel_.CommentEnabled());
+  commentFont_.Enable(panel_.CommentEnabled());
+  comment_.SetBackgroundColor(panel_.CommentEnabled() ? kEnabledBackground : kDisabledBackground);
+  noAuto_.SetCheck(panel_.NoAutoUpdate() ? BST_CHECKED : BST_UNCHECKED);
+  apply_.Enable(panel_.NoAutoUpdate());
+  const int flags = panel_.Flags();
+  admin_.SetCheck((flags & CPrintPanel::kAdminBoundaries) != 0 ? BST_CHECKED : BST_UNCHECKED);
+  background_.SetCheck((flags & CPrintPanel::kBackground) != 0 ? BST_CHECKED : BST_UNCHECKED);
+  mono_.SetCheck((flags & CPrintPanel::kMonochrome) != 0 ? BST_CHECKED : BST_UNCHECKED);
+  lowRes_.SetCheck((flags & CPrintPanel::kLowResolution) != 0 ? BST_CHECKED : BST_UNCHECKED);
+  icons_.SetCheck((flags & CPrintPanel::kResultIcons) != 0 ? BST_CHECKED : BST_UNCHECKED);
+  colour_.SetCurSel(panel_.MapColour() < colour_.GetCount() ? panel_.MapColour() : 0);
+  print_.Enable(panel_.IsPrinterPresent());
+  Invalidate(true);
+  writing_ = false;
+}
+
+void CPrintPanelWindow::ReadOptions(int fromId) {
+  const auto on = [](plat::ctl::Button& b) { return b.GetCheck() == BST_CHECKED; };
+  // Only the low-resolution box itself adds its bit.
+  panel_.SetOptions(on(admin_), on(background_), on(mono_), on(icons_), fromId == kLowResolution && on(lowRes_));
+}
+
+void CPrintPanelWindow::ChooseFont(bool title) {
+  const plat::draw::FontSpec& kept = title ? panel_.TitleFont() : panel_.CommentFont();
+  plat::dlg::FontChoice choice;
+  choice.face = kept.face;
+  choice.height = kept.height;
+  choice.weight = kept.weight;
+  choice.italic = kept.italic;
+  CFontDialogEx dialog(choice, Handle());
+  if (dialog.DoModal() != IDOK) return;
+  plat::draw::FontSpec font = kept;
+  font.face = dialog.Font().face;
+  font.height = dialog.Font().height;
+  font.weight = dialog.Font().weight;
+  font.italic = dialog.Font().italic;
+  if (title) {
+    panel_.SetTitleFont(font);
+    title_.SetFont(plat::draw::Font::Create(font));
+  } else {
+    panel_.SetCommentFont(font);
+    comment_.SetFont(plat::draw::Font::Create(font));
+  }
+}
+
+bool CPrintPanelWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LoWord(wParam);
+  const UINT code = HiWord(wParam);
+  if (writing_) return true;
+  for (int m = 0; m < 4; ++m) {
+    if (id == kMarginIds[m] && code == EN_CHANGE) {
+      panel_.SetMarginText(static_cast<CPrintPanel::Margin>(m), margins_[m].GetWindowText());
+      return true;
+    }
+  }
+  switch (id) {
+    case kLayout:
+      if (code == CBN_SELCHANGE) {
+        panel_.SetLayout(layout_.GetCurSel());
+        WriteState();
+      }
+      return true;
+    case kColour:
+      if (code == CBN_SELCHANGE && colour_.GetCurSel() >= 0) panel_.SetMapColour(colour_.GetCurSel());
+      return true;
+    case kAdmin:
+    case kBackground:
+    case kMonochrome:
+    case kLowResolution:
+    case kResultIcons:
+      if (code == BN_CLICKED) ReadOptions(id);
+      return true;
+    case kNoAutoUpdate:
+      if (code == BN_CLICKED) {
+        panel_.SetNoAutoUpdate(noAuto_.GetCheck() == BST_CHECKED);
+        apply_.Enable(panel_.NoAutoUpdate());
+      }
+      return true;
+    case kApplyTexts:
+      if (code == BN_CLICKED) {
+        panel_.SetTitle(title_.GetWindowText());
+        panel_.SetComment(comment_.GetWindowText());
+        panel_.RefreshPreview();
+      }
+      return true;
+    case kTitleFont:
+    case kCommentFont:
+      if (code == BN_CLICKED) ChooseFont(id == kTitleFont);
+      return true;
+    case kPrinterSetup:
+      if (code == BN_CLICKED) {
+        for (int m = 0; m < 4; ++m)
+          panel_.SetMarginText(static_cast<CPrintPanel::Margin>(m), margins_[m].GetWindowText());
+        const bool chosen = onPrinterSetup ? onPrinterSetup() : CPrintSetupDlg(Handle()).DoModal() == IDOK;
+        if (chosen) panel_.PrinterChanged();
+        WriteState();
+      }
+      return true;
+    case IDCANCEL:
+      if (code == BN_CLICKED) {
+        panel_.Close();  // the frame releases its print button, which destroys this window
+      }
+      return true;
+    default: return CSkinDlg::OnCommand(wParam, lParam);
+  }
+}
+
+void CPrintPanelWindow::OnOK() {
+  for (int m = 0; m < 4; ++m) panel_.SetMarginText(static_cast<CPrintPanel::Margin>(m), margins_[m].GetWindowText());
+  panel_.Print();
+}
+
+LRESULT CPrintPanelWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == CPrintRichEdit::UpdateMessage()) {
+    // The texts are kept at every change; the preview follows unless the
+    // box says not to (the panel decides).
+    panel_.SetTitle(title_.GetWindowText());
+    panel_.SetComment(comment_.GetWindowText());
+    return 0;
+  }
+  if (msg == WM_SIZE) {
+    const LRESULT r = CSkinDlg::WindowProc(msg, wParam, lParam);
+    Layout();
+    return r;
+  }
+  return CSkinDlg::WindowProc(msg, wParam, lParam);
+}
+
+void CPrintPanelWindow::Layout() {
+  // The texts and lists stretch to the panel's width; the buttons keep to
+  // the bottom.
+  if (print_.Handle() == 0) return;
+  const RECT client = GetClientRect();
+  const auto place = [&](plat::ctl::Control& c) {
+    const RECT w = plat::ctl::GetWindowRect(c.Handle());
+    const POINT tl = ScreenToClient(POINT{w.left, w.top});
+    return RECT{tl.x, tl.y, tl.x + (w.right - w.left), tl.y + (w.bottom - w.top)};
+  };
+  const int width = client.right;
+  for (plat::ctl::Control* c : {static_cast<plat::ctl::Control*>(&title_), static_cast<plat::ctl::Control*>(&comment_),
+                                static_cast<plat::ctl::Control*>(&layout_), static_cast<plat::ctl::Control*>(&paper_)}) {
+    RECT r = place(*c);
+    if (width - 8 > r.left) r.right = width - 8;
+    c->MoveWindow(r);
+  }
+  RECT r = place(colour_);
+  if (width - 20 > r.left) r.right = width - 20;
+  colour_.MoveWindow(r);
+}
+
+// The printer setup.
+
+namespace {
+constexpr int kSetupPapers[] = {9, 8, 11, 12, 13, 1, 5};
+}
+
+CPrintSetupDlg::CPrintSetupDlg(HWND parent) : CSkinDlg(kPrintSetupTemplate, parent) {
+  RegisterToolTemplates();
+  BindControl(kPrinterList, &printers_);
+  BindControl(kPaperList, &papers_);
+  BindControl(kPortrait, &portrait_);
+  BindControl(kLandscape, &landscape_);
+}
+
+bool CPrintSetupDlg::OnInitDialog() {
+  const plat::print::PrinterSetup setup = plat::print::CurrentPrinterSetup();
+  int current = 0;
+  if (!setup.pdfFile.empty()) {
+    printers_.AddString("PDF");
+    printerNames_.push_back("");
+  }
+  for (const plat::print::InstalledPrinter& p : plat::print::InstalledPrinters()) {
+    if (setup.pdfFile.empty() && (p.name == setup.printerName || (setup.printerName.empty() && p.isDefault)))
+      current = static_cast<int>(printerNames_.size());
+    printers_.AddString(p.name);
+    printerNames_.push_back(p.name);
+  }
+  printers_.SetCurSel(printerNames_.empty() ? -1 : current);
+  int paper = 0;
+  for (const int code : kSetupPapers) {
+    if (code == setup.paperCode) paper = papers_.GetCount();
+    papers_.AddString(CPrintPanel::PaperNameOfCode(code));
+  }
+  papers_.SetCurSel(paper);
+  portrait_.SetCheck(setup.landscape ? BST_UNCHECKED : BST_CHECKED);
+  landscape_.SetCheck(setup.landscape ? BST_CHECKED : BST_UNCHECKED);
+  return true;
+}
+
+void CPrintSetupDlg::OnOK() {
+  plat::print::PrinterSetup setup = plat::print::CurrentPrinterSetup();
+  const int printer = printers_.GetCurSel();
+  if (printer >= 0 && printer < static_cast<int>(printerNames_.size()) && !printerNames_[printer].empty()) {
+    setup.printerName = printerNames_[printer];
+    setup.pdfFile.clear();
+  }
+  const int paper = papers_.GetCurSel();
+  if (paper >= 0 && paper < static_cast<int>(std::size(kSetupPapers))) setup.paperCode = kSetupPapers[paper];
+  setup.landscape = landscape_.GetCheck() == BST_CHECKED;
+  plat::print::SetPrinterSetup(setup);
+  EndDialog(IDOK);
+}

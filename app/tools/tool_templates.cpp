@@ -1,0 +1,150 @@
+// The dialog templates of the print panel, the measuring bar and panel,
+// the map link panel and the printer setup.
+#include <mutex>
+
+#include "app/tools/tool_windows.h"
+#include "platform/controls/control_messages.h"
+#include "platform/dialog/dialog_template.h"
+#include "platform/text/sjis_literal.h"
+
+using namespace plat::literals;
+
+namespace {
+
+using plat::dlg::DialogTemplate;
+using plat::dlg::Item;
+using namespace tool_ids;
+
+constexpr std::uint32_t kVisible = WS_VISIBLE;
+constexpr std::uint32_t kPush = kVisible | WS_TABSTOP;
+constexpr std::uint32_t kCheck = kVisible | WS_TABSTOP | BS_AUTOCHECKBOX;
+constexpr std::uint32_t kEdit = kVisible | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+constexpr std::uint32_t kList = kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+constexpr int kNoId = -1;
+
+DialogTemplate Child(int cx, int cy) {
+  DialogTemplate t;
+  t.style = WS_CHILD;
+  t.cx = cx;
+  t.cy = cy;
+  return t;
+}
+
+void RegisterPrintPanel() {
+  DialogTemplate t = Child(150, 330);
+  t.items = {
+      Item("Static", kNoId, "用紙サイズ"_sj, kVisible, 4, 4, 60, 9),
+      Item("Static", kPaperName, "", kVisible, 8, 14, 138, 9),
+      Item("Static", kNoId, "レイアウト"_sj, kVisible, 4, 28, 60, 9),
+      Item("ComboBox", kLayout, "", kList, 8, 38, 138, 80),
+      Item("Button", kNoId, "余白サイズ"_sj, kVisible | BS_GROUPBOX, 4, 54, 142, 44),
+      Item("Static", kNoId, "左"_sj, kVisible, 10, 66, 10, 9),
+      Item("Edit", kLeft, "", kEdit, 22, 64, 30, 12),
+      Item("Static", kNoId, "mm", kVisible, 54, 66, 14, 9),
+      Item("Static", kNoId, "右"_sj, kVisible, 76, 66, 10, 9),
+      Item("Edit", kRight, "", kEdit, 88, 64, 30, 12),
+      Item("Static", kNoId, "mm", kVisible, 120, 66, 14, 9),
+      Item("Static", kNoId, "上"_sj, kVisible, 10, 82, 10, 9),
+      Item("Edit", kTop, "", kEdit, 22, 80, 30, 12),
+      Item("Static", kNoId, "mm", kVisible, 54, 82, 14, 9),
+      Item("Static", kNoId, "下"_sj, kVisible, 76, 82, 10, 9),
+      Item("Edit", kBottom, "", kEdit, 88, 80, 30, 12),
+      Item("Static", kNoId, "mm", kVisible, 120, 82, 14, 9),
+      Item("Button", kNoAutoUpdate, "自動更新を行わない"_sj, kCheck, 4, 102, 80, 10),
+      Item("Button", kApplyTexts, "タイトル/コメントを反映"_sj, kPush, 84, 100, 62, 13),
+      Item("Static", kNoId, "タイトル"_sj, kVisible, 4, 118, 60, 9),
+      Item("Button", kTitleFont, "ﾌｫﾝﾄ"_sj, kPush, 116, 116, 30, 12),
+      Item("RichEdit20A", kTitle, "", kEdit, 4, 130, 142, 14),
+      Item("Static", kNoId, "コメント"_sj, kVisible, 4, 148, 60, 9),
+      Item("Button", kCommentFont, "ﾌｫﾝﾄ"_sj, kPush, 116, 146, 30, 12),
+      Item("RichEdit20A", kComment, "", kEdit | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL, 4, 160,
+           142, 52),
+      Item("Button", kColourGroup, "地図表示色設定"_sj, kVisible | BS_GROUPBOX, 4, 216, 142, 30),
+      Item("ComboBox", kColour, "", kList, 10, 228, 130, 80),
+      Item("Button", kAdmin, "行政界を印刷"_sj, kCheck, 4, 250, 80, 10),
+      Item("Button", kLowResolution, "低解像度印刷"_sj, kCheck & ~kVisible, 86, 250, 60, 10),
+      Item("Button", kBackground, "背景色を印刷"_sj, kCheck, 4, 262, 80, 10),
+      Item("Button", kMonochrome, "モノクロ印刷"_sj, kCheck, 4, 274, 80, 10),
+      Item("Button", kResultIcons, "検索結果アイコンを印刷"_sj, kCheck, 4, 286, 110, 10),
+      Item("Button", kPrinterSetup, "プリンタの設定"_sj, kPush, 4, 300, 60, 14),
+      Item("Button", IDOK, "印    刷"_sj, kPush, 68, 300, 50, 14),
+      Item("Button", IDCANCEL, "×"_sj, kPush, 122, 300, 24, 14),
+  };
+  plat::dlg::RegisterDialogTemplate(kPrintPanelTemplate, t);
+}
+
+void RegisterMeasureBar() {
+  DialogTemplate t = Child(250, 26);
+  t.items = {
+      Item("Static", kBarText, "", kVisible, 4, 8, 120, 9),
+      Item("Static", kBarTime, "", 0, 4, 14, 120, 9),
+      Item("Button", kDetail, "詳細"_sj, kPush, 128, 6, 28, 14),
+      Item("Button", kBarClear, "クリア"_sj, kPush, 158, 6, 28, 14),
+      Item("Button", kModeButton, "距離"_sj, kPush, 188, 6, 28, 14),
+      Item("Button", IDCANCEL, "×"_sj, kPush, 222, 6, 24, 14),
+  };
+  plat::dlg::RegisterDialogTemplate(kMeasureBarTemplate, t);
+}
+
+void RegisterMeasurePanel() {
+  DialogTemplate t = Child(160, 150);
+  t.items = {
+      Item("Button", kNoId, "単位の設定"_sj, kVisible | BS_GROUPBOX, 4, 2, 152, 58),
+      Item("Static", kUnitLabel, "距離 ："_sj, kVisible, 10, 14, 30, 9),
+      // The round mark needs a button 13 units high to show its dot.
+      Item("Button", kMetres, "m", kPush | BS_OWNERDRAW, 44, 10, 36, 13),
+      Item("Button", kKilometres, "km", kPush | BS_OWNERDRAW, 84, 10, 36, 13),
+      Item("Static", kTimeLabel, "時間 ："_sj, kVisible, 10, 28, 30, 9),
+      Item("Button", kMinutes, "分"_sj, kPush | BS_OWNERDRAW, 44, 26, 36, 13),
+      Item("Button", kHours, "時間"_sj, kPush | BS_OWNERDRAW, 84, 26, 36, 13),
+      Item("Static", kSpeedLabel, "時速 ："_sj, kVisible, 10, 44, 30, 9),
+      Item("ComboBox", kSpeed, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 44, 42, 50, 80),
+      Item("Static", kSpeedUnit, "km/h", kVisible, 98, 44, 20, 9),
+      Item("SysListView32", kSectionList, "", kVisible | LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER, 4, 64, 152,
+           82),
+  };
+  plat::dlg::RegisterDialogTemplate(kMeasurePanelTemplate, t);
+}
+
+void RegisterMailLink() {
+  DialogTemplate t = Child(250, 22);
+  t.items = {
+      Item("Static", kLinkText, "URL", kVisible, 4, 7, 180, 9),
+      Item("Button", kCopy, "コピー"_sj, kPush, 188, 4, 32, 14),
+      Item("Button", IDCANCEL, "×"_sj, kPush, 222, 4, 24, 14),
+  };
+  plat::dlg::RegisterDialogTemplate(kMailLinkTemplate, t);
+}
+
+void RegisterPrintSetup() {
+  DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE;
+  t.cx = 220;
+  t.cy = 96;
+  t.caption = "プリンタの設定"_sj;
+  t.items = {
+      Item("Static", kNoId, "プリンタ名"_sj, kVisible, 6, 8, 50, 9),
+      Item("ComboBox", kPrinterList, "", kList, 60, 6, 154, 80),
+      Item("Static", kNoId, "用紙サイズ"_sj, kVisible, 6, 26, 50, 9),
+      Item("ComboBox", kPaperList, "", kList, 60, 24, 154, 80),
+      Item("Button", kNoId, "印刷の向き"_sj, kVisible | BS_GROUPBOX, 6, 40, 208, 28),
+      Item("Button", kPortrait, "縦"_sj, kVisible | WS_TABSTOP | BS_AUTORADIOBUTTON, 16, 52, 50, 10),
+      Item("Button", kLandscape, "横"_sj, kVisible | BS_AUTORADIOBUTTON, 80, 52, 50, 10),
+      Item("Button", IDOK, "OK", kPush, 104, 76, 50, 14),
+      Item("Button", IDCANCEL, "キャンセル"_sj, kPush, 160, 76, 54, 14),
+  };
+  plat::dlg::RegisterDialogTemplate(kPrintSetupTemplate, t);
+}
+
+}  // namespace
+
+void RegisterToolTemplates() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterPrintPanel();
+    RegisterMeasureBar();
+    RegisterMeasurePanel();
+    RegisterMailLink();
+    RegisterPrintSetup();
+  });
+}

@@ -1,0 +1,310 @@
+// The windows of printing, measuring and the map link panel, driven through
+// their controls over the logic objects, with the PDF printer.
+#include "app/tools/tool_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/common/registered_messages.h"
+#include "app/frame/vistrel.h"
+#include "platform/controls/control_messages.h"
+#include "platform/dialog/dialog.h"
+#include "platform/print/print.h"
+#include "platform/shell/shell.h"
+#include "platform/text/sjis_literal.h"
+#include "tests/app/ui/ui_test_util.h"
+
+using namespace plat::literals;
+using namespace tool_ids;
+
+namespace {
+
+// Records the messages posted to it (the main frame's part).
+class RecordingWindow : public plat::Window {
+ public:
+  std::vector<std::pair<UINT, std::pair<WPARAM, LPARAM>>> messages;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg >= 0xC000) messages.push_back({msg, {wParam, lParam}});
+    return plat::Window::WindowProc(msg, wParam, lParam);
+  }
+};
+
+class Host : public CPrintHost, public CMeasureHost, public CMailLinkHost {
+ public:
+  CVistrel map;
+  std::vector<std::string> messages;
+  int answer = IDCANCEL, relayouts = 0, released = 0, savedLayer = -1, speedFocus = 0;
+  int ShowMessageBox(std::string_view text, unsigned) override {
+    messages.emplace_back(text);
+    return answer;
+  }
+  CVistrel& Map() override { return map; }
+  void RelayoutColumn(int) override { ++relayouts; }
+  void SavePrintLayerIndex(int index) override { savedLayer = index; }
+  void ReleasePrintButton() override { ++released; }
+  void BeginRubber(int32_t, int32_t, int32_t) override {}
+  void EndRubber(int32_t, int32_t) override {}
+  void CancelRubberPoint() override {}
+  void SetCursorMode(int32_t) override {}
+  void FocusSpeed() override { ++speedFocus; }
+};
+
+void Click(plat::ctl::Control& c) {
+  c.SendMessage(BM_CLICK, 0, 0);
+  plat::Application::ProcessPendingEvents();
+}
+
+void Type(plat::ctl::Control& edit, std::string_view text) {
+  edit.SetWindowText(text);
+  plat::Application::ProcessPendingEvents();
+}
+
+class ToolWindows : public uitest::UiTest {
+ protected:
+  void SetUp() override {
+    uitest::UiTest::SetUp();
+    plat::print::PrinterSetup setup;
+    setup.pdfFile = Folder("out") + "/page.pdf";
+    setup.paperCode = 9;
+    before_ = plat::print::SetPrinterSetup(setup);
+    ASSERT_TRUE(parent_.Create(0, RECT{0, 0, 800, 700}, WS_POPUP | WS_VISIBLE));
+    ASSERT_TRUE(frame_.Create(0, RECT{0, 0, 10, 10}, WS_POPUP));
+  }
+  void TearDown() override {
+    frame_.Destroy();
+    parent_.Destroy();
+    plat::print::SetPrinterSetup(before_);
+    plat::dlg::SetModalDialogResponder({});
+    uitest::UiTest::TearDown();
+  }
+  plat::print::PrinterSetup before_;
+  plat::Window parent_;
+  RecordingWindow frame_;
+  Host host_;
+};
+
+TEST_F(ToolWindows, PrintPanelShowsItsStateAndTakesInput) {
+  CPrintPanel panel(host_);
+  panel.Open(0, 1, 0, 2);
+  CPrintPanelWindow window(panel, parent_.Handle());
+  ASSERT_TRUE(window.Create(RECT{0, 0, 300, 660}, {"Normal", "Print"}));
+  // First opening: the printer's minimum margins, the three default options.
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f", panel.MinHorizontal());
+  EXPECT_EQ(window.MarginEdit(CPrintPanel::kLeft).GetWindowText(), text);
+  EXPECT_GT(panel.MinHorizontal(), 0.0);
+  EXPECT_EQ(window.Check(kAdmin).GetCheck(), BST_CHECKED);
+  EXPECT_EQ(window.Check(kBackground).GetCheck(), BST_CHECKED);
+  EXPECT_EQ(window.Check(kResultIcons).GetCheck(), BST_CHECKED);
+  EXPECT_EQ(window.Check(kMonochrome).GetCheck(), BST_UNCHECKED);
+  EXPECT_TRUE(window.PrintButton().IsEnabled());
+  EXPECT_EQ(window.LayoutCombo().GetCount(), 5);
+  EXPECT_EQ(window.LayoutCombo().GetLBText(3), "地図+ﾀｲﾄﾙ(上)+ｺﾒﾝﾄ(下)"_sj);
+  EXPECT_EQ(window.ColourCombo().GetCurSel(), 1);  // the kept print colour scheme
+
+  // Layouts enable the texts they print.
+  window.LayoutCombo().UserChoose(0);
+  EXPECT_EQ(panel.Layout(), 0);
+  EXPECT_FALSE(window.TitleEdit().IsEnabled());
+  EXPECT_FALSE(window.CommentEdit().IsEnabled());
+  window.LayoutCombo().UserChoose(2);
+  EXPECT_FALSE(window.TitleEdit().IsEnabled());
+  EXPECT_TRUE(window.CommentEdit().IsEnabled());
+  window.LayoutCombo().UserChoose(3);
+  EXPECT_TRUE(window.TitleEdit().IsEnabled());
+
+  // Margins: out-of-range texts are not kept.
+  const double left = panel.GetMargin(CPrintPanel::kLeft);
+  Type(window.MarginEdit(CPrintPanel::kLeft), "-1");
+  EXPECT_EQ(panel.GetMargin(CPrintPanel::kLeft), left);
+  Type(window.MarginEdit(CPrintPanel::kLeft), "9999");
+  EXPECT_EQ(panel.GetMargin(CPrintPanel::kLeft), left);
+  Type(window.MarginEdit(CPrintPanel::kTop), "12.5");
+  EXPECT_EQ(panel.GetMargin(CPrintPanel::kTop), 12.5);
+
+  // Options; the low-resolution bit only from its own box.
+  Click(window.Check(kMonochrome));
+  EXPECT_EQ(panel.Flags(), 0x17);
+  Click(window.Check(kAdmin));
+  EXPECT_EQ(panel.Flags(), 0x15);
+
+  // Title and comment are kept as typed; the preview follows unless the box says not to.
+  host_.relayouts = 0;
+  window.TitleEdit().SetFocus();
+  window.TitleEdit().ReplaceSel("Title");
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(panel.Title(), "Title");
+  EXPECT_GT(host_.relayouts, 0);
+  Click(window.Check(kNoAutoUpdate));
+  EXPECT_TRUE(panel.NoAutoUpdate());
+  EXPECT_TRUE(window.GetDlgItemControl(kApplyTexts)->IsEnabled());
+  host_.relayouts = 0;
+  window.CommentEdit().SetFocus();
+  window.CommentEdit().ReplaceSel("Comment");
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(panel.Comment(), "Comment");
+  EXPECT_EQ(host_.relayouts, 0);
+  Click(*window.GetDlgItemControl(kApplyTexts));
+  EXPECT_GT(host_.relayouts, 0);
+
+  // Map colour scheme written to the registry.
+  window.ColourCombo().UserChoose(0);
+  EXPECT_EQ(host_.savedLayer, 0);
+
+  // Print asks first (answered no here); "×" releases the print button.
+  host_.messages.clear();
+  Click(window.PrintButton());
+  EXPECT_FALSE(host_.messages.empty());
+  Click(window.Check(IDCANCEL));
+  EXPECT_EQ(host_.released, 1);
+}
+
+TEST_F(ToolWindows, PrinterSetupChoosesPaperAndOrientation) {
+  CPrintPanel panel(host_);
+  panel.Open(0, -1, 0, 0);
+  const PrinterCaps portrait = panel.Caps();
+  ASSERT_GT(portrait.horzSize, 0);
+  CPrintPanelWindow window(panel, parent_.Handle());
+  ASSERT_TRUE(window.Create(RECT{0, 0, 300, 660}, {}));
+  Type(window.MarginEdit(CPrintPanel::kRight), "20.0");
+  std::vector<std::string> printers;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto& setup = dynamic_cast<CPrintSetupDlg&>(d);
+    for (int i = 0; i < setup.Printers().GetCount(); ++i) printers.push_back(setup.Printers().GetLBText(i));
+    setup.Papers().UserChoose(1);  // A3
+    Click(setup.Landscape());
+    Click(*setup.GetDlgItemControl(IDOK));
+    return -2;  // the dialog ended itself
+  });
+  Click(window.Check(kPrinterSetup));
+  ASSERT_FALSE(printers.empty());
+  EXPECT_EQ(printers[0], "PDF");
+  const plat::print::PrinterSetup now = plat::print::CurrentPrinterSetup();
+  EXPECT_EQ(now.paperCode, 8);
+  EXPECT_TRUE(now.landscape);
+  // A3 lying: wider than high and larger than A4 standing.
+  EXPECT_GT(panel.Caps().horzSize, panel.Caps().vertSize);
+  EXPECT_GT(panel.Caps().horzSize, portrait.vertSize);
+  EXPECT_NE(panel.PaperName().find("A3"), std::string::npos);
+  EXPECT_EQ(window.GetDlgItemControl(kPaperName)->GetWindowText(), panel.PaperName());
+  // The same printer keeps the margins the user typed.
+  EXPECT_EQ(panel.GetMargin(CPrintPanel::kRight), 20.0);
+  EXPECT_EQ(window.MarginEdit(CPrintPanel::kRight).GetWindowText(), "20.0");
+}
+
+TEST_F(ToolWindows, MeasuringBarAndPanelFollowTheClicks) {
+  CMeasurePanel measure(host_);
+  measure.Open(1 | 2, 30);  // metres, minutes, distance
+  CMeasureBar bar(measure, parent_.Handle(), frame_.Handle());
+  CMeasurePanelWindow panel(measure, parent_.Handle());
+  ASSERT_TRUE(bar.Create(POINT{0, 0}));
+  ASSERT_TRUE(panel.Create(POINT{0, 40}));
+  bar.SetPanelWindow(&panel);
+  bar.WriteState();
+  EXPECT_EQ(bar.Text().GetWindowText(), "区間を選択して下さい"_sj);
+  EXPECT_FALSE(bar.GetDlgItemControl(kBarClear)->IsEnabled());
+  EXPECT_EQ(bar.GetDlgItemControl(kModeButton)->GetWindowText(), "距離"_sj);
+  ASSERT_EQ(panel.List().GetColumnCount(), 3);
+  EXPECT_EQ(panel.List().GetColumnTitle(2), "時間："_sj);
+  EXPECT_EQ(panel.Speed().GetWindowText(), "30");
+  EXPECT_EQ(panel.Radio(kMetres).GetCheckState(), 1);
+  EXPECT_EQ(panel.Radio(kMinutes).GetCheckState(), 1);
+
+  // Two points about 1.2 km apart along a meridian.
+  measure.AddPoint(502920000, 128448000, false);
+  measure.AddPoint(502920000, 128448000 + 40000, false);
+  bar.WriteState();
+  panel.WriteState();
+  const std::string result = bar.Text().GetWindowText();
+  EXPECT_EQ(result.rfind("距離:"_sj, 0), 0u);
+  EXPECT_TRUE(bar.Time().IsWindowVisible());
+  EXPECT_NE(bar.Time().GetWindowText().find(" (30km/h)"), std::string::npos);
+  ASSERT_EQ(panel.List().GetItemCount(), 1);
+  EXPECT_EQ(panel.List().GetItemText(0, 0), "1");
+  EXPECT_EQ(panel.List().GetItemText(0, 1), measure.Rows()[0][1]);
+  EXPECT_TRUE(bar.GetDlgItemControl(kBarClear)->IsEnabled());
+
+  // Kilometres through the radio button.
+  panel.Radio(kKilometres).SendMessage(WM_LBUTTONDOWN, 0, 0);
+  panel.Radio(kKilometres).SendMessage(WM_LBUTTONUP, 0, 0);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(measure.DistanceUnit(), 1);
+  EXPECT_NE(panel.List().GetItemText(0, 1).find(" km"), std::string::npos);
+
+  // The speed field drops what is not a digit; an item chosen recomputes.
+  panel.Speed().UserType("4x5");
+  EXPECT_EQ(measure.SpeedText(), "45");
+  EXPECT_EQ(panel.Speed().GetWindowText(), "45");
+  panel.Speed().UserChoose(5);  // "10"
+  EXPECT_EQ(measure.Speed(), 10);
+  EXPECT_NE(bar.Time().GetWindowText().find(" (10km/h)"), std::string::npos);
+
+  // "詳細" shows and hides the panel; the mode button switches to areas.
+  panel.ShowWindow(false);
+  Click(*bar.GetDlgItemControl(kDetail));
+  EXPECT_TRUE(panel.IsWindowVisible());
+  EXPECT_EQ(bar.GetDlgItemControl(kDetail)->GetWindowText(), "閉じる"_sj);
+  Click(*bar.GetDlgItemControl(kModeButton));
+  EXPECT_EQ(measure.GetMode(), CMeasurePanel::kArea);
+  EXPECT_EQ(measure.PointCount(), 0u);
+  EXPECT_EQ(bar.Text().GetWindowText(), "範囲を選択して下さい"_sj);
+  EXPECT_EQ(panel.List().GetColumnCount(), 2);
+  EXPECT_EQ(panel.List().GetItemCount(), 0);
+  for (const int id : {kTimeLabel, kMinutes, kHours, kSpeedLabel, kSpeed, kSpeedUnit})
+    EXPECT_FALSE(panel.GetDlgItemControl(id)->IsWindowVisible()) << id;
+  EXPECT_EQ(panel.Radio(kKilometres).GetWindowText(), "k㎡"_sj);
+
+  // An area of three points: three rows; "クリア" empties it.
+  measure.AddPoint(502920000, 128448000, false);
+  measure.AddPoint(502920000 + 40000, 128448000, false);
+  measure.AddPoint(502920000, 128448000 + 40000, false);
+  panel.WriteState();
+  bar.WriteState();
+  EXPECT_EQ(panel.List().GetItemCount(), 3);
+  EXPECT_EQ(bar.Text().GetWindowText().rfind("面積:"_sj, 0), 0u);
+  Click(*bar.GetDlgItemControl(kBarClear));
+  EXPECT_EQ(measure.PointCount(), 0u);
+  EXPECT_EQ(panel.List().GetItemCount(), 0);
+
+  // "×" asks the main frame to close the tool.
+  Click(*bar.GetDlgItemControl(IDCANCEL));
+  ASSERT_EQ(frame_.messages.size(), 1u);
+  EXPECT_EQ(frame_.messages[0].first, VornNetForPC_CloseWindow);
+  EXPECT_EQ(frame_.messages[0].second.first, 8u);
+  EXPECT_EQ(measure.MeasureFlag(), 2 | 4);  // kilometres, minutes, areas
+}
+
+TEST_F(ToolWindows, MailLinkPanelShowsCopiesAndCloses) {
+  plat::shell::RecordingOpener opener;
+  CMailLinkPanel mail(host_);
+  mail.Open();
+  mail.SetMode(2);
+  CMailLinkWindow window(mail, parent_.Handle(), frame_.Handle());
+  ASSERT_TRUE(window.Create(POINT{0, 0}));
+  EXPECT_EQ(window.Link().GetWindowText(), "送信する地点を選択してください。"_sj);
+  EXPECT_FALSE(window.CopyButton().IsEnabled());
+  mail.MakeLink(502920000, 128448000, 13);
+  window.WriteState();
+  EXPECT_EQ(window.Link().GetWindowText(), CMailLinkPanel::PcLink(502920000, 128448000, 13));
+  ASSERT_EQ(opener.Urls().size(), 1u);
+  // The desktop gets the encoded link as the body (the opener may write the escapes in capitals).
+  EXPECT_EQ(opener.Urls()[0].rfind("mailto:?body=http%3", 0), 0u);
+  EXPECT_NE(opener.Urls()[0].find("ido=128448000%26kdo=502920000%26mlv=3"), std::string::npos);
+  ASSERT_TRUE(window.CopyButton().IsEnabled());
+  Click(window.CopyButton());
+  EXPECT_EQ(plat::ctl::GetClipboardText(), window.Link().GetWindowText());
+  // Point files by mail: no copy button.
+  mail.SetMode(3);
+  window.WriteState();
+  EXPECT_FALSE(window.CopyButton().IsWindowVisible());
+  Click(*window.GetDlgItemControl(IDCANCEL));
+  ASSERT_EQ(frame_.messages.size(), 1u);
+  EXPECT_EQ(frame_.messages[0].first, VornNetForPC_CloseWindow);
+  EXPECT_EQ(frame_.messages[0].second.first, 23u);
+  EXPECT_EQ(frame_.messages[0].second.second, 3);
+}
+
+}  // namespace
