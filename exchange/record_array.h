@@ -7,7 +7,8 @@
 // remapping (the records are never copied), and memory past the count that
 // is never written costs nothing. Large blocks ask for huge pages, so
 // filling hundreds of megabytes of records takes a few hundred page faults
-// instead of tens of thousands. Not thread-safe.
+// instead of tens of thousands. Not thread-safe, except that Runs over
+// disjoint positions may be filled by different threads at once.
 #pragma once
 
 #include <sys/mman.h>
@@ -58,6 +59,57 @@ class RecordArray {
     Unmap();
     data_ = nullptr;
     count_ = capacity_ = written_ = 0;
+  }
+
+  // Positions [begin, end) past the count, filled in order by one thread
+  // while other threads fill other runs; the array itself does not change
+  // until Adopt. A run never grows the array: Reserve first.
+  class Run {
+   public:
+    Run() = default;
+    // The all-zero record at the run's next position; null when the run
+    // is full.
+    T* Next() {
+      if (next_ >= end_) return nullptr;
+      T* slot = data_ + next_;
+      if (next_ < written_) std::memset(static_cast<void*>(slot), 0, sizeof(T));  // left by a dropped record
+      if (next_ + 1 > written_) written_ = next_ + 1;
+      return slot;
+    }
+    // Keeps the record Next handed out.
+    void Keep() { ++next_; }
+    int Begin() const { return begin_; }
+    int Kept() const { return next_ - begin_; }
+
+   private:
+    friend class RecordArray;
+    T* data_ = nullptr;
+    int begin_ = 0, next_ = 0, end_ = 0;
+    int written_ = 0;  // positions below it may hold bytes
+  };
+  // A run over [begin, end), which must lie in [Count(), Capacity()).
+  Run MakeRun(int begin, int end) const {
+    Run run;
+    run.data_ = data_;
+    run.begin_ = run.next_ = begin;
+    run.end_ = end;
+    run.written_ = written_;
+    return run;
+  }
+  // Keeps the records of `run` after the last record, moving them down
+  // when positions before the run were left unused. Runs are adopted in
+  // the order of their positions.
+  void Adopt(const Run& run) {
+    const int kept = run.Kept();
+    if (kept > 0 && run.begin_ != count_)
+      std::memmove(static_cast<void*>(data_ + count_), data_ + run.begin_, static_cast<std::size_t>(kept) * sizeof(T));
+    count_ += kept;
+    Written(run);
+  }
+  // Notes the positions `run` wrote to, so a record handed out there later
+  // is zeroed first. For a run whose records are not kept.
+  void Written(const Run& run) {
+    if (run.written_ > written_) written_ = run.written_;
   }
 
   int Count() const { return count_; }
