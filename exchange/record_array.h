@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -126,9 +127,29 @@ class RecordArray {
  private:
   static constexpr std::size_t kHugePage = 2u << 20;
 
+  // The mapped size for `count` records: whole pages, and whole huge pages
+  // once a block reaches one, so that no part of it falls back to small
+  // pages (each a page fault of its own).
   static std::size_t Bytes(long long count) {
     const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    return (static_cast<std::size_t>(count) * sizeof(T) + page - 1) / page * page;
+    const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(T);
+    const std::size_t unit = bytes >= kHugePage ? kHugePage : page;
+    return (bytes + unit - 1) / unit * unit;
+  }
+  // A fresh block of `bytes` at a huge page boundary when it spans huge
+  // pages (a block that starts between boundaries has its first and last
+  // stretch in small pages): a larger block, trimmed. MAP_FAILED on failure.
+  static void* MapAligned(std::size_t bytes) {
+    if (bytes < kHugePage)
+      return ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return p;
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t aligned = (at + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > at) ::munmap(p, aligned - at);
+    if (const std::size_t tail = kHugePage - (aligned - at); tail > 0)
+      ::munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    return reinterpret_cast<void*>(aligned);
   }
   bool Grow() { return Resize(capacity_ == 0 ? 20 : 2LL * capacity_); }
   bool Resize(long long next) {
@@ -136,8 +157,20 @@ class RecordArray {
         next > static_cast<long long>(std::numeric_limits<std::size_t>::max() / 2 / sizeof(T)))
       return false;
     const std::size_t bytes = Bytes(next);
-    void* p = data_ == nullptr ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                               : ::mremap(data_, Bytes(capacity_), bytes, MREMAP_MAYMOVE);
+    void* p;
+    if (data_ == nullptr) {
+      p = MapAligned(bytes);
+    } else if (bytes < kHugePage) {
+      p = ::mremap(data_, Bytes(capacity_), bytes, MREMAP_MAYMOVE);
+    } else {
+      // Moved onto an aligned block of the new size (the records are not
+      // copied: their pages are moved).
+      p = MapAligned(bytes);
+      if (p != MAP_FAILED && ::mremap(data_, Bytes(capacity_), bytes, MREMAP_MAYMOVE | MREMAP_FIXED, p) == MAP_FAILED) {
+        ::munmap(p, bytes);
+        p = MAP_FAILED;
+      }
+    }
     if (p == MAP_FAILED) return false;
 #ifdef MADV_HUGEPAGE
     if (bytes >= kHugePage) ::madvise(p, bytes, MADV_HUGEPAGE);  // advice only: failure changes nothing
