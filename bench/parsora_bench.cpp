@@ -9,6 +9,8 @@
 // the time ratio Parsora / ogr2ogr and Parsora's peak against the records'
 // own size (100,000 x 3,784 bytes). Take the medians:
 //   parsora_bench --benchmark_filter=Ogr --benchmark_repetitions=7
+// parsora_import_ms is the part of the child's time spent in the import
+// itself (AnalysisFile); the rest is starting and ending the process.
 // ogr2ogr gets a copy of the file without our header line, read with
 // HEADERS=NO, so its columns are field_1 (longitude) and field_2 (latitude).
 // Without ogr2ogr the comparison is skipped with a message.
@@ -113,13 +115,17 @@ void BM_ImportCsv100k(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportCsv100k)->Unit(benchmark::kMillisecond);
 
-// One import in this fresh process (the child of BM_ImportVsOgr2ogr).
-int ImportChild(const char* path) {
+// One import in this fresh process (the child of BM_ImportVsOgr2ogr); the
+// import's own time in milliseconds goes to the file `timePath`.
+int ImportChild(const char* path, const char* timePath) {
   CParsoraEngine engine;
   engine.Initialize();
+  const auto start = std::chrono::steady_clock::now();
   long rc = engine.AnalysisFile(path);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   int count = engine.Points().Count();
   engine.Terminate();
+  if (!plat::fs::WriteFileAtomic(timePath, std::to_string(ms))) return 1;
   return rc == 0 && count == kPoints ? 0 : 1;
 }
 
@@ -207,17 +213,21 @@ void BM_ImportVsOgr2ogr(benchmark::State& state) {
   };
   const double recordsMiB = static_cast<double>(kPoints) * sizeof(tagSREGPOINTDATA) / (1024.0 * 1024.0);
   ChildRun ours, theirs, theirs2, touch;
+  const std::string importTime = file.Folder() + "/import_ms.txt";
+  double importMs = 0;
   for (auto _ : state) {
     // ogr2ogr, the import, ogr2ogr again, the floor.
     if (!runOgr(theirs)) {
       state.SkipWithError("ogr2ogr failed");
       break;
     }
-    ours = RunChild({"/proc/self/exe", kChildFlag, file.Path()});
+    ours = RunChild({"/proc/self/exe", kChildFlag, file.Path(), importTime});
     if (!ours.ok) {
       state.SkipWithError("Parsora's import failed");
       break;
     }
+    std::string text;
+    importMs = plat::fs::ReadFile(importTime, text) ? std::strtod(text.c_str(), nullptr) : 0;
     if (!runOgr(theirs2)) {
       state.SkipWithError("ogr2ogr failed");
       break;
@@ -226,6 +236,7 @@ void BM_ImportVsOgr2ogr(benchmark::State& state) {
     state.SetIterationTime(ours.ms / 1000.0);
   }
   state.counters["parsora_ms"] = ours.ms;
+  state.counters["parsora_import_ms"] = importMs;
   state.counters["parsora_user_ms"] = ours.userMs;
   state.counters["parsora_sys_ms"] = ours.sysMs;
   state.counters["parsora_peak_MiB"] = ours.peakMiB;
@@ -244,7 +255,7 @@ BENCHMARK(BM_ImportVsOgr2ogr)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], kChildFlag) == 0) return ImportChild(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], kChildFlag) == 0) return ImportChild(argv[2], argv[3]);
   if (argc == 2 && std::strcmp(argv[1], kTouchFlag) == 0) return TouchChild();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
