@@ -16,15 +16,15 @@
 // Without ogr2ogr the comparison is skipped with a message.
 //
 // The floor under the import is bringing the records' memory in: a third
-// child only maps as many bytes as the records take (with huge pages, as
-// the import does) and writes one byte in every 4 KiB; parsora_vs_touch is
-// the import's time against it. On a virtual machine that hands freed
+// child only reserves the records' block as the import does (huge pages)
+// and writes one byte in every 4 KiB from one thread; parsora_vs_touch is
+// the import's time against it (the import fills its parts on several
+// threads, so it can come in under the floor). On a virtual machine that hands freed
 // memory back to its host, that floor alone varies by ten times from run
 // to run, so the touch child and the import each start right after an
 // ogr2ogr run, under the same conditions.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "exchange/parsora_engine.h"
+#include "exchange/record_array.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 
@@ -129,16 +130,14 @@ int ImportChild(const char* path, const char* timePath) {
   return rc == 0 && count == kPoints ? 0 : 1;
 }
 
-// Maps the records' size and writes to every page of it (the child that
-// measures the floor).
+// Reserves the records' memory as the import does and writes to every
+// page of it from one thread (the child that measures the floor).
 int TouchChild() {
+  parsora::RecordArray<tagSREGPOINTDATA> records;
+  if (!records.Reserve(kPoints)) return 1;
   const std::size_t bytes = static_cast<std::size_t>(kPoints) * sizeof(tagSREGPOINTDATA);
-  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return 1;
-  ::madvise(p, bytes, MADV_HUGEPAGE);
-  volatile char* c = static_cast<char*>(p);
+  volatile char* c = reinterpret_cast<char*>(records.Data());
   for (std::size_t i = 0; i < bytes; i += 4096) c[i] = 1;
-  ::munmap(p, bytes);
   return 0;
 }
 
