@@ -517,7 +517,10 @@ TEST_F(CsvParts, ReadsInPartsGiveTheRecordsOfOneRead) {
   ExpectSameInParts("open_quote.csv", open);
   ExpectSameInParts("bom.csv", "\xef\xbb\xbf" + quoted);
 
-  // Room for exactly the records: an array that cannot grow past them.
+  // An array that cannot grow past one record a line (62 for the 61 lines
+  // of "unclean"), or past fewer records than there are.
+  engine_.Points().SetCapacityLimitForTest(62);
+  ExpectSameInParts("limit_lines.csv", unclean);
   engine_.Points().SetCapacityLimitForTest(61);
   ExpectSameInParts("limit_quoted.csv", quoted);
   engine_.Points().SetCapacityLimitForTest(40);
