@@ -79,7 +79,6 @@ class RecordArray {
     }
     // Keeps the record Next handed out.
     void Keep() { ++next_; }
-    int Begin() const { return begin_; }
     int Kept() const { return next_ - begin_; }
 
    private:
