@@ -9,20 +9,22 @@
 // the time ratio Parsora / ogr2ogr and Parsora's peak against the records'
 // own size (100,000 x 3,784 bytes). Take the medians:
 //   parsora_bench --benchmark_filter=Ogr --benchmark_repetitions=7
+// parsora_import_ms is the part of the child's time spent in the import
+// itself (AnalysisFile); the rest is starting and ending the process.
 // ogr2ogr gets a copy of the file without our header line, read with
 // HEADERS=NO, so its columns are field_1 (longitude) and field_2 (latitude).
 // Without ogr2ogr the comparison is skipped with a message.
 //
 // The floor under the import is bringing the records' memory in: a third
-// child only maps as many bytes as the records take (with huge pages, as
-// the import does) and writes one byte in every 4 KiB; parsora_vs_touch is
-// the import's time against it. On a virtual machine that hands freed
+// child only reserves the records' block as the import does (huge pages)
+// and writes one byte in every 4 KiB from one thread; parsora_vs_touch is
+// the import's time against it (the import fills its parts on several
+// threads, so it can come in under the floor). On a virtual machine that hands freed
 // memory back to its host, that floor alone varies by ten times from run
 // to run, so the touch child and the import each start right after an
 // ogr2ogr run, under the same conditions.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +38,7 @@
 #include <vector>
 
 #include "exchange/parsora_engine.h"
+#include "exchange/record_array.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 
@@ -113,26 +116,28 @@ void BM_ImportCsv100k(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportCsv100k)->Unit(benchmark::kMillisecond);
 
-// One import in this fresh process (the child of BM_ImportVsOgr2ogr).
-int ImportChild(const char* path) {
+// One import in this fresh process (the child of BM_ImportVsOgr2ogr); the
+// import's own time in milliseconds goes to the file `timePath`.
+int ImportChild(const char* path, const char* timePath) {
   CParsoraEngine engine;
   engine.Initialize();
+  const auto start = std::chrono::steady_clock::now();
   long rc = engine.AnalysisFile(path);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   int count = engine.Points().Count();
   engine.Terminate();
+  if (!plat::fs::WriteFileAtomic(timePath, std::to_string(ms))) return 1;
   return rc == 0 && count == kPoints ? 0 : 1;
 }
 
-// Maps the records' size and writes to every page of it (the child that
-// measures the floor).
+// Reserves the records' memory as the import does and writes to every
+// page of it from one thread (the child that measures the floor).
 int TouchChild() {
+  parsora::RecordArray<tagSREGPOINTDATA> records;
+  if (!records.Reserve(kPoints)) return 1;
   const std::size_t bytes = static_cast<std::size_t>(kPoints) * sizeof(tagSREGPOINTDATA);
-  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return 1;
-  ::madvise(p, bytes, MADV_HUGEPAGE);
-  volatile char* c = static_cast<char*>(p);
+  volatile char* c = reinterpret_cast<char*>(records.Data());
   for (std::size_t i = 0; i < bytes; i += 4096) c[i] = 1;
-  ::munmap(p, bytes);
   return 0;
 }
 
@@ -207,17 +212,21 @@ void BM_ImportVsOgr2ogr(benchmark::State& state) {
   };
   const double recordsMiB = static_cast<double>(kPoints) * sizeof(tagSREGPOINTDATA) / (1024.0 * 1024.0);
   ChildRun ours, theirs, theirs2, touch;
+  const std::string importTime = file.Folder() + "/import_ms.txt";
+  double importMs = 0;
   for (auto _ : state) {
     // ogr2ogr, the import, ogr2ogr again, the floor.
     if (!runOgr(theirs)) {
       state.SkipWithError("ogr2ogr failed");
       break;
     }
-    ours = RunChild({"/proc/self/exe", kChildFlag, file.Path()});
+    ours = RunChild({"/proc/self/exe", kChildFlag, file.Path(), importTime});
     if (!ours.ok) {
       state.SkipWithError("Parsora's import failed");
       break;
     }
+    std::string text;
+    importMs = plat::fs::ReadFile(importTime, text) ? std::strtod(text.c_str(), nullptr) : 0;
     if (!runOgr(theirs2)) {
       state.SkipWithError("ogr2ogr failed");
       break;
@@ -226,6 +235,7 @@ void BM_ImportVsOgr2ogr(benchmark::State& state) {
     state.SetIterationTime(ours.ms / 1000.0);
   }
   state.counters["parsora_ms"] = ours.ms;
+  state.counters["parsora_import_ms"] = importMs;
   state.counters["parsora_user_ms"] = ours.userMs;
   state.counters["parsora_sys_ms"] = ours.sysMs;
   state.counters["parsora_peak_MiB"] = ours.peakMiB;
@@ -244,7 +254,7 @@ BENCHMARK(BM_ImportVsOgr2ogr)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], kChildFlag) == 0) return ImportChild(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], kChildFlag) == 0) return ImportChild(argv[2], argv[3]);
   if (argc == 2 && std::strcmp(argv[1], kTouchFlag) == 0) return TouchChild();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,11 +1,17 @@
 #include "exchange/csv_reader.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <type_traits>
 
 #include "exchange/attachments.h"
 #include "exchange/csv_records.h"
 #include "exchange/import_helpers.h"
 #include "exchange/parsora_engine.h"
+#include "exchange/record_array.h"
 #include "platform/text/sjis_literal.h"
 
 using namespace plat::literals;
@@ -19,21 +25,61 @@ std::string_view Column(const std::vector<std::string_view>& fields, std::size_t
   return i < fields.size() ? fields[i] : std::string_view();
 }
 
+constexpr const char* kUnclean = "control character or broken double-byte character";
+
+// A file is cut into parts of at least this size, and into at most
+// kMaxParts parts: below it a thread costs more than it saves.
+constexpr std::size_t kMinPartBytes = 1u << 20;
+constexpr int kMaxParts = 8;
+
+std::atomic<int> partsForTest{0};
+
+bool IsBreak(char c) { return c == '\r' || c == '\n'; }
+
+// How often `c` occurs in [from, to) of the content.
+long long CountByte(std::string_view content, std::size_t from, std::size_t to, char c) {
+  long long n = 0;
+  for (const char *p = content.data() + from, *end = content.data() + to;
+       p < end && (p = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+    ++n;
+  return n;
+}
+
+// The byte that lines are counted by: LF, or CR in a file without LFs.
+char LineByte(std::string_view content) {
+  return std::memchr(content.data(), '\n', content.size()) != nullptr ? '\n' : '\r';
+}
+
 // The most records a content can hold: one a line (a comment over several
 // lines makes fewer). Lines are counted by their LFs, or by their CRs in a
 // file without LFs: exact for CR LF, LF and CR line ends; a file that
 // mixes bare CRs with LFs may hold more, and the array then grows.
 long long RecordsAtMost(std::string_view content) {
-  auto count = [&](char c) {
-    long long n = 0;
-    if (content.empty()) return n;
-    for (const char *p = content.data(), *end = p + content.size();
-         (p = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)))) != nullptr; ++p)
-      ++n;
-    return n;
-  };
-  long long lines = count('\n');
-  return (lines > 0 ? lines : count('\r')) + 1;
+  return CountByte(content, 0, content.size(), LineByte(content)) + 1;
+}
+
+// How many parts the `bytes` after the header are read in.
+int PartsFor(std::size_t bytes) {
+  if (int parts = partsForTest.load(); parts > 0) return parts;
+  const std::size_t byBytes = bytes / kMinPartBytes;
+  const unsigned threads = std::thread::hardware_concurrency();
+  return static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>({byBytes, threads, kMaxParts})));
+}
+
+// Where each part begins: `from`, then up to `parts - 1` cuts, each at the
+// first character after the line breaks that follow an even share of the
+// text. A cut is where a record would begin if no quoted field crosses it.
+std::vector<std::size_t> Cuts(std::string_view content, std::size_t from, int parts) {
+  std::vector<std::size_t> cuts{from};
+  const std::size_t size = content.size();
+  for (int k = 1; k < parts; ++k) {
+    std::size_t at = from + (size - from) / static_cast<std::size_t>(parts) * static_cast<std::size_t>(k);
+    while (at < size && !IsBreak(content[at])) ++at;
+    while (at < size && IsBreak(content[at])) ++at;
+    if (at >= size) break;
+    if (at > cuts.back()) cuts.push_back(at);
+  }
+  return cuts;
 }
 
 // "r/g/b", three numbers 0-255, to red + green * 256 + blue * 65536.
@@ -99,11 +145,8 @@ int CsvReader::ParseCsvHeader(const std::vector<std::string_view>& f, tagSHEADER
   return 1;
 }
 
-int CsvReader::ParseCsvPointLine(const std::vector<std::string_view>& f) {
+int CsvReader::Fill(const std::vector<std::string_view>& f, tagSREGPOINTDATA& p, std::string& comment) const {
   const tagSHEADERINFO& header = engine_.Header();
-  tagSREGPOINTDATA* slot = engine_.NextPointSlot();
-  if (slot == nullptr) return 0;  // not initialised, or no memory
-  tagSREGPOINTDATA& p = *slot;
   FillPointData(header, &p);
   SetField(p.genre, "ジャンルなし"_sjv);
   SetField(p.subGenre, "サブジャンルなし"_sjv);
@@ -119,16 +162,16 @@ int CsvReader::ParseCsvPointLine(const std::vector<std::string_view>& f) {
   if (raw.find("\\n") == std::string_view::npos) {
     SetField(p.comment, raw);
   } else {
-    comment_.clear();
+    comment.clear();
     for (std::size_t i = 0; i < raw.size(); ++i) {
       if (raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == 'n') {
-        comment_ += "\r\n";
+        comment += "\r\n";
         ++i;
       } else {
-        comment_ += raw[i];
+        comment += raw[i];
       }
     }
-    SetField(p.comment, comment_);
+    SetField(p.comment, comment);
   }
   SetField(p.postalCode, Column(f, 6));
   SetField(p.phone, Column(f, 7));
@@ -158,15 +201,11 @@ int CsvReader::ParseCsvPointLine(const std::vector<std::string_view>& f) {
       p.offsetY = static_cast<std::int8_t>(ToInteger(offset[1]));
     }
   }
-  engine_.Points().Commit();
   return 1;
 }
 
-int CsvReader::ParseCsvRouteLine(const std::vector<std::string_view>& f) {
+int CsvReader::Fill(const std::vector<std::string_view>& f, tagSREGROUTEDATA& r, std::string&) const {
   const tagSHEADERINFO& header = engine_.Header();
-  tagSREGROUTEDATA* slot = engine_.NextRouteSlot();
-  if (slot == nullptr) return 0;  // not initialised, or no memory
-  tagSREGROUTEDATA& r = *slot;
   FillRouteData(header, &r);
   r.attachFlag = attachFlag_;
   SetField(r.attachFolder, attachFolder_);
@@ -183,8 +222,185 @@ int CsvReader::ParseCsvRouteLine(const std::vector<std::string_view>& f) {
   r.pointCount = n;
   if (f.size() > 26) r.conditionA = ToInteger(f[26]);
   if (f.size() > 27) r.conditionB = ToInteger(f[27]);
-  engine_.Routes().Commit();
   return 1;
+}
+
+// One part of the records: where it begins and where the next one
+// begins, its run of the array, and how its scan ended. Lines are counted
+// from 1 at the part's beginning.
+template <typename Record>
+struct CsvReader::Part {
+  enum class End { kLimit, kUnclean, kFull };
+
+  std::size_t begin = 0;
+  std::size_t limit = 0;  // records that begin here or later belong to the parts after
+  typename RecordArray<Record>::Run run;
+  int seen = 0;      // clean records met
+  int skipLine = 0;  // the first record skipped, 0 when none
+  End end = End::kLimit;
+  // kLimit: the first record at or past the limit (or the content's end);
+  // kFull: the record that found no room; kUnclean: its line only.
+  std::size_t endOffset = 0;
+  int endLine = 0;
+  std::exception_ptr error;  // what the scan threw; the part stops there
+};
+
+namespace {
+
+template <typename Record>
+RecordArray<Record>& Array(CParsoraEngine& engine) {
+  if constexpr (std::is_same_v<Record, tagSREGROUTEDATA>)
+    return engine.Routes();
+  else
+    return engine.Points();
+}
+
+template <typename Record>
+constexpr bool kIsRoute = std::is_same_v<Record, tagSREGROUTEDATA>;
+
+}  // namespace
+
+void CsvReader::SetPartsForTest(int parts) { partsForTest.store(parts); }
+
+template <typename Record>
+long CsvReader::ReadOneByOne(CsvScanner& scanner, long result) {
+  CsvRecord record;
+  std::string comment;
+  while (scanner.Next(record)) {
+    if (!record.clean) return Note(kErrData, kUnclean, record.line);
+    Record* slot;
+    if constexpr (kIsRoute<Record>)
+      slot = engine_.NextRouteSlot();
+    else
+      slot = engine_.NextPointSlot();
+    // No slot: not initialised, or no memory.
+    const int ok = slot != nullptr && Fill(record.fields, *slot, comment);
+    if (ok) Array<Record>(engine_).Commit();
+    if constexpr (kIsRoute<Record>)
+      engine_.CountRouteSeen();
+    else
+      engine_.CountPointSeen();
+    if (!ok && result == kOk) result = Note(kErrData, kIsRoute<Record> ? "route skipped" : "point skipped", record.line);
+  }
+  return result;
+}
+
+template <typename Record>
+void CsvReader::FillPart(std::string_view content, Part<Record>& part) const {
+  using End = typename Part<Record>::End;
+  try {
+    CsvScanner scanner(content, part.begin, 1);
+    CsvRecord record;
+    std::string comment;
+    while (scanner.Next(record)) {
+      if (record.offset >= part.limit) {
+        part.endOffset = record.offset;
+        part.endLine = record.line;
+        return;
+      }
+      if (!record.clean) {
+        part.end = End::kUnclean;
+        part.endLine = record.line;
+        return;
+      }
+      Record* slot = part.run.Next();
+      if (slot == nullptr) {
+        part.end = End::kFull;
+        part.endOffset = record.offset;
+        part.endLine = record.line;
+        return;
+      }
+      if (Fill(record.fields, *slot, comment)) part.run.Keep();
+      else if (part.skipLine == 0) part.skipLine = record.line;
+      ++part.seen;
+    }
+    part.endOffset = scanner.Offset();
+    part.endLine = scanner.Line();
+  } catch (...) {
+    part.error = std::current_exception();
+  }
+}
+
+template <typename Record>
+long CsvReader::ReadRecords(std::string_view content, CsvScanner& scanner) {
+  RecordArray<Record>& array = Array<Record>(engine_);
+  const std::size_t from = scanner.Offset();
+  const int parts = engine_.Initialised() ? PartsFor(content.size() - from) : 1;
+  if (parts <= 1) {
+    // Room for every record up front: the array never moves while it fills.
+    if (engine_.Initialised()) array.Reserve(RecordsAtMost(content));
+    return ReadOneByOne<Record>(scanner, kOk);
+  }
+
+  // Each part gets room for one record a line that begins in it: the
+  // records beginning in [begin, limit) follow the line bytes in
+  // [begin - 1, limit - 1) (a bare CR among LFs makes more lines, and that
+  // part then runs out of room).
+  const std::vector<std::size_t> cuts = Cuts(content, from, parts);
+  const std::size_t n = cuts.size();
+  if (n == 1) {
+    array.Reserve(RecordsAtMost(content));
+    return ReadOneByOne<Record>(scanner, kOk);
+  }
+  const char lineByte = LineByte(content);
+  std::vector<Part<Record>> part(n);
+  std::vector<long long> room(n);
+  // The line bytes before the parts and the last byte, with the parts'
+  // own: every line byte of the content, as RecordsAtMost counts them.
+  long long lines = CountByte(content, 0, from, lineByte) + (content.back() == lineByte ? 1 : 0);
+  for (std::size_t k = 0; k < n; ++k) {
+    part[k].begin = cuts[k];
+    part[k].limit = k + 1 < n ? cuts[k + 1] : content.size();
+    room[k] = CountByte(content, k == 0 ? from : cuts[k] - 1, part[k].limit - 1, lineByte);
+    lines += room[k];
+  }
+  array.Reserve(lines + 1);
+  long long at = array.Count();
+  for (std::size_t k = 0; k < n; ++k) {
+    if (at + room[k] > array.Capacity()) return ReadOneByOne<Record>(scanner, kOk);  // no room: one by one
+    part[k].run = array.MakeRun(static_cast<int>(at), static_cast<int>(at + room[k]));
+    at += room[k];
+  }
+
+  {
+    // The first part on this thread, the others on threads of their own;
+    // a part whose thread cannot be started is read here after the first.
+    std::vector<std::jthread> threads;
+    threads.reserve(n - 1);
+    std::size_t started = 1;
+    try {
+      for (; started < n; ++started) threads.emplace_back([this, content, &part, started] { FillPart(content, part[started]); });
+    } catch (const std::system_error&) {
+    }
+    FillPart(content, part[0]);
+    for (std::size_t k = started; k < n; ++k) FillPart(content, part[k]);
+  }  // every thread joined
+  for (const Part<Record>& p : part) array.Written(p.run);  // parts read again leave bytes behind
+
+  // The parts in file order, as one read would have met their records.
+  using End = typename Part<Record>::End;
+  long result = kOk;
+  std::size_t offset = from;
+  int line = scanner.Line();
+  for (std::size_t k = 0; k < n; ++k) {
+    Part<Record>& p = part[k];
+    if (p.begin != offset) break;  // a record of the part before crossed the cut
+    array.Adopt(p.run);
+    if constexpr (kIsRoute<Record>)
+      engine_.CountRouteSeen(p.seen);
+    else
+      engine_.CountPointSeen(p.seen);
+    const int base = line - 1;
+    if (p.skipLine != 0 && result == kOk)
+      result = Note(kErrData, kIsRoute<Record> ? "route skipped" : "point skipped", base + p.skipLine);
+    if (p.error) std::rethrow_exception(p.error);
+    if (p.end == End::kUnclean) return Note(kErrData, kUnclean, base + p.endLine);
+    offset = p.endOffset;
+    line = base + p.endLine;
+    if (p.end == End::kFull) break;
+  }
+  CsvScanner rest(content, offset, line);
+  return ReadOneByOne<Record>(rest, result);
 }
 
 long CsvReader::Read(std::string_view path, std::string_view content) {
@@ -196,25 +412,8 @@ long CsvReader::Read(std::string_view path, std::string_view content) {
     engine_.Clear();
     return Note(kErrForm, "header line not accepted", record.line);
   }
-  const bool routes = engine_.Header().kind == 1;
-  // Room for every record up front: the array never moves while it fills.
-  if (engine_.Initialised()) {
-    if (routes)
-      engine_.Routes().Reserve(RecordsAtMost(content));
-    else
-      engine_.Points().Reserve(RecordsAtMost(content));
-  }
-  long result = kOk;
-  while (scanner.Next(record)) {
-    if (!record.clean) return Note(kErrData, "control character or broken double-byte character", record.line);
-    int ok = routes ? ParseCsvRouteLine(record.fields) : ParseCsvPointLine(record.fields);
-    if (routes)
-      engine_.CountRouteSeen();
-    else
-      engine_.CountPointSeen();
-    if (!ok && result == kOk) result = Note(kErrData, routes ? "route skipped" : "point skipped", record.line);
-  }
-  return result;
+  if (engine_.Header().kind == 1) return ReadRecords<tagSREGROUTEDATA>(content, scanner);
+  return ReadRecords<tagSREGPOINTDATA>(content, scanner);
 }
 
 }  // namespace parsora

@@ -91,6 +91,7 @@ bool CsvScanner::Next(CsvRecord& record) {
   SkipBreaks();
   if (pos_ >= text_.size()) return false;
   record.line = line_;
+  record.offset = pos_;
   const std::size_t start = pos_;
   bool lastWasEmptyAfterComma = false;
   for (;;) {

@@ -24,7 +24,8 @@ namespace parsora {
 // quotes had to be undone; they stay valid until the next Next.
 struct CsvRecord {
   std::vector<std::string_view> fields;
-  int line = 0;       // the line the record starts on, from 1
+  std::size_t offset = 0;  // where the record starts in the content
+  int line = 0;            // the line the record starts on, from 1
   bool clean = true;  // every line of it passes IsValidLine
 
  private:
@@ -36,8 +37,15 @@ struct CsvRecord {
 class CsvScanner {
  public:
   explicit CsvScanner(std::string_view content) : text_(content) {}
+  // Scanning from `offset` (a record's start, or the line breaks before
+  // one), which lies on line `line`.
+  CsvScanner(std::string_view content, std::size_t offset, int line) : text_(content), pos_(offset), line_(line) {}
   // The next record; false at the end of the content.
   bool Next(CsvRecord& record);
+  // Where the scan stands: just after the last record (at the end of the
+  // content once Next has answered false), and that place's line.
+  std::size_t Offset() const { return pos_; }
+  int Line() const { return line_; }
 
  private:
   bool QuotedField(CsvRecord& record, std::string_view& field);

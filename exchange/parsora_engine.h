@@ -49,8 +49,8 @@ class CParsoraEngine {
 
   // For the readers and writers.
   tagSHEADERINFO& Header() { return header_; }
-  void CountPointSeen() { ++pointsSeen_; }
-  void CountRouteSeen() { ++routesSeen_; }
+  void CountPointSeen(int n = 1) { pointsSeen_ += n; }
+  void CountRouteSeen(int n = 1) { routesSeen_ += n; }
   parsora::AttachmentFolder& Attachments() { return attachments_; }
   // A reader fills its records in place: the zeroed record after the last
   // one, null when not initialised or out of memory (as SetPointInfo and

@@ -7,13 +7,15 @@
 // remapping (the records are never copied), and memory past the count that
 // is never written costs nothing. Large blocks ask for huge pages, so
 // filling hundreds of megabytes of records takes a few hundred page faults
-// instead of tens of thousands. Not thread-safe.
+// instead of tens of thousands. Not thread-safe, except that Runs over
+// disjoint positions may be filled by different threads at once.
 #pragma once
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -60,6 +62,56 @@ class RecordArray {
     count_ = capacity_ = written_ = 0;
   }
 
+  // Positions [begin, end) past the count, filled in order by one thread
+  // while other threads fill other runs; the array itself does not change
+  // until Adopt. A run never grows the array: Reserve first.
+  class Run {
+   public:
+    Run() = default;
+    // The all-zero record at the run's next position; null when the run
+    // is full.
+    T* Next() {
+      if (next_ >= end_) return nullptr;
+      T* slot = data_ + next_;
+      if (next_ < written_) std::memset(static_cast<void*>(slot), 0, sizeof(T));  // left by a dropped record
+      if (next_ + 1 > written_) written_ = next_ + 1;
+      return slot;
+    }
+    // Keeps the record Next handed out.
+    void Keep() { ++next_; }
+    int Kept() const { return next_ - begin_; }
+
+   private:
+    friend class RecordArray;
+    T* data_ = nullptr;
+    int begin_ = 0, next_ = 0, end_ = 0;
+    int written_ = 0;  // positions below it may hold bytes
+  };
+  // A run over [begin, end), which must lie in [Count(), Capacity()).
+  Run MakeRun(int begin, int end) const {
+    Run run;
+    run.data_ = data_;
+    run.begin_ = run.next_ = begin;
+    run.end_ = end;
+    run.written_ = written_;
+    return run;
+  }
+  // Keeps the records of `run` after the last record, moving them down
+  // when positions before the run were left unused. Runs are adopted in
+  // the order of their positions.
+  void Adopt(const Run& run) {
+    const int kept = run.Kept();
+    if (kept > 0 && run.begin_ != count_)
+      std::memmove(static_cast<void*>(data_ + count_), data_ + run.begin_, static_cast<std::size_t>(kept) * sizeof(T));
+    count_ += kept;
+    Written(run);
+  }
+  // Notes the positions `run` wrote to, so a record handed out there later
+  // is zeroed first. For a run whose records are not kept.
+  void Written(const Run& run) {
+    if (run.written_ > written_) written_ = run.written_;
+  }
+
   int Count() const { return count_; }
   int Capacity() const { return capacity_; }
   T* Data() { return data_; }
@@ -74,9 +126,29 @@ class RecordArray {
  private:
   static constexpr std::size_t kHugePage = 2u << 20;
 
+  // The mapped size for `count` records: whole pages, and whole huge pages
+  // once a block reaches one, so that no part of it falls back to small
+  // pages (each a page fault of its own).
   static std::size_t Bytes(long long count) {
     const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    return (static_cast<std::size_t>(count) * sizeof(T) + page - 1) / page * page;
+    const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(T);
+    const std::size_t unit = bytes >= kHugePage ? kHugePage : page;
+    return (bytes + unit - 1) / unit * unit;
+  }
+  // A fresh block of `bytes` at a huge page boundary when it spans huge
+  // pages (a block that starts between boundaries has its first and last
+  // stretch in small pages): a larger block, trimmed. MAP_FAILED on failure.
+  static void* MapAligned(std::size_t bytes) {
+    if (bytes < kHugePage)
+      return ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return p;
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t aligned = (at + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > at) ::munmap(p, aligned - at);
+    if (const std::size_t tail = kHugePage - (aligned - at); tail > 0)
+      ::munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    return reinterpret_cast<void*>(aligned);
   }
   bool Grow() { return Resize(capacity_ == 0 ? 20 : 2LL * capacity_); }
   bool Resize(long long next) {
@@ -84,8 +156,20 @@ class RecordArray {
         next > static_cast<long long>(std::numeric_limits<std::size_t>::max() / 2 / sizeof(T)))
       return false;
     const std::size_t bytes = Bytes(next);
-    void* p = data_ == nullptr ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                               : ::mremap(data_, Bytes(capacity_), bytes, MREMAP_MAYMOVE);
+    void* p;
+    if (data_ == nullptr) {
+      p = MapAligned(bytes);
+    } else if (bytes < kHugePage) {
+      p = ::mremap(data_, Bytes(capacity_), bytes, MREMAP_MAYMOVE);
+    } else {
+      // Moved onto an aligned block of the new size (the records are not
+      // copied: their pages are moved).
+      p = MapAligned(bytes);
+      if (p != MAP_FAILED && ::mremap(data_, Bytes(capacity_), bytes, MREMAP_MAYMOVE | MREMAP_FIXED, p) == MAP_FAILED) {
+        ::munmap(p, bytes);
+        p = MAP_FAILED;
+      }
+    }
     if (p == MAP_FAILED) return false;
 #ifdef MADV_HUGEPAGE
     if (bytes >= kHugePage) ::madvise(p, bytes, MADV_HUGEPAGE);  // advice only: failure changes nothing

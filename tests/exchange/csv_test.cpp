@@ -5,7 +5,9 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
+#include "exchange/csv_reader.h"
 #include "exchange_fixture.h"
 #include "platform/text/sjis_literal.h"
 
@@ -395,7 +397,13 @@ std::string NoisyLines(std::uint32_t seed, int lines, bool routes) {
   return text;
 }
 
-TEST_F(CsvPinned, RecordsOfATableOfInputsStayTheSame) {
+struct PinnedCase {
+  const char* name;
+  std::string text;
+  std::uint64_t digest;
+};
+
+std::vector<PinnedCase> PinnedCases() {
   const std::string h0 = "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n";
   const std::string a = "502920.000,128520.500", b = "487778.400,124974.000";
   const std::string ascii250(250, 'n'), ascii1100(1100, 'c');
@@ -403,11 +411,7 @@ TEST_F(CsvPinned, RecordsOfATableOfInputsStayTheSame) {
   const std::string longJapanese = S("東京都千代田区丸の内一丁目東京都千代田区丸の内二丁目"_sjv);
   std::string allLong = a;
   for (int c = 2; c <= 16; ++c) allLong += "," + (c == 5 ? "\"" + ascii1100 + "\"" : ascii1100);
-  struct Case {
-    const char* name;
-    std::string text;
-    std::uint64_t digest;
-  } cases[] = {
+  return {
       {"header_only.csv", h0, 0x5c30cd050a2c4320ULL},
       {"empty_lines.csv", "\r\n\r\n", 0x572891cebcb6173aULL},
       {"plain.csv",
@@ -454,7 +458,73 @@ TEST_F(CsvPinned, RecordsOfATableOfInputsStayTheSame) {
        0xb97438a55925f2d3ULL},
       {"noise_routes.csv", "PelmaroNaviImportCSV,1.000,1,0,0,0\r\n" + NoisyLines(3, 300, true), 0x22063d0c23dd01fdULL},
   };
-  for (const Case& c : cases) EXPECT_EQ(Digest(c.name, c.text), c.digest) << c.name;
+}
+
+TEST_F(CsvPinned, RecordsOfATableOfInputsStayTheSame) {
+  for (const PinnedCase& c : PinnedCases()) EXPECT_EQ(Digest(c.name, c.text), c.digest) << c.name;
+}
+
+// A large file is read in parts on several threads. Cut into any number of
+// parts, every input gives the records, counts, result, message and line
+// of one read from front to back: the pinned inputs, and inputs whose cuts
+// fall inside quoted fields, among bare CRs, among empty lines, before an
+// unclean line, and into an array that has room for its records only.
+class CsvParts : public CsvPinned {
+ protected:
+  void TearDown() override {
+    CsvReader::SetPartsForTest(0);
+    CsvPinned::TearDown();
+  }
+  struct Outcome {
+    std::uint64_t digest;
+    std::string message;
+    int line;
+  };
+  Outcome Read(const std::string& name, const std::string& text, int parts) {
+    CsvReader::SetPartsForTest(parts);
+    std::uint64_t digest = Digest(name, text);
+    return {digest, engine_.LastMessage(), engine_.LastLine()};
+  }
+  void ExpectSameInParts(const std::string& name, const std::string& text) {
+    const Outcome whole = Read(name, text, 1);
+    for (int parts : {2, 3, 4, 7, 16}) {
+      const Outcome cut = Read(name, text, parts);
+      EXPECT_EQ(cut.digest, whole.digest) << name << " in " << parts;
+      EXPECT_EQ(cut.message, whole.message) << name << " in " << parts;
+      EXPECT_EQ(cut.line, whole.line) << name << " in " << parts;
+    }
+  }
+};
+
+TEST_F(CsvParts, ReadsInPartsGiveTheRecordsOfOneRead) {
+  for (const PinnedCase& c : PinnedCases()) ExpectSameInParts(c.name, c.text);
+
+  const std::string h0 = "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n";
+  const std::string a = "502920.000,128520.500", b = "487778.400,124974.000";
+  std::string quoted = h0, bareCr = h0, emptyLines = h0, unclean = h0, open = h0 + a + ",,,open,\"never closed\r\n";
+  for (int i = 0; i < 60; ++i) {
+    const std::string n = std::to_string(i);
+    quoted += a + ",,,q" + n + ",\"one\r\ntwo, " + n + "\r\n\r\nthree\"\"\r\n\",pc" + n + "\r\n";
+    bareCr += (i % 3 ? a : b) + ",,,c" + n + (i % 4 ? "\r" : "\r\n");
+    emptyLines += a + ",,,e" + n + "\r\n" + std::string(static_cast<std::size_t>(i % 5) * 2, i % 2 ? '\n' : '\r');
+    unclean += (i % 7 == 3 ? "0,0" : a) + ",,,u" + n + (i == 50 ? "\x07" : "") + "\r\n";
+    open += b + ",,,after" + n + "\r\n";
+  }
+  ExpectSameInParts("quoted.csv", quoted);
+  ExpectSameInParts("bare_cr.csv", bareCr);
+  ExpectSameInParts("empty_lines_between.csv", emptyLines);
+  ExpectSameInParts("unclean_late.csv", unclean);
+  ExpectSameInParts("open_quote.csv", open);
+  ExpectSameInParts("bom.csv", "\xef\xbb\xbf" + quoted);
+
+  // An array that cannot grow past one record a line (62 for the 61 lines
+  // of "unclean"), or past fewer records than there are.
+  engine_.Points().SetCapacityLimitForTest(62);
+  ExpectSameInParts("limit_lines.csv", unclean);
+  engine_.Points().SetCapacityLimitForTest(61);
+  ExpectSameInParts("limit_quoted.csv", quoted);
+  engine_.Points().SetCapacityLimitForTest(40);
+  ExpectSameInParts("limit_short.csv", emptyLines);
 }
 
 }  // namespace

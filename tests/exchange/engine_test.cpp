@@ -71,6 +71,19 @@ TEST_F(EngineTest, ArraysGrowByDoublingAndKeepTheirRecords) {
   EXPECT_EQ(engine_.SetPointInfo(nullptr), kErrBadArg);
 }
 
+// Past 2 MiB the block is moved onto huge page boundaries as it grows;
+// the records go with it, and so does what the import filled in place.
+TEST_F(EngineTest, RecordsSurviveGrowthPastHugePages) {
+  for (int i = 0; i < 1500; ++i) {
+    tagSREGPOINTDATA p = NamedPoint(i);
+    ASSERT_EQ(engine_.SetPointInfo(&p), 0);
+  }
+  EXPECT_EQ(engine_.Points().Capacity(), 2560);
+  for (int i = 0; i < 1500; ++i) ASSERT_EQ(Str(engine_.Points()[i].name), "p" + std::to_string(i));
+  tagSREGPOINTDATA zero{};
+  EXPECT_EQ(std::memcmp(&engine_.Points()[2559], &zero, sizeof zero), 0);  // fresh slots are zero
+}
+
 TEST_F(EngineTest, AppendWithoutMemoryAnswers16AndKeepsTheCount) {
   engine_.Points().SetCapacityLimitForTest(20);
   for (int i = 0; i < 20; ++i) {

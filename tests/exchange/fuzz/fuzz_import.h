@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -40,28 +41,50 @@ class ImportTarget {
     std::filesystem::remove_all(sandbox_, ec);
   }
 
-  void Run(const std::uint8_t* data, std::size_t size) {
+  // Imports the input and checks what was read; answers a digest of the
+  // result code, message, line, counts and records (identifiers and import
+  // times left out, as they differ from read to read).
+  std::uint64_t Run(const std::uint8_t* data, std::size_t size) {
     int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) std::abort();
     if (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
     ::close(fd);
-    engine_.AnalysisFile(path_.c_str());
+    const long rc = engine_.AnalysisFile(path_.c_str());
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    Mix(h, &rc, sizeof rc);
+    Mix(h, engine_.LastMessage().data(), engine_.LastMessage().size());
+    const int line = engine_.LastLine();
+    Mix(h, &line, sizeof line);
     int points = 0, pointsSeen = 0, routes = 0, routesSeen = 0;
     engine_.GetPointInfoNum(&points, &pointsSeen);
     engine_.GetRouteInfoNum(&routes, &routesSeen);
     if (points > pointsSeen || routes > routesSeen) std::abort();  // only records met are stored
+    const int counts[] = {points, pointsSeen, routes, routesSeen};
+    Mix(h, counts, sizeof counts);
     for (int i = 0; i < points; ++i) {
       tagSREGPOINTDATA p;
       if (engine_.GetPointInfo(i, &p) != 0 || !parsora::IsInServiceArea(p.lon, p.lat)) std::abort();
+      std::memset(p.pointId, 0, sizeof p.pointId);
+      p.date = 0;
+      Mix(h, &p, sizeof p);
     }
     for (int i = 0; i < routes; ++i) {
       tagSREGROUTEDATA r;
       if (engine_.GetRouteInfo(i, &r) != 0 || r.pointCount < 1 || r.pointCount > 12) std::abort();
+      std::memset(r.routeId, 0, sizeof r.routeId);
+      r.date = 0;
+      Mix(h, &r, sizeof r);
     }
     engine_.Clear();
+    return h;
   }
 
  private:
+  static void Mix(std::uint64_t& h, const void* data, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001b3ULL;
+  }
+
   std::string sandbox_;
   std::string path_;
   CParsoraEngine engine_;
