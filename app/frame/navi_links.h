@@ -71,10 +71,6 @@ class CNaviLinks final : public CSearchLinks {
     if (palette == kPrintPalette) tools_.ShowPrintPanel(show);
     CSearchLinks::ShowPalette(palette, show);
   }
-  plat::Window* PaletteWindow(int palette) override {
-    if (palette == kSettingsPalette) return settings_.PaletteWindow();
-    return CSearchLinks::PaletteWindow(palette);
-  }
   bool IsPrintPanelOpen() override { return tools_.IsPrintPanelOpen(); }
   void WritePrintSettings(const PrintSettings& settings) override { tools_.WritePrintSettings(settings); }
   void ReadPrintSettings(PrintSettings& settings) override { tools_.ReadPrintSettings(settings); }
@@ -85,6 +81,7 @@ class CNaviLinks final : public CSearchLinks {
   void FinishMeasure() override { tools_.FinishMeasure(); }
   void SaveMeasureSettings() override { tools_.SaveMeasureAtClose(); }
   plat::Window* PaletteWindow(int palette) override {
+    if (palette == kSettingsPalette) return settings_.PaletteWindow();
     return palette == kPrintPalette ? tools_.PrintWindow() : CSearchLinks::PaletteWindow(palette);
   }
   bool RemoveLastMeasurePoint() override { return tools_.RemoveLastMeasurePoint(); }
