@@ -54,11 +54,17 @@ long StoreTxn::Append(std::int32_t mesh, const tagSREGPOINTDATA* records, std::s
   return kOk;
 }
 
-// Appends the waiting records, each data file flushed once: they must be on
-// disk before the index that names them (a process kill alone would not
-// need it, a power loss does). On failure what was appended is cut off again.
+// Appends the waiting records. They must be on disk before the index that
+// names them (a process kill alone would not need it, a power loss does):
+// all files are written first, then one flush of the store's file system
+// puts their data and any new file's folder entry on disk together. On
+// failure what was appended is cut off again.
 long StoreTxn::WriteAppends() {
-  bool created = false;
+  if (appends_.empty()) return kOk;
+  // Opened before the writes, so the flush reports a write-back error of
+  // any of them.
+  plat::fs::OpenFile syncHandle;
+  if (!syncHandle.OpenRead(save_)) return kErrWrite;
   for (auto& [mesh, a] : appends_) {
     const std::string path = DataFilePath(save_, mesh);
     plat::fs::OpenFile file;
@@ -66,7 +72,6 @@ long StoreTxn::WriteAppends() {
       if (a.created) plat::fs::RemoveFile(path);
       return kErrWrite;
     }
-    created = created || a.created;
     // A part record at the end (a write cut short outside the store) is
     // no record: the new ones start on a whole record.
     a.oldSize = a.before.size;
@@ -74,12 +79,10 @@ long StoreTxn::WriteAppends() {
     const std::int64_t whole = a.oldSize / static_cast<std::int64_t>(kRecordSize) * kRecordSize;
     bool ok = whole == a.oldSize || file.Truncate(whole);
     for (const auto& [records, n] : a.parts) ok = ok && file.Append(records, n * kRecordSize);
-    ok = ok && file.SyncData() && file.Stamp(a.after);
+    ok = ok && file.Stamp(a.after);
     if (!ok) return kErrWrite;
-    if (a.created) plat::fs::SyncFolder(MeshFolderPath(save_, PrimaryMesh(mesh)));
   }
-  if (created) plat::fs::SyncFolder(save_);  // a new mesh folder
-  return kOk;
+  return syncHandle.SyncFileSystem() ? kOk : kErrWrite;
 }
 
 void StoreTxn::UndoAppends() {

@@ -494,6 +494,8 @@ bool OpenFile::Append(const void* data, std::size_t n) {
 
 bool OpenFile::SyncData() { return fd_ >= 0 && fdatasync(fd_) == 0; }
 
+bool OpenFile::SyncFileSystem() { return fd_ >= 0 && syncfs(fd_) == 0; }
+
 bool OpenFile::Truncate(std::int64_t size) {
   while (fd_ >= 0) {
     if (ftruncate(fd_, size) == 0) return true;

@@ -143,6 +143,11 @@ class OpenFile {
   bool Append(const void* data, std::size_t n);
   // Flushes the file's data to disk (not its folder).
   bool SyncData();
+  // Flushes everything written to the file system that holds the file: the
+  // data of every file and the entries of every folder. One call in place
+  // of a flush per file and folder when a change wrote many; a write-back
+  // error on that file system since the file was opened is reported.
+  bool SyncFileSystem();
   bool Truncate(std::int64_t size);
   std::int64_t Size() const;  // -1 on error
   bool Stamp(FileStamp& out) const;
