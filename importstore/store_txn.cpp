@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string_view>
 
 #include "importstore/folder_helpers.h"
@@ -55,16 +56,22 @@ long StoreTxn::Append(std::int32_t mesh, const tagSREGPOINTDATA* records, std::s
 }
 
 // Appends the waiting records. They must be on disk before the index that
-// names them (a process kill alone would not need it, a power loss does):
-// all files are written first, then one flush of the store's file system
-// puts their data and any new file's folder entry on disk together. On
-// failure what was appended is cut off again.
+// names them (a process kill alone would not need it, a power loss does).
+// They go to the disk straight from memory, past the page cache (a copy
+// there would only wait to be written out); the flushes after the last file
+// then commit the new sizes, which the file system does together. The
+// folders of new files are flushed once each, after the data. On failure
+// what was appended is cut off again.
 long StoreTxn::WriteAppends() {
-  if (appends_.empty()) return kOk;
-  // Opened before the writes, so the flush reports a write-back error of
-  // any of them.
-  plat::fs::OpenFile syncHandle;
-  if (!syncHandle.OpenRead(save_)) return kErrWrite;
+  constexpr std::size_t kOpenAtMost = 64;  // files held open for their flush
+  std::vector<plat::fs::OpenFile> unflushed;
+  auto flush = [&] {
+    bool ok = true;
+    for (plat::fs::OpenFile& f : unflushed) ok = f.SyncData() && ok;
+    unflushed.clear();
+    return ok;
+  };
+  std::set<std::string> folders;
   for (auto& [mesh, a] : appends_) {
     const std::string path = DataFilePath(save_, mesh);
     plat::fs::OpenFile file;
@@ -78,11 +85,18 @@ long StoreTxn::WriteAppends() {
     a.written = true;
     const std::int64_t whole = a.oldSize / static_cast<std::int64_t>(kRecordSize) * kRecordSize;
     bool ok = whole == a.oldSize || file.Truncate(whole);
-    for (const auto& [records, n] : a.parts) ok = ok && file.Append(records, n * kRecordSize);
+    for (const auto& [records, n] : a.parts) ok = ok && file.AppendDirect(records, n * kRecordSize);
     ok = ok && file.Stamp(a.after);
     if (!ok) return kErrWrite;
+    file.StartWriteBack();  // what went through the page cache instead
+    if (a.created) folders.insert(MeshFolderPath(save_, PrimaryMesh(mesh)));
+    unflushed.push_back(std::move(file));
+    if (unflushed.size() == kOpenAtMost && !flush()) return kErrWrite;
   }
-  return syncHandle.SyncFileSystem() ? kOk : kErrWrite;
+  if (!flush()) return kErrWrite;
+  for (const std::string& folder : folders) plat::fs::SyncFolder(folder);
+  if (!folders.empty()) plat::fs::SyncFolder(save_);  // a new mesh folder
+  return kOk;
 }
 
 void StoreTxn::UndoAppends() {
