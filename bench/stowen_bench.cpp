@@ -311,7 +311,11 @@ void BM_AddFileStowen(benchmark::State& state) {
     UseStowenStore(dir);
     for (int f = 0; f < base / 10000; ++f) {
       std::vector<tagSREGPOINTDATA> points = SpreadFile(10000, "base" + std::to_string(f) + ".csv", 1 + f);
-      if (StowenRegister(points) != 0) state.SkipWithError("base store failed");
+      if (long rc = StowenRegister(points); rc != 0) {
+        std::fprintf(stderr, "base store failed with %ld\n", rc);
+        state.SkipWithError("base store failed");
+        return;
+      }
     }
   }
   static int round = 0;
@@ -323,7 +327,12 @@ void BM_AddFileStowen(benchmark::State& state) {
     std::vector<tagSREGPOINTDATA> points = SpreadFile(10000, "added.csv", 0x700);
     state.ResumeTiming();
     const auto t0 = Clock::now();
-    if (StowenRegister(points) != 0) state.SkipWithError("registration failed");
+    if (long rc = StowenRegister(points); rc != 0) {
+      std::fprintf(stderr, "registration failed with %ld\n", rc);
+      state.SkipWithError("registration failed");
+      RemoveTree(copy);
+      break;
+    }
     g_times["add to " + std::to_string(base) + " stowen"].push_back(Seconds(t0));
     state.PauseTiming();
     RemoveTree(copy);

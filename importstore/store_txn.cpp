@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string_view>
 
 #include "importstore/folder_helpers.h"
@@ -54,11 +55,23 @@ long StoreTxn::Append(std::int32_t mesh, const tagSREGPOINTDATA* records, std::s
   return kOk;
 }
 
-// Appends the waiting records, each data file flushed once: they must be on
-// disk before the index that names them (a process kill alone would not
-// need it, a power loss does). On failure what was appended is cut off again.
+// Appends the waiting records. They must be on disk before the index that
+// names them (a process kill alone would not need it, a power loss does).
+// They go to the disk straight from memory, past the page cache (a copy
+// there would only wait to be written out); the flushes after the last file
+// then commit the new sizes, which the file system does together. The
+// folders of new files are flushed once each, after the data. On failure
+// what was appended is cut off again.
 long StoreTxn::WriteAppends() {
-  bool created = false;
+  constexpr std::size_t kOpenAtMost = 64;  // files held open for their flush
+  std::vector<plat::fs::OpenFile> unflushed;
+  auto flush = [&] {
+    bool ok = true;
+    for (plat::fs::OpenFile& f : unflushed) ok = f.SyncData() && ok;
+    unflushed.clear();
+    return ok;
+  };
+  std::set<std::string> folders;
   for (auto& [mesh, a] : appends_) {
     const std::string path = DataFilePath(save_, mesh);
     plat::fs::OpenFile file;
@@ -66,19 +79,23 @@ long StoreTxn::WriteAppends() {
       if (a.created) plat::fs::RemoveFile(path);
       return kErrWrite;
     }
-    created = created || a.created;
     // A part record at the end (a write cut short outside the store) is
     // no record: the new ones start on a whole record.
     a.oldSize = a.before.size;
     a.written = true;
     const std::int64_t whole = a.oldSize / static_cast<std::int64_t>(kRecordSize) * kRecordSize;
     bool ok = whole == a.oldSize || file.Truncate(whole);
-    for (const auto& [records, n] : a.parts) ok = ok && file.Append(records, n * kRecordSize);
-    ok = ok && file.SyncData() && file.Stamp(a.after);
+    for (const auto& [records, n] : a.parts) ok = ok && file.AppendDirect(records, n * kRecordSize);
+    ok = ok && file.Stamp(a.after);
     if (!ok) return kErrWrite;
-    if (a.created) plat::fs::SyncFolder(MeshFolderPath(save_, PrimaryMesh(mesh)));
+    file.StartWriteBack();  // what went through the page cache instead
+    if (a.created) folders.insert(MeshFolderPath(save_, PrimaryMesh(mesh)));
+    unflushed.push_back(std::move(file));
+    if (unflushed.size() == kOpenAtMost && !flush()) return kErrWrite;
   }
-  if (created) plat::fs::SyncFolder(save_);  // a new mesh folder
+  if (!flush()) return kErrWrite;
+  for (const std::string& folder : folders) plat::fs::SyncFolder(folder);
+  if (!folders.empty()) plat::fs::SyncFolder(save_);  // a new mesh folder
   return kOk;
 }
 

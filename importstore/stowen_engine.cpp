@@ -47,11 +47,12 @@ long CStowenEngine::DoInitialize() {
   if (!text.empty()) {
     index_ = ParseIndex(text);
     haveIndex_ = true;
-    // An index without text lists nothing to bring the data files in line
-    // with: they are left alone rather than taken for strays.
-    // A repair that cannot be written leaves the store as it was read.
-    RepairOnOpen();
   }
+  // An index without text lists no point: records in the data files then
+  // come from a first registration killed before it wrote the index, and
+  // go like any other that no index lists (the index stays without text).
+  // A repair that cannot be written leaves the store as it was read.
+  RepairOnOpen();
   return kOk;
 }
 

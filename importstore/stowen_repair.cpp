@@ -166,6 +166,7 @@ long CStowenEngine::RepairRecords(FolderOfId& folders) {
     if (long rc = txn.Records(mesh, target); rc != kOk) return rc;
     target->insert(target->end(), list.begin(), list.end());
   }
+  if (!haveIndex_) return txn.Commit(nullptr);  // only data files to drop
   RecountIndex(next);
   next.total = lines;
   return CommitIndex(txn, std::move(next));

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -493,6 +494,70 @@ bool OpenFile::Append(const void* data, std::size_t n) {
 }
 
 bool OpenFile::SyncData() { return fd_ >= 0 && fdatasync(fd_) == 0; }
+
+void OpenFile::StartWriteBack() {
+  if (fd_ >= 0) sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+bool OpenFile::AppendDirect(const void* data, std::size_t n) {
+  if (fd_ < 0) return false;
+  if (n == 0) return true;
+  constexpr std::size_t kBlock = 4096, kChunk = std::size_t{1} << 20;
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return false;
+  // A second descriptor of the same file for the unbuffered writes (this
+  // one appends, which would ignore the offsets).
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  const int direct = open(self.c_str(), O_WRONLY | O_DIRECT | O_CLOEXEC);
+  if (direct < 0) return Append(data, n);
+  // One buffer per thread, kept for the next call: its pages stay mapped.
+  struct Buffer {
+    char* p = nullptr;
+    ~Buffer() { std::free(p); }
+  };
+  thread_local Buffer buffer;
+  if (!buffer.p) buffer.p = static_cast<char*>(std::aligned_alloc(kBlock, kChunk));
+  if (!buffer.p) {
+    close(direct);
+    return Append(data, n);
+  }
+  const std::int64_t end = st.st_size;
+  std::int64_t pos = end / static_cast<std::int64_t>(kBlock) * static_cast<std::int64_t>(kBlock);
+  std::size_t filled = static_cast<std::size_t>(end - pos);
+  if (filled > 0) {  // this descriptor only writes: the old bytes are read through another
+    OpenFile reader;
+    if (!reader.OpenRead(self) || !reader.ReadAt(pos, buffer.p, filled)) {
+      close(direct);
+      return false;
+    }
+  }
+  const char* from = static_cast<const char*>(data);
+  std::size_t left = n;
+  bool first = true, ok = true;
+  while (ok && (left > 0 || filled > 0)) {
+    const std::size_t take = std::min(left, kChunk - filled);
+    std::memcpy(buffer.p + filled, from, take);
+    from += take;
+    left -= take;
+    filled += take;
+    if (filled < kChunk && left > 0) continue;
+    const std::size_t size = (filled + kBlock - 1) / kBlock * kBlock;
+    std::memset(buffer.p + filled, 0, size - filled);
+    ssize_t put;
+    do put = pwrite(direct, buffer.p, size, pos);
+    while (put < 0 && errno == EINTR);
+    if (put < 0 && first && errno == EINVAL) {  // no unbuffered writes here
+      close(direct);
+      return Append(data, n);
+    }
+    ok = put == static_cast<ssize_t>(size);
+    first = false;
+    pos += static_cast<std::int64_t>(size);
+    filled = 0;
+  }
+  if (close(direct) != 0) ok = false;
+  return ok && (pos == end + static_cast<std::int64_t>(n) || Truncate(end + static_cast<std::int64_t>(n)));
+}
 
 bool OpenFile::Truncate(std::int64_t size) {
   while (fd_ >= 0) {

@@ -143,6 +143,17 @@ class OpenFile {
   bool Append(const void* data, std::size_t n);
   // Flushes the file's data to disk (not its folder).
   bool SyncData();
+  // Starts writing the file's changed data to disk without waiting for it,
+  // so that a flush that follows finds less left to write (best effort).
+  void StartWriteBack();
+  // Appends n bytes at the end of the file straight to the disk, past the
+  // page cache, in whole aligned blocks: the block under the old end is
+  // read and written again with its own bytes, the last one is padded with
+  // zeros that are then cut off. Where the file system takes no such
+  // writes the bytes are appended as Append does. Until the truncation the
+  // file may end in up to one block of zeros; the new size still needs
+  // SyncData to reach the disk.
+  bool AppendDirect(const void* data, std::size_t n);
   bool Truncate(std::int64_t size);
   std::int64_t Size() const;  // -1 on error
   bool Stamp(FileStamp& out) const;

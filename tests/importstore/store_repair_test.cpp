@@ -223,6 +223,31 @@ TEST_F(StoreRepairTest, OpeningRemovesTemporariesOfKilledWrites) {
   EXPECT_FALSE(plat::fs::Exists(stored + ".photo.jpg" + dead));
 }
 
+// The first registration into a store appends its records (and makes its
+// points' folders) while the index is still empty; killed before it writes
+// the index, it leaves records that nothing lists. An empty index lists no
+// point: opening drops them, and the index stays empty.
+TEST_F(StoreRepairTest, OpeningWithAnEmptyIndexDropsWhatAKilledFirstRegistrationLeft) {
+  const std::string folder = AttachFolderPath(save_, 5339, Id(1));
+  ASSERT_TRUE(plat::fs::MakeDirectories(folder));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(folder + "photo.jpg", "JPEG"));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(IndexPath(), ""));
+
+  ASSERT_EQ(engine_.Initialize(), kOk);
+  EXPECT_EQ(IndexText(), "");
+  std::vector<std::int32_t> meshes;
+  ASSERT_TRUE(ListDataFiles(save_, meshes));
+  EXPECT_EQ(meshes, std::vector<std::int32_t>{});
+  EXPECT_FALSE(plat::fs::Exists(folder));
+  tagSREGPOINTDATA rec{};
+  EXPECT_EQ(engine_.GetPointDetails(Id(1).c_str(), &rec), kErrNoIndex);
+
+  // The store then fills as a new one.
+  ASSERT_EQ(Register({MakePoint(4, kLonTokyo, kLatTokyo, "t.csv")}), kOk);
+  EXPECT_EQ(Lines(), std::vector<std::string>{Line(4, 533946)});
+  ExpectConsistent();
+}
+
 TEST_F(StoreRepairTest, OpeningRemovesFoldersThatNoRecordNames) {
   // A registration killed before its commit leaves the folder it made; a
   // deletion or a move to another primary mesh killed after it leaves the

@@ -212,6 +212,41 @@ TEST(FsAtomicWrite, ReplacesWholeFileAndLeavesNoTemporary) {
 // A read is sized by the file's length; files larger than a read chunk,
 // empty ones, and ones whose length the system does not report (/proc)
 // still come back whole.
+// Appends past the page cache land byte for byte after what the file held,
+// whatever the old end and the length (on and off block edges, more than
+// one chunk), on a disk folder and on a memory file system alike.
+TEST(FsAppendDirect, AppendsExactlyTheBytesGiven) {
+  struct Case {
+    std::size_t before, added;
+  };
+  const Case cases[] = {{0, 10}, {100, 5000}, {4096, 4096}, {3784 * 3, 3784 * 300}, {5, (1u << 20) - 5}};
+  TempDir disk;
+  std::vector<std::string> folders{disk.path};
+  char shm[] = "/dev/shm/pn_fs_XXXXXX";
+  if (mkdtemp(shm)) folders.push_back(shm);
+  for (const std::string& folder : folders) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(folder + ": " + std::to_string(c.before) + " + " + std::to_string(c.added));
+      std::string old(c.before, '\0'), added(c.added, '\0');
+      for (std::size_t i = 0; i < old.size(); ++i) old[i] = static_cast<char>('a' + i % 23);
+      for (std::size_t i = 0; i < added.size(); ++i) added[i] = static_cast<char>('A' + i % 19);
+      const std::string path = folder + "/f.dat";
+      ASSERT_TRUE(fs::WriteFileAtomic(path, old));
+      {
+        fs::OpenFile file;
+        ASSERT_TRUE(file.OpenAppend(path));
+        ASSERT_TRUE(file.AppendDirect(added.data(), added.size()));
+        EXPECT_EQ(file.Size(), static_cast<std::int64_t>(old.size() + added.size()));
+        ASSERT_TRUE(file.SyncData());
+      }
+      std::string back;
+      ASSERT_TRUE(fs::ReadFile(path, back));
+      EXPECT_TRUE(back == old + added);
+    }
+  }
+  if (folders.size() > 1) stdfs::remove_all(folders[1]);
+}
+
 TEST(FsRead, WholeFileWhateverItsReportedLength) {
   TempDir tmp;
   std::string big(200000, '\0');
