@@ -12,6 +12,7 @@
 #include "app/search/mapcode_search_page.h"
 #include "app/search/near_facility_page.h"
 #include "app/search/station_search_page.h"
+#include "app/search/tp_tel_page.h"
 #include "app/search/zip_search_page.h"
 #include "app/search/address_tree.h"
 #include "app/search/history_search_page.h"
@@ -153,6 +154,7 @@ bool CSearchPalette::MakePage(int kind, const RECT& rect) {
     case kPageStation: return make(std::make_unique<CStationSearchPage>(*this));
     case kPageMapCode: return make(std::make_unique<CMapCodeSearchPage>(*this));
     case kPageLatLon: return make(std::make_unique<CLatLonSearchPage>(*this));
+    case kPageTPTel: return make(std::make_unique<CDodeZezeTelSearchPage>(*this));
     default: break;
   }
   auto page = std::make_unique<CEmptyPage>();
@@ -170,6 +172,10 @@ CFacilitySearchPage* CSearchPalette::FacilityPage() const {
 
 CStationSearchPage* CSearchPalette::StationPage() const {
   return static_cast<CStationSearchPage*>(pages_[kPageStation].get());
+}
+
+CDodeZezeTelSearchPage* CSearchPalette::TPTelPage() const {
+  return dynamic_cast<CDodeZezeTelSearchPage*>(pages_[kPageTPTel].get());
 }
 
 CZipSearchPage* CSearchPalette::ZipPage() const {
@@ -206,6 +212,8 @@ bool CSearchPalette::ForwardAnswer(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == VornNetForPC_GetFreeStation) return station->OnStationReply(), true;
     if (msg == VornNetForPC_GetNearStation) return station->OnNearStationReply(), true;
   }
+  if (CDodeZezeTelSearchPage* tel = TPTelPage(); tel != nullptr && msg == VornNetForPC_GetTPTel)
+    return tel->OnTelReply(), true;
   if (CNearPoiSearchPage* near = NearPage(); near != nullptr && msg == VornNetForPC_GetNearPilot) {
     near->OnNearPoiReply(reinterpret_cast<const tagSPOIGENRE*>(wParam), static_cast<std::uint32_t>(lParam));
     return true;
@@ -347,6 +355,7 @@ CSearchPage* CSearchPalette::ServerPage(int kind) const {
     case kPageFacility: return FacilityPage();
     case kPageNearby: return NearPage();
     case kPageStation: return StationPage();
+    case kPageTPTel: return TPTelPage();
     default: return nullptr;
   }
 }

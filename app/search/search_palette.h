@@ -39,6 +39,7 @@ class CFacilitySearchPage;
 class CNearPoiSearchPage;
 class CZipSearchPage;
 class CStationSearchPage;
+class CDodeZezeTelSearchPage;
 class CLatLonSearchPage;
 class CHistorySearchPage;
 
@@ -115,6 +116,8 @@ class CSearchPalette : public CSkinDlg {
   CNearPoiSearchPage* NearPage() const;
   CZipSearchPage* ZipPage() const;
   CStationSearchPage* StationPage() const;
+  // The phone-directory pages (null while the settings hide them).
+  CDodeZezeTelSearchPage* TPTelPage() const;
   // The one-click genre search: stops the searches, shows the nearby page
   // and searches the genre there; false when refused.
   bool SearchNearGenre(std::string_view genre, std::string_view subGenre);
