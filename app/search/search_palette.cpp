@@ -12,6 +12,7 @@
 #include "app/search/mapcode_search_page.h"
 #include "app/search/near_facility_page.h"
 #include "app/search/station_search_page.h"
+#include "app/search/tp_name_page.h"
 #include "app/search/tp_tel_page.h"
 #include "app/search/zip_search_page.h"
 #include "app/search/address_tree.h"
@@ -154,6 +155,7 @@ bool CSearchPalette::MakePage(int kind, const RECT& rect) {
     case kPageStation: return make(std::make_unique<CStationSearchPage>(*this));
     case kPageMapCode: return make(std::make_unique<CMapCodeSearchPage>(*this));
     case kPageLatLon: return make(std::make_unique<CLatLonSearchPage>(*this));
+    case kPageTPName: return make(std::make_unique<CDodeZezeSearchPage>(*this));
     case kPageTPTel: return make(std::make_unique<CDodeZezeTelSearchPage>(*this));
     default: break;
   }
@@ -172,6 +174,10 @@ CFacilitySearchPage* CSearchPalette::FacilityPage() const {
 
 CStationSearchPage* CSearchPalette::StationPage() const {
   return static_cast<CStationSearchPage*>(pages_[kPageStation].get());
+}
+
+CDodeZezeSearchPage* CSearchPalette::TPNamePage() const {
+  return dynamic_cast<CDodeZezeSearchPage*>(pages_[kPageTPName].get());
 }
 
 CDodeZezeTelSearchPage* CSearchPalette::TPTelPage() const {
@@ -202,6 +208,12 @@ int CSearchPalette::LoadGenreList() {
   return result;
 }
 
+int CSearchPalette::LoadTPGenreList() {
+  CDodeZezeSearchPage* name = TPNamePage();
+  if (name == nullptr || !name->AllKinds().empty()) return 0;
+  return name->LoadGenreList();
+}
+
 bool CSearchPalette::ForwardAnswer(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (CFacilitySearchPage* facility = FacilityPage()) {
     if (msg == VornNetForPC_GetFreeWordPilotGenre) return facility->OnGenreMatchReply(), true;
@@ -211,6 +223,10 @@ bool CSearchPalette::ForwardAnswer(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (CStationSearchPage* station = StationPage()) {
     if (msg == VornNetForPC_GetFreeStation) return station->OnStationReply(), true;
     if (msg == VornNetForPC_GetNearStation) return station->OnNearStationReply(), true;
+  }
+  if (CDodeZezeSearchPage* name = TPNamePage()) {
+    if (msg == VornNetForPC_GetFreeWordDodeZezeGenre) return name->OnKindMatchReply(), true;
+    if (msg == VornNetForPC_GetDodeZeze) return name->OnListingReply(), true;
   }
   if (CDodeZezeTelSearchPage* tel = TPTelPage(); tel != nullptr && msg == VornNetForPC_GetTPTel)
     return tel->OnTelReply(), true;
@@ -341,6 +357,7 @@ int CSearchPalette::SelectTab(int kind) {
 
 bool CSearchPalette::ShowPage(int kind) {
   if (SelectTab(kind) != 0) return false;
+  if (kind == kPageTPName || kind == kPageTPNear) LoadTPGenreList();
   for (int k = 0; k < kSearchPageKinds; ++k)
     if (pages_[k]) pages_[k]->Show(k == kind);
   if (kind == kPageHistory && history_page_ != nullptr) history_page_->OnShown();
@@ -355,6 +372,7 @@ CSearchPage* CSearchPalette::ServerPage(int kind) const {
     case kPageFacility: return FacilityPage();
     case kPageNearby: return NearPage();
     case kPageStation: return StationPage();
+    case kPageTPName: return TPNamePage();
     case kPageTPTel: return TPTelPage();
     default: return nullptr;
   }

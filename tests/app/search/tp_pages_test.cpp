@@ -1,8 +1,10 @@
-// The phone-directory pages against the local test service: the number
-// check and search by telephone number with its paging, the single hit
-// shown at once, stop and late answers.
+// The phone-directory pages against the local test service: by name (the
+// kind list, kinds by facility word, the kind filter, listings of a kind
+// with paging and icons), and by telephone number (the number check,
+// paging, the single hit shown at once, stop and late answers).
 #include <gtest/gtest.h>
 
+#include "app/search/tp_name_page.h"
 #include "app/search/tp_tel_page.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/search/page_fixture.h"
@@ -12,6 +14,247 @@ using testservice::SearchService;
 
 namespace servicetest {
 namespace {
+
+class NamePageTest : public SearchPageTest {
+ protected:
+  void SetUp() override {
+    SearchPageTest::SetUp();
+    CSearchPalette::SetPrefectureIndex(13);
+  }
+  void TearDown() override {
+    CSearchPalette::SetPrefectureIndex(0);
+    SearchPageTest::TearDown();
+  }
+  CDodeZezeSearchPage& Page() { return *palette_->TPNamePage(); }
+  bool Idle() {
+    return Pump([&] { return Page().IsBusy() == 0; });
+  }
+  // Texts of the leaves of a kind tree, in tree order.
+  static std::vector<std::string> LeafTexts(std::vector<dodezeze::KindNode> tree) {
+    std::vector<std::string> texts;
+    for (const dodezeze::KindNode* leaf : dodezeze::Leaves(tree)) texts.push_back(leaf->text);
+    return texts;
+  }
+  // Answers t_frepoi with kinds business kinds (all three codes "all") or
+  // listings listings (hit n at (n, n), or at 0 when atZero), paged.
+  void AnswerTPFree(int kinds, int listings, bool atZero = false) {
+    service_.Route("POST", SearchService::PathOf("t_frepoi"), [=](const testservice::RecordedRequest& r) {
+      const bool kindList = Value(r, "ljnrd") == "all";
+      const int total = kindList ? kinds : listings;
+      const int first = std::max(1, std::atoi(Value(r, "pos").c_str()));
+      const int cnt = std::atoi(Value(r, "cnt").c_str());
+      const int last = std::min(total, first + (cnt == 0 ? 200 : cnt) - 1);
+      std::string lines;
+      for (int n = first; n <= last; ++n) {
+        const std::string id = std::to_string(n), at = atZero ? "0" : id;
+        lines += "id" + id + "\t" + at + "\t" + at + "\t" + "店"_sj + id + "\t" + "住所"_sj + id + "\t1000001\t\t13\t" +
+                 "L" + std::to_string(n / 100) + "\t" + "大"_sj + "\tM" + std::to_string(n / 10) + "\t" + "中"_sj +
+                 "\tS" + id + "\t" + "小"_sj + id + "\r\n";
+      }
+      const int code = total == 0 ? 3211000 : last < total ? 3210001 : 3210000;
+      return testservice::Reply(200, std::to_string(code) + "\t" + std::to_string(std::max(0, last - first + 1)) +
+                                         "\t" + std::to_string(total) + "\r\n" + lines);
+    });
+  }
+};
+
+TEST_F(NamePageTest, ShowingThePageLoadsTheKindListOnce) {
+  EXPECT_TRUE(Page().AllKinds().empty());
+  palette_->ShowPage(kPageTPName);
+  ASSERT_EQ(4u, Page().AllKinds().size());
+  const auto& tree = Page().GenreTree();
+  ASSERT_EQ(2u, tree.size());
+  EXPECT_EQ("飲食店"_sjv, tree[0].text);
+  ASSERT_EQ(2u, tree[0].children.size());
+  EXPECT_EQ("和食"_sjv, tree[0].children[0].text);
+  EXPECT_EQ((std::vector<std::string>{"寿司"_sj, "そば"_sj, "イタリア料理"_sj, "内科医院"_sj}), LeafTexts(tree));
+  const std::size_t loads = RequestsTo("t_frepoi").size();
+  EXPECT_EQ("all", Value(RequestsTo("t_frepoi")[0], "sjnrd"));
+  palette_->ShowPage(kPageTPTel);
+  palette_->ShowPage(kPageTPName);
+  EXPECT_EQ(loads, RequestsTo("t_frepoi").size());
+}
+
+TEST_F(NamePageTest, AFacilityWordFindsKindsAndAChosenKindItsListings) {
+  SetSettingFlag(0x40000);
+  palette_->ShowPage(kPageTPName);
+  Page().SetMode(0);
+  Page().SetFacilityWord("寿司"_sj);
+  ASSERT_TRUE(Page().GetView().searchEnabled);
+  Page().OnSearchByName();
+  EXPECT_EQ("中止"_sjv, Page().GetView().searchText);
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ("13", Value(RequestsTo("t_frepoi").back(), "tod"));
+  EXPECT_EQ(std::vector<std::string>{"寿司"_sj}, LeafTexts(Page().MatchTree()));
+  EXPECT_EQ("該当業種"_sjv, Page().GetView().caption);
+  EXPECT_EQ("1 件"_sjv, Page().GetView().countText);
+  EXPECT_EQ(1, host_.words.GetCount(7));
+
+  Page().ChooseMatchedKind(0);
+  ASSERT_TRUE(Idle());
+  const auto request = RequestsTo("t_frepoi").back();
+  EXPECT_EQ("10000", Value(request, "ljnrd"));
+  EXPECT_EQ("10101", Value(request, "sjnrd"));
+  EXPECT_EQ("寿司"_sj, Value(request, "frewd"));
+  ASSERT_EQ(1u, Page().Listings().size());  // 寿司次郎 is in another prefecture
+  EXPECT_EQ(0u, Page().GetView().lines[0].find("寿司太郎\r\n  ℡03-1234-5678   "_sj));
+  EXPECT_EQ("1 件 (1/1 ﾍﾟｰｼﾞ)"_sjv, Page().GetView().countText);
+  EXPECT_EQ("検索結果："_sjv, Page().GetView().caption);
+  ASSERT_TRUE(host_.icons.has_value());
+  EXPECT_EQ(0, host_.icons->refLon);  // no search centre: the view stays
+  ASSERT_EQ(1u, host_.icons->records.size());
+  EXPECT_EQ(10000, host_.icons->records[0].iconIndex);
+
+  Page().Select(0);
+  Page().OnShowOnMap();
+  EXPECT_EQ(Page().Listings()[0].longitude, host_.lon);
+  ASSERT_EQ(1, history_.GetCount(6));
+  EXPECT_STREQ("寿司太郎"_sj, history_.GetEntry(6, 0)->name);
+  EXPECT_EQ(0u, host_.clipboard.find("QUELMA,ﾀｳﾝﾍﾟｰｼﾞ業種,寿司太郎,0312345678,東京都"_sj));
+
+  // Unchecking the kind empties the list and shows the kinds again.
+  Page().ChooseMatchedKind(0);
+  EXPECT_TRUE(Page().GetView().lines.empty());
+  EXPECT_EQ("該当業種"_sjv, Page().GetView().caption);
+}
+
+TEST_F(NamePageTest, InputChecksSendNoRequest) {
+  palette_->ShowPage(kPageTPName);
+  const std::size_t sent = RequestsTo("t_frepoi").size();
+  const std::string needPref = "タウンページデータベースの検索をする場合は、都道府県を指定してください。"_sj;
+  CSearchPalette::SetPrefectureIndex(0);
+  Page().ChooseListedKind(0);
+  Page().SetMode(0);
+  Page().SetFacilityWord("寿司"_sj);
+  Page().OnSearchByName();
+  Page().SetMode(1);
+  Page().SetBusinessWord("寿司"_sj);
+  Page().OnFilterByKind();
+  EXPECT_EQ((std::vector<std::string>{needPref, needPref, needPref}), host_.messages);
+  CSearchPalette::SetPrefectureIndex(13);
+
+  host_.messages.clear();
+  Page().SetMode(0);
+  Page().SetFacilityWord(std::string(129, 'a'));
+  Page().OnSearchByName();
+  EXPECT_EQ(std::vector<std::string>{"検索文字列は、128字以下にして下さい。"_sj}, host_.messages);
+  Page().SetFacilityWord("　　"_sj);
+  EXPECT_FALSE(Page().GetView().searchEnabled);
+  Page().OnSearchByName();
+  EXPECT_EQ(sent, RequestsTo("t_frepoi").size());
+  Page().SetFacilityWord(std::string(128, 'a'));
+  Page().OnSearchByName();
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(sent + 1, RequestsTo("t_frepoi").size());
+
+  // A business word with a hyphen or a half-width blank inside finds nothing.
+  Page().SetMode(1);
+  for (const std::string& word : {"寿"_sj + std::string("-") + "司"_sj, "寿"_sj + std::string(" ") + "司"_sj}) {
+    Page().SetBusinessWord(word);
+    Page().OnFilterByKind();
+    EXPECT_EQ(std::vector<std::string>{"指定された文字列を含む業種は取得できませんでした。"_sj}, Page().GetView().lines)
+        << word;
+    EXPECT_TRUE(Page().MatchTree().empty());
+  }
+  EXPECT_EQ(sent + 1, RequestsTo("t_frepoi").size());
+}
+
+TEST_F(NamePageTest, TheKindFilterSearchesTheCompleteList) {
+  palette_->ShowPage(kPageTPName);
+  const std::size_t sent = RequestsTo("t_frepoi").size();
+  Page().SetMode(1);
+  Page().SetBusinessWord("食"_sj);
+  Page().OnFilterByKind();
+  EXPECT_EQ(sent, RequestsTo("t_frepoi").size());
+  EXPECT_EQ((std::vector<std::string>{"寿司"_sj, "そば"_sj, "イタリア料理"_sj}), LeafTexts(Page().MatchTree()));
+  EXPECT_EQ("3 件"_sjv, Page().GetView().countText);
+  EXPECT_EQ(1, host_.words.GetCount(9));
+  Page().SetBusinessWord("ｲﾀﾘｱ"_sj);  // half-width kana are matched as full-width
+  Page().OnFilterByKind();
+  ASSERT_EQ(std::vector<std::string>{"イタリア料理"_sj}, LeafTexts(Page().MatchTree()));
+  EXPECT_TRUE(Page().MatchTree()[0].expanded);
+  EXPECT_TRUE(Page().MatchTree()[0].children[0].expanded);
+  Page().ChooseMatchedKind(0);
+  ASSERT_TRUE(Idle());
+  ASSERT_EQ(1u, Page().Listings().size());
+  EXPECT_STREQ("イタリア亭"_sj, Page().Listings()[0].name);
+}
+
+TEST_F(NamePageTest, AKindFromTheListSearchesItsListings) {
+  palette_->ShowPage(kPageTPName);
+  ASSERT_EQ(2, Page().Mode());
+  Page().ChooseListedKind(3, true);  // 内科医院
+  ASSERT_TRUE(Idle());
+  ASSERT_EQ(1u, Page().Listings().size());
+  EXPECT_STREQ("中央内科"_sj, Page().Listings()[0].name);
+  EXPECT_EQ("", Value(RequestsTo("t_frepoi").back(), "frewd"));
+  Page().ChooseListedKind(3);  // unchecked again
+  EXPECT_TRUE(Page().GetView().lines.empty());
+  EXPECT_FALSE(Page().GetView().showEnabled);
+}
+
+TEST_F(NamePageTest, TooManyKindsAreRefused) {
+  struct Case {
+    int kinds;
+    std::size_t listed;  // 0: refused or none
+    bool tooMany;
+  };
+  const Case cases[] = {{999, 999, false}, {1000, 0, true}, {1001, 0, true}, {0, 0, false}};
+  palette_->ShowPage(kPageTPName);
+  Page().SetMode(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kinds);
+    host_.messages.clear();
+    AnswerTPFree(c.kinds, 0);
+    Page().SetFacilityWord("x");
+    Page().OnSearchByName();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(c.listed, LeafTexts(Page().MatchTree()).size());
+    EXPECT_EQ(c.tooMany, host_.messages == std::vector<std::string>{"該当結果が多すぎます。\n施設名を絞り込んで入力して下さい。"_sj});
+    if (c.kinds == 0) {
+      EXPECT_EQ(std::vector<std::string>{"指定された情報では、該当するデータがありませんでした。"_sj}, Page().GetView().lines);
+    }
+  }
+}
+
+TEST_F(NamePageTest, ListingsArePagedAndAnEmptiedPageStepsBack) {
+  palette_->ShowPage(kPageTPName);
+  AnswerTPFree(3, 51);
+  Page().ChooseListedKind(0);
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(50u, Page().Listings().size());
+  EXPECT_EQ("51 件 (1/2 ﾍﾟｰｼﾞ)"_sjv, Page().GetView().countText);
+  EXPECT_TRUE(Page().GetView().nextEnabled);
+  Page().OnNextPage();
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ("51 件 (2/2 ﾍﾟｰｼﾞ)"_sjv, Page().GetView().countText);
+  EXPECT_FALSE(Page().GetView().nextEnabled);
+  EXPECT_TRUE(Page().GetView().prevEnabled);
+
+  // The second page is gone when it is asked again: one page back.
+  AnswerTPFree(3, 50);
+  service_.Route("POST", SearchService::PathOf("t_frepoi"), [this](const testservice::RecordedRequest& r) {
+    if (Value(r, "pos") == "51") return testservice::Reply(200, "3211000\t0\t0\r\n");
+    return testservice::Reply(200, std::string("3210000\t1\t1\r\nid1\t1\t1\t") + "店"_sj + "\t" + "所"_sj +
+                                       "\t1\t\t13\tL\tl\tM\tm\tS\ts\r\n");
+  });
+  Page().OnPrevPage();
+  Page().OnNextPage();
+  ASSERT_TRUE(Pump([&] { return Page().IsBusy() == 0 && RequestsTo("t_frepoi").back().body.find("pos=1&") != std::string::npos; }));
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ("1 件 (1/1 ﾍﾟｰｼﾞ)"_sjv, Page().GetView().countText);
+}
+
+TEST_F(NamePageTest, AListingWithoutAPositionCannotBeShown) {
+  palette_->ShowPage(kPageTPName);
+  AnswerTPFree(3, 1, true);
+  Page().ChooseListedKind(0);
+  ASSERT_TRUE(Idle());
+  Page().Select(0);
+  Page().OnShowOnMap();
+  EXPECT_EQ(std::vector<std::string>{"選択されている住所は正しい経緯度が取得されていません。"_sj}, host_.messages);
+  EXPECT_EQ(0, history_.GetCount(6));
+}
 
 class TelPageTest : public SearchPageTest {
  protected:
