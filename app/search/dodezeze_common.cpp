@@ -35,9 +35,16 @@ std::vector<KindNode> BuildKindTree(const std::vector<tagSTPDATA>& kinds) {
 
 std::vector<KindNode*> Leaves(std::vector<KindNode>& tree) {
   std::vector<KindNode*> leaves;
-  for (KindNode& large : tree)
-    for (KindNode& middle : large.children)
-      for (KindNode& leaf : middle.children) leaves.push_back(&leaf);
+  for (const KindNode* leaf : Leaves(static_cast<const std::vector<KindNode>&>(tree)))
+    leaves.push_back(const_cast<KindNode*>(leaf));
+  return leaves;
+}
+
+std::vector<const KindNode*> Leaves(const std::vector<KindNode>& tree) {
+  std::vector<const KindNode*> leaves;
+  for (const KindNode& large : tree)
+    for (const KindNode& middle : large.children)
+      for (const KindNode& leaf : middle.children) leaves.push_back(&leaf);
   return leaves;
 }
 

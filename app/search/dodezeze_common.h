@@ -31,5 +31,6 @@ std::vector<KindNode> BuildKindTree(const std::vector<tagSTPDATA>& kinds);
 
 // Every leaf, in tree order.
 std::vector<KindNode*> Leaves(std::vector<KindNode>& tree);
+std::vector<const KindNode*> Leaves(const std::vector<KindNode>& tree);
 
 }  // namespace dodezeze

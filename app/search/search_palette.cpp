@@ -13,6 +13,7 @@
 #include "app/search/near_facility_page.h"
 #include "app/search/station_search_page.h"
 #include "app/search/tp_name_page.h"
+#include "app/search/tp_near_page.h"
 #include "app/search/tp_tel_page.h"
 #include "app/search/zip_search_page.h"
 #include "app/search/address_tree.h"
@@ -156,6 +157,7 @@ bool CSearchPalette::MakePage(int kind, const RECT& rect) {
     case kPageMapCode: return make(std::make_unique<CMapCodeSearchPage>(*this));
     case kPageLatLon: return make(std::make_unique<CLatLonSearchPage>(*this));
     case kPageTPName: return make(std::make_unique<CDodeZezeSearchPage>(*this));
+    case kPageTPNear: return make(std::make_unique<CDodeZezeNearSearchPage>(*this));
     case kPageTPTel: return make(std::make_unique<CDodeZezeTelSearchPage>(*this));
     default: break;
   }
@@ -178,6 +180,10 @@ CStationSearchPage* CSearchPalette::StationPage() const {
 
 CDodeZezeSearchPage* CSearchPalette::TPNamePage() const {
   return dynamic_cast<CDodeZezeSearchPage*>(pages_[kPageTPName].get());
+}
+
+CDodeZezeNearSearchPage* CSearchPalette::TPNearPage() const {
+  return dynamic_cast<CDodeZezeNearSearchPage*>(pages_[kPageTPNear].get());
 }
 
 CDodeZezeTelSearchPage* CSearchPalette::TPTelPage() const {
@@ -211,7 +217,9 @@ int CSearchPalette::LoadGenreList() {
 int CSearchPalette::LoadTPGenreList() {
   CDodeZezeSearchPage* name = TPNamePage();
   if (name == nullptr || !name->AllKinds().empty()) return 0;
-  return name->LoadGenreList();
+  const int result = name->LoadGenreList();
+  if (result == 0 && TPNearPage() != nullptr) TPNearPage()->RebuildKindTree();
+  return result;
 }
 
 bool CSearchPalette::ForwardAnswer(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -227,6 +235,10 @@ bool CSearchPalette::ForwardAnswer(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (CDodeZezeSearchPage* name = TPNamePage()) {
     if (msg == VornNetForPC_GetFreeWordDodeZezeGenre) return name->OnKindMatchReply(), true;
     if (msg == VornNetForPC_GetDodeZeze) return name->OnListingReply(), true;
+  }
+  if (CDodeZezeNearSearchPage* near = TPNearPage(); near != nullptr && msg == VornNetForPC_GetTPNearPilot) {
+    near->OnNearReply(reinterpret_cast<const tagSTPDATA*>(wParam), static_cast<std::uint32_t>(lParam));
+    return true;
   }
   if (CDodeZezeTelSearchPage* tel = TPTelPage(); tel != nullptr && msg == VornNetForPC_GetTPTel)
     return tel->OnTelReply(), true;
@@ -373,6 +385,7 @@ CSearchPage* CSearchPalette::ServerPage(int kind) const {
     case kPageNearby: return NearPage();
     case kPageStation: return StationPage();
     case kPageTPName: return TPNamePage();
+    case kPageTPNear: return TPNearPage();
     case kPageTPTel: return TPTelPage();
     default: return nullptr;
   }

@@ -40,6 +40,7 @@ class CNearPoiSearchPage;
 class CZipSearchPage;
 class CStationSearchPage;
 class CDodeZezeSearchPage;
+class CDodeZezeNearSearchPage;
 class CDodeZezeTelSearchPage;
 class CLatLonSearchPage;
 class CHistorySearchPage;
@@ -119,6 +120,7 @@ class CSearchPalette : public CSkinDlg {
   CStationSearchPage* StationPage() const;
   // The phone-directory pages (null while the settings hide them).
   CDodeZezeSearchPage* TPNamePage() const;
+  CDodeZezeNearSearchPage* TPNearPage() const;
   CDodeZezeTelSearchPage* TPTelPage() const;
   // Loads the phone directory's business-kind list while it is empty
   // (before a phone-directory page is first shown); the load's result.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/search/tp_name_page.h"
+#include "app/search/tp_near_page.h"
 #include "app/search/tp_tel_page.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/search/page_fixture.h"
@@ -15,7 +16,7 @@ using testservice::SearchService;
 namespace servicetest {
 namespace {
 
-class NamePageTest : public SearchPageTest {
+class TPNamePageTest : public SearchPageTest {
  protected:
   void SetUp() override {
     SearchPageTest::SetUp();
@@ -58,7 +59,7 @@ class NamePageTest : public SearchPageTest {
   }
 };
 
-TEST_F(NamePageTest, ShowingThePageLoadsTheKindListOnce) {
+TEST_F(TPNamePageTest, ShowingThePageLoadsTheKindListOnce) {
   EXPECT_TRUE(Page().AllKinds().empty());
   palette_->ShowPage(kPageTPName);
   ASSERT_EQ(4u, Page().AllKinds().size());
@@ -75,7 +76,7 @@ TEST_F(NamePageTest, ShowingThePageLoadsTheKindListOnce) {
   EXPECT_EQ(loads, RequestsTo("t_frepoi").size());
 }
 
-TEST_F(NamePageTest, AFacilityWordFindsKindsAndAChosenKindItsListings) {
+TEST_F(TPNamePageTest, AFacilityWordFindsKindsAndAChosenKindItsListings) {
   SetSettingFlag(0x40000);
   palette_->ShowPage(kPageTPName);
   Page().SetMode(0);
@@ -118,7 +119,7 @@ TEST_F(NamePageTest, AFacilityWordFindsKindsAndAChosenKindItsListings) {
   EXPECT_EQ("該当業種"_sjv, Page().GetView().caption);
 }
 
-TEST_F(NamePageTest, InputChecksSendNoRequest) {
+TEST_F(TPNamePageTest, InputChecksSendNoRequest) {
   palette_->ShowPage(kPageTPName);
   const std::size_t sent = RequestsTo("t_frepoi").size();
   const std::string needPref = "タウンページデータベースの検索をする場合は、都道府県を指定してください。"_sj;
@@ -159,7 +160,7 @@ TEST_F(NamePageTest, InputChecksSendNoRequest) {
   EXPECT_EQ(sent + 1, RequestsTo("t_frepoi").size());
 }
 
-TEST_F(NamePageTest, TheKindFilterSearchesTheCompleteList) {
+TEST_F(TPNamePageTest, TheKindFilterSearchesTheCompleteList) {
   palette_->ShowPage(kPageTPName);
   const std::size_t sent = RequestsTo("t_frepoi").size();
   Page().SetMode(1);
@@ -180,7 +181,7 @@ TEST_F(NamePageTest, TheKindFilterSearchesTheCompleteList) {
   EXPECT_STREQ("イタリア亭"_sj, Page().Listings()[0].name);
 }
 
-TEST_F(NamePageTest, AKindFromTheListSearchesItsListings) {
+TEST_F(TPNamePageTest, AKindFromTheListSearchesItsListings) {
   palette_->ShowPage(kPageTPName);
   ASSERT_EQ(2, Page().Mode());
   Page().ChooseListedKind(3, true);  // 内科医院
@@ -193,7 +194,7 @@ TEST_F(NamePageTest, AKindFromTheListSearchesItsListings) {
   EXPECT_FALSE(Page().GetView().showEnabled);
 }
 
-TEST_F(NamePageTest, TooManyKindsAreRefused) {
+TEST_F(TPNamePageTest, TooManyKindsAreRefused) {
   struct Case {
     int kinds;
     std::size_t listed;  // 0: refused or none
@@ -217,7 +218,7 @@ TEST_F(NamePageTest, TooManyKindsAreRefused) {
   }
 }
 
-TEST_F(NamePageTest, ListingsArePagedAndAnEmptiedPageStepsBack) {
+TEST_F(TPNamePageTest, ListingsArePagedAndAnEmptiedPageStepsBack) {
   palette_->ShowPage(kPageTPName);
   AnswerTPFree(3, 51);
   Page().ChooseListedKind(0);
@@ -245,7 +246,7 @@ TEST_F(NamePageTest, ListingsArePagedAndAnEmptiedPageStepsBack) {
   EXPECT_EQ("1 件 (1/1 ﾍﾟｰｼﾞ)"_sjv, Page().GetView().countText);
 }
 
-TEST_F(NamePageTest, AListingWithoutAPositionCannotBeShown) {
+TEST_F(TPNamePageTest, AListingWithoutAPositionCannotBeShown) {
   palette_->ShowPage(kPageTPName);
   AnswerTPFree(3, 1, true);
   Page().ChooseListedKind(0);
@@ -256,7 +257,131 @@ TEST_F(NamePageTest, AListingWithoutAPositionCannotBeShown) {
   EXPECT_EQ(0, history_.GetCount(6));
 }
 
-class TelPageTest : public SearchPageTest {
+class TPNearPageTest : public SearchPageTest {
+ protected:
+  void SetUp() override {
+    SearchPageTest::SetUp();
+    host_.lon = SearchService::kCentreLon;
+    host_.lat = SearchService::kCentreLat;
+    palette_->ShowPage(kPageTPNear);  // loads the kind list
+  }
+  CDodeZezeNearSearchPage& Page() { return *palette_->TPNearPage(); }
+  bool Idle() {
+    return Pump([&] { return Page().IsBusy() == 0; });
+  }
+};
+
+TEST_F(TPNearPageTest, EachTickedKindAddsOneColouredBranchAndItsIcons) {
+  ASSERT_EQ(4u, dodezeze::Leaves(Page().KindTree()).size());
+  Page().SetMethod(1);
+  EXPECT_EQ("1000", Page().GetView().value);
+  Page().ToggleKind(0);  // 寿司
+  ASSERT_TRUE(Idle());
+  Page().ToggleKind(3);  // 内科医院
+  ASSERT_TRUE(Idle());
+  ASSERT_EQ(2u, Page().Branches().size());
+  EXPECT_EQ("寿司"_sjv, Page().Branches()[0].text);
+  EXPECT_EQ(1, Page().Branches()[0].marker);
+  EXPECT_EQ(2, Page().Branches()[1].marker);
+  ASSERT_EQ(1u, Page().Branches()[0].results.size());
+  EXPECT_EQ("寿司太郎  ℡03-1234-5678   東京都千代田区丸の内"_sjv, Page().Branches()[0].results[0].line);
+  EXPECT_EQ(2, Page().Total());
+  EXPECT_EQ("2 件"_sjv, Page().GetView().countText);
+  EXPECT_EQ("検索結果："_sjv, Page().GetView().caption);
+  ASSERT_TRUE(host_.icons.has_value());
+  EXPECT_EQ(SearchService::kCentreLon, host_.icons->refLon);
+  ASSERT_EQ(2u, host_.icons->records.size());
+  EXPECT_EQ(2, host_.icons->records[1].iconIndex);
+  const auto request = RequestsTo("t_nearpoi").back();
+  EXPECT_EQ("20101", Value(request, "sjnrd"));
+  EXPECT_EQ("1000", Value(request, "rad"));
+
+  Page().SetValue("3");
+  Page().OnShowOnMap(1, 0);
+  EXPECT_EQ(4u, host_.framed.size());
+  EXPECT_EQ(1, history_.GetCount(6));
+
+  Page().ToggleKind(0);  // unticked: its branch and icons go
+  ASSERT_EQ(1u, Page().Branches().size());
+  ASSERT_TRUE(host_.icons.has_value());
+  EXPECT_EQ(1u, host_.icons->records.size());
+  EXPECT_EQ("1 件"_sjv, Page().GetView().countText);
+  Page().ToggleKind(3);  // the last one: no icons, no count
+  EXPECT_FALSE(host_.icons.has_value());
+  EXPECT_FALSE(Page().GetView().countShown);
+  EXPECT_TRUE(Page().GetView().combosEnabled);
+}
+
+TEST_F(TPNearPageTest, TheThirteenthBranchTakesTheFirstColourAgain) {
+  for (int i = 0; i < 12; ++i) {
+    Page().ToggleKind(0);
+    ASSERT_TRUE(Idle());
+    Page().ToggleKind(0);
+  }
+  Page().ToggleKind(0);
+  ASSERT_TRUE(Idle());
+  ASSERT_EQ(1u, Page().Branches().size());
+  EXPECT_EQ(1, Page().Branches()[0].marker);
+}
+
+TEST_F(TPNearPageTest, ValueChecksAndTheMethodChange) {
+  struct Case {
+    int method;
+    std::string value;
+    const char* message;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {0, "20", nullptr},  {0, "21", "指定件数は1件から20件までにして下さい。"_sj},
+      {1, "100", nullptr}, {1, "5000", nullptr},
+      {1, "99", "指定距離は100mから5000mまでにして下さい。"_sj}, {1, "5001", "指定距離は100mから5000mまでにして下さい。"_sj},
+      {1, "1,000", "半角数字で値を入力してください。"_sj}, {0, "１"_sj, "半角数字で値を入力してください。"_sj},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Page().SetMethod(c.method);
+    Page().SetValue(c.value);
+    host_.messages.clear();
+    const std::size_t sent = RequestsTo("t_nearpoi").size();
+    Page().ToggleKind(1);
+    ASSERT_TRUE(Idle());
+    if (c.message == nullptr) {
+      EXPECT_TRUE(host_.messages.empty());
+      EXPECT_EQ(sent + 1, RequestsTo("t_nearpoi").size());
+    } else {
+      EXPECT_EQ(std::vector<std::string>{std::string(c.message)}, host_.messages);
+      EXPECT_EQ(sent, RequestsTo("t_nearpoi").size());
+    }
+  }
+  // The method change unticks every kind and removes the results.
+  Page().SetMethod(1);
+  Page().SetValue("1000");
+  Page().ToggleKind(1);
+  ASSERT_TRUE(Idle());
+  ASSERT_EQ(1u, Page().Branches().size());
+  Page().SetMethod(0);
+  EXPECT_TRUE(Page().Branches().empty());
+  EXPECT_FALSE(host_.icons.has_value());
+  for (const dodezeze::KindNode* leaf : dodezeze::Leaves(Page().KindTree())) EXPECT_FALSE(leaf->checked);
+}
+
+TEST_F(TPNearPageTest, ADoubleClickedListingWithoutAPositionIsNeitherShownNorStored) {
+  service_.Route("POST", SearchService::PathOf("t_nearpoi"), [](const testservice::RecordedRequest&) {
+    return testservice::Reply(200, std::string("3250000\t1\t1\r\nid1\t0\t0\t") + "店"_sj + "\t" + "所"_sj +
+                                       "\t1000001\t\t5\t10000\t10100\t10101\r\n");
+  });
+  Page().ToggleKind(0);
+  ASSERT_TRUE(Idle());
+  ASSERT_EQ(1u, Page().Branches().size());
+  const int updates = host_.mapUpdates;
+  Page().OnResultDoubleClick(0, 0);
+  EXPECT_EQ(updates, host_.mapUpdates);
+  EXPECT_TRUE(host_.framed.empty());
+  EXPECT_EQ(0, history_.GetCount(6));
+  Page().OnShowOnMap(0, 0);
+  EXPECT_EQ(0, history_.GetCount(6));
+}
+
+class TPTelPageTest : public SearchPageTest {
  protected:
   // An answer of the telephone CGI with total hits, paged by pos and cnt;
   // hit n lies at (n, n) milliseconds of arc, or at 0 when atZero.
@@ -307,7 +432,7 @@ TEST(TelNumberCheck, DigitsHyphensBlanksAndLength) {
   for (const Case& c : cases) EXPECT_EQ(c.valid, CDodeZezeTelSearchPage::IsValidTelNumber(c.text)) << c.text;
 }
 
-TEST_F(TelPageTest, ANumberFoundOnceIsShownAndRecordedWithoutAClick) {
+TEST_F(TPTelPageTest, ANumberFoundOnceIsShownAndRecordedWithoutAClick) {
   SetSettingFlag(0x40000);
   Search("03-1234-5678");
   EXPECT_EQ("中止"_sjv, Page().GetView().searchText);
@@ -332,7 +457,7 @@ TEST_F(TelPageTest, ANumberFoundOnceIsShownAndRecordedWithoutAClick) {
   EXPECT_FALSE(Page().GetView().nextEnabled);
 }
 
-TEST_F(TelPageTest, NoHitsAndInvalidNumbers) {
+TEST_F(TPTelPageTest, NoHitsAndInvalidNumbers) {
   Search("0399999999");
   ASSERT_TRUE(Idle());
   EXPECT_EQ(std::vector<std::string>{"該当するデータはありません"_sj}, Page().GetView().lines);
@@ -346,7 +471,7 @@ TEST_F(TelPageTest, NoHitsAndInvalidNumbers) {
   EXPECT_EQ(1u, RequestsTo("t_telpoi").size());
 }
 
-TEST_F(TelPageTest, FiftyOneHitsMakeTwoPages) {
+TEST_F(TPTelPageTest, FiftyOneHitsMakeTwoPages) {
   AnswerTel(51);
   Search("0300000000");
   ASSERT_TRUE(Idle());
@@ -378,7 +503,7 @@ TEST_F(TelPageTest, FiftyOneHitsMakeTwoPages) {
   EXPECT_EQ(1, history_.GetCount(6));
 }
 
-TEST_F(TelPageTest, AListingWithoutAPositionIsNeitherShownNorStored) {
+TEST_F(TPTelPageTest, AListingWithoutAPositionIsNeitherShownNorStored) {
   AnswerTel(1, true);
   Search("0300000001");
   ASSERT_TRUE(Idle());
@@ -388,7 +513,7 @@ TEST_F(TelPageTest, AListingWithoutAPositionIsNeitherShownNorStored) {
   EXPECT_EQ(0, history_.GetCount(6));
 }
 
-TEST_F(TelPageTest, StopEndsTheSearchAndItsLateAnswerIsIgnored) {
+TEST_F(TPTelPageTest, StopEndsTheSearchAndItsLateAnswerIsIgnored) {
   HoldRoute("t_telpoi");
   Search("0312345678");
   ASSERT_TRUE(Pump([&] { return RequestsTo("t_telpoi").size() == 1; }));
