@@ -257,8 +257,12 @@ TEST_F(DLPSearchTest, RefusalsAndFailuresShowTheirTexts) {
     Answer(VornNetForPC_DLPReferencePos, ++nth);
     EXPECT_EQ(search_->GetState(), CDLPSearch::State::Idle);
     EXPECT_EQ(search_->GetView().layout, c.layout);
-    if (!c.progress.empty()) EXPECT_EQ(search_->GetView().progress, c.progress);
-    if (!c.line1.empty()) EXPECT_EQ(search_->GetView().line1, c.line1);
+    if (!c.progress.empty()) {
+      EXPECT_EQ(search_->GetView().progress, c.progress);
+    }
+    if (!c.line1.empty()) {
+      EXPECT_EQ(search_->GetView().line1, c.line1);
+    }
     EXPECT_TRUE(host_->timers.empty());
   }
   // A fetch that fails after the service accepted.
