@@ -293,7 +293,7 @@ TEST_F(DLPSearchTest, TheEntryFormChecksThePhoneAndKeepsThePasswordOnlyWhenAsked
   const Case cases[] = {
       {"09012345678", "p", true},     {"0901234567", "p", false},   {"09012345678", "", false},
       {"090-12345678", "p", true},    {"090-1234-5678", "p", true}, {"0901234567-", "p", false},
-      {"090123456789", "p", false},   {"09012345-678-", "p", true}, {"０9012345678", "p", false},
+      {"090123456789", "p", false},   {"09012345-678-", "p", true}, {"\x82\x4f" "9012345678", "p", false},
       {"0901234567x", "p", false},
   };
   for (const Case& c : cases) EXPECT_EQ(CDLPEntryForm::CanStart(c.phone, c.password), c.ok) << c.phone;
