@@ -57,7 +57,8 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   mkdir -m 700 "$XDG_RUNTIME_DIR"
 fi
 
-# The service prints its port, then the Service.dat text of the map services.
+# The service prints its port, the certificate file of its locator service
+# (HTTPS), then the Service.dat text of the map services.
 "$build/tests/service/pn_test_service_main" --map > "$service_out" &
 service_pid=$!
 for _ in $(seq 1 100); do
@@ -71,9 +72,10 @@ say "test service on $host"
 
 install="$sandbox/root"
 cp -a "$root/tests/fixtures/install" "$install"
-tail -n +2 "$service_out" > "$install/Bin/Service.dat"
-printf '[NETINFO]\r\nAuth_CID=10001\r\nAuth_SID=20001\r\nVICSAuth_CID=0001000070\r\nVICSAuth_SID=00400\r\nEnv_CID=10005\r\nEnv_SID=20005\r\nMap_CID=10002\r\nMap_SID=20002\r\nSearch_CID=10003\r\nSearch_SID=20003\r\nMyBox_CID=10004\r\nMyBox_SID=20004\r\n[SERVERINFO]\r\nSecureFlag=0\r\nAuth_Server=%s\r\nAuth_SecureServer=%s\r\nEnv_Server=%s\r\n[VERSION]\r\nClientVersion=615\r\n[CGI]\r\nlogin=login_test\r\nlogout=user_logout\r\n[LOG]\r\ninilog=1\r\n' \
-  "$host" "$host" "$host" > "$install/Bin/Serverinfo.ini"
+locator_ca="$(sed -n 2p "$service_out")"
+tail -n +3 "$service_out" > "$install/Bin/Service.dat"
+printf '[NETINFO]\r\nAuth_CID=10001\r\nAuth_SID=20001\r\nVICSAuth_CID=0001000070\r\nVICSAuth_SID=00400\r\nEnv_CID=10005\r\nEnv_SID=20005\r\nMap_CID=10002\r\nMap_SID=20002\r\nSearch_CID=10003\r\nSearch_SID=20003\r\nMyBox_CID=10004\r\nMyBox_SID=20004\r\n[SERVERINFO]\r\nSecureFlag=0\r\nAuth_Server=%s\r\nAuth_SecureServer=%s\r\nEnv_Server=%s\r\nTrustedCAFile=%s\r\n[VERSION]\r\nClientVersion=615\r\n[CGI]\r\nlogin=login_test\r\nlogout=user_logout\r\n[LOG]\r\ninilog=1\r\n' \
+  "$host" "$host" "$host" "$locator_ca" > "$install/Bin/Serverinfo.ini"
 
 # Open the map over the synthetic world (139°41'42" E, 35°40'42" N).
 sed -i -e 's/^"Longitude"=dword:.*/"Longitude"=dword:1df9acf0/' \

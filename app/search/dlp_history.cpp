@@ -54,6 +54,15 @@ class LineReader {
   std::size_t pos_ = 0;
 };
 
+// A user id comes from the server and names the file: only letters,
+// digits, "_" and "-", 1 to 32 of them.
+bool IsSafeUserId(std::string_view id) {
+  if (id.empty() || id.size() > 32) return false;
+  return std::all_of(id.begin(), id.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
+}
+
 }  // namespace
 
 CDLPHistory::CDLPHistory() { records_.reserve(10); }
@@ -137,9 +146,8 @@ void CDLPHistory::Clear() { records_.clear(); }
 
 std::string CDLPHistory::FilePath(const char* userId) const {
   if (userId == nullptr) return {};
+  if (!IsSafeUserId(userId)) return {};
   const std::string name = std::string("VORN_DLP_") + userId + ".dat";  // "VORN_DLP_%s.dat"
-  // A user id comes from the server: it must not lead out of the folder.
-  if (std::strlen(userId) == 0 || plat::fs::SafeFileName(name) != name) return {};
   const std::string folder = folder_.empty() ? plat::fs::RootFolder(plat::fs::Root::UserData) : folder_;
   return plat::fs::Join(folder, name);
 }
@@ -184,11 +192,11 @@ int CDLPHistory::Load(const char* userId) {
     auto record = std::make_unique<tagSDLPHISTORY>();
     std::memset(record.get(), 0, sizeof(tagSDLPHISTORY));
     plat::text::CopyToField(record->phone, sizeof record->phone, std::string_view(line).substr(eq + 1));
-    // A record without its count line, or with a count outside 0 .. 10,
+    // A record without its count line, or with a count outside 1 .. 10,
     // ends the file: what was read before it stays.
     if (!reader.Next(line)) break;
     const int count = std::atoi(line.c_str());
-    if (count < 0 || count > kDlpMaxPositions) break;
+    if (count < 1 || count > kDlpMaxPositions) break;
     int read = 0;
     while (read < count && reader.Next(line)) {
       if (line.empty()) continue;

@@ -7,9 +7,9 @@
 // service sent it, normally 14 digits YYYYMMDDhhmmss).
 //
 // Phone numbers are kept and compared cut to 11 bytes, the length of the
-// record's field. A user id that would name a file outside the folder
-// (a separator, "..", an empty id) is refused: Load returns 0 and Save
-// writes nothing.
+// record's field. A user id names the file only when it is 1 to 32
+// letters, digits, "_" or "-"; any other id is refused: Load returns 0 and
+// Save writes nothing. A record whose count is not 1 to 10 ends the file.
 //
 // Threading: one object is used by one thread (the GUI thread of the
 // program, or the map control's thread).

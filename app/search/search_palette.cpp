@@ -12,6 +12,9 @@
 #include "app/search/mapcode_search_page.h"
 #include "app/search/near_facility_page.h"
 #include "app/search/station_search_page.h"
+#include "app/search/tp_name_page.h"
+#include "app/search/tp_near_page.h"
+#include "app/search/tp_tel_page.h"
 #include "app/search/zip_search_page.h"
 #include "app/search/address_tree.h"
 #include "app/search/history_search_page.h"
@@ -154,6 +157,9 @@ bool CSearchPalette::MakePage(int kind, const RECT& rect) {
     case kPageStation: return make(std::make_unique<CStationSearchPage>(*this));
     case kPageMapCode: return make(std::make_unique<CMapCodeSearchPage>(*this));
     case kPageLatLon: return make(std::make_unique<CLatLonSearchPage>(*this));
+    case kPageTPName: return make(std::make_unique<CDodeZezeSearchPage>(*this));
+    case kPageTPNear: return make(std::make_unique<CDodeZezeNearSearchPage>(*this));
+    case kPageTPTel: return make(std::make_unique<CDodeZezeTelSearchPage>(*this));
     default: break;
   }
   auto page = std::make_unique<CEmptyPage>();
@@ -171,6 +177,18 @@ CFacilitySearchPage* CSearchPalette::FacilityPage() const {
 
 CStationSearchPage* CSearchPalette::StationPage() const {
   return static_cast<CStationSearchPage*>(pages_[kPageStation].get());
+}
+
+CDodeZezeSearchPage* CSearchPalette::TPNamePage() const {
+  return dynamic_cast<CDodeZezeSearchPage*>(pages_[kPageTPName].get());
+}
+
+CDodeZezeNearSearchPage* CSearchPalette::TPNearPage() const {
+  return dynamic_cast<CDodeZezeNearSearchPage*>(pages_[kPageTPNear].get());
+}
+
+CDodeZezeTelSearchPage* CSearchPalette::TPTelPage() const {
+  return dynamic_cast<CDodeZezeTelSearchPage*>(pages_[kPageTPTel].get());
 }
 
 CZipSearchPage* CSearchPalette::ZipPage() const {
@@ -199,6 +217,14 @@ int CSearchPalette::LoadGenreList() {
   return result;
 }
 
+int CSearchPalette::LoadTPGenreList() {
+  CDodeZezeSearchPage* name = TPNamePage();
+  if (name == nullptr || !name->AllKinds().empty()) return 0;
+  const int result = name->LoadGenreList();
+  if (result == 0 && TPNearPage() != nullptr) TPNearPage()->RebuildKindTree();
+  return result;
+}
+
 bool CSearchPalette::ForwardAnswer(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (CFacilitySearchPage* facility = FacilityPage()) {
     if (msg == VornNetForPC_GetFreeWordPilotGenre) return facility->OnGenreMatchReply(), true;
@@ -209,6 +235,16 @@ bool CSearchPalette::ForwardAnswer(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == VornNetForPC_GetFreeStation) return station->OnStationReply(), true;
     if (msg == VornNetForPC_GetNearStation) return station->OnNearStationReply(), true;
   }
+  if (CDodeZezeSearchPage* name = TPNamePage()) {
+    if (msg == VornNetForPC_GetFreeWordDodeZezeGenre) return name->OnKindMatchReply(), true;
+    if (msg == VornNetForPC_GetDodeZeze) return name->OnListingReply(), true;
+  }
+  if (CDodeZezeNearSearchPage* near = TPNearPage(); near != nullptr && msg == VornNetForPC_GetTPNearPilot) {
+    near->OnNearReply(reinterpret_cast<const tagSTPDATA*>(wParam), static_cast<std::uint32_t>(lParam));
+    return true;
+  }
+  if (CDodeZezeTelSearchPage* tel = TPTelPage(); tel != nullptr && msg == VornNetForPC_GetTPTel)
+    return tel->OnTelReply(), true;
   if (CNearPoiSearchPage* near = NearPage(); near != nullptr && msg == VornNetForPC_GetNearPilot) {
     near->OnNearPoiReply(reinterpret_cast<const tagSPOIGENRE*>(wParam), static_cast<std::uint32_t>(lParam));
     return true;
@@ -336,6 +372,7 @@ int CSearchPalette::SelectTab(int kind) {
 
 bool CSearchPalette::ShowPage(int kind) {
   if (SelectTab(kind) != 0) return false;
+  if (kind == kPageTPName || kind == kPageTPNear) LoadTPGenreList();
   for (int k = 0; k < kSearchPageKinds; ++k)
     if (pages_[k]) pages_[k]->Show(k == kind);
   if (kind == kPageHistory && history_page_ != nullptr) history_page_->OnShown();
@@ -350,6 +387,9 @@ CSearchPage* CSearchPalette::ServerPage(int kind) const {
     case kPageFacility: return FacilityPage();
     case kPageNearby: return NearPage();
     case kPageStation: return StationPage();
+    case kPageTPName: return TPNamePage();
+    case kPageTPNear: return TPNearPage();
+    case kPageTPTel: return TPTelPage();
     default: return nullptr;
   }
 }

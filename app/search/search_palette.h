@@ -39,6 +39,9 @@ class CFacilitySearchPage;
 class CNearPoiSearchPage;
 class CZipSearchPage;
 class CStationSearchPage;
+class CDodeZezeSearchPage;
+class CDodeZezeNearSearchPage;
+class CDodeZezeTelSearchPage;
 class CLatLonSearchPage;
 class CHistorySearchPage;
 
@@ -115,6 +118,13 @@ class CSearchPalette : public CSkinDlg {
   CNearPoiSearchPage* NearPage() const;
   CZipSearchPage* ZipPage() const;
   CStationSearchPage* StationPage() const;
+  // The phone-directory pages (null while the settings hide them).
+  CDodeZezeSearchPage* TPNamePage() const;
+  CDodeZezeNearSearchPage* TPNearPage() const;
+  CDodeZezeTelSearchPage* TPTelPage() const;
+  // Loads the phone directory's business-kind list while it is empty
+  // (before a phone-directory page is first shown); the load's result.
+  int LoadTPGenreList();
   // The one-click genre search: stops the searches, shows the nearby page
   // and searches the genre there; false when refused.
   bool SearchNearGenre(std::string_view genre, std::string_view subGenre);

@@ -170,6 +170,11 @@ int CDLPFacility::GetPosition(int index, tagSDLPPOSITION* out) const {
   return 0;
 }
 
+int CDLPFacility::GetPositionCount() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(positions_.size());
+}
+
 int CDLPFacility::GetResultCode() const {
   std::lock_guard lock(mutex_);
   return code_;

@@ -69,6 +69,8 @@ class CDLPFacility : public CFacilityBase {
   void ClearPositions();
   // -1 for a null out; else 0, with position index copied when there is one.
   int GetPosition(int index, tagSDLPPOSITION* out) const;
+  // The number of positions of the last GetPos answer.
+  int GetPositionCount() const;
   int GetResultCode() const;
 
  private:

@@ -119,7 +119,9 @@ std::string AccountService::Host() const { return "127.0.0.1:" + std::to_string(
 std::string AccountService::ServiceTableText() const {
   std::string text = "; every service of the local test service\r\n";
   for (const char* tag : kServiceTags) {
-    text += std::string("<") + tag + ">\r\nhost=" + Host() + "\r\ncgi=/cgi-bin/" + tag + ".cgi\r\n</" + tag + ">\r\n";
+    const std::string host =
+        std::string_view(tag) == "DlpService" && !options_.dlpHost.empty() ? options_.dlpHost : Host();
+    text += std::string("<") + tag + ">\r\nhost=" + host + "\r\ncgi=/cgi-bin/" + tag + ".cgi\r\n</" + tag + ">\r\n";
   }
   return text;
 }

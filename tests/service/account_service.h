@@ -58,6 +58,9 @@ struct AccountOptions {
   ServiceIds vics{"0001000070", "00400"};
   ServiceIds env{"00010", "00010"};
   int newestVersion = 620;
+  // The host of the locator service (DlpService) in the service table, when
+  // it runs on another (HTTPS) service; empty: this service.
+  std::string dlpHost;
 };
 
 // The identities and login CGI of the program's own settings (the install

@@ -1,6 +1,9 @@
 // Runs the test service until SIGINT or SIGTERM. Prints the port on the
 // first line, and with --https the file of its certificate on the second.
-// With --map it serves the map data of the synthetic world (services 2, 3,
+// With --map it prints on the second line the certificate file of a second
+// service over HTTPS that runs the phone locator (the login's service table
+// points the locator there; account "taro" / "secret", phone 09012345678
+// with the password "demo"), and it serves the map data of the synthetic world (services 2, 3,
 // 4, 80 and 89) and then prints the "Service.dat" text that points the map
 // control at it; it also serves the account routes (the fixture install's
 // saved login "taro" / "secret", and "demo" / "demo") with the identities
@@ -16,6 +19,7 @@
 
 #include "platform/text/sjis_literal.h"
 #include "tests/service/account_service.h"
+#include "tests/service/dlp_service.h"
 #include "tests/service/map_data_service.h"
 #include "tests/service/mybox_service.h"
 #include "tests/service/route_service.h"
@@ -59,6 +63,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot start the test service\n");
     return 1;
   }
+  // The phone locator requires HTTPS: it runs on a service of its own.
+  std::unique_ptr<testservice::TestService> secure;
+  std::unique_ptr<testservice::DlpService> locator;
+  if (map) {
+    secure = std::make_unique<testservice::TestService>(testservice::TestService::Scheme::Https);
+    if (!secure->Start()) {
+      std::fprintf(stderr, "cannot start the locator service\n");
+      return 1;
+    }
+    testservice::DlpOptions options;
+    options.userId = "taro";
+    options.password = "secret";
+    options.dlpId = "09012345678";
+    options.dlpPassword = "demo";
+    locator = std::make_unique<testservice::DlpService>(*secure, options);
+  }
   std::unique_ptr<testservice::AccountService> accounts;
   std::unique_ptr<testservice::RouteService> routes;
   std::unique_ptr<testservice::SearchService> search;
@@ -71,17 +91,21 @@ int main(int argc, char** argv) {
     routes = std::make_unique<testservice::RouteService>(service);
     search = std::make_unique<testservice::SearchService>(service);
     myBox = std::make_unique<testservice::MyBoxService>(service, testservice::MyBoxService::EachAidItsOwnUser());
-    accounts = std::make_unique<testservice::AccountService>(service, testservice::ProgramAccountOptions());
+    testservice::AccountOptions accountOptions = testservice::ProgramAccountOptions();
+    accountOptions.dlpHost = "127.0.0.1:" + std::to_string(secure->Port());
+    accounts = std::make_unique<testservice::AccountService>(service, accountOptions);
     accounts->AddAccount("taro", "secret");
     accounts->AddAccount("demo", "demo");
   }
   std::printf("%d\n", service.Port());
   if (https) std::printf("%s\n", service.CaFile().c_str());
+  if (secure) std::printf("%s\n", secure->CaFile().c_str());
   if (mapData) std::printf("%s", mapData->ServiceTableText().c_str());
   std::fflush(stdout);
 
   int signal = 0;
   sigwait(&stopSignals, &signal);
   service.Stop();
+  if (secure) secure->Stop();
   return 0;
 }

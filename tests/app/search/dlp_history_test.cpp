@@ -82,6 +82,9 @@ TEST_F(DlpHistoryTest, DamagedFilesAreReadAsFarAsTheyGo) {
   };
   const Case cases[] = {
       {"count above 10 ends the file", "TEL=1\r\n1\r\n1,2,t\r\nTEL=2\r\n11\r\n1,2,t\r\nTEL=3\r\n1\r\n1,2,t\r\n", 1, 1},
+      {"count 0 ends the file", "TEL=1\r\n1\r\n1,2,t\r\nTEL=2\r\n0\r\nTEL=3\r\n1\r\n1,2,t\r\n", 1, 1},
+      {"a negative count ends the file", "TEL=1\r\n1\r\n1,2,t\r\nTEL=2\r\n-1\r\nTEL=3\r\n1\r\n1,2,t\r\n", 1, 1},
+      {"a count that is no number ends the file", "TEL=1\r\n1\r\n1,2,t\r\nTEL=2\r\nx\r\n1,2,t\r\n", 1, 1},
       {"no count line", "TEL=1\r\n1\r\n1,2,t\r\nTEL=2", 1, 1},
       {"fewer positions than the count", "TEL=1\r\n3\r\n1,2,a\r\n3,4,b\r\n", 1, 3},
       {"empty lines are not counted", "TEL=1\r\n2\r\n\r\n1,2,a\r\n\r\n3,4,b\r\n", 1, 2},
@@ -125,9 +128,15 @@ TEST_F(DlpHistoryTest, RemoveKeepsTheNewestOrDeletes) {
   EXPECT_EQ(0, history_.GetCount());
 }
 
-TEST_F(DlpHistoryTest, UserIdsCannotLeadOutOfTheFolder) {
+TEST_F(DlpHistoryTest, OnlyUserIdsOfTheSafeAlphabetNameAFile) {
   history_.AddPosition("111", 1, 1, "a");
-  for (const char* id : {"../x", "a/b", "a\\b", ""}) {
+  const std::string longest(32, 'a');
+  for (const std::string& id : {std::string("U_1-b"), longest}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(box_.Path("VORN_DLP_" + id + ".dat"), history_.FilePath(id.c_str()));
+  }
+  const std::string tooLong(33, 'a');
+  for (const char* id : {"../x", "a/b", "a\\b", "", "..", "a.b", "a b", "a*", "\x82\xa0", tooLong.c_str()}) {
     SCOPED_TRACE(id);
     EXPECT_EQ("", history_.FilePath(id));
     history_.Save(id);

@@ -1,0 +1,507 @@
+#include "app/search/tp_name_page.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/common/kana.h"
+#include "app/search/search_palette.h"
+#include "app/search/search_string_history.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/text/text.h"
+
+using namespace plat::literals;
+using namespace searchpage;
+using dodezeze::KindNode;
+
+namespace {
+
+constexpr int kFacilityWordKind = 7;  // History.ini: DodeZeze
+constexpr int kBusinessWordKind = 9;  // History.ini: DodeZezeGenre
+constexpr int kHistoryKind = 6;
+constexpr int kSearchKind = 5;
+constexpr std::size_t kMaxWordBytes = 128;
+// The client fetches the kinds beyond its first 200 only while the service
+// counts fewer than this; from this count on the list would be cut short.
+constexpr int kTooManyKinds = 1000;
+constexpr std::int32_t kListingIcon = 10000;
+
+bool Contains(std::string_view text, std::string_view word) {
+  return plat::text::FindChars(text, word) != std::string_view::npos;
+}
+
+}  // namespace
+
+CDodeZezeSearchPage::CDodeZezeSearchPage(CSearchPalette& palette) : palette_(palette) {
+  mode_ = 2;  // 業種一覧
+  view_.searchText = "検索"_sj;
+  view_.caption = "検索結果："_sj;
+}
+
+CDodeZezeSearchPage::~CDodeZezeSearchPage() {
+  StopTimer();
+  FreeIconBlock(iconBlock_);  // without the map control: it goes first
+}
+
+bool CDodeZezeSearchPage::Create(HWND parent, const RECT& rect) {
+  return CreateEx(0, "", WS_CHILD, rect, parent, static_cast<int>(kTPNamePageTemplate));
+}
+
+void CDodeZezeSearchPage::StopTimer() { progress_.Stop(*this); }
+
+void CDodeZezeSearchPage::OnTimer(UINT_PTR id) {
+  if (progress_.Tick(id, view_.caption)) Invalidate(false);
+}
+
+std::string CDodeZezeSearchPage::NormalizeWord(std::string_view word) const {
+  std::string wide(word.size() * 2 + 2, '\0');
+  HalfKanaToFullKana(word, true, wide.data(), wide.size());
+  wide.resize(std::strlen(wide.c_str()));
+  return wide;
+}
+
+bool CDodeZezeSearchPage::NeedPrefecture() {
+  if (CSearchPalette::PrefectureIndex() != 0) return false;
+  palette_.Host().ShowMessageBox("タウンページデータベースの検索をする場合は、都道府県を指定してください。"_sj, kMbOk);
+  return true;
+}
+
+void CDodeZezeSearchPage::ClearMatchedKinds() { matched_.clear(); }
+void CDodeZezeSearchPage::ClearFilteredKinds() { filtered_.clear(); }
+
+void CDodeZezeSearchPage::WithdrawIcons() {
+  if (iconBlock_ == 0) return;
+  SendIconBlock(palette_, 0);
+  FreeIconBlock(iconBlock_);
+}
+
+void CDodeZezeSearchPage::UncheckAll(std::vector<KindNode>& tree) {
+  for (KindNode* leaf : dodezeze::Leaves(tree)) leaf->checked = false;
+}
+
+void CDodeZezeSearchPage::ResetSearch(int keepInput) {
+  start_ = 1;
+  chosen_ = {};
+  listings_.clear();
+  if (keepInput == 0) {
+    ClearMatchedKinds();
+    ClearFilteredKinds();
+    matchTree_.clear();
+    UncheckAll(genreTree_);
+    for (KindNode& large : genreTree_) {
+      large.expanded = false;
+      for (KindNode& middle : large.children) middle.expanded = false;
+    }
+    view_.matchTreeShown = mode_ == 0 || mode_ == 1;
+    view_.genreTreeShown = mode_ == 2;
+    view_.facilityWord.clear();
+    view_.businessWord.clear();
+    view_.searchEnabled = view_.filterEnabled = false;
+    facilityWord_.clear();
+    businessWord_.clear();
+  }
+  total_ = 0;
+  view_.lines.clear();
+  view_.selected = -1;
+  view_.prevEnabled = view_.nextEnabled = false;
+  EndBusy(0);
+}
+
+void CDodeZezeSearchPage::EndBusy(int full) {
+  busy_ = 0;
+  token_ = 0;
+  view_.caption.clear();
+  view_.countText.clear();
+  if (full != 1) return;
+  ClearMatchedKinds();
+  ClearFilteredKinds();
+  listings_.clear();
+  view_.searchText = "検索"_sj;
+  view_.facilityEnabled = mode_ == 0;
+  view_.businessEnabled = mode_ == 1;
+  view_.clearEnabled = view_.showEnabled = false;
+  WithdrawIcons();
+}
+
+void CDodeZezeSearchPage::OnStopAll() {
+  view_.searchText = "検索"_sj;
+  view_.facilityEnabled = mode_ == 0;
+  view_.businessEnabled = mode_ == 1;
+  view_.captionShown = !view_.lines.empty() || !matchTree_.empty();
+  busy_ = 0;
+  token_ = 0;
+}
+
+int CDodeZezeSearchPage::LoadGenreList() {
+  if (palette_.Host().IsOnline() == 0) return -1;
+  CSearchFacility& client = palette_.Client();
+  if (!client.LoadTPGenreList()) return -2;
+  allKinds_.clear();
+  const int total = client.GetTotal();
+  for (int i = 0; i < total; ++i) {
+    tagSTPDATA kind{};
+    if (client.GetTPData(i, &kind) == 0) break;
+    allKinds_.push_back(kind);
+  }
+  genreTree_ = dodezeze::BuildKindTree(allKinds_);
+  return 0;
+}
+
+void CDodeZezeSearchPage::SetMode(int mode) {
+  if (mode < 0 || mode > 2 || mode == mode_) return;
+  StopTimer();
+  view_.clearEnabled = view_.showEnabled = false;
+  view_.captionShown = view_.countShown = false;
+  busy_ = 0;
+  palette_.Client().StopSearch();
+  view_.searchText = "検索"_sj;
+  mode_ = mode;
+  ResetSearch(0);
+  view_.facilityEnabled = mode == 0;
+  view_.businessEnabled = mode == 1;
+  view_.matchTreeShown = mode != 2;
+  view_.genreTreeShown = mode == 2;
+  if (mode != 2) palette_.EnablePrefecture(true);
+  palette_.EndSearch(kSearchKind);
+}
+
+void CDodeZezeSearchPage::SetFacilityWord(std::string_view text) {
+  view_.facilityWord = text;
+  view_.searchEnabled = mode_ == 0 && !CleanKeyword(text, true).empty();
+}
+
+void CDodeZezeSearchPage::SetBusinessWord(std::string_view text) {
+  view_.businessWord = text;
+  view_.filterEnabled = mode_ == 1 && !CleanKeyword(text, true).empty();
+}
+
+void CDodeZezeSearchPage::OnSearchByName() {
+  if (mode_ != 0 || NeedPrefecture()) return;
+  view_.clearEnabled = view_.showEnabled = false;
+  facilityWord_ = view_.facilityWord;
+  const std::string cleaned = CleanKeyword(facilityWord_, false);
+  if (cleaned.size() > kMaxWordBytes) {
+    palette_.Host().ShowMessageBox("検索文字列は、128字以下にして下さい。"_sj, kMbOk);
+    return;
+  }
+  if (cleaned.empty()) return;
+  ClearMatchedKinds();
+  ResetSearch(1);
+  CSearchFacility& client = palette_.Client();
+  client.ClearResult();
+  prefCode_ = PrefCode();
+  view_.captionShown = view_.countShown = true;
+  if (view_.searchText == "中止"_sjv) {
+    StopTimer();
+    client.StopSearch();
+    Sleep100();
+    palette_.EnablePrefecture(true);
+    view_.searchText = "検索"_sj;
+    view_.facilityEnabled = true;
+    EndBusy(0);
+    return;
+  }
+  palette_.EnablePrefecture(false);
+  busy_ = 1;
+  view_.searchText = "中止"_sj;
+  view_.facilityEnabled = false;
+  matchTree_.clear();
+  view_.matchTreeShown = true;
+  view_.genreTreeShown = false;
+  view_.caption = "検索中"_sj;
+  view_.countText.clear();
+  historyWord_ = cleaned;
+  recordWord_ = true;
+  progress_.Start(*this);
+  client.SearchTPFreeGenre(prefCode_, NormalizeWord(facilityWord_));
+  token_ = client.GetRequestToken();
+  palette_.EndSearch(kSearchKind);
+}
+
+void CDodeZezeSearchPage::OnKindMatchReply() {
+  if (!palette_.TakeAnswer(token_)) return;
+  StopTimer();
+  busy_ = 0;
+  if (palette_.ReportAnswerError()) {
+    recordWord_ = false;
+    return;
+  }
+  CSearchFacility& client = palette_.Client();
+  const int n = client.GetTotal();
+  if (n >= 1 && n < kTooManyKinds) {
+    for (int i = 0; i < n; ++i) {
+      tagSTPDATA kind{};
+      if (client.GetTPData(i, &kind) != 0) matched_.push_back(kind);
+    }
+    if (recordWord_ && !historyWord_.empty())
+      if (CSearchStringHistory* words = palette_.Host().WordHistory()) words->AddString(kFacilityWordKind, historyWord_);
+    recordWord_ = false;
+    matchTree_ = dodezeze::BuildKindTree(matched_);
+    for (KindNode& large : matchTree_) {
+      large.expanded = true;
+      for (KindNode& middle : large.children) middle.expanded = true;
+    }
+    view_.caption = "該当業種"_sj;
+    view_.countText = CountText(static_cast<int>(matched_.size()));
+    view_.searchText = "検索"_sj;
+    view_.facilityEnabled = mode_ == 0;
+    palette_.EnablePrefecture(palette_.CurrentKind() == kPageTPName);
+    view_.clearEnabled = true;
+    return;
+  }
+  if (n == 0) {
+    view_.lines.assign(1, "指定された情報では、該当するデータがありませんでした。"_sj);
+    view_.caption = "該当業種"_sj;
+    view_.countText = CountText(0);
+  } else {
+    view_.captionShown = view_.countShown = false;
+    palette_.Host().ShowMessageBox("該当結果が多すぎます。\n施設名を絞り込んで入力して下さい。"_sj, kMbOk);
+  }
+  ClearMatchedKinds();
+  view_.searchText = "検索"_sj;
+  view_.facilityEnabled = mode_ == 0;
+  matchTree_.clear();
+  view_.clearEnabled = true;
+  palette_.EnablePrefecture(true);
+  recordWord_ = false;
+}
+
+void CDodeZezeSearchPage::OnFilterByKind() {
+  if (mode_ != 1 || NeedPrefecture()) return;
+  view_.clearEnabled = view_.showEnabled = false;
+  const std::string word = CleanKeyword(view_.businessWord, false);
+  if (word.size() > kMaxWordBytes) {
+    palette_.Host().ShowMessageBox("検索文字列は、128字以下にして下さい。"_sj, kMbOk);
+    return;
+  }
+  if (word.empty()) return;
+  if (std::any_of(word.begin(), word.end(), [](char c) { return c >= 0x20 && c <= 0x2F; })) {
+    view_.lines.assign(1, "指定された文字列を含む業種は取得できませんでした。"_sj);
+    return;
+  }
+  ClearFilteredKinds();
+  ResetSearch(1);
+  palette_.Client().ClearResult();
+  prefCode_ = PrefCode();
+  if (word != businessWord_) businessWord_ = NormalizeWord(word);
+  for (const tagSTPDATA& kind : allKinds_)
+    if (Contains(kind.largeName, businessWord_) || Contains(kind.middleName, businessWord_) ||
+        Contains(kind.smallName, businessWord_))
+      filtered_.push_back(kind);
+  if (!filtered_.empty())
+    if (CSearchStringHistory* words = palette_.Host().WordHistory())
+      words->AddString(kBusinessWordKind, view_.businessWord);
+  matchTree_ = dodezeze::BuildKindTree(filtered_);
+  for (KindNode& large : matchTree_)
+    for (KindNode& middle : large.children) {
+      if (Contains(middle.text, businessWord_)) large.expanded = true;
+      for (const KindNode& leaf : middle.children)
+        if (Contains(leaf.text, businessWord_)) large.expanded = middle.expanded = true;
+    }
+  view_.matchTreeShown = true;
+  view_.captionShown = view_.countShown = true;
+  view_.caption = "該当業種"_sj;
+  view_.countText = CountText(static_cast<int>(filtered_.size()));
+  view_.businessEnabled = mode_ == 1;
+  palette_.EnablePrefecture(true);
+  busy_ = 0;
+  view_.clearEnabled = true;
+}
+
+void CDodeZezeSearchPage::ShowKindCount() {
+  view_.caption = "該当業種"_sj;
+  view_.countText = CountText(static_cast<int>(mode_ == 1 ? filtered_.size() : matched_.size()));
+  view_.captionShown = view_.countShown = true;
+}
+
+void CDodeZezeSearchPage::ChooseMatchedKind(int leaf) {
+  std::vector<KindNode*> leaves = dodezeze::Leaves(matchTree_);
+  if (leaf < 0 || static_cast<std::size_t>(leaf) >= leaves.size()) return;
+  StopTimer();
+  KindNode& node = *leaves[static_cast<std::size_t>(leaf)];
+  CSearchFacility& client = palette_.Client();
+  if (node.checked) {
+    node.checked = false;
+    view_.lines.clear();
+    total_ = 0;
+    EndBusy(0);
+    view_.nextEnabled = view_.clearEnabled = view_.showEnabled = false;
+    palette_.EnablePrefecture(true);
+    client.StopSearch();
+    Sleep100();
+    ShowKindCount();
+    return;
+  }
+  const std::vector<tagSTPDATA>& kinds = mode_ == 1 ? filtered_ : matched_;
+  if (node.data < 0 || static_cast<std::size_t>(node.data) >= kinds.size()) return;
+  UncheckAll(matchTree_);
+  node.checked = true;
+  const tagSTPDATA kind = kinds[static_cast<std::size_t>(node.data)];
+  client.ClearResult();
+  ResetSearch(1);
+  chosen_ = kind;
+  StartListingSearch();
+}
+
+void CDodeZezeSearchPage::ChooseListedKind(int leaf, bool doubleClick) {
+  if (mode_ != 2) return;
+  std::vector<KindNode*> leaves = dodezeze::Leaves(genreTree_);
+  if (leaf < 0 || static_cast<std::size_t>(leaf) >= leaves.size()) return;
+  KindNode& node = *leaves[static_cast<std::size_t>(leaf)];
+  CSearchFacility& client = palette_.Client();
+  if (node.checked) {
+    node.checked = false;
+    view_.lines.clear();
+    total_ = 0;
+    StopTimer();
+    EndBusy(0);
+    palette_.EnablePrefecture(true);
+    client.StopSearch();
+    view_.nextEnabled = view_.clearEnabled = view_.showEnabled = false;
+    return;
+  }
+  if (node.data < 0 || static_cast<std::size_t>(node.data) >= allKinds_.size() || NeedPrefecture()) return;
+  UncheckAll(genreTree_);
+  node.checked = true;
+  palette_.EnablePrefecture(false);
+  busy_ = 1;
+  client.StopSearch();
+  if (doubleClick) {
+    facilityWord_.clear();
+    businessWord_.clear();
+  } else {
+    Sleep100();
+  }
+  ClearMatchedKinds();
+  ClearFilteredKinds();
+  ResetSearch(1);
+  view_.clearEnabled = view_.showEnabled = false;
+  view_.captionShown = view_.countShown = true;
+  prefCode_ = PrefCode();
+  chosen_ = allKinds_[static_cast<std::size_t>(node.data)];
+  client.ClearResult();
+  StartListingSearch();
+}
+
+void CDodeZezeSearchPage::StartListingSearch() {
+  WithdrawIcons();
+  progress_.Start(*this);
+  palette_.EnablePrefecture(false);
+  busy_ = 1;
+  CSearchFacility& client = palette_.Client();
+  client.SearchTPFree(start_, prefCode_, chosen_.largeCode, chosen_.middleCode, chosen_.smallCode,
+                      NormalizeWord(facilityWord_));
+  token_ = client.GetRequestToken();
+  palette_.EndSearch(kSearchKind);
+  view_.lines.clear();
+  view_.selected = -1;
+  view_.caption = "検索中"_sj;
+  view_.captionShown = view_.countShown = true;
+}
+
+void CDodeZezeSearchPage::OnListingReply() {
+  if (!palette_.TakeAnswer(token_)) return;
+  palette_.EnablePrefecture(palette_.CurrentKind() == kPageTPName);
+  busy_ = 0;
+  StopTimer();
+  if (palette_.ReportAnswerError()) return;
+  CSearchFacility& client = palette_.Client();
+  view_.lines.clear();
+  view_.selected = -1;
+  listings_.clear();
+  const int count = client.GetCount();
+  for (int i = 0; i < count; ++i) {
+    tagSTPDATA r{};
+    if (client.GetTPData(i, &r) == 0) break;
+    view_.lines.push_back(dodezeze::ListingLine(r.name, r.phone, r.address));
+    listings_.push_back(r);
+  }
+  view_.clearEnabled = true;
+  const int b = client.GetTotal();
+  if (b > 0) {
+    view_.selected = listings_.empty() ? -1 : 0;
+    view_.nextEnabled = b >= start_ + kPageSize;
+    view_.showEnabled = true;
+    SendResultIcons();
+  } else if (palette_.IsServerConnected() != 0) {
+    if (total_ != 0 && start_ > kPageSize) {
+      // The page went empty under the user's feet: one page back.
+      start_ -= kPageSize;
+      total_ = 0;
+      StartListingSearch();
+      return;
+    }
+    view_.lines.assign(1, "指定されたジャンルの情報は取得できませんでした。"_sj);
+  }
+  total_ = b;
+  view_.countText = b > 0 ? PageText(b, start_) : CountText(0);
+  view_.caption = "検索結果："_sj;
+}
+
+void CDodeZezeSearchPage::SendResultIcons() {
+  WithdrawIcons();
+  std::vector<IconRecord> records;
+  for (const tagSTPDATA& r : listings_)
+    records.push_back(IconRecord{r.longitude, r.latitude, kListingIcon, 0,
+                                 std::string(r.name) + "\t" + r.address + "\t" + r.phone + "\t" + r.postalCode + "\t"});
+  iconBlock_ = BuildIconBlock(0, 0, records);
+  if (iconBlock_ != 0) SendIconBlock(palette_, iconBlock_);
+}
+
+void CDodeZezeSearchPage::OnNextPage() {
+  if (start_ + kPageSize > total_) return;
+  start_ += kPageSize;
+  view_.countText = PageText(total_, start_);
+  StartListingSearch();
+  view_.prevEnabled = true;
+  view_.nextEnabled = total_ >= start_ + kPageSize;
+}
+
+void CDodeZezeSearchPage::OnPrevPage() {
+  if (start_ - kPageSize <= 0) return;
+  start_ -= kPageSize;
+  view_.countText = PageText(total_, start_);
+  StartListingSearch();
+  view_.nextEnabled = true;
+  view_.prevEnabled = start_ > 1;
+}
+
+void CDodeZezeSearchPage::OnShowOnMap() {
+  if (view_.selected < 0 || static_cast<std::size_t>(view_.selected) >= listings_.size()) return;
+  const tagSTPDATA& r = listings_[static_cast<std::size_t>(view_.selected)];
+  CSearchPaletteHost& host = palette_.Host();
+  if (r.longitude == 0 || r.latitude == 0) {
+    host.ShowMessageBox("選択されている住所は正しい経緯度が取得されていません。"_sj, kMbOk);
+    return;
+  }
+  host.UpdateMap(r.longitude, r.latitude, host.GetMapScale(), 0.0);
+  host.FocusMainWindow();
+  palette_.History().AddFull(kHistoryKind, r.name, r.phone, r.postalCode, r.address, r.longitude, r.latitude);
+  CopyResultLine(r.name, r.phone, r.address, r.longitude, r.latitude);
+}
+
+void CDodeZezeSearchPage::OnClear() {
+  ResetSearch(0);
+  CSearchFacility& client = palette_.Client();
+  client.ClearResult();
+  view_.countText.clear();
+  if (mode_ != 2) {
+    view_.genreTreeShown = false;
+    view_.matchTreeShown = true;
+  }
+  view_.captionShown = view_.countShown = false;
+  view_.clearEnabled = view_.showEnabled = false;
+  palette_.EnablePrefecture(true);
+  busy_ = 0;
+  client.StopSearch();
+  StopTimer();
+  WithdrawIcons();
+  view_.searchText = "検索"_sj;
+  view_.facilityEnabled = mode_ == 0;
+  view_.businessEnabled = mode_ == 1;
+}
+
+void CDodeZezeSearchPage::CopyResultLine(const char* name, const char* phone, const char* address, long lon,
+                                         long lat) {
+  if (name == nullptr || address == nullptr) return;
+  CopyPlaceLine(palette_, "ﾀｳﾝﾍﾟｰｼﾞ業種"_sj, name, phone != nullptr ? phone : "", address, lon, lat);
+}

@@ -1,0 +1,110 @@
+// The phone-directory nearby page (tab "ﾀｳﾝﾍﾟｰｼﾞ最寄り"): listings of the
+// business kinds ticked in the kind tree (the name page's complete list)
+// around the map centre, the nearest n (method 0, "最寄り") or all within
+// a distance (method 1, "周辺"). Every ticked kind queues its own search in
+// the client; each answer adds one branch with the next of twelve colours
+// and its icons in the same colour on the map around the search centre.
+// Unticking a kind removes its branch and icons and cancels its search.
+//
+// A chosen listing frames the map with the search centre and goes into
+// the result history (kind 6); one without a position is refused, also on
+// a double-click.
+//
+// Ownership: created and owned by the search palette. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/search/dodezeze_common.h"
+#include "app/search/search_page.h"
+#include "app/search/search_page_util.h"
+#include "app/service/search_records.h"
+#include "platform/component/global_memory.h"
+#include "platform/controls/control.h"
+
+class CSearchPalette;
+
+inline constexpr unsigned kTPNearPageTemplate = 339;
+
+class CDodeZezeNearSearchPage : public plat::ctl::Control, public CSearchPage {
+ public:
+  struct Result {
+    std::int32_t lon = 0, lat = 0;
+    std::string name, address, phone, postalCode, line;
+  };
+  struct Branch {
+    int key = 0;     // the kind's leaf (tree order) + 1: the request key
+    int marker = 0;  // 1-12: the icon code on the map; the ball is marker % 12
+    std::string text;
+    std::vector<Result> results;
+  };
+  struct View {
+    std::vector<std::string> values;
+    std::string value, unit, caption, countText, researchText;
+    bool captionShown = false, countShown = false, combosEnabled = true;
+    bool researchEnabled = false, clearEnabled = false, showEnabled = false;
+  };
+
+  explicit CDodeZezeNearSearchPage(CSearchPalette& palette);
+  ~CDodeZezeNearSearchPage() override;
+  bool Create(HWND parent, const RECT& rect);
+
+  // The page contract.
+  void StopTimer() override;
+  void ResetSearch(int keepInput) override;
+  void EndBusy(int full) override;
+  void OnStopAll() override;
+  int IsBusy() const override { return busy_; }
+
+  // Builds the kind tree from the name page's complete kind list.
+  void RebuildKindTree();
+  void SetMethod(int method);
+  void SetValue(std::string_view text) { view_.value = text; }
+  // Ticks or unticks a kind (its leaf in tree order).
+  void ToggleKind(int leaf);
+  void OnResearch();  // 再検索 / 中止
+  void OnClear();
+  // The map button (and Enter) on a listing of a branch.
+  void OnShowOnMap(int branch, int index);
+  // A double-click on a listing: the same, then the focus goes on to the
+  // main window the next time the result tree would take it.
+  void OnResultDoubleClick(int branch, int index);
+  // Whether the result tree passes the focus on (and forgets it).
+  bool TakeFocusBack();
+  void CopyResultLine(const char* name, const char* phone, const char* address, long lon, long lat);
+
+  // The client's answer for the request with that key.
+  void OnNearReply(const tagSTPDATA* kind, std::uint32_t key);
+
+  const View& GetView() const { return view_; }
+  const std::vector<dodezeze::KindNode>& KindTree() const { return tree_; }
+  const std::vector<Branch>& Branches() const { return branches_; }
+  int Total() const { return total_; }
+
+ protected:
+  void OnTimer(UINT_PTR id) override;
+
+ private:
+  const tagSTPDATA* RecordOf(int leaf) const;
+  void StartNearSearch(int leaf);
+  void RemoveKindResults(int leaf);
+  void SendIcons();
+  void WithdrawIcons();
+
+  CSearchPalette& palette_;
+  View view_;
+  std::vector<dodezeze::KindNode> tree_;
+  std::vector<int> checked_;  // leaves in the order they were ticked
+  std::vector<Branch> branches_;
+  int method_ = 0;
+  int total_ = 0;
+  int branchCounter_ = 0;
+  long centreLon_ = 0, centreLat_ = 0;
+  HGLOBAL iconBlock_ = 0;
+  int busy_ = 0;
+  bool focusBack_ = false;
+  searchpage::ProgressTimer progress_;
+};

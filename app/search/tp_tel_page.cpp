@@ -1,0 +1,232 @@
+#include "app/search/tp_tel_page.h"
+
+#include "app/search/dodezeze_common.h"
+#include "app/search/search_palette.h"
+#include "app/search/search_string_history.h"
+#include "platform/text/sjis_literal.h"
+
+using namespace plat::literals;
+using namespace searchpage;
+
+namespace {
+
+constexpr int kWordKind = 8;     // History.ini: DodeZezeTel
+constexpr int kHistoryKind = 6;  // the phone directory's results
+constexpr int kSearchKind = 7;
+
+}  // namespace
+
+CDodeZezeTelSearchPage::CDodeZezeTelSearchPage(CSearchPalette& palette) : palette_(palette) {
+  view_.searchText = "検索"_sj;
+  view_.caption = "検索結果："_sj;
+}
+
+CDodeZezeTelSearchPage::~CDodeZezeTelSearchPage() { StopTimer(); }
+
+bool CDodeZezeTelSearchPage::Create(HWND parent, const RECT& rect) {
+  return CreateEx(0, "", WS_CHILD, rect, parent, static_cast<int>(kTPTelPageTemplate));
+}
+
+void CDodeZezeTelSearchPage::StopTimer() { progress_.Stop(*this); }
+
+void CDodeZezeTelSearchPage::OnTimer(UINT_PTR id) {
+  if (progress_.Tick(id, view_.caption)) Invalidate(false);
+}
+
+bool CDodeZezeTelSearchPage::IsValidTelNumber(std::string_view text) {
+  int digits = 0, hyphens = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= '0' && c <= '9') {
+      ++digits;
+    } else if (c == '-') {
+      ++hyphens;
+    } else if (c == ' ' || (c >= '\t' && c <= '\r')) {
+      // white space is ignored
+    } else if (c == 0x81 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x40) {
+      ++i;  // a full-width blank
+    } else {
+      return false;
+    }
+  }
+  return !text.empty() && (digits == 9 || digits == 10) && hyphens <= 2 && text.size() <= 12;
+}
+
+void CDodeZezeTelSearchPage::SetNumber(std::string_view text) {
+  view_.number = text;
+  view_.searchEnabled = IsValidTelNumber(text);
+}
+
+void CDodeZezeTelSearchPage::ResetSearch(int keepInput) {
+  if (keepInput == 0) {
+    view_.number.clear();
+    view_.searchEnabled = false;
+  }
+  view_.lines.clear();
+  view_.selected = -1;
+  listings_.clear();
+  view_.prevEnabled = view_.nextEnabled = view_.clearEnabled = view_.showEnabled = false;
+  start_ = 1;
+  total_ = 0;
+}
+
+void CDodeZezeTelSearchPage::EndBusy(int keepResults) {
+  if (keepResults == 1 && !view_.lines.empty()) return;
+  view_.searchText = "検索"_sj;
+  view_.numberEnabled = true;
+  view_.captionShown = view_.countShown = false;
+}
+
+void CDodeZezeTelSearchPage::OnStopAll() {
+  view_.searchText = "検索"_sj;
+  view_.numberEnabled = true;
+  view_.caption = "検索結果："_sj;
+  view_.captionShown = !view_.lines.empty();
+  searching_ = 0;
+  token_ = 0;
+}
+
+void CDodeZezeTelSearchPage::OnSearch() {
+  ResetSearch(1);
+  number_ = view_.number;
+  if (!IsValidTelNumber(number_)) {
+    palette_.Host().ShowMessageBox("半角数字で９～１０桁の電話番号を入力してください。"_sj, kMbOk);
+    number_.clear();
+    return;
+  }
+  CSearchFacility& client = palette_.Client();
+  client.ClearResult();
+  if (view_.searchText == "中止"_sjv) {
+    client.StopSearch();
+    Sleep100();
+    StopTimer();
+    view_.numberEnabled = true;
+    view_.searchText = "検索"_sj;
+    view_.caption.clear();
+    view_.countText.clear();
+    searching_ = 0;
+    token_ = 0;
+    return;
+  }
+  view_.numberEnabled = false;
+  view_.searchText = "中止"_sj;
+  view_.countText.clear();
+  recordNumber_ = true;
+  StartTelSearch();
+}
+
+void CDodeZezeTelSearchPage::StartTelSearch() {
+  view_.lines.clear();
+  view_.selected = -1;
+  searching_ = 1;
+  progress_.Start(*this);
+  view_.caption = "検索中"_sj;
+  view_.captionShown = view_.countShown = true;
+  CSearchFacility& client = palette_.Client();
+  client.SearchTPTel(start_, number_, 0);
+  token_ = client.GetRequestToken();
+  palette_.EndSearch(kSearchKind);
+}
+
+void CDodeZezeTelSearchPage::OnTelReply() {
+  if (!palette_.TakeAnswer(token_)) return;
+  StopTimer();
+  if (searching_ == 0) {
+    recordNumber_ = false;
+    return;
+  }
+  searching_ = 0;
+  if (palette_.ReportAnswerError()) {
+    recordNumber_ = false;
+    view_.numberEnabled = true;
+    view_.searchText = "検索"_sj;
+    return;
+  }
+  CSearchFacility& client = palette_.Client();
+  view_.lines.clear();
+  view_.selected = -1;
+  const int a = client.GetCount();
+  if (a == 0) {
+    view_.lines.assign(1, "該当するデータはありません"_sj);
+  } else {
+    listings_.clear();
+    for (int i = 0; i < a; ++i) {
+      tagSTPTELDATA r{};
+      if (client.GetTPTelData(i, &r) == 0) break;
+      view_.lines.push_back(dodezeze::ListingLine(r.name, r.phone, r.address));
+      listings_.push_back(r);
+    }
+  }
+  total_ = client.GetTotal();
+  if (total_ > 0) {
+    view_.nextEnabled = total_ >= start_ + kPageSize;
+    view_.showEnabled = !listings_.empty();
+    view_.selected = listings_.empty() ? -1 : 0;
+    // A number found once is shown at once (when it has a position).
+    if (total_ == 1 && !listings_.empty()) ShowListing(0);
+  }
+  view_.clearEnabled = a > 0;
+  if (total_ > 0) {
+    view_.countText = PageText(total_, start_);
+    if (recordNumber_) {
+      if (CSearchStringHistory* words = palette_.Host().WordHistory()) words->AddString(kWordKind, number_);
+    }
+  } else {
+    view_.countText = CountText(0);
+    view_.showEnabled = false;
+  }
+  view_.caption = "検索結果："_sj;
+  view_.numberEnabled = true;
+  view_.searchText = "検索"_sj;
+  recordNumber_ = false;
+}
+
+void CDodeZezeTelSearchPage::OnNextPage() {
+  if (start_ + kPageSize > total_) return;
+  start_ += kPageSize;
+  view_.countText = PageText(total_, start_);
+  StartTelSearch();
+  view_.nextEnabled = total_ >= start_ + kPageSize;
+  view_.prevEnabled = start_ > 1;
+}
+
+void CDodeZezeTelSearchPage::OnPrevPage() {
+  if (start_ - kPageSize <= 0) return;
+  start_ -= kPageSize;
+  view_.countText = PageText(total_, start_);
+  StartTelSearch();
+  view_.nextEnabled = total_ >= start_ + kPageSize;
+  view_.prevEnabled = start_ > 1;
+}
+
+void CDodeZezeTelSearchPage::ShowListing(std::size_t index) {
+  if (index >= listings_.size() || index >= view_.lines.size()) return;
+  const tagSTPTELDATA& r = listings_[index];
+  if (r.longitude == 0 || r.latitude == 0) return;  // no position to show or keep
+  CSearchPaletteHost& host = palette_.Host();
+  host.UpdateMap(r.longitude, r.latitude, host.GetMapScale(), 0.0);
+  host.FocusMainWindow();
+  palette_.History().Add(kHistoryKind, view_.lines[index].c_str(), r.longitude, r.latitude);
+  CopyResultLine(r.name, r.phone, r.address, r.longitude, r.latitude);
+}
+
+void CDodeZezeTelSearchPage::OnShowOnMap() {
+  if (view_.selected >= 0) ShowListing(static_cast<std::size_t>(view_.selected));
+}
+
+void CDodeZezeTelSearchPage::OnClear() {
+  ResetSearch(0);
+  view_.captionShown = view_.countShown = false;
+  palette_.Client().StopSearch();
+  StopTimer();
+  searching_ = 0;
+  token_ = 0;
+  view_.searchText = "検索"_sj;
+  view_.numberEnabled = true;
+}
+
+void CDodeZezeTelSearchPage::CopyResultLine(const char* name, const char* phone, const char* address, long lon,
+                                            long lat) {
+  if (name == nullptr || address == nullptr) return;
+  CopyPlaceLine(palette_, "ﾀｳﾝﾍﾟｰｼﾞTEL"_sj, name, phone != nullptr ? phone : "", address, lon, lat);
+}

@@ -1,0 +1,79 @@
+// The phone-directory page by telephone number (tab "ﾀｳﾝﾍﾟｰｼﾞTEL"): the
+// listings of a number, 50 a page. A number found exactly once is shown on
+// the map and recorded in the result history at once; a chosen listing
+// moves the map and goes into the result history (kind 6). No icons.
+//
+// Answers are taken only for the request the page made last.
+// Ownership: created and owned by the search palette. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/search/search_page.h"
+#include "app/search/search_page_util.h"
+#include "app/service/search_records.h"
+#include "platform/controls/control.h"
+
+class CSearchPalette;
+
+inline constexpr unsigned kTPTelPageTemplate = 340;
+
+class CDodeZezeTelSearchPage : public plat::ctl::Control, public CSearchPage {
+ public:
+  struct View {
+    std::string number, searchText, caption, countText;
+    std::vector<std::string> lines;
+    int selected = -1;
+    bool captionShown = false, countShown = false, numberEnabled = true;
+    bool searchEnabled = false, prevEnabled = false, nextEnabled = false, clearEnabled = false, showEnabled = false;
+  };
+
+  explicit CDodeZezeTelSearchPage(CSearchPalette& palette);
+  ~CDodeZezeTelSearchPage() override;
+  bool Create(HWND parent, const RECT& rect);
+
+  // The page contract.
+  void StopTimer() override;
+  void ResetSearch(int keepInput) override;
+  void EndBusy(int keepResults) override;
+  void OnStopAll() override;
+  int IsBusy() const override { return searching_; }
+
+  // 9 or 10 ASCII digits, at most 2 hyphens, blanks (also full-width)
+  // ignored, at most 12 bytes in all.
+  static bool IsValidTelNumber(std::string_view text);
+  void SetNumber(std::string_view text);
+  void OnSearch();
+  void OnNextPage();
+  void OnPrevPage();
+  void Select(int index) { view_.selected = index; }
+  void OnShowOnMap();
+  void OnClear();
+  void CopyResultLine(const char* name, const char* phone, const char* address, long lon, long lat);
+
+  void OnTelReply();
+
+  const View& GetView() const { return view_; }
+  const std::vector<tagSTPTELDATA>& Listings() const { return listings_; }
+
+ protected:
+  void OnTimer(UINT_PTR id) override;
+
+ private:
+  void StartTelSearch();
+  void ShowListing(std::size_t index);
+
+  CSearchPalette& palette_;
+  View view_;
+  std::string number_;
+  std::vector<tagSTPTELDATA> listings_;
+  int start_ = 1;
+  int total_ = 0;
+  int searching_ = 0;
+  bool recordNumber_ = false;
+  searchpage::ProgressTimer progress_;
+  std::uint32_t token_ = 0;
+};

@@ -1,0 +1,328 @@
+// The phone position search against the locator of the local test service
+// over verified HTTPS: the entry form, locating and fetching, the stored
+// and shown position, the retries, the result texts and late answers.
+#include "app/search/dlp_search.h"
+
+#include <set>
+
+#include "app/common/map_service_table.h"
+#include "app/common/registered_messages.h"
+#include "app/search/dlp_history.h"
+#include "app/service/dlp_facility.h"
+#include "platform/net/session.h"
+#include "platform/text/sjis_literal.h"
+#include "tests/app/service/service_fixture.h"
+#include "tests/service/dlp_service.h"
+
+using namespace plat::literals;
+using testservice::DlpService;
+
+namespace servicetest {
+namespace {
+
+constexpr char kPhone[] = "09012345678";
+constexpr char kPhonePassword[] = "pw&1";
+
+class RecordingHost : public CDLPSearchHost {
+ public:
+  RecordingHost(CDLPFacility& locator, CSettingInfo& settings) : locator_(locator), settings_(settings) {}
+  CDLPFacility& Locator() override { return locator_; }
+  CDLPHistory& PositionHistory() override { return history; }
+  CSettingInfo& Settings() override { return settings_; }
+  std::string MapPhone() override { return mapPhone; }
+  void SetMapPhone(std::string_view phone) override { mapPhone = phone; }
+  void UpdateMap(long lon, long lat, double, double) override {
+    mapLon = lon;
+    mapLat = lat;
+    ++mapUpdates;
+  }
+  void RefreshPhoneList() override { ++phoneListRefreshed; }
+  void StartTimer(UINT_PTR id) override { timers.insert(id); }
+  void StopTimer(UINT_PTR id) override { timers.erase(id); }
+  std::int64_t NowSeconds() override { return now; }
+  void CloseDialogs() override { ++closed; }
+
+  CDLPHistory history;
+  std::string mapPhone = "00000000000";
+  long mapLon = -1, mapLat = -1;
+  int mapUpdates = 0, phoneListRefreshed = 0, closed = 0;
+  std::set<UINT_PTR> timers;
+  std::int64_t now = 1000;
+
+ private:
+  CDLPFacility& locator_;
+  CSettingInfo& settings_;
+};
+
+class DLPSearchTest : public ServiceClientTest {
+ protected:
+  void SetUp() override {
+    ServiceClientTest::SetUp();
+    ASSERT_TRUE(secure_.Start());
+    plat::net::SetExtraCaFile(secure_.CaFile());
+    testservice::DlpOptions options;
+    options.userId = kUser;
+    options.password = settings_->GetPassword();
+    options.dlpId = kPhone;
+    options.dlpPassword = kPhonePassword;
+    dlp_ = std::make_unique<DlpService>(secure_, options);
+    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
+    const std::string text =
+        accounts_->ServiceTableText() + DlpService::ServiceTableText("127.0.0.1:" + std::to_string(secure_.Port()));
+    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
+    locator_ = std::make_unique<CDLPFacility>(*table_, *settings_);
+    locator_->SetNotifyWindow(window_.Handle());
+    host_ = std::make_unique<RecordingHost>(*locator_, *settings_);
+    host_->history.SetFolder(sandbox_->root().c_str());
+    settings_->SetUniqueID("U1");
+    search_ = std::make_unique<CDLPSearch>(*host_);
+  }
+  void TearDown() override {
+    search_.reset();
+    host_.reset();
+    locator_.reset();
+    table_.reset();
+    dlp_.reset();
+    ServiceClientTest::TearDown();
+  }
+  // Hands the nth answer of the locator to the search, as the main frame does.
+  void Answer(UINT msg, std::size_t nth) {
+    ASSERT_TRUE(WaitFor(msg, nth));
+    const int code = static_cast<int>(static_cast<LPARAM>(window_.Of(msg)[nth - 1].wParam));
+    if (msg == VornNetForPC_DLPReferencePos) search_->OnReferencePos(code);
+    else search_->OnGetPos(code);
+  }
+  void Tick(UINT_PTR id, int times) {
+    for (int i = 0; i < times; ++i) search_->OnTimer(id);
+  }
+  // Starts the search and lets the service accept it.
+  void Accepted() {
+    const std::size_t seen = window_.Of(VornNetForPC_DLPReferencePos).size();
+    search_->StartSearch(kPhone, kPhonePassword);
+    Answer(VornNetForPC_DLPReferencePos, seen + 1);
+    ASSERT_EQ(search_->GetState(), CDLPSearch::State::Waiting);
+  }
+
+  testservice::TestService secure_{testservice::TestService::Scheme::Https};
+  std::unique_ptr<DlpService> dlp_;
+  std::unique_ptr<CMapServiceTable> table_;
+  std::unique_ptr<CDLPFacility> locator_;
+  std::unique_ptr<RecordingHost> host_;
+  std::unique_ptr<CDLPSearch> search_;
+};
+
+TEST_F(DLPSearchTest, ALocatedPhoneIsStoredShownOnTheMapAndTheDialogClosesItself) {
+  search_->StartSearch(kPhone, kPhonePassword);
+  EXPECT_EQ(host_->mapPhone, "99999999999");  // the old phone's positions go from the map
+  EXPECT_EQ(search_->GetView().layout, CDLPSearch::kProgressRow);
+  EXPECT_TRUE(host_->timers.count(CDLPSearch::kLocateTimer));
+  Answer(VornNetForPC_DLPReferencePos, 1);
+  ASSERT_EQ(search_->GetState(), CDLPSearch::State::Waiting);
+  EXPECT_EQ(host_->timers, std::set<UINT_PTR>{CDLPSearch::kWaitTimer});
+
+  // The progress line counts up to three dots and starts again.
+  const std::string base = "　　　　検索中です"_sj;
+  Tick(CDLPSearch::kWaitTimer, 3);
+  EXPECT_EQ(search_->GetView().progress, base + "・・・"_sj);
+  Tick(CDLPSearch::kWaitTimer, 1);
+  EXPECT_EQ(search_->GetView().progress, base);
+
+  host_->now += 45;
+  Tick(CDLPSearch::kWaitTimer, 85);  // the 90th tick fetches
+  EXPECT_EQ(search_->GetState(), CDLPSearch::State::Waiting);
+  Tick(CDLPSearch::kWaitTimer, 1);
+  ASSERT_EQ(search_->GetState(), CDLPSearch::State::Fetching);
+  Answer(VornNetForPC_DLPGetPos, 1);
+  ASSERT_EQ(search_->GetState(), CDLPSearch::State::Found);
+  const auto requests = secure_.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].body.substr(requests[0].body.size() - 11), "&timeOut=60");
+  EXPECT_EQ(requests[1].body.substr(requests[1].body.size() - 11), "&timeOut=45");
+
+  const tagSDLPPOINT* stored = host_->history.GetPosition(kPhone, 0);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->lon, 501300000);
+  EXPECT_EQ(stored->lat, 127800000);
+  EXPECT_STREQ(stored->time, "20240101120000");
+  CDLPHistory reread;
+  reread.SetFolder(sandbox_->root().c_str());
+  ASSERT_EQ(reread.Load("U1"), 1);
+  EXPECT_EQ(reread.GetPositionCount(kPhone), 1);
+  EXPECT_EQ(host_->mapPhone, kPhone);
+  EXPECT_EQ(host_->mapLon, 501300000);
+  EXPECT_EQ(host_->mapLat, 127800000);
+  EXPECT_EQ(host_->phoneListRefreshed, 1);
+  EXPECT_EQ(search_->GetView().line1, "　　「位置取得が完了しました。"_sj);
+  EXPECT_EQ(search_->GetView().line2, CDLPSearch::AccuracyText(120.0));
+  EXPECT_EQ(search_->GetView().layout, CDLPSearch::kResultRows);
+  EXPECT_FALSE(search_->GetView().backEnabled);
+
+  Tick(CDLPSearch::kCloseTimer, 9);
+  EXPECT_EQ(host_->closed, 0);
+  Tick(CDLPSearch::kCloseTimer, 1);  // 5 seconds
+  EXPECT_EQ(host_->closed, 1);
+  EXPECT_TRUE(host_->timers.empty());
+}
+
+TEST_F(DLPSearchTest, LateAnswersAfterBackAreIgnored) {
+  // A locate answer already on its way when the user went back.
+  search_->StartSearch(kPhone, kPhonePassword);
+  ASSERT_TRUE(WaitFor(VornNetForPC_DLPReferencePos, 1));
+  search_->Back();
+  EXPECT_EQ(search_->GetState(), CDLPSearch::State::Idle);
+  search_->OnReferencePos(0);
+  EXPECT_EQ(search_->GetState(), CDLPSearch::State::Idle);
+  EXPECT_TRUE(host_->timers.empty());
+
+  // A fetched position whose answer is handled after Back is not stored.
+  Accepted();
+  Tick(CDLPSearch::kWaitTimer, 90);
+  ASSERT_TRUE(WaitFor(VornNetForPC_DLPGetPos, 1));
+  search_->Back();
+  search_->OnGetPos(0);
+  EXPECT_EQ(search_->GetState(), CDLPSearch::State::Idle);
+  EXPECT_EQ(host_->history.GetCount(), 0);
+  EXPECT_EQ(host_->mapPhone, "99999999999");
+  EXPECT_EQ(host_->phoneListRefreshed, 0);
+
+  // Back stops a request that is still running: its answer never comes.
+  GateOpener held;
+  secure_.Route("POST", DlpService::kPath, [gate = held.gate](const testservice::RecordedRequest&) {
+    gate->Wait();
+    return testservice::Reply(200, "0\r\n");
+  });
+  const std::size_t before = secure_.RequestCount();
+  const std::size_t answered = window_.Of(VornNetForPC_DLPReferencePos).size();
+  search_->StartSearch(kPhone, kPhonePassword);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return secure_.RequestCount() > before; }, 10000));
+  search_->Back();
+  held.gate->Open();
+  plat::Application::ProcessEventsUntil([] { return false; }, 500);
+  EXPECT_EQ(window_.Of(VornNetForPC_DLPReferencePos).size(), answered);
+}
+
+TEST_F(DLPSearchTest, AnAnswerWithoutAPositionIsNotFound) {
+  Accepted();
+  dlp_->SetAnswer("0\r\n0\r\n");
+  for (std::size_t fetch = 1; fetch <= 3; ++fetch) {
+    SCOPED_TRACE(fetch);
+    Tick(fetch == 1 ? CDLPSearch::kWaitTimer : CDLPSearch::kRetryTimer, fetch == 1 ? 90 : 30);
+    ASSERT_EQ(search_->GetState(), CDLPSearch::State::Fetching);
+    Answer(VornNetForPC_DLPGetPos, fetch);
+    EXPECT_NE(search_->GetState(), CDLPSearch::State::Found);
+  }
+  EXPECT_EQ(search_->GetState(), CDLPSearch::State::Idle);
+  EXPECT_EQ(search_->GetView().line1, "　　　　電源が切れているか電波の"_sj);
+  EXPECT_EQ(search_->GetView().line2, "　　 　　 届かない場所にいます。"_sj);
+  EXPECT_EQ(search_->GetView().layout, CDLPSearch::kResultRows | CDLPSearch::kBackButton);
+  EXPECT_EQ(host_->history.GetCount(), 0);
+  EXPECT_EQ(host_->phoneListRefreshed, 0);
+}
+
+TEST_F(DLPSearchTest, NotLocatedTwiceThenFoundStoresThePosition) {
+  Accepted();
+  dlp_->SetAnswer("2001\r\n");
+  Tick(CDLPSearch::kWaitTimer, 90);
+  Answer(VornNetForPC_DLPGetPos, 1);
+  ASSERT_EQ(search_->GetState(), CDLPSearch::State::Retrying);
+  Tick(CDLPSearch::kRetryTimer, 30);
+  Answer(VornNetForPC_DLPGetPos, 2);
+  ASSERT_EQ(search_->GetState(), CDLPSearch::State::Retrying);
+  dlp_->SetAnswer(std::nullopt);
+  Tick(CDLPSearch::kRetryTimer, 30);
+  Answer(VornNetForPC_DLPGetPos, 3);
+  EXPECT_EQ(search_->GetState(), CDLPSearch::State::Found);
+  EXPECT_EQ(host_->history.GetPositionCount(kPhone), 1);
+}
+
+TEST_F(DLPSearchTest, RefusalsAndFailuresShowTheirTexts) {
+  struct Case {
+    const char* answer;  // nullptr: the service itself (it refuses other accounts)
+    const char* phonePassword;
+    std::string progress, line1;
+    int layout;
+  };
+  const std::string idPass = "　　　ID/PASSが違います。"_sj, system = "システムエラー又は利用限度額オーバーです。"_sj;
+  const Case cases[] = {
+      {"1005\r\n", kPhonePassword, idPass, "", CDLPSearch::kProgressRow | CDLPSearch::kBackButton},
+      {"1006\r\n", kPhonePassword, idPass, "", CDLPSearch::kProgressRow | CDLPSearch::kBackButton},
+      {nullptr, "wrong", "", system, CDLPSearch::kResultRows | CDLPSearch::kCloseButton},
+      {"", kPhonePassword, "", system, CDLPSearch::kResultRows | CDLPSearch::kCloseButton},  // no line: -1
+  };
+  std::size_t nth = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer ? c.answer : "refused");
+    dlp_->SetAnswer(c.answer ? std::optional<std::string>(c.answer) : std::nullopt);
+    search_->StartSearch(kPhone, c.phonePassword);
+    Answer(VornNetForPC_DLPReferencePos, ++nth);
+    EXPECT_EQ(search_->GetState(), CDLPSearch::State::Idle);
+    EXPECT_EQ(search_->GetView().layout, c.layout);
+    if (!c.progress.empty()) {
+      EXPECT_EQ(search_->GetView().progress, c.progress);
+    }
+    if (!c.line1.empty()) {
+      EXPECT_EQ(search_->GetView().line1, c.line1);
+    }
+    EXPECT_TRUE(host_->timers.empty());
+  }
+  // A fetch that fails after the service accepted.
+  dlp_->SetAnswer(std::nullopt);
+  Accepted();
+  secure_.SetFault(DlpService::kPath, testservice::Fault{.status = 500});
+  Tick(CDLPSearch::kWaitTimer, 90);
+  Answer(VornNetForPC_DLPGetPos, 1);
+  EXPECT_EQ(search_->GetView().line1, system);
+  EXPECT_EQ(search_->GetView().line2, "　　　現在この機能はご利用できません。"_sj);
+}
+
+TEST(DLPSearchTexts, TheAccuracyFollowsTheErrorRadius) {
+  EXPECT_EQ(CDLPSearch::AccuracyText(300.0), "　 　　誤差範囲は 約300m以上 です。」"_sj);
+  EXPECT_EQ(CDLPSearch::AccuracyText(299.9), "　 　 誤差範囲は 約50m～300m です。」"_sj);
+  EXPECT_EQ(CDLPSearch::AccuracyText(50.0), "　 　 誤差範囲は 約50m～300m です。」"_sj);
+  EXPECT_EQ(CDLPSearch::AccuracyText(49.0), "　 　　 誤差範囲は 約50m未満 です。」"_sj);
+  EXPECT_EQ(CDLPSearch::AccuracyText(0.0), "　 　　 誤差範囲は 約50m未満 です。」"_sj);
+  EXPECT_EQ(CDLPSearch::AccuracyText(-1.0), "           　誤差範囲は 不明 です。」"_sj);
+}
+
+TEST_F(DLPSearchTest, TheEntryFormChecksThePhoneAndKeepsThePasswordOnlyWhenAsked) {
+  struct Case {
+    const char* phone;
+    const char* password;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"09012345678", "p", true},     {"0901234567", "p", false},   {"09012345678", "", false},
+      {"090-12345678", "p", true},    {"090-1234-5678", "p", true}, {"0901234567-", "p", false},
+      {"090123456789", "p", false},   {"09012345-678-", "p", true}, {"\x82\x4f" "9012345678", "p", false},
+      {"0901234567x", "p", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CDLPEntryForm::CanStart(c.phone, c.password), c.ok) << c.phone;
+
+  CDLPEntryForm form(*host_);
+  form.Fill();
+  EXPECT_FALSE(form.GetView().savePassword);  // off until the user ticks it
+  EXPECT_FALSE(form.GetView().okEnabled);
+  form.SetPhone("090-1234-5678");
+  form.SetPassword("secret1");
+  ASSERT_TRUE(form.GetView().okEnabled);
+  std::string phone, password;
+  ASSERT_TRUE(form.Accept(&phone, &password));
+  EXPECT_EQ(phone, kPhone);
+  EXPECT_EQ(password, "secret1");
+  CSettingInfo reread;
+  ASSERT_EQ(reread.Load(), 1);
+  EXPECT_EQ(reread.GetDLPID(), kPhone);
+  EXPECT_EQ(reread.GetDLPPassword(), "");
+  EXPECT_EQ(reread.GetDLPPassSaveFlag(), 0);
+
+  form.SetSavePassword(true);
+  ASSERT_TRUE(form.Accept(&phone, &password));
+  CSettingInfo kept;
+  ASSERT_EQ(kept.Load(), 1);
+  EXPECT_EQ(kept.GetDLPPassword(), "secret1");
+  EXPECT_EQ(kept.GetDLPPassSaveFlag(), 1);
+  EXPECT_EQ(RuntimeLog().find("secret1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace servicetest
