@@ -189,7 +189,7 @@ class CFrameLinks {
   virtual void ShowSearchPage(int /*page*/) {}
   virtual void SetSearchLineState(int /*state*/) {}
   virtual bool IsSearchServerConnected() { return true; }
-  virtual bool ReconnectSearchServer() { return false; }
+  virtual bool ReconnectSearchServer() { return true; }  // no palette: nothing to reconnect
   virtual bool SearchNearGenre(std::string_view /*genre*/, std::string_view /*subGenre*/) { return false; }
   virtual int ExecSearchCommand(int /*command*/, int /*kind*/, std::string_view /*text*/) { return -1; }
   virtual int ExecMyBoxCommand(int /*command*/) { return 0; }

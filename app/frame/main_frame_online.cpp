@@ -18,6 +18,7 @@ namespace {
 // Skin-button types that follow the online state.
 constexpr int kOnlineToolTypes[] = {53, 47, 54};
 constexpr int kFavouritesButtonTypes[] = {33, 34};
+constexpr const char* kNoPhone = "99999999999";  // no phone selected on the map
 
 }  // namespace
 
@@ -60,23 +61,33 @@ bool CMainFrame::Reconnect(bool fromGoOnline, std::string_view idBefore) {
     // Another account: nothing of the last one's favourites stays in view.
     if (settings.GetID() != idBefore) ClearFavoriteViews();
   }
+  links_.SetSearchAccess(settings.GetSearchCID(), settings.GetSearchSID(), settings.GetAID());
   myBox_.SetAccessInfo(Handle(), settings.GetMyBoxCID(), settings.GetMyBoxSID(), settings.GetAID());
   groups_.SetAccessInfo(Handle(), settings.GetMyBoxCID(), settings.GetMyBoxSID(), settings.GetAID());
   CVistrel& control = mapView_.Vistrel();
+  const std::string historyUser = userId_;
   if (onlineFlag != 0 || fromGoOnline) {
     if (UpdateUID() != 0) {
       control.SetUID(userId_);
       std::string cache = settings.GetCachePath();
       links_.ReadLocalContents(*this, cache, userId_);
+      // The phone-position history of another user is not shown to this one.
+      if (userId_ != historyUser) {
+        control.SetDLPTelNo(kNoPhone);
+        dlpHistory_.SetFolder(cache.c_str());
+        dlpHistory_.Load(userId_.c_str());
+        links_.RefreshPhoneList();
+      }
     }
   }
   control.UpdateServiceInfo();
   control.SetAID(settings.GetAID());
   SetNetStatus(0);
+  if (!links_.ReconnectSearchServer()) ShowMessageBox("検索サーバとの接続を回復できませんでした。"_sjv, MB_OK, 0);
   if (!UpdateMyBoxState()) ShowMessageBox("お気に入りサーバとの接続を回復できませんでした。"_sjv, MB_OK, 0);
   control.SetNetMode(1);
   mapView_.Invalidate(true);
-  onlineFlag = 1;
+  onlineFlag = netStatus == 1 && !links_.IsSearchServerConnected() ? 0 : 1;
   Invalidate(false);
   return true;
 }

@@ -85,6 +85,10 @@ void CSearchLinks::SetSearchLineState(int state) {
 
 bool CSearchLinks::IsSearchServerConnected() { return !palette_ || palette_->IsServerConnected() != 0; }
 
+void CSearchLinks::SetSearchAccess(const std::string& cid, const std::string& sid, const std::string& aid) {
+  if (palette_) palette_->SetAccessInfo(cid, sid, aid);
+}
+
 bool CSearchLinks::ReconnectSearchServer() {
   CSearchPalette* palette = EnsurePalette();
   return palette != nullptr && palette->ReconnectServer();

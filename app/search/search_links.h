@@ -47,6 +47,7 @@ class CSearchLinks : public CPendingLinks, public CSearchPaletteHost {
   void SetSearchLineState(int state) override;
   bool IsSearchServerConnected() override;
   bool ReconnectSearchServer() override;
+  void SetSearchAccess(const std::string& cid, const std::string& sid, const std::string& aid) override;
   int ExecSearchCommand(int command, int kind, std::string_view text) override;
 
   // CSearchPaletteHost.

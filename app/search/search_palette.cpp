@@ -447,6 +447,10 @@ int CSearchPalette::SetLineState(int state) {
   return 1;
 }
 
+void CSearchPalette::SetAccessInfo(const std::string& cid, const std::string& sid, const std::string& aid) {
+  client_->SetAccessInfo(Handle(), cid, sid, aid);
+}
+
 bool CSearchPalette::ReconnectServer() {
   if (client_->CheckServerStatus()) {
     serverConnected_ = 1;

@@ -86,6 +86,8 @@ class CSearchPalette : public CSkinDlg {
   bool TakeAnswer(std::uint32_t& token);
   bool ReportAnswerError();
   int SetLineState(int state);
+  // The search client's session after a new login.
+  void SetAccessInfo(const std::string& cid, const std::string& sid, const std::string& aid);
   bool ReconnectServer();
   int IsServerConnected() const { return serverConnected_; }
   int GetLineState() const { return lineState_; }

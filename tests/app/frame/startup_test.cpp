@@ -59,7 +59,7 @@ TEST_F(StartupTest, ScenariosGiveTheOnlineFlagResultAndCalls) {
     if (s.login == Login::Refused) accounts_->AddAccount(kUser, "other");
     if (s.login == Login::Unreachable) UseServer("127.0.0.1:1");
     links_.realUpdateCheck = s.update == Update::Service;
-    if (s.update == Update::InstallChosen) links_.outcome = {IDOK, 1, 0, 1, "/dl/VORNUPDATE.EXE"};
+    if (s.update == Update::InstallChosen) links_.outcome = {IDOK, 1, 0, 1, "/dl/VORNUPDATE.EXE", 1};  // verified by the update check
     if (s.update == Update::ServiceEnded) links_.outcome = {IDCANCEL, 0, 1, 1, ""};
     if (s.update == Update::OnlineRefused) links_.outcome = {IDCANCEL, 0, 0, 0, ""};
 
