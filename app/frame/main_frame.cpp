@@ -3,6 +3,7 @@
 #include "app/frame/main_frame.h"
 
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 
 #include "app/common/folder_util.h"
@@ -263,10 +264,13 @@ void CMainFrame::OnDestroy() {
 }
 
 bool CMainFrame::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
+  // The text is read within the record's length and must end there: a
+  // record without its terminator is dropped.
   const char* text = static_cast<const char*>(data.lpData);
-  std::size_t length = text != nullptr ? data.cbData : 0;
-  while (length > 0 && text[length - 1] == '\0') --length;
-  commandLine_.assign(text != nullptr ? text : "", length);
+  if (text == nullptr || data.cbData == 0) return true;
+  const void* end = std::memchr(text, '\0', data.cbData);
+  if (end == nullptr) return true;
+  commandLine_.assign(text, static_cast<std::size_t>(static_cast<const char*>(end) - text));
   if (app_.StartupComplete() != 0) app_.RunCommandLine(commandLine_, sender);
   return true;
 }
@@ -277,13 +281,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (msg == WM_CLOSE) {
-    // Until the shut-down sequence is built, closing destroys the window.
-    SaveSettingsAtClose();
-    links_.SyncFavouritesAtClose(*this);
-    links_.SaveSearchHistories(*this);
-    links_.DeleteExpiredImports();
-    links_.SaveMeasureSettings();
-    Destroy();
+    OnClose();
     return 0;
   }
   if (msg == VornNetForPC_CloseWindow) return OnCloseWindow(wParam, lParam);

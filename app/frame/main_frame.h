@@ -52,6 +52,10 @@ class CLoginDlg;
 class CPopupMenuDlg;
 struct tagSSKINBUTTON;
 
+// The map control's cache size in bytes as the whole megabytes saved at the
+// close: 10 at least, 50 at most.
+int CacheMegabytesToSave(long long bytes);
+
 class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLoginHost {
  public:
   CMainFrame(CNaviApp& app, CFrameLinks& links);
@@ -87,6 +91,16 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   const std::string& GetCommandLineText() const { return commandLine_; }
   bool AcceptsDroppedFiles() const { return acceptFiles_; }
   plat::Event* ImportEvent() { return importEvent_.get(); }
+  // The import event: reset while an import runs. Ending an import carries
+  // out a close that was refused while it ran.
+  bool IsImportRunning() const;
+  void BeginImport();
+  void EndImport();
+  // The close of the main window (WM_CLOSE): the state saved, the last
+  // favourites sync, the logout; the window destroyed at the end or by the
+  // logout answer. The pause after the map control's work is stopped.
+  void OnClose();
+  std::uint32_t closeSettleMs = 1000;
   CBootupDlg* BootupDialog() { return bootup_.get(); }
 
   // Messages: the skinned message dialog with the product caption; the
@@ -176,7 +190,10 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   // the built-in page.
   void OpenWebPage(int kind) override;
   bool IsLoggedIn() const override { return loggedIn != 0; }
-  void SetLoggedIn(bool on) override { loggedIn = on ? 1 : 0; }
+  void SetLoggedIn(bool on) override {
+    loggedIn = on ? 1 : 0;
+    if (on) sessionEverOpened_ = true;
+  }
   void StartSessionTimer(std::uint32_t periodMs) override;
   void KillSessionTimer() override;
 
@@ -280,6 +297,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
 
  private:
   void JoinSyncWorker();
+  void SaveStateAtClose();
   int StartUp();
   void WriteFolderChecks();
   int RunUpdateCheck();
@@ -332,6 +350,9 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   CMapView mapView_;
   std::string userId_, appDataFolder_, firstBootUrl_, startUrl_;
   bool acceptFiles_ = false;
+  bool closeAfterImport_ = false;   // a close was refused during an import
+  bool sessionEverOpened_ = false;  // a login session was opened in this run
+  bool inClose_ = false;            // the close sequence runs (its waits serve messages)
   std::unique_ptr<CLoginDlg> loginDlg_;
   std::unique_ptr<CPopupMenuDlg> timeMenu_, helpMenu_;
   tagSSKINBUTTON* pressed_ = nullptr;  // the skin button held down, or none

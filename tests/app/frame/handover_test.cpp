@@ -59,6 +59,24 @@ TEST_F(HandOverTest, OpenMessageDialogClosesAndPassesTheCommandLineOn) {
   first->ExitInstance();
 }
 
+// The handed-over record is read within its length and up to its
+// terminator; a record without one is dropped.
+TEST_F(HandOverTest, HandedOverTextMustEndWithinItsLength) {
+  login_.cancel = true;
+  auto first = MakeApp();
+  ASSERT_TRUE(first->InitInstance());
+  CMainFrame& frame = *first->MainFrame();
+  links_.commandLines.clear();
+  const char unterminated[] = {'9', ' ', '1'};
+  const COPYDATASTRUCT open{0, sizeof unterminated, unterminated};
+  frame.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&open));
+  const char withTail[] = "9 1\0tail";
+  const COPYDATASTRUCT tail{0, sizeof withTail, withTail};
+  frame.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&tail));
+  EXPECT_EQ(links_.commandLines, std::vector<std::string>{"9 1"});
+  first->ExitInstance();
+}
+
 TEST_F(HandOverTest, LockLeftByACrashedStartDoesNotBlock) {
   // A socket file of an instance that died without clean-up.
   const std::string socket = plat::ipc::SingleInstance::SocketPath(kInstanceName);

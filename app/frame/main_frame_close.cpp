@@ -1,0 +1,126 @@
+// CMainFrame: the close of the main window. The state is saved, the last
+// favourites sync runs and the login sessions end; with a session open the
+// window stays until the logout answer arrives (or its bounded wait ends).
+#include <algorithm>
+
+#include "app/common/registered_messages.h"
+#include "app/frame/main_frame.h"
+#include "app/frame/navi_app.h"
+#include "platform/sync/thread.h"
+#include "platform/window/cursor.h"
+#include "platform/window/message_loop.h"
+
+namespace {
+
+constexpr int kExecModeBusyBits = 0x10000 | 0x20000;
+constexpr int kCacheMinMb = 10, kCacheMaxMb = 50;
+constexpr int kSyncCommand = 34;
+constexpr int kSyncButtonAction = 9;
+constexpr int kGroupStopWaitMs = 1000;
+
+}  // namespace
+
+int CacheMegabytesToSave(long long bytes) {
+  return static_cast<int>(std::clamp<long long>(bytes / 1048576, kCacheMinMb, kCacheMaxMb));
+}
+
+bool CMainFrame::IsImportRunning() const {
+  return importEvent_ && importEvent_->Wait(0) != plat::WaitResult::Signalled;
+}
+
+void CMainFrame::BeginImport() {
+  if (importEvent_) importEvent_->Reset();
+}
+
+void CMainFrame::EndImport() {
+  if (importEvent_) importEvent_->Set();
+  // A close refused while the import ran is carried out now.
+  if (closeAfterImport_) {
+    closeAfterImport_ = false;
+    plat::PostMessage(Handle(), WM_CLOSE, 0, 0);
+  }
+}
+
+void CMainFrame::OnClose() {
+  if (inClose_) return;
+  if (startupFailed != 0) {
+    Destroy();
+    return;
+  }
+  // Refused during an import: nothing changes, and the close is carried out
+  // when the import ends.
+  if (IsImportRunning()) {
+    closeAfterImport_ = true;
+    return;
+  }
+  if (closeState == 0) closeState = 1;
+  inClose_ = true;
+  const HWND handle = Handle();
+  KillSessionTimer();
+  if (closeState != 2 && !CheckSession()) closeState = 2;
+  CVistrel& control = mapView_.Vistrel();
+  if (control.IsCreated()) {
+    control.SetExecMode(control.GetExecMode() & ~kExecModeBusyBits);
+    if (closeSettleMs != 0) plat::Sleep(closeSettleMs);
+  }
+  CSettingInfo& settings = app_.Settings();
+  const bool neverStarted = settings.GetFirstBoot() == 1 && !sessionEverOpened_;
+  if (!neverStarted && plat::IsWindow(mapView_.Handle())) SaveStateAtClose();
+  // A session is open: log out and wait (bounded) for the answer, which
+  // destroys the window. Without an answer the window goes all the same.
+  if (closeState != 2 && onlineFlag != 0 && loggedIn != 0) {
+    const HCURSOR previous = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
+    LogoutAndWait(auth_, settings, authWaitLimitMs);
+    plat::SetCursor(previous);
+    // The answer came during the wait and closed the window already.
+    if (!plat::IsWindow(handle)) return;
+    inClose_ = false;
+    if (plat::HasQueuedMessage(handle, VornNetForPC_Logout)) return;
+  }
+  inClose_ = false;
+  auth_.StopRequest();
+  Destroy();
+}
+
+void CMainFrame::SaveStateAtClose() {
+  CSettingInfo& settings = app_.Settings();
+  CRegistryInfo& reg = settings.Registry();
+  CVistrel& control = mapView_.Vistrel();
+  reg.SaveWindowPos(normalRect_, IsZoomed() ? 1 : 0);
+  // What the map control knows is saved only while it exists.
+  const bool withControl = control.IsCreated();
+  if (withControl) {
+    reg.SaveMapPosition(control.GetLongitude(), control.GetLatitude(), static_cast<int>(control.GetScale()));
+  }
+  links_.StopAllSearches();
+  groups_.StopRequest(0, kGroupStopWaitMs);
+  links_.SaveMeasureSettings();
+  // The display and notice flags, the drag mode and the changed values.
+  if (withControl) {
+    reg.SetCachePath(control.GetCacheDir());
+    reg.SetCacheSize(CacheMegabytesToSave(control.GetCacheSize()));
+    control.ClearVicsFiles();
+  }
+  SaveSettingsAtClose();
+  links_.SaveSearchHistories(*this);
+  settings.SaveFirstBoot(settings.Server().GetClientVersion());
+  settings.SaveUniqueID();
+  if (closeState != 2 && onlineFlag != 0) {
+    currentCommand = kSyncCommand;
+    if (app_.Skin().HasButtonAction(kSyncButtonAction) != 0) links_.SyncFavouritesAtClose(*this);
+    currentCommand = -1;
+  }
+  links_.DeleteExpiredImports();
+  for (int kind : {0, 1}) {
+    RouteMapSetting route;
+    route.kind = kind;
+    if (reg.ReadRouteMapSetting(route) == 0) continue;
+    int wMin = 0, hMin = 0, wMax = 0, hMax = 0;
+    settings.Contents().GetMapSizeRange(&wMin, &hMin, &wMax, &hMax);
+    if (wMax >= wMin && hMax >= hMin) {
+      route.width = std::clamp(route.width, wMin, wMax);
+      route.height = std::clamp(route.height, hMin, hMax);
+    }
+    reg.SaveRouteMapSetting(route);
+  }
+}
