@@ -45,6 +45,26 @@ void RegisterTemplates() {
     };
     plat::dlg::RegisterDialogTemplate(kMyBoxPaletteTemplate, p);
 
+    DialogTemplate f;
+    f.style = WS_CHILD;
+    f.cx = 150;
+    f.cy = 240;
+    f.items = {
+        Item("Static", kFolderCaption, "Myフォルダで見る"_sj, kVisible, 3, 3, 120, 8),
+        Item("Button", kSearch, "最新取得"_sj, 0, 110, 1, 36, 10),
+        Item("SysTreeView32", kFolderTree, "",
+             kVisible | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES |
+                 TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP,
+             3, 14, 144, 70),
+        Item("Static", kSplitter, "すぷりった～。"_sj, kVisible, 0, 86, 150, 3),
+        Item("ListBox", kFolderList, "",
+             kVisible | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_OWNERDRAWVARIABLE,
+             3, 92, 144, 132),
+        Item("Static", kResultCaption, "検索結果："_sj, kVisible, 3, 228, 60, 8),
+        Item("Static", kResultCount, "件数だジョ！！"_sj, kVisible, 70, 228, 76, 8),
+    };
+    plat::dlg::RegisterDialogTemplate(kMyBoxFolderPageTemplate, f);
+
     DialogTemplate d;
     d.style = WS_CHILD;
     d.cx = 150;
@@ -119,6 +139,7 @@ CMyBoxPalette::~CMyBoxPalette() {
   StopSearchTimer();
   switcher_.RemoveAllPages();
   date_.reset();
+  folder_.reset();
   Destroy();
 }
 
@@ -139,8 +160,10 @@ bool CMyBoxPalette::Create() {
   if (!CSkinDlg::Create()) return false;
   tabs_.SetMinTabWidth(20);
   switcher_.SetTabCtrl(&tabs_);
+  folder_ = std::make_unique<CMyBoxFolderPage>(Handle(), *this);
   date_ = std::make_unique<CMyBoxDatePage>(Handle(), *this);
-  if (!date_->Create()) return false;
+  if (!folder_->Create() || !date_->Create()) return false;
+  switcher_.AddPage(TabName(kFolderTab), folder_.get());
   switcher_.AddPage(TabName(kDateTab), date_.get());
   switcher_.ShowPage(0);
   EnableItemButtons(false);
@@ -152,17 +175,23 @@ bool CMyBoxPalette::Create() {
   return true;
 }
 
-int CMyBoxPalette::CurrentTab() { return kDateTab; }
+int CMyBoxPalette::CurrentTab() {
+  const int tab = tabs_.Handle() != 0 ? tabs_.GetCurSel() : 0;
+  return tab == kDateTab ? kDateTab : kFolderTab;
+}
 
 void CMyBoxPalette::ShowTab(int tab) {
-  if (tab != kDateTab) return;
-  switcher_.ShowPage(0);
+  if (tab != kFolderTab && tab != kDateTab) return;
+  if (tabs_.GetCurSel() != tab) tabs_.SetCurSel(tab);
+  switcher_.ShowPage(tab);
   SetButtonsForTab();
 }
 
 void CMyBoxPalette::SetButtonsForTab() {
-  const int count = date_ ? date_->resultCount : 0;
-  const int selected = date_ ? static_cast<int>(date_->List().GetSelItems().size()) : 0;
+  const bool onDate = CurrentTab() == kDateTab;
+  const int count = onDate ? (date_ ? date_->resultCount : 0) : (folder_ ? folder_->rowCount : 0);
+  CMyBoxListBox* list = onDate ? (date_ ? &date_->List() : nullptr) : (folder_ ? &folder_->List() : nullptr);
+  const int selected = list != nullptr ? static_cast<int>(list->GetSelItems().size()) : 0;
   EnableItemButtons(selected < 2 && count > 0);
   if (count > 0 && selected > 0) delete_.Enable(true);
   if (host_.IsOnline()) EnableOrganize(true);
@@ -186,6 +215,45 @@ bool CMyBoxPalette::SearchByDate(const char* begin, const char* end, bool useRan
   return true;
 }
 
+bool CMyBoxPalette::SearchFolderTree(const char* folderId) {
+  CLocalContents* store = host_.Store();
+  if (folderId == nullptr || store == nullptr) return false;
+  StartSearch(kFolderTree);
+  folderResultsEmpty_ = false;
+  // The answer lists the favourites of the folder whose children it brings.
+  keptFolderId_ = folderId;
+  store->SearchFolder(folderId);
+  return true;
+}
+
+bool CMyBoxPalette::SearchFolderItems(const char* folderId, bool keep) {
+  CLocalContents* store = host_.Store();
+  if (folderId == nullptr || store == nullptr) return false;
+  StartSearch(kFolderItems);
+  if (!keep) keptFolderId_ = folderId;
+  store->SearchObject(nullptr, nullptr, nullptr, nullptr, nullptr, folderId, 0);
+  return true;
+}
+
+void CMyBoxPalette::OnSearchMyFolder(WPARAM, LPARAM) {
+  CLocalContents* store = host_.Store();
+  if (!host_.LastAnswerOk() || store == nullptr || !folder_) {
+    StopSearchTimer();
+    requester_ = kNone;
+    return;
+  }
+  const int n = store->ResultCount();
+  if (n == 0) {
+    folderResultsEmpty_ = true;
+    StopSearchTimer();
+  }
+  tagSMYFOLDER record{};
+  for (int i = 0; i < n && store->GetFolderResult(i, &record) == 1; ++i) folder_->AddFolderNode(record);
+  folder_->ExpandCurrentNode();
+  requester_ = kNone;
+  if (!folder_->refreshing) SearchFolderItems(keptFolderId_.c_str(), true);
+}
+
 void CMyBoxPalette::StopSearchTimer() {
   if (timerRunning_ && Handle() != 0) KillTimer(kProgressTimer);
   timerRunning_ = false;
@@ -193,6 +261,7 @@ void CMyBoxPalette::StopSearchTimer() {
 
 CSkinStatic* CMyBoxPalette::ProgressLabel() {
   if (requester_ == kByDate && date_) return &date_->Caption();
+  if ((requester_ == kFolderTree || requester_ == kFolderItems) && folder_) return &folder_->Caption();
   return nullptr;
 }
 
@@ -235,43 +304,69 @@ void CMyBoxPalette::OnSearchMyBox(WPARAM, LPARAM) {
   StopSearchTimer();
   SetSearching(0);
   CLocalContents* store = host_.Store();
-  if (requester_ != kByDate || !date_ || store == nullptr) {
-    requester_ = kNone;
-    return;
-  }
+  const int requester = requester_;
+  requester_ = kNone;
+  if (store == nullptr || !date_ || !folder_ || (requester != kByDate && requester != kFolderItems)) return;
   if (!host_.LastAnswerOk()) {
-    date_->ResetCaption();
-    requester_ = kNone;
+    if (requester == kByDate) date_->ResetCaption();
+    if (requester == kFolderItems) folder_->ClearCountLabels(true);
     return;
   }
-  if (date_->Waiting()) {
-    const int n = store->ResultCount();
-    int remembered = -1;
-    tagSMYBOXDATA record{};
-    for (int i = 0; i < n && store->GetListResult(i, &record) == 1; ++i) {
-      const int row = date_->AddResultItem(record);
-      if (changeTab_ == kDateTab && record.dtno == changeDtno_) remembered = row;
-    }
-    int routes = 0, positions = 0;
-    store->CountRoutesAndPositions(&routes, &positions);
-    date_->ShowResultCount(n, routes, positions);
-    if (n > 0) {
-      date_->List().SetSel(remembered >= 0 ? remembered : 0, true);
-      if (CurrentTab() == kDateTab) date_->List().SetFocus();
-    }
-    if (changeTab_ == kDateTab) {
-      changeTab_ = -1;
-      changeDtno_ = 0;
-    }
-    date_->resultCount = n;
-  }
-  if (date_->resultCount > 0) {
+  const int n = store->ResultCount();
+  if (requester == kByDate) DistributeToDatePage(*store, n);
+  if (requester == kFolderItems) DistributeToFolderPage(*store, n);
+  SetButtonsForCount(CurrentTab() == kDateTab ? date_->resultCount : folder_->rowCount);
+}
+
+void CMyBoxPalette::SetButtonsForCount(int count) {
+  if (count > 0) {
     EnableItemButtons(true);
   } else {
     EnableItemButtons(false);
     if (host_.IsOnline()) EnableOrganize(true);
   }
-  requester_ = kNone;
+}
+
+void CMyBoxPalette::DistributeToDatePage(CLocalContents& store, int n) {
+  if (!date_->Waiting()) return;
+  int remembered = -1;
+  tagSMYBOXDATA record{};
+  for (int i = 0; i < n && store.GetListResult(i, &record) == 1; ++i) {
+    const int row = date_->AddResultItem(record);
+    if (changeTab_ == kDateTab && record.dtno == changeDtno_) remembered = row;
+  }
+  int routes = 0, positions = 0;
+  store.CountRoutesAndPositions(&routes, &positions);
+  date_->ShowResultCount(n, routes, positions);
+  if (n > 0) {
+    date_->List().SetSel(remembered >= 0 ? remembered : 0, true);
+    if (CurrentTab() == kDateTab) date_->List().SetFocus();
+  }
+  if (changeTab_ == kDateTab) {
+    changeTab_ = -1;
+    changeDtno_ = 0;
+  }
+  date_->resultCount = n;
+}
+
+void CMyBoxPalette::DistributeToFolderPage(CLocalContents& store, int n) {
+  if (!folder_->folderOpen) return;
+  int remembered = -1;
+  tagSMYBOXDATA record{};
+  for (int i = 0; i < n && store.GetListResult(i, &record) == 1; ++i) {
+    const int row = folder_->AddRow(record);
+    if (changeTab_ == kFolderTab && record.dtno == changeDtno_) remembered = row;
+  }
+  folder_->ShowResultCount(n);
+  if (n > 0) {
+    folder_->List().SetSel(remembered >= 0 ? remembered : 0, true);
+    if (CurrentTab() == kFolderTab) folder_->List().SetFocus();
+  }
+  if (changeTab_ == kFolderTab) {
+    changeTab_ = -1;
+    changeDtno_ = 0;
+  }
+  folder_->rowCount = n;
 }
 
 void CMyBoxPalette::CenterMapOnItem(const tagSMYBOXDATA* record) {
@@ -290,13 +385,12 @@ void CMyBoxPalette::RefreshAll() {
     date_->SetErrorMessages(true);
     plat::Application::ProcessPendingEvents();
   }
-  const int count = date_ ? date_->resultCount : 0;
-  if (count > 0) {
-    EnableItemButtons(true);
-  } else {
-    EnableItemButtons(false);
-    if (host_.IsOnline()) EnableOrganize(true);
+  if (folder_) {
+    folder_->Refresh();
+    plat::Application::ProcessPendingEvents();
   }
+  const bool onDate = CurrentTab() == kDateTab;
+  SetButtonsForCount(onDate ? (date_ ? date_->resultCount : 0) : (folder_ ? folder_->rowCount : 0));
   host_.UpdateMap(0, 0, 0.0, 0.0);
   if (CLocalContents* store = host_.Store()) store->SaveFile(1);
 }
@@ -306,6 +400,10 @@ void CMyBoxPalette::ClearAll() {
   if (date_) {
     date_->ClearResults();
     date_->ResetCaption();
+  }
+  if (folder_) {
+    folder_->ClearAll(true);
+    folder_->ClearCountLabels(false);
   }
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -25,10 +26,13 @@
 #include "app/ui/dialogs/skin_dlg.h"
 #include "platform/controls/button.h"
 #include "platform/controls/combo_box.h"
+#include "platform/controls/tree_view.h"
+#include "platform/draw/bitmap.h"
 
 class CLocalContents;
 
 inline constexpr unsigned kMyBoxPaletteTemplate = 241;
+inline constexpr unsigned kMyBoxFolderPageTemplate = 243;
 inline constexpr unsigned kMyBoxDatePageTemplate = 244;
 
 namespace mybox_ids {
@@ -37,6 +41,8 @@ inline constexpr int kTabs = 1394, kOrganize = 1398, kChange = 1017, kDelete = 1
 inline constexpr int kShowMap = 1384, kImport = 1304, kExport = 1305;
 // The pages' shared controls.
 inline constexpr int kSearch = 1304, kResultCaption = 1422, kResultCount = 1055;
+// The folder page.
+inline constexpr int kFolderCaption = 1403, kFolderTree = 1404, kSplitter = 1401, kFolderList = 1402;
 // The date page.
 inline constexpr int kDateRecent = 157, kDateRange = 1002, kDateList = 1402;
 inline constexpr int kBeginYear = 1409, kBeginMonth = 1411, kBeginDay = 1412;
@@ -71,6 +77,91 @@ int DaysInMonth(int year, int month);
 std::string MyBoxResultRowText(const tagSMYBOXDATA& record);
 
 class CMyBoxPalette;
+
+// The root folder's id.
+inline constexpr char kRootFolderId[] = "000000000000000000";
+
+// The tree of a favourites page: a press on a node's state image, a double
+// click and Space or Right arrow on the selected node go to the page.
+class CMyBoxStateTree : public plat::ctl::TreeView {
+ public:
+  std::function<void(HTREEITEM)> onStateClick;
+  std::function<void()> onToggle;
+
+ protected:
+  void OnLButtonDown(UINT flags, POINT pt) override;
+  void OnLButtonDblClk(UINT flags, POINT pt) override;
+  void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
+};
+
+// The palette's state images: 1 the chosen (open) item, 2 an item not chosen.
+const plat::draw::Bitmap& MyBoxStateImages();
+
+class CMyBoxFolderPage : public CSkinDlg {
+ public:
+  CMyBoxFolderPage(HWND parent, CMyBoxPalette& palette);
+  ~CMyBoxFolderPage() override;
+
+  // A child folder of the current node, with a placeholder under it when
+  // it has child folders of its own.
+  bool AddFolderNode(const tagSMYFOLDER& folder);
+  void ExpandCurrentNode();
+  int AddRow(const tagSMYBOXDATA& record);
+  void ShowResultCount(int count);
+  void ClearCountLabels(bool leaveOpenMark);
+  void ClearAll(bool rebuildRoot);
+  // Rebuilds the tree from the store and opens the folder that was open.
+  void Refresh();
+  void FreeRows();
+  // A click on a node's folder image: opens it, or closes the open one.
+  void ClickFolderImage(HTREEITEM node);
+  // A double click, Space or Right arrow on the selected node.
+  void ToggleSelectedFolder(bool force);
+  // The first expansion of a node that still has its placeholder.
+  void OnItemExpanding(HTREEITEM node);
+  // The open node, marked closed; 0 when none is open.
+  HTREEITEM CloseOpenFolder();
+  // Whether a node is the placeholder of children not loaded yet.
+  bool IsPlaceholder(HTREEITEM node) const;
+  // The node's folder id (the root's for the root node).
+  std::string FolderIdOf(HTREEITEM node) const;
+
+  bool folderOpen = false;
+  bool refreshing = false;
+  int rowCount = 0;
+
+  CMyBoxStateTree& Tree() { return tree_; }
+  CMyBoxListBox& List() { return list_; }
+  CSkinStatic& Caption() { return result_; }
+  CSkinStatic& CountLabel() { return count_; }
+  HTREEITEM Root() const { return root_; }
+
+ protected:
+  bool OnInitDialog() override;
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void BuildRoot();
+  void AddPlaceholder(HTREEITEM parent);
+  bool FirstChildIsPlaceholder(HTREEITEM node) const;
+  void SetOpenMark(HTREEITEM node, bool open);
+  bool IsOpen(HTREEITEM node) const;
+  void CloseNode(HTREEITEM node);
+  void OpenNode(HTREEITEM node);
+  void ReloadSubtree(HTREEITEM node);
+  void ResetList();
+
+  CMyBoxPalette& palette_;
+  CMyBoxStateTree tree_;
+  CMyBoxListBox list_;
+  CSkinStatic caption_, splitter_, result_, count_;
+  plat::ctl::Button latest_;
+  std::list<tagSMYFOLDER> folders_;
+  std::list<tagSMYBOXDATA> rows_;
+  std::string pendingId_;
+  HTREEITEM root_ = 0, current_ = 0, refound_ = 0;
+};
 
 class CMyBoxDatePage : public CSkinDlg {
  public:
@@ -137,6 +228,10 @@ class CMyBoxPalette : public CSkinDlg {
 
   // Search starters: false for a missing text, else the request is sent.
   bool SearchByDate(const char* begin, const char* end, bool useRange);
+  bool SearchFolderTree(const char* folderId);
+  bool SearchFolderItems(const char* folderId, bool keep);
+  // The store's answer to a folder search.
+  void OnSearchMyFolder(WPARAM wParam, LPARAM lParam);
   // The store's answer to a favourites search.
   void OnSearchMyBox(WPARAM wParam, LPARAM lParam);
   void StopSearchTimer();
@@ -166,6 +261,7 @@ class CMyBoxPalette : public CSkinDlg {
   int CurrentTab();
   void ShowTab(int tab);
   CMyBoxDatePage* DatePage() { return date_.get(); }
+  CMyBoxFolderPage* FolderPage() { return folder_.get(); }
   CSkinTabCtrl& Tabs() { return tabs_; }
   plat::ctl::Button& Button(int id);
   CMyBoxPaletteHost& Host() { return host_; }
@@ -180,6 +276,9 @@ class CMyBoxPalette : public CSkinDlg {
  private:
   void StartSearch(int requester);
   void SetButtonsForTab();
+  void SetButtonsForCount(int count);
+  void DistributeToDatePage(CLocalContents& store, int n);
+  void DistributeToFolderPage(CLocalContents& store, int n);
   void Layout();
   CSkinStatic* ProgressLabel();
 
@@ -187,7 +286,10 @@ class CMyBoxPalette : public CSkinDlg {
   CSkinTabCtrl tabs_;
   CTabPageSwitcher switcher_;
   plat::ctl::Button organize_, change_, delete_, details_, showMap_, import_, export_, close_;
+  std::unique_ptr<CMyBoxFolderPage> folder_;
   std::unique_ptr<CMyBoxDatePage> date_;
+  std::string keptFolderId_;
+  bool folderResultsEmpty_ = false;
   int requester_ = kNone;
   bool timerRunning_ = false;
   int ticks_ = 0;

@@ -50,6 +50,18 @@ class FakeHost : public CMyBoxPaletteHost {
   CLocalContents& store_;
 };
 
+// The main frame's part: hands the store's answers to the palette.
+class AnswerWindow : public plat::Window {
+ public:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (palette != nullptr && msg == VornNetForPC_SearchMyBox && (lParam & 0xFF) == 1)
+      palette->OnSearchMyBox(wParam, lParam);
+    if (palette != nullptr && msg == VornNetForPC_SearchMyFolder) palette->OnSearchMyFolder(wParam, lParam);
+    return Window::WindowProc(msg, wParam, lParam);
+  }
+  CMyBoxPalette* palette = nullptr;
+};
+
 class MyBoxPaletteTest : public StoreFixture {
  protected:
   void SetUp() override {
@@ -59,8 +71,14 @@ class MyBoxPaletteTest : public StoreFixture {
     ASSERT_TRUE(palette_->Create());
     palette_->MoveWindow(RECT{0, 0, 300, 600});
     plat::Application::ProcessPendingEvents();  // the radio buttons' first notification
+    ASSERT_TRUE(answers_.Create(0, RECT{0, 0, 10, 10}, WS_OVERLAPPED));
+    answers_.palette = palette_.get();
+    store_.SetNotifyWindow(answers_.Handle());
+    palette_->ShowTab(CMyBoxPalette::kDateTab);
   }
   void TearDown() override {
+    answers_.palette = nullptr;
+    answers_.Destroy();
     palette_.reset();
     frame_.Destroy();
     StoreFixture::TearDown();
@@ -72,9 +90,9 @@ class MyBoxPaletteTest : public StoreFixture {
     return store_.Objects().back().detail.dtno;
   }
   // Hands the store's posted answers to the palette as the main frame does.
+  // The store's answers delivered, and those of the searches they start.
   void Answer() {
-    for (const Posted& p : window_.Take())
-      if (p.msg == VornNetForPC_SearchMyBox && (p.lParam & 0xFF) == 1) palette_->OnSearchMyBox(p.wParam, p.lParam);
+    for (int i = 0; i < 8; ++i) plat::Application::ProcessPendingEvents();
   }
   CMyBoxDatePage& Page() { return *palette_->DatePage(); }
   // The rows as their records give them; a message row (no record) as "-".
@@ -105,6 +123,7 @@ class MyBoxPaletteTest : public StoreFixture {
   }
 
   plat::Window frame_;
+  AnswerWindow answers_;
   FakeHost host_{store_};
   std::unique_ptr<CMyBoxPalette> palette_;
 };
@@ -147,7 +166,7 @@ TEST_F(MyBoxPaletteTest, RangeOfOneDayListsThatDayAndAnInvertedRangeIsRefused) {
   Choose(kEndDay, "22");
   Page().OnSearch();
   EXPECT_EQ(host_.messages, std::vector<std::string>{"検索終了時間が開始時間よりも以前に設定されています。"_sj});
-  EXPECT_TRUE(window_.Take().empty());
+  EXPECT_EQ(palette_->Requester(), CMyBoxPalette::kNone);
   EXPECT_EQ(Rows().size(), 2u);
 
   // The palette's re-run after a change shows no message.
@@ -186,7 +205,7 @@ TEST_F(MyBoxPaletteTest, AbandonedOrFailedSearchesLeaveTheListEmpty) {
   // The mode changed while the answer was on its way: it is dropped.
   Page().OnSearch();
   Page().RangeRadio().SetCheckState(1);
-  plat::Application::ProcessPendingEvents();
+  Page().SendMessage(VornNetForPC_SelChangeCheckBtn, 0, 0);  // before the answer arrives
   EXPECT_FALSE(Page().Waiting());
   Answer();
   EXPECT_TRUE(Rows().empty());
@@ -314,6 +333,150 @@ TEST(MyBoxPaletteRules, DaysInMonthAndPaneHeights) {
     EXPECT_EQ(l, c.wantLower) << c.upper << "," << c.lower;
   }
   CMyBoxPalette::BalancePaneHeights(nullptr, nullptr);
+}
+
+}  // namespace
+}  // namespace favtest
+
+namespace favtest {
+namespace {
+
+class MyBoxFolderPageTest : public MyBoxPaletteTest {
+ protected:
+  void SetUp() override {
+    MyBoxPaletteTest::SetUp();
+    host_.answerOk = true;
+    // The service's folder records tell how many child folders each has.
+    AddFolder("旅行"_sj, kRootFolderId, "000000000000000001", 1);
+    AddFolder("Dummy", kRootFolderId, "000000000000000002", 0);
+    AddFolder("温泉"_sj, "000000000000000001", "000000000000000011", 0);
+    AddIn("top", kRootFolderId);
+    AddIn("trip", "000000000000000001");
+    AddIn("spa", "000000000000000011");
+    AddIn("dummy's", "000000000000000002");
+    palette_->ShowTab(CMyBoxPalette::kFolderTab);
+    Folder().ClearAll(true);  // the root counts the favourites added above
+  }
+  void AddFolder(std::string_view name, std::string_view parent, std::string_view id, int children) {
+    ASSERT_EQ(store_.AddFolder(name, parent, id), 1);
+    for (const tagSLOCALFOLDER& top : store_.Folders()) {
+      auto set = [&](const tagSLOCALFOLDER& f) {
+        if (FieldText(f.folder.fid) == id) const_cast<tagSLOCALFOLDER&>(f).folder.childCount = children;
+      };
+      set(top);
+      for (const tagSLOCALFOLDER& child : top.children) set(child);
+    }
+  }
+  void AddIn(std::string_view title, std::string_view folder) {
+    tagSMYBOXADD add = Place(title);
+    Set(add.fid, folder);
+    ASSERT_EQ(store_.AddObject(add), 1);
+  }
+  CMyBoxFolderPage& Folder() { return *palette_->FolderPage(); }
+  // The node with this text, depth first; 0 when none.
+  HTREEITEM Node(const std::string& text, HTREEITEM from = 0) {
+    plat::ctl::TreeView& tree = Folder().Tree();
+    for (HTREEITEM n = from == 0 ? tree.GetChildItem(TVI_ROOT) : tree.GetChildItem(from); n != 0;
+         n = tree.GetNextSiblingItem(n)) {
+      if (tree.GetItemText(n) == text) return n;
+      if (HTREEITEM found = Node(text, n)) return found;
+    }
+    return 0;
+  }
+  std::vector<std::string> Titles() {
+    std::vector<std::string> titles;
+    for (int i = 0; i < Folder().List().GetCount(); ++i) {
+      const auto* record = reinterpret_cast<const tagSMYBOXDATA*>(Folder().List().GetItemData(i));
+      titles.emplace_back(record == nullptr ? "-" : std::string(FieldText(record->title)));
+    }
+    return titles;
+  }
+  bool IsOpen(HTREEITEM node) { return (Folder().Tree().GetItemState(node, TVIS_STATEIMAGEMASK) >> 12) == 1; }
+};
+
+TEST_F(MyBoxFolderPageTest, OpeningTheRootLoadsItsFoldersAndListsItsFavourites) {
+  const HTREEITEM root = Folder().Root();
+  EXPECT_EQ(Folder().Tree().GetItemText(root), "Ｍｙフォルダ (1件)"_sj);
+  ASSERT_TRUE(Folder().IsPlaceholder(Folder().Tree().GetChildItem(root)));
+
+  Folder().ClickFolderImage(root);
+  EXPECT_EQ(palette_->Requester(), CMyBoxPalette::kFolderTree);
+  palette_->SendMessage(WM_TIMER, CMyBoxPalette::kProgressTimer, 0);
+  EXPECT_EQ(Folder().Caption().GetWindowText(), "検索中."_sj);
+  Answer();
+
+  EXPECT_TRUE(IsOpen(root));
+  const HTREEITEM travel = Node("旅行 (1件)"_sj);
+  ASSERT_NE(travel, 0u);
+  EXPECT_TRUE(Folder().IsPlaceholder(Folder().Tree().GetChildItem(travel)));
+  EXPECT_EQ(Titles(), std::vector<std::string>{"top"});
+  EXPECT_EQ(Folder().CountLabel().GetWindowText(), "1 件"_sj);
+  EXPECT_EQ(Folder().rowCount, 1);
+  EXPECT_FALSE(palette_->TimerRunning());
+
+  // Clicking the open folder's image closes it and empties the list.
+  Folder().ClickFolderImage(root);
+  EXPECT_FALSE(IsOpen(root));
+  EXPECT_TRUE(Titles().empty());
+  EXPECT_FALSE(Enabled(kShowMap));
+}
+
+TEST_F(MyBoxFolderPageTest, AFolderNamedDummyIsAFolder) {
+  Folder().ClickFolderImage(Folder().Root());
+  Answer();
+  const HTREEITEM dummy = Node("Dummy (1件)"_sj);
+  ASSERT_NE(dummy, 0u);
+  EXPECT_FALSE(Folder().IsPlaceholder(dummy));
+  Folder().ClickFolderImage(dummy);
+  Answer();
+  EXPECT_TRUE(IsOpen(dummy));
+  EXPECT_EQ(Titles(), std::vector<std::string>{"dummy's"});
+
+  // A node whose first child is a folder named so keeps that child when
+  // more folders arrive.
+  Folder().Tree().SelectItem(Folder().Root());
+  Folder().ToggleSelectedFolder(true);
+  Answer();
+  EXPECT_NE(Node("Dummy (1件)"_sj), 0u);
+  EXPECT_NE(Node("旅行 (1件)"_sj), 0u);
+}
+
+TEST_F(MyBoxFolderPageTest, OpeningAFolderWithUnloadedChildrenListsThatFolder) {
+  Folder().ClickFolderImage(Folder().Root());
+  Answer();
+  ASSERT_EQ(Titles(), std::vector<std::string>{"top"});
+  // Its children come first, then its own favourites, not the root's again.
+  const HTREEITEM travel = Node("旅行 (1件)"_sj);
+  Folder().ClickFolderImage(travel);
+  Answer();
+  EXPECT_NE(Node("温泉 (1件)"_sj), 0u);
+  EXPECT_EQ(Titles(), std::vector<std::string>{"trip"});
+}
+
+TEST_F(MyBoxFolderPageTest, RefreshOpensTheOpenFolderAgainOrTheRoot) {
+  Folder().ClickFolderImage(Folder().Root());
+  Answer();
+  Folder().ClickFolderImage(Node("旅行 (1件)"_sj));
+  Answer();
+  Folder().ClickFolderImage(Node("温泉 (1件)"_sj));
+  Answer();
+  ASSERT_EQ(Titles(), std::vector<std::string>{"spa"});
+
+  AddIn("spa two", "000000000000000011");
+  window_.Take();
+  Folder().Refresh();
+  Answer();
+  const HTREEITEM spa = Node("温泉 (2件)"_sj);
+  ASSERT_NE(spa, 0u);
+  EXPECT_TRUE(IsOpen(spa));
+  EXPECT_EQ(Titles().size(), 2u);
+
+  // With nothing open the root is opened.
+  Folder().ClickFolderImage(spa);
+  Folder().Refresh();
+  Answer();
+  EXPECT_TRUE(IsOpen(Folder().Root()));
+  EXPECT_EQ(Titles(), std::vector<std::string>{"top"});
 }
 
 }  // namespace
