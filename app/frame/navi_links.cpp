@@ -11,6 +11,8 @@ CFavouritesModule& CNaviLinks::Favourites(CMainFrame& frame) {
   return *favourites_;
 }
 
+CLocalContents* CNaviLinks::FavouritesStore() { return favourites_ ? &favourites_->Store() : nullptr; }
+
 void CNaviLinks::ReadLocalContents(CMainFrame& frame, const std::string& folder, const std::string& userId) {
   Favourites(frame).ReadLocalContents(folder, userId);
 }

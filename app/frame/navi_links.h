@@ -9,6 +9,7 @@
 #include "app/common/setting_info.h"
 #include "app/favorites/import_manager.h"
 #include "app/favorites/local_genre_table.h"
+#include "app/favorites/mybox_palette_links.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/route/route_links.h"
@@ -64,6 +65,7 @@ class CNaviLinks final : public CSearchLinks {
   void UpdateOneClickBar(CMainFrame& frame) override {
     tools_.Attach(&frame);
     settings_.Attach(&frame);
+    myBox_.Attach(&frame);
     CSearchLinks::UpdateOneClickBar(frame);
   }
   bool HasDefaultPrinter() override { return tools_.HasDefaultPrinter(); }
@@ -82,6 +84,7 @@ class CNaviLinks final : public CSearchLinks {
   void SaveMeasureSettings() override { tools_.SaveMeasureAtClose(); }
   plat::Window* PaletteWindow(int palette) override {
     if (palette == kSettingsPalette) return settings_.PaletteWindow();
+    if (palette == kFavouritesPalette) return myBox_.PaletteWindow();
     return palette == kPrintPalette ? tools_.PrintWindow() : CSearchLinks::PaletteWindow(palette);
   }
   bool RemoveLastMeasurePoint() override { return tools_.RemoveLastMeasurePoint(); }
@@ -111,6 +114,15 @@ class CNaviLinks final : public CSearchLinks {
   }
   CSettingLinks& SettingLinks() { return settings_; }
 
+  // The favourites palette (app/favorites): its searches' answers and its
+  // refresh after a change of the favourites.
+  void Deliver(FrameReply to, WPARAM wParam, LPARAM lParam) override {
+    if (!myBox_.Deliver(to, wParam, lParam)) CSearchLinks::Deliver(to, wParam, lParam);
+  }
+  void StopFavouritesSearchTimer() override { myBox_.StopSearchTimer(); }
+  void RefreshFavourites() override { myBox_.Refresh(); }
+  CMyBoxPaletteLinks& MyBoxPalette() { return myBox_; }
+
   // Import manager: made and set up once the map control exists; expired
   // imports are dropped at start and at close.
   void SetUpImportManager(CMainFrame& frame) override {
@@ -129,13 +141,16 @@ class CNaviLinks final : public CSearchLinks {
   // The favourite genres the import manager names imported points with.
   CLocalGenreTable genreTable_{[this] { return FavouriteGenres(); }};
   std::unique_ptr<CImportManager> importManager_;
-  static constexpr int kPrintPalette = 3, kSettingsPalette = 4;
+  static constexpr int kPrintPalette = 3, kSettingsPalette = 4, kFavouritesPalette = 9;
   CToolLinks tools_;
   CSettingLinks settings_;
   CFavouritesModule& Favourites(CMainFrame& frame);
 
   std::unique_ptr<CFavouritesModule> favourites_;
   std::unique_ptr<CMapContents> mapContents_;  // over the favourites' store; goes before it
+  // The palette over the favourites' store; goes before it.
+  CLocalContents* FavouritesStore();
+  CMyBoxPaletteLinks myBox_{[this] { return FavouritesStore(); }};
 
   CRouteLinks route_;
 };

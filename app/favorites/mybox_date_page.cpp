@@ -1,0 +1,217 @@
+// The favourites date page: all favourites newest first, or those changed
+// within a date range.
+#include <cstdio>
+
+#include "app/common/registered_messages.h"
+#include "app/favorites/mybox_palette.h"
+#include "platform/controls/control_messages.h"
+#include "platform/sync/local_time.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_box.h"
+
+using namespace plat::literals;
+using namespace mybox_ids;
+
+CMyBoxDatePage::CMyBoxDatePage(HWND parent, CMyBoxPalette& palette)
+    : CSkinDlg(kMyBoxDatePageTemplate, parent), palette_(palette) {
+  BindControl(kDateRecent, &hiddenRecent_);
+  BindControl(kDateRange, &hiddenRange_);
+  BindControl(kBeginYear, &beginYear_);
+  BindControl(kBeginMonth, &beginMonth_);
+  BindControl(kBeginDay, &beginDay_);
+  BindControl(kEndYear, &endYear_);
+  BindControl(kEndMonth, &endMonth_);
+  BindControl(kEndDay, &endDay_);
+  BindControl(kSearch, &search_);
+  BindControl(kDateList, &list_);
+  BindControl(kResultCaption, &caption_);
+  BindControl(kResultCount, &count_);
+}
+
+CMyBoxDatePage::~CMyBoxDatePage() {
+  list_.ResetItems();
+  records_.clear();
+  Destroy();
+}
+
+plat::ctl::ComboBox& CMyBoxDatePage::Combo(int id) {
+  switch (id) {
+    case kBeginYear: return beginYear_;
+    case kBeginMonth: return beginMonth_;
+    case kBeginDay: return beginDay_;
+    case kEndYear: return endYear_;
+    case kEndMonth: return endMonth_;
+    default: return endDay_;
+  }
+}
+
+bool CMyBoxDatePage::OnInitDialog() {
+  CSkinDlg::OnInitDialog();
+  hiddenRecent_.ShowWindow(false);
+  hiddenRange_.ShowWindow(false);
+  recent_.CreateEx(0, "最近登録した順に見る"_sj, WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_OWNERDRAW,
+                   RECT{5, 5, 250, 25}, Handle(), kDateRecent);
+  range_.CreateEx(0, "登録日時から探す"_sj, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{5, 25, 200, 45}, Handle(),
+                  kDateRange);
+  recent_.SetPartner(0, &range_);
+  range_.SetPartner(0, &recent_);
+  recent_.SetCheckState(1);
+  EnableDateLists();
+
+  const plat::LocalTime now = plat::GetLocalTime();
+  for (plat::ctl::ComboBox* years : {&beginYear_, &endYear_}) {
+    years->ResetContent();
+    for (int y = 2001; y <= now.year; ++y) years->AddString(std::to_string(y));
+    years->SetCurSel(years->GetCount() - 1);
+  }
+  for (plat::ctl::ComboBox* months : {&beginMonth_, &endMonth_}) {
+    months->ResetContent();
+    for (int m = 1; m <= 12; ++m) months->AddString(std::to_string(m));
+    months->SetCurSel(now.month - 1);
+  }
+  FillDays(beginDay_, now.year, now.month, now.day - 1);
+  FillDays(endDay_, now.year, now.month, now.day - 1);
+  search_.SetWindowText("検索"_sj);
+  return true;
+}
+
+void CMyBoxDatePage::FillDays(plat::ctl::ComboBox& days, int year, int month, int keep) {
+  days.ResetContent();
+  const int n = DaysInMonth(year, month);
+  for (int d = 1; d <= n; ++d) days.AddString(std::to_string(d));
+  if (n > 0) days.SetCurSel(keep < 0 ? 0 : (keep >= n ? n - 1 : keep));
+}
+
+void CMyBoxDatePage::OnMonthChosen(bool begin) {
+  plat::ctl::ComboBox& years = begin ? beginYear_ : endYear_;
+  plat::ctl::ComboBox& months = begin ? beginMonth_ : endMonth_;
+  plat::ctl::ComboBox& days = begin ? beginDay_ : endDay_;
+  const int year = std::atoi(years.GetLBText(years.GetCurSel()).c_str());
+  const int month = std::atoi(months.GetLBText(months.GetCurSel()).c_str());
+  FillDays(days, year, month, days.GetCurSel());
+}
+
+void CMyBoxDatePage::EnableDateLists() {
+  const bool range = range_.Handle() != 0 && range_.GetCheckState() == 1;
+  for (plat::ctl::ComboBox* c : {&beginYear_, &beginMonth_, &beginDay_, &endYear_, &endMonth_, &endDay_})
+    c->Enable(range);
+}
+
+std::string CMyBoxDatePage::DateText(int yearId, int monthId, int dayId) {
+  auto value = [this](int id) {
+    plat::ctl::ComboBox& c = Combo(id);
+    return std::atoi(c.GetLBText(c.GetCurSel()).c_str());
+  };
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", value(yearId), value(monthId), value(dayId));
+  return text;
+}
+
+void CMyBoxDatePage::OnSearch() {
+  search_.SetWindowText("検索"_sj);
+  waiting_ = true;
+  if (range_.GetCheckState() == 1) {
+    const std::string begin = DateText(kBeginYear, kBeginMonth, kBeginDay);
+    const std::string end = DateText(kEndYear, kEndMonth, kEndDay);
+    if (begin > end) {
+      if (errorMessages_)
+        palette_.Host().ShowMessage("検索終了時間が開始時間よりも以前に設定されています。"_sj, MB_OK | MB_ICONWARNING);
+      return;
+    }
+    ClearResults();
+    palette_.SearchByDate(begin.c_str(), end.c_str(), true);
+  } else {
+    ClearResults();
+    palette_.SearchByDate(nullptr, nullptr, false);
+  }
+}
+
+void CMyBoxDatePage::FreeRecords() {
+  list_.ResetItems();
+  records_.clear();
+  resultCount = 0;
+  if (palette_.Host().IsSessionValid()) palette_.EnableSingleItemButtons(false);
+}
+
+void CMyBoxDatePage::ClearResults() { FreeRecords(); }
+
+int CMyBoxDatePage::AddResultItem(const tagSMYBOXDATA& record) {
+  records_.push_back(record);
+  const int row = list_.AddString(MyBoxResultRowText(record));
+  list_.SetItemData(row, reinterpret_cast<std::uintptr_t>(&records_.back()));
+  search_.SetWindowText("検索"_sj);
+  return row;
+}
+
+void CMyBoxDatePage::ShowResultCount(int n, int routes, int ownPositions) {
+  std::string text = std::to_string(n) + " 件"_sj;
+  if (routes > 0) text += "   ﾙｰﾄ "_sj + std::to_string(routes) + " 件"_sj;
+  if (ownPositions > 0) text += " 自己位置 "_sj + std::to_string(ownPositions) + " 件"_sj;
+  count_.SetText(text.c_str());
+  caption_.SetText("検索結果："_sj);
+  search_.SetWindowText("検索"_sj);
+  if (n == 0) {
+    const int row = list_.AddString("おき 4/23\r\n  該当するお気に入りデータはありません。"_sj);
+    list_.SetItemData(row, 0);
+  }
+}
+
+void CMyBoxDatePage::ResetCaption() {
+  caption_.SetText("検索結果："_sj);
+  count_.SetText("");
+  search_.SetWindowText("検索"_sj);
+}
+
+bool CMyBoxDatePage::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LoWord(wParam);
+  const UINT code = HiWord(wParam);
+  if (id == kSearch && code == BN_CLICKED) {
+    OnSearch();
+    return true;
+  }
+  if ((id == kBeginMonth || id == kEndMonth) && code == CBN_SELCHANGE) {
+    OnMonthChosen(id == kBeginMonth);
+    return true;
+  }
+  if (id == kDateList && code == LBN_DBLCLK) {
+    const int row = list_.GetCurSel();
+    const std::uintptr_t data = list_.GetItemData(row);
+    if (resultCount > 0 && row >= 0 && data != 0 && data != static_cast<std::uintptr_t>(LB_ERR))
+      palette_.CenterMapOnItem(reinterpret_cast<const tagSMYBOXDATA*>(data));
+    return true;
+  }
+  if (id == kDateList && code == LBN_SELCHANGE) {
+    if (palette_.Host().IsSessionValid())
+      palette_.EnableSingleItemButtons(list_.GetSelItems().size() == 1 && resultCount > 0);
+    return true;
+  }
+  return CSkinDlg::OnCommand(wParam, lParam);
+}
+
+LRESULT CMyBoxDatePage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == VornNetForPC_SelChangeCheckBtn) {
+    EnableDateLists();
+    waiting_ = false;
+    palette_.EndSearch();
+    return 0;
+  }
+  if (msg == WM_SIZE) {
+    const LRESULT r = CSkinDlg::WindowProc(msg, wParam, lParam);
+    if (LoWord(static_cast<WPARAM>(lParam)) > 0 && HiWord(static_cast<WPARAM>(lParam)) > 0)
+      Layout(LoWord(static_cast<WPARAM>(lParam)), HiWord(static_cast<WPARAM>(lParam)));
+    return r;
+  }
+  return CSkinDlg::WindowProc(msg, wParam, lParam);
+}
+
+void CMyBoxDatePage::Layout(int cx, int cy) {
+  if (list_.Handle() == 0) return;
+  const RECT cap = caption_.GetWindowRect();
+  const int labelH = cap.bottom - cap.top;
+  const int labelTop = cy - 5 - labelH;
+  const RECT lr = list_.GetWindowRect();
+  const POINT lp = ScreenToClient(POINT{lr.left, lr.top});
+  list_.MoveWindow(RECT{5, lp.y, cx - 5, labelTop - 2});
+  caption_.MoveWindow(RECT{5, labelTop, 5 + (cx - 10) / 2, labelTop + labelH});
+  count_.MoveWindow(RECT{5 + (cx - 10) / 2, labelTop, cx - 5, labelTop + labelH});
+}

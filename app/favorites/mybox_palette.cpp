@@ -1,0 +1,477 @@
+// The favourites palette: its template, the search coordination with the
+// progress text, the button states and the map centring.
+#include "app/favorites/mybox_palette.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <mutex>
+
+#include "app/common/registered_messages.h"
+#include "app/favorites/local_contents.h"
+#include "platform/controls/control_messages.h"
+#include "platform/dialog/dialog_template.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_box.h"
+
+using namespace plat::literals;
+using namespace mybox_ids;
+
+namespace {
+
+using plat::dlg::DialogTemplate;
+using plat::dlg::Item;
+
+constexpr std::uint32_t kVisible = WS_VISIBLE;
+constexpr std::uint32_t kPush = kVisible | WS_TABSTOP;
+constexpr std::uint32_t kCombo = kVisible | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+
+void RegisterTemplates() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    DialogTemplate p;
+    p.style = WS_CHILD;
+    p.cx = 160;
+    p.cy = 320;
+    p.items = {
+        Item("SysTabControl32", kTabs, "", kVisible | WS_TABSTOP, 3, 20, 154, 250),
+        Item("Button", kOrganize, "お気に入りの整理"_sj, kPush, 3, 274, 60, 12),
+        Item("Button", kChange, "変更"_sj, kPush, 66, 274, 28, 12),
+        Item("Button", kDelete, "削除"_sj, kPush, 96, 274, 28, 12),
+        Item("Button", kDetails, "詳細"_sj, kPush, 126, 274, 28, 12),
+        Item("Button", kImport, "インポート"_sj, kPush, 3, 290, 44, 12),
+        Item("Button", kExport, "エクスポート"_sj, kPush, 50, 290, 50, 12),
+        Item("Button", kShowMap, "地図表示"_sj, kPush, 104, 290, 50, 12),
+        Item("Button", IDOK, "×"_sj, kPush, 148, 1, 10, 8),
+    };
+    plat::dlg::RegisterDialogTemplate(kMyBoxPaletteTemplate, p);
+
+    DialogTemplate f;
+    f.style = WS_CHILD;
+    f.cx = 150;
+    f.cy = 240;
+    f.items = {
+        Item("Static", kFolderCaption, "Myフォルダで見る"_sj, kVisible, 3, 3, 120, 8),
+        Item("Button", kSearch, "最新取得"_sj, 0, 110, 1, 36, 10),
+        Item("SysTreeView32", kFolderTree, "",
+             kVisible | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES |
+                 TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP,
+             3, 14, 144, 70),
+        Item("Static", kSplitter, "すぷりった～。"_sj, kVisible, 0, 86, 150, 3),
+        Item("ListBox", kFolderList, "",
+             kVisible | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_OWNERDRAWVARIABLE,
+             3, 92, 144, 132),
+        Item("Static", kResultCaption, "検索結果："_sj, kVisible, 3, 228, 60, 8),
+        Item("Static", kResultCount, "件数だジョ！！"_sj, kVisible, 70, 228, 76, 8),
+    };
+    plat::dlg::RegisterDialogTemplate(kMyBoxFolderPageTemplate, f);
+
+    DialogTemplate d;
+    d.style = WS_CHILD;
+    d.cx = 150;
+    d.cy = 240;
+    d.items = {
+        Item("Button", kDateRecent, "", BS_AUTORADIOBUTTON, 3, 3, 120, 10),
+        Item("Button", kDateRange, "", BS_AUTORADIOBUTTON, 3, 15, 120, 10),
+        Item("Static", 1407, "最近登録した順に見る"_sj, 0, 3, 3, 120, 10),
+        Item("Static", 1408, "登録日時から探す"_sj, 0, 3, 15, 120, 10),
+        Item("ComboBox", kBeginYear, "", kCombo, 3, 30, 34, 80),
+        Item("Static", 1410, "年"_sj, kVisible, 38, 32, 8, 8),
+        Item("ComboBox", kBeginMonth, "", kCombo, 47, 30, 24, 80),
+        Item("Static", 1413, "月"_sj, kVisible, 72, 32, 8, 8),
+        Item("ComboBox", kBeginDay, "", kCombo, 81, 30, 24, 80),
+        Item("Static", 1414, "日から"_sj, kVisible, 106, 32, 24, 8),
+        Item("ComboBox", kEndYear, "", kCombo, 3, 44, 34, 80),
+        Item("Static", 1416, "年"_sj, kVisible, 38, 46, 8, 8),
+        Item("ComboBox", kEndMonth, "", kCombo, 47, 44, 24, 80),
+        Item("Static", 1418, "月"_sj, kVisible, 72, 46, 8, 8),
+        Item("ComboBox", kEndDay, "", kCombo, 81, 44, 24, 80),
+        Item("Static", 1420, "日まで"_sj, kVisible, 106, 46, 24, 8),
+        Item("Button", kSearch, "検索"_sj, kPush, 110, 58, 36, 12),
+        Item("ListBox", kDateList, "",
+             kVisible | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_OWNERDRAWVARIABLE,
+             3, 74, 144, 150),
+        Item("Static", kResultCaption, "検索結果："_sj, kVisible, 3, 228, 60, 8),
+        Item("Static", kResultCount, "件数だジョ！！"_sj, kVisible, 70, 228, 76, 8),
+    };
+    plat::dlg::RegisterDialogTemplate(kMyBoxDatePageTemplate, d);
+  });
+}
+
+const char* TabName(int tab) {
+  static const std::string names[] = {" Myフォルダ "_sj, "  日付  "_sj, " ジャンル "_sj, "  コメント  "_sj};
+  return names[tab].c_str();
+}
+
+}  // namespace
+
+int DaysInMonth(int year, int month) {
+  switch (month) {
+    case 1: case 3: case 5: case 7: case 8: case 10: case 12: return 31;
+    case 4: case 6: case 9: case 11: return 30;
+    case 2: return (year % 4 == 0 && year % 100 != 0) ? 29 : 28;
+    default: return 0;
+  }
+}
+
+std::string MyBoxResultRowText(const tagSMYBOXDATA& record) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  std::sscanf(record.lstupdt, "%4d-%2d-%2d-%2d-%2d-%2d", &y, &mo, &d, &h, &mi, &s);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "  %d/%d\r\n  ", mo, d);
+  return std::string(FieldText(record.title)) + buffer + std::string(FieldText(record.cmt));
+}
+
+CMyBoxPalette::CMyBoxPalette(HWND parent, CMyBoxPaletteHost& host)
+    : CSkinDlg(kMyBoxPaletteTemplate, parent), host_(host) {
+  RegisterTemplates();
+  BindControl(kTabs, &tabs_);
+  BindControl(kOrganize, &organize_);
+  BindControl(kChange, &change_);
+  BindControl(kDelete, &delete_);
+  BindControl(kDetails, &details_);
+  BindControl(kShowMap, &showMap_);
+  BindControl(kImport, &import_);
+  BindControl(kExport, &export_);
+  BindControl(IDOK, &close_);
+}
+
+CMyBoxPalette::~CMyBoxPalette() {
+  StopSearchTimer();
+  switcher_.RemoveAllPages();
+  date_.reset();
+  folder_.reset();
+  Destroy();
+}
+
+plat::ctl::Button& CMyBoxPalette::Button(int id) {
+  switch (id) {
+    case kOrganize: return organize_;
+    case kChange: return change_;
+    case kDelete: return delete_;
+    case kDetails: return details_;
+    case kShowMap: return showMap_;
+    case kExport: return export_;
+    case IDOK: return close_;
+    default: return import_;
+  }
+}
+
+bool CMyBoxPalette::Create() {
+  if (!CSkinDlg::Create()) return false;
+  tabs_.SetMinTabWidth(20);
+  switcher_.SetTabCtrl(&tabs_);
+  folder_ = std::make_unique<CMyBoxFolderPage>(Handle(), *this);
+  date_ = std::make_unique<CMyBoxDatePage>(Handle(), *this);
+  if (!folder_->Create() || !date_->Create()) return false;
+  switcher_.AddPage(TabName(kFolderTab), folder_.get());
+  switcher_.AddPage(TabName(kDateTab), date_.get());
+  switcher_.ShowPage(0);
+  EnableItemButtons(false);
+  organize_.Enable(host_.IsOnline());
+  changeDtno_ = 0;
+  changeTab_ = -1;
+  export_.ShowWindow(true);
+  Layout();
+  return true;
+}
+
+int CMyBoxPalette::CurrentTab() {
+  const int tab = tabs_.Handle() != 0 ? tabs_.GetCurSel() : 0;
+  return tab == kDateTab ? kDateTab : kFolderTab;
+}
+
+void CMyBoxPalette::ShowTab(int tab) {
+  if (tab != kFolderTab && tab != kDateTab) return;
+  if (tabs_.GetCurSel() != tab) tabs_.SetCurSel(tab);
+  switcher_.ShowPage(tab);
+  SetButtonsForTab();
+}
+
+void CMyBoxPalette::SetButtonsForTab() {
+  const bool onDate = CurrentTab() == kDateTab;
+  const int count = onDate ? (date_ ? date_->resultCount : 0) : (folder_ ? folder_->rowCount : 0);
+  CMyBoxListBox* list = onDate ? (date_ ? &date_->List() : nullptr) : (folder_ ? &folder_->List() : nullptr);
+  const int selected = list != nullptr ? static_cast<int>(list->GetSelItems().size()) : 0;
+  EnableItemButtons(selected < 2 && count > 0);
+  if (count > 0 && selected > 0) delete_.Enable(true);
+  if (host_.IsOnline()) EnableOrganize(true);
+}
+
+void CMyBoxPalette::OnOK() { host_.ClosePalette(); }
+
+void CMyBoxPalette::StartSearch(int requester) {
+  StopSearchTimer();
+  timerRunning_ = SetTimer(kProgressTimer, 500);
+  ticks_ = 0;
+  requester_ = requester;
+}
+
+bool CMyBoxPalette::SearchByDate(const char* begin, const char* end, bool useRange) {
+  if (useRange && (begin == nullptr || end == nullptr)) return false;
+  CLocalContents* store = host_.Store();
+  if (store == nullptr) return false;
+  StartSearch(kByDate);
+  store->SearchObject(nullptr, nullptr, useRange ? begin : nullptr, useRange ? end : nullptr, nullptr, nullptr, 0);
+  return true;
+}
+
+bool CMyBoxPalette::SearchFolderTree(const char* folderId) {
+  CLocalContents* store = host_.Store();
+  if (folderId == nullptr || store == nullptr) return false;
+  StartSearch(kFolderTree);
+  folderResultsEmpty_ = false;
+  // The answer lists the favourites of the folder whose children it brings.
+  keptFolderId_ = folderId;
+  store->SearchFolder(folderId);
+  return true;
+}
+
+bool CMyBoxPalette::SearchFolderItems(const char* folderId, bool keep) {
+  CLocalContents* store = host_.Store();
+  if (folderId == nullptr || store == nullptr) return false;
+  StartSearch(kFolderItems);
+  if (!keep) keptFolderId_ = folderId;
+  store->SearchObject(nullptr, nullptr, nullptr, nullptr, nullptr, folderId, 0);
+  return true;
+}
+
+void CMyBoxPalette::OnSearchMyFolder(WPARAM, LPARAM) {
+  CLocalContents* store = host_.Store();
+  if (!host_.LastAnswerOk() || store == nullptr || !folder_) {
+    StopSearchTimer();
+    requester_ = kNone;
+    return;
+  }
+  const int n = store->ResultCount();
+  if (n == 0) {
+    folderResultsEmpty_ = true;
+    StopSearchTimer();
+  }
+  tagSMYFOLDER record{};
+  for (int i = 0; i < n && store->GetFolderResult(i, &record) == 1; ++i) folder_->AddFolderNode(record);
+  folder_->ExpandCurrentNode();
+  requester_ = kNone;
+  if (!folder_->refreshing) SearchFolderItems(keptFolderId_.c_str(), true);
+}
+
+void CMyBoxPalette::StopSearchTimer() {
+  if (timerRunning_ && Handle() != 0) KillTimer(kProgressTimer);
+  timerRunning_ = false;
+}
+
+CSkinStatic* CMyBoxPalette::ProgressLabel() {
+  if (requester_ == kByDate && date_) return &date_->Caption();
+  if ((requester_ == kFolderTree || requester_ == kFolderItems) && folder_) return &folder_->Caption();
+  return nullptr;
+}
+
+void CMyBoxPalette::OnTimer(UINT_PTR id) {
+  if (id != kProgressTimer) return CSkinDlg::OnTimer(id);
+  ++ticks_;
+  std::string text = "検索中"_sj;
+  text.append(static_cast<std::size_t>(ticks_ % 4), '.');
+  if (CSkinStatic* label = ProgressLabel()) label->SetText(text.c_str());
+}
+
+void CMyBoxPalette::SetSearching(int busy) {
+  if (busy == 1) {
+    organize_.Enable(false);
+  } else if (busy == 0 && host_.IsOnline()) {
+    organize_.Enable(true);
+  }
+}
+
+void CMyBoxPalette::EnableOrganize(bool enable) { organize_.Enable(enable); }
+
+void CMyBoxPalette::EnableItemButtons(bool on) {
+  details_.Enable(on);
+  showMap_.Enable(on);
+  const bool change = on && !host_.IsMemoChanging();
+  change_.Enable(change);
+  delete_.Enable(change);
+  organize_.Enable(host_.IsOnline() && change);
+  if (!change) StopSearchTimer();
+}
+
+void CMyBoxPalette::EnableSingleItemButtons(bool on) {
+  change_.Enable(on);
+  details_.Enable(on);
+  showMap_.Enable(on);
+  organize_.Enable(host_.IsOnline());
+}
+
+void CMyBoxPalette::OnSearchMyBox(WPARAM, LPARAM) {
+  StopSearchTimer();
+  SetSearching(0);
+  CLocalContents* store = host_.Store();
+  const int requester = requester_;
+  requester_ = kNone;
+  if (store == nullptr || !date_ || !folder_ || (requester != kByDate && requester != kFolderItems)) return;
+  if (!host_.LastAnswerOk()) {
+    if (requester == kByDate) date_->ResetCaption();
+    if (requester == kFolderItems) folder_->ClearCountLabels(true);
+    return;
+  }
+  const int n = store->ResultCount();
+  if (requester == kByDate) DistributeToDatePage(*store, n);
+  if (requester == kFolderItems) DistributeToFolderPage(*store, n);
+  SetButtonsForCount(CurrentTab() == kDateTab ? date_->resultCount : folder_->rowCount);
+}
+
+void CMyBoxPalette::SetButtonsForCount(int count) {
+  if (count > 0) {
+    EnableItemButtons(true);
+  } else {
+    EnableItemButtons(false);
+    if (host_.IsOnline()) EnableOrganize(true);
+  }
+}
+
+void CMyBoxPalette::DistributeToDatePage(CLocalContents& store, int n) {
+  if (!date_->Waiting()) return;
+  int remembered = -1;
+  tagSMYBOXDATA record{};
+  for (int i = 0; i < n && store.GetListResult(i, &record) == 1; ++i) {
+    const int row = date_->AddResultItem(record);
+    if (changeTab_ == kDateTab && record.dtno == changeDtno_) remembered = row;
+  }
+  int routes = 0, positions = 0;
+  store.CountRoutesAndPositions(&routes, &positions);
+  date_->ShowResultCount(n, routes, positions);
+  if (n > 0) {
+    date_->List().SetSel(remembered >= 0 ? remembered : 0, true);
+    if (CurrentTab() == kDateTab) date_->List().SetFocus();
+  }
+  if (changeTab_ == kDateTab) {
+    changeTab_ = -1;
+    changeDtno_ = 0;
+  }
+  date_->resultCount = n;
+}
+
+void CMyBoxPalette::DistributeToFolderPage(CLocalContents& store, int n) {
+  if (!folder_->folderOpen) return;
+  int remembered = -1;
+  tagSMYBOXDATA record{};
+  for (int i = 0; i < n && store.GetListResult(i, &record) == 1; ++i) {
+    const int row = folder_->AddRow(record);
+    if (changeTab_ == kFolderTab && record.dtno == changeDtno_) remembered = row;
+  }
+  folder_->ShowResultCount(n);
+  if (n > 0) {
+    folder_->List().SetSel(remembered >= 0 ? remembered : 0, true);
+    if (CurrentTab() == kFolderTab) folder_->List().SetFocus();
+  }
+  if (changeTab_ == kFolderTab) {
+    changeTab_ = -1;
+    changeDtno_ = 0;
+  }
+  folder_->rowCount = n;
+}
+
+void CMyBoxPalette::CenterMapOnItem(const tagSMYBOXDATA* record) {
+  if (record != nullptr && record->lon > 0 && record->lat > 0) {
+    host_.UpdateMap(record->lon, record->lat, -1.0, -1.0);
+    host_.FocusMainFrame();
+    return;
+  }
+  host_.ShowMessage("選択されたデータには、経緯度情報がありません。"_sj, MB_OK | MB_ICONINFORMATION);
+}
+
+void CMyBoxPalette::RefreshAll() {
+  if (date_) {
+    date_->SetErrorMessages(false);
+    date_->OnSearch();
+    date_->SetErrorMessages(true);
+    plat::Application::ProcessPendingEvents();
+  }
+  if (folder_) {
+    folder_->Refresh();
+    plat::Application::ProcessPendingEvents();
+  }
+  const bool onDate = CurrentTab() == kDateTab;
+  SetButtonsForCount(onDate ? (date_ ? date_->resultCount : 0) : (folder_ ? folder_->rowCount : 0));
+  host_.UpdateMap(0, 0, 0.0, 0.0);
+  if (CLocalContents* store = host_.Store()) store->SaveFile(1);
+}
+
+void CMyBoxPalette::ClearAll() {
+  StopSearchTimer();
+  if (date_) {
+    date_->ClearResults();
+    date_->ResetCaption();
+  }
+  if (folder_) {
+    folder_->ClearAll(true);
+    folder_->ClearCountLabels(false);
+  }
+}
+
+void CMyBoxPalette::BalancePaneHeights(int* upper, int* lower) {
+  if (upper == nullptr || lower == nullptr) return;
+  if (*upper < 10) {
+    *lower -= 10 - *upper;
+    *upper = 10;
+    if (*lower < 10) *lower = 10;
+  } else if (*lower < 10) {
+    *upper -= 10 - *lower;
+    *lower = 10;
+    if (*upper < 10) *upper = 10;
+  }
+}
+
+int CMyBoxPalette::CountFolderItems(const char* folderId) const {
+  CLocalContents* store = host_.Store();
+  return store == nullptr || folderId == nullptr ? 0 : store->CountFolderObjects(folderId);
+}
+
+void CMyBoxPalette::Layout() {
+  if (tabs_.Handle() == 0) return;
+  const RECT client = GetClientRect();
+  if (client.right <= 0 || client.bottom <= 0) return;
+  auto place = [&](plat::ctl::Control& c, int bottom) {
+    const RECT r = c.GetWindowRect();
+    const POINT p = ScreenToClient(POINT{r.left, r.top});
+    const int h = r.bottom - r.top;
+    c.MoveWindow(RECT{p.x, bottom - h, p.x + (r.right - r.left), bottom});
+    return bottom - h;
+  };
+  int top = 0;
+  for (plat::ctl::Control* c : std::initializer_list<plat::ctl::Control*>{&import_, &export_, &showMap_})
+    top = place(*c, client.bottom - 5);
+  int upper = top;
+  for (plat::ctl::Control* c : std::initializer_list<plat::ctl::Control*>{&organize_, &change_, &delete_, &details_})
+    upper = place(*c, top - 10);
+  const RECT t = tabs_.GetWindowRect();
+  const POINT tp = ScreenToClient(POINT{t.left, t.top});
+  tabs_.MoveWindow(RECT{tp.x, tp.y, client.right - 5, upper - 5});
+  switcher_.LayoutPages();
+  close_.MoveWindow(RECT{client.right - 21, 5, client.right - 5, 21});
+}
+
+LRESULT CMyBoxPalette::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_SIZE: {
+      const LRESULT r = CSkinDlg::WindowProc(msg, wParam, lParam);
+      Layout();
+      return r;
+    }
+    case WM_NOTIFY: {
+      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+      if (hdr != nullptr && hdr->idFrom == static_cast<UINT_PTR>(kTabs)) {
+        if (hdr->code == TCN_SELCHANGING) SetSearching(0);
+        if (hdr->code == TCN_SELCHANGE) ShowTab(CurrentTab());
+        return 0;
+      }
+      break;
+    }
+    case WM_COMMAND:
+      if (LoWord(wParam) == IDOK && HiWord(wParam) == BN_CLICKED) {
+        OnOK();
+        return 0;
+      }
+      break;
+    default: break;
+  }
+  return CSkinDlg::WindowProc(msg, wParam, lParam);
+}

@@ -1,0 +1,59 @@
+#include "app/favorites/mybox_palette_links.h"
+
+#include "app/frame/cmd_window.h"
+#include "app/frame/main_frame.h"
+#include "app/frame/map_view.h"
+
+namespace {
+
+constexpr int kFavouritesAction = 9;  // the favourites palette's tool button
+
+}  // namespace
+
+CMyBoxPaletteLinks::~CMyBoxPaletteLinks() { palette_.reset(); }
+
+plat::Window* CMyBoxPaletteLinks::PaletteWindow() {
+  if (frame_ == nullptr) return nullptr;
+  if (!palette_) {
+    auto palette = std::make_unique<CMyBoxPalette>(frame_->MapView().CmdWindow().Handle(), *this);
+    if (!palette->Create()) return nullptr;
+    palette_ = std::move(palette);
+  }
+  return palette_.get();
+}
+
+bool CMyBoxPaletteLinks::Deliver(FrameReply to, WPARAM wParam, LPARAM lParam) {
+  if (to != FrameReply::PaletteSearchMyBox && to != FrameReply::PaletteSearchMyFolder) return false;
+  if (!palette_) return true;
+  if (to == FrameReply::PaletteSearchMyBox) palette_->OnSearchMyBox(wParam, lParam);
+  if (to == FrameReply::PaletteSearchMyFolder) palette_->OnSearchMyFolder(wParam, lParam);
+  return true;
+}
+
+void CMyBoxPaletteLinks::StopSearchTimer() {
+  if (palette_) palette_->StopSearchTimer();
+}
+
+void CMyBoxPaletteLinks::Refresh() {
+  if (palette_) palette_->RefreshAll();
+}
+
+bool CMyBoxPaletteLinks::IsOnline() { return frame_ != nullptr && frame_->onlineFlag == 1; }
+bool CMyBoxPaletteLinks::IsSessionValid() { return frame_ != nullptr && frame_->favouritesUsable != 0; }
+bool CMyBoxPaletteLinks::LastAnswerOk() { return frame_ != nullptr && frame_->lastRequestOk != 0; }
+
+void CMyBoxPaletteLinks::UpdateMap(int lon, int lat, double scale, double angle) {
+  if (frame_ != nullptr) frame_->MapView().Vistrel().UpdateMap(lon, lat, scale, angle);
+}
+
+void CMyBoxPaletteLinks::FocusMainFrame() {
+  if (frame_ != nullptr) frame_->SetFocus();
+}
+
+int CMyBoxPaletteLinks::ShowMessage(std::string_view text, unsigned type) {
+  return frame_ != nullptr ? frame_->ShowMessageBox(text, type, frame_->Handle()) : 0;
+}
+
+void CMyBoxPaletteLinks::ClosePalette() {
+  if (frame_ != nullptr) frame_->RunToolButton(kFavouritesAction, 0);
+}

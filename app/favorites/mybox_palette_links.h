@@ -1,0 +1,47 @@
+// The main frame's links to the favourites palette: the program's links
+// object (CNaviLinks) forwards the palette's window, the store's answers and
+// the refresh after a change here. The palette is made on its first showing
+// in the palette column, over the favourites' local contents store.
+//
+// GUI thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/favorites/mybox_palette.h"
+#include "app/frame/frame_links.h"
+
+class CMainFrame;
+
+class CMyBoxPaletteLinks final : public CMyBoxPaletteHost {
+ public:
+  // store: the favourites' store, made when first asked (null: none yet).
+  explicit CMyBoxPaletteLinks(std::function<CLocalContents*()> store) : store_(std::move(store)) {}
+  ~CMyBoxPaletteLinks() override;
+
+  void Attach(CMainFrame* frame) { frame_ = frame; }
+  plat::Window* PaletteWindow();
+  CMyBoxPalette* Palette() { return palette_.get(); }
+
+  // The store's answers handed on by the main frame; false for another reply.
+  bool Deliver(FrameReply to, WPARAM wParam, LPARAM lParam);
+  void StopSearchTimer();
+  void Refresh();
+
+  // CMyBoxPaletteHost.
+  CLocalContents* Store() override { return store_(); }
+  bool IsOnline() override;
+  bool IsSessionValid() override;
+  bool LastAnswerOk() override;
+  bool IsMemoChanging() override { return false; }
+  void UpdateMap(int lon, int lat, double scale, double angle) override;
+  void FocusMainFrame() override;
+  int ShowMessage(std::string_view text, unsigned type) override;
+  void ClosePalette() override;
+
+ private:
+  std::function<CLocalContents*()> store_;
+  CMainFrame* frame_ = nullptr;
+  std::unique_ptr<CMyBoxPalette> palette_;
+};

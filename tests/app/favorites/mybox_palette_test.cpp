@@ -1,0 +1,483 @@
+// The favourites palette over a local contents store filled in the test:
+// the date page's searches and rows, the progress text, the buttons by
+// selection and the centring of the map.
+#include "app/favorites/mybox_palette.h"
+
+#include <string>
+#include <vector>
+
+#include "app/common/registered_messages.h"
+#include "app/favorites/local_contents.h"
+#include "platform/controls/control_messages.h"
+#include "platform/text/sjis_literal.h"
+#include "tests/app/favorites/favorites_fixture.h"
+
+using namespace plat::literals;
+using namespace mybox_ids;
+
+namespace favtest {
+namespace {
+
+struct MapCall {
+  int lon, lat;
+  double scale, angle;
+};
+
+class FakeHost : public CMyBoxPaletteHost {
+ public:
+  explicit FakeHost(CLocalContents& store) : store_(store) {}
+  CLocalContents* Store() override { return &store_; }
+  bool IsOnline() override { return online; }
+  bool IsSessionValid() override { return true; }
+  bool LastAnswerOk() override { return answerOk; }
+  bool IsMemoChanging() override { return memo; }
+  void UpdateMap(int lon, int lat, double scale, double angle) override {
+    mapCalls.push_back(MapCall{lon, lat, scale, angle});
+  }
+  void FocusMainFrame() override { ++focus; }
+  int ShowMessage(std::string_view text, unsigned) override {
+    messages.emplace_back(text);
+    return IDOK;
+  }
+  void ClosePalette() override { ++closes; }
+
+  bool online = true, answerOk = true, memo = false;
+  std::vector<MapCall> mapCalls;
+  std::vector<std::string> messages;
+  int focus = 0, closes = 0;
+
+ private:
+  CLocalContents& store_;
+};
+
+// The main frame's part: hands the store's answers to the palette.
+class AnswerWindow : public plat::Window {
+ public:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (palette != nullptr && msg == VornNetForPC_SearchMyBox && (lParam & 0xFF) == 1)
+      palette->OnSearchMyBox(wParam, lParam);
+    if (palette != nullptr && msg == VornNetForPC_SearchMyFolder) palette->OnSearchMyFolder(wParam, lParam);
+    return Window::WindowProc(msg, wParam, lParam);
+  }
+  CMyBoxPalette* palette = nullptr;
+};
+
+class MyBoxPaletteTest : public StoreFixture {
+ protected:
+  void SetUp() override {
+    StoreFixture::SetUp();
+    ASSERT_TRUE(frame_.Create(0, RECT{0, 0, 300, 600}, WS_OVERLAPPED));
+    palette_ = std::make_unique<CMyBoxPalette>(frame_.Handle(), host_);
+    ASSERT_TRUE(palette_->Create());
+    palette_->MoveWindow(RECT{0, 0, 300, 600});
+    plat::Application::ProcessPendingEvents();  // the radio buttons' first notification
+    ASSERT_TRUE(answers_.Create(0, RECT{0, 0, 10, 10}, WS_OVERLAPPED));
+    answers_.palette = palette_.get();
+    store_.SetNotifyWindow(answers_.Handle());
+    palette_->ShowTab(CMyBoxPalette::kDateTab);
+  }
+  void TearDown() override {
+    answers_.palette = nullptr;
+    answers_.Destroy();
+    palette_.reset();
+    frame_.Destroy();
+    StoreFixture::TearDown();
+  }
+  // Adds a favourite changed at the given time.
+  std::int32_t AddAt(std::string_view title, plat::LocalTime when, std::string_view genre = "A0100") {
+    TestClock::now = when;
+    EXPECT_EQ(store_.AddObject(Place(title, genre)), 1);
+    return store_.Objects().back().detail.dtno;
+  }
+  // Hands the store's posted answers to the palette as the main frame does.
+  // The store's answers delivered, and those of the searches they start.
+  void Answer() {
+    for (int i = 0; i < 8; ++i) plat::Application::ProcessPendingEvents();
+  }
+  CMyBoxDatePage& Page() { return *palette_->DatePage(); }
+  // The rows as their records give them; a message row (no record) as "-".
+  std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    for (int i = 0; i < Page().List().GetCount(); ++i) {
+      const auto* record = reinterpret_cast<const tagSMYBOXDATA*>(Page().List().GetItemData(i));
+      rows.push_back(record == nullptr ? "-" : MyBoxResultRowText(*record));
+    }
+    return rows;
+  }
+  bool Enabled(int id) { return palette_->Button(id).IsEnabled(); }
+  void Choose(int id, const std::string& text) {
+    plat::ctl::ComboBox& c = Page().Combo(id);
+    for (int i = 0; i < c.GetCount(); ++i)
+      if (c.GetLBText(i) == text) c.SetCurSel(i);
+    Page().SendMessage(WM_COMMAND, MakeWParam(static_cast<std::uint16_t>(id), CBN_SELCHANGE), 0);
+  }
+  void SetRange(const char* by, const char* bm, const char* bd, const char* ey, const char* em, const char* ed) {
+    Page().RangeRadio().SetCheckState(1);
+    plat::Application::ProcessPendingEvents();
+    Choose(kBeginYear, by);
+    Choose(kBeginMonth, bm);
+    Choose(kBeginDay, bd);
+    Choose(kEndYear, ey);
+    Choose(kEndMonth, em);
+    Choose(kEndDay, ed);
+  }
+
+  plat::Window frame_;
+  AnswerWindow answers_;
+  FakeHost host_{store_};
+  std::unique_ptr<CMyBoxPalette> palette_;
+};
+
+TEST_F(MyBoxPaletteTest, RecentSearchListsNewestFirstAndCountsRoutesAndPositionsApart) {
+  AddAt("old", {2024, 3, 1, 9, 0, 0});
+  AddAt("new", {2024, 4, 23, 18, 30, 0});
+  AddAt("route", {2024, 4, 24, 0, 0, 0}, "A1100");
+  AddAt("self", {2024, 4, 25, 0, 0, 0}, "A1000");
+  window_.Take();
+
+  Page().OnSearch();
+  EXPECT_EQ(palette_->Requester(), CMyBoxPalette::kByDate);
+  EXPECT_TRUE(palette_->TimerRunning());
+  Answer();
+
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"new  4/23\r\n  comment", "old  3/1\r\n  comment"}));
+  EXPECT_EQ(Page().CountLabel().GetWindowText(), "2 件   ﾙｰﾄ 1 件 自己位置 1 件"_sj);
+  EXPECT_EQ(Page().Caption().GetWindowText(), "検索結果："_sj);
+  EXPECT_EQ(Page().resultCount, 2);
+  EXPECT_EQ(Page().List().GetSelItems(), std::vector<int>{0});
+  EXPECT_EQ(palette_->Requester(), CMyBoxPalette::kNone);
+  EXPECT_FALSE(palette_->TimerRunning());
+  for (int id : {kChange, kDelete, kDetails, kShowMap, kOrganize}) EXPECT_TRUE(Enabled(id)) << id;
+}
+
+TEST_F(MyBoxPaletteTest, RangeOfOneDayListsThatDayAndAnInvertedRangeIsRefused) {
+  AddAt("before", {2024, 4, 22, 23, 59, 59});
+  AddAt("morning", {2024, 4, 23, 0, 0, 0});
+  AddAt("night", {2024, 4, 23, 23, 59, 59});
+  AddAt("after", {2024, 4, 24, 0, 0, 0});
+  window_.Take();
+
+  SetRange("2024", "4", "23", "2024", "4", "23");
+  Page().OnSearch();
+  Answer();
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"night  4/23\r\n  comment", "morning  4/23\r\n  comment"}));
+
+  // An end before the begin: refused with the message, the rows stay.
+  Choose(kEndDay, "22");
+  Page().OnSearch();
+  EXPECT_EQ(host_.messages, std::vector<std::string>{"検索終了時間が開始時間よりも以前に設定されています。"_sj});
+  EXPECT_EQ(palette_->Requester(), CMyBoxPalette::kNone);
+  EXPECT_EQ(Rows().size(), 2u);
+
+  // The palette's re-run after a change shows no message.
+  palette_->RefreshAll();
+  EXPECT_EQ(host_.messages.size(), 1u);
+  EXPECT_EQ(Rows().size(), 2u);
+}
+
+TEST_F(MyBoxPaletteTest, NothingFoundShowsTheMessageRowAndDisablesTheItemButtons) {
+  Page().OnSearch();
+  Answer();
+  EXPECT_EQ(Rows(), std::vector<std::string>{"-"});
+  EXPECT_EQ(Page().CountLabel().GetWindowText(), "0 件"_sj);
+  for (int id : {kChange, kDelete, kDetails, kShowMap}) EXPECT_FALSE(Enabled(id)) << id;
+  EXPECT_TRUE(Enabled(kOrganize));
+}
+
+TEST_F(MyBoxPaletteTest, ProgressTextCyclesDotsUntilTheAnswer) {
+  AddAt("one", {2024, 4, 1, 0, 0, 0});
+  window_.Take();
+  Page().OnSearch();
+  std::vector<std::string> seen;
+  for (int i = 0; i < 4; ++i) {
+    palette_->SendMessage(WM_TIMER, CMyBoxPalette::kProgressTimer, 0);
+    seen.push_back(Page().Caption().GetWindowText());
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"検索中."_sj, "検索中.."_sj, "検索中..."_sj, "検索中"_sj}));
+  Answer();
+  EXPECT_EQ(Page().Caption().GetWindowText(), "検索結果："_sj);
+  EXPECT_FALSE(palette_->TimerRunning());
+}
+
+TEST_F(MyBoxPaletteTest, AbandonedOrFailedSearchesLeaveTheListEmpty) {
+  AddAt("one", {2024, 4, 1, 0, 0, 0});
+  window_.Take();
+  // The mode changed while the answer was on its way: it is dropped.
+  Page().OnSearch();
+  Page().RangeRadio().SetCheckState(1);
+  Page().SendMessage(VornNetForPC_SelChangeCheckBtn, 0, 0);  // before the answer arrives
+  EXPECT_FALSE(Page().Waiting());
+  Answer();
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_EQ(palette_->Requester(), CMyBoxPalette::kNone);
+
+  // A failed answer resets the caption.
+  Page().RecentRadio().SetCheckState(1);
+  plat::Application::ProcessPendingEvents();
+  Page().OnSearch();
+  palette_->SendMessage(WM_TIMER, CMyBoxPalette::kProgressTimer, 0);
+  host_.answerOk = false;
+  Answer();
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_EQ(Page().Caption().GetWindowText(), "検索結果："_sj);
+  EXPECT_FALSE(palette_->TimerRunning());
+}
+
+TEST_F(MyBoxPaletteTest, ButtonsFollowTheSelectionAndTheMemoChange) {
+  AddAt("a", {2024, 4, 1, 0, 0, 0});
+  AddAt("b", {2024, 4, 2, 0, 0, 0});
+  window_.Take();
+  Page().OnSearch();
+  Answer();
+
+  // Two rows selected: only delete stays usable.
+  Page().List().SetSel(1, true);
+  NMHDR change{palette_->Tabs().Handle(), static_cast<UINT_PTR>(kTabs), TCN_SELCHANGE};
+  palette_->SendMessage(WM_NOTIFY, kTabs, reinterpret_cast<LPARAM>(&change));
+  EXPECT_FALSE(Enabled(kChange));
+  EXPECT_FALSE(Enabled(kDetails));
+  EXPECT_FALSE(Enabled(kShowMap));
+  EXPECT_TRUE(Enabled(kDelete));
+
+  // One row selected again through the list.
+  Page().List().SetSel(1, false);
+  Page().SendMessage(WM_COMMAND, MakeWParam(kDateList, LBN_SELCHANGE), 0);
+  EXPECT_TRUE(Enabled(kChange));
+  EXPECT_TRUE(Enabled(kDetails));
+  EXPECT_TRUE(Enabled(kShowMap));
+
+  // A memo favourite being changed on the map keeps change, delete and organise off.
+  host_.memo = true;
+  palette_->EnableItemButtons(true);
+  EXPECT_FALSE(Enabled(kChange));
+  EXPECT_FALSE(Enabled(kDelete));
+  EXPECT_FALSE(Enabled(kOrganize));
+  EXPECT_TRUE(Enabled(kDetails));
+
+  // Offline the organise button stays off.
+  host_.memo = false;
+  host_.online = false;
+  palette_->EnableItemButtons(true);
+  EXPECT_TRUE(Enabled(kChange));
+  EXPECT_FALSE(Enabled(kOrganize));
+}
+
+TEST_F(MyBoxPaletteTest, ChosenFavouriteCentresTheMapAndOneWithoutPositionIsRefused) {
+  AddAt("here", {2024, 4, 1, 0, 0, 0});
+  window_.Take();
+  Page().OnSearch();
+  Answer();
+  Page().List().SetCurSel(0);
+  Page().SendMessage(WM_COMMAND, MakeWParam(kDateList, LBN_DBLCLK), 0);
+  ASSERT_EQ(host_.mapCalls.size(), 1u);
+  EXPECT_EQ(host_.mapCalls[0].lon, 502920000);
+  EXPECT_EQ(host_.mapCalls[0].lat, 128448000);
+  EXPECT_EQ(host_.mapCalls[0].scale, -1.0);
+  EXPECT_EQ(host_.mapCalls[0].angle, -1.0);
+  EXPECT_EQ(host_.focus, 1);
+
+  tagSMYBOXDATA none{};
+  none.lon = 502920000;
+  palette_->CenterMapOnItem(&none);
+  palette_->CenterMapOnItem(nullptr);
+  EXPECT_EQ(host_.mapCalls.size(), 1u);
+  EXPECT_EQ(host_.messages, std::vector<std::string>(2, "選択されたデータには、経緯度情報がありません。"_sj));
+}
+
+TEST_F(MyBoxPaletteTest, ChangedFavouriteIsSelectedAgainAfterTheRefresh) {
+  AddAt("a", {2024, 4, 1, 0, 0, 0});
+  const std::int32_t b = AddAt("b", {2024, 3, 1, 0, 0, 0});
+  AddAt("c", {2024, 2, 1, 0, 0, 0});
+  window_.Take();
+  palette_->RecordChange(b, CMyBoxPalette::kDateTab);
+  palette_->RefreshAll();
+  Answer();
+  EXPECT_EQ(Page().List().GetSelItems(), std::vector<int>{1});
+  ASSERT_FALSE(host_.mapCalls.empty());
+  EXPECT_EQ(host_.mapCalls[0].lon, 0);
+  EXPECT_EQ(host_.mapCalls[0].scale, 0.0);
+}
+
+TEST_F(MyBoxPaletteTest, MonthChoiceRefillsTheDaysKeepingThePosition) {
+  Page().RangeRadio().SetCheckState(1);
+  plat::Application::ProcessPendingEvents();
+  Choose(kBeginYear, "2008");
+  Choose(kBeginMonth, "1");
+  Choose(kBeginDay, "31");
+  Choose(kBeginMonth, "2");
+  EXPECT_EQ(Page().Combo(kBeginDay).GetCount(), 29);
+  EXPECT_EQ(Page().Combo(kBeginDay).GetLBText(Page().Combo(kBeginDay).GetCurSel()), "29");
+  // The year alone refills nothing; the month does.
+  Choose(kBeginYear, "2009");
+  EXPECT_EQ(Page().Combo(kBeginDay).GetCount(), 29);
+  Choose(kBeginMonth, "2");
+  EXPECT_EQ(Page().Combo(kBeginDay).GetCount(), 28);
+  EXPECT_EQ(Page().Combo(kBeginDay).GetLBText(Page().Combo(kBeginDay).GetCurSel()), "28");
+}
+
+TEST(MyBoxPaletteRules, DaysInMonthAndPaneHeights) {
+  EXPECT_EQ(DaysInMonth(2008, 2), 29);
+  EXPECT_EQ(DaysInMonth(2009, 2), 28);
+  EXPECT_EQ(DaysInMonth(2100, 2), 28);
+  EXPECT_EQ(DaysInMonth(2024, 4), 30);
+  EXPECT_EQ(DaysInMonth(2024, 12), 31);
+  EXPECT_EQ(DaysInMonth(2024, 13), 0);
+
+  struct Case {
+    int upper, lower, wantUpper, wantLower;
+  } cases[] = {{50, 50, 50, 50}, {4, 60, 10, 54}, {4, 12, 10, 10}, {60, 3, 53, 10}, {12, 3, 10, 10}};
+  for (const Case& c : cases) {
+    int u = c.upper, l = c.lower;
+    CMyBoxPalette::BalancePaneHeights(&u, &l);
+    EXPECT_EQ(u, c.wantUpper) << c.upper << "," << c.lower;
+    EXPECT_EQ(l, c.wantLower) << c.upper << "," << c.lower;
+  }
+  CMyBoxPalette::BalancePaneHeights(nullptr, nullptr);
+}
+
+}  // namespace
+}  // namespace favtest
+
+namespace favtest {
+namespace {
+
+class MyBoxFolderPageTest : public MyBoxPaletteTest {
+ protected:
+  void SetUp() override {
+    MyBoxPaletteTest::SetUp();
+    host_.answerOk = true;
+    // The service's folder records tell how many child folders each has.
+    AddFolder("旅行"_sj, kRootFolderId, "000000000000000001", 1);
+    AddFolder("Dummy", kRootFolderId, "000000000000000002", 0);
+    AddFolder("温泉"_sj, "000000000000000001", "000000000000000011", 0);
+    AddIn("top", kRootFolderId);
+    AddIn("trip", "000000000000000001");
+    AddIn("spa", "000000000000000011");
+    AddIn("dummy's", "000000000000000002");
+    palette_->ShowTab(CMyBoxPalette::kFolderTab);
+    Folder().ClearAll(true);  // the root counts the favourites added above
+  }
+  void AddFolder(std::string_view name, std::string_view parent, std::string_view id, int children) {
+    ASSERT_EQ(store_.AddFolder(name, parent, id), 1);
+    for (const tagSLOCALFOLDER& top : store_.Folders()) {
+      auto set = [&](const tagSLOCALFOLDER& f) {
+        if (FieldText(f.folder.fid) == id) const_cast<tagSLOCALFOLDER&>(f).folder.childCount = children;
+      };
+      set(top);
+      for (const tagSLOCALFOLDER& child : top.children) set(child);
+    }
+  }
+  void AddIn(std::string_view title, std::string_view folder) {
+    tagSMYBOXADD add = Place(title);
+    Set(add.fid, folder);
+    ASSERT_EQ(store_.AddObject(add), 1);
+  }
+  CMyBoxFolderPage& Folder() { return *palette_->FolderPage(); }
+  // The node with this text, depth first; 0 when none.
+  HTREEITEM Node(const std::string& text, HTREEITEM from = 0) {
+    plat::ctl::TreeView& tree = Folder().Tree();
+    for (HTREEITEM n = from == 0 ? tree.GetChildItem(TVI_ROOT) : tree.GetChildItem(from); n != 0;
+         n = tree.GetNextSiblingItem(n)) {
+      if (tree.GetItemText(n) == text) return n;
+      if (HTREEITEM found = Node(text, n)) return found;
+    }
+    return 0;
+  }
+  std::vector<std::string> Titles() {
+    std::vector<std::string> titles;
+    for (int i = 0; i < Folder().List().GetCount(); ++i) {
+      const auto* record = reinterpret_cast<const tagSMYBOXDATA*>(Folder().List().GetItemData(i));
+      titles.emplace_back(record == nullptr ? "-" : std::string(FieldText(record->title)));
+    }
+    return titles;
+  }
+  bool IsOpen(HTREEITEM node) { return (Folder().Tree().GetItemState(node, TVIS_STATEIMAGEMASK) >> 12) == 1; }
+};
+
+TEST_F(MyBoxFolderPageTest, OpeningTheRootLoadsItsFoldersAndListsItsFavourites) {
+  const HTREEITEM root = Folder().Root();
+  EXPECT_EQ(Folder().Tree().GetItemText(root), "Ｍｙフォルダ (1件)"_sj);
+  ASSERT_TRUE(Folder().IsPlaceholder(Folder().Tree().GetChildItem(root)));
+
+  Folder().ClickFolderImage(root);
+  EXPECT_EQ(palette_->Requester(), CMyBoxPalette::kFolderTree);
+  palette_->SendMessage(WM_TIMER, CMyBoxPalette::kProgressTimer, 0);
+  EXPECT_EQ(Folder().Caption().GetWindowText(), "検索中."_sj);
+  Answer();
+
+  EXPECT_TRUE(IsOpen(root));
+  const HTREEITEM travel = Node("旅行 (1件)"_sj);
+  ASSERT_NE(travel, 0u);
+  EXPECT_TRUE(Folder().IsPlaceholder(Folder().Tree().GetChildItem(travel)));
+  EXPECT_EQ(Titles(), std::vector<std::string>{"top"});
+  EXPECT_EQ(Folder().CountLabel().GetWindowText(), "1 件"_sj);
+  EXPECT_EQ(Folder().rowCount, 1);
+  EXPECT_FALSE(palette_->TimerRunning());
+
+  // Clicking the open folder's image closes it and empties the list.
+  Folder().ClickFolderImage(root);
+  EXPECT_FALSE(IsOpen(root));
+  EXPECT_TRUE(Titles().empty());
+  EXPECT_FALSE(Enabled(kShowMap));
+}
+
+TEST_F(MyBoxFolderPageTest, AFolderNamedDummyIsAFolder) {
+  Folder().ClickFolderImage(Folder().Root());
+  Answer();
+  const HTREEITEM dummy = Node("Dummy (1件)"_sj);
+  ASSERT_NE(dummy, 0u);
+  EXPECT_FALSE(Folder().IsPlaceholder(dummy));
+  Folder().ClickFolderImage(dummy);
+  Answer();
+  EXPECT_TRUE(IsOpen(dummy));
+  EXPECT_EQ(Titles(), std::vector<std::string>{"dummy's"});
+
+  // A node whose first child is a folder named so keeps that child when
+  // more folders arrive.
+  Folder().Tree().SelectItem(Folder().Root());
+  Folder().ToggleSelectedFolder(true);
+  Answer();
+  EXPECT_NE(Node("Dummy (1件)"_sj), 0u);
+  EXPECT_NE(Node("旅行 (1件)"_sj), 0u);
+}
+
+TEST_F(MyBoxFolderPageTest, OpeningAFolderWithUnloadedChildrenListsThatFolder) {
+  Folder().ClickFolderImage(Folder().Root());
+  Answer();
+  ASSERT_EQ(Titles(), std::vector<std::string>{"top"});
+  // Its children come first, then its own favourites, not the root's again.
+  const HTREEITEM travel = Node("旅行 (1件)"_sj);
+  Folder().ClickFolderImage(travel);
+  Answer();
+  EXPECT_NE(Node("温泉 (1件)"_sj), 0u);
+  EXPECT_EQ(Titles(), std::vector<std::string>{"trip"});
+}
+
+TEST_F(MyBoxFolderPageTest, RefreshOpensTheOpenFolderAgainOrTheRoot) {
+  Folder().ClickFolderImage(Folder().Root());
+  Answer();
+  Folder().ClickFolderImage(Node("旅行 (1件)"_sj));
+  Answer();
+  Folder().ClickFolderImage(Node("温泉 (1件)"_sj));
+  Answer();
+  ASSERT_EQ(Titles(), std::vector<std::string>{"spa"});
+
+  AddIn("spa two", "000000000000000011");
+  window_.Take();
+  Folder().Refresh();
+  Answer();
+  const HTREEITEM spa = Node("温泉 (2件)"_sj);
+  ASSERT_NE(spa, 0u);
+  EXPECT_TRUE(IsOpen(spa));
+  EXPECT_EQ(Titles().size(), 2u);
+
+  // With nothing open the root is opened.
+  Folder().ClickFolderImage(spa);
+  Folder().Refresh();
+  Answer();
+  EXPECT_TRUE(IsOpen(Folder().Root()));
+  EXPECT_EQ(Titles(), std::vector<std::string>{"top"});
+}
+
+}  // namespace
+}  // namespace favtest
