@@ -104,7 +104,17 @@ void COneClickBar::ButtonUp(POINT p) {
   if (run_ && run_(action, genre.c_str(), subGenre.c_str()) == 0) buttons_.SetButtonState(action, 0);
 }
 
+void COneClickBar::UpdateTip(POINT p) {
+  char text[129];
+  buttons_.GetToolTipText(p.x, p.y, text);
+  if (tip_ != text) {
+    tip_ = text;
+    SetToolTipText(tip_);
+  }
+}
+
 LRESULT COneClickBar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_MOUSEMOVE || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP) UpdateTip(PointFromLParam(lParam));
   switch (msg) {
     case WM_ERASEBKGND:
       if (shape_.HasBackground()) return 0;

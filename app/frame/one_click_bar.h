@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "app/ui/controls/skin_button_bar.h"
 #include "app/ui/dialogs/skin_dlg.h"
@@ -49,10 +50,13 @@ class COneClickBar : public CSkinDlg {
  private:
   void Invalidate(const RECT& rect, bool erase);
   void ButtonUp(POINT p);
+  // The tooltip of the button under the point (none off the buttons).
+  void UpdateTip(POINT p);
 
   RunAction run_;
   std::function<void()> shapeFailed_;
   CSkinButtonBarEx buttons_;
   CToolBarShape shape_;
   POINT start_{0, 0};
+  std::string tip_;
 };
