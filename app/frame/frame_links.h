@@ -128,6 +128,8 @@ class CFrameLinks {
   virtual void EnableOnlineButtons(bool) {}
   virtual void EnableToolButtons(int /*type*/, bool) {}
   virtual void UpdateOneClickBar(CMainFrame&) {}
+  // The display settings' one-click bar item: shown while the skin has a tool bar.
+  virtual void ShowOneClickSettingItem(bool) {}
   virtual void ShowNewsSettingItem(bool) {}
   virtual void EnableReloginButton(bool) {}
   // The favourites palette's busy state (its organise function off).

@@ -9,6 +9,7 @@
 #include "app/common/folder_util.h"
 #include "app/common/registered_messages.h"
 #include "app/frame/bootup_dlg.h"
+#include "app/frame/one_click_bar.h"
 #include "app/frame/login_dlg.h"
 #include "app/frame/navi_app.h"
 #include "app/ui/menus/popup_menu_dlg.h"
@@ -213,7 +214,7 @@ int CMainFrame::StartUp() {
   links_.RefreshPhoneList();
   importEvent_ = plat::Event::CreateNamed("PelmaroNavi Import File Data Version 4.1", true, true);
   links_.SetUpImportManager(*this);
-  links_.UpdateOneClickBar(*this);
+  UpdateOneClickBar();
 
   if (ini.bpAutoRun.empty()) {
     links_.ShowNewsSettingItem(false);

@@ -48,6 +48,7 @@
 
 class CNaviApp;
 class CBootupDlg;
+class COneClickBar;
 class CLoginDlg;
 class CPopupMenuDlg;
 struct tagSSKINBUTTON;
@@ -243,6 +244,12 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   // A one-click tool button's command with its genre fields; 0 makes the
   // bar reset the button.
   int RunOneClickButton(int actionId, const char* genre, const char* subGenre);
+  // Creates or destroys the one-click bar to match the skin's tool bar and
+  // shows it by the display setting; then the links' own update.
+  void UpdateOneClickBar();
+  COneClickBar* OneClickBar() { return oneClickBar_.get(); }
+  bool HasOneClickBar() const { return oneClickBar_ != nullptr; }
+  void ShowOneClickBar(bool show);
   LRESULT OnSelectMenu(WPARAM kind, LPARAM item);
   LRESULT OnCloseWindow(WPARAM code, LPARAM detail);
   // The tooltip of the button under a client point.
@@ -338,6 +345,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   CServerResult serverResult_;
   CGroupBoxManager groups_;
   std::unique_ptr<CBootupDlg> bootup_;
+  std::unique_ptr<COneClickBar> oneClickBar_;
   CUserAuthFacility auth_;
   CDLPHistory dlpHistory_;
   CDLPFacility dlp_;

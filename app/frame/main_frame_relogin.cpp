@@ -65,7 +65,7 @@ bool CMainFrame::ChangeSkin(const std::string& name) {
     height = frame.bottom - frame.top;
   }
   MoveWindow(RECT{window.left, window.top, window.left + width, window.top + height});
-  links_.UpdateOneClickBar(*this);
+  UpdateOneClickBar();
   links_.RedrawSkinnedWindows();
   if (had48 != (skin.HasButtonAction(kAction48) != 0)) plat::PostMessage(Handle(), VornNetForPC_CloseWindow, 2, 0);
   SetToolButtonsState(kPressedState, pressed);

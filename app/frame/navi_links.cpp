@@ -1,6 +1,7 @@
 #include "app/frame/navi_links.h"
 
 #include "app/favorites/favourites_map_contents.h"
+#include "app/frame/about_dlg.h"
 #include "app/favorites/favourites_module.h"
 
 CNaviLinks::CNaviLinks() = default;
@@ -53,3 +54,5 @@ CMapContents& CNaviLinks::MapContents() {
   if (mapContents_ == nullptr) mapContents_ = std::make_unique<CFavouritesMapContents>(favourites_->Store());
   return *mapContents_;
 }
+
+void CNaviLinks::ShowAboutBox(CMainFrame& frame) { RunAboutBox(frame.Handle(), frame.App().Settings().GetVersionText()); }

@@ -103,6 +103,8 @@ class CNaviLinks final : public CSearchLinks {
   void RefreshMapColourList() override { settings_.RefreshMapColourList(); }
   void RefreshSwitchTimingList() override { settings_.RefreshSwitchTimingList(); }
   void ShowNewsSettingItem(bool show) override { settings_.ShowNewsSettingItem(show); }
+  void ShowOneClickSettingItem(bool show) override { settings_.ShowOneClickSettingItem(show); }
+  void ShowAboutBox(CMainFrame& frame) override;
   void EnableReloginButton(bool enable) override { settings_.EnableReloginButton(enable); }
   void RefreshPhoneList() override {
     settings_.RefreshPhoneList();

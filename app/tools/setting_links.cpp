@@ -58,6 +58,12 @@ void CSettingLinks::ShowOneClickSettingItem(bool show) {
   if (palette_) palette_->Display().ShowOptionalItem(1, oneClickItem_);
 }
 
+bool CSettingLinks::HasOneClickBar() { return frame_ != nullptr && frame_->HasOneClickBar(); }
+
+void CSettingLinks::ShowOneClickBar(bool show) {
+  if (frame_ != nullptr) frame_->ShowOneClickBar(show);
+}
+
 void CSettingLinks::EnableReloginButton(bool enable) {
   reloginEnabled_ = enable;
   if (palette_) palette_->General().EnableRelogin(enable);

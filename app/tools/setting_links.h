@@ -53,8 +53,8 @@ class CSettingLinks final : public CSettingHost {
   void SelectLayer(int index) override;
   int DragMode() override { return dragMode_; }
   void SetDragMode(int mode) override { dragMode_ = mode; }
-  bool HasOneClickBar() override { return false; }
-  void ShowOneClickBar(bool) override {}
+  bool HasOneClickBar() override;
+  void ShowOneClickBar(bool show) override;
   bool ChangeSkin(const std::string& name) override;
   void CloseSettings() override;
   void MoveMap(int lon, int lat) override;

@@ -74,6 +74,7 @@ class RecordingLinks : public CPendingLinks {
   void CreateNewsList(CMainFrame&, bool online) override { calls.push_back(online ? "news-online" : "news-offline"); }
   void EnableOnlineButtons(bool on) override { calls.push_back(on ? "online-buttons-on" : "online-buttons-off"); }
   void EnableReloginButton(bool on) override { calls.push_back(on ? "relogin-on" : "relogin-off"); }
+  void ShowOneClickSettingItem(bool on) override { Record("one-click-item", on); }
   // The keys' hooks: the route page and the measuring panel answer as shown.
   bool routeShown = false, measureShown = false;
   bool RemoveLastRoutePoint() override { return Key("route-back", routeShown); }

@@ -1,0 +1,48 @@
+// CMainFrame: the one-click bar's life and visibility.
+#include "app/frame/main_frame.h"
+#include "app/frame/navi_app.h"
+#include "app/frame/one_click_bar.h"
+
+namespace {
+
+constexpr int kOneClickShownBit = 0x8000;
+
+}  // namespace
+
+void CMainFrame::UpdateOneClickBar() {
+  const CSkinData& skin = app_.Skin();
+  const bool image = skin.toolBarImage[0] != '\0';
+  const bool hasToolBar = image && skin.toolBarWidth != 0 && skin.toolBarHeight != 0;
+  const bool noToolBar = !image && skin.toolBarWidth == 0 && skin.toolBarHeight == 0;
+  CRegistryInfo& registry = app_.Settings().Registry();
+  if (!oneClickBar_ && hasToolBar) {
+    auto bar = std::make_unique<COneClickBar>(
+        Handle(), [this](int a, const char* genre, const char* sub) { return RunOneClickButton(a, genre, sub); });
+    bar->SetSkinStyle(skin.dialogBG, "", 0, 0, nullptr);
+    const bool firstStart = app_.Settings().GetFirstBoot() < 2;
+    const AppIniValues& ini = app_.Settings().AppIni().Values();
+    const RegistryValues& reg = registry.Values();
+    bar->SetStartPosition(firstStart ? POINT{ini.toolBarX, ini.toolBarY} : POINT{reg.toolBarX, reg.toolBarY});
+    bar->SetShapeFailed([this] { FatalLayoutFailure(); });
+    if (bar->Create()) {
+      oneClickBar_ = std::move(bar);
+      links_.ShowOneClickSettingItem(true);
+      oneClickBar_->ShowWindow((registry.Values().settingFlag & kOneClickShownBit) != 0);
+    }
+  } else if (noToolBar) {
+    if (oneClickBar_) {
+      oneClickBar_->DestroyWindow();
+      oneClickBar_.reset();
+    }
+    const RegistryValues& reg = registry.Values();
+    if ((reg.settingFlag & kOneClickShownBit) != 0) {
+      registry.SetSettingFlag(reg.settingFlag & ~kOneClickShownBit);
+    }
+    links_.ShowOneClickSettingItem(false);
+  }
+  links_.UpdateOneClickBar(*this);
+}
+
+void CMainFrame::ShowOneClickBar(bool show) {
+  if (oneClickBar_) oneClickBar_->ShowWindow(show);
+}

@@ -1,0 +1,144 @@
+// The one-click bar of the main frame: made or not by the skin's tool bar,
+// its settings item and shown state, its first position, and the reset of
+// a button whose command was refused.
+//
+// The fixture skin's tool buttons: 0 (4, 4) action 11, 1 (40, 4) action 22,
+// each 32 x 28; its tool bar is toolbar.bmp, 120 x 40.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/common/registry_key.h"
+#include "app/frame/one_click_bar.h"
+#include "platform/registry/registry.h"
+#include "platform/window/message_loop.h"
+#include "tests/app/frame/frame_test_env.h"
+
+namespace frametest {
+namespace {
+
+namespace sfs = std::filesystem;
+
+class OneClickBarTest : public FrameTest {
+ protected:
+  // The fixture skin as "Simple" (with a tool bar) and, without its tool
+  // bar, as "Cool Black".
+  void InstallSkins() {
+    sfs::copy(PN_SKIN_FIXTURE_DIR, sfs::path(sandbox_->Path("Skin/Simple")), sfs::copy_options::recursive);
+    const sfs::path plain = sandbox_->Path("Skin/Cool Black");
+    sfs::copy(PN_SKIN_FIXTURE_DIR, plain, sfs::copy_options::recursive | sfs::copy_options::overwrite_existing);
+    std::ifstream in(plain / "Vn-XML.xml", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::string xml = text.str();
+    const std::size_t from = xml.find("<Vn_ToolBar>"), to = xml.find("</Vn_ToolBar>");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    xml.erase(from, to + std::string_view("</Vn_ToolBar>").size() - from);
+    std::ofstream(plain / "Vn-XML.xml", std::ios::binary | std::ios::trunc) << xml;
+  }
+  CMainFrame& Start(std::uint32_t firstBoot, std::uint32_t settingFlag, const char* skin = "Simple") {
+    auto key = plat::reg::RegKey::Create(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+    EXPECT_TRUE(key && key->SetDword("FirstBoot", firstBoot) && key->SetDword("SettingFlag", settingFlag) &&
+                key->SetString("SkinName", skin));
+    key.reset();
+    login_.cancel = true;
+    app_ = MakeApp();
+    EXPECT_TRUE(app_->InitInstance());
+    return *app_->MainFrame();
+  }
+  bool Called(const std::string& what) const {
+    return std::find(links_.calls.begin(), links_.calls.end(), what) != links_.calls.end();
+  }
+  void TearDown() override {
+    if (app_) app_->ExitInstance();
+    app_.reset();
+    FrameTest::TearDown();
+  }
+  std::unique_ptr<CNaviApp> app_;
+};
+
+TEST_F(OneClickBarTest, ASkinToolBarMakesTheBarAndASkinWithoutOneRemovesIt) {
+  InstallSkins();
+  CMainFrame& frame = Start(0x199, 0x8000);
+  ASSERT_EQ(app_->Settings().GetSkinName(), "Simple");
+  ASSERT_NE(frame.OneClickBar(), nullptr);
+  EXPECT_TRUE(Called("one-click-item-on"));
+  EXPECT_TRUE(frame.OneClickBar()->IsVisible());
+  // Not the first start: the saved position (ToolBarX 120, ToolBarY 80).
+  const RECT at = frame.OneClickBar()->WindowRect();
+  EXPECT_EQ(at.left, 120);
+  EXPECT_EQ(at.top, 80);
+  frame.ShowOneClickBar(false);
+  EXPECT_FALSE(frame.OneClickBar()->IsVisible());
+
+  links_.calls.clear();
+  ASSERT_TRUE(frame.ChangeSkin("Cool Black"));
+  EXPECT_EQ(frame.OneClickBar(), nullptr);
+  EXPECT_FALSE(frame.HasOneClickBar());
+  EXPECT_TRUE(Called("one-click-item-off"));
+  EXPECT_EQ(app_->Settings().Registry().Values().settingFlag & 0x8000, 0);
+  frame.ShowOneClickBar(true);  // nothing to show
+
+  // Back to a skin with a tool bar: made again, hidden by the cleared setting.
+  links_.calls.clear();
+  ASSERT_TRUE(frame.ChangeSkin("Simple"));
+  ASSERT_NE(frame.OneClickBar(), nullptr);
+  EXPECT_FALSE(frame.OneClickBar()->IsVisible());
+  EXPECT_TRUE(Called("one-click-item-on"));
+}
+
+TEST_F(OneClickBarTest, WithoutAToolBarAtStartNoBarIsMade) {
+  InstallSkins();
+  CMainFrame& frame = Start(0x199, 0x8000, "Cool Black");
+  ASSERT_EQ(app_->Settings().GetSkinName(), "Cool Black");
+  EXPECT_EQ(frame.OneClickBar(), nullptr);
+  EXPECT_TRUE(Called("one-click-item-off"));
+  EXPECT_FALSE(Called("one-click-item-on"));
+  EXPECT_EQ(app_->Settings().Registry().Values().settingFlag & 0x8000, 0);
+}
+
+TEST_F(OneClickBarTest, TheFirstStartOpensTheBarAtTheProgramsDefaultPosition) {
+  InstallSkins();
+  CMainFrame& frame = Start(1, 0x8000);
+  ASSERT_NE(frame.OneClickBar(), nullptr);
+  const RECT at = frame.OneClickBar()->WindowRect();
+  EXPECT_EQ(at.left, 120);  // PelmaroNavi.ini [DEFAULT] ToolBar=120
+  EXPECT_EQ(at.top, 0);
+}
+
+TEST_F(OneClickBarTest, ARefusedCommandSetsItsButtonBack) {
+  InstallSkins();
+  CMainFrame& frame = Start(0x199, 0);
+  std::vector<int> ran;
+  int answer = 0;
+  COneClickBar bar(frame.Handle(), [&](int action, const char*, const char*) {
+    ran.push_back(action);
+    return answer;
+  });
+  ASSERT_TRUE(bar.Create());
+  bar.ShowWindow(true);
+  auto click = [&](int downX, int upX) {
+    const POINT at = bar.ClientToScreen(POINT{downX, 10});
+    bar.SendMessage(WM_NCHITTEST, 0, MakeLParam(at.x, at.y));
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(downX, 10));
+    bar.SendMessage(WM_LBUTTONUP, 0, MakeLParam(upX, 10));
+  };
+  const auto& button0 = *app_->Skin().toolButtons[0];
+  click(10, 10);  // refused: the button goes back to normal
+  EXPECT_EQ(ran, std::vector<int>{11});
+  EXPECT_EQ(button0.state, 0);
+  answer = 1;
+  click(10, 10);  // run: the button stays hovered
+  EXPECT_EQ(ran, (std::vector<int>{11, 11}));
+  EXPECT_EQ(button0.state, 1);
+  click(10, 45);  // released over another button: nothing runs
+  EXPECT_EQ(ran.size(), 2u);
+  bar.DestroyWindow();
+}
+
+}  // namespace
+}  // namespace frametest
