@@ -13,6 +13,7 @@ CFavouritesModule& CNaviLinks::Favourites(CMainFrame& frame) {
 
 void CNaviLinks::ReadLocalContents(CMainFrame& frame, const std::string& folder, const std::string& userId) {
   Favourites(frame).ReadLocalContents(folder, userId);
+  route_.BindSavedRoutes(&favourites_->Store(), folder);
 }
 
 void CNaviLinks::SyncFavourites(CMainFrame& frame) { Favourites(frame).Synchronise(); }

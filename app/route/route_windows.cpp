@@ -11,6 +11,7 @@ CRouteWindows::~CRouteWindows() { Close(); }
 bool CRouteWindows::Open(HWND parent, POINT at) {
   if (search_) return true;
   search_ = std::make_unique<CRouteSearchPage>(parent, settings_, services_, host_);
+  search_->SetSavedRoutes(saved_);
   conditions_ = std::make_unique<CRouteConditionPage>(parent, *search_, host_);
   if (!conditions_->Create(RECT{at.x, at.y, at.x, at.y})) {
     conditions_.reset();

@@ -15,6 +15,9 @@ class CRouteWindows {
   CRouteWindows(CSettingInfo& settings, const CMapServiceTable& services, CRouteHost& host);
   ~CRouteWindows();
 
+  // The saved routes the search page saves to and opens from.
+  void SetSavedRoutes(CSavedRouteList* saved) { saved_ = saved; }
+
   // Creates both panes as children of parent, stacked from `at` down.
   bool Open(HWND parent, POINT at);
   // Clears the route and destroys the panes (the search page writes the
@@ -39,6 +42,7 @@ class CRouteWindows {
   CSettingInfo& settings_;
   const CMapServiceTable& services_;
   CRouteHost& host_;
+  CSavedRouteList* saved_ = nullptr;
   std::unique_ptr<CRouteSearchPage> search_;
   std::unique_ptr<CRouteConditionPage> conditions_;
 };

@@ -13,6 +13,7 @@
 #include "app/frame/map_view.h"
 #include "app/favorites/local_contents.h"
 #include "app/route/route_host.h"
+#include "app/route/route_links.h"
 #include "app/route/route_summary.h"
 #include "app/route/saved_routes.h"
 #include "app/route/route_templates.h"
@@ -502,6 +503,40 @@ TEST_F(RouteSearchTest, ConditionsPaneEditsPointsAndDropsTheShownRoute) {
   EXPECT_TRUE(Page().IsPointEntry());
   EXPECT_EQ(RoutePixels(kCarBase), 0);
   EXPECT_EQ(Page().ListMode(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+class ProgramSavedRoutesTest : public favtest::StoreFixture {};
+
+// The program's list: bound to the favourites store and the cache folder
+// when the store is read (and loaded from it), then following the folder
+// the cache settings move it to.
+TEST_F(ProgramSavedRoutesTest, ListFollowsStoreAndFolder) {
+  tagSMYBOXADD add{};
+  favtest::Set(add.gnrcd, "A1100");
+  favtest::Set(add.subgnr, "99");
+  favtest::Set(add.title, "kept");
+  favtest::Set(add.rtsearch, "stx=1&sty=2&edx=3&edy=4");
+  ASSERT_EQ(store_.AddObject(add), 1);
+  CRouteLinks links;
+  links.BindSavedRoutes(&store_, owner_.cacheFolder);
+  CSavedRouteList& saved = links.SavedRoutes();
+  EXPECT_EQ(saved.Folder(), plat::fs::Join(owner_.cacheFolder, "RouteResult/SaveData"));
+  ASSERT_EQ(saved.Count(), 1);
+  EXPECT_EQ(saved.Routes()[0].name, "kept");
+  const std::string moved = sandbox_->Path("moved/RouteResult/SaveData");
+  ASSERT_TRUE(plat::fs::MakeDirectories(plat::fs::DirName(moved)));  // the map control's route folder
+  links.SetSavedRouteFolder(moved);
+  EXPECT_EQ(saved.Folder(), moved);
+  const std::string result = sandbox_->Path("RouteResult.dat");
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(result, "route bytes"));
+  tagSROUTECOND car{};
+  car.stx = car.sty = 5;
+  ASSERT_TRUE(saved.SaveRoute("new", &car, 1, result));
+  EXPECT_TRUE(plat::fs::IsFile(plat::fs::Join(moved, "Route000.dat")));
 }
 
 }  // namespace
