@@ -98,3 +98,20 @@ void CRouteLinks::EnablePrintButton(bool enable) {
 void CRouteLinks::RequestTrafficInfo(int timeMode, const plat::LocalTime& time) {
   if (Frame() != nullptr) Frame()->Links().RequestTrafficInfo(timeMode, time);
 }
+
+// The summary pane shows the hints, the busy text and the route's summary.
+void CRouteLinks::SetStatusLine(std::string_view text) {
+  if (WindowsExist()) windows_->Palette()->Line(1).SetText(std::string(text).c_str());
+}
+
+void CRouteLinks::ShowHints() {
+  if (WindowsExist()) windows_->Palette()->UpdateSummary(0, true);
+}
+
+void CRouteLinks::ShowSearching() {
+  if (WindowsExist()) windows_->Palette()->UpdateSummary(2, true);
+}
+
+void CRouteLinks::ShowSummary() {
+  if (WindowsExist()) windows_->Palette()->UpdateSummary(1, false);
+}

@@ -62,6 +62,10 @@ class CRouteLinks final : public CRouteHost {
   HWND MapViewWindow() override;
   void EnablePrintButton(bool enable) override;
   void RequestTrafficInfo(int timeMode, const plat::LocalTime& time) override;
+  void SetStatusLine(std::string_view text) override;
+  void ShowHints() override;
+  void ShowSearching() override;
+  void ShowSummary() override;
 
  private:
   static constexpr int kRoutePaletteCode = 2;

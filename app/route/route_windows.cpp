@@ -12,27 +12,38 @@ bool CRouteWindows::Open(HWND parent, POINT at) {
   if (search_) return true;
   search_ = std::make_unique<CRouteSearchPage>(parent, settings_, services_, host_);
   search_->SetSavedRoutes(saved_);
+  palette_ = std::make_unique<CRoutePalette>(parent, *search_, host_);
   conditions_ = std::make_unique<CRouteConditionPage>(parent, *search_, host_);
-  if (!conditions_->Create(RECT{at.x, at.y, at.x, at.y})) {
+  const auto fail = [&] {
+    if (conditions_->Handle() != 0) conditions_->Destroy();
+    if (palette_->Handle() != 0) palette_->Destroy();
     conditions_.reset();
+    palette_.reset();
     search_.reset();
     return false;
-  }
+  };
+  // The summary pane on top, the conditions below it, the results below them.
+  if (!palette_->Create(RECT{at.x, at.y, at.x, at.y})) return fail();
+  const RECT p = palette_->GetWindowRect();
+  const POINT conditionsAt{at.x, at.y + (p.bottom - p.top)};
+  if (!conditions_->Create(RECT{conditionsAt.x, conditionsAt.y, conditionsAt.x, conditionsAt.y})) return fail();
   const RECT c = conditions_->GetWindowRect();
-  const POINT below{at.x, at.y + (c.bottom - c.top)};
-  if (!search_->Create(RECT{below.x, below.y, below.x, below.y})) {
-    conditions_->Destroy();
-    conditions_.reset();
-    search_.reset();
-    return false;
-  }
+  const POINT below{at.x, conditionsAt.y + (c.bottom - c.top)};
+  if (!search_->Create(RECT{below.x, below.y, below.x, below.y})) return fail();
   conditions_->AddPane(search_.get());
   search_->onUpdateControls = [this] {
-    conditions_->EnableControls(host_.OnlineFlag() == 1 && !search_->IsSearching());
+    const bool enable = host_.OnlineFlag() == 1 && !search_->IsSearching();
+    conditions_->EnableControls(enable);
     conditions_->UpdateButtons(search_->IsRoutePresent(), search_->PointCount(), false);
+    palette_->UpdateButtons(search_->PointCount(), search_->IsRoutePresent(), true);
+    palette_->SetSearching(search_->IsSearching());
   };
-  search_->onPointsChanged = [this] { conditions_->UpdatePointList(true); };
+  search_->onPointsChanged = [this] {
+    conditions_->UpdatePointList(true);
+    if (!search_->IsSearching()) palette_->UpdateButtons(search_->PointCount(), search_->IsRoutePresent(), true);
+  };
   search_->onConditionsChanged = [this] { conditions_->ShowConditions(); };
+  palette_->Show(true);
   conditions_->Show(true);
   search_->Show(true);
   search_->UpdateControls();
@@ -46,9 +57,12 @@ void CRouteWindows::Close() {
   search_->onConditionsChanged = nullptr;
   // Windows already gone with the main window leave nothing to clear.
   if (search_->Handle() != 0) search_->ClearRoute(false);
+  palette_->onMenuChoice = nullptr;
+  palette_->Destroy();
   conditions_->Destroy();
   search_->Destroy();  // writes the search settings
   conditions_.reset();
+  palette_.reset();
   search_.reset();
 }
 
@@ -56,6 +70,7 @@ bool CRouteWindows::Visible() const { return search_ && search_->IsVisible(); }
 
 void CRouteWindows::Show(bool show) {
   if (!search_) return;
+  palette_->Show(show);
   conditions_->Show(show);
   search_->Show(show);
 }

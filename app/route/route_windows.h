@@ -1,5 +1,5 @@
-// The route panes as the map window keeps them: the conditions pane over
-// the route search page, created in the map window when the route tool
+// The route panes as the map window keeps them: the summary pane over the
+// conditions pane over the route search page, created in the map window when the route tool
 // opens and destroyed when it closes, and the answers the main frame's
 // links need of them. GUI thread only; settings, services and host outlive
 // the object.
@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/route/route_condition_page.h"
+#include "app/route/route_palette.h"
 #include "app/route/route_search_page.h"
 
 class CRouteWindows {
@@ -29,6 +30,7 @@ class CRouteWindows {
 
   CRouteSearchPage* Search() { return search_.get(); }
   CRouteConditionPage* Conditions() { return conditions_.get(); }
+  CRoutePalette* Palette() { return palette_.get(); }
 
   // The map window's questions.
   bool PrepareAddPoint(long lon, long lat);
@@ -44,5 +46,6 @@ class CRouteWindows {
   CRouteHost& host_;
   CSavedRouteList* saved_ = nullptr;
   std::unique_ptr<CRouteSearchPage> search_;
+  std::unique_ptr<CRoutePalette> palette_;
   std::unique_ptr<CRouteConditionPage> conditions_;
 };

@@ -13,6 +13,7 @@
 #include "app/frame/map_view.h"
 #include "app/favorites/local_contents.h"
 #include "app/route/route_host.h"
+#include "app/ui/menus/menu_dlg.h"
 #include "app/route/route_links.h"
 #include "app/route/route_summary.h"
 #include "app/route/saved_routes.h"
@@ -84,6 +85,11 @@ class Frame : public CMapViewFrame, public CFrameLinks, public CRouteHost {
   HWND MapViewWindow() override { return view->Handle(); }
   std::vector<std::pair<int, plat::LocalTime>> trafficRequests;
   void RequestTrafficInfo(int mode, const plat::LocalTime& time) override { trafficRequests.emplace_back(mode, time); }
+  // The summary pane, as the program's links drive it.
+  void SetStatusLine(std::string_view text) override { route->Palette()->Line(1).SetText(std::string(text).c_str()); }
+  void ShowHints() override { route->Palette()->UpdateSummary(0, true); }
+  void ShowSearching() override { route->Palette()->UpdateSummary(2, true); }
+  void ShowSummary() override { route->Palette()->UpdateSummary(1, false); }
 
  private:
   const CMapServiceTable& services_;
@@ -475,6 +481,77 @@ TEST_F(RouteSearchTest, SavedRouteIsShownFromItsFileOrSearchedAgain) {
 }  // namespace
 
 namespace {
+
+// The summary pane's buttons through a route's life: hints and the open
+// button only at first; clear with one point, decide with two; while the
+// search runs only the decide button (reading "検索中止"); with the route
+// shown save and clear; the save menu offers "ﾙｰﾄ保存" until the route is
+// saved; the clear button goes back to the start.
+TEST_F(RouteSearchTest, SummaryPaneButtonsFollowTheRoute) {
+  using namespace route_palette_ids;
+  CRoutePalette& palette = *route_->Palette();
+  const auto states = [&] {
+    std::string s;
+    for (const int id : {kDecide, kClear, kOpen, kSave}) s += palette.Button(id).IsEnabled() ? '1' : '0';
+    return s;
+  };
+  const RouteSummaryLines hints = RouteHintLines();
+  EXPECT_EQ(palette.Line(0).GetWindowText(), hints.line1);
+  EXPECT_EQ(palette.Line(2).GetWindowText(), hints.line3);
+  EXPECT_EQ(states(), "0010");
+
+  Click(350, 300);
+  EXPECT_EQ(states(), "0110");
+  Click(500, 420);
+  EXPECT_EQ(states(), "1110");
+  palette.Button(kDecide).SendMessage(BM_CLICK, 0, 0);
+  ASSERT_TRUE(Page().IsSearching());
+  EXPECT_EQ(states(), "1000");
+  EXPECT_EQ(palette.Button(kDecide).GetWindowText(), std::string("検索中止"_sj));
+  EXPECT_EQ(palette.Line(1).GetWindowText().substr(0, 6), std::string("検索中"_sj));
+  ASSERT_TRUE(WaitForAnswer());
+  ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
+  EXPECT_EQ(states(), "1111");
+  EXPECT_EQ(palette.Button(kDecide).GetWindowText(), std::string("ﾙｰﾄの決定"_sj));
+  EXPECT_EQ(palette.Line(0).GetWindowText().substr(0, 6), std::string("距離："_sj));
+  EXPECT_GT(palette.Record().length, 0);
+
+  // The save menu opens below its button; a choice closes it.
+  std::vector<std::pair<int, int>> choices;
+  palette.onMenuChoice = [&](int menu, int index) { choices.emplace_back(menu, index); };
+  const auto saveItemEnabled = [&] {
+    palette.Button(kSave).SendMessage(BM_CLICK, 0, 0);
+    EXPECT_NE(palette.Menu(), nullptr);
+    if (palette.Menu() == nullptr) return false;
+    EXPECT_EQ(palette.Menu()->ChoiceButton(1).GetWindowText(), std::string("ﾙｰﾄ保存"_sj));
+    return palette.Menu()->ChoiceButton(1).IsEnabled();
+  };
+  EXPECT_TRUE(saveItemEnabled());
+  palette.Menu()->ChoiceButton(3).SendMessage(BM_CLICK, 0, 0);
+  plat::Application::ProcessEventsUntil([&] { return !choices.empty(); }, 2000);
+  EXPECT_EQ(palette.Menu(), nullptr);
+  ASSERT_EQ(choices.size(), 1u);
+  EXPECT_EQ(choices[0], std::make_pair(1, 3));
+
+  favtest::FakeOwner owner;
+  owner.cacheFolder = sandbox_->Path("cache");
+  CLocalContents store;
+  store.SetOwner(&owner);
+  CSavedRouteList saved;
+  saved.SetStore(&store);
+  saved.SetCacheFolder(owner.cacheFolder);
+  Page().SetSavedRoutes(&saved);
+  ASSERT_TRUE(Page().SaveShownRoute("r"));
+  EXPECT_FALSE(saveItemEnabled());
+  palette.CloseMenu();
+  Page().SetSavedRoutes(nullptr);
+
+  palette.Button(kClear).SendMessage(BM_CLICK, 0, 0);
+  EXPECT_FALSE(Page().IsRoutePresent());
+  EXPECT_EQ(states(), "0010");
+  EXPECT_EQ(palette.Line(0).GetWindowText(), hints.line1);
+  palette.onMenuChoice = nullptr;
+}
 
 // The conditions pane: reversing the points and switching the travel mode
 // while a route is shown drop the route and keep the points for editing.
