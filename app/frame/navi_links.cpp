@@ -40,6 +40,8 @@ const std::vector<LocalGenre>* CNaviLinks::FavouriteGenres() {
 
 bool CNaviLinks::CanAddFavourite() { return favourites_ == nullptr || favourites_->Store().CanAdd(); }
 
+int CNaviLinks::FavouritesLimitReached() { return CanAddFavourite() ? 0 : favourites_->MaxMyBox(); }
+
 int CNaviLinks::OwnPositionCount() {
   int routes = 0, own = 0;
   if (favourites_ != nullptr) favourites_->Store().CountRoutesAndPositions(&routes, &own);

@@ -58,6 +58,7 @@ class CNaviLinks final : public CSearchLinks {
   int SyncOverLimitCount() override;
   void EndSyncProgress(int result) override;
   bool CanAddFavourite() override;
+  int FavouritesLimitReached() override;
   CMapContents& MapContents() override;
   int OwnPositionCount() override;
 

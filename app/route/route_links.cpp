@@ -115,3 +115,10 @@ void CRouteLinks::ShowSearching() {
 void CRouteLinks::ShowSummary() {
   if (WindowsExist()) windows_->Palette()->UpdateSummary(1, false);
 }
+
+int CRouteLinks::FavouritesLimitReached() { return Frame() != nullptr ? Frame()->Links().FavouritesLimitReached() : 0; }
+
+void CRouteLinks::RouteMenuCommand(int menu, int index) {
+  if (Frame() == nullptr) return;
+  if (menu == 1 && index == 3) Frame()->Links().DownloadRouteMaps();
+}

@@ -66,6 +66,8 @@ class CRouteLinks final : public CRouteHost {
   void ShowHints() override;
   void ShowSearching() override;
   void ShowSummary() override;
+  int FavouritesLimitReached() override;
+  void RouteMenuCommand(int menu, int index) override;
 
  private:
   static constexpr int kRoutePaletteCode = 2;

@@ -1,7 +1,15 @@
 #include "app/route/route_windows.h"
 
+#include <cstdio>
+
 #include "app/frame/vistrel.h"
 #include "app/route/route_host.h"
+#include "app/route/route_name_dlg.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
+
+using namespace plat::literals;
 
 CRouteWindows::CRouteWindows(CSettingInfo& settings, const CMapServiceTable& services, CRouteHost& host)
     : settings_(settings), services_(services), host_(host) {}
@@ -43,6 +51,7 @@ bool CRouteWindows::Open(HWND parent, POINT at) {
     if (!search_->IsSearching()) palette_->UpdateButtons(search_->PointCount(), search_->IsRoutePresent(), true);
   };
   search_->onConditionsChanged = [this] { conditions_->ShowConditions(); };
+  palette_->onMenuChoice = [this](int menu, int index) { OnMenuChoice(menu, index); };
   palette_->Show(true);
   conditions_->Show(true);
   search_->Show(true);
@@ -101,4 +110,60 @@ bool CRouteWindows::Clear() {
   search_->ClearRoute(true);
   if (conditions_) conditions_->UpdatePointList(true);
   return true;
+}
+
+// ---------------------------------------------------------------- saved routes
+
+void CRouteWindows::OnMenuChoice(int menu, int index) {
+  if (menu == 0 && index == 0) {
+    ShowSavedRouteList();
+  } else if (menu == 1 && index == 1) {
+    if (search_) SaveCurrentRoute(palette_->Handle());
+  } else {
+    host_.RouteMenuCommand(menu, index);
+  }
+}
+
+void CRouteWindows::ShowSavedRouteList() {
+  if (!search_ || saved_ == nullptr) return;
+  CSavedRouteListDlg dlg(0, *saved_, *this);
+  dlg.SetSkinStyle(0, "保存ルート一覧"_sj, 0, 1, nullptr);
+  if (dlg.DoModal() != IDOK || !search_) return;
+  plat::Application::ProcessEventsUntil([] { return false; }, 0);
+  search_->OpenSavedRoute(&dlg.chosen);
+}
+
+int CRouteWindows::ShowMessageBox(std::string_view text, unsigned type) { return host_.ShowMessageBox(text, type); }
+
+bool CRouteWindows::SaveCurrentRoute(HWND parent) {
+  if (!search_ || saved_ == nullptr || !search_->IsRoutePresent()) return false;
+  if (const int limit = host_.FavouritesLimitReached(); limit > 0) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "お気に入りのデータが %d件登録されました。\r\n新規登録モードを終了します。\r\n新規お気に入りを登録したい場合には、既存のデータを整理して下さい。"_sj,
+                  limit);
+    host_.ShowMessageBox(text, MB_OK);
+    return false;
+  }
+  CRouteNameDlg dlg(parent, *saved_, [this](std::string_view text) { host_.ShowMessageBox(text, MB_OK); });
+  dlg.SetSkinStyle(0, "ルート保存"_sj, 0, 1, nullptr);
+  dlg.name = saved_->MakeDefaultName();
+  if (dlg.DoModal() != IDOK || !search_) return false;
+  return search_->SaveShownRoute(dlg.name);
+}
+
+void CRouteWindows::ClearShownRoute() {
+  if (search_) search_->ClearRoute(true);
+}
+
+bool CRouteWindows::ExportEnabled() { return host_.RouteExportEnabled(); }
+
+void CRouteWindows::ExportRoutes(HWND parent, const std::vector<const tagSSAVEDROUTE*>& routes) {
+  std::vector<tagSROUTECOND> conds;
+  std::vector<std::string> names;
+  for (const tagSSAVEDROUTE* r : routes) {
+    conds.push_back(r->cond);
+    names.push_back(r->name);
+  }
+  host_.ExportSavedRoutes(parent, conds, names);
 }

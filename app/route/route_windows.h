@@ -10,11 +10,12 @@
 #include "app/route/route_condition_page.h"
 #include "app/route/route_palette.h"
 #include "app/route/route_search_page.h"
+#include "app/route/saved_route_list_dlg.h"
 
-class CRouteWindows {
+class CRouteWindows final : public CSavedRouteListHost {
  public:
   CRouteWindows(CSettingInfo& settings, const CMapServiceTable& services, CRouteHost& host);
-  ~CRouteWindows();
+  ~CRouteWindows() override;
 
   // The saved routes the search page saves to and opens from.
   void SetSavedRoutes(CSavedRouteList* saved) { saved_ = saved; }
@@ -39,6 +40,20 @@ class CRouteWindows {
   void Decide();
   bool RemoveLastPoint();
   bool Clear();
+
+  // The palette's menus: the saved-route list (the chosen route opened),
+  // saving the route on display under a name; other choices go to the host.
+  void OnMenuChoice(int menu, int index);
+  void ShowSavedRouteList();
+
+  // CSavedRouteListHost (also the palette's "ﾙｰﾄ保存").
+  int ShowMessageBox(std::string_view text, unsigned type) override;
+  bool RouteShown() override { return search_ && search_->IsRoutePresent(); }
+  tagSROUTECOND ShownConditions() override { return search_ ? search_->CurrentConditions() : tagSROUTECOND{}; }
+  bool SaveCurrentRoute(HWND parent) override;
+  void ClearShownRoute() override;
+  bool ExportEnabled() override;
+  void ExportRoutes(HWND parent, const std::vector<const tagSSAVEDROUTE*>& routes) override;
 
  private:
   CSettingInfo& settings_;

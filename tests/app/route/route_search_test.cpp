@@ -15,6 +15,7 @@
 #include "app/route/route_host.h"
 #include "app/ui/menus/menu_dlg.h"
 #include "app/route/route_links.h"
+#include "app/route/route_name_dlg.h"
 #include "app/route/route_summary.h"
 #include "app/route/saved_routes.h"
 #include "app/route/route_templates.h"
@@ -90,6 +91,8 @@ class Frame : public CMapViewFrame, public CFrameLinks, public CRouteHost {
   void ShowHints() override { route->Palette()->UpdateSummary(0, true); }
   void ShowSearching() override { route->Palette()->UpdateSummary(2, true); }
   void ShowSummary() override { route->Palette()->UpdateSummary(1, false); }
+  int favouritesLimit = 0;  // the limit once reached
+  int FavouritesLimitReached() override { return favouritesLimit; }
 
  private:
   const CMapServiceTable& services_;
@@ -516,23 +519,9 @@ TEST_F(RouteSearchTest, SummaryPaneButtonsFollowTheRoute) {
   EXPECT_EQ(palette.Line(0).GetWindowText().substr(0, 6), std::string("距離："_sj));
   EXPECT_GT(palette.Record().length, 0);
 
-  // The save menu opens below its button; a choice closes it.
-  std::vector<std::pair<int, int>> choices;
-  palette.onMenuChoice = [&](int menu, int index) { choices.emplace_back(menu, index); };
-  const auto saveItemEnabled = [&] {
-    palette.Button(kSave).SendMessage(BM_CLICK, 0, 0);
-    EXPECT_NE(palette.Menu(), nullptr);
-    if (palette.Menu() == nullptr) return false;
-    EXPECT_EQ(palette.Menu()->ChoiceButton(1).GetWindowText(), std::string("ﾙｰﾄ保存"_sj));
-    return palette.Menu()->ChoiceButton(1).IsEnabled();
-  };
-  EXPECT_TRUE(saveItemEnabled());
-  palette.Menu()->ChoiceButton(3).SendMessage(BM_CLICK, 0, 0);
-  plat::Application::ProcessEventsUntil([&] { return !choices.empty(); }, 2000);
-  EXPECT_EQ(palette.Menu(), nullptr);
-  ASSERT_EQ(choices.size(), 1u);
-  EXPECT_EQ(choices[0], std::make_pair(1, 3));
-
+  // The save menu opens below its button; a choice closes it and reaches
+  // the panes ("ﾙｰﾄ保存": refused at the favourites limit, else the name
+  // dialog with the first free default name).
   favtest::FakeOwner owner;
   owner.cacheFolder = sandbox_->Path("cache");
   CLocalContents store;
@@ -540,9 +529,49 @@ TEST_F(RouteSearchTest, SummaryPaneButtonsFollowTheRoute) {
   CSavedRouteList saved;
   saved.SetStore(&store);
   saved.SetCacheFolder(owner.cacheFolder);
+  route_->SetSavedRoutes(&saved);
   Page().SetSavedRoutes(&saved);
-  ASSERT_TRUE(Page().SaveShownRoute("r"));
-  EXPECT_FALSE(saveItemEnabled());
+  std::vector<std::pair<int, int>> choices;
+  palette.onMenuChoice = [&](int menu, int index) {
+    choices.emplace_back(menu, index);
+    route_->OnMenuChoice(menu, index);
+  };
+  const auto saveItemEnabled = [&] {
+    palette.Button(kSave).SendMessage(BM_CLICK, 0, 0);
+    EXPECT_NE(palette.Menu(), nullptr);
+    if (palette.Menu() == nullptr) return false;
+    EXPECT_EQ(palette.Menu()->ChoiceButton(1).GetWindowText(), std::string("ﾙｰﾄ保存"_sj));
+    return palette.Menu()->ChoiceButton(1).IsEnabled();
+  };
+  const auto chooseSave = [&] {
+    choices.clear();
+    EXPECT_TRUE(saveItemEnabled());
+    if (palette.Menu() != nullptr) palette.Menu()->ChoiceButton(1).SendMessage(BM_CLICK, 0, 0);
+    plat::Application::ProcessEventsUntil([&] { return !choices.empty(); }, 2000);
+    EXPECT_EQ(palette.Menu(), nullptr);
+    EXPECT_EQ(choices, (std::vector<std::pair<int, int>>{{1, 1}}));
+  };
+  frame_->favouritesLimit = 5;
+  frame_->messages.clear();
+  chooseSave();
+  ASSERT_EQ(frame_->messages.size(), 1u);
+  EXPECT_TRUE(frame_->messages[0].starts_with("お気に入りのデータが 5件登録されました。"_sj)) << frame_->messages[0];
+  EXPECT_EQ(saved.Count(), 0);
+
+  frame_->favouritesLimit = 0;
+  std::string proposed;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto& dlg = static_cast<CRouteNameDlg&>(d);
+    proposed = dlg.Edit().GetWindowText();
+    dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    return IDCANCEL;
+  });
+  chooseSave();
+  plat::dlg::SetModalDialogResponder({});
+  EXPECT_EQ(proposed, std::string("ルート1"_sj));
+  ASSERT_EQ(saved.Count(), 1);
+  EXPECT_EQ(saved.Routes()[0].name, std::string("ルート1"_sj));
+  EXPECT_FALSE(saveItemEnabled());  // saved: not again
   palette.CloseMenu();
   Page().SetSavedRoutes(nullptr);
 
