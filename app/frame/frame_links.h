@@ -249,6 +249,10 @@ class CFrameLinks {
   // Favourites: the local store's room, the register and icon dialogs, the
   // organiser, and a click on a favourite or an imported point.
   virtual bool CanAddFavourite() { return true; }
+  // The user's favourites limit once the store holds that many, else 0.
+  virtual int FavouritesLimitReached() { return 0; }
+  // The route palette's "周辺地図保存": the maps along the route on display.
+  virtual void DownloadRouteMaps() {}
   virtual int OwnPositionCount() { return 0; }
   virtual bool IsOrganiserOpen() { return false; }
   virtual void ShowIconDialog(bool) {}

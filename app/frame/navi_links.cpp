@@ -16,6 +16,7 @@ CLocalContents* CNaviLinks::FavouritesStore() { return favourites_ ? &favourites
 
 void CNaviLinks::ReadLocalContents(CMainFrame& frame, const std::string& folder, const std::string& userId) {
   Favourites(frame).ReadLocalContents(folder, userId);
+  route_.BindSavedRoutes(&favourites_->Store(), folder);
 }
 
 void CNaviLinks::SyncFavourites(CMainFrame& frame) { Favourites(frame).Synchronise(); }
@@ -41,6 +42,8 @@ const std::vector<LocalGenre>* CNaviLinks::FavouriteGenres() {
 }
 
 bool CNaviLinks::CanAddFavourite() { return favourites_ == nullptr || favourites_->Store().CanAdd(); }
+
+int CNaviLinks::FavouritesLimitReached() { return CanAddFavourite() ? 0 : favourites_->MaxMyBox(); }
 
 int CNaviLinks::OwnPositionCount() {
   int routes = 0, own = 0;

@@ -48,6 +48,8 @@ class CNaviLinks final : public CSearchLinks {
   void SearchRoute() override { route_.Decide(); }
   bool RemoveLastRoutePoint() override { return route_.RemoveLastPoint(); }
   bool ClearRoute() override { return route_.Clear(); }
+  void SetSavedRouteFolder(const std::string& folder) override { route_.SetSavedRouteFolder(folder); }
+  CRouteLinks& Route() { return route_; }
 
   // The favourites: the local contents store and its sync.
   void ReadLocalContents(CMainFrame& frame, const std::string& folder, const std::string& userId) override;
@@ -57,6 +59,7 @@ class CNaviLinks final : public CSearchLinks {
   int SyncOverLimitCount() override;
   void EndSyncProgress(int result) override;
   bool CanAddFavourite() override;
+  int FavouritesLimitReached() override;
   CMapContents& MapContents() override;
   int OwnPositionCount() override;
 

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 #include <string_view>
 
+#include "app/service/route_request_cond.h"
 #include "platform/sync/local_time.h"
 #include "platform/window/win_types.h"
 
@@ -43,4 +45,15 @@ class CRouteHost {
   // traffic time (mode 0 now, 1 the given time) and its request of the
   // traffic information of the visible map.
   virtual void RequestTrafficInfo(int /*timeMode*/, const plat::LocalTime& /*time*/) {}
+  // The favourites limit: 0 while the store takes another favourite, else
+  // the user's limit that it has reached.
+  virtual int FavouritesLimitReached() { return 0; }
+  // The route palette's menu choices the route panes do not handle
+  // themselves (menu 0 open, 1 save; the item's index).
+  virtual void RouteMenuCommand(int /*menu*/, int /*index*/) {}
+  // The saved-route list's export: whether CSV or POIX files are enabled,
+  // and the export of the routes chosen there.
+  virtual bool RouteExportEnabled() { return false; }
+  virtual void ExportSavedRoutes(HWND /*parent*/, const std::vector<tagSROUTECOND>& /*routes*/,
+                                 const std::vector<std::string>& /*names*/) {}
 };

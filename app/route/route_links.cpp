@@ -16,7 +16,10 @@ void CRouteLinks::Open() {
   if (frame == nullptr) return;
   CMapView& view = frame->MapView();
   CCmdWindow& column = view.CmdWindow();
-  if (!windows_) windows_ = std::make_unique<CRouteWindows>(frame->App().Settings(), frame->App().ServiceTable(), *this);
+  if (!windows_) {
+    windows_ = std::make_unique<CRouteWindows>(frame->App().Settings(), frame->App().ServiceTable(), *this);
+    windows_->SetSavedRoutes(&saved_);
+  }
   if (plat::Window* shown = column.GetCurrentWindow(); shown != nullptr && shown != &holder_) shown->Show(false);
   // The panes keep their own heights inside a holder that the column sizes.
   if (holder_.Handle() == 0 && !holder_.Create(column.Handle(), column.PaletteRect(), WS_CHILD)) return;
@@ -27,6 +30,12 @@ void CRouteLinks::Open() {
   column.SetCurrentPalette(kRoutePaletteCode, &holder_);
   view.SetCurrentPalette(kRoutePaletteCode);  // the column takes its width
   view.ShowCmdWindow(5);
+}
+
+void CRouteLinks::BindSavedRoutes(CLocalContents* store, const std::string& cacheFolder) {
+  saved_.SetStore(store);
+  saved_.SetCacheFolder(cacheFolder);
+  saved_.LoadList();
 }
 
 void CRouteLinks::Close() {
@@ -88,4 +97,28 @@ void CRouteLinks::EnablePrintButton(bool enable) {
 
 void CRouteLinks::RequestTrafficInfo(int timeMode, const plat::LocalTime& time) {
   if (Frame() != nullptr) Frame()->Links().RequestTrafficInfo(timeMode, time);
+}
+
+// The summary pane shows the hints, the busy text and the route's summary.
+void CRouteLinks::SetStatusLine(std::string_view text) {
+  if (WindowsExist()) windows_->Palette()->Line(1).SetText(std::string(text).c_str());
+}
+
+void CRouteLinks::ShowHints() {
+  if (WindowsExist()) windows_->Palette()->UpdateSummary(0, true);
+}
+
+void CRouteLinks::ShowSearching() {
+  if (WindowsExist()) windows_->Palette()->UpdateSummary(2, true);
+}
+
+void CRouteLinks::ShowSummary() {
+  if (WindowsExist()) windows_->Palette()->UpdateSummary(1, false);
+}
+
+int CRouteLinks::FavouritesLimitReached() { return Frame() != nullptr ? Frame()->Links().FavouritesLimitReached() : 0; }
+
+void CRouteLinks::RouteMenuCommand(int menu, int index) {
+  if (Frame() == nullptr) return;
+  if (menu == 1 && index == 3) Frame()->Links().DownloadRouteMaps();
 }

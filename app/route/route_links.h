@@ -13,6 +13,7 @@
 
 #include "app/route/route_host.h"
 #include "app/route/route_windows.h"
+#include "app/route/saved_routes.h"
 #include "platform/window/window.h"
 
 class CMainFrame;
@@ -31,6 +32,13 @@ class CRouteLinks final : public CRouteHost {
   bool HasPoints() const { return WindowsExist() && windows_->HasPoints(); }
   void Open();
   void Close();
+
+  // The program's saved routes: kept in the favourites store, their files
+  // in the saved-route folder under the cache folder. Bound (and reloaded)
+  // whenever the store is read; the folder follows the cache settings.
+  void BindSavedRoutes(CLocalContents* store, const std::string& cacheFolder);
+  void SetSavedRouteFolder(const std::string& folder) { saved_.SetFolder(folder); }
+  CSavedRouteList& SavedRoutes() { return saved_; }
   void Show(bool show);
   void Reset(int refresh);
   bool PrepareAddPoint(int lon, int lat) { return WindowsExist() && windows_->PrepareAddPoint(lon, lat); }
@@ -54,12 +62,19 @@ class CRouteLinks final : public CRouteHost {
   HWND MapViewWindow() override;
   void EnablePrintButton(bool enable) override;
   void RequestTrafficInfo(int timeMode, const plat::LocalTime& time) override;
+  void SetStatusLine(std::string_view text) override;
+  void ShowHints() override;
+  void ShowSearching() override;
+  void ShowSummary() override;
+  int FavouritesLimitReached() override;
+  void RouteMenuCommand(int menu, int index) override;
 
  private:
   static constexpr int kRoutePaletteCode = 2;
   CMainFrame* Frame() const;
 
   CNaviApp* app_ = nullptr;
+  CSavedRouteList saved_;  // before the panes, which point at it
   std::unique_ptr<CRouteWindows> windows_;
   plat::Window holder_;  // the panes' place in the palette column
 };

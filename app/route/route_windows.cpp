@@ -1,7 +1,15 @@
 #include "app/route/route_windows.h"
 
+#include <cstdio>
+
 #include "app/frame/vistrel.h"
 #include "app/route/route_host.h"
+#include "app/route/route_name_dlg.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
+
+using namespace plat::literals;
 
 CRouteWindows::CRouteWindows(CSettingInfo& settings, const CMapServiceTable& services, CRouteHost& host)
     : settings_(settings), services_(services), host_(host) {}
@@ -11,27 +19,40 @@ CRouteWindows::~CRouteWindows() { Close(); }
 bool CRouteWindows::Open(HWND parent, POINT at) {
   if (search_) return true;
   search_ = std::make_unique<CRouteSearchPage>(parent, settings_, services_, host_);
+  search_->SetSavedRoutes(saved_);
+  palette_ = std::make_unique<CRoutePalette>(parent, *search_, host_);
   conditions_ = std::make_unique<CRouteConditionPage>(parent, *search_, host_);
-  if (!conditions_->Create(RECT{at.x, at.y, at.x, at.y})) {
+  const auto fail = [&] {
+    if (conditions_->Handle() != 0) conditions_->Destroy();
+    if (palette_->Handle() != 0) palette_->Destroy();
     conditions_.reset();
+    palette_.reset();
     search_.reset();
     return false;
-  }
+  };
+  // The summary pane on top, the conditions below it, the results below them.
+  if (!palette_->Create(RECT{at.x, at.y, at.x, at.y})) return fail();
+  const RECT p = palette_->GetWindowRect();
+  const POINT conditionsAt{at.x, at.y + (p.bottom - p.top)};
+  if (!conditions_->Create(RECT{conditionsAt.x, conditionsAt.y, conditionsAt.x, conditionsAt.y})) return fail();
   const RECT c = conditions_->GetWindowRect();
-  const POINT below{at.x, at.y + (c.bottom - c.top)};
-  if (!search_->Create(RECT{below.x, below.y, below.x, below.y})) {
-    conditions_->Destroy();
-    conditions_.reset();
-    search_.reset();
-    return false;
-  }
+  const POINT below{at.x, conditionsAt.y + (c.bottom - c.top)};
+  if (!search_->Create(RECT{below.x, below.y, below.x, below.y})) return fail();
   conditions_->AddPane(search_.get());
   search_->onUpdateControls = [this] {
-    conditions_->EnableControls(host_.OnlineFlag() == 1 && !search_->IsSearching());
+    const bool enable = host_.OnlineFlag() == 1 && !search_->IsSearching();
+    conditions_->EnableControls(enable);
     conditions_->UpdateButtons(search_->IsRoutePresent(), search_->PointCount(), false);
+    palette_->UpdateButtons(search_->PointCount(), search_->IsRoutePresent(), true);
+    palette_->SetSearching(search_->IsSearching());
   };
-  search_->onPointsChanged = [this] { conditions_->UpdatePointList(true); };
+  search_->onPointsChanged = [this] {
+    conditions_->UpdatePointList(true);
+    if (!search_->IsSearching()) palette_->UpdateButtons(search_->PointCount(), search_->IsRoutePresent(), true);
+  };
   search_->onConditionsChanged = [this] { conditions_->ShowConditions(); };
+  palette_->onMenuChoice = [this](int menu, int index) { OnMenuChoice(menu, index); };
+  palette_->Show(true);
   conditions_->Show(true);
   search_->Show(true);
   search_->UpdateControls();
@@ -45,9 +66,12 @@ void CRouteWindows::Close() {
   search_->onConditionsChanged = nullptr;
   // Windows already gone with the main window leave nothing to clear.
   if (search_->Handle() != 0) search_->ClearRoute(false);
+  palette_->onMenuChoice = nullptr;
+  palette_->Destroy();
   conditions_->Destroy();
   search_->Destroy();  // writes the search settings
   conditions_.reset();
+  palette_.reset();
   search_.reset();
 }
 
@@ -55,6 +79,7 @@ bool CRouteWindows::Visible() const { return search_ && search_->IsVisible(); }
 
 void CRouteWindows::Show(bool show) {
   if (!search_) return;
+  palette_->Show(show);
   conditions_->Show(show);
   search_->Show(show);
 }
@@ -85,4 +110,60 @@ bool CRouteWindows::Clear() {
   search_->ClearRoute(true);
   if (conditions_) conditions_->UpdatePointList(true);
   return true;
+}
+
+// ---------------------------------------------------------------- saved routes
+
+void CRouteWindows::OnMenuChoice(int menu, int index) {
+  if (menu == 0 && index == 0) {
+    ShowSavedRouteList();
+  } else if (menu == 1 && index == 1) {
+    if (search_) SaveCurrentRoute(palette_->Handle());
+  } else {
+    host_.RouteMenuCommand(menu, index);
+  }
+}
+
+void CRouteWindows::ShowSavedRouteList() {
+  if (!search_ || saved_ == nullptr) return;
+  CSavedRouteListDlg dlg(0, *saved_, *this);
+  dlg.SetSkinStyle(0, "保存ルート一覧"_sj, 0, 1, nullptr);
+  if (dlg.DoModal() != IDOK || !search_) return;
+  plat::Application::ProcessEventsUntil([] { return false; }, 0);
+  search_->OpenSavedRoute(&dlg.chosen);
+}
+
+int CRouteWindows::ShowMessageBox(std::string_view text, unsigned type) { return host_.ShowMessageBox(text, type); }
+
+bool CRouteWindows::SaveCurrentRoute(HWND parent) {
+  if (!search_ || saved_ == nullptr || !search_->IsRoutePresent()) return false;
+  if (const int limit = host_.FavouritesLimitReached(); limit > 0) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "お気に入りのデータが %d件登録されました。\r\n新規登録モードを終了します。\r\n新規お気に入りを登録したい場合には、既存のデータを整理して下さい。"_sj,
+                  limit);
+    host_.ShowMessageBox(text, MB_OK);
+    return false;
+  }
+  CRouteNameDlg dlg(parent, *saved_, [this](std::string_view text) { host_.ShowMessageBox(text, MB_OK); });
+  dlg.SetSkinStyle(0, "ルート保存"_sj, 0, 1, nullptr);
+  dlg.name = saved_->MakeDefaultName();
+  if (dlg.DoModal() != IDOK || !search_) return false;
+  return search_->SaveShownRoute(dlg.name);
+}
+
+void CRouteWindows::ClearShownRoute() {
+  if (search_) search_->ClearRoute(true);
+}
+
+bool CRouteWindows::ExportEnabled() { return host_.RouteExportEnabled(); }
+
+void CRouteWindows::ExportRoutes(HWND parent, const std::vector<const tagSSAVEDROUTE*>& routes) {
+  std::vector<tagSROUTECOND> conds;
+  std::vector<std::string> names;
+  for (const tagSSAVEDROUTE* r : routes) {
+    conds.push_back(r->cond);
+    names.push_back(r->name);
+  }
+  host_.ExportSavedRoutes(parent, conds, names);
 }

@@ -1,5 +1,5 @@
-// The route panes as the map window keeps them: the conditions pane over
-// the route search page, created in the map window when the route tool
+// The route panes as the map window keeps them: the summary pane over the
+// conditions pane over the route search page, created in the map window when the route tool
 // opens and destroyed when it closes, and the answers the main frame's
 // links need of them. GUI thread only; settings, services and host outlive
 // the object.
@@ -8,12 +8,17 @@
 #include <memory>
 
 #include "app/route/route_condition_page.h"
+#include "app/route/route_palette.h"
 #include "app/route/route_search_page.h"
+#include "app/route/saved_route_list_dlg.h"
 
-class CRouteWindows {
+class CRouteWindows final : public CSavedRouteListHost {
  public:
   CRouteWindows(CSettingInfo& settings, const CMapServiceTable& services, CRouteHost& host);
-  ~CRouteWindows();
+  ~CRouteWindows() override;
+
+  // The saved routes the search page saves to and opens from.
+  void SetSavedRoutes(CSavedRouteList* saved) { saved_ = saved; }
 
   // Creates both panes as children of parent, stacked from `at` down.
   bool Open(HWND parent, POINT at);
@@ -26,6 +31,7 @@ class CRouteWindows {
 
   CRouteSearchPage* Search() { return search_.get(); }
   CRouteConditionPage* Conditions() { return conditions_.get(); }
+  CRoutePalette* Palette() { return palette_.get(); }
 
   // The map window's questions.
   bool PrepareAddPoint(long lon, long lat);
@@ -35,10 +41,26 @@ class CRouteWindows {
   bool RemoveLastPoint();
   bool Clear();
 
+  // The palette's menus: the saved-route list (the chosen route opened),
+  // saving the route on display under a name; other choices go to the host.
+  void OnMenuChoice(int menu, int index);
+  void ShowSavedRouteList();
+
+  // CSavedRouteListHost (also the palette's "ﾙｰﾄ保存").
+  int ShowMessageBox(std::string_view text, unsigned type) override;
+  bool RouteShown() override { return search_ && search_->IsRoutePresent(); }
+  tagSROUTECOND ShownConditions() override { return search_ ? search_->CurrentConditions() : tagSROUTECOND{}; }
+  bool SaveCurrentRoute(HWND parent) override;
+  void ClearShownRoute() override;
+  bool ExportEnabled() override;
+  void ExportRoutes(HWND parent, const std::vector<const tagSSAVEDROUTE*>& routes) override;
+
  private:
   CSettingInfo& settings_;
   const CMapServiceTable& services_;
   CRouteHost& host_;
+  CSavedRouteList* saved_ = nullptr;
   std::unique_ptr<CRouteSearchPage> search_;
+  std::unique_ptr<CRoutePalette> palette_;
   std::unique_ptr<CRouteConditionPage> conditions_;
 };

@@ -67,6 +67,8 @@ class CSavedRouteList {
   void SetStore(CLocalContents* store) { store_ = store; }
   // The folder below the cache folder.
   void SetCacheFolder(std::string_view cacheFolder);
+  // The saved-route folder itself, as the cache settings give it.
+  void SetFolder(std::string_view folder) { folder_ = folder; }
   const std::string& Folder() const { return folder_; }
 
   // Rebuilds the list from the store: car routes, then pedestrian routes.

@@ -13,6 +13,9 @@
 #include "app/frame/map_view.h"
 #include "app/favorites/local_contents.h"
 #include "app/route/route_host.h"
+#include "app/ui/menus/menu_dlg.h"
+#include "app/route/route_links.h"
+#include "app/route/route_name_dlg.h"
 #include "app/route/route_summary.h"
 #include "app/route/saved_routes.h"
 #include "app/route/route_templates.h"
@@ -83,6 +86,13 @@ class Frame : public CMapViewFrame, public CFrameLinks, public CRouteHost {
   HWND MapViewWindow() override { return view->Handle(); }
   std::vector<std::pair<int, plat::LocalTime>> trafficRequests;
   void RequestTrafficInfo(int mode, const plat::LocalTime& time) override { trafficRequests.emplace_back(mode, time); }
+  // The summary pane, as the program's links drive it.
+  void SetStatusLine(std::string_view text) override { route->Palette()->Line(1).SetText(std::string(text).c_str()); }
+  void ShowHints() override { route->Palette()->UpdateSummary(0, true); }
+  void ShowSearching() override { route->Palette()->UpdateSummary(2, true); }
+  void ShowSummary() override { route->Palette()->UpdateSummary(1, false); }
+  int favouritesLimit = 0;  // the limit once reached
+  int FavouritesLimitReached() override { return favouritesLimit; }
 
  private:
   const CMapServiceTable& services_;
@@ -475,6 +485,103 @@ TEST_F(RouteSearchTest, SavedRouteIsShownFromItsFileOrSearchedAgain) {
 
 namespace {
 
+// The summary pane's buttons through a route's life: hints and the open
+// button only at first; clear with one point, decide with two; while the
+// search runs only the decide button (reading "検索中止"); with the route
+// shown save and clear; the save menu offers "ﾙｰﾄ保存" until the route is
+// saved; the clear button goes back to the start.
+TEST_F(RouteSearchTest, SummaryPaneButtonsFollowTheRoute) {
+  using namespace route_palette_ids;
+  CRoutePalette& palette = *route_->Palette();
+  const auto states = [&] {
+    std::string s;
+    for (const int id : {kDecide, kClear, kOpen, kSave}) s += palette.Button(id).IsEnabled() ? '1' : '0';
+    return s;
+  };
+  const RouteSummaryLines hints = RouteHintLines();
+  EXPECT_EQ(palette.Line(0).GetWindowText(), hints.line1);
+  EXPECT_EQ(palette.Line(2).GetWindowText(), hints.line3);
+  EXPECT_EQ(states(), "0010");
+
+  Click(350, 300);
+  EXPECT_EQ(states(), "0110");
+  Click(500, 420);
+  EXPECT_EQ(states(), "1110");
+  palette.Button(kDecide).SendMessage(BM_CLICK, 0, 0);
+  ASSERT_TRUE(Page().IsSearching());
+  EXPECT_EQ(states(), "1000");
+  EXPECT_EQ(palette.Button(kDecide).GetWindowText(), std::string("検索中止"_sj));
+  EXPECT_EQ(palette.Line(1).GetWindowText().substr(0, 6), std::string("検索中"_sj));
+  ASSERT_TRUE(WaitForAnswer());
+  ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
+  EXPECT_EQ(states(), "1111");
+  EXPECT_EQ(palette.Button(kDecide).GetWindowText(), std::string("ﾙｰﾄの決定"_sj));
+  EXPECT_EQ(palette.Line(0).GetWindowText().substr(0, 6), std::string("距離："_sj));
+  EXPECT_GT(palette.Record().length, 0);
+
+  // The save menu opens below its button; a choice closes it and reaches
+  // the panes ("ﾙｰﾄ保存": refused at the favourites limit, else the name
+  // dialog with the first free default name).
+  favtest::FakeOwner owner;
+  owner.cacheFolder = sandbox_->Path("cache");
+  CLocalContents store;
+  store.SetOwner(&owner);
+  CSavedRouteList saved;
+  saved.SetStore(&store);
+  saved.SetCacheFolder(owner.cacheFolder);
+  route_->SetSavedRoutes(&saved);
+  Page().SetSavedRoutes(&saved);
+  std::vector<std::pair<int, int>> choices;
+  palette.onMenuChoice = [&](int menu, int index) {
+    choices.emplace_back(menu, index);
+    route_->OnMenuChoice(menu, index);
+  };
+  const auto saveItemEnabled = [&] {
+    palette.Button(kSave).SendMessage(BM_CLICK, 0, 0);
+    EXPECT_NE(palette.Menu(), nullptr);
+    if (palette.Menu() == nullptr) return false;
+    EXPECT_EQ(palette.Menu()->ChoiceButton(1).GetWindowText(), std::string("ﾙｰﾄ保存"_sj));
+    return palette.Menu()->ChoiceButton(1).IsEnabled();
+  };
+  const auto chooseSave = [&] {
+    choices.clear();
+    EXPECT_TRUE(saveItemEnabled());
+    if (palette.Menu() != nullptr) palette.Menu()->ChoiceButton(1).SendMessage(BM_CLICK, 0, 0);
+    plat::Application::ProcessEventsUntil([&] { return !choices.empty(); }, 2000);
+    EXPECT_EQ(palette.Menu(), nullptr);
+    EXPECT_EQ(choices, (std::vector<std::pair<int, int>>{{1, 1}}));
+  };
+  frame_->favouritesLimit = 5;
+  frame_->messages.clear();
+  chooseSave();
+  ASSERT_EQ(frame_->messages.size(), 1u);
+  EXPECT_TRUE(frame_->messages[0].starts_with("お気に入りのデータが 5件登録されました。"_sj)) << frame_->messages[0];
+  EXPECT_EQ(saved.Count(), 0);
+
+  frame_->favouritesLimit = 0;
+  std::string proposed;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto& dlg = static_cast<CRouteNameDlg&>(d);
+    proposed = dlg.Edit().GetWindowText();
+    dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    return IDCANCEL;
+  });
+  chooseSave();
+  plat::dlg::SetModalDialogResponder({});
+  EXPECT_EQ(proposed, std::string("ルート1"_sj));
+  ASSERT_EQ(saved.Count(), 1);
+  EXPECT_EQ(saved.Routes()[0].name, std::string("ルート1"_sj));
+  EXPECT_FALSE(saveItemEnabled());  // saved: not again
+  palette.CloseMenu();
+  Page().SetSavedRoutes(nullptr);
+
+  palette.Button(kClear).SendMessage(BM_CLICK, 0, 0);
+  EXPECT_FALSE(Page().IsRoutePresent());
+  EXPECT_EQ(states(), "0010");
+  EXPECT_EQ(palette.Line(0).GetWindowText(), hints.line1);
+  palette.onMenuChoice = nullptr;
+}
+
 // The conditions pane: reversing the points and switching the travel mode
 // while a route is shown drop the route and keep the points for editing.
 TEST_F(RouteSearchTest, ConditionsPaneEditsPointsAndDropsTheShownRoute) {
@@ -502,6 +609,40 @@ TEST_F(RouteSearchTest, ConditionsPaneEditsPointsAndDropsTheShownRoute) {
   EXPECT_TRUE(Page().IsPointEntry());
   EXPECT_EQ(RoutePixels(kCarBase), 0);
   EXPECT_EQ(Page().ListMode(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+class ProgramSavedRoutesTest : public favtest::StoreFixture {};
+
+// The program's list: bound to the favourites store and the cache folder
+// when the store is read (and loaded from it), then following the folder
+// the cache settings move it to.
+TEST_F(ProgramSavedRoutesTest, ListFollowsStoreAndFolder) {
+  tagSMYBOXADD add{};
+  favtest::Set(add.gnrcd, "A1100");
+  favtest::Set(add.subgnr, "99");
+  favtest::Set(add.title, "kept");
+  favtest::Set(add.rtsearch, "stx=1&sty=2&edx=3&edy=4");
+  ASSERT_EQ(store_.AddObject(add), 1);
+  CRouteLinks links;
+  links.BindSavedRoutes(&store_, owner_.cacheFolder);
+  CSavedRouteList& saved = links.SavedRoutes();
+  EXPECT_EQ(saved.Folder(), plat::fs::Join(owner_.cacheFolder, "RouteResult/SaveData"));
+  ASSERT_EQ(saved.Count(), 1);
+  EXPECT_EQ(saved.Routes()[0].name, "kept");
+  const std::string moved = sandbox_->Path("moved/RouteResult/SaveData");
+  ASSERT_TRUE(plat::fs::MakeDirectories(plat::fs::DirName(moved)));  // the map control's route folder
+  links.SetSavedRouteFolder(moved);
+  EXPECT_EQ(saved.Folder(), moved);
+  const std::string result = sandbox_->Path("RouteResult.dat");
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(result, "route bytes"));
+  tagSROUTECOND car{};
+  car.stx = car.sty = 5;
+  ASSERT_TRUE(saved.SaveRoute("new", &car, 1, result));
+  EXPECT_TRUE(plat::fs::IsFile(plat::fs::Join(moved, "Route000.dat")));
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "app/route/route_name_dlg.h"
+#include "app/route/saved_route_list_dlg.h"
 #include "app/route/saved_routes.h"
 #include "app/service/mybox_records.h"
 #include "platform/dialog/dialog.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/virtual_keys.h"
 #include "tests/app/favorites/favorites_fixture.h"
 
 using namespace plat::literals;
@@ -249,6 +251,103 @@ TEST_F(SavedRoutesTest, NameDialogRefusesEmptyAndUsedNames) {
   EXPECT_EQ(shown, std::vector<std::string>{"ルート2"_sj});
   EXPECT_EQ(messages, (std::vector<std::string>{"ルート名称を入力してください。"_sj,
                                                 "このルート名称はすでに登録されています。\n違う名称を入力してください。"_sj}));
+}
+
+class ListHost : public CSavedRouteListHost {
+ public:
+  std::vector<std::string> messages;
+  int answer = IDOK;
+  bool shown = false, exportEnabled = true, cleared = false;
+  tagSROUTECOND shownCond{};
+  std::vector<std::string> exported;
+  int ShowMessageBox(std::string_view text, unsigned) override {
+    messages.emplace_back(text);
+    return answer;
+  }
+  bool RouteShown() override { return shown; }
+  tagSROUTECOND ShownConditions() override { return shownCond; }
+  bool SaveCurrentRoute(HWND) override { return false; }
+  void ClearShownRoute() override { cleared = true; }
+  bool ExportEnabled() override { return exportEnabled; }
+  void ExportRoutes(HWND, const std::vector<const tagSSAVEDROUTE*>& routes) override {
+    for (const tagSSAVEDROUTE* r : routes) exported.push_back(r->name);
+  }
+};
+
+// The list dialog through its controls: nothing to list closes it at once;
+// buttons follow the selected route (no export for a pedestrian route);
+// rename through the name dialog, export and delete of the selected route
+// (the one on display clears the map); "ルート表示" hands back a copy.
+TEST_F(SavedRoutesTest, ListDialogShowsRenamesExportsAndDeletes) {
+  ListHost host;
+  {
+    CSavedRouteListDlg dlg(0, list_, host);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"保存ルートはありません。"_sj});
+  }
+  const tagSROUTECOND car = CarRoute(500000000, 1), other = CarRoute(500000700, 0);
+  tagSROUTECOND walk{};
+  walk.stx = walk.sty = walk.edx = walk.edy = 7;
+  ASSERT_TRUE(list_.SaveRoute("car", &car, 1, result_));
+  ASSERT_TRUE(list_.SaveRoute("walk", &walk, 2, result_));
+  ASSERT_TRUE(list_.SaveRoute("other", &other, 1, result_));
+  host.messages.clear();
+  host.shown = true;
+  host.shownCond = car;
+
+  CSavedRouteListDlg dlg(0, list_, host);
+  std::string rows;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (d.TemplateId() == kRouteNameTemplate) {
+      auto& name = static_cast<CRouteNameDlg&>(d);
+      EXPECT_EQ(name.Edit().GetWindowText(), "car");
+      name.Edit().SetWindowText("renamed");
+      name.SendMessage(WM_COMMAND, IDOK, 0);
+      return IDCANCEL;
+    }
+    const auto states = [&] {
+      std::string s;
+      for (const int id : {IDOK, kSavedRouteRename, kSavedRouteExport, kSavedRouteDelete})
+        s += dlg.Button(id).IsEnabled() ? '1' : '0';
+      return s;
+    };
+    const auto select = [&](const std::string& name) {
+      for (int i = 0; i < dlg.List().GetItemCount() && dlg.List().GetItemText(dlg.List().GetSelectionMark(), 0) != name; ++i)
+        dlg.List().SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+      EXPECT_EQ(dlg.List().GetItemText(dlg.List().GetSelectionMark(), 0), name);
+    };
+    for (int i = 0; i < dlg.List().GetItemCount(); ++i) rows += dlg.List().GetItemText(i, 0) + ";";
+    EXPECT_EQ(states(), "0000");
+    select("car");
+    EXPECT_EQ(states(), "1111");
+    select("walk");
+    EXPECT_EQ(states(), "1101");
+    dlg.List().SendMessage(WM_KEYDOWN, VK_HOME, 0);
+    select("car");
+    dlg.Button(kSavedRouteRename).SendMessage(BM_CLICK, 0, 0);
+    select("renamed");
+    dlg.Button(kSavedRouteExport).SendMessage(BM_CLICK, 0, 0);
+    dlg.Button(kSavedRouteDelete).SendMessage(BM_CLICK, 0, 0);
+    EXPECT_EQ(dlg.List().GetItemCount(), 2);
+    dlg.List().SendMessage(WM_KEYDOWN, VK_HOME, 0);
+    select("walk");
+    host.shown = false;
+    dlg.Button(IDOK).SendMessage(BM_CLICK, 0, 0);
+    return IDCANCEL;
+  });
+  const int result = dlg.DoModal();
+  plat::dlg::SetModalDialogResponder({});
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(rows, "car;other;walk;");
+  EXPECT_EQ(dlg.chosen.name, "walk");
+  EXPECT_EQ(dlg.chosen.cond.kind, 2);
+  EXPECT_EQ(host.exported, std::vector<std::string>{"renamed"});
+  EXPECT_EQ(host.messages, std::vector<std::string>{"renamed を削除してもよろしいですか？"_sj});
+  EXPECT_TRUE(host.cleared);  // the deleted route was the one on display
+  ASSERT_EQ(list_.Count(), 2);
+  EXPECT_FALSE(list_.IsNameUsed("renamed"));
+  EXPECT_FALSE(plat::fs::IsFile(InFolder("Route000.dat")));
+  EXPECT_TRUE(plat::fs::IsFile(InFolder("Route001.dat")));
 }
 
 }  // namespace

@@ -1,0 +1,201 @@
+#include "app/route/saved_route_list_dlg.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#include "app/route/route_name_dlg.h"
+#include "platform/dialog/dialog_template.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_box.h"
+#include "platform/window/virtual_keys.h"
+
+using namespace plat::literals;
+
+namespace {
+
+void RegisterSavedRouteListTemplate() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using plat::dlg::Item;
+    plat::dlg::DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE;
+    t.cx = 260;
+    t.cy = 170;
+    t.caption = "保存ルート一覧"_sj;
+    constexpr std::uint32_t kPush = WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW;
+    t.items = {
+        Item("SysListView32", kSavedRouteList, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS,
+             6, 6, 248, 136),
+        Item("Button", IDOK, "ルート表示"_sj, kPush, 6, 150, 44, 14),
+        Item("Button", kSavedRouteRename, "名称変更"_sj, kPush, 54, 150, 44, 14),
+        Item("Button", kSavedRouteExport, "外部ﾃﾞｰﾀへ書き出す"_sj, kPush, 102, 150, 58, 14),
+        Item("Button", kSavedRouteDelete, "削除"_sj, kPush, 164, 150, 40, 14),
+        Item("Button", IDCANCEL, "閉じる"_sj, kPush, 210, 150, 44, 14),
+    };
+    plat::dlg::RegisterDialogTemplate(kSavedRouteListTemplate, t);
+  });
+}
+
+}  // namespace
+
+CSavedRouteListDlg::CSavedRouteListDlg(HWND parent, CSavedRouteList& list, CSavedRouteListHost& host)
+    : CSkinDlg(kSavedRouteListTemplate, parent), saved_(list), host_(host) {
+  RegisterSavedRouteListTemplate();
+  BindControl(kSavedRouteList, &list_);
+  BindControl(IDOK, &show_);
+  BindControl(kSavedRouteRename, &rename_);
+  BindControl(kSavedRouteExport, &export_);
+  BindControl(kSavedRouteDelete, &delete_);
+  BindControl(IDCANCEL, &close_);
+}
+
+CSavedRouteListDlg::~CSavedRouteListDlg() { Destroy(); }
+
+CSkinButton& CSavedRouteListDlg::Button(int id) {
+  switch (id) {
+    case IDOK: return show_;
+    case kSavedRouteRename: return rename_;
+    case kSavedRouteExport: return export_;
+    case kSavedRouteDelete: return delete_;
+    default: return close_;
+  }
+}
+
+bool CSavedRouteListDlg::OnInitDialog() {
+  CSkinDlg::OnInitDialog();
+  const RECT r = list_.GetClientRect();
+  const int w = r.right - r.left;
+  list_.InsertColumn(0, "ルート名称"_sj, LVCFMT_LEFT, static_cast<int>(0.7 * w) - 18);
+  list_.InsertColumn(1, "更新日付"_sj, LVCFMT_LEFT, static_cast<int>(0.3 * w));
+  for (CSkinButton* b : {&show_, &rename_, &delete_, &export_}) b->Enable(false);
+  FillList();
+  if (list_.GetItemCount() == 0) {
+    host_.ShowMessageBox("保存ルートはありません。"_sj, MB_OK);
+    EndDialog(IDCANCEL);
+    return true;
+  }
+  export_.Show(host_.ExportEnabled());
+  UpdateButtons();
+  return true;
+}
+
+// The routes newest first: the date text "%04d/%02d/%02d %02d:%02d:%02d"
+// sorts chronologically.
+void CSavedRouteListDlg::FillList() {
+  list_.DeleteAllItems();
+  saved_.LoadList();
+  std::vector<const tagSSAVEDROUTE*> rows;
+  for (const tagSSAVEDROUTE& r : saved_.Routes()) rows.push_back(&r);
+  std::stable_sort(rows.begin(), rows.end(), [](const tagSSAVEDROUTE* a, const tagSSAVEDROUTE* b) {
+    return SavedRouteDateText(a->updated) > SavedRouteDateText(b->updated);
+  });
+  for (const tagSSAVEDROUTE* r : rows) {
+    const int row = list_.InsertItem(-1, r->name);
+    list_.SetItemText(row, 1, SavedRouteDateText(r->updated));
+    list_.SetItemData(row, reinterpret_cast<LPARAM>(r));
+  }
+}
+
+const tagSSAVEDROUTE* CSavedRouteListDlg::Selected() const {
+  const int row = list_.GetSelectionMark();
+  if (row < 0 || row >= list_.GetItemCount()) return nullptr;
+  return reinterpret_cast<const tagSSAVEDROUTE*>(list_.GetItemData(row));
+}
+
+void CSavedRouteListDlg::UpdateButtons() {
+  const tagSSAVEDROUTE* r = Selected();
+  const bool one = r != nullptr;
+  show_.Enable(one);
+  rename_.Enable(one);
+  delete_.Enable(one);
+  // Only car routes go to an exchange file.
+  export_.Enable(one && r->cond.kind != 2);
+  for (CSkinButton* b : {&show_, &rename_, &delete_, &export_}) b->Invalidate();
+}
+
+void CSavedRouteListDlg::OnOK() {
+  const tagSSAVEDROUTE* r = Selected();
+  if (r == nullptr) {
+    show_.Enable(false);
+    return;
+  }
+  chosen = *r;
+  if (host_.RouteShown()) {
+    const tagSROUTECOND shown = host_.ShownConditions();
+    if (shown.stx != 0 && shown.sty != 0) {
+      if (host_.ShowMessageBox("表示中のルートを消去してもよろしいですか？"_sj, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return;
+    } else {
+      const int answer = host_.ShowMessageBox("表示中のルートを保存しますか？"_sj, MB_YESNOCANCEL | MB_ICONQUESTION);
+      if (answer == IDCANCEL) return;
+      if (answer == IDYES && !host_.SaveCurrentRoute(Handle())) return;
+    }
+  }
+  EndDialog(IDOK);
+}
+
+void CSavedRouteListDlg::Rename() {
+  const tagSSAVEDROUTE* r = Selected();
+  if (r == nullptr) return;
+  CRouteNameDlg dlg(Handle(), saved_, [this](std::string_view text) { host_.ShowMessageBox(text, MB_OK); });
+  dlg.SetSkinStyle(0, "ルート名称"_sj, 0, 1, nullptr);
+  dlg.name = r->name;
+  dlg.rename = true;
+  if (dlg.DoModal() == IDOK && dlg.name != r->name) {
+    tagSSAVEDROUTE renamed = *r;
+    renamed.name = dlg.name;
+    saved_.UpdateRoute(renamed, 1);
+    FillList();
+  }
+  UpdateButtons();
+}
+
+void CSavedRouteListDlg::Delete() {
+  const tagSSAVEDROUTE* r = Selected();
+  if (r == nullptr) return;
+  char text[512];
+  std::snprintf(text, sizeof text, "%s を削除してもよろしいですか？"_sj, r->name.c_str());
+  if (host_.ShowMessageBox(text, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+  bool shownDeleted = false;
+  saved_.DeleteRoutes({r}, host_.ShownConditions(), &shownDeleted);
+  if (shownDeleted) host_.ClearShownRoute();
+  FillList();
+  if (list_.GetItemCount() == 0) {
+    EndDialog(IDCANCEL);
+    return;
+  }
+  UpdateButtons();
+}
+
+void CSavedRouteListDlg::Export() {
+  const tagSSAVEDROUTE* r = Selected();
+  if (r == nullptr) return;
+  host_.ExportRoutes(Handle(), {r});
+}
+
+bool CSavedRouteListDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HiWord(wParam) == BN_CLICKED) {
+    switch (LoWord(wParam)) {
+      case kSavedRouteRename: Rename(); return true;
+      case kSavedRouteDelete: Delete(); return true;
+      case kSavedRouteExport: Export(); return true;
+      default: break;
+    }
+  }
+  return CSkinDlg::OnCommand(wParam, lParam);
+}
+
+bool CSavedRouteListDlg::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_DELETE) {
+    Delete();
+    return true;
+  }
+  return CSkinDlg::PreTranslateMessage(msg);
+}
+
+LRESULT CSavedRouteListDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT r = CSkinDlg::WindowProc(msg, wParam, lParam);
+  if (msg == WM_NOTIFY && LoWord(wParam) == kSavedRouteList) UpdateButtons();
+  return r;
+}
