@@ -56,6 +56,8 @@ class PageHost : public CSearchPaletteHost {
   void EndByDoubleLogin() override {}
   CSearchStringHistory* WordHistory() override { return &words; }
 
+  // Also given every icon block (or 0) as the map window receives it, when set.
+  std::function<void(HGLOBAL)> forwardIcons;
   // The last icon block as the map control parses it; nullopt after a clear.
   std::optional<IconInfoItems> icons;
   std::vector<unsigned char> iconBytes;
