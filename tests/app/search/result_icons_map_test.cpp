@@ -8,6 +8,7 @@
 #include "app/frame/map_view.h"
 #include "app/search/facility_search_page.h"
 #include "mapctrl/engine/marks/simple_overlays_icons.h"
+#include "mapctrl/tools/control_resources.h"
 #include "platform/component/registration.h"
 #include "platform/fs/fs.h"
 #include "platform/registry/registry.h"
@@ -47,6 +48,10 @@ class ResultIconsOnMapTest : public SearchPageTest {
     if (HasFatalFailure()) return;
     plat::SetMessageBoxResponder([](const plat::MessageBoxRequest&) { return IDOK; });
     ASSERT_TRUE(pntest::WriteWorldDefinitions(sandbox_->Path("Bin")));
+    // The control's numbered pictures (the icon strip among them), as an
+    // installation puts them into the program folder.
+    std::string error;
+    ASSERT_TRUE(vistrel::tools::WriteControlResources(plat::fs::FromNative(sandbox_->Path("Bin")), &error)) << error;
     ASSERT_TRUE(plat::fs::MakeDirectories(sandbox_->Path("cache")));
     const auto registered = plat::component::RegisterServer(PN_VISTREL_PATH, Hive::CurrentUser);
     ASSERT_TRUE(registered.ok()) << registered.message;
@@ -92,9 +97,7 @@ class ResultIconsOnMapTest : public SearchPageTest {
   std::unique_ptr<CMapView> view_;
 };
 
-// Disabled until the control draws the plain result markers: the block
-// reaches it (its icon string is found) but no marker pixels appear.
-TEST_F(ResultIconsOnMapTest, DISABLED_FacilityResultsShowAsIconsAtTheirPositions) {
+TEST_F(ResultIconsOnMapTest, FacilityResultsShowAsIconsAtTheirPositions) {
   CFacilitySearchPage& page = *palette_->FacilityPage();
   page.SetMode(0);
   page.SetKeyword("ラーメン"_sj);
