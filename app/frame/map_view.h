@@ -79,7 +79,7 @@ inline constexpr int kRegistering = 0x01, kChanging = 0x02, kMoving = 0x04, kSto
 // Palette codes of the view (-1: none).
 namespace palette_code {
 inline constexpr int kNone = -1, kSearch = 1, kPrint = 3, kSettings = 4, kFavourites = 9, kRegist = 31,
-                     kSelfLocation = 32, kSync = 34;
+                     kSelfLocation = 32, kSync = 34, kOutsideCommand = 39;
 }
 
 class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, private CCmdWindowHost {

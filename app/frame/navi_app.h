@@ -28,6 +28,15 @@
 // The name of the single-instance lock and hand-over socket.
 inline constexpr char kInstanceName[] = "QUELMA-VORNNET-MUTEX";
 
+// The outside-command state: kind 1 while a request from the command line
+// or an outside application is carried out, with the icon flag and title
+// the main window shows its position with.
+struct CCommandLineParam {
+  int kind = 0;
+  char iconFlag = 0;
+  std::string title;
+};
+
 class CNaviApp {
  public:
   // commandLine: the program's arguments as one text (see JoinCommandLine).
@@ -54,6 +63,7 @@ class CNaviApp {
   void SetCustomFrame(int on) { customFrame_ = on; }
   int StartupComplete() const { return startupComplete_; }
   const std::string& CommandLineText() const { return commandLine_; }
+  CCommandLineParam& CommandLineParam() { return commandParam_; }
   // Whether the main window was shown maximised by the start-up.
   bool ShownMaximized() const { return shownMaximized_; }
 
@@ -69,6 +79,7 @@ class CNaviApp {
   CSettingInfo settings_;
   CMapServiceTable serviceTable_;
   std::string commandLine_;
+  CCommandLineParam commandParam_;
   CFrameLinks& links_;
   plat::ipc::SingleInstance instance_{kInstanceName};
   int customFrame_ = 0;

@@ -136,7 +136,22 @@ void CMapCodeSearchPage::OnShowOnMap() {
 }
 
 int CMapCodeSearchPage::SearchOutside(const char* text) {
-  if (text == nullptr || Trim(text).empty()) return -1;
+  if (text == nullptr) return -1;
+  CSearchPaletteHost& host = palette_.Host();
+  if (Trim(text).empty()) {
+    host.EndOutsideCommand();
+    return -1;
+  }
+  if (host.IsOutsideCommandRunning()) {
+    // Converted for the command alone: the entry is left as it is.
+    long lon = 0, lat = 0;
+    const bool ok = Convert(text, true, &lon, &lat);
+    view_.entryFocused = false;
+    if (ok) searchpage::ShowOutsideResult(palette_, lon, lat);
+    host.EndOutsideCommand();
+    Sync();
+    return ok ? 0 : -2;
+  }
   SetEntry(text);
   OnShowOnMap();
   Sync();

@@ -173,3 +173,16 @@ void CSearchLinks::EndByDoubleLogin() {
   frame->closeState = 2;
   plat::PostMessage(frame->Handle(), WM_CLOSE, 0, 0);
 }
+
+bool CSearchLinks::IsOutsideCommandRunning() { return app_ != nullptr && app_->CommandLineParam().kind == 1; }
+
+void CSearchLinks::ResetRunningCommand() {
+  CMainFrame* frame = Frame();
+  if (frame != nullptr && frame->MapView().GetCurrentPalette() == palette_code::kOutsideCommand)
+    frame->MapView().SetCurrentPalette(palette_code::kNone);
+}
+
+void CSearchLinks::EndOutsideCommand() {
+  if (app_ != nullptr) app_->CommandLineParam().kind = 0;
+  ResetRunningCommand();
+}

@@ -63,6 +63,9 @@ class CSearchLinks : public CPendingLinks, public CSearchPaletteHost {
   void GoOffline() override;
   void EndByDoubleLogin() override;
   CSearchStringHistory* WordHistory() override { return &words_; }
+  bool IsOutsideCommandRunning() override;
+  void ResetRunningCommand() override;
+  void EndOutsideCommand() override;
 
   CSearchPalette* Palette() { return palette_.get(); }
   CSearchHistory& ResultHistory() { return results_; }

@@ -127,6 +127,12 @@ HGLOBAL BuildIconBlock(long refLon, long refLat, const std::vector<IconRecord>& 
   return block;
 }
 
+void ShowOutsideResult(CSearchPalette& palette, long lon, long lat) {
+  if (palette.Host().ShowOutsidePosition(lon, lat) != 0)
+    palette.Host().ShowMessageBox(
+        "パラメータが不正 か オフラインモードのため、外部コマンドの処理を行えませんでした。"_sj, kMbOk);
+}
+
 void SendIconBlock(CSearchPalette& palette, HGLOBAL block) {
   CSearchPaletteHost& host = palette.Host();
   if (block == 0) {

@@ -42,6 +42,15 @@ class CSearchPaletteHost {
   // Ends the program after a double login (exit state 2, posted close),
   // once.
   virtual void EndByDoubleLogin() = 0;
+  // The application's outside-command state: whether a request from the
+  // command line or an outside application is being carried out; the
+  // main window showing a position for it with the command's icon flag and
+  // title (0 on success); the frame's running-command code back to -1; and
+  // the end of the command (state cleared, running-command code -1).
+  virtual bool IsOutsideCommandRunning() { return false; }
+  virtual int ShowOutsidePosition(long /*lon*/, long /*lat*/) { return -1; }
+  virtual void ResetRunningCommand() {}
+  virtual void EndOutsideCommand() {}
   // The keyword history of the palette column.
   virtual CSearchStringHistory* WordHistory() = 0;
 };

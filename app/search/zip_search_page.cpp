@@ -1,5 +1,7 @@
 #include "app/search/zip_search_page.h"
 
+#include <optional>
+
 #include "app/common/registered_messages.h"
 #include "app/common/setting_info.h"
 #include "app/search/search_page_util.h"
@@ -252,12 +254,14 @@ void CZipSearchPage::OnZipReply() {
   if (mine == 0 || client.GetResultToken() != mine) return;  // stopped, or an earlier request's
   token_ = 0;
   StopTimer();
+  CSearchPaletteHost& host = palette_.Host();
   const std::string error = CSearchPalette::GetResultCodeMessage(client.GetResultCode());
   if (!error.empty()) {
-    palette_.Host().ShowMessageBox(error, kMbOk);
+    host.ShowMessageBox(error, kMbOk);
     plat::PostMessage(palette_.Handle(), VornNetForPC_SearchError, 0, 0);
     historyFlag_ = false;
     palette_.ClearStationFollowUp();
+    host.ResetRunningCommand();
     busy_ = 0;
     return;
   }
@@ -265,8 +269,16 @@ void CZipSearchPage::OnZipReply() {
   busy_ = 0;
   view_.lines.clear();
   results_.clear();
+  const bool outside = host.IsOutsideCommandRunning();
   const int n = client.GetCount();
-  for (int i = 0; i < n; ++i) {
+  std::optional<tagSZIPDATA> found;  // record 0, read for the outside command
+  if (n > 0 && outside) {
+    tagSZIPDATA r{};
+    if (client.GetZipData(0, &r) != 0) found = r;
+  }
+  // An outside command answered while the page is hidden leaves the list empty.
+  const bool fill = !outside || IsVisible();
+  for (int i = 0; fill && i < n; ++i) {
     tagSZIPDATA r{};
     if (client.GetZipData(i, &r) == 0) break;
     view_.lines.emplace_back(r.address);
@@ -284,7 +296,10 @@ void CZipSearchPage::OnZipReply() {
   } else {
     total_ = 0;
     view_.lines.emplace_back("該当するデータはありません"_sj);
+    if (outside) host.ShowMessageBox("該当する郵便番号がありませんでした。"_sj, kMbOk);
   }
+  if (found && found->longitude != 0 && found->latitude != 0)
+    ShowOutsideResult(palette_, found->longitude, found->latitude);
   if (total_ != 0) {
     view_.countText = PageText(total_, start_);
     if (historyFlag_)
@@ -296,11 +311,18 @@ void CZipSearchPage::OnZipReply() {
   view_.caption = "検索結果："_sj;
   view_.searchText = "検索"_sj;
   view_.entryEnabled = true;
+  if (!fill) {
+    view_.lines.clear();
+    results_.clear();
+  }
   historyFlag_ = false;
-  // An outside command asked for the nearest stations next.
-  if (palette_.StationFollowUp() != 0) {
+  // An outside command asked for the nearest stations next; otherwise it is done.
+  if (outside && palette_.StationFollowUp() != 0) {
     palette_.ClearStationFollowUp();
     palette_.ExecSearchCommand(5, 5, nullptr);
+  } else {
+    palette_.ClearStationFollowUp();
+    host.EndOutsideCommand();
   }
 }
 
@@ -354,6 +376,18 @@ void CZipSearchPage::OnClear() {
 int CZipSearchPage::SearchOutside(const char* code) {
   if (code == nullptr || !IsValidZip(code)) return -1;
   if (view_.searchText == "中止"_sjv) OnSearchButton();
+  if (palette_.Host().IsOutsideCommandRunning()) {
+    // Straight to the service, without progress display.
+    busy_ = 1;
+    start_ = 1;
+    code_ = code;
+    std::string digits = code_;
+    std::erase(digits, '-');
+    palette_.Client().SearchZip(1, digits, 1);
+    token_ = palette_.Client().GetRequestToken();
+    palette_.EndSearch(1);
+    return 0;
+  }
   SetEntry(code);
   OnSearchButton();
   return 0;

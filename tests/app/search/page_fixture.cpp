@@ -13,6 +13,7 @@ PageHost::~PageHost() = default;
 
 long PageHost::SetIconInfo(HGLOBAL block) {
   ++iconCalls;
+  if (forwardIcons) forwardIcons(block);
   icons.reset();
   iconBytes.clear();
   if (block == 0) return 0;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/search/search_history.h"
@@ -55,7 +56,24 @@ class PageHost : public CSearchPaletteHost {
   void GoOffline() override { ++offline; }
   void EndByDoubleLogin() override {}
   CSearchStringHistory* WordHistory() override { return &words; }
+  // The outside command: running while `outside`; shown positions recorded,
+  // failing with showFails.
+  bool IsOutsideCommandRunning() override { return outside; }
+  int ShowOutsidePosition(long x, long y) override {
+    shownOutside.push_back({x, y});
+    return showFails ? -1 : 0;
+  }
+  void ResetRunningCommand() override { ++commandResets; }
+  void EndOutsideCommand() override {
+    outside = false;
+    ++commandEnds;
+  }
+  bool outside = false, showFails = false;
+  std::vector<std::pair<long, long>> shownOutside;
+  int commandResets = 0, commandEnds = 0;
 
+  // Also given every icon block (or 0) as the map window receives it, when set.
+  std::function<void(HGLOBAL)> forwardIcons;
   // The last icon block as the map control parses it; nullopt after a clear.
   std::optional<IconInfoItems> icons;
   std::vector<unsigned char> iconBytes;

@@ -164,5 +164,40 @@ TEST_F(MapCodePageTest, EveryFailureShowsItsMessageAndMovesNothing) {
   EXPECT_EQ(-1, page.SearchOutside(nullptr));
 }
 
+TEST_F(MapCodePageTest, OutsideCommandShowsThePositionThroughTheMainWindowAndEnds) {
+  CMapCodeSearchPage& page = *palette_->MapCodePage();
+  ASSERT_TRUE(page.Converter().SetTable("0,128400,503100\n12,128400,504000\n"));
+  page.SetEntry("typed");
+  const struct Case {
+    const char* code;
+    bool showFails;
+    int result;
+    std::vector<std::pair<long, long>> shown;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {" 12000031*4 ", false, 0, {{(504000 + 1) * 1000L + 500, (128400 + 1) * 1000L + 500}}, {}},
+      {"000000", true, 0, {{503100 * 1000L + 500, 128400 * 1000L + 500}},
+       {"パラメータが不正 か オフラインモードのため、外部コマンドの処理を行えませんでした。"_sj}},
+      {"5000000", false, -2, {}, {"ゾーンテーブルから該当するゾーンを見つけられませんでした。"_sj}},
+      {"1x", false, -2, {}, {"マップコードでは使用しない文字が含まれています。"_sj}},
+      {"   ", false, -1, {}, {}},
+  };
+  for (const Case& c : cases) {
+    host_.outside = true;
+    host_.showFails = c.showFails;
+    host_.shownOutside.clear();
+    host_.messages.clear();
+    const int ends = host_.commandEnds;
+    EXPECT_EQ(c.result, page.SearchOutside(c.code)) << c.code;
+    EXPECT_EQ(c.shown, host_.shownOutside) << c.code;
+    EXPECT_EQ(c.messages, host_.messages) << c.code;
+    EXPECT_FALSE(host_.outside) << c.code;
+    EXPECT_EQ(ends + 1, host_.commandEnds) << c.code;
+    EXPECT_EQ("typed", page.GetView().entry) << c.code;
+  }
+  EXPECT_EQ(0, host_.mapUpdates);
+  EXPECT_EQ(0, history_.GetCount(0));
+}
+
 }  // namespace
 }  // namespace servicetest

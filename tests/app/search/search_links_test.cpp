@@ -89,5 +89,26 @@ TEST_F(SearchLinksTest, TheFramesCallsReachThePalette) {
   (void)frame;
 }
 
+TEST_F(SearchLinksTest, TheOutsideCommandStateIsTheApplicationsAndEndsWithTheRunningCode) {
+  CMainFrame& frame = Start();
+  EXPECT_FALSE(search_.IsOutsideCommandRunning());
+  app_->CommandLineParam().kind = 1;
+  frame.MapView().SetCurrentPalette(palette_code::kOutsideCommand);
+  EXPECT_TRUE(search_.IsOutsideCommandRunning());
+  search_.ResetRunningCommand();
+  EXPECT_EQ(palette_code::kNone, frame.MapView().GetCurrentPalette());
+  EXPECT_TRUE(search_.IsOutsideCommandRunning());
+  // Ending leaves another palette's code alone.
+  frame.MapView().SetCurrentPalette(palette_code::kSearch);
+  search_.EndOutsideCommand();
+  EXPECT_FALSE(search_.IsOutsideCommandRunning());
+  EXPECT_EQ(palette_code::kSearch, frame.MapView().GetCurrentPalette());
+  frame.MapView().SetCurrentPalette(palette_code::kOutsideCommand);
+  app_->CommandLineParam().kind = 1;
+  search_.EndOutsideCommand();
+  EXPECT_FALSE(search_.IsOutsideCommandRunning());
+  EXPECT_EQ(palette_code::kNone, frame.MapView().GetCurrentPalette());
+}
+
 }  // namespace
 }  // namespace frametest

@@ -117,12 +117,16 @@ TEST_F(StationPageTest, AroundValuesAreChecked) {
 }
 
 TEST_F(StationPageTest, OutsideCommandsRunTheirPagesSearches) {
-  // Command 9: the postal code first, then the stations around it.
+  // Command 9 from an outside application: the postal code first, then the
+  // stations around it.
+  host_.outside = true;
   EXPECT_EQ(0, palette_->ExecSearchCommand(9, 2, "1000005"));
   ASSERT_TRUE(Pump([&] { return !Page().AroundResults().empty(); }));
   EXPECT_EQ(1u, RequestsTo("Zip").size());
   EXPECT_EQ(1, Page().Mode());
   EXPECT_EQ(0, palette_->StationFollowUp());
+  EXPECT_EQ(1u, host_.shownOutside.size());
+  host_.outside = false;
   EXPECT_EQ(-1, palette_->ExecSearchCommand(2, 2, "12345"));  // not a postal code
   ASSERT_TRUE(palette_->MapCodePage()->Converter().SetTable("0,128400,503100\n"));
   EXPECT_EQ(0, palette_->ExecSearchCommand(6, 6, "000000"));

@@ -99,5 +99,45 @@ TEST_F(ZipPageTest, NoPlaceAndStop) {
   EXPECT_EQ(0, host_.mapUpdates);
 }
 
+TEST_F(ZipPageTest, OutsideCommandShowsTheFirstPlaceThroughTheMainWindowAndEnds) {
+  EXPECT_EQ(-1, Page().SearchOutside("12a4567"));
+  EXPECT_EQ(-1, Page().SearchOutside(nullptr));
+  host_.outside = true;
+  ASSERT_EQ(0, Page().SearchOutside("100-0001"));
+  ASSERT_TRUE(Pump([&] { return Page().IsBusy() == 0; }));
+  ASSERT_EQ(1u, host_.shownOutside.size());
+  EXPECT_NE(0, host_.shownOutside[0].first);
+  EXPECT_NE(0, host_.shownOutside[0].second);
+  EXPECT_TRUE(host_.messages.empty());
+  EXPECT_TRUE(Page().GetView().lines.empty());  // the page is hidden: its list stays empty
+  EXPECT_EQ("", Page().GetView().entry);
+  EXPECT_FALSE(host_.outside);
+  EXPECT_EQ(1, host_.commandEnds);
+
+  // No place, and a main window that cannot show the position.
+  host_.outside = true;
+  ASSERT_EQ(0, Page().SearchOutside("9999999"));
+  ASSERT_TRUE(Pump([&] { return Page().IsBusy() == 0; }));
+  EXPECT_EQ(std::vector<std::string>{"該当する郵便番号がありませんでした。"_sj}, host_.messages);
+  EXPECT_EQ(1u, host_.shownOutside.size());
+  EXPECT_EQ(2, host_.commandEnds);
+  host_.messages.clear();
+  host_.outside = true;
+  host_.showFails = true;
+  ASSERT_EQ(0, Page().SearchOutside("1000001"));
+  ASSERT_TRUE(Pump([&] { return Page().IsBusy() == 0; }));
+  EXPECT_EQ(std::vector<std::string>{
+                "パラメータが不正 か オフラインモードのため、外部コマンドの処理を行えませんでした。"_sj},
+            host_.messages);
+  EXPECT_FALSE(host_.outside);
+
+  // Without an outside command the code goes through the entry as typed.
+  ASSERT_EQ(0, Page().SearchOutside("1000001"));
+  ASSERT_TRUE(Pump([&] { return Page().IsBusy() == 0; }));
+  EXPECT_EQ("1000001", Page().GetView().entry);
+  EXPECT_EQ(1u, Page().GetView().lines.size());
+  EXPECT_EQ(2u, host_.shownOutside.size());
+}
+
 }  // namespace
 }  // namespace servicetest
