@@ -1,0 +1,54 @@
+// Templates of the phone-directory pages: by number (340). The positions
+// are the first layout; the pages lay their controls out again at every
+// size change.
+#include "app/search/tp_page_templates.h"
+
+#include "app/search/tp_tel_page.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/list_box.h"
+#include "platform/dialog/dialog_template.h"
+#include "platform/text/sjis_literal.h"
+
+using namespace plat::literals;
+
+namespace {
+
+using plat::dlg::DialogTemplate;
+using plat::dlg::Item;
+
+constexpr std::uint32_t kVisible = WS_VISIBLE;
+constexpr std::uint32_t kSkinButton = kVisible | WS_TABSTOP | BS_OWNERDRAW;
+constexpr std::uint32_t kEntryCombo = kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
+constexpr std::uint32_t kGridList =
+    kVisible | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWVARIABLE | LBS_NOINTEGRALHEIGHT;
+
+DialogTemplate Child(int cx, int cy) {
+  DialogTemplate t;
+  t.style = WS_CHILD;
+  t.cx = cx;
+  t.cy = cy;
+  return t;
+}
+
+void RegisterTelPage() {
+  using namespace tptel_ids;
+  DialogTemplate t = Child(230, 300);
+  t.items = {
+      Item("Static", kPrompt, "電話番号を半角で入力して下さい"_sj, kVisible, 4, 4, 200, 10),
+      Item("Static", kMark, "℡"_sj, kVisible, 4, 20, 10, 10),
+      Item("ComboBox", kNumber, "", kEntryCombo, 16, 18, 110, 120),
+      Item("Button", kSearchButton, "検索"_sj, kSkinButton, 132, 17, 40, 14),
+      Item("Static", kCaption, "検索結果："_sj, kVisible, 4, 36, 60, 10),
+      Item("Static", kCountText, "0 件"_sj, kVisible, 66, 36, 150, 10),
+      Item("ListBox", kList, "", kGridList, 4, 48, 222, 214),
+      Item("Button", kPrevButton, "前の50件"_sj, kSkinButton, 4, 270, 44, 14),
+      Item("Button", kNextButton, "次の50件"_sj, kSkinButton, 50, 270, 44, 14),
+      Item("Button", kClearButton, "クリア"_sj, kSkinButton, 98, 270, 44, 14),
+      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 146, 270, 44, 14),
+  };
+  plat::dlg::RegisterDialogTemplate(kTPTelPageTemplate, t);
+}
+
+}  // namespace
+
+void RegisterTPPageTemplates() { RegisterTelPage(); }

@@ -1,0 +1,128 @@
+// The phone-directory pages driven through their windows: typing into the
+// entries, pressing the buttons and keys, choosing list lines, and what the
+// controls then show, against the local test service.
+#include <gtest/gtest.h>
+
+#include "app/search/tp_tel_page.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/virtual_keys.h"
+#include "tests/app/search/page_fixture.h"
+
+using namespace plat::literals;
+using testservice::RecordedRequest;
+using testservice::Reply;
+using testservice::SearchService;
+
+namespace servicetest {
+namespace {
+
+class TPWindowsTest : public SearchPageTest {
+ protected:
+  void SetUp() override {
+    SearchPageTest::SetUp();
+    palette_->Show(true);
+  }
+  plat::ctl::Control& Item(plat::Window& page, int id) {
+    plat::ctl::Control* control = plat::ctl::ControlFromHandle(plat::ctl::FindChildById(page, id));
+    EXPECT_NE(nullptr, control) << id;
+    return *control;
+  }
+  template <typename T>
+  T& ItemAs(plat::Window& page, int id) {
+    return dynamic_cast<T&>(Item(page, id));
+  }
+  void Press(plat::Window& page, int id) {
+    plat::SendMessage(page.Handle(), WM_COMMAND, MakeWParam(id, BN_CLICKED),
+                      static_cast<LPARAM>(Item(page, id).Handle()));
+  }
+  // Enter pressed in a control of a page, as the message loop hands it over.
+  static bool Enter(plat::ctl::Control& page, plat::ctl::Control& control) {
+    plat::ctl::MSG msg{};
+    msg.hwnd = control.Handle();
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_RETURN;
+    return page.PreTranslateMessage(msg);
+  }
+  static std::string RowText(CGridListBox& list, int row) {
+    const auto data = list.GetItemData(row);
+    return data == static_cast<std::uintptr_t>(LB_ERR) ? std::string() : reinterpret_cast<const char*>(data);
+  }
+  // The telephone CGI with total hits, paged by pos and cnt; hit n lies at (n, n).
+  void AnswerTel(int total) {
+    service_.Route("POST", SearchService::PathOf("t_telpoi"), [total](const RecordedRequest& r) {
+      const int first = std::max(1, std::atoi(Value(r, "pos").c_str()));
+      const int last = std::min(total, first + std::atoi(Value(r, "cnt").c_str()) - 1);
+      std::string lines;
+      for (int n = first; n <= last; ++n)
+        lines += "id" + std::to_string(n) + "\t" + std::to_string(n) + "\t" + std::to_string(n) + "\tshop" +
+                 std::to_string(n) + "\taddress" + std::to_string(n) + "\t1000001\t03-0000-" + std::to_string(n) +
+                 "\r\n";
+      const int code = total == 0 ? 3321000 : last < total ? 3320001 : 3320000;
+      return Reply(200, std::to_string(code) + "\t" + std::to_string(std::max(0, last - first + 1)) + "\t" +
+                            std::to_string(total) + "\r\n" + lines);
+    });
+  }
+};
+
+TEST_F(TPWindowsTest, TelPageSearchesPagesStopsAndShowsThroughItsControls) {
+  palette_->ShowPage(kPageTPTel);
+  CDodeZezeTelSearchPage& page = *palette_->TPTelPage();
+  using namespace tptel_ids;
+  auto& number = ItemAs<plat::ctl::ComboBox>(page, kNumber);
+  auto& search = Item(page, kSearchButton);
+  auto& list = ItemAs<CGridListBox>(page, kList);
+  EXPECT_FALSE(search.IsEnabled());
+  EXPECT_FALSE(Item(page, kCaption).IsVisible());
+  number.UserType("03-12-34-5678");  // three hyphens
+  EXPECT_FALSE(search.IsEnabled());
+  number.UserType("03-1234-5678");
+  EXPECT_TRUE(search.IsEnabled());
+
+  // Stop: the late answer is not shown.
+  HoldRoute("t_telpoi");
+  Press(page, kSearchButton);
+  EXPECT_EQ("中止"_sjv, search.GetWindowText());
+  EXPECT_FALSE(number.IsEnabled());
+  EXPECT_EQ("検索中"_sjv, Item(page, kCaption).GetWindowText());
+  Press(page, kSearchButton);
+  EXPECT_EQ("検索"_sjv, search.GetWindowText());
+  EXPECT_TRUE(number.IsEnabled());
+  release_ = true;
+  PumpFor(200);
+  EXPECT_EQ(0, list.GetCount());
+
+  // Enter in the number searches; two pages.
+  AnswerTel(51);
+  EXPECT_TRUE(Enter(page, number));
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  page.Sync();
+  EXPECT_EQ(50, list.GetCount());
+  EXPECT_EQ(0u, RowText(list, 0).find("shop1\r\n  ℡03-0000-1   address1"_sj));
+  EXPECT_EQ("51 件 (1/2 ﾍﾟｰｼﾞ)"_sjv, Item(page, kCountText).GetWindowText());
+  EXPECT_TRUE(Item(page, kNextButton).IsEnabled());
+  EXPECT_FALSE(Item(page, kPrevButton).IsEnabled());
+  EXPECT_EQ(1, number.GetCount());  // the number went into the history list
+  EXPECT_EQ(0, host_.mapUpdates);
+
+  Press(page, kNextButton);
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  page.Sync();
+  EXPECT_EQ(1, list.GetCount());
+  EXPECT_TRUE(Item(page, kPrevButton).IsEnabled());
+  EXPECT_FALSE(Item(page, kNextButton).IsEnabled());
+  // Enter in the list shows the chosen listing.
+  list.SetCurSel(0);
+  plat::SendMessage(page.Handle(), WM_COMMAND, MakeWParam(kList, LBN_SELCHANGE), 0);
+  EXPECT_TRUE(Enter(page, list));
+  EXPECT_EQ(51, host_.lon);
+  EXPECT_EQ(1, history_.GetCount(6));
+
+  Press(page, kClearButton);
+  EXPECT_EQ(0, list.GetCount());
+  EXPECT_EQ("", number.GetWindowText());
+  EXPECT_FALSE(search.IsEnabled());
+  EXPECT_FALSE(Item(page, kShowButton).IsEnabled());
+}
+
+}  // namespace
+}  // namespace servicetest
