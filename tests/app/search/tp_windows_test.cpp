@@ -3,6 +3,7 @@
 // controls then show, against the local test service.
 #include <gtest/gtest.h>
 
+#include "app/search/tp_name_page.h"
 #include "app/search/tp_tel_page.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/virtual_keys.h"
@@ -21,6 +22,10 @@ class TPWindowsTest : public SearchPageTest {
   void SetUp() override {
     SearchPageTest::SetUp();
     palette_->Show(true);
+  }
+  void TearDown() override {
+    CSearchPalette::SetPrefectureIndex(0);
+    SearchPageTest::TearDown();
   }
   plat::ctl::Control& Item(plat::Window& page, int id) {
     plat::ctl::Control* control = plat::ctl::ControlFromHandle(plat::ctl::FindChildById(page, id));
@@ -42,6 +47,31 @@ class TPWindowsTest : public SearchPageTest {
     msg.message = WM_KEYDOWN;
     msg.wParam = VK_RETURN;
     return page.PreTranslateMessage(msg);
+  }
+  // A click on the check box of a tree item (left of its label).
+  static void ClickCheckBox(plat::ctl::TreeView& tree, HTREEITEM item) {
+    tree.EnsureVisible(item);
+    RECT label{};
+    ASSERT_TRUE(tree.GetItemRect(item, &label, true));
+    const LPARAM at = MakeLParam(label.left - 8, (label.top + label.bottom) / 2);
+    tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    tree.SendMessage(WM_LBUTTONUP, 0, at);
+  }
+  static HTREEITEM FindItem(plat::ctl::TreeView& tree, std::string_view text, HTREEITEM parent = TVI_ROOT) {
+    for (HTREEITEM item = tree.GetChildItem(parent); item != 0; item = tree.GetNextSiblingItem(item)) {
+      if (tree.GetItemText(item) == text) return item;
+      if (const HTREEITEM found = FindItem(tree, text, item)) return found;
+    }
+    return 0;
+  }
+  static int CheckImage(plat::ctl::TreeView& tree, HTREEITEM item) {
+    return static_cast<int>(tree.GetItemState(item, TVIS_STATEIMAGEMASK) >> 12);
+  }
+  // A user's click on a skinned radio button: it checks itself, unchecks
+  // its partners and tells the page.
+  void ClickRadio(plat::Window& page, int id) {
+    ItemAs<CSkinRadioButton>(page, id).SendMessage(WM_LBUTTONUP, 0, MakeLParam(2, 2));
+    PumpFor(50);
   }
   static std::string RowText(CGridListBox& list, int row) {
     const auto data = list.GetItemData(row);
@@ -122,6 +152,73 @@ TEST_F(TPWindowsTest, TelPageSearchesPagesStopsAndShowsThroughItsControls) {
   EXPECT_EQ("", number.GetWindowText());
   EXPECT_FALSE(search.IsEnabled());
   EXPECT_FALSE(Item(page, kShowButton).IsEnabled());
+}
+
+TEST_F(TPWindowsTest, NamePageFindsKindsByWordAndListingsByTickedKinds) {
+  CSearchPalette::SetPrefectureIndex(13);
+  palette_->ShowPage(kPageTPName);
+  CDodeZezeSearchPage& page = *palette_->TPNamePage();
+  using namespace tpname_ids;
+  auto& facility = ItemAs<plat::ctl::ComboBox>(page, kFacilityCombo);
+  auto& search = Item(page, kSearchButton);
+  auto& matchTree = ItemAs<plat::ctl::TreeView>(page, kMatchTree);
+  auto& genreTree = ItemAs<plat::ctl::TreeView>(page, kGenreTree);
+  auto& list = ItemAs<CGridListBox>(page, kList);
+  // The complete kind list first, the word entries closed.
+  EXPECT_TRUE(genreTree.IsVisible());
+  EXPECT_FALSE(matchTree.IsVisible());
+  EXPECT_FALSE(facility.IsEnabled());
+  EXPECT_NE(HTREEITEM{0}, FindItem(genreTree, "イタリア料理"_sj));
+
+  ClickRadio(page, kSkinFacilityRadio);
+  EXPECT_EQ(0, page.Mode());
+  EXPECT_TRUE(facility.IsEnabled());
+  EXPECT_TRUE(matchTree.IsVisible());
+  EXPECT_FALSE(genreTree.IsVisible());
+  EXPECT_FALSE(search.IsEnabled());
+  facility.UserType("　"_sj);  // blanks only
+  EXPECT_FALSE(search.IsEnabled());
+  facility.UserType("寿司"_sj);
+  ASSERT_TRUE(search.IsEnabled());
+  EXPECT_TRUE(Enter(page, facility));
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  page.Sync();
+  EXPECT_EQ("該当業種"_sjv, Item(page, kCaption).GetWindowText());
+  const HTREEITEM sushi = FindItem(matchTree, "寿司"_sj);
+  ASSERT_NE(HTREEITEM{0}, sushi);
+  EXPECT_EQ(1, CheckImage(matchTree, sushi));
+
+  // Ticking the kind lists its listings; a double-click shows one.
+  ClickCheckBox(matchTree, sushi);
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  page.Sync();
+  EXPECT_EQ(2, CheckImage(matchTree, sushi));
+  EXPECT_EQ("10101", Value(RequestsTo("t_frepoi").back(), "sjnrd"));
+  ASSERT_EQ(1, list.GetCount());
+  EXPECT_EQ(0u, RowText(list, 0).find("寿司太郎\r\n"_sj));
+  list.SetCurSel(0);
+  plat::SendMessage(page.Handle(), WM_COMMAND, MakeWParam(kList, LBN_SELCHANGE), 0);
+  plat::SendMessage(page.Handle(), WM_COMMAND, MakeWParam(kList, LBN_DBLCLK), 0);
+  EXPECT_EQ(page.Listings()[0].longitude, host_.lon);
+  EXPECT_EQ(1, history_.GetCount(6));
+
+  // Back to the complete list: a ticked kind searches without a word.
+  ClickRadio(page, kSkinListRadio);
+  EXPECT_EQ(2, page.Mode());
+  EXPECT_TRUE(genreTree.IsVisible());
+  EXPECT_EQ(0, list.GetCount());
+  const HTREEITEM soba = FindItem(genreTree, "そば"_sj);
+  ASSERT_NE(HTREEITEM{0}, soba);
+  ClickCheckBox(genreTree, soba);
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  page.Sync();
+  EXPECT_EQ(2, CheckImage(genreTree, soba));
+  EXPECT_EQ("", Value(RequestsTo("t_frepoi").back(), "frewd"));
+  EXPECT_TRUE(Item(page, kClearButton).IsEnabled());
+
+  Press(page, kClearButton);
+  EXPECT_EQ(0, list.GetCount());
+  EXPECT_EQ(1, CheckImage(genreTree, soba));
 }
 
 }  // namespace
