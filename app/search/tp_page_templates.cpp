@@ -1,9 +1,11 @@
-// Templates of the phone-directory pages: by name (338) and by number (340). The positions
+// Templates of the phone-directory pages: by name (338), nearby (339)
+// and by number (340). The positions
 // are the first layout; the pages lay their controls out again at every
 // size change.
 #include "app/search/tp_page_templates.h"
 
 #include "app/search/tp_name_page.h"
+#include "app/search/tp_near_page.h"
 #include "app/search/tp_tel_page.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/list_box.h"
@@ -23,6 +25,7 @@ constexpr std::uint32_t kSkinButton = kVisible | WS_TABSTOP | BS_OWNERDRAW;
 constexpr std::uint32_t kEntryCombo = kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
 constexpr std::uint32_t kGridList =
     kVisible | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWVARIABLE | LBS_NOINTEGRALHEIGHT;
+constexpr std::uint32_t kListCombo = kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 constexpr std::uint32_t kTreeStyle = WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                                 TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP;
 
@@ -78,9 +81,31 @@ void RegisterNamePage() {
   plat::dlg::RegisterDialogTemplate(kTPNamePageTemplate, t);
 }
 
+void RegisterNearPage() {
+  using namespace tpnear_ids;
+  DialogTemplate t = Child(230, 300);
+  t.items = {
+      Item("Static", kMethodCaption, "方法"_sj, kVisible, 4, 6, 20, 10),
+      Item("ComboBox", kMethodCombo, "", kListCombo, 26, 4, 50, 60),
+      Item("ComboBox", kValueCombo, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 80, 4, 50, 120),
+      Item("Static", kCountUnit, "件"_sj, kVisible, 132, 6, 12, 10),
+      Item("Static", kMetreUnit, "ｍ"_sj, 0, 132, 6, 12, 10),
+      Item("SysTreeView32", kKindTree, "", kVisible | kTreeStyle, 4, 20, 222, 110),
+      Item("Static", kSplitter, "", kVisible, 0, 132, 230, 4),
+      Item("Static", kCaption, "検索結果："_sj, kVisible, 4, 138, 60, 10),
+      Item("Static", kCountText, "0 件"_sj, kVisible, 66, 138, 150, 10),
+      Item("SysTreeView32", kResultTree, "", kVisible | kTreeStyle, 4, 150, 222, 112),
+      Item("Button", kResearchButton, "再検索"_sj, kSkinButton, 4, 270, 44, 14),
+      Item("Button", kClearButton, "クリア"_sj, kSkinButton, 50, 270, 44, 14),
+      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 98, 270, 44, 14),
+  };
+  plat::dlg::RegisterDialogTemplate(kTPNearPageTemplate, t);
+}
+
 }  // namespace
 
 void RegisterTPPageTemplates() {
   RegisterNamePage();
+  RegisterNearPage();
   RegisterTelPage();
 }

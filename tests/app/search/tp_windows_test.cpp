@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/search/tp_name_page.h"
+#include "app/search/tp_near_page.h"
 #include "app/search/tp_tel_page.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/virtual_keys.h"
@@ -219,6 +220,65 @@ TEST_F(TPWindowsTest, NamePageFindsKindsByWordAndListingsByTickedKinds) {
   Press(page, kClearButton);
   EXPECT_EQ(0, list.GetCount());
   EXPECT_EQ(1, CheckImage(genreTree, soba));
+}
+
+TEST_F(TPWindowsTest, NearPageTicksKindsIntoColouredBranchesAndShowsAListing) {
+  host_.lon = SearchService::kCentreLon;
+  host_.lat = SearchService::kCentreLat;
+  palette_->ShowPage(kPageTPNear);  // loads the kind list
+  CDodeZezeNearSearchPage& page = *palette_->TPNearPage();
+  using namespace tpnear_ids;
+  auto& method = ItemAs<plat::ctl::ComboBox>(page, kMethodCombo);
+  auto& kinds = ItemAs<plat::ctl::TreeView>(page, kKindTree);
+  auto& results = ItemAs<plat::ctl::TreeView>(page, kResultTree);
+  EXPECT_TRUE(Item(page, kCountUnit).IsVisible());
+  EXPECT_EQ("5", Item(page, kValueCombo).GetWindowText());
+  method.SetCurSel(1);
+  plat::SendMessage(page.Handle(), WM_COMMAND, MakeWParam(kMethodCombo, CBN_SELCHANGE), 0);
+  EXPECT_TRUE(Item(page, kMetreUnit).IsVisible());
+  EXPECT_FALSE(Item(page, kCountUnit).IsVisible());
+  EXPECT_EQ("1000", Item(page, kValueCombo).GetWindowText());
+
+  const HTREEITEM sushi = FindItem(kinds, "寿司"_sj);
+  const HTREEITEM clinic = FindItem(kinds, "内科医院"_sj);
+  ASSERT_NE(HTREEITEM{0}, sushi);
+  ASSERT_NE(HTREEITEM{0}, clinic);
+  ClickCheckBox(kinds, sushi);
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  ClickCheckBox(kinds, clinic);
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  page.Sync();
+  EXPECT_EQ(2, CheckImage(kinds, sushi));
+  EXPECT_EQ("1000", Value(RequestsTo("t_nearpoi").back(), "rad"));
+  // One branch per kind, its ball in the colour of its icons.
+  HTREEITEM branch = results.GetChildItem(TVI_ROOT);
+  ASSERT_NE(HTREEITEM{0}, branch);
+  EXPECT_EQ("寿司"_sjv, results.GetItemText(branch));
+  EXPECT_EQ(1, CheckImage(results, branch));
+  const HTREEITEM listing = results.GetChildItem(branch);
+  EXPECT_EQ("寿司太郎  ℡03-1234-5678   東京都千代田区丸の内"_sjv, results.GetItemText(listing));
+  branch = results.GetNextSiblingItem(branch);
+  ASSERT_NE(HTREEITEM{0}, branch);
+  EXPECT_EQ(2, CheckImage(results, branch));
+  EXPECT_EQ("2 件"_sjv, Item(page, kCountText).GetWindowText());
+
+  // Enter on a listing frames it with the search centre and keeps it.
+  results.SelectItem(listing);
+  EXPECT_TRUE(Enter(page, results));
+  EXPECT_EQ(1, history_.GetCount(6));
+  EXPECT_FALSE(host_.framed.empty());
+
+  // Unticking a kind removes its branch.
+  ClickCheckBox(kinds, sushi);
+  page.Sync();
+  EXPECT_EQ(1, CheckImage(kinds, sushi));
+  EXPECT_EQ(HTREEITEM{0}, FindItem(results, "寿司"_sj));
+  EXPECT_EQ("1 件"_sjv, Item(page, kCountText).GetWindowText());
+
+  Press(page, kClearButton);
+  EXPECT_EQ(HTREEITEM{0}, results.GetChildItem(TVI_ROOT));
+  EXPECT_EQ(1, CheckImage(kinds, clinic));
+  EXPECT_TRUE(method.IsEnabled());
 }
 
 }  // namespace
