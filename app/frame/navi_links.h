@@ -9,6 +9,7 @@
 #include "app/common/setting_info.h"
 #include "app/favorites/import_manager.h"
 #include "app/favorites/local_genre_table.h"
+#include "app/frame/dlp_links.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/route/route_links.h"
@@ -29,6 +30,7 @@ class CNaviLinks final : public CSearchLinks {
   // The application whose main frame the modules work in.
   void Attach(CNaviApp& app) {
     AttachApp(&app);
+    app_ = &app;
     route_.Attach(app);
   }
 
@@ -111,6 +113,17 @@ class CNaviLinks final : public CSearchLinks {
   }
   CSettingLinks& SettingLinks() { return settings_; }
 
+  // The phone position search's dialogs.
+  bool OpenDlpDialog() override { return dlp_.Open(); }
+  void CloseDlpDialog() override { dlp_.Close(); }
+  bool IsDlpDialogOpen() override { return dlp_.IsOpen(); }
+  void Deliver(FrameReply to, WPARAM wParam, LPARAM lParam) override {
+    if (to == FrameReply::DlpReferencePos) return dlp_.OnReferencePos(wParam);
+    if (to == FrameReply::DlpGetPos) return dlp_.OnGetPos(wParam);
+    CSearchLinks::Deliver(to, wParam, lParam);
+  }
+  CDLPLinks& DlpLinks() { return dlp_; }
+
   // Import manager: made and set up once the map control exists; expired
   // imports are dropped at start and at close.
   void SetUpImportManager(CMainFrame& frame) override {
@@ -138,4 +151,6 @@ class CNaviLinks final : public CSearchLinks {
   std::unique_ptr<CMapContents> mapContents_;  // over the favourites' store; goes before it
 
   CRouteLinks route_;
+  CNaviApp* app_ = nullptr;
+  CDLPLinks dlp_{[this] { return app_ != nullptr ? app_->MainFrame() : nullptr; }, [this] { RefreshPhoneList(); }};
 };
