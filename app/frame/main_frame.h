@@ -154,6 +154,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   // notice flags, the drag mode, and the changed values of the store.
   void SaveSettingsAtClose();
   CDLPHistory& PhoneHistory() { return dlpHistory_; }
+  CDLPFacility& PhoneLocator() { return dlp_; }
 
   // Service answers and session routines (main_frame_replies.cpp,
   // main_frame_sync.cpp). The answer of a service client: its result code

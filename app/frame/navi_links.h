@@ -10,6 +10,7 @@
 #include "app/favorites/import_manager.h"
 #include "app/favorites/local_genre_table.h"
 #include "app/favorites/mybox_palette_links.h"
+#include "app/frame/dlp_links.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/route/route_links.h"
@@ -30,6 +31,7 @@ class CNaviLinks final : public CSearchLinks {
   // The application whose main frame the modules work in.
   void Attach(CNaviApp& app) {
     AttachApp(&app);
+    app_ = &app;
     route_.Attach(app);
   }
 
@@ -121,12 +123,23 @@ class CNaviLinks final : public CSearchLinks {
 
   // The favourites palette (app/favorites): its searches' answers and its
   // refresh after a change of the favourites.
-  void Deliver(FrameReply to, WPARAM wParam, LPARAM lParam) override {
-    if (!myBox_.Deliver(to, wParam, lParam)) CSearchLinks::Deliver(to, wParam, lParam);
-  }
   void StopFavouritesSearchTimer() override { myBox_.StopSearchTimer(); }
   void RefreshFavourites() override { myBox_.Refresh(); }
   CMyBoxPaletteLinks& MyBoxPalette() { return myBox_; }
+
+  // The phone position search's dialogs.
+  bool OpenDlpDialog() override { return dlp_.Open(); }
+  void CloseDlpDialog() override { dlp_.Close(); }
+  bool IsDlpDialogOpen() override { return dlp_.IsOpen(); }
+  CDLPLinks& DlpLinks() { return dlp_; }
+
+  // Answers for the favourites palette and the phone position search; the
+  // rest go to the search palette's part.
+  void Deliver(FrameReply to, WPARAM wParam, LPARAM lParam) override {
+    if (to == FrameReply::DlpReferencePos) return dlp_.OnReferencePos(wParam);
+    if (to == FrameReply::DlpGetPos) return dlp_.OnGetPos(wParam);
+    if (!myBox_.Deliver(to, wParam, lParam)) CSearchLinks::Deliver(to, wParam, lParam);
+  }
 
   // Import manager: made and set up once the map control exists; expired
   // imports are dropped at start and at close.
@@ -158,4 +171,6 @@ class CNaviLinks final : public CSearchLinks {
   CMyBoxPaletteLinks myBox_{[this] { return FavouritesStore(); }};
 
   CRouteLinks route_;
+  CNaviApp* app_ = nullptr;
+  CDLPLinks dlp_{[this] { return app_ != nullptr ? app_->MainFrame() : nullptr; }, [this] { RefreshPhoneList(); }};
 };

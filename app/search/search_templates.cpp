@@ -8,6 +8,7 @@
 #include "app/search/history_search_page.h"
 #include "app/search/place_page_templates.h"
 #include "app/search/search_palette.h"
+#include "app/search/tp_page_templates.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/list_box.h"
 #include "platform/controls/tab_ctrl.h"
@@ -92,5 +93,6 @@ void RegisterSearchDialogTemplates() {
     RegisterAddressPage();
     RegisterHistoryPage();
     RegisterPlacePageTemplates();
+    RegisterTPPageTemplates();
   });
 }

@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "app/common/kana.h"
+#include "app/common/registered_messages.h"
 #include "app/search/search_palette.h"
 #include "app/search/search_string_history.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
+#include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
 using namespace searchpage;
@@ -31,19 +33,219 @@ bool Contains(std::string_view text, std::string_view word) {
 
 }  // namespace
 
-CDodeZezeSearchPage::CDodeZezeSearchPage(CSearchPalette& palette) : palette_(palette) {
+CDodeZezeSearchPage::CDodeZezeSearchPage(CSearchPalette& palette)
+    : CSkinDlg(kTPNamePageTemplate, palette.Handle()), palette_(palette) {
+  colorScheme = 1;
   mode_ = 2;  // 業種一覧
   view_.searchText = "検索"_sj;
   view_.caption = "検索結果："_sj;
+  using namespace tpname_ids;
+  BindControl(kFacilityCombo, &facilityBox_);
+  BindControl(kSearchButton, &search_);
+  BindControl(kBusinessCombo, &businessBox_);
+  BindControl(kFilterButton, &filter_);
+  BindControl(kMatchTree, &matchView_);
+  BindControl(kGenreTree, &genreView_);
+  BindControl(kSplitter, &splitter_);
+  BindControl(kList, &list_);
+  BindControl(kCaption, &caption_);
+  BindControl(kCountText, &count_);
+  BindControl(kPrevButton, &prev_);
+  BindControl(kNextButton, &next_);
+  BindControl(kClearButton, &clear_);
+  BindControl(kShowButton, &show_);
 }
 
 CDodeZezeSearchPage::~CDodeZezeSearchPage() {
   StopTimer();
   FreeIconBlock(iconBlock_);  // without the map control: it goes first
+  Destroy();
 }
 
-bool CDodeZezeSearchPage::Create(HWND parent, const RECT& rect) {
-  return CreateEx(0, "", WS_CHILD, rect, parent, static_cast<int>(kTPNamePageTemplate));
+bool CDodeZezeSearchPage::Create(HWND, const RECT& rect) {
+  if (!CSkinDlg::Create()) return false;
+  Move(rect);
+  return true;
+}
+
+bool CDodeZezeSearchPage::OnInitDialog() {
+  using namespace tpname_ids;
+  if (!ReplaceRadio(*this, GetDlgItemControl(kFacilityRadio), facilityRadio_, kSkinFacilityRadio) ||
+      !ReplaceRadio(*this, GetDlgItemControl(kBusinessRadio), businessRadio_, kSkinBusinessRadio) ||
+      !ReplaceRadio(*this, GetDlgItemControl(kListRadio), listRadio_, kSkinListRadio))
+    return false;
+  facilityRadio_.SetPartner(0, &businessRadio_);
+  facilityRadio_.SetPartner(1, &listRadio_);
+  businessRadio_.SetPartner(0, &facilityRadio_);
+  businessRadio_.SetPartner(1, &listRadio_);
+  listRadio_.SetPartner(0, &facilityRadio_);
+  listRadio_.SetPartner(1, &businessRadio_);
+  for (CSkinRadioButton* radio : {&facilityRadio_, &businessRadio_, &listRadio_}) radio->colorScheme = colorScheme;
+  for (auto [view, tree] : {std::pair{&matchView_, kMatchTree}, std::pair{&genreView_, kGenreTree}}) {
+    view->SetStateImages(CheckBoxStrip(), 16);
+    view->onToggle = [this, tree](HTREEITEM item, bool doubleClick) { OnTreeToggle(tree, item, doubleClick); };
+  }
+  view_.captionShown = view_.countShown = false;
+  view_.clearEnabled = view_.showEnabled = view_.prevEnabled = view_.nextEnabled = false;
+  Sync();
+  return false;
+}
+
+void CDodeZezeSearchPage::OnTreeToggle(int tree, HTREEITEM item, bool doubleClick) {
+  if (tree == tpname_ids::kMatchTree) {
+    const int leaf = matchShow_.LeafOf(item);
+    if (leaf >= 0) ChooseMatchedKind(leaf);
+  } else {
+    const int leaf = genreShow_.LeafOf(item);
+    if (leaf >= 0) ChooseListedKind(leaf, doubleClick);
+  }
+  Sync();
+}
+
+void CDodeZezeSearchPage::Sync() {
+  if (syncing_ || search_.Handle() == 0) return;
+  syncing_ = true;
+  facilityWords_.Show(palette_.Host().WordHistory(), facilityBox_, kFacilityWordKind);
+  businessWords_.Show(palette_.Host().WordHistory(), businessBox_, kBusinessWordKind);
+  if (facilityBox_.GetWindowText() != view_.facilityWord) facilityBox_.SetWindowText(view_.facilityWord);
+  if (businessBox_.GetWindowText() != view_.businessWord) businessBox_.SetWindowText(view_.businessWord);
+  facilityBox_.Enable(view_.facilityEnabled);
+  businessBox_.Enable(view_.businessEnabled);
+  ShowText(search_, view_.searchText);
+  search_.Enable(view_.searchEnabled || view_.searchText == "中止"_sjv);
+  filter_.Enable(view_.filterEnabled);
+  // The radio buttons follow a change of mode; a user's click waits for
+  // its posted notice and is not undone meanwhile.
+  if (facilityRadio_.Handle() != 0 && radioMode_ != mode_) {
+    facilityRadio_.SetCheckState(mode_ == 0 ? 1 : 0);
+    businessRadio_.SetCheckState(mode_ == 1 ? 1 : 0);
+    listRadio_.SetCheckState(mode_ == 2 ? 1 : 0);
+    radioMode_ = mode_;
+  }
+  matchShow_.Show(matchView_, matchTree_);
+  genreShow_.Show(genreView_, genreTree_);
+  matchView_.Show(view_.matchTreeShown);
+  genreView_.Show(view_.genreTreeShown);
+  ShowText(caption_, view_.caption);
+  caption_.Show(view_.captionShown);
+  ShowText(count_, view_.countText);
+  count_.Show(view_.countShown);
+  listShow_.Show(list_, view_.lines, view_.selected);
+  prev_.Enable(view_.prevEnabled);
+  next_.Enable(view_.nextEnabled);
+  clear_.Enable(view_.clearEnabled);
+  show_.Enable(view_.showEnabled);
+  syncing_ = false;
+}
+
+LRESULT CDodeZezeSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == VornNetForPC_SelChangeCheckBtn) {
+    const int mode = facilityRadio_.GetCheckState() == 1   ? 0
+                     : businessRadio_.GetCheckState() == 1 ? 1
+                     : listRadio_.GetCheckState() == 1     ? 2
+                                                           : -1;
+    // Checking a radio from Sync posts this notice too: only a check that
+    // differs from what Sync showed is the user's.
+    if (mode < 0 || mode == radioMode_) return 0;
+    radioMode_ = mode;
+    if (mode != mode_) SetMode(mode);
+    Sync();
+    if (mode == 0) facilityBox_.SetFocus();
+    if (mode == 1) businessBox_.SetFocus();
+    if (mode == 2) genreView_.SetFocus();
+    return 0;
+  }
+  const LRESULT result = CSkinDlg::WindowProc(msg, wParam, lParam);
+  if (msg == WM_COMMAND || msg == WM_TIMER) Sync();
+  return result;
+}
+
+bool CDodeZezeSearchPage::OnCommand(WPARAM wParam, LPARAM) {
+  using namespace tpname_ids;
+  const int id = LoWord(wParam);
+  const int code = HiWord(wParam);
+  if (id == kFacilityCombo || id == kBusinessCombo) {
+    if (syncing_) return true;
+    plat::ctl::ComboBox& box = id == kFacilityCombo ? facilityBox_ : businessBox_;
+    std::string text;
+    if (code == CBN_EDITCHANGE) text = box.GetWindowText();
+    else if (code == CBN_SELCHANGE) text = box.GetLBText(box.GetCurSel());
+    else return true;
+    if (id == kFacilityCombo) SetFacilityWord(text);
+    else SetBusinessWord(text);
+    return true;
+  }
+  if (id == kList) {
+    if (code == LBN_SELCHANGE) Select(list_.GetCurSel());
+    if (code == LBN_DBLCLK && !listings_.empty()) OnShowOnMap();
+    return true;
+  }
+  if (code != BN_CLICKED) return false;
+  switch (id) {
+    case kSearchButton:
+      if (view_.searchEnabled || view_.searchText == "中止"_sjv) OnSearchByName();
+      return true;
+    case kFilterButton:
+      if (view_.filterEnabled) OnFilterByKind();
+      return true;
+    case kPrevButton: OnPrevPage(); return true;
+    case kNextButton: OnNextPage(); return true;
+    case kClearButton:
+      OnClear();
+      if (mode_ == 0) facilityBox_.SetFocus();
+      if (mode_ == 1) businessBox_.SetFocus();
+      return true;
+    case kShowButton: OnShowOnMap(); return true;
+    default: return false;
+  }
+}
+
+bool CDodeZezeSearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (ComboKeys(facilityBox_, msg) || ComboKeys(businessBox_, msg)) return true;
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
+    if (msg.hwnd == facilityBox_.Handle()) {
+      if (view_.searchEnabled) OnSearchByName();
+      Sync();
+      return true;
+    }
+    if (msg.hwnd == businessBox_.Handle()) {
+      if (view_.filterEnabled) OnFilterByKind();
+      Sync();
+      return true;
+    }
+    if (msg.hwnd == list_.Handle()) {
+      OnShowOnMap();
+      Sync();
+      return true;
+    }
+  }
+  return CSkinDlg::PreTranslateMessage(msg);
+}
+
+void CDodeZezeSearchPage::OnSize(UINT, int cx, int cy) {
+  if (cx == 0 || cy == 0 || list_.Handle() == 0) return;
+  const int top = PlaceButtonRow(*this, {&prev_, &next_, &clear_, &show_}, cy);
+  // The trees and the list share the height half and half; an odd pixel
+  // goes to the list.
+  const RECT tree = RectInParent(*this, genreView_);
+  const RECT bar = RectInParent(*this, splitter_);
+  const RECT cap = RectInParent(*this, caption_);
+  const RECT cnt = RectInParent(*this, count_);
+  const int below = RectHeight(bar) + RectHeight(cap) + 4;  // bar, caption row
+  const int room = top - 6 - tree.top - below;
+  const int treeHeight = room / 2 > 10 ? room / 2 : 10;
+  const int listHeight = room - treeHeight > 10 ? room - treeHeight : 10;
+  const int right = cx - 4;
+  for (plat::ctl::Control* t : {static_cast<plat::ctl::Control*>(&matchView_), static_cast<plat::ctl::Control*>(&genreView_)})
+    t->Move(RECT{tree.left, tree.top, right, tree.top + treeHeight});
+  int y = tree.top + treeHeight;
+  splitter_.Move(RECT{0, y, cx, y + RectHeight(bar)});
+  y += RectHeight(bar) + 2;
+  caption_.Move(RECT{cap.left, y, cap.right, y + RectHeight(cap)});
+  count_.Move(RECT{cnt.left, y, cnt.right, y + RectHeight(cnt)});
+  y += RectHeight(cap) + 2;
+  list_.Move(RECT{tree.left, y, right, y + listHeight});
+  Sync();
 }
 
 void CDodeZezeSearchPage::StopTimer() { progress_.Stop(*this); }
@@ -143,6 +345,7 @@ int CDodeZezeSearchPage::LoadGenreList() {
     allKinds_.push_back(kind);
   }
   genreTree_ = dodezeze::BuildKindTree(allKinds_);
+  Sync();
   return 0;
 }
 

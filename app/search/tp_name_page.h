@@ -19,17 +19,45 @@
 #include <vector>
 
 #include "app/search/dodezeze_common.h"
+#include "app/search/kind_tree_show.h"
+#include "app/search/page_controls.h"
 #include "app/search/search_page.h"
 #include "app/search/search_page_util.h"
 #include "app/service/search_records.h"
+#include "app/ui/controls/skin_button.h"
+#include "app/ui/controls/skin_small_controls.h"
+#include "app/ui/dialogs/skin_dlg.h"
 #include "platform/component/global_memory.h"
-#include "platform/controls/control.h"
+#include "platform/controls/combo_box.h"
 
 class CSearchPalette;
 
 inline constexpr unsigned kTPNamePageTemplate = 338;
 
-class CDodeZezeSearchPage : public plat::ctl::Control, public CSearchPage {
+namespace tpname_ids {
+inline constexpr int kFacilityRadio = 1798;  // placeholders of the skinned radio buttons
+inline constexpr int kBusinessRadio = 1799;
+inline constexpr int kListRadio = 1800;
+inline constexpr int kSkinFacilityRadio = 5500;
+inline constexpr int kSkinBusinessRadio = 5501;
+inline constexpr int kSkinListRadio = 5502;
+inline constexpr int kFacilityCombo = 1444;
+inline constexpr int kSearchButton = 1304;
+inline constexpr int kBusinessCombo = 1445;
+inline constexpr int kFilterButton = 1305;
+inline constexpr int kMatchTree = 1421;
+inline constexpr int kGenreTree = 1604;
+inline constexpr int kSplitter = 1598;
+inline constexpr int kList = 1492;
+inline constexpr int kCaption = 1055;
+inline constexpr int kCountText = 1599;
+inline constexpr int kPrevButton = 1174;
+inline constexpr int kNextButton = 1176;
+inline constexpr int kClearButton = 1602;
+inline constexpr int kShowButton = 1603;
+}  // namespace tpname_ids
+
+class CDodeZezeSearchPage : public CSkinDlg, public CSearchPage {
  public:
   struct View {
     std::string facilityWord, businessWord, searchText, caption, countText;
@@ -75,6 +103,12 @@ class CDodeZezeSearchPage : public plat::ctl::Control, public CSearchPage {
 
   void OnKindMatchReply();
   void OnListingReply();
+  // The controls show the view state.
+  void Sync() override;
+  searchpage::CCheckTree& TreeControl(int tree) { return tree == tpname_ids::kMatchTree ? matchView_ : genreView_; }
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
 
   const View& GetView() const { return view_; }
   int Mode() const { return mode_; }
@@ -84,9 +118,15 @@ class CDodeZezeSearchPage : public plat::ctl::Control, public CSearchPage {
   const std::vector<dodezeze::KindNode>& GenreTree() const { return genreTree_; }
 
  protected:
+  bool OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnTimer(UINT_PTR id) override;
+  void OnSize(UINT type, int cx, int cy) override;
 
  private:
+  void OnTreeToggle(int tree, HTREEITEM item, bool doubleClick);
   bool NeedPrefecture();
   std::string NormalizeWord(std::string_view word) const;
   void ClearMatchedKinds();
@@ -99,6 +139,17 @@ class CDodeZezeSearchPage : public plat::ctl::Control, public CSearchPage {
 
   CSearchPalette& palette_;
   View view_;
+  plat::ctl::ComboBox facilityBox_, businessBox_;
+  CSkinButton search_, filter_, prev_, next_, clear_, show_;
+  CSkinRadioButton facilityRadio_, businessRadio_, listRadio_;
+  searchpage::CCheckTree matchView_, genreView_;
+  searchpage::KindTreeShow matchShow_, genreShow_;
+  CSkinStatic splitter_, caption_, count_;
+  CGridListBox list_;
+  searchpage::ListShow listShow_;
+  searchpage::WordComboShow facilityWords_, businessWords_;
+  bool syncing_ = false;
+  int radioMode_ = -1;  // the mode the radio buttons show
   int mode_ = -1;
   std::vector<tagSTPDATA> allKinds_, matched_, filtered_, listings_;
   std::vector<dodezeze::KindNode> matchTree_, genreTree_;

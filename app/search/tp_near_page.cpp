@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "app/common/registered_messages.h"
+#include "app/search/near_facility_page.h"
 #include "app/search/search_palette.h"
 #include "app/search/tp_name_page.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
 using namespace searchpage;
@@ -24,7 +26,23 @@ std::vector<std::string> ValuesOf(int method) {
 
 }  // namespace
 
-CDodeZezeNearSearchPage::CDodeZezeNearSearchPage(CSearchPalette& palette) : palette_(palette) {
+CDodeZezeNearSearchPage::CDodeZezeNearSearchPage(CSearchPalette& palette)
+    : CSkinDlg(kTPNearPageTemplate, palette.Handle()), palette_(palette) {
+  colorScheme = 2;
+  using namespace tpnear_ids;
+  BindControl(kMethodCaption, &methodCaption_);
+  BindControl(kMethodCombo, &methodCombo_);
+  BindControl(kValueCombo, &valueCombo_);
+  BindControl(kCountUnit, &countUnit_);
+  BindControl(kMetreUnit, &metreUnit_);
+  BindControl(kKindTree, &kindView_);
+  BindControl(kSplitter, &splitter_);
+  BindControl(kResultTree, &resultView_);
+  BindControl(kCaption, &caption_);
+  BindControl(kCountText, &count_);
+  BindControl(kResearchButton, &research_);
+  BindControl(kClearButton, &clear_);
+  BindControl(kShowButton, &show_);
   view_.caption = "検索結果："_sj;
   view_.researchText = "再検索"_sj;
   view_.values = ValuesOf(0);
@@ -35,12 +53,164 @@ CDodeZezeNearSearchPage::CDodeZezeNearSearchPage(CSearchPalette& palette) : pale
 CDodeZezeNearSearchPage::~CDodeZezeNearSearchPage() {
   StopTimer();
   FreeIconBlock(iconBlock_);  // without the map control: it goes first
+  Destroy();
 }
 
-bool CDodeZezeNearSearchPage::Create(HWND parent, const RECT& rect) {
-  if (!CreateEx(0, "", WS_CHILD, rect, parent, static_cast<int>(kTPNearPageTemplate))) return false;
+bool CDodeZezeNearSearchPage::Create(HWND, const RECT& rect) {
+  if (!CSkinDlg::Create()) return false;
+  Move(rect);
   RebuildKindTree();
   return true;
+}
+
+bool CDodeZezeNearSearchPage::OnInitDialog() {
+  methodCombo_.AddString("最寄り"_sj);
+  methodCombo_.AddString("周辺"_sj);
+  methodCombo_.SetCurSel(0);
+  kindView_.SetStateImages(CheckBoxStrip(), 16);
+  kindView_.onToggle = [this](HTREEITEM item, bool) {
+    const int leaf = kindShow_.LeafOf(item);
+    if (leaf >= 0) ToggleKind(leaf);
+    Sync();
+  };
+  resultView_.SetStateImages(GroupBallStrip(), 16);
+  view_.researchEnabled = view_.clearEnabled = view_.showEnabled = false;
+  view_.captionShown = view_.countShown = false;
+  Sync();
+  return false;
+}
+
+std::pair<int, int> CDodeZezeNearSearchPage::ResultOf(HTREEITEM item) const {
+  for (const auto& [handle, result] : resultItems_)
+    if (handle == item) return result;
+  return {-1, -1};
+}
+
+void CDodeZezeNearSearchPage::ShowResults() {
+  std::vector<std::string> want;
+  for (const Branch& b : branches_) {
+    want.push_back(b.text + "\t" + std::to_string(b.marker));
+    for (const Result& r : b.results) want.push_back(r.line);
+    want.emplace_back();  // the end of a branch
+  }
+  if (want == resultShown_) return;
+  resultView_.DeleteAllItems();
+  resultItems_.clear();
+  HTREEITEM first = 0;
+  for (std::size_t n = 0; n < branches_.size(); ++n) {
+    const Branch& branch = branches_[n];
+    const HTREEITEM item = resultView_.InsertItem(branch.text, TVI_ROOT);
+    // The branch's ball has the colour of its icons on the map.
+    resultView_.SetItemState(item, static_cast<UINT>(branch.marker) << 12, TVIS_STATEIMAGEMASK);
+    for (std::size_t i = 0; i < branch.results.size(); ++i) {
+      const HTREEITEM child = resultView_.InsertItem(branch.results[i].line, item);
+      if (first == 0) first = child;
+      resultItems_.push_back({child, {static_cast<int>(n), static_cast<int>(i)}});
+    }
+    resultView_.Expand(item, TVE_EXPAND);
+  }
+  if (first != 0) resultView_.SelectItem(first);
+  resultShown_ = std::move(want);
+}
+
+void CDodeZezeNearSearchPage::Sync() {
+  if (syncing_ || research_.Handle() == 0) return;
+  syncing_ = true;
+  if (methodCombo_.GetCurSel() != method_) methodCombo_.SetCurSel(method_);
+  bool sameValues = valueCombo_.GetCount() == static_cast<int>(view_.values.size());
+  for (std::size_t i = 0; sameValues && i < view_.values.size(); ++i)
+    sameValues = valueCombo_.GetLBText(static_cast<int>(i)) == view_.values[i];
+  if (!sameValues) {
+    valueCombo_.ResetContent();
+    for (const std::string& v : view_.values) valueCombo_.AddString(v);
+  }
+  if (valueCombo_.GetWindowText() != view_.value) valueCombo_.SetWindowText(view_.value);
+  methodCombo_.Enable(view_.combosEnabled);
+  valueCombo_.Enable(view_.combosEnabled);
+  countUnit_.Show(method_ == 0);
+  metreUnit_.Show(method_ == 1);
+  kindShow_.Show(kindView_, tree_);
+  ShowResults();
+  ShowText(caption_, view_.caption);
+  caption_.Show(view_.captionShown);
+  ShowText(count_, view_.countText);
+  count_.Show(view_.countShown);
+  ShowText(research_, view_.researchText);
+  research_.Enable(view_.researchEnabled);
+  clear_.Enable(view_.clearEnabled);
+  show_.Enable(view_.showEnabled);
+  syncing_ = false;
+}
+
+void CDodeZezeNearSearchPage::ShowSelected() {
+  const auto [branch, index] = ResultOf(resultView_.GetSelectedItem());
+  OnShowOnMap(branch, index);
+}
+
+LRESULT CDodeZezeNearSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NOTIFY && lParam != 0) {
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    if (hdr->idFrom == static_cast<UINT_PTR>(tpnear_ids::kResultTree) && hdr->code == NM_DBLCLK) {
+      const auto [branch, index] = ResultOf(resultView_.GetSelectedItem());
+      OnResultDoubleClick(branch, index);
+      Sync();
+      return 0;
+    }
+  }
+  const LRESULT result = CSkinDlg::WindowProc(msg, wParam, lParam);
+  if (msg == WM_COMMAND || msg == WM_TIMER) Sync();
+  return result;
+}
+
+bool CDodeZezeNearSearchPage::OnCommand(WPARAM wParam, LPARAM) {
+  using namespace tpnear_ids;
+  const int id = LoWord(wParam);
+  const int code = HiWord(wParam);
+  if (id == kMethodCombo || id == kValueCombo) {
+    if (syncing_) return true;
+    if (id == kMethodCombo && code == CBN_SELCHANGE) SetMethod(methodCombo_.GetCurSel());
+    if (id == kValueCombo && code == CBN_SELCHANGE) SetValue(valueCombo_.GetLBText(valueCombo_.GetCurSel()));
+    if (id == kValueCombo && code == CBN_EDITCHANGE) SetValue(valueCombo_.GetWindowText());
+    return true;
+  }
+  if (code != BN_CLICKED) return false;
+  switch (id) {
+    case kResearchButton: OnResearch(); return true;
+    case kClearButton: OnClear(); return true;
+    case kShowButton: ShowSelected(); return true;
+    default: return false;
+  }
+}
+
+bool CDodeZezeNearSearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && msg.hwnd == resultView_.Handle()) {
+    ShowSelected();
+    Sync();
+    return true;
+  }
+  return CSkinDlg::PreTranslateMessage(msg);
+}
+
+void CDodeZezeNearSearchPage::OnSize(UINT, int cx, int cy) {
+  if (cx == 0 || cy == 0 || research_.Handle() == 0) return;
+  const int top = PlaceButtonRow(*this, {&research_, &clear_, &show_}, cy);
+  // The kind tree and the result tree share the height half and half.
+  const RECT tree = RectInParent(*this, kindView_);
+  const RECT bar = RectInParent(*this, splitter_);
+  const RECT cap = RectInParent(*this, caption_);
+  const RECT cnt = RectInParent(*this, count_);
+  const int room = top - 6 - tree.top - RectHeight(bar) - RectHeight(cap) - 4;
+  const int treeHeight = room / 2 > 10 ? room / 2 : 10;
+  const int resultHeight = room - treeHeight > 10 ? room - treeHeight : 10;
+  const int right = cx - 4;
+  kindView_.Move(RECT{tree.left, tree.top, right, tree.top + treeHeight});
+  int y = tree.top + treeHeight;
+  splitter_.Move(RECT{0, y, cx, y + RectHeight(bar)});
+  y += RectHeight(bar) + 2;
+  caption_.Move(RECT{cap.left, y, cap.right, y + RectHeight(cap)});
+  count_.Move(RECT{cnt.left, y, cnt.right, y + RectHeight(cnt)});
+  y += RectHeight(cap) + 2;
+  resultView_.Move(RECT{tree.left, y, right, y + resultHeight});
 }
 
 void CDodeZezeNearSearchPage::StopTimer() { progress_.Stop(*this); }
@@ -54,6 +224,7 @@ void CDodeZezeNearSearchPage::RebuildKindTree() {
   if (name == nullptr) return;
   std::vector<dodezeze::KindNode> more = dodezeze::BuildKindTree(name->AllKinds());
   tree_.insert(tree_.end(), more.begin(), more.end());
+  Sync();
 }
 
 const tagSTPDATA* CDodeZezeNearSearchPage::RecordOf(int leaf) const {

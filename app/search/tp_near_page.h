@@ -19,17 +19,39 @@
 #include <vector>
 
 #include "app/search/dodezeze_common.h"
+#include "app/search/kind_tree_show.h"
+#include "app/search/page_controls.h"
 #include "app/search/search_page.h"
 #include "app/search/search_page_util.h"
 #include "app/service/search_records.h"
+#include "app/ui/controls/skin_button.h"
+#include "app/ui/controls/skin_small_controls.h"
+#include "app/ui/dialogs/skin_dlg.h"
 #include "platform/component/global_memory.h"
-#include "platform/controls/control.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/tree_view.h"
 
 class CSearchPalette;
 
 inline constexpr unsigned kTPNearPageTemplate = 339;
 
-class CDodeZezeNearSearchPage : public plat::ctl::Control, public CSearchPage {
+namespace tpnear_ids {
+inline constexpr int kMethodCaption = 1605;
+inline constexpr int kMethodCombo = 1444;
+inline constexpr int kValueCombo = 1472;
+inline constexpr int kCountUnit = 1611;
+inline constexpr int kMetreUnit = 1606;
+inline constexpr int kKindTree = 1421;
+inline constexpr int kSplitter = 1607;
+inline constexpr int kResultTree = 1608;
+inline constexpr int kCaption = 1055;
+inline constexpr int kCountText = 1058;
+inline constexpr int kResearchButton = 1304;
+inline constexpr int kClearButton = 1609;
+inline constexpr int kShowButton = 1610;
+}  // namespace tpnear_ids
+
+class CDodeZezeNearSearchPage : public CSkinDlg, public CSearchPage {
  public:
   struct Result {
     std::int32_t lon = 0, lat = 0;
@@ -79,15 +101,32 @@ class CDodeZezeNearSearchPage : public plat::ctl::Control, public CSearchPage {
   // The client's answer for the request with that key.
   void OnNearReply(const tagSTPDATA* kind, std::uint32_t key);
 
+  // The controls show the view state.
+  void Sync() override;
+  searchpage::CCheckTree& KindTreeControl() { return kindView_; }
+  plat::ctl::TreeView& ResultTreeControl() { return resultView_; }
+  // The listing (branch, index) of a result tree item; {-1, -1} for a branch.
+  std::pair<int, int> ResultOf(HTREEITEM item) const;
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
+
   const View& GetView() const { return view_; }
   const std::vector<dodezeze::KindNode>& KindTree() const { return tree_; }
   const std::vector<Branch>& Branches() const { return branches_; }
   int Total() const { return total_; }
 
  protected:
+  bool OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnTimer(UINT_PTR id) override;
+  void OnSize(UINT type, int cx, int cy) override;
 
  private:
+  void ShowResults();
+  void ShowSelected();
   const tagSTPDATA* RecordOf(int leaf) const;
   void StartNearSearch(int leaf);
   void RemoveKindResults(int leaf);
@@ -96,6 +135,15 @@ class CDodeZezeNearSearchPage : public plat::ctl::Control, public CSearchPage {
 
   CSearchPalette& palette_;
   View view_;
+  CSkinStatic methodCaption_, countUnit_, metreUnit_, splitter_, caption_, count_;
+  plat::ctl::ComboBox methodCombo_, valueCombo_;
+  searchpage::CCheckTree kindView_;
+  searchpage::KindTreeShow kindShow_;
+  plat::ctl::TreeView resultView_;
+  CSkinButton research_, clear_, show_;
+  std::vector<std::string> resultShown_;  // the branch texts and lines the result tree shows
+  std::vector<std::pair<HTREEITEM, std::pair<int, int>>> resultItems_;
+  bool syncing_ = false;
   std::vector<dodezeze::KindNode> tree_;
   std::vector<int> checked_;  // leaves in the order they were ticked
   std::vector<Branch> branches_;

@@ -4,6 +4,7 @@
 #include "app/search/search_palette.h"
 #include "app/search/search_string_history.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
 using namespace searchpage;
@@ -16,15 +17,120 @@ constexpr int kSearchKind = 7;
 
 }  // namespace
 
-CDodeZezeTelSearchPage::CDodeZezeTelSearchPage(CSearchPalette& palette) : palette_(palette) {
+CDodeZezeTelSearchPage::CDodeZezeTelSearchPage(CSearchPalette& palette)
+    : CSkinDlg(kTPTelPageTemplate, palette.Handle()), palette_(palette) {
+  colorScheme = 3;
   view_.searchText = "検索"_sj;
   view_.caption = "検索結果："_sj;
+  using namespace tptel_ids;
+  BindControl(kPrompt, &prompt_);
+  BindControl(kMark, &mark_);
+  BindControl(kNumber, &number_box_);
+  BindControl(kSearchButton, &search_);
+  BindControl(kCaption, &caption_);
+  BindControl(kCountText, &count_);
+  BindControl(kList, &list_);
+  BindControl(kPrevButton, &prev_);
+  BindControl(kNextButton, &next_);
+  BindControl(kClearButton, &clear_);
+  BindControl(kShowButton, &show_);
 }
 
-CDodeZezeTelSearchPage::~CDodeZezeTelSearchPage() { StopTimer(); }
+CDodeZezeTelSearchPage::~CDodeZezeTelSearchPage() {
+  StopTimer();
+  Destroy();
+}
 
-bool CDodeZezeTelSearchPage::Create(HWND parent, const RECT& rect) {
-  return CreateEx(0, "", WS_CHILD, rect, parent, static_cast<int>(kTPTelPageTemplate));
+bool CDodeZezeTelSearchPage::Create(HWND, const RECT& rect) {
+  if (!CSkinDlg::Create()) return false;
+  Move(rect);
+  return true;
+}
+
+bool CDodeZezeTelSearchPage::OnInitDialog() {
+  ResetSearch(0);
+  view_.captionShown = view_.countShown = false;
+  Sync();
+  return false;
+}
+
+void CDodeZezeTelSearchPage::Sync() {
+  if (syncing_ || search_.Handle() == 0) return;
+  syncing_ = true;
+  words_.Show(palette_.Host().WordHistory(), number_box_, kWordKind);
+  if (number_box_.GetWindowText() != view_.number) number_box_.SetWindowText(view_.number);
+  number_box_.Enable(view_.numberEnabled);
+  ShowText(search_, view_.searchText);
+  search_.Enable(view_.searchEnabled);
+  ShowText(caption_, view_.caption);
+  caption_.Show(view_.captionShown);
+  ShowText(count_, view_.countText);
+  count_.Show(view_.countShown);
+  listShow_.Show(list_, view_.lines, view_.selected);
+  prev_.Enable(view_.prevEnabled);
+  next_.Enable(view_.nextEnabled);
+  clear_.Enable(view_.clearEnabled);
+  show_.Enable(view_.showEnabled);
+  syncing_ = false;
+}
+
+LRESULT CDodeZezeTelSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CSkinDlg::WindowProc(msg, wParam, lParam);
+  if (msg == WM_COMMAND || msg == WM_TIMER) Sync();
+  return result;
+}
+
+bool CDodeZezeTelSearchPage::OnCommand(WPARAM wParam, LPARAM) {
+  using namespace tptel_ids;
+  const int id = LoWord(wParam);
+  const int code = HiWord(wParam);
+  if (id == kNumber) {
+    if (code == CBN_EDITCHANGE) SetNumber(number_box_.GetWindowText());
+    if (code == CBN_SELCHANGE) SetNumber(number_box_.GetLBText(number_box_.GetCurSel()));
+    return true;
+  }
+  if (id == kList) {
+    if (code == LBN_SELCHANGE) Select(list_.GetCurSel());
+    if (code == LBN_DBLCLK) OnShowOnMap();
+    return true;
+  }
+  if (code != BN_CLICKED) return false;
+  switch (id) {
+    case kSearchButton:
+      if (view_.searchEnabled) OnSearch();
+      return true;
+    case kPrevButton: OnPrevPage(); return true;
+    case kNextButton: OnNextPage(); return true;
+    case kClearButton:
+      OnClear();
+      number_box_.SetFocus();
+      return true;
+    case kShowButton: OnShowOnMap(); return true;
+    default: return false;
+  }
+}
+
+bool CDodeZezeTelSearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (msg.message == WM_KEYDOWN) {
+    if (searchpage::ComboKeys(number_box_, msg)) return true;
+    if (msg.wParam == VK_RETURN && msg.hwnd == number_box_.Handle()) {
+      if (view_.searchEnabled) OnSearch();
+      Sync();
+      return true;
+    }
+    if (msg.wParam == VK_RETURN && msg.hwnd == list_.Handle()) {
+      OnShowOnMap();
+      Sync();
+      return true;
+    }
+  }
+  return CSkinDlg::PreTranslateMessage(msg);
+}
+
+void CDodeZezeTelSearchPage::OnSize(UINT, int cx, int cy) {
+  if (cx == 0 || cy == 0) return;
+  const int top = searchpage::PlaceButtonRow(*this, {&prev_, &next_, &clear_, &show_}, cy);
+  searchpage::Stretch(*this, list_, cx, top - 6);
 }
 
 void CDodeZezeTelSearchPage::StopTimer() { progress_.Stop(*this); }

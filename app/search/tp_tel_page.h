@@ -14,14 +14,32 @@
 
 #include "app/search/search_page.h"
 #include "app/search/search_page_util.h"
+#include "app/search/page_controls.h"
 #include "app/service/search_records.h"
-#include "platform/controls/control.h"
+#include "app/ui/controls/skin_button.h"
+#include "app/ui/controls/skin_small_controls.h"
+#include "app/ui/dialogs/skin_dlg.h"
+#include "platform/controls/combo_box.h"
 
 class CSearchPalette;
 
 inline constexpr unsigned kTPTelPageTemplate = 340;
 
-class CDodeZezeTelSearchPage : public plat::ctl::Control, public CSearchPage {
+namespace tptel_ids {
+inline constexpr int kPrompt = 1612;
+inline constexpr int kMark = 1613;
+inline constexpr int kNumber = 1614;
+inline constexpr int kSearchButton = 1304;
+inline constexpr int kCaption = 1055;
+inline constexpr int kCountText = 1615;
+inline constexpr int kList = 1492;
+inline constexpr int kPrevButton = 1174;
+inline constexpr int kNextButton = 1176;
+inline constexpr int kClearButton = 1618;
+inline constexpr int kShowButton = 1619;
+}  // namespace tptel_ids
+
+class CDodeZezeTelSearchPage : public CSkinDlg, public CSearchPage {
  public:
   struct View {
     std::string number, searchText, caption, countText;
@@ -55,12 +73,22 @@ class CDodeZezeTelSearchPage : public plat::ctl::Control, public CSearchPage {
   void CopyResultLine(const char* name, const char* phone, const char* address, long lon, long lat);
 
   void OnTelReply();
+  // The controls show the view state.
+  void Sync() override;
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
 
   const View& GetView() const { return view_; }
   const std::vector<tagSTPTELDATA>& Listings() const { return listings_; }
 
  protected:
+  bool OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnTimer(UINT_PTR id) override;
+  void OnSize(UINT type, int cx, int cy) override;
 
  private:
   void StartTelSearch();
@@ -68,6 +96,13 @@ class CDodeZezeTelSearchPage : public plat::ctl::Control, public CSearchPage {
 
   CSearchPalette& palette_;
   View view_;
+  plat::ctl::ComboBox number_box_;
+  CSkinButton search_, prev_, next_, clear_, show_;
+  CSkinStatic prompt_, mark_, caption_, count_;
+  CGridListBox list_;
+  searchpage::ListShow listShow_;
+  searchpage::WordComboShow words_;
+  bool syncing_ = false;
   std::string number_;
   std::vector<tagSTPTELDATA> listings_;
   int start_ = 1;

@@ -3,6 +3,8 @@
 // and shown position, the retries, the result texts and late answers.
 #include "app/search/dlp_search.h"
 
+#include "app/search/dlp_dialogs.h"
+
 #include <set>
 
 #include "app/common/map_service_table.h"
@@ -11,6 +13,7 @@
 #include "app/service/dlp_facility.h"
 #include "platform/net/session.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/virtual_keys.h"
 #include "tests/app/service/service_fixture.h"
 #include "tests/service/dlp_service.h"
 
@@ -322,6 +325,114 @@ TEST_F(DLPSearchTest, TheEntryFormChecksThePhoneAndKeepsThePasswordOnlyWhenAsked
   EXPECT_EQ(kept.GetDLPPassword(), "secret1");
   EXPECT_EQ(kept.GetDLPPassSaveFlag(), 1);
   EXPECT_EQ(RuntimeLog().find("secret1"), std::string::npos);
+}
+
+
+// The two dialogs driven through their controls and keys.
+class DLPDialogsTest : public DLPSearchTest {
+ protected:
+  void SetUp() override {
+    DLPSearchTest::SetUp();
+    entry_ = std::make_unique<CDLPEntryDlg>(0, *host_);
+    ASSERT_TRUE(entry_->Create());
+  }
+  void TearDown() override {
+    entry_.reset();
+    DLPSearchTest::TearDown();
+  }
+  plat::ctl::Control& Item(plat::Window& dlg, int id) {
+    plat::ctl::Control* control = plat::ctl::ControlFromHandle(plat::ctl::FindChildById(dlg, id));
+    EXPECT_NE(nullptr, control) << id;
+    return *control;
+  }
+  static bool Key(plat::ctl::Control& dlg, plat::ctl::Control& at, WPARAM key) {
+    plat::ctl::MSG msg{};
+    msg.hwnd = at.Handle();
+    msg.message = WM_KEYDOWN;
+    msg.wParam = key;
+    return dlg.PreTranslateMessage(msg);
+  }
+  void TypeEntry(const char* phone, const char* password) {
+    dynamic_cast<plat::ctl::Edit&>(Item(*entry_, dlp_ids::kPhoneEdit)).SetWindowText(phone);
+    dynamic_cast<plat::ctl::Edit&>(Item(*entry_, dlp_ids::kPasswordEdit)).SetWindowText(password);
+  }
+  // Hands the nth answer of the locator to the search dialog, as the main frame does.
+  void AnswerDialog(UINT msg, std::size_t nth) {
+    ASSERT_TRUE(WaitFor(msg, nth));
+    const int code = static_cast<int>(static_cast<LPARAM>(window_.Of(msg)[nth - 1].wParam));
+    if (msg == VornNetForPC_DLPReferencePos) entry_->SearchDialog().OnReferencePos(code);
+    else entry_->SearchDialog().OnGetPos(code);
+  }
+  void TimerTicks(UINT_PTR id, int times) {
+    for (int i = 0; i < times && entry_->SearchDialog().Handle() != 0; ++i)
+      plat::SendMessage(entry_->SearchDialog().Handle(), WM_TIMER, id, 0);
+  }
+  std::unique_ptr<CDLPEntryDlg> entry_;
+};
+
+TEST_F(DLPDialogsTest, EnterLocatesThePhoneWhichIsStoredShownAndTheDialogClosesItself) {
+  entry_->ShowEntry();
+  CDLPSearchDlg& search = entry_->SearchDialog();
+  auto& ok = Item(*entry_, IDOK);
+  EXPECT_TRUE(entry_->IsWindowVisible());
+  EXPECT_FALSE(search.IsWindowVisible());
+  TypeEntry("0901234567", kPhonePassword);  // ten digits
+  EXPECT_FALSE(ok.IsEnabled());
+  EXPECT_TRUE(Key(*entry_, Item(*entry_, dlp_ids::kPhoneEdit), VK_RETURN));  // taken, nothing starts
+  EXPECT_TRUE(entry_->IsWindowVisible());
+  TypeEntry("090-1234-5678", kPhonePassword);
+  ASSERT_TRUE(ok.IsEnabled());
+  EXPECT_TRUE(Key(*entry_, Item(*entry_, dlp_ids::kPasswordEdit), VK_RETURN));
+  EXPECT_FALSE(entry_->IsWindowVisible());
+  EXPECT_TRUE(search.IsWindowVisible());
+  EXPECT_TRUE(Item(search, dlp_ids::kProgress).IsVisible());
+  EXPECT_FALSE(Item(search, IDCANCEL).IsVisible());
+  // The box was not ticked: the phone is kept, the password is not.
+  EXPECT_EQ(settings_->GetDLPID(), "09012345678");
+  EXPECT_EQ(settings_->GetDLPPassword(), "");
+  EXPECT_TRUE(Key(search, search, VK_ESCAPE));  // Escape does nothing
+  EXPECT_TRUE(search.IsWindowVisible());
+
+  AnswerDialog(VornNetForPC_DLPReferencePos, 1);
+  host_->now += 45;
+  TimerTicks(CDLPSearch::kWaitTimer, 90);
+  AnswerDialog(VornNetForPC_DLPGetPos, 1);
+  EXPECT_EQ(search.Search().GetState(), CDLPSearch::State::Found);
+  EXPECT_EQ(Item(search, dlp_ids::kLine1).GetWindowText(), "　　「位置取得が完了しました。"_sj);
+  EXPECT_TRUE(Item(search, dlp_ids::kLine1).IsVisible());
+  EXPECT_FALSE(Item(search, dlp_ids::kProgress).IsVisible());
+  EXPECT_EQ(host_->mapPhone, kPhone);
+  EXPECT_EQ(host_->mapUpdates, 2);
+  TimerTicks(CDLPSearch::kCloseTimer, 10);
+  EXPECT_EQ(host_->closed, 1);
+}
+
+TEST_F(DLPDialogsTest, AWrongPasswordLeadsBackToTheEntryWithTheBoxKept) {
+  entry_->ShowEntry();
+  CDLPSearchDlg& search = entry_->SearchDialog();
+  dlp_->SetAnswer(std::optional<std::string>("1005\r\n"));
+  TypeEntry(kPhone, "secret");
+  auto& save = dynamic_cast<plat::ctl::Button&>(Item(*entry_, dlp_ids::kSaveCheck));
+  save.SetCheck(1);
+  plat::SendMessage(entry_->Handle(), WM_COMMAND, MakeWParam(dlp_ids::kSaveCheck, BN_CLICKED),
+                    static_cast<LPARAM>(save.Handle()));
+  plat::SendMessage(entry_->Handle(), WM_COMMAND, MakeWParam(IDOK, BN_CLICKED),
+                    static_cast<LPARAM>(Item(*entry_, IDOK).Handle()));
+  EXPECT_EQ(settings_->GetDLPPassword(), "secret");  // ticked: kept
+  AnswerDialog(VornNetForPC_DLPReferencePos, 1);
+  auto& back = Item(search, IDCANCEL);
+  ASSERT_TRUE(back.IsVisible());
+  EXPECT_FALSE(Item(search, IDOK).IsVisible());
+  EXPECT_EQ(Item(search, dlp_ids::kProgress).GetWindowText(), "　　　ID/PASSが違います。"_sj);
+  EXPECT_TRUE(Key(search, back, VK_RETURN));
+  EXPECT_FALSE(search.IsWindowVisible());
+  EXPECT_TRUE(entry_->IsWindowVisible());
+  EXPECT_EQ(Item(*entry_, dlp_ids::kPhoneEdit).GetWindowText(), kPhone);
+  EXPECT_EQ(save.GetCheck(), 1);
+
+  plat::SendMessage(entry_->Handle(), WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED),
+                    static_cast<LPARAM>(Item(*entry_, IDCANCEL).Handle()));
+  EXPECT_EQ(host_->closed, 1);
 }
 
 }  // namespace
