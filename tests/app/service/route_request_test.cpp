@@ -234,7 +234,9 @@ TEST_F(RouteRequestTest, AFailedOrRefusedSearchKeepsThePreviousFile) {
   for (const Case& c : cases) {
     c.arrange();
     ASSERT_TRUE(car_->SearchRoute(Cond(kPoints)));
-    ASSERT_TRUE(WaitFor(VornNetForPC_GetRouteInfo, ++n)) << c.name;
+    // One case reads a 64 MiB answer, which under a loaded sanitizer run
+    // takes more than the usual bound.
+    ASSERT_TRUE(WaitFor(VornNetForPC_GetRouteInfo, ++n, 120000)) << c.name;
     const Received got = window_.Of(VornNetForPC_GetRouteInfo).back();
     EXPECT_EQ(Code(got), c.code) << c.name;
     EXPECT_EQ(got.lParam, c.headArrived ? std::max(1, testservice::CarRouteLengthMetres(kPoints) / 500) : 0) << c.name;

@@ -96,8 +96,8 @@ void ServiceClientTest::UseServers(const std::string& authServer, const std::str
   ASSERT_EQ(settings_->WriteRuntimeLog(nullptr, 1), 1);
 }
 
-bool ServiceClientTest::WaitFor(UINT msg, std::size_t count) {
-  return plat::Application::ProcessEventsUntil([&] { return window_.Of(msg).size() >= count; }, 10000);
+bool ServiceClientTest::WaitFor(UINT msg, std::size_t count, int timeoutMs) {
+  return plat::Application::ProcessEventsUntil([&] { return window_.Of(msg).size() >= count; }, timeoutMs);
 }
 
 std::string ServiceClientTest::RuntimeLog() const {

@@ -88,7 +88,9 @@ class ServiceClientTest : public testing::Test {
   void UseServers(const std::string& authServer, const std::string& secureServer, const std::string& envServer,
                   int secureFlag, const std::string& extraServerInfo = {});
   // Pumps the GUI thread until the window holds count messages msg.
-  bool WaitFor(UINT msg, std::size_t count = 1);
+  // Serves events until `count` messages `msg` arrived, at most timeoutMs
+  // (a bound for a stalled client, not a timing check).
+  bool WaitFor(UINT msg, std::size_t count = 1, int timeoutMs = 10000);
   std::string RuntimeLog() const;
 
   std::unique_ptr<plat::Application> app_;
