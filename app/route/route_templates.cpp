@@ -18,17 +18,9 @@ using plat::dlg::Item;
 constexpr std::uint32_t kVisible = WS_VISIBLE;
 constexpr std::uint32_t kList = kVisible | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP;
 
-DialogTemplate Pane(int cx, int cy) {
-  DialogTemplate t;
-  t.style = WS_CHILD;
-  t.cx = cx;
-  t.cy = cy;
-  return t;
-}
-
 void RegisterSearchPage() {
   using namespace route_ids;
-  DialogTemplate t = Pane(150, 176);
+  DialogTemplate t = plat::dlg::ChildTemplate(150, 176);
   t.items = {
       Item("Button", kFold, "▲"_sj, kVisible, 136, 1, 13, 11),
       Item("Static", kSearchCaption, " ルート詳細情報"_sj, kVisible, 0, 1, 135, 11),
@@ -57,7 +49,7 @@ namespace {
 
 void RegisterConditionPane() {
   using namespace route_ids;
-  DialogTemplate t = Pane(150, 178);
+  DialogTemplate t = plat::dlg::ChildTemplate(150, 178);
   t.items = {
       Item("Button", kFold, "▲"_sj, kVisible, 136, 1, 13, 11),
       Item("Static", kCondCaption, " 検索条件の設定"_sj, kVisible, 0, 1, 135, 11),

@@ -14,6 +14,7 @@
 #include "platform/controls/edit.h"
 #include "platform/controls/list_box.h"
 #include "platform/controls/tree_view.h"
+#include "app/search/page_template_styles.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
 
@@ -23,27 +24,11 @@ namespace {
 
 using plat::dlg::DialogTemplate;
 using plat::dlg::Item;
-
-constexpr std::uint32_t kVisible = WS_VISIBLE;
-constexpr std::uint32_t kSkinButton = kVisible | WS_TABSTOP | BS_OWNERDRAW;
-constexpr std::uint32_t kEntryCombo = kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
-constexpr std::uint32_t kListCombo = kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr std::uint32_t kGridList =
-    kVisible | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWVARIABLE | LBS_NOINTEGRALHEIGHT;
-constexpr std::uint32_t kTreeStyle = WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
-                                TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP;
-
-DialogTemplate Child(int cx, int cy) {
-  DialogTemplate t;
-  t.style = WS_CHILD;
-  t.cx = cx;
-  t.cy = cy;
-  return t;
-}
+using namespace searchpage;
 
 void RegisterZipPage() {
   using namespace zip_ids;
-  DialogTemplate t = Child(230, 300);
+  DialogTemplate t = plat::dlg::ChildTemplate(230, 300);
   t.items = {
       Item("Static", kInstruction, "郵便番号を半角で７桁入力して下さい"_sj, kVisible, 4, 4, 200, 10),
       Item("Static", kMark, "〒"_sj, kVisible, 4, 20, 10, 10),
@@ -62,7 +47,7 @@ void RegisterZipPage() {
 
 void RegisterMapCodePage() {
   using namespace mapcode_ids;
-  DialogTemplate t = Child(230, 300);
+  DialogTemplate t = plat::dlg::ChildTemplate(230, 300);
   t.items = {
       Item("Static", kInstruction, "マップコードを半角で入力してください。"_sj, kVisible, 4, 4, 200, 10),
       Item("Static", kLabel, "マップコード"_sj, kVisible, 4, 20, 46, 10),
@@ -74,7 +59,7 @@ void RegisterMapCodePage() {
 
 void RegisterLatLonPage() {
   using namespace latlon_ids;
-  DialogTemplate t = Child(230, 300);
+  DialogTemplate t = plat::dlg::ChildTemplate(230, 300);
   t.items = {
       Item("Static", kInstruction, "経緯度を半角で入力して下さい"_sj, kVisible, 4, 4, 200, 10),
       Item("Static", kLonCaption, "経度"_sj, kVisible, 4, 22, 20, 10),
@@ -98,7 +83,7 @@ void RegisterLatLonPage() {
 
 void RegisterFacilityPage() {
   using namespace facility_ids;
-  DialogTemplate t = Child(230, 300);
+  DialogTemplate t = plat::dlg::ChildTemplate(230, 300);
   t.items = {
       Item("Button", kNameRadio, "名称"_sj, BS_AUTORADIOBUTTON, 4, 4, 40, 10),
       Item("Button", kGenreRadio, "ジャンルから検索"_sj, BS_AUTORADIOBUTTON, 48, 4, 90, 10),
@@ -120,7 +105,7 @@ void RegisterFacilityPage() {
 
 void RegisterStationPage() {
   using namespace station_ids;
-  DialogTemplate t = Child(230, 300);
+  DialogTemplate t = plat::dlg::ChildTemplate(230, 300);
   t.items = {
       Item("Button", kNameRadio, "名称"_sj, BS_AUTORADIOBUTTON, 4, 4, 40, 10),
       Item("Button", kAroundRadio, "周辺"_sj, BS_AUTORADIOBUTTON, 48, 4, 40, 10),
@@ -144,7 +129,7 @@ void RegisterStationPage() {
 
 void RegisterNearPage() {
   using namespace near_ids;
-  DialogTemplate t = Child(230, 300);
+  DialogTemplate t = plat::dlg::ChildTemplate(230, 300);
   t.items = {
       Item("Static", kMethodCaption, "方法"_sj, kVisible, 4, 6, 20, 10),
       Item("ComboBox", kMethodCombo, "", kListCombo, 26, 4, 50, 60),

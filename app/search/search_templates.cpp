@@ -26,17 +26,9 @@ using plat::dlg::Item;
 constexpr std::uint32_t kVisible = WS_VISIBLE;
 constexpr std::uint32_t kSkinButton = kVisible | WS_TABSTOP | BS_OWNERDRAW;
 
-DialogTemplate Child(int cx, int cy) {
-  DialogTemplate t;
-  t.style = WS_CHILD;
-  t.cx = cx;
-  t.cy = cy;
-  return t;
-}
-
 void RegisterPalette() {
   using namespace palette_ids;
-  DialogTemplate t = Child(240, 360);
+  DialogTemplate t = plat::dlg::ChildTemplate(240, 360);
   t.items = {
       Item("Button", kClose, "×"_sj, kSkinButton, 228, 3, 10, 10),
       Item("Static", kRangeCaption, "検索範囲"_sj, kVisible, 4, 5, 38, 10),
@@ -49,7 +41,7 @@ void RegisterPalette() {
 void RegisterAddressPage() {
   using namespace address_ids;
   const std::uint32_t tree = WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
-  DialogTemplate t = Child(230, 300);
+  DialogTemplate t = plat::dlg::ChildTemplate(230, 300);
   t.items = {
       Item("Button", kNameRadio, "名称"_sj, BS_AUTORADIOBUTTON, 4, 4, 40, 10),
       Item("Button", kListRadio, "リストから選択"_sj, BS_AUTORADIOBUTTON, 48, 4, 80, 10),
@@ -70,7 +62,7 @@ void RegisterAddressPage() {
 
 void RegisterHistoryPage() {
   using namespace history_ids;
-  DialogTemplate t = Child(230, 300);
+  DialogTemplate t = plat::dlg::ChildTemplate(230, 300);
   t.items = {
       Item("ComboBox", kFilterCombo, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 4, 4, 100, 120),
       Item("ListBox", kList, "",

@@ -10,6 +10,7 @@
 #include "platform/controls/combo_box.h"
 #include "platform/controls/list_box.h"
 #include "platform/controls/tree_view.h"
+#include "app/search/page_template_styles.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
 
@@ -19,27 +20,11 @@ namespace {
 
 using plat::dlg::DialogTemplate;
 using plat::dlg::Item;
-
-constexpr std::uint32_t kVisible = WS_VISIBLE;
-constexpr std::uint32_t kSkinButton = kVisible | WS_TABSTOP | BS_OWNERDRAW;
-constexpr std::uint32_t kEntryCombo = kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
-constexpr std::uint32_t kGridList =
-    kVisible | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWVARIABLE | LBS_NOINTEGRALHEIGHT;
-constexpr std::uint32_t kListCombo = kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr std::uint32_t kTreeStyle = WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
-                                TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP;
-
-DialogTemplate Child(int cx, int cy) {
-  DialogTemplate t;
-  t.style = WS_CHILD;
-  t.cx = cx;
-  t.cy = cy;
-  return t;
-}
+using namespace searchpage;
 
 void RegisterTelPage() {
   using namespace tptel_ids;
-  DialogTemplate t = Child(230, 300);
+  DialogTemplate t = plat::dlg::ChildTemplate(230, 300);
   t.items = {
       Item("Static", kPrompt, "電話番号を半角で入力して下さい"_sj, kVisible, 4, 4, 200, 10),
       Item("Static", kMark, "℡"_sj, kVisible, 4, 20, 10, 10),
@@ -58,7 +43,7 @@ void RegisterTelPage() {
 
 void RegisterNamePage() {
   using namespace tpname_ids;
-  DialogTemplate t = Child(230, 300);
+  DialogTemplate t = plat::dlg::ChildTemplate(230, 300);
   t.items = {
       Item("Button", kFacilityRadio, "施設名"_sj, BS_AUTORADIOBUTTON, 4, 4, 44, 10),
       Item("Button", kBusinessRadio, "業種名"_sj, BS_AUTORADIOBUTTON, 52, 4, 44, 10),
@@ -83,7 +68,7 @@ void RegisterNamePage() {
 
 void RegisterNearPage() {
   using namespace tpnear_ids;
-  DialogTemplate t = Child(230, 300);
+  DialogTemplate t = plat::dlg::ChildTemplate(230, 300);
   t.items = {
       Item("Static", kMethodCaption, "方法"_sj, kVisible, 4, 6, 20, 10),
       Item("ComboBox", kMethodCombo, "", kListCombo, 26, 4, 50, 60),

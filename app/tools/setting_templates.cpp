@@ -24,16 +24,8 @@ constexpr std::uint32_t kGroupBox = kVisible | BS_GROUPBOX;
 constexpr std::uint32_t kPush = kVisible | WS_TABSTOP;
 constexpr std::uint32_t kCombo = kVisible | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
 
-DialogTemplate Child(int cx, int cy) {
-  DialogTemplate t;
-  t.style = WS_CHILD;
-  t.cx = cx;
-  t.cy = cy;
-  return t;
-}
-
 void RegisterPalette() {
-  DialogTemplate t = Child(150, 300);
+  DialogTemplate t = plat::dlg::ChildTemplate(150, 300);
   t.items = {
       Item("SysTabControl32", kTabs, "", kVisible | WS_TABSTOP, 3, 8, 144, 288),
       Item("Button", IDCANCEL, "×"_sj, kPush, 138, 1, 10, 8),
@@ -43,7 +35,7 @@ void RegisterPalette() {
 }
 
 void RegisterDisplayPage() {
-  DialogTemplate t = Child(140, 282);
+  DialogTemplate t = plat::dlg::ChildTemplate(140, 282);
   t.items = {
       Item("Button", kDisplayGroup, "表示設定"_sj, kGroupBox, 4, 2, 132, 112),
       Item("Button", kCentreMark, "中心点マーク表示"_sj, kCheck, 10, 13, 120, 10),
@@ -73,7 +65,7 @@ void RegisterDisplayPage() {
 }
 
 void RegisterGeneralPage() {
-  DialogTemplate t = Child(140, 282);
+  DialogTemplate t = plat::dlg::ChildTemplate(140, 282);
   t.items = {
       Item("Button", kBandGroup, "表示切替タイミング"_sj, kGroupBox, 4, 2, 132, 28),
       Item("ComboBox", kBandCombo, "", kCombo, 10, 13, 110, 80),

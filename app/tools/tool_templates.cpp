@@ -22,16 +22,8 @@ constexpr std::uint32_t kEdit = kVisible | WS_TABSTOP | WS_BORDER | ES_AUTOHSCRO
 constexpr std::uint32_t kList = kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 constexpr int kNoId = -1;
 
-DialogTemplate Child(int cx, int cy) {
-  DialogTemplate t;
-  t.style = WS_CHILD;
-  t.cx = cx;
-  t.cy = cy;
-  return t;
-}
-
 void RegisterPrintPanel() {
-  DialogTemplate t = Child(150, 330);
+  DialogTemplate t = plat::dlg::ChildTemplate(150, 330);
   t.items = {
       Item("Static", kNoId, "用紙サイズ"_sj, kVisible, 4, 4, 60, 9),
       Item("Static", kPaperName, "", kVisible, 8, 14, 138, 9),
@@ -74,7 +66,7 @@ void RegisterPrintPanel() {
 }
 
 void RegisterMeasureBar() {
-  DialogTemplate t = Child(250, 26);
+  DialogTemplate t = plat::dlg::ChildTemplate(250, 26);
   t.items = {
       Item("Static", kBarText, "", kVisible, 4, 8, 120, 9),
       Item("Static", kBarTime, "", 0, 4, 14, 120, 9),
@@ -87,7 +79,7 @@ void RegisterMeasureBar() {
 }
 
 void RegisterMeasurePanel() {
-  DialogTemplate t = Child(160, 150);
+  DialogTemplate t = plat::dlg::ChildTemplate(160, 150);
   t.items = {
       Item("Button", kNoId, "単位の設定"_sj, kVisible | BS_GROUPBOX, 4, 2, 152, 58),
       Item("Static", kUnitLabel, "距離 ："_sj, kVisible, 10, 14, 30, 9),
@@ -107,7 +99,7 @@ void RegisterMeasurePanel() {
 }
 
 void RegisterMailLink() {
-  DialogTemplate t = Child(250, 22);
+  DialogTemplate t = plat::dlg::ChildTemplate(250, 22);
   t.items = {
       Item("Static", kLinkText, "URL", kVisible, 4, 7, 180, 9),
       Item("Button", kCopy, "コピー"_sj, kPush, 188, 4, 32, 14),

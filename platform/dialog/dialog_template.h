@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/draw/geometry_types.h"
+#include "platform/window/window_messages.h"
 
 namespace plat::dlg {
 
@@ -50,6 +51,16 @@ struct DialogTemplate {
   int pointSize = 9;
   std::vector<DialogItemTemplate> items;  // creation and tab order
 };
+
+// An empty child-dialog template (a page or pane: WS_CHILD) of a size in
+// dialog units; the caller adds its items.
+inline DialogTemplate ChildTemplate(int cx, int cy) {
+  DialogTemplate t;
+  t.style = WS_CHILD;
+  t.cx = cx;
+  t.cy = cy;
+  return t;
+}
 
 // Adds or replaces a template. Thread-safe.
 void RegisterDialogTemplate(unsigned number, DialogTemplate tpl);
