@@ -181,6 +181,11 @@ void MyBoxService::DropLastGenre(const std::string& user) {
   slot->genreDate = Now();
 }
 
+void MyBoxService::RefuseMoves(bool refuse) {
+  std::lock_guard lock(mutex_);
+  refuseMoves_ = refuse;
+}
+
 void MyBoxService::SetFolderLimit(int limit) {
   std::lock_guard lock(mutex_);
   folderLimit_ = limit;
@@ -218,7 +223,8 @@ Reply MyBoxService::Handle(const RecordedRequest&, const std::string& formText, 
         continue;
       if (!from.empty() && f.regdt.substr(0, 10) < from) continue;
       if (!to.empty() && f.regdt.substr(0, 10) > to) continue;
-      if (has("fid") && Get(form, "fid") != Get(v, "fid")) continue;
+      // A favourite filed in no folder lies in the root folder.
+      if (has("fid") && Get(form, "fid") != (Get(v, "fid").empty() ? std::string(kTop) : Get(v, "fid"))) continue;
       hits.push_back(&f);
     }
     if (sort == "2") std::reverse(hits.begin(), hits.end());
@@ -266,6 +272,7 @@ Reply MyBoxService::Handle(const RecordedRequest&, const std::string& formText, 
     if (it == s.favourites.end()) return V4(cgi, kMyBoxNotFound);
     if (!has("lstupdt")) return V4(cgi, kMyBoxBadRequest);
     if (Get(form, "lstupdt") != it->second.lstupdt) return V4(cgi, kMyBoxStale);
+    if (refuseMoves_ && has("fid") && Get(form, "fid") != Get(it->second.fields, "fid")) return V4(cgi, kMyBoxMoveRefused);
     for (const auto& [key, value] : form)
       if (std::find(std::begin(kNotFields), std::end(kNotFields), key) == std::end(kNotFields)) it->second.fields[key] = value;
     it->second.lstupdt = Now();
@@ -284,7 +291,9 @@ Reply MyBoxService::Handle(const RecordedRequest&, const std::string& formText, 
       if (folder.pfid != Get(form, "pfid")) continue;
       const auto children =
           std::count_if(s.folders.begin(), s.folders.end(), [&](const auto& e) { return e.second.pfid == folder.fid; });
-      records.push_back(Record({folder.fid, folder.title, folder.lstupdt, "0", std::to_string(children)}));
+      const auto favourites = std::count_if(s.favourites.begin(), s.favourites.end(),
+                                            [&](const auto& e) { return Get(e.second.fields, "fid") == folder.fid; });
+      records.push_back(Record({folder.fid, folder.title, folder.lstupdt, std::to_string(favourites), std::to_string(children)}));
     }
     return V4(cgi, kMyBoxOk, records.size(), records);
   }
@@ -301,7 +310,10 @@ Reply MyBoxService::Handle(const RecordedRequest&, const std::string& formText, 
     if (it == s.folders.end()) return V4(cgi, kMyBoxNotFound);
     if (!has("lstupdt")) return V4(cgi, kMyBoxBadRequest);
     if (Get(form, "lstupdt") != it->second.lstupdt) return V4(cgi, kMyBoxStale);
-    if (has("pfid") && (!s.FolderKnown(Get(form, "pfid")) || Get(form, "pfid") == it->first)) return V4(cgi, kMyBoxNotFound);
+    if (has("pfid") && !s.FolderKnown(Get(form, "pfid"))) return V4(cgi, kMyBoxNotFound);
+    for (std::string p = Get(form, "pfid"); has("pfid") && p != kTop; p = s.folders.at(p).pfid)
+      if (p == it->first) return V4(cgi, kMyBoxNotFound);  // into itself or its own sub-tree
+    if (refuseMoves_ && has("pfid")) return V4(cgi, kMyBoxMoveRefused);
     if (has("title")) it->second.title = Get(form, "title");
     if (has("pfid")) it->second.pfid = Get(form, "pfid");
     it->second.lstupdt = Now();

@@ -11,7 +11,8 @@
 //   /cgi-bin/DeleteIcon.cgi   v4mdel     delete by "dtno"
 //   /cgi-bin/SrchMF.cgi       v4mfsrch   child folders of "pfid"
 //   /cgi-bin/AddMF.cgi        v4mfadd    add a folder; answers the new folder id
-//   /cgi-bin/UpdateMF.cgi     v4mfupd    rename or move; lstupdt must match
+//   /cgi-bin/UpdateMF.cgi     v4mfupd    rename or move; lstupdt must match; a move
+//                                         into the folder's own sub-tree is refused
 //   /cgi-bin/DeleteMF.cgi     v4mfdel    delete a folder with what it holds
 //   /cgi-bin/CheckMF.cgi      v4mmaxfld  whether one more folder may be made
 //   /cgi-bin/BoxAllGenre.cgi  v4gnrsrch  the genres with their sub-genres
@@ -43,6 +44,7 @@ inline constexpr char kMyBoxBadRequest[] = "03010001";  // a required value miss
 inline constexpr char kMyBoxNotFound[] = "03010002";    // no such favourite or folder
 inline constexpr char kMyBoxStale[] = "03010003";       // lstupdt is not the stored one
 inline constexpr char kMyBoxFolderLimit[] = "03020001";
+inline constexpr char kMyBoxMoveRefused[] = "03020002";
 
 class MyBoxService {
  public:
@@ -69,6 +71,9 @@ class MyBoxService {
   std::size_t FavouriteCount(const std::string& user) const;
   std::size_t FolderCount(const std::string& user) const;
   void SetFolderLimit(int limit);
+  // While set, every move (a folder update with "pfid", a favourite update
+  // with "fid") is answered kMyBoxMoveRefused and changes nothing.
+  void RefuseMoves(bool refuse);
   // Changes the user's genre list: its last genre goes.
   void DropLastGenre(const std::string& user);
 
@@ -82,6 +87,7 @@ class MyBoxService {
   mutable std::mutex mutex_;  // guards the values below
   std::map<std::string, std::shared_ptr<Store>> users_;
   int folderLimit_;
+  bool refuseMoves_ = false;
   long clock_ = 0;
 };
 
