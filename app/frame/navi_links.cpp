@@ -43,6 +43,8 @@ const std::vector<LocalGenre>* CNaviLinks::FavouriteGenres() {
 
 bool CNaviLinks::CanAddFavourite() { return favourites_ == nullptr || favourites_->Store().CanAdd(); }
 
+int CNaviLinks::FavouritesMaxCount() { return favourites_ != nullptr ? favourites_->MaxMyBox() : 0; }
+
 int CNaviLinks::FavouritesLimitReached() { return CanAddFavourite() ? 0 : favourites_->MaxMyBox(); }
 
 int CNaviLinks::OwnPositionCount() {

@@ -9,6 +9,7 @@
 #include "app/common/setting_info.h"
 #include "app/favorites/import_manager.h"
 #include "app/favorites/local_genre_table.h"
+#include "app/favorites/mybox_organize_links.h"
 #include "app/favorites/mybox_palette_links.h"
 #include "app/frame/dlp_links.h"
 #include "app/frame/main_frame.h"
@@ -71,6 +72,7 @@ class CNaviLinks final : public CSearchLinks {
     tools_.Attach(&frame);
     settings_.Attach(&frame);
     myBox_.Attach(&frame);
+    organiser_.Attach(&frame);
     CSearchLinks::UpdateOneClickBar(frame);
   }
   bool HasDefaultPrinter() override { return tools_.HasDefaultPrinter(); }
@@ -138,6 +140,7 @@ class CNaviLinks final : public CSearchLinks {
   void Deliver(FrameReply to, WPARAM wParam, LPARAM lParam) override {
     if (to == FrameReply::DlpReferencePos) return dlp_.OnReferencePos(wParam);
     if (to == FrameReply::DlpGetPos) return dlp_.OnGetPos(wParam);
+    if (organiser_.Deliver(to)) return;
     if (!myBox_.Deliver(to, wParam, lParam)) CSearchLinks::Deliver(to, wParam, lParam);
   }
 
@@ -169,6 +172,16 @@ class CNaviLinks final : public CSearchLinks {
   // The palette over the favourites' store; goes before it.
   CLocalContents* FavouritesStore();
   CMyBoxPaletteLinks myBox_{[this] { return FavouritesStore(); }};
+  // The favourites organiser (opened by the palette's organise command).
+  CMyBoxOrganizeLinks organiser_{[this] { return FavouritesStore(); },
+                                 [this] { return FavouritesMaxCount(); }, myBox_};
+  int FavouritesMaxCount();
+
+ public:
+  bool IsOrganiserOpen() override { return organiser_.IsOpen(); }
+  CMyBoxOrganizeLinks& Organiser() { return organiser_; }
+
+ private:
 
   CRouteLinks route_;
   CNaviApp* app_ = nullptr;

@@ -1,0 +1,88 @@
+#include "app/favorites/mybox_organize_links.h"
+
+#include <cstdlib>
+
+#include "app/favorites/local_contents.h"
+#include "app/favorites/mybox_palette_links.h"
+#include "app/frame/main_frame.h"
+#include "app/service/mybox_facility.h"
+#include "platform/window/cursor.h"
+
+namespace {
+
+// How long one wait for the folder limit check lasts before it looks again.
+constexpr std::uint32_t kWaitSliceMs = 200;
+
+}  // namespace
+
+CMyBoxOrganizeLinks::~CMyBoxOrganizeLinks() { dlg_.reset(); }
+
+void CMyBoxOrganizeLinks::Open() {
+  if (frame_ == nullptr || store_() == nullptr) return;
+  if (!dlg_) {
+    HWND owner = frame_->Handle();
+    if (plat::Window* palette = palette_.PaletteWindow()) owner = palette->Handle();
+    dlg_ = std::make_unique<CMyBoxOrganizeDlg>(owner, *this);
+  }
+  dlg_->Open();
+}
+
+bool CMyBoxOrganizeLinks::Deliver(FrameReply to) {
+  using R = FrameReply;
+  if (to != R::OrganiserSearchMyBox && to != R::OrganiserDeleteMyBox && to != R::OrganiserUpdateMyBox &&
+      to != R::OrganiserSearchMyFolder && to != R::OrganiserAddMyFolder && to != R::OrganiserUpdateMyFolder &&
+      to != R::OrganiserDeleteMyFolder)
+    return false;
+  if (!dlg_) return true;
+  switch (to) {
+    case R::OrganiserSearchMyBox: dlg_->OnSearchMyBox(); break;
+    case R::OrganiserDeleteMyBox: dlg_->OnDeleteMyBox(); break;
+    case R::OrganiserUpdateMyBox: dlg_->OnUpdateMyBox(); break;
+    case R::OrganiserSearchMyFolder: dlg_->OnSearchMyFolder(); break;
+    case R::OrganiserAddMyFolder: dlg_->OnAddMyFolder(); break;
+    case R::OrganiserUpdateMyFolder: dlg_->OnUpdateMyFolder(); break;
+    default: dlg_->OnDeleteMyFolder(); break;
+  }
+  return true;
+}
+
+CMyBoxFacility& CMyBoxOrganizeLinks::MyBox() { return frame_->MyBox(); }
+bool CMyBoxOrganizeLinks::CheckSession() { return frame_ != nullptr && frame_->CheckSession(); }
+void CMyBoxOrganizeLinks::UpdateServerResult(int code) { frame_->UpdateServerResult(code); }
+bool CMyBoxOrganizeLinks::LastAnswerOk() { return frame_ != nullptr && frame_->lastRequestOk != 0; }
+
+int CMyBoxOrganizeLinks::ShowMessage(std::string_view text, unsigned type) {
+  if (frame_ == nullptr) return 0;
+  return frame_->ShowMessageBox(text, type, dlg_ ? dlg_->Handle() : frame_->Handle());
+}
+
+bool CMyBoxOrganizeLinks::CheckFolderLimit() {
+  CMyBoxFacility& client = frame_->MyBox();
+  if (client.CheckMyFolderNum() != 1) return false;
+  const HCURSOR previous = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
+  while (!client.WaitForWorker(kWaitSliceMs)) {
+  }
+  plat::SetCursor(previous);
+  return client.GetResultCode() == "03000000";
+}
+
+int CMyBoxOrganizeLinks::FavouritesLimit() { return limit_(); }
+
+void CMyBoxOrganizeLinks::SyncStore() {
+  if (CLocalContents* store = store_()) store->SyncMyBox(0, 0, 1, 1);
+}
+
+void CMyBoxOrganizeLinks::OrganiserShown() {
+  frame_->Enable(false);
+  if (CMyBoxPalette* palette = palette_.Palette()) palette->EnableOrganize(false);
+}
+
+void CMyBoxOrganizeLinks::OrganiserClosed() {
+  palette_.Refresh();
+  frame_->Enable(true);
+  if (CMyBoxPalette* palette = palette_.Palette()) palette->EnableOrganize(true);
+  frame_->Invalidate(true);
+  frame_->SetFocus();
+}
+
+HWND CMyBoxOrganizeLinks::FrameWindow() { return frame_ != nullptr ? frame_->Handle() : 0; }
