@@ -30,6 +30,14 @@ void CGroupBoxManager::StopRequest(int kind, int waitMs) {
   for (CGroupFacilityBase* each : clients_) each->StopRequest(wait);
 }
 
+bool CGroupBoxManager::WaitForWorker(int kind, std::uint32_t timeoutMs) {
+  CGroupFacilityBase* client = Client(kind);
+  if (client == nullptr) return true;
+  if (client->WaitForWorker(timeoutMs)) return true;
+  client->StopRequest(1000);
+  return false;
+}
+
 std::string CGroupBoxManager::GetResultCode(int kind) const {
   const CGroupFacilityBase* client = Client(kind);
   return client != nullptr ? client->GetResultCode() : std::string();

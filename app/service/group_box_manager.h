@@ -33,6 +33,11 @@ class CGroupBoxManager {
   int SetAccessInfo(HWND notify, std::string_view cid, std::string_view sid, std::string_view aid);
   // waitMs: the longest wait for each worker, twice; -1 waits without limit.
   void StopRequest(int kind, int waitMs);
+  // Waits up to timeoutMs for the worker of the client of that kind, the
+  // windows painting meanwhile; true when it has ended. At the limit the
+  // request is stopped (its result code then still reads success, so the
+  // caller must treat false as a failure). Other kinds: true at once.
+  bool WaitForWorker(int kind, std::uint32_t timeoutMs);
   std::string GetResultCode(int kind) const;
   int GetTotalCount(int kind) const;
 

@@ -95,7 +95,62 @@ Reply GroupService::Answer(const std::string& tag, const std::string& cgi, const
     group->lstupdt = Stamp(++issued_);
     return reply(kSuccess);
   }
+  if (auto outcome = MemberAnswer(tag, form)) return reply(outcome->code, std::move(outcome->records));
   return reply(kSuccess);
+}
+
+void GroupService::AddUser(std::string uqid, std::string name, std::string mail) {
+  std::lock_guard lock(mutex_);
+  users_.push_back(User{std::move(uqid), std::move(name), std::move(mail)});
+}
+
+std::vector<std::string> GroupService::MemberIds(const std::string& gid) const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> ids;
+  if (const auto it = members_.find(gid); it != members_.end())
+    for (const User& u : it->second) ids.push_back(u.uqid);
+  return ids;
+}
+
+std::optional<GroupService::Outcome> GroupService::MemberAnswer(const std::string& tag, const std::string& form) {
+  if (tag == "UserSrch") {
+    const auto uid = FormValue(form, "uid");
+    const auto mail = FormValue(form, "mailto");
+    Outcome found{kSuccess, {}};
+    for (const User& u : users_)
+      if ((uid && *uid == u.uqid) || (mail && *mail == u.mail)) found.records.push_back({u.uqid, u.name, "0"});
+    return found;
+  }
+  if (tag != "UsrSrchGrBox" && tag != "AddUser" && tag != "DeleteUser") return std::nullopt;
+  const std::string gid = FormValue(form, "gid").value_or("");
+  if (std::none_of(groups_.begin(), groups_.end(), [&](const Group& g) { return g.gid == gid; }))
+    return Outcome{kGroupUnknown, {}};
+  std::vector<User>& members = members_[gid];
+  if (tag == "UsrSrchGrBox") {
+    Outcome list{kSuccess, {}};
+    for (const User& u : members) list.records.push_back({u.uqid, u.name, "U", "10", Stamp(0), "0", "11"});
+    return list;
+  }
+  std::vector<std::string> ids;
+  const std::string text = FormValue(form, "uqid").value_or("");
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t comma = std::min(text.find(',', at), text.size());
+    if (comma > at) ids.push_back(text.substr(at, comma - at));
+    at = comma + 1;
+  }
+  const auto find = [&](std::vector<User>& list, const std::string& id) {
+    return std::find_if(list.begin(), list.end(), [&](const User& u) { return u.uqid == id; });
+  };
+  for (const std::string& id : ids) {
+    const auto user = find(users_, id);
+    if (user == users_.end() || (tag == "DeleteUser" && find(members, id) == members.end()))
+      return Outcome{kGroupUnknown, {}};
+  }
+  for (const std::string& id : ids) {
+    if (tag == "AddUser" && find(members, id) == members.end()) members.push_back(*find(users_, id));
+    if (tag == "DeleteUser") members.erase(find(members, id));
+  }
+  return Outcome{kSuccess, {}};
 }
 
 }  // namespace testservice

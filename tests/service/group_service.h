@@ -14,6 +14,10 @@
 // - UpdateGBox renames a kept group when lstupdt is its current one (else
 //   kGroupStale) and gives it a new lstupdt; DeleteGBox removes one. An
 //   unknown gid gives kGroupUnknown.
+// - UserSrch finds the users given by AddUser whose id (uid) or mail
+//   address (mailto) equals the text; UsrSrchGrBox answers the members of a
+//   group; AddUser invites the listed user ids (comma-separated uqid) into
+//   a group, DeleteUser removes them (each unknown id: kGroupUnknown).
 // - Every other CGI answers success with no records.
 // SetAnswer replaces the answer of one tag with the test's own text.
 //
@@ -56,18 +60,33 @@ class GroupService {
   static std::string PathOf(std::string_view tag) { return "/cgi-bin/" + std::string(tag) + ".cgi"; }
   // The answer of tag from now on (nullopt: the normal one again).
   void SetAnswer(std::string_view tag, std::optional<std::string> text);
+  // A user that UserSrch can find.
+  void AddUser(std::string uqid, std::string name, std::string mail);
+  // The user ids of a group's members, in the order they were added.
+  std::vector<std::string> MemberIds(const std::string& gid) const;
 
  private:
   struct Group {
     std::string gid, name, comment, lstupdt;
   };
   Reply Answer(const std::string& tag, const std::string& cgi, const RecordedRequest& request);
+  struct User {
+    std::string uqid, name, mail;
+  };
+  struct Outcome {
+    std::string code;
+    std::vector<std::vector<std::string>> records;
+  };
+  // The user search and member CGIs; nullopt for other tags. Under mutex_.
+  std::optional<Outcome> MemberAnswer(const std::string& tag, const std::string& form);
 
   GroupOptions options_;
   mutable std::mutex mutex_;  // guards the values below
   std::map<std::string, std::string> answers_;
   std::vector<Group> groups_;
   int issued_ = 0;
+  std::vector<User> users_;
+  std::map<std::string, std::vector<User>> members_;  // by group id
 };
 
 }  // namespace testservice
