@@ -174,7 +174,7 @@ void CSearchLinks::EndByDoubleLogin() {
   plat::PostMessage(frame->Handle(), WM_CLOSE, 0, 0);
 }
 
-bool CSearchLinks::IsOutsideCommandRunning() { return app_ != nullptr && app_->CommandLineParam().kind == 1; }
+bool CSearchLinks::IsOutsideCommandRunning() { return app_ != nullptr && app_->CommandLineParam().commandPending == 1; }
 
 void CSearchLinks::ResetRunningCommand() {
   CMainFrame* frame = Frame();
@@ -183,6 +183,6 @@ void CSearchLinks::ResetRunningCommand() {
 }
 
 void CSearchLinks::EndOutsideCommand() {
-  if (app_ != nullptr) app_->CommandLineParam().kind = 0;
+  if (app_ != nullptr) app_->CommandLineParam().commandPending = 0;
   ResetRunningCommand();
 }
