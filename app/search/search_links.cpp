@@ -176,6 +176,13 @@ void CSearchLinks::EndByDoubleLogin() {
 
 bool CSearchLinks::IsOutsideCommandRunning() { return app_ != nullptr && app_->CommandLineParam().commandPending == 1; }
 
+int CSearchLinks::ShowOutsidePosition(long lon, long lat) {
+  CMainFrame* frame = Frame();
+  if (frame == nullptr || app_ == nullptr) return -1;
+  const CCommandLineParam& param = app_->CommandLineParam();
+  return frame->ShowPosition(lon, lat, param.mapKind, 0, param.iconText.c_str());
+}
+
 void CSearchLinks::ResetRunningCommand() {
   CMainFrame* frame = Frame();
   if (frame != nullptr && frame->MapView().GetCurrentPalette() == palette_code::kOutsideCommand)

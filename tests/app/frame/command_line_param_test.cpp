@@ -102,3 +102,33 @@ TEST(CommandLineParam, TypeThousandListsTheNamedFilesThatExist) {
 }
 
 }  // namespace
+
+#include "app/common/app_ini_values.h"
+#include "app/frame/export_filter.h"
+
+namespace {
+
+TEST(ExportFilter, FiltersAndExtensionsFollowTheEnabledFormatsInOneOrder) {
+  const unsigned all = kExportCsv | kExportQpo | kExportGXml | kExportPoix | kExportJpeg | kExportMsPoix |
+                       kExportMemStickPoix;
+  // Routes: CSV and POIX only; an empty filter when neither is enabled.
+  EXPECT_EQ(ExportFilterText(all, 0, false),
+            std::string("CSV ファイル (ｶﾝﾏ区切り) (*.csv)|*.csv|"_sj) + "POIX ファイル (*.poix;*.poi)|*.poix;*.poi||");
+  EXPECT_EQ(ExportFilterText(kExportQpo | kExportMsPoix, 0, false), "");
+  // The route dialogs pass their filter index + 1 with routes set.
+  EXPECT_EQ(ExportExtension(all, 2, true), ".csv");
+  EXPECT_EQ(ExportExtension(all, 3, true), ".poix");
+  EXPECT_EQ(ExportExtension(kExportPoix, 2, true), ".poix");
+  // Points: link list, CSV, package, POIX, the two XML formats; "g-xml"
+  // and "jpeg" take no line, so each line's extension is its own.
+  const std::string points = ExportFilterText(all, 1, false);
+  EXPECT_LT(points.find("|*.txt|"), points.find("*.csv"));
+  const char* expected[] = {".txt", ".csv", ".qpo", ".poix", ".xml", ".xml", ""};
+  for (int i = 1; i <= 7; ++i) EXPECT_EQ(ExportExtension(all, i, false), expected[i - 1]) << i;
+  // The import dialogs list every format.
+  const std::string import = ExportFilterText(kExportCsv, 0, true);
+  for (const char* pattern : {"*.csv", "*.qpo", "*.poix", "*.xml", "*.jpg", "*.pnv"})
+    EXPECT_NE(import.find(pattern), std::string::npos) << pattern;
+}
+
+}  // namespace
