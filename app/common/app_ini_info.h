@@ -48,6 +48,11 @@ class CAppIniInfo {
 
   // The import folder, or nullptr when [IMPORT] Folder begins with "0".
   const std::string* GetImportFolder() const;
+  // Forgets the import folder for the rest of the run (the file keeps it).
+  void ClearImportFolder() {
+    values_.importFolderSetting = "0";
+    values_.importFolder.clear();
+  }
   std::string GetOnlineHelpURL() const { return values_.onlineHelpURL; }
   // DispVersion when given, else ver.
   std::string GetVersionText() const { return values_.versionText; }

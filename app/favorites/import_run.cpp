@@ -31,6 +31,8 @@ ImportRunOutcome RunImport(CImportManager& manager, const std::vector<std::strin
     line.code = static_cast<std::uint32_t>(rc);
     out.lines.push_back(line);
     if (routes > 0) out.routesRead = true;
+    out.points += registered;
+    out.routes += routes;
     if (out.filesWithPoints.empty()) {
       int first[2] = {};
       manager.GetFirstPosition(first);

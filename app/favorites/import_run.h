@@ -30,6 +30,8 @@ struct ImportRunOutcome {
   // imported-data file page; the first of them is opened there.
   std::vector<std::string> filesWithPoints;
   bool routesRead = false;
+  // Points registered and routes kept, over all files.
+  int points = 0, routes = 0;
   // The count dialog is shown when a file failed or registered fewer
   // records than it read.
   bool ShowCounts() const;

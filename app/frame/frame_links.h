@@ -22,6 +22,9 @@
 #include "platform/window/win_types.h"
 
 class CMainFrame;
+class CImportManager;
+class CLocalContents;
+struct tagSREGROUTEDATA;
 namespace plat {
 class Event;
 class Window;
@@ -115,6 +118,19 @@ class CFrameLinks {
   virtual void SyncFavouritesAtClose(CMainFrame&) {}
   virtual void RefreshPhoneList() {}
   virtual void SetUpImportManager(CMainFrame&) {}
+  // The imported-data manager and the favourites store; null while they do
+  // not exist.
+  virtual CImportManager* ImportManager() { return nullptr; }
+  virtual CLocalContents* FavouritesStore() { return nullptr; }
+  // After an import: the favourites palette lists a file that registered
+  // points on its imported-data file page; refreshes its imported-data
+  // pages; marks the imported data as changed for the map view.
+  virtual void AddImportFile(std::string_view /*name*/) {}
+  virtual void RefreshImportPages() {}
+  // Imported routes: the first becomes the route search page's points (its
+  // flags plus 0x10000), the condition page refreshes its list and the
+  // route palette shows the import's route list.
+  virtual void ShowImportedRoutes(const tagSREGROUTEDATA& /*first*/) {}
   virtual void DeleteExpiredImports() {}
   virtual void LoadSearchHistory(int /*maxCount*/) {}
   virtual bool LoadPositionFlags(const std::string& /*folder*/, const std::string& /*userId*/) { return false; }

@@ -242,6 +242,7 @@ int CMainFrame::StartUp() {
   links_.LoadSearchHistory(300);
   LoadPosFile();
   acceptFiles_ = ini.dradrop != 0;
+  DragAcceptFiles(acceptFiles_);
   links_.DeleteExpiredImports();
   plat::PostMessage(Handle(), VornNetForPC_ImportFolderToIniFile, 0, 0);
   startUrl_ = settings.GetStartURL();
@@ -272,7 +273,7 @@ bool CMainFrame::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
   const void* end = std::memchr(text, '\0', data.cbData);
   if (end == nullptr) return true;
   commandLine_.assign(text, static_cast<std::size_t>(static_cast<const char*>(end) - text));
-  if (app_.StartupComplete() != 0) app_.RunCommandLine(commandLine_, sender);
+  plat::PostMessage(Handle(), VornNetForPC_CommandLineParam, 0, 0);
   return true;
 }
 
@@ -286,6 +287,8 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (msg == VornNetForPC_CloseWindow) return OnCloseWindow(wParam, lParam);
+  if (msg == VornNetForPC_CommandLineParam) return OnCommandLineParam();
+  if (msg == VornNetForPC_ImportFolderToIniFile) return OnImportFolderToIniFile();
   if (msg == VornNetForPC_BootupDialog) {
     ShowBootupNotice();
     return 0;

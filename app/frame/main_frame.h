@@ -52,6 +52,8 @@ class COneClickBar;
 class CLoginDlg;
 class CPopupMenuDlg;
 struct tagSSKINBUTTON;
+struct tagSMYBOXDETAIL;
+struct tagSREGROUTEDATA;
 
 // The map control's cache size in bytes as the whole megabytes saved at the
 // close: 10 at least, 50 at most.
@@ -274,6 +276,33 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   void OpenPhoneLocation();
   int SearchNearGenre(std::string_view genre, std::string_view subGenre);
   int ExecSearchCommand(int command, int kind, std::string_view text);
+
+  // Imports, exports and outside requests (main_frame_import.cpp).
+  // Imports the files with the import information dialog; temporary: the
+  // program's own copies (icons skipped, imported files deleted). The code
+  // of the last file; registered points and kept routes to the outputs.
+  long ImportFiles(const std::vector<std::string>& files, bool temporary, int* points, int* routes);
+  // 0 inside the map's range, else 1 (longitude), 2 (latitude), 3 (both).
+  int CheckPosition(long lon, long lat) const;
+  // Centres the map on the position or shows the area, with the position
+  // mark of the mark text ("0" none, "1" standard, "2/<file or URL>");
+  // 0 or an outside-command code (the map still moves after a mark error).
+  int ShowArea(long lon1, long lat1, long lon2, long lat2, char level, int ignored, const char* mark);
+  int ShowPosition(long lon, long lat, char level, int ignored, const char* mark);
+  int SelectLayerByName(const char* name, int apply);
+  // The index of the layer file of that name in the program ini, -1 none.
+  int FindLayerByName(std::string_view name) const;
+  int PrepareExternalRequest();
+  int CloseCurrentPalette(int code);
+  void EnableOrganizeDialogs();
+  long ExportFile(const char* path, int kind, int points, int routes);
+  long SetExportPointList(const char* numbers, const char* pointFile);
+  long SetExportRouteList(const char* numbers);
+  long ExportFavorite(const tagSMYBOXDETAIL& detail, std::string* pathOut);
+  std::string GetExportFilter(int kind, int all) const;
+  std::string GetExportExt(int index, int routes) const;
+  long GetImportRouteCount(int* count);
+  long GetImportRoute(int n, tagSREGROUTEDATA* out);
   bool SendUrlMail();
   bool SendToCarNavi(int id);
 
@@ -302,6 +331,10 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   // The main window going ends the message loop.
   void OnDestroy() override;
   bool OnCopyData(HWND sender, const COPYDATASTRUCT& data) override;
+  void OnDropFiles(const std::vector<std::string>& files) override;
+  LRESULT OnCommandLineParam();
+  LRESULT OnImportFolderToIniFile();
+  bool ReadFavouriteDetail(std::int32_t dtno, tagSMYBOXDETAIL* out);
 
  private:
   void JoinSyncWorker();
@@ -359,6 +392,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   CMapView mapView_;
   std::string userId_, appDataFolder_, firstBootUrl_, startUrl_;
   bool acceptFiles_ = false;
+  bool commandRetry_ = false;  // the handed-over command waits for dialogs to close
   bool closeAfterImport_ = false;   // a close was refused during an import
   bool sessionEverOpened_ = false;  // a login session was opened in this run
   bool inClose_ = false;            // the close sequence runs (its waits serve messages)

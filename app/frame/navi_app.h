@@ -19,6 +19,7 @@
 
 #include "app/common/map_service_table.h"
 #include "app/common/setting_info.h"
+#include "app/frame/command_line_param.h"
 #include "app/frame/frame_links.h"
 #include "app/frame/main_frame.h"
 #include "app/ui/skin/skin_data.h"
@@ -27,15 +28,6 @@
 
 // The name of the single-instance lock and hand-over socket.
 inline constexpr char kInstanceName[] = "QUELMA-VORNNET-MUTEX";
-
-// The outside-command state: kind 1 while a request from the command line
-// or an outside application is carried out, with the icon flag and title
-// the main window shows its position with.
-struct CCommandLineParam {
-  int kind = 0;
-  char iconFlag = 0;
-  std::string title;
-};
 
 class CNaviApp {
  public:

@@ -11,6 +11,7 @@
 #include "app/favorites/local_genre_table.h"
 #include "app/favorites/mybox_organize_links.h"
 #include "app/favorites/mybox_palette_links.h"
+#include "app/frame/command_line_run.h"
 #include "app/frame/dlp_links.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
@@ -55,6 +56,8 @@ class CNaviLinks final : public CSearchLinks {
   CRouteLinks& Route() { return route_; }
 
   // The favourites: the local contents store and its sync.
+  // Outside commands run through the main frame.
+  void RunCommandLine(CMainFrame& frame, std::string_view text, HWND) override { RunOutsideCommand(frame, text); }
   void ReadLocalContents(CMainFrame& frame, const std::string& folder, const std::string& userId) override;
   void SyncFavourites(CMainFrame& frame) override;
   void SyncFavouritesAtClose(CMainFrame& frame) override;
@@ -155,7 +158,8 @@ class CNaviLinks final : public CSearchLinks {
   void DeleteExpiredImports() override {
     if (importManager_) importManager_->DeleteExpired();
   }
-  CImportManager* ImportManager() { return importManager_.get(); }
+  CImportManager* ImportManager() override { return importManager_.get(); }
+  CLocalContents* FavouritesStore() override;
 
  private:
   const std::vector<LocalGenre>* FavouriteGenres();
@@ -170,7 +174,6 @@ class CNaviLinks final : public CSearchLinks {
   std::unique_ptr<CFavouritesModule> favourites_;
   std::unique_ptr<CMapContents> mapContents_;  // over the favourites' store; goes before it
   // The palette over the favourites' store; goes before it.
-  CLocalContents* FavouritesStore();
   CMyBoxPaletteLinks myBox_{[this] { return FavouritesStore(); }};
   // The favourites organiser (opened by the palette's organise command).
   CMyBoxOrganizeLinks organiser_{[this] { return FavouritesStore(); },

@@ -54,6 +54,11 @@ class CRouteHost {
   // The saved-route list's export: whether CSV or POIX files are enabled,
   // and the export of the routes chosen there.
   virtual bool RouteExportEnabled() { return false; }
+  // The main frame's export filter (kind 0 routes, all: every format) and
+  // the default extension of a filter entry (the route dialogs pass their
+  // 1-based index + 1 with routes 1).
+  virtual std::string ExportFilter(int /*kind*/, int /*all*/) { return {}; }
+  virtual std::string ExportExt(int /*index*/, int /*routes*/) { return {}; }
   virtual void ExportSavedRoutes(HWND /*parent*/, const std::vector<tagSROUTECOND>& /*routes*/,
                                  const std::vector<std::string>& /*names*/) {}
 };

@@ -1,8 +1,17 @@
 #include "app/route/route_links.h"
 
+#include <cstdio>
+
+#include "app/favorites/export_rules.h"
+#include "app/favorites/favorite_text.h"
+#include "app/favorites/file_dialogs.h"
+#include "app/favorites/import_manager.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
+#include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
+
+using namespace plat::literals;
 
 CRouteLinks::~CRouteLinks() {
   windows_.reset();
@@ -121,4 +130,47 @@ int CRouteLinks::FavouritesLimitReached() { return Frame() != nullptr ? Frame()-
 void CRouteLinks::RouteMenuCommand(int menu, int index) {
   if (Frame() == nullptr) return;
   if (menu == 1 && index == 3) Frame()->Links().DownloadRouteMaps();
+}
+
+std::string CRouteLinks::ExportFilter(int kind, int all) {
+  return Frame() != nullptr ? Frame()->GetExportFilter(kind, all) : std::string();
+}
+
+std::string CRouteLinks::ExportExt(int index, int routes) {
+  return Frame() != nullptr ? Frame()->GetExportExt(index, routes) : std::string();
+}
+
+void CRouteLinks::ExportSavedRoutes(HWND parent, const std::vector<tagSROUTECOND>& routes,
+                                    const std::vector<std::string>& names) {
+  CMainFrame* frame = Frame();
+  CImportManager* manager = frame != nullptr ? frame->Links().ImportManager() : nullptr;
+  if (manager == nullptr || routes.empty() || routes.size() != names.size()) return;
+  const std::string filter = ExportFilter(0, 0);
+  if (filter.empty()) {
+    ShowMessageBox("エクスポート可能なファイルの種別が指定されていません。"_sj, MB_OK);
+    return;
+  }
+  const bool one = routes.size() == 1;
+  const std::string title = fav::FullWidthFileChars(names.front());
+  CFileDialogExt dialog(false, ".csv", one ? title.c_str() : "", OFN_HIDEREADONLY | (one ? OFN_OVERWRITEPROMPT : 0u),
+                        filter.c_str(), parent);
+  dialog.SetTitleMode(static_cast<int>(routes.size()));
+  dialog.SetTitleText(title.c_str());
+  if (dialog.DoModal() != IDOK) return;
+  const std::string path =
+      WithExportExtension(dialog.GetPathName(), ExportExt(dialog.GetFilterIndex() + 1, 1));
+  const EFILETYPE kind = ExportTypeOfName(path);
+  // The chosen routes go to the export as they are listed (their own
+  // conditions, read by their own kind), then into the file.
+  char text[96];
+  long e = 0;
+  for (std::size_t i = 0; i < routes.size() && e == 0; ++i) e = manager->SetExportRoute(names[i].c_str(), &routes[i]);
+  if (e != 0) {
+    std::snprintf(text, sizeof text, "ルート情報の設定に失敗しました。[%lx]"_sj, static_cast<unsigned long>(e));
+    ShowMessageBox(text, MB_OK);
+  } else if ((e = frame->ExportFile(path.c_str(), kind, 0, 1)) != 0) {
+    std::snprintf(text, sizeof text, "エクスポートファイルの作成に失敗しました。[%lx]"_sj, static_cast<unsigned long>(e));
+    ShowMessageBox(text, MB_OK);
+  }
+  manager->ClearExport();
 }

@@ -68,6 +68,11 @@ class CRouteLinks final : public CRouteHost {
   void ShowSummary() override;
   int FavouritesLimitReached() override;
   void RouteMenuCommand(int menu, int index) override;
+  bool RouteExportEnabled() override { return !ExportFilter(0, 0).empty(); }
+  std::string ExportFilter(int kind, int all) override;
+  std::string ExportExt(int index, int routes) override;
+  void ExportSavedRoutes(HWND parent, const std::vector<tagSROUTECOND>& routes,
+                         const std::vector<std::string>& names) override;
 
  private:
   static constexpr int kRoutePaletteCode = 2;

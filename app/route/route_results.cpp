@@ -10,6 +10,8 @@
 #include "app/route/route_export.h"
 #include "app/route/route_host.h"
 #include "app/route/route_search_page.h"
+
+#include "platform/dialog/file_dialog.h"
 #include "exchange/parsora.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
@@ -183,4 +185,26 @@ long CRouteSearchPage::ExportRoute(const std::string& path, const std::string& d
     host_.ShowMessageBox(text, MB_OK);
   }
   return result;
+}
+
+void CRouteSearchPage::OnExport(HWND parent) {
+  const std::string filter = host_.ExportFilter(0, 0);
+  if (filter.empty()) {
+    host_.ShowMessageBox("エクスポート可能なファイルの種別が指定されていません。"_sj, MB_OK);
+    return;
+  }
+  tagSROUTECOND cond{};
+  if (!GetSearchedConditions(&cond)) {
+    host_.ShowMessageBox("ルート検索が正しく実行されていません。"_sj, MB_OK);
+    return;
+  }
+  plat::dlg::FileDialogSpec spec;
+  spec.open = false;
+  spec.defaultExt = ".csv";
+  spec.filters = plat::dlg::ParseFileFilter(filter);
+  spec.overwritePrompt = true;
+  spec.parent = parent;
+  const plat::dlg::FileDialogResult chosen = plat::dlg::RunFileDialog(spec);
+  if (!chosen.ok) return;
+  ExportRoute(chosen.path, host_.ExportExt(chosen.filterIndex + 1, 1));
 }

@@ -92,6 +92,9 @@ class CRouteSearchPage : public CStackDlg {
   // (or the file), the kind by the extension (".csv", ".poix"); 0 or the
   // exchange library's code. Messages as the export command shows them.
   long ExportRoute(const std::string& path, const std::string& defaultExt);
+  // The save menu's export: the route formats the export settings allow,
+  // the save dialog, then ExportRoute.
+  void OnExport(HWND parent);
 
   // Saved routes: the program's list that the page saves into and opens
   // from (null: none). The route on display saved under a name (cut to the

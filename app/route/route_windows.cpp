@@ -119,6 +119,8 @@ void CRouteWindows::OnMenuChoice(int menu, int index) {
     ShowSavedRouteList();
   } else if (menu == 1 && index == 1) {
     if (search_) SaveCurrentRoute(palette_->Handle());
+  } else if (menu == 1 && index == 2) {
+    if (search_) search_->OnExport(palette_->Handle());
   } else {
     host_.RouteMenuCommand(menu, index);
   }

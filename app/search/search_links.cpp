@@ -174,7 +174,14 @@ void CSearchLinks::EndByDoubleLogin() {
   plat::PostMessage(frame->Handle(), WM_CLOSE, 0, 0);
 }
 
-bool CSearchLinks::IsOutsideCommandRunning() { return app_ != nullptr && app_->CommandLineParam().kind == 1; }
+bool CSearchLinks::IsOutsideCommandRunning() { return app_ != nullptr && app_->CommandLineParam().commandPending == 1; }
+
+int CSearchLinks::ShowOutsidePosition(long lon, long lat) {
+  CMainFrame* frame = Frame();
+  if (frame == nullptr || app_ == nullptr) return -1;
+  const CCommandLineParam& param = app_->CommandLineParam();
+  return frame->ShowPosition(lon, lat, param.mapKind, 0, param.iconText.c_str());
+}
 
 void CSearchLinks::ResetRunningCommand() {
   CMainFrame* frame = Frame();
@@ -183,6 +190,6 @@ void CSearchLinks::ResetRunningCommand() {
 }
 
 void CSearchLinks::EndOutsideCommand() {
-  if (app_ != nullptr) app_->CommandLineParam().kind = 0;
+  if (app_ != nullptr) app_->CommandLineParam().commandPending = 0;
   ResetRunningCommand();
 }

@@ -65,6 +65,7 @@ class CSearchLinks : public CPendingLinks, public CSearchPaletteHost {
   CSearchStringHistory* WordHistory() override { return &words_; }
   bool IsOutsideCommandRunning() override;
   void ResetRunningCommand() override;
+  int ShowOutsidePosition(long lon, long lat) override;
   void EndOutsideCommand() override;
 
   CSearchPalette* Palette() { return palette_.get(); }

@@ -1,7 +1,9 @@
 #include "app/tools/map_link_mail.h"
 
+
 #include <cstdio>
 
+#include "app/common/mobile_link.h"
 #include "platform/controls/control.h"
 #include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
@@ -12,7 +14,7 @@ using namespace plat::literals;
 namespace {
 
 // The outside map pages the links lead to.
-constexpr char kPhoneHost[] = "m.pelmaro.jp";
+constexpr const char* kPhoneHost = kMobileMapHost;
 constexpr char kPhoneServiceCode[] = "00830";
 constexpr char kPcHost[] = "map.pelmaro.jp";
 constexpr char kPcClientCode[] = "10830001";

@@ -35,6 +35,19 @@ std::string CurrentFolder() {
 }
 
 // The chosen name with the default extension when it has none.
+// The extension a typed name without one gets: that of the chosen type's
+// first pattern when it names one ("*.poix;*.poi" gives ".poix"), as the
+// save dialogs of the desktop do; else the caller's default extension.
+std::string_view TypeExt(const FileDialogSpec& spec, int type) {
+  if (spec.defaultExt.empty() || type < 0 || type >= static_cast<int>(spec.filters.size()))
+    return spec.defaultExt;
+  std::string_view first(spec.filters[static_cast<std::size_t>(type)].patterns);
+  first = first.substr(0, first.find(';'));
+  if (first.size() > 2 && first.compare(0, 2, "*.") == 0 && first.find_first_of("*?", 2) == std::string_view::npos)
+    return first.substr(1);
+  return spec.defaultExt;
+}
+
 std::string WithDefaultExt(const std::string& name, std::string_view ext) {
   if (ext.empty() || fs::BaseName(name).find('.') != std::string_view::npos) return name;
   return name + (ext.front() == '.' ? "" : ".") + std::string(ext);
@@ -74,7 +87,7 @@ class ModelWindow final : public FileDialogWindow {
     if (done_ || name_.empty()) return;
     if (hooks_.onFileNameOk && !hooks_.onFileNameOk(*this)) return;
     result_.ok = true;
-    result_.path = fs::Join(folder_, WithDefaultExt(name_, spec_.defaultExt));
+    result_.path = fs::Join(folder_, WithDefaultExt(name_, TypeExt(spec_, type_)));
     result_.filterIndex = type_ + 1;
     done_ = true;
   }
@@ -221,7 +234,8 @@ FileDialogResult RunFileDialog(const FileDialogSpec& spec, const FileDialogHooks
   FileDialogResult result;
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return result;
   result.ok = true;
-  result.path = WithDefaultExt(fs::FromNative(dialog.selectedFiles().first().toStdString()), spec.defaultExt);
+  result.path = WithDefaultExt(fs::FromNative(dialog.selectedFiles().first().toStdString()),
+                               TypeExt(spec, dialog.TypeIndex()));
   result.filterIndex = dialog.TypeIndex() + 1;
   return result;
 }

@@ -179,6 +179,13 @@ void RegisterLiveWindow(Window* w, bool live) {
   }
 }
 
+std::vector<HWND> TopLevelWindows() {
+  std::vector<HWND> out;
+  for (Window* w : L().live)
+    if (w->Handle() != 0 && w->Parent() == 0) out.push_back(w->Handle());
+  return out;
+}
+
 struct Application::Impl {
   int argc = 1;
   char arg0[8] = "pelmaro";

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/window/win_types.h"
 #include "platform/window/window_messages.h"
@@ -95,6 +97,8 @@ class Window {
   HCURSOR ClassCursor() const;
   // Colour that WM_ERASEBKGND's default handling fills with (white at first).
   void SetBackgroundColor(COLORREF color);
+  // Whether files dragged from the desktop may be dropped on the window.
+  void DragAcceptFiles(bool accept);
 
   // Calls WindowProc directly (GUI thread only).
   LRESULT SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return WindowProc(msg, wParam, lParam); }
@@ -129,6 +133,8 @@ class Window {
   // Returns true when it set a cursor; false shows the class cursor.
   virtual bool OnSetCursor(HWND, UINT, UINT) { return false; }
   virtual bool OnCopyData(HWND, const COPYDATASTRUCT&) { return false; }
+  // Files dropped on the window (after DragAcceptFiles(true)): system paths.
+  virtual void OnDropFiles(const std::vector<std::string>&) {}
   virtual void OnCaptureChanged(HWND) {}
 
  public:
@@ -138,5 +144,9 @@ class Window {
  private:
   std::unique_ptr<Impl> impl_;
 };
+
+// The top-level windows that exist (created and not yet destroyed), in the
+// order they were created. GUI thread only.
+std::vector<HWND> TopLevelWindows();
 
 }  // namespace plat

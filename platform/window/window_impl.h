@@ -76,6 +76,8 @@ class WindowWidget : public QWidget {
   void keyReleaseEvent(QKeyEvent* e) override;
   void timerEvent(QTimerEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   void MouseMessage(QMouseEvent* e, UINT msgLeft, UINT msgRight, UINT msgMiddle);

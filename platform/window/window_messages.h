@@ -17,6 +17,9 @@ inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_ERASEBKGND = 0x0014;  // lParam: PaintContext*
 inline constexpr UINT WM_SETCURSOR = 0x0020;   // wParam hwnd, lParam MakeLParam(hit test, mouse message)
 inline constexpr UINT WM_COPYDATA = 0x004A;    // wParam sender hwnd, lParam const COPYDATASTRUCT*
+// Files dropped on a window that accepts them (DragAcceptFiles): wParam a
+// const std::vector<std::string>* of system paths, valid during the send.
+inline constexpr UINT WM_DROPFILES = 0x0233;
 inline constexpr UINT WM_KEYDOWN = 0x0100;     // wParam virtual key, lParam key flags (see below)
 inline constexpr UINT WM_KEYUP = 0x0101;
 inline constexpr UINT WM_CHAR = 0x0102;  // wParam a CP932 byte (lead, then trail byte), lParam key flags

@@ -73,6 +73,10 @@ LRESULT Window::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETCURSOR:
       if (OnSetCursor(static_cast<HWND>(wParam), LoWord(lParam), HiWord(lParam))) return 1;
       break;
+    case WM_DROPFILES:
+      if (wParam == 0) return 0;
+      OnDropFiles(*reinterpret_cast<const std::vector<std::string>*>(wParam));
+      return 0;
     case WM_COPYDATA:
       if (lParam == 0) return 0;
       return OnCopyData(static_cast<HWND>(wParam), *reinterpret_cast<const COPYDATASTRUCT*>(lParam)) ? 1 : 0;

@@ -1,11 +1,16 @@
 // The widget of a window: Qt events turned into window messages.
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "platform/fs/fs.h"
 #include "platform/window/input.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window_impl.h"
@@ -142,6 +147,31 @@ void WindowWidget::closeEvent(QCloseEvent* e) {
   if (impl_ == nullptr) return;
   e->ignore();
   impl_->Deliver(WM_CLOSE, 0, 0);
+}
+
+namespace {
+
+// The local files of a drag; remote addresses are left out.
+std::vector<std::string> DroppedFiles(const QMimeData* data) {
+  std::vector<std::string> files;
+  if (data == nullptr || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) files.push_back(fs::FromNative(url.toLocalFile().toStdString()));
+  return files;
+}
+
+}  // namespace
+
+void WindowWidget::dragEnterEvent(QDragEnterEvent* e) {
+  if (impl_ != nullptr && !DroppedFiles(e->mimeData()).empty()) e->acceptProposedAction();
+}
+
+void WindowWidget::dropEvent(QDropEvent* e) {
+  if (impl_ == nullptr) return;
+  const std::vector<std::string> files = DroppedFiles(e->mimeData());
+  if (files.empty()) return;
+  e->acceptProposedAction();
+  impl_->Deliver(WM_DROPFILES, reinterpret_cast<WPARAM>(&files), 0);
 }
 
 }  // namespace plat

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/favorites/import_manager.h"
 #include "app/frame/login_dlg.h"
 #include "app/frame/navi_app.h"
 #include "app/frame/pending_links.h"
@@ -136,6 +137,22 @@ class RecordingLinks : public CPendingLinks {
     calls.push_back("browser-" + std::string(address) + "-" + std::to_string(show));
   }
   void SelectLayerItem(int index) override { calls.push_back("layer-item-" + std::to_string(index)); }
+  // The imported-data manager, made at the frame's creation when asked for.
+  bool withImportManager = false;
+  std::unique_ptr<CImportManager> importManager;
+  void SetUpImportManager(CMainFrame&) override {
+    if (withImportManager && !importManager) {
+      importManager = std::make_unique<CImportManager>();
+      importManager->SetUp(0, 0, 0);
+    }
+  }
+  CImportManager* ImportManager() override { return importManager.get(); }
+  void AddImportFile(std::string_view name) override { calls.push_back("import-file-" + std::string(name)); }
+  void RefreshImportPages() override { calls.push_back("import-pages"); }
+  int ExecMyBoxCommand(int command) override {
+    calls.push_back("mybox-" + std::to_string(command));
+    return 0;
+  }
   void RefreshFavourites() override { calls.push_back("refresh-favourites"); }
   // The receivers of the service answers.
   struct Reply {

@@ -73,6 +73,7 @@ TEST_F(HandOverTest, HandedOverTextMustEndWithinItsLength) {
   const char withTail[] = "9 1\0tail";
   const COPYDATASTRUCT tail{0, sizeof withTail, withTail};
   frame.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&tail));
+  plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty(); }, 5000);
   EXPECT_EQ(links_.commandLines, std::vector<std::string>{"9 1"});
   first->ExitInstance();
 }

@@ -19,6 +19,7 @@
 #include "platform/window/window.h"
 #include "platform/window/window_image.h"
 #include "tests/app/frame/frame_test_env.h"
+#include "tests/app/frame/navi_map_fixture.h"
 #include "tests/service/map_data_service.h"
 #include "tests/service/weather_service.h"
 #include "tests/support/gui_environment.h"
@@ -26,34 +27,6 @@
 
 namespace frametest {
 namespace {
-
-using plat::reg::Hive;
-using plat::reg::RegKey;
-
-class NaviMapTest : public FrameTest {
- protected:
-  // The real control registered in the sandbox, with its cache folder and
-  // the world's centre as the saved map position.
-  void InstallControlAndWorld() {
-    ASSERT_TRUE(pntest::WriteWorldDefinitions(sandbox_->Path("Bin")));
-    ASSERT_TRUE(plat::fs::MakeDirectories(sandbox_->Path("cache")));
-    const auto registered = plat::component::RegisterServer(PN_VISTREL_PATH, Hive::CurrentUser);
-    ASSERT_TRUE(registered.ok()) << registered.message;
-    RegKey user = *RegKey::Create(Hive::CurrentUser, kProgramRegistryKey);
-    ASSERT_TRUE(user.SetString("CachePath", sandbox_->Path("cache") + "/"));
-    ASSERT_TRUE(user.SetDword("Longitude", pntest::kWorldCentreLon));
-    ASSERT_TRUE(user.SetDword("Latitude", pntest::kWorldCentreLat));
-    ASSERT_TRUE(user.SetDword("MapScale", 10000));
-  }
-};
-
-int CountPixels(HWND hwnd, COLORREF colour) {
-  plat::WindowImage image;
-  if (!plat::RenderWindow(hwnd, &image)) return 0;
-  int n = 0;
-  for (COLORREF c : image.pixels) n += c == colour;
-  return n;
-}
 
 TEST_F(NaviMapTest, ProgramShowsTheWorldWithTheRealControlAndEndsOnClose) {
   testservice::MapDataService mapData(service_);

@@ -23,6 +23,7 @@
 #include "exchange/parsora.h"
 #include "platform/component/registration.h"
 #include "platform/controls/list_box.h"
+#include "platform/dialog/file_dialog.h"
 #include "platform/fs/fs.h"
 #include "platform/registry/registry.h"
 #include "platform/text/sjis_literal.h"
@@ -93,6 +94,10 @@ class Frame : public CMapViewFrame, public CFrameLinks, public CRouteHost {
   void ShowSummary() override { route->Palette()->UpdateSummary(1, false); }
   int favouritesLimit = 0;  // the limit once reached
   int FavouritesLimitReached() override { return favouritesLimit; }
+  // The export settings: the route filter and its entries' extensions.
+  std::string exportFilter;
+  std::string ExportFilter(int, int) override { return exportFilter; }
+  std::string ExportExt(int index, int) override { return index == 2 ? ".csv" : ".poix"; }
 
  private:
   const CMapServiceTable& services_;
@@ -264,6 +269,24 @@ TEST_F(RouteSearchTest, CarRouteFromClickedPointsIsDrawnListedAndExported) {
     }
     parsora.Clear();
   }
+
+  // The save menu's export: nothing without an enabled route format; else
+  // the save dialog with those formats, the chosen type's extension added.
+  frame_->messages.clear();
+  Page().OnExport(0);
+  EXPECT_EQ(frame_->messages,
+            std::vector<std::string>{"エクスポート可能なファイルの種別が指定されていません。"_sj});
+  frame_->exportFilter = "CSV ファイル (ｶﾝﾏ区切り) (*.csv)|*.csv|"_sj + std::string("POIX ファイル (*.poix;*.poi)|*.poix;*.poi||");
+  plat::dlg::SetFileDialogResponder([&](plat::dlg::FileDialogWindow& w) {
+    w.ChooseType(1);
+    w.SetFolder(sandbox_->Path("UserData"));
+    w.TypeFileName("menu");
+    w.PressOk();
+  });
+  Page().OnExport(0);
+  plat::dlg::SetFileDialogResponder({});
+  EXPECT_TRUE(plat::fs::IsFile(sandbox_->Path("UserData/menu.poix")));
+  EXPECT_EQ(frame_->messages.size(), 1u);
 
   // The route blocks new points; clearing takes it off the map.
   EXPECT_FALSE(Page().PrepareAddPoint(points[0].lon + 500, points[0].lat, false));

@@ -92,7 +92,7 @@ TEST_F(SearchLinksTest, TheFramesCallsReachThePalette) {
 TEST_F(SearchLinksTest, TheOutsideCommandStateIsTheApplicationsAndEndsWithTheRunningCode) {
   CMainFrame& frame = Start();
   EXPECT_FALSE(search_.IsOutsideCommandRunning());
-  app_->CommandLineParam().kind = 1;
+  app_->CommandLineParam().commandPending = 1;
   frame.MapView().SetCurrentPalette(palette_code::kOutsideCommand);
   EXPECT_TRUE(search_.IsOutsideCommandRunning());
   search_.ResetRunningCommand();
@@ -104,7 +104,7 @@ TEST_F(SearchLinksTest, TheOutsideCommandStateIsTheApplicationsAndEndsWithTheRun
   EXPECT_FALSE(search_.IsOutsideCommandRunning());
   EXPECT_EQ(palette_code::kSearch, frame.MapView().GetCurrentPalette());
   frame.MapView().SetCurrentPalette(palette_code::kOutsideCommand);
-  app_->CommandLineParam().kind = 1;
+  app_->CommandLineParam().commandPending = 1;
   search_.EndOutsideCommand();
   EXPECT_FALSE(search_.IsOutsideCommandRunning());
   EXPECT_EQ(palette_code::kNone, frame.MapView().GetCurrentPalette());

@@ -1,0 +1,179 @@
+// Outside commands, imports and hand-overs through the main frame with the
+// real map control over the synthetic world: positions and areas shown or
+// refused, files imported from a path, an http URL, a folder and a drop,
+// and the refusals of a handed-over command.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/frame/command_fetch.h"
+#include "app/frame/command_line_run.h"
+#include "app/frame/main_frame.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_loop.h"
+#include "tests/app/frame/navi_map_fixture.h"
+#include "tests/service/map_data_service.h"
+
+using namespace plat::literals;
+
+namespace frametest {
+namespace {
+
+const std::string kFailure = "パラメータが不正 か オフラインモードのため、外部コマンドの処理を行えませんでした。"_sj;
+
+// A points file of the program's own CSV format (positions in seconds).
+std::string PointsCsv(int lonSec, int latSec, int n) {
+  std::string text = "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n";
+  for (int i = 0; i < n; ++i)
+    text += std::to_string(lonSec + i) + ".000," + std::to_string(latSec + i) + ".000,,,p" + std::to_string(i) + ",\r\n";
+  return text;
+}
+
+class FrameImportTest : public NaviMapTest {
+ protected:
+  CMainFrame& Start() {
+    mapData_ = std::make_unique<testservice::MapDataService>(service_);
+    InstallControlAndWorld();
+    links_.withImportManager = true;
+    app_ = MakeApp();
+    EXPECT_TRUE(app_->InitInstance());
+    CMainFrame& frame = *app_->MainFrame();
+    EXPECT_TRUE(frame.MapView().Vistrel().IsCreated());
+    links_.calls.clear();
+    shown_.clear();
+    return frame;
+  }
+  void TearDown() override {
+    if (app_ && app_->MainFrame() != nullptr) {
+      const HWND handle = app_->MainFrame()->Handle();
+      plat::PostMessage(handle, WM_CLOSE, 0, 0);
+      plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 20000);
+      app_->ExitInstance();
+    }
+    app_.reset();
+    NaviMapTest::TearDown();
+  }
+  bool Called(const std::string& call) const {
+    return std::find(links_.calls.begin(), links_.calls.end(), call) != links_.calls.end();
+  }
+  std::unique_ptr<testservice::MapDataService> mapData_;
+  std::unique_ptr<CNaviApp> app_;
+};
+
+TEST_F(FrameImportTest, OutsideCommandsShowPositionsAndAreasOrReportWhyNot) {
+  CMainFrame& frame = Start();
+  CVistrel& map = frame.MapView().Vistrel();
+  struct Case {
+    std::string command;
+    int result;
+    long lon, lat;  // where the map is afterwards
+  } cases[] = {
+      {"1 tokyo second 502920/128520 k 1", 0, 502920000, 128520000},
+      {"1 tokyo dms 139,42,1/35,42,2", 0, (139 * 3600 + 42 * 60 + 1) * 1000L, (35 * 3600 + 42 * 60 + 2) * 1000L},
+      // Refused before the map moves.
+      {"1 wgs84 second 502000/128000", CCommandLineParam::kBadCoordinateSystem, 0, 0},
+      {"1 tokyo second 374399.999/128000", 0x70000006, 0, 0},
+      {"1 tokyo second 502000/216000", 0x70000007, 0, 0},
+      {"1 tokyo second 99999999999/128000", CCommandLineParam::kBadPosition, 0, 0},
+      // A bad mark is reported, but the map moves.
+      {"1 tokyo second 502000/128000 k 1x", 0x70000010, 502000000, 128000000},
+      {"1 tokyo second 502100/128100 k \"2/missing.ico\"", 0x70000011, 502100000, 128100000},
+      // An area is shown around its middle.
+      {"2 tokyo second 502000/128000 502200/128200", 0, 502100000, 128100000},
+      {"6 http://m.pelmaro.jp/MapToLink/p1?an=128300000&ae=502300000", 0, 502300000, 128300000},
+      {"6 http://example.com/MapToLink/p1?an=128300000&ae=502300000", -2, 0, 0},
+      {"6 http://m.pelmaro.jp/MapToLink/p1?ae=502300000", -3, 0, 0},
+      {"42", kCommandBadType, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    shown_.clear();
+    const long lonBefore = map.GetLongitude(), latBefore = map.GetLatitude();
+    EXPECT_EQ(RunOutsideCommand(frame, c.command), c.result);
+    EXPECT_EQ(map.GetLongitude(), c.lon != 0 ? c.lon : lonBefore);
+    EXPECT_EQ(map.GetLatitude(), c.lat != 0 ? c.lat : latBefore);
+    EXPECT_EQ(ShownTexts(), c.result == 0 ? std::vector<std::string>{} : std::vector<std::string>{kFailure});
+    EXPECT_EQ(frame.MapView().GetCurrentPalette(), -1);
+  }
+}
+
+TEST_F(FrameImportTest, FilesAreImportedFromAPathAUrlAFolderAndADrop) {
+  CMainFrame& frame = Start();
+  CVistrel& map = frame.MapView().Vistrel();
+  ASSERT_TRUE(sandbox_->WriteFile("in/my points.csv", PointsCsv(502920, 128520, 3)));
+  service_.Route("GET", "/files/web.csv", [](const auto&) { return testservice::Reply(200, PointsCsv(502500, 128500, 2)); });
+
+  // A quoted path with a blank: imported, the map on its first point, the
+  // palette told, the work folder gone.
+  EXPECT_EQ(RunOutsideCommand(frame, "7 \"" + sandbox_->Path("in/my points.csv") + "\""), 0);
+  EXPECT_TRUE(Called("import-file-my points.csv"));
+  EXPECT_TRUE(Called("import-pages"));
+  EXPECT_EQ(map.GetLongitude(), 502920000);
+  EXPECT_EQ(map.GetLatitude(), 128520000);
+  EXPECT_FALSE(plat::fs::Exists(CommandWorkFolder(false) + "my points.csv"));
+  EXPECT_TRUE(plat::fs::IsFile(sandbox_->Path("in/my points.csv")));  // the user's own file stays
+  EXPECT_TRUE(ShownTexts().empty()) << testing::PrintToString(ShownTexts());
+
+  // By http URL; a missing file is reported.
+  links_.calls.clear();
+  EXPECT_EQ(RunOutsideCommand(frame, "7 " + service_.BaseUrl() + "/files/web.csv"), 0);
+  EXPECT_TRUE(Called("import-file-web.csv"));
+  EXPECT_EQ(map.GetLongitude(), 502500000);
+  EXPECT_EQ(RunOutsideCommand(frame, "7 " + service_.BaseUrl() + "/files/none.csv"), kCommandFetchFailed);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{kFailure});
+
+  // A folder holding only icons has nothing to import.
+  ASSERT_TRUE(sandbox_->WriteFile("icons/a.ico", "x"));
+  ASSERT_TRUE(sandbox_->WriteFile("icons/b.ICO", "x"));
+  EXPECT_EQ(RunOutsideCommand(frame, "8 " + sandbox_->Path("icons")), kCommandNoFiles);
+
+  // A drop: folders are left out; the imported data view opens.
+  ASSERT_TRUE(sandbox_->WriteFile("drop/d.csv", PointsCsv(502700, 128700, 1)));
+  links_.calls.clear();
+  const std::vector<std::string> onlyFolder{sandbox_->Path("drop")};
+  frame.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&onlyFolder), 0);
+  EXPECT_FALSE(Called("mybox-11"));
+  const std::vector<std::string> dropped{sandbox_->Path("drop"), sandbox_->Path("drop/d.csv")};
+  frame.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&dropped), 0);
+  EXPECT_TRUE(Called("import-file-d.csv"));
+  EXPECT_TRUE(Called("mybox-11"));
+  EXPECT_EQ(map.GetLongitude(), 502700000);
+}
+
+TEST_F(FrameImportTest, HandedOverCommandsAreRefusedWhileThePrintPanelOrTheOrganiserIsOpen) {
+  CMainFrame& frame = Start();
+  auto handOver = [&](const char* text) {
+    links_.commandLines.clear();
+    shown_.clear();
+    const COPYDATASTRUCT data{0, static_cast<unsigned>(strlen(text) + 1), text};
+    frame.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty() || !shown_.empty(); }, 5000);
+  };
+  frame.MapView().SetCurrentPalette(palette_code::kPrint);
+  handOver("9 1");
+  EXPECT_TRUE(links_.commandLines.empty());
+  EXPECT_EQ(ShownTexts(),
+            std::vector<std::string>{"印刷・同期中を終了してから、外部アプリケーションからの処理を実行してください。"_sj});
+
+  frame.MapView().SetCurrentPalette(palette_code::kOutsideCommand);
+  handOver("9 1");
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{
+                              "外部アプリケーションからの処理を実行中です。処理が終了するまでお待ち下さい。"_sj});
+
+  frame.MapView().SetCurrentPalette(palette_code::kNone);
+  links_.organiserOpen = true;
+  handOver("9 1");
+  EXPECT_TRUE(links_.commandLines.empty());
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{
+                              "お気に入りの整理中を終了してから、外部アプリケーションからの処理を実行してください。"_sj});
+  frame.Enable(true);
+
+  links_.organiserOpen = false;
+  handOver("  9 1  ");
+  EXPECT_EQ(links_.commandLines, std::vector<std::string>{"9 1"});
+}
+
+}  // namespace
+}  // namespace frametest
