@@ -93,7 +93,7 @@ bool CRouteSimPage::Create(const RECT& rect) {
 
 void CRouteSimPage::SetPopup(CRouteGuidePopup* popup) {
   popup_ = popup;
-  sim_.Attach(&host_.Map(), popup);
+  sim_.SetPopup(popup);
   if (popup != nullptr) popup->SetSimulation(&sim_);
 }
 

@@ -25,6 +25,7 @@ class CRouteSimulation {
     map_ = map;
     popup_ = popup;
   }
+  void SetPopup(CRouteGuidePopup* popup) { popup_ = popup; }
   // The start messages go here (information to the user).
   std::function<void(std::string_view)> showMessage;
 

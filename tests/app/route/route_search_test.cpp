@@ -25,6 +25,7 @@
 #include "app/route/route_guide_popup.h"
 #include "platform/controls/button.h"
 #include "platform/controls/combo_box.h"
+#include "platform/controls/system_metrics.h"
 #include "exchange/parsora.h"
 #include "platform/component/registration.h"
 #include "platform/controls/list_box.h"
@@ -739,6 +740,9 @@ TEST_F(RouteSimulationTest, StepsAlongTheRouteAndCentresTheMap) {
   Sim().OnPlay();
   EXPECT_EQ(Sim().PlayState(), CRouteSimPage::kPlaying);
 
+  // What the frame asks before it changes the route or the map.
+  EXPECT_TRUE(route_->Simulating());
+
   // Stop: back to the start of the guidance list, the control's state reset.
   Sim().OnStopButton();
   EXPECT_FALSE(Sim().IsRunning());
@@ -746,7 +750,20 @@ TEST_F(RouteSimulationTest, StepsAlongTheRouteAndCentresTheMap) {
   EXPECT_EQ(Sim().PlayState(), CRouteSimPage::kStopped);
   EXPECT_EQ(Page().SelectedGuideIndex(), 0);
   EXPECT_FALSE(Enabled(kStop));
+  EXPECT_FALSE(route_->Simulating());
   EXPECT_TRUE(frame_->messages.empty()) << testing::PrintToString(frame_->messages);
+
+  // The frame's stop, and closing the route panes while one runs.
+  Sim().OnPlay();
+  ASSERT_TRUE(route_->Simulating());
+  EXPECT_TRUE(route_->StopSimulation());
+  EXPECT_FALSE(route_->Simulating());
+  Sim().OnPlay();
+  ASSERT_TRUE(route_->Simulating());
+  route_->Close();
+  EXPECT_EQ(Map().GetExecMode() & 0x80, 0);
+  EXPECT_FALSE(route_->Simulating());
+  EXPECT_FALSE(route_->StopSimulation());
 }
 
 TEST_F(RouteSimulationTest, GuidePopupShowsTheCrossingAheadWithinItsDistance) {
@@ -772,12 +789,17 @@ TEST_F(RouteSimulationTest, GuidePopupShowsTheCrossingAheadWithinItsDistance) {
   State().crossDistance = limit;
 
   // Exactly at the start distance: no picture; one metre closer: shown.
+  // In the right half of the screen the pop-up keeps its right edge.
+  const int screen = plat::ctl::GetSystemMetrics(SM_CXSCREEN);
+  Popup().MoveWindow(RECT{screen - 400, 100, screen - 140, 400});
   State().distance = static_cast<double>(at - limit);
   ASSERT_EQ(State().Step(), CRouteSimulation::kMoved);
   EXPECT_FALSE(PopupShown());
   State().distance += 1;
   ASSERT_EQ(State().Step(), CRouteSimulation::kMoved);
   EXPECT_TRUE(PopupShown());  // the control drew the picture
+  EXPECT_EQ(Popup().WindowRect().right, screen - 140);
+  EXPECT_EQ(Popup().WindowRect().top, 100);
   plat::WindowImage image;
   ASSERT_TRUE(plat::RenderWindow(Popup().Handle(), &image));
   std::set<COLORREF> colours;
@@ -790,6 +812,12 @@ TEST_F(RouteSimulationTest, GuidePopupShowsTheCrossingAheadWithinItsDistance) {
   const RECT shown = Popup().WindowRect();
   EXPECT_EQ(shown.right - shown.left, 254);
   EXPECT_EQ(shown.bottom - shown.top, 268);
+
+  // In the left half it keeps its left edge.
+  Popup().MoveWindow(RECT{20, 50, 300, 400});
+  Popup().ShowGuidePoint(-1, 0);
+  EXPECT_EQ(Popup().WindowRect().left, 20);
+  EXPECT_EQ(Popup().WindowRect().right, 20 + 254);
 
   // With guidance pictures only, a crossing opens nothing.
   SetChecks(false, true);
