@@ -69,7 +69,7 @@ TEST(SaPaTextTest, ItemsByTheirFirstCharacter) {
 TEST(SaPaTemplateTest, PlaceholdersAndRows) {
   SaPaValues v;
   v.title = "海老名SA"_sj;
-  v.features = "景色";
+  v.features = "景色"_sj;
   v.facilities = "温泉、トイレ"_sj;
   struct Case {
     const char* name;
@@ -77,13 +77,13 @@ TEST(SaPaTemplateTest, PlaceholdersAndRows) {
   } cases[] = {
       {"filled lines and an empty title",
        "<h1>$$TITLE$$</h1>\r\n\r\n<p>$$TOKUCHOU$$</p>\n",
-       "<h1>" + v.title + "</h1>\r\n<p>景色</p>\r\n"},
+       "<h1>" + v.title + "</h1>\r\n<p>" + v.features + "</p>\r\n"},
       {"a row whose only placeholder is empty is dropped, with its closing line",
        "<table>\n<tr>\n<td>$$OSUSUME$$</td>\n</tr>\n<tr>\n<td>$$SERVICE$$</td>\n</tr>\n</table>\n",
        "<table>\r\n<tr>\r\n<td>" + v.facilities + "</td>\r\n</tr>\r\n</table>\r\n"},
       {"a line with <tr> and </tr> runs on to the next </tr>",
        "<tr><td>x</td></tr>\n<td>$$TOKUCHOU$$</td>\n</tr>\nend\n",
-       "<tr><td>x</td></tr>\r\n<td>景色</td>\r\n</tr>\r\nend\r\n"},
+       "<tr><td>x</td></tr>\r\n<td>" + v.features + "</td>\r\n</tr>\r\nend\r\n"},
       {"a further <tr> clears the filled mark",
        "<tr>\n<td>$$TOKUCHOU$$</td>\n<tr>\n<td>plain</td>\n</tr>\n",
        ""},
