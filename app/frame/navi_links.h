@@ -43,6 +43,9 @@ class CNaviLinks final : public CSearchLinks {
   bool IsRouteSearching() override { return route_.Searching(); }
   bool IsRouteShown() override { return route_.RouteShown(); }
   bool HasRoutePoints() override { return route_.HasPoints(); }
+  bool IsRouteSimulating() override { return route_.Simulating(); }
+  void StopRouteSimulation() override { route_.StopSimulation(); }
+  void ShowRouteGuidePoint(int kind, int number) override { route_.ShowGuidePoint(kind, number); }
   void OpenRouteWindows() override { route_.Open(); }
   void CloseRouteWindows() override { route_.Close(); }
   void ShowRouteWindows(bool show) override { route_.Show(show); }

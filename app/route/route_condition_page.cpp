@@ -141,6 +141,7 @@ void CRouteConditionPage::OnModeChosen(Mode mode) {
   c.SwitchMode(mode, true);
   ShowConditions();
   userChange_ = true;
+  if (onModeSwitched) onModeSwitched(mode == Mode::Car ? 1 : 2);
 }
 
 void CRouteConditionPage::OnListButton(int id) {

@@ -5,6 +5,8 @@
 // reverse them. GUI thread only; the search page outlives the pane.
 #pragma once
 
+#include <functional>
+
 #include "app/route/route_conditions.h"
 #include "app/ui/dialogs/stack_dlg.h"
 #include "platform/controls/button.h"
@@ -34,6 +36,8 @@ class CRouteConditionPage : public CStackDlg {
   void OnListButton(int id);
 
   const plat::ctl::ListBox& PointList() const { return points_; }
+  // After the travel mode switched (1 car, 2 walking).
+  std::function<void(int mode)> onModeSwitched;
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 

@@ -30,6 +30,13 @@ class CRouteLinks final : public CRouteHost {
   bool Searching() const { return WindowsExist() && windows_->Search()->IsSearching(); }
   bool RouteShown() const { return WindowsExist() && windows_->Search()->IsRoutePresent(); }
   bool HasPoints() const { return WindowsExist() && windows_->HasPoints(); }
+  bool Simulating() const { return WindowsExist() && windows_->Simulating(); }
+  void StopSimulation() {
+    if (WindowsExist()) windows_->StopSimulation();
+  }
+  void ShowGuidePoint(int kind, int number) {
+    if (WindowsExist()) windows_->ShowGuidePoint(kind, number);
+  }
   void Open();
   void Close();
 

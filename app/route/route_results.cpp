@@ -170,6 +170,19 @@ void CRouteSearchPage::ShowGuideItem(int index) {
   }
 }
 
+int CRouteSearchPage::SelectedGuideIndex() const {
+  if (listMode_ == 2) return reportList_.Handle() != 0 ? reportList_.GetSelectionMark() : -1;
+  return guideList_.Handle() != 0 ? guideList_.GetCurSel() : -1;
+}
+
+void CRouteSearchPage::SelectGuideIndex(int index) {
+  if (listMode_ == 2) {
+    if (reportList_.Handle() != 0) reportList_.SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  } else if (guideList_.Handle() != 0) {
+    guideList_.SetCurSel(index);
+  }
+}
+
 long CRouteSearchPage::ExportRoute(const std::string& path, const std::string& defaultExt) {
   tagSROUTECOND cond{};
   if (!GetSearchedConditions(&cond)) {

@@ -492,7 +492,7 @@ void CRouteSearchPage::UpdateControls() {
 }
 
 bool CRouteSearchPage::SaveConditions() {
-  const std::uint32_t flags = conditions_.PackFlag(false, false);
+  const std::uint32_t flags = conditions_.PackFlag(intersectionView, guidanceView);
   return settings_.Registry().SaveSearchRoute(static_cast<int>(flags), conditions_.carSpeed, conditions_.walkSpeed);
 }
 

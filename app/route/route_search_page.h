@@ -87,6 +87,12 @@ class CRouteSearchPage : public CStackDlg {
   void UpdateTollList();
   // Double click of a guidance entry: centres the map on it.
   void ShowGuideItem(int index);
+  // The guidance list's selection (car: the list box; walking: the list
+  // view, selected and focused); -1 for none.
+  int SelectedGuideIndex() const;
+  void SelectGuideIndex(int index);
+  // The simulation pane's two checks, saved with the conditions.
+  bool intersectionView = false, guidanceView = false;
 
   // Export of the searched route to path: the route's name from the page
   // (or the file), the kind by the extension (".csv", ".poix"); 0 or the

@@ -22,7 +22,13 @@ bool CRouteWindows::Open(HWND parent, POINT at) {
   search_->SetSavedRoutes(saved_);
   palette_ = std::make_unique<CRoutePalette>(parent, *search_, host_);
   conditions_ = std::make_unique<CRouteConditionPage>(parent, *search_, host_);
+  sim_ = std::make_unique<CRouteSimPage>(parent, *search_, *palette_, settings_, host_);
+  popup_ = std::make_unique<CRouteGuidePopup>(host_.MainWindow(), host_);
   const auto fail = [&] {
+    if (popup_->Handle() != 0) popup_->Destroy();
+    if (sim_->Handle() != 0) sim_->Destroy();
+    popup_.reset();
+    sim_.reset();
     if (conditions_->Handle() != 0) conditions_->Destroy();
     if (palette_->Handle() != 0) palette_->Destroy();
     conditions_.reset();
@@ -39,12 +45,21 @@ bool CRouteWindows::Open(HWND parent, POINT at) {
   const POINT below{at.x, conditionsAt.y + (c.bottom - c.top)};
   if (!search_->Create(RECT{below.x, below.y, below.x, below.y})) return fail();
   conditions_->AddPane(search_.get());
+  const RECT s = search_->GetWindowRect();
+  if (!sim_->Create(RECT{below.x, below.y + (s.bottom - s.top), below.x, below.y + (s.bottom - s.top)})) return fail();
+  search_->AddPane(sim_.get());
+  // The guide pop-up: at its last place, the first time at the map's top right corner.
+  if (!popup_->Create(popupRect_, plat::ctl::GetWindowRect(host_.MapViewWindow()))) return fail();
+  popup_->LoadServiceCode();
+  sim_->SetPopup(popup_.get());
+  conditions_->onModeSwitched = [this](int mode) { sim_->FillSpeedList(mode, true); };
   search_->onUpdateControls = [this] {
     const bool enable = host_.OnlineFlag() == 1 && !search_->IsSearching();
     conditions_->EnableControls(enable);
     conditions_->UpdateButtons(search_->IsRoutePresent(), search_->PointCount(), false);
     palette_->UpdateButtons(search_->PointCount(), search_->IsRoutePresent(), true);
     palette_->SetSearching(search_->IsSearching());
+    sim_->EnableButtons(search_->IsRoutePresent());
   };
   search_->onPointsChanged = [this] {
     conditions_->UpdatePointList(true);
@@ -55,6 +70,7 @@ bool CRouteWindows::Open(HWND parent, POINT at) {
   palette_->Show(true);
   conditions_->Show(true);
   search_->Show(true);
+  sim_->Show(true);
   search_->UpdateControls();
   return true;
 }
@@ -64,6 +80,14 @@ void CRouteWindows::Close() {
   search_->onUpdateControls = nullptr;
   search_->onPointsChanged = nullptr;
   search_->onConditionsChanged = nullptr;
+  conditions_->onModeSwitched = nullptr;
+  if (sim_->Handle() != 0 && sim_->IsRunning()) sim_->StopSimulation();
+  if (popup_->Handle() != 0) popupRect_ = popup_->WindowRect();
+  sim_->SetPopup(nullptr);
+  popup_->Destroy();
+  sim_->Destroy();
+  popup_.reset();
+  sim_.reset();
   // Windows already gone with the main window leave nothing to clear.
   if (search_->Handle() != 0) search_->ClearRoute(false);
   palette_->onMenuChoice = nullptr;
@@ -82,6 +106,7 @@ void CRouteWindows::Show(bool show) {
   palette_->Show(show);
   conditions_->Show(show);
   search_->Show(show);
+  sim_->Show(show);
 }
 
 bool CRouteWindows::PrepareAddPoint(long lon, long lat) {

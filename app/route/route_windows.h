@@ -9,7 +9,9 @@
 
 #include "app/route/route_condition_page.h"
 #include "app/route/route_palette.h"
+#include "app/route/route_guide_popup.h"
 #include "app/route/route_search_page.h"
+#include "app/route/route_sim_page.h"
 #include "app/route/saved_route_list_dlg.h"
 
 class CRouteWindows final : public CSavedRouteListHost {
@@ -32,6 +34,16 @@ class CRouteWindows final : public CSavedRouteListHost {
   CRouteSearchPage* Search() { return search_.get(); }
   CRouteConditionPage* Conditions() { return conditions_.get(); }
   CRoutePalette* Palette() { return palette_.get(); }
+  CRouteSimPage* SimPage() { return sim_.get(); }
+  CRouteGuidePopup* GuidePopup() { return popup_.get(); }
+
+  // The route simulation: running, stopped (false when there is no pane),
+  // and the guide pop-up for a guide point (kind -1 refresh, 0 drop).
+  bool Simulating() const { return sim_ && sim_->IsRunning(); }
+  bool StopSimulation() { return sim_ && sim_->StopSimulation() != 0; }
+  void ShowGuidePoint(int kind, int number) {
+    if (popup_) popup_->ShowGuidePoint(kind, number);
+  }
 
   // The map window's questions.
   bool PrepareAddPoint(long lon, long lat);
@@ -63,4 +75,7 @@ class CRouteWindows final : public CSavedRouteListHost {
   std::unique_ptr<CRouteSearchPage> search_;
   std::unique_ptr<CRoutePalette> palette_;
   std::unique_ptr<CRouteConditionPage> conditions_;
+  std::unique_ptr<CRouteSimPage> sim_;
+  std::unique_ptr<CRouteGuidePopup> popup_;
+  RECT popupRect_{0, 0, 0, 0};  // the pop-up's last window rectangle
 };

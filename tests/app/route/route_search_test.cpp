@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "app/common/map_service_table.h"
 #include "app/common/registry_key.h"
@@ -20,6 +21,11 @@
 #include "app/route/saved_routes.h"
 #include "app/route/route_templates.h"
 #include "app/route/route_windows.h"
+#include "app/route/route_sim_page.h"
+#include "app/route/route_guide_popup.h"
+#include "platform/controls/button.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/system_metrics.h"
 #include "exchange/parsora.h"
 #include "platform/component/registration.h"
 #include "platform/controls/list_box.h"
@@ -666,6 +672,250 @@ TEST_F(ProgramSavedRoutesTest, ListFollowsStoreAndFolder) {
   car.stx = car.sty = 5;
   ASSERT_TRUE(saved.SaveRoute("new", &car, 1, result));
   EXPECT_TRUE(plat::fs::IsFile(plat::fs::Join(moved, "Route000.dat")));
+}
+
+}  // namespace
+
+namespace {
+
+// The route simulation pane and the guide pop-up over a car route searched
+// from the local test service: steps at the chosen speed, the map centred
+// on each step, crossing pictures within their start distance, the closed
+// pop-up, pausing, stopping, the goal and the speed box.
+class RouteSimulationTest : public RouteSearchTest {
+ protected:
+  void SetUp() override {
+    RouteSearchTest::SetUp();
+    if (HasFatalFailure()) return;
+    Click(350, 300);
+    Click(500, 420);
+    DoubleClick(600, 330);
+    ASSERT_TRUE(WaitForAnswer());
+    ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
+    ASSERT_NE(route_->SimPage(), nullptr);
+    ASSERT_NE(route_->GuidePopup(), nullptr);
+  }
+  CRouteSimPage& Sim() { return *route_->SimPage(); }
+  CRouteSimulation& State() { return route_->SimPage()->Simulation(); }
+  CRouteGuidePopup& Popup() { return *route_->GuidePopup(); }
+  CVistrel& Map() { return view_->Vistrel(); }
+  std::string Text(int id) { return Sim().GetDlgItemControl(id)->GetWindowText(); }
+  bool Enabled(int id) { return Sim().GetDlgItemControl(id)->IsEnabled(); }
+  void SetChecks(bool crossings, bool guidance) {
+    using namespace route_sim_ids;
+    for (auto [id, on] : {std::pair{kCrossings, crossings}, std::pair{kGuidance, guidance}}) {
+      auto* box = static_cast<plat::ctl::Button*>(Sim().GetDlgItemControl(id));
+      if ((box->GetCheck() == 1) == on) continue;
+      box->SetCheck(on ? 1 : 0);
+      Sim().OnCheck(id);
+    }
+  }
+  bool PopupShown() {
+    plat::Application::ProcessEventsUntil([] { return false; }, 100);  // painting closes a pop-up without a picture
+    return Popup().IsWindowVisible();
+  }
+};
+
+TEST_F(RouteSimulationTest, StepsAlongTheRouteAndCentresTheMap) {
+  using namespace route_sim_ids;
+  EXPECT_TRUE(Sim().IsFolded());
+  EXPECT_EQ(Sim().GetWindowRect().top, Page().GetWindowRect().bottom);
+  EXPECT_TRUE(Enabled(kPlay));
+  EXPECT_FALSE(Enabled(kStop));
+  EXPECT_FALSE(Enabled(kNext));
+  EXPECT_EQ(Text(kUnit), "km/h");
+  EXPECT_EQ(Sim().SpeedBox().GetCount(), 18);
+
+  Sim().SpeedBox().SetWindowText("60");
+  Sim().OnPlay();
+  ASSERT_TRUE(Sim().IsRunning());
+  EXPECT_EQ(Sim().PlayState(), CRouteSimPage::kPlaying);
+  EXPECT_EQ(Text(kPlay), "∥"_sj);
+  EXPECT_TRUE(Enabled(kStop) && Enabled(kNext) && Enabled(kPrevious));
+  EXPECT_NE(Map().GetExecMode() & 0x80, 0);
+  EXPECT_DOUBLE_EQ(State().distance, 0.0);
+
+  // 60 km/h: 16.67 m a second; 1 km/h: 0.28 m; the map follows the position.
+  for (int i = 0; i < 3; ++i) Sim().OnStepTimer();
+  EXPECT_NEAR(State().distance, 50.0, 1e-9);
+  Sim().SpeedBox().SetWindowText("1");
+  Sim().OnStepTimer();
+  EXPECT_NEAR(State().distance, 50.0 + 1000.0 / 3600.0, 1e-9);
+  EXPECT_NE(State().lon, 0);
+  EXPECT_EQ(Map().GetLongitude(), State().lon);
+  EXPECT_EQ(Map().GetLatitude(), State().lat);
+
+  // An empty speed moves nothing; leaving the box while running makes it "1".
+  Sim().SpeedBox().SetWindowText("");
+  const double before = State().distance;
+  Sim().OnStepTimer();
+  EXPECT_DOUBLE_EQ(State().distance, before);
+  plat::SendMessage(Sim().Handle(), WM_COMMAND, MakeWParam(kSpeed, CBN_KILLFOCUS), 0);
+  EXPECT_EQ(Sim().SpeedBox().GetWindowText(), "1");
+
+  // Paused: the steps stand still; playing again goes on.
+  Sim().OnPlay();
+  EXPECT_EQ(Sim().PlayState(), CRouteSimPage::kPaused);
+  EXPECT_EQ(Text(kPlay), "＞ 再生"_sj);
+  const double paused = State().distance;
+  Sim().OnStepTimer();
+  EXPECT_DOUBLE_EQ(State().distance, paused);
+  Sim().OnPlay();
+  EXPECT_EQ(Sim().PlayState(), CRouteSimPage::kPlaying);
+
+  // What the frame asks before it changes the route or the map.
+  EXPECT_TRUE(route_->Simulating());
+
+  // Stop: back to the start of the guidance list, the control's state reset.
+  Sim().OnStopButton();
+  EXPECT_FALSE(Sim().IsRunning());
+  EXPECT_EQ(Map().GetExecMode() & 0x80, 0);
+  EXPECT_EQ(Sim().PlayState(), CRouteSimPage::kStopped);
+  EXPECT_EQ(Page().SelectedGuideIndex(), 0);
+  EXPECT_FALSE(Enabled(kStop));
+  EXPECT_FALSE(route_->Simulating());
+  EXPECT_TRUE(frame_->messages.empty()) << testing::PrintToString(frame_->messages);
+
+  // The frame's stop, and closing the route panes while one runs.
+  Sim().OnPlay();
+  ASSERT_TRUE(route_->Simulating());
+  EXPECT_TRUE(route_->StopSimulation());
+  EXPECT_FALSE(route_->Simulating());
+  Sim().OnPlay();
+  ASSERT_TRUE(route_->Simulating());
+  route_->Close();
+  EXPECT_EQ(Map().GetExecMode() & 0x80, 0);
+  EXPECT_FALSE(route_->Simulating());
+  EXPECT_FALSE(route_->StopSimulation());
+}
+
+TEST_F(RouteSimulationTest, GuidePopupShowsTheCrossingAheadWithinItsDistance) {
+  SetChecks(true, false);
+  EXPECT_EQ(Map().GetExecMode() & 0x140, 0x40);
+  Sim().SpeedBox().SetWindowText("60");
+  Sim().OnPlay();
+  ASSERT_TRUE(Sim().IsRunning());
+
+  // The first crossing at least 20 m on from a point of the route, as the
+  // control reports it; `at` is its distance from the start.
+  CVistrel::L lon = 0, lat = 0, ahead = 0, number = -1, kind = 0, from = 0;
+  std::string text;
+  for (;;) {
+    ASSERT_EQ(Map().GetRouteSimInfo(from, 1, &lon, &lat, &ahead, &number, &kind, &text), 1);
+    ASSERT_GE(number, 0) << "no crossing 20 m on from another";
+    if (ahead > 20) break;
+    from += ahead + 1;
+  }
+  ASSERT_EQ(kind, 8);
+  const CVistrel::L at = from + ahead;
+  const int limit = static_cast<int>(ahead) / 2;
+  State().crossDistance = limit;
+
+  // Exactly at the start distance: no picture; one metre closer: shown.
+  // In the right half of the screen the pop-up keeps its right edge.
+  const int screen = plat::ctl::GetSystemMetrics(SM_CXSCREEN);
+  Popup().MoveWindow(RECT{screen - 400, 100, screen - 140, 400});
+  State().distance = static_cast<double>(at - limit);
+  ASSERT_EQ(State().Step(), CRouteSimulation::kMoved);
+  EXPECT_FALSE(PopupShown());
+  State().distance += 1;
+  ASSERT_EQ(State().Step(), CRouteSimulation::kMoved);
+  EXPECT_TRUE(PopupShown());  // the control drew the picture
+  EXPECT_EQ(Popup().WindowRect().right, screen - 140);
+  EXPECT_EQ(Popup().WindowRect().top, 100);
+  plat::WindowImage image;
+  ASSERT_TRUE(plat::RenderWindow(Popup().Handle(), &image));
+  std::set<COLORREF> colours;
+  for (int y = 10; y < image.height / 2; ++y)
+    for (int x = 10; x < image.width - 10; ++x) colours.insert(image.Pixel(x, y));
+  EXPECT_GT(colours.size(), 3u);
+  EXPECT_EQ(Popup().CurrentPoint(), number);
+  EXPECT_EQ(Popup().CurrentKind(), 8);
+  EXPECT_EQ(Popup().GetWindowText(), "交差点拡大表示"_sj);
+  const RECT shown = Popup().WindowRect();
+  EXPECT_EQ(shown.right - shown.left, 254);
+  EXPECT_EQ(shown.bottom - shown.top, 268);
+
+  // In the left half it keeps its left edge.
+  Popup().MoveWindow(RECT{20, 50, 300, 400});
+  Popup().ShowGuidePoint(-1, 0);
+  EXPECT_EQ(Popup().WindowRect().left, 20);
+  EXPECT_EQ(Popup().WindowRect().right, 20 + 254);
+
+  // With guidance pictures only, a crossing opens nothing.
+  SetChecks(false, true);
+  ASSERT_EQ(State().Step(), CRouteSimulation::kMoved);
+  EXPECT_FALSE(PopupShown());
+  SetChecks(true, false);
+  ASSERT_EQ(State().Step(), CRouteSimulation::kMoved);
+  EXPECT_TRUE(PopupShown());
+
+  // Closed by the user: it stays closed until the point is passed.
+  Popup().ClosePopup();
+  EXPECT_EQ(State().closedPoint, number);
+  State().distance += 1;
+  ASSERT_EQ(State().Step(), CRouteSimulation::kMoved);
+  EXPECT_FALSE(PopupShown());
+  State().distance = static_cast<double>(at) + 1;
+  State().Step();
+  EXPECT_EQ(State().closedPoint, -1);
+  Sim().StopSimulation();
+  EXPECT_FALSE(Popup().IsWindowVisible());
+}
+
+TEST_F(RouteSimulationTest, TheGoalEndsTheSimulationWithItsMessage) {
+  const std::vector<RouteGuideItem>& guide = Page().GuideItems();
+  ASSERT_GE(guide.size(), 3u);
+  CVistrel::L cost = 0, length = 0, minutes = 0;
+  Map().GetRouteInfo(0, &cost, &length, &minutes);
+  ASSERT_GT(length, 20);
+
+  // The timer reaches the goal.
+  Sim().SpeedBox().SetWindowText("60");
+  Sim().OnPlay();
+  ASSERT_TRUE(Sim().IsRunning());
+  State().distance = static_cast<double>(length) - 5;
+  Sim().OnStepTimer();
+  EXPECT_FALSE(Sim().IsRunning());
+  EXPECT_EQ(frame_->messages, std::vector<std::string>{"シミュレーションを終了しました。"_sj});
+  EXPECT_EQ(Page().SelectedGuideIndex(), 0);
+
+  // "＞｜" at the last guide point before the goal ends it too.
+  frame_->messages.clear();
+  Sim().OnPlay();
+  ASSERT_TRUE(Sim().IsRunning());
+  State().distance = guide[guide.size() - 2].distance;
+  Sim().OnNext();
+  EXPECT_FALSE(Sim().IsRunning());
+  EXPECT_EQ(frame_->messages, std::vector<std::string>{"シミュレーションを終了しました。"_sj});
+  EXPECT_EQ(Sim().PlayState(), CRouteSimPage::kStopped);
+  EXPECT_EQ(Text(route_sim_ids::kPlay), "＞ 再生"_sj);
+  EXPECT_EQ(Page().SelectedGuideIndex(), 0);
+
+  // The goal selected: nothing starts. A negative speed is refused.
+  frame_->messages.clear();
+  Page().SelectGuideIndex(static_cast<int>(guide.size()) - 1);
+  Sim().OnPlay();
+  EXPECT_FALSE(Sim().IsRunning());
+  EXPECT_TRUE(frame_->messages.empty());
+  Page().SelectGuideIndex(0);
+  Sim().SpeedBox().SetWindowText("-5");
+  Sim().OnPlay();
+  EXPECT_FALSE(Sim().IsRunning());
+  EXPECT_EQ(frame_->messages, std::vector<std::string>{"ルートシミュレーションを行う速度を指定して下さい。"_sj});
+}
+
+TEST_F(RouteSimulationTest, SpeedListFollowsTheTravelModeAndKeepsTheOtherSpeed) {
+  Sim().SpeedBox().SetWindowText("70");
+  Sim().FillSpeedList(2, true);
+  EXPECT_EQ(Page().Conditions().carSpeed, 70);
+  EXPECT_EQ(Sim().SpeedBox().GetCount(), 10);
+  EXPECT_FALSE(Sim().GetDlgItemControl(route_sim_ids::kCrossings)->IsEnabled());
+  Sim().SpeedBox().SetWindowText("4");
+  Sim().FillSpeedList(1, true);
+  EXPECT_EQ(Page().Conditions().walkSpeed, 4);
+  EXPECT_EQ(Sim().SpeedBox().GetWindowText(), "70");
+  EXPECT_EQ(Sim().SpeedBox().GetCount(), 18);
 }
 
 }  // namespace
