@@ -128,10 +128,18 @@ void CMapView::OnLButtonUpVistrel(std::int32_t x, std::int32_t y, std::int32_t l
     }
   }
   if (click && routeOpen && links.IsRouteShown()) {
-    CVistrel::L cross = 0, junction = 0;
+    CVistrel::L cross = -1, junction = -1;
     if (vistrel_.SearchCrossPointByLonlat(lon, lat, &cross, &junction) > 0) {
-      links.ShowRouteGuidePoint(cross != 0 ? 1 : 2, cross != 0 ? cross : junction);
-      pressResult_ = 2;
+      // The crossing's number, or the junction's when no crossing (-1) is
+      // there; shown with the kind the control reports for that point.
+      const CVistrel::L number = cross != -1 ? cross : junction;
+      CVistrel::L kind = 0, icon = 0, mode = 0;
+      std::string text, caption;
+      if (number != -1 &&
+          vistrel_.GetRouteGuideInformationEx(number, vistrel_.GetExecMode(), &kind, &text, &caption, &icon, &mode) != 0) {
+        links.ShowRouteGuidePoint(static_cast<int>(kind), static_cast<int>(number));
+        pressResult_ = 2;
+      }
     }
   }
   const bool toolOpen = palette_ == kPrint || palette_ == kSelfLocation || palette_ == kRegist || routeOpen ||
