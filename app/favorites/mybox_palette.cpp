@@ -7,11 +7,14 @@
 #include <mutex>
 
 #include "app/common/registered_messages.h"
+#include "app/favorites/import_pages.h"
 #include "app/favorites/local_contents.h"
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
 using namespace mybox_ids;
@@ -34,6 +37,7 @@ void RegisterTemplates() {
     p.cy = 320;
     p.items = {
         Item("SysTabControl32", kTabs, "", kVisible | WS_TABSTOP, 3, 20, 154, 250),
+        Item("SysTabControl32", kImportTabs, "", WS_TABSTOP, 3, 20, 154, 250),
         Item("Button", kOrganize, "お気に入りの整理"_sj, kPush, 3, 274, 60, 12),
         Item("Button", kChange, "変更"_sj, kPush, 66, 274, 28, 12),
         Item("Button", kDelete, "削除"_sj, kPush, 96, 274, 28, 12),
@@ -102,6 +106,11 @@ const char* TabName(int tab) {
   return names[tab].c_str();
 }
 
+const char* ImportTabName(int tab) {
+  static const std::string names[] = {"  ファイル  "_sj, "  日付  "_sj, "  コメント  "_sj};
+  return names[tab].c_str();
+}
+
 }  // namespace
 
 int DaysInMonth(int year, int month) {
@@ -125,6 +134,7 @@ CMyBoxPalette::CMyBoxPalette(HWND parent, CMyBoxPaletteHost& host)
     : CSkinDlg(kMyBoxPaletteTemplate, parent), host_(host) {
   RegisterTemplates();
   BindControl(kTabs, &tabs_);
+  BindControl(kImportTabs, &importTabs_);
   BindControl(kOrganize, &organize_);
   BindControl(kChange, &change_);
   BindControl(kDelete, &delete_);
@@ -138,6 +148,10 @@ CMyBoxPalette::CMyBoxPalette(HWND parent, CMyBoxPaletteHost& host)
 CMyBoxPalette::~CMyBoxPalette() {
   StopSearchTimer();
   switcher_.RemoveAllPages();
+  importSwitcher_.RemoveAllPages();
+  importKeyword_.reset();
+  importDate_.reset();
+  file_.reset();
   date_.reset();
   folder_.reset();
   Destroy();
@@ -170,9 +184,172 @@ bool CMyBoxPalette::Create() {
   organize_.Enable(host_.IsOnline());
   changeDtno_ = 0;
   changeTab_ = -1;
+
+  importTabs_.SetMinTabWidth(20);
+  importSwitcher_.SetTabCtrl(&importTabs_);
+  file_ = std::make_unique<CImportFilePage>(Handle(), *this);
+  importDate_ = std::make_unique<CImportDatePage>(Handle(), *this);
+  importKeyword_ = std::make_unique<CImportKeywordPage>(Handle(), *this);
+  if (!file_->Create() || !importDate_->Create() || !importKeyword_->Create()) return false;
+  importSwitcher_.AddPage(ImportTabName(kFileTab), file_.get());
+  importSwitcher_.AddPage(ImportTabName(kImportDateTab), importDate_.get());
+  importSwitcher_.AddPage(ImportTabName(kImportKeywordTab), importKeyword_.get());
+  importTabs_.SetCurSel(0);
+  importSwitcher_.ShowPage(0);
+
+  favouritesRadio_.CreateEx(0, "お気に入り"_sj, WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_OWNERDRAW,
+                            RECT{5, 5, 105, 27}, Handle(), kFavouritesRadio);
+  importRadio_.CreateEx(0, "インポートデータ"_sj, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{110, 5, 255, 27},
+                        Handle(), kImportRadio);
+  favouritesRadio_.SetCheckState(1);
+  favouritesRadio_.SetPartner(0, &importRadio_);
+  importRadio_.SetPartner(0, &favouritesRadio_);
+  ShowImportSet(false);
+  ShowFavouritesSet(true);
   export_.ShowWindow(true);
+  file_->RebuildTree();
   Layout();
   return true;
+}
+
+void CMyBoxPalette::ShowFavouritesSet(bool show) {
+  if (!show) {
+    tabs_.ShowWindow(false);
+    switcher_.ShowPages(SW_HIDE);
+    organize_.SetWindowText("お気に入りに追加"_sj);
+    return;
+  }
+  importShown_ = false;
+  tabs_.ShowWindow(true);
+  switcher_.ShowPages(SW_SHOW);
+  organize_.SetWindowText("お気に入りの整理"_sj);
+  SetButtonsForTab();
+}
+
+void CMyBoxPalette::ShowImportSet(bool show) {
+  if (!show) {
+    importTabs_.ShowWindow(false);
+    importSwitcher_.ShowPages(SW_HIDE);
+    return;
+  }
+  importShown_ = true;
+  importTabs_.ShowWindow(true);
+  importSwitcher_.ShowPages(SW_SHOW);
+  SetButtonsForImportTab();
+}
+
+void CMyBoxPalette::OnSetChosen() {
+  if (favouritesRadio_.GetCheckState() == 1) {
+    ShowImportSet(false);
+    ShowFavouritesSet(true);
+    return;
+  }
+  ShowFavouritesSet(false);
+  ShowImportSet(true);
+  RefreshImportPages();
+}
+
+int CMyBoxPalette::ExecCommand(int code) {
+  if (code != 10 && code != 11) return -1;
+  OnSetChosen();
+  if (code == 10) ShowImportTab(kFileTab);
+  SetButtonsForImportTab();
+  return 0;
+}
+
+int CMyBoxPalette::CurrentImportTab() {
+  const int tab = importTabs_.Handle() != 0 ? importTabs_.GetCurSel() : 0;
+  return tab == kImportDateTab || tab == kImportKeywordTab ? tab : kFileTab;
+}
+
+CImportListPage* CMyBoxPalette::CurrentImportPage() {
+  switch (CurrentImportTab()) {
+    case kImportDateTab: return importDate_.get();
+    case kImportKeywordTab: return importKeyword_.get();
+    default: return file_.get();
+  }
+}
+
+void CMyBoxPalette::ShowImportTab(int tab) {
+  if (tab < kFileTab || tab > kImportKeywordTab) return;
+  if (importTabs_.GetCurSel() != tab) importTabs_.SetCurSel(tab);
+  OnImportTabChange();
+}
+
+void CMyBoxPalette::OnImportTabChange() {
+  const int tab = CurrentImportTab();
+  importSwitcher_.ShowPage(tab);
+  if (tab == kImportDateTab && importDate_) {
+    plat::Application::ProcessPendingEvents();
+    importDate_->ShowPending(nullptr);
+    plat::Application::ProcessPendingEvents();
+  }
+  if (tab == kFileTab && fileRefreshPending) RefreshImportPages();
+  SetButtonsForImportTab();
+}
+
+void CMyBoxPalette::SetButtonsForImportTab() {
+  if (!file_ || !importDate_ || !importKeyword_) return;
+  switch (CurrentImportTab()) {
+    case kImportDateTab:
+      EnableImportButtons(importDate_->ResultCount() > 0
+                              ? static_cast<int>(importDate_->List().GetSelItems().size())
+                              : 0);
+      break;
+    case kImportKeywordTab:
+      importKeyword_->List().SetFocus();
+      EnableImportButtons(importKeyword_->GetSelectionState());
+      break;
+    default: EnableImportButtons(file_->GetSelectionState()); break;
+  }
+}
+
+void CMyBoxPalette::EnableImportButtons(int state) {
+  if (!importShown_) return;
+  change_.Enable(state == 1);
+  organize_.Enable(state == 1);
+  showMap_.Enable(state == 1 || state == 2);
+  details_.Enable(state == 1 || state == 2);
+  delete_.Enable(state != 0);
+}
+
+void CMyBoxPalette::RefreshImportPages() {
+  if (!host_.IsPaletteShown() || !importShown_ || !file_ || !importDate_) return;
+  const int tab = CurrentImportTab();
+  if (tab == kFileTab && fileRefreshPending) {
+    fileRefreshPending = false;
+    plat::Application::ProcessPendingEvents();
+    file_->ShowFile(importChangeId_.c_str());
+    plat::Application::ProcessPendingEvents();
+    importChangeId_.clear();
+  } else if (tab == kImportDateTab) {
+    importDate_->ShowPending(nullptr);
+  }
+  file_->Invalidate(true);
+}
+
+int CMyBoxPalette::AddImportFile(const char* path, int value) {
+  if (path == nullptr || !file_) return -1;
+  file_->AddFile(path, value != 0);
+  plat::Application::ProcessPendingEvents();
+  return 0;
+}
+
+void CMyBoxPalette::RefreshEditedImport() {
+  const std::string& id = importChangeId_;
+  if (importDate_) importDate_->AfterDelete(0, 1, id.c_str());
+  if (file_) file_->AfterDelete(0, 1, id.c_str());
+}
+
+void CMyBoxPalette::RefreshCurrentSearch() {
+  if (!importChangeId_.empty()) {
+    importChangeTab_ = CurrentImportTab();
+    if (importChangeTab_ == kImportKeywordTab && importKeyword_)
+      importKeyword_->RefreshItem(importChangeId_.c_str(), importChangeRow_);
+    importChangeId_.clear();
+    return;
+  }
+  changeTab_ = CurrentTab();
 }
 
 int CMyBoxPalette::CurrentTab() {
@@ -274,6 +451,7 @@ void CMyBoxPalette::OnTimer(UINT_PTR id) {
 }
 
 void CMyBoxPalette::SetSearching(int busy) {
+  if (importShown_) return;
   if (busy == 1) {
     organize_.Enable(false);
   } else if (busy == 0 && host_.IsOnline()) {
@@ -281,9 +459,12 @@ void CMyBoxPalette::SetSearching(int busy) {
   }
 }
 
-void CMyBoxPalette::EnableOrganize(bool enable) { organize_.Enable(enable); }
+void CMyBoxPalette::EnableOrganize(bool enable) {
+  if (!importShown_) organize_.Enable(enable);
+}
 
 void CMyBoxPalette::EnableItemButtons(bool on) {
+  if (importShown_) return;
   details_.Enable(on);
   showMap_.Enable(on);
   const bool change = on && !host_.IsMemoChanging();
@@ -294,6 +475,7 @@ void CMyBoxPalette::EnableItemButtons(bool on) {
 }
 
 void CMyBoxPalette::EnableSingleItemButtons(bool on) {
+  if (importShown_) return;
   change_.Enable(on);
   details_.Enable(on);
   showMap_.Enable(on);
@@ -445,11 +627,27 @@ void CMyBoxPalette::Layout() {
   const RECT t = tabs_.GetWindowRect();
   const POINT tp = ScreenToClient(POINT{t.left, t.top});
   tabs_.MoveWindow(RECT{tp.x, tp.y, client.right - 5, upper - 5});
+  importTabs_.MoveWindow(RECT{tp.x, tp.y, client.right - 5, upper - 5});
   switcher_.LayoutPages();
+  importSwitcher_.LayoutPages();
   close_.MoveWindow(RECT{client.right - 21, 5, client.right - 5, 21});
 }
 
+bool CMyBoxPalette::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_DELETE && !importShown_ && CurrentMyBoxCount() > 0 &&
+      delete_.IsEnabled()) {
+    delete_.SetFocus();
+    plat::PostMessage(delete_.Handle(), WM_KEYDOWN, VK_SPACE, 0);
+    plat::PostMessage(delete_.Handle(), WM_KEYUP, VK_SPACE, 0);
+  }
+  return CSkinDlg::PreTranslateMessage(msg);
+}
+
 LRESULT CMyBoxPalette::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == VornNetForPC_SelChangeCheckBtn) {
+    OnSetChosen();
+    return 0;
+  }
   switch (msg) {
     case WM_SIZE: {
       const LRESULT r = CSkinDlg::WindowProc(msg, wParam, lParam);
@@ -463,12 +661,25 @@ LRESULT CMyBoxPalette::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (hdr->code == TCN_SELCHANGE) ShowTab(CurrentTab());
         return 0;
       }
+      if (hdr != nullptr && hdr->idFrom == static_cast<UINT_PTR>(kImportTabs)) {
+        if (hdr->code == TCN_SELCHANGE) OnImportTabChange();
+        return 0;
+      }
       break;
     }
     case WM_COMMAND:
-      if (LoWord(wParam) == IDOK && HiWord(wParam) == BN_CLICKED) {
-        OnOK();
-        return 0;
+      if (HiWord(wParam) == BN_CLICKED) {
+        switch (LoWord(wParam)) {
+          case IDOK: OnOK(); return 0;
+          case kChange: OnChange(); return 0;
+          case kDelete: OnDelete(); return 0;
+          case kDetails: OnDetail(); return 0;
+          case kShowMap: OnShowOnMap(); return 0;
+          case kOrganize: OnOrganize(); return 0;
+          case kImport: OnImport(); return 0;
+          case kExport: OnExport(); return 0;
+          default: break;
+        }
       }
       break;
     default: break;

@@ -18,7 +18,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/favorites/import_point_array.h"
 #include "app/favorites/mybox_list_box.h"
 #include "app/service/mybox_records.h"
 #include "app/ui/controls/skin_small_controls.h"
@@ -30,6 +32,12 @@
 #include "platform/draw/bitmap.h"
 
 class CLocalContents;
+class CImportManager;
+class CImportFilePage;
+class CImportDatePage;
+class CImportKeywordPage;
+class CImportListPage;
+struct tagSREGPOINTDATA;
 
 inline constexpr unsigned kMyBoxPaletteTemplate = 241;
 inline constexpr unsigned kMyBoxFolderPageTemplate = 243;
@@ -39,6 +47,7 @@ namespace mybox_ids {
 // The palette.
 inline constexpr int kTabs = 1394, kOrganize = 1398, kChange = 1017, kDelete = 1361, kDetails = 1397;
 inline constexpr int kShowMap = 1384, kImport = 1304, kExport = 1305;
+inline constexpr int kImportTabs = 1395, kFavouritesRadio = 161, kImportRadio = 162;
 // The pages' shared controls.
 inline constexpr int kSearch = 1304, kResultCaption = 1422, kResultCount = 1055;
 // The folder page.
@@ -67,11 +76,78 @@ class CMyBoxPaletteHost {
   virtual int ShowMessage(std::string_view text, unsigned type) = 0;
   // The favourites tool button released: the palette closes.
   virtual void ClosePalette() = 0;
+
+  // The imported-data pages: the import manager (null: none) and the
+  // keyword history of their searches, newest first.
+  virtual CImportManager* ImportManager() { return nullptr; }
+  virtual std::vector<std::string> KeywordHistory() { return {}; }
+  virtual void AddKeywordHistory(std::string_view /*keyword*/) {}
+  // Whether the favourites palette is the palette shown in the column.
+  virtual bool IsPaletteShown() { return true; }
+
+  // What the command buttons ask of the main frame and the map view. The
+  // map tools a change or deletion closes first: the route search panel
+  // (tool button 2) and the measuring tool (tool button 8).
+  virtual bool IsRouteToolVisible() { return false; }
+  virtual bool IsMeasureToolVisible() { return false; }
+  virtual void RunToolButton(int /*type*/, int /*mode*/) {}
+  // The main frame's markers: a change from the palette, a details request,
+  // a new registration, and a memo changed in place at a window point.
+  virtual void SetPaletteChange(bool /*on*/) {}
+  virtual void SetDetailRequest(bool /*on*/) {}
+  virtual void ClearNewRegistration() {}
+  virtual void BeginMemoChange(POINT /*window*/) {}
+  // The favourite edit state's flag 0x04 (the imported change reads it).
+  virtual bool EditStateFlag4() { return false; }
+  virtual bool CalcLonlatToWindow(int /*lon*/, int /*lat*/, POINT* /*window*/) { return false; }
+  // The icon dialog made when missing; the frame's favourite genre list
+  // loaded (false on failure).
+  virtual void ShowIconDialog() {}
+  virtual bool LoadFavoriteGenres() { return true; }
+  // The register and edit dialog with an imported point (mode 1: edit the
+  // point; 0: register it as a favourite), and its deletion notice.
+  virtual void SetImportData(const tagSREGPOINTDATA& /*point*/, int /*mode*/) {}
+  virtual void OnFavouritesDeleted(std::string_view /*dtnos*/) {}
+  // The icon dialog: the icon selected (empty: none), the position taken,
+  // and the registration from imported data marked (one control hidden).
+  virtual void SelectIcon(std::string_view /*icon*/) {}
+  virtual void SetIconPosition(int /*lon*/, int /*lat*/) {}
+  virtual void MarkImportRegistration() {}
+  // The detail page of an imported point written and shown (picture: the
+  // photograph it was imported from, or empty).
+  virtual void ShowImportDetailPage(const tagSREGPOINTDATA& /*point*/, const std::string& /*picture*/) {}
+  // Import: a running route simulation stopped; the file filter of the
+  // enabled formats (empty: none); the open dialog (false: cancelled); the
+  // parsed command line cleared and the files imported.
+  virtual void StopRouteSimulation() {}
+  virtual std::string ImportFilter() { return {}; }
+  virtual bool ChooseImportFiles(const std::string& /*filter*/, std::vector<std::string>* /*paths*/) { return false; }
+  virtual void ImportFiles(const std::vector<std::string>& /*paths*/) {}
+  // The export selection dialog with the favourites and imported points
+  // chosen beforehand (",a,b," framed; empty: none).
+  virtual void RunExport(const std::string& /*favourites*/, const std::string& /*imported*/) {}
+  // The organiser: synchronised with the service, then shown over the
+  // disabled main frame.
+  virtual void OpenOrganiser() {}
+  // Whether the store takes one more favourite, and the user's limit.
+  virtual bool CanAddFavourite() { return true; }
+  virtual int FavouriteLimit() { return 0; }
+  // The delete confirmation of the imported file tab (6, 1 or 2).
+  virtual int AskImportDelete(HWND owner);
 };
 
 // Days of a month: 31, 30, or for February 29 in a year divisible by 4 and
 // not by 100, else 28; 0 for a month outside 1-12.
 int DaysInMonth(int year, int month);
+// A date row of year (2001 to this year), month and day boxes set to the
+// day `now`.
+void InitDateRow(plat::ctl::ComboBox& years, plat::ctl::ComboBox& months, plat::ctl::ComboBox& days, int year,
+                 int month, int day);
+// Refills the day box for the chosen year and month, keeping the chosen
+// day (the last day when the month is shorter).
+void RefillDays(plat::ctl::ComboBox& years, plat::ctl::ComboBox& months, plat::ctl::ComboBox& days);
+// The chosen number of a box of numbers (0 when none is chosen).
+int ChosenNumber(plat::ctl::ComboBox& box);
 // The row text of a result: "%s  %d/%d\r\n  %s" with the title, the month
 // and day of the update stamp, and the comment.
 std::string MyBoxResultRowText(const tagSMYBOXDATA& record);
@@ -87,6 +163,8 @@ class CMyBoxStateTree : public plat::ctl::TreeView {
  public:
   std::function<void(HTREEITEM)> onStateClick;
   std::function<void()> onToggle;
+  // Whether the last onToggle came from Space or Right arrow (not a double click).
+  bool toggledByKey = false;
 
  protected:
   void OnLButtonDown(UINT flags, POINT pt) override;
@@ -194,7 +272,6 @@ class CMyBoxDatePage : public CSkinDlg {
 
  private:
   void FreeRecords();
-  void FillDays(plat::ctl::ComboBox& days, int year, int month, int keep);
   void OnMonthChosen(bool begin);
   void EnableDateLists();
   std::string DateText(int yearId, int monthId, int dayId);
@@ -256,6 +333,61 @@ class CMyBoxPalette : public CSkinDlg {
     changeTab_ = tab;
   }
 
+  // The imported-data set: its tabs, shown instead of the favourites set
+  // while the radio button "インポートデータ" is checked.
+  static constexpr int kFileTab = 0, kImportDateTab = 1, kImportKeywordTab = 2;
+  bool ImportSetShown() const { return importShown_; }
+  // 10: the imported-data set with its file page; 11: the set as the radio
+  // buttons choose it. -1 for another code.
+  int ExecCommand(int code);
+  // States 0-4 of the imported pages' selections (see the pages).
+  void EnableImportButtons(int state);
+  void RefreshImportPages();
+  // Hands an imported file to the file page: -1 for a null path.
+  int AddImportFile(const char* path, int value);
+  // After a change from the palette has ended: the changed row refreshed.
+  void RefreshCurrentSearch();
+  // After an imported point was edited: its rows on the date and file pages.
+  void RefreshEditedImport();
+  int CurrentImportTab();
+  void ShowImportTab(int tab);
+  CImportFilePage* FilePage() { return file_.get(); }
+  CImportDatePage* ImportDatePage() { return importDate_.get(); }
+  CImportKeywordPage* ImportKeywordPage() { return importKeyword_.get(); }
+  CImportListPage* CurrentImportPage();
+  CSkinRadioButton& FavouritesRadio() { return favouritesRadio_; }
+  CSkinRadioButton& ImportRadio() { return importRadio_; }
+  CSkinTabCtrl& ImportTabs() { return importTabs_; }
+  // Set by the main frame's import after points were registered.
+  bool fileRefreshPending = false;
+
+  // The command buttons.
+  void OnChange();
+  void OnChangeImport();
+  void OnDelete();
+  void OnDetail();
+  void OnShowOnMap();
+  void OnOrganize();
+  void OnImport();
+  void OnExport();
+  // Operations the map view, the register dialog and the organiser call.
+  void DeleteMyBoxByDtno(int dtno);
+  void DeleteMyBoxList(const std::string& dtnos);
+  int EditImportData(const char* id, bool centre);
+  int RegistImportAsMyBox(const char* id);
+  void ShowImportDetail(const char* id);
+  void WriteImportDetailPage(const tagSREGPOINTDATA& point);
+  void DeleteImportFile(int n, const char* ids, bool keywordTab);
+  void OnOrganizeClosed();
+  // The selections the commands act on.
+  const tagSMYBOXDATA* GetSelectedMyBox(int* index);
+  std::string GetSelectedMyBoxIds(int* tab);
+  const tagSIMPORTLISTDATA* GetSelectedImport(int* index);
+  std::string GetSelectedImportIds(int* count);
+  const std::string& LastDeletionList() const { return lastDeletion_; }
+
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
+
   int Requester() const { return requester_; }
   bool TimerRunning() const { return timerRunning_; }
   int CurrentTab();
@@ -276,7 +408,16 @@ class CMyBoxPalette : public CSkinDlg {
  private:
   void StartSearch(int requester);
   void SetButtonsForTab();
+  void SetButtonsForImportTab();
   void SetButtonsForCount(int count);
+  void OnSetChosen();
+  void ShowFavouritesSet(bool show);
+  void ShowImportSet(bool show);
+  void OnImportTabChange();
+  void CloseMapTools();
+  void DeleteOpenedFile();
+  CMyBoxListBox* CurrentMyBoxList();
+  int CurrentMyBoxCount();
   void DistributeToDatePage(CLocalContents& store, int n);
   void DistributeToFolderPage(CLocalContents& store, int n);
   void Layout();
@@ -288,6 +429,17 @@ class CMyBoxPalette : public CSkinDlg {
   plat::ctl::Button organize_, change_, delete_, details_, showMap_, import_, export_, close_;
   std::unique_ptr<CMyBoxFolderPage> folder_;
   std::unique_ptr<CMyBoxDatePage> date_;
+  CSkinTabCtrl importTabs_;
+  CTabPageSwitcher importSwitcher_;
+  std::unique_ptr<CImportFilePage> file_;
+  std::unique_ptr<CImportDatePage> importDate_;
+  std::unique_ptr<CImportKeywordPage> importKeyword_;
+  CSkinRadioButton favouritesRadio_, importRadio_;
+  bool importShown_ = false;
+  // The imported point being changed: its id, tab and keyword-page row.
+  std::string importChangeId_;
+  int importChangeTab_ = -1, importChangeRow_ = -1;
+  std::string lastDeletion_, lastImportSelection_;
   std::string keptFolderId_;
   bool folderResultsEmpty_ = false;
   int requester_ = kNone;
