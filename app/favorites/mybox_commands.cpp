@@ -61,11 +61,13 @@ int CMyBoxPaletteHost::AskImportDelete(HWND owner) {
 
 CMyBoxListBox* CMyBoxPalette::CurrentMyBoxList() {
   if (CurrentTab() == kDateTab) return date_ ? &date_->List() : nullptr;
+  if (CurrentTab() == kGenreTab) return genre_ ? &genre_->List() : nullptr;
   return folder_ ? &folder_->List() : nullptr;
 }
 
 int CMyBoxPalette::CurrentMyBoxCount() {
   if (CurrentTab() == kDateTab) return date_ ? date_->resultCount : 0;
+  if (CurrentTab() == kGenreTab) return genre_ ? genre_->rowCount : 0;
   return folder_ ? folder_->rowCount : 0;
 }
 

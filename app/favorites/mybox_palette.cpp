@@ -3,6 +3,8 @@
 #include "app/favorites/mybox_palette.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <initializer_list>
 #include <mutex>
 
@@ -98,6 +100,26 @@ void RegisterTemplates() {
         Item("Static", kResultCount, "件数だジョ！！"_sj, kVisible, 70, 228, 76, 8),
     };
     plat::dlg::RegisterDialogTemplate(kMyBoxDatePageTemplate, d);
+
+    DialogTemplate g;
+    g.style = WS_CHILD;
+    g.cx = 150;
+    g.cy = 240;
+    g.items = {
+        Item("Static", kGenreCaption, "ジャンルごとに見る"_sj, kVisible, 3, 3, 120, 8),
+        Item("Button", kGenreLatest, "最新取得"_sj, 0, 110, 1, 36, 10),
+        Item("SysTreeView32", kGenreTree, "",
+             kVisible | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                 TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP,
+             3, 14, 144, 70),
+        Item("Static", kSplitter, "", kVisible, 0, 86, 150, 3),
+        Item("ListBox", kGenreList, "",
+             kVisible | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_OWNERDRAWVARIABLE,
+             3, 92, 144, 132),
+        Item("Static", kResultCaption, "検索結果："_sj, kVisible, 3, 228, 60, 8),
+        Item("Static", kResultCount, "", kVisible, 70, 228, 76, 8),
+    };
+    plat::dlg::RegisterDialogTemplate(kMyBoxGenrePageTemplate, g);
   });
 }
 
@@ -152,6 +174,7 @@ CMyBoxPalette::~CMyBoxPalette() {
   importKeyword_.reset();
   importDate_.reset();
   file_.reset();
+  genre_.reset();
   date_.reset();
   folder_.reset();
   Destroy();
@@ -176,9 +199,11 @@ bool CMyBoxPalette::Create() {
   switcher_.SetTabCtrl(&tabs_);
   folder_ = std::make_unique<CMyBoxFolderPage>(Handle(), *this);
   date_ = std::make_unique<CMyBoxDatePage>(Handle(), *this);
-  if (!folder_->Create() || !date_->Create()) return false;
+  genre_ = std::make_unique<CMyBoxGenrePage>(Handle(), *this);
+  if (!folder_->Create() || !date_->Create() || !genre_->Create()) return false;
   switcher_.AddPage(TabName(kFolderTab), folder_.get());
   switcher_.AddPage(TabName(kDateTab), date_.get());
+  switcher_.AddPage(TabName(kGenreTab), genre_.get());
   switcher_.ShowPage(0);
   EnableItemButtons(false);
   organize_.Enable(host_.IsOnline());
@@ -354,20 +379,19 @@ void CMyBoxPalette::RefreshCurrentSearch() {
 
 int CMyBoxPalette::CurrentTab() {
   const int tab = tabs_.Handle() != 0 ? tabs_.GetCurSel() : 0;
-  return tab == kDateTab ? kDateTab : kFolderTab;
+  return tab == kDateTab || tab == kGenreTab ? tab : kFolderTab;
 }
 
 void CMyBoxPalette::ShowTab(int tab) {
-  if (tab != kFolderTab && tab != kDateTab) return;
+  if (tab != kFolderTab && tab != kDateTab && tab != kGenreTab) return;
   if (tabs_.GetCurSel() != tab) tabs_.SetCurSel(tab);
   switcher_.ShowPage(tab);
   SetButtonsForTab();
 }
 
 void CMyBoxPalette::SetButtonsForTab() {
-  const bool onDate = CurrentTab() == kDateTab;
-  const int count = onDate ? (date_ ? date_->resultCount : 0) : (folder_ ? folder_->rowCount : 0);
-  CMyBoxListBox* list = onDate ? (date_ ? &date_->List() : nullptr) : (folder_ ? &folder_->List() : nullptr);
+  const int count = CurrentMyBoxCount();
+  CMyBoxListBox* list = CurrentMyBoxList();
   const int selected = list != nullptr ? static_cast<int>(list->GetSelItems().size()) : 0;
   EnableItemButtons(selected < 2 && count > 0);
   if (count > 0 && selected > 0) delete_.Enable(true);
@@ -389,6 +413,56 @@ bool CMyBoxPalette::SearchByDate(const char* begin, const char* end, bool useRan
   if (store == nullptr) return false;
   StartSearch(kByDate);
   store->SearchObject(nullptr, nullptr, useRange ? begin : nullptr, useRange ? end : nullptr, nullptr, nullptr, 0);
+  return true;
+}
+
+bool CMyBoxPalette::SearchGenreItems(const char* genre, const char* subGenre) {
+  CLocalContents* store = host_.Store();
+  if (genre == nullptr || subGenre == nullptr || store == nullptr) return false;
+  StartSearch(kGenreItems);
+  store->SearchObject(genre, subGenre, nullptr, nullptr, nullptr, nullptr, 0);
+  return true;
+}
+
+bool CMyBoxPalette::LoadGenreList() {
+  CLocalContents* store = host_.Store();
+  if (store != nullptr) {
+    const int n = store->CountUsedGenres();
+    for (int i = 0; i < n; ++i) {
+      const std::optional<LocalGenre> genre = store->GetUsedGenre(i);
+      if (!genre) continue;
+      const std::string_view code = FieldText(genre->genre.gnrcd);
+      if (code == kOwnPositionGenre || code == kSavedRouteGenre) continue;
+      genres_.AddGenre(genre->genre, true);
+      for (const tagSMYBOXSUBGENRE& sub : genre->subs) genres_.AddSubGenre(sub, std::atoi(std::string(FieldText(sub.text)).c_str()));
+    }
+  }
+  if (!genre_) return true;
+  CMyBoxStateTree& tree = genre_->Tree();
+  const int count = genres_.GetGenreCount(true);
+  for (int g = 0; g < count; ++g) {
+    const tagSMYBOXGENRE* genre = genres_.GetGenre(g, true);
+    if (genre == nullptr) continue;
+    const int subs = genres_.FindGenre(genre->gnrcd, true);
+    int total = 0;
+    for (int k = 0; k < subs; ++k)
+      if (const tagSSUBGENREITEM* sub = genres_.GetSubGenre(k, true)) total += sub->count;
+    char text[96];
+    std::snprintf(text, sizeof text, "%s(%d", std::string(FieldText(genre->name)).c_str(), total);
+    const HTREEITEM top = tree.InsertItem("　　"_sj + std::string(text) + "件)"_sj);
+    for (int k = 0; k < subs; ++k) {
+      const tagSSUBGENREITEM* sub = genres_.GetSubGenre(k, true);
+      if (sub == nullptr) continue;
+      std::snprintf(text, sizeof text, "%s(%d", std::string(FieldText(sub->rec.name)).c_str(), sub->count);
+      const HTREEITEM node = tree.InsertItem(TVIF_TEXT | TVIF_STATE | TVIF_PARAM, std::string(text) + "件)"_sj, 0,
+                                             0, IndexToStateImageMask(2), TVIS_STATEIMAGEMASK,
+                                             reinterpret_cast<LPARAM>(sub), top, TVI_LAST);
+      if (!genre_->pendingKey.empty() &&
+          genre_->pendingKey == std::string(FieldText(sub->rec.gnrcd)) + std::string(FieldText(sub->rec.subgnr)))
+        genre_->refound = node;
+    }
+  }
+  if (count == 0) tree.InsertItem("登録されているデータがありません。"_sj);
   return true;
 }
 
@@ -488,16 +562,20 @@ void CMyBoxPalette::OnSearchMyBox(WPARAM, LPARAM) {
   CLocalContents* store = host_.Store();
   const int requester = requester_;
   requester_ = kNone;
-  if (store == nullptr || !date_ || !folder_ || (requester != kByDate && requester != kFolderItems)) return;
+  if (store == nullptr || !date_ || !folder_ || !genre_ ||
+      (requester != kByDate && requester != kFolderItems && requester != kGenreItems))
+    return;
   if (!host_.LastAnswerOk()) {
     if (requester == kByDate) date_->ResetCaption();
     if (requester == kFolderItems) folder_->ClearCountLabels(true);
+    if (requester == kGenreItems) genre_->ClearCountLabels(true);
     return;
   }
   const int n = store->ResultCount();
   if (requester == kByDate) DistributeToDatePage(*store, n);
   if (requester == kFolderItems) DistributeToFolderPage(*store, n);
-  SetButtonsForCount(CurrentTab() == kDateTab ? date_->resultCount : folder_->rowCount);
+  if (requester == kGenreItems) DistributeToGenrePage(*store, n);
+  SetButtonsForCount(CurrentMyBoxCount());
 }
 
 void CMyBoxPalette::SetButtonsForCount(int count) {
@@ -551,6 +629,26 @@ void CMyBoxPalette::DistributeToFolderPage(CLocalContents& store, int n) {
   folder_->rowCount = n;
 }
 
+void CMyBoxPalette::DistributeToGenrePage(CLocalContents& store, int n) {
+  if (!genre_->subGenreOpen) return;
+  int remembered = -1;
+  tagSMYBOXDATA record{};
+  for (int i = 0; i < n && store.GetListResult(i, &record) == 1; ++i) {
+    const int row = genre_->AddRow(record);
+    if (changeTab_ == kGenreTab && record.dtno == changeDtno_) remembered = row;
+  }
+  genre_->ShowResultCount(n);
+  if (n > 0) {
+    genre_->List().SetSel(remembered >= 0 ? remembered : 0, true);
+    if (CurrentTab() == kGenreTab) genre_->List().SetFocus();
+  }
+  if (changeTab_ == kGenreTab) {
+    changeTab_ = -1;
+    changeDtno_ = 0;
+  }
+  genre_->rowCount = n;
+}
+
 void CMyBoxPalette::CenterMapOnItem(const tagSMYBOXDATA* record) {
   if (record != nullptr && record->lon > 0 && record->lat > 0) {
     host_.UpdateMap(record->lon, record->lat, -1.0, -1.0);
@@ -571,8 +669,11 @@ void CMyBoxPalette::RefreshAll() {
     folder_->Refresh();
     plat::Application::ProcessPendingEvents();
   }
-  const bool onDate = CurrentTab() == kDateTab;
-  SetButtonsForCount(onDate ? (date_ ? date_->resultCount : 0) : (folder_ ? folder_->rowCount : 0));
+  if (genre_) {
+    genre_->Refresh();
+    plat::Application::ProcessPendingEvents();
+  }
+  SetButtonsForCount(CurrentMyBoxCount());
   host_.UpdateMap(0, 0, 0.0, 0.0);
   if (CLocalContents* store = host_.Store()) store->SaveFile(1);
 }
@@ -586,6 +687,12 @@ void CMyBoxPalette::ClearAll() {
   if (folder_) {
     folder_->ClearAll(true);
     folder_->ClearCountLabels(false);
+  }
+  if (genre_) {
+    genre_->ClearTree();
+    genre_->List().ResetItems();
+    genre_->rowCount = 0;
+    genre_->FreeRows();
   }
 }
 

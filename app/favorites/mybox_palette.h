@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/favorites/genre_list.h"
 #include "app/favorites/import_point_array.h"
 #include "app/favorites/mybox_list_box.h"
 #include "app/service/mybox_records.h"
@@ -42,6 +43,7 @@ struct tagSREGPOINTDATA;
 inline constexpr unsigned kMyBoxPaletteTemplate = 241;
 inline constexpr unsigned kMyBoxFolderPageTemplate = 243;
 inline constexpr unsigned kMyBoxDatePageTemplate = 244;
+inline constexpr unsigned kMyBoxGenrePageTemplate = 242;
 
 namespace mybox_ids {
 // The palette.
@@ -56,6 +58,8 @@ inline constexpr int kFolderCaption = 1403, kFolderTree = 1404, kSplitter = 1401
 inline constexpr int kDateRecent = 157, kDateRange = 1002, kDateList = 1402;
 inline constexpr int kBeginYear = 1409, kBeginMonth = 1411, kBeginDay = 1412;
 inline constexpr int kEndYear = 1415, kEndMonth = 1417, kEndDay = 1419;
+// The genre page.
+inline constexpr int kGenreCaption = 1399, kGenreTree = 1400, kGenreList = 1402, kGenreLatest = 1459;
 }  // namespace mybox_ids
 
 // What the palette needs of the program (the main frame and the map).
@@ -289,6 +293,61 @@ class CMyBoxDatePage : public CSkinDlg {
   bool errorMessages_ = true;
 };
 
+// The genre page: the genres and sub-genres that hold favourites, with
+// their counts, and the favourites of the one sub-genre opened. The palette
+// fills the tree (LoadGenreList) and the list (its search answers).
+class CMyBoxGenrePage : public CSkinDlg {
+ public:
+  CMyBoxGenrePage(HWND parent, CMyBoxPalette& palette);
+  ~CMyBoxGenrePage() override;
+
+  // "%s %d/%d\r\n %s": title, month and day of the update, comment.
+  static std::string RowText(const tagSMYBOXDATA& record);
+  int AddRow(const tagSMYBOXDATA& record);
+  void ShowResultCount(int count);
+  void ClearCountLabels(bool leaveOpenMark);
+  void FreeRows();
+  void ClearTree() { tree_.DeleteAllItems(); }
+  // Rebuilds the tree from the store and opens the sub-genre that was open.
+  void Refresh();
+  // A press on a node's state image; a double click, Space or Right arrow
+  // on the selected node.
+  void OnTreeClick(HTREEITEM node);
+  void ToggleSelectedSubGenre();
+  // The open sub-genre node, marked closed; 0 when none is open.
+  HTREEITEM CloseOpenSubGenre();
+  bool IsOpen(HTREEITEM node) const;
+
+  std::string pendingKey;
+  HTREEITEM refound = 0;
+  int rowCount = 0;
+  bool subGenreOpen = false;
+
+  CMyBoxStateTree& Tree() { return tree_; }
+  CMyBoxListBox& List() { return list_; }
+  CSkinStatic& Caption() { return result_; }
+  CSkinStatic& CountLabel() { return count_; }
+
+ protected:
+  bool OnInitDialog() override;
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
+
+ private:
+  void ResetList();
+  void Open(HTREEITEM node);
+  void Close(HTREEITEM node);
+  void Layout(int cx, int cy);
+
+  CMyBoxPalette& palette_;
+  CMyBoxStateTree tree_;
+  CMyBoxListBox list_;
+  CSkinStatic caption_, splitter_, result_, count_;
+  plat::ctl::Button latest_;
+  std::list<tagSMYBOXDATA> rows_;
+};
+
 class CMyBoxPalette : public CSkinDlg {
  public:
   // The requesters of a search.
@@ -307,6 +366,11 @@ class CMyBoxPalette : public CSkinDlg {
   bool SearchByDate(const char* begin, const char* end, bool useRange);
   bool SearchFolderTree(const char* folderId);
   bool SearchFolderItems(const char* folderId, bool keep);
+  bool SearchGenreItems(const char* genre, const char* subGenre);
+  // Rebuilds the counted genre set from the store and fills the genre
+  // page's tree with it.
+  bool LoadGenreList();
+  CGenreList& Genres() { return genres_; }
   // The store's answer to a folder search.
   void OnSearchMyFolder(WPARAM wParam, LPARAM lParam);
   // The store's answer to a favourites search.
@@ -394,6 +458,7 @@ class CMyBoxPalette : public CSkinDlg {
   void ShowTab(int tab);
   CMyBoxDatePage* DatePage() { return date_.get(); }
   CMyBoxFolderPage* FolderPage() { return folder_.get(); }
+  CMyBoxGenrePage* GenrePage() { return genre_.get(); }
   CSkinTabCtrl& Tabs() { return tabs_; }
   plat::ctl::Button& Button(int id);
   CMyBoxPaletteHost& Host() { return host_; }
@@ -420,6 +485,7 @@ class CMyBoxPalette : public CSkinDlg {
   int CurrentMyBoxCount();
   void DistributeToDatePage(CLocalContents& store, int n);
   void DistributeToFolderPage(CLocalContents& store, int n);
+  void DistributeToGenrePage(CLocalContents& store, int n);
   void Layout();
   CSkinStatic* ProgressLabel();
 
@@ -429,6 +495,8 @@ class CMyBoxPalette : public CSkinDlg {
   plat::ctl::Button organize_, change_, delete_, details_, showMap_, import_, export_, close_;
   std::unique_ptr<CMyBoxFolderPage> folder_;
   std::unique_ptr<CMyBoxDatePage> date_;
+  std::unique_ptr<CMyBoxGenrePage> genre_;
+  CGenreList genres_;
   CSkinTabCtrl importTabs_;
   CTabPageSwitcher importSwitcher_;
   std::unique_ptr<CImportFilePage> file_;

@@ -9,6 +9,7 @@
 #include "app/common/registered_messages.h"
 #include "app/favorites/local_contents.h"
 #include "platform/controls/control_messages.h"
+#include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/favorites/favorites_fixture.h"
 
@@ -84,9 +85,10 @@ class MyBoxPaletteTest : public StoreFixture {
     StoreFixture::TearDown();
   }
   // Adds a favourite changed at the given time.
-  std::int32_t AddAt(std::string_view title, plat::LocalTime when, std::string_view genre = "A0100") {
+  std::int32_t AddAt(std::string_view title, plat::LocalTime when, std::string_view genre = "A0100",
+                     std::string_view sub = "01") {
     TestClock::now = when;
-    EXPECT_EQ(store_.AddObject(Place(title, genre)), 1);
+    EXPECT_EQ(store_.AddObject(Place(title, genre, sub)), 1);
     return store_.Objects().back().detail.dtno;
   }
   // Hands the store's posted answers to the palette as the main frame does.
@@ -182,6 +184,85 @@ TEST_F(MyBoxPaletteTest, NothingFoundShowsTheMessageRowAndDisablesTheItemButtons
   EXPECT_EQ(Page().CountLabel().GetWindowText(), "0 件"_sj);
   for (int id : {kChange, kDelete, kDetails, kShowMap}) EXPECT_FALSE(Enabled(id)) << id;
   EXPECT_TRUE(Enabled(kOrganize));
+}
+
+// The genre page's tree over the store's genres and its favourites.
+class MyBoxGenrePageTest : public MyBoxPaletteTest {
+ protected:
+  void SetUp() override {
+    MyBoxPaletteTest::SetUp();
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(
+        FilePath(), "[GNR]\r\nN\v2\r\nD\v2024-01-01-00-00-00\r\n"
+                    "G\vA0100\vfood\v01\v2\r\nS\v01\vjapanese\v0101\r\nS\v02\vwestern\v0102\r\n"
+                    "G\vA0200\vstay\v02\v1\r\nS\v01\vinn\v0201\r\n[OBJ]\r\nN\v0\r\n"));
+    ASSERT_EQ(store_.ReadFile("taro", owner_.cacheFolder), 0);
+    palette_->ShowTab(CMyBoxPalette::kGenreTab);
+  }
+  CMyBoxGenrePage& Genre() { return *palette_->GenrePage(); }
+  std::vector<std::string> Texts() {
+    std::vector<std::string> texts;
+    CMyBoxStateTree& tree = Genre().Tree();
+    for (HTREEITEM g = tree.GetRootItem(); g != 0; g = tree.GetNextSiblingItem(g)) {
+      texts.push_back(tree.GetItemText(g));
+      for (HTREEITEM s = tree.GetChildItem(g); s != 0; s = tree.GetNextSiblingItem(s))
+        texts.push_back(tree.GetItemText(s) + (Genre().IsOpen(s) ? " *" : ""));
+    }
+    return texts;
+  }
+  HTREEITEM Sub(int genre, int sub) {
+    CMyBoxStateTree& tree = Genre().Tree();
+    HTREEITEM g = tree.GetRootItem();
+    for (int i = 0; i < genre; ++i) g = tree.GetNextSiblingItem(g);
+    HTREEITEM s = tree.GetChildItem(g);
+    for (int i = 0; i < sub; ++i) s = tree.GetNextSiblingItem(s);
+    return s;
+  }
+};
+
+TEST_F(MyBoxGenrePageTest, NoFavouritesShowTheOneNodeThatCannotOpen) {
+  Genre().Refresh();
+  EXPECT_EQ(Texts(), std::vector<std::string>{"登録されているデータがありません。"_sj});
+  Genre().Tree().SelectItem(Genre().Tree().GetRootItem());
+  Genre().ToggleSelectedSubGenre();
+  EXPECT_EQ(palette_->Requester(), CMyBoxPalette::kNone);
+}
+
+TEST_F(MyBoxGenrePageTest, OpeningASubGenreListsItsFavouritesAndRefreshReopensIt) {
+  AddAt("sushi", {2024, 4, 1, 0, 0, 0}, "A0100");
+  AddAt("tempura", {2024, 4, 2, 0, 0, 0}, "A0100");
+  AddAt("pasta", {2024, 4, 3, 0, 0, 0}, "A0100", "02");
+  AddAt("ryokan", {2024, 4, 4, 0, 0, 0}, "A0200");
+  AddAt("home", {2024, 4, 5, 0, 0, 0}, "A1000");
+  window_.Take();
+  Genre().Refresh();
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"　　food(3件)"_sj, "japanese(2件)"_sj, "western(1件)"_sj,
+                                              "　　stay(1件)"_sj, "inn(1件)"_sj}));
+
+  // A genre node does not open; a sub-genre opens by Space and by its state image.
+  Genre().Tree().SelectItem(Genre().Tree().GetRootItem());
+  Genre().ToggleSelectedSubGenre();
+  EXPECT_EQ(palette_->Requester(), CMyBoxPalette::kNone);
+  Genre().OnTreeClick(Sub(0, 0));
+  EXPECT_EQ(palette_->Requester(), CMyBoxPalette::kGenreItems);
+  Answer();
+  ASSERT_EQ(Genre().List().GetCount(), 2);
+  EXPECT_EQ(CMyBoxGenrePage::RowText(*reinterpret_cast<const tagSMYBOXDATA*>(Genre().List().GetItemData(0))),
+            "tempura 4/2\r\n comment");
+  EXPECT_EQ(Genre().CountLabel().GetWindowText(), "2 件"_sj);
+  EXPECT_TRUE(Enabled(kChange));
+
+  // Refresh after another favourite: the same sub-genre is open with its new count.
+  AddAt("soba", {2024, 4, 6, 0, 0, 0}, "A0100");
+  Genre().Refresh();
+  Answer();
+  EXPECT_EQ(Texts()[1], "japanese(3件) *"_sj);
+  EXPECT_EQ(Genre().List().GetCount(), 3);
+
+  // Its state image again: closed, the list empty.
+  Genre().OnTreeClick(Sub(0, 0));
+  EXPECT_EQ(Genre().List().GetCount(), 0);
+  EXPECT_FALSE(Genre().subGenreOpen);
+  EXPECT_FALSE(Enabled(kChange));
 }
 
 TEST_F(MyBoxPaletteTest, ProgressTextCyclesDotsUntilTheAnswer) {
