@@ -17,22 +17,7 @@ using namespace import_ids;
 
 namespace {
 constexpr int kCheckedImage = 1, kUncheckedImage = 2;
-
-// Trims ASCII blanks on both sides and reduces every run of them to one.
-std::string ReduceBlanks(std::string_view text) {
-  std::string out;
-  bool blank = false;
-  for (char c : text) {
-    if (c == ' ') {
-      blank = true;
-      continue;
-    }
-    if (blank && !out.empty()) out += ' ';
-    blank = false;
-    out += c;
-  }
-  return out;
-}
+constexpr int kImportKeywordKind = 6;  // the keyword history of this page
 }  // namespace
 
 CImportKeywordPage::CImportKeywordPage(HWND parent, CMyBoxPalette& palette)
@@ -55,7 +40,7 @@ bool CImportKeywordPage::OnInitDialog() {
   tree_.onStateClick = [this](HTREEITEM item) { CheckGroup(item, true); };
   tree_.onToggle = [this] { CheckGroup(tree_.GetSelectedItem(), !tree_.toggledByKey); };
   keyword_.ResetContent();
-  for (const std::string& entry : palette_.Host().KeywordHistory()) keyword_.AddString(entry);
+  for (const std::string& entry : palette_.Host().KeywordHistory(kImportKeywordKind)) keyword_.AddString(entry);
   ResetCaptions();
   keyword_.SetWindowText("");
   search_.Enable(false);
@@ -91,7 +76,7 @@ void CImportKeywordPage::OnSearch() {
     return;
   }
   Clear();
-  const std::string reduced = ReduceBlanks(typed);
+  const std::string reduced = ReduceKeyword(typed);
   if (std::count(reduced.begin(), reduced.end(), ' ') > 1) {
     char message[128];
     std::snprintf(message, sizeof message, "検索キーワードは、%dつまでしか指定できません。"_sj, 2);
@@ -130,9 +115,9 @@ void CImportKeywordPage::FillGenreTree(int n) {
   for (HTREEITEM genre = tree_.GetRootItem(); genre != 0; genre = tree_.GetNextSiblingItem(genre))
     tree_.Expand(genre, TVE_EXPAND);
   if (!groups_.empty() && !lastKeyword_.empty()) {
-    palette_.Host().AddKeywordHistory(lastKeyword_);
+    palette_.Host().AddKeywordHistory(kImportKeywordKind, lastKeyword_);
     keyword_.ResetContent();
-    for (const std::string& entry : palette_.Host().KeywordHistory()) keyword_.AddString(entry);
+    for (const std::string& entry : palette_.Host().KeywordHistory(kImportKeywordKind)) keyword_.AddString(entry);
     keyword_.SetWindowText(lastKeyword_);
   }
   if (groups_.empty()) {

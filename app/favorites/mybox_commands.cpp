@@ -62,12 +62,14 @@ int CMyBoxPaletteHost::AskImportDelete(HWND owner) {
 CMyBoxListBox* CMyBoxPalette::CurrentMyBoxList() {
   if (CurrentTab() == kDateTab) return date_ ? &date_->List() : nullptr;
   if (CurrentTab() == kGenreTab) return genre_ ? &genre_->List() : nullptr;
+  if (CurrentTab() == kKeywordTab) return keyword_ ? &keyword_->List() : nullptr;
   return folder_ ? &folder_->List() : nullptr;
 }
 
 int CMyBoxPalette::CurrentMyBoxCount() {
   if (CurrentTab() == kDateTab) return date_ ? date_->resultCount : 0;
   if (CurrentTab() == kGenreTab) return genre_ ? genre_->rowCount : 0;
+  if (CurrentTab() == kKeywordTab) return keyword_ ? keyword_->resultCount : 0;
   return folder_ ? folder_->rowCount : 0;
 }
 
@@ -122,7 +124,12 @@ void CMyBoxPalette::OnChange() {
   if (record == nullptr) return void(host_.ShowMessage(NoRecord(), MB_OK));
   const tagSMYBOXDATA chosen = *record;  // the search below replaces the rows
   host_.SetPaletteChange(true);
-  RecordChange(chosen.dtno, CurrentTab());
+  if (CurrentTab() == kKeywordTab) {
+    keywordChangeDtno_ = chosen.dtno;
+    keywordChangeRow_ = index;
+  } else {
+    RecordChange(chosen.dtno, CurrentTab());
+  }
   host_.ShowIconDialog();
   host_.LoadFavoriteGenres();
   if (CLocalContents* store = host_.Store()) store->SearchObjectByDtno(1, &chosen.dtno);

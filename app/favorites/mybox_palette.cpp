@@ -120,6 +120,28 @@ void RegisterTemplates() {
         Item("Static", kResultCount, "", kVisible, 70, 228, 76, 8),
     };
     plat::dlg::RegisterDialogTemplate(kMyBoxGenrePageTemplate, g);
+
+    DialogTemplate k;
+    k.style = WS_CHILD;
+    k.cx = 150;
+    k.cy = 240;
+    k.items = {
+        Item("Static", kKeywordCaption, "タイトル・コメント・アクセスで探す"_sj, kVisible, 3, 3, 144, 8),
+        Item("ComboBox", kKeywordBox, "", kVisible | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 3, 14,
+             104, 80),
+        Item("Button", kSearch, "検索"_sj, kPush, 110, 14, 36, 12),
+        Item("SysTreeView32", kKeywordTree, "",
+             kVisible | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                 TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP,
+             3, 30, 144, 54),
+        Item("Static", kSplitter, "", kVisible, 0, 86, 150, 3),
+        Item("ListBox", kKeywordList, "",
+             kVisible | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_OWNERDRAWVARIABLE,
+             3, 92, 144, 132),
+        Item("Static", kResultCaption, "検索結果："_sj, kVisible, 3, 228, 60, 8),
+        Item("Static", kResultCount, "", kVisible, 70, 228, 76, 8),
+    };
+    plat::dlg::RegisterDialogTemplate(kMyBoxKeywordPageTemplate, k);
   });
 }
 
@@ -142,6 +164,21 @@ int DaysInMonth(int year, int month) {
     case 2: return (year % 4 == 0 && year % 100 != 0) ? 29 : 28;
     default: return 0;
   }
+}
+
+std::string ReduceKeyword(std::string_view text) {
+  std::string out;
+  bool blank = false;
+  for (char c : text) {
+    if (c == ' ') {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.empty()) out += ' ';
+    blank = false;
+    out += c;
+  }
+  return out;
 }
 
 std::string MyBoxResultRowText(const tagSMYBOXDATA& record) {
@@ -174,6 +211,7 @@ CMyBoxPalette::~CMyBoxPalette() {
   importKeyword_.reset();
   importDate_.reset();
   file_.reset();
+  keyword_.reset();
   genre_.reset();
   date_.reset();
   folder_.reset();
@@ -200,10 +238,12 @@ bool CMyBoxPalette::Create() {
   folder_ = std::make_unique<CMyBoxFolderPage>(Handle(), *this);
   date_ = std::make_unique<CMyBoxDatePage>(Handle(), *this);
   genre_ = std::make_unique<CMyBoxGenrePage>(Handle(), *this);
-  if (!folder_->Create() || !date_->Create() || !genre_->Create()) return false;
+  keyword_ = std::make_unique<CMyBoxKeywordPage>(Handle(), *this);
+  if (!folder_->Create() || !date_->Create() || !genre_->Create() || !keyword_->Create()) return false;
   switcher_.AddPage(TabName(kFolderTab), folder_.get());
   switcher_.AddPage(TabName(kDateTab), date_.get());
   switcher_.AddPage(TabName(kGenreTab), genre_.get());
+  switcher_.AddPage(TabName(kKeywordTab), keyword_.get());
   switcher_.ShowPage(0);
   EnableItemButtons(false);
   organize_.Enable(host_.IsOnline());
@@ -375,15 +415,16 @@ void CMyBoxPalette::RefreshCurrentSearch() {
     return;
   }
   changeTab_ = CurrentTab();
+  if (changeTab_ == kKeywordTab && keyword_) keyword_->RefreshItem(keywordChangeDtno_, keywordChangeRow_);
 }
 
 int CMyBoxPalette::CurrentTab() {
   const int tab = tabs_.Handle() != 0 ? tabs_.GetCurSel() : 0;
-  return tab == kDateTab || tab == kGenreTab ? tab : kFolderTab;
+  return tab == kDateTab || tab == kGenreTab || tab == kKeywordTab ? tab : kFolderTab;
 }
 
 void CMyBoxPalette::ShowTab(int tab) {
-  if (tab != kFolderTab && tab != kDateTab && tab != kGenreTab) return;
+  if (tab < kFolderTab || tab > kKeywordTab) return;
   if (tabs_.GetCurSel() != tab) tabs_.SetCurSel(tab);
   switcher_.ShowPage(tab);
   SetButtonsForTab();
@@ -392,6 +433,7 @@ void CMyBoxPalette::ShowTab(int tab) {
 void CMyBoxPalette::SetButtonsForTab() {
   const int count = CurrentMyBoxCount();
   CMyBoxListBox* list = CurrentMyBoxList();
+  if (CurrentTab() == kKeywordTab && keyword_) keyword_->Keyword().SetFocus();
   const int selected = list != nullptr ? static_cast<int>(list->GetSelItems().size()) : 0;
   EnableItemButtons(selected < 2 && count > 0);
   if (count > 0 && selected > 0) delete_.Enable(true);
@@ -422,6 +464,41 @@ bool CMyBoxPalette::SearchGenreItems(const char* genre, const char* subGenre) {
   StartSearch(kGenreItems);
   store->SearchObject(genre, subGenre, nullptr, nullptr, nullptr, nullptr, 0);
   return true;
+}
+
+bool CMyBoxPalette::SearchKeywordItems(const char* genre, const char* subGenre, const char* keyword) {
+  CLocalContents* store = host_.Store();
+  if (genre == nullptr || subGenre == nullptr || keyword == nullptr || store == nullptr) return false;
+  StartSearch(kKeywordItems);
+  store->SearchObject(genre, subGenre, nullptr, nullptr, keyword, nullptr, 0);
+  return true;
+}
+
+bool CMyBoxPalette::SearchKeywordGenres(const char* keyword) {
+  CLocalContents* store = host_.Store();
+  if (keyword == nullptr || store == nullptr) return false;
+  StartSearch(kKeywordGenres);
+  store->SearchGenre(keyword);
+  return true;
+}
+
+void CMyBoxPalette::OnSearchGenre(WPARAM, LPARAM) {
+  StopSearchTimer();
+  if (requester_ == kKeywordGenres) requester_ = kNone;
+  if (!keyword_) return;
+  CLocalContents* store = host_.Store();
+  if (host_.LastAnswerOk() && store != nullptr) {
+    keyword_->FillGenreTree(*store);
+    if (host_.IsOnline()) EnableOrganize(true);
+  }
+  keyword_->ResetCaptions(false);
+}
+
+void CMyBoxPalette::ClearKeywordPage() {
+  if (!keyword_) return;
+  keyword_->ResetCaptions(false);
+  keyword_->ClearGenreRecords();
+  keyword_->ClearResults();
 }
 
 bool CMyBoxPalette::LoadGenreList() {
@@ -562,19 +639,22 @@ void CMyBoxPalette::OnSearchMyBox(WPARAM, LPARAM) {
   CLocalContents* store = host_.Store();
   const int requester = requester_;
   requester_ = kNone;
-  if (store == nullptr || !date_ || !folder_ || !genre_ ||
-      (requester != kByDate && requester != kFolderItems && requester != kGenreItems))
+  if (store == nullptr || !date_ || !folder_ || !genre_ || !keyword_ ||
+      (requester != kByDate && requester != kFolderItems && requester != kGenreItems &&
+       requester != kKeywordItems))
     return;
   if (!host_.LastAnswerOk()) {
     if (requester == kByDate) date_->ResetCaption();
     if (requester == kFolderItems) folder_->ClearCountLabels(true);
     if (requester == kGenreItems) genre_->ClearCountLabels(true);
+    if (requester == kKeywordItems) keyword_->ResetCaptions(true);
     return;
   }
   const int n = store->ResultCount();
   if (requester == kByDate) DistributeToDatePage(*store, n);
   if (requester == kFolderItems) DistributeToFolderPage(*store, n);
   if (requester == kGenreItems) DistributeToGenrePage(*store, n);
+  if (requester == kKeywordItems) DistributeToKeywordPage(*store, n);
   SetButtonsForCount(CurrentMyBoxCount());
 }
 
@@ -649,6 +729,22 @@ void CMyBoxPalette::DistributeToGenrePage(CLocalContents& store, int n) {
   genre_->rowCount = n;
 }
 
+void CMyBoxPalette::DistributeToKeywordPage(CLocalContents& store, int n) {
+  if (!keyword_->waiting) return;
+  tagSMYBOXDATA record{};
+  for (int i = 0; i < n && store.GetListResult(i, &record) == 1; ++i) keyword_->AddResultItem(record);
+  keyword_->ShowResultCount(n);
+  if (n > 0) {
+    keyword_->List().SetSel(0, true);
+    if (CurrentTab() == kKeywordTab) keyword_->List().SetFocus();
+  }
+  if (changeTab_ == kKeywordTab) {
+    changeTab_ = -1;
+    changeDtno_ = 0;
+  }
+  keyword_->resultCount = n;
+}
+
 void CMyBoxPalette::CenterMapOnItem(const tagSMYBOXDATA* record) {
   if (record != nullptr && record->lon > 0 && record->lat > 0) {
     host_.UpdateMap(record->lon, record->lat, -1.0, -1.0);
@@ -673,6 +769,7 @@ void CMyBoxPalette::RefreshAll() {
     genre_->Refresh();
     plat::Application::ProcessPendingEvents();
   }
+  if (CurrentTab() == kKeywordTab && keyword_ && !lastDeletion_.empty()) keyword_->RemoveDeletedItems(lastDeletion_);
   SetButtonsForCount(CurrentMyBoxCount());
   host_.UpdateMap(0, 0, 0.0, 0.0);
   if (CLocalContents* store = host_.Store()) store->SaveFile(1);
@@ -693,6 +790,11 @@ void CMyBoxPalette::ClearAll() {
     genre_->List().ResetItems();
     genre_->rowCount = 0;
     genre_->FreeRows();
+  }
+  if (keyword_) {
+    keyword_->ClearResults();
+    keyword_->ClearGenreRecords();
+    keyword_->ResetCaptions(false);
   }
 }
 

@@ -44,6 +44,7 @@ inline constexpr unsigned kMyBoxPaletteTemplate = 241;
 inline constexpr unsigned kMyBoxFolderPageTemplate = 243;
 inline constexpr unsigned kMyBoxDatePageTemplate = 244;
 inline constexpr unsigned kMyBoxGenrePageTemplate = 242;
+inline constexpr unsigned kMyBoxKeywordPageTemplate = 245;
 
 namespace mybox_ids {
 // The palette.
@@ -60,6 +61,8 @@ inline constexpr int kBeginYear = 1409, kBeginMonth = 1411, kBeginDay = 1412;
 inline constexpr int kEndYear = 1415, kEndMonth = 1417, kEndDay = 1419;
 // The genre page.
 inline constexpr int kGenreCaption = 1399, kGenreTree = 1400, kGenreList = 1402, kGenreLatest = 1459;
+// The keyword page.
+inline constexpr int kKeywordCaption = 1081, kKeywordBox = 1397, kKeywordTree = 1400, kKeywordList = 1423;
 }  // namespace mybox_ids
 
 // What the palette needs of the program (the main frame and the map).
@@ -84,8 +87,9 @@ class CMyBoxPaletteHost {
   // The imported-data pages: the import manager (null: none) and the
   // keyword history of their searches, newest first.
   virtual CImportManager* ImportManager() { return nullptr; }
-  virtual std::vector<std::string> KeywordHistory() { return {}; }
-  virtual void AddKeywordHistory(std::string_view /*keyword*/) {}
+  // kind 5: the favourites' keyword page; 6: the imported-data keyword page.
+  virtual std::vector<std::string> KeywordHistory(int /*kind*/) { return {}; }
+  virtual void AddKeywordHistory(int /*kind*/, std::string_view /*keyword*/) {}
   // Whether the favourites palette is the palette shown in the column.
   virtual bool IsPaletteShown() { return true; }
 
@@ -152,6 +156,9 @@ void InitDateRow(plat::ctl::ComboBox& years, plat::ctl::ComboBox& months, plat::
 void RefillDays(plat::ctl::ComboBox& years, plat::ctl::ComboBox& months, plat::ctl::ComboBox& days);
 // The chosen number of a box of numbers (0 when none is chosen).
 int ChosenNumber(plat::ctl::ComboBox& box);
+// A keyword as the keyword pages search it: blanks trimmed on both sides
+// and every run of ASCII blanks reduced to one.
+std::string ReduceKeyword(std::string_view text);
 // The row text of a result: "%s  %d/%d\r\n  %s" with the title, the month
 // and day of the update stamp, and the comment.
 std::string MyBoxResultRowText(const tagSMYBOXDATA& record);
@@ -348,6 +355,59 @@ class CMyBoxGenrePage : public CSkinDlg {
   std::list<tagSMYBOXDATA> rows_;
 };
 
+// The keyword page: the genres holding favourites that match one or two
+// keywords, as a tree with check marks, and the matching favourites of the
+// checked sub-genre. The palette runs both searches and hands the answers over.
+class CMyBoxKeywordPage : public CSkinDlg {
+ public:
+  CMyBoxKeywordPage(HWND parent, CMyBoxPalette& palette);
+  ~CMyBoxKeywordPage() override;
+
+  void OnSearch();
+  // The store's genre results into the tree.
+  void FillGenreTree(CLocalContents& store);
+  int AddResultItem(const tagSMYBOXDATA& record);
+  void ShowResultCount(int count);
+  void ResetCaptions(bool keepChecks);
+  void RemoveDeletedItems(const std::string& dtnos);
+  void RefreshItem(std::int32_t dtno, int row);
+  void ClearResults();
+  void ClearGenreRecords();
+  // A click on a check mark or a double click (byClick), or Space / Right.
+  void ChooseSubGenre(HTREEITEM item, bool byClick);
+  bool IsChecked(HTREEITEM item) const;
+
+  bool waiting = false;
+  int resultCount = 0;
+
+  CMyBoxStateTree& Tree() { return tree_; }
+  CMyBoxListBox& List() { return list_; }
+  plat::ctl::ComboBox& Keyword() { return keyword_; }
+  plat::ctl::Button& SearchButton() { return search_; }
+  CSkinStatic& Caption() { return result_; }
+  CSkinStatic& CountLabel() { return count_; }
+  const std::string& LastKeyword() const { return lastKeyword_; }
+
+ protected:
+  bool OnInitDialog() override;
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
+
+ private:
+  void UncheckAll();
+  void FillHistory();
+
+  CMyBoxPalette& palette_;
+  CSkinStatic caption_, splitter_, result_, count_;
+  plat::ctl::ComboBox keyword_;
+  plat::ctl::Button search_;
+  CMyBoxStateTree tree_;
+  CMyBoxListBox list_;
+  std::list<tagSMYBOXDATA> rows_;
+  std::list<tagSMYBOXSUBGENRE> genres_;
+  std::string lastKeyword_;
+};
+
 class CMyBoxPalette : public CSkinDlg {
  public:
   // The requesters of a search.
@@ -367,6 +427,11 @@ class CMyBoxPalette : public CSkinDlg {
   bool SearchFolderTree(const char* folderId);
   bool SearchFolderItems(const char* folderId, bool keep);
   bool SearchGenreItems(const char* genre, const char* subGenre);
+  bool SearchKeywordItems(const char* genre, const char* subGenre, const char* keyword);
+  bool SearchKeywordGenres(const char* keyword);
+  // The store's answer to a keyword genre search.
+  void OnSearchGenre(WPARAM wParam, LPARAM lParam);
+  void ClearKeywordPage();
   // Rebuilds the counted genre set from the store and fills the genre
   // page's tree with it.
   bool LoadGenreList();
@@ -459,6 +524,7 @@ class CMyBoxPalette : public CSkinDlg {
   CMyBoxDatePage* DatePage() { return date_.get(); }
   CMyBoxFolderPage* FolderPage() { return folder_.get(); }
   CMyBoxGenrePage* GenrePage() { return genre_.get(); }
+  CMyBoxKeywordPage* KeywordPage() { return keyword_.get(); }
   CSkinTabCtrl& Tabs() { return tabs_; }
   plat::ctl::Button& Button(int id);
   CMyBoxPaletteHost& Host() { return host_; }
@@ -486,6 +552,7 @@ class CMyBoxPalette : public CSkinDlg {
   void DistributeToDatePage(CLocalContents& store, int n);
   void DistributeToFolderPage(CLocalContents& store, int n);
   void DistributeToGenrePage(CLocalContents& store, int n);
+  void DistributeToKeywordPage(CLocalContents& store, int n);
   void Layout();
   CSkinStatic* ProgressLabel();
 
@@ -496,6 +563,10 @@ class CMyBoxPalette : public CSkinDlg {
   std::unique_ptr<CMyBoxFolderPage> folder_;
   std::unique_ptr<CMyBoxDatePage> date_;
   std::unique_ptr<CMyBoxGenrePage> genre_;
+  std::unique_ptr<CMyBoxKeywordPage> keyword_;
+  // The favourite being changed from the keyword page: its dtno and row.
+  std::int32_t keywordChangeDtno_ = 0;
+  int keywordChangeRow_ = -1;
   CGenreList genres_;
   CSkinTabCtrl importTabs_;
   CTabPageSwitcher importSwitcher_;

@@ -23,8 +23,11 @@ plat::Window* CMyBoxPaletteLinks::PaletteWindow() {
 }
 
 bool CMyBoxPaletteLinks::Deliver(FrameReply to, WPARAM wParam, LPARAM lParam) {
-  if (to != FrameReply::PaletteSearchMyBox && to != FrameReply::PaletteSearchMyFolder) return false;
+  if (to != FrameReply::PaletteSearchMyBox && to != FrameReply::PaletteSearchMyFolder &&
+      to != FrameReply::PaletteSearchGenre)
+    return false;
   if (!palette_) return true;
+  if (to == FrameReply::PaletteSearchGenre) palette_->OnSearchGenre(wParam, lParam);
   if (to == FrameReply::PaletteSearchMyBox) palette_->OnSearchMyBox(wParam, lParam);
   if (to == FrameReply::PaletteSearchMyFolder) palette_->OnSearchMyFolder(wParam, lParam);
   return true;

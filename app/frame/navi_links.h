@@ -143,6 +143,9 @@ class CNaviLinks final : public CSearchLinks {
   void RegistImportAsMyBox(std::string_view id) override {
     if (CMyBoxPalette* palette = myBox_.Palette()) palette->RegistImportAsMyBox(std::string(id).c_str());
   }
+  void ClearKeywordPage() override {
+    if (CMyBoxPalette* palette = myBox_.Palette()) palette->ClearKeywordPage();
+  }
   CMyBoxPaletteLinks& MyBoxPalette() { return myBox_; }
 
   // The phone position search's dialogs.

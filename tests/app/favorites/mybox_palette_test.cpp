@@ -41,6 +41,11 @@ class FakeHost : public CMyBoxPaletteHost {
     return IDOK;
   }
   void ClosePalette() override { ++closes; }
+  std::vector<std::string> KeywordHistory(int kind) override { return kind == 5 ? history : std::vector<std::string>{}; }
+  void AddKeywordHistory(int kind, std::string_view keyword) override {
+    if (kind == 5) history.insert(history.begin(), std::string(keyword));
+  }
+  std::vector<std::string> history;
 
   bool online = true, answerOk = true, memo = false;
   std::vector<MapCall> mapCalls;
@@ -58,6 +63,7 @@ class AnswerWindow : public plat::Window {
     if (palette != nullptr && msg == VornNetForPC_SearchMyBox && (lParam & 0xFF) == 1)
       palette->OnSearchMyBox(wParam, lParam);
     if (palette != nullptr && msg == VornNetForPC_SearchMyFolder) palette->OnSearchMyFolder(wParam, lParam);
+    if (palette != nullptr && msg == VornNetForPC_SearchMyBoxGenre && lParam == 3) palette->OnSearchGenre(wParam, lParam);
     return Window::WindowProc(msg, wParam, lParam);
   }
   CMyBoxPalette* palette = nullptr;
@@ -262,6 +268,96 @@ TEST_F(MyBoxGenrePageTest, OpeningASubGenreListsItsFavouritesAndRefreshReopensIt
   Genre().OnTreeClick(Sub(0, 0));
   EXPECT_EQ(Genre().List().GetCount(), 0);
   EXPECT_FALSE(Genre().subGenreOpen);
+  EXPECT_FALSE(Enabled(kChange));
+}
+
+class MyBoxKeywordPageTest : public MyBoxGenrePageTest {
+ protected:
+  void SetUp() override {
+    MyBoxGenrePageTest::SetUp();
+    palette_->ShowTab(CMyBoxPalette::kKeywordTab);
+  }
+  CMyBoxKeywordPage& Keyword() { return *palette_->KeywordPage(); }
+  void Search(const std::string& text) {
+    Keyword().Keyword().SetWindowText(text);
+    Keyword().OnSearch();
+    Answer();
+  }
+  std::vector<std::string> TreeTexts() {
+    std::vector<std::string> texts;
+    CMyBoxStateTree& tree = Keyword().Tree();
+    for (HTREEITEM g = tree.GetRootItem(); g != 0; g = tree.GetNextSiblingItem(g)) {
+      texts.push_back(tree.GetItemText(g));
+      for (HTREEITEM c = tree.GetChildItem(g); c != 0; c = tree.GetNextSiblingItem(c))
+        texts.push_back(tree.GetItemText(c));
+    }
+    return texts;
+  }
+};
+
+TEST_F(MyBoxKeywordPageTest, TwoWordsFindTheirGenresAndTheCheckedSubGenreListsItsFavourites) {
+  AddAt("green tea", {2024, 4, 1, 0, 0, 0}, "A0100");
+  AddAt("cake shop", {2024, 4, 2, 0, 0, 0}, "A0100");
+  AddAt("tea house", {2024, 4, 3, 0, 0, 0}, "A0200");
+  AddAt("coffee", {2024, 4, 4, 0, 0, 0}, "A0100", "02");
+  window_.Take();
+
+  Search("  tea   cake ");
+  EXPECT_EQ(Keyword().Keyword().GetWindowText(), "tea cake");
+  EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"　　food"_sj, "japanese", "　　stay"_sj, "inn"}));
+  EXPECT_EQ(host_.history, std::vector<std::string>{"tea cake"});
+  EXPECT_EQ(Keyword().SearchButton().GetWindowText(), "検索"_sj);
+
+  const HTREEITEM japanese = Keyword().Tree().GetChildItem(Keyword().Tree().GetRootItem());
+  Keyword().ChooseSubGenre(japanese, true);
+  EXPECT_EQ(palette_->Requester(), CMyBoxPalette::kKeywordItems);
+  Answer();
+  ASSERT_EQ(Keyword().List().GetCount(), 2);  // either word matches
+  EXPECT_EQ(Keyword().CountLabel().GetWindowText(), "2 件"_sj);
+  EXPECT_EQ(MyBoxResultRowText(*reinterpret_cast<const tagSMYBOXDATA*>(Keyword().List().GetItemData(0))),
+            "cake shop  4/2\r\n  comment");
+  EXPECT_EQ(Keyword().List().GetSelItems(), std::vector<int>{0});
+
+  // The checked sub-genre clicked again: unchecked, list empty, buttons off.
+  Keyword().ChooseSubGenre(japanese, true);
+  EXPECT_FALSE(Keyword().IsChecked(japanese));
+  EXPECT_EQ(Keyword().List().GetCount(), 0);
+  EXPECT_FALSE(Keyword().waiting);
+  EXPECT_FALSE(Enabled(kChange));
+}
+
+TEST_F(MyBoxKeywordPageTest, ThreeWordsAreRefusedAndAnIdeographicSpaceJoinsOneWord) {
+  AddAt("tea　cake"_sj, {2024, 4, 1, 0, 0, 0}, "A0100");
+  AddAt("cake", {2024, 4, 2, 0, 0, 0}, "A0200");
+  window_.Take();
+  Search("a b c");
+  EXPECT_EQ(host_.messages, std::vector<std::string>{"検索キーワードは、2つまでしか指定できません。"_sj});
+  EXPECT_EQ(palette_->Requester(), CMyBoxPalette::kNone);
+
+  // Nothing found: the message node, and the keyword is not kept.
+  Search("zzz");
+  EXPECT_EQ(TreeTexts(), std::vector<std::string>{"キーワードを含むお気に入りはありません。"_sj});
+  EXPECT_TRUE(host_.history.empty());
+  EXPECT_FALSE(Enabled(kDelete));
+
+  // One word with an ideographic space in it: "cake" alone is not searched.
+  Search("tea　cake"_sj);
+  EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"　　food"_sj, "japanese"}));
+}
+
+TEST_F(MyBoxKeywordPageTest, DeletedRowsGoByTheirWholeNumber) {
+  tagSMYBOXDATA twelve{}, hundredTwelve{};
+  twelve.dtno = 12;
+  hundredTwelve.dtno = 112;
+  Keyword().AddResultItem(hundredTwelve);
+  Keyword().AddResultItem(twelve);
+  Keyword().RemoveDeletedItems("112");
+  ASSERT_EQ(Keyword().List().GetCount(), 1);
+  EXPECT_EQ(reinterpret_cast<const tagSMYBOXDATA*>(Keyword().List().GetItemData(0))->dtno, 12);
+  EXPECT_EQ(Keyword().CountLabel().GetWindowText(), "1 件"_sj);
+  Keyword().RemoveDeletedItems("1,12");
+  ASSERT_EQ(Keyword().List().GetCount(), 1);
+  EXPECT_EQ(Keyword().List().GetItemData(0), 0u);
   EXPECT_FALSE(Enabled(kChange));
 }
 
