@@ -843,8 +843,11 @@ void CMyBoxPalette::Layout() {
 }
 
 bool CMyBoxPalette::PreTranslateMessage(plat::ctl::MSG& msg) {
+  // Only a Delete in the result list deletes favourites: in the keyword box
+  // it edits the text.
+  CMyBoxListBox* list = CurrentMyBoxList();
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_DELETE && !importShown_ && CurrentMyBoxCount() > 0 &&
-      delete_.IsEnabled()) {
+      list != nullptr && msg.hwnd == list->Handle() && delete_.IsEnabled()) {
     delete_.SetFocus();
     plat::PostMessage(delete_.Handle(), WM_KEYDOWN, VK_SPACE, 0);
     plat::PostMessage(delete_.Handle(), WM_KEYUP, VK_SPACE, 0);

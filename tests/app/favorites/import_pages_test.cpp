@@ -18,6 +18,7 @@
 #include "platform/dialog/dialog.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/virtual_keys.h"
 #include "tests/app/favorites/favorites_fixture.h"
 
 using namespace plat::literals;
@@ -583,6 +584,24 @@ TEST_F(ImportPagesTest, FavouriteCommandsAskTheStoreAndTheFrame) {
   palette_->OnOrganize();
   EXPECT_EQ(host_.calls.back(), (Call{"organiser"}));
   EXPECT_FALSE(palette_->Button(mybox_ids::kOrganize).IsEnabled());
+}
+
+TEST_F(ImportPagesTest, DeleteKeyInTheListPressesTheEnabledDeleteButton) {
+  Import("a.csv", Csv("0", Named("a", 2)));
+  ShowImported(CMyBoxPalette::kImportDateTab);
+  CImportDatePage& page = *palette_->ImportDatePage();
+  SelectRows(page, {0});
+  host_.answers = {IDCANCEL, IDCANCEL};
+  plat::ctl::MSG key{page.List().Handle(), WM_KEYDOWN, VK_DELETE, 0};
+  EXPECT_TRUE(page.PreTranslateMessage(key));
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(host_.messages, std::vector<std::string>{"インポートデータを削除してもよろしいですか？"_sj});
+
+  SelectRows(page, {});
+  ASSERT_FALSE(Enabled(mybox_ids::kDelete));
+  page.PreTranslateMessage(key);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(host_.messages.size(), 1u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/controls/control_messages.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/virtual_keys.h"
 #include "tests/app/favorites/favorites_fixture.h"
 
 using namespace plat::literals;
@@ -343,6 +344,48 @@ TEST_F(MyBoxKeywordPageTest, ThreeWordsAreRefusedAndAnIdeographicSpaceJoinsOneWo
   // One word with an ideographic space in it: "cake" alone is not searched.
   Search("tea　cake"_sj);
   EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"　　food"_sj, "japanese"}));
+}
+
+TEST_F(MyBoxKeywordPageTest, AChangedFavouriteIsRefreshedInItsRowAndDeleteKeyAsksFirst) {
+  AddAt("tea one", {2024, 4, 1, 0, 0, 0}, "A0100");
+  const std::int32_t changed = AddAt("tea two", {2024, 4, 2, 0, 0, 0}, "A0100");
+  window_.Take();
+  Search("tea");
+  Keyword().ChooseSubGenre(Keyword().Tree().GetChildItem(Keyword().Tree().GetRootItem()), true);
+  Answer();
+  ASSERT_EQ(Keyword().List().GetCount(), 2);
+  Keyword().List().SetSel(-1, false);
+  Keyword().List().SetSel(0, true);  // "tea two", the newest
+
+  palette_->OnChange();
+  Answer();
+  tagSMYBOXUPD upd{};
+  upd.dtno = changed;
+  upd.lon = -1;
+  upd.lat = -1;
+  Set(upd.title, "renamed");
+  Set(upd.cmt, "new note");
+  ASSERT_EQ(store_.UpdateObject(upd, 0), 1);
+  window_.Take();
+  palette_->RefreshCurrentSearch();
+  const auto* row = reinterpret_cast<const tagSMYBOXDATA*>(Keyword().List().GetItemData(0));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->dtno, changed);
+  EXPECT_STREQ(row->title, "renamed");
+  EXPECT_STREQ(row->cmt, "new note");
+
+  // Delete typed in the keyword box edits the text and deletes nothing.
+  host_.messages.clear();
+  plat::ctl::MSG typing{Keyword().Keyword().Handle(), WM_KEYDOWN, VK_DELETE, 0};
+  palette_->PreTranslateMessage(typing);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_TRUE(host_.messages.empty());
+
+  // Delete in the list with the favourites set shown asks before deleting.
+  plat::ctl::MSG key{Keyword().List().Handle(), WM_KEYDOWN, VK_DELETE, 0};
+  palette_->PreTranslateMessage(key);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(host_.messages, std::vector<std::string>{"お気に入りデータを削除してもよろしいですか？"_sj});
 }
 
 TEST_F(MyBoxKeywordPageTest, DeletedRowsGoByTheirWholeNumber) {
