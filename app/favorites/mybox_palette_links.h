@@ -23,6 +23,8 @@ class CMyBoxPaletteLinks final : public CMyBoxPaletteHost {
   void Attach(CMainFrame* frame) { frame_ = frame; }
   // The import manager the imported-data pages search (null: none yet).
   void SetImportManager(std::function<CImportManager*()> manager) { manager_ = std::move(manager); }
+  // What the palette's organise command opens (the organiser's links).
+  void SetOrganiserOpener(std::function<void()> open) { openOrganiser_ = std::move(open); }
   plat::Window* PaletteWindow();
   CMyBoxPalette* Palette() { return palette_.get(); }
 
@@ -52,8 +54,12 @@ class CMyBoxPaletteLinks final : public CMyBoxPaletteHost {
   void StopRouteSimulation() override;
   bool CanAddFavourite() override;
   int FavouriteLimit() override;
+  void OpenOrganiser() override {
+    if (openOrganiser_) openOrganiser_();
+  }
 
  private:
+  std::function<void()> openOrganiser_;
   std::function<CLocalContents*()> store_;
   std::function<CImportManager*()> manager_;
   CMainFrame* frame_ = nullptr;
