@@ -110,6 +110,8 @@ class CImportManager {
   long GetGenreIconNoByName(const char* genreName, int* icon) const;
 
   // Searches.
+  // Frees the store's results of the last search (the lists stay).
+  long ClearStoreResults() { return store_.ClearInfo(); }
   int GetOrigFileList();
   long GetOrigFileName(int index, char* out) const;
   long SearchByOrigFileName(const char* fileName, int* count);

@@ -59,36 +59,41 @@ bool CMyBoxDatePage::OnInitDialog() {
   EnableDateLists();
 
   const plat::LocalTime now = plat::GetLocalTime();
-  for (plat::ctl::ComboBox* years : {&beginYear_, &endYear_}) {
-    years->ResetContent();
-    for (int y = 2001; y <= now.year; ++y) years->AddString(std::to_string(y));
-    years->SetCurSel(years->GetCount() - 1);
-  }
-  for (plat::ctl::ComboBox* months : {&beginMonth_, &endMonth_}) {
-    months->ResetContent();
-    for (int m = 1; m <= 12; ++m) months->AddString(std::to_string(m));
-    months->SetCurSel(now.month - 1);
-  }
-  FillDays(beginDay_, now.year, now.month, now.day - 1);
-  FillDays(endDay_, now.year, now.month, now.day - 1);
+  InitDateRow(beginYear_, beginMonth_, beginDay_, now.year, now.month, now.day);
+  InitDateRow(endYear_, endMonth_, endDay_, now.year, now.month, now.day);
   search_.SetWindowText("検索"_sj);
   return true;
 }
 
-void CMyBoxDatePage::FillDays(plat::ctl::ComboBox& days, int year, int month, int keep) {
-  days.ResetContent();
-  const int n = DaysInMonth(year, month);
-  for (int d = 1; d <= n; ++d) days.AddString(std::to_string(d));
-  if (n > 0) days.SetCurSel(keep < 0 ? 0 : (keep >= n ? n - 1 : keep));
+void CMyBoxDatePage::OnMonthChosen(bool begin) {
+  if (begin) return RefillDays(beginYear_, beginMonth_, beginDay_);
+  RefillDays(endYear_, endMonth_, endDay_);
 }
 
-void CMyBoxDatePage::OnMonthChosen(bool begin) {
-  plat::ctl::ComboBox& years = begin ? beginYear_ : endYear_;
-  plat::ctl::ComboBox& months = begin ? beginMonth_ : endMonth_;
-  plat::ctl::ComboBox& days = begin ? beginDay_ : endDay_;
-  const int year = std::atoi(years.GetLBText(years.GetCurSel()).c_str());
-  const int month = std::atoi(months.GetLBText(months.GetCurSel()).c_str());
-  FillDays(days, year, month, days.GetCurSel());
+void InitDateRow(plat::ctl::ComboBox& years, plat::ctl::ComboBox& months, plat::ctl::ComboBox& days, int year,
+                 int month, int day) {
+  years.ResetContent();
+  for (int y = 2001; y <= year; ++y) years.AddString(std::to_string(y));
+  years.SetCurSel(years.GetCount() - 1);
+  months.ResetContent();
+  for (int m = 1; m <= 12; ++m) months.AddString(std::to_string(m));
+  months.SetCurSel(month - 1);
+  days.ResetContent();
+  for (int d = 1; d <= DaysInMonth(year, month); ++d) days.AddString(std::to_string(d));
+  days.SetCurSel(day - 1);
+}
+
+int ChosenNumber(plat::ctl::ComboBox& box) {
+  const int sel = box.GetCurSel();
+  return sel < 0 ? 0 : std::atoi(box.GetLBText(sel).c_str());
+}
+
+void RefillDays(plat::ctl::ComboBox& years, plat::ctl::ComboBox& months, plat::ctl::ComboBox& days) {
+  const int keep = days.GetCurSel();
+  const int n = DaysInMonth(ChosenNumber(years), ChosenNumber(months));
+  days.ResetContent();
+  for (int d = 1; d <= n; ++d) days.AddString(std::to_string(d));
+  if (n > 0) days.SetCurSel(keep < 0 ? 0 : (keep >= n ? n - 1 : keep));
 }
 
 void CMyBoxDatePage::EnableDateLists() {
@@ -98,10 +103,7 @@ void CMyBoxDatePage::EnableDateLists() {
 }
 
 std::string CMyBoxDatePage::DateText(int yearId, int monthId, int dayId) {
-  auto value = [this](int id) {
-    plat::ctl::ComboBox& c = Combo(id);
-    return std::atoi(c.GetLBText(c.GetCurSel()).c_str());
-  };
+  auto value = [this](int id) { return ChosenNumber(Combo(id)); };
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", value(yearId), value(monthId), value(dayId));
   return text;

@@ -65,11 +65,15 @@ void CMyBoxStateTree::OnLButtonDblClk(UINT flags, POINT pt) {
   UINT where = 0;
   const HTREEITEM item = HitTest(pt, &where);
   TreeView::OnLButtonDblClk(flags, pt);
+  toggledByKey = false;
   if (item != 0 && where != TVHT_ONITEMBUTTON && onToggle) onToggle();
 }
 
 void CMyBoxStateTree::OnKeyDown(UINT vk, UINT repeat, UINT flags) {
-  if ((vk == VK_SPACE || vk == VK_RIGHT) && onToggle) return onToggle();
+  if ((vk == VK_SPACE || vk == VK_RIGHT) && onToggle) {
+    toggledByKey = true;
+    return onToggle();
+  }
   if (vk == VK_MULTIPLY) return;  // the tree does not expand every item
   TreeView::OnKeyDown(vk, repeat, flags);
 }

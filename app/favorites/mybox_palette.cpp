@@ -3,15 +3,20 @@
 #include "app/favorites/mybox_palette.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <initializer_list>
 #include <mutex>
 
 #include "app/common/registered_messages.h"
+#include "app/favorites/import_pages.h"
 #include "app/favorites/local_contents.h"
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
 using namespace mybox_ids;
@@ -34,6 +39,7 @@ void RegisterTemplates() {
     p.cy = 320;
     p.items = {
         Item("SysTabControl32", kTabs, "", kVisible | WS_TABSTOP, 3, 20, 154, 250),
+        Item("SysTabControl32", kImportTabs, "", WS_TABSTOP, 3, 20, 154, 250),
         Item("Button", kOrganize, "お気に入りの整理"_sj, kPush, 3, 274, 60, 12),
         Item("Button", kChange, "変更"_sj, kPush, 66, 274, 28, 12),
         Item("Button", kDelete, "削除"_sj, kPush, 96, 274, 28, 12),
@@ -94,11 +100,58 @@ void RegisterTemplates() {
         Item("Static", kResultCount, "件数だジョ！！"_sj, kVisible, 70, 228, 76, 8),
     };
     plat::dlg::RegisterDialogTemplate(kMyBoxDatePageTemplate, d);
+
+    DialogTemplate g;
+    g.style = WS_CHILD;
+    g.cx = 150;
+    g.cy = 240;
+    g.items = {
+        Item("Static", kGenreCaption, "ジャンルごとに見る"_sj, kVisible, 3, 3, 120, 8),
+        Item("Button", kGenreLatest, "最新取得"_sj, 0, 110, 1, 36, 10),
+        Item("SysTreeView32", kGenreTree, "",
+             kVisible | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                 TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP,
+             3, 14, 144, 70),
+        Item("Static", kSplitter, "", kVisible, 0, 86, 150, 3),
+        Item("ListBox", kGenreList, "",
+             kVisible | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_OWNERDRAWVARIABLE,
+             3, 92, 144, 132),
+        Item("Static", kResultCaption, "検索結果："_sj, kVisible, 3, 228, 60, 8),
+        Item("Static", kResultCount, "", kVisible, 70, 228, 76, 8),
+    };
+    plat::dlg::RegisterDialogTemplate(kMyBoxGenrePageTemplate, g);
+
+    DialogTemplate k;
+    k.style = WS_CHILD;
+    k.cx = 150;
+    k.cy = 240;
+    k.items = {
+        Item("Static", kKeywordCaption, "タイトル・コメント・アクセスで探す"_sj, kVisible, 3, 3, 144, 8),
+        Item("ComboBox", kKeywordBox, "", kVisible | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 3, 14,
+             104, 80),
+        Item("Button", kSearch, "検索"_sj, kPush, 110, 14, 36, 12),
+        Item("SysTreeView32", kKeywordTree, "",
+             kVisible | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                 TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP,
+             3, 30, 144, 54),
+        Item("Static", kSplitter, "", kVisible, 0, 86, 150, 3),
+        Item("ListBox", kKeywordList, "",
+             kVisible | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_OWNERDRAWVARIABLE,
+             3, 92, 144, 132),
+        Item("Static", kResultCaption, "検索結果："_sj, kVisible, 3, 228, 60, 8),
+        Item("Static", kResultCount, "", kVisible, 70, 228, 76, 8),
+    };
+    plat::dlg::RegisterDialogTemplate(kMyBoxKeywordPageTemplate, k);
   });
 }
 
 const char* TabName(int tab) {
   static const std::string names[] = {" Myフォルダ "_sj, "  日付  "_sj, " ジャンル "_sj, "  コメント  "_sj};
+  return names[tab].c_str();
+}
+
+const char* ImportTabName(int tab) {
+  static const std::string names[] = {"  ファイル  "_sj, "  日付  "_sj, "  コメント  "_sj};
   return names[tab].c_str();
 }
 
@@ -113,6 +166,21 @@ int DaysInMonth(int year, int month) {
   }
 }
 
+std::string ReduceKeyword(std::string_view text) {
+  std::string out;
+  bool blank = false;
+  for (char c : text) {
+    if (c == ' ') {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.empty()) out += ' ';
+    blank = false;
+    out += c;
+  }
+  return out;
+}
+
 std::string MyBoxResultRowText(const tagSMYBOXDATA& record) {
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
   std::sscanf(record.lstupdt, "%4d-%2d-%2d-%2d-%2d-%2d", &y, &mo, &d, &h, &mi, &s);
@@ -125,6 +193,7 @@ CMyBoxPalette::CMyBoxPalette(HWND parent, CMyBoxPaletteHost& host)
     : CSkinDlg(kMyBoxPaletteTemplate, parent), host_(host) {
   RegisterTemplates();
   BindControl(kTabs, &tabs_);
+  BindControl(kImportTabs, &importTabs_);
   BindControl(kOrganize, &organize_);
   BindControl(kChange, &change_);
   BindControl(kDelete, &delete_);
@@ -138,6 +207,12 @@ CMyBoxPalette::CMyBoxPalette(HWND parent, CMyBoxPaletteHost& host)
 CMyBoxPalette::~CMyBoxPalette() {
   StopSearchTimer();
   switcher_.RemoveAllPages();
+  importSwitcher_.RemoveAllPages();
+  importKeyword_.reset();
+  importDate_.reset();
+  file_.reset();
+  keyword_.reset();
+  genre_.reset();
   date_.reset();
   folder_.reset();
   Destroy();
@@ -162,35 +237,203 @@ bool CMyBoxPalette::Create() {
   switcher_.SetTabCtrl(&tabs_);
   folder_ = std::make_unique<CMyBoxFolderPage>(Handle(), *this);
   date_ = std::make_unique<CMyBoxDatePage>(Handle(), *this);
-  if (!folder_->Create() || !date_->Create()) return false;
+  genre_ = std::make_unique<CMyBoxGenrePage>(Handle(), *this);
+  keyword_ = std::make_unique<CMyBoxKeywordPage>(Handle(), *this);
+  if (!folder_->Create() || !date_->Create() || !genre_->Create() || !keyword_->Create()) return false;
   switcher_.AddPage(TabName(kFolderTab), folder_.get());
   switcher_.AddPage(TabName(kDateTab), date_.get());
+  switcher_.AddPage(TabName(kGenreTab), genre_.get());
+  switcher_.AddPage(TabName(kKeywordTab), keyword_.get());
   switcher_.ShowPage(0);
   EnableItemButtons(false);
   organize_.Enable(host_.IsOnline());
   changeDtno_ = 0;
   changeTab_ = -1;
+
+  importTabs_.SetMinTabWidth(20);
+  importSwitcher_.SetTabCtrl(&importTabs_);
+  file_ = std::make_unique<CImportFilePage>(Handle(), *this);
+  importDate_ = std::make_unique<CImportDatePage>(Handle(), *this);
+  importKeyword_ = std::make_unique<CImportKeywordPage>(Handle(), *this);
+  if (!file_->Create() || !importDate_->Create() || !importKeyword_->Create()) return false;
+  importSwitcher_.AddPage(ImportTabName(kFileTab), file_.get());
+  importSwitcher_.AddPage(ImportTabName(kImportDateTab), importDate_.get());
+  importSwitcher_.AddPage(ImportTabName(kImportKeywordTab), importKeyword_.get());
+  importTabs_.SetCurSel(0);
+  importSwitcher_.ShowPage(0);
+
+  favouritesRadio_.CreateEx(0, "お気に入り"_sj, WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_OWNERDRAW,
+                            RECT{5, 5, 105, 27}, Handle(), kFavouritesRadio);
+  importRadio_.CreateEx(0, "インポートデータ"_sj, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{110, 5, 255, 27},
+                        Handle(), kImportRadio);
+  favouritesRadio_.SetCheckState(1);
+  favouritesRadio_.SetPartner(0, &importRadio_);
+  importRadio_.SetPartner(0, &favouritesRadio_);
+  ShowImportSet(false);
+  ShowFavouritesSet(true);
   export_.ShowWindow(true);
+  file_->RebuildTree();
   Layout();
   return true;
 }
 
+void CMyBoxPalette::ShowFavouritesSet(bool show) {
+  if (!show) {
+    tabs_.ShowWindow(false);
+    switcher_.ShowPages(SW_HIDE);
+    organize_.SetWindowText("お気に入りに追加"_sj);
+    return;
+  }
+  importShown_ = false;
+  tabs_.ShowWindow(true);
+  switcher_.ShowPages(SW_SHOW);
+  organize_.SetWindowText("お気に入りの整理"_sj);
+  SetButtonsForTab();
+}
+
+void CMyBoxPalette::ShowImportSet(bool show) {
+  if (!show) {
+    importTabs_.ShowWindow(false);
+    importSwitcher_.ShowPages(SW_HIDE);
+    return;
+  }
+  importShown_ = true;
+  importTabs_.ShowWindow(true);
+  importSwitcher_.ShowPages(SW_SHOW);
+  SetButtonsForImportTab();
+}
+
+void CMyBoxPalette::OnSetChosen() {
+  if (favouritesRadio_.GetCheckState() == 1) {
+    ShowImportSet(false);
+    ShowFavouritesSet(true);
+    return;
+  }
+  ShowFavouritesSet(false);
+  ShowImportSet(true);
+  RefreshImportPages();
+}
+
+int CMyBoxPalette::ExecCommand(int code) {
+  if (code != 10 && code != 11) return -1;
+  OnSetChosen();
+  if (code == 10) ShowImportTab(kFileTab);
+  SetButtonsForImportTab();
+  return 0;
+}
+
+int CMyBoxPalette::CurrentImportTab() {
+  const int tab = importTabs_.Handle() != 0 ? importTabs_.GetCurSel() : 0;
+  return tab == kImportDateTab || tab == kImportKeywordTab ? tab : kFileTab;
+}
+
+CImportListPage* CMyBoxPalette::CurrentImportPage() {
+  switch (CurrentImportTab()) {
+    case kImportDateTab: return importDate_.get();
+    case kImportKeywordTab: return importKeyword_.get();
+    default: return file_.get();
+  }
+}
+
+void CMyBoxPalette::ShowImportTab(int tab) {
+  if (tab < kFileTab || tab > kImportKeywordTab) return;
+  if (importTabs_.GetCurSel() != tab) importTabs_.SetCurSel(tab);
+  OnImportTabChange();
+}
+
+void CMyBoxPalette::OnImportTabChange() {
+  const int tab = CurrentImportTab();
+  importSwitcher_.ShowPage(tab);
+  if (tab == kImportDateTab && importDate_) {
+    plat::Application::ProcessPendingEvents();
+    importDate_->ShowPending(nullptr);
+    plat::Application::ProcessPendingEvents();
+  }
+  if (tab == kFileTab && fileRefreshPending) RefreshImportPages();
+  SetButtonsForImportTab();
+}
+
+void CMyBoxPalette::SetButtonsForImportTab() {
+  if (!file_ || !importDate_ || !importKeyword_) return;
+  switch (CurrentImportTab()) {
+    case kImportDateTab:
+      EnableImportButtons(importDate_->ResultCount() > 0
+                              ? static_cast<int>(importDate_->List().GetSelItems().size())
+                              : 0);
+      break;
+    case kImportKeywordTab:
+      importKeyword_->List().SetFocus();
+      EnableImportButtons(importKeyword_->GetSelectionState());
+      break;
+    default: EnableImportButtons(file_->GetSelectionState()); break;
+  }
+}
+
+void CMyBoxPalette::EnableImportButtons(int state) {
+  if (!importShown_) return;
+  change_.Enable(state == 1);
+  organize_.Enable(state == 1);
+  showMap_.Enable(state == 1 || state == 2);
+  details_.Enable(state == 1 || state == 2);
+  delete_.Enable(state != 0);
+}
+
+void CMyBoxPalette::RefreshImportPages() {
+  if (!host_.IsPaletteShown() || !importShown_ || !file_ || !importDate_) return;
+  const int tab = CurrentImportTab();
+  if (tab == kFileTab && fileRefreshPending) {
+    fileRefreshPending = false;
+    plat::Application::ProcessPendingEvents();
+    file_->ShowFile(importChangeId_.c_str());
+    plat::Application::ProcessPendingEvents();
+    importChangeId_.clear();
+  } else if (tab == kImportDateTab) {
+    importDate_->ShowPending(nullptr);
+  }
+  file_->Invalidate(true);
+}
+
+int CMyBoxPalette::AddImportFile(const char* path, int value) {
+  if (path == nullptr || !file_) return -1;
+  file_->AddFile(path, value != 0);
+  plat::Application::ProcessPendingEvents();
+  return 0;
+}
+
+void CMyBoxPalette::RefreshEditedImport() {
+  const std::string& id = importChangeId_;
+  if (importDate_) importDate_->AfterDelete(0, 1, id.c_str());
+  if (file_) file_->AfterDelete(0, 1, id.c_str());
+}
+
+void CMyBoxPalette::RefreshCurrentSearch() {
+  if (!importChangeId_.empty()) {
+    importChangeTab_ = CurrentImportTab();
+    if (importChangeTab_ == kImportKeywordTab && importKeyword_)
+      importKeyword_->RefreshItem(importChangeId_.c_str(), importChangeRow_);
+    importChangeId_.clear();
+    return;
+  }
+  changeTab_ = CurrentTab();
+  if (changeTab_ == kKeywordTab && keyword_) keyword_->RefreshItem(keywordChangeDtno_, keywordChangeRow_);
+}
+
 int CMyBoxPalette::CurrentTab() {
   const int tab = tabs_.Handle() != 0 ? tabs_.GetCurSel() : 0;
-  return tab == kDateTab ? kDateTab : kFolderTab;
+  return tab == kDateTab || tab == kGenreTab || tab == kKeywordTab ? tab : kFolderTab;
 }
 
 void CMyBoxPalette::ShowTab(int tab) {
-  if (tab != kFolderTab && tab != kDateTab) return;
+  if (tab < kFolderTab || tab > kKeywordTab) return;
   if (tabs_.GetCurSel() != tab) tabs_.SetCurSel(tab);
   switcher_.ShowPage(tab);
   SetButtonsForTab();
 }
 
 void CMyBoxPalette::SetButtonsForTab() {
-  const bool onDate = CurrentTab() == kDateTab;
-  const int count = onDate ? (date_ ? date_->resultCount : 0) : (folder_ ? folder_->rowCount : 0);
-  CMyBoxListBox* list = onDate ? (date_ ? &date_->List() : nullptr) : (folder_ ? &folder_->List() : nullptr);
+  const int count = CurrentMyBoxCount();
+  CMyBoxListBox* list = CurrentMyBoxList();
+  if (CurrentTab() == kKeywordTab && keyword_) keyword_->Keyword().SetFocus();
   const int selected = list != nullptr ? static_cast<int>(list->GetSelItems().size()) : 0;
   EnableItemButtons(selected < 2 && count > 0);
   if (count > 0 && selected > 0) delete_.Enable(true);
@@ -212,6 +455,91 @@ bool CMyBoxPalette::SearchByDate(const char* begin, const char* end, bool useRan
   if (store == nullptr) return false;
   StartSearch(kByDate);
   store->SearchObject(nullptr, nullptr, useRange ? begin : nullptr, useRange ? end : nullptr, nullptr, nullptr, 0);
+  return true;
+}
+
+bool CMyBoxPalette::SearchGenreItems(const char* genre, const char* subGenre) {
+  CLocalContents* store = host_.Store();
+  if (genre == nullptr || subGenre == nullptr || store == nullptr) return false;
+  StartSearch(kGenreItems);
+  store->SearchObject(genre, subGenre, nullptr, nullptr, nullptr, nullptr, 0);
+  return true;
+}
+
+bool CMyBoxPalette::SearchKeywordItems(const char* genre, const char* subGenre, const char* keyword) {
+  CLocalContents* store = host_.Store();
+  if (genre == nullptr || subGenre == nullptr || keyword == nullptr || store == nullptr) return false;
+  StartSearch(kKeywordItems);
+  store->SearchObject(genre, subGenre, nullptr, nullptr, keyword, nullptr, 0);
+  return true;
+}
+
+bool CMyBoxPalette::SearchKeywordGenres(const char* keyword) {
+  CLocalContents* store = host_.Store();
+  if (keyword == nullptr || store == nullptr) return false;
+  StartSearch(kKeywordGenres);
+  store->SearchGenre(keyword);
+  return true;
+}
+
+void CMyBoxPalette::OnSearchGenre(WPARAM, LPARAM) {
+  StopSearchTimer();
+  if (requester_ == kKeywordGenres) requester_ = kNone;
+  if (!keyword_) return;
+  CLocalContents* store = host_.Store();
+  if (host_.LastAnswerOk() && store != nullptr) {
+    keyword_->FillGenreTree(*store);
+    if (host_.IsOnline()) EnableOrganize(true);
+  }
+  keyword_->ResetCaptions(false);
+}
+
+void CMyBoxPalette::ClearKeywordPage() {
+  if (!keyword_) return;
+  keyword_->ResetCaptions(false);
+  keyword_->ClearGenreRecords();
+  keyword_->ClearResults();
+}
+
+bool CMyBoxPalette::LoadGenreList() {
+  CLocalContents* store = host_.Store();
+  if (store != nullptr) {
+    const int n = store->CountUsedGenres();
+    for (int i = 0; i < n; ++i) {
+      const std::optional<LocalGenre> genre = store->GetUsedGenre(i);
+      if (!genre) continue;
+      const std::string_view code = FieldText(genre->genre.gnrcd);
+      if (code == kOwnPositionGenre || code == kSavedRouteGenre) continue;
+      genres_.AddGenre(genre->genre, true);
+      for (const tagSMYBOXSUBGENRE& sub : genre->subs) genres_.AddSubGenre(sub, std::atoi(std::string(FieldText(sub.text)).c_str()));
+    }
+  }
+  if (!genre_) return true;
+  CMyBoxStateTree& tree = genre_->Tree();
+  const int count = genres_.GetGenreCount(true);
+  for (int g = 0; g < count; ++g) {
+    const tagSMYBOXGENRE* genre = genres_.GetGenre(g, true);
+    if (genre == nullptr) continue;
+    const int subs = genres_.FindGenre(genre->gnrcd, true);
+    int total = 0;
+    for (int k = 0; k < subs; ++k)
+      if (const tagSSUBGENREITEM* sub = genres_.GetSubGenre(k, true)) total += sub->count;
+    char text[96];
+    std::snprintf(text, sizeof text, "%s(%d", std::string(FieldText(genre->name)).c_str(), total);
+    const HTREEITEM top = tree.InsertItem("　　"_sj + std::string(text) + "件)"_sj);
+    for (int k = 0; k < subs; ++k) {
+      const tagSSUBGENREITEM* sub = genres_.GetSubGenre(k, true);
+      if (sub == nullptr) continue;
+      std::snprintf(text, sizeof text, "%s(%d", std::string(FieldText(sub->rec.name)).c_str(), sub->count);
+      const HTREEITEM node = tree.InsertItem(TVIF_TEXT | TVIF_STATE | TVIF_PARAM, std::string(text) + "件)"_sj, 0,
+                                             0, IndexToStateImageMask(2), TVIS_STATEIMAGEMASK,
+                                             reinterpret_cast<LPARAM>(sub), top, TVI_LAST);
+      if (!genre_->pendingKey.empty() &&
+          genre_->pendingKey == std::string(FieldText(sub->rec.gnrcd)) + std::string(FieldText(sub->rec.subgnr)))
+        genre_->refound = node;
+    }
+  }
+  if (count == 0) tree.InsertItem("登録されているデータがありません。"_sj);
   return true;
 }
 
@@ -274,6 +602,7 @@ void CMyBoxPalette::OnTimer(UINT_PTR id) {
 }
 
 void CMyBoxPalette::SetSearching(int busy) {
+  if (importShown_) return;
   if (busy == 1) {
     organize_.Enable(false);
   } else if (busy == 0 && host_.IsOnline()) {
@@ -281,9 +610,12 @@ void CMyBoxPalette::SetSearching(int busy) {
   }
 }
 
-void CMyBoxPalette::EnableOrganize(bool enable) { organize_.Enable(enable); }
+void CMyBoxPalette::EnableOrganize(bool enable) {
+  if (!importShown_) organize_.Enable(enable);
+}
 
 void CMyBoxPalette::EnableItemButtons(bool on) {
+  if (importShown_) return;
   details_.Enable(on);
   showMap_.Enable(on);
   const bool change = on && !host_.IsMemoChanging();
@@ -294,6 +626,7 @@ void CMyBoxPalette::EnableItemButtons(bool on) {
 }
 
 void CMyBoxPalette::EnableSingleItemButtons(bool on) {
+  if (importShown_) return;
   change_.Enable(on);
   details_.Enable(on);
   showMap_.Enable(on);
@@ -306,16 +639,23 @@ void CMyBoxPalette::OnSearchMyBox(WPARAM, LPARAM) {
   CLocalContents* store = host_.Store();
   const int requester = requester_;
   requester_ = kNone;
-  if (store == nullptr || !date_ || !folder_ || (requester != kByDate && requester != kFolderItems)) return;
+  if (store == nullptr || !date_ || !folder_ || !genre_ || !keyword_ ||
+      (requester != kByDate && requester != kFolderItems && requester != kGenreItems &&
+       requester != kKeywordItems))
+    return;
   if (!host_.LastAnswerOk()) {
     if (requester == kByDate) date_->ResetCaption();
     if (requester == kFolderItems) folder_->ClearCountLabels(true);
+    if (requester == kGenreItems) genre_->ClearCountLabels(true);
+    if (requester == kKeywordItems) keyword_->ResetCaptions(true);
     return;
   }
   const int n = store->ResultCount();
   if (requester == kByDate) DistributeToDatePage(*store, n);
   if (requester == kFolderItems) DistributeToFolderPage(*store, n);
-  SetButtonsForCount(CurrentTab() == kDateTab ? date_->resultCount : folder_->rowCount);
+  if (requester == kGenreItems) DistributeToGenrePage(*store, n);
+  if (requester == kKeywordItems) DistributeToKeywordPage(*store, n);
+  SetButtonsForCount(CurrentMyBoxCount());
 }
 
 void CMyBoxPalette::SetButtonsForCount(int count) {
@@ -369,6 +709,42 @@ void CMyBoxPalette::DistributeToFolderPage(CLocalContents& store, int n) {
   folder_->rowCount = n;
 }
 
+void CMyBoxPalette::DistributeToGenrePage(CLocalContents& store, int n) {
+  if (!genre_->subGenreOpen) return;
+  int remembered = -1;
+  tagSMYBOXDATA record{};
+  for (int i = 0; i < n && store.GetListResult(i, &record) == 1; ++i) {
+    const int row = genre_->AddRow(record);
+    if (changeTab_ == kGenreTab && record.dtno == changeDtno_) remembered = row;
+  }
+  genre_->ShowResultCount(n);
+  if (n > 0) {
+    genre_->List().SetSel(remembered >= 0 ? remembered : 0, true);
+    if (CurrentTab() == kGenreTab) genre_->List().SetFocus();
+  }
+  if (changeTab_ == kGenreTab) {
+    changeTab_ = -1;
+    changeDtno_ = 0;
+  }
+  genre_->rowCount = n;
+}
+
+void CMyBoxPalette::DistributeToKeywordPage(CLocalContents& store, int n) {
+  if (!keyword_->waiting) return;
+  tagSMYBOXDATA record{};
+  for (int i = 0; i < n && store.GetListResult(i, &record) == 1; ++i) keyword_->AddResultItem(record);
+  keyword_->ShowResultCount(n);
+  if (n > 0) {
+    keyword_->List().SetSel(0, true);
+    if (CurrentTab() == kKeywordTab) keyword_->List().SetFocus();
+  }
+  if (changeTab_ == kKeywordTab) {
+    changeTab_ = -1;
+    changeDtno_ = 0;
+  }
+  keyword_->resultCount = n;
+}
+
 void CMyBoxPalette::CenterMapOnItem(const tagSMYBOXDATA* record) {
   if (record != nullptr && record->lon > 0 && record->lat > 0) {
     host_.UpdateMap(record->lon, record->lat, -1.0, -1.0);
@@ -389,8 +765,12 @@ void CMyBoxPalette::RefreshAll() {
     folder_->Refresh();
     plat::Application::ProcessPendingEvents();
   }
-  const bool onDate = CurrentTab() == kDateTab;
-  SetButtonsForCount(onDate ? (date_ ? date_->resultCount : 0) : (folder_ ? folder_->rowCount : 0));
+  if (genre_) {
+    genre_->Refresh();
+    plat::Application::ProcessPendingEvents();
+  }
+  if (CurrentTab() == kKeywordTab && keyword_ && !lastDeletion_.empty()) keyword_->RemoveDeletedItems(lastDeletion_);
+  SetButtonsForCount(CurrentMyBoxCount());
   host_.UpdateMap(0, 0, 0.0, 0.0);
   if (CLocalContents* store = host_.Store()) store->SaveFile(1);
 }
@@ -404,6 +784,17 @@ void CMyBoxPalette::ClearAll() {
   if (folder_) {
     folder_->ClearAll(true);
     folder_->ClearCountLabels(false);
+  }
+  if (genre_) {
+    genre_->ClearTree();
+    genre_->List().ResetItems();
+    genre_->rowCount = 0;
+    genre_->FreeRows();
+  }
+  if (keyword_) {
+    keyword_->ClearResults();
+    keyword_->ClearGenreRecords();
+    keyword_->ResetCaptions(false);
   }
 }
 
@@ -445,11 +836,30 @@ void CMyBoxPalette::Layout() {
   const RECT t = tabs_.GetWindowRect();
   const POINT tp = ScreenToClient(POINT{t.left, t.top});
   tabs_.MoveWindow(RECT{tp.x, tp.y, client.right - 5, upper - 5});
+  importTabs_.MoveWindow(RECT{tp.x, tp.y, client.right - 5, upper - 5});
   switcher_.LayoutPages();
+  importSwitcher_.LayoutPages();
   close_.MoveWindow(RECT{client.right - 21, 5, client.right - 5, 21});
 }
 
+bool CMyBoxPalette::PreTranslateMessage(plat::ctl::MSG& msg) {
+  // Only a Delete in the result list deletes favourites: in the keyword box
+  // it edits the text.
+  CMyBoxListBox* list = CurrentMyBoxList();
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_DELETE && !importShown_ && CurrentMyBoxCount() > 0 &&
+      list != nullptr && msg.hwnd == list->Handle() && delete_.IsEnabled()) {
+    delete_.SetFocus();
+    plat::PostMessage(delete_.Handle(), WM_KEYDOWN, VK_SPACE, 0);
+    plat::PostMessage(delete_.Handle(), WM_KEYUP, VK_SPACE, 0);
+  }
+  return CSkinDlg::PreTranslateMessage(msg);
+}
+
 LRESULT CMyBoxPalette::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == VornNetForPC_SelChangeCheckBtn) {
+    OnSetChosen();
+    return 0;
+  }
   switch (msg) {
     case WM_SIZE: {
       const LRESULT r = CSkinDlg::WindowProc(msg, wParam, lParam);
@@ -463,12 +873,25 @@ LRESULT CMyBoxPalette::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (hdr->code == TCN_SELCHANGE) ShowTab(CurrentTab());
         return 0;
       }
+      if (hdr != nullptr && hdr->idFrom == static_cast<UINT_PTR>(kImportTabs)) {
+        if (hdr->code == TCN_SELCHANGE) OnImportTabChange();
+        return 0;
+      }
       break;
     }
     case WM_COMMAND:
-      if (LoWord(wParam) == IDOK && HiWord(wParam) == BN_CLICKED) {
-        OnOK();
-        return 0;
+      if (HiWord(wParam) == BN_CLICKED) {
+        switch (LoWord(wParam)) {
+          case IDOK: OnOK(); return 0;
+          case kChange: OnChange(); return 0;
+          case kDelete: OnDelete(); return 0;
+          case kDetails: OnDetail(); return 0;
+          case kShowMap: OnShowOnMap(); return 0;
+          case kOrganize: OnOrganize(); return 0;
+          case kImport: OnImport(); return 0;
+          case kExport: OnExport(); return 0;
+          default: break;
+        }
       }
       break;
     default: break;

@@ -18,7 +18,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/favorites/genre_list.h"
+#include "app/favorites/import_point_array.h"
 #include "app/favorites/mybox_list_box.h"
 #include "app/service/mybox_records.h"
 #include "app/ui/controls/skin_small_controls.h"
@@ -30,15 +33,24 @@
 #include "platform/draw/bitmap.h"
 
 class CLocalContents;
+class CImportManager;
+class CImportFilePage;
+class CImportDatePage;
+class CImportKeywordPage;
+class CImportListPage;
+struct tagSREGPOINTDATA;
 
 inline constexpr unsigned kMyBoxPaletteTemplate = 241;
 inline constexpr unsigned kMyBoxFolderPageTemplate = 243;
 inline constexpr unsigned kMyBoxDatePageTemplate = 244;
+inline constexpr unsigned kMyBoxGenrePageTemplate = 242;
+inline constexpr unsigned kMyBoxKeywordPageTemplate = 245;
 
 namespace mybox_ids {
 // The palette.
 inline constexpr int kTabs = 1394, kOrganize = 1398, kChange = 1017, kDelete = 1361, kDetails = 1397;
 inline constexpr int kShowMap = 1384, kImport = 1304, kExport = 1305;
+inline constexpr int kImportTabs = 1395, kFavouritesRadio = 161, kImportRadio = 162;
 // The pages' shared controls.
 inline constexpr int kSearch = 1304, kResultCaption = 1422, kResultCount = 1055;
 // The folder page.
@@ -47,6 +59,10 @@ inline constexpr int kFolderCaption = 1403, kFolderTree = 1404, kSplitter = 1401
 inline constexpr int kDateRecent = 157, kDateRange = 1002, kDateList = 1402;
 inline constexpr int kBeginYear = 1409, kBeginMonth = 1411, kBeginDay = 1412;
 inline constexpr int kEndYear = 1415, kEndMonth = 1417, kEndDay = 1419;
+// The genre page.
+inline constexpr int kGenreCaption = 1399, kGenreTree = 1400, kGenreList = 1402, kGenreLatest = 1459;
+// The keyword page.
+inline constexpr int kKeywordCaption = 1081, kKeywordBox = 1397, kKeywordTree = 1400, kKeywordList = 1423;
 }  // namespace mybox_ids
 
 // What the palette needs of the program (the main frame and the map).
@@ -67,11 +83,82 @@ class CMyBoxPaletteHost {
   virtual int ShowMessage(std::string_view text, unsigned type) = 0;
   // The favourites tool button released: the palette closes.
   virtual void ClosePalette() = 0;
+
+  // The imported-data pages: the import manager (null: none) and the
+  // keyword history of their searches, newest first.
+  virtual CImportManager* ImportManager() { return nullptr; }
+  // kind 5: the favourites' keyword page; 6: the imported-data keyword page.
+  virtual std::vector<std::string> KeywordHistory(int /*kind*/) { return {}; }
+  virtual void AddKeywordHistory(int /*kind*/, std::string_view /*keyword*/) {}
+  // Whether the favourites palette is the palette shown in the column.
+  virtual bool IsPaletteShown() { return true; }
+
+  // What the command buttons ask of the main frame and the map view. The
+  // map tools a change or deletion closes first: the route search panel
+  // (tool button 2) and the measuring tool (tool button 8).
+  virtual bool IsRouteToolVisible() { return false; }
+  virtual bool IsMeasureToolVisible() { return false; }
+  virtual void RunToolButton(int /*type*/, int /*mode*/) {}
+  // The main frame's markers: a change from the palette, a details request,
+  // a new registration, and a memo changed in place at a window point.
+  virtual void SetPaletteChange(bool /*on*/) {}
+  virtual void SetDetailRequest(bool /*on*/) {}
+  virtual void ClearNewRegistration() {}
+  virtual void BeginMemoChange(POINT /*window*/) {}
+  // The favourite edit state's flag 0x04 (the imported change reads it).
+  virtual bool EditStateFlag4() { return false; }
+  virtual bool CalcLonlatToWindow(int /*lon*/, int /*lat*/, POINT* /*window*/) { return false; }
+  // The icon dialog made when missing; the frame's favourite genre list
+  // loaded (false on failure).
+  virtual void ShowIconDialog() {}
+  virtual bool LoadFavoriteGenres() { return true; }
+  // The register and edit dialog with an imported point (mode 1: edit the
+  // point; 0: register it as a favourite), and its deletion notice.
+  virtual void SetImportData(const tagSREGPOINTDATA& /*point*/, int /*mode*/) {}
+  virtual void OnFavouritesDeleted(std::string_view /*dtnos*/) {}
+  // The icon dialog: the icon selected (empty: none), the position taken,
+  // and the registration from imported data marked (one control hidden).
+  virtual void SelectIcon(std::string_view /*icon*/) {}
+  virtual void SetIconPosition(int /*lon*/, int /*lat*/) {}
+  virtual void MarkImportRegistration() {}
+  // The detail page of an imported point written and shown (picture: the
+  // photograph it was imported from, or empty).
+  virtual void ShowImportDetailPage(const tagSREGPOINTDATA& /*point*/, const std::string& /*picture*/) {}
+  // Import: a running route simulation stopped; the file filter of the
+  // enabled formats (empty: none); the open dialog (false: cancelled); the
+  // parsed command line cleared and the files imported.
+  virtual void StopRouteSimulation() {}
+  virtual std::string ImportFilter() { return {}; }
+  virtual bool ChooseImportFiles(const std::string& /*filter*/, std::vector<std::string>* /*paths*/) { return false; }
+  virtual void ImportFiles(const std::vector<std::string>& /*paths*/) {}
+  // The export selection dialog with the favourites and imported points
+  // chosen beforehand (",a,b," framed; empty: none).
+  virtual void RunExport(const std::string& /*favourites*/, const std::string& /*imported*/) {}
+  // The organiser: synchronised with the service, then shown over the
+  // disabled main frame.
+  virtual void OpenOrganiser() {}
+  // Whether the store takes one more favourite, and the user's limit.
+  virtual bool CanAddFavourite() { return true; }
+  virtual int FavouriteLimit() { return 0; }
+  // The delete confirmation of the imported file tab (6, 1 or 2).
+  virtual int AskImportDelete(HWND owner);
 };
 
 // Days of a month: 31, 30, or for February 29 in a year divisible by 4 and
 // not by 100, else 28; 0 for a month outside 1-12.
 int DaysInMonth(int year, int month);
+// A date row of year (2001 to this year), month and day boxes set to the
+// day `now`.
+void InitDateRow(plat::ctl::ComboBox& years, plat::ctl::ComboBox& months, plat::ctl::ComboBox& days, int year,
+                 int month, int day);
+// Refills the day box for the chosen year and month, keeping the chosen
+// day (the last day when the month is shorter).
+void RefillDays(plat::ctl::ComboBox& years, plat::ctl::ComboBox& months, plat::ctl::ComboBox& days);
+// The chosen number of a box of numbers (0 when none is chosen).
+int ChosenNumber(plat::ctl::ComboBox& box);
+// A keyword as the keyword pages search it: blanks trimmed on both sides
+// and every run of ASCII blanks reduced to one.
+std::string ReduceKeyword(std::string_view text);
 // The row text of a result: "%s  %d/%d\r\n  %s" with the title, the month
 // and day of the update stamp, and the comment.
 std::string MyBoxResultRowText(const tagSMYBOXDATA& record);
@@ -87,6 +174,8 @@ class CMyBoxStateTree : public plat::ctl::TreeView {
  public:
   std::function<void(HTREEITEM)> onStateClick;
   std::function<void()> onToggle;
+  // Whether the last onToggle came from Space or Right arrow (not a double click).
+  bool toggledByKey = false;
 
  protected:
   void OnLButtonDown(UINT flags, POINT pt) override;
@@ -194,7 +283,6 @@ class CMyBoxDatePage : public CSkinDlg {
 
  private:
   void FreeRecords();
-  void FillDays(plat::ctl::ComboBox& days, int year, int month, int keep);
   void OnMonthChosen(bool begin);
   void EnableDateLists();
   std::string DateText(int yearId, int monthId, int dayId);
@@ -210,6 +298,114 @@ class CMyBoxDatePage : public CSkinDlg {
   std::list<tagSMYBOXDATA> records_;
   bool waiting_ = false;
   bool errorMessages_ = true;
+};
+
+// The genre page: the genres and sub-genres that hold favourites, with
+// their counts, and the favourites of the one sub-genre opened. The palette
+// fills the tree (LoadGenreList) and the list (its search answers).
+class CMyBoxGenrePage : public CSkinDlg {
+ public:
+  CMyBoxGenrePage(HWND parent, CMyBoxPalette& palette);
+  ~CMyBoxGenrePage() override;
+
+  // "%s %d/%d\r\n %s": title, month and day of the update, comment.
+  static std::string RowText(const tagSMYBOXDATA& record);
+  int AddRow(const tagSMYBOXDATA& record);
+  void ShowResultCount(int count);
+  void ClearCountLabels(bool leaveOpenMark);
+  void FreeRows();
+  void ClearTree() { tree_.DeleteAllItems(); }
+  // Rebuilds the tree from the store and opens the sub-genre that was open.
+  void Refresh();
+  // A press on a node's state image; a double click, Space or Right arrow
+  // on the selected node.
+  void OnTreeClick(HTREEITEM node);
+  void ToggleSelectedSubGenre();
+  // The open sub-genre node, marked closed; 0 when none is open.
+  HTREEITEM CloseOpenSubGenre();
+  bool IsOpen(HTREEITEM node) const;
+
+  std::string pendingKey;
+  HTREEITEM refound = 0;
+  int rowCount = 0;
+  bool subGenreOpen = false;
+
+  CMyBoxStateTree& Tree() { return tree_; }
+  CMyBoxListBox& List() { return list_; }
+  CSkinStatic& Caption() { return result_; }
+  CSkinStatic& CountLabel() { return count_; }
+
+ protected:
+  bool OnInitDialog() override;
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
+
+ private:
+  void ResetList();
+  void Open(HTREEITEM node);
+  void Close(HTREEITEM node);
+  void Layout(int cx, int cy);
+
+  CMyBoxPalette& palette_;
+  CMyBoxStateTree tree_;
+  CMyBoxListBox list_;
+  CSkinStatic caption_, splitter_, result_, count_;
+  plat::ctl::Button latest_;
+  std::list<tagSMYBOXDATA> rows_;
+};
+
+// The keyword page: the genres holding favourites that match one or two
+// keywords, as a tree with check marks, and the matching favourites of the
+// checked sub-genre. The palette runs both searches and hands the answers over.
+class CMyBoxKeywordPage : public CSkinDlg {
+ public:
+  CMyBoxKeywordPage(HWND parent, CMyBoxPalette& palette);
+  ~CMyBoxKeywordPage() override;
+
+  void OnSearch();
+  // The store's genre results into the tree.
+  void FillGenreTree(CLocalContents& store);
+  int AddResultItem(const tagSMYBOXDATA& record);
+  void ShowResultCount(int count);
+  void ResetCaptions(bool keepChecks);
+  void RemoveDeletedItems(const std::string& dtnos);
+  void RefreshItem(std::int32_t dtno, int row);
+  void ClearResults();
+  void ClearGenreRecords();
+  // A click on a check mark or a double click (byClick), or Space / Right.
+  void ChooseSubGenre(HTREEITEM item, bool byClick);
+  bool IsChecked(HTREEITEM item) const;
+
+  bool waiting = false;
+  int resultCount = 0;
+
+  CMyBoxStateTree& Tree() { return tree_; }
+  CMyBoxListBox& List() { return list_; }
+  plat::ctl::ComboBox& Keyword() { return keyword_; }
+  plat::ctl::Button& SearchButton() { return search_; }
+  CSkinStatic& Caption() { return result_; }
+  CSkinStatic& CountLabel() { return count_; }
+  const std::string& LastKeyword() const { return lastKeyword_; }
+
+ protected:
+  bool OnInitDialog() override;
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
+
+ private:
+  void UncheckAll();
+  void FillHistory();
+
+  CMyBoxPalette& palette_;
+  CSkinStatic caption_, splitter_, result_, count_;
+  plat::ctl::ComboBox keyword_;
+  plat::ctl::Button search_;
+  CMyBoxStateTree tree_;
+  CMyBoxListBox list_;
+  std::list<tagSMYBOXDATA> rows_;
+  std::list<tagSMYBOXSUBGENRE> genres_;
+  std::string lastKeyword_;
 };
 
 class CMyBoxPalette : public CSkinDlg {
@@ -230,6 +426,16 @@ class CMyBoxPalette : public CSkinDlg {
   bool SearchByDate(const char* begin, const char* end, bool useRange);
   bool SearchFolderTree(const char* folderId);
   bool SearchFolderItems(const char* folderId, bool keep);
+  bool SearchGenreItems(const char* genre, const char* subGenre);
+  bool SearchKeywordItems(const char* genre, const char* subGenre, const char* keyword);
+  bool SearchKeywordGenres(const char* keyword);
+  // The store's answer to a keyword genre search.
+  void OnSearchGenre(WPARAM wParam, LPARAM lParam);
+  void ClearKeywordPage();
+  // Rebuilds the counted genre set from the store and fills the genre
+  // page's tree with it.
+  bool LoadGenreList();
+  CGenreList& Genres() { return genres_; }
   // The store's answer to a folder search.
   void OnSearchMyFolder(WPARAM wParam, LPARAM lParam);
   // The store's answer to a favourites search.
@@ -256,12 +462,69 @@ class CMyBoxPalette : public CSkinDlg {
     changeTab_ = tab;
   }
 
+  // The imported-data set: its tabs, shown instead of the favourites set
+  // while the radio button "インポートデータ" is checked.
+  static constexpr int kFileTab = 0, kImportDateTab = 1, kImportKeywordTab = 2;
+  bool ImportSetShown() const { return importShown_; }
+  // 10: the imported-data set with its file page; 11: the set as the radio
+  // buttons choose it. -1 for another code.
+  int ExecCommand(int code);
+  // States 0-4 of the imported pages' selections (see the pages).
+  void EnableImportButtons(int state);
+  void RefreshImportPages();
+  // Hands an imported file to the file page: -1 for a null path.
+  int AddImportFile(const char* path, int value);
+  // After a change from the palette has ended: the changed row refreshed.
+  void RefreshCurrentSearch();
+  // After an imported point was edited: its rows on the date and file pages.
+  void RefreshEditedImport();
+  int CurrentImportTab();
+  void ShowImportTab(int tab);
+  CImportFilePage* FilePage() { return file_.get(); }
+  CImportDatePage* ImportDatePage() { return importDate_.get(); }
+  CImportKeywordPage* ImportKeywordPage() { return importKeyword_.get(); }
+  CImportListPage* CurrentImportPage();
+  CSkinRadioButton& FavouritesRadio() { return favouritesRadio_; }
+  CSkinRadioButton& ImportRadio() { return importRadio_; }
+  CSkinTabCtrl& ImportTabs() { return importTabs_; }
+  // Set by the main frame's import after points were registered.
+  bool fileRefreshPending = false;
+
+  // The command buttons.
+  void OnChange();
+  void OnChangeImport();
+  void OnDelete();
+  void OnDetail();
+  void OnShowOnMap();
+  void OnOrganize();
+  void OnImport();
+  void OnExport();
+  // Operations the map view, the register dialog and the organiser call.
+  void DeleteMyBoxByDtno(int dtno);
+  void DeleteMyBoxList(const std::string& dtnos);
+  int EditImportData(const char* id, bool centre);
+  int RegistImportAsMyBox(const char* id);
+  void ShowImportDetail(const char* id);
+  void WriteImportDetailPage(const tagSREGPOINTDATA& point);
+  void DeleteImportFile(int n, const char* ids, bool keywordTab);
+  void OnOrganizeClosed();
+  // The selections the commands act on.
+  const tagSMYBOXDATA* GetSelectedMyBox(int* index);
+  std::string GetSelectedMyBoxIds(int* tab);
+  const tagSIMPORTLISTDATA* GetSelectedImport(int* index);
+  std::string GetSelectedImportIds(int* count);
+  const std::string& LastDeletionList() const { return lastDeletion_; }
+
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
+
   int Requester() const { return requester_; }
   bool TimerRunning() const { return timerRunning_; }
   int CurrentTab();
   void ShowTab(int tab);
   CMyBoxDatePage* DatePage() { return date_.get(); }
   CMyBoxFolderPage* FolderPage() { return folder_.get(); }
+  CMyBoxGenrePage* GenrePage() { return genre_.get(); }
+  CMyBoxKeywordPage* KeywordPage() { return keyword_.get(); }
   CSkinTabCtrl& Tabs() { return tabs_; }
   plat::ctl::Button& Button(int id);
   CMyBoxPaletteHost& Host() { return host_; }
@@ -276,9 +539,20 @@ class CMyBoxPalette : public CSkinDlg {
  private:
   void StartSearch(int requester);
   void SetButtonsForTab();
+  void SetButtonsForImportTab();
   void SetButtonsForCount(int count);
+  void OnSetChosen();
+  void ShowFavouritesSet(bool show);
+  void ShowImportSet(bool show);
+  void OnImportTabChange();
+  void CloseMapTools();
+  void DeleteOpenedFile();
+  CMyBoxListBox* CurrentMyBoxList();
+  int CurrentMyBoxCount();
   void DistributeToDatePage(CLocalContents& store, int n);
   void DistributeToFolderPage(CLocalContents& store, int n);
+  void DistributeToGenrePage(CLocalContents& store, int n);
+  void DistributeToKeywordPage(CLocalContents& store, int n);
   void Layout();
   CSkinStatic* ProgressLabel();
 
@@ -288,6 +562,23 @@ class CMyBoxPalette : public CSkinDlg {
   plat::ctl::Button organize_, change_, delete_, details_, showMap_, import_, export_, close_;
   std::unique_ptr<CMyBoxFolderPage> folder_;
   std::unique_ptr<CMyBoxDatePage> date_;
+  std::unique_ptr<CMyBoxGenrePage> genre_;
+  std::unique_ptr<CMyBoxKeywordPage> keyword_;
+  // The favourite being changed from the keyword page: its dtno and row.
+  std::int32_t keywordChangeDtno_ = 0;
+  int keywordChangeRow_ = -1;
+  CGenreList genres_;
+  CSkinTabCtrl importTabs_;
+  CTabPageSwitcher importSwitcher_;
+  std::unique_ptr<CImportFilePage> file_;
+  std::unique_ptr<CImportDatePage> importDate_;
+  std::unique_ptr<CImportKeywordPage> importKeyword_;
+  CSkinRadioButton favouritesRadio_, importRadio_;
+  bool importShown_ = false;
+  // The imported point being changed: its id, tab and keyword-page row.
+  std::string importChangeId_;
+  int importChangeTab_ = -1, importChangeRow_ = -1;
+  std::string lastDeletion_, lastImportSelection_;
   std::string keptFolderId_;
   bool folderResultsEmpty_ = false;
   int requester_ = kNone;

@@ -23,8 +23,11 @@ plat::Window* CMyBoxPaletteLinks::PaletteWindow() {
 }
 
 bool CMyBoxPaletteLinks::Deliver(FrameReply to, WPARAM wParam, LPARAM lParam) {
-  if (to != FrameReply::PaletteSearchMyBox && to != FrameReply::PaletteSearchMyFolder) return false;
+  if (to != FrameReply::PaletteSearchMyBox && to != FrameReply::PaletteSearchMyFolder &&
+      to != FrameReply::PaletteSearchGenre)
+    return false;
   if (!palette_) return true;
+  if (to == FrameReply::PaletteSearchGenre) palette_->OnSearchGenre(wParam, lParam);
   if (to == FrameReply::PaletteSearchMyBox) palette_->OnSearchMyBox(wParam, lParam);
   if (to == FrameReply::PaletteSearchMyFolder) palette_->OnSearchMyFolder(wParam, lParam);
   return true;
@@ -57,3 +60,35 @@ int CMyBoxPaletteLinks::ShowMessage(std::string_view text, unsigned type) {
 void CMyBoxPaletteLinks::ClosePalette() {
   if (frame_ != nullptr) frame_->RunToolButton(kFavouritesAction, 0);
 }
+
+bool CMyBoxPaletteLinks::IsPaletteShown() {
+  return frame_ != nullptr && frame_->MapView().GetCurrentPalette() == kFavouritesAction;
+}
+
+bool CMyBoxPaletteLinks::IsRouteToolVisible() { return frame_ != nullptr && frame_->Links().IsRouteVisible(); }
+bool CMyBoxPaletteLinks::IsMeasureToolVisible() { return frame_ != nullptr && frame_->Links().IsMeasureVisible(); }
+
+void CMyBoxPaletteLinks::RunToolButton(int type, int mode) {
+  if (frame_ != nullptr) frame_->RunToolButton(type, mode);
+}
+
+bool CMyBoxPaletteLinks::CalcLonlatToWindow(int lon, int lat, POINT* window) {
+  if (frame_ == nullptr || window == nullptr) return false;
+  std::int32_t x = 0, y = 0;
+  frame_->MapView().Vistrel().CalcLonlatToWindow(lon, lat, &x, &y);
+  *window = POINT{static_cast<int>(x), static_cast<int>(y)};
+  return true;
+}
+
+void CMyBoxPaletteLinks::ShowIconDialog() {
+  if (frame_ != nullptr) frame_->Links().ShowIconDialog(true);
+}
+
+bool CMyBoxPaletteLinks::LoadFavoriteGenres() { return frame_ != nullptr && frame_->Links().LoadFavouriteGenres(); }
+
+void CMyBoxPaletteLinks::StopRouteSimulation() {
+  if (frame_ != nullptr) frame_->Links().StopRouteSimulation();
+}
+
+bool CMyBoxPaletteLinks::CanAddFavourite() { return frame_ == nullptr || frame_->Links().CanAddFavourite(); }
+int CMyBoxPaletteLinks::FavouriteLimit() { return frame_ != nullptr ? frame_->Links().FavouriteLimit() : 0; }

@@ -21,6 +21,10 @@ class CMyBoxPaletteLinks final : public CMyBoxPaletteHost {
   ~CMyBoxPaletteLinks() override;
 
   void Attach(CMainFrame* frame) { frame_ = frame; }
+  // The import manager the imported-data pages search (null: none yet).
+  void SetImportManager(std::function<CImportManager*()> manager) { manager_ = std::move(manager); }
+  // What the palette's organise command opens (the organiser's links).
+  void SetOrganiserOpener(std::function<void()> open) { openOrganiser_ = std::move(open); }
   plat::Window* PaletteWindow();
   CMyBoxPalette* Palette() { return palette_.get(); }
 
@@ -39,9 +43,25 @@ class CMyBoxPaletteLinks final : public CMyBoxPaletteHost {
   void FocusMainFrame() override;
   int ShowMessage(std::string_view text, unsigned type) override;
   void ClosePalette() override;
+  CImportManager* ImportManager() override { return manager_ ? manager_() : nullptr; }
+  bool IsPaletteShown() override;
+  bool IsRouteToolVisible() override;
+  bool IsMeasureToolVisible() override;
+  void RunToolButton(int type, int mode) override;
+  bool CalcLonlatToWindow(int lon, int lat, POINT* window) override;
+  void ShowIconDialog() override;
+  bool LoadFavoriteGenres() override;
+  void StopRouteSimulation() override;
+  bool CanAddFavourite() override;
+  int FavouriteLimit() override;
+  void OpenOrganiser() override {
+    if (openOrganiser_) openOrganiser_();
+  }
 
  private:
+  std::function<void()> openOrganiser_;
   std::function<CLocalContents*()> store_;
+  std::function<CImportManager*()> manager_;
   CMainFrame* frame_ = nullptr;
   std::unique_ptr<CMyBoxPalette> palette_;
 };

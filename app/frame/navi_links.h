@@ -133,6 +133,27 @@ class CNaviLinks final : public CSearchLinks {
   // refresh after a change of the favourites.
   void StopFavouritesSearchTimer() override { myBox_.StopSearchTimer(); }
   void RefreshFavourites() override { myBox_.Refresh(); }
+  int ExecMyBoxCommand(int command) override {
+    CMyBoxPalette* palette = myBox_.Palette();
+    return palette != nullptr ? palette->ExecCommand(command) : 0;
+  }
+  // The map's item menu on favourites and imported points.
+  void DeleteFavourite(int dataNumber) override {
+    if (CMyBoxPalette* palette = myBox_.Palette()) palette->DeleteMyBoxByDtno(dataNumber);
+  }
+  void DeleteImportFile(std::string_view id) override {
+    if (CMyBoxPalette* palette = myBox_.Palette())
+      palette->DeleteImportFile(1, std::string(id).c_str(), palette->CurrentImportTab() == CMyBoxPalette::kImportKeywordTab);
+  }
+  void EditImportData(std::string_view id) override {
+    if (CMyBoxPalette* palette = myBox_.Palette()) palette->EditImportData(std::string(id).c_str(), false);
+  }
+  void RegistImportAsMyBox(std::string_view id) override {
+    if (CMyBoxPalette* palette = myBox_.Palette()) palette->RegistImportAsMyBox(std::string(id).c_str());
+  }
+  void ClearKeywordPage() override {
+    if (CMyBoxPalette* palette = myBox_.Palette()) palette->ClearKeywordPage();
+  }
   CMyBoxPaletteLinks& MyBoxPalette() { return myBox_; }
 
   // The phone position search's dialogs.
@@ -157,6 +178,7 @@ class CNaviLinks final : public CSearchLinks {
     if (!importManager_) importManager_ = std::make_unique<CImportManager>();
     importManager_->SetUp(ini.importLogOutput, ini.importMaxCount, ini.importFileMaxCount);
     importManager_->SetGenreTable(&genreTable_);
+    myBox_.SetImportManager([this] { return importManager_.get(); });
   }
   void DeleteExpiredImports() override {
     if (importManager_) importManager_->DeleteExpired();

@@ -9,7 +9,9 @@
 #include "app/common/registered_messages.h"
 #include "app/favorites/local_contents.h"
 #include "platform/controls/control_messages.h"
+#include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/virtual_keys.h"
 #include "tests/app/favorites/favorites_fixture.h"
 
 using namespace plat::literals;
@@ -40,6 +42,11 @@ class FakeHost : public CMyBoxPaletteHost {
     return IDOK;
   }
   void ClosePalette() override { ++closes; }
+  std::vector<std::string> KeywordHistory(int kind) override { return kind == 5 ? history : std::vector<std::string>{}; }
+  void AddKeywordHistory(int kind, std::string_view keyword) override {
+    if (kind == 5) history.insert(history.begin(), std::string(keyword));
+  }
+  std::vector<std::string> history;
 
   bool online = true, answerOk = true, memo = false;
   std::vector<MapCall> mapCalls;
@@ -57,6 +64,7 @@ class AnswerWindow : public plat::Window {
     if (palette != nullptr && msg == VornNetForPC_SearchMyBox && (lParam & 0xFF) == 1)
       palette->OnSearchMyBox(wParam, lParam);
     if (palette != nullptr && msg == VornNetForPC_SearchMyFolder) palette->OnSearchMyFolder(wParam, lParam);
+    if (palette != nullptr && msg == VornNetForPC_SearchMyBoxGenre && lParam == 3) palette->OnSearchGenre(wParam, lParam);
     return Window::WindowProc(msg, wParam, lParam);
   }
   CMyBoxPalette* palette = nullptr;
@@ -84,9 +92,10 @@ class MyBoxPaletteTest : public StoreFixture {
     StoreFixture::TearDown();
   }
   // Adds a favourite changed at the given time.
-  std::int32_t AddAt(std::string_view title, plat::LocalTime when, std::string_view genre = "A0100") {
+  std::int32_t AddAt(std::string_view title, plat::LocalTime when, std::string_view genre = "A0100",
+                     std::string_view sub = "01") {
     TestClock::now = when;
-    EXPECT_EQ(store_.AddObject(Place(title, genre)), 1);
+    EXPECT_EQ(store_.AddObject(Place(title, genre, sub)), 1);
     return store_.Objects().back().detail.dtno;
   }
   // Hands the store's posted answers to the palette as the main frame does.
@@ -182,6 +191,217 @@ TEST_F(MyBoxPaletteTest, NothingFoundShowsTheMessageRowAndDisablesTheItemButtons
   EXPECT_EQ(Page().CountLabel().GetWindowText(), "0 件"_sj);
   for (int id : {kChange, kDelete, kDetails, kShowMap}) EXPECT_FALSE(Enabled(id)) << id;
   EXPECT_TRUE(Enabled(kOrganize));
+}
+
+// The genre page's tree over the store's genres and its favourites.
+class MyBoxGenrePageTest : public MyBoxPaletteTest {
+ protected:
+  void SetUp() override {
+    MyBoxPaletteTest::SetUp();
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(
+        FilePath(), "[GNR]\r\nN\v2\r\nD\v2024-01-01-00-00-00\r\n"
+                    "G\vA0100\vfood\v01\v2\r\nS\v01\vjapanese\v0101\r\nS\v02\vwestern\v0102\r\n"
+                    "G\vA0200\vstay\v02\v1\r\nS\v01\vinn\v0201\r\n[OBJ]\r\nN\v0\r\n"));
+    ASSERT_EQ(store_.ReadFile("taro", owner_.cacheFolder), 0);
+    palette_->ShowTab(CMyBoxPalette::kGenreTab);
+  }
+  CMyBoxGenrePage& Genre() { return *palette_->GenrePage(); }
+  std::vector<std::string> Texts() {
+    std::vector<std::string> texts;
+    CMyBoxStateTree& tree = Genre().Tree();
+    for (HTREEITEM g = tree.GetRootItem(); g != 0; g = tree.GetNextSiblingItem(g)) {
+      texts.push_back(tree.GetItemText(g));
+      for (HTREEITEM s = tree.GetChildItem(g); s != 0; s = tree.GetNextSiblingItem(s))
+        texts.push_back(tree.GetItemText(s) + (Genre().IsOpen(s) ? " *" : ""));
+    }
+    return texts;
+  }
+  HTREEITEM Sub(int genre, int sub) {
+    CMyBoxStateTree& tree = Genre().Tree();
+    HTREEITEM g = tree.GetRootItem();
+    for (int i = 0; i < genre; ++i) g = tree.GetNextSiblingItem(g);
+    HTREEITEM s = tree.GetChildItem(g);
+    for (int i = 0; i < sub; ++i) s = tree.GetNextSiblingItem(s);
+    return s;
+  }
+};
+
+TEST_F(MyBoxGenrePageTest, NoFavouritesShowTheOneNodeThatCannotOpen) {
+  Genre().Refresh();
+  EXPECT_EQ(Texts(), std::vector<std::string>{"登録されているデータがありません。"_sj});
+  Genre().Tree().SelectItem(Genre().Tree().GetRootItem());
+  Genre().ToggleSelectedSubGenre();
+  EXPECT_EQ(palette_->Requester(), CMyBoxPalette::kNone);
+}
+
+TEST_F(MyBoxGenrePageTest, OpeningASubGenreListsItsFavouritesAndRefreshReopensIt) {
+  AddAt("sushi", {2024, 4, 1, 0, 0, 0}, "A0100");
+  AddAt("tempura", {2024, 4, 2, 0, 0, 0}, "A0100");
+  AddAt("pasta", {2024, 4, 3, 0, 0, 0}, "A0100", "02");
+  AddAt("ryokan", {2024, 4, 4, 0, 0, 0}, "A0200");
+  AddAt("home", {2024, 4, 5, 0, 0, 0}, "A1000");
+  window_.Take();
+  Genre().Refresh();
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"　　food(3件)"_sj, "japanese(2件)"_sj, "western(1件)"_sj,
+                                              "　　stay(1件)"_sj, "inn(1件)"_sj}));
+
+  // A genre node does not open; a sub-genre opens by Space and by its state image.
+  Genre().Tree().SelectItem(Genre().Tree().GetRootItem());
+  Genre().ToggleSelectedSubGenre();
+  EXPECT_EQ(palette_->Requester(), CMyBoxPalette::kNone);
+  Genre().OnTreeClick(Sub(0, 0));
+  EXPECT_EQ(palette_->Requester(), CMyBoxPalette::kGenreItems);
+  Answer();
+  ASSERT_EQ(Genre().List().GetCount(), 2);
+  EXPECT_EQ(CMyBoxGenrePage::RowText(*reinterpret_cast<const tagSMYBOXDATA*>(Genre().List().GetItemData(0))),
+            "tempura 4/2\r\n comment");
+  EXPECT_EQ(Genre().CountLabel().GetWindowText(), "2 件"_sj);
+  EXPECT_TRUE(Enabled(kChange));
+
+  // Refresh after another favourite: the same sub-genre is open with its new count.
+  AddAt("soba", {2024, 4, 6, 0, 0, 0}, "A0100");
+  Genre().Refresh();
+  Answer();
+  EXPECT_EQ(Texts()[1], "japanese(3件) *"_sj);
+  EXPECT_EQ(Genre().List().GetCount(), 3);
+
+  // Its state image again: closed, the list empty.
+  Genre().OnTreeClick(Sub(0, 0));
+  EXPECT_EQ(Genre().List().GetCount(), 0);
+  EXPECT_FALSE(Genre().subGenreOpen);
+  EXPECT_FALSE(Enabled(kChange));
+}
+
+class MyBoxKeywordPageTest : public MyBoxGenrePageTest {
+ protected:
+  void SetUp() override {
+    MyBoxGenrePageTest::SetUp();
+    palette_->ShowTab(CMyBoxPalette::kKeywordTab);
+  }
+  CMyBoxKeywordPage& Keyword() { return *palette_->KeywordPage(); }
+  void Search(const std::string& text) {
+    Keyword().Keyword().SetWindowText(text);
+    Keyword().OnSearch();
+    Answer();
+  }
+  std::vector<std::string> TreeTexts() {
+    std::vector<std::string> texts;
+    CMyBoxStateTree& tree = Keyword().Tree();
+    for (HTREEITEM g = tree.GetRootItem(); g != 0; g = tree.GetNextSiblingItem(g)) {
+      texts.push_back(tree.GetItemText(g));
+      for (HTREEITEM c = tree.GetChildItem(g); c != 0; c = tree.GetNextSiblingItem(c))
+        texts.push_back(tree.GetItemText(c));
+    }
+    return texts;
+  }
+};
+
+TEST_F(MyBoxKeywordPageTest, TwoWordsFindTheirGenresAndTheCheckedSubGenreListsItsFavourites) {
+  AddAt("green tea", {2024, 4, 1, 0, 0, 0}, "A0100");
+  AddAt("cake shop", {2024, 4, 2, 0, 0, 0}, "A0100");
+  AddAt("tea house", {2024, 4, 3, 0, 0, 0}, "A0200");
+  AddAt("coffee", {2024, 4, 4, 0, 0, 0}, "A0100", "02");
+  window_.Take();
+
+  Search("  tea   cake ");
+  EXPECT_EQ(Keyword().Keyword().GetWindowText(), "tea cake");
+  EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"　　food"_sj, "japanese", "　　stay"_sj, "inn"}));
+  EXPECT_EQ(host_.history, std::vector<std::string>{"tea cake"});
+  EXPECT_EQ(Keyword().SearchButton().GetWindowText(), "検索"_sj);
+
+  const HTREEITEM japanese = Keyword().Tree().GetChildItem(Keyword().Tree().GetRootItem());
+  Keyword().ChooseSubGenre(japanese, true);
+  EXPECT_EQ(palette_->Requester(), CMyBoxPalette::kKeywordItems);
+  Answer();
+  ASSERT_EQ(Keyword().List().GetCount(), 2);  // either word matches
+  EXPECT_EQ(Keyword().CountLabel().GetWindowText(), "2 件"_sj);
+  EXPECT_EQ(MyBoxResultRowText(*reinterpret_cast<const tagSMYBOXDATA*>(Keyword().List().GetItemData(0))),
+            "cake shop  4/2\r\n  comment");
+  EXPECT_EQ(Keyword().List().GetSelItems(), std::vector<int>{0});
+
+  // The checked sub-genre clicked again: unchecked, list empty, buttons off.
+  Keyword().ChooseSubGenre(japanese, true);
+  EXPECT_FALSE(Keyword().IsChecked(japanese));
+  EXPECT_EQ(Keyword().List().GetCount(), 0);
+  EXPECT_FALSE(Keyword().waiting);
+  EXPECT_FALSE(Enabled(kChange));
+}
+
+TEST_F(MyBoxKeywordPageTest, ThreeWordsAreRefusedAndAnIdeographicSpaceJoinsOneWord) {
+  AddAt("tea　cake"_sj, {2024, 4, 1, 0, 0, 0}, "A0100");
+  AddAt("cake", {2024, 4, 2, 0, 0, 0}, "A0200");
+  window_.Take();
+  Search("a b c");
+  EXPECT_EQ(host_.messages, std::vector<std::string>{"検索キーワードは、2つまでしか指定できません。"_sj});
+  EXPECT_EQ(palette_->Requester(), CMyBoxPalette::kNone);
+
+  // Nothing found: the message node, and the keyword is not kept.
+  Search("zzz");
+  EXPECT_EQ(TreeTexts(), std::vector<std::string>{"キーワードを含むお気に入りはありません。"_sj});
+  EXPECT_TRUE(host_.history.empty());
+  EXPECT_FALSE(Enabled(kDelete));
+
+  // One word with an ideographic space in it: "cake" alone is not searched.
+  Search("tea　cake"_sj);
+  EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"　　food"_sj, "japanese"}));
+}
+
+TEST_F(MyBoxKeywordPageTest, AChangedFavouriteIsRefreshedInItsRowAndDeleteKeyAsksFirst) {
+  AddAt("tea one", {2024, 4, 1, 0, 0, 0}, "A0100");
+  const std::int32_t changed = AddAt("tea two", {2024, 4, 2, 0, 0, 0}, "A0100");
+  window_.Take();
+  Search("tea");
+  Keyword().ChooseSubGenre(Keyword().Tree().GetChildItem(Keyword().Tree().GetRootItem()), true);
+  Answer();
+  ASSERT_EQ(Keyword().List().GetCount(), 2);
+  Keyword().List().SetSel(-1, false);
+  Keyword().List().SetSel(0, true);  // "tea two", the newest
+
+  palette_->OnChange();
+  Answer();
+  tagSMYBOXUPD upd{};
+  upd.dtno = changed;
+  upd.lon = -1;
+  upd.lat = -1;
+  Set(upd.title, "renamed");
+  Set(upd.cmt, "new note");
+  ASSERT_EQ(store_.UpdateObject(upd, 0), 1);
+  window_.Take();
+  palette_->RefreshCurrentSearch();
+  const auto* row = reinterpret_cast<const tagSMYBOXDATA*>(Keyword().List().GetItemData(0));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->dtno, changed);
+  EXPECT_STREQ(row->title, "renamed");
+  EXPECT_STREQ(row->cmt, "new note");
+
+  // Delete typed in the keyword box edits the text and deletes nothing.
+  host_.messages.clear();
+  plat::ctl::MSG typing{Keyword().Keyword().Handle(), WM_KEYDOWN, VK_DELETE, 0};
+  palette_->PreTranslateMessage(typing);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_TRUE(host_.messages.empty());
+
+  // Delete in the list with the favourites set shown asks before deleting.
+  plat::ctl::MSG key{Keyword().List().Handle(), WM_KEYDOWN, VK_DELETE, 0};
+  palette_->PreTranslateMessage(key);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(host_.messages, std::vector<std::string>{"お気に入りデータを削除してもよろしいですか？"_sj});
+}
+
+TEST_F(MyBoxKeywordPageTest, DeletedRowsGoByTheirWholeNumber) {
+  tagSMYBOXDATA twelve{}, hundredTwelve{};
+  twelve.dtno = 12;
+  hundredTwelve.dtno = 112;
+  Keyword().AddResultItem(hundredTwelve);
+  Keyword().AddResultItem(twelve);
+  Keyword().RemoveDeletedItems("112");
+  ASSERT_EQ(Keyword().List().GetCount(), 1);
+  EXPECT_EQ(reinterpret_cast<const tagSMYBOXDATA*>(Keyword().List().GetItemData(0))->dtno, 12);
+  EXPECT_EQ(Keyword().CountLabel().GetWindowText(), "1 件"_sj);
+  Keyword().RemoveDeletedItems("1,12");
+  ASSERT_EQ(Keyword().List().GetCount(), 1);
+  EXPECT_EQ(Keyword().List().GetItemData(0), 0u);
+  EXPECT_FALSE(Enabled(kChange));
 }
 
 TEST_F(MyBoxPaletteTest, ProgressTextCyclesDotsUntilTheAnswer) {
