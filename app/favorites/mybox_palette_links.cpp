@@ -1,8 +1,10 @@
 #include "app/favorites/mybox_palette_links.h"
 
+#include "app/favorites/file_dialogs.h"
 #include "app/frame/cmd_window.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/map_view.h"
+#include "app/frame/navi_app.h"
 
 namespace {
 
@@ -92,3 +94,20 @@ void CMyBoxPaletteLinks::StopRouteSimulation() {
 
 bool CMyBoxPaletteLinks::CanAddFavourite() { return frame_ == nullptr || frame_->Links().CanAddFavourite(); }
 int CMyBoxPaletteLinks::FavouriteLimit() { return frame_ != nullptr ? frame_->Links().FavouriteLimit() : 0; }
+
+std::string CMyBoxPaletteLinks::ImportFilter() { return frame_ != nullptr ? frame_->GetExportFilter(1, 1) : std::string(); }
+
+bool CMyBoxPaletteLinks::ChooseImportFiles(const std::string& filter, std::vector<std::string>* paths) {
+  if (frame_ == nullptr || paths == nullptr) return false;
+  // One file per choice: the platform's open dialog chooses one file.
+  CFileDialogImpt dialog(true, nullptr, nullptr, OFN_HIDEREADONLY, filter.c_str(), frame_->Handle());
+  if (dialog.DoModal() != IDOK || dialog.GetPathName().empty()) return false;
+  paths->push_back(dialog.GetPathName());
+  return true;
+}
+
+void CMyBoxPaletteLinks::ImportFiles(const std::vector<std::string>& paths) {
+  if (frame_ == nullptr) return;
+  frame_->App().CommandLineParam().Clear();
+  frame_->ImportFiles(paths, false, nullptr, nullptr);
+}

@@ -54,6 +54,9 @@ class CMyBoxPaletteLinks final : public CMyBoxPaletteHost {
   void StopRouteSimulation() override;
   bool CanAddFavourite() override;
   int FavouriteLimit() override;
+  std::string ImportFilter() override;
+  bool ChooseImportFiles(const std::string& filter, std::vector<std::string>* paths) override;
+  void ImportFiles(const std::vector<std::string>& paths) override;
   void OpenOrganiser() override {
     if (openOrganiser_) openOrganiser_();
   }

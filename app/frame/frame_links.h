@@ -123,9 +123,10 @@ class CFrameLinks {
   virtual CImportManager* ImportManager() { return nullptr; }
   virtual CLocalContents* FavouritesStore() { return nullptr; }
   // After an import: the favourites palette lists a file that registered
-  // points on its imported-data file page; refreshes its imported-data
+  // points on its imported-data file page (the first of a run opened);
+  // refreshes its imported-data
   // pages; marks the imported data as changed for the map view.
-  virtual void AddImportFile(std::string_view /*name*/) {}
+  virtual void AddImportFile(std::string_view /*name*/, bool /*open*/) {}
   virtual void RefreshImportPages() {}
   // Imported routes: the first becomes the route search page's points (its
   // flags plus 0x10000), the condition page refreshes its list and the

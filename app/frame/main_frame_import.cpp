@@ -184,7 +184,7 @@ long CMainFrame::ImportFiles(const std::vector<std::string>& files, bool tempora
   }
   points = run.points;
   routes = run.routes;
-  for (const std::string& name : run.filesWithPoints) links_.AddImportFile(name);
+  for (std::size_t i = 0; i < run.filesWithPoints.size(); ++i) links_.AddImportFile(run.filesWithPoints[i], i == 0);
 
   if (!run.lines.empty()) {
     mapView_.Vistrel().UpdateMap(0, 0, 0.0, 0.0);

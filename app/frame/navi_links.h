@@ -132,6 +132,14 @@ class CNaviLinks final : public CSearchLinks {
   // The favourites palette (app/favorites): its searches' answers and its
   // refresh after a change of the favourites.
   void StopFavouritesSearchTimer() override { myBox_.StopSearchTimer(); }
+  // The imported data of an import run, on the favourites palette's pages.
+  void AddImportFile(std::string_view name, bool open) override {
+    if (CMyBoxPalette* palette = myBox_.Palette()) palette->AddImportFile(std::string(name).c_str(), open ? 1 : 0);
+  }
+  void RefreshImportPages() override {
+    if (CMyBoxPalette* palette = myBox_.Palette()) palette->RefreshImportPages();
+  }
+  void ShowImportedRoutes(const tagSREGROUTEDATA& first) override { route_.ShowImportedRoute(first); }
   void RefreshFavourites() override { myBox_.Refresh(); }
   int ExecMyBoxCommand(int command) override {
     CMyBoxPalette* palette = myBox_.Palette();
@@ -179,6 +187,7 @@ class CNaviLinks final : public CSearchLinks {
     importManager_->SetUp(ini.importLogOutput, ini.importMaxCount, ini.importFileMaxCount);
     importManager_->SetGenreTable(&genreTable_);
     myBox_.SetImportManager([this] { return importManager_.get(); });
+    myBox_.SetOrganiserOpener([this] { organiser_.Open(); });
   }
   void DeleteExpiredImports() override {
     if (importManager_) importManager_->DeleteExpired();

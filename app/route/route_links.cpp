@@ -174,3 +174,11 @@ void CRouteLinks::ExportSavedRoutes(HWND parent, const std::vector<tagSROUTECOND
   }
   manager->ClearExport();
 }
+
+void CRouteLinks::ShowImportedRoute(const tagSREGROUTEDATA& route) {
+  if (!WindowsExist()) return;
+  std::vector<tagSROUTEPOINT> points;
+  for (int i = 0; i < route.pointCount && i < 12; ++i) points.push_back({route.points[i].lon, route.points[i].lat});
+  windows_->Search()->SetRoutePoints(points);
+  windows_->RefreshPoints();
+}

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/route/route_host.h"
+#include "exchange/parsora_types.h"
 #include "app/route/route_windows.h"
 #include "app/route/saved_routes.h"
 #include "platform/window/window.h"
@@ -56,6 +57,8 @@ class CRouteLinks final : public CRouteHost {
     if (WindowsExist()) windows_->Decide();
   }
   bool RemoveLastPoint() { return WindowsExist() && windows_->RemoveLastPoint(); }
+  // The first route of an import becomes the search page's points.
+  void ShowImportedRoute(const tagSREGROUTEDATA& route);
   bool Clear() { return WindowsExist() && windows_->Clear(); }
 
   // CRouteHost.

@@ -147,7 +147,7 @@ class RecordingLinks : public CPendingLinks {
     }
   }
   CImportManager* ImportManager() override { return importManager.get(); }
-  void AddImportFile(std::string_view name) override { calls.push_back("import-file-" + std::string(name)); }
+  void AddImportFile(std::string_view name, bool) override { calls.push_back("import-file-" + std::string(name)); }
   void RefreshImportPages() override { calls.push_back("import-pages"); }
   int ExecMyBoxCommand(int command) override {
     calls.push_back("mybox-" + std::to_string(command));
