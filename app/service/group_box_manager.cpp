@@ -2,6 +2,13 @@
 
 #include "platform/sync/sync.h"
 
+namespace {
+
+// The stop of a worker that outlived its wait.
+constexpr std::uint32_t kStopWaitMs = 1000;
+
+}  // namespace
+
 CGroupBoxManager::CGroupBoxManager(const CMapServiceTable& services, CSettingInfo& settings)
     : group_(services, settings), object_(services, settings), position_(services, settings), info_(services, settings) {}
 
@@ -28,6 +35,14 @@ void CGroupBoxManager::StopRequest(int kind, int waitMs) {
     return;
   }
   for (CGroupFacilityBase* each : clients_) each->StopRequest(wait);
+}
+
+bool CGroupBoxManager::WaitForWorker(int kind, std::uint32_t limitMs) {
+  CGroupFacilityBase* client = Client(kind);
+  if (client == nullptr) return false;
+  if (client->WaitForWorker(limitMs)) return true;
+  client->StopRequest(kStopWaitMs);
+  return false;
 }
 
 std::string CGroupBoxManager::GetResultCode(int kind) const {

@@ -33,6 +33,10 @@ class CGroupBoxManager {
   int SetAccessInfo(HWND notify, std::string_view cid, std::string_view sid, std::string_view aid);
   // waitMs: the longest wait for each worker, twice; -1 waits without limit.
   void StopRequest(int kind, int waitMs);
+  // Waits for the worker of one client (kinds 1-4) while the windows keep
+  // painting. A worker that has not ended within limitMs is stopped, so its
+  // answer never comes; false then (also for another kind).
+  bool WaitForWorker(int kind, std::uint32_t limitMs);
   std::string GetResultCode(int kind) const;
   int GetTotalCount(int kind) const;
 

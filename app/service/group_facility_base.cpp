@@ -51,6 +51,8 @@ void CGroupFacilityBase::SetAccessInfo(HWND notify, std::string_view cid, std::s
 
 void CGroupFacilityBase::StopRequest(std::uint32_t waitMs) { StopRequestShared(waitMs); }
 
+bool CGroupFacilityBase::WaitForWorker(std::uint32_t timeoutMs) { return pattern_.WaitWorker(timeoutMs, true); }
+
 std::string CGroupFacilityBase::GetResultCode() const {
   std::lock_guard lock(mutex_);
   return code_;

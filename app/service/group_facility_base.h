@@ -44,6 +44,9 @@ class CGroupFacilityBase : public CFacilityBase {
   // The shared stop: waits up to waitMs (plat::kInfinite: without limit)
   // twice for the worker after making its transfer fail.
   void StopRequest(std::uint32_t waitMs);
+  // Waits up to timeoutMs for the current worker to end while the windows
+  // keep painting; true when it has ended (or none runs).
+  bool WaitForWorker(std::uint32_t timeoutMs);
   // Empties every result list of the client.
   virtual void ClearResults() = 0;
 
