@@ -66,6 +66,22 @@ class CGroupHost {
   // map shows it again.
   virtual void DropOtherMembers() = 0;
   virtual void SaveWindowPos(int x, int y) = 0;
+
+  // For the publish dialog (defaults: nothing to do).
+  // The account's user id sent as the published point's title.
+  virtual std::string AccountId() { return UserId(); }
+  // The frame's text check without a control: "<" and ">" removed, blanks
+  // trimmed, cut to maxBytes.
+  virtual std::string CleanText(std::string_view text, int maxBytes);
+  // The publish tool button back to its normal look.
+  virtual void ResetPublishButton() {}
+  // The map leaves the publish mode: no palette, normal cursor, no
+  // temporary icon; the message is kept for the next time.
+  virtual void EndPublishMode(const std::string& /*message*/) {}
+  // The publish mode closed through the frame's command.
+  virtual void ClosePublishMode() {}
+  // The group window, while it exists.
+  virtual CGroupDlg* GroupWindow() { return nullptr; }
 };
 
 class CGroupDlg;

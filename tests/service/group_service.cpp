@@ -204,7 +204,8 @@ Reply GroupService::AccountAnswer(const std::string& tag, const std::string& cgi
         records.push_back({g.gid, "1"});
       }
     }
-    return reply(records.empty() ? kGroupUnknown : kSuccess, std::move(records));
+    const char* code = records.empty() ? kGroupUnknown : kSuccess;
+    return reply(code, std::move(records));
   }
   if (group == groups_.end()) return reply(kGroupUnknown);
   Member* self = memberOf(*group);

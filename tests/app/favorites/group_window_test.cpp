@@ -10,6 +10,7 @@
 #include "app/common/map_service_table.h"
 #include "app/common/registered_messages.h"
 #include "app/favorites/pos_file.h"
+#include "app/favorites/self_location_dlg.h"
 #include "app/service/group_box_manager.h"
 #include "app/ui/skin/skin_access.h"
 #include "app/ui/skin/skin_data.h"
@@ -123,8 +124,11 @@ class Account : public CGroupHost {
   void PostClosePositionExchange() override { ++closes; }
   void DropOtherMembers() override { ++drops; }
   void SaveWindowPos(int, int) override {}
+  void EndPublishMode(const std::string& message) override { keptMessages.push_back(message); }
+  CGroupDlg* GroupWindow() override { return dlg.get(); }
 
   CGroupBoxManager manager;
+  std::vector<std::string> keptMessages;
   CPosFile flags;
   MessageWindow window;
   std::unique_ptr<CGroupDlg> dlg;
@@ -251,6 +255,15 @@ TEST_F(GroupWindowTest, TwoAccountsCreateInvitePublishLeaveAndDelete) {
   EXPECT_EQ(hanako.dlg->JoinedCount(), 0);
   EXPECT_TRUE(hanako.radar->choice.empty());
   EXPECT_FALSE(hanako.dlg->ListPage().DeleteButton().IsEnabled());  // not hers to delete
+  {
+    CSelfLocationDlg publish(0, hanako);  // an invitation is not offered for publishing
+    ASSERT_TRUE(publish.Create());
+    publish.SearchGroups();
+    Answer(hanako, VornNetForPC_SearchGroupBox);
+    publish.OnSearchGroupBox();
+    EXPECT_EQ(publish.Tree().GetCount(), 0);
+    EXPECT_FALSE(publish.PublishButton().IsEnabled());
+  }
   const tagSGROUPDATA invited = *hanako.dlg->GroupList().front();
   ASSERT_EQ(hanako.manager.UpdateGroupBoxUserStatus(gid.c_str(), 30, invited.ulstupdt), 1);
   Answer(hanako, VornNetForPC_UpdateGroupBox);
@@ -261,8 +274,44 @@ TEST_F(GroupWindowTest, TwoAccountsCreateInvitePublishLeaveAndDelete) {
 
   // Taro publishes his position: his row carries the published mark and
   // "公開中止" is offered; Hanako's group answers with his position.
-  ASSERT_EQ(taro.manager.AddSelfLocation(gid.c_str(), 503000000, 128000000, "1", "taro", "here"), 1);
-  ASSERT_TRUE(WaitForOn(taro.window, VornNetForPC_SelfLocation, 1));
+  {
+    CSelfLocationDlg publish(0, taro);
+    ASSERT_TRUE(publish.Create());
+    publish.SearchGroups();
+    Answer(taro, VornNetForPC_SearchGroupBox);
+    publish.OnSearchGroupBox();
+    ASSERT_EQ(publish.Tree().GetCount(), 1);
+    EXPECT_EQ(publish.Tree().GetItemText(publish.Tree().GetRootItem()), "Walk\r\n   (Sunday morning)");
+    EXPECT_EQ(publish.TickedIds(), std::vector<std::string>{gid});  // ticked from the flags
+    EXPECT_TRUE(publish.PublishButton().IsEnabled());
+    publish.Toggle(publish.Tree().GetRootItem());
+    EXPECT_FALSE(publish.PublishButton().IsEnabled());
+    publish.Toggle(publish.Tree().GetRootItem());
+
+    // Before a point is clicked nothing goes out.
+    const std::size_t sent = service_.Requests().size();
+    publish.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+    EXPECT_EQ(taro.messages.back(), "登録する地点を地図上でクリックしてください。"_sj);
+    EXPECT_EQ(service_.Requests().size(), sent);
+
+    publish.SetPosition(503000000, 128000000);
+    publish.Message().SetWindowText("  <b>here</b> ");
+    publish.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+    EXPECT_EQ(publish.PublishButton().GetWindowText(), "中止"_sj);
+    EXPECT_FALSE(publish.CancelButton().IsEnabled());
+    EXPECT_FALSE(page.CreateButton().IsEnabled());  // the group window waits too
+    ASSERT_TRUE(WaitForOn(taro.window, VornNetForPC_SelfLocation, 1));
+    taro.lastOk = static_cast<int>(taro.window.Of(VornNetForPC_SelfLocation).back().wParam) == kSuccess;
+    publish.OnSelfLocation();
+    EXPECT_TRUE(publish.published);
+    EXPECT_EQ(publish.PublishButton().GetWindowText(), "公開"_sj);
+    EXPECT_TRUE(publish.CancelButton().IsEnabled());
+    EXPECT_EQ(taro.keptMessages, std::vector<std::string>{"  <b>here</b> "});
+    EXPECT_TRUE(taro.dlg->startRadarAfterRefresh);
+    EXPECT_NE(service_.Requests().back().body.find("&cmt=bhere%2Fb"), std::string::npos);
+    Answer(taro, VornNetForPC_SearchGroupBox);  // the refresh after publishing
+    EXPECT_EQ(taro.radar->shows, 1);            // the radar starts
+  }
   taro.ownNumber = 7;
   Refresh(taro);
   EXPECT_EQ(Rows(taro), std::vector<std::string>{"\vWalk"});
@@ -273,7 +322,7 @@ TEST_F(GroupWindowTest, TwoAccountsCreateInvitePublishLeaveAndDelete) {
   ASSERT_EQ(hanako.manager.GetObjectData(0, &seen), 1);
   EXPECT_STREQ(seen.uqid, "taro");
   EXPECT_EQ(seen.lon, 503000000);
-  EXPECT_STREQ(seen.cmt, "here");
+  EXPECT_STREQ(seen.cmt, "bhere/b");
 
   // Taro stops publishing.
   taro.answers = {IDYES};
