@@ -50,6 +50,10 @@ class CGroupRadar {
   // The periodic fetch stopped.
   virtual void StopFetching() = 0;
   virtual void Focus() = 0;
+  // The members on the radar (for the map's member pop-up) and the centre
+  // their distances are measured from (false without one).
+  virtual std::vector<tagSGROUPOBJECT> Members() const { return {}; }
+  virtual bool Reference(int* /*lon*/, int* /*lat*/) const { return false; }
 };
 
 // The group edit dialog as the group list page uses it.
