@@ -79,7 +79,9 @@ void CGroupLinks::PostClosePositionExchange() {
   plat::PostMessage(Frame().Handle(), VornNetForPC_CloseWindow, 33, 0);
 }
 
-void CGroupLinks::SaveWindowPos(int x, int y) { Frame().App().Settings().Registry().SaveGroupBoxDlgPos(x, y); }
+void CGroupLinks::SaveWindowPos(int x, int y) {
+  if (frame_() != nullptr) Frame().App().Settings().Registry().SaveGroupBoxDlgPos(x, y);
+}
 
 std::string CGroupLinks::CleanText(std::string_view text, int maxBytes) {
   std::string buffer(text.substr(0, static_cast<std::size_t>(maxBytes)));

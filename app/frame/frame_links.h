@@ -323,6 +323,9 @@ class CFrameLinks {
   // The re-login: the position-publication flags written before the new
   // user's are read.
   virtual void SavePositionFlags() {}
+  // Before the logout of a password change: the reference dates of the
+  // groups looked at.
+  virtual void UpdateGroupRefDates() {}
   // Whether the login answer offered the phone-location service.
   virtual bool IsPhoneLocationOffered() { return true; }
   virtual bool OpenDlpDialog() { return false; }

@@ -139,6 +139,9 @@ class CNaviLinks final : public CSearchLinks {
     return groups_.LoadPositionFlags(folder, userId);
   }
   void SavePositionFlags() override { groups_.SavePositionFlags(); }
+  void UpdateGroupRefDates() override {
+    if (CGroupDlg* window = groups_.Window()) window->UpdateRefDates();
+  }
   void SaveGroupsAtClose(CMainFrame&, bool referenceDates) override { groups_.SaveAtClose(referenceDates); }
   bool IsGroupWindowVisible() override { return groups_.IsWindowVisible(); }
   void OpenGroupWindow() override { groups_.OpenWindow(); }

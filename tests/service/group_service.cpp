@@ -78,8 +78,14 @@ Reply GroupService::Answer(const std::string& tag, const std::string& cgi, const
   if (FormValue(form, "cid") != options_.ids.cid || FormValue(form, "sid") != options_.ids.sid || !aid ||
       (!options_.aid.empty() && *aid != options_.aid))
     return reply(kGroupAuthFailed);
-  if (!accounts_.empty()) {
-    const auto caller = std::find_if(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.aid == *aid; });
+  if (!accounts_.empty() || options_.userOf) {
+    auto caller = std::find_if(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.aid == *aid; });
+    if (caller == accounts_.end() && options_.userOf) {
+      if (const auto user = options_.userOf(*aid)) {
+        accounts_.push_back(Account{*aid, *user, *user, *user + "@example.jp"});
+        caller = accounts_.end() - 1;
+      }
+    }
     if (caller == accounts_.end()) return reply(kGroupAuthFailed);
     return AccountAnswer(tag, cgi, form, *caller);
   }

@@ -37,6 +37,7 @@
 // called from any thread.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -63,6 +64,9 @@ std::string V4Text(std::string_view cgi, std::string_view code, int total,
 struct GroupOptions {
   ServiceIds ids{"00010", "00010"};
   std::string aid;  // the one session accepted; "" accepts any
+  // When set, an aid that names no account yet becomes the account of the
+  // user it gives (name: the user id, mail: "<user>@example.jp").
+  std::function<std::optional<std::string>(const std::string& aid)> userOf;
 };
 
 class GroupService {
