@@ -1,10 +1,12 @@
 // Stand-ins for the radar page and the group edit dialog until their module
 // is built: an empty page that keeps the group choice and the current
-// group, and an editor that opens nothing and keeps what it was given.
+// group, and an editor that shows nothing: it closes again at once, so the
+// main window and the list page come back.
 #include <algorithm>
 
 #include "app/favorites/group_parts.h"
 #include "app/favorites/group_window.h"
+#include "app/service/group_box_manager.h"
 #include "platform/dialog/dialog_template.h"
 
 namespace {
@@ -58,14 +60,19 @@ class CStandInRadar final : public CGroupRadar {
 
 class CStandInEditor final : public CGroupEditor {
  public:
+  CStandInEditor(CGroupListPage& page, CGroupHost& host) : page_(page), host_(host) {}
   bool Create(HWND) override { return true; }
-  void OpenCreate() override { creating_ = true, publish_ = true, record_ = {}; }
-  void OpenGroup(const tagSGROUPDATA& record, bool publish) override {
-    creating_ = false, record_ = record, publish_ = publish;
+  void OpenCreate() override {
+    record_ = {};
+    Closed();
+  }
+  void OpenGroup(const tagSGROUPDATA& record, bool) override {
+    record_ = record;
+    Closed();
   }
   void Hide() override {}
   bool IsVisible() const override { return false; }
-  bool PublishChecked() const override { return publish_; }
+  bool PublishChecked() const override { return false; }
   bool PublishToggled() const override { return false; }
   std::vector<std::string> PendingInvitations() const override { return {}; }
   std::string GroupId() const override { return record_.gid; }
@@ -73,13 +80,20 @@ class CStandInEditor final : public CGroupEditor {
   void OnStatusChanged() override {}
 
  private:
-  bool creating_ = false, publish_ = false;
+  // As the dialog's "閉じる" without applying anything.
+  void Closed() {
+    page_.EditClosed(false, false, false, false);
+    CGroupDlg::RequestGroupList(host_.Groups());
+  }
+
+  CGroupListPage& page_;
+  CGroupHost& host_;
   tagSGROUPDATA record_{};
 };
 
 }  // namespace
 
 std::unique_ptr<CGroupRadar> MakeGroupRadar(CGroupDlg&, CGroupHost&) { return std::make_unique<CStandInRadar>(); }
-std::unique_ptr<CGroupEditor> MakeGroupEditor(CGroupListPage&, CGroupHost&) {
-  return std::make_unique<CStandInEditor>();
+std::unique_ptr<CGroupEditor> MakeGroupEditor(CGroupListPage& page, CGroupHost& host) {
+  return std::make_unique<CStandInEditor>(page, host);
 }
