@@ -146,6 +146,9 @@ void CGroupDlg::OnSearchGroupBox(int kind) {
     FinishRefresh();
     return;
   }
+  // The rows and the radar choice point at the records: they go first.
+  list_->List().ResetContent();
+  radar_->ClearChoice();
   groups_.clear();
   joined_ = 0;
   if (list_->hideEditor && list_->Editor() != nullptr) list_->Editor()->Hide();
@@ -165,9 +168,9 @@ void CGroupDlg::OnSearchGroupBox(int kind) {
   }
   const int number = groups_.empty() ? 0 : host_.OwnPositionNumber();
   if (number > 0 && groups.SearchRegGroupBox(number, 1, 0) == 1) {
-    // The registered-group answer (kind 4) completes the refresh.
-    host_.Groups().WaitForWorker(kGroupKind, waitLimitMs);
-    return;
+    // The registered-group answer (kind 4) completes the refresh; a request
+    // stopped at the wait limit sends none, so the refresh ends here.
+    if (host_.Groups().WaitForWorker(kGroupKind, waitLimitMs)) return;
   }
   ownGroups_.clear();
   FinishRefresh();
@@ -253,10 +256,10 @@ void CGroupDlg::UpdateRefDates() {
 }
 
 void CGroupDlg::ResetRadar() {
-  groups_.clear();
   radar_->ClearRadar();
   radar_->ClearChoice();
   list_->List().ResetContent();
+  groups_.clear();
   radar_->SetShowTitle("表示"_sj);
   host_.DropOtherMembers();
 }

@@ -92,8 +92,8 @@ void CSelfLocationDlg::OnSearchGroupBox() {
     publish_.Enable(false);
     message_.Enable(false);
   } else {
+    tree_.DeleteAllItems();  // its items point at the records
     groups_.clear();
-    tree_.DeleteAllItems();
     CGroupBoxManager& groups = host_.Groups();
     const int total = groups.GetTotalCount(kGroupKind);
     for (int i = 0; i < total; ++i) {

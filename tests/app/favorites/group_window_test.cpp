@@ -125,6 +125,7 @@ class Account : public CGroupHost {
   void DropOtherMembers() override { ++drops; }
   void SaveWindowPos(int, int) override {}
   void EndPublishMode(const std::string& message) override { keptMessages.push_back(message); }
+  void ClosePublishMode() override { ++publishCloses; }
   CGroupDlg* GroupWindow() override { return dlg.get(); }
 
   CGroupBoxManager manager;
@@ -134,7 +135,7 @@ class Account : public CGroupHost {
   std::unique_ptr<CGroupDlg> dlg;
   FakeRadar* radar = nullptr;
   FakeEditor* editor = nullptr;
-  int maxGroups = 5, ownNumber = 0, closes = 0, drops = 0;
+  int maxGroups = 5, ownNumber = 0, closes = 0, drops = 0, publishCloses = 0;
   bool lastOk = true, mainEnabled = true;
   std::vector<std::string> messages;
   std::deque<int> answers;
@@ -445,6 +446,61 @@ TEST_F(GroupWindowTest, ReferenceDatesWaitIsBounded) {
   const auto requests = service_.Requests();
   ASSERT_FALSE(requests.empty());
   EXPECT_NE(requests.back().body.find("gid=G00000000000000001%2CG00000000000000002"), std::string::npos);
+}
+
+// A refused publication keeps the dialog with its buttons back; a second
+// press while the request runs stops it, and its answer never comes.
+TEST_F(GroupWindowTest, PublishRefusedAndStopped) {
+  Account& taro = *taro_;
+  ASSERT_EQ(taro.manager.AddGroupBox("Walk", 2, 2, "", nullptr, nullptr), 1);
+  ASSERT_TRUE(WaitForOn(taro.window, VornNetForPC_AddGroupBox, 1));
+  Refresh(taro);
+  CSelfLocationDlg publish(0, taro);
+  ASSERT_TRUE(publish.Create());
+  publish.SearchGroups();
+  Answer(taro, VornNetForPC_SearchGroupBox);
+  publish.OnSearchGroupBox();
+  EXPECT_TRUE(publish.TickedIds().empty());  // no flag for the group yet
+  const std::size_t sent = service_.Requests().size();
+  publish.SetPosition(503000000, 128000000);
+  publish.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+  EXPECT_EQ(taro.messages.back(), "グループを１つ以上選択してください。"_sj);
+  EXPECT_EQ(service_.Requests().size(), sent);
+  publish.Toggle(publish.Tree().GetRootItem());
+
+  groups_->SetAnswer("AddMyLoc", testservice::V4Text("v4locreg", "03040009", 0, {}));
+  publish.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+  publish.SendMessage(WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);  // not while it runs
+  EXPECT_EQ(taro.publishCloses, 0);
+  ASSERT_TRUE(WaitForOn(taro.window, VornNetForPC_SelfLocation, 1));
+  taro.lastOk = false;
+  publish.OnSelfLocation();
+  EXPECT_FALSE(publish.published);
+  EXPECT_EQ(publish.PublishButton().GetWindowText(), "公開"_sj);
+  EXPECT_TRUE(publish.CancelButton().IsEnabled());
+  EXPECT_TRUE(taro.dlg->ListPage().CreateButton().IsEnabled());  // the group window's controls are back
+
+  GateOpener opener;
+  service_.Route("POST", testservice::GroupService::PathOf("AddMyLoc"), [gate = opener.gate](const auto&) {
+    gate->Wait();
+    return testservice::Reply(200, testservice::V4Text("v4locreg", "03000000", 0, {}));
+  });
+  publish.waitLimitMs = 2000;
+  publish.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+  EXPECT_EQ(publish.PublishButton().GetWindowText(), "中止"_sj);
+  publish.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+  EXPECT_EQ(publish.PublishButton().GetWindowText(), "公開"_sj);
+  EXPECT_TRUE(publish.PublishButton().IsEnabled());
+  EXPECT_TRUE(publish.CancelButton().IsEnabled());
+  opener.gate->Open();
+  for (int i = 0; i < 30; ++i) {
+    plat::Application::ProcessPendingEvents();
+    plat::Sleep(10);
+  }
+  EXPECT_EQ(taro.window.Of(VornNetForPC_SelfLocation).size(), 1u);
+
+  publish.SendMessage(WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);
+  EXPECT_EQ(taro.publishCloses, 1);
 }
 
 TEST_F(GroupWindowTest, CloseStopsAndAsksTheFrame) {
