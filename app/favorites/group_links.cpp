@@ -30,6 +30,9 @@ CGroupLinks::CGroupLinks(std::function<CMainFrame*()> frame, std::function<CLoca
     : frame_(std::move(frame)), store_(std::move(store)) {}
 
 CGroupLinks::~CGroupLinks() {
+  // The program ends: the main frame may be gone, so the windows' own
+  // saving at destruction has nothing to write to.
+  frame_ = [] { return static_cast<CMainFrame*>(nullptr); };
   publish_.reset();
   closedPublish_.reset();
   window_.reset();
