@@ -333,6 +333,16 @@ class CFrameLinks {
   virtual void OpenSelfLocation() {}
   virtual void CloseSelfLocation() {}
   virtual void SetSelfLocationPosition(int /*lon*/, int /*lat*/) {}
+  // The close of the main window: the group window's place, the
+  // position-publication flags and, unless the close is forced, the
+  // reference dates of the groups looked at.
+  virtual void SaveGroupsAtClose(CMainFrame&, bool /*referenceDates*/) {}
+  // The re-login: the position-publication flags written before the new
+  // user's are read.
+  virtual void SavePositionFlags() {}
+  // Before the logout of a password change: the reference dates of the
+  // groups looked at.
+  virtual void UpdateGroupRefDates() {}
   // Whether the login answer offered the phone-location service.
   virtual bool IsPhoneLocationOffered() { return true; }
   virtual bool OpenDlpDialog() { return false; }

@@ -200,6 +200,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   }
   void StartSessionTimer(std::uint32_t periodMs) override;
   void KillSessionTimer() override;
+  void BeforePasswordChangeLogout() override { links_.UpdateGroupRefDates(); }
 
   // The skinned window (main_frame_window.cpp, main_frame_paint.cpp).
   bool CustomFrame() const;

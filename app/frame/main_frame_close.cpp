@@ -104,6 +104,7 @@ void CMainFrame::SaveStateAtClose() {
   SaveSettingsAtClose();
   links_.SaveSearchHistories(*this);
   settings.SaveFirstBoot(settings.Server().GetClientVersion());
+  links_.SaveGroupsAtClose(*this, closeState != 2);
   settings.SaveUniqueID();
   if (closeState != 2 && onlineFlag != 0) {
     currentCommand = kSyncCommand;

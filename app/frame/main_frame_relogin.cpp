@@ -167,6 +167,7 @@ void CMainFrame::Relogin() {
   if (tagSSKINBUTTON* member = FindToolButton(kMemberWindowButton); member != nullptr && member->state == kPressedState)
     RunToolButton(kMemberWindowButton, 0);
   links_.ClearNewsList();
+  links_.SavePositionFlags();
   LoadPosFile();
   onlineFlag = searchConnected ? 1 : 0;
   SetNetStatus(searchConnected ? 0 : 1);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/common/setting_info.h"
+#include "app/favorites/group_links.h"
 #include "app/favorites/import_manager.h"
 #include "app/favorites/local_genre_table.h"
 #include "app/favorites/mybox_organize_links.h"
@@ -170,9 +171,31 @@ class CNaviLinks final : public CSearchLinks {
   bool IsDlpDialogOpen() override { return dlp_.IsOpen(); }
   CDLPLinks& DlpLinks() { return dlp_; }
 
-  // Answers for the favourites palette and the phone position search; the
-  // rest go to the search palette's part.
+  // The group window, the publish dialog and the publication flags.
+  bool LoadPositionFlags(const std::string& folder, const std::string& userId) override {
+    return groups_.LoadPositionFlags(folder, userId);
+  }
+  void SavePositionFlags() override { groups_.SavePositionFlags(); }
+  void UpdateGroupRefDates() override {
+    if (CGroupDlg* window = groups_.Window()) window->UpdateRefDates();
+  }
+  void SaveGroupsAtClose(CMainFrame&, bool referenceDates) override { groups_.SaveAtClose(referenceDates); }
+  bool IsGroupWindowVisible() override { return groups_.IsWindowVisible(); }
+  void OpenGroupWindow() override { groups_.OpenWindow(); }
+  void CloseGroupWindow() override { groups_.CloseWindow(); }
+  std::vector<GroupMember> GroupMembers() override { return groups_.Members(); }
+  bool GroupReference(int* lon, int* lat) override { return groups_.Reference(lon, lat); }
+  void OpenSelfLocation() override { groups_.OpenPublish(); }
+  void CloseSelfLocation() override { groups_.ClosePublish(); }
+  void SetSelfLocationPosition(int lon, int lat) override { groups_.SetPublishPosition(lon, lat); }
+  void StopSelfLocation(CMainFrame&) override { groups_.StopPublish(); }
+  void ClearOtherMembers() override { groups_.DropOtherMembers(); }
+  CGroupLinks& GroupLinks() { return groups_; }
+
+  // Answers for the favourites palette, the phone position search and the
+  // group windows; the rest go to the search palette's part.
   void Deliver(FrameReply to, WPARAM wParam, LPARAM lParam) override {
+    if (groups_.Deliver(to, wParam, lParam)) return;
     if (to == FrameReply::DlpReferencePos) return dlp_.OnReferencePos(wParam);
     if (to == FrameReply::DlpGetPos) return dlp_.OnGetPos(wParam);
     if (organiser_.Deliver(to)) return;
@@ -223,4 +246,5 @@ class CNaviLinks final : public CSearchLinks {
   CRouteLinks route_;
   CNaviApp* app_ = nullptr;
   CDLPLinks dlp_{[this] { return app_ != nullptr ? app_->MainFrame() : nullptr; }, [this] { RefreshPhoneList(); }};
+  CGroupLinks groups_{[this] { return app_ != nullptr ? app_->MainFrame() : nullptr; }, [this] { return FavouritesStore(); }};
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace testservice {
 
@@ -26,6 +27,18 @@ std::string Stamp(int n) {
   char text[24];
   std::snprintf(text, sizeof text, "2024-01-01-00-00-%02d", n % 60);
   return text;
+}
+
+// The pieces of a comma-separated text, empty ones left out.
+std::vector<std::string> Pieces(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    if (comma > start) out.push_back(text.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return out;
 }
 
 }  // namespace
@@ -65,6 +78,17 @@ Reply GroupService::Answer(const std::string& tag, const std::string& cgi, const
   if (FormValue(form, "cid") != options_.ids.cid || FormValue(form, "sid") != options_.ids.sid || !aid ||
       (!options_.aid.empty() && *aid != options_.aid))
     return reply(kGroupAuthFailed);
+  if (!accounts_.empty() || options_.userOf) {
+    auto caller = std::find_if(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.aid == *aid; });
+    if (caller == accounts_.end() && options_.userOf) {
+      if (const auto user = options_.userOf(*aid)) {
+        accounts_.push_back(Account{*aid, *user, *user, *user + "@example.jp"});
+        caller = accounts_.end() - 1;
+      }
+    }
+    if (caller == accounts_.end()) return reply(kGroupAuthFailed);
+    return AccountAnswer(tag, cgi, form, *caller);
+  }
 
   const auto gid = FormValue(form, "gid");
   const auto group = std::find_if(groups_.begin(), groups_.end(), [&](const Group& g) { return gid == g.gid; });
@@ -151,6 +175,153 @@ std::optional<GroupService::Outcome> GroupService::MemberAnswer(const std::strin
     if (tag == "DeleteUser") members.erase(find(members, id));
   }
   return Outcome{kSuccess, {}};
+void GroupService::AddAccount(std::string aid, std::string userId, std::string name, std::string mail) {
+  std::lock_guard lock(mutex_);
+  accounts_.push_back(Account{std::move(aid), std::move(userId), std::move(name), std::move(mail)});
+}
+
+std::vector<std::pair<std::string, int>> GroupService::Members(std::string_view gid) const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::pair<std::string, int>> out;
+  for (const Group& g : groups_)
+    if (g.gid == gid)
+      for (const Member& m : g.members) out.emplace_back(m.userId, m.status);
+  return out;
+}
+
+int GroupService::GroupCount() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(groups_.size());
+}
+
+const GroupService::Account* GroupService::AccountOf(std::string_view userId) const {
+  for (const Account& a : accounts_)
+    if (a.userId == userId) return &a;
+  return nullptr;
+}
+
+Reply GroupService::AccountAnswer(const std::string& tag, const std::string& cgi, const std::string& form,
+                                  const Account& caller) {
+  const auto reply = [&](std::string_view code, std::vector<std::vector<std::string>> records = {}) {
+    return Reply(200, V4Text(cgi, code, static_cast<int>(records.size()), records));
+  };
+  const std::string gid = FormValue(form, "gid").value_or("");
+  const auto memberOf = [&](Group& g) -> Member* {
+    for (Member& m : g.members)
+      if (m.userId == caller.userId) return &m;
+    return nullptr;
+  };
+  const auto group = std::find_if(groups_.begin(), groups_.end(), [&](const Group& g) { return g.gid == gid; });
+
+  if (tag == "AddGBox") {
+    const auto name = FormValue(form, "grnm");
+    if (!name) return reply(kGroupMissing);
+    char id[24];
+    std::snprintf(id, sizeof id, "G%017d", ++issued_);
+    Group g{id, *name, FormValue(form, "cmt").value_or(""), Stamp(issued_), {}};
+    g.members.push_back(Member{caller.userId, 'A', 30});
+    groups_.push_back(std::move(g));
+    return reply(kSuccess, {{id}});
+  }
+  if (tag == "SrchGB") {
+    std::vector<std::vector<std::string>> records;
+    for (Group& g : groups_) {
+      const Member* m = memberOf(g);
+      if (m == nullptr || (m->status != 10 && m->status != 30)) continue;
+      const bool owner = m->role == 'A';
+      records.push_back({g.gid, g.name, g.comment, "1", "", "", "0", "0", "0", Stamp(0), g.lstupdt, "0", "", "",
+                         std::to_string(m->status), std::string(1, m->role), Stamp(0),
+                         owner ? "11111111" : "00001100"});
+    }
+    return reply(kSuccess, std::move(records));
+  }
+  if (tag == "UserSrch") {
+    const auto uid = FormValue(form, "uid");
+    const auto mail = FormValue(form, "mailto");
+    std::vector<std::vector<std::string>> records;
+    for (const Account& a : accounts_)
+      if ((uid && a.userId == *uid) || (mail && a.mail == *mail)) records.push_back({a.userId, a.name});
+    return reply(kSuccess, std::move(records));
+  }
+  if (tag == "SrchRegGB") {
+    std::vector<std::vector<std::string>> records;
+    for (Group& g : groups_)
+      if (const Member* m = memberOf(g); m != nullptr && m->positioned) records.push_back({g.gid});
+    return reply(kSuccess, std::move(records));
+  }
+  if (tag == "AddMyLoc") {
+    std::vector<std::vector<std::string>> records;
+    for (const std::string& id : Pieces(gid)) {
+      for (Group& g : groups_) {
+        Member* m = g.gid == id ? memberOf(g) : nullptr;
+        if (m == nullptr || m->status != 30) continue;
+        m->positioned = true;
+        m->lon = std::atoi(FormValue(form, "lon").value_or("0").c_str());
+        m->lat = std::atoi(FormValue(form, "lat").value_or("0").c_str());
+        m->message = FormValue(form, "cmt").value_or("");
+        m->time = Stamp(++issued_);
+        records.push_back({g.gid, "1"});
+      }
+    }
+    const char* code = records.empty() ? kGroupUnknown : kSuccess;
+    return reply(code, std::move(records));
+  }
+  if (group == groups_.end()) return reply(kGroupUnknown);
+  Member* self = memberOf(*group);
+  if (self == nullptr) return reply(kGroupUnknown);
+  if (tag == "DeleteGBox") {
+    if (self->role != 'A') return reply(kGroupNotOwner);
+    groups_.erase(group);
+    return reply(kSuccess);
+  }
+  if (tag == "UpdateGBox") {
+    if (self->role != 'A') return reply(kGroupNotOwner);
+    if (FormValue(form, "lstupdt") != group->lstupdt) return reply(kGroupStale);
+    if (const auto name = FormValue(form, "grnm")) group->name = *name;
+    if (const auto comment = FormValue(form, "cmt")) group->comment = *comment;
+    group->lstupdt = Stamp(++issued_);
+    return reply(kSuccess);
+  }
+  if (tag == "UsrSrchGrBox") {
+    std::vector<std::vector<std::string>> records;
+    for (const Member& m : group->members) {
+      const Account* a = AccountOf(m.userId);
+      records.push_back({m.userId, a != nullptr ? a->name : m.userId, std::string(1, m.role),
+                         std::to_string(m.status), Stamp(0), "0", m.role == 'A' ? "00" : "10"});
+    }
+    return reply(kSuccess, std::move(records));
+  }
+  if (tag == "AddUser" || tag == "DeleteUser") {
+    if (self->role != 'A') return reply(kGroupNotOwner);
+    for (const std::string& user : Pieces(FormValue(form, "uqid").value_or(""))) {
+      const auto it = std::find_if(group->members.begin(), group->members.end(),
+                                   [&](const Member& m) { return m.userId == user; });
+      if (tag == "AddUser" && it == group->members.end() && AccountOf(user) != nullptr)
+        group->members.push_back(Member{user, 'U', 10});
+      if (tag == "DeleteUser" && it != group->members.end() && it->role != 'A') group->members.erase(it);
+    }
+    return reply(kSuccess);
+  }
+  if (tag == "UpdateUser") {
+    self->status = std::atoi(FormValue(form, "ustat").value_or("0").c_str());
+    if (self->status != 30) self->positioned = false;
+    return reply(kSuccess);
+  }
+  if (tag == "SrchObject") {
+    std::vector<std::vector<std::string>> records;
+    for (const Member& m : group->members) {
+      if (!m.positioned) continue;
+      const Account* a = AccountOf(m.userId);
+      records.push_back({m.userId, a != nullptr ? a->name : m.userId, "1", Stamp(0), Stamp(0), "0", "", m.userId,
+                         "A1000", "", "", std::to_string(m.lat), std::to_string(m.lon), m.message, "", m.time});
+    }
+    return reply(kSuccess, std::move(records));
+  }
+  if (tag == "DeleteObject") {
+    self->positioned = false;
+    return reply(kSuccess);
+  }
+  return reply(kSuccess);
 }
 
 }  // namespace testservice

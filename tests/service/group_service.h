@@ -19,12 +19,29 @@
 //   group; AddUser invites the listed user ids (comma-separated uqid) into
 //   a group, DeleteUser removes them (each unknown id: kGroupUnknown).
 // - Every other CGI answers success with no records.
+// With accounts (AddAccount), the service keeps per account: the groups
+// the account belongs to with each member's role and status, the
+// invitations and the published positions. The caller is the account of
+// the form's aid (an unknown aid: kGroupAuthFailed), and:
+// - AddGBox makes the caller the owner (role A, status 30);
+// - SrchGB answers the caller's groups with his status 10 or 30 (join=1),
+//   owners with the flags "11111111", members "00001100";
+// - DeleteGBox by a member who is not the owner: kGroupNotOwner;
+// - UserSrch finds accounts by uid or by mailto; UsrSrchGrBox answers the
+//   members of a group (owner first); AddUser invites the accounts of
+//   uqid (comma-separated) with status 10; DeleteUser removes members;
+//   UpdateUser sets the caller's status (ustat), 31 also drops his position;
+// - AddMyLoc keeps the caller's position (lon, lat, cmt) in each group of
+//   gid (comma-separated) he belongs to; SrchObject answers the positions
+//   of a group; SrchRegGB the ids of the groups that hold the caller's
+//   position; DeleteObject drops the caller's position in gid.
 // SetAnswer replaces the answer of one tag with the test's own text.
 //
 // Threading: the handlers run on the service's threads; the members may be
 // called from any thread.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -41,6 +58,7 @@ inline constexpr char kGroupAuthFailed[] = "03010001";
 inline constexpr char kGroupMissing[] = "03020001";
 inline constexpr char kGroupStale[] = "03030004";
 inline constexpr char kGroupUnknown[] = "03040009";
+inline constexpr char kGroupNotOwner[] = "03050002";
 
 // A v4 answer: cgi BEL code BEL total BEL count ESC, then each record (its
 // fields joined by BEL) followed by ESC. count is the number of records.
@@ -50,6 +68,9 @@ std::string V4Text(std::string_view cgi, std::string_view code, int total,
 struct GroupOptions {
   ServiceIds ids{"00010", "00010"};
   std::string aid;  // the one session accepted; "" accepts any
+  // When set, an aid that names no account yet becomes the account of the
+  // user it gives (name: the user id, mail: "<user>@example.jp").
+  std::function<std::optional<std::string>(const std::string& aid)> userOf;
 };
 
 class GroupService {
@@ -64,10 +85,29 @@ class GroupService {
   void AddUser(std::string uqid, std::string name, std::string mail);
   // The user ids of a group's members, in the order they were added.
   std::vector<std::string> MemberIds(const std::string& gid) const;
+  // An account of the service: the session id its requests carry, its
+  // user id, name and mail address.
+  void AddAccount(std::string aid, std::string userId, std::string name, std::string mail);
+  // The user ids of a group's members with their status, owner first
+  // (empty for an unknown group).
+  std::vector<std::pair<std::string, int>> Members(std::string_view gid) const;
+  int GroupCount() const;
 
  private:
+  struct Account {
+    std::string aid, userId, name, mail;
+  };
+  struct Member {
+    std::string userId;
+    char role = 'U';
+    int status = 10;
+    bool positioned = false;
+    int lon = 0, lat = 0;
+    std::string message, time;
+  };
   struct Group {
     std::string gid, name, comment, lstupdt;
+    std::vector<Member> members;
   };
   Reply Answer(const std::string& tag, const std::string& cgi, const RecordedRequest& request);
   struct User {
@@ -79,11 +119,15 @@ class GroupService {
   };
   // The user search and member CGIs; nullopt for other tags. Under mutex_.
   std::optional<Outcome> MemberAnswer(const std::string& tag, const std::string& form);
+  Reply AccountAnswer(const std::string& tag, const std::string& cgi, const std::string& form,
+                      const Account& caller);
+  const Account* AccountOf(std::string_view userId) const;
 
   GroupOptions options_;
   mutable std::mutex mutex_;  // guards the values below
   std::map<std::string, std::string> answers_;
   std::vector<Group> groups_;
+  std::vector<Account> accounts_;
   int issued_ = 0;
   std::vector<User> users_;
   std::map<std::string, std::vector<User>> members_;  // by group id

@@ -20,6 +20,7 @@
 #include "platform/text/sjis_literal.h"
 #include "tests/service/account_service.h"
 #include "tests/service/dlp_service.h"
+#include "tests/service/group_service.h"
 #include "tests/service/map_data_service.h"
 #include "tests/service/mybox_service.h"
 #include "tests/service/route_service.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<testservice::SearchService> search;
   std::unique_ptr<testservice::MyBoxService> myBox;
   std::unique_ptr<testservice::WeatherService> weather;
+  std::unique_ptr<testservice::GroupService> groups;
   if (map) {
     // The map identities scripts/run-navi.sh writes.
     weather = std::make_unique<testservice::WeatherService>(service, testservice::ServiceIds{"10002", "20002"});
@@ -96,6 +98,15 @@ int main(int argc, char** argv) {
     accounts = std::make_unique<testservice::AccountService>(service, accountOptions);
     accounts->AddAccount("taro", "secret");
     accounts->AddAccount("demo", "demo");
+    // The groups of the signed-in users (the favourites identities of run-navi.sh).
+    testservice::GroupOptions groupOptions;
+    groupOptions.ids = {"10004", "20004"};
+    groupOptions.userOf = [accounts = accounts.get()](const std::string& aid) -> std::optional<std::string> {
+      for (const char* user : {"taro", "demo"})
+        if (!aid.empty() && accounts->MapSessionOf(user) == aid) return std::string(user);
+      return std::nullopt;
+    };
+    groups = std::make_unique<testservice::GroupService>(service, groupOptions);
   }
   std::printf("%d\n", service.Port());
   if (https) std::printf("%s\n", service.CaFile().c_str());
