@@ -78,8 +78,8 @@ CUpdateCheckDlg::CUpdateCheckDlg(CSettingInfo& settings, CMapServiceTable& table
 
 CUpdateCheckDlg::~CUpdateCheckDlg() {
   cancel_ = 1;
+  if (session_) session_->Cancel();
   if (worker_.joinable()) worker_.join();
-  env_.StopRequest();
   Destroy();
 }
 
@@ -182,19 +182,21 @@ void CUpdateCheckDlg::OnGetEnv(int code) {
                     "&aid=" + FormEncode(aid_) + numbers;
   cancel_ = 0;
   downloading_ = true;
-  worker_ = std::thread([this, url = std::move(url), path = downloadFile_] { Download(url, path); });
+  plat::net::SessionOptions options;
+  options.userAgent = "VORN_DOWNLOAD";
+  session_ = std::make_shared<plat::net::Session>(options);
+  worker_ = std::thread([this, dialog = Handle(), session = session_, url = std::move(url), path = downloadFile_] {
+    Download(dialog, session, url, path);
+  });
 }
 
 // The worker: the head, the record head and name, then the installer's
 // bytes to the end of the stream (never more than the head announced).
-void CUpdateCheckDlg::Download(std::string url, std::string path) {
-  const HWND dialog = Handle();
+void CUpdateCheckDlg::Download(HWND dialog, const std::shared_ptr<plat::net::Session>& session, std::string url,
+                               std::string path) {
   bool failed = true;
   do {
-    plat::net::SessionOptions options;
-    options.userAgent = "VORN_DOWNLOAD";
-    plat::net::Session session(options);
-    plat::net::Request request(session, plat::net::Method::Get, url);
+    plat::net::Request request(*session, plat::net::Method::Get, url);
     request.SetNoCache();
     if (!request.Send() || request.Status() != 200) break;
     std::string head;
@@ -206,7 +208,10 @@ void CUpdateCheckDlg::Download(std::string url, std::string path) {
     if (!ReadExactly(request, record, kRecordHeadBytes) || !ReadRecordNameLength(record, nameLength)) break;
     std::string name;
     if (!ReadExactly(request, name, nameLength) || !IsAllowedPackageName(PackageKind::Program, name)) break;
-    const std::uint64_t limit = static_cast<std::uint64_t>(fields.length);
+    // The installer's bytes are what the announced length leaves after the record head and name.
+    const std::uint64_t announced = static_cast<std::uint64_t>(fields.length);
+    if (announced < kRecordHeadBytes + nameLength) break;
+    const std::uint64_t limit = announced - kRecordHeadBytes - nameLength;
     std::FILE* file = std::fopen(plat::fs::ToNative(path).c_str(), "wb");
     if (file == nullptr) break;
     std::vector<char> piece(kReadPiece);
@@ -221,7 +226,7 @@ void CUpdateCheckDlg::Download(std::string url, std::string path) {
         ok = false;
         break;
       }
-      plat::PostMessage(dialog, VORN_DOWNLOAD, static_cast<WPARAM>(written), static_cast<LPARAM>(limit));
+      plat::PostMessage(dialog, VORN_DOWNLOAD, static_cast<WPARAM>(written), static_cast<LPARAM>(announced));
       if (cancel_ != 0) break;
     }
     if (std::fclose(file) != 0) ok = false;
@@ -285,6 +290,7 @@ void CUpdateCheckDlg::OnOK() {
 void CUpdateCheckDlg::OnCancel() {
   if (downloading_) {
     cancel_ = 1;
+    if (session_) session_->Cancel();
     return;
   }
   if (!cancelButton_.IsEnabled()) return;

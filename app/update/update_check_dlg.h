@@ -11,14 +11,16 @@
 // and the user chose to install it.
 //
 // Threading: GUI thread, except the download worker, which shares only the
-// read-only inputs, the installer path and the cancel flag with the dialog
-// and reports through posted messages (VORN_DOWNLOAD, VORN_DOWNLOADDONE).
+// installer path, the cancel flag and its network session (cancelled by the
+// GUI thread to stop the transfer at once) with the dialog and reports
+// through posted messages (VORN_DOWNLOAD, VORN_DOWNLOADDONE).
 // The dialog never ends while the worker runs; the destructor stops and
 // joins it.
 #pragma once
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -29,6 +31,7 @@
 #include "platform/controls/progress.h"
 #include "platform/controls/static_control.h"
 #include "platform/dialog/dialog.h"
+#include "platform/net/session.h"
 
 class CSettingInfo;
 class CMapServiceTable;
@@ -77,7 +80,7 @@ class CUpdateCheckDlg : public plat::dlg::Dialog {
   void OnGetEnv(int code);
   void OnDownloadDone(bool failed, bool cancelled);
   void FetchTables();
-  void Download(std::string url, std::string path);
+  void Download(HWND dialog, const std::shared_ptr<plat::net::Session>& session, std::string url, std::string path);
   void SetButtons(bool ok, bool cancel, bool help);
   void Fail(std::string_view message);
   void Finish(int result);
@@ -95,6 +98,7 @@ class CUpdateCheckDlg : public plat::dlg::Dialog {
   int serviceEnded_ = 0, onlineAllowed_ = 1, installChosen_ = 0, verified_ = 0;
   std::string downloadFile_;
   std::atomic<int> cancel_{0};
+  std::shared_ptr<plat::net::Session> session_;  // the download's; cancelled to stop it at once
   std::thread worker_;
 
   plat::ctl::Static text_;

@@ -167,4 +167,48 @@ TEST_F(UpdateCheckTest, CancelDuringTheDownloadShowsTheCancelledText) {
   app->ExitInstance();
 }
 
+TEST_F(UpdateCheckTest, BrokenInstallerAnswersFailTheDownload) {
+  const std::string error = "エラーが発生しました。"_sj;
+  const std::string I = PackageService::Int32(0);
+  struct Case {
+    const char* name;
+    std::string answer;
+  } cases[] = {
+      {"status 0, length 0", PackageService::Int32(0) + PackageService::Int32(0)},
+      {"bad status", PackageService::Answer("x", 2)},
+      {"traversal name", PackageService::InstallerAnswer("../../VORNUPDATE.EXE", kInstaller)},
+      {"not a program name", PackageService::InstallerAnswer("setup.sh", kInstaller)},
+      {"negative name length", I + PackageService::Int32(40) + I + PackageService::Int32(-3) + I + I + I + "x"},
+      {"longer than announced", PackageService::Int32(0) + PackageService::Int32(30) +
+                                     PackageService::InstallerAnswer("A.EXE", kInstaller).substr(8)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetInstall();
+    UseSecureEnvironment(PackageService::DigestLine("ap", kInstaller));
+    links_ = frametest::RecordingLinks();
+    update_ = {};
+    packages_->SetAnswer("ap", c.answer);
+    AcceptOfferThen(IDCANCEL);
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_EQ(update_.seen, (std::vector<std::string>{kOffer, error}));
+    EXPECT_FALSE(plat::fs::Exists(Installer()));
+    EXPECT_FALSE(plat::fs::Exists(plat::fs::Join(plat::fs::RootFolder(plat::fs::Root::Temp), "VORNUPDATE.EXE")));
+    app->ExitInstance();
+  }
+}
+
+TEST_F(UpdateCheckTest, DecliningAnUnsupportedVersionGoesOfflineWithoutTables) {
+  UseSecureEnvironment(PackageService::DigestLine("ap", kInstaller), 0);
+  auto app = MakeApp();
+  ASSERT_TRUE(app->InitInstance());
+  ASSERT_EQ(update_.seen.size(), 1u);
+  EXPECT_EQ(update_.seen[0],
+            "インストールされているバージョンはサポートされていません。\n更新しない場合、オンラインモードで起動することはできません。"_sj);
+  EXPECT_EQ(app->MainFrame()->onlineFlag, 0);
+  for (const auto& request : secure_.Requests()) EXPECT_NE(request.path, "/getenv.cgi");
+  app->ExitInstance();
+}
+
 }  // namespace
