@@ -24,11 +24,11 @@ enum class PackageKind { SysLayer = 1, SysScale = 2, Icon = 3, Symbol = 4, Skin 
 // The type word of the package server's requests ("syslay", ... "ap").
 const char* PackageTypeWord(PackageKind kind);
 
-// Fetch codes: 0 success, 1 no connection or URL, 2 bad status or empty
-// answer, 3 memory, 4 short answer, 5 file creation, 6 an answer that
-// breaks the rules above, 7 a file that could not be installed.
-inline constexpr int kFetchNoConnection = 1, kFetchBadStatus = 2, kFetchMemory = 3, kFetchShort = 4,
-                     kFetchFileCreation = 5, kFetchRejected = 6, kFetchInstallFailed = 7;
+// Fetch codes: 0 success, 1 no connection or URL (or an HTTP status other
+// than 200), 2 bad status or empty answer, 4 short answer, 6 an answer that
+// breaks the rules above. (The answers are kept in memory and installed
+// from there, so the memory and file-creation codes 3 and 5 do not occur.)
+inline constexpr int kFetchNoConnection = 1, kFetchBadStatus = 2, kFetchShort = 4, kFetchRejected = 6;
 
 // The largest data length L an answer may announce.
 inline constexpr std::int64_t kMaxPackageBytes = 64 * 1024 * 1024;
