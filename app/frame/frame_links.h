@@ -5,9 +5,8 @@
 // calls them at the points of its start-up; each module replaces its part
 // by overriding the member here when it arrives.
 //
-// The defaults do nothing and answer as if the module had nothing to do
-// (CPendingLinks in pending_links.h adds working stand-ins for the update
-// check). GUI thread only.
+// The defaults do nothing and answer as if the module had nothing to do.
+// GUI thread only.
 #pragma once
 
 #include <string>

@@ -20,6 +20,7 @@
 #include "app/search/search_links.h"
 #include "app/tools/setting_links.h"
 #include "app/tools/tool_links.h"
+#include "app/update/update_links.h"
 
 class CNaviApp;
 class CFavouritesModule;
@@ -58,6 +59,13 @@ class CNaviLinks final : public CSearchLinks {
   bool ClearRoute() override { return route_.Clear(); }
   void SetSavedRouteFolder(const std::string& folder) override { route_.SetSavedRouteFolder(folder); }
   CRouteLinks& Route() { return route_; }
+
+  // The update check, the package update and the start of a verified installer.
+  UpdateCheckOutcome RunUpdateCheck(CMainFrame& frame, const UpdateCheckRequest& request) override {
+    return RunUpdateCheckDialog(frame, request);
+  }
+  PackageRenewal RunPackageUpdate(CMainFrame& frame) override { return RunPackageUpdateSilently(frame); }
+  bool ShellOpen(const std::string& path) override { return OpenVerifiedInstaller(path); }
 
   // The favourites: the local contents store and its sync.
   // Outside commands run through the main frame.

@@ -35,7 +35,7 @@ void CSearchLinks::ShowPalette(int palette, bool show) {
   if (palette != kSearchPaletteCode) {
     // Another palette takes the column.
     if (show) HidePalette();
-    CPendingLinks::ShowPalette(palette, show);
+    CFrameLinks::ShowPalette(palette, show);
     return;
   }
   if (!show) {
@@ -48,7 +48,7 @@ void CSearchLinks::ShowPalette(int palette, bool show) {
 }
 
 plat::Window* CSearchLinks::PaletteWindow(int palette) {
-  if (palette != kSearchPaletteCode) return CPendingLinks::PaletteWindow(palette);
+  if (palette != kSearchPaletteCode) return CFrameLinks::PaletteWindow(palette);
   return EnsurePalette();
 }
 

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "app/frame/pending_links.h"
+#include "app/frame/frame_links.h"
 #include "app/search/search_history.h"
 #include "app/search/search_palette.h"
 #include "app/search/search_palette_host.h"
@@ -25,7 +25,7 @@
 
 class CNaviApp;
 
-class CSearchLinks : public CPendingLinks, public CSearchPaletteHost {
+class CSearchLinks : public CFrameLinks, public CSearchPaletteHost {
  public:
   ~CSearchLinks() override;
 

@@ -207,8 +207,8 @@ Reply AccountService::CheckEnv(const RecordedRequest& request) const {
   if (FormValue(form, "cid") != options_.env.cid || FormValue(form, "sid") != options_.env.sid)
     return Binary(Int32(kAccountUnknownIds));
   if (!FormValue(form, "aid") || !FormValue(form, "clver")) return Binary(Int32(kEnvBadRequest));
-  const std::string data = CheckEnvData();
-  return Binary(Int32(0) + Int32(1) + Int32(options_.newestVersion) + Int32(static_cast<std::int32_t>(data.size())) +
+  const std::string data = options_.checkEnvData.value_or(CheckEnvData());
+  return Binary(Int32(0) + Int32(options_.supportFlag) + Int32(options_.newestVersion) + Int32(static_cast<std::int32_t>(data.size())) +
                 data);
 }
 
@@ -219,7 +219,7 @@ Reply AccountService::GetEnv(const RecordedRequest& request) const {
   if (!FormValue(form, "clver") || !FormValue(form, "sysver") || !FormValue(form, "apver") ||
       FormValue(form, "endian") != "L")
     return Binary(Int32(kEnvBadRequest));
-  const std::string services = ServiceTableText(), ap = ApTableText();
+  const std::string services = ServiceTableText(), ap = options_.apTable.value_or(ApTableText());
   return Binary(Int32(0) + Int32(1) + Int32(static_cast<std::int32_t>(services.size())) + Int32(2) +
                 Int32(static_cast<std::int32_t>(ap.size())) + services + ap);
 }

@@ -61,6 +61,11 @@ struct AccountOptions {
   // The host of the locator service (DlpService) in the service table, when
   // it runs on another (HTTPS) service; empty: this service.
   std::string dlpHost;
+  // The CheckEnv answer's support flag and data block (the digests of the
+  // packages, PackageService::DigestLine), and the application-resource
+  // table GetEnv hands out; unset: 1, CheckEnvData() and ApTableText().
+  int supportFlag = 1;
+  std::optional<std::string> checkEnvData, apTable;
 };
 
 // The identities and login CGI of the program's own settings (the install

@@ -62,6 +62,7 @@ class FavouritesFrameTest : public FrameTest {
         return -1;
       }
       if (auto* login = dynamic_cast<CLoginDlg*>(&d)) return RespondLogin(*login);
+      if (auto* check = dynamic_cast<CUpdateCheckDlg*>(&d)) return RespondUpdateCheck(*check);
       auto* box = dynamic_cast<CMessageDlg*>(&d);
       if (box == nullptr) return IDCANCEL;
       shown_.push_back(Shown{box->Line(0) + box->Line(1), box->Type()});

@@ -11,6 +11,8 @@
 
 #include "app/frame/offline_notice_dlg.h"
 #include "app/ui/dialogs/message_dlg.h"
+#include "app/update/update_check_dlg.h"
+#include "app/update/update_links.h"
 #include "platform/dialog/dialog.h"
 #include "platform/window/message_box.h"
 
@@ -18,7 +20,7 @@ namespace frametest {
 
 UpdateCheckOutcome RecordingLinks::RunUpdateCheck(CMainFrame& frame, const UpdateCheckRequest& request) {
   calls.push_back("update-check");
-  return realUpdateCheck ? CPendingLinks::RunUpdateCheck(frame, request) : outcome;
+  return realUpdateCheck ? RunUpdateCheckDialog(frame, request) : outcome;
 }
 
 bool RecordingLinks::ShellOpen(const std::string& path) {
@@ -38,6 +40,7 @@ void FrameTest::SetUp() {
   });
   plat::dlg::SetModalDialogResponder([this](plat::dlg::Dialog& d) {
     if (auto* login = dynamic_cast<CLoginDlg*>(&d)) return RespondLogin(*login);
+    if (auto* check = dynamic_cast<CUpdateCheckDlg*>(&d)) return RespondUpdateCheck(*check);
     if (auto* notice = dynamic_cast<COfflineNoticeDlg*>(&d)) {
       notice->SendMessage(WM_COMMAND, IDOK, 0);
       return IDOK;
@@ -51,6 +54,23 @@ void FrameTest::SetUp() {
     shown_.push_back(Shown{text, box->Type()});
     return IDOK;
   });
+}
+
+int FrameTest::RespondUpdateCheck(CUpdateCheckDlg& dialog) {
+  while (!dialog.Closed()) {
+    if (!plat::Application::ProcessEventsUntil([&] { return dialog.Closed() || dialog.WaitsForUser(); }, 60000)) {
+      ADD_FAILURE() << "the update check neither closed nor asked: " << dialog.Text();
+      return IDCANCEL;
+    }
+    if (dialog.Closed()) break;
+    update_.seen.push_back(dialog.Text());
+    if (update_.act) {
+      update_.act(dialog);
+    } else {
+      dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    }
+  }
+  return IDCANCEL;
 }
 
 void FrameTest::ResetAccounts() {

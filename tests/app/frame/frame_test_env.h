@@ -14,8 +14,9 @@
 
 #include "app/favorites/import_manager.h"
 #include "app/frame/login_dlg.h"
+#include "app/update/update_check_dlg.h"
 #include "app/frame/navi_app.h"
-#include "app/frame/pending_links.h"
+#include "app/frame/frame_links.h"
 #include "tests/service/account_service.h"
 #include "tests/service/test_service.h"
 #include "tests/support/sandbox.h"
@@ -25,9 +26,10 @@ namespace frametest {
 inline constexpr char kUser[] = "taro";
 inline constexpr char kPassword[] = "secret";  // the fixture install's stored password
 
-// Links that record the calls; the update check either asks the test
-// service (the stand-in) or answers with `outcome`.
-class RecordingLinks : public CPendingLinks {
+// Links that record the calls; the update check either runs its dialog
+// against the test service (UpdatePerson below answers it) or answers with
+// `outcome`.
+class RecordingLinks : public CFrameLinks {
  public:
   bool realUpdateCheck = true;
   UpdateCheckOutcome outcome;
@@ -199,6 +201,14 @@ struct LoginPerson {
   std::function<void(CLoginDlg&)> act;
 };
 
+// The person at the update check: each time the dialog waits for a choice
+// (an offer, a finished download) its text is kept and `act` chooses;
+// without `act` the person presses Cancel (declines, or closes).
+struct UpdatePerson {
+  std::vector<std::string> seen;
+  std::function<void(CUpdateCheckDlg&)> act;
+};
+
 // A message shown: its text (lines joined by "\n") and type.
 struct Shown {
   std::string text;
@@ -220,12 +230,14 @@ class FrameTest : public testing::Test {
   std::unique_ptr<CNaviApp> MakeApp(std::string commandLine = {});
   std::vector<std::string> ShownTexts() const;
   int RespondLogin(CLoginDlg& dialog);
+  int RespondUpdateCheck(CUpdateCheckDlg& dialog);
 
   std::unique_ptr<pntest::Sandbox> sandbox_;
   testservice::TestService service_;
   std::unique_ptr<testservice::AccountService> accounts_;
   RecordingLinks links_;
   LoginPerson login_;
+  UpdatePerson update_;
   std::vector<Shown> shown_;
 };
 

@@ -198,6 +198,8 @@ TEST_F(FrameSessionTest, SwitchToOnlineAppliesTheRenewalAndProbesTheFavourites) 
   testservice::MyBoxService myBox(service_, testservice::MyBoxService::EachAidItsOwnUser());
   CMainFrame& frame = Start();
   frame.GoOffline();
+  // The logout answer reaches the frame before the next click can.
+  plat::Application::ProcessPendingEvents();
   app_->Settings().Registry().SetIconVer(1);  // the service offers newer icons
   links_.renewal = PackageRenewal{.layers = true, .icons = true};
   links_.calls.clear();
@@ -282,6 +284,8 @@ TEST_F(FrameSessionTest, GoingOfflineClearsUnsearchedRoutePoints) {
     links_.calls.clear();
     frame.GoOffline();
     EXPECT_EQ(Called("route-reset-1"), c.cleared);
+    // The logout answer reaches the frame before the next click can.
+    plat::Application::ProcessPendingEvents();
     frame.GoOnline();
     ASSERT_EQ(frame.onlineFlag, 1);
   }

@@ -1,0 +1,150 @@
+#include "app/update/env_update.h"
+
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "app/common/app_ini_info.h"
+#include "app/common/map_service_table.h"
+#include "app/common/registry_info.h"
+#include "app/common/setting_info.h"
+#include "app/update/package_install.h"
+#include "platform/fs/fs.h"
+#include "platform/net/form_encode.h"
+#include "platform/net/request.h"
+
+namespace {
+
+constexpr char kAgent[] = "VORN_ENVDOWNLOAD";
+constexpr std::size_t kReadPiece = 102400;
+
+// The folder of the per-user overlay that a package kind installs into.
+std::string InstallFolder(PackageKind kind) {
+  const std::string overlay = plat::fs::RootFolder(plat::fs::Root::Overlay);
+  return (kind == PackageKind::Icon || kind == PackageKind::Symbol) ? plat::fs::Join(overlay, "Image") : overlay;
+}
+
+bool HasFileNamed(const std::vector<PackageFile>& files, std::string_view name) {
+  for (const PackageFile& f : files)
+    if (f.name.size() == name.size()) {
+      bool same = true;
+      for (std::size_t i = 0; i < name.size() && same; ++i)
+        same = std::tolower(static_cast<unsigned char>(f.name[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+      if (same) return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+CEnvUpdateDlg::CEnvUpdateDlg(CSettingInfo& settings, const CMapServiceTable& table)
+    : settings_(settings), table_(table) {}
+
+std::string CEnvUpdateDlg::PackageUrl(const std::string& host, const std::string& cgi, PackageKind kind,
+                                      unsigned number) const {
+  using plat::net::FormEncode;
+  char numbers[96];
+  std::snprintf(numbers, sizeof numbers, "&clver=%d&type=%s&no=%u&lver=0", settings_.Server().GetClientVersion(),
+                PackageTypeWord(kind), number);
+  return "http://" + host + cgi + "?cid=" + FormEncode(settings_.GetEnvCID()) +
+         "&sid=" + FormEncode(settings_.GetEnvSID()) + "&aid=" + FormEncode(settings_.GetAID()) + numbers;
+}
+
+int CEnvUpdateDlg::FetchPackage(const std::string& url, PackageKind kind, int recordCount,
+                                std::vector<PackageFile>& files) {
+  files.clear();
+  plat::net::SessionOptions options;
+  options.userAgent = kAgent;
+  plat::net::Session session(options);
+  plat::net::Request request(session, plat::net::Method::Get, url);
+  request.SetNoCache();
+  if (!request.Send() || request.Status() != 200) return kFetchNoConnection;
+  // The head first, then exactly the announced length (capped).
+  std::string answer;
+  char piece[kReadPiece];
+  std::size_t wanted = kPackageHeadBytes;
+  bool headRead = false;
+  while (answer.size() < wanted) {
+    const std::ptrdiff_t n = request.Read(piece, std::min(sizeof piece, wanted - answer.size()));
+    if (n <= 0) break;
+    answer.append(piece, static_cast<std::size_t>(n));
+    if (!headRead && answer.size() >= kPackageHeadBytes) {
+      headRead = true;
+      PackageHead head;
+      ReadPackageHead(answer, head);
+      if (head.status != 0 || head.length == 0) return kFetchBadStatus;
+      if (head.length < 0 || head.length > kMaxPackageBytes) return kFetchRejected;
+      wanted = kPackageHeadBytes + static_cast<std::size_t>(head.length);
+    }
+  }
+  if (!headRead) return answer.size() < kPackageHeadBytes ? kFetchShort : kFetchBadStatus;
+  return ReadPackageAnswer(answer, kind, recordCount, files);
+}
+
+bool CEnvUpdateDlg::Install(const Job& job) {
+  const std::string folder = InstallFolder(job.kind);
+  if (!InstallPackageFiles(folder, job.files)) return false;
+  CRegistryInfo& registry = settings_.Registry();
+  switch (job.kind) {
+    case PackageKind::SysLayer:
+      if (HasFileNamed(job.files, "LayerName.inf"))
+        settings_.AppIni().ReadLayerNameFile(plat::fs::Join(folder, "LayerName.inf"));
+      registry.SetSysLayerVer(job.version);
+      break;
+    case PackageKind::SysScale:
+      if (HasFileNamed(job.files, "ScaleName.inf"))
+        settings_.AppIni().ReadScaleNameFile(plat::fs::Join(folder, "ScaleName.inf"));
+      registry.SetSysScaleVer(job.version);
+      break;
+    case PackageKind::Icon: registry.SetIconVer(job.version); break;
+    case PackageKind::Symbol: registry.SetSymbolVer(job.version); break;
+    default: break;
+  }
+  return true;
+}
+
+PackageUpdateResult CEnvUpdateDlg::UpdateSilently() {
+  PackageUpdateResult result;
+  const ApResourceInfo& ap = table_.GetApInfo();
+  std::vector<Job> jobs;
+  const auto first = [](const ApListPackage& list) { return list.numbers.empty() ? 0u : list.numbers[0]; };
+  if (ap.sysLayerNewer != 0)
+    jobs.push_back(Job{PackageKind::SysLayer, PackageUrl(ap.syslay.host, ap.syslay.cgi, PackageKind::SysLayer, first(ap.syslay)),
+                       static_cast<int>(ap.syslay.count), static_cast<int>(ap.syslay.version), {}});
+  if (ap.sysScaleNewer != 0)
+    jobs.push_back(Job{PackageKind::SysScale,
+                       PackageUrl(ap.sysscale.host, ap.sysscale.cgi, PackageKind::SysScale, first(ap.sysscale)),
+                       static_cast<int>(ap.sysscale.count), static_cast<int>(ap.sysscale.version), {}});
+  if (ap.iconNewer != 0)
+    jobs.push_back(Job{PackageKind::Icon, PackageUrl(ap.icon.host, ap.icon.cgi, PackageKind::Icon, ap.icon.number), 1,
+                       static_cast<int>(ap.icon.version), {}});
+  if (ap.symbolNewer != 0)
+    jobs.push_back(Job{PackageKind::Symbol,
+                       PackageUrl(ap.symbol.host, ap.symbol.cgi, PackageKind::Symbol, ap.symbol.number), 1,
+                       static_cast<int>(ap.symbol.version), {}});
+  if (jobs.empty()) return result;
+
+  // Every download first, on a worker; the first failure ends the run.
+  int code = 0;
+  std::thread worker([&jobs, &code] {
+    for (Job& job : jobs) {
+      code = FetchPackage(job.url, job.kind, job.recordCount, job.files);
+      if (code != 0) return;
+    }
+  });
+  worker.join();
+  result.fetchCode = code;
+  if (code != 0) return result;
+
+  bool any = false;
+  for (const Job& job : jobs) {
+    if (!Install(job)) continue;
+    any = true;
+    if (job.kind == PackageKind::SysLayer) result.layers = true;
+    if (job.kind == PackageKind::SysScale) result.scales = true;
+    if (job.kind == PackageKind::Icon) result.icons = true;
+    if (job.kind == PackageKind::Symbol) result.symbols = true;
+  }
+  if (any) settings_.Registry().Save();
+  return result;
+}

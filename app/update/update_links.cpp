@@ -1,0 +1,36 @@
+#include "app/update/update_links.h"
+
+#include "app/frame/main_frame.h"
+#include "app/frame/navi_app.h"
+#include "app/update/env_update.h"
+#include "app/update/update_check_dlg.h"
+#include "platform/shell/shell.h"
+
+UpdateCheckOutcome RunUpdateCheckDialog(CMainFrame& frame, const UpdateCheckRequest& request) {
+  CUpdateCheckDlg dialog(
+      frame.App().Settings(), frame.App().ServiceTable(),
+      [&frame](std::string_view text, unsigned type) { return frame.ShowMessageBox(text, type, 0); },
+      frame.Handle());
+  dialog.SetAccess(request.cid, request.sid, request.aid, request.clientVersion);
+  UpdateCheckOutcome outcome;
+  outcome.result = dialog.DoModal() == IDOK ? IDOK : IDCANCEL;
+  outcome.installChosen = dialog.InstallChosen();
+  outcome.serviceEnded = dialog.ServiceEnded();
+  outcome.onlineAllowed = dialog.OnlineAllowed();
+  outcome.verified = dialog.Verified();
+  outcome.downloadFile = dialog.GetDownloadFile();
+  return outcome;
+}
+
+PackageRenewal RunPackageUpdateSilently(CMainFrame& frame) {
+  CEnvUpdateDlg update(frame.App().Settings(), frame.App().ServiceTable());
+  const PackageUpdateResult result = update.UpdateSilently();
+  PackageRenewal renewal;
+  renewal.layers = result.layers;
+  renewal.scales = result.scales;
+  renewal.icons = result.icons;
+  renewal.symbols = result.symbols;
+  return renewal;
+}
+
+bool OpenVerifiedInstaller(const std::string& path) { return plat::shell::OpenLocalFile(path); }

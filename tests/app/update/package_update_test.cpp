@@ -1,0 +1,179 @@
+// The silent package update against the package server of the local test
+// service, installing into the per-user overlay of a sandbox install.
+#include "app/update/env_update.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/common/app_ini_info.h"
+#include "app/common/map_service_table.h"
+#include "app/common/registry_info.h"
+#include "app/common/setting_info.h"
+#include "app/update/package_install.h"
+#include "platform/fs/fs.h"
+#include "tests/service/package_service.h"
+#include "tests/service/test_service.h"
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using testservice::PackageService;
+
+class PackageUpdateTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sandbox_->ok());
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(name);
+    ASSERT_TRUE(service_.Start());
+    packages_ = std::make_unique<PackageService>(service_);
+    settings_.Load();  // installed: SysLayerVer 600, SysScaleVer 602, IconVer 610, SymbolVer 550
+    overlay_ = plat::fs::RootFolder(plat::fs::Root::Overlay);
+    packages_->SetAnswer("syslay", PackageService::Answer(PackageService::Record("LayerName.inf", kLayerNames) +
+                                                          PackageService::Record("Layer09.inf", "new layer")));
+    packages_->SetAnswer("icon", PackageService::Answer(PackageService::Record3("bmp", "mask", "ini")));
+  }
+
+  // The offered packages: layers 601 (two records) and icons 611, on the
+  // test service; the layers are newer than the installed ones.
+  void LoadTable() {
+    const std::string host = "host=127.0.0.1:" + std::to_string(service_.Port()) + "\ncgi=" + PackageService::kPath + "\n";
+    const std::string text = "<syslay>\n" + host + "num=2\nver=1,601\nver=2,601\n</syslay>\n<icon>\n" + host +
+                             "ver=3,611\n</icon>\n";
+    ASSERT_EQ(table_.LoadApInfo(text.c_str(), text.size()), 1);
+    ASSERT_EQ(table_.GetApInfo().sysLayerNewer, 1);
+  }
+  std::string Overlay(const std::string& relative) const { return plat::fs::Join(overlay_, relative); }
+  std::string Read(const std::string& relative) const {
+    std::string content;
+    plat::fs::ReadFile(Overlay(relative), content);
+    return content;
+  }
+  // The versions as stored on disk.
+  RegistryValues Stored() const {
+    CRegistryInfo registry;
+    registry.Read();
+    return registry.Values();
+  }
+
+  static constexpr char kLayerNames[] = "[LAYER]\r\nLayerIniNum=1\r\nLayerFile1=Layer09.inf\r\n";
+  std::unique_ptr<pntest::Sandbox> sandbox_ = pntest::SandboxFromFixture("install");
+  testservice::TestService service_;
+  std::unique_ptr<PackageService> packages_;
+  CSettingInfo settings_;
+  CMapServiceTable table_{settings_.Registry()};
+  std::string overlay_;
+};
+
+TEST_F(PackageUpdateTest, InstallsEveryMarkedPackageThenRecordsItsVersion) {
+  LoadTable();
+  ASSERT_EQ(table_.GetApInfo().iconNewer, 1);
+  CEnvUpdateDlg update(settings_, table_);
+  const PackageUpdateResult result = update.UpdateSilently();
+  EXPECT_EQ(result.fetchCode, 0);
+  EXPECT_TRUE(result.layers && result.icons);
+  EXPECT_FALSE(result.scales || result.symbols);
+  EXPECT_EQ(Read("LayerName.inf"), kLayerNames);
+  EXPECT_EQ(Read("Layer09.inf"), "new layer");
+  EXPECT_EQ(Read("Image/GenreIconImage.bmp"), "bmp");
+  EXPECT_EQ(Read("Image/GenreIconImage_mask.bmp"), "mask");
+  EXPECT_EQ(Read("Image/GenreIconInfo.ini"), "ini");
+  // The new layer list is read at once; the versions are stored.
+  EXPECT_EQ(settings_.AppIni().Values().layerCount, 1);
+  EXPECT_EQ(Stored().sysLayerVer, 601);
+  EXPECT_EQ(Stored().iconVer, 611);
+  EXPECT_EQ(Stored().sysScaleVer, 602);
+  // The requests name the package, the installed client and the first number.
+  const auto requests = service_.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_NE(requests[0].query.find("type=syslay&no=1&lver=0"), std::string::npos) << requests[0].query;
+  EXPECT_NE(requests[1].query.find("type=icon&no=3&lver=0"), std::string::npos);
+  EXPECT_EQ(requests[0].Header("User-Agent"), "VORN_ENVDOWNLOAD");
+  // Nothing is left beside the installed files.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(overlay_)) {
+    EXPECT_EQ(entry.path().string().find(".pn"), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(PackageUpdateTest, AFailedOrRejectedDownloadInstallsNothing) {
+  const std::string bad[] = {
+      PackageService::Answer({}, 1),  // bad status
+      PackageService::Answer(PackageService::Record3("bmp", "mask", "ini")).substr(0, 20),  // cut
+      PackageService::Answer(PackageService::Record("../../GenreIconImage.bmp", "x")),  // traversal in a one-file kind
+  };
+  for (const std::string& icon : bad) {
+    packages_->SetAnswer("icon", icon);
+    // A traversal name is only meaningful where names are used: put it in the layers too.
+    if (&icon == &bad[2]) packages_->SetAnswer("syslay", PackageService::Answer(PackageService::Record("../Layer1.inf", "x")));
+    LoadTable();
+    const PackageUpdateResult result = CEnvUpdateDlg(settings_, table_).UpdateSilently();
+    EXPECT_NE(result.fetchCode, 0);
+    EXPECT_FALSE(result.layers || result.icons);
+    EXPECT_FALSE(plat::fs::Exists(Overlay("LayerName.inf")));
+    EXPECT_FALSE(plat::fs::Exists(Overlay("Image")));
+    EXPECT_EQ(Stored().sysLayerVer, 600);
+    EXPECT_EQ(Stored().iconVer, 610);
+  }
+}
+
+TEST_F(PackageUpdateTest, AFailedFileInstallsNothingOfItsPackageAndIsRetriedNextTime) {
+  ASSERT_TRUE(plat::fs::MakeDirectories(overlay_));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(Overlay("LayerName.inf"), "old names"));
+  // A folder where a layer file is to go: that file cannot be installed.
+  ASSERT_TRUE(plat::fs::MakeDirectories(Overlay("Layer09.inf/inside")));
+  LoadTable();
+  PackageUpdateResult result = CEnvUpdateDlg(settings_, table_).UpdateSilently();
+  EXPECT_EQ(result.fetchCode, 0);
+  EXPECT_FALSE(result.layers);
+  EXPECT_TRUE(result.icons);  // another package is not held back
+  EXPECT_EQ(Read("LayerName.inf"), "old names");
+  EXPECT_FALSE(plat::fs::Exists(Overlay("LayerName.inf.pnnew")));
+  EXPECT_EQ(Stored().sysLayerVer, 600);
+  EXPECT_EQ(Stored().iconVer, 611);
+
+  // The next run offers the layers again and installs them.
+  std::filesystem::remove_all(plat::fs::ToNative(Overlay("Layer09.inf")));
+  LoadTable();
+  ASSERT_EQ(table_.GetApInfo().iconNewer, 0);
+  result = CEnvUpdateDlg(settings_, table_).UpdateSilently();
+  EXPECT_TRUE(result.layers);
+  EXPECT_EQ(Read("LayerName.inf"), kLayerNames);
+  EXPECT_EQ(Read("Layer09.inf"), "new layer");
+  EXPECT_EQ(Stored().sysLayerVer, 601);
+}
+
+// The install step alone: a file that cannot be staged stops the install
+// before anything moves; one that cannot be swapped in puts back the files
+// already moved.
+TEST_F(PackageUpdateTest, InstallIsAllOrNothing) {
+  const std::string folder = Overlay("t");
+  const auto path = [&](const char* name) { return plat::fs::Join(folder, name); };
+  const auto read = [&](const char* name) {
+    std::string content;
+    plat::fs::ReadFile(path(name), content);
+    return content;
+  };
+  ASSERT_TRUE(plat::fs::MakeDirectories(folder));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(path("a.inf"), "old a"));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(path("b.inf"), "old b"));
+  ASSERT_TRUE(plat::fs::MakeDirectories(path("c.inf")));
+  EXPECT_FALSE(InstallPackageFiles(folder, {{"a.inf", "new a"}, {"n.inf", "new n"}, {"c.inf", "new c"}}));
+  EXPECT_EQ(read("a.inf"), "old a");
+  EXPECT_FALSE(plat::fs::Exists(path("n.inf")));
+  // b cannot be moved aside (a folder holds its backup name).
+  ASSERT_TRUE(plat::fs::MakeDirectories(path("b.inf.pnold/x")));
+  EXPECT_FALSE(InstallPackageFiles(folder, {{"a.inf", "new a"}, {"n.inf", "new n"}, {"b.inf", "new b"}}));
+  EXPECT_EQ(read("a.inf"), "old a");
+  EXPECT_EQ(read("b.inf"), "old b");
+  EXPECT_FALSE(plat::fs::Exists(path("n.inf")));
+  EXPECT_FALSE(plat::fs::Exists(path("a.inf.pnold")));
+  EXPECT_FALSE(plat::fs::Exists(path("a.inf.pnnew")));
+  EXPECT_FALSE(InstallPackageFiles(folder, {{"../x.inf", "x"}}));
+  EXPECT_TRUE(InstallPackageFiles(folder, {{"a.inf", "new a"}, {"n.inf", "new n"}}));
+  EXPECT_EQ(read("a.inf"), "new a");
+  EXPECT_EQ(read("n.inf"), "new n");
+}
+
+}  // namespace

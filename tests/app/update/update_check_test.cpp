@@ -1,0 +1,214 @@
+// The update check in the program's start-up: the environment service over
+// https hands out the installer's digest, the package server over http the
+// installer itself.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "app/frame/main_frame.h"
+#include "app/update/update_check_dlg.h"
+#include "platform/fs/fs.h"
+#include "platform/text/sjis_literal.h"
+#include "tests/app/frame/frame_test_env.h"
+#include "tests/service/package_service.h"
+#include "tests/support/gui_environment.h"
+
+using namespace plat::literals;
+
+namespace {
+
+using testservice::PackageService;
+
+constexpr char kInstaller[] = "installer bytes of version 620";
+const std::string kOffer = "新しいバージョンのアプリケーションがあります。\n今すぐ更新しますか？"_sj;
+const std::string kDone = "ダウンロードが完了しました。インストールしますか？"_sj;
+const std::string kRefused = "ダウンロードしたファイルを確認できなかったため、インストールを中止しました。"_sj;
+const std::string kCancelled = "ダウンロードを中止しました。"_sj;
+
+class UpdateCheckTest : public frametest::FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    ASSERT_TRUE(secure_.Start());
+    packages_ = std::make_unique<PackageService>(service_);
+    packages_->SetAnswer("ap", PackageService::InstallerAnswer("VORNUPDATE.EXE", kInstaller));
+    UseSecureEnvironment(PackageService::DigestLine("ap", kInstaller));
+  }
+  void TearDown() override {
+    FrameTest::TearDown();
+    secure_.Stop();
+  }
+  // Accounts and environment on the https service, whose CheckEnv answer
+  // carries digestLines and whose package table points at the package server.
+  void UseSecureEnvironment(const std::string& digestLines, int supportFlag = 1) {
+    testservice::AccountOptions options = testservice::ProgramAccountOptions();
+    options.checkEnvData = digestLines;
+    options.supportFlag = supportFlag;
+    options.apTable = "<ap>\r\nhost=" + accounts_->Host() + "\r\ncgi=" + PackageService::kPath + "\r\nver=620\r\n</ap>\r\n";
+    secureAccounts_ = std::make_unique<testservice::AccountService>(secure_, options);
+    secureAccounts_->AddAccount(frametest::kUser, frametest::kPassword);
+    const std::string host = secureAccounts_->Host();
+    const std::string ini =
+        "[NETINFO]\r\nAuth_CID=10001\r\nAuth_SID=20001\r\nVICSAuth_CID=0001000070\r\nVICSAuth_SID=00400\r\n"
+        "Env_CID=10005\r\nEnv_SID=20005\r\nMyBox_CID=10004\r\nMyBox_SID=20004\r\n[SERVERINFO]\r\nSecureFlag=1\r\n"
+        "Auth_Server=" + host + "\r\nAuth_SecureServer=" + host + "\r\nEnv_Server=" + host +
+        "\r\nTrustedCAFile=" + secure_.CaFile() +
+        "\r\n[VERSION]\r\nClientVersion=615\r\n[CGI]\r\nlogin=login_test\r\nlogout=user_logout\r\n[LOG]\r\ninilog=0\r\n";
+    ASSERT_TRUE(sandbox_->WriteFile("Bin/Serverinfo.ini", ini));
+  }
+  bool Called(const std::string& call) const {
+    return std::find(links_.calls.begin(), links_.calls.end(), call) != links_.calls.end();
+  }
+  std::string Installer() const {
+    return plat::fs::Join(plat::fs::RootFolder(plat::fs::Root::UserData), "VORNUPDATE.EXE");
+  }
+  // Presses OK at the offer and, once the download is through, `atEnd`.
+  void AcceptOfferThen(int atEnd) {
+    update_.act = [atEnd](CUpdateCheckDlg& dialog) {
+      dialog.SendMessage(WM_COMMAND, dialog.DownloadCompleted() || dialog.Text() != kOffer ? atEnd : IDOK, 0);
+    };
+  }
+
+  testservice::TestService secure_{testservice::TestService::Scheme::Https};
+  std::unique_ptr<testservice::AccountService> secureAccounts_;
+  std::unique_ptr<PackageService> packages_;
+};
+
+TEST_F(UpdateCheckTest, EqualVersionStoresTheTablesAndCloses) {
+  // The installed version is the newest: nothing is asked.
+  std::string ini = sandbox_->ReadFile("Bin/Serverinfo.ini");
+  ini.replace(ini.find("ClientVersion=615"), 17, "ClientVersion=620");
+  ASSERT_TRUE(sandbox_->WriteFile("Bin/Serverinfo.ini", ini));
+  auto app = MakeApp();
+  ASSERT_TRUE(app->InitInstance());
+  EXPECT_TRUE(update_.seen.empty());
+  EXPECT_TRUE(shown_.empty());
+  EXPECT_EQ(app->MainFrame()->onlineFlag, 1);
+  ASSERT_TRUE(app->Settings().GetServiceInfoCopy().has_value());
+  EXPECT_EQ(*app->Settings().GetServiceInfoCopy(), secureAccounts_->ServiceTableText());
+  ASSERT_TRUE(app->Settings().GetApInfoCopy().has_value());
+  EXPECT_NE(app->Settings().GetApInfoCopy()->find("ver=620"), std::string::npos);
+  EXPECT_EQ(service_.RequestCount(), 0u);  // no download
+  app->ExitInstance();
+}
+
+TEST_F(UpdateCheckTest, NewerVersionIsDownloadedCheckedConfirmedAndOpened) {
+  AcceptOfferThen(IDOK);
+  auto app = MakeApp();
+  EXPECT_FALSE(app->InitInstance());  // the program ends for the installer
+  EXPECT_EQ(update_.seen, (std::vector<std::string>{kOffer, kDone}));
+  EXPECT_TRUE(Called("shell:" + Installer()));
+  std::string bytes;
+  ASSERT_TRUE(plat::fs::ReadFile(Installer(), bytes));
+  EXPECT_EQ(bytes, kInstaller);
+  const auto requests = service_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].path, PackageService::kPath);
+  EXPECT_NE(requests[0].query.find("clver=620&type=ap&no=620&lver=0"), std::string::npos) << requests[0].query;
+  EXPECT_EQ(requests[0].Header("User-Agent"), "VORN_DOWNLOAD");
+}
+
+TEST_F(UpdateCheckTest, AnInstallerWithoutAMatchingDigestIsRefused) {
+  struct Case {
+    const char* name;
+    std::string digests;
+    bool secure;
+  } cases[] = {
+      {"wrong digest", PackageService::DigestLine("ap", "other bytes"), true},
+      {"no digest", "notice", true},
+      {"digest not over https", PackageService::DigestLine("ap", kInstaller), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetInstall();
+    links_ = frametest::RecordingLinks();
+    update_ = {};
+    UseSecureEnvironment(c.digests);
+    if (!c.secure) {
+      // The same answers over plain http.
+      testservice::AccountOptions options = testservice::ProgramAccountOptions();
+      options.checkEnvData = c.digests;
+      options.apTable = "<ap>\r\nhost=" + accounts_->Host() + "\r\ncgi=" + PackageService::kPath + "\r\nver=620\r\n</ap>\r\n";
+      accounts_ = std::make_unique<testservice::AccountService>(service_, options);
+      accounts_->AddAccount(frametest::kUser, frametest::kPassword);
+      UseServer(accounts_->Host());
+    }
+    AcceptOfferThen(IDCANCEL);
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_EQ(update_.seen, (std::vector<std::string>{kOffer, kRefused}));
+    EXPECT_FALSE(plat::fs::Exists(Installer()));
+    EXPECT_FALSE(std::any_of(links_.calls.begin(), links_.calls.end(),
+                             [](const std::string& call) { return call.rfind("shell:", 0) == 0; }));
+    app->ExitInstance();
+  }
+}
+
+TEST_F(UpdateCheckTest, CancelDuringTheDownloadShowsTheCancelledText) {
+  // The installer arrives slowly: one byte at a time.
+  testservice::Fault slow;
+  slow.trickle = std::chrono::milliseconds(50);
+  service_.SetFault(PackageService::kPath, slow);
+  update_.act = [](CUpdateCheckDlg& dialog) {
+    if (dialog.Text() != kOffer) return dialog.SendMessage(WM_COMMAND, IDCANCEL, 0), void();
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return dialog.Downloading(); }, 20000));
+    dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  };
+  auto app = MakeApp();
+  ASSERT_TRUE(app->InitInstance());
+  ASSERT_EQ(update_.seen.size(), 2u);
+  EXPECT_EQ(update_.seen[1], kCancelled);
+  EXPECT_FALSE(std::any_of(links_.calls.begin(), links_.calls.end(),
+                           [](const std::string& call) { return call.rfind("shell:", 0) == 0; }));
+  EXPECT_EQ(app->MainFrame()->onlineFlag, 1);
+  app->ExitInstance();
+}
+
+TEST_F(UpdateCheckTest, BrokenInstallerAnswersFailTheDownload) {
+  const std::string error = "エラーが発生しました。"_sj;
+  const std::string I = PackageService::Int32(0);
+  struct Case {
+    const char* name;
+    std::string answer;
+  } cases[] = {
+      {"status 0, length 0", PackageService::Int32(0) + PackageService::Int32(0)},
+      {"bad status", PackageService::Answer("x", 2)},
+      {"traversal name", PackageService::InstallerAnswer("../../VORNUPDATE.EXE", kInstaller)},
+      {"not a program name", PackageService::InstallerAnswer("setup.sh", kInstaller)},
+      {"negative name length", I + PackageService::Int32(40) + I + PackageService::Int32(-3) + I + I + I + "x"},
+      {"longer than announced", PackageService::Int32(0) + PackageService::Int32(30) +
+                                     PackageService::InstallerAnswer("A.EXE", kInstaller).substr(8)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetInstall();
+    UseSecureEnvironment(PackageService::DigestLine("ap", kInstaller));
+    links_ = frametest::RecordingLinks();
+    update_ = {};
+    packages_->SetAnswer("ap", c.answer);
+    AcceptOfferThen(IDCANCEL);
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_EQ(update_.seen, (std::vector<std::string>{kOffer, error}));
+    EXPECT_FALSE(plat::fs::Exists(Installer()));
+    EXPECT_FALSE(plat::fs::Exists(plat::fs::Join(plat::fs::RootFolder(plat::fs::Root::Temp), "VORNUPDATE.EXE")));
+    app->ExitInstance();
+  }
+}
+
+TEST_F(UpdateCheckTest, DecliningAnUnsupportedVersionGoesOfflineWithoutTables) {
+  UseSecureEnvironment(PackageService::DigestLine("ap", kInstaller), 0);
+  auto app = MakeApp();
+  ASSERT_TRUE(app->InitInstance());
+  ASSERT_EQ(update_.seen.size(), 1u);
+  EXPECT_EQ(update_.seen[0],
+            "インストールされているバージョンはサポートされていません。\n更新しない場合、オンラインモードで起動することはできません。"_sj);
+  EXPECT_EQ(app->MainFrame()->onlineFlag, 0);
+  for (const auto& request : secure_.Requests()) EXPECT_NE(request.path, "/getenv.cgi");
+  app->ExitInstance();
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// The package server of the local test service: one GET route that
+// answers each "type" (ap, syslay, sysscale, icon, symbol, skin) with the
+// bytes a test set for it, and builders of the package answer format
+// (8-byte head {status, length}, records of a 20-byte head {reserved, name
+// length, a, b, c}, the name and the files; int32 little-endian).
+//
+// Threading: the handler runs on the service's threads; the members may be
+// called from any thread.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/service/test_service.h"
+
+namespace testservice {
+
+class PackageService {
+ public:
+  static constexpr char kPath[] = "/cgi-bin/package.cgi";
+
+  // Installs the route on service, which must be started.
+  explicit PackageService(TestService& service);
+
+  // The answer for a type; types without one get a head with status 1.
+  void SetAnswer(const std::string& type, std::string bytes);
+
+  // A record with one file (lengths a = content's, b = c = 0) or three.
+  static std::string Record(const std::string& name, const std::string& content);
+  static std::string Record3(const std::string& a, const std::string& b, const std::string& c);
+  // head {status, length of data} + data.
+  static std::string Answer(const std::string& data, int status = 0);
+  // The program installer's answer: head {0, length of the rest}, a record
+  // head with the name, then the installer's bytes.
+  static std::string InstallerAnswer(const std::string& name, const std::string& installer);
+  // "<name>=<SHA-256 of bytes, hexadecimal>\n", computed with OpenSSL.
+  static std::string DigestLine(const std::string& name, const std::string& bytes);
+  // A 32-bit little-endian integer as 4 bytes.
+  static std::string Int32(int value);
+
+ private:
+  TestService& service_;
+  mutable std::mutex mutex_;  // guards answers_
+  std::map<std::string, std::string> answers_;
+};
+
+}  // namespace testservice
