@@ -2,9 +2,12 @@
 
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
+#include "app/route/map_download_dlgs.h"
+#include "app/route/route_image_dlgs.h"
 #include "platform/window/message_loop.h"
 
 CRouteLinks::~CRouteLinks() {
+  download_.reset();
   windows_.reset();
   holder_.Destroy();
 }
@@ -120,5 +123,32 @@ int CRouteLinks::FavouritesLimitReached() { return Frame() != nullptr ? Frame()-
 
 void CRouteLinks::RouteMenuCommand(int menu, int index) {
   if (Frame() == nullptr) return;
+  if (menu == 1 && index == 0) RunPhoneRouteImages();
   if (menu == 1 && index == 3) Frame()->Links().DownloadRouteMaps();
+}
+
+// The phone route images of the route on the map: the settings dialog,
+// which cuts the route and writes the images.
+void CRouteLinks::DownloadRouteMaps() {
+  CMainFrame* frame = Frame();
+  if (frame == nullptr) return;
+  if (!download_) download_ = std::make_unique<CMapDownloadJob>(Map());
+  MapDownloadContext context;
+  context.map = &Map();
+  context.settings = &frame->App().Settings();
+  context.job = download_.get();
+  context.online = [this] { return OnlineFlag() != 0; };
+  context.message = [this](std::string_view text, unsigned type) { return ShowMessageBox(text, type); };
+  RunRouteMapDownload(frame->Handle(), std::move(context));
+}
+
+void CRouteLinks::RunPhoneRouteImages() {
+  CMainFrame* frame = Frame();
+  if (frame == nullptr || !WindowsExist()) return;
+  RouteImageContext context;
+  context.map = &Map();
+  context.settings = &frame->App().Settings();
+  windows_->Palette()->GetRouteSummary(&context.summary);
+  context.message = [this](std::string_view text, unsigned type) { return ShowMessageBox(text, type); };
+  RunRouteImages(frame->Handle(), std::move(context));
 }
