@@ -1086,6 +1086,14 @@ TEST_F(RouteDownloadTest, StopMidwayEndsTheDownload) {
   plat::Application::ProcessEventsUntil([] { return false; }, 200);
   EXPECT_TRUE(target_.Of(VornNetForPC_MapDownloadDone).empty());
   EXPECT_EQ(map.GetCacheDir(), sandbox_->Path("cache") + "/");
+
+  // A server that gives no block: the files not fetched before are
+  // skipped, and the end says that not all maps came.
+  service_.SetFault(testservice::kGetMapPath, testservice::Fault{.status = 500});
+  ASSERT_TRUE(job.StartDownload());
+  ASSERT_TRUE(WaitFor(VornNetForPC_MapDownloadDone));
+  EXPECT_EQ(target_.Of(VornNetForPC_MapDownloadDone)[0].wParam, 0u);
+  EXPECT_LT(static_cast<std::size_t>(job.FilesDone()), job.FileCount());
 }
 
 // The size checks before a download, over a destination drive of a given
