@@ -857,6 +857,88 @@ TEST_F(RouteImagesTest, CarRouteBecomesJpegImagesOfTheMap) {
   EXPECT_FALSE(plat::fs::Exists(RouteImagePath(job.folder, n + 1)));
 }
 
+// The settings dialog's create: the control cuts the route at the chosen
+// row's scale, the confirmation shows the count, the images are written
+// into the folder named after the route, and the map's view and mode come
+// back; the settings are kept. Running it again over the same name asks,
+// and No leaves the old images.
+TEST_F(RouteImagesTest, SettingsDialogCutsWritesAndRestoresTheMap) {
+  SearchCarRoute();
+  WritePictures();
+  CVistrel& map = view_->Vistrel();
+  const int32_t lon = map.GetLongitude(), lat = map.GetLatitude();
+  const double scale = map.GetScale();
+  const CVistrel::L mode = map.GetExecMode();
+  const std::string folder = sandbox_->Path("phone");
+  ASSERT_TRUE(plat::fs::MakeDirectories(folder));
+  std::vector<std::string> said;
+  RouteImageContext context;
+  context.map = &map;
+  context.settings = settings_.get();
+  context.summary.length = 4200;
+  context.message = [&](std::string_view text, unsigned) {
+    said.emplace_back(text);
+    return IDNO;
+  };
+  std::string count;
+  int progressRuns = 0;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (auto* settings = dynamic_cast<CRouteMapSettingDlg*>(&d)) {
+      EXPECT_EQ(settings->NameEdit().GetWindowText(), "ルート1"_sj);
+      settings->FolderEdit().SetWindowText(folder);
+      plat::SendMessage(settings->Handle(), WM_COMMAND, IDOK, 0);
+      return IDCANCEL;  // unless the create ended it
+    }
+    if (dynamic_cast<CRouteMapConfirmDlg*>(&d) != nullptr) {
+      count = d.GetDlgItemControl(1746)->GetWindowText();
+      return IDOK;
+    }
+    if (auto* progress = dynamic_cast<CRouteMapProgressDlg*>(&d)) {
+      ++progressRuns;
+      plat::Application::ProcessEventsUntil([&] { return progress->Done(); }, 60000);
+    }
+    return -2;
+  });
+  EXPECT_EQ(RunRouteImages(parent_.Handle(), context), IDOK);
+  EXPECT_TRUE(said.empty()) << testing::PrintToString(said);
+  EXPECT_EQ(progressRuns, 1);
+  const std::string target = plat::fs::SafeChild(folder, "ルート1"_sj);
+  const int n = std::atoi(count.c_str());
+  ASSERT_GE(n, 1) << count;
+  for (int i = 0; i <= n; ++i) {
+    pntest::DecodedJpeg image;
+    ASSERT_TRUE(pntest::DecodeJpeg(plat::fs::ToNative(RouteImagePath(target, i)), image)) << i;
+    EXPECT_EQ(image.width, 240);  // the first terminal size of Contents.ini
+    EXPECT_EQ(image.height, 320);
+  }
+  EXPECT_EQ(map.GetLongitude(), lon);
+  EXPECT_EQ(map.GetLatitude(), lat);
+  EXPECT_EQ(map.GetScale(), scale);
+  EXPECT_EQ(map.GetExecMode(), mode);
+  RouteMapSetting stored;
+  ASSERT_EQ(settings_->Registry().ReadRouteMapSetting(stored), 1);
+  EXPECT_EQ(stored.path, folder);
+  EXPECT_EQ(stored.type, 0);
+
+  // The same name again: the question, No, and the images stay.
+  const std::int64_t before = plat::fs::FileSize(RouteImagePath(target, 1));
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (auto* settings = dynamic_cast<CRouteMapSettingDlg*>(&d)) {
+      settings->NameEdit().SetWindowText("ルート1"_sj);
+      plat::SendMessage(settings->Handle(), WM_COMMAND, IDOK, 0);
+      return IDCANCEL;
+    }
+    if (dynamic_cast<CRouteMapProgressDlg*>(&d) != nullptr) ++progressRuns;
+    return IDOK;
+  });
+  EXPECT_EQ(RunRouteImages(parent_.Handle(), context), IDCANCEL);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_TRUE(said[0].starts_with("出力先に同じ名前のルート名が存在します。"_sj));
+  EXPECT_EQ(progressRuns, 1);
+  EXPECT_EQ(plat::fs::FileSize(RouteImagePath(target, 1)), before);
+  EXPECT_EQ(map.GetExecMode(), mode);
+}
+
 // Cut lists the writer must cope with: none at all is a whole run of one
 // overview; a cut whose scale index lies outside the chosen table is
 // refused and said; a cancel stops before the next cut.
