@@ -144,7 +144,7 @@ void CRouteLinks::DownloadRouteMaps() {
 
 void CRouteLinks::RunPhoneRouteImages() {
   CMainFrame* frame = Frame();
-  if (frame == nullptr || !WindowsExist()) return;
+  if (frame == nullptr || !RouteShown()) return;  // a route must be on the map
   RouteImageContext context;
   context.map = &Map();
   context.settings = &frame->App().Settings();
