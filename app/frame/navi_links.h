@@ -58,6 +58,7 @@ class CNaviLinks final : public CSearchLinks {
   bool RemoveLastRoutePoint() override { return route_.RemoveLastPoint(); }
   bool ClearRoute() override { return route_.Clear(); }
   void SetSavedRouteFolder(const std::string& folder) override { route_.SetSavedRouteFolder(folder); }
+  void DownloadRouteMaps() override { route_.DownloadRouteMaps(); }
   CRouteLinks& Route() { return route_; }
 
   // The update check, the package update and the start of a verified installer.

@@ -153,6 +153,9 @@ class CVistrel {
   L GetNearRouteMapList(std::int16_t shMapType, std::int16_t shOnlyStartEnd, std::vector<L>* pstRouteMapArray);
   L GetMapData(std::int16_t shMapType, std::int16_t shZuNoX, std::int16_t shZuNoY, std::int16_t shBlock,
                L* plFileSize, std::string* pszSavePath);
+  // The folder (and its cache limit in bytes) the two calls above judge
+  // against and fetch into; empty: the control's CacheDir.
+  L SetRouteMapTarget(std::string_view pszFolder, L lCacheSize);
   L GetRouteGuideInfo(L lGuideInfoNo, L* plType, std::string* pszInformation, L* plLongitude, L* plLatitude,
                       L* plDistance, L* plIconNo);
   L SetRouteColor(L crSimPath, L crBase, L crBaseToll, L crParallel1, L crParallel1Toll, L crParallel2,

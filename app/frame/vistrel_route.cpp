@@ -50,6 +50,10 @@ L CVistrel::GetMapData(std::int16_t shMapType, std::int16_t shZuNoX, std::int16_
                        Value::Ref(plFileSize), Value::Ref(pszSavePath)});
 }
 
+L CVistrel::SetRouteMapTarget(std::string_view pszFolder, L lCacheSize) {
+  return CallLong(100, {Str(pszFolder), Value::Long(lCacheSize)});
+}
+
 L CVistrel::GetRouteGuideInfo(L lGuideInfoNo, L* plType, std::string* pszInformation, L* plLongitude, L* plLatitude,
                               L* plDistance, L* plIconNo) {
   return CallLong(83, {Value::Long(lGuideInfoNo), Value::Ref(plType), Value::Ref(pszInformation),

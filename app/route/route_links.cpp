@@ -8,12 +8,15 @@
 #include "app/favorites/import_manager.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
+#include "app/route/map_download_dlgs.h"
+#include "app/route/route_image_dlgs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 
 using namespace plat::literals;
 
 CRouteLinks::~CRouteLinks() {
+  download_.reset();
   windows_.reset();
   holder_.Destroy();
 }
@@ -129,6 +132,7 @@ int CRouteLinks::FavouritesLimitReached() { return Frame() != nullptr ? Frame()-
 
 void CRouteLinks::RouteMenuCommand(int menu, int index) {
   if (Frame() == nullptr) return;
+  if (menu == 1 && index == 0) RunPhoneRouteImages();
   if (menu == 1 && index == 3) Frame()->Links().DownloadRouteMaps();
 }
 
@@ -181,4 +185,28 @@ void CRouteLinks::ShowImportedRoute(const tagSREGROUTEDATA& route) {
   for (int i = 0; i < route.pointCount && i < 12; ++i) points.push_back({route.points[i].lon, route.points[i].lat});
   windows_->Search()->SetRoutePoints(points);
   windows_->RefreshPoints();
+// The phone route images of the route on the map: the settings dialog,
+// which cuts the route and writes the images.
+void CRouteLinks::DownloadRouteMaps() {
+  CMainFrame* frame = Frame();
+  if (frame == nullptr) return;
+  if (!download_) download_ = std::make_unique<CMapDownloadJob>(Map());
+  MapDownloadContext context;
+  context.map = &Map();
+  context.settings = &frame->App().Settings();
+  context.job = download_.get();
+  context.online = [this] { return OnlineFlag() != 0; };
+  context.message = [this](std::string_view text, unsigned type) { return ShowMessageBox(text, type); };
+  RunRouteMapDownload(frame->Handle(), std::move(context));
+}
+
+void CRouteLinks::RunPhoneRouteImages() {
+  CMainFrame* frame = Frame();
+  if (frame == nullptr || !RouteShown()) return;  // a route must be on the map
+  RouteImageContext context;
+  context.map = &Map();
+  context.settings = &frame->App().Settings();
+  windows_->Palette()->GetRouteSummary(&context.summary);
+  context.message = [this](std::string_view text, unsigned type) { return ShowMessageBox(text, type); };
+  RunRouteImages(frame->Handle(), std::move(context));
 }

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "app/route/map_download_job.h"
 #include "app/route/route_host.h"
 #include "exchange/parsora_types.h"
 #include "app/route/route_windows.h"
@@ -83,13 +84,18 @@ class CRouteLinks final : public CRouteHost {
   std::string ExportExt(int index, int routes) override;
   void ExportSavedRoutes(HWND parent, const std::vector<tagSROUTECOND>& routes,
                          const std::vector<std::string>& names) override;
+  // The maps along the route on the map, downloaded for off-line use
+  // (the save menu's "周辺地図保存").
+  void DownloadRouteMaps();
 
  private:
   static constexpr int kRoutePaletteCode = 2;
   CMainFrame* Frame() const;
+  void RunPhoneRouteImages();
 
   CNaviApp* app_ = nullptr;
   CSavedRouteList saved_;  // before the panes, which point at it
   std::unique_ptr<CRouteWindows> windows_;
   plat::Window holder_;  // the panes' place in the palette column
+  std::unique_ptr<CMapDownloadJob> download_;  // made at the first download
 };

@@ -191,6 +191,10 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
                            int32_t* total);
   int32_t GetNearRouteMapList(int16_t mapType, int16_t onlyStartEnd, std::vector<int32_t>* list);
   int32_t GetMapData(int16_t mapType, int16_t zx, int16_t zy, int16_t block, int32_t* size, std::string* path);
+  // The folder (with its cache limit in bytes) that GetNearRouteMapList
+  // judges against and GetMapData fetches into; empty or CacheDir: the
+  // map's own cache. The map's cache folder and index stay as they are.
+  int32_t SetRouteMapTarget(const char* folder, int32_t limit);
   int32_t GetRouteCutInfo(int32_t mode, int32_t* scale, int32_t width, int32_t height, const char* file);
   int32_t GetRouteGuideInfo(int32_t no, int32_t* type, std::string* info, int32_t* lon, int32_t* lat,
                             int32_t* distance, int32_t* icon);
@@ -338,6 +342,8 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   CMapEngine engine_;
   vistrel::RouteSlot slots_[2];
   int32_t activeSlot_ = 0;
+  std::string routeMapTarget_;  // SetRouteMapTarget
+  uint32_t routeMapLimit_ = 0;
   CPRouteResult pedestrian_;
   CRouteResult baseRoute_;
   CRouteResult* parallel1_ = nullptr;

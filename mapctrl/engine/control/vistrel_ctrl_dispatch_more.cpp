@@ -131,6 +131,7 @@ bool CVistrelCtrl::InvokeSecond(int32_t id, std::span<Value> a, Value& r) {
       r = Value::Bool(GetRouteGuideInformationEx(L(0), L(1), a[2].LongRef(), a[3].StringRef(), a[4].StringRef(),
                                                  a[5].LongRef(), a[6].LongRef()));
       return true;
+    case d::kSetRouteMapTarget: return ok(SetRouteMapTarget(s(0), L(1)));
   }
   return false;
 }

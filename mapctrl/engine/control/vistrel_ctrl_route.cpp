@@ -156,6 +156,7 @@ int32_t CVistrelCtrl::GetNearRouteMapList(int16_t mapType, int16_t onlyStartEnd,
     return 0;
   }
   route->SetStopFlag(0);
+  route->SetMapTarget(routeMapTarget_, routeMapLimit_);
   if (route->ListFrames(KindOf(mapType), onlyStartEnd) != 0) return 0;
   std::vector<int32_t> entries;
   if (route->GetMapList(entries) != 0) return 0;
@@ -163,10 +164,17 @@ int32_t CVistrelCtrl::GetNearRouteMapList(int16_t mapType, int16_t onlyStartEnd,
   return 1;
 }
 
+int32_t CVistrelCtrl::SetRouteMapTarget(const char* folder, int32_t limit) {
+  routeMapTarget_ = folder != nullptr ? folder : "";
+  routeMapLimit_ = static_cast<uint32_t>(limit);
+  return 0;
+}
+
 int32_t CVistrelCtrl::GetMapData(int16_t mapType, int16_t zx, int16_t zy, int16_t block, int32_t* size,
                                  std::string* path) {
   CRouteResultBase* route = ActiveRouteObject();
   if (route == nullptr) return 1;
+  route->SetMapTarget(routeMapTarget_, routeMapLimit_);
   uint32_t bytes = 0;
   std::string saved;
   if (route->GetMapData(KindOf(mapType), zx, zy, block, &bytes, &saved) != 0) return 0;

@@ -122,6 +122,7 @@ std::vector<DispatchMember> Members() {
       Method(d::kGetSaPaDataSize, "GetSaPaDataSize", L, {L, LR, LR}),
       Method(d::kGetSaPaData, "GetSaPaData", L, {L, SR, LR}),
       Method(d::kGetRouteGuideInformationEx, "GetRouteGuideInformationEx", VT::Bool, {L, L, LR, SR, SR, LR, LR}),
+      Method(d::kSetRouteMapTarget, "SetRouteMapTarget", L, {B, L}),
       Prop(d::kHwnd, "hWnd", H, true),
   };
 }

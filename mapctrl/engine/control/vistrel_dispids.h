@@ -25,6 +25,8 @@ enum : std::int32_t {
   kSetRouteColor, kSwitchRoutePoints, kSetPointList, kGetPointList, kSetTempIcon3, kGetRouteCutInfo,
   kDrawMapToDC3, kActiveRoute, kReplaceRubberPoint, kDelRubberPoint, kSetScrollMode, kGetScrollMode,
   kDrawRouteGuide, kGetSaPaDataSize, kGetSaPaData, kGetRouteGuideInformationEx,
+  // The folder the route's frame list judges against and fetches into.
+  kSetRouteMapTarget = 100,
   kHwnd = -515,
 };
 static_assert(kUpdateMap3 == 69 && kSetRouteColor == 84 && kGetRouteGuideInformationEx == 99);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "mapctrl/engine/cache/cache_index.h"
 #include "mapctrl/engine/cache/net_access.h"
 #include "mapctrl/engine/definitions/scale_table.h"
 #include "mapctrl/overlays/routemaps/route_map_list.h"
@@ -28,6 +29,7 @@ struct CRouteResultBase::MapWorker {
   explicit MapWorker(const vistrel::CMapServiceTable& services)
       : net(services, NetAccessHooks{}), list(services) {}
   CNetAccess net;
+  std::unique_ptr<CCacheUpdInfo> targetIndex;  // the target folder's index; outlives the list's use of it
   CRouteMapList list;
 };
 
@@ -44,13 +46,40 @@ void CRouteResultBase::SetWorkerInfo(const vistrel::CMapServiceTable& services, 
   maps_ = std::make_unique<MapWorker>(services);
   SyncClient();
   maps_->list.SetWorkerInfo(&maps_->net, index_, scales_, cacheDir_, true);
+  if (!mapTarget_.empty()) ApplyMapTarget();
   SetMapRoute(MapLinks());
+}
+
+void CRouteResultBase::SetMapTarget(const std::string& folder, uint32_t limit) {
+  const std::string target = folder.empty() || plat::fs::WithSlash(folder) == plat::fs::WithSlash(cacheDir_)
+                                 ? std::string()
+                                 : plat::fs::WithSlash(folder);
+  if (target == mapTarget_ && limit == mapTargetLimit_) return;
+  mapTarget_ = target;
+  mapTargetLimit_ = limit;
+  if (maps_) ApplyMapTarget();
+}
+
+void CRouteResultBase::ApplyMapTarget() {
+  maps_->list.Pause();  // the calls under way finish against the old target
+  std::unique_ptr<CCacheUpdInfo> old = std::move(maps_->targetIndex);
+  if (mapTarget_.empty()) {
+    maps_->list.SetWorkerInfo(&maps_->net, index_, scales_, cacheDir_, true);
+  } else {
+    auto index = std::make_unique<CCacheUpdInfo>();
+    index->SetFolder(mapTarget_);
+    index->Load();
+    index->SetLimit(mapTargetLimit_);
+    maps_->targetIndex = std::move(index);
+    maps_->list.SetWorkerInfo(&maps_->net, maps_->targetIndex.get(), scales_, mapTarget_, true);
+  }
+  SyncClient();
 }
 
 void CRouteResultBase::SetCacheDir(const std::string& folder) {
   if (folder == cacheDir_) return;
   cacheDir_ = folder;
-  if (!maps_) return;
+  if (!maps_ || !mapTarget_.empty()) return;  // a target keeps the list where it is
   // The fetches under way finish in the old folder before the list moves.
   maps_->list.Pause();
   maps_->list.SetWorkerInfo(&maps_->net, index_, scales_, cacheDir_, true);
@@ -81,6 +110,8 @@ void CRouteResultBase::SetMapRoute(const std::vector<std::vector<POINT>>& links)
 bool CRouteResultBase::SyncClient() {
   if (!maps_) return false;
   if (net_ != nullptr) maps_->net.CopySettingsFrom(*net_);
+  // Blocks fetched for a target folder are written there.
+  if (!mapTarget_.empty()) maps_->net.SetCacheDir(mapTarget_.c_str());
   return true;
 }
 

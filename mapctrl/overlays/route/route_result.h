@@ -73,6 +73,12 @@ class CRouteResultBase {
 
   // The map cache folder the route's frames are fetched into.
   virtual void SetCacheDir(const std::string& folder);
+  // Another folder that the frame list judges against and fetches into,
+  // with a cache index of its own limited to limit bytes, so that a
+  // download into it never re-points the map's own cache; an empty folder
+  // or the cache folder itself gives back the map's cache and index. GUI
+  // thread; waits for the frame calls under way.
+  void SetMapTarget(const std::string& folder, uint32_t limit);
   // The endpoint table, the engine's map-data client, the cache index and
   // the scale table the route uses to list and fetch frames along it; all
   // must outlive the route. GUI thread, while no frame call runs.
@@ -176,6 +182,8 @@ class CRouteResultBase {
   // The engine's client before each frame call: the route's client takes
   // its settings. False before SetWorkerInfo.
   bool SyncClient();
+  // Points the frame list at the target folder or at the map's cache.
+  void ApplyMapTarget();
   void DrawCutArrows(plat::draw::DC& dc, const OverlayView& view, int32_t cutDistance, int grey);
   int WriteCentreList(int mode, const int32_t* scale, int width, int height, const char* path);
   int WriteGuidePointList(int mode, const int32_t* scale, const char* path);
@@ -184,6 +192,8 @@ class CRouteResultBase {
   CCacheUpdInfo* index_ = nullptr;
   const CScaleTable* scales_ = nullptr;
   std::unique_ptr<MapWorker> maps_;
+  std::string mapTarget_;  // empty: the map's cache
+  uint32_t mapTargetLimit_ = 0;
 };
 
 // What CRouteResult::LoadFile reads.

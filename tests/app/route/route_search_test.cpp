@@ -14,6 +14,11 @@
 #include "app/frame/map_view.h"
 #include "app/favorites/local_contents.h"
 #include "app/route/route_host.h"
+#include "app/route/map_download_dlgs.h"
+#include "app/route/map_download_job.h"
+#include "app/route/route_image_dlgs.h"
+#include "app/common/registered_messages.h"
+#include "app/route/route_image_writer.h"
 #include "app/ui/menus/menu_dlg.h"
 #include "app/route/route_links.h"
 #include "app/route/route_name_dlg.h"
@@ -38,7 +43,17 @@
 #include "platform/window/window_image.h"
 #include "tests/app/favorites/favorites_fixture.h"
 #include "tests/app/service/service_fixture.h"
+#include "tests/service/map_data_service.h"
 #include "tests/service/route_service.h"
+#include "tests/support/jpeg_reader.h"
+#include "platform/draw/dc.h"
+#include "platform/handles/handles.h"
+#include "platform/draw/objects.h"
+#include <atomic>
+#include <set>
+#include <chrono>
+#include <mutex>
+#include <thread>
 #include "tests/support/synthetic_world.h"
 
 using namespace plat::literals;
@@ -142,6 +157,7 @@ class RouteSearchTest : public servicetest::ServiceClientTest {
     ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
     routes_ = std::make_unique<testservice::RouteService>(service_);
 
+    BeforeMap();
     frame_ = std::make_unique<Frame>(*table_);
     ASSERT_TRUE(parent_.Create(0, RECT{0, 0, 1200, 700}, 0));
     parent_.Show(true);
@@ -167,6 +183,9 @@ class RouteSearchTest : public servicetest::ServiceClientTest {
     table_.reset();
     ServiceClientTest::TearDown();
   }
+
+  // Before the map control is made (services its first draw needs).
+  virtual void BeforeMap() {}
 
   CRouteSearchPage& Page() { return *route_->Search(); }
 
@@ -916,6 +935,571 @@ TEST_F(RouteSimulationTest, SpeedListFollowsTheTravelModeAndKeepsTheOtherSpeed) 
   EXPECT_EQ(Page().Conditions().walkSpeed, 4);
   EXPECT_EQ(Sim().SpeedBox().GetWindowText(), "70");
   EXPECT_EQ(Sim().SpeedBox().GetCount(), 18);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ phone route images
+
+namespace {
+
+bool Near(uint32_t rgb, COLORREF c, int tolerance) {
+  const int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF), b = static_cast<int>(rgb & 0xFF);
+  return std::abs(r - GetRValue(c)) <= tolerance && std::abs(g - GetGValue(c)) <= tolerance &&
+         std::abs(b - GetBValue(c)) <= tolerance;
+}
+
+// The colours of the world's map.
+std::vector<COLORREF> WorldColours() {
+  return {pntest::kWorldLandColor,      pntest::kWorldParkColor,       pntest::kWorldWaterColor,
+          pntest::kWorldBackColor,      pntest::kWorldExpresswayColor, pntest::kWorldAdminColors[0],
+          pntest::kWorldAdminColors[1], pntest::kWorldAdminColors[2]};
+}
+
+int CountNear(const pntest::DecodedJpeg& image, const std::vector<COLORREF>& colours, int tolerance) {
+  int n = 0;
+  for (uint32_t p : image.pixels)
+    for (COLORREF c : colours)
+      if (Near(p, c, tolerance)) {
+        ++n;
+        break;
+      }
+  return n;
+}
+
+// The writer's reach in the tests: the real control, and the messages
+// recorded; a message may keep the writer waiting as a person reading it.
+class ImageHost : public CRouteImageHost {
+ public:
+  explicit ImageHost(CVistrel& map) : map_(map) {}
+  void DrawMap(int32_t dc, int32_t lon, int32_t lat, double scale, const RECT& r, int32_t distance) override {
+    map_.DrawMapToDC3(dc, lon, lat, scale, 0.0, r.left, r.top, r.right, r.bottom, distance);
+    ++draws;
+  }
+  void Message(std::string_view text) override {
+    if (readingMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(readingMs));
+    std::lock_guard lock(mutex_);
+    messages.emplace_back(text);
+  }
+  std::vector<std::string> Messages() {
+    std::lock_guard lock(mutex_);
+    return messages;
+  }
+  std::atomic<int> draws{0};
+  int readingMs = 0;
+
+ private:
+  CVistrel& map_;
+  std::mutex mutex_;
+  std::vector<std::string> messages;
+};
+
+constexpr COLORREF kBackPicture = RGB(0, 128, 255);
+constexpr COLORREF kCopyright = RGB(255, 0, 0);
+constexpr COLORREF kCompass = RGB(0, 255, 0);
+
+class RouteImagesTest : public RouteSearchTest {
+ protected:
+  // The map servers of the world, in the control's endpoint table.
+  void BeforeMap() override {
+    mapData_ = std::make_unique<testservice::MapDataService>(service_);
+    RegKey user = *RegKey::Create(Hive::CurrentUser, kProgramRegistryKey);
+    ASSERT_TRUE(user.SetBinary("ServiceInfo", mapData_->ServiceTableText()));
+    // The scale table: city maps "h" at 1:10,000, road maps "i", wide-area "j".
+    ASSERT_TRUE(sandbox_->WriteFile("Bin/ScaleInfo.ini",
+                                    "5000,1,g,1\r\n10000,5001,h,1\r\n25000,10001,i,1\r\n100000,25001,j,3\r\n"));
+  }
+  void TearDown() override {
+    plat::dlg::SetModalDialogResponder(nullptr);
+    RouteSearchTest::TearDown();
+    mapData_.reset();
+  }
+
+  void SearchCarRoute() {
+    Click(350, 300);
+    Click(500, 420);
+    DoubleClick(600, 330);
+    ASSERT_TRUE(WaitForAnswer());
+    ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
+  }
+
+  // The pictures of the program folder's "Image" folder; the masks are
+  // black, so the pictures show whole.
+  void WritePictures(bool back = true) {
+    const std::string folder = sandbox_->Path("Bin/Image");
+    ASSERT_TRUE(plat::fs::MakeDirectories(folder));
+    auto write = [&](const char* name, int w, int h, COLORREF colour) {
+      auto dc = plat::draw::DC::CreateMemory();
+      plat::draw::Bitmap b = plat::draw::Bitmap::CreateDibSection(w, h);
+      dc->SelectBitmap(b);
+      dc->FillRect(RECT{0, 0, w, h}, plat::draw::Brush::Solid(colour));
+      ASSERT_TRUE(b.SaveBmp(plat::fs::Join(folder, name))) << name;
+    };
+    write("Copyright.bmp", 20, 10, kCopyright);
+    write("Copyright_mask.bmp", 20, 10, RGB(0, 0, 0));
+    write("Compasses.bmp", 12, 12, kCompass);
+    write("Compasses_mask.bmp", 12, 12, RGB(0, 0, 0));
+    if (back) write("back-image.bmp", 240, 30, kBackPicture);
+  }
+
+  std::string CutList() {
+    const std::string folder = sandbox_->Path("cache/RouteCutResult");
+    EXPECT_TRUE(plat::fs::MakeDirectories(folder));
+    return plat::fs::Join(folder, "RouteCutInfo.dat");
+  }
+
+  RouteImageJob Job(const std::string& cutList, std::vector<int32_t> scales) {
+    RouteImageJob job;
+    job.width = 240;
+    job.height = 320;
+    job.folder = sandbox_->Path("out/route1");
+    job.cutList = cutList;
+    job.scales = std::move(scales);
+    job.scaleName = "詳細"_sj;
+    job.routeName = "ルート1"_sj;
+    job.summary.length = 4200;
+    job.summary.minutes = 75;
+    job.summary.speed = 40;
+    std::snprintf(job.summary.vehicle, sizeof job.summary.vehicle, "%s", "普通車"_sj);
+    job.binFolder = settings_->GetBinPath();
+    return job;
+  }
+
+  // Runs the writer while the GUI thread serves its calls of the control.
+  RouteImageProgress Run(CRouteImageWriter& writer, const RouteImageJob& job, bool cancel = false) {
+    EXPECT_TRUE(writer.Start(job));
+    if (cancel) writer.Cancel();
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return writer.Finished(); }, 60000));
+    writer.Join();
+    return writer.Progress();
+  }
+
+  std::unique_ptr<testservice::MapDataService> mapData_;
+};
+
+// The route cut by the control at one scale: the overview and one image per
+// cut, each a JPEG of the chosen size and resolution; the cut images show
+// the world's map with the route, the copyright and the compass pictures.
+TEST_F(RouteImagesTest, CarRouteBecomesJpegImagesOfTheMap) {
+  SearchCarRoute();
+  WritePictures();
+  CVistrel& map = view_->Vistrel();
+  const std::string cutList = CutList();
+  const std::vector<int32_t> scales{10000};
+  std::vector<int32_t> argument = CutScaleArgument(scales);
+  ASSERT_EQ(map.GetRouteCutInfo(0, argument.data(), 240, 320, cutList), 1);
+  std::string text;
+  ASSERT_TRUE(plat::fs::ReadFile(cutList, text));
+  const int n = std::atoi(text.c_str());
+  ASSERT_GE(n, 2);
+
+  ImageHost host(map);
+  CRouteImageWriter writer(host);
+  const RouteImageJob job = Job(cutList, scales);
+  const RouteImageProgress done = Run(writer, job);
+  EXPECT_TRUE(host.Messages().empty()) << testing::PrintToString(host.Messages());
+  EXPECT_EQ(done.result, 1);
+  EXPECT_EQ(done.current, n);
+  EXPECT_EQ(done.total, n);
+  EXPECT_EQ(host.draws.load(), n);
+
+  for (int i = 0; i <= n; ++i) {
+    pntest::DecodedJpeg image;
+    ASSERT_TRUE(pntest::DecodeJpeg(plat::fs::ToNative(RouteImagePath(job.folder, i)), image)) << i;
+    EXPECT_EQ(image.width, 240);
+    EXPECT_EQ(image.height, 320);
+    EXPECT_EQ(image.densityUnit, 1);
+    EXPECT_EQ(image.xDensity, 96);
+    if (i == 0) {
+      // The background picture on top, its bottom-left colour below it,
+      // and the summary's text.
+      EXPECT_TRUE(Near(image.At(200, 10), kBackPicture, 24));
+      EXPECT_TRUE(Near(image.At(200, 300), kBackPicture, 24));
+      int text = 0;  // the summary's dark text on the background's colour
+      for (int y = 40; y < 300; ++y)
+        for (int x = 0; x < 240; ++x) text += !Near(image.At(x, y), kBackPicture, 60);
+      EXPECT_GT(text, 300);
+      continue;
+    }
+    const int mapPixels = CountNear(image, WorldColours(), 12);
+    EXPECT_GT(mapPixels, 240 * 320 / 2) << i;
+    EXPECT_GT(CountNear(image, {kCarBase}, 60), 20) << i;
+    EXPECT_TRUE(Near(image.At(238 - 10, 318 - 5), kCopyright, 40)) << i;
+    EXPECT_TRUE(Near(image.At(2 + 6, 18 + 6), kCompass, 40)) << i;
+  }
+  EXPECT_FALSE(plat::fs::Exists(RouteImagePath(job.folder, n + 1)));
+}
+
+// The settings dialog's create: the control cuts the route at the chosen
+// row's scale, the confirmation shows the count, the images are written
+// into the folder named after the route, and the map's view and mode come
+// back; the settings are kept. Running it again over the same name asks,
+// and No leaves the old images.
+TEST_F(RouteImagesTest, SettingsDialogCutsWritesAndRestoresTheMap) {
+  SearchCarRoute();
+  WritePictures();
+  CVistrel& map = view_->Vistrel();
+  const int32_t lon = map.GetLongitude(), lat = map.GetLatitude();
+  const double scale = map.GetScale();
+  const CVistrel::L mode = map.GetExecMode();
+  const std::string folder = sandbox_->Path("phone");
+  ASSERT_TRUE(plat::fs::MakeDirectories(folder));
+  std::vector<std::string> said;
+  RouteImageContext context;
+  context.map = &map;
+  context.settings = settings_.get();
+  context.summary.length = 4200;
+  context.message = [&](std::string_view text, unsigned) {
+    said.emplace_back(text);
+    return IDNO;
+  };
+  std::string count;
+  int progressRuns = 0;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (auto* settings = dynamic_cast<CRouteMapSettingDlg*>(&d)) {
+      EXPECT_EQ(settings->NameEdit().GetWindowText(), "ルート1"_sj);
+      settings->FolderEdit().SetWindowText(folder);
+      plat::SendMessage(settings->Handle(), WM_COMMAND, IDOK, 0);
+      return IDCANCEL;  // unless the create ended it
+    }
+    if (dynamic_cast<CRouteMapConfirmDlg*>(&d) != nullptr) {
+      count = d.GetDlgItemControl(1746)->GetWindowText();
+      return IDOK;
+    }
+    if (auto* progress = dynamic_cast<CRouteMapProgressDlg*>(&d)) {
+      ++progressRuns;
+      plat::Application::ProcessEventsUntil([&] { return progress->Done(); }, 60000);
+    }
+    return -2;
+  });
+  EXPECT_EQ(RunRouteImages(parent_.Handle(), context), IDOK);
+  EXPECT_TRUE(said.empty()) << testing::PrintToString(said);
+  EXPECT_EQ(progressRuns, 1);
+  const std::string target = plat::fs::SafeChild(folder, "ルート1"_sj);
+  const int n = std::atoi(count.c_str());
+  ASSERT_GE(n, 1) << count;
+  for (int i = 0; i <= n; ++i) {
+    pntest::DecodedJpeg image;
+    ASSERT_TRUE(pntest::DecodeJpeg(plat::fs::ToNative(RouteImagePath(target, i)), image)) << i;
+    EXPECT_EQ(image.width, 240);  // the first terminal size of Contents.ini
+    EXPECT_EQ(image.height, 320);
+  }
+  EXPECT_EQ(map.GetLongitude(), lon);
+  EXPECT_EQ(map.GetLatitude(), lat);
+  EXPECT_EQ(map.GetScale(), scale);
+  EXPECT_EQ(map.GetExecMode(), mode);
+  RouteMapSetting stored;
+  ASSERT_EQ(settings_->Registry().ReadRouteMapSetting(stored), 1);
+  EXPECT_EQ(stored.path, folder);
+  EXPECT_EQ(stored.type, 0);
+
+  // The same name again: the question, No, and the images stay.
+  const std::int64_t before = plat::fs::FileSize(RouteImagePath(target, 1));
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (auto* settings = dynamic_cast<CRouteMapSettingDlg*>(&d)) {
+      settings->NameEdit().SetWindowText("ルート1"_sj);
+      plat::SendMessage(settings->Handle(), WM_COMMAND, IDOK, 0);
+      return IDCANCEL;
+    }
+    if (dynamic_cast<CRouteMapProgressDlg*>(&d) != nullptr) ++progressRuns;
+    return IDOK;
+  });
+  EXPECT_EQ(RunRouteImages(parent_.Handle(), context), IDCANCEL);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_TRUE(said[0].starts_with("出力先に同じ名前のルート名が存在します。"_sj));
+  EXPECT_EQ(progressRuns, 1);
+  EXPECT_EQ(plat::fs::FileSize(RouteImagePath(target, 1)), before);
+  EXPECT_EQ(map.GetExecMode(), mode);
+}
+
+// Cut lists the writer must cope with: none at all is a whole run of one
+// overview; a cut whose scale index lies outside the chosen table is
+// refused and said; a cancel stops before the next cut.
+TEST_F(RouteImagesTest, ZeroCutsForeignScaleAndCancel) {
+  SearchCarRoute();
+  WritePictures();
+  CVistrel& map = view_->Vistrel();
+  const int32_t lon = map.GetLongitude(), lat = map.GetLatitude();
+  char rows[160];
+  std::snprintf(rows, sizeof rows, "%-10d\r\n%d,%d,%d,0\r\n%d,%d,%d,100\r\n%d,%d,%d,200\r\n", 3, 0, lon, lat, 0,
+                lon + 300, lat, 0, lon + 600, lat);
+  char foreign[120];
+  std::snprintf(foreign, sizeof foreign, "%-10d\r\n%d,%d,%d,0\r\n", 1, 16, lon, lat);
+  const struct {
+    const char* name;
+    std::string list;
+    bool cancel;
+    int result;
+    int lastFile;  // the last image number written
+    bool refused;
+  } cases[] = {
+      {"zero cuts", "0         \r\n", false, 1, 0, false},
+      {"foreign scale", foreign, false, 0, 0, true},
+      {"cancel", rows, true, 0, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string cutList = CutList();
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(cutList, c.list));
+    RouteImageJob job = Job(cutList, {10000});
+    job.folder = sandbox_->Path(std::string("out/") + c.name);
+    ImageHost host(map);
+    CRouteImageWriter writer(host);
+    const RouteImageProgress done = Run(writer, job, c.cancel);
+    EXPECT_EQ(done.result, c.result);
+    EXPECT_EQ(done.current, done.total);
+    EXPECT_TRUE(plat::fs::IsFile(RouteImagePath(job.folder, 0)));
+    if (c.lastFile == 0) {
+      EXPECT_FALSE(plat::fs::Exists(RouteImagePath(job.folder, 1)));
+    }
+    EXPECT_FALSE(plat::fs::Exists(RouteImagePath(job.folder, c.lastFile + 1)));
+    const std::vector<std::string> said = host.Messages();
+    if (c.refused) {
+      ASSERT_EQ(said.size(), 1u);
+      EXPECT_TRUE(said[0].starts_with("ルート画像の解析に失敗しました。"_sj));
+    } else {
+      EXPECT_TRUE(said.empty()) << testing::PrintToString(said);
+    }
+  }
+}
+
+// The progress dialog ends when the writer has ended and was joined: a
+// zero-cut run during which a message keeps the writer waiting still ends
+// as a success; the stop button ends a run as cancelled, also while the
+// writer is busy with the control.
+TEST_F(RouteImagesTest, ProgressDialogEndsAfterTheWriter) {
+  SearchCarRoute();
+  WritePictures(false);  // no background picture: the writer says so
+  CVistrel& map = view_->Vistrel();
+  const std::string cutList = CutList();
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(cutList, "0         \r\n"));
+  ImageHost host(map);
+  host.readingMs = 600;  // longer than a tick of the dialog
+  bool ended = false;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto& dlg = static_cast<CRouteMapProgressDlg&>(d);
+    ended = plat::Application::ProcessEventsUntil([&] { return dlg.Done(); }, 60000);
+    return -2;
+  });
+  {
+    CRouteMapProgressDlg dlg(parent_.Handle(), host, Job(cutList, {10000}));
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(host.Messages().size(), 1u);
+  }
+
+  // Stop while the cuts are being drawn.
+  const std::vector<int32_t> scales{10000};
+  std::vector<int32_t> argument = CutScaleArgument(scales);
+  ASSERT_EQ(map.GetRouteCutInfo(0, argument.data(), 240, 320, cutList), 1);
+  ImageHost busy(map);
+  const RouteImageJob job = Job(cutList, scales);
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto& dlg = static_cast<CRouteMapProgressDlg&>(d);
+    plat::Application::ProcessEventsUntil([&] { return busy.draws.load() > 0; }, 30000);
+    plat::SendMessage(dlg.Handle(), WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(dlg.Cancelling());
+    ended = plat::Application::ProcessEventsUntil([&] { return dlg.Done(); }, 60000);
+    return -2;
+  });
+  CRouteMapProgressDlg dlg(parent_.Handle(), busy, job);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(plat::fs::IsFile(RouteImagePath(job.folder, 0)));
+}
+
+}  // namespace
+
+// ------------------------------------------------------ map download along a route
+
+namespace {
+
+int CountFiles(const std::string& folder) {
+  std::vector<plat::fs::DirEntry> entries;
+  if (!plat::fs::ListDirectory(folder, entries)) return 0;
+  int n = 0;
+  for (const plat::fs::DirEntry& e : entries)
+    n += e.isDirectory ? CountFiles(plat::fs::Join(folder, e.name)) : 1;
+  return n;
+}
+
+// The frame files of one map kind in a cache folder.
+int KindFiles(const std::string& cache, char kind) {
+  const std::string data = plat::fs::Join(cache, "MapData_P2");
+  std::vector<plat::fs::DirEntry> entries;
+  if (!plat::fs::ListDirectory(data, entries)) return 0;
+  int n = 0;
+  for (const plat::fs::DirEntry& e : entries)
+    if (e.isDirectory && !e.name.empty() && e.name[0] == kind) n += CountFiles(plat::fs::Join(data, e.name));
+  return n;
+}
+
+class RouteDownloadTest : public RouteImagesTest {
+ protected:
+  void SetUp() override {
+    RouteImagesTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(target_.Create(0, RECT{0, 0, 10, 10}, 0));
+  }
+  void TearDown() override {
+    target_.Destroy();
+    RouteImagesTest::TearDown();
+  }
+  // Waits for the job's message; meanwhile the map's cache folder is
+  // looked at again and again (cacheDirs).
+  bool WaitFor(unsigned msg, std::size_t count = 1) {
+    return plat::Application::ProcessEventsUntil(
+        [&] {
+          cacheDirs.insert(view_->Vistrel().GetCacheDir());
+          return target_.Of(msg).size() >= count;
+        },
+        60000);
+  }
+  servicetest::MessageWindow target_;
+  std::set<std::string> cacheDirs;
+};
+
+// Into a chosen folder: the listing judges against that folder (empty, so
+// every block is missing), the blocks land in its own cache, and the map
+// keeps its cache folder and drawing; into the map's own cache: the blocks
+// are counted by the map's cache, and a second listing finds nothing left.
+TEST_F(RouteDownloadTest, FillsTheChosenFolderOrTheCacheWhileTheMapKeepsItsOwn) {
+  SearchCarRoute();
+  CVistrel& map = view_->Vistrel();
+  const std::string cacheDir = map.GetCacheDir();
+  CMapDownloadJob job(map);
+  job.SetPostTarget(target_.Handle());
+
+  const std::string chosen = sandbox_->Path("offline");
+  ASSERT_TRUE(plat::fs::MakeDirectories(chosen));
+  job.SetDestination(chosen);
+  ASSERT_TRUE(job.StartList(false, true, false, true));
+  ASSERT_TRUE(WaitFor(VornNetForPC_CreateMapList));
+  EXPECT_EQ(target_.Of(VornNetForPC_CreateMapList)[0].wParam, 1u);
+  ASSERT_GT(job.Files(CMapDownloadJob::kRoad).size(), 0u);
+  EXPECT_TRUE(job.Files(CMapDownloadJob::kWide).empty());
+  for (const tagSROUTEMAPFILE& f : job.Files(CMapDownloadJob::kRoad)) EXPECT_EQ(f.kind, 'i');
+  EXPECT_GT(job.TotalSize(), 0u);
+  EXPECT_EQ(map.GetCacheDir(), cacheDir);
+
+  ASSERT_TRUE(job.StartDownload());
+  ASSERT_TRUE(WaitFor(VornNetForPC_MapDownloadDone));
+  EXPECT_EQ(target_.Of(VornNetForPC_MapDownloadDone)[0].wParam, 1u);
+  EXPECT_EQ(static_cast<std::size_t>(job.FilesDone()), job.FileCount());
+  EXPECT_EQ(target_.Of(VornNetForPC_MapDownloading).size(), job.FileCount());
+  EXPECT_GT(KindFiles(chosen, 'i'), 0);
+  EXPECT_EQ(map.GetCacheDir(), cacheDir);
+  // Nothing went into the map's cache (its view at 1:10,000 shows city maps).
+  EXPECT_EQ(KindFiles(cacheDir, 'i'), 0);
+  // The map still draws from its own cache.
+  plat::Application::ProcessEventsUntil([] { return false; }, 300);
+  int mapPixels = 0;
+  for (COLORREF c : WorldColours()) mapPixels += CountPixels(control_, c);
+  EXPECT_GT(mapPixels, 10000);
+  // A second listing against the filled folder finds nothing missing.
+  ASSERT_TRUE(job.StartList(false, true, false, true));
+  ASSERT_TRUE(WaitFor(VornNetForPC_CreateMapList, 2));
+  EXPECT_EQ(target_.Of(VornNetForPC_CreateMapList)[1].wParam, 1u);
+  EXPECT_EQ(job.FileCount(), 0u);
+
+  // The map's own cache as the destination.
+  job.SetDestination("");
+  ASSERT_TRUE(job.StartList(true, false, false, true));
+  ASSERT_TRUE(WaitFor(VornNetForPC_CreateMapList, 3));
+  ASSERT_GT(job.FileCount(), 0u);
+  ASSERT_TRUE(job.StartDownload());
+  ASSERT_TRUE(WaitFor(VornNetForPC_MapDownloadDone, 2));
+  EXPECT_EQ(target_.Of(VornNetForPC_MapDownloadDone)[1].wParam, 1u);
+  EXPECT_GT(KindFiles(cacheDir, 'j'), 0);
+  EXPECT_EQ(KindFiles(chosen, 'j'), 0);
+  ASSERT_TRUE(job.StartList(true, false, false, true));
+  ASSERT_TRUE(WaitFor(VornNetForPC_CreateMapList, 4));
+  EXPECT_EQ(job.FileCount(), 0u);
+  // The map's cache folder never changed while the workers ran.
+  EXPECT_EQ(cacheDirs, std::set<std::string>{cacheDir});
+}
+
+// A stop in the middle of the download returns at once (the GUI thread
+// serves the worker's control calls while it waits), posts no end message,
+// and leaves the rest undone.
+TEST_F(RouteDownloadTest, StopMidwayEndsTheDownload) {
+  SearchCarRoute();
+  CVistrel& map = view_->Vistrel();
+  CMapDownloadJob job(map);
+  job.SetPostTarget(target_.Handle());
+  job.SetDestination(sandbox_->Path("offline"));
+  ASSERT_TRUE(plat::fs::MakeDirectories(sandbox_->Path("offline")));
+  ASSERT_TRUE(job.StartList(false, true, true, true));
+  ASSERT_TRUE(WaitFor(VornNetForPC_CreateMapList));
+  ASSERT_GE(job.FileCount(), 3u);
+  service_.SetFault(testservice::kGetMapPath, testservice::Fault{.stall = std::chrono::milliseconds(300)});
+  ASSERT_TRUE(job.StartDownload());
+  ASSERT_TRUE(WaitFor(VornNetForPC_MapDownloading));
+  job.Stop(true);
+  EXPECT_FALSE(job.Running());
+  EXPECT_LT(static_cast<std::size_t>(job.FilesDone()), job.FileCount());
+  plat::Application::ProcessEventsUntil([] { return false; }, 200);
+  EXPECT_TRUE(target_.Of(VornNetForPC_MapDownloadDone).empty());
+  EXPECT_EQ(map.GetCacheDir(), sandbox_->Path("cache") + "/");
+
+  // A server that gives no block: the files not fetched before are
+  // skipped, and the end says that not all maps came.
+  service_.SetFault(testservice::kGetMapPath, testservice::Fault{.status = 500});
+  ASSERT_TRUE(job.StartDownload());
+  ASSERT_TRUE(WaitFor(VornNetForPC_MapDownloadDone));
+  EXPECT_EQ(target_.Of(VornNetForPC_MapDownloadDone)[0].wParam, 0u);
+  EXPECT_LT(static_cast<std::size_t>(job.FilesDone()), job.FileCount());
+}
+
+// The size checks before a download, over a destination drive of a given
+// free space: the 50 MB limit, the room of another folder (free space less
+// the reserve, none below it), the question before old maps are dropped.
+TEST_F(RouteDownloadTest, SizeChecksAndRoom) {
+  CMapDownloadJob job(view_->Vistrel());
+  uint64_t free = 0;
+  job.driveSpace = [&](const std::string&) { return DriveSpace{true, free, 4096}; };
+  EXPECT_EQ(CMapDownloadJob::DownloadSeconds(0), 0);
+  EXPECT_EQ(CMapDownloadJob::DownloadSeconds(1), 1);
+  EXPECT_EQ(CMapDownloadJob::DownloadSeconds(8000), 1);
+  EXPECT_EQ(CMapDownloadJob::DownloadSeconds(8999), 1);
+  EXPECT_EQ(CMapDownloadJob::DownloadSeconds(9000), 2);
+  EXPECT_EQ(CMapDownloadConfirmDlg::SizeText(1), "1 KB");
+  EXPECT_EQ(CMapDownloadConfirmDlg::SizeText(8000), "7 KB");
+  EXPECT_EQ(CMapDownloadConfirmDlg::SizeText(8999), "8 KB");
+  const struct {
+    uint64_t free;
+    bool known;
+    uint32_t room;
+  } rooms[] = {
+      {100u << 20, true, kRouteDownloadRoomCap},
+      {kRouteDownloadMax, true, kRouteDownloadMax - kRouteDownloadReserve},
+      {kRouteDownloadReserve + 10, true, 10},
+      {kRouteDownloadReserve, true, 0},
+      {4096, true, 0},  // below the reserve: no room, never a wrapped-around size
+  };
+  for (const auto& r : rooms) {
+    free = r.free;
+    const CMapDownloadJob::Room room = job.FreeLimit("/any");
+    EXPECT_EQ(room.known, r.known) << r.free;
+    EXPECT_EQ(room.bytes, r.room) << r.free;
+  }
+  // The checks: 52,428,800 bytes pass the limit, one more does not; a
+  // total at the room is too large, one that eats into the used part asks.
+  using V = CMapDownloadJob::SizeVerdict;
+  const struct {
+    uint64_t total, room, used;
+    V verdict;
+  } checks[] = {
+      {kRouteDownloadMax, 60u << 20, 0, V::Fits},
+      {kRouteDownloadMax + 1, 60u << 20, 0, V::OverLimit},
+      {1000, 0, 0, V::TooLarge},  // a drive below the reserve
+      {5000, 5000, 0, V::TooLarge},
+      {3000, 5000, 2500, V::AskToDrop},
+      {2000, 5000, 2500, V::Fits},
+      {2000, 5000, 6000, V::Fits},  // more in use than the room: no question
+  };
+  for (const auto& c : checks)
+    EXPECT_EQ(CMapDownloadJob::JudgeSizes(c.total, c.room, c.used), c.verdict) << c.total << " " << c.room;
 }
 
 }  // namespace

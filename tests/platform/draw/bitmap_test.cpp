@@ -8,6 +8,8 @@
 #include <string>
 
 #include "draw_test_util.h"
+#include "platform/draw/jpeg.h"
+#include "tests/support/jpeg_reader.h"
 
 namespace plat::draw {
 namespace {
@@ -142,6 +144,7 @@ class BmpFile : public ::testing::Test {
   }
   void TearDown() override {
     std::remove((dir_ + "/pic.bmp").c_str());
+    std::remove((dir_ + "/pic.jpg").c_str());
     rmdir(dir_.c_str());
   }
   std::string dir_;
@@ -171,6 +174,36 @@ TEST_F(BmpFile, SavesTwentyFourBitsAndLoadsBack) {
 
   EXPECT_FALSE(Bitmap::LoadBmp(dir_ + "/missing.bmp"));
   EXPECT_FALSE(c.bitmap.SaveBmp(dir_ + "/no/such/folder/pic.bmp"));
+}
+
+// JPEG output: the picture decodes at its size with its colours (within
+// the loss of the compression) and the resolution in its header; a
+// compatible (32-bit) bitmap is written like a DIB section.
+TEST_F(BmpFile, SavesJpegWithQualityAndResolution) {
+  for (const bool dib : {true, false}) {
+    Canvas c(40, 24, kWhite, dib);
+    RECT red{0, 0, 20, 24};
+    c.dc->FillRect(red, Brush::Solid(kRed));
+    const std::string path = dir_ + "\\pic.jpg";
+    ASSERT_TRUE(SaveJpeg(c.bitmap, path, 90, 96)) << dib;
+    pntest::DecodedJpeg back;
+    ASSERT_TRUE(pntest::DecodeJpeg(dir_ + "/pic.jpg", back)) << dib;
+    EXPECT_EQ(back.width, 40);
+    EXPECT_EQ(back.height, 24);
+    EXPECT_EQ(back.densityUnit, 1);
+    EXPECT_EQ(back.xDensity, 96);
+    auto near = [](uint32_t got, uint32_t want) {
+      for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > 12)
+          return false;
+      return true;
+    };
+    EXPECT_TRUE(near(back.At(5, 12), 0xFF0000)) << std::hex << back.At(5, 12);
+    EXPECT_TRUE(near(back.At(35, 12), 0xFFFFFF)) << std::hex << back.At(35, 12);
+  }
+  Canvas c(4, 4);
+  EXPECT_FALSE(SaveJpeg(c.bitmap, dir_ + "/no/such/folder/pic.jpg", 90, 96));
+  EXPECT_FALSE(SaveJpeg(Bitmap(), dir_ + "/pic.jpg", 90, 96));
 }
 
 }  // namespace
