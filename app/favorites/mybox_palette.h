@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/favorites/folder_ids.h"
 #include "app/favorites/mybox_list_box.h"
 #include "app/service/mybox_records.h"
 #include "app/ui/controls/skin_small_controls.h"
@@ -77,9 +78,6 @@ int DaysInMonth(int year, int month);
 std::string MyBoxResultRowText(const tagSMYBOXDATA& record);
 
 class CMyBoxPalette;
-
-// The root folder's id.
-inline constexpr char kRootFolderId[] = "000000000000000000";
 
 // The tree of a favourites page: a press on a node's state image, a double
 // click and Space or Right arrow on the selected node go to the page.

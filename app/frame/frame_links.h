@@ -273,6 +273,10 @@ class CFrameLinks {
   virtual void OpenNewFavourite(const tagSMYBOXDETAIL& /*record*/) {}
   virtual void ShowImportDetail(std::string_view /*id*/) {}
   virtual void InitFolderTree() {}
+  // After the map view took a new favourite's add answer: the register
+  // dialog's pending steps (an imported point registered as a favourite
+  // deleted, or the next favourite of a multiple registration).
+  virtual void FavouriteAdded() {}
   // The local contents store as the map view uses it (map_contents.h).
   virtual CMapContents& MapContents() {
     static CMapContents none;

@@ -10,6 +10,7 @@
 #include "app/favorites/import_manager.h"
 #include "app/favorites/local_genre_table.h"
 #include "app/favorites/mybox_palette_links.h"
+#include "app/favorites/regist_links.h"
 #include "app/frame/dlp_links.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
@@ -71,6 +72,7 @@ class CNaviLinks final : public CSearchLinks {
     tools_.Attach(&frame);
     settings_.Attach(&frame);
     myBox_.Attach(&frame);
+    regist_.Attach(&frame);
     CSearchLinks::UpdateOneClickBar(frame);
   }
   bool HasDefaultPrinter() override { return tools_.HasDefaultPrinter(); }
@@ -90,6 +92,7 @@ class CNaviLinks final : public CSearchLinks {
   plat::Window* PaletteWindow(int palette) override {
     if (palette == kSettingsPalette) return settings_.PaletteWindow();
     if (palette == kFavouritesPalette) return myBox_.PaletteWindow();
+    if (palette == kRegistPalette) return regist_.PaletteWindow();
     return palette == kPrintPalette ? tools_.PrintWindow() : CSearchLinks::PaletteWindow(palette);
   }
   bool RemoveLastMeasurePoint() override { return tools_.RemoveLastMeasurePoint(); }
@@ -127,6 +130,18 @@ class CNaviLinks final : public CSearchLinks {
   void RefreshFavourites() override { myBox_.Refresh(); }
   CMyBoxPaletteLinks& MyBoxPalette() { return myBox_; }
 
+  // The favourite register panel and the icon window (app/favorites).
+  void CreateRegistDialog() override { regist_.CreateRegistDialog(); }
+  void DestroyRegistDialog() override { regist_.DestroyRegistDialog(); }
+  void ResetRegistDialog() override { regist_.ResetRegistDialog(); }
+  void ShowIconDialog(bool show) override { regist_.ShowIconDialog(show); }
+  void OpenFavouriteRecord(const tagSMYBOXDETAIL& record) override { regist_.OpenFavouriteRecord(record); }
+  void ResetIconDialog() override { regist_.ResetIconDialog(); }
+  void SetIconTarget(int mark, std::string_view importId, POINT position) override;
+  void OpenNewFavourite(const tagSMYBOXDETAIL& record) override { regist_.OpenNewFavourite(record); }
+  void FavouriteAdded() override { regist_.FavouriteAdded(); }
+  CRegistLinks& Regist() { return regist_; }
+
   // The phone position search's dialogs.
   bool OpenDlpDialog() override { return dlp_.Open(); }
   void CloseDlpDialog() override { dlp_.Close(); }
@@ -138,6 +153,7 @@ class CNaviLinks final : public CSearchLinks {
   void Deliver(FrameReply to, WPARAM wParam, LPARAM lParam) override {
     if (to == FrameReply::DlpReferencePos) return dlp_.OnReferencePos(wParam);
     if (to == FrameReply::DlpGetPos) return dlp_.OnGetPos(wParam);
+    if (regist_.Deliver(to, wParam, lParam)) return;
     if (!myBox_.Deliver(to, wParam, lParam)) CSearchLinks::Deliver(to, wParam, lParam);
   }
 
@@ -159,16 +175,21 @@ class CNaviLinks final : public CSearchLinks {
   // The favourite genres the import manager names imported points with.
   CLocalGenreTable genreTable_{[this] { return FavouriteGenres(); }};
   std::unique_ptr<CImportManager> importManager_;
-  static constexpr int kPrintPalette = 3, kSettingsPalette = 4, kFavouritesPalette = 9;
+  static constexpr int kPrintPalette = 3, kSettingsPalette = 4, kFavouritesPalette = 9, kRegistPalette = 31;
   CToolLinks tools_;
   CSettingLinks settings_;
   CFavouritesModule& Favourites(CMainFrame& frame);
+  int FavouritesMax() const;
 
   std::unique_ptr<CFavouritesModule> favourites_;
   std::unique_ptr<CMapContents> mapContents_;  // over the favourites' store; goes before it
   // The palette over the favourites' store; goes before it.
   CLocalContents* FavouritesStore();
   CMyBoxPaletteLinks myBox_{[this] { return FavouritesStore(); }};
+  // The register panel and icon window over the same store; go before it.
+  CRegistLinks regist_{RegistLinksSources{[this] { return FavouritesStore(); },
+                                          [this] { return importManager_.get(); }, [this] { myBox_.Refresh(); },
+                                          [this] { return FavouritesMax(); }}};
 
   CRouteLinks route_;
   CNaviApp* app_ = nullptr;
