@@ -249,6 +249,8 @@ void CMyBoxRegistDlg::SetNewData(const tagSMYBOXADD& add) {
   texts_[fav::kTel] = std::string(fav::FieldView(add.tel));
   texts_[fav::kUrl] = std::string(fav::FieldView(add.url));
   folderId_.clear();
+  // The boxes show the proposal before the genre selection reads them back.
+  ShowTexts();
   if (!host_.Genres().IsLoaded()) host_.LoadFavoriteGenres();
   FillGenreCombo();
   SelectGenre(0, 0);
@@ -581,7 +583,7 @@ void CMyBoxRegistDlg::FinishImportDelete() {
 bool CMyBoxRegistDlg::WaitForFolderRequest() {
   CMyBoxFacility* client = host_.MyBox();
   const HCURSOR previous = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
-  const bool ended = client->WaitForWorker(kFolderWaitMs, true);
+  const bool ended = client->WaitForWorker(folderWaitMs, true);
   plat::SetCursor(previous);
   if (!ended) client->StopRequest(1000);
   return ended;
@@ -615,7 +617,8 @@ void CMyBoxRegistDlg::StopFolderRequest() {
 bool CMyBoxRegistDlg::LoadChildFolders(std::string_view folderId) {
   CLocalContents* store = host_.Store();
   if (folderId.size() != 18 || store == nullptr || folderDlg_ == nullptr) return false;
-  const int count = store->SearchFolder(folderId);
+  store->SearchFolder(folderId);
+  const int count = store->ResultCount();
   for (int i = 0; i < count; ++i) {
     tagSMYFOLDER record{};
     if (store->GetFolderResult(i, &record) == 0) break;

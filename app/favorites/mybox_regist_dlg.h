@@ -76,6 +76,7 @@ class CMyBoxRegistDlg : public CSkinDlg, private CFolderChoiceHost {
   // The longest wait for one folder request of the favourites service;
   // the windows keep painting meanwhile.
   static constexpr std::uint32_t kFolderWaitMs = 120000;
+  std::uint32_t folderWaitMs = kFolderWaitMs;
 
   CMyBoxRegistDlg(HWND parent, CMyBoxRegistHost& host);
   ~CMyBoxRegistDlg() override;

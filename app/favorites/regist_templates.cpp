@@ -60,7 +60,8 @@ void RegisterRegist() {
 
 void RegisterIconSelect() {
   DialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION;
+  // Placed by its initialisation at the saved position (never centred over it).
+  t.style = WS_POPUP | WS_CAPTION | DS_CENTER;
   t.cx = 150;
   t.cy = 140;
   t.items = {
