@@ -259,6 +259,7 @@ void CMyBoxRegistDlg::SetNewData(const tagSMYBOXADD& add) {
 }
 
 void CMyBoxRegistDlg::SetEditData(const tagSMYBOXDETAIL& detail, bool /*showPreview*/) {
+  if (!host_.Genres().IsLoaded()) host_.LoadFavoriteGenres();
   ShowNameEdits(false);
   editMode_ = 1;
   detail_ = detail;
@@ -319,6 +320,7 @@ void CMyBoxRegistDlg::SetImportData(const tagSREGPOINTDATA& point, int mode) {
     editMode_ = 0;
     ResetInput();
     folderId_.clear();
+    if (!host_.Genres().IsLoaded()) host_.LoadFavoriteGenres();
     FillGenreCombo();
     if (!SelectGenreByName(fav::FieldView(point.genre), fav::FieldView(point.subGenre))) SelectGenre(0, 0);
     host_.SetImportRegistration(true);

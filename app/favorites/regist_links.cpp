@@ -30,44 +30,53 @@ CRegistLinks::~CRegistLinks() {
   regist_.reset();
 }
 
+// The dialogs' objects live as long as the links (their state lasts from
+// one register mode to the next); their windows are made and destroyed on
+// demand. A dialog may end the register mode from its own handler, so its
+// object never goes while it may still be running.
 CMyBoxRegistDlg* CRegistLinks::EnsureRegistDialog() {
-  if (regist_ != nullptr) return regist_.get();
+  if (regist_ != nullptr && regist_->Handle() != 0) return regist_.get();
   if (frame_ == nullptr) return nullptr;
-  auto dialog = std::make_unique<CMyBoxRegistDlg>(frame_->MapView().CmdWindow().Handle(), *this);
-  if (!dialog->Create()) return nullptr;
-  regist_ = std::move(dialog);
-  return regist_.get();
+  if (regist_ == nullptr) regist_ = std::make_unique<CMyBoxRegistDlg>(frame_->MapView().CmdWindow().Handle(), *this);
+  return regist_->Create() ? regist_.get() : nullptr;
 }
 
 CIconSelectDlg* CRegistLinks::EnsureIconDialog() {
-  if (icon_ != nullptr) return icon_.get();
+  if (icon_ != nullptr && icon_->Handle() != 0) return icon_.get();
   if (frame_ == nullptr) return nullptr;
-  auto dialog = std::make_unique<CIconSelectDlg>(frame_->MapView().Handle(), *this);
-  if (!dialog->Create()) return nullptr;
-  dialog->SetSkinStyle(0, "ｱｲｺﾝ"_sj, 0, 1, nullptr);
-  icon_ = std::move(dialog);
+  if (icon_ == nullptr) icon_ = std::make_unique<CIconSelectDlg>(frame_->MapView().Handle(), *this);
+  if (!icon_->Create()) return nullptr;
+  icon_->SetSkinStyle(0, "ｱｲｺﾝ"_sj, 0, 1, nullptr);
   return icon_.get();
 }
+
+CMyBoxRegistDlg* CRegistLinks::RegistDialog() {
+  return regist_ != nullptr && regist_->Handle() != 0 ? regist_.get() : nullptr;
+}
+
+CIconSelectDlg* CRegistLinks::IconDialog() { return icon_ != nullptr && icon_->Handle() != 0 ? icon_.get() : nullptr; }
 
 plat::Window* CRegistLinks::PaletteWindow() { return EnsureRegistDialog(); }
 
 void CRegistLinks::CreateRegistDialog() { EnsureRegistDialog(); }
 
-void CRegistLinks::DestroyRegistDialog() { regist_.reset(); }
+void CRegistLinks::DestroyRegistDialog() {
+  if (regist_ != nullptr) regist_->DestroyWindow();
+}
 
 void CRegistLinks::ResetRegistDialog() {
-  if (regist_ != nullptr) regist_->ResetInput();
-  if (icon_ != nullptr) icon_->BeginPlace(false, -1, -1);
+  if (RegistDialog() != nullptr) regist_->ResetInput();
+  if (IconDialog() != nullptr) icon_->BeginPlace(false, -1, -1);
 }
 
 void CRegistLinks::ShowIconDialog(bool show) {
   if (frame_ == nullptr) return;
   if (!show) {
-    icon_.reset();
+    if (icon_ != nullptr) icon_->DestroyWindow();
     frame_->MapView().CmdWindow().ShowRegistDialog(false);
     return;
   }
-  const bool fresh = icon_ == nullptr;
+  const bool fresh = IconDialog() == nullptr;
   CIconSelectDlg* icon = EnsureIconDialog();
   frame_->MapView().CmdWindow().ShowRegistDialog(true);
   if (icon == nullptr) return;
@@ -79,6 +88,7 @@ void CRegistLinks::ShowIconDialog(bool show) {
 void CRegistLinks::OpenFavouriteRecord(const tagSMYBOXDETAIL& record) {
   CMyBoxRegistDlg* regist = EnsureRegistDialog();
   if (regist == nullptr) return;
+  if (!genres_.IsLoaded()) LoadFavoriteGenres();
   regist->SetEditData(record, false);
   if (CIconSelectDlg* icon = EnsureIconDialog()) {
     icon->SelectIcon(false, record.dtno, std::atoi(std::string(fav::FieldView(record.mkid)).c_str()));
@@ -87,7 +97,7 @@ void CRegistLinks::OpenFavouriteRecord(const tagSMYBOXDETAIL& record) {
 }
 
 void CRegistLinks::ResetIconDialog() {
-  if (icon_ == nullptr) return;
+  if (IconDialog() == nullptr) return;
   icon_->BeginPlace(false, -1, -1);
   icon_->SelectIcon(false, 0, kNoIcon);
 }
@@ -206,8 +216,8 @@ bool CRegistLinks::LoadFavoriteGenres() {
     for (const tagSMYBOXSUBGENRE& sub : genre.subs) genres_.AddSubGenre(sub);
   }
   genres_.SetLoaded(true);
-  if (regist_ != nullptr) regist_->FillGenreCombo();
-  if (icon_ != nullptr) icon_->FillKindCombo();
+  if (RegistDialog() != nullptr) regist_->FillGenreCombo();
+  if (IconDialog() != nullptr) icon_->FillKindCombo();
   return true;
 }
 
@@ -252,7 +262,7 @@ void CRegistLinks::RestartRegistMode() {
   if (frame_ == nullptr) return;
   frame_->MapView().SetCurrentPalette(palette_code::kNone);
   frame_->MapView().Tools().iconPlacing = true;
-  if (icon_ != nullptr) icon_->RepaintSelection();
+  if (IconDialog() != nullptr) icon_->RepaintSelection();
   frame_->RunToolButton(kRegistAction, 5);
 }
 

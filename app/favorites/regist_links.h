@@ -59,8 +59,9 @@ class CRegistLinks final : public CMyBoxRegistHost, public CIconSelectHost {
   void FavouriteAdded();
   bool Deliver(FrameReply to, WPARAM wParam, LPARAM lParam);
 
-  CMyBoxRegistDlg* RegistDialog() { return regist_.get(); }
-  CIconSelectDlg* IconDialog() { return icon_.get(); }
+  // The dialogs while they have a window; null otherwise.
+  CMyBoxRegistDlg* RegistDialog();
+  CIconSelectDlg* IconDialog();
   bool ImportRegistration() const { return importRegistration_; }
 
   // CFavouriteEditHost.
