@@ -7,13 +7,16 @@
 
 #include <memory>
 
+#include "app/favorites/favorite_text.h"
 #include "app/favorites/favourites_map_contents.h"
 #include "app/favorites/favourites_module.h"
+#include "app/favorites/import_manager.h"
 #include "app/favorites/regist_links.h"
 #include "app/frame/main_frame.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/ui/skin/skin_data.h"
 #include "mapctrl/tools/icon_set_pictures.h"
+#include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 #include "tests/app/favorites/favorites_fixture.h"
@@ -27,14 +30,22 @@ using testservice::MyBoxService;
 namespace frametest {
 namespace {
 
+// Imported points without genres of their own.
+class NoGenres : public CImportGenreTable {
+ public:
+  int GenreCount() const override { return 0; }
+  const tagSMYBOXGENRE* Genre(int) const override { return nullptr; }
+};
+
 // The recording links with the register panel's part as the program has it.
 class RegistFrameLinks : public RecordingLinks {
  public:
   std::unique_ptr<CFavouritesModule> module;
+  NoGenres noGenres;
+  std::unique_ptr<CImportManager> imports;
   int paletteRefreshes = 0;
-  CRegistLinks regist{RegistLinksSources{[this] { return module ? &module->Store() : nullptr; }, [] {
-                                           return static_cast<CImportManager*>(nullptr);
-                                         },
+  CRegistLinks regist{RegistLinksSources{[this] { return module ? &module->Store() : nullptr; },
+                                         [this] { return imports.get(); },
                                          [this] { ++paletteRefreshes; },
                                          [this] { return module ? module->MaxMyBox() : 0; }}};
 
@@ -80,6 +91,7 @@ class RegistFrameTest : public FrameTest {
     if (app_) app_->ExitInstance();
     app_.reset();
     links_.regist.DestroyRegistDialog();
+    links_.imports.reset();
     links_.contents.reset();
     links_.module.reset();
     mybox_.reset();
@@ -235,6 +247,45 @@ TEST_F(RegistFrameTest, TheItemMenusIconChangeAndNewFavouriteReachTheDialogs) {
   icon = links_.regist.IconDialog();
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(regist->IconId(), std::to_string(icon->CurrentIcon()));
+}
+
+TEST_F(RegistFrameTest, AnImportedPointIsDeletedOnlyOnceItsFavouriteWasAdded) {
+  CMainFrame& frame = Start();
+  links_.imports = std::make_unique<CImportManager>();
+  links_.imports->SetGenreTable(&links_.noGenres);
+  const std::string file = plat::fs::Join(sandbox_->root(), "points.csv");
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(file, "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n502920.000,128520.000,,,Park,green\r\n"));
+  ASSERT_EQ(links_.imports->ImportFile(file.c_str()), 0);
+  int count = 0;
+  ASSERT_EQ(links_.imports->SearchByOrigFileName("points.csv", &count), 0);
+  ASSERT_EQ(count, 1);
+  tagSIMPORTLISTDATA item{};
+  ASSERT_EQ(links_.imports->GetFileListItem(0, &item), 0);
+  const std::string id(fav::FieldView(item.pointId));
+  tagSREGPOINTDATA point{};
+  ASSERT_EQ(links_.imports->GetPointDetails(id.c_str(), &point), 0);
+
+  // What registering the point as a favourite does: the panel takes it, the
+  // register mode runs, the user picks the icon and the folder.
+  ASSERT_EQ(frame.RunToolButton(31, 5), 1);
+  CMyBoxRegistDlg* regist = links_.regist.RegistDialog();
+  ASSERT_NE(regist, nullptr);
+  regist->SetImportData(point, 0);
+  EXPECT_TRUE(links_.regist.ImportRegistration());
+  regist->SetIconId(1101);
+  regist->OnRegistButton();
+  regist->FolderDialog()->OnOK();
+  ASSERT_NE(Live(), nullptr);
+  EXPECT_STREQ(Live()->detail.title, "Park");
+  EXPECT_EQ(links_.imports->GetPointDetails(id.c_str(), &point), 0);  // still there until the answer
+
+  ASSERT_TRUE(AnswerArrives(FrameReply::MapFavouriteAdded));
+  EXPECT_NE(links_.imports->GetPointDetails(id.c_str(), &point), 0);
+  EXPECT_FALSE(links_.regist.ImportRegistration());
+  EXPECT_GT(links_.paletteRefreshes, 0);
+  // No multiple registration after an imported point: the register mode ends.
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kNone);
 }
 
 }  // namespace
