@@ -598,7 +598,11 @@ bool CMyBoxRegistDlg::AddFolder(std::string_view name, std::string_view parentId
   fav::CopyTextBytes(add.title, 200, name);
   fav::CopyTextBytes(add.pfid, 18, parentId);
   if (client->AddMyFolder(add) != 1) return false;
-  if (!WaitForFolderRequest()) return true;
+  if (!WaitForFolderRequest()) {
+    // The stopped request posts no answer: the folder dialog is told here.
+    if (folderDlg_ != nullptr) folderDlg_->OnAddMyFolder(true);
+    return true;
+  }
   if (client->GetResultCode() != kSuccess || folderDlg_ == nullptr || !folderDlg_->IsEnabled()) return true;
   const std::string id = client->GetMemberString();
   folderDlg_->selectNextId = id;

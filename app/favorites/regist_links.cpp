@@ -134,6 +134,35 @@ void CRegistLinks::OpenNewFavourite(const tagSMYBOXDETAIL& record) {
   if (CIconSelectDlg* icon = EnsureIconDialog()) icon->BeginPlace(true, record.lon, record.lat);
 }
 
+// The icon window's current icon while it is open ("" none).
+std::string CRegistLinks::ChosenIconNumber() {
+  CIconSelectDlg* icon = IconDialog();
+  return icon != nullptr && icon->CurrentIcon() > 0 ? std::to_string(icon->CurrentIcon()) : std::string();
+}
+
+void CRegistLinks::PlaceNewFavourite(int lon, int lat) {
+  CMyBoxRegistDlg* regist = EnsureRegistDialog();
+  if (regist == nullptr) return;
+  if (!genres_.IsLoaded()) LoadFavoriteGenres();
+  regist->FillGenreCombo();
+  regist->EnableGenreCombo();
+  regist->SetPosition(lon, lat);
+  regist->ResetInput();
+  if (CIconSelectDlg* icon = IconDialog()) icon->SetPosition(lon, lat);
+  regist->SelectGenre(0, 0);
+}
+
+void CRegistLinks::MoveEditedPoint(int lon, int lat) {
+  CMyBoxRegistDlg* regist = RegistDialog();
+  if (regist == nullptr) return;
+  regist->SetPosition(lon, lat);
+  if (!regist->PointId().empty()) {
+    regist->UpdateImportData(true);
+  } else {
+    regist->CheckAndRegist(true);
+  }
+}
+
 void CRegistLinks::FavouriteAdded() {
   if (frame_ == nullptr || regist_ == nullptr) return;
   // The imported point goes only once its favourite was made.

@@ -53,6 +53,10 @@ class CRegistLinks final : public CMyBoxRegistHost, public CIconSelectHost {
   void ResetIconDialog();
   void SetIconTarget(int dataNumber, int mark, std::string_view importId, POINT position);
   void OpenNewFavourite(const tagSMYBOXDETAIL& record);
+  // The map view's clicks in the register mode.
+  std::string ChosenIconNumber();
+  void PlaceNewFavourite(int lon, int lat);
+  void MoveEditedPoint(int lon, int lat);
   // The store's answers: after an add the pending steps of the register
   // panel (the imported point deleted, or the next favourite of a
   // multiple registration); after a delete the panel is told.

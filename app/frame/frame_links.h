@@ -294,6 +294,11 @@ class CFrameLinks {
   virtual void ShowItemMenu(int /*mode*/, POINT /*screen*/) {}
   // The icon number the icon dialog has chosen ("" none).
   virtual std::string ChosenIconNumber() { return {}; }
+  // A click on the map in the register mode: a new favourite placed there
+  // (the register dialog back to a new favourite at that position, its
+  // first genre chosen); the point being edited moved there and stored.
+  virtual void PlaceNewFavourite(int /*lon*/, int /*lat*/) {}
+  virtual void MoveEditedPoint(int /*lon*/, int /*lat*/) {}
   // The imported point's details carry a URL (CImportManager::GetPointDetails);
   // false when they cannot be read.
   virtual bool ImportHasUrl(std::string_view /*id*/) { return false; }

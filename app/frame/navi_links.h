@@ -140,6 +140,9 @@ class CNaviLinks final : public CSearchLinks {
   void SetIconTarget(int mark, std::string_view importId, POINT position) override;
   void OpenNewFavourite(const tagSMYBOXDETAIL& record) override { regist_.OpenNewFavourite(record); }
   void FavouriteAdded() override { regist_.FavouriteAdded(); }
+  std::string ChosenIconNumber() override { return regist_.ChosenIconNumber(); }
+  void PlaceNewFavourite(int lon, int lat) override { regist_.PlaceNewFavourite(lon, lat); }
+  void MoveEditedPoint(int lon, int lat) override { regist_.MoveEditedPoint(lon, lat); }
   CRegistLinks& Regist() { return regist_; }
 
   // The phone position search's dialogs.

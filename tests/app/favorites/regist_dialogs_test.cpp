@@ -272,6 +272,15 @@ TEST_F(RegistDialogTest, AStalledFolderServiceIsWaitedForOnlyWithinTheLimit) {
   EXPECT_FALSE(asked);  // the count check was given up, so no folder is made
   service_.ClearFault("/cgi-bin/CheckMF.cgi");
   EXPECT_EQ(mybox_->FolderCount("taro"), 0u);
+
+  // A stalled folder creation is given up too, and the button is back.
+  service_.SetFault("/cgi-bin/AddMF.cgi", Fault{0, std::chrono::milliseconds(4000)});
+  AnswerFolderName("New");
+  dlg_->FolderDialog()->OnNewFolder();
+  service_.ClearFault("/cgi-bin/AddMF.cgi");
+  EXPECT_EQ(dlg_->FolderDialog()->NewFolderButton().GetWindowText(), "新規ﾌｫﾙﾀﾞ"_sj);
+  store_.SearchFolder(kRootFolderId);
+  EXPECT_EQ(store_.ResultCount(), 0);
 }
 
 TEST_F(RegistDialogTest, AnEditIsStoredAtOnceAndADeleteFollowsTheAnswer) {

@@ -68,6 +68,9 @@ class RegistFrameLinks : public RecordingLinks {
   void ResetIconDialog() override { regist.ResetIconDialog(); }
   void OpenNewFavourite(const tagSMYBOXDETAIL& record) override { regist.OpenNewFavourite(record); }
   void FavouriteAdded() override { regist.FavouriteAdded(); }
+  std::string ChosenIconNumber() override { return regist.ChosenIconNumber(); }
+  void PlaceNewFavourite(int lon, int lat) override { regist.PlaceNewFavourite(lon, lat); }
+  void MoveEditedPoint(int lon, int lat) override { regist.MoveEditedPoint(lon, lat); }
   std::unique_ptr<CFavouritesMapContents> contents;
   CMapContents& MapContents() override {
     if (!module) return RecordingLinks::MapContents();
@@ -159,11 +162,14 @@ TEST_F(RegistFrameTest, TheRegisterButtonOpensThePanelsAndAnAddedFavouriteLetsTh
   icon->ClickAt(CentreOf(*icon, 1));
   EXPECT_EQ(regist->IconId(), "1101");
   EXPECT_EQ(view.GetFavoriteMode(), 0x21);
-  tagSMYBOXADD add{};
-  add.lon = 502920000;
-  add.lat = 128448000;
-  favtest::Set(add.title, "Shop");
-  regist->SetNewData(add);
+  // The map click places it; the user types its title.
+  view.OnLButtonDownVistrel(20, 20, 502920000, 128448000);
+  EXPECT_EQ(regist->Lon(), 502920000);
+  EXPECT_EQ(regist->Lat(), 128448000);
+  EXPECT_EQ(regist->EditMode(), 0);
+  EXPECT_EQ(regist->GenreCombo().GetCurSel(), 0);
+  EXPECT_EQ(icon->Position().x, 502920000);
+  regist->FieldEdit(fav::kTitle).SetWindowText("Shop");
   regist->OnRegistButton();
   EXPECT_FALSE(frame.IsEnabled());  // the main window waits for the folder choice
   EXPECT_TRUE(frame.folderDialogWaiting);
@@ -213,6 +219,17 @@ TEST_F(RegistFrameTest, AFavouriteFoundOnTheMapOpensInThePanelWithItsIcon) {
   EXPECT_STREQ(Live()->detail.title, "here");
   plat::Application::ProcessEventsUntil([&] { return frame.MapView().GetCurrentPalette() != 31; }, 5000);
   EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kNone);
+
+  // Moving it: found again, then the next click on the map stores it there.
+  links_.replies.clear();
+  frame.MapView().SetFavoriteMode(favourite_mode::kMoving);
+  frame.MapView().RequestFavoriteDetail(dtno, POINT{10, 10});
+  ASSERT_TRUE(AnswerArrives(FrameReply::MapFavouriteSearched));
+  frame.MapView().OnLButtonDownVistrel(30, 30, add.lon + 500, add.lat - 500);
+  EXPECT_EQ(Live()->detail.lon, add.lon + 500);
+  EXPECT_EQ(Live()->detail.lat, add.lat - 500);
+  EXPECT_STREQ(Live()->detail.title, "here");
+  EXPECT_EQ(frame.MapView().GetFavoriteMode() & favourite_mode::kMoving, 0);
 }
 
 TEST_F(RegistFrameTest, TheItemMenusIconChangeAndNewFavouriteReachTheDialogs) {
