@@ -24,11 +24,11 @@ constexpr char kSuccess[] = "03000000";
 constexpr int kLabelIds[fav::kFieldCount] = {1080, 1081, 1127, 1128, 1126, 1413, 1125, 1353, 1354, 1414, 1310, 1355, 1056};
 
 std::string LimitText(int max) {
+  const std::string format = std::string("お気に入りのデータが %d件登録されました。\r\n"_sj) +
+                             "新規登録モードを終了します。\r\n"_sj +
+                             "新規お気に入りを登録したい場合には、既存のデータを整理して下さい。"_sj;
   char text[256];
-  std::snprintf(text, sizeof text,
-                "お気に入りのデータが %d件登録されました。\r\n新規登録モードを終了します。\r\n"
-                "新規お気に入りを登録したい場合には、既存のデータを整理して下さい。"_sj,
-                max);
+  std::snprintf(text, sizeof text, format.c_str(), max);
   return text;
 }
 

@@ -92,8 +92,9 @@ void CMapView::OnLButtonDownVistrel(std::int32_t x, std::int32_t y, std::int32_t
     StartNewMemo(lon, lat, ScreenToClient(POINT{control.left + x, control.top + y}));
     return;
   }
-  if ((favoriteMode_ & kMoving) != 0 && (favoriteMode_ & kMemo) == 0) {
-    // A favourite or imported point being moved takes the clicked position.
+  if ((favoriteMode_ & kMoving) != 0 && (favoriteMode_ & kMemo) == 0 && newMemo_ == nullptr) {
+    // A favourite or imported point being moved (a memo moves with its
+    // pop-up) takes the clicked position.
     links.MoveEditedPoint(lon, lat);
     selectedImport_.clear();
     selectedFavourite_ = 0;

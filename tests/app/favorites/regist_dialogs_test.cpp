@@ -453,9 +453,9 @@ TEST_F(RegistDialogTest, AFullStoreRefusesAProposalAndTheNextOfAMultipleRegistra
   host_.maxMyBox = 1;
   dlg_->SetNewData(Proposal("Shop"));
   ASSERT_EQ(host_.messages.size(), 1u);
-  EXPECT_EQ(host_.messages[0],
-            "お気に入りのデータが 1件登録されました。\r\n新規登録モードを終了します。\r\n"
-            "新規お気に入りを登録したい場合には、既存のデータを整理して下さい。"_sj);
+  EXPECT_EQ(host_.messages[0], std::string("お気に入りのデータが 1件登録されました。\r\n"_sj) +
+                                   "新規登録モードを終了します。\r\n"_sj +
+                                   "新規お気に入りを登録したい場合には、既存のデータを整理して下さい。"_sj);
   EXPECT_EQ(dlg_->EditMode(), -1);
   EXPECT_EQ(Box(fav::kTitle), "");
 
