@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/favorites/folder_ids.h"
 #include "app/service/mybox_records.h"
 #include "app/ui/controls/skin_button.h"
 #include "app/ui/controls/skin_small_controls.h"
@@ -26,8 +27,6 @@ inline constexpr int kFolderTreeLabel = 1418;
 inline constexpr int kFolderTree = 1365;
 inline constexpr int kNewFolderButton = 1304;
 
-// The id of the root folder ("Ｍｙフォルダ").
-inline constexpr std::string_view kRootFolderId = "000000000000000000";
 
 // What the folder dialog asks of the dialog it belongs to (the favourite
 // register dialog).

@@ -22,6 +22,7 @@
 
 #include "app/favorites/genre_list.h"
 #include "app/favorites/import_point_array.h"
+#include "app/favorites/folder_ids.h"
 #include "app/favorites/mybox_list_box.h"
 #include "app/service/mybox_records.h"
 #include "app/ui/controls/skin_small_controls.h"
@@ -164,9 +165,6 @@ std::string ReduceKeyword(std::string_view text);
 std::string MyBoxResultRowText(const tagSMYBOXDATA& record);
 
 class CMyBoxPalette;
-
-// The root folder's id.
-inline constexpr char kRootFolderId[] = "000000000000000000";
 
 // The tree of a favourites page: a press on a node's state image, a double
 // click and Space or Right arrow on the selected node go to the page.

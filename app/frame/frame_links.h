@@ -289,6 +289,10 @@ class CFrameLinks {
   virtual void OpenNewFavourite(const tagSMYBOXDETAIL& /*record*/) {}
   virtual void ShowImportDetail(std::string_view /*id*/) {}
   virtual void InitFolderTree() {}
+  // After the map view took a new favourite's add answer: the register
+  // dialog's pending steps (an imported point registered as a favourite
+  // deleted, or the next favourite of a multiple registration).
+  virtual void FavouriteAdded() {}
   // The local contents store as the map view uses it (map_contents.h).
   virtual CMapContents& MapContents() {
     static CMapContents none;
@@ -306,6 +310,11 @@ class CFrameLinks {
   virtual void ShowItemMenu(int /*mode*/, POINT /*screen*/) {}
   // The icon number the icon dialog has chosen ("" none).
   virtual std::string ChosenIconNumber() { return {}; }
+  // A click on the map in the register mode: a new favourite placed there
+  // (the register dialog back to a new favourite at that position, its
+  // first genre chosen); the point being edited moved there and stored.
+  virtual void PlaceNewFavourite(int /*lon*/, int /*lat*/) {}
+  virtual void MoveEditedPoint(int /*lon*/, int /*lat*/) {}
   // The imported point's details carry a URL (CImportManager::GetPointDetails);
   // false when they cannot be read.
   virtual bool ImportHasUrl(std::string_view /*id*/) { return false; }

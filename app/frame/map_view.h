@@ -213,6 +213,9 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   const std::vector<std::unique_ptr<CMemoDlg>>& MemoList() const { return memos_; }
   int ItemMode() const { return itemMode_; }
   void SetFavouritesReopen(bool on) { reopenFavourites_ = on; }
+  bool FavouritesReopen() const { return reopenFavourites_; }
+  // The favourite the item menu was opened on (its data number, 0 none).
+  int MenuFavourite() const { return menuFavourite_; }
   // CMemoOwner.
   bool TakeFavouritesReopen() override;
   int RunToolButton(int actionId, int show) override { return frame_.RunToolButton(actionId, show); }

@@ -92,6 +92,31 @@ void CMapView::OnLButtonDownVistrel(std::int32_t x, std::int32_t y, std::int32_t
     StartNewMemo(lon, lat, ScreenToClient(POINT{control.left + x, control.top + y}));
     return;
   }
+  if ((favoriteMode_ & kMoving) != 0 && (favoriteMode_ & kMemo) == 0 && newMemo_ == nullptr) {
+    // A favourite or imported point being moved (a memo moves with its
+    // pop-up) takes the clicked position.
+    links.MoveEditedPoint(lon, lat);
+    selectedImport_.clear();
+    selectedFavourite_ = 0;
+    vistrel_.UpdateMap(0, 0, 0.0, 0.0);
+    favoriteMode_ &= ~kMoving;
+    return;
+  }
+  if ((favoriteMode_ & kRegistering) != 0 && (favoriteMode_ & kMemo) == 0) {
+    // A new favourite is placed with the chosen icon where the map was clicked.
+    const std::string icon = links.ChosenIconNumber();
+    if (icon.empty() || icon == "-1") return;
+    vistrel_.SetCursorMode(cursor_mode::kNormal);
+    vistrel_.SetTempIcon(static_cast<std::int16_t>(std::atoi(icon.c_str())), lon, lat);
+    links.PlaceNewFavourite(lon, lat);
+    vistrel_.UpdateMap(lon, lat, -1.0, -1.0);
+    if (iconChangeFromMenu_) {
+      iconChangeFromMenu_ = false;
+      palette_ = kNone;
+      frame_.RunToolButton(kRegist, 5);
+    }
+    return;
+  }
   if ((favoriteMode_ & kRegistering) == 0) {
     selectedImport_.clear();
     selectedFavourite_ = 0;

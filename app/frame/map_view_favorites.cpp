@@ -160,6 +160,7 @@ void CMapView::OnFavoriteAdded() {
   favoriteMode_ = 0;
   vistrel_.UpdateMap(0, 0, 0.0, 0.0);
   frame_.Links().InitFolderTree();
+  frame_.Links().FavouriteAdded();
 }
 
 void CMapView::OnFavoriteUpdated() {

@@ -41,9 +41,9 @@ const std::vector<LocalGenre>* CNaviLinks::FavouriteGenres() {
   return favourites_ != nullptr ? &favourites_->Store().Genres() : nullptr;
 }
 
-bool CNaviLinks::CanAddFavourite() { return favourites_ == nullptr || favourites_->Store().CanAdd(); }
+int CNaviLinks::FavouritesMax() const { return favourites_ != nullptr ? favourites_->MaxMyBox() : 0; }
 
-int CNaviLinks::FavouritesMaxCount() { return favourites_ != nullptr ? favourites_->MaxMyBox() : 0; }
+bool CNaviLinks::CanAddFavourite() { return favourites_ == nullptr || favourites_->Store().CanAdd(); }
 
 int CNaviLinks::FavouritesLimitReached() { return CanAddFavourite() ? 0 : favourites_->MaxMyBox(); }
 
@@ -58,6 +58,12 @@ CMapContents& CNaviLinks::MapContents() {
   if (favourites_ == nullptr) return CSearchLinks::MapContents();
   if (mapContents_ == nullptr) mapContents_ = std::make_unique<CFavouritesMapContents>(favourites_->Store());
   return *mapContents_;
+}
+
+// The item menu's icon change: the favourite it was opened on is the target.
+void CNaviLinks::SetIconTarget(int mark, std::string_view importId, POINT position) {
+  const int dataNumber = app_ != nullptr && app_->MainFrame() != nullptr ? app_->MainFrame()->MapView().MenuFavourite() : 0;
+  regist_.SetIconTarget(dataNumber, mark, importId, position);
 }
 
 void CNaviLinks::ShowAboutBox(CMainFrame& frame) { RunAboutBox(frame.Handle(), frame.App().Settings().GetVersionText()); }

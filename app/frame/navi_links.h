@@ -13,6 +13,7 @@
 #include "app/favorites/mybox_organize_links.h"
 #include "app/favorites/mybox_palette_links.h"
 #include "app/frame/command_line_run.h"
+#include "app/favorites/regist_links.h"
 #include "app/frame/dlp_links.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
@@ -89,6 +90,7 @@ class CNaviLinks final : public CSearchLinks {
     settings_.Attach(&frame);
     myBox_.Attach(&frame);
     organiser_.Attach(&frame);
+    regist_.Attach(&frame);
     CSearchLinks::UpdateOneClickBar(frame);
   }
   bool HasDefaultPrinter() override { return tools_.HasDefaultPrinter(); }
@@ -108,6 +110,7 @@ class CNaviLinks final : public CSearchLinks {
   plat::Window* PaletteWindow(int palette) override {
     if (palette == kSettingsPalette) return settings_.PaletteWindow();
     if (palette == kFavouritesPalette) return myBox_.PaletteWindow();
+    if (palette == kRegistPalette) return regist_.PaletteWindow();
     return palette == kPrintPalette ? tools_.PrintWindow() : CSearchLinks::PaletteWindow(palette);
   }
   bool RemoveLastMeasurePoint() override { return tools_.RemoveLastMeasurePoint(); }
@@ -174,6 +177,21 @@ class CNaviLinks final : public CSearchLinks {
   }
   CMyBoxPaletteLinks& MyBoxPalette() { return myBox_; }
 
+  // The favourite register panel and the icon window (app/favorites).
+  void CreateRegistDialog() override { regist_.CreateRegistDialog(); }
+  void DestroyRegistDialog() override { regist_.DestroyRegistDialog(); }
+  void ResetRegistDialog() override { regist_.ResetRegistDialog(); }
+  void ShowIconDialog(bool show) override { regist_.ShowIconDialog(show); }
+  void OpenFavouriteRecord(const tagSMYBOXDETAIL& record) override { regist_.OpenFavouriteRecord(record); }
+  void ResetIconDialog() override { regist_.ResetIconDialog(); }
+  void SetIconTarget(int mark, std::string_view importId, POINT position) override;
+  void OpenNewFavourite(const tagSMYBOXDETAIL& record) override { regist_.OpenNewFavourite(record); }
+  void FavouriteAdded() override { regist_.FavouriteAdded(); }
+  std::string ChosenIconNumber() override { return regist_.ChosenIconNumber(); }
+  void PlaceNewFavourite(int lon, int lat) override { regist_.PlaceNewFavourite(lon, lat); }
+  void MoveEditedPoint(int lon, int lat) override { regist_.MoveEditedPoint(lon, lat); }
+  CRegistLinks& Regist() { return regist_; }
+
   // The phone position search's dialogs.
   bool OpenDlpDialog() override { return dlp_.Open(); }
   void CloseDlpDialog() override { dlp_.Close(); }
@@ -208,6 +226,7 @@ class CNaviLinks final : public CSearchLinks {
     if (to == FrameReply::DlpReferencePos) return dlp_.OnReferencePos(wParam);
     if (to == FrameReply::DlpGetPos) return dlp_.OnGetPos(wParam);
     if (organiser_.Deliver(to)) return;
+    if (regist_.Deliver(to, wParam, lParam)) return;
     if (!myBox_.Deliver(to, wParam, lParam)) CSearchLinks::Deliver(to, wParam, lParam);
   }
 
@@ -232,10 +251,11 @@ class CNaviLinks final : public CSearchLinks {
   // The favourite genres the import manager names imported points with.
   CLocalGenreTable genreTable_{[this] { return FavouriteGenres(); }};
   std::unique_ptr<CImportManager> importManager_;
-  static constexpr int kPrintPalette = 3, kSettingsPalette = 4, kFavouritesPalette = 9;
+  static constexpr int kPrintPalette = 3, kSettingsPalette = 4, kFavouritesPalette = 9, kRegistPalette = 31;
   CToolLinks tools_;
   CSettingLinks settings_;
   CFavouritesModule& Favourites(CMainFrame& frame);
+  int FavouritesMax() const;
 
   std::unique_ptr<CFavouritesModule> favourites_;
   std::unique_ptr<CMapContents> mapContents_;  // over the favourites' store; goes before it
@@ -243,14 +263,17 @@ class CNaviLinks final : public CSearchLinks {
   CMyBoxPaletteLinks myBox_{[this] { return FavouritesStore(); }};
   // The favourites organiser (opened by the palette's organise command).
   CMyBoxOrganizeLinks organiser_{[this] { return FavouritesStore(); },
-                                 [this] { return FavouritesMaxCount(); }, myBox_};
-  int FavouritesMaxCount();
+                                 [this] { return FavouritesMax(); }, myBox_};
 
  public:
   bool IsOrganiserOpen() override { return organiser_.IsOpen(); }
   CMyBoxOrganizeLinks& Organiser() { return organiser_; }
 
  private:
+  // The register panel and icon window over the same store; go before it.
+  CRegistLinks regist_{RegistLinksSources{[this] { return FavouritesStore(); },
+                                          [this] { return importManager_.get(); }, [this] { myBox_.Refresh(); },
+                                          [this] { return FavouritesMax(); }}};
 
   CRouteLinks route_;
   CNaviApp* app_ = nullptr;

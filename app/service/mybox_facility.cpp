@@ -101,7 +101,9 @@ int CMyBoxFacility::StopRequest(std::uint32_t waitMs) {
   return 1;
 }
 
-bool CMyBoxFacility::WaitForWorker(std::uint32_t timeoutMs) { return pattern_.WaitWorker(timeoutMs); }
+bool CMyBoxFacility::WaitForWorker(std::uint32_t timeoutMs, bool paint) {
+  return pattern_.WaitWorker(timeoutMs, paint);
+}
 
 int CMyBoxFacility::Begin(Kind kind, const std::optional<std::string>& pairs, int eventFailure) {
   StopRequest(kStartStopWaitMs);

@@ -66,7 +66,9 @@ class CMyBoxFacility : public CFacilityBase {
   // worker; the stopped request posts nothing. Returns 1.
   int StopRequest(std::uint32_t waitMs);
   // Waits up to timeoutMs for the current worker; true when none runs.
-  bool WaitForWorker(std::uint32_t timeoutMs);
+  // With paint the windows keep painting meanwhile (a user's action that
+  // waits for the service on the GUI thread).
+  bool WaitForWorker(std::uint32_t timeoutMs, bool paint = false);
 
   // 1 while the session is valid; 0 for a failed probe and for the codes 1
   // and 3030001 to 3030006. The probe's code becomes the result code.

@@ -1,0 +1,309 @@
+// The register panel and the icon window with the real main frame and map
+// view: the register button opens them, a new favourite goes through the
+// folder choice into the store and the store's answer continues the
+// registration; a favourite found on the map opens in the panel; the item
+// menu's icon change writes the store.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/favorites/favorite_text.h"
+#include "app/favorites/favourites_map_contents.h"
+#include "app/favorites/favourites_module.h"
+#include "app/favorites/import_manager.h"
+#include "app/favorites/regist_links.h"
+#include "app/frame/main_frame.h"
+#include "app/ui/dialogs/message_dlg.h"
+#include "app/ui/skin/skin_data.h"
+#include "mapctrl/tools/icon_set_pictures.h"
+#include "platform/fs/fs.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_loop.h"
+#include "tests/app/favorites/favorites_fixture.h"
+#include "tests/app/frame/frame_test_env.h"
+#include "tests/service/mybox_service.h"
+#include "tests/support/gui_environment.h"
+
+using namespace plat::literals;
+using testservice::MyBoxService;
+
+namespace frametest {
+namespace {
+
+// Imported points without genres of their own.
+class NoGenres : public CImportGenreTable {
+ public:
+  int GenreCount() const override { return 0; }
+  const tagSMYBOXGENRE* Genre(int) const override { return nullptr; }
+};
+
+// The recording links with the register panel's part as the program has it.
+class RegistFrameLinks : public RecordingLinks {
+ public:
+  std::unique_ptr<CFavouritesModule> module;
+  NoGenres noGenres;
+  std::unique_ptr<CImportManager> imports;
+  int paletteRefreshes = 0;
+  CRegistLinks regist{RegistLinksSources{[this] { return module ? &module->Store() : nullptr; },
+                                         [this] { return imports.get(); },
+                                         [this] { ++paletteRefreshes; },
+                                         [this] { return module ? module->MaxMyBox() : 0; }}};
+
+  void ReadLocalContents(CMainFrame& frame, const std::string& folder, const std::string& user) override {
+    if (!module) module = std::make_unique<CFavouritesModule>(frame);
+    module->ReadLocalContents(folder, user);
+    regist.Attach(&frame);
+  }
+  plat::Window* PaletteWindow(int palette) override {
+    return palette == 31 ? regist.PaletteWindow() : RecordingLinks::PaletteWindow(palette);
+  }
+  void CreateRegistDialog() override { regist.CreateRegistDialog(); }
+  void DestroyRegistDialog() override { regist.DestroyRegistDialog(); }
+  void ResetRegistDialog() override { regist.ResetRegistDialog(); }
+  void ShowIconDialog(bool show) override {
+    RecordingLinks::ShowIconDialog(show);
+    regist.ShowIconDialog(show);
+  }
+  void OpenFavouriteRecord(const tagSMYBOXDETAIL& record) override { regist.OpenFavouriteRecord(record); }
+  void ResetIconDialog() override { regist.ResetIconDialog(); }
+  void OpenNewFavourite(const tagSMYBOXDETAIL& record) override { regist.OpenNewFavourite(record); }
+  void FavouriteAdded() override { regist.FavouriteAdded(); }
+  std::string ChosenIconNumber() override { return regist.ChosenIconNumber(); }
+  void PlaceNewFavourite(int lon, int lat) override { regist.PlaceNewFavourite(lon, lat); }
+  void MoveEditedPoint(int lon, int lat) override { regist.MoveEditedPoint(lon, lat); }
+  std::unique_ptr<CFavouritesMapContents> contents;
+  CMapContents& MapContents() override {
+    if (!module) return RecordingLinks::MapContents();
+    if (!contents) contents = std::make_unique<CFavouritesMapContents>(module->Store());
+    return *contents;
+  }
+  void Deliver(FrameReply to, WPARAM w, LPARAM l) override {
+    RecordingLinks::Deliver(to, w, l);
+    regist.Deliver(to, w, l);
+  }
+};
+
+class RegistFrameTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    ASSERT_TRUE(vistrel::tools::WriteIconSets(sandbox_->Path("Bin"), nullptr));
+    mybox_ = std::make_unique<MyBoxService>(service_, MyBoxService::EachAidItsOwnUser());
+  }
+  void TearDown() override {
+    if (app_) app_->ExitInstance();
+    app_.reset();
+    links_.regist.DestroyRegistDialog();
+    links_.imports.reset();
+    links_.contents.reset();
+    links_.module.reset();
+    mybox_.reset();
+    FrameTest::TearDown();
+  }
+  CMainFrame& Start() {
+    app_ = std::make_unique<CNaviApp>(std::string(), links_);
+    EXPECT_TRUE(app_->InitInstance()) << testing::PrintToString(ShownTexts());
+    CMainFrame& frame = *app_->MainFrame();
+    // The register and favourites buttons of the tool bar.
+    int x = 0;
+    for (const int id : {9, 31}) {
+      auto b = std::make_shared<tagSSKINBUTTON>();
+      b->actionId = id;
+      b->x = x, b->y = 0, b->width = 10, b->height = 10;
+      x += 10;
+      app_->Skin().buttons.push_back(b);
+    }
+    // The genres come from the service.
+    EXPECT_EQ(links_.module->Store().SyncMyBox(0, 1), 0);
+    return frame;
+  }
+  CLocalContents& Store() { return links_.module->Store(); }
+  const tagSLOCALOBJDATA* Live() {
+    for (const tagSLOCALOBJDATA& o : Store().Objects())
+      if (o.deleted == 0) return &o;
+    return nullptr;
+  }
+  static POINT CentreOf(CIconSelectDlg& icon, int cell) {
+    const RECT r = icon.Grid().CellRect(cell);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  // Serves messages until the links got an answer of that kind.
+  bool AnswerArrives(FrameReply to) {
+    return plat::Application::ProcessEventsUntil(
+        [&] {
+          for (const auto& r : links_.replies)
+            if (r.to == to) return true;
+          return false;
+        },
+        10000);
+  }
+
+  RegistFrameLinks links_;
+  std::unique_ptr<MyBoxService> mybox_;
+  std::unique_ptr<CNaviApp> app_;
+};
+
+TEST_F(RegistFrameTest, TheRegisterButtonOpensThePanelsAndAnAddedFavouriteLetsTheNextOneBePlaced) {
+  CMainFrame& frame = Start();
+  ASSERT_EQ(frame.onlineFlag, 1);
+  ASSERT_EQ(frame.RunToolButton(31, 5), 1);
+  CMapView& view = frame.MapView();
+  EXPECT_EQ(view.GetCurrentPalette(), 31);
+  CMyBoxRegistDlg* regist = links_.regist.RegistDialog();
+  CIconSelectDlg* icon = links_.regist.IconDialog();
+  ASSERT_NE(regist, nullptr);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_TRUE(regist->IsWindowVisible());
+  EXPECT_EQ(regist->GetParentWindow(), view.CmdWindow().Handle());
+  EXPECT_TRUE(icon->IsWindowVisible());
+  EXPECT_GT(icon->KindCombo().GetCount(), 0);
+
+  // The icon, then the point's texts, then the folder.
+  icon->ClickAt(CentreOf(*icon, 1));
+  EXPECT_EQ(regist->IconId(), "1101");
+  EXPECT_EQ(view.GetFavoriteMode(), 0x21);
+  // The map click places it; the user types its title.
+  view.OnLButtonDownVistrel(20, 20, 502920000, 128448000);
+  EXPECT_EQ(regist->Lon(), 502920000);
+  EXPECT_EQ(regist->Lat(), 128448000);
+  EXPECT_EQ(regist->EditMode(), 0);
+  EXPECT_EQ(regist->GenreCombo().GetCurSel(), 0);
+  EXPECT_EQ(icon->Position().x, 502920000);
+  regist->FieldEdit(fav::kTitle).SetWindowText("Shop");
+  regist->OnRegistButton();
+  EXPECT_FALSE(frame.IsEnabled());  // the main window waits for the folder choice
+  EXPECT_TRUE(frame.folderDialogWaiting);
+  regist->FolderDialog()->OnOK();
+  EXPECT_TRUE(frame.IsEnabled());
+  ASSERT_NE(Live(), nullptr);
+  EXPECT_STREQ(Live()->detail.title, "Shop");
+  EXPECT_STREQ(Live()->detail.mkid, "1101");
+
+  // The store's answer: the register mode runs again for the next favourite.
+  ASSERT_TRUE(AnswerArrives(FrameReply::MapFavouriteAdded));
+  EXPECT_EQ(view.GetCurrentPalette(), 31);
+  EXPECT_EQ(view.GetFavoriteMode(), favourite_mode::kNew | favourite_mode::kChanging);
+  EXPECT_TRUE(view.Tools().iconPlacing);
+  EXPECT_NE(links_.regist.IconDialog(), nullptr);
+
+  // Leaving the register mode closes the icon window.
+  frame.RunToolButton(31, 0);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(view.GetCurrentPalette(), palette_code::kNone);
+  EXPECT_EQ(links_.regist.IconDialog(), nullptr);
+}
+
+TEST_F(RegistFrameTest, AFavouriteFoundOnTheMapOpensInThePanelWithItsIcon) {
+  CMainFrame& frame = Start();
+  tagSMYBOXADD add = favtest::StoreFixture::Place("there");
+  favtest::Set(add.mkid, "1100");
+  ASSERT_EQ(Store().AddObject(add), 1);
+  plat::Application::ProcessPendingEvents();
+  const int dtno = Live()->detail.dtno;
+  frame.MapView().RequestFavoriteDetail(dtno, POINT{10, 10});
+  ASSERT_TRUE(AnswerArrives(FrameReply::MapFavouriteSearched));
+  CMyBoxRegistDlg* regist = links_.regist.RegistDialog();
+  ASSERT_NE(regist, nullptr);
+  EXPECT_EQ(regist->EditMode(), 1);
+  EXPECT_EQ(regist->FieldEdit(fav::kTitle).GetWindowText(), "there");
+  CIconSelectDlg* icon = links_.regist.IconDialog();
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->Target(), dtno);
+  EXPECT_EQ(icon->CurrentIcon(), 1100);
+  EXPECT_EQ(icon->Position().x, add.lon);
+  EXPECT_EQ(frame.MapView().GetCurrentPalette(), 31);  // the register mode runs for it
+
+  // An edit is stored at once and the register mode closes.
+  regist->FieldEdit(fav::kTitle).SetWindowText("here");
+  regist->OnRegistButton();
+  EXPECT_STREQ(Live()->detail.title, "here");
+  plat::Application::ProcessEventsUntil([&] { return frame.MapView().GetCurrentPalette() != 31; }, 5000);
+  EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kNone);
+
+  // Moving it: found again, then the next click on the map stores it there.
+  links_.replies.clear();
+  frame.MapView().SetFavoriteMode(favourite_mode::kMoving);
+  frame.MapView().RequestFavoriteDetail(dtno, POINT{10, 10});
+  ASSERT_TRUE(AnswerArrives(FrameReply::MapFavouriteSearched));
+  frame.MapView().OnLButtonDownVistrel(30, 30, add.lon + 500, add.lat - 500);
+  EXPECT_EQ(Live()->detail.lon, add.lon + 500);
+  EXPECT_EQ(Live()->detail.lat, add.lat - 500);
+  EXPECT_STREQ(Live()->detail.title, "here");
+  EXPECT_EQ(frame.MapView().GetFavoriteMode() & favourite_mode::kMoving, 0);
+}
+
+TEST_F(RegistFrameTest, TheItemMenusIconChangeAndNewFavouriteReachTheDialogs) {
+  CMainFrame& frame = Start();
+  ASSERT_EQ(Store().AddObject(favtest::StoreFixture::Place("there")), 1);
+  const int dtno = Live()->detail.dtno;
+  // The icon change writes the store at once and ends the register mode.
+  links_.regist.ResetIconDialog();
+  ASSERT_EQ(frame.RunToolButton(31, 5), 1);
+  links_.regist.SetIconTarget(dtno, 1100, {}, POINT{502920000, 128448000});
+  CIconSelectDlg* icon = links_.regist.IconDialog();
+  ASSERT_NE(icon, nullptr);
+  EXPECT_TRUE(icon->ChangeMode());
+  icon->ClickAt(CentreOf(*icon, 1));
+  icon->OnChangeIcon();
+  EXPECT_STREQ(Live()->detail.mkid, "1101");
+  EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kNone);
+
+  // A search result becomes a new favourite whose icon is being placed.
+  tagSMYBOXDETAIL result{};
+  result.lon = 502930000;
+  result.lat = 128449000;
+  favtest::Set(result.title, "Station");
+  favtest::Set(result.tel, "03-0000");
+  links_.regist.OpenNewFavourite(result);
+  ASSERT_EQ(frame.RunToolButton(31, 5), 1);
+  CMyBoxRegistDlg* regist = links_.regist.RegistDialog();
+  ASSERT_NE(regist, nullptr);
+  EXPECT_EQ(regist->EditMode(), 0);
+  EXPECT_EQ(regist->FieldEdit(fav::kTitle).GetWindowText(), "Station");
+  EXPECT_EQ(regist->FieldEdit(fav::kTel).GetWindowText(), "03-0000");
+  icon = links_.regist.IconDialog();
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(regist->IconId(), std::to_string(icon->CurrentIcon()));
+}
+
+TEST_F(RegistFrameTest, AnImportedPointIsDeletedOnlyOnceItsFavouriteWasAdded) {
+  CMainFrame& frame = Start();
+  links_.imports = std::make_unique<CImportManager>();
+  links_.imports->SetGenreTable(&links_.noGenres);
+  const std::string file = plat::fs::Join(sandbox_->root(), "points.csv");
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(file, "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n502920.000,128520.000,,,Park,green\r\n"));
+  ASSERT_EQ(links_.imports->ImportFile(file.c_str()), 0);
+  int count = 0;
+  ASSERT_EQ(links_.imports->SearchByOrigFileName("points.csv", &count), 0);
+  ASSERT_EQ(count, 1);
+  tagSIMPORTLISTDATA item{};
+  ASSERT_EQ(links_.imports->GetFileListItem(0, &item), 0);
+  const std::string id(fav::FieldView(item.pointId));
+  tagSREGPOINTDATA point{};
+  ASSERT_EQ(links_.imports->GetPointDetails(id.c_str(), &point), 0);
+
+  // What registering the point as a favourite does: the panel takes it, the
+  // register mode runs, the user picks the icon and the folder.
+  ASSERT_EQ(frame.RunToolButton(31, 5), 1);
+  CMyBoxRegistDlg* regist = links_.regist.RegistDialog();
+  ASSERT_NE(regist, nullptr);
+  regist->SetImportData(point, 0);
+  EXPECT_TRUE(links_.regist.ImportRegistration());
+  regist->SetIconId(1101);
+  regist->OnRegistButton();
+  regist->FolderDialog()->OnOK();
+  ASSERT_NE(Live(), nullptr);
+  EXPECT_STREQ(Live()->detail.title, "Park");
+  EXPECT_EQ(links_.imports->GetPointDetails(id.c_str(), &point), 0);  // still there until the answer
+
+  ASSERT_TRUE(AnswerArrives(FrameReply::MapFavouriteAdded));
+  EXPECT_NE(links_.imports->GetPointDetails(id.c_str(), &point), 0);
+  EXPECT_FALSE(links_.regist.ImportRegistration());
+  EXPECT_GT(links_.paletteRefreshes, 0);
+  // No multiple registration after an imported point: the register mode ends.
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kNone);
+}
+
+}  // namespace
+}  // namespace frametest
