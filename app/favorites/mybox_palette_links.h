@@ -25,6 +25,15 @@ class CMyBoxPaletteLinks final : public CMyBoxPaletteHost {
   void SetImportManager(std::function<CImportManager*()> manager) { manager_ = std::move(manager); }
   // What the palette's organise command opens (the organiser's links).
   void SetOrganiserOpener(std::function<void()> open) { openOrganiser_ = std::move(open); }
+  // What the palette's commands hand to the register panel and the icon
+  // window: an imported point to edit (mode 1) or to register (mode 0), the
+  // position taken, and favourites deleted.
+  struct RegistHooks {
+    std::function<void(const tagSREGPOINTDATA&, int)> setImportData;
+    std::function<void(int, int)> setIconPosition;
+    std::function<void(std::string_view)> favouritesDeleted;
+  };
+  void SetRegistHooks(RegistHooks hooks) { regist_ = std::move(hooks); }
   plat::Window* PaletteWindow();
   CMyBoxPalette* Palette() { return palette_.get(); }
 
@@ -54,6 +63,15 @@ class CMyBoxPaletteLinks final : public CMyBoxPaletteHost {
   void StopRouteSimulation() override;
   bool CanAddFavourite() override;
   int FavouriteLimit() override;
+  void SetImportData(const tagSREGPOINTDATA& point, int mode) override {
+    if (regist_.setImportData) regist_.setImportData(point, mode);
+  }
+  void SetIconPosition(int lon, int lat) override {
+    if (regist_.setIconPosition) regist_.setIconPosition(lon, lat);
+  }
+  void OnFavouritesDeleted(std::string_view dtnos) override {
+    if (regist_.favouritesDeleted) regist_.favouritesDeleted(dtnos);
+  }
   std::string ImportFilter() override;
   bool ChooseImportFiles(const std::string& filter, std::vector<std::string>* paths) override;
   void ImportFiles(const std::vector<std::string>& paths) override;
@@ -63,6 +81,7 @@ class CMyBoxPaletteLinks final : public CMyBoxPaletteHost {
 
  private:
   std::function<void()> openOrganiser_;
+  RegistHooks regist_;
   std::function<CLocalContents*()> store_;
   std::function<CImportManager*()> manager_;
   CMainFrame* frame_ = nullptr;

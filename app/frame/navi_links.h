@@ -239,6 +239,16 @@ class CNaviLinks final : public CSearchLinks {
     importManager_->SetGenreTable(&genreTable_);
     myBox_.SetImportManager([this] { return importManager_.get(); });
     myBox_.SetOrganiserOpener([this] { organiser_.Open(); });
+    myBox_.SetRegistHooks(CMyBoxPaletteLinks::RegistHooks{
+        [this](const tagSREGPOINTDATA& point, int mode) {
+          if (CMyBoxRegistDlg* dialog = regist_.RegistDialog()) dialog->SetImportData(point, mode);
+        },
+        [this](int lon, int lat) {
+          if (CIconSelectDlg* icons = regist_.IconDialog()) icons->SetPosition(lon, lat);
+        },
+        [this](std::string_view dtnos) {
+          if (CMyBoxRegistDlg* dialog = regist_.RegistDialog()) dialog->OnDataDeleted(std::string(dtnos).c_str());
+        }});
   }
   void DeleteExpiredImports() override {
     if (importManager_) importManager_->DeleteExpired();

@@ -185,8 +185,9 @@ void CRouteLinks::ShowImportedRoute(const tagSREGROUTEDATA& route) {
   for (int i = 0; i < route.pointCount && i < 12; ++i) points.push_back({route.points[i].lon, route.points[i].lat});
   windows_->Search()->SetRoutePoints(points);
   windows_->RefreshPoints();
-// The phone route images of the route on the map: the settings dialog,
-// which cuts the route and writes the images.
+}
+
+// The maps along the route on the map, downloaded for off-line use.
 void CRouteLinks::DownloadRouteMaps() {
   CMainFrame* frame = Frame();
   if (frame == nullptr) return;
@@ -200,6 +201,8 @@ void CRouteLinks::DownloadRouteMaps() {
   RunRouteMapDownload(frame->Handle(), std::move(context));
 }
 
+// The phone route images of the route on the map: the settings dialog,
+// which cuts the route and writes the images.
 void CRouteLinks::RunPhoneRouteImages() {
   CMainFrame* frame = Frame();
   if (frame == nullptr || !RouteShown()) return;  // a route must be on the map
