@@ -23,6 +23,7 @@ constexpr std::uint32_t kStopWaitMs = 1000;
 constexpr int kPublishPalette = 32, kPublishTool = 32;
 constexpr int kSuccess = 3000000;
 constexpr int kDefaultMaxGroups = 5;
+constexpr int kDefaultMaxMembers = 20;
 
 }  // namespace
 
@@ -103,13 +104,60 @@ void CGroupLinks::EndPublishMode(const std::string& message) {
 void CGroupLinks::ClosePublishMode() { Frame().Command().ToggleSelfLocation(); }
 
 void CGroupLinks::DropOtherMembers() {
+  ClearStoredMembers();
+  SaveStoreAndRefreshMap();
+}
+
+bool CGroupLinks::MapCentre(int* lon, int* lat) {
+  CVistrel& map = Frame().MapView().Vistrel();
+  *lon = map.GetLongitude();
+  *lat = map.GetLatitude();
+  return true;
+}
+
+void CGroupLinks::CentreMap(int lon, int lat) { Frame().MapView().Vistrel().UpdateMap(lon, lat, -1.0, -1.0); }
+
+void CGroupLinks::FocusMainWindow() { Frame().SetFocus(); }
+
+bool CGroupLinks::SelfLocationPublished(int* lon, int* lat) {
+  if (publish_ == nullptr || !publish_->published) return false;
+  *lon = publish_->Longitude();
+  *lat = publish_->Latitude();
+  return true;
+}
+
+void CGroupLinks::ClearStoredMembers() {
+  if (CLocalContents* store = store_()) store->ClearMembers(0);
+}
+
+void CGroupLinks::StoreMember(const tagSGROUPOBJECT& member) {
+  if (CLocalContents* store = store_()) store->SetMember(member);
+}
+
+void CGroupLinks::StoreOwnPosition(int lon, int lat) {
+  if (CLocalContents* store = store_()) store->SetOwnPosition(lon, lat);
+}
+
+void CGroupLinks::SaveStoreAndRefreshMap() {
   CLocalContents* store = store_();
-  if (store == nullptr) return;
-  store->ClearMembers(0);
+  if (store == nullptr || frame_() == nullptr) return;
   store->SaveFile(0);
   CMapView& view = Frame().MapView();
   view.Vistrel().ReadLocalContentsFile();
   view.Invalidate(true);
+}
+
+int CGroupLinks::MaxGroupMembers() {
+  const int limit = Frame().App().Settings().Registry().Values().maxGroupBoxMember;
+  return limit > 0 ? limit : kDefaultMaxMembers;
+}
+
+bool CGroupLinks::CheckServerResult(int code, const char* failureText) {
+  return Frame().CheckServerResult(code, failureText) != 0;
+}
+
+bool CGroupLinks::ValidateInputText(char* text, HWND edit, int size) {
+  return Frame().ValidateInputText(text, edit, size);
 }
 
 void CGroupLinks::SavePositionFlags() {
@@ -145,6 +193,7 @@ void CGroupLinks::EnsureWindows() {
     RECT r = window_->WindowRect();
     const POINT at = onWork ? saved : POINT{0, 0};
     window_->MoveWindow(RECT{at.x, at.y, at.x + r.right - r.left, at.y + r.bottom - r.top});
+    if (keptRadar_) window_->Radar().RestoreSettings(*keptRadar_);
   }
   if (publish_ == nullptr) {
     closedPublish_.reset();
@@ -155,6 +204,11 @@ void CGroupLinks::EnsureWindows() {
 }
 
 void CGroupLinks::PutAway() {
+  if (window_ != nullptr) {
+    // The map view keeps the radar settings of a radar that had a group.
+    CGroupRadar::Settings settings = window_->Radar().CurrentSettings();
+    if (!settings.groupId.empty()) keptRadar_ = std::move(settings);
+  }
   if (window_ != nullptr) window_->ShowWindow(false);
   if (publish_ != nullptr) publish_->ShowWindow(false);
   closedWindow_ = std::move(window_);
@@ -258,6 +312,16 @@ bool CGroupLinks::Deliver(FrameReply to, WPARAM, LPARAM lParam) {
       return true;
     case R::GroupListCancelAddObject:
       if (window != nullptr) window->ListPage().OnCancelAddObject(lParam == 1);
+      return true;
+    case R::RadarSearchObject:
+      if (window != nullptr) window->Radar().OnSearchObject();
+      return true;
+    case R::GroupEditSearchUser:
+      if (window != nullptr && window->ListPage().Editor() != nullptr)
+        window->ListPage().Editor()->OnSearchUser(static_cast<int>(lParam));
+      return true;
+    case R::GroupEditUpdateControls:
+      if (window != nullptr && window->ListPage().Editor() != nullptr) window->ListPage().Editor()->UpdateControls();
       return true;
     default: return false;
   }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,20 @@ class CGroupLinks final : public CGroupHost {
   void EndPublishMode(const std::string& message) override;
   void ClosePublishMode() override;
   CGroupDlg* GroupWindow() override { return window_.get(); }
+  bool MapCentre(int* lon, int* lat) override;
+  void CentreMap(int lon, int lat) override;
+  void FocusMainWindow() override;
+  bool SelfLocationPublished(int* lon, int* lat) override;
+  void ClearStoredMembers() override;
+  void StoreMember(const tagSGROUPOBJECT& member) override;
+  void StoreOwnPosition(int lon, int lat) override;
+  void SaveStoreAndRefreshMap() override;
+  int MaxGroupMembers() override;
+  bool CheckServerResult(int code, const char* failureText) override;
+  bool ValidateInputText(char* text, HWND edit, int size) override;
+
+  // The radar settings of the last closed window whose radar had a group.
+  const CGroupRadar::Settings* KeptRadarSettings() const { return keptRadar_ ? &*keptRadar_ : nullptr; }
 
  private:
   CMainFrame& Frame() const;
@@ -83,4 +98,5 @@ class CGroupLinks final : public CGroupHost {
   std::unique_ptr<CGroupDlg> window_, closedWindow_;
   std::unique_ptr<CSelfLocationDlg> publish_, closedPublish_;
   std::string keptMessage_;
+  std::optional<CGroupRadar::Settings> keptRadar_;
 };

@@ -1,7 +1,7 @@
 // The two parts of the group window that another module makes: the radar
 // page (tab 0) and the group edit dialog of the group list page. The group
 // window reaches them only through these interfaces; MakeGroupRadar and
-// MakeGroupEditor are defined by that module.
+// MakeGroupEditor (group_parts.cpp) make them.
 //
 // GUI thread only.
 #pragma once
@@ -54,6 +54,18 @@ class CGroupRadar {
   // their distances are measured from (false without one).
   virtual std::vector<tagSGROUPOBJECT> Members() const { return {}; }
   virtual bool Reference(int* /*lon*/, int* /*lat*/) const { return false; }
+  // The members' positions answer (after the main frame's result check).
+  virtual void OnSearchObject() {}
+  // The radar settings, kept by the map view while the window is closed,
+  // and given back to a new window.
+  struct Settings {
+    int intervalMs = 300000;
+    bool ownCentre = true, automatic = true;
+    double radius = 500;
+    std::string groupId;  // the group the radar showed ("" none)
+  };
+  virtual Settings CurrentSettings() const { return {}; }
+  virtual void RestoreSettings(const Settings& /*settings*/) {}
 };
 
 // The group edit dialog as the group list page uses it.
@@ -62,6 +74,8 @@ class CGroupEditor {
   virtual ~CGroupEditor() = default;
   // Made hidden, with the caption "グループ作成"; false when it cannot be made.
   virtual bool Create(HWND parent) = 0;
+  // The dialog window (nullptr when there is none).
+  virtual plat::ctl::Control* Dialog() { return nullptr; }
   // Opened (shown, enabled, the focus on the name) to create a group, or
   // for a group with the publish check box set as given.
   virtual void OpenCreate() = 0;
@@ -78,6 +92,10 @@ class CGroupEditor {
   virtual void RestoreConfirmTitle() = 0;
   // The member-status answer (joined, declined or left).
   virtual void OnStatusChanged() = 0;
+  // The user search (kind 1) and member list (kind 2) answers.
+  virtual void OnSearchUser(int /*kind*/) {}
+  // The name, comment and join button from the group record again.
+  virtual void UpdateControls() {}
 };
 
 std::unique_ptr<CGroupRadar> MakeGroupRadar(CGroupDlg& owner, CGroupHost& host);

@@ -82,6 +82,32 @@ class CGroupHost {
   virtual void ClosePublishMode() {}
   // The group window, while it exists.
   virtual CGroupDlg* GroupWindow() { return nullptr; }
+
+  // For the radar page (defaults: no map, no store).
+  // The map's centre; false without a map.
+  virtual bool MapCentre(int* /*lon*/, int* /*lat*/) { return false; }
+  // The map centred on a position, scale and angle kept.
+  virtual void CentreMap(int /*lon*/, int /*lat*/) {}
+  virtual void FocusMainWindow() {}
+  // The publish dialog's position once it was published; false before.
+  virtual bool SelfLocationPublished(int* /*lon*/, int* /*lat*/) { return false; }
+  // The local contents store: the other members dropped (own kept), one
+  // member stored, the own position set; saved with the map re-reading it.
+  virtual void ClearStoredMembers() {}
+  virtual void StoreMember(const tagSGROUPOBJECT& /*member*/) {}
+  virtual void StoreOwnPosition(int /*lon*/, int /*lat*/) {}
+  virtual void SaveStoreAndRefreshMap() {}
+
+  // For the group edit dialog.
+  // The most members of one group.
+  virtual int MaxGroupMembers() { return 20; }
+  // The result check on a code with a failure text; true on success.
+  virtual bool CheckServerResult(int code, const char* failureText) {
+    return CheckResult(code, failureText != nullptr ? failureText : "") && code == 3000000;
+  }
+  // The frame's text check: "<" and ">" removed, blanks trimmed in place;
+  // false when the text is refused (told to the user).
+  virtual bool ValidateInputText(char* /*text*/, HWND /*edit*/, int /*size*/) { return true; }
 };
 
 class CGroupDlg;

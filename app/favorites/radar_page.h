@@ -114,6 +114,8 @@ class CRadarPage : public CSkinDlg {
   void ClearGroupChoice();
   // The "表示" command (also run by the group window after a refresh).
   void Start();
+  // The periodic fetch stopped (the group window closes).
+  void StopFetching() { KillFetchTimer(); }
   // A message through the program's message dialog (OK button).
   int Message(std::string_view text) { return host_.ShowMessage(text, MB_OK); }
 

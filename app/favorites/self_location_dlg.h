@@ -35,6 +35,8 @@ class CSelfLocationDlg : public CSkinDlg {
   void OnSearchGroupBox();
   void OnSelfLocation();
   void SetPosition(int lon, int lat) { lon_ = lon, lat_ = lat; }
+  int Longitude() const { return lon_; }
+  int Latitude() const { return lat_; }
   // Ticks or clears a group's box (a click on it, a double click, Space).
   void Toggle(HTREEITEM item);
   // The ids of the ticked groups, in tree order.

@@ -175,6 +175,8 @@ std::optional<GroupService::Outcome> GroupService::MemberAnswer(const std::strin
     if (tag == "DeleteUser") members.erase(find(members, id));
   }
   return Outcome{kSuccess, {}};
+}
+
 void GroupService::AddAccount(std::string aid, std::string userId, std::string name, std::string mail) {
   std::lock_guard lock(mutex_);
   accounts_.push_back(Account{std::move(aid), std::move(userId), std::move(name), std::move(mail)});
