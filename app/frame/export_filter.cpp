@@ -11,8 +11,8 @@ std::string ExportFilterText(unsigned flags, int kind, bool all) {
   std::string out;
   if (kind == 1 && !all) out += "携帯電話向け地図リンク (*.txt)|*.txt|"_sj;
   if ((flags & kExportCsv) != 0 || all) out += "CSV ファイル (ｶﾝﾏ区切り) (*.csv)|*.csv|"_sj;
-  if (((flags & kExportQpo) != 0 && kind == 1) || all) out += "QPO ファイル (*.qpo)|*.qpo|";
-  if ((flags & kExportPoix) != 0 || all) out += "POIX ファイル (*.poix;*.poi)|*.poix;*.poi|";
+  if (((flags & kExportQpo) != 0 && kind == 1) || all) out += "QPO ファイル (*.qpo)|*.qpo|"_sj;
+  if ((flags & kExportPoix) != 0 || all) out += "POIX ファイル (*.poix;*.poi)|*.poix;*.poi|"_sj;
   if (((flags & kExportMsPoix) != 0 && kind == 1) || all) out += "位置情報 ファイル (*.xml)|*.xml|"_sj;
   if (((flags & kExportMemStickPoix) != 0 && kind == 1) || all) {
     out += "メモリースティック専用 位置情報ファイル (*.xml)|*.xml|"_sj;

@@ -276,23 +276,23 @@ TEST_F(GroupEditTest, PermissionsShapeTheButtons) {
     const char* caption;
     const char* leaveTitle;
   } cases[] = {
-      {"11010000", 30, 'A', true, true, true, true, false, false, "グループ情報（オーナー）", ""},
-      {"10010000", 30, 'U', false, false, true, true, false, false, "グループ情報（参加中）", ""},  // member layout
-      {"00000100", 30, 'U', false, false, false, false, true, false, "グループ情報（参加中）", "脱退"},
-      {"00001100", 10, 'U', false, false, false, false, true, true, "グループ情報（招待中）", "不参加"},
-      {"00001000", 10, 'U', false, false, false, false, false, true, "グループ情報（招待中）", ""},
+      {"11010000", 30, 'A', true, true, true, true, false, false, "グループ情報（オーナー）"_sj, ""},
+      {"10010000", 30, 'U', false, false, true, true, false, false, "グループ情報（参加中）"_sj, ""},  // member layout
+      {"00000100", 30, 'U', false, false, false, false, true, false, "グループ情報（参加中）"_sj, "脱退"_sj},
+      {"00001100", 10, 'U', false, false, false, false, true, true, "グループ情報（招待中）"_sj, "不参加"_sj},
+      {"00001000", 10, 'U', false, false, false, false, false, true, "グループ情報（招待中）"_sj, ""},
   };
   for (const auto& c : cases) {
     const tagSGROUPDATA group = Group(gid, c.flags, c.status, c.role);
     ShowMembers(group);
     const std::string label = std::string(c.flags) + " " + std::to_string(c.status);
-    EXPECT_EQ(dlg_->GetWindowText(), plat::text::FromUtf8(c.caption)) << label;
+    EXPECT_EQ(dlg_->GetWindowText(), std::string(c.caption)) << label;
     EXPECT_EQ(dlg_->Button(ids::kConfirm).IsWindowVisible(), c.confirmShown) << label;
     EXPECT_EQ(dlg_->Button(ids::kAddMember).IsEnabled(), c.addOn) << label;
     EXPECT_EQ(dlg_->Button(ids::kConfirm).IsEnabled(), c.confirmOn) << label;
     EXPECT_EQ(dlg_->Button(ids::kLeave).IsWindowVisible(), c.leaveShown) << label;
     EXPECT_EQ(dlg_->Button(ids::kJoin).IsWindowVisible(), c.joinShown) << label;
-    if (c.leaveShown) EXPECT_EQ(dlg_->Button(ids::kLeave).GetWindowText(), plat::text::FromUtf8(c.leaveTitle));
+    if (c.leaveShown) EXPECT_EQ(dlg_->Button(ids::kLeave).GetWindowText(), std::string(c.leaveTitle));
     EXPECT_EQ(dlg_->NameEdit().IsEnabled(), c.flags[0] == '1') << label;
     EXPECT_FALSE(dlg_->Button(ids::kDeleteMember).IsEnabled()) << label;  // until a row is chosen
     EXPECT_EQ(dlg_->Button(ids::kClose).GetWindowText(), "閉じる"_sj);

@@ -166,10 +166,10 @@ TEST_F(RadarPageTest, SettingsChecks) {
     const char* radius;  // nullptr: automatic
     const char* message;  // nullptr: accepted
   } cases[] = {
-      {"", nullptr, "更新間隔(分単位)を指定してください。"},
-      {"5x", nullptr, "更新間隔(分単位)を半角数値で入力してください。"},
-      {"0", nullptr, "更新間隔は、1 から 120 の間で設定してください。"},
-      {"121", nullptr, "更新間隔は、1 から 120 の間で設定してください。"},
+      {"", nullptr, "更新間隔(分単位)を指定してください。"_sj},
+      {"5x", nullptr, "更新間隔(分単位)を半角数値で入力してください。"_sj},
+      {"0", nullptr, "更新間隔は、1 から 120 の間で設定してください。"_sj},
+      {"121", nullptr, "更新間隔は、1 から 120 の間で設定してください。"_sj},
       {"120", "10km", nullptr},
   };
   for (const auto& c : cases) {
@@ -184,7 +184,7 @@ TEST_F(RadarPageTest, SettingsChecks) {
     dlg.SendMessage(WM_COMMAND, IDOK, 1);
     if (c.message != nullptr) {
       ASSERT_EQ(host_->messages.size(), 1u) << c.interval;
-      EXPECT_EQ(host_->messages[0], plat::text::FromUtf8(c.message));
+      EXPECT_EQ(host_->messages[0], std::string(c.message));
     } else {
       EXPECT_TRUE(host_->messages.empty()) << host_->messages.front();
     }

@@ -113,7 +113,7 @@ TEST(ExportFilter, FiltersAndExtensionsFollowTheEnabledFormatsInOneOrder) {
                        kExportMemStickPoix;
   // Routes: CSV and POIX only; an empty filter when neither is enabled.
   EXPECT_EQ(ExportFilterText(all, 0, false),
-            std::string("CSV ファイル (ｶﾝﾏ区切り) (*.csv)|*.csv|"_sj) + "POIX ファイル (*.poix;*.poi)|*.poix;*.poi||");
+            std::string("CSV ファイル (ｶﾝﾏ区切り) (*.csv)|*.csv|"_sj) + "POIX ファイル (*.poix;*.poi)|*.poix;*.poi||"_sj);
   EXPECT_EQ(ExportFilterText(kExportQpo | kExportMsPoix, 0, false), "");
   // The route dialogs pass their filter index + 1 with routes set.
   EXPECT_EQ(ExportExtension(all, 2, true), ".csv");

@@ -301,7 +301,7 @@ TEST_F(RouteSearchTest, CarRouteFromClickedPointsIsDrawnListedAndExported) {
   Page().OnExport(0);
   EXPECT_EQ(frame_->messages,
             std::vector<std::string>{"エクスポート可能なファイルの種別が指定されていません。"_sj});
-  frame_->exportFilter = "CSV ファイル (ｶﾝﾏ区切り) (*.csv)|*.csv|"_sj + std::string("POIX ファイル (*.poix;*.poi)|*.poix;*.poi||");
+  frame_->exportFilter = "CSV ファイル (ｶﾝﾏ区切り) (*.csv)|*.csv|"_sj + std::string("POIX ファイル (*.poix;*.poi)|*.poix;*.poi||"_sj);
   plat::dlg::SetFileDialogResponder([&](plat::dlg::FileDialogWindow& w) {
     w.ChooseType(1);
     w.SetFolder(sandbox_->Path("UserData"));
