@@ -1,4 +1,5 @@
 #include "platform/print/print.h"
+#include "platform/print/qt_printer.h"
 
 #include <QMarginsF>
 #include <QPageLayout>
@@ -115,10 +116,8 @@ int BoundedResolution(double widthMm, double heightMm, int wanted) {
   return 72;
 }
 
-std::unique_ptr<Printer> Printer::CreateDefault() {
+bool ConfigureQtPrinter(QPrinter& p) {
   const PrinterSetup setup = CurrentPrinterSetup();
-  auto impl = std::make_unique<Impl>();
-  QPrinter& p = impl->printer;
   if (!setup.pdfFile.empty()) {
     p.setOutputFormat(QPrinter::PdfFormat);
     p.setOutputFileName(QString::fromStdString(plat::text::ToUtf8(setup.pdfFile)));
@@ -128,7 +127,7 @@ std::unique_ptr<Printer> Printer::CreateDefault() {
     if (!setup.printerName.empty())
       info = QPrinterInfo::printerInfo(QString::fromStdString(plat::text::ToUtf8(setup.printerName)));
     if (info.isNull()) info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) return nullptr;
+    if (info.isNull()) return false;
     p.setPrinterName(info.printerName());
   }
   if (setup.paperCode != 0) {
@@ -140,7 +139,12 @@ std::unique_ptr<Printer> Printer::CreateDefault() {
                                               QPageLayout::Millimeter);
   const QSizeF paper = p.pageLayout().fullRect(QPageLayout::Millimeter).size();
   p.setResolution(BoundedResolution(paper.width(), paper.height(), setup.dpi > 0 ? setup.dpi : 600));
-  if (!p.isValid()) return nullptr;
+  return p.isValid();
+}
+
+std::unique_ptr<Printer> Printer::CreateDefault() {
+  auto impl = std::make_unique<Impl>();
+  if (!ConfigureQtPrinter(impl->printer)) return nullptr;
 
   std::unique_ptr<Printer> result(new Printer(std::move(impl)));
   return result->dc_ ? std::move(result) : nullptr;

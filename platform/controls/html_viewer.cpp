@@ -1,0 +1,215 @@
+// The simple back end of the browser control: Qt's rich-text browser over a
+// local page. Pages are read and decoded here (CP932 unless they declare
+// UTF-8); every resource the page names goes through LoadResource, which
+// hands out local files only.
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <deque>
+#include <utility>
+
+#include "platform/controls/browser_view.h"
+#include "platform/controls/control_internal.h"
+#include "platform/fs/fs.h"
+#include "platform/messages/registered_message.h"
+#include "platform/print/qt_printer.h"
+#include "platform/text/text.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/qt_window.h"
+
+namespace plat::ctl {
+
+namespace {
+
+PrintPreviewResponder& PreviewResponder() {
+  static PrintPreviewResponder responder;  // GUI thread only
+  return responder;
+}
+
+UINT NavigateFinishedMessage() {
+  static const UINT id = RegisterWindowMessage("PelmaroBrowserNavigateFinished");
+  return id;
+}
+
+QString Utf(std::string_view cp932) { return QString::fromStdString(text::ToUtf8(cp932)); }
+
+// The local file a URL names, as a native path; empty for anything that is
+// not a local file (another scheme, a host, nothing).
+QString LocalFileOf(const QUrl& url) {
+  if (!url.isValid() || !url.isLocalFile()) return {};
+  if (!url.host().isEmpty() && url.host() != QStringLiteral("localhost")) return {};
+  return url.toLocalFile();
+}
+
+// A location given to Navigate as a URL of a local file; invalid for
+// anything else. Plain paths (either separator, CP932) are local files.
+QUrl LocationUrl(std::string_view location) {
+  const std::string utf8 = text::ToUtf8(location);
+  const QString q = QString::fromStdString(utf8);
+  const qsizetype colon = q.indexOf(QLatin1Char(':'));
+  const bool hasScheme = colon > 1 && q.left(colon).contains(QRegularExpression(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*$")));
+  if (hasScheme) {
+    const QUrl url(q);
+    return LocalFileOf(url).isEmpty() ? QUrl() : url;
+  }
+  if (location.empty()) return {};
+  return QUrl::fromLocalFile(QString::fromStdString(fs::ToNative(location)));
+}
+
+// Page bytes as text: UTF-8 when the page says so (a byte-order mark, or
+// "charset=utf-8" near its start), else CP932.
+QString DecodePage(const std::string& bytes) {
+  if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
+      static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF)
+    return QString::fromUtf8(bytes.data() + 3, static_cast<qsizetype>(bytes.size() - 3));
+  const QByteArray head = QByteArray::fromStdString(bytes.substr(0, 2048)).toLower();
+  static const QRegularExpression utf8Charset(QStringLiteral("charset\\s*=\\s*[\"']?utf-?8"));
+  if (QString::fromLatin1(head).contains(utf8Charset))
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  return Utf(bytes);
+}
+
+// The browser widget: local resources only, links reported, no menu.
+class LocalBrowser : public QTextBrowser {
+ public:
+  explicit LocalBrowser(QWidget* parent) : QTextBrowser(parent) {
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setFrameShape(QFrame::NoFrame);
+    setUndoRedoEnabled(false);
+  }
+
+  QVariant loadResource(int type, const QUrl& name) override {
+    const QUrl url = document()->baseUrl().resolved(name);
+    const QString file = LocalFileOf(url);
+    if (file.isEmpty()) return {};  // remote or unknown: refused
+    std::string bytes;
+    if (!fs::ReadFile(fs::FromNative(file.toStdString()), bytes)) return {};
+    if (type == QTextDocument::HtmlResource) return DecodePage(bytes);
+    return QByteArray::fromStdString(bytes);
+  }
+};
+
+class HtmlViewer final : public BrowserView {
+ public:
+  ~HtmlViewer() override { Destroy(); }
+
+  bool Navigate(std::string_view location) override {
+    const QUrl url = LocationUrl(location);
+    const QString file = LocalFileOf(url);
+    if (file.isEmpty() || !browser_) return false;
+    const std::string path = fs::FromNative(file.toStdString());
+    std::string bytes;
+    if (!fs::IsFile(path) || !fs::ReadFile(path, bytes)) return false;
+    Show(DecodePage(bytes), QUrl::fromLocalFile(file), path);
+    return true;
+  }
+
+  bool LoadHtml(std::string_view html, std::string_view baseFolder) override {
+    if (!browser_) return false;
+    QUrl base;
+    if (!baseFolder.empty()) base = QUrl::fromLocalFile(QString::fromStdString(fs::ToNative(fs::WithSlash(baseFolder))));
+    Show(Utf(html), base, std::string());
+    return true;
+  }
+
+  std::string Location() const override { return location_; }
+
+  std::string PlainText() const override {
+    return browser_ ? text::FromUtf8(browser_->toPlainText().toStdString()) : std::string();
+  }
+
+  bool Print() override {
+    if (!browser_) return false;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!print::ConfigureQtPrinter(printer)) return false;
+    browser_->document()->print(&printer);
+    return printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
+  }
+
+  bool PrintPreview() override {
+    if (!browser_) return false;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!print::ConfigureQtPrinter(printer)) return false;
+    QTextDocument* doc = browser_->document();
+    if (PrintPreviewResponder& responder = PreviewResponder()) {
+      QPrintPreviewWidget preview(&printer);
+      QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [doc](QPrinter* p) { doc->print(p); });
+      preview.updatePreview();
+      if (!responder(preview.pageCount())) return false;
+      return Print();
+    }
+    QPrintPreviewDialog dialog(&printer, WidgetOf(Handle()));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [doc](QPrinter* p) { doc->print(p); });
+    return dialog.exec() == QDialog::Accepted;
+  }
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == NavigateFinishedMessage()) {
+      if (finished_.empty()) return 0;
+      auto [location, ok] = std::move(finished_.front());
+      finished_.pop_front();
+      if (navigateFinished_) navigateFinished_(location, ok);
+      return 0;
+    }
+    switch (msg) {
+      case WM_CREATE: {
+        const LRESULT r = Control::WindowProc(msg, wParam, lParam);
+        QWidget* outer = WidgetOf(Handle());
+        if (r == -1 || outer == nullptr) return -1;
+        browser_ = new LocalBrowser(outer);
+        browser_->setGeometry(0, 0, outer->width(), outer->height());
+        QObject::connect(browser_, &QTextBrowser::anchorClicked, browser_, [this](const QUrl& url) {
+          // Relative links are reported resolved against the page's place.
+          const QUrl full = browser_->document()->baseUrl().resolved(url);
+          if (linkClicked_) linkClicked_(text::FromUtf8(full.toString().toStdString()));
+        });
+        outer->setFocusProxy(browser_);
+        InstallFocusHooks(Handle(), browser_);
+        browser_->show();
+        return r;
+      }
+      case WM_DESTROY:
+        delete browser_;
+        return Control::WindowProc(msg, wParam, lParam);
+      case WM_SIZE:
+        if (browser_) browser_->setGeometry(0, 0, GetXLParam(lParam), GetYLParam(lParam));
+        return Control::WindowProc(msg, wParam, lParam);
+      case WM_RBUTTONDOWN:
+      case WM_RBUTTONUP:
+      case WM_RBUTTONDBLCLK: return 0;  // no menu
+      default: return Control::WindowProc(msg, wParam, lParam);
+    }
+  }
+
+ private:
+  void Show(const QString& html, const QUrl& base, std::string location) {
+    browser_->document()->setBaseUrl(base);
+    browser_->setHtml(html);
+    location_ = std::move(location);
+    finished_.emplace_back(location_, true);
+    plat::PostMessage(Handle(), NavigateFinishedMessage(), 0, 0);
+  }
+
+  QPointer<QTextBrowser> browser_;
+  std::string location_;
+  std::deque<std::pair<std::string, bool>> finished_;
+};
+
+}  // namespace
+
+std::unique_ptr<BrowserView> CreateBrowserView(BrowserEngine engine) {
+  if (engine == BrowserEngine::Simple) return std::make_unique<HtmlViewer>();
+  return nullptr;
+}
+
+void SetPrintPreviewResponder(PrintPreviewResponder responder) { PreviewResponder() = std::move(responder); }
+
+}  // namespace plat::ctl
