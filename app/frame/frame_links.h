@@ -343,6 +343,7 @@ class CFrameLinks {
   virtual void CloseBootupNotice() {}
   // The about box; the staff roll.
   virtual void ShowAboutBox(CMainFrame&) {}
+  virtual void ShowStaffRoll(CMainFrame&) {}
   // Service answers, after the main frame has evaluated their result code:
   // handed to the window that waits for them.
   virtual void Deliver(FrameReply /*to*/, WPARAM, LPARAM) {}
