@@ -61,3 +61,4 @@ CMapContents& CNaviLinks::MapContents() {
 }
 
 void CNaviLinks::ShowAboutBox(CMainFrame& frame) { RunAboutBox(frame.Handle(), frame.App().Settings().GetVersionText()); }
+void CNaviLinks::ShowStaffRoll(CMainFrame& frame) { RunStaffRoll(frame.Handle()); }
