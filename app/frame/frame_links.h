@@ -358,10 +358,16 @@ class CFrameLinks {
   virtual bool IsDlpDialogOpen() { return false; }
   // The browser palette with a button's page.
   virtual void OpenBrowserPalette(std::string_view /*address*/, int /*show*/) {}
+  // A browser button (action 53 or 54) opens, switches or closes the
+  // browser palette (reopen 0: a second press closes it on any page).
+  virtual void OpenBrowserButton(CMainFrame&, int /*actionId*/, std::string_view addon, int reopen) {
+    OpenBrowserPalette(addon, reopen);
+  }
   virtual void CloseNews() {}
   virtual void CloseBootupNotice() {}
   // The about box; the staff roll.
   virtual void ShowAboutBox(CMainFrame&) {}
+  virtual void ShowStaffRoll(CMainFrame&) {}
   // Service answers, after the main frame has evaluated their result code:
   // handed to the window that waits for them.
   virtual void Deliver(FrameReply /*to*/, WPARAM, LPARAM) {}

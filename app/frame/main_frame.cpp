@@ -320,6 +320,13 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_HELP:
       links_.ShellOpen(app_.Settings().GetHelpPath());
       return 1;
+    case WM_COMMAND:
+      // The staff roll's menu command.
+      if (LoWord(wParam) == kStaffRollCommand) {
+        links_.ShowStaffRoll(*this);
+        return 0;
+      }
+      break;
     default: break;
   }
   return plat::ctl::Control::WindowProc(msg, wParam, lParam);

@@ -59,6 +59,9 @@ struct tagSREGROUTEDATA;
 // close: 10 at least, 50 at most.
 int CacheMegabytesToSave(long long bytes);
 
+// The menu command that shows the staff roll.
+inline constexpr int kStaffRollCommand = 32771;
+
 class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLoginHost {
  public:
   CMainFrame(CNaviApp& app, CFrameLinks& links);

@@ -6,6 +6,7 @@
 #include "app/common/registered_messages.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
+#include "app/frame/one_click_bar.h"
 #include "platform/sync/thread.h"
 #include "platform/window/cursor.h"
 #include "platform/window/message_loop.h"
@@ -95,6 +96,10 @@ void CMainFrame::SaveStateAtClose() {
   links_.StopAllSearches();
   groups_.StopRequest(0, kGroupStopWaitMs);
   links_.SaveMeasureSettings();
+  if (oneClickBar_ && plat::IsWindow(oneClickBar_->Handle())) {
+    const RECT bar = oneClickBar_->WindowRect();
+    reg.SaveToolBarPos(bar.left, bar.top);
+  }
   // The display and notice flags, the drag mode and the changed values.
   if (withControl) {
     reg.SetCachePath(control.GetCacheDir());

@@ -314,7 +314,7 @@ int CMainFrame::RunPhoneDirectory() {
 }
 
 void CMainFrame::OpenBrowserButton(tagSSKINBUTTON& button, int show) {
-  if (command_.PrepareBrowserButton(&button)) links_.OpenBrowserPalette(button.addon, show);
+  if (command_.PrepareBrowserButton(&button)) links_.OpenBrowserButton(*this, button.actionId, button.addon, show);
 }
 
 int CMainFrame::RunToolButton(int a, int show) {

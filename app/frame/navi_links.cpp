@@ -67,3 +67,4 @@ void CNaviLinks::SetIconTarget(int mark, std::string_view importId, POINT positi
 }
 
 void CNaviLinks::ShowAboutBox(CMainFrame& frame) { RunAboutBox(frame.Handle(), frame.App().Settings().GetVersionText()); }
+void CNaviLinks::ShowStaffRoll(CMainFrame& frame) { RunStaffRoll(frame.Handle()); }

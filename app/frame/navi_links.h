@@ -17,6 +17,8 @@
 #include "app/frame/dlp_links.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
+#include "app/frame/news_list_dlg.h"
+#include "app/frame/browser_palette.h"
 #include "app/route/route_links.h"
 #include "app/search/search_links.h"
 #include "app/tools/setting_links.h"
@@ -108,6 +110,8 @@ class CNaviLinks final : public CSearchLinks {
   void FinishMeasure() override { tools_.FinishMeasure(); }
   void SaveMeasureSettings() override { tools_.SaveMeasureAtClose(); }
   plat::Window* PaletteWindow(int palette) override {
+    if ((palette == kBrowserPalette || palette == kBrowserPaletteOther) && app_ != nullptr && app_->MainFrame())
+      return browser_.Palette(*app_->MainFrame());
     if (palette == kSettingsPalette) return settings_.PaletteWindow();
     if (palette == kFavouritesPalette) return myBox_.PaletteWindow();
     if (palette == kRegistPalette) return regist_.PaletteWindow();
@@ -131,6 +135,28 @@ class CNaviLinks final : public CSearchLinks {
   void ShowNewsSettingItem(bool show) override { settings_.ShowNewsSettingItem(show); }
   void ShowOneClickSettingItem(bool show) override { settings_.ShowOneClickSettingItem(show); }
   void ShowAboutBox(CMainFrame& frame) override;
+  void ShowStaffRoll(CMainFrame& frame) override;
+
+  // The news list and the news content window.
+  void CreateNewsList(CMainFrame& frame, bool online) override { news_.Create(frame, online); }
+  void HideNewsList() override { news_.Destroy(); }
+  void CloseNews() override {
+    if (app_ != nullptr && app_->MainFrame() != nullptr) news_.Close(*app_->MainFrame());
+  }
+  void ClearNewsList() override { news_.Clear(); }
+  void ShowNewsContent(CMainFrame& frame, const std::string& title, const std::string& text) override {
+    RunNewsContent(frame.Handle(), title, text, nullptr);
+  }
+  CNewsLinks& News() { return news_; }
+
+  // The browser palette.
+  void OpenBrowserButton(CMainFrame& frame, int actionId, std::string_view addon, int reopen) override {
+    browser_.Open(frame, actionId, addon, reopen);
+  }
+  void BlankBrowserPalette() override {
+    if (app_ != nullptr && app_->MainFrame() != nullptr) browser_.Blank(*app_->MainFrame());
+  }
+  CBrowserPaletteLinks& Browser() { return browser_; }
   void EnableReloginButton(bool enable) override { settings_.EnableReloginButton(enable); }
   void RefreshPhoneList() override {
     settings_.RefreshPhoneList();
@@ -222,6 +248,7 @@ class CNaviLinks final : public CSearchLinks {
   // Answers for the favourites palette, the phone position search and the
   // group windows; the rest go to the search palette's part.
   void Deliver(FrameReply to, WPARAM wParam, LPARAM lParam) override {
+    if (to == FrameReply::NewsList) return news_.Deliver(static_cast<int>(lParam));
     if (groups_.Deliver(to, wParam, lParam)) return;
     if (to == FrameReply::DlpReferencePos) return dlp_.OnReferencePos(wParam);
     if (to == FrameReply::DlpGetPos) return dlp_.OnGetPos(wParam);
@@ -287,6 +314,9 @@ class CNaviLinks final : public CSearchLinks {
 
   CRouteLinks route_;
   CNaviApp* app_ = nullptr;
+  CNewsLinks news_;
+  CBrowserPaletteLinks browser_;
+  static constexpr int kBrowserPalette = 53, kBrowserPaletteOther = 54;
   CDLPLinks dlp_{[this] { return app_ != nullptr ? app_->MainFrame() : nullptr; }, [this] { RefreshPhoneList(); }};
   CGroupLinks groups_{[this] { return app_ != nullptr ? app_->MainFrame() : nullptr; }, [this] { return FavouritesStore(); }};
 };

@@ -54,6 +54,23 @@ bool IsNewsWebAddress(std::string_view url) {
   return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
 }
 
+std::string NewsContentHtml(std::string_view text) {
+  // The escaped characters lie below 0x40, so they never occur as the second
+  // byte of a double-byte character and the text can be scanned bytewise.
+  std::string html = "<html><body><div style=\"white-space: pre-wrap\">";
+  for (const char c : text) {
+    switch (c) {
+      case '&': html += "&amp;"; break;
+      case '<': html += "&lt;"; break;
+      case '>': html += "&gt;"; break;
+      case '"': html += "&quot;"; break;
+      case '\'': html += "&#39;"; break;
+      default: html += c; break;
+    }
+  }
+  return html + "</div></body></html>";
+}
+
 tagSNEWSITEM NewsItemFromAnnounce(const tagSANNOUNCE& announce) {
   tagSNEWSITEM item{};
   std::memcpy(&item, &announce, sizeof item);

@@ -32,6 +32,10 @@ void SplitNewsBody(std::string_view body, std::string* kept, std::string* url);
 // Only http and https addresses are opened from the news list.
 bool IsNewsWebAddress(std::string_view url);
 
+// A page that shows a text as it is: every markup character escaped, the
+// line breaks and blanks kept (CP932 in, CP932 out).
+std::string NewsContentHtml(std::string_view text);
+
 // The row records of an announcement (taken over whole) and of a news item
 // (its body split); every text stays terminated in its field.
 tagSNEWSITEM NewsItemFromAnnounce(const tagSANNOUNCE& announce);

@@ -248,6 +248,14 @@ TEST_F(FrameCommandTest, PostedCloseWindowClosesTheTool) {
   EXPECT_TRUE(Called("measure-close"));
 }
 
+TEST_F(FrameCommandTest, TheStaffRollMenuCommandShowsTheStaffRoll) {
+  CMainFrame& frame = Start();
+  frame.SendMessage(WM_COMMAND, 32772, 0);  // another menu command: no staff roll
+  EXPECT_FALSE(Called("staff-roll"));
+  frame.SendMessage(WM_COMMAND, 32771, 0);
+  EXPECT_TRUE(Called("staff-roll"));
+}
+
 TEST_F(FrameCommandTest, RunToolButtonAndOneClickCommands) {
   CMainFrame& frame = Start();
   EXPECT_EQ(frame.RunToolButton(99, 5), 0);  // no such button: nothing changes

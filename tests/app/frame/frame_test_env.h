@@ -74,6 +74,7 @@ class RecordingLinks : public CFrameLinks {
   void RefreshMapColourList() override { calls.push_back("map-colours"); }
   void RefreshSwitchTimingList() override { calls.push_back("switch-timings"); }
   void ReloadGenreIcons() override { calls.push_back("genre-icons"); }
+  void ShowStaffRoll(CMainFrame&) override { calls.push_back("staff-roll"); }
   void CreateNewsList(CMainFrame&, bool online) override { calls.push_back(online ? "news-online" : "news-offline"); }
   void EnableOnlineButtons(bool on) override { calls.push_back(on ? "online-buttons-on" : "online-buttons-off"); }
   void EnableReloginButton(bool on) override { calls.push_back(on ? "relogin-on" : "relogin-off"); }

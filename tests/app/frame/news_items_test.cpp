@@ -89,6 +89,16 @@ TEST(NewsItemsTest, OnlyWebAddressesAreOpened) {
   }
 }
 
+TEST(NewsItemsTest, TheContentPageEscapesEveryMarkupCharacter) {
+  EXPECT_EQ(NewsContentHtml("<script>x=\"1\" & 'y'</script>\r\nz"),
+            "<html><body><div style=\"white-space: pre-wrap\">"
+            "&lt;script&gt;x=&quot;1&quot; &amp; &#39;y&#39;&lt;/script&gt;\r\nz</div></body></html>");
+  // Double-byte characters pass unchanged (their second bytes are never
+  // markup characters).
+  const std::string kana = "\x83\x5C\x83\x7E";
+  EXPECT_NE(NewsContentHtml(kana).find(kana), std::string::npos);
+}
+
 TEST(NewsItemsTest, AnnouncementsAreAppendedWhole) {
   tagSANNOUNCE a{};
   std::snprintf(a.date, sizeof a.date, "2026-2-1-8-0-0");

@@ -140,5 +140,23 @@ TEST_F(OneClickBarTest, ARefusedCommandSetsItsButtonBack) {
   bar.DestroyWindow();
 }
 
+TEST_F(OneClickBarTest, TheCloseSavesTheBarsPosition) {
+  InstallSkins();
+  CMainFrame& frame = Start(0x199, 0x8000);
+  frame.closeSettleMs = 0;
+  ASSERT_NE(frame.OneClickBar(), nullptr);
+  const POINT moved{310, 205};
+  frame.OneClickBar()->UpdateLayout(&moved);
+  const HWND handle = frame.Handle();
+  ASSERT_TRUE(plat::PostMessage(handle, WM_CLOSE, 0, 0));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 20000));
+  const auto key = plat::reg::RegKey::Open(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+  ASSERT_TRUE(key.has_value());
+  std::uint32_t x = 0, y = 0;
+  ASSERT_TRUE(key->QueryDword("ToolBarX", x) && key->QueryDword("ToolBarY", y));
+  EXPECT_EQ(x, 310u);
+  EXPECT_EQ(y, 205u);
+}
+
 }  // namespace
 }  // namespace frametest
