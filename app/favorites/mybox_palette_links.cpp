@@ -1,5 +1,6 @@
 #include "app/favorites/mybox_palette_links.h"
 
+#include "app/favorites/export_select_dlg.h"
 #include "app/favorites/file_dialogs.h"
 #include "app/frame/cmd_window.h"
 #include "app/frame/main_frame.h"
@@ -110,4 +111,35 @@ void CMyBoxPaletteLinks::ImportFiles(const std::vector<std::string>& paths) {
   if (frame_ == nullptr) return;
   frame_->App().CommandLineParam().Clear();
   frame_->ImportFiles(paths, false, nullptr, nullptr);
+}
+
+namespace {
+
+// The export selection dialog's view of the program: the main frame's
+// message box, store, import manager and export filter.
+class ExportSelectHost final : public CExportSelectHost {
+ public:
+  ExportSelectHost(CMainFrame& frame, CLocalContents* store, CImportManager* manager)
+      : frame_(frame), store_(store), manager_(manager) {}
+  int ShowMessageBox(std::string_view text, unsigned type) override { return frame_.ShowMessageBox(text, type, 0); }
+  CLocalContents* Store() override { return store_; }
+  CImportManager* Manager() override { return manager_; }
+  std::string ExportFilter() override { return frame_.GetExportFilter(1, 0); }
+  std::string ExportExt(int filterIndex) override { return frame_.GetExportExt(filterIndex, 0); }
+
+ private:
+  CMainFrame& frame_;
+  CLocalContents* store_;
+  CImportManager* manager_;
+};
+
+}  // namespace
+
+void CMyBoxPaletteLinks::RunExport(const std::string& favourites, const std::string& imported) {
+  if (frame_ == nullptr) return;
+  ExportSelectHost host(*frame_, Store(), ImportManager());
+  CExportSelectDlg dialog(host, frame_->Handle());
+  dialog.SetFavouriteSelection(favourites);
+  dialog.SetImportSelection(imported);
+  dialog.DoModal();
 }

@@ -73,6 +73,7 @@ class CMyBoxPaletteLinks final : public CMyBoxPaletteHost {
     if (regist_.favouritesDeleted) regist_.favouritesDeleted(dtnos);
   }
   std::string ImportFilter() override;
+  void RunExport(const std::string& favourites, const std::string& imported) override;
   bool ChooseImportFiles(const std::string& filter, std::vector<std::string>* paths) override;
   void ImportFiles(const std::vector<std::string>& paths) override;
   void OpenOrganiser() override {
