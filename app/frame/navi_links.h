@@ -19,6 +19,7 @@
 #include "app/search/search_links.h"
 #include "app/tools/setting_links.h"
 #include "app/tools/tool_links.h"
+#include "app/tools/traffic_links.h"
 
 class CNaviApp;
 class CFavouritesModule;
@@ -73,6 +74,7 @@ class CNaviLinks final : public CSearchLinks {
   // the main frame at its start-up, when the one-click bar is first set.
   void UpdateOneClickBar(CMainFrame& frame) override {
     tools_.Attach(&frame);
+    traffic_.Attach(&frame);
     settings_.Attach(&frame);
     myBox_.Attach(&frame);
     organiser_.Attach(&frame);
@@ -106,6 +108,20 @@ class CNaviLinks final : public CSearchLinks {
   void CloseMailLink() override { tools_.CloseMailLink(); }
   void MailLinkPoint(int lon, int lat, std::string_view /*iconText*/) override { tools_.MailLinkPoint(lon, lat); }
   CToolLinks& Tools() { return tools_; }
+
+  // Traffic: the fetch of the visible map, its answers, the dialogs and
+  // the ticker (app/tools/traffic_links.h).
+  void RequestTrafficInfo(int timeMode, const plat::LocalTime& time) override {
+    traffic_.RequestTrafficInfo(timeMode, time);
+  }
+  void OnGetVICSInfo(int code, int source) override { traffic_.OnGetVICSInfo(code, source); }
+  void ShowTrafficWindows(bool show) override { traffic_.ShowWindows(show); }
+  void ShowTrafficTicker(bool show) override { traffic_.ShowTicker(show); }
+  bool IsTrafficTickerOn() override { return traffic_.IsTickerOn(); }
+  void OpenTrafficMenuItem(int item) override { traffic_.OpenMenuItem(item); }
+  void UpdateTrafficTicker() override { traffic_.UpdateTicker(); }
+  void CloseTrafficDialogs() override { traffic_.CloseDialogs(); }
+  CTrafficLinks& Traffic() { return traffic_; }
 
   // The settings palette (app/tools).
   void SelectCurrentSkin() override { settings_.SelectCurrentSkin(); }
@@ -168,6 +184,7 @@ class CNaviLinks final : public CSearchLinks {
   std::unique_ptr<CImportManager> importManager_;
   static constexpr int kPrintPalette = 3, kSettingsPalette = 4, kFavouritesPalette = 9;
   CToolLinks tools_;
+  CTrafficLinks traffic_;
   CSettingLinks settings_;
   CFavouritesModule& Favourites(CMainFrame& frame);
 
