@@ -74,7 +74,6 @@ class CNaviLinks final : public CSearchLinks {
   // the main frame at its start-up, when the one-click bar is first set.
   void UpdateOneClickBar(CMainFrame& frame) override {
     tools_.Attach(&frame);
-    traffic_.Attach(&frame);
     settings_.Attach(&frame);
     myBox_.Attach(&frame);
     organiser_.Attach(&frame);
@@ -112,16 +111,20 @@ class CNaviLinks final : public CSearchLinks {
   // Traffic: the fetch of the visible map, its answers, the dialogs and
   // the ticker (app/tools/traffic_links.h).
   void RequestTrafficInfo(int timeMode, const plat::LocalTime& time) override {
-    traffic_.RequestTrafficInfo(timeMode, time);
+    Traffic().RequestTrafficInfo(timeMode, time);
   }
-  void OnGetVICSInfo(int code, int source) override { traffic_.OnGetVICSInfo(code, source); }
-  void ShowTrafficWindows(bool show) override { traffic_.ShowWindows(show); }
-  void ShowTrafficTicker(bool show) override { traffic_.ShowTicker(show); }
-  bool IsTrafficTickerOn() override { return traffic_.IsTickerOn(); }
-  void OpenTrafficMenuItem(int item) override { traffic_.OpenMenuItem(item); }
-  void UpdateTrafficTicker() override { traffic_.UpdateTicker(); }
-  void CloseTrafficDialogs() override { traffic_.CloseDialogs(); }
-  CTrafficLinks& Traffic() { return traffic_; }
+  void OnGetVICSInfo(int code, int source) override { Traffic().OnGetVICSInfo(code, source); }
+  void ShowTrafficWindows(bool show) override { Traffic().ShowWindows(show); }
+  void ShowTrafficTicker(bool show) override { Traffic().ShowTicker(show); }
+  bool IsTrafficTickerOn() override { return Traffic().IsTickerOn(); }
+  void OpenTrafficMenuItem(int item) override { Traffic().OpenMenuItem(item); }
+  void UpdateTrafficTicker() override { Traffic().UpdateTicker(); }
+  void CloseTrafficDialogs() override { Traffic().CloseDialogs(); }
+  // The traffic links work in the main frame once it exists.
+  CTrafficLinks& Traffic() {
+    if (app_ != nullptr && app_->MainFrame() != nullptr) traffic_.Attach(app_->MainFrame());
+    return traffic_;
+  }
 
   // The settings palette (app/tools).
   void SelectCurrentSkin() override { settings_.SelectCurrentSkin(); }

@@ -128,6 +128,10 @@ class RecordingLinks : public CPendingLinks {
   void OnGetVICSInfo(int code, int source) override {
     if (onTrafficAnswer) onTrafficAnswer(code, source);
   }
+  std::function<void(int)> onTrafficMenu;
+  void OpenTrafficMenuItem(int item) override {
+    if (onTrafficMenu) onTrafficMenu(item);
+  }
   std::function<void()> onTrafficClose;
   void CloseTrafficDialogs() override {
     if (onTrafficClose) onTrafficClose();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/common/registered_messages.h"
 #include "app/frame/main_frame.h"
 #include "platform/controls/control_messages.h"
 #include "platform/text/sjis_literal.h"
@@ -36,12 +37,14 @@ class TrafficLinksTest : public NaviMapTest {
     traffic_.Attach(&frame);
     links_.onTrafficAnswer = [this](int code, int source) { traffic_.OnGetVICSInfo(code, source); };
     links_.onTrafficClose = [this] { traffic_.CloseDialogs(); };
+    links_.onTrafficMenu = [this](int item) { traffic_.OpenMenuItem(item); };
     return frame;
   }
 
   void TearDown() override {
     links_.onTrafficAnswer = nullptr;
     links_.onTrafficClose = nullptr;
+    links_.onTrafficMenu = nullptr;
     if (app_ && app_->MainFrame() != nullptr) {
       const HWND handle = app_->MainFrame()->Handle();
       plat::PostMessage(handle, WM_CLOSE, 0, 0);
@@ -75,7 +78,8 @@ class TrafficLinksTest : public NaviMapTest {
 TEST_F(TrafficLinksTest, CurrentTrafficReachesTheControlTickerAndDialog) {
   CMainFrame& frame = Start();
   ASSERT_TRUE(frame.MapView().Vistrel().IsCreated());
-  traffic_.OpenMenuItem(0);
+  // The time menu's first item, as the menu posts it to the main window.
+  ASSERT_TRUE(plat::PostMessage(frame.Handle(), VornNetForPC_SelectMenu, 8, 0));
   ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return StatShown(); }, 20000))
       << testing::PrintToString(ShownTexts());
   EXPECT_EQ(TrafficRequests(), 1);
