@@ -262,6 +262,9 @@ class CFrameLinks {
   virtual bool IsTrafficTickerOn() { return false; }
   virtual void OpenTrafficMenuItem(int /*item*/) {}
   virtual void UpdateTrafficTicker() {}
+  // The traffic request's answer (VornNetForPC_GetVICSInfo: the result
+  // code, and -1 when the answer came from the traffic store).
+  virtual void OnGetVICSInfo(int /*code*/, int /*source*/) {}
   // Favourites: the local store's room, the register and icon dialogs, the
   // organiser, and a click on a favourite or an imported point.
   virtual bool CanAddFavourite() { return true; }

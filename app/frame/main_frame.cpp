@@ -302,6 +302,12 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     OnLogoutResult();
     return 0;
   }
+  // A choice of the frame's pop-up menus (help, item, traffic time).
+  if (msg == VornNetForPC_SelectMenu) return OnSelectMenu(wParam, lParam);
+  if (msg == VornNetForPC_GetVICSInfo) {
+    links_.OnGetVICSInfo(static_cast<int>(static_cast<std::intptr_t>(wParam)), static_cast<int>(lParam));
+    return 0;
+  }
   bool handled = false;
   if (const LRESULT r = OnServiceReply(msg, wParam, lParam, &handled); handled) return r;
   switch (msg) {

@@ -163,7 +163,9 @@ void CMainFrame::GoOffline() {
   }
   control.SetNetMode(0);
   links_.EnableOnlineButtons(false);
+  links_.CloseTrafficDialogs();
   control.ClearVicsFiles();
+  if (mapView_.IsVicsTelopShown()) mapView_.ToggleVicsTelop();
   links_.EnableReloginButton(false);
   for (int type : kOnlineToolTypes) links_.EnableToolButtons(type, false);
 }

@@ -133,6 +133,13 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   void LookUpMailAddress(int lon, int lat);
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   bool IsVicsTelopShown() const { return vicsTelopShown_; }
+  // The traffic ticker at the bottom of the map (vics_telop.cpp): destroyed
+  // when it exists, else created there in yellow; -1 when it cannot be
+  // created, else 1.
+  int ToggleVicsTelop();
+  // The ticker's text replaced and started (nothing while it is off).
+  void SetVicsTelopText(std::string_view text);
+  CTelopWnd& VicsTelopWindow() { return vicsTelop_; }
   bool IsIconChangeFromMenu() const { return iconChangeFromMenu_; }
   void SetIconChangeFromMenu(bool on) { iconChangeFromMenu_ = on; }
   bool IsPositionExchange() const { return positionExchange_; }
@@ -275,7 +282,7 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   CCmdWindow cmdWindow_;
   CZoomWindow zoomWindow_;
   CTelopWnd telop_;          // the weather and news ticker strip
-  plat::Window vicsTelop_;   // the traffic ticker strip
+  CTelopWnd vicsTelop_;      // the traffic ticker strip, made on demand
   CWeatherFacility weatherTelop_;    // the weather ticker's client
   CWeatherFacility weatherAddress_;  // address lookups of the map-link panel
 

@@ -23,6 +23,7 @@
 #include "app/search/search_links.h"
 #include "app/tools/setting_links.h"
 #include "app/tools/tool_links.h"
+#include "app/tools/traffic_links.h"
 #include "app/update/update_links.h"
 
 class CNaviApp;
@@ -126,6 +127,24 @@ class CNaviLinks final : public CSearchLinks {
   void CloseMailLink() override { tools_.CloseMailLink(); }
   void MailLinkPoint(int lon, int lat, std::string_view /*iconText*/) override { tools_.MailLinkPoint(lon, lat); }
   CToolLinks& Tools() { return tools_; }
+
+  // Traffic: the fetch of the visible map, its answers, the dialogs and
+  // the ticker (app/tools/traffic_links.h).
+  void RequestTrafficInfo(int timeMode, const plat::LocalTime& time) override {
+    Traffic().RequestTrafficInfo(timeMode, time);
+  }
+  void OnGetVICSInfo(int code, int source) override { Traffic().OnGetVICSInfo(code, source); }
+  void ShowTrafficWindows(bool show) override { Traffic().ShowWindows(show); }
+  void ShowTrafficTicker(bool show) override { Traffic().ShowTicker(show); }
+  bool IsTrafficTickerOn() override { return Traffic().IsTickerOn(); }
+  void OpenTrafficMenuItem(int item) override { Traffic().OpenMenuItem(item); }
+  void UpdateTrafficTicker() override { Traffic().UpdateTicker(); }
+  void CloseTrafficDialogs() override { Traffic().CloseDialogs(); }
+  // The traffic links work in the main frame once it exists.
+  CTrafficLinks& Traffic() {
+    if (app_ != nullptr && app_->MainFrame() != nullptr) traffic_.Attach(app_->MainFrame());
+    return traffic_;
+  }
 
   // The settings palette (app/tools).
   void SelectCurrentSkin() override { settings_.SelectCurrentSkin(); }
@@ -290,6 +309,7 @@ class CNaviLinks final : public CSearchLinks {
   std::unique_ptr<CImportManager> importManager_;
   static constexpr int kPrintPalette = 3, kSettingsPalette = 4, kFavouritesPalette = 9, kRegistPalette = 31;
   CToolLinks tools_;
+  CTrafficLinks traffic_;
   CSettingLinks settings_;
   CFavouritesModule& Favourites(CMainFrame& frame);
   int FavouritesMax() const;

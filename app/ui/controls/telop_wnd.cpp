@@ -34,8 +34,10 @@ CTelopWnd::CTelopWnd() : position_(INT_MAX), textColor_(RGB(0, 255, 0)) {}
 
 CTelopWnd::~CTelopWnd() { Destroy(); }
 
-bool CTelopWnd::Create(HWND parent, const RECT& rect, int id) {
-  return CreateEx(0, "TelopWindow", WS_CHILD | WS_VISIBLE, rect, parent, id);
+bool CTelopWnd::Create(HWND parent, const RECT& rect, int id) { return Create(parent, rect, id, "TelopWindow"); }
+
+bool CTelopWnd::Create(HWND parent, const RECT& rect, int id, std::string_view windowName) {
+  return CreateEx(0, windowName, WS_CHILD | WS_VISIBLE, rect, parent, id);
 }
 
 int CTelopWnd::OnCreate(const plat::CreateStruct& cs) {

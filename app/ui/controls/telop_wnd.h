@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/ui/controls/skin_button.h"
@@ -79,6 +80,11 @@ class CTelopWnd : public plat::ctl::Control {
   // StopAnimation, then forgets the text.
   void ClearText();
   void SetCloseHandler(std::function<void()> handler) { onClose_ = std::move(handler); }
+  // The text colour (green unless set); takes effect at the next SetText.
+  void SetTextColor(COLORREF color) { textColor_ = color; }
+  COLORREF TextColor() const { return textColor_; }
+  // A visible child window of the parent under another window name.
+  bool Create(HWND parent, const RECT& rect, int id, std::string_view windowName);
 
   // State, for owners and tests.
   const std::string& Text() const { return text_; }

@@ -126,6 +126,19 @@ class RecordingLinks : public CFrameLinks {
   void CloseMailLink() override { mailLinkVisible = false, calls.push_back("mail-close"); }
   bool HasDefaultPrinter() override { return printer; }
   void ShowTrafficWindows(bool show) override { Record("traffic", show); }
+  // The traffic request's answers, handed to the traffic links under test.
+  std::function<void(int, int)> onTrafficAnswer;
+  void OnGetVICSInfo(int code, int source) override {
+    if (onTrafficAnswer) onTrafficAnswer(code, source);
+  }
+  std::function<void(int)> onTrafficMenu;
+  void OpenTrafficMenuItem(int item) override {
+    if (onTrafficMenu) onTrafficMenu(item);
+  }
+  std::function<void()> onTrafficClose;
+  void CloseTrafficDialogs() override {
+    if (onTrafficClose) onTrafficClose();
+  }
   bool CanAddFavourite() override { return canAddFavourite; }
   void ShowIconDialog(bool show) override { Record("icon-dialog", show); }
   bool IsGroupWindowVisible() override { return groupVisible; }

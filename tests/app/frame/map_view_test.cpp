@@ -278,3 +278,45 @@ TEST_F(MapViewTest, ZoomBarFollowsTheControlsScale) {
 }
 
 }  // namespace
+
+namespace {
+
+// The traffic ticker: made on demand in the bottom 22 pixels of the map
+// area (right of the column when it is shown), yellow, without its close
+// button; the control shrinks above it; switched off, it is destroyed.
+TEST_F(MapViewTest, TrafficTickerComesAndGoesAtTheBottom) {
+  CreateView(Stored{});
+  CTelopWnd& ticker = view_->VicsTelopWindow();
+  EXPECT_EQ(ticker.Handle(), 0);
+  ASSERT_EQ(view_->ToggleVicsTelop(), 1);
+  ASSERT_NE(ticker.Handle(), 0);
+  EXPECT_TRUE(view_->IsVicsTelopShown());
+  EXPECT_EQ(ticker.GetDlgCtrlID(), CMapView::kVicsTelopId);
+  EXPECT_EQ(ticker.GetWindowText(), "VICSTelopWindow");
+  const RECT strip = ChildRect(ticker.Handle());
+  EXPECT_EQ(strip.left, 0);
+  EXPECT_EQ(strip.top, 678);
+  EXPECT_EQ(strip.right, 1000);
+  EXPECT_EQ(strip.bottom, 700);
+  EXPECT_EQ(ChildRect(view_->Vistrel().GetSafeHwnd()).bottom, 678);
+  EXPECT_EQ(ticker.TextColor(), 0x00FFFFu);
+  EXPECT_EQ(ticker.Style(), 0x5410u);
+  EXPECT_FALSE(ticker.CloseButton().IsWindowVisible());
+  view_->SetVicsTelopText("2026/12/15 10:30");
+  EXPECT_EQ(ticker.Text(), "2026/12/15 10:30");
+
+  ASSERT_EQ(view_->ToggleVicsTelop(), 1);
+  EXPECT_EQ(ticker.Handle(), 0);
+  EXPECT_FALSE(view_->IsVicsTelopShown());
+  EXPECT_EQ(ChildRect(view_->Vistrel().GetSafeHwnd()).bottom, 700);
+  view_->SetVicsTelopText("x");  // off: nothing to show it in
+
+  // With the column shown the strip starts right of the splitter.
+  view_->SetCurrentPalette(1);
+  view_->ShowCmdWindow(5);
+  ASSERT_EQ(view_->ToggleVicsTelop(), 1);
+  EXPECT_EQ(ChildRect(ticker.Handle()).left, view_->GetColumnWidth() + 6);
+  EXPECT_EQ(ChildRect(ticker.Handle()).right, 1000);
+}
+
+}  // namespace
