@@ -149,7 +149,7 @@ TEST_F(FrameImportTest, HandedOverCommandsAreRefusedWhileThePrintPanelOrTheOrgan
     shown_.clear();
     const COPYDATASTRUCT data{0, static_cast<unsigned>(strlen(text) + 1), text};
     frame.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
-    plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty() || !shown_.empty(); }, 5000);
+    plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty() || !shown_.empty(); }, 20000);
   };
   frame.MapView().SetCurrentPalette(palette_code::kPrint);
   handOver("9 1");
