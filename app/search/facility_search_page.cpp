@@ -105,15 +105,7 @@ void CFacilitySearchPage::Sync() {
   genreShow_.Show(genreView_, fullTree_);
   matchedView_.Show(view_.matchedTreeShown);
   genreView_.Show(!view_.matchedTreeShown);
-  ShowText(caption_, view_.caption);
-  caption_.Show(view_.captionShown);
-  ShowText(count_, view_.countText);
-  count_.Show(view_.countShown);
-  listShow_.Show(list_, view_.lines, view_.selected);
-  prev_.Enable(view_.prevEnabled);
-  next_.Enable(view_.nextEnabled);
-  clear_.Enable(view_.clearEnabled);
-  show_.Enable(view_.showEnabled);
+  ResultArea{caption_, count_, listShow_, list_, prev_, next_, clear_, show_}.Show(view_);
   syncing_ = false;
 }
 

@@ -12,6 +12,7 @@
 #include "app/search/genre_tree.h"
 #include "app/search/search_string_history.h"
 #include "app/ui/controls/grid_list.h"
+#include "app/ui/controls/skin_button.h"
 #include "app/ui/controls/skin_small_controls.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/control.h"
@@ -32,6 +33,34 @@ class ListShow {
 
  private:
   std::vector<std::string> shown_;
+};
+
+// The result area of a page: the caption and count texts, the list and its
+// previous, next, clear and show buttons, shown from the page's view (its
+// caption, countText, captionShown, countShown, lines, selected and the
+// four button states).
+struct ResultArea {
+  CSkinStatic& caption;
+  CSkinStatic& count;
+  ListShow& listShow;
+  CGridListBox& list;
+  CSkinButton& prev;
+  CSkinButton& next;
+  CSkinButton& clear;
+  CSkinButton& show;
+
+  template <class View>
+  void Show(const View& view) const {
+    ShowText(caption, view.caption);
+    caption.Show(view.captionShown);
+    ShowText(count, view.countText);
+    count.Show(view.countShown);
+    listShow.Show(list, view.lines, view.selected);
+    prev.Enable(view.prevEnabled);
+    next.Enable(view.nextEnabled);
+    clear.Enable(view.clearEnabled);
+    show.Enable(view.showEnabled);
+  }
 };
 
 // The check-box cells of the genre trees: empty, checked, empty, greyed.

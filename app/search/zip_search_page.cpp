@@ -78,15 +78,7 @@ void CZipSearchPage::Sync() {
   entry_.Enable(view_.entryEnabled);
   ShowText(search_, view_.searchText);
   search_.Enable(view_.searchEnabled);
-  ShowText(caption_, view_.caption);
-  caption_.Show(view_.captionShown);
-  ShowText(count_, view_.countText);
-  count_.Show(view_.countShown);
-  listShow_.Show(list_, view_.lines, view_.selected);
-  prev_.Enable(view_.prevEnabled);
-  next_.Enable(view_.nextEnabled);
-  clear_.Enable(view_.clearEnabled);
-  show_.Enable(view_.showEnabled);
+  ResultArea{caption_, count_, listShow_, list_, prev_, next_, clear_, show_}.Show(view_);
   syncing_ = false;
 }
 
