@@ -7,6 +7,7 @@
 
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/import_pages.h"
+#include "app/ui/dialogs/dialog_styles.h"
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
@@ -22,9 +23,7 @@ namespace {
 using plat::dlg::DialogTemplate;
 using plat::dlg::Item;
 
-constexpr std::uint32_t kVisible = WS_VISIBLE;
-constexpr std::uint32_t kPush = kVisible | WS_TABSTOP;
-constexpr std::uint32_t kCombo = kVisible | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+using namespace dlgstyle;
 constexpr std::uint32_t kListStyle =
     kVisible | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_OWNERDRAWVARIABLE;
 constexpr std::uint32_t kTreeStyle =

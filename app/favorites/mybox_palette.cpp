@@ -11,6 +11,7 @@
 #include "app/common/registered_messages.h"
 #include "app/favorites/import_pages.h"
 #include "app/favorites/local_contents.h"
+#include "app/ui/dialogs/dialog_styles.h"
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
@@ -26,9 +27,7 @@ namespace {
 using plat::dlg::DialogTemplate;
 using plat::dlg::Item;
 
-constexpr std::uint32_t kVisible = WS_VISIBLE;
-constexpr std::uint32_t kPush = kVisible | WS_TABSTOP;
-constexpr std::uint32_t kCombo = kVisible | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+using namespace dlgstyle;
 
 void RegisterTemplates() {
   static std::once_flag once;
