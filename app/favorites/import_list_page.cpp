@@ -295,14 +295,7 @@ const tagSIMPORTLISTDATA* CImportListPage::CurrentRecord(int* index) const {
   return row < 0 ? nullptr : RowRecord(row);
 }
 
-void CImportListPage::PressPaletteButton(int id) {
-  plat::ctl::Button& button = palette_.Button(id);
-  if (!button.IsEnabled()) return;
-  button.SetFocus();
-  plat::PostMessage(button.Handle(), WM_KEYDOWN, VK_SPACE, 0);
-  plat::PostMessage(button.Handle(), WM_KEYUP, VK_SPACE, 0);
-  list_.SetFocus();
-}
+void CImportListPage::PressPaletteButton(int id) { palette_.PressButtonFor(id, list_); }
 
 bool CImportListPage::PreTranslateMessage(plat::ctl::MSG& msg) {
   if (msg.message == WM_KEYDOWN) {
@@ -344,6 +337,18 @@ LRESULT CImportListPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return r;
   }
   return CSkinDlg::WindowProc(msg, wParam, lParam);
+}
+
+void CImportListPage::LayoutTreeAndList(plat::ctl::Control& tree, plat::ctl::Control& splitter, int cx,
+                                        int listBottom) {
+  const RECT tr = tree.GetWindowRect();
+  const POINT tp = ScreenToClient(POINT{tr.left, tr.top});
+  const RECT lr = list_.GetWindowRect();
+  const POINT lp = ScreenToClient(POINT{lr.left, lr.top});
+  const int split = lp.y - 10;
+  tree.MoveWindow(RECT{5, tp.y, cx - 5, split});
+  splitter.MoveWindow(RECT{0, split + 2, cx, split + 7});
+  list_.MoveWindow(RECT{5, lp.y, cx - 5, listBottom});
 }
 
 void CImportListPage::Layout(int cx, int cy) {

@@ -130,6 +130,12 @@ void CMyBoxListBox::ResetItems() {
   ResetRowWidths();
 }
 
+const tagSMYBOXDATA* CMyBoxListBox::RowRecord(int row) const {
+  const std::uintptr_t data = GetItemData(row);
+  if (data == 0 || data == static_cast<std::uintptr_t>(LB_ERR)) return nullptr;
+  return reinterpret_cast<const tagSMYBOXDATA*>(data);
+}
+
 bool CMyBoxListBox::MeasureItem(MEASUREITEMSTRUCT& mis) {
   if (mis.CtlType != ODT_LISTBOX) return false;
   const char* data = reinterpret_cast<const char*>(mis.itemData);

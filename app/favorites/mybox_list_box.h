@@ -56,7 +56,8 @@ class CMyBoxListBox : public CWideRowListBox {
 
   // Empties the list and its horizontal scroll range.
   virtual void ResetItems();
-
+  // The favourite row `row` shows; null for a message row or no such row.
+  const tagSMYBOXDATA* RowRecord(int row) const;
 
  protected:
   bool DrawItem(const DRAWITEMSTRUCT& dis) override;
