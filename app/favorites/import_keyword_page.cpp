@@ -7,6 +7,7 @@
 
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/import_pages.h"
+#include "app/ui/controls/keyword_combo_keys.h"
 #include "platform/controls/control_messages.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
@@ -235,23 +236,7 @@ void CImportKeywordPage::EnableSearchForText(bool trimBoth) {
 }
 
 bool CImportKeywordPage::PreTranslateMessage(plat::ctl::MSG& msg) {
-  if (msg.message == WM_KEYDOWN) {
-    const bool inKeyword = msg.hwnd == keyword_.Handle();
-    if (inKeyword && msg.wParam == VK_RETURN) {
-      OnSearch();
-      return true;
-    }
-    if (inKeyword && (msg.wParam == VK_UP || msg.wParam == VK_DOWN) && !keyword_.GetDroppedState()) {
-      keyword_.ShowDropDown(true);
-      return true;
-    }
-    if (inKeyword && keyword_.GetDroppedState() && msg.wParam != VK_UP && msg.wParam != VK_DOWN)
-      keyword_.ShowDropDown(false);
-    if (msg.hwnd == search_.Handle() && msg.wParam == VK_RETURN) {
-      OnSearch();
-      return true;
-    }
-  }
+  if (KeywordComboKeys(keyword_, search_, msg, [this] { OnSearch(); })) return true;
   return CImportListPage::PreTranslateMessage(msg);
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/favorites/local_contents.h"
 #include "app/favorites/mybox_palette.h"
+#include "app/ui/controls/keyword_combo_keys.h"
 #include "platform/controls/control_messages.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
@@ -228,20 +229,8 @@ void CMyBoxKeywordPage::RefreshItem(std::int32_t dtno, int row) {
 }
 
 bool CMyBoxKeywordPage::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (KeywordComboKeys(keyword_, search_, msg, [this] { OnSearch(); })) return true;
   if (msg.message == WM_KEYDOWN) {
-    if (msg.hwnd == keyword_.Handle() || msg.hwnd == search_.Handle()) {
-      if (msg.wParam == VK_RETURN) {
-        OnSearch();
-        return true;
-      }
-    }
-    if (msg.hwnd == keyword_.Handle()) {
-      if ((msg.wParam == VK_UP || msg.wParam == VK_DOWN) && !keyword_.GetDroppedState()) {
-        keyword_.ShowDropDown(true);
-        return true;
-      }
-      if (keyword_.GetDroppedState() && msg.wParam != VK_UP && msg.wParam != VK_DOWN) keyword_.ShowDropDown(false);
-    }
     if (msg.hwnd == tree_.Handle() && msg.wParam == VK_MULTIPLY) return true;
     if (msg.hwnd == list_.Handle() && msg.wParam == VK_DELETE) {
       palette_.PressButtonFor(kDelete, list_);
