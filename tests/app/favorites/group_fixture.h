@@ -1,6 +1,7 @@
-// The set-up the group window tests share: signed-in accounts at the local
-// test service, each with its group facade, position flags, the window its
-// answers reach and its own group window.
+// The set-up the group tests share: the skin, the service table and the
+// group service of the local test service; for the group window tests,
+// signed-in accounts, each with its group facade, position flags, the
+// window its answers reach and its own group window.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,30 @@
 #include "tests/service/group_service.h"
 
 namespace servicetest {
+
+// The skin set, the service table loaded and the group service kept by the
+// local test service.
+class GroupServiceTest : public ServiceClientTest {
+ protected:
+  void SetUp() override {
+    ServiceClientTest::SetUp();
+    SetAppSkin(&skin_);
+    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
+    const std::string text = accounts_->ServiceTableText();
+    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
+    service_groups_ = std::make_unique<testservice::GroupService>(service_);
+  }
+  void TearDown() override {
+    service_groups_.reset();
+    table_.reset();
+    SetAppSkin(nullptr);
+    ServiceClientTest::TearDown();
+  }
+
+  CSkinData skin_;
+  std::unique_ptr<CMapServiceTable> table_;
+  std::unique_ptr<testservice::GroupService> service_groups_;
+};
 
 // The result code of a successful group answer.
 inline constexpr int kSuccess = 3000000;
@@ -54,17 +79,12 @@ class GroupAccountBase : public CGroupHost {
 
 // Taro and Hanako signed in, each with a created group window.
 template <class Account>
-class GroupAccountsTest : public ServiceClientTest {
+class GroupAccountsTest : public GroupServiceTest {
  protected:
   void SetUp() override {
-    ServiceClientTest::SetUp();
-    SetAppSkin(&skin_);
-    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
-    const std::string text = accounts_->ServiceTableText();
-    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
-    groups_ = std::make_unique<testservice::GroupService>(service_);
-    groups_->AddAccount("AID-T", "taro", "Taro", "taro@example.jp");
-    groups_->AddAccount("AID-H", "hanako", "Hanako", "hanako@example.jp");
+    ASSERT_NO_FATAL_FAILURE(GroupServiceTest::SetUp());
+    service_groups_->AddAccount("AID-T", "taro", "Taro", "taro@example.jp");
+    service_groups_->AddAccount("AID-H", "hanako", "Hanako", "hanako@example.jp");
     AddServiceAccounts();
     taro_ = MakeAccount("taro", "AID-T");
     hanako_ = MakeAccount("hanako", "AID-H");
@@ -72,10 +92,7 @@ class GroupAccountsTest : public ServiceClientTest {
   void TearDown() override {
     taro_.reset();
     hanako_.reset();
-    groups_.reset();
-    table_.reset();
-    SetAppSkin(nullptr);
-    ServiceClientTest::TearDown();
+    GroupServiceTest::TearDown();
   }
   // Further accounts the service knows (none signed in here).
   virtual void AddServiceAccounts() {}
@@ -100,9 +117,6 @@ class GroupAccountsTest : public ServiceClientTest {
     return w.Of(msg).size() >= count;
   }
 
-  CSkinData skin_;
-  std::unique_ptr<CMapServiceTable> table_;
-  std::unique_ptr<testservice::GroupService> groups_;
   std::unique_ptr<Account> taro_, hanako_;
 };
 

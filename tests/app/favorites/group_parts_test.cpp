@@ -18,7 +18,7 @@
 #include "platform/controls/control_messages.h"
 #include "platform/sync/thread.h"
 #include "platform/text/sjis_literal.h"
-#include "tests/app/favorites/group_accounts_fixture.h"
+#include "tests/app/favorites/group_fixture.h"
 
 using namespace plat::literals;
 
@@ -55,7 +55,7 @@ class Account : public GroupAccountBase {
 
 class GroupPartsTest : public GroupAccountsTest<Account> {
  protected:
-  void AddServiceAccounts() override { groups_->AddAccount("AID-J", "jiro", "Jiro", "jiro@example.jp"); }
+  void AddServiceAccounts() override { service_groups_->AddAccount("AID-J", "jiro", "Jiro", "jiro@example.jp"); }
   // Waits for the account's next answer msg and sets the result check.
   Received Next(Account& a, UINT msg) {
     const std::size_t before = a.window.Of(msg).size();
@@ -195,7 +195,7 @@ TEST_F(GroupPartsTest, EditDialogFromTheListPageInvitesAMemberFoundById) {
   // The name is unchanged: confirming invites at once and closes.
   Click(*edit, group_edit_ids::kConfirm);
   EXPECT_FALSE(editor->IsVisible());
-  EXPECT_EQ(groups_->Members(gid),
+  EXPECT_EQ(service_groups_->Members(gid),
             (std::vector<std::pair<std::string, int>>{{"taro", 30}, {"hanako", 30}, {"jiro", 10}}));
 }
 

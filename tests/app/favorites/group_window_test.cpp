@@ -17,7 +17,7 @@
 #include "platform/controls/control_messages.h"
 #include "platform/sync/thread.h"
 #include "platform/text/sjis_literal.h"
-#include "tests/app/favorites/group_accounts_fixture.h"
+#include "tests/app/favorites/group_fixture.h"
 
 using namespace plat::literals;
 
@@ -181,7 +181,7 @@ TEST_F(GroupWindowTest, TwoAccountsCreateInvitePublishLeaveAndDelete) {
   ASSERT_EQ(taro.dlg->createdGroup.size(), 18u);
   const std::string gid = taro.dlg->createdGroup;
   EXPECT_TRUE(taro.flags.Contains(gid));
-  EXPECT_EQ(groups_->Members(gid), (std::vector<std::pair<std::string, int>>{{"taro", 30}, {"hanako", 10}}));
+  EXPECT_EQ(service_groups_->Members(gid), (std::vector<std::pair<std::string, int>>{{"taro", 30}, {"hanako", 10}}));
   Answer(taro, VornNetForPC_SearchGroupBox);
   EXPECT_EQ(Rows(taro), std::vector<std::string>{"Walk"});
   EXPECT_EQ(taro.dlg->JoinedCount(), 1);
@@ -289,7 +289,7 @@ TEST_F(GroupWindowTest, TwoAccountsCreateInvitePublishLeaveAndDelete) {
 
   // A deletion the service refuses is not shown as done: the group stays
   // listed and the buttons come back when no refresh is wanted.
-  groups_->SetAnswer("DeleteGBox", testservice::V4Text("v4gdel", "03050009", 0, {}));
+  service_groups_->SetAnswer("DeleteGBox", testservice::V4Text("v4gdel", "03050009", 0, {}));
   taro.answers = {IDYES, IDNO};
   page.Delete();
   EXPECT_FALSE(page.List().IsEnabled());
@@ -298,16 +298,16 @@ TEST_F(GroupWindowTest, TwoAccountsCreateInvitePublishLeaveAndDelete) {
   EXPECT_EQ(Rows(taro), std::vector<std::string>{"Walk"});
   EXPECT_TRUE(page.List().IsEnabled());
   EXPECT_TRUE(page.DeleteButton().IsEnabled());
-  EXPECT_EQ(groups_->GroupCount(), 1);
+  EXPECT_EQ(service_groups_->GroupCount(), 1);
 
   // The deletion goes through.
-  groups_->SetAnswer("DeleteGBox", std::nullopt);
+  service_groups_->SetAnswer("DeleteGBox", std::nullopt);
   taro.answers = {IDYES};
   page.Delete();
   Answer(taro, VornNetForPC_DeleteGroupBox);
   Answer(taro, VornNetForPC_SearchGroupBox);
   EXPECT_TRUE(Rows(taro).empty());
-  EXPECT_EQ(groups_->GroupCount(), 0);
+  EXPECT_EQ(service_groups_->GroupCount(), 0);
   EXPECT_FALSE(taro.flags.Contains(gid));  // pruned with the list
 }
 
@@ -322,7 +322,7 @@ TEST_F(GroupWindowTest, ListRulesLimitAuditAndOwnerMessages) {
         "11111111"},
        {"G00000000000000002", "Club", "", "1", "", "", "0", "0", "0", "", "L2", "0", "", "", "30", "U", "",
         "00001100"}});
-  groups_->SetAnswer("SrchGB", records);
+  service_groups_->SetAnswer("SrchGB", records);
   taro.flags.Add("G00000000000000002,G00000000000000009");
   taro.maxGroups = 2;
   Refresh(taro);
@@ -408,7 +408,7 @@ TEST_F(GroupWindowTest, PublishRefusedAndStopped) {
   EXPECT_EQ(service_.Requests().size(), sent);
   publish.Toggle(publish.Tree().GetRootItem());
 
-  groups_->SetAnswer("AddMyLoc", testservice::V4Text("v4locreg", "03040009", 0, {}));
+  service_groups_->SetAnswer("AddMyLoc", testservice::V4Text("v4locreg", "03040009", 0, {}));
   publish.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
   publish.SendMessage(WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);  // not while it runs
   EXPECT_EQ(taro.publishCloses, 0);
