@@ -17,31 +17,7 @@ using namespace plat::literals;
 
 namespace {
 
-constexpr COLORREF kFrameLight = RGB(192, 192, 192);
-
-struct Lines {
-  std::string_view first, second;
-  bool two = false;
-};
-
-Lines Split(std::string_view text) {
-  Lines l;
-  const std::size_t crlf = text.find("\r\n");
-  if (crlf == std::string_view::npos || crlf == 0) {
-    l.first = text;
-  } else {
-    l.first = text.substr(0, crlf);
-    l.second = text.substr(crlf + 2);
-    l.two = true;
-  }
-  return l;
-}
-
-void DrawLines(plat::draw::DC& dc, const std::vector<POINT>& points, COLORREF color) {
-  if (points.size() < 2) return;
-  dc.SelectPen(plat::draw::Pen::Create(PS_SOLID, 1, color));
-  dc.Polyline(points.data(), static_cast<int>(points.size()));
-}
+using Lines = fav::RowLines;
 
 // The role mark's cell: 0 owner, 2 invited, 1 taking part, 3 not taking
 // part (members only); -1 for no mark.
@@ -100,7 +76,7 @@ void CGroupListBox::ResetContent() {
 bool CGroupListBox::MeasureItem(MEASUREITEMSTRUCT& mis) {
   if (mis.CtlType != ODT_LISTBOX) return false;
   const char* data = reinterpret_cast<const char*>(mis.itemData);
-  const Lines lines = Split(data != nullptr ? std::string_view(data) : std::string_view());
+  const Lines lines = fav::SplitRowText(data != nullptr ? std::string_view(data) : std::string_view());
   const bool group = mode != kMemberMode;
   const bool two = !group || lines.two;
   const std::unique_ptr<plat::draw::DC> dc = plat::draw::DC::CreateMemory();
@@ -135,8 +111,7 @@ bool CGroupListBox::DrawItem(const DRAWITEMSTRUCT& dis) {
   }
   dc.FillRect(fill, plat::draw::Brush::Solid(back));
   const fav::RowFrame frame = fav::MyBoxRowFrame(r, WidestRow(), ClientWidth());
-  DrawLines(dc, frame.light, kFrameLight);
-  DrawLines(dc, frame.dark, RGB(0, 0, 0));
+  fav::DrawRowFrame(dc, frame);
 
   // A vertical tab marks a group the user's position is published to.
   std::string_view text = row->text;
@@ -175,7 +150,7 @@ bool CGroupListBox::DrawItem(const DRAWITEMSTRUCT& dis) {
     }
   }
 
-  const Lines lines = Split(text);
+  const Lines lines = fav::SplitRowText(text);
   dc.SelectFont(CreateFixedFont("ＭＳ ゴシック"_sj, lines.two || !group ? 10 : 13));
   dc.SetTextColor(fore);
   dc.SetBkMode(TRANSPARENT);

@@ -164,12 +164,5 @@ void CImportFilePage::Fetch(int start, int n, std::vector<tagSIMPORTLISTDATA>* o
 }
 
 void CImportFilePage::LayoutTop(int cx, int listBottom) {
-  const RECT tr = tree_.GetWindowRect();
-  const POINT tp = ScreenToClient(POINT{tr.left, tr.top});
-  const RECT lr = list_.GetWindowRect();
-  const POINT lp = ScreenToClient(POINT{lr.left, lr.top});
-  const int split = lp.y - 10;
-  tree_.MoveWindow(RECT{5, tp.y, cx - 5, split});
-  splitter_.MoveWindow(RECT{0, split + 2, cx, split + 7});
-  list_.MoveWindow(RECT{5, lp.y, cx - 5, listBottom});
+  LayoutTreeAndList(tree_, splitter_, cx, listBottom);
 }

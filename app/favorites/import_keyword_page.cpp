@@ -7,6 +7,7 @@
 
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/import_pages.h"
+#include "app/ui/controls/keyword_combo_keys.h"
 #include "platform/controls/control_messages.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
@@ -235,23 +236,7 @@ void CImportKeywordPage::EnableSearchForText(bool trimBoth) {
 }
 
 bool CImportKeywordPage::PreTranslateMessage(plat::ctl::MSG& msg) {
-  if (msg.message == WM_KEYDOWN) {
-    const bool inKeyword = msg.hwnd == keyword_.Handle();
-    if (inKeyword && msg.wParam == VK_RETURN) {
-      OnSearch();
-      return true;
-    }
-    if (inKeyword && (msg.wParam == VK_UP || msg.wParam == VK_DOWN) && !keyword_.GetDroppedState()) {
-      keyword_.ShowDropDown(true);
-      return true;
-    }
-    if (inKeyword && keyword_.GetDroppedState() && msg.wParam != VK_UP && msg.wParam != VK_DOWN)
-      keyword_.ShowDropDown(false);
-    if (msg.hwnd == search_.Handle() && msg.wParam == VK_RETURN) {
-      OnSearch();
-      return true;
-    }
-  }
+  if (KeywordComboKeys(keyword_, search_, msg, [this] { OnSearch(); })) return true;
   return CImportListPage::PreTranslateMessage(msg);
 }
 
@@ -270,12 +255,5 @@ bool CImportKeywordPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CImportKeywordPage::LayoutTop(int cx, int listBottom) {
-  const RECT tr = tree_.GetWindowRect();
-  const POINT tp = ScreenToClient(POINT{tr.left, tr.top});
-  const RECT lr = list_.GetWindowRect();
-  const POINT lp = ScreenToClient(POINT{lr.left, lr.top});
-  const int split = lp.y - 10;
-  tree_.MoveWindow(RECT{5, tp.y, cx - 5, split});
-  splitter_.MoveWindow(RECT{0, split + 2, cx, split + 7});
-  list_.MoveWindow(RECT{5, lp.y, cx - 5, listBottom});
+  LayoutTreeAndList(tree_, splitter_, cx, listBottom);
 }

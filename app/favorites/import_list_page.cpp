@@ -7,6 +7,7 @@
 
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/import_pages.h"
+#include "app/ui/dialogs/dialog_styles.h"
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
@@ -22,9 +23,7 @@ namespace {
 using plat::dlg::DialogTemplate;
 using plat::dlg::Item;
 
-constexpr std::uint32_t kVisible = WS_VISIBLE;
-constexpr std::uint32_t kPush = kVisible | WS_TABSTOP;
-constexpr std::uint32_t kCombo = kVisible | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+using namespace dlgstyle;
 constexpr std::uint32_t kListStyle =
     kVisible | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_OWNERDRAWVARIABLE;
 constexpr std::uint32_t kTreeStyle =
@@ -296,14 +295,7 @@ const tagSIMPORTLISTDATA* CImportListPage::CurrentRecord(int* index) const {
   return row < 0 ? nullptr : RowRecord(row);
 }
 
-void CImportListPage::PressPaletteButton(int id) {
-  plat::ctl::Button& button = palette_.Button(id);
-  if (!button.IsEnabled()) return;
-  button.SetFocus();
-  plat::PostMessage(button.Handle(), WM_KEYDOWN, VK_SPACE, 0);
-  plat::PostMessage(button.Handle(), WM_KEYUP, VK_SPACE, 0);
-  list_.SetFocus();
-}
+void CImportListPage::PressPaletteButton(int id) { palette_.PressButtonFor(id, list_); }
 
 bool CImportListPage::PreTranslateMessage(plat::ctl::MSG& msg) {
   if (msg.message == WM_KEYDOWN) {
@@ -345,6 +337,18 @@ LRESULT CImportListPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return r;
   }
   return CSkinDlg::WindowProc(msg, wParam, lParam);
+}
+
+void CImportListPage::LayoutTreeAndList(plat::ctl::Control& tree, plat::ctl::Control& splitter, int cx,
+                                        int listBottom) {
+  const RECT tr = tree.GetWindowRect();
+  const POINT tp = ScreenToClient(POINT{tr.left, tr.top});
+  const RECT lr = list_.GetWindowRect();
+  const POINT lp = ScreenToClient(POINT{lr.left, lr.top});
+  const int split = lp.y - 10;
+  tree.MoveWindow(RECT{5, tp.y, cx - 5, split});
+  splitter.MoveWindow(RECT{0, split + 2, cx, split + 7});
+  list_.MoveWindow(RECT{5, lp.y, cx - 5, listBottom});
 }
 
 void CImportListPage::Layout(int cx, int cy) {

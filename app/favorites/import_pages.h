@@ -106,6 +106,9 @@ class CImportListPage : public CSkinDlg {
   // Lays the controls above the paging row out; `listBottom` is where the
   // list ends.
   virtual void LayoutTop(int /*cx*/, int /*listBottom*/) {}
+  // LayoutTop of a page with a tree above the list: the tree keeps its top
+  // and ends at the splitter, 10 pixels above the list's top.
+  void LayoutTreeAndList(plat::ctl::Control& tree, plat::ctl::Control& splitter, int cx, int listBottom);
 
   void DropRows();
   // The record of a row (null for a message row or a bad index).

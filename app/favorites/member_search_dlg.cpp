@@ -4,6 +4,7 @@
 
 #include "app/favorites/group_edit_dlg.h"
 #include "app/service/group_box_manager.h"
+#include "app/ui/dialogs/dialog_styles.h"
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
@@ -176,8 +177,7 @@ namespace {
 using plat::dlg::DialogTemplate;
 using plat::dlg::Item;
 
-constexpr std::uint32_t kVisible = WS_VISIBLE;
-constexpr std::uint32_t kButton = WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW;
+using namespace dlgstyle;
 
 void RegisterGroupEdit() {
   DialogTemplate t;
@@ -197,12 +197,12 @@ void RegisterGroupEdit() {
       Item("ListBox", g::kMembers, "",
            kVisible | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_OWNERDRAWVARIABLE, 8,
            74, 147, 80),
-      Item("Button", g::kAddMember, "メンバー追加"_sj, kButton, 8, 158, 60, 13),
-      Item("Button", g::kDeleteMember, "メンバー削除"_sj, kButton, 72, 158, 60, 13),
-      Item("Button", g::kLeave, "脱退"_sj, kButton, 4, 180, 36, 13),
-      Item("Button", g::kJoin, "参加中止"_sj, kButton, 42, 180, 36, 13),
-      Item("Button", g::kConfirm, "作成"_sj, kButton, 80, 180, 38, 13),
-      Item("Button", g::kClose, "戻る"_sj, kButton, 121, 180, 38, 13),
+      Item("Button", g::kAddMember, "メンバー追加"_sj, kSkinButton, 8, 158, 60, 13),
+      Item("Button", g::kDeleteMember, "メンバー削除"_sj, kSkinButton, 72, 158, 60, 13),
+      Item("Button", g::kLeave, "脱退"_sj, kSkinButton, 4, 180, 36, 13),
+      Item("Button", g::kJoin, "参加中止"_sj, kSkinButton, 42, 180, 36, 13),
+      Item("Button", g::kConfirm, "作成"_sj, kSkinButton, 80, 180, 38, 13),
+      Item("Button", g::kClose, "戻る"_sj, kSkinButton, 121, 180, 38, 13),
   };
   plat::dlg::RegisterDialogTemplate(kGroupEditTemplate, t);
 }
@@ -219,12 +219,12 @@ void RegisterMemberSearch() {
       Item("Button", s::kById, "ID で検索"_sj, kVisible | WS_TABSTOP | BS_OWNERDRAW, 6, 20, 60, 10),
       Item("Button", s::kByMail, "メールアドレスで検索"_sj, kVisible | WS_TABSTOP | BS_OWNERDRAW, 70, 20, 87, 10),
       Item("Edit", s::kText, "", kVisible | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 6, 34, 110, 12),
-      Item("Button", s::kSearch, "検索"_sj, kButton, 120, 34, 37, 13),
+      Item("Button", s::kSearch, "検索"_sj, kSkinButton, 120, 34, 37, 13),
       Item("ListBox", s::kResults, "", kVisible | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_EXTENDEDSEL,
            6, 50, 151, 96),
       Item("Static", s::kCount, "", 0, 6, 148, 80, 10),
-      Item("Button", s::kAdd, "追加"_sj, kButton, 66, 152, 44, 13),
-      Item("Button", s::kCancel, "ｷｬﾝｾﾙ"_sj, kButton, 113, 152, 44, 13),
+      Item("Button", s::kAdd, "追加"_sj, kSkinButton, 66, 152, 44, 13),
+      Item("Button", s::kCancel, "ｷｬﾝｾﾙ"_sj, kSkinButton, 113, 152, 44, 13),
   };
   plat::dlg::RegisterDialogTemplate(kMemberSearchTemplate, t);
 }

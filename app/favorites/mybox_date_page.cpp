@@ -177,9 +177,8 @@ bool CMyBoxDatePage::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
   if (id == kDateList && code == LBN_DBLCLK) {
     const int row = list_.GetCurSel();
-    const std::uintptr_t data = list_.GetItemData(row);
-    if (resultCount > 0 && row >= 0 && data != 0 && data != static_cast<std::uintptr_t>(LB_ERR))
-      palette_.CenterMapOnItem(reinterpret_cast<const tagSMYBOXDATA*>(data));
+    const tagSMYBOXDATA* record = list_.RowRecord(row);
+    if (resultCount > 0 && row >= 0 && record != nullptr) palette_.CenterMapOnItem(record);
     return true;
   }
   if (id == kDateList && code == LBN_SELCHANGE) {

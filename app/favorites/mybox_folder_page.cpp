@@ -336,9 +336,8 @@ bool CMyBoxFolderPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     return true;
   }
   if (id == kFolderList && code == LBN_DBLCLK) {
-    const std::uintptr_t data = list_.GetItemData(list_.GetCurSel());
-    if (!rows_.empty() && data != 0 && data != static_cast<std::uintptr_t>(LB_ERR))
-      palette_.CenterMapOnItem(reinterpret_cast<const tagSMYBOXDATA*>(data));
+    const tagSMYBOXDATA* record = list_.RowRecord(list_.GetCurSel());
+    if (!rows_.empty() && record != nullptr) palette_.CenterMapOnItem(record);
     return true;
   }
   return CSkinDlg::OnCommand(wParam, lParam);

@@ -173,13 +173,7 @@ bool CMyBoxGenrePage::PreTranslateMessage(plat::ctl::MSG& msg) {
     if (msg.wParam == kImeKey && msg.lParam == kImeSpaceData) return true;
   }
   if (msg.message == WM_KEYDOWN && msg.hwnd == list_.Handle() && msg.wParam == VK_DELETE) {
-    plat::ctl::Button& remove = palette_.Button(kDelete);
-    if (remove.IsEnabled()) {
-      remove.SetFocus();
-      plat::PostMessage(remove.Handle(), WM_KEYDOWN, VK_SPACE, 0);
-      plat::PostMessage(remove.Handle(), WM_KEYUP, VK_SPACE, 0);
-      list_.SetFocus();
-    }
+    palette_.PressButtonFor(kDelete, list_);
     return true;
   }
   return CSkinDlg::PreTranslateMessage(msg);
@@ -194,9 +188,8 @@ bool CMyBoxGenrePage::OnCommand(WPARAM wParam, LPARAM lParam) {
     return true;
   }
   if (id == kGenreList && code == LBN_DBLCLK) {
-    const std::uintptr_t data = list_.GetItemData(list_.GetCurSel());
-    if (!rows_.empty() && data != 0 && data != static_cast<std::uintptr_t>(LB_ERR))
-      palette_.CenterMapOnItem(reinterpret_cast<const tagSMYBOXDATA*>(data));
+    const tagSMYBOXDATA* record = list_.RowRecord(list_.GetCurSel());
+    if (!rows_.empty() && record != nullptr) palette_.CenterMapOnItem(record);
     return true;
   }
   return CSkinDlg::OnCommand(wParam, lParam);

@@ -6,6 +6,7 @@
 
 #include "app/favorites/local_contents.h"
 #include "app/favorites/mybox_palette.h"
+#include "app/ui/controls/keyword_combo_keys.h"
 #include "platform/controls/control_messages.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
@@ -228,29 +229,11 @@ void CMyBoxKeywordPage::RefreshItem(std::int32_t dtno, int row) {
 }
 
 bool CMyBoxKeywordPage::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (KeywordComboKeys(keyword_, search_, msg, [this] { OnSearch(); })) return true;
   if (msg.message == WM_KEYDOWN) {
-    if (msg.hwnd == keyword_.Handle() || msg.hwnd == search_.Handle()) {
-      if (msg.wParam == VK_RETURN) {
-        OnSearch();
-        return true;
-      }
-    }
-    if (msg.hwnd == keyword_.Handle()) {
-      if ((msg.wParam == VK_UP || msg.wParam == VK_DOWN) && !keyword_.GetDroppedState()) {
-        keyword_.ShowDropDown(true);
-        return true;
-      }
-      if (keyword_.GetDroppedState() && msg.wParam != VK_UP && msg.wParam != VK_DOWN) keyword_.ShowDropDown(false);
-    }
     if (msg.hwnd == tree_.Handle() && msg.wParam == VK_MULTIPLY) return true;
     if (msg.hwnd == list_.Handle() && msg.wParam == VK_DELETE) {
-      plat::ctl::Button& remove = palette_.Button(kDelete);
-      if (remove.IsEnabled()) {
-        remove.SetFocus();
-        plat::PostMessage(remove.Handle(), WM_KEYDOWN, VK_SPACE, 0);
-        plat::PostMessage(remove.Handle(), WM_KEYUP, VK_SPACE, 0);
-        list_.SetFocus();
-      }
+      palette_.PressButtonFor(kDelete, list_);
       return true;
     }
   }
@@ -281,9 +264,8 @@ bool CMyBoxKeywordPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     return true;
   }
   if (id == kKeywordList && code == LBN_DBLCLK) {
-    const std::uintptr_t data = list_.GetItemData(list_.GetCurSel());
-    if (!rows_.empty() && data != 0 && data != static_cast<std::uintptr_t>(LB_ERR))
-      palette_.CenterMapOnItem(reinterpret_cast<const tagSMYBOXDATA*>(data));
+    const tagSMYBOXDATA* record = list_.RowRecord(list_.GetCurSel());
+    if (!rows_.empty() && record != nullptr) palette_.CenterMapOnItem(record);
     return true;
   }
   return CSkinDlg::OnCommand(wParam, lParam);

@@ -28,24 +28,7 @@ constexpr COLORREF kFrameLight = RGB(192, 192, 192);
 
 const char* RowFace() { return "ＭＳ ゴシック"_sj; }
 
-struct Lines {
-  std::string_view first, second;
-  bool two = false;
-};
-
-// A text with CR LF at index 1 or later is two lines.
-Lines Split(std::string_view text) {
-  Lines l;
-  const std::size_t crlf = text.find("\r\n");
-  if (crlf == std::string_view::npos || crlf == 0) {
-    l.first = text;
-  } else {
-    l.first = text.substr(0, crlf);
-    l.second = text.substr(crlf + 2);
-    l.two = true;
-  }
-  return l;
-}
+using Lines = fav::RowLines;
 
 int RowFontHeight(const Lines& l) { return l.two ? 10 : 13; }
 
@@ -102,6 +85,24 @@ std::string ImportRowText(const tagSIMPORTLISTDATA* r, bool listHasRows) {
   return text + "\r\n  " + std::string(FieldView(r->item.cmt));
 }
 
+void DrawRowFrame(plat::draw::DC& dc, const RowFrame& frame) {
+  DrawLines(dc, frame.light, kFrameLight);
+  DrawLines(dc, frame.dark, RGB(0, 0, 0));
+}
+
+RowLines SplitRowText(std::string_view text) {
+  RowLines l;
+  const std::size_t crlf = text.find("\r\n");
+  if (crlf == std::string_view::npos || crlf == 0) {
+    l.first = text;
+  } else {
+    l.first = text.substr(0, crlf);
+    l.second = text.substr(crlf + 2);
+    l.two = true;
+  }
+  return l;
+}
+
 RowFrame MyBoxRowFrame(const RECT& rc, int W, int C) {
   const int L = rc.left, T = rc.top, R = rc.right, B = rc.bottom;
   const bool atWidest = R == W || R == W - 1;
@@ -130,10 +131,16 @@ void CMyBoxListBox::ResetItems() {
   ResetRowWidths();
 }
 
+const tagSMYBOXDATA* CMyBoxListBox::RowRecord(int row) const {
+  const std::uintptr_t data = GetItemData(row);
+  if (data == 0 || data == static_cast<std::uintptr_t>(LB_ERR)) return nullptr;
+  return reinterpret_cast<const tagSMYBOXDATA*>(data);
+}
+
 bool CMyBoxListBox::MeasureItem(MEASUREITEMSTRUCT& mis) {
   if (mis.CtlType != ODT_LISTBOX) return false;
   const char* data = reinterpret_cast<const char*>(mis.itemData);
-  const Lines lines = Split(data != nullptr ? std::string_view(data) : std::string_view());
+  const Lines lines = fav::SplitRowText(data != nullptr ? std::string_view(data) : std::string_view());
   const std::unique_ptr<plat::draw::DC> dc = plat::draw::DC::CreateMemory();
   dc->SelectFont(CreateFixedFont(RowFace(), RowFontHeight(lines)));
   int textWidth = dc->GetTextExtent(lines.first).cx;
@@ -167,15 +174,14 @@ CMyBoxListBox::RowPaint CMyBoxListBox::PaintRowBase(const DRAWITEMSTRUCT& dis) c
   dc.SetBkColor(back);
   dc.SetTextColor(paint.fore);
   const fav::RowFrame frame = fav::MyBoxRowFrame(dis.rcItem, WidestRow(), ClientWidth());
-  DrawLines(dc, frame.light, kFrameLight);
-  DrawLines(dc, frame.dark, RGB(0, 0, 0));
+  fav::DrawRowFrame(dc, frame);
   return paint;
 }
 
 void CMyBoxListBox::PaintRowText(const DRAWITEMSTRUCT& dis, std::string_view text, int x,
                                  const RowPaint& paint) const {
   plat::draw::DC& dc = *dis.hDC;
-  const Lines lines = Split(text);
+  const Lines lines = fav::SplitRowText(text);
   const RECT& r = dis.rcItem;
   dc.SelectFont(CreateFixedFont(RowFace(), RowFontHeight(lines)));
   dc.SetBkMode(TRANSPARENT);

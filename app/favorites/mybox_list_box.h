@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/favorites/wide_row_list_box.h"
+#include "platform/draw/dc.h"
 #include "platform/draw/font.h"
 
 struct tagSMYBOXDATA;
@@ -46,6 +47,15 @@ struct RowFrame {
 // the client area `client` pixels wide: the right and left edges only where
 // the row really ends there.
 RowFrame MyBoxRowFrame(const RECT& r, int widest, int client);
+// Draws a row's frame lines in their colours.
+void DrawRowFrame(plat::draw::DC& dc, const RowFrame& frame);
+
+// A row text: one line, or two when CR LF stands at index 1 or later.
+struct RowLines {
+  std::string_view first, second;
+  bool two = false;
+};
+RowLines SplitRowText(std::string_view text);
 
 }  // namespace fav
 
@@ -56,7 +66,8 @@ class CMyBoxListBox : public CWideRowListBox {
 
   // Empties the list and its horizontal scroll range.
   virtual void ResetItems();
-
+  // The favourite row `row` shows; null for a message row or no such row.
+  const tagSMYBOXDATA* RowRecord(int row) const;
 
  protected:
   bool DrawItem(const DRAWITEMSTRUCT& dis) override;

@@ -11,6 +11,7 @@
 #include "app/common/registered_messages.h"
 #include "app/favorites/import_pages.h"
 #include "app/favorites/local_contents.h"
+#include "app/ui/dialogs/dialog_styles.h"
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
@@ -26,9 +27,7 @@ namespace {
 using plat::dlg::DialogTemplate;
 using plat::dlg::Item;
 
-constexpr std::uint32_t kVisible = WS_VISIBLE;
-constexpr std::uint32_t kPush = kVisible | WS_TABSTOP;
-constexpr std::uint32_t kCombo = kVisible | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+using namespace dlgstyle;
 
 void RegisterTemplates() {
   static std::once_flag once;
@@ -229,6 +228,15 @@ plat::ctl::Button& CMyBoxPalette::Button(int id) {
     case IDOK: return close_;
     default: return import_;
   }
+}
+
+void CMyBoxPalette::PressButtonFor(int id, plat::ctl::Control& back) {
+  plat::ctl::Button& button = Button(id);
+  if (!button.IsEnabled()) return;
+  button.SetFocus();
+  plat::PostMessage(button.Handle(), WM_KEYDOWN, VK_SPACE, 0);
+  plat::PostMessage(button.Handle(), WM_KEYUP, VK_SPACE, 0);
+  back.SetFocus();
 }
 
 bool CMyBoxPalette::Create() {
@@ -667,81 +675,63 @@ void CMyBoxPalette::SetButtonsForCount(int count) {
   }
 }
 
-void CMyBoxPalette::DistributeToDatePage(CLocalContents& store, int n) {
-  if (!date_->Waiting()) return;
+// Fills a page's result list with the store's n records and shows their
+// count. The row of the favourite last changed on that page is selected
+// again when reselectChanged (the first row otherwise); the list takes the
+// focus when its tab is shown, and the remembered change is used up.
+template <class Page, class AddRow, class ShowCount>
+void CMyBoxPalette::FillResultList(Page& page, int tab, CLocalContents& store, int n, bool reselectChanged,
+                                   AddRow addRow, ShowCount showCount) {
   int remembered = -1;
   tagSMYBOXDATA record{};
   for (int i = 0; i < n && store.GetListResult(i, &record) == 1; ++i) {
-    const int row = date_->AddResultItem(record);
-    if (changeTab_ == kDateTab && record.dtno == changeDtno_) remembered = row;
+    const int row = addRow(record);
+    if (reselectChanged && changeTab_ == tab && record.dtno == changeDtno_) remembered = row;
   }
-  int routes = 0, positions = 0;
-  store.CountRoutesAndPositions(&routes, &positions);
-  date_->ShowResultCount(n, routes, positions);
+  showCount();
   if (n > 0) {
-    date_->List().SetSel(remembered >= 0 ? remembered : 0, true);
-    if (CurrentTab() == kDateTab) date_->List().SetFocus();
+    page.List().SetSel(remembered >= 0 ? remembered : 0, true);
+    if (CurrentTab() == tab) page.List().SetFocus();
   }
-  if (changeTab_ == kDateTab) {
+  if (changeTab_ == tab) {
     changeTab_ = -1;
     changeDtno_ = 0;
   }
+}
+
+void CMyBoxPalette::DistributeToDatePage(CLocalContents& store, int n) {
+  if (!date_->Waiting()) return;
+  FillResultList(
+      *date_, kDateTab, store, n, true, [&](const tagSMYBOXDATA& r) { return date_->AddResultItem(r); },
+      [&] {
+        int routes = 0, positions = 0;
+        store.CountRoutesAndPositions(&routes, &positions);
+        date_->ShowResultCount(n, routes, positions);
+      });
   date_->resultCount = n;
 }
 
 void CMyBoxPalette::DistributeToFolderPage(CLocalContents& store, int n) {
   if (!folder_->folderOpen) return;
-  int remembered = -1;
-  tagSMYBOXDATA record{};
-  for (int i = 0; i < n && store.GetListResult(i, &record) == 1; ++i) {
-    const int row = folder_->AddRow(record);
-    if (changeTab_ == kFolderTab && record.dtno == changeDtno_) remembered = row;
-  }
-  folder_->ShowResultCount(n);
-  if (n > 0) {
-    folder_->List().SetSel(remembered >= 0 ? remembered : 0, true);
-    if (CurrentTab() == kFolderTab) folder_->List().SetFocus();
-  }
-  if (changeTab_ == kFolderTab) {
-    changeTab_ = -1;
-    changeDtno_ = 0;
-  }
+  FillResultList(
+      *folder_, kFolderTab, store, n, true, [&](const tagSMYBOXDATA& r) { return folder_->AddRow(r); },
+      [&] { folder_->ShowResultCount(n); });
   folder_->rowCount = n;
 }
 
 void CMyBoxPalette::DistributeToGenrePage(CLocalContents& store, int n) {
   if (!genre_->subGenreOpen) return;
-  int remembered = -1;
-  tagSMYBOXDATA record{};
-  for (int i = 0; i < n && store.GetListResult(i, &record) == 1; ++i) {
-    const int row = genre_->AddRow(record);
-    if (changeTab_ == kGenreTab && record.dtno == changeDtno_) remembered = row;
-  }
-  genre_->ShowResultCount(n);
-  if (n > 0) {
-    genre_->List().SetSel(remembered >= 0 ? remembered : 0, true);
-    if (CurrentTab() == kGenreTab) genre_->List().SetFocus();
-  }
-  if (changeTab_ == kGenreTab) {
-    changeTab_ = -1;
-    changeDtno_ = 0;
-  }
+  FillResultList(
+      *genre_, kGenreTab, store, n, true, [&](const tagSMYBOXDATA& r) { return genre_->AddRow(r); },
+      [&] { genre_->ShowResultCount(n); });
   genre_->rowCount = n;
 }
 
 void CMyBoxPalette::DistributeToKeywordPage(CLocalContents& store, int n) {
   if (!keyword_->waiting) return;
-  tagSMYBOXDATA record{};
-  for (int i = 0; i < n && store.GetListResult(i, &record) == 1; ++i) keyword_->AddResultItem(record);
-  keyword_->ShowResultCount(n);
-  if (n > 0) {
-    keyword_->List().SetSel(0, true);
-    if (CurrentTab() == kKeywordTab) keyword_->List().SetFocus();
-  }
-  if (changeTab_ == kKeywordTab) {
-    changeTab_ = -1;
-    changeDtno_ = 0;
-  }
+  FillResultList(
+      *keyword_, kKeywordTab, store, n, false, [&](const tagSMYBOXDATA& r) { return keyword_->AddResultItem(r); },
+      [&] { keyword_->ShowResultCount(n); });
   keyword_->resultCount = n;
 }
 

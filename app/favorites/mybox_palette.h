@@ -525,6 +525,9 @@ class CMyBoxPalette : public CSkinDlg {
   CMyBoxKeywordPage* KeywordPage() { return keyword_.get(); }
   CSkinTabCtrl& Tabs() { return tabs_; }
   plat::ctl::Button& Button(int id);
+  // Presses button id as the Space key does when it is enabled, then gives
+  // the focus back to `back`: the Delete key of the result lists.
+  void PressButtonFor(int id, plat::ctl::Control& back);
   CMyBoxPaletteHost& Host() { return host_; }
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -551,6 +554,9 @@ class CMyBoxPalette : public CSkinDlg {
   void DistributeToFolderPage(CLocalContents& store, int n);
   void DistributeToGenrePage(CLocalContents& store, int n);
   void DistributeToKeywordPage(CLocalContents& store, int n);
+  template <class Page, class AddRow, class ShowCount>
+  void FillResultList(Page& page, int tab, CLocalContents& store, int n, bool reselectChanged, AddRow addRow,
+                      ShowCount showCount);
   void Layout();
   CSkinStatic* ProgressLabel();
 

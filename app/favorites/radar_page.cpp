@@ -8,6 +8,7 @@
 
 #include "app/common/registered_messages.h"
 #include "app/service/group_box_manager.h"
+#include "app/ui/dialogs/dialog_styles.h"
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
@@ -418,8 +419,7 @@ namespace {
 using plat::dlg::DialogTemplate;
 using plat::dlg::Item;
 
-constexpr std::uint32_t kVisible = WS_VISIBLE;
-constexpr std::uint32_t kButton = WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW;
+using namespace dlgstyle;
 
 void RegisterPage() {
   DialogTemplate t = plat::dlg::ChildTemplate(143, 215);
@@ -431,9 +431,9 @@ void RegisterPage() {
       Item("Static", rid::kStatus2, "", kVisible, 4, 30, 135, 9),
       Item("Static", rid::kRadarPlace, "", 0, 4, 42, 135, 135),
       Item("Static", rid::kBottom, "", kVisible, 4, 180, 135, 9),
-      Item("Button", rid::kShow, "表示"_sj, kButton, 4, 195, 43, 14),
-      Item("Button", rid::kSettings, "設定"_sj, kButton, 50, 195, 43, 14),
-      Item("Button", rid::kMap, "地図"_sj, kButton, 96, 195, 43, 14),
+      Item("Button", rid::kShow, "表示"_sj, kSkinButton, 4, 195, 43, 14),
+      Item("Button", rid::kSettings, "設定"_sj, kSkinButton, 50, 195, 43, 14),
+      Item("Button", rid::kMap, "地図"_sj, kSkinButton, 96, 195, 43, 14),
   };
   plat::dlg::RegisterDialogTemplate(kRadarPageTemplate, t);
 }
@@ -453,8 +453,8 @@ void RegisterSettings() {
       Item("Button", rid::kAutomatic, "自動(全員表示)"_sj, kVisible | WS_TABSTOP | BS_OWNERDRAW, 10, 66, 80, 10),
       Item("Button", rid::kByRadius, "半径指定"_sj, kVisible | WS_TABSTOP | BS_OWNERDRAW, 10, 82, 50, 10),
       Item("ComboBox", rid::kRadius, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 64, 80, 76, 60),
-      Item("Button", IDOK, "OK", kButton, 46, 110, 48, 14),
-      Item("Button", IDCANCEL, "ｷｬﾝｾﾙ"_sj, kButton, 98, 110, 48, 14),
+      Item("Button", IDOK, "OK", kSkinButton, 46, 110, 48, 14),
+      Item("Button", IDCANCEL, "ｷｬﾝｾﾙ"_sj, kSkinButton, 98, 110, 48, 14),
   };
   plat::dlg::RegisterDialogTemplate(kRadarSettingTemplate, t);
 }

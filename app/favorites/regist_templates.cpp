@@ -4,6 +4,7 @@
 #include "app/favorites/field_rules.h"
 #include "app/favorites/icon_select_dlg.h"
 #include "app/favorites/mybox_regist_dlg.h"
+#include "app/ui/dialogs/dialog_styles.h"
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
@@ -15,9 +16,9 @@ namespace {
 using plat::dlg::DialogItemTemplate;
 using plat::dlg::DialogTemplate;
 
-constexpr std::uint32_t kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-constexpr std::uint32_t kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
-constexpr std::uint32_t kButton = WS_TABSTOP | BS_OWNERDRAW;
+constexpr std::uint32_t kList = dlgstyle::kCombo;
+using dlgstyle::kEdit;
+constexpr std::uint32_t kButton = dlgstyle::kSkinButton;
 
 DialogItemTemplate Item(const char* cls, int id, const std::string& text, std::uint32_t style, int x, int y, int cx,
                         int cy) {

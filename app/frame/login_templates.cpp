@@ -6,6 +6,7 @@
 #include "app/frame/login_dlg.h"
 #include "app/frame/offline_notice_dlg.h"
 #include "app/frame/proxy_dlg.h"
+#include "app/ui/dialogs/dialog_styles.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
 
@@ -16,7 +17,7 @@ namespace {
 using plat::dlg::DialogTemplate;
 using plat::dlg::Item;
 
-constexpr std::uint32_t kVisible = WS_VISIBLE;
+using dlgstyle::kVisible;
 
 DialogTemplate Popup(int cx, int cy, const char* caption) {
   DialogTemplate t;

@@ -160,13 +160,11 @@ bool CMapDownloadOptionDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (id == kWide || id == kRoad || id == kCity) {
     ApplyEnabling();
   } else if (id == kBrowse) {
-    CFolderBrowseDlg browser(folder_.GetWindowText().c_str(), 0, this);
-    if (browser.DoModal() == IDOK) {
-      const std::string chosen = browser.GetFolderPath();
-      if (plat::fs::DriveKindOf(plat::fs::ToNative(chosen)) == plat::fs::DriveKind::CdRom)
+    if (const auto chosen = BrowseForFolder(folder_.GetWindowText(), this)) {
+      if (chosen->drive == plat::fs::DriveKind::CdRom)
         context_.message("CD-ROMドライブを選択することはできません。"_sj, 0);
       else
-        folder_.SetWindowText(chosen);
+        folder_.SetWindowText(chosen->path);
     }
     return true;
   } else if (id == kDefault) {

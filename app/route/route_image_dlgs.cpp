@@ -348,16 +348,13 @@ bool CRouteMapSettingDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
       break;
     case kBrowse:
       if (code == BN_CLICKED) {
-        CFolderBrowseDlg browser(folder_.GetWindowText().c_str(), 0, this);
-        if (browser.DoModal() == IDOK) {
-          const std::string chosen = browser.GetFolderPath();
-          const plat::fs::DriveKind kind = plat::fs::DriveKindOf(plat::fs::ToNative(chosen));
-          if (kind == plat::fs::DriveKind::Remote)
+        if (const auto chosen = BrowseForFolder(folder_.GetWindowText(), this)) {
+          if (chosen->drive == plat::fs::DriveKind::Remote)
             Message("ネットワークドライブを設定することはできません。"_sj);
-          else if (kind == plat::fs::DriveKind::CdRom)
+          else if (chosen->drive == plat::fs::DriveKind::CdRom)
             Message("CDドライブを選択することはできません。"_sj);
           else
-            folder_.SetWindowText(chosen);
+            folder_.SetWindowText(chosen->path);
         }
       }
       return true;

@@ -4,6 +4,7 @@
 
 #include "app/route/route_condition_page.h"
 #include "app/route/route_search_page.h"
+#include "app/ui/dialogs/dialog_styles.h"
 #include "platform/controls/list_box.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
@@ -15,7 +16,7 @@ namespace {
 using plat::dlg::DialogTemplate;
 using plat::dlg::Item;
 
-constexpr std::uint32_t kVisible = WS_VISIBLE;
+using dlgstyle::kVisible;
 constexpr std::uint32_t kList = kVisible | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP;
 
 void RegisterSearchPage() {

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "app/service/dlp_facility.h"
+#include "app/ui/dialogs/dialog_styles.h"
 #include "app/ui/skin/skin_access.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
@@ -15,8 +16,7 @@ namespace {
 using plat::dlg::DialogTemplate;
 using plat::dlg::Item;
 
-constexpr std::uint32_t kVisible = WS_VISIBLE;
-constexpr std::uint32_t kSkinButton = kVisible | WS_TABSTOP | BS_OWNERDRAW;
+using namespace dlgstyle;
 
 void RegisterTemplates() {
   static std::once_flag once;

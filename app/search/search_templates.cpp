@@ -9,6 +9,7 @@
 #include "app/search/place_page_templates.h"
 #include "app/search/search_palette.h"
 #include "app/search/tp_page_templates.h"
+#include "app/ui/dialogs/dialog_styles.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/list_box.h"
 #include "platform/controls/tab_ctrl.h"
@@ -23,8 +24,7 @@ namespace {
 using plat::dlg::DialogTemplate;
 using plat::dlg::Item;
 
-constexpr std::uint32_t kVisible = WS_VISIBLE;
-constexpr std::uint32_t kSkinButton = kVisible | WS_TABSTOP | BS_OWNERDRAW;
+using namespace dlgstyle;
 
 void RegisterPalette() {
   using namespace palette_ids;

@@ -212,6 +212,12 @@ bool CSearchFacility::Deliver(const Job& job, SearchResult result, UINT msg, WPA
   return delivered;
 }
 
+void CSearchFacility::DeliverAndEnd(const Job& job, SearchResult result, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int code = result.code;
+  Deliver(job, std::move(result), msg, wParam, lParam);
+  EndLine(job, code);
+}
+
 int CSearchFacility::GetPoiGenreData(int index, tagSPOIGENRE* out) const {
   if (results_.Copy(index, out)) return 1;
   tagSICONGENRE icon;

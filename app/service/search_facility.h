@@ -160,6 +160,8 @@ class CSearchFacility : public CFacilityBase {
   void PostLine(const Job& job, int state);
   void EndLine(const Job& job, int code);
   bool Deliver(const Job& job, SearchResult result, UINT msg, WPARAM wParam, LPARAM lParam);
+  // Delivers a worker's result and ends its line with the result's code.
+  void DeliverAndEnd(const Job& job, SearchResult result, UINT msg, WPARAM wParam, LPARAM lParam);
   template <class R>
   SearchResult TwoPages(const Job& job, const PagedSpec& spec, const std::function<std::string(int, int)>& form);
   template <class R>

@@ -59,9 +59,8 @@ int CSearchFacility::SearchFreeAddr(int pos, std::string_view prefCode, std::str
       AppendRecords(page, list);
       result.records = std::move(list);
     }
-    Deliver(job, std::move(result), VornNetForPC_GetFreeWordAddress, static_cast<WPARAM>(page.code),
-            CountTotalLParam(page.count, page.total));
-    EndLine(job, page.code);
+    DeliverAndEnd(job, std::move(result), VornNetForPC_GetFreeWordAddress, static_cast<WPARAM>(page.code),
+                  CountTotalLParam(page.count, page.total));
   });
 }
 

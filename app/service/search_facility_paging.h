@@ -28,6 +28,17 @@ std::string CutText(std::string_view text, std::size_t fieldSize);
 // exchange or a status other than 200.
 bool FetchWithOwnSession(const std::string& url, const std::string& form, std::string& answer);
 
+// The result of a one-page request: the page's code, count and total, the
+// kind given, and records of type R from every line of the page.
+template <class R>
+SearchResult PageResult(const SearchPage& page, int kind) {
+  SearchResult result{0, page.code, page.count, page.total, kind, {}};
+  std::vector<R> list;
+  AppendRecords(page, list);
+  result.records = std::move(list);
+  return result;
+}
+
 inline constexpr int kSearchPageSize = 200;
 inline constexpr long kNearPageSize = 1500;
 

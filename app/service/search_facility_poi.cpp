@@ -29,9 +29,7 @@ int CSearchFacility::SearchFreePoiGenre(std::string_view prefCode, std::string_v
                    return FormHead(job, pos, std::to_string(cnt)) + "&tod=" + UrlEncode(pref) +
                           "&frewd=" + UrlEncode(word) + "&Ptwye=" + job.key;
                  });
-                 const int code = result.code;
-                 Deliver(job, std::move(result), VornNetForPC_GetFreeWordPilotGenre, 0, 0);
-                 EndLine(job, code);
+                 DeliverAndEnd(job, std::move(result), VornNetForPC_GetFreeWordPilotGenre, 0, 0);
                });
 }
 
@@ -46,18 +44,10 @@ int CSearchFacility::SearchFreePoi(int pos, std::string_view prefCode, std::stri
                                           "&frewd=" + UrlEncode(word) + "&Ptwye=" + job.key;
                  const SearchPage page = Exchange(job, kFreePoiService, form, LineEnd::Lf, {2620000, 2620001},
                                                   SearchQuery::Form);
-                 SearchResult result;
-                 result.code = page.code;
-                 result.count = page.count;
-                 result.total = page.total;
                  // 2621000: found nothing, which is a success; other codes carry no records.
                  const bool success = page.code == 2620000 || page.code == 2620001 || page.code == 2621000;
-                 result.kind = success ? kResultPoi : kResultNone;
-                 std::vector<tagSPOIDATA> list;
-                 AppendRecords(page, list);
-                 result.records = std::move(list);
-                 Deliver(job, std::move(result), VornNetForPC_GetFreePilot, 0, 0);
-                 EndLine(job, page.code);
+                 DeliverAndEnd(job, PageResult<tagSPOIDATA>(page, success ? kResultPoi : kResultNone),
+                               VornNetForPC_GetFreePilot, 0, 0);
                });
 }
 
@@ -66,15 +56,6 @@ int CSearchFacility::SearchZip(int pos, std::string_view postalCode, int) {
   return Begin(NewJob(), "SearchZip", -1, [this, pos, zip = CutText(postalCode, kZipField)](const Job& job) {
     const std::string form = FormHead(job, pos, "50") + "&zno=" + UrlEncode(zip);
     const SearchPage page = Exchange(job, kZipService, form, LineEnd::Lf, {2310000, 2310001, 2311000});
-    SearchResult result;
-    result.code = page.code;
-    result.count = page.count;
-    result.total = page.total;
-    result.kind = kResultZip;
-    std::vector<tagSZIPDATA> list;
-    AppendRecords(page, list);
-    result.records = std::move(list);
-    Deliver(job, std::move(result), VornNetForPC_GetZipInfo, 0, 0);
-    EndLine(job, page.code);
+    DeliverAndEnd(job, PageResult<tagSZIPDATA>(page, kResultZip), VornNetForPC_GetZipInfo, 0, 0);
   });
 }

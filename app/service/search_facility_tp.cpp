@@ -65,9 +65,7 @@ int CSearchFacility::SearchTPFreeGenre(std::string_view prefCode, std::string_vi
                  SearchResult result = TwoPages<tagSTPDATA>(job, TPSpec(200, kTPFreeGenreLimit), [&](int pos, int cnt) {
                    return TPForm(job, pos, cnt, pref, "all", "all", "all", word);
                  });
-                 const int code = result.code;
-                 Deliver(job, std::move(result), VornNetForPC_GetFreeWordDodeZezeGenre, 0, 0);
-                 EndLine(job, code);
+                 DeliverAndEnd(job, std::move(result), VornNetForPC_GetFreeWordDodeZezeGenre, 0, 0);
                });
 }
 
@@ -80,12 +78,7 @@ int CSearchFacility::SearchTPFree(int pos, std::string_view prefCode, std::strin
                 word = CutText(word, kTPWordField)](const Job& job) {
                  const SearchPage page = Exchange(job, kTPFreeService, TPForm(job, pos, 50, pref, large, middle, small, word),
                                                   LineEnd::CrLf, {kTPDone, kTPMore}, SearchQuery::None, true);
-                 SearchResult result{0, page.code, page.count, page.total, kResultTP, {}};
-                 std::vector<tagSTPDATA> list;
-                 AppendRecords(page, list);
-                 result.records = std::move(list);
-                 Deliver(job, std::move(result), VornNetForPC_GetDodeZeze, 0, 0);
-                 EndLine(job, page.code);
+                 DeliverAndEnd(job, PageResult<tagSTPDATA>(page, kResultTP), VornNetForPC_GetDodeZeze, 0, 0);
                });
 }
 
@@ -97,12 +90,7 @@ int CSearchFacility::SearchTPTel(int pos, std::string_view number, int) {
   return Begin(NewJob(), "SearchTPTel", -1, [this, pos, tel = CutText(digits, kPhoneField)](const Job& job) {
     const SearchPage page = Exchange(job, kTPTelService, FormHead(job, pos, "50") + "&tno=" + UrlEncode(tel),
                                      LineEnd::CrLf, {3320000, 3320001, 3321000}, SearchQuery::None, true);
-    SearchResult result{0, page.code, page.count, page.total, kResultTPTel, {}};
-    std::vector<tagSTPTELDATA> list;
-    AppendRecords(page, list);
-    result.records = std::move(list);
-    Deliver(job, std::move(result), VornNetForPC_GetTPTel, 0, 0);
-    EndLine(job, page.code);
+    DeliverAndEnd(job, PageResult<tagSTPTELDATA>(page, kResultTPTel), VornNetForPC_GetTPTel, 0, 0);
   });
 }
 
@@ -113,12 +101,8 @@ int CSearchFacility::SearchFreeStation(int pos, std::string_view prefCode, std::
                  const std::string form = FormHead(job, pos, "50") + "&tod=" + UrlEncode(pref) +
                                           "&frewd=" + UrlEncode(word) + "&Ptwye=" + job.key;
                  const SearchPage page = Exchange(job, kFreeStationService, form, LineEnd::Lf, {2410000, 2410001});
-                 SearchResult result{0, page.code, page.count, page.total, kResultStation, {}};
-                 std::vector<tagSSTATIONDATA> list;
-                 AppendRecords(page, list);
-                 result.records = std::move(list);
-                 Deliver(job, std::move(result), VornNetForPC_GetFreeStation, 0, 0);
-                 EndLine(job, page.code);
+                 DeliverAndEnd(job, PageResult<tagSSTATIONDATA>(page, kResultStation), VornNetForPC_GetFreeStation, 0,
+                               0);
                });
 }
 
@@ -133,9 +117,7 @@ int CSearchFacility::SearchNearStation(long lon, long lat, long radius, long cou
     spec.kindDist = kResultNearStationDist;
     spec.kindCount = kResultNearStationCount;
     SearchResult result = NearPages<tagSNEARSTATIONDATA>(job, spec, "", p);
-    const int code = result.code;
     const LPARAM lParam = p.radius != 0 ? result.total : result.count;
-    Deliver(job, std::move(result), VornNetForPC_GetNearStation, 0, lParam);
-    EndLine(job, code);
+    DeliverAndEnd(job, std::move(result), VornNetForPC_GetNearStation, 0, lParam);
   });
 }

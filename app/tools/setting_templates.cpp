@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "app/ui/dialogs/dialog_styles.h"
 #include "platform/controls/button.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/edit.h"
@@ -17,12 +18,7 @@ using plat::dlg::DialogTemplate;
 using plat::dlg::Item;
 using namespace setting_ids;
 
-constexpr std::uint32_t kVisible = WS_VISIBLE;
-constexpr std::uint32_t kCheck = kVisible | BS_AUTOCHECKBOX | WS_TABSTOP;
-constexpr std::uint32_t kRadio = kVisible | BS_AUTORADIOBUTTON;
-constexpr std::uint32_t kGroupBox = kVisible | BS_GROUPBOX;
-constexpr std::uint32_t kPush = kVisible | WS_TABSTOP;
-constexpr std::uint32_t kCombo = kVisible | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+using namespace dlgstyle;
 
 void RegisterPalette() {
   DialogTemplate t = plat::dlg::ChildTemplate(150, 300);

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "app/tools/tool_windows.h"
+#include "app/ui/dialogs/dialog_styles.h"
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
@@ -15,11 +16,8 @@ using plat::dlg::DialogTemplate;
 using plat::dlg::Item;
 using namespace tool_ids;
 
-constexpr std::uint32_t kVisible = WS_VISIBLE;
-constexpr std::uint32_t kPush = kVisible | WS_TABSTOP;
-constexpr std::uint32_t kCheck = kVisible | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr std::uint32_t kEdit = kVisible | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
-constexpr std::uint32_t kList = kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+using namespace dlgstyle;
+constexpr std::uint32_t kList = kCombo;
 constexpr int kNoId = -1;
 
 void RegisterPrintPanel() {

@@ -6,6 +6,7 @@
 
 #include "app/route/route_conditions.h"
 #include "app/tools/vics_fetch.h"
+#include "app/ui/dialogs/dialog_styles.h"
 #include "app/ui/skin/skin_access.h"
 #include "app/ui/skin/skin_data.h"
 #include "platform/controls/control_messages.h"
@@ -22,10 +23,7 @@ namespace {
 using plat::dlg::DialogTemplate;
 using plat::dlg::Item;
 
-constexpr std::uint32_t kVisible = WS_VISIBLE;
-constexpr std::uint32_t kPush = kVisible | WS_TABSTOP;
-constexpr std::uint32_t kCheck = kVisible | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr std::uint32_t kEdit = kVisible | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+using namespace dlgstyle;
 constexpr int kNoId = -1;
 constexpr std::int64_t kMinute = 60, kYearDays = 365;
 constexpr int kBoxIds[8] = {kExpressway, kUrban, kGeneral, kCongested, kCrowded, kSmooth, kEmphasis, kEvents};

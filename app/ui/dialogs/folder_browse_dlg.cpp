@@ -1,5 +1,6 @@
 #include "app/ui/dialogs/folder_browse_dlg.h"
 
+#include "platform/fs/fs.h"
 #include "platform/text/text.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
@@ -76,4 +77,13 @@ void CFolderBrowseDlg::SetSelection(const char* path) {
 
 void CFolderBrowseDlg::SetStatusText(const char* text) {
   plat::SendMessage(browser_, BFFM_SETSTATUSTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+
+std::optional<BrowsedFolder> BrowseForFolder(const std::string& start, plat::ctl::Control* owner) {
+  CFolderBrowseDlg browser(start.c_str(), 0, owner);
+  if (browser.DoModal() != IDOK) return std::nullopt;
+  BrowsedFolder chosen;
+  chosen.path = browser.GetFolderPath();
+  chosen.drive = plat::fs::DriveKindOf(plat::fs::ToNative(chosen.path));
+  return chosen;
 }

@@ -5,10 +5,12 @@
 // lives for one DoModal.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/controls/control.h"
 #include "platform/dialog/folder_browser.h"
+#include "platform/fs/drive_kind.h"
 
 class CFolderBrowseDlg {
  public:
@@ -46,3 +48,12 @@ class CFolderBrowseDlg {
   char path_[260] = {};
   HWND browser_ = 0;
 };
+
+// A folder chosen in the browser and the kind of drive it lies on, for the
+// dialogs that refuse some drives as an output folder.
+struct BrowsedFolder {
+  std::string path;
+  plat::fs::DriveKind drive = plat::fs::DriveKind::Unknown;
+};
+// Runs the folder browser from `start`; nothing when the user cancelled.
+std::optional<BrowsedFolder> BrowseForFolder(const std::string& start, plat::ctl::Control* owner);

@@ -16,8 +16,7 @@
 #include "platform/controls/control_messages.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
-#include "tests/app/service/service_fixture.h"
-#include "tests/service/group_service.h"
+#include "tests/app/favorites/group_fixture.h"
 
 using namespace plat::literals;
 namespace ids = group_edit_ids;
@@ -85,15 +84,10 @@ tagSGROUPDATA Group(const std::string& gid, const char* flags, int status = 30, 
   return g;
 }
 
-class GroupEditTest : public ServiceClientTest {
+class GroupEditTest : public GroupServiceTest {
  protected:
   void SetUp() override {
-    ServiceClientTest::SetUp();
-    SetAppSkin(&skin_);
-    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
-    const std::string text = accounts_->ServiceTableText();
-    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
-    service_groups_ = std::make_unique<testservice::GroupService>(service_);
+    ASSERT_NO_FATAL_FAILURE(GroupServiceTest::SetUp());
     service_groups_->AddUser("taro", "Taro", "taro@example.jp");
     service_groups_->AddUser("jiro", "Jiro", "jiro@example.jp");
     service_groups_->AddUser("saburo", "Saburo", "saburo@example.jp");
@@ -107,10 +101,7 @@ class GroupEditTest : public ServiceClientTest {
     dlg_.reset();
     host_.reset();
     groups_.reset();
-    service_groups_.reset();
-    table_.reset();
-    SetAppSkin(nullptr);
-    ServiceClientTest::TearDown();
+    GroupServiceTest::TearDown();
   }
   void Click(plat::Window& dialog, int id) {
     dialog.SendMessage(WM_COMMAND, static_cast<WPARAM>(id), static_cast<LPARAM>(1));
@@ -157,9 +148,6 @@ class GroupEditTest : public ServiceClientTest {
     return out;
   }
 
-  CSkinData skin_;
-  std::unique_ptr<CMapServiceTable> table_;
-  std::unique_ptr<testservice::GroupService> service_groups_;
   std::unique_ptr<CGroupBoxManager> groups_;
   std::unique_ptr<FakeEditHost> host_;
   std::unique_ptr<CGroupEditDlg> dlg_;

@@ -18,41 +18,28 @@
 #include "platform/controls/control_messages.h"
 #include "platform/sync/thread.h"
 #include "platform/text/sjis_literal.h"
-#include "tests/app/service/service_fixture.h"
-#include "tests/service/group_service.h"
+#include "tests/app/favorites/group_fixture.h"
 
 using namespace plat::literals;
 
 namespace servicetest {
 namespace {
 
-constexpr int kSuccess = 3000000;
-
 // One signed-in user: his facade, flags and what the main frame and the
 // local contents store do for the group window.
-class Account : public CGroupHost {
+class Account : public GroupAccountBase {
  public:
-  Account(const CMapServiceTable& table, CSettingInfo& settings, std::string user)
-      : manager(table, settings), user_(std::move(user)) {}
+  using GroupAccountBase::GroupAccountBase;
 
-  CGroupBoxManager& Groups() override { return manager; }
-  CPosFile& PositionFlags() override { return flags; }
   int MaxGroupBox() override { return 5; }
-  std::string UserId() override { return user_; }
-  bool LastAnswerOk() override { return lastOk; }
   int ShowMessage(std::string_view text, unsigned) override {
     messages.emplace_back(text);
     return IDYES;
-  }
-  bool CheckResult(int code, std::string_view text) override {
-    if (code != kSuccess) messages.emplace_back(text);
-    return true;
   }
   int OwnPositionNumber() override { return 0; }
   void EnableMainWindow(bool) override {}
   void PostClosePositionExchange() override {}
   void DropOtherMembers() override { stored.clear(); }
-  void SaveWindowPos(int, int) override {}
   bool MapCentre(int* lon, int* lat) override {
     *lon = 503000000;
     *lat = 128000000;
@@ -62,57 +49,13 @@ class Account : public CGroupHost {
   void StoreMember(const tagSGROUPOBJECT& member) override { stored.emplace_back(member.uqid); }
   void SaveStoreAndRefreshMap() override { ++saves; }
 
-  CGroupBoxManager manager;
-  CPosFile flags;
-  MessageWindow window;
-  std::unique_ptr<CGroupDlg> dlg;
-  bool lastOk = true;
   int saves = 0;
-  std::vector<std::string> messages, stored;
-
- private:
-  std::string user_;
+  std::vector<std::string> stored;
 };
 
-class GroupPartsTest : public ServiceClientTest {
+class GroupPartsTest : public GroupAccountsTest<Account> {
  protected:
-  void SetUp() override {
-    ServiceClientTest::SetUp();
-    SetAppSkin(&skin_);
-    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
-    const std::string text = accounts_->ServiceTableText();
-    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
-    groups_ = std::make_unique<testservice::GroupService>(service_);
-    groups_->AddAccount("AID-T", "taro", "Taro", "taro@example.jp");
-    groups_->AddAccount("AID-H", "hanako", "Hanako", "hanako@example.jp");
-    groups_->AddAccount("AID-J", "jiro", "Jiro", "jiro@example.jp");
-    taro_ = MakeAccount("taro", "AID-T");
-    hanako_ = MakeAccount("hanako", "AID-H");
-  }
-  void TearDown() override {
-    taro_.reset();
-    hanako_.reset();
-    groups_.reset();
-    table_.reset();
-    SetAppSkin(nullptr);
-    ServiceClientTest::TearDown();
-  }
-  std::unique_ptr<Account> MakeAccount(const std::string& user, const std::string& aid) {
-    auto a = std::make_unique<Account>(*table_, *settings_, user);
-    EXPECT_TRUE(a->window.Create(0, RECT{0, 0, 40, 40}, WS_OVERLAPPED));
-    EXPECT_EQ(a->manager.SetAccessInfo(a->window.Handle(), settings_->GetMyBoxCID(), settings_->GetMyBoxSID(), aid), 1);
-    EXPECT_TRUE(a->flags.Load(sandbox_->root() + "/", user));
-    a->dlg = std::make_unique<CGroupDlg>(0, *a);
-    EXPECT_TRUE(a->dlg->Create());
-    return a;
-  }
-  bool WaitForOn(MessageWindow& w, UINT msg, std::size_t count) {
-    for (int i = 0; i < 1000 && w.Of(msg).size() < count; ++i) {
-      plat::Application::ProcessPendingEvents();
-      plat::Sleep(10);
-    }
-    return w.Of(msg).size() >= count;
-  }
+  void AddServiceAccounts() override { service_groups_->AddAccount("AID-J", "jiro", "Jiro", "jiro@example.jp"); }
   // Waits for the account's next answer msg and sets the result check.
   Received Next(Account& a, UINT msg) {
     const std::size_t before = a.window.Of(msg).size();
@@ -150,11 +93,6 @@ class GroupPartsTest : public ServiceClientTest {
     Next(taro, VornNetForPC_SelfLocation);
     return gid;
   }
-
-  CSkinData skin_;
-  std::unique_ptr<CMapServiceTable> table_;
-  std::unique_ptr<testservice::GroupService> groups_;
-  std::unique_ptr<Account> taro_, hanako_;
 };
 
 CRadarPage& PageOf(CGroupDlg& dlg) { return *static_cast<CRadarPage*>(dlg.Radar().Page()); }
@@ -257,7 +195,7 @@ TEST_F(GroupPartsTest, EditDialogFromTheListPageInvitesAMemberFoundById) {
   // The name is unchanged: confirming invites at once and closes.
   Click(*edit, group_edit_ids::kConfirm);
   EXPECT_FALSE(editor->IsVisible());
-  EXPECT_EQ(groups_->Members(gid),
+  EXPECT_EQ(service_groups_->Members(gid),
             (std::vector<std::pair<std::string, int>>{{"taro", 30}, {"hanako", 30}, {"jiro", 10}}));
 }
 

@@ -17,14 +17,11 @@
 #include "platform/controls/control_messages.h"
 #include "platform/sync/thread.h"
 #include "platform/text/sjis_literal.h"
-#include "tests/app/service/service_fixture.h"
-#include "tests/service/group_service.h"
+#include "tests/app/favorites/group_fixture.h"
 
 using namespace plat::literals;
 
 namespace {
-
-constexpr int kSuccess = 3000000;
 
 // The radar page and the edit dialog as far as the group window uses them.
 class FakeRadar final : public CGroupRadar {
@@ -98,16 +95,11 @@ namespace servicetest {
 namespace {
 
 // One signed-in user: his facade, flags and the main frame's part.
-class Account : public CGroupHost {
+class Account : public GroupAccountBase {
  public:
-  Account(const CMapServiceTable& table, CSettingInfo& settings, std::string user)
-      : manager(table, settings), user_(std::move(user)) {}
+  using GroupAccountBase::GroupAccountBase;
 
-  CGroupBoxManager& Groups() override { return manager; }
-  CPosFile& PositionFlags() override { return flags; }
   int MaxGroupBox() override { return maxGroups; }
-  std::string UserId() override { return user_; }
-  bool LastAnswerOk() override { return lastOk; }
   int ShowMessage(std::string_view text, unsigned) override {
     messages.emplace_back(text);
     if (answers.empty()) return IDNO;
@@ -115,67 +107,27 @@ class Account : public CGroupHost {
     answers.pop_front();
     return answer;
   }
-  bool CheckResult(int code, std::string_view text) override {
-    if (code != kSuccess) messages.emplace_back(text);
-    return true;
-  }
   int OwnPositionNumber() override { return ownNumber; }
   void EnableMainWindow(bool enable) override { mainEnabled = enable; }
   void PostClosePositionExchange() override { ++closes; }
   void DropOtherMembers() override { ++drops; }
-  void SaveWindowPos(int, int) override {}
   void EndPublishMode(const std::string& message) override { keptMessages.push_back(message); }
   void ClosePublishMode() override { ++publishCloses; }
   CGroupDlg* GroupWindow() override { return dlg.get(); }
 
-  CGroupBoxManager manager;
   std::vector<std::string> keptMessages;
-  CPosFile flags;
-  MessageWindow window;
-  std::unique_ptr<CGroupDlg> dlg;
   FakeRadar* radar = nullptr;
   FakeEditor* editor = nullptr;
   int maxGroups = 5, ownNumber = 0, closes = 0, drops = 0, publishCloses = 0;
-  bool lastOk = true, mainEnabled = true;
-  std::vector<std::string> messages;
+  bool mainEnabled = true;
   std::deque<int> answers;
-
- private:
-  std::string user_;
 };
 
-class GroupWindowTest : public ServiceClientTest {
+class GroupWindowTest : public GroupAccountsTest<Account> {
  protected:
-  void SetUp() override {
-    ServiceClientTest::SetUp();
-    SetAppSkin(&skin_);
-    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
-    const std::string text = accounts_->ServiceTableText();
-    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
-    groups_ = std::make_unique<testservice::GroupService>(service_);
-    groups_->AddAccount("AID-T", "taro", "Taro", "taro@example.jp");
-    groups_->AddAccount("AID-H", "hanako", "Hanako", "hanako@example.jp");
-    taro_ = MakeAccount("taro", "AID-T");
-    hanako_ = MakeAccount("hanako", "AID-H");
-  }
-  void TearDown() override {
-    taro_.reset();
-    hanako_.reset();
-    groups_.reset();
-    table_.reset();
-    SetAppSkin(nullptr);
-    ServiceClientTest::TearDown();
-  }
-  std::unique_ptr<Account> MakeAccount(const std::string& user, const std::string& aid) {
-    auto a = std::make_unique<Account>(*table_, *settings_, user);
-    EXPECT_TRUE(a->window.Create(0, RECT{0, 0, 40, 40}, WS_OVERLAPPED));
-    EXPECT_EQ(a->manager.SetAccessInfo(a->window.Handle(), settings_->GetMyBoxCID(), settings_->GetMyBoxSID(), aid), 1);
-    EXPECT_TRUE(a->flags.Load(sandbox_->root() + "/", user));
-    a->dlg = std::make_unique<CGroupDlg>(0, *a);
-    EXPECT_TRUE(a->dlg->Create());
-    a->radar = lastRadar;
-    a->editor = lastEditor;
-    return a;
+  void AccountMade(Account& a) override {
+    a.radar = lastRadar;
+    a.editor = lastEditor;
   }
   // Waits for the next answer msg of the account and hands it on as the
   // main frame does once its result check has run.
@@ -190,13 +142,6 @@ class GroupWindowTest : public ServiceClientTest {
     if (msg == VornNetForPC_DeleteGroupBox) page.OnDeleteGroupBox();
     if (msg == VornNetForPC_UpdateGroupBox) page.OnUpdateGroupBox(static_cast<int>(r.lParam));
     if (msg == VornNetForPC_CancelAddObject) page.OnCancelAddObject(true);
-  }
-  bool WaitForOn(MessageWindow& w, UINT msg, std::size_t count) {
-    for (int i = 0; i < 1000 && w.Of(msg).size() < count; ++i) {
-      plat::Application::ProcessPendingEvents();
-      plat::Sleep(10);
-    }
-    return w.Of(msg).size() >= count;
   }
   // A full refresh of an account's group list (with the registered-group
   // answer when the account has an own-position point).
@@ -215,11 +160,6 @@ class GroupWindowTest : public ServiceClientTest {
     }
     return rows;
   }
-
-  CSkinData skin_;
-  std::unique_ptr<CMapServiceTable> table_;
-  std::unique_ptr<testservice::GroupService> groups_;
-  std::unique_ptr<Account> taro_, hanako_;
 };
 
 TEST_F(GroupWindowTest, TwoAccountsCreateInvitePublishLeaveAndDelete) {
@@ -241,7 +181,7 @@ TEST_F(GroupWindowTest, TwoAccountsCreateInvitePublishLeaveAndDelete) {
   ASSERT_EQ(taro.dlg->createdGroup.size(), 18u);
   const std::string gid = taro.dlg->createdGroup;
   EXPECT_TRUE(taro.flags.Contains(gid));
-  EXPECT_EQ(groups_->Members(gid), (std::vector<std::pair<std::string, int>>{{"taro", 30}, {"hanako", 10}}));
+  EXPECT_EQ(service_groups_->Members(gid), (std::vector<std::pair<std::string, int>>{{"taro", 30}, {"hanako", 10}}));
   Answer(taro, VornNetForPC_SearchGroupBox);
   EXPECT_EQ(Rows(taro), std::vector<std::string>{"Walk"});
   EXPECT_EQ(taro.dlg->JoinedCount(), 1);
@@ -349,7 +289,7 @@ TEST_F(GroupWindowTest, TwoAccountsCreateInvitePublishLeaveAndDelete) {
 
   // A deletion the service refuses is not shown as done: the group stays
   // listed and the buttons come back when no refresh is wanted.
-  groups_->SetAnswer("DeleteGBox", testservice::V4Text("v4gdel", "03050009", 0, {}));
+  service_groups_->SetAnswer("DeleteGBox", testservice::V4Text("v4gdel", "03050009", 0, {}));
   taro.answers = {IDYES, IDNO};
   page.Delete();
   EXPECT_FALSE(page.List().IsEnabled());
@@ -358,16 +298,16 @@ TEST_F(GroupWindowTest, TwoAccountsCreateInvitePublishLeaveAndDelete) {
   EXPECT_EQ(Rows(taro), std::vector<std::string>{"Walk"});
   EXPECT_TRUE(page.List().IsEnabled());
   EXPECT_TRUE(page.DeleteButton().IsEnabled());
-  EXPECT_EQ(groups_->GroupCount(), 1);
+  EXPECT_EQ(service_groups_->GroupCount(), 1);
 
   // The deletion goes through.
-  groups_->SetAnswer("DeleteGBox", std::nullopt);
+  service_groups_->SetAnswer("DeleteGBox", std::nullopt);
   taro.answers = {IDYES};
   page.Delete();
   Answer(taro, VornNetForPC_DeleteGroupBox);
   Answer(taro, VornNetForPC_SearchGroupBox);
   EXPECT_TRUE(Rows(taro).empty());
-  EXPECT_EQ(groups_->GroupCount(), 0);
+  EXPECT_EQ(service_groups_->GroupCount(), 0);
   EXPECT_FALSE(taro.flags.Contains(gid));  // pruned with the list
 }
 
@@ -382,7 +322,7 @@ TEST_F(GroupWindowTest, ListRulesLimitAuditAndOwnerMessages) {
         "11111111"},
        {"G00000000000000002", "Club", "", "1", "", "", "0", "0", "0", "", "L2", "0", "", "", "30", "U", "",
         "00001100"}});
-  groups_->SetAnswer("SrchGB", records);
+  service_groups_->SetAnswer("SrchGB", records);
   taro.flags.Add("G00000000000000002,G00000000000000009");
   taro.maxGroups = 2;
   Refresh(taro);
@@ -468,7 +408,7 @@ TEST_F(GroupWindowTest, PublishRefusedAndStopped) {
   EXPECT_EQ(service_.Requests().size(), sent);
   publish.Toggle(publish.Tree().GetRootItem());
 
-  groups_->SetAnswer("AddMyLoc", testservice::V4Text("v4locreg", "03040009", 0, {}));
+  service_groups_->SetAnswer("AddMyLoc", testservice::V4Text("v4locreg", "03040009", 0, {}));
   publish.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
   publish.SendMessage(WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);  // not while it runs
   EXPECT_EQ(taro.publishCloses, 0);

@@ -14,8 +14,7 @@
 #include "platform/controls/control_messages.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
-#include "tests/app/service/service_fixture.h"
-#include "tests/service/group_service.h"
+#include "tests/app/favorites/group_fixture.h"
 
 using namespace plat::literals;
 namespace rid = radar_ids;
@@ -61,15 +60,10 @@ std::vector<std::string> Position(const std::string& user, int lon, int lat) {
           std::to_string(lon), "here", "", "2024-05-06-07-08-09", "0", "0", "0", "0", "0", "000"};
 }
 
-class RadarPageTest : public ServiceClientTest {
+class RadarPageTest : public GroupServiceTest {
  protected:
   void SetUp() override {
-    ServiceClientTest::SetUp();
-    SetAppSkin(&skin_);
-    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
-    const std::string text = accounts_->ServiceTableText();
-    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
-    service_groups_ = std::make_unique<testservice::GroupService>(service_);
+    ASSERT_NO_FATAL_FAILURE(GroupServiceTest::SetUp());
     groups_ = std::make_unique<CGroupBoxManager>(*table_, *settings_);
     ASSERT_EQ(groups_->SetAccessInfo(window_.Handle(), settings_->GetMyBoxCID(), settings_->GetMyBoxSID(), "A1"), 1);
     host_ = std::make_unique<FakePageHost>(*groups_);
@@ -90,10 +84,7 @@ class RadarPageTest : public ServiceClientTest {
     parent_.reset();
     host_.reset();
     groups_.reset();
-    service_groups_.reset();
-    table_.reset();
-    SetAppSkin(nullptr);
-    ServiceClientTest::TearDown();
+    GroupServiceTest::TearDown();
   }
   void ShowAndAnswer(const std::vector<std::vector<std::string>>& records) {
     service_groups_->SetAnswer("SrchObject", testservice::V4Text("v4gosrch", "03000000", static_cast<int>(records.size()), records));
@@ -105,9 +96,6 @@ class RadarPageTest : public ServiceClientTest {
     page_->OnSearchObject();
   }
 
-  CSkinData skin_;
-  std::unique_ptr<CMapServiceTable> table_;
-  std::unique_ptr<testservice::GroupService> service_groups_;
   std::unique_ptr<CGroupBoxManager> groups_;
   std::unique_ptr<FakePageHost> host_;
   std::unique_ptr<plat::ctl::Control> parent_;
