@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "app/common/kana.h"
 #include "app/common/registered_messages.h"
@@ -127,6 +128,7 @@ void CDodeZezeSearchPage::Sync() {
   matchView_.Show(view_.matchTreeShown);
   genreView_.Show(view_.genreTreeShown);
   ResultArea{caption_, count_, listShow_, list_, prev_, next_, clear_, show_}.Show(view_);
+  TakeFocusRequest(*this, view_.focus, std::exchange(view_.focusRoot, false));
   syncing_ = false;
 }
 
@@ -142,9 +144,6 @@ LRESULT CDodeZezeSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) 
     radioMode_ = mode;
     if (mode != mode_) SetMode(mode);
     Sync();
-    if (mode == 0) facilityBox_.SetFocus();
-    if (mode == 1) businessBox_.SetFocus();
-    if (mode == 2) genreView_.SetFocus();
     return 0;
   }
   const LRESULT result = CSkinDlg::WindowProc(msg, wParam, lParam);
@@ -182,11 +181,7 @@ bool CDodeZezeSearchPage::OnCommand(WPARAM wParam, LPARAM) {
       return true;
     case kPrevButton: OnPrevPage(); return true;
     case kNextButton: OnNextPage(); return true;
-    case kClearButton:
-      OnClear();
-      if (mode_ == 0) facilityBox_.SetFocus();
-      if (mode_ == 1) businessBox_.SetFocus();
-      return true;
+    case kClearButton: OnClear(); return true;
     case kShowButton: OnShowOnMap(); return true;
     default: return false;
   }
@@ -356,6 +351,7 @@ void CDodeZezeSearchPage::SetMode(int mode) {
   view_.matchTreeShown = mode != 2;
   view_.genreTreeShown = mode == 2;
   if (mode != 2) palette_.EnablePrefecture(true);
+  FocusWordOrTree();
   palette_.EndSearch(kSearchKind);
 }
 
@@ -376,6 +372,7 @@ void CDodeZezeSearchPage::OnSearchByName() {
   const std::string cleaned = CleanKeyword(facilityWord_, false);
   if (cleaned.size() > kMaxWordBytes) {
     palette_.Host().ShowMessageBox("検索文字列は、128字以下にして下さい。"_sj, kMbOk);
+    view_.focus = tpname_ids::kFacilityCombo;
     return;
   }
   if (cleaned.empty()) return;
@@ -437,6 +434,7 @@ void CDodeZezeSearchPage::OnKindMatchReply() {
     }
     view_.caption = "該当業種"_sj;
     view_.countText = CountText(static_cast<int>(matched_.size()));
+    FocusMatchRoot();
     view_.searchText = "検索"_sj;
     view_.facilityEnabled = mode_ == 0;
     palette_.EnablePrefecture(palette_.CurrentKind() == kPageTPName);
@@ -466,6 +464,7 @@ void CDodeZezeSearchPage::OnFilterByKind() {
   const std::string word = CleanKeyword(view_.businessWord, false);
   if (word.size() > kMaxWordBytes) {
     palette_.Host().ShowMessageBox("検索文字列は、128字以下にして下さい。"_sj, kMbOk);
+    view_.focus = tpname_ids::kBusinessCombo;
     return;
   }
   if (word.empty()) return;
@@ -496,6 +495,7 @@ void CDodeZezeSearchPage::OnFilterByKind() {
   view_.captionShown = view_.countShown = true;
   view_.caption = "該当業種"_sj;
   view_.countText = CountText(static_cast<int>(filtered_.size()));
+  FocusMatchRoot();
   view_.businessEnabled = mode_ == 1;
   palette_.EnablePrefecture(true);
   busy_ = 0;
@@ -554,7 +554,11 @@ void CDodeZezeSearchPage::ChooseListedKind(int leaf, bool doubleClick) {
     view_.nextEnabled = view_.clearEnabled = view_.showEnabled = false;
     return;
   }
-  if (node.data < 0 || static_cast<std::size_t>(node.data) >= allKinds_.size() || NeedPrefecture()) return;
+  if (node.data < 0 || static_cast<std::size_t>(node.data) >= allKinds_.size()) return;
+  if (NeedPrefecture()) {
+    view_.focus = tpname_ids::kGenreTree;  // the tree keeps the focus
+    return;
+  }
   UncheckAll(genreTree_);
   node.checked = true;
   palette_.EnablePrefecture(false);
@@ -614,6 +618,7 @@ void CDodeZezeSearchPage::OnListingReply() {
   const int b = client.GetTotal();
   if (b > 0) {
     view_.selected = listings_.empty() ? -1 : 0;
+    view_.focus = tpname_ids::kList;
     view_.nextEnabled = b >= start_ + kPageSize;
     view_.showEnabled = true;
     SendResultIcons();
@@ -670,6 +675,7 @@ void CDodeZezeSearchPage::OnShowOnMap() {
   }
   host.UpdateMap(r.longitude, r.latitude, host.GetMapScale(), 0.0);
   host.FocusMainWindow();
+  view_.focus = 0;
   palette_.History().AddFull(kHistoryKind, r.name, r.phone, r.postalCode, r.address, r.longitude, r.latitude);
   CopyResultLine(r.name, r.phone, r.address, r.longitude, r.latitude);
 }
@@ -693,6 +699,18 @@ void CDodeZezeSearchPage::OnClear() {
   view_.searchText = "検索"_sj;
   view_.facilityEnabled = mode_ == 0;
   view_.businessEnabled = mode_ == 1;
+  if (mode_ != 2) FocusWordOrTree();
+}
+
+void CDodeZezeSearchPage::FocusWordOrTree() {
+  using namespace tpname_ids;
+  view_.focus = mode_ == 0 ? kFacilityCombo : mode_ == 1 ? kBusinessCombo : kGenreTree;
+  view_.focusRoot = mode_ == 2;
+}
+
+void CDodeZezeSearchPage::FocusMatchRoot() {
+  view_.focus = tpname_ids::kMatchTree;
+  view_.focusRoot = true;
 }
 
 void CDodeZezeSearchPage::CopyResultLine(const char* name, const char* phone, const char* address, long lon,

@@ -67,6 +67,10 @@ class CDodeZezeSearchPage : public CSkinDlg, public CSearchPage {
     bool facilityEnabled = false, businessEnabled = false, searchEnabled = false, filterEnabled = false;
     bool matchTreeShown = false, genreTreeShown = true;
     bool prevEnabled = false, nextEnabled = false, clearEnabled = false, showEnabled = false;
+    // The control that takes the keyboard focus at the next showing (0:
+    // none); with focusRoot a tree's first item is selected too.
+    int focus = 0;
+    bool focusRoot = false;
   };
 
   explicit CDodeZezeSearchPage(CSearchPalette& palette);
@@ -136,6 +140,10 @@ class CDodeZezeSearchPage : public CSkinDlg, public CSearchPage {
   void StartListingSearch();
   void UncheckAll(std::vector<dodezeze::KindNode>& tree);
   void ShowKindCount();
+  // The focus goes to the word entry of the mode, or to the complete kind
+  // list's first item; or to the matched kinds' first item.
+  void FocusWordOrTree();
+  void FocusMatchRoot();
 
   CSearchPalette& palette_;
   View view_;

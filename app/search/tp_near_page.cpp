@@ -74,6 +74,10 @@ bool CDodeZezeNearSearchPage::OnInitDialog() {
     Sync();
   };
   resultView_.SetStateImages(GroupBallStrip(), 16);
+  resultView_.onFocus = [this] {
+    // After a double-click on a listing the focus goes on to the main window.
+    if (TakeFocusBack()) palette_.Host().FocusMainWindow();
+  };
   view_.researchEnabled = view_.clearEnabled = view_.showEnabled = false;
   view_.captionShown = view_.countShown = false;
   Sync();
@@ -96,7 +100,7 @@ void CDodeZezeNearSearchPage::ShowResults() {
   if (want == resultShown_) return;
   resultView_.DeleteAllItems();
   resultItems_.clear();
-  HTREEITEM first = 0;
+  HTREEITEM first = 0, chosen = 0;
   for (std::size_t n = 0; n < branches_.size(); ++n) {
     const Branch& branch = branches_[n];
     const HTREEITEM item = resultView_.InsertItem(branch.text, TVI_ROOT);
@@ -105,11 +109,13 @@ void CDodeZezeNearSearchPage::ShowResults() {
     for (std::size_t i = 0; i < branch.results.size(); ++i) {
       const HTREEITEM child = resultView_.InsertItem(branch.results[i].line, item);
       if (first == 0) first = child;
+      if (i == 0 && static_cast<int>(n) == view_.selectedBranch) chosen = child;
       resultItems_.push_back({child, {static_cast<int>(n), static_cast<int>(i)}});
     }
     resultView_.Expand(item, TVE_EXPAND);
   }
-  if (first != 0) resultView_.SelectItem(first);
+  // The new branch's first listing, else the first listing of all.
+  if (chosen != 0 || first != 0) resultView_.SelectItem(chosen != 0 ? chosen : first);
   resultShown_ = std::move(want);
 }
 
@@ -131,6 +137,7 @@ void CDodeZezeNearSearchPage::Sync() {
   metreUnit_.Show(method_ == 1);
   kindShow_.Show(kindView_, tree_);
   ShowResults();
+  view_.selectedBranch = -1;
   ShowText(caption_, view_.caption);
   caption_.Show(view_.captionShown);
   ShowText(count_, view_.countText);
@@ -139,6 +146,7 @@ void CDodeZezeNearSearchPage::Sync() {
   research_.Enable(view_.researchEnabled);
   clear_.Enable(view_.clearEnabled);
   show_.Enable(view_.showEnabled);
+  TakeFocusRequest(*this, view_.focus);
   syncing_ = false;
 }
 
@@ -380,6 +388,9 @@ void CDodeZezeNearSearchPage::OnNearReply(const tagSTPDATA* kind, std::uint32_t 
     total_ += static_cast<int>(branch.results.size());
     branches_.push_back(std::move(branch));
     SendIcons();
+    // The new branch's first listing is selected and the result tree takes the focus.
+    view_.selectedBranch = static_cast<int>(branches_.size()) - 1;
+    view_.focus = tpnear_ids::kResultTree;
     view_.researchEnabled = view_.clearEnabled = view_.showEnabled = true;
   } else if (!checked_.empty()) {
     view_.researchEnabled = view_.clearEnabled = true;
@@ -485,12 +496,14 @@ void CDodeZezeNearSearchPage::OnShowOnMap(int branch, int index) {
   }
   host.UpdateMap2(r.lon, r.lat, centreLon_, centreLat_);
   host.FocusMainWindow();
+  view_.focus = 0;
   palette_.History().AddFull(kHistoryKind, r.name.c_str(), r.phone.c_str(), r.postalCode.c_str(), r.address.c_str(),
                              r.lon, r.lat);
   CopyResultLine(r.name.c_str(), r.phone.c_str(), r.address.c_str(), r.lon, r.lat);
 }
 
 void CDodeZezeNearSearchPage::OnResultDoubleClick(int branch, int index) {
+  if (branch < 0 || index < 0) return;  // a branch: it only opens or closes
   OnShowOnMap(branch, index);
   focusBack_ = true;
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,8 @@ class CDodeZezeNearSearchPage : public CSkinDlg, public CSearchPage {
     std::string value, unit, caption, countText, researchText;
     bool captionShown = false, countShown = false, combosEnabled = true;
     bool researchEnabled = false, clearEnabled = false, showEnabled = false;
+    int focus = 0;             // the control that takes the keyboard focus at the next showing (0: none)
+    int selectedBranch = -1;   // the branch whose first listing is selected at the next showing
   };
 
   explicit CDodeZezeNearSearchPage(CSearchPalette& palette);
@@ -139,7 +142,17 @@ class CDodeZezeNearSearchPage : public CSkinDlg, public CSearchPage {
   plat::ctl::ComboBox methodCombo_, valueCombo_;
   searchpage::CCheckTree kindView_;
   searchpage::KindTreeShow kindShow_;
-  plat::ctl::TreeView resultView_;
+  // The result tree tells the page when it takes the focus.
+  class CResultTree : public plat::ctl::TreeView {
+   public:
+    std::function<void()> onFocus;
+
+   protected:
+    void OnSetFocus(HWND) override {
+      if (onFocus) onFocus();
+    }
+  };
+  CResultTree resultView_;
   CSkinButton research_, clear_, show_;
   std::vector<std::string> resultShown_;  // the branch texts and lines the result tree shows
   std::vector<std::pair<HTREEITEM, std::pair<int, int>>> resultItems_;

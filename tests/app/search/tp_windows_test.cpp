@@ -74,6 +74,22 @@ class TPWindowsTest : public SearchPageTest {
     ItemAs<CSkinRadioButton>(page, id).SendMessage(WM_LBUTTONUP, 0, MakeLParam(2, 2));
     PumpFor(50);
   }
+  // Whether the keyboard focus is in a control, once the events ran.
+  bool Focused(plat::Window& control) {
+    PumpFor(20);
+    return searchpage::HoldsFocus(control);
+  }
+  // A double-click on the label of a tree item.
+  static void DoubleClick(plat::ctl::TreeView& tree, HTREEITEM item) {
+    tree.EnsureVisible(item);
+    RECT label{};
+    ASSERT_TRUE(tree.GetItemRect(item, &label, true));
+    const LPARAM at = MakeLParam(label.left + 4, (label.top + label.bottom) / 2);
+    tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    tree.SendMessage(WM_LBUTTONUP, 0, at);
+    tree.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    tree.SendMessage(WM_LBUTTONUP, 0, at);
+  }
   static std::string RowText(CGridListBox& list, int row) {
     const auto data = list.GetItemData(row);
     return data == static_cast<std::uintptr_t>(LB_ERR) ? std::string() : reinterpret_cast<const char*>(data);
@@ -279,6 +295,124 @@ TEST_F(TPWindowsTest, NearPageTicksKindsIntoColouredBranchesAndShowsAListing) {
   EXPECT_EQ(HTREEITEM{0}, results.GetChildItem(TVI_ROOT));
   EXPECT_EQ(1, CheckImage(kinds, clinic));
   EXPECT_TRUE(method.IsEnabled());
+}
+
+TEST_F(TPWindowsTest, TelPageFocusFollowsShowingAnswersAndTheSingleHit) {
+  palette_->ShowPage(kPageTPTel);
+  CDodeZezeTelSearchPage& page = *palette_->TPTelPage();
+  using namespace tptel_ids;
+  auto& number = ItemAs<plat::ctl::ComboBox>(page, kNumber);
+  auto& list = ItemAs<CGridListBox>(page, kList);
+  // Hidden while the focus is inside: the entry has it when the page is back.
+  list.SetFocus();
+  ASSERT_TRUE(Focused(list));
+  palette_->ShowPage(kPageTPName);
+  palette_->ShowPage(kPageTPTel);
+  EXPECT_TRUE(Focused(number));
+
+  // An answer with listings focuses the list.
+  AnswerTel(2);
+  number.SetFocus();
+  number.UserType("03-1234-5678");
+  EXPECT_TRUE(Enter(page, number));
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  EXPECT_TRUE(Focused(list));
+  EXPECT_EQ(0, host_.focused);
+  Press(page, kClearButton);
+  EXPECT_TRUE(Focused(number));
+
+  // A single hit is shown at once: the main window has the focus, not the list.
+  AnswerTel(1);
+  number.UserType("03-1234-5678");
+  EXPECT_TRUE(Enter(page, number));
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  EXPECT_EQ(1, host_.focused);
+  EXPECT_FALSE(Focused(list));
+}
+
+TEST_F(TPWindowsTest, NamePageFocusFollowsModesAnswersAndAMissingPrefecture) {
+  palette_->ShowPage(kPageTPName);
+  CDodeZezeSearchPage& page = *palette_->TPNamePage();
+  using namespace tpname_ids;
+  auto& facility = ItemAs<plat::ctl::ComboBox>(page, kFacilityCombo);
+  auto& business = ItemAs<plat::ctl::ComboBox>(page, kBusinessCombo);
+  auto& matchTree = ItemAs<plat::ctl::TreeView>(page, kMatchTree);
+  auto& genreTree = ItemAs<plat::ctl::TreeView>(page, kGenreTree);
+  auto& list = ItemAs<CGridListBox>(page, kList);
+
+  // Without a prefecture a ticked kind is refused and the tree keeps the focus.
+  const HTREEITEM soba = FindItem(genreTree, "そば"_sj);
+  ASSERT_NE(HTREEITEM{0}, soba);
+  ClickCheckBox(genreTree, soba);
+  EXPECT_EQ(1u, host_.messages.size());
+  EXPECT_TRUE(Focused(genreTree));
+
+  CSearchPalette::SetPrefectureIndex(13);
+  ClickRadio(page, kSkinBusinessRadio);
+  EXPECT_TRUE(Focused(business));
+  business.UserType("そば"_sj);
+  EXPECT_TRUE(Enter(page, business));  // filtered here: the first kind is chosen and focused
+  EXPECT_TRUE(Focused(matchTree));
+  EXPECT_EQ(matchTree.GetChildItem(TVI_ROOT), matchTree.GetSelectedItem());
+
+  ClickRadio(page, kSkinFacilityRadio);
+  EXPECT_TRUE(Focused(facility));
+  facility.UserType("寿司"_sj);
+  EXPECT_TRUE(Enter(page, facility));
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  EXPECT_TRUE(Focused(matchTree));
+  EXPECT_EQ(matchTree.GetChildItem(TVI_ROOT), matchTree.GetSelectedItem());
+  ClickCheckBox(matchTree, FindItem(matchTree, "寿司"_sj));
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  EXPECT_TRUE(Focused(list));
+  Press(page, kClearButton);
+  EXPECT_TRUE(Focused(facility));
+
+  ClickRadio(page, kSkinListRadio);
+  EXPECT_TRUE(Focused(genreTree));
+  EXPECT_EQ(genreTree.GetChildItem(TVI_ROOT), genreTree.GetSelectedItem());
+}
+
+TEST_F(TPWindowsTest, NearPageFocusGoesToTheNewBranchAndOnToTheMapAfterADoubleClick) {
+  host_.lon = SearchService::kCentreLon;
+  host_.lat = SearchService::kCentreLat;
+  palette_->ShowPage(kPageTPNear);
+  CDodeZezeNearSearchPage& page = *palette_->TPNearPage();
+  using namespace tpnear_ids;
+  auto& kinds = ItemAs<plat::ctl::TreeView>(page, kKindTree);
+  auto& results = ItemAs<plat::ctl::TreeView>(page, kResultTree);
+  ClickCheckBox(kinds, FindItem(kinds, "寿司"_sj));
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  ClickCheckBox(kinds, FindItem(kinds, "内科医院"_sj));
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  // The second answer's branch has its first listing chosen, in the focused tree.
+  EXPECT_TRUE(Focused(results));
+  const HTREEITEM second = results.GetNextSiblingItem(results.GetChildItem(TVI_ROOT));
+  ASSERT_NE(HTREEITEM{0}, second);
+  EXPECT_EQ(results.GetChildItem(second), results.GetSelectedItem());
+
+  // A double-click on a branch only opens or closes it.
+  DoubleClick(results, second);
+  EXPECT_EQ(0, host_.focused);
+  kinds.SetFocus();
+  results.SetFocus();
+  EXPECT_TRUE(Focused(results));
+  EXPECT_EQ(0, host_.focused);
+
+  // A double-click on a listing shows it; the next time the tree takes the
+  // focus it passes it on to the main window, once.
+  const HTREEITEM listing = results.GetChildItem(results.GetChildItem(TVI_ROOT));
+  DoubleClick(results, listing);
+  EXPECT_EQ(1, host_.focused);
+  EXPECT_EQ(1, history_.GetCount(6));
+  kinds.SetFocus();
+  results.SetFocus();
+  PumpFor(20);
+  EXPECT_EQ(2, host_.focused);
+  kinds.SetFocus();
+  results.SetFocus();
+  PumpFor(20);
+  EXPECT_EQ(2, host_.focused);
 }
 
 }  // namespace
