@@ -50,6 +50,10 @@ class CDLPSearchDlg : public CSkinDlg {
   void Sync();
 
   const CDLPSearch& Search() const { return search_; }
+  // The dialog's full height and the height of its button row (window
+  // pixels); without either button it is that much shorter.
+  int FullHeight() const { return fullHeight_; }
+  int ButtonRowHeight() const { return rowHeight_; }
   bool PreTranslateMessage(plat::ctl::MSG& msg) override;
 
  protected:
@@ -85,6 +89,7 @@ class CDLPSearchDlg : public CSkinDlg {
   CDLPSearch search_;
   CSkinStatic progress_, line1_, line2_;
   CSkinButton close_, back_;
+  int fullHeight_ = 0, rowHeight_ = 0;
 };
 
 class CDLPEntryDlg : public CSkinDlg {

@@ -5,6 +5,7 @@
 
 #include "app/search/dlp_dialogs.h"
 
+#include <cstdlib>
 #include <set>
 
 #include "app/common/map_service_table.h"
@@ -13,7 +14,10 @@
 #include "app/service/dlp_facility.h"
 #include "platform/net/session.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/input.h"
+#include "platform/window/message_loop.h"
 #include "platform/window/virtual_keys.h"
+#include "platform/window/window_image.h"
 #include "tests/app/service/service_fixture.h"
 #include "tests/service/dlp_service.h"
 
@@ -433,6 +437,53 @@ TEST_F(DLPDialogsTest, AWrongPasswordLeadsBackToTheEntryWithTheBoxKept) {
   plat::SendMessage(entry_->Handle(), WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED),
                     static_cast<LPARAM>(Item(*entry_, IDCANCEL).Handle()));
   EXPECT_EQ(host_->closed, 1);
+}
+
+TEST_F(DLPDialogsTest, TheSearchDialogEndsAboveItsButtonRowWhenNoButtonIsShown) {
+  CDLPSearchDlg& search = entry_->SearchDialog();
+  const int full = search.FullHeight();
+  const int row = search.ButtonRowHeight();
+  ASSERT_GT(row, 0);
+  ASSERT_LT(row, full);
+  auto height = [&] {
+    const RECT r = search.WindowRect();
+    return static_cast<int>(r.bottom - r.top);
+  };
+  // The focus on a button, once the events ran.
+  auto focused = [](plat::ctl::Control& button) {
+    plat::Application::ProcessEventsUntil([&] { return plat::GetFocus() == button.Handle(); }, 500);
+    return plat::GetFocus() == button.Handle();
+  };
+  struct Case {
+    const char* answer;  // the locate answer (nullptr: the normal one)
+    int focusedButton;   // 0: none shown
+  };
+  for (const Case& c : {Case{"1005\r\n", IDCANCEL}, Case{"3\r\n", IDOK}, Case{nullptr, 0}}) {
+    SCOPED_TRACE(c.answer != nullptr ? c.answer : "accepted");
+    entry_->ShowEntry();
+    dlp_->SetAnswer(c.answer != nullptr ? std::optional<std::string>(c.answer) : std::nullopt);
+    TypeEntry(kPhone, kPhonePassword);
+    EXPECT_TRUE(Key(*entry_, Item(*entry_, dlp_ids::kPasswordEdit), VK_RETURN));
+    ASSERT_TRUE(search.IsWindowVisible());
+    EXPECT_EQ(height(), full - row);  // searching: no button
+    const std::size_t seen = window_.Of(VornNetForPC_DLPReferencePos).size();
+    AnswerDialog(VornNetForPC_DLPReferencePos, seen + 1);
+    if (c.focusedButton != 0) {
+      EXPECT_EQ(height(), full);
+      EXPECT_TRUE(focused(dynamic_cast<plat::ctl::Control&>(Item(search, c.focusedButton))));
+    } else {
+      // Accepted, then found: the result lines without a button.
+      host_->now += 45;
+      TimerTicks(CDLPSearch::kWaitTimer, 90);
+      AnswerDialog(VornNetForPC_DLPGetPos, window_.Of(VornNetForPC_DLPGetPos).size() + 1);
+      EXPECT_EQ(search.Search().GetState(), CDLPSearch::State::Found);
+      EXPECT_EQ(height(), full - row);
+      // The result lines stay inside the shortened dialog.
+      EXPECT_LT(Item(search, dlp_ids::kLine2).WindowRect().bottom, search.WindowRect().bottom);
+      if (const char* shot = std::getenv("PN_DLP_SHOT")) plat::SaveWindowImage(search.FrameHandle(), shot);
+    }
+    if (c.focusedButton == IDCANCEL) EXPECT_TRUE(Key(search, Item(search, IDCANCEL), VK_RETURN));
+  }
 }
 
 }  // namespace
