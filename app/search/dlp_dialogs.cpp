@@ -237,6 +237,15 @@ bool CDLPEntryDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CSkinDlg::OnCommand(wParam, lParam);
 }
 
+HBRUSH CDLPEntryDlg::OnCtlColor(HDC dc, HWND control, UINT ctlColor) {
+  if (control != 0 && control == save_.Handle()) {
+    // The plain check box stands transparent on the skin's background.
+    const CSkinData& skin = GetAppSkin();
+    return AnswerColors(dc, skin.dialogBG, skin.textDefault, saveBrush_);
+  }
+  return CSkinDlg::OnCtlColor(dc, control, ctlColor);
+}
+
 void CDLPEntryDlg::OnOK() {
   if (!IsWindowVisible() || !form_.GetView().okEnabled) return;
   std::string phone, password;

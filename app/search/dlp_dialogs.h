@@ -113,6 +113,7 @@ class CDLPEntryDlg : public CSkinDlg {
   void OnOK() override;      // 位置を確認
   void OnCancel() override;  // 閉じる
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+  HBRUSH OnCtlColor(HDC dc, HWND control, UINT ctlColor) override;
 
  private:
   CDLPSearchHost& host_;
@@ -121,5 +122,6 @@ class CDLPEntryDlg : public CSkinDlg {
   plat::ctl::Edit phone_, password_;
   plat::ctl::Button save_;
   CSkinButton ok_, cancel_;
+  plat::draw::Brush saveBrush_;  // the check box's background, made again at every request
   bool syncing_ = false;
 };

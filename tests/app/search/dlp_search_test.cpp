@@ -5,6 +5,8 @@
 
 #include "app/search/dlp_dialogs.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -12,6 +14,7 @@
 #include "app/common/registered_messages.h"
 #include "app/search/dlp_history.h"
 #include "app/service/dlp_facility.h"
+#include "app/ui/skin/skin_access.h"
 #include "platform/net/session.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/input.h"
@@ -437,6 +440,55 @@ TEST_F(DLPDialogsTest, AWrongPasswordLeadsBackToTheEntryWithTheBoxKept) {
   plat::SendMessage(entry_->Handle(), WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED),
                     static_cast<LPARAM>(Item(*entry_, IDCANCEL).Handle()));
   EXPECT_EQ(host_->closed, 1);
+}
+
+// Where a colour lies between two others: the share of `to` on the line
+// from `from`, and how far the colour is from that line.
+struct BlendOf {
+  double share = 0, distance = 0;
+};
+BlendOf Blend(COLORREF c, COLORREF from, COLORREF to) {
+  const double p[3] = {double(GetRValue(c)), double(GetGValue(c)), double(GetBValue(c))};
+  const double a[3] = {double(GetRValue(from)), double(GetGValue(from)), double(GetBValue(from))};
+  const double b[3] = {double(GetRValue(to)), double(GetGValue(to)), double(GetBValue(to))};
+  double dot = 0, len = 0;
+  for (int i = 0; i < 3; ++i) {
+    dot += (p[i] - a[i]) * (b[i] - a[i]);
+    len += (b[i] - a[i]) * (b[i] - a[i]);
+  }
+  const double t = std::clamp(dot / len, 0.0, 1.0);
+  double d = 0;
+  for (int i = 0; i < 3; ++i) d += (p[i] - a[i] - t * (b[i] - a[i])) * (p[i] - a[i] - t * (b[i] - a[i]));
+  return BlendOf{t, std::sqrt(d)};
+}
+
+TEST_F(DLPDialogsTest, ThePasswordBoxIsPaintedInTheSkinsDialogColours) {
+  CSkinData skin;
+  skin.dialogBG = RGB(10, 120, 200);
+  skin.textDefault = RGB(250, 240, 0);
+  SetAppSkin(&skin);
+  entry_->ShowEntry();
+  auto& save = Item(*entry_, dlp_ids::kSaveCheck);
+  for (int checked : {0, 1}) {
+    SCOPED_TRACE(checked);
+    dynamic_cast<plat::ctl::Button&>(save).SetCheck(checked);
+    plat::WindowImage image;
+    ASSERT_TRUE(plat::RenderWindow(save.Handle(), &image));
+    ASSERT_GT(image.width, 20);
+    // Right of the mark only the skin's background and the label in the
+    // skin's text colour, its letters smoothed into the background.
+    int nearText = 0, foreign = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 17; x < image.width; ++x) {
+        const BlendOf blend = Blend(image.Pixel(x, y), skin.dialogBG, skin.textDefault);
+        if (blend.distance > 24) ++foreign;
+        else if (blend.share > 0.5) ++nearText;
+      }
+    EXPECT_EQ(foreign, 0);
+    EXPECT_GT(nearText, 20);
+    EXPECT_EQ(image.Pixel(image.width - 1, image.height / 2), skin.dialogBG);
+  }
+  SetAppSkin(nullptr);
 }
 
 TEST_F(DLPDialogsTest, TheSearchDialogEndsAboveItsButtonRowWhenNoButtonIsShown) {
