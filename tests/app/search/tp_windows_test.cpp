@@ -7,7 +7,9 @@
 #include "app/search/tp_near_page.h"
 #include "app/search/tp_tel_page.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/cursor.h"
 #include "platform/window/virtual_keys.h"
+#include "platform/window/window_image.h"
 #include "tests/app/search/page_fixture.h"
 
 using namespace plat::literals;
@@ -413,6 +415,72 @@ TEST_F(TPWindowsTest, NearPageFocusGoesToTheNewBranchAndOnToTheMapAfterADoubleCl
   results.SetFocus();
   PumpFor(20);
   EXPECT_EQ(2, host_.focused);
+}
+
+// The splitter bar between the upper and the lower pane of a page, dragged
+// with the mouse as the bar receives it (positions in the bar's client
+// coordinates).
+TEST_F(TPWindowsTest, SplitterBarsDragWithinTheirLimitsAndResizeThePanes) {
+  struct Case {
+    int page;
+    int upper, lower;  // the panes' control ids (the name page's two trees move together)
+  };
+  for (const Case& c : {Case{kPageTPName, tpname_ids::kGenreTree, tpname_ids::kList},
+                        Case{kPageTPNear, tpnear_ids::kKindTree, tpnear_ids::kResultTree}}) {
+    SCOPED_TRACE(c.page);
+    palette_->ShowPage(c.page);
+    CSkinDlg& page = c.page == kPageTPName ? static_cast<CSkinDlg&>(*palette_->TPNamePage())
+                                           : static_cast<CSkinDlg&>(*palette_->TPNearPage());
+    searchpage::CSplitterBar& bar = c.page == kPageTPName ? palette_->TPNamePage()->Splitter()
+                                                          : palette_->TPNearPage()->Splitter();
+    auto rect = [&](plat::ctl::Control& control) { return searchpage::RectInParent(page, control); };
+    auto& upper = Item(page, c.upper);
+    auto& lower = Item(page, c.lower);
+    const RECT upper0 = rect(upper), lower0 = rect(lower), bar0 = rect(bar);
+    ASSERT_EQ(bar0.top, upper0.bottom);
+    EXPECT_EQ(bar.LimitTop(), upper0.top + 10);
+
+    // Over the bar the sizing cursor.
+    bar.SendMessage(WM_SETCURSOR, static_cast<WPARAM>(bar.Handle()), MakeLParam(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(plat::LoadStandardCursor(IDC_SIZENS), plat::GetCursor());
+
+    // Pressed and moved up 30 pixels: a dark line follows, the panes wait.
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(20, 1));
+    ASSERT_TRUE(bar.Dragging());
+    EXPECT_EQ(bar0.top, bar.LineTop());
+    bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(20, -29));
+    EXPECT_EQ(bar0.top - 30, bar.LineTop());
+    EXPECT_EQ(upper0.bottom, rect(upper).bottom);
+    plat::WindowImage shot;
+    ASSERT_TRUE(plat::RenderWindow(page.Handle(), &shot));
+    EXPECT_EQ(searchpage::CSplitterBar::kLineColor, shot.Pixel(page.GetClientRect().right / 2, bar0.top - 30));
+    EXPECT_EQ(searchpage::CSplitterBar::kLineColor, shot.Pixel(2, bar0.top - 30));
+    bar.SendMessage(WM_LBUTTONUP, 0, MakeLParam(20, -29));
+    EXPECT_FALSE(bar.Dragging());
+    EXPECT_EQ(bar0.top - 30, rect(bar).top);
+    EXPECT_EQ(bar0.top - 30, rect(upper).bottom);
+    EXPECT_EQ(lower0.top - 30, rect(lower).top);
+    EXPECT_EQ(lower0.bottom, rect(lower).bottom);
+    if (c.page == kPageTPName)
+      EXPECT_EQ(bar0.top - 30, rect(Item(page, tpname_ids::kMatchTree)).bottom);
+
+    // Far up and far down: the line stops at the limits, the panes keep 10 pixels.
+    for (int y : {-5000, 5000}) {
+      bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(20, 1));
+      bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(20, y));
+      EXPECT_EQ(y < 0 ? bar.LimitTop() : bar.LimitBottom(), bar.LineTop());
+      bar.SendMessage(WM_LBUTTONUP, 0, MakeLParam(20, y));
+      const RECT pane = rect(y < 0 ? upper : lower);
+      EXPECT_EQ(10, pane.bottom - pane.top) << y;
+    }
+
+    // A taller page shares the change half and half, the odd pixel below.
+    const RECT before = rect(upper), lowerBefore = rect(lower);
+    const RECT at = searchpage::RectInParent(*palette_, page);
+    page.Move(RECT{at.left, at.top, at.right, at.bottom + 21});
+    EXPECT_EQ(10, (rect(upper).bottom - rect(upper).top) - (before.bottom - before.top));
+    EXPECT_EQ(11, (rect(lower).bottom - rect(lower).top) - (lowerBefore.bottom - lowerBefore.top));
+  }
 }
 
 }  // namespace
