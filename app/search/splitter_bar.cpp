@@ -66,22 +66,22 @@ void CSplitterBar::OnMouseMove(UINT, POINT p) {
 void CSplitterBar::OnLButtonUp(UINT, POINT p) {
   if (!Dragging()) return;
   MoveLine(TopAt(p));
-  EndDrag(true);
+  EndDrag();
 }
 
 void CSplitterBar::OnCaptureChanged(HWND gaining) {
   // Capture taken away: the drag ends where the line stands.
-  if (gaining != Handle() && Dragging()) EndDrag(true);
+  if (gaining != Handle() && Dragging()) EndDrag();
 }
 
-void CSplitterBar::EndDrag(bool apply) {
+void CSplitterBar::EndDrag() {
   if (ending_) return;
   ending_ = true;
   const int top = std::clamp(lineTop_, limitTop_, limitBottom_);
   line_.reset();
   plat::ReleaseCapture();
   ending_ = false;
-  if (apply && onMoved) onMoved(top);
+  if (onMoved) onMoved(top);
 }
 
 void SplitPanes::Resize(int newRoom) {

@@ -47,7 +47,8 @@ class CSplitterBar : public CSkinStatic {
   // The line's top for a mouse position in the bar's client coordinates.
   int TopAt(POINT p) const;
   void MoveLine(int top);
-  void EndDrag(bool apply);
+  // Ends the drag and tells the owner where the bar goes.
+  void EndDrag();
 
   std::unique_ptr<plat::Window> line_;
   int limitTop_ = 0, limitBottom_ = 0;
