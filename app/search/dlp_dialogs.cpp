@@ -1,5 +1,6 @@
 #include "app/search/dlp_dialogs.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "app/service/dlp_facility.h"
@@ -83,6 +84,10 @@ CDLPSearchDlg::~CDLPSearchDlg() { Destroy(); }
 
 bool CDLPSearchDlg::OnInitDialog() {
   CSkinDlg::OnInitDialog();
+  // The button row: from the top of the buttons down to the bottom edge.
+  const RECT full = WindowRect();
+  fullHeight_ = full.bottom - full.top;
+  rowHeight_ = std::max(0, static_cast<int>(full.bottom - close_.WindowRect().top));
   for (plat::ctl::Control* c : {static_cast<plat::ctl::Control*>(&line1_), static_cast<plat::ctl::Control*>(&line2_),
                                 static_cast<plat::ctl::Control*>(&close_), static_cast<plat::ctl::Control*>(&back_)})
     c->Show(false);
@@ -104,6 +109,10 @@ void CDLPSearchDlg::Sync() {
   close_.Show(closeShown);
   back_.Show(backShown);
   back_.Enable(view.backEnabled);
+  // Without a button the dialog ends above the button row.
+  const RECT at = WindowRect();
+  const int height = fullHeight_ - (closeShown || backShown ? 0 : rowHeight_);
+  if (fullHeight_ > 0 && at.bottom - at.top != height) MoveWindow(RECT{at.left, at.top, at.right, at.top + height});
   if (view.shown != IsWindowVisible()) ShowWindow(view.shown);
   if (view.shown && closeShown) close_.SetFocus();
   else if (view.shown && backShown) back_.SetFocus();
@@ -226,6 +235,15 @@ bool CDLPEntryDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     return true;
   }
   return CSkinDlg::OnCommand(wParam, lParam);
+}
+
+HBRUSH CDLPEntryDlg::OnCtlColor(HDC dc, HWND control, UINT ctlColor) {
+  if (control != 0 && control == save_.Handle()) {
+    // The plain check box stands transparent on the skin's background.
+    const CSkinData& skin = GetAppSkin();
+    return AnswerColors(dc, skin.dialogBG, skin.textDefault, saveBrush_);
+  }
+  return CSkinDlg::OnCtlColor(dc, control, ctlColor);
 }
 
 void CDLPEntryDlg::OnOK() {

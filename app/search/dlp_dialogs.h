@@ -50,6 +50,10 @@ class CDLPSearchDlg : public CSkinDlg {
   void Sync();
 
   const CDLPSearch& Search() const { return search_; }
+  // The dialog's full height and the height of its button row (window
+  // pixels); without either button it is that much shorter.
+  int FullHeight() const { return fullHeight_; }
+  int ButtonRowHeight() const { return rowHeight_; }
   bool PreTranslateMessage(plat::ctl::MSG& msg) override;
 
  protected:
@@ -85,6 +89,7 @@ class CDLPSearchDlg : public CSkinDlg {
   CDLPSearch search_;
   CSkinStatic progress_, line1_, line2_;
   CSkinButton close_, back_;
+  int fullHeight_ = 0, rowHeight_ = 0;
 };
 
 class CDLPEntryDlg : public CSkinDlg {
@@ -108,6 +113,7 @@ class CDLPEntryDlg : public CSkinDlg {
   void OnOK() override;      // 位置を確認
   void OnCancel() override;  // 閉じる
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+  HBRUSH OnCtlColor(HDC dc, HWND control, UINT ctlColor) override;
 
  private:
   CDLPSearchHost& host_;
@@ -116,5 +122,6 @@ class CDLPEntryDlg : public CSkinDlg {
   plat::ctl::Edit phone_, password_;
   plat::ctl::Button save_;
   CSkinButton ok_, cancel_;
+  plat::draw::Brush saveBrush_;  // the check box's background, made again at every request
   bool syncing_ = false;
 };

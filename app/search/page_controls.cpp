@@ -1,8 +1,10 @@
 #include "app/search/page_controls.h"
 
 #include <memory>
+#include <utility>
 
 #include "platform/draw/dc.h"
+#include "platform/window/input.h"
 #include "platform/window/virtual_keys.h"
 
 namespace searchpage {
@@ -182,6 +184,22 @@ int GenreTreeShow::ItemOf(HTREEITEM item) const {
 
 HTREEITEM GenreTreeShow::HandleOf(int item) const {
   return item >= 0 && item < static_cast<int>(handles_.size()) ? handles_[static_cast<std::size_t>(item)] : 0;
+}
+
+bool HoldsFocus(const plat::Window& window) {
+  for (HWND at = plat::GetFocus(); at != 0; at = plat::ctl::GetParent(at))
+    if (at == window.Handle()) return true;
+  return false;
+}
+
+void TakeFocusRequest(plat::Window& page, int& request, bool selectRoot) {
+  const int id = std::exchange(request, 0);
+  if (id == 0 || !page.IsVisible()) return;
+  plat::ctl::Control* control = plat::ctl::ControlFromHandle(plat::ctl::FindChildById(page, id));
+  if (control == nullptr) return;
+  if (auto* tree = dynamic_cast<plat::ctl::TreeView*>(control); tree != nullptr && selectRoot)
+    if (const HTREEITEM root = tree->GetChildItem(TVI_ROOT); root != 0) tree->SelectItem(root);
+  control->SetFocus();
 }
 
 }  // namespace searchpage

@@ -122,4 +122,12 @@ class GenreTreeShow {
   std::vector<GenreTreeItem> shown_;
 };
 
+// Whether the keyboard focus is on the window or on one of its descendants.
+bool HoldsFocus(const plat::Window& window);
+// Gives the focus a page asked for (a control id, 0 for none) to that
+// control and clears the request. A page that is not shown leaves the
+// focus where the user is. With selectRoot a tree also selects its first
+// item.
+void TakeFocusRequest(plat::Window& page, int& request, bool selectRoot = false);
+
 }  // namespace searchpage

@@ -374,7 +374,8 @@ bool CSearchPalette::ShowPage(int kind) {
   if (SelectTab(kind) != 0) return false;
   if (kind == kPageTPName || kind == kPageTPNear) LoadTPGenreList();
   for (int k = 0; k < kSearchPageKinds; ++k)
-    if (pages_[k]) pages_[k]->Show(k == kind);
+    if (k == kPageTPTel && TPTelPage() != nullptr) TPTelPage()->ShowPage(k == kind);
+    else if (pages_[k]) pages_[k]->Show(k == kind);
   if (kind == kPageHistory && history_page_ != nullptr) history_page_->OnShown();
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "app/common/kana.h"
 #include "app/common/registered_messages.h"
@@ -87,6 +88,15 @@ bool CDodeZezeSearchPage::OnInitDialog() {
   }
   view_.captionShown = view_.countShown = false;
   view_.clearEnabled = view_.showEnabled = view_.prevEnabled = view_.nextEnabled = false;
+  // The bar keeps the top third of its place; dragged, it gives the trees
+  // and the list their share.
+  const RECT bar = RectInParent(*this, splitter_);
+  splitter_.Move(RECT{bar.left, bar.top, bar.right, bar.top + std::max(1, static_cast<int>(RectHeight(bar)) / 3)});
+  splitter_.onMoved = [this](int top) {
+    panes_.SetUpper(top - static_cast<int>(RectInParent(*this, genreView_).top));
+    PlacePanes(static_cast<int>(GetClientRect().right));
+    Invalidate(true);
+  };
   Sync();
   return false;
 }
@@ -127,6 +137,7 @@ void CDodeZezeSearchPage::Sync() {
   matchView_.Show(view_.matchTreeShown);
   genreView_.Show(view_.genreTreeShown);
   ResultArea{caption_, count_, listShow_, list_, prev_, next_, clear_, show_}.Show(view_);
+  TakeFocusRequest(*this, view_.focus, std::exchange(view_.focusRoot, false));
   syncing_ = false;
 }
 
@@ -142,9 +153,6 @@ LRESULT CDodeZezeSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) 
     radioMode_ = mode;
     if (mode != mode_) SetMode(mode);
     Sync();
-    if (mode == 0) facilityBox_.SetFocus();
-    if (mode == 1) businessBox_.SetFocus();
-    if (mode == 2) genreView_.SetFocus();
     return 0;
   }
   const LRESULT result = CSkinDlg::WindowProc(msg, wParam, lParam);
@@ -182,11 +190,7 @@ bool CDodeZezeSearchPage::OnCommand(WPARAM wParam, LPARAM) {
       return true;
     case kPrevButton: OnPrevPage(); return true;
     case kNextButton: OnNextPage(); return true;
-    case kClearButton:
-      OnClear();
-      if (mode_ == 0) facilityBox_.SetFocus();
-      if (mode_ == 1) businessBox_.SetFocus();
-      return true;
+    case kClearButton: OnClear(); return true;
     case kShowButton: OnShowOnMap(); return true;
     default: return false;
   }
@@ -217,27 +221,32 @@ bool CDodeZezeSearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
 void CDodeZezeSearchPage::OnSize(UINT, int cx, int cy) {
   if (cx == 0 || cy == 0 || list_.Handle() == 0) return;
   const int top = PlaceButtonRow(*this, {&prev_, &next_, &clear_, &show_}, cy);
-  // The trees and the list share the height half and half; an odd pixel
-  // goes to the list.
+  // The trees and the list share any change of height half and half; an
+  // odd pixel goes to the list.
+  const RECT tree = RectInParent(*this, genreView_);
+  const int below = RectHeight(RectInParent(*this, splitter_)) + RectHeight(RectInParent(*this, caption_)) + 4;
+  panes_.Resize(std::max(0, static_cast<int>(top - 6 - tree.top) - below));
+  PlacePanes(cx);
+  Sync();
+}
+
+void CDodeZezeSearchPage::PlacePanes(int cx) {
   const RECT tree = RectInParent(*this, genreView_);
   const RECT bar = RectInParent(*this, splitter_);
   const RECT cap = RectInParent(*this, caption_);
   const RECT cnt = RectInParent(*this, count_);
-  const int below = RectHeight(bar) + RectHeight(cap) + 4;  // bar, caption row
-  const int room = top - 6 - tree.top - below;
-  const int treeHeight = room / 2 > 10 ? room / 2 : 10;
-  const int listHeight = room - treeHeight > 10 ? room - treeHeight : 10;
   const int right = cx - 4;
   for (plat::ctl::Control* t : {static_cast<plat::ctl::Control*>(&matchView_), static_cast<plat::ctl::Control*>(&genreView_)})
-    t->Move(RECT{tree.left, tree.top, right, tree.top + treeHeight});
-  int y = tree.top + treeHeight;
+    t->Move(RECT{tree.left, tree.top, right, tree.top + panes_.upper});
+  int y = tree.top + panes_.upper;
   splitter_.Move(RECT{0, y, cx, y + RectHeight(bar)});
   y += RectHeight(bar) + 2;
   caption_.Move(RECT{cap.left, y, cap.right, y + RectHeight(cap)});
   count_.Move(RECT{cnt.left, y, cnt.right, y + RectHeight(cnt)});
   y += RectHeight(cap) + 2;
-  list_.Move(RECT{tree.left, y, right, y + listHeight});
-  Sync();
+  list_.Move(RECT{tree.left, y, right, y + panes_.Lower()});
+  // From 10 pixels below the top of the trees to where the list keeps 10.
+  splitter_.SetLimits(tree.top + SplitPanes::kMinPane, tree.top + panes_.room - SplitPanes::kMinPane);
 }
 
 void CDodeZezeSearchPage::StopTimer() { progress_.Stop(*this); }
@@ -356,6 +365,7 @@ void CDodeZezeSearchPage::SetMode(int mode) {
   view_.matchTreeShown = mode != 2;
   view_.genreTreeShown = mode == 2;
   if (mode != 2) palette_.EnablePrefecture(true);
+  FocusWordOrTree();
   palette_.EndSearch(kSearchKind);
 }
 
@@ -376,6 +386,7 @@ void CDodeZezeSearchPage::OnSearchByName() {
   const std::string cleaned = CleanKeyword(facilityWord_, false);
   if (cleaned.size() > kMaxWordBytes) {
     palette_.Host().ShowMessageBox("検索文字列は、128字以下にして下さい。"_sj, kMbOk);
+    view_.focus = tpname_ids::kFacilityCombo;
     return;
   }
   if (cleaned.empty()) return;
@@ -437,6 +448,7 @@ void CDodeZezeSearchPage::OnKindMatchReply() {
     }
     view_.caption = "該当業種"_sj;
     view_.countText = CountText(static_cast<int>(matched_.size()));
+    FocusMatchRoot();
     view_.searchText = "検索"_sj;
     view_.facilityEnabled = mode_ == 0;
     palette_.EnablePrefecture(palette_.CurrentKind() == kPageTPName);
@@ -466,6 +478,7 @@ void CDodeZezeSearchPage::OnFilterByKind() {
   const std::string word = CleanKeyword(view_.businessWord, false);
   if (word.size() > kMaxWordBytes) {
     palette_.Host().ShowMessageBox("検索文字列は、128字以下にして下さい。"_sj, kMbOk);
+    view_.focus = tpname_ids::kBusinessCombo;
     return;
   }
   if (word.empty()) return;
@@ -496,6 +509,7 @@ void CDodeZezeSearchPage::OnFilterByKind() {
   view_.captionShown = view_.countShown = true;
   view_.caption = "該当業種"_sj;
   view_.countText = CountText(static_cast<int>(filtered_.size()));
+  FocusMatchRoot();
   view_.businessEnabled = mode_ == 1;
   palette_.EnablePrefecture(true);
   busy_ = 0;
@@ -554,7 +568,11 @@ void CDodeZezeSearchPage::ChooseListedKind(int leaf, bool doubleClick) {
     view_.nextEnabled = view_.clearEnabled = view_.showEnabled = false;
     return;
   }
-  if (node.data < 0 || static_cast<std::size_t>(node.data) >= allKinds_.size() || NeedPrefecture()) return;
+  if (node.data < 0 || static_cast<std::size_t>(node.data) >= allKinds_.size()) return;
+  if (NeedPrefecture()) {
+    view_.focus = tpname_ids::kGenreTree;  // the tree keeps the focus
+    return;
+  }
   UncheckAll(genreTree_);
   node.checked = true;
   palette_.EnablePrefecture(false);
@@ -614,6 +632,7 @@ void CDodeZezeSearchPage::OnListingReply() {
   const int b = client.GetTotal();
   if (b > 0) {
     view_.selected = listings_.empty() ? -1 : 0;
+    view_.focus = tpname_ids::kList;
     view_.nextEnabled = b >= start_ + kPageSize;
     view_.showEnabled = true;
     SendResultIcons();
@@ -670,6 +689,7 @@ void CDodeZezeSearchPage::OnShowOnMap() {
   }
   host.UpdateMap(r.longitude, r.latitude, host.GetMapScale(), 0.0);
   host.FocusMainWindow();
+  view_.focus = 0;
   palette_.History().AddFull(kHistoryKind, r.name, r.phone, r.postalCode, r.address, r.longitude, r.latitude);
   CopyResultLine(r.name, r.phone, r.address, r.longitude, r.latitude);
 }
@@ -693,6 +713,18 @@ void CDodeZezeSearchPage::OnClear() {
   view_.searchText = "検索"_sj;
   view_.facilityEnabled = mode_ == 0;
   view_.businessEnabled = mode_ == 1;
+  if (mode_ != 2) FocusWordOrTree();
+}
+
+void CDodeZezeSearchPage::FocusWordOrTree() {
+  using namespace tpname_ids;
+  view_.focus = mode_ == 0 ? kFacilityCombo : mode_ == 1 ? kBusinessCombo : kGenreTree;
+  view_.focusRoot = mode_ == 2;
+}
+
+void CDodeZezeSearchPage::FocusMatchRoot() {
+  view_.focus = tpname_ids::kMatchTree;
+  view_.focusRoot = true;
 }
 
 void CDodeZezeSearchPage::CopyResultLine(const char* name, const char* phone, const char* address, long lon,

@@ -23,6 +23,7 @@
 #include "app/search/page_controls.h"
 #include "app/search/search_page.h"
 #include "app/search/search_page_util.h"
+#include "app/search/splitter_bar.h"
 #include "app/service/search_records.h"
 #include "app/ui/controls/skin_button.h"
 #include "app/ui/controls/skin_small_controls.h"
@@ -67,6 +68,10 @@ class CDodeZezeSearchPage : public CSkinDlg, public CSearchPage {
     bool facilityEnabled = false, businessEnabled = false, searchEnabled = false, filterEnabled = false;
     bool matchTreeShown = false, genreTreeShown = true;
     bool prevEnabled = false, nextEnabled = false, clearEnabled = false, showEnabled = false;
+    // The control that takes the keyboard focus at the next showing (0:
+    // none); with focusRoot a tree's first item is selected too.
+    int focus = 0;
+    bool focusRoot = false;
   };
 
   explicit CDodeZezeSearchPage(CSearchPalette& palette);
@@ -105,6 +110,7 @@ class CDodeZezeSearchPage : public CSkinDlg, public CSearchPage {
   void OnListingReply();
   // The controls show the view state.
   void Sync() override;
+  searchpage::CSplitterBar& Splitter() { return splitter_; }
   searchpage::CCheckTree& TreeControl(int tree) { return tree == tpname_ids::kMatchTree ? matchView_ : genreView_; }
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -136,6 +142,12 @@ class CDodeZezeSearchPage : public CSkinDlg, public CSearchPage {
   void StartListingSearch();
   void UncheckAll(std::vector<dodezeze::KindNode>& tree);
   void ShowKindCount();
+  // The focus goes to the word entry of the mode, or to the complete kind
+  // list's first item; or to the matched kinds' first item.
+  void FocusWordOrTree();
+  void FocusMatchRoot();
+  // The trees, the bar, the caption row and the list from the panes' heights.
+  void PlacePanes(int cx);
 
   CSearchPalette& palette_;
   View view_;
@@ -144,7 +156,9 @@ class CDodeZezeSearchPage : public CSkinDlg, public CSearchPage {
   CSkinRadioButton facilityRadio_, businessRadio_, listRadio_;
   searchpage::CCheckTree matchView_, genreView_;
   searchpage::KindTreeShow matchShow_, genreShow_;
-  CSkinStatic splitter_, caption_, count_;
+  searchpage::CSplitterBar splitter_;
+  searchpage::SplitPanes panes_;  // the trees above the bar, the list below
+  CSkinStatic caption_, count_;
   CGridListBox list_;
   searchpage::ListShow listShow_;
   searchpage::WordComboShow facilityWords_, businessWords_;

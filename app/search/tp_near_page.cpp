@@ -74,8 +74,21 @@ bool CDodeZezeNearSearchPage::OnInitDialog() {
     Sync();
   };
   resultView_.SetStateImages(GroupBallStrip(), 16);
+  resultView_.onFocus = [this] {
+    // After a double-click on a listing the focus goes on to the main window.
+    if (TakeFocusBack()) palette_.Host().FocusMainWindow();
+  };
   view_.researchEnabled = view_.clearEnabled = view_.showEnabled = false;
   view_.captionShown = view_.countShown = false;
+  // The bar keeps the top third of its place; dragged, it gives the two
+  // trees their share.
+  const RECT bar = RectInParent(*this, splitter_);
+  splitter_.Move(RECT{bar.left, bar.top, bar.right, bar.top + std::max(1, static_cast<int>(RectHeight(bar)) / 3)});
+  splitter_.onMoved = [this](int top) {
+    panes_.SetUpper(top - static_cast<int>(RectInParent(*this, kindView_).top));
+    PlacePanes(static_cast<int>(GetClientRect().right));
+    Invalidate(true);
+  };
   Sync();
   return false;
 }
@@ -96,7 +109,7 @@ void CDodeZezeNearSearchPage::ShowResults() {
   if (want == resultShown_) return;
   resultView_.DeleteAllItems();
   resultItems_.clear();
-  HTREEITEM first = 0;
+  HTREEITEM first = 0, chosen = 0;
   for (std::size_t n = 0; n < branches_.size(); ++n) {
     const Branch& branch = branches_[n];
     const HTREEITEM item = resultView_.InsertItem(branch.text, TVI_ROOT);
@@ -105,11 +118,13 @@ void CDodeZezeNearSearchPage::ShowResults() {
     for (std::size_t i = 0; i < branch.results.size(); ++i) {
       const HTREEITEM child = resultView_.InsertItem(branch.results[i].line, item);
       if (first == 0) first = child;
+      if (i == 0 && static_cast<int>(n) == view_.selectedBranch) chosen = child;
       resultItems_.push_back({child, {static_cast<int>(n), static_cast<int>(i)}});
     }
     resultView_.Expand(item, TVE_EXPAND);
   }
-  if (first != 0) resultView_.SelectItem(first);
+  // The new branch's first listing, else the first listing of all.
+  if (chosen != 0 || first != 0) resultView_.SelectItem(chosen != 0 ? chosen : first);
   resultShown_ = std::move(want);
 }
 
@@ -131,6 +146,7 @@ void CDodeZezeNearSearchPage::Sync() {
   metreUnit_.Show(method_ == 1);
   kindShow_.Show(kindView_, tree_);
   ShowResults();
+  view_.selectedBranch = -1;
   ShowText(caption_, view_.caption);
   caption_.Show(view_.captionShown);
   ShowText(count_, view_.countText);
@@ -139,6 +155,7 @@ void CDodeZezeNearSearchPage::Sync() {
   research_.Enable(view_.researchEnabled);
   clear_.Enable(view_.clearEnabled);
   show_.Enable(view_.showEnabled);
+  TakeFocusRequest(*this, view_.focus);
   syncing_ = false;
 }
 
@@ -194,23 +211,29 @@ bool CDodeZezeNearSearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
 void CDodeZezeNearSearchPage::OnSize(UINT, int cx, int cy) {
   if (cx == 0 || cy == 0 || research_.Handle() == 0) return;
   const int top = PlaceButtonRow(*this, {&research_, &clear_, &show_}, cy);
-  // The kind tree and the result tree share the height half and half.
+  // The kind tree and the result tree share any change of height half and half.
+  const RECT tree = RectInParent(*this, kindView_);
+  const int below = RectHeight(RectInParent(*this, splitter_)) + RectHeight(RectInParent(*this, caption_)) + 4;
+  panes_.Resize(std::max(0, static_cast<int>(top - 6 - tree.top) - below));
+  PlacePanes(cx);
+}
+
+void CDodeZezeNearSearchPage::PlacePanes(int cx) {
   const RECT tree = RectInParent(*this, kindView_);
   const RECT bar = RectInParent(*this, splitter_);
   const RECT cap = RectInParent(*this, caption_);
   const RECT cnt = RectInParent(*this, count_);
-  const int room = top - 6 - tree.top - RectHeight(bar) - RectHeight(cap) - 4;
-  const int treeHeight = room / 2 > 10 ? room / 2 : 10;
-  const int resultHeight = room - treeHeight > 10 ? room - treeHeight : 10;
   const int right = cx - 4;
-  kindView_.Move(RECT{tree.left, tree.top, right, tree.top + treeHeight});
-  int y = tree.top + treeHeight;
+  kindView_.Move(RECT{tree.left, tree.top, right, tree.top + panes_.upper});
+  int y = tree.top + panes_.upper;
   splitter_.Move(RECT{0, y, cx, y + RectHeight(bar)});
   y += RectHeight(bar) + 2;
   caption_.Move(RECT{cap.left, y, cap.right, y + RectHeight(cap)});
   count_.Move(RECT{cnt.left, y, cnt.right, y + RectHeight(cnt)});
   y += RectHeight(cap) + 2;
-  resultView_.Move(RECT{tree.left, y, right, y + resultHeight});
+  resultView_.Move(RECT{tree.left, y, right, y + panes_.Lower()});
+  // From 10 pixels below the top of the kind tree to where the result tree keeps 10.
+  splitter_.SetLimits(tree.top + SplitPanes::kMinPane, tree.top + panes_.room - SplitPanes::kMinPane);
 }
 
 void CDodeZezeNearSearchPage::StopTimer() { progress_.Stop(*this); }
@@ -380,6 +403,9 @@ void CDodeZezeNearSearchPage::OnNearReply(const tagSTPDATA* kind, std::uint32_t 
     total_ += static_cast<int>(branch.results.size());
     branches_.push_back(std::move(branch));
     SendIcons();
+    // The new branch's first listing is selected and the result tree takes the focus.
+    view_.selectedBranch = static_cast<int>(branches_.size()) - 1;
+    view_.focus = tpnear_ids::kResultTree;
     view_.researchEnabled = view_.clearEnabled = view_.showEnabled = true;
   } else if (!checked_.empty()) {
     view_.researchEnabled = view_.clearEnabled = true;
@@ -485,12 +511,14 @@ void CDodeZezeNearSearchPage::OnShowOnMap(int branch, int index) {
   }
   host.UpdateMap2(r.lon, r.lat, centreLon_, centreLat_);
   host.FocusMainWindow();
+  view_.focus = 0;
   palette_.History().AddFull(kHistoryKind, r.name.c_str(), r.phone.c_str(), r.postalCode.c_str(), r.address.c_str(),
                              r.lon, r.lat);
   CopyResultLine(r.name.c_str(), r.phone.c_str(), r.address.c_str(), r.lon, r.lat);
 }
 
 void CDodeZezeNearSearchPage::OnResultDoubleClick(int branch, int index) {
+  if (branch < 0 || index < 0) return;  // a branch: it only opens or closes
   OnShowOnMap(branch, index);
   focusBack_ = true;
 }

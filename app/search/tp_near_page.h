@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "app/search/page_controls.h"
 #include "app/search/search_page.h"
 #include "app/search/search_page_util.h"
+#include "app/search/splitter_bar.h"
 #include "app/service/search_records.h"
 #include "app/ui/controls/skin_button.h"
 #include "app/ui/controls/skin_small_controls.h"
@@ -68,6 +70,8 @@ class CDodeZezeNearSearchPage : public CSkinDlg, public CSearchPage {
     std::string value, unit, caption, countText, researchText;
     bool captionShown = false, countShown = false, combosEnabled = true;
     bool researchEnabled = false, clearEnabled = false, showEnabled = false;
+    int focus = 0;             // the control that takes the keyboard focus at the next showing (0: none)
+    int selectedBranch = -1;   // the branch whose first listing is selected at the next showing
   };
 
   explicit CDodeZezeNearSearchPage(CSearchPalette& palette);
@@ -104,6 +108,7 @@ class CDodeZezeNearSearchPage : public CSkinDlg, public CSearchPage {
   // The controls show the view state.
   void Sync() override;
   searchpage::CCheckTree& KindTreeControl() { return kindView_; }
+  searchpage::CSplitterBar& Splitter() { return splitter_; }
   plat::ctl::TreeView& ResultTreeControl() { return resultView_; }
   // The listing (branch, index) of a result tree item; {-1, -1} for a branch.
   std::pair<int, int> ResultOf(HTREEITEM item) const;
@@ -132,14 +137,28 @@ class CDodeZezeNearSearchPage : public CSkinDlg, public CSearchPage {
   void RemoveKindResults(int leaf);
   void SendIcons();
   void WithdrawIcons();
+  // The trees, the bar and the caption row from the panes' heights.
+  void PlacePanes(int cx);
 
   CSearchPalette& palette_;
   View view_;
-  CSkinStatic methodCaption_, countUnit_, metreUnit_, splitter_, caption_, count_;
+  CSkinStatic methodCaption_, countUnit_, metreUnit_, caption_, count_;
+  searchpage::CSplitterBar splitter_;
+  searchpage::SplitPanes panes_;  // the kind tree above the bar, the result tree below
   plat::ctl::ComboBox methodCombo_, valueCombo_;
   searchpage::CCheckTree kindView_;
   searchpage::KindTreeShow kindShow_;
-  plat::ctl::TreeView resultView_;
+  // The result tree tells the page when it takes the focus.
+  class CResultTree : public plat::ctl::TreeView {
+   public:
+    std::function<void()> onFocus;
+
+   protected:
+    void OnSetFocus(HWND) override {
+      if (onFocus) onFocus();
+    }
+  };
+  CResultTree resultView_;
   CSkinButton research_, clear_, show_;
   std::vector<std::string> resultShown_;  // the branch texts and lines the result tree shows
   std::vector<std::pair<HTREEITEM, std::pair<int, int>>> resultItems_;

@@ -63,6 +63,7 @@ void CDodeZezeTelSearchPage::Sync() {
   ShowText(search_, view_.searchText);
   search_.Enable(view_.searchEnabled);
   ResultArea{caption_, count_, listShow_, list_, prev_, next_, clear_, show_}.Show(view_);
+  TakeFocusRequest(*this, view_.focus);
   syncing_ = false;
 }
 
@@ -93,10 +94,7 @@ bool CDodeZezeTelSearchPage::OnCommand(WPARAM wParam, LPARAM) {
       return true;
     case kPrevButton: OnPrevPage(); return true;
     case kNextButton: OnNextPage(); return true;
-    case kClearButton:
-      OnClear();
-      number_box_.SetFocus();
-      return true;
+    case kClearButton: OnClear(); return true;
     case kShowButton: OnShowOnMap(); return true;
     default: return false;
   }
@@ -260,6 +258,7 @@ void CDodeZezeTelSearchPage::OnTelReply() {
     view_.nextEnabled = total_ >= start_ + kPageSize;
     view_.showEnabled = !listings_.empty();
     view_.selected = listings_.empty() ? -1 : 0;
+    view_.focus = tptel_ids::kList;
     // A number found once is shown at once (when it has a position).
     if (total_ == 1 && !listings_.empty()) ShowListing(0);
   }
@@ -304,6 +303,7 @@ void CDodeZezeTelSearchPage::ShowListing(std::size_t index) {
   CSearchPaletteHost& host = palette_.Host();
   host.UpdateMap(r.longitude, r.latitude, host.GetMapScale(), 0.0);
   host.FocusMainWindow();
+  view_.focus = 0;
   palette_.History().Add(kHistoryKind, view_.lines[index].c_str(), r.longitude, r.latitude);
   CopyResultLine(r.name, r.phone, r.address, r.longitude, r.latitude);
 }
@@ -321,6 +321,16 @@ void CDodeZezeTelSearchPage::OnClear() {
   token_ = 0;
   view_.searchText = "検索"_sj;
   view_.numberEnabled = true;
+  view_.focus = tptel_ids::kNumber;
+}
+
+void CDodeZezeTelSearchPage::ShowPage(bool show) {
+  const bool change = show != pageShown_;
+  const bool inside = HoldsFocus(*this);
+  Show(show);
+  pageShown_ = show;
+  // A hidden entry takes the focus as the page is shown again.
+  if (change && number_box_.Handle() != 0 && (inside || HoldsFocus(*this))) number_box_.SetFocus();
 }
 
 void CDodeZezeTelSearchPage::CopyResultLine(const char* name, const char* phone, const char* address, long lon,

@@ -47,6 +47,7 @@ class CDodeZezeTelSearchPage : public CSkinDlg, public CSearchPage {
     int selected = -1;
     bool captionShown = false, countShown = false, numberEnabled = true;
     bool searchEnabled = false, prevEnabled = false, nextEnabled = false, clearEnabled = false, showEnabled = false;
+    int focus = 0;  // the control that takes the keyboard focus at the next showing (0: none)
   };
 
   explicit CDodeZezeTelSearchPage(CSearchPalette& palette);
@@ -73,6 +74,9 @@ class CDodeZezeTelSearchPage : public CSkinDlg, public CSearchPage {
   void CopyResultLine(const char* name, const char* phone, const char* address, long lon, long lat);
 
   void OnTelReply();
+  // Shows or hides the page; when the focus was inside it or is now, the
+  // number entry takes it.
+  void ShowPage(bool show);
   // The controls show the view state.
   void Sync() override;
 
@@ -109,6 +113,7 @@ class CDodeZezeTelSearchPage : public CSkinDlg, public CSearchPage {
   int total_ = 0;
   int searching_ = 0;
   bool recordNumber_ = false;
+  bool pageShown_ = false;
   searchpage::ProgressTimer progress_;
   std::uint32_t token_ = 0;
 };

@@ -5,15 +5,22 @@
 
 #include "app/search/dlp_dialogs.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <set>
 
 #include "app/common/map_service_table.h"
 #include "app/common/registered_messages.h"
 #include "app/search/dlp_history.h"
 #include "app/service/dlp_facility.h"
+#include "app/ui/skin/skin_access.h"
 #include "platform/net/session.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/input.h"
+#include "platform/window/message_loop.h"
 #include "platform/window/virtual_keys.h"
+#include "platform/window/window_image.h"
 #include "tests/app/service/service_fixture.h"
 #include "tests/service/dlp_service.h"
 
@@ -433,6 +440,102 @@ TEST_F(DLPDialogsTest, AWrongPasswordLeadsBackToTheEntryWithTheBoxKept) {
   plat::SendMessage(entry_->Handle(), WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED),
                     static_cast<LPARAM>(Item(*entry_, IDCANCEL).Handle()));
   EXPECT_EQ(host_->closed, 1);
+}
+
+// Where a colour lies between two others: the share of `to` on the line
+// from `from`, and how far the colour is from that line.
+struct BlendOf {
+  double share = 0, distance = 0;
+};
+BlendOf Blend(COLORREF c, COLORREF from, COLORREF to) {
+  const double p[3] = {double(GetRValue(c)), double(GetGValue(c)), double(GetBValue(c))};
+  const double a[3] = {double(GetRValue(from)), double(GetGValue(from)), double(GetBValue(from))};
+  const double b[3] = {double(GetRValue(to)), double(GetGValue(to)), double(GetBValue(to))};
+  double dot = 0, len = 0;
+  for (int i = 0; i < 3; ++i) {
+    dot += (p[i] - a[i]) * (b[i] - a[i]);
+    len += (b[i] - a[i]) * (b[i] - a[i]);
+  }
+  const double t = std::clamp(dot / len, 0.0, 1.0);
+  double d = 0;
+  for (int i = 0; i < 3; ++i) d += (p[i] - a[i] - t * (b[i] - a[i])) * (p[i] - a[i] - t * (b[i] - a[i]));
+  return BlendOf{t, std::sqrt(d)};
+}
+
+TEST_F(DLPDialogsTest, ThePasswordBoxIsPaintedInTheSkinsDialogColours) {
+  CSkinData skin;
+  skin.dialogBG = RGB(10, 120, 200);
+  skin.textDefault = RGB(250, 240, 0);
+  SetAppSkin(&skin);
+  entry_->ShowEntry();
+  auto& save = Item(*entry_, dlp_ids::kSaveCheck);
+  for (int checked : {0, 1}) {
+    SCOPED_TRACE(checked);
+    dynamic_cast<plat::ctl::Button&>(save).SetCheck(checked);
+    plat::WindowImage image;
+    ASSERT_TRUE(plat::RenderWindow(save.Handle(), &image));
+    ASSERT_GT(image.width, 20);
+    // Right of the mark only the skin's background and the label in the
+    // skin's text colour, its letters smoothed into the background.
+    int nearText = 0, foreign = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 17; x < image.width; ++x) {
+        const BlendOf blend = Blend(image.Pixel(x, y), skin.dialogBG, skin.textDefault);
+        if (blend.distance > 24) ++foreign;
+        else if (blend.share > 0.5) ++nearText;
+      }
+    EXPECT_EQ(foreign, 0);
+    EXPECT_GT(nearText, 20);
+    EXPECT_EQ(image.Pixel(image.width - 1, image.height / 2), skin.dialogBG);
+  }
+  SetAppSkin(nullptr);
+}
+
+TEST_F(DLPDialogsTest, TheSearchDialogEndsAboveItsButtonRowWhenNoButtonIsShown) {
+  CDLPSearchDlg& search = entry_->SearchDialog();
+  const int full = search.FullHeight();
+  const int row = search.ButtonRowHeight();
+  ASSERT_GT(row, 0);
+  ASSERT_LT(row, full);
+  auto height = [&] {
+    const RECT r = search.WindowRect();
+    return static_cast<int>(r.bottom - r.top);
+  };
+  // The focus on a button, once the events ran.
+  auto focused = [](plat::ctl::Control& button) {
+    plat::Application::ProcessEventsUntil([&] { return plat::GetFocus() == button.Handle(); }, 500);
+    return plat::GetFocus() == button.Handle();
+  };
+  struct Case {
+    const char* answer;  // the locate answer (nullptr: the normal one)
+    int focusedButton;   // 0: none shown
+  };
+  for (const Case& c : {Case{"1005\r\n", IDCANCEL}, Case{"3\r\n", IDOK}, Case{nullptr, 0}}) {
+    SCOPED_TRACE(c.answer != nullptr ? c.answer : "accepted");
+    entry_->ShowEntry();
+    dlp_->SetAnswer(c.answer != nullptr ? std::optional<std::string>(c.answer) : std::nullopt);
+    TypeEntry(kPhone, kPhonePassword);
+    EXPECT_TRUE(Key(*entry_, Item(*entry_, dlp_ids::kPasswordEdit), VK_RETURN));
+    ASSERT_TRUE(search.IsWindowVisible());
+    EXPECT_EQ(height(), full - row);  // searching: no button
+    const std::size_t seen = window_.Of(VornNetForPC_DLPReferencePos).size();
+    AnswerDialog(VornNetForPC_DLPReferencePos, seen + 1);
+    if (c.focusedButton != 0) {
+      EXPECT_EQ(height(), full);
+      EXPECT_TRUE(focused(dynamic_cast<plat::ctl::Control&>(Item(search, c.focusedButton))));
+    } else {
+      // Accepted, then found: the result lines without a button.
+      host_->now += 45;
+      TimerTicks(CDLPSearch::kWaitTimer, 90);
+      AnswerDialog(VornNetForPC_DLPGetPos, window_.Of(VornNetForPC_DLPGetPos).size() + 1);
+      EXPECT_EQ(search.Search().GetState(), CDLPSearch::State::Found);
+      EXPECT_EQ(height(), full - row);
+      // The result lines stay inside the shortened dialog.
+      EXPECT_LT(Item(search, dlp_ids::kLine2).WindowRect().bottom, search.WindowRect().bottom);
+      if (const char* shot = std::getenv("PN_DLP_SHOT")) plat::SaveWindowImage(search.FrameHandle(), shot);
+    }
+    if (c.focusedButton == IDCANCEL) EXPECT_TRUE(Key(search, Item(search, IDCANCEL), VK_RETURN));
+  }
 }
 
 }  // namespace

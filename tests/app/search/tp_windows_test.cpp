@@ -7,7 +7,9 @@
 #include "app/search/tp_near_page.h"
 #include "app/search/tp_tel_page.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/cursor.h"
 #include "platform/window/virtual_keys.h"
+#include "platform/window/window_image.h"
 #include "tests/app/search/page_fixture.h"
 
 using namespace plat::literals;
@@ -73,6 +75,22 @@ class TPWindowsTest : public SearchPageTest {
   void ClickRadio(plat::Window& page, int id) {
     ItemAs<CSkinRadioButton>(page, id).SendMessage(WM_LBUTTONUP, 0, MakeLParam(2, 2));
     PumpFor(50);
+  }
+  // Whether the keyboard focus is in a control, once the events ran.
+  bool Focused(plat::Window& control) {
+    PumpFor(20);
+    return searchpage::HoldsFocus(control);
+  }
+  // A double-click on the label of a tree item.
+  static void DoubleClick(plat::ctl::TreeView& tree, HTREEITEM item) {
+    tree.EnsureVisible(item);
+    RECT label{};
+    ASSERT_TRUE(tree.GetItemRect(item, &label, true));
+    const LPARAM at = MakeLParam(label.left + 4, (label.top + label.bottom) / 2);
+    tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    tree.SendMessage(WM_LBUTTONUP, 0, at);
+    tree.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    tree.SendMessage(WM_LBUTTONUP, 0, at);
   }
   static std::string RowText(CGridListBox& list, int row) {
     const auto data = list.GetItemData(row);
@@ -279,6 +297,190 @@ TEST_F(TPWindowsTest, NearPageTicksKindsIntoColouredBranchesAndShowsAListing) {
   EXPECT_EQ(HTREEITEM{0}, results.GetChildItem(TVI_ROOT));
   EXPECT_EQ(1, CheckImage(kinds, clinic));
   EXPECT_TRUE(method.IsEnabled());
+}
+
+TEST_F(TPWindowsTest, TelPageFocusFollowsShowingAnswersAndTheSingleHit) {
+  palette_->ShowPage(kPageTPTel);
+  CDodeZezeTelSearchPage& page = *palette_->TPTelPage();
+  using namespace tptel_ids;
+  auto& number = ItemAs<plat::ctl::ComboBox>(page, kNumber);
+  auto& list = ItemAs<CGridListBox>(page, kList);
+  // Hidden while the focus is inside: the entry has it when the page is back.
+  list.SetFocus();
+  ASSERT_TRUE(Focused(list));
+  palette_->ShowPage(kPageTPName);
+  palette_->ShowPage(kPageTPTel);
+  EXPECT_TRUE(Focused(number));
+
+  // An answer with listings focuses the list.
+  AnswerTel(2);
+  number.SetFocus();
+  number.UserType("03-1234-5678");
+  EXPECT_TRUE(Enter(page, number));
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  EXPECT_TRUE(Focused(list));
+  EXPECT_EQ(0, host_.focused);
+  Press(page, kClearButton);
+  EXPECT_TRUE(Focused(number));
+
+  // A single hit is shown at once: the main window has the focus, not the list.
+  AnswerTel(1);
+  number.UserType("03-1234-5678");
+  EXPECT_TRUE(Enter(page, number));
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  EXPECT_EQ(1, host_.focused);
+  EXPECT_FALSE(Focused(list));
+}
+
+TEST_F(TPWindowsTest, NamePageFocusFollowsModesAnswersAndAMissingPrefecture) {
+  palette_->ShowPage(kPageTPName);
+  CDodeZezeSearchPage& page = *palette_->TPNamePage();
+  using namespace tpname_ids;
+  auto& facility = ItemAs<plat::ctl::ComboBox>(page, kFacilityCombo);
+  auto& business = ItemAs<plat::ctl::ComboBox>(page, kBusinessCombo);
+  auto& matchTree = ItemAs<plat::ctl::TreeView>(page, kMatchTree);
+  auto& genreTree = ItemAs<plat::ctl::TreeView>(page, kGenreTree);
+  auto& list = ItemAs<CGridListBox>(page, kList);
+
+  // Without a prefecture a ticked kind is refused and the tree keeps the focus.
+  const HTREEITEM soba = FindItem(genreTree, "そば"_sj);
+  ASSERT_NE(HTREEITEM{0}, soba);
+  ClickCheckBox(genreTree, soba);
+  EXPECT_EQ(1u, host_.messages.size());
+  EXPECT_TRUE(Focused(genreTree));
+
+  CSearchPalette::SetPrefectureIndex(13);
+  ClickRadio(page, kSkinBusinessRadio);
+  EXPECT_TRUE(Focused(business));
+  business.UserType("そば"_sj);
+  EXPECT_TRUE(Enter(page, business));  // filtered here: the first kind is chosen and focused
+  EXPECT_TRUE(Focused(matchTree));
+  EXPECT_EQ(matchTree.GetChildItem(TVI_ROOT), matchTree.GetSelectedItem());
+
+  ClickRadio(page, kSkinFacilityRadio);
+  EXPECT_TRUE(Focused(facility));
+  facility.UserType("寿司"_sj);
+  EXPECT_TRUE(Enter(page, facility));
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  EXPECT_TRUE(Focused(matchTree));
+  EXPECT_EQ(matchTree.GetChildItem(TVI_ROOT), matchTree.GetSelectedItem());
+  ClickCheckBox(matchTree, FindItem(matchTree, "寿司"_sj));
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  EXPECT_TRUE(Focused(list));
+  Press(page, kClearButton);
+  EXPECT_TRUE(Focused(facility));
+
+  ClickRadio(page, kSkinListRadio);
+  EXPECT_TRUE(Focused(genreTree));
+  EXPECT_EQ(genreTree.GetChildItem(TVI_ROOT), genreTree.GetSelectedItem());
+}
+
+TEST_F(TPWindowsTest, NearPageFocusGoesToTheNewBranchAndOnToTheMapAfterADoubleClick) {
+  host_.lon = SearchService::kCentreLon;
+  host_.lat = SearchService::kCentreLat;
+  palette_->ShowPage(kPageTPNear);
+  CDodeZezeNearSearchPage& page = *palette_->TPNearPage();
+  using namespace tpnear_ids;
+  auto& kinds = ItemAs<plat::ctl::TreeView>(page, kKindTree);
+  auto& results = ItemAs<plat::ctl::TreeView>(page, kResultTree);
+  ClickCheckBox(kinds, FindItem(kinds, "寿司"_sj));
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  ClickCheckBox(kinds, FindItem(kinds, "内科医院"_sj));
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0; }));
+  // The second answer's branch has its first listing chosen, in the focused tree.
+  EXPECT_TRUE(Focused(results));
+  const HTREEITEM second = results.GetNextSiblingItem(results.GetChildItem(TVI_ROOT));
+  ASSERT_NE(HTREEITEM{0}, second);
+  EXPECT_EQ(results.GetChildItem(second), results.GetSelectedItem());
+
+  // A double-click on a branch only opens or closes it.
+  DoubleClick(results, second);
+  EXPECT_EQ(0, host_.focused);
+  kinds.SetFocus();
+  results.SetFocus();
+  EXPECT_TRUE(Focused(results));
+  EXPECT_EQ(0, host_.focused);
+
+  // A double-click on a listing shows it; the next time the tree takes the
+  // focus it passes it on to the main window, once.
+  const HTREEITEM listing = results.GetChildItem(results.GetChildItem(TVI_ROOT));
+  DoubleClick(results, listing);
+  EXPECT_EQ(1, host_.focused);
+  EXPECT_EQ(1, history_.GetCount(6));
+  kinds.SetFocus();
+  results.SetFocus();
+  PumpFor(20);
+  EXPECT_EQ(2, host_.focused);
+  kinds.SetFocus();
+  results.SetFocus();
+  PumpFor(20);
+  EXPECT_EQ(2, host_.focused);
+}
+
+// The splitter bar between the upper and the lower pane of a page, dragged
+// with the mouse as the bar receives it (positions in the bar's client
+// coordinates).
+TEST_F(TPWindowsTest, SplitterBarsDragWithinTheirLimitsAndResizeThePanes) {
+  struct Case {
+    int page;
+    int upper, lower;  // the panes' control ids (the name page's two trees move together)
+  };
+  for (const Case& c : {Case{kPageTPName, tpname_ids::kGenreTree, tpname_ids::kList},
+                        Case{kPageTPNear, tpnear_ids::kKindTree, tpnear_ids::kResultTree}}) {
+    SCOPED_TRACE(c.page);
+    palette_->ShowPage(c.page);
+    CSkinDlg& page = c.page == kPageTPName ? static_cast<CSkinDlg&>(*palette_->TPNamePage())
+                                           : static_cast<CSkinDlg&>(*palette_->TPNearPage());
+    searchpage::CSplitterBar& bar = c.page == kPageTPName ? palette_->TPNamePage()->Splitter()
+                                                          : palette_->TPNearPage()->Splitter();
+    auto rect = [&](plat::ctl::Control& control) { return searchpage::RectInParent(page, control); };
+    auto& upper = Item(page, c.upper);
+    auto& lower = Item(page, c.lower);
+    const RECT upper0 = rect(upper), lower0 = rect(lower), bar0 = rect(bar);
+    ASSERT_EQ(bar0.top, upper0.bottom);
+    EXPECT_EQ(bar.LimitTop(), upper0.top + 10);
+
+    // Over the bar the sizing cursor.
+    bar.SendMessage(WM_SETCURSOR, static_cast<WPARAM>(bar.Handle()), MakeLParam(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(plat::LoadStandardCursor(IDC_SIZENS), plat::GetCursor());
+
+    // Pressed and moved up 30 pixels: a dark line follows, the panes wait.
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(20, 1));
+    ASSERT_TRUE(bar.Dragging());
+    EXPECT_EQ(bar0.top, bar.LineTop());
+    bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(20, -29));
+    EXPECT_EQ(bar0.top - 30, bar.LineTop());
+    EXPECT_EQ(upper0.bottom, rect(upper).bottom);
+    plat::WindowImage shot;
+    ASSERT_TRUE(plat::RenderWindow(page.Handle(), &shot));
+    EXPECT_EQ(searchpage::CSplitterBar::kLineColor, shot.Pixel(page.GetClientRect().right / 2, bar0.top - 30));
+    EXPECT_EQ(searchpage::CSplitterBar::kLineColor, shot.Pixel(2, bar0.top - 30));
+    bar.SendMessage(WM_LBUTTONUP, 0, MakeLParam(20, -29));
+    EXPECT_FALSE(bar.Dragging());
+    EXPECT_EQ(bar0.top - 30, rect(bar).top);
+    EXPECT_EQ(bar0.top - 30, rect(upper).bottom);
+    EXPECT_EQ(lower0.top - 30, rect(lower).top);
+    EXPECT_EQ(lower0.bottom, rect(lower).bottom);
+    if (c.page == kPageTPName)
+      EXPECT_EQ(bar0.top - 30, rect(Item(page, tpname_ids::kMatchTree)).bottom);
+
+    // Far up and far down: the line stops at the limits, the panes keep 10 pixels.
+    for (int y : {-5000, 5000}) {
+      bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(20, 1));
+      bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(20, y));
+      EXPECT_EQ(y < 0 ? bar.LimitTop() : bar.LimitBottom(), bar.LineTop());
+      bar.SendMessage(WM_LBUTTONUP, 0, MakeLParam(20, y));
+      const RECT pane = rect(y < 0 ? upper : lower);
+      EXPECT_EQ(10, pane.bottom - pane.top) << y;
+    }
+
+    // A taller page shares the change half and half, the odd pixel below.
+    const RECT before = rect(upper), lowerBefore = rect(lower);
+    const RECT at = searchpage::RectInParent(*palette_, page);
+    page.Move(RECT{at.left, at.top, at.right, at.bottom + 21});
+    EXPECT_EQ(10, (rect(upper).bottom - rect(upper).top) - (before.bottom - before.top));
+    EXPECT_EQ(11, (rect(lower).bottom - rect(lower).top) - (lowerBefore.bottom - lowerBefore.top));
+  }
 }
 
 }  // namespace
