@@ -9,6 +9,7 @@
 #include "app/common/kana.h"
 #include "app/common/registered_messages.h"
 #include "app/common/setting_info.h"
+#include "app/search/search_page_util.h"
 #include "app/search/search_palette.h"
 #include "app/search/search_string_history.h"
 #include "platform/draw/dc.h"
@@ -709,18 +710,38 @@ void CAddressSearchPage::OnAddressStringReply() {
   if (!TakeAnswer()) return;
   busy_ = 0;
   StopTimer();
-  if (ReplyError()) return;
+  if (IsVisible()) palette_.EnablePrefecture(true);
+  CSearchPaletteHost& host = palette_.Host();
   CSearchFacility& client = palette_.Client();
-  for (int i = 0;; ++i) {
-    tagSADDRESSSTR rec{};
-    if (client.GetAddressStrData(i, &rec) == 0) break;
-    if (rec.longitude == 0 || rec.latitude == 0) continue;
-    palette_.Host().UpdateMap(rec.longitude, rec.latitude, -1, -1);
-    break;
+  const bool outside = host.IsOutsideCommandRunning();
+  const std::string error = CSearchPalette::GetResultCodeMessage(client.GetResultCode());
+  if (!error.empty()) {
+    if (outside) host.ShowMessageBox(error, kMbOk);
+    plat::PostMessage(palette_.Handle(), VornNetForPC_SearchError, 0, 0);
+    // A failed command must not keep refusing every later outside command.
+    palette_.ClearStationFollowUp();
+    host.EndOutsideCommand();
+    return;
   }
-  if (palette_.StationFollowUp() != 0) {
+  client.SetLineFailureReport(1);
+  // The page's trees stay as they are: the answer only moves the map.
+  tagSADDRESSSTR rec{};
+  if (client.GetAddressStrData(0, &rec) == 0) {
+    if (outside) host.ShowMessageBox("該当する住所がありませんでした。"_sj, kMbOk);
+  } else if (outside) {
+    for (int i = 1; rec.longitude == 0 || rec.latitude == 0; ++i)
+      if (client.GetAddressStrData(i, &rec) == 0) break;
+    if (rec.longitude != 0 && rec.latitude != 0 && searchpage::ShowOutsideResult(palette_, rec.longitude, rec.latitude)) {
+      char text[sizeof rec.address + 96];
+      std::snprintf(text, sizeof text, "マッチングした住所は【%s】です。\r\n地図を移動します。"_sj, rec.address);
+      host.ShowMessageBox(text, kMbOk);
+    }
+  }
+  if (outside && palette_.StationFollowUp() != 0) {
     palette_.ClearStationFollowUp();
     palette_.ExecSearchCommand(5, 5, nullptr);
+  } else {
+    host.EndOutsideCommand();
   }
 }
 

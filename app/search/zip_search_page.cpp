@@ -243,17 +243,19 @@ void CZipSearchPage::StartRequest() {
 void CZipSearchPage::OnZipReply() {
   const std::uint32_t mine = token_;
   CSearchFacility& client = palette_.Client();
-  if (mine == 0 || client.GetResultToken() != mine) return;  // stopped, or an earlier request's
-  token_ = 0;
+  if (mine != 0 && client.GetResultToken() != mine) return;  // an earlier request's, a newer one runs
   StopTimer();
+  if (mine == 0) {  // the search was stopped meanwhile
+    DropAnswer();
+    return;
+  }
+  token_ = 0;
   CSearchPaletteHost& host = palette_.Host();
   const std::string error = CSearchPalette::GetResultCodeMessage(client.GetResultCode());
   if (!error.empty()) {
     host.ShowMessageBox(error, kMbOk);
     plat::PostMessage(palette_.Handle(), VornNetForPC_SearchError, 0, 0);
-    historyFlag_ = false;
-    palette_.ClearStationFollowUp();
-    host.ResetRunningCommand();
+    DropAnswer();
     busy_ = 0;
     return;
   }
@@ -316,6 +318,12 @@ void CZipSearchPage::OnZipReply() {
     palette_.ClearStationFollowUp();
     host.EndOutsideCommand();
   }
+}
+
+void CZipSearchPage::DropAnswer() {
+  historyFlag_ = false;
+  palette_.ClearStationFollowUp();
+  palette_.Host().EndOutsideCommand();
 }
 
 void CZipSearchPage::ShowResult(const tagSZIPDATA& r) {

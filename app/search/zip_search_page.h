@@ -94,6 +94,9 @@ class CZipSearchPage : public CSkinDlg, public CSearchPage {
  private:
   void StartRequest();
   void ShowResult(const tagSZIPDATA& r);
+  // An answer that is not taken (stopped meanwhile, or an error): the
+  // outside command it served ends, so later outside commands run.
+  void DropAnswer();
 
   CSearchPalette& palette_;
   View view_;
