@@ -108,6 +108,7 @@ bool CAddressSearchPage::OnInitDialog() {
   model_.SetSearchFacility(&palette_.Client());
   model_.SetExpandTarget(&expanding_);
   model_.SetRequestStarted([this] {
+    AbandonOutside();
     drillToken_ = palette_.Client().GetRequestToken();
     palette_.EndSearch(0);
   });
@@ -209,6 +210,14 @@ void CAddressSearchPage::EndBusy(int resetButton) {
   view_.captionShown = view_.countShown = false;
   if (mode_ == 0) view_.keywordEnabled = true;
   busy_ = 0;
+  AbandonOutside();
+}
+
+void CAddressSearchPage::AbandonOutside() {
+  if (!outsideAsked_) return;
+  outsideAsked_ = false;
+  palette_.ClearStationFollowUp();
+  palette_.Host().EndOutsideCommand();
 }
 
 void CAddressSearchPage::OnStopAll() {
@@ -220,6 +229,7 @@ void CAddressSearchPage::OnStopAll() {
   view_.caption = "検索結果："_sj;
   view_.captionShown = resultTree_.GetCount() > 0;
   token_ = drillToken_ = 0;
+  AbandonOutside();
 }
 
 void CAddressSearchPage::SetMode(int mode) {
@@ -228,6 +238,7 @@ void CAddressSearchPage::SetMode(int mode) {
   if (mode != 0 && mode != 1) return;
   view_.searchText = "検索"_sj;
   palette_.Client().StopSearch();
+  AbandonOutside();
   mode_ = mode;
   // Clear without the server stop.
   ClearTree();
@@ -652,6 +663,7 @@ void CAddressSearchPage::OnShowOnMap() {
 
 void CAddressSearchPage::OnClear() {
   const SyncOnExit sync{this};
+  AbandonOutside();
   ClearTree();
   ResetSearch(0);
   if (mode_ == 1) listTree_.SelectItem(listTree_.GetRootItem());
@@ -702,12 +714,14 @@ int CAddressSearchPage::SearchOutside(const char* text) {
   trimmed = trimmed.substr(first, trimmed.find_last_not_of(" \t\r\n") - first + 1);
   if (palette_.Client().SearchFreeAddrStr(1, 1, trimmed) != 1) return -1;
   token_ = palette_.Client().GetRequestToken();
+  outsideAsked_ = true;
   return 0;
 }
 
 void CAddressSearchPage::OnAddressStringReply() {
   const SyncOnExit sync{this};
   if (!TakeAnswer()) return;
+  outsideAsked_ = false;
   busy_ = 0;
   StopTimer();
   if (IsVisible()) palette_.EnablePrefecture(true);

@@ -175,7 +175,7 @@ void CZipSearchPage::EndBusy(int resetButton) {
   view_.searchText = "検索"_sj;
   view_.entryEnabled = true;
   busy_ = 0;
-  token_ = 0;
+  Abandon();
 }
 
 void CZipSearchPage::OnStopAll() {
@@ -184,7 +184,7 @@ void CZipSearchPage::OnStopAll() {
   view_.caption = "検索結果："_sj;
   view_.captionShown = !view_.lines.empty();
   busy_ = 0;
-  token_ = 0;
+  Abandon();
 }
 
 void CZipSearchPage::SetEntry(std::string_view text) {
@@ -212,7 +212,7 @@ void CZipSearchPage::OnSearchButton() {
     view_.searchText = "検索"_sj;
     view_.entryEnabled = true;
     busy_ = 0;
-    token_ = 0;
+    Abandon();
     return;
   }
   palette_.Client().ClearResult();
@@ -250,6 +250,7 @@ void CZipSearchPage::OnZipReply() {
     return;
   }
   token_ = 0;
+  outsideAsked_ = false;
   CSearchPaletteHost& host = palette_.Host();
   const std::string error = CSearchPalette::GetResultCodeMessage(client.GetResultCode());
   if (!error.empty()) {
@@ -326,6 +327,13 @@ void CZipSearchPage::DropAnswer() {
   palette_.Host().EndOutsideCommand();
 }
 
+void CZipSearchPage::Abandon() {
+  token_ = 0;
+  if (!outsideAsked_) return;
+  outsideAsked_ = false;
+  DropAnswer();
+}
+
 void CZipSearchPage::ShowResult(const tagSZIPDATA& r) {
   if (r.longitude == 0 || r.latitude == 0) return;
   CSearchPaletteHost& host = palette_.Host();
@@ -367,7 +375,7 @@ void CZipSearchPage::OnClear() {
   view_.lines.clear();
   palette_.Client().StopSearch();
   busy_ = 0;
-  token_ = 0;
+  Abandon();
   StopTimer();
   view_.searchText = "検索"_sj;
   view_.entryEnabled = true;
@@ -385,6 +393,7 @@ int CZipSearchPage::SearchOutside(const char* code) {
     std::erase(digits, '-');
     palette_.Client().SearchZip(1, digits, 1);
     token_ = palette_.Client().GetRequestToken();
+    outsideAsked_ = true;
     palette_.EndSearch(1);
     return 0;
   }

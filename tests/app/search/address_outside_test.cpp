@@ -89,5 +89,28 @@ TEST_F(AddressOutsideTest, ServerErrorsAreShownOnlyForAnOutsideCommand) {
   }
 }
 
+TEST_F(AddressOutsideTest, AGivenUpRequestEndsTheCommand) {
+  // Stopped, or replaced by another page's search: no answer will come.
+  const std::function<void()> giveUp[] = {
+      [&] { palette_->StopAllSearches(); },
+      [&] { palette_->EndSearch(1); },
+  };
+  for (const auto& action : giveUp) {
+    HoldRoute("FreeAddrStr");
+    host_.outside = true;
+    const int ends = host_.commandEnds;
+    ASSERT_EQ(0, palette_->ExecSearchCommand(9, 1, "千代田"_sj));
+    EXPECT_EQ(1, palette_->StationFollowUp());
+    action();
+    EXPECT_FALSE(host_.outside);
+    EXPECT_EQ(ends + 1, host_.commandEnds);
+    EXPECT_EQ(0, palette_->StationFollowUp());
+    release_ = true;
+    PumpFor(200);
+  }
+  EXPECT_TRUE(host_.shownOutside.empty());
+  EXPECT_TRUE(RequestsTo("NearEki").empty());
+}
+
 }  // namespace
 }  // namespace servicetest

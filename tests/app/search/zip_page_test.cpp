@@ -141,18 +141,22 @@ TEST_F(ZipPageTest, OutsideCommandShowsTheFirstPlaceThroughTheMainWindowAndEnds)
 }
 
 TEST_F(ZipPageTest, AnswerNotTakenStillEndsTheOutsideCommand) {
-  // Postal code, then the stations around it: the search is stopped while
-  // its answer is already on the way to the palette.
+  // Postal code, then the stations around it: the search is stopped, which
+  // ends the command, as no answer will come.
   host_.outside = true;
   HoldRoute("Zip");
   ASSERT_EQ(0, palette_->ExecSearchCommand(9, 2, "1000001"));
   EXPECT_EQ(1, palette_->StationFollowUp());
   palette_->StopAllSearches();
-  plat::PostMessage(palette_->Handle(), VornNetForPC_GetZipInfo, 0, 0);
-  PumpFor(200);
   EXPECT_FALSE(host_.outside);
   EXPECT_EQ(1, host_.commandEnds);
   EXPECT_EQ(0, palette_->StationFollowUp());
+  // An answer already on its way when the search stopped is dropped, and
+  // it ends a command still in progress too.
+  host_.outside = true;
+  plat::PostMessage(palette_->Handle(), VornNetForPC_GetZipInfo, 0, 0);
+  PumpFor(200);
+  EXPECT_FALSE(host_.outside);
   EXPECT_TRUE(host_.shownOutside.empty());
   EXPECT_TRUE(RequestsTo("NearEki").empty());
 
