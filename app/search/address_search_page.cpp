@@ -9,6 +9,7 @@
 #include "app/common/kana.h"
 #include "app/common/registered_messages.h"
 #include "app/common/setting_info.h"
+#include "app/search/search_page_util.h"
 #include "app/search/search_palette.h"
 #include "app/search/search_string_history.h"
 #include "platform/draw/dc.h"
@@ -107,6 +108,7 @@ bool CAddressSearchPage::OnInitDialog() {
   model_.SetSearchFacility(&palette_.Client());
   model_.SetExpandTarget(&expanding_);
   model_.SetRequestStarted([this] {
+    AbandonOutside();
     drillToken_ = palette_.Client().GetRequestToken();
     palette_.EndSearch(0);
   });
@@ -208,6 +210,14 @@ void CAddressSearchPage::EndBusy(int resetButton) {
   view_.captionShown = view_.countShown = false;
   if (mode_ == 0) view_.keywordEnabled = true;
   busy_ = 0;
+  AbandonOutside();
+}
+
+void CAddressSearchPage::AbandonOutside() {
+  if (!outsideAsked_) return;
+  outsideAsked_ = false;
+  palette_.ClearStationFollowUp();
+  palette_.Host().EndOutsideCommand();
 }
 
 void CAddressSearchPage::OnStopAll() {
@@ -219,6 +229,7 @@ void CAddressSearchPage::OnStopAll() {
   view_.caption = "検索結果："_sj;
   view_.captionShown = resultTree_.GetCount() > 0;
   token_ = drillToken_ = 0;
+  AbandonOutside();
 }
 
 void CAddressSearchPage::SetMode(int mode) {
@@ -227,6 +238,7 @@ void CAddressSearchPage::SetMode(int mode) {
   if (mode != 0 && mode != 1) return;
   view_.searchText = "検索"_sj;
   palette_.Client().StopSearch();
+  AbandonOutside();
   mode_ = mode;
   // Clear without the server stop.
   ClearTree();
@@ -651,6 +663,7 @@ void CAddressSearchPage::OnShowOnMap() {
 
 void CAddressSearchPage::OnClear() {
   const SyncOnExit sync{this};
+  AbandonOutside();
   ClearTree();
   ResetSearch(0);
   if (mode_ == 1) listTree_.SelectItem(listTree_.GetRootItem());
@@ -701,26 +714,48 @@ int CAddressSearchPage::SearchOutside(const char* text) {
   trimmed = trimmed.substr(first, trimmed.find_last_not_of(" \t\r\n") - first + 1);
   if (palette_.Client().SearchFreeAddrStr(1, 1, trimmed) != 1) return -1;
   token_ = palette_.Client().GetRequestToken();
+  outsideAsked_ = true;
   return 0;
 }
 
 void CAddressSearchPage::OnAddressStringReply() {
   const SyncOnExit sync{this};
   if (!TakeAnswer()) return;
+  outsideAsked_ = false;
   busy_ = 0;
   StopTimer();
-  if (ReplyError()) return;
+  if (IsVisible()) palette_.EnablePrefecture(true);
+  CSearchPaletteHost& host = palette_.Host();
   CSearchFacility& client = palette_.Client();
-  for (int i = 0;; ++i) {
-    tagSADDRESSSTR rec{};
-    if (client.GetAddressStrData(i, &rec) == 0) break;
-    if (rec.longitude == 0 || rec.latitude == 0) continue;
-    palette_.Host().UpdateMap(rec.longitude, rec.latitude, -1, -1);
-    break;
+  const bool outside = host.IsOutsideCommandRunning();
+  const std::string error = CSearchPalette::GetResultCodeMessage(client.GetResultCode());
+  if (!error.empty()) {
+    if (outside) host.ShowMessageBox(error, kMbOk);
+    plat::PostMessage(palette_.Handle(), VornNetForPC_SearchError, 0, 0);
+    // A failed command must not keep refusing every later outside command.
+    palette_.ClearStationFollowUp();
+    host.EndOutsideCommand();
+    return;
   }
-  if (palette_.StationFollowUp() != 0) {
+  client.SetLineFailureReport(1);
+  // The page's trees stay as they are: the answer only moves the map.
+  tagSADDRESSSTR rec{};
+  if (client.GetAddressStrData(0, &rec) == 0) {
+    if (outside) host.ShowMessageBox("該当する住所がありませんでした。"_sj, kMbOk);
+  } else if (outside) {
+    for (int i = 1; rec.longitude == 0 || rec.latitude == 0; ++i)
+      if (client.GetAddressStrData(i, &rec) == 0) break;
+    if (rec.longitude != 0 && rec.latitude != 0 && searchpage::ShowOutsideResult(palette_, rec.longitude, rec.latitude)) {
+      char text[sizeof rec.address + 96];
+      std::snprintf(text, sizeof text, "マッチングした住所は【%s】です。\r\n地図を移動します。"_sj, rec.address);
+      host.ShowMessageBox(text, kMbOk);
+    }
+  }
+  if (outside && palette_.StationFollowUp() != 0) {
     palette_.ClearStationFollowUp();
     palette_.ExecSearchCommand(5, 5, nullptr);
+  } else {
+    host.EndOutsideCommand();
   }
 }
 

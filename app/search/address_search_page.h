@@ -122,6 +122,9 @@ class CAddressSearchPage : public CSkinDlg, public CSearchPage {
   void OnPaint(plat::PaintContext& pc) override;
 
  private:
+  // The outside command's request given up (stopped, or replaced): the
+  // command ends, as no answer will come to end it.
+  void AbandonOutside();
   struct SyncOnExit;
   void StartRequest();
   void StartTimer();
@@ -157,5 +160,6 @@ class CAddressSearchPage : public CSkinDlg, public CSearchPage {
   searchpage::ProgressTimer progress_;
   bool historyFlag_ = false;
   std::uint32_t token_ = 0;       // request token of the free-word and address-string requests
+  bool outsideAsked_ = false;     // the address-string request in flight serves an outside command
   std::uint32_t drillToken_ = 0;  // request token of the drill-down
 };

@@ -73,6 +73,13 @@ bool CFacilitySearchPage::OnInitDialog() {
     view->SetStateImages(CheckBoxStrip(), 16);
     view->onToggle = [this, tree](HTREEITEM item, bool doubleClick) { OnTreeToggle(tree, item, doubleClick); };
   }
+  splitter_.SetUp(RectWidth(GetClientRect()));
+  splitter_.range = [this] { return Panes().Range(*this); };
+  splitter_.moved = [this](int delta) {
+    Panes().Apply(*this, delta);
+    splitShift_ += delta;
+    Invalidate(true);
+  };
   view_.keywordEnabled = view_.searchEnabled = false;
   view_.clearEnabled = view_.showEnabled = view_.prevEnabled = view_.nextEnabled = false;
   view_.captionShown = view_.countShown = false;
@@ -193,7 +200,10 @@ void CFacilitySearchPage::OnSize(UINT, int cx, int cy) {
   const RECT cnt = RectInParent(*this, count_);
   const int below = RectHeight(bar) + RectHeight(cap) + 4;  // bar, caption row
   const int room = top - 6 - tree.top - below;
-  const int treeHeight = room / 2 > 10 ? room / 2 : 10;
+  // The user's drags of the bar stay: the change of height is shared out.
+  int treeHeight = room / 2 + splitShift_;
+  if (treeHeight > room - 10) treeHeight = room - 10;
+  if (treeHeight < 10) treeHeight = 10;
   const int listHeight = room - treeHeight > 10 ? room - treeHeight : 10;
   const int right = cx - 4;
   for (plat::ctl::Control* t : {static_cast<plat::ctl::Control*>(&matchedView_), static_cast<plat::ctl::Control*>(&genreView_)})
@@ -205,6 +215,10 @@ void CFacilitySearchPage::OnSize(UINT, int cx, int cy) {
   count_.Move(RECT{cnt.left, y, cnt.right, y + RectHeight(cnt)});
   y += RectHeight(cap) + 2;
   list_.Move(RECT{tree.left, y, right, y + listHeight});
+}
+
+searchpage::SplitPanes CFacilitySearchPage::Panes() {
+  return searchpage::SplitPanes{{&matchedView_, &genreView_}, {&splitter_, &caption_, &count_}, &list_, &splitter_};
 }
 
 void CFacilitySearchPage::StopTimer() { progress_.Stop(*this); }

@@ -124,6 +124,8 @@ class CFacilitySearchPage : public CSkinDlg, public CSearchPage {
   void OnSize(UINT type, int cx, int cy) override;
 
  private:
+  // The panes around the splitter bar.
+  searchpage::SplitPanes Panes();
   void StartTimer();
   void StartGenreMatch();
   void StartPoiSearch();
@@ -143,7 +145,9 @@ class CFacilitySearchPage : public CSkinDlg, public CSearchPage {
   CSkinRadioButton nameRadio_, genreRadio_;
   searchpage::CCheckTree matchedView_, genreView_;
   searchpage::GenreTreeShow matchedShow_, genreShow_;
-  CSkinStatic splitter_, caption_, count_;
+  CSkinStatic caption_, count_;
+  searchpage::SplitterBar splitter_;
+  int splitShift_ = 0;  // the bar's drags, kept through resizes
   CGridListBox list_;
   searchpage::ListShow listShow_;
   searchpage::WordComboShow words_;

@@ -94,6 +94,13 @@ bool CNearPoiSearchPage::OnInitDialog() {
     if (index >= 0) ToggleGenre(index);
     Sync();
   };
+  splitter_.SetUp(RectWidth(GetClientRect()));
+  splitter_.range = [this] { return Panes().Range(*this); };
+  splitter_.moved = [this](int delta) {
+    Panes().Apply(*this, delta);
+    splitShift_ += delta;
+    Invalidate(true);
+  };
   resultView_.SetStateImages(GroupBallStrip(), 16);
   view_.clearEnabled = view_.showEnabled = view_.researchEnabled = false;
   view_.captionShown = view_.countShown = false;
@@ -219,7 +226,10 @@ void CNearPoiSearchPage::OnSize(UINT, int cx, int cy) {
   const RECT cap = RectInParent(*this, caption_);
   const RECT cnt = RectInParent(*this, count_);
   const int room = top - 6 - tree.top - RectHeight(bar) - RectHeight(cap) - 4;
-  const int treeHeight = room / 2 > 10 ? room / 2 : 10;
+  // The user's drags of the bar stay: the change of height is shared out.
+  int treeHeight = room / 2 + splitShift_;
+  if (treeHeight > room - 10) treeHeight = room - 10;
+  if (treeHeight < 10) treeHeight = 10;
   const int resultHeight = room - treeHeight > 10 ? room - treeHeight : 10;
   const int right = cx - 4;
   genreView_.Move(RECT{tree.left, tree.top, right, tree.top + treeHeight});
@@ -230,6 +240,10 @@ void CNearPoiSearchPage::OnSize(UINT, int cx, int cy) {
   count_.Move(RECT{cnt.left, y, cnt.right, y + RectHeight(cnt)});
   y += RectHeight(cap) + 2;
   resultView_.Move(RECT{tree.left, y, right, y + resultHeight});
+}
+
+searchpage::SplitPanes CNearPoiSearchPage::Panes() {
+  return searchpage::SplitPanes{{&genreView_}, {&splitter_, &caption_, &count_}, &resultView_, &splitter_};
 }
 
 void CNearPoiSearchPage::StopTimer() { progress_.Stop(*this); }

@@ -139,6 +139,8 @@ class CNearPoiSearchPage : public CSkinDlg, public CSearchPage {
   void OnSize(UINT type, int cx, int cy) override;
 
  private:
+  // The panes around the splitter bar.
+  searchpage::SplitPanes Panes();
   void StartNearSearch(int item);
   void RemoveGenreResults(int item);
   void SendIcons();
@@ -152,7 +154,9 @@ class CNearPoiSearchPage : public CSkinDlg, public CSearchPage {
 
   CSearchPalette& palette_;
   View view_;
-  CSkinStatic methodCaption_, countUnit_, metreUnit_, splitter_, caption_, count_;
+  CSkinStatic methodCaption_, countUnit_, metreUnit_, caption_, count_;
+  searchpage::SplitterBar splitter_;
+  int splitShift_ = 0;  // the bar's drags, kept through resizes
   plat::ctl::ComboBox methodCombo_, valueCombo_;
   searchpage::CCheckTree genreView_;
   searchpage::GenreTreeShow genreShow_;

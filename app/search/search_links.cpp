@@ -4,7 +4,9 @@
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/search/facility_search_page.h"
+#include "app/frame/one_click_bar.h"
 #include "app/search/latlon_search_page.h"
+#include "platform/controls/control.h"
 #include "platform/window/message_loop.h"
 
 CSearchLinks::~CSearchLinks() { palette_.reset(); }
@@ -141,6 +143,39 @@ long CSearchLinks::UpdateMap(long lon, long lat, double scale, double angle) {
   if (frame == nullptr) return -1;
   return frame->MapView().Vistrel().UpdateMap(static_cast<CVistrel::L>(lon), static_cast<CVistrel::L>(lat), scale,
                                               angle);
+}
+
+long CSearchLinks::UpdateMap2(long x1, long y1, long x2, long y2) {
+  CMainFrame* frame = Frame();
+  if (frame == nullptr) return -1;
+  using L = CVistrel::L;
+  return frame->MapView().Vistrel().UpdateMap2(static_cast<L>(x1), static_cast<L>(y1), static_cast<L>(x2),
+                                               static_cast<L>(y2));
+}
+
+// The map control copies the block during the call; the page keeps its own.
+long CSearchLinks::SetIconInfo(HGLOBAL block) {
+  CMainFrame* frame = Frame();
+  if (frame == nullptr) return -1;
+  return frame->MapView().Vistrel().SetIconInfo(static_cast<CVistrel::L>(block));
+}
+
+long CSearchLinks::GetExecMode() {
+  CMainFrame* frame = Frame();
+  return frame != nullptr ? frame->MapView().Vistrel().GetExecMode() : 0;
+}
+
+void CSearchLinks::SetExecMode(long mode) {
+  if (CMainFrame* frame = Frame()) frame->MapView().Vistrel().SetExecMode(static_cast<CVistrel::L>(mode));
+}
+
+void CSearchLinks::CopyToClipboard(std::string_view line) { plat::ctl::SetClipboardText(line); }
+
+void CSearchLinks::ReleaseToolButtons(int actionId) {
+  CMainFrame* frame = Frame();
+  if (frame == nullptr) return;
+  frame->SetToolButtonState(actionId, 0);
+  if (COneClickBar* bar = frame->OneClickBar()) bar->Buttons().SetButtonState(actionId, 0);
 }
 
 void CSearchLinks::FocusMainWindow() {

@@ -56,6 +56,12 @@ class CSearchLinks : public CFrameLinks, public CSearchPaletteHost {
   long GetMapLatitude() override;
   double GetMapScale() override;
   long UpdateMap(long lon, long lat, double scale, double angle) override;
+  long UpdateMap2(long x1, long y1, long x2, long y2) override;
+  long SetIconInfo(HGLOBAL block) override;
+  long GetExecMode() override;
+  void SetExecMode(long mode) override;
+  void CopyToClipboard(std::string_view line) override;
+  void ReleaseToolButtons(int actionId) override;
   void FocusMainWindow() override;
   int IsOnline() override;
   bool IsSearchPaletteCurrent() override;

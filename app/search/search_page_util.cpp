@@ -127,10 +127,11 @@ HGLOBAL BuildIconBlock(long refLon, long refLat, const std::vector<IconRecord>& 
   return block;
 }
 
-void ShowOutsideResult(CSearchPalette& palette, long lon, long lat) {
-  if (palette.Host().ShowOutsidePosition(lon, lat) != 0)
-    palette.Host().ShowMessageBox(
-        "パラメータが不正 か オフラインモードのため、外部コマンドの処理を行えませんでした。"_sj, kMbOk);
+bool ShowOutsideResult(CSearchPalette& palette, long lon, long lat) {
+  if (palette.Host().ShowOutsidePosition(lon, lat) == 0) return true;
+  palette.Host().ShowMessageBox(
+      "パラメータが不正 か オフラインモードのため、外部コマンドの処理を行えませんでした。"_sj, kMbOk);
+  return false;
 }
 
 void SendIconBlock(CSearchPalette& palette, HGLOBAL block) {

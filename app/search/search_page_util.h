@@ -76,7 +76,8 @@ void SendIconBlock(CSearchPalette& palette, HGLOBAL block);
 // Frees a block the page owns (0 is fine) and sets it to 0.
 void FreeIconBlock(HGLOBAL& block);
 // The main window shows a found position for the outside command; a
-// failure is reported with the outside-command failure message.
-void ShowOutsideResult(CSearchPalette& palette, long lon, long lat);
+// failure is reported with the outside-command failure message. True when
+// the position was shown.
+bool ShowOutsideResult(CSearchPalette& palette, long lon, long lat);
 
 }  // namespace searchpage

@@ -29,6 +29,10 @@ namespace {
 
 using namespace palette_ids;
 constexpr int kMinHeight = 340;
+// The tool-button actions whose searches answer here: the one-click genre
+// buttons and the nearest-station button.
+constexpr int kGenreButtonAction = 37;
+constexpr int kNearStationAction = 12;
 constexpr unsigned kMbOk = 0;
 constexpr unsigned kPageTemplates[kSearchPageKinds] = {151, 152, 153, 199, 201, 240, 247, 338, 339, 340, 267};
 
@@ -233,7 +237,11 @@ bool CSearchPalette::ForwardAnswer(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (CZipSearchPage* zip = ZipPage(); zip != nullptr && msg == VornNetForPC_GetZipInfo) return zip->OnZipReply(), true;
   if (CStationSearchPage* station = StationPage()) {
     if (msg == VornNetForPC_GetFreeStation) return station->OnStationReply(), true;
-    if (msg == VornNetForPC_GetNearStation) return station->OnNearStationReply(), true;
+    if (msg == VornNetForPC_GetNearStation) {
+      station->OnNearStationReply();
+      host_.ReleaseToolButtons(kNearStationAction);
+      return true;
+    }
   }
   if (CDodeZezeSearchPage* name = TPNamePage()) {
     if (msg == VornNetForPC_GetFreeWordDodeZezeGenre) return name->OnKindMatchReply(), true;
@@ -247,6 +255,7 @@ bool CSearchPalette::ForwardAnswer(UINT msg, WPARAM wParam, LPARAM lParam) {
     return tel->OnTelReply(), true;
   if (CNearPoiSearchPage* near = NearPage(); near != nullptr && msg == VornNetForPC_GetNearPilot) {
     near->OnNearPoiReply(reinterpret_cast<const tagSPOIGENRE*>(wParam), static_cast<std::uint32_t>(lParam));
+    host_.ReleaseToolButtons(kGenreButtonAction);
     return true;
   }
   return false;

@@ -53,4 +53,7 @@ class CSearchPaletteHost {
   virtual void EndOutsideCommand() {}
   // The keyword history of the palette column.
   virtual CSearchStringHistory* WordHistory() = 0;
+  // The tool buttons of an action (the one-click bar's among them) back to
+  // their normal look once the search they started has answered.
+  virtual void ReleaseToolButtons(int /*actionId*/) {}
 };

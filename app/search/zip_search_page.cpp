@@ -175,7 +175,7 @@ void CZipSearchPage::EndBusy(int resetButton) {
   view_.searchText = "検索"_sj;
   view_.entryEnabled = true;
   busy_ = 0;
-  token_ = 0;
+  Abandon();
 }
 
 void CZipSearchPage::OnStopAll() {
@@ -184,7 +184,7 @@ void CZipSearchPage::OnStopAll() {
   view_.caption = "検索結果："_sj;
   view_.captionShown = !view_.lines.empty();
   busy_ = 0;
-  token_ = 0;
+  Abandon();
 }
 
 void CZipSearchPage::SetEntry(std::string_view text) {
@@ -212,7 +212,7 @@ void CZipSearchPage::OnSearchButton() {
     view_.searchText = "検索"_sj;
     view_.entryEnabled = true;
     busy_ = 0;
-    token_ = 0;
+    Abandon();
     return;
   }
   palette_.Client().ClearResult();
@@ -243,17 +243,20 @@ void CZipSearchPage::StartRequest() {
 void CZipSearchPage::OnZipReply() {
   const std::uint32_t mine = token_;
   CSearchFacility& client = palette_.Client();
-  if (mine == 0 || client.GetResultToken() != mine) return;  // stopped, or an earlier request's
-  token_ = 0;
+  if (mine != 0 && client.GetResultToken() != mine) return;  // an earlier request's, a newer one runs
   StopTimer();
+  if (mine == 0) {  // the search was stopped meanwhile
+    DropAnswer();
+    return;
+  }
+  token_ = 0;
+  outsideAsked_ = false;
   CSearchPaletteHost& host = palette_.Host();
   const std::string error = CSearchPalette::GetResultCodeMessage(client.GetResultCode());
   if (!error.empty()) {
     host.ShowMessageBox(error, kMbOk);
     plat::PostMessage(palette_.Handle(), VornNetForPC_SearchError, 0, 0);
-    historyFlag_ = false;
-    palette_.ClearStationFollowUp();
-    host.ResetRunningCommand();
+    DropAnswer();
     busy_ = 0;
     return;
   }
@@ -318,6 +321,19 @@ void CZipSearchPage::OnZipReply() {
   }
 }
 
+void CZipSearchPage::DropAnswer() {
+  historyFlag_ = false;
+  palette_.ClearStationFollowUp();
+  palette_.Host().EndOutsideCommand();
+}
+
+void CZipSearchPage::Abandon() {
+  token_ = 0;
+  if (!outsideAsked_) return;
+  outsideAsked_ = false;
+  DropAnswer();
+}
+
 void CZipSearchPage::ShowResult(const tagSZIPDATA& r) {
   if (r.longitude == 0 || r.latitude == 0) return;
   CSearchPaletteHost& host = palette_.Host();
@@ -359,7 +375,7 @@ void CZipSearchPage::OnClear() {
   view_.lines.clear();
   palette_.Client().StopSearch();
   busy_ = 0;
-  token_ = 0;
+  Abandon();
   StopTimer();
   view_.searchText = "検索"_sj;
   view_.entryEnabled = true;
@@ -377,6 +393,7 @@ int CZipSearchPage::SearchOutside(const char* code) {
     std::erase(digits, '-');
     palette_.Client().SearchZip(1, digits, 1);
     token_ = palette_.Client().GetRequestToken();
+    outsideAsked_ = true;
     palette_.EndSearch(1);
     return 0;
   }

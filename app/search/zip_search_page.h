@@ -94,6 +94,12 @@ class CZipSearchPage : public CSkinDlg, public CSearchPage {
  private:
   void StartRequest();
   void ShowResult(const tagSZIPDATA& r);
+  // An answer that is not taken (stopped meanwhile, or an error): the
+  // outside command it served ends, so later outside commands run.
+  void DropAnswer();
+  // The request given up (stopped, or replaced by another page's): an
+  // outside command it served ends, as no answer will come to end it.
+  void Abandon();
 
   CSearchPalette& palette_;
   View view_;
@@ -113,4 +119,5 @@ class CZipSearchPage : public CSkinDlg, public CSearchPage {
   searchpage::ProgressTimer progress_;
   bool historyFlag_ = false;
   std::uint32_t token_ = 0;
+  bool outsideAsked_ = false;  // the request in flight serves an outside command
 };

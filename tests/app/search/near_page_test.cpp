@@ -145,6 +145,7 @@ TEST_F(NearPageTest, OneClickSearchClampsTheValueAndShowsThePage) {
   EXPECT_EQ("20", Page().GetView().value);
   ASSERT_TRUE(Idle());
   EXPECT_EQ(2, Page().Total());
+  EXPECT_EQ(std::vector<int>{37}, host_.releasedButtons);  // the genre buttons, after the answer
   Page().SetMethod(1);
   Page().SetValue("ab");
   EXPECT_TRUE(palette_->SearchNearGenre("01000", "01002"));

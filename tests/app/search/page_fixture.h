@@ -56,6 +56,8 @@ class PageHost : public CSearchPaletteHost {
   void GoOffline() override { ++offline; }
   void EndByDoubleLogin() override {}
   CSearchStringHistory* WordHistory() override { return &words; }
+  void ReleaseToolButtons(int action) override { releasedButtons.push_back(action); }
+  std::vector<int> releasedButtons;
   // The outside command: running while `outside`; shown positions recorded,
   // failing with showFails.
   bool IsOutsideCommandRunning() override { return outside; }

@@ -333,5 +333,58 @@ TEST_F(PageWindowsTest, NearPageChecksGenresIntoBallGroupsAndClears) {
   EXPECT_FALSE(Item(page, near_ids::kCountUnit).IsWindowVisible());
 }
 
+TEST_F(PageWindowsTest, SplitterBarsMoveBetweenTheirPanes) {
+  struct Case {
+    const char* name;
+    int kind;
+    plat::Window* page;
+    int bar;
+    plat::ctl::Control* upper;
+    plat::ctl::Control* lower;
+  } cases[] = {
+      {"facility", kPageFacility, palette_->FacilityPage(), facility_ids::kSplitter,
+       &palette_->FacilityPage()->TreeControl(CFacilitySearchPage::kGenreTree), &palette_->FacilityPage()->ListControl()},
+      {"nearby", kPageNearby, palette_->NearPage(), near_ids::kSplitter, &palette_->NearPage()->GenreTreeControl(),
+       &palette_->NearPage()->ResultTreeControl()},
+  };
+  for (const Case& c : cases) {
+    palette_->ShowPage(c.kind);
+    plat::Window& page = *c.page;
+    auto& bar = dynamic_cast<searchpage::SplitterBar&>(Item(page, c.bar));
+    auto rect = [&](plat::ctl::Control& control) { return searchpage::RectInParent(page, control); };
+    // A separator a third of its template height, across the page.
+    EXPECT_EQ(1, bar.separatorMode) << c.name;
+    EXPECT_EQ(RectWidth(page.GetClientRect()), RectWidth(rect(bar))) << c.name;
+    const RECT upper = rect(*c.upper), lower = rect(*c.lower), at = rect(bar);
+    auto drag = [&](int dy) {
+      bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 0));
+      EXPECT_TRUE(bar.Dragging()) << c.name;
+      bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(5, dy / 2));
+      bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(5, dy));
+      bar.SendMessage(WM_LBUTTONUP, 0, MakeLParam(5, dy));
+      EXPECT_FALSE(bar.Dragging()) << c.name;
+    };
+    drag(-30);
+    EXPECT_EQ(RectHeight(upper) - 30, RectHeight(rect(*c.upper))) << c.name;
+    EXPECT_EQ(upper.top, rect(*c.upper).top) << c.name;
+    EXPECT_EQ(at.top - 30, rect(bar).top) << c.name;
+    EXPECT_EQ(lower.top - 30, rect(*c.lower).top) << c.name;
+    EXPECT_EQ(lower.bottom, rect(*c.lower).bottom) << c.name;
+    // Far beyond either end: each pane keeps 10 pixels.
+    drag(-1000);
+    EXPECT_EQ(10, RectHeight(rect(*c.upper))) << c.name;
+    drag(2000);
+    EXPECT_EQ(10, RectHeight(rect(*c.lower))) << c.name;
+    EXPECT_EQ(lower.bottom, rect(*c.lower).bottom) << c.name;
+    // Back to 30 above the middle; a taller palette shares its growth out.
+    drag(RectHeight(upper) - 30 - RectHeight(rect(*c.upper)));
+    ASSERT_EQ(RectHeight(upper) - 30, RectHeight(rect(*c.upper))) << c.name;
+    palette_->Move(RECT{0, 0, 350, 580});
+    EXPECT_EQ(RectHeight(upper) - 30 + 20, RectHeight(rect(*c.upper))) << c.name;
+    EXPECT_EQ(RectHeight(lower) + 30 + 20, RectHeight(rect(*c.lower))) << c.name;
+    palette_->Move(RECT{0, 0, 350, 540});
+  }
+}
+
 }  // namespace
 }  // namespace servicetest

@@ -1,13 +1,28 @@
 // The search palette in the running frame: the search tool button opens it
 // in the palette column and closes it again, offline on the MapCode page,
-// and the palette's close button releases the tool button.
+// and the palette's close button releases the tool button. Online against
+// the local test service, the one-click genre buttons search the genres
+// around the map centre and their results reach the map control.
 #include "app/search/search_links.h"
 
+#include <filesystem>
+
+#include "app/common/registry_key.h"
 #include "app/frame/main_frame.h"
+#include "app/frame/one_click_bar.h"
+#include "app/search/near_facility_page.h"
+#include "app/update/update_links.h"
+#include "platform/registry/registry.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_loop.h"
 #include "tests/app/frame/frame_test_env.h"
+#include "tests/app/frame/navi_map_fixture.h"
+#include "tests/service/search_service.h"
 #include "tests/support/gui_environment.h"
 #include "app/search/address_search_page.h"
 #include "app/ui/skin/skin_data.h"
+
+using namespace plat::literals;
 
 namespace frametest {
 namespace {
@@ -108,6 +123,133 @@ TEST_F(SearchLinksTest, TheOutsideCommandStateIsTheApplicationsAndEndsWithTheRun
   search_.EndOutsideCommand();
   EXPECT_FALSE(search_.IsOutsideCommandRunning());
   EXPECT_EQ(palette_code::kNone, frame.MapView().GetCurrentPalette());
+}
+
+// The frame's links with the result-icon blocks the map control is given.
+class IconRecordingLinks : public CSearchLinks {
+ public:
+  // The start-up's update check, which also reads the service's tables.
+  UpdateCheckOutcome RunUpdateCheck(CMainFrame& frame, const UpdateCheckRequest& request) override {
+    return RunUpdateCheckDialog(frame, request);
+  }
+  long SetIconInfo(HGLOBAL block) override {
+    const long answer = CSearchLinks::SetIconInfo(block);
+    blocks.push_back({block != 0, answer});
+    return answer;
+  }
+  struct Given {
+    bool block;
+    long answer;
+  };
+  std::vector<Given> blocks;
+};
+
+class OneClickSearchTest : public NaviMapTest {
+ protected:
+  void SetUp() override {
+    NaviMapTest::SetUp();
+    InstallControlAndWorld();
+    search_ = std::make_unique<testservice::SearchService>(service_);
+    search_->SetIconGenres({{"01000", "飲食"_sj, "01001", "ラーメン"_sj, "i7.bmp"},
+                            {"01000", "飲食"_sj, "01002", "カフェ"_sj, ""}});
+  }
+  void TearDown() override {
+    if (app_) {
+      app_->ExitInstance();
+      app_.reset();
+    }
+    search_.reset();
+    NaviMapTest::TearDown();
+  }
+  // Online with the fixture skin's tool bar shown and the map on the centre
+  // of the service's places; the bar's two buttons become genre buttons
+  // (ラーメン, カフェ) and the frame gets its search tool button.
+  CMainFrame& Start() {
+    namespace sfs = std::filesystem;
+    sfs::copy(PN_SKIN_FIXTURE_DIR, sfs::path(sandbox_->Path("Skin/Simple")), sfs::copy_options::recursive);
+    auto key = plat::reg::RegKey::Create(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+    EXPECT_TRUE(key && key->SetDword("FirstBoot", 0x199) && key->SetDword("SettingFlag", 0x8000) &&
+                key->SetString("SkinName", "Simple"));
+    key.reset();
+    login_.cancel = false;
+    app_ = std::make_unique<CNaviApp>(std::string(), links_);
+    links_.AttachApp(app_.get());
+    EXPECT_TRUE(app_->InitInstance());
+    CMainFrame& frame = *app_->MainFrame();
+    auto search = std::make_shared<tagSSKINBUTTON>();
+    search->actionId = 1;
+    search->x = 0, search->y = 0, search->width = 10, search->height = 10;
+    app_->Skin().buttons = {search};
+    const char* const genres[][2] = {{"01000", "01001"}, {"01000", "01002"}};
+    for (std::size_t i = 0; i < 2; ++i) {
+      tagSSKINTOOLBUTTON& b = *app_->Skin().toolButtons.at(i);
+      b.actionId = 37;
+      std::snprintf(b.genre, sizeof b.genre, "%s", genres[i][0]);
+      std::snprintf(b.subGenre, sizeof b.subGenre, "%s", genres[i][1]);
+    }
+    return frame;
+  }
+  // A click on the one-click bar at x (the fixture's buttons: x 4 and 40).
+  void ClickBar(CMainFrame& frame, int x) {
+    COneClickBar& bar = *frame.OneClickBar();
+    const POINT at = bar.ClientToScreen(POINT{x, 10});
+    bar.SendMessage(WM_NCHITTEST, 0, MakeLParam(at.x, at.y));
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, 10));
+    bar.SendMessage(WM_LBUTTONUP, 0, MakeLParam(x, 10));
+  }
+  std::size_t RequestsTo(const std::string& tag) const {
+    std::size_t n = 0;
+    for (const auto& r : service_.Requests()) n += r.path == testservice::SearchService::PathOf(tag);
+    return n;
+  }
+
+  // The messages shown and the paths asked, for a failure's report.
+  std::string WhatHappened() {
+    std::string t;
+    for (auto& x : ShownTexts()) t += x + "|";
+    for (const auto& r : service_.Requests()) t += r.path + " ";
+    return t;
+  }
+  std::unique_ptr<testservice::SearchService> search_;
+  IconRecordingLinks links_;
+  std::unique_ptr<CNaviApp> app_;
+};
+
+TEST_F(OneClickSearchTest, GenreButtonsSearchAroundTheMapCentreAndTheirResultsReachTheMap) {
+  CMainFrame& frame = Start();
+  ASSERT_EQ(1, frame.onlineFlag);
+  ASSERT_NE(nullptr, frame.OneClickBar());
+  ClickBar(frame, 10);  // ラーメン
+  CSearchPalette* palette = links_.Palette();
+  ASSERT_NE(nullptr, palette);
+  EXPECT_TRUE(links_.IsSearchPaletteCurrent());
+  EXPECT_EQ(kPageNearby, palette->CurrentKind());
+  CNearPoiSearchPage& near = *palette->NearPage();
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return near.Groups().size() == 1 && near.IsBusy() == 0; },
+                                                    20000)) << WhatHappened();
+  ClickBar(frame, 46);  // カフェ, added as the second group
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return near.Groups().size() == 2 && near.IsBusy() == 0; },
+                                                    20000));
+  EXPECT_EQ(2u, RequestsTo("NearPOI2"));
+  const auto& groups = near.Groups();
+  EXPECT_EQ(1, groups[0].marker);
+  EXPECT_EQ(2, groups[1].marker);
+  EXPECT_EQ(10u, groups[0].results.size());  // the ten nearest of ラーメン
+  EXPECT_EQ(2u, groups[1].results.size());
+  EXPECT_EQ(0u, groups[0].results[0].line.find("麺屋一"_sj)) << groups[0].results[0].line;
+  // Every answer's markers went to the frame's map control, which took them
+  // and knows each result's icon at its position.
+  ASSERT_FALSE(links_.blocks.empty());
+  EXPECT_TRUE(links_.blocks.back().block);
+  for (const auto& given : links_.blocks) EXPECT_EQ(0, given.answer);
+  CVistrel& control = frame.MapView().Vistrel();
+  ASSERT_TRUE(control.IsCreated()) << control.LastCreateMessage();
+  for (const auto& group : groups)
+    for (const auto& r : group.results) EXPECT_NE("", control.GetIconString(r.lon, r.lat)) << r.line;
+  // The release of the genre buttons after an answer reaches the bar's buttons.
+  for (std::size_t i = 0; i < 2; ++i) app_->Skin().toolButtons[i]->state = 2;
+  links_.ReleaseToolButtons(37);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(0, app_->Skin().toolButtons[i]->state);
 }
 
 }  // namespace

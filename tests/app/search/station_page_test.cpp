@@ -81,6 +81,7 @@ TEST_F(StationPageTest, AroundTakesTheNextBallOfTheNearbySequence) {
   Page().OnSearchButton();
   ASSERT_TRUE(Idle());
   ASSERT_EQ(3u, Page().AroundResults().size());
+  EXPECT_EQ(std::vector<int>{12}, host_.releasedButtons);  // the nearest-station buttons
   EXPECT_EQ("鉄道"_sjv, Page().GetView().heading);
   EXPECT_EQ(2, Page().GetView().headingBall);  // green
   EXPECT_EQ(3, Page().AroundMarker());

@@ -3,6 +3,7 @@
 // the stop, and an answer that arrives after the stop.
 #include <gtest/gtest.h>
 
+#include "app/common/registered_messages.h"
 #include "app/search/zip_search_page.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/search/page_fixture.h"
@@ -137,6 +138,38 @@ TEST_F(ZipPageTest, OutsideCommandShowsTheFirstPlaceThroughTheMainWindowAndEnds)
   EXPECT_EQ("1000001", Page().GetView().entry);
   EXPECT_EQ(1u, Page().GetView().lines.size());
   EXPECT_EQ(2u, host_.shownOutside.size());
+}
+
+TEST_F(ZipPageTest, AnswerNotTakenStillEndsTheOutsideCommand) {
+  // Postal code, then the stations around it: the search is stopped, which
+  // ends the command, as no answer will come.
+  host_.outside = true;
+  HoldRoute("Zip");
+  ASSERT_EQ(0, palette_->ExecSearchCommand(9, 2, "1000001"));
+  EXPECT_EQ(1, palette_->StationFollowUp());
+  palette_->StopAllSearches();
+  EXPECT_FALSE(host_.outside);
+  EXPECT_EQ(1, host_.commandEnds);
+  EXPECT_EQ(0, palette_->StationFollowUp());
+  // An answer already on its way when the search stopped is dropped, and
+  // it ends a command still in progress too.
+  host_.outside = true;
+  plat::PostMessage(palette_->Handle(), VornNetForPC_GetZipInfo, 0, 0);
+  PumpFor(200);
+  EXPECT_FALSE(host_.outside);
+  EXPECT_TRUE(host_.shownOutside.empty());
+  EXPECT_TRUE(RequestsTo("NearEki").empty());
+
+  // A server error ends the command as well.
+  service_.Route("POST", testservice::SearchService::PathOf("Zip"),
+                 [](const RecordedRequest&) { return Reply(200, "2000000\t0\t0\n"); });
+  host_.outside = true;
+  ASSERT_EQ(0, palette_->ExecSearchCommand(9, 2, "1000001"));
+  ASSERT_TRUE(Pump([&] { return !host_.messages.empty(); }));
+  EXPECT_EQ("サーバへのアクセスに失敗しました。検索パレットを終了します。"_sjv, host_.messages[0]);
+  EXPECT_FALSE(host_.outside);
+  EXPECT_EQ(0, palette_->StationFollowUp());
+  EXPECT_TRUE(RequestsTo("NearEki").empty());
 }
 
 }  // namespace
