@@ -17,6 +17,9 @@ class CPaneSplitterBar : public CSkinStatic {
   static constexpr int kMinPane = 10;
   static constexpr COLORREF kTrackColor = 0x282828;
 
+  // The bar is drawn as a separator: its template text is never shown.
+  CPaneSplitterBar() { separatorMode = 1; }
+
   // The pane above the bar and the pane below it (siblings of the bar).
   void SetPanes(plat::Window* upper, plat::Window* lower) {
     upper_ = upper;

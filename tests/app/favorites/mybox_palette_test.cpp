@@ -560,6 +560,10 @@ TEST_F(MyBoxPaletteTest, DraggingTheSplitterBarSharesTheHeightBetweenTreeAndList
     const HWND tree = plat::ctl::FindChildById(*c.page, c.treeId);
     ASSERT_NE(bar, 0u);
     ASSERT_NE(tree, 0u);
+    // Drawn as a separator, never with its template text.
+    const auto* drawn = dynamic_cast<const CSkinStatic*>(plat::Window::FromHandle(bar));
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_NE(drawn->separatorMode, 0);
     auto inPage = [&](HWND w) {
       const RECT r = plat::ctl::GetWindowRect(w);
       const POINT a = c.page->ScreenToClient(POINT{r.left, r.top});
