@@ -1,5 +1,6 @@
 #include "app/favorites/favourites_module.h"
 
+#include <utility>
 
 #include "app/common/setting_info.h"
 #include "app/frame/main_frame.h"
@@ -61,6 +62,8 @@ void CFavouritesModule::MyBoxAccess(std::string* cid, std::string* sid, std::str
 }
 
 void CFavouritesModule::RefreshFavourites() { frame_.Links().RefreshFavourites(); }
+
+bool CFavouritesModule::TakeDetailViewMarker() { return std::exchange(frame_.detailViewMarker, 0) != 0; }
 
 void CFavouritesModule::ShowSyncProgress(std::string_view text) {
   std::lock_guard lock(dialogMutex_);

@@ -62,6 +62,7 @@ class CFavouritesModule final : public CLocalContentsOwner, public CSyncWorkerHo
   void MyBoxAccess(std::string* cid, std::string* sid, std::string* aid) const override;
   bool IsClosing() const override { return closing_; }
   void RefreshFavourites() override;
+  bool TakeDetailViewMarker() override;
   void ShowSyncProgress(std::string_view text) override;
   bool SyncStopRequested() const override;
 

@@ -22,6 +22,7 @@ CImportFilePage::CImportFilePage(HWND parent, CMyBoxPalette& palette)
   BindControl(kFileTitle, &title_);
   BindControl(kFileTree, &tree_);
   BindControl(kSplitter, &splitter_);
+  splitter_.SetPanes(&tree_, &list_);
 }
 
 bool CImportFilePage::OnInitDialog() {

@@ -28,6 +28,7 @@ CImportKeywordPage::CImportKeywordPage(HWND parent, CMyBoxPalette& palette)
   BindControl(kSearch, &search_);
   BindControl(kGenreTree, &tree_);
   BindControl(kSplitter, &splitter_);
+  splitter_.SetPanes(&tree_, &list_);
 }
 
 CImportKeywordPage::~CImportKeywordPage() {

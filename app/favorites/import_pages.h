@@ -205,7 +205,8 @@ class CImportFilePage : public CImportListPage {
   void ListFileNames();
 
   CMyBoxStateTree tree_;
-  CSkinStatic title_, splitter_;
+  CSkinStatic title_;
+  CPaneSplitterBar splitter_;
   std::string openedFile_;
 };
 
@@ -246,7 +247,8 @@ class CImportKeywordPage : public CImportListPage {
   void UncheckAll();
   void EnableSearchForText(bool trimBoth);
 
-  CSkinStatic title_, splitter_;
+  CSkinStatic title_;
+  CPaneSplitterBar splitter_;
   plat::ctl::ComboBox keyword_;
   plat::ctl::Button search_;
   CMyBoxStateTree tree_;

@@ -84,6 +84,7 @@ CMyBoxFolderPage::CMyBoxFolderPage(HWND parent, CMyBoxPalette& palette)
   BindControl(kSearch, &latest_);
   BindControl(kFolderTree, &tree_);
   BindControl(kSplitter, &splitter_);
+  splitter_.SetPanes(&tree_, &list_);
   BindControl(kFolderList, &list_);
   BindControl(kResultCaption, &result_);
   BindControl(kResultCount, &count_);

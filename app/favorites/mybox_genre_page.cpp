@@ -23,6 +23,7 @@ CMyBoxGenrePage::CMyBoxGenrePage(HWND parent, CMyBoxPalette& palette)
   BindControl(kGenreCaption, &caption_);
   BindControl(kGenreTree, &tree_);
   BindControl(kSplitter, &splitter_);
+  splitter_.SetPanes(&tree_, &list_);
   BindControl(kGenreList, &list_);
   BindControl(kResultCaption, &result_);
   BindControl(kResultCount, &count_);

@@ -28,6 +28,7 @@ CMyBoxKeywordPage::CMyBoxKeywordPage(HWND parent, CMyBoxPalette& palette)
   BindControl(kSearch, &search_);
   BindControl(kKeywordTree, &tree_);
   BindControl(kSplitter, &splitter_);
+  splitter_.SetPanes(&tree_, &list_);
   BindControl(kKeywordList, &list_);
   BindControl(kResultCaption, &result_);
   BindControl(kResultCount, &count_);

@@ -24,6 +24,7 @@
 #include "app/favorites/import_point_array.h"
 #include "app/favorites/folder_ids.h"
 #include "app/favorites/mybox_list_box.h"
+#include "app/favorites/pane_splitter_bar.h"
 #include "app/service/mybox_records.h"
 #include "app/ui/controls/skin_small_controls.h"
 #include "app/ui/controls/skin_tab_ctrl.h"
@@ -242,7 +243,8 @@ class CMyBoxFolderPage : public CSkinDlg {
   CMyBoxPalette& palette_;
   CMyBoxStateTree tree_;
   CMyBoxListBox list_;
-  CSkinStatic caption_, splitter_, result_, count_;
+  CSkinStatic caption_, result_, count_;
+  CPaneSplitterBar splitter_;
   plat::ctl::Button latest_;
   std::list<tagSMYFOLDER> folders_;
   std::list<tagSMYBOXDATA> rows_;
@@ -348,7 +350,8 @@ class CMyBoxGenrePage : public CSkinDlg {
   CMyBoxPalette& palette_;
   CMyBoxStateTree tree_;
   CMyBoxListBox list_;
-  CSkinStatic caption_, splitter_, result_, count_;
+  CSkinStatic caption_, result_, count_;
+  CPaneSplitterBar splitter_;
   plat::ctl::Button latest_;
   std::list<tagSMYBOXDATA> rows_;
 };
@@ -396,7 +399,8 @@ class CMyBoxKeywordPage : public CSkinDlg {
   void FillHistory();
 
   CMyBoxPalette& palette_;
-  CSkinStatic caption_, splitter_, result_, count_;
+  CSkinStatic caption_, result_, count_;
+  CPaneSplitterBar splitter_;
   plat::ctl::ComboBox keyword_;
   plat::ctl::Button search_;
   CMyBoxStateTree tree_;

@@ -6,6 +6,7 @@
 #include "app/frame/main_frame.h"
 #include "app/frame/map_view.h"
 #include "app/frame/navi_app.h"
+#include "app/search/search_string_history.h"
 
 namespace {
 
@@ -66,6 +67,42 @@ void CMyBoxPaletteLinks::ClosePalette() {
 
 bool CMyBoxPaletteLinks::IsPaletteShown() {
   return frame_ != nullptr && frame_->MapView().GetCurrentPalette() == kFavouritesAction;
+}
+
+bool CMyBoxPaletteLinks::IsMemoChanging() {
+  return frame_ != nullptr && (frame_->MapView().GetFavoriteMode() & favourite_mode::kMemo) != 0;
+}
+
+std::vector<std::string> CMyBoxPaletteLinks::KeywordHistory(int kind) {
+  std::vector<std::string> texts;
+  if (words_ == nullptr) return texts;
+  for (const tagSSEARCHSTRING* entry : words_->OrderForList(kind, nullptr).items) texts.push_back(entry->text);
+  return texts;
+}
+
+void CMyBoxPaletteLinks::AddKeywordHistory(int kind, std::string_view keyword) {
+  if (words_ != nullptr) words_->AddString(kind, keyword);
+}
+
+// The palette's markers live where the map view reads them: the change
+// from the palette is the map view's flag that the favourites palette
+// comes back when the edit ends; the details request is the frame's
+// marker that the store's next detail answer carries; the memo changed in
+// place is the view's favourite mode with the memo's window point.
+void CMyBoxPaletteLinks::SetPaletteChange(bool on) {
+  if (frame_ != nullptr) frame_->MapView().SetFavouritesReopen(on);
+}
+
+void CMyBoxPaletteLinks::SetDetailRequest(bool on) {
+  if (frame_ != nullptr) frame_->detailViewMarker = on ? 1 : 0;
+}
+
+void CMyBoxPaletteLinks::BeginMemoChange(POINT window) {
+  if (frame_ != nullptr) frame_->MapView().BeginMemoChange(window);
+}
+
+bool CMyBoxPaletteLinks::EditStateFlag4() {
+  return frame_ != nullptr && (frame_->MapView().GetFavoriteMode() & favourite_mode::kMoving) != 0;
 }
 
 bool CMyBoxPaletteLinks::IsRouteToolVisible() { return frame_ != nullptr && frame_->Links().IsRouteVisible(); }

@@ -13,6 +13,7 @@
 #include "app/frame/frame_links.h"
 
 class CMainFrame;
+class CSearchStringHistory;
 
 class CMyBoxPaletteLinks final : public CMyBoxPaletteHost {
  public:
@@ -32,8 +33,14 @@ class CMyBoxPaletteLinks final : public CMyBoxPaletteHost {
     std::function<void(const tagSREGPOINTDATA&, int)> setImportData;
     std::function<void(int, int)> setIconPosition;
     std::function<void(std::string_view)> favouritesDeleted;
+    // The icon window: the icon of the point (empty: none) selected, and
+    // the registration from imported data marked.
+    std::function<void(std::string_view)> selectIcon;
+    std::function<void()> markImportRegistration;
   };
   void SetRegistHooks(RegistHooks hooks) { regist_ = std::move(hooks); }
+  // The keyword history of the palette column (null: none).
+  void SetWordHistory(CSearchStringHistory* words) { words_ = words; }
   plat::Window* PaletteWindow();
   CMyBoxPalette* Palette() { return palette_.get(); }
 
@@ -47,16 +54,22 @@ class CMyBoxPaletteLinks final : public CMyBoxPaletteHost {
   bool IsOnline() override;
   bool IsSessionValid() override;
   bool LastAnswerOk() override;
-  bool IsMemoChanging() override { return false; }
+  bool IsMemoChanging() override;
   void UpdateMap(int lon, int lat, double scale, double angle) override;
   void FocusMainFrame() override;
   int ShowMessage(std::string_view text, unsigned type) override;
   void ClosePalette() override;
   CImportManager* ImportManager() override { return manager_ ? manager_() : nullptr; }
+  std::vector<std::string> KeywordHistory(int kind) override;
+  void AddKeywordHistory(int kind, std::string_view keyword) override;
   bool IsPaletteShown() override;
   bool IsRouteToolVisible() override;
   bool IsMeasureToolVisible() override;
   void RunToolButton(int type, int mode) override;
+  void SetPaletteChange(bool on) override;
+  void SetDetailRequest(bool on) override;
+  void BeginMemoChange(POINT window) override;
+  bool EditStateFlag4() override;
   bool CalcLonlatToWindow(int lon, int lat, POINT* window) override;
   void ShowIconDialog() override;
   bool LoadFavoriteGenres() override;
@@ -72,6 +85,12 @@ class CMyBoxPaletteLinks final : public CMyBoxPaletteHost {
   void OnFavouritesDeleted(std::string_view dtnos) override {
     if (regist_.favouritesDeleted) regist_.favouritesDeleted(dtnos);
   }
+  void SelectIcon(std::string_view icon) override {
+    if (regist_.selectIcon) regist_.selectIcon(icon);
+  }
+  void MarkImportRegistration() override {
+    if (regist_.markImportRegistration) regist_.markImportRegistration();
+  }
   std::string ImportFilter() override;
   void RunExport(const std::string& favourites, const std::string& imported) override;
   bool ChooseImportFiles(const std::string& filter, std::vector<std::string>* paths) override;
@@ -86,5 +105,6 @@ class CMyBoxPaletteLinks final : public CMyBoxPaletteHost {
   std::function<CLocalContents*()> store_;
   std::function<CImportManager*()> manager_;
   CMainFrame* frame_ = nullptr;
+  CSearchStringHistory* words_ = nullptr;
   std::unique_ptr<CMyBoxPalette> palette_;
 };

@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kRegistAction = 31;
 constexpr int kNoIcon = 2000;  // SelectIcon's "none"
+constexpr int kImportTarget = 1;  // SelectIcon's target for an imported point
 
 }  // namespace
 
@@ -117,6 +118,18 @@ void CRegistLinks::SetIconTarget(int dataNumber, int mark, std::string_view impo
     icon->SelectIcon(true, dataNumber, mark);
   }
   icon->SetPosition(position.x, position.y);
+}
+
+void CRegistLinks::SelectPointIcon(std::string_view icon) {
+  CIconSelectDlg* dialog = EnsureIconDialog();
+  if (dialog == nullptr) return;
+  const int code = icon.empty() ? kNoIcon : std::atoi(std::string(icon).c_str());
+  dialog->SelectIcon(false, code >= kNoIcon ? 0 : kImportTarget, code);
+}
+
+void CRegistLinks::MarkImportRegistration() {
+  importRegistration_ = true;
+  if (CIconSelectDlg* dialog = IconDialog()) dialog->CancelButton().ShowWindow(false);
 }
 
 void CRegistLinks::OpenNewFavourite(const tagSMYBOXDETAIL& record) {

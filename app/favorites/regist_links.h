@@ -67,6 +67,12 @@ class CRegistLinks final : public CMyBoxRegistHost, public CIconSelectHost {
   CMyBoxRegistDlg* RegistDialog();
   CIconSelectDlg* IconDialog();
   bool ImportRegistration() const { return importRegistration_; }
+  // The favourites palette's imported point: the icon window selects its
+  // icon (empty: none) as an imported point's; a registration from imported
+  // data hides the window's cancel button and ends the register mode once
+  // its favourite was added, instead of going on to the next one.
+  void SelectPointIcon(std::string_view icon);
+  void MarkImportRegistration();
 
   // CFavouriteEditHost.
   CLocalContents* Store() override;

@@ -82,6 +82,9 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   int lastRequestOk = 0;   // outcome of the last favourites result check
   int sessionTimerId = 0;  // 0 or kSessionTimerId while the refresh timer runs
   int iconPlaced = 0;      // an icon was placed while writing a memo
+  // The favourites palette's details request: the store's next detail
+  // answer carries 0x100 (the record is shown, not edited) and clears it.
+  int detailViewMarker = 0;
   // The longest wait for each request of the authentication client.
   std::uint32_t authWaitLimitMs = kAuthWaitLimitMs;
 

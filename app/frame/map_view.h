@@ -220,6 +220,9 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   const std::vector<std::unique_ptr<CMemoDlg>>& MemoList() const { return memos_; }
   int ItemMode() const { return itemMode_; }
   void SetFavouritesReopen(bool on) { reopenFavourites_ = on; }
+  // A memo changed in place from the favourites palette: its window point
+  // kept and the favourite mode 0x12 (changing a memo).
+  void BeginMemoChange(POINT window);
   bool FavouritesReopen() const { return reopenFavourites_; }
   // The favourite the item menu was opened on (its data number, 0 none).
   int MenuFavourite() const { return menuFavourite_; }

@@ -84,9 +84,22 @@ void CMapView::RequestFavoriteDetail(int dataNumber, POINT point) {
   frame_.Links().MapContents().SearchObjectByDtno(dataNumber, flags);
 }
 
+void CMapView::BeginMemoChange(POINT window) {
+  favouritePoint_ = window;
+  favoriteMode_ = kChanging | kMemo;
+}
+
 void CMapView::OnFavoriteSearched(int code, int answerFlags, bool failed) {
-  // An answer for no request of the view is someone else's.
-  if ((favoriteMode_ & kStoring) == 0) return;
+  // The view's own request, or one of the favourites palette: its details
+  // request (the answer carries 0x100) or its change (the palette comes
+  // back when the edit ends). Any other answer is someone else's.
+  const bool own = (favoriteMode_ & kStoring) != 0;
+  const bool paletteDetails = !own && (answerFlags & CMapContents::kEditFlag) != 0;
+  if (!own && !paletteDetails && !reopenFavourites_) return;
+  // The palette's details show the record only; its change of a memo (mode
+  // 0x12 with the memo's window point) edits the memo in place.
+  const bool recordOnly = own ? editFlag_ : paletteDetails;
+  const bool memoChange = own ? memoFlag_ : !paletteDetails && (favoriteMode_ & kMemo) != 0;
   CFrameLinks& links = frame_.Links();
   favoriteMode_ &= ~kStoring;
   if (failed) EndFavoriteModes(false);
@@ -106,7 +119,7 @@ void CMapView::OnFavoriteSearched(int code, int answerFlags, bool failed) {
     EndFavoriteModes(false);
     return;
   }
-  if (IsMemoGenre(record.gnrcd) && memoFlag_) {
+  if (IsMemoGenre(record.gnrcd) && memoChange) {
     editRecord_ = record;
     if (palette_ != kNone && (favoriteMode_ & kChanging) != 0) {
       if (palette_ == kRegist) EndRegistMode();
@@ -151,7 +164,7 @@ void CMapView::OnFavoriteSearched(int code, int answerFlags, bool failed) {
   const std::string url = record.url;
   const bool web = url.starts_with("http://") || url.starts_with("https://");
   if (!(urlAsked && web && plat::shell::OpenUrl(url))) links.OpenFavouriteRecord(record);
-  if (editFlag_) return;
+  if (recordOnly) return;
   if (palette_ == kRegist) palette_ = kNone;
   if ((favoriteMode_ & kMoving) == 0) frame_.RunToolButton(kRegistButton, 5);
 }

@@ -92,6 +92,7 @@ class CNaviLinks final : public CSearchLinks {
     tools_.Attach(&frame);
     settings_.Attach(&frame);
     myBox_.Attach(&frame);
+    myBox_.SetWordHistory(WordHistory());
     organiser_.Attach(&frame);
     regist_.Attach(&frame);
     CSearchLinks::UpdateOneClickBar(frame);
@@ -294,7 +295,9 @@ class CNaviLinks final : public CSearchLinks {
         },
         [this](std::string_view dtnos) {
           if (CMyBoxRegistDlg* dialog = regist_.RegistDialog()) dialog->OnDataDeleted(std::string(dtnos).c_str());
-        }});
+        },
+        [this](std::string_view icon) { regist_.SelectPointIcon(icon); },
+        [this] { regist_.MarkImportRegistration(); }});
   }
   void DeleteExpiredImports() override {
     if (importManager_) importManager_->DeleteExpired();

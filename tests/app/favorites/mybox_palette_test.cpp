@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/common/registered_messages.h"
+#include "app/favorites/import_pages.h"
 #include "app/favorites/local_contents.h"
 #include "platform/controls/control_messages.h"
 #include "platform/fs/fs.h"
@@ -533,6 +534,73 @@ TEST_F(MyBoxPaletteTest, MonthChoiceRefillsTheDaysKeepingThePosition) {
   Choose(kBeginMonth, "2");
   EXPECT_EQ(Page().Combo(kBeginDay).GetCount(), 28);
   EXPECT_EQ(Page().Combo(kBeginDay).GetLBText(Page().Combo(kBeginDay).GetCurSel()), "28");
+}
+
+// Each page with a tree over its list: dragging the bar between them moves
+// the bar, the tree's bottom and the list's top by the same distance, and
+// never closer than 10 pixels to the tree's top or the list's bottom.
+TEST_F(MyBoxPaletteTest, DraggingTheSplitterBarSharesTheHeightBetweenTreeAndList) {
+  struct PageCase {
+    const char* name;
+    plat::Window* page;
+    int treeId;
+    HWND list;
+  };
+  const PageCase cases[] = {
+      {"folder", palette_->FolderPage(), kFolderTree, palette_->FolderPage()->List().Handle()},
+      {"genre", palette_->GenrePage(), kGenreTree, palette_->GenrePage()->List().Handle()},
+      {"keyword", palette_->KeywordPage(), kKeywordTree, palette_->KeywordPage()->List().Handle()},
+      {"imported file", palette_->FilePage(), 1421, palette_->FilePage()->List().Handle()},
+      {"imported keyword", palette_->ImportKeywordPage(), 1400, palette_->ImportKeywordPage()->List().Handle()},
+  };
+  for (const PageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.page, nullptr);
+    const HWND bar = plat::ctl::FindChildById(*c.page, kSplitter);
+    const HWND tree = plat::ctl::FindChildById(*c.page, c.treeId);
+    ASSERT_NE(bar, 0u);
+    ASSERT_NE(tree, 0u);
+    // Drawn as a separator, never with its template text.
+    const auto* drawn = dynamic_cast<const CSkinStatic*>(plat::Window::FromHandle(bar));
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_NE(drawn->separatorMode, 0);
+    auto inPage = [&](HWND w) {
+      const RECT r = plat::ctl::GetWindowRect(w);
+      const POINT a = c.page->ScreenToClient(POINT{r.left, r.top});
+      const POINT b = c.page->ScreenToClient(POINT{r.right, r.bottom});
+      return RECT{a.x, a.y, b.x, b.y};
+    };
+    auto drag = [&](int from, int to) {
+      plat::SendMessage(bar, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, from));
+      plat::SendMessage(bar, WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(5, (from + to) / 2));
+      plat::SendMessage(bar, WM_LBUTTONUP, 0, MakeLParam(5, to));
+    };
+    const RECT bar0 = inPage(bar), tree0 = inPage(tree), list0 = inPage(c.list);
+    ASSERT_GT(list0.bottom - tree0.top, 60);
+
+    drag(1, 21);  // 20 pixels down
+    EXPECT_EQ(inPage(bar).top, bar0.top + 20);
+    EXPECT_EQ(inPage(tree).bottom, tree0.bottom + 20);
+    EXPECT_EQ(inPage(c.list).top, list0.top + 20);
+    EXPECT_EQ(inPage(c.list).bottom, list0.bottom);
+    EXPECT_EQ(inPage(tree).top, tree0.top);
+
+    drag(1, -5000);  // far above the tree: stops 10 pixels below its top
+    EXPECT_EQ(inPage(bar).top, tree0.top + 10);
+    drag(1, 5000);  // far below the list: stops 10 pixels above its bottom
+    EXPECT_EQ(inPage(bar).top, list0.bottom - 10);
+    EXPECT_EQ(inPage(c.list).bottom, list0.bottom);
+  }
+}
+
+TEST(MyBoxPaletteRules, SplitterBarStaysTenPixelsInsideThePanes) {
+  const struct {
+    int wanted, upperTop, lowerBottom, top;
+  } cases[] = {
+      {50, 0, 100, 50}, {5, 0, 100, 10}, {95, 0, 100, 90}, {-20, 0, 100, 10}, {30, 20, 35, 30},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CPaneSplitterBar::ClampTop(c.wanted, c.upperTop, c.lowerBottom), c.top) << c.wanted;
 }
 
 TEST(MyBoxPaletteRules, DaysInMonthAndPaneHeights) {

@@ -2,7 +2,8 @@
 // view: the register button opens them, a new favourite goes through the
 // folder choice into the store and the store's answer continues the
 // registration; a favourite found on the map opens in the panel; the item
-// menu's icon change writes the store.
+// menu's icon change writes the store. The favourites palette's commands
+// reach the same panel through the map view, and its export writes a file.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,12 +11,18 @@
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/favourites_map_contents.h"
 #include "app/favorites/favourites_module.h"
+#include "app/favorites/export_select_dlg.h"
 #include "app/favorites/import_manager.h"
+#include "app/favorites/mybox_palette_links.h"
 #include "app/favorites/regist_links.h"
+#include "app/search/search_string_history.h"
 #include "app/frame/main_frame.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/ui/skin/skin_data.h"
 #include "mapctrl/tools/icon_set_pictures.h"
+#include "platform/controls/control_messages.h"
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/file_dialog.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
@@ -49,14 +56,32 @@ class RegistFrameLinks : public RecordingLinks {
                                          [this] { ++paletteRefreshes; },
                                          [this] { return module ? module->MaxMyBox() : 0; }}};
 
+  // The favourites palette as the program wires it to the panel.
+  CSearchStringHistory words;
+  CMyBoxPaletteLinks palette{[this] { return module ? &module->Store() : nullptr; }};
+
   void ReadLocalContents(CMainFrame& frame, const std::string& folder, const std::string& user) override {
     if (!module) module = std::make_unique<CFavouritesModule>(frame);
     module->ReadLocalContents(folder, user);
     regist.Attach(&frame);
+    palette.Attach(&frame);
+    palette.SetWordHistory(&words);
+    palette.SetImportManager([this] { return imports.get(); });
+    palette.SetRegistHooks(CMyBoxPaletteLinks::RegistHooks{
+        [this](const tagSREGPOINTDATA& point, int mode) {
+          if (CMyBoxRegistDlg* dialog = regist.RegistDialog()) dialog->SetImportData(point, mode);
+        },
+        [this](int lon, int lat) {
+          if (CIconSelectDlg* icons = regist.IconDialog()) icons->SetPosition(lon, lat);
+        },
+        {}, [this](std::string_view icon) { regist.SelectPointIcon(icon); },
+        [this] { regist.MarkImportRegistration(); }});
   }
-  plat::Window* PaletteWindow(int palette) override {
-    return palette == 31 ? regist.PaletteWindow() : RecordingLinks::PaletteWindow(palette);
+  plat::Window* PaletteWindow(int p) override {
+    if (p == 9) return palette.PaletteWindow();
+    return p == 31 ? regist.PaletteWindow() : RecordingLinks::PaletteWindow(p);
   }
+  void RefreshFavourites() override { palette.Refresh(); }
   void CreateRegistDialog() override { regist.CreateRegistDialog(); }
   void DestroyRegistDialog() override { regist.DestroyRegistDialog(); }
   void ResetRegistDialog() override { regist.ResetRegistDialog(); }
@@ -80,6 +105,7 @@ class RegistFrameLinks : public RecordingLinks {
   void Deliver(FrameReply to, WPARAM w, LPARAM l) override {
     RecordingLinks::Deliver(to, w, l);
     regist.Deliver(to, w, l);
+    palette.Deliver(to, w, l);
   }
 };
 
@@ -94,6 +120,7 @@ class RegistFrameTest : public FrameTest {
     if (app_) app_->ExitInstance();
     app_.reset();
     links_.regist.DestroyRegistDialog();
+    if (links_.palette.Palette() != nullptr) links_.palette.Palette()->DestroyWindow();
     links_.imports.reset();
     links_.contents.reset();
     links_.module.reset();
@@ -136,6 +163,19 @@ class RegistFrameTest : public FrameTest {
           return false;
         },
         10000);
+  }
+
+  // The favourites palette shown in the column, its date page listing the
+  // store's favourites, newest first.
+  CMyBoxPalette& ShowPalette(CMainFrame& frame) {
+    frame.MapView().SetCurrentPalette(palette_code::kFavourites);
+    EXPECT_NE(links_.palette.PaletteWindow(), nullptr);
+    CMyBoxPalette& palette = *links_.palette.Palette();
+    plat::Application::ProcessPendingEvents();  // the radio buttons' first notification
+    palette.ShowTab(CMyBoxPalette::kDateTab);
+    palette.DatePage()->OnSearch();
+    plat::Application::ProcessEventsUntil([&] { return palette.DatePage()->List().GetCount() > 0; }, 5000);
+    return palette;
   }
 
   RegistFrameLinks links_;
@@ -303,6 +343,153 @@ TEST_F(RegistFrameTest, AnImportedPointIsDeletedOnlyOnceItsFavouriteWasAdded) {
   // No multiple registration after an imported point: the register mode ends.
   plat::Application::ProcessPendingEvents();
   EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kNone);
+}
+
+TEST_F(RegistFrameTest, ThePalettesDetailsShowTheFavouriteAndItsChangeOpensItForEditing) {
+  CMainFrame& frame = Start();
+  tagSMYBOXADD add = favtest::StoreFixture::Place("there");
+  favtest::Set(add.mkid, "1100");
+  ASSERT_EQ(Store().AddObject(add), 1);
+  const int dtno = Live()->detail.dtno;
+  CMyBoxPalette& palette = ShowPalette(frame);
+  ASSERT_EQ(palette.DatePage()->List().GetCount(), 1);
+  palette.DatePage()->List().SetCurSel(0);
+
+  // Details: the record in the panel, no register mode, the marker used up.
+  palette.OnDetail();
+  EXPECT_EQ(frame.detailViewMarker, 0);
+  ASSERT_TRUE(AnswerArrives(FrameReply::MapFavouriteSearched));
+  CMyBoxRegistDlg* regist = links_.regist.RegistDialog();
+  ASSERT_NE(regist, nullptr);
+  EXPECT_EQ(regist->FieldEdit(fav::kTitle).GetWindowText(), "there");
+  EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kFavourites);
+
+  // Change: the record opens for editing in the register mode, and the
+  // palette comes back once the edit ends.
+  links_.replies.clear();
+  regist->ResetInput();
+  palette.DatePage()->List().SetCurSel(0);
+  palette.OnChange();
+  EXPECT_TRUE(frame.MapView().FavouritesReopen());
+  ASSERT_TRUE(AnswerArrives(FrameReply::MapFavouriteSearched));
+  regist = links_.regist.RegistDialog();
+  ASSERT_NE(regist, nullptr);
+  EXPECT_EQ(regist->EditMode(), 1);
+  EXPECT_EQ(regist->FieldEdit(fav::kTitle).GetWindowText(), "there");
+  ASSERT_NE(links_.regist.IconDialog(), nullptr);
+  EXPECT_EQ(links_.regist.IconDialog()->Target(), dtno);
+  EXPECT_EQ(frame.MapView().GetCurrentPalette(), 31);
+  regist->OnCloseButton();
+  EXPECT_FALSE(frame.MapView().FavouritesReopen());
+}
+
+TEST_F(RegistFrameTest, AnAnswerNoOneAskedForOpensNothing) {
+  CMainFrame& frame = Start();
+  ASSERT_EQ(Store().AddObject(favtest::StoreFixture::Place("there")), 1);
+  const std::int32_t dtno = Live()->detail.dtno;
+  Store().SearchObjectByDtno(1, &dtno);
+  ASSERT_TRUE(AnswerArrives(FrameReply::MapFavouriteSearched));
+  EXPECT_EQ(links_.regist.RegistDialog(), nullptr);
+  EXPECT_NE(frame.MapView().GetCurrentPalette(), 31);
+}
+
+TEST_F(RegistFrameTest, ThePalettesMarkersReachTheMapViewTheStoreAndTheIconWindow) {
+  CMainFrame& frame = Start();
+  CMyBoxPaletteHost& host = links_.palette;
+  CMapView& view = frame.MapView();
+
+  host.SetPaletteChange(true);
+  EXPECT_TRUE(view.FavouritesReopen());
+  host.SetPaletteChange(false);
+  EXPECT_FALSE(view.FavouritesReopen());
+
+  // The details request is used up by the store's next detail answer.
+  host.SetDetailRequest(true);
+  EXPECT_TRUE(links_.module->TakeDetailViewMarker());
+  EXPECT_FALSE(links_.module->TakeDetailViewMarker());
+
+  // A memo changed in place: mode 0x12, which disables the palette's change.
+  host.BeginMemoChange(POINT{40, 50});
+  EXPECT_EQ(view.GetFavoriteMode(), favourite_mode::kChanging | favourite_mode::kMemo);
+  EXPECT_TRUE(host.IsMemoChanging());
+  EXPECT_FALSE(host.EditStateFlag4());
+  view.SetFavoriteMode(favourite_mode::kMoving);
+  EXPECT_FALSE(host.IsMemoChanging());
+  EXPECT_TRUE(host.EditStateFlag4());
+  view.SetFavoriteMode(0);
+
+  // The icon window: an imported point's icon, none, and the registration
+  // from imported data (its cancel button hidden).
+  host.SelectIcon("1101");
+  CIconSelectDlg* icon = links_.regist.IconDialog();
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->CurrentIcon(), 1101);
+  EXPECT_EQ(icon->Target(), 1);
+  host.SelectIcon("");
+  EXPECT_EQ(icon->CurrentIcon(), 0);
+  EXPECT_EQ(icon->Target(), 0);
+  EXPECT_TRUE(icon->CancelButton().IsWindowVisible() || !icon->IsWindowVisible());
+  host.MarkImportRegistration();
+  EXPECT_TRUE(links_.regist.ImportRegistration());
+  EXPECT_FALSE(icon->CancelButton().IsWindowVisible());
+}
+
+TEST_F(RegistFrameTest, TheKeywordPagesKeepTheirOwnHistories) {
+  Start();
+  CMyBoxPaletteHost& host = links_.palette;
+  // kind 5: the favourites' keyword page; 6: the imported-data keyword page.
+  host.AddKeywordHistory(5, "station");
+  host.AddKeywordHistory(5, "park");
+  host.AddKeywordHistory(5, "park");
+  host.AddKeywordHistory(6, "lake");
+  EXPECT_EQ(host.KeywordHistory(5), (std::vector<std::string>{"park", "station"}));  // most used first
+  EXPECT_EQ(host.KeywordHistory(6), std::vector<std::string>{"lake"});
+  EXPECT_EQ(links_.words.GetCount(5), 2);
+  EXPECT_EQ(links_.words.GetCount(6), 1);
+}
+
+TEST_F(RegistFrameTest, ThePalettesExportWritesTheChosenFavouritesInAnEnabledFormat) {
+  // The install's settings enable CSV and POIX: the link list, then CSV.
+  CMainFrame& frame = Start();
+  links_.imports = std::make_unique<CImportManager>();
+  links_.imports->SetGenreTable(&links_.noGenres);
+  ASSERT_EQ(Store().AddObject(favtest::StoreFixture::Place("first")), 1);
+  ASSERT_EQ(Store().AddObject(favtest::StoreFixture::Place("second")), 1);
+  CMyBoxPalette& palette = ShowPalette(frame);
+  ASSERT_EQ(palette.DatePage()->List().GetCount(), 2);
+  CMyBoxListBox& rows = palette.DatePage()->List();
+  for (int i = 0; i < rows.GetCount(); ++i)
+    rows.SetSel(i, fav::FieldView(reinterpret_cast<const tagSMYBOXDATA*>(rows.GetItemData(i))->title) == "first");
+
+  std::vector<int> preselected;
+  std::string filter;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto* dlg = dynamic_cast<CExportSelectDlg*>(&d);
+    if (dlg == nullptr) {
+      if (auto* box = dynamic_cast<CMessageDlg*>(&d)) shown_.push_back(Shown{box->Line(0) + box->Line(1), box->Type()});
+      return IDOK;
+    }
+    preselected = dlg->List().GetSelItems();
+    plat::dlg::SetFileDialogResponder([&](plat::dlg::FileDialogWindow& w) {
+      w.ChooseType(1);
+      w.SetFolder(sandbox_->root());
+      w.TypeFileName("mine");
+      w.PressOk();
+    });
+    dlg->GetDlgItemControl(IDOK)->SendMessage(BM_CLICK, 0, 0);
+    plat::Application::ProcessPendingEvents();
+    return IDOK;
+  });
+  palette.OnExport();
+  plat::dlg::SetFileDialogResponder({});
+  plat::dlg::SetModalDialogResponder({});
+
+  EXPECT_EQ(preselected.size(), 1u);
+  const std::string path = plat::fs::Join(sandbox_->root(), "mine.csv");
+  ASSERT_TRUE(plat::fs::IsFile(path)) << testing::PrintToString(ShownTexts());
+  const std::string text = sandbox_->ReadFile("mine.csv");
+  EXPECT_NE(text.find("first"), std::string::npos);
+  EXPECT_EQ(text.find("second"), std::string::npos);
 }
 
 }  // namespace
