@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/favorites/detail_page.h"
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/local_contents.h"
 #include "app/service/mybox_facility.h"
@@ -258,7 +259,7 @@ void CMyBoxRegistDlg::SetNewData(const tagSMYBOXADD& add) {
   ShowTexts();
 }
 
-void CMyBoxRegistDlg::SetEditData(const tagSMYBOXDETAIL& detail, bool /*showPreview*/) {
+void CMyBoxRegistDlg::SetEditData(const tagSMYBOXDETAIL& detail, bool showPreview) {
   if (!host_.Genres().IsLoaded()) host_.LoadFavoriteGenres();
   ShowNameEdits(false);
   editMode_ = 1;
@@ -303,6 +304,7 @@ void CMyBoxRegistDlg::SetEditData(const tagSMYBOXDETAIL& detail, bool /*showPrev
   ShowTexts();
   regist_.SetWindowText("更新"_sj);
   delete_.Enable(true);
+  if (showPreview) OnDetailPreview();
 }
 
 void CMyBoxRegistDlg::SetImportData(const tagSREGPOINTDATA& point, int mode) {
@@ -540,6 +542,43 @@ void CMyBoxRegistDlg::OnChangeComment() {
   edits_[fav::kTitle].SetWindowText(fav::MemoTitle(edits_[fav::kComment].GetWindowText()));
 }
 
+void CMyBoxRegistDlg::OnDetailPreview() {
+  ReadBoxes();
+  int failed = 0;
+  if (!fav::CheckLengths(texts_, detail_, &failed)) {
+    host_.ShowMessage(fav::LimitMessage(failed), MB_OK);
+    return;
+  }
+  if (editMode_ == 2) {
+    tagSREGPOINTDATA preview = point_;
+    fav::FillImportPreview(texts_, fav::ImportTexts{genreName_, subGenreName_}, lon_, lat_, iconId_, preview);
+    host_.ShowImportDetail(preview);
+    return;
+  }
+  if (const tagSMYBOXSUBGENRE* sub = SelectedSubGenre()) {
+    fav::CopyTextBytes(detail_.gnrcd, sizeof detail_.gnrcd - 1, fav::FieldView(sub->gnrcd));
+    fav::CopyTextBytes(detail_.subgnr, sizeof detail_.subgnr - 1, fav::FieldView(sub->subgnr));
+  }
+  DetailPageTexts page;
+  page.title = std::string(fav::FieldView(detail_.title));
+  page.postal = fav::FieldView(detail_.postno);
+  page.address = fav::FieldView(detail_.adr);
+  page.tel = fav::FieldView(detail_.tel);
+  page.url = fav::FieldView(detail_.url);
+  page.hours = fav::FieldView(detail_.ptm);
+  page.holiday = fav::FieldView(detail_.cl);
+  page.parking = fav::FieldView(detail_.pkg);
+  page.seats = fav::FieldView(detail_.snum);
+  page.budget = fav::FieldView(detail_.price);
+  page.access = fav::FieldView(detail_.acs);
+  page.comment = fav::FieldView(detail_.cmt);
+  page.customer = fav::FieldView(detail_.cstm);
+  // Without a page (no template) the preview window reports that it could not open it.
+  std::string path;
+  MakeDetailHtml(fav::FieldView(detail_.gnrcd), fav::FieldView(detail_.subgnr), path, page, kFavouriteDetailPage);
+  host_.ShowDetailPage(path);
+}
+
 void CMyBoxRegistDlg::OnDataDeleted(const char* dtno) {
   if (dtno != nullptr) {
     // A list of data numbers: the panel clears itself when it shows one of them.
@@ -653,7 +692,7 @@ bool CMyBoxRegistDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kRegistClose:
     case kRegistCancel: OnCloseButton(); return true;
     case kRegistClear: OnClear(); return true;
-    case kRegistPreview: return true;  // the detail page is shown by the preview window, built apart
+    case kRegistPreview: OnDetailPreview(); return true;
     default: return CSkinDlg::OnCommand(wParam, lParam);
   }
 }

@@ -69,6 +69,11 @@ class CMyBoxRegistHost : public CFavouriteEditHost {
   // the register dialog to be shown, the icon dialog's cell repainted and
   // the register mode run again (tool button 31 with 5).
   virtual void RestartRegistMode() = 0;
+  // The detail preview: a written page shown in the preview window, and
+  // the page of an imported point (a preview copy of the edited record)
+  // written and shown as the favourites palette shows it.
+  virtual void ShowDetailPage(const std::string& path) = 0;
+  virtual void ShowImportDetail(const tagSREGPOINTDATA& point) = 0;
 };
 
 class CMyBoxRegistDlg : public CSkinDlg, private CFolderChoiceHost {
@@ -110,6 +115,7 @@ class CMyBoxRegistDlg : public CSkinDlg, private CFolderChoiceHost {
   void OnCloseButton();
   void OnClear();
   void OnChangeComment();
+  void OnDetailPreview();
 
   // State.
   int EditMode() const { return editMode_; }

@@ -295,6 +295,14 @@ void CRegistLinks::RestartRegistMode() {
   frame_->RunToolButton(kRegistAction, 5);
 }
 
+void CRegistLinks::ShowDetailPage(const std::string& path) {
+  if (frame_ != nullptr) frame_->MapView().ShowDetailPreview(path, false);
+}
+
+void CRegistLinks::ShowImportDetail(const tagSREGPOINTDATA& point) {
+  if (sources_.showImportDetail) sources_.showImportDetail(point);
+}
+
 // CIconSelectHost.
 
 const CGenreIconSet* CRegistLinks::Icons() {

@@ -32,6 +32,8 @@ struct RegistLinksSources {
   std::function<void()> refreshPalette;
   // The user's favourites limit (MaxMyBox).
   std::function<int()> maxMyBox;
+  // The favourites palette's detail page of an imported point.
+  std::function<void(const tagSREGPOINTDATA&)> showImportDetail;
 };
 
 class CRegistLinks final : public CMyBoxRegistHost, public CIconSelectHost {
@@ -97,6 +99,8 @@ class CRegistLinks final : public CMyBoxRegistHost, public CIconSelectHost {
   void DeleteImportPoint(std::string_view id) override;
   long UpdateImportPoint(const tagSREGPOINTDATA& point) override;
   void RestartRegistMode() override;
+  void ShowDetailPage(const std::string& path) override;
+  void ShowImportDetail(const tagSREGPOINTDATA& point) override;
 
   // CIconSelectHost.
   const CGenreIconSet* Icons() override;

@@ -180,8 +180,8 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   void SyncMyBoxData();
   void SetRegisterFlag(bool on);
   void GoHome();
-  // Opens a page: a page the program wrote (a local file) in a detail
-  // preview window, a new one or, without newWindow, the one reused window
+  // Opens a page: a page the program wrote (a file of the private
+  // temporary folder; no other local file) in a detail preview window, a new one or, without newWindow, the one reused window
   // (which has no back, forward and print); an http or https address in
   // the desktop's browser. Anything else is refused with a message.
   bool ShowDetailPreview(std::string_view address, bool newWindow);

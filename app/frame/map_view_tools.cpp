@@ -11,6 +11,7 @@
 #include "app/ui/skin/skin_access.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/dialog/resources.h"
+#include "platform/fs/fs.h"
 #include "app/frame/map_view.h"
 #include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
@@ -30,6 +31,24 @@ constexpr int kDetailPreviewAction = 41;
 
 constexpr std::string_view kRouteBusyText =
     "ルート検索中は編集を使用できません。\r\nルート検索を終了してから再度実行してください。"_sjv;
+
+// A page the program wrote: a file of the private temporary folder. Other
+// local files are never shown: addresses also come from search results.
+bool IsOwnPage(std::string_view address) {
+  std::string path(address);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  const std::string folder = plat::fs::RootFolder(plat::fs::Root::Temp);
+  if (!path.starts_with(folder)) return false;
+  std::size_t start = folder.size();
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (path.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
 
 std::string WithFavourites(std::string_view pattern) {
   std::string text(pattern);
@@ -355,7 +374,7 @@ bool CMapView::ShowDetailPreview(std::string_view address, bool newWindow) {
   // The simple viewer shows local pages only: web pages go to the desktop's browser.
   if (IsWebAddress(address)) {
     if (plat::shell::OpenUrl(address)) return true;
-  } else if (!address.empty() && address.find("://") == std::string_view::npos && OpenDetailPreview(address, newWindow, title)) {
+  } else if (IsOwnPage(address) && OpenDetailPreview(address, newWindow, title)) {
     return true;
   }
   std::string text = "%sを正常に開けませんでした。"_sj;

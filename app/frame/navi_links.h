@@ -330,7 +330,15 @@ class CNaviLinks final : public CSearchLinks {
   // The register panel and icon window over the same store; go before it.
   CRegistLinks regist_{RegistLinksSources{[this] { return FavouritesStore(); },
                                           [this] { return importManager_.get(); }, [this] { myBox_.Refresh(); },
-                                          [this] { return FavouritesMax(); }}};
+                                          [this] { return FavouritesMax(); },
+                                          [this](const tagSREGPOINTDATA& point) {
+                                            // The palette adds the photograph when it has been made.
+                                            if (CMyBoxPalette* palette = myBox_.Palette()) {
+                                              palette->WriteImportDetailPage(point);
+                                            } else {
+                                              myBox_.ShowImportDetailPage(point, {});
+                                            }
+                                          }}};
 
   CRouteLinks route_;
   CNaviApp* app_ = nullptr;

@@ -7,15 +7,18 @@
 
 #include <memory>
 
+#include "app/favorites/detail_page.h"
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/favourites_map_contents.h"
 #include "app/favorites/favourites_module.h"
 #include "app/favorites/import_manager.h"
+#include "app/favorites/mybox_palette_links.h"
 #include "app/favorites/regist_links.h"
 #include "app/frame/main_frame.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/ui/skin/skin_data.h"
 #include "mapctrl/tools/icon_set_pictures.h"
+#include "platform/controls/system_metrics.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
@@ -303,6 +306,83 @@ TEST_F(RegistFrameTest, AnImportedPointIsDeletedOnlyOnceItsFavouriteWasAdded) {
   // No multiple registration after an imported point: the register mode ends.
   plat::Application::ProcessPendingEvents();
   EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kNone);
+}
+
+
+// The map view's preview windows: the register panel's preview in the one
+// reused window, new windows cascaded, a closed window forgotten through
+// the main frame, and the imported point's page with its photograph.
+TEST_F(RegistFrameTest, DetailPagesOpenInTheMapViewsPreviewWindows) {
+  CMainFrame& frame = Start();
+  CMapView& view = frame.MapView();
+  const std::string templates = plat::fs::RootFolder(plat::fs::Root::Program) + "Templates/";
+  ASSERT_TRUE(plat::fs::MakeDirectories(templates));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(templates + "Template.html", "<h1>$$TITLE$$</h1>\n"));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(templates + "Import_Template.html", "<h2>$$TITLE$$</h2>\n$$PICTURE$$\n"));
+  ASSERT_EQ(Store().AddObject(favtest::StoreFixture::Place("there<1>")), 1);
+  links_.regist.OpenFavouriteRecord(Live()->detail);
+  CMyBoxRegistDlg* regist = links_.regist.RegistDialog();
+  ASSERT_NE(regist, nullptr);
+
+  regist->OnDetailPreview();
+  ASSERT_EQ(view.DetailPreviews().size(), 1u);
+  CDetailPreviewDlg& single = *view.DetailPreviews()[0];
+  EXPECT_TRUE(single.IsWindowVisible());
+  EXPECT_FALSE(single.ShowButtons());
+  EXPECT_EQ(single.GetWindowText(), "詳細プレビュー"_sj);
+  EXPECT_NE(single.Browser()->PlainText().find("there1"), std::string::npos);
+  const RECT r = single.WindowRect();
+  EXPECT_GE(r.right - r.left, 270);
+  EXPECT_GE(r.bottom - r.top, 400);
+  regist->FieldEdit(fav::kTitle).SetWindowText("again");
+  regist->OnDetailPreview();  // the same window shows the new page
+  ASSERT_EQ(view.DetailPreviews().size(), 1u);
+  EXPECT_NE(single.Browser()->PlainText().find("again"), std::string::npos);
+
+  // New windows, cascaded by the caption height and two.
+  const std::string page = DefaultDetailPagePath();
+  ASSERT_TRUE(view.ShowDetailPreview(page, true));
+  ASSERT_TRUE(view.ShowDetailPreview(page, true));
+  ASSERT_EQ(view.DetailPreviews().size(), 3u);
+  const RECT second = view.DetailPreviews()[1]->WindowRect(), third = view.DetailPreviews()[2]->WindowRect();
+  const int step = plat::ctl::GetSystemMetrics(SM_CYCAPTION) + 2;
+  EXPECT_EQ(second.left - r.left, step);
+  EXPECT_EQ(third.top - r.top, 2 * step);
+  EXPECT_TRUE(view.DetailPreviews()[1]->ShowButtons());
+
+  // Closing: the rectangle is kept and the frame has the view forget the window.
+  CDetailPreviewDlg* closing = view.DetailPreviews()[1].get();
+  closing->SendMessage(WM_COMMAND, MakeWParam(CDetailPreviewDlg::kClose, BN_CLICKED), 0);
+  plat::Application::ProcessEventsUntil([&] { return view.DetailPreviews().size() == 2; }, 5000);
+  ASSERT_EQ(view.DetailPreviews().size(), 2u);
+  RECT kept{};
+  ASSERT_EQ(frame.App().Settings().Registry().GetDetailWindowRect(&kept), 1);
+  EXPECT_EQ(kept.left, second.left);
+  EXPECT_EQ(kept.bottom, second.bottom);
+
+  // A page that is not there, or not the program's own, is reported.
+  const std::string temp = plat::fs::RootFolder(plat::fs::Root::Temp);
+  for (const std::string& refused : {temp + "missing.html", templates + "Template.html",
+                                     temp + "../" + page.substr(page.rfind('/', page.size() - 17) + 1)}) {
+    SCOPED_TRACE(refused);
+    const std::size_t shown = ShownTexts().size();
+    EXPECT_FALSE(view.ShowDetailPreview(refused, true));
+    ASSERT_EQ(ShownTexts().size(), shown + 1);
+    EXPECT_EQ(ShownTexts().back(), "詳細プレビューを正常に開けませんでした。"_sj);
+  }
+  EXPECT_EQ(view.DetailPreviews().size(), 2u);
+
+  // The imported point's page, with the photograph it came from.
+  CMyBoxPaletteLinks palette([this] { return &Store(); });
+  palette.Attach(&frame);
+  tagSREGPOINTDATA point{};
+  favtest::Set(point.name, "Photo <b>");
+  palette.ShowImportDetailPage(point, sandbox_->Path("photos/a b.jpg"));
+  std::string written;
+  ASSERT_TRUE(plat::fs::ReadFile(page, written));
+  EXPECT_NE(written.find("<h2>Photo &lt;b&gt;</h2>"), std::string::npos);
+  EXPECT_NE(written.find("<img src=\"file://" + sandbox_->Path("photos/a%20b.jpg") + "\""), std::string::npos);
+  EXPECT_NE(single.Browser()->PlainText().find("Photo <b>"), std::string::npos);
 }
 
 }  // namespace
