@@ -163,6 +163,20 @@ void CRegistLinks::MoveEditedPoint(int lon, int lat) {
   }
 }
 
+void CRegistLinks::StartMenuIconChange(int pendingIcon) {
+  CMyBoxRegistDlg* regist = EnsureRegistDialog();
+  if (regist != nullptr) regist->SetIconId(-1);
+  CIconSelectDlg* icon = EnsureIconDialog();
+  if (icon == nullptr) return;
+  icon->SelectIcon(false, 0, pendingIcon > 0 ? pendingIcon : kNoIcon);
+  if (regist != nullptr && icon->CurrentIcon() > 0) regist->SetIconId(icon->CurrentIcon());
+}
+
+bool CRegistLinks::IconChoicePending() {
+  const CIconSelectDlg* icon = IconDialog();
+  return icon != nullptr && !icon->IsFree();
+}
+
 void CRegistLinks::FavouriteAdded() {
   if (frame_ == nullptr || regist_ == nullptr) return;
   // The imported point goes only once its favourite was made.

@@ -59,6 +59,9 @@ class CRegistLinks final : public CMyBoxRegistHost, public CIconSelectHost {
   std::string ChosenIconNumber();
   void PlaceNewFavourite(int lon, int lat);
   void MoveEditedPoint(int lon, int lat);
+  // The item menu's icon change: see CFrameLinks.
+  void StartMenuIconChange(int pendingIcon);
+  bool IconChoicePending();
   // The store's answers: after an add the pending steps of the register
   // panel (the imported point deleted, or the next favourite of a
   // multiple registration); after a delete the panel is told.

@@ -304,6 +304,7 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   int telopLon_ = 0, telopLat_ = 0;  // the map centre the ticker was started for
   int mailLon_ = 0, mailLat_ = 0;    // the map-link point waiting for its address
   bool iconChangeFromMenu_ = false;
+  int pendingIcon_ = -1;  // the icon the menu-started change starts from (-1 none)
   bool positionExchange_ = false;
   double previewMul_ = 1.0;
   ToolFlags tools_;

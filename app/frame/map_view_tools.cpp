@@ -15,6 +15,7 @@
 #include "app/frame/map_view.h"
 #include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/cursor.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 
@@ -224,11 +225,20 @@ void CMapView::ToggleRegistMode() {
     links.ShowPalette(kRegist, false);
     return;
   }
-  links.ShowPalette(kRegist, true);
-  cmdWindow_.ShowPalette(kRegist);
-  if ((favoriteMode_ & kMoving) == 0) favoriteMode_ = kNew | kChanging;
-  palette_ = kRegist;
   links.ShowIconDialog(true);
+  if (iconChangeFromMenu_) {
+    // The column stays out of the map's layout: only the icon window works.
+    const HCURSOR previous = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
+    links.StartMenuIconChange(pendingIcon_);
+    plat::SetCursor(previous);
+    favoriteMode_ = kNew | kRegistering;
+    if (pendingIcon_ > 0) vistrel_.SetCursorMode((pendingIcon_ & 0xFFFF) * 65536 + 4);
+  } else {
+    links.ShowPalette(kRegist, true);
+    cmdWindow_.ShowPalette(kRegist);
+    if ((favoriteMode_ & kMoving) == 0) favoriteMode_ = kNew | kChanging;
+  }
+  palette_ = kRegist;
 }
 
 void CMapView::StartMemo() {

@@ -235,6 +235,11 @@ class CNaviLinks final : public CSearchLinks {
   std::string ChosenIconNumber() override { return regist_.ChosenIconNumber(); }
   void PlaceNewFavourite(int lon, int lat) override { regist_.PlaceNewFavourite(lon, lat); }
   void MoveEditedPoint(int lon, int lat) override { regist_.MoveEditedPoint(lon, lat); }
+  void StartMenuIconChange(int pendingIcon) override { regist_.StartMenuIconChange(pendingIcon); }
+  bool IconChoicePending() override { return regist_.IconChoicePending(); }
+  void SetIconDialogPosition(int lon, int lat) override {
+    if (CIconSelectDlg* icon = regist_.IconDialog()) icon->SetPosition(lon, lat);
+  }
   CRegistLinks& Regist() { return regist_; }
 
   // The phone position search's dialogs.

@@ -74,6 +74,11 @@ class RegistFrameLinks : public RecordingLinks {
   std::string ChosenIconNumber() override { return regist.ChosenIconNumber(); }
   void PlaceNewFavourite(int lon, int lat) override { regist.PlaceNewFavourite(lon, lat); }
   void MoveEditedPoint(int lon, int lat) override { regist.MoveEditedPoint(lon, lat); }
+  void StartMenuIconChange(int pendingIcon) override { regist.StartMenuIconChange(pendingIcon); }
+  bool IconChoicePending() override { return regist.IconChoicePending(); }
+  void SetIconDialogPosition(int lon, int lat) override {
+    if (CIconSelectDlg* icon = regist.IconDialog()) icon->SetPosition(lon, lat);
+  }
   std::unique_ptr<CFavouritesMapContents> contents;
   CMapContents& MapContents() override {
     if (!module) return RecordingLinks::MapContents();
@@ -267,6 +272,46 @@ TEST_F(RegistFrameTest, TheItemMenusIconChangeAndNewFavouriteReachTheDialogs) {
   icon = links_.regist.IconDialog();
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(regist->IconId(), std::to_string(icon->CurrentIcon()));
+}
+
+// The item menu's icon change: the register command leaves the column out
+// and starts from no icon; while the icon window waits for the choice the
+// map takes no click, except that with the change bit the click gives the
+// icon's position and ends the menu-started change.
+TEST_F(RegistFrameTest, TheItemMenusIconChangeWaitsForTheIconWindowsChoice) {
+  CMainFrame& frame = Start();
+  CMapView& view = frame.MapView();
+  ASSERT_EQ(Store().AddObject(favtest::StoreFixture::Place("there")), 1);
+  const tagSMYBOXDETAIL stored = Live()->detail;
+  links_.regist.ResetIconDialog();
+  view.SetIconChangeFromMenu(true);
+  ASSERT_EQ(frame.RunToolButton(31, 5), 1);
+  EXPECT_EQ(view.GetCurrentPalette(), 31);
+  EXPECT_EQ(view.GetFavoriteMode(), favourite_mode::kNew | favourite_mode::kRegistering);
+  EXPECT_NE(view.CmdWindow().GetCurrentCode(), 31);  // the register panel is not shown in the column
+  CIconSelectDlg* icon = links_.regist.IconDialog();
+  CMyBoxRegistDlg* regist = links_.regist.RegistDialog();
+  ASSERT_NE(icon, nullptr);
+  ASSERT_NE(regist, nullptr);
+  EXPECT_TRUE(icon->IsWindowVisible());
+  EXPECT_EQ(regist->IconId(), "-1");
+  EXPECT_EQ(icon->SelectedCell(), -1);
+
+  links_.regist.SetIconTarget(stored.dtno, 1100, {}, POINT{stored.lon, stored.lat});
+  view.OnLButtonDownVistrel(30, 30, stored.lon + 700, stored.lat);
+  EXPECT_TRUE(view.IsIconChangeFromMenu());
+  EXPECT_EQ(icon->Position().x, stored.lon);
+  EXPECT_EQ(Live()->detail.lon, stored.lon);
+
+  view.SetFavoriteMode(view.GetFavoriteMode() | favourite_mode::kChanging);
+  view.OnLButtonDownVistrel(30, 30, stored.lon + 700, stored.lat);
+  EXPECT_FALSE(view.IsIconChangeFromMenu());
+  EXPECT_EQ(icon->Position().x, stored.lon + 700);
+  EXPECT_EQ(Live()->detail.lon, stored.lon);  // the icon change moves nothing
+
+  icon->ClickAt(CentreOf(*icon, 1));
+  icon->OnChangeIcon();
+  EXPECT_STREQ(Live()->detail.mkid, "1101");
 }
 
 TEST_F(RegistFrameTest, AnImportedPointIsDeletedOnlyOnceItsFavouriteWasAdded) {
