@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "app/favorites/detail_page.h"
 #include "app/favorites/favorite_text.h"
@@ -77,6 +78,10 @@ bool CMyBoxRegistDlg::OnInitDialog() {
   }
   genreIndex_ = -1;
   ShowNameEdits(false);
+  const auto top = [this](plat::ctl::Control& c) { return ScreenToClient(POINT{c.WindowRect().left, c.WindowRect().top}).y; };
+  rowPitch_ = top(edits_[fav::kTel]) - top(edits_[fav::kPostNo]);
+  labelOffset_ = top(labels_[fav::kPostNo]) - top(edits_[fav::kPostNo]);
+  buttonGap_ = top(regist_) - (top(preview_) + (preview_.WindowRect().bottom - preview_.WindowRect().top));
   const RECT client = GetClientRect();
   OnSize(0, client.right, client.bottom);
   return false;
@@ -102,6 +107,7 @@ void CMyBoxRegistDlg::ShowGenreFields(std::string_view genre) {
     edits_[static_cast<std::size_t>(f)].ShowWindow(show);
   }
   edits_[fav::kTitle].Enable(editMode_ == 2 || fav::TitleEditable(genre));
+  Relayout();
 }
 
 void CMyBoxRegistDlg::ReadBoxes() {
@@ -216,6 +222,7 @@ void CMyBoxRegistDlg::ResetInput() {
   detail_ = tagSMYBOXDETAIL{};
   folderId_.clear();
   editMode_ = 0;
+  Relayout();
   regist_.SetWindowText("登録"_sj);
   for (std::string& t : texts_) t.clear();
   genreName_.clear();
@@ -723,4 +730,51 @@ void CMyBoxRegistDlg::OnSize(UINT type, int cx, int cy) {
   const POINT at = ScreenToClient(POINT{x.left, x.top});
   const int w = x.right - x.left;
   close_.MoveWindow(RECT{cx - 3 - w, at.y, cx - 3, at.y + (x.bottom - x.top)});
+  LayoutRows(cy);
+}
+
+void CMyBoxRegistDlg::Relayout() {
+  if (Handle() == 0) return;
+  const RECT client = GetClientRect();
+  LayoutRows(client.bottom);
+}
+
+void CMyBoxRegistDlg::LayoutRows(int cy) {
+  if (rowPitch_ <= 0 || preview_.Handle() == 0) return;
+  const int height = std::max(cy, kMinLayoutHeight);
+  const auto place = [this](plat::ctl::Control& c, int y) {
+    const RECT r = c.WindowRect();
+    const POINT at = ScreenToClient(POINT{r.left, r.top});
+    c.MoveWindow(RECT{at.x, y, at.x + (r.right - r.left), y + (r.bottom - r.top)});
+  };
+  const auto heightOf = [](plat::ctl::Control& c) { return c.WindowRect().bottom - c.WindowRect().top; };
+  const int buttonsTop = height - 5 - heightOf(regist_);
+  for (CSkinButton* b : {&clear_, &cancel_, &delete_, &regist_}) place(*b, buttonsTop);
+  const int previewTop = buttonsTop - buttonGap_ - heightOf(preview_);
+  place(preview_, previewTop);
+  // Rows from the bottom up. Seats, budget and customer name share two rows
+  // (a genre shows at most seats and one of the others); an imported point
+  // shows them all, one row each.
+  using Row = std::vector<int>;
+  std::vector<Row> rows;
+  if (editMode_ == 2) {
+    rows = {{fav::kCustomer}, {fav::kSeats}, {fav::kBudget}};
+  } else {
+    rows = {{fav::kSeats}, {fav::kBudget, fav::kCustomer}};
+  }
+  for (int f : {fav::kAccess, fav::kParking, fav::kClosed, fav::kHours, fav::kUrl, fav::kAddress, fav::kTel, fav::kPostNo})
+    rows.push_back({f});
+  int y = previewTop;
+  for (const Row& row : rows) {
+    y -= rowPitch_;
+    for (int f : row) {
+      place(edits_[static_cast<std::size_t>(f)], y);
+      place(labels_[static_cast<std::size_t>(f)], y + labelOffset_);
+    }
+  }
+  // The comment box fills the height between its top and the rows.
+  plat::ctl::Edit& comment = edits_[fav::kComment];
+  const RECT c = comment.WindowRect();
+  const POINT at = ScreenToClient(POINT{c.left, c.top});
+  comment.MoveWindow(RECT{at.x, at.y, at.x + (c.right - c.left), std::max(at.y + heightOf(edits_[fav::kTitle]), y - 4)});
 }

@@ -81,6 +81,8 @@ class CMyBoxRegistDlg : public CSkinDlg, private CFolderChoiceHost {
   // The longest wait for one folder request of the favourites service;
   // the windows keep painting meanwhile.
   static constexpr std::uint32_t kFolderWaitMs = 120000;
+  // The client height the layout counts with at least.
+  static constexpr int kMinLayoutHeight = 370;
   std::uint32_t folderWaitMs = kFolderWaitMs;
 
   CMyBoxRegistDlg(HWND parent, CMyBoxRegistHost& host);
@@ -170,6 +172,10 @@ class CMyBoxRegistDlg : public CSkinDlg, private CFolderChoiceHost {
   const tagSMYBOXSUBGENRE* SelectedSubGenre() const;
   bool SelectGenreByName(std::string_view genre, std::string_view subGenre);
   void AfterChangeOrClose();
+  // Stacks the field rows and buttons from the bottom of a client area of
+  // height cy (at least kMinLayoutHeight); the comment box takes the rest.
+  void LayoutRows(int cy);
+  void Relayout();
 
   CMyBoxRegistHost& host_;
   fav::FieldTexts texts_;
@@ -182,6 +188,9 @@ class CMyBoxRegistDlg : public CSkinDlg, private CFolderChoiceHost {
   std::string pointId_;
   tagSREGPOINTDATA point_{};
   std::unique_ptr<CMyBoxFolderDlg> folderDlg_;
+  // Row geometry taken from the template: the distance of two field rows,
+  // a label's offset from its box, the gap above the button row.
+  int rowPitch_ = 0, labelOffset_ = 0, buttonGap_ = 0;
 
   plat::ctl::ComboBox genre_, subGenre_;
   CSkinStatic genreLabel_, subLabel_, genreNameLabel_, subNameLabel_;

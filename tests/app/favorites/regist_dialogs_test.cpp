@@ -455,6 +455,48 @@ TEST_F(RegistDialogTest, AnEditedImportedPointsPreviewIsAShortenedCopyForThePale
   EXPECT_TRUE(host_.updatedPoints.empty());  // a preview stores nothing
 }
 
+// Rows stacked from the bottom: the button row 5 pixels above it, the
+// preview button, then the field rows; the comment box takes the height
+// between. An imported point shows customer name, seats and budget in rows
+// of their own; a favourite's genre shares one row for budget or customer.
+TEST_F(RegistDialogTest, FieldRowsStackFromTheBottomAndAnImportedPointGetsARowForEach) {
+  const auto topOf = [this](plat::ctl::Control& c) { return dlg_->ScreenToClient(POINT{c.WindowRect().left, c.WindowRect().top}).y; };
+  const auto bottomOf = [this](plat::ctl::Control& c) {
+    return dlg_->ScreenToClient(POINT{c.WindowRect().left, c.WindowRect().bottom}).y;
+  };
+  const RECT w = dlg_->WindowRect();
+  for (const int height : {520, 300}) {
+    SCOPED_TRACE(height);
+    dlg_->MoveWindow(RECT{w.left, w.top, w.right, w.top + height}, false);
+    const int laid = std::max(dlg_->GetClientRect().bottom, CMyBoxRegistDlg::kMinLayoutHeight);
+    EXPECT_EQ(bottomOf(dlg_->RegistButton()), laid - 5);
+    const int pitch = topOf(dlg_->FieldEdit(fav::kTel)) - topOf(dlg_->FieldEdit(fav::kPostNo));
+    ASSERT_GT(pitch, 0);
+
+    tagSREGPOINTDATA point{};
+    Set(point.pointId, "0123456789ABCDEF0123456789ABCDEF");
+    dlg_->SetImportData(point, 1);
+    const int customer = topOf(dlg_->FieldEdit(fav::kCustomer));
+    EXPECT_LT(bottomOf(dlg_->FieldEdit(fav::kCustomer)), topOf(dlg_->RegistButton()));
+    EXPECT_EQ(topOf(dlg_->FieldEdit(fav::kSeats)), customer - pitch);
+    EXPECT_EQ(topOf(dlg_->FieldEdit(fav::kBudget)), customer - 2 * pitch);
+    EXPECT_EQ(topOf(dlg_->FieldEdit(fav::kAccess)), customer - 3 * pitch);
+    EXPECT_EQ(topOf(dlg_->FieldEdit(fav::kPostNo)), customer - 10 * pitch);
+    for (int f : {fav::kCustomer, fav::kSeats, fav::kBudget}) EXPECT_TRUE(dlg_->FieldEdit(f).IsWindowVisible()) << f;
+    if (height > CMyBoxRegistDlg::kMinLayoutHeight) {  // below it the rows may reach over the comment
+      EXPECT_LT(bottomOf(dlg_->FieldEdit(fav::kComment)), topOf(dlg_->FieldEdit(fav::kPostNo)));
+      EXPECT_GT(bottomOf(dlg_->FieldEdit(fav::kComment)), topOf(dlg_->FieldEdit(fav::kPostNo)) - pitch);
+    }
+
+    // A favourite: seats at the bottom, budget and customer name share the row above.
+    dlg_->SetNewData(Proposal("Shop"));
+    EXPECT_EQ(topOf(dlg_->FieldEdit(fav::kSeats)), customer);
+    EXPECT_EQ(topOf(dlg_->FieldEdit(fav::kBudget)), customer - pitch);
+    EXPECT_EQ(topOf(dlg_->FieldEdit(fav::kCustomer)), customer - pitch);
+    EXPECT_EQ(topOf(dlg_->FieldEdit(fav::kAccess)), customer - 2 * pitch);
+  }
+}
+
 TEST_F(RegistDialogTest, ChecksStopARegistrationBeforeAnythingIsStored) {
   struct Case {
     const char* title;
