@@ -405,6 +405,7 @@ bool CMapView::OpenDetailPreview(std::string_view address, bool newWindow, const
   hooks.extraKey = [this] { return settings_.GetPreviewExtraKey(); };
   hooks.saveRect = [this](const RECT& r) { settings_.Registry().SaveDetailWindowRect(r); };
   hooks.closed = [this](CDetailPreviewDlg& dlg) {
+    if (singlePreview_ == &dlg) singlePreview_ = nullptr;  // a closed window is not shown again
     // The main frame hands it back to ForgetDetailPreview once the window's handler is over.
     plat::PostMessage(Parent(), VornNetForPC_CloseWindow, kDetailPreviewAction, static_cast<LPARAM>(dlg.Handle()));
   };
