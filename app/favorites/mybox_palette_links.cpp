@@ -1,12 +1,15 @@
 #include "app/favorites/mybox_palette_links.h"
 
+#include "app/favorites/detail_page.h"
 #include "app/favorites/export_select_dlg.h"
+#include "app/favorites/favorite_text.h"
 #include "app/favorites/file_dialogs.h"
 #include "app/frame/cmd_window.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/map_view.h"
 #include "app/frame/navi_app.h"
 #include "app/search/search_string_history.h"
+#include "importstore/stowen_records.h"
 
 namespace {
 
@@ -179,4 +182,26 @@ void CMyBoxPaletteLinks::RunExport(const std::string& favourites, const std::str
   dialog.SetFavouriteSelection(favourites);
   dialog.SetImportSelection(imported);
   dialog.DoModal();
+}
+
+void CMyBoxPaletteLinks::ShowImportDetailPage(const tagSREGPOINTDATA& point, const std::string& picture) {
+  if (frame_ == nullptr) return;
+  DetailPageTexts page;
+  page.title = std::string(fav::FieldView(point.name));
+  page.postal = fav::FieldView(point.postalCode);
+  page.address = fav::FieldView(point.address);
+  page.tel = fav::FieldView(point.phone);
+  page.url = fav::FieldView(point.url);
+  page.hours = fav::FieldView(point.businessHours);
+  page.holiday = fav::FieldView(point.holidays);
+  page.parking = fav::FieldView(point.parking);
+  page.seats = fav::FieldView(point.seats);
+  page.budget = fav::FieldView(point.budget);
+  page.access = fav::FieldView(point.access);
+  page.comment = fav::FieldView(point.comment);
+  page.customer = fav::FieldView(point.customers);
+  // Without a page (no template) the preview window reports that it could not open it.
+  std::string path;
+  MakeDetailHtml(fav::FieldView(point.genre), fav::FieldView(point.subGenre), path, page, kImportDetailPage, picture);
+  frame_->MapView().ShowDetailPreview(path, false);
 }

@@ -98,6 +98,9 @@ class CMyBoxPaletteLinks final : public CMyBoxPaletteHost {
   void OpenOrganiser() override {
     if (openOrganiser_) openOrganiser_();
   }
+  // The imported point's detail page written from the imported-data
+  // template and shown in the map view's preview window.
+  void ShowImportDetailPage(const tagSREGPOINTDATA& point, const std::string& picture) override;
 
  private:
   std::function<void()> openOrganiser_;

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
+#include "app/favorites/detail_page.h"
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/local_contents.h"
 #include "app/service/mybox_facility.h"
@@ -76,6 +78,10 @@ bool CMyBoxRegistDlg::OnInitDialog() {
   }
   genreIndex_ = -1;
   ShowNameEdits(false);
+  const auto top = [this](plat::ctl::Control& c) { return ScreenToClient(POINT{c.WindowRect().left, c.WindowRect().top}).y; };
+  rowPitch_ = top(edits_[fav::kTel]) - top(edits_[fav::kPostNo]);
+  labelOffset_ = top(labels_[fav::kPostNo]) - top(edits_[fav::kPostNo]);
+  buttonGap_ = top(regist_) - (top(preview_) + (preview_.WindowRect().bottom - preview_.WindowRect().top));
   const RECT client = GetClientRect();
   OnSize(0, client.right, client.bottom);
   return false;
@@ -101,6 +107,7 @@ void CMyBoxRegistDlg::ShowGenreFields(std::string_view genre) {
     edits_[static_cast<std::size_t>(f)].ShowWindow(show);
   }
   edits_[fav::kTitle].Enable(editMode_ == 2 || fav::TitleEditable(genre));
+  Relayout();
 }
 
 void CMyBoxRegistDlg::ReadBoxes() {
@@ -215,6 +222,7 @@ void CMyBoxRegistDlg::ResetInput() {
   detail_ = tagSMYBOXDETAIL{};
   folderId_.clear();
   editMode_ = 0;
+  Relayout();
   regist_.SetWindowText("登録"_sj);
   for (std::string& t : texts_) t.clear();
   genreName_.clear();
@@ -258,7 +266,7 @@ void CMyBoxRegistDlg::SetNewData(const tagSMYBOXADD& add) {
   ShowTexts();
 }
 
-void CMyBoxRegistDlg::SetEditData(const tagSMYBOXDETAIL& detail, bool /*showPreview*/) {
+void CMyBoxRegistDlg::SetEditData(const tagSMYBOXDETAIL& detail, bool showPreview) {
   if (!host_.Genres().IsLoaded()) host_.LoadFavoriteGenres();
   ShowNameEdits(false);
   editMode_ = 1;
@@ -303,6 +311,7 @@ void CMyBoxRegistDlg::SetEditData(const tagSMYBOXDETAIL& detail, bool /*showPrev
   ShowTexts();
   regist_.SetWindowText("更新"_sj);
   delete_.Enable(true);
+  if (showPreview) OnDetailPreview();
 }
 
 void CMyBoxRegistDlg::SetImportData(const tagSREGPOINTDATA& point, int mode) {
@@ -540,6 +549,43 @@ void CMyBoxRegistDlg::OnChangeComment() {
   edits_[fav::kTitle].SetWindowText(fav::MemoTitle(edits_[fav::kComment].GetWindowText()));
 }
 
+void CMyBoxRegistDlg::OnDetailPreview() {
+  ReadBoxes();
+  int failed = 0;
+  if (!fav::CheckLengths(texts_, detail_, &failed)) {
+    host_.ShowMessage(fav::LimitMessage(failed), MB_OK);
+    return;
+  }
+  if (editMode_ == 2) {
+    tagSREGPOINTDATA preview = point_;
+    fav::FillImportPreview(texts_, fav::ImportTexts{genreName_, subGenreName_}, lon_, lat_, iconId_, preview);
+    host_.ShowImportDetail(preview);
+    return;
+  }
+  if (const tagSMYBOXSUBGENRE* sub = SelectedSubGenre()) {
+    fav::CopyTextBytes(detail_.gnrcd, sizeof detail_.gnrcd - 1, fav::FieldView(sub->gnrcd));
+    fav::CopyTextBytes(detail_.subgnr, sizeof detail_.subgnr - 1, fav::FieldView(sub->subgnr));
+  }
+  DetailPageTexts page;
+  page.title = std::string(fav::FieldView(detail_.title));
+  page.postal = fav::FieldView(detail_.postno);
+  page.address = fav::FieldView(detail_.adr);
+  page.tel = fav::FieldView(detail_.tel);
+  page.url = fav::FieldView(detail_.url);
+  page.hours = fav::FieldView(detail_.ptm);
+  page.holiday = fav::FieldView(detail_.cl);
+  page.parking = fav::FieldView(detail_.pkg);
+  page.seats = fav::FieldView(detail_.snum);
+  page.budget = fav::FieldView(detail_.price);
+  page.access = fav::FieldView(detail_.acs);
+  page.comment = fav::FieldView(detail_.cmt);
+  page.customer = fav::FieldView(detail_.cstm);
+  // Without a page (no template) the preview window reports that it could not open it.
+  std::string path;
+  MakeDetailHtml(fav::FieldView(detail_.gnrcd), fav::FieldView(detail_.subgnr), path, page, kFavouriteDetailPage);
+  host_.ShowDetailPage(path);
+}
+
 void CMyBoxRegistDlg::OnDataDeleted(const char* dtno) {
   if (dtno != nullptr) {
     // A list of data numbers: the panel clears itself when it shows one of them.
@@ -653,7 +699,7 @@ bool CMyBoxRegistDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kRegistClose:
     case kRegistCancel: OnCloseButton(); return true;
     case kRegistClear: OnClear(); return true;
-    case kRegistPreview: return true;  // the detail page is shown by the preview window, built apart
+    case kRegistPreview: OnDetailPreview(); return true;
     default: return CSkinDlg::OnCommand(wParam, lParam);
   }
 }
@@ -684,4 +730,51 @@ void CMyBoxRegistDlg::OnSize(UINT type, int cx, int cy) {
   const POINT at = ScreenToClient(POINT{x.left, x.top});
   const int w = x.right - x.left;
   close_.MoveWindow(RECT{cx - 3 - w, at.y, cx - 3, at.y + (x.bottom - x.top)});
+  LayoutRows(cy);
+}
+
+void CMyBoxRegistDlg::Relayout() {
+  if (Handle() == 0) return;
+  const RECT client = GetClientRect();
+  LayoutRows(client.bottom);
+}
+
+void CMyBoxRegistDlg::LayoutRows(int cy) {
+  if (rowPitch_ <= 0 || preview_.Handle() == 0) return;
+  const int height = std::max(cy, kMinLayoutHeight);
+  const auto place = [this](plat::ctl::Control& c, int y) {
+    const RECT r = c.WindowRect();
+    const POINT at = ScreenToClient(POINT{r.left, r.top});
+    c.MoveWindow(RECT{at.x, y, at.x + (r.right - r.left), y + (r.bottom - r.top)});
+  };
+  const auto heightOf = [](plat::ctl::Control& c) { return c.WindowRect().bottom - c.WindowRect().top; };
+  const int buttonsTop = height - 5 - heightOf(regist_);
+  for (CSkinButton* b : {&clear_, &cancel_, &delete_, &regist_}) place(*b, buttonsTop);
+  const int previewTop = buttonsTop - buttonGap_ - heightOf(preview_);
+  place(preview_, previewTop);
+  // Rows from the bottom up. Seats, budget and customer name share two rows
+  // (a genre shows at most seats and one of the others); an imported point
+  // shows them all, one row each.
+  using Row = std::vector<int>;
+  std::vector<Row> rows;
+  if (editMode_ == 2) {
+    rows = {{fav::kCustomer}, {fav::kSeats}, {fav::kBudget}};
+  } else {
+    rows = {{fav::kSeats}, {fav::kBudget, fav::kCustomer}};
+  }
+  for (int f : {fav::kAccess, fav::kParking, fav::kClosed, fav::kHours, fav::kUrl, fav::kAddress, fav::kTel, fav::kPostNo})
+    rows.push_back({f});
+  int y = previewTop;
+  for (const Row& row : rows) {
+    y -= rowPitch_;
+    for (int f : row) {
+      place(edits_[static_cast<std::size_t>(f)], y);
+      place(labels_[static_cast<std::size_t>(f)], y + labelOffset_);
+    }
+  }
+  // The comment box fills the height between its top and the rows.
+  plat::ctl::Edit& comment = edits_[fav::kComment];
+  const RECT c = comment.WindowRect();
+  const POINT at = ScreenToClient(POINT{c.left, c.top});
+  comment.MoveWindow(RECT{at.x, at.y, at.x + (c.right - c.left), std::max(at.y + heightOf(edits_[fav::kTitle]), y - 4)});
 }

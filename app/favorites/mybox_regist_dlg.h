@@ -69,6 +69,11 @@ class CMyBoxRegistHost : public CFavouriteEditHost {
   // the register dialog to be shown, the icon dialog's cell repainted and
   // the register mode run again (tool button 31 with 5).
   virtual void RestartRegistMode() = 0;
+  // The detail preview: a written page shown in the preview window, and
+  // the page of an imported point (a preview copy of the edited record)
+  // written and shown as the favourites palette shows it.
+  virtual void ShowDetailPage(const std::string& path) = 0;
+  virtual void ShowImportDetail(const tagSREGPOINTDATA& point) = 0;
 };
 
 class CMyBoxRegistDlg : public CSkinDlg, private CFolderChoiceHost {
@@ -76,6 +81,8 @@ class CMyBoxRegistDlg : public CSkinDlg, private CFolderChoiceHost {
   // The longest wait for one folder request of the favourites service;
   // the windows keep painting meanwhile.
   static constexpr std::uint32_t kFolderWaitMs = 120000;
+  // The client height the layout counts with at least.
+  static constexpr int kMinLayoutHeight = 370;
   std::uint32_t folderWaitMs = kFolderWaitMs;
 
   CMyBoxRegistDlg(HWND parent, CMyBoxRegistHost& host);
@@ -110,6 +117,7 @@ class CMyBoxRegistDlg : public CSkinDlg, private CFolderChoiceHost {
   void OnCloseButton();
   void OnClear();
   void OnChangeComment();
+  void OnDetailPreview();
 
   // State.
   int EditMode() const { return editMode_; }
@@ -164,6 +172,10 @@ class CMyBoxRegistDlg : public CSkinDlg, private CFolderChoiceHost {
   const tagSMYBOXSUBGENRE* SelectedSubGenre() const;
   bool SelectGenreByName(std::string_view genre, std::string_view subGenre);
   void AfterChangeOrClose();
+  // Stacks the field rows and buttons from the bottom of a client area of
+  // height cy (at least kMinLayoutHeight); the comment box takes the rest.
+  void LayoutRows(int cy);
+  void Relayout();
 
   CMyBoxRegistHost& host_;
   fav::FieldTexts texts_;
@@ -176,6 +188,9 @@ class CMyBoxRegistDlg : public CSkinDlg, private CFolderChoiceHost {
   std::string pointId_;
   tagSREGPOINTDATA point_{};
   std::unique_ptr<CMyBoxFolderDlg> folderDlg_;
+  // Row geometry taken from the template: the distance of two field rows,
+  // a label's offset from its box, the gap above the button row.
+  int rowPitch_ = 0, labelOffset_ = 0, buttonGap_ = 0;
 
   plat::ctl::ComboBox genre_, subGenre_;
   CSkinStatic genreLabel_, subLabel_, genreNameLabel_, subNameLabel_;

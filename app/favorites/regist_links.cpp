@@ -176,6 +176,20 @@ void CRegistLinks::MoveEditedPoint(int lon, int lat) {
   }
 }
 
+void CRegistLinks::StartMenuIconChange(int pendingIcon) {
+  CMyBoxRegistDlg* regist = EnsureRegistDialog();
+  if (regist != nullptr) regist->SetIconId(-1);
+  CIconSelectDlg* icon = EnsureIconDialog();
+  if (icon == nullptr) return;
+  icon->SelectIcon(false, 0, pendingIcon > 0 ? pendingIcon : kNoIcon);
+  if (regist != nullptr && icon->CurrentIcon() > 0) regist->SetIconId(icon->CurrentIcon());
+}
+
+bool CRegistLinks::IconChoicePending() {
+  const CIconSelectDlg* icon = IconDialog();
+  return icon != nullptr && !icon->IsFree();
+}
+
 void CRegistLinks::FavouriteAdded() {
   if (frame_ == nullptr || regist_ == nullptr) return;
   // The imported point goes only once its favourite was made.
@@ -306,6 +320,14 @@ void CRegistLinks::RestartRegistMode() {
   frame_->MapView().Tools().iconPlacing = true;
   if (IconDialog() != nullptr) icon_->RepaintSelection();
   frame_->RunToolButton(kRegistAction, 5);
+}
+
+void CRegistLinks::ShowDetailPage(const std::string& path) {
+  if (frame_ != nullptr) frame_->MapView().ShowDetailPreview(path, false);
+}
+
+void CRegistLinks::ShowImportDetail(const tagSREGPOINTDATA& point) {
+  if (sources_.showImportDetail) sources_.showImportDetail(point);
 }
 
 // CIconSelectHost.

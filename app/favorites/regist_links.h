@@ -32,6 +32,8 @@ struct RegistLinksSources {
   std::function<void()> refreshPalette;
   // The user's favourites limit (MaxMyBox).
   std::function<int()> maxMyBox;
+  // The favourites palette's detail page of an imported point.
+  std::function<void(const tagSREGPOINTDATA&)> showImportDetail;
 };
 
 class CRegistLinks final : public CMyBoxRegistHost, public CIconSelectHost {
@@ -57,6 +59,9 @@ class CRegistLinks final : public CMyBoxRegistHost, public CIconSelectHost {
   std::string ChosenIconNumber();
   void PlaceNewFavourite(int lon, int lat);
   void MoveEditedPoint(int lon, int lat);
+  // The item menu's icon change: see CFrameLinks.
+  void StartMenuIconChange(int pendingIcon);
+  bool IconChoicePending();
   // The store's answers: after an add the pending steps of the register
   // panel (the imported point deleted, or the next favourite of a
   // multiple registration); after a delete the panel is told.
@@ -103,6 +108,8 @@ class CRegistLinks final : public CMyBoxRegistHost, public CIconSelectHost {
   void DeleteImportPoint(std::string_view id) override;
   long UpdateImportPoint(const tagSREGPOINTDATA& point) override;
   void RestartRegistMode() override;
+  void ShowDetailPage(const std::string& path) override;
+  void ShowImportDetail(const tagSREGPOINTDATA& point) override;
 
   // CIconSelectHost.
   const CGenreIconSet* Icons() override;

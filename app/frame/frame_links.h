@@ -291,6 +291,13 @@ class CFrameLinks {
   virtual void SetIconTarget(int /*mark*/, std::string_view /*importId*/, POINT /*position*/) {}
   virtual void OpenNewFavourite(const tagSMYBOXDETAIL& /*record*/) {}
   virtual void ShowImportDetail(std::string_view /*id*/) {}
+  // The icon change started from the item menu: the register dialog's icon
+  // reset, the icon dialog selecting the pending icon (-1 none) and the
+  // register dialog taking it. And whether the icon dialog still has a
+  // choice pending (an icon change of a point, or a placing).
+  virtual void StartMenuIconChange(int /*pendingIcon*/) {}
+  virtual bool IconChoicePending() { return false; }
+  virtual void SetIconDialogPosition(int /*lon*/, int /*lat*/) {}
   virtual void InitFolderTree() {}
   // After the map view took a new favourite's add answer: the register
   // dialog's pending steps (an imported point registered as a favourite

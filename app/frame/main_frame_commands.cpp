@@ -582,7 +582,10 @@ LRESULT CMainFrame::OnCloseWindow(WPARAM code, LPARAM detail) {
       else mapView_.TogglePositionExchange();
       break;
     case 35: links_.HideNewsList(); break;
-    case 41: mapView_.CloseMemoPopups(); break;
+    case 41:
+      mapView_.CloseMemoPopups();
+      mapView_.ForgetDetailPreview(static_cast<HWND>(detail));
+      break;
     case 55: links_.CloseBootupNotice(); break;
     default: RunToolButton(static_cast<int>(code), 0); break;
   }

@@ -126,6 +126,8 @@ bool CMapView::CreateChild(plat::Window& child, const RECT& rect, std::string_vi
 }
 
 void CMapView::OnDestroy() {
+  singlePreview_ = nullptr;
+  previews_.clear();
   newMemo_.reset();
   memos_.clear();
   endedMemos_.clear();

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/favorites/detail_preview_dlg.h"
 #include "app/frame/cmd_window.h"
 #include "app/frame/frame_links.h"
 #include "app/frame/map_view_layout.h"
@@ -179,9 +180,15 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   void SyncMyBoxData();
   void SetRegisterFlag(bool on);
   void GoHome();
-  // Opens a page of a favourite or a search result; only http and https
-  // addresses reach the desktop's opener, others are refused with a message.
+  // Opens a page: a page the program wrote (a file of the private
+  // temporary folder; no other local file) in a detail preview window, a new one or, without newWindow, the one reused window
+  // (which has no back, forward and print); an http or https address in
+  // the desktop's browser. Anything else is refused with a message.
   bool ShowDetailPreview(std::string_view address, bool newWindow);
+  // A preview window reported its closing: it is destroyed and forgotten.
+  void ForgetDetailPreview(HWND window);
+  bool OpenDetailPreview(std::string_view address, bool newWindow, const std::string& title);
+  const std::vector<std::unique_ptr<CDetailPreviewDlg>>& DetailPreviews() const { return previews_; }
   void SearchNearGenre(std::string_view genre, std::string_view subGenre);
   int ExecSearchCommand(int command, int kind, std::string_view text);
   int ExecMyBoxCommand(int command);
@@ -300,6 +307,7 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   int telopLon_ = 0, telopLat_ = 0;  // the map centre the ticker was started for
   int mailLon_ = 0, mailLat_ = 0;    // the map-link point waiting for its address
   bool iconChangeFromMenu_ = false;
+  int pendingIcon_ = -1;  // the icon the menu-started change starts from (-1 none)
   bool positionExchange_ = false;
   double previewMul_ = 1.0;
   ToolFlags tools_;
@@ -337,6 +345,12 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   POINT newMemoOffset_{0, 0};
   std::vector<std::unique_ptr<CMemoDlg>> memos_;
   std::vector<std::unique_ptr<CMemoDlg>> endedMemos_;
+  // Detail preview windows: all open ones, the reused one, and the count
+  // opened and the first one's corner, for the cascade.
+  std::vector<std::unique_ptr<CDetailPreviewDlg>> previews_;
+  CDetailPreviewDlg* singlePreview_ = nullptr;
+  int previewsOpened_ = 0;
+  POINT previewCorner_{0, 0};
   int relayoutFlag_ = 0;
   // Splitter drag: flag, last drawn line, grab offset, lower and upper bound.
   bool dragging_ = false;

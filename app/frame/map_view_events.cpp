@@ -87,6 +87,18 @@ void CMapView::OnLButtonDownVistrel(std::int32_t x, std::int32_t y, std::int32_t
     return;
   }
   if (palette_ == kPrint) return;
+  if (favoriteMode_ != 0 && (favoriteMode_ & (kMemo | kMoving)) == 0 && links.IconChoicePending()) {
+    // The icon window still waits for its choice: the map takes no click,
+    // except that an icon change from the item menu takes the position.
+    if ((favoriteMode_ & kChanging) != 0 && iconChangeFromMenu_) {
+      const std::string icon = links.ChosenIconNumber();
+      vistrel_.SetTempIcon(static_cast<std::int16_t>(std::atoi(icon.c_str())), lon, lat);
+      links.SetIconDialogPosition(lon, lat);
+      vistrel_.SetCursorMode(cursor_mode::kNormal);
+      iconChangeFromMenu_ = false;
+    }
+    return;
+  }
   if ((favoriteMode_ & kRegistering) != 0 && (favoriteMode_ & kMemo) != 0) {
     const RECT control = plat::ctl::GetWindowRect(vistrel_.GetSafeHwnd());
     StartNewMemo(lon, lat, ScreenToClient(POINT{control.left + x, control.top + y}));

@@ -128,6 +128,7 @@ int CMapView::OnSelectMenu(int kind, int item) {
       // map's layout; the icon dialog starts from the item's icon.
       links.ResetIconDialog();
       iconChangeFromMenu_ = true;
+      pendingIcon_ = -1;
       if (palette_ != kRegist) frame_.RunToolButton(kRegist, 5);
       links.SetIconTarget(favourite ? menuMark_ : 0, favourite ? std::string_view() : menuImport_, menuIconPos_);
       if (!favourite) {

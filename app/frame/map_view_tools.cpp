@@ -2,12 +2,20 @@
 // frame's commands open and close. Only one map tool is on at a time: each
 // command first closes the tools it conflicts with. The windows themselves
 // belong to other modules, reached through the frame's links.
+#include <algorithm>
 #include <cstdio>
 
+#include "app/common/html_page.h"
+#include "app/common/registered_messages.h"
 #include "app/common/setting_info.h"
+#include "app/ui/skin/skin_access.h"
+#include "platform/controls/system_metrics.h"
+#include "platform/dialog/resources.h"
+#include "platform/fs/fs.h"
 #include "app/frame/map_view.h"
 #include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/cursor.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 
@@ -20,9 +28,28 @@ namespace {
 constexpr int kPrintButton = 3, kRouteButton = 2, kMeasureButton = 8, kRegistButton = 31, kSearchButton = 1,
               kWeatherButton = 22, kDlpButton = 36, kMemoButton = 11, kSelfLocationButton = 32;
 constexpr int kDisabled = 3, kNormal = 0;
+constexpr int kDetailPreviewAction = 41;
 
 constexpr std::string_view kRouteBusyText =
     "ルート検索中は編集を使用できません。\r\nルート検索を終了してから再度実行してください。"_sjv;
+
+// A page the program wrote: a file of the private temporary folder. Other
+// local files are never shown: addresses also come from search results.
+bool IsOwnPage(std::string_view address) {
+  std::string path(address);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  const std::string folder = plat::fs::RootFolder(plat::fs::Root::Temp);
+  if (!path.starts_with(folder)) return false;
+  std::size_t start = folder.size();
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (path.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
 
 std::string WithFavourites(std::string_view pattern) {
   std::string text(pattern);
@@ -198,11 +225,20 @@ void CMapView::ToggleRegistMode() {
     links.ShowPalette(kRegist, false);
     return;
   }
-  links.ShowPalette(kRegist, true);
-  cmdWindow_.ShowPalette(kRegist);
-  if ((favoriteMode_ & kMoving) == 0) favoriteMode_ = kNew | kChanging;
-  palette_ = kRegist;
   links.ShowIconDialog(true);
+  if (iconChangeFromMenu_) {
+    // The column stays out of the map's layout: only the icon window works.
+    const HCURSOR previous = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
+    links.StartMenuIconChange(pendingIcon_);
+    plat::SetCursor(previous);
+    favoriteMode_ = kNew | kRegistering;
+    if (pendingIcon_ > 0) vistrel_.SetCursorMode((pendingIcon_ & 0xFFFF) * 65536 + 4);
+  } else {
+    links.ShowPalette(kRegist, true);
+    cmdWindow_.ShowPalette(kRegist);
+    if ((favoriteMode_ & kMoving) == 0) favoriteMode_ = kNew | kChanging;
+  }
+  palette_ = kRegist;
 }
 
 void CMapView::StartMemo() {
@@ -340,20 +376,78 @@ void CMapView::GoHome() {
   vistrel_.SetFocus();
 }
 
-bool CMapView::ShowDetailPreview(std::string_view address, bool) {
-  // The preview window of its own comes with the favourites module; until
-  // then the page opens in the desktop's browser. Only web pages go there:
-  // a favourite's or a search result's address is outside text.
+bool CMapView::ShowDetailPreview(std::string_view address, bool newWindow) {
   std::string title = "詳細プレビュー"_sj;
   const std::string key = settings_.GetPreviewExtraKey();
   const std::string extra = settings_.GetPreviewExtraTitle();
   if (!key.empty() && address.find(key) != std::string_view::npos && !extra.empty()) title = extra;
-  const bool web = address.starts_with("http://") || address.starts_with("https://");
-  if (web && plat::shell::OpenUrl(address)) return true;
+  // The simple viewer shows local pages only: web pages go to the desktop's browser.
+  if (IsWebAddress(address)) {
+    if (plat::shell::OpenUrl(address)) return true;
+  } else if (IsOwnPage(address) && OpenDetailPreview(address, newWindow, title)) {
+    return true;
+  }
   std::string text = "%sを正常に開けませんでした。"_sj;
   text.replace(text.find("%s"), 2, title);
   frame_.ShowMessageBox(text, MB_OK, Handle());
   return false;
+}
+
+bool CMapView::OpenDetailPreview(std::string_view address, bool newWindow, const std::string& title) {
+  if (!newWindow && singlePreview_ != nullptr && singlePreview_->Handle() != 0) {
+    if (singlePreview_->IsIconic()) singlePreview_->ShowWindowAs(SW_RESTORE);
+    if (!singlePreview_->Navigate(address)) return false;
+    singlePreview_->ShowWindow(true);
+    singlePreview_->BringToFront();
+    return true;
+  }
+  CDetailPreviewDlg::Hooks hooks;
+  hooks.extraKey = [this] { return settings_.GetPreviewExtraKey(); };
+  hooks.saveRect = [this](const RECT& r) { settings_.Registry().SaveDetailWindowRect(r); };
+  hooks.closed = [this](CDetailPreviewDlg& dlg) {
+    if (singlePreview_ == &dlg) singlePreview_ = nullptr;  // a closed window is not shown again
+    // The main frame hands it back to ForgetDetailPreview once the window's handler is over.
+    plat::PostMessage(Parent(), VornNetForPC_CloseWindow, kDetailPreviewAction, static_cast<LPARAM>(dlg.Handle()));
+  };
+  auto dlg = std::make_unique<CDetailPreviewDlg>(Handle(), std::move(hooks));
+  dlg->SetShowButtons(newWindow);
+  dlg->SetSkinStyle(GetAppSkin().dialogBG, title.c_str(), plat::dlg::LoadResourceIcon(kProgramIconId), 1, nullptr);
+  if (!dlg->Create()) return false;
+  RECT r = dlg->WindowRect();
+  RECT saved = r;
+  if (settings_.GetDetailWindowRect(&saved) != 0) r = saved;
+  if (previews_.empty()) {
+    previewsOpened_ = 0;
+    previewCorner_ = POINT{r.left, r.top};
+  }
+  const int w = std::max<int>(CDetailPreviewDlg::kMinWidth, r.right - r.left);
+  const int h = std::max<int>(CDetailPreviewDlg::kMinHeight, r.bottom - r.top);
+  const int step = (previewsOpened_ % 10) * (plat::ctl::GetSystemMetrics(SM_CYCAPTION) + 2);
+  r = RECT{previewCorner_.x + step, previewCorner_.y + step, previewCorner_.x + step + w, previewCorner_.y + step + h};
+  const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  if (cx < 0 || cy < 0 || cx >= plat::ctl::GetSystemMetrics(SM_CXSCREEN) || cy >= plat::ctl::GetSystemMetrics(SM_CYSCREEN))
+    r = RECT{step, step, step + w, step + h};
+  ++previewsOpened_;
+  dlg->MoveWindow(r, false);
+  if (!dlg->Navigate(address)) {
+    dlg->DestroyWindow();
+    return false;
+  }
+  dlg->ShowWindow(true);
+  dlg->BringToFront();
+  if (!newWindow) singlePreview_ = dlg.get();
+  previews_.push_back(std::move(dlg));
+  return true;
+}
+
+void CMapView::ForgetDetailPreview(HWND window) {
+  for (auto it = previews_.begin(); it != previews_.end(); ++it) {
+    if ((*it)->Handle() != window) continue;
+    if (singlePreview_ == it->get()) singlePreview_ = nullptr;
+    (*it)->DestroyWindow();
+    previews_.erase(it);
+    return;
+  }
 }
 
 void CMapView::SearchNearGenre(std::string_view genre, std::string_view subGenre) {

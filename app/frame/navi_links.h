@@ -236,6 +236,11 @@ class CNaviLinks final : public CSearchLinks {
   std::string ChosenIconNumber() override { return regist_.ChosenIconNumber(); }
   void PlaceNewFavourite(int lon, int lat) override { regist_.PlaceNewFavourite(lon, lat); }
   void MoveEditedPoint(int lon, int lat) override { regist_.MoveEditedPoint(lon, lat); }
+  void StartMenuIconChange(int pendingIcon) override { regist_.StartMenuIconChange(pendingIcon); }
+  bool IconChoicePending() override { return regist_.IconChoicePending(); }
+  void SetIconDialogPosition(int lon, int lat) override {
+    if (CIconSelectDlg* icon = regist_.IconDialog()) icon->SetPosition(lon, lat);
+  }
   CRegistLinks& Regist() { return regist_; }
 
   // The phone position search's dialogs.
@@ -333,7 +338,15 @@ class CNaviLinks final : public CSearchLinks {
   // The register panel and icon window over the same store; go before it.
   CRegistLinks regist_{RegistLinksSources{[this] { return FavouritesStore(); },
                                           [this] { return importManager_.get(); }, [this] { myBox_.Refresh(); },
-                                          [this] { return FavouritesMax(); }}};
+                                          [this] { return FavouritesMax(); },
+                                          [this](const tagSREGPOINTDATA& point) {
+                                            // The palette adds the photograph when it has been made.
+                                            if (CMyBoxPalette* palette = myBox_.Palette()) {
+                                              palette->WriteImportDetailPage(point);
+                                            } else {
+                                              myBox_.ShowImportDetailPage(point, {});
+                                            }
+                                          }}};
 
   CRouteLinks route_;
   CNaviApp* app_ = nullptr;

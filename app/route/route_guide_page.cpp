@@ -67,30 +67,6 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return out;
 }
 
-bool Contains(std::string_view line, std::string_view what) { return line.find(what) != std::string_view::npos; }
-
-void ReplaceAll(std::string& line, std::string_view from, std::string_view to) {
-  for (std::size_t at = line.find(from); at != std::string::npos; at = line.find(from, at + to.size()))
-    line.replace(at, from.size(), to);
-}
-
-// A value as page text: escaped, then each line break (CR LF, CR or LF) a "<BR>".
-std::string PageText(std::string_view value) {
-  const std::string escaped = HtmlEscape(value);
-  std::string out;
-  for (std::size_t i = 0; i < escaped.size(); ++i) {
-    if (escaped[i] == '\r') {
-      if (i + 1 < escaped.size() && escaped[i + 1] == '\n') ++i;
-      out += "<BR>";
-    } else if (escaped[i] == '\n') {
-      out += "<BR>";
-    } else {
-      out += escaped[i];
-    }
-  }
-  return out;
-}
-
 // A code of digits only, blanks around it allowed (no sign); very long
 // ones are kept by their last digits, which give the same index.
 bool NonNegativeCode(std::string_view text, long* code) {
@@ -159,82 +135,25 @@ void SplitSaPaText(std::string_view text, SaPaValues& values) {
   }
 }
 
-std::string HtmlEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t n = plat::text::CharLength(text, i);
-    if (n == 1) {
-      switch (text[i]) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += text[i];
-      }
-    } else {
-      out.append(text.substr(i, n));
-    }
-    i += n;
-  }
-  return out;
-}
-
 std::string FillSaPaTemplate(std::string_view tpl, const SaPaValues& values) {
   const std::pair<std::string_view, const std::string*> parts[] = {{"$$TOKUCHOU$$", &values.features},
                                                                    {"$$OSUSUME$$", &values.recommendations},
                                                                    {"$$OMIYAGE$$", &values.souvenirs},
                                                                    {"$$SERVICE$$", &values.facilities}};
-  std::string out;
-  std::vector<std::string> row;  // the held lines of an open table row
-  bool inRow = false, rowFilled = false;
-  const auto emit = [&](std::string line) {
-    if (inRow) {
-      row.push_back(std::move(line));
-    } else {
-      out += line;
-      out += "\r\n";
+  const auto fill = [&](std::string& line) {
+    bool filled = false;
+    if (line.find("$$TITLE$$") != std::string::npos) {
+      ReplaceAll(line, "$$TITLE$$", HtmlEscape(values.title));
+      filled = true;
     }
+    for (const auto& [name, value] : parts) {
+      if (value->empty() || line.find(name) == std::string::npos) continue;
+      ReplaceAll(line, name, HtmlText(*value));
+      filled = true;
+    }
+    return filled;
   };
-  for (std::string_view view : Lines(tpl)) {
-    std::string line(view);
-    if (Contains(line, "$$")) {
-      bool filled = false;
-      if (Contains(line, "$$TITLE$$")) {
-        ReplaceAll(line, "$$TITLE$$", HtmlEscape(values.title));
-        filled = true;
-      }
-      for (const auto& [name, value] : parts) {
-        if (value->empty() || !Contains(line, name)) continue;
-        ReplaceAll(line, name, PageText(*value));
-        filled = true;
-      }
-      if (inRow && filled) rowFilled = true;
-      emit(std::move(line));
-    } else if (Contains(line, "<tr>")) {
-      if (!inRow) {
-        inRow = true;
-        row.clear();
-      }
-      rowFilled = false;
-      row.push_back(std::move(line));
-    } else if (Contains(line, "</tr>")) {
-      if (!inRow) continue;  // a row end outside a row is dropped
-      row.push_back(std::move(line));
-      inRow = false;
-      if (rowFilled) {
-        for (const std::string& held : row) {
-          out += held;
-          out += "\r\n";
-        }
-      }
-      row.clear();
-    } else {
-      emit(std::move(line));
-    }
-  }
-  return out;  // the lines of a row never closed are dropped
+  return FillHtmlTemplate(tpl, fill, NestedRow::Keep);
 }
 
 bool WriteSaPaPage(const std::string& templatePath, const std::string& pagePath, const SaPaValues& values) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/common/html_page.h"
+
 // The facility names by index (code modulo 1000); "dummy" marks an unused
 // index and is never shown.
 class CServiceCodeTable {
@@ -40,9 +42,6 @@ struct SaPaValues {
 // features, "2" the recommendations, "3" the souvenirs (each from the
 // item's third character on; a later item of a kind replaces an earlier).
 void SplitSaPaText(std::string_view text, SaPaValues& values);
-
-// Text for an HTML page: &, <, >, " and ' escaped.
-std::string HtmlEscape(std::string_view text);
 
 // The page made from the template's text: placeholders replaced, table rows
 // without a filled placeholder dropped, lines ending in CR LF. Empty when

@@ -81,6 +81,10 @@ class RecordingRegistHost : public CMyBoxRegistHost {
     return updateCode;
   }
   void RestartRegistMode() override { ++restarts; }
+  void ShowDetailPage(const std::string& path) override { pages.push_back(path); }
+  void ShowImportDetail(const tagSREGPOINTDATA& point) override { importPages.push_back(point); }
+  std::vector<std::string> pages;
+  std::vector<tagSREGPOINTDATA> importPages;
 };
 
 constexpr std::int32_t kLon = 502920000, kLat = 128448000;
@@ -391,6 +395,106 @@ TEST_F(RegistDialogTest, AnEditedImportedPointGoesToTheImportManager) {
   EXPECT_EQ(host_.editedImports, 1);
   EXPECT_EQ(host_.closes, 1);
   EXPECT_EQ(host_.editState, 0);
+}
+
+TEST_F(RegistDialogTest, ThePreviewButtonShowsTheFavouritesPageFromItsGenreTemplate) {
+  ASSERT_EQ(store_.AddObject(favtest::StoreFixture::Place("there")), 1);
+  const tagSMYBOXDETAIL stored = Live()->detail;
+  const std::string templates = plat::fs::RootFolder(plat::fs::Root::Program) + "Templates/";
+  ASSERT_TRUE(plat::fs::MakeDirectories(templates));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(templates + stored.gnrcd + "_00.html",
+                                        "<h1>$$TITLE$$</h1>\n<tr>\n<td>$$PARKING$$</td>\n</tr>\n<p>$$COMMENT$$</p>\n"));
+  // Opened with the preview: the page is shown at once.
+  dlg_->SetEditData(stored, true);
+  ASSERT_EQ(host_.pages.size(), 1u);
+  std::string page;
+  ASSERT_TRUE(plat::fs::ReadFile(host_.pages[0], page));
+  EXPECT_EQ(page, "<h1>there</h1>\r\n<p>comment</p>\r\n");
+
+  // The button shows what the boxes hold, escaped, with the genre chosen now.
+  dlg_->FieldEdit(fav::kTitle).SetWindowText("A&B");
+  dlg_->FieldEdit(fav::kComment).SetWindowText("<script>\r\nline");
+  dlg_->FieldEdit(fav::kParking).SetWindowText("5");
+  dlg_->SendMessage(WM_COMMAND, MakeWParam(kRegistPreview, BN_CLICKED), 0);
+  ASSERT_EQ(host_.pages.size(), 2u);
+  ASSERT_TRUE(plat::fs::ReadFile(host_.pages[1], page));
+  EXPECT_EQ(page, "<h1>A&amp;B</h1>\r\n<tr>\r\n<td>5</td>\r\n</tr>\r\n<p>script<BR>line</p>\r\n");
+  EXPECT_STREQ(dlg_->Detail().gnrcd, stored.gnrcd);
+
+  // A field over its limit shows the limit and no page.
+  dlg_->FieldEdit(fav::kParking).SetWindowText(std::string(31, 'p'));
+  dlg_->OnDetailPreview();
+  EXPECT_EQ(host_.pages.size(), 2u);
+  ASSERT_FALSE(host_.messages.empty());
+  EXPECT_EQ(host_.messages.back(), fav::LimitMessage(fav::kParking));
+}
+
+TEST_F(RegistDialogTest, AnEditedImportedPointsPreviewIsAShortenedCopyForThePalette) {
+  tagSREGPOINTDATA point{};
+  point.lon = kLon;
+  point.lat = kLat;
+  point.attachFlag = 1;
+  Set(point.attachFolder, "/photos");
+  Set(point.origFileName, "a.jpg");
+  Set(point.name, "Point");
+  Set(point.pointId, "0123456789ABCDEF0123456789ABCDEF");
+  dlg_->SetImportData(point, 1);
+  // 301 characters pass the comment's limit of 500 characters; the
+  // preview copy keeps 500 bytes without splitting a character.
+  std::string comment = "x";
+  for (int i = 0; i < 300; ++i) comment += "あ"_sj;
+  dlg_->FieldEdit(fav::kComment).SetWindowText(comment);
+  dlg_->GenreNameEdit().SetWindowText("Drinks");
+  dlg_->SendMessage(WM_COMMAND, MakeWParam(kRegistPreview, BN_CLICKED), 0);
+  ASSERT_EQ(host_.importPages.size(), 1u);
+  const tagSREGPOINTDATA& shown = host_.importPages[0];
+  EXPECT_EQ(std::string(shown.comment), comment.substr(0, 499));
+  EXPECT_STREQ(shown.genre, "Drinks");
+  EXPECT_STREQ(shown.attachFolder, "/photos");  // the photograph stays with the copy
+  EXPECT_TRUE(host_.pages.empty());
+  EXPECT_TRUE(host_.updatedPoints.empty());  // a preview stores nothing
+}
+
+// Rows stacked from the bottom: the button row 5 pixels above it, the
+// preview button, then the field rows; the comment box takes the height
+// between. An imported point shows customer name, seats and budget in rows
+// of their own; a favourite's genre shares one row for budget or customer.
+TEST_F(RegistDialogTest, FieldRowsStackFromTheBottomAndAnImportedPointGetsARowForEach) {
+  const auto topOf = [this](plat::ctl::Control& c) { return dlg_->ScreenToClient(POINT{c.WindowRect().left, c.WindowRect().top}).y; };
+  const auto bottomOf = [this](plat::ctl::Control& c) {
+    return dlg_->ScreenToClient(POINT{c.WindowRect().left, c.WindowRect().bottom}).y;
+  };
+  const RECT w = dlg_->WindowRect();
+  for (const int height : {520, 300}) {
+    SCOPED_TRACE(height);
+    dlg_->MoveWindow(RECT{w.left, w.top, w.right, w.top + height}, false);
+    const int laid = std::max(dlg_->GetClientRect().bottom, CMyBoxRegistDlg::kMinLayoutHeight);
+    EXPECT_EQ(bottomOf(dlg_->RegistButton()), laid - 5);
+    const int pitch = topOf(dlg_->FieldEdit(fav::kTel)) - topOf(dlg_->FieldEdit(fav::kPostNo));
+    ASSERT_GT(pitch, 0);
+
+    tagSREGPOINTDATA point{};
+    Set(point.pointId, "0123456789ABCDEF0123456789ABCDEF");
+    dlg_->SetImportData(point, 1);
+    const int customer = topOf(dlg_->FieldEdit(fav::kCustomer));
+    EXPECT_LT(bottomOf(dlg_->FieldEdit(fav::kCustomer)), topOf(dlg_->RegistButton()));
+    EXPECT_EQ(topOf(dlg_->FieldEdit(fav::kSeats)), customer - pitch);
+    EXPECT_EQ(topOf(dlg_->FieldEdit(fav::kBudget)), customer - 2 * pitch);
+    EXPECT_EQ(topOf(dlg_->FieldEdit(fav::kAccess)), customer - 3 * pitch);
+    EXPECT_EQ(topOf(dlg_->FieldEdit(fav::kPostNo)), customer - 10 * pitch);
+    for (int f : {fav::kCustomer, fav::kSeats, fav::kBudget}) EXPECT_TRUE(dlg_->FieldEdit(f).IsWindowVisible()) << f;
+    if (height > CMyBoxRegistDlg::kMinLayoutHeight) {  // below it the rows may reach over the comment
+      EXPECT_LT(bottomOf(dlg_->FieldEdit(fav::kComment)), topOf(dlg_->FieldEdit(fav::kPostNo)));
+      EXPECT_GT(bottomOf(dlg_->FieldEdit(fav::kComment)), topOf(dlg_->FieldEdit(fav::kPostNo)) - pitch);
+    }
+
+    // A favourite: seats at the bottom, budget and customer name share the row above.
+    dlg_->SetNewData(Proposal("Shop"));
+    EXPECT_EQ(topOf(dlg_->FieldEdit(fav::kSeats)), customer);
+    EXPECT_EQ(topOf(dlg_->FieldEdit(fav::kBudget)), customer - pitch);
+    EXPECT_EQ(topOf(dlg_->FieldEdit(fav::kCustomer)), customer - pitch);
+    EXPECT_EQ(topOf(dlg_->FieldEdit(fav::kAccess)), customer - 2 * pitch);
+  }
 }
 
 TEST_F(RegistDialogTest, ChecksStopARegistrationBeforeAnythingIsStored) {

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "app/favorites/detail_page.h"
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/favourites_map_contents.h"
 #include "app/favorites/favourites_module.h"
@@ -23,6 +24,7 @@
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/file_dialog.h"
+#include "platform/controls/system_metrics.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
@@ -96,6 +98,11 @@ class RegistFrameLinks : public RecordingLinks {
   std::string ChosenIconNumber() override { return regist.ChosenIconNumber(); }
   void PlaceNewFavourite(int lon, int lat) override { regist.PlaceNewFavourite(lon, lat); }
   void MoveEditedPoint(int lon, int lat) override { regist.MoveEditedPoint(lon, lat); }
+  void StartMenuIconChange(int pendingIcon) override { regist.StartMenuIconChange(pendingIcon); }
+  bool IconChoicePending() override { return regist.IconChoicePending(); }
+  void SetIconDialogPosition(int lon, int lat) override {
+    if (CIconSelectDlg* icon = regist.IconDialog()) icon->SetPosition(lon, lat);
+  }
   std::unique_ptr<CFavouritesMapContents> contents;
   CMapContents& MapContents() override {
     if (!module) return RecordingLinks::MapContents();
@@ -306,6 +313,46 @@ TEST_F(RegistFrameTest, TheItemMenusIconChangeAndNewFavouriteReachTheDialogs) {
   EXPECT_EQ(regist->IconId(), std::to_string(icon->CurrentIcon()));
 }
 
+// The item menu's icon change: the register command leaves the column out
+// and starts from no icon; while the icon window waits for the choice the
+// map takes no click, except that with the change bit the click gives the
+// icon's position and ends the menu-started change.
+TEST_F(RegistFrameTest, TheItemMenusIconChangeWaitsForTheIconWindowsChoice) {
+  CMainFrame& frame = Start();
+  CMapView& view = frame.MapView();
+  ASSERT_EQ(Store().AddObject(favtest::StoreFixture::Place("there")), 1);
+  const tagSMYBOXDETAIL stored = Live()->detail;
+  links_.regist.ResetIconDialog();
+  view.SetIconChangeFromMenu(true);
+  ASSERT_EQ(frame.RunToolButton(31, 5), 1);
+  EXPECT_EQ(view.GetCurrentPalette(), 31);
+  EXPECT_EQ(view.GetFavoriteMode(), favourite_mode::kNew | favourite_mode::kRegistering);
+  EXPECT_NE(view.CmdWindow().GetCurrentCode(), 31);  // the register panel is not shown in the column
+  CIconSelectDlg* icon = links_.regist.IconDialog();
+  CMyBoxRegistDlg* regist = links_.regist.RegistDialog();
+  ASSERT_NE(icon, nullptr);
+  ASSERT_NE(regist, nullptr);
+  EXPECT_TRUE(icon->IsWindowVisible());
+  EXPECT_EQ(regist->IconId(), "-1");
+  EXPECT_EQ(icon->SelectedCell(), -1);
+
+  links_.regist.SetIconTarget(stored.dtno, 1100, {}, POINT{stored.lon, stored.lat});
+  view.OnLButtonDownVistrel(30, 30, stored.lon + 700, stored.lat);
+  EXPECT_TRUE(view.IsIconChangeFromMenu());
+  EXPECT_EQ(icon->Position().x, stored.lon);
+  EXPECT_EQ(Live()->detail.lon, stored.lon);
+
+  view.SetFavoriteMode(view.GetFavoriteMode() | favourite_mode::kChanging);
+  view.OnLButtonDownVistrel(30, 30, stored.lon + 700, stored.lat);
+  EXPECT_FALSE(view.IsIconChangeFromMenu());
+  EXPECT_EQ(icon->Position().x, stored.lon + 700);
+  EXPECT_EQ(Live()->detail.lon, stored.lon);  // the icon change moves nothing
+
+  icon->ClickAt(CentreOf(*icon, 1));
+  icon->OnChangeIcon();
+  EXPECT_STREQ(Live()->detail.mkid, "1101");
+}
+
 TEST_F(RegistFrameTest, AnImportedPointIsDeletedOnlyOnceItsFavouriteWasAdded) {
   CMainFrame& frame = Start();
   links_.imports = std::make_unique<CImportManager>();
@@ -490,6 +537,82 @@ TEST_F(RegistFrameTest, ThePalettesExportWritesTheChosenFavouritesInAnEnabledFor
   const std::string text = sandbox_->ReadFile("mine.csv");
   EXPECT_NE(text.find("first"), std::string::npos);
   EXPECT_EQ(text.find("second"), std::string::npos);
+}
+
+// The map view's preview windows: the register panel's preview in the one
+// reused window, new windows cascaded, a closed window forgotten through
+// the main frame, and the imported point's page with its photograph.
+TEST_F(RegistFrameTest, DetailPagesOpenInTheMapViewsPreviewWindows) {
+  CMainFrame& frame = Start();
+  CMapView& view = frame.MapView();
+  const std::string templates = plat::fs::RootFolder(plat::fs::Root::Program) + "Templates/";
+  ASSERT_TRUE(plat::fs::MakeDirectories(templates));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(templates + "Template.html", "<h1>$$TITLE$$</h1>\n"));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(templates + "Import_Template.html", "<h2>$$TITLE$$</h2>\n$$PICTURE$$\n"));
+  ASSERT_EQ(Store().AddObject(favtest::StoreFixture::Place("there<1>")), 1);
+  links_.regist.OpenFavouriteRecord(Live()->detail);
+  CMyBoxRegistDlg* regist = links_.regist.RegistDialog();
+  ASSERT_NE(regist, nullptr);
+
+  regist->OnDetailPreview();
+  ASSERT_EQ(view.DetailPreviews().size(), 1u);
+  CDetailPreviewDlg& single = *view.DetailPreviews()[0];
+  EXPECT_TRUE(single.IsWindowVisible());
+  EXPECT_FALSE(single.ShowButtons());
+  EXPECT_EQ(single.GetWindowText(), "詳細プレビュー"_sj);
+  EXPECT_NE(single.Browser()->PlainText().find("there1"), std::string::npos);
+  const RECT r = single.WindowRect();
+  EXPECT_GE(r.right - r.left, 270);
+  EXPECT_GE(r.bottom - r.top, 400);
+  regist->FieldEdit(fav::kTitle).SetWindowText("again");
+  regist->OnDetailPreview();  // the same window shows the new page
+  ASSERT_EQ(view.DetailPreviews().size(), 1u);
+  EXPECT_NE(single.Browser()->PlainText().find("again"), std::string::npos);
+
+  // New windows, cascaded by the caption height and two.
+  const std::string page = DefaultDetailPagePath();
+  ASSERT_TRUE(view.ShowDetailPreview(page, true));
+  ASSERT_TRUE(view.ShowDetailPreview(page, true));
+  ASSERT_EQ(view.DetailPreviews().size(), 3u);
+  const RECT second = view.DetailPreviews()[1]->WindowRect(), third = view.DetailPreviews()[2]->WindowRect();
+  const int step = plat::ctl::GetSystemMetrics(SM_CYCAPTION) + 2;
+  EXPECT_EQ(second.left - r.left, step);
+  EXPECT_EQ(third.top - r.top, 2 * step);
+  EXPECT_TRUE(view.DetailPreviews()[1]->ShowButtons());
+
+  // Closing: the rectangle is kept and the frame has the view forget the window.
+  CDetailPreviewDlg* closing = view.DetailPreviews()[1].get();
+  closing->SendMessage(WM_COMMAND, MakeWParam(CDetailPreviewDlg::kClose, BN_CLICKED), 0);
+  plat::Application::ProcessEventsUntil([&] { return view.DetailPreviews().size() == 2; }, 5000);
+  ASSERT_EQ(view.DetailPreviews().size(), 2u);
+  RECT kept{};
+  ASSERT_EQ(frame.App().Settings().Registry().GetDetailWindowRect(&kept), 1);
+  EXPECT_EQ(kept.left, second.left);
+  EXPECT_EQ(kept.bottom, second.bottom);
+
+  // A page that is not there, or not the program's own, is reported.
+  const std::string temp = plat::fs::RootFolder(plat::fs::Root::Temp);
+  for (const std::string& refused : {temp + "missing.html", templates + "Template.html",
+                                     temp + "../" + page.substr(page.rfind('/', page.size() - 17) + 1)}) {
+    SCOPED_TRACE(refused);
+    const std::size_t shown = ShownTexts().size();
+    EXPECT_FALSE(view.ShowDetailPreview(refused, true));
+    ASSERT_EQ(ShownTexts().size(), shown + 1);
+    EXPECT_EQ(ShownTexts().back(), "詳細プレビューを正常に開けませんでした。"_sj);
+  }
+  EXPECT_EQ(view.DetailPreviews().size(), 2u);
+
+  // The imported point's page, with the photograph it came from.
+  CMyBoxPaletteLinks palette([this] { return &Store(); });
+  palette.Attach(&frame);
+  tagSREGPOINTDATA point{};
+  favtest::Set(point.name, "Photo <b>");
+  palette.ShowImportDetailPage(point, sandbox_->Path("photos/a b.jpg"));
+  std::string written;
+  ASSERT_TRUE(plat::fs::ReadFile(page, written));
+  EXPECT_NE(written.find("<h2>Photo &lt;b&gt;</h2>"), std::string::npos);
+  EXPECT_NE(written.find("<img src=\"file://" + sandbox_->Path("photos/a%20b.jpg") + "\""), std::string::npos);
+  EXPECT_NE(single.Browser()->PlainText().find("Photo <b>"), std::string::npos);
 }
 
 }  // namespace

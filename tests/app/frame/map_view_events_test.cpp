@@ -241,6 +241,8 @@ TEST_F(MapViewEventsTest, PagesOpenOnlyAsWebAddresses) {
       {"http://example.com/a", true},   {"https://example.com/b", true}, {"mailto:a@example.com", false},
       {"file:///etc/passwd", false},    {"javascript:alert(1)", false},  {"ftp://example.com/", false},
       {"xhttp://example.com/", false},  {"", false},
+      // Local files only from the program's private temporary folder.
+      {"/etc/hosts#http", false},       {"/etc/hosts", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.address);

@@ -1,0 +1,124 @@
+#include "app/common/html_page.h"
+
+#include <vector>
+
+#include "platform/text/text.h"
+
+namespace {
+
+// The lines of a text split at CR and LF; empty lines disappear.
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
+      if (i > start) out.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
+bool Contains(std::string_view line, std::string_view what) { return line.find(what) != std::string_view::npos; }
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string HtmlEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = plat::text::CharLength(text, i);
+    if (n == 1) {
+      switch (text[i]) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += text[i];
+      }
+    } else {
+      out.append(text.substr(i, n));
+    }
+    i += n;
+  }
+  return out;
+}
+
+std::string HtmlText(std::string_view value) {
+  const std::string escaped = HtmlEscape(value);
+  std::string out;
+  for (std::size_t i = 0; i < escaped.size(); ++i) {
+    if (escaped[i] == '\r') {
+      if (i + 1 < escaped.size() && escaped[i + 1] == '\n') ++i;
+      out += "<BR>";
+    } else if (escaped[i] == '\n') {
+      out += "<BR>";
+    } else {
+      out += escaped[i];
+    }
+  }
+  return out;
+}
+
+bool IsWebAddress(std::string_view address) {
+  return StartsWithIgnoringCase(address, "http://") || StartsWithIgnoringCase(address, "https://");
+}
+
+void ReplaceAll(std::string& line, std::string_view from, std::string_view to) {
+  if (from.empty()) return;
+  for (std::size_t at = line.find(from); at != std::string::npos; at = line.find(from, at + to.size()))
+    line.replace(at, from.size(), to);
+}
+
+std::string FillHtmlTemplate(std::string_view tpl, const std::function<bool(std::string& line)>& fill,
+                             NestedRow nested) {
+  std::string out;
+  std::vector<std::string> row;  // the held lines of an open table row
+  bool inRow = false, rowFilled = false;
+  const auto emit = [&](std::string line) {
+    if (inRow) {
+      row.push_back(std::move(line));
+    } else {
+      out += line;
+      out += "\r\n";
+    }
+  };
+  for (std::string_view view : Lines(tpl)) {
+    std::string line(view);
+    if (Contains(line, "$$")) {
+      const bool filled = fill(line);
+      if (inRow && filled) rowFilled = true;
+      emit(std::move(line));
+    } else if (Contains(line, "<tr>")) {
+      if (!inRow || nested == NestedRow::Restart) row.clear();
+      inRow = true;
+      rowFilled = false;
+      row.push_back(std::move(line));
+    } else if (Contains(line, "</tr>")) {
+      if (!inRow) continue;  // a row end outside a row is dropped
+      row.push_back(std::move(line));
+      inRow = false;
+      if (rowFilled) {
+        for (const std::string& held : row) {
+          out += held;
+          out += "\r\n";
+        }
+      }
+      row.clear();
+    } else {
+      emit(std::move(line));
+    }
+  }
+  return out;  // the lines of a row never closed are dropped
+}
