@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "app/route/route_name_dlg.h"
+#include "platform/controls/tree_view.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
@@ -218,6 +219,10 @@ LRESULT CSavedRouteListDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (nm->hdr.code == LVN_COLUMNCLICK && nm->iSubItem >= 0 && nm->iSubItem < 2) {
       ascending_[nm->iSubItem] = !ascending_[nm->iSubItem];
       SortBy(nm->iSubItem);
+    }
+    if (nm->hdr.code == NM_DBLCLK) {
+      OnOK();  // as "ルート表示"
+      return r;
     }
   }
   if (msg == WM_NOTIFY && LoWord(wParam) == kSavedRouteList) UpdateButtons();

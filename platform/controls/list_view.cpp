@@ -5,6 +5,7 @@
 
 #include "platform/controls/paint_util.h"
 #include "platform/controls/system_metrics.h"
+#include "platform/controls/tree_view.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/virtual_keys.h"
 
@@ -364,6 +365,13 @@ void ListView::OnLButtonDown(UINT flags, POINT pt) {
   } else {
     UserSelect(item);
   }
+}
+
+void ListView::OnLButtonDblClk(UINT, POINT) {
+  const HWND parent = GetParentWindow();
+  if (parent == 0) return;
+  NMHDR hdr{Handle(), static_cast<UINT_PTR>(GetDlgCtrlID()), NM_DBLCLK};
+  plat::SendMessage(parent, WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&hdr));
 }
 
 void ListView::OnMouseWheel(UINT, int delta, POINT) {

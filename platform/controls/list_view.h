@@ -12,7 +12,8 @@
 // wheel scrolls three rows a notch. The parent gets WM_NOTIFY
 // LVN_ITEMCHANGED (NMLISTVIEW) when the user changes the selection, and
 // LVN_COLUMNCLICK (NMLISTVIEW, iSubItem the column) when the user presses
-// a column title.
+// a column title, and NM_DBLCLK (an NMHDR; the tree view's code) after a
+// double click.
 //
 // Multiple selection (SetMultipleSelection): a press selects the row
 // alone, with Ctrl it flips the row, with Shift it selects the run from the
@@ -129,6 +130,7 @@ class ListView : public Control {
 
   void OnPaint(PaintContext& pc) override;
   void OnLButtonDown(UINT flags, POINT pt) override;
+  void OnLButtonDblClk(UINT flags, POINT pt) override;
   void OnMouseWheel(UINT flags, int delta, POINT pt) override;
   void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
   void OnSetFocus(HWND) override { Invalidate(false); }

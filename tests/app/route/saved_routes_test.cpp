@@ -407,11 +407,15 @@ TEST_F(SavedRoutesTest, ListDialogSortsAndWorksOnSeveralRoutes) {
     dlg.Button(kSavedRouteDelete).SendMessage(BM_CLICK, 0, 0);
     orders.push_back(order());
     states.push_back(state());
+    // A double click on one chosen route shows it.
+    press("b", 0);
+    rows.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(5, rows.GetHeaderHeight() + 1));
     return IDCANCEL;
   });
   const int result = dlg.DoModal();
   plat::dlg::SetModalDialogResponder({});
-  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dlg.chosen.name, "b");
   EXPECT_EQ(orders, (std::vector<std::string>{"b;a;c;d-walk;", "a;b;c;d-walk;", "d-walk;c;b;a;", "b;d-walk;"}));
   EXPECT_EQ(states, (std::vector<std::string>{"1111", "0011", "0001", "0011", "0000"}));
   EXPECT_EQ(host.exported, (std::vector<std::string>{"c", "a"}));  // in the list's order

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/tree_view.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/platform/controls/controls_test_util.h"
 
@@ -80,7 +81,12 @@ class ListViewRowsTest : public ListViewTest {
   class Parent : public ParentWindow {
    public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-      if (msg == WM_NOTIFY && lParam != 0) notes.push_back(*reinterpret_cast<const NMLISTVIEW*>(lParam));
+      if (msg == WM_NOTIFY && lParam != 0) {
+        NMLISTVIEW nm{};
+        nm.hdr = *reinterpret_cast<const NMHDR*>(lParam);
+        if (nm.hdr.code != NM_DBLCLK) nm = *reinterpret_cast<const NMLISTVIEW*>(lParam);
+        notes.push_back(nm);
+      }
       return ParentWindow::WindowProc(msg, wParam, lParam);
     }
     std::vector<NMLISTVIEW> notes;
@@ -168,6 +174,10 @@ TEST_F(ListViewRowsTest, ColumnTitlePressAndSorting) {
   EXPECT_EQ(list_.GetSelectionMark(), 4);
   // The run of a Shift press starts at the moved anchor.
   Press(2, MK_SHIFT);
+  EXPECT_EQ(Selected(), "234");
+  // A double click is told as such and changes nothing itself.
+  list_.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(5, list_.GetHeaderHeight() + 1));
+  EXPECT_EQ(Notes(NM_DBLCLK).size(), 1u);
   EXPECT_EQ(Selected(), "234");
 }
 
