@@ -30,6 +30,9 @@ std::string Decoded(std::string_view url) {
   return out;
 }
 
+// A UTF-8 literal as the bytes the mail program is given.
+std::string U8(std::u8string_view s) { return std::string(s.begin(), s.end()); }
+
 struct Host : CMailLinkHost {
   std::vector<std::string> messages;
   int ShowMessageBox(std::string_view text, unsigned) override {
@@ -117,7 +120,7 @@ TEST(MailLinkPanel, PointFileIsAttachedToAMailByMode) {
     unsigned mode;
     std::string to;  // the last argument; empty: no recipient
   };
-  for (const Case& c : {Case{3, ""}, Case{4, "カーナビ <car@example.com>"}, Case{5, ""}}) {
+  for (const Case& c : {Case{3, ""}, Case{4, U8(u8"カーナビ <car@example.com>")}, Case{5, ""}}) {
     panel.SetMode(c.mode);
     ASSERT_TRUE(panel.SendMail(file)) << c.mode;
     std::vector<std::string> argv{"xdg-email", "--utf8", "--attach", file};

@@ -14,6 +14,9 @@ using namespace plat::literals;
 namespace plat::shell {
 namespace {
 
+// A UTF-8 literal as the bytes the mail program is given.
+std::string U8(std::u8string_view s) { return std::string(s.begin(), s.end()); }
+
 TEST(ShellTest, WebAndMailAddressesReachTheOpener) {
   struct Case {
     const char* url;
@@ -105,8 +108,8 @@ TEST(ShellTest, MailWithAttachmentStartsXdgEmailWithAnArgumentVector) {
       {{"", "", "", file}, MailResult::Opened, {"xdg-email", "--utf8", "--attach", file}},
       {{"地点 <a@example.com>"_sj, "件名"_sj, "本文; rm -rf ~"_sj, file},
        MailResult::Opened,
-       {"xdg-email", "--utf8", "--subject", "件名", "--body", "本文; rm -rf ~", "--attach", file,
-        "地点 <a@example.com>"}},
+       {"xdg-email", "--utf8", "--subject", U8(u8"件名"), "--body", U8(u8"本文; rm -rf ~"), "--attach", file,
+        U8(u8"地点 <a@example.com>")}},
       {{"--help", "", "", file}, MailResult::Refused, {}},
       {{"", "", "", "out/point.poix"}, MailResult::Refused, {}},
       {{"", "", "", box.Path("out")}, MailResult::Refused, {}},
