@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev libqt6printsupport6 libcurl4-openssl-dev
   libxml2-dev libxslt1-dev libjpeg-dev libpng-dev zlib1g-dev
-  fonts-ipafont-gothic locales poppler-utils
+  fonts-ipafont-gothic locales poppler-utils xdg-utils
   libcpp-httplib-dev libssl-dev
 )
 

@@ -109,6 +109,7 @@ void CImportRouteListDlg::SearchSelected() {
   const int row = Selected();
   if (row < 0) return;
   const tagSROUTECOND& c = entries_[static_cast<std::size_t>(row)].cond;
+  keptRouteShown_ = entries_[static_cast<std::size_t>(row)].state != 0 ? 1 : 0;
   std::vector<tagSROUTEPOINT> points{{c.stx, c.sty}};
   for (int i = 0; i < c.viaCount && i < kRouteMaxVia; ++i) points.push_back(c.via[i]);
   points.push_back({c.edx, c.edy});

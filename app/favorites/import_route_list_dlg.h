@@ -57,6 +57,9 @@ class CImportRouteListDlg : public CSkinDlg {
   plat::ctl::Button& SearchButton() { return search_; }
   plat::ctl::Button& SaveButton() { return save_; }
   plat::ctl::Static& Status() { return status_; }
+  // After the dialog: 1 when the route its last route search put on the
+  // map is kept by its file's retention mode (a non-zero save state), else 0.
+  int KeptRouteShown() const { return keptRouteShown_; }
   int SaveState(int index) const { return index >= 0 && index < static_cast<int>(entries_.size()) ? entries_[index].state : 0; }
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -83,6 +86,7 @@ class CImportRouteListDlg : public CSkinDlg {
 
   CImportRouteListHost& host_;
   std::vector<Entry> entries_;
+  int keptRouteShown_ = 0;
   plat::ctl::Static prompt_, status_;
   plat::ctl::ListView list_;
   plat::ctl::Button search_, save_, close_;

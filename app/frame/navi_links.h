@@ -126,7 +126,8 @@ class CNaviLinks final : public CSearchLinks {
   void OpenMailLink(int kind) override { tools_.OpenMailLink(kind); }
   void SetMailLinkKind(int kind) override { tools_.SetMailLinkKind(kind); }
   void CloseMailLink() override { tools_.CloseMailLink(); }
-  void MailLinkPoint(int lon, int lat, std::string_view /*iconText*/) override { tools_.MailLinkPoint(lon, lat); }
+  void MailLinkPoint(int lon, int lat, std::string_view iconText) override { tools_.MailLinkPoint(lon, lat, iconText); }
+  void MailNamedPoint(int lon, int lat, std::string_view name) override { tools_.MailNamedPoint(lon, lat, name); }
   CToolLinks& Tools() { return tools_; }
 
   // Traffic: the fetch of the visible map, its answers, the dialogs and

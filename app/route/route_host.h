@@ -5,11 +5,13 @@
 // GUI thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 #include <string_view>
 
 #include "app/service/route_request_cond.h"
+#include "exchange/parsora_types.h"
 #include "platform/sync/local_time.h"
 #include "platform/window/win_types.h"
 
@@ -61,4 +63,20 @@ class CRouteHost {
   virtual std::string ExportExt(int /*index*/, int /*routes*/) { return {}; }
   virtual void ExportSavedRoutes(HWND /*parent*/, const std::vector<tagSROUTECOND>& /*routes*/,
                                  const std::vector<std::string>& /*names*/) {}
+  // The routes of the last import: their number and one of them (0 on
+  // success, else the import manager's code), and their list emptied once
+  // the imported route list closes.
+  virtual long ImportRouteCount(int* count) {
+    if (count != nullptr) *count = 0;
+    return 0;
+  }
+  virtual long ImportRoute(int /*n*/, tagSREGROUTEDATA* /*out*/) { return kNoImportedRoute; }
+  virtual void ClearImportedRoutes() {}
+  // The favourites store's counts the imported route list shows: all
+  // favourites, saved routes and own positions.
+  virtual void FavouriteCounts(int* favourites, int* routes, int* positions) {
+    *favourites = *routes = *positions = 0;
+  }
+  // The code of a missing import (the main frame's "no argument" code).
+  static constexpr long kNoImportedRoute = 0x1000004;
 };

@@ -6,6 +6,7 @@
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/file_dialogs.h"
 #include "app/favorites/import_manager.h"
+#include "app/favorites/local_contents.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/route/map_download_dlgs.h"
@@ -185,6 +186,31 @@ void CRouteLinks::ShowImportedRoute(const tagSREGROUTEDATA& route) {
   for (int i = 0; i < route.pointCount && i < 12; ++i) points.push_back({route.points[i].lon, route.points[i].lat});
   windows_->Search()->SetRoutePoints(points);
   windows_->RefreshPoints();
+  windows_->ShowImportRouteList();
+}
+
+long CRouteLinks::ImportRouteCount(int* count) {
+  return Frame() != nullptr ? Frame()->GetImportRouteCount(count) : kNoImportedRoute;
+}
+
+long CRouteLinks::ImportRoute(int n, tagSREGROUTEDATA* out) {
+  return Frame() != nullptr ? Frame()->GetImportRoute(n, out) : kNoImportedRoute;
+}
+
+void CRouteLinks::ClearImportedRoutes() {
+  if (CMainFrame* frame = Frame(); frame != nullptr && frame->Links().ImportManager() != nullptr)
+    frame->Links().ImportManager()->ClearRoutes();
+}
+
+// All favourites a search without conditions finds, then the saved routes
+// and own positions.
+void CRouteLinks::FavouriteCounts(int* favourites, int* routes, int* positions) {
+  *favourites = *routes = *positions = 0;
+  CLocalContents* store = Frame() != nullptr ? Frame()->Links().FavouritesStore() : nullptr;
+  if (store == nullptr) return;
+  store->SearchObject(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+  *favourites = store->ResultCount();
+  store->CountRoutesAndPositions(routes, positions);
 }
 
 // The maps along the route on the map, downloaded for off-line use.

@@ -58,7 +58,8 @@ class CRouteLinks final : public CRouteHost {
     if (WindowsExist()) windows_->Decide();
   }
   bool RemoveLastPoint() { return WindowsExist() && windows_->RemoveLastPoint(); }
-  // The first route of an import becomes the search page's points.
+  // The first route of an import becomes the search page's points; then
+  // the palette lists the import's routes.
   void ShowImportedRoute(const tagSREGROUTEDATA& route);
   bool Clear() { return WindowsExist() && windows_->Clear(); }
 
@@ -84,6 +85,10 @@ class CRouteLinks final : public CRouteHost {
   std::string ExportExt(int index, int routes) override;
   void ExportSavedRoutes(HWND parent, const std::vector<tagSROUTECOND>& routes,
                          const std::vector<std::string>& names) override;
+  long ImportRouteCount(int* count) override;
+  long ImportRoute(int n, tagSREGROUTEDATA* out) override;
+  void ClearImportedRoutes() override;
+  void FavouriteCounts(int* favourites, int* routes, int* positions) override;
   // The maps along the route on the map, downloaded for off-line use
   // (the save menu's "周辺地図保存").
   void DownloadRouteMaps();

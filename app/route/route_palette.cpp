@@ -1,8 +1,10 @@
 #include "app/route/route_palette.h"
 
+#include <cstdio>
 #include <mutex>
 
 #include "app/common/registered_messages.h"
+#include "app/favorites/import_route_list_dlg.h"
 #include "app/frame/vistrel.h"
 #include "app/route/route_host.h"
 #include "app/route/route_search_page.h"
@@ -10,6 +12,7 @@
 #include "app/ui/menus/menu_dlg.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/virtual_keys.h"
 
@@ -167,6 +170,37 @@ void CRoutePalette::CloseMenu() {
   if (!menu_) return;
   menu_->Destroy();
   menu_.reset();
+}
+
+void CRoutePalette::ShowImportRouteList() {
+  if (importListHost == nullptr) return;
+  CImportRouteListDlg dlg(*importListHost, 0);
+  dlg.SetSkinStyle(0, "インポートルート一覧"_sj, 0, 1, nullptr);
+  int count = 0;
+  long code = host_.ImportRouteCount(&count);
+  for (int i = 0; code == 0 && i < count; ++i) {
+    tagSREGROUTEDATA route{};
+    code = host_.ImportRoute(i, &route);
+    if (code != 0) break;
+    route.name[sizeof route.name - 1] = '\0';
+    tagSROUTECOND cond{};
+    CImportRouteListDlg::MakeRouteCond(&route, &cond);
+    dlg.AddRoute(route.name, &cond, route.keepMode);
+  }
+  if (code != 0) {
+    char text[128];
+    std::snprintf(text, sizeof text, "ルート情報を正常にインポートできませんでした。[%lx]"_sj,
+                  static_cast<unsigned long>(code));
+    host_.ShowMessageBox(text, MB_OK);
+  } else {
+    dlg.DoModal();
+    if (dlg.KeptRouteShown() == 1) {
+      tagSROUTECOND kept{};
+      kept.stx = kept.sty = 1;  // marks the route as not to be saved
+      page_.SetCurrentConditions(kept);
+    }
+  }
+  if (plat::Window* main = plat::Window::FromHandle(host_.MainWindow()); main != nullptr) main->Enable(true);
 }
 
 void CRoutePalette::OpenMenu(int menu) {

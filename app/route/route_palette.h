@@ -15,6 +15,7 @@
 #include "app/ui/controls/skin_small_controls.h"
 #include "app/ui/dialogs/skin_dlg.h"
 
+class CImportRouteListHost;
 class CMenuDlg;
 class CRouteHost;
 class CRouteSearchPage;
@@ -45,6 +46,13 @@ class CRoutePalette : public CSkinDlg {
   const RouteSummaryRecord& Record() const { return record_; }
   void CloseMenu();
   CMenuDlg* Menu() const { return menu_.get(); }
+
+  // After an import that brought routes: the imported route list over the
+  // host's imported routes, run modally; a route kept by its file's
+  // retention mode that the list put on the map cannot be saved. The main
+  // window is enabled afterwards. Nothing without a list host.
+  void ShowImportRouteList();
+  CImportRouteListHost* importListHost = nullptr;
 
   // The menus' choices, by menu (0 open, 1 save) and index.
   std::function<void(int menu, int index)> onMenuChoice;

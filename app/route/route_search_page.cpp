@@ -108,6 +108,11 @@ void CRouteSearchPage::SetRoutePoints(const std::vector<tagSROUTEPOINT>& points)
     if (host_.OnlineFlag() == 1) PrepareAddPoint(p.lon, p.lat, false);
     map.AddRubberPoint(p.lon, p.lat);
   }
+  FitMapToPoints();
+}
+
+void CRouteSearchPage::FitMapToPoints() {
+  CVistrel& map = host_.Map();
   CVistrel::L rect[4] = {};
   if (map.GetRouteRect(rect) != 0) {
     const CVistrel::L mode = map.GetExecMode();
@@ -115,6 +120,40 @@ void CRouteSearchPage::SetRoutePoints(const std::vector<tagSROUTEPOINT>& points)
     map.UpdateMap2(rect[0], rect[1], rect[2], rect[3]);
     map.SetExecMode(mode);
   }
+}
+
+int CRouteSearchPage::SearchThroughPoints(const std::vector<tagSROUTEPOINT>& points, std::uint32_t flags) {
+  if (points.empty()) return -1;
+  ClearRoute(false);
+  CVistrel& map = host_.Map();
+  const bool online = host_.OnlineFlag() == 1;
+  map.BeginRubber(1, 3, kYellow);
+  for (const tagSROUTEPOINT& p : points) {
+    if (online) PrepareAddPoint(p.lon, p.lat, false);
+    map.AddRubberPoint(p.lon, p.lat);
+  }
+  if (online) PrepareAddPoint(points.back().lon, points.back().lat, true);
+  map.EndRubber(1, -1);
+  map.SetCursorMode(0);
+  FitMapToPoints();
+  conditions_.SetConditionFlags(flags, false);
+  if (onConditionsChanged) onConditionsChanged();
+  if (onPointsChanged) onPointsChanged();
+  if (!online) {
+    UpdateControls();
+    return 0;
+  }
+  if (conditions_.mode == CRouteConditions::Mode::Car) {
+    SearchRoute();
+  } else {
+    SearchPRoute();
+  }
+  return 0;
+}
+
+void CRouteSearchPage::DeleteResultFiles() {
+  car_.DeleteResultFile();
+  walk_.DeleteResultFile();
 }
 
 void CRouteSearchPage::EndPointEntry() {

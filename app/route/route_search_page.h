@@ -59,6 +59,13 @@ class CRouteSearchPage : public CStackDlg {
   bool PrepareAddPoint(long lon, long lat, bool goalOnly);
   void CancelLastPoint();
   void SetRoutePoints(const std::vector<tagSROUTEPOINT>& points);
+  // A route search through given points (an imported route): the route on
+  // display cleared, the points entered and the map fitted to them, the
+  // conditions from a settings word, then (online) the search of the travel
+  // mode that word chooses. -1 without points, else 0.
+  int SearchThroughPoints(const std::vector<tagSROUTEPOINT>& points, std::uint32_t flags);
+  // The car and walking clients' answer files removed.
+  void DeleteResultFiles();
   // The points of the map control's rubber band.
   std::vector<tagSROUTEPOINT> RoutePoints();
   int PointCount();
@@ -155,6 +162,7 @@ class CRouteSearchPage : public CStackDlg {
   void ApplyListVisibility();
   void EndPointEntry();
   void RestoreConditions(const tagSROUTECOND& cond);
+  void FitMapToPoints();
   void LoadRouteFile(const std::string& path, int kind, int variant);
   void FitRoute();
   std::string StorePendingResult(const std::string& resultFile);

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "app/common/setting_info.h"
 #include "app/frame/vistrel.h"
+#include "app/route/route_flags.h"
 #include "app/route/route_host.h"
 #include "app/route/route_name_dlg.h"
 #include "platform/text/sjis_literal.h"
@@ -67,6 +69,7 @@ bool CRouteWindows::Open(HWND parent, POINT at) {
   };
   search_->onConditionsChanged = [this] { conditions_->ShowConditions(); };
   palette_->onMenuChoice = [this](int menu, int index) { OnMenuChoice(menu, index); };
+  palette_->importListHost = this;
   palette_->Show(true);
   conditions_->Show(true);
   search_->Show(true);
@@ -184,6 +187,25 @@ void CRouteWindows::ClearShownRoute() {
 }
 
 bool CRouteWindows::ExportEnabled() { return host_.RouteExportEnabled(); }
+
+bool CRouteWindows::IsOnline() { return host_.OnlineFlag() == 1; }
+bool CRouteWindows::CanAddFavourite() { return host_.FavouritesLimitReached() == 0; }
+int CRouteWindows::MaxFavourites() { return host_.FavouritesLimitReached(); }
+void CRouteWindows::StoreCounts(int* favourites, int* routes, int* positions) {
+  host_.FavouriteCounts(favourites, routes, positions);
+}
+void CRouteWindows::ClearImportedRoutes() { host_.ClearImportedRoutes(); }
+
+void CRouteWindows::SearchRouteByPoints(const std::vector<tagSROUTEPOINT>& points) {
+  if (!search_) return;
+  const auto flag = static_cast<std::uint32_t>(settings_.Registry().Values().searchRouteFlag);
+  search_->SearchThroughPoints(points, flag | route_flags::kModeCar);
+  if (conditions_) conditions_->UpdatePointList(true);
+}
+
+int CRouteWindows::SaveRoute(const std::string& name, const tagSROUTECOND& cond) {
+  return saved_ != nullptr && saved_->SaveRoute(name.c_str(), &cond, 1, std::string()) ? 1 : 0;
+}
 
 void CRouteWindows::ExportRoutes(HWND parent, const std::vector<const tagSSAVEDROUTE*>& routes) {
   std::vector<tagSROUTECOND> conds;

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "app/favorites/import_route_list_dlg.h"
 #include "app/route/route_condition_page.h"
 #include "app/route/route_palette.h"
 #include "app/route/route_guide_popup.h"
@@ -14,7 +15,7 @@
 #include "app/route/route_sim_page.h"
 #include "app/route/saved_route_list_dlg.h"
 
-class CRouteWindows final : public CSavedRouteListHost {
+class CRouteWindows final : public CSavedRouteListHost, public CImportRouteListHost {
  public:
   CRouteWindows(CSettingInfo& settings, const CMapServiceTable& services, CRouteHost& host);
   ~CRouteWindows() override;
@@ -66,6 +67,25 @@ class CRouteWindows final : public CSavedRouteListHost {
   void ClearShownRoute() override;
   bool ExportEnabled() override;
   void ExportRoutes(HWND parent, const std::vector<const tagSSAVEDROUTE*>& routes) override;
+
+  // After an import that brought routes: the palette's imported route list.
+  void ShowImportRouteList() {
+    if (palette_) palette_->ShowImportRouteList();
+  }
+  // CImportRouteListHost: the search along an imported route with the
+  // stored route settings in car mode, and saving it as a saved route
+  // without a result file (it is searched when opened).
+  bool IsOnline() override;
+  void SearchRouteByPoints(const std::vector<tagSROUTEPOINT>& points) override;
+  bool CanAddFavourite() override;
+  int MaxFavourites() override;
+  void StoreCounts(int* favourites, int* routes, int* positions) override;
+  bool IsRouteNameUsed(const std::string& name) override { return saved_ != nullptr && saved_->IsNameUsed(name.c_str()); }
+  int SaveRoute(const std::string& name, const tagSROUTECOND& cond) override;
+  void DeleteRouteResults() override {
+    if (search_) search_->DeleteResultFiles();
+  }
+  void ClearImportedRoutes() override;
 
  private:
   CSettingInfo& settings_;

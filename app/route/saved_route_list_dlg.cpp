@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "app/route/route_name_dlg.h"
+#include "platform/controls/tree_view.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
@@ -68,6 +69,7 @@ bool CSavedRouteListDlg::OnInitDialog() {
   const int w = r.right - r.left;
   list_.InsertColumn(0, "ルート名称"_sj, LVCFMT_LEFT, static_cast<int>(0.7 * w) - 18);
   list_.InsertColumn(1, "更新日付"_sj, LVCFMT_LEFT, static_cast<int>(0.3 * w));
+  list_.SetMultipleSelection(true);
   for (CSkinButton* b : {&show_, &rename_, &delete_, &export_}) b->Enable(false);
   FillList();
   if (list_.GetItemCount() == 0) {
@@ -75,52 +77,62 @@ bool CSavedRouteListDlg::OnInitDialog() {
     EndDialog(IDCANCEL);
     return true;
   }
+  ascending_[0] = ascending_[1] = false;
+  SortBy(1);
   export_.Show(host_.ExportEnabled());
   UpdateButtons();
   return true;
 }
 
-// The routes newest first: the date text "%04d/%02d/%02d %02d:%02d:%02d"
-// sorts chronologically.
+// The routes in the list's order; the caller sorts.
 void CSavedRouteListDlg::FillList() {
   list_.DeleteAllItems();
   saved_.LoadList();
-  std::vector<const tagSSAVEDROUTE*> rows;
-  for (const tagSSAVEDROUTE& r : saved_.Routes()) rows.push_back(&r);
-  std::stable_sort(rows.begin(), rows.end(), [](const tagSSAVEDROUTE* a, const tagSSAVEDROUTE* b) {
-    return SavedRouteDateText(a->updated) > SavedRouteDateText(b->updated);
-  });
-  for (const tagSSAVEDROUTE* r : rows) {
-    const int row = list_.InsertItem(-1, r->name);
-    list_.SetItemText(row, 1, SavedRouteDateText(r->updated));
-    list_.SetItemData(row, reinterpret_cast<LPARAM>(r));
+  for (const tagSSAVEDROUTE& r : saved_.Routes()) {
+    const int row = list_.InsertItem(-1, r.name);
+    list_.SetItemText(row, 1, SavedRouteDateText(r.updated));
+    list_.SetItemData(row, reinterpret_cast<LPARAM>(&r));
   }
 }
 
-const tagSSAVEDROUTE* CSavedRouteListDlg::Selected() const {
-  const int row = list_.GetSelectionMark();
-  if (row < 0 || row >= list_.GetItemCount()) return nullptr;
-  return reinterpret_cast<const tagSSAVEDROUTE*>(list_.GetItemData(row));
+// The column's texts (at most 255 bytes each) compared byte by byte; the
+// date text "%04d/%02d/%02d %02d:%02d:%02d" sorts chronologically.
+// Descending reverses the order; rows that compare equal keep theirs.
+void CSavedRouteListDlg::SortBy(int column) {
+  if (column < 0 || column > 1) return;
+  const bool ascending = ascending_[column];
+  list_.SortItems([this, column, ascending](int a, int b) {
+    const std::string x = list_.GetItemText(a, column).substr(0, 255), y = list_.GetItemText(b, column).substr(0, 255);
+    const int order = x.compare(y);
+    return ascending ? order : -order;
+  });
+}
+
+std::vector<const tagSSAVEDROUTE*> CSavedRouteListDlg::Selected() const {
+  std::vector<const tagSSAVEDROUTE*> out;
+  for (int row = list_.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list_.GetNextItem(row, LVNI_SELECTED))
+    out.push_back(reinterpret_cast<const tagSSAVEDROUTE*>(list_.GetItemData(row)));
+  return out;
 }
 
 void CSavedRouteListDlg::UpdateButtons() {
-  const tagSSAVEDROUTE* r = Selected();
-  const bool one = r != nullptr;
-  show_.Enable(one);
-  rename_.Enable(one);
-  delete_.Enable(one);
+  const std::vector<const tagSSAVEDROUTE*> routes = Selected();
   // Only car routes go to an exchange file.
-  export_.Enable(one && r->cond.kind != 2);
+  const bool cars = std::none_of(routes.begin(), routes.end(), [](const tagSSAVEDROUTE* r) { return r->cond.kind == 2; });
+  show_.Enable(routes.size() == 1);
+  rename_.Enable(routes.size() == 1);
+  delete_.Enable(!routes.empty());
+  export_.Enable(!routes.empty() && cars);
   for (CSkinButton* b : {&show_, &rename_, &delete_, &export_}) b->Invalidate();
 }
 
 void CSavedRouteListDlg::OnOK() {
-  const tagSSAVEDROUTE* r = Selected();
-  if (r == nullptr) {
+  const std::vector<const tagSSAVEDROUTE*> routes = Selected();
+  if (routes.size() != 1) {
     show_.Enable(false);
     return;
   }
-  chosen = *r;
+  chosen = *routes.front();
   if (host_.RouteShown()) {
     const tagSROUTECOND shown = host_.ShownConditions();
     if (shown.stx != 0 && shown.sty != 0) {
@@ -136,8 +148,9 @@ void CSavedRouteListDlg::OnOK() {
 }
 
 void CSavedRouteListDlg::Rename() {
-  const tagSSAVEDROUTE* r = Selected();
-  if (r == nullptr) return;
+  const std::vector<const tagSSAVEDROUTE*> routes = Selected();
+  if (routes.empty()) return;
+  const tagSSAVEDROUTE* r = routes.front();
   CRouteNameDlg dlg(Handle(), saved_, [this](std::string_view text) { host_.ShowMessageBox(text, MB_OK); });
   dlg.SetSkinStyle(0, "ルート名称"_sj, 0, 1, nullptr);
   dlg.name = r->name;
@@ -147,31 +160,36 @@ void CSavedRouteListDlg::Rename() {
     renamed.name = dlg.name;
     saved_.UpdateRoute(renamed, 1);
     FillList();
+    SortBy(1);
   }
   UpdateButtons();
 }
 
 void CSavedRouteListDlg::Delete() {
-  const tagSSAVEDROUTE* r = Selected();
-  if (r == nullptr) return;
+  const std::vector<const tagSSAVEDROUTE*> routes = Selected();
+  if (routes.empty()) return;
   char text[512];
-  std::snprintf(text, sizeof text, "%s を削除してもよろしいですか？"_sj, r->name.c_str());
+  if (routes.size() == 1) {
+    std::snprintf(text, sizeof text, "%s を削除してもよろしいですか？"_sj, routes.front()->name.c_str());
+  } else {
+    std::snprintf(text, sizeof text, "%d個のルートを削除してもよろしいですか？"_sj, static_cast<int>(routes.size()));
+  }
   if (host_.ShowMessageBox(text, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
   bool shownDeleted = false;
-  saved_.DeleteRoutes({r}, host_.ShownConditions(), &shownDeleted);
+  saved_.DeleteRoutes(routes, host_.ShownConditions(), &shownDeleted);
   if (shownDeleted) host_.ClearShownRoute();
   FillList();
   if (list_.GetItemCount() == 0) {
     EndDialog(IDCANCEL);
     return;
   }
+  SortBy(1);
   UpdateButtons();
 }
 
 void CSavedRouteListDlg::Export() {
-  const tagSSAVEDROUTE* r = Selected();
-  if (r == nullptr) return;
-  host_.ExportRoutes(Handle(), {r});
+  const std::vector<const tagSSAVEDROUTE*> routes = Selected();
+  if (!routes.empty()) host_.ExportRoutes(Handle(), routes);
 }
 
 bool CSavedRouteListDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -196,6 +214,17 @@ bool CSavedRouteListDlg::PreTranslateMessage(plat::ctl::MSG& msg) {
 
 LRESULT CSavedRouteListDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   const LRESULT r = CSkinDlg::WindowProc(msg, wParam, lParam);
+  if (msg == WM_NOTIFY && LoWord(wParam) == kSavedRouteList && lParam != 0) {
+    const auto* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
+    if (nm->hdr.code == LVN_COLUMNCLICK && nm->iSubItem >= 0 && nm->iSubItem < 2) {
+      ascending_[nm->iSubItem] = !ascending_[nm->iSubItem];
+      SortBy(nm->iSubItem);
+    }
+    if (nm->hdr.code == NM_DBLCLK) {
+      OnOK();  // as "ルート表示"
+      return r;
+    }
+  }
   if (msg == WM_NOTIFY && LoWord(wParam) == kSavedRouteList) UpdateButtons();
   return r;
 }

@@ -2,9 +2,10 @@
 // first; the chosen route is shown on the map (the dialog ends with OK and
 // the caller opens the chosen copy), renamed, exported or deleted.
 //
-// The list selects one row at a time (the platform's list view), so every
-// command works on the selected route. GUI thread only; the list and the
-// host outlive the dialog.
+// Any number of rows can be selected: showing and renaming take exactly
+// one route, export and delete every selected one. A press on a column
+// title flips that column's order and sorts by it. GUI thread only; the
+// list and the host outlive the dialog.
 #pragma once
 
 #include <string>
@@ -47,6 +48,9 @@ class CSavedRouteListDlg : public CSkinDlg {
   tagSSAVEDROUTE chosen;  // the route to open after OK
 
   plat::ctl::ListView& List() { return list_; }
+  // The order of a column: true ascending (the date column starts
+  // descending, newest first).
+  bool Ascending(int column) const { return column >= 0 && column < 2 && ascending_[column]; }
   CSkinButton& Button(int id);
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -60,7 +64,8 @@ class CSavedRouteListDlg : public CSkinDlg {
  private:
   void FillList();
   void UpdateButtons();
-  const tagSSAVEDROUTE* Selected() const;
+  std::vector<const tagSSAVEDROUTE*> Selected() const;
+  void SortBy(int column);
   void Rename();
   void Delete();
   void Export();
@@ -68,5 +73,6 @@ class CSavedRouteListDlg : public CSkinDlg {
   CSavedRouteList& saved_;
   CSavedRouteListHost& host_;
   plat::ctl::ListView list_;
+  bool ascending_[2] = {false, false};
   CSkinButton show_, rename_, export_, delete_, close_;
 };

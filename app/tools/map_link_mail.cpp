@@ -89,6 +89,37 @@ int CMailLinkPanel::MakeLink(int32_t lon, int32_t lat, int mapType) {
 
 void CMailLinkPanel::Mail(const std::string& body) { plat::shell::OpenUrl("mailto:?body=" + body); }
 
+std::string CMailLinkPanel::Recipient(std::string_view name, std::string_view address) {
+  if (address.empty()) return {};
+  if (name.empty()) return std::string(address);
+  return std::string(name) + " <" + std::string(address) + ">";
+}
+
+bool CMailLinkPanel::SendMail(const std::string& path) {
+  plat::shell::MailDraft draft;
+  if (mode_ == 4 || mode_ == 5) {
+    std::string name, address;
+    host_.MailRecipient(mode_, &name, &address);
+    draft.to = Recipient(name, address);
+  }
+  draft.attachment = path;
+  host_.ClosePopup();
+  switch (plat::shell::ComposeMail(draft)) {
+    case plat::shell::MailResult::Opened:
+      return true;
+    case plat::shell::MailResult::NoMailer:
+      host_.ShowMessageBox("mapi32.dllがロードできませんでした。送信に失敗しました。"_sj, MB_OK);
+      return false;
+    case plat::shell::MailResult::Refused:
+      break;
+  }
+  // The file or the recipient could not be handed over: the general
+  // failure code of the mail interface.
+  constexpr unsigned kMailFailure = 2;
+  host_.ShowMessageBox(Format("メーラがMAPI対応ではないか メーラを終了したため\n送信を取り止めました。[0x%x]"_sj, kMailFailure), MB_OK);
+  return false;
+}
+
 void CMailLinkPanel::Copy() {
   if (!plat::ctl::SetClipboardText(link_))
     host_.ShowMessageBox("クリップボードにデータをセット出来ません。"_sj, MB_OK);

@@ -1,4 +1,6 @@
 // The print panel's window and the printer setup dialog.
+#include <algorithm>
+
 #include "app/favorites/file_dialogs.h"
 #include "app/tools/tool_windows.h"
 #include "platform/controls/control_messages.h"
@@ -14,6 +16,9 @@ namespace {
 
 constexpr COLORREF kEnabledBackground = 0xFFFFFF, kDisabledBackground = 0xC0C0C0;
 constexpr int kMarginIds[4] = {kLeft, kRight, kTop, kBottom};  // in CPrintPanel::Margin order
+// The template's spacing (dialog units): below the buttons, and between the
+// comment and the map colour group.
+constexpr int kBottomGapDlu = 16, kCommentGapDlu = 4;
 
 }  // namespace
 
@@ -233,9 +238,12 @@ LRESULT CPrintPanelWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CPrintPanelWindow::Layout() {
-  // The texts and lists stretch to the panel's width; the buttons keep to
-  // the bottom.
-  if (print_.Handle() == 0) return;
+  // The texts and lists stretch to the panel's width; the printer and print
+  // buttons keep to the bottom with the check boxes stacked upwards above
+  // them and the map colour group above those (the block keeps the
+  // template's spacing); the comment takes the height left above the group.
+  plat::ctl::Control* group = GetDlgItemControl(kColourGroup);
+  if (print_.Handle() == 0 || group == nullptr) return;
   const RECT client = GetClientRect();
   const auto place = [&](plat::ctl::Control& c) {
     const RECT w = plat::ctl::GetWindowRect(c.Handle());
@@ -249,9 +257,28 @@ void CPrintPanelWindow::Layout() {
     if (width - 8 > r.left) r.right = width - 8;
     c->MoveWindow(r);
   }
-  RECT r = place(colour_);
-  if (width - 20 > r.left) r.right = width - 20;
-  colour_.MoveWindow(r);
+  const auto widen = [&](plat::ctl::Control& c, int w) {
+    RECT r = place(c);
+    if (w > 0) r.right = r.left + w;
+    c.MoveWindow(r);
+  };
+  widen(*group, width - 20);
+  widen(colour_, width - 35);
+
+  // The block from the map colour group down to the buttons, moved as one.
+  const RECT spacing = MapDialogRect(RECT{0, 0, kBottomGapDlu, kCommentGapDlu});
+  const int dy = client.bottom - spacing.left - place(print_).bottom;
+  plat::ctl::Control* block[] = {group,   &colour_, &admin_, &lowRes_, &background_, &mono_,
+                                 &icons_, &setup_,  &print_, &close_};
+  for (plat::ctl::Control* c : block) {
+    RECT r = place(*c);
+    r.top += dy;
+    r.bottom += dy;
+    c->MoveWindow(r);
+  }
+  RECT comment = place(comment_);
+  comment.bottom = std::max(comment.top, place(*group).top - spacing.bottom);
+  comment_.MoveWindow(comment);
 }
 
 // The printer setup.

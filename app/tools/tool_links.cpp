@@ -1,13 +1,22 @@
 #include "app/tools/tool_links.h"
 
+#include <cstdio>
+
 #include "app/common/registered_messages.h"
 #include "app/common/setting_info.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/frame/vistrel.h"
+#include "app/favorites/import_manager.h"
+#include "app/service/mybox_records.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/text/text.h"
+#include "platform/window/message_box.h"
 #include "app/tools/tool_windows.h"
 #include "platform/print/print.h"
 #include "platform/window/message_loop.h"
+
+using namespace plat::literals;
 
 namespace {
 constexpr int kPrintButton = 3;
@@ -193,6 +202,42 @@ bool CToolLinks::ClearMeasurePoints() {
 
 // The map link panel.
 
+void CToolLinks::MailRecipient(unsigned mode, std::string* name, std::string* address) {
+  if (frame_ == nullptr) return;
+  const AppIniValues& ini = frame_->App().Settings().AppIni().Values();
+  *name = mode == 4 ? ini.carwingsName : mode == 5 ? ini.internaviName : std::string();
+  *address = mode == 4 ? ini.carwingsAddress : mode == 5 ? ini.internaviAddress : std::string();
+}
+
+void CToolLinks::ClosePopup() {
+  if (frame_ != nullptr) Map().DeletePopupWindow();
+}
+
+// The point as the only point of a POIX export file, then the mail.
+void CToolLinks::MailNamedPoint(int lon, int lat, std::string_view name) {
+  if (!mailOpen_ || mail_.Mode() < 3 || frame_ == nullptr) return;
+  CImportManager* manager = frame_->Links().ImportManager();
+  if (manager == nullptr) return;
+  tagSMYBOXDETAIL point{};
+  const std::size_t n = plat::text::SafeCutLength(name, sizeof point.title - 1);
+  name.substr(0, n).copy(point.title, n);
+  point.lon = lon;
+  point.lat = lat;
+  manager->ClearExport();
+  std::string path;
+  long r = frame_->ExportFavorite(point, &path);
+  if (r == 0) r = frame_->ExportFile(path.c_str(), FILETYPE_POIX, 1, 0);
+  manager->ClearExport();
+  if (r != 0) {
+    char text[96];
+    std::snprintf(text, sizeof text, "エクスポートファイルの作成に失敗しました。[%lx]"_sj, static_cast<unsigned long>(r));
+    ShowMessageBox(text, MB_OK);
+    return;
+  }
+  mail_.SendMail(path);
+  if (mailWindow_) mailWindow_->WriteState();
+}
+
 void CToolLinks::OpenMailLink(int kind) {
   mail_.Open();
   mail_.SetMode(static_cast<unsigned>(kind));
@@ -212,8 +257,12 @@ void CToolLinks::CloseMailLink() {
   mailWindow_.reset();
 }
 
-void CToolLinks::MailLinkPoint(int lon, int lat) {
+void CToolLinks::MailLinkPoint(int lon, int lat, std::string_view name) {
   if (!mailOpen_) return;
+  if (mail_.Mode() >= 3) {
+    MailNamedPoint(lon, lat, name);
+    return;
+  }
   CVistrel& map = Map();
   mail_.MakeLink(lon, lat, map.GetMapType(map.GetScale()));
   if (mailWindow_) mailWindow_->WriteState();

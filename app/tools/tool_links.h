@@ -64,11 +64,18 @@ class CToolLinks final : CMeasureHost, CMailLinkHost, CPrintHost {
   void OpenMailLink(int kind);
   void SetMailLinkKind(int kind);
   void CloseMailLink();
-  void MailLinkPoint(int lon, int lat);
+  // A click on the map: a link in kinds 1 and 2; in kinds 3-5 the point,
+  // named by the icon there (or the address of its position), written as a
+  // POIX file and attached to a new mail.
+  void MailLinkPoint(int lon, int lat, std::string_view name = {});
+  void MailNamedPoint(int lon, int lat, std::string_view name);
   CMailLinkPanel& MailLink() { return mail_; }
 
  private:
   int ShowMessageBox(std::string_view text, unsigned type) override;
+  // CMailLinkHost.
+  void MailRecipient(unsigned mode, std::string* name, std::string* address) override;
+  void ClosePopup() override;
   // CMeasureHost.
   void BeginRubber(int32_t type, int32_t flag, int32_t rgb) override;
   void EndRubber(int32_t flag, int32_t rgb) override;

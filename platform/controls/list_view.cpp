@@ -5,6 +5,7 @@
 
 #include "platform/controls/paint_util.h"
 #include "platform/controls/system_metrics.h"
+#include "platform/controls/tree_view.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/virtual_keys.h"
 
@@ -97,27 +98,70 @@ bool ListView::DeleteItem(int item) {
 bool ListView::DeleteAllItems() {
   rows_.clear();
   selected_ = -1;
+  anchor_ = 0;
   top_ = 0;
   Invalidate(true);
   return true;
 }
 
+bool ListView::IsSelected(int item) const {
+  if (item < 0 || item >= GetItemCount()) return false;
+  return multiple_ ? rows_[static_cast<std::size_t>(item)].selected : item == selected_;
+}
+
 UINT ListView::GetItemState(int item, UINT mask) const {
-  if (item < 0 || item >= GetItemCount() || item != selected_) return 0;
-  return (LVIS_SELECTED | LVIS_FOCUSED) & mask;
+  if (item < 0 || item >= GetItemCount()) return 0;
+  UINT state = 0;
+  if (IsSelected(item)) state |= LVIS_SELECTED;
+  if (item == selected_) state |= LVIS_FOCUSED | (multiple_ ? 0 : LVIS_SELECTED);
+  return state & mask;
 }
 
 bool ListView::SetItemState(int item, UINT state, UINT mask) {
   if (item < 0 || item >= GetItemCount()) return false;
   if ((mask & LVIS_SELECTED) != 0) {
-    if ((state & LVIS_SELECTED) != 0) {
+    const bool on = (state & LVIS_SELECTED) != 0;
+    if (multiple_) rows_[static_cast<std::size_t>(item)].selected = on;
+    if (on) {
       selected_ = item;
-    } else if (selected_ == item) {
+      anchor_ = item;
+    } else if (selected_ == item && !multiple_) {
       selected_ = -1;
     }
   }
   Invalidate(false);
   return true;
+}
+
+int ListView::GetSelectedCount() const {
+  int n = 0;
+  for (int i = 0; i < GetItemCount(); ++i) n += IsSelected(i) ? 1 : 0;
+  return n;
+}
+
+int ListView::GetNextItem(int start, UINT flags) const {
+  for (int i = std::max(-1, start) + 1; i < GetItemCount(); ++i)
+    if ((flags & LVNI_SELECTED) == 0 || IsSelected(i)) return i;
+  return -1;
+}
+
+void ListView::SortItems(const std::function<int(int a, int b)>& compare) {
+  if (!compare || rows_.size() < 2) return;
+  std::vector<int> order(rows_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
+  std::vector<Row> sorted;
+  sorted.reserve(rows_.size());
+  int mark = -1, anchor = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    sorted.push_back(std::move(rows_[static_cast<std::size_t>(order[i])]));
+    if (order[i] == selected_) mark = static_cast<int>(i);
+    if (order[i] == anchor_) anchor = static_cast<int>(i);
+  }
+  rows_ = std::move(sorted);
+  selected_ = mark;
+  anchor_ = anchor;
+  Invalidate(false);
 }
 
 int ListView::GetHeaderHeight() const {
@@ -185,20 +229,56 @@ void ListView::SetImageList(const ImageListSize& size, int which) {
 void ListView::UserSelect(int item) {
   if (GetItemCount() == 0) return;
   item = std::clamp(item, 0, GetItemCount() - 1);
+  if (multiple_) {
+    SelectRun(item, false, false);
+    return;
+  }
   EnsureVisible(item);
   if (item == selected_) return;
-  const int old = selected_;
   selected_ = item;
   Invalidate(false);
+  NotifyItemChanged(item);
+}
+
+void ListView::NotifyItemChanged(int item) {
   const HWND parent = GetParentWindow();
   if (parent == 0) return;
   NMLISTVIEW nm{};
   nm.hdr = NMHDR{Handle(), static_cast<UINT_PTR>(GetDlgCtrlID()), LVN_ITEMCHANGED};
   nm.iItem = item;
-  nm.uNewState = LVIS_SELECTED | LVIS_FOCUSED;
-  nm.uOldState = old == item ? nm.uNewState : 0;
+  nm.uNewState = GetItemState(item, LVIS_SELECTED | LVIS_FOCUSED);
   nm.uChanged = 0x8;  // state
   nm.lParam = GetItemData(item);
+  plat::SendMessage(parent, WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&nm));
+}
+
+// Multiple selection: flip one row (Ctrl), or select the run from the
+// anchor (Shift) or the row alone; the row becomes the selection mark.
+void ListView::SelectRun(int item, bool extend, bool flip) {
+  if (GetItemCount() == 0) return;
+  item = std::clamp(item, 0, GetItemCount() - 1);
+  if (flip) {
+    rows_[static_cast<std::size_t>(item)].selected = !rows_[static_cast<std::size_t>(item)].selected;
+    anchor_ = item;
+  } else {
+    if (!extend) anchor_ = item;
+    anchor_ = std::clamp(anchor_, 0, GetItemCount() - 1);
+    const int lo = std::min(anchor_, item), hi = std::max(anchor_, item);
+    for (int i = 0; i < GetItemCount(); ++i) rows_[static_cast<std::size_t>(i)].selected = i >= lo && i <= hi;
+  }
+  selected_ = item;
+  EnsureVisible(item);
+  Invalidate(false);
+  NotifyItemChanged(item);
+}
+
+void ListView::NotifyColumnClick(int column) {
+  const HWND parent = GetParentWindow();
+  if (parent == 0) return;
+  NMLISTVIEW nm{};
+  nm.hdr = NMHDR{Handle(), static_cast<UINT_PTR>(GetDlgCtrlID()), LVN_COLUMNCLICK};
+  nm.iItem = -1;
+  nm.iSubItem = column;
   plat::SendMessage(parent, WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&nm));
 }
 
@@ -241,7 +321,8 @@ void ListView::OnPaint(PaintContext& pc) {
     GetItemRect(i, &rc);
     if (rc.top >= client.bottom) break;
     UINT state = 0;
-    if (i == selected_) state |= ODS_SELECTED | (HasFocus() ? ODS_FOCUS : 0);
+    if (IsSelected(i)) state |= ODS_SELECTED;
+    if (i == selected_ && HasFocus()) state |= ODS_FOCUS;
     if (!IsEnabled()) state |= ODS_DISABLED;
     const Row& row = rows_[static_cast<std::size_t>(i)];
     if (owner) {
@@ -264,10 +345,33 @@ void ListView::OnPaint(PaintContext& pc) {
   }
 }
 
-void ListView::OnLButtonDown(UINT, POINT pt) {
+void ListView::OnLButtonDown(UINT flags, POINT pt) {
   SetFocus();
+  if (pt.y >= 0 && pt.y < GetHeaderHeight()) {
+    int x = -scrollX_;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+      if (pt.x >= x && pt.x < x + columns_[c].width) {
+        NotifyColumnClick(static_cast<int>(c));
+        return;
+      }
+      x += columns_[c].width;
+    }
+    return;
+  }
   const int item = HitTest(pt);
-  if (item >= 0) UserSelect(item);
+  if (item < 0) return;
+  if (multiple_) {
+    SelectRun(item, (flags & MK_SHIFT) != 0, (flags & MK_CONTROL) != 0);
+  } else {
+    UserSelect(item);
+  }
+}
+
+void ListView::OnLButtonDblClk(UINT, POINT) {
+  const HWND parent = GetParentWindow();
+  if (parent == 0) return;
+  NMHDR hdr{Handle(), static_cast<UINT_PTR>(GetDlgCtrlID()), NM_DBLCLK};
+  plat::SendMessage(parent, WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&hdr));
 }
 
 void ListView::OnMouseWheel(UINT, int delta, POINT) {
@@ -279,11 +383,19 @@ void ListView::OnMouseWheel(UINT, int delta, POINT) {
 
 void ListView::OnKeyDown(UINT vk, UINT, UINT) {
   const int from = selected_ < 0 ? top_ : selected_;
+  const bool extend = multiple_ && (KeyModifiers() & MK_SHIFT) != 0;
+  const auto move = [&](int item) {
+    if (extend) {
+      SelectRun(item, true, false);
+    } else {
+      UserSelect(item);
+    }
+  };
   switch (vk) {
-    case VK_UP: UserSelect(selected_ < 0 ? from : from - 1); break;
-    case VK_DOWN: UserSelect(selected_ < 0 ? from : from + 1); break;
-    case VK_HOME: UserSelect(0); break;
-    case VK_END: UserSelect(GetItemCount() - 1); break;
+    case VK_UP: move(selected_ < 0 ? from : from - 1); break;
+    case VK_DOWN: move(selected_ < 0 ? from : from + 1); break;
+    case VK_HOME: move(0); break;
+    case VK_END: move(GetItemCount() - 1); break;
     case VK_LEFT: SetScrollPosH(scrollX_ - 16); break;
     case VK_RIGHT: SetScrollPosH(scrollX_ + 16); break;
     default: break;

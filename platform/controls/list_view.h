@@ -10,12 +10,28 @@
 // height when that is larger (SetImageList). A press on a row selects it
 // and focuses it, the arrow, Home and End keys move the selection, the
 // wheel scrolls three rows a notch. The parent gets WM_NOTIFY
-// LVN_ITEMCHANGED (NMLISTVIEW) when the user changes the selection.
+// LVN_ITEMCHANGED (NMLISTVIEW) when the user changes the selection, and
+// LVN_COLUMNCLICK (NMLISTVIEW, iSubItem the column) when the user presses
+// a column title, and NM_DBLCLK (an NMHDR; the tree view's code) after a
+// double click.
+//
+// Multiple selection (SetMultipleSelection): a press selects the row
+// alone, with Ctrl it flips the row, with Shift it selects the run from the
+// last plain press to it; Shift with the arrow, Home and End keys extends
+// the run the same way. The selection mark (GetSelectionMark) is the row
+// pressed or moved to last. SetItemState then selects or deselects rows
+// one by one. The control starts with one row at a time (lists written for
+// a single selection keep it); the Win32 control's default is the
+// multiple selection unless LVS_SINGLESEL.
+//
+// SortItems reorders the rows (texts, data and selection) by a comparison
+// of two row indices taken before the sort.
 //
 // GUI thread only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +50,9 @@ inline constexpr UINT LVIS_SELECTED = 0x0002;
 inline constexpr int LVSIL_SMALL = 1;
 inline constexpr int LVCFMT_LEFT = 0;
 inline constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
+inline constexpr UINT LVN_COLUMNCLICK = static_cast<UINT>(-108);
+inline constexpr UINT LVNI_ALL = 0x0000;
+inline constexpr UINT LVNI_SELECTED = 0x0002;
 
 struct NMLISTVIEW {
   NMHDR hdr;
@@ -77,6 +96,15 @@ class ListView : public Control {
   int GetItemCount() const { return static_cast<int>(rows_.size()); }
 
   int GetSelectionMark() const { return selected_; }  // -1: none
+  void SetMultipleSelection(bool multiple) { multiple_ = multiple; }
+  bool HasMultipleSelection() const { return multiple_; }
+  int GetSelectedCount() const;
+  // The next row after `start` (-1: from the first) with the flags
+  // (LVNI_SELECTED: selected rows only); -1 when none.
+  int GetNextItem(int start, UINT flags) const;
+  // Stable: rows that compare equal keep their order. compare(a, b) < 0
+  // puts row a first.
+  void SortItems(const std::function<int(int a, int b)>& compare);
   UINT GetItemState(int item, UINT mask) const;
   bool SetItemState(int item, UINT state, UINT mask);
   bool GetItemRect(int item, RECT* rect) const;
@@ -102,6 +130,7 @@ class ListView : public Control {
 
   void OnPaint(PaintContext& pc) override;
   void OnLButtonDown(UINT flags, POINT pt) override;
+  void OnLButtonDblClk(UINT flags, POINT pt) override;
   void OnMouseWheel(UINT flags, int delta, POINT pt) override;
   void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
   void OnSetFocus(HWND) override { Invalidate(false); }
@@ -115,7 +144,12 @@ class ListView : public Control {
   struct Row {
     std::vector<std::string> texts;
     LPARAM data = 0;
+    bool selected = false;  // multiple selection
   };
+  bool IsSelected(int item) const;
+  void SelectRun(int item, bool extend, bool flip);
+  void NotifyColumnClick(int column);
+  void NotifyItemChanged(int item);
   int TotalWidth() const;
   int VisibleRows() const;
   void ScrollTo(int top);
@@ -128,6 +162,8 @@ class ListView : public Control {
   int scrollX_ = 0;
   ImageListSize small_;
   int wheelRest_ = 0;
+  bool multiple_ = false;
+  int anchor_ = 0;  // multiple selection: the start of a Shift run
 };
 
 }  // namespace plat::ctl

@@ -2,6 +2,8 @@
 #include "platform/shell/shell.h"
 
 #include <QDesktopServices>
+#include <QProcess>
+#include <QStringList>
 #include <QString>
 #include <QUrl>
 
@@ -86,6 +88,67 @@ Opener SetOpener(Opener opener) {
   CurrentOpener() = std::move(opener);
   return previous;
 }
+
+namespace {
+
+Launcher& CurrentLauncher() {
+  static Launcher launcher;
+  return launcher;
+}
+
+bool StartDetached(const std::vector<std::string>& argv) {
+  if (argv.empty()) return false;
+  QStringList args;
+  for (std::size_t i = 1; i < argv.size(); ++i)
+    args << QString::fromUtf8(argv[i].data(), static_cast<qsizetype>(argv[i].size()));
+  return QProcess::startDetached(QString::fromUtf8(argv[0].data(), static_cast<qsizetype>(argv[0].size())), args);
+}
+
+bool HasControlCharacters(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+MailResult ComposeMail(const MailDraft& draft) {
+  if (HasControlCharacters(draft.attachment)) return MailResult::Refused;
+  const std::string native = fs::ToNative(draft.attachment);
+  if (native.empty() || native[0] != '/' || !fs::IsFile(draft.attachment)) return MailResult::Refused;
+  // A recipient is the last argument: one that starts like an option would
+  // be read as one.
+  if (!draft.to.empty() && (draft.to[0] == '-' || HasControlCharacters(draft.to))) return MailResult::Refused;
+  std::vector<std::string> argv{"xdg-email", "--utf8"};
+  if (!draft.subject.empty()) argv.insert(argv.end(), {"--subject", text::ToUtf8(draft.subject)});
+  if (!draft.body.empty()) argv.insert(argv.end(), {"--body", text::ToUtf8(draft.body)});
+  argv.insert(argv.end(), {"--attach", native});
+  if (!draft.to.empty()) argv.push_back(text::ToUtf8(draft.to));
+  Launcher launcher;
+  {
+    std::lock_guard lock(OpenerMutex());
+    launcher = CurrentLauncher();
+  }
+  const bool started = launcher ? launcher(argv) : StartDetached(argv);
+  return started ? MailResult::Opened : MailResult::NoMailer;
+}
+
+Launcher SetLauncher(Launcher launcher) {
+  std::lock_guard lock(OpenerMutex());
+  Launcher previous = std::move(CurrentLauncher());
+  CurrentLauncher() = std::move(launcher);
+  return previous;
+}
+
+RecordingLauncher::RecordingLauncher(bool succeed) : succeed_(succeed) {
+  previous_ = SetLauncher([this](const std::vector<std::string>& argv) {
+    runs_.push_back(argv);
+    return succeed_;
+  });
+}
+
+RecordingLauncher::~RecordingLauncher() { SetLauncher(std::move(previous_)); }
 
 RecordingOpener::RecordingOpener(bool succeed) : succeed_(succeed) {
   previous_ = SetOpener([this](const std::string& url) {

@@ -6,8 +6,13 @@
 // desktop. Addresses are system text (CP932). A file the program wrote
 // itself is opened only through OpenLocalFile.
 //
+// A mail with a file attached is composed by the desktop's mail program
+// through xdg-email (a mailto: address cannot carry an attachment), started
+// with an argument vector, never through a shell.
+//
 // Tests replace the desktop with an opener of their own (RecordingOpener
-// below), so nothing reaches a real browser.
+// below), so nothing reaches a real browser, and the program starter with
+// a RecordingLauncher, so no mail program starts.
 //
 // GUI thread only.
 #pragma once
@@ -54,6 +59,52 @@ class RecordingOpener {
   std::vector<std::string> urls_;
   bool succeed_;
   Opener previous_;
+};
+
+// A new mail for the user to complete and send: texts in system text
+// (CP932); `to` is one recipient ("name <address>" or a bare address),
+// empty for none; `attachment` a file the program wrote itself.
+struct MailDraft {
+  std::string to;
+  std::string subject;
+  std::string body;
+  std::string attachment;
+};
+
+enum class MailResult {
+  Opened,     // the mail program was started with the draft
+  NoMailer,   // xdg-email could not be started
+  Refused,    // the attachment is no existing plain file by absolute path,
+              // or the recipient would be read as an option
+};
+
+// Starts `xdg-email --utf8 [--subject S] [--body B] --attach FILE [TO]`
+// (empty subject and body are left out). It returns once the program is
+// started; what the user does in the mail program is not reported.
+MailResult ComposeMail(const MailDraft& draft);
+
+// The starter of programs: the argument vector (UTF-8; argv[0] the program,
+// looked up on PATH), true when the program could be started.
+// SetLauncher installs one and returns the one before; an empty launcher
+// restores the real one.
+using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
+Launcher SetLauncher(Launcher launcher);
+
+// A launcher for tests that keeps every argument vector and answers
+// `succeed`; installed for its lifetime.
+class RecordingLauncher {
+ public:
+  explicit RecordingLauncher(bool succeed = true);
+  ~RecordingLauncher();
+  RecordingLauncher(const RecordingLauncher&) = delete;
+  RecordingLauncher& operator=(const RecordingLauncher&) = delete;
+
+  const std::vector<std::vector<std::string>>& Runs() const { return runs_; }
+
+ private:
+  std::vector<std::vector<std::string>> runs_;
+  bool succeed_;
+  Launcher previous_;
 };
 
 }  // namespace plat::shell

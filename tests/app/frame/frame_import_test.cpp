@@ -11,6 +11,9 @@
 #include "app/frame/command_fetch.h"
 #include "app/frame/command_line_run.h"
 #include "app/frame/main_frame.h"
+#include "app/tools/tool_links.h"
+#include "platform/fs/fs.h"
+#include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 #include "tests/app/frame/navi_map_fixture.h"
@@ -173,6 +176,41 @@ TEST_F(FrameImportTest, HandedOverCommandsAreRefusedWhileThePrintPanelOrTheOrgan
   links_.organiserOpen = false;
   handOver("  9 1  ");
   EXPECT_EQ(links_.commandLines, std::vector<std::string>{"9 1"});
+}
+
+// A point clicked in the point-file kinds of the map link panel is written
+// as the only point of a POIX file and attached to a new mail, addressed in
+// kind 4 to the car-navigation service of the program ini.
+TEST_F(FrameImportTest, ClickedPointIsMailedAsAPointFile) {
+  std::string ini = sandbox_->ReadFile("Bin/PelmaroNavi.ini");
+  const std::size_t section = ini.find("[EXPORT]\r\n");
+  ASSERT_NE(section, std::string::npos);
+  ini.insert(section + 10, "carwings_name=car\r\ncarwings_address=car@example.com\r\n");
+  ASSERT_TRUE(sandbox_->WriteFile("Bin/PelmaroNavi.ini", ini));
+  CMainFrame& frame = Start();
+  CToolLinks tools;
+  tools.Attach(&frame);
+  plat::shell::RecordingLauncher launcher;
+  tools.OpenMailLink(4);
+  tools.MailLinkPoint(pntest::kWorldCentreLon, pntest::kWorldCentreLat, "渋谷の地点"_sj);
+  ASSERT_EQ(launcher.Runs().size(), 1u);
+  const std::vector<std::string>& argv = launcher.Runs()[0];
+  ASSERT_EQ(argv.size(), 5u);
+  EXPECT_EQ(argv[2], "--attach");
+  EXPECT_EQ(argv[4], "car <car@example.com>");
+  std::string file;
+  ASSERT_TRUE(plat::fs::ReadFile(argv[3], file));
+  EXPECT_NE(file.find("poix"), std::string::npos) << argv[3];
+  EXPECT_NE(file.find("<nb>"_sj + std::string("渋谷の地点"_sj) + "</nb>"), std::string::npos);
+  EXPECT_NE(file.find("<lat>35.680000</lat>"), std::string::npos);
+  EXPECT_NE(file.find("<lon>139.700000</lon>"), std::string::npos);
+
+  // Kind 3 goes to nobody.
+  tools.SetMailLinkKind(3);
+  tools.MailNamedPoint(pntest::kWorldCentreLon, pntest::kWorldCentreLat, "x");
+  ASSERT_EQ(launcher.Runs().size(), 2u);
+  EXPECT_EQ(launcher.Runs()[1].size(), 4u);
+  tools.CloseMailLink();
 }
 
 }  // namespace

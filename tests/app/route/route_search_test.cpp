@@ -28,6 +28,7 @@
 #include "app/route/route_windows.h"
 #include "app/route/route_sim_page.h"
 #include "app/route/route_guide_popup.h"
+#include "app/favorites/import_route_list_dlg.h"
 #include "platform/controls/button.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/system_metrics.h"
@@ -119,6 +120,21 @@ class Frame : public CMapViewFrame, public CFrameLinks, public CRouteHost {
   std::string exportFilter;
   std::string ExportFilter(int, int) override { return exportFilter; }
   std::string ExportExt(int index, int) override { return index == 2 ? ".csv" : ".poix"; }
+  // The routes of the last import (the manager's code for a failed read).
+  std::vector<tagSREGROUTEDATA> imported;
+  long importCode = 0;
+  int importClears = 0;
+  long ImportRouteCount(int* count) override {
+    *count = static_cast<int>(imported.size());
+    return 0;
+  }
+  long ImportRoute(int n, tagSREGROUTEDATA* out) override {
+    if (importCode != 0) return importCode;
+    *out = imported[static_cast<std::size_t>(n)];
+    return 0;
+  }
+  void ClearImportedRoutes() override { ++importClears; }
+  void FavouriteCounts(int* f, int* r, int* p) override { *f = 4, *r = 1, *p = 0; }
 
  private:
   const CMapServiceTable& services_;
@@ -628,6 +644,64 @@ TEST_F(RouteSearchTest, SummaryPaneButtonsFollowTheRoute) {
   EXPECT_EQ(states(), "0010");
   EXPECT_EQ(palette.Line(0).GetWindowText(), hints.line1);
   palette.onMenuChoice = nullptr;
+}
+
+// The imported route list after an import: one row per imported route with
+// its save state; its search runs the car route through the route's points
+// (the conditions from the stored settings), and a route kept by its file's
+// retention mode cannot be saved from the save menu afterwards. A failed
+// read shows the code and no list; the main window is enabled either way.
+TEST_F(RouteSearchTest, ImportedRouteListSearchesTheChosenRoute) {
+  const auto route = [](const char* name, int points, int keep) {
+    tagSREGROUTEDATA r{};
+    std::snprintf(r.name, sizeof r.name, "%s", name);
+    r.pointCount = points;
+    for (int i = 0; i < points; ++i)
+      r.points[i] = {pntest::kWorldCentreLon - 40000 + 30000 * i, pntest::kWorldCentreLat - 20000 + 15000 * i};
+    r.keepMode = keep;
+    return r;
+  };
+  frame_->imported = {route("kept", 3, 1), route("free", 2, 0)};
+  frame_->importCode = 0x1000005;
+  int shown = 0;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog&) {
+    ++shown;
+    return IDCANCEL;
+  });
+  parent_.Enable(false);
+  route_->ShowImportRouteList();
+  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(frame_->messages, std::vector<std::string>{"ルート情報を正常にインポートできませんでした。[1000005]"_sj});
+  EXPECT_TRUE(parent_.IsEnabled());
+
+  frame_->importCode = 0;
+  frame_->messages.clear();
+  std::vector<std::string> rows;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto& dlg = dynamic_cast<CImportRouteListDlg&>(d);
+    EXPECT_EQ(dlg.Status().GetWindowText(), "お気に入り 4 件  ﾙｰﾄ 1 件  "_sj);
+    for (int i = 0; i < dlg.List().GetItemCount(); ++i) rows.push_back(dlg.List().GetItemText(i, 0) + "/" + dlg.List().GetItemText(i, 1));
+    dlg.SearchButton().SendMessage(BM_CLICK, 0, 0);  // the first row, "kept"
+    EXPECT_TRUE(Page().IsSearching());
+    EXPECT_TRUE(WaitForAnswer());
+    dlg.GetDlgItemControl(IDOK)->SendMessage(BM_CLICK, 0, 0);
+    return IDOK;
+  });
+  parent_.Enable(false);
+  route_->ShowImportRouteList();
+  plat::dlg::SetModalDialogResponder({});
+  EXPECT_EQ(rows, (std::vector<std::string>{"kept/不可"_sj, "free/可"_sj}));
+  EXPECT_TRUE(parent_.IsEnabled());
+  EXPECT_EQ(frame_->importClears, 1);
+  ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
+  tagSROUTECOND searched{};
+  ASSERT_TRUE(Page().GetSearchedConditions(&searched));
+  EXPECT_EQ(searched.stx, frame_->imported[0].points[0].lon);
+  EXPECT_EQ(searched.viaCount, 1);
+  EXPECT_EQ(searched.edy, frame_->imported[0].points[2].lat);
+  EXPECT_EQ(route_->Conditions()->PointList().GetCount(), 3);
+  EXPECT_EQ(Page().CurrentConditions().stx, 1);
+  EXPECT_EQ(Page().CurrentConditions().sty, 1);
 }
 
 // The conditions pane: reversing the points and switching the travel mode

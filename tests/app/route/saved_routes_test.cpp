@@ -350,4 +350,79 @@ TEST_F(SavedRoutesTest, ListDialogShowsRenamesExportsAndDeletes) {
   EXPECT_TRUE(plat::fs::IsFile(InFolder("Route001.dat")));
 }
 
+// Several routes at once: a press on a column title flips its order;
+// with Ctrl several rows are chosen, which turns off show and rename, and a
+// pedestrian route among them turns off the export; export and delete take
+// every chosen route, and the rows stay sorted afterwards.
+TEST_F(SavedRoutesTest, ListDialogSortsAndWorksOnSeveralRoutes) {
+  ListHost host;
+  const tagSROUTECOND car = CarRoute(500000000, 0);
+  tagSROUTECOND walk{};
+  walk.stx = walk.sty = walk.edx = walk.edy = 7;
+  for (const char* name : {"b", "a", "c"}) ASSERT_TRUE(list_.SaveRoute(name, &car, 1, result_));
+  ASSERT_TRUE(list_.SaveRoute("d-walk", &walk, 2, result_));
+
+  CSavedRouteListDlg dlg(0, list_, host);
+  std::vector<std::string> orders, states;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog&) {
+    plat::ctl::ListView& rows = dlg.List();
+    const auto order = [&] {
+      std::string s;
+      for (int i = 0; i < rows.GetItemCount(); ++i) s += rows.GetItemText(i, 0) + ";";
+      return s;
+    };
+    const auto state = [&] {
+      std::string s;
+      for (const int id : {IDOK, kSavedRouteRename, kSavedRouteExport, kSavedRouteDelete})
+        s += dlg.Button(id).IsEnabled() ? '1' : '0';
+      return s;
+    };
+    const auto press = [&](const std::string& name, UINT keys) {
+      for (int i = 0; i < rows.GetItemCount(); ++i) {
+        RECT rc{};
+        if (rows.GetItemText(i, 0) != name || !rows.GetItemRect(i, &rc)) continue;
+        rows.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, MakeLParam(5, rc.top + 1));
+      }
+    };
+    const auto title = [&](int column) {
+      rows.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(column == 0 ? 5 : rows.GetColumnWidth(0) + 5, 2));
+    };
+    orders.push_back(order());  // by date, newest first; equal dates as listed
+    title(0);
+    orders.push_back(order());
+    title(0);
+    orders.push_back(order());
+    title(1);
+    EXPECT_TRUE(dlg.Ascending(1));
+    press("a", 0);
+    states.push_back(state());
+    press("c", MK_CONTROL);
+    states.push_back(state());
+    press("d-walk", MK_CONTROL);
+    states.push_back(state());
+    press("d-walk", MK_CONTROL);
+    dlg.Button(kSavedRouteExport).SendMessage(BM_CLICK, 0, 0);
+    dlg.Button(IDOK).SendMessage(BM_CLICK, 0, 0);  // two chosen: stays
+    states.push_back(state());
+    dlg.Button(kSavedRouteDelete).SendMessage(BM_CLICK, 0, 0);
+    orders.push_back(order());
+    states.push_back(state());
+    // A double click on one chosen route shows it.
+    press("b", 0);
+    rows.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(5, rows.GetHeaderHeight() + 1));
+    return IDCANCEL;
+  });
+  const int result = dlg.DoModal();
+  plat::dlg::SetModalDialogResponder({});
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dlg.chosen.name, "b");
+  EXPECT_EQ(orders, (std::vector<std::string>{"b;a;c;d-walk;", "a;b;c;d-walk;", "d-walk;c;b;a;", "b;d-walk;"}));
+  EXPECT_EQ(states, (std::vector<std::string>{"1111", "0011", "0001", "0011", "0000"}));
+  EXPECT_EQ(host.exported, (std::vector<std::string>{"c", "a"}));  // in the list's order
+  EXPECT_EQ(host.messages, std::vector<std::string>{"2個のルートを削除してもよろしいですか？"_sj});
+  EXPECT_EQ(list_.Count(), 2);
+  EXPECT_FALSE(list_.IsNameUsed("a"));
+  EXPECT_FALSE(list_.IsNameUsed("c"));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // The map link mail panel: the link texts for phones and PCs, the mail
-// handed to the desktop's mail handler, and the clipboard.
+// handed to the desktop's mail handler, the clipboard, and point files
+// attached to a mail by mode.
 #include "app/tools/map_link_mail.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/support/gui_environment.h"
+#include "tests/support/sandbox.h"
 
 using namespace plat::literals;
 
@@ -28,12 +30,23 @@ std::string Decoded(std::string_view url) {
   return out;
 }
 
+// A UTF-8 literal as the bytes the mail program is given.
+std::string U8(std::u8string_view s) { return std::string(s.begin(), s.end()); }
+
 struct Host : CMailLinkHost {
   std::vector<std::string> messages;
   int ShowMessageBox(std::string_view text, unsigned) override {
     messages.emplace_back(text);
     return 1;
   }
+  // [EXPORT] carwings_* for mode 4, internavi_* for mode 5.
+  std::string carName, carAddress, interName, interAddress;
+  void MailRecipient(unsigned mode, std::string* name, std::string* address) override {
+    *name = mode == 4 ? carName : interName;
+    *address = mode == 4 ? carAddress : interAddress;
+  }
+  int popupCloses = 0;
+  void ClosePopup() override { ++popupCloses; }
 };
 
 TEST(MailLinkPanel, PhoneLinkIsShownMailedAndCopied) {
@@ -86,6 +99,48 @@ TEST(MailLinkPanel, PcLinkCarriesTheMapLevel) {
   panel.MakeLink(1, 2, 8);
   EXPECT_EQ(opener.Urls().size(), 1u);
   EXPECT_EQ(panel.LinkText(), link);
+}
+
+// Modes 3-5: the point file goes to the desktop's mail program as an
+// attachment, to nobody in mode 3 and to the mode's service in 4 and 5 (a
+// name without an address reaches nobody); the map's pop-up closes first.
+// A mail program that cannot be started and a file that is not there are
+// told to the user.
+TEST(MailLinkPanel, PointFileIsAttachedToAMailByMode) {
+  pntest::Sandbox box;
+  ASSERT_TRUE(box.WriteFile("point.poix", "<poix/>"));
+  const std::string file = box.Path("point.poix");
+  Host host;
+  host.carName = "カーナビ"_sj;
+  host.carAddress = "car@example.com";
+  host.interName = "inter";  // no address
+  CMailLinkPanel panel(host);
+  plat::shell::RecordingLauncher launcher;
+  struct Case {
+    unsigned mode;
+    std::string to;  // the last argument; empty: no recipient
+  };
+  for (const Case& c : {Case{3, ""}, Case{4, U8(u8"カーナビ <car@example.com>")}, Case{5, ""}}) {
+    panel.SetMode(c.mode);
+    ASSERT_TRUE(panel.SendMail(file)) << c.mode;
+    std::vector<std::string> argv{"xdg-email", "--utf8", "--attach", file};
+    if (!c.to.empty()) argv.push_back(c.to);
+    ASSERT_FALSE(launcher.Runs().empty());
+    EXPECT_EQ(launcher.Runs().back(), argv) << c.mode;
+  }
+  EXPECT_EQ(launcher.Runs().size(), 3u);
+  EXPECT_EQ(host.popupCloses, 3);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(CMailLinkPanel::Recipient("", "a@b.c"), "a@b.c");
+
+  EXPECT_FALSE(panel.SendMail(box.Path("missing.poix")));
+  {
+    plat::shell::RecordingLauncher missing(false);
+    EXPECT_FALSE(panel.SendMail(file));
+  }
+  EXPECT_EQ(host.messages, (std::vector<std::string>{
+                               "メーラがMAPI対応ではないか メーラを終了したため\n送信を取り止めました。[0x2]"_sj,
+                               "mapi32.dllがロードできませんでした。送信に失敗しました。"_sj}));
 }
 
 }  // namespace

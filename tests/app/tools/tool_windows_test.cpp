@@ -162,6 +162,44 @@ TEST_F(ToolWindows, PrintPanelShowsItsStateAndTakesInput) {
   EXPECT_EQ(host_.released, 1);
 }
 
+// Resizing: the buttons keep to the bottom with the check boxes and the map
+// colour group stacked above them as in the template; the comment takes
+// the height left; the colour group and its list follow the width.
+TEST_F(ToolWindows, PrintPanelRestacksItsBottomOnResize) {
+  CPrintPanel panel(host_);
+  panel.Open(0, 1, 0, 2);
+  CPrintPanelWindow window(panel, parent_.Handle());
+  ASSERT_TRUE(window.Create(RECT{0, 0, 300, 660}, {}));
+  const auto rect = [&](int id) {
+    const RECT w = plat::ctl::GetWindowRect(window.GetDlgItemControl(id)->Handle());
+    const POINT tl = window.ScreenToClient(POINT{w.left, w.top});
+    return RECT{tl.x, tl.y, tl.x + (w.right - w.left), tl.y + (w.bottom - w.top)};
+  };
+  const int gap = window.MapDialogRect(RECT{0, 0, 16, 4}).left;
+  const int commentGap = window.MapDialogRect(RECT{0, 0, 16, 4}).bottom;
+  const int stacked[] = {kColourGroup, kColour, kAdmin, kLowResolution, kBackground, kMonochrome, kResultIcons,
+                         kPrinterSetup, IDOK, IDCANCEL};
+  // Offsets of the stacked controls from the print button's top, as the
+  // template places them.
+  std::vector<int> offsets;
+  for (const int id : stacked) offsets.push_back(rect(id).top - rect(IDOK).top);
+  const int commentTop = rect(kComment).top;
+  struct Size {
+    int width, height;
+  };
+  for (const Size s : {Size{300, 660}, Size{260, 800}, Size{340, 560}, Size{300, 660}}) {
+    window.Move(RECT{0, 0, s.width, s.height});
+    const RECT client = window.GetClientRect();
+    EXPECT_EQ(rect(IDOK).bottom, client.bottom - gap) << s.height;
+    for (std::size_t i = 0; i < std::size(stacked); ++i)
+      EXPECT_EQ(rect(stacked[i]).top - rect(IDOK).top, offsets[i]) << stacked[i] << " at " << s.height;
+    EXPECT_EQ(rect(kComment).top, commentTop);
+    EXPECT_EQ(rect(kComment).bottom, rect(kColourGroup).top - commentGap) << s.height;
+    EXPECT_EQ(rect(kColourGroup).right - rect(kColourGroup).left, client.right - 20);
+    EXPECT_EQ(rect(kColour).right - rect(kColour).left, client.right - 35);
+  }
+}
+
 TEST_F(ToolWindows, PrinterSetupChoosesPaperAndOrientation) {
   CPrintPanel panel(host_);
   panel.Open(0, -1, 0, 0);

@@ -4,10 +4,18 @@
 
 #include <string>
 
+#include <vector>
+
+#include "platform/text/sjis_literal.h"
 #include "tests/support/sandbox.h"
+
+using namespace plat::literals;
 
 namespace plat::shell {
 namespace {
+
+// A UTF-8 literal as the bytes the mail program is given.
+std::string U8(std::u8string_view s) { return std::string(s.begin(), s.end()); }
 
 TEST(ShellTest, WebAndMailAddressesReachTheOpener) {
   struct Case {
@@ -80,6 +88,47 @@ TEST(ShellTest, OnlyAnExistingFileByAbsolutePathIsOpened) {
                                  box.Path("out/Debrix Info.txt\n")};
   for (const std::string& path : refused) EXPECT_FALSE(OpenLocalFile(path)) << path;
   EXPECT_EQ(opener.Urls().size(), 1u);
+}
+
+// A mail with an attachment goes to xdg-email as an argument vector: texts
+// in UTF-8, empty subject and body left out, the recipient last. Nothing
+// starts for a file that is not there or a recipient that reads as an
+// option; a mail program that cannot be started is told apart.
+TEST(ShellTest, MailWithAttachmentStartsXdgEmailWithAnArgumentVector) {
+  pntest::Sandbox box;
+  ASSERT_TRUE(box.WriteFile("out/point.poix", "<poix/>"));
+  const std::string file = box.Path("out/point.poix");
+  RecordingLauncher launcher;
+  struct Case {
+    MailDraft draft;
+    MailResult result;
+    std::vector<std::string> argv;  // empty: nothing started
+  };
+  const std::vector<Case> cases = {
+      {{"", "", "", file}, MailResult::Opened, {"xdg-email", "--utf8", "--attach", file}},
+      {{"地点 <a@example.com>"_sj, "件名"_sj, "本文; rm -rf ~"_sj, file},
+       MailResult::Opened,
+       {"xdg-email", "--utf8", "--subject", U8(u8"件名"), "--body", U8(u8"本文; rm -rf ~"), "--attach", file,
+        U8(u8"地点 <a@example.com>")}},
+      {{"--help", "", "", file}, MailResult::Refused, {}},
+      {{"", "", "", "out/point.poix"}, MailResult::Refused, {}},
+      {{"", "", "", box.Path("out")}, MailResult::Refused, {}},
+      {{"", "", "", box.Path("missing.poix")}, MailResult::Refused, {}},
+      {{"", "", "", file + "\n"}, MailResult::Refused, {}},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = launcher.Runs().size();
+    EXPECT_EQ(ComposeMail(c.draft), c.result) << c.draft.to << " " << c.draft.attachment;
+    if (c.argv.empty()) {
+      EXPECT_EQ(launcher.Runs().size(), before) << c.draft.attachment;
+    } else {
+      ASSERT_EQ(launcher.Runs().size(), before + 1);
+      EXPECT_EQ(launcher.Runs().back(), c.argv);
+    }
+  }
+  RecordingLauncher missing(false);
+  EXPECT_EQ(ComposeMail({"", "", "", file}), MailResult::NoMailer);
+  EXPECT_EQ(missing.Runs().size(), 1u);
 }
 
 }  // namespace
