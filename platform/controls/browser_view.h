@@ -6,7 +6,10 @@
 //   other URL is refused.
 // - Web: a full web engine (scripts run) for the service pages of the
 //   browser palette, in a library loaded on first use; CreateBrowserView
-//   answers null for it when the build has no web engine. Its Navigate
+//   answers null for it when the build has no web engine, and for the root
+//   user unless the environment turns the engine's sandbox off
+//   (QTWEBENGINE_DISABLE_SANDBOX, or --no-sandbox among
+//   QTWEBENGINE_CHROMIUM_FLAGS): the engine would end the process. Its Navigate
 //   takes http and https addresses only; the page's own moves (redirects,
 //   forms) go on to http and https addresses only, and nothing opens a new
 //   window. A load the engine refused ends with ok false.

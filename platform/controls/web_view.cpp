@@ -23,7 +23,12 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <deque>
+#include <sstream>
+#include <string>
 #include <utility>
 
 #include "platform/controls/browser_view.h"
@@ -110,6 +115,17 @@ class WebPage : public QWebEnginePage {
   bool ownLoad_ = false;
   bool refused_ = false;
 };
+
+// Whether the environment turns the engine's sandbox off.
+bool SandboxTurnedOff() {
+  if (std::getenv("QTWEBENGINE_DISABLE_SANDBOX") != nullptr) return true;
+  const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  if (flags == nullptr) return false;
+  std::istringstream words{std::string(flags)};
+  for (std::string word; words >> word;)
+    if (word == "--no-sandbox") return true;
+  return false;
+}
 
 // Runs the event loop until `done` is set or the time runs out.
 void WaitFor(const bool& done) {
@@ -273,4 +289,11 @@ class WebView final : public BrowserView {
 
 }  // namespace plat::ctl
 
-extern "C" plat::ctl::BrowserView* PelmaroCreateWebBrowserView() { return new plat::ctl::WebView(); }
+extern "C" plat::ctl::BrowserView* PelmaroCreateWebBrowserView() {
+  // The engine's sandbox cannot run for the root user, and the engine then
+  // ends the whole process; the sandbox is turned off only by whoever runs
+  // the program (QTWEBENGINE_DISABLE_SANDBOX, or --no-sandbox among
+  // QTWEBENGINE_CHROMIUM_FLAGS), never here.
+  if (geteuid() == 0 && !plat::ctl::SandboxTurnedOff()) return nullptr;
+  return new plat::ctl::WebView();
+}

@@ -7,7 +7,10 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -203,6 +206,24 @@ TEST_F(WebViewTest, ShowsATextAndPrintsIntoThePdfOfThePrinterSetup) {
   EXPECT_FALSE(fs::Exists(setup.pdfFile));
   ctl::SetPrintPreviewResponder(nullptr);
   print::SetPrinterSetup(before);
+}
+
+// The engine's sandbox cannot run for the root user, and the engine then
+// ends the whole process: without the sandbox turned off by the
+// environment, root gets no web control (the simple viewer stands in).
+TEST(WebEngineStartTest, RootGetsNoWebControlUnlessTheSandboxIsTurnedOff) {
+  if (geteuid() != 0) GTEST_SKIP() << "not run by root";
+  const std::string flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") ? std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") : "";
+  unsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+  EXPECT_EQ(ctl::CreateBrowserView(ctl::BrowserEngine::Web), nullptr);
+  setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox", 1);
+  EXPECT_NE(ctl::CreateBrowserView(ctl::BrowserEngine::Web), nullptr);
+  unsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+  EXPECT_NE(ctl::CreateBrowserView(ctl::BrowserEngine::Web), nullptr);
+  unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+  setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
 }
 
 }  // namespace
