@@ -36,7 +36,6 @@ class BrowserPaletteWebTest : public FrameTest {
     FrameTest::SetUp();
     if (!plat::ctl::CreateBrowserView(plat::ctl::BrowserEngine::Web))
       GTEST_SKIP() << "this build has no web engine (Qt WebEngine was not found)";
-    pages_ = std::make_unique<testservice::WebPageService>(service_);
   }
   void TearDown() override {
     browser_.reset();
@@ -65,7 +64,6 @@ class BrowserPaletteWebTest : public FrameTest {
     return n;
   }
 
-  std::unique_ptr<testservice::WebPageService> pages_;
   std::unique_ptr<CNaviApp> app_;
   std::unique_ptr<CBrowserPaletteLinks> browser_;
 };
@@ -73,7 +71,7 @@ class BrowserPaletteWebTest : public FrameTest {
 TEST_F(BrowserPaletteWebTest, OpensTheServicePageFollowsItOnAndClosesToTheBlankPage) {
   CMainFrame& frame = Start();
   const std::string user = app_->Settings().GetID();
-  const std::string addon = pages_->StartUrl() + "?moveon&uid=&lon=&lat=";
+  const std::string addon = webPages_->StartUrl() + "?moveon&uid=&lon=&lat=";
   browser_->Open(frame, 53, addon, 5);
   CBrowserPalette* palette = browser_->Palette(frame);
   ASSERT_NE(palette, nullptr);
@@ -87,8 +85,8 @@ TEST_F(BrowserPaletteWebTest, OpensTheServicePageFollowsItOnAndClosesToTheBlankP
       EXPECT_EQ(r.query, "moveon&uid=" + user + "&lon=0,0,0.000&lat=0,0,0.000");
   }
   EXPECT_EQ(RequestsOf(testservice::WebPageService::kBootupPath), 1u);
-  EXPECT_EQ(palette->Address(), pages_->BootupUrl());
-  EXPECT_EQ(palette->View()->Location(), pages_->BootupUrl());
+  EXPECT_EQ(palette->Address(), webPages_->BootupUrl());
+  EXPECT_EQ(palette->View()->Location(), webPages_->BootupUrl());
   EXPECT_EQ(browser_->pageShown, addon);
 
   // The same button closes it: the blank start page, no page shown.
