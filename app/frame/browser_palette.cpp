@@ -9,6 +9,8 @@
 #include "app/frame/navi_app.h"
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/dialog_template.h"
+#include "platform/fs/fs.h"
+#include "platform/messages/registered_message.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window_messages.h"
@@ -19,6 +21,12 @@ namespace {
 
 constexpr int kCloseSize = 16;
 constexpr int kMinHeight = 78;
+
+// Follows a link of the page after the control's own handling is done.
+unsigned FollowLinkMessage() {
+  static const unsigned id = plat::RegisterWindowMessage("PelmaroBrowserPaletteFollowLink");
+  return id;
+}
 
 void RegisterTemplate() {
   static std::once_flag once;
@@ -60,6 +68,13 @@ bool CBrowserPalette::OnInitDialog() {
     view_ = plat::ctl::CreateBrowserView(engine_);
   }
   if (view_ && !view_->Create(WS_VISIBLE, RECT{3, 3, 60, 60}, Handle(), kBrowserPaletteView)) view_.reset();
+  if (view_) {
+    // A link of the page opens in the palette, when it is a web page.
+    view_->SetLinkClicked([this](const std::string& url) {
+      links_.push_back(url);
+      plat::PostMessage(Handle(), FollowLinkMessage(), 0, 0);
+    });
+  }
   initialising_ = false;
   Layout();
   return true;
@@ -94,7 +109,13 @@ bool CBrowserPalette::Navigate(const std::string& url) {
 bool CBrowserPalette::ShowBlank(const std::string& path) {
   if (!view_) return false;
   address_ = path;
-  return view_->Navigate(path);
+  if (engine_ == plat::ctl::BrowserEngine::Simple) return view_->Navigate(path);
+  // The web engine opens web pages only: the local page is shown as a
+  // text (an empty one when the file is missing: blank all the same).
+  std::string html;
+  const bool read = plat::fs::ReadFile(path, html);
+  view_->LoadHtml(read ? html : std::string(), plat::fs::DirName(path));
+  return read;
 }
 
 bool CBrowserPalette::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -108,6 +129,14 @@ bool CBrowserPalette::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CBrowserPalette::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == FollowLinkMessage()) {
+    if (!links_.empty()) {
+      const std::string url = std::move(links_.front());
+      links_.pop_front();
+      Navigate(url);
+    }
+    return 0;
+  }
   // No context menu over the palette.
   if (msg == WM_RBUTTONDOWN || msg == WM_RBUTTONUP || msg == WM_RBUTTONDBLCLK) return 0;
   return CSkinDlg::WindowProc(msg, wParam, lParam);

@@ -4,11 +4,13 @@
 //
 // The control is the web engine's when this build has one, else the
 // simple viewer (which shows only the local blank start page). Only http
-// and https pages are shown; right clicks open no menu.
+// and https pages are shown, a link of the page among them; right clicks
+// open no menu.
 //
 // GUI thread only.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +59,7 @@ class CBrowserPalette : public CSkinDlg {
   CSkinButton closeButton_, ok_;
   std::unique_ptr<plat::ctl::BrowserView> view_;
   std::string address_;
+  std::deque<std::string> links_;  // links clicked, to follow
   bool initialising_ = true;
 };
 

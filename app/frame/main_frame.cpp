@@ -294,6 +294,9 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (msg == VornNetForPC_ChangeSkin) return OnChangeSkin(wParam, lParam);
+  if (msg == VornNetForPC_ExecuteBrowser) return OnExecuteBrowser(wParam);
+  if (msg == VornNetForPC_BootupBrowser) return OnBootupBrowser(wParam, lParam);
+  if (msg == VornNetForPC_BootupBrowserAddonURL) return OnBootupBrowserAddonURL(wParam);
   if (msg == VornNetForPC_Login) {
     OnLoginResult(wParam != 0, lParam);
     return 0;

@@ -25,6 +25,7 @@
 // workers reach it only through posted messages.
 #pragma once
 
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -262,6 +263,22 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   void ShowOneClickBar(bool show);
   LRESULT OnSelectMenu(WPARAM kind, LPARAM item);
   LRESULT OnCloseWindow(WPARAM code, LPARAM detail);
+  // The browser messages (main_frame_browser.cpp); each address is a text.
+  // A web page in a new preview window, or the message that there is none.
+  LRESULT OnExecuteBrowser(WPARAM address);
+  // The browser palette through the button of the kind (53, 54) that has
+  // the page, when the button was not checked yet.
+  LRESULT OnBootupBrowser(WPARAM address, LPARAM actionId);
+  // The page given to the first add-on browser button without one, which
+  // then opens it.
+  LRESULT OnBootupBrowserAddonURL(WPARAM address);
+  // The first button of the id without an address gets this one; null
+  // when there is none (or the address is empty).
+  tagSSKINBUTTON* SetEmptyButtonAddon(int actionId, std::string_view addon);
+  // Posts a browser message with a copy of the address, kept until answered.
+  void PostBrowserMessage(UINT msg, std::string address, LPARAM lParam);
+  // The address text of a browser message; the frame's own copy is let go.
+  std::string TakeBrowserAddress(WPARAM address);
   // The tooltip of the button under a client point.
   void UpdateToolTip(POINT client);
   const std::string& ToolTipText() const { return tipText_; }
@@ -413,4 +430,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   RECT normalRect_{0, 0, 0, 0};
   // The client size the window region was built for; none while no region is set.
   plat::draw::Size regionSize_{-1, -1};
+  // The addresses of browser messages the frame posted itself, kept until
+  // the message is answered (the message carries a pointer to the text).
+  std::list<std::string> postedBrowserAddresses_;
 };

@@ -222,7 +222,8 @@ void CMainFrame::ClickButton(tagSSKINBUTTON* hit) {
         reset();
         break;
       case 47:
-        links.OpenBrowserPalette(button.addon, 5);
+        // The web page opens in a preview window (OnExecuteBrowser).
+        PostBrowserMessage(VornNetForPC_ExecuteBrowser, button.addon, 0);
         reset();
         break;
       case 48: command_.ToggleTraffic(&button); break;

@@ -30,6 +30,16 @@ void CToolButtonSet::SetStateOf(int actionId, int state) {
   }
 }
 
+tagSSKINBUTTON* CToolButtonSet::SetEmptyAddon(int actionId, std::string_view addon) {
+  if (addon.empty()) return nullptr;
+  for (const auto& b : buttons_) {
+    if (b->actionId != actionId || !b->addon.empty()) continue;
+    b->addon = std::string(addon);
+    return b.get();
+  }
+  return nullptr;
+}
+
 int CToolButtonSet::Enable(int actionId, int enable) {
   for (const auto& b : buttons_) {
     if (b->actionId != actionId) continue;

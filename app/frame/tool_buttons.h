@@ -58,6 +58,9 @@ class CToolButtonSet {
   void SetState(tagSSKINBUTTON& button, int state);
   // Every button of the id gets the state, repainted.
   void SetStateOf(int actionId, int state);
+  // The first button of the id without an address gets `addon`; null when
+  // there is none or `addon` is empty.
+  tagSSKINBUTTON* SetEmptyAddon(int actionId, std::string_view addon);
 
  private:
   Buttons& buttons_;

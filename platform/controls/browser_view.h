@@ -4,16 +4,24 @@
 //   itself (local files or texts). It runs no scripts and loads nothing
 //   that is not a local file: a page, style sheet or image named by any
 //   other URL is refused.
-// - Web: a full web engine for the service pages of the browser palette
-//   (not part of this build yet; CreateBrowserView answers null for it).
+// - Web: a full web engine (scripts run) for the service pages of the
+//   browser palette, in a library loaded on first use; CreateBrowserView
+//   answers null for it when the build has no web engine, and for the root
+//   user unless the environment turns the engine's sandbox off
+//   (QTWEBENGINE_DISABLE_SANDBOX, or --no-sandbox among
+//   QTWEBENGINE_CHROMIUM_FLAGS): the engine would end the process. Its Navigate
+//   takes http and https addresses only; the page's own moves (redirects,
+//   forms) go on to http and https addresses only, and nothing opens a new
+//   window. A load the engine refused ends with ok false.
 //
 // Navigation: Navigate shows a local file (a path, either separator, or a
-// "file:" URL); LoadHtml shows a text, its relative resources found in a
-// local folder. Either way the navigate-finished callback follows
+// "file:" URL) in the simple back end, a web address in the web one;
+// LoadHtml shows a text, its relative resources found in a local folder. Either way the navigate-finished callback follows
 // asynchronously (posted to the control), once per page, with the page's
 // location (empty for a text) and whether it loaded. A link click opens
 // nothing: the link-clicked callback gets the link's URL, and the caller
-// navigates when it wants to. Right clicks open no menu.
+// navigates when it wants to (the web engine counts a script's move to
+// another address as a link too). Right clicks open no menu.
 //
 // Texts and paths are CP932. A file's bytes are CP932 unless its markup
 // declares UTF-8 (a "charset=utf-8" in its head).
@@ -49,12 +57,14 @@ class BrowserView : public Control {
     return CreateEx(0, "", style | WS_CHILD, rect, parent, id);
   }
 
-  // False (and the page unchanged) for a location that is not a local
-  // file, or a file that cannot be read.
+  // False (and the page unchanged) for a location the back end does not
+  // take (simple: not a local file, or one that cannot be read; web: not an
+  // http or https address).
   virtual bool Navigate(std::string_view location) = 0;
   // `baseFolder` (may be empty) resolves the text's relative resources.
   virtual bool LoadHtml(std::string_view html, std::string_view baseFolder) = 0;
-  // The shown page's path (CP932, "/" separators); empty for a text.
+  // The shown page's path (CP932, "/" separators), or its web address;
+  // empty for a text.
   virtual std::string Location() const = 0;
   // The page's text as shown, lines ending in "\n" (CP932).
   virtual std::string PlainText() const = 0;

@@ -11,11 +11,15 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <dlfcn.h>
+
 #include <deque>
+#include <string>
 #include <utility>
 
 #include "platform/controls/browser_view.h"
 #include "platform/controls/control_internal.h"
+#include "platform/controls/web_view_entry.h"
 #include "platform/fs/fs.h"
 #include "platform/messages/registered_message.h"
 #include "platform/print/qt_printer.h"
@@ -205,11 +209,41 @@ class HtmlViewer final : public BrowserView {
 
 }  // namespace
 
+namespace {
+
+using WebFactory = BrowserView* (*)();
+
+// The web back end's factory from its library beside this one, loaded on
+// first use; null when the build has no web engine or the library or the
+// engine cannot be loaded.
+WebFactory LoadWebFactory() {
+#ifdef PN_WEB_ENGINE
+  static const WebFactory factory = []() -> WebFactory {
+    Dl_info self{};
+    if (dladdr(reinterpret_cast<void*>(&LoadWebFactory), &self) == 0 || self.dli_fname == nullptr) return nullptr;
+    std::string path = self.dli_fname;
+    const std::size_t slash = path.rfind('/');
+    path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + kWebViewLibrary;
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;  // kept loaded once loaded: the engine cannot be unloaded
+    return reinterpret_cast<WebFactory>(dlsym(library, kWebViewFactory));
+  }();
+  return factory;
+#else
+  return nullptr;
+#endif
+}
+
+}  // namespace
+
 std::unique_ptr<BrowserView> CreateBrowserView(BrowserEngine engine) {
   if (engine == BrowserEngine::Simple) return std::make_unique<HtmlViewer>();
+  if (const WebFactory factory = LoadWebFactory()) return std::unique_ptr<BrowserView>(factory());
   return nullptr;
 }
 
 void SetPrintPreviewResponder(PrintPreviewResponder responder) { PreviewResponder() = std::move(responder); }
+
+const PrintPreviewResponder& ActivePrintPreviewResponder() { return PreviewResponder(); }
 
 }  // namespace plat::ctl

@@ -194,6 +194,9 @@ struct Application::Impl {
   std::unique_ptr<Dispatcher> dispatcher;
 
   void Start(int& c, char** v) {
+    // The web back end of the browser control shares its drawing contexts;
+    // Qt wants this said before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     app = std::make_unique<QApplication>(c, v);
     // Qt hands the user's locale to the C library (setlocale(LC_ALL, "")).
     // Numbers and dates that the system formats or parses keep the C rules

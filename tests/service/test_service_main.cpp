@@ -11,7 +11,8 @@
 // the car and pedestrian route searches over the world's streets, the
 // traffic CGI with the world's traffic, the search CGIs over the places
 // around the world's centre, the favourites CGIs, and the weather and
-// area-address CGIs.
+// area-address CGIs. Every run serves the web pages of the browser
+// palette (/navi/start.html, /navi/bootup.html).
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include "tests/service/test_service.h"
 #include "tests/service/traffic_service.h"
 #include "tests/service/weather_service.h"
+#include "tests/service/web_page_service.h"
 
 using namespace plat::literals;
 
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot start the test service\n");
     return 1;
   }
+  testservice::WebPageService webPages(service);
   // The phone locator requires HTTPS: it runs on a service of its own.
   std::unique_ptr<testservice::TestService> secure;
   std::unique_ptr<testservice::DlpService> locator;

@@ -191,7 +191,7 @@ TEST_F(FrameCommandTest, EveryActionIdOfflineRunsItsCommand) {
       {44, {"mail-5"}, "", -1},
       {45, {"mail-3"}, "", -1},
       {46, {}, searchOffline, -1},
-      {47, {"browser-http://example.com/-5"}, "", -1},
+      {47, {}, "", -1},
       {48, {}, "オフラインモードでは渋滞情報は取得できません"_sj, -1},
       {49, {}, "", -1},
       {52, {"layer-item-1"}, "", -1},
@@ -201,9 +201,11 @@ TEST_F(FrameCommandTest, EveryActionIdOfflineRunsItsCommand) {
   auto key = plat::reg::RegKey::Create(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
   ASSERT_TRUE(key && key->SetDword("HomeLon", 0xFFFFFFFF));
   key.reset();
+  plat::shell::RecordingOpener opener;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     CMainFrame& frame = Start();
+    const std::size_t opened = opener.Urls().size();
     Click(c.id);
     for (const auto& call : c.calls) EXPECT_TRUE(Called(call)) << call;
     EXPECT_EQ(ShownTexts(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
@@ -214,8 +216,15 @@ TEST_F(FrameCommandTest, EveryActionIdOfflineRunsItsCommand) {
       EXPECT_TRUE(plat::HasQueuedMessage(frame.Handle(), WM_CLOSE));
     } else if (c.id == 11) {
       EXPECT_EQ(frame.MapView().GetFavoriteMode(), 0x11);
+    } else if (c.id == 47) {
+      // The web page opens in a preview window, through the frame's message.
+      EXPECT_FALSE(Called("browser-http://example.com/-5"));
+      EXPECT_TRUE(plat::HasQueuedMessage(frame.Handle(), VornNetForPC_ExecuteBrowser));
+      plat::Application::ProcessPendingEvents();
+      EXPECT_EQ(std::vector<std::string>(opener.Urls().begin() + opened, opener.Urls().end()),
+                std::vector<std::string>{"http://example.com/"});
     }
-    if (c.id == 49 || c.id == 12 || c.id == 14) {
+    if (c.id == 47 || c.id == 49 || c.id == 12 || c.id == 14) {
       EXPECT_EQ(frame.FindToolButton(c.id)->state, 0);
     }
   }

@@ -211,5 +211,115 @@ TEST_F(FrameMessagesTest, WebPagesComeFromTheLinkFileOrTheService) {
   }
 }
 
+// The browser messages. A skin button of a browser kind with its page.
+std::shared_ptr<tagSSKINBUTTON> BrowserButton(int id, std::string addon) {
+  auto b = std::make_shared<tagSSKINBUTTON>();
+  b->actionId = id;
+  b->addon = std::move(addon);
+  return b;
+}
+
+// The browser palette's openings among the links' calls.
+std::vector<std::string> BrowserCalls(const std::vector<std::string>& calls) {
+  std::vector<std::string> out;
+  for (const std::string& c : calls)
+    if (c.starts_with("browser-")) out.push_back(c);
+  return out;
+}
+
+// The web-page message opens its page in a new preview window; without a
+// page it says there is none.
+TEST_F(FrameMessagesTest, ExecuteBrowserOpensThePageOrSaysThereIsNone) {
+  CMainFrame& frame = Start();
+  plat::shell::RecordingOpener opener;
+  const struct {
+    std::string address;
+    std::vector<std::string> opened, messages;
+  } cases[] = {
+      {"http://127.0.0.1:1/start.html", {"http://127.0.0.1:1/start.html"}, {}},
+      {"", {}, {"URLが設定されていません。"_sj}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    shown_.clear();
+    const std::size_t before = opener.Urls().size();
+    EXPECT_EQ(frame.SendMessage(VornNetForPC_ExecuteBrowser, reinterpret_cast<WPARAM>(c.address.c_str()), 0), 0);
+    EXPECT_EQ(std::vector<std::string>(opener.Urls().begin() + before, opener.Urls().end()), c.opened);
+    EXPECT_EQ(ShownTexts(), c.messages);
+  }
+}
+
+// The boot-up page opens the browser palette through the button of its kind
+// that has the page; a button already checked, another page or another kind
+// opens nothing. Started by itself, the palette opens on the Button2 page.
+TEST_F(FrameMessagesTest, BootupBrowserOpensThePaletteThroughTheButtonOfThePage) {
+  CMainFrame& frame = Start(1, 0x100000);
+  auto& buttons = app_->Skin().buttons;
+  buttons.clear();
+  buttons.push_back(BrowserButton(53, "button2.ini.example"));
+  buttons.push_back(BrowserButton(54, "http://127.0.0.1:1/addon.html"));
+  links_.calls.clear();
+  plat::Application::ProcessPendingEvents();
+  frame.ShowBootupNotice();  // no notice: the Button2 page by itself
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(BrowserCalls(links_.calls), std::vector<std::string>{"browser-button2.ini.example-5"});
+  EXPECT_EQ(frame.FindToolButton(53)->state, toolbutton::kChecked);
+  EXPECT_TRUE(frame.MapView().IsCmdWindowShown());
+
+  const std::string addon = "http://127.0.0.1:1/addon.html", other = "http://127.0.0.1:1/other.html";
+  const struct {
+    std::string address;
+    LPARAM id;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"button2.ini.example", 53, {}},  // its button is checked already
+      {other, 54, {}},
+      {addon, 53, {}},
+      {addon, 47, {}},
+      {addon, 54, {"browser-" + addon + "-5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address + " " + std::to_string(c.id));
+    links_.calls.clear();
+    EXPECT_EQ(frame.SendMessage(VornNetForPC_BootupBrowser, reinterpret_cast<WPARAM>(c.address.c_str()), c.id), 0);
+    EXPECT_EQ(BrowserCalls(links_.calls), c.calls);
+  }
+}
+
+// An add-on page goes to the first browser button of the add-on kind
+// without a page, which then opens it; an empty address, or no such
+// button, does nothing.
+TEST_F(FrameMessagesTest, BootupBrowserAddonUrlFillsTheFirstEmptyAddonButton) {
+  CMainFrame& frame = Start();
+  auto& buttons = app_->Skin().buttons;
+  buttons.clear();
+  buttons.push_back(BrowserButton(54, "http://127.0.0.1:1/given.html"));
+  buttons.push_back(BrowserButton(53, ""));
+  buttons.push_back(BrowserButton(54, ""));
+  buttons.push_back(BrowserButton(54, ""));
+  plat::Application::ProcessPendingEvents();
+  links_.calls.clear();
+  const std::string empty, page = "http://127.0.0.1:1/addon.html", second = "http://127.0.0.1:1/second.html";
+  frame.SendMessage(VornNetForPC_BootupBrowserAddonURL, reinterpret_cast<WPARAM>(empty.c_str()), 0);
+  EXPECT_FALSE(plat::HasQueuedMessage(frame.Handle(), VornNetForPC_BootupBrowser));
+  frame.SendMessage(VornNetForPC_BootupBrowserAddonURL, reinterpret_cast<WPARAM>(page.c_str()), 0);
+  EXPECT_EQ(buttons[1]->addon, "");
+  EXPECT_EQ(buttons[2]->addon, page);
+  EXPECT_EQ(buttons[3]->addon, "");
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(BrowserCalls(links_.calls), std::vector<std::string>{"browser-" + page + "-5"});
+  EXPECT_EQ(buttons[2]->state, toolbutton::kChecked);
+  // The next one goes to the next empty button; then there is none.
+  frame.SendMessage(VornNetForPC_BootupBrowserAddonURL, reinterpret_cast<WPARAM>(second.c_str()), 0);
+  EXPECT_EQ(buttons[3]->addon, second);
+  plat::Application::ProcessPendingEvents();
+  links_.calls.clear();
+  const std::string third = "http://127.0.0.1:1/third.html";
+  frame.SendMessage(VornNetForPC_BootupBrowserAddonURL, reinterpret_cast<WPARAM>(third.c_str()), 0);
+  EXPECT_FALSE(plat::HasQueuedMessage(frame.Handle(), VornNetForPC_BootupBrowser));
+  EXPECT_EQ(buttons[1]->addon, "");
+  EXPECT_TRUE(BrowserCalls(links_.calls).empty());
+}
+
 }  // namespace
 }  // namespace frametest

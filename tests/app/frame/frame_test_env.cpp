@@ -9,11 +9,13 @@
 
 #include <filesystem>
 
+#include "app/common/registry_key.h"
 #include "app/frame/offline_notice_dlg.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/update/update_check_dlg.h"
 #include "app/update/update_links.h"
 #include "platform/dialog/dialog.h"
+#include "platform/registry/registry.h"
 #include "platform/window/message_box.h"
 
 namespace frametest {
@@ -89,6 +91,9 @@ void FrameTest::ResetInstall() {
   sfs::copy(PN_SKIN_FIXTURE_DIR, standard, sfs::copy_options::recursive);
   accounts_->AddAccount(kUser, kPassword);
   UseServer(accounts_->Host());
+  if (!webPages_) webPages_ = std::make_unique<testservice::WebPageService>(service_);
+  auto key = plat::reg::RegKey::Create(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+  ASSERT_TRUE(key && key->SetString("StartURL", webPages_->StartUrl()));
   shown_.clear();
 }
 

@@ -19,6 +19,8 @@
 #include "app/frame/frame_links.h"
 #include "tests/service/account_service.h"
 #include "tests/service/test_service.h"
+#include "tests/service/web_page_service.h"
+#include "platform/shell/shell.h"
 #include "tests/support/sandbox.h"
 
 namespace frametest {
@@ -249,6 +251,10 @@ class FrameTest : public testing::Test {
   std::unique_ptr<pntest::Sandbox> sandbox_;
   testservice::TestService service_;
   std::unique_ptr<testservice::AccountService> accounts_;
+  // The service's web pages; the install's start page is its start page,
+  // which an online start opens in the desktop's browser: recorded here.
+  std::unique_ptr<testservice::WebPageService> webPages_;
+  plat::shell::RecordingOpener opener_;
   RecordingLinks links_;
   LoginPerson login_;
   UpdatePerson update_;

@@ -164,8 +164,16 @@ TEST_F(BrowserViewTest, PrintsAndPreviewsIntoThePdfOfThePrinterSetup) {
   print::SetPrinterSetup(before);
 }
 
-TEST(BrowserEngineTest, TheWebEngineIsNotInThisBuild) {
-  EXPECT_EQ(ctl::CreateBrowserView(ctl::BrowserEngine::Web), nullptr);
+// The web control is there exactly when the build has the web engine (the
+// sandbox off, for a root user).
+TEST(BrowserEngineTest, TheWebEngineIsThereWhenTheBuildHasIt) {
+  setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox", 0);
+#ifdef PN_WEB_ENGINE_BUILT
+  const bool built = true;
+#else
+  const bool built = false;
+#endif
+  EXPECT_EQ(ctl::CreateBrowserView(ctl::BrowserEngine::Web) != nullptr, built);
 }
 
 }  // namespace
