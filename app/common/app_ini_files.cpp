@@ -38,12 +38,19 @@ struct LinkSection {
 }  // namespace
 
 int CAppIniInfo::ReadSkinList() {
-  std::vector<plat::fs::DirEntry> entries;
-  if (skinFolder_.empty() || !plat::fs::ListDirectory(skinFolder_, entries)) return 0;
+  std::vector<plat::fs::DirEntry> entries, more;
+  bool listed = false;
+  for (const std::string* folder : {&skinFolder_, &userSkinFolder_}) {
+    if (folder->empty() || !plat::fs::ListDirectory(*folder, more)) continue;
+    listed = true;
+    entries.insert(entries.end(), more.begin(), more.end());
+  }
+  if (!listed) return 0;
   skins_.clear();
   for (const plat::fs::DirEntry& entry : entries)
-    if (entry.isDirectory) skins_.push_back(entry.name);
+    if (entry.isDirectory && !entry.name.empty() && entry.name[0] != '.') skins_.push_back(entry.name);
   std::sort(skins_.begin(), skins_.end());  // the system lists them in no fixed order
+  skins_.erase(std::unique(skins_.begin(), skins_.end()), skins_.end());
   return static_cast<int>(skins_.size());
 }
 

@@ -33,9 +33,13 @@ class CAppIniInfo {
   bool ReadLayerNameFile(std::string_view path);
   bool ReadScaleNameFile(std::string_view path);
 
-  // Rescans the skin folder: the names of its sub-folders, sorted. Returns
-  // their number; 0 and the list unchanged when the folder is missing.
+  // Rescans the skin folder and the per-user skin folder (downloaded
+  // skins): the names of their sub-folders, sorted, each name once (a name
+  // starting with "." is a staging folder, never a skin). Returns their
+  // number; 0 and the list unchanged when neither folder can be listed.
   int ReadSkinList();
+  // The per-user skin folder that ReadSkinList reads besides the installed one.
+  void SetUserSkinFolder(std::string_view folder) { userSkinFolder_ = folder; }
   // Entry n (0-based) of a list, or nullptr outside it.
   const std::string* GetSkinName(int n) const;
   const std::string* GetLayerFile(int n) const;
@@ -64,6 +68,7 @@ class CAppIniInfo {
   AppIniValues values_;
   std::string iniPath_;
   std::string skinFolder_;
+  std::string userSkinFolder_;
   std::vector<std::string> skins_;
   std::vector<std::string> messages_;
 };

@@ -85,6 +85,9 @@ class CRegistryInfo {
   bool SaveGroupBoxDlgPos(int x, int y);
   int SaveReadNewsTime(std::string_view time);
   int HasMachineValue(std::string_view name) const;
+  // Marks the skin package of a version installed: machine value
+  // "skin<version>" (what HasMachineValue looks for).
+  bool SaveSkinInstalled(unsigned version);
   bool SaveDetailWindowRect(const RECT& rect);
   int GetDetailWindowRect(RECT* rect) const;
   // password: already scrambled by CSettingInfo.

@@ -1,5 +1,6 @@
 // The writers of the registry settings store, one per group of values.
 #include <cstdint>
+#include <string>
 
 #include "app/common/registry_info.h"
 #include "app/common/registry_io.h"
@@ -45,6 +46,11 @@ void CRegistryInfo::Save() {
     WriteRegDword(*machine, "IconVer", values_.iconVer);
     WriteRegDword(*machine, "SymbolVer", values_.symbolVer);
   }
+}
+
+bool CRegistryInfo::SaveSkinInstalled(unsigned version) {
+  std::optional<RegKey> machine = OpenProgramKey(Hive::LocalMachine);
+  return machine && WriteRegDword(*machine, "skin" + std::to_string(version), 1);
 }
 
 bool CRegistryInfo::ReadWindowPos() {

@@ -41,6 +41,7 @@ int CSettingInfo::Load() {
 
   const std::string bin = GetBinPath();
   appIni_.Load(plat::fs::Join(bin, "PelmaroNavi.ini"), GetSkinFolder());
+  appIni_.SetUserSkinFolder(GetUserSkinFolder());
   for (const std::string& message : appIni_.GetMessages()) loadMessages_.push_back(message);
   server_.Load(plat::fs::Join(bin, "Serverinfo.ini"));
   // Every later HTTPS session of the process (the service clients and the
@@ -92,6 +93,14 @@ int CSettingInfo::MakeHelpPath() {
 }
 
 std::string CSettingInfo::GetSkinFolder() const { return registry_.GetInstallFolder() + "Skin/"; }
+std::string CSettingInfo::GetUserSkinFolder() const {
+  return plat::fs::Join(plat::fs::RootFolder(plat::fs::Root::Overlay), "Skin/");
+}
+std::string CSettingInfo::GetSkinPath(std::string_view name) const {
+  const std::string user = plat::fs::SafeChild(GetUserSkinFolder(), name);
+  if (!user.empty() && plat::fs::IsDirectory(user)) return user;
+  return plat::fs::Join(GetSkinFolder(), name);
+}
 std::string CSettingInfo::GetImageFolder() const { return GetBinPath() + "Image/"; }
 std::string CSettingInfo::GetTemplatePath() const { return GetBinPath() + "Templates/Template.html"; }
 std::string CSettingInfo::GetStyleSheetPath() const { return GetBinPath() + "style.xsl"; }

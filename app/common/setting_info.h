@@ -52,6 +52,11 @@ class CSettingInfo {
   int MakeHelpPath();              // help\Xeltonnet.chm; returns 1
   std::string GetHelpPath() const { return helpPath_; }
   std::string GetSkinFolder() const;
+  // Downloaded skins: the per-user overlay's "Skin/" folder.
+  std::string GetUserSkinFolder() const;
+  // The folder of the skin named name: the per-user copy when there is
+  // one, else the installed one.
+  std::string GetSkinPath(std::string_view name) const;
   std::string GetImageFolder() const;
   std::string GetTemplatePath() const;
   std::string GetStyleSheetPath() const;

@@ -3,6 +3,7 @@
 
 #include "app/common/setting_texts.h"
 #include "app/favorites/field_rules.h"
+#include "platform/controls/input_method.h"
 #include "platform/text/sjis_literal.h"
 
 using namespace plat::literals;
@@ -30,6 +31,7 @@ CFolderNameDlg::CFolderNameDlg(HWND parent) : CSkinDlg(kFolderNameTemplate, pare
 CFolderNameDlg::~CFolderNameDlg() { Destroy(); }
 
 bool CFolderNameDlg::OnInitDialog() {
+  plat::ctl::SetInputMethodOnFocus(edit_.Handle(), true);
   edit_.SetWindowText(name);
   return true;
 }

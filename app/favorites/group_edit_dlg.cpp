@@ -10,6 +10,7 @@
 #include "app/common/setting_texts.h"
 #include "app/favorites/favorite_text.h"
 #include "app/service/group_box_manager.h"
+#include "platform/controls/input_method.h"
 #include "platform/text/sjis_literal.h"
 
 using namespace plat::literals;
@@ -71,6 +72,7 @@ bool CGroupEditDlg::CreateHidden() {
 }
 
 bool CGroupEditDlg::OnInitDialog() {
+  plat::ctl::SetInputMethodOnFocus({name_.Handle(), comment_.Handle()}, true);
   // No caption bar or system menu on this dialog.
   ModifyStyle(WS_CAPTION | WS_SYSMENU, 0);
   search_ = std::make_unique<CMemberSearchDlg>(Handle(), *this, host_);

@@ -5,6 +5,7 @@
 #include "app/common/registered_messages.h"
 #include "app/favorites/import_pages.h"
 #include "platform/controls/control_messages.h"
+#include "platform/controls/input_method.h"
 #include "platform/sync/local_time.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
@@ -38,6 +39,7 @@ plat::ctl::ComboBox& CImportDatePage::Combo(int id) {
 
 bool CImportDatePage::OnInitDialog() {
   CImportListPage::OnInitDialog();
+  plat::ctl::SetInputMethodOnFocus(PageEdit().Handle(), false);
   hiddenRecent_.ShowWindow(false);
   hiddenRange_.ShowWindow(false);
   recent_.CreateEx(0, "最近登録した順に見る"_sj, WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_OWNERDRAW,

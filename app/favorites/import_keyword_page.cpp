@@ -9,6 +9,7 @@
 #include "app/favorites/import_pages.h"
 #include "app/ui/controls/keyword_combo_keys.h"
 #include "platform/controls/control_messages.h"
+#include "platform/controls/input_method.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
 #include "platform/window/virtual_keys.h"
@@ -39,6 +40,8 @@ CImportKeywordPage::~CImportKeywordPage() {
 bool CImportKeywordPage::OnInitDialog() {
   CImportListPage::OnInitDialog();
   tree_.SetStateImages(MyBoxStateImages(), 16);
+  plat::ctl::SetInputMethodOnFocus(keyword_.Handle(), true);
+  plat::ctl::SetInputMethodOnFocus(PageEdit().Handle(), false);
   tree_.onStateClick = [this](HTREEITEM item) { CheckGroup(item, true); };
   tree_.onToggle = [this] { CheckGroup(tree_.GetSelectedItem(), !tree_.toggledByKey); };
   keyword_.ResetContent();

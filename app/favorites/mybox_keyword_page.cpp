@@ -8,6 +8,7 @@
 #include "app/favorites/mybox_palette.h"
 #include "app/ui/controls/keyword_combo_keys.h"
 #include "platform/controls/control_messages.h"
+#include "platform/controls/input_method.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
@@ -43,6 +44,7 @@ CMyBoxKeywordPage::~CMyBoxKeywordPage() {
 
 bool CMyBoxKeywordPage::OnInitDialog() {
   CSkinDlg::OnInitDialog();
+  plat::ctl::SetInputMethodOnFocus(keyword_.Handle(), true);
   tree_.SetStateImages(MyBoxStateImages(), 16);
   tree_.onStateClick = [this](HTREEITEM item) { ChooseSubGenre(item, true); };
   tree_.onToggle = [this] { ChooseSubGenre(tree_.GetSelectedItem(), !tree_.toggledByKey); };

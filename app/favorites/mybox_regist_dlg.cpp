@@ -11,6 +11,7 @@
 #include "app/favorites/local_contents.h"
 #include "app/service/mybox_facility.h"
 #include "platform/controls/control_messages.h"
+#include "platform/controls/input_method.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/cursor.h"
 #include "platform/window/virtual_keys.h"
@@ -70,6 +71,7 @@ bool CMyBoxRegistDlg::DestroyWindow() {
 }
 
 bool CMyBoxRegistDlg::OnInitDialog() {
+  plat::ctl::SetInputMethodOnFocus(edits_[fav::kTitle].Handle(), true);
   CFolderChoiceHost& self = *this;
   folderDlg_ = std::make_unique<CMyBoxFolderDlg>(Handle(), self);
   if (folderDlg_->Create()) {

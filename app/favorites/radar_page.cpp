@@ -10,6 +10,7 @@
 #include "app/service/group_box_manager.h"
 #include "app/ui/dialogs/dialog_styles.h"
 #include "platform/controls/control_messages.h"
+#include "platform/controls/input_method.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/virtual_keys.h"
@@ -347,6 +348,7 @@ CRadarSettingDlg::CRadarSettingDlg(HWND parent, CRadarPage& page) : CSkinDlg(kRa
 CRadarSettingDlg::~CRadarSettingDlg() { Destroy(); }
 
 bool CRadarSettingDlg::OnInitDialog() {
+  plat::ctl::SetInputMethodOnFocus(interval_.Handle(), false);
   for (const char* item : {"1分"_sj, "5分"_sj, "10分"_sj, "30分"_sj}) interval_.AddString(item);
   for (const char* item : {"50m", "100m", "500m", "1km", "10km", "50km"}) radius_.AddString(item);
   automatic_.SetPartner(0, &byRadius_);

@@ -5,6 +5,7 @@
 #include "app/favorites/pos_file.h"
 #include "app/service/group_box_manager.h"
 #include "platform/controls/control_messages.h"
+#include "platform/controls/input_method.h"
 #include "platform/controls/tree_view.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/sync/thread.h"
@@ -73,6 +74,7 @@ bool CSelfLocationDlg::Create() { return CSkinDlg::Create(); }
 
 bool CSelfLocationDlg::OnInitDialog() {
   CSkinDlg::OnInitDialog();
+  plat::ctl::SetInputMethodOnFocus(message_.Handle(), true);
   tree_.SetStateImages(CheckBoxStrip(), 16);
   tree_.onToggle = [this](HTREEITEM item, bool) { Toggle(item); };
   return true;

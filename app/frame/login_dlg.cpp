@@ -8,6 +8,7 @@
 #include "app/frame/session_rules.h"
 #include "app/service/user_auth_facility.h"
 #include "app/ui/skin/skin_access.h"
+#include "platform/controls/input_method.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/cursor.h"
 #include "platform/window/message_loop.h"
@@ -51,6 +52,7 @@ void CLoginDlg::ApplyStateTexts() {
 
 bool CLoginDlg::OnInitDialog() {
   CSkinDlg::OnInitDialog();
+  plat::ctl::SetInputMethodOnFocus(idEdit_.Handle(), false);
   finished_.reset();
   auth_.SetDialogTarget(0, Handle());  // the login answers come to this dialog
   const std::string id = settings_.GetID();

@@ -45,8 +45,8 @@ bool CMainFrame::ChangeSkin(const std::string& name) {
   std::vector<int> pressed;
   GetToolButtonsByState(kPressedState, &pressed);
   const bool had48 = skin.HasButtonAction(kAction48) != 0;
-  if (skin.LoadSkin(plat::fs::Join(settings.GetSkinFolder(), name).c_str()) != 0) {
-    skin.LoadSkin(plat::fs::Join(settings.GetSkinFolder(), old).c_str());
+  if (skin.LoadSkin(settings.GetSkinPath(name).c_str()) != 0) {
+    skin.LoadSkin(settings.GetSkinPath(old).c_str());
     return false;
   }
   settings.SetSkinName(name);

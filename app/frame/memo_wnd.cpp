@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "platform/controls/input_method.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
@@ -76,6 +77,7 @@ bool CMemoDlg::OnInitDialog() {
 void CMemoDlg::SetEditable(int editable) {
   editable_ = editable;
   edit_.SetReadOnly(editable == 0);
+  if (editable != 0) plat::ctl::SetInputMethodOpen(edit_.Handle(), true);
 }
 
 void CMemoDlg::SetMemoText(const char* text) { edit_.SetWindowText(text != nullptr ? text : ""); }

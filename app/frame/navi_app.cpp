@@ -110,7 +110,7 @@ bool CNaviApp::ChooseSkin() {
     settings_.SetSkinName(installed(fallback) ? fallback : *ini.GetSkinName(0));
   }
   const std::string name = settings_.GetSkinName();
-  const int code = skin_.LoadSkin(plat::fs::Join(settings_.GetSkinFolder(), name).c_str());
+  const int code = skin_.LoadSkin(settings_.GetSkinPath(name).c_str());
   if (code != 0) {
     char text[128];
     std::snprintf(text, sizeof text, "xmlファイル読み込みに失敗しました。[%x]"_sj, static_cast<unsigned>(code));

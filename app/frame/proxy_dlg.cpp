@@ -4,6 +4,7 @@
 #include "app/common/setting_info.h"
 #include "app/frame/login_templates.h"
 #include "app/ui/skin/skin_access.h"
+#include "platform/controls/input_method.h"
 #include "platform/text/sjis_literal.h"
 
 using namespace plat::literals;
@@ -19,6 +20,7 @@ CProxyDlg::~CProxyDlg() { Destroy(); }
 
 bool CProxyDlg::OnInitDialog() {
   CSkinDlg::OnInitDialog();
+  plat::ctl::SetInputMethodOnFocus({user_.Handle(), password_.Handle()}, false);
   user_.SetWindowText(settings_.GetProxyUserName());
   password_.SetWindowText(settings_.GetProxyPassword());  // unscrambled by the settings
   return true;

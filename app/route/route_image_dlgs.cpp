@@ -9,6 +9,7 @@
 #include "app/common/setting_info.h"
 #include "app/frame/vistrel.h"
 #include "app/ui/dialogs/folder_browse_dlg.h"
+#include "platform/controls/input_method.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/fs/drive_kind.h"
 #include "platform/fs/fs.h"
@@ -250,6 +251,8 @@ bool CRouteMapSettingDlg::OkEnabled() const { return ok_.IsEnabled(); }
 
 bool CRouteMapSettingDlg::OnInitDialog() {
   CSkinDlg::OnInitDialog();
+  plat::ctl::SetInputMethodOnFocus(name_.Handle(), true);
+  plat::ctl::SetInputMethodOnFocus({folder_.Handle(), width_.Handle(), height_.Handle()}, false);
   const CContentsInfo& contents = context_.settings->Contents();
   contents.GetMapSizeRange(&minW_, &minH_, &maxW_, &maxH_);
   RouteMapSetting stored;

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/controls/input_method.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
 
@@ -42,6 +43,7 @@ CRouteNameDlg::~CRouteNameDlg() { Destroy(); }
 
 bool CRouteNameDlg::OnInitDialog() {
   CSkinDlg::OnInitDialog();
+  plat::ctl::SetInputMethodOnFocus(edit_.Handle(), true);
   original_ = name;
   // The name goes into the favourite's title: the edit holds no more.
   edit_.SetLimitText(kRouteNameBytes);

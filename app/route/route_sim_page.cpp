@@ -12,6 +12,7 @@
 #include "app/route/route_palette.h"
 #include "app/route/route_search_page.h"
 #include "platform/controls/control.h"
+#include "platform/controls/input_method.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
@@ -99,6 +100,7 @@ void CRouteSimPage::SetPopup(CRouteGuidePopup* popup) {
 
 bool CRouteSimPage::OnInitDialog() {
   CStackDlg::OnInitDialog();
+  plat::ctl::SetInputMethodOnFocus(speed_.Handle(), false);
   sim_.Attach(&host_.Map(), popup_);
   const RECT client = GetClientRect();
   const RECT f = fold_.GetWindowRect();

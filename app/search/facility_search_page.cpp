@@ -8,6 +8,7 @@
 #include "app/search/search_page_util.h"
 #include "app/search/search_palette.h"
 #include "app/search/search_string_history.h"
+#include "platform/controls/input_method.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/virtual_keys.h"
@@ -63,6 +64,7 @@ bool CFacilitySearchPage::Create(HWND, const RECT& rect) {
 }
 
 bool CFacilitySearchPage::OnInitDialog() {
+  plat::ctl::SetInputMethodOnFocus(keyword_.Handle(), true);
   using namespace facility_ids;
   if (!ReplaceRadio(*this, GetDlgItemControl(kNameRadio), nameRadio_, kSkinNameRadio) ||
       !ReplaceRadio(*this, GetDlgItemControl(kGenreRadio), genreRadio_, kSkinGenreRadio))

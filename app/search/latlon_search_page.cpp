@@ -5,6 +5,7 @@
 #include "app/common/setting_info.h"
 #include "app/search/search_page_util.h"
 #include "app/search/search_palette.h"
+#include "platform/controls/input_method.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/virtual_keys.h"
 
@@ -65,6 +66,7 @@ bool CLatLonSearchPage::OnInitDialog() {
     sign.Move(RECT{r.left, r.top, r.left + 5, r.bottom});
   }
   for (int f = 0; f < kFieldCount; ++f) boxes_[static_cast<std::size_t>(f)].SetLimitText(LimitOf(f));
+  for (plat::ctl::Edit& box : boxes_) plat::ctl::SetInputMethodOnFocus(box.Handle(), false);
   Sync();
   return false;
 }

@@ -9,6 +9,7 @@
 #include "app/search/facility_search_page.h"
 #include "app/search/search_page_util.h"
 #include "app/search/search_palette.h"
+#include "platform/controls/input_method.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/draw/dc.h"
 #include "platform/window/message_loop.h"
@@ -85,6 +86,7 @@ bool CNearPoiSearchPage::Create(HWND, const RECT& rect) {
 }
 
 bool CNearPoiSearchPage::OnInitDialog() {
+  plat::ctl::SetInputMethodOnFocus(valueCombo_.Handle(), false);
   methodCombo_.AddString("最寄り"_sj);
   methodCombo_.AddString("周辺"_sj);
   methodCombo_.SetCurSel(0);

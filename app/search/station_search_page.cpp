@@ -5,6 +5,7 @@
 #include "app/search/search_page_util.h"
 #include "app/search/search_palette.h"
 #include "app/search/search_string_history.h"
+#include "platform/controls/input_method.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/virtual_keys.h"
@@ -62,6 +63,8 @@ bool CStationSearchPage::Create(HWND, const RECT& rect) {
 }
 
 bool CStationSearchPage::OnInitDialog() {
+  plat::ctl::SetInputMethodOnFocus(keyword_.Handle(), true);
+  plat::ctl::SetInputMethodOnFocus(value_.Handle(), false);
   using namespace station_ids;
   if (!ReplaceRadio(*this, GetDlgItemControl(kNameRadio), nameRadio_, kSkinNameRadio) ||
       !ReplaceRadio(*this, GetDlgItemControl(kAroundRadio), aroundRadio_, kSkinAroundRadio))

@@ -8,6 +8,7 @@
 #include "app/common/registered_messages.h"
 #include "app/search/search_palette.h"
 #include "app/search/search_string_history.h"
+#include "platform/controls/input_method.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
 #include "platform/window/virtual_keys.h"
@@ -70,6 +71,7 @@ bool CDodeZezeSearchPage::Create(HWND, const RECT& rect) {
 }
 
 bool CDodeZezeSearchPage::OnInitDialog() {
+  plat::ctl::SetInputMethodOnFocus({facilityBox_.Handle(), businessBox_.Handle()}, true);
   using namespace tpname_ids;
   if (!ReplaceRadio(*this, GetDlgItemControl(kFacilityRadio), facilityRadio_, kSkinFacilityRadio) ||
       !ReplaceRadio(*this, GetDlgItemControl(kBusinessRadio), businessRadio_, kSkinBusinessRadio) ||

@@ -7,6 +7,7 @@
 #include "app/search/search_page_util.h"
 #include "app/search/search_palette.h"
 #include "app/search/search_string_history.h"
+#include "platform/controls/input_method.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/virtual_keys.h"
@@ -63,6 +64,7 @@ bool CZipSearchPage::Create(HWND, const RECT& rect) {
 }
 
 bool CZipSearchPage::OnInitDialog() {
+  plat::ctl::SetInputMethodOnFocus(entry_.Handle(), false);  // digits arrive half-width
   ResetSearch(0);
   view_.searchEnabled = view_.clearEnabled = false;
   view_.captionShown = view_.countShown = false;

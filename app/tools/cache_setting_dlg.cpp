@@ -9,6 +9,7 @@
 #include "app/frame/vistrel.h"
 #include "app/tools/setting_templates.h"
 #include "platform/controls/control_messages.h"
+#include "platform/controls/input_method.h"
 #include "platform/fs/drive_kind.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
@@ -120,6 +121,7 @@ CCacheSettingDlg::~CCacheSettingDlg() {
 }
 
 bool CCacheSettingDlg::OnInitDialog() {
+  plat::ctl::SetInputMethodOnFocus(size_.Handle(), false);
   CVistrel& map = host_.Map();
   folder_.SetWindowText(map.GetCacheDir());
   const int mb = CacheMegabytesShown(map.GetCacheSize());

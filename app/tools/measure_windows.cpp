@@ -4,6 +4,7 @@
 #include "app/common/registered_messages.h"
 #include "app/tools/tool_windows.h"
 #include "platform/controls/control_messages.h"
+#include "platform/controls/input_method.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 
@@ -139,6 +140,7 @@ bool CMeasurePanelWindow::Create(POINT at) {
 }
 
 bool CMeasurePanelWindow::OnInitDialog() {
+  plat::ctl::SetInputMethodOnFocus(speed_.Handle(), false);
   metres_.SetPartner(0, &kilometres_);
   kilometres_.SetPartner(0, &metres_);
   minutes_.SetPartner(0, &hours_);

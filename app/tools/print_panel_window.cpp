@@ -4,6 +4,7 @@
 #include "app/favorites/file_dialogs.h"
 #include "app/tools/tool_windows.h"
 #include "platform/controls/control_messages.h"
+#include "platform/controls/input_method.h"
 #include "platform/messages/registered_message.h"
 #include "platform/print/print.h"
 #include "platform/text/sjis_literal.h"
@@ -82,6 +83,7 @@ bool CPrintPanelWindow::Create(const RECT& rect, std::vector<std::string> colour
 }
 
 bool CPrintPanelWindow::OnInitDialog() {
+  for (plat::ctl::Edit& margin : margins_) plat::ctl::SetInputMethodOnFocus(margin.Handle(), false);
   for (const char* name : CPrintPanel::LayoutNames()) layout_.AddString(name);
   if (colourNames_.empty()) {
     colour_.AddString("標準"_sj);

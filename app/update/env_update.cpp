@@ -9,9 +9,14 @@
 #include "app/common/registry_info.h"
 #include "app/common/setting_info.h"
 #include "app/update/package_install.h"
+#include "app/update/skin_archive.h"
 #include "platform/fs/fs.h"
+#include "platform/fs/sha256.h"
 #include "platform/net/form_encode.h"
 #include "platform/net/request.h"
+#include "platform/text/sjis_literal.h"
+
+using namespace plat::literals;
 
 namespace {
 
@@ -41,11 +46,11 @@ CEnvUpdateDlg::CEnvUpdateDlg(CSettingInfo& settings, const CMapServiceTable& tab
     : settings_(settings), table_(table) {}
 
 std::string CEnvUpdateDlg::PackageUrl(const std::string& host, const std::string& cgi, PackageKind kind,
-                                      unsigned number) const {
+                                      unsigned number, unsigned lver) const {
   using plat::net::FormEncode;
-  char numbers[96];
-  std::snprintf(numbers, sizeof numbers, "&clver=%d&type=%s&no=%u&lver=0", settings_.Server().GetClientVersion(),
-                PackageTypeWord(kind), number);
+  char numbers[112];
+  std::snprintf(numbers, sizeof numbers, "&clver=%d&type=%s&no=%u&lver=%u", settings_.Server().GetClientVersion(),
+                PackageTypeWord(kind), number, lver);
   return "http://" + host + cgi + "?cid=" + FormEncode(settings_.GetEnvCID()) +
          "&sid=" + FormEncode(settings_.GetEnvSID()) + "&aid=" + FormEncode(settings_.GetAID()) + numbers;
 }
@@ -122,13 +127,32 @@ PackageUpdateResult CEnvUpdateDlg::UpdateSilently() {
     jobs.push_back(Job{PackageKind::Symbol,
                        PackageUrl(ap.symbol.host, ap.symbol.cgi, PackageKind::Symbol, ap.symbol.number), 1,
                        static_cast<int>(ap.symbol.version), {}});
+  // The last skin still marked as not installed.
+  const ApSkinPackage& skins = ap.skin;
+  if (ap.skinNotInstalled != 0) {
+    for (std::size_t i = skins.numbers.size(); i-- > 0;) {
+      if (skins.numbers[i] == 0 && skins.versions[i] == 0) continue;
+      Job job{PackageKind::Skin, PackageUrl(skins.host, skins.cgi, PackageKind::Skin, skins.numbers[i], skins.versions[i]),
+              1, static_cast<int>(skins.versions[i]), {}};
+      job.number = skins.numbers[i];
+      job.skinTitle = i < skins.names.size() ? skins.names[i] : std::string();
+      jobs.push_back(std::move(job));
+      break;
+    }
+  }
   if (jobs.empty()) return result;
 
-  // Every download first, on a worker; the first failure ends the run.
+  // Every download first, on a worker; the first failure among the data
+  // packages ends the run. A failed skin download only leaves the skin out.
   int code = 0;
   std::thread worker([&jobs, &code] {
     for (Job& job : jobs) {
-      code = FetchPackage(job.url, job.kind, job.recordCount, job.files);
+      const int fetched = FetchPackage(job.url, job.kind, job.recordCount, job.files);
+      if (job.kind == PackageKind::Skin) {
+        if (fetched != 0) job.files.clear();
+        continue;
+      }
+      code = fetched;
       if (code != 0) return;
     }
   });
@@ -138,6 +162,10 @@ PackageUpdateResult CEnvUpdateDlg::UpdateSilently() {
 
   bool any = false;
   for (const Job& job : jobs) {
+    if (job.kind == PackageKind::Skin) {
+      if (!job.files.empty()) InstallSkin(job, result);
+      continue;
+    }
     if (!Install(job)) continue;
     any = true;
     if (job.kind == PackageKind::SysLayer) result.layers = true;
@@ -147,4 +175,25 @@ PackageUpdateResult CEnvUpdateDlg::UpdateSilently() {
   }
   if (any) settings_.Registry().Save();
   return result;
+}
+
+bool CEnvUpdateDlg::InstallSkin(const Job& job, PackageUpdateResult& result) {
+  static constexpr std::string_view kRefused =
+      "ダウンロードしたファイルを確認できなかったため、インストールを中止しました。"_sjv;
+  const auto refuse = [this] {
+    if (approval_.refuse) approval_.refuse(kRefused);
+    return false;
+  };
+  // Downloaded data is used only when it is exactly what the service announced.
+  const std::string& archive = job.files.front().content;
+  const std::string expected = approval_.digests.Find("skin" + std::to_string(job.number));
+  if (job.files.size() != 1 || !plat::fs::DigestsMatch(plat::fs::Sha256Hex(archive), expected)) return refuse();
+  if (!approval_.confirm || !approval_.confirm(job.skinTitle)) return false;
+  std::string folder;
+  if (!UnpackSkinArchive(archive, settings_.GetUserSkinFolder(), folder)) return refuse();
+  settings_.Registry().SaveSkinInstalled(static_cast<unsigned>(job.version));
+  settings_.AppIni().ReadSkinList();
+  result.skin = true;
+  result.skinName = folder;
+  return true;
 }

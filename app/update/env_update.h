@@ -7,7 +7,14 @@
 // Each package is then installed all or nothing (package_install.h), and
 // its version is recorded only after all its files are in place; a package
 // that failed keeps its old files and version, so the next run tries it
-// again. Skin packages are not installed by this update.
+// again.
+//
+// A skin package (the last skin the table marks as not installed) is
+// downloaded after the others and used only when its SHA-256 equals the
+// "skin<number>" digest of the CheckEnv answer received over https (see
+// SkinApproval) and the user confirms; it is then unpacked as data into
+// the per-user skin folder (skin_archive.h) and marked installed. A skin
+// whose check fails is refused with a message and nothing is written.
 //
 // Threading: UpdateSilently runs on the GUI thread and blocks it while a
 // worker downloads (the worker touches no window and waits for nothing of
@@ -15,7 +22,9 @@
 // settings and the endpoint table must not change meanwhile.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/update/package_answer.h"
@@ -27,6 +36,17 @@ class CMapServiceTable;
 struct PackageUpdateResult {
   bool layers = false, scales = false, icons = false, symbols = false;
   int fetchCode = 0;  // the first failed download's code, else 0
+  bool skin = false;      // a skin was installed
+  std::string skinName;   // its folder name
+};
+
+// What the skin install needs from its caller.
+struct SkinApproval {
+  PackageDigests digests;  // of the last CheckEnv answer over https; empty otherwise
+  // Asks the user whether to install the skin (the table's name of it).
+  std::function<bool(std::string_view skinName)> confirm;
+  // Tells the user that a skin was refused.
+  std::function<void(std::string_view message)> refuse;
 };
 
 class CEnvUpdateDlg {
@@ -35,6 +55,8 @@ class CEnvUpdateDlg {
 
   // Downloads and installs every marked package; returns what it renewed.
   PackageUpdateResult UpdateSilently();
+  // Before UpdateSilently; without it no skin is installed.
+  void SetSkinApproval(SkinApproval approval) { approval_ = std::move(approval); }
 
   // One package: a GET of url, the answer checked and split into files
   // (recordCount records for the layer and scale kinds). 0 or a fetch code.
@@ -48,10 +70,15 @@ class CEnvUpdateDlg {
     int recordCount;
     int version;
     std::vector<PackageFile> files;
+    unsigned number = 0;    // a skin's number
+    std::string skinTitle;  // a skin's name in the table
   };
-  std::string PackageUrl(const std::string& host, const std::string& cgi, PackageKind kind, unsigned number) const;
+  std::string PackageUrl(const std::string& host, const std::string& cgi, PackageKind kind, unsigned number,
+                         unsigned lver = 0) const;
   bool Install(const Job& job);
+  bool InstallSkin(const Job& job, PackageUpdateResult& result);
 
   CSettingInfo& settings_;
   const CMapServiceTable& table_;
+  SkinApproval approval_;
 };

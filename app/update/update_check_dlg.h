@@ -57,6 +57,8 @@ class CUpdateCheckDlg : public plat::dlg::Dialog {
   int InstallChosen() const { return installChosen_; }
   int Verified() const { return verified_; }
   const std::string& GetDownloadFile() const { return downloadFile_; }
+  // The package digests of the CheckEnv answer, when it came over https.
+  const PackageDigests& Digests() const { return digests_; }
 
   // For tests: the message text and whether the worker runs.
   std::string Text() const { return text_.GetWindowText(); }

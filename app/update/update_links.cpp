@@ -5,6 +5,21 @@
 #include "app/update/env_update.h"
 #include "app/update/update_check_dlg.h"
 #include "platform/shell/shell.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_box.h"
+
+using namespace plat::literals;
+
+namespace {
+
+// The package digests of the last update check, for the package update
+// that follows it (GUI thread only).
+PackageDigests& LastCheckedDigests() {
+  static PackageDigests digests;
+  return digests;
+}
+
+}  // namespace
 
 UpdateCheckOutcome RunUpdateCheckDialog(CMainFrame& frame, const UpdateCheckRequest& request) {
   CUpdateCheckDlg dialog(
@@ -19,11 +34,20 @@ UpdateCheckOutcome RunUpdateCheckDialog(CMainFrame& frame, const UpdateCheckRequ
   outcome.onlineAllowed = dialog.OnlineAllowed();
   outcome.verified = dialog.Verified();
   outcome.downloadFile = dialog.GetDownloadFile();
+  LastCheckedDigests() = dialog.Digests();
   return outcome;
 }
 
 PackageRenewal RunPackageUpdateSilently(CMainFrame& frame) {
   CEnvUpdateDlg update(frame.App().Settings(), frame.App().ServiceTable());
+  SkinApproval approval;
+  approval.digests = LastCheckedDigests();
+  approval.confirm = [&frame](std::string_view name) {
+    const std::string text = "スキン「"_sj + std::string(name) + "」をインストールしますか？"_sj;
+    return frame.ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION, 0) == IDYES;
+  };
+  approval.refuse = [&frame](std::string_view message) { frame.ShowMessageBox(message, MB_OK | MB_ICONWARNING, 0); };
+  update.SetSkinApproval(std::move(approval));
   const PackageUpdateResult result = update.UpdateSilently();
   PackageRenewal renewal;
   renewal.layers = result.layers;

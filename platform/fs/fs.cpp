@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -316,6 +317,17 @@ bool RemoveDirectory(std::string_view path) { return !path.empty() && rmdir(ToNa
 bool RenameFile(std::string_view from, std::string_view to) {
   if (from.empty() || to.empty()) return false;
   return rename(ToNative(from).c_str(), ToNative(to).c_str()) == 0;
+}
+
+bool RemoveTree(std::string_view path) {
+  if (path.empty()) return false;
+  const std::string native = ToNative(path);
+  struct stat st;
+  if (lstat(native.c_str(), &st) != 0) return errno == ENOENT;
+  // FTW_PHYS: links are visited as links; FTW_DEPTH: contents before their folder.
+  const auto remove = [](const char* name, const struct stat*, int, struct FTW*) { return ::remove(name) == 0 ? 0 : -1; };
+  nftw(native.c_str(), remove, 16, FTW_DEPTH | FTW_PHYS);
+  return lstat(native.c_str(), &st) != 0 && errno == ENOENT;
 }
 
 bool ListDirectory(std::string_view path, std::vector<DirEntry>& out) {

@@ -72,6 +72,9 @@ bool MakeDirectories(std::string_view path, unsigned mode = 0755);
 bool RemoveFile(std::string_view path);
 bool RemoveDirectory(std::string_view path);  // empty folders only
 bool RenameFile(std::string_view from, std::string_view to);
+// Removes a file or a folder with everything in it. Links are removed
+// themselves, never followed. True when nothing is left at path.
+bool RemoveTree(std::string_view path);
 
 struct DirEntry {
   std::string name;  // CP932

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "tests/service/account_service.h"
@@ -48,6 +49,43 @@ std::string PackageService::InstallerAnswer(const std::string& name, const std::
   const std::string record = Int32(0) + Int32(static_cast<int>(name.size())) +
                              Int32(static_cast<int>(installer.size())) + Int32(0) + Int32(0) + name;
   return Int32(0) + Int32(static_cast<int>(record.size() + installer.size())) + record + installer;
+}
+
+std::string PackageService::TarArchive(const std::vector<TarEntry>& entries) {
+  std::string out;
+  for (const TarEntry& entry : entries) {
+    std::string header(512, '\0');
+    std::string name = entry.name, prefix;
+    if (name.size() > 100) {
+      const std::size_t slash = name.rfind('/', name.size() - 2);
+      prefix = name.substr(0, slash);
+      name = name.substr(slash + 1);
+    }
+    const auto put = [&header](std::size_t at, const std::string& text, std::size_t width) {
+      header.replace(at, std::min(text.size(), width), text.substr(0, width));
+    };
+    char number[16];
+    put(0, name, 100);
+    put(100, "0000644", 8);
+    put(108, "0000000", 8);
+    put(116, "0000000", 8);
+    std::snprintf(number, sizeof number, "%011o", static_cast<unsigned>(entry.content.size()));
+    put(124, number, 12);
+    put(136, "00000000000", 12);
+    header[156] = entry.type;
+    put(157, entry.linkTarget, 100);
+    put(257, std::string("ustar\0", 6), 6);
+    put(263, "00", 2);
+    put(345, prefix, 155);
+    unsigned sum = 0;
+    header.replace(148, 8, "        ");
+    for (char c : header) sum += static_cast<unsigned char>(c);
+    std::snprintf(number, sizeof number, "%06o", sum);
+    header.replace(148, 7, std::string(number, 6) + '\0');
+    out += header + entry.content;
+    out.append((512 - entry.content.size() % 512) % 512, '\0');
+  }
+  return out + std::string(1024, '\0');
 }
 
 std::string PackageService::DigestLine(const std::string& name, const std::string& bytes) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/service/test_service.h"
@@ -39,6 +40,19 @@ class PackageService {
   static std::string DigestLine(const std::string& name, const std::string& bytes);
   // A 32-bit little-endian integer as 4 bytes.
   static std::string Int32(int value);
+
+  // One entry of a tar archive: type '0' a file, '5' a folder, '2' a
+  // symbolic link to linkTarget; a name longer than 100 bytes is split into
+  // the prefix and name fields at a "/".
+  struct TarEntry {
+    TarEntry(std::string n, std::string c = {}, char t = '0', std::string link = {})
+        : name(std::move(n)), content(std::move(c)), type(t), linkTarget(std::move(link)) {}
+    std::string name, content;
+    char type;
+    std::string linkTarget;
+  };
+  // A POSIX ("ustar") tar archive of entries, ended by two zero blocks.
+  static std::string TarArchive(const std::vector<TarEntry>& entries);
 
  private:
   TestService& service_;

@@ -5,14 +5,17 @@
 
 #include <chrono>
 #include <functional>
+#include <vector>
 
 #include "app/common/registered_messages.h"
 #include "app/frame/offline_notice_dlg.h"
 #include "app/frame/proxy_dlg.h"
 #include "app/frame/session_rules.h"
 #include "app/service/user_auth_facility.h"
+#include "platform/controls/input_method.h"
 #include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/message_loop.h"
 #include "tests/app/service/service_fixture.h"
 
 using namespace plat::literals;
@@ -249,10 +252,18 @@ TEST_F(LoginDlgTest, LogoutEndsBothSessions) {
 
 TEST_F(LoginDlgTest, ProxyDialogShowsAndStoresTheProxyAccount) {
   std::string user, password;
+  std::vector<bool> openAfterFocus;
   plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
     auto& proxy = dynamic_cast<CProxyDlg&>(d);
     user = proxy.UserEdit().GetWindowText();
     password = proxy.PasswordEdit().GetWindowText();
+    // The account fields take Latin text: their input method closes whenever they get the focus.
+    for (plat::ctl::Edit* edit : {&proxy.UserEdit(), &proxy.PasswordEdit()}) {
+      plat::ctl::SetInputMethodOpen(edit->Handle(), true);
+      edit->SetFocus();
+      plat::Application::ProcessEventsUntil([edit] { return edit->HasFocus(); }, 5000);
+      openAfterFocus.push_back(plat::ctl::IsInputMethodOpen(edit->Handle()));
+    }
     proxy.UserEdit().SetWindowText("newuser");
     proxy.PasswordEdit().SetWindowText("np@ss");
     proxy.SendMessage(WM_COMMAND, IDOK, 0);
@@ -263,6 +274,7 @@ TEST_F(LoginDlgTest, ProxyDialogShowsAndStoresTheProxyAccount) {
   plat::dlg::SetModalDialogResponder({});
   EXPECT_EQ(user, "proxyuser");
   EXPECT_EQ(password, "pxpass");
+  EXPECT_EQ(openAfterFocus, (std::vector<bool>{false, false}));
   EXPECT_EQ(settings_->GetProxyUserName(), "newuser");
   EXPECT_EQ(settings_->GetProxyPassword(), "np@ss");
   EXPECT_EQ(sandbox_->ReadFile("Registry/user.reg").find("np@ss"), std::string::npos);

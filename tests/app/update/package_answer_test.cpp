@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/update/skin_archive.h"
 #include "tests/service/package_service.h"
 
 namespace {
@@ -124,6 +125,78 @@ TEST(PackageAnswerTest, DigestLines) {
   EXPECT_EQ(digests.Find("skin8"), std::string(64, 'B'));
   EXPECT_EQ(digests.Find("ap2"), "");   // not hexadecimal
   EXPECT_EQ(digests.entries.size(), 2u);
+}
+
+// Skin archives: only plain files and folders under one top folder, with
+// relative bare names, sound headers and sizes in bounds.
+TEST(SkinArchiveTest, ArchivesAreReadOrRefusedWhole) {
+  using Tar = PackageService::TarEntry;
+  const auto tar = [](std::vector<Tar> entries) { return PackageService::TarArchive(entries); };
+  const std::string good = tar({{"Night/", "", '5'}, {"Night/skin.xml", "<skin/>"}, {"Night/img/a.bmp", std::string(700, 'a')}});
+  std::vector<SkinArchiveEntry> entries;
+  std::string name;
+  ASSERT_TRUE(ReadSkinArchive(good, entries, name));
+  EXPECT_EQ(name, "Night");
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_TRUE(entries[0].isFolder);
+  EXPECT_EQ(entries[1].path, "Night/skin.xml");
+  EXPECT_EQ(entries[1].content, "<skin/>");
+  EXPECT_EQ(entries[2].content, std::string(700, 'a'));
+  // A long path travels in the prefix field.
+  const std::string deep = "Night/" + std::string(60, 'd') + "/" + std::string(60, 'e') + "/f.bmp";
+  ASSERT_TRUE(ReadSkinArchive(tar({{deep, "x"}}), entries, name));
+  EXPECT_EQ(entries[0].path, deep);
+
+  std::string badSum = good;
+  badSum[10] = 'X';  // inside the first name field, after its end
+  std::string hugeSize = tar({{"Night/a", "abc"}});
+  hugeSize.replace(124, 11, "77777777777");  // announces 8 GiB
+  std::string base256 = tar({{"Night/a", "abc"}});
+  base256[124] = static_cast<char>(0x80);
+  const std::string cut = good.substr(0, 512 + 100);
+  const std::string torn = good.substr(0, 512 * 3 + 200);
+  const struct {
+    const char* what;
+    std::string archive;
+  } refused[] = {
+      {"empty", ""},
+      {"only the end blocks", tar({})},
+      {"parent step", tar({{"Night/../evil", "x"}})},
+      {"parent step at the top", tar({{"../Night/a", "x"}})},
+      {"absolute", tar({{"/Night/a", "x"}})},
+      {"backslash", tar({{"Night/a\\..\\b", "x"}})},
+      {"dot folder", tar({{"Night/./a", "x"}})},
+      {"empty component", tar({{"Night//a", "x"}})},
+      {"control byte", tar({{std::string("Night/a\x01"), "x"}})},
+      {"two top folders", tar({{"Night/a", "x"}, {"Day/a", "x"}})},
+      {"file at the top", tar({{"a.xml", "x"}})},
+      {"symbolic link", tar({{"Night/a", "", '2', "/etc/passwd"}})},
+      {"hard link", tar({{"Night/a", "", '1', "Night/b"}})},
+      {"device", tar({{"Night/a", "", '3'}})},
+      {"extended header", tar({{"Night/a", "path=/etc/x\n", 'x'}})},
+      {"long-name header", tar({{"././@LongLink", "Night/../../x", 'L'}})},
+      {"a file named twice", tar({{"Night/a", "x"}, {"Night/A", "y"}})},
+      {"file and folder of one name", tar({{"Night/a", "x"}, {"Night/a/b", "y"}})},
+      {"bad checksum", badSum},
+      {"size beyond the archive", hugeSize},
+      {"base-256 size", base256},
+      {"cut content", cut},
+      {"torn header", torn},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    entries.assign(1, {});
+    EXPECT_FALSE(ReadSkinArchive(c.archive, entries, name));
+    EXPECT_TRUE(entries.empty());
+  }
+  // Caps: entry count and total size.
+  std::vector<Tar> many;
+  for (std::size_t i = 0; i <= kMaxSkinEntries; ++i) many.push_back({"Night/f" + std::to_string(i), ""});
+  EXPECT_FALSE(ReadSkinArchive(tar(many), entries, name));
+  many.pop_back();
+  EXPECT_TRUE(ReadSkinArchive(tar(many), entries, name));
+  const std::string big(static_cast<std::size_t>(kMaxSkinBytes / 2) + 1, 'b');
+  EXPECT_FALSE(ReadSkinArchive(tar({{"Night/a", big}, {"Night/b", big}}), entries, name));
 }
 
 }  // namespace

@@ -14,9 +14,12 @@
 #include "app/common/setting_info.h"
 #include "app/update/package_install.h"
 #include "platform/fs/fs.h"
+#include "platform/text/sjis_literal.h"
 #include "tests/service/package_service.h"
 #include "tests/service/test_service.h"
 #include "tests/support/sandbox.h"
+
+using namespace plat::literals;
 
 namespace {
 
@@ -174,6 +177,141 @@ TEST_F(PackageUpdateTest, InstallIsAllOrNothing) {
   EXPECT_TRUE(InstallPackageFiles(folder, {{"a.inf", "new a"}, {"n.inf", "new n"}}));
   EXPECT_EQ(read("a.inf"), "new a");
   EXPECT_EQ(read("n.inf"), "new n");
+}
+
+}  // namespace
+
+namespace {
+
+// Skins: the table offers two; the last one is fetched, checked against the
+// digest of the CheckEnv answer, confirmed and unpacked into the per-user
+// skin folder.
+class SkinUpdateTest : public PackageUpdateTest {
+ protected:
+  void LoadSkinTable() {
+    const std::string text = "<skin>\nhost=127.0.0.1:" + std::to_string(service_.Port()) + "\ncgi=" +
+                             PackageService::kPath + "\nnum=2\nver=4,40,Blue\nver=5,50,Night\n</skin>\n";
+    ASSERT_EQ(table_.LoadApInfo(text.c_str(), text.size()), 1);
+    ASSERT_EQ(table_.GetApInfo().skinNotInstalled, 1);
+  }
+  // Runs the update with the digest lines as the CheckEnv answer's data
+  // block and the user answering `yes`.
+  PackageUpdateResult Update(const std::string& digestLines, bool yes = true) {
+    CEnvUpdateDlg update(settings_, table_);
+    SkinApproval approval;
+    approval.digests = ReadPackageDigests(digestLines);
+    approval.confirm = [this, yes](std::string_view name) {
+      asked_.emplace_back(name);
+      return yes;
+    };
+    approval.refuse = [this](std::string_view message) { refused_.emplace_back(message); };
+    update.SetSkinApproval(std::move(approval));
+    return update.UpdateSilently();
+  }
+  void Offer(const std::string& archive) { packages_->SetAnswer("skin", PackageService::Answer(PackageService::Record("Night.tar", archive))); }
+  bool Listed(const std::string& name) {
+    for (int i = 0; settings_.AppIni().GetSkinName(i) != nullptr; ++i)
+      if (*settings_.AppIni().GetSkinName(i) == name) return true;
+    return false;
+  }
+
+  static std::string Skin(const std::string& xml) {
+    return PackageService::TarArchive({{"Night/", "", '5'}, {"Night/skin.xml", xml}, {"Night/img/back.bmp", "BM"}});
+  }
+  std::vector<std::string> asked_, refused_;
+};
+
+TEST_F(SkinUpdateTest, ADownloadedSkinIsCheckedConfirmedUnpackedAndListed) {
+  LoadSkinTable();
+  const std::string archive = Skin("<skin/>");
+  Offer(archive);
+  const PackageUpdateResult result = Update(PackageService::DigestLine("skin5", archive));
+  EXPECT_TRUE(result.skin);
+  EXPECT_EQ(result.skinName, "Night");
+  EXPECT_EQ(asked_, std::vector<std::string>{"Night"});
+  EXPECT_TRUE(refused_.empty());
+  EXPECT_EQ(Read("Skin/Night/skin.xml"), "<skin/>");
+  EXPECT_EQ(Read("Skin/Night/img/back.bmp"), "BM");
+  // Listed beside the installed skins, loaded from the per-user folder, not offered again.
+  EXPECT_TRUE(Listed("Night"));
+  EXPECT_EQ(settings_.AppIni().ReadSkinList(), 3);
+  EXPECT_EQ(settings_.GetSkinPath("Night"), Overlay("Skin/Night"));
+  EXPECT_NE(settings_.GetSkinPath("Simple"), Overlay("Skin/Simple"));
+  EXPECT_EQ(settings_.Registry().HasMachineValue("skin50"), 1);
+  const auto requests = service_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].query.find("type=skin&no=5&lver=50"), std::string::npos) << requests[0].query;
+  LoadSkinTable();  // Night is installed now: only Blue stays marked
+  EXPECT_EQ(table_.GetApInfo().skin.numbers[1], 0u);
+  EXPECT_EQ(table_.GetApInfo().skin.numbers[0], 4u);
+
+  // A newer version of it replaces the old folder whole; nothing is left beside it.
+  const std::string newer = PackageService::TarArchive({{"Night/skin.xml", "<skin v2/>"}});
+  Offer(newer);
+  const std::string text = "<skin>\nhost=127.0.0.1:" + std::to_string(service_.Port()) + "\ncgi=" +
+                           PackageService::kPath + "\nnum=1\nver=5,51,Night\n</skin>\n";
+  ASSERT_EQ(table_.LoadApInfo(text.c_str(), text.size()), 1);
+  EXPECT_TRUE(Update(PackageService::DigestLine("skin5", newer)).skin);
+  EXPECT_EQ(Read("Skin/Night/skin.xml"), "<skin v2/>");
+  EXPECT_FALSE(plat::fs::Exists(Overlay("Skin/Night/img")));
+  std::vector<plat::fs::DirEntry> entries;
+  ASSERT_TRUE(plat::fs::ListDirectory(Overlay("Skin"), entries));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "Night");
+}
+
+TEST_F(SkinUpdateTest, ARefusedSkinWritesNothing) {
+  const std::string good = Skin("<skin/>");
+  struct Case {
+    const char* what;
+    std::string archive, digests;
+    bool asked, yes;
+  };
+  const auto digest = [](const std::string& a) { return PackageService::DigestLine("skin5", a); };
+  const std::string escaping = PackageService::TarArchive({{"Night/", "", '5'}, {"Night/../../evil.txt", "x"}});
+  const std::string absolute = PackageService::TarArchive({{"/tmp/Night/skin.xml", "x"}});
+  const std::string linked = PackageService::TarArchive({{"Night/skin.xml", "", '2', "/etc/passwd"}});
+  const Case cases[] = {
+      {"wrong digest", good, digest(good + "x"), false, true},
+      {"digest of another skin", good, PackageService::DigestLine("skin4", good), false, true},
+      {"no digest (not over https)", good, "", false, true},
+      {"user declines", good, digest(good), true, false},
+      {"path leaving the folder", escaping, digest(escaping), true, true},
+      {"absolute path", absolute, digest(absolute), true, true},
+      {"link", linked, digest(linked), true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    asked_.clear();
+    refused_.clear();
+    LoadSkinTable();
+    Offer(c.archive);
+    const PackageUpdateResult result = Update(c.digests, c.yes);
+    EXPECT_FALSE(result.skin);
+    EXPECT_EQ(asked_.size(), c.asked ? 1u : 0u);
+    EXPECT_EQ(refused_.size(), c.yes ? 1u : 0u);
+    if (!refused_.empty()) {
+      EXPECT_EQ(refused_[0], "ダウンロードしたファイルを確認できなかったため、インストールを中止しました。"_sj);
+    }
+    EXPECT_FALSE(plat::fs::Exists(Overlay("Skin")));
+    EXPECT_FALSE(plat::fs::Exists(plat::fs::Join(sandbox_->root(), "evil.txt")));
+    EXPECT_EQ(settings_.Registry().HasMachineValue("skin50"), 0);
+    EXPECT_FALSE(Listed("Night"));
+  }
+}
+
+TEST_F(SkinUpdateTest, AFailedSkinDownloadLeavesTheOtherPackagesAlone) {
+  // The skin answer is missing (status 1); the layers still install.
+  const std::string text = "<syslay>\nhost=127.0.0.1:" + std::to_string(service_.Port()) + "\ncgi=" +
+                           PackageService::kPath + "\nnum=2\nver=1,601\nver=2,601\n</syslay>\n<skin>\nhost=127.0.0.1:" +
+                           std::to_string(service_.Port()) + "\ncgi=" + PackageService::kPath +
+                           "\nnum=1\nver=5,50,Night\n</skin>\n";
+  ASSERT_EQ(table_.LoadApInfo(text.c_str(), text.size()), 1);
+  const PackageUpdateResult result = Update(PackageService::DigestLine("skin5", "x"));
+  EXPECT_EQ(result.fetchCode, 0);
+  EXPECT_TRUE(result.layers);
+  EXPECT_FALSE(result.skin);
+  EXPECT_TRUE(asked_.empty() && refused_.empty());
 }
 
 }  // namespace

@@ -6,9 +6,16 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/common/app_ini_info.h"
+#include "app/common/map_service_table.h"
+#include "app/common/setting_info.h"
 #include "app/frame/main_frame.h"
+#include "app/frame/navi_app.h"
+#include "app/ui/dialogs/message_dlg.h"
 #include "app/update/update_check_dlg.h"
+#include "app/update/update_links.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/frame/frame_test_env.h"
@@ -42,11 +49,11 @@ class UpdateCheckTest : public frametest::FrameTest {
   }
   // Accounts and environment on the https service, whose CheckEnv answer
   // carries digestLines and whose package table points at the package server.
-  void UseSecureEnvironment(const std::string& digestLines, int supportFlag = 1) {
+  void UseSecureEnvironment(const std::string& digestLines, int supportFlag = 1, const std::string& moreApTable = {}) {
     testservice::AccountOptions options = testservice::ProgramAccountOptions();
     options.checkEnvData = digestLines;
     options.supportFlag = supportFlag;
-    options.apTable = "<ap>\r\nhost=" + accounts_->Host() + "\r\ncgi=" + PackageService::kPath + "\r\nver=620\r\n</ap>\r\n";
+    options.apTable = "<ap>\r\nhost=" + accounts_->Host() + "\r\ncgi=" + PackageService::kPath + "\r\nver=620\r\n</ap>\r\n" + moreApTable;
     secureAccounts_ = std::make_unique<testservice::AccountService>(secure_, options);
     secureAccounts_->AddAccount(frametest::kUser, frametest::kPassword);
     const std::string host = secureAccounts_->Host();
@@ -208,6 +215,43 @@ TEST_F(UpdateCheckTest, DecliningAnUnsupportedVersionGoesOfflineWithoutTables) {
             "インストールされているバージョンはサポートされていません。\n更新しない場合、オンラインモードで起動することはできません。"_sj);
   EXPECT_EQ(app->MainFrame()->onlineFlag, 0);
   for (const auto& request : secure_.Requests()) EXPECT_NE(request.path, "/getenv.cgi");
+  app->ExitInstance();
+}
+
+// A skin offered by the package table comes with its digest in the
+// CheckEnv answer over https; the package update after the check installs
+// it once the user agrees, and the settings' skin list shows it.
+TEST_F(UpdateCheckTest, AnOfferedSkinIsCheckedAgainstTheDigestOverHttpsAndInstalled) {
+  const std::string archive = PackageService::TarArchive({{"Sky/skin.xml", "<skin/>"}});
+  packages_->SetAnswer("skin", PackageService::Answer(PackageService::Record("Sky.tar", archive)));
+  const std::string skins = "<skin>\r\nhost=" + accounts_->Host() + "\r\ncgi=" + PackageService::kPath +
+                            "\r\nnum=1\r\nver=7,70,Sky\r\n</skin>\r\n";
+  UseSecureEnvironment(PackageService::DigestLine("ap", kInstaller) + PackageService::DigestLine("skin7", archive), 1,
+                       skins);
+  std::string ini = sandbox_->ReadFile("Bin/Serverinfo.ini");
+  ini.replace(ini.find("ClientVersion=615"), 17, "ClientVersion=620");
+  ASSERT_TRUE(sandbox_->WriteFile("Bin/Serverinfo.ini", ini));
+  auto app = MakeApp();
+  ASSERT_TRUE(app->InitInstance());
+  ASSERT_EQ(app->ServiceTable().GetApInfo().skinNotInstalled, 1);
+
+  std::vector<std::string> asked;
+  plat::dlg::SetModalDialogResponder([&asked](plat::dlg::Dialog& d) {
+    auto* box = dynamic_cast<CMessageDlg*>(&d);
+    if (box != nullptr) asked.push_back(box->Line(0));
+    return box != nullptr ? IDYES : IDCANCEL;
+  });
+  RunPackageUpdateSilently(*app->MainFrame());
+  plat::dlg::SetModalDialogResponder(nullptr);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("Sky"), std::string::npos);
+  std::string xml;
+  EXPECT_TRUE(plat::fs::ReadFile(plat::fs::Join(app->Settings().GetUserSkinFolder(), "Sky/skin.xml"), xml));
+  EXPECT_EQ(xml, "<skin/>");
+  CAppIniInfo& list = app->Settings().AppIni();
+  bool listed = false;
+  for (int i = 0; list.GetSkinName(i) != nullptr; ++i) listed = listed || *list.GetSkinName(i) == "Sky";
+  EXPECT_TRUE(listed);
   app->ExitInstance();
 }
 

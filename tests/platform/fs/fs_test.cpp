@@ -381,3 +381,29 @@ TEST(FsRoots, ProgramFileTakesTheOverlayCopyFirst) {
   // Missing everywhere: the program folder's path.
   EXPECT_EQ(fs::ProgramFile("Scale01.inf"), fs::RootFolder(fs::Root::Program) + "Scale01.inf");
 }
+
+namespace {
+
+TEST(FsRemoveTree, RemovesEverythingButNeverFollowsALink) {
+  TempDir tmp;
+  const std::string outside = tmp / "outside";
+  ASSERT_TRUE(fs::MakeDirectories(outside));
+  ASSERT_TRUE(fs::WriteFileAtomic(outside + "/kept.txt", "kept"));
+  const std::string tree = tmp / "tree";
+  ASSERT_TRUE(fs::MakeDirectories(tree + "/a/b"));
+  ASSERT_TRUE(fs::WriteFileAtomic(tree + "/a/b/file", "x"));
+  ASSERT_EQ(symlink(outside.c_str(), (tree + "/a/link").c_str()), 0);
+  ASSERT_EQ(symlink((outside + "/kept.txt").c_str(), (tree + "/file-link").c_str()), 0);
+  EXPECT_TRUE(fs::RemoveTree(tree));
+  EXPECT_FALSE(fs::Exists(tree));
+  std::string content;
+  EXPECT_TRUE(fs::ReadFile(outside + "/kept.txt", content));
+  EXPECT_EQ(content, "kept");
+  // Nothing there, or a plain file.
+  EXPECT_TRUE(fs::RemoveTree(tree));
+  ASSERT_TRUE(fs::WriteFileAtomic(tmp / "one", "1"));
+  EXPECT_TRUE(fs::RemoveTree(tmp / "one"));
+  EXPECT_FALSE(fs::Exists(tmp / "one"));
+}
+
+}  // namespace
