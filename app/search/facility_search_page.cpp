@@ -75,11 +75,13 @@ bool CFacilitySearchPage::OnInitDialog() {
     view->SetStateImages(CheckBoxStrip(), 16);
     view->onToggle = [this, tree](HTREEITEM item, bool doubleClick) { OnTreeToggle(tree, item, doubleClick); };
   }
-  splitter_.SetUp(RectWidth(GetClientRect()));
-  splitter_.range = [this] { return Panes().Range(*this); };
-  splitter_.moved = [this](int delta) {
-    Panes().Apply(*this, delta);
-    splitShift_ += delta;
+  // The bar keeps the top third of its place; dragged, it gives the trees
+  // and the list their share.
+  const RECT bar = RectInParent(*this, splitter_);
+  splitter_.Move(RECT{bar.left, bar.top, bar.right, bar.top + std::max(1, static_cast<int>(RectHeight(bar)) / 3)});
+  splitter_.onMoved = [this](int top) {
+    panes_.SetUpper(top - static_cast<int>(RectInParent(*this, genreView_).top));
+    PlacePanes(static_cast<int>(GetClientRect().right));
     Invalidate(true);
   };
   view_.keywordEnabled = view_.searchEnabled = false;
@@ -195,32 +197,31 @@ void CFacilitySearchPage::OnSize(UINT, int cx, int cy) {
   search_.Move(RECT{buttonLeft, button.top, cx - 5, button.bottom});
   const RECT entry = RectInParent(*this, keyword_);
   keyword_.Move(RECT{entry.left, entry.top, buttonLeft - 4 > entry.left + 20 ? buttonLeft - 4 : entry.left + 20, entry.bottom});
-  // The trees and the list share the height: half each, at least 10 pixels.
+  // The trees and the list share any change of height half and half; an
+  // odd pixel goes to the list.
+  const RECT tree = RectInParent(*this, genreView_);
+  const int below = RectHeight(RectInParent(*this, splitter_)) + RectHeight(RectInParent(*this, caption_)) + 4;
+  panes_.Resize(std::max(0, static_cast<int>(top - 6 - tree.top) - below));
+  PlacePanes(cx);
+}
+
+void CFacilitySearchPage::PlacePanes(int cx) {
   const RECT tree = RectInParent(*this, genreView_);
   const RECT bar = RectInParent(*this, splitter_);
   const RECT cap = RectInParent(*this, caption_);
   const RECT cnt = RectInParent(*this, count_);
-  const int below = RectHeight(bar) + RectHeight(cap) + 4;  // bar, caption row
-  const int room = top - 6 - tree.top - below;
-  // The user's drags of the bar stay: the change of height is shared out.
-  int treeHeight = room / 2 + splitShift_;
-  if (treeHeight > room - 10) treeHeight = room - 10;
-  if (treeHeight < 10) treeHeight = 10;
-  const int listHeight = room - treeHeight > 10 ? room - treeHeight : 10;
   const int right = cx - 4;
   for (plat::ctl::Control* t : {static_cast<plat::ctl::Control*>(&matchedView_), static_cast<plat::ctl::Control*>(&genreView_)})
-    t->Move(RECT{tree.left, tree.top, right, tree.top + treeHeight});
-  int y = tree.top + treeHeight;
+    t->Move(RECT{tree.left, tree.top, right, tree.top + panes_.upper});
+  int y = tree.top + panes_.upper;
   splitter_.Move(RECT{0, y, cx, y + RectHeight(bar)});
   y += RectHeight(bar) + 2;
   caption_.Move(RECT{cap.left, y, cap.right, y + RectHeight(cap)});
   count_.Move(RECT{cnt.left, y, cnt.right, y + RectHeight(cnt)});
   y += RectHeight(cap) + 2;
-  list_.Move(RECT{tree.left, y, right, y + listHeight});
-}
-
-searchpage::SplitPanes CFacilitySearchPage::Panes() {
-  return searchpage::SplitPanes{{&matchedView_, &genreView_}, {&splitter_, &caption_, &count_}, &list_, &splitter_};
+  list_.Move(RECT{tree.left, y, right, y + panes_.Lower()});
+  // From 10 pixels below the top of the trees to where the list keeps 10.
+  splitter_.SetLimits(tree.top + searchpage::SplitPanes::kMinPane, tree.top + panes_.room - searchpage::SplitPanes::kMinPane);
 }
 
 void CFacilitySearchPage::StopTimer() { progress_.Stop(*this); }

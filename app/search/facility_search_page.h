@@ -25,6 +25,7 @@
 #include "app/service/search_records.h"
 #include "platform/component/global_memory.h"
 #include "app/search/page_controls.h"
+#include "app/search/splitter_bar.h"
 #include "app/ui/controls/skin_button.h"
 #include "app/ui/controls/skin_small_controls.h"
 #include "app/ui/dialogs/skin_dlg.h"
@@ -124,8 +125,8 @@ class CFacilitySearchPage : public CSkinDlg, public CSearchPage {
   void OnSize(UINT type, int cx, int cy) override;
 
  private:
-  // The panes around the splitter bar.
-  searchpage::SplitPanes Panes();
+  // The trees, the bar, the caption row and the list from the shared heights.
+  void PlacePanes(int cx);
   void StartTimer();
   void StartGenreMatch();
   void StartPoiSearch();
@@ -146,8 +147,8 @@ class CFacilitySearchPage : public CSkinDlg, public CSearchPage {
   searchpage::CCheckTree matchedView_, genreView_;
   searchpage::GenreTreeShow matchedShow_, genreShow_;
   CSkinStatic caption_, count_;
-  searchpage::SplitterBar splitter_;
-  int splitShift_ = 0;  // the bar's drags, kept through resizes
+  searchpage::CSplitterBar splitter_;
+  searchpage::SplitPanes panes_;  // the trees above the bar, the list below
   CGridListBox list_;
   searchpage::ListShow listShow_;
   searchpage::WordComboShow words_;

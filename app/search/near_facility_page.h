@@ -30,6 +30,7 @@
 #include "app/service/search_records.h"
 #include "platform/component/global_memory.h"
 #include "app/search/page_controls.h"
+#include "app/search/splitter_bar.h"
 #include "app/ui/controls/icon_tree.h"
 #include "app/ui/controls/skin_button.h"
 #include "app/ui/controls/skin_small_controls.h"
@@ -139,8 +140,9 @@ class CNearPoiSearchPage : public CSkinDlg, public CSearchPage {
   void OnSize(UINT type, int cx, int cy) override;
 
  private:
-  // The panes around the splitter bar.
-  searchpage::SplitPanes Panes();
+  // The genre tree, the bar, the caption row and the result tree from the
+  // shared heights.
+  void PlacePanes(int cx);
   void StartNearSearch(int item);
   void RemoveGenreResults(int item);
   void SendIcons();
@@ -155,8 +157,8 @@ class CNearPoiSearchPage : public CSkinDlg, public CSearchPage {
   CSearchPalette& palette_;
   View view_;
   CSkinStatic methodCaption_, countUnit_, metreUnit_, caption_, count_;
-  searchpage::SplitterBar splitter_;
-  int splitShift_ = 0;  // the bar's drags, kept through resizes
+  searchpage::CSplitterBar splitter_;
+  searchpage::SplitPanes panes_;  // the genre tree above the bar, the result tree below
   plat::ctl::ComboBox methodCombo_, valueCombo_;
   searchpage::CCheckTree genreView_;
   searchpage::GenreTreeShow genreShow_;

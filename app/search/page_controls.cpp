@@ -5,8 +5,6 @@
 
 #include "platform/draw/dc.h"
 #include "platform/window/input.h"
-#include "platform/window/cursor.h"
-#include "platform/window/window_dc.h"
 #include "platform/window/virtual_keys.h"
 
 namespace searchpage {
@@ -202,117 +200,6 @@ void TakeFocusRequest(plat::Window& page, int& request, bool selectRoot) {
   if (auto* tree = dynamic_cast<plat::ctl::TreeView*>(control); tree != nullptr && selectRoot)
     if (const HTREEITEM root = tree->GetChildItem(TVI_ROOT); root != 0) tree->SelectItem(root);
   control->SetFocus();
-}
-
-namespace {
-constexpr int kMinPane = 10;  // the least height of a pane beside a splitter
-}  // namespace
-
-void SplitterBar::SetUp(int pageWidth) {
-  separatorMode = 1;
-  SetClassCursor(plat::LoadStandardCursor(IDC_SIZENS));
-  const plat::Window* page = plat::Window::FromHandle(GetParentWindow());
-  if (page == nullptr) return;
-  const RECT bar = RectInParent(*page, *this);
-  const int height = RectHeight(bar) / 3 > 1 ? RectHeight(bar) / 3 : 1;
-  Move(RECT{0, bar.top, pageWidth, bar.top + height});
-}
-
-int SplitterBar::LineTop(int y) const {
-  const int top = y - grab_;
-  return top < low_ ? low_ : top > high_ ? high_ : top;
-}
-
-void SplitterBar::DrawLine(int top) {
-  plat::WindowDC dc(GetParentWindow());
-  if (!dc) return;
-  const plat::Window* page = plat::Window::FromHandle(GetParentWindow());
-  const int width = page != nullptr ? RectWidth(page->GetClientRect()) : RectWidth(GetClientRect());
-  const int thickness = RectHeight(GetClientRect()) > 0 ? RectHeight(GetClientRect()) : 1;
-  const plat::draw::Pen old = dc->SelectPen(plat::draw::Pen::Create(PS_SOLID, 1, kLineColour));
-  const int rop = dc->SetROP2(R2_XORPEN);
-  for (int i = 0; i < thickness; ++i) {
-    dc->MoveTo(0, top + i);
-    dc->LineTo(width, top + i);
-  }
-  dc->SetROP2(rop);
-  dc->SelectPen(old);
-}
-
-void SplitterBar::End(int y) {
-  const int top = LineTop(y);
-  DrawLine(line_);
-  dragging_ = false;
-  if (plat::GetCapture() == Handle()) plat::ReleaseCapture();
-  if (top != start_ && moved) moved(top - start_);
-}
-
-// Pointer positions arrive in the bar's coordinates; the drag works in the
-// page's, offset by the bar's top when the drag started.
-LRESULT SplitterBar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  const plat::Window* page = plat::Window::FromHandle(GetParentWindow());
-  switch (msg) {
-    case WM_SETCURSOR:
-      plat::SetCursor(plat::LoadStandardCursor(IDC_SIZENS));
-      return 1;
-    case WM_LBUTTONDOWN: {
-      if (page == nullptr || !range) return 0;
-      const RECT bar = RectInParent(*page, *this);
-      const std::pair<int, int> bounds = range();
-      if (bounds.first > bounds.second) return 0;  // no room to move
-      start_ = line_ = bar.top;
-      grab_ = PointFromLParam(lParam).y;
-      low_ = bounds.first;
-      high_ = bounds.second;
-      dragging_ = true;
-      plat::SetCapture(Handle());
-      DrawLine(line_);
-      return 0;
-    }
-    case WM_MOUSEMOVE: {
-      plat::SetCursor(plat::LoadStandardCursor(IDC_SIZENS));
-      if (!dragging_) return 0;
-      const int top = LineTop(start_ + PointFromLParam(lParam).y);
-      if (top == line_) return 0;
-      DrawLine(line_);
-      DrawLine(top);
-      line_ = top;
-      return 0;
-    }
-    case WM_LBUTTONUP:
-      if (dragging_) End(start_ + PointFromLParam(lParam).y);
-      return 0;
-    case WM_CAPTURECHANGED:
-      // The capture taken away: the line goes, the bar stays.
-      if (dragging_) {
-        DrawLine(line_);
-        dragging_ = false;
-      }
-      return 0;
-    default: return CSkinStatic::WindowProc(msg, wParam, lParam);
-  }
-}
-
-std::pair<int, int> SplitPanes::Range(const plat::Window& page) const {
-  if (upper.empty() || lower == nullptr || bar == nullptr) return {1, 0};
-  const RECT top = RectInParent(page, *upper.front());
-  const RECT bottom = RectInParent(page, *lower);
-  const int barTop = RectInParent(page, *bar).top;
-  return {barTop - (RectHeight(top) - kMinPane), barTop + (RectHeight(bottom) - kMinPane)};
-}
-
-void SplitPanes::Apply(const plat::Window& page, int delta) const {
-  if (upper.empty() || lower == nullptr) return;
-  for (plat::ctl::Control* c : upper) {
-    const RECT r = RectInParent(page, *c);
-    c->Move(RECT{r.left, r.top, r.right, r.bottom + delta});
-  }
-  for (plat::ctl::Control* c : moving) {
-    const RECT r = RectInParent(page, *c);
-    c->Move(RECT{r.left, r.top + delta, r.right, r.bottom + delta});
-  }
-  const RECT r = RectInParent(page, *lower);
-  lower->Move(RECT{r.left, r.top + delta, r.right, r.bottom});
 }
 
 }  // namespace searchpage

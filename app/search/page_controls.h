@@ -130,49 +130,5 @@ bool HoldsFocus(const plat::Window& window);
 // focus where the user is. With selectRoot a tree also selects its first
 // item.
 void TakeFocusRequest(plat::Window& page, int& request, bool selectRoot = false);
-// The splitter bar between a page's upper and lower panes (a separator
-// line). Over it the cursor is the north-south sizing cursor; a drag with
-// the left button shows a line as thick as the bar, drawn with XOR in
-// colour 0x282828 on the page, that follows the pointer within the range
-// the page gives; the release tells the page how far the bar moved.
-class SplitterBar : public CSkinStatic {
- public:
-  static constexpr COLORREF kLineColour = 0x282828;
-
-  // The range of the bar's top (page coordinates) for a drag starting now.
-  std::function<std::pair<int, int>()> range;
-  // The bar's top moved by `delta` pixels (never 0); the page moves the
-  // bar and its panes.
-  std::function<void(int delta)> moved;
-
-  // Makes the bar a separator as wide as the page and a third of its
-  // template height (at least one pixel).
-  void SetUp(int pageWidth);
-  bool Dragging() const { return dragging_; }
-  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-
- private:
-  // The line's top in page coordinates for a pointer at y on the bar.
-  int LineTop(int y) const;
-  void DrawLine(int top);
-  void End(int y);
-
-  bool dragging_ = false;
-  int grab_ = 0, start_ = 0, line_ = 0, low_ = 0, high_ = 0;
-};
-
-// The panes around a splitter bar: the upper ones (sharing one rectangle),
-// the controls that move with the bar (the bar, caption and counter), and
-// the lower pane.
-struct SplitPanes {
-  std::vector<plat::ctl::Control*> upper, moving;
-  plat::ctl::Control* lower = nullptr;
-  plat::ctl::Control* bar = nullptr;
-  // The range of the bar's top in which each pane keeps at least 10 pixels.
-  std::pair<int, int> Range(const plat::Window& page) const;
-  // The upper panes grow by delta, the moving controls move by it and the
-  // lower pane gives it up at its top.
-  void Apply(const plat::Window& page, int delta) const;
-};
 
 }  // namespace searchpage

@@ -22,6 +22,7 @@ namespace searchpage {
 
 class CSplitterBar : public CSkinStatic {
  public:
+  CSplitterBar() { separatorMode = 1; }
   ~CSplitterBar() override;
   // The range of the bar's top, in the page's client coordinates.
   void SetLimits(int top, int bottom);
