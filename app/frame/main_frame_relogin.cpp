@@ -68,6 +68,7 @@ bool CMainFrame::ChangeSkin(const std::string& name) {
   UpdateOneClickBar();
   links_.RedrawSkinnedWindows();
   if (had48 != (skin.HasButtonAction(kAction48) != 0)) plat::PostMessage(Handle(), VornNetForPC_CloseWindow, 2, 0);
+  mapView_.RefreshPopupSkins();
   SetToolButtonsState(kPressedState, pressed);
   SelectLayer(static_cast<int>(settings.Registry().Values().layerIndex));
   mapView_.ZoomWindow().ReloadSkin();

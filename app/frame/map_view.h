@@ -187,6 +187,9 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   bool ShowDetailPreview(std::string_view address, bool newWindow);
   // A preview window reported its closing: it is destroyed and forgotten.
   void ForgetDetailPreview(HWND window);
+  // The skin applied again to every open detail preview window (after a
+  // skin change).
+  void RefreshPopupSkins();
   bool OpenDetailPreview(std::string_view address, bool newWindow, const std::string& title);
   const std::vector<std::unique_ptr<CDetailPreviewDlg>>& DetailPreviews() const { return previews_; }
   void SearchNearGenre(std::string_view genre, std::string_view subGenre);

@@ -440,6 +440,11 @@ bool CMapView::OpenDetailPreview(std::string_view address, bool newWindow, const
   return true;
 }
 
+void CMapView::RefreshPopupSkins() {
+  for (const std::unique_ptr<CDetailPreviewDlg>& preview : previews_)
+    if (preview && preview->Handle() != 0) preview->RedrawFrame();
+}
+
 void CMapView::ForgetDetailPreview(HWND window) {
   for (auto it = previews_.begin(); it != previews_.end(); ++it) {
     if ((*it)->Handle() != window) continue;

@@ -221,7 +221,7 @@ void CFacilitySearchPage::PlacePanes(int cx) {
   y += RectHeight(cap) + 2;
   list_.Move(RECT{tree.left, y, right, y + panes_.Lower()});
   // From 10 pixels below the top of the trees to where the list keeps 10.
-  splitter_.SetLimits(tree.top + searchpage::SplitPanes::kMinPane, tree.top + panes_.room - searchpage::SplitPanes::kMinPane);
+  splitter_.SetLimits(tree.top + SplitPanes::kMinPane, tree.top + panes_.room - SplitPanes::kMinPane);
 }
 
 void CFacilitySearchPage::StopTimer() { progress_.Stop(*this); }

@@ -25,7 +25,7 @@
 #include "app/service/search_records.h"
 #include "platform/component/global_memory.h"
 #include "app/search/page_controls.h"
-#include "app/search/splitter_bar.h"
+#include "app/ui/controls/splitter_bar.h"
 #include "app/ui/controls/skin_button.h"
 #include "app/ui/controls/skin_small_controls.h"
 #include "app/ui/dialogs/skin_dlg.h"
@@ -147,8 +147,8 @@ class CFacilitySearchPage : public CSkinDlg, public CSearchPage {
   searchpage::CCheckTree matchedView_, genreView_;
   searchpage::GenreTreeShow matchedShow_, genreShow_;
   CSkinStatic caption_, count_;
-  searchpage::CSplitterBar splitter_;
-  searchpage::SplitPanes panes_;  // the trees above the bar, the list below
+  CSplitterBar splitter_;
+  SplitPanes panes_;  // the trees above the bar, the list below
   CGridListBox list_;
   searchpage::ListShow listShow_;
   searchpage::WordComboShow words_;

@@ -247,7 +247,7 @@ void CNearPoiSearchPage::PlacePanes(int cx) {
   y += RectHeight(cap) + 2;
   resultView_.Move(RECT{tree.left, y, right, y + panes_.Lower()});
   // From 10 pixels below the top of the genre tree to where the result tree keeps 10.
-  splitter_.SetLimits(tree.top + searchpage::SplitPanes::kMinPane, tree.top + panes_.room - searchpage::SplitPanes::kMinPane);
+  splitter_.SetLimits(tree.top + SplitPanes::kMinPane, tree.top + panes_.room - SplitPanes::kMinPane);
 }
 
 void CNearPoiSearchPage::StopTimer() { progress_.Stop(*this); }

@@ -30,7 +30,7 @@
 #include "app/service/search_records.h"
 #include "platform/component/global_memory.h"
 #include "app/search/page_controls.h"
-#include "app/search/splitter_bar.h"
+#include "app/ui/controls/splitter_bar.h"
 #include "app/ui/controls/icon_tree.h"
 #include "app/ui/controls/skin_button.h"
 #include "app/ui/controls/skin_small_controls.h"
@@ -157,8 +157,8 @@ class CNearPoiSearchPage : public CSkinDlg, public CSearchPage {
   CSearchPalette& palette_;
   View view_;
   CSkinStatic methodCaption_, countUnit_, metreUnit_, caption_, count_;
-  searchpage::CSplitterBar splitter_;
-  searchpage::SplitPanes panes_;  // the genre tree above the bar, the result tree below
+  CSplitterBar splitter_;
+  SplitPanes panes_;  // the genre tree above the bar, the result tree below
   plat::ctl::ComboBox methodCombo_, valueCombo_;
   searchpage::CCheckTree genreView_;
   searchpage::GenreTreeShow genreShow_;

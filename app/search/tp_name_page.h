@@ -23,7 +23,7 @@
 #include "app/search/page_controls.h"
 #include "app/search/search_page.h"
 #include "app/search/search_page_util.h"
-#include "app/search/splitter_bar.h"
+#include "app/ui/controls/splitter_bar.h"
 #include "app/service/search_records.h"
 #include "app/ui/controls/skin_button.h"
 #include "app/ui/controls/skin_small_controls.h"
@@ -110,7 +110,7 @@ class CDodeZezeSearchPage : public CSkinDlg, public CSearchPage {
   void OnListingReply();
   // The controls show the view state.
   void Sync() override;
-  searchpage::CSplitterBar& Splitter() { return splitter_; }
+  CSplitterBar& Splitter() { return splitter_; }
   searchpage::CCheckTree& TreeControl(int tree) { return tree == tpname_ids::kMatchTree ? matchView_ : genreView_; }
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -156,8 +156,8 @@ class CDodeZezeSearchPage : public CSkinDlg, public CSearchPage {
   CSkinRadioButton facilityRadio_, businessRadio_, listRadio_;
   searchpage::CCheckTree matchView_, genreView_;
   searchpage::KindTreeShow matchShow_, genreShow_;
-  searchpage::CSplitterBar splitter_;
-  searchpage::SplitPanes panes_;  // the trees above the bar, the list below
+  CSplitterBar splitter_;
+  SplitPanes panes_;  // the trees above the bar, the list below
   CSkinStatic caption_, count_;
   CGridListBox list_;
   searchpage::ListShow listShow_;

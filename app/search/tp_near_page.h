@@ -24,7 +24,7 @@
 #include "app/search/page_controls.h"
 #include "app/search/search_page.h"
 #include "app/search/search_page_util.h"
-#include "app/search/splitter_bar.h"
+#include "app/ui/controls/splitter_bar.h"
 #include "app/service/search_records.h"
 #include "app/ui/controls/skin_button.h"
 #include "app/ui/controls/skin_small_controls.h"
@@ -108,7 +108,7 @@ class CDodeZezeNearSearchPage : public CSkinDlg, public CSearchPage {
   // The controls show the view state.
   void Sync() override;
   searchpage::CCheckTree& KindTreeControl() { return kindView_; }
-  searchpage::CSplitterBar& Splitter() { return splitter_; }
+  CSplitterBar& Splitter() { return splitter_; }
   plat::ctl::TreeView& ResultTreeControl() { return resultView_; }
   // The listing (branch, index) of a result tree item; {-1, -1} for a branch.
   std::pair<int, int> ResultOf(HTREEITEM item) const;
@@ -143,8 +143,8 @@ class CDodeZezeNearSearchPage : public CSkinDlg, public CSearchPage {
   CSearchPalette& palette_;
   View view_;
   CSkinStatic methodCaption_, countUnit_, metreUnit_, caption_, count_;
-  searchpage::CSplitterBar splitter_;
-  searchpage::SplitPanes panes_;  // the kind tree above the bar, the result tree below
+  CSplitterBar splitter_;
+  SplitPanes panes_;  // the kind tree above the bar, the result tree below
   plat::ctl::ComboBox methodCombo_, valueCombo_;
   searchpage::CCheckTree kindView_;
   searchpage::KindTreeShow kindShow_;

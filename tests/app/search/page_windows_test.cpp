@@ -350,7 +350,7 @@ TEST_F(PageWindowsTest, SplitterBarsMoveBetweenTheirPanes) {
   for (const Case& c : cases) {
     palette_->ShowPage(c.kind);
     plat::Window& page = *c.page;
-    auto& bar = dynamic_cast<searchpage::CSplitterBar&>(Item(page, c.bar));
+    auto& bar = dynamic_cast<CSplitterBar&>(Item(page, c.bar));
     auto rect = [&](plat::ctl::Control& control) { return searchpage::RectInParent(page, control); };
     // A separator a third of its template height, across the page.
     EXPECT_EQ(1, bar.separatorMode) << c.name;

@@ -431,7 +431,7 @@ TEST_F(TPWindowsTest, SplitterBarsDragWithinTheirLimitsAndResizeThePanes) {
     palette_->ShowPage(c.page);
     CSkinDlg& page = c.page == kPageTPName ? static_cast<CSkinDlg&>(*palette_->TPNamePage())
                                            : static_cast<CSkinDlg&>(*palette_->TPNearPage());
-    searchpage::CSplitterBar& bar = c.page == kPageTPName ? palette_->TPNamePage()->Splitter()
+    CSplitterBar& bar = c.page == kPageTPName ? palette_->TPNamePage()->Splitter()
                                                           : palette_->TPNearPage()->Splitter();
     auto rect = [&](plat::ctl::Control& control) { return searchpage::RectInParent(page, control); };
     auto& upper = Item(page, c.upper);
@@ -453,8 +453,8 @@ TEST_F(TPWindowsTest, SplitterBarsDragWithinTheirLimitsAndResizeThePanes) {
     EXPECT_EQ(upper0.bottom, rect(upper).bottom);
     plat::WindowImage shot;
     ASSERT_TRUE(plat::RenderWindow(page.Handle(), &shot));
-    EXPECT_EQ(searchpage::CSplitterBar::kLineColor, shot.Pixel(page.GetClientRect().right / 2, bar0.top - 30));
-    EXPECT_EQ(searchpage::CSplitterBar::kLineColor, shot.Pixel(2, bar0.top - 30));
+    EXPECT_EQ(CSplitterBar::kLineColor, shot.Pixel(page.GetClientRect().right / 2, bar0.top - 30));
+    EXPECT_EQ(CSplitterBar::kLineColor, shot.Pixel(2, bar0.top - 30));
     bar.SendMessage(WM_LBUTTONUP, 0, MakeLParam(20, -29));
     EXPECT_FALSE(bar.Dragging());
     EXPECT_EQ(bar0.top - 30, rect(bar).top);

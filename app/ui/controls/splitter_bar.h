@@ -1,5 +1,5 @@
-// The splitter bar of a search page: a bar between two panes that the user
-// drags up or down. Over the bar the cursor is the north-south sizing
+// The splitter bar of a palette page: a bar between two panes that the
+// user drags up or down. Over the bar the cursor is the north-south sizing
 // cursor; pressing the left button captures the mouse and a dark line as
 // thick as the bar follows it across the page within the limits; on
 // release the bar's owner gets the new top of the bar, clamped to the
@@ -17,8 +17,6 @@
 
 #include "app/ui/controls/skin_small_controls.h"
 #include "platform/window/window.h"
-
-namespace searchpage {
 
 class CSplitterBar : public CSkinStatic {
  public:
@@ -70,4 +68,3 @@ struct SplitPanes {
   int Lower() const { return room - upper; }
 };
 
-}  // namespace searchpage

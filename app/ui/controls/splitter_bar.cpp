@@ -1,12 +1,10 @@
-#include "app/search/splitter_bar.h"
+#include "app/ui/controls/splitter_bar.h"
 
 #include <algorithm>
 
 #include "platform/draw/dc.h"
 #include "platform/window/cursor.h"
 #include "platform/window/input.h"
-
-namespace searchpage {
 
 namespace {
 
@@ -95,4 +93,3 @@ void SplitPanes::SetUpper(int height) {
   upper = std::clamp(height, std::min(kMinPane, room / 2), std::max(room - kMinPane, room / 2));
 }
 
-}  // namespace searchpage
