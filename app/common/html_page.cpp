@@ -6,19 +6,6 @@
 
 namespace {
 
-// The lines of a text split at CR and LF; empty lines disappear.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
-      if (i > start) out.push_back(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return out;
-}
-
 bool Contains(std::string_view line, std::string_view what) { return line.find(what) != std::string_view::npos; }
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
@@ -32,6 +19,18 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> NonEmptyLines(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
+      if (i > start) out.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return out;
+}
 
 std::string HtmlEscape(std::string_view text) {
   std::string out;
@@ -94,7 +93,7 @@ std::string FillHtmlTemplate(std::string_view tpl, const std::function<bool(std:
       out += "\r\n";
     }
   };
-  for (std::string_view view : Lines(tpl)) {
+  for (std::string_view view : NonEmptyLines(tpl)) {
     std::string line(view);
     if (Contains(line, "$$")) {
       const bool filled = fill(line);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Text for an HTML page: &, <, >, " and ' escaped (a double-byte character
 // is never split, so its trail byte is never taken for one of them).
@@ -21,6 +22,9 @@ std::string HtmlText(std::string_view value);
 // True for an address that the program may put into a page as a link: one
 // beginning with "http://" or "https://" (any case).
 bool IsWebAddress(std::string_view address);
+
+// The lines of a text split at CR and LF; empty lines disappear.
+std::vector<std::string_view> NonEmptyLines(std::string_view text);
 
 // Every `from` in `line` replaced by `to` (the replacement is not searched).
 void ReplaceAll(std::string& line, std::string_view from, std::string_view to);

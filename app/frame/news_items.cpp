@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/common/html_page.h"
+
 namespace {
 
 constexpr std::string_view kUrlOpen = "<URL>", kUrlClose = "</URL>";
@@ -20,15 +22,6 @@ std::string_view Field(const char (&field)[N]) {
   return std::string_view(field, strnlen(field, N));
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -51,7 +44,7 @@ void SplitNewsBody(std::string_view body, std::string* kept, std::string* url) {
 }
 
 bool IsNewsWebAddress(std::string_view url) {
-  return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
+  return IsWebAddress(url);
 }
 
 std::string NewsContentHtml(std::string_view text) {

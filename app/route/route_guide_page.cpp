@@ -54,18 +54,6 @@ std::vector<std::string> BuiltInNames() {
           kDummy};
 }
 
-// The lines of a text split at CR and LF; empty lines disappear.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
-      if (i > start) out.push_back(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return out;
-}
 
 // A code of digits only, blanks around it allowed (no sign); very long
 // ones are kept by their last digits, which give the same index.
@@ -91,7 +79,7 @@ bool CServiceCodeTable::Load(const std::string& path) {
   if (!plat::fs::ReadFile(path, data)) return false;
   std::vector<std::pair<long, std::string>> entries;
   long largest = 0;
-  for (std::string_view line : Lines(data)) {
+  for (std::string_view line : NonEmptyLines(data)) {
     if (line.front() == '/' || line.front() == ';') continue;
     const std::size_t comma = line.find(',');
     if (comma == std::string_view::npos) continue;
