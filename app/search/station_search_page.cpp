@@ -522,6 +522,9 @@ void CStationSearchPage::SearchAround() {
 
 void CStationSearchPage::OnNearStationReply() {
   if (!TakeAnswer()) return;
+  // The stations an outside command asked for after its address or postal
+  // code: the command is done.
+  if (palette_.Host().IsOutsideCommandRunning()) palette_.Host().EndOutsideCommand();
   busy_ = 0;
   StopTimer();
   if (ReplyError()) return;

@@ -67,10 +67,14 @@ TEST_F(AddressOutsideTest, BestMatchNoMatchAndAFailedShow) {
 
 TEST_F(AddressOutsideTest, StationsFollowTheAddressWhenAsked) {
   host_.outside = true;
+  const int ends = host_.commandEnds;
   Run(9, "千代田"_sj, [&] { return !RequestsTo("NearEki").empty(); });
   EXPECT_EQ(1u, host_.shownOutside.size());
   EXPECT_EQ(0, palette_->StationFollowUp());
   EXPECT_EQ(kPageStation, palette_->CurrentKind());
+  // The stations' answer finishes the outside command, once.
+  ASSERT_TRUE(Pump([&] { return !host_.outside; }));
+  EXPECT_EQ(ends + 1, host_.commandEnds);
 }
 
 TEST_F(AddressOutsideTest, ServerErrorsAreShownOnlyForAnOutsideCommand) {
