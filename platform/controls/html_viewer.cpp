@@ -13,7 +13,6 @@
 
 #include <dlfcn.h>
 
-#include <deque>
 #include <string>
 #include <utility>
 
@@ -130,37 +129,15 @@ class HtmlViewer final : public BrowserView {
     return browser_ ? text::FromUtf8(browser_->toPlainText().toStdString()) : std::string();
   }
 
-  bool Print() override {
-    if (!browser_) return false;
-    QPrinter printer(QPrinter::HighResolution);
-    if (!print::ConfigureQtPrinter(printer)) return false;
-    browser_->document()->print(&printer);
-    return printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
-  }
+  bool Print() override { return browser_ && PrintPage([this](QPrinter* p) { return PaintOn(p); }); }
 
   bool PrintPreview() override {
-    if (!browser_) return false;
-    QPrinter printer(QPrinter::HighResolution);
-    if (!print::ConfigureQtPrinter(printer)) return false;
-    QTextDocument* doc = browser_->document();
-    if (PrintPreviewResponder& responder = PreviewResponder()) {
-      QPrintPreviewWidget preview(&printer);
-      QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [doc](QPrinter* p) { doc->print(p); });
-      preview.updatePreview();
-      if (!responder(preview.pageCount())) return false;
-      return Print();
-    }
-    QPrintPreviewDialog dialog(&printer, WidgetOf(Handle()));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [doc](QPrinter* p) { doc->print(p); });
-    return dialog.exec() == QDialog::Accepted;
+    return browser_ && PreviewPage(WidgetOf(Handle()), [this](QPrinter* p) { return PaintOn(p); });
   }
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
     if (msg == NavigateFinishedMessage()) {
-      if (finished_.empty()) return 0;
-      auto [location, ok] = std::move(finished_.front());
-      finished_.pop_front();
-      if (navigateFinished_) navigateFinished_(location, ok);
+      finished_.Deliver(navigateFinished_);
       return 0;
     }
     switch (msg) {
@@ -198,13 +175,18 @@ class HtmlViewer final : public BrowserView {
     browser_->document()->setBaseUrl(base);
     browser_->setHtml(html);
     location_ = std::move(location);
-    finished_.emplace_back(location_, true);
-    plat::PostMessage(Handle(), NavigateFinishedMessage(), 0, 0);
+    finished_.Post(Handle(), NavigateFinishedMessage(), location_, true);
+  }
+
+  bool PaintOn(QPrinter* printer) {
+    if (!browser_) return false;
+    browser_->document()->print(printer);
+    return true;
   }
 
   QPointer<QTextBrowser> browser_;
   std::string location_;
-  std::deque<std::pair<std::string, bool>> finished_;
+  NavigateFinishedQueue finished_;
 };
 
 }  // namespace
@@ -245,5 +227,39 @@ std::unique_ptr<BrowserView> CreateBrowserView(BrowserEngine engine) {
 void SetPrintPreviewResponder(PrintPreviewResponder responder) { PreviewResponder() = std::move(responder); }
 
 const PrintPreviewResponder& ActivePrintPreviewResponder() { return PreviewResponder(); }
+
+bool PrintPage(const std::function<bool(QPrinter*)>& paint) {
+  QPrinter printer(QPrinter::HighResolution);
+  if (!print::ConfigureQtPrinter(printer)) return false;
+  return paint(&printer) && printer.printerState() != QPrinter::Error &&
+         printer.printerState() != QPrinter::Aborted;
+}
+
+bool PreviewPage(QWidget* owner, const std::function<bool(QPrinter*)>& paint) {
+  QPrinter printer(QPrinter::HighResolution);
+  if (!print::ConfigureQtPrinter(printer)) return false;
+  if (const PrintPreviewResponder& responder = PreviewResponder()) {
+    QPrintPreviewWidget preview(&printer);
+    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&paint](QPrinter* p) { paint(p); });
+    preview.updatePreview();
+    if (!responder(preview.pageCount())) return false;
+    return PrintPage(paint);
+  }
+  QPrintPreviewDialog dialog(&printer, owner);
+  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&paint](QPrinter* p) { paint(p); });
+  return dialog.exec() == QDialog::Accepted;
+}
+
+void NavigateFinishedQueue::Post(HWND window, UINT message, std::string location, bool ok) {
+  reports_.emplace_back(std::move(location), ok);
+  plat::PostMessage(window, message, 0, 0);
+}
+
+void NavigateFinishedQueue::Deliver(const std::function<void(const std::string&, bool)>& callback) {
+  if (reports_.empty()) return;
+  auto [location, ok] = std::move(reports_.front());
+  reports_.pop_front();
+  if (callback) callback(location, ok);
+}
 
 }  // namespace plat::ctl

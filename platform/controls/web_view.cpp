@@ -12,8 +12,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTimer>
 #include <QUrl>
@@ -26,7 +24,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <deque>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -36,7 +33,6 @@
 #include "platform/controls/web_view_entry.h"
 #include "platform/fs/fs.h"
 #include "platform/messages/registered_message.h"
-#include "platform/print/qt_printer.h"
 #include "platform/text/text.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/qt_window.h"
@@ -178,36 +174,15 @@ class WebView final : public BrowserView {
     return text::FromUtf8(text.toStdString());
   }
 
-  bool Print() override {
-    if (!view_) return false;
-    QPrinter printer(QPrinter::HighResolution);
-    if (!print::ConfigureQtPrinter(printer)) return false;
-    return PrintOn(&printer) && printer.printerState() != QPrinter::Error &&
-           printer.printerState() != QPrinter::Aborted;
-  }
+  bool Print() override { return view_ && PrintPage([this](QPrinter* p) { return PrintOn(p); }); }
 
   bool PrintPreview() override {
-    if (!view_) return false;
-    QPrinter printer(QPrinter::HighResolution);
-    if (!print::ConfigureQtPrinter(printer)) return false;
-    if (const PrintPreviewResponder& responder = ActivePrintPreviewResponder()) {
-      QPrintPreviewWidget preview(&printer);
-      QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [this](QPrinter* p) { PrintOn(p); });
-      preview.updatePreview();
-      if (!responder(preview.pageCount())) return false;
-      return Print();
-    }
-    QPrintPreviewDialog dialog(&printer, WidgetOf(Handle()));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [this](QPrinter* p) { PrintOn(p); });
-    return dialog.exec() == QDialog::Accepted;
+    return view_ && PreviewPage(WidgetOf(Handle()), [this](QPrinter* p) { return PrintOn(p); });
   }
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
     if (msg == WebNavigateFinishedMessage()) {
-      if (finished_.empty()) return 0;
-      auto [location, ok] = std::move(finished_.front());
-      finished_.pop_front();
-      if (navigateFinished_) navigateFinished_(location, ok);
+      finished_.Deliver(navigateFinished_);
       return 0;
     }
     switch (msg) {
@@ -233,8 +208,8 @@ class WebView final : public BrowserView {
             return;
           if (page_) page_->AllowOwnLoad(false);
           // Reported through the control's queue, like the simple viewer.
-          finished_.emplace_back(location_, status == QWebEngineLoadingInfo::LoadSucceededStatus);
-          plat::PostMessage(Handle(), WebNavigateFinishedMessage(), 0, 0);
+          finished_.Post(Handle(), WebNavigateFinishedMessage(), location_,
+                         status == QWebEngineLoadingInfo::LoadSucceededStatus);
         });
         QObject::connect(view_, &QWebEngineView::urlChanged, view_, [this](const QUrl& url) {
           // A page that moved on (a redirect, a form) is the page shown.
@@ -282,7 +257,7 @@ class WebView final : public BrowserView {
   QPointer<QWebEngineView> view_;
   QPointer<WebPage> page_;
   std::string location_;
-  std::deque<std::pair<std::string, bool>> finished_;
+  NavigateFinishedQueue finished_;
 };
 
 }  // namespace
