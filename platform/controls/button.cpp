@@ -36,6 +36,7 @@ LRESULT Button::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case BM_CLICK:
+      if (!IsEnabled()) return 0;  // a disabled button cannot be clicked
       SendMessage(WM_LBUTTONDOWN, 0, 0);
       SendMessage(WM_LBUTTONUP, 0, 0);
       return 0;

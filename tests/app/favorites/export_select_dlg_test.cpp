@@ -148,6 +148,7 @@ TEST_F(ExportSelectTest, WithoutAnEnabledFormatNothingIsWritten) {
   plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
     auto& dlg = dynamic_cast<CExportSelectDlg&>(d);
     dlg.List().SetSel(0, true);
+    dlg.SendMessage(WM_COMMAND, MakeWParam(kExportList, LBN_SELCHANGE), static_cast<LPARAM>(dlg.List().Handle()));
     dlg.GetDlgItemControl(IDOK)->SendMessage(BM_CLICK, 0, 0);
     return IDCANCEL;
   });

@@ -68,6 +68,14 @@ TEST_F(ButtonTest, ClickMessageAndSpaceKeyClick) {
   EXPECT_NE(b.GetState() & BST_PUSHED, 0u);
   b.SendMessage(WM_KEYUP, VK_SPACE, 1);
   EXPECT_EQ(Clicks(7), 2);
+
+  // A disabled button is not clicked by the message either.
+  b.Enable(false);
+  b.SendMessage(BM_CLICK, 0, 0);
+  EXPECT_EQ(Clicks(7), 2);
+  b.Enable(true);
+  b.SendMessage(BM_CLICK, 0, 0);
+  EXPECT_EQ(Clicks(7), 3);
 }
 
 TEST_F(ButtonTest, AutomaticChecksAndRadioGroups) {
