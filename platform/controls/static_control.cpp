@@ -51,6 +51,8 @@ void Static::OnPaint(PaintContext& pc) {
   unsigned format = DT_LEFT;
   if (type == SS_CENTER) format = DT_CENTER;
   if (type == SS_RIGHT) format = DT_RIGHT;
+  // Left, centred and right-aligned texts break into lines at the width.
+  if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) format |= DT_WORDBREAK;
   RECT textRect = client;
   dc.DrawText(GetWindowText(), textRect, format);
 }

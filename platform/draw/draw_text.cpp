@@ -1,4 +1,6 @@
 // DrawText: lines of text placed in a rectangle.
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 #include <vector>
 
@@ -51,6 +53,42 @@ TextLine StripPrefix(const QString& text) {
   return line;
 }
 
+QString WithoutTrailingSpaces(const QString& text) {
+  qsizetype end = text.size();
+  while (end > 0 && text[end - 1].isSpace()) --end;
+  return text.left(end);
+}
+
+// The pieces of one line that fit `width` pixels, broken where the Unicode
+// line-break rules allow it (after a word's spaces, between Japanese
+// characters); spaces at a break are dropped. A piece with no break inside
+// that fits stays whole and overhangs, as a long word does.
+void WrapLine(const detail::FontData& font, const TextLine& line, int width, std::vector<TextLine>& out) {
+  QString rest = line.text;
+  int offset = 0;
+  while (true) {
+    qsizetype cut = rest.size();
+    if (detail::Advance(font, rest) > width) {
+      QTextBoundaryFinder finder(QTextBoundaryFinder::Line, rest);
+      qsizetype fits = -1, first = -1;
+      for (qsizetype at = finder.toNextBoundary(); at > 0 && at < rest.size(); at = finder.toNextBoundary()) {
+        if (first < 0) first = at;
+        if (detail::Advance(font, WithoutTrailingSpaces(rest.left(at))) > width) break;
+        fits = at;
+      }
+      if (fits > 0) cut = fits;
+      else if (first > 0) cut = first;
+    }
+    TextLine piece{WithoutTrailingSpaces(rest.left(cut)), -1, 0};
+    if (line.underline >= offset && line.underline < offset + piece.text.size()) piece.underline = line.underline - offset;
+    piece.width = detail::Advance(font, piece.text);
+    out.push_back(std::move(piece));
+    if (cut >= rest.size()) return;
+    offset += static_cast<int>(cut);
+    rest = rest.mid(cut);
+  }
+}
+
 }  // namespace
 
 int DC::DrawText(std::string_view text, RECT& rect, unsigned format) {
@@ -58,13 +96,17 @@ int DC::DrawText(std::string_view text, RECT& rect, unsigned format) {
   const detail::FontData* font = detail::Access::Data(d.CurrentFont());
   if (font == nullptr) return 0;
   std::vector<TextLine> lines;
-  int widest = 0;
+  const bool wrap = (format & (DT_WORDBREAK | DT_SINGLELINE)) == DT_WORDBREAK && rect.right > rect.left;
   for (const QString& raw : SplitLines(detail::Decode(text), (format & DT_SINGLELINE) != 0)) {
     TextLine line = (format & DT_NOPREFIX) ? TextLine{raw, -1, 0} : StripPrefix(raw);
     line.width = detail::Advance(*font, line.text);
-    widest = std::max(widest, line.width);
-    lines.push_back(std::move(line));
+    if (wrap && line.width > rect.right - rect.left)
+      WrapLine(*font, line, rect.right - rect.left, lines);
+    else
+      lines.push_back(std::move(line));
   }
+  int widest = 0;
+  for (const TextLine& line : lines) widest = std::max(widest, line.width);
   const int lineHeight = font->height;
   const int total = lineHeight * static_cast<int>(lines.size());
   if (format & DT_CALCRECT) {

@@ -5,6 +5,7 @@
 
 #include "platform/controls/static_control.h"
 #include "platform/controls/system_metrics.h"
+#include "platform/text/sjis_literal.h"
 #include "platform/window/input.h"
 #include "platform/window/qt_window.h"
 #include "platform/window/window_image.h"
@@ -14,6 +15,7 @@ namespace plat::testing {
 namespace {
 
 using ControlTest = ControlsTest;
+using namespace plat::literals;
 
 class SizeRecorder : public ctl::Control {
  public:
@@ -196,6 +198,26 @@ TEST_F(ControlTest, StaticsTakeTheColoursTheirParentAnswers) {
   plain.Invalidate(true);
   ASSERT_TRUE(RenderWindow(parent.Handle(), &image));
   EXPECT_EQ(image.Pixel(90, 10), RGB(0, 128, 0));
+}
+
+TEST_F(ControlTest, StaticTextBreaksIntoLinesAtItsWidth) {
+  ParentWindow parent;
+  ASSERT_TRUE(parent.CreateEx(0, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100}, 0, 0));
+  // Far wider than the control on one line: the rest goes to the lines below.
+  ctl::Static text;
+  ASSERT_TRUE(text.Create("このプログラムはデバッグ情報を取得するプログラムです。終了後実行して下さい。"_sj, WS_VISIBLE,
+                          RECT{0, 0, 120, 80}, parent.Handle()));
+  WindowImage image;
+  ASSERT_TRUE(RenderWindow(parent.Handle(), &image));
+  const COLORREF face = ctl::GetSysColor(COLOR_BTNFACE);
+  const auto inkBetween = [&](int top, int bottom) {
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < 120; ++x)
+        if (image.Pixel(x, y) != face) return true;
+    return false;
+  };
+  EXPECT_TRUE(inkBetween(0, 20));
+  EXPECT_TRUE(inkBetween(30, 80));
 }
 
 }  // namespace

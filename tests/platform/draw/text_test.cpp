@@ -178,6 +178,40 @@ TEST(Text, DrawTextPlacesAndMeasures) {
   for (int y = 80; y < 100; ++y) EXPECT_EQ(c.At(8, y), kWhite);  // clipped at the right edge
 }
 
+TEST(Text, DrawTextWordBreakWrapsAtTheWidth) {
+  Canvas c(200, 200);
+  c.dc->SelectFont(Gothic(-20));  // full-width characters 20 pixels, half-width 10
+  const int line = c.dc->GetTextMetrics().height;
+  const struct {
+    const char* text;
+    int width;
+    int lines;
+    int widest;
+  } cases[] = {
+      {"地図テスト地図"_sj, 60, 3, 60},  // Japanese text breaks between characters
+      {"AB CD EF", 50, 2, 50},           // words: "AB CD" / "EF", the space at the break dropped
+      {"ABCDEFG H", 30, 2, 70},          // a word wider than the line stays whole
+      {"AB\r\nCD EF", 30, 3, 20},        // line breaks first, then the width
+      {"AB CD", 200, 1, 50},             // fits: one line
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.text);
+    RECT calc{10, 0, 10 + k.width, 0};
+    EXPECT_EQ(c.dc->DrawText(k.text, calc, DT_CALCRECT | DT_WORDBREAK), k.lines * line);
+    EXPECT_EQ(calc.right - calc.left, k.widest);
+  }
+  RECT single{0, 0, 60, 0};
+  EXPECT_EQ(c.dc->DrawText("地図テスト地図"_sj, single, DT_CALCRECT | DT_WORDBREAK | DT_SINGLELINE), line);
+
+  // Drawn: the second line's ink lies below the first, inside the rectangle.
+  c.dc->SetBkMode(TRANSPARENT);
+  RECT box{0, 0, 60, 200};
+  c.dc->DrawText("地図テスト地図"_sj, box, DT_LEFT | DT_WORDBREAK);
+  const RECT ink = InkBox(c, kWhite);
+  EXPECT_LE(ink.right, 60);
+  EXPECT_GT(ink.bottom, 2 * line);
+}
+
 TEST(Text, DrawingThreadsWithTheirOwnDcs) {
   auto render = [] {
     Canvas c(160, 40);
