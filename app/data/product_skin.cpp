@@ -162,6 +162,19 @@ std::string Hex(COLORREF c) {
                 static_cast<unsigned>((c >> 8) & 0xFF), static_cast<unsigned>((c >> 16) & 0xFF));
   return text;
 }
+// A text as element content: the markup characters escaped.
+std::string XmlText(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c; break;
+    }
+  }
+  return out;
+}
 std::string El(const std::string& name, const std::string& value) { return "<" + name + ">" + value + "</" + name + ">"; }
 
 std::string ThreeD(COLORREF hi, COLORREF light, COLORREF shadow, COLORREF dark) {
@@ -176,7 +189,7 @@ std::string TextColours(COLORREF normal, COLORREF selected, COLORREF disabled) {
 
 }  // namespace
 
-bool WriteProductSkin(std::string_view folder, std::string* error) {
+bool WriteProductSkin(std::string_view folder, std::string* error, std::string_view webPage) {
   Writer out{std::string(folder), error};
   if (!plat::fs::MakeDirectories(out.folder)) {
     if (error != nullptr) *error = "cannot create the folder " + out.folder;
@@ -237,7 +250,8 @@ bool WriteProductSkin(std::string_view folder, std::string* error) {
   }
 
   // The frame's buttons: the command row, laid out from the labels' widths,
-  // and the title row's member page and window buttons (kept at the right).
+  // and the title row's web page, browser palette, add-on page, member
+  // page and window buttons (kept at the right).
   std::vector<FrameButton> buttons;
   {
     const struct {
@@ -253,6 +267,9 @@ bool WriteProductSkin(std::string_view folder, std::string* error) {
       x += w + 2;
     }
     const int right = kWidth - kEdge;
+    buttons.push_back({47, "Webページ"_sj, right - 528, 3, 72, 20, 1, 0});
+    buttons.push_back({53, "ブラウザ"_sj, right - 452, 3, 72, 20, 1, 0});
+    buttons.push_back({54, "アドオン"_sj, right - 376, 3, 72, 20, 1, 0});
     buttons.push_back({6, "会員ページ"_sj, right - 300, 3, 72, 20, 1, 0});
     buttons.push_back({50, "", right - 70, 3, 22, 20, 1, 1});
     buttons.push_back({51, "", right - 46, 3, 22, 20, 1, 2});
@@ -266,7 +283,10 @@ bool WriteProductSkin(std::string_view folder, std::string* error) {
     buttonXml += El("Vn_BmpButton", El("Vn_ボタン表示位置"_sj, El("Vn_ボタンX座標"_sj, Num(b.x)) + El("Vn_ボタンY座標"_sj, Num(b.y))) +
                                         El("Vn_ボタンサイズ"_sj, El("Vn_ボタン幅"_sj, Num(b.w)) + El("Vn_ボタン高さ"_sj, Num(b.h))) +
                                         El("Vn_ボタン画像ファイル"_sj, file) + El("Vn_ボタンFIX"_sj, Num(b.fixX)) +
-                                        El("Vn_ボタンAction"_sj, Num(b.action)));
+                                        El("Vn_ボタンAction"_sj, Num(b.action)) +
+                                        ((b.action == 47 || b.action == 53) && !webPage.empty()
+                                             ? El("Vn_ボタンAddon"_sj, XmlText(webPage))
+                                             : std::string()));
   }
   xml += El("Vn_BmpBtnList", buttonXml);
 

@@ -1,9 +1,10 @@
 // The program's own skin, drawn in code: a dark frame with a title row
-// (title, member page, the online/offline indicator and switch, minimise,
-// maximise and quit) and a row of labelled command buttons, the one-click
-// bar's background and tool buttons, the zoom bar's buttons, the print
-// preview's buttons and the three phone-directory tab faces, with light
-// dialog colours. Its base window size is 800 x 600.
+// (title, web page, browser palette and add-on page buttons, member page,
+// the online/offline indicator and switch, minimise, maximise and quit)
+// and a row of labelled command buttons, the one-click bar's background
+// and tool buttons, the zoom bar's buttons, the print preview's buttons
+// and the three phone-directory tab faces, with light dialog colours. Its
+// base window size is 800 x 600.
 #pragma once
 
 #include <string>
@@ -16,9 +17,12 @@ namespace pndata {
 inline constexpr char kProductSkinName[] = "Cool Black";
 
 // Writes "Vn-XML.xml" and every picture it names into `folder` (created
-// when missing), each file replaced atomically. False with a message in
-// *error on the first failure. Needs the plat::Application (labels are
-// drawn with fonts).
-bool WriteProductSkin(std::string_view folder, std::string* error);
+// when missing), each file replaced atomically. `webPage` is the address
+// the web page button (action 47) and the browser palette button (53)
+// open; empty leaves them without one (the browser button is then kept
+// disabled). The add-on page button (54) gets its address only while the
+// program runs. False with a message in *error on the first failure.
+// Needs the plat::Application (labels are drawn with fonts).
+bool WriteProductSkin(std::string_view folder, std::string* error, std::string_view webPage = {});
 
 }  // namespace pndata

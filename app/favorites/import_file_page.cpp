@@ -164,6 +164,7 @@ void CImportFilePage::Fetch(int start, int n, std::vector<tagSIMPORTLISTDATA>* o
   }
 }
 
-void CImportFilePage::LayoutTop(int cx, int listBottom) {
-  LayoutTreeAndList(tree_, splitter_, cx, listBottom);
+// The tree keeps its height; the list takes the page's height change.
+void CImportFilePage::LayoutList(int cx, int listBottom) {
+  splitter_.LayoutPanes(5, cx - 5, 0, cx, listBottom, false);
 }

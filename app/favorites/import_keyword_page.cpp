@@ -258,6 +258,7 @@ bool CImportKeywordPage::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CImportListPage::OnCommand(wParam, lParam);
 }
 
-void CImportKeywordPage::LayoutTop(int cx, int listBottom) {
-  LayoutTreeAndList(tree_, splitter_, cx, listBottom);
+// Tree and list share the page's height change.
+void CImportKeywordPage::LayoutList(int cx, int listBottom) {
+  splitter_.LayoutPanes(5, cx - 5, 0, cx, listBottom, true);
 }

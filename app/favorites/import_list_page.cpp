@@ -339,15 +339,9 @@ LRESULT CImportListPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   return CSkinDlg::WindowProc(msg, wParam, lParam);
 }
 
-void CImportListPage::LayoutTreeAndList(plat::ctl::Control& tree, plat::ctl::Control& splitter, int cx,
-                                        int listBottom) {
-  const RECT tr = tree.GetWindowRect();
-  const POINT tp = ScreenToClient(POINT{tr.left, tr.top});
+void CImportListPage::LayoutList(int cx, int listBottom) {
   const RECT lr = list_.GetWindowRect();
   const POINT lp = ScreenToClient(POINT{lr.left, lr.top});
-  const int split = lp.y - 10;
-  tree.MoveWindow(RECT{5, tp.y, cx - 5, split});
-  splitter.MoveWindow(RECT{0, split + 2, cx, split + 7});
   list_.MoveWindow(RECT{5, lp.y, cx - 5, listBottom});
 }
 
@@ -361,10 +355,7 @@ void CImportListPage::Layout(int cx, int cy) {
     const RECT r = c.GetWindowRect();
     return r.right - r.left;
   };
-  const int labelH = height(caption_);
-  const int labelTop = cy - 5 - labelH;
-  caption_.MoveWindow(RECT{5, labelTop, 5 + (cx - 10) / 2, labelTop + labelH});
-  countText_.MoveWindow(RECT{5 + (cx - 10) / 2, labelTop, cx - 5, labelTop + labelH});
+  const int labelTop = LayoutResultTexts(caption_, countText_, cx, cy);
   const int rowH = height(prev_);
   const int rowTop = labelTop - 10 - rowH;
   int x = 5;
@@ -373,9 +364,7 @@ void CImportListPage::Layout(int cx, int cy) {
     c->MoveWindow(RECT{x, rowTop, x + w, rowTop + rowH});
     x += w + 3;
   }
-  const RECT lr = list_.GetWindowRect();
-  const POINT lp = ScreenToClient(POINT{lr.left, lr.top});
-  list_.MoveWindow(RECT{5, lp.y, cx - 5, rowTop - 5});
+  LayoutList(cx, rowTop - 5);
   LayoutTop(cx, rowTop - 5);
 }
 

@@ -106,9 +106,10 @@ class CImportListPage : public CSkinDlg {
   // Lays the controls above the paging row out; `listBottom` is where the
   // list ends.
   virtual void LayoutTop(int /*cx*/, int /*listBottom*/) {}
-  // LayoutTop of a page with a tree above the list: the tree keeps its top
-  // and ends at the splitter, 10 pixels above the list's top.
-  void LayoutTreeAndList(plat::ctl::Control& tree, plat::ctl::Control& splitter, int cx, int listBottom);
+  // Lays the list out, as wide as the page less 10 pixels and ending at
+  // `listBottom`; the pages with a tree above the list lay both out with
+  // their splitter bar (CPaneSplitterBar::LayoutPanes).
+  virtual void LayoutList(int cx, int listBottom);
 
   void DropRows();
   // The record of a row (null for a message row or a bad index).
@@ -195,7 +196,7 @@ class CImportFilePage : public CImportListPage {
  protected:
   bool OnInitDialog() override;
   void Fetch(int start, int n, std::vector<tagSIMPORTLISTDATA>* out, int* total) override;
-  void LayoutTop(int cx, int listBottom) override;
+  void LayoutList(int cx, int listBottom) override;
 
  private:
   void SetOpened(HTREEITEM item, bool opened);
@@ -239,7 +240,7 @@ class CImportKeywordPage : public CImportListPage {
   void Fetch(int start, int n, std::vector<tagSIMPORTLISTDATA>* out, int* total) override;
   void UpdateCountTexts() override;
   void AfterFill(int rows) override;
-  void LayoutTop(int cx, int listBottom) override;
+  void LayoutList(int cx, int listBottom) override;
 
  private:
   void FillGenreTree(int groups);

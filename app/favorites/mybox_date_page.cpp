@@ -207,12 +207,8 @@ LRESULT CMyBoxDatePage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void CMyBoxDatePage::Layout(int cx, int cy) {
   if (list_.Handle() == 0) return;
-  const RECT cap = caption_.GetWindowRect();
-  const int labelH = cap.bottom - cap.top;
-  const int labelTop = cy - 5 - labelH;
+  const int textTop = LayoutResultTexts(caption_, count_, cx, cy);
   const RECT lr = list_.GetWindowRect();
   const POINT lp = ScreenToClient(POINT{lr.left, lr.top});
-  list_.MoveWindow(RECT{5, lp.y, cx - 5, labelTop - 2});
-  caption_.MoveWindow(RECT{5, labelTop, 5 + (cx - 10) / 2, labelTop + labelH});
-  count_.MoveWindow(RECT{5 + (cx - 10) / 2, labelTop, cx - 5, labelTop + labelH});
+  list_.MoveWindow(RECT{5, lp.y, cx - 5, textTop - 2});
 }

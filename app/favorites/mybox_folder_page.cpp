@@ -345,6 +345,12 @@ bool CMyBoxFolderPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CMyBoxFolderPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_SIZE) {
+    const LRESULT r = CSkinDlg::WindowProc(msg, wParam, lParam);
+    const int cx = LoWord(static_cast<WPARAM>(lParam)), cy = HiWord(static_cast<WPARAM>(lParam));
+    if (cx > 0 && cy > 0) Layout(cx, cy);
+    return r;
+  }
   if (msg == WM_NOTIFY) {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
     if (hdr != nullptr && hdr->idFrom == static_cast<UINT_PTR>(kFolderTree)) {
@@ -356,4 +362,14 @@ LRESULT CMyBoxFolderPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
   }
   return CSkinDlg::WindowProc(msg, wParam, lParam);
+}
+
+// The caption at the top; the tree, the bar and the list below it share
+// the page's height; the result texts at the bottom.
+void CMyBoxFolderPage::Layout(int cx, int cy) {
+  if (list_.Handle() == 0) return;
+  MoveControlTop(*this, caption_, 5);
+  MoveControlTop(*this, latest_, 2);
+  const int textTop = LayoutResultTexts(result_, count_, cx, cy);
+  splitter_.LayoutPanes(5, cx - 5, 0, cx, textTop - 2, true);
 }

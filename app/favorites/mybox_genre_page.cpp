@@ -208,12 +208,8 @@ LRESULT CMyBoxGenrePage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void CMyBoxGenrePage::Layout(int cx, int cy) {
   if (list_.Handle() == 0) return;
-  const RECT cap = result_.GetWindowRect();
-  const int labelH = cap.bottom - cap.top;
-  const int labelTop = cy - 5 - labelH;
-  const RECT lr = list_.GetWindowRect();
-  const POINT lp = ScreenToClient(POINT{lr.left, lr.top});
-  list_.MoveWindow(RECT{5, lp.y, cx - 5, labelTop - 2});
-  result_.MoveWindow(RECT{5, labelTop, 5 + (cx - 10) / 2, labelTop + labelH});
-  count_.MoveWindow(RECT{5 + (cx - 10) / 2, labelTop, cx - 5, labelTop + labelH});
+  MoveControlTop(*this, caption_, 5);
+  MoveControlTop(*this, latest_, 2);
+  const int textTop = LayoutResultTexts(result_, count_, cx, cy);
+  splitter_.LayoutPanes(5, cx - 5, 0, cx, textTop - 2, true);
 }

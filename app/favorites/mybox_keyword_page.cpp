@@ -273,3 +273,22 @@ bool CMyBoxKeywordPage::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
   return CSkinDlg::OnCommand(wParam, lParam);
 }
+
+LRESULT CMyBoxKeywordPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_SIZE) {
+    const LRESULT r = CSkinDlg::WindowProc(msg, wParam, lParam);
+    const int cx = LoWord(static_cast<WPARAM>(lParam)), cy = HiWord(static_cast<WPARAM>(lParam));
+    if (cx > 0 && cy > 0) Layout(cx, cy);
+    return r;
+  }
+  return CSkinDlg::WindowProc(msg, wParam, lParam);
+}
+
+// The caption and keyword rows stay at the top; the tree, the bar and the
+// list below them share the page's height, all as wide as the page less 10
+// pixels; the result texts at the bottom.
+void CMyBoxKeywordPage::Layout(int cx, int cy) {
+  if (list_.Handle() == 0) return;
+  const int textTop = LayoutResultTexts(result_, count_, cx, cy);
+  splitter_.LayoutPanes(5, cx - 5, 5, cx - 5, textTop - 2, true);
+}

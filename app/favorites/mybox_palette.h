@@ -164,6 +164,12 @@ std::string ReduceKeyword(std::string_view text);
 // The row text of a result: "%s  %d/%d\r\n  %s" with the title, the month
 // and day of the update stamp, and the comment.
 std::string MyBoxResultRowText(const tagSMYBOXDATA& record);
+// Places a page's result caption and count text side by side across the
+// page's width less 10 pixels, their bottoms 5 pixels above the bottom of
+// a page cy high; returns their top.
+int LayoutResultTexts(plat::ctl::Control& caption, plat::ctl::Control& count, int cx, int cy);
+// Moves a control of `page` to `top`, keeping its left edge and size.
+void MoveControlTop(const plat::Window& page, plat::ctl::Control& control, int top);
 
 class CMyBoxPalette;
 
@@ -239,6 +245,7 @@ class CMyBoxFolderPage : public CSkinDlg {
   void OpenNode(HTREEITEM node);
   void ReloadSubtree(HTREEITEM node);
   void ResetList();
+  void Layout(int cx, int cy);
 
   CMyBoxPalette& palette_;
   CMyBoxStateTree tree_;
@@ -393,10 +400,12 @@ class CMyBoxKeywordPage : public CSkinDlg {
   bool OnInitDialog() override;
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   bool PreTranslateMessage(plat::ctl::MSG& msg) override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   void UncheckAll();
   void FillHistory();
+  void Layout(int cx, int cy);
 
   CMyBoxPalette& palette_;
   CSkinStatic caption_, result_, count_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/favorites/mybox_palette.h"
+
 CPaneSplitterBar::CPaneSplitterBar() {
   onMoved = [this](int top) { MoveTo(top); };
 }
@@ -44,4 +46,21 @@ void CPaneSplitterBar::MoveTo(int top) {
   plat::ctl::MoveWindow(Handle(), bar, true);
   plat::ctl::MoveWindow(lower_->Handle(), lower, true);
   if (plat::Window* page = plat::Window::FromHandle(Parent())) page->Invalidate(true);
+}
+
+void CPaneSplitterBar::LayoutPanes(int paneLeft, int paneRight, int barLeft, int barRight, int lowerBottom,
+                                   bool share) {
+  if (upper_ == nullptr || lower_ == nullptr || upper_->Handle() == 0 || lower_->Handle() == 0) return;
+  const RECT bar = InPage(*this), upper = InPage(*upper_), lower = InPage(*lower_);
+  const int grown = lowerBottom - lower.bottom;
+  const int toUpper = share && laidOut_ ? grown / 2 : 0;
+  int upperH = upper.bottom - upper.top + toUpper;
+  int lowerH = lower.bottom - lower.top + grown - toUpper;
+  CMyBoxPalette::BalancePaneHeights(&upperH, &lowerH);
+  const int barTop = upper.top + upperH + (bar.top - upper.bottom);
+  const int lowerTop = barTop + (lower.top - bar.top);
+  plat::ctl::MoveWindow(upper_->Handle(), RECT{paneLeft, upper.top, paneRight, upper.top + upperH}, true);
+  plat::ctl::MoveWindow(Handle(), RECT{barLeft, barTop, barRight, barTop + (bar.bottom - bar.top)}, true);
+  plat::ctl::MoveWindow(lower_->Handle(), RECT{paneLeft, lowerTop, paneRight, lowerTop + lowerH}, true);
+  laidOut_ = true;
 }

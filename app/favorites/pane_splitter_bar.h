@@ -27,6 +27,16 @@ class CPaneSplitterBar : public CSplitterBar {
   // pane's bottom (page coordinates).
   static int ClampTop(int wanted, int upperTop, int lowerBottom);
 
+  // Lays the panes and the bar out again when the page was resized: the
+  // panes span [paneLeft, paneRight), the bar [barLeft, barRight); the
+  // upper pane keeps its top and the gaps between pane, bar and pane stay.
+  // The lower pane is to end at lowerBottom: with `share` the change of
+  // its bottom is shared, half (rounded toward zero) to the upper pane and
+  // the rest to the lower one; without it, and on the first layout (the
+  // page had no earlier size), the lower pane takes all of it. Each pane
+  // keeps at least kMinPane pixels (CMyBoxPalette::BalancePaneHeights).
+  void LayoutPanes(int paneLeft, int paneRight, int barLeft, int barRight, int lowerBottom, bool share);
+
  protected:
   void OnLButtonDown(UINT flags, POINT p) override;
 
@@ -37,4 +47,5 @@ class CPaneSplitterBar : public CSplitterBar {
 
   plat::Window* upper_ = nullptr;
   plat::Window* lower_ = nullptr;
+  bool laidOut_ = false;
 };

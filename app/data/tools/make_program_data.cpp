@@ -1,8 +1,9 @@
 // make_program_data: writes the program's own data into an install folder:
 // the product skin into <install>/Skin/<name> and the program's icons into
-// the program folder <install>/Bin (its "Res" table).
+// the program folder <install>/Bin (its "Res" table). The optional web page
+// address is what the skin's web page and browser palette buttons open.
 //
-//   make_program_data <install folder>
+//   make_program_data <install folder> [web page address]
 #include <stdlib.h>
 
 #include <cstdio>
@@ -15,8 +16,8 @@
 #include "platform/window/message_loop.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2 || argv[1][0] == '\0') {
-    std::fprintf(stderr, "usage: make_program_data <install folder>\n");
+  if (argc < 2 || argc > 3 || argv[1][0] == '\0') {
+    std::fprintf(stderr, "usage: make_program_data <install folder> [web page address]\n");
     return 2;
   }
   // Drawing needs no screen.
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
   const std::string install = plat::fs::FromNative(argv[1]);
   std::string error;
   const std::string skin = plat::fs::Join(plat::fs::Join(install, "Skin"), pndata::kProductSkinName);
-  if (!pndata::WriteProductSkin(skin, &error) ||
+  const std::string webPage = argc == 3 ? argv[2] : "";
+  if (!pndata::WriteProductSkin(skin, &error, webPage) ||
       !pndata::WriteProgramIcons(plat::fs::Join(install, "Bin"), &error) ||
       !pndata::WriteTelopMarks(plat::fs::Join(install, "Bin"), &error)) {
     std::fprintf(stderr, "make_program_data: %s\n", error.c_str());

@@ -3,6 +3,7 @@
 // dialog draws them.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,10 +22,10 @@ namespace {
 
 class ProgramDataTest : public uitest::UiTest {
  protected:
-  std::string WriteSkin() {
+  std::string WriteSkin(std::string_view webPage = {}) {
     const std::string folder = Folder(std::string("Skin/") + pndata::kProductSkinName);
     std::string error;
-    EXPECT_TRUE(pndata::WriteProductSkin(folder, &error)) << error;
+    EXPECT_TRUE(pndata::WriteProductSkin(folder, &error, webPage)) << error;
     return folder;
   }
   void WriteIcons() {
@@ -89,7 +90,7 @@ TEST_F(ProgramDataTest, ProductSkinLoadsWithEveryPictureItNames) {
   };
   checkButtons(skin.buttons, skin.sizeX, skin.sizeY, "frame button");
   checkButtons(skin.toolButtons, skin.toolBarWidth, skin.toolBarHeight, "tool button");
-  for (int action : {1, 2, 3, 4, 5, 6, 7, 8, 9, 31, 33, 34, 48, 49, 50, 51, 52}) {
+  for (int action : {1, 2, 3, 4, 5, 6, 7, 8, 9, 31, 33, 34, 47, 48, 49, 50, 51, 52, 53, 54}) {
     EXPECT_EQ(skin.HasButtonAction(action), 1) << action;
   }
   std::set<int> tools;
@@ -105,6 +106,25 @@ TEST_F(ProgramDataTest, ProductSkinLoadsWithEveryPictureItNames) {
     EXPECT_FALSE(Overlap(r, sw)) << b->actionId;
   }
   EXPECT_TRUE(Inside(sw, skin.sizeX, skin.sizeY));
+}
+
+// The web page and browser palette buttons open the address the skin was
+// written with, the markup in it escaped; the add-on page button gets its
+// address only while the program runs.
+TEST_F(ProgramDataTest, BrowserButtonsOpenTheGivenPage) {
+  const std::string page = "http://127.0.0.1:8080/navi/start.html?uid=&lon=&lat=";
+  for (const std::string& given : {page, std::string()}) {
+    SCOPED_TRACE(given);
+    CSkinData skin;
+    ASSERT_EQ(skin.LoadSkin(WriteSkin(given).c_str()), 0);
+    std::map<int, std::string> addons;
+    for (const auto& b : skin.buttons) addons[b->actionId] = b->addon;
+    EXPECT_EQ(addons.count(47), 1u);
+    EXPECT_EQ(addons[47], given);
+    EXPECT_EQ(addons[53], given);
+    EXPECT_EQ(addons.count(54), 1u);
+    EXPECT_EQ(addons[54], "");
+  }
 }
 
 TEST_F(ProgramDataTest, ProductFrameIsOpaqueExceptItsRoundedCorners) {

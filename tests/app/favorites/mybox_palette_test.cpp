@@ -593,6 +593,87 @@ TEST_F(MyBoxPaletteTest, DraggingTheSplitterBarSharesTheHeightBetweenTreeAndList
   }
 }
 
+// Resizing the palette lays every page out again: the panes take the page's
+// width less 10 pixels, the result texts stay 5 pixels above its bottom, and
+// a height change goes to the list alone or is shared between tree and list
+// (half to the tree, rounded toward zero), neither pane lower than 10 pixels.
+TEST_F(MyBoxPaletteTest, ResizingThePaletteLaysEveryPageOutToItsSize) {
+  enum Share { kListOnly, kHalves };
+  struct PageCase {
+    const char* name;
+    plat::Window* page;
+    int treeId, listId;
+    Share share;
+    bool barSpansPage;
+  };
+  const PageCase cases[] = {
+      {"folder", palette_->FolderPage(), kFolderTree, kFolderList, kHalves, true},
+      {"genre", palette_->GenrePage(), kGenreTree, kGenreList, kHalves, true},
+      {"keyword", palette_->KeywordPage(), kKeywordTree, kKeywordList, kHalves, false},
+      {"date", palette_->DatePage(), 0, kDateList, kListOnly, false},
+      {"imported file", palette_->FilePage(), import_ids::kFileTree, import_ids::kList, kListOnly, true},
+      {"imported date", palette_->ImportDatePage(), 0, import_ids::kList, kListOnly, false},
+      {"imported keyword", palette_->ImportKeywordPage(), import_ids::kGenreTree, import_ids::kKeywordList, kHalves,
+       true},
+  };
+  struct Layout {
+    RECT client, tree, bar, list, caption, count;
+  };
+  auto measure = [](plat::Window& page, int treeId, int listId) {
+    auto inPage = [&](int id) {
+      const HWND w = plat::ctl::FindChildById(page, id);
+      if (w == 0) return RECT{};
+      const RECT r = plat::ctl::GetWindowRect(w);
+      const POINT a = page.ScreenToClient(POINT{r.left, r.top});
+      const POINT b = page.ScreenToClient(POINT{r.right, r.bottom});
+      return RECT{a.x, a.y, b.x, b.y};
+    };
+    return Layout{page.GetClientRect(), treeId != 0 ? inPage(treeId) : RECT{}, treeId != 0 ? inPage(kSplitter) : RECT{},
+                  inPage(listId), inPage(kResultCaption), inPage(kResultCount)};
+  };
+  // Grown wider and higher, then lower than at the start, then far too low.
+  for (const RECT size : {RECT{0, 0, 410, 760}, RECT{0, 0, 330, 520}, RECT{0, 0, 300, 280}}) {
+    std::vector<Layout> before;
+    for (const PageCase& c : cases) before.push_back(measure(*c.page, c.treeId, c.listId));
+    palette_->MoveWindow(size);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const PageCase& c = cases[i];
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(size.right) + "x" + std::to_string(size.bottom));
+      const Layout was = before[i], now = measure(*c.page, c.treeId, c.listId);
+      const int cx = now.client.right, cy = now.client.bottom;
+      ASSERT_GT(cx, 200);
+      EXPECT_EQ(now.list.left, 5);
+      EXPECT_EQ(now.list.right, cx - 5);
+      EXPECT_EQ(now.caption.bottom, cy - 5);
+      EXPECT_EQ(now.count.bottom, cy - 5);
+      EXPECT_LE(now.count.right, cx - 5);
+      EXPECT_LT(now.list.bottom, now.caption.top);
+      const int grown = cy - was.client.bottom;
+      const int treeH = now.tree.bottom - now.tree.top, listH = now.list.bottom - now.list.top;
+      const int treeWas = was.tree.bottom - was.tree.top, listWas = was.list.bottom - was.list.top;
+      if (c.treeId == 0) {
+        EXPECT_EQ(listH, listWas + grown);
+        continue;
+      }
+      EXPECT_EQ(now.tree.left, 5);
+      EXPECT_EQ(now.tree.right, cx - 5);
+      EXPECT_EQ(now.bar.left, c.barSpansPage ? 0 : 5);
+      EXPECT_EQ(now.bar.right, c.barSpansPage ? cx : cx - 5);
+      EXPECT_EQ(now.tree.top, was.tree.top);
+      EXPECT_EQ(now.bar.top - now.tree.bottom, was.bar.top - was.tree.bottom);
+      EXPECT_EQ(now.list.top - now.bar.top, was.list.top - was.bar.top);
+      const int toTree = c.share == kHalves ? grown / 2 : 0;
+      if (treeWas + toTree >= 10 && listWas + grown - toTree >= 10) {
+        EXPECT_EQ(treeH, treeWas + toTree);
+        EXPECT_EQ(listH, listWas + grown - toTree);
+      } else {
+        EXPECT_GE(treeH, 10);
+        EXPECT_GE(listH, 10);
+      }
+    }
+  }
+}
+
 TEST(MyBoxPaletteRules, SplitterBarStaysTenPixelsInsideThePanes) {
   const struct {
     int wanted, upperTop, lowerBottom, top;
