@@ -7,6 +7,7 @@
 
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/import_pages.h"
+#include "app/favorites/page_layout.h"
 #include "app/ui/dialogs/dialog_styles.h"
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/dialog_template.h"
@@ -330,12 +331,7 @@ bool CImportListPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CImportListPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_SIZE) {
-    const LRESULT r = CSkinDlg::WindowProc(msg, wParam, lParam);
-    const int cx = LoWord(static_cast<WPARAM>(lParam)), cy = HiWord(static_cast<WPARAM>(lParam));
-    if (cx > 0 && cy > 0) Layout(cx, cy);
-    return r;
-  }
+  if (msg == WM_SIZE) return SizePage(*this, wParam, lParam, [this](int cx, int cy) { Layout(cx, cy); });
   return CSkinDlg::WindowProc(msg, wParam, lParam);
 }
 
@@ -361,10 +357,7 @@ void CImportListPage::Layout(int cx, int cy) {
     const RECT r = c.GetWindowRect();
     return r.right - r.left;
   };
-  const int labelH = height(caption_);
-  const int labelTop = cy - 5 - labelH;
-  caption_.MoveWindow(RECT{5, labelTop, 5 + (cx - 10) / 2, labelTop + labelH});
-  countText_.MoveWindow(RECT{5 + (cx - 10) / 2, labelTop, cx - 5, labelTop + labelH});
+  const int labelTop = PlaceCountLine(caption_, countText_, cx, cy);
   const int rowH = height(prev_);
   const int rowTop = labelTop - 10 - rowH;
   int x = 5;
@@ -373,9 +366,7 @@ void CImportListPage::Layout(int cx, int cy) {
     c->MoveWindow(RECT{x, rowTop, x + w, rowTop + rowH});
     x += w + 3;
   }
-  const RECT lr = list_.GetWindowRect();
-  const POINT lp = ScreenToClient(POINT{lr.left, lr.top});
-  list_.MoveWindow(RECT{5, lp.y, cx - 5, rowTop - 5});
+  StretchList(*this, list_, cx, rowTop - 5);
   LayoutTop(cx, rowTop - 5);
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/mybox_palette.h"
+#include "app/favorites/page_layout.h"
 #include "platform/controls/control_messages.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
@@ -197,23 +198,12 @@ bool CMyBoxGenrePage::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CMyBoxGenrePage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_SIZE) {
-    const LRESULT r = CSkinDlg::WindowProc(msg, wParam, lParam);
-    const int cx = LoWord(static_cast<WPARAM>(lParam)), cy = HiWord(static_cast<WPARAM>(lParam));
-    if (cx > 0 && cy > 0) Layout(cx, cy);
-    return r;
-  }
+  if (msg == WM_SIZE) return SizePage(*this, wParam, lParam, [this](int cx, int cy) { Layout(cx, cy); });
   return CSkinDlg::WindowProc(msg, wParam, lParam);
 }
 
 void CMyBoxGenrePage::Layout(int cx, int cy) {
   if (list_.Handle() == 0) return;
-  const RECT cap = result_.GetWindowRect();
-  const int labelH = cap.bottom - cap.top;
-  const int labelTop = cy - 5 - labelH;
-  const RECT lr = list_.GetWindowRect();
-  const POINT lp = ScreenToClient(POINT{lr.left, lr.top});
-  list_.MoveWindow(RECT{5, lp.y, cx - 5, labelTop - 2});
-  result_.MoveWindow(RECT{5, labelTop, 5 + (cx - 10) / 2, labelTop + labelH});
-  count_.MoveWindow(RECT{5 + (cx - 10) / 2, labelTop, cx - 5, labelTop + labelH});
+  const int labelTop = PlaceCountLine(result_, count_, cx, cy);
+  StretchList(*this, list_, cx, labelTop - 2);
 }

@@ -1,0 +1,27 @@
+// Layout steps the favourites palette's pages share: the page's answer to a
+// size change, the caption and count line along the bottom and the result
+// list stretched above it. GUI thread only.
+#pragma once
+
+#include "app/ui/dialogs/skin_dlg.h"
+#include "platform/controls/control.h"
+
+// A page's WM_SIZE: the skinned dialog handles the message first, then
+// layout(cx, cy) runs for the new client size unless either side is 0.
+// Returns what the dialog answered.
+template <class Layout>
+LRESULT SizePage(CSkinDlg& page, WPARAM wParam, LPARAM lParam, Layout layout) {
+  const LRESULT r = page.CSkinDlg::WindowProc(WM_SIZE, wParam, lParam);
+  const int cx = LoWord(static_cast<WPARAM>(lParam)), cy = HiWord(static_cast<WPARAM>(lParam));
+  if (cx > 0 && cy > 0) layout(cx, cy);
+  return r;
+}
+
+// The caption and count line along the bottom of a page cx by cy, 5 pixels
+// in from the sides and the bottom, as high as the caption: the caption in
+// the left half, the count in the right. Returns the line's top.
+int PlaceCountLine(plat::ctl::Control& caption, plat::ctl::Control& count, int cx, int cy);
+
+// The list keeps its top and spans the page's width but 5 pixels a side,
+// down to bottom (page client coordinates).
+void StretchList(const plat::Window& page, plat::ctl::Control& list, int cx, int bottom);
