@@ -9,6 +9,7 @@
 #include "platform/text/sjis_literal.h"
 #include "tests/app/frame/fake_vistrel/fake_vistrel.h"
 #include "tests/app/service/service_fixture.h"
+#include "tests/app/service/service_table_fixture.h"
 #include "tests/service/weather_service.h"
 
 using namespace plat::literals;
@@ -63,9 +64,7 @@ class WeatherTelopTest : public servicetest::ServiceClientTest {
   void SetUp() override {
     ServiceClientTest::SetUp();
     ASSERT_TRUE(plat::component::RegisterServer(PN_FAKE_VISTREL_PATH, plat::reg::Hive::CurrentUser).ok());
-    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
-    const std::string text = accounts_->ServiceTableText();
-    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
+    ASSERT_NO_FATAL_FAILURE(servicetest::LoadServiceTable(table_, *settings_, accounts_->ServiceTableText()));
     weather_ = std::make_unique<testservice::WeatherService>(service_);
     weather_->SetTexts(sunny_, address_);
     frame_ = std::make_unique<TelopFrame>(*table_);
