@@ -1,4 +1,4 @@
-// A frame test over one offline start of the program.
+// Frame tests that run the program's application object.
 #pragma once
 
 #include <memory>
@@ -7,10 +7,21 @@
 
 namespace frametest {
 
+// Keeps the application a test made in app_ and ends it at TearDown when
+// the test left it running.
+class AppFrameTest : public FrameTest {
+ protected:
+  void TearDown() override {
+    if (app_) app_->ExitInstance();
+    app_.reset();
+    FrameTest::TearDown();
+  }
+  std::unique_ptr<CNaviApp> app_;
+};
+
 // Start() runs a fresh application with the login cancelled and forgets
-// the messages shown and the links called during the start; TearDown ends
-// the application a test left running.
-class OfflineFrameTest : public FrameTest {
+// the messages shown and the links called during the start.
+class OfflineFrameTest : public AppFrameTest {
  protected:
   CMainFrame& Start() {
     login_.cancel = true;
@@ -20,12 +31,6 @@ class OfflineFrameTest : public FrameTest {
     links_.calls.clear();
     return *app_->MainFrame();
   }
-  void TearDown() override {
-    if (app_) app_->ExitInstance();
-    app_.reset();
-    FrameTest::TearDown();
-  }
-  std::unique_ptr<CNaviApp> app_;
 };
 
 }  // namespace frametest

@@ -12,7 +12,7 @@
 #include "platform/sync/sync.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
-#include "tests/app/frame/offline_frame_test.h"
+#include "tests/app/frame/app_frame_test.h"
 
 using namespace plat::literals;
 
