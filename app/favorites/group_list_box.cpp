@@ -98,17 +98,8 @@ bool CGroupListBox::DrawItem(const DRAWITEMSTRUCT& dis) {
   if (row == nullptr || row->text.empty()) return true;
   plat::draw::DC& dc = *dis.hDC;
   const RECT& r = dis.rcItem;
-  COLORREF fore = kGridText, back = (dis.itemID % 2) != 0 ? kGridRowOdd : kGridRowEven;
-  RECT fill = r;
-  if ((dis.itemState & ODS_DISABLED) != 0) {
-    fore = kGridDisabledText;
-    back = kGridDisabledBack;
-  } else if ((dis.itemState & ODS_SELECTED) != 0) {
-    fore = kGridSelText;
-    back = kGridSelBack;
-    ++fill.left;
-    ++fill.top;
-  }
+  const auto [fore, back, fill] =
+      GridRowColours(r, dis.itemID, (dis.itemState & ODS_DISABLED) != 0, (dis.itemState & ODS_SELECTED) != 0);
   dc.FillRect(fill, plat::draw::Brush::Solid(back));
   const fav::RowFrame frame = fav::MyBoxRowFrame(r, WidestRow(), ClientWidth());
   fav::DrawRowFrame(dc, frame);

@@ -7,6 +7,7 @@
 
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/import_pages.h"
+#include "app/favorites/page_layout.h"
 #include "app/ui/dialogs/dialog_styles.h"
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/dialog_template.h"
@@ -330,12 +331,7 @@ bool CImportListPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CImportListPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_SIZE) {
-    const LRESULT r = CSkinDlg::WindowProc(msg, wParam, lParam);
-    const int cx = LoWord(static_cast<WPARAM>(lParam)), cy = HiWord(static_cast<WPARAM>(lParam));
-    if (cx > 0 && cy > 0) Layout(cx, cy);
-    return r;
-  }
+  if (msg == WM_SIZE) return SizePage(*this, wParam, lParam, [this](int cx, int cy) { Layout(cx, cy); });
   return CSkinDlg::WindowProc(msg, wParam, lParam);
 }
 

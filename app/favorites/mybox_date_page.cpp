@@ -4,6 +4,7 @@
 
 #include "app/common/registered_messages.h"
 #include "app/favorites/mybox_palette.h"
+#include "app/favorites/page_layout.h"
 #include "platform/controls/control_messages.h"
 #include "platform/sync/local_time.h"
 #include "platform/text/sjis_literal.h"
@@ -196,19 +197,12 @@ LRESULT CMyBoxDatePage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     palette_.EndSearch();
     return 0;
   }
-  if (msg == WM_SIZE) {
-    const LRESULT r = CSkinDlg::WindowProc(msg, wParam, lParam);
-    if (LoWord(static_cast<WPARAM>(lParam)) > 0 && HiWord(static_cast<WPARAM>(lParam)) > 0)
-      Layout(LoWord(static_cast<WPARAM>(lParam)), HiWord(static_cast<WPARAM>(lParam)));
-    return r;
-  }
+  if (msg == WM_SIZE) return SizePage(*this, wParam, lParam, [this](int cx, int cy) { Layout(cx, cy); });
   return CSkinDlg::WindowProc(msg, wParam, lParam);
 }
 
 void CMyBoxDatePage::Layout(int cx, int cy) {
   if (list_.Handle() == 0) return;
   const int textTop = LayoutResultTexts(caption_, count_, cx, cy);
-  const RECT lr = list_.GetWindowRect();
-  const POINT lp = ScreenToClient(POINT{lr.left, lr.top});
-  list_.MoveWindow(RECT{5, lp.y, cx - 5, textTop - 2});
+  StretchList(*this, list_, cx, textTop - 2);
 }

@@ -4,6 +4,7 @@
 
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/mybox_palette.h"
+#include "app/favorites/page_layout.h"
 #include "platform/controls/control_messages.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
@@ -197,12 +198,7 @@ bool CMyBoxGenrePage::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CMyBoxGenrePage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_SIZE) {
-    const LRESULT r = CSkinDlg::WindowProc(msg, wParam, lParam);
-    const int cx = LoWord(static_cast<WPARAM>(lParam)), cy = HiWord(static_cast<WPARAM>(lParam));
-    if (cx > 0 && cy > 0) Layout(cx, cy);
-    return r;
-  }
+  if (msg == WM_SIZE) return SizePage(*this, wParam, lParam, [this](int cx, int cy) { Layout(cx, cy); });
   return CSkinDlg::WindowProc(msg, wParam, lParam);
 }
 

@@ -157,18 +157,9 @@ bool CMyBoxListBox::MeasureItem(MEASUREITEMSTRUCT& mis) {
 
 CMyBoxListBox::RowPaint CMyBoxListBox::PaintRowBase(const DRAWITEMSTRUCT& dis) const {
   plat::draw::DC& dc = *dis.hDC;
-  RowPaint paint{kGridText, CLR_INVALID};
-  COLORREF back = (dis.itemID % 2) != 0 ? kGridRowOdd : kGridRowEven;
-  RECT fill = dis.rcItem;
-  if ((dis.itemState & ODS_DISABLED) != 0) {
-    paint.fore = kGridDisabledText;
-    back = kGridDisabledBack;
-  } else if ((dis.itemState & ODS_SELECTED) != 0) {
-    paint.fore = kGridSelText;
-    back = kGridSelBack;
-    ++fill.left;
-    ++fill.top;
-  }
+  const auto [fore, back, fill] = GridRowColours(dis.rcItem, dis.itemID, (dis.itemState & ODS_DISABLED) != 0,
+                                                 (dis.itemState & ODS_SELECTED) != 0);
+  RowPaint paint{fore, CLR_INVALID};
   if ((dis.itemState & (ODS_FOCUS | ODS_DISABLED)) == ODS_FOCUS) paint.focus = paint.fore;
   dc.FillRect(fill, plat::draw::Brush::Solid(back));
   dc.SetBkColor(back);

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/favorites/page_layout.h"
 #include "app/favorites/genre_list.h"
 #include "app/favorites/import_point_array.h"
 #include "app/favorites/folder_ids.h"
@@ -164,12 +165,6 @@ std::string ReduceKeyword(std::string_view text);
 // The row text of a result: "%s  %d/%d\r\n  %s" with the title, the month
 // and day of the update stamp, and the comment.
 std::string MyBoxResultRowText(const tagSMYBOXDATA& record);
-// Places a page's result caption and count text side by side across the
-// page's width less 10 pixels, their bottoms 5 pixels above the bottom of
-// a page cy high; returns their top.
-int LayoutResultTexts(plat::ctl::Control& caption, plat::ctl::Control& count, int cx, int cy);
-// Moves a control of `page` to `top`, keeping its left edge and size.
-void MoveControlTop(const plat::Window& page, plat::ctl::Control& control, int top);
 
 class CMyBoxPalette;
 

@@ -14,6 +14,20 @@ template <std::size_t N>
 void Put(char (&field)[N], const AnswerFields& f, std::size_t n) {
   plat::text::CopyToField(field, N, Text(f, n));
 }
+void Put(std::int32_t& number, const AnswerFields& f, std::size_t n) { number = Num(f, n); }
+
+// Puts fields n, n + 1, ... of the line into the given members, in order.
+template <class... Members>
+void PutInOrder(const AnswerFields& f, std::size_t n, Members&... members) {
+  (Put(members, f, n++), ...);
+}
+
+// Clears the record, then puts fields 1, 2, ... into the given members.
+template <class R, class... Members>
+void FillInOrder(const AnswerFields& f, R& r, Members&... members) {
+  std::memset(&r, 0, sizeof r);
+  PutInOrder(f, 1, members...);
+}
 
 // The leading fields of the drill-down records: the codes from the
 // prefecture down to the record's own level, in this order.
@@ -33,12 +47,9 @@ template <class R>
 void FillUpper(const AnswerFields& f, R& r, std::size_t codes) {
   std::memset(&r, 0, sizeof r);
   PutCodes(r, f);
-  Put(r.name, f, codes + 1);
-  Put(r.secondText, f, codes + 2);
+  PutInOrder(f, codes + 1, r.name, r.secondText);
   r.number = ChildNumber(Text(f, codes + 3));
-  r.latitude = Num(f, codes + 4);
-  r.longitude = Num(f, codes + 5);
-  Put(r.levelFlags, f, codes + 6);
+  PutInOrder(f, codes + 4, r.latitude, r.longitude, r.levelFlags);
 }
 
 // Levels 4 to 6: codes, name, latitude, longitude (and flags but at level 6).
@@ -46,9 +57,7 @@ template <class R>
 void FillLower(const AnswerFields& f, R& r, std::size_t codes) {
   std::memset(&r, 0, sizeof r);
   PutCodes(r, f);
-  Put(r.name, f, codes + 1);
-  r.latitude = Num(f, codes + 2);
-  r.longitude = Num(f, codes + 3);
+  PutInOrder(f, codes + 1, r.name, r.latitude, r.longitude);
   if constexpr (requires { r.levelFlags; }) Put(r.levelFlags, f, codes + 4);
 }
 
@@ -84,16 +93,8 @@ int ChildNumber(std::string_view text) {
 }
 
 void FillRecord(const AnswerFields& f, tagSADDRESSDATA& r) {
-  std::memset(&r, 0, sizeof r);
-  Put(r.hitMarker, f, 1);
-  Put(r.prefCode, f, 2);
-  Put(r.cityCode, f, 3);
-  Put(r.districtCode, f, 4);
-  Put(r.subDistrictCode, f, 5);
-  r.latitude = Num(f, 6);
-  r.longitude = Num(f, 7);
-  Put(r.levelFlags, f, 8);
-  Put(r.address, f, 9);
+  FillInOrder(f, r, r.hitMarker, r.prefCode, r.cityCode, r.districtCode, r.subDistrictCode, r.latitude, r.longitude,
+              r.levelFlags, r.address);
 }
 
 void FillRecord(const AnswerFields& f, tagSUNDERADDRESS1& r) { FillUpper(f, r, 2); }
@@ -104,102 +105,57 @@ void FillRecord(const AnswerFields& f, tagSUNDERADDRESS5& r) { FillLower(f, r, 6
 void FillRecord(const AnswerFields& f, tagSUNDERADDRESS6& r) { FillLower(f, r, 7); }
 
 void FillRecord(const AnswerFields& f, tagSADDRESSSTR& r) {
-  std::memset(&r, 0, sizeof r);
-  Put(r.levelText, f, 1);
-  Put(r.addressCode, f, 2);
-  r.latitude = Num(f, 3);
-  r.longitude = Num(f, 4);
-  Put(r.address, f, 5);
+  FillInOrder(f, r, r.levelText, r.addressCode, r.latitude, r.longitude, r.address);
 }
 
-void FillRecord(const AnswerFields& f, tagSPOIGENRE& r) {
-  std::memset(&r, 0, sizeof r);
-  Put(r.firstText, f, 1);
-  Put(r.secondText, f, 2);
-  Put(r.largeGenreCode, f, 3);
-  Put(r.largeGenreName, f, 4);
-  Put(r.genreCode, f, 5);
-  Put(r.genreName, f, 6);
+// Facility genres and icon-list genres read the same six texts.
+template <class R>
+void FillGenre(const AnswerFields& f, R& r) {
+  FillInOrder(f, r, r.firstText, r.secondText, r.largeGenreCode, r.largeGenreName, r.genreCode, r.genreName);
 }
 
-void FillRecord(const AnswerFields& f, tagSICONGENRE& r) {
-  std::memset(&r, 0, sizeof r);
-  Put(r.firstText, f, 1);
-  Put(r.secondText, f, 2);
-  Put(r.largeGenreCode, f, 3);
-  Put(r.largeGenreName, f, 4);
-  Put(r.genreCode, f, 5);
-  Put(r.genreName, f, 6);
-}
+void FillRecord(const AnswerFields& f, tagSPOIGENRE& r) { FillGenre(f, r); }
+void FillRecord(const AnswerFields& f, tagSICONGENRE& r) { FillGenre(f, r); }
 
 // Facility, listing and station records share their first seven fields:
 // id, latitude, longitude, name, address, postal code, phone.
 template <class R, std::size_t N>
 void FillPlace(const AnswerFields& f, R& r, char (R::*id)[N]) {
-  std::memset(&r, 0, sizeof r);
-  Put(r.*id, f, 1);
-  r.latitude = Num(f, 2);
-  r.longitude = Num(f, 3);
-  Put(r.name, f, 4);
-  Put(r.address, f, 5);
-  Put(r.postalCode, f, 6);
-  Put(r.phone, f, 7);
+  FillInOrder(f, r, r.*id, r.latitude, r.longitude, r.name, r.address, r.postalCode, r.phone);
 }
 
 void FillRecord(const AnswerFields& f, tagSPOIDATA& r) {
   FillPlace(f, r, &tagSPOIDATA::facilityId);
-  Put(r.prefCode, f, 8);
-  Put(r.cityCode, f, 9);
-  Put(r.genreCode1, f, 10);
-  Put(r.genreCode2, f, 11);
-  Put(r.genreCode3, f, 12);
-  Put(r.additionalText, f, 13);
+  PutInOrder(f, 8, r.prefCode, r.cityCode, r.genreCode1, r.genreCode2, r.genreCode3, r.additionalText);
 }
 
 void FillRecord(const AnswerFields& f, tagSNEARPOIDATA& r) {
   FillPlace(f, r, &tagSNEARPOIDATA::facilityId);
-  r.distance = Num(f, 8);
-  Put(r.genreCode1, f, 9);
-  Put(r.genreCode2, f, 10);
-  Put(r.genreCode3, f, 11);
-  Put(r.additionalText, f, 12);
+  PutInOrder(f, 8, r.distance, r.genreCode1, r.genreCode2, r.genreCode3, r.additionalText);
 }
 
 void FillRecord(const AnswerFields& f, tagSZIPDATA& r) {
-  std::memset(&r, 0, sizeof r);
-  r.latitude = Num(f, 1);
-  r.longitude = Num(f, 2);
-  Put(r.address, f, 3);
+  FillInOrder(f, r, r.latitude, r.longitude, r.address);
 }
 
 void FillRecord(const AnswerFields& f, tagSTPDATA& r) {
   FillPlace(f, r, &tagSTPDATA::listingId);
-  Put(r.prefCode, f, 8);
-  Put(r.largeCode, f, 9);
-  Put(r.largeName, f, 10);
-  Put(r.middleCode, f, 11);
-  Put(r.middleName, f, 12);
-  Put(r.smallCode, f, 13);
-  Put(r.smallName, f, 14);
+  PutInOrder(f, 8, r.prefCode, r.largeCode, r.largeName, r.middleCode, r.middleName, r.smallCode, r.smallName);
 }
 
 void FillRecord(const AnswerFields& f, tagSTPNEARDATA& r) {
   FillPlace(f, r, &tagSTPNEARDATA::listingId);
-  r.distance = Num(f, 8);
-  Put(r.largeCode, f, 9);
-  Put(r.middleCode, f, 10);
-  Put(r.smallCode, f, 11);
+  PutInOrder(f, 8, r.distance, r.largeCode, r.middleCode, r.smallCode);
 }
 
 void FillRecord(const AnswerFields& f, tagSTPTELDATA& r) { FillPlace(f, r, &tagSTPTELDATA::listingId); }
 
 void FillRecord(const AnswerFields& f, tagSSTATIONDATA& r) {
   FillPlace(f, r, &tagSSTATIONDATA::stationId);
-  Put(r.prefCode, f, 8);
-  Put(r.lastCode, f, 9);
+  PutInOrder(f, 8, r.prefCode, r.lastCode);
 }
 
 void FillRecord(const AnswerFields& f, tagSNEARSTATIONDATA& r) {
   FillPlace(f, r, &tagSNEARSTATIONDATA::stationId);
-  r.distance = Num(f, 8);
+  Put(r.distance, f, 8);
 }

@@ -9,6 +9,7 @@
 #include "exchange_fixture.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/xml/xml_dom.h"
+#include "tests/support/u8_text.h"
 
 using namespace plat::literals;
 using namespace exchange_test;
@@ -20,7 +21,7 @@ using plat::xml::Node;
 namespace {
 
 std::string S(std::string_view v) { return std::string(v); }
-std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+using pntest::U8;
 
 const std::string kFormat = "<format><datum>tokyo</datum><unit>degree</unit></format>";
 const std::string kPoint = "<gpoi><poi><name><nb>n</nb></name><point><pos><lat>35.5</lat><lon>139.5</lon></pos>"

@@ -21,6 +21,16 @@ inline constexpr COLORREF kGridDisabledText = RGB(96, 96, 96);
 inline constexpr COLORREF kGridDisabledBack = RGB(128, 128, 128);
 inline constexpr COLORREF kGridLine = RGB(192, 192, 192);
 
+// How a row of these lists and of the favourites' lists is painted: rows
+// alternate white and cream with dark text; a disabled row is grey; a
+// selected row is dark with light text and its background leaves the row's
+// top and left pixel line unfilled.
+struct GridRowPaint {
+  COLORREF fore, back;
+  RECT fill;  // the part of the row the background fills
+};
+GridRowPaint GridRowColours(const RECT& item, UINT itemId, bool disabled, bool selected);
+
 // In picture mode a row's data points to a record that begins with the row
 // text and holds the picture number as a 32-bit integer at this offset.
 inline constexpr int kGridPictureOffset = 400;

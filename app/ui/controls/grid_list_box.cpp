@@ -112,23 +112,28 @@ bool CGridListBox::MeasureItem(MEASUREITEMSTRUCT& mis) {
   return true;
 }
 
+GridRowPaint GridRowColours(const RECT& item, UINT itemId, bool disabled, bool selected) {
+  GridRowPaint paint{kGridText, (itemId % 2) != 0 ? kGridRowOdd : kGridRowEven, item};
+  if (disabled) {
+    paint.fore = kGridDisabledText;
+    paint.back = kGridDisabledBack;
+  } else if (selected) {
+    paint.fore = kGridSelText;
+    paint.back = kGridSelBack;
+    ++paint.fill.left;
+    ++paint.fill.top;
+  }
+  return paint;
+}
+
 bool CGridListBox::DrawItem(const DRAWITEMSTRUCT& dis) {
   if (dis.CtlType != ODT_LISTBOX || dis.itemData == 0) return false;
   const char* text = RowTextOf(dis.itemData);
   if (*text == '\0') return true;
   plat::draw::DC& dc = *dis.hDC;
   const RECT item = dis.rcItem;
-  RECT fill = item;
-  COLORREF fore = kGridText, back = (dis.itemID % 2) != 0 ? kGridRowOdd : kGridRowEven;
-  if ((dis.itemState & ODS_DISABLED) != 0) {
-    fore = kGridDisabledText;
-    back = kGridDisabledBack;
-  } else if ((dis.itemState & ODS_SELECTED) != 0) {
-    fore = kGridSelText;
-    back = kGridSelBack;
-    ++fill.left;
-    ++fill.top;
-  }
+  const auto [fore, back, fill] = GridRowColours(item, dis.itemID, (dis.itemState & ODS_DISABLED) != 0,
+                                                 (dis.itemState & ODS_SELECTED) != 0);
   dc.FillRect(fill, plat::draw::Brush::Solid(back));
 
   const int L = item.left, T = item.top, R = item.right, B = item.bottom, W = widest_;

@@ -42,17 +42,7 @@ bool CReportListCtrl::DrawItem(const DRAWITEMSTRUCT& dis) {
 
   plat::draw::DC& dc = *dis.hDC;
   const RECT item = dis.rcItem;
-  RECT fill = item;
-  COLORREF fore = kGridText, back = (dis.itemID % 2) != 0 ? kGridRowOdd : kGridRowEven;
-  if (!IsEnabled()) {
-    fore = kGridDisabledText;
-    back = kGridDisabledBack;
-  } else if ((dis.itemState & ODS_SELECTED) != 0) {
-    fore = kGridSelText;
-    back = kGridSelBack;
-    ++fill.left;
-    ++fill.top;
-  }
+  const auto [fore, back, fill] = GridRowColours(item, dis.itemID, !IsEnabled(), (dis.itemState & ODS_SELECTED) != 0);
   const plat::draw::Brush backBrush = plat::draw::Brush::Solid(back);
   dc.FillRect(fill, backBrush);
   const int L = item.left, T = item.top, R = item.right, B = item.bottom;

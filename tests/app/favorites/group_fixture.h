@@ -18,6 +18,7 @@
 #include "app/ui/skin/skin_data.h"
 #include "platform/sync/thread.h"
 #include "tests/app/service/service_fixture.h"
+#include "tests/app/service/service_table_fixture.h"
 #include "tests/service/group_service.h"
 
 namespace servicetest {
@@ -29,9 +30,7 @@ class GroupServiceTest : public ServiceClientTest {
   void SetUp() override {
     ServiceClientTest::SetUp();
     SetAppSkin(&skin_);
-    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
-    const std::string text = accounts_->ServiceTableText();
-    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
+    ASSERT_NO_FATAL_FAILURE(servicetest::LoadServiceTable(table_, *settings_, accounts_->ServiceTableText()));
     service_groups_ = std::make_unique<testservice::GroupService>(service_);
   }
   void TearDown() override {

@@ -8,6 +8,7 @@
 #include "app/common/registered_messages.h"
 #include "app/service/group_box_manager.h"
 #include "tests/app/service/service_fixture.h"
+#include "tests/app/service/service_table_fixture.h"
 #include "tests/service/group_service.h"
 
 namespace servicetest {
@@ -48,9 +49,7 @@ class MemberPositionRequest : public ServiceClientTest {
  protected:
   void SetUp() override {
     ServiceClientTest::SetUp();
-    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
-    const std::string text = accounts_->ServiceTableText();
-    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
+    ASSERT_NO_FATAL_FAILURE(servicetest::LoadServiceTable(table_, *settings_, accounts_->ServiceTableText()));
     groups_ = std::make_unique<testservice::GroupService>(service_);
     manager_ = std::make_unique<CGroupBoxManager>(*table_, *settings_);
     ASSERT_EQ(manager_->SetAccessInfo(window_.Handle(), settings_->GetMyBoxCID(), settings_->GetMyBoxSID(), "A1"), 1);

@@ -18,6 +18,7 @@
 #include "platform/text/sjis_literal.h"
 #include "tests/app/favorites/favorites_fixture.h"
 #include "tests/app/service/service_fixture.h"
+#include "tests/app/service/service_table_fixture.h"
 #include "tests/service/mybox_service.h"
 
 using namespace plat::literals;
@@ -44,9 +45,7 @@ class OrganiserTest : public servicetest::ServiceClientTest, public CMyBoxOrgani
   void SetUp() override {
     ServiceClientTest::SetUp();
     SetAppSkin(&skin_);
-    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
-    const std::string text = accounts_->ServiceTableText();
-    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
+    ASSERT_NO_FATAL_FAILURE(servicetest::LoadServiceTable(table_, *settings_, accounts_->ServiceTableText()));
     mybox_ = std::make_unique<MyBoxService>(service_, MyBoxService::EachAidItsOwnUser());
     ASSERT_TRUE(router_.Create(0, RECT{0, 0, 40, 40}, WS_OVERLAPPED));
     client_ = std::make_unique<CMyBoxFacility>(*settings_, *table_);

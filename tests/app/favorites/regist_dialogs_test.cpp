@@ -23,6 +23,7 @@
 #include "platform/window/message_box.h"
 #include "tests/app/favorites/favorites_fixture.h"
 #include "tests/app/service/service_fixture.h"
+#include "tests/app/service/service_table_fixture.h"
 #include "tests/app/ui/ui_test_util.h"
 #include "tests/service/mybox_service.h"
 
@@ -94,9 +95,7 @@ class RegistDialogTest : public servicetest::ServiceClientTest {
   void SetUp() override {
     ServiceClientTest::SetUp();
     SetAppSkin(&skin_);
-    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
-    const std::string text = accounts_->ServiceTableText();
-    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
+    ASSERT_NO_FATAL_FAILURE(servicetest::LoadServiceTable(table_, *settings_, accounts_->ServiceTableText()));
     mybox_ = std::make_unique<MyBoxService>(service_, MyBoxService::EachAidItsOwnUser());
     client_ = std::make_unique<CMyBoxFacility>(*settings_, *table_);
     client_->SetAccessInfo(0, "MB1", "S1", "taro");

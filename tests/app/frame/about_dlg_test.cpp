@@ -4,25 +4,20 @@
 #include <gtest/gtest.h>
 
 #include "platform/text/sjis_literal.h"
-#include "tests/app/frame/frame_test_env.h"
+#include "tests/app/frame/app_frame_test.h"
 
 using namespace plat::literals;
 
 namespace frametest {
 namespace {
 
-class AboutDlgTest : public FrameTest {
+class AboutDlgTest : public AppFrameTest {
  protected:
   CMainFrame& Start() {
     login_.cancel = true;
     app_ = MakeApp();
     EXPECT_TRUE(app_->InitInstance());
     return *app_->MainFrame();
-  }
-  void TearDown() override {
-    if (app_) app_->ExitInstance();
-    app_.reset();
-    FrameTest::TearDown();
   }
   std::string AboutVersionLine() {
     CMainFrame& frame = Start();
@@ -35,7 +30,6 @@ class AboutDlgTest : public FrameTest {
     EXPECT_EQ(name->GetWindowText(), "ペルマロNAVI(PC)"_sj);
     return version->GetWindowText();
   }
-  std::unique_ptr<CNaviApp> app_;
 };
 
 TEST_F(AboutDlgTest, TheAboutBoxShowsTheDisplayVersion) { EXPECT_EQ(AboutVersionLine(), "Version 6.14"); }

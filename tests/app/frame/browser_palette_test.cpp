@@ -11,12 +11,12 @@
 #include "app/frame/navi_app.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window_messages.h"
-#include "tests/app/frame/frame_test_env.h"
+#include "tests/app/frame/app_frame_test.h"
 
 namespace frametest {
 namespace {
 
-class BrowserPaletteTest : public FrameTest {
+class BrowserPaletteTest : public AppFrameTest {
  protected:
   CMainFrame& Start() {
     login_.cancel = true;
@@ -25,14 +25,8 @@ class BrowserPaletteTest : public FrameTest {
     browser_.SetEngine(plat::ctl::BrowserEngine::Simple);
     return *app_->MainFrame();
   }
-  void TearDown() override {
-    if (app_) app_->ExitInstance();
-    app_.reset();
-    FrameTest::TearDown();
-  }
   std::string Blank() const { return app_->Settings().GetBinPath() + kBrowserBlankPage; }
 
-  std::unique_ptr<CNaviApp> app_;
   CBrowserPaletteLinks browser_;
 };
 

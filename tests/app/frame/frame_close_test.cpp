@@ -9,13 +9,13 @@
 #include "app/common/registry_key.h"
 #include "platform/registry/registry.h"
 #include "platform/window/message_loop.h"
-#include "tests/app/frame/frame_test_env.h"
+#include "tests/app/frame/app_frame_test.h"
 #include "tests/service/mybox_service.h"
 
 namespace frametest {
 namespace {
 
-class FrameCloseTest : public FrameTest {
+class FrameCloseTest : public AppFrameTest {
  protected:
   // A start after an earlier one (FirstBoot holds a version) unless
   // firstStart; online logs in with the saved password.
@@ -60,12 +60,6 @@ class FrameCloseTest : public FrameTest {
   bool Called(const std::string& call) const {
     return std::find(links_.calls.begin(), links_.calls.end(), call) != links_.calls.end();
   }
-  void TearDown() override {
-    if (app_) app_->ExitInstance();
-    app_.reset();
-    FrameTest::TearDown();
-  }
-  std::unique_ptr<CNaviApp> app_;
 };
 
 TEST_F(FrameCloseTest, OfflineCloseSavesTheStateAndEndsWithoutLogout) {

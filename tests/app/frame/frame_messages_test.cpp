@@ -11,7 +11,7 @@
 #include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
-#include "tests/app/frame/frame_test_env.h"
+#include "tests/app/frame/app_frame_test.h"
 #include "tests/support/gui_environment.h"
 
 using namespace plat::literals;
@@ -19,7 +19,7 @@ using namespace plat::literals;
 namespace frametest {
 namespace {
 
-class FrameMessagesTest : public FrameTest {
+class FrameMessagesTest : public AppFrameTest {
  protected:
   // A started program, offline (the login cancelled).
   CMainFrame& Start(std::uint32_t bootupFlag = 1, std::uint32_t settingFlag = 0) {
@@ -32,12 +32,6 @@ class FrameMessagesTest : public FrameTest {
     shown_.clear();
     return *app_->MainFrame();
   }
-  void TearDown() override {
-    if (app_) app_->ExitInstance();
-    app_.reset();
-    FrameTest::TearDown();
-  }
-  std::unique_ptr<CNaviApp> app_;
 };
 
 TEST_F(FrameMessagesTest, MessageBoxKeepsAnIconAndAddsTheExclamation) {

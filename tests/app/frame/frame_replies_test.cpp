@@ -12,7 +12,7 @@
 #include "platform/sync/sync.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
-#include "tests/app/frame/frame_test_env.h"
+#include "tests/app/frame/app_frame_test.h"
 
 using namespace plat::literals;
 
@@ -25,23 +25,7 @@ constexpr WPARAM kFatal = 10000;
 using Reply = RecordingLinks::Reply;
 using R = FrameReply;
 
-class FrameRepliesTest : public FrameTest {
- protected:
-  CMainFrame& Start() {
-    login_.cancel = true;
-    app_ = MakeApp();
-    EXPECT_TRUE(app_->InitInstance());
-    shown_.clear();
-    links_.calls.clear();
-    return *app_->MainFrame();
-  }
-  void TearDown() override {
-    if (app_) app_->ExitInstance();
-    app_.reset();
-    FrameTest::TearDown();
-  }
-  std::unique_ptr<CNaviApp> app_;
-};
+using FrameRepliesTest = OfflineFrameTest;
 
 TEST_F(FrameRepliesTest, EachAnswerReachesTheWindowThatWaitsForIt) {
   CMainFrame& frame = Start();

@@ -10,30 +10,14 @@
 #include "platform/registry/registry.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
-#include "tests/app/frame/frame_test_env.h"
+#include "tests/app/frame/app_frame_test.h"
 
 using namespace plat::literals;
 
 namespace frametest {
 namespace {
 
-class FrameSettingsTest : public FrameTest {
- protected:
-  CMainFrame& Start() {
-    login_.cancel = true;
-    app_ = MakeApp();
-    EXPECT_TRUE(app_->InitInstance());
-    shown_.clear();
-    links_.calls.clear();
-    return *app_->MainFrame();
-  }
-  void TearDown() override {
-    if (app_) app_->ExitInstance();
-    app_.reset();
-    FrameTest::TearDown();
-  }
-  std::unique_ptr<CNaviApp> app_;
-};
+using FrameSettingsTest = OfflineFrameTest;
 
 TEST_F(FrameSettingsTest, SkinChangesBetweenTwoInstalledSkinsAndAFailedLoadKeepsTheCurrentOne) {
   namespace sfs = std::filesystem;

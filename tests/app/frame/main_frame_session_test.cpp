@@ -8,7 +8,7 @@
 #include "app/frame/session_rules.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
-#include "tests/app/frame/frame_test_env.h"
+#include "tests/app/frame/app_frame_test.h"
 #include "tests/service/mybox_service.h"
 #include "tests/support/gui_environment.h"
 
@@ -35,7 +35,7 @@ std::string LoginRecord(int code, int lifetime, const std::string& session) {
   return record;
 }
 
-class FrameSessionTest : public FrameTest {
+class FrameSessionTest : public AppFrameTest {
  protected:
   CMainFrame& Start(bool online = true) {
     login_.cancel = !online;
@@ -54,12 +54,6 @@ class FrameSessionTest : public FrameTest {
   bool Called(const std::string& call) const {
     return std::find(links_.calls.begin(), links_.calls.end(), call) != links_.calls.end();
   }
-  void TearDown() override {
-    if (app_) app_->ExitInstance();
-    app_.reset();
-    FrameTest::TearDown();
-  }
-  std::unique_ptr<CNaviApp> app_;
 };
 
 TEST_F(FrameSessionTest, StartupLoginWithTheSavedPasswordStartsTheRefreshTimer) {

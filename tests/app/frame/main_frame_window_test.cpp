@@ -18,7 +18,7 @@
 #include "platform/window/input.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window_image.h"
-#include "tests/app/frame/frame_test_env.h"
+#include "tests/app/frame/app_frame_test.h"
 #include "tests/support/gui_environment.h"
 
 // RECT is a global type: its comparison and printing live beside it.
@@ -34,7 +34,7 @@ using namespace plat::literals;
 namespace frametest {
 namespace {
 
-class FrameWindowTest : public FrameTest {
+class FrameWindowTest : public AppFrameTest {
  protected:
   // An offline start with the fixture skin installed as "Cool Black", which
   // draws its own frame.
@@ -50,11 +50,6 @@ class FrameWindowTest : public FrameTest {
     EXPECT_EQ(app_->CustomFrame(), 1);
     return *app_->MainFrame();
   }
-  void TearDown() override {
-    if (app_) app_->ExitInstance();
-    app_.reset();
-    FrameTest::TearDown();
-  }
   // Drags with the left button from a client point of the frame by (dx, dy).
   static void Drag(CMainFrame& frame, POINT from, int dx, int dy) {
     const POINT screen = frame.ClientToScreen(from);
@@ -67,7 +62,6 @@ class FrameWindowTest : public FrameTest {
     captured->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(to.x, to.y));
     captured->SendMessage(WM_LBUTTONUP, 0, MakeLParam(to.x, to.y));
   }
-  std::unique_ptr<CNaviApp> app_;
 };
 
 TEST_F(FrameWindowTest, HitCodesAtEdgesCornersButtonsAndSurface) {
@@ -236,15 +230,7 @@ TEST_F(FrameWindowTest, PopupMenusExistHiddenWithTheOnlineHelpAddress) {
 
 // The standard skin: the layer draws the caption with the product title
 // and the buttons the frame's style asks for.
-class StandardFrameWindowTest : public FrameTest {
- protected:
-  void TearDown() override {
-    if (app_) app_->ExitInstance();
-    app_.reset();
-    FrameTest::TearDown();
-  }
-  std::unique_ptr<CNaviApp> app_;
-};
+using StandardFrameWindowTest = AppFrameTest;
 
 TEST_F(StandardFrameWindowTest, CaptionButtonsMaximiseRestoreAndClose) {
   login_.cancel = true;

@@ -15,6 +15,7 @@
 #include "platform/window/message_box.h"
 #include "platform/window/window_dc.h"
 #include "tests/app/frame/fake_vistrel_fixture.h"
+#include "tests/app/frame/stub_map_view_frame.h"
 
 using namespace plat::literals;
 using plat::component::Value;
@@ -51,26 +52,11 @@ class EventLinks : public CFrameLinks {
   }
 };
 
-class EventFrame : public CMapViewFrame {
+class EventFrame : public frametest::StubMapViewFrame {
  public:
-  explicit EventFrame(const CRegistryInfo& registry) : services_(registry) {}
+  using StubMapViewFrame::StubMapViewFrame;
   EventLinks links;
-  std::vector<std::string> messages;
-  int GetOnlineFlag() const override { return 1; }
-  void SetNetStatus(int) override {}
-  bool IsFrameMinimized() const override { return false; }
-  void SelectLayer(int) override {}
-  int ShowMessageBox(std::string_view text, unsigned, HWND) override {
-    messages.emplace_back(text);
-    return IDOK;
-  }
-  COLORREF GetDialogBackground() const override { return 0; }
-  COLORREF GetSplitterColor() const override { return 0; }
-  const CMapServiceTable& GetServiceTable() const override { return services_; }
   CFrameLinks& Links() override { return links; }
-
- private:
-  CMapServiceTable services_;
 };
 
 class MapViewEventsTest : public pntest::FakeVistrelTest {

@@ -16,6 +16,7 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/app/frame/fake_vistrel_fixture.h"
+#include "tests/app/frame/stub_map_view_frame.h"
 
 using namespace plat::literals;
 using plat::component::Value;
@@ -73,31 +74,16 @@ class MemoLinks : public CFrameLinks {
   }
 };
 
-class MemoFrame : public CMapViewFrame {
+class MemoFrame : public frametest::StubMapViewFrame {
  public:
-  explicit MemoFrame(const CRegistryInfo& registry) : services_(registry) {}
+  using StubMapViewFrame::StubMapViewFrame;
   MemoLinks links;
-  std::vector<std::string> messages;
   std::vector<std::pair<int, int>> ran;
-  int GetOnlineFlag() const override { return 1; }
-  void SetNetStatus(int) override {}
-  bool IsFrameMinimized() const override { return false; }
-  void SelectLayer(int) override {}
-  int ShowMessageBox(std::string_view text, unsigned, HWND) override {
-    messages.emplace_back(text);
-    return IDOK;
-  }
-  COLORREF GetDialogBackground() const override { return 0; }
-  COLORREF GetSplitterColor() const override { return 0; }
-  const CMapServiceTable& GetServiceTable() const override { return services_; }
   CFrameLinks& Links() override { return links; }
   int RunToolButton(int id, int show) override {
     ran.emplace_back(id, show);
     return 1;
   }
-
- private:
-  CMapServiceTable services_;
 };
 
 // A memo window's owner that records what the window asks.

@@ -15,14 +15,14 @@
 #include "app/frame/one_click_bar.h"
 #include "platform/registry/registry.h"
 #include "platform/window/message_loop.h"
-#include "tests/app/frame/frame_test_env.h"
+#include "tests/app/frame/app_frame_test.h"
 
 namespace frametest {
 namespace {
 
 namespace sfs = std::filesystem;
 
-class OneClickBarTest : public FrameTest {
+class OneClickBarTest : public AppFrameTest {
  protected:
   // The fixture skin as "Simple" (with a tool bar) and, without its tool
   // bar, as "Cool Black".
@@ -53,12 +53,6 @@ class OneClickBarTest : public FrameTest {
   bool Called(const std::string& what) const {
     return std::find(links_.calls.begin(), links_.calls.end(), what) != links_.calls.end();
   }
-  void TearDown() override {
-    if (app_) app_->ExitInstance();
-    app_.reset();
-    FrameTest::TearDown();
-  }
-  std::unique_ptr<CNaviApp> app_;
 };
 
 TEST_F(OneClickBarTest, ASkinToolBarMakesTheBarAndASkinWithoutOneRemovesIt) {

@@ -8,7 +8,9 @@
 #include "platform/component/registration.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/frame/fake_vistrel/fake_vistrel.h"
+#include "tests/app/frame/stub_map_view_frame.h"
 #include "tests/app/service/service_fixture.h"
+#include "tests/app/service/service_table_fixture.h"
 #include "tests/service/weather_service.h"
 
 using namespace plat::literals;
@@ -30,32 +32,17 @@ class MailLinks : public CFrameLinks {
   void MoveFloatingTools(POINT at, int bottom) override { floating.emplace_back(at, bottom); }
 };
 
-class TelopFrame : public CMapViewFrame {
+class TelopFrame : public frametest::StubMapViewFrame {
  public:
-  explicit TelopFrame(const CMapServiceTable& table) : table_(table) {}
+  using StubMapViewFrame::StubMapViewFrame;
   MailLinks links;
-  std::vector<std::string> messages;
   std::vector<std::pair<int, int>> buttonStates;
   int forcedCloses = 0;
   bool session = true;
-  int GetOnlineFlag() const override { return 1; }
-  void SetNetStatus(int) override {}
-  bool IsFrameMinimized() const override { return false; }
-  void SelectLayer(int) override {}
-  int ShowMessageBox(std::string_view text, unsigned, HWND) override {
-    messages.emplace_back(text);
-    return IDOK;
-  }
-  COLORREF GetDialogBackground() const override { return 0; }
-  COLORREF GetSplitterColor() const override { return 0; }
-  const CMapServiceTable& GetServiceTable() const override { return table_; }
   CFrameLinks& Links() override { return links; }
   void SetToolButtonState(int id, int state) override { buttonStates.emplace_back(id, state); }
   bool CheckSession() override { return session; }
   void ForceClose() override { ++forcedCloses; }
-
- private:
-  const CMapServiceTable& table_;
 };
 
 class WeatherTelopTest : public servicetest::ServiceClientTest {
@@ -63,9 +50,7 @@ class WeatherTelopTest : public servicetest::ServiceClientTest {
   void SetUp() override {
     ServiceClientTest::SetUp();
     ASSERT_TRUE(plat::component::RegisterServer(PN_FAKE_VISTREL_PATH, plat::reg::Hive::CurrentUser).ok());
-    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
-    const std::string text = accounts_->ServiceTableText();
-    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
+    ASSERT_NO_FATAL_FAILURE(servicetest::LoadServiceTable(table_, *settings_, accounts_->ServiceTableText()));
     weather_ = std::make_unique<testservice::WeatherService>(service_);
     weather_->SetTexts(sunny_, address_);
     frame_ = std::make_unique<TelopFrame>(*table_);

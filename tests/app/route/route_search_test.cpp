@@ -44,6 +44,7 @@
 #include "platform/window/window_image.h"
 #include "tests/app/favorites/favorites_fixture.h"
 #include "tests/app/service/service_fixture.h"
+#include "tests/app/service/service_table_fixture.h"
 #include "tests/service/map_data_service.h"
 #include "tests/service/route_service.h"
 #include "tests/support/jpeg_reader.h"
@@ -168,9 +169,7 @@ class RouteSearchTest : public servicetest::ServiceClientTest {
     settings_ = std::make_unique<CSettingInfo>();
     ASSERT_EQ(settings_->Load(), 1);
     settings_->SetAID("A1");
-    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
-    const std::string text = accounts_->ServiceTableText();
-    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
+    ASSERT_NO_FATAL_FAILURE(servicetest::LoadServiceTable(table_, *settings_, accounts_->ServiceTableText()));
     routes_ = std::make_unique<testservice::RouteService>(service_);
 
     BeforeMap();

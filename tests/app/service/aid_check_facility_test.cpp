@@ -5,6 +5,7 @@
 #include "app/common/registered_messages.h"
 #include "app/service/user_auth_facility.h"
 #include "tests/app/service/service_fixture.h"
+#include "tests/app/service/service_table_fixture.h"
 
 using testservice::Fault;
 
@@ -15,9 +16,7 @@ class AidCheckTest : public ServiceClientTest {
  protected:
   void SetUp() override {
     ServiceClientTest::SetUp();
-    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
-    const std::string text = accounts_->ServiceTableText();
-    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
+    ASSERT_NO_FATAL_FAILURE(servicetest::LoadServiceTable(table_, *settings_, accounts_->ServiceTableText()));
   }
   void TearDown() override {
     table_.reset();

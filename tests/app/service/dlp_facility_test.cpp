@@ -10,6 +10,7 @@
 #include "platform/net/session.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/service/service_fixture.h"
+#include "tests/app/service/service_table_fixture.h"
 #include "tests/service/dlp_service.h"
 
 using namespace plat::literals;
@@ -122,9 +123,7 @@ class DLPTest : public ServiceClientTest {
     options.dlpId = kDlpId;
     options.dlpPassword = kDlpPassword;
     dlp_ = std::make_unique<DlpService>(secure_, options);
-    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
-    const std::string text = accounts_->ServiceTableText() + DlpService::ServiceTableText(Host());
-    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
+    ASSERT_NO_FATAL_FAILURE(servicetest::LoadServiceTable(table_, *settings_, accounts_->ServiceTableText() + DlpService::ServiceTableText(Host())));
     client_ = std::make_unique<CDLPFacility>(*table_, *settings_);
     client_->SetNotifyWindow(window_.Handle());
   }

@@ -10,6 +10,7 @@
 #include "app/common/registered_messages.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/service/service_fixture.h"
+#include "tests/app/service/service_table_fixture.h"
 #include "tests/service/group_service.h"
 
 using namespace plat::literals;
@@ -30,9 +31,7 @@ class GroupTest : public ServiceClientTest {
  protected:
   void SetUp() override {
     ServiceClientTest::SetUp();
-    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
-    const std::string text = accounts_->ServiceTableText();
-    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
+    ASSERT_NO_FATAL_FAILURE(servicetest::LoadServiceTable(table_, *settings_, accounts_->ServiceTableText()));
     groups_ = std::make_unique<GroupService>(service_);
     manager_ = std::make_unique<CGroupBoxManager>(*table_, *settings_);
     ASSERT_EQ(manager_->SetAccessInfo(window_.Handle(), settings_->GetMyBoxCID(), settings_->GetMyBoxSID(), kAid), 1);

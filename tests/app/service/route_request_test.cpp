@@ -9,6 +9,7 @@
 #include "app/service/facility_base.h"
 #include "platform/fs/fs.h"
 #include "tests/app/service/service_fixture.h"
+#include "tests/app/service/service_table_fixture.h"
 #include "tests/service/route_service.h"
 #include "tests/support/street_network.h"
 
@@ -58,9 +59,7 @@ class RouteRequestTest : public ServiceClientTest {
  protected:
   void SetUp() override {
     ServiceClientTest::SetUp();
-    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
-    const std::string text = accounts_->ServiceTableText();
-    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
+    ASSERT_NO_FATAL_FAILURE(servicetest::LoadServiceTable(table_, *settings_, accounts_->ServiceTableText()));
     routes_ = std::make_unique<RouteService>(service_);
     cache_ = settings_->GetCachePath();
     ASSERT_TRUE(cache_.ends_with("/"));

@@ -4,6 +4,7 @@
 
 #include "app/common/registered_messages.h"
 #include "platform/text/text.h"
+#include "tests/app/service/service_table_fixture.h"
 
 namespace servicetest {
 
@@ -43,9 +44,7 @@ void SearchClientTest::LoadSettings(const std::string& extraNetInfo) {
   ASSERT_TRUE(sandbox_->WriteFile("Bin/Serverinfo.ini", ini));
   settings_ = std::make_unique<CSettingInfo>();
   ASSERT_EQ(settings_->Load(), 1);
-  table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
-  const std::string text = accounts_->ServiceTableText();
-  ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
+  ASSERT_NO_FATAL_FAILURE(servicetest::LoadServiceTable(table_, *settings_, accounts_->ServiceTableText()));
   client_ = std::make_unique<CSearchFacility>(*settings_, *table_);
   client_->SetAccessInfo(win_.Handle(), kSearchCid, kSearchSid, kClientAid);
 }

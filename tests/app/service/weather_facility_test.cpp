@@ -8,6 +8,7 @@
 #include "app/common/registered_messages.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/service/service_fixture.h"
+#include "tests/app/service/service_table_fixture.h"
 #include "tests/service/weather_service.h"
 
 using namespace plat::literals;
@@ -81,9 +82,7 @@ class WeatherTest : public ServiceClientTest {
  protected:
   void SetUp() override {
     ServiceClientTest::SetUp();
-    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
-    const std::string text = accounts_->ServiceTableText();
-    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
+    ASSERT_NO_FATAL_FAILURE(servicetest::LoadServiceTable(table_, *settings_, accounts_->ServiceTableText()));
     weatherService_ = std::make_unique<WeatherService>(service_);
     weatherService_->SetTexts(sunny_, address_);
     for (auto& client : clients_) {

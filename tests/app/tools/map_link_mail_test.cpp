@@ -10,6 +10,7 @@
 #include "platform/text/sjis_literal.h"
 #include "tests/support/gui_environment.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/u8_text.h"
 
 using namespace plat::literals;
 
@@ -30,8 +31,7 @@ std::string Decoded(std::string_view url) {
   return out;
 }
 
-// A UTF-8 literal as the bytes the mail program is given.
-std::string U8(std::u8string_view s) { return std::string(s.begin(), s.end()); }
+using pntest::U8;
 
 struct Host : CMailLinkHost {
   std::vector<std::string> messages;

@@ -10,6 +10,7 @@
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/service/service_fixture.h"
+#include "tests/app/service/service_table_fixture.h"
 #include "tests/service/traffic_service.h"
 
 using namespace plat::literals;
@@ -98,9 +99,7 @@ class VicsFetchTest : public ServiceClientTest, public CVicsFetchHost {
  protected:
   void SetUp() override {
     ServiceClientTest::SetUp();
-    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
-    const std::string text = accounts_->ServiceTableText();
-    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
+    ASSERT_NO_FATAL_FAILURE(servicetest::LoadServiceTable(table_, *settings_, accounts_->ServiceTableText()));
     traffic_ = std::make_unique<TrafficService>(service_);
     cache_ = settings_->GetCachePath();
     request_ = std::make_unique<CVicsRequest>(*table_, store_);

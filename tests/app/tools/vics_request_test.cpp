@@ -9,6 +9,7 @@
 #include "platform/fs/fs.h"
 #include "platform/net/session.h"
 #include "tests/app/service/service_fixture.h"
+#include "tests/app/service/service_table_fixture.h"
 #include "tests/service/traffic_service.h"
 
 namespace servicetest {
@@ -66,9 +67,7 @@ class VicsRequestTest : public ServiceClientTest {
  protected:
   void SetUp() override {
     ServiceClientTest::SetUp();
-    table_ = std::make_unique<CMapServiceTable>(settings_->Registry());
-    const std::string text = accounts_->ServiceTableText();
-    ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
+    ASSERT_NO_FATAL_FAILURE(servicetest::LoadServiceTable(table_, *settings_, accounts_->ServiceTableText()));
     traffic_ = std::make_unique<TrafficService>(service_);
     cache_ = settings_->GetCachePath();
     store_.SetCacheFolder(cache_);

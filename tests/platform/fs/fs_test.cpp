@@ -12,6 +12,7 @@
 
 #include "platform/text/sjis_literal.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/u8_text.h"
 
 using namespace plat::literals;
 namespace fs = plat::fs;
@@ -66,7 +67,7 @@ void Put(const std::string& native, const std::string& content) {
   fclose(f);
 }
 
-std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+using pntest::U8;
 
 }  // namespace
 

@@ -8,14 +8,14 @@
 
 #include "platform/text/sjis_literal.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/u8_text.h"
 
 using namespace plat::literals;
 
 namespace plat::shell {
 namespace {
 
-// A UTF-8 literal as the bytes the mail program is given.
-std::string U8(std::u8string_view s) { return std::string(s.begin(), s.end()); }
+using pntest::U8;
 
 TEST(ShellTest, WebAndMailAddressesReachTheOpener) {
   struct Case {

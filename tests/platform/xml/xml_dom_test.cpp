@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/text/text.h"
+#include "tests/support/u8_text.h"
 
 using plat::xml::Document;
 using plat::xml::FindSingleChild;
@@ -17,7 +18,7 @@ using plat::xml::NodeType;
 
 namespace {
 
-std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+using pntest::U8;
 
 class XmlDomTest : public ::testing::Test {
  protected:

@@ -7,12 +7,14 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/u8_text.h"
+
 using plat::xml::Document;
 using plat::xml::StyleSheet;
 
 namespace {
 
-std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+using pntest::U8;
 
 const std::string kOpen =
     "<?xml version=\"1.0\"?>\n"

@@ -32,6 +32,7 @@
 #include "platform/fs/fs.h"
 #include "platform/messages/registered_message.h"
 #include "tests/mapctrl/engine/engine_test_world.h"
+#include "tests/mapctrl/map_client_fixture.h"
 #include "tests/service/map_data_service.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/synthetic_world.h"
@@ -78,17 +79,9 @@ class AreaDownloadTest : public testing::Test {
     ASSERT_EQ(table_.Load(nullptr, 0), 1);
     cache_ = sandbox_->Path("cache");
     // The download's own client, and the cache index the engine would share.
-    client_ = std::make_unique<CNetAccess>(table_, NetAccessHooks{[](std::string_view) {}});
-    ASSERT_EQ(client_->SetMapServerInfo("maps.example", "C1", "S1"), 0);
-    ASSERT_EQ(client_->SetAID("A1"), 0);
-    ASSERT_EQ(client_->SetCacheDir(cache_.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(pntest::OpenMapClient(client_, table_, cache_));
     ASSERT_EQ(client_->GetMapNo('g'), 11);
-    CacheIndexHooks hooks;
-    hooks.log = [](std::string_view) {};
-    index_ = std::make_unique<CCacheUpdInfo>(hooks);
-    index_->SetFolder(cache_);
-    index_->SetLimit(500u * 1024 * 1024);
-    ASSERT_EQ(index_->Load(), 0);
+    ASSERT_NO_FATAL_FAILURE(pntest::OpenCacheIndex(index_, cache_));
     area_ = std::make_unique<CDownloadArea>(table_);
     area_->SetWindow(&poster_);
     area_->SetWorkerInfo(client_.get(), index_.get(), cache_.c_str());

@@ -25,6 +25,7 @@
 #include "platform/draw/dc.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
+#include "tests/mapctrl/map_client_fixture.h"
 #include "tests/service/map_data_service.h"
 #include "tests/service/route_service.h"
 #include "tests/support/gui_environment.h"
@@ -48,16 +49,8 @@ class RouteResultTest : public testing::Test {
     ASSERT_EQ(table_.Load(nullptr, 0), 1);
     cache_ = sandbox_->Path("cache");
     // The engine's client: the route's own client asks as this one does.
-    engineNet_ = std::make_unique<CNetAccess>(table_, NetAccessHooks{[](std::string_view) {}});
-    ASSERT_EQ(engineNet_->SetMapServerInfo("maps.example", "C1", "S1"), 0);
-    ASSERT_EQ(engineNet_->SetAID("A1"), 0);
-    ASSERT_EQ(engineNet_->SetCacheDir(cache_.c_str()), 0);
-    CacheIndexHooks hooks;
-    hooks.log = [](std::string_view) {};
-    index_ = std::make_unique<CCacheUpdInfo>(hooks);
-    index_->SetFolder(cache_);
-    index_->SetLimit(500u * 1024 * 1024);
-    ASSERT_EQ(index_->Load(), 0);
+    ASSERT_NO_FATAL_FAILURE(pntest::OpenMapClient(engineNet_, table_, cache_));
+    ASSERT_NO_FATAL_FAILURE(pntest::OpenCacheIndex(index_, cache_));
     route_ = std::make_unique<CRouteResult>();
     route_->SetCacheDir(cache_);
     route_->SetWorkerInfo(table_, engineNet_.get(), index_.get(), nullptr);

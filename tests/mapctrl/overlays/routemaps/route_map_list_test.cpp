@@ -14,6 +14,7 @@
 #include "mapctrl/engine/cache/net_access.h"
 #include "mapctrl/engine/frames/frame_coords.h"
 #include "platform/fs/fs.h"
+#include "tests/mapctrl/map_client_fixture.h"
 #include "tests/service/map_data_service.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/street_network.h"
@@ -32,16 +33,8 @@ class RouteMapListTest : public testing::Test {
     ASSERT_TRUE(sandbox_->WriteFile("Bin/Service.dat", mapData_->ServiceTableText()));
     ASSERT_EQ(table_.Load(nullptr, 0), 1);
     cache_ = sandbox_->Path("cache");
-    client_ = std::make_unique<CNetAccess>(table_, NetAccessHooks{[](std::string_view) {}});
-    ASSERT_EQ(client_->SetMapServerInfo("maps.example", "C1", "S1"), 0);
-    ASSERT_EQ(client_->SetAID("A1"), 0);
-    ASSERT_EQ(client_->SetCacheDir(cache_.c_str()), 0);
-    CacheIndexHooks hooks;
-    hooks.log = [](std::string_view) {};
-    index_ = std::make_unique<CCacheUpdInfo>(hooks);
-    index_->SetFolder(cache_);
-    index_->SetLimit(500u * 1024 * 1024);
-    ASSERT_EQ(index_->Load(), 0);
+    ASSERT_NO_FATAL_FAILURE(pntest::OpenMapClient(client_, table_, cache_));
+    ASSERT_NO_FATAL_FAILURE(pntest::OpenCacheIndex(index_, cache_));
     list_ = std::make_unique<CRouteMapList>(table_);
     list_->SetWorkerInfo(client_.get(), index_.get(), nullptr, cache_, true);
     // A route along the streets across the world.
