@@ -306,6 +306,13 @@ void CStationSearchPage::EndBusy(int clear) {
   token_ = 0;
   view_.caption.clear();
   view_.countText.clear();
+  AbandonOutside();
+}
+
+void CStationSearchPage::AbandonOutside() {
+  if (!outsideAsked_) return;
+  outsideAsked_ = false;
+  palette_.Host().EndOutsideCommand();
 }
 
 void CStationSearchPage::OnStopAll() {
@@ -315,6 +322,7 @@ void CStationSearchPage::OnStopAll() {
   view_.captionShown = !view_.lines.empty() || !around_.empty();
   busy_ = 0;
   token_ = 0;
+  AbandonOutside();
 }
 
 void CStationSearchPage::SetMode(int mode) {
@@ -323,6 +331,7 @@ void CStationSearchPage::SetMode(int mode) {
   view_.captionShown = view_.countShown = false;
   busy_ = 0;
   palette_.Client().StopSearch();
+  AbandonOutside();
   view_.searchText = "検索"_sj;
   mode_ = mode;
   ResetSearch(0);
@@ -363,6 +372,7 @@ void CStationSearchPage::SetValue(std::string_view text) {
 
 void CStationSearchPage::OnSearchButton() {
   palette_.Client().StopSearch();
+  AbandonOutside();
   palette_.Client().ClearResult();
   view_.showEnabled = view_.clearEnabled = false;
   FreeIcons(true);
@@ -515,6 +525,10 @@ void CStationSearchPage::SearchAround() {
   palette_.Client().SearchNearStation(centreLon_, centreLat_, distance, count);
   token_ = palette_.Client().GetRequestToken();
   palette_.EndSearch(4);
+  // Still running now, the outside command waits for these stations (its
+  // address or postal code asked for them); the page ends it however the
+  // search ends, since a stopped request is never answered.
+  outsideAsked_ = host.IsOutsideCommandRunning();
   view_.searchText = "中止"_sj;  // EndSearch leaves this page alone; keep the stop text
   view_.caption = "検索中"_sj;
   view_.countText.clear();
@@ -522,9 +536,7 @@ void CStationSearchPage::SearchAround() {
 
 void CStationSearchPage::OnNearStationReply() {
   if (!TakeAnswer()) return;
-  // The stations an outside command asked for after its address or postal
-  // code: the command is done.
-  if (palette_.Host().IsOutsideCommandRunning()) palette_.Host().EndOutsideCommand();
+  AbandonOutside();  // answered: an outside command waiting for it is done
   busy_ = 0;
   StopTimer();
   if (ReplyError()) return;
@@ -595,6 +607,7 @@ void CStationSearchPage::CopyResultLine(const char* name, const char* phone, con
 void CStationSearchPage::OnClear() {
   ResetSearch(0);
   palette_.Client().StopSearch();
+  AbandonOutside();
   palette_.Client().ClearResult();
   view_.showEnabled = view_.clearEnabled = false;
   view_.captionShown = view_.countShown = false;
@@ -611,6 +624,7 @@ void CStationSearchPage::OnClear() {
 void CStationSearchPage::SearchAroundCentre() {
   if (mode_ != 1) SetMode(1);
   palette_.Client().StopSearch();
+  AbandonOutside();
   view_.searchText = "検索"_sj;
   EndBusy(0);
   view_.combosEnabled = true;

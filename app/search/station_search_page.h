@@ -124,6 +124,8 @@ class CStationSearchPage : public CSkinDlg, public CSearchPage {
   void SearchAround();
   bool TakeAnswer();
   bool ReplyError();
+  // Ends the outside command the running around search serves, once.
+  void AbandonOutside();
   void FreeIcons(bool tellMap);
   void ResetGroups();
 
@@ -158,4 +160,5 @@ class CStationSearchPage : public CSkinDlg, public CSearchPage {
   int busy_ = 0;
   searchpage::ProgressTimer progress_;
   std::uint32_t token_ = 0;
+  bool outsideAsked_ = false;  // the running around search serves an outside command
 };
