@@ -75,15 +75,8 @@ bool CFacilitySearchPage::OnInitDialog() {
     view->SetStateImages(CheckBoxStrip(), 16);
     view->onToggle = [this, tree](HTREEITEM item, bool doubleClick) { OnTreeToggle(tree, item, doubleClick); };
   }
-  // The bar keeps the top third of its place; dragged, it gives the trees
-  // and the list their share.
-  const RECT bar = RectInParent(*this, splitter_);
-  splitter_.Move(RECT{bar.left, bar.top, bar.right, bar.top + std::max(1, static_cast<int>(RectHeight(bar)) / 3)});
-  splitter_.onMoved = [this](int top) {
-    panes_.SetUpper(top - static_cast<int>(RectInParent(*this, genreView_).top));
-    PlacePanes(static_cast<int>(GetClientRect().right));
-    Invalidate(true);
-  };
+  // The bar keeps the top third of its place; dragged, it shares the height anew.
+  layout_.Init();
   view_.keywordEnabled = view_.searchEnabled = false;
   view_.clearEnabled = view_.showEnabled = view_.prevEnabled = view_.nextEnabled = false;
   view_.captionShown = view_.countShown = false;
@@ -197,31 +190,7 @@ void CFacilitySearchPage::OnSize(UINT, int cx, int cy) {
   search_.Move(RECT{buttonLeft, button.top, cx - 5, button.bottom});
   const RECT entry = RectInParent(*this, keyword_);
   keyword_.Move(RECT{entry.left, entry.top, buttonLeft - 4 > entry.left + 20 ? buttonLeft - 4 : entry.left + 20, entry.bottom});
-  // The trees and the list share any change of height half and half; an
-  // odd pixel goes to the list.
-  const RECT tree = RectInParent(*this, genreView_);
-  const int below = RectHeight(RectInParent(*this, splitter_)) + RectHeight(RectInParent(*this, caption_)) + 4;
-  panes_.Resize(std::max(0, static_cast<int>(top - 6 - tree.top) - below));
-  PlacePanes(cx);
-}
-
-void CFacilitySearchPage::PlacePanes(int cx) {
-  const RECT tree = RectInParent(*this, genreView_);
-  const RECT bar = RectInParent(*this, splitter_);
-  const RECT cap = RectInParent(*this, caption_);
-  const RECT cnt = RectInParent(*this, count_);
-  const int right = cx - 4;
-  for (plat::ctl::Control* t : {static_cast<plat::ctl::Control*>(&matchedView_), static_cast<plat::ctl::Control*>(&genreView_)})
-    t->Move(RECT{tree.left, tree.top, right, tree.top + panes_.upper});
-  int y = tree.top + panes_.upper;
-  splitter_.Move(RECT{0, y, cx, y + RectHeight(bar)});
-  y += RectHeight(bar) + 2;
-  caption_.Move(RECT{cap.left, y, cap.right, y + RectHeight(cap)});
-  count_.Move(RECT{cnt.left, y, cnt.right, y + RectHeight(cnt)});
-  y += RectHeight(cap) + 2;
-  list_.Move(RECT{tree.left, y, right, y + panes_.Lower()});
-  // From 10 pixels below the top of the trees to where the list keeps 10.
-  splitter_.SetLimits(tree.top + SplitPanes::kMinPane, tree.top + panes_.room - SplitPanes::kMinPane);
+  layout_.Resize(cx, top);
 }
 
 void CFacilitySearchPage::StopTimer() { progress_.Stop(*this); }

@@ -1,5 +1,6 @@
 #include "app/search/page_controls.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -73,6 +74,41 @@ RECT RectInParent(const plat::Window& parent, const plat::ctl::Control& control)
   const RECT r = control.GetWindowRect();
   const POINT p = parent.ScreenToClient(POINT{r.left, r.top});
   return RECT{p.x, p.y, p.x + RectWidth(r), p.y + RectHeight(r)};
+}
+
+void SplitLayout::Init() {
+  const RECT bar = RectInParent(page_, bar_);
+  bar_.Move(RECT{bar.left, bar.top, bar.right, bar.top + std::max(1, static_cast<int>(RectHeight(bar)) / 3)});
+  bar_.onMoved = [this](int top) {
+    panes_.SetUpper(top - static_cast<int>(RectInParent(page_, *upper_.back()).top));
+    Place(static_cast<int>(page_.GetClientRect().right));
+    page_.Invalidate(true);
+  };
+}
+
+void SplitLayout::Resize(int cx, int buttonTop) {
+  const RECT tree = RectInParent(page_, *upper_.back());
+  const int below = RectHeight(RectInParent(page_, bar_)) + RectHeight(RectInParent(page_, caption_)) + 4;
+  panes_.Resize(std::max(0, static_cast<int>(buttonTop - 6 - tree.top) - below));
+  Place(cx);
+}
+
+void SplitLayout::Place(int cx) {
+  const RECT tree = RectInParent(page_, *upper_.back());
+  const RECT bar = RectInParent(page_, bar_);
+  const RECT cap = RectInParent(page_, caption_);
+  const RECT cnt = RectInParent(page_, count_);
+  const int right = cx - 4;
+  for (plat::ctl::Control* pane : upper_) pane->Move(RECT{tree.left, tree.top, right, tree.top + panes_.upper});
+  int y = tree.top + panes_.upper;
+  bar_.Move(RECT{0, y, cx, y + RectHeight(bar)});
+  y += RectHeight(bar) + 2;
+  caption_.Move(RECT{cap.left, y, cap.right, y + RectHeight(cap)});
+  count_.Move(RECT{cnt.left, y, cnt.right, y + RectHeight(cnt)});
+  y += RectHeight(cap) + 2;
+  lower_.Move(RECT{tree.left, y, right, y + panes_.Lower()});
+  // From 10 pixels below the top of the upper pane to where the lower one keeps 10.
+  bar_.SetLimits(tree.top + SplitPanes::kMinPane, tree.top + panes_.room - SplitPanes::kMinPane);
 }
 
 int PlaceButtonRow(const plat::Window& page, const std::vector<plat::ctl::Control*>& buttons, int cy) {

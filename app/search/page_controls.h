@@ -15,6 +15,7 @@
 #include "app/ui/controls/grid_list.h"
 #include "app/ui/controls/skin_button.h"
 #include "app/ui/controls/skin_small_controls.h"
+#include "app/ui/controls/splitter_bar.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/control.h"
 #include "platform/controls/tree_view.h"
@@ -98,6 +99,37 @@ RECT RectInParent(const plat::Window& parent, const plat::ctl::Control& control)
 int PlaceButtonRow(const plat::Window& page, const std::vector<plat::ctl::Control*>& buttons, int cy);
 // Stretches a control to the right edge cx - 4 and down to bottom.
 void Stretch(const plat::Window& page, plat::ctl::Control& control, int cx, int bottom);
+
+// The split layout of the facility, nearby and phone-directory pages: the
+// upper pane (one tree, or two in the same place) above a splitter bar, the
+// caption and count under the bar, the lower pane (list or tree) below.
+// The panes share any change of height half and half, an odd pixel going
+// to the lower one; a drag of the bar gives them their share. The controls
+// are the page's; the layout only places them.
+class SplitLayout {
+ public:
+  SplitLayout(plat::Window& page, std::vector<plat::ctl::Control*> upper, CSplitterBar& bar, CSkinStatic& caption,
+              CSkinStatic& count, plat::ctl::Control& lower)
+      : page_(page), upper_(std::move(upper)), bar_(bar), caption_(caption), count_(count), lower_(lower) {}
+  SplitLayout(const SplitLayout&) = delete;
+  SplitLayout& operator=(const SplitLayout&) = delete;
+
+  // At start-up: the bar keeps the top third of its place and answers drags.
+  void Init();
+  // A new page width cx; the panes end 6 pixels above buttonTop.
+  void Resize(int cx, int buttonTop);
+  // Places the panes, the bar and the caption row at the width cx.
+  void Place(int cx);
+
+ private:
+  plat::Window& page_;
+  std::vector<plat::ctl::Control*> upper_;
+  CSplitterBar& bar_;
+  CSkinStatic& caption_;
+  CSkinStatic& count_;
+  plat::ctl::Control& lower_;
+  SplitPanes panes_;
+};
 
 class CCheckTree : public plat::ctl::TreeView {
  public:

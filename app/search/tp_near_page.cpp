@@ -80,15 +80,8 @@ bool CDodeZezeNearSearchPage::OnInitDialog() {
   };
   view_.researchEnabled = view_.clearEnabled = view_.showEnabled = false;
   view_.captionShown = view_.countShown = false;
-  // The bar keeps the top third of its place; dragged, it gives the two
-  // trees their share.
-  const RECT bar = RectInParent(*this, splitter_);
-  splitter_.Move(RECT{bar.left, bar.top, bar.right, bar.top + std::max(1, static_cast<int>(RectHeight(bar)) / 3)});
-  splitter_.onMoved = [this](int top) {
-    panes_.SetUpper(top - static_cast<int>(RectInParent(*this, kindView_).top));
-    PlacePanes(static_cast<int>(GetClientRect().right));
-    Invalidate(true);
-  };
+  // The bar keeps the top third of its place; dragged, it shares the height anew.
+  layout_.Init();
   Sync();
   return false;
 }
@@ -211,29 +204,7 @@ bool CDodeZezeNearSearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
 void CDodeZezeNearSearchPage::OnSize(UINT, int cx, int cy) {
   if (cx == 0 || cy == 0 || research_.Handle() == 0) return;
   const int top = PlaceButtonRow(*this, {&research_, &clear_, &show_}, cy);
-  // The kind tree and the result tree share any change of height half and half.
-  const RECT tree = RectInParent(*this, kindView_);
-  const int below = RectHeight(RectInParent(*this, splitter_)) + RectHeight(RectInParent(*this, caption_)) + 4;
-  panes_.Resize(std::max(0, static_cast<int>(top - 6 - tree.top) - below));
-  PlacePanes(cx);
-}
-
-void CDodeZezeNearSearchPage::PlacePanes(int cx) {
-  const RECT tree = RectInParent(*this, kindView_);
-  const RECT bar = RectInParent(*this, splitter_);
-  const RECT cap = RectInParent(*this, caption_);
-  const RECT cnt = RectInParent(*this, count_);
-  const int right = cx - 4;
-  kindView_.Move(RECT{tree.left, tree.top, right, tree.top + panes_.upper});
-  int y = tree.top + panes_.upper;
-  splitter_.Move(RECT{0, y, cx, y + RectHeight(bar)});
-  y += RectHeight(bar) + 2;
-  caption_.Move(RECT{cap.left, y, cap.right, y + RectHeight(cap)});
-  count_.Move(RECT{cnt.left, y, cnt.right, y + RectHeight(cnt)});
-  y += RectHeight(cap) + 2;
-  resultView_.Move(RECT{tree.left, y, right, y + panes_.Lower()});
-  // From 10 pixels below the top of the kind tree to where the result tree keeps 10.
-  splitter_.SetLimits(tree.top + SplitPanes::kMinPane, tree.top + panes_.room - SplitPanes::kMinPane);
+  layout_.Resize(cx, top);
 }
 
 void CDodeZezeNearSearchPage::StopTimer() { progress_.Stop(*this); }
