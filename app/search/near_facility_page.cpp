@@ -23,11 +23,6 @@ namespace {
 constexpr int kHistoryKind = 2;
 constexpr int kDownloadedIcon = 20000;
 
-std::vector<std::string> ValuesOf(int method) {
-  if (method == 0) return {"1", "2", "3", "4", "5", "10", "20"};
-  return {"100", "200", "300", "500", "1000", "1500", "2000", "5000"};
-}
-
 }  // namespace
 
 const plat::draw::Bitmap& GroupBallStrip() {
@@ -68,7 +63,7 @@ CNearPoiSearchPage::CNearPoiSearchPage(CSearchPalette& palette)
   BindControl(kShowButton, &show_);
   view_.caption = "検索結果："_sj;
   view_.researchText = "再検索"_sj;
-  view_.values = ValuesOf(0);
+  view_.values = NearValues(0);
   view_.value = "10";
   view_.unit = "件"_sj;
 }
@@ -87,9 +82,7 @@ bool CNearPoiSearchPage::Create(HWND, const RECT& rect) {
 
 bool CNearPoiSearchPage::OnInitDialog() {
   plat::ctl::SetInputMethodOnFocus(valueCombo_.Handle(), false);
-  methodCombo_.AddString("最寄り"_sj);
-  methodCombo_.AddString("周辺"_sj);
-  methodCombo_.SetCurSel(0);
+  combos_.Fill();
   genreView_.SetStateImages(CheckBoxStrip(), 16);
   genreView_.onToggle = [this](HTREEITEM item, bool) {
     const int index = genreShow_.ItemOf(item);
@@ -141,19 +134,7 @@ void CNearPoiSearchPage::ShowResults() {
 void CNearPoiSearchPage::Sync() {
   if (syncing_ || research_.Handle() == 0) return;
   syncing_ = true;
-  if (methodCombo_.GetCurSel() != method_) methodCombo_.SetCurSel(method_);
-  bool sameValues = valueCombo_.GetCount() == static_cast<int>(view_.values.size());
-  for (std::size_t i = 0; sameValues && i < view_.values.size(); ++i)
-    sameValues = valueCombo_.GetLBText(static_cast<int>(i)) == view_.values[i];
-  if (!sameValues) {
-    valueCombo_.ResetContent();
-    for (const std::string& v : view_.values) valueCombo_.AddString(v);
-  }
-  if (valueCombo_.GetWindowText() != view_.value) valueCombo_.SetWindowText(view_.value);
-  methodCombo_.Enable(view_.combosEnabled);
-  valueCombo_.Enable(view_.combosEnabled);
-  countUnit_.Show(method_ == 0);
-  metreUnit_.Show(method_ == 1);
+  combos_.Show(method_, view_.values, view_.value, view_.combosEnabled);
   genreShow_.Show(genreView_, tree_);
   ShowResults();
   ShowText(caption_, view_.caption);
@@ -191,10 +172,7 @@ bool CNearPoiSearchPage::OnCommand(WPARAM wParam, LPARAM) {
   const int id = LoWord(wParam);
   const int code = HiWord(wParam);
   if (id == kMethodCombo || id == kValueCombo) {
-    if (syncing_) return true;
-    if (id == kMethodCombo && code == CBN_SELCHANGE) SetMethod(methodCombo_.GetCurSel());
-    if (id == kValueCombo && code == CBN_SELCHANGE) SetValue(valueCombo_.GetLBText(valueCombo_.GetCurSel()));
-    if (id == kValueCombo && code == CBN_EDITCHANGE) SetValue(valueCombo_.GetWindowText());
+    if (!syncing_) combos_.Notify(*this, id == kMethodCombo, code);
     return true;
   }
   if (code != BN_CLICKED) return false;
@@ -310,7 +288,7 @@ void CNearPoiSearchPage::SetMethod(int method) {
   method_ = method;
   DeleteResults();
   FreeIcons(true);
-  view_.values = ValuesOf(method);
+  view_.values = NearValues(method);
   view_.value = method == 0 ? "10" : "1000";
   view_.unit = method == 0 ? "件"_sj : "ｍ"_sj;
   tree_.UncheckAll();

@@ -173,6 +173,7 @@ class CNearPoiSearchPage : public CSkinDlg, public CSearchPage {
   HGLOBAL iconBlock_ = 0;
   int busy_ = 0;  // requests of this page wait in the client's queue
   searchpage::ProgressTimer progress_;
+  searchpage::NearCombos combos_{methodCombo_, valueCombo_, countUnit_, metreUnit_};
   // The genre tree above the bar, the result tree below.
   searchpage::SplitLayout layout_{*this, {&genreView_}, splitter_, caption_, count_, resultView_};
 };

@@ -5,8 +5,11 @@
 #include <utility>
 
 #include "platform/draw/dc.h"
+#include "platform/text/sjis_literal.h"
 #include "platform/window/input.h"
 #include "platform/window/virtual_keys.h"
+
+using namespace plat::literals;
 
 namespace searchpage {
 
@@ -74,6 +77,33 @@ RECT RectInParent(const plat::Window& parent, const plat::ctl::Control& control)
   const RECT r = control.GetWindowRect();
   const POINT p = parent.ScreenToClient(POINT{r.left, r.top});
   return RECT{p.x, p.y, p.x + RectWidth(r), p.y + RectHeight(r)};
+}
+
+std::vector<std::string> NearValues(int method) {
+  if (method == 0) return {"1", "2", "3", "4", "5", "10", "20"};
+  return {"100", "200", "300", "500", "1000", "1500", "2000", "5000"};
+}
+
+void NearCombos::Fill() const {
+  method.AddString("最寄り"_sj);
+  method.AddString("周辺"_sj);
+  method.SetCurSel(0);
+}
+
+void NearCombos::Show(int chosen, const std::vector<std::string>& values, const std::string& text, bool enabled) const {
+  if (method.GetCurSel() != chosen) method.SetCurSel(chosen);
+  bool sameValues = value.GetCount() == static_cast<int>(values.size());
+  for (std::size_t i = 0; sameValues && i < values.size(); ++i)
+    sameValues = value.GetLBText(static_cast<int>(i)) == values[i];
+  if (!sameValues) {
+    value.ResetContent();
+    for (const std::string& v : values) value.AddString(v);
+  }
+  if (value.GetWindowText() != text) value.SetWindowText(text);
+  method.Enable(enabled);
+  value.Enable(enabled);
+  countUnit.Show(chosen == 0);
+  metreUnit.Show(chosen == 1);
 }
 
 void SplitLayout::Init() {

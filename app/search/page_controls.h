@@ -100,6 +100,34 @@ int PlaceButtonRow(const plat::Window& page, const std::vector<plat::ctl::Contro
 // Stretches a control to the right edge cx - 4 and down to bottom.
 void Stretch(const plat::Window& page, plat::ctl::Control& control, int cx, int bottom);
 
+// The value lists of the around searches: counts for method 0 ("最寄り"),
+// metres for method 1 ("周辺").
+std::vector<std::string> NearValues(int method);
+
+// The method and value combos of an around search with the unit beside the
+// value: the count unit for method 0, the metre unit for method 1.
+struct NearCombos {
+  plat::ctl::ComboBox& method;
+  plat::ctl::ComboBox& value;
+  CSkinStatic& countUnit;
+  CSkinStatic& metreUnit;
+
+  // The two methods, the first chosen.
+  void Fill() const;
+  // Shows the chosen method, the value list (refilled only when it
+  // changed), the value text and whether both can be changed.
+  void Show(int chosen, const std::vector<std::string>& values, const std::string& text, bool enabled) const;
+  // A notice of the method combo (fromMethod) or the value combo: a chosen
+  // method goes to the page's SetMethod, a chosen or typed value to its
+  // SetValue.
+  template <class Page>
+  void Notify(Page& page, bool fromMethod, int code) const {
+    if (fromMethod && code == CBN_SELCHANGE) page.SetMethod(method.GetCurSel());
+    if (!fromMethod && code == CBN_SELCHANGE) page.SetValue(value.GetLBText(value.GetCurSel()));
+    if (!fromMethod && code == CBN_EDITCHANGE) page.SetValue(value.GetWindowText());
+  }
+};
+
 // The split layout of the facility, nearby and phone-directory pages: the
 // upper pane (one tree, or two in the same place) above a splitter bar, the
 // caption and count under the bar, the lower pane (list or tree) below.

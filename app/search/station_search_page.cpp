@@ -19,11 +19,6 @@ constexpr int kWordKind = 3;
 constexpr int kHistoryKind = 2;
 constexpr std::size_t kMaxKeywordBytes = 128;
 
-std::vector<std::string> ValuesOf(int method) {
-  if (method == 0) return {"1", "2", "3", "4", "5", "10", "20"};
-  return {"100", "200", "300", "500", "1000", "1500", "2000", "5000"};
-}
-
 }  // namespace
 
 CStationSearchPage::CStationSearchPage(CSearchPalette& palette)
@@ -45,7 +40,7 @@ CStationSearchPage::CStationSearchPage(CSearchPalette& palette)
   BindControl(kShowButton, &show_);
   view_.searchText = "検索"_sj;
   view_.caption = "検索結果："_sj;
-  view_.values = ValuesOf(0);
+  view_.values = NearValues(0);
   view_.value = view_.values[4];
   view_.unit = "件"_sj;
 }
@@ -71,9 +66,7 @@ bool CStationSearchPage::OnInitDialog() {
     return false;
   nameRadio_.SetPartner(0, &aroundRadio_);
   aroundRadio_.SetPartner(0, &nameRadio_);
-  methodCombo_.AddString("最寄り"_sj);
-  methodCombo_.AddString("周辺"_sj);
-  methodCombo_.SetCurSel(0);
+  combos_.Fill();
   view_.searchEnabled = view_.clearEnabled = view_.showEnabled = false;
   view_.combosEnabled = view_.prevEnabled = view_.nextEnabled = false;
   view_.captionShown = view_.countShown = false;
@@ -125,19 +118,7 @@ void CStationSearchPage::Sync() {
     aroundRadio_.SetCheckState(mode_ == 1 ? 1 : 0);
     radioMode_ = mode_;
   }
-  if (methodCombo_.GetCurSel() != method_) methodCombo_.SetCurSel(method_);
-  bool sameValues = value_.GetCount() == static_cast<int>(view_.values.size());
-  for (std::size_t i = 0; sameValues && i < view_.values.size(); ++i)
-    sameValues = value_.GetLBText(static_cast<int>(i)) == view_.values[i];
-  if (!sameValues) {
-    value_.ResetContent();
-    for (const std::string& v : view_.values) value_.AddString(v);
-  }
-  if (value_.GetWindowText() != view_.value) value_.SetWindowText(view_.value);
-  methodCombo_.Enable(view_.combosEnabled);
-  value_.Enable(view_.combosEnabled);
-  countUnit_.Show(method_ == 0);
-  metreUnit_.Show(method_ == 1);
+  combos_.Show(method_, view_.values, view_.value, view_.combosEnabled);
   ShowText(search_, view_.searchText);
   search_.Enable(view_.searchEnabled);
   ShowText(caption_, view_.caption);
@@ -197,9 +178,7 @@ bool CStationSearchPage::OnCommand(WPARAM wParam, LPARAM) {
       view_.keyword = keyword_.GetLBText(keyword_.GetCurSel());
       view_.searchEnabled = !view_.keyword.empty();
     }
-    if (id == kMethodCombo && code == CBN_SELCHANGE) SetMethod(methodCombo_.GetCurSel());
-    if (id == kValueCombo && code == CBN_SELCHANGE) SetValue(value_.GetLBText(value_.GetCurSel()));
-    if (id == kValueCombo && code == CBN_EDITCHANGE) SetValue(value_.GetWindowText());
+    if (id != kKeywordCombo) combos_.Notify(*this, id == kMethodCombo, code);
     return true;
   }
   if (id == kList) {
@@ -353,7 +332,7 @@ void CStationSearchPage::SetKeyword(std::string_view text) {
 void CStationSearchPage::SetMethod(int method) {
   if (method != 0 && method != 1) return;
   method_ = method;
-  view_.values = ValuesOf(method);
+  view_.values = NearValues(method);
   view_.unit = method == 0 ? "件"_sj : "ｍ"_sj;
   SetValue(view_.values[4]);
 }

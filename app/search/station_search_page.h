@@ -160,5 +160,6 @@ class CStationSearchPage : public CSkinDlg, public CSearchPage {
   int busy_ = 0;
   searchpage::ProgressTimer progress_;
   std::uint32_t token_ = 0;
+  searchpage::NearCombos combos_{methodCombo_, value_, countUnit_, metreUnit_};
   bool outsideAsked_ = false;  // the running around search serves an outside command
 };

@@ -171,6 +171,7 @@ class CDodeZezeNearSearchPage : public CSkinDlg, public CSearchPage {
   int busy_ = 0;
   bool focusBack_ = false;
   searchpage::ProgressTimer progress_;
+  searchpage::NearCombos combos_{methodCombo_, valueCombo_, countUnit_, metreUnit_};
   // The kind tree above the bar, the result tree below.
   searchpage::SplitLayout layout_{*this, {&kindView_}, splitter_, caption_, count_, resultView_};
 };
