@@ -69,8 +69,7 @@ bool CFacilitySearchPage::OnInitDialog() {
   if (!ReplaceRadio(*this, GetDlgItemControl(kNameRadio), nameRadio_, kSkinNameRadio) ||
       !ReplaceRadio(*this, GetDlgItemControl(kGenreRadio), genreRadio_, kSkinGenreRadio))
     return false;
-  nameRadio_.SetPartner(0, &genreRadio_);
-  genreRadio_.SetPartner(0, &nameRadio_);
+  radios_.Link();
   for (auto [view, tree] : {std::pair{&matchedView_, kMatchedTree}, std::pair{&genreView_, kGenreTree}}) {
     view->SetStateImages(CheckBoxStrip(), 16);
     view->onToggle = [this, tree](HTREEITEM item, bool doubleClick) { OnTreeToggle(tree, item, doubleClick); };
@@ -98,13 +97,7 @@ void CFacilitySearchPage::Sync() {
   keyword_.Enable(view_.keywordEnabled && mode_ == 0);
   ShowText(search_, view_.searchText);
   search_.Enable(view_.searchEnabled);
-  // The radio buttons follow a change of mode; a user's click waits for
-  // its posted notice and is not undone meanwhile.
-  if (nameRadio_.Handle() != 0 && radioMode_ != mode_) {
-    nameRadio_.SetCheckState(mode_ == 0 ? 1 : 0);
-    genreRadio_.SetCheckState(mode_ == 1 ? 1 : 0);
-    radioMode_ = mode_;
-  }
+  radios_.Show(mode_);
   matchedShow_.Show(matchedView_, matchedTree_);
   genreShow_.Show(genreView_, fullTree_);
   matchedView_.Show(view_.matchedTreeShown);
@@ -115,10 +108,9 @@ void CFacilitySearchPage::Sync() {
 
 LRESULT CFacilitySearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == VornNetForPC_SelChangeCheckBtn) {
-    // Only a user's click moves the buttons away from the mode they were
-    // last set to; the notice of the page's own setting changes nothing.
-    const int mode = nameRadio_.GetCheckState() == 1 ? 0 : genreRadio_.GetCheckState() == 1 ? 1 : -1;
-    if (mode >= 0 && mode != radioMode_ && mode != mode_) {
+    // The notice of the page's own setting changes nothing.
+    const int mode = radios_.Checked();
+    if (mode >= 0 && mode != radios_.Shown() && mode != mode_) {
       SetMode(mode);
       if (mode == 0) keyword_.SetFocus();
       else genreView_.SetFocus();
@@ -184,12 +176,7 @@ bool CFacilitySearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
 void CFacilitySearchPage::OnSize(UINT, int cx, int cy) {
   if (cx == 0 || cy == 0 || list_.Handle() == 0) return;
   const int top = PlaceButtonRow(*this, {&prev_, &next_, &clear_, &show_}, cy);
-  // 検索 keeps to the right edge; the keyword entry reaches up to it.
-  const RECT button = RectInParent(*this, search_);
-  const int buttonLeft = cx - 5 - RectWidth(button);
-  search_.Move(RECT{buttonLeft, button.top, cx - 5, button.bottom});
-  const RECT entry = RectInParent(*this, keyword_);
-  keyword_.Move(RECT{entry.left, entry.top, buttonLeft - 4 > entry.left + 20 ? buttonLeft - 4 : entry.left + 20, entry.bottom});
+  PlaceEntryRow(*this, keyword_, search_, cx);
   layout_.Resize(cx, top);
 }
 

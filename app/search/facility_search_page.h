@@ -150,7 +150,7 @@ class CFacilitySearchPage : public CSkinDlg, public CSearchPage {
   searchpage::ListShow listShow_;
   searchpage::WordComboShow words_;
   bool syncing_ = false;
-  int radioMode_ = -1;  // the mode the radio buttons show
+  searchpage::ModeRadios radios_{{&nameRadio_, &genreRadio_}};
   CGenreTree matchedTree_, fullTree_;
   std::vector<tagSPOIGENRE> genres_;
   std::vector<int> genreIcons_;

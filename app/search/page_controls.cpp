@@ -79,6 +79,26 @@ RECT RectInParent(const plat::Window& parent, const plat::ctl::Control& control)
   return RECT{p.x, p.y, p.x + RectWidth(r), p.y + RectHeight(r)};
 }
 
+void ModeRadios::Link() {
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    int slot = 0;
+    for (std::size_t j = 0; j < buttons_.size(); ++j)
+      if (j != i) buttons_[i]->SetPartner(slot++, buttons_[j]);
+  }
+}
+
+void ModeRadios::Show(int mode) {
+  if (buttons_.empty() || buttons_.front()->Handle() == 0 || shown_ == mode) return;
+  for (std::size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->SetCheckState(mode == static_cast<int>(i) ? 1 : 0);
+  shown_ = mode;
+}
+
+int ModeRadios::Checked() const {
+  for (std::size_t i = 0; i < buttons_.size(); ++i)
+    if (buttons_[i]->GetCheckState() == 1) return static_cast<int>(i);
+  return -1;
+}
+
 std::vector<std::string> NearValues(int method) {
   if (method == 0) return {"1", "2", "3", "4", "5", "10", "20"};
   return {"100", "200", "300", "500", "1000", "1500", "2000", "5000"};
@@ -139,6 +159,14 @@ void SplitLayout::Place(int cx) {
   lower_.Move(RECT{tree.left, y, right, y + panes_.Lower()});
   // From 10 pixels below the top of the upper pane to where the lower one keeps 10.
   bar_.SetLimits(tree.top + SplitPanes::kMinPane, tree.top + panes_.room - SplitPanes::kMinPane);
+}
+
+void PlaceEntryRow(const plat::Window& page, plat::ctl::Control& entry, plat::ctl::Control& button, int cx) {
+  const RECT b = RectInParent(page, button);
+  const int buttonLeft = cx - 5 - RectWidth(b);
+  button.Move(RECT{buttonLeft, b.top, cx - 5, b.bottom});
+  const RECT e = RectInParent(page, entry);
+  entry.Move(RECT{e.left, e.top, buttonLeft - 4 > e.left + 20 ? buttonLeft - 4 : e.left + 20, e.bottom});
 }
 
 int PlaceButtonRow(const plat::Window& page, const std::vector<plat::ctl::Control*>& buttons, int cy) {

@@ -97,8 +97,35 @@ RECT RectInParent(const plat::Window& parent, const plat::ctl::Control& control)
 // and they stand 10 pixels above the bottom edge cy at x = 5, w + 10,
 // 2w + 17 and 3w + 22. The top of the row.
 int PlaceButtonRow(const plat::Window& page, const std::vector<plat::ctl::Control*>& buttons, int cy);
+// An entry with its button: the button keeps to the right edge cx - 5, the
+// entry reaches up to 4 pixels before it (and stays at least 20 wide).
+void PlaceEntryRow(const plat::Window& page, plat::ctl::Control& entry, plat::ctl::Control& button, int cx);
 // Stretches a control to the right edge cx - 4 and down to bottom.
 void Stretch(const plat::Window& page, plat::ctl::Control& control, int cx, int bottom);
+
+// The skinned radio buttons that show a page's mode, button i for mode i.
+// They follow a change of mode; a user's click waits for its posted notice
+// and is not undone meanwhile. Checking a button posts that notice too, so
+// only a check away from the mode last shown is the user's.
+class ModeRadios {
+ public:
+  explicit ModeRadios(std::vector<CSkinRadioButton*> buttons) : buttons_(std::move(buttons)) {}
+  // Makes every button a partner of the others (a click unchecks them).
+  void Link();
+  // Checks the button of mode (and unchecks the others) when the mode
+  // differs from the one last shown.
+  void Show(int mode);
+  // The mode of the first checked button; -1 when none is checked.
+  int Checked() const;
+  // The mode the buttons were last set to (-1 before the first showing).
+  int Shown() const { return shown_; }
+  // Takes the user's check as the mode shown.
+  void TakeCheck(int mode) { shown_ = mode; }
+
+ private:
+  std::vector<CSkinRadioButton*> buttons_;
+  int shown_ = -1;
+};
 
 // The value lists of the around searches: counts for method 0 ("最寄り"),
 // metres for method 1 ("周辺").

@@ -64,8 +64,7 @@ bool CStationSearchPage::OnInitDialog() {
   if (!ReplaceRadio(*this, GetDlgItemControl(kNameRadio), nameRadio_, kSkinNameRadio) ||
       !ReplaceRadio(*this, GetDlgItemControl(kAroundRadio), aroundRadio_, kSkinAroundRadio))
     return false;
-  nameRadio_.SetPartner(0, &aroundRadio_);
-  aroundRadio_.SetPartner(0, &nameRadio_);
+  radios_.Link();
   combos_.Fill();
   view_.searchEnabled = view_.clearEnabled = view_.showEnabled = false;
   view_.combosEnabled = view_.prevEnabled = view_.nextEnabled = false;
@@ -111,13 +110,7 @@ void CStationSearchPage::Sync() {
   words_.Show(palette_.Host().WordHistory(), keyword_, kWordKind);
   if (keyword_.GetWindowText() != view_.keyword) keyword_.SetWindowText(view_.keyword);
   keyword_.Enable(view_.keywordEnabled && mode_ == 0);
-  // The radio buttons follow a change of mode; a user's click waits for
-  // its posted notice and is not undone meanwhile.
-  if (nameRadio_.Handle() != 0 && radioMode_ != mode_) {
-    nameRadio_.SetCheckState(mode_ == 0 ? 1 : 0);
-    aroundRadio_.SetCheckState(mode_ == 1 ? 1 : 0);
-    radioMode_ = mode_;
-  }
+  radios_.Show(mode_);
   combos_.Show(method_, view_.values, view_.value, view_.combosEnabled);
   ShowText(search_, view_.searchText);
   search_.Enable(view_.searchEnabled);
@@ -139,10 +132,9 @@ void CStationSearchPage::Sync() {
 
 LRESULT CStationSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == VornNetForPC_SelChangeCheckBtn) {
-    // Only a user's click moves the buttons away from the mode they were
-    // last set to; the notice of the page's own setting changes nothing.
-    const int mode = nameRadio_.GetCheckState() == 1 ? 0 : aroundRadio_.GetCheckState() == 1 ? 1 : -1;
-    if (mode >= 0 && mode != radioMode_ && mode != mode_) {
+    // The notice of the page's own setting changes nothing.
+    const int mode = radios_.Checked();
+    if (mode >= 0 && mode != radios_.Shown() && mode != mode_) {
       SetMode(mode);
       palette_.EnablePrefecture(mode == 0);
       if (mode == 0) keyword_.SetFocus();
@@ -218,12 +210,7 @@ bool CStationSearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
 void CStationSearchPage::OnSize(UINT, int cx, int cy) {
   if (cx == 0 || cy == 0 || list_.Handle() == 0) return;
   const int top = PlaceButtonRow(*this, {&prev_, &next_, &clear_, &show_}, cy);
-  // 検索 keeps to the right edge; the keyword entry reaches up to it.
-  const RECT button = RectInParent(*this, search_);
-  const int buttonLeft = cx - 5 - RectWidth(button);
-  search_.Move(RECT{buttonLeft, button.top, cx - 5, button.bottom});
-  const RECT entry = RectInParent(*this, keyword_);
-  keyword_.Move(RECT{entry.left, entry.top, buttonLeft - 4 > entry.left + 20 ? buttonLeft - 4 : entry.left + 20, entry.bottom});
+  PlaceEntryRow(*this, keyword_, search_, cx);
   // Caption and counter stand above the button row; list and tree fill the rest.
   const RECT cap = RectInParent(*this, caption_);
   const RECT cnt = RectInParent(*this, count_);

@@ -145,7 +145,7 @@ class CStationSearchPage : public CSkinDlg, public CSearchPage {
   std::vector<std::string> treeShown_;  // heading then the lines the tree shows
   std::vector<HTREEITEM> treeItems_;    // the children, in result order
   bool syncing_ = false;
-  int radioMode_ = -1;  // the mode the radio buttons show
+  searchpage::ModeRadios radios_{{&nameRadio_, &aroundRadio_}};
   int mode_ = 0;
   int method_ = 0;
   std::string searchKeyword_, historyKeyword_, prefCode_;

@@ -77,12 +77,7 @@ bool CDodeZezeSearchPage::OnInitDialog() {
       !ReplaceRadio(*this, GetDlgItemControl(kBusinessRadio), businessRadio_, kSkinBusinessRadio) ||
       !ReplaceRadio(*this, GetDlgItemControl(kListRadio), listRadio_, kSkinListRadio))
     return false;
-  facilityRadio_.SetPartner(0, &businessRadio_);
-  facilityRadio_.SetPartner(1, &listRadio_);
-  businessRadio_.SetPartner(0, &facilityRadio_);
-  businessRadio_.SetPartner(1, &listRadio_);
-  listRadio_.SetPartner(0, &facilityRadio_);
-  listRadio_.SetPartner(1, &businessRadio_);
+  radios_.Link();
   for (CSkinRadioButton* radio : {&facilityRadio_, &businessRadio_, &listRadio_}) radio->colorScheme = colorScheme;
   for (auto [view, tree] : {std::pair{&matchView_, kMatchTree}, std::pair{&genreView_, kGenreTree}}) {
     view->SetStateImages(CheckBoxStrip(), 16);
@@ -119,14 +114,7 @@ void CDodeZezeSearchPage::Sync() {
   ShowText(search_, view_.searchText);
   search_.Enable(view_.searchEnabled || view_.searchText == "中止"_sjv);
   filter_.Enable(view_.filterEnabled);
-  // The radio buttons follow a change of mode; a user's click waits for
-  // its posted notice and is not undone meanwhile.
-  if (facilityRadio_.Handle() != 0 && radioMode_ != mode_) {
-    facilityRadio_.SetCheckState(mode_ == 0 ? 1 : 0);
-    businessRadio_.SetCheckState(mode_ == 1 ? 1 : 0);
-    listRadio_.SetCheckState(mode_ == 2 ? 1 : 0);
-    radioMode_ = mode_;
-  }
+  radios_.Show(mode_);
   matchShow_.Show(matchView_, matchTree_);
   genreShow_.Show(genreView_, genreTree_);
   matchView_.Show(view_.matchTreeShown);
@@ -138,14 +126,11 @@ void CDodeZezeSearchPage::Sync() {
 
 LRESULT CDodeZezeSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == VornNetForPC_SelChangeCheckBtn) {
-    const int mode = facilityRadio_.GetCheckState() == 1   ? 0
-                     : businessRadio_.GetCheckState() == 1 ? 1
-                     : listRadio_.GetCheckState() == 1     ? 2
-                                                           : -1;
     // Checking a radio from Sync posts this notice too: only a check that
     // differs from what Sync showed is the user's.
-    if (mode < 0 || mode == radioMode_) return 0;
-    radioMode_ = mode;
+    const int mode = radios_.Checked();
+    if (mode < 0 || mode == radios_.Shown()) return 0;
+    radios_.TakeCheck(mode);
     if (mode != mode_) SetMode(mode);
     Sync();
     return 0;

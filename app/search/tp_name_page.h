@@ -160,7 +160,7 @@ class CDodeZezeSearchPage : public CSkinDlg, public CSearchPage {
   searchpage::ListShow listShow_;
   searchpage::WordComboShow facilityWords_, businessWords_;
   bool syncing_ = false;
-  int radioMode_ = -1;  // the mode the radio buttons show
+  searchpage::ModeRadios radios_{{&facilityRadio_, &businessRadio_, &listRadio_}};
   int mode_ = -1;
   std::vector<tagSTPDATA> allKinds_, matched_, filtered_, listings_;
   std::vector<dodezeze::KindNode> matchTree_, genreTree_;
