@@ -69,21 +69,13 @@ bool CFacilitySearchPage::OnInitDialog() {
   if (!ReplaceRadio(*this, GetDlgItemControl(kNameRadio), nameRadio_, kSkinNameRadio) ||
       !ReplaceRadio(*this, GetDlgItemControl(kGenreRadio), genreRadio_, kSkinGenreRadio))
     return false;
-  nameRadio_.SetPartner(0, &genreRadio_);
-  genreRadio_.SetPartner(0, &nameRadio_);
+  radios_.Link();
   for (auto [view, tree] : {std::pair{&matchedView_, kMatchedTree}, std::pair{&genreView_, kGenreTree}}) {
     view->SetStateImages(CheckBoxStrip(), 16);
     view->onToggle = [this, tree](HTREEITEM item, bool doubleClick) { OnTreeToggle(tree, item, doubleClick); };
   }
-  // The bar keeps the top third of its place; dragged, it gives the trees
-  // and the list their share.
-  const RECT bar = RectInParent(*this, splitter_);
-  splitter_.Move(RECT{bar.left, bar.top, bar.right, bar.top + std::max(1, static_cast<int>(RectHeight(bar)) / 3)});
-  splitter_.onMoved = [this](int top) {
-    panes_.SetUpper(top - static_cast<int>(RectInParent(*this, genreView_).top));
-    PlacePanes(static_cast<int>(GetClientRect().right));
-    Invalidate(true);
-  };
+  // The bar keeps the top third of its place; dragged, it shares the height anew.
+  layout_.Init();
   view_.keywordEnabled = view_.searchEnabled = false;
   view_.clearEnabled = view_.showEnabled = view_.prevEnabled = view_.nextEnabled = false;
   view_.captionShown = view_.countShown = false;
@@ -105,13 +97,7 @@ void CFacilitySearchPage::Sync() {
   keyword_.Enable(view_.keywordEnabled && mode_ == 0);
   ShowText(search_, view_.searchText);
   search_.Enable(view_.searchEnabled);
-  // The radio buttons follow a change of mode; a user's click waits for
-  // its posted notice and is not undone meanwhile.
-  if (nameRadio_.Handle() != 0 && radioMode_ != mode_) {
-    nameRadio_.SetCheckState(mode_ == 0 ? 1 : 0);
-    genreRadio_.SetCheckState(mode_ == 1 ? 1 : 0);
-    radioMode_ = mode_;
-  }
+  radios_.Show(mode_);
   matchedShow_.Show(matchedView_, matchedTree_);
   genreShow_.Show(genreView_, fullTree_);
   matchedView_.Show(view_.matchedTreeShown);
@@ -122,10 +108,9 @@ void CFacilitySearchPage::Sync() {
 
 LRESULT CFacilitySearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == VornNetForPC_SelChangeCheckBtn) {
-    // Only a user's click moves the buttons away from the mode they were
-    // last set to; the notice of the page's own setting changes nothing.
-    const int mode = nameRadio_.GetCheckState() == 1 ? 0 : genreRadio_.GetCheckState() == 1 ? 1 : -1;
-    if (mode >= 0 && mode != radioMode_ && mode != mode_) {
+    // The notice of the page's own setting changes nothing.
+    const int mode = radios_.Checked();
+    if (mode >= 0 && mode != radios_.Shown() && mode != mode_) {
       SetMode(mode);
       if (mode == 0) keyword_.SetFocus();
       else genreView_.SetFocus();
@@ -191,37 +176,8 @@ bool CFacilitySearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
 void CFacilitySearchPage::OnSize(UINT, int cx, int cy) {
   if (cx == 0 || cy == 0 || list_.Handle() == 0) return;
   const int top = PlaceButtonRow(*this, {&prev_, &next_, &clear_, &show_}, cy);
-  // 検索 keeps to the right edge; the keyword entry reaches up to it.
-  const RECT button = RectInParent(*this, search_);
-  const int buttonLeft = cx - 5 - RectWidth(button);
-  search_.Move(RECT{buttonLeft, button.top, cx - 5, button.bottom});
-  const RECT entry = RectInParent(*this, keyword_);
-  keyword_.Move(RECT{entry.left, entry.top, buttonLeft - 4 > entry.left + 20 ? buttonLeft - 4 : entry.left + 20, entry.bottom});
-  // The trees and the list share any change of height half and half; an
-  // odd pixel goes to the list.
-  const RECT tree = RectInParent(*this, genreView_);
-  const int below = RectHeight(RectInParent(*this, splitter_)) + RectHeight(RectInParent(*this, caption_)) + 4;
-  panes_.Resize(std::max(0, static_cast<int>(top - 6 - tree.top) - below));
-  PlacePanes(cx);
-}
-
-void CFacilitySearchPage::PlacePanes(int cx) {
-  const RECT tree = RectInParent(*this, genreView_);
-  const RECT bar = RectInParent(*this, splitter_);
-  const RECT cap = RectInParent(*this, caption_);
-  const RECT cnt = RectInParent(*this, count_);
-  const int right = cx - 4;
-  for (plat::ctl::Control* t : {static_cast<plat::ctl::Control*>(&matchedView_), static_cast<plat::ctl::Control*>(&genreView_)})
-    t->Move(RECT{tree.left, tree.top, right, tree.top + panes_.upper});
-  int y = tree.top + panes_.upper;
-  splitter_.Move(RECT{0, y, cx, y + RectHeight(bar)});
-  y += RectHeight(bar) + 2;
-  caption_.Move(RECT{cap.left, y, cap.right, y + RectHeight(cap)});
-  count_.Move(RECT{cnt.left, y, cnt.right, y + RectHeight(cnt)});
-  y += RectHeight(cap) + 2;
-  list_.Move(RECT{tree.left, y, right, y + panes_.Lower()});
-  // From 10 pixels below the top of the trees to where the list keeps 10.
-  splitter_.SetLimits(tree.top + SplitPanes::kMinPane, tree.top + panes_.room - SplitPanes::kMinPane);
+  PlaceEntryRow(*this, keyword_, search_, cx);
+  layout_.Resize(cx, top);
 }
 
 void CFacilitySearchPage::StopTimer() { progress_.Stop(*this); }

@@ -125,8 +125,6 @@ class CFacilitySearchPage : public CSkinDlg, public CSearchPage {
   void OnSize(UINT type, int cx, int cy) override;
 
  private:
-  // The trees, the bar, the caption row and the list from the shared heights.
-  void PlacePanes(int cx);
   void StartTimer();
   void StartGenreMatch();
   void StartPoiSearch();
@@ -148,12 +146,11 @@ class CFacilitySearchPage : public CSkinDlg, public CSearchPage {
   searchpage::GenreTreeShow matchedShow_, genreShow_;
   CSkinStatic caption_, count_;
   CSplitterBar splitter_;
-  SplitPanes panes_;  // the trees above the bar, the list below
   CGridListBox list_;
   searchpage::ListShow listShow_;
   searchpage::WordComboShow words_;
   bool syncing_ = false;
-  int radioMode_ = -1;  // the mode the radio buttons show
+  searchpage::ModeRadios radios_{{&nameRadio_, &genreRadio_}};
   CGenreTree matchedTree_, fullTree_;
   std::vector<tagSPOIGENRE> genres_;
   std::vector<int> genreIcons_;
@@ -172,4 +169,6 @@ class CFacilitySearchPage : public CSkinDlg, public CSearchPage {
   int busy_ = 0;
   searchpage::ProgressTimer progress_;
   std::uint32_t token_ = 0;
+  // The trees above the bar, the list below.
+  searchpage::SplitLayout layout_{*this, {&matchedView_, &genreView_}, splitter_, caption_, count_, list_};
 };

@@ -140,9 +140,6 @@ class CNearPoiSearchPage : public CSkinDlg, public CSearchPage {
   void OnSize(UINT type, int cx, int cy) override;
 
  private:
-  // The genre tree, the bar, the caption row and the result tree from the
-  // shared heights.
-  void PlacePanes(int cx);
   void StartNearSearch(int item);
   void RemoveGenreResults(int item);
   void SendIcons();
@@ -158,7 +155,6 @@ class CNearPoiSearchPage : public CSkinDlg, public CSearchPage {
   View view_;
   CSkinStatic methodCaption_, countUnit_, metreUnit_, caption_, count_;
   CSplitterBar splitter_;
-  SplitPanes panes_;  // the genre tree above the bar, the result tree below
   plat::ctl::ComboBox methodCombo_, valueCombo_;
   searchpage::CCheckTree genreView_;
   searchpage::GenreTreeShow genreShow_;
@@ -177,4 +173,7 @@ class CNearPoiSearchPage : public CSkinDlg, public CSearchPage {
   HGLOBAL iconBlock_ = 0;
   int busy_ = 0;  // requests of this page wait in the client's queue
   searchpage::ProgressTimer progress_;
+  searchpage::NearCombos combos_{methodCombo_, valueCombo_, countUnit_, metreUnit_};
+  // The genre tree above the bar, the result tree below.
+  searchpage::SplitLayout layout_{*this, {&genreView_}, splitter_, caption_, count_, resultView_};
 };

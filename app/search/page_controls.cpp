@@ -1,11 +1,15 @@
 #include "app/search/page_controls.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
 #include "platform/draw/dc.h"
+#include "platform/text/sjis_literal.h"
 #include "platform/window/input.h"
 #include "platform/window/virtual_keys.h"
+
+using namespace plat::literals;
 
 namespace searchpage {
 
@@ -73,6 +77,96 @@ RECT RectInParent(const plat::Window& parent, const plat::ctl::Control& control)
   const RECT r = control.GetWindowRect();
   const POINT p = parent.ScreenToClient(POINT{r.left, r.top});
   return RECT{p.x, p.y, p.x + RectWidth(r), p.y + RectHeight(r)};
+}
+
+void ModeRadios::Link() {
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    int slot = 0;
+    for (std::size_t j = 0; j < buttons_.size(); ++j)
+      if (j != i) buttons_[i]->SetPartner(slot++, buttons_[j]);
+  }
+}
+
+void ModeRadios::Show(int mode) {
+  if (buttons_.empty() || buttons_.front()->Handle() == 0 || shown_ == mode) return;
+  for (std::size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->SetCheckState(mode == static_cast<int>(i) ? 1 : 0);
+  shown_ = mode;
+}
+
+int ModeRadios::Checked() const {
+  for (std::size_t i = 0; i < buttons_.size(); ++i)
+    if (buttons_[i]->GetCheckState() == 1) return static_cast<int>(i);
+  return -1;
+}
+
+std::vector<std::string> NearValues(int method) {
+  if (method == 0) return {"1", "2", "3", "4", "5", "10", "20"};
+  return {"100", "200", "300", "500", "1000", "1500", "2000", "5000"};
+}
+
+void NearCombos::Fill() const {
+  method.AddString("最寄り"_sj);
+  method.AddString("周辺"_sj);
+  method.SetCurSel(0);
+}
+
+void NearCombos::Show(int chosen, const std::vector<std::string>& values, const std::string& text, bool enabled) const {
+  if (method.GetCurSel() != chosen) method.SetCurSel(chosen);
+  bool sameValues = value.GetCount() == static_cast<int>(values.size());
+  for (std::size_t i = 0; sameValues && i < values.size(); ++i)
+    sameValues = value.GetLBText(static_cast<int>(i)) == values[i];
+  if (!sameValues) {
+    value.ResetContent();
+    for (const std::string& v : values) value.AddString(v);
+  }
+  if (value.GetWindowText() != text) value.SetWindowText(text);
+  method.Enable(enabled);
+  value.Enable(enabled);
+  countUnit.Show(chosen == 0);
+  metreUnit.Show(chosen == 1);
+}
+
+void SplitLayout::Init() {
+  const RECT bar = RectInParent(page_, bar_);
+  bar_.Move(RECT{bar.left, bar.top, bar.right, bar.top + std::max(1, static_cast<int>(RectHeight(bar)) / 3)});
+  bar_.onMoved = [this](int top) {
+    panes_.SetUpper(top - static_cast<int>(RectInParent(page_, *upper_.back()).top));
+    Place(static_cast<int>(page_.GetClientRect().right));
+    page_.Invalidate(true);
+  };
+}
+
+void SplitLayout::Resize(int cx, int buttonTop) {
+  const RECT tree = RectInParent(page_, *upper_.back());
+  const int below = RectHeight(RectInParent(page_, bar_)) + RectHeight(RectInParent(page_, caption_)) + 4;
+  panes_.Resize(std::max(0, static_cast<int>(buttonTop - 6 - tree.top) - below));
+  Place(cx);
+}
+
+void SplitLayout::Place(int cx) {
+  const RECT tree = RectInParent(page_, *upper_.back());
+  const RECT bar = RectInParent(page_, bar_);
+  const RECT cap = RectInParent(page_, caption_);
+  const RECT cnt = RectInParent(page_, count_);
+  const int right = cx - 4;
+  for (plat::ctl::Control* pane : upper_) pane->Move(RECT{tree.left, tree.top, right, tree.top + panes_.upper});
+  int y = tree.top + panes_.upper;
+  bar_.Move(RECT{0, y, cx, y + RectHeight(bar)});
+  y += RectHeight(bar) + 2;
+  caption_.Move(RECT{cap.left, y, cap.right, y + RectHeight(cap)});
+  count_.Move(RECT{cnt.left, y, cnt.right, y + RectHeight(cnt)});
+  y += RectHeight(cap) + 2;
+  lower_.Move(RECT{tree.left, y, right, y + panes_.Lower()});
+  // From 10 pixels below the top of the upper pane to where the lower one keeps 10.
+  bar_.SetLimits(tree.top + SplitPanes::kMinPane, tree.top + panes_.room - SplitPanes::kMinPane);
+}
+
+void PlaceEntryRow(const plat::Window& page, plat::ctl::Control& entry, plat::ctl::Control& button, int cx) {
+  const RECT b = RectInParent(page, button);
+  const int buttonLeft = cx - 5 - RectWidth(b);
+  button.Move(RECT{buttonLeft, b.top, cx - 5, b.bottom});
+  const RECT e = RectInParent(page, entry);
+  entry.Move(RECT{e.left, e.top, buttonLeft - 4 > e.left + 20 ? buttonLeft - 4 : e.left + 20, e.bottom});
 }
 
 int PlaceButtonRow(const plat::Window& page, const std::vector<plat::ctl::Control*>& buttons, int cy) {

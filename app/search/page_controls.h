@@ -15,6 +15,7 @@
 #include "app/ui/controls/grid_list.h"
 #include "app/ui/controls/skin_button.h"
 #include "app/ui/controls/skin_small_controls.h"
+#include "app/ui/controls/splitter_bar.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/control.h"
 #include "platform/controls/tree_view.h"
@@ -96,8 +97,94 @@ RECT RectInParent(const plat::Window& parent, const plat::ctl::Control& control)
 // and they stand 10 pixels above the bottom edge cy at x = 5, w + 10,
 // 2w + 17 and 3w + 22. The top of the row.
 int PlaceButtonRow(const plat::Window& page, const std::vector<plat::ctl::Control*>& buttons, int cy);
+// An entry with its button: the button keeps to the right edge cx - 5, the
+// entry reaches up to 4 pixels before it (and stays at least 20 wide).
+void PlaceEntryRow(const plat::Window& page, plat::ctl::Control& entry, plat::ctl::Control& button, int cx);
 // Stretches a control to the right edge cx - 4 and down to bottom.
 void Stretch(const plat::Window& page, plat::ctl::Control& control, int cx, int bottom);
+
+// The skinned radio buttons that show a page's mode, button i for mode i.
+// They follow a change of mode; a user's click waits for its posted notice
+// and is not undone meanwhile. Checking a button posts that notice too, so
+// only a check away from the mode last shown is the user's.
+class ModeRadios {
+ public:
+  explicit ModeRadios(std::vector<CSkinRadioButton*> buttons) : buttons_(std::move(buttons)) {}
+  // Makes every button a partner of the others (a click unchecks them).
+  void Link();
+  // Checks the button of mode (and unchecks the others) when the mode
+  // differs from the one last shown.
+  void Show(int mode);
+  // The mode of the first checked button; -1 when none is checked.
+  int Checked() const;
+  // The mode the buttons were last set to (-1 before the first showing).
+  int Shown() const { return shown_; }
+  // Takes the user's check as the mode shown.
+  void TakeCheck(int mode) { shown_ = mode; }
+
+ private:
+  std::vector<CSkinRadioButton*> buttons_;
+  int shown_ = -1;
+};
+
+// The value lists of the around searches: counts for method 0 ("最寄り"),
+// metres for method 1 ("周辺").
+std::vector<std::string> NearValues(int method);
+
+// The method and value combos of an around search with the unit beside the
+// value: the count unit for method 0, the metre unit for method 1.
+struct NearCombos {
+  plat::ctl::ComboBox& method;
+  plat::ctl::ComboBox& value;
+  CSkinStatic& countUnit;
+  CSkinStatic& metreUnit;
+
+  // The two methods, the first chosen.
+  void Fill() const;
+  // Shows the chosen method, the value list (refilled only when it
+  // changed), the value text and whether both can be changed.
+  void Show(int chosen, const std::vector<std::string>& values, const std::string& text, bool enabled) const;
+  // A notice of the method combo (fromMethod) or the value combo: a chosen
+  // method goes to the page's SetMethod, a chosen or typed value to its
+  // SetValue.
+  template <class Page>
+  void Notify(Page& page, bool fromMethod, int code) const {
+    if (fromMethod && code == CBN_SELCHANGE) page.SetMethod(method.GetCurSel());
+    if (!fromMethod && code == CBN_SELCHANGE) page.SetValue(value.GetLBText(value.GetCurSel()));
+    if (!fromMethod && code == CBN_EDITCHANGE) page.SetValue(value.GetWindowText());
+  }
+};
+
+// The split layout of the facility, nearby and phone-directory pages: the
+// upper pane (one tree, or two in the same place) above a splitter bar, the
+// caption and count under the bar, the lower pane (list or tree) below.
+// The panes share any change of height half and half, an odd pixel going
+// to the lower one; a drag of the bar gives them their share. The controls
+// are the page's; the layout only places them.
+class SplitLayout {
+ public:
+  SplitLayout(plat::Window& page, std::vector<plat::ctl::Control*> upper, CSplitterBar& bar, CSkinStatic& caption,
+              CSkinStatic& count, plat::ctl::Control& lower)
+      : page_(page), upper_(std::move(upper)), bar_(bar), caption_(caption), count_(count), lower_(lower) {}
+  SplitLayout(const SplitLayout&) = delete;
+  SplitLayout& operator=(const SplitLayout&) = delete;
+
+  // At start-up: the bar keeps the top third of its place and answers drags.
+  void Init();
+  // A new page width cx; the panes end 6 pixels above buttonTop.
+  void Resize(int cx, int buttonTop);
+  // Places the panes, the bar and the caption row at the width cx.
+  void Place(int cx);
+
+ private:
+  plat::Window& page_;
+  std::vector<plat::ctl::Control*> upper_;
+  CSplitterBar& bar_;
+  CSkinStatic& caption_;
+  CSkinStatic& count_;
+  plat::ctl::Control& lower_;
+  SplitPanes panes_;
+};
 
 class CCheckTree : public plat::ctl::TreeView {
  public:

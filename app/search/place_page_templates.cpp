@@ -28,21 +28,10 @@ using namespace searchpage;
 
 void RegisterZipPage() {
   using namespace zip_ids;
-  DialogTemplate t = plat::dlg::ChildTemplate(230, 300);
-  t.items = {
-      Item("Static", kInstruction, "郵便番号を半角で７桁入力して下さい"_sj, kVisible, 4, 4, 200, 10),
-      Item("Static", kMark, "〒"_sj, kVisible, 4, 20, 10, 10),
-      Item("ComboBox", kEntry, "", kEntryCombo, 16, 18, 110, 120),
-      Item("Button", kSearchButton, "検索"_sj, kSkinButton, 132, 17, 40, 14),
-      Item("Static", kCaption, "検索結果："_sj, kVisible, 4, 36, 60, 10),
-      Item("Static", kCountText, "0 件"_sj, kVisible, 66, 36, 150, 10),
-      Item("ListBox", kList, "", kGridList, 4, 48, 222, 214),
-      Item("Button", kPrevButton, "前の50件"_sj, kSkinButton, 4, 270, 44, 14),
-      Item("Button", kNextButton, "次の50件"_sj, kSkinButton, 50, 270, 44, 14),
-      Item("Button", kClearButton, "クリア"_sj, kSkinButton, 98, 270, 44, 14),
-      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 146, 270, 44, 14),
-  };
-  plat::dlg::RegisterDialogTemplate(kZipPageTemplate, t);
+  plat::dlg::RegisterDialogTemplate(
+      kZipPageTemplate, EntryPageTemplate({kInstruction, kMark, kEntry, kSearchButton, kCaption, kCountText, kList,
+                                           kPrevButton, kNextButton, kClearButton, kShowButton},
+                                          "郵便番号を半角で７桁入力して下さい"_sj, "〒"_sj));
 }
 
 void RegisterMapCodePage() {
@@ -92,14 +81,10 @@ void RegisterFacilityPage() {
       Item("SysTreeView32", kMatchedTree, "", kTreeStyle, 4, 34, 222, 100),
       Item("SysTreeView32", kGenreTree, "", kVisible | kTreeStyle, 4, 34, 222, 100),
       Item("Static", kSplitter, "", kVisible, 0, 136, 230, 4),
-      Item("Static", kCaption, "検索結果："_sj, kVisible, 4, 142, 60, 10),
-      Item("Static", kCountText, "0 件"_sj, kVisible, 66, 142, 150, 10),
-      Item("ListBox", kList, "", kGridList, 4, 154, 222, 108),
-      Item("Button", kPrevButton, "前の50件"_sj, kSkinButton, 4, 270, 44, 14),
-      Item("Button", kNextButton, "次の50件"_sj, kSkinButton, 50, 270, 44, 14),
-      Item("Button", kClearButton, "クリア"_sj, kSkinButton, 98, 270, 44, 14),
-      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 146, 270, 44, 14),
   };
+  AddResultCaption(t.items, kCaption, kCountText, 142);
+  t.items.push_back(Item("ListBox", kList, "", kGridList, 4, 154, 222, 108));
+  AddPagingRow(t.items, kPrevButton, kNextButton, kClearButton, kShowButton);
   plat::dlg::RegisterDialogTemplate(kFacilityPageTemplate, t);
 }
 
@@ -117,38 +102,70 @@ void RegisterStationPage() {
       Item("Button", kSearchButton, "検索"_sj, kSkinButton, 184, 16, 40, 14),
       Item("ListBox", kList, "", kGridList, 4, 52, 222, 196),
       Item("SysTreeView32", kTree, "", kTreeStyle, 4, 52, 222, 196),
-      Item("Static", kCaption, "検索結果："_sj, kVisible, 4, 254, 60, 10),
-      Item("Static", kCountText, "0 件"_sj, kVisible, 66, 254, 150, 10),
-      Item("Button", kPrevButton, "前の50件"_sj, kSkinButton, 4, 270, 44, 14),
-      Item("Button", kNextButton, "次の50件"_sj, kSkinButton, 50, 270, 44, 14),
-      Item("Button", kClearButton, "クリア"_sj, kSkinButton, 98, 270, 44, 14),
-      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 146, 270, 44, 14),
   };
+  AddResultCaption(t.items, kCaption, kCountText, 254);
+  AddPagingRow(t.items, kPrevButton, kNextButton, kClearButton, kShowButton);
   plat::dlg::RegisterDialogTemplate(kStationPageTemplate, t);
 }
 
 void RegisterNearPage() {
   using namespace near_ids;
-  DialogTemplate t = plat::dlg::ChildTemplate(230, 300);
-  t.items = {
-      Item("Static", kMethodCaption, "方法"_sj, kVisible, 4, 6, 20, 10),
-      Item("ComboBox", kMethodCombo, "", kListCombo, 26, 4, 50, 60),
-      Item("ComboBox", kValueCombo, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 80, 4, 50, 120),
-      Item("Static", kCountUnit, "件"_sj, kVisible, 132, 6, 12, 10),
-      Item("Static", kMetreUnit, "ｍ"_sj, 0, 132, 6, 12, 10),
-      Item("SysTreeView32", kGenreTree, "", kVisible | kTreeStyle, 4, 20, 222, 110),
-      Item("Static", kSplitter, "", kVisible, 0, 132, 230, 4),
-      Item("Static", kCaption, "検索結果："_sj, kVisible, 4, 138, 60, 10),
-      Item("Static", kCountText, "0 件"_sj, kVisible, 66, 138, 150, 10),
-      Item("SysTreeView32", kResultTree, "", kVisible | kTreeStyle, 4, 150, 222, 112),
-      Item("Button", kResearchButton, "再検索"_sj, kSkinButton, 4, 270, 44, 14),
-      Item("Button", kClearButton, "クリア"_sj, kSkinButton, 50, 270, 44, 14),
-      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 98, 270, 44, 14),
-  };
-  plat::dlg::RegisterDialogTemplate(kNearPageTemplate, t);
+  plat::dlg::RegisterDialogTemplate(
+      kNearPageTemplate,
+      NearPageTemplate({kMethodCaption, kMethodCombo, kValueCombo, kCountUnit, kMetreUnit, kGenreTree, kSplitter,
+                        kCaption, kCountText, kResultTree, kResearchButton, kClearButton, kShowButton}));
 }
 
 }  // namespace
+
+namespace searchpage {
+
+void AddResultCaption(std::vector<plat::dlg::DialogItemTemplate>& items, int caption, int count, int y) {
+  items.push_back(Item("Static", caption, "検索結果："_sj, kVisible, 4, y, 60, 10));
+  items.push_back(Item("Static", count, "0 件"_sj, kVisible, 66, y, 150, 10));
+}
+
+void AddPagingRow(std::vector<plat::dlg::DialogItemTemplate>& items, int prev, int next, int clear, int show) {
+  items.push_back(Item("Button", prev, "前の50件"_sj, kSkinButton, 4, 270, 44, 14));
+  items.push_back(Item("Button", next, "次の50件"_sj, kSkinButton, 50, 270, 44, 14));
+  items.push_back(Item("Button", clear, "クリア"_sj, kSkinButton, 98, 270, 44, 14));
+  items.push_back(Item("Button", show, "地図表示"_sj, kSkinButton, 146, 270, 44, 14));
+}
+
+DialogTemplate EntryPageTemplate(const EntryPageIds& ids, const std::string& prompt, const std::string& mark) {
+  DialogTemplate t = plat::dlg::ChildTemplate(230, 300);
+  t.items = {
+      Item("Static", ids.prompt, prompt, kVisible, 4, 4, 200, 10),
+      Item("Static", ids.mark, mark, kVisible, 4, 20, 10, 10),
+      Item("ComboBox", ids.entry, "", kEntryCombo, 16, 18, 110, 120),
+      Item("Button", ids.search, "検索"_sj, kSkinButton, 132, 17, 40, 14),
+  };
+  AddResultCaption(t.items, ids.caption, ids.count, 36);
+  t.items.push_back(Item("ListBox", ids.list, "", kGridList, 4, 48, 222, 214));
+  AddPagingRow(t.items, ids.prev, ids.next, ids.clear, ids.show);
+  return t;
+}
+
+DialogTemplate NearPageTemplate(const NearPageIds& ids) {
+  DialogTemplate t = plat::dlg::ChildTemplate(230, 300);
+  t.items = {
+      Item("Static", ids.methodCaption, "方法"_sj, kVisible, 4, 6, 20, 10),
+      Item("ComboBox", ids.methodCombo, "", kListCombo, 26, 4, 50, 60),
+      Item("ComboBox", ids.valueCombo, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 80, 4, 50, 120),
+      Item("Static", ids.countUnit, "件"_sj, kVisible, 132, 6, 12, 10),
+      Item("Static", ids.metreUnit, "ｍ"_sj, 0, 132, 6, 12, 10),
+      Item("SysTreeView32", ids.tree, "", kVisible | kTreeStyle, 4, 20, 222, 110),
+      Item("Static", ids.splitter, "", kVisible, 0, 132, 230, 4),
+  };
+  AddResultCaption(t.items, ids.caption, ids.count, 138);
+  t.items.push_back(Item("SysTreeView32", ids.resultTree, "", kVisible | kTreeStyle, 4, 150, 222, 112));
+  t.items.push_back(Item("Button", ids.research, "再検索"_sj, kSkinButton, 4, 270, 44, 14));
+  t.items.push_back(Item("Button", ids.clear, "クリア"_sj, kSkinButton, 50, 270, 44, 14));
+  t.items.push_back(Item("Button", ids.show, "地図表示"_sj, kSkinButton, 98, 270, 44, 14));
+  return t;
+}
+
+}  // namespace searchpage
 
 void RegisterPlacePageTemplates() {
   RegisterNearPage();

@@ -19,11 +19,6 @@ constexpr int kWordKind = 3;
 constexpr int kHistoryKind = 2;
 constexpr std::size_t kMaxKeywordBytes = 128;
 
-std::vector<std::string> ValuesOf(int method) {
-  if (method == 0) return {"1", "2", "3", "4", "5", "10", "20"};
-  return {"100", "200", "300", "500", "1000", "1500", "2000", "5000"};
-}
-
 }  // namespace
 
 CStationSearchPage::CStationSearchPage(CSearchPalette& palette)
@@ -45,7 +40,7 @@ CStationSearchPage::CStationSearchPage(CSearchPalette& palette)
   BindControl(kShowButton, &show_);
   view_.searchText = "検索"_sj;
   view_.caption = "検索結果："_sj;
-  view_.values = ValuesOf(0);
+  view_.values = NearValues(0);
   view_.value = view_.values[4];
   view_.unit = "件"_sj;
 }
@@ -69,11 +64,8 @@ bool CStationSearchPage::OnInitDialog() {
   if (!ReplaceRadio(*this, GetDlgItemControl(kNameRadio), nameRadio_, kSkinNameRadio) ||
       !ReplaceRadio(*this, GetDlgItemControl(kAroundRadio), aroundRadio_, kSkinAroundRadio))
     return false;
-  nameRadio_.SetPartner(0, &aroundRadio_);
-  aroundRadio_.SetPartner(0, &nameRadio_);
-  methodCombo_.AddString("最寄り"_sj);
-  methodCombo_.AddString("周辺"_sj);
-  methodCombo_.SetCurSel(0);
+  radios_.Link();
+  combos_.Fill();
   view_.searchEnabled = view_.clearEnabled = view_.showEnabled = false;
   view_.combosEnabled = view_.prevEnabled = view_.nextEnabled = false;
   view_.captionShown = view_.countShown = false;
@@ -118,26 +110,8 @@ void CStationSearchPage::Sync() {
   words_.Show(palette_.Host().WordHistory(), keyword_, kWordKind);
   if (keyword_.GetWindowText() != view_.keyword) keyword_.SetWindowText(view_.keyword);
   keyword_.Enable(view_.keywordEnabled && mode_ == 0);
-  // The radio buttons follow a change of mode; a user's click waits for
-  // its posted notice and is not undone meanwhile.
-  if (nameRadio_.Handle() != 0 && radioMode_ != mode_) {
-    nameRadio_.SetCheckState(mode_ == 0 ? 1 : 0);
-    aroundRadio_.SetCheckState(mode_ == 1 ? 1 : 0);
-    radioMode_ = mode_;
-  }
-  if (methodCombo_.GetCurSel() != method_) methodCombo_.SetCurSel(method_);
-  bool sameValues = value_.GetCount() == static_cast<int>(view_.values.size());
-  for (std::size_t i = 0; sameValues && i < view_.values.size(); ++i)
-    sameValues = value_.GetLBText(static_cast<int>(i)) == view_.values[i];
-  if (!sameValues) {
-    value_.ResetContent();
-    for (const std::string& v : view_.values) value_.AddString(v);
-  }
-  if (value_.GetWindowText() != view_.value) value_.SetWindowText(view_.value);
-  methodCombo_.Enable(view_.combosEnabled);
-  value_.Enable(view_.combosEnabled);
-  countUnit_.Show(method_ == 0);
-  metreUnit_.Show(method_ == 1);
+  radios_.Show(mode_);
+  combos_.Show(method_, view_.values, view_.value, view_.combosEnabled);
   ShowText(search_, view_.searchText);
   search_.Enable(view_.searchEnabled);
   ShowText(caption_, view_.caption);
@@ -158,10 +132,9 @@ void CStationSearchPage::Sync() {
 
 LRESULT CStationSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == VornNetForPC_SelChangeCheckBtn) {
-    // Only a user's click moves the buttons away from the mode they were
-    // last set to; the notice of the page's own setting changes nothing.
-    const int mode = nameRadio_.GetCheckState() == 1 ? 0 : aroundRadio_.GetCheckState() == 1 ? 1 : -1;
-    if (mode >= 0 && mode != radioMode_ && mode != mode_) {
+    // The notice of the page's own setting changes nothing.
+    const int mode = radios_.Checked();
+    if (mode >= 0 && mode != radios_.Shown() && mode != mode_) {
       SetMode(mode);
       palette_.EnablePrefecture(mode == 0);
       if (mode == 0) keyword_.SetFocus();
@@ -197,9 +170,7 @@ bool CStationSearchPage::OnCommand(WPARAM wParam, LPARAM) {
       view_.keyword = keyword_.GetLBText(keyword_.GetCurSel());
       view_.searchEnabled = !view_.keyword.empty();
     }
-    if (id == kMethodCombo && code == CBN_SELCHANGE) SetMethod(methodCombo_.GetCurSel());
-    if (id == kValueCombo && code == CBN_SELCHANGE) SetValue(value_.GetLBText(value_.GetCurSel()));
-    if (id == kValueCombo && code == CBN_EDITCHANGE) SetValue(value_.GetWindowText());
+    if (id != kKeywordCombo) combos_.Notify(*this, id == kMethodCombo, code);
     return true;
   }
   if (id == kList) {
@@ -239,12 +210,7 @@ bool CStationSearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
 void CStationSearchPage::OnSize(UINT, int cx, int cy) {
   if (cx == 0 || cy == 0 || list_.Handle() == 0) return;
   const int top = PlaceButtonRow(*this, {&prev_, &next_, &clear_, &show_}, cy);
-  // 検索 keeps to the right edge; the keyword entry reaches up to it.
-  const RECT button = RectInParent(*this, search_);
-  const int buttonLeft = cx - 5 - RectWidth(button);
-  search_.Move(RECT{buttonLeft, button.top, cx - 5, button.bottom});
-  const RECT entry = RectInParent(*this, keyword_);
-  keyword_.Move(RECT{entry.left, entry.top, buttonLeft - 4 > entry.left + 20 ? buttonLeft - 4 : entry.left + 20, entry.bottom});
+  PlaceEntryRow(*this, keyword_, search_, cx);
   // Caption and counter stand above the button row; list and tree fill the rest.
   const RECT cap = RectInParent(*this, caption_);
   const RECT cnt = RectInParent(*this, count_);
@@ -306,6 +272,13 @@ void CStationSearchPage::EndBusy(int clear) {
   token_ = 0;
   view_.caption.clear();
   view_.countText.clear();
+  AbandonOutside();
+}
+
+void CStationSearchPage::AbandonOutside() {
+  if (!outsideAsked_) return;
+  outsideAsked_ = false;
+  palette_.Host().EndOutsideCommand();
 }
 
 void CStationSearchPage::OnStopAll() {
@@ -315,6 +288,7 @@ void CStationSearchPage::OnStopAll() {
   view_.captionShown = !view_.lines.empty() || !around_.empty();
   busy_ = 0;
   token_ = 0;
+  AbandonOutside();
 }
 
 void CStationSearchPage::SetMode(int mode) {
@@ -323,6 +297,7 @@ void CStationSearchPage::SetMode(int mode) {
   view_.captionShown = view_.countShown = false;
   busy_ = 0;
   palette_.Client().StopSearch();
+  AbandonOutside();
   view_.searchText = "検索"_sj;
   mode_ = mode;
   ResetSearch(0);
@@ -344,7 +319,7 @@ void CStationSearchPage::SetKeyword(std::string_view text) {
 void CStationSearchPage::SetMethod(int method) {
   if (method != 0 && method != 1) return;
   method_ = method;
-  view_.values = ValuesOf(method);
+  view_.values = NearValues(method);
   view_.unit = method == 0 ? "件"_sj : "ｍ"_sj;
   SetValue(view_.values[4]);
 }
@@ -363,6 +338,7 @@ void CStationSearchPage::SetValue(std::string_view text) {
 
 void CStationSearchPage::OnSearchButton() {
   palette_.Client().StopSearch();
+  AbandonOutside();
   palette_.Client().ClearResult();
   view_.showEnabled = view_.clearEnabled = false;
   FreeIcons(true);
@@ -515,6 +491,10 @@ void CStationSearchPage::SearchAround() {
   palette_.Client().SearchNearStation(centreLon_, centreLat_, distance, count);
   token_ = palette_.Client().GetRequestToken();
   palette_.EndSearch(4);
+  // Still running now, the outside command waits for these stations (its
+  // address or postal code asked for them); the page ends it however the
+  // search ends, since a stopped request is never answered.
+  outsideAsked_ = host.IsOutsideCommandRunning();
   view_.searchText = "中止"_sj;  // EndSearch leaves this page alone; keep the stop text
   view_.caption = "検索中"_sj;
   view_.countText.clear();
@@ -522,9 +502,7 @@ void CStationSearchPage::SearchAround() {
 
 void CStationSearchPage::OnNearStationReply() {
   if (!TakeAnswer()) return;
-  // The stations an outside command asked for after its address or postal
-  // code: the command is done.
-  if (palette_.Host().IsOutsideCommandRunning()) palette_.Host().EndOutsideCommand();
+  AbandonOutside();  // answered: an outside command waiting for it is done
   busy_ = 0;
   StopTimer();
   if (ReplyError()) return;
@@ -595,6 +573,7 @@ void CStationSearchPage::CopyResultLine(const char* name, const char* phone, con
 void CStationSearchPage::OnClear() {
   ResetSearch(0);
   palette_.Client().StopSearch();
+  AbandonOutside();
   palette_.Client().ClearResult();
   view_.showEnabled = view_.clearEnabled = false;
   view_.captionShown = view_.countShown = false;
@@ -611,6 +590,7 @@ void CStationSearchPage::OnClear() {
 void CStationSearchPage::SearchAroundCentre() {
   if (mode_ != 1) SetMode(1);
   palette_.Client().StopSearch();
+  AbandonOutside();
   view_.searchText = "検索"_sj;
   EndBusy(0);
   view_.combosEnabled = true;

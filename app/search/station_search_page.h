@@ -124,6 +124,8 @@ class CStationSearchPage : public CSkinDlg, public CSearchPage {
   void SearchAround();
   bool TakeAnswer();
   bool ReplyError();
+  // Ends the outside command the running around search serves, once.
+  void AbandonOutside();
   void FreeIcons(bool tellMap);
   void ResetGroups();
 
@@ -143,7 +145,7 @@ class CStationSearchPage : public CSkinDlg, public CSearchPage {
   std::vector<std::string> treeShown_;  // heading then the lines the tree shows
   std::vector<HTREEITEM> treeItems_;    // the children, in result order
   bool syncing_ = false;
-  int radioMode_ = -1;  // the mode the radio buttons show
+  searchpage::ModeRadios radios_{{&nameRadio_, &aroundRadio_}};
   int mode_ = 0;
   int method_ = 0;
   std::string searchKeyword_, historyKeyword_, prefCode_;
@@ -158,4 +160,6 @@ class CStationSearchPage : public CSkinDlg, public CSearchPage {
   int busy_ = 0;
   searchpage::ProgressTimer progress_;
   std::uint32_t token_ = 0;
+  searchpage::NearCombos combos_{methodCombo_, value_, countUnit_, metreUnit_};
+  bool outsideAsked_ = false;  // the running around search serves an outside command
 };

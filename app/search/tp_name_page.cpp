@@ -77,12 +77,7 @@ bool CDodeZezeSearchPage::OnInitDialog() {
       !ReplaceRadio(*this, GetDlgItemControl(kBusinessRadio), businessRadio_, kSkinBusinessRadio) ||
       !ReplaceRadio(*this, GetDlgItemControl(kListRadio), listRadio_, kSkinListRadio))
     return false;
-  facilityRadio_.SetPartner(0, &businessRadio_);
-  facilityRadio_.SetPartner(1, &listRadio_);
-  businessRadio_.SetPartner(0, &facilityRadio_);
-  businessRadio_.SetPartner(1, &listRadio_);
-  listRadio_.SetPartner(0, &facilityRadio_);
-  listRadio_.SetPartner(1, &businessRadio_);
+  radios_.Link();
   for (CSkinRadioButton* radio : {&facilityRadio_, &businessRadio_, &listRadio_}) radio->colorScheme = colorScheme;
   for (auto [view, tree] : {std::pair{&matchView_, kMatchTree}, std::pair{&genreView_, kGenreTree}}) {
     view->SetStateImages(CheckBoxStrip(), 16);
@@ -90,15 +85,8 @@ bool CDodeZezeSearchPage::OnInitDialog() {
   }
   view_.captionShown = view_.countShown = false;
   view_.clearEnabled = view_.showEnabled = view_.prevEnabled = view_.nextEnabled = false;
-  // The bar keeps the top third of its place; dragged, it gives the trees
-  // and the list their share.
-  const RECT bar = RectInParent(*this, splitter_);
-  splitter_.Move(RECT{bar.left, bar.top, bar.right, bar.top + std::max(1, static_cast<int>(RectHeight(bar)) / 3)});
-  splitter_.onMoved = [this](int top) {
-    panes_.SetUpper(top - static_cast<int>(RectInParent(*this, genreView_).top));
-    PlacePanes(static_cast<int>(GetClientRect().right));
-    Invalidate(true);
-  };
+  // The bar keeps the top third of its place; dragged, it shares the height anew.
+  layout_.Init();
   Sync();
   return false;
 }
@@ -126,14 +114,7 @@ void CDodeZezeSearchPage::Sync() {
   ShowText(search_, view_.searchText);
   search_.Enable(view_.searchEnabled || view_.searchText == "中止"_sjv);
   filter_.Enable(view_.filterEnabled);
-  // The radio buttons follow a change of mode; a user's click waits for
-  // its posted notice and is not undone meanwhile.
-  if (facilityRadio_.Handle() != 0 && radioMode_ != mode_) {
-    facilityRadio_.SetCheckState(mode_ == 0 ? 1 : 0);
-    businessRadio_.SetCheckState(mode_ == 1 ? 1 : 0);
-    listRadio_.SetCheckState(mode_ == 2 ? 1 : 0);
-    radioMode_ = mode_;
-  }
+  radios_.Show(mode_);
   matchShow_.Show(matchView_, matchTree_);
   genreShow_.Show(genreView_, genreTree_);
   matchView_.Show(view_.matchTreeShown);
@@ -145,14 +126,11 @@ void CDodeZezeSearchPage::Sync() {
 
 LRESULT CDodeZezeSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == VornNetForPC_SelChangeCheckBtn) {
-    const int mode = facilityRadio_.GetCheckState() == 1   ? 0
-                     : businessRadio_.GetCheckState() == 1 ? 1
-                     : listRadio_.GetCheckState() == 1     ? 2
-                                                           : -1;
     // Checking a radio from Sync posts this notice too: only a check that
     // differs from what Sync showed is the user's.
-    if (mode < 0 || mode == radioMode_) return 0;
-    radioMode_ = mode;
+    const int mode = radios_.Checked();
+    if (mode < 0 || mode == radios_.Shown()) return 0;
+    radios_.TakeCheck(mode);
     if (mode != mode_) SetMode(mode);
     Sync();
     return 0;
@@ -223,32 +201,8 @@ bool CDodeZezeSearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
 void CDodeZezeSearchPage::OnSize(UINT, int cx, int cy) {
   if (cx == 0 || cy == 0 || list_.Handle() == 0) return;
   const int top = PlaceButtonRow(*this, {&prev_, &next_, &clear_, &show_}, cy);
-  // The trees and the list share any change of height half and half; an
-  // odd pixel goes to the list.
-  const RECT tree = RectInParent(*this, genreView_);
-  const int below = RectHeight(RectInParent(*this, splitter_)) + RectHeight(RectInParent(*this, caption_)) + 4;
-  panes_.Resize(std::max(0, static_cast<int>(top - 6 - tree.top) - below));
-  PlacePanes(cx);
+  layout_.Resize(cx, top);
   Sync();
-}
-
-void CDodeZezeSearchPage::PlacePanes(int cx) {
-  const RECT tree = RectInParent(*this, genreView_);
-  const RECT bar = RectInParent(*this, splitter_);
-  const RECT cap = RectInParent(*this, caption_);
-  const RECT cnt = RectInParent(*this, count_);
-  const int right = cx - 4;
-  for (plat::ctl::Control* t : {static_cast<plat::ctl::Control*>(&matchView_), static_cast<plat::ctl::Control*>(&genreView_)})
-    t->Move(RECT{tree.left, tree.top, right, tree.top + panes_.upper});
-  int y = tree.top + panes_.upper;
-  splitter_.Move(RECT{0, y, cx, y + RectHeight(bar)});
-  y += RectHeight(bar) + 2;
-  caption_.Move(RECT{cap.left, y, cap.right, y + RectHeight(cap)});
-  count_.Move(RECT{cnt.left, y, cnt.right, y + RectHeight(cnt)});
-  y += RectHeight(cap) + 2;
-  list_.Move(RECT{tree.left, y, right, y + panes_.Lower()});
-  // From 10 pixels below the top of the trees to where the list keeps 10.
-  splitter_.SetLimits(tree.top + SplitPanes::kMinPane, tree.top + panes_.room - SplitPanes::kMinPane);
 }
 
 void CDodeZezeSearchPage::StopTimer() { progress_.Stop(*this); }

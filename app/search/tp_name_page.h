@@ -146,8 +146,6 @@ class CDodeZezeSearchPage : public CSkinDlg, public CSearchPage {
   // list's first item; or to the matched kinds' first item.
   void FocusWordOrTree();
   void FocusMatchRoot();
-  // The trees, the bar, the caption row and the list from the panes' heights.
-  void PlacePanes(int cx);
 
   CSearchPalette& palette_;
   View view_;
@@ -157,13 +155,12 @@ class CDodeZezeSearchPage : public CSkinDlg, public CSearchPage {
   searchpage::CCheckTree matchView_, genreView_;
   searchpage::KindTreeShow matchShow_, genreShow_;
   CSplitterBar splitter_;
-  SplitPanes panes_;  // the trees above the bar, the list below
   CSkinStatic caption_, count_;
   CGridListBox list_;
   searchpage::ListShow listShow_;
   searchpage::WordComboShow facilityWords_, businessWords_;
   bool syncing_ = false;
-  int radioMode_ = -1;  // the mode the radio buttons show
+  searchpage::ModeRadios radios_{{&facilityRadio_, &businessRadio_, &listRadio_}};
   int mode_ = -1;
   std::vector<tagSTPDATA> allKinds_, matched_, filtered_, listings_;
   std::vector<dodezeze::KindNode> matchTree_, genreTree_;
@@ -176,4 +173,6 @@ class CDodeZezeSearchPage : public CSkinDlg, public CSearchPage {
   HGLOBAL iconBlock_ = 0;
   searchpage::ProgressTimer progress_;
   std::uint32_t token_ = 0;
+  // The trees above the bar, the list below.
+  searchpage::SplitLayout layout_{*this, {&matchView_, &genreView_}, splitter_, caption_, count_, list_};
 };

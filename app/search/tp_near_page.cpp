@@ -19,11 +19,6 @@ constexpr int kHistoryKind = 6;
 constexpr int kSearchKind = 6;
 constexpr int kColours = 12;
 
-std::vector<std::string> ValuesOf(int method) {
-  if (method == 0) return {"1", "2", "3", "4", "5", "10", "20"};
-  return {"100", "200", "300", "500", "1000", "1500", "2000", "5000"};
-}
-
 }  // namespace
 
 CDodeZezeNearSearchPage::CDodeZezeNearSearchPage(CSearchPalette& palette)
@@ -45,7 +40,7 @@ CDodeZezeNearSearchPage::CDodeZezeNearSearchPage(CSearchPalette& palette)
   BindControl(kShowButton, &show_);
   view_.caption = "検索結果："_sj;
   view_.researchText = "再検索"_sj;
-  view_.values = ValuesOf(0);
+  view_.values = NearValues(0);
   view_.value = view_.values[4];
   view_.unit = "件"_sj;
 }
@@ -64,9 +59,7 @@ bool CDodeZezeNearSearchPage::Create(HWND, const RECT& rect) {
 }
 
 bool CDodeZezeNearSearchPage::OnInitDialog() {
-  methodCombo_.AddString("最寄り"_sj);
-  methodCombo_.AddString("周辺"_sj);
-  methodCombo_.SetCurSel(0);
+  combos_.Fill();
   kindView_.SetStateImages(CheckBoxStrip(), 16);
   kindView_.onToggle = [this](HTREEITEM item, bool) {
     const int leaf = kindShow_.LeafOf(item);
@@ -80,15 +73,8 @@ bool CDodeZezeNearSearchPage::OnInitDialog() {
   };
   view_.researchEnabled = view_.clearEnabled = view_.showEnabled = false;
   view_.captionShown = view_.countShown = false;
-  // The bar keeps the top third of its place; dragged, it gives the two
-  // trees their share.
-  const RECT bar = RectInParent(*this, splitter_);
-  splitter_.Move(RECT{bar.left, bar.top, bar.right, bar.top + std::max(1, static_cast<int>(RectHeight(bar)) / 3)});
-  splitter_.onMoved = [this](int top) {
-    panes_.SetUpper(top - static_cast<int>(RectInParent(*this, kindView_).top));
-    PlacePanes(static_cast<int>(GetClientRect().right));
-    Invalidate(true);
-  };
+  // The bar keeps the top third of its place; dragged, it shares the height anew.
+  layout_.Init();
   Sync();
   return false;
 }
@@ -131,19 +117,7 @@ void CDodeZezeNearSearchPage::ShowResults() {
 void CDodeZezeNearSearchPage::Sync() {
   if (syncing_ || research_.Handle() == 0) return;
   syncing_ = true;
-  if (methodCombo_.GetCurSel() != method_) methodCombo_.SetCurSel(method_);
-  bool sameValues = valueCombo_.GetCount() == static_cast<int>(view_.values.size());
-  for (std::size_t i = 0; sameValues && i < view_.values.size(); ++i)
-    sameValues = valueCombo_.GetLBText(static_cast<int>(i)) == view_.values[i];
-  if (!sameValues) {
-    valueCombo_.ResetContent();
-    for (const std::string& v : view_.values) valueCombo_.AddString(v);
-  }
-  if (valueCombo_.GetWindowText() != view_.value) valueCombo_.SetWindowText(view_.value);
-  methodCombo_.Enable(view_.combosEnabled);
-  valueCombo_.Enable(view_.combosEnabled);
-  countUnit_.Show(method_ == 0);
-  metreUnit_.Show(method_ == 1);
+  combos_.Show(method_, view_.values, view_.value, view_.combosEnabled);
   kindShow_.Show(kindView_, tree_);
   ShowResults();
   view_.selectedBranch = -1;
@@ -184,10 +158,7 @@ bool CDodeZezeNearSearchPage::OnCommand(WPARAM wParam, LPARAM) {
   const int id = LoWord(wParam);
   const int code = HiWord(wParam);
   if (id == kMethodCombo || id == kValueCombo) {
-    if (syncing_) return true;
-    if (id == kMethodCombo && code == CBN_SELCHANGE) SetMethod(methodCombo_.GetCurSel());
-    if (id == kValueCombo && code == CBN_SELCHANGE) SetValue(valueCombo_.GetLBText(valueCombo_.GetCurSel()));
-    if (id == kValueCombo && code == CBN_EDITCHANGE) SetValue(valueCombo_.GetWindowText());
+    if (!syncing_) combos_.Notify(*this, id == kMethodCombo, code);
     return true;
   }
   if (code != BN_CLICKED) return false;
@@ -211,29 +182,7 @@ bool CDodeZezeNearSearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
 void CDodeZezeNearSearchPage::OnSize(UINT, int cx, int cy) {
   if (cx == 0 || cy == 0 || research_.Handle() == 0) return;
   const int top = PlaceButtonRow(*this, {&research_, &clear_, &show_}, cy);
-  // The kind tree and the result tree share any change of height half and half.
-  const RECT tree = RectInParent(*this, kindView_);
-  const int below = RectHeight(RectInParent(*this, splitter_)) + RectHeight(RectInParent(*this, caption_)) + 4;
-  panes_.Resize(std::max(0, static_cast<int>(top - 6 - tree.top) - below));
-  PlacePanes(cx);
-}
-
-void CDodeZezeNearSearchPage::PlacePanes(int cx) {
-  const RECT tree = RectInParent(*this, kindView_);
-  const RECT bar = RectInParent(*this, splitter_);
-  const RECT cap = RectInParent(*this, caption_);
-  const RECT cnt = RectInParent(*this, count_);
-  const int right = cx - 4;
-  kindView_.Move(RECT{tree.left, tree.top, right, tree.top + panes_.upper});
-  int y = tree.top + panes_.upper;
-  splitter_.Move(RECT{0, y, cx, y + RectHeight(bar)});
-  y += RectHeight(bar) + 2;
-  caption_.Move(RECT{cap.left, y, cap.right, y + RectHeight(cap)});
-  count_.Move(RECT{cnt.left, y, cnt.right, y + RectHeight(cnt)});
-  y += RectHeight(cap) + 2;
-  resultView_.Move(RECT{tree.left, y, right, y + panes_.Lower()});
-  // From 10 pixels below the top of the kind tree to where the result tree keeps 10.
-  splitter_.SetLimits(tree.top + SplitPanes::kMinPane, tree.top + panes_.room - SplitPanes::kMinPane);
+  layout_.Resize(cx, top);
 }
 
 void CDodeZezeNearSearchPage::StopTimer() { progress_.Stop(*this); }
@@ -315,7 +264,7 @@ void CDodeZezeNearSearchPage::SetMethod(int method) {
   StopTimer();
   method_ = method;
   branchCounter_ = 0;
-  view_.values = ValuesOf(method);
+  view_.values = NearValues(method);
   view_.value = view_.values[4];
   view_.unit = method == 0 ? "件"_sj : "ｍ"_sj;
   for (dodezeze::KindNode* leaf : dodezeze::Leaves(tree_)) leaf->checked = false;

@@ -137,14 +137,11 @@ class CDodeZezeNearSearchPage : public CSkinDlg, public CSearchPage {
   void RemoveKindResults(int leaf);
   void SendIcons();
   void WithdrawIcons();
-  // The trees, the bar and the caption row from the panes' heights.
-  void PlacePanes(int cx);
 
   CSearchPalette& palette_;
   View view_;
   CSkinStatic methodCaption_, countUnit_, metreUnit_, caption_, count_;
   CSplitterBar splitter_;
-  SplitPanes panes_;  // the kind tree above the bar, the result tree below
   plat::ctl::ComboBox methodCombo_, valueCombo_;
   searchpage::CCheckTree kindView_;
   searchpage::KindTreeShow kindShow_;
@@ -174,4 +171,7 @@ class CDodeZezeNearSearchPage : public CSkinDlg, public CSearchPage {
   int busy_ = 0;
   bool focusBack_ = false;
   searchpage::ProgressTimer progress_;
+  searchpage::NearCombos combos_{methodCombo_, valueCombo_, countUnit_, metreUnit_};
+  // The kind tree above the bar, the result tree below.
+  searchpage::SplitLayout layout_{*this, {&kindView_}, splitter_, caption_, count_, resultView_};
 };

@@ -4,6 +4,7 @@
 // size change.
 #include "app/search/tp_page_templates.h"
 
+#include "app/search/place_page_templates.h"
 #include "app/search/tp_name_page.h"
 #include "app/search/tp_near_page.h"
 #include "app/search/tp_tel_page.h"
@@ -24,21 +25,10 @@ using namespace searchpage;
 
 void RegisterTelPage() {
   using namespace tptel_ids;
-  DialogTemplate t = plat::dlg::ChildTemplate(230, 300);
-  t.items = {
-      Item("Static", kPrompt, "電話番号を半角で入力して下さい"_sj, kVisible, 4, 4, 200, 10),
-      Item("Static", kMark, "℡"_sj, kVisible, 4, 20, 10, 10),
-      Item("ComboBox", kNumber, "", kEntryCombo, 16, 18, 110, 120),
-      Item("Button", kSearchButton, "検索"_sj, kSkinButton, 132, 17, 40, 14),
-      Item("Static", kCaption, "検索結果："_sj, kVisible, 4, 36, 60, 10),
-      Item("Static", kCountText, "0 件"_sj, kVisible, 66, 36, 150, 10),
-      Item("ListBox", kList, "", kGridList, 4, 48, 222, 214),
-      Item("Button", kPrevButton, "前の50件"_sj, kSkinButton, 4, 270, 44, 14),
-      Item("Button", kNextButton, "次の50件"_sj, kSkinButton, 50, 270, 44, 14),
-      Item("Button", kClearButton, "クリア"_sj, kSkinButton, 98, 270, 44, 14),
-      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 146, 270, 44, 14),
-  };
-  plat::dlg::RegisterDialogTemplate(kTPTelPageTemplate, t);
+  plat::dlg::RegisterDialogTemplate(
+      kTPTelPageTemplate, EntryPageTemplate({kPrompt, kMark, kNumber, kSearchButton, kCaption, kCountText, kList,
+                                             kPrevButton, kNextButton, kClearButton, kShowButton},
+                                            "電話番号を半角で入力して下さい"_sj, "℡"_sj));
 }
 
 void RegisterNamePage() {
@@ -55,36 +45,19 @@ void RegisterNamePage() {
       Item("SysTreeView32", kMatchTree, "", kTreeStyle, 4, 52, 222, 90),
       Item("SysTreeView32", kGenreTree, "", kVisible | kTreeStyle, 4, 52, 222, 90),
       Item("Static", kSplitter, "", kVisible | SS_CENTER, 0, 144, 230, 4),
-      Item("Static", kCaption, "検索結果："_sj, kVisible, 4, 150, 60, 10),
-      Item("Static", kCountText, "0 件"_sj, kVisible, 66, 150, 150, 10),
-      Item("ListBox", kList, "", kGridList, 4, 162, 222, 100),
-      Item("Button", kPrevButton, "前の50件"_sj, kSkinButton, 4, 270, 44, 14),
-      Item("Button", kNextButton, "次の50件"_sj, kSkinButton, 50, 270, 44, 14),
-      Item("Button", kClearButton, "クリア"_sj, kSkinButton, 98, 270, 44, 14),
-      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 146, 270, 44, 14),
   };
+  AddResultCaption(t.items, kCaption, kCountText, 150);
+  t.items.push_back(Item("ListBox", kList, "", kGridList, 4, 162, 222, 100));
+  AddPagingRow(t.items, kPrevButton, kNextButton, kClearButton, kShowButton);
   plat::dlg::RegisterDialogTemplate(kTPNamePageTemplate, t);
 }
 
 void RegisterNearPage() {
   using namespace tpnear_ids;
-  DialogTemplate t = plat::dlg::ChildTemplate(230, 300);
-  t.items = {
-      Item("Static", kMethodCaption, "方法"_sj, kVisible, 4, 6, 20, 10),
-      Item("ComboBox", kMethodCombo, "", kListCombo, 26, 4, 50, 60),
-      Item("ComboBox", kValueCombo, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 80, 4, 50, 120),
-      Item("Static", kCountUnit, "件"_sj, kVisible, 132, 6, 12, 10),
-      Item("Static", kMetreUnit, "ｍ"_sj, 0, 132, 6, 12, 10),
-      Item("SysTreeView32", kKindTree, "", kVisible | kTreeStyle, 4, 20, 222, 110),
-      Item("Static", kSplitter, "", kVisible, 0, 132, 230, 4),
-      Item("Static", kCaption, "検索結果："_sj, kVisible, 4, 138, 60, 10),
-      Item("Static", kCountText, "0 件"_sj, kVisible, 66, 138, 150, 10),
-      Item("SysTreeView32", kResultTree, "", kVisible | kTreeStyle, 4, 150, 222, 112),
-      Item("Button", kResearchButton, "再検索"_sj, kSkinButton, 4, 270, 44, 14),
-      Item("Button", kClearButton, "クリア"_sj, kSkinButton, 50, 270, 44, 14),
-      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 98, 270, 44, 14),
-  };
-  plat::dlg::RegisterDialogTemplate(kTPNearPageTemplate, t);
+  plat::dlg::RegisterDialogTemplate(
+      kTPNearPageTemplate,
+      NearPageTemplate({kMethodCaption, kMethodCombo, kValueCombo, kCountUnit, kMetreUnit, kKindTree, kSplitter,
+                        kCaption, kCountText, kResultTree, kResearchButton, kClearButton, kShowButton}));
 }
 
 }  // namespace

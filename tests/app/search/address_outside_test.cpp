@@ -1,12 +1,14 @@
 // The address page's outside command against the local test service: the
 // best match shown through the main window with its message, no match, a
-// main window that cannot show it, the nearest stations asked next, and
-// server errors, which only an outside command reports on this page.
+// main window that cannot show it, the nearest stations asked next (and
+// given up or failing before they arrive), and server errors, which only
+// an outside command reports on this page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "app/search/address_search_page.h"
+#include "app/search/station_search_page.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/search/page_fixture.h"
 
@@ -114,6 +116,43 @@ TEST_F(AddressOutsideTest, AGivenUpRequestEndsTheCommand) {
   }
   EXPECT_TRUE(host_.shownOutside.empty());
   EXPECT_TRUE(RequestsTo("NearEki").empty());
+}
+
+TEST_F(AddressOutsideTest, GivenUpStationsEndTheCommandOnce) {
+  // The stations the command waits for are stopped or replaced before they
+  // arrive: no answer will come, so the page ends the command itself.
+  CStationSearchPage& stations = *palette_->StationPage();
+  const std::pair<const char*, std::function<void()>> giveUp[] = {
+      {"stop all", [&] { palette_->StopAllSearches(); }},
+      {"another page", [&] { palette_->EndSearch(1); }},
+      {"stop button", [&] { stations.OnSearchButton(); }},
+      {"clear", [&] { stations.OnClear(); }},
+      {"by name", [&] { stations.SetMode(0); }},
+      {"stations again", [&] { palette_->ExecSearchCommand(5, 5, nullptr); }},
+  };
+  for (const auto& [name, action] : giveUp) {
+    HoldRoute("NearEki");
+    host_.outside = true;
+    const int ends = host_.commandEnds;
+    const std::size_t asked = RequestsTo("NearEki").size();
+    Run(9, "千代田"_sj, [&] { return RequestsTo("NearEki").size() > asked; });
+    EXPECT_TRUE(host_.outside) << name;
+    action();
+    EXPECT_FALSE(host_.outside) << name;
+    EXPECT_EQ(ends + 1, host_.commandEnds) << name;
+    release_ = true;
+    ASSERT_TRUE(Pump([&] { return stations.IsBusy() == 0; })) << name;
+    PumpFor(200);
+    EXPECT_EQ(ends + 1, host_.commandEnds) << name;
+  }
+  // A failed answer ends it as well, once.
+  service_.Route("POST", SearchService::PathOf("NearEki"),
+                 [](const RecordedRequest&) { return Reply(200, "2000000\t0\t0\n"); });
+  host_.outside = true;
+  const int ends = host_.commandEnds;
+  Run(9, "千代田"_sj, [&] { return host_.offline > 0; });
+  EXPECT_FALSE(host_.outside);
+  EXPECT_EQ(ends + 1, host_.commandEnds);
 }
 
 }  // namespace
