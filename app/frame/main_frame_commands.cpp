@@ -157,6 +157,9 @@ void CMainFrame::ClickButton(tagSSKINBUTTON* hit) {
       case 2: command_.StartRouteSearch(&button); break;
       case 3:
         if (command_.OpenPrint(&button)) view.SetPositionExchange(false);
+        // Refused (no printer, a route search up, the session check): the
+        // layer button disabled for the print panel works again.
+        if (view.GetCurrentPalette() != kPrint) EnableToolButton(52, 1);
         break;
       case 4:
         command_.OpenSettings(&button);

@@ -303,13 +303,14 @@ TEST_F(FrameCommandTest, GatingRefusesInTheModesThatForbidTheCommand) {
         "印刷コマンドを実行中は、位置検索サービスは利用できません。\n印刷コマンドを終了し、再度実行してください。"_sj});
     EXPECT_FALSE(Called("dlp-open"));
   }
-  // No printer.
+  // No printer: the layer button stays usable.
   {
-    Start();
+    CMainFrame& frame = Start();
     links_.printer = false;
     Click(3);
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{"プリンタがインストールされていません。"_sj});
     EXPECT_FALSE(Called("palette-3-on"));
+    EXPECT_NE(frame.FindToolButton(52)->state, 3);
     links_.printer = true;
   }
   // A route search running: printing and favourite editing are refused.
@@ -321,6 +322,7 @@ TEST_F(FrameCommandTest, GatingRefusesInTheModesThatForbidTheCommand) {
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{
         "ルート検索中は印刷画面を表示出来ません。\nルート検索を終了してから再度実行してください。"_sj});
     EXPECT_NE(frame.MapView().GetCurrentPalette(), 3);
+    EXPECT_NE(frame.FindToolButton(52)->state, 3);
     shown_.clear();
     frame.MapView().ToggleRegistMode();
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{
