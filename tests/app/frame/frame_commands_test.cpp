@@ -8,6 +8,7 @@
 #include "app/common/registered_messages.h"
 #include "app/common/registry_key.h"
 #include "app/frame/tool_buttons.h"
+#include "app/ui/menus/popup_menu_dlg.h"
 #include "app/ui/skin/skin_data.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
@@ -345,6 +346,25 @@ TEST_F(FrameCommandTest, GatingRefusesInTheModesThatForbidTheCommand) {
     EXPECT_EQ(frame.closeState, 2);
     EXPECT_FALSE(Called("palette-1-on"));
     accounts_->SetCheckAidAnswer(std::nullopt);
+  }
+}
+
+TEST_F(FrameCommandTest, AMenuDismissedLeavesNoMenuForTheNextButton) {
+  // The traffic time menu (48) and the help menu (5), each closed by the
+  // menu itself (dismissed, as after a choice); the next button pressed
+  // shows no menu under it.
+  for (const int id : {48, 5}) {
+    SCOPED_TRACE(id);
+    CMainFrame& frame = Start(true);
+    CPopupMenuDlg* menu = id == 48 ? frame.TimeMenu() : frame.HelpMenu();
+    ASSERT_NE(menu, nullptr);
+    Click(id);
+    ASSERT_TRUE(menu->IsVisible());
+    menu->SendMessage(VornNetForPC_SelectMenu, id == 48 ? 8 : 5, -1);
+    ASSERT_FALSE(menu->IsVisible());
+    Click(4);
+    EXPECT_FALSE(menu->IsVisible());
+    EXPECT_EQ(frame.MapView().GetCurrentPalette(), 4);
   }
 }
 
