@@ -368,6 +368,34 @@ TEST_F(FrameCommandTest, AMenuDismissedLeavesNoMenuForTheNextButton) {
   }
 }
 
+TEST_F(FrameCommandTest, APaletteClosedOverTheOpenRouteToolGivesTheColumnBackToTheRoute) {
+  // The route panes share the palette column: a palette opened while the
+  // route tool is open covers them. Closing that palette, by its button or
+  // from code, shows the route panes again; with no route tool open the
+  // column closes.
+  for (const bool byButton : {true, false}) {
+    for (const int id : {1, 4, 9}) {
+      SCOPED_TRACE(std::to_string(id) + (byButton ? " button" : " code"));
+      CMainFrame& frame = Start(true);
+      links_.routeCovered = true;
+      Click(id);
+      ASSERT_EQ(frame.MapView().GetCurrentPalette(), id);
+      links_.calls.clear();
+      if (byButton) Click(id);
+      else frame.RunToolButton(id, 0);
+      EXPECT_TRUE(Called("palette-" + std::to_string(id) + "-off"));
+      EXPECT_TRUE(Called("route-open"));
+      EXPECT_TRUE(links_.routeVisible);
+    }
+  }
+  CMainFrame& frame = Start(true);
+  Click(4);
+  links_.calls.clear();
+  Click(4);
+  EXPECT_FALSE(Called("route-open"));
+  EXPECT_FALSE(frame.MapView().IsCmdWindowShown());
+}
+
 TEST_F(FrameCommandTest, LayerButtonsRefuseNumbersOutsideTheIniFile) {
   // The install's ini has three layers; the stored layer is 2.
   const std::string refused = "指定されたレイヤの番号はiniファイルに設定されていません。"_sj;
