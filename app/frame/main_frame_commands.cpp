@@ -33,6 +33,17 @@ bool IsOneOf(int a, std::initializer_list<int> ids) {
   return false;
 }
 
+// No palette of the column is current any more. The route panes live in the
+// column too: while the route tool is open they take the column back from
+// the palette that covered them; otherwise the column closes.
+void CloseColumnOrShowRoute(CMapView& view, CFrameLinks& links) {
+  if (view.GetCurrentPalette() == kNone && links.RouteWindowsExist()) {
+    links.OpenRouteWindows();
+  } else {
+    view.ShowCmdWindow(0);
+  }
+}
+
 }  // namespace
 
 CToolButtonSet& CMainFrame::ToolButtons() {
@@ -157,6 +168,9 @@ void CMainFrame::ClickButton(tagSSKINBUTTON* hit) {
       case 2: command_.StartRouteSearch(&button); break;
       case 3:
         if (command_.OpenPrint(&button)) view.SetPositionExchange(false);
+        // Refused (no printer, a route search up, the session check): the
+        // layer button disabled for the print panel works again.
+        if (view.GetCurrentPalette() != kPrint) EnableToolButton(52, 1);
         break;
       case 4:
         command_.OpenSettings(&button);
@@ -287,7 +301,7 @@ void CMainFrame::ClickButton(tagSSKINBUTTON* hit) {
   // The palette column follows the current palette.
   const int palette = view.GetCurrentPalette();
   if (palette == kNone || palette == kSelfLocation) {
-    if (!memberOpened) view.ShowCmdWindow(0);
+    if (!memberOpened) CloseColumnOrShowRoute(view, links_);
   } else if (!view.Tools().helpMenuOpen && !view.Tools().timeMenuOpen && !memberOpened) {
     view.ShowCmdWindow(5);
   }
@@ -376,7 +390,7 @@ int CMainFrame::RunToolButton(int a, int show) {
     if (a != 33) view.ShowCmdWindow(5);
   } else {
     ToolButtons().SetState(*button, IsCursorOver(button) ? kHover : kNormal);
-    if (!IsOneOf(a, {2, 8, 33, 50, 51})) view.ShowCmdWindow(0);
+    if (!IsOneOf(a, {2, 8, 33, 50, 51})) CloseColumnOrShowRoute(view, links_);
     if (a == 31) links_.InitFolderTree();
   }
   return 1;

@@ -331,4 +331,7 @@ int CMainFrame::CreatePopupMenus() {
 void CMainFrame::HidePopupMenus() {
   if (timeMenu_) timeMenu_->ShowWindow(false);
   if (helpMenu_) helpMenu_->ShowWindow(false);
+  // A menu that closed itself (an item chosen, a click outside) left its
+  // flag set; with the flags cleared the next button press shows no menu.
+  mapView_.Tools().helpMenuOpen = mapView_.Tools().timeMenuOpen = false;
 }

@@ -64,6 +64,15 @@ void CMapView::OnLButtonDownVistrel(std::int32_t x, std::int32_t y, std::int32_t
   }
   if (links.IsRouteVisible()) {
     if (links.IsRouteSimulating()) return;
+    if (links.IsRouteShown()) {
+      // A press on a guide mark of the route is remembered, so that its
+      // release counts as a click that opens the mark's guide.
+      CVistrel::L cross = -1, junction = -1;
+      if (vistrel_.SearchCrossPointByLonlat(lon, lat, &cross, &junction) > 0) {
+        pressLon_ = lon;
+        pressLat_ = lat;
+      }
+    }
     if (frame_.GetOnlineFlag() == 1 && links.PrepareAddRoutePoint(lon, lat)) pressPoint_ = POINT{x, y};
     return;
   }

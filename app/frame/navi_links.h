@@ -107,6 +107,8 @@ class CNaviLinks final : public CSearchLinks {
   void ReadPrintSettings(PrintSettings& settings) override { tools_.ReadPrintSettings(settings); }
   bool IsMeasureVisible() override { return tools_.IsMeasureVisible(); }
   void OpenMeasure() override { tools_.OpenMeasure(); }
+  // The route panes stand in the palette column; the other tools float.
+  void MoveFloatingTools(POINT at, int /*bottom*/) override { tools_.MoveFloatingTools(at); }
   void CloseMeasure() override { tools_.CloseMeasure(); }
   bool AddMeasurePoint(int lon, int lat, bool force) override { return tools_.AddMeasurePoint(lon, lat, force); }
   void FinishMeasure() override { tools_.FinishMeasure(); }

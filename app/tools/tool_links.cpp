@@ -79,6 +79,31 @@ void CToolLinks::ShowPrintPanel(bool show) {
 
 plat::Window* CToolLinks::PrintWindow() { return printWindow_.get(); }
 
+namespace {
+
+// Moves a window of the map view so that its top-left corner is at, keeping
+// its size.
+void MoveTo(plat::Window& window, POINT at) {
+  const RECT r = window.GetWindowRect();
+  window.Move(RECT{at.x, at.y, at.x + (r.right - r.left), at.y + (r.bottom - r.top)});
+}
+
+}  // namespace
+
+void CToolLinks::MoveFloatingTools(POINT at) {
+  floatingAt_ = at;
+  if (measureBar_) {
+    MoveTo(*measureBar_, at);
+    const RECT bar = measureBar_->GetWindowRect();
+    if (measureWindow_) MoveTo(*measureWindow_, POINT{at.x, at.y + (bar.bottom - bar.top)});
+  }
+  if (mailWindow_) MoveTo(*mailWindow_, at);
+}
+
+plat::Window* CToolLinks::MeasureBarWindow() { return measureBar_.get(); }
+plat::Window* CToolLinks::MeasureDetailWindow() { return measureWindow_.get(); }
+plat::Window* CToolLinks::MailLinkWindow() { return mailWindow_.get(); }
+
 void CToolLinks::RelayoutColumn(int flag) {
   if (frame_ != nullptr) frame_->MapView().RelayoutColumn(flag);
 }
@@ -133,13 +158,13 @@ void CToolLinks::OpenMeasure() {
   const HWND map = frame_->MapView().Handle();
   measureBar_ = std::make_unique<CMeasureBar>(measure_, map, frame_->Handle());
   measureWindow_ = std::make_unique<CMeasurePanelWindow>(measure_, map);
-  if (!measureBar_->Create(POINT{0, 0})) {
+  if (!measureBar_->Create(floatingAt_)) {
     measureBar_.reset();
     measureWindow_.reset();
     return;
   }
   const RECT bar = measureBar_->GetWindowRect();
-  if (measureWindow_->Create(POINT{0, bar.bottom - bar.top})) {
+  if (measureWindow_->Create(POINT{floatingAt_.x, floatingAt_.y + (bar.bottom - bar.top)})) {
     measureWindow_->ShowWindow(false);  // "詳細" shows it
     measureBar_->SetPanelWindow(measureWindow_.get());
   }
@@ -244,7 +269,7 @@ void CToolLinks::OpenMailLink(int kind) {
   mailOpen_ = true;
   if (frame_ == nullptr || mailWindow_) return;
   auto window = std::make_unique<CMailLinkWindow>(mail_, frame_->MapView().Handle(), frame_->Handle());
-  if (window->Create(POINT{0, 0})) mailWindow_ = std::move(window);
+  if (window->Create(floatingAt_)) mailWindow_ = std::move(window);
 }
 
 void CToolLinks::SetMailLinkKind(int kind) {

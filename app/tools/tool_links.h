@@ -71,6 +71,15 @@ class CToolLinks final : CMeasureHost, CMailLinkHost, CPrintHost {
   void MailNamedPoint(int lon, int lat, std::string_view name);
   CMailLinkPanel& MailLink() { return mail_; }
 
+  // The map view's layout places the tools that float over the map (the
+  // measure bar with its detail panel below it, the map link panel) at this
+  // point of the view; tools opened later open there.
+  void MoveFloatingTools(POINT at);
+  // Their windows while open (null otherwise).
+  plat::Window* MeasureBarWindow();
+  plat::Window* MeasureDetailWindow();
+  plat::Window* MailLinkWindow();
+
  private:
   int ShowMessageBox(std::string_view text, unsigned type) override;
   // CMailLinkHost.
@@ -103,4 +112,5 @@ class CToolLinks final : CMeasureHost, CMailLinkHost, CPrintHost {
   std::unique_ptr<CMailLinkWindow> mailWindow_;
   bool measureOpen_ = false, mailOpen_ = false, printOpen_ = false;
   bool measureUsed_ = false;  // opened in this run
+  POINT floatingAt_{15, 15};   // where the floating tools stand in the map view
 };

@@ -30,7 +30,10 @@ class FakeVistrelTest : public ::testing::Test {
     fire_ = reinterpret_cast<fake_vistrel::FireFunction>(dlsym(library_, fake_vistrel::kFireSymbol));
     setProperty_ = reinterpret_cast<fake_vistrel::SetPropertyFunction>(
         dlsym(library_, fake_vistrel::kSetPropertySymbol));
-    ASSERT_TRUE(calls_ != nullptr && fire_ != nullptr && setProperty_ != nullptr);
+    setLongOutput_ = reinterpret_cast<fake_vistrel::LongOutputFunction>(
+        dlsym(library_, fake_vistrel::kLongOutputSymbol));
+    ASSERT_TRUE(calls_ != nullptr && fire_ != nullptr && setProperty_ != nullptr && setLongOutput_ != nullptr);
+    setLongOutput_(0, 0, 0);  // every test starts from the default outputs
     Calls().clear();
   }
   void TearDown() override {
@@ -41,6 +44,8 @@ class FakeVistrelTest : public ::testing::Test {
   std::string LastCall() { return Calls().empty() ? std::string() : Calls().back(); }
   long Fire(int id, std::vector<plat::component::Value> args = {}) { return fire_(id, &args); }
   long SetProperty(int id, plat::component::Value value) { return setProperty_(id, &value); }
+  // Method id writes value to its output long at argument arg from now on.
+  void SetLongOutput(int id, int arg, long value) { setLongOutput_(id, arg, value); }
 
   std::unique_ptr<Sandbox> sandbox_ = SandboxFromFixture("install");
 
@@ -49,6 +54,7 @@ class FakeVistrelTest : public ::testing::Test {
   fake_vistrel::CallsFunction calls_ = nullptr;
   fake_vistrel::FireFunction fire_ = nullptr;
   fake_vistrel::SetPropertyFunction setProperty_ = nullptr;
+  fake_vistrel::LongOutputFunction setLongOutput_ = nullptr;
 };
 
 }  // namespace pntest

@@ -8,6 +8,7 @@
 #include "app/common/registered_messages.h"
 #include "app/common/registry_key.h"
 #include "app/frame/tool_buttons.h"
+#include "app/ui/menus/popup_menu_dlg.h"
 #include "app/ui/skin/skin_data.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
@@ -303,13 +304,14 @@ TEST_F(FrameCommandTest, GatingRefusesInTheModesThatForbidTheCommand) {
         "印刷コマンドを実行中は、位置検索サービスは利用できません。\n印刷コマンドを終了し、再度実行してください。"_sj});
     EXPECT_FALSE(Called("dlp-open"));
   }
-  // No printer.
+  // No printer: the layer button stays usable.
   {
-    Start();
+    CMainFrame& frame = Start();
     links_.printer = false;
     Click(3);
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{"プリンタがインストールされていません。"_sj});
     EXPECT_FALSE(Called("palette-3-on"));
+    EXPECT_NE(frame.FindToolButton(52)->state, 3);
     links_.printer = true;
   }
   // A route search running: printing and favourite editing are refused.
@@ -321,6 +323,7 @@ TEST_F(FrameCommandTest, GatingRefusesInTheModesThatForbidTheCommand) {
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{
         "ルート検索中は印刷画面を表示出来ません。\nルート検索を終了してから再度実行してください。"_sj});
     EXPECT_NE(frame.MapView().GetCurrentPalette(), 3);
+    EXPECT_NE(frame.FindToolButton(52)->state, 3);
     shown_.clear();
     frame.MapView().ToggleRegistMode();
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{
@@ -344,6 +347,53 @@ TEST_F(FrameCommandTest, GatingRefusesInTheModesThatForbidTheCommand) {
     EXPECT_FALSE(Called("palette-1-on"));
     accounts_->SetCheckAidAnswer(std::nullopt);
   }
+}
+
+TEST_F(FrameCommandTest, AMenuDismissedLeavesNoMenuForTheNextButton) {
+  // The traffic time menu (48) and the help menu (5), each closed by the
+  // menu itself (dismissed, as after a choice); the next button pressed
+  // shows no menu under it.
+  for (const int id : {48, 5}) {
+    SCOPED_TRACE(id);
+    CMainFrame& frame = Start(true);
+    CPopupMenuDlg* menu = id == 48 ? frame.TimeMenu() : frame.HelpMenu();
+    ASSERT_NE(menu, nullptr);
+    Click(id);
+    ASSERT_TRUE(menu->IsVisible());
+    menu->SendMessage(VornNetForPC_SelectMenu, id == 48 ? 8 : 5, -1);
+    ASSERT_FALSE(menu->IsVisible());
+    Click(4);
+    EXPECT_FALSE(menu->IsVisible());
+    EXPECT_EQ(frame.MapView().GetCurrentPalette(), 4);
+  }
+}
+
+TEST_F(FrameCommandTest, APaletteClosedOverTheOpenRouteToolGivesTheColumnBackToTheRoute) {
+  // The route panes share the palette column: a palette opened while the
+  // route tool is open covers them. Closing that palette, by its button or
+  // from code, shows the route panes again; with no route tool open the
+  // column closes.
+  for (const bool byButton : {true, false}) {
+    for (const int id : {1, 4, 9}) {
+      SCOPED_TRACE(std::to_string(id) + (byButton ? " button" : " code"));
+      CMainFrame& frame = Start(true);
+      links_.routeCovered = true;
+      Click(id);
+      ASSERT_EQ(frame.MapView().GetCurrentPalette(), id);
+      links_.calls.clear();
+      if (byButton) Click(id);
+      else frame.RunToolButton(id, 0);
+      EXPECT_TRUE(Called("palette-" + std::to_string(id) + "-off"));
+      EXPECT_TRUE(Called("route-open"));
+      EXPECT_TRUE(links_.routeVisible);
+    }
+  }
+  CMainFrame& frame = Start(true);
+  Click(4);
+  links_.calls.clear();
+  Click(4);
+  EXPECT_FALSE(Called("route-open"));
+  EXPECT_FALSE(frame.MapView().IsCmdWindowShown());
 }
 
 TEST_F(FrameCommandTest, LayerButtonsRefuseNumbersOutsideTheIniFile) {

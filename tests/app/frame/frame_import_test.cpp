@@ -213,5 +213,43 @@ TEST_F(FrameImportTest, ClickedPointIsMailedAsAPointFile) {
   tools.CloseMailLink();
 }
 
+// The measure bar, its detail panel and the map link panel float over the
+// map at the point the map view's layout gives: they open there and follow
+// it (below the weather ticker, to the right of the palette column).
+TEST_F(FrameImportTest, FloatingToolsOpenAndMoveWhereTheLayoutPutsThem) {
+  CMainFrame& frame = Start();
+  CMapView& view = frame.MapView();
+  CToolLinks tools;
+  tools.Attach(&frame);
+  auto at = [&](plat::Window* window) {
+    const RECT r = window->GetWindowRect();
+    return view.ScreenToClient(POINT{r.left, r.top});
+  };
+  auto expectAt = [&](plat::Window* window, int x, int y) {
+    ASSERT_NE(window, nullptr);
+    const POINT p = at(window);
+    EXPECT_EQ(p.x, x);
+    EXPECT_EQ(p.y, y);
+  };
+  tools.OpenMeasure();
+  tools.OpenMailLink(1);
+  expectAt(tools.MeasureBarWindow(), 15, 15);
+  expectAt(tools.MailLinkWindow(), 15, 15);
+  ASSERT_NE(tools.MeasureDetailWindow(), nullptr);
+  const RECT bar = tools.MeasureBarWindow()->GetWindowRect();
+  const int barHeight = bar.bottom - bar.top;
+  expectAt(tools.MeasureDetailWindow(), 15, 15 + barHeight);
+
+  tools.MoveFloatingTools(POINT{336, 37});
+  expectAt(tools.MeasureBarWindow(), 336, 37);
+  expectAt(tools.MeasureDetailWindow(), 336, 37 + barHeight);
+  expectAt(tools.MailLinkWindow(), 336, 37);
+  tools.CloseMeasure();
+  tools.CloseMailLink();
+  tools.OpenMeasure();  // opens where the tools stand now
+  expectAt(tools.MeasureBarWindow(), 336, 37);
+  tools.CloseMeasure();
+}
+
 }  // namespace
 }  // namespace frametest

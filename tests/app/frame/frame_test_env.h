@@ -100,6 +100,7 @@ class RecordingLinks : public CFrameLinks {
   bool routeVisible = false, routeSearching = false, routeDone = false, measureVisible = false,
        mailLinkVisible = false, printer = true, canAddFavourite = true, groupVisible = false, dlpOpen = false,
        phoneLocationOffered = true;
+  bool routeCovered = false;  // the route tool open, its panes hidden under another palette of the column
   void ShowPalette(int palette, bool show) override { Record("palette-" + std::to_string(palette), show); }
   void StopAllSearches() override { calls.push_back("stop-searches"); }
   void ShowSearchPage(int page) override { calls.push_back("search-page-" + std::to_string(page)); }
@@ -111,12 +112,12 @@ class RecordingLinks : public CFrameLinks {
     calls.push_back("near-" + std::string(genre) + "-" + std::string(sub));
     return true;
   }
-  bool RouteWindowsExist() override { return routeVisible; }
+  bool RouteWindowsExist() override { return routeVisible || routeCovered; }
   bool IsRouteVisible() override { return routeVisible; }
   bool IsRouteSearching() override { return routeSearching; }
   bool IsRouteShown() override { return routeDone; }
-  void OpenRouteWindows() override { routeVisible = true, calls.push_back("route-open"); }
-  void CloseRouteWindows() override { routeVisible = false, calls.push_back("route-close"); }
+  void OpenRouteWindows() override { routeVisible = true, routeCovered = false, calls.push_back("route-open"); }
+  void CloseRouteWindows() override { routeVisible = routeCovered = false, calls.push_back("route-close"); }
   void ShowRouteWindows(bool show) override { Record("route-windows", show); }
   void ResetRoute(int refresh) override { calls.push_back("route-reset-" + std::to_string(refresh)); }
   bool IsMeasureVisible() override { return measureVisible; }

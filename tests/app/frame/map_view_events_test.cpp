@@ -42,10 +42,16 @@ class EventLinks : public CFrameLinks {
   CMapContents& MapContents() override { return contents; }
   std::vector<GroupMember> members;
   bool groupVisible = true;
+  bool routeShown = false;  // the route pages open with a searched route on the map
   int refLon = 0, refLat = 0;
   void ShowImportDetail(std::string_view id) override { calls.push_back("import-" + std::string(id)); }
   std::vector<GroupMember> GroupMembers() override { return members; }
   bool IsGroupWindowVisible() override { return groupVisible; }
+  bool IsRouteVisible() override { return routeShown; }
+  bool IsRouteShown() override { return routeShown; }
+  void ShowRouteGuidePoint(int kind, int number) override {
+    calls.push_back("guide-" + std::to_string(kind) + "-" + std::to_string(number));
+  }
   bool GroupReference(int* lon, int* lat) override {
     *lon = refLon, *lat = refLat;
     return true;
@@ -184,6 +190,41 @@ TEST_F(MapViewEventsTest, NewScaleRepaintsTheZoomBarAtOnce) {
   EXPECT_TRUE(shown());
   skin.zoomThumbImage = before;
   std::filesystem::remove(thumb);
+}
+
+TEST_F(MapViewEventsTest, ClickOnAGuideMarkShowsItsGuideWithTheKindTheControlReports) {
+  // SearchCrossPointByLonlat (57) answers a crossing and a junction number;
+  // GetRouteGuideInformationEx (99) reports the point's kind at argument 2.
+  constexpr int kSearchCross = 57, kGuideInfo = 99;
+  frame_->links.routeShown = true;
+  SetLongOutput(kGuideInfo, 2, 4);
+  const struct {
+    long cross, junction;
+    std::string shown;  // the guide pop-up's call, "" for none
+  } cases[] = {
+      {12, -1, "guide-4-12"},
+      {-1, 7, "guide-4-7"},  // a junction mark: no crossing there
+      {0, 7, "guide-4-0"},   // crossing number 0 is a crossing
+      {-1, -1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cross) + "/" + std::to_string(c.junction));
+    SetLongOutput(kSearchCross, 2, c.cross);
+    SetLongOutput(kSearchCross, 3, c.junction);
+    frame_->links.calls.clear();
+    Calls().clear();
+    Mouse(vistrel_event::kLButtonDown, 10, 10, 500, 300);
+    Mouse(vistrel_event::kLButtonUp, 10, 10, 500, 300);
+    std::vector<std::string> guides;
+    for (const auto& call : frame_->links.calls) {
+      if (call.rfind("guide-", 0) == 0) guides.push_back(call);
+    }
+    EXPECT_EQ(guides, c.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.shown});
+    const bool asked = std::any_of(Calls().begin(), Calls().end(), [&](const std::string& call) {
+      return call.rfind("99 M L:" + std::to_string(c.cross != -1 ? c.cross : c.junction) + " ", 0) == 0;
+    });
+    EXPECT_EQ(asked, !c.shown.empty());
+  }
 }
 
 TEST_F(MapViewEventsTest, MemberPopUpWithinTwelvePixelsExclusive) {

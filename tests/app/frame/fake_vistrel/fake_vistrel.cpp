@@ -1,10 +1,12 @@
 // The recording stand-in of the map control (see fake_vistrel.h).
 #include "tests/app/frame/fake_vistrel/fake_vistrel.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <utility>
 
 #include "platform/component/component.h"
 #include "platform/window/message_loop.h"
@@ -84,6 +86,7 @@ const TypeDescription& Type() {
 std::mutex gMutex;
 std::vector<std::string> gCalls;
 std::map<int, std::string> gStringAnswers;
+std::map<std::pair<int, std::size_t>, std::int32_t> gLongOutputs;  // (method, argument) -> value
 class FakeVistrel;
 FakeVistrel* gLast = nullptr;
 
@@ -111,10 +114,13 @@ void Record(std::string line) {
   gCalls.push_back(std::move(line));
 }
 
-void FillOutputs(std::span<Value> args) {
+void FillOutputs(int id, std::span<Value> args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const Value& a = args[i];
-    if (std::int32_t* p = a.LongRef()) *p = static_cast<std::int32_t>(100 + i);
+    if (std::int32_t* p = a.LongRef()) {
+      const auto replaced = gLongOutputs.find({id, i});
+      *p = replaced != gLongOutputs.end() ? replaced->second : static_cast<std::int32_t>(100 + i);
+    }
     if (bool* p = a.BoolRef()) *p = true;
     if (std::string* p = a.StringRef()) *p = "out" + std::to_string(i);
     const std::span<std::int32_t> rect = a.LongBuffer();
@@ -148,7 +154,7 @@ class FakeVistrel : public Component {
       result = stored;
       return DispStatus::Ok;
     }
-    FillOutputs(args);
+    FillOutputs(m.id, args);
     switch (m.type) {
       case VT::Long: result = Value::Long(1000 + m.id); break;
       case VT::Bool: result = Value::Bool(true); break;
@@ -186,6 +192,14 @@ extern "C" PN_COMPONENT_EXPORT std::vector<std::string>* FakeVistrelCalls() { re
 
 extern "C" PN_COMPONENT_EXPORT void FakeVistrelSetStringAnswer(int id, const char* text) {
   gStringAnswers[id] = text != nullptr ? text : "";
+}
+
+extern "C" PN_COMPONENT_EXPORT void FakeVistrelSetLongOutput(int id, int arg, long value) {
+  if (id == 0) {
+    gLongOutputs.clear();
+  } else if (arg >= 0) {
+    gLongOutputs[{id, static_cast<std::size_t>(arg)}] = static_cast<std::int32_t>(value);
+  }
 }
 
 extern "C" PN_COMPONENT_EXPORT long FakeVistrelFire(int id, std::vector<Value>* args) {

@@ -12,7 +12,8 @@
 // Results: a long method gives 1000 + dispid, a BOOL one TRUE, a string one
 // "r<dispid>" (a string method's answer can be replaced, kAnswerSymbol);
 // an output long at argument i gets 100 + i, an output BOOL
-// TRUE, an output string "out<i>", a rectangle 1, 2, 3, 4, a list gains
+// TRUE (an output long's value can be replaced, kLongOutputSymbol), an
+// output string "out<i>", a rectangle 1, 2, 3, 4, a list gains
 // {i, 7, 9}. Properties keep what was put (Scale starts at 10000.0).
 //
 // The test reaches the library through two exported functions, found with
@@ -43,5 +44,11 @@ using SetPropertyFunction = long (*)(int id, plat::component::Value* value);
 // control; an empty text is an answer too).
 inline constexpr char kAnswerSymbol[] = "FakeVistrelSetStringAnswer";
 using AnswerFunction = void (*)(int id, const char* text);
+
+// Replaces what method id writes to its output long at argument arg from now
+// on (in place of 100 + arg), so a test can have the control answer, e.g., a
+// junction with no crossing. Id 0 forgets every replaced output.
+inline constexpr char kLongOutputSymbol[] = "FakeVistrelSetLongOutput";
+using LongOutputFunction = void (*)(int id, int arg, long value);
 
 }  // namespace pntest::fake_vistrel
