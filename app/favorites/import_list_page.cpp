@@ -34,11 +34,11 @@ constexpr std::uint32_t kTreeStyle =
 // The paging row and the count texts every page ends with.
 void AddPagingRow(DialogTemplate& t, int listId, int listTop) {
   t.items.push_back(Item("ListBox", listId, "", kListStyle, 3, listTop, 144, 196 - listTop));
-  t.items.push_back(Item("Button", kPrev, "前へ"_sj, kPush, 3, 212, 24, 12));
-  t.items.push_back(Item("Button", kNext, "次へ"_sj, kPush, 29, 212, 24, 12));
-  t.items.push_back(Item("Edit", kPageEdit, "", kVisible | WS_BORDER | WS_TABSTOP, 56, 212, 20, 12));
-  t.items.push_back(Item("Static", kPageCount, "", kVisible, 78, 214, 38, 8));
-  t.items.push_back(Item("Button", kJump, "ｼﾞｬﾝﾌﾟ"_sj, kPush, 118, 212, 29, 12));
+  t.items.push_back(Item("Button", kPrev, "前へ"_sj, kPush, 3, 212, 22, 12));
+  t.items.push_back(Item("Button", kNext, "次へ"_sj, kPush, 27, 212, 22, 12));
+  t.items.push_back(Item("Edit", kPageEdit, "", kVisible | WS_BORDER | WS_TABSTOP, 51, 212, 18, 12));
+  t.items.push_back(Item("Static", kPageCount, "", kVisible, 71, 214, 44, 8));
+  t.items.push_back(Item("Button", kJump, "ｼﾞｬﾝﾌﾟ"_sj, kPush, 117, 212, 29, 12));
   t.items.push_back(Item("Static", kCaption, "検索結果："_sj, kVisible, 3, 228, 60, 8));
   t.items.push_back(Item("Static", kCount, "", kVisible, 70, 228, 76, 8));
 }
@@ -52,18 +52,18 @@ void RegisterImportPageTemplates() {
     d.items = {
         Item("Button", kRecent, "", BS_AUTORADIOBUTTON, 3, 3, 120, 10),
         Item("Button", kRange, "", BS_AUTORADIOBUTTON, 3, 15, 120, 10),
-        Item("ComboBox", kFromYear, "", kCombo, 3, 30, 34, 80),
-        Item("Static", 1410, "年"_sj, kVisible, 38, 32, 8, 8),
-        Item("ComboBox", kFromMonth, "", kCombo, 47, 30, 24, 80),
-        Item("Static", 1413, "月"_sj, kVisible, 72, 32, 8, 8),
-        Item("ComboBox", kFromDay, "", kCombo, 81, 30, 24, 80),
-        Item("Static", 1414, "日から"_sj, kVisible, 106, 32, 24, 8),
-        Item("ComboBox", kToYear, "", kCombo, 3, 44, 34, 80),
-        Item("Static", 1416, "年"_sj, kVisible, 38, 46, 8, 8),
-        Item("ComboBox", kToMonth, "", kCombo, 47, 44, 24, 80),
-        Item("Static", 1418, "月"_sj, kVisible, 72, 46, 8, 8),
-        Item("ComboBox", kToDay, "", kCombo, 81, 44, 24, 80),
-        Item("Static", 1420, "日まで"_sj, kVisible, 106, 46, 24, 8),
+        Item("ComboBox", kFromYear, "", kCombo, 3, 30, 44, 80),
+        Item("Static", 1410, "年"_sj, kVisible, 48, 32, 8, 8),
+        Item("ComboBox", kFromMonth, "", kCombo, 57, 30, 24, 80),
+        Item("Static", 1413, "月"_sj, kVisible, 82, 32, 8, 8),
+        Item("ComboBox", kFromDay, "", kCombo, 91, 30, 24, 80),
+        Item("Static", 1414, "日から"_sj, kVisible, 116, 32, 24, 8),
+        Item("ComboBox", kToYear, "", kCombo, 3, 44, 44, 80),
+        Item("Static", 1416, "年"_sj, kVisible, 48, 46, 8, 8),
+        Item("ComboBox", kToMonth, "", kCombo, 57, 44, 24, 80),
+        Item("Static", 1418, "月"_sj, kVisible, 82, 46, 8, 8),
+        Item("ComboBox", kToDay, "", kCombo, 91, 44, 24, 80),
+        Item("Static", 1420, "日まで"_sj, kVisible, 116, 46, 24, 8),
         Item("Button", kSearch, "検索"_sj, kPush, 110, 58, 36, 12),
     };
     AddPagingRow(d, kList, 74);
@@ -356,8 +356,10 @@ void CImportListPage::Layout(int cx, int cy) {
   const int rowTop = labelTop - 10 - rowH;
   int x = 5;
   for (plat::ctl::Control* c : std::initializer_list<plat::ctl::Control*>{&prev_, &next_, &pageEdit_, &pageCount_, &jump_}) {
-    const int w = width(*c);
-    c->MoveWindow(RECT{x, rowTop, x + w, rowTop + rowH});
+    // Each keeps its own height, centred on the row: the page count text is
+    // drawn in a face as high as its label.
+    const int w = width(*c), h = height(*c), top = rowTop + (rowH - h) / 2;
+    c->MoveWindow(RECT{x, top, x + w, top + h});
     x += w + 3;
   }
   LayoutList(cx, rowTop - 5);

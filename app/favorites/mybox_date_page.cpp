@@ -62,7 +62,8 @@ bool CMyBoxDatePage::OnInitDialog() {
   const plat::LocalTime now = plat::GetLocalTime();
   InitDateRow(beginYear_, beginMonth_, beginDay_, now.year, now.month, now.day);
   InitDateRow(endYear_, endMonth_, endDay_, now.year, now.month, now.day);
-  search_.SetWindowText("検索"_sj);
+  // Also empties the count label, whose template text is only a placeholder.
+  ResetCaption();
   return true;
 }
 

@@ -10,6 +10,8 @@
 #include "app/favorites/import_pages.h"
 #include "app/favorites/local_contents.h"
 #include "platform/controls/control_messages.h"
+#include "platform/controls/system_metrics.h"
+#include "platform/draw/dc.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/virtual_keys.h"
@@ -670,6 +672,118 @@ TEST_F(MyBoxPaletteTest, ResizingThePaletteLaysEveryPageOutToItsSize) {
         EXPECT_GE(treeH, 10);
         EXPECT_GE(listH, 10);
       }
+    }
+  }
+}
+
+// A rectangle of a child in its parent's client coordinates.
+RECT RectIn(const plat::Window& parent, HWND child) {
+  const RECT r = plat::ctl::GetWindowRect(child);
+  const POINT a = parent.ScreenToClient(POINT{r.left, r.top});
+  const POINT b = parent.ScreenToClient(POINT{r.right, r.bottom});
+  return RECT{a.x, a.y, b.x, b.y};
+}
+
+// Text width in a control's own font.
+int TextWidth(const plat::ctl::Control& c, std::string_view text) {
+  const auto dc = plat::draw::DC::CreateMemory();
+  dc->SelectFont(c.GetFont());
+  return dc->GetTextExtent(text).cx;
+}
+
+TEST_F(MyBoxPaletteTest, CountLabelsShowNoTemplateTextBeforeTheFirstSearch) {
+  const struct {
+    const char* name;
+    CSkinStatic& count;
+  } cases[] = {
+      {"folder", palette_->FolderPage()->CountLabel()},
+      {"date", palette_->DatePage()->CountLabel()},
+      {"genre", palette_->GenrePage()->CountLabel()},
+      {"keyword", palette_->KeywordPage()->CountLabel()},
+      {"imported file", palette_->FilePage()->CountLabel()},
+      {"imported date", palette_->ImportDatePage()->CountLabel()},
+      {"imported keyword", palette_->ImportKeywordPage()->CountLabel()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.count.GetWindowText(), "") << c.name;
+}
+
+TEST_F(MyBoxPaletteTest, YearListsShowAFourDigitYearWhole) {
+  // The list's text area: its width less the drop button and a 4-pixel frame and margin each side.
+  const int dropButton = plat::ctl::GetSystemMetrics(SM_CXVSCROLL);
+  const struct {
+    const char* name;
+    plat::Window& page;
+    plat::ctl::ComboBox& begin;
+    plat::ctl::ComboBox& end;
+  } cases[] = {
+      {"favourites", Page(), Page().Combo(kBeginYear), Page().Combo(kEndYear)},
+      {"imported", *palette_->ImportDatePage(), palette_->ImportDatePage()->Combo(import_ids::kFromYear),
+       palette_->ImportDatePage()->Combo(import_ids::kToYear)},
+  };
+  for (const auto& c : cases) {
+    for (plat::ctl::ComboBox* year : {&c.begin, &c.end}) {
+      SCOPED_TRACE(c.name);
+      ASSERT_GT(year->GetCount(), 0);
+      const std::string text = year->GetLBText(year->GetCount() - 1);
+      ASSERT_EQ(text.size(), 4u);
+      const RECT r = RectIn(c.page, year->Handle());
+      EXPECT_GE(r.right - r.left - dropButton - 8, TextWidth(*year, "0000"));
+      // The "年" label stays clear of the list.
+      const RECT label = RectIn(c.page, plat::ctl::FindChildById(c.page, year == &c.begin ? 1410 : 1416));
+      EXPECT_GE(label.left, r.right);
+    }
+  }
+}
+
+TEST_F(MyBoxPaletteTest, CommandButtonsFitTheirTextsInsideThePaletteInBothSets) {
+  // The palette at its template's size.
+  palette_->MoveWindow(RECT{0, 0, 240, 480});
+  for (bool imported : {false, true}) {
+    SCOPED_TRACE(imported ? "imported set" : "favourites set");
+    palette_->ImportRadio().SetCheckState(imported ? 1 : 0);
+    palette_->FavouritesRadio().SetCheckState(imported ? 0 : 1);
+    plat::Application::ProcessPendingEvents();
+    EXPECT_EQ(palette_->Button(kOrganize).GetWindowText(),
+              imported ? "お気に入りに追加"_sj : "お気に入りの整理"_sj);
+    const RECT client = palette_->GetClientRect();
+    for (const std::initializer_list<int> row :
+         {std::initializer_list<int>{kOrganize, kChange, kDelete, kDetails}, {kImport, kExport, kShowMap}}) {
+      int right = 0;
+      for (int id : row) {
+        plat::ctl::Button& b = palette_->Button(id);
+        SCOPED_TRACE(b.GetWindowText());
+        const RECT r = RectIn(*palette_, b.Handle());
+        EXPECT_GE(r.left, std::max(3, right));
+        EXPECT_LE(r.right, client.right - 3);
+        // The text within the button's 2-pixel frame and a 2-pixel margin each side.
+        EXPECT_LE(TextWidth(b, b.GetWindowText()) + 8, r.right - r.left);
+        right = r.right;
+      }
+    }
+  }
+}
+
+TEST_F(MyBoxPaletteTest, PageCountTextOfTheImportedPagesFitsBeforeTheJumpButton) {
+  palette_->ImportRadio().SetCheckState(1);
+  palette_->FavouritesRadio().SetCheckState(0);
+  plat::Application::ProcessPendingEvents();
+  const struct {
+    const char* name;
+    CImportListPage& page;
+  } cases[] = {
+      {"file", *palette_->FilePage()},
+      {"date", *palette_->ImportDatePage()},
+      {"keyword", *palette_->ImportKeywordPage()},
+  };
+  for (const auto& c : cases) {
+    for (const std::string text : {"/1 ﾍﾟｰｼﾞ"_sj, "/200 ﾍﾟｰｼﾞ"_sj}) {
+      SCOPED_TRACE(std::string(c.name) + " " + text);
+      c.page.PageCountLabel().SetWindowText(text);
+      const RECT label = RectIn(c.page, c.page.PageCountLabel().Handle());
+      const RECT jump = RectIn(c.page, plat::ctl::FindChildById(c.page, import_ids::kJump));
+      EXPECT_LE(c.page.PageCountLabel().GetTextWidth(), label.right - label.left);
+      EXPECT_LE(label.right, jump.left);
+      EXPECT_LE(jump.right, c.page.GetClientRect().right - 3);
     }
   }
 }
