@@ -1,6 +1,7 @@
 // make_program_data: writes the program's own data into an install folder:
 // the product skin into <install>/Skin/<name> and the program's icons into
-// the program folder <install>/Bin (its "Res" table).
+// the program folder <install>/Bin (its "Res" table), and the detail page
+// templates into <install>/Bin/Templates.
 //
 //   make_program_data <install folder>
 #include <stdlib.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/data/detail_templates.h"
 #include "app/data/product_skin.h"
 #include "app/data/program_icons.h"
 #include "app/data/telop_marks.h"
@@ -27,7 +29,8 @@ int main(int argc, char** argv) {
   const std::string skin = plat::fs::Join(plat::fs::Join(install, "Skin"), pndata::kProductSkinName);
   if (!pndata::WriteProductSkin(skin, &error) ||
       !pndata::WriteProgramIcons(plat::fs::Join(install, "Bin"), &error) ||
-      !pndata::WriteTelopMarks(plat::fs::Join(install, "Bin"), &error)) {
+      !pndata::WriteTelopMarks(plat::fs::Join(install, "Bin"), &error) ||
+      !pndata::WriteDetailTemplates(plat::fs::Join(install, "Bin"), &error)) {
     std::fprintf(stderr, "make_program_data: %s\n", error.c_str());
     return 1;
   }
