@@ -449,8 +449,8 @@ void RegisterSettings() {
   t.cx = 150;
   t.cy = 130;
   t.items = {
-      Item("Static", rid::kIntervalLabel, "レーダーの更新間隔"_sj, kVisible, 6, 7, 70, 10),
-      Item("ComboBox", rid::kInterval, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 80, 5, 64, 60),
+      Item("Static", rid::kIntervalLabel, "レーダーの更新間隔"_sj, kVisible, 6, 7, 88, 10),
+      Item("ComboBox", rid::kInterval, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 96, 5, 50, 60),
       Item("Button", rid::kCentreBox, "中心位置"_sj, kVisible | BS_GROUPBOX, 4, 22, 142, 28),
       Item("Button", rid::kOwnCentre, "自己位置"_sj, kVisible | WS_TABSTOP | BS_AUTORADIOBUTTON, 10, 34, 60, 10),
       Item("Button", rid::kMapCentre, "地図の中心"_sj, kVisible | BS_AUTORADIOBUTTON, 76, 34, 64, 10),

@@ -101,7 +101,8 @@ CRadarPage& PageOf(CGroupDlg& dlg) { return *static_cast<CRadarPage*>(dlg.Radar(
 
 // The window keeps its template size; every visible control of the window
 // and of both pages lies inside the client area, each page inside the tab
-// control, and every label is wide enough for its text.
+// control, and every label is wide enough for its text; the same for the
+// radar's settings dialog.
 TEST_F(GroupPartsTest, ControlsFitTheWindowAndLabelsTheirText) {
   CGroupDlg& dlg = *taro_->dlg;
   const RECT client = dlg.GetClientRect();
@@ -151,6 +152,12 @@ TEST_F(GroupPartsTest, ControlsFitTheWindowAndLabelsTheirText) {
   const RECT radarRect = inWindow(radar.GetDlgItem(kRadarWindowId));
   EXPECT_EQ(radarRect.right - radarRect.left, 200);
   EXPECT_TRUE(inside(radarRect, inWindow(radar.Handle()))) << show(radarRect);
+  // The radar's settings dialog: its controls inside its own client area.
+  CRadarSettingDlg& settings = radar.Settings();
+  const RECT settingsClient = settings.GetClientRect();
+  const POINT origin = dlg.ScreenToClient(settings.ClientToScreen(POINT{0, 0}));
+  check(settings, kRadarSettingTemplate,
+        RECT{origin.x, origin.y, origin.x + settingsClient.right, origin.y + settingsClient.bottom});
 }
 
 TEST_F(GroupPartsTest, AnotherAccountsPublishedPositionReachesTheRadarTab) {
