@@ -2,7 +2,8 @@
 # Runs PelmaroNavi against the local test service with the synthetic world:
 # installs the packages the build needs, builds, starts the service, prepares
 # a sandbox install pointed at it (Serverinfo.ini, Service.dat, the
-# program's own skin and icons, the world's map definitions, the map
+# program's own skin, icons and detail page templates, the world's map
+# definitions, the map
 # control's pictures), registers
 # the map control library into the sandbox registry, starts the program and
 # stops the service when the program ends. The sandbox's saved login
@@ -77,9 +78,11 @@ tail -n +3 "$service_out" > "$install/Bin/Service.dat"
 printf '[NETINFO]\r\nAuth_CID=10001\r\nAuth_SID=20001\r\nVICSAuth_CID=0001000070\r\nVICSAuth_SID=00400\r\nEnv_CID=10005\r\nEnv_SID=20005\r\nMap_CID=10002\r\nMap_SID=20002\r\nSearch_CID=10003\r\nSearch_SID=20003\r\nMyBox_CID=10004\r\nMyBox_SID=20004\r\n[SERVERINFO]\r\nSecureFlag=0\r\nAuth_Server=%s\r\nAuth_SecureServer=%s\r\nEnv_Server=%s\r\nTrustedCAFile=%s\r\n[VERSION]\r\nClientVersion=615\r\n[CGI]\r\nlogin=login_test\r\nlogout=user_logout\r\n[LOG]\r\ninilog=1\r\n' \
   "$host" "$host" "$host" "$locator_ca" > "$install/Bin/Serverinfo.ini"
 
-# Open the map over the synthetic world (139°41'42" E, 35°40'42" N).
+# Open the map over the synthetic world (139°41'42" E, 35°40'42" N), and
+# the service's start page as the start address.
 sed -i -e 's/^"Longitude"=dword:.*/"Longitude"=dword:1df9acf0/' \
-  -e 's/^"Latitude"=dword:.*/"Latitude"=dword:07a7de90/' "$install/Registry/user.reg"
+  -e 's/^"Latitude"=dword:.*/"Latitude"=dword:07a7de90/' \
+  -e "s|^\"StartURL\"=.*|\"StartURL\"=\"http://$host/navi/start.html\"|" "$install/Registry/user.reg"
 
 export PELMARO_SANDBOX="$install"
 say "preparing the sandbox install in $install"

@@ -424,18 +424,21 @@ using plat::dlg::Item;
 using namespace dlgstyle;
 
 void RegisterPage() {
-  DialogTemplate t = plat::dlg::ChildTemplate(143, 215);
+  // The page fills the group window's tab control below its tabs (about
+  // 136 x 206 units): the label wide enough for its text, the radar
+  // window (200 pixels square) centred on its place.
+  DialogTemplate t = plat::dlg::ChildTemplate(136, 206);
   t.items = {
-      Item("Static", rid::kGroupLabel, "グループ"_sj, kVisible, 4, 6, 30, 10),
-      Item("Static", rid::kMarkPlace, "", 0, 40, 8, 11, 11),
-      Item("ComboBox", rid::kGroups, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 54, 4, 85, 80),
-      Item("Static", rid::kStatus, "", kVisible, 4, 20, 135, 9),
-      Item("Static", rid::kStatus2, "", kVisible, 4, 30, 135, 9),
-      Item("Static", rid::kRadarPlace, "", 0, 4, 42, 135, 135),
-      Item("Static", rid::kBottom, "", kVisible, 4, 180, 135, 9),
-      Item("Button", rid::kShow, "表示"_sj, kSkinButton, 4, 195, 43, 14),
-      Item("Button", rid::kSettings, "設定"_sj, kSkinButton, 50, 195, 43, 14),
-      Item("Button", rid::kMap, "地図"_sj, kSkinButton, 96, 195, 43, 14),
+      Item("Static", rid::kGroupLabel, "グループ"_sj, kVisible, 4, 6, 40, 10),
+      Item("Static", rid::kMarkPlace, "", 0, 46, 8, 11, 11),
+      Item("ComboBox", rid::kGroups, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 60, 4, 73, 80),
+      Item("Static", rid::kStatus, "", kVisible, 4, 21, 129, 9),
+      Item("Static", rid::kStatus2, "", kVisible, 4, 31, 129, 9),
+      Item("Static", rid::kRadarPlace, "", 0, 2, 42, 133, 134),
+      Item("Static", rid::kBottom, "", kVisible, 4, 178, 129, 9),
+      Item("Button", rid::kShow, "表示"_sj, kSkinButton, 4, 190, 41, 14),
+      Item("Button", rid::kSettings, "設定"_sj, kSkinButton, 48, 190, 41, 14),
+      Item("Button", rid::kMap, "地図"_sj, kSkinButton, 92, 190, 41, 14),
   };
   plat::dlg::RegisterDialogTemplate(kRadarPageTemplate, t);
 }
@@ -446,8 +449,8 @@ void RegisterSettings() {
   t.cx = 150;
   t.cy = 130;
   t.items = {
-      Item("Static", rid::kIntervalLabel, "レーダーの更新間隔"_sj, kVisible, 6, 7, 70, 10),
-      Item("ComboBox", rid::kInterval, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 80, 5, 64, 60),
+      Item("Static", rid::kIntervalLabel, "レーダーの更新間隔"_sj, kVisible, 6, 7, 88, 10),
+      Item("ComboBox", rid::kInterval, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 96, 5, 50, 60),
       Item("Button", rid::kCentreBox, "中心位置"_sj, kVisible | BS_GROUPBOX, 4, 22, 142, 28),
       Item("Button", rid::kOwnCentre, "自己位置"_sj, kVisible | WS_TABSTOP | BS_AUTORADIOBUTTON, 10, 34, 60, 10),
       Item("Button", rid::kMapCentre, "地図の中心"_sj, kVisible | BS_AUTORADIOBUTTON, 76, 34, 64, 10),

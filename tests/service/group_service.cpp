@@ -215,6 +215,8 @@ Reply GroupService::AccountAnswer(const std::string& tag, const std::string& cgi
   };
   const auto group = std::find_if(groups_.begin(), groups_.end(), [&](const Group& g) { return g.gid == gid; });
 
+  // The information CGIs name no group: no announcements and no news.
+  if (tag == "SrchAnnounce" || tag == "SrchNews") return reply(kSuccess);
   if (tag == "AddGBox") {
     const auto name = FormValue(form, "grnm");
     if (!name) return reply(kGroupMissing);

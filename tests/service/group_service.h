@@ -35,6 +35,7 @@
 //   gid (comma-separated) he belongs to; SrchObject answers the positions
 //   of a group; SrchRegGB the ids of the groups that hold the caller's
 //   position; DeleteObject drops the caller's position in gid.
+//   SrchAnnounce and SrchNews answer success with no records.
 // SetAnswer replaces the answer of one tag with the test's own text.
 //
 // Threading: the handlers run on the service's threads; the members may be

@@ -1,7 +1,8 @@
 // make_program_data: writes the program's own data into an install folder:
 // the product skin into <install>/Skin/<name> and the program's icons into
-// the program folder <install>/Bin (its "Res" table). The optional web page
-// address is what the skin's web page and browser palette buttons open.
+// the program folder <install>/Bin (its "Res" table), and the detail page
+// templates into <install>/Bin/Templates. The optional web page address is
+// what the skin's web page and browser palette buttons open.
 //
 //   make_program_data <install folder> [web page address]
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/data/detail_templates.h"
 #include "app/data/product_skin.h"
 #include "app/data/program_icons.h"
 #include "app/data/telop_marks.h"
@@ -29,7 +31,8 @@ int main(int argc, char** argv) {
   const std::string webPage = argc == 3 ? argv[2] : "";
   if (!pndata::WriteProductSkin(skin, &error, webPage) ||
       !pndata::WriteProgramIcons(plat::fs::Join(install, "Bin"), &error) ||
-      !pndata::WriteTelopMarks(plat::fs::Join(install, "Bin"), &error)) {
+      !pndata::WriteTelopMarks(plat::fs::Join(install, "Bin"), &error) ||
+      !pndata::WriteDetailTemplates(plat::fs::Join(install, "Bin"), &error)) {
     std::fprintf(stderr, "make_program_data: %s\n", error.c_str());
     return 1;
   }

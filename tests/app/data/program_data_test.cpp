@@ -8,15 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "app/data/detail_templates.h"
 #include "app/data/product_skin.h"
 #include "app/data/program_icons.h"
+#include "app/favorites/detail_page.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/ui/dialogs/skin_dlg.h"
 #include "platform/controls/icon.h"
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/resources.h"
 #include "platform/fs/fs.h"
+#include "platform/text/sjis_literal.h"
 #include "tests/app/ui/ui_test_util.h"
+
+using namespace plat::literals;
 
 namespace {
 
@@ -207,6 +212,81 @@ TEST_F(ProgramDataTest, MessageDialogDrawsTheIconOfItsType) {
     dlg.DoModal();
   }
   plat::dlg::SetModalDialogResponder(nullptr);
+}
+
+std::size_t CountOf(std::string_view text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// The detail templates installed into the program folder: every page kind
+// finds its file there; a page with every value keeps every row of its
+// template, a page with one value keeps that one row only, and neither
+// leaves a placeholder.
+TEST_F(ProgramDataTest, DetailTemplatesInstalledDropTheRowsWithoutValue) {
+  std::string error;
+  ASSERT_TRUE(pndata::WriteDetailTemplates(plat::fs::RootFolder(plat::fs::Root::Program), &error)) << error;
+  DetailPageTexts full;
+  full.title = "東京タワー"_sj;
+  full.postal = "105-0011";
+  full.address = "東京都港区"_sj;
+  full.tel = "03-1234-5678";
+  full.url = "http://example.jp/";
+  full.hours = "9:00-23:00";
+  full.holiday = "なし"_sj;
+  full.parking = "あり"_sj;
+  full.seats = "20";
+  full.budget = "1000";
+  full.access = "駅から5分"_sj;
+  full.comment = "一行目\r\n二行目"_sj;
+  full.customer = "taro";
+  DetailPageTexts one;
+  one.title = "東京タワー"_sj;
+  one.tel = "03-1234-5678";
+  const struct {
+    int kind;
+    const char* file;
+  } kinds[] = {{kFavouriteDetailPage, "Template.html"},
+               {kImportDetailPage, "Import_Template.html"},
+               {kPointListDetailPage, "Pointlist_Template.html"}};
+  const std::string picture = Folder("pictures") + "/tower.jpg";
+  for (const auto& k : kinds) {
+    const bool imported = k.kind == kImportDetailPage;
+    const std::string genre = imported ? "お店"_sj : "A0400", sub = imported ? "喫茶"_sj : "01";
+    const std::string path = DetailTemplatePath(k.kind, genre, sub);
+    EXPECT_EQ(plat::fs::BaseName(path), k.file);
+    std::string tpl;
+    ASSERT_TRUE(plat::fs::ReadFile(path, tpl)) << k.file;
+    std::string source;
+    ASSERT_TRUE(plat::fs::ReadFile(plat::fs::Join(pndata::DetailTemplateSourceFolder(), k.file), source));
+    EXPECT_EQ(tpl, source) << k.file;
+    EXPECT_NE(tpl.find("charset=Shift_JIS"), std::string::npos) << k.file;
+
+    std::string output = Folder("pages") + "/full.html";
+    ASSERT_TRUE(MakeDetailHtml(genre, sub, output, full, k.kind, imported ? picture : std::string()));
+    std::string page;
+    ASSERT_TRUE(plat::fs::ReadFile(output, page));
+    EXPECT_EQ(page.find("$$"), std::string::npos) << k.file << "\n" << page;
+    EXPECT_EQ(CountOf(page, "<tr>"), CountOf(tpl, "<tr>")) << k.file;
+    EXPECT_GE(CountOf(page, "<tr>"), 12u) << k.file;
+    EXPECT_EQ(CountOf(page, "東京タワー"_sj), 2u) << k.file;  // title and heading
+    EXPECT_NE(page.find("<a href=\"http://example.jp/\">"), std::string::npos) << k.file;
+    EXPECT_NE(page.find("一行目<BR>二行目"_sj), std::string::npos) << k.file;
+    EXPECT_EQ(page.find("tower.jpg") != std::string::npos, imported) << k.file;
+    EXPECT_EQ(page.find("喫茶"_sj) != std::string::npos, imported) << k.file;
+    EXPECT_TRUE(page.ends_with("</html>\r\n")) << k.file;
+
+    output = Folder("pages") + "/one.html";
+    ASSERT_TRUE(MakeDetailHtml(genre, sub, output, one, k.kind));
+    ASSERT_TRUE(plat::fs::ReadFile(output, page));
+    EXPECT_EQ(page.find("$$"), std::string::npos) << k.file << "\n" << page;
+    // The telephone row, and the genre rows of an imported point.
+    EXPECT_EQ(CountOf(page, "<tr>"), imported ? 3u : 1u) << k.file << "\n" << page;
+    EXPECT_NE(page.find("電話番号"_sj), std::string::npos) << k.file;
+    EXPECT_EQ(page.find("住所"_sj), std::string::npos) << k.file;
+    EXPECT_TRUE(page.ends_with("</html>\r\n")) << k.file;
+  }
 }
 
 }  // namespace

@@ -12,10 +12,12 @@
 #include "app/favorites/group_window.h"
 #include "app/favorites/pos_file.h"
 #include "app/favorites/radar_page.h"
+#include "app/favorites/radar_wnd.h"
 #include "app/service/group_box_manager.h"
 #include "app/ui/skin/skin_access.h"
 #include "app/ui/skin/skin_data.h"
 #include "platform/controls/control_messages.h"
+#include "platform/dialog/dialog_template.h"
 #include "platform/sync/thread.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/favorites/group_fixture.h"
@@ -96,6 +98,67 @@ class GroupPartsTest : public GroupAccountsTest<Account> {
 };
 
 CRadarPage& PageOf(CGroupDlg& dlg) { return *static_cast<CRadarPage*>(dlg.Radar().Page()); }
+
+// The window keeps its template size; every visible control of the window
+// and of both pages lies inside the client area, each page inside the tab
+// control, and every label is wide enough for its text; the same for the
+// radar's settings dialog.
+TEST_F(GroupPartsTest, ControlsFitTheWindowAndLabelsTheirText) {
+  CGroupDlg& dlg = *taro_->dlg;
+  const RECT client = dlg.GetClientRect();
+  EXPECT_EQ(client.right, dlg.MapDialogRect(RECT{0, 0, 143, 245}).right);
+  EXPECT_EQ(client.bottom, dlg.MapDialogRect(RECT{0, 0, 143, 245}).bottom);
+  const auto inWindow = [&](HWND h) {
+    const RECT w = plat::ctl::GetWindowRect(h);
+    const POINT a = dlg.ScreenToClient(POINT{w.left, w.top}), b = dlg.ScreenToClient(POINT{w.right, w.bottom});
+    return RECT{a.x, a.y, b.x, b.y};
+  };
+  const auto inside = [](const RECT& r, const RECT& outer) {
+    return r.left >= outer.left && r.top >= outer.top && r.right <= outer.right && r.bottom <= outer.bottom &&
+           r.right > r.left && r.bottom > r.top;
+  };
+  const auto show = [](const RECT& r) {
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+  };
+  // The visible controls of a template on a window: each inside `outer`,
+  // each label with text at least as wide as the text.
+  const auto check = [&](plat::dlg::Dialog& window, unsigned number, const RECT& outer) {
+    plat::dlg::DialogTemplate tpl;
+    ASSERT_TRUE(plat::dlg::FindDialogTemplate(number, &tpl));
+    for (const plat::dlg::DialogItemTemplate& item : tpl.items) {
+      if ((item.style & WS_VISIBLE) == 0) continue;
+      const HWND h = window.GetDlgItem(item.id);
+      ASSERT_NE(h, HWND{}) << number << " control " << item.id;
+      const RECT r = inWindow(h);
+      EXPECT_TRUE(inside(r, outer)) << number << " control " << item.id << " at " << show(r) << " outside "
+                                    << show(outer);
+      auto* label = dynamic_cast<CSkinStatic*>(window.GetDlgItemControl(item.id));
+      if (label != nullptr && !item.text.empty())
+        EXPECT_LE(label->GetTextWidth(), r.right - r.left) << number << " label " << item.id;
+    }
+  };
+  const RECT tabs = inWindow(dlg.Tabs().Handle());
+  EXPECT_TRUE(inside(tabs, client)) << show(tabs);
+  check(dlg, kGroupDlgTemplate, client);
+  CRadarPage& radar = PageOf(dlg);
+  CGroupListPage& list = dlg.ListPage();
+  for (plat::dlg::Dialog* page : {static_cast<plat::dlg::Dialog*>(&radar), static_cast<plat::dlg::Dialog*>(&list)}) {
+    const RECT area = inWindow(page->Handle());
+    EXPECT_TRUE(inside(area, tabs)) << show(area) << " outside " << show(tabs);
+    check(*page, page == &radar ? kRadarPageTemplate : kGroupListPageTemplate, area);
+  }
+  // The radar window, 200 pixels square, whole on its page.
+  const RECT radarRect = inWindow(radar.GetDlgItem(kRadarWindowId));
+  EXPECT_EQ(radarRect.right - radarRect.left, 200);
+  EXPECT_TRUE(inside(radarRect, inWindow(radar.Handle()))) << show(radarRect);
+  // The radar's settings dialog: its controls inside its own client area.
+  CRadarSettingDlg& settings = radar.Settings();
+  const RECT settingsClient = settings.GetClientRect();
+  const POINT origin = dlg.ScreenToClient(settings.ClientToScreen(POINT{0, 0}));
+  check(settings, kRadarSettingTemplate,
+        RECT{origin.x, origin.y, origin.x + settingsClient.right, origin.y + settingsClient.bottom});
+}
 
 TEST_F(GroupPartsTest, AnotherAccountsPublishedPositionReachesTheRadarTab) {
   const std::string gid = SharedGroup();

@@ -452,5 +452,24 @@ TEST_F(GroupWindowTest, CloseStopsAndAsksTheFrame) {
   EXPECT_FALSE(taro.dlg->ListPage().CreateButton().IsEnabled());
 }
 
+// The information requests the main frame sends at start-up (announcements
+// and news) name no group: a signed-in account gets them answered without
+// records, not refused for an unknown group.
+TEST_F(GroupWindowTest, InformationRequestsOfASignedInAccountAnswerEmpty) {
+  Account& taro = *taro_;
+  const struct {
+    const char* name;
+    int (CGroupBoxManager::*request)();
+  } requests[] = {{"announcements", &CGroupBoxManager::SearchAnnounce}, {"news", &CGroupBoxManager::SearchNews}};
+  for (const auto& r : requests) {
+    const std::size_t before = taro.window.Of(VornNetForPC_GroupBoxInfo).size();
+    ASSERT_EQ((taro.manager.*r.request)(), 1) << r.name;
+    ASSERT_TRUE(WaitForOn(taro.window, VornNetForPC_GroupBoxInfo, before + 1)) << r.name;
+    EXPECT_EQ(static_cast<int>(taro.window.Of(VornNetForPC_GroupBoxInfo).back().wParam), kSuccess) << r.name;
+    ASSERT_TRUE(taro.manager.WaitForWorker(4, 10000)) << r.name;  // the information client
+    EXPECT_EQ(taro.manager.GetTotalCount(4), 0) << r.name;
+  }
+}
+
 }  // namespace
 }  // namespace servicetest
