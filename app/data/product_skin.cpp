@@ -189,6 +189,15 @@ std::string TextColours(COLORREF normal, COLORREF selected, COLORREF disabled) {
 
 }  // namespace
 
+const char* PhoneTabLabel(int pageKind) {
+  switch (pageKind) {
+    case 7: return "業種検索"_sj;
+    case 8: return "最寄り検索"_sj;
+    case 9: return "TEL検索"_sj;
+    default: return "";
+  }
+}
+
 bool WriteProductSkin(std::string_view folder, std::string* error, std::string_view webPage) {
   Writer out{std::string(folder), error};
   if (!plat::fs::MakeDirectories(out.folder)) {
@@ -286,7 +295,9 @@ bool WriteProductSkin(std::string_view folder, std::string* error, std::string_v
                                         El("Vn_ボタンAction"_sj, Num(b.action)) +
                                         ((b.action == 47 || b.action == 53) && !webPage.empty()
                                              ? El("Vn_ボタンAddon"_sj, XmlText(webPage))
-                                             : std::string()));
+                                             : std::string()) +
+                                        // The map colour button selects the first map layer.
+                                        (b.action == 52 ? El("Vn_ボタンAddon"_sj, "1") : std::string()));
   }
   xml += El("Vn_BmpBtnList", buttonXml);
 
@@ -407,9 +418,9 @@ bool WriteProductSkin(std::string_view folder, std::string* error, std::string_v
     const struct {
       const char* label;
       COLORREF back, text;
-    } tabs[] = {{"TEL検索"_sj, RGB(255, 244, 214), RGB(90, 58, 0)},
-                {"名称検索"_sj, RGB(226, 240, 251), RGB(13, 63, 122)},
-                {"業種検索"_sj, RGB(234, 245, 228), RGB(36, 80, 26)}};
+    } tabs[] = {{PhoneTabLabel(7), RGB(234, 245, 228), RGB(36, 80, 26)},
+                {PhoneTabLabel(8), RGB(226, 240, 251), RGB(13, 63, 122)},
+                {PhoneTabLabel(9), RGB(255, 244, 214), RGB(90, 58, 0)}};
     constexpr int kTabW = 80, kTabH = 20;
     std::string tabXml;
     for (std::size_t i = 0; i < std::size(tabs); ++i) {

@@ -16,6 +16,10 @@ namespace pndata {
 // default skin.
 inline constexpr char kProductSkinName[] = "Cool Black";
 
+// The label on the phone-directory tab face of a search page kind: 7 by
+// name and business kind, 8 nearby, 9 by number; "" for other kinds.
+const char* PhoneTabLabel(int pageKind);
+
 // Writes "Vn-XML.xml" and every picture it names into `folder` (created
 // when missing), each file replaced atomically. `webPage` is the address
 // the web page button (action 47) and the browser palette button (53)

@@ -1,7 +1,8 @@
 // Templates of the zip code (152), facility (153), nearby (199), station
 // (201), MapCode (240) and latitude/longitude (247) pages. The positions
 // are the first layout; the pages lay their controls out again at every
-// size change.
+// size change, except the MapCode and latitude/longitude pages, whose rows
+// keep these places and so fit the narrowest palette (277-pixel pages).
 #include "app/search/place_page_templates.h"
 
 #include "app/search/facility_search_page.h"
@@ -39,9 +40,9 @@ void RegisterMapCodePage() {
   DialogTemplate t = plat::dlg::ChildTemplate(230, 300);
   t.items = {
       Item("Static", kInstruction, "マップコードを半角で入力してください。"_sj, kVisible, 4, 4, 200, 10),
-      Item("Static", kLabel, "マップコード"_sj, kVisible, 4, 20, 46, 10),
-      Item("ComboBox", kEntry, "", kEntryCombo, 52, 18, 100, 120),
-      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 156, 17, 48, 14),
+      Item("Static", kLabel, "マップコード"_sj, kVisible, 4, 20, 58, 10),
+      Item("ComboBox", kEntry, "", kEntryCombo, 64, 18, 64, 120),
+      Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 132, 17, 48, 14),
   };
   plat::dlg::RegisterDialogTemplate(kMapCodePageTemplate, t);
 }
@@ -65,8 +66,8 @@ void RegisterLatLonPage() {
                              xs[i], y, widths[i], 12));
       t.items.push_back(Item("Static", kSigns[row * 4 + i], signs[i], kVisible, xs[i] + widths[i] + 1, y + 2, 6, 10));
     }
-  t.items.push_back(Item("Button", kCopyButton, "コピー"_sj, kSkinButton, 128, 56, 40, 14));
-  t.items.push_back(Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 172, 56, 48, 14));
+  t.items.push_back(Item("Button", kCopyButton, "コピー"_sj, kSkinButton, 84, 56, 40, 14));
+  t.items.push_back(Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 128, 56, 48, 14));
   plat::dlg::RegisterDialogTemplate(kLatLonPageTemplate, t);
 }
 

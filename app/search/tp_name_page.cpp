@@ -201,6 +201,9 @@ bool CDodeZezeSearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
 void CDodeZezeSearchPage::OnSize(UINT, int cx, int cy) {
   if (cx == 0 || cy == 0 || list_.Handle() == 0) return;
   const int top = PlaceButtonRow(*this, {&prev_, &next_, &clear_, &show_}, cy);
+  // Both search buttons keep to the right edge; their combos take the rest.
+  PlaceEntryRow(*this, facilityBox_, search_, cx);
+  PlaceEntryRow(*this, businessBox_, filter_, cx);
   layout_.Resize(cx, top);
   Sync();
 }

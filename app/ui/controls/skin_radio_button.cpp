@@ -101,7 +101,11 @@ void CSkinRadioButton::DrawItem(const DRAWITEMSTRUCT& dis) {
     const COLORREF dot = enabled ? RGB(0, 0, 0) : plat::ctl::GetSysColor(COLOR_BTNSHADOW);
     dc.SelectPen(Pen::Create(PS_SOLID, 1, dot));
     dc.SelectBrush(plat::draw::Brush::Solid(dot));
-    dc.Ellipse(8, 8, b - 8, b - 8);
+    // Two pixels inside the well; a well too small for that (the 16- and
+    // 17-pixel buttons of the search pages) gets a dot one pixel inside it,
+    // so the chosen option always shows.
+    const int inset = b - 12 >= 6 ? 8 : 7;
+    dc.Ellipse(inset, inset, b - inset, b - inset);
   }
 
   dc.SelectFont(SkinControlFont(kSkinLabelHeight));

@@ -10,6 +10,7 @@
 
 #include "app/data/detail_templates.h"
 #include "app/data/product_skin.h"
+#include "app/data/program_canvas.h"
 #include "app/data/program_icons.h"
 #include "app/favorites/detail_page.h"
 #include "app/ui/dialogs/message_dlg.h"
@@ -130,6 +131,34 @@ TEST_F(ProgramDataTest, BrowserButtonsOpenTheGivenPage) {
     EXPECT_EQ(addons.count(54), 1u);
     EXPECT_EQ(addons[54], "");
   }
+}
+
+// The phone-directory tab faces, in page-kind order 7 to 9, carry the label
+// of the page behind each tab; the map colour button names the first layer,
+// which the layer switch needs to act.
+TEST_F(ProgramDataTest, PhoneTabsNameTheirPagesAndMapColourNamesALayer) {
+  const struct {
+    int kind;
+    const char* label;
+  } cases[] = {{7, "業種検索"_sj}, {8, "最寄り検索"_sj}, {9, "TEL検索"_sj}};
+  CSkinData skin;
+  ASSERT_EQ(skin.LoadSkin(WriteSkin().c_str()), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    tagSSKINTPIMAGE* tab = nullptr;
+    ASSERT_EQ(skin.GetDodeZezeImage(c.kind - 7, &tab), 0);
+    const plat::draw::Bitmap face = plat::draw::Bitmap::LoadBmp(tab->image);
+    ASSERT_GE(face.Width(), tab->drawWidth);
+    pndata::Canvas expected(tab->drawWidth, tab->drawHeight, tab->bgColor);
+    expected.Text(RECT{0, 0, tab->drawWidth, tab->drawHeight}, c.label, 12, tab->textColor);
+    int differing = 0;
+    for (int y = 0; y < tab->drawHeight; ++y)
+      for (int x = 0; x < tab->drawWidth; ++x) differing += face.GetPixel(x, y) != expected.bitmap().GetPixel(x, y);
+    EXPECT_EQ(differing, 0);
+  }
+  std::map<int, std::string> addons;
+  for (const auto& b : skin.buttons) addons[b->actionId] = b->addon;
+  EXPECT_EQ(addons[52], "1");
 }
 
 TEST_F(ProgramDataTest, ProductFrameIsOpaqueExceptItsRoundedCorners) {

@@ -9,6 +9,7 @@
 #include "app/search/mapcode_search_page.h"
 #include "app/search/near_facility_page.h"
 #include "app/search/station_search_page.h"
+#include "app/search/tp_name_page.h"
 #include "app/search/zip_search_page.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/search/page_fixture.h"
@@ -167,6 +168,41 @@ TEST_F(PageWindowsTest, MapCodePageConvertsTheTypedCode) {
   ASSERT_EQ(1, entry.GetCount());  // the code went into the entry's list
   EXPECT_EQ("12000031", entry.GetLBText(0));
   EXPECT_EQ("12000031", entry.GetWindowText());
+}
+
+// In the narrowest palette (the map view's column is at least 283 pixels
+// wide) the entry rows of the MapCode, lat/lon and phone-directory name
+// pages stay whole inside their page, and the MapCode label has room for
+// its text.
+TEST_F(PageWindowsTest, EntryRowsFitTheNarrowestPalette) {
+  palette_->Move(RECT{0, 0, 283, 540});
+  const struct {
+    int kind;
+    std::vector<std::vector<int>> rows;  // each row left to right
+  } pages[] = {
+      {kPageMapCode, {{mapcode_ids::kLabel, mapcode_ids::kEntry, mapcode_ids::kShowButton}}},
+      {kPageLatLon, {{latlon_ids::kCopyButton, latlon_ids::kShowButton}}},
+      {kPageTPName,
+       {{tpname_ids::kFacilityCombo, tpname_ids::kSearchButton}, {tpname_ids::kBusinessCombo, tpname_ids::kFilterButton}}},
+  };
+  for (const auto& p : pages) {
+    SCOPED_TRACE(p.kind);
+    palette_->ShowPage(p.kind);
+    plat::Window& page = *palette_->Page(p.kind);
+    const int width = RectWidth(page.GetClientRect());
+    ASSERT_GT(width, 0);
+    for (const std::vector<int>& row : p.rows) {
+      int lastRight = 0;
+      for (int id : row) {
+        const RECT r = searchpage::RectInParent(page, Item(page, id));
+        EXPECT_GE(r.left, lastRight) << id;  // not overlapping its left neighbour
+        EXPECT_LE(r.right, width) << id;
+        lastRight = r.right;
+      }
+    }
+  }
+  auto& label = ItemAs<CSkinStatic>(*palette_->MapCodePage(), mapcode_ids::kLabel);
+  EXPECT_LE(label.GetTextWidth(), RectWidth(label.GetClientRect()));
 }
 
 TEST_F(PageWindowsTest, LatLonPageShowsTheCentreAndReadsTheTypedBoxes) {

@@ -100,9 +100,8 @@ TEST_F(SmallControlsTest, RadioMarkSitsBetweenFourAndTwelveAndTheLabelAfterIt) {
   EXPECT_EQ(image.Pixel(8, 12), bg);
   EXPECT_EQ(image.Pixel(4, 8), RGB(1, 1, 1));   // outer upper-left: dark shadow
   EXPECT_EQ(image.Pixel(11, 8), RGB(2, 2, 2));  // outer lower-right: light
-  EXPECT_EQ(image.Pixel(7, 7), RGB(255, 255, 255));  // well
-  EXPECT_EQ(image.Pixel(8, 8), RGB(255, 255, 255));
-  // A 16-pixel button has no room for the dot (8 to 8): the label starts at 19.
+  EXPECT_EQ(image.Pixel(6, 8), RGB(255, 255, 255));  // well
+  // The label starts at 19.
   int firstLabel = -1;
   for (int x = 13; x < 60 && firstLabel < 0; ++x) {
     for (int y = 0; y < 16; ++y) {
@@ -131,6 +130,27 @@ TEST_F(SmallControlsTest, RadioMarkSitsBetweenFourAndTwelveAndTheLabelAfterIt) {
     for (int y = 40; y < 64; ++y) shadowText = shadowText || image.Pixel(x, y) == skin_.textDisabled;
   }
   EXPECT_TRUE(shadowText);
+}
+
+// The checked dot shows at every height the pages use, the short search-page
+// radios included, and stays inside the white well.
+TEST_F(SmallControlsTest, CheckedRadioShowsItsDotAtEveryHeight) {
+  for (int height : {15, 16, 17, 18, 20, 22}) {
+    SCOPED_TRACE(height);
+    CSkinRadioButton r;
+    ASSERT_TRUE(MakeRadio(r, 201, 0, height));
+    r.SetCheckState(1);
+    plat::WindowImage image = Render(dlg_.Handle());
+    int dark = 0;
+    for (int y = 6; y < height - 6; ++y)
+      for (int x = 6; x < height - 6; ++x) dark += image.Pixel(x, y) == RGB(0, 0, 0) ? 1 : 0;
+    EXPECT_GE(dark, 1);
+    EXPECT_EQ(image.Pixel(6, height / 2), RGB(255, 255, 255));  // the well's left edge
+    r.SetCheckState(0);
+    image = Render(dlg_.Handle());
+    EXPECT_EQ(image.Pixel((height - 1) / 2, (height - 1) / 2), RGB(255, 255, 255));
+    r.Destroy();
+  }
 }
 
 TEST_F(SmallControlsTest, RadioSchemesTakePhoneDirectoryColoursOrFallBack) {
