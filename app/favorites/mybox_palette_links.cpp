@@ -9,11 +9,17 @@
 #include "app/frame/map_view.h"
 #include "app/frame/navi_app.h"
 #include "app/search/search_string_history.h"
+#include "app/ui/skin/skin_access.h"
 #include "importstore/stowen_records.h"
+#include "platform/dialog/resources.h"
+#include "platform/text/sjis_literal.h"
+
+using namespace plat::literals;
 
 namespace {
 
 constexpr int kFavouritesAction = 9;  // the favourites palette's tool button
+constexpr int kDialogIcon = 128;      // the icon resource of the export dialog
 
 }  // namespace
 
@@ -124,7 +130,7 @@ bool CMyBoxPaletteLinks::CalcLonlatToWindow(int lon, int lat, POINT* window) {
 }
 
 void CMyBoxPaletteLinks::ShowIconDialog() {
-  if (frame_ != nullptr) frame_->Links().ShowIconDialog(true);
+  if (frame_ != nullptr) frame_->Links().CreateIconDialog();
 }
 
 bool CMyBoxPaletteLinks::LoadFavoriteGenres() { return frame_ != nullptr && frame_->Links().LoadFavouriteGenres(); }
@@ -179,6 +185,8 @@ void CMyBoxPaletteLinks::RunExport(const std::string& favourites, const std::str
   if (frame_ == nullptr) return;
   ExportSelectHost host(*frame_, Store(), ImportManager());
   CExportSelectDlg dialog(host, frame_->Handle());
+  dialog.SetSkinStyle(GetAppSkin().dialogBG, "エクスポートデータの選択"_sj, plat::dlg::LoadResourceIcon(kDialogIcon), 1,
+                      nullptr);
   dialog.SetFavouriteSelection(favourites);
   dialog.SetImportSelection(imported);
   dialog.DoModal();

@@ -74,10 +74,9 @@ bool CMyBoxRegistDlg::OnInitDialog() {
   plat::ctl::SetInputMethodOnFocus(edits_[fav::kTitle].Handle(), true);
   CFolderChoiceHost& self = *this;
   folderDlg_ = std::make_unique<CMyBoxFolderDlg>(Handle(), self);
-  if (folderDlg_->Create()) {
-    folderDlg_->SetSkinStyle(0, "お気に入りの登録"_sj, 0, 1, nullptr);
-    folderDlg_->ShowWindow(false);
-  }
+  // The caption is given before the window is made, which takes it then.
+  folderDlg_->SetSkinStyle(0, "お気に入りの登録"_sj, 0, 1, nullptr);
+  if (folderDlg_->Create()) folderDlg_->ShowWindow(false);
   genreIndex_ = -1;
   ShowNameEdits(false);
   const auto top = [this](plat::ctl::Control& c) { return ScreenToClient(POINT{c.WindowRect().left, c.WindowRect().top}).y; };

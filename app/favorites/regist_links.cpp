@@ -46,8 +46,11 @@ CIconSelectDlg* CRegistLinks::EnsureIconDialog() {
   if (icon_ != nullptr && icon_->Handle() != 0) return icon_.get();
   if (frame_ == nullptr) return nullptr;
   if (icon_ == nullptr) icon_ = std::make_unique<CIconSelectDlg>(frame_->MapView().Handle(), *this);
+  // The caption is given before every creation: the window takes it when it
+  // is made. The floating window keeps its caption bar, by which the user
+  // moves it (its place is kept from one register mode to the next).
+  icon_->SetSkinStyle(0, "ｱｲｺﾝ"_sj, 0, 0, nullptr);
   if (!icon_->Create()) return nullptr;
-  icon_->SetSkinStyle(0, "ｱｲｺﾝ"_sj, 0, 1, nullptr);
   return icon_.get();
 }
 
@@ -77,13 +80,17 @@ void CRegistLinks::ShowIconDialog(bool show) {
     frame_->MapView().CmdWindow().ShowRegistDialog(false);
     return;
   }
+  CreateIconDialog();
+  if (CIconSelectDlg* icon = IconDialog()) icon->ShowWindow(true);
+}
+
+void CRegistLinks::CreateIconDialog() {
+  if (frame_ == nullptr) return;
   const bool fresh = IconDialog() == nullptr;
   CIconSelectDlg* icon = EnsureIconDialog();
   frame_->MapView().CmdWindow().ShowRegistDialog(true);
-  if (icon == nullptr) return;
   // The register mode starts from the icon of the last new favourite.
-  if (fresh) icon->SelectIcon(false, 0, lastIcon_ >= 0 ? lastIcon_ : kNoIcon);
-  icon->ShowWindow(true);
+  if (icon != nullptr && fresh) icon->SelectIcon(false, 0, lastIcon_ >= 0 ? lastIcon_ : kNoIcon);
 }
 
 void CRegistLinks::OpenFavouriteRecord(const tagSMYBOXDETAIL& record) {

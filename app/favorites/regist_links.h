@@ -51,6 +51,9 @@ class CRegistLinks final : public CMyBoxRegistHost, public CIconSelectHost {
   void DestroyRegistDialog();
   void ResetRegistDialog();
   void ShowIconDialog(bool show);
+  // The icon window made when missing but not shown (the register mode
+  // shows it), the register dialog made in the column with it.
+  void CreateIconDialog();
   void OpenFavouriteRecord(const tagSMYBOXDETAIL& record);
   void ResetIconDialog();
   void SetIconTarget(int dataNumber, int mark, std::string_view importId, POINT position);

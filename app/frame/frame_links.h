@@ -275,6 +275,9 @@ class CFrameLinks {
   virtual int OwnPositionCount() { return 0; }
   virtual bool IsOrganiserOpen() { return false; }
   virtual void ShowIconDialog(bool) {}
+  // The icon dialog made when missing but left hidden (the register mode
+  // shows it).
+  virtual void CreateIconDialog() {}
   virtual void ResetRegistDialog() {}
   // The floating tools (the route tool, the measuring tool, the map-link
   // panel) keep their size and move to `at`, in the map view's client

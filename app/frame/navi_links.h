@@ -231,6 +231,7 @@ class CNaviLinks final : public CSearchLinks {
   void DestroyRegistDialog() override { regist_.DestroyRegistDialog(); }
   void ResetRegistDialog() override { regist_.ResetRegistDialog(); }
   void ShowIconDialog(bool show) override { regist_.ShowIconDialog(show); }
+  void CreateIconDialog() override { regist_.CreateIconDialog(); }
   void OpenFavouriteRecord(const tagSMYBOXDETAIL& record) override { regist_.OpenFavouriteRecord(record); }
   void ResetIconDialog() override { regist_.ResetIconDialog(); }
   void SetIconTarget(int mark, std::string_view importId, POINT position) override;

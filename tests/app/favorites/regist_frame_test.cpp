@@ -91,6 +91,7 @@ class RegistFrameLinks : public RecordingLinks {
     RecordingLinks::ShowIconDialog(show);
     regist.ShowIconDialog(show);
   }
+  void CreateIconDialog() override { regist.CreateIconDialog(); }
   void OpenFavouriteRecord(const tagSMYBOXDETAIL& record) override { regist.OpenFavouriteRecord(record); }
   void ResetIconDialog() override { regist.ResetIconDialog(); }
   void OpenNewFavourite(const tagSMYBOXDETAIL& record) override { regist.OpenNewFavourite(record); }
@@ -172,6 +173,21 @@ class RegistFrameTest : public FrameTest {
         10000);
   }
 
+  // One point imported from a file of its own; its point id.
+  std::string ImportOnePoint() {
+    links_.imports = std::make_unique<CImportManager>();
+    links_.imports->SetGenreTable(&links_.noGenres);
+    const std::string file = plat::fs::Join(sandbox_->root(), "points.csv");
+    EXPECT_TRUE(plat::fs::WriteFileAtomic(file, "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n502920.000,128520.000,,,Park,green\r\n"));
+    EXPECT_EQ(links_.imports->ImportFile(file.c_str()), 0);
+    int count = 0;
+    EXPECT_EQ(links_.imports->SearchByOrigFileName("points.csv", &count), 0);
+    EXPECT_EQ(count, 1);
+    tagSIMPORTLISTDATA item{};
+    EXPECT_EQ(links_.imports->GetFileListItem(0, &item), 0);
+    return std::string(fav::FieldView(item.pointId));
+  }
+
   // The favourites palette shown in the column, its date page listing the
   // store's favourites, newest first.
   CMyBoxPalette& ShowPalette(CMainFrame& frame) {
@@ -204,6 +220,12 @@ TEST_F(RegistFrameTest, TheRegisterButtonOpensThePanelsAndAnAddedFavouriteLetsTh
   EXPECT_EQ(regist->GetParentWindow(), view.CmdWindow().Handle());
   EXPECT_TRUE(icon->IsWindowVisible());
   EXPECT_GT(icon->KindCombo().GetCount(), 0);
+  // The floating icon window has its caption from the start, in a caption
+  // bar; the folder choice takes its caption when it is made.
+  EXPECT_EQ(icon->GetWindowText(), "ｱｲｺﾝ"_sj);
+  EXPECT_EQ(icon->GetStyle() & WS_CAPTION, static_cast<std::uint32_t>(WS_CAPTION));
+  ASSERT_NE(regist->FolderDialog(), nullptr);
+  EXPECT_EQ(regist->FolderDialog()->GetWindowText(), "お気に入りの登録"_sj);
 
   // The icon, then the point's texts, then the folder.
   icon->ClickAt(CentreOf(*icon, 1));
@@ -232,12 +254,19 @@ TEST_F(RegistFrameTest, TheRegisterButtonOpensThePanelsAndAnAddedFavouriteLetsTh
   EXPECT_EQ(view.GetFavoriteMode(), favourite_mode::kNew | favourite_mode::kChanging);
   EXPECT_TRUE(view.Tools().iconPlacing);
   EXPECT_NE(links_.regist.IconDialog(), nullptr);
+  EXPECT_TRUE(regist->RegistButton().IsEnabled());
 
-  // Leaving the register mode closes the icon window.
+  // Leaving the register mode closes the icon window; the next register
+  // mode makes it again, caption bar and caption as the first time.
   frame.RunToolButton(31, 0);
   plat::Application::ProcessPendingEvents();
   EXPECT_EQ(view.GetCurrentPalette(), palette_code::kNone);
   EXPECT_EQ(links_.regist.IconDialog(), nullptr);
+  ASSERT_EQ(frame.RunToolButton(31, 5), 1);
+  icon = links_.regist.IconDialog();
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->GetWindowText(), "ｱｲｺﾝ"_sj);
+  EXPECT_EQ(icon->GetStyle() & WS_CAPTION, static_cast<std::uint32_t>(WS_CAPTION));
 }
 
 TEST_F(RegistFrameTest, AFavouriteFoundOnTheMapOpensInThePanelWithItsIcon) {
@@ -355,17 +384,8 @@ TEST_F(RegistFrameTest, TheItemMenusIconChangeWaitsForTheIconWindowsChoice) {
 
 TEST_F(RegistFrameTest, AnImportedPointIsDeletedOnlyOnceItsFavouriteWasAdded) {
   CMainFrame& frame = Start();
-  links_.imports = std::make_unique<CImportManager>();
-  links_.imports->SetGenreTable(&links_.noGenres);
-  const std::string file = plat::fs::Join(sandbox_->root(), "points.csv");
-  ASSERT_TRUE(plat::fs::WriteFileAtomic(file, "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n502920.000,128520.000,,,Park,green\r\n"));
-  ASSERT_EQ(links_.imports->ImportFile(file.c_str()), 0);
-  int count = 0;
-  ASSERT_EQ(links_.imports->SearchByOrigFileName("points.csv", &count), 0);
-  ASSERT_EQ(count, 1);
-  tagSIMPORTLISTDATA item{};
-  ASSERT_EQ(links_.imports->GetFileListItem(0, &item), 0);
-  const std::string id(fav::FieldView(item.pointId));
+  const std::string id = ImportOnePoint();
+  ASSERT_FALSE(id.empty());
   tagSREGPOINTDATA point{};
   ASSERT_EQ(links_.imports->GetPointDetails(id.c_str(), &point), 0);
 
@@ -410,6 +430,8 @@ TEST_F(RegistFrameTest, ThePalettesDetailsShowTheFavouriteAndItsChangeOpensItFor
   ASSERT_NE(regist, nullptr);
   EXPECT_EQ(regist->FieldEdit(fav::kTitle).GetWindowText(), "there");
   EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kFavourites);
+  ASSERT_NE(links_.regist.IconDialog(), nullptr);  // made, but only the register mode shows it
+  EXPECT_FALSE(links_.regist.IconDialog()->IsWindowVisible());
 
   // Change: the record opens for editing in the register mode, and the
   // palette comes back once the edit ends.
@@ -425,9 +447,29 @@ TEST_F(RegistFrameTest, ThePalettesDetailsShowTheFavouriteAndItsChangeOpensItFor
   EXPECT_EQ(regist->FieldEdit(fav::kTitle).GetWindowText(), "there");
   ASSERT_NE(links_.regist.IconDialog(), nullptr);
   EXPECT_EQ(links_.regist.IconDialog()->Target(), dtno);
+  EXPECT_TRUE(links_.regist.IconDialog()->IsWindowVisible());
   EXPECT_EQ(frame.MapView().GetCurrentPalette(), 31);
   regist->OnCloseButton();
   EXPECT_FALSE(frame.MapView().FavouritesReopen());
+}
+
+// An imported point's details open its page in the preview window; the
+// icon window is made but stays hidden, no register mode running.
+TEST_F(RegistFrameTest, AnImportedPointsDetailsLeaveTheIconWindowHidden) {
+  CMainFrame& frame = Start();
+  const std::string templates = plat::fs::RootFolder(plat::fs::Root::Program) + "Templates/";
+  ASSERT_TRUE(plat::fs::MakeDirectories(templates));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(templates + "Import_Template.html", "<h2>$$TITLE$$</h2>\n"));
+  const std::string id = ImportOnePoint();
+  ASSERT_FALSE(id.empty());
+  CMyBoxPalette& palette = ShowPalette(frame);
+  palette.ShowImportDetail(id.c_str());
+  ASSERT_EQ(frame.MapView().DetailPreviews().size(), 1u);
+  EXPECT_NE(frame.MapView().DetailPreviews()[0]->Browser()->PlainText().find("Park"), std::string::npos);
+  ASSERT_NE(links_.regist.IconDialog(), nullptr);
+  EXPECT_FALSE(links_.regist.IconDialog()->IsWindowVisible());
+  EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kFavourites);
+  EXPECT_EQ(frame.MapView().GetFavoriteMode(), 0);
 }
 
 TEST_F(RegistFrameTest, AnAnswerNoOneAskedForOpensNothing) {
@@ -509,7 +551,7 @@ TEST_F(RegistFrameTest, ThePalettesExportWritesTheChosenFavouritesInAnEnabledFor
     rows.SetSel(i, fav::FieldView(reinterpret_cast<const tagSMYBOXDATA*>(rows.GetItemData(i))->title) == "first");
 
   std::vector<int> preselected;
-  std::string filter;
+  std::string filter, caption;
   plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
     auto* dlg = dynamic_cast<CExportSelectDlg*>(&d);
     if (dlg == nullptr) {
@@ -517,6 +559,7 @@ TEST_F(RegistFrameTest, ThePalettesExportWritesTheChosenFavouritesInAnEnabledFor
       return IDOK;
     }
     preselected = dlg->List().GetSelItems();
+    caption = dlg->GetWindowText();
     plat::dlg::SetFileDialogResponder([&](plat::dlg::FileDialogWindow& w) {
       w.ChooseType(1);
       w.SetFolder(sandbox_->root());
@@ -532,6 +575,7 @@ TEST_F(RegistFrameTest, ThePalettesExportWritesTheChosenFavouritesInAnEnabledFor
   plat::dlg::SetModalDialogResponder({});
 
   EXPECT_EQ(preselected.size(), 1u);
+  EXPECT_EQ(caption, "エクスポートデータの選択"_sj);
   const std::string path = plat::fs::Join(sandbox_->root(), "mine.csv");
   ASSERT_TRUE(plat::fs::IsFile(path)) << testing::PrintToString(ShownTexts());
   const std::string text = sandbox_->ReadFile("mine.csv");
