@@ -1,6 +1,7 @@
 // The default detail page templates of the program folder's "Templates"
 // folder: "Template.html" (favourites), "Import_Template.html" (imported
-// points) and "Pointlist_Template.html" (points of a point list). The files
+// points), "Pointlist_Template.html" (points of a point list) and
+// "SaPa_Template.html" (service areas along a route). The files
 // are kept in the source tree (app/data/templates, CP932 HTML, one table row
 // per field so that the page writer drops the rows without a value) and
 // copied from there.
@@ -13,7 +14,7 @@ namespace pndata {
 
 // The template files' names, in the order they are installed.
 inline constexpr const char* kDetailTemplateNames[] = {"Template.html", "Import_Template.html",
-                                                       "Pointlist_Template.html"};
+                                                       "Pointlist_Template.html", "SaPa_Template.html"};
 
 // The source folder of the template files.
 std::string DetailTemplateSourceFolder();

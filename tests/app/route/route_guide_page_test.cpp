@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "app/data/detail_templates.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 
@@ -95,6 +96,24 @@ TEST(SaPaTemplateTest, PlaceholdersAndRows) {
   for (const Case& c : cases) EXPECT_EQ(FillSaPaTemplate(c.tpl, v), c.page) << c.name;
   SaPaValues noTitle;
   EXPECT_EQ(FillSaPaTemplate("<h1>$$TITLE$$</h1>", noTitle), "<h1></h1>\r\n");
+}
+
+// The service-area template the program installs: a value fills its row,
+// the rows without a value are dropped and no placeholder is left.
+TEST(SaPaTemplateTest, TheInstalledTemplateKeepsOnlyTheFilledRows) {
+  std::string tpl;
+  ASSERT_TRUE(plat::fs::ReadFile(plat::fs::Join(pndata::DetailTemplateSourceFolder(), "SaPa_Template.html"), tpl));
+  EXPECT_NE(tpl.find("charset=Shift_JIS"), std::string::npos);
+  SaPaValues v;
+  v.title = "海老名SA"_sj;
+  v.souvenirs = "メロンパン"_sj;
+  const std::string page = FillSaPaTemplate(tpl, v);
+  EXPECT_EQ(page.find("$$"), std::string::npos) << page;
+  std::size_t rows = 0;
+  for (std::size_t at = page.find("<tr>"); at != std::string::npos; at = page.find("<tr>", at + 1)) ++rows;
+  EXPECT_EQ(rows, 1u) << page;
+  EXPECT_NE(page.find(v.souvenirs), std::string::npos);
+  EXPECT_NE(page.find(v.title), std::string::npos);
 }
 
 TEST(SaPaTemplateTest, ValuesAreEscapedBeforeLineBreaksBecomeBr) {
