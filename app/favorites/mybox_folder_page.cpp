@@ -8,6 +8,7 @@
 #include "platform/window/virtual_keys.h"
 
 #include "app/favorites/mybox_palette.h"
+#include "app/favorites/page_layout.h"
 #include "platform/controls/control_messages.h"
 #include "platform/text/sjis_literal.h"
 
@@ -345,12 +346,7 @@ bool CMyBoxFolderPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CMyBoxFolderPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_SIZE) {
-    const LRESULT r = CSkinDlg::WindowProc(msg, wParam, lParam);
-    const int cx = LoWord(static_cast<WPARAM>(lParam)), cy = HiWord(static_cast<WPARAM>(lParam));
-    if (cx > 0 && cy > 0) Layout(cx, cy);
-    return r;
-  }
+  if (msg == WM_SIZE) return SizePage(*this, wParam, lParam, [this](int cx, int cy) { Layout(cx, cy); });
   if (msg == WM_NOTIFY) {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
     if (hdr != nullptr && hdr->idFrom == static_cast<UINT_PTR>(kFolderTree)) {

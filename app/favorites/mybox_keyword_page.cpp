@@ -6,6 +6,7 @@
 
 #include "app/favorites/local_contents.h"
 #include "app/favorites/mybox_palette.h"
+#include "app/favorites/page_layout.h"
 #include "app/ui/controls/keyword_combo_keys.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/input_method.h"
@@ -275,12 +276,7 @@ bool CMyBoxKeywordPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CMyBoxKeywordPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_SIZE) {
-    const LRESULT r = CSkinDlg::WindowProc(msg, wParam, lParam);
-    const int cx = LoWord(static_cast<WPARAM>(lParam)), cy = HiWord(static_cast<WPARAM>(lParam));
-    if (cx > 0 && cy > 0) Layout(cx, cy);
-    return r;
-  }
+  if (msg == WM_SIZE) return SizePage(*this, wParam, lParam, [this](int cx, int cy) { Layout(cx, cy); });
   return CSkinDlg::WindowProc(msg, wParam, lParam);
 }
 
