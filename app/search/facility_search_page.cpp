@@ -297,6 +297,7 @@ void CFacilitySearchPage::SetMode(int mode) {
     view_.searchEnabled = false;
   }
   view_.matchedTreeShown = mode_ == 0;
+  palette_.EnablePrefecture(true);
   palette_.EndSearch(2);
 }
 
@@ -333,10 +334,12 @@ void CFacilitySearchPage::OnSearchButton() {
     view_.keywordEnabled = true;
     EndBusy(0);
     StopTimer();
+    palette_.EnablePrefecture(true);
     return;
   }
   view_.searchText = "中止"_sj;
   view_.keywordEnabled = false;
+  palette_.EnablePrefecture(false);
   busy_ = 1;
   matchedTree_.Clear();
   view_.matchedTreeShown = true;
@@ -379,6 +382,7 @@ void CFacilitySearchPage::OnGenreMatchReply() {
   view_.searchText = "検索"_sj;
   if (mode_ == 0) view_.keywordEnabled = true;
   if (!matched_.empty()) {
+    if (IsVisible()) palette_.EnablePrefecture(true);
     if (newKeyword_ && !historyKeyword_.empty()) {
       if (CSearchStringHistory* words = palette_.Host().WordHistory()) words->AddString(kWordKind, historyKeyword_);
       historyKeyword_.clear();
@@ -396,6 +400,7 @@ void CFacilitySearchPage::OnGenreMatchReply() {
   view_.caption = "該当ｼﾞｬﾝﾙ"_sj;
   view_.countText = CountText(0);
   newKeyword_ = false;
+  palette_.EnablePrefecture(true);
 }
 
 void CFacilitySearchPage::ToggleGenre(int tree, int item, bool doubleClick) {
@@ -413,6 +418,7 @@ void CFacilitySearchPage::ToggleGenre(int tree, int item, bool doubleClick) {
     total_ = 0;
     EndBusy(0);
     view_.nextEnabled = view_.clearEnabled = view_.showEnabled = false;
+    palette_.EnablePrefecture(true);
     palette_.Client().StopSearch();
     if (tree == kMatchedTree) {
       view_.caption = "該当ｼﾞｬﾝﾙ"_sj;
@@ -444,6 +450,7 @@ void CFacilitySearchPage::ToggleGenre(int tree, int item, bool doubleClick) {
 }
 
 void CFacilitySearchPage::StartPoiSearch() {
+  palette_.EnablePrefecture(false);
   busy_ = 1;
   FreeIconBlock(true);
   StartTimer();
@@ -459,6 +466,7 @@ void CFacilitySearchPage::StartPoiSearch() {
 
 void CFacilitySearchPage::OnPoiReply() {
   if (!TakeAnswer()) return;
+  if (IsVisible()) palette_.EnablePrefecture(true);
   busy_ = 0;
   StopTimer();
   if (ReplyError()) return;
@@ -563,6 +571,7 @@ void CFacilitySearchPage::OnClear() {
   view_.showEnabled = view_.clearEnabled = false;
   view_.captionShown = view_.countShown = false;
   busy_ = 0;
+  palette_.EnablePrefecture(true);
   view_.countText.clear();
   FreeIconBlock(true);
 }

@@ -4,8 +4,12 @@
 // them, the chosen result, errors and the stop.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string_view>
+
 #include "app/common/registered_messages.h"
 #include "app/search/facility_search_page.h"
+#include "platform/controls/combo_box.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/search/page_fixture.h"
 
@@ -187,6 +191,63 @@ TEST_F(FacilityPageTest, KeywordChecksErrorsAndStop) {
   ASSERT_TRUE(Pump([&] { return host_.messages.size() >= 2; }));
   EXPECT_EQ("データベースへのアクセスができません。検索パレットを終了します。"_sjv, host_.messages[0]);
   EXPECT_EQ(1, host_.offline);
+}
+
+// The palette's prefecture combo is off while a search of the shown page
+// runs and on again when it ends, however it ends.
+TEST_F(FacilityPageTest, ThePrefectureComboIsOffOnlyWhileASearchRuns) {
+  palette_->Show(true);
+  palette_->ShowPage(kPageFacility);
+  ASSERT_TRUE(Page().IsVisible());
+  plat::ctl::ComboBox& prefecture = palette_->PrefectureCombo();
+  prefecture.Enable(true);
+  Page().SetMode(0);
+  Page().SetKeyword("ﾗｰﾒﾝ"_sj);
+
+  // A genre's facilities: off while they load; unchecking the genre, クリア
+  // and a mode switch each end the search.
+  int child = -1;
+  const struct {
+    const char* how;
+    std::function<void()> end;
+  } ends[] = {
+      {"answer", [&] { release_ = true; ASSERT_TRUE(Idle()); }},
+      {"uncheck", [&] { Page().ToggleGenre(CFacilitySearchPage::kMatchedTree, child); }},
+      {"clear", [&] { Page().OnClear(); }},
+      {"mode", [&] { Page().SetMode(1); }},
+  };
+  for (const auto& e : ends) {
+    child = Child(Page().MatchedTree(), "ラーメン"_sj);
+    if (child < 0) {
+      Page().SetKeyword("ﾗｰﾒﾝ"_sj);
+      Page().OnSearchButton();
+      ASSERT_TRUE(Idle());
+      child = Child(Page().MatchedTree(), "ラーメン"_sj);
+      ASSERT_GE(child, 0) << e.how;
+    }
+    if (Page().MatchedTree().Items()[static_cast<std::size_t>(child)].checked)
+      Page().ToggleGenre(CFacilitySearchPage::kMatchedTree, child);
+    HoldRoute("FreePOI2");
+    Page().ToggleGenre(CFacilitySearchPage::kMatchedTree, child);
+    EXPECT_FALSE(prefecture.IsEnabled()) << e.how;
+    e.end();
+    EXPECT_TRUE(prefecture.IsEnabled()) << e.how;
+    release_ = true;
+    PumpFor(200);
+  }
+
+  // The genre search: off while it runs, on with its answer; 中止 ends it too.
+  Page().SetMode(0);
+  Page().SetKeyword("ﾗｰﾒﾝ"_sj);
+  Page().OnSearchButton();
+  EXPECT_FALSE(prefecture.IsEnabled());
+  ASSERT_TRUE(Idle());
+  EXPECT_TRUE(prefecture.IsEnabled());
+  Page().OnSearchButton();
+  EXPECT_FALSE(prefecture.IsEnabled());
+  Page().OnSearchButton();
+  EXPECT_EQ("検索"_sjv, Page().GetView().searchText);
+  EXPECT_TRUE(prefecture.IsEnabled());
 }
 
 }  // namespace
