@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/common/html_page.h"
 #include "app/data/program_canvas.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
@@ -162,19 +163,6 @@ std::string Hex(COLORREF c) {
                 static_cast<unsigned>((c >> 8) & 0xFF), static_cast<unsigned>((c >> 16) & 0xFF));
   return text;
 }
-// A text as element content: the markup characters escaped.
-std::string XmlText(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c; break;
-    }
-  }
-  return out;
-}
 std::string El(const std::string& name, const std::string& value) { return "<" + name + ">" + value + "</" + name + ">"; }
 
 std::string ThreeD(COLORREF hi, COLORREF light, COLORREF shadow, COLORREF dark) {
@@ -294,7 +282,7 @@ bool WriteProductSkin(std::string_view folder, std::string* error, std::string_v
                                         El("Vn_ボタン画像ファイル"_sj, file) + El("Vn_ボタンFIX"_sj, Num(b.fixX)) +
                                         El("Vn_ボタンAction"_sj, Num(b.action)) +
                                         ((b.action == 47 || b.action == 53) && !webPage.empty()
-                                             ? El("Vn_ボタンAddon"_sj, XmlText(webPage))
+                                             ? El("Vn_ボタンAddon"_sj, HtmlEscape(webPage))
                                              : std::string()) +
                                         // The map colour button selects the first map layer.
                                         (b.action == 52 ? El("Vn_ボタンAddon"_sj, "1") : std::string()));

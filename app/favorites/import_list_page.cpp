@@ -52,20 +52,8 @@ void RegisterImportPageTemplates() {
     d.items = {
         Item("Button", kRecent, "", BS_AUTORADIOBUTTON, 3, 3, 120, 10),
         Item("Button", kRange, "", BS_AUTORADIOBUTTON, 3, 15, 120, 10),
-        Item("ComboBox", kFromYear, "", kCombo, 3, 30, 44, 80),
-        Item("Static", 1410, "年"_sj, kVisible, 48, 32, 8, 8),
-        Item("ComboBox", kFromMonth, "", kCombo, 57, 30, 24, 80),
-        Item("Static", 1413, "月"_sj, kVisible, 82, 32, 8, 8),
-        Item("ComboBox", kFromDay, "", kCombo, 91, 30, 24, 80),
-        Item("Static", 1414, "日から"_sj, kVisible, 116, 32, 24, 8),
-        Item("ComboBox", kToYear, "", kCombo, 3, 44, 44, 80),
-        Item("Static", 1416, "年"_sj, kVisible, 48, 46, 8, 8),
-        Item("ComboBox", kToMonth, "", kCombo, 57, 44, 24, 80),
-        Item("Static", 1418, "月"_sj, kVisible, 82, 46, 8, 8),
-        Item("ComboBox", kToDay, "", kCombo, 91, 44, 24, 80),
-        Item("Static", 1420, "日まで"_sj, kVisible, 116, 46, 24, 8),
-        Item("Button", kSearch, "検索"_sj, kPush, 110, 58, 36, 12),
     };
+    AddDateRangeRows(d.items);
     AddPagingRow(d, kList, 74);
     plat::dlg::RegisterDialogTemplate(kImportDatePageTemplate, d);
 

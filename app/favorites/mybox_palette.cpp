@@ -79,25 +79,15 @@ void RegisterTemplates() {
         Item("Button", kDateRange, "", BS_AUTORADIOBUTTON, 3, 15, 120, 10),
         Item("Static", 1407, "最近登録した順に見る"_sj, 0, 3, 3, 120, 10),
         Item("Static", 1408, "登録日時から探す"_sj, 0, 3, 15, 120, 10),
-        Item("ComboBox", kBeginYear, "", kCombo, 3, 30, 44, 80),
-        Item("Static", 1410, "年"_sj, kVisible, 48, 32, 8, 8),
-        Item("ComboBox", kBeginMonth, "", kCombo, 57, 30, 24, 80),
-        Item("Static", 1413, "月"_sj, kVisible, 82, 32, 8, 8),
-        Item("ComboBox", kBeginDay, "", kCombo, 91, 30, 24, 80),
-        Item("Static", 1414, "日から"_sj, kVisible, 116, 32, 24, 8),
-        Item("ComboBox", kEndYear, "", kCombo, 3, 44, 44, 80),
-        Item("Static", 1416, "年"_sj, kVisible, 48, 46, 8, 8),
-        Item("ComboBox", kEndMonth, "", kCombo, 57, 44, 24, 80),
-        Item("Static", 1418, "月"_sj, kVisible, 82, 46, 8, 8),
-        Item("ComboBox", kEndDay, "", kCombo, 91, 44, 24, 80),
-        Item("Static", 1420, "日まで"_sj, kVisible, 116, 46, 24, 8),
-        Item("Button", kSearch, "検索"_sj, kPush, 110, 58, 36, 12),
+    };
+    AddDateRangeRows(d.items);
+    d.items.insert(d.items.end(), {
         Item("ListBox", kDateList, "",
              kVisible | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_OWNERDRAWVARIABLE,
              3, 74, 144, 150),
         Item("Static", kResultCaption, "検索結果："_sj, kVisible, 3, 228, 60, 8),
         Item("Static", kResultCount, "件数だジョ！！"_sj, kVisible, 70, 228, 76, 8),
-    };
+    });
     plat::dlg::RegisterDialogTemplate(kMyBoxDatePageTemplate, d);
 
     DialogTemplate g;

@@ -1,5 +1,9 @@
 #include "app/favorites/page_layout.h"
 
+#include "app/favorites/mybox_palette.h"
+#include "app/ui/dialogs/dialog_styles.h"
+#include "platform/text/sjis_literal.h"
+
 int LayoutResultTexts(plat::ctl::Control& caption, plat::ctl::Control& count, int cx, int cy) {
   const RECT r = caption.GetWindowRect();
   const int height = r.bottom - r.top;
@@ -19,4 +23,26 @@ void StretchList(const plat::Window& page, plat::ctl::Control& list, int cx, int
   const RECT lr = list.GetWindowRect();
   const POINT lp = page.ScreenToClient(POINT{lr.left, lr.top});
   list.MoveWindow(RECT{5, lp.y, cx - 5, bottom});
+}
+
+void AddDateRangeRows(std::vector<plat::dlg::DialogItemTemplate>& items) {
+  using namespace plat::literals;
+  using namespace mybox_ids;
+  using namespace dlgstyle;
+  using plat::dlg::Item;
+  items.insert(items.end(), {
+      Item("ComboBox", kBeginYear, "", kCombo, 3, 30, 44, 80),
+      Item("Static", 1410, "年"_sj, kVisible, 48, 32, 8, 8),
+      Item("ComboBox", kBeginMonth, "", kCombo, 57, 30, 24, 80),
+      Item("Static", 1413, "月"_sj, kVisible, 82, 32, 8, 8),
+      Item("ComboBox", kBeginDay, "", kCombo, 91, 30, 24, 80),
+      Item("Static", 1414, "日から"_sj, kVisible, 116, 32, 24, 8),
+      Item("ComboBox", kEndYear, "", kCombo, 3, 44, 44, 80),
+      Item("Static", 1416, "年"_sj, kVisible, 48, 46, 8, 8),
+      Item("ComboBox", kEndMonth, "", kCombo, 57, 44, 24, 80),
+      Item("Static", 1418, "月"_sj, kVisible, 82, 46, 8, 8),
+      Item("ComboBox", kEndDay, "", kCombo, 91, 44, 24, 80),
+      Item("Static", 1420, "日まで"_sj, kVisible, 116, 46, 24, 8),
+      Item("Button", kSearch, "検索"_sj, kPush, 110, 58, 36, 12),
+  });
 }

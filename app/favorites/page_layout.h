@@ -3,7 +3,10 @@
 // list stretched above it. GUI thread only.
 #pragma once
 
+#include <vector>
+
 #include "app/ui/dialogs/skin_dlg.h"
+#include "platform/dialog/dialog_template.h"
 #include "platform/controls/control.h"
 
 // A page's WM_SIZE: the skinned dialog handles the message first, then
@@ -28,3 +31,8 @@ void MoveControlTop(const plat::Window& page, plat::ctl::Control& control, int t
 // The list keeps its top and spans the page's width but 5 pixels a side,
 // down to bottom (page client coordinates).
 void StretchList(const plat::Window& page, plat::ctl::Control& list, int cx, int bottom);
+
+// The two date rows of the date pages' templates (year, month and day lists
+// with their labels, "から" and "まで"), one under the other from y 30, and
+// the search button below them.
+void AddDateRangeRows(std::vector<plat::dlg::DialogItemTemplate>& items);
