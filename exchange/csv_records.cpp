@@ -7,7 +7,7 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
 
-std::string_view Trimmed(std::string_view s) {
+std::string_view TrimmedView(std::string_view s) {
   std::size_t b = 0, e = s.size();
   while (b < e && IsBlank(s[b])) ++b;
   while (e > b && IsBlank(s[e - 1])) --e;
@@ -38,7 +38,7 @@ void CsvScanner::SkipBreaks() {
 std::string_view CsvScanner::PlainField() {
   std::size_t start = pos_;
   while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
-  return Trimmed(text_.substr(start, pos_ - start));
+  return TrimmedView(text_.substr(start, pos_ - start));
 }
 
 // The text between the quotes: a view of the content, or a spill buffer

@@ -16,10 +16,6 @@ constexpr std::uint32_t kLinkBuffer = 256;  // car-navigation link names and add
 // the reader allocate or read without bound).
 constexpr int kMaxListEntries = 1024;
 
-int ReadInt(const char* section, const char* key, std::string_view path, int defaultValue) {
-  return plat::ini::GetPrivateProfileInt(section, key, defaultValue, std::string(path).c_str());
-}
-
 // countKey entries "<entryPrefix>1" ... of section; a missing entry is empty.
 void ReadList(std::string_view path, const char* section, const char* countKey, const char* entryPrefix,
               std::vector<std::string>& list, int& count) {
@@ -62,8 +58,8 @@ int CAppIniInfo::Load(std::string_view iniPath, std::string_view skinFolder) {
     values_.versionText = std::move(display);
   ReadLists();
 
-  values_.previewSizeX = ReadInt("PREVIEW", "SizeX", p, 0);
-  values_.previewSizeY = ReadInt("PREVIEW", "SizeY", p, 0);
+  values_.previewSizeX = ReadIniInt("PREVIEW", "SizeX", p, 0);
+  values_.previewSizeY = ReadIniInt("PREVIEW", "SizeY", p, 0);
   values_.previewExtraKey = ReadIniText("PREVIEW", "ExtraKey", p);
   values_.previewExtraTitle = ReadIniText("PREVIEW", "ExtraTitle", p);
   ReadImportAndExport();
@@ -81,12 +77,12 @@ int CAppIniInfo::Load(std::string_view iniPath, std::string_view skinFolder) {
   values_.button1 = ReadIniText("BUTTONADDON", "Button1", p);
   values_.button2 = ReadIniText("BUTTONADDON", "Button2", p);
   values_.onlineHelpURL = ReadIniText("LINKURL", "OnlineHelpURL", p);
-  values_.context = ReadInt("EDIT", "context", p, 1);
-  values_.dradrop = ReadInt("EDIT", "dradrop", p, 1);
-  values_.dodezezeTab = ReadInt("SEARCHTAB", "dodezeze", p, 1);
-  values_.historyTab = ReadInt("SEARCHTAB", "history", p, 1);
+  values_.context = ReadIniInt("EDIT", "context", p, 1);
+  values_.dradrop = ReadIniInt("EDIT", "dradrop", p, 1);
+  values_.dodezezeTab = ReadIniInt("SEARCHTAB", "dodezeze", p, 1);
+  values_.historyTab = ReadIniInt("SEARCHTAB", "history", p, 1);
   values_.bpAutoRun = ReadIniText("STARTUP", "BPAutoRun", p);
-  values_.pedestrianFlag = ReadInt("PEDESTRIAN", "PedestrianFlag", p, 0);
+  values_.pedestrianFlag = ReadIniInt("PEDESTRIAN", "PedestrianFlag", p, 0);
   return 1;
 }
 
@@ -124,7 +120,7 @@ void CAppIniInfo::ReadImportAndExport() {
   }
   values_.importMaxCount = ImportLimit(p, "MaxCount");
   values_.importFileMaxCount = ImportLimit(p, "FileMaxCount");
-  values_.importLogOutput = ReadInt("IMPORT", "LogOutput", p, 0) > 0 ? 1 : 0;
+  values_.importLogOutput = ReadIniInt("IMPORT", "LogOutput", p, 0) > 0 ? 1 : 0;
 
   const struct {
     const char* key;
@@ -134,9 +130,9 @@ void CAppIniInfo::ReadImportAndExport() {
                    {"memstickpoix", kExportMemStickPoix}};
   unsigned flags = 0;
   for (const auto& s : kSwitches)
-    if (ReadInt("EXPORT", s.key, p, 0) > 0) flags |= s.flag;
-  flags |= ReadInt("EXPORT", "Coordinate", p, 1) >= 1 ? kExportCoordinate : kExportCoordinateOff;
-  flags |= ReadInt("EXPORT", "Unit", p, 1) >= 1 ? kExportUnit : kExportUnitOff;
+    if (ReadIniInt("EXPORT", s.key, p, 0) > 0) flags |= s.flag;
+  flags |= ReadIniInt("EXPORT", "Coordinate", p, 1) >= 1 ? kExportCoordinate : kExportCoordinateOff;
+  flags |= ReadIniInt("EXPORT", "Unit", p, 1) >= 1 ? kExportUnit : kExportUnitOff;
   values_.exportFlags = flags;
   values_.internaviName = ReadIniText("EXPORT", "internavi_name", p, kLinkBuffer);
   values_.internaviAddress = ReadIniText("EXPORT", "internavi_address", p, kLinkBuffer);

@@ -12,10 +12,6 @@ constexpr std::uint32_t kRowBuffer = 255;  // ScaleInfo and ColorInfo rows
 // More size rows than this are refused like rows that do not fit in memory.
 constexpr int kMaxSizeRows = 1000;
 
-int ReadInt(const char* section, const char* key, std::string_view path, int defaultValue) {
-  return plat::ini::GetPrivateProfileInt(section, key, defaultValue, std::string(path).c_str());
-}
-
 // Splits a value into count fields at ",". A field that holds a double
 // quote before its comma is the text between that quote and the next one,
 // and the next field begins after the comma that follows. The last field
@@ -67,10 +63,10 @@ std::uint32_t ParseColor(std::string_view text) {
 bool CContentsInfo::Load(std::string_view path) {
   messages_.clear();
   if (!ReadScaleRows(path)) return false;
-  widthMin_ = ReadInt("ROUTEMAPSIZE", "WIDTH_MIN", path, 0);
-  widthMax_ = ReadInt("ROUTEMAPSIZE", "WIDTH_MAX", path, 0);
-  heightMin_ = ReadInt("ROUTEMAPSIZE", "HEIGHT_MIN", path, 0);
-  heightMax_ = ReadInt("ROUTEMAPSIZE", "HEIGHT_MAX", path, 0);
+  widthMin_ = ReadIniInt("ROUTEMAPSIZE", "WIDTH_MIN", path, 0);
+  widthMax_ = ReadIniInt("ROUTEMAPSIZE", "WIDTH_MAX", path, 0);
+  heightMin_ = ReadIniInt("ROUTEMAPSIZE", "HEIGHT_MIN", path, 0);
+  heightMax_ = ReadIniInt("ROUTEMAPSIZE", "HEIGHT_MAX", path, 0);
   if (widthMin_ == 0 || widthMax_ == 0 || heightMin_ == 0 || heightMax_ == 0) return false;
   if (!ReadColorRows(path)) return false;
   if (std::string v = ReadIniText("PROUTE_SEARCH", "SearchProuteLimit", path); !v.empty())
@@ -86,7 +82,7 @@ bool CContentsInfo::Load(std::string_view path) {
 
 bool CContentsInfo::ReadScaleRows(std::string_view path) {
   scales_.clear();
-  const int count = ReadInt("ROUTEMAPSCALE", "ScaleNum", path, 0);
+  const int count = ReadIniInt("ROUTEMAPSCALE", "ScaleNum", path, 0);
   std::vector<tagSROUTEMAPSCALE> rows;
   for (int k = count; k >= 1; --k) {
     const std::string key = "ScaleInfo" + std::to_string(k);
@@ -130,7 +126,7 @@ bool CContentsInfo::ReadScaleRows(std::string_view path) {
 
 bool CContentsInfo::ReadColorRows(std::string_view path) {
   colors_.clear();
-  const int count = ReadInt("PROUTE_COLOR", "ColorNum", path, 0);
+  const int count = ReadIniInt("PROUTE_COLOR", "ColorNum", path, 0);
   // Rows are read from the last one down, so a count larger than the rows
   // of the file fails before anything of that size is made.
   std::vector<tagSPROUTECOLOR> rows;
@@ -171,12 +167,12 @@ void CContentsInfo::ReadRouteColors(std::string_view path) {
     const std::string value = ReadIniText("ROUTECOLOR", entry.key, path);
     if (!value.empty()) this->*entry.member = static_cast<std::int32_t>(ParseColor(value));
   }
-  bResultBoxTrans = ReadInt("ROUTECOLOR", "ResultBoxTrans", path, 1);
+  bResultBoxTrans = ReadIniInt("ROUTECOLOR", "ResultBoxTrans", path, 1);
 }
 
 bool CContentsInfo::ReadSizeRows(std::string_view path) {
   sizes_.clear();
-  const int count = ReadInt("ROUTEMAPSIZE", "SizeNum", path, 0);
+  const int count = ReadIniInt("ROUTEMAPSIZE", "SizeNum", path, 0);
   if (count > kMaxSizeRows) return false;
   std::vector<tagSROUTEMAPSIZE> rows;
   for (int k = count; k >= 1; --k) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool Contains(std::string_view line, std::string_view what) { return line.find(what) != std::string_view::npos; }
+bool ContainsText(std::string_view line, std::string_view what) { return line.find(what) != std::string_view::npos; }
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -95,16 +95,16 @@ std::string FillHtmlTemplate(std::string_view tpl, const std::function<bool(std:
   };
   for (std::string_view view : NonEmptyLines(tpl)) {
     std::string line(view);
-    if (Contains(line, "$$")) {
+    if (ContainsText(line, "$$")) {
       const bool filled = fill(line);
       if (inRow && filled) rowFilled = true;
       emit(std::move(line));
-    } else if (Contains(line, "<tr>")) {
+    } else if (ContainsText(line, "<tr>")) {
       if (!inRow || nested == NestedRow::Restart) row.clear();
       inRow = true;
       rowFilled = false;
       row.push_back(std::move(line));
-    } else if (Contains(line, "</tr>")) {
+    } else if (ContainsText(line, "</tr>")) {
       if (!inRow) continue;  // a row end outside a row is dropped
       row.push_back(std::move(line));
       inRow = false;

@@ -14,6 +14,10 @@ std::string ReadIniText(const char* section, const char* key, std::string_view p
   return std::string(buffer.data(), n);
 }
 
+int ReadIniInt(const char* section, const char* key, std::string_view path, int defaultValue) {
+  return plat::ini::GetPrivateProfileInt(section, key, defaultValue, std::string(path).c_str());
+}
+
 int ParseDecimal(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;

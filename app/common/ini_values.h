@@ -12,6 +12,9 @@
 std::string ReadIniText(const char* section, const char* key, std::string_view path, std::uint32_t bufferSize = 261,
                         const char* defaultValue = "");
 
+// The number at section/key; defaultValue when absent.
+int ReadIniInt(const char* section, const char* key, std::string_view path, int defaultValue);
+
 // The C library's decimal conversion: leading blanks, an optional sign and
 // the digits up to the first other character; no digits give 0. Values
 // beyond the int range saturate instead of overflowing.

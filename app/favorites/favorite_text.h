@@ -15,6 +15,14 @@ namespace fav {
 // width + 1 bytes that was zeroed keeps its terminator. Returns the bytes copied.
 std::size_t CopyTextBytes(char* dst, std::size_t width, std::string_view src);
 
+// A field of N bytes from src: cut to N - 1 bytes on a character boundary,
+// the rest zero-filled, the last byte the terminator.
+template <std::size_t N>
+void SetField(char (&dst)[N], std::string_view src) {
+  CopyTextBytes(dst, N - 1, src);
+  dst[N - 1] = '\0';
+}
+
 // The text of a fixed field up to its first NUL (never past the field).
 template <std::size_t N>
 std::string_view FieldView(const char (&field)[N]) {

@@ -18,7 +18,6 @@ using namespace plat::literals;
 
 namespace {
 
-constexpr int kGroupKind = 1, kObjectKind = 2;
 constexpr std::uint32_t kStopWaitMs = 1000;
 constexpr int kPublishPalette = 32, kPublishTool = 32;
 constexpr int kSuccess = 3000000;

@@ -20,7 +20,6 @@ using namespace group_ids;
 namespace {
 
 constexpr int kJoined = 30;
-constexpr int kGroupKind = 1;
 constexpr std::uint32_t kStopWaitMs = 1000;
 constexpr std::uint32_t kStopPauseMs = 500;
 constexpr char kMemberRole = 'U';

@@ -22,7 +22,7 @@ constexpr int kNoIconFrom = 2000;        // codes from here on count as no icon
 constexpr int kNewFavouriteState = 0x21; // registering a new favourite
 constexpr int kRegistering = 0x01, kChanging = 0x02;
 constexpr int kIconPlaceCursor = 4;
-constexpr int kRegistAction = 31, kFavouritesAction = 9;
+constexpr int kRegistTool = 31, kFavouritesTool = 9;
 
 void FillBox(plat::draw::DC& dc, int left, int top, int right, int bottom, COLORREF color) {
   dc.FillRect(RECT{left, top, right, bottom}, plat::draw::Brush::Solid(color));
@@ -276,9 +276,9 @@ void CIconSelectDlg::EndChange() {
   host_.EndRegistMode();
   if (host_.StartedFromPalette()) {
     host_.RefreshCurrentSearch();
-    host_.RunToolButton(kFavouritesAction, 5);
+    host_.RunToolButton(kFavouritesTool, 5);
   } else {
-    host_.RunToolButton(kRegistAction, 0);
+    host_.RunToolButton(kRegistTool, 0);
   }
   host_.ClearPaletteFlag();
 }
@@ -289,7 +289,7 @@ void CIconSelectDlg::OnCloseButton() {
   placing_ = false;
   if (host_.StartedFromPalette()) {
     host_.RefreshCurrentSearch();
-    host_.RunToolButton(kFavouritesAction, 5);
+    host_.RunToolButton(kFavouritesTool, 5);
   } else {
     host_.PostCloseRegist();
   }

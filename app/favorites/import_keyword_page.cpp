@@ -18,7 +18,7 @@ using namespace plat::literals;
 using namespace import_ids;
 
 namespace {
-constexpr int kCheckedImage = 1, kUncheckedImage = 2;
+constexpr int kCheckedImportImage = 1, kUncheckedImportImage = 2;
 constexpr int kImportKeywordKind = 6;  // the keyword history of this page
 }  // namespace
 
@@ -53,7 +53,7 @@ bool CImportKeywordPage::OnInitDialog() {
 }
 
 bool CImportKeywordPage::IsChecked(HTREEITEM item) const {
-  return item != 0 && (tree_.GetItemState(item, TVIS_STATEIMAGEMASK) >> 12) == kCheckedImage;
+  return item != 0 && (tree_.GetItemState(item, TVIS_STATEIMAGEMASK) >> 12) == kCheckedImportImage;
 }
 
 void CImportKeywordPage::ResetCaptions() { ClearCountTexts(); }
@@ -61,7 +61,7 @@ void CImportKeywordPage::ResetCaptions() { ClearCountTexts(); }
 void CImportKeywordPage::UncheckAll() {
   for (HTREEITEM genre = tree_.GetRootItem(); genre != 0; genre = tree_.GetNextSiblingItem(genre))
     for (HTREEITEM sub = tree_.GetChildItem(genre); sub != 0; sub = tree_.GetNextSiblingItem(sub))
-      tree_.SetItemState(sub, IndexToStateImageMask(kUncheckedImage), TVIS_STATEIMAGEMASK);
+      tree_.SetItemState(sub, IndexToStateImageMask(kUncheckedImportImage), TVIS_STATEIMAGEMASK);
 }
 
 void CImportKeywordPage::Clear() {
@@ -113,7 +113,7 @@ void CImportKeywordPage::FillGenreTree(int n) {
       genreItem = tree_.InsertItem("　　"_sj + std::string(fav::FieldView(kept.genre)));
     }
     tree_.InsertItem(TVIF_TEXT | TVIF_STATE | TVIF_PARAM, fav::FieldView(kept.subGenre), 0, 0,
-                     IndexToStateImageMask(kUncheckedImage), TVIS_STATEIMAGEMASK,
+                     IndexToStateImageMask(kUncheckedImportImage), TVIS_STATEIMAGEMASK,
                      reinterpret_cast<LPARAM>(&kept), genreItem, TVI_LAST);
     previous = &kept;
   }
@@ -149,7 +149,7 @@ void CImportKeywordPage::CheckGroup(HTREEITEM item, bool byClick) {
     palette_.EnableImportButtons(0);
     return;
   }
-  tree_.SetItemState(item, IndexToStateImageMask(kCheckedImage), TVIS_STATEIMAGEMASK);
+  tree_.SetItemState(item, IndexToStateImageMask(kCheckedImportImage), TVIS_STATEIMAGEMASK);
   group_ = reinterpret_cast<const tagSIMPORTGROUPDATA*>(tree_.GetItemData(item));
   FillPage(1);
 }

@@ -14,6 +14,7 @@
 
 using fav::CopyTextBytes;
 using fav::FieldView;
+using fav::SetField;
 
 namespace {
 
@@ -28,13 +29,6 @@ bool EndsWithNoCase(std::string_view text, std::string_view tail) {
     if (c != tail[i]) return false;
   }
   return true;
-}
-
-// A field of width N + 1 from src, cut to N bytes on a character boundary.
-template <std::size_t N>
-void SetField(char (&dst)[N], std::string_view src) {
-  CopyTextBytes(dst, N - 1, src);
-  dst[N - 1] = '\0';
 }
 
 }  // namespace

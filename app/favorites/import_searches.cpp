@@ -11,14 +11,9 @@
 #include "app/favorites/import_manager.h"
 
 using fav::FieldView;
+using fav::SetField;
 
 namespace {
-
-template <std::size_t N>
-void SetField(char (&dst)[N], std::string_view src) {
-  fav::CopyTextBytes(dst, N - 1, src);
-  dst[N - 1] = '\0';
-}
 
 // Seconds since 1970 of a local day ("yyyymmdd") at the given time of day;
 // false when the text is not eight digits.

@@ -27,14 +27,9 @@ constexpr int kTimesPerPage = 500;
 constexpr std::uint32_t kWaitSliceMs = 200;
 constexpr std::uint32_t kStopWaitMs = 1000;
 
-template <std::size_t N>
-void Put(char (&field)[N], std::string_view text) {
-  plat::text::CopyToField(field, N, text);
-}
-
 template <std::size_t N, std::size_t M>
 void Copy(char (&to)[N], const char (&from)[M]) {
-  Put(to, FieldText(from));
+  plat::text::CopyToField(to, FieldText(from));
 }
 
 // One favourite entry of the service's update-date answer.
@@ -126,7 +121,7 @@ int CLocalContents::FetchFolders(std::vector<tagSLOCALFOLDER>& out) {
     for (int i = 0; run.client.GetMyFolderData(i, &f) == 1; ++i) {
       tagSLOCALFOLDER node;
       node.folder = f;
-      Put(node.pfid, parent);
+      plat::text::CopyToField(node.pfid, parent);
       into.push_back(std::move(node));
     }
     return true;
@@ -296,7 +291,7 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
       CompareDateText(serviceGenreDate.c_str(), genreDate_) != 0) {
     const int fetched = FetchGenres(newGenres);
     if (fetched != 0) return fetched == 1 ? finishF2(1) : finishF3(fetched);
-    Put(genreDate_, serviceGenreDate);
+    plat::text::CopyToField(genreDate_, serviceGenreDate);
   }
 
   // Folders.
@@ -315,7 +310,7 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
       working.resize(server.size());
       for (std::size_t i = 0; i < server.size(); ++i) {
         working[i].detail.dtno = server[i].dtno;
-        Put(working[i].detail.regdt, server[i].date);
+        plat::text::CopyToField(working[i].detail.regdt, server[i].date);
       }
       // Each detail goes to the entry with its data number.
       tagSMYBOXDETAIL d{};

@@ -14,7 +14,7 @@ using namespace plat::literals;
 using namespace mybox_ids;
 
 namespace {
-constexpr int kOpenImage = 1, kClosedImage = 2;
+constexpr int kOpenGenreImage = 1, kClosedGenreImage = 2;
 constexpr WPARAM kImeKey = 229;
 constexpr LPARAM kImeSpaceData = 0x390001;
 }  // namespace
@@ -87,21 +87,21 @@ void CMyBoxGenrePage::ResetList() {
 }
 
 bool CMyBoxGenrePage::IsOpen(HTREEITEM node) const {
-  return node != 0 && (tree_.GetItemState(node, TVIS_STATEIMAGEMASK) >> 12) == kOpenImage;
+  return node != 0 && (tree_.GetItemState(node, TVIS_STATEIMAGEMASK) >> 12) == kOpenGenreImage;
 }
 
 HTREEITEM CMyBoxGenrePage::CloseOpenSubGenre() {
   for (HTREEITEM genre = tree_.GetRootItem(); genre != 0; genre = tree_.GetNextSiblingItem(genre))
     for (HTREEITEM sub = tree_.GetChildItem(genre); sub != 0; sub = tree_.GetNextSiblingItem(sub))
       if (IsOpen(sub)) {
-        tree_.SetItemState(sub, IndexToStateImageMask(kClosedImage), TVIS_STATEIMAGEMASK);
+        tree_.SetItemState(sub, IndexToStateImageMask(kClosedGenreImage), TVIS_STATEIMAGEMASK);
         return sub;
       }
   return 0;
 }
 
 void CMyBoxGenrePage::Close(HTREEITEM node) {
-  tree_.SetItemState(node, IndexToStateImageMask(kClosedImage), TVIS_STATEIMAGEMASK);
+  tree_.SetItemState(node, IndexToStateImageMask(kClosedGenreImage), TVIS_STATEIMAGEMASK);
   palette_.EnableItemButtons(false);
   if (palette_.Host().IsOnline()) palette_.EnableOrganize(true);
   palette_.EndSearch();
@@ -110,7 +110,7 @@ void CMyBoxGenrePage::Close(HTREEITEM node) {
 
 void CMyBoxGenrePage::Open(HTREEITEM node) {
   CloseOpenSubGenre();
-  tree_.SetItemState(node, IndexToStateImageMask(kOpenImage), TVIS_STATEIMAGEMASK);
+  tree_.SetItemState(node, IndexToStateImageMask(kOpenGenreImage), TVIS_STATEIMAGEMASK);
   const auto* entry = reinterpret_cast<const tagSSUBGENREITEM*>(tree_.GetItemData(node));
   if (entry == nullptr) return;
   const std::string genre(FieldText(entry->rec.gnrcd)), sub(FieldText(entry->rec.subgnr));

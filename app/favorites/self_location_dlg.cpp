@@ -20,10 +20,9 @@ using searchpage::kUncheckedImage;
 
 namespace {
 
-constexpr int kGroupKind = 1, kPositionKind = 3;
 constexpr int kInvited = 10;
 constexpr int kMaxMessageBytes = 1000;
-constexpr std::uint32_t kStopPauseMs = 500;
+constexpr std::uint32_t kPositionStopPauseMs = 500;
 
 void RegisterSelfLocationTemplate() {
   static std::once_flag once;
@@ -142,7 +141,7 @@ void CSelfLocationDlg::OnOK() {
     Enable(true);
     groups.StopRequest(kPositionKind, 0);
     groups.WaitForWorker(kPositionKind, waitLimitMs);
-    plat::Sleep(kStopPauseMs);
+    plat::Sleep(kPositionStopPauseMs);
     publish_.SetWindowText("公開"_sj);
     publish_.Enable(true);
     cancel_.Enable(true);

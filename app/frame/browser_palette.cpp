@@ -28,7 +28,7 @@ unsigned FollowLinkMessage() {
   return id;
 }
 
-void RegisterTemplate() {
+void RegisterPaletteTemplate() {
   static std::once_flag once;
   std::call_once(once, [] {
     using plat::dlg::Item;
@@ -50,7 +50,7 @@ void RegisterTemplate() {
 
 CBrowserPalette::CBrowserPalette(HWND parent, std::function<void()> close, plat::ctl::BrowserEngine engine)
     : CSkinDlg(kBrowserPaletteTemplate, parent), close_(std::move(close)), engine_(engine) {
-  RegisterTemplate();
+  RegisterPaletteTemplate();
   BindControl(kBrowserPaletteClose, &closeButton_);
   BindControl(IDOK, &ok_);
 }

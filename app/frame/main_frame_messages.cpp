@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kFrameIconId = 128;
-constexpr int kBrowserAutoStartBit = 0x100000;
+constexpr int kAutoStartBrowserBit = 0x100000;
 
 }  // namespace
 
@@ -90,7 +90,7 @@ void CMainFrame::ShowBootupNotice() {
     const int y = frame.top + ((frame.bottom - frame.top) - h) / 2;
     bootup_->MoveWindow(RECT{x, y, x + w, y + h});
     bootup_->ShowWindow(true);
-  } else if ((reg.settingFlag & kBrowserAutoStartBit) != 0) {
+  } else if ((reg.settingFlag & kAutoStartBrowserBit) != 0) {
     plat::PostMessage(Handle(), VornNetForPC_BootupBrowser,
                       reinterpret_cast<WPARAM>(settings.AppIni().Values().button2.c_str()), 53);
   }

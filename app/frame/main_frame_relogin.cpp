@@ -13,9 +13,9 @@ namespace {
 
 constexpr int kPressedState = 2;
 constexpr int kAction48 = 48;
-constexpr int kFavouritesAction = 9;
+constexpr int kFavouritesActionId = 9;
 constexpr int kMemberWindowButton = 33;
-constexpr const char* kNoPhone = "99999999999";
+constexpr const char* kNoPhoneSelected = "99999999999";
 
 }  // namespace
 
@@ -147,7 +147,7 @@ void CMainFrame::Relogin() {
     if (UpdateUID() != 0) {
       const std::string cache = settings.GetCachePath();
       if (userId_ != historyUser || userChanged) {
-        control.SetDLPTelNo(kNoPhone);
+        control.SetDLPTelNo(kNoPhoneSelected);
         dlpHistory_.SetFolder(cache.c_str());
         dlpHistory_.Load(userId_.c_str());
         links_.RefreshPhoneList();
@@ -155,7 +155,7 @@ void CMainFrame::Relogin() {
       control.SetUID(userId_);
       links_.ClearKeywordPage();
       links_.ReadLocalContents(*this, cache, userId_);
-      if (app_.Skin().HasButtonAction(kFavouritesAction)) StartSyncMyBoxData();
+      if (app_.Skin().HasButtonAction(kFavouritesActionId)) StartSyncMyBoxData();
     }
   }
   control.UpdateServiceInfo();

@@ -11,6 +11,7 @@
 #include "app/common/geometry.h"
 #include "app/common/setting_info.h"
 #include "app/frame/map_view.h"
+#include "app/frame/map_view_buttons.h"
 #include "platform/controls/control.h"
 #include "platform/text/sjis_literal.h"
 
@@ -21,7 +22,6 @@ using namespace favourite_mode;
 namespace {
 
 // Clicks select nothing on maps of a smaller scale than 1:600,000.
-constexpr double kSelectScaleLimit = 600000.0;
 constexpr int kMemberPopupRange = 12;  // pixels, exclusive, in both directions
 constexpr int kMeasureEndSlack = 3;    // pixels from the last measuring point
 

@@ -7,6 +7,7 @@
 
 #include "app/common/setting_info.h"
 #include "app/frame/map_view.h"
+#include "app/frame/map_view_buttons.h"
 #include "app/frame/memo_text.h"
 #include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int kFoundCode = 3000000;
 constexpr int kEdgeMargin = 15;
-constexpr int kRegistButton = 31, kFavouritesButton = 9;
 
 bool IsMemoGenre(const char* genre) { return std::strcmp(genre, kMemoGenre) == 0; }
 

@@ -4,6 +4,7 @@
 // the chosen item acts on that selection.
 #include "app/common/setting_info.h"
 #include "app/frame/map_view.h"
+#include "app/frame/map_view_buttons.h"
 #include "app/frame/memo_text.h"
 #include "platform/controls/control.h"
 #include "platform/text/sjis_literal.h"
@@ -15,9 +16,7 @@ using namespace favourite_mode;
 
 namespace {
 
-constexpr double kSelectScaleLimit = 600000.0;
 constexpr int kItemMenuKind = 6;
-constexpr int kRouteButton = 2, kMeasureButton = 8;
 
 enum Item { kEditMemo = 0, kChange = 1, kDetails = 2, kShowUrl = 3, kIcon = 4, kMove = 5, kDelete = 6, kAddFavourite = 7 };
 

@@ -13,6 +13,7 @@
 #include "platform/dialog/resources.h"
 #include "platform/fs/fs.h"
 #include "app/frame/map_view.h"
+#include "app/frame/map_view_buttons.h"
 #include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/cursor.h"
@@ -25,8 +26,6 @@ using namespace favourite_mode;
 
 namespace {
 
-constexpr int kPrintButton = 3, kRouteButton = 2, kMeasureButton = 8, kRegistButton = 31, kSearchButton = 1,
-              kWeatherButton = 22, kDlpButton = 36, kMemoButton = 11, kSelfLocationButton = 32;
 constexpr int kDisabled = 3, kNormal = 0;
 constexpr int kDetailPreviewAction = 41;
 

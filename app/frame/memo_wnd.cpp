@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "app/frame/map_view_buttons.h"
 #include "platform/controls/input_method.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
@@ -14,7 +15,6 @@ using namespace plat::literals;
 
 namespace {
 
-constexpr int kMemoButton = 11, kFavouritesButton = 9;
 constexpr RECT kEmpty{0, 0, 0, 0};
 
 void RegisterMemoTemplate() {

@@ -22,11 +22,10 @@ using namespace plat::literals;
 
 namespace {
 
-constexpr int kInfoKind = 4;  // the group facade's information client
 constexpr int kCloseNewsCode = 35;
 constexpr int kStopWaitMs = 1000;
 
-void RegisterTemplates() {
+void RegisterNewsTemplates() {
   static std::once_flag once;
   std::call_once(once, [] {
     using plat::dlg::Item;
@@ -62,14 +61,14 @@ void RegisterTemplates() {
   });
 }
 
-bool IsClick(WPARAM wParam, int id) { return HiWord(wParam) == BN_CLICKED && LoWord(wParam) == id; }
+bool IsButtonClick(WPARAM wParam, int id) { return HiWord(wParam) == BN_CLICKED && LoWord(wParam) == id; }
 
 }  // namespace
 
 // --- CNewsContentDlg ---
 
 CNewsContentDlg::CNewsContentDlg(HWND parent) : CSkinDlg(kNewsContentTemplate, parent) {
-  RegisterTemplates();
+  RegisterNewsTemplates();
   BindControl(IDOK, &ok_);
 }
 
@@ -105,7 +104,7 @@ bool CNewsContentDlg::OnInitDialog() {
 }
 
 bool CNewsContentDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (IsClick(wParam, IDOK)) {
+  if (IsButtonClick(wParam, IDOK)) {
     EndDialog(IDOK);
     return true;
   }
@@ -122,7 +121,7 @@ int RunNewsContent(HWND parent, const std::string& title, const std::string& tex
 // --- CNewsListDlg ---
 
 CNewsListDlg::CNewsListDlg(CMainFrame& frame) : CSkinDlg(kNewsListTemplate, frame.Handle()), frame_(frame) {
-  RegisterTemplates();
+  RegisterNewsTemplates();
   BindControl(kNewsStrip, &strip_);
   BindControl(kNewsList, &list_);
   BindControl(kNewsLatest, &latest_);
@@ -301,19 +300,19 @@ void CNewsListDlg::ClearAndHide() {
 }
 
 bool CNewsListDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (IsClick(wParam, kNewsLatest)) {
+  if (IsButtonClick(wParam, kNewsLatest)) {
     Latest();
     return true;
   }
-  if (IsClick(wParam, kNewsRead)) {
+  if (IsButtonClick(wParam, kNewsRead)) {
     ShowSelected();
     return true;
   }
-  if (IsClick(wParam, kNewsWeb)) {
+  if (IsButtonClick(wParam, kNewsWeb)) {
     OpenSelectedPage();
     return true;
   }
-  if (IsClick(wParam, kNewsClose)) {
+  if (IsButtonClick(wParam, kNewsClose)) {
     ClearAndHide();
     return true;
   }

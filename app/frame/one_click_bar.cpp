@@ -15,7 +15,7 @@ namespace {
 
 constexpr COLORREF kTransparent = 0xFFFFFF;
 
-void RegisterTemplate() {
+void RegisterBarTemplate() {
   static std::once_flag once;
   std::call_once(once, [] {
     plat::dlg::DialogTemplate t;
@@ -34,7 +34,7 @@ bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 COneClickBar::COneClickBar(HWND parent, RunAction run)
     : CSkinDlg(kOneClickBarTemplate, parent), run_(std::move(run)) {
-  RegisterTemplate();
+  RegisterBarTemplate();
 }
 
 COneClickBar::~COneClickBar() { Destroy(); }

@@ -11,6 +11,7 @@
 #include "app/common/registered_messages.h"
 #include "app/common/setting_info.h"
 #include "app/frame/map_view.h"
+#include "app/frame/map_view_buttons.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
 #include "platform/window/message_box.h"
@@ -19,7 +20,6 @@ using namespace plat::literals;
 
 namespace {
 
-constexpr int kWeatherButton = 22;
 constexpr int kButtonNormal = 0, kButtonPressed = 2;
 constexpr int kTelopRequester = 0, kMailRequester = 1;
 constexpr int kMatchLevel = 9;

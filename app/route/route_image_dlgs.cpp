@@ -22,19 +22,19 @@ using namespace plat::literals;
 namespace {
 
 // Control ids.
-constexpr int kBar = 1739, kProgressText = 1759, kCounter = 1580;
+constexpr int kImageBar = 1739, kProgressText = 1759, kCounter = 1580;
 constexpr int kCount = 1746, kScaleName = 1747, kDataSize = 1748;
 constexpr int kName = 1273, kListSize = 1749, kSizeList = 1444, kFreeSize = 1750, kWidth = 1752, kHeight = 1753;
-constexpr int kFolder = 1751, kBrowse = 1304, kAllImages = 1407, kPerCrossing = 1406, kScaleList = 1472;
+constexpr int kImageFolder = 1751, kImageBrowse = 1304, kAllImages = 1407, kPerCrossing = 1406, kScaleList = 1472;
 constexpr UINT_PTR kTickTimer = 1;
 constexpr int kMaxPath = 260;
 
 std::string InvalidFolder() { return "出力先は無効です。\n出力先のパスを確認してください。"_sj; }
-std::string AnalysisFailed() {
+std::string AnalysisFailedText() {
   return "ルート画像の解析に失敗しました。\nルートを選択し直すか、切り出しモードを変更してください。"_sj;
 }
 
-void RegisterTemplates() {
+void RegisterImageTemplates() {
   static std::once_flag once;
   std::call_once(once, [] {
     using plat::dlg::Item;
@@ -46,7 +46,7 @@ void RegisterTemplates() {
     p.cx = 180;
     p.cy = 62;
     p.items = {
-        Item("msctls_progress32", kBar, "", v | WS_BORDER, 8, 8, 164, 10),
+        Item("msctls_progress32", kImageBar, "", v | WS_BORDER, 8, 8, 164, 10),
         Item("Static", kProgressText, "画像作成中・・・"_sj, v, 8, 24, 100, 9),
         Item("Static", kCounter, "", v, 110, 24, 62, 9),
         Item("Button", IDCANCEL, "中止"_sj, button, 65, 40, 50, 14),
@@ -87,8 +87,8 @@ void RegisterTemplates() {
         Item("Static", 1761, "× 高"_sj, v, 132, 65, 22, 9),
         Item("Edit", kHeight, "", edit, 156, 63, 40, 12),
         Item("Button", 1763, "出力先"_sj, v | BS_GROUPBOX, 4, 86, 232, 30),
-        Item("Edit", kFolder, "", edit, 10, 98, 170, 12),
-        Item("Button", kBrowse, "参照..."_sj, button, 184, 97, 46, 14),
+        Item("Edit", kImageFolder, "", edit, 10, 98, 170, 12),
+        Item("Button", kImageBrowse, "参照..."_sj, button, 184, 97, 46, 14),
         Item("Button", 1758, "画像作成方法"_sj, v | BS_GROUPBOX, 4, 120, 232, 58),
         Item("Button", kAllImages, "すべて作成"_sj, radio | WS_GROUP, 10, 132, 80, 10),
         Item("Static", 1769, "縮尺"_sj, v, 100, 133, 20, 9),
@@ -101,7 +101,7 @@ void RegisterTemplates() {
   });
 }
 
-void SetItemText(plat::dlg::Dialog& dlg, int id, std::string_view text) {
+void SetImageItemText(plat::dlg::Dialog& dlg, int id, std::string_view text) {
   if (plat::ctl::Control* c = dlg.GetDlgItemControl(id)) c->SetWindowText(text);
 }
 
@@ -145,8 +145,8 @@ class MapImageHost final : public CRouteImageHost {
 
 CRouteMapProgressDlg::CRouteMapProgressDlg(HWND parent, CRouteImageHost& host, RouteImageJob job)
     : CSkinDlg(kRouteMapProgressTemplate, parent), writer_(host), job_(std::move(job)) {
-  RegisterTemplates();
-  BindControl(kBar, &bar_);
+  RegisterImageTemplates();
+  BindControl(kImageBar, &bar_);
   BindControl(IDCANCEL, &stop_);
 }
 
@@ -161,7 +161,7 @@ bool CRouteMapProgressDlg::OnInitDialog() {
   SetWindowText("携帯端末用のルート画面作成"_sj);
   bar_.SetRange(0, 100);
   bar_.SetPos(0);
-  SetItemText(*this, kCounter, "(0/0)");
+  SetImageItemText(*this, kCounter, "(0/0)");
   SetTimer(kTickTimer, 200);
   if (!writer_.Start(job_)) {
     KillTimer(kTickTimer);
@@ -179,7 +179,7 @@ void CRouteMapProgressDlg::OnTimer(UINT_PTR id) {
   if (!cancelling_) {
     char counter[32];
     std::snprintf(counter, sizeof counter, "(%d/%d)", p.current, p.total);
-    SetItemText(*this, kCounter, counter);
+    SetImageItemText(*this, kCounter, counter);
     if (p.total != 0) bar_.SetPos(p.current * 100 / p.total);
   }
   if (!writer_.Finished()) return;
@@ -195,8 +195,8 @@ void CRouteMapProgressDlg::OnTimer(UINT_PTR id) {
 void CRouteMapProgressDlg::OnCancel() {
   if (cancelling_) return;
   cancelling_ = true;
-  SetItemText(*this, kProgressText, "中止処理中・・・"_sj);
-  SetItemText(*this, kCounter, "");
+  SetImageItemText(*this, kProgressText, "中止処理中・・・"_sj);
+  SetImageItemText(*this, kCounter, "");
   writer_.Cancel();
 }
 
@@ -204,7 +204,7 @@ void CRouteMapProgressDlg::OnCancel() {
 
 CRouteMapConfirmDlg::CRouteMapConfirmDlg(HWND parent, int count, std::string scaleName, int estimate)
     : CSkinDlg(kRouteMapConfirmTemplate, parent), count_(count), estimate_(estimate), scaleName_(std::move(scaleName)) {
-  RegisterTemplates();
+  RegisterImageTemplates();
   BindControl(IDOK, &ok_);
   BindControl(IDCANCEL, &cancel_);
 }
@@ -215,9 +215,9 @@ bool CRouteMapConfirmDlg::OnInitDialog() {
   CSkinDlg::OnInitDialog();
   char count[32];
   std::snprintf(count, sizeof count, "%d枚"_sj, count_);
-  SetItemText(*this, kCount, count);
-  SetItemText(*this, kScaleName, scaleName_);
-  SetItemText(*this, kDataSize, RouteImageSizeText(estimate_));
+  SetImageItemText(*this, kCount, count);
+  SetImageItemText(*this, kScaleName, scaleName_);
+  SetImageItemText(*this, kDataSize, RouteImageSizeText(estimate_));
   return true;
 }
 
@@ -225,15 +225,15 @@ bool CRouteMapConfirmDlg::OnInitDialog() {
 
 CRouteMapSettingDlg::CRouteMapSettingDlg(HWND parent, RouteImageContext context)
     : CSkinDlg(kRouteMapSettingTemplate, parent), context_(std::move(context)) {
-  RegisterTemplates();
+  RegisterImageTemplates();
   BindControl(kName, &name_);
   BindControl(kListSize, &listSize_);
   BindControl(kSizeList, &sizes_);
   BindControl(kFreeSize, &freeSize_);
   BindControl(kWidth, &width_);
   BindControl(kHeight, &height_);
-  BindControl(kFolder, &folder_);
-  BindControl(kBrowse, &browse_);
+  BindControl(kImageFolder, &folder_);
+  BindControl(kImageBrowse, &browse_);
   BindControl(kAllImages, &allImages_);
   BindControl(kPerCrossing, &perCrossing_);
   BindControl(kScaleList, &scales_);
@@ -349,7 +349,7 @@ bool CRouteMapSettingDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kHeight:
       if (code == EN_CHANGE) CheckNumber(height_, h_);
       break;
-    case kBrowse:
+    case kImageBrowse:
       if (code == BN_CLICKED) {
         if (const auto chosen = BrowseForFolder(folder_.GetWindowText(), this)) {
           if (chosen->drive == plat::fs::DriveKind::Remote)
@@ -404,7 +404,7 @@ void CRouteMapSettingDlg::OnOK() {
   else if (const int sel = scales_.GetCurSel(); sel >= 0)
     row = contents.GetScaleInfo(static_cast<int>(scales_.GetItemData(sel)));
   if (row == nullptr) {  // Contents.ini offers no scale for this route kind
-    Message(AnalysisFailed());
+    Message(AnalysisFailedText());
     return;
   }
   const int32_t mode = crossing ? (row->is16 ? -3 : -2) : (row->is16 ? -1 : 0);
@@ -435,7 +435,7 @@ void CRouteMapSettingDlg::OnOK() {
   std::vector<int32_t> table =
       CutScaleArgument(std::vector<int32_t>(row->scales.begin(), row->scales.begin() + (row->is16 ? 16 : 1)));
   if (map.GetRouteCutInfo(mode, table.data(), width, height, cutList) == 0 || !plat::fs::IsFile(cutList)) {
-    Message(AnalysisFailed());
+    Message(AnalysisFailedText());
     return;
   }
   const bool done = RunCut(target, existed, cutList, width, height, *row);
@@ -450,7 +450,7 @@ bool CRouteMapSettingDlg::RunCut(const std::string& target, bool existed, const 
   std::ifstream cuts(plat::fs::ToNative(cutList), std::ios::binary);
   std::string first;
   if (!cuts || !std::getline(cuts, first)) {
-    Message(AnalysisFailed());
+    Message(AnalysisFailedText());
     return false;
   }
   const int n = std::atoi(first.c_str());

@@ -13,7 +13,7 @@
 using namespace plat::literals;
 
 namespace {
-constexpr int kYellow = 0x00FFFF;
+constexpr int kSavedRouteYellow = 0x00FFFF;
 }  // namespace
 
 bool CRouteSearchPage::SaveShownRoute(const std::string& name) {
@@ -86,7 +86,7 @@ bool CRouteSearchPage::OpenSavedRoute(const tagSSAVEDROUTE* route) {
   }
   const tagSROUTECOND& cond = found->cond;
   CVistrel& map = host_.Map();
-  map.BeginRubber(1, exists ? 1 : 3, kYellow);
+  map.BeginRubber(1, exists ? 1 : 3, kSavedRouteYellow);
   map.AddRubberPoint(cond.stx, cond.sty);
   for (int i = 0; i < cond.viaCount && i < kRouteMaxVia; ++i) map.AddRubberPoint(cond.via[i].lon, cond.via[i].lat);
   map.AddRubberPoint(cond.edx, cond.edy);

@@ -29,7 +29,7 @@ const std::string kSearchFailedLine = "検索に失敗しました"_sj;
 const std::string kTooCloseDetail = "検索ポイントが近いのでもう一度指定しなおしてください。"_sj;
 const std::string kNoPosition = "選択されたデータには、経緯度情報がありません。"_sj;
 
-std::string Printf(const std::string& format, const std::string& arg) {
+std::string PrintfOne(const std::string& format, const std::string& arg) {
   std::string out;
   const std::size_t at = format.find("%s");
   if (at == std::string::npos) return format;
@@ -454,7 +454,7 @@ void CRouteSearchPage::FailedAnswer(int code, bool car) {
     detail = "\r\n取得する日時は現在時刻より30分以降を指定してください。"_sj;
   else if (car && code == kRouteNetFailure)
     detail = "サーバへのアクセスに失敗しました。"_sj;
-  const std::string text = Printf("検索に失敗しました。%s\n探索点をクリアしてもよろしいですか？"_sj, detail);
+  const std::string text = PrintfOne("検索に失敗しました。%s\n探索点をクリアしてもよろしいですか？"_sj, detail);
   if (host_.ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDNO) {
     ReEdit();
     host_.SetStatusLine("検索に失敗しました。"_sj);

@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kPageSize = 50;
 constexpr int kClipboardBit = 0x40000;
-constexpr unsigned kMbOk = 0;
+constexpr unsigned kOkOnly = 0;
 
 // The keyword: full-width blanks removed, blanks trimmed at both ends.
 std::string CleanKeyword(std::string_view text) {
@@ -44,7 +44,7 @@ std::string CleanKeyword(std::string_view text) {
 
 int PageCount(int total) { return total / kPageSize + (total % kPageSize != 0 ? 1 : 0); }
 
-void Sleep100() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+void Pause100() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
 
 void SetCode(char* field, std::size_t size, const char* value) { plat::text::CopyToField(field, size, value); }
 
@@ -272,7 +272,7 @@ void CAddressSearchPage::OnSearchButton() {
   const std::string keyword = CleanKeyword(view_.keyword);
   total_ = 0;
   if (keyword.size() > kMaxAddressWordBytes) {
-    palette_.Host().ShowMessageBox("検索文字列は、128字以下にして下さい。"_sj, kMbOk);
+    palette_.Host().ShowMessageBox("検索文字列は、128字以下にして下さい。"_sj, kOkOnly);
     return;
   }
   if (keyword.empty()) return;
@@ -285,7 +285,7 @@ void CAddressSearchPage::OnSearchButton() {
   palette_.Client().ClearResult();
   if (stopping) {
     palette_.Client().StopSearch();
-    Sleep100();
+    Pause100();
     view_.searchText = "検索"_sj;
     view_.keywordEnabled = true;
     StopTimer();
@@ -429,7 +429,7 @@ void CAddressSearchPage::OnFallbackReply() {
     if (made == 0) {
       if (palette_.Host().UpdateMap(rec.longitude, rec.latitude, -1, -1) != 0) {
         palette_.Host().ShowMessageBox(
-            "パラメータが不正 か オフラインモードのため、外部コマンドの処理を行えませんでした。"_sj, kMbOk);
+            "パラメータが不正 か オフラインモードのため、外部コマンドの処理を行えませんでした。"_sj, kOkOnly);
       } else {
         palette_.History().Add(1, name.c_str(), rec.longitude, rec.latitude);
         CopyResultLine(name.c_str(), rec.longitude, rec.latitude);
@@ -448,7 +448,7 @@ void CAddressSearchPage::OnFallbackReply() {
     palette_.Host().FocusMainWindow();
     AddKeywordToHistory();
   } else {
-    palette_.Host().ShowMessageBox("該当する住所がありませんでした。"_sj, kMbOk);
+    palette_.Host().ShowMessageBox("該当する住所がありませんでした。"_sj, kOkOnly);
     view_.countText = "0 件"_sj;
     view_.countShown = true;
   }
@@ -510,7 +510,7 @@ void CAddressSearchPage::OnSelChanging(TreeView* tree, HTREEITEM oldItem) {
   if (node == nullptr || tree->GetChildItem(oldItem) != 0) return;
   palette_.Client().StopSearch();
   drillToken_ = 0;
-  Sleep100();
+  Pause100();
   const int level = node->level;
   const bool mayHaveChildren = (tree == &listTree_ && level == 1) || (level >= 2 && level <= 5 && FlagsFrom(*node, level - 2));
   if (mayHaveChildren) CAddressTree::ResetItem(tree, oldItem);
@@ -640,7 +640,7 @@ void CAddressSearchPage::AddDrillChildren(HTREEITEM item, int level) {
 void CAddressSearchPage::ShowNode(const tagSADDRESSNODE* node, HTREEITEM item, bool messageWithoutPosition) {
   if (node->longitude == 0 || node->latitude == 0) {
     if (messageWithoutPosition)
-      palette_.Host().ShowMessageBox("選択されている住所は正しい経緯度が取得されていません。"_sj, kMbOk);
+      palette_.Host().ShowMessageBox("選択されている住所は正しい経緯度が取得されていません。"_sj, kOkOnly);
     return;
   }
   CSearchPaletteHost& host = palette_.Host();
@@ -674,7 +674,7 @@ void CAddressSearchPage::OnClear() {
   palette_.EnablePrefecture(true);
   busy_ = 0;
   palette_.Client().StopSearch();
-  Sleep100();
+  Pause100();
   StopTimer();
   if (mode_ == 1) palette_.EnablePrefecture(false);
 }
@@ -730,7 +730,7 @@ void CAddressSearchPage::OnAddressStringReply() {
   const bool outside = host.IsOutsideCommandRunning();
   const std::string error = CSearchPalette::GetResultCodeMessage(client.GetResultCode());
   if (!error.empty()) {
-    if (outside) host.ShowMessageBox(error, kMbOk);
+    if (outside) host.ShowMessageBox(error, kOkOnly);
     plat::PostMessage(palette_.Handle(), VornNetForPC_SearchError, 0, 0);
     // A failed command must not keep refusing every later outside command.
     palette_.ClearStationFollowUp();
@@ -741,14 +741,14 @@ void CAddressSearchPage::OnAddressStringReply() {
   // The page's trees stay as they are: the answer only moves the map.
   tagSADDRESSSTR rec{};
   if (client.GetAddressStrData(0, &rec) == 0) {
-    if (outside) host.ShowMessageBox("該当する住所がありませんでした。"_sj, kMbOk);
+    if (outside) host.ShowMessageBox("該当する住所がありませんでした。"_sj, kOkOnly);
   } else if (outside) {
     for (int i = 1; rec.longitude == 0 || rec.latitude == 0; ++i)
       if (client.GetAddressStrData(i, &rec) == 0) break;
     if (rec.longitude != 0 && rec.latitude != 0 && searchpage::ShowOutsideResult(palette_, rec.longitude, rec.latitude)) {
       char text[sizeof rec.address + 96];
       std::snprintf(text, sizeof text, "マッチングした住所は【%s】です。\r\n地図を移動します。"_sj, rec.address);
-      host.ShowMessageBox(text, kMbOk);
+      host.ShowMessageBox(text, kOkOnly);
     }
   }
   if (outside && palette_.StationFollowUp() != 0) {

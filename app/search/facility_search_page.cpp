@@ -72,7 +72,7 @@ bool CFacilitySearchPage::OnInitDialog() {
   radios_.Link();
   for (auto [view, tree] : {std::pair{&matchedView_, kMatchedTree}, std::pair{&genreView_, kGenreTree}}) {
     view->SetStateImages(CheckBoxStrip(), 16);
-    view->onToggle = [this, tree](HTREEITEM item, bool doubleClick) { OnTreeToggle(tree, item, doubleClick); };
+    view->onToggle = [this, id = tree](HTREEITEM item, bool doubleClick) { OnTreeToggle(id, item, doubleClick); };
   }
   // The bar keeps the top third of its place; dragged, it shares the height anew.
   layout_.Init();

@@ -12,8 +12,8 @@ using namespace plat::literals;
 
 namespace {
 
-constexpr int kWordKind = 4;
-constexpr int kHistoryKind = 3;
+constexpr int kMapcodeWordKind = 4;
+constexpr int kMapcodeHistoryKind = 3;
 
 std::string Trim(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
@@ -48,7 +48,7 @@ bool CMapCodeSearchPage::OnInitDialog() {
 void CMapCodeSearchPage::Sync() {
   if (syncing_ || show_.Handle() == 0) return;
   syncing_ = true;
-  words_.Show(palette_.Host().WordHistory(), entry_, kWordKind);
+  words_.Show(palette_.Host().WordHistory(), entry_, kMapcodeWordKind);
   if (entry_.GetWindowText() != view_.entry) entry_.SetWindowText(view_.entry);
   show_.Enable(view_.showEnabled);
   if (view_.entryFocused && plat::GetFocus() != entry_.Handle()) entry_.SetFocus();
@@ -130,9 +130,9 @@ void CMapCodeSearchPage::OnShowOnMap() {
   host.UpdateMap(lon, lat, -1.0, -1.0);
   host.FocusMainWindow();
   view_.entryFocused = false;
-  palette_.History().Add(kHistoryKind, view_.entry.c_str(), lon, lat);
+  palette_.History().Add(kMapcodeHistoryKind, view_.entry.c_str(), lon, lat);
   CopyResultLine(view_.entry.c_str(), lon, lat);
-  if (CSearchStringHistory* words = host.WordHistory()) words->AddString(kWordKind, view_.entry);
+  if (CSearchStringHistory* words = host.WordHistory()) words->AddString(kMapcodeWordKind, view_.entry);
 }
 
 int CMapCodeSearchPage::SearchOutside(const char* text) {

@@ -20,7 +20,7 @@ using namespace searchpage;
 
 namespace {
 
-constexpr int kHistoryKind = 2;
+constexpr int kNearHistoryKind = 2;
 constexpr int kDownloadedIcon = 20000;
 
 }  // namespace
@@ -499,7 +499,7 @@ void CNearPoiSearchPage::OnShowOnMap(int group, int index) {
   }
   host.UpdateMap2(r.lon, r.lat, centreLon_, centreLat_);
   host.FocusMainWindow();
-  palette_.History().AddFull(kHistoryKind, r.name.c_str(), r.phone.c_str(), r.postalCode.c_str(), r.address.c_str(),
+  palette_.History().AddFull(kNearHistoryKind, r.name.c_str(), r.phone.c_str(), r.postalCode.c_str(), r.address.c_str(),
                              r.lon, r.lat);
   CopyResultLine(r.name.c_str(), r.phone.c_str(), r.address.c_str(), r.lon, r.lat);
 }

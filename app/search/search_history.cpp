@@ -14,7 +14,7 @@ namespace {
 constexpr char kEntryEnd = 0x0B;
 constexpr std::int64_t kMaxFileBytes = 64LL << 20;
 
-std::string Now() {
+std::string StampNow() {
   const plat::LocalTime t = plat::GetLocalTime();
   char text[32];
   std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
@@ -114,7 +114,7 @@ int CSearchHistory::AddFull(int kind, const char* name, const char* tel, const c
       lon < 0 || lat < 0)
     return 1;
   tagSSEARCHHISTORY e{};
-  plat::text::CopyToField(e.timestamp, sizeof e.timestamp, Now());
+  plat::text::CopyToField(e.timestamp, sizeof e.timestamp, StampNow());
   e.kind = static_cast<std::int16_t>(kind);
   plat::text::CopyToField(e.name, sizeof e.name, name);
   plat::text::CopyToField(e.tel, sizeof e.tel, tel);

@@ -15,9 +15,9 @@ using namespace searchpage;
 
 namespace {
 
-constexpr int kWordKind = 3;
-constexpr int kHistoryKind = 2;
-constexpr std::size_t kMaxKeywordBytes = 128;
+constexpr int kStationWordKind = 3;
+constexpr int kStationHistoryKind = 2;
+constexpr std::size_t kStationKeywordBytes = 128;
 
 }  // namespace
 
@@ -107,7 +107,7 @@ void CStationSearchPage::SelectFromTree() {
 void CStationSearchPage::Sync() {
   if (syncing_ || search_.Handle() == 0) return;
   syncing_ = true;
-  words_.Show(palette_.Host().WordHistory(), keyword_, kWordKind);
+  words_.Show(palette_.Host().WordHistory(), keyword_, kStationWordKind);
   if (keyword_.GetWindowText() != view_.keyword) keyword_.SetWindowText(view_.keyword);
   keyword_.Enable(view_.keywordEnabled && mode_ == 0);
   radios_.Show(mode_);
@@ -360,7 +360,7 @@ void CStationSearchPage::SearchByName() {
   prefCode_ = PrefCode();
   if (view_.keyword != searchKeyword_) searchKeyword_ = view_.keyword;
   const std::string check = CleanKeyword(searchKeyword_, false);
-  if (check.size() > kMaxKeywordBytes) {
+  if (check.size() > kStationKeywordBytes) {
     palette_.Host().ShowMessageBox("検索文字列は、128文字以下にして下さい。"_sj, kMbOk);
     return;
   }
@@ -436,7 +436,7 @@ void CStationSearchPage::OnStationReply() {
     view_.nextEnabled = total_ >= start_ + kPageSize;
     view_.countText = PageText(total_, start_);
     if (newKeyword_ && !historyKeyword_.empty()) {
-      if (CSearchStringHistory* words = palette_.Host().WordHistory()) words->AddString(kWordKind, historyKeyword_);
+      if (CSearchStringHistory* words = palette_.Host().WordHistory()) words->AddString(kStationWordKind, historyKeyword_);
       historyKeyword_.clear();
     }
   } else {
@@ -559,7 +559,7 @@ void CStationSearchPage::OnShowOnMap() {
   }
   if (mode_ == 1) host.UpdateMap2(lon, lat, centreLon_, centreLat_);
   else host.UpdateMap(lon, lat, host.GetMapScale(), 0.0);
-  palette_.History().AddFull(kHistoryKind, name.c_str(), phone.c_str(), zip.c_str(), address.c_str(), lon, lat);
+  palette_.History().AddFull(kStationHistoryKind, name.c_str(), phone.c_str(), zip.c_str(), address.c_str(), lon, lat);
   CopyResultLine(name.c_str(), phone.c_str(), address.c_str(), lon, lat);
   host.FocusMainWindow();
 }

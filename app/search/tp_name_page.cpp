@@ -21,8 +21,8 @@ namespace {
 
 constexpr int kFacilityWordKind = 7;  // History.ini: DodeZeze
 constexpr int kBusinessWordKind = 9;  // History.ini: DodeZezeGenre
-constexpr int kHistoryKind = 6;
-constexpr int kSearchKind = 5;
+constexpr int kTpNameHistoryKind = 6;
+constexpr int kTpNameSearchKind = 5;
 constexpr std::size_t kMaxWordBytes = 128;
 // The client fetches the kinds beyond its first 200 only while the service
 // counts fewer than this; from this count on the list would be cut short.
@@ -81,7 +81,7 @@ bool CDodeZezeSearchPage::OnInitDialog() {
   for (CSkinRadioButton* radio : {&facilityRadio_, &businessRadio_, &listRadio_}) radio->colorScheme = colorScheme;
   for (auto [view, tree] : {std::pair{&matchView_, kMatchTree}, std::pair{&genreView_, kGenreTree}}) {
     view->SetStateImages(CheckBoxStrip(), 16);
-    view->onToggle = [this, tree](HTREEITEM item, bool doubleClick) { OnTreeToggle(tree, item, doubleClick); };
+    view->onToggle = [this, id = tree](HTREEITEM item, bool doubleClick) { OnTreeToggle(id, item, doubleClick); };
   }
   view_.captionShown = view_.countShown = false;
   view_.clearEnabled = view_.showEnabled = view_.prevEnabled = view_.nextEnabled = false;
@@ -325,7 +325,7 @@ void CDodeZezeSearchPage::SetMode(int mode) {
   view_.genreTreeShown = mode == 2;
   if (mode != 2) palette_.EnablePrefecture(true);
   FocusWordOrTree();
-  palette_.EndSearch(kSearchKind);
+  palette_.EndSearch(kTpNameSearchKind);
 }
 
 void CDodeZezeSearchPage::SetFacilityWord(std::string_view text) {
@@ -379,7 +379,7 @@ void CDodeZezeSearchPage::OnSearchByName() {
   progress_.Start(*this);
   client.SearchTPFreeGenre(prefCode_, NormalizeWord(facilityWord_));
   token_ = client.GetRequestToken();
-  palette_.EndSearch(kSearchKind);
+  palette_.EndSearch(kTpNameSearchKind);
 }
 
 void CDodeZezeSearchPage::OnKindMatchReply() {
@@ -563,7 +563,7 @@ void CDodeZezeSearchPage::StartListingSearch() {
   client.SearchTPFree(start_, prefCode_, chosen_.largeCode, chosen_.middleCode, chosen_.smallCode,
                       NormalizeWord(facilityWord_));
   token_ = client.GetRequestToken();
-  palette_.EndSearch(kSearchKind);
+  palette_.EndSearch(kTpNameSearchKind);
   view_.lines.clear();
   view_.selected = -1;
   view_.caption = "検索中"_sj;
@@ -649,7 +649,7 @@ void CDodeZezeSearchPage::OnShowOnMap() {
   host.UpdateMap(r.longitude, r.latitude, host.GetMapScale(), 0.0);
   host.FocusMainWindow();
   view_.focus = 0;
-  palette_.History().AddFull(kHistoryKind, r.name, r.phone, r.postalCode, r.address, r.longitude, r.latitude);
+  palette_.History().AddFull(kTpNameHistoryKind, r.name, r.phone, r.postalCode, r.address, r.longitude, r.latitude);
   CopyResultLine(r.name, r.phone, r.address, r.longitude, r.latitude);
 }
 

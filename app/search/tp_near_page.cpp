@@ -15,8 +15,8 @@ using namespace searchpage;
 
 namespace {
 
-constexpr int kHistoryKind = 6;
-constexpr int kSearchKind = 6;
+constexpr int kTpNearHistoryKind = 6;
+constexpr int kTpNearSearchKind = 6;
 constexpr int kColours = 12;
 
 }  // namespace
@@ -314,7 +314,7 @@ void CDodeZezeNearSearchPage::StartNearSearch(int leaf) {
   block.tp = *record;
   busy_ = 1;
   client.SearchTPNear(centreLon_, centreLat_, distance, count, block, 1);
-  palette_.EndSearch(kSearchKind);
+  palette_.EndSearch(kTpNearSearchKind);
   view_.caption = "検索中"_sj;
   if (checked_.empty() || method_ == 1) view_.countText.clear();
 }
@@ -461,7 +461,7 @@ void CDodeZezeNearSearchPage::OnShowOnMap(int branch, int index) {
   host.UpdateMap2(r.lon, r.lat, centreLon_, centreLat_);
   host.FocusMainWindow();
   view_.focus = 0;
-  palette_.History().AddFull(kHistoryKind, r.name.c_str(), r.phone.c_str(), r.postalCode.c_str(), r.address.c_str(),
+  palette_.History().AddFull(kTpNearHistoryKind, r.name.c_str(), r.phone.c_str(), r.postalCode.c_str(), r.address.c_str(),
                              r.lon, r.lat);
   CopyResultLine(r.name.c_str(), r.phone.c_str(), r.address.c_str(), r.lon, r.lat);
 }

@@ -52,7 +52,7 @@ void RegisterNamePage() {
   plat::dlg::RegisterDialogTemplate(kTPNamePageTemplate, t);
 }
 
-void RegisterNearPage() {
+void RegisterTpNearPage() {
   using namespace tpnear_ids;
   plat::dlg::RegisterDialogTemplate(
       kTPNearPageTemplate,
@@ -64,6 +64,6 @@ void RegisterNearPage() {
 
 void RegisterTPPageTemplates() {
   RegisterNamePage();
-  RegisterNearPage();
+  RegisterTpNearPage();
   RegisterTelPage();
 }

@@ -11,9 +11,9 @@ using namespace searchpage;
 
 namespace {
 
-constexpr int kWordKind = 8;     // History.ini: DodeZezeTel
-constexpr int kHistoryKind = 6;  // the phone directory's results
-constexpr int kSearchKind = 7;
+constexpr int kTelWordKind = 8;     // History.ini: DodeZezeTel
+constexpr int kTelHistoryKind = 6;  // the phone directory's results
+constexpr int kTelSearchKind = 7;
 
 }  // namespace
 
@@ -57,7 +57,7 @@ bool CDodeZezeTelSearchPage::OnInitDialog() {
 void CDodeZezeTelSearchPage::Sync() {
   if (syncing_ || search_.Handle() == 0) return;
   syncing_ = true;
-  words_.Show(palette_.Host().WordHistory(), number_box_, kWordKind);
+  words_.Show(palette_.Host().WordHistory(), number_box_, kTelWordKind);
   if (number_box_.GetWindowText() != view_.number) number_box_.SetWindowText(view_.number);
   number_box_.Enable(view_.numberEnabled);
   ShowText(search_, view_.searchText);
@@ -221,7 +221,7 @@ void CDodeZezeTelSearchPage::StartTelSearch() {
   CSearchFacility& client = palette_.Client();
   client.SearchTPTel(start_, number_, 0);
   token_ = client.GetRequestToken();
-  palette_.EndSearch(kSearchKind);
+  palette_.EndSearch(kTelSearchKind);
 }
 
 void CDodeZezeTelSearchPage::OnTelReply() {
@@ -266,7 +266,7 @@ void CDodeZezeTelSearchPage::OnTelReply() {
   if (total_ > 0) {
     view_.countText = PageText(total_, start_);
     if (recordNumber_) {
-      if (CSearchStringHistory* words = palette_.Host().WordHistory()) words->AddString(kWordKind, number_);
+      if (CSearchStringHistory* words = palette_.Host().WordHistory()) words->AddString(kTelWordKind, number_);
     }
   } else {
     view_.countText = CountText(0);
@@ -304,7 +304,7 @@ void CDodeZezeTelSearchPage::ShowListing(std::size_t index) {
   host.UpdateMap(r.longitude, r.latitude, host.GetMapScale(), 0.0);
   host.FocusMainWindow();
   view_.focus = 0;
-  palette_.History().Add(kHistoryKind, view_.lines[index].c_str(), r.longitude, r.latitude);
+  palette_.History().Add(kTelHistoryKind, view_.lines[index].c_str(), r.longitude, r.latitude);
   CopyResultLine(r.name, r.phone, r.address, r.longitude, r.latitude);
 }
 

@@ -17,8 +17,8 @@ using namespace searchpage;
 
 namespace {
 
-constexpr int kWordKind = 1;
-constexpr int kHistoryKind = 5;
+constexpr int kZipWordKind = 1;
+constexpr int kZipHistoryKind = 5;
 
 bool Digits(std::string_view s) {
   for (char c : s)
@@ -75,7 +75,7 @@ bool CZipSearchPage::OnInitDialog() {
 void CZipSearchPage::Sync() {
   if (syncing_ || search_.Handle() == 0) return;
   syncing_ = true;
-  words_.Show(palette_.Host().WordHistory(), entry_, kWordKind);
+  words_.Show(palette_.Host().WordHistory(), entry_, kZipWordKind);
   if (entry_.GetWindowText() != view_.entry) entry_.SetWindowText(view_.entry);
   entry_.Enable(view_.entryEnabled);
   ShowText(search_, view_.searchText);
@@ -300,7 +300,7 @@ void CZipSearchPage::OnZipReply() {
   if (total_ != 0) {
     view_.countText = PageText(total_, start_);
     if (historyFlag_)
-      if (CSearchStringHistory* words = palette_.Host().WordHistory()) words->AddString(kWordKind, code_);
+      if (CSearchStringHistory* words = palette_.Host().WordHistory()) words->AddString(kZipWordKind, code_);
   } else {
     view_.countText = CountText(0);
     view_.showEnabled = false;
@@ -341,7 +341,7 @@ void CZipSearchPage::ShowResult(const tagSZIPDATA& r) {
   CSearchPaletteHost& host = palette_.Host();
   host.UpdateMap(r.longitude, r.latitude, host.GetMapScale(), 0.0);
   const std::string name = WithHyphen(code_);
-  palette_.History().Add(kHistoryKind, name.c_str(), r.longitude, r.latitude);
+  palette_.History().Add(kZipHistoryKind, name.c_str(), r.longitude, r.latitude);
   CopyResultLine(name.c_str(), r.longitude, r.latitude);
   host.FocusMainWindow();
 }

@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int kDLPService = 91;
-constexpr std::uint32_t kStopWaitMs = 1000;
-constexpr std::uint32_t kStopPauseMs = 300;
 constexpr double kMsPerDegree = 3600000.0;
 
 // The number at the start of a text as the C library reads it (leading
@@ -58,10 +56,6 @@ tagSDLPPOSITION ReadPosition(CTokenSplitter& lines, std::string_view time) {
   p.vValue = LetterValue(lines.SplitToken(std::nullopt, "\n"), "Vv");
   p.aValue = LetterValue(lines.SplitToken(std::nullopt, "\n"), "Aa");
   return p;
-}
-
-bool Cancelled(int error) {
-  return error == plat::net::kInternetErrorOperationCancelled || error == plat::net::kInternetErrorConnectionAborted;
 }
 
 }  // namespace
@@ -150,13 +144,13 @@ void CDLPFacility::Work(std::uint32_t token, Kind kind, const std::string& body)
     code_ = code;
     if (kind == Kind::GetPos) positions_ = std::move(positions);
   });
-  if (Cancelled(LastError())) return;  // a cancelled transfer reports nothing
+  if (IsCancelledError(LastError())) return;  // a cancelled transfer reports nothing
   pattern_.PostIfCurrent(token, pattern_.NotifyWindow(),
                          kind == Kind::ReferencePos ? VornNetForPC_DLPReferencePos : VornNetForPC_DLPGetPos,
                          static_cast<WPARAM>(static_cast<LPARAM>(code)), 0);
 }
 
-void CDLPFacility::StopRequest() { StopRequestPausing(kStopWaitMs, kStopPauseMs); }
+void CDLPFacility::StopRequest() { StopRequestPausing(kWorkerStopWaitMs, kWorkerStopPauseMs); }
 
 void CDLPFacility::ClearPositions() {
   std::lock_guard lock(mutex_);

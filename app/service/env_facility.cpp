@@ -11,12 +11,6 @@ using namespace plat::literals;
 
 namespace {
 
-constexpr std::size_t kIdentityBytes = 32;
-constexpr std::uint32_t kStopWaitMs = 1000;
-constexpr std::uint32_t kStopPauseMs = 300;
-
-std::string Cut(std::string_view text) { return std::string(text.substr(0, plat::text::SafeCutLength(text, kIdentityBytes))); }
-
 // A counted block: nullopt for size 0.
 std::optional<std::string> Block(std::string_view bytes) {
   return bytes.empty() ? std::nullopt : std::optional<std::string>(std::string(bytes));
@@ -72,9 +66,9 @@ CEnvFacility::~CEnvFacility() {
 void CEnvFacility::SetAccessInfo(std::string_view cid, std::string_view sid, std::string_view aid, HWND notify) {
   {
     std::lock_guard lock(mutex_);
-    cid_ = Cut(cid);
-    sid_ = Cut(sid);
-    aid_ = Cut(aid);
+    cid_ = CutToBytes(cid, kIdentityBytes);
+    sid_ = CutToBytes(sid, kIdentityBytes);
+    aid_ = CutToBytes(aid, kIdentityBytes);
   }
   pattern_.SetNotifyWindow(notify);
 }
@@ -125,7 +119,7 @@ void CEnvFacility::FreeGetEnvAnswer() {
   getEnv_ = {};
 }
 
-void CEnvFacility::StopRequest() { StopRequestPausing(kStopWaitMs, kStopPauseMs); }
+void CEnvFacility::StopRequest() { StopRequestPausing(kWorkerStopWaitMs, kWorkerStopPauseMs); }
 
 void CEnvFacility::Work(std::uint32_t token, Kind kind, const std::string& form) {
   const bool check = kind == Kind::CheckEnv;

@@ -14,7 +14,6 @@
 using namespace plat::literals;
 
 namespace {
-constexpr std::size_t kReadPiece = 1023;
 constexpr std::uint32_t kCancelledWorkerWaitMs = 2000;
 }  // namespace
 
@@ -54,6 +53,14 @@ std::optional<UrlParts> SplitUrl(std::string_view url) {
   }
   parts.path = rest.empty() || rest.front() != '/' ? "/" + std::string(rest) : std::string(rest);
   return parts;
+}
+
+std::string CutToBytes(std::string_view text, std::size_t maxBytes) {
+  return std::string(text.substr(0, plat::text::SafeCutLength(text, maxBytes)));
+}
+
+bool IsCancelledError(int error) {
+  return error == plat::net::kInternetErrorOperationCancelled || error == plat::net::kInternetErrorConnectionAborted;
 }
 
 std::string FailureLogLine(int error, int context) {
@@ -108,7 +115,7 @@ int CFacilityBase::Fetch(std::string_view scheme, const std::string& url, const 
     if (!request.Send()) {
       error = request.LastError();
     } else if (request.Status() == 200) {
-      char piece[kReadPiece];
+      char piece[kAnswerReadPiece];
       for (;;) {
         const std::ptrdiff_t n = request.Read(piece, sizeof piece);
         if (n < 0) {

@@ -49,6 +49,17 @@ std::string FailureLogLine(int error, int context = 1);
 
 // Size limit of one answer; a longer one fails like a broken transfer.
 inline constexpr std::size_t kMaxAnswerBytes = 64u << 20;
+// What one receive asks for while an answer is read.
+inline constexpr std::size_t kAnswerReadPiece = 1023;
+// How long a stop waits for a client's worker, and the pause after a stop.
+inline constexpr std::uint32_t kWorkerStopWaitMs = 1000, kWorkerStopPauseMs = 300;
+// The bytes of an access identity (cid, sid, aid) a client keeps.
+inline constexpr std::size_t kIdentityBytes = 32;
+
+// text cut to at most maxBytes bytes, never inside a double-byte character.
+std::string CutToBytes(std::string_view text, std::size_t maxBytes);
+// True for the errors of a request whose worker was stopped.
+bool IsCancelledError(int error);
 
 class CFacilityBase {
  public:

@@ -2,13 +2,6 @@
 
 #include "platform/sync/sync.h"
 
-namespace {
-
-// The stop of a worker that outlived its wait.
-constexpr std::uint32_t kStopWaitMs = 1000;
-
-}  // namespace
-
 CGroupBoxManager::CGroupBoxManager(const CMapServiceTable& services, CSettingInfo& settings)
     : group_(services, settings), object_(services, settings), position_(services, settings), info_(services, settings) {}
 

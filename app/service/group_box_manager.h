@@ -23,6 +23,9 @@
 #include "app/service/object_facility.h"
 #include "app/service/position_facility.h"
 
+// The client kinds.
+inline constexpr int kGroupKind = 1, kObjectKind = 2, kPositionKind = 3, kInfoKind = 4;
+
 class CGroupBoxManager {
  public:
   CGroupBoxManager(const CMapServiceTable& services, CSettingInfo& settings);

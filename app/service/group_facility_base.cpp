@@ -11,17 +11,6 @@ using namespace plat::literals;
 
 namespace {
 
-constexpr std::size_t kIdentityBytes = 32;
-constexpr std::uint32_t kStartStopWaitMs = 1000;
-
-std::string Cut(std::string_view text) {
-  return std::string(text.substr(0, plat::text::SafeCutLength(text, kIdentityBytes)));
-}
-
-bool Cancelled(int error) {
-  return error == plat::net::kInternetErrorOperationCancelled || error == plat::net::kInternetErrorConnectionAborted;
-}
-
 }  // namespace
 
 std::string EncodedValue(const char* text) { return text == nullptr ? std::string() : CFacilityBase::UrlEncode(text); }
@@ -42,9 +31,9 @@ void CGroupFacilityBase::EndWorkers() {
 void CGroupFacilityBase::SetAccessInfo(HWND notify, std::string_view cid, std::string_view sid, std::string_view aid) {
   {
     std::lock_guard lock(mutex_);
-    cid_ = Cut(cid);
-    sid_ = Cut(sid);
-    aid_ = Cut(aid);
+    cid_ = CutToBytes(cid, kIdentityBytes);
+    sid_ = CutToBytes(sid, kIdentityBytes);
+    aid_ = CutToBytes(aid, kIdentityBytes);
   }
   pattern_.SetNotifyWindow(notify);
 }
@@ -69,7 +58,7 @@ int CGroupFacilityBase::GetCount() const {
 }
 
 void CGroupFacilityBase::BeginRequest(const std::function<void()>& clear) {
-  StopRequest(kStartStopWaitMs);
+  StopRequest(kWorkerStopWaitMs);
   std::lock_guard lock(mutex_);
   code_ = kV4Success;
   total_ = 0;
@@ -116,7 +105,7 @@ void CGroupFacilityBase::Work(std::uint32_t token, const RequestInfo& request, c
     count_ = read.count;
     if (read.code == kV4Success && keep) keep(read);
   });
-  if (Cancelled(LastError())) return;  // a cancelled transfer reports nothing
+  if (IsCancelledError(LastError())) return;  // a cancelled transfer reports nothing
   pattern_.PostIfCurrent(token, pattern_.NotifyWindow(), request.message,
                          static_cast<WPARAM>(static_cast<LPARAM>(DecimalValue(read.code))), request.lParam, true);
 }

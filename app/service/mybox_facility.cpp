@@ -10,8 +10,6 @@ using namespace plat::literals;
 
 namespace {
 
-constexpr std::uint32_t kStartStopWaitMs = 1000;
-
 struct KindInfo {
   const char* eventName;
   int service;
@@ -106,7 +104,7 @@ bool CMyBoxFacility::WaitForWorker(std::uint32_t timeoutMs, bool paint) {
 }
 
 int CMyBoxFacility::Begin(Kind kind, const std::optional<std::string>& pairs, int eventFailure) {
-  StopRequest(kStartStopWaitMs);
+  StopRequest(kWorkerStopWaitMs);
   std::string body;
   {
     std::lock_guard lock(mutex_);

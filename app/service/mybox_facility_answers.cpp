@@ -1,4 +1,5 @@
 #include "app/service/answer_framing.h"
+#include "app/service/facility_base.h"
 #include "app/service/mybox_facility_wire.h"
 #include "platform/text/text.h"
 
@@ -23,10 +24,6 @@ std::vector<Record> ReadRecords(std::string_view rest, int count, Reader read) {
   return records;
 }
 
-std::string Cut(std::string_view text, std::size_t maxBytes) {
-  return std::string(text.substr(0, plat::text::SafeCutLength(text, maxBytes)));
-}
-
 // "n,id,date,id,date,...": at most n entries, fewer when the items run out.
 std::vector<MyBoxUpdateEntry> ReadUpdateSection(std::string_view section) {
   std::vector<MyBoxUpdateEntry> entries;
@@ -37,7 +34,7 @@ std::vector<MyBoxUpdateEntry> ReadUpdateSection(std::string_view section) {
     const auto id = reader.Next(",");
     const auto date = reader.Next(",");
     if (!id || !date) break;
-    entries.push_back(MyBoxUpdateEntry{Cut(*id, kUpdateIdBytes), Cut(*date, kUpdateDateBytes)});
+    entries.push_back(MyBoxUpdateEntry{CutToBytes(*id, kUpdateIdBytes), CutToBytes(*date, kUpdateDateBytes)});
   }
   return entries;
 }
@@ -120,6 +117,6 @@ MyBoxUpdateSections ReadMyBoxUpdateSections(std::string_view rest) {
   if (rest.empty()) return sections;
   sections.folders = ReadUpdateSection(NextSection(rest));
   if (rest.empty()) return sections;
-  sections.stamp = Cut(NextSection(rest), kUpdateDateBytes);
+  sections.stamp = CutToBytes(NextSection(rest), kUpdateDateBytes);
   return sections;
 }

@@ -9,7 +9,7 @@ constexpr std::string_view kGenreSeats = "A0100";  // with seats and budget
 constexpr std::string_view kGenreBudget = "A0900";
 constexpr std::string_view kGenreCustomer = "A0300";
 
-std::string Pair(std::string_view key, std::string_view value) {
+std::string BodyPair(std::string_view key, std::string_view value) {
   std::string out = "&";
   out.append(key);
   out += '=';
@@ -17,10 +17,10 @@ std::string Pair(std::string_view key, std::string_view value) {
   return out;
 }
 
-std::string NumberPair(std::string_view key, long value) { return Pair(key, std::to_string(value)); }
+std::string NumberPair(std::string_view key, long value) { return BodyPair(key, std::to_string(value)); }
 
 void PairIfAny(std::string& body, std::string_view key, std::string_view value) {
-  if (!value.empty()) body += Pair(key, value);
+  if (!value.empty()) body += BodyPair(key, value);
 }
 
 // The free texts of a favourite after the title: address to parking for
@@ -29,7 +29,7 @@ void PairIfAny(std::string& body, std::string_view key, std::string_view value) 
 template <typename Record>
 void AppendPlaceTexts(std::string& body, const Record& r, std::string_view genre, bool sendEmpty) {
   auto put = [&](std::string_view key, std::string_view value) {
-    if (!value.empty() || sendEmpty) body += Pair(key, value);
+    if (!value.empty() || sendEmpty) body += BodyPair(key, value);
   };
   put("adr", FieldText(r.adr));
   put("acs", FieldText(r.acs));
@@ -53,14 +53,14 @@ std::string MyBoxFormPrefix(std::string_view cid, std::string_view sid, std::str
 
 std::optional<std::string> RequiredPair(std::string_view key, std::string_view value) {
   if (value.empty()) return std::nullopt;
-  return Pair(key, value);
+  return BodyPair(key, value);
 }
 
 std::optional<std::string> SearchMyBoxPairs(const tagSMYBOXCOND& cond) {
   if (cond.sort != 1 && cond.sort != 2) return std::nullopt;
   std::string body;
   // The sub-genre travels inside the genre value, without a key of its own.
-  if (!FieldText(cond.gnrcd).empty()) body += Pair("gnrcd", std::string(FieldText(cond.gnrcd)) + std::string(FieldText(cond.subgnr)));
+  if (!FieldText(cond.gnrcd).empty()) body += BodyPair("gnrcd", std::string(FieldText(cond.gnrcd)) + std::string(FieldText(cond.subgnr)));
   PairIfAny(body, "kwd", FieldText(cond.kwd));
   PairIfAny(body, "begregdt", FieldText(cond.begregdt));
   PairIfAny(body, "endregdt", FieldText(cond.endregdt));
@@ -76,18 +76,18 @@ std::optional<std::string> AddMyBoxPairs(const tagSMYBOXADD& add) {
   const std::string_view genre = FieldText(add.gnrcd);
   if (genre.empty() || FieldText(add.subgnr).empty() || add.lon <= 0 || add.lat <= 0 || FieldText(add.mkid).empty())
     return std::nullopt;
-  std::string body = Pair("gnrcd", genre) + Pair("subgnr", FieldText(add.subgnr)) + NumberPair("lon", add.lon) +
-                     NumberPair("lat", add.lat) + Pair("mkid", FieldText(add.mkid));
+  std::string body = BodyPair("gnrcd", genre) + BodyPair("subgnr", FieldText(add.subgnr)) + NumberPair("lon", add.lon) +
+                     NumberPair("lat", add.lat) + BodyPair("mkid", FieldText(add.mkid));
   PairIfAny(body, "fid", FieldText(add.fid));
   body += "&redist=1";
   if (FieldText(add.cmt).empty() && genre == kGenreMemo) return std::nullopt;
   PairIfAny(body, "cmt", FieldText(add.cmt));
   if (FieldText(add.title).empty()) return std::nullopt;
-  body += Pair("title", FieldText(add.title));
+  body += BodyPair("title", FieldText(add.title));
   if (genre == kGenreMemo) return body;
   if (genre == kGenreRoute) {
     if (FieldText(add.rtsearch).empty()) return std::nullopt;
-    return body + Pair("rtsearch", FieldText(add.rtsearch));
+    return body + BodyPair("rtsearch", FieldText(add.rtsearch));
   }
   AppendPlaceTexts(body, add, genre, false);
   return body;
@@ -99,17 +99,17 @@ std::optional<std::string> UpdateMyBoxPairs(const tagSMYBOXUPD& upd, int omitEmp
   std::string body = NumberPair("dtno", upd.dtno);
   if (!genre.empty()) {
     if (FieldText(upd.subgnr).empty()) return std::nullopt;
-    body += Pair("gnrcd", genre) + Pair("subgnr", FieldText(upd.subgnr));
+    body += BodyPair("gnrcd", genre) + BodyPair("subgnr", FieldText(upd.subgnr));
   }
   if (upd.lon > 0) body += NumberPair("lon", upd.lon);
   if (upd.lat > 0) body += NumberPair("lat", upd.lat);
   PairIfAny(body, "fid", FieldText(upd.fid));
   PairIfAny(body, "mkid", FieldText(upd.mkid));
   if (FieldText(upd.lstupdt).empty()) return std::nullopt;
-  body += Pair("lstupdt", FieldText(upd.lstupdt));
+  body += BodyPair("lstupdt", FieldText(upd.lstupdt));
   // An empty comment clears the server's, except for a memo, which has no
   // meaning without one.
-  if (!FieldText(upd.cmt).empty() || genre != kGenreMemo) body += Pair("cmt", FieldText(upd.cmt));
+  if (!FieldText(upd.cmt).empty() || genre != kGenreMemo) body += BodyPair("cmt", FieldText(upd.cmt));
   PairIfAny(body, "title", FieldText(upd.title));
   if (genre == kGenreMemo) return body;
   if (genre == kGenreRoute) {

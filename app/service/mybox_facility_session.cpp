@@ -6,8 +6,7 @@
 
 namespace {
 
-constexpr int kProbeService = 7;
-constexpr std::size_t kReadPiece = 1023;
+constexpr int kMyBoxProbeService = 7;
 // The probe needs only the head of the answer.
 constexpr std::size_t kProbeAnswerCap = 64u << 10;
 constexpr int kSessionGoneFirst = 3030001, kSessionGoneLast = 3030006;
@@ -27,7 +26,7 @@ int CMyBoxFacility::CheckSession() {
     std::lock_guard lock(mutex_);
     query = MyBoxFormPrefix(cid_, sid_, aid_) + "&dtno=1";
   }
-  const std::string url = "http://" + services_.GetServiceURL(kProbeService) + "?" + query;
+  const std::string url = "http://" + services_.GetServiceURL(kMyBoxProbeService) + "?" + query;
   auto fail = [this] {
     std::lock_guard lock(mutex_);
     code_ = kV4CommFailure;
@@ -45,7 +44,7 @@ int CMyBoxFacility::CheckSession() {
   if (!request.Send() || request.Status() != 200) return fail();
 
   std::string answer;
-  char piece[kReadPiece];
+  char piece[kAnswerReadPiece];
   while (answer.size() < kProbeAnswerCap) {
     const std::ptrdiff_t n = request.Read(piece, sizeof piece);
     if (n < 0) return 0;  // broken while reading: the code stays as it was

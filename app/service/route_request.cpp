@@ -2,13 +2,13 @@
 
 #include "app/common/map_service_table.h"
 #include "app/common/registered_messages.h"
+#include "app/service/facility_base.h"
 #include "app/service/route_request_job.h"
 #include "platform/fs/fs.h"
 #include "platform/window/message_loop.h"
 
 namespace {
 
-constexpr std::uint32_t kStopPauseMs = 300;
 constexpr char kResultFolder[] = "RouteResult";
 constexpr char kCarFile[] = "RouteResult.dat";
 constexpr char kPedestrianFile[] = "PRouteResult.dat";
@@ -109,7 +109,7 @@ void CRouteRequestBase::StopRequest(bool wait) {
     retired_.push_back(std::move(job));
   }
   PruneRetired();
-  if (open) plat::Sleep(kStopPauseMs);
+  if (open) plat::Sleep(kWorkerStopPauseMs);
 }
 
 void CRouteRequestBase::PruneRetired() {

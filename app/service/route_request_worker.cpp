@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kCarService = 1;           // SrchRoute
 constexpr int kPedestrianService = 102;  // SrchPRoute
-constexpr std::size_t kReadPiece = 1023;
 constexpr std::size_t kLengthOffset = 16;  // the pedestrian body's route length (low 16 bits)
 constexpr std::size_t kLengthAfter = 20;   // body bytes that must be exceeded to read it
 
@@ -74,7 +73,7 @@ int CRouteRequestBase::Download(Job& job, LPARAM& lParam, std::string& path) {
   request.SetNoCache();
   if (!request.Send() || request.Status() != 200) return kRouteNetFailure;
 
-  char piece[kReadPiece];
+  char piece[kAnswerReadPiece];
   std::string head;
   while (head.size() < kRouteHeadBytes) {
     const std::ptrdiff_t n = request.Read(piece, kRouteHeadBytes - head.size());

@@ -13,7 +13,7 @@ constexpr int kNearStationService = 42;
 constexpr int kTPDone = 3210000, kTPMore = 3210001;
 constexpr int kTPFreeGenreLimit = 1000;  // from this total on, the first page stands alone
 // Fields the client keeps of the arguments (terminator included).
-constexpr std::size_t kPrefField = 3, kTPWordField = 103, kStationWordField = 101, kPhoneField = 16,
+constexpr std::size_t kTPPrefField = 3, kTPWordField = 103, kStationWordField = 101, kPhoneField = 16,
                       kKindField = 6;
 
 PagedSpec TPSpec(int firstCnt, int secondBelowTotal) {
@@ -61,7 +61,7 @@ int CSearchFacility::SearchTPFreeGenre(std::string_view prefCode, std::string_vi
   StopSearch();
   if (word.empty()) return 0;
   return Begin(NewJob(), "SearchTPFreeGenre", -1,
-               [this, pref = CutText(prefCode, kPrefField), word = CutText(word, kTPWordField)](const Job& job) {
+               [this, pref = CutText(prefCode, kTPPrefField), word = CutText(word, kTPWordField)](const Job& job) {
                  SearchResult result = TwoPages<tagSTPDATA>(job, TPSpec(200, kTPFreeGenreLimit), [&](int pos, int cnt) {
                    return TPForm(job, pos, cnt, pref, "all", "all", "all", word);
                  });
@@ -73,7 +73,7 @@ int CSearchFacility::SearchTPFree(int pos, std::string_view prefCode, std::strin
                                   std::string_view middle, std::string_view small, std::string_view word) {
   StopSearch();
   return Begin(NewJob(), "SearchTPFree", -1,
-               [this, pos, pref = CutText(prefCode, kPrefField), large = CutText(large, kKindField),
+               [this, pos, pref = CutText(prefCode, kTPPrefField), large = CutText(large, kKindField),
                 middle = CutText(middle, kKindField), small = CutText(small, kKindField),
                 word = CutText(word, kTPWordField)](const Job& job) {
                  const SearchPage page = Exchange(job, kTPFreeService, TPForm(job, pos, 50, pref, large, middle, small, word),
@@ -97,7 +97,7 @@ int CSearchFacility::SearchTPTel(int pos, std::string_view number, int) {
 int CSearchFacility::SearchFreeStation(int pos, std::string_view prefCode, std::string_view word) {
   StopSearch();
   return Begin(NewJob(), "SearchFreeStation", 0,
-               [this, pos, pref = CutText(prefCode, kPrefField), word = CutText(word, kStationWordField)](const Job& job) {
+               [this, pos, pref = CutText(prefCode, kTPPrefField), word = CutText(word, kStationWordField)](const Job& job) {
                  const std::string form = FormHead(job, pos, "50") + "&tod=" + UrlEncode(pref) +
                                           "&frewd=" + UrlEncode(word) + "&Ptwye=" + job.key;
                  const SearchPage page = Exchange(job, kFreeStationService, form, LineEnd::Lf, {2410000, 2410001});

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::size_t kLoginAnswerSize = 88;
 constexpr std::size_t kVICSHeadSize = 36;
 
 // The fields of a login answer; bytes beyond those received read as zero.

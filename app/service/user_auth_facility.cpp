@@ -13,9 +13,7 @@ using namespace plat::literals;
 namespace {
 
 constexpr int kLoginLimitSeconds = 86400;
-constexpr std::size_t kLoginAnswerSize = 88;
 constexpr std::size_t kLogoutAnswerSize = 4;
-constexpr std::size_t kReadPiece = 1023;
 
 std::string Encoded(std::string_view value) { return CFacilityBase::UrlEncode(value); }
 
@@ -211,7 +209,7 @@ CUserAuthFacility::Exchange CUserAuthFacility::Fetch(Kind kind, const std::strin
     } else if (request.Status() == 200) {
       // Read until the record is whole or the answer ends: a short answer
       // stays short and is judged by its length, never padded into success.
-      char piece[kReadPiece];
+      char piece[kAnswerReadPiece];
       while (exchange.bytes.size() < want) {
         const std::ptrdiff_t n = request.Read(piece, want - exchange.bytes.size());
         if (n < 0) error = request.LastError();

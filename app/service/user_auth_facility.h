@@ -57,6 +57,7 @@ struct LoginRecord {
 // Whenever the code is the result, record holds the answer's fields (bytes
 // beyond those received read as zero); otherwise it is empty.
 int ReadLoginAnswerBytes(std::string_view bytes, std::optional<LoginRecord>& record);
+inline constexpr std::size_t kLoginAnswerSize = 88;
 // Reads the bytes of a traffic login answer: its code, or -1 when they are
 // too short for the code or are a success shorter than the 36-byte head.
 // sessionId is the session id of a success, else empty.

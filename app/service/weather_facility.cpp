@@ -11,13 +11,8 @@ namespace {
 
 constexpr int kWeatherService = 82;
 constexpr int kAreaAddressService = 74;
-constexpr std::size_t kIdentityBytes = 32;
 constexpr std::size_t kCodeChars = 8;
 constexpr char kLineEnds[] = "\t\r\n";
-
-std::string Cut(std::string_view text, std::size_t bytes) {
-  return std::string(text.substr(0, plat::text::SafeCutLength(text, bytes)));
-}
 
 // A code whose fifth character is 1, 7, 8 or 9 carries no text.
 bool CarriesNoText(std::string_view code) {
@@ -35,7 +30,7 @@ WeatherAnswer ReadWeatherAnswer(std::string_view answer) {
   reader.Next("\t");       // records in this answer
   reader.Next(kLineEnds);  // hits in all
   if (CarriesNoText(read.code)) return read;
-  if (const auto text = reader.Next(kLineEnds)) read.text = Cut(*text, kWeatherTextBytes);
+  if (const auto text = reader.Next(kLineEnds)) read.text = CutToBytes(*text, kWeatherTextBytes);
   return read;
 }
 
@@ -48,7 +43,7 @@ WeatherAnswer ReadAreaAddressAnswer(std::string_view answer) {
   if (!head) return read;
   read.code = std::string(head->substr(0, kCodeChars));
   if (CarriesNoText(read.code)) return read;
-  if (const auto address = reader.Next(kLineEnds)) read.text = Cut(*address, kAreaAddressBytes);
+  if (const auto address = reader.Next(kLineEnds)) read.text = CutToBytes(*address, kAreaAddressBytes);
   return read;
 }
 
@@ -64,9 +59,9 @@ CWeatherFacility::~CWeatherFacility() {
 void CWeatherFacility::SetAccessInfo(std::string_view cid, std::string_view sid, std::string_view aid, HWND notify) {
   {
     std::lock_guard lock(mutex_);
-    cid_ = Cut(cid, kIdentityBytes);
-    sid_ = Cut(sid, kIdentityBytes);
-    aid_ = Cut(aid, kIdentityBytes);
+    cid_ = CutToBytes(cid, kIdentityBytes);
+    sid_ = CutToBytes(sid, kIdentityBytes);
+    aid_ = CutToBytes(aid, kIdentityBytes);
   }
   pattern_.SetNotifyWindow(notify);
 }

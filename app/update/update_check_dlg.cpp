@@ -25,7 +25,7 @@ const unsigned VORN_DOWNLOADDONE = plat::RegisterWindowMessage("VORN_DOWNLOADDON
 
 namespace {
 
-constexpr std::size_t kReadPiece = 102400;
+constexpr std::size_t kPackageReadPiece = 102400;
 // The largest installer the download accepts.
 constexpr std::int64_t kMaxInstallerBytes = 1024LL * 1024 * 1024;
 
@@ -214,7 +214,7 @@ void CUpdateCheckDlg::Download(HWND dialog, const std::shared_ptr<plat::net::Ses
     const std::uint64_t limit = announced - kRecordHeadBytes - nameLength;
     std::FILE* file = std::fopen(plat::fs::ToNative(path).c_str(), "wb");
     if (file == nullptr) break;
-    std::vector<char> piece(kReadPiece);
+    std::vector<char> piece(kPackageReadPiece);
     std::uint64_t written = 0;
     bool ok = true;
     for (;;) {

@@ -19,8 +19,6 @@ namespace {
 
 constexpr std::size_t kLargestLimit = 0x7FFFFFFE;
 
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-
 }  // namespace
 
 // The editor and the text conversions. A multi-line edit answers "\r\n" for

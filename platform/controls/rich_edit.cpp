@@ -25,8 +25,6 @@ namespace plat::ctl {
 
 namespace {
 
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-
 // Hands the viewport's mouse moves and left presses to the control first.
 class MouseForward : public QObject {
  public:

@@ -24,14 +24,14 @@ namespace {
 constexpr int kTreeId = 100;
 constexpr int kStatusId = 101;
 
-FolderBrowserResponder& Responder() {
+FolderBrowserResponder& BrowserResponder() {
   static FolderBrowserResponder responder;
   return responder;
 }
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
-fs::path FsPath(const std::string& cp932) { return fs::path(text::ToUtf8(cp932)); }
+stdfs::path FsPath(const std::string& cp932) { return stdfs::path(text::ToUtf8(cp932)); }
 
 std::string LastName(const std::string& path) {
   if (path == "/") return path;
@@ -73,8 +73,8 @@ class BrowserWindow : public ctl::Control, public FolderBrowserWindow {
   int Run() {
     Callback(BFFM_INITIALIZED, 0);
     if (!ended_ && tree_.GetSelectedItem() == 0) Select(computer_, true);
-    if (Responder()) {
-      Responder()(*this);
+    if (BrowserResponder()) {
+      BrowserResponder()(*this);
       if (!ended_) Finish(false);
       return ok_result_ ? 1 : 0;
     }
@@ -140,7 +140,7 @@ class BrowserWindow : public ctl::Control, public FolderBrowserWindow {
     if (path.empty()) return;
     std::vector<std::string> names;
     std::error_code ec;
-    for (fs::directory_iterator it(FsPath(path), fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+    for (stdfs::directory_iterator it(FsPath(path), stdfs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
          it.increment(ec)) {
       std::error_code dirEc;
       if (!it->is_directory(dirEc)) continue;
@@ -233,6 +233,6 @@ bool SHGetPathFromIDList(LPCITEMIDLIST item, char* path) {
 
 void ILFree(LPITEMIDLIST item) { delete item; }
 
-void SetFolderBrowserResponder(FolderBrowserResponder responder) { Responder() = std::move(responder); }
+void SetFolderBrowserResponder(FolderBrowserResponder responder) { BrowserResponder() = std::move(responder); }
 
 }  // namespace plat::dlg

@@ -25,6 +25,10 @@ std::size_t SafeCutLength(std::string_view s, std::size_t maxBytes);
 // Copies src into a fixed field of fieldSize bytes, always NUL-terminated,
 // cutting before a character that would not fit. fieldSize 0 writes nothing.
 void CopyToField(char* field, std::size_t fieldSize, std::string_view src);
+template <std::size_t N>
+void CopyToField(char (&field)[N], std::string_view src) {
+  CopyToField(field, N, src);
+}
 
 // Number of characters of a CP932 text (a double-byte character counts once).
 std::size_t CharCount(std::string_view s);

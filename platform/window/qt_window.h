@@ -2,6 +2,7 @@
 // module and for the layer's own tests. GUI thread only.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QWidget>
 
@@ -13,5 +14,7 @@ QWidget* WidgetOf(HWND hwnd);       // nullptr when the window is gone
 QImage* BackingImage(HWND hwnd);    // the window's backing image, nullptr when gone
 // The window with its visible children as an image, after painting what is invalid.
 QImage RenderWindowImage(HWND hwnd);
+
+inline QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 }  // namespace plat

@@ -74,7 +74,7 @@ void CollectError(void*, const char* format, ...) {
   Append(buf);  // libxslt sends one message in pieces
 }
 
-void SilentError(void*, const char*, ...) {}
+void SilentTransformError(void*, const char*, ...) {}
 
 std::string Resolved(const char* path) {
   char buf[PATH_MAX];
@@ -134,7 +134,7 @@ void EnsureXsltReady() {
     xsltSetLoaderFunc(SandboxLoader);
     xsltSetGenericErrorFunc(nullptr, CollectError);
   });
-  xmlSetGenericErrorFunc(nullptr, SilentError);  // per thread in libxml2
+  xmlSetGenericErrorFunc(nullptr, SilentTransformError);  // per thread in libxml2
 }
 
 }  // namespace

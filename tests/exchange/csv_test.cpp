@@ -17,8 +17,6 @@ using namespace parsora;
 
 namespace {
 
-std::string S(std::string_view v) { return std::string(v); }
-
 const std::string kNoGenre = S("ジャンルなし"_sjv);
 const std::string kNoSubGenre = S("サブジャンルなし"_sjv);
 
@@ -386,9 +384,15 @@ std::string NoisyLines(std::uint32_t seed, int lines, bool routes) {
   auto next = [&] { return s = s * 1664525u + 1013904223u; };
   std::string text;
   for (int i = 0; i < lines; ++i) {
-    text += routes ? "R" + std::to_string((next() >> 16) % 3) + "," + std::to_string(1 + (next() >> 16) % 4) +
-                         ",502920.000,128520.500,487778.400,124974.000"
-                   : "502920.000,128520.500";
+    if (routes) {
+      // The point count is drawn before the route name, the order the
+      // pinned digests were made in.
+      const std::uint32_t count = 1 + (next() >> 16) % 4;
+      const std::uint32_t name = (next() >> 16) % 3;
+      text += "R" + std::to_string(name) + "," + std::to_string(count) + ",502920.000,128520.500,487778.400,124974.000";
+    } else {
+      text += "502920.000,128520.500";
+    }
     text += ',';
     int pieces = static_cast<int>((next() >> 16) % 40);
     for (int k = 0; k < pieces; ++k) text += kBits[(next() >> 8) % (sizeof kBits / sizeof kBits[0])];

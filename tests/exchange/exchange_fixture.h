@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/parsora_engine.h"
@@ -22,6 +23,7 @@ constexpr std::int32_t kLonTokyo = 502920000, kLatTokyo = 128520500;
 constexpr std::int32_t kLonOsaka = 487778400, kLatOsaka = 124974000;
 
 inline std::string Str(const char* field) { return field; }
+inline std::string S(std::string_view v) { return std::string(v); }
 
 class ExchangeTest : public ::testing::Test {
  protected:

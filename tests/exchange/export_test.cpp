@@ -16,9 +16,7 @@ using namespace parsora;
 
 namespace {
 
-std::string S(std::string_view v) { return std::string(v); }
-
-tagSREGPOINTDATA MakePoint(const std::string& name, std::int32_t lat, std::int32_t lon) {
+tagSREGPOINTDATA MakeLinkPoint(const std::string& name, std::int32_t lat, std::int32_t lon) {
   tagSREGPOINTDATA p;
   InitPointData(tagSHEADERINFO{}, &p);
   SetField(p.name, name);
@@ -30,8 +28,8 @@ tagSREGPOINTDATA MakePoint(const std::string& name, std::int32_t lat, std::int32
 using LinkListTest = ExchangeTest;
 
 TEST_F(LinkListTest, OneLinePerPoint) {
-  tagSREGPOINTDATA a = MakePoint(S("東京タワー：：展望台"_sjv), 128370000, 502479000);
-  tagSREGPOINTDATA b = MakePoint("Shop, Main St", 124974000, 487778400);
+  tagSREGPOINTDATA a = MakeLinkPoint(S("東京タワー：：展望台"_sjv), 128370000, 502479000);
+  tagSREGPOINTDATA b = MakeLinkPoint("Shop, Main St", 124974000, 487778400);
   ASSERT_EQ(engine_.SetPointInfo(&a), 0);
   ASSERT_EQ(engine_.SetPointInfo(&b), 0);
   std::string path = out_ + "/links.txt";
@@ -75,11 +73,11 @@ class XmlExportTest : public ExchangeTest {
 };
 
 TEST_F(XmlExportTest, DocumentThroughTheStyleSheet) {
-  tagSREGPOINTDATA a = MakePoint(S("東京駅：：とうきょう"_sjv), 128520000, 502920000);
+  tagSREGPOINTDATA a = MakeLinkPoint(S("東京駅：：とうきょう"_sjv), 128520000, 502920000);
   SetField(a.phone, "03-1");
   SetField(a.url, "http://example.jp/");
   SetField(a.address, "UTF-16 street");
-  tagSREGPOINTDATA b = MakePoint("b", 124974000, 487778400);
+  tagSREGPOINTDATA b = MakeLinkPoint("b", 124974000, 487778400);
   ASSERT_EQ(engine_.SetPointInfo(&a), 0);
   ASSERT_EQ(engine_.SetPointInfo(&b), 0);
   ASSERT_EQ(Export(CopySheet()), 0);
@@ -114,7 +112,7 @@ TEST_F(XmlExportTest, StoredCopiesKeepUnknownElements) {
   ASSERT_EQ(Export(CopySheet()), 0);
   EXPECT_EQ(Bytes(path_).find("<extra>"), std::string::npos);
   // A name that merely contains ".xml" has no stored copy.
-  tagSREGPOINTDATA p = MakePoint("p", 128520000, 502920000);
+  tagSREGPOINTDATA p = MakeLinkPoint("p", 128520000, 502920000);
   SetField(p.origFileName, "a.xml.csv");
   engine_.ClearInfo();
   ASSERT_EQ(engine_.SetPointInfo(&p), 0);
@@ -129,7 +127,7 @@ TEST_F(XmlExportTest, StoredCopiesKeepUnknownElements) {
 TEST_F(XmlExportTest, FailuresLeaveThePreviousFile) {
   ASSERT_TRUE(plat::fs::WriteFileAtomic(path_, "previous"));
   EXPECT_EQ(Export(CopySheet()), kErrCannotExport);  // no points
-  tagSREGPOINTDATA p = MakePoint("p", 128520000, 502920000);
+  tagSREGPOINTDATA p = MakeLinkPoint("p", 128520000, 502920000);
   ASSERT_EQ(engine_.SetPointInfo(&p), 0);
   struct Case {
     std::string what, sheet;
@@ -166,11 +164,11 @@ TEST_F(XmlExportTest, InstalledStyleSheetListsThePoints) {
   ::unsetenv("PELMARO_PROGRAM_DIR");
   ASSERT_TRUE(plat::fs::IsFile(sheet)) << sheet;
 
-  tagSREGPOINTDATA a = MakePoint(S("<script>東京駅：：とうきょう"_sjv), 128520000, 502920000);
+  tagSREGPOINTDATA a = MakeLinkPoint(S("<script>東京駅：：とうきょう"_sjv), 128520000, 502920000);
   SetField(a.url, "javascript:alert(1)");
   SetField(a.phone, "03-1");
   SetField(a.comment, "line 1\nline 2");
-  tagSREGPOINTDATA b = MakePoint("B & C", 124974000, 487778400);
+  tagSREGPOINTDATA b = MakeLinkPoint("B & C", 124974000, 487778400);
   SetField(b.url, "https://example.jp/?a=1&b=2");
   ASSERT_EQ(engine_.SetPointInfo(&a), 0);
   ASSERT_EQ(engine_.SetPointInfo(&b), 0);

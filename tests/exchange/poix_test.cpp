@@ -17,8 +17,6 @@ using namespace parsora;
 
 namespace {
 
-std::string S(std::string_view v) { return std::string(v); }
-
 // CP932 texts used in initialisers below. (clang 14 crashes on some
 // initialisers that hold a _sjv literal themselves.)
 constexpr std::string_view kGinza = "銀座"_sjv;

@@ -16,8 +16,6 @@ using namespace parsora;
 
 namespace {
 
-std::string S(std::string_view v) { return std::string(v); }
-
 // Positions whose degrees have at most six decimals, so the page's "%f"
 // carries them exactly (one millionth of a degree is 3.6 ms).
 constexpr std::int32_t kLat1 = 128520000, kLon1 = 502920000;  // 35.7, 139.7

@@ -20,7 +20,6 @@ using plat::xml::Node;
 
 namespace {
 
-std::string S(std::string_view v) { return std::string(v); }
 using pntest::U8;
 
 const std::string kFormat = "<format><datum>tokyo</datum><unit>degree</unit></format>";

@@ -27,14 +27,14 @@ constexpr const char* kServiceTags[] = {
     "SrchVICS", "SrchPRoute", "SrchAddr7"};
 static_assert(std::size(kServiceTags) == 103);
 
-void Put32(std::string& bytes, std::size_t offset, std::int32_t value) {
+void PutInt32(std::string& bytes, std::size_t offset, std::int32_t value) {
   const auto u = static_cast<std::uint32_t>(value);
   for (int i = 0; i < 4; ++i) bytes[offset + static_cast<std::size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xFF);
 }
 
 std::string Int32(std::int32_t value) {
   std::string bytes(4, '\0');
-  Put32(bytes, 0, value);
+  PutInt32(bytes, 0, value);
   return bytes;
 }
 
@@ -164,10 +164,10 @@ Reply AccountService::Login(const RecordedRequest& request) {
   std::string record(88, '\0');
   std::lock_guard lock(mutex_);
   if (!map && !vics) {
-    Put32(record, 0, kAccountUnknownIds);
+    PutInt32(record, 0, kAccountUnknownIds);
   } else if (!uid || !password || !limit || FormValue(request.query, "endian") != "L" ||
              passwords_.find(*uid) == passwords_.end() || passwords_[*uid] != *password) {
-    Put32(record, 0, kAccountRefused);
+    PutInt32(record, 0, kAccountRefused);
   } else {
     // 32 characters: the field of the answer is filled without a NUL.
     const std::string prefix = map ? "MAP" : "VICS", number = std::to_string(++issued_);
@@ -175,17 +175,17 @@ Reply AccountService::Login(const RecordedRequest& request) {
     auto& sessions = map ? mapSessions_ : vicsSessions_;
     std::erase_if(sessions, [&](const auto& entry) { return entry.second == *uid; });
     sessions[session] = *uid;
-    Put32(record, 0, 0);
+    PutInt32(record, 0, 0);
     PutText(record, 4, 32, session);
-    Put32(record, 36, kTimeBase + std::atoi(limit->c_str()));
-    Put32(record, 40, kTimeBase);
+    PutInt32(record, 36, kTimeBase + std::atoi(limit->c_str()));
+    PutInt32(record, 40, kTimeBase);
     PutText(record, 44, 12, *uid);
     record[56] = static_cast<char>(500 & 0xFF);  // favourites limit 500
     record[57] = static_cast<char>(500 >> 8);
-    Put32(record, 60, 20);    // folders
-    Put32(record, 68, 10);    // groups
-    Put32(record, 72, 30);    // group members
-    Put32(record, 76, 0xFF);  // group objects: the low byte reads -1
+    PutInt32(record, 60, 20);    // folders
+    PutInt32(record, 68, 10);    // groups
+    PutInt32(record, 72, 30);    // group members
+    PutInt32(record, 76, 0xFF);  // group objects: the low byte reads -1
   }
   return Binary(record);
 }

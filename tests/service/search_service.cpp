@@ -235,7 +235,7 @@ Reply TPTel(const Form& form) {
   return Paged(form, hits, {3320000, 3320001, 3321000}, true);
 }
 
-void Put32(std::string& bytes, std::size_t offset, std::uint32_t value) {
+void PutLe32(std::string& bytes, std::size_t offset, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[offset + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
@@ -291,14 +291,14 @@ std::string SearchService::Bitmap(int width) {
   std::string bytes(54 + row, '\0');
   bytes[0] = 'B';
   bytes[1] = 'M';
-  Put32(bytes, 2, static_cast<std::uint32_t>(bytes.size()));
-  Put32(bytes, 10, 54);
-  Put32(bytes, 14, 40);
-  Put32(bytes, 18, static_cast<std::uint32_t>(width));
-  Put32(bytes, 22, 1);
+  PutLe32(bytes, 2, static_cast<std::uint32_t>(bytes.size()));
+  PutLe32(bytes, 10, 54);
+  PutLe32(bytes, 14, 40);
+  PutLe32(bytes, 18, static_cast<std::uint32_t>(width));
+  PutLe32(bytes, 22, 1);
   bytes[26] = 1;   // planes
   bytes[28] = 24;  // bits per pixel
-  Put32(bytes, 34, row);
+  PutLe32(bytes, 34, row);
   return bytes;
 }
 

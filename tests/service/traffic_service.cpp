@@ -38,7 +38,7 @@ void PutPolyline(std::string& b, const std::vector<POINT>& points, int exponent,
   }
 }
 
-std::string Le32(std::int32_t v) {
+std::string LeInt32(std::int32_t v) {
   std::string b;
   Put32(b, static_cast<std::uint32_t>(v));
   return b;
@@ -150,7 +150,7 @@ Reply TrafficService::Answer(const RecordedRequest& request) const {
   const bool area = !value("ld2").empty() || !value("z1x").empty() || !value("rux").empty();
   if (status == 0 && !area) status = 0x40200BF;
   if (status == 0 && !value("tma").empty() && value("ld2") != kTrafficWorldMesh) status = 0x40200C0;
-  if (status != 0) return Reply(200, Le32(status) + Le32(0));
+  if (status != 0) return Reply(200, LeInt32(status) + LeInt32(0));
   TrafficData data = WorldTraffic();
   const std::string tma = value("tma");
   if (tma.size() == 12) {  // statistics carry the time asked for
@@ -160,7 +160,7 @@ Reply TrafficService::Answer(const RecordedRequest& request) const {
     data.time = static_cast<std::uint16_t>((h << 11) | (mi << 5));
   }
   const std::string body = TrafficFileBytes(data);
-  return Reply(200, Le32(0) + Le32(static_cast<std::int32_t>(body.size())) + body);
+  return Reply(200, LeInt32(0) + LeInt32(static_cast<std::int32_t>(body.size())) + body);
 }
 
 }  // namespace testservice

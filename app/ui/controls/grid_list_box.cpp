@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/ui/controls/grid_list.h"
+#include "app/ui/controls/pen_line.h"
 #include "app/ui/controls/skin_font.h"
 #include "platform/draw/dc.h"
 
@@ -34,13 +35,6 @@ int PictureOf(std::uintptr_t data) {
   std::int32_t n = 0;
   std::memcpy(&n, reinterpret_cast<const char*>(data) + kGridPictureOffset, sizeof n);
   return n;
-}
-
-void Line(plat::draw::DC& dc, std::initializer_list<POINT> points, COLORREF color) {
-  dc.SelectPen(plat::draw::Pen::Create(PS_SOLID, 1, color));
-  const POINT* p = points.begin();
-  dc.MoveTo(p->x, p->y);
-  for (++p; p != points.end(); ++p) dc.LineTo(p->x, p->y);
 }
 
 }  // namespace
@@ -138,11 +132,11 @@ bool CGridListBox::DrawItem(const DRAWITEMSTRUCT& dis) {
 
   const int L = item.left, T = item.top, R = item.right, B = item.bottom, W = widest_;
   const bool edge = R == W || R == W - 1;
-  Line(dc, {POINT{L, T + 1}, POINT{edge ? R - 2 : R, T + 1}}, kGridLine);
+  PenLine(dc, {POINT{L, T + 1}, POINT{edge ? R - 2 : R, T + 1}}, kGridLine);
   if (edge) {
-    Line(dc, {POINT{L, B - 1}, POINT{R - 2, B - 1}, POINT{R - 2, T + 1}}, RGB(0, 0, 0));
+    PenLine(dc, {POINT{L, B - 1}, POINT{R - 2, B - 1}, POINT{R - 2, T + 1}}, RGB(0, 0, 0));
   } else {
-    Line(dc, {POINT{L, B - 1}, POINT{R, B - 1}}, RGB(0, 0, 0));
+    PenLine(dc, {POINT{L, B - 1}, POINT{R, B - 1}}, RGB(0, 0, 0));
   }
 
   const RowText row = Split(text);

@@ -5,6 +5,7 @@
 #include "app/service/mybox_records.h"
 #include "app/ui/controls/grid_list.h"
 #include "app/ui/controls/icon_painter.h"
+#include "app/ui/controls/pen_line.h"
 #include "app/ui/controls/skin_font.h"
 #include "platform/draw/dc.h"
 #include "platform/text/sjis_literal.h"
@@ -14,13 +15,6 @@ using namespace plat::literals;
 namespace {
 
 constexpr unsigned kLabelIcon = 2019;  // its label number comes from the genre code
-
-void Line(plat::draw::DC& dc, std::initializer_list<POINT> points, COLORREF color) {
-  dc.SelectPen(plat::draw::Pen::Create(PS_SOLID, 1, color));
-  const POINT* p = points.begin();
-  dc.MoveTo(p->x, p->y);
-  for (++p; p != points.end(); ++p) dc.LineTo(p->x, p->y);
-}
 
 }  // namespace
 
@@ -46,8 +40,8 @@ bool CReportListCtrl::DrawItem(const DRAWITEMSTRUCT& dis) {
   const plat::draw::Brush backBrush = plat::draw::Brush::Solid(back);
   dc.FillRect(fill, backBrush);
   const int L = item.left, T = item.top, R = item.right, B = item.bottom;
-  Line(dc, {POINT{R, T + 1}, POINT{L + 1, T + 1}, POINT{L + 1, B - 2}}, kGridLine);
-  Line(dc, {POINT{L, B - 2}, POINT{R - 2, B - 2}, POINT{R - 2, T + 1}}, RGB(0, 0, 0));
+  PenLine(dc, {POINT{R, T + 1}, POINT{L + 1, T + 1}, POINT{L + 1, B - 2}}, kGridLine);
+  PenLine(dc, {POINT{L, B - 2}, POINT{R - 2, B - 2}, POINT{R - 2, T + 1}}, RGB(0, 0, 0));
 
   dc.SelectFont(SkinControlFont(12));
   dc.SetTextColor(fore);

@@ -15,7 +15,7 @@ namespace {
 // Half away from zero, then toward zero.
 int Round(double x) { return static_cast<int>(x > 0 ? x + 0.5 : x - 0.5); }
 
-bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool InsideRect(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 RECT Inflate(const RECT& r, int d) { return RECT{r.left - d, r.top - d, r.right + d, r.bottom + d}; }
 
@@ -67,16 +67,16 @@ void CSliderWnd::OnSize(UINT, int cx, int cy) {
 }
 
 void CSliderWnd::OnLButtonDown(UINT, POINT pt) {
-  if (Inside(thumb_, pt)) {
+  if (InsideRect(thumb_, pt)) {
     dragging_ = 1;
     plat::SetCapture(Handle());
     return;
   }
   const int c = (thumb_.left + thumb_.right) / 2;
   int dx = 0;
-  if (Inside(rightTrack_, pt)) {
+  if (InsideRect(rightTrack_, pt)) {
     dx = std::min(Round(2 * pixelsPerStep_), GetClientRect().right - c - 3);
-  } else if (Inside(leftTrack_, pt)) {
+  } else if (InsideRect(leftTrack_, pt)) {
     dx = std::max(Round(-2 * pixelsPerStep_), 4 - c);
   }
   MoveThumb(dx);

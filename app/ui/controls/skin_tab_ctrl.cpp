@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/ui/controls/pen_line.h"
 #include "app/ui/controls/skin_font.h"
 #include "app/ui/skin/skin_access.h"
 #include "platform/draw/dc.h"
@@ -10,13 +11,6 @@
 using namespace plat::literals;
 
 namespace {
-
-void Line(plat::draw::DC& dc, std::initializer_list<POINT> points, COLORREF color) {
-  dc.SelectPen(plat::draw::Pen::Create(PS_SOLID, 1, color));
-  const POINT* p = points.begin();
-  dc.MoveTo(p->x, p->y);
-  for (++p; p != points.end(); ++p) dc.LineTo(p->x, p->y);
-}
 
 tagSSKINTPIMAGE* PhoneImage(int index) {
   tagSSKINTPIMAGE* image = nullptr;
@@ -59,7 +53,7 @@ void CSkinTabCtrl::OnPaint(plat::PaintContext& pc) {
   update.bottom = std::min(update.bottom, selected.bottom);
   dc.FillRect(update, plat::draw::Brush::Solid(skin.dialogBG));
   if (update.bottom < strip.bottom && update.bottom != selected.bottom) {
-    Line(dc, {POINT{update.left, update.bottom - 1}, POINT{update.right, update.bottom - 1}}, FaceColor(cur));
+    PenLine(dc, {POINT{update.left, update.bottom - 1}, POINT{update.right, update.bottom - 1}}, FaceColor(cur));
   }
   dc.SelectFont(SkinControlFont(12));
   dc.SetBkMode(TRANSPARENT);
@@ -70,13 +64,13 @@ void CSkinTabCtrl::OnPaint(plat::PaintContext& pc) {
     const bool isSel = i == cur;
     const COLORREF face = FaceColor(i);
     if (isSel) {
-      Line(dc, {POINT{R - 2, T}, POINT{L, T}, POINT{L, B}}, skin.dialogHilight);
-      Line(dc, {POINT{L, B}, POINT{R, B}}, face);
+      PenLine(dc, {POINT{R - 2, T}, POINT{L, T}, POINT{L, B}}, skin.dialogHilight);
+      PenLine(dc, {POINT{L, B}, POINT{R, B}}, face);
     } else {
-      Line(dc, {POINT{R - 2, T}, POINT{L, T}, POINT{L, B}, POINT{R, B}}, skin.dialogHilight);
+      PenLine(dc, {POINT{R - 2, T}, POINT{L, T}, POINT{L, B}, POINT{R, B}}, skin.dialogHilight);
     }
-    Line(dc, {POINT{R - 1, T}, POINT{R - 1, B - 1}}, RGB(0, 0, 0));
-    Line(dc, {POINT{R - 2, T + 1}, POINT{R - 2, B}}, skin.dialogShadow);
+    PenLine(dc, {POINT{R - 1, T}, POINT{R - 1, B - 1}}, RGB(0, 0, 0));
+    PenLine(dc, {POINT{R - 2, T + 1}, POINT{R - 2, B}}, skin.dialogShadow);
 
     const int phone = PhoneImageIndex(i);
     const tagSSKINTPIMAGE* image = PhoneImage(phone);
@@ -114,9 +108,9 @@ void CSkinTabCtrl::OnPaint(plat::PaintContext& pc) {
   }
   // The frame of the page area.
   const int sb = selected.bottom, sr = selected.right;
-  Line(dc, {POINT{0, stripHeight}, POINT{0, sb}, POINT{2, sb}}, skin.dialogHilight);
-  Line(dc, {POINT{sr, sb}, POINT{client.right, sb}}, skin.dialogHilight);
-  Line(dc, {POINT{client.right - 1, sb + 1}, POINT{client.right - 1, stripHeight}}, skin.dialogShadow);
+  PenLine(dc, {POINT{0, stripHeight}, POINT{0, sb}, POINT{2, sb}}, skin.dialogHilight);
+  PenLine(dc, {POINT{sr, sb}, POINT{client.right, sb}}, skin.dialogHilight);
+  PenLine(dc, {POINT{client.right - 1, sb + 1}, POINT{client.right - 1, stripHeight}}, skin.dialogShadow);
 }
 
 bool CTabPageSwitcher::AddPage(const char* name, plat::ctl::Control* page) {

@@ -21,7 +21,7 @@ constexpr int kBlockService = 4;    // GetMap
 constexpr int kUsableReadTries = 5;  // reads of "Usable.dat" while offline before giving up
 constexpr std::chrono::milliseconds kUsableRetryPause{100};
 
-std::string Format(const char* format, auto... args) {
+std::string FormatPath(const char* format, auto... args) {
   char text[160];
   std::snprintf(text, sizeof text, format, args...);
   return text;
@@ -111,7 +111,7 @@ int CNetAccess::GetRectList(char kind, uint16_t z1x, uint16_t z1y, uint16_t z2x,
   const int32_t mapNo = GetMapNo(kind);
   if (mapNo == 0) return 9;
   std::string answer;
-  const int status = Fetch(ServiceUrl(kRectService, Format("&mpno=%d&z1x=%d&z1y=%d&z2x=%d&z2y=%d&ki=4", mapNo, z1x,
+  const int status = Fetch(ServiceUrl(kRectService, FormatPath("&mpno=%d&z1x=%d&z1y=%d&z2x=%d&z2y=%d&ki=4", mapNo, z1x,
                                                            z1y, z2x, z2y)),
                            RectListAnswerIsWhole, answer);
   if (status != 0 || answer.empty()) return status;
@@ -143,8 +143,8 @@ int CNetAccess::DownloadBlock(bool admin, char kind, uint16_t zx, uint16_t zy, u
   char relative[kFramePathSize];
   if (MakeFramePath(kind, zx, zy, relative, sizeof relative) != 0) return 5;
 
-  const std::string params = admin ? Format("&mpno=%d&zx=%d&zy=%d&bi=0&ki=4", mapNo, zx, zy)
-                                   : Format("&mpno=%d&zx=%d&zy=%d&bi=%04X&ki=0", mapNo, zx, zy, mask);
+  const std::string params = admin ? FormatPath("&mpno=%d&zx=%d&zy=%d&bi=0&ki=4", mapNo, zx, zy)
+                                   : FormatPath("&mpno=%d&zx=%d&zy=%d&bi=%04X&ki=0", mapNo, zx, zy, mask);
   std::string answer;
   const int status = Fetch(ServiceUrl(kBlockService, params), BlockAnswerIsWhole, answer);
   if (status != 0 || answer.empty()) return status;

@@ -21,7 +21,7 @@ using plat::draw::DC;
 
 namespace {
 
-bool Has(int32_t bits, int32_t bit) { return (bits & bit) != 0; }
+bool HasBit(int32_t bits, int32_t bit) { return (bits & bit) != 0; }
 
 }  // namespace
 
@@ -78,10 +78,10 @@ int32_t CVistrelCtrl::DrawMapToDC2(plat::HandleId drawDc, plat::HandleId printer
     }
   }
   DrawRubberBand(dc, rubber_, marks_, rubberCursor_, view, lon, lat, grey, rect, s, mul.mx, mul.my);
-  if (Has(execMode_, 0x1))
+  if (HasBit(execMode_, 0x1))
     marks_.DrawCentreMark(dc, (left + right) / 2, (top + bottom) / 2, grey, mul.mx, mul.my);
-  if (Has(execMode_, 0x2) && scaleBarVisible_ != 0) DrawScaleBar(dc, view, s, mul.mx, mul.my, &rect, nullptr);
-  if (Has(execMode_, 0x4) && readoutVisible_ != 0) {
+  if (HasBit(execMode_, 0x2) && scaleBarVisible_ != 0) DrawScaleBar(dc, view, s, mul.mx, mul.my, &rect, nullptr);
+  if (HasBit(execMode_, 0x4) && readoutVisible_ != 0) {
     // The scale on paper; a device without paper metrics (an image) shows the map's scale.
     const double paper = CalcPaperScale(lon, lat, scale / mul.mx, PaperInfoOf(device));
     DrawPositionReadout(dc, view, paper > 0 ? paper : scale, mul.mx, mul.my, &rect, nullptr);

@@ -18,7 +18,7 @@
 namespace {
 
 // How long a frame waits for another thread that holds it.
-constexpr uint32_t kFrameWaitMs = 30000;
+constexpr uint32_t kDownloadFrameWaitMs = 30000;
 
 // The index record's versions with every masked sub-block set to the
 // version the frame now holds (fallback for a sub-block the server sent
@@ -61,7 +61,7 @@ int CDownloadWorker::FetchFrame(const tagSAREAFRAME& f, const std::string& path,
     if (!missing) return 0;
   }
   // The temporary download path is shared by every caller of the client.
-  CFrameGuardLock download(CFrameGuard::Downloads(), f.kind, f.zx, f.zy, kFrameWaitMs, &run_);
+  CFrameGuardLock download(CFrameGuard::Downloads(), f.kind, f.zx, f.zy, kDownloadFrameWaitMs, &run_);
   if (!download.owns()) return kAreaStopped;
   uint32_t size = 0;
   std::string temp;
@@ -69,7 +69,7 @@ int CDownloadWorker::FetchFrame(const tagSAREAFRAME& f, const std::string& path,
   if (status != 0) return status;
   if (temp.empty()) return 6;  // nothing was fetched (offline)
   {
-    CFrameGuardLock inUse(CFrameGuard::Files(), f.kind, f.zx, f.zy, kFrameWaitMs, &run_);
+    CFrameGuardLock inUse(CFrameGuard::Files(), f.kind, f.zx, f.zy, kDownloadFrameWaitMs, &run_);
     if (!inUse.owns()) {
       status = kAreaStopped;
     } else {

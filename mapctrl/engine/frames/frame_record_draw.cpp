@@ -18,8 +18,8 @@ using plat::draw::DC;
 
 namespace {
 
-constexpr uint8_t kShortLine = 0x08, kLine = 0x10, kArea = 0x18, kAreaWide = 0x20, kAreaHidden = 0x30;
-constexpr uint8_t kNumbered = 0x60;
+constexpr uint8_t kGroupShortLine = 0x08, kGroupLine = 0x10, kGroupArea = 0x18, kGroupAreaWide = 0x20, kGroupAreaHidden = 0x30;
+constexpr uint8_t kGroupNumbered = 0x60;
 constexpr std::string_view kMapFace = "ＭＳ ゴシック"_sjv;
 
 // Truncates toward zero, holding far-off values at a bound instead of overflowing.
@@ -114,12 +114,12 @@ int DrawFrameRecord(const uint8_t* record, std::size_t available, DC& dc, char k
   const int mode = (filter & 0x20) != 0 ? 1 : 0;
   auto conv = [mode](COLORREF c) { return ConvColorMode(c, mode); };
   const uint8_t group = reader.Group();
-  if (group == 0x28 || group == kAreaHidden || group == 0x48 || group == 0x50 || group > 0x68) return 0;  // no elements
-  const bool lines = group == kShortLine || group == kLine;
-  const bool areas = group == kArea || group == kAreaWide || group == kAreaHidden;
+  if (group == 0x28 || group == kGroupAreaHidden || group == 0x48 || group == 0x50 || group > 0x68) return 0;  // no elements
+  const bool lines = group == kGroupShortLine || group == kGroupLine;
+  const bool areas = group == kGroupArea || group == kGroupAreaWide || group == kGroupAreaHidden;
   const tagSDRAWINFO* def =
       Lookup(layer, kind, lines ? kDrawLine : areas ? kDrawArea : kDrawText, reader.Code());
-  if (def == nullptr && group != kNumbered) return 0;  // no definition: nothing of it is drawn
+  if (def == nullptr && group != kGroupNumbered) return 0;  // no definition: nothing of it is drawn
 
   CDrawStyle style;
   if (lines) {
@@ -130,7 +130,7 @@ int DrawFrameRecord(const uint8_t* record, std::size_t available, DC& dc, char k
     const auto& a = def->area;
     style.SetFillStyle(&dc, a.pattern, conv(a.fillColor), conv(a.hatchBackColor), 0, 0, 0, 0);
     style.SetLineStyle(&dc, 0, 0, 0, 0, a.outlineWidth, a.outlineWidth, conv(a.outlineColor), conv(a.outlineColor));
-  } else if (group == kNumbered) {
+  } else if (group == kGroupNumbered) {
     const COLORREF white = conv(RGB(255, 255, 255));
     style.SetTextStyle(&dc, 0, kMapFace, 10, 0, 0, 0, 0, white, white, white, white, multiplier);
   } else {

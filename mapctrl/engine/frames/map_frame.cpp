@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::size_t kEntrySize = 6;
+constexpr std::size_t kFrameEntrySize = 6;
 constexpr std::size_t kBlockHead = 4;
 constexpr int kFileRetries = 5;  // the other engine thread holds a file only briefly
 constexpr auto kRetryPause = std::chrono::milliseconds(20);
@@ -101,7 +101,7 @@ int CMapFrame::ApplyTable(std::string_view image, bool refuseDamaged) {
   const uint8_t* p = Bytes(image);
   const std::size_t table = std::size_t{p[12]} * 2;
   const std::size_t count = std::size_t{p[13]} + 1;
-  if (count > kFrameSlots || table + 2 + kEntrySize * count > size) return 3;
+  if (count > kFrameSlots || table + 2 + kFrameEntrySize * count > size) return 3;
   const uint16_t dataOffset = LoadLE16(p + table);
   const bool hasData = dataOffset != kFrameNoData;
   struct Taken {
@@ -113,7 +113,7 @@ int CMapFrame::ApplyTable(std::string_view image, bool refuseDamaged) {
   taken.reserve(count);
   std::size_t pos = std::size_t{dataOffset} * 2;
   for (std::size_t i = 0; i < count; ++i) {
-    const uint8_t* e = p + table + 2 + kEntrySize * i;
+    const uint8_t* e = p + table + 2 + kFrameEntrySize * i;
     const std::size_t length = std::size_t{LoadLE16(e + 2)} * 2;
     std::string_view block;
     bool inside = hasData && length == 0;  // a block without records needs no bytes

@@ -20,7 +20,7 @@ constexpr COLORREF kRulerGreen = RGB(0, 255, 0);
 constexpr COLORREF kRulerDarkGreen = RGB(0, 170, 0);
 constexpr int kBand = 15;
 
-std::string Format(const char* format, int a, int b = 0) {
+std::string FormatGrid(const char* format, int a, int b = 0) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, format, a, b);
   return buffer;
@@ -53,12 +53,12 @@ std::string LonlatRulerLabel(int32_t v, bool longitude, COLORREF* colour) {
   if (v % kDegree == 0) {
     int d = v / kDegree;
     if (longitude && d >= 180) d = 360 - d;
-    text = Format("%d°"_sj, d);
+    text = FormatGrid("%d°"_sj, d);
     c = kRulerGreen;
   } else if (v % kMinute == 0) {
-    text = Format("%d′"_sj, (v % kDegree) / kMinute);
+    text = FormatGrid("%d′"_sj, (v % kDegree) / kMinute);
   } else {
-    text = Format("%d″"_sj, (v % kMinute) / 1000);
+    text = FormatGrid("%d″"_sj, (v % kMinute) / 1000);
   }
   if (colour) *colour = c;
   return text;
@@ -95,7 +95,7 @@ int DrawLonlatGrid(DC& dc, const RECT& r, int32_t lon, int32_t lat, double scale
     }
   }
   if (ruler) {
-    const std::string corner = Format("E %d°%d′"_sj, lon1 / kDegree, (lon1 % kDegree) / kMinute);
+    const std::string corner = FormatGrid("E %d°%d′"_sj, lon1 / kDegree, (lon1 % kDegree) / kMinute);
     const int width = dc.GetTextExtent(corner).cx;
     dc.FillRect(RECT{kBand, 0, kBand + width, kBand}, Brush::Solid(RGB(0, 0, 0)));
     dc.SetTextColor(kRulerGreen);
@@ -120,7 +120,7 @@ int DrawLonlatGrid(DC& dc, const RECT& r, int32_t lon, int32_t lat, double scale
     }
   }
   if (ruler) {
-    const std::string corner = Format("N %d°%d′"_sj, lat1 / kDegree, (lat1 % kDegree) / kMinute);
+    const std::string corner = FormatGrid("N %d°%d′"_sj, lat1 / kDegree, (lat1 % kDegree) / kMinute);
     dc.SetTextColor(kRulerGreen);
     dc.TextOut(0, dc.GetTextExtent(corner).cx + kBand, corner);
   }

@@ -13,7 +13,7 @@ using plat::draw::DC;
 
 namespace {
 
-int Mul(int length, double m) { return static_cast<int>(length * m); }
+int Scaled(int length, double m) { return static_cast<int>(length * m); }
 
 POINT ToWindow(int32_t lon, int32_t lat, const OverlayView& view, const RECT& r, double scale) {
   int32_t x = 0, y = 0;
@@ -101,11 +101,11 @@ void DrawStripCell(DC& dc, const IconStrip& strip, int cell, int x, int y, int c
     return;
   }
   // Pixel by pixel: each opaque pixel as a rectangle of the multipliers' size.
-  const int left = x - Mul(half, xm), top = y - Mul(half, ym);
+  const int left = x - Scaled(half, xm), top = y - Scaled(half, ym);
   for (int r = 0; r < kIconCellSize; ++r) {
     for (int c = 0; c < kIconCellSize; ++c) {
       if (strip.mask.GetPixel(sx + c, r) != RGB(0, 0, 0)) continue;
-      const RECT px{left + Mul(c, xm), top + Mul(r, ym), left + Mul(c + 1, xm), top + Mul(r + 1, ym)};
+      const RECT px{left + Scaled(c, xm), top + Scaled(r, ym), left + Scaled(c + 1, xm), top + Scaled(r + 1, ym)};
       dc.FillRect(px, Brush::Solid(ConvColorMode(strip.colour.GetPixel(sx + c, r), colourMode)));
     }
   }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::string_view kNoPhone = "99999999999";
+constexpr std::string_view kPopupNoPhone = "99999999999";
 
 POINT ToWindow(const OverlayView& view, int32_t lon, int32_t lat) {
   int32_t x = 0, y = 0;
@@ -24,7 +24,7 @@ POINT ToWindow(const OverlayView& view, int32_t lon, int32_t lat) {
 bool Near(POINT a, POINT b, int reach) { return std::abs(a.x - b.x) < reach && std::abs(a.y - b.y) < reach; }
 
 std::string PhoneText(const PopupSources& s, POINT client) {
-  if (s.phoneHistory == nullptr || s.phone.empty() || s.phone == kNoPhone) return {};
+  if (s.phoneHistory == nullptr || s.phone.empty() || s.phone == kPopupNoPhone) return {};
   const std::string phone(s.phone);
   const int count = s.phoneHistory->GetPositionCount(phone.c_str());
   for (int i = 0; i < count; ++i) {

@@ -15,8 +15,8 @@ constexpr int kMaxGenreNumber = 9999;
 constexpr int kLabelledIcon = 2019;
 constexpr int kSecondChoiceCode = 1100;
 
-std::string ImageFile(const char* name) { return plat::fs::ProgramFile(std::string("Image\\") + name); }
-void Report(const std::string& path) { iconset::ShowLoadFailure(path, "ペルマロNAVI(PC)"_sjv); }
+std::string GenreImageFile(const char* name) { return plat::fs::ProgramFile(std::string("Image\\") + name); }
+void ReportMissing(const std::string& path) { iconset::ShowLoadFailure(path, "ペルマロNAVI(PC)"_sjv); }
 
 }  // namespace
 
@@ -28,19 +28,19 @@ void CGenreIconSet::Clear() {
 int CGenreIconSet::LoadImages(const char* /*moduleName*/) {
   Clear();
   std::string text;
-  if (iconset::ReadSetText(ImageFile("GenreIconInfo.ini"), &text, Report) == TextFile::Read) {
+  if (iconset::ReadSetText(GenreImageFile("GenreIconInfo.ini"), &text, ReportMissing) == TextFile::Read) {
     genre_.info = iconset::ParseGenreIconInfo(text);
     for (const iconset::GenreIconInfo::Name& n : genre_.info.names) {
       if (n.number > kMaxGenreNumber) continue;
       if (names_.size() < static_cast<std::size_t>(n.number)) names_.resize(n.number);
       names_[n.number - 1] = n.name;
     }
-    genre_.sheet = iconset::LoadSheet(ImageFile("GenreIconImage.bmp"), ImageFile("GenreIconImage_Mask.bmp"), Report);
+    genre_.sheet = iconset::LoadSheet(GenreImageFile("GenreIconImage.bmp"), GenreImageFile("GenreIconImage_Mask.bmp"), ReportMissing);
   }
   text.clear();
-  if (iconset::ReadSetText(ImageFile("VICSSymbol.ini"), &text, Report) != TextFile::Read || text.empty()) return 0;
+  if (iconset::ReadSetText(GenreImageFile("VICSSymbol.ini"), &text, ReportMissing) != TextFile::Read || text.empty()) return 0;
   symbols_.pairs = iconset::ParseCellPairs(text);
-  symbols_.sheet = iconset::LoadSheet(ImageFile("VICSSymbol.bmp"), ImageFile("VICSSymbol_mask.bmp"), Report);
+  symbols_.sheet = iconset::LoadSheet(GenreImageFile("VICSSymbol.bmp"), GenreImageFile("VICSSymbol_mask.bmp"), ReportMissing);
   return 1;
 }
 

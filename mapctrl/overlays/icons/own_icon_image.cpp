@@ -12,7 +12,7 @@ namespace iconset {
 
 namespace {
 
-void PutPixel(Bitmap& b, int x, int y, COLORREF colour) {
+void PutOwnPixel(Bitmap& b, int x, int y, COLORREF colour) {
   std::uint8_t* p = b.Bits() + static_cast<std::ptrdiff_t>(b.Height() - 1 - y) * b.Stride() + 3 * x;
   p[0] = GetBValue(colour);
   p[1] = GetGValue(colour);
@@ -42,8 +42,8 @@ int OwnIconPicture::Load(std::string_view path) {
     for (int x = 0; x < side_; ++x) {
       const std::size_t i = static_cast<std::size_t>(y) * side_ + x;
       transparent[i] = pixels[i] == kIconPictureKey ? 1 : 0;
-      PutPixel(colour, x, y, transparent[i] != 0 ? RGB(0, 0, 0) : pixels[i]);
-      PutPixel(mask, x, y, transparent[i] != 0 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+      PutOwnPixel(colour, x, y, transparent[i] != 0 ? RGB(0, 0, 0) : pixels[i]);
+      PutOwnPixel(mask, x, y, transparent[i] != 0 ? RGB(255, 255, 255) : RGB(0, 0, 0));
     }
   }
   colour_ = colour;

@@ -29,7 +29,7 @@ namespace {
 
 // One signed-in user: his facade, flags and what the main frame and the
 // local contents store do for the group window.
-class Account : public GroupAccountBase {
+class PartsAccount : public GroupAccountBase {
  public:
   using GroupAccountBase::GroupAccountBase;
 
@@ -55,11 +55,11 @@ class Account : public GroupAccountBase {
   std::vector<std::string> stored;
 };
 
-class GroupPartsTest : public GroupAccountsTest<Account> {
+class GroupPartsTest : public GroupAccountsTest<PartsAccount> {
  protected:
   void AddServiceAccounts() override { service_groups_->AddAccount("AID-J", "jiro", "Jiro", "jiro@example.jp"); }
   // Waits for the account's next answer msg and sets the result check.
-  Received Next(Account& a, UINT msg) {
+  Received Next(PartsAccount& a, UINT msg) {
     const std::size_t before = a.window.Of(msg).size();
     EXPECT_TRUE(WaitForOn(a.window, msg, before + 1));
     if (a.window.Of(msg).size() <= before) return Received{};
@@ -67,7 +67,7 @@ class GroupPartsTest : public GroupAccountsTest<Account> {
     a.lastOk = static_cast<int>(r.wParam) == kSuccess;
     return r;
   }
-  void Refresh(Account& a) {
+  void Refresh(PartsAccount& a) {
     ASSERT_EQ(CGroupDlg::RequestGroupList(a.manager), 1);
     const Received r = Next(a, VornNetForPC_SearchGroupBox);
     a.dlg->OnSearchGroupBox(static_cast<int>(r.lParam));
@@ -77,8 +77,8 @@ class GroupPartsTest : public GroupAccountsTest<Account> {
   }
   // Taro's group with Hanako as a joined member and Taro's position published.
   std::string SharedGroup() {
-    Account& taro = *taro_;
-    Account& hanako = *hanako_;
+    PartsAccount& taro = *taro_;
+    PartsAccount& hanako = *hanako_;
     EXPECT_EQ(taro.manager.AddGroupBox("Walk", 2, 2, "Sunday", nullptr, nullptr), 1);
     Next(taro, VornNetForPC_AddGroupBox);
     std::string gid;
@@ -162,7 +162,7 @@ TEST_F(GroupPartsTest, ControlsFitTheWindowAndLabelsTheirText) {
 
 TEST_F(GroupPartsTest, AnotherAccountsPublishedPositionReachesTheRadarTab) {
   const std::string gid = SharedGroup();
-  Account& hanako = *hanako_;
+  PartsAccount& hanako = *hanako_;
   CGroupDlg& dlg = *hanako.dlg;
   CRadarPage& page = PageOf(dlg);
 
@@ -218,7 +218,7 @@ TEST_F(GroupPartsTest, AnotherAccountsPublishedPositionReachesTheRadarTab) {
 
 TEST_F(GroupPartsTest, EditDialogFromTheListPageInvitesAMemberFoundById) {
   const std::string gid = SharedGroup();
-  Account& taro = *taro_;
+  PartsAccount& taro = *taro_;
   CGroupDlg& dlg = *taro.dlg;
   CGroupListPage& list = dlg.ListPage();
   Refresh(taro);

@@ -62,9 +62,9 @@ struct Call {
   bool operator==(const Call&) const = default;
 };
 
-class FakeHost : public CMyBoxPaletteHost {
+class FakeImportHost : public CMyBoxPaletteHost {
  public:
-  explicit FakeHost(CLocalContents& store) : store_(store) {}
+  explicit FakeImportHost(CLocalContents& store) : store_(store) {}
   CLocalContents* Store() override { return &store_; }
   bool IsOnline() override { return true; }
   bool IsSessionValid() override { return true; }
@@ -190,7 +190,7 @@ class ImportPagesTest : public StoreFixture {
   }
 
   plat::Window frame_;
-  FakeHost host_{store_};
+  FakeImportHost host_{store_};
   std::unique_ptr<CImportManager> manager_;
   std::unique_ptr<CMyBoxPalette> palette_;
 };

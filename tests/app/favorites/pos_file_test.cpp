@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string Id(int n) {
+std::string MemberId(int n) {
   char text[24];
   std::snprintf(text, sizeof text, "G%017d", n);
   return text;
@@ -16,7 +16,7 @@ std::string Id(int n) {
 
 std::string Ids(int from, int count) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += (i > 0 ? "," : "") + Id(from + i);
+  for (int i = 0; i < count; ++i) text += (i > 0 ? "," : "") + MemberId(from + i);
   return text;
 }
 
@@ -33,9 +33,9 @@ TEST(PosFile, AddRemoveAndLookUp) {
   };
   const Case cases[] = {
       {"", {}},
-      {Id(1) + "," + Id(1) + ",," + Id(2), {Id(1), Id(2)}},     // duplicates and empty pieces skipped
-      {Id(3) + "XYZ", {Id(3)}},                                  // cut to 18 bytes
-      {Ids(1, 11), [] { std::vector<std::string> v; for (int i = 1; i <= 11; ++i) v.push_back(Id(i)); return v; }()},
+      {MemberId(1) + "," + MemberId(1) + ",," + MemberId(2), {MemberId(1), MemberId(2)}},     // duplicates and empty pieces skipped
+      {MemberId(3) + "XYZ", {MemberId(3)}},                                  // cut to 18 bytes
+      {Ids(1, 11), [] { std::vector<std::string> v; for (int i = 1; i <= 11; ++i) v.push_back(MemberId(i)); return v; }()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.add);
@@ -50,14 +50,14 @@ TEST(PosFile, AddRemoveAndLookUp) {
   EXPECT_EQ(flags.Count(), 0);
 
   flags.Add(Ids(1, 4));
-  flags.Remove(Id(2) + "," + Id(4) + "," + Id(9));
-  EXPECT_EQ(Listed(flags), (std::vector<std::string>{Id(1), Id(3)}));
-  EXPECT_TRUE(flags.Contains(Id(3)));
-  EXPECT_TRUE(flags.Contains(Id(3) + "tail"));
+  flags.Remove(MemberId(2) + "," + MemberId(4) + "," + MemberId(9));
+  EXPECT_EQ(Listed(flags), (std::vector<std::string>{MemberId(1), MemberId(3)}));
+  EXPECT_TRUE(flags.Contains(MemberId(3)));
+  EXPECT_TRUE(flags.Contains(MemberId(3) + "tail"));
   EXPECT_FALSE(flags.Contains(""));
-  EXPECT_FALSE(flags.Contains(Id(2)));
+  EXPECT_FALSE(flags.Contains(MemberId(2)));
   EXPECT_EQ(flags.GetAt(-1), nullptr);
-  EXPECT_EQ(flags.Joined(), Id(1) + "," + Id(3));
+  EXPECT_EQ(flags.Joined(), MemberId(1) + "," + MemberId(3));
 }
 
 TEST(PosFile, LoadsTheFirstLineAndSavesOneLine) {
@@ -70,14 +70,14 @@ TEST(PosFile, LoadsTheFirstLineAndSavesOneLine) {
   EXPECT_EQ(flags.Path(), folder + "PosFile_taro.ini");
   EXPECT_EQ(flags.Count(), 0);
 
-  ASSERT_TRUE(sandbox.WriteFile("PosFile_taro.ini", Id(1) + "," + Id(2) + "\r\n" + Id(3) + "\n"));
-  flags.Add(Id(9));  // dropped by the load
+  ASSERT_TRUE(sandbox.WriteFile("PosFile_taro.ini", MemberId(1) + "," + MemberId(2) + "\r\n" + MemberId(3) + "\n"));
+  flags.Add(MemberId(9));  // dropped by the load
   ASSERT_TRUE(flags.Load(folder, "taro"));
-  EXPECT_EQ(Listed(flags), (std::vector<std::string>{Id(1), Id(2)}));
+  EXPECT_EQ(Listed(flags), (std::vector<std::string>{MemberId(1), MemberId(2)}));
 
-  flags.Add(Id(5));
+  flags.Add(MemberId(5));
   ASSERT_TRUE(flags.Save());
-  EXPECT_EQ(sandbox.ReadFile("PosFile_taro.ini"), Id(1) + "," + Id(2) + "," + Id(5));
+  EXPECT_EQ(sandbox.ReadFile("PosFile_taro.ini"), MemberId(1) + "," + MemberId(2) + "," + MemberId(5));
 
   CPosFile two;
   ASSERT_TRUE(two.Load(folder, "taro"));
@@ -100,7 +100,7 @@ TEST(PosFile, AnInterruptedSaveKeepsTheStoredFlags) {
   ASSERT_TRUE(sandbox.WriteFile("PosFile_taro.ini", Ids(1, 2)));
   CPosFile flags;
   ASSERT_TRUE(flags.Load(folder, "taro"));
-  flags.Add(Id(7));
+  flags.Add(MemberId(7));
   plat::fs::SetFailBeforeRenameForTest(true);
   const bool saved = flags.Save();
   plat::fs::SetFailBeforeRenameForTest(false);

@@ -55,7 +55,7 @@ class FakePageHost : public CRadarPageHost {
   CGroupBoxManager& groups_;
 };
 
-std::vector<std::string> Position(const std::string& user, int lon, int lat) {
+std::vector<std::string> PositionFields(const std::string& user, int lon, int lat) {
   return {user, user + "-name", "1", "", "", "0", "", user, "A1000", "", "", std::to_string(lat),
           std::to_string(lon), "here", "", "2024-05-06-07-08-09", "0", "0", "0", "0", "0", "000"};
 }
@@ -104,8 +104,8 @@ class RadarPageTest : public GroupServiceTest {
 };
 
 TEST_F(RadarPageTest, PositionsOfTheGroupWithTheOwnRecordFirst) {
-  ShowAndAnswer({Position("jiro", 503010000, 128000000), Position("taro", 503000000, 128000000),
-                 Position("saburo", -1, -1)});
+  ShowAndAnswer({PositionFields("jiro", 503010000, 128000000), PositionFields("taro", 503000000, 128000000),
+                 PositionFields("saburo", -1, -1)});
   EXPECT_NE(service_.Requests().back().body.find("&gid=G00000000000000001&ownflg=1&gnrcd=A1000&sort=1"),
             std::string::npos);
   EXPECT_EQ(host_->lookedAt, (std::vector<std::string>{"G00000000000000001"}));

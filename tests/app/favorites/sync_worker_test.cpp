@@ -22,7 +22,7 @@ using testservice::MyBoxService;
 namespace favtest {
 namespace {
 
-class FakeHost : public CSyncWorkerHost {
+class FakeSyncHost : public CSyncWorkerHost {
  public:
   bool AskToSync() override {
     ++questions;
@@ -89,7 +89,7 @@ class SyncWorkerTest : public servicetest::ServiceClientTest {
   std::unique_ptr<CMyBoxFacility> client_;
   FakeOwner owner_;
   CLocalContents store_;
-  FakeHost host_;
+  FakeSyncHost host_;
   ResultWindow results_;
   plat::Event ended_{true, false};
 };
@@ -109,7 +109,7 @@ TEST_F(SyncWorkerTest, RunAsksBeforeChangingAndRereadsAfterASync) {
   };
   Seed();
   for (const Case& c : cases) {
-    host_ = FakeHost{};
+    host_ = FakeSyncHost{};
     host_.answer = c.answer;
     SyncWorkerStart start;
     start.synced = c.synced;

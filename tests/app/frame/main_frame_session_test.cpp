@@ -17,7 +17,7 @@ using namespace plat::literals;
 namespace frametest {
 namespace {
 
-const std::string kOffline = "オフラインモードで起動します。"_sj;
+const std::string kOfflineStart = "オフラインモードで起動します。"_sj;
 
 void Put32(std::string& record, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) record[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -93,8 +93,8 @@ TEST_F(FrameSessionTest, FailedRefreshGoesOfflineWithItsMessage) {
     std::string shown;
     int dialogState;  // the login dialog's state when it opened; 0: not opened
   } cases[] = {
-      {"server error", -1, "サーバにアクセスできませんでした。"_sj + kOffline, 0},
-      {"server trouble", 2, "サーバにトラブルが発生しています。"_sj + kOffline, 0},
+      {"server error", -1, "サーバにアクセスできませんでした。"_sj + kOfflineStart, 0},
+      {"server trouble", 2, "サーバにトラブルが発生しています。"_sj + kOfflineStart, 0},
       {"wrong account", testservice::kAccountRefused, std::string(kWrongAccountReloginText), kLoginStateWrongAccount},
   };
   for (const auto& c : cases) {
@@ -231,8 +231,8 @@ TEST_F(FrameSessionTest, FailedSwitchToOnlineTellsWhyAndStaysOffline) {
     std::vector<std::string> shown;
     std::vector<int> dialogStates;
   } cases[] = {
-      {"server error", -1, {"サーバにアクセスできませんでした。"_sj + kOffline}, {}},
-      {"server trouble", 2, {"サーバにトラブルが発生しています。"_sj + kOffline}, {}},
+      {"server error", -1, {"サーバにアクセスできませんでした。"_sj + kOfflineStart}, {}},
+      {"server trouble", 2, {"サーバにトラブルが発生しています。"_sj + kOfflineStart}, {}},
       {"proxy authentication", -2, {}, {kLoginStateAccessFailed}},
       {"wrong account", testservice::kAccountRefused, {std::string(kWrongAccountReloginText)}, {kLoginStateWrongAccount}},
   };

@@ -33,9 +33,9 @@ namespace {
 constexpr char kPhone[] = "09012345678";
 constexpr char kPhonePassword[] = "pw&1";
 
-class RecordingHost : public CDLPSearchHost {
+class RecordingDlpHost : public CDLPSearchHost {
  public:
-  RecordingHost(CDLPFacility& locator, CSettingInfo& settings) : locator_(locator), settings_(settings) {}
+  RecordingDlpHost(CDLPFacility& locator, CSettingInfo& settings) : locator_(locator), settings_(settings) {}
   CDLPFacility& Locator() override { return locator_; }
   CDLPHistory& PositionHistory() override { return history; }
   CSettingInfo& Settings() override { return settings_; }
@@ -82,7 +82,7 @@ class DLPSearchTest : public ServiceClientTest {
     ASSERT_EQ(table_->Load(text.c_str(), text.size()), 1);
     locator_ = std::make_unique<CDLPFacility>(*table_, *settings_);
     locator_->SetNotifyWindow(window_.Handle());
-    host_ = std::make_unique<RecordingHost>(*locator_, *settings_);
+    host_ = std::make_unique<RecordingDlpHost>(*locator_, *settings_);
     host_->history.SetFolder(sandbox_->root().c_str());
     settings_->SetUniqueID("U1");
     search_ = std::make_unique<CDLPSearch>(*host_);
@@ -117,7 +117,7 @@ class DLPSearchTest : public ServiceClientTest {
   std::unique_ptr<DlpService> dlp_;
   std::unique_ptr<CMapServiceTable> table_;
   std::unique_ptr<CDLPFacility> locator_;
-  std::unique_ptr<RecordingHost> host_;
+  std::unique_ptr<RecordingDlpHost> host_;
   std::unique_ptr<CDLPSearch> search_;
 };
 

@@ -12,21 +12,21 @@
 
 namespace {
 
-plat::LocalTime g_now;
-plat::LocalTime Clock() { return g_now; }
+plat::LocalTime g_stringNow;
+plat::LocalTime StringClock() { return g_stringNow; }
 
 class SearchStringHistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(box_.ok());
     path_ = box_.Path("History.ini");
-    g_now = {2024, 5, 1, 10, 0, 0};
-    plat::SetLocalTimeSource(&Clock);
+    g_stringNow = {2024, 5, 1, 10, 0, 0};
+    plat::SetLocalTimeSource(&StringClock);
   }
   void TearDown() override { plat::SetLocalTimeSource(nullptr); }
   // Adds a word one second after the previous one.
   int Add(CSearchStringHistory& h, int kind, const std::string& word) {
-    ++g_now.second;
+    ++g_stringNow.second;
     return h.AddString(kind, word);
   }
   std::string Ini(const char* section, const char* key) {

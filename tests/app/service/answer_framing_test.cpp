@@ -6,7 +6,7 @@
 
 namespace {
 
-using Fields = std::vector<std::string>;
+using FieldList = std::vector<std::string>;
 
 TEST(FieldTokenizer, EmptyFieldsKeepTheirPlacesAndTheEndEndsTheLastField) {
   FieldTokenizer t;
@@ -48,8 +48,8 @@ TEST(V4Answer, SuccessReadsCountRecordsWithEmptyFieldsInPlace) {
   EXPECT_EQ(a.total, 12);
   EXPECT_EQ(a.count, 2);
   ASSERT_EQ(a.records.size(), 2u);
-  EXPECT_EQ(a.records[0], (Fields{"1", "", "name"}));
-  EXPECT_EQ(a.records[1], (Fields{"2", "memo", ""}));
+  EXPECT_EQ(a.records[0], (FieldList{"1", "", "name"}));
+  EXPECT_EQ(a.records[1], (FieldList{"2", "memo", ""}));
 }
 
 TEST(V4Answer, FailuresAndShortAnswers) {
@@ -86,8 +86,8 @@ TEST(SearchAnswer, HeadThenOneRecordPerLine) {
   EXPECT_EQ(a.count, 5);
   EXPECT_EQ(a.total, 70000);
   ASSERT_EQ(a.records.size(), 2u);
-  EXPECT_EQ(a.records[0], (Fields{"A", "", "C"}));
-  EXPECT_EQ(a.records[1], (Fields{"D", "E"}));
+  EXPECT_EQ(a.records[0], (FieldList{"A", "", "C"}));
+  EXPECT_EQ(a.records[1], (FieldList{"D", "E"}));
   // 5 << 16 | (70000 & 0xFFFF) = 327680 + 4464.
   EXPECT_EQ(CountTotalLParam(a.count, a.total), 332144);
 

@@ -22,8 +22,6 @@ using testservice::Reply;
 namespace servicetest {
 namespace {
 
-constexpr auto kPromptly = 10s;
-
 TEST(DLPAnswers, SplitTokenKeepsEmptyLinesAndStepsOverDoubleByteCharacters) {
   CTokenSplitter splitter;
   EXPECT_EQ(splitter.SplitToken("a\n\nb", "\n"), "a");

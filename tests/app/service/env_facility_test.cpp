@@ -17,14 +17,6 @@ using testservice::Reply;
 namespace servicetest {
 namespace {
 
-constexpr auto kPromptly = 10s;
-
-std::string Le(std::int32_t v) {
-  std::string b(4, '\0');
-  for (int i = 0; i < 4; ++i) b[static_cast<std::size_t>(i)] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
-  return b;
-}
-
 TEST(EnvAnswers, BlocksAreReadWithinTheBytesReceived) {
   struct Case {
     const char* name;

@@ -21,9 +21,6 @@ using testservice::Reply;
 namespace servicetest {
 namespace {
 
-// Far below the stalls set up here (20 s), far above a prompt return.
-constexpr auto kPromptly = 10s;
-
 TEST(UrlEncode, KeepsAlphanumericsAndFourMarksEncodesTheRestByteByByte) {
   struct Case {
     std::string_view text, encoded;

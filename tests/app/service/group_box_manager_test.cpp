@@ -23,8 +23,7 @@ using testservice::V4Text;
 namespace servicetest {
 namespace {
 
-constexpr auto kPromptly = 10s;
-constexpr char kAid[] = "A&1";
+constexpr char kGroupAid[] = "A&1";
 const std::string kPrefix = "cid=00010&sid=00010&aid=A%261";
 
 class GroupTest : public ServiceClientTest {
@@ -34,7 +33,7 @@ class GroupTest : public ServiceClientTest {
     ASSERT_NO_FATAL_FAILURE(servicetest::LoadServiceTable(table_, *settings_, accounts_->ServiceTableText()));
     groups_ = std::make_unique<GroupService>(service_);
     manager_ = std::make_unique<CGroupBoxManager>(*table_, *settings_);
-    ASSERT_EQ(manager_->SetAccessInfo(window_.Handle(), settings_->GetMyBoxCID(), settings_->GetMyBoxSID(), kAid), 1);
+    ASSERT_EQ(manager_->SetAccessInfo(window_.Handle(), settings_->GetMyBoxCID(), settings_->GetMyBoxSID(), kGroupAid), 1);
   }
   void TearDown() override {
     manager_.reset();

@@ -13,9 +13,9 @@ using namespace plat::literals;
 
 namespace {
 
-AnswerFields Fields(std::initializer_list<std::string> list) { return AnswerFields(list); }
+AnswerFields RecordFields(std::initializer_list<std::string> list) { return AnswerFields(list); }
 
-// Fields 1 to n of a record, each "f<k>", with some replaced.
+// RecordFields 1 to n of a record, each "f<k>", with some replaced.
 AnswerFields Numbered(int n, std::initializer_list<std::pair<int, std::string>> replaced = {}) {
   AnswerFields f;
   for (int k = 1; k <= n; ++k) f.push_back("f" + std::to_string(k));
@@ -56,7 +56,7 @@ TEST(GroupRecords, EmptyAndMissingFieldsTakeTheirEmptyValues) {
   // A field that is given but holds no number reads 0 ("f4" below).
   const Case cases[] = {
       {"empty fields", Numbered(18, {{4, ""}, {12, ""}, {15, ""}, {16, ""}, {18, ""}}), 1, 1, 0, 'U', {}},
-      {"a record of three fields", Fields({"G", "name", "comment"}), 1, 1, 0, 'U', {}},
+      {"a record of three fields", RecordFields({"G", "name", "comment"}), 1, 1, 0, 'U', {}},
       {"one flag", Numbered(18, {{18, "1"}}), 0, 0, 0, 'f', {1}},
       {"flags other than '1'", Numbered(18, {{18, "x1 01"}}), 0, 0, 0, 'f', {0, 1, 0, 0, 1}},
       {"nine flags given", Numbered(18, {{18, "111111111"}}), 0, 0, 0, 'f', {1, 1, 1, 1, 1, 1, 1, 1}},
@@ -69,32 +69,32 @@ TEST(GroupRecords, EmptyAndMissingFieldsTakeTheirEmptyValues) {
     EXPECT_EQ(g.ulank, c.ulank) << c.name;
     EXPECT_EQ(std::memcmp(g.flags, c.flags, sizeof c.flags), 0) << c.name;
   }
-  const tagSGROUPDATA shortRecord = ReadGroupData(Fields({"G", "name", "comment"}));
+  const tagSGROUPDATA shortRecord = ReadGroupData(RecordFields({"G", "name", "comment"}));
   EXPECT_STREQ(shortRecord.lstupdt, "");
   EXPECT_STREQ(shortRecord.cmt, "comment");
 }
 
 TEST(GroupRecords, TextsAreCutToTheirRoomNeverInsideACharacter) {
   const std::string twoByte = "あ"_sj;  // one double-byte character
-  const tagSGROUPDATA g = ReadGroupData(Fields({std::string(30, 'g'), std::string(79, 'n') + twoByte,
+  const tagSGROUPDATA g = ReadGroupData(RecordFields({std::string(30, 'g'), std::string(79, 'n') + twoByte,
                                                 std::string(198, 'c') + twoByte}));
   EXPECT_EQ(std::string(g.gid), std::string(18, 'g'));
   EXPECT_EQ(std::string(g.grnm), std::string(79, 'n'));  // the character would need bytes 80 and 81
   EXPECT_EQ(std::string(g.cmt), std::string(198, 'c') + twoByte);  // exactly its 200 bytes
 
-  const tagSNEWSDATA n = ReadNews(Fields({"2024-1-2-3-4-5", "7", "title", std::string(2100, 'b'), "http://x/"}));
+  const tagSNEWSDATA n = ReadNews(RecordFields({"2024-1-2-3-4-5", "7", "title", std::string(2100, 'b'), "http://x/"}));
   EXPECT_STREQ(n.date, "2024-1-2-3-4-5");
   EXPECT_EQ(n.value, 7);
   EXPECT_EQ(std::strlen(n.body), 2000u);
   EXPECT_STREQ(n.link, "http://x/");
-  const tagSANNOUNCE a = ReadAnnounce(Fields({"2024-1-2-3-4-5", "", "t", std::string(4100, 'b'), "l", "extra"}));
+  const tagSANNOUNCE a = ReadAnnounce(RecordFields({"2024-1-2-3-4-5", "", "t", std::string(4100, 'b'), "l", "extra"}));
   EXPECT_EQ(a.value, 0);
   EXPECT_EQ(std::strlen(a.body), 4001u);
   EXPECT_STREQ(a.extra, "extra");
 }
 
 TEST(GroupRecords, MembersObjectsUsersAndSelfLocations) {
-  const tagSGROUPMEMBER m = ReadGroupMember(Fields({"U1", "Hanako", "", "31", "d", "", "01"}));
+  const tagSGROUPMEMBER m = ReadGroupMember(RecordFields({"U1", "Hanako", "", "31", "d", "", "01"}));
   EXPECT_STREQ(m.uqid, "U1");
   EXPECT_EQ(m.ulank, 0);
   EXPECT_EQ(m.ustat, 31);
@@ -124,14 +124,14 @@ TEST(GroupRecords, MembersObjectsUsersAndSelfLocations) {
   EXPECT_STREQ(cut.cmt, "");
   EXPECT_EQ(cut.flags[0], 0);
 
-  const tagSGROUPUSER u = ReadGroupUser(Fields({"UQ", "Taro", "99"}));
+  const tagSGROUPUSER u = ReadGroupUser(RecordFields({"UQ", "Taro", "99"}));
   EXPECT_STREQ(u.uqid, "UQ");
   EXPECT_STREQ(u.name, "Taro");
   EXPECT_EQ(u.value, 0);
-  const tagSSELFLOCATION s = ReadSelfLocation(Fields({"G1", "123456789012"}));
+  const tagSSELFLOCATION s = ReadSelfLocation(RecordFields({"G1", "123456789012"}));
   EXPECT_STREQ(s.gid, "G1");
   EXPECT_STREQ(s.text, "12345678");
-  EXPECT_EQ(WholeRecord(Fields({"a", "", "b"})), "a\x07\x07" "b");
+  EXPECT_EQ(WholeRecord(RecordFields({"a", "", "b"})), "a\x07\x07" "b");
 }
 
 }  // namespace

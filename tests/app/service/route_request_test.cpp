@@ -22,14 +22,9 @@ using testservice::RouteService;
 namespace servicetest {
 namespace {
 
-constexpr std::int32_t kLon = testservice::kRouteAreaLon, kLat = testservice::kRouteAreaLat;
-const std::vector<RoutePoint> kPoints = {{kLon, kLat}, {kLon + 3000, kLat + 2000}, {kLon + 6000, kLat - 1000}};
+constexpr std::int32_t kAreaLon = testservice::kRouteAreaLon, kAreaLat = testservice::kRouteAreaLat;
+const std::vector<RoutePoint> kPoints = {{kAreaLon, kAreaLat}, {kAreaLon + 3000, kAreaLat + 2000}, {kAreaLon + 6000, kAreaLat - 1000}};
 
-std::string Le(std::int32_t v) {
-  std::string b(4, '\0');
-  for (int i = 0; i < 4; ++i) b[static_cast<std::size_t>(i)] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
-  return b;
-}
 std::uint32_t U16(const std::string& b, std::size_t at) {
   return static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8);
 }
@@ -311,7 +306,7 @@ TEST_F(RouteRequestTest, CacheFolderGetsItsSeparatorAndDeleteTouchesOnlyThePlain
 
 TEST_F(RouteRequestTest, AStoppedSearchPostsNothingAndNeverReplacesTheNextOnesFile) {
   GateOpener slow;
-  const std::vector<RoutePoint> first = {{kLon, kLat}, {kLon + 5000, kLat + 5000}};
+  const std::vector<RoutePoint> first = {{kAreaLon, kAreaLat}, {kAreaLon + 5000, kAreaLat + 5000}};
   service_.Route("GET", RouteService::kCarPath, [gate = slow.gate, first](const RecordedRequest& r) {
     const bool isFirst = testservice::FormValue(r.query, "edx") == std::to_string(first.back().lon);
     if (isFirst) gate->Wait();

@@ -22,6 +22,9 @@ inline constexpr char kSearchCid[] = "30001", kSearchSid[] = "30002";
 inline constexpr char kClientAid[] = "AID 1";
 inline constexpr char kDefaultPtwye[] = "%2A%8V%7R%Q0%12b%63%U7%5H%8T%34%S4";
 
+// The centre of the search service's data set.
+inline constexpr long kLon = testservice::SearchService::kCentreLon, kLat = testservice::SearchService::kCentreLat;
+
 class SearchWindow : public plat::Window {
  public:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

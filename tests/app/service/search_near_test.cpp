@@ -15,8 +15,6 @@ using testservice::SearchService;
 namespace servicetest {
 namespace {
 
-constexpr long kLon = SearchService::kCentreLon, kLat = SearchService::kCentreLat;
-
 struct Delivery {
   LPARAM id;
   std::string genre;

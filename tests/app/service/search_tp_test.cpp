@@ -11,8 +11,6 @@ using testservice::SearchService;
 namespace servicetest {
 namespace {
 
-constexpr long kLon = SearchService::kCentreLon, kLat = SearchService::kCentreLat;
-
 using SearchTPTest = SearchClientTest;
 
 TEST_F(SearchTPTest, BusinessKindsWholeAndByWord) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,17 @@
 #include "tests/support/sandbox.h"
 
 namespace servicetest {
+
+// Far below the stalls the client tests set up (20 s), far above a prompt
+// return.
+inline constexpr std::chrono::seconds kPromptly{10};
+
+// v as four bytes, least significant first.
+inline std::string Le(std::int32_t v) {
+  std::string b(4, '\0');
+  for (int i = 0; i < 4; ++i) b[static_cast<std::size_t>(i)] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+  return b;
+}
 
 struct Received {
   UINT msg;

@@ -19,8 +19,6 @@ using testservice::Reply;
 namespace servicetest {
 namespace {
 
-constexpr auto kPromptly = 10s;
-
 class UserAuthTest : public ServiceClientTest {
  protected:
   void SetUp() override {

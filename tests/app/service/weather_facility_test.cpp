@@ -20,8 +20,6 @@ using testservice::WeatherService;
 namespace servicetest {
 namespace {
 
-constexpr auto kPromptly = 10s;
-
 TEST(WeatherAnswers, WeatherTextOnlyForCodesThatCarryOne) {
   const std::string sunny = "晴れ"_sj;
   struct Case {

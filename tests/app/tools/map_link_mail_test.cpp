@@ -33,7 +33,7 @@ std::string Decoded(std::string_view url) {
 
 using pntest::U8;
 
-struct Host : CMailLinkHost {
+struct MailHost : CMailLinkHost {
   std::vector<std::string> messages;
   int ShowMessageBox(std::string_view text, unsigned) override {
     messages.emplace_back(text);
@@ -50,7 +50,7 @@ struct Host : CMailLinkHost {
 };
 
 TEST(MailLinkPanel, PhoneLinkIsShownMailedAndCopied) {
-  Host host;
+  MailHost host;
   CMailLinkPanel panel(host);
   plat::shell::RecordingOpener opener;
   panel.Open();
@@ -78,7 +78,7 @@ TEST(MailLinkPanel, PcLinkCarriesTheMapLevel) {
   for (const Case& c : {Case{6, 10}, Case{7, 9}, Case{9, 7}, Case{12, 4}, Case{13, 3}, Case{5, 3}, Case{0, 3}})
     EXPECT_EQ(CMailLinkPanel::MapLevel(c.mapType), c.level) << c.mapType;
 
-  Host host;
+  MailHost host;
   CMailLinkPanel panel(host);
   plat::shell::RecordingOpener opener;
   panel.Open();
@@ -110,7 +110,7 @@ TEST(MailLinkPanel, PointFileIsAttachedToAMailByMode) {
   pntest::Sandbox box;
   ASSERT_TRUE(box.WriteFile("point.poix", "<poix/>"));
   const std::string file = box.Path("point.poix");
-  Host host;
+  MailHost host;
   host.carName = "カーナビ"_sj;
   host.carAddress = "car@example.com";
   host.interName = "inter";  // no address

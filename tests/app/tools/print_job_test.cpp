@@ -26,7 +26,7 @@ namespace {
 
 constexpr int32_t kLon = pntest::kWorldCentreLon, kLat = pntest::kWorldCentreLat;
 
-struct Host : CPrintHost {
+struct PrintJobHost : CPrintHost {
   CVistrel* map = nullptr;
   std::vector<std::string> messages;
   std::vector<int> focused;
@@ -73,7 +73,7 @@ class PrintJob : public ::testing::Test {
   enginetest::WorldSandbox world_;
   plat::Window parent_;
   CVistrel map_;
-  Host host_;
+  PrintJobHost host_;
   plat::print::PrinterSetup previous_;
 };
 

@@ -30,9 +30,9 @@ namespace df = display_flags;
 
 namespace {
 
-constexpr int32_t kLon = pntest::kWorldCentreLon, kLat = pntest::kWorldCentreLat;
+constexpr int32_t kCentreLon = pntest::kWorldCentreLon, kCentreLat = pntest::kWorldCentreLat;
 
-struct Host : CSettingHost {
+struct SettingsHost : CSettingHost {
   CVistrel* map = nullptr;
   CSettingInfo settings;
   CDLPHistory history;
@@ -90,7 +90,7 @@ class Settings : public ::testing::Test {
     ASSERT_EQ(map_.Initalize(), 0);
     map_.SetCacheDir(world_.cache());
     map_.SetNetMode(0);
-    map_.UpdateMap(kLon, kLat, 10000.0, 0.0);
+    map_.UpdateMap(kCentreLon, kCentreLat, 10000.0, 0.0);
     host_.map = &map_;
   }
   void TearDown() override {
@@ -117,7 +117,7 @@ class Settings : public ::testing::Test {
   CSkinData skin_;
   plat::Window parent_;
   CVistrel map_;
-  Host host_;
+  SettingsHost host_;
 };
 
 TEST(SettingRules, SizesFoldersCoordinatesAndTheNewsItem) {
@@ -231,27 +231,27 @@ TEST_F(Settings, HomePositionIsStoredAndVisitedThereAndBack) {
   EXPECT_FALSE(page.Button(kGoHome).IsEnabled());  // no home stored
   EXPECT_EQ(page.LabelText(kHomeLon), "経度： -' -\" -"_sj);
 
-  map_.UpdateMap(kLon + 20000, kLat - 10000, 10000.0, 0.0);
+  map_.UpdateMap(kCentreLon + 20000, kCentreLat - 10000, 10000.0, 0.0);
   page.StoreHome();
   EXPECT_TRUE(page.Button(kGoHome).IsEnabled());
-  EXPECT_EQ(host_.settings.Registry().Values().homeLon, kLon + 20000);
-  EXPECT_EQ(page.LabelText(kHomeLon), "経度："_sj + HomeCoordinateText(kLon + 20000));
+  EXPECT_EQ(host_.settings.Registry().Values().homeLon, kCentreLon + 20000);
+  EXPECT_EQ(page.LabelText(kHomeLon), "経度："_sj + HomeCoordinateText(kCentreLon + 20000));
 
-  map_.UpdateMap(kLon, kLat, 10000.0, 0.0);
+  map_.UpdateMap(kCentreLon, kCentreLat, 10000.0, 0.0);
   page.GoHomeOrBack();
-  EXPECT_EQ(map_.GetLongitude(), kLon + 20000);
+  EXPECT_EQ(map_.GetLongitude(), kCentreLon + 20000);
   EXPECT_EQ(page.Button(kGoHome).GetWindowText(), "元に戻る"_sj);
   page.GoHomeOrBack();
-  EXPECT_EQ(map_.GetLongitude(), kLon);
-  EXPECT_EQ(map_.GetLatitude(), kLat);
+  EXPECT_EQ(map_.GetLongitude(), kCentreLon);
+  EXPECT_EQ(map_.GetLatitude(), kCentreLat);
   EXPECT_EQ(page.Button(kGoHome).GetWindowText(), "ﾎｰﾑﾎﾟｼﾞｼｮﾝへ"_sj);
 }
 
 TEST_F(Settings, ErasingThePhoneOnTheMapKeepsItsNewestPosition) {
   host_.history.SetFolder(world_.cache().c_str());
-  host_.history.AddPosition("09011112222", kLon, kLat, "200101010000");
-  host_.history.AddPosition("09011112222", kLon + 1, kLat, "200101010100");
-  host_.history.AddPosition("08033334444", kLon, kLat, "200101010000");
+  host_.history.AddPosition("09011112222", kCentreLon, kCentreLat, "200101010000");
+  host_.history.AddPosition("09011112222", kCentreLon + 1, kCentreLat, "200101010100");
+  host_.history.AddPosition("08033334444", kCentreLon, kCentreLat, "200101010000");
   CGeneralSettingPage page(parent_.Handle(), host_);
   ASSERT_TRUE(page.Create());
   ASSERT_EQ(page.PhoneCombo().GetCount(), 2);

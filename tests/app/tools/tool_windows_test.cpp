@@ -52,7 +52,7 @@ class Host : public CPrintHost, public CMeasureHost, public CMailLinkHost {
   void FocusSpeed() override { ++speedFocus; }
 };
 
-void Click(plat::ctl::Control& c) {
+void ClickButton(plat::ctl::Control& c) {
   c.SendMessage(BM_CLICK, 0, 0);
   plat::Application::ProcessPendingEvents();
 }
@@ -126,9 +126,9 @@ TEST_F(ToolWindows, PrintPanelShowsItsStateAndTakesInput) {
   EXPECT_EQ(panel.GetMargin(CPrintPanel::kTop), 12.5);
 
   // Options; the low-resolution bit only from its own box.
-  Click(window.Check(kMonochrome));
+  ClickButton(window.Check(kMonochrome));
   EXPECT_EQ(panel.Flags(), 0x17);
-  Click(window.Check(kAdmin));
+  ClickButton(window.Check(kAdmin));
   EXPECT_EQ(panel.Flags(), 0x15);
 
   // Title and comment are kept as typed; the preview follows unless the box says not to.
@@ -138,7 +138,7 @@ TEST_F(ToolWindows, PrintPanelShowsItsStateAndTakesInput) {
   plat::Application::ProcessPendingEvents();
   EXPECT_EQ(panel.Title(), "Title");
   EXPECT_GT(host_.relayouts, 0);
-  Click(window.Check(kNoAutoUpdate));
+  ClickButton(window.Check(kNoAutoUpdate));
   EXPECT_TRUE(panel.NoAutoUpdate());
   EXPECT_TRUE(window.GetDlgItemControl(kApplyTexts)->IsEnabled());
   host_.relayouts = 0;
@@ -147,7 +147,7 @@ TEST_F(ToolWindows, PrintPanelShowsItsStateAndTakesInput) {
   plat::Application::ProcessPendingEvents();
   EXPECT_EQ(panel.Comment(), "Comment");
   EXPECT_EQ(host_.relayouts, 0);
-  Click(*window.GetDlgItemControl(kApplyTexts));
+  ClickButton(*window.GetDlgItemControl(kApplyTexts));
   EXPECT_GT(host_.relayouts, 0);
 
   // Map colour scheme written to the registry.
@@ -156,9 +156,9 @@ TEST_F(ToolWindows, PrintPanelShowsItsStateAndTakesInput) {
 
   // Print asks first (answered no here); "×" releases the print button.
   host_.messages.clear();
-  Click(window.PrintButton());
+  ClickButton(window.PrintButton());
   EXPECT_FALSE(host_.messages.empty());
-  Click(window.Check(IDCANCEL));
+  ClickButton(window.Check(IDCANCEL));
   EXPECT_EQ(host_.released, 1);
 }
 
@@ -213,11 +213,11 @@ TEST_F(ToolWindows, PrinterSetupChoosesPaperAndOrientation) {
     auto& setup = dynamic_cast<CPrintSetupDlg&>(d);
     for (int i = 0; i < setup.Printers().GetCount(); ++i) printers.push_back(setup.Printers().GetLBText(i));
     setup.Papers().UserChoose(1);  // A3
-    Click(setup.Landscape());
-    Click(*setup.GetDlgItemControl(IDOK));
+    ClickButton(setup.Landscape());
+    ClickButton(*setup.GetDlgItemControl(IDOK));
     return -2;  // the dialog ended itself
   });
-  Click(window.Check(kPrinterSetup));
+  ClickButton(window.Check(kPrinterSetup));
   ASSERT_FALSE(printers.empty());
   EXPECT_EQ(printers[0], "PDF");
   const plat::print::PrinterSetup now = plat::print::CurrentPrinterSetup();
@@ -282,10 +282,10 @@ TEST_F(ToolWindows, MeasuringBarAndPanelFollowTheClicks) {
 
   // "詳細" shows and hides the panel; the mode button switches to areas.
   panel.ShowWindow(false);
-  Click(*bar.GetDlgItemControl(kDetail));
+  ClickButton(*bar.GetDlgItemControl(kDetail));
   EXPECT_TRUE(panel.IsWindowVisible());
   EXPECT_EQ(bar.GetDlgItemControl(kDetail)->GetWindowText(), "閉じる"_sj);
-  Click(*bar.GetDlgItemControl(kModeButton));
+  ClickButton(*bar.GetDlgItemControl(kModeButton));
   EXPECT_EQ(measure.GetMode(), CMeasurePanel::kArea);
   EXPECT_EQ(measure.PointCount(), 0u);
   EXPECT_EQ(bar.Text().GetWindowText(), "範囲を選択して下さい"_sj);
@@ -303,12 +303,12 @@ TEST_F(ToolWindows, MeasuringBarAndPanelFollowTheClicks) {
   bar.WriteState();
   EXPECT_EQ(panel.List().GetItemCount(), 3);
   EXPECT_EQ(bar.Text().GetWindowText().rfind("面積:"_sj, 0), 0u);
-  Click(*bar.GetDlgItemControl(kBarClear));
+  ClickButton(*bar.GetDlgItemControl(kBarClear));
   EXPECT_EQ(measure.PointCount(), 0u);
   EXPECT_EQ(panel.List().GetItemCount(), 0);
 
   // "×" asks the main frame to close the tool.
-  Click(*bar.GetDlgItemControl(IDCANCEL));
+  ClickButton(*bar.GetDlgItemControl(IDCANCEL));
   ASSERT_EQ(frame_.messages.size(), 1u);
   EXPECT_EQ(frame_.messages[0].first, VornNetForPC_CloseWindow);
   EXPECT_EQ(frame_.messages[0].second.first, 8u);
@@ -332,13 +332,13 @@ TEST_F(ToolWindows, MailLinkPanelShowsCopiesAndCloses) {
   EXPECT_EQ(opener.Urls()[0].rfind("mailto:?body=http%3", 0), 0u);
   EXPECT_NE(opener.Urls()[0].find("ido=128448000%26kdo=502920000%26mlv=3"), std::string::npos);
   ASSERT_TRUE(window.CopyButton().IsEnabled());
-  Click(window.CopyButton());
+  ClickButton(window.CopyButton());
   EXPECT_EQ(plat::ctl::GetClipboardText(), window.Link().GetWindowText());
   // Point files by mail: no copy button.
   mail.SetMode(3);
   window.WriteState();
   EXPECT_FALSE(window.CopyButton().IsWindowVisible());
-  Click(*window.GetDlgItemControl(IDCANCEL));
+  ClickButton(*window.GetDlgItemControl(IDCANCEL));
   ASSERT_EQ(frame_.messages.size(), 1u);
   EXPECT_EQ(frame_.messages[0].first, VornNetForPC_CloseWindow);
   EXPECT_EQ(frame_.messages[0].second.first, 23u);

@@ -18,16 +18,16 @@ using namespace vics_ids;
 
 namespace {
 
-std::int64_t At(int year, int month, int day, int hour, int minute) {
+std::int64_t TimeAt(int year, int month, int day, int hour, int minute) {
   plat::LocalTime t;
   t.year = year, t.month = month, t.day = day, t.hour = hour, t.minute = minute;
   return LocalTimeSerial(t);
 }
 
-class Host : public CVicsDialogHost {
+class VicsHost : public CVicsDialogHost {
  public:
   int mode = 0;
-  std::int64_t time = 0, now = At(2026, 12, 15, 9, 40);
+  std::int64_t time = 0, now = TimeAt(2026, 12, 15, 9, 40);
   std::vector<std::string> calls;
   POINT stat{-1024, -1024};
   POINT savedTime{-5, -5}, savedDisp{-5, -5};
@@ -67,18 +67,18 @@ void Click(plat::ctl::Control& c) {
 
 class VicsDialogs : public uitest::UiTest {
  protected:
-  Host host_;
+  VicsHost host_;
 };
 
 // Half-hour steps, the slider and the typed date and time, each kept
 // inside now + 30 minutes .. now + one year; the fetch asks for that time.
 TEST_F(VicsDialogs, TimeDialogStepsAndClampsTheChosenTime) {
-  host_.now = At(2026, 12, 15, 9, 40) + 17;  // seconds are dropped
+  host_.now = TimeAt(2026, 12, 15, 9, 40) + 17;  // seconds are dropped
   CVicsTimeDlg dlg(0, host_);
   ASSERT_TRUE(dlg.Create(POINT{40, 30}));
   EXPECT_EQ(dlg.GetWindowText(), "渋滞統計情報閲覧"_sj);
-  EXPECT_EQ(dlg.Earliest(), At(2026, 12, 15, 10, 10));
-  EXPECT_EQ(dlg.Latest(), At(2027, 12, 15, 9, 40));
+  EXPECT_EQ(dlg.Earliest(), TimeAt(2026, 12, 15, 10, 10));
+  EXPECT_EQ(dlg.Latest(), TimeAt(2027, 12, 15, 9, 40));
   EXPECT_EQ(dlg.Chosen(), dlg.Earliest());
   EXPECT_EQ(dlg.TimeField().GetWindowText(), "10:10");
   EXPECT_EQ(dlg.DateField().GetWindowText(), "2026/12/15");
@@ -90,12 +90,12 @@ TEST_F(VicsDialogs, TimeDialogStepsAndClampsTheChosenTime) {
     bool next;
     std::int64_t to;
   } steps[] = {
-      {At(2026, 12, 16, 10, 10), false, At(2026, 12, 16, 10, 0)},
-      {At(2026, 12, 16, 10, 10), true, At(2026, 12, 16, 10, 30)},
-      {At(2026, 12, 16, 10, 30), false, At(2026, 12, 16, 10, 0)},
-      {At(2026, 12, 16, 10, 30), true, At(2026, 12, 16, 11, 0)},
-      {At(2026, 12, 15, 10, 10), false, At(2026, 12, 15, 10, 10)},  // before the earliest: clamped
-      {At(2027, 12, 15, 9, 40), true, At(2027, 12, 15, 9, 40)},     // after the latest: clamped
+      {TimeAt(2026, 12, 16, 10, 10), false, TimeAt(2026, 12, 16, 10, 0)},
+      {TimeAt(2026, 12, 16, 10, 10), true, TimeAt(2026, 12, 16, 10, 30)},
+      {TimeAt(2026, 12, 16, 10, 30), false, TimeAt(2026, 12, 16, 10, 0)},
+      {TimeAt(2026, 12, 16, 10, 30), true, TimeAt(2026, 12, 16, 11, 0)},
+      {TimeAt(2026, 12, 15, 10, 10), false, TimeAt(2026, 12, 15, 10, 10)},  // before the earliest: clamped
+      {TimeAt(2027, 12, 15, 9, 40), true, TimeAt(2027, 12, 15, 9, 40)},     // after the latest: clamped
   };
   for (const auto& s : steps) {
     dlg.ClampAndShow(s.from);
@@ -105,15 +105,15 @@ TEST_F(VicsDialogs, TimeDialogStepsAndClampsTheChosenTime) {
   }
 
   // The slider at 47: 23:30 of the chosen date, shown in the fields.
-  dlg.ClampAndShow(At(2026, 12, 20, 8, 0));
+  dlg.ClampAndShow(TimeAt(2026, 12, 20, 8, 0));
   dlg.Slider().SetPos(47);
   dlg.SendMessage(WM_HSCROLL, MakeWParam(TB_THUMBPOSITION, 47), static_cast<LPARAM>(dlg.Slider().Handle()));
-  EXPECT_EQ(dlg.Chosen(), At(2026, 12, 20, 23, 30));
+  EXPECT_EQ(dlg.Chosen(), TimeAt(2026, 12, 20, 23, 30));
   EXPECT_EQ(dlg.TimeField().GetWindowText(), "23:30");
 
   // A typed time before the earliest shows the earliest; a typed date far
   // on is held to the latest; text that is no time restores the field.
-  dlg.ClampAndShow(At(2026, 12, 15, 12, 0));
+  dlg.ClampAndShow(TimeAt(2026, 12, 15, 12, 0));
   dlg.TimeField().SetWindowText("09:00");
   dlg.OnTimeChanged();
   EXPECT_EQ(dlg.Chosen(), dlg.Earliest());
@@ -128,10 +128,10 @@ TEST_F(VicsDialogs, TimeDialogStepsAndClampsTheChosenTime) {
   dlg.OnDateChanged();
   EXPECT_EQ(dlg.Chosen(), dlg.Latest());
 
-  dlg.ClampAndShow(At(2026, 12, 24, 18, 30));
+  dlg.ClampAndShow(TimeAt(2026, 12, 24, 18, 30));
   Click(dlg.FetchButton());
   EXPECT_EQ(host_.mode, 1);
-  EXPECT_EQ(host_.time, At(2026, 12, 24, 18, 30));
+  EXPECT_EQ(host_.time, TimeAt(2026, 12, 24, 18, 30));
   EXPECT_EQ(host_.calls, (std::vector<std::string>{"clear", "request 1"}));
 
   dlg.EnableControls(false);
@@ -284,8 +284,8 @@ TEST(VicsDialogTexts, DateAndClockReadBack) {
   EXPECT_TRUE(ReadVicsClock("7:05", &h, &mi));
   EXPECT_EQ(h * 100 + mi, 705);
   EXPECT_FALSE(ReadVicsClock("24:00", &h, &mi));
-  EXPECT_EQ(VicsDateText(At(2026, 3, 4, 5, 6)), "2026/03/04");
-  EXPECT_EQ(VicsClockText(At(2026, 3, 4, 5, 6)), "05:06");
+  EXPECT_EQ(VicsDateText(TimeAt(2026, 3, 4, 5, 6)), "2026/03/04");
+  EXPECT_EQ(VicsClockText(TimeAt(2026, 3, 4, 5, 6)), "05:06");
 }
 
 }  // namespace

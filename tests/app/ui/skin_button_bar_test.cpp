@@ -17,10 +17,6 @@ using namespace plat::literals;
 namespace uitest {
 namespace {
 
-bool Same(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 std::string Show(const RECT& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
          std::to_string(r.bottom);
@@ -38,7 +34,7 @@ class RecordingBar : public CSkinButtonBarEx {
 };
 
 // The window the bar paints into.
-class OwnerWindow : public plat::Window {
+class BarOwnerWindow : public plat::Window {
  public:
   CSkinButtonBar* bar = nullptr;
 
@@ -65,7 +61,7 @@ class SkinButtonBarTest : public UiTest {
   int State(int i) const { return skin_.toolButtons[static_cast<std::size_t>(i)]->state; }
 
   RecordingBar bar_;
-  OwnerWindow owner_;
+  BarOwnerWindow owner_;
 };
 
 constexpr RECT kNone{0, 0, 0, 0};

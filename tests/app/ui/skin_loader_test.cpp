@@ -11,10 +11,6 @@ using namespace plat::literals;
 namespace uitest {
 namespace {
 
-bool Same(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 #define EXPECT_RECT(r, l, t, rr, b) EXPECT_TRUE(Same((r), RECT{(l), (t), (rr), (b)})) << (r).left << "," << (r).top << "," << (r).right << "," << (r).bottom
 
 class SkinLoaderTest : public UiTest {

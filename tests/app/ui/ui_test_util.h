@@ -19,6 +19,10 @@
 
 namespace uitest {
 
+inline bool Same(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 // Writes a 24-bit BMP whose pixel (x, y) is color(x, y).
 bool WriteBmp(const std::string& path, int width, int height, const std::function<COLORREF(int, int)>& color);
 inline bool WriteSolidBmp(const std::string& path, int width, int height, COLORREF color) {

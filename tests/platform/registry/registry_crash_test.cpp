@@ -18,7 +18,7 @@ using plat::reg::RegKey;
 
 namespace {
 
-const char kPcKey[] = "Software\\QUELMA\\XeltNet\\PC";
+const char kCrashPcKey[] = "Software\\QUELMA\\XeltNet\\PC";
 const char kLoopKey[] = "Software\\QUELMA\\XeltNet\\PC\\Loop";
 
 int TemporariesIn(const std::string& folder) {
@@ -33,8 +33,8 @@ TEST(RegistryCrash, AKilledWriterLeavesTheOldOrTheNewValue) {
   pntest::Sandbox box;
   ASSERT_TRUE(box.ok());
   // Values of both hives written before the loop must come through untouched.
-  std::optional<RegKey> pc = RegKey::Create(Hive::CurrentUser, kPcKey);
-  std::optional<RegKey> machine = RegKey::Create(Hive::LocalMachine, kPcKey);
+  std::optional<RegKey> pc = RegKey::Create(Hive::CurrentUser, kCrashPcKey);
+  std::optional<RegKey> machine = RegKey::Create(Hive::LocalMachine, kCrashPcKey);
   ASSERT_TRUE(pc && machine);
   ASSERT_TRUE(pc->SetString("HomeName", "東京駅"_sj));
   ASSERT_TRUE(pc->SetDword("MapScale", 2500));
@@ -83,7 +83,7 @@ TEST(RegistryCrash, AKilledWriterLeavesTheOldOrTheNewValue) {
 TEST(RegistryCrash, TheTemporaryOfAKilledWriteIsNoDataAndGoesWithTheNextWrite) {
   pntest::Sandbox box;
   ASSERT_TRUE(box.ok());
-  std::optional<RegKey> pc = RegKey::Create(Hive::CurrentUser, kPcKey);
+  std::optional<RegKey> pc = RegKey::Create(Hive::CurrentUser, kCrashPcKey);
   ASSERT_TRUE(pc && pc->SetDword("MapScale", 2500));
   const pid_t child = pntest::SpawnChild([&] {
     plat::fs::SetFailBeforeRenameForTest(true);  // killed between writing and renaming

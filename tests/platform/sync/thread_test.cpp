@@ -12,7 +12,7 @@ using plat::StopToken;
 using plat::Thread;
 using namespace std::chrono_literals;
 
-constexpr std::uint32_t kLongMs = 10000;
+constexpr std::uint32_t kThreadLongMs = 10000;
 
 // A worker in the shape the service clients use: it waits for work or for
 // the stop request, whichever comes first.
@@ -40,7 +40,7 @@ TEST(Thread, StopsCooperativelyAndJoins) {
   EXPECT_FALSE(t.Join(20));  // still waiting for work: not ended, still held
   EXPECT_TRUE(t.Joinable());
   t.RequestStop();
-  EXPECT_TRUE(t.Join(kLongMs));
+  EXPECT_TRUE(t.Join(kThreadLongMs));
   EXPECT_TRUE(w.ended.load());
   EXPECT_FALSE(t.Joinable());
   EXPECT_TRUE(t.Join(0));  // nothing left to join
@@ -58,12 +58,12 @@ TEST(Thread, DestructorRequestsStopAndJoins) {
 TEST(Thread, SleepForWakesOnStop) {
   std::atomic<bool> woken{false};
   Thread t;
-  ASSERT_TRUE(t.Start([&](StopToken token) { woken = token.SleepFor(kLongMs); }));
+  ASSERT_TRUE(t.Start([&](StopToken token) { woken = token.SleepFor(kThreadLongMs); }));
   auto start = std::chrono::steady_clock::now();
   t.RequestStop();
   t.Join();
   EXPECT_TRUE(woken.load());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kLongMs));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kThreadLongMs));
 }
 
 TEST(Thread, StartRefusedWhileAWorkerIsHeld) {

@@ -6,7 +6,14 @@
 #include "app/ui/skin/skin_access.h"
 #include "platform/fs/fs.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/window_image.h"
 #include "tests/app/ui/gallery/gallery.h"
+
+bool SaveImage(HWND hwnd, const std::string& out, const char* file) {
+  const bool ok = plat::SaveWindowImage(hwnd, plat::fs::Join(out, file));
+  if (!ok) std::fprintf(stderr, "could not write %s\n", file);
+  return ok;
+}
 
 int main(int argc, char** argv) {
   if (argc != 3) {

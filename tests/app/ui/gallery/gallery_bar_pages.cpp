@@ -19,12 +19,6 @@ using namespace plat::literals;
 
 namespace {
 
-bool SaveImage(HWND hwnd, const std::string& out, const char* file) {
-  const bool ok = plat::SaveWindowImage(hwnd, plat::fs::Join(out, file));
-  if (!ok) std::fprintf(stderr, "could not write %s\n", file);
-  return ok;
-}
-
 // A dark window the bar paints its buttons into.
 class BarWindow : public plat::Window {
  public:

@@ -40,14 +40,6 @@ void RegisterListsTemplate() {
   plat::dlg::RegisterDialogTemplate(kListsTemplate, t);
 }
 
-bool Save(HWND hwnd, const std::string& out, const char* file) {
-  const bool ok = plat::SaveWindowImage(hwnd, plat::fs::Join(out, file));
-  if (!ok) std::fprintf(stderr, "could not write %s\n", file);
-  return ok;
-}
-
-RECT At(int x, int y, int w, int h) { return RECT{x, y, x + w, y + h}; }
-
 // Stand-in pictures for the gallery: a genre icon is a coloured disc with a
 // white centre, a folder a small drawn folder (open: with a lighter flap).
 class GalleryPainter : public CIconPainter {
@@ -150,7 +142,7 @@ bool ListsAndTabsPage(const std::string& out) {
   switcher.LayoutPages();
   switcher.ShowPages(SW_SHOW);
 
-  const bool ok = Save(dlg.FrameHandle(), out, "lists_and_tabs.png");
+  const bool ok = SaveImage(dlg.FrameHandle(), out, "lists_and_tabs.png");
   SetIconPainter(nullptr);
   return ok;
 }
@@ -194,7 +186,7 @@ bool IconTreePage(const std::string& out) {
   genres.Expand(eat, TVE_EXPAND);
   genres.SelectDropTarget(shop);
 
-  const bool ok = Save(dlg.FrameHandle(), out, "icon_tree.png");
+  const bool ok = SaveImage(dlg.FrameHandle(), out, "icon_tree.png");
   SetIconPainter(nullptr);
   return ok;
 }
@@ -210,7 +202,7 @@ bool LinkEditPage(const std::string& out) {
   edit.SetWindowText(std::string("集合場所の地図は http://map.example.jp/spot?id=42 です。\r\n"_sj) +
                      "問い合わせ： info@example.jp まで。\r\n"_sj + "予備 https://example.jp/a http://example.jp/b\r\n"_sj +
                      "普通の文章には何も付きません。"_sj);
-  return Save(dlg.FrameHandle(), out, "link_rich_edit.png");
+  return SaveImage(dlg.FrameHandle(), out, "link_rich_edit.png");
 }
 
 bool FolderBrowserPage(const std::string& out) {
@@ -220,7 +212,7 @@ bool FolderBrowserPage(const std::string& out) {
   bool ok = false;
   plat::dlg::SetFolderBrowserResponder([&](plat::dlg::FolderBrowserWindow& b) {
     b.Select(start);
-    ok = Save(b.Handle(), out, "folder_browser.png");
+    ok = SaveImage(b.Handle(), out, "folder_browser.png");
     b.Cancel();
   });
   CFolderBrowseDlg dlg(start.c_str(), 0, nullptr);

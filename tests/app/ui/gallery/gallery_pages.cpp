@@ -39,14 +39,6 @@ void RegisterTemplates() {
   plat::dlg::RegisterDialogTemplate(kPageTemplate, page);
 }
 
-bool Save(HWND hwnd, const std::string& out, const char* file) {
-  const bool ok = plat::SaveWindowImage(hwnd, plat::fs::Join(out, file));
-  if (!ok) std::fprintf(stderr, "could not write %s\n", file);
-  return ok;
-}
-
-RECT At(int x, int y, int w, int h) { return RECT{x, y, x + w, y + h}; }
-
 constexpr std::uint32_t kChild = WS_CHILD | WS_VISIBLE;
 
 // Keeps the controls of a page alive until it is saved.
@@ -142,7 +134,7 @@ bool SkinnedDialogPage(const std::string& out, int colorScheme, const char* file
   separator->separatorMode = 1;
   CSkinStatic* big = c.Add<CSkinStatic>(h, At(240, 210, 220, 30), "ペルマロNAVI"_sj, SS_RIGHT);
   if (big == nullptr) return false;
-  return Save(dlg.FrameHandle(), out, file);
+  return SaveImage(dlg.FrameHandle(), out, file);
 }
 
 bool StandardControlsPage(const std::string& out) {
@@ -168,7 +160,7 @@ bool StandardControlsPage(const std::string& out) {
   c.Add<plat::ctl::Static>(h, At(230, 85, 230, 20), "centre", SS_CENTER);
   c.Add<plat::ctl::Static>(h, At(230, 110, 230, 20), "right", SS_RIGHT);
   c.Add<plat::ctl::Static>(h, At(230, 140, 230, 2), "", SS_ETCHEDHORZ);
-  return Save(dlg.FrameHandle(), out, "standard_controls.png");
+  return SaveImage(dlg.FrameHandle(), out, "standard_controls.png");
 }
 
 namespace {
@@ -202,7 +194,7 @@ bool ToolBarShapePage(const std::string& out) {
   window.MoveWindow(At(0, 0, size.x, size.y), true);
   window.SetWindowRgn(window.region, true);
   window.ShowWindow(true);
-  return Save(window.Handle(), out, "toolbar_shape.png");
+  return SaveImage(window.Handle(), out, "toolbar_shape.png");
 }
 
 bool StackDialogPage(const std::string& out) {
@@ -222,5 +214,5 @@ bool StackDialogPage(const std::string& out) {
   dlg.AddPane(second);
   dlg.MoveWindow(At(10, 10, 300, 90), true);
   dlg.AnimateHeight(120, 10);
-  return Save(parent.Handle(), out, "stack_dialog.png");
+  return SaveImage(parent.Handle(), out, "stack_dialog.png");
 }

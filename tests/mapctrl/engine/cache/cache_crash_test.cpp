@@ -25,7 +25,7 @@ namespace {
 
 constexpr uint32_t kCluster = 4096;
 constexpr uint32_t kNow = 1700000000;
-constexpr uint16_t kZx = 0x09FE, kZy = 0x05E5;
+constexpr uint16_t kCrashZx = 0x09FE, kCrashZy = 0x05E5;
 
 CacheIndexHooks FixedHooks() {
   CacheIndexHooks hooks;
@@ -35,7 +35,7 @@ CacheIndexHooks FixedHooks() {
   return hooks;
 }
 
-std::array<uint16_t, 19> Versions(uint16_t zx, uint16_t zy, uint16_t version) {
+std::array<uint16_t, 19> VersionsOf(uint16_t zx, uint16_t zy, uint16_t version) {
   std::array<uint16_t, 19> v{};
   v[0] = zx;
   v[1] = zy;
@@ -69,12 +69,12 @@ const pntest::BlockSpec kFixedBlock{.slot = 0, .background = 3, .version = 7, .d
 std::string FrameAfter(long long n) {
   std::vector<pntest::BlockSpec> blocks{kFixedBlock};
   if (n > 0) blocks.push_back({.slot = 5, .version = static_cast<uint16_t>(n), .data = ChangeBlock(n)});
-  return pntest::BuildFrameFile(blocks, pntest::FrameHeaderBytes('j', kZx, kZy));
+  return pntest::BuildFrameFile(blocks, pntest::FrameHeaderBytes('j', kCrashZx, kCrashZy));
 }
 
 std::string FramePath(const std::string& cache) {
   char relative[kFramePathSize];
-  EXPECT_EQ(MakeFramePath('j', kZx, kZy, relative, sizeof relative), 0);
+  EXPECT_EQ(MakeFramePath('j', kCrashZx, kCrashZy, relative, sizeof relative), 0);
   return plat::fs::Join(plat::fs::Join(cache, "MapData_P2"), relative);
 }
 
@@ -102,8 +102,8 @@ TEST_F(CacheCrash, TheIndexHoldsTheOldOrTheNewRecord) {
     index.SetFolder(cache_);
     ASSERT_EQ(index.Load(), 0);
     index.SetLimit(0xFFFFFFFF);
-    ASSERT_EQ(index.Update('j', Versions(1, 1, 11).data(), 5000, 0, 3, nullptr), 0);
-    ASSERT_EQ(index.Update('k', Versions(2, 2, 22).data(), 100, 1, 3, nullptr), 0);
+    ASSERT_EQ(index.Update('j', VersionsOf(1, 1, 11).data(), 5000, 0, 3, nullptr), 0);
+    ASSERT_EQ(index.Update('k', VersionsOf(2, 2, 22).data(), 100, 1, 3, nullptr), 0);
   }
   std::unique_ptr<CCacheUpdInfo> childIndex;  // made in each child by its first change
   const pntest::ChangeLoopResult result = pntest::RunChangeLoop(
@@ -116,7 +116,7 @@ TEST_F(CacheCrash, TheIndexHoldsTheOldOrTheNewRecord) {
           childIndex->SetLimit(0xFFFFFFFF);
         }
         const uint32_t size = static_cast<uint32_t>(n % 3 == 0 ? 16 : 100 * n);
-        return childIndex->Update('j', Versions(kZx, kZy, static_cast<uint16_t>(n)).data(), size, 0, 3, nullptr) == 0;
+        return childIndex->Update('j', VersionsOf(kCrashZx, kCrashZy, static_cast<uint16_t>(n)).data(), size, 0, 3, nullptr) == 0;
       },
       [&](long long last) {
         CCacheUpdInfo index(FixedHooks());
@@ -124,7 +124,7 @@ TEST_F(CacheCrash, TheIndexHoldsTheOldOrTheNewRecord) {
         EXPECT_EQ(index.Load(), 0);
         // Opening the index cleared what the kill left behind.
         EXPECT_EQ(TemporariesIn(cache_ + "/MapData_P2"), std::vector<std::string>{});
-        const tagSCACHEUPD held = index.Find('j', kZx, kZy, 0);
+        const tagSCACHEUPD held = index.Find('j', kCrashZx, kCrashZy, 0);
         const uint16_t version = held.versions[0];
         EXPECT_TRUE(version == last || version == last + 1) << "committed " << last << ", index holds " << version;
         for (uint16_t v : held.versions) EXPECT_EQ(v, version);
@@ -184,7 +184,7 @@ TEST_F(CacheCrash, EvictionsAndIndexWritesKeepTheOldOrTheNewFrames) {
         clock = static_cast<uint32_t>(n);
         const auto [zx, zy] = frameOf(n);
         int out = 7;
-        if (childIndex->Update('j', Versions(zx, zy, static_cast<uint16_t>(n)).data(), kCluster, 0, 2, &out) != 0 ||
+        if (childIndex->Update('j', VersionsOf(zx, zy, static_cast<uint16_t>(n)).data(), kCluster, 0, 2, &out) != 0 ||
             out != 0)
           return false;
         return n % 7 != 0 || childIndex->Save() == 0;
@@ -224,7 +224,7 @@ TEST_F(CacheCrash, AFrameFileHoldsTheOldOrTheNewBlocks) {
         int64_t size = 0;
         const std::string download = pntest::BuildFrameFile(
             {{.slot = 5, .version = static_cast<uint16_t>(n), .data = ChangeBlock(n)}});
-        return frame.LoadFile(path.c_str(), kZx, kZy, &size) == 0 && frame.MergeImage(download) == 0 &&
+        return frame.LoadFile(path.c_str(), kCrashZx, kCrashZy, &size) == 0 && frame.MergeImage(download) == 0 &&
                frame.SaveFile(path.c_str(), &size) == 0 && size > 0;
       },
       [&](long long last) {
@@ -233,7 +233,7 @@ TEST_F(CacheCrash, AFrameFileHoldsTheOldOrTheNewBlocks) {
         EXPECT_TRUE(now == FrameAfter(last) || now == FrameAfter(last + 1)) << "committed " << last;
         CMapFrame frame;
         int64_t size = 0;
-        EXPECT_EQ(frame.LoadFile(path.c_str(), kZx, kZy, &size), 0);
+        EXPECT_EQ(frame.LoadFile(path.c_str(), kCrashZx, kCrashZy, &size), 0);
         EXPECT_EQ(size, static_cast<int64_t>(now.size()));
         // The next write into the folder clears what the kill left behind.
         EXPECT_EQ(frame.SaveFile(path.c_str(), &size), 0);
@@ -262,14 +262,14 @@ TEST_F(CacheCrash, TemporariesOfKilledWritesAreNoDataAndGoWithTheNextWrite) {
     index.SetFolder(cache_);
     ASSERT_EQ(index.Load(), 0);
     index.SetLimit(0xFFFFFFFF);
-    ASSERT_EQ(index.Update('j', Versions(1, 1, 11).data(), 5000, 0, 3, nullptr), 0);
+    ASSERT_EQ(index.Update('j', VersionsOf(1, 1, 11).data(), 5000, 0, 3, nullptr), 0);
   }
   // A killed download of a frame not cached yet, and an index whose write
   // of the index file on closing is killed.
   ASSERT_TRUE(plat::fs::MakeDirectories(frameFolder));
   KilledWrite([&] {
     CMapFrame frame;
-    frame.LoadImage(FrameAfter(1), kZx, kZy);
+    frame.LoadImage(FrameAfter(1), kCrashZx, kCrashZy);
     int64_t size = 0;
     frame.SaveFile(path.c_str(), &size);
   });
@@ -278,7 +278,7 @@ TEST_F(CacheCrash, TemporariesOfKilledWritesAreNoDataAndGoWithTheNextWrite) {
     index.SetFolder(cache_);
     index.Load();
     index.SetLimit(0xFFFFFFFF);
-    index.Update('j', Versions(kZx, kZy, 1).data(), 30000, 0, 3, nullptr);
+    index.Update('j', VersionsOf(kCrashZx, kCrashZy, 1).data(), 30000, 0, 3, nullptr);
   });
   // (one for each attempt to save)
   ASSERT_FALSE(TemporariesIn(frameFolder).empty());
@@ -288,17 +288,17 @@ TEST_F(CacheCrash, TemporariesOfKilledWritesAreNoDataAndGoWithTheNextWrite) {
   // committed to the log before the index file was written.
   CMapFrame frame;
   int64_t size = -1;
-  EXPECT_EQ(frame.LoadFile(path.c_str(), kZx, kZy, &size), 6);
+  EXPECT_EQ(frame.LoadFile(path.c_str(), kCrashZx, kCrashZy, &size), 6);
   EXPECT_EQ(size, 0);
   CCacheUpdInfo index(FixedHooks());
   index.SetFolder(cache_);
   EXPECT_EQ(index.Load(), 0);
   EXPECT_EQ(index.Count(), 2);
   EXPECT_EQ(index.Total(), (2 + 8) * kCluster);  // 5000 and 30000 bytes
-  EXPECT_EQ(index.Find('j', kZx, kZy, 0).versions[0], 1);
+  EXPECT_EQ(index.Find('j', kCrashZx, kCrashZy, 0).versions[0], 1);
   EXPECT_EQ(TemporariesIn(cache_ + "/MapData_P2"), std::vector<std::string>{});  // opening the index cleared it
 
-  ASSERT_EQ(frame.LoadImage(FrameAfter(2), kZx, kZy), 0);
+  ASSERT_EQ(frame.LoadImage(FrameAfter(2), kCrashZx, kCrashZy), 0);
   EXPECT_EQ(frame.SaveFile(path.c_str(), &size), 0);
   EXPECT_EQ(TemporariesIn(frameFolder), std::vector<std::string>{});
   std::string now;

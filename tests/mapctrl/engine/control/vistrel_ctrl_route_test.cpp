@@ -21,14 +21,14 @@ constexpr COLORREF kLine = 0x0000FF, kToll = 0x40DC00;
 
 COLORREF Colour(uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
-struct ImageDc {
+struct RouteImageDc {
   std::shared_ptr<plat::draw::DC> dc;
   plat::HandleId id = 0;
-  ImageDc(int width, int height) {
+  RouteImageDc(int width, int height) {
     dc = plat::draw::DC::CreateImage(width, height, 96, 96);
     id = plat::HandleTable::Instance().Add(plat::HandleKind::DeviceContext, dc);
   }
-  ~ImageDc() { plat::HandleTable::Instance().Remove(id); }
+  ~RouteImageDc() { plat::HandleTable::Instance().Remove(id); }
 };
 
 class RouteView : public ViewTest {
@@ -61,7 +61,7 @@ class RouteView : public ViewTest {
     return Long(id::kSetRouteFileName,
                 {Value::String(path), Value::Long(mode), Value::Long(flag), Value::Long(minutes), Value::Long(0)});
   }
-  void RouteImage(ImageDc& image, int32_t distance) {
+  void RouteImage(RouteImageDc& image, int32_t distance) {
     EXPECT_EQ(0, Long(id::kDrawMapToDC3, {Value::Handle(image.id), Value::Long(kLon), Value::Long(kLat),
                                           Value::Double(10000.0), Value::Double(0.0), Value::Long(0), Value::Long(0),
                                           Value::Long(200), Value::Long(200), Value::Long(distance)}));
@@ -101,7 +101,7 @@ TEST_F(RouteView, RouteImagesGetCutArrowsWhereTheRouteLeavesTheImage) {
   const int32_t mode = obj_->Get(id::kExecMode).value.AsLong();
   // Within the arrow heads and off the 5-pixel line: the exit arrow on the
   // toll link at the top edge, the entry arrow on link 0 at the left edge.
-  ImageDc plain(200, 200), cut(200, 200);
+  RouteImageDc plain(200, 200), cut(200, 200);
   RouteImage(plain, 600);
   EXPECT_EQ(kToll, plain.dc->GetPixel(100, 14));
   EXPECT_NE(kToll, plain.dc->GetPixel(104, 14));

@@ -14,6 +14,7 @@
 
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
+#include "tests/mapctrl/engine/draw_colours.h"
 #include "tests/support/gui_environment.h"
 
 using namespace plat::literals;
@@ -24,10 +25,6 @@ using plat::draw::Size;
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr int kSide = 160;
 
 struct Canvas {

@@ -18,6 +18,7 @@
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
 #include "platform/window/message_loop.h"
+#include "tests/mapctrl/engine/draw_colours.h"
 #include "tests/support/gui_environment.h"
 #include "tests/support/frame_builder.h"
 #include "tests/support/sandbox.h"
@@ -31,10 +32,7 @@ using plat::draw::DC;
 
 namespace {
 
-constexpr COLORREF kCanvas = RGB(10, 20, 30);
-constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 200, 0);
-constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
-constexpr RECT kFrame{0, 0, 1024, 1024};
+constexpr COLORREF kDarkGreen = RGB(0, 200, 0);
 
 tagSDRAWINFO LineDef(uint8_t code, int coreWidth, int casingWidth, COLORREF core, COLORREF casing) {
   tagSDRAWINFO d{};
@@ -75,7 +73,7 @@ class RecordDrawTest : public ::testing::Test {
     dc_->SelectBitmap(bitmap_);
     Clear(kCanvas);
     layer_.AddDrawInfo(LineDef(1, 1, 3, kRed, kBlue));
-    layer_.AddDrawInfo(AreaDef(2, kGreen, 1));
+    layer_.AddDrawInfo(AreaDef(2, kDarkGreen, 1));
     layer_.AddDrawInfo(AreaDef(3, RGB(128, 128, 255), 0, 1));
     layer_.AddDrawInfo(TextDef(40));
   }
@@ -145,14 +143,14 @@ TEST_F(RecordDrawTest, LevelMaskSelectsDisplayLevels) {
 
 TEST_F(RecordDrawTest, AreaFillOutlineAndShadow) {
   Draw(Square(2, true), 1, 0x10);
-  EXPECT_EQ(kGreen, At(150, 870));
+  EXPECT_EQ(kDarkGreen, At(150, 870));
   EXPECT_EQ(kBlack, At(100, 870));        // outline, left side
   EXPECT_EQ(kBlack, At(200, 870));        // outline, right side
   EXPECT_EQ(RGB(0, 180, 0), At(202, 870));  // shadow 3 pixels right and down, 20 darker
   EXPECT_EQ(RGB(0, 180, 0), At(150, 925));
   Clear(kCanvas);
   Draw(Square(2, false), 1, 0);  // no shadow pass, no outline
-  EXPECT_EQ(kGreen, At(150, 870));
+  EXPECT_EQ(kDarkGreen, At(150, 870));
   EXPECT_NE(kBlack, At(100, 870));
   EXPECT_EQ(kCanvas, At(202, 870));
 }

@@ -17,6 +17,7 @@
 #include "mapctrl/engine/definitions/symbol_set.h"
 #include "platform/draw/dc.h"
 #include "platform/window/message_loop.h"
+#include "tests/mapctrl/engine/draw_colours.h"
 #include "tests/support/gui_environment.h"
 #include "tests/support/frame_builder.h"
 #include "tests/support/sandbox.h"
@@ -30,8 +31,6 @@ using plat::draw::DC;
 
 namespace {
 
-constexpr COLORREF kCanvas = RGB(10, 20, 30);
-constexpr RECT kFrame{0, 0, 1024, 1024};
 constexpr uint8_t kPark = 21, kWater = 22, kLand = 20;
 
 class FrameDrawTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "platform/draw/dc.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/mapctrl/engine/marks/overlay_blocks.h"
+#include "tests/mapctrl/engine/draw_colours.h"
 #include "tests/support/gui_environment.h"
 #include "tests/support/sandbox.h"
 
@@ -23,8 +24,6 @@ using plat::draw::DC;
 
 namespace {
 
-constexpr COLORREF kCanvas = RGB(10, 20, 30);
-constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr POINT kNoRef{-1, -1};
 
 // Cell k (1 to 13) of the test strip is RGB(10 k, 100, 200), with its

@@ -11,6 +11,7 @@
 #include "platform/draw/dc.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
+#include "tests/mapctrl/engine/draw_colours.h"
 #include "tests/support/gui_environment.h"
 
 using namespace plat::literals;
@@ -20,9 +21,6 @@ using plat::draw::DC;
 
 namespace {
 
-constexpr COLORREF kCanvas = RGB(10, 20, 30);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
 constexpr RECT kClient{0, 0, 400, 300};
 // 139 deg 42' E, 35 deg 40' 48" N; at 25,000 one pixel is 300 ms east and 250 ms north.

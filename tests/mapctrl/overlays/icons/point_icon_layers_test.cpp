@@ -25,7 +25,7 @@ using vistrel::tools::GenreCellColour;
 
 namespace {
 
-constexpr COLORREF kGround = RGB(10, 20, 30);
+constexpr COLORREF kLayerGround = RGB(10, 20, 30);
 constexpr int32_t kLon = pntest::kWorldCentreLon, kLat = pntest::kWorldCentreLat;
 constexpr char kUser[] = "u1";
 
@@ -77,7 +77,7 @@ class PointLayersTest : public ::testing::Test {
   }
   std::unique_ptr<plat::draw::DC> Draw(int execMode, int requery = 1) {
     auto dc = plat::draw::DC::CreateImage(400, 300, 96, 96);
-    dc->FillRect(view_.client, plat::draw::Brush::Solid(kGround));
+    dc->FillRect(view_.client, plat::draw::Brush::Solid(kLayerGround));
     EXPECT_EQ(0, engine_->DrawImportPoints(*dc, view_, execMode, 0, requery, 0, 1.0, 1.0));
     return dc;
   }
@@ -182,14 +182,14 @@ TEST_F(PointLayersTest, FavouritesMembersAndImportedPointsAtTheirPositions) {
 
   // Without the bits nothing shows; at 1:700,000 only the members.
   auto none = Draw(0);
-  EXPECT_EQ(kGround, none->GetPixel(At(favLon, favLat).x, At(favLon, favLat).y));
-  EXPECT_EQ(kGround, none->GetPixel(At(plainLon, kLat).x, At(plainLon, kLat).y));
+  EXPECT_EQ(kLayerGround, none->GetPixel(At(favLon, favLat).x, At(favLon, favLat).y));
+  EXPECT_EQ(kLayerGround, none->GetPixel(At(plainLon, kLat).x, At(plainLon, kLat).y));
   view_.scale = 700000.0;
   auto far = Draw(0x8 | 0x10000);
   EXPECT_EQ(Cell(kOwnMemberCell), far->GetPixel(At(memLon, memLat).x, At(memLon, memLat).y));
   int coloured = 0;
   for (int y = 0; y < 300; ++y)
-    for (int x = 0; x < 400; ++x) coloured += far->GetPixel(x, y) != kGround;
+    for (int x = 0; x < 400; ++x) coloured += far->GetPixel(x, y) != kLayerGround;
   EXPECT_LT(coloured, 300);  // one disc of 24 x 24 at most
 }
 
@@ -225,14 +225,14 @@ TEST_F(PointLayersTest, PhonePositionsNewestLast) {
   history.Save(kUser);
   ASSERT_EQ(0, engine_->SetDLPTelNo("09012345678"));
   auto dc = plat::draw::DC::CreateImage(400, 300, 96, 96);
-  dc->FillRect(view_.client, plat::draw::Brush::Solid(kGround));
+  dc->FillRect(view_.client, plat::draw::Brush::Solid(kLayerGround));
   engine_->DrawPhonePositions(*dc, view_, 3, 1.0, 1.0);
   EXPECT_EQ(Cell(kNewestPhoneCell), dc->GetPixel(At(kLon + 3000, kLat).x, At(kLon + 3000, kLat).y));
   EXPECT_EQ(Cell(kNewestPhoneCell + 1), dc->GetPixel(At(kLon - 3000, kLat).x, At(kLon - 3000, kLat).y));
   ASSERT_EQ(0, engine_->SetDLPTelNo("99999999999"));
-  dc->FillRect(view_.client, plat::draw::Brush::Solid(kGround));
+  dc->FillRect(view_.client, plat::draw::Brush::Solid(kLayerGround));
   engine_->DrawPhonePositions(*dc, view_, 3, 1.0, 1.0);
-  EXPECT_EQ(kGround, dc->GetPixel(At(kLon + 3000, kLat).x, At(kLon + 3000, kLat).y));
+  EXPECT_EQ(kLayerGround, dc->GetPixel(At(kLon + 3000, kLat).x, At(kLon + 3000, kLat).y));
 }
 
 TEST_F(PointLayersTest, ReadLocalContentsBeforeAnyPictureReadsNothing) {

@@ -21,7 +21,7 @@ using pntest::RouteFixtureLink;
 
 namespace {
 
-constexpr int32_t kLon = 502920000, kLat = 128448000;
+constexpr int32_t kStartLon = 502920000, kStartLat = 128448000;
 
 RouteFixtureLink Link(std::vector<POINT> pts, uint16_t metres, uint16_t flags = 0) {
   RouteFixtureLink l;
@@ -75,19 +75,19 @@ TEST_F(RouteFileTest, HeaderLinksAndLayoutsOfTheFixedParts) {
     f.skipWords = c.skipWords;
     f.minutes = 42;
     f.toll = 120;
-    f.links.push_back(Link({{kLon, kLat}, {kLon + 100, kLat + 50}, {kLon + 300, kLat - 20}}, 150, 0x0400));
+    f.links.push_back(Link({{kStartLon, kStartLat}, {kStartLon + 100, kStartLat + 50}, {kStartLon + 300, kStartLat - 20}}, 150, 0x0400));
     f.links.back().extra6 = c.extra6;
     f.links.back().extra4 = c.extra4;
     pntest::CrossingFixture crossing;
     crossing.name = "JCT-A";
     f.links.back().guides.push_back({1, pntest::CrossingRecord(crossing)});
-    f.links.push_back(Link({{kLon + 300, kLat - 20}, {kLon + 310, kLat - 20}}, 10, kLinkViaPoint));
+    f.links.push_back(Link({{kStartLon + 300, kStartLat - 20}, {kStartLon + 310, kStartLat - 20}}, 10, kLinkViaPoint));
     RouteFileContent r;
     ASSERT_EQ(Parse(pntest::WriteRouteFile(f), r), kRouteOk) << c.name;
     EXPECT_EQ(r.header.Minutes(), 42) << c.name;
     EXPECT_EQ(r.header.Toll(), 120) << c.name;
     ASSERT_EQ(r.links.size(), 2u) << c.name;
-    const std::vector<POINT> want = {{kLon, kLat}, {kLon + 100, kLat + 50}, {kLon + 300, kLat - 20}};
+    const std::vector<POINT> want = {{kStartLon, kStartLat}, {kStartLon + 100, kStartLat + 50}, {kStartLon + 300, kStartLat - 20}};
     ASSERT_EQ(r.links[0].Points().size(), 3u) << c.name;
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(r.links[0].Points()[i].x, want[i].x) << c.name;
@@ -99,13 +99,13 @@ TEST_F(RouteFileTest, HeaderLinksAndLayoutsOfTheFixedParts) {
     ASSERT_EQ(r.guides.size(), 1u) << c.name;
     EXPECT_EQ(r.guides[0]->CrossName(), "JCT-A") << c.name;
     EXPECT_EQ(r.guides[0]->LinkIndex(), 0) << c.name;
-    EXPECT_EQ(r.guides[0]->Lon(), kLon) << c.name;
+    EXPECT_EQ(r.guides[0]->Lon(), kStartLon) << c.name;
   }
 }
 
 TEST_F(RouteFileTest, CrossingSectionsAndTexts) {
   RouteFixture f;
-  f.links.push_back(Link({{kLon, kLat}}, 0));
+  f.links.push_back(Link({{kStartLon, kStartLat}}, 0));
   f.links.back().guides.push_back({1, pntest::CrossingRecord(FullCrossing())});
   RouteFileContent r;
   ASSERT_EQ(Parse(pntest::WriteRouteFile(f), r), kRouteOk);
@@ -141,7 +141,7 @@ TEST_F(RouteFileTest, TurnWordsAndCrossingNames) {
     x.roads[0][0].roadClass = c.enteringClass;
     x.turns = {{77, c.turn}};
     RouteFixture f;
-    f.links.push_back(Link({{kLon, kLat}}, 0));
+    f.links.push_back(Link({{kStartLon, kStartLat}}, 0));
     f.links.back().guides.push_back({1, pntest::CrossingRecord(x)});
     RouteFileContent r;
     ASSERT_EQ(Parse(pntest::WriteRouteFile(f), r), kRouteOk);
@@ -155,7 +155,7 @@ TEST_F(RouteFileTest, TurnWordsAndCrossingNames) {
     pntest::CrossingFixture x = FullCrossing();
     x.name = std::string(name);
     RouteFixture f;
-    f.links.push_back(Link({{kLon, kLat}}, 0));
+    f.links.push_back(Link({{kStartLon, kStartLat}}, 0));
     f.links.back().guides.push_back({1, pntest::CrossingRecord(x)});
     RouteFileContent r;
     ASSERT_EQ(Parse(pntest::WriteRouteFile(f), r), kRouteOk);
@@ -174,7 +174,7 @@ TEST_F(RouteFileTest, TollAndServiceAreaRecords) {
   t.serviceCodes = {3, 5, 7};
   RouteFixture f;
   f.toll = 0xFFFF;
-  f.links.push_back(Link({{kLon, kLat}, {kLon + 10, kLat}}, 1));
+  f.links.push_back(Link({{kStartLon, kStartLat}, {kStartLon + 10, kStartLat}}, 1));
   f.links.back().guides.push_back({2, pntest::TollRecord(t)});
   RouteFileContent r;
   ASSERT_EQ(Parse(pntest::WriteRouteFile(f), r), kRouteOk);
@@ -195,7 +195,7 @@ TEST_F(RouteFileTest, PicturesAreWrittenNumberedAndRemovedWithTheirGuidePoint) {
   c.pictures[0] = {pntest::FixturePng(3)};
   c.pictures[1] = {pntest::FixturePng(4), pntest::FixturePng(5)};
   RouteFixture f;
-  f.links.push_back(Link({{kLon, kLat}}, 0));
+  f.links.push_back(Link({{kStartLon, kStartLat}}, 0));
   f.links.back().guides.push_back({1, pntest::CrossingRecord(c)});
   const std::string bytes = pntest::WriteRouteFile(f);
   const std::string cross = Cache() + "/RouteResult/CrossImage/CROSS_IMAGE000.png";
@@ -244,7 +244,7 @@ TEST_F(RouteFileTest, TruncatedAndCorruptedFilesAreRefused) {
   t.serviceText = "AB";
   t.serviceCodes = {1};
   RouteFixture f;
-  f.links.push_back(Link({{kLon, kLat}, {kLon + 10, kLat + 10}}, 1));
+  f.links.push_back(Link({{kStartLon, kStartLat}, {kStartLon + 10, kStartLat + 10}}, 1));
   f.links.back().guides.push_back({1, pntest::CrossingRecord(c)});
   f.links.back().guides.push_back({2, pntest::TollRecord(t)});
   const std::string good = pntest::WriteRouteFile(f);
@@ -288,7 +288,7 @@ TEST_F(RouteFileTest, ReadFromAFile) {
   RouteFileContent r;
   EXPECT_EQ(ReadRouteFile(nullptr, false, Cache(), r), kRouteBadArgument);
   EXPECT_EQ(ReadRouteFile(sandbox_->Path("none.dat").c_str(), false, Cache(), r), kRouteFileMissing);
-  const std::vector<testservice::RoutePoint> points = {{kLon, kLat}, {kLon + 20000, kLat + 15000}};
+  const std::vector<testservice::RoutePoint> points = {{kStartLon, kStartLat}, {kStartLon + 20000, kStartLat + 15000}};
   const std::string path = sandbox_->Path("cache/RouteResult/RouteResult.dat");
   ASSERT_TRUE(plat::fs::WriteFileAtomic(path, testservice::CarRouteBody(points)));
   ASSERT_EQ(ReadRouteFile(path.c_str(), false, Cache(), r), kRouteOk);
@@ -312,8 +312,8 @@ TEST_F(RouteFileTest, ReadFromAFile) {
 
 TEST_F(RouteFileTest, PedestrianRouteFilesAreReadOrRefusedWhole) {
   pntest::PRouteFixture f;
-  f.links = {{{POINT{kLon, kLat}, POINT{kLon + 100, kLat}, POINT{kLon + 100, kLat + 50}}, 0x3050, 40},
-             {{POINT{kLon + 100, kLat + 50}, POINT{kLon + 60, kLat + 50}}, 0x0040, 12}};
+  f.links = {{{POINT{kStartLon, kStartLat}, POINT{kStartLon + 100, kStartLat}, POINT{kStartLon + 100, kStartLat + 50}}, 0x3050, 40},
+             {{POINT{kStartLon + 100, kStartLat + 50}, POINT{kStartLon + 60, kStartLat + 50}}, 0x0040, 12}};
   f.metres = 52;
   const std::string good = pntest::WritePRouteFile(f);
   PRouteFileContent r;
@@ -321,7 +321,7 @@ TEST_F(RouteFileTest, PedestrianRouteFilesAreReadOrRefusedWhole) {
   ASSERT_EQ(r.links.size(), 2u);
   EXPECT_EQ(r.RouteLength(), 52);
   EXPECT_EQ(r.links[0].Points().size(), 3u);
-  EXPECT_EQ(r.links[0].Points().back().y, kLat + 50);
+  EXPECT_EQ(r.links[0].Points().back().y, kStartLat + 50);
   EXPECT_EQ(r.links[0].Class(), 3);
   EXPECT_EQ(r.links[0].Category2(), 0);
   EXPECT_TRUE(r.links[0].IsViaPoint());

@@ -109,7 +109,9 @@ TEST(RouteLineTest, DrawingWithAPassedPartAndTheWindowClip) {
   struct Case {
     double passed;
     COLORREF at10, at90;
-  } cases[] = {{0, 0x0000FF, 0x0000FF}, {l.Length() / 2.0, 0xFF6633, 0x0000FF}, {l.Length(), 0xFF6633, 0xFF6633}};
+  } cases[] = {{0, 0x0000FF, 0x0000FF},
+               {l.Length() / 2.0, 0xFF6633, 0x0000FF},
+               {static_cast<double>(l.Length()), 0xFF6633, 0xFF6633}};
   for (const Case& c : cases) {
     auto dc = plat::draw::DC::CreateImage(200, 100, 96, 96);
     l.Draw(*dc, kView, 0, c.passed, 0, 0, 1.0, RouteLineColours{});
