@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Builds every libFuzzer target (clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer over the whole program, its own build folder)
-# and runs each on a corpus seeded from the test fixtures and the
-# synthetic world, printing one summary line per target.
+# Builds every libFuzzer target (in the build the tests use: clang,
+# AddressSanitizer and UndefinedBehaviorSanitizer over the whole program,
+# see scripts/configure.sh) and runs each on a corpus seeded from the test
+# fixtures and the synthetic world, printing one summary line per target.
 #
 # Usage: scripts/fuzz-all.sh [seconds] [name-pattern]
 #   seconds       time per target (default 60)
 #   name-pattern  only targets whose name matches this extended regex
 #   scripts/fuzz-all.sh --smoke   builds, then runs each target for 2000
 #                                 inputs (the check of scripts/test.sh)
-# FUZZ_BUILD_DIR names the build folder (default build/fuzz); JOBS the
+# FUZZ_BUILD_DIR names the build folder (default build/test, configured by
+# scripts/configure.sh when it is not configured yet); JOBS the
 # compile jobs (default 2); FUZZ_PARALLEL how many targets run at a time
 # (default 2). Corpora grow in <build>/corpus/<target>; a crash, leak,
 # time-out or sanitizer report is kept as <build>/findings/<target>-* and
@@ -24,16 +25,17 @@ if [[ "${1:-}" == "--smoke" ]]; then
 fi
 seconds="${1:-60}"
 pattern="${2:-.}"
-build="${FUZZ_BUILD_DIR:-$root/build/fuzz}"
+build="${FUZZ_BUILD_DIR:-$root/build/test}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 parallel="${FUZZ_PARALLEL:-2}"
 
-# -O1 and line tables only: quick to compile, still fast to run, and the
-# sanitizers' reports keep file and line.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE= \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_C_FLAGS="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
-  -DPN_FUZZ=ON -DPN_SANITIZE=OFF -DPN_BENCH=OFF >/dev/null
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+  "$root/scripts/configure.sh" "$build" >/dev/null
+fi
+if ! grep -q '^PN_FUZZ:BOOL=ON' "$build/CMakeCache.txt"; then
+  echo "$build is not configured with the fuzz targets (PN_FUZZ); configure it with scripts/configure.sh" >&2
+  exit 2
+fi
 cmake --build "$build" --target pn_fuzz -j"${JOBS:-2}"
 
 manifest="$build/fuzz_targets.tsv"

@@ -3,8 +3,11 @@
 # Safe to run repeatedly: it only calls apt-get when something is missing.
 set -euo pipefail
 
+# clang builds everything (scripts/configure.sh) with lld; libclang-rt-dev
+# holds its sanitizer and libFuzzer runtimes, llvm the symbolizer that puts
+# file and line into sanitizer reports.
 packages=(
-  build-essential cmake ninja-build ccache clang lld pkg-config python3
+  build-essential cmake ninja-build ccache clang lld libclang-rt-dev llvm pkg-config python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev libqt6printsupport6 libcurl4-openssl-dev
   libxml2-dev libxslt1-dev libjpeg-dev libpng-dev zlib1g-dev
