@@ -47,6 +47,10 @@ class CFoldingPane : public CStackDlg {
   int UnfoldedBottom() const;
 
  protected:
+  // The panes live as long as the route tool: Enter (which also ends the
+  // typing in a field) and Escape never close one.
+  void OnOK() override {}
+  void OnCancel() override {}
   // At initialisation: the client height is the unfolded height, the fold
   // button's height + 1 the folded one; then the pane folds.
   void MeasureAndFold(plat::ctl::Button& fold, CFoldCaption& caption);

@@ -33,6 +33,8 @@ void RegisterSimTemplate() {
     constexpr std::uint32_t v = WS_VISIBLE;
     plat::dlg::DialogTemplate t = plat::dlg::ChildTemplate(150, 70);
     t.items = {
+        // The frame first: the controls lie over it.
+        Item("Button", kFrame, "", v | BS_GROUPBOX, 4, 13, 142, 54),
         Item("Button", kFold, "▲"_sj, v, 136, 1, 13, 11),
         Item("Static", kCaption, " ルートシミュレーション設定"_sj, v, 0, 1, 135, 11),
         Item("Button", kPrevious, "｜＜"_sj, v | WS_DISABLED | WS_TABSTOP, 8, 18, 30, 12),
@@ -44,7 +46,6 @@ void RegisterSimTemplate() {
         Item("Static", kSpeedLabel, "ｼﾐｭﾚｰｼｮﾝ時速:"_sj, v, 8, 50, 56, 10),
         Item("ComboBox", kSpeed, "", v | CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 66, 48, 40, 80),
         Item("Static", kUnit, "km"_sj, v, 110, 50, 30, 10),
-        Item("Static", kFrame, "", v, 4, 15, 142, 52),
     };
     plat::dlg::RegisterDialogTemplate(kRouteSimTemplate, t);
   });

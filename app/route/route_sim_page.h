@@ -105,6 +105,7 @@ class CRouteSimPage : public CFoldingPane {
   bool stepPending_ = false;
   plat::ctl::Button fold_, previous_, stop_, play_, next_, crossings_, guidance_;
   CFoldCaption caption_;
-  plat::ctl::Static speedLabel_, unit_, frame_;
+  plat::ctl::Static speedLabel_, unit_;
+  plat::ctl::Button frame_;
   plat::ctl::ComboBox speed_;
 };

@@ -38,12 +38,7 @@ class RouteLinksTest : public NaviMapTest {
   void TearDown() override {
     plat::dlg::SetFileDialogResponder({});
     routes_.Close();
-    if (app_ && app_->MainFrame() != nullptr) {
-      const HWND handle = app_->MainFrame()->Handle();
-      plat::PostMessage(handle, WM_CLOSE, 0, 0);
-      plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 20000);
-      app_->ExitInstance();
-    }
+    CloseProgram(app_.get());
     app_.reset();
     NaviMapTest::TearDown();
   }

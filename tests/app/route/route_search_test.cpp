@@ -211,6 +211,25 @@ int CountPixels(HWND hwnd, COLORREF colour) {
   return n;
 }
 
+// A favourites store of the test's own with the saved-route list over it,
+// given to the route search page while it lives.
+struct SavedRoutesOfPage {
+  SavedRoutesOfPage(CRouteSearchPage& page, const std::string& cacheFolder) : page_(page) {
+    owner.cacheFolder = cacheFolder;
+    store.SetOwner(&owner);
+    list.SetStore(&store);
+    list.SetCacheFolder(owner.cacheFolder);
+    page_.SetSavedRoutes(&list);
+  }
+  ~SavedRoutesOfPage() { page_.SetSavedRoutes(nullptr); }
+  favtest::FakeOwner owner;
+  CLocalContents store;
+  CSavedRouteList list;
+
+ private:
+  CRouteSearchPage& page_;
+};
+
 class RouteSearchTest : public servicetest::ServiceClientTest {
  protected:
   void SetUp() override {
@@ -702,6 +721,9 @@ TEST_F(RouteSearchTest, FutureTrafficTimeIsPickedInTheConditionsPane) {
   click(route_ids::kTraffic);
   EXPECT_FALSE(date.IsEnabled());  // "現在の渋滞情報" first
   click(route_ids::kTrafficFuture);
+  // The traffic radios and the travel mode radios are groups of their own.
+  EXPECT_EQ(static_cast<plat::ctl::Button*>(pane.GetDlgItemControl(route_ids::kCar))->GetCheck(), 1);
+  EXPECT_EQ(static_cast<plat::ctl::Button*>(pane.GetDlgItemControl(route_ids::kTrafficNow))->GetCheck(), 0);
   EXPECT_TRUE(date.IsEnabled());
   EXPECT_TRUE(time.IsEnabled());
   // What the pickers tell the pane when the user picks.
@@ -719,6 +741,11 @@ TEST_F(RouteSearchTest, FutureTrafficTimeIsPickedInTheConditionsPane) {
   pick(date, plat::LocalTime{2027, 1, 15, 0, 0, 0});
   pick(time, plat::LocalTime{2000, 1, 1, 12, 30, 0});
   EXPECT_EQ(chosen(), "2027/01/15 12:30");
+  // Enter, which ends the typing in a picker, and Escape leave the pane.
+  pane.SendMessage(WM_COMMAND, IDOK, 0);
+  pane.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_TRUE(pane.IsVisible());
 
   Click(350, 300);
   Click(500, 420);
@@ -737,14 +764,8 @@ TEST_F(RouteSearchTest, FutureTrafficTimeIsPickedInTheConditionsPane) {
 }
 
 TEST_F(RouteSearchTest, SavedRouteIsShownFromItsFileOrSearchedAgain) {
-  favtest::FakeOwner owner;
-  owner.cacheFolder = sandbox_->Path("cache");
-  CLocalContents store;
-  store.SetOwner(&owner);
-  CSavedRouteList saved;
-  saved.SetStore(&store);
-  saved.SetCacheFolder(owner.cacheFolder);
-  Page().SetSavedRoutes(&saved);
+  SavedRoutesOfPage routes(Page(), sandbox_->Path("cache"));
+  CSavedRouteList& saved = routes.list;
 
   Click(350, 300);
   Click(500, 420);
@@ -817,7 +838,6 @@ TEST_F(RouteSearchTest, SavedRouteIsShownFromItsFileOrSearchedAgain) {
   bool shownDeleted = false;
   ASSERT_TRUE(saved.DeleteRoutes({&saved.Routes()[0]}, Page().CurrentConditions(), &shownDeleted));
   EXPECT_TRUE(shownDeleted);
-  Page().SetSavedRoutes(nullptr);
 }
 
 }  // namespace
@@ -1093,6 +1113,15 @@ TEST_F(RouteSimulationTest, StepsAlongTheRouteAndCentresTheMap) {
   EXPECT_FALSE(Enabled(kNext));
   EXPECT_EQ(Text(kUnit), "km/h");
   EXPECT_EQ(Sim().SpeedBox().GetCount(), 18);
+  // Unfolded, its buttons show over the frame (dark caption pixels).
+  Sim().ToggleFold(0);
+  ASSERT_FALSE(Sim().IsFolded());
+  const plat::WindowImage pane = Render(Sim().Handle());
+  const RECT play = ClientRectIn(Sim(), Sim().GetDlgItemControl(kPlay)->Handle());
+  int dark = 0;
+  for (int y = play.top; y < play.bottom; ++y)
+    for (int x = play.left; x < play.right; ++x) dark += GetRValue(pane.Pixel(x, y)) < 100;
+  EXPECT_GT(dark, 0);
 
   Sim().SpeedBox().SetWindowText("60");
   Sim().OnPlay();
@@ -1279,14 +1308,8 @@ TEST_F(RouteSimulationTest, TheGoalEndsTheSimulationWithItsMessage) {
 // its simulation from the start.
 TEST_F(RouteSimulationTest, RunsAloneAndEndsWithItsRoute) {
   using namespace route_sim_ids;
-  favtest::FakeOwner owner;
-  owner.cacheFolder = sandbox_->Path("cache");
-  CLocalContents store;
-  store.SetOwner(&owner);
-  CSavedRouteList saved;
-  saved.SetStore(&store);
-  saved.SetCacheFolder(owner.cacheFolder);
-  Page().SetSavedRoutes(&saved);
+  SavedRoutesOfPage routes(Page(), sandbox_->Path("cache"));
+  CSavedRouteList& saved = routes.list;
   ASSERT_TRUE(Page().SaveShownRoute("ルート1"_sj));
   ASSERT_EQ(saved.Count(), 1);
 
@@ -1344,7 +1367,6 @@ TEST_F(RouteSimulationTest, RunsAloneAndEndsWithItsRoute) {
   ASSERT_TRUE(Sim().IsRunning());
   EXPECT_DOUBLE_EQ(State().distance, 0.0);
   Sim().OnStopButton();
-  Page().SetSavedRoutes(nullptr);
 }
 
 // The open menu's "外部ﾃﾞｰﾀから読み込む": a running simulation stops, the

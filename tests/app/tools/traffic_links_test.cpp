@@ -67,12 +67,7 @@ class TrafficLinksTest : public NaviMapTest {
     links_.onTrafficAnswer = nullptr;
     links_.onTrafficClose = nullptr;
     links_.onTrafficMenu = nullptr;
-    if (app_ && app_->MainFrame() != nullptr) {
-      const HWND handle = app_->MainFrame()->Handle();
-      plat::PostMessage(handle, WM_CLOSE, 0, 0);
-      plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 5000);
-      app_->ExitInstance();
-    }
+    CloseProgram(app_.get());
     secureTraffic_.reset();
     secureAccounts_.reset();
     if (secure_) secure_->Stop();
