@@ -49,12 +49,7 @@ class FrameImportTest : public NaviMapTest {
     return frame;
   }
   void TearDown() override {
-    if (app_ && app_->MainFrame() != nullptr) {
-      const HWND handle = app_->MainFrame()->Handle();
-      plat::PostMessage(handle, WM_CLOSE, 0, 0);
-      plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 20000);
-      app_->ExitInstance();
-    }
+    CloseProgram(app_.get());
     app_.reset();
     NaviMapTest::TearDown();
   }
