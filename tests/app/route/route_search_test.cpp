@@ -5,6 +5,7 @@
 // the exchange library and its re-import.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -35,6 +36,8 @@
 #include "exchange/parsora.h"
 #include "platform/component/registration.h"
 #include "platform/controls/list_box.h"
+#include "platform/controls/list_view.h"
+#include "platform/controls/tree_view.h"
 #include "platform/dialog/file_dialog.h"
 #include "platform/fs/fs.h"
 #include "platform/registry/registry.h"
@@ -701,6 +704,76 @@ TEST_F(RouteSearchTest, ImportedRouteListSearchesTheChosenRoute) {
   EXPECT_EQ(route_->Conditions()->PointList().GetCount(), 3);
   EXPECT_EQ(Page().CurrentConditions().stx, 1);
   EXPECT_EQ(Page().CurrentConditions().sty, 1);
+}
+
+// Several imported routes chosen at once: "ルート保存" saves each of them
+// into the saved routes (the last chosen first), the route search takes
+// one route at a time, and a double click on a row searches its route.
+TEST_F(RouteSearchTest, ImportedRoutesAreSavedTogetherAndSearchedOneAtATime) {
+  favtest::FakeOwner owner;
+  owner.cacheFolder = sandbox_->Path("cache");
+  CLocalContents store;
+  store.SetOwner(&owner);
+  CSavedRouteList saved;
+  saved.SetStore(&store);
+  saved.SetCacheFolder(owner.cacheFolder);
+  route_->SetSavedRoutes(&saved);
+  const auto route = [](const char* name, int points) {
+    tagSREGROUTEDATA r{};
+    std::snprintf(r.name, sizeof r.name, "%s", name);
+    r.pointCount = points;
+    for (int i = 0; i < points; ++i)
+      r.points[i] = {pntest::kWorldCentreLon - 40000 + 30000 * i, pntest::kWorldCentreLat - 20000 + 15000 * i};
+    return r;
+  };
+  frame_->imported = {route("east", 2), route("west", 3), route("north", 2)};
+  bool saveForTwo = false, searchForTwo = true;
+  std::vector<std::string> rows;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto& dlg = dynamic_cast<CImportRouteListDlg&>(d);
+    plat::ctl::ListView& list = dlg.List();
+    const auto notify = [&](UINT code) {
+      NMHDR hdr{list.Handle(), static_cast<UINT_PTR>(kRouteList), code};
+      dlg.SendMessage(WM_NOTIFY, kRouteList, reinterpret_cast<LPARAM>(&hdr));
+    };
+    list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);  // "east" and "north"
+    notify(LVN_ITEMCHANGED);
+    saveForTwo = dlg.SaveButton().IsEnabled();
+    searchForTwo = dlg.SearchButton().IsEnabled();
+    notify(NM_DBLCLK);  // a double click that keeps both rows (with Ctrl)
+    EXPECT_FALSE(Page().IsSearching());
+    dlg.SaveButton().SendMessage(BM_CLICK, 0, 0);
+    for (int i = 0; i < list.GetItemCount(); ++i) rows.push_back(list.GetItemText(i, 0) + "/" + list.GetItemText(i, 1));
+    // A double click on "west" alone searches it.
+    RECT west{};
+    EXPECT_TRUE(list.GetItemRect(1, &west));
+    const LPARAM at = static_cast<LPARAM>((((west.top + west.bottom) / 2) << 16) | (west.left + 4));
+    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    list.SendMessage(WM_LBUTTONUP, 0, at);
+    list.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    list.SendMessage(WM_LBUTTONUP, 0, at);
+    EXPECT_TRUE(Page().IsSearching());
+    EXPECT_TRUE(WaitForAnswer());
+    dlg.GetDlgItemControl(IDOK)->SendMessage(BM_CLICK, 0, 0);
+    return IDOK;
+  });
+  route_->ShowImportRouteList();
+  plat::dlg::SetModalDialogResponder({});
+  route_->SetSavedRoutes(nullptr);
+
+  EXPECT_TRUE(saveForTwo);
+  EXPECT_FALSE(searchForTwo);
+  EXPECT_EQ(frame_->messages, (std::vector<std::string>{"ルート検索は１件ずつしか実行できません。"_sj,
+                                                       "ルート情報を 2 件登録しました。"_sj}));
+  EXPECT_EQ(rows, (std::vector<std::string>{"east/済"_sj, "west/可"_sj, "north/済"_sj}));
+  ASSERT_TRUE(saved.LoadList());
+  std::vector<std::string> names;
+  for (const tagSSAVEDROUTE& r : saved.Routes()) names.push_back(r.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"east", "north"}));
+  tagSROUTECOND searched{};
+  ASSERT_TRUE(Page().GetSearchedConditions(&searched));
+  EXPECT_EQ(searched.viaCount, 1);  // "west": three points
 }
 
 // The conditions pane: reversing the points and switching the travel mode
