@@ -152,6 +152,30 @@ int CountPixels(HWND hwnd, COLORREF colour) {
   return n;
 }
 
+// Saved routes over a local store of their own in the cache folder.
+struct SavedRouteStore {
+  explicit SavedRouteStore(const std::string& cacheFolder) {
+    owner.cacheFolder = cacheFolder;
+    store.SetOwner(&owner);
+    saved.SetStore(&store);
+    saved.SetCacheFolder(cacheFolder);
+  }
+  favtest::FakeOwner owner;
+  CLocalContents store;
+  CSavedRouteList saved;
+};
+
+// An imported route of `points` points around the world's centre.
+tagSREGROUTEDATA ImportedRoute(const char* name, int points, int keep = 0) {
+  tagSREGROUTEDATA r{};
+  std::snprintf(r.name, sizeof r.name, "%s", name);
+  r.pointCount = points;
+  for (int i = 0; i < points; ++i)
+    r.points[i] = {pntest::kWorldCentreLon - 40000 + 30000 * i, pntest::kWorldCentreLat - 20000 + 15000 * i};
+  r.keepMode = keep;
+  return r;
+}
+
 class RouteSearchTest : public servicetest::ServiceClientTest {
  protected:
   void SetUp() override {
@@ -464,13 +488,8 @@ TEST_F(RouteSearchTest, TrafficRouteRequestsTrafficAndTheShiftedTimes) {
 // its favourite names a file outside the folder (the answer becomes its new
 // file).
 TEST_F(RouteSearchTest, SavedRouteIsShownFromItsFileOrSearchedAgain) {
-  favtest::FakeOwner owner;
-  owner.cacheFolder = sandbox_->Path("cache");
-  CLocalContents store;
-  store.SetOwner(&owner);
-  CSavedRouteList saved;
-  saved.SetStore(&store);
-  saved.SetCacheFolder(owner.cacheFolder);
+  SavedRouteStore routes(sandbox_->Path("cache"));
+  CSavedRouteList& saved = routes.saved;
   Page().SetSavedRoutes(&saved);
 
   Click(350, 300);
@@ -588,13 +607,8 @@ TEST_F(RouteSearchTest, SummaryPaneButtonsFollowTheRoute) {
   // The save menu opens below its button; a choice closes it and reaches
   // the panes ("ﾙｰﾄ保存": refused at the favourites limit, else the name
   // dialog with the first free default name).
-  favtest::FakeOwner owner;
-  owner.cacheFolder = sandbox_->Path("cache");
-  CLocalContents store;
-  store.SetOwner(&owner);
-  CSavedRouteList saved;
-  saved.SetStore(&store);
-  saved.SetCacheFolder(owner.cacheFolder);
+  SavedRouteStore routes(sandbox_->Path("cache"));
+  CSavedRouteList& saved = routes.saved;
   route_->SetSavedRoutes(&saved);
   Page().SetSavedRoutes(&saved);
   std::vector<std::pair<int, int>> choices;
@@ -654,16 +668,7 @@ TEST_F(RouteSearchTest, SummaryPaneButtonsFollowTheRoute) {
 // retention mode cannot be saved from the save menu afterwards. A failed
 // read shows the code and no list; the main window is enabled either way.
 TEST_F(RouteSearchTest, ImportedRouteListSearchesTheChosenRoute) {
-  const auto route = [](const char* name, int points, int keep) {
-    tagSREGROUTEDATA r{};
-    std::snprintf(r.name, sizeof r.name, "%s", name);
-    r.pointCount = points;
-    for (int i = 0; i < points; ++i)
-      r.points[i] = {pntest::kWorldCentreLon - 40000 + 30000 * i, pntest::kWorldCentreLat - 20000 + 15000 * i};
-    r.keepMode = keep;
-    return r;
-  };
-  frame_->imported = {route("kept", 3, 1), route("free", 2, 0)};
+  frame_->imported = {ImportedRoute("kept", 3, 1), ImportedRoute("free", 2, 0)};
   frame_->importCode = 0x1000005;
   int shown = 0;
   plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog&) {
@@ -710,23 +715,10 @@ TEST_F(RouteSearchTest, ImportedRouteListSearchesTheChosenRoute) {
 // into the saved routes (the last chosen first), the route search takes
 // one route at a time, and a double click on a row searches its route.
 TEST_F(RouteSearchTest, ImportedRoutesAreSavedTogetherAndSearchedOneAtATime) {
-  favtest::FakeOwner owner;
-  owner.cacheFolder = sandbox_->Path("cache");
-  CLocalContents store;
-  store.SetOwner(&owner);
-  CSavedRouteList saved;
-  saved.SetStore(&store);
-  saved.SetCacheFolder(owner.cacheFolder);
+  SavedRouteStore routes(sandbox_->Path("cache"));
+  CSavedRouteList& saved = routes.saved;
   route_->SetSavedRoutes(&saved);
-  const auto route = [](const char* name, int points) {
-    tagSREGROUTEDATA r{};
-    std::snprintf(r.name, sizeof r.name, "%s", name);
-    r.pointCount = points;
-    for (int i = 0; i < points; ++i)
-      r.points[i] = {pntest::kWorldCentreLon - 40000 + 30000 * i, pntest::kWorldCentreLat - 20000 + 15000 * i};
-    return r;
-  };
-  frame_->imported = {route("east", 2), route("west", 3), route("north", 2)};
+  frame_->imported = {ImportedRoute("east", 2), ImportedRoute("west", 3), ImportedRoute("north", 2)};
   bool saveForTwo = false, searchForTwo = true;
   std::vector<std::string> rows;
   plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
