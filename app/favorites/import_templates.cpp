@@ -22,7 +22,8 @@ DialogItemTemplate Item(const char* cls, int id, const char* text, std::uint32_t
 
 void RegisterImportCount() {
   DialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE;
+  // Shown by DoModal, centred over its owner.
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
   t.cx = 218;
   t.cy = 140;
   t.caption = "インポート件数"_sj;
@@ -35,7 +36,7 @@ void RegisterImportCount() {
 
 void RegisterImportProgress() {
   DialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+  t.style = WS_POPUP | WS_CAPTION;
   t.cx = 220;
   t.cy = 52;
   t.caption = "インポート中"_sj;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -45,6 +46,12 @@ std::string PointsCsv(int lonSec, int latSec, int n) {
 
 // A top-level window that answers a message posted from another thread by
 // repainting itself, and notes what it saw on the GUI thread meanwhile.
+// Whether the window stands centred over the other (within a pixel or two).
+bool CentredOver(HWND window, HWND over) {
+  const RECT a = plat::ctl::GetWindowRect(window), b = plat::ctl::GetWindowRect(over);
+  return std::abs((a.left + a.right) - (b.left + b.right)) <= 4 && std::abs((a.top + a.bottom) - (b.top + b.bottom)) <= 4;
+}
+
 class PaintProbe : public plat::Window {
  public:
   static constexpr UINT kPoke = WM_APP + 0x316;
@@ -300,11 +307,13 @@ TEST_F(FrameImportTest, ALongImportShowsItsProgressWhileTheWindowsGoOn) {
   ASSERT_TRUE(probe.Create(0, RECT{0, 0, 60, 40}, WS_POPUP | WS_VISIBLE));
   const std::vector<std::string> dropped{sandbox_->Path("in/second.csv")};
   std::string progressTitle, fileLine;
+  bool progressCentred = false;
   CImportProgressDlg* showing = nullptr;
   probe.onPoke = [&] {
     // On the GUI thread, while the worker holds in the first file.
     if (showing == nullptr) return false;
     progressTitle = showing->GetWindowText();
+    progressCentred = CentredOver(showing->Handle(), frame.Handle());
     fileLine = showing->FileLine().GetWindowText();
     frame.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&dropped), 0);
     const char* command = "9 1";
@@ -340,6 +349,7 @@ TEST_F(FrameImportTest, ALongImportShowsItsProgressWhileTheWindowsGoOn) {
   EXPECT_TRUE(answered) << "the GUI thread did not paint while the file was read";
   EXPECT_EQ(points, 5);
   EXPECT_EQ(progressTitle, "インポート中"_sj);
+  EXPECT_TRUE(progressCentred);
   EXPECT_EQ(fileLine, "first.csv  (1/1)");
   EXPECT_FALSE(Called("import-file-second.csv")) << "a drop started a second import";
   EXPECT_TRUE(links_.commandLines.empty()) << "the handed-over command ran inside the import";
@@ -355,13 +365,14 @@ TEST_F(FrameImportTest, TheImportInformationClosesForAHandedOverCommand) {
   std::string title;
   HICON icon = 0;
   std::uint32_t style = 0;
-  bool closing = false;
+  bool closing = false, centred = false;
   plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
     auto* counts = dynamic_cast<CImportCountDlg*>(&d);
     if (counts == nullptr) return IDCANCEL;
     title = counts->GetWindowText();
     icon = counts->GetIcon(true);
     style = counts->GetStyle();
+    centred = CentredOver(counts->Handle(), frame.Handle());
     counts->ShowWindow(true);
     const char* command = "9 1";
     const COPYDATASTRUCT data{0, static_cast<unsigned>(std::strlen(command) + 1), command};
@@ -377,6 +388,7 @@ TEST_F(FrameImportTest, TheImportInformationClosesForAHandedOverCommand) {
   EXPECT_EQ(title, "インポートインフォメーション"_sj);
   EXPECT_EQ(icon, plat::dlg::LoadResourceIcon(kProgramIconId));
   EXPECT_EQ(style & WS_CAPTION, 0u) << "the skin draws the dialog's frame";
+  EXPECT_TRUE(centred) << "the dialog stands over the program's window";
   EXPECT_TRUE(closing) << "the hand-over did not close the dialog";
   plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty(); }, 20000);
   EXPECT_EQ(links_.commandLines, std::vector<std::string>{"9 1"});
