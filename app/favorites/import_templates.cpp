@@ -38,7 +38,7 @@ void RegisterImportProgress() {
   DialogTemplate t;
   t.style = WS_POPUP | WS_CAPTION;
   t.cx = 220;
-  t.cy = 52;
+  t.cy = 48;
   t.caption = "インポート中"_sj;
   t.items = {
       Item("Static", kImportProgressText, "ファイルをインポートしています。しばらくお待ちください。"_sj, 0, 8, 6, 204, 9),
