@@ -37,6 +37,8 @@
 #include "exchange/parsora.h"
 #include "platform/component/registration.h"
 #include "platform/controls/list_box.h"
+#include "platform/controls/list_view.h"
+#include "platform/controls/tree_view.h"
 #include "platform/dialog/file_dialog.h"
 #include "platform/fs/fs.h"
 #include "platform/registry/registry.h"
@@ -229,6 +231,17 @@ struct SavedRoutesOfPage {
  private:
   CRouteSearchPage& page_;
 };
+
+// An imported route of `points` points around the world's centre.
+tagSREGROUTEDATA ImportedRoute(const char* name, int points, int keep = 0) {
+  tagSREGROUTEDATA r{};
+  std::snprintf(r.name, sizeof r.name, "%s", name);
+  r.pointCount = points;
+  for (int i = 0; i < points; ++i)
+    r.points[i] = {pntest::kWorldCentreLon - 40000 + 30000 * i, pntest::kWorldCentreLat - 20000 + 15000 * i};
+  r.keepMode = keep;
+  return r;
+}
 
 class RouteSearchTest : public servicetest::ServiceClientTest {
  protected:
@@ -881,15 +894,9 @@ TEST_F(RouteSearchTest, SummaryPaneButtonsFollowTheRoute) {
   // The save menu opens below its button; a choice closes it and reaches
   // the panes ("ﾙｰﾄ保存": refused at the favourites limit, else the name
   // dialog with the first free default name).
-  favtest::FakeOwner owner;
-  owner.cacheFolder = sandbox_->Path("cache");
-  CLocalContents store;
-  store.SetOwner(&owner);
-  CSavedRouteList saved;
-  saved.SetStore(&store);
-  saved.SetCacheFolder(owner.cacheFolder);
+  SavedRoutesOfPage routes(Page(), sandbox_->Path("cache"));
+  CSavedRouteList& saved = routes.list;
   route_->SetSavedRoutes(&saved);
-  Page().SetSavedRoutes(&saved);
   std::vector<std::pair<int, int>> choices;
   palette.onMenuChoice = [&](int menu, int index) {
     choices.emplace_back(menu, index);
@@ -947,16 +954,7 @@ TEST_F(RouteSearchTest, SummaryPaneButtonsFollowTheRoute) {
 // retention mode cannot be saved from the save menu afterwards. A failed
 // read shows the code and no list; the main window is enabled either way.
 TEST_F(RouteSearchTest, ImportedRouteListSearchesTheChosenRoute) {
-  const auto route = [](const char* name, int points, int keep) {
-    tagSREGROUTEDATA r{};
-    std::snprintf(r.name, sizeof r.name, "%s", name);
-    r.pointCount = points;
-    for (int i = 0; i < points; ++i)
-      r.points[i] = {pntest::kWorldCentreLon - 40000 + 30000 * i, pntest::kWorldCentreLat - 20000 + 15000 * i};
-    r.keepMode = keep;
-    return r;
-  };
-  frame_->imported = {route("kept", 3, 1), route("free", 2, 0)};
+  frame_->imported = {ImportedRoute("kept", 3, 1), ImportedRoute("free", 2, 0)};
   frame_->importCode = 0x1000005;
   int shown = 0;
   plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog&) {
@@ -997,6 +995,63 @@ TEST_F(RouteSearchTest, ImportedRouteListSearchesTheChosenRoute) {
   EXPECT_EQ(route_->Conditions()->PointList().GetCount(), 3);
   EXPECT_EQ(Page().CurrentConditions().stx, 1);
   EXPECT_EQ(Page().CurrentConditions().sty, 1);
+}
+
+// Several imported routes chosen at once: "ルート保存" saves each of them
+// into the saved routes (the last chosen first), the route search takes
+// one route at a time, and a double click on a row searches its route.
+TEST_F(RouteSearchTest, ImportedRoutesAreSavedTogetherAndSearchedOneAtATime) {
+  SavedRoutesOfPage routes(Page(), sandbox_->Path("cache"));
+  CSavedRouteList& saved = routes.list;
+  route_->SetSavedRoutes(&saved);
+  frame_->imported = {ImportedRoute("east", 2), ImportedRoute("west", 3), ImportedRoute("north", 2)};
+  bool saveForTwo = false, searchForTwo = true;
+  std::vector<std::string> rows;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto& dlg = dynamic_cast<CImportRouteListDlg&>(d);
+    plat::ctl::ListView& list = dlg.List();
+    const auto notify = [&](UINT code) {
+      NMHDR hdr{list.Handle(), static_cast<UINT_PTR>(kRouteList), code};
+      dlg.SendMessage(WM_NOTIFY, kRouteList, reinterpret_cast<LPARAM>(&hdr));
+    };
+    list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);  // "east" and "north"
+    notify(LVN_ITEMCHANGED);
+    saveForTwo = dlg.SaveButton().IsEnabled();
+    searchForTwo = dlg.SearchButton().IsEnabled();
+    notify(NM_DBLCLK);  // a double click that keeps both rows (with Ctrl)
+    EXPECT_FALSE(Page().IsSearching());
+    dlg.SaveButton().SendMessage(BM_CLICK, 0, 0);
+    for (int i = 0; i < list.GetItemCount(); ++i) rows.push_back(list.GetItemText(i, 0) + "/" + list.GetItemText(i, 1));
+    // A double click on "west" alone searches it.
+    RECT west{};
+    EXPECT_TRUE(list.GetItemRect(1, &west));
+    const LPARAM at = static_cast<LPARAM>((((west.top + west.bottom) / 2) << 16) | (west.left + 4));
+    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    list.SendMessage(WM_LBUTTONUP, 0, at);
+    list.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    list.SendMessage(WM_LBUTTONUP, 0, at);
+    EXPECT_TRUE(Page().IsSearching());
+    EXPECT_TRUE(WaitForAnswer());
+    dlg.GetDlgItemControl(IDOK)->SendMessage(BM_CLICK, 0, 0);
+    return IDOK;
+  });
+  route_->ShowImportRouteList();
+  plat::dlg::SetModalDialogResponder({});
+  route_->SetSavedRoutes(nullptr);
+
+  EXPECT_TRUE(saveForTwo);
+  EXPECT_FALSE(searchForTwo);
+  EXPECT_EQ(frame_->messages, (std::vector<std::string>{"ルート検索は１件ずつしか実行できません。"_sj,
+                                                       "ルート情報を 2 件登録しました。"_sj}));
+  EXPECT_EQ(rows, (std::vector<std::string>{"east/済"_sj, "west/可"_sj, "north/済"_sj}));
+  ASSERT_TRUE(saved.LoadList());
+  std::vector<std::string> names;
+  for (const tagSSAVEDROUTE& r : saved.Routes()) names.push_back(r.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"east", "north"}));
+  tagSROUTECOND searched{};
+  ASSERT_TRUE(Page().GetSearchedConditions(&searched));
+  EXPECT_EQ(searched.viaCount, 1);  // "west": three points
 }
 
 // The conditions pane: reversing the points and switching the travel mode
