@@ -176,14 +176,17 @@ void CRouteWindows::ShowSavedRouteList() {
 void CRouteWindows::ImportRouteFiles() {
   if (!search_) return;
   if (Simulating()) StopSimulation();
-  // The platform's open dialog chooses one file at a time.
   plat::dlg::FileDialogSpec spec;
   spec.open = true;
+  spec.multiple = true;
   spec.filters = plat::dlg::ParseFileFilter(host_.ExportFilter(0, 1));
   spec.parent = palette_->Handle();
   const plat::dlg::FileDialogResult chosen = plat::dlg::RunFileDialog(spec);
-  if (!chosen.ok || chosen.path.empty() || plat::fs::IsDirectory(chosen.path)) return;
-  host_.ImportFiles({chosen.path});
+  if (!chosen.ok) return;
+  std::vector<std::string> files;
+  for (const std::string& path : chosen.paths)
+    if (!path.empty() && !plat::fs::IsDirectory(path)) files.push_back(path);
+  if (!files.empty()) host_.ImportFiles(files);
 }
 
 int CRouteWindows::ShowMessageBox(std::string_view text, unsigned type) { return host_.ShowMessageBox(text, type); }

@@ -1426,16 +1426,18 @@ TEST_F(RouteSimulationTest, RunsAloneAndEndsWithItsRoute) {
 
 // The open menu's "外部ﾃﾞｰﾀから読み込む": a running simulation stops, the
 // open dialog lists the route formats, and the chosen file goes to the
-// main frame's import; a folder or a cancelled dialog imports nothing.
+// main frame's import, several at once; a folder or a cancelled dialog
+// imports nothing.
 TEST_F(RouteSimulationTest, ImportFromThePaletteStopsTheSimulationFirst) {
   frame_->exportFilter = "CSV ファイル (ｶﾝﾏ区切り) (*.csv)|*.csv|"_sj + std::string("POIX ファイル (*.poix;*.poi)|*.poix;*.poi||"_sj);
   ASSERT_TRUE(sandbox_->WriteFile("UserData/routes.csv", "x"));
+  ASSERT_TRUE(sandbox_->WriteFile("UserData/more.poix", "x"));
   Sim().SpeedBox().SetWindowText("60");
   Sim().OnPlay();
   ASSERT_TRUE(Sim().IsRunning());
   std::vector<std::string> types;
   bool runningInDialog = true;
-  std::string choose = "routes.csv";
+  std::string choose = "\"routes.csv\" \"more.poix\"";
   plat::dlg::SetFileDialogResponder([&](plat::dlg::FileDialogWindow& w) {
     runningInDialog = Sim().IsRunning();
     for (int i = 0; i < 2; ++i) {
@@ -1453,7 +1455,8 @@ TEST_F(RouteSimulationTest, ImportFromThePaletteStopsTheSimulationFirst) {
   EXPECT_FALSE(Sim().IsRunning());
   EXPECT_EQ(types.size(), 2u);
   ASSERT_EQ(frame_->importedFiles.size(), 1u);
-  EXPECT_EQ(frame_->importedFiles[0], std::vector<std::string>{sandbox_->Path("UserData/routes.csv")});
+  EXPECT_EQ(frame_->importedFiles[0],
+            (std::vector<std::string>{sandbox_->Path("UserData/routes.csv"), sandbox_->Path("UserData/more.poix")}));
   choose.clear();
   plat::SendMessage(palette, MenuDialog_MenuButton, 0, 1);
   EXPECT_EQ(frame_->importedFiles.size(), 1u);
