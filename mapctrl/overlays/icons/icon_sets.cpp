@@ -63,8 +63,8 @@ bool DrawKeyedBitmapFile(const std::string& path, plat::draw::DC& dc, int x, int
                          double my, int colourMode, ColourConvert convert) {
   const plat::draw::Bitmap picture = plat::draw::Bitmap::LoadBmp(path);
   if (!picture) return false;
-  // A picture smaller than the size asked for is not drawn: the caller's
-  // stand-in shows instead.
+  // A picture smaller than the size asked for is not drawn: the caller
+  // draws its built-in icon instead.
   const CellSheet sheet = KeyedSheet(picture, kBitmapFileKey);
   return DrawCell(dc, sheet, CellRect{0, 0, width, height}, x, y, mx, my, colourMode, convert);
 }
