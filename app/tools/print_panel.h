@@ -91,8 +91,9 @@ class CPrintPanel {
   // The preview redrawn on demand ("タイトル/コメントを反映").
   void RefreshPreview() { host_.RelayoutColumn(0); }
 
-  // Heights in printer pixels of the title (one line) and the comment; 0
-  // for an empty text or without a printer.
+  // Heights in printer pixels of the title (one line) and the comment, at
+  // the measured printer's resolution; 0 for an empty text or without a
+  // printer.
   int GetTitleHeight() const;
   int GetCommentHeight() const;
 
