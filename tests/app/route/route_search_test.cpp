@@ -76,6 +76,9 @@ constexpr COLORREF kWalkBase = RGB(255, 0, 0);  // [PROUTE_COLOR] (0, 0) = 255/0
 // frame with the links that hand map clicks to the panes, and the host.
 class Frame : public CMapViewFrame, public CFrameLinks, public CRouteHost {
  public:
+  // No print panel here.
+  bool GetPrintPage(PrintPage&) override { return false; }
+  void KeepPreviewMul(double) override {}
   explicit Frame(const CMapServiceTable& services) : services_(services) {}
   CMapView* view = nullptr;
   CRouteWindows* route = nullptr;
