@@ -10,7 +10,9 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 build=${BUILD_DIR:-build/test}
-jobs=$(nproc)
+# As many jobs as the cores this may use (taskset narrows them); JOBS says
+# fewer on a machine shared with other builds.
+jobs=${JOBS:-$(nproc)}
 
 # The compiler cache (ccache's own folder outside the checkout,
 # ~/.cache/ccache unless CCACHE_DIR or ccache.conf say else) keys the paths

@@ -35,7 +35,13 @@ bool EndsWithNoCase(std::string_view text, std::string_view tail) {
 
 CImportManager::CImportManager() {
   parser_.Initialize();
+  parser_.SetPointKeepLimit(fileMaxCount_);
   store_.Initialize();
+}
+
+void CImportManager::SetFileMaxCount(int count) {
+  fileMaxCount_ = count > 0 ? count : importmgr::kDefaultLimit;
+  parser_.SetPointKeepLimit(fileMaxCount_);
 }
 
 CImportManager::~CImportManager() {
@@ -154,6 +160,12 @@ long CImportManager::ImportFile(const char* path) {
   routeRecords_ = routeSeen;
   routesRead_ = r;
   return result;
+}
+
+int CImportManager::ReadProgress() {
+  int permille = 0;
+  parser_.GetAnalysisProgress(&permille);
+  return permille;
 }
 
 void CImportManager::GetImportCount(int* registered, int* pointsRead, int* routes, int* routesRead) const {
