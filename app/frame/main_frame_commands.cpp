@@ -169,8 +169,12 @@ void CMainFrame::ClickButton(tagSSKINBUTTON* hit) {
       case 3:
         if (command_.OpenPrint(&button)) view.SetPositionExchange(false);
         // Refused (no printer, a route search up, the session check): the
-        // layer button disabled for the print panel works again.
-        if (view.GetCurrentPalette() != kPrint) EnableToolButton(52, 1);
+        // layer button disabled for the print panel works again, and the
+        // print button does not stay lit.
+        if (view.GetCurrentPalette() != kPrint) {
+          EnableToolButton(52, 1);
+          if (button.state == kChecked) ToolButtons().SetState(button, IsCursorOver(&button) ? kHover : kNormal);
+        }
         break;
       case 4:
         command_.OpenSettings(&button);

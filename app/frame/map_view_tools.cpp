@@ -26,7 +26,8 @@ using namespace favourite_mode;
 namespace {
 
 constexpr int kPrintButton = 3, kRouteButton = 2, kMeasureButton = 8, kRegistButton = 31, kSearchButton = 1,
-              kWeatherButton = 22, kDlpButton = 36, kMemoButton = 11, kSelfLocationButton = 32;
+              kWeatherButton = 22, kDlpButton = 36, kMemoButton = 11, kSelfLocationButton = 32, kSettingsButton = 4,
+              kFavouritesButton = 9, kBrowserButton = 53, kSecondBrowserButton = 54;
 constexpr int kDisabled = 3, kNormal = 0;
 constexpr int kDetailPreviewAction = 41;
 
@@ -153,6 +154,10 @@ void CMapView::ToggleRouteSearch() {
   }
   if (links.IsMailLinkVisible()) ToggleMailLink(0);
   CloseMemoPopups();
+  // The route panes take the palette column: the palette they cover is no
+  // longer shown, so its button goes out.
+  for (const int covered : {kSearchButton, kSettingsButton, kFavouritesButton, kBrowserButton, kSecondBrowserButton})
+    if (palette_ == covered) frame_.SetToolButtonState(covered, kNormal);
   links.OpenRouteWindows();
   if (links.IsRouteSimulating() || !links.IsRouteShown()) frame_.EnableToolButton(kPrintButton, 0);
   if (frame_.GetOnlineFlag() == 1 && !tools_.printOverRoute) vistrel_.SetCursorMode(cursor_mode::kRoutePoint);
