@@ -167,6 +167,8 @@ TEST_F(PrintJob, PrintsMapTitleCommentAndFrameInEachLayout) {
     // The attribution line inside the frame's lower right corner.
     EXPECT_GT(DarkCount(page, RECT{right - 200, frameBottom - 16, right - 2, frameBottom - 1}), 30);
   }
+  // The print job carries the program's name (the queue and the PDF show it).
+  EXPECT_EQ(pntest::PdfTitle(Pdf()), "PelmaroNavi");
 }
 
 TEST_F(PrintJob, MarginsAreCheckedBeforePrinting) {
