@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/common/folder_util.h"
+#include "app/common/open_failure_text.h"
 #include "app/common/registered_messages.h"
 #include "app/frame/bootup_dlg.h"
 #include "app/frame/one_click_bar.h"
@@ -57,9 +58,12 @@ CMainFrame::CMainFrame(CNaviApp& app, CFrameLinks& links)
   // The message dialog's help button: the support page, its failures told
   // over the main window.
   CMessageDlg::SetHelpAction([this] { OpenSupportPage(*this, app_.Settings().GetSupportURL(), Handle()); });
+  previousOutcomeHandler_ = plat::shell::SetOutcomeHandler(
+      [this](plat::shell::OpenKind kind, const std::string& target, bool opened) { OnOpenOutcome(kind, target, opened); });
 }
 
 CMainFrame::~CMainFrame() {
+  plat::shell::SetOutcomeHandler(std::move(previousOutcomeHandler_));
   CMessageDlg::SetHelpAction(nullptr);
   if (bootup_) bootup_->DestroyWindow();
   timeMenu_.reset();
@@ -69,6 +73,15 @@ CMainFrame::~CMainFrame() {
   if (syncEvent_) syncEvent_->Set();
   JoinSyncWorker();
   Destroy();
+}
+
+void CMainFrame::OnOpenOutcome(plat::shell::OpenKind kind, const std::string& target, bool opened) {
+  if (opened) return;
+  using plat::shell::OpenKind;
+  const OpenFailure what = kind == OpenKind::File   ? OpenFailure::Viewer
+                           : kind == OpenKind::Mail ? OpenFailure::MailProgram
+                                                    : AddressFailure(target);
+  ShowMessageBox(OpenFailureText(what, target), MB_OK, 0);
 }
 
 bool CMainFrame::CreateFrame() {
@@ -326,9 +339,11 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       // Leaving the program closes the menus.
       if (wParam == 0) HidePopupMenus();
       return 0;
-    case WM_HELP:
-      links_.ShellOpen(app_.Settings().GetHelpPath());
+    case WM_HELP: {
+      const std::string help = app_.Settings().GetHelpPath();
+      if (!links_.ShellOpen(help)) ShowMessageBox(OpenFailureText(OpenFailure::Viewer, help), MB_OK, 0);
       return 1;
+    }
     case WM_COMMAND:
       // The staff roll's menu command.
       if (LoWord(wParam) == kStaffRollCommand) {

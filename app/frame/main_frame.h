@@ -45,6 +45,7 @@
 #include "app/service/server_result.h"
 #include "app/service/user_auth_facility.h"
 #include "platform/controls/control.h"
+#include "platform/shell/shell.h"
 #include "platform/sync/sync.h"
 
 class CNaviApp;
@@ -396,8 +397,13 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   void FatalMemoryFailure(std::string_view text);
   void FatalLayoutFailure();
 
+  // What the desktop could not open (no browser, mail program or viewer),
+  // told to the user with the address or path.
+  void OnOpenOutcome(plat::shell::OpenKind kind, const std::string& target, bool opened);
+
   CNaviApp& app_;
   CFrameLinks& links_;
+  plat::shell::OutcomeHandler previousOutcomeHandler_;
   std::string commandLine_;
   CMyBoxFacility myBox_;
   CServerResult serverResult_;

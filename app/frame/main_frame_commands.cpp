@@ -4,6 +4,7 @@
 // button states and the tooltips.
 #include <thread>
 
+#include "app/common/open_failure_text.h"
 #include "app/common/registered_messages.h"
 #include "app/common/setting_info.h"
 #include "app/common/setting_texts.h"
@@ -578,7 +579,7 @@ LRESULT CMainFrame::OnSelectMenu(WPARAM kind, LPARAM item) {
     if (item == 0) {
       SendMessage(WM_HELP, 0, 0);
     } else if (!url.empty() && item == 1) {
-      plat::shell::OpenUrl(url);
+      if (!plat::shell::OpenUrl(url)) ShowMessageBox(OpenFailureText(AddressFailure(url), url), MB_OK, 0);
     } else if ((url.empty() && item == 1) || (!url.empty() && item == 2)) {
       links_.ShowAboutBox(*this);
     }

@@ -150,6 +150,40 @@ TEST_F(FrameMessagesTest, AnsweredNoticeOpensTheBrowserPaletteWhenItStartsByItse
   EXPECT_EQ(frame.BootupDialog(), nullptr);
 }
 
+// What the desktop could not open (no browser, mail program or viewer for
+// it) is told with the address or the path; what it opened says nothing.
+// The help file the desktop is not given is told the same way.
+TEST_F(FrameMessagesTest, WhatTheDesktopCannotOpenIsToldWithItsAddressOrPath) {
+  CMainFrame& frame = Start();
+  using plat::shell::OpenKind;
+  const struct {
+    OpenKind kind;
+    std::string target;
+    bool opened;
+    std::vector<std::string> told;
+  } cases[] = {
+      {OpenKind::Address, "http://127.0.0.1:1/navi/start.html", false,
+       {"ブラウザの起動に失敗しました。\nhttp://127.0.0.1:1/navi/start.html"_sj}},
+      {OpenKind::Address, "mailto:?body=x", false, {"メールソフトを起動できませんでした。\nmailto:?body=x"_sj}},
+      {OpenKind::Mail, "/tmp/point.poix", false, {"メールソフトを起動できませんでした。\n/tmp/point.poix"_sj}},
+      {OpenKind::File, "/tmp/help.html", false, {"ファイルを開くプログラムが見つかりませんでした。\n/tmp/help.html"_sj}},
+      {OpenKind::Address, "http://127.0.0.1:1/", true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    shown_.clear();
+    plat::shell::DeliverOutcome(c.kind, c.target, c.opened);
+    plat::Application::ProcessEventsUntil([&] { return !shown_.empty(); }, c.told.empty() ? 200 : 5000);
+    EXPECT_EQ(ShownTexts(), c.told);
+  }
+  shown_.clear();
+  links_.shellOpens = false;
+  frame.SendMessage(WM_HELP, 0, 0);
+  links_.shellOpens = true;
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"ファイルを開くプログラムが見つかりませんでした。\n"_sj +
+                                                   app_->Settings().GetHelpPath()});
+}
+
 // The message dialog's help button opens the support page; a browser that
 // cannot be started is told in a second message while the first stays open.
 TEST_F(FrameMessagesTest, MessageHelpButtonOpensTheSupportPage) {

@@ -27,7 +27,7 @@ UpdateCheckOutcome RecordingLinks::RunUpdateCheck(CMainFrame& frame, const Updat
 
 bool RecordingLinks::ShellOpen(const std::string& path) {
   calls.push_back("shell:" + path);
-  return true;
+  return shellOpens;
 }
 
 void FrameTest::SetUp() {

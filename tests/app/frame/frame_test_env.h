@@ -41,6 +41,7 @@ class RecordingLinks : public CFrameLinks {
 
   UpdateCheckOutcome RunUpdateCheck(CMainFrame& frame, const UpdateCheckRequest& request) override;
   bool ShellOpen(const std::string& path) override;
+  bool shellOpens = true;  // what ShellOpen answers
   void RunCommandLine(CMainFrame&, std::string_view text, HWND) override { commandLines.emplace_back(text); }
   void ShowNewsContent(CMainFrame&, const std::string& title, const std::string& text) override {
     newsContents.push_back(title + "|" + text);

@@ -69,6 +69,11 @@ TEST(MailLinkPanel, PhoneLinkIsShownMailedAndCopied) {
   panel.Copy();
   EXPECT_EQ(plat::ctl::GetClipboardText(), panel.LinkText());
   EXPECT_TRUE(host.messages.empty());
+  // No mail program can be started: the user is told, with the address.
+  opener.SetSucceed(false);
+  panel.MakeLink(502920000, 128448000, 8);
+  EXPECT_EQ(host.messages,
+            std::vector<std::string>{"メールソフトを起動できませんでした。\nmailto:?body="_sj + body});
 }
 
 TEST(MailLinkPanel, PcLinkCarriesTheMapLevel) {
