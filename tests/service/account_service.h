@@ -8,7 +8,7 @@
 //   identities issue a map session, the traffic identities a traffic one.
 // - GET  /<logout>.cgi?cid&sid&aid&endian=L: a 4-byte code.
 // - POST /checkenv.cgi (cid, sid, aid, clver): code 0, support flag 1, the
-//   newest version and a small data block.
+//   newest version (the options' or the client's own) and a small data block.
 // - POST /getenv.cgi (..., sysver, apver, endian=L): code 0, two values,
 //   a service table that points all 103 services at Host(), an
 //   application-resource table.
@@ -57,6 +57,8 @@ struct AccountOptions {
   ServiceIds map{"00010", "00010"};
   ServiceIds vics{"0001000070", "00400"};
   ServiceIds env{"00010", "00010"};
+  // The newest program version CheckEnv answers; 0: the asking client's own
+  // version, so that no update is offered.
   int newestVersion = 620;
   // The host of the locator service (DlpService) in the service table, when
   // it runs on another (HTTPS) service; empty: this service.
