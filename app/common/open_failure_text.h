@@ -12,6 +12,7 @@ enum class OpenFailure {
   Browser,      // a web address
   MailProgram,  // a mail address or a mail with a file attached
   Viewer,       // a file
+  Missing,      // a file that is not there
 };
 
 // The program an address needed: the mail program for "mailto:", else the
@@ -33,6 +34,10 @@ inline std::string OpenFailureText(OpenFailure what, std::string_view target) {
     case OpenFailure::Browser: text = "ブラウザの起動に失敗しました。"_sj; break;
     case OpenFailure::MailProgram: text = "メールソフトを起動できませんでした。"_sj; break;
     case OpenFailure::Viewer: text = "ファイルを開くプログラムが見つかりませんでした。"_sj; break;
+    case OpenFailure::Missing: text = "ファイルが見つかりませんでした。"_sj; break;
   }
-  return text + "\n" + std::string(target);
+  text += '\n';
+  // The message lines read "&" as the mark of an underlined letter.
+  for (const char c : target) text += c == '&' ? std::string("&&") : std::string(1, c);
+  return text;
 }

@@ -341,7 +341,9 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_HELP: {
       const std::string help = app_.Settings().GetHelpPath();
-      if (!links_.ShellOpen(help)) ShowMessageBox(OpenFailureText(OpenFailure::Viewer, help), MB_OK, 0);
+      if (!links_.ShellOpen(help))
+        ShowMessageBox(OpenFailureText(plat::fs::IsFile(help) ? OpenFailure::Viewer : OpenFailure::Missing, help),
+                       MB_OK, 0);
       return 1;
     }
     case WM_COMMAND:

@@ -7,6 +7,7 @@
 #include "app/frame/bootup_dlg.h"
 #include "app/service/server_result.h"
 #include "app/ui/dialogs/message_dlg.h"
+#include "platform/fs/fs.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
@@ -152,7 +153,8 @@ TEST_F(FrameMessagesTest, AnsweredNoticeOpensTheBrowserPaletteWhenItStartsByItse
 
 // What the desktop could not open (no browser, mail program or viewer for
 // it) is told with the address or the path; what it opened says nothing.
-// The help file the desktop is not given is told the same way.
+// The help file the desktop is not given is told the same way, or as
+// missing. An address's "&" shows as itself.
 TEST_F(FrameMessagesTest, WhatTheDesktopCannotOpenIsToldWithItsAddressOrPath) {
   CMainFrame& frame = Start();
   using plat::shell::OpenKind;
@@ -162,8 +164,8 @@ TEST_F(FrameMessagesTest, WhatTheDesktopCannotOpenIsToldWithItsAddressOrPath) {
     bool opened;
     std::vector<std::string> told;
   } cases[] = {
-      {OpenKind::Address, "http://127.0.0.1:1/navi/start.html", false,
-       {"ブラウザの起動に失敗しました。\nhttp://127.0.0.1:1/navi/start.html"_sj}},
+      {OpenKind::Address, "http://127.0.0.1:1/navi/start.html?uid=&lon=", false,
+       {"ブラウザの起動に失敗しました。\nhttp://127.0.0.1:1/navi/start.html?uid=&&lon="_sj}},
       {OpenKind::Address, "mailto:?body=x", false, {"メールソフトを起動できませんでした。\nmailto:?body=x"_sj}},
       {OpenKind::Mail, "/tmp/point.poix", false, {"メールソフトを起動できませんでした。\n/tmp/point.poix"_sj}},
       {OpenKind::File, "/tmp/help.html", false, {"ファイルを開くプログラムが見つかりませんでした。\n/tmp/help.html"_sj}},
@@ -176,12 +178,21 @@ TEST_F(FrameMessagesTest, WhatTheDesktopCannotOpenIsToldWithItsAddressOrPath) {
     plat::Application::ProcessEventsUntil([&] { return !shown_.empty(); }, c.told.empty() ? 200 : 5000);
     EXPECT_EQ(ShownTexts(), c.told);
   }
-  shown_.clear();
+  // The help file: missing, or no program for it.
+  const std::string help = app_->Settings().GetHelpPath();
   links_.shellOpens = false;
-  frame.SendMessage(WM_HELP, 0, 0);
+  for (const bool there : {false, true}) {
+    shown_.clear();
+    if (there) {
+      plat::fs::MakeDirectories(plat::fs::DirName(help));
+      ASSERT_TRUE(plat::fs::WriteFileAtomic(help, "help"));
+    }
+    frame.SendMessage(WM_HELP, 0, 0);
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{(there ? "ファイルを開くプログラムが見つかりませんでした。\n"_sj
+                                                            : "ファイルが見つかりませんでした。\n"_sj) +
+                                                     help});
+  }
   links_.shellOpens = true;
-  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"ファイルを開くプログラムが見つかりませんでした。\n"_sj +
-                                                   app_->Settings().GetHelpPath()});
 }
 
 // The message dialog's help button opens the support page; a browser that
