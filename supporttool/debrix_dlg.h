@@ -29,7 +29,7 @@ inline constexpr int kDebrixProgressId = 1003;
 inline constexpr int kDebrixIcon = 109;
 inline constexpr int kDebrixWindowIcon = 102;
 // How long the dialog waits for the viewer before it ends.
-inline constexpr unsigned kDebrixViewerWaitMs = 3000;
+inline constexpr unsigned kDebrixViewerWaitMs = 10000;
 // Posted to the dialog when a second start hands over to this one.
 inline constexpr UINT kDebrixActivate = WM_APP + 1;
 
