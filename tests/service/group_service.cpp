@@ -84,12 +84,20 @@ Reply GroupService::Answer(const std::string& tag, const std::string& cgi, const
       (!options_.aid.empty() && *aid != options_.aid))
     return reply(kGroupAuthFailed);
   if (!accounts_.empty() || options_.userOf) {
-    auto caller = std::find_if(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.aid == *aid; });
-    if (caller == accounts_.end() && options_.userOf) {
+    auto caller = accounts_.end();
+    if (options_.userOf) {
+      // The session's user is the account, whichever session (a kept
+      // account's session of an earlier run is no longer its).
       if (const auto user = options_.userOf(*aid)) {
-        accounts_.push_back(Account{*aid, *user, *user, *user + "@example.jp"});
-        caller = accounts_.end() - 1;
+        caller = std::find_if(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.userId == *user; });
+        if (caller == accounts_.end()) {
+          accounts_.push_back(Account{*aid, *user, *user, *user + "@example.jp"});
+          caller = accounts_.end() - 1;
+        }
+        caller->aid = *aid;
       }
+    } else {
+      caller = std::find_if(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.aid == *aid; });
     }
     if (caller == accounts_.end()) return reply(kGroupAuthFailed);
     return AccountAnswer(tag, cgi, form, *caller);

@@ -72,8 +72,9 @@ std::string V4Text(std::string_view cgi, std::string_view code, int total,
 struct GroupOptions {
   ServiceIds ids{"00010", "00010"};
   std::string aid;  // the one session accepted; "" accepts any
-  // When set, an aid that names no account yet becomes the account of the
-  // user it gives (name: the user id, mail: "<user>@example.jp").
+  // When set, the caller is the account of the user an aid gives, made
+  // when there is none yet (name: the user id, mail: "<user>@example.jp");
+  // other aids fail.
   std::function<std::optional<std::string>(const std::string& aid)> userOf;
 };
 
