@@ -6,6 +6,7 @@
 // reach the same panel through the map view, and its export writes a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/favorites/detail_page.h"
@@ -410,6 +411,37 @@ TEST_F(RegistFrameTest, AnImportedPointIsDeletedOnlyOnceItsFavouriteWasAdded) {
   // No multiple registration after an imported point: the register mode ends.
   plat::Application::ProcessPendingEvents();
   EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kNone);
+}
+
+TEST_F(RegistFrameTest, AnImportedPointStaysWhenTheFavouritesFileCouldNotBeRead) {
+  CMainFrame& frame = Start();
+  const std::string cache = app_->Settings().GetCachePath();
+  const std::string file = plat::fs::Join(cache, "VORN_LocalContents_taro.dat");
+  plat::fs::RemoveFile(file);
+  ASSERT_TRUE(plat::fs::MakeDirectory(file));
+  links_.ReadLocalContents(frame, cache, "taro");
+  ASSERT_FALSE(Store().IsLoaded());
+  const std::string id = ImportOnePoint();
+  tagSREGPOINTDATA point{};
+  ASSERT_EQ(links_.imports->GetPointDetails(id.c_str(), &point), 0);
+
+  ASSERT_EQ(frame.RunToolButton(31, 5), 1);
+  CMyBoxRegistDlg* regist = links_.regist.RegistDialog();
+  ASSERT_NE(regist, nullptr);
+  regist->SetImportData(point, 0);
+  regist->SetIconId(1101);
+  regist->OnRegistButton();
+  regist->FolderDialog()->OnOK();
+  plat::Application::ProcessEventsUntil([] { return false; }, 300);  // any answer would have come
+  EXPECT_EQ(Live(), nullptr);
+  EXPECT_EQ(links_.imports->GetPointDetails(id.c_str(), &point), 0);  // the point is kept
+  const std::vector<std::string> shown = ShownTexts();
+  EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                          [](const std::string& t) {
+                            return t.find("お気に入りの変更と同期はできません。"_sj) != std::string::npos;
+                          }),
+            1);
+  EXPECT_TRUE(plat::fs::IsDirectory(file));
 }
 
 TEST_F(RegistFrameTest, ThePalettesDetailsShowTheFavouriteAndItsChangeOpensItForEditing) {
