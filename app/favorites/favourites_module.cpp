@@ -60,18 +60,16 @@ void CFavouritesModule::ReadLocalContents(const std::string& folder, const std::
   frame_.ClearSyncDone();
   unreadTold_ = read == kReadFileUnreadable;
   if (unreadTold_) {
-    frame_.ShowMessageBox(WithPath("お気に入りのデータファイルを読み込めませんでした。\r\n%s\r\n"
-                                   "このファイルを読み込めるようになるまで、お気に入りの変更と同期はできません。"_sj,
-                                   CLocalContents::FilePath(userId, folder)),
-                          MB_OK | MB_ICONEXCLAMATION, 0);
+    std::string text = "お気に入りのデータファイルを読み込めませんでした。\r\n%s\r\n"_sj;
+    text += "このファイルを読み込めるようになるまで、お気に入りの変更と同期はできません。"_sj;
+    frame_.ShowMessageBox(WithPath(text, CLocalContents::FilePath(userId, folder)), MB_OK | MB_ICONEXCLAMATION, 0);
   }
 }
 
 void CFavouritesModule::TellChangeRefused() {
-  frame_.ShowMessageBox(WithPath("お気に入りのデータファイルを読み込めていないため、お気に入りの変更と同期はできません。"
-                                 "\r\n%s"_sj,
-                                 CLocalContents::FilePath(userId_, cacheFolder_)),
-                        MB_OK | MB_ICONEXCLAMATION, 0);
+  std::string text = "お気に入りのデータファイルを読み込めていないため、お気に入りの変更と同期はできません。"_sj;
+  text += "\r\n%s";
+  frame_.ShowMessageBox(WithPath(text, CLocalContents::FilePath(userId_, cacheFolder_)), MB_OK | MB_ICONEXCLAMATION, 0);
 }
 
 CMyBoxFacility* CFavouritesModule::MyBox() { return &frame_.MyBox(); }

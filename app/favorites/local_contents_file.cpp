@@ -195,7 +195,6 @@ int CLocalContents::SaveFile(int backup) {
 }
 
 int CLocalContents::WriteOwnFile(int backup) {
-  if (!loaded_) return -2;
   const std::string user = owner_ != nullptr ? owner_->UserId() : std::string();
   const std::string folder = owner_ != nullptr ? owner_->CacheFolder() : std::string();
   return WriteFile(user, folder, genres_, folders_, hasObjectTable_ ? &objects_ : nullptr, backup);

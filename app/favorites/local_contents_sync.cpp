@@ -134,17 +134,15 @@ struct CLocalContents::SyncRun {
   }
   bool Stopped() const { return store.owner_ != nullptr && store.owner_->SyncStopRequested(); }
   // Waits for the request that started ("started" 1); true when it ended
-  // with the success code. A stop of the program fails the request unless
-  // its answer comes within kStopGraceMs.
-  // A request the client refused to send (an empty list) leaves the
-  // cleared result, which reads as success.
+  // with the success code. A request the client refused to send (an empty
+  // list) leaves the cleared result, which reads as success.
   bool Succeeded(int started) const {
     const Answer answer = Wait(started);
     return answer == Answer::kOk || (answer == Answer::kNotStarted && client.GetResultCode() == kV4Success);
   }
   // A request that ended is judged by its answer, even when a stop came
   // meanwhile: what the service took is taken. A stop while the request
-  // still runs stops it.
+  // still runs stops it, unless its answer comes within kStopGraceMs.
   Answer Wait(int started) const {
     if (started != 1) return Answer::kNotStarted;
     while (!client.WaitForWorker(kWaitSliceMs)) {
