@@ -418,12 +418,17 @@ TEST_F(RegistFrameTest, AnImportedPointIsDeletedOnlyOnceItsFavouriteWasAdded) {
 
 TEST_F(RegistFrameTest, AnImportedPointStaysWhenTheFavouritesFileCouldNotBeRead) {
   CMainFrame& frame = Start();
+  // The genres were taken while the file could still be read, so the form
+  // has a genre and the add reaches the store.
+  ASSERT_TRUE(links_.regist.LoadFavoriteGenres());
   const std::string cache = app_->Settings().GetCachePath();
   const std::string file = plat::fs::Join(cache, "VORN_LocalContents_taro.dat");
   plat::fs::RemoveFile(file);
   ASSERT_TRUE(plat::fs::MakeDirectory(file));
   links_.ReadLocalContents(frame, cache, "taro");
   ASSERT_FALSE(Store().IsLoaded());
+  const std::size_t toldAtRead = ShownTexts().size();
+  ASSERT_GT(toldAtRead, 0u);
   const std::string id = ImportOnePoint();
   tagSREGPOINTDATA point{};
   ASSERT_EQ(links_.imports->GetPointDetails(id.c_str(), &point), 0);
@@ -438,12 +443,11 @@ TEST_F(RegistFrameTest, AnImportedPointStaysWhenTheFavouritesFileCouldNotBeRead)
   plat::Application::ProcessEventsUntil([] { return false; }, 300);  // any answer would have come
   EXPECT_EQ(Live(), nullptr);
   EXPECT_EQ(links_.imports->GetPointDetails(id.c_str(), &point), 0);  // the point is kept
+  EXPECT_TRUE(Store().Objects().empty());
+  // The refused add says why, once, and nothing else.
   const std::vector<std::string> shown = ShownTexts();
-  EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
-                          [](const std::string& t) {
-                            return t.find("お気に入りの変更と同期はできません。"_sj) != std::string::npos;
-                          }),
-            1);
+  ASSERT_EQ(shown.size(), toldAtRead + 1);
+  EXPECT_NE(shown.back().find("読み込めていないため"_sj), std::string::npos);
   EXPECT_TRUE(plat::fs::IsDirectory(file));
 }
 
