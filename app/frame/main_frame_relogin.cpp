@@ -155,7 +155,8 @@ void CMainFrame::Relogin() {
       control.SetUID(userId_);
       links_.ClearKeywordPage();
       links_.ReadLocalContents(*this, cache, userId_);
-      if (app_.Skin().HasButtonAction(kFavouritesAction)) StartSyncMyBoxData();
+      // The same sync as every other: its progress dialog holds the window.
+      if (app_.Skin().HasButtonAction(kFavouritesAction)) links_.SyncFavourites(*this);
     }
   }
   control.UpdateServiceInfo();

@@ -143,7 +143,7 @@ int Dialog::DoModal() {
       const int code = Responder()(*this);
       if (!ended_) EndDialog(code);
     } else {
-      ShowWindow(true);
+      if (!startHidden_) ShowWindow(true);
       loop_.Run();
     }
   }

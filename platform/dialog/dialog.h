@@ -40,6 +40,10 @@ class Dialog : public ctl::Control {
 
   bool Create();  // modeless; false when the template is unknown or creation fails
   int DoModal();  // EndDialog's code; -1 when the dialog cannot be created
+  // Before DoModal: the modal loop starts with the dialog hidden (the owner
+  // disabled all the same); the dialog shows itself when it is time.
+  void SetStartHidden(bool hidden) { startHidden_ = hidden; }
+  bool StartsHidden() const { return startHidden_; }
   void EndDialog(int result);
   bool IsModal() const { return modal_; }
 
@@ -82,6 +86,7 @@ class Dialog : public ctl::Control {
   int pointSize_ = 9;
   int defId_ = IDOK;
   bool modal_ = false;
+  bool startHidden_ = false;
   bool ended_ = false;
   int result_ = 0;
   ModalLoop loop_;
