@@ -22,7 +22,7 @@
 
 #include "app/favorites/page_layout.h"
 #include "app/favorites/genre_list.h"
-#include "app/favorites/import_point_array.h"
+#include "app/favorites/imports/import_point_array.h"
 #include "app/favorites/folder_ids.h"
 #include "app/favorites/mybox_list_box.h"
 #include "app/favorites/pane_splitter_bar.h"

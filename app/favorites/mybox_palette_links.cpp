@@ -1,9 +1,9 @@
 #include "app/favorites/mybox_palette_links.h"
 
 #include "app/favorites/detail_page.h"
-#include "app/favorites/export_select_dlg.h"
+#include "app/favorites/imports/export_select_dlg.h"
 #include "app/favorites/favorite_text.h"
-#include "app/favorites/file_dialogs.h"
+#include "app/favorites/imports/file_dialogs.h"
 #include "app/frame/cmd_window.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/map_view.h"

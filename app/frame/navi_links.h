@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "app/common/setting_info.h"
-#include "app/favorites/group_links.h"
-#include "app/favorites/import_manager.h"
-#include "app/favorites/local_genre_table.h"
+#include "app/favorites/groups/group_links.h"
+#include "app/favorites/imports/import_manager.h"
+#include "app/favorites/imports/local_genre_table.h"
 #include "app/favorites/mybox_organize_links.h"
 #include "app/favorites/mybox_palette_links.h"
 #include "app/frame/command_line_run.h"

@@ -7,7 +7,7 @@
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/frame/vistrel.h"
-#include "app/favorites/import_manager.h"
+#include "app/favorites/imports/import_manager.h"
 #include "app/service/mybox_records.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/favorites/import_manager.h"
+#include "app/favorites/imports/import_manager.h"
 #include "app/frame/login_dlg.h"
 #include "app/update/update_check_dlg.h"
 #include "app/frame/navi_app.h"

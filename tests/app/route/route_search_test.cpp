@@ -28,7 +28,7 @@
 #include "app/route/route_windows.h"
 #include "app/route/route_sim_page.h"
 #include "app/route/route_guide_popup.h"
-#include "app/favorites/import_route_list_dlg.h"
+#include "app/favorites/imports/import_route_list_dlg.h"
 #include "platform/controls/button.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/system_metrics.h"
