@@ -53,6 +53,12 @@ void CFavouritesModule::ReadLocalContents(const std::string& folder, const std::
   frame_.ClearSyncDone();
 }
 
+void CFavouritesModule::SaveInCacheFolder() {
+  if (Syncing()) return;
+  Snapshot();
+  store_.SaveFile(0);
+}
+
 CMyBoxFacility* CFavouritesModule::MyBox() { return &frame_.MyBox(); }
 
 void CFavouritesModule::MyBoxAccess(std::string* cid, std::string* sid, std::string* aid) const {

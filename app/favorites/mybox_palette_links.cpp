@@ -106,6 +106,11 @@ void CMyBoxPaletteLinks::SetDetailRequest(bool on) {
   if (frame_ != nullptr) frame_->detailViewMarker = on ? 1 : 0;
 }
 
+// The register mode that follows edits the point: it places no new one.
+void CMyBoxPaletteLinks::ClearNewRegistration() {
+  if (frame_ != nullptr) frame_->MapView().Tools().iconPlacing = false;
+}
+
 void CMyBoxPaletteLinks::BeginMemoChange(POINT window) {
   if (frame_ != nullptr) frame_->MapView().BeginMemoChange(window);
 }

@@ -60,11 +60,6 @@ std::string WithFavourites(std::string_view pattern) {
 
 }  // namespace
 
-CFrameLinks& CMapViewFrame::Links() {
-  static CFrameLinks none;
-  return none;
-}
-
 void CMapView::ToggleSearchPalette() {
   CFrameLinks& links = frame_.Links();
   if (palette_ == kSearch) {

@@ -75,6 +75,12 @@ void CRouteLinks::Reset(int refresh) {
   if (WindowsExist()) windows_->Search()->ClearRoute(refresh != 0);
 }
 
+void CRouteLinks::ResetTrafficOption() {
+  if (!WindowsExist()) return;
+  windows_->Search()->Conditions().ResetTrafficOption(false);
+  if (CRouteConditionPage* page = windows_->Conditions()) page->ShowConditions();
+}
+
 CVistrel& CRouteLinks::Map() { return Frame()->MapView().Vistrel(); }
 
 int CRouteLinks::OnlineFlag() { return Frame() != nullptr ? Frame()->onlineFlag : 0; }

@@ -14,7 +14,9 @@
 #include "platform/window/message_box.h"
 #include "app/tools/tool_windows.h"
 #include "platform/print/print.h"
+#include "platform/window/cursor.h"
 #include "platform/window/message_loop.h"
+#include "platform/draw/dc.h"
 
 using namespace plat::literals;
 
@@ -106,6 +108,25 @@ plat::Window* CToolLinks::MailLinkWindow() { return mailWindow_.get(); }
 
 void CToolLinks::RelayoutColumn(int flag) {
   if (frame_ != nullptr) frame_->MapView().RelayoutColumn(flag);
+}
+
+void CToolLinks::FocusMarginEdit(int margin) {
+  if (printWindow_ != nullptr && margin >= 0 && margin < 4) printWindow_->MarginEdit(margin).SetFocus();
+}
+
+void CToolLinks::SetWaitCursor(bool on) {
+  if (on) {
+    normalCursor_ = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
+  } else if (normalCursor_ != 0) {
+    plat::SetCursor(normalCursor_);
+    normalCursor_ = 0;
+  }
+}
+
+// Dots per inch of the screen, as a screen-compatible context reports it.
+int CToolLinks::ScreenLogPixelsX() {
+  const std::unique_ptr<plat::draw::DC> screen = plat::draw::DC::CreateMemory();
+  return screen != nullptr ? screen->GetDeviceCaps(LOGPIXELSX) : 96;
 }
 
 void CToolLinks::WritePrintSettings(const PrintSettings& settings) {

@@ -52,19 +52,6 @@ std::string IdOf(std::string_view id) { return std::string(id.substr(0, CPosFile
 
 }  // namespace
 
-std::string CGroupHost::CleanText(std::string_view text, int maxBytes) {
-  std::string value;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::size_t n = plat::text::CharLength(text, i);
-    if (!(n == 1 && (text[i] == '<' || text[i] == '>'))) value.append(text.substr(i, n));
-    i += n - 1;
-  }
-  constexpr const char* kBlanks = " \t\r\n";
-  const std::size_t first = value.find_first_not_of(kBlanks);
-  value = first == std::string::npos ? std::string() : value.substr(first, value.find_last_not_of(kBlanks) - first + 1);
-  return value.substr(0, plat::text::SafeCutLength(value, static_cast<std::size_t>(maxBytes)));
-}
-
 // ---------------------------------------------------------------------------
 // The group window.
 

@@ -67,47 +67,45 @@ class CGroupHost {
   virtual void DropOtherMembers() = 0;
   virtual void SaveWindowPos(int x, int y) = 0;
 
-  // For the publish dialog (defaults: nothing to do).
+  // For the publish dialog.
   // The account's user id sent as the published point's title.
-  virtual std::string AccountId() { return UserId(); }
+  virtual std::string AccountId() = 0;
   // The frame's text check without a control: "<" and ">" removed, blanks
   // trimmed, cut to maxBytes.
-  virtual std::string CleanText(std::string_view text, int maxBytes);
+  virtual std::string CleanText(std::string_view text, int maxBytes) = 0;
   // The publish tool button back to its normal look.
-  virtual void ResetPublishButton() {}
+  virtual void ResetPublishButton() = 0;
   // The map leaves the publish mode: no palette, normal cursor, no
   // temporary icon; the message is kept for the next time.
-  virtual void EndPublishMode(const std::string& /*message*/) {}
+  virtual void EndPublishMode(const std::string& message) = 0;
   // The publish mode closed through the frame's command.
-  virtual void ClosePublishMode() {}
+  virtual void ClosePublishMode() = 0;
   // The group window, while it exists.
-  virtual CGroupDlg* GroupWindow() { return nullptr; }
+  virtual CGroupDlg* GroupWindow() = 0;
 
-  // For the radar page (defaults: no map, no store).
+  // For the radar page.
   // The map's centre; false without a map.
-  virtual bool MapCentre(int* /*lon*/, int* /*lat*/) { return false; }
+  virtual bool MapCentre(int* lon, int* lat) = 0;
   // The map centred on a position, scale and angle kept.
-  virtual void CentreMap(int /*lon*/, int /*lat*/) {}
-  virtual void FocusMainWindow() {}
+  virtual void CentreMap(int lon, int lat) = 0;
+  virtual void FocusMainWindow() = 0;
   // The publish dialog's position once it was published; false before.
-  virtual bool SelfLocationPublished(int* /*lon*/, int* /*lat*/) { return false; }
+  virtual bool SelfLocationPublished(int* lon, int* lat) = 0;
   // The local contents store: the other members dropped (own kept), one
   // member stored, the own position set; saved with the map re-reading it.
-  virtual void ClearStoredMembers() {}
-  virtual void StoreMember(const tagSGROUPOBJECT& /*member*/) {}
-  virtual void StoreOwnPosition(int /*lon*/, int /*lat*/) {}
-  virtual void SaveStoreAndRefreshMap() {}
+  virtual void ClearStoredMembers() = 0;
+  virtual void StoreMember(const tagSGROUPOBJECT& member) = 0;
+  virtual void StoreOwnPosition(int lon, int lat) = 0;
+  virtual void SaveStoreAndRefreshMap() = 0;
 
   // For the group edit dialog.
   // The most members of one group.
-  virtual int MaxGroupMembers() { return 20; }
+  virtual int MaxGroupMembers() = 0;
   // The result check on a code with a failure text; true on success.
-  virtual bool CheckServerResult(int code, const char* failureText) {
-    return CheckResult(code, failureText != nullptr ? failureText : "") && code == 3000000;
-  }
+  virtual bool CheckServerResult(int code, const char* failureText) = 0;
   // The frame's text check: "<" and ">" removed, blanks trimmed in place;
   // false when the text is refused (told to the user).
-  virtual bool ValidateInputText(char* /*text*/, HWND /*edit*/, int /*size*/) { return true; }
+  virtual bool ValidateInputText(char* text, HWND edit, int size) = 0;
 };
 
 class CGroupDlg;

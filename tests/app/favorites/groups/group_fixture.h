@@ -17,6 +17,7 @@
 #include "app/ui/skin/skin_access.h"
 #include "app/ui/skin/skin_data.h"
 #include "platform/sync/thread.h"
+#include "platform/text/text.h"
 #include "tests/app/service/service_fixture.h"
 #include "tests/app/service/service_table_fixture.h"
 #include "tests/service/group_service.h"
@@ -64,6 +65,39 @@ class GroupAccountBase : public CGroupHost {
     return true;
   }
   void SaveWindowPos(int, int) override {}
+  std::string AccountId() override { return user_; }
+  // As the frame's text check: "<" and ">" removed, blanks trimmed, cut to
+  // maxBytes without splitting a character.
+  std::string CleanText(std::string_view text, int maxBytes) override {
+    std::string value;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const std::size_t n = plat::text::CharLength(text, i);
+      if (!(n == 1 && (text[i] == '<' || text[i] == '>'))) value.append(text.substr(i, n));
+      i += n - 1;
+    }
+    constexpr const char* kBlanks = " \t\r\n";
+    const std::size_t first = value.find_first_not_of(kBlanks);
+    value = first == std::string::npos ? std::string() : value.substr(first, value.find_last_not_of(kBlanks) - first + 1);
+    return value.substr(0, plat::text::SafeCutLength(value, static_cast<std::size_t>(maxBytes)));
+  }
+  void ResetPublishButton() override {}
+  void EndPublishMode(const std::string&) override {}
+  void ClosePublishMode() override {}
+  CGroupDlg* GroupWindow() override { return nullptr; }
+  // No map and no store.
+  bool MapCentre(int*, int*) override { return false; }
+  void CentreMap(int, int) override {}
+  void FocusMainWindow() override {}
+  bool SelfLocationPublished(int*, int*) override { return false; }
+  void ClearStoredMembers() override {}
+  void StoreMember(const tagSGROUPOBJECT&) override {}
+  void StoreOwnPosition(int, int) override {}
+  void SaveStoreAndRefreshMap() override {}
+  int MaxGroupMembers() override { return 20; }
+  bool CheckServerResult(int code, const char* text) override {
+    return CheckResult(code, text != nullptr ? text : "") && code == kSuccess;
+  }
+  bool ValidateInputText(char*, HWND, int) override { return true; }
 
   CGroupBoxManager manager;
   CPosFile flags;
