@@ -108,6 +108,8 @@ void CMapView::TogglePrintPanel() {
     cmdWindow_.ShowPrintPanel(true);
     cmdWindow_.ShowPalette(kPrint);
     palette_ = kPrint;
+    // The preview is placed when the column shows the panel.
+    printScale_ = vistrel_.GetScale();
     return;
   }
   frame_.SetToolButtonState(kWeatherButton, kNormal);

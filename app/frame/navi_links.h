@@ -258,6 +258,8 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   void WritePrintSettings(const PrintSettings& settings) override { tools_.WritePrintSettings(settings); }
   void ReadPrintSettings(PrintSettings& settings) override { tools_.ReadPrintSettings(settings); }
   bool HasDefaultPrinter() override { return tools_.HasDefaultPrinter(); }
+  bool GetPrintPage(PrintPage& page) override { return tools_.GetPrintPage(page); }
+  void KeepPreviewMul(double mul) override { tools_.PrintPanel().SetPreviewMul(mul); }
   bool IsMeasureVisible() override { return tools_.IsMeasureVisible(); }
   void OpenMeasure() override { tools_.OpenMeasure(); }
   void CloseMeasure() override { tools_.CloseMeasure(); }

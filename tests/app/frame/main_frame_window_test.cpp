@@ -185,7 +185,7 @@ TEST_F(FrameWindowTest, EscapeBackAndHelpKeys) {
       {"ends memo writing", false, false, 0x10, -1, 0, VK_ESCAPE, {}, 0},
       {"and reopens the favourites after an icon", false, false, 0x10, -1, 1, VK_ESCAPE, {"reopen-favourites"}, 0},
       {"stops moving a favourite", false, false, 0x04 | 0x01, -1, 0, VK_ESCAPE, {}, 0},
-      {"ends registering", false, false, 0x01, -1, 0, VK_ESCAPE, {}, 0},
+      {"ends registering", false, false, 0x01, -1, 0, VK_ESCAPE, {"icon-dialog-off"}, 0},
       {"and own-position publishing", false, false, 0, 32, 0, VK_ESCAPE, {"stop-self-location"}, 0},
       {"Back removes the last route point", true, true, 0, -1, 0, VK_BACK, {"route-back"}, 0},
       {"else the last measuring point", false, true, 0, -1, 0, VK_BACK, {"measure-back"}, 0},

@@ -2,6 +2,7 @@
 // (CToolFrameLinks).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,14 @@ class RecordingToolLinks : public virtual CToolFrameLinks, public virtual CallLo
     s = panel;
   }
   bool HasDefaultPrinter() override { return printer; }
+  // The print panel's page, when a test gives one, and the multiplier kept.
+  std::optional<PrintPage> printPage;
+  double keptPreviewMul = 0.0;
+  bool GetPrintPage(PrintPage& page) override {
+    if (printPage) page = *printPage;
+    return printPage.has_value();
+  }
+  void KeepPreviewMul(double mul) override { keptPreviewMul = mul; }
   bool IsMeasureVisible() override { return measureVisible; }
   void OpenMeasure() override {
     measureVisible = true;
