@@ -72,6 +72,12 @@ void CFavouritesModule::TellChangeRefused() {
   frame_.ShowMessageBox(WithPath(text, CLocalContents::FilePath(userId_, cacheFolder_)), MB_OK | MB_ICONEXCLAMATION, 0);
 }
 
+void CFavouritesModule::SaveInCacheFolder() {
+  if (Syncing()) return;
+  Snapshot();
+  store_.SaveFile(0);
+}
+
 CMyBoxFacility* CFavouritesModule::MyBox() { return &frame_.MyBox(); }
 
 void CFavouritesModule::MyBoxAccess(std::string* cid, std::string* sid, std::string* aid) const {

@@ -39,6 +39,9 @@ class CFavouritesModule final : public CLocalContentsOwner, public CSyncWorkerHo
   // The store reads the user's file; the synchronised marker is cleared.
   // A file that exists but cannot be read is told to the user.
   void ReadLocalContents(const std::string& folder, const std::string& userId);
+  // A new cache folder: the store writes its file there (not while the
+  // sync works on the store).
+  void SaveInCacheFolder();
   // Has the frame start its sync worker and holds the GUI thread in the
   // progress dialog until the worker's result ended it; the frame's action
   // code is 34 meanwhile, and what the GUI thread changes of the store

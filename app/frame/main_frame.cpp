@@ -244,10 +244,10 @@ int CMainFrame::StartUp() {
     // switch button, and the switch to online acts on it (this also
     // disables the online-only buttons and hides the news list).
     SetNetStatus(1);
-    links_.EnableOnlineButtons(false);
+    EnableOnlineButtons(false);
     plat::PostMessage(Handle(), VornNetForPC_CloseWindow, 35, 0);
   }
-  links_.EnableToolButtons(54, false);
+  EnableToolButton(54, 0);
   plat::PostMessage(Handle(), VornNetForPC_BootupDialog, 0, 0);
   LoginDialog().startupMode = 0;
   if (onlineFlag == 0) links_.EnableReloginButton(false);

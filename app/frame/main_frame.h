@@ -206,9 +206,12 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
     loggedIn = on ? 1 : 0;
     if (on) sessionEverOpened_ = true;
   }
+  int OpenUrl(const std::string& url) override;
   void StartSessionTimer(std::uint32_t periodMs) override;
   void KillSessionTimer() override;
   void BeforePasswordChangeLogout() override { links_.UpdateGroupRefDates(); }
+  // The period the session timer was last started with (0 while killed).
+  std::uint32_t TimerPeriodMs() const { return timerPeriodMs_; }
 
   // The skinned window (main_frame_window.cpp, main_frame_paint.cpp).
   bool CustomFrame() const;
@@ -287,6 +290,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   CFrameLinks& Links() override { return links_; }
   void EnableFrame(bool enable) override;
   bool IsCursorOver(const tagSSKINBUTTON* button);
+  // The one-click bar's weather button back to normal.
   void ResetOneClickWeather();
   // Command routines, also called by others.
   void EndRegistMode();
@@ -374,6 +378,8 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   void OnSizing(int edge, RECT& rect);
   LRESULT OnSysCommand(WPARAM command, LPARAM lParam);
   void OnEscapeKey();
+  void OnOneClickEscape();
+  void EndMemoWriting();
   void OnBackKey();
   // The answers of the session refresh and of the logout.
   void OnLoginResult(bool answered, LPARAM code);
@@ -426,6 +432,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   bool closeAfterImport_ = false;   // a close was refused during an import
   bool commandAfterImport_ = false; // a handed-over command waits for the import to end
   bool sessionEverOpened_ = false;  // a login session was opened in this run
+  std::uint32_t timerPeriodMs_ = 0;  // the session timer's period (0 while killed)
   bool inClose_ = false;            // the close sequence runs (its waits serve messages)
   std::unique_ptr<CLoginDlg> loginDlg_;
   std::unique_ptr<CPopupMenuDlg> timeMenu_, helpMenu_;

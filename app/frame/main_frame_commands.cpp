@@ -8,8 +8,10 @@
 #include "app/common/registered_messages.h"
 #include "app/common/setting_info.h"
 #include "app/common/setting_texts.h"
+#include "app/frame/bootup_dlg.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
+#include "app/frame/one_click_bar.h"
 #include "app/ui/menus/popup_menu_dlg.h"
 #include "app/ui/skin/skin_data.h"
 #include "platform/shell/shell.h"
@@ -26,6 +28,8 @@ namespace {
 constexpr std::string_view kSearchOfflineText = "検索を行いたい場合には、オンラインモードにして下さい。"_sjv;
 constexpr std::string_view kNoHomeText = "ホームポジションは設定されていません。"_sjv;
 constexpr std::string_view kNoPhoneLocationText = "位置検索サービスは現在サポートされていません。"_sjv;
+constexpr int kWeatherAction = 22;     // the one-click bar's weather button
+constexpr WPARAM kBootupAnswered = 55;  // VornNetForPC_CloseWindow: the boot-up notice goes
 
 bool IsOneOf(int a, std::initializer_list<int> ids) {
   for (const int id : ids) {
@@ -87,7 +91,7 @@ void CMainFrame::EnableOnlineButtons(bool enable) {
 }
 
 void CMainFrame::ResetOneClickWeather() {
-  if (onlineFlag == 1) links_.UpdateOneClickBar(*this);
+  if (oneClickBar_) oneClickBar_->Buttons().SetButtonState(kWeatherAction, 0);
 }
 
 bool CMainFrame::IsCursorOver(const tagSSKINBUTTON* button) {
@@ -264,7 +268,7 @@ void CMainFrame::ClickButton(tagSSKINBUTTON* hit) {
         break;
       case 53:
         if (BootupDialog() != nullptr && button.addon == app_.Settings().AppIni().Values().button1)
-          links.CloseBootupNotice();
+          plat::PostMessage(Handle(), VornNetForPC_CloseWindow, kBootupAnswered, 0);
         [[fallthrough]];
       case 54: OpenBrowserButton(button, 5); break;
       default: break;
@@ -276,7 +280,7 @@ void CMainFrame::ClickButton(tagSSKINBUTTON* hit) {
       for (const auto& other : app_.Skin().buttons) {
         if (other.get() == &button || other->state != kChecked || IsOneOf(other->actionId, kIndependent)) continue;
         ToolButtons().SetState(*other, kNormal);
-        if (other->actionId == 3) links.UpdateOneClickBar(*this);
+        if (other->actionId == 3) ResetOneClickWeather();
         if (other->actionId == 31) links.InitFolderTree();
       }
     } else if (a == 31) {
@@ -385,7 +389,7 @@ int CMainFrame::RunToolButton(int a, int show) {
     case 51: ShowWindowAs(IsZoomed() ? SW_RESTORE : SW_MAXIMIZE); break;
     case 53:
       if (BootupDialog() != nullptr && button->addon == app_.Settings().AppIni().Values().button1)
-        links_.CloseBootupNotice();
+        plat::PostMessage(Handle(), VornNetForPC_CloseWindow, kBootupAnswered, 0);
       [[fallthrough]];
     case 54: OpenBrowserButton(*button, 0); break;
     default: break;
@@ -483,7 +487,7 @@ void CMainFrame::StartNewMemo() {
   CloseRouteForMemo();
   CloseMeasureForMemo();
   if (mapView_.GetCurrentPalette() == kSelfLocation) mapView_.ToggleSelfLocation();
-  ResetOneClickWeather();
+  if (onlineFlag == 1) ResetOneClickWeather();
   mapView_.StartMemo();
 }
 
@@ -526,7 +530,7 @@ int CMainFrame::ToggleWeather(bool force) {
 void CMainFrame::SendToMobile() {
   EndRegistMode();
   mapView_.CancelMemo();
-  ResetOneClickWeather();
+  if (onlineFlag == 1) ResetOneClickWeather();
   mapView_.ToggleMailLink(1);
 }
 
@@ -606,7 +610,9 @@ LRESULT CMainFrame::OnCloseWindow(WPARAM code, LPARAM detail) {
       mapView_.CloseMemoPopups();
       mapView_.ForgetDetailPreview(static_cast<HWND>(detail));
       break;
-    case 55: links_.CloseBootupNotice(); break;
+    case kBootupAnswered:
+      if (bootup_) bootup_->DestroyWindow();
+      break;
     default: RunToolButton(static_cast<int>(code), 0); break;
   }
   return 0;

@@ -108,7 +108,7 @@ void CMainFrame::Relogin() {
     if (outcome.result != IDOK && outcome.onlineAllowed == 0) {
       links_.EnableReloginButton(false);
       control.SetNetMode(0);
-      if (netStatus == 1) links_.EnableOnlineButtons(false);
+      if (netStatus == 1) EnableOnlineButtons(false);
       return;
     }
   }
@@ -176,5 +176,5 @@ void CMainFrame::Relogin() {
   links_.HideNewsList();
   plat::PostMessage(Handle(), VornNetForPC_CloseWindow, 35, 0);
   links_.ClearOtherMembers();
-  if (onlineFlag != 0) links_.EnableOnlineButtons(true);
+  if (onlineFlag != 0) EnableOnlineButtons(true);
 }

@@ -61,22 +61,6 @@ std::string WithFavourites(std::string_view pattern) {
 
 }  // namespace
 
-namespace {
-
-// A view without a frame has none of the modules, and no print panel.
-class NoFrameLinks final : public CFrameLinks {
- public:
-  bool GetPrintPage(PrintPage&) override { return false; }
-  void KeepPreviewMul(double) override {}
-};
-
-}  // namespace
-
-CFrameLinks& CMapViewFrame::Links() {
-  static NoFrameLinks none;
-  return none;
-}
-
 void CMapView::ToggleSearchPalette() {
   CFrameLinks& links = frame_.Links();
   if (palette_ == kSearch) {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/common/registered_messages.h"
-#include "app/favorites/import_count_dlg.h"
-#include "app/favorites/import_progress.h"
+#include "app/favorites/imports/import_count_dlg.h"
+#include "app/favorites/imports/import_progress.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "platform/dialog/resources.h"
 

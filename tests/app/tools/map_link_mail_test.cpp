@@ -11,6 +11,7 @@
 #include "tests/support/gui_environment.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/u8_text.h"
+#include "tests/support/links/tool_hosts_double.h"
 
 using namespace plat::literals;
 
@@ -33,21 +34,7 @@ std::string Decoded(std::string_view url) {
 
 using pntest::U8;
 
-struct Host : CMailLinkHost {
-  std::vector<std::string> messages;
-  int ShowMessageBox(std::string_view text, unsigned) override {
-    messages.emplace_back(text);
-    return 1;
-  }
-  // [EXPORT] carwings_* for mode 4, internavi_* for mode 5.
-  std::string carName, carAddress, interName, interAddress;
-  void MailRecipient(unsigned mode, std::string* name, std::string* address) override {
-    *name = mode == 4 ? carName : interName;
-    *address = mode == 4 ? carAddress : interAddress;
-  }
-  int popupCloses = 0;
-  void ClosePopup() override { ++popupCloses; }
-};
+using Host = linkstest::RecordingMailLinkHost;
 
 TEST(MailLinkPanel, PhoneLinkIsShownMailedAndCopied) {
   Host host;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/text/sjis_literal.h"
+#include "tests/support/links/tool_hosts_double.h"
 
 using namespace plat::literals;
 
@@ -36,22 +37,7 @@ double Dist(Pos a, Pos b) {
   return 2 * kRadius * std::asin(std::sqrt(h));
 }
 
-struct Host : CMeasureHost {
-  std::vector<std::string> messages, calls;
-  int ShowMessageBox(std::string_view text, unsigned) override {
-    messages.emplace_back(text);
-    return 1;
-  }
-  void BeginRubber(int32_t type, int32_t flag, int32_t rgb) override {
-    calls.push_back("begin " + std::to_string(type) + " " + std::to_string(flag) + " " + std::to_string(rgb));
-  }
-  void EndRubber(int32_t flag, int32_t rgb) override {
-    calls.push_back("end " + std::to_string(flag) + " " + std::to_string(rgb));
-  }
-  void CancelRubberPoint() override { calls.push_back("cancel"); }
-  void SetCursorMode(int32_t mode) override { calls.push_back("cursor " + std::to_string(mode)); }
-};
-
+using Host = linkstest::RecordingMeasureHost;
 using Rows = std::vector<std::vector<std::string>>;
 
 TEST(MeasurePanel, DistancesAndTravelTimesOfClickedPoints) {

@@ -19,6 +19,7 @@
 #include "tests/mapctrl/engine/engine_test_world.h"
 #include "tests/support/gui_environment.h"
 #include "tests/support/pdf_render.h"
+#include "tests/support/links/tool_hosts_double.h"
 #include "tests/support/route_file_writer.h"
 
 using namespace plat::literals;
@@ -27,17 +28,9 @@ namespace {
 
 constexpr int32_t kLon = pntest::kWorldCentreLon, kLat = pntest::kWorldCentreLat;
 
-struct Host : CPrintHost {
-  CVistrel* map = nullptr;
-  std::vector<std::string> messages;
-  std::vector<int> focused;
-  int answer = IDYES;
-  int ShowMessageBox(std::string_view text, unsigned) override {
-    messages.emplace_back(text);
-    return answer;
-  }
-  CVistrel& Map() override { return *map; }
-  void FocusMarginEdit(int margin) override { focused.push_back(margin); }
+// The host answers Yes to the printing questions.
+struct Host : linkstest::RecordingPrintHost {
+  Host() { answer = IDYES; }
 };
 
 class PrintJob : public ::testing::Test {
