@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <stdlib.h>
 
 #include "platform/controls/button.h"
 #include "platform/controls/static_control.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/dialog/dialog.h"
+#include "platform/dialog/file_dialog.h"
 #include "platform/window/input.h"
 #include "platform/window/qt_window.h"
 #include "platform/window/virtual_keys.h"
@@ -280,6 +284,39 @@ TEST_F(DialogTest, DialogsOpenCentredOverTheOwnerUnlessPlaced) {
   EXPECT_EQ(r.right, work.right);
   EXPECT_EQ(r.bottom, work.bottom);
   EXPECT_GT(RectWidth(r), 100);
+}
+
+// Enter typed into a standard dialog opened over a dialog (the save dialog of
+// an export) is that window's key: it saves, and the owner's default button
+// stays untouched.
+TEST_F(DialogTest, KeysOfAStandardDialogOverADialogStayInIt) {
+  RecordingDialog d;
+  ASSERT_TRUE(d.Create());
+  d.ShowWindow(true);
+  bool typed = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* edit = files != nullptr ? files->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+    if (edit == nullptr || typed) return;
+    files->activateWindow();
+    edit->setFocus();
+    if (QApplication::focusWidget() != edit) return;
+    typed = true;
+    edit->setText("saved.csv");
+    QTest::keyClick(edit, Qt::Key_Return);
+    if (files->isVisible()) files->reject();  // the key did not reach the dialog
+  });
+  poll.start(10);
+  dlg::FileDialogSpec spec;
+  spec.open = false;
+  spec.folder = ::testing::TempDir();
+  spec.filters = dlg::ParseFileFilter("CSV (*.csv)|*.csv||");
+  spec.parent = d.Handle();
+  const dlg::FileDialogResult r = dlg::RunFileDialog(spec);
+  ASSERT_TRUE(typed) << "no keyboard focus";
+  EXPECT_TRUE(r.ok);
+  EXPECT_TRUE(d.commands.empty());
 }
 
 }  // namespace
