@@ -237,7 +237,6 @@ TEST_F(DialogTest, DialogsOpenCentredOverTheOwnerUnlessPlaced) {
   ctl::Control owner;
   ASSERT_TRUE(owner.CreateEx(0, "Owner", WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{100, 50, 500, 450}, 0, 0));
   const POINT ownerCentre{300, 250};
-  const POINT ownerClient = owner.ClientToScreen(POINT{0, 0});
   ctl::Control hidden;
   ASSERT_TRUE(hidden.CreateEx(0, "Hidden", WS_POPUP | WS_CAPTION, RECT{100, 50, 500, 450}, 0, 0));
   ctl::Control corner;  // near the bottom-right corner of the work area
@@ -258,7 +257,7 @@ TEST_F(DialogTest, DialogsOpenCentredOverTheOwnerUnlessPlaced) {
       {"hidden owner", kHidden, hidden.Handle(), false, workCentre, {}},
       {"DS_CENTER", kCentred, owner.Handle(), false, workCentre, {}},
       {"placed by the dialog", kHidden, owner.Handle(), true, {-1, -1}, {10, 20}},
-      {"shown by its template", kTemplate, owner.Handle(), false, {-1, -1}, {ownerClient.x + 12, ownerClient.y + 12}},
+      {"shown by its template", kTemplate, owner.Handle(), false, ownerCentre, {}},
   };
   Window child;
   ASSERT_TRUE(child.Create(owner.Handle(), RECT{10, 10, 50, 50}, WS_CHILD | WS_VISIBLE));
