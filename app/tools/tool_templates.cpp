@@ -80,14 +80,14 @@ void RegisterMeasurePanel() {
   DialogTemplate t = plat::dlg::ChildTemplate(160, 150);
   t.items = {
       Item("Button", kNoId, "単位の設定"_sj, kVisible | BS_GROUPBOX, 4, 2, 152, 58),
-      Item("Static", kUnitLabel, "距離 ："_sj, kVisible, 10, 14, 30, 9),
+      Item("Static", kUnitLabel, "距離 ："_sj, kVisible, 10, 14, 32, 9),
       // The round mark needs a button 13 units high to show its dot.
       Item("Button", kMetres, "m", kPush | BS_OWNERDRAW, 44, 10, 36, 13),
       Item("Button", kKilometres, "km", kPush | BS_OWNERDRAW, 84, 10, 36, 13),
-      Item("Static", kTimeLabel, "時間 ："_sj, kVisible, 10, 28, 30, 9),
+      Item("Static", kTimeLabel, "時間 ："_sj, kVisible, 10, 28, 32, 9),
       Item("Button", kMinutes, "分"_sj, kPush | BS_OWNERDRAW, 44, 26, 36, 13),
       Item("Button", kHours, "時間"_sj, kPush | BS_OWNERDRAW, 84, 26, 36, 13),
-      Item("Static", kSpeedLabel, "時速 ："_sj, kVisible, 10, 44, 30, 9),
+      Item("Static", kSpeedLabel, "時速 ："_sj, kVisible, 10, 44, 32, 9),
       Item("ComboBox", kSpeed, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 44, 42, 50, 80),
       Item("Static", kSpeedUnit, "km/h", kVisible, 98, 44, 20, 9),
       Item("SysListView32", kSectionList, "", kVisible | LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER, 4, 64, 152,
