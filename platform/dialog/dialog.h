@@ -8,6 +8,11 @@
 // a control id bound to an object (BindControl) is created through that
 // object, so derived dialogs keep their own control classes as members.
 //
+// A top-level dialog opens where its template puts it (relative to its
+// owner's client area), centred in the work area with DS_CENTER; one that
+// neither DS_CENTER nor its OnInitDialog placed is centred over its owner
+// before it is first shown.
+//
 // DoModal disables the owner's top-level window, runs a nested loop that
 // keeps delivering posted messages, sends and timers, and destroys the
 // dialog when EndDialog ends it. With a modal responder installed

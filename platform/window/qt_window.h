@@ -13,5 +13,7 @@ QWidget* WidgetOf(HWND hwnd);       // nullptr when the window is gone
 QImage* BackingImage(HWND hwnd);    // the window's backing image, nullptr when gone
 // The window with its visible children as an image, after painting what is invalid.
 QImage RenderWindowImage(HWND hwnd);
+// Raises the shown windows that the window or its child windows own above it.
+void RaiseOwnedWindows(HWND hwnd);
 
 }  // namespace plat

@@ -186,8 +186,8 @@ void RegisterGroupEdit() {
   t.cy = 198;
   namespace g = group_edit_ids;
   t.items = {
-      Item("Static", g::kNameLabel, "グループ名"_sj, kVisible, 6, 6, 40, 10),
-      Item("Edit", g::kName, "", kVisible | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 48, 4, 109, 12),
+      Item("Static", g::kNameLabel, "グループ名"_sj, kVisible, 6, 6, 43, 9),
+      Item("Edit", g::kName, "", kVisible | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 50, 4, 107, 12),
       Item("Static", g::kCommentLabel, "詳細"_sj, kVisible, 6, 22, 40, 10),
       Item("Edit", g::kComment, "", kVisible | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL, 48, 20, 109,
            28),
@@ -214,7 +214,7 @@ void RegisterMemberSearch() {
   t.cy = 170;
   namespace s = member_search_ids;
   t.items = {
-      Item("Static", s::kGroupLabel, "グループ名"_sj, 0, 6, 6, 40, 10),
+      Item("Static", s::kGroupLabel, "グループ名"_sj, 0, 6, 6, 43, 9),
       Item("Edit", s::kGroupName, "", kVisible | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 6, 4, 151, 12),
       Item("Button", s::kById, "ID で検索"_sj, kVisible | WS_TABSTOP | BS_OWNERDRAW, 6, 20, 60, 10),
       Item("Button", s::kByMail, "メールアドレスで検索"_sj, kVisible | WS_TABSTOP | BS_OWNERDRAW, 70, 20, 87, 10),

@@ -37,13 +37,13 @@ void RegisterImportCount() {
 void RegisterImportProgress() {
   DialogTemplate t;
   t.style = WS_POPUP | WS_CAPTION;
-  t.cx = 220;
+  t.cx = 260;
   t.cy = 48;
   t.caption = "インポート中"_sj;
   t.items = {
-      Item("Static", kImportProgressText, "ファイルをインポートしています。しばらくお待ちください。"_sj, 0, 8, 6, 204, 9),
-      Item("Static", kImportProgressFile, "", 0, 8, 18, 204, 9),
-      Item("msctls_progress32", kImportProgressBar, "", WS_BORDER, 8, 32, 204, 10),
+      Item("Static", kImportProgressText, "ファイルをインポートしています。しばらくお待ちください。"_sj, 0, 8, 6, 244, 9),
+      Item("Static", kImportProgressFile, "", 0, 8, 18, 244, 9),
+      Item("msctls_progress32", kImportProgressBar, "", WS_BORDER, 8, 32, 244, 10),
   };
   plat::dlg::RegisterDialogTemplate(kImportProgressTemplate, t);
 }
