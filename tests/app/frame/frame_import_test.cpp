@@ -145,6 +145,28 @@ TEST_F(FrameImportTest, FilesAreImportedFromAPathAUrlAFolderAndADrop) {
   EXPECT_EQ(map.GetLongitude(), 502700000);
 }
 
+// A fetched file that the import cannot read, or a page the server sent
+// in place of the file, ends in the failure message.
+TEST_F(FrameImportTest, AFetchedFileThatDoesNotImportIsReported) {
+  CMainFrame& frame = Start();
+  service_.Route("GET", "/files/broken.csv", [](const auto&) { return testservice::Reply(200, "no points here\r\n"); });
+  service_.Route("GET", "/files/page.csv",
+                 [](const auto&) { return testservice::Reply(200, "<HTML><BODY>moved</BODY></HTML>"); });
+  ASSERT_TRUE(sandbox_->WriteFile("in/broken.csv", "no points here\r\n"));
+  for (const std::string& source : {service_.BaseUrl() + "/files/broken.csv", sandbox_->Path("in/broken.csv")}) {
+    SCOPED_TRACE(source);
+    shown_.clear();
+    links_.calls.clear();
+    EXPECT_NE(RunOutsideCommand(frame, "7 " + source), 0);
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{kFailure});
+    EXPECT_FALSE(plat::fs::Exists(CommandWorkFolder(false) + "broken.csv"));
+  }
+  shown_.clear();
+  EXPECT_EQ(RunOutsideCommand(frame, "7 " + service_.BaseUrl() + "/files/page.csv"), kCommandFetchFailed);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{kFailure});
+  EXPECT_FALSE(plat::fs::Exists(CommandWorkFolder(false) + "page.csv"));
+}
+
 TEST_F(FrameImportTest, HandedOverCommandsAreRefusedWhileThePrintPanelOrTheOrganiserIsOpen) {
   CMainFrame& frame = Start();
   auto handOver = [&](const char* text) {
