@@ -86,8 +86,9 @@ sed -i -e 's/^"Longitude"=dword:.*/"Longitude"=dword:1df9acf0/' \
 
 export PELMARO_SANDBOX="$install"
 say "preparing the sandbox install in $install"
-# The program's own skin and icons; the skin's web page and browser palette
-# buttons open the service's start page.
+# The program's own skin, icons, page templates and data files (the MapCode
+# zone table among them); the skin's web page and browser palette buttons
+# open the service's start page.
 rm -rf "$install/Skin/"*
 "$build/app/data/make_program_data" "$install" "http://$host/navi/start.html?uid=&lon=&lat="
 # The synthetic world's map definitions into the program folder, and a first
