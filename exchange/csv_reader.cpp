@@ -266,16 +266,28 @@ template <typename Record>
 long CsvReader::ReadOneByOne(CsvScanner& scanner, long result) {
   CsvRecord record;
   std::string comment;
-  while (scanner.Next(record)) {
+  Record spare;  // a point past the keep limit: checked, then dropped
+  for (unsigned n = 1; scanner.Next(record); ++n) {
+    if (n % 1024 == 0) engine_.NoteProgress(scanner.Offset(), contentSize_);
     if (!record.clean) return Note(kErrData, kUnclean, record.line);
-    Record* slot;
-    if constexpr (kIsRoute<Record>)
+    Record* slot = nullptr;
+    bool keep = true;
+    if constexpr (kIsRoute<Record>) {
       slot = engine_.NextRouteSlot();
-    else
-      slot = engine_.NextPointSlot();
+    } else {
+      keep = engine_.KeepsPoint();
+      if (keep) {
+        slot = engine_.NextPointSlot();
+      } else if (engine_.Initialised()) {
+        spare = Record{};
+        slot = &spare;
+      }
+    }
     // No slot: not initialised, or no memory.
     const int ok = slot != nullptr && Fill(record.fields, *slot, comment);
-    if (ok) Array<Record>(engine_).Commit();
+    if (ok && keep) Array<Record>(engine_).Commit();
+    if constexpr (!kIsRoute<Record>)
+      if (ok && !keep) engine_.CountPointDropped();
     if constexpr (kIsRoute<Record>)
       engine_.CountRouteSeen();
     else
@@ -326,9 +338,15 @@ long CsvReader::ReadRecords(std::string_view content, CsvScanner& scanner) {
   RecordArray<Record>& array = Array<Record>(engine_);
   const std::size_t from = scanner.Offset();
   const int parts = engine_.Initialised() ? PartsFor(content.size() - from) : 1;
-  if (parts <= 1) {
-    // Room for every record up front: the array never moves while it fills.
-    if (engine_.Initialised()) array.Reserve(RecordsAtMost(content));
+  const long long most = engine_.Initialised() ? RecordsAtMost(content) : 0;
+  // More points than are kept: the parts would each need room for all of
+  // their own, so the records are read one after the other.
+  long long kept = most;
+  if constexpr (!kIsRoute<Record>)
+    if (engine_.PointKeepLimit() > 0) kept = std::min<long long>(most, engine_.PointKeepLimit());
+  if (parts <= 1 || kept < most) {
+    // Room for every record kept up front: the array never moves while it fills.
+    if (engine_.Initialised()) array.Reserve(kept);
     return ReadOneByOne<Record>(scanner, kOk);
   }
 
@@ -404,6 +422,7 @@ long CsvReader::ReadRecords(std::string_view content, CsvScanner& scanner) {
 }
 
 long CsvReader::Read(std::string_view path, std::string_view content) {
+  contentSize_ = content.size();
   CopyIconsBeside(path, engine_.Attachments(), &attachFlag_, &attachFolder_);
   CsvScanner scanner(content);
   CsvRecord record;

@@ -10,7 +10,9 @@
 // did not fall where the part before it ended (a quoted field crossed the
 // cut) or that ran out of room is read again one record after the other
 // from where the parts before it ended, so the records, counts, result and
-// message are those of one read from front to back.
+// message are those of one read from front to back. A file of more points
+// than the engine keeps (its keep limit) is read one record after the
+// other: the points past the limit are checked and counted, not kept.
 #pragma once
 
 #include <exception>
@@ -64,6 +66,7 @@ class CsvReader : public ImportReader {
 
   int attachFlag_ = 0;
   std::string attachFolder_;
+  std::size_t contentSize_ = 0;
 };
 
 }  // namespace parsora

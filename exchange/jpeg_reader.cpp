@@ -106,7 +106,7 @@ long JpegReader::Read(std::string_view path, std::string_view content) {
   SetField(p.name, name);
   SetField(p.genre, "ジャンルなし"_sjv);
   SetField(p.subGenre, "サブジャンルなし"_sjv);
-  long r = engine_.SetPointInfo(&p);
+  long r = engine_.KeepPoint(&p);
   return r == kOk ? kOk : Note(r, "the point cannot be stored");
 }
 

@@ -40,3 +40,9 @@ long CParsora::SetQpoExportInfo(const char* iconFolder, const char* templateFile
 long CParsora::SetMSPoixExportInfo(const char* styleSheetPath) { return g_engine.SetMSPoixExportInfo(styleSheetPath); }
 long CParsora::SetAnalysisStyleFlag(std::uint32_t flag) { return g_engine.SetAnalysisStyleFlag(flag); }
 long CParsora::SetGeodeticConvertTable(const char* folder) { return g_engine.SetGeodeticConvertTable(folder); }
+long CParsora::SetPointKeepLimit(int limit) { return g_engine.SetPointKeepLimit(limit); }
+long CParsora::GetAnalysisProgress(int* permille) {
+  if (permille == nullptr) return parsora::kErrBadArg;
+  *permille = g_engine.AnalysisProgress();
+  return parsora::kOk;
+}

@@ -5,8 +5,10 @@
 // of the process, so all objects see the same arrays, header and settings.
 // Copying or assigning an object copies nothing.
 //
-// Threads: the engine has no lock. All calls come from one thread (the
-// main program's GUI thread); two threads must never call at once.
+// Threads: the engine has no lock. All calls come from one thread at a
+// time (the main program's import runs them off its GUI thread); two
+// threads must never call at once, except that GetAnalysisProgress may be
+// called from any thread while an AnalysisFile runs.
 //
 // Every method returns 0 or a result code of parsora_types.h. Paths and
 // texts are NUL-terminated CP932; paths are at most 260 bytes.
@@ -50,4 +52,10 @@ class PARSORA_API CParsora {
   long SetMSPoixExportInfo(const char* styleSheetPath);
   long SetAnalysisStyleFlag(std::uint32_t flag);
   long SetGeodeticConvertTable(const char* folder);
+  // Imports keep at most `limit` valid points (0: every one): the points
+  // past it are counted by GetPointInfoNum as valid but not kept, so an
+  // import costs the memory of what can be stored. Kept until set again.
+  long SetPointKeepLimit(int limit);
+  // How far the running AnalysisFile has read its file: 0 to 1000.
+  long GetAnalysisProgress(int* permille);
 };

@@ -31,6 +31,18 @@ namespace {
 // A text argument: null or longer than the library's path limit is refused.
 bool PathArgument(const char* path) { return path != nullptr && std::strlen(path) <= kMaxPath; }
 
+// The largest file an import reads: the readers count its lines and
+// records in 32-bit numbers, so a larger file holds more than they (and
+// any store) can take.
+constexpr std::int64_t kMaxImportBytes = 0x7FFFFFFF;
+
+// The extension of a path's file name, from its last "."; empty when none.
+std::string_view ExtensionOf(std::string_view path) {
+  std::string_view name = plat::fs::BaseName(path);
+  std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+}
+
 // The reader for an extension (from the last "." of the file name),
 // compared without case; null when the library reads no such file.
 std::unique_ptr<ImportReader> MakeReader(std::string_view extension, CParsoraEngine& engine) {
@@ -110,7 +122,7 @@ long CParsoraEngine::Terminate() {
 long CParsoraEngine::ClearInfo() {
   points_.Reset();
   routes_.Reset();
-  pointsSeen_ = routesSeen_ = 0;
+  pointsSeen_ = routesSeen_ = pointsDropped_ = 0;
   return kOk;
 }
 
@@ -135,17 +147,34 @@ long CParsoraEngine::AnalysisFile(const char* path) {
   if (!plat::fs::Exists(path)) return kErrNoFile;
   SetField(header_.fileName, plat::fs::BaseName(path));
   header_.fileTime = static_cast<std::int32_t>(std::time(nullptr));
+  progress_.store(0, std::memory_order_relaxed);
+  // A file that no reader takes, or too large for the readers, is not read
+  // at all (an empty one still answers as empty).
+  const std::int64_t size = plat::fs::FileSize(path);
+  bool readable = false;
+  try {
+    readable = MakeReader(ExtensionOf(path), *this) != nullptr;
+  } catch (const std::bad_alloc&) {
+    return kErrMemory;
+  }
+  if (size > 0 && !readable) {
+    lastMessage_ = "no reader for this kind of file";
+    return kErrData;
+  }
+  if (size > kMaxImportBytes) {
+    lastMessage_ = "the file is larger than an import reads";
+    return kErrRead;
+  }
   if (long r = ReadWholeFile(path, block, &content, &fileTime); r != kOk) return r;
-  return AnalyseContent(path, content, fileTime);
+  const long result = AnalyseContent(path, content, fileTime);
+  progress_.store(1000, std::memory_order_relaxed);
+  return result;
 }
 
 long CParsoraEngine::AnalyseContent(std::string_view path, std::string_view content, std::int64_t fileTime) {
-  std::string_view name = plat::fs::BaseName(path);
-  std::size_t dot = name.rfind('.');
-  std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
   long result;
   try {
-    std::unique_ptr<ImportReader> reader = MakeReader(extension, *this);
+    std::unique_ptr<ImportReader> reader = MakeReader(ExtensionOf(path), *this);
     if (!reader) {
       lastMessage_ = "no reader for this kind of file";
       return kErrData;  // nothing was read: the header keeps the import time
@@ -164,7 +193,7 @@ long CParsoraEngine::AnalyseContent(std::string_view path, std::string_view cont
 long CParsoraEngine::GetPointInfoNum(int* valid, int* seen) const {
   if (!initialised_) return kErrNotInit;
   if (valid == nullptr || seen == nullptr) return kErrBadArg;
-  *valid = points_.Count();
+  *valid = points_.Count() + pointsDropped_;
   *seen = pointsSeen_;
   return kOk;
 }
@@ -197,6 +226,25 @@ long CParsoraEngine::GetRouteInfo(int index, tagSREGROUTEDATA* route) const {
   if (route == nullptr) return kErrBadArg;
   if (index < 0 || index >= routes_.Count()) return kErrIndex;
   *route = routes_[index];
+  return kOk;
+}
+
+long CParsoraEngine::KeepPoint(const tagSREGPOINTDATA* point) {
+  if (!initialised_) return kErrNotInit;
+  if (point == nullptr) return kErrBadArg;
+  if (!KeepsPoint()) {
+    CountPointDropped();
+    return kOk;
+  }
+  return points_.Append(*point) ? kOk : kErrMemory;
+}
+
+void CParsoraEngine::NoteProgress(std::size_t done, std::size_t total) {
+  if (total > 0) progress_.store(static_cast<int>(done * 1000 / total), std::memory_order_relaxed);
+}
+
+long CParsoraEngine::SetPointKeepLimit(int limit) {
+  pointKeep_ = limit > 0 ? limit : 0;
   return kOk;
 }
 

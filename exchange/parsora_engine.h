@@ -3,11 +3,13 @@
 // the dispatch of imports by extension and of exports by kind.
 //
 // The library keeps one engine for the process; tests make their own.
-// Threads: no lock; one thread at a time (the main program's GUI thread).
+// Threads: no lock; one thread at a time (the thread that imports), except
+// AnalysisProgress, which any thread may read while an import runs.
 // Every operation returns a result code of parsora_types.h and never
 // throws: a failed allocation is code 16.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -46,6 +48,14 @@ class CParsoraEngine {
   long SetMSPoixExportInfo(const char* styleSheetPath);
   long SetAnalysisStyleFlag(std::uint32_t flag);
   long SetGeodeticConvertTable(const char* folder);
+  // Imports keep at most `limit` valid points (0: every one); the valid
+  // points past it are counted (GetPointInfoNum), not kept, so an import
+  // costs the memory of what can be stored, not of the file. A setting
+  // that Clear leaves as it is.
+  long SetPointKeepLimit(int limit);
+  // How far the running AnalysisFile has read its file, in thousandths (0
+  // before it starts, 1000 once it has ended).
+  int AnalysisProgress() const { return progress_.load(std::memory_order_relaxed); }
 
   // For the readers and writers.
   tagSHEADERINFO& Header() { return header_; }
@@ -56,6 +66,16 @@ class CParsoraEngine {
   // one, null when not initialised or out of memory (as SetPointInfo and
   // SetRouteInfo fail); the array's Commit keeps it.
   tagSREGPOINTDATA* NextPointSlot() { return initialised_ ? points_.NextSlot() : nullptr; }
+  // A reader's valid point: kept while the keep limit allows, else only
+  // counted. 16 when it cannot be kept for want of memory.
+  long KeepPoint(const tagSREGPOINTDATA* point);
+  // Whether the next valid point is kept; CountPointDropped counts one
+  // that is not.
+  bool KeepsPoint() const { return initialised_ && (pointKeep_ <= 0 || points_.Count() < pointKeep_); }
+  int PointKeepLimit() const { return pointKeep_; }
+  void CountPointDropped() { ++pointsDropped_; }
+  // A reader's progress through the content: `done` of `total` bytes.
+  void NoteProgress(std::size_t done, std::size_t total);
   tagSREGROUTEDATA* NextRouteSlot() { return initialised_ ? routes_.NextSlot() : nullptr; }
   parsora::RecordArray<tagSREGPOINTDATA>& Points() { return points_; }
   parsora::RecordArray<tagSREGROUTEDATA>& Routes() { return routes_; }
@@ -79,6 +99,9 @@ class CParsoraEngine {
   bool initialised_ = false;
   int pointsSeen_ = 0;
   int routesSeen_ = 0;
+  int pointsDropped_ = 0;  // valid points past the keep limit
+  int pointKeep_ = 0;
+  std::atomic<int> progress_{0};
   int untitled_ = 1;
   tagSHEADERINFO header_{};
   parsora::RecordArray<tagSREGPOINTDATA> points_;

@@ -77,7 +77,7 @@ bool PoixReader::ReadPoixPoint(const Node& poi) {
   std::memcpy(p.attachFolder, template_.attachFolder, sizeof p.attachFolder);
   SetField(p.genre, "ジャンルなし"_sjv);
   SetField(p.subGenre, "サブジャンルなし"_sjv);
-  return engine_.SetPointInfo(&p) == kOk;
+  return engine_.KeepPoint(&p) == kOk;
 }
 
 bool PoixReader::ReadPoixRoutes(const Node& poi) {

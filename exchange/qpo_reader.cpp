@@ -196,7 +196,7 @@ long QpoReader::ReadQpoPage(const CTarcArchive& archive, const CByteBuffer& page
     SetField(p.attachFolder, copiedFolder_);
     p.attachFlag = 1;
   }
-  long r = engine_.SetPointInfo(&p);
+  long r = engine_.KeepPoint(&p);
   return r == kOk ? kOk : Note(r, "the point cannot be stored");
 }
 

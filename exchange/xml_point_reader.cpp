@@ -100,7 +100,7 @@ long XmlPointReader::Read(std::string_view path, std::string_view content) {
       if (WriteXmlPointCopy(folder, base, format, child) != kOk)
         return Note(kErrAttachment, "the point's XML copy cannot be written");
       SetField(record.attachFolder, folder);
-      if (engine_.SetPointInfo(&record) == kOk) ++appended;
+      if (engine_.KeepPoint(&record) == kOk) ++appended;
     }
   }
   if (!format) return Note(kErrXmlForm, "no format element");

@@ -89,6 +89,19 @@ std::string AttachFolderPath(std::string_view save, std::int32_t primary, std::s
   return plat::fs::WithSlash(plat::fs::Join(MeshFolderPath(save, primary), id));
 }
 
+std::string_view WithoutFinalSeparators(std::string_view path) {
+  while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
+  return path;
+}
+
+std::string StagingFolderPath(std::string_view attachFolder) {
+  return plat::fs::WithSlash(std::string(WithoutFinalSeparators(attachFolder)) + ".new");
+}
+
+bool IsStagingFolderName(std::string_view name) {
+  return name.size() == 36 && name.ends_with(".new") && IsPointId(name.substr(0, 32));
+}
+
 bool IsOwnAttachFolder(std::string_view save, std::string_view folder, std::string_view id) {
   if (!IsPointId(id)) return false;
   std::string base = NormalizePath(save) + "/";

@@ -4,6 +4,8 @@
 //   <save>/<primary %04d>/<mesh %06d>.dat  point records of one mesh, back to
 //                                          back, no header
 //   <save>/<primary %04d>/<point id>/      files attached to one point
+//   <save>/<primary %04d>/<point id>.new/  a point's new files while the
+//                                          change that brings them is written
 //
 // Stateless helpers; thread-safe as far as the file system is.
 #pragma once
@@ -39,11 +41,18 @@ std::string MeshFolderPath(std::string_view save, std::int32_t primary);
 std::string DataFilePath(std::string_view save, std::int32_t mesh);
 // The attachment folder of a point, with its final separator.
 std::string AttachFolderPath(std::string_view save, std::int32_t primary, std::string_view id);
+// The folder where a change puts a point's new files until it is written,
+// when the point's folder holds files already; and whether a folder name is
+// such a folder's.
+std::string StagingFolderPath(std::string_view attachFolder);
+bool IsStagingFolderName(std::string_view name);
 // True when `folder` is exactly the attachment folder of point `id` in one
 // of the store's mesh folders: the only folders the store ever deletes.
 bool IsOwnAttachFolder(std::string_view save, std::string_view folder, std::string_view id);
 // Both separators and a final separator ignored.
 bool SamePath(std::string_view a, std::string_view b);
+// The path without the separators at its end.
+std::string_view WithoutFinalSeparators(std::string_view path);
 
 // Reads the whole records of a data file (a trailing part record is left
 // out): 0, 2 when it cannot be opened, 3 when it is empty.

@@ -82,24 +82,34 @@ StoreIndex ParseIndex(std::string_view text) {
 }
 
 std::string RenderIndex(const StoreIndex& index) {
+  // A point whose mesh is not a six-digit code would not read back as a
+  // point line: it is left out, and the counts do not count it (a block
+  // left without lines is left out whole).
   std::size_t size = 32;
-  for (const IndexFile& f : index.files) size += f.name.size() + f.style.size() + 64 + f.points.size() * 41;
+  std::int32_t unwritten = 0;
+  for (const IndexFile& f : index.files) {
+    size += f.name.size() + f.style.size() + 64 + f.points.size() * 41;
+    for (const IndexPoint& p : f.points) unwritten += IsStoreMesh(p.mesh) ? 0 : 1;
+  }
   std::string out;
   out.reserve(size);
   out += kTotalPrefix;
-  AppendInt(out, index.total);
+  AppendInt(out, index.total - unwritten);
   out += "\r\n";
   for (const IndexFile& f : index.files) {
+    std::int32_t skipped = 0;
+    for (const IndexPoint& p : f.points) skipped += IsStoreMesh(p.mesh) ? 0 : 1;
+    if (skipped > 0 && skipped == static_cast<std::int32_t>(f.points.size())) continue;
     out += kFilePrefix;
     out += f.name;
-    for (std::int32_t v : {f.count, f.time, f.keepMode, f.expiry}) {
+    for (std::int32_t v : {f.count - skipped, f.time, f.keepMode, f.expiry}) {
       out += ',';
       AppendInt(out, v);
     }
     out += "\r\n";
     if (!f.style.empty()) out += f.style + "\r\n";
     for (const IndexPoint& p : f.points) {
-      if (!IsStoreMesh(p.mesh)) continue;  // would not read back as a point line
+      if (!IsStoreMesh(p.mesh)) continue;
       out.append(p.id.data(), p.id.size());
       out += ',';
       out += MeshText(p.mesh);

@@ -41,7 +41,8 @@ struct StoreIndex {
 
 // Parses a whole index text. Point lines before the first file line have no
 // file and are dropped. RenderIndex never writes a point whose mesh is not
-// a six-digit code (IsStoreMesh): its line would not read back.
+// a six-digit code (IsStoreMesh), as its line would not read back; its
+// block's count and TotalNum then count only the lines written.
 StoreIndex ParseIndex(std::string_view text);
 std::string RenderIndex(const StoreIndex& index);
 

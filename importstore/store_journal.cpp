@@ -41,6 +41,7 @@ bool ValidTarget(char kind, std::int32_t mesh) {
     case 'D':
       return mesh >= 0 && mesh <= 999999;
     case 'F':
+    case 'M':
       return mesh == 0;
     default:
       return false;
@@ -49,7 +50,7 @@ bool ValidTarget(char kind, std::int32_t mesh) {
 
 // The last component of a folder path with its final separator.
 std::string_view LastComponent(std::string_view folder) {
-  while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.remove_suffix(1);
+  folder = WithoutFinalSeparators(folder);
   const std::size_t sep = folder.find_last_of("/\\");
   return sep == std::string_view::npos ? folder : folder.substr(sep + 1);
 }
@@ -102,12 +103,20 @@ bool DecodeJournal(std::string_view bytes, std::vector<JournalEntry>& out) {
 }
 
 bool ApplyJournalEntry(const std::string& save, const JournalEntry& e) {
+  // Only a point's own folder in the store is ever removed or replaced.
+  if ((e.kind == 'F' || e.kind == 'M') && !IsOwnAttachFolder(save, e.data, LastComponent(e.data))) return true;
+  const std::string folder(e.data);
   if (e.kind == 'F') {
-    // Only a point's own folder in the store is ever removed.
-    if (!IsOwnAttachFolder(save, e.data, LastComponent(e.data))) return true;
-    const std::string folder(e.data);
     if (pn::folders::PathExists(folder)) pn::folders::RemoveFolderTree(folder);
     return !pn::folders::PathExists(folder);
+  }
+  if (e.kind == 'M') {
+    // Done already when nothing waits in the staging folder.
+    const std::string staged = StagingFolderPath(folder);
+    if (!pn::folders::PathExists(staged)) return true;
+    if (pn::folders::PathExists(folder)) pn::folders::RemoveFolderTree(folder);
+    return plat::fs::RenameFile(WithoutFinalSeparators(staged), WithoutFinalSeparators(folder)) &&
+           pn::folders::PathExists(folder);
   }
   if (e.mesh < 0) return plat::fs::WriteFileAtomic(plat::fs::Join(save, "import.idx"), e.data);
   const std::string path = DataFilePath(save, e.mesh);

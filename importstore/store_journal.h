@@ -9,9 +9,10 @@
 // touched. The journal is removed once the change is on disk.
 //
 // Layout: "STOWJNL1", the entry count (uint32), then per entry its kind
-// (uint8: 'W' write, 'D' delete, 'F' remove folder), its target (int32 mesh
-// code, -1 the index; for 'F' 0), the length (uint64) and bytes of its data
-// (the content, or the folder path), then an FNV-1a hash (uint64) of all
+// (uint8: 'W' write, 'D' delete, 'F' remove folder, 'M' a point's folder
+// takes the files waiting in its staging folder), its target (int32 mesh
+// code, -1 the index; for 'F' and 'M' 0), the length (uint64) and bytes of
+// its data (the content, or the folder path), then an FNV-1a hash (uint64) of all
 // bytes before it; integers little-endian. A journal that does not read
 // back whole is ignored. Stateless helpers; the engine's lock guards them.
 #pragma once
@@ -35,7 +36,8 @@ std::string EncodeJournal(const std::vector<JournalEntry>& entries);
 // the store; the entries' data points into `bytes`.
 bool DecodeJournal(std::string_view bytes, std::vector<JournalEntry>& out);
 
-// Carries out one entry. False when a file cannot be written or deleted.
+// Carries out one entry (again, when it was carried out already). False
+// when a file cannot be written or deleted, or a folder cannot be replaced.
 bool ApplyJournalEntry(const std::string& save, const JournalEntry& entry);
 
 // Carries out the change a journal left by a killed process describes and

@@ -1,6 +1,7 @@
 #include "importstore/store_txn.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <set>
 #include <string_view>
@@ -18,7 +19,11 @@ std::string_view Bytes(const std::vector<tagSREGPOINTDATA>& records) {
   return {reinterpret_cast<const char*>(records.data()), records.size() * kRecordSize};
 }
 
+std::atomic<int> g_failStepsAfter{-1};
+
 }  // namespace
+
+void SetFailStepsAfterForTest(int n) { g_failStepsAfter.store(n); }
 
 long StoreTxn::Records(std::int32_t mesh, std::vector<tagSREGPOINTDATA>*& out) {
   auto it = files_.find(mesh);
@@ -165,6 +170,10 @@ long StoreTxn::Commit(const std::string* indexText) {
     committed_ = rc == kOk;
     if (rc == kOk) {
       NoteInMap();
+    } else if (carriedForward_) {
+      // What the journal needs stays: the appended records, the new folders.
+      created_.clear();
+      if (map_) map_->Clear();
     } else {
       UndoAppends();
       if (map_)
@@ -172,10 +181,13 @@ long StoreTxn::Commit(const std::string* indexText) {
     }
     return rc;
   } catch (...) {  // out of memory half-way: undo what was written, then report it
-    Restore(written);
-    UndoAppends();
+    if (Restore(written)) {
+      UndoAppends();
+      plat::fs::RemoveFile(JournalPath(save_));
+    } else {
+      created_.clear();
+    }
     if (map_) map_->Clear();
-    plat::fs::RemoveFile(JournalPath(save_));
     throw;
   }
 }
@@ -199,10 +211,11 @@ long StoreTxn::CommitFiles(const std::string* indexText, std::vector<const Stage
   // then on a crash is carried forward when the store next opens. A journal
   // left over from a change whose removal failed must not outlive it.
   const std::string journal = JournalPath(save_);
-  const bool journaled = steps.size() > 1 || !toDelete_.empty();
+  const bool journaled = steps.size() > 1 || !toDelete_.empty() || !swaps_.empty();
   if (journaled) {
     std::vector<JournalEntry> entries;
     for (const auto& step : steps) entries.push_back(step.second);
+    for (const std::string& folder : swaps_) entries.push_back({'M', 0, folder});
     for (const std::string& folder : toDelete_) entries.push_back({'F', 0, folder});
     if (!plat::fs::WriteFileAtomic(journal, EncodeJournal(entries))) return kErrWrite;
   } else if (plat::fs::Exists(journal) && !plat::fs::RemoveFile(journal)) {
@@ -210,30 +223,48 @@ long StoreTxn::CommitFiles(const std::string* indexText, std::vector<const Stage
   }
 
   long result = kOk;
+  int applied = 0;
   for (const auto& [s, entry] : steps) {
-    if (!ApplyJournalEntry(save_, entry)) {
+    const int failAfter = g_failStepsAfter.load();
+    if ((failAfter >= 0 && applied >= failAfter) || !ApplyJournalEntry(save_, entry)) {
       result = entry.kind == 'D' ? kErrDelete : kErrWrite;
       break;
     }
+    ++applied;
     if (s) written.push_back(s);
   }
-  if (result != kOk) Restore(written);
-  // The folders of removed points go before the journal that names them
-  // (DeleteNotedFolders reports one that stays).
-  if (result == kOk)
-    for (const std::string& folder : toDelete_) ApplyJournalEntry(save_, {'F', 0, folder});
-  // Once the files are back (or the change is done) the journal has served.
-  if (journaled) plat::fs::RemoveFile(journal);
-  return result;
+  if (result != kOk) {
+    // The old content cannot be put back: the store now holds neither
+    // state, and only the journal can make it whole, by carrying the change
+    // out when the store is next changed or opened.
+    if (!Restore(written)) {
+      carriedForward_ = true;
+      return result;
+    }
+    if (journaled) plat::fs::RemoveFile(journal);
+    return result;
+  }
+  // The index is written: the new files take their folders' places, then
+  // the folders of removed points go (DeleteNotedFolders reports one that
+  // stays). A folder that cannot take its new files leaves the journal for
+  // the next change or opening to finish.
+  bool done = true;
+  for (const std::string& folder : swaps_) done = ApplyJournalEntry(save_, {'M', 0, folder}) && done;
+  for (const std::string& folder : toDelete_) ApplyJournalEntry(save_, {'F', 0, folder});
+  if (journaled && done) plat::fs::RemoveFile(journal);
+  return kOk;
 }
 
-void StoreTxn::Restore(const std::vector<const Staged*>& written) {
+bool StoreTxn::Restore(const std::vector<const Staged*>& written) {
+  if (g_failStepsAfter.load() >= 0) return written.empty();
+  bool ok = true;
   for (const Staged* s : written) {
     if (s->existed)
-      plat::fs::WriteFileAtomic(s->path, s->original);
+      ok = plat::fs::WriteFileAtomic(s->path, s->original) && ok;
     else
-      plat::fs::RemoveFile(s->path);
+      ok = (plat::fs::RemoveFile(s->path) || !plat::fs::Exists(s->path)) && ok;
   }
+  return ok;
 }
 
 void StoreTxn::Abandon() {

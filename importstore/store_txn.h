@@ -11,8 +11,13 @@
 // part-way is carried forward when the store next opens. When a write
 // fails, the files already written get their old content back and the
 // attachment folders made for the change are removed, so a failed change
-// leaves no record without an index line and loses no point. Folders of
-// removed points are deleted only after the index is written.
+// leaves no record without an index line and loses no point; when even the
+// old content cannot be put back, the journal stays (with the appended
+// records and the new folders) and the change is carried forward by the
+// next change or opening. Folders of removed points are deleted only after
+// the index is written. A point whose folder holds files already gets its
+// new files in a folder beside it, which takes the old one's place once
+// the index is written (a move that the journal carries too).
 //
 // Used by one thread at a time (the engine's lock).
 #pragma once
@@ -57,6 +62,10 @@ class StoreTxn {
 
   // An attachment folder made for this change: removed on failure.
   void NoteCreatedFolder(std::string folder) { created_.push_back(std::move(folder)); }
+  // A point's folder whose new files wait in its staging folder
+  // (StagingFolderPath, noted as made for the change): they replace the
+  // folder's files once the change is written.
+  void NoteFolderSwap(std::string folder) { swaps_.push_back(std::move(folder)); }
   // A folder to delete once the change is written.
   void NoteFolderToDelete(std::string folder) { toDelete_.push_back(std::move(folder)); }
   const std::vector<std::string>& FoldersToDelete() const { return toDelete_; }
@@ -65,7 +74,8 @@ class StoreTxn {
   // Writes the data files and then (when indexText is given) the index
   // "import.idx" of the save folder. On failure everything is undone and
   // the code returned: 4 for a failed write, 0x2000004 for a data file that
-  // cannot be deleted.
+  // cannot be deleted (when the undoing fails too, the journal carries the
+  // change forward later, see above).
   long Commit(const std::string* indexText);
   // Deletes the noted folders; false when one of them could not be deleted.
   bool DeleteNotedFolders();
@@ -88,7 +98,8 @@ class StoreTxn {
   long WriteAppends();
   void UndoAppends();
   void NoteInMap();
-  void Restore(const std::vector<const Staged*>& written);
+  // False when a file could not be put back.
+  bool Restore(const std::vector<const Staged*>& written);
   void Abandon();  // removes the folders made for the change
 
   std::string save_;
@@ -96,8 +107,15 @@ class StoreTxn {
   std::map<std::int32_t, Staged> files_;  // by mesh code: written in that order
   std::map<std::int32_t, Appending> appends_;
   std::vector<std::string> created_;
+  std::vector<std::string> swaps_;
   std::vector<std::string> toDelete_;
   bool committed_ = false;
+  bool carriedForward_ = false;  // failed, and left to its journal
 };
+
+// Test hook: with n >= 0, the file writes of a change fail from the
+// (n + 1)-th on, and so does putting back the files already written, as on
+// a disk that stops taking writes; -1 turns it off.
+void SetFailStepsAfterForTest(int n);
 
 }  // namespace stowen

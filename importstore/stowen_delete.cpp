@@ -11,7 +11,9 @@ using namespace stowen;
 
 long CStowenEngine::DeleteData(const char* id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return Guarded([&] { return DoDeleteOne(id); });
+  if (!initialised_) return kErrNotInit;
+  if (!id) return kErrBadArg;
+  return Change([&] { return DoDeleteOne(id); });
 }
 
 long CStowenEngine::DoDeleteOne(const char* id) {
@@ -33,8 +35,8 @@ long CStowenEngine::DeleteDatas(const char* ids, int n) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!initialised_) return kErrNotInit;
   if (!ids) return kErrBadArg;
-  if (!haveIndex_) return kErrNoIndex;
-  return Guarded([&] {
+  return Change([&] {
+    if (!haveIndex_) return kErrNoIndex;
     // Id k stands at offset 33 k, followed by one separator. Ids are read
     // only up to the end of the caller's text.
     const std::size_t available = n > 0 ? ::strnlen(ids, static_cast<std::size_t>(n) * 33) : 0;
@@ -79,8 +81,8 @@ long CStowenEngine::DeleteDatas(const char* fileName) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!initialised_) return kErrNotInit;
   if (!fileName) return kErrBadArg;
-  if (!haveIndex_) return kErrNoIndex;
-  return Guarded([&] {
+  return Change([&] {
+    if (!haveIndex_) return kErrNoIndex;
     int f = FindFileNoCase(index_, EncodeFileName(fileName));
     return f < 0 ? kErrDelete : DoDeleteFile(f);
   });
@@ -106,8 +108,7 @@ long CStowenEngine::DeleteExpiredFiles(long now, bool checkZero) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!initialised_) return kErrNotInit;
   if (checkZero && now == 0) return kErrBadArg;
-  if (!haveIndex_) return kErrNoIndex;
-  return Guarded([&] { return DoExpire(now); });
+  return Change([&] { return haveIndex_ ? DoExpire(now) : kErrNoIndex; });
 }
 
 long CStowenEngine::DoExpire(long now) {

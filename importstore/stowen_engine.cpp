@@ -10,6 +10,7 @@
 #include "importstore/folder_helpers.h"
 #include "importstore/store_files.h"
 #include "importstore/store_journal.h"
+#include "importstore/store_lock.h"
 #include "importstore/store_txn.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
@@ -27,33 +28,81 @@ long CStowenEngine::Initialize() {
 
 long CStowenEngine::DoInitialize() {
   initialised_ = true;
+  open_ = false;
   dateBlock_ = {};
   dateCount_ = 0;
   nameSlots_ = {};
   nameTable_ = {};
   header_ = {};
-  haveIndex_ = false;
-  index_ = {};
+  KeepIndex({}, false);
   records_.Clear();
   limit_ = 10000;
   if (long rc = DoSetSavePath(); rc != kOk) return rc;
-  // Opening the store repairs what a killed process left: its temporary
-  // files go, and a change that reached its journal is carried out.
-  RemoveStoreTemps(saveFolder_);
-  if (long rc = ReplayJournal(saveFolder_); rc != kOk) return rc;
+  // Opening the store repairs what a killed process left, under the
+  // store's lock, so that no live writer of another process is in the
+  // middle of a change: its temporary files go, and a change that reached
+  // its journal is carried out. A store whose lock cannot be had (read
+  // only) is read as it is.
+  StoreLock lock(saveFolder_);
+  if (lock.Held()) {
+    RemoveStoreTemps(saveFolder_);
+    if (long rc = ReplayJournal(saveFolder_); rc != kOk) return rc;
+  }
   if (!plat::fs::Exists(indexPath_) && !plat::fs::WriteFileAtomic(indexPath_, "")) return kErrOpen;
   std::string text;
-  if (!plat::fs::ReadFile(indexPath_, text)) return kErrOpen;
-  if (!text.empty()) {
-    index_ = ParseIndex(text);
-    haveIndex_ = true;
-  }
+  if (!plat::fs::StampOf(indexPath_, indexStamp_) || !plat::fs::ReadFile(indexPath_, text)) return kErrOpen;
+  KeepIndex(text.empty() ? StoreIndex{} : ParseIndex(text), !text.empty());
+  open_ = true;
   // An index without text lists no point: records in the data files then
   // come from a first registration killed before it wrote the index, and
   // go like any other that no index lists (the index stays without text).
   // A repair that cannot be written leaves the store as it was read.
-  RepairOnOpen();
+  if (lock.Held()) RepairOnOpen();
   return kOk;
+}
+
+void CStowenEngine::KeepIndex(StoreIndex&& index, bool present) {
+  index_ = std::move(index);
+  haveIndex_ = present;
+  listedStale_ = true;
+}
+
+void CStowenEngine::FollowIndex() {
+  if (!open_) return;
+  plat::fs::FileStamp now;
+  if (!plat::fs::StampOf(indexPath_, now) || now == indexStamp_) return;
+  std::string text;
+  if (!plat::fs::ReadFile(indexPath_, text)) return;  // kept as it was: the next operation tries again
+  indexStamp_ = now;
+  KeepIndex(text.empty() ? StoreIndex{} : ParseIndex(text), !text.empty());
+}
+
+long CStowenEngine::BeginChange(const StoreLock& lock) {
+  if (!lock.Held()) return kErrOpen;
+  // A writer that died, or whose failed change could not be undone, left
+  // its change in the journal: it is carried out before anything else.
+  if (plat::fs::Exists(JournalPath(saveFolder_))) {
+    if (long rc = ReplayJournal(saveFolder_); rc != kOk) return rc;
+    records_.Clear();
+  }
+  FollowIndex();
+  return kOk;
+}
+
+const std::unordered_map<std::string_view, std::int32_t>& CStowenEngine::Listed() {
+  if (listedStale_) {
+    listed_.clear();
+    for (const IndexFile& f : index_.files)
+      for (const IndexPoint& p : f.points) listed_.emplace(std::string_view(p.id.data(), p.id.size()), p.mesh);
+    listedStale_ = false;
+  }
+  return listed_;
+}
+
+bool CStowenEngine::IsListed(std::string_view id, std::int32_t mesh) {
+  const auto& listed = Listed();
+  auto it = listed.find(id);
+  return it != listed.end() && it->second == mesh;
 }
 
 long CStowenEngine::SetSavePath() {
@@ -76,8 +125,8 @@ long CStowenEngine::DoSetSavePath() {
 long CStowenEngine::Terminate() {
   std::lock_guard<std::mutex> lock(mutex_);
   DropBlocks();
-  haveIndex_ = false;
-  index_ = {};
+  open_ = false;
+  KeepIndex({}, false);
   records_.Clear();
   return kOk;
 }
@@ -110,8 +159,9 @@ long CStowenEngine::SetFileInfo(const tagSHEADERINFO* header) {
   if (!initialised_) return kErrNotInit;
   if (!header) return kErrBadArg;
   header_ = *header;
-  if (!haveIndex_) return kOk;
   return Guarded([&] {
+    FollowIndex();
+    if (!haveIndex_) return kOk;
     std::string name = EncodeFileName({header->fileName, ::strnlen(header->fileName, sizeof header->fileName)});
     for (const IndexFile& f : index_.files)
       if (f.name == name && f.time == header->fileTime) return kErrDuplicateFile;
@@ -123,8 +173,9 @@ long CStowenEngine::GetFileInfo(const char* fileName, tagSHEADERINFO* out) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!initialised_) return kErrNotInit;
   if (!fileName || !out) return kErrBadArg;
-  if (!haveIndex_) return kErrNoIndex;
   return Guarded([&] {
+    FollowIndex();
+    if (!haveIndex_) return kErrNoIndex;
     int f = FindFileExact(index_, EncodeFileName(fileName));
     if (f < 0) return kErrNoIndex;
     *out = {};
@@ -142,7 +193,12 @@ long CStowenEngine::GetOrigFileList(char*** names, int* n) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!initialised_) return kErrNotInit;
   if (!names || !n) return kErrBadArg;
-  if (!haveIndex_) return kErrNoIndex;
+  if (long rc = Guarded([&] {
+        FollowIndex();
+        return haveIndex_ ? kOk : kErrNoIndex;
+      });
+      rc != kOk)
+    return rc;
   DropBlocks();
   long rc = Guarded([&] {
     // Slots come in groups of 50, as the table has always grown.
@@ -175,9 +231,10 @@ long CStowenEngine::CheckId(const char* id, PointRef& ref) const {
 long CStowenEngine::GetPointDetails(const char* id, tagSREGPOINTDATA* out) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (initialised_ && !out) return kErrBadArg;
-  PointRef ref;
-  if (long rc = CheckId(id, ref); rc != kOk) return rc;
   return Guarded([&] {
+    FollowIndex();
+    PointRef ref;
+    if (long rc = CheckId(id, ref); rc != kOk) return rc;
     // Only the point's own record is read.
     const std::int32_t mesh = index_.files[ref.file].points[ref.point].mesh;
     const MeshRecords* m = nullptr;
@@ -196,7 +253,8 @@ long CStowenEngine::GetPointDetails(const char* id, tagSREGPOINTDATA* out) {
 
 long CStowenEngine::ChangeIcon(const char* id, int icon) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return Guarded([&] { return DoRewriteRecord(id, nullptr, icon, static_cast<std::int32_t>(std::time(nullptr))); });
+  if (!initialised_) return kErrNotInit;
+  return Change([&] { return DoRewriteRecord(id, nullptr, icon, static_cast<std::int32_t>(std::time(nullptr))); });
 }
 
 // Rewrites one record in place in its data file, dated `now`: with the
@@ -222,7 +280,8 @@ long CStowenEngine::DoRewriteRecord(const char* id, const tagSREGPOINTDATA* repl
 long CStowenEngine::CommitIndex(StoreTxn& txn, StoreIndex&& next) {
   std::string text = RenderIndex(next);
   if (long rc = txn.Commit(&text); rc != kOk) return rc;
-  index_ = std::move(next);
-  haveIndex_ = true;
+  // Kept as it reads back from the file just written.
+  plat::fs::StampOf(indexPath_, indexStamp_);
+  KeepIndex(ParseIndex(text), true);
   return kOk;
 }

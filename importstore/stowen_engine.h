@@ -5,7 +5,14 @@
 // Threads: the library keeps one engine for the process, shared by every
 // CStowen object; the program's GUI thread and the map control's drawing and
 // image threads call it. Every operation takes the engine's one lock for its
-// whole run. Blocks handed out by pointer (the keyword result and the file
+// whole run.
+//
+// Processes: every host of the map control opens the same store. A change,
+// and the repair on opening, also hold the store's lock across processes
+// (store_lock.h; lock order: the engine's lock, then the store's). Every
+// operation first follows the index file when another process has written
+// it since, and the searches take only the records the index lists, so a
+// reader sees committed changes only. Blocks handed out by pointer (the keyword result and the file
 // name table) stay valid until the next operation that drops result blocks
 // (any search but the rectangle search, GetOrigFileList, ClearInfo,
 // Terminate, Initialize): their caller reads them before giving control back.
@@ -25,6 +32,7 @@
 #include "importstore/record_map.h"
 #include "importstore/stowen_records.h"
 #include "importstore/store_index.h"
+#include "importstore/store_lock.h"
 #include "platform/draw/geometry_types.h"
 
 namespace stowen {
@@ -73,12 +81,31 @@ class CStowenEngine {
 
   long DoInitialize();
   long DoSetSavePath();
+  // The index as import.idx now holds it: read again when the file has
+  // changed since this engine last read or wrote it (another process wrote
+  // it). Only between Initialize and Terminate.
+  void FollowIndex();
+  void KeepIndex(stowen::StoreIndex&& index, bool present);
+  // Runs a change under the store's lock across processes, after carrying
+  // out a change that another writer left in the journal and following the
+  // index: 2 when the lock cannot be had.
+  template <typename F>
+  long Change(F&& f);
+  long BeginChange(const stowen::StoreLock& lock);
+  // The mesh of each point the index lists, by id.
+  const std::unordered_map<std::string_view, std::int32_t>& Listed();
+  bool IsListed(std::string_view id, std::int32_t mesh);
   // Opening after a crash (stowen_repair.cpp): the attachment folder field
   // of each stored record with attachments, by point id.
-  using FolderOfId = std::unordered_map<std::string, std::string>;
+  struct Kept {
+    std::int32_t mesh = -1;    // where the record stays
+    bool listed = false;       // an index line names it
+    bool attached = false;     // its attachment flag
+  };
+  using KeptIds = std::unordered_map<std::string, Kept>;
   long RepairOnOpen();
-  long RepairRecords(FolderOfId& folders);
-  void RemoveStrayFolders(const FolderOfId& folders);
+  long RepairRecords(KeptIds& kept);
+  void RemoveStrayFolders(const KeptIds& kept);
   long DoRegist(tagSREGPOINTDATA* points, int n, int* registered);
   long TakeAttachments(tagSREGPOINTDATA& rec, std::int32_t primary, stowen::StoreTxn& txn);
   long DoUpdate(const char* id, tagSREGPOINTDATA* point);
@@ -116,11 +143,15 @@ class CStowenEngine {
 
   std::mutex mutex_;
   bool initialised_ = false;
+  bool open_ = false;  // between Initialize and Terminate: the index follows its file
   std::string saveFolder_;
   std::string indexPath_;
   tagSHEADERINFO header_{};
   bool haveIndex_ = false;  // the index text is present (import.idx not empty)
   stowen::StoreIndex index_;
+  plat::fs::FileStamp indexStamp_;  // of import.idx as index_ holds it
+  std::unordered_map<std::string_view, std::int32_t> listed_;  // into index_; made on first use
+  bool listedStale_ = true;
   // Where each data file's records lie (record_map.h): the rectangle and
   // date searches read only the records they return.
   stowen::RecordMap records_;
@@ -132,3 +163,12 @@ class CStowenEngine {
   std::vector<std::array<char, 261>> nameSlots_;
   std::vector<char*> nameTable_;
 };
+
+template <typename F>
+long CStowenEngine::Change(F&& f) {
+  return Guarded([&] {
+    stowen::StoreLock lock(saveFolder_);
+    if (long rc = BeginChange(lock); rc != stowen::kOk) return rc;
+    return f();
+  });
+}

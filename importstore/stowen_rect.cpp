@@ -72,8 +72,10 @@ long CStowenEngine::SearchByRect(POINT corner1, POINT corner2, tagSREGRECTDATA**
   if (!out || !n) return kErrBadArg;
   *out = nullptr;
   *n = 0;
-  if (!haveIndex_) return kErrNoIndex;
-  return Guarded([&] { return DoSearchRect(corner1, corner2, out, n); });
+  return Guarded([&] {
+    FollowIndex();
+    return haveIndex_ ? DoSearchRect(corner1, corner2, out, n) : kErrNoIndex;
+  });
 }
 
 long CStowenEngine::DoSearchRect(POINT c1, POINT c2, tagSREGRECTDATA** out, int* n) {
@@ -164,8 +166,8 @@ long CStowenEngine::DoSearchRect(POINT c1, POINT c2, tagSREGRECTDATA** out, int*
           for (auto it = first; it != byLat.end() && m->slots[*it].lat < bottom; ++it) {
             const RecordSlot& r = m->slots[*it];
             if (!(left < r.lon && r.lon < right)) continue;
-            if (!kind2.empty() && kind2.contains(std::string_view(r.id.data(), ::strnlen(r.id.data(), r.id.size()))))
-              continue;
+            const std::string_view id(r.id.data(), ::strnlen(r.id.data(), r.id.size()));
+            if ((!kind2.empty() && kind2.contains(id)) || !IsListed(id, mesh)) continue;
             places.push_back(*it);
           }
           std::sort(places.begin(), places.end());

@@ -1,7 +1,9 @@
 // Opening the store after a crash: the index is the record of what is
 // stored, and the data files are brought into line with it.
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -28,40 +30,59 @@ struct Copy {
 }  // namespace
 
 // Brings the data files and the index into line, as a store written by a
-// program that was killed part-way through a change may need:
-// - a record that no index line lists is dropped, and so is a second copy
-//   of a listed record (the copy in the mesh its line names is kept);
+// program that was killed part-way through a change may need. Only what a
+// dead writer provably left is taken away; user data it cannot account for
+// stays:
+// - a record that no index line lists is dropped when it lies after the
+//   last listed record of its data file (records appended for an index
+//   that was never written); one before a listed record stays where it is;
+// - a second copy of a listed record is dropped (the copy in the mesh its
+//   line names is kept);
 // - a listed record that lies only in another data file is moved to the
 //   data file of its position's mesh, and its line names that mesh;
 // - a line whose record is in no data file is removed, as is a second line
-//   of one id; the counts of the blocks and TotalNum follow the lines.
-// Then every point folder in the mesh folders that no stored record names
-// as its attachment folder (made for a change that never reached its
-// commit, or left by a deletion or move cut short) is removed. Nothing is
-// changed when a data file cannot be read or the folders cannot be listed.
+//   of one id; the counts of the blocks and TotalNum follow the lines;
+// - a listed record whose attachment folder field names another path than
+//   its folder in this store (the store was moved, or restored elsewhere)
+//   is pointed at its folder here, when that folder exists.
+// Then the point folders in the mesh folders that no remaining record can
+// own are removed (made for a change that never reached its commit, or left
+// by a deletion or move cut short), and so are the new files of a change
+// that never reached its commit. Nothing is changed when a data file cannot
+// be read or the folders cannot be listed. Runs under the store's lock.
 long CStowenEngine::RepairOnOpen() {
-  FolderOfId folders;
-  long rc = RepairRecords(folders);
-  if (rc == kOk) RemoveStrayFolders(folders);
+  KeptIds kept;
+  long rc = RepairRecords(kept);
+  if (rc == kOk) RemoveStrayFolders(kept);
   return rc;
 }
 
-void CStowenEngine::RemoveStrayFolders(const FolderOfId& folders) {
+void CStowenEngine::RemoveStrayFolders(const KeptIds& kept) {
   std::vector<std::int32_t> primaries;
   ListPrimaryFolders(saveFolder_, primaries);
   std::vector<plat::fs::DirEntry> entries;
   for (std::int32_t primary : primaries) {
     if (!plat::fs::ListDirectory(MeshFolderPath(saveFolder_, primary), entries)) continue;
     for (const plat::fs::DirEntry& e : entries) {
-      if (!e.isDirectory || !IsPointId(e.name)) continue;
-      const std::string path = AttachFolderPath(saveFolder_, primary, e.name);
-      auto it = folders.find(e.name);
-      if (it == folders.end() || !SamePath(it->second, path)) pn::folders::RemoveFolderTree(path);
+      if (!e.isDirectory) continue;
+      if (IsStagingFolderName(e.name)) {
+        pn::folders::RemoveFolderTree(plat::fs::Join(MeshFolderPath(saveFolder_, primary), e.name));
+        continue;
+      }
+      if (!IsPointId(e.name)) continue;
+      // A point's own folder lies in the primary mesh of its record; a
+      // second one elsewhere is what a move cut short left.
+      auto it = kept.find(e.name);
+      const bool stray =
+          it == kept.end() ||
+          (it->second.listed && PrimaryMesh(it->second.mesh) != primary &&
+           plat::fs::IsDirectory(AttachFolderPath(saveFolder_, PrimaryMesh(it->second.mesh), e.name)));
+      if (stray) pn::folders::RemoveFolderTree(AttachFolderPath(saveFolder_, primary, e.name));
     }
   }
 }
 
-long CStowenEngine::RepairRecords(FolderOfId& folders) {
+long CStowenEngine::RepairRecords(KeptIds& keptIds) {
   // One pass over the data files, a bounded chunk at a time: where each
   // record lies and, for records with attachments, their folder. The record
   // map is filled on the way, so the searches start without reading again.
@@ -70,6 +91,7 @@ long CStowenEngine::RepairRecords(FolderOfId& folders) {
   std::unordered_map<std::string, std::vector<Copy>> copies;
   std::map<std::pair<std::int32_t, std::size_t>, std::string> folderAt;  // records with attachments
   std::map<std::int32_t, std::size_t> sizes;
+  std::size_t records = 0;
   for (std::int32_t mesh : meshes) {
     const MeshRecords* m = nullptr;
     long rc = records_.Get(saveFolder_, mesh, m, [&](const tagSREGPOINTDATA& rec, std::size_t place) {
@@ -80,6 +102,7 @@ long CStowenEngine::RepairRecords(FolderOfId& folders) {
     if (rc == kErrRead && m && m->slots.empty()) rc = kOk;
     if (rc != kOk) return rc;
     sizes[mesh] = m ? m->slots.size() : 0;
+    records += sizes[mesh];
   }
 
   StoreIndex next = index_;
@@ -103,9 +126,9 @@ long CStowenEngine::RepairRecords(FolderOfId& folders) {
           chosen = c;
           break;
         }
-      if (all.size() > 1) changed = true;
       if (chosen.mesh == p.mesh) {
         kept.insert({chosen.mesh, chosen.pos});
+        keptIds[id] = {chosen.mesh, true, folderAt.contains({chosen.mesh, chosen.pos})};
         return false;
       }
       const RecordSlot& rec = records_.Slot(chosen.mesh, chosen.pos);
@@ -115,31 +138,70 @@ long CStowenEngine::RepairRecords(FolderOfId& folders) {
         kept.insert({chosen.mesh, chosen.pos});
       else
         moved[p.mesh].push_back(chosen);
+      keptIds[id] = {p.mesh, true, folderAt.contains({chosen.mesh, chosen.pos})};
       changed = true;
       return false;  // the line stays, naming the record's mesh
     });
   }
-  auto noteFolder = [&](const Copy& c) {
-    auto it = folderAt.find({c.mesh, c.pos});
-    if (it == folderAt.end()) return;
-    const PointId& id = records_.Slot(c.mesh, c.pos).id;
-    folders[std::string(id.data(), ::strnlen(id.data(), id.size()))] = it->second;
+  // Records that no line lists: those past the last listed record of their
+  // file go, the others stay.
+  std::map<std::int32_t, std::size_t> listedEnd;  // one past the last listed record
+  auto noteListed = [&](std::int32_t mesh, std::size_t pos) {
+    std::size_t& end = listedEnd[mesh];
+    end = std::max(end, pos + 1);
   };
-  for (const auto& [mesh, pos] : kept) noteFolder({mesh, pos});
+  for (const auto& [mesh, pos] : kept) noteListed(mesh, pos);
   for (const auto& [mesh, list] : moved)
-    for (const Copy& c : list) noteFolder(c);
+    for (const Copy& c : list) noteListed(c.mesh, c.pos);
+  for (const auto& [id, all] : copies) {
+    if (done.contains(id)) continue;
+    for (const Copy& c : all) {
+      if (c.pos >= listedEnd[c.mesh]) continue;
+      kept.insert({c.mesh, c.pos});
+      keptIds.try_emplace(id, Kept{c.mesh, false, folderAt.contains({c.mesh, c.pos})});
+    }
+  }
+
+  // Listed records whose folder field names another place than their own
+  // folder here, where that folder exists: the field follows the store.
+  std::map<std::pair<std::int32_t, std::size_t>, std::string> refiled;
+  auto ownFolder = [&](const Copy& c, std::int32_t mesh) -> std::optional<std::string> {
+    auto it = folderAt.find({c.mesh, c.pos});
+    if (it == folderAt.end()) return std::nullopt;
+    const PointId& id = records_.Slot(c.mesh, c.pos).id;
+    const std::string own =
+        AttachFolderPath(saveFolder_, PrimaryMesh(mesh), std::string_view(id.data(), ::strnlen(id.data(), id.size())));
+    if (SamePath(it->second, own) || own.size() >= sizeof(tagSREGPOINTDATA::attachFolder) ||
+        !plat::fs::IsDirectory(own))
+      return std::nullopt;
+    return own;
+  };
+  for (const auto& [mesh, pos] : kept) {
+    const PointId& id = records_.Slot(mesh, pos).id;
+    auto it = keptIds.find(std::string(id.data(), ::strnlen(id.data(), id.size())));
+    if (it == keptIds.end() || !it->second.listed) continue;
+    if (auto own = ownFolder({mesh, pos}, mesh)) refiled[{mesh, pos}] = *own;
+  }
+  std::map<std::pair<std::int32_t, std::size_t>, std::string> refiledMoved;
+  for (const auto& [mesh, list] : moved)
+    for (const Copy& c : list)
+      if (auto own = ownFolder(c, mesh)) refiledMoved[{c.mesh, c.pos}] = *own;
   std::int32_t lines = 0;
   for (const IndexFile& f : next.files) {
     lines += static_cast<std::int32_t>(f.points.size());
     if (f.count != static_cast<std::int32_t>(f.points.size())) changed = true;
   }
   if (lines != next.total) changed = true;
-  if (kept.size() != copies.size() || !moved.empty()) changed = true;  // something dropped or moved
+  if (kept.size() != records || !refiled.empty()) changed = true;  // something dropped, moved or refiled
   if (!changed) return kOk;
 
-  // Rebuild the data files that lose records (kept records in their
-  // order) and those that receive moved ones (after their own). Only these
-  // are read whole.
+  // Rebuild the data files that lose records or refile one (kept records in
+  // their order) and those that receive moved ones (after their own). Only
+  // these are read whole.
+  auto refile = [](tagSREGPOINTDATA& rec, const std::string& folder) {
+    std::memset(rec.attachFolder, 0, sizeof rec.attachFolder);
+    std::memcpy(rec.attachFolder, folder.data(), folder.size());
+  };
   StoreTxn txn(saveFolder_, &records_);
   std::map<std::int32_t, std::vector<tagSREGPOINTDATA>> arriving;
   for (const auto& [mesh, list] : moved) {
@@ -148,17 +210,23 @@ long CStowenEngine::RepairRecords(FolderOfId& folders) {
       if (long rc = txn.Records(c.mesh, from); rc != kOk) return rc;
       if (c.pos >= from->size()) return kErrRead;  // the file changed under the repair
       arriving[mesh].push_back((*from)[c.pos]);
+      if (auto it = refiledMoved.find({c.mesh, c.pos}); it != refiledMoved.end())
+        refile(arriving[mesh].back(), it->second);
     }
   }
   for (const auto& [mesh, count] : sizes) {
     std::size_t stay = 0;
     for (auto it = kept.lower_bound({mesh, 0}); it != kept.end() && it->first == mesh; ++it) ++stay;
-    if (stay == count) continue;
+    const auto fix = refiled.lower_bound({mesh, 0});
+    if (stay == count && (fix == refiled.end() || fix->first.first != mesh)) continue;
     std::vector<tagSREGPOINTDATA>* records = nullptr;
     if (long rc = txn.Records(mesh, records); rc != kOk) return rc;
     std::vector<tagSREGPOINTDATA> remaining;
-    for (std::size_t i = 0; i < records->size(); ++i)
-      if (kept.contains({mesh, i})) remaining.push_back((*records)[i]);
+    for (std::size_t i = 0; i < records->size(); ++i) {
+      if (!kept.contains({mesh, i})) continue;
+      remaining.push_back((*records)[i]);
+      if (auto it = refiled.find({mesh, i}); it != refiled.end()) refile(remaining.back(), it->second);
+    }
     *records = std::move(remaining);
   }
   for (auto& [mesh, list] : arriving) {

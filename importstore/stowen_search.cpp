@@ -36,6 +36,8 @@ long CStowenEngine::ReadSlots(std::int32_t mesh, const std::vector<std::size_t>&
   return kOk;
 }
 
+// Only the records the index lists are taken: a writer of another process
+// appends records before it writes the index that lists them.
 long CStowenEngine::ScanDatFiles(const WalkFilter& filter, const std::function<void(const tagSREGPOINTDATA&)>& take) {
   std::vector<std::int32_t> meshes;
   if (!ListDataFiles(saveFolder_, meshes)) return kErrListFolder;
@@ -48,8 +50,12 @@ long CStowenEngine::ScanDatFiles(const WalkFilter& filter, const std::function<v
       if (long rc = records_.Get(saveFolder_, mesh, m); rc != kOk) return rc;
       if (!m) continue;
       places.clear();
-      for (std::size_t i = 0; i < m->slots.size(); ++i)
-        if (filter.from < m->slots[i].date && m->slots[i].date < filter.to) places.push_back(i);
+      for (std::size_t i = 0; i < m->slots.size(); ++i) {
+        const RecordSlot& slot = m->slots[i];
+        if (filter.from < slot.date && slot.date < filter.to &&
+            IsListed({slot.id.data(), ::strnlen(slot.id.data(), slot.id.size())}, mesh))
+          places.push_back(i);
+      }
       long rc = ReadSlots(mesh, places, [&](const tagSREGPOINTDATA& r) {
         take(r);
         return true;
@@ -59,6 +65,7 @@ long CStowenEngine::ScanDatFiles(const WalkFilter& filter, const std::function<v
     }
     if (long rc = ReadDataFile(DataFilePath(saveFolder_, mesh), records); rc != kOk) return rc;
     for (const tagSREGPOINTDATA& r : records) {
+      if (!IsListed(RecordId(r), mesh)) continue;
       bool match = filter.mode == Walk::All ||
                    (filter.mode == Walk::DateRange && filter.from < r.date && r.date < filter.to) ||
                    (filter.mode == Walk::Keywords && MatchesKeywords(r, filter.keywords));
@@ -70,7 +77,10 @@ long CStowenEngine::ScanDatFiles(const WalkFilter& filter, const std::function<v
 
 long CStowenEngine::SearchByDate(long from, long to, int* n) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return Guarded([&] { return DoDateRange(from, to, n); });
+  return Guarded([&] {
+    FollowIndex();
+    return DoDateRange(from, to, n);
+  });
 }
 
 long CStowenEngine::DoDateRange(long from, long to, int* n) {
@@ -94,6 +104,7 @@ long CStowenEngine::SearchByDate(long time, int before, int* n) {
   if (!initialised_) return kErrNotInit;
   if (!n) return kErrBadArg;
   return Guarded([&] {
+    FollowIndex();
     long rc = before ? DoDateRange(0, time, n) : DoDateRange(time, INT_MAX, n);
     if (rc != kOk) return rc;
     std::stable_sort(dateBlock_.begin(), dateBlock_.end(), [](const tagSREGPOINTDATA& a, const tagSREGPOINTDATA& b) {
@@ -108,8 +119,10 @@ long CStowenEngine::SearchByOrigFileName(const char* fileName, int* n) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!initialised_) return kErrNotInit;
   if (!fileName || !n) return kErrBadArg;
-  if (!haveIndex_) return kErrNoIndex;
-  return Guarded([&] { return DoSearchFile(fileName, n); });
+  return Guarded([&] {
+    FollowIndex();
+    return haveIndex_ ? DoSearchFile(fileName, n) : kErrNoIndex;
+  });
 }
 
 long CStowenEngine::DoSearchFile(const char* fileName, int* n) {
@@ -149,7 +162,10 @@ long CStowenEngine::SearchGenreByKeyword(const char* keywords, int* n, tagSREGGE
   std::lock_guard<std::mutex> lock(mutex_);
   if (!initialised_) return kErrNotInit;
   if (!keywords || !n || !out) return kErrBadArg;
-  return Guarded([&] { return DoSearchKeywords(keywords, n, out); });
+  return Guarded([&] {
+    FollowIndex();
+    return DoSearchKeywords(keywords, n, out);
+  });
 }
 
 long CStowenEngine::DoSearchKeywords(const char* keywords, int* n, tagSREGGENREDATA** out) {

@@ -48,18 +48,25 @@ void SetField(char* field, std::size_t size, std::string_view value) {
 }  // namespace
 
 // Copies a point's attached files into its own folder in the store and
-// points the record at that folder. The folder is removed again when the
-// change fails.
+// points the record at that folder. A folder made for the change is
+// removed again when the change fails. When the folder is there already
+// (an earlier import of the point keeps its id), the files go to its
+// staging folder and replace the folder's own only once the change is
+// written: a failed change leaves the earlier files as they were.
 long CStowenEngine::TakeAttachments(tagSREGPOINTDATA& rec, std::int32_t primary, StoreTxn& txn) {
   if (rec.attachFlag == 0) return kOk;
   const std::string id(RecordId(rec));
   const std::string dest = AttachFolderPath(saveFolder_, primary, id);
   const std::string source(rec.attachFolder, ::strnlen(rec.attachFolder, sizeof rec.attachFolder));
   if (!SamePath(source, dest)) {
+    if (dest.size() >= sizeof rec.attachFolder) return kErrSaveFolder;
     const bool existed = pn::folders::PathExists(dest);
-    if (dest.size() >= sizeof rec.attachFolder || !pn::folders::MakeFolderPath(dest, 0)) return kErrSaveFolder;
-    if (!existed) txn.NoteCreatedFolder(dest);
-    if (!CopyFolderFiles(source, dest)) return kErrCopyAttach;
+    const std::string into = existed ? StagingFolderPath(dest) : dest;
+    if (existed && pn::folders::PathExists(into)) pn::folders::RemoveFolderTree(into);
+    if (!pn::folders::MakeFolderPath(into, 0)) return kErrSaveFolder;
+    txn.NoteCreatedFolder(into);
+    if (existed) txn.NoteFolderSwap(dest);
+    if (!CopyFolderFiles(source, into)) return kErrCopyAttach;
   }
   txn.KeepFolder(dest);  // an earlier import's point of this id hands its folder on
   SetField(rec.attachFolder, sizeof rec.attachFolder, dest);
@@ -70,7 +77,7 @@ long CStowenEngine::RegistData(tagSREGPOINTDATA* points, int n, int* registered)
   std::lock_guard<std::mutex> lock(mutex_);
   if (registered) *registered = 0;
   if (!initialised_) return kErrNotInit;
-  long rc = Guarded([&] { return DoRegist(points, n, registered); });
+  long rc = points && n > 0 ? Change([&] { return DoRegist(points, n, registered); }) : kErrBadArg;
   header_ = {};  // the announcement serves one registration, whatever its outcome
   return rc;
 }
@@ -154,7 +161,9 @@ long CStowenEngine::DoRegist(tagSREGPOINTDATA* points, int n, int* registered) {
 
 long CStowenEngine::UpdateData(const char* id, tagSREGPOINTDATA* point) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return Guarded([&] { return DoUpdate(id, point); });
+  if (!initialised_) return kErrNotInit;
+  if (!point) return kErrBadArg;
+  return Change([&] { return DoUpdate(id, point); });
 }
 
 long CStowenEngine::DoUpdate(const char* idArg, tagSREGPOINTDATA* point) {

@@ -1,6 +1,7 @@
 // The export and import file dialogs and the removable media they search.
 #include "app/favorites/file_dialogs.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/common/folder_util.h"
@@ -27,9 +28,18 @@ plat::dlg::FileDialogSpec MakeSpec(bool open, const char* defaultExt, const char
   spec.defaultExt = defaultExt ? defaultExt : "";
   spec.fileName = fileName ? fileName : "";
   spec.overwritePrompt = (flags & OFN_OVERWRITEPROMPT) != 0;
+  spec.multiple = open && (flags & OFN_ALLOWMULTISELECT) != 0;
   spec.filters = plat::dlg::ParseFileFilter(filter ? filter : "");
   spec.parent = parent;
   return spec;
+}
+
+// The check before a file dialog accepts: with the memory-stick type, the
+// chosen files must lie in a medium's point folder.
+bool AcceptsChosenFolder(CRemovableDriveList& drives, plat::dlg::FileDialogWindow& w) {
+  if (!OutsidePoiFolders(drives, w.TypeText(), w)) return true;
+  Tell("メモリースティック専用のファイルの場所を選択して下さい。"_sjv);
+  return false;
 }
 
 std::string PatternOf(const plat::dlg::FileDialogSpec& spec, int type) {
@@ -78,14 +88,16 @@ bool CRemovableDriveList::HasPoiXml(const std::string& drive) {
   return false;
 }
 
-bool OutsidePoiFolders(CRemovableDriveList& drives, const std::string& typeText, const std::string& folder) {
+bool OutsidePoiFolders(CRemovableDriveList& drives, const std::string& typeText, const plat::dlg::FileDialogWindow& w) {
   if (!IsStickType(typeText)) return false;
-  const std::string chosen(plat::fs::WithSlash(folder));
-  for (int pos = drives.GetFirst(); pos != 0;) {
-    const std::string drive = drives.GetNext(pos);
-    if (plat::fs::WithSlash(CRemovableDriveList::PoiFolder(drive)) == chosen) return false;
+  std::vector<std::string> folders;
+  for (int pos = drives.GetFirst(); pos != 0;)
+    folders.push_back(plat::fs::WithSlash(CRemovableDriveList::PoiFolder(drives.GetNext(pos))));
+  for (const std::string& path : w.ChosenPaths()) {
+    const std::string own = plat::fs::WithSlash(plat::fs::DirName(path));
+    if (std::find(folders.begin(), folders.end(), own) == folders.end()) return true;
   }
-  return true;
+  return false;
 }
 
 // ---- export file dialog ----
@@ -175,11 +187,7 @@ void CFileDialogExt::OnFileNameChange(plat::dlg::FileDialogWindow& w) {
   w.SetFileNameReadOnly(true);
 }
 
-bool CFileDialogExt::OnFileNameOK(plat::dlg::FileDialogWindow& w) {
-  if (!OutsidePoiFolders(drives_, w.TypeText(), w.Folder())) return true;
-  Tell("メモリースティック専用のファイルの場所を選択して下さい。"_sjv);
-  return false;
-}
+bool CFileDialogExt::OnFileNameOK(plat::dlg::FileDialogWindow& w) { return AcceptsChosenFolder(drives_, w); }
 
 // ---- import file dialog ----
 
@@ -191,13 +199,10 @@ int CFileDialogImpt::DoModal() {
   plat::dlg::FileDialogHooks hooks;
   hooks.onInit = [this](plat::dlg::FileDialogWindow& w) { type_ = prevType_ = w.TypeIndex(); };
   hooks.onTypeChange = [this](plat::dlg::FileDialogWindow& w) { OnTypeChange(w); };
-  hooks.onFileNameOk = [this](plat::dlg::FileDialogWindow& w) {
-    if (!OutsidePoiFolders(drives_, w.TypeText(), w.Folder())) return true;
-    Tell("メモリースティック専用のファイルの場所を選択して下さい。"_sjv);
-    return false;
-  };
+  hooks.onFileNameOk = [this](plat::dlg::FileDialogWindow& w) { return AcceptsChosenFolder(drives_, w); };
   const plat::dlg::FileDialogResult r = plat::dlg::RunFileDialog(spec_, hooks);
   path_ = r.path;
+  paths_ = r.paths;
   return r.ok ? IDOK : IDCANCEL;
 }
 

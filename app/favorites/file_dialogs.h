@@ -16,7 +16,8 @@
 #include "platform/dialog/file_dialog.h"
 #include "platform/window/message_box.h"
 
-inline constexpr unsigned OFN_OVERWRITEPROMPT = 0x2, OFN_HIDEREADONLY = 0x4, OFN_EXTENSIONDIFFERENT = 0x400;
+inline constexpr unsigned OFN_OVERWRITEPROMPT = 0x2, OFN_HIDEREADONLY = 0x4, OFN_ALLOWMULTISELECT = 0x200,
+                          OFN_EXTENSIONDIFFERENT = 0x400;
 
 // The removable media: the folders directly below the media roots (where
 // the desktop mounts them: /media/<user> and /run/media/<user>). Positions
@@ -80,7 +81,9 @@ class CFileDialogImpt {
   plat::dlg::FileDialogSpec& Spec() { return spec_; }
   CRemovableDriveList& Drives() { return drives_; }
   int DoModal();
+  // The chosen file (the first, when several may be chosen), and all.
   const std::string& GetPathName() const { return path_; }
+  const std::vector<std::string>& GetPathNames() const { return paths_; }
 
  private:
   void OnTypeChange(plat::dlg::FileDialogWindow& w);
@@ -88,12 +91,13 @@ class CFileDialogImpt {
   CRemovableDriveList drives_;
   int type_ = -1, prevType_ = -1;
   std::string path_;
+  std::vector<std::string> paths_;
 };
 
-// True when the memory-stick type is chosen and the chosen file's folder is
-// not the point folder of any removable medium (the dialogs then say so
-// and stay open).
-bool OutsidePoiFolders(CRemovableDriveList& drives, const std::string& typeText, const std::string& folder);
+// True when the memory-stick type is chosen and a chosen file's own folder
+// (its path up to its name) is not the point folder of any removable
+// medium (the dialogs then say so and stay open).
+bool OutsidePoiFolders(CRemovableDriveList& drives, const std::string& typeText, const plat::dlg::FileDialogWindow& w);
 
 class CFontDialogEx {
  public:

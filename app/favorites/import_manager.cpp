@@ -41,7 +41,13 @@ void SetField(char (&dst)[N], std::string_view src) {
 
 CImportManager::CImportManager() {
   parser_.Initialize();
+  parser_.SetPointKeepLimit(fileMaxCount_);
   store_.Initialize();
+}
+
+void CImportManager::SetFileMaxCount(int count) {
+  fileMaxCount_ = count > 0 ? count : importmgr::kDefaultLimit;
+  parser_.SetPointKeepLimit(fileMaxCount_);
 }
 
 CImportManager::~CImportManager() {
@@ -160,6 +166,12 @@ long CImportManager::ImportFile(const char* path) {
   routeRecords_ = routeSeen;
   routesRead_ = r;
   return result;
+}
+
+int CImportManager::ReadProgress() {
+  int permille = 0;
+  parser_.GetAnalysisProgress(&permille);
+  return permille;
 }
 
 void CImportManager::GetImportCount(int* registered, int* pointsRead, int* routes, int* routesRead) const {

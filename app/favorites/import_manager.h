@@ -13,7 +13,9 @@
 // (exchange/parsora_types.h, importstore/stowen_records.h); the manager adds
 // 1 (null path), 16 (out of memory), 0x200000b (points cut to the per-file
 // limit), 0x1000006 (expired file), 0x1000004 / 0x2000002 / -1 (bad
-// arguments). Threading: GUI thread only, no lock.
+// arguments). Threading: no lock; one thread at a time (an import run reads
+// its files on a worker while the GUI thread waits, import_progress.h),
+// except ReadProgress.
 #pragma once
 
 #include <cstdint>
@@ -73,8 +75,9 @@ class CImportManager {
   long SetGeodeticConvertTable(const char* folder);
   long SetMSPoixExportInfo(const char* styleSheet);
   long SetLimitNum(int limit);
-  // At most this many points of one file are registered (0: the default).
-  void SetFileMaxCount(int count) { fileMaxCount_ = count > 0 ? count : importmgr::kDefaultLimit; }
+  // At most this many points of one file are registered (0: the default);
+  // the exchange library keeps no more of a file's points in memory.
+  void SetFileMaxCount(int count);
   void SetGenreTable(const CImportGenreTable* table) { genres_ = table; }
   // Drops the files whose retention has ended (store's retention pass now).
   long DeleteExpired();
@@ -82,6 +85,9 @@ class CImportManager {
   // Import.
   long ImportFile(const char* path);
   void GetImportCount(int* registered, int* pointsRead, int* routes, int* routesRead) const;
+  // How far the file being imported has been read, 0 to 1000. Unlike every
+  // other member, any thread may ask while ImportFile runs on another.
+  int ReadProgress();
   long GetFirstPosition(int* lonLat) const;
   long GetRouteCount(int* count) const;
   long GetRoute(int index, tagSREGROUTEDATA* out) const;

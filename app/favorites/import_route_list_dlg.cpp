@@ -8,6 +8,7 @@
 #include "app/favorites/import_route_rules.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/system_metrics.h"
+#include "platform/controls/tree_view.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
 
@@ -66,6 +67,7 @@ int CImportRouteListDlg::AddRoute(const char* name, const tagSROUTECOND* cond, i
 }
 
 bool CImportRouteListDlg::OnInitDialog() {
+  list_.SetMultipleSelection(true);
   const int width = list_.GetClientRect().right - plat::ctl::GetSystemMetrics(SM_CXVSCROLL);
   list_.InsertColumn(0, "タイトル"_sj, LVCFMT_LEFT, static_cast<int>(width * 0.7));
   list_.InsertColumn(1, "ルート保存"_sj, LVCFMT_LEFT, static_cast<int>(width * 0.3));
@@ -95,17 +97,32 @@ void CImportRouteListDlg::UpdateStatus() {
 }
 
 int CImportRouteListDlg::Selected() const {
-  const int row = list_.GetSelectionMark();
-  return row >= 0 && row < static_cast<int>(entries_.size()) ? row : -1;
+  const std::vector<int> rows = SelectedRows();
+  return rows.size() == 1 ? rows.front() : -1;
 }
 
+std::vector<int> CImportRouteListDlg::SelectedRows() const {
+  std::vector<int> rows;
+  for (int row = list_.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list_.GetNextItem(row, LVNI_SELECTED))
+    if (row < static_cast<int>(entries_.size())) rows.push_back(row);
+  return rows;
+}
+
+// "ルート検索" for exactly one row while online; "ルート保存" while every
+// selected route may still be saved.
 void CImportRouteListDlg::UpdateButtons() {
-  const int row = Selected();
-  search_.Enable(row >= 0 && host_.IsOnline());
-  save_.Enable(row >= 0 && entries_[static_cast<std::size_t>(row)].state == 0);
+  const std::vector<int> rows = SelectedRows();
+  search_.Enable(rows.size() == 1 && host_.IsOnline());
+  bool savable = !rows.empty();
+  for (int row : rows) savable = savable && entries_[static_cast<std::size_t>(row)].state == 0;
+  save_.Enable(savable);
 }
 
 void CImportRouteListDlg::SearchSelected() {
+  if (SelectedRows().size() >= 2) {
+    host_.ShowMessageBox("ルート検索は１件ずつしか実行できません。"_sj, MB_OK);
+    return;
+  }
   const int row = Selected();
   if (row < 0) return;
   const tagSROUTECOND& c = entries_[static_cast<std::size_t>(row)].cond;
@@ -132,9 +149,14 @@ void CImportRouteListDlg::SaveSelected() {
   }
   host_.DeleteRouteResults();
   int saved = 0;
-  const int row = Selected();
-  if (row >= 0) {
-    Entry& e = entries_[static_cast<std::size_t>(row)];
+  // The selected routes from the last to the first, while the store takes them.
+  const std::vector<int> rows = SelectedRows();
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    if (!host_.CanAddFavourite()) {
+      LimitMessage();
+      break;
+    }
+    Entry& e = entries_[static_cast<std::size_t>(*it)];
     const std::string name = SavedRouteName(e.name, [this](const std::string& n) { return host_.IsRouteNameUsed(n); });
     if (e.state == 0 && host_.SaveRoute(name, e.cond) == 1) {
       e.state = -1;
@@ -167,7 +189,12 @@ bool CImportRouteListDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CImportRouteListDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   const LRESULT r = CSkinDlg::WindowProc(msg, wParam, lParam);
-  if (msg == WM_NOTIFY && LoWord(wParam) == kRouteList) UpdateButtons();
+  if (msg == WM_NOTIFY && LoWord(wParam) == kRouteList) {
+    UpdateButtons();
+    // A double click on a row searches its route while online.
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    if (hdr != nullptr && hdr->code == NM_DBLCLK && host_.IsOnline() && !SelectedRows().empty()) SearchSelected();
+  }
   return r;
 }
 

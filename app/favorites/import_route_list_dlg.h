@@ -2,8 +2,9 @@
 // its save state; the chosen route is searched on the map or saved as a
 // saved-route favourite. Closing empties the import manager's route list.
 //
-// The list selects one row at a time (the platform's list view). GUI
-// thread only.
+// The list takes several rows: "ルート保存" saves every selected route, the
+// route search (its button, or a double click while online) runs for one
+// route at a time. GUI thread only.
 #pragma once
 
 #include <string>
@@ -82,6 +83,7 @@ class CImportRouteListDlg : public CSkinDlg {
   void SearchSelected();
   void SaveSelected();
   int Selected() const;
+  std::vector<int> SelectedRows() const;  // in list order
   void LimitMessage();
 
   CImportRouteListHost& host_;

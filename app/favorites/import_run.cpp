@@ -11,10 +11,11 @@ bool ImportRunOutcome::ShowCounts() const {
 }
 
 ImportRunOutcome RunImport(CImportManager& manager, const std::vector<std::string>& paths,
-                           const std::function<bool()>& stop) {
+                           const std::function<bool()>& stop, const std::function<void(int)>& onFile) {
   ImportRunOutcome out;
   bool storeFull = false;
   for (const std::string& path : paths) {
+    if (onFile) onFile(static_cast<int>(out.lines.size()));
     ImportRunLine line;
     line.path = path;
     if (storeFull) {

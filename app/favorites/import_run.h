@@ -37,7 +37,8 @@ struct ImportRunOutcome {
   bool ShowCounts() const;
 };
 
-// Imports the files in order. stop is asked after each file; true ends the
-// run there (the window is closing).
+// Imports the files in order. onFile is told the index of each file before
+// it is read; stop is asked after each file, and true ends the run there
+// (the window is closing).
 ImportRunOutcome RunImport(CImportManager& manager, const std::vector<std::string>& paths,
-                           const std::function<bool()>& stop = {});
+                           const std::function<bool()>& stop = {}, const std::function<void(int)>& onFile = {});

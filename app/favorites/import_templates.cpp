@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "app/favorites/import_count_dlg.h"
+#include "app/favorites/import_progress.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/list_view.h"
 #include "platform/dialog/dialog_template.h"
@@ -21,7 +22,8 @@ DialogItemTemplate Item(const char* cls, int id, const char* text, std::uint32_t
 
 void RegisterImportCount() {
   DialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE;
+  // Shown by DoModal, centred over its owner.
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
   t.cx = 218;
   t.cy = 140;
   t.caption = "インポート件数"_sj;
@@ -32,9 +34,26 @@ void RegisterImportCount() {
   plat::dlg::RegisterDialogTemplate(kImportCountTemplate, t);
 }
 
+void RegisterImportProgress() {
+  DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION;
+  t.cx = 220;
+  t.cy = 48;
+  t.caption = "インポート中"_sj;
+  t.items = {
+      Item("Static", kImportProgressText, "ファイルをインポートしています。しばらくお待ちください。"_sj, 0, 8, 6, 204, 9),
+      Item("Static", kImportProgressFile, "", 0, 8, 18, 204, 9),
+      Item("msctls_progress32", kImportProgressBar, "", WS_BORDER, 8, 32, 204, 10),
+  };
+  plat::dlg::RegisterDialogTemplate(kImportProgressTemplate, t);
+}
+
 }  // namespace
 
 void RegisterImportDialogTemplates() {
   static std::once_flag once;
-  std::call_once(once, [] { RegisterImportCount(); });
+  std::call_once(once, [] {
+    RegisterImportCount();
+    RegisterImportProgress();
+  });
 }

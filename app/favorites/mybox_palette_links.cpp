@@ -146,10 +146,10 @@ std::string CMyBoxPaletteLinks::ImportFilter() { return frame_ != nullptr ? fram
 
 bool CMyBoxPaletteLinks::ChooseImportFiles(const std::string& filter, std::vector<std::string>* paths) {
   if (frame_ == nullptr || paths == nullptr) return false;
-  // One file per choice: the platform's open dialog chooses one file.
-  CFileDialogImpt dialog(true, nullptr, nullptr, OFN_HIDEREADONLY, filter.c_str(), frame_->Handle());
-  if (dialog.DoModal() != IDOK || dialog.GetPathName().empty()) return false;
-  paths->push_back(dialog.GetPathName());
+  CFileDialogImpt dialog(true, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                         filter.c_str(), frame_->Handle());
+  if (dialog.DoModal() != IDOK || dialog.GetPathNames().empty()) return false;
+  *paths = dialog.GetPathNames();
   return true;
 }
 

@@ -83,6 +83,26 @@ struct PrintSettings {
   }
 };
 
+// What the map view's print preview is drawn from: the print panel's
+// printer page in printer pixels (the whole paper, the printable area's
+// offset and size, and that area in millimetres), its resolution, the four
+// margins in millimetres with the printer's minimums, the layout, and the
+// title and comment with their fonts and heights in printer pixels (0 for
+// an empty text).
+struct PrintPage {
+  int paperWidth = 0, paperHeight = 0;
+  int offsetX = 0, offsetY = 0;
+  int printableWidth = 0, printableHeight = 0;
+  int widthMm = 0, heightMm = 0;
+  int logPixelsX = 0, logPixelsY = 0;
+  double margins[4] = {0.0, 0.0, 0.0, 0.0};  // left, right, top, bottom
+  double minHorizontal = 0.0, minVertical = 0.0;
+  int layout = 0;
+  std::string title, comment;
+  plat::draw::FontSpec titleFont, commentFont;
+  int titleHeight = 0, commentHeight = 0;
+};
+
 // What a package update renewed.
 struct PackageRenewal {
   bool layers = false, scales = false, icons = false, symbols = false;
@@ -256,6 +276,12 @@ class CFrameLinks {
   virtual void MailNamedPoint(int /*lon*/, int /*lat*/, std::string_view /*name*/) {}
   // Printing.
   virtual bool HasDefaultPrinter() { return false; }
+  // The print panel's page for the map view's preview; false while the
+  // panel is not open or has no printer.
+  virtual bool GetPrintPage(PrintPage& page) = 0;
+  // The preview multiplier the map view gave the map control, kept by the
+  // print panel for the print job.
+  virtual void KeepPreviewMul(double mul) = 0;
   // Traffic: the list and detail windows and the ticker.
   virtual void ShowTrafficWindows(bool) {}
   virtual void ShowTrafficTicker(bool) {}

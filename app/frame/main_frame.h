@@ -421,6 +421,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   bool acceptFiles_ = false;
   bool commandRetry_ = false;  // the handed-over command waits for dialogs to close
   bool closeAfterImport_ = false;   // a close was refused during an import
+  bool commandAfterImport_ = false; // a handed-over command waits for the import to end
   bool sessionEverOpened_ = false;  // a login session was opened in this run
   bool inClose_ = false;            // the close sequence runs (its waits serve messages)
   std::unique_ptr<CLoginDlg> loginDlg_;

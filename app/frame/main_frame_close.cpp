@@ -35,7 +35,12 @@ void CMainFrame::BeginImport() {
 
 void CMainFrame::EndImport() {
   if (importEvent_) importEvent_->Set();
-  // A close refused while the import ran is carried out now.
+  // A handed-over command that came during the import runs now, and a
+  // close refused while the import ran is carried out after it.
+  if (commandAfterImport_) {
+    commandAfterImport_ = false;
+    plat::PostMessage(Handle(), VornNetForPC_CommandLineParam, 0, 0);
+  }
   if (closeAfterImport_) {
     closeAfterImport_ = false;
     plat::PostMessage(Handle(), WM_CLOSE, 0, 0);

@@ -7,6 +7,7 @@
 #include "app/common/registered_messages.h"
 #include "app/favorites/import_count_dlg.h"
 #include "app/favorites/import_manager.h"
+#include "app/favorites/import_progress.h"
 #include "app/favorites/import_run.h"
 #include "app/favorites/local_contents.h"
 #include "app/frame/command_fetch.h"
@@ -14,8 +15,10 @@
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/service/route_request.h"
+#include "app/ui/skin/skin_access.h"
 #include "exchange/parsora_types.h"
 #include "platform/controls/control.h"
+#include "platform/dialog/resources.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
@@ -55,9 +58,26 @@ std::string TitleOf(HWND hwnd) {
   return c != nullptr ? c->GetWindowText() : std::string();
 }
 
+// The dialog that a top-level window shows: a dialog lies inside a frame
+// window of its own, which is what the list of top-level windows holds.
+plat::ctl::Control* DialogIn(HWND top) {
+  if (plat::ctl::Control* c = plat::ctl::ControlFromHandle(top)) return c;
+  const plat::Window* frame = plat::Window::FromHandle(top);
+  if (frame == nullptr) return nullptr;
+  for (const HWND child : plat::ctl::ChildControls(*frame)) {
+    plat::ctl::Control* c = plat::ctl::ControlFromHandle(child);
+    if (c != nullptr && c->FrameHandle() == top) return c;
+  }
+  return nullptr;
+}
+
+// The end of the owner chain; a top-level control is owned as its frame
+// window is.
 HWND TopOwner(HWND hwnd) {
   for (;;) {
     const plat::Window* w = plat::Window::FromHandle(hwnd);
+    if (const plat::ctl::Control* c = plat::ctl::ControlFromHandle(hwnd); c != nullptr && c->FrameHandle() != 0)
+      w = plat::Window::FromHandle(c->FrameHandle());
     if (w == nullptr || w->Owner() == 0) return hwnd;
     hwnd = w->Owner();
   }
@@ -154,7 +174,8 @@ int CMainFrame::SelectLayerByName(const char* name, int apply) {
 // ---- Imports ----
 
 long CMainFrame::ImportFiles(const std::vector<std::string>& files, bool temporary, int* pointsOut, int* routesOut) {
-  if (closeState != 0) return 0;
+  // Never inside a running import (its windows serve messages meanwhile).
+  if (closeState != 0 || IsImportRunning()) return 0;
   CImportManager* manager = links_.ImportManager();
   if (manager == nullptr) return 0;
   BeginImport();
@@ -167,9 +188,11 @@ long CMainFrame::ImportFiles(const std::vector<std::string>& files, bool tempora
     if (temporary && EndsWithNoCase(f, ".ico")) continue;
     names.push_back(f);
   }
-  // A close asked for while the files are read ends the run after the file
-  // being read; the close runs when the import has ended.
-  const ImportRunOutcome run = RunImport(*manager, names, [this] { return closeAfterImport_; });
+  // The files are read on a worker while the windows go on painting; a
+  // close asked for meanwhile ends the run after the file being read, and
+  // the close runs when the import has ended.
+  const ImportRunOutcome run =
+      RunImportWithProgress(*manager, names, Handle(), [this] { return closeAfterImport_; });
   const CCommandLineParam& param = app_.CommandLineParam();
   if (run.moveMap) ShowPosition(run.lon, run.lat, param.mapKind, 0, param.iconText.c_str());
 
@@ -190,6 +213,8 @@ long CMainFrame::ImportFiles(const std::vector<std::string>& files, bool tempora
     mapView_.Vistrel().UpdateMap(0, 0, 0.0, 0.0);
     if (run.ShowCounts()) {
       CImportCountDlg counts(Handle());
+      counts.SetSkinStyle(GetAppSkin().dialogBG, "インポートインフォメーション"_sj,
+                          plat::dlg::LoadResourceIcon(kProgramIconId), 1, nullptr);
       for (auto it = run.lines.begin(); it != run.lines.end(); ++it)
         counts.AddResult(it->path.c_str(), it->read, it->registered, it->code);
       counts.DoModal();
@@ -228,6 +253,7 @@ LRESULT CMainFrame::OnImportFolderToIniFile() {
 }
 
 void CMainFrame::OnDropFiles(const std::vector<std::string>& dropped) {
+  if (IsImportRunning()) return;  // no second import inside a running one
   std::vector<std::string> names;
   for (const std::string& name : dropped)
     if (!plat::fs::IsDirectory(name) && name.size() <= 260) names.push_back(name);
@@ -277,14 +303,14 @@ LRESULT CMainFrame::OnCommandLineParam() {
     // The program's open dialogs close first; the command runs after them.
     bool closed = false;
     for (const HWND hwnd : plat::TopLevelWindows()) {
-      if (hwnd == Handle()) continue;
-      const plat::Window* w = plat::Window::FromHandle(hwnd);
-      if (w == nullptr || !w->IsVisible() || TopOwner(hwnd) != Handle()) continue;
-      const std::string title = TitleOf(hwnd);
+      plat::ctl::Control* dialog = DialogIn(hwnd);
+      if (dialog == nullptr || dialog->Handle() == Handle() || !dialog->IsVisible() || TopOwner(hwnd) != Handle())
+        continue;
+      const std::string title = dialog->GetWindowText();
       bool known = false;
       for (const char* t : kDialogTitles) known = known || title == t;
       if (!known) continue;
-      plat::PostMessage(hwnd, WM_COMMAND, IDCANCEL, 0);
+      plat::PostMessage(dialog->Handle(), WM_COMMAND, IDCANCEL, 0);
       closed = true;
     }
     if (closed) {
@@ -293,6 +319,11 @@ LRESULT CMainFrame::OnCommandLineParam() {
       plat::PostMessage(Handle(), VornNetForPC_CommandLineParam, 0, 0);
       return 0;
     }
+  }
+  // An import under way ends first: the command runs when it has ended.
+  if (IsImportRunning()) {
+    commandAfterImport_ = true;
+    return 0;
   }
   commandRetry_ = false;
   const int refusal = PrepareExternalRequest();

@@ -146,6 +146,11 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   bool IsPositionExchange() const { return positionExchange_; }
   void SetPositionExchange(bool on) { positionExchange_ = on; }
   double GetPreviewMul() const { return previewMul_; }
+  // The scale the map had when printing was opened (0 before).
+  double GetPrintScale() const { return printScale_; }
+  // The print preview's page, printable part, map rectangle and title and
+  // comment bands while printing shows it (an empty page otherwise).
+  const PrintPreviewLayout& PrintPreview() const { return preview_; }
 
   // Modes that the frame's commands and the view's tools share.
   struct ToolFlags {
@@ -276,6 +281,12 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   void ConfigureControl();
   bool CreateChild(plat::Window& child, const RECT& rect, std::string_view failureText);
   void ApplyLayout(const MapViewLayout& layout);
+  // After each layout: in print mode the control moves into the print
+  // preview's map rectangle with its preview multiplier (true); otherwise
+  // a preview's multiplier returns to 1.0.
+  bool PlaceControlForPrint();
+  void SetControlPreviewMul(double mul);
+  void PaintPrintPreview(plat::draw::DC& dc, const RECT& client);
   MapViewState LayoutState() const;
   void EndSplitterDrag(POINT p);
   void DrawSplitterLine(int x);
@@ -313,6 +324,9 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   int pendingIcon_ = -1;  // the icon the menu-started change starts from (-1 none)
   bool positionExchange_ = false;
   double previewMul_ = 1.0;
+  double printScale_ = 0.0;
+  PrintPreviewLayout preview_;
+  PrintPage previewPage_;  // what the preview's title and comment are drawn from
   ToolFlags tools_;
   // The last left press: position (-1 none), window point, result (0
   // nothing, 1 a favourite opened, 2 a guide point shown); the right press.

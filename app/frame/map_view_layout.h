@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "app/frame/frame_links.h"
 #include "platform/draw/geometry_types.h"
 
 inline constexpr int kMapViewZoomWidth = 20;
@@ -53,3 +54,24 @@ int SplitterReleasePosition(const MapViewState& s, int x);
 // shifted by the grab offset: 3 pixels inside a bound it passes.
 int SplitterLineX(int x, int low, int high);
 
+
+// The print preview (the print palette current): the paper drawn as a page
+// in the area right of the column, the printable part of it, the map
+// rectangle the control takes (the page less the margins and the title and
+// comment), the bands of the title and the comment (empty when not shown),
+// and the preview multiplier that makes the control show what the printer
+// prints there.
+struct PrintPreviewLayout {
+  RECT page{}, printable{}, map{}, titleBand{}, commentBand{};
+  double previewMul = 1.0;
+};
+// The page keeps the paper's aspect: the area's full width less 40 pixels,
+// or, when that would make it taller than 90% of the area's height, 90% of
+// that height; centred in the area. Margins, title and comment take the
+// room the print job gives them on paper. screenDpiX/Y: the screen's
+// resolution, against which the map on paper is drawn finer. Empty (a
+// multiplier of 1.0) without a paper size.
+PrintPreviewLayout PlacePrintPreview(const RECT& area, const PrintPage& page, int screenDpiX, int screenDpiY);
+// The area of the preview: right of the column and its splitter, left of
+// the zoom bar, the column's width as stored after the layout.
+RECT PrintPreviewArea(const MapViewState& s, int columnWidth);

@@ -3,8 +3,10 @@
 // splitter drag (the geometry is in map_view_layout.cpp).
 #include "app/frame/map_view.h"
 
+#include "platform/draw/dc.h"
 #include "platform/window/input.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/window_dc.h"
 
 MapViewState CMapView::LayoutState() const {
   MapViewState s;
@@ -43,8 +45,40 @@ void CMapView::OnSize(UINT, int cx, int cy) {
   if ((cx == 0 && cy == 0) || frame_.IsFrameMinimized()) return;
   const MapViewLayout layout = LayoutOnResize(LayoutState());
   ApplyLayout(layout);
-  previewMul_ = 1.0;
-  vistrel_.SetPreviewMul(1.0);
+  if (!PlaceControlForPrint()) vistrel_.SetPreviewMul(1.0);
+}
+
+void CMapView::SetControlPreviewMul(double mul) {
+  const bool changed = mul != previewMul_;
+  previewMul_ = mul;
+  vistrel_.SetPreviewMul(mul);
+  // The map drawn before was drawn for the other multiplier.
+  if (changed) vistrel_.UpdateMap(-1, -1, -1.0, -1.0);
+}
+
+bool CMapView::PlaceControlForPrint() {
+  PrintPage page;
+  if (palette_ == palette_code::kPrint && columnShown_ && frame_.Links().GetPrintPage(page)) {
+    int dpiX = 96, dpiY = 96;
+    if (plat::WindowDC dc(Handle()); dc) {
+      dpiX = dc->GetDeviceCaps(LOGPIXELSX);
+      dpiY = dc->GetDeviceCaps(LOGPIXELSY);
+    }
+    const PrintPreviewLayout preview = PlacePrintPreview(PrintPreviewArea(LayoutState(), columnWidth_), page, dpiX, dpiY);
+    if (preview.map.right > preview.map.left && preview.map.bottom > preview.map.top) {
+      preview_ = preview;
+      previewPage_ = std::move(page);
+      vistrel_.MoveWindow(preview_.map);
+      SetControlPreviewMul(preview_.previewMul);
+      frame_.Links().KeepPreviewMul(preview_.previewMul);
+      Invalidate();
+      return true;
+    }
+  }
+  if (preview_.page.right > preview_.page.left) Invalidate();
+  preview_ = PrintPreviewLayout{};
+  if (previewMul_ != 1.0) SetControlPreviewMul(1.0);
+  return false;
 }
 
 void CMapView::ShowCmdWindow(int nShow) {
@@ -62,6 +96,7 @@ void CMapView::ShowCmdWindow(int nShow) {
   cmdWindow_.Show(false);
   telop_.Show(telopShown_);
   ApplyLayout(LayoutWithoutColumn(LayoutState()));
+  PlaceControlForPrint();
   vistrel_.SetFocus();
 }
 
@@ -78,7 +113,9 @@ void CMapView::EndSplitterDrag(POINT p) {
   dragLine_ = -1;
   if (plat::GetCapture() == Handle()) plat::ReleaseCapture();
   dragging_ = false;
-  vistrel_.SetVicsDispInfo(0, 1);
+  // The traffic emphasis stays off while printing has hidden the traffic windows.
+  if (!tools_.trafficSuspended) vistrel_.SetVicsDispInfo(0, 1);
   ApplyLayout(LayoutAfterDrag(state, position));
+  PlaceControlForPrint();
   Invalidate();
 }

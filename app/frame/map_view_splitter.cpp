@@ -1,6 +1,8 @@
 // CMapView: the splitter right of the palette column, and painting.
 #include "app/frame/map_view.h"
 
+#include <algorithm>
+
 #include "platform/draw/dc.h"
 #include "platform/window/cursor.h"
 #include "platform/window/input.h"
@@ -9,6 +11,7 @@
 namespace {
 
 constexpr COLORREF kDragLineColor = 0x8080FF;
+constexpr COLORREF kPreviewGrey = 0x808080;
 
 }  // namespace
 
@@ -68,6 +71,7 @@ void CMapView::OnPaint(plat::PaintContext& pc) {
   if (palette_ != 53 && palette_ != 54) {
     pc.dc->FillRect(client, plat::draw::Brush::Solid(frame_.GetDialogBackground()));
   }
+  if (palette_ == palette_code::kPrint && preview_.page.right > preview_.page.left) PaintPrintPreview(*pc.dc, client);
   if (columnShown_ && cmdWindow_.IsEnabled()) {
     const plat::draw::Pen old = pc.dc->SelectPen(plat::draw::Pen::Create(PS_SOLID, 1, frame_.GetSplitterColor()));
     for (int i = 0; i < kMapViewSplitterWidth; ++i) {
@@ -76,4 +80,29 @@ void CMapView::OnPaint(plat::PaintContext& pc) {
     }
     pc.dc->SelectPen(old);
   }
+}
+
+// The print preview: grey right of the splitter, the page white, and the
+// title and the comment in their bands in the panel's fonts, sized to the
+// bands, inside the printable part of the page.
+void CMapView::PaintPrintPreview(plat::draw::DC& dc, const RECT& client) {
+  dc.FillRect(RECT{columnWidth_ + kMapViewSplitterWidth, client.top, client.right, client.bottom},
+              plat::draw::Brush::Solid(kPreviewGrey));
+  dc.FillRect(preview_.page, plat::draw::Brush::Solid(RGB(255, 255, 255)));
+  dc.SelectClipRgn(plat::draw::Region::Rect(preview_.printable.left, preview_.printable.top,
+                                            preview_.printable.right, preview_.printable.bottom));
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(RGB(0, 0, 0));
+  const auto draw = [&](const std::string& text, plat::draw::FontSpec font, RECT band, int lines, unsigned format) {
+    if (text.empty() || band.bottom <= band.top) return;
+    font.height = std::max(1, static_cast<int>((band.bottom - band.top) / lines));
+    const plat::draw::Font old = dc.SelectFont(plat::draw::Font::Create(font));
+    dc.DrawText(text, band, format);
+    dc.SelectFont(old);
+  };
+  draw(previewPage_.title, previewPage_.titleFont, preview_.titleBand, 1, DT_SINGLELINE | DT_NOPREFIX);
+  const std::string& comment = previewPage_.comment;
+  const int lines = 1 + static_cast<int>(std::count(comment.begin(), comment.end(), '\r'));
+  draw(comment, previewPage_.commentFont, preview_.commentBand, lines, DT_NOPREFIX);
+  dc.SelectClipRgn(plat::draw::Region{});
 }

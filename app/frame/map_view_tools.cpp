@@ -60,8 +60,19 @@ std::string WithFavourites(std::string_view pattern) {
 
 }  // namespace
 
+namespace {
+
+// A view without a frame has none of the modules, and no print panel.
+class NoFrameLinks final : public CFrameLinks {
+ public:
+  bool GetPrintPage(PrintPage&) override { return false; }
+  void KeepPreviewMul(double) override {}
+};
+
+}  // namespace
+
 CFrameLinks& CMapViewFrame::Links() {
-  static CFrameLinks none;
+  static NoFrameLinks none;
   return none;
 }
 
@@ -113,6 +124,8 @@ void CMapView::TogglePrintPanel() {
     cmdWindow_.ShowPrintPanel(true);
     cmdWindow_.ShowPalette(kPrint);
     palette_ = kPrint;
+    // The preview is placed when the column shows the panel.
+    printScale_ = vistrel_.GetScale();
     return;
   }
   frame_.SetToolButtonState(kWeatherButton, kNormal);

@@ -98,6 +98,8 @@ class CNaviLinks final : public CSearchLinks {
     CSearchLinks::UpdateOneClickBar(frame);
   }
   bool HasDefaultPrinter() override { return tools_.HasDefaultPrinter(); }
+  bool GetPrintPage(PrintPage& page) override { return tools_.GetPrintPage(page); }
+  void KeepPreviewMul(double mul) override { tools_.PrintPanel().SetPreviewMul(mul); }
   void ShowPalette(int palette, bool show) override {
     if (palette == kPrintPalette) tools_.ShowPrintPanel(show);
     CSearchLinks::ShowPalette(palette, show);

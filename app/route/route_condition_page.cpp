@@ -3,7 +3,9 @@
 #include "app/frame/vistrel.h"
 #include "app/route/route_host.h"
 #include "app/route/route_search_page.h"
+#include "app/route/route_sim_page.h"
 #include "app/route/route_templates.h"
+#include "platform/controls/input_method.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
 
@@ -11,7 +13,7 @@ using namespace plat::literals;
 using route_flags::Mode;
 
 CRouteConditionPage::CRouteConditionPage(HWND parent, CRouteSearchPage& page, CRouteHost& host)
-    : CStackDlg(kRouteConditionTemplate, parent), page_(page), host_(host) {}
+    : CFoldingPane(kRouteConditionTemplate, parent), page_(page), host_(host) {}
 
 bool CRouteConditionPage::Create(const RECT& rect) {
   RegisterRouteTemplates();
@@ -32,18 +34,78 @@ bool CRouteConditionPage::Create(const RECT& rect) {
   BindControl(kVehicle, &vehicle_);
   BindControl(kPriority, &priority_);
   BindControl(kPointList, &points_);
-  if (!CStackDlg::Create()) return false;
+  BindControl(kDate, &date_);
+  BindControl(kTime, &time_);
+  if (!CFoldingPane::Create()) return false;
   const RECT r = GetWindowRect();
   Move(RECT{rect.left, rect.top, rect.left + (r.right - r.left), rect.top + (r.bottom - r.top)});
   return true;
 }
 
 bool CRouteConditionPage::OnInitDialog() {
-  CStackDlg::OnInitDialog();
+  CFoldingPane::OnInitDialog();
+  MeasureAndFold(fold_, caption_);
   for (const char* text : {"軽自動車"_sj, "普通車"_sj, "中型車"_sj, "大型車"_sj, "特大車"_sj}) vehicle_.AddString(text);
+  // The pickers' own range; the chosen time keeps to now + 30 minutes ..
+  // one year on. The input method stays closed in them.
+  for (plat::ctl::DateTimePicker* picker : {&date_, &time_})
+    picker->SetRange(plat::LocalTime{1970, 1, 2, 0, 0, 0}, plat::LocalTime{2038, 1, 18, 0, 0, 0});
+  time_.SetFormat("HH:mm");
+  plat::ctl::SetInputMethodOnFocus({date_.Handle(), time_.Handle()}, false);
   ShowConditions();
   points_.ResetContent();
   return true;
+}
+
+void CRouteConditionPage::ShowChosenTime() {
+  if (Handle() == 0) return;
+  const plat::LocalTime chosen = LocalTimeFromSerial(page_.Conditions().chosen);
+  date_.SetTime(chosen);
+  time_.SetTime(chosen);
+}
+
+void CRouteConditionPage::OnDatePicked(const plat::LocalTime& date) {
+  CRouteConditions& c = page_.Conditions();
+  plat::LocalTime t = LocalTimeFromSerial(c.chosen);
+  t.year = date.year;
+  t.month = date.month;
+  t.day = date.day;
+  c.SetChosenTime(t);
+  ShowChosenTime();
+}
+
+void CRouteConditionPage::OnTimePicked(const plat::LocalTime& time) {
+  CRouteConditions& c = page_.Conditions();
+  plat::LocalTime t = LocalTimeFromSerial(c.chosen);
+  t.hour = time.hour;
+  t.minute = time.minute;
+  c.SetChosenTime(t);
+  ShowChosenTime();
+}
+
+void CRouteConditionPage::EnableDateControls(bool enable) {
+  if (Handle() == 0) return;
+  date_.Enable(enable);
+  time_.Enable(enable);
+}
+
+void CRouteConditionPage::ToggleFold(int how) {
+  if (Handle() == 0) return;
+  CRouteSimPage* sim = page_.SimPane();
+  const int mapBottom = plat::ctl::GetWindowRect(host_.Map().GetSafeHwnd()).bottom;
+  const int below = page_.ClientHeight() + (sim != nullptr ? sim->ClientHeight() : 0);
+  const int overflow = UnfoldedBottom() + below + kRoomMargin - mapBottom;
+  const bool room = overflow <= 0;
+  if (how == 1 && room) return;
+  if (!IsFolded() || how != 0) {
+    SetFolded(true);
+  } else if (room || FoldForRoom(overflow, {sim, &page_})) {
+    SetFolded(false);
+  } else {
+    return;
+  }
+  page_.Conditions().GetChosenTime(nullptr, true);
+  ShowChosenTime();
 }
 
 void CRouteConditionPage::FillChoices() {
@@ -76,7 +138,8 @@ void CRouteConditionPage::ShowConditions() {
     walk_.Show(false);
     car_.Enable(false);
   }
-  EnableControls(host_.OnlineFlag() == 1 && !page_.IsSearching());
+  ShowChosenTime();
+  EnableControls(host_.OnlineFlag() == 1 && !page_.IsSearching() && !page_.IsSimulating());
 }
 
 void CRouteConditionPage::EnableControls(bool enable) {
@@ -90,6 +153,7 @@ void CRouteConditionPage::EnableControls(bool enable) {
   traffic_.Enable(enable && car);
   trafficNow_.Enable(enable && car && c.traffic);
   trafficFuture_.Enable(enable && car && c.traffic);
+  EnableDateControls(enable && car && c.traffic && c.predicted);
   smartIc_.Enable(enable && car);
 }
 
@@ -208,7 +272,11 @@ LRESULT CRouteConditionPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) 
       case kTrafficNow:
       case kTrafficFuture:
         c.predicted = trafficFuture_.GetCheck() == 1;
-        if (c.traffic && c.predicted) c.GetChosenTime(nullptr, true);
+        if (c.traffic && c.predicted) {
+          c.GetChosenTime(nullptr, true);
+          ShowChosenTime();
+        }
+        EnableDateControls(c.traffic && c.predicted);
         return 0;
       case kReEdit:
       case kUp:
@@ -218,15 +286,7 @@ LRESULT CRouteConditionPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) 
         if (code == BN_CLICKED) OnListButton(id);
         return 0;
       case kFold:
-        if (code == BN_CLICKED) {
-          const RECT r = GetWindowRect();
-          const RECT f = fold_.GetWindowRect();
-          const int folded = f.bottom - r.top + 1;
-          const bool fold = r.bottom - r.top != folded;
-          fold_.SetWindowText(fold ? "▼"_sj : "▲"_sj);
-          if (fold) unfoldedHeight_ = r.bottom - r.top;
-          AnimateHeight(fold ? folded : unfoldedHeight_, fold ? folded - (r.bottom - r.top) : unfoldedHeight_ - folded);
-        }
+        if (code == BN_CLICKED) ToggleFold(0);
         return 0;
       case kPointList:
         if (code == LBN_SELCHANGE) UpdateButtons(page_.IsRoutePresent(), page_.PointCount(), false);
@@ -247,5 +307,17 @@ LRESULT CRouteConditionPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) 
       default: break;
     }
   }
-  return CStackDlg::WindowProc(msg, wParam, lParam);
+  if (msg == WM_NOTIFY) {
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    const int id = static_cast<int>(hdr->idFrom);
+    if (hdr->code == DTN_DATETIMECHANGE && (id == route_ids::kDate || id == route_ids::kTime)) {
+      const plat::LocalTime picked = reinterpret_cast<const NMDATETIMECHANGE*>(lParam)->st;
+      if (id == route_ids::kDate)
+        OnDatePicked(picked);
+      else
+        OnTimePicked(picked);
+      return 0;
+    }
+  }
+  return CFoldingPane::WindowProc(msg, wParam, lParam);
 }

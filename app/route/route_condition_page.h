@@ -8,8 +8,9 @@
 #include <functional>
 
 #include "app/route/route_conditions.h"
-#include "app/ui/dialogs/stack_dlg.h"
+#include "app/route/route_fold.h"
 #include "platform/controls/button.h"
+#include "platform/controls/date_time_picker.h"
 #include "platform/controls/list_box.h"
 #include "platform/controls/static_control.h"
 
@@ -18,7 +19,7 @@ class CRouteHost;
 
 inline constexpr unsigned kRouteConditionTemplate = 347;
 
-class CRouteConditionPage : public CStackDlg {
+class CRouteConditionPage : public CFoldingPane {
  public:
   CRouteConditionPage(HWND parent, CRouteSearchPage& page, CRouteHost& host);
 
@@ -30,12 +31,28 @@ class CRouteConditionPage : public CStackDlg {
   bool UpdatePointList(bool keepSelection);
   void UpdateButtons(bool routePresent, int pointCount, bool simulating);
   void EnableControls(bool enable);
+  // The date and time pickers of "未来の渋滞予測".
+  void EnableDateControls(bool enable);
+  // Both pickers show the chosen time.
+  void ShowChosenTime();
+  // A date or a time picked: the chosen time takes it (the other part
+  // kept), pulled into the allowed range, and both pickers show it.
+  void OnDatePicked(const plat::LocalTime& date);
+  void OnTimePicked(const plat::LocalTime& time);
+  // 0 toggles, 1 folds when the map leaves no room below the unfolded pane
+  // and the two panes under it, -1 folds. Unfolding without room folds the
+  // simulation pane or the route search page (or both) when that frees
+  // enough, else nothing changes; afterwards the chosen time is pulled into
+  // its range.
+  void ToggleFold(int how) override;
   // The travel mode radios: a change by the user drops a shown route.
   void OnModeChosen(route_flags::Mode mode);
   // The list buttons (ids of route_templates.h).
   void OnListButton(int id);
 
   const plat::ctl::ListBox& PointList() const { return points_; }
+  plat::ctl::DateTimePicker& DatePicker() { return date_; }
+  plat::ctl::DateTimePicker& TimePicker() { return time_; }
   // After the travel mode switched (1 car, 2 walking).
   std::function<void(int mode)> onModeSwitched;
 
@@ -50,9 +67,9 @@ class CRouteConditionPage : public CStackDlg {
   CRouteSearchPage& page_;
   CRouteHost& host_;
   bool userChange_ = true;
-  int unfoldedHeight_ = 0;
   plat::ctl::Button fold_, car_, walk_, smartIc_, traffic_, trafficNow_, trafficFuture_;
   plat::ctl::Button reEdit_, up_, down_, delete_, reverse_;
-  plat::ctl::Static caption_;
+  CFoldCaption caption_;
+  plat::ctl::DateTimePicker date_, time_;
   plat::ctl::ListBox vehicle_, priority_, points_;
 };

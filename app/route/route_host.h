@@ -77,6 +77,17 @@ class CRouteHost {
   virtual void FavouriteCounts(int* favourites, int* routes, int* positions) {
     *favourites = *routes = *positions = 0;
   }
+  // The export of a searched route through the main frame's import
+  // manager: the route record (its code in `record`), then, when that was
+  // taken, the file (its code in `file`); the exchange library's
+  // information is cleared afterwards.
+  struct ExportCodes {
+    long record = 0, file = 0;
+  };
+  virtual ExportCodes ExportRoute(const std::string& name, const tagSROUTECOND& cond, const std::string& path,
+                                  EFILETYPE kind) = 0;
+  // The main frame's import of the chosen files (points and routes).
+  virtual void ImportFiles(const std::vector<std::string>& paths) = 0;
   // The code of a missing import (the main frame's "no argument" code).
   static constexpr long kNoImportedRoute = 0x1000004;
 };

@@ -11,6 +11,7 @@
 #include "app/frame/navi_app.h"
 #include "app/route/map_download_dlgs.h"
 #include "app/route/route_image_dlgs.h"
+#include "exchange/parsora.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 
@@ -200,6 +201,28 @@ long CRouteLinks::ImportRoute(int n, tagSREGROUTEDATA* out) {
 void CRouteLinks::ClearImportedRoutes() {
   if (CMainFrame* frame = Frame(); frame != nullptr && frame->Links().ImportManager() != nullptr)
     frame->Links().ImportManager()->ClearRoutes();
+}
+
+CRouteHost::ExportCodes CRouteLinks::ExportRoute(const std::string& name, const tagSROUTECOND& cond,
+                                                 const std::string& path, EFILETYPE kind) {
+  ExportCodes codes;
+  CMainFrame* frame = Frame();
+  CImportManager* manager = frame != nullptr ? frame->Links().ImportManager() : nullptr;
+  if (manager == nullptr) {
+    codes.record = parsora::kErrBadArg;
+    return codes;
+  }
+  codes.record = manager->SetExportRoute(name.c_str(), &cond);
+  if (codes.record == 0) codes.file = frame->ExportFile(path.c_str(), kind, 0, 1);
+  manager->ClearExport();
+  return codes;
+}
+
+void CRouteLinks::ImportFiles(const std::vector<std::string>& paths) {
+  CMainFrame* frame = Frame();
+  if (frame == nullptr || paths.empty()) return;
+  frame->App().CommandLineParam().Clear();  // no coordinate words of a command line apply
+  frame->ImportFiles(paths, false, nullptr, nullptr);
 }
 
 // All favourites a search without conditions finds, then the saved routes

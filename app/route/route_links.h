@@ -28,6 +28,8 @@ class CRouteLinks final : public CRouteHost {
   void Attach(CNaviApp& app) { app_ = &app; }
 
   bool WindowsExist() const { return windows_ && windows_->Exist(); }
+  // The panes while the route tool is open (null: closed).
+  CRouteWindows* Windows() const { return WindowsExist() ? windows_.get() : nullptr; }
   bool Visible() const { return windows_ && windows_->Visible(); }
   bool Searching() const { return WindowsExist() && windows_->Search()->IsSearching(); }
   bool RouteShown() const { return WindowsExist() && windows_->Search()->IsRoutePresent(); }
@@ -88,6 +90,9 @@ class CRouteLinks final : public CRouteHost {
   long ImportRouteCount(int* count) override;
   long ImportRoute(int n, tagSREGROUTEDATA* out) override;
   void ClearImportedRoutes() override;
+  void ImportFiles(const std::vector<std::string>& paths) override;
+  ExportCodes ExportRoute(const std::string& name, const tagSROUTECOND& cond, const std::string& path,
+                          EFILETYPE kind) override;
   void FavouriteCounts(int* favourites, int* routes, int* positions) override;
   // The maps along the route on the map, downloaded for off-line use
   // (the save menu's "周辺地図保存").

@@ -6,6 +6,7 @@
 #include "app/common/format_text.h"
 #include "app/common/setting_info.h"
 #include "app/common/token_splitter.h"
+#include "app/favorites/favorite_text.h"
 #include "app/frame/vistrel.h"
 #include "app/route/route_export.h"
 #include "app/route/route_host.h"
@@ -58,28 +59,38 @@ void CRouteSearchPage::ApplyListVisibility() {
   }
 }
 
-void CRouteSearchPage::ClearLists() {
-  guideItems_.clear();
-  if (guideList_.Handle() != 0) guideList_.ResetContent();
+void CRouteSearchPage::ClearGuideItems() {
+  // The rows go before the records they point at.
+  if (guideList_.Handle() != 0) guideList_.ResetItems();
   if (reportList_.Handle() != 0) reportList_.DeleteAllItems();
+  guideItems_.clear();
+  guideRecords_.clear();
+}
+
+void CRouteSearchPage::ClearLists() {
+  ClearGuideItems();
   pointEntry_ = false;
-  tollLines_.clear();
   if (tollList_.Handle() != 0) tollList_.ResetContent();
+  tollLines_.clear();
+}
+
+void CRouteSearchPage::FillTollList() {
+  if (tollList_.Handle() == 0) return;
+  tollList_.ResetContent();
+  for (const std::string& line : tollLines_)
+    tollList_.SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
 }
 
 void CRouteSearchPage::UpdateTollList() {
-  tollLines_.clear();
   if (tollList_.Handle() != 0) tollList_.ResetContent();
+  tollLines_.clear();
   CVistrel& map = host_.Map();
   std::string start, end;
   CVistrel::L toll = 0, distance = 0, count = 0;
   map.GetRouteTollInfo(0, &start, &end, &toll, &distance, &count);
-  auto add = [&](const std::string& line) {
-    tollLines_.push_back(line);
-    if (tollList_.Handle() != 0) tollList_.AddString(line);
-  };
   if (count == 0) {
-    add("［ 有料区間なし ］"_sj);
+    tollLines_.push_back("［ 有料区間なし ］"_sj);
+    FillTollList();
     return;
   }
   for (CVistrel::L i = 0; i < count; ++i) {
@@ -92,18 +103,52 @@ void CRouteSearchPage::UpdateTollList() {
     std::string line;
     if (toll != 0) line = FormatNumberText(static_cast<int>(toll)) + "円"_sj;
     if (!start.empty()) line += "  " + start;
-    add(line);
+    tollLines_.push_back(line);
   }
+  FillTollList();
+}
+
+tagSMYBOXDATA GuideRecord(const RouteGuideItem& item) {
+  tagSMYBOXDATA r{};
+  r.lat = item.lat;
+  r.lon = item.lon;
+  // Each field keeps its terminator.
+  const auto set = [](auto& field, const std::string& text) { fav::CopyTextBytes(field, sizeof field - 1, text); };
+  set(r.gnrcd, item.genre);
+  set(r.subgnr, item.subGenre);
+  set(r.mkid, item.icon);
+  set(r.title, item.title);
+  set(r.cmt, item.comment);
+  return r;
 }
 
 void CRouteSearchPage::UpdateGuideList() {
-  guideItems_.clear();
-  if (guideList_.Handle() != 0) guideList_.ResetContent();
-  if (reportList_.Handle() != 0) reportList_.DeleteAllItems();
+  ClearGuideItems();
   CVistrel& map = host_.Map();
   const bool car = conditions_.mode == route_flags::Mode::Car;
   const CVistrel::L n = map.GetRouteGuideInfo(-1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   int via = 3, other = 0;
+  // Each entry keeps its record; the list's row points at it.
+  const auto add = [&](RouteGuideItem item, const std::string& text) {
+    guideRecords_.push_back(std::make_unique<tagSMYBOXDATA>(GuideRecord(item)));
+    const auto data = reinterpret_cast<std::uintptr_t>(guideRecords_.back().get());
+    if (car && guideList_.Handle() != 0) {
+      const int row = guideList_.AddString(text);
+      if (row >= 0) guideList_.SetItemData(row, data);
+    } else if (!car && reportList_.Handle() != 0 && !item.comment.empty()) {
+      const int row = reportList_.InsertItem(-1, text);
+      reportList_.SetItemData(row, static_cast<LPARAM>(data));
+      CTokenSplitter splitter;
+      const std::string_view columns(item.comment);
+      std::optional<std::string_view> piece = splitter.SplitToken(columns, ",");
+      if (piece) piece = splitter.SplitToken(std::nullopt, ",");  // the label is the first column
+      for (int column = 1; piece && column < reportList_.GetColumnCount(); ++column) {
+        reportList_.SetItemText(row, column, *piece);
+        piece = splitter.SplitToken(std::nullopt, ",");
+      }
+    }
+    guideItems_.push_back(std::move(item));
+  };
   for (CVistrel::L i = 0; i < n; ++i) {
     CVistrel::L kind = 0, lon = 0, lat = 0, distance = 0, icon = 0;
     std::string text;
@@ -118,7 +163,7 @@ void CRouteSearchPage::UpdateGuideList() {
       if (kind == 0) item.genre = "1";
       if (kind == 1) item.genre = "2";
       if (kind == 2) item.genre = std::to_string(via++);
-      if (guideList_.Handle() != 0) guideList_.AddString(text);
+      add(std::move(item), text);
     } else {
       std::string label;
       item.icon = "2019";
@@ -138,23 +183,13 @@ void CRouteSearchPage::UpdateGuideList() {
         item.icon = "2002";
       }
       item.comment = label + text;
-      if (reportList_.Handle() != 0) {
-        const int row = reportList_.InsertItem(-1, "______" + label);
-        CTokenSplitter splitter;
-        std::optional<std::string_view> piece = splitter.SplitToken(std::string_view(text), ",");
-        for (int column = 1; piece && column < reportList_.GetColumnCount(); ++column) {
-          reportList_.SetItemText(row, column, *piece);
-          piece = splitter.SplitToken(std::nullopt, ",");
-        }
-      }
+      add(std::move(item), "______" + label);
     }
-    guideItems_.push_back(std::move(item));
   }
   if (n == -1) {
     RouteGuideItem none;
     none.title = kNoGuidance;
-    guideItems_.push_back(none);
-    if (car && guideList_.Handle() != 0) guideList_.AddString(kNoGuidance);
+    add(std::move(none), kNoGuidance);
   }
 }
 
@@ -190,14 +225,18 @@ long CRouteSearchPage::ExportRoute(const std::string& path, const std::string& d
     return parsora::kErrBadArg;
   }
   const ExportTarget target = MakeExportTarget(path, routeName, defaultExt);
-  CParsora parsora;
-  const long result = ExportRouteFile(parsora, target, cond);
-  if (result != 0) {
-    char text[160];
-    std::snprintf(text, sizeof text, "ルート情報の出力に失敗しました。\r\n[%d]"_sj, static_cast<int>(result));
+  const CRouteHost::ExportCodes codes = host_.ExportRoute(target.name, cond, target.file, target.kind);
+  char text[160];
+  if (codes.record != 0) {
+    std::snprintf(text, sizeof text, "ルート情報設定に失敗しました。\r\n[%d]"_sj, static_cast<int>(codes.record));
+    host_.ShowMessageBox(text, MB_OK);
+    return codes.record;
+  }
+  if (codes.file != 0) {
+    std::snprintf(text, sizeof text, "ルート情報の出力に失敗しました。\r\n[%d]"_sj, static_cast<int>(codes.file));
     host_.ShowMessageBox(text, MB_OK);
   }
-  return result;
+  return codes.file;
 }
 
 void CRouteSearchPage::OnExport(HWND parent) {

@@ -72,6 +72,10 @@ bool CRouteSearchPage::OpenSavedRoute(const tagSSAVEDROUTE* route) {
     host_.ShowMessageBox("ルート検索中は実行できません。"_sj, MB_OK | MB_ICONINFORMATION);
     return false;
   }
+  if (IsSimulating()) {
+    host_.ShowMessageBox("ルートシミュレーション中は実行できません。"_sj, MB_OK | MB_ICONINFORMATION);
+    return false;
+  }
   if (route == nullptr || saved_ == nullptr) return false;
   const tagSSAVEDROUTE chosen = *route;  // the list may be reloaded below
   ClearRoute(false);

@@ -8,9 +8,13 @@
 #include "app/common/setting_info.h"
 #include "app/common/map_service_table.h"
 #include "app/frame/vistrel.h"
+#include "app/route/route_condition_page.h"
+#include "app/route/route_guide_popup.h"
 #include "app/route/route_host.h"
+#include "app/route/route_sim_page.h"
 #include "app/route/route_templates.h"
 #include "platform/controls/system_metrics.h"
+#include "platform/controls/tree_view.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
 #include "platform/window/virtual_keys.h"
@@ -41,7 +45,7 @@ std::string Printf(const std::string& format, const std::string& arg) {
 
 CRouteSearchPage::CRouteSearchPage(HWND parent, CSettingInfo& settings, const CMapServiceTable& services,
                                    CRouteHost& host)
-    : CStackDlg(kRouteSearchTemplate, parent), settings_(settings), services_(services), host_(host), car_(services), walk_(services) {
+    : CFoldingPane(kRouteSearchTemplate, parent), settings_(settings), services_(services), host_(host), car_(services), walk_(services) {
   const auto& values = settings_.Registry().Values();
   conditions_.Init(static_cast<std::uint32_t>(values.searchRouteFlag), values.searchRouteSpeed,
                    values.searchPRouteSpeed, settings_.AppIni().Values().pedestrianFlag);
@@ -161,6 +165,27 @@ void CRouteSearchPage::EndPointEntry() {
   host_.Map().SetFocus();
 }
 
+// The goal chosen in a guidance list: nothing to simulate from there.
+void CRouteSearchPage::OnGuideSelection() {
+  const int selected = SelectedGuideIndex();
+  if (selected >= 0 && selected == static_cast<int>(guideItems_.size()) - 1) {
+    if (simPage_ != nullptr) simPage_->EnableButtons(false);
+  } else {
+    UpdateControls();
+  }
+}
+
+bool CRouteSearchPage::IsSimulating() const {
+  return simPage_ != nullptr && simPage_->Handle() != 0 && simPage_->IsRunning();
+}
+
+// No guide point shown, the pop-up hidden.
+void CRouteSearchPage::HideGuidePopup() {
+  if (popup_ == nullptr || popup_->Handle() == 0) return;
+  popup_->ShowGuidePoint(0, 0);
+  if (popup_->IsWindowVisible()) popup_->ShowWindow(false);
+}
+
 // ---------------------------------------------------------------- search
 
 bool CRouteSearchPage::AnyClientBusy() { return carBusy_ || walkBusy_; }
@@ -190,6 +215,7 @@ void CRouteSearchPage::DecideOrCancel() {
     else
       SearchPRoute();
   }
+  HideGuidePopup();
   map.SetFocus();
 }
 
@@ -265,11 +291,9 @@ void CRouteSearchPage::EnterBusy(bool /*car*/) {
   pointEntry_ = false;
   routePresent_ = false;
   UpdateControls();
-  tollLines_.clear();
   if (tollList_.Handle() != 0) tollList_.ResetContent();
-  guideItems_.clear();
-  if (guideList_.Handle() != 0) guideList_.ResetContent();
-  if (reportList_.Handle() != 0) reportList_.DeleteAllItems();
+  tollLines_.clear();
+  ClearGuideItems();
   host_.Map().SetCursorMode(0);
 }
 
@@ -505,6 +529,8 @@ void CRouteSearchPage::ResetRoute() {
     cancel_ = true;
     OnGetPRouteInfo(0, 0);
   }
+  // A simulation never outlives its route.
+  if (IsSimulating()) simPage_->StopSimulation();
   routePresent_ = false;
   current_ = tagSROUTECOND{};
   CVistrel& map = host_.Map();
@@ -514,6 +540,7 @@ void CRouteSearchPage::ResetRoute() {
   ClearLists();
   UpdateControls();
   pointEntry_ = false;
+  HideGuidePopup();
   if (host_.OnlineFlag() == 1) map.SetCursorMode(kRoutePointCursor);
   conditions_.GetChosenTime(nullptr, true);
   map.SetFocus();
@@ -524,10 +551,12 @@ void CRouteSearchPage::ResetRoute() {
 void CRouteSearchPage::UpdateControls() {
   if (Handle() == 0) return;
   if (onUpdateControls) onUpdateControls();
+  // While a simulation runs the guidance and the printing wait for it.
+  const bool sim = IsSimulating();
   const bool car = conditions_.mode == route_flags::Mode::Car;
-  guideList_.Enable(car && routePresent_);
-  reportList_.Enable(!car && routePresent_);
-  host_.EnablePrintButton(routePresent_);
+  guideList_.Enable(car && routePresent_ && !sim);
+  reportList_.Enable(!car && routePresent_ && !sim);
+  host_.EnablePrintButton(routePresent_ && !sim);
 }
 
 bool CRouteSearchPage::SaveConditions() {
@@ -566,8 +595,18 @@ LRESULT CRouteSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       ShowGuideItem(guideList_.GetCurSel());
       return 0;
     }
+    if (code == LBN_SELCHANGE && id == route_ids::kGuideList) {
+      OnGuideSelection();
+      return 0;
+    }
   }
-  return CStackDlg::WindowProc(msg, wParam, lParam);
+  if (msg == WM_NOTIFY && static_cast<int>(wParam) == route_ids::kReportList) {
+    const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
+    if (code == NM_DBLCLK && !guideItems_.empty()) ShowGuideItem(reportList_.GetSelectionMark());
+    if (code == LVN_ITEMCHANGED) OnGuideSelection();
+    if (code == NM_DBLCLK || code == LVN_ITEMCHANGED) return 0;
+  }
+  return CFoldingPane::WindowProc(msg, wParam, lParam);
 }
 
 bool CRouteSearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
@@ -582,7 +621,7 @@ bool CRouteSearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
       return true;
     }
   }
-  return CStackDlg::PreTranslateMessage(msg);
+  return CFoldingPane::PreTranslateMessage(msg);
 }
 
 // ---------------------------------------------------------------- creation and folding
@@ -597,14 +636,14 @@ bool CRouteSearchPage::Create(const RECT& rect) {
   BindControl(kTollLabel, &tollLabel_);
   BindControl(kTollList, &tollList_);
   BindControl(kWalkNote, &note_);
-  if (!CStackDlg::Create()) return false;
+  if (!CFoldingPane::Create()) return false;
   const RECT r = GetWindowRect();
   Move(RECT{rect.left, rect.top, rect.left + (r.right - r.left), rect.top + (r.bottom - r.top)});
   return true;
 }
 
 bool CRouteSearchPage::OnInitDialog() {
-  CStackDlg::OnInitDialog();
+  CFoldingPane::OnInitDialog();
   const auto& values = settings_.Registry().Values();
   CVistrel& map = host_.Map();
   CVistrel::L mode = map.GetExecMode();
@@ -615,18 +654,15 @@ bool CRouteSearchPage::OnInitDialog() {
                                                  : mode & ~route_flags::kExecGuidance;
   map.SetExecMode(mode);
   tollList_.ResetContent();
-  guideList_.ResetContent();
-  const RECT client = GetClientRect();
-  const RECT foldRect = fold_.GetWindowRect();
-  unfoldedHeight_ = client.bottom;
-  foldedHeight_ = foldRect.bottom - GetWindowRect().top + 1;
+  guideList_.ResetItems();
   // The walking report list takes the place of both car lists.
   const RECT guide = guideList_.GetWindowRect();
   const RECT toll = tollList_.GetWindowRect();
   const POINT topLeft = ScreenToClient(POINT{guide.left, guide.top});
   const POINT bottomRight = ScreenToClient(POINT{toll.right, toll.bottom});
-  reportList_.Create(WS_BORDER | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+  reportList_.Create(WS_BORDER | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED,
                      RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}, Handle(), route_ids::kReportList);
+  reportList_.SetImageList(reportList_.RowHeightImages(), LVSIL_SMALL);
   const int w = (bottomRight.x - topLeft.x) - plat::ctl::GetSystemMetrics(SM_CXVSCROLL);
   const int e = w / 5;
   reportList_.InsertColumn(0, "地点名称"_sj, LVCFMT_LEFT, 2 * e);
@@ -637,22 +673,21 @@ bool CRouteSearchPage::OnInitDialog() {
   const bool car = settings_.AppIni().Values().pedestrianFlag == 0 || (flag & route_flags::kModeCar) != 0 ||
                    (flag & route_flags::kModeWalk) == 0;
   SetListMode(car ? 1 : 2);
-  // The page starts folded.
-  ToggleFold(-1);
+  MeasureAndFold(fold_, caption_);  // the page starts folded
   return true;
 }
 
 void CRouteSearchPage::ToggleFold(int how) {
   if (Handle() == 0) return;
-  const RECT r = GetWindowRect();
-  const int height = r.bottom - r.top;
-  const bool fold = how != 0 || height == unfoldedHeight_;
-  const int target = fold ? foldedHeight_ : unfoldedHeight_;
-  fold_.SetWindowText(fold ? "▼"_sj : "▲"_sj);
-  AnimateHeight(target, target - height);
-}
-
-bool CRouteSearchPage::IsFolded() const {
-  const RECT r = GetWindowRect();
-  return r.bottom - r.top != unfoldedHeight_;
+  const int mapBottom = plat::ctl::GetWindowRect(host_.Map().GetSafeHwnd()).bottom;
+  const int simHeight = simPage_ != nullptr ? simPage_->ClientHeight() : 0;
+  const int overflow = UnfoldedBottom() + simHeight + kRoomMargin - mapBottom;
+  const bool room = overflow <= 0;
+  if (how == 1 && room) return;
+  if (!IsFolded() || how != 0) {
+    SetFolded(true);
+    return;
+  }
+  if (!room && !FoldForRoom(overflow, {simPage_, conditionPage_})) return;
+  SetFolded(false);
 }

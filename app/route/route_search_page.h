@@ -18,19 +18,24 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/favorites/mybox_list_box.h"
 #include "app/route/route_conditions.h"
 #include "app/route/saved_routes.h"
 #include "app/service/route_request.h"
-#include "app/ui/dialogs/stack_dlg.h"
+#include "app/service/mybox_records.h"
+#include "app/ui/controls/grid_list.h"
+#include "app/route/route_fold.h"
 #include "platform/controls/button.h"
-#include "platform/controls/list_box.h"
-#include "platform/controls/list_view.h"
 #include "platform/controls/static_control.h"
 
+class CRouteConditionPage;
+class CRouteGuidePopup;
 class CRouteHost;
+class CRouteSimPage;
 class CSettingInfo;
 class CMapServiceTable;
 
@@ -39,19 +44,24 @@ struct RouteGuideItem {
   std::int32_t lon = 0, lat = 0, distance = 0;
   std::string genre = "A0400", subGenre = "99", icon, title, comment;
 };
+// The favourite record a guidance list draws an entry from: its genre
+// code (start "1", goal "2", via points "3" on), icon, title and comment.
+tagSMYBOXDATA GuideRecord(const RouteGuideItem& item);
 
 inline constexpr unsigned kRouteSearchTemplate = 203;
 
-class CRouteSearchPage : public CStackDlg {
+class CRouteSearchPage : public CFoldingPane {
  public:
   CRouteSearchPage(HWND parent, CSettingInfo& settings, const CMapServiceTable& services, CRouteHost& host);
   ~CRouteSearchPage() override;
 
   // Creates the page folded, as a child of the parent, at rect's top left corner.
   bool Create(const RECT& rect);
-  // Folding to the caption row: 0 toggles, 1 and -1 fold.
-  void ToggleFold(int how);
-  bool IsFolded() const;
+  // Folding to the caption row: 0 toggles, 1 folds when the map leaves no
+  // room below the unfolded page and the simulation pane, -1 folds.
+  // Unfolding without room folds the simulation pane or the conditions
+  // pane (or both) when that frees enough, else nothing changes.
+  void ToggleFold(int how) override;
 
   CRouteConditions& Conditions() { return conditions_; }
 
@@ -82,6 +92,18 @@ class CRouteSearchPage : public CStackDlg {
   // The conditions pane's list buttons changed the points: entry goes on.
   void ResumePointEntry() { pointEntry_ = true; }
   void ClearRoute(bool refreshSummary);
+  // The simulation pane and the guide pop-up beside the page (null: none):
+  // a running simulation stops with the route and keeps the panes' controls
+  // off; the pop-up closes when the route goes.
+  void SetSimulationPanes(CRouteSimPage* sim, CRouteGuidePopup* popup) {
+    simPage_ = sim;
+    popup_ = popup;
+  }
+  // The conditions pane above the page (null: none).
+  void SetConditionPane(CRouteConditionPage* pane) { conditionPage_ = pane; }
+  CRouteConditionPage* ConditionPane() const { return conditionPage_; }
+  CRouteSimPage* SimPane() const { return simPage_; }
+  bool IsSimulating() const;
   void UpdateControls();
   bool SaveConditions();
   bool GetSearchedConditions(tagSROUTECOND* out) const;
@@ -129,6 +151,11 @@ class CRouteSearchPage : public CStackDlg {
   bool IsPointEntry() const { return pointEntry_; }
   const std::vector<std::string>& TollLines() const { return tollLines_; }
   const std::vector<RouteGuideItem>& GuideItems() const { return guideItems_; }
+  // The lists, as drawn: the car guidance list (favourite rows with genre
+  // icons), the toll list (grid rows) and the walking report list.
+  const CMyBoxListBox& GuideList() const { return guideList_; }
+  const CGridListBox& TollList() const { return tollList_; }
+  const CReportListCtrl& ReportList() const { return reportList_; }
   int ListMode() const { return listMode_; }
   std::string routeName;  // the saved route's name; empty for an unsaved route
   // Called by UpdateControls for the panes beside the page (the conditions
@@ -160,7 +187,12 @@ class CRouteSearchPage : public CStackDlg {
   bool AnyClientBusy();
   void SetRouteMinutes(int variant);
   void ApplyListVisibility();
+  void ClearGuideItems();
+  // The toll lines into the toll list (each row points at its line).
+  void FillTollList();
   void EndPointEntry();
+  void HideGuidePopup();
+  void OnGuideSelection();
   void RestoreConditions(const tagSROUTECOND& cond);
   void FitMapToPoints();
   void LoadRouteFile(const std::string& path, int kind, int variant);
@@ -177,17 +209,22 @@ class CRouteSearchPage : public CStackDlg {
   bool carBusy_ = false, walkBusy_ = false;  // a request was accepted and its answer is due
   tagSROUTECOND current_{}, lastRequest_{};
   CSavedRouteList* saved_ = nullptr;
+  CRouteSimPage* simPage_ = nullptr;
+  CRouteConditionPage* conditionPage_ = nullptr;
+  CRouteGuidePopup* popup_ = nullptr;
   tagSSAVEDROUTE pending_;  // a saved route whose file the next answer rewrites (dtno 0: none)
   std::uintptr_t busyTimer_ = 0;
   int dots_ = 0;
   int extraRequests_ = 0, variant_ = 0, minutes_ = 0;
   int listMode_ = 1;
-  int unfoldedHeight_ = 0, foldedHeight_ = 0;
   std::vector<std::string> tollLines_;
   std::vector<RouteGuideItem> guideItems_;
+  std::vector<std::unique_ptr<tagSMYBOXDATA>> guideRecords_;  // the lists' rows point here
 
   plat::ctl::Button fold_;
-  plat::ctl::Static caption_, guideLabel_, tollLabel_, note_;
-  plat::ctl::ListBox guideList_, tollList_;
-  plat::ctl::ListView reportList_;
+  CFoldCaption caption_;
+  plat::ctl::Static guideLabel_, tollLabel_, note_;
+  CMyBoxListBox guideList_;
+  CGridListBox tollList_;
+  CReportListCtrl reportList_;
 };

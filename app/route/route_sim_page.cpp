@@ -7,6 +7,7 @@
 #include "app/common/setting_info.h"
 #include "app/frame/vistrel.h"
 #include "app/route/route_flags.h"
+#include "app/route/route_condition_page.h"
 #include "app/route/route_guide_popup.h"
 #include "app/route/route_host.h"
 #include "app/route/route_palette.h"
@@ -24,7 +25,6 @@ using namespace route_sim_ids;
 namespace {
 
 constexpr std::int32_t kExecSimulating = 0x80;
-constexpr int kRoomMargin = 15;
 
 void RegisterSimTemplate() {
   static std::once_flag once;
@@ -33,6 +33,8 @@ void RegisterSimTemplate() {
     constexpr std::uint32_t v = WS_VISIBLE;
     plat::dlg::DialogTemplate t = plat::dlg::ChildTemplate(150, 70);
     t.items = {
+        // The frame first: the controls lie over it.
+        Item("Button", kFrame, "", v | BS_GROUPBOX, 4, 13, 142, 54),
         Item("Button", kFold, "▲"_sj, v, 136, 1, 13, 11),
         Item("Static", kCaption, " ルートシミュレーション設定"_sj, v, 0, 1, 135, 11),
         Item("Button", kPrevious, "｜＜"_sj, v | WS_DISABLED | WS_TABSTOP, 8, 18, 30, 12),
@@ -44,7 +46,6 @@ void RegisterSimTemplate() {
         Item("Static", kSpeedLabel, "ｼﾐｭﾚｰｼｮﾝ時速:"_sj, v, 8, 50, 56, 10),
         Item("ComboBox", kSpeed, "", v | CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 66, 48, 40, 80),
         Item("Static", kUnit, "km"_sj, v, 110, 50, 30, 10),
-        Item("Static", kFrame, "", v, 4, 15, 142, 52),
     };
     plat::dlg::RegisterDialogTemplate(kRouteSimTemplate, t);
   });
@@ -61,7 +62,7 @@ bool AllDigits(const std::string& s) {
 
 CRouteSimPage::CRouteSimPage(HWND parent, CRouteSearchPage& search, CRoutePalette& palette, CSettingInfo& settings,
                              CRouteHost& host)
-    : CStackDlg(kRouteSimTemplate, parent), search_(search), palette_(palette), settings_(settings), host_(host) {
+    : CFoldingPane(kRouteSimTemplate, parent), search_(search), palette_(palette), settings_(settings), host_(host) {
   sim_.showMessage = [this](std::string_view text) { host_.ShowMessageBox(text, MB_OK | MB_ICONINFORMATION); };
 }
 
@@ -86,7 +87,7 @@ bool CRouteSimPage::Create(const RECT& rect) {
   BindControl(kSpeed, &speed_);
   BindControl(kUnit, &unit_);
   BindControl(kFrame, &frame_);
-  if (!CStackDlg::Create()) return false;
+  if (!CFoldingPane::Create()) return false;
   const RECT r = GetWindowRect();
   Move(RECT{rect.left, rect.top, rect.left + (r.right - r.left), rect.top + (r.bottom - r.top)});
   return true;
@@ -99,16 +100,10 @@ void CRouteSimPage::SetPopup(CRouteGuidePopup* popup) {
 }
 
 bool CRouteSimPage::OnInitDialog() {
-  CStackDlg::OnInitDialog();
+  CFoldingPane::OnInitDialog();
   plat::ctl::SetInputMethodOnFocus(speed_.Handle(), false);
   sim_.Attach(&host_.Map(), popup_);
-  const RECT client = GetClientRect();
-  const RECT f = fold_.GetWindowRect();
-  unfoldedWidth_ = client.right;
-  unfoldedHeight_ = client.bottom;
-  foldedHeight_ = (f.bottom - f.top) + 1;
-  AnimateHeight(foldedHeight_, foldedHeight_ - unfoldedHeight_);
-  fold_.SetWindowText("▼"_sj);
+  MeasureAndFold(fold_, caption_);
   const auto flag = static_cast<std::uint32_t>(settings_.Registry().Values().searchRouteFlag);
   crossings_.SetCheck((flag & route_flags::kIntersectionView) != 0 ? 1 : 0);
   guidance_.SetCheck((flag & route_flags::kGuidanceView) != 0 ? 1 : 0);
@@ -412,51 +407,34 @@ void CRouteSimPage::OnSpeedLeft() {
 
 // ---------------------------------------------------------------- folding
 
-bool CRouteSimPage::IsFolded() const {
-  const RECT r = GetWindowRect();
-  return r.bottom - r.top != unfoldedHeight_;
-}
-
-void CRouteSimPage::Fold(int mode) {
+void CRouteSimPage::ToggleFold(int mode) {
   if (Handle() == 0) return;
-  const RECT r = GetWindowRect();
-  const RECT map = plat::ctl::GetWindowRect(host_.MapViewWindow());
-  const int unfoldedBottom = r.top + unfoldedHeight_;
-  const bool room = host_.MapViewWindow() == 0 || map.bottom >= unfoldedBottom + kRoomMargin;
+  const int mapBottom = plat::ctl::GetWindowRect(host_.Map().GetSafeHwnd()).bottom;
+  const int overflow = UnfoldedBottom() + kRoomMargin - mapBottom;
+  const bool room = overflow <= 0;
   if (mode == 1 && room) return;
-  const int height = r.bottom - r.top;
-  if (height == unfoldedHeight_ || mode != 0) {
-    fold_.SetWindowText("▼"_sj);
-    AnimateHeight(foldedHeight_, foldedHeight_ - height);
+  if (!IsFolded() || mode != 0) {
+    SetFolded(true);
     return;
   }
-  if (!room) {
-    // Room from the route search page above when it is unfolded and tall enough.
-    const int overflow = unfoldedBottom - map.bottom + kRoomMargin;
-    const RECT s = search_.GetWindowRect();
-    if (search_.IsFolded() || s.bottom - s.top <= overflow) return;
-    search_.ToggleFold(-1);
-  }
-  fold_.SetWindowText("▲"_sj);
-  const RECT now = GetWindowRect();
-  AnimateHeight(unfoldedHeight_, unfoldedHeight_ - (now.bottom - now.top));
+  if (!room && !FoldForRoom(overflow, {&search_, search_.ConditionPane()})) return;
+  SetFolded(false);
 }
 
 void CRouteSimPage::CollapseToFit() {
   if (Handle() == 0) return;
-  const RECT r = GetWindowRect();
-  const RECT map = plat::ctl::GetWindowRect(host_.MapViewWindow());
-  if (r.top + unfoldedHeight_ > map.bottom) {
-    Fold(1);
-    search_.ToggleFold(1);
-  }
+  const int mapBottom = plat::ctl::GetWindowRect(host_.Map().GetSafeHwnd()).bottom;
+  if (UnfoldedBottom() <= mapBottom) return;
+  ToggleFold(1);
+  search_.ToggleFold(1);
+  if (search_.ConditionPane() != nullptr) search_.ConditionPane()->ToggleFold(1);
 }
 
 LRESULT CRouteSimPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_COMMAND) {
     const int id = LoWord(wParam), code = HiWord(wParam);
     switch (id) {
-      case kFold: if (code == BN_CLICKED) Fold(0); return 0;
+      case kFold: if (code == BN_CLICKED) ToggleFold(0); return 0;
       case kPlay: if (code == BN_CLICKED) OnPlay(); return 0;
       case kStop: if (code == BN_CLICKED) OnStopButton(); return 0;
       case kPrevious: if (code == BN_CLICKED) OnPrevious(); return 0;
@@ -475,5 +453,5 @@ LRESULT CRouteSimPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     KillTimer(kStepTimer);
     timer_ = 0;
   }
-  return CStackDlg::WindowProc(msg, wParam, lParam);
+  return CFoldingPane::WindowProc(msg, wParam, lParam);
 }

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/route/route_fold.h"
 #include "app/route/route_simulation.h"
-#include "app/ui/dialogs/stack_dlg.h"
 #include "platform/controls/button.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/static_control.h"
@@ -32,7 +32,7 @@ inline constexpr int kCaption = 1685, kFold = 1304, kPrevious = 1735, kStop = 17
                      kFrame = 1531;
 }  // namespace route_sim_ids
 
-class CRouteSimPage : public CStackDlg {
+class CRouteSimPage : public CFoldingPane {
  public:
   static constexpr UINT_PTR kStepTimer = 201;
   static constexpr int kStopped = 0, kPlaying = 1, kPaused = 2;
@@ -51,8 +51,12 @@ class CRouteSimPage : public CStackDlg {
   // shown number is kept as the other mode's speed first.
   void FillSpeedList(int mode, bool switching);
   void EnableButtons(bool routeShown);
-  // 0 toggles, 1 folds only when short of room, -1 folds.
-  void Fold(int mode);
+  // 0 toggles, 1 folds only when short of room, -1 folds. Unfolding
+  // without room folds the route search pane or the conditions pane (or
+  // both) when that frees enough, else nothing changes.
+  void ToggleFold(int mode) override;
+  // After the map's size changed: this pane, then the route search and
+  // conditions panes, fold where the map leaves no room.
   void CollapseToFit();
 
   // The controls' actions (also reached by their notifications).
@@ -65,7 +69,6 @@ class CRouteSimPage : public CStackDlg {
 
   bool IsRunning() const { return sim_.running != 0; }
   int PlayState() const { return playState_; }
-  bool IsFolded() const;
   CRouteSimulation& Simulation() { return sim_; }
   plat::ctl::ComboBox& SpeedBox() { return speed_; }
 
@@ -96,12 +99,13 @@ class CRouteSimPage : public CStackDlg {
   CRouteHost& host_;
   CRouteGuidePopup* popup_ = nullptr;
   CRouteSimulation sim_;
-  int unfoldedWidth_ = 0, unfoldedHeight_ = 0, foldedHeight_ = 0;
   UINT_PTR timer_ = 0;
   int playState_ = kStopped;
   int crossDistance_ = 3000, jctDistance_ = 3000;
   bool stepPending_ = false;
   plat::ctl::Button fold_, previous_, stop_, play_, next_, crossings_, guidance_;
-  plat::ctl::Static caption_, speedLabel_, unit_, frame_;
+  CFoldCaption caption_;
+  plat::ctl::Static speedLabel_, unit_;
+  plat::ctl::Button frame_;
   plat::ctl::ComboBox speed_;
 };

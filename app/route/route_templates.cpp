@@ -5,6 +5,7 @@
 #include "app/route/route_condition_page.h"
 #include "app/route/route_search_page.h"
 #include "app/ui/dialogs/dialog_styles.h"
+#include "platform/controls/date_time_picker.h"
 #include "platform/controls/list_box.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
@@ -18,6 +19,8 @@ using plat::dlg::Item;
 
 using dlgstyle::kVisible;
 constexpr std::uint32_t kList = kVisible | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP;
+// Owner-drawn rows that keep no strings (each row points at its record or line).
+constexpr std::uint32_t kDrawnList = kList | LBS_OWNERDRAWVARIABLE | LBS_NOINTEGRALHEIGHT;
 
 void RegisterSearchPage() {
   using namespace route_ids;
@@ -26,9 +29,9 @@ void RegisterSearchPage() {
       Item("Button", kFold, "▲"_sj, kVisible, 136, 1, 13, 11),
       Item("Static", kSearchCaption, " ルート詳細情報"_sj, kVisible, 0, 1, 135, 11),
       Item("Static", kGuideLabel, "案内情報:"_sj, kVisible, 4, 16, 80, 9),
-      Item("ListBox", kGuideList, "", kList, 4, 26, 142, 84),
+      Item("ListBox", kGuideList, "", kDrawnList, 4, 26, 142, 84),
       Item("Static", kTollLabel, "料金詳細:"_sj, kVisible, 4, 114, 80, 9),
-      Item("ListBox", kTollList, "", kList, 4, 124, 142, 48),
+      Item("ListBox", kTollList, "", kDrawnList, 4, 124, 142, 48),
       Item("Static", kWalkNote, "徒歩ルートの場合は表示されません。"_sj, 0, 4, 40, 142, 10),
   };
   plat::dlg::RegisterDialogTemplate(kRouteSearchTemplate, t);
@@ -50,18 +53,21 @@ namespace {
 
 void RegisterConditionPane() {
   using namespace route_ids;
-  DialogTemplate t = plat::dlg::ChildTemplate(150, 178);
+  DialogTemplate t = plat::dlg::ChildTemplate(150, 192);
   t.items = {
       Item("Button", kFold, "▲"_sj, kVisible, 136, 1, 13, 11),
       Item("Static", kCondCaption, " 検索条件の設定"_sj, kVisible, 0, 1, 135, 11),
       Item("Button", kTraffic, "渋滞情報を反映したルート（ｵﾌﾟｼｮﾝｻｰﾋﾞｽ）"_sj, kVisible | BS_AUTOCHECKBOX | WS_TABSTOP, 4, 152, 142,
            10),
-      Item("Button", kTrafficNow, "現在の渋滞情報"_sj, kVisible | BS_AUTORADIOBUTTON | WS_TABSTOP, 4, 164, 66, 10),
+      Item("Button", kTrafficNow, "現在の渋滞情報"_sj, kVisible | BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 4, 164, 66,
+           10),
       Item("Button", kTrafficFuture, "未来の渋滞予測"_sj, kVisible | BS_AUTORADIOBUTTON, 76, 164, 66, 10),
+      Item("SysDateTimePick32", kDate, "", kVisible | WS_TABSTOP | WS_GROUP | DTS_SHORTDATEFORMAT, 14, 176, 70, 12),
+      Item("SysDateTimePick32", kTime, "", kVisible | WS_TABSTOP | DTS_TIMEFORMAT, 88, 176, 40, 12),
       Item("Static", kModeLabel, "移動手段:"_sj, kVisible, 4, 16, 40, 9),
-      Item("Button", kCar, "車"_sj, kVisible | BS_AUTORADIOBUTTON | WS_TABSTOP, 46, 15, 24, 10),
+      Item("Button", kCar, "車"_sj, kVisible | BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 46, 15, 24, 10),
       Item("Button", kWalk, "徒歩"_sj, kVisible | BS_AUTORADIOBUTTON, 76, 15, 30, 10),
-      Item("ListBox", kVehicle, "", kList, 4, 27, 60, 28),
+      Item("ListBox", kVehicle, "", kList | WS_GROUP, 4, 27, 60, 28),
       Item("Static", kPriorityLabel, "ルートの引き方:"_sj, kVisible, 68, 27, 78, 9),
       Item("ListBox", kPriority, "", kList, 68, 37, 78, 28),
       Item("Button", kSmartIc, "スマートICを利用する"_sj, kVisible | BS_AUTOCHECKBOX | WS_TABSTOP, 4, 68, 100, 10),

@@ -13,5 +13,6 @@ inline constexpr int kSearchCaption = 1685, kGuideLabel = 1260, kGuideList = 149
 inline constexpr int kCondCaption = 1686, kTraffic = 1709, kTrafficNow = 1700, kTrafficFuture = 1701,
                      kModeLabel = 1732, kCar = 1764, kVehicle = 1733, kWalk = 1406, kPriorityLabel = 1734,
                      kPriority = 1472, kSmartIc = 1784, kPointLabel = 1779, kPointList = 1492, kReEdit = 1762,
-                     kUp = 1770, kDown = 1771, kDelete = 1254, kReverse = 1712;
+                     kUp = 1770, kDown = 1771, kDelete = 1254, kReverse = 1712,
+                     kDate = 1266, kTime = 1699;
 }  // namespace route_ids

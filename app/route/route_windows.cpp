@@ -7,6 +7,8 @@
 #include "app/route/route_flags.h"
 #include "app/route/route_host.h"
 #include "app/route/route_name_dlg.h"
+#include "platform/dialog/file_dialog.h"
+#include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
@@ -54,12 +56,16 @@ bool CRouteWindows::Open(HWND parent, POINT at) {
   if (!popup_->Create(popupRect_, plat::ctl::GetWindowRect(host_.MapViewWindow()))) return fail();
   popup_->LoadServiceCode();
   sim_->SetPopup(popup_.get());
+  search_->SetSimulationPanes(sim_.get(), popup_.get());
+  search_->SetConditionPane(conditions_.get());
   conditions_->onModeSwitched = [this](int mode) { sim_->FillSpeedList(mode, true); };
   search_->onUpdateControls = [this] {
-    const bool enable = host_.OnlineFlag() == 1 && !search_->IsSearching();
+    const bool sim = search_->IsSimulating();
+    const bool enable = host_.OnlineFlag() == 1 && !search_->IsSearching() && !sim;
     conditions_->EnableControls(enable);
-    conditions_->UpdateButtons(search_->IsRoutePresent(), search_->PointCount(), false);
-    palette_->UpdateButtons(search_->PointCount(), search_->IsRoutePresent(), true);
+    conditions_->ShowChosenTime();
+    conditions_->UpdateButtons(search_->IsRoutePresent(), search_->PointCount(), sim);
+    palette_->UpdateButtons(search_->PointCount(), search_->IsRoutePresent(), !sim);
     palette_->SetSearching(search_->IsSearching());
     sim_->EnableButtons(search_->IsRoutePresent());
   };
@@ -87,6 +93,8 @@ void CRouteWindows::Close() {
   if (sim_->Handle() != 0 && sim_->IsRunning()) sim_->StopSimulation();
   if (popup_->Handle() != 0) popupRect_ = popup_->WindowRect();
   sim_->SetPopup(nullptr);
+  search_->SetSimulationPanes(nullptr, nullptr);
+  search_->SetConditionPane(nullptr);
   popup_->Destroy();
   sim_->Destroy();
   popup_.reset();
@@ -145,6 +153,8 @@ bool CRouteWindows::Clear() {
 void CRouteWindows::OnMenuChoice(int menu, int index) {
   if (menu == 0 && index == 0) {
     ShowSavedRouteList();
+  } else if (menu == 0 && index == 1) {
+    ImportRouteFiles();
   } else if (menu == 1 && index == 1) {
     if (search_) SaveCurrentRoute(palette_->Handle());
   } else if (menu == 1 && index == 2) {
@@ -161,6 +171,22 @@ void CRouteWindows::ShowSavedRouteList() {
   if (dlg.DoModal() != IDOK || !search_) return;
   plat::Application::ProcessEventsUntil([] { return false; }, 0);
   search_->OpenSavedRoute(&dlg.chosen);
+}
+
+void CRouteWindows::ImportRouteFiles() {
+  if (!search_) return;
+  if (Simulating()) StopSimulation();
+  plat::dlg::FileDialogSpec spec;
+  spec.open = true;
+  spec.multiple = true;
+  spec.filters = plat::dlg::ParseFileFilter(host_.ExportFilter(0, 1));
+  spec.parent = palette_->Handle();
+  const plat::dlg::FileDialogResult chosen = plat::dlg::RunFileDialog(spec);
+  if (!chosen.ok) return;
+  std::vector<std::string> files;
+  for (const std::string& path : chosen.paths)
+    if (!path.empty() && !plat::fs::IsDirectory(path)) files.push_back(path);
+  if (!files.empty()) host_.ImportFiles(files);
 }
 
 int CRouteWindows::ShowMessageBox(std::string_view text, unsigned type) { return host_.ShowMessageBox(text, type); }

@@ -58,6 +58,9 @@ class CRouteWindows final : public CSavedRouteListHost, public CImportRouteListH
   // saving the route on display under a name; other choices go to the host.
   void OnMenuChoice(int menu, int index);
   void ShowSavedRouteList();
+  // "外部ﾃﾞｰﾀから読み込む": a running simulation stopped, route files chosen
+  // in the open dialog (the route formats) and imported by the main frame.
+  void ImportRouteFiles();
 
   // CSavedRouteListHost (also the palette's "ﾙｰﾄ保存").
   int ShowMessageBox(std::string_view text, unsigned type) override;

@@ -194,12 +194,14 @@ void CPrintPanel::SetMapColour(int index) {
 }
 
 int CPrintPanel::TextHeight(const std::string& text, const plat::draw::FontSpec& font, unsigned format) const {
-  if (text.empty()) return 0;
-  const auto printer = plat::print::Printer::CreateDefault();
-  if (!printer) return 0;
-  plat::draw::DC& dc = printer->Dc();
+  if (text.empty() || !printerPresent_ || caps_.logPixelsX <= 0) return 0;
+  // Measured at the printer's resolution as the printer measures (the
+  // preview asks at every change: no page of the printer is made for it).
+  const auto measure = plat::draw::DC::CreateImage(1, 1, caps_.logPixelsX, caps_.logPixelsY);
+  if (!measure) return 0;
+  plat::draw::DC& dc = *measure;
   const int screen = host_.ScreenLogPixelsX() > 0 ? host_.ScreenLogPixelsX() : 96;
-  const int factor = dc.GetDeviceCaps(LOGPIXELSX) / screen;
+  const int factor = caps_.logPixelsX / screen;
   plat::draw::FontSpec scaled = font;
   scaled.height = std::abs(font.height) * factor;
   dc.SelectFont(plat::draw::Font::Create(scaled));

@@ -91,8 +91,9 @@ class CPrintPanel {
   // The preview redrawn on demand ("タイトル/コメントを反映").
   void RefreshPreview() { host_.RelayoutColumn(0); }
 
-  // Heights in printer pixels of the title (one line) and the comment; 0
-  // for an empty text or without a printer.
+  // Heights in printer pixels of the title (one line) and the comment, at
+  // the measured printer's resolution; 0 for an empty text or without a
+  // printer.
   int GetTitleHeight() const;
   int GetCommentHeight() const;
 
@@ -123,6 +124,10 @@ class CPrintPanel {
   bool TitleEnabled() const { return layout_ == 1 || layout_ == 3 || layout_ == 4; }
   bool CommentEnabled() const { return layout_ == 2 || layout_ == 3 || layout_ == 4; }
   int MapColour() const { return mapColour_; }
+  // The preview multiplier the map view's preview gives the map control,
+  // kept for the print job (1.0 before a preview).
+  double PreviewMul() const { return previewMul_; }
+  void SetPreviewMul(double mul) { previewMul_ = mul; }
 
   // The layout combo's items, and the paper name of a paper code for a
   // driver that cannot list its papers.
@@ -143,6 +148,7 @@ class CPrintPanel {
   int flags_ = 0, layout_ = 0, mapColour_ = 0;
   PrinterCaps caps_;
   double minH_ = 0.0, minV_ = 0.0;
+  double previewMul_ = 1.0;
   bool printerPresent_ = false, noAutoUpdate_ = false;
   std::string paperName_, printerName_;
 };

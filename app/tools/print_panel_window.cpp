@@ -1,4 +1,4 @@
-// The print panel's window and the printer setup dialog.
+// The print panel's window.
 #include <algorithm>
 
 #include "app/favorites/file_dialogs.h"
@@ -204,8 +204,9 @@ bool CPrintPanelWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
       if (code == BN_CLICKED) {
         for (int m = 0; m < 4; ++m)
           panel_.SetMarginText(static_cast<CPrintPanel::Margin>(m), margins_[m].GetWindowText());
-        const bool chosen = onPrinterSetup ? onPrinterSetup() : CPrintSetupDlg(Handle()).DoModal() == IDOK;
-        if (chosen) panel_.PrinterChanged();
+        // The desktop's print setup: every printer with the PDF file printer,
+        // every paper and option.
+        if (plat::print::RunPrintSetupDialog(Handle(), "プリンタの設定"_sj)) panel_.PrinterChanged();
         WriteState();
       }
       return true;
@@ -281,57 +282,4 @@ void CPrintPanelWindow::Layout() {
   RECT comment = place(comment_);
   comment.bottom = std::max(comment.top, place(*group).top - spacing.bottom);
   comment_.MoveWindow(comment);
-}
-
-// The printer setup.
-
-namespace {
-constexpr int kSetupPapers[] = {9, 8, 11, 12, 13, 1, 5};
-}
-
-CPrintSetupDlg::CPrintSetupDlg(HWND parent) : CSkinDlg(kPrintSetupTemplate, parent) {
-  RegisterToolTemplates();
-  BindControl(kPrinterList, &printers_);
-  BindControl(kPaperList, &papers_);
-  BindControl(kPortrait, &portrait_);
-  BindControl(kLandscape, &landscape_);
-}
-
-bool CPrintSetupDlg::OnInitDialog() {
-  const plat::print::PrinterSetup setup = plat::print::CurrentPrinterSetup();
-  int current = 0;
-  if (!setup.pdfFile.empty()) {
-    printers_.AddString("PDF");
-    printerNames_.push_back("");
-  }
-  for (const plat::print::InstalledPrinter& p : plat::print::InstalledPrinters()) {
-    if (setup.pdfFile.empty() && (p.name == setup.printerName || (setup.printerName.empty() && p.isDefault)))
-      current = static_cast<int>(printerNames_.size());
-    printers_.AddString(p.name);
-    printerNames_.push_back(p.name);
-  }
-  printers_.SetCurSel(printerNames_.empty() ? -1 : current);
-  int paper = 0;
-  for (const int code : kSetupPapers) {
-    if (code == setup.paperCode) paper = papers_.GetCount();
-    papers_.AddString(CPrintPanel::PaperNameOfCode(code));
-  }
-  papers_.SetCurSel(paper);
-  portrait_.SetCheck(setup.landscape ? BST_UNCHECKED : BST_CHECKED);
-  landscape_.SetCheck(setup.landscape ? BST_CHECKED : BST_UNCHECKED);
-  return true;
-}
-
-void CPrintSetupDlg::OnOK() {
-  plat::print::PrinterSetup setup = plat::print::CurrentPrinterSetup();
-  const int printer = printers_.GetCurSel();
-  if (printer >= 0 && printer < static_cast<int>(printerNames_.size()) && !printerNames_[printer].empty()) {
-    setup.printerName = printerNames_[printer];
-    setup.pdfFile.clear();
-  }
-  const int paper = papers_.GetCurSel();
-  if (paper >= 0 && paper < static_cast<int>(std::size(kSetupPapers))) setup.paperCode = kSetupPapers[paper];
-  setup.landscape = landscape_.GetCheck() == BST_CHECKED;
-  plat::print::SetPrinterSetup(setup);
-  EndDialog(IDOK);
 }

@@ -53,7 +53,25 @@ void CToolLinks::FocusSpeed() {
 
 // Printing.
 
-bool CToolLinks::HasDefaultPrinter() { return plat::print::Printer::CreateDefault() != nullptr; }
+bool CToolLinks::HasDefaultPrinter() { return plat::print::DefaultPrinterAvailable(); }
+
+bool CToolLinks::GetPrintPage(PrintPage& page) {
+  if (!printOpen_ || !print_.IsPrinterPresent()) return false;
+  const PrinterCaps& caps = print_.Caps();
+  page.paperWidth = caps.physWidth, page.paperHeight = caps.physHeight;
+  page.offsetX = caps.offsetX, page.offsetY = caps.offsetY;
+  page.printableWidth = caps.horzRes, page.printableHeight = caps.vertRes;
+  page.widthMm = caps.horzSize, page.heightMm = caps.vertSize;
+  page.logPixelsX = caps.logPixelsX, page.logPixelsY = caps.logPixelsY;
+  for (int m = 0; m < 4; ++m) page.margins[m] = print_.GetMargin(static_cast<CPrintPanel::Margin>(m));
+  page.minHorizontal = print_.MinHorizontal(), page.minVertical = print_.MinVertical();
+  page.layout = print_.Layout();
+  page.title = print_.Title(), page.comment = print_.Comment();
+  page.titleFont = print_.TitleFont(), page.commentFont = print_.CommentFont();
+  page.titleHeight = print_.TitleEnabled() ? print_.GetTitleHeight() : 0;
+  page.commentHeight = print_.CommentEnabled() ? print_.GetCommentHeight() : 0;
+  return true;
+}
 
 void CToolLinks::ShowPrintPanel(bool show) {
   printOpen_ = show;

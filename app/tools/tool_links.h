@@ -32,9 +32,13 @@ class CToolLinks final : CMeasureHost, CMailLinkHost, CPrintHost {
 
   void Attach(CMainFrame* frame) { frame_ = frame; }
 
-  // Printing: a default printer exists; the print palette shown or hidden
-  // (its state opened with the settings, the refresh bit written back).
+  // Printing: a default printer exists (the desktop's PDF file printer
+  // counts as one); the print palette shown or hidden (its state opened with
+  // the settings, the refresh bit written back).
   bool HasDefaultPrinter();
+  // The open panel's page for the map view's preview (false while it is
+  // closed or without a printer).
+  bool GetPrintPage(PrintPage& page);
   void ShowPrintPanel(bool show);
   bool IsPrintPanelOpen() const { return printOpen_; }
   // The column's kept settings into the panel before it opens, and the

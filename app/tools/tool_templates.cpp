@@ -106,26 +106,6 @@ void RegisterMailLink() {
   plat::dlg::RegisterDialogTemplate(kMailLinkTemplate, t);
 }
 
-void RegisterPrintSetup() {
-  DialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE;
-  t.cx = 220;
-  t.cy = 96;
-  t.caption = "プリンタの設定"_sj;
-  t.items = {
-      Item("Static", kNoId, "プリンタ名"_sj, kVisible, 6, 8, 50, 9),
-      Item("ComboBox", kPrinterList, "", kList, 60, 6, 154, 80),
-      Item("Static", kNoId, "用紙サイズ"_sj, kVisible, 6, 26, 50, 9),
-      Item("ComboBox", kPaperList, "", kList, 60, 24, 154, 80),
-      Item("Button", kNoId, "印刷の向き"_sj, kVisible | BS_GROUPBOX, 6, 40, 208, 28),
-      Item("Button", kPortrait, "縦"_sj, kVisible | WS_TABSTOP | BS_AUTORADIOBUTTON, 16, 52, 50, 10),
-      Item("Button", kLandscape, "横"_sj, kVisible | BS_AUTORADIOBUTTON, 80, 52, 50, 10),
-      Item("Button", IDOK, "OK", kPush, 104, 76, 50, 14),
-      Item("Button", IDCANCEL, "キャンセル"_sj, kPush, 160, 76, 54, 14),
-  };
-  plat::dlg::RegisterDialogTemplate(kPrintSetupTemplate, t);
-}
-
 }  // namespace
 
 void RegisterToolTemplates() {
@@ -135,6 +115,5 @@ void RegisterToolTemplates() {
     RegisterMeasureBar();
     RegisterMeasurePanel();
     RegisterMailLink();
-    RegisterPrintSetup();
   });
 }

@@ -3,7 +3,7 @@
 // map_link_mail.h) and passes the user's input in; the logic stays in
 // those objects. The print panel is a page of the palette column; the
 // measuring bar and panel and the map link panel are children of the map
-// window; the printer setup is a modal dialog.
+// window; the printer setup is the desktop's print dialog (plat::print).
 //
 // GUI thread only. The logic objects outlive their windows.
 #pragma once
@@ -25,7 +25,7 @@
 #include "platform/controls/static_control.h"
 
 inline constexpr unsigned kPrintPanelTemplate = 142, kMeasurePanelTemplate = 196, kMeasureBarTemplate = 239,
-                          kMailLinkTemplate = 258, kPrintSetupTemplate = 1538;
+                          kMailLinkTemplate = 258;
 
 namespace tool_ids {
 // Print panel.
@@ -39,8 +39,6 @@ inline constexpr int kUnitLabel = 1124, kTimeLabel = 1125, kSpeedLabel = 1130, k
                      kMinutes = 5202, kHours = 5203;
 // Map link panel.
 inline constexpr int kLinkText = 1413, kCopy = 1304;
-// Printer setup.
-inline constexpr int kPrinterList = 1139, kPaperList = 1138, kPortrait = 1056, kLandscape = 1057;
 }  // namespace tool_ids
 
 // Registers the dialog templates of these windows (once).
@@ -64,8 +62,6 @@ class CPrintPanelWindow : public CSkinDlg {
   bool Create(const RECT& rect, std::vector<std::string> colourNames);
   // The panel's state into the controls.
   void WriteState();
-  // Runs the printer setup dialog; true when a printer was chosen.
-  std::function<bool()> onPrinterSetup;
 
   plat::ctl::ComboBox& LayoutCombo() { return layout_; }
   plat::ctl::ComboBox& ColourCombo() { return colour_; }
@@ -97,25 +93,6 @@ class CPrintPanelWindow : public CSkinDlg {
   plat::ctl::Button noAuto_, apply_, titleFont_, commentFont_, admin_, background_, mono_, lowRes_, icons_,
       setup_, print_, close_;
   bool writing_ = false;
-};
-
-// The printer setup: printer, paper and orientation of the print setup
-// (plat::print); OK makes them current.
-class CPrintSetupDlg : public CSkinDlg {
- public:
-  explicit CPrintSetupDlg(HWND parent);
-  plat::ctl::ComboBox& Printers() { return printers_; }
-  plat::ctl::ComboBox& Papers() { return papers_; }
-  plat::ctl::Button& Landscape() { return landscape_; }
-
- protected:
-  bool OnInitDialog() override;
-  void OnOK() override;
-
- private:
-  plat::ctl::ComboBox printers_, papers_;
-  plat::ctl::Button portrait_, landscape_;
-  std::vector<std::string> printerNames_;  // "" stands for the PDF file of the setup
 };
 
 class CMeasurePanelWindow;

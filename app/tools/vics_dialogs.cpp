@@ -43,8 +43,8 @@ void RegisterTimeDialog() {
       Item("Button", kGroup, "", kVisible | BS_GROUPBOX, 4, 18, 192, 70),
       Item("Static", kDateLabel, "取得日時："_sj, kVisible, 10, 30, 40, 9),
       Item("Static", kHiddenDate, "日付指定"_sj, 0, 10, 30, 40, 9),
-      Item("Edit", kDate, "", kEdit, 52, 28, 60, 12),
-      Item("Edit", kTime, "", kEdit, 116, 28, 34, 12),
+      Item("SysDateTimePick32", kDate, "", kVisible | WS_TABSTOP | DTS_SHORTDATEFORMAT, 52, 28, 60, 12),
+      Item("SysDateTimePick32", kTime, "", kVisible | WS_TABSTOP | DTS_TIMEFORMAT, 116, 28, 34, 12),
       Item("Button", kPrevious, "＜"_sj, kPush, 154, 28, 16, 12),
       Item("Button", kNext, "＞"_sj, kPush, 172, 28, 16, 12),
       Item("msctls_trackbar32", kSlider, "", kVisible | WS_TABSTOP, 10, 46, 180, 20),
@@ -128,37 +128,6 @@ void RegisterVicsTemplates() {
   });
 }
 
-std::string VicsDateText(std::int64_t t) {
-  const plat::LocalTime l = LocalTimeFromSerial(t);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d/%02d/%02d", l.year, l.month, l.day);
-  return text;
-}
-
-std::string VicsClockText(std::int64_t t) {
-  const plat::LocalTime l = LocalTimeFromSerial(t);
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d", l.hour, l.minute);
-  return text;
-}
-
-bool ReadVicsDate(std::string_view text, int* year, int* month, int* day) {
-  const std::string s(text);
-  char rest = 0;
-  if (std::sscanf(s.c_str(), "%d/%d/%d%c", year, month, day, &rest) != 3) return false;
-  if (*month < 1 || *month > 12 || *day < 1 || *day > 31) return false;
-  // A day the month does not have would roll into the next month.
-  const plat::LocalTime back = LocalTimeFromSerial(Serial(*year, *month, *day, 0, 0));
-  return back.day == *day;
-}
-
-bool ReadVicsClock(std::string_view text, int* hour, int* minute) {
-  const std::string s(text);
-  char rest = 0;
-  if (std::sscanf(s.c_str(), "%d:%d%c", hour, minute, &rest) != 2) return false;
-  return *hour >= 0 && *hour <= 23 && *minute >= 0 && *minute <= 59;
-}
-
 // ---- The fetch-by-time dialog ----
 
 CVicsTimeDlg::CVicsTimeDlg(HWND parent, CVicsDialogHost& host) : CSkinDlg(kTimeTemplate, parent), host_(host) {}
@@ -184,6 +153,9 @@ bool CVicsTimeDlg::Create(POINT at) {
 bool CVicsTimeDlg::OnInitDialog() {
   CSkinDlg::OnInitDialog();
   slider_.SetRange(0, 47);
+  int hour = 0, minute = 0;
+  slider_.StepHalfHours(&hour, &minute, 0);  // on the current half-hour
+  time_.SetFormat("HH:mm");
   GetTimeRange();
   MoveTo(*this, OnWorkArea(at_, SizeOf(*this)));
   ClampAndShow(earliest_);
@@ -202,37 +174,27 @@ void CVicsTimeDlg::GetTimeRange() {
 void CVicsTimeDlg::ClampAndShow(std::int64_t t) {
   chosen_ = ClampVicsTime(t, earliest_, latest_);
   if (Handle() == 0) return;
-  showing_ = true;
-  date_.SetWindowText(VicsDateText(chosen_));
-  time_.SetWindowText(VicsClockText(chosen_));
+  const plat::LocalTime shown = LocalTimeFromSerial(chosen_);
+  date_.SetTime(shown);
+  time_.SetTime(shown);
   slider_.SetPos(VicsSliderPosition(chosen_));
-  showing_ = false;
 }
 
 void CVicsTimeDlg::OnSliderReleased(int position) { ClampAndShow(VicsSliderTime(chosen_, position)); }
 
-void CVicsTimeDlg::OnTimeChanged() {
+void CVicsTimeDlg::OnTimeChanged(const plat::LocalTime& time) {
   GetTimeRange();
-  int hour = 0, minute = 0;
-  if (!ReadVicsClock(time_.GetWindowText(), &hour, &minute)) {
-    ClampAndShow(chosen_);  // not a time: the chosen one is shown again
-    return;
-  }
   const plat::LocalTime l = LocalTimeFromSerial(chosen_);
-  ClampAndShow(Serial(l.year, l.month, l.day, hour, minute));
+  ClampAndShow(Serial(l.year, l.month, l.day, time.hour, time.minute));
 }
 
-void CVicsTimeDlg::OnDateChanged() {
+void CVicsTimeDlg::OnDateChanged(const plat::LocalTime& date) {
   GetTimeRange();
-  int year = 0, month = 0, day = 0;
-  if (!ReadVicsDate(date_.GetWindowText(), &year, &month, &day)) {
-    ClampAndShow(chosen_);
-    return;
-  }
+  int year = date.year;
   if (year < 1970) year = 1971;
   if (year > 2038) year = 2037;
   const plat::LocalTime l = LocalTimeFromSerial(chosen_);
-  ClampAndShow(Serial(year, month, day, l.hour, l.minute));
+  ClampAndShow(Serial(year, date.month, date.day, l.hour, l.minute));
 }
 
 void CVicsTimeDlg::OnFetch() {
@@ -264,8 +226,6 @@ bool CVicsTimeDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kPrevious: if (code == BN_CLICKED) OnPrevious(); return true;
     case kNext: if (code == BN_CLICKED) OnNext(); return true;
     case kFetch: if (code == BN_CLICKED) OnFetch(); return true;
-    case kDate: if (code == EN_KILLFOCUS && !showing_) OnDateChanged(); return true;
-    case kTime: if (code == EN_KILLFOCUS && !showing_) OnTimeChanged(); return true;
     default: return CSkinDlg::OnCommand(wParam, lParam);
   }
 }
@@ -275,6 +235,18 @@ LRESULT CVicsTimeDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     // A drag ends on release; clicks and keys end their move at once.
     if (LoWord(wParam) != TB_THUMBTRACK) OnSliderReleased(slider_.GetPos());
     return 0;
+  }
+  if (msg == WM_NOTIFY) {
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    const int id = static_cast<int>(hdr->idFrom);
+    if (hdr->code == DTN_DATETIMECHANGE && (id == kDate || id == kTime)) {
+      const plat::LocalTime picked = reinterpret_cast<const NMDATETIMECHANGE*>(lParam)->st;
+      if (id == kDate)
+        OnDateChanged(picked);
+      else
+        OnTimeChanged(picked);
+      return 0;
+    }
   }
   return CSkinDlg::WindowProc(msg, wParam, lParam);
 }

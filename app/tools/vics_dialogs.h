@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "app/tools/vics_dialog_rules.h"
+#include "app/ui/controls/skin_slider.h"
 #include "app/ui/dialogs/skin_dlg.h"
 #include "platform/controls/button.h"
-#include "platform/controls/edit.h"
+#include "platform/controls/date_time_picker.h"
 #include "platform/controls/static_control.h"
-#include "platform/controls/trackbar.h"
 
 namespace vics_ids {
 inline constexpr unsigned kTimeTemplate = 343, kStatTemplate = 344, kDispTemplate = 346;
@@ -68,13 +68,6 @@ class CVicsDialogHost {
   virtual std::int64_t Now() = 0;
 };
 
-// "yyyy/mm/dd" and "hh:mm" of a time, and a date or time typed back (false
-// when it does not read as one).
-std::string VicsDateText(std::int64_t t);
-std::string VicsClockText(std::int64_t t);
-bool ReadVicsDate(std::string_view text, int* year, int* month, int* day);
-bool ReadVicsClock(std::string_view text, int* hour, int* minute);
-
 // The fetch-by-time dialog.
 class CVicsTimeDlg : public CSkinDlg {
  public:
@@ -97,13 +90,14 @@ class CVicsTimeDlg : public CSkinDlg {
   void OnPrevious() { ClampAndShow(PreviousHalfHour(chosen_)); }
   void OnNext() { ClampAndShow(NextHalfHour(chosen_)); }
   void OnSliderReleased(int position);
-  void OnDateChanged();
-  void OnTimeChanged();
+  // A date or a time picked: the chosen time takes it, the other part kept.
+  void OnDateChanged(const plat::LocalTime& date);
+  void OnTimeChanged(const plat::LocalTime& time);
   void OnFetch();
 
-  plat::ctl::Edit& DateField() { return date_; }
-  plat::ctl::Edit& TimeField() { return time_; }
-  plat::ctl::TrackBar& Slider() { return slider_; }
+  plat::ctl::DateTimePicker& DatePicker() { return date_; }
+  plat::ctl::DateTimePicker& TimePicker() { return time_; }
+  CSkinSliderCtrl& Slider() { return slider_; }
   plat::ctl::Button& FetchButton() { return fetch_; }
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -118,9 +112,8 @@ class CVicsTimeDlg : public CSkinDlg {
   CVicsDialogHost& host_;
   POINT at_{0, 0};
   std::int64_t earliest_ = 0, latest_ = 0, chosen_ = 0;
-  bool showing_ = false;
-  plat::ctl::Edit date_, time_;
-  plat::ctl::TrackBar slider_;
+  plat::ctl::DateTimePicker date_, time_;
+  CSkinSliderCtrl slider_;
   plat::ctl::Button previous_, next_, fetch_, close_;
 };
 

@@ -230,7 +230,7 @@ const PrintPreviewResponder& ActivePrintPreviewResponder() { return PreviewRespo
 
 bool PrintPage(const std::function<bool(QPrinter*)>& paint) {
   QPrinter printer(QPrinter::HighResolution);
-  if (!print::ConfigureQtPrinter(printer)) return false;
+  if (!print::ConfigureQtPrinter(printer) || !print::ChooseOutputFile(printer, {})) return false;
   return paint(&printer) && printer.printerState() != QPrinter::Error &&
          printer.printerState() != QPrinter::Aborted;
 }

@@ -53,6 +53,30 @@ std::string WithDefaultExt(const std::string& name, std::string_view ext) {
   return name + (ext.front() == '.' ? "" : ".") + std::string(ext);
 }
 
+// The names of a name field: one name, or, where several files may be
+// chosen, the quoted names ("a.csv" "b.csv") as the desktop's dialog lists
+// them.
+std::vector<std::string> TypedNames(std::string_view field, bool multiple) {
+  std::vector<std::string> names;
+  if (!multiple || field.find('"') == std::string_view::npos) {
+    if (!field.empty()) names.emplace_back(field);
+    return names;
+  }
+  for (std::size_t at = field.find('"'); at != std::string_view::npos; at = field.find('"', at)) {
+    const std::size_t end = field.find('"', at + 1);
+    if (end == std::string_view::npos) break;
+    if (end > at + 1) names.emplace_back(field.substr(at + 1, end - at - 1));
+    at = end + 1;
+  }
+  return names;
+}
+
+// A typed name against the folder shown; a name that is a path of its own
+// stays as it is.
+std::string ChosenPath(const std::string& folder, const std::string& name) {
+  return !name.empty() && name.front() == '/' ? name : fs::Join(folder, name);
+}
+
 // The dialog a responder works: the state of the real one, without a window.
 class ModelWindow final : public FileDialogWindow {
  public:
@@ -72,6 +96,12 @@ class ModelWindow final : public FileDialogWindow {
   void SetFileNameReadOnly(bool readOnly) override { readOnly_ = readOnly; }
   std::string Folder() const override { return folder_; }
   void SetFolder(std::string_view folder) override { folder_ = folder; }
+  std::vector<std::string> ChosenPaths() const override {
+    std::vector<std::string> paths;
+    for (const std::string& name : TypedNames(name_, spec_.multiple))
+      paths.push_back(ChosenPath(folder_, WithDefaultExt(name, TypeExt(spec_, type_))));
+    return paths;
+  }
   void SetPattern(std::string_view) override {}
   void ChooseType(int index) override {
     if (index < 0 || index >= static_cast<int>(spec_.filters.size())) return;
@@ -84,10 +114,11 @@ class ModelWindow final : public FileDialogWindow {
     if (hooks_.onFileNameChange) hooks_.onFileNameChange(*this);
   }
   void PressOk() override {
-    if (done_ || name_.empty()) return;
+    if (done_ || ChosenPaths().empty()) return;
     if (hooks_.onFileNameOk && !hooks_.onFileNameOk(*this)) return;
     result_.ok = true;
-    result_.path = fs::Join(folder_, WithDefaultExt(name_, TypeExt(spec_, type_)));
+    result_.paths = ChosenPaths();
+    result_.path = result_.paths.front();
     result_.filterIndex = type_ + 1;
     done_ = true;
   }
@@ -123,7 +154,8 @@ class QtFileDialog final : public QFileDialog, public FileDialogWindow {
     setOption(QFileDialog::DontUseNativeDialog, true);
     setOption(QFileDialog::DontConfirmOverwrite, !spec.overwritePrompt);
     setAcceptMode(spec.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    setFileMode(spec.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    setFileMode(spec.open ? (spec.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile)
+                          : QFileDialog::AnyFile);
     if (!spec.title.empty()) setWindowTitle(Q(spec.title));
     QStringList filters;
     for (const FileFilter& f : spec.filters) filters << FilterText(f);
@@ -159,6 +191,11 @@ class QtFileDialog final : public QFileDialog, public FileDialogWindow {
   std::string Folder() const override { return fs::FromNative(directory().absolutePath().toStdString()); }
   void SetFolder(std::string_view folder) override {
     setDirectory(QString::fromStdString(fs::ToNative(folder)));
+  }
+  std::vector<std::string> ChosenPaths() const override {
+    std::vector<std::string> paths;
+    for (const QString& file : selectedFiles()) paths.push_back(fs::FromNative(file.toStdString()));
+    return paths;
   }
   void SetPattern(std::string_view patterns) override {
     QString p = Q(patterns);
@@ -234,8 +271,9 @@ FileDialogResult RunFileDialog(const FileDialogSpec& spec, const FileDialogHooks
   FileDialogResult result;
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return result;
   result.ok = true;
-  result.path = WithDefaultExt(fs::FromNative(dialog.selectedFiles().first().toStdString()),
-                               TypeExt(spec, dialog.TypeIndex()));
+  for (const std::string& path : dialog.ChosenPaths())
+    result.paths.push_back(WithDefaultExt(path, TypeExt(spec, dialog.TypeIndex())));
+  result.path = result.paths.front();
   result.filterIndex = dialog.TypeIndex() + 1;
   return result;
 }

@@ -39,6 +39,10 @@ class FileDialogWindow {
   virtual void SetFileNameReadOnly(bool readOnly) = 0;
   virtual std::string Folder() const = 0;  // the folder shown
   virtual void SetFolder(std::string_view folder) = 0;
+  // The files that OK would choose now, folders included: the name field's
+  // name (or, with several files allowed, its quoted names) against the
+  // folder shown, or as given when it names a folder of its own.
+  virtual std::vector<std::string> ChosenPaths() const = 0;
   virtual void SetPattern(std::string_view patterns) = 0;  // the files listed
   // As the person: choosing a type or typing a name notifies the owner;
   // OK asks the owner's check, then accepts.
@@ -56,6 +60,7 @@ struct FileDialogHooks {
 
 struct FileDialogSpec {
   bool open = true;
+  bool multiple = false;  // an open dialog that chooses several files
   std::string title;
   std::string defaultExt;  // added to a typed name without extension ("csv" or ".csv")
   std::string fileName;
@@ -68,7 +73,8 @@ struct FileDialogSpec {
 
 struct FileDialogResult {
   bool ok = false;
-  std::string path;     // the chosen file, folder included
+  std::string path;     // the chosen file, folder included (the first of several)
+  std::vector<std::string> paths;  // every chosen file
   int filterIndex = 0;  // 1-based type chosen
 };
 

@@ -1,27 +1,51 @@
 #include "platform/print/print.h"
 #include "platform/print/qt_printer.h"
 
+#include <QPushButton>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QString>
+#include <QVariant>
 #include <array>
 #include <mutex>
 #include <utility>
 
+#include "platform/dialog/file_dialog.h"
 #include "platform/draw/qt_surface.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
+#include "platform/window/qt_window.h"
 
 namespace plat::print {
+
+struct PrinterOptions {
+  QPageLayout layout;
+  int copies = 1;
+  bool collate = true;
+  QPrinter::ColorMode colour = QPrinter::Color;
+  QPrinter::DuplexMode duplex = QPrinter::DuplexNone;
+  QVariant jobOptions;  // the print system's own options of the queue
+};
+
 namespace {
 
 std::mutex g_mutex;
 PrinterSetup g_setup;
 std::optional<std::vector<InstalledPrinter>> g_testPrinters;
+PrintSetupResponder g_responder;
+
+// The print engine's key of the print system's job options (the queue's
+// own settings that its properties dialog edits).
+constexpr auto kJobOptionsKey = static_cast<QPrintEngine::PrintEnginePropertyKey>(0xfe00);
 
 // Where the print system keeps each queue's driver description.
 constexpr char kPpdFolder[] = "/etc/cups/ppd/";
@@ -116,30 +140,129 @@ int BoundedResolution(double widthMm, double heightMm, int wanted) {
   return 72;
 }
 
+namespace {
+
+// The queue the setup prints on: the one it names while installed, else the
+// default, else the first installed; empty for the PDF file printer.
+std::string QueueOf(const PrinterSetup& setup) {
+  if (!setup.pdfFile.empty()) return {};
+  const std::vector<InstalledPrinter> printers = InstalledPrinters();
+  for (const InstalledPrinter& p : printers)
+    if (!setup.printerName.empty() && p.name == setup.printerName) return p.name;
+  for (const InstalledPrinter& p : printers)
+    if (p.isDefault) return p.name;
+  return printers.empty() ? std::string() : printers.front().name;
+}
+
+QString Q(std::string_view cp932) { return QString::fromStdString(plat::text::ToUtf8(cp932)); }
+
+}  // namespace
+
 bool ConfigureQtPrinter(QPrinter& p) {
   const PrinterSetup setup = CurrentPrinterSetup();
-  if (!setup.pdfFile.empty()) {
-    p.setOutputFormat(QPrinter::PdfFormat);
-    p.setOutputFileName(QString::fromStdString(plat::text::ToUtf8(setup.pdfFile)));
+  const std::string queue = QueueOf(setup);
+  if (!queue.empty()) {
+    p.setPrinterName(Q(queue));
   } else {
-    // The printer chosen in the setup while it is installed, else the default.
-    QPrinterInfo info;
-    if (!setup.printerName.empty())
-      info = QPrinterInfo::printerInfo(QString::fromStdString(plat::text::ToUtf8(setup.printerName)));
-    if (info.isNull()) info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) return false;
-    p.setPrinterName(info.printerName());
+    // The PDF file printer: the setup's file, or none yet (asked for when
+    // printing; an empty name would turn the printer back to the native one).
+    p.setOutputFormat(QPrinter::PdfFormat);
+    if (!setup.pdfFile.empty()) p.setOutputFileName(QString::fromStdString(plat::fs::ToNative(setup.pdfFile)));
   }
-  if (setup.paperCode != 0) {
-    for (const auto& [code, size] : kPapers)
-      if (code == setup.paperCode) p.setPageSize(QPageSize(size));
+  if (const PrinterOptions* o = setup.options.get()) {
+    p.setPageLayout(o->layout);
+    p.setCopyCount(o->copies);
+    p.setCollateCopies(o->collate);
+    p.setColorMode(o->colour);
+    p.setDuplex(o->duplex);
+    if (o->jobOptions.isValid() && p.outputFormat() == QPrinter::NativeFormat)
+      p.printEngine()->setProperty(kJobOptionsKey, o->jobOptions);
+  } else {
+    if (setup.paperCode != 0) {
+      for (const auto& [code, size] : kPapers)
+        if (code == setup.paperCode) p.setPageSize(QPageSize(size));
+    }
+    p.setPageOrientation(setup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (setup.marginMm >= 0)
+      p.setPageMargins(QMarginsF(setup.marginMm, setup.marginMm, setup.marginMm, setup.marginMm),
+                       QPageLayout::Millimeter);
   }
-  p.setPageOrientation(setup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-  if (setup.marginMm >= 0) p.setPageMargins(QMarginsF(setup.marginMm, setup.marginMm, setup.marginMm, setup.marginMm),
-                                              QPageLayout::Millimeter);
   const QSizeF paper = p.pageLayout().fullRect(QPageLayout::Millimeter).size();
   p.setResolution(BoundedResolution(paper.width(), paper.height(), setup.dpi > 0 ? setup.dpi : 600));
   return p.isValid();
+}
+
+bool ChooseOutputFile(QPrinter& p, std::string_view documentName) {
+  if (p.outputFormat() != QPrinter::PdfFormat || !p.outputFileName().isEmpty()) return true;
+  plat::dlg::FileDialogSpec spec;
+  spec.open = false;
+  spec.defaultExt = "pdf";
+  spec.fileName = std::string(documentName.empty() ? std::string_view("print") : documentName) + ".pdf";
+  spec.folder = plat::fs::FromNative(QDir::homePath().toStdString());
+  spec.filters = {{"PDF", "*.pdf"}};
+  spec.overwritePrompt = true;
+  const plat::dlg::FileDialogResult chosen = plat::dlg::RunFileDialog(spec);
+  if (!chosen.ok || chosen.path.empty()) return false;
+  p.setOutputFileName(QString::fromStdString(plat::fs::ToNative(chosen.path)));
+  return true;
+}
+
+bool DefaultPrinterAvailable() {
+  QPrinter printer;
+  return ConfigureQtPrinter(printer);
+}
+
+void SetPrintSetupResponder(PrintSetupResponder responder) {
+  std::lock_guard lock(g_mutex);
+  g_responder = std::move(responder);
+}
+
+bool RunPrintSetupDialog(HWND parent, std::string_view title) {
+  PrintSetupResponder responder;
+  {
+    std::lock_guard lock(g_mutex);
+    responder = g_responder;
+  }
+  PrinterSetup setup = CurrentPrinterSetup();
+  if (responder) {
+    if (!responder(setup)) return false;
+    SetPrinterSetup(std::move(setup));
+    return true;
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  ConfigureQtPrinter(printer);
+  if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
+    printer.setOutputFileName(QDir::home().filePath(QStringLiteral("print.pdf")));
+  QPrintDialog dialog(&printer, WidgetOf(parent));
+  dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintCollateCopies |
+                    QAbstractPrintDialog::PrintShowPageSize);
+  if (!title.empty()) dialog.setWindowTitle(Q(title));
+  // A setup, not a print: its button says OK.
+  if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+      ok->setText(QCoreApplication::translate("QPlatformTheme", "OK"));
+  if (dialog.exec() != QDialog::Accepted) return false;
+
+  if (printer.outputFormat() == QPrinter::PdfFormat) {
+    setup.pdfFile = plat::fs::FromNative(printer.outputFileName().toStdString());
+    setup.printerName.clear();
+  } else {
+    setup.pdfFile.clear();
+    setup.printerName = plat::text::FromUtf8(printer.printerName().toStdString());
+  }
+  auto options = std::make_shared<PrinterOptions>();
+  options->layout = printer.pageLayout();
+  options->copies = printer.copyCount();
+  options->collate = printer.collateCopies();
+  options->colour = printer.colorMode();
+  options->duplex = printer.duplex();
+  if (printer.outputFormat() == QPrinter::NativeFormat)
+    options->jobOptions = printer.printEngine()->property(kJobOptionsKey);
+  setup.paperCode = PaperCodeOf(options->layout.pageSize().id());
+  setup.landscape = options->layout.orientation() == QPageLayout::Landscape;
+  setup.options = std::move(options);
+  SetPrinterSetup(std::move(setup));
+  return true;
 }
 
 std::unique_ptr<Printer> Printer::CreateDefault() {
@@ -155,7 +278,7 @@ Printer::Printer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
   dc_ = std::shared_ptr<draw::DC>(draw::CreatePaintDeviceDC(&p));
   if (!dc_) return;
   handle_ = HandleTable::Instance().Add(HandleKind::DeviceContext, dc_);
-  const QString device = p.outputFormat() == QPrinter::PdfFormat ? QStringLiteral("PDF") : p.printerName();
+  const QString device = p.outputFormat() == QPrinter::PdfFormat ? Q(kPdfPrinterName) : p.printerName();
   name_ = Cut(plat::text::FromUtf8(device.toStdString()), 31);
   const QPageSize size = p.pageLayout().pageSize();
   paperCode_ = PaperCodeOf(size.id());
@@ -169,7 +292,8 @@ Printer::~Printer() {
 
 int Printer::StartDoc(std::string_view documentName) {
   if (impl_->inDoc) return -1;
-  impl_->printer.setDocName(QString::fromStdString(plat::text::ToUtf8(documentName)));
+  impl_->printer.setDocName(Q(documentName));
+  if (!ChooseOutputFile(impl_->printer, documentName)) return -1;
   if (!impl_->painter.begin(&impl_->printer)) return -1;
   impl_->inDoc = true;
   return 1;

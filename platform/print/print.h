@@ -1,19 +1,23 @@
 // Printing: the printer the program prints on, its device context and one
-// document at a time, over Qt Print Support.
+// document at a time, over Qt Print Support, and the desktop's print setup
+// dialog.
 //
 // The printer is the installed printer that the setup names, else the
-// desktop's default printer, or, when a PDF file has been chosen with
-// SetPrinterSetup (tests, or a user without a printer), a PDF printer
-// writing that file. The paper, orientation and margins come from the
-// setup too. A printer DC draws into a page image in the printer's
-// own pixels; to keep that image's memory bounded the resolution asked of
-// the printer is lowered (to 600, 300, 200, 150, 100, 75 dpi) until the
-// page holds at most kMaxPagePixels pixels.
+// desktop's default printer (the first installed one when none is marked
+// default), else the desktop's PDF file printer: printing to a PDF file
+// counts as an installed printer. The PDF file printer writes the file the
+// setup names; without one, StartDoc asks for it with the desktop's save
+// dialog. The paper, orientation, margins and the other options come from
+// the setup too. A printer DC draws into a page image in the printer's own
+// pixels; to keep that image's memory bounded the resolution asked of the
+// printer is lowered (to 600, 300, 200, 150, 100, 75 dpi) until the page
+// holds at most kMaxPagePixels pixels.
 //
 // Texts are CP932. GUI thread only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,12 +26,18 @@
 
 #include "platform/draw/dc.h"
 #include "platform/handles/handles.h"
+#include "platform/window/win_types.h"
 
 namespace plat::print {
 
 // About 128 MB of 32-bit page image; A3 at 300 dpi fits, A0 is printed at
 // a lower resolution.
 inline constexpr int64_t kMaxPagePixels = 32'000'000;
+
+// What the print dialog chose beyond the fields of PrinterSetup: the exact
+// paper with its margins, copies, colour, duplex and the printer's own job
+// options. Defined inside the module.
+struct PrinterOptions;
 
 // What the printer setup chose. Paper codes are the window system's paper
 // numbers (1 Letter, 8 A3, 9 A4, 11 A5, 12 B4, 13 B5 ...); 0 keeps the
@@ -40,11 +50,32 @@ struct PrinterSetup {
   bool landscape = false;
   double marginMm = -1.0;  // the same on all four sides
   int dpi = 600;           // the resolution asked for (lowered as above)
+  // Set by the print dialog; when set, its paper, margins and options
+  // stand in place of paperCode, landscape and marginMm.
+  std::shared_ptr<const PrinterOptions> options;
 };
 // Replaces the setup for the printers created from now on and returns the
 // one before.
 PrinterSetup SetPrinterSetup(PrinterSetup setup);
 PrinterSetup CurrentPrinterSetup();
+
+// The name the PDF file printer goes by.
+inline constexpr std::string_view kPdfPrinterName = "PDF";
+
+// True when the setup gives a printer (an installed one or the PDF file
+// printer), without making its device context.
+bool DefaultPrinterAvailable();
+
+// The desktop's print setup dialog (Qt's print dialog) over the current
+// setup: every printer installed and the PDF file printer with its file,
+// every paper and option the printer offers. OK makes the choice the
+// current setup and returns true. title: the dialog's caption (CP932).
+bool RunPrintSetupDialog(HWND parent, std::string_view title);
+// With a responder installed it stands in for the person: it gets the
+// current setup, changes it as the person would and returns whether OK was
+// chosen. An empty responder brings back the real dialog.
+using PrintSetupResponder = std::function<bool(PrinterSetup&)>;
+void SetPrintSetupResponder(PrintSetupResponder responder);
 
 // A printer device context.
 class Printer {
@@ -66,7 +97,9 @@ class Printer {
   const std::string& PaperName() const { return paperName_; }
 
   // Document and pages. StartDoc returns a value above 0 on success, like
-  // the rest; EndPage puts the page drawn into the DC on the paper.
+  // the rest; EndPage puts the page drawn into the DC on the paper. On the
+  // PDF file printer without a file StartDoc first asks for one (the
+  // document name is the name offered); a cancelled choice fails.
   int StartDoc(std::string_view documentName);
   int StartPage();
   int EndPage();

@@ -6,9 +6,15 @@
 
 #include <QPrinter>
 
+#include <string_view>
+
 namespace plat::print {
 
-// False when the setup names no PDF file and no printer is installed.
+// False when Qt finds the printer invalid.
 bool ConfigureQtPrinter(QPrinter& printer);
+// The PDF file printer without a file asks for one with the desktop's save
+// dialog (documentName.pdf offered); false when none is chosen. Other
+// printers pass.
+bool ChooseOutputFile(QPrinter& printer, std::string_view documentName);
 
 }  // namespace plat::print

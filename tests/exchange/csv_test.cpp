@@ -496,6 +496,37 @@ class CsvParts : public CsvPinned {
   }
 };
 
+// Past the engine's keep limit the points are checked and counted, not
+// kept: the kept ones are the file's first, in its order, in parts or not,
+// and the array holds no room for the others.
+TEST_F(CsvParts, PointsPastTheKeepLimitAreCountedNotKept) {
+  std::string text = "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n";
+  for (int i = 0; i < 3000; ++i)
+    text += std::string(i == 2500 ? "0,0" : "502920.000,128520.500") + ",,,p" + std::to_string(i) + "\r\n";
+  const std::string path = Put("many.csv", text);
+  for (int parts : {1, 4}) {
+    SCOPED_TRACE(parts);
+    CsvReader::SetPartsForTest(parts);
+    engine_.SetPointKeepLimit(1000);
+    EXPECT_EQ(engine_.AnalysisFile(path.c_str()), kErrData);  // the point skipped at line 2502
+    EXPECT_EQ(engine_.LastLine(), 2502);
+    int valid = 0, seen = 0;
+    ASSERT_EQ(engine_.GetPointInfoNum(&valid, &seen), 0);
+    EXPECT_EQ(valid, 2999);
+    EXPECT_EQ(seen, 3000);
+    EXPECT_EQ(engine_.Points().Count(), 1000);
+    EXPECT_LE(engine_.Points().Capacity(), 1000);
+    tagSREGPOINTDATA p;
+    ASSERT_EQ(engine_.GetPointInfo(999, &p), 0);
+    EXPECT_EQ(Str(p.name), "p999");
+    EXPECT_EQ(engine_.GetPointInfo(1000, &p), kErrIndex);
+    EXPECT_EQ(engine_.AnalysisProgress(), 1000);
+  }
+  engine_.SetPointKeepLimit(0);
+  engine_.AnalysisFile(path.c_str());
+  EXPECT_EQ(engine_.Points().Count(), 2999);
+}
+
 TEST_F(CsvParts, ReadsInPartsGiveTheRecordsOfOneRead) {
   for (const PinnedCase& c : PinnedCases()) ExpectSameInParts(c.name, c.text);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -122,6 +124,12 @@ TEST_F(EngineTest, ImportPathAndFileChecks) {
   EXPECT_EQ(engine_.AnalysisFile(nullptr), kErrBadArg);
   EXPECT_EQ(engine_.AnalysisFile(Put("empty.csv", "").c_str()), kErrRead);
   EXPECT_EQ(engine_.AnalysisFile(in_.c_str()), kErrOpen);
+
+  // A file larger than the readers count (2 GiB, sparse here) is not read.
+  const std::string huge = Put("huge.csv", "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n");
+  ASSERT_EQ(::truncate(huge.c_str(), 0x80000000LL), 0);
+  EXPECT_EQ(engine_.AnalysisFile(huge.c_str()), kErrRead);
+  EXPECT_EQ(Points().size(), 0u);
 }
 
 TEST_F(EngineTest, ImportDispatchesByExtension) {

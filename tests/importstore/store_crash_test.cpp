@@ -3,6 +3,7 @@
 // is killed with SIGKILL at a random moment. The store must then open with
 // either the state before the change in flight or the state after it.
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@ struct ModelPoint {
   std::string id;
   std::int32_t lon = 0, lat = 0;
   std::string name;
+  std::string files;  // the point's attached files as "name=content;", sorted; empty without
 };
 struct ModelFile {
   std::string name;
@@ -34,6 +36,7 @@ using Model = std::vector<ModelFile>;  // blocks in index order
 
 enum class Kind { Register, Update, DeleteOne, DeleteFile };
 struct Change {
+  int k = 0;  // its number in the sequence
   Kind kind = Kind::Register;
   int file = 0;                    // Register: which file
   std::vector<ModelPoint> points;  // Register: its points
@@ -58,9 +61,47 @@ constexpr std::int32_t kPlaces[][2] = {{kLonTokyo, kLatTokyo},
 
 std::string FileName(int f) { return "crash" + std::to_string(f) + ".csv"; }
 
-// The folder of files that come with the points of file 0 (set before the
-// first child is forked).
+// Where the files that come with the points of file 0 are put for each
+// registration (set before the first child is forked).
 std::string g_attachments;
+
+// The files each registration of file 0 brings: other content every time,
+// and every other time one file more, so a re-import that keeps its ids
+// changes what its points' folders must hold.
+std::string AttachedFiles(int file, int k) {
+  if (file != 0) return {};
+  std::string files = "photo.jpg=JPEG " + std::to_string(k) + ";";
+  if (k % 2 == 0) files = "note.txt=note " + std::to_string(k) + ";" + files;
+  return files;
+}
+
+// Writes the files of change k into a folder of their own; its path.
+std::string WriteAttachments(int k) {
+  const std::string folder = g_attachments + "k" + std::to_string(k) + "/";
+  std::string files = AttachedFiles(0, k);
+  if (!plat::fs::MakeDirectories(folder)) throw std::runtime_error("cannot make " + folder);
+  for (std::size_t at = 0; at < files.size();) {
+    const std::size_t eq = files.find('=', at), end = files.find(';', at);
+    if (!plat::fs::WriteFileAtomic(folder + files.substr(at, eq - at), files.substr(eq + 1, end - eq - 1)))
+      throw std::runtime_error("cannot write into " + folder);
+    at = end + 1;
+  }
+  return folder;
+}
+
+// The files of a folder as AttachedFiles writes them.
+std::string FolderFiles(const std::string& folder) {
+  std::vector<plat::fs::DirEntry> entries;
+  if (!plat::fs::ListDirectory(folder, entries)) return "(no folder)";
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  std::string out;
+  for (const plat::fs::DirEntry& e : entries) {
+    std::string content;
+    plat::fs::ReadFile(plat::fs::Join(folder, e.name), content);
+    out += e.name + "=" + content + ";";
+  }
+  return out;
+}
 
 const ModelPoint* NthPoint(const Model& m, std::uint64_t n) {
   std::size_t count = 0;
@@ -80,6 +121,7 @@ const ModelPoint* NthPoint(const Model& m, std::uint64_t n) {
 Change MakeChange(const Model& m, int k) {
   const std::uint64_t r = Mix(static_cast<std::uint64_t>(k));
   Change c;
+  c.k = k;
   const ModelPoint* pick = NthPoint(m, r >> 8);
   const int kind = static_cast<int>(r % 8);
   if (pick && kind >= 2) {
@@ -100,8 +142,8 @@ Change MakeChange(const Model& m, int k) {
   const int n = 1 + static_cast<int>((r >> 20) % 4);
   for (int s = 0; s < n; ++s) {
     const auto& place = kPlaces[((r >> 28) + s) % 4];
-    c.points.push_back(
-        {Id(c.file * 16 + s), place[0] + s * 7, place[1] + s * 5, "k" + std::to_string(k) + "s" + std::to_string(s)});
+    c.points.push_back({Id(c.file * 16 + s), place[0] + s * 7, place[1] + s * 5,
+                        "k" + std::to_string(k) + "s" + std::to_string(s), AttachedFiles(c.file, k)});
   }
   return c;
 }
@@ -149,11 +191,12 @@ long Perform(CStowenEngine& engine, const Change& c) {
     case Kind::Register: {
       std::vector<tagSREGPOINTDATA> points;
       for (const ModelPoint& p : c.points) points.push_back(MakePoint(0, p.lon, p.lat, FileName(c.file), p.name));
+      const std::string source = c.file == 0 ? WriteAttachments(c.k) : std::string();
       for (std::size_t i = 0; i < points.size(); ++i) {
         std::snprintf(points[i].pointId, sizeof points[i].pointId, "%s", c.points[i].id.c_str());
         if (c.file != 0) continue;
         points[i].attachFlag = 1;
-        std::snprintf(points[i].attachFolder, sizeof points[i].attachFolder, "%s", g_attachments.c_str());
+        std::snprintf(points[i].attachFolder, sizeof points[i].attachFolder, "%s", source.c_str());
       }
       tagSHEADERINFO h = MakeHeader(FileName(c.file), 77);
       engine.SetFileInfo(&h);
@@ -238,13 +281,15 @@ class StoreCrashTest : public StoreTest {
         tagSREGPOINTDATA rec{};
         if (engine_.GetPointDetails(id.c_str(), &rec) != kOk) return std::nullopt;
         if (CalcStoreMeshCode(rec.lon, rec.lat) != p.mesh) return std::nullopt;
+        std::string files;
         if (rec.attachFlag != 0) {
           // Its files came along, into the point's own folder in the store.
           const std::string folder(rec.attachFolder);
-          if (!IsOwnAttachFolder(save_, folder, id) || FileBytes(folder + "photo.jpg") != "JPEG") return std::nullopt;
+          if (!IsOwnAttachFolder(save_, folder, id)) return std::nullopt;
+          files = FolderFiles(folder);
           named.insert(folder);
         }
-        mf.points.push_back({id, rec.lon, rec.lat, rec.name});
+        mf.points.push_back({id, rec.lon, rec.lat, rec.name, files});
       }
       out.push_back(std::move(mf));
     }
@@ -269,7 +314,7 @@ class StoreCrashTest : public StoreTest {
       if (a[i].name != b[i].name || a[i].points.size() != b[i].points.size()) return false;
       for (std::size_t j = 0; j < a[i].points.size(); ++j) {
         const ModelPoint &x = a[i].points[j], &y = b[i].points[j];
-        if (x.id != y.id || x.lon != y.lon || x.lat != y.lat || x.name != y.name) return false;
+        if (x.id != y.id || x.lon != y.lon || x.lat != y.lat || x.name != y.name || x.files != y.files) return false;
       }
     }
     return true;
@@ -295,8 +340,6 @@ class StoreCrashTest : public StoreTest {
 TEST_F(StoreCrashTest, AKilledChangeLeavesTheOldOrTheNewState) {
   const std::string log = plat::fs::Join(sandbox_, "committed.log");
   g_attachments = plat::fs::Join(sandbox_, "parsora") + "/";
-  ASSERT_TRUE(plat::fs::MakeDirectories(g_attachments));
-  ASSERT_TRUE(plat::fs::WriteFileAtomic(g_attachments + "photo.jpg", "JPEG"));
   std::mt19937 rng(20261214);
   std::uniform_int_distribution<long long> delays(0, 500000);
   int killed = 0;
@@ -327,6 +370,59 @@ TEST_F(StoreCrashTest, AKilledChangeLeavesTheOldOrTheNewState) {
   }
   EXPECT_GT(killed, 0);
   EXPECT_GT(CountLines(log), 100) << "too few changes ran to mean anything";
+}
+
+// Two processes on one store, as the program and a map viewer: one
+// registers file after file, the other opens the store and searches it,
+// again and again while the first runs. No registration that answered 0
+// is ever missing, whenever the other process opened the store.
+TEST_F(StoreCrashTest, AnotherProcessOpeningTheStoreKeepsEveryRegistration) {
+  constexpr int kFiles = 120, kPerFile = 3;
+  const std::string log = plat::fs::Join(sandbox_, "registered.log");
+  auto fileName = [](int k) { return "two" + std::to_string(k) + ".csv"; };
+  ASSERT_EQ(engine_.Initialize(), kOk);
+  const pid_t child = pntest::SpawnChild([&] {
+    CStowenEngine writer;
+    if (writer.Initialize() != kOk) throw std::runtime_error("cannot open the store");
+    for (int k = 0; k < kFiles; ++k) {
+      std::vector<tagSREGPOINTDATA> points;
+      for (int s = 0; s < kPerFile; ++s) {
+        const auto& place = kPlaces[(k + s) % 4];
+        points.push_back(MakePoint(1000 + k * kPerFile + s, place[0] + k, place[1] + s, fileName(k)));
+      }
+      tagSHEADERINFO h = MakeHeader(fileName(k), 77);
+      writer.SetFileInfo(&h);
+      int registered = 0;
+      if (writer.RegistData(points.data(), kPerFile, &registered) != kOk) throw std::runtime_error("refused");
+      AppendLine(log, k);
+    }
+  });
+  ASSERT_GT(child, 0);
+  int exitCode = -1, rounds = 0;
+  for (bool running = true; running && !HasFailure(); ++rounds) {
+    int status = 0;
+    const pid_t ended = ::waitpid(child, &status, WNOHANG);
+    if (ended == child) {
+      running = false;
+      exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    const int answered = CountLines(log);
+    CStowenEngine reader;
+    ASSERT_EQ(reader.Initialize(), kOk);
+    int n = 0;
+    EXPECT_EQ(reader.SearchByDate(0, 0, &n), kOk);
+    EXPECT_GE(n, answered * kPerFile) << "round " << rounds;
+    for (int k = 0; k < answered; ++k) {
+      EXPECT_EQ(reader.SearchByOrigFileName(fileName(k).c_str(), &n), kOk) << fileName(k);
+      EXPECT_EQ(n, kPerFile) << fileName(k) << " in round " << rounds;
+    }
+  }
+  if (exitCode == -1) pntest::KillAfter(child, std::chrono::microseconds(0));
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_GT(rounds, 1);
+  ASSERT_EQ(engine_.Initialize(), kOk);
+  ExpectConsistent();
+  EXPECT_EQ(ParseIndex(IndexText()).total, kFiles * kPerFile);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // record without an index line and loses no point.
 #include <sys/stat.h>
 
+#include "importstore/store_journal.h"
+#include "importstore/store_txn.h"
 #include "platform/text/text.h"
 #include "store_fixture.h"
 
@@ -93,6 +95,29 @@ TEST_F(StoreFailureTest, FailedReimportKeepsTheEarlierPoints) {
   EXPECT_EQ(Register(again, 99), kErrWrite);
   plat::fs::SetFailBeforeRenameForTest(false);
   ExpectUnchanged();
+
+  // A re-import that keeps the point's id brings other files for it: until
+  // the change is written the point keeps its own.
+  const std::string src = plat::fs::Join(sandbox_, "src2") + "/";
+  ASSERT_TRUE(plat::fs::MakeDirectories(src));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(src + "photo.jpg", "NEW"));
+  tagSREGPOINTDATA same = MakePoint(1, kLonTokyo + 9, kLatTokyo, "first.csv");
+  same.attachFlag = 1;
+  plat::text::CopyToField(same.attachFolder, sizeof same.attachFolder, src);
+  SetIndexReadOnly(true);
+  EXPECT_EQ(Register({same}, 99), kErrWrite);
+  SetIndexReadOnly(false);
+  ExpectUnchanged();
+  std::vector<plat::fs::DirEntry> entries;
+  ASSERT_TRUE(plat::fs::ListDirectory(MeshFolderPath(save_, 5339), entries));
+  EXPECT_EQ(entries.size(), 2u) << "the data file and the point's folder, nothing waiting beside them";
+
+  // Written, the folder holds the new files only.
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(folder1_ + "icon.ico", "ICON"));
+  EXPECT_EQ(Register({same}, 99), kOk);
+  EXPECT_EQ(FileBytes(folder1_ + "photo.jpg"), "NEW");
+  EXPECT_FALSE(plat::fs::Exists(folder1_ + "icon.ico"));
+  ExpectConsistent();
 }
 
 TEST_F(StoreFailureTest, FailedUpdateKeepsThePointWhereItWas) {
@@ -113,6 +138,30 @@ TEST_F(StoreFailureTest, FailedUpdateKeepsThePointWhereItWas) {
   EXPECT_EQ(engine_.ChangeIcon(Id(1).c_str(), 5), kErrWrite);
   plat::fs::SetFailBeforeRenameForTest(false);
   ExpectUnchanged();
+}
+
+// A change of several files fails half-way and the files it wrote cannot
+// be put back either: its journal stays, and opening the store carries the
+// change out, so the store holds the new state whole.
+TEST_F(StoreFailureTest, AChangeThatCannotBeUndoneIsCarriedForwardOnOpening) {
+  tagSREGPOINTDATA p{};
+  ASSERT_EQ(engine_.GetPointDetails(Id(1).c_str(), &p), kOk);
+  p.lon = kLonShinjuku;  // writes the Shinjuku file, then the Tokyo file, then the index
+  p.lat = kLatShinjuku;
+  SetFailStepsAfterForTest(1);
+  EXPECT_EQ(engine_.UpdateData(Id(1).c_str(), &p), kErrWrite);
+  SetFailStepsAfterForTest(-1);
+  EXPECT_TRUE(plat::fs::Exists(JournalPath(save_)));
+
+  CStowenEngine reopened;
+  ASSERT_EQ(reopened.Initialize(), kOk);
+  EXPECT_FALSE(plat::fs::Exists(JournalPath(save_)));
+  tagSREGPOINTDATA rec{};
+  ASSERT_EQ(reopened.GetPointDetails(Id(1).c_str(), &rec), kOk);
+  EXPECT_EQ(rec.lon, kLonShinjuku);
+  EXPECT_EQ(ParseIndex(IndexText()).files[0].points[0].mesh, 533945);
+  EXPECT_EQ(FileBytes(folder1_ + "photo.jpg"), "JPEG");
+  ExpectConsistent();
 }
 
 TEST_F(StoreFailureTest, FailedDeletionsKeepEveryPoint) {

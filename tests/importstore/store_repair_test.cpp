@@ -142,7 +142,16 @@ TEST_F(StoreRepairTest, ALineWithANegativeMeshIsNeverWritten) {
   StoreIndex index = ParseIndex(IndexText());
   ASSERT_EQ(index.files.size(), 2u);
   index.files[0].points[1].mesh = -23503;
-  EXPECT_EQ(RenderIndex(index).find('-'), std::string::npos);
+  const std::string text = RenderIndex(index);
+  EXPECT_EQ(text.find('-'), std::string::npos);
+  // The counts are those of the lines written.
+  const StoreIndex back = ParseIndex(text);
+  EXPECT_EQ(back.total, 2);
+  EXPECT_EQ(back.files[0].count, 1);
+  EXPECT_EQ(back.files[1].count, 1);
+  // A block whose every line goes is not written at all.
+  index.files[1].points[0].mesh = -1;
+  EXPECT_EQ(ParseIndex(RenderIndex(index)).files.size(), 1u);
   EXPECT_EQ(ParseIndex("TotalNum=1\r\nFile=x,1,0,0,0\r\n" + Id(5) + ",-00001\r\n").files[0].points[0].mesh, -1);
 }
 
@@ -271,6 +280,43 @@ TEST_F(StoreRepairTest, OpeningRemovesFoldersThatNoRecordNames) {
   EXPECT_FALSE(plat::fs::Exists(unlisted));
   EXPECT_FALSE(plat::fs::Exists(movedFrom));
   EXPECT_TRUE(plat::fs::Exists(other + "photo.jpg"));
+}
+
+// The store's folder moved with everything in it (another data home, a
+// restored backup): the records carry their folders' old paths. Opening
+// keeps every point's files and points its record at them where they are.
+TEST_F(StoreRepairTest, AMovedDataRootKeepsEveryAttachment) {
+  const std::string source = plat::fs::Join(sandbox_, "parsora") + "/";
+  ASSERT_TRUE(plat::fs::MakeDirectories(source));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(source + "photo.jpg", "JPEG"));
+  std::vector<tagSREGPOINTDATA> points = {MakePoint(4, kLonTokyo + 7, kLatTokyo, "a.csv"),
+                                          MakePoint(5, kLonOsaka + 7, kLatOsaka, "a.csv")};
+  for (tagSREGPOINTDATA& p : points) {
+    p.attachFlag = 1;
+    std::snprintf(p.attachFolder, sizeof p.attachFolder, "%s", source.c_str());
+  }
+  ASSERT_EQ(Register(points), kOk);
+
+  const std::string moved = sandbox_ + "-moved";
+  ASSERT_EQ(std::rename(sandbox_.c_str(), moved.c_str()), 0);
+  sandbox_ = moved;
+  ::setenv("PELMARO_SANDBOX", sandbox_.c_str(), 1);
+  save_ = SaveFolderPath(plat::fs::RootFolder(plat::fs::Root::AppData));
+  CStowenEngine reopened;
+  ASSERT_EQ(reopened.Initialize(), kOk);
+  for (auto [n, primary] : {std::pair{4, 5339}, std::pair{5, 5235}}) {
+    const std::string folder = AttachFolderPath(save_, primary, Id(n));
+    EXPECT_EQ(FileBytes(folder + "photo.jpg"), "JPEG") << n;
+    tagSREGPOINTDATA rec{};
+    ASSERT_EQ(reopened.GetPointDetails(Id(n).c_str(), &rec), kOk);
+    EXPECT_EQ(std::string(rec.attachFolder), folder);
+    EXPECT_EQ(rec.attachFlag, 1);
+  }
+  ExpectConsistent();
+  // The points go with their folders as before.
+  ASSERT_EQ(reopened.DeleteData(Id(4).c_str()), kOk);
+  EXPECT_FALSE(plat::fs::Exists(AttachFolderPath(save_, 5339, Id(4))));
+  EXPECT_TRUE(plat::fs::Exists(AttachFolderPath(save_, 5235, Id(5)) + "photo.jpg"));
 }
 
 }  // namespace

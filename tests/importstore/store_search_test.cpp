@@ -223,13 +223,16 @@ TEST_F(StoreSearchTest, SearchesFollowDataFilesChangedSinceTheyWereRead) {
   ASSERT_EQ(engine_.SearchByDate(150L, 400L, &n), kOk);
   EXPECT_EQ(Results(n), (std::vector<std::string>{Id(2)}));
 
-  // Appended to in place.
+  // Appended to in place, and listed by the index only afterwards (as a
+  // writer of another process does): taken once it is listed.
   const tagSREGPOINTDATA more = Dated(4, 250, "d");
   {
     plat::fs::OpenFile file;
     ASSERT_TRUE(file.OpenAppend(DataPath(533946)));
     ASSERT_TRUE(file.Append(&more, sizeof more));
   }
+  EXPECT_EQ(Rect(tl, br), (std::vector<std::string>{Id(3), Id(1)}));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(IndexPath(), IndexText() + Id(4) + ",533946\r\n"));
   EXPECT_EQ(Rect(tl, br), (std::vector<std::string>{Id(3), Id(1), Id(4)}));
 
   // Removed.

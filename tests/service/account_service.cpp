@@ -119,8 +119,10 @@ std::string AccountService::Host() const { return "127.0.0.1:" + std::to_string(
 std::string AccountService::ServiceTableText() const {
   std::string text = "; every service of the local test service\r\n";
   for (const char* tag : kServiceTags) {
-    const std::string host =
-        std::string_view(tag) == "DlpService" && !options_.dlpHost.empty() ? options_.dlpHost : Host();
+    const std::string_view name(tag);
+    std::string host = options_.tableHost.empty() ? Host() : options_.tableHost;
+    if (name == "DlpService" && !options_.dlpHost.empty()) host = options_.dlpHost;
+    if (name == "SrchVICS" && !options_.vicsHost.empty()) host = options_.vicsHost;
     text += std::string("<") + tag + ">\r\nhost=" + host + "\r\ncgi=/cgi-bin/" + tag + ".cgi\r\n</" + tag + ">\r\n";
   }
   return text;

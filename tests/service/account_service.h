@@ -61,6 +61,9 @@ struct AccountOptions {
   // The host of the locator service (DlpService) in the service table, when
   // it runs on another (HTTPS) service; empty: this service.
   std::string dlpHost;
+  // The host the service table gives the other services (empty: this
+  // service), and the traffic service's own (empty: as the others).
+  std::string tableHost, vicsHost;
   // The CheckEnv answer's support flag and data block (the digests of the
   // packages, PackageService::DigestLine), and the application-resource
   // table GetEnv hands out; unset: 1, CheckEnvData() and ApTableText().

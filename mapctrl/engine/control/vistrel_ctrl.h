@@ -298,6 +298,10 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   int DrawIconInfoOn(plat::draw::DC& dc, const OverlayView& view, double scale, int colourMode, double xm, double ym,
                      const RECT* rect);
   struct PaperInfo StoredPaper() const;
+  // The scale denominator at which the current view comes out on the
+  // default printer's paper (the SetPaperInfo values when none is -1, else
+  // the printer's own); -1 without a printer. screen: the screen's metrics.
+  double CalcPrintScale(const plat::draw::DC& screen);
   // Input (vistrel_ctrl_input.cpp, vistrel_ctrl_input_mouse.cpp).
   POINT LonAt(POINT client);  // x longitude, y latitude at the current view
   POINT CustomHotSpotPoint(POINT p) const;
@@ -409,7 +413,7 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   POINT grabLast_{0, 0};
   CMapMarks marks_;
   int32_t initialised_ = 0;
-  int32_t paper_[8]{};
+  int32_t paper_[8]{-1, -1, -1, -1, -1, -1, -1, -1};  // SetPaperInfo's, -1 not given
   IconListMap iconList_;
 
   // Kept beside the data model.

@@ -21,6 +21,7 @@
 #include "platform/controls/icon.h"
 #include "platform/dialog/resources.h"
 #include "platform/draw/dc.h"
+#include "platform/print/print.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 
@@ -190,7 +191,7 @@ void CVistrelCtrl::ComposeMapOverlays(DC& dc, const OverlayView& view, double p,
   const int grey = (m & 4) != 0 ? 1 : 0;
   const double k = 1.0 / p;
   engine_.DrawImportPoints(dc, view, execMode_, groupFlag_, requery_, grey, k, k);
-  vics_.Draw(dc, view, execMode_, grey);
+  vics_.Draw(dc, view, execMode_, grey, k, k);
   const int hot = hotBox_;
   auto highlight = [hot](int box) { return hot < 0 ? 0 : (hot == box ? 2 : 1); };
   for (const vistrel::RouteSlot& slot : slots_) {
@@ -205,15 +206,16 @@ void CVistrelCtrl::ComposeMapOverlays(DC& dc, const OverlayView& view, double p,
       if (routes[box] != nullptr && hot != box) routes[box]->Draw(dc, view, highlight(box), execMode_, grey, k, k, 0);
     routes[0]->Draw(dc, view, highlight(0), execMode_, grey, k, k, 0);
     if ((hot == 1 || hot == 2) && routes[hot] != nullptr) routes[hot]->Draw(dc, view, 2, execMode_, grey, k, k, 0);
-    // Result boxes: parallel route 1, the base route, parallel route 2, one below the other.
+    // Result boxes: parallel route 1, the base route, parallel route 2, one
+    // below the other, placed in screen pixels (times 1 / p in a preview).
     int y = 100;
     for (int box : {1, 0, 2}) {
       if (routes[box] == nullptr) continue;
       const int translucent = colours_.resultBoxTrans != 0 && hot != box ? 1 : 0;
       RECT r{};
-      routes[box]->DrawInfoBox(dc, POINT{10, y}, translucent, k, k, &r);
+      routes[box]->DrawInfoBox(dc, view.client, POINT{10, y}, grey, k, k, translucent, &r);
       infoBoxes_[box] = r;
-      if (r.bottom > r.top) y = r.bottom + static_cast<int>(16 / p);
+      if (r.bottom > r.top) y += static_cast<int>((r.bottom - r.top) * p) + 16;
     }
   }
   engine_.DrawPhonePositions(dc, view, m, k, k);
@@ -235,7 +237,7 @@ void CVistrelCtrl::DrawScreenMarks(DC& dc, const RECT& client, double p, int m) 
   if (Has(execMode_, 0x4) && readoutVisible_ != 0) {
     double scale = scale_;
     if (!(p > 0.9 && p < 1.1)) {
-      const double printed = ::CalcPrintScale(view, StoredPaper(), nullptr, dc);
+      const double printed = CalcPrintScale(dc);
       if (printed > 0) scale = printed;  // without a printer: the view's own scale
     }
     OverlayBox box;
@@ -248,6 +250,18 @@ void CVistrelCtrl::DrawScreenMarks(DC& dc, const RECT& client, double p, int m) 
   } else if ((m & 0x10) != 0) {
     DrawIconInfoOn(dc, view, buffer_.RequestedView().scale * p, colourMode, 1.0, 1.0, nullptr);
   }
+}
+
+double CVistrelCtrl::CalcPrintScale(const DC& screen) {
+  if (!plat::print::DefaultPrinterAvailable()) return -1.0;
+  PaperInfo paper = StoredPaper();
+  if (!paper.Complete()) {
+    // Only then is the printer's page made: its metrics stand in.
+    const auto printer = plat::print::Printer::CreateDefault();
+    if (!printer) return -1.0;
+    paper = PaperInfoOf(printer->Dc());
+  }
+  return ::CalcPrintScale(CurrentView(), paper, screen);
 }
 
 PaperInfo CVistrelCtrl::StoredPaper() const {

@@ -59,7 +59,7 @@ int32_t CVistrelCtrl::DrawMapToDC2(plat::HandleId drawDc, plat::HandleId printer
   const int grey = (printMode_ & 4) != 0 ? 1 : 0;
   engine_.DrawPhonePositions(dc, view, printMode_, mul.mx, mul.my);
   engine_.DrawImportPoints(dc, view, execMode_, groupFlag_, requery_, grey, mul.mx, mul.my);
-  vics_.Draw(dc, view, execMode_, grey);
+  vics_.Draw(dc, view, execMode_, grey, mul.mx, mul.my);
   for (const vistrel::RouteSlot& slot : slots_) {
     if (slot.kind == vistrel::kRoutePedestrian && slot.pedestrian != nullptr) {
       slot.pedestrian->Draw(dc, view, 0, execMode_, grey, mul.mx, mul.my, 0);
@@ -69,12 +69,15 @@ int32_t CVistrelCtrl::DrawMapToDC2(plat::HandleId drawDc, plat::HandleId printer
     CRouteResult* routes[3] = {slot.car, parallel1_, parallel2_};  // by box index
     for (int i : {1, 2, 0})
       if (routes[i] != nullptr) routes[i]->Draw(dc, view, 0, execMode_, grey, mul.mx, mul.my, 0);
+    // The result boxes in the map rectangle's upper right corner, placed in
+    // screen pixels times the multipliers.
     int y = 100;
     for (int i : {1, 0, 2}) {
       if (routes[i] == nullptr) continue;
       RECT box{};
-      routes[i]->DrawInfoBox(dc, POINT{10, y}, colours_.resultBoxTrans != 0 ? 1 : 0, mul.mx, mul.my, &box);
-      if (box.bottom > box.top) y = box.bottom + 16;
+      routes[i]->DrawInfoBox(dc, rect, POINT{10, y}, grey, mul.mx, mul.my, colours_.resultBoxTrans != 0 ? 1 : 0,
+                             &box);
+      if (box.bottom > box.top) y += static_cast<int>((box.bottom - box.top) / mul.my) + 16;
     }
   }
   DrawRubberBand(dc, rubber_, marks_, rubberCursor_, view, lon, lat, grey, rect, s, mul.mx, mul.my);

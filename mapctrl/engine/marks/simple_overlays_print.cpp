@@ -37,13 +37,12 @@ double CalcPaperScale(int32_t lon, int32_t lat, double scale, const PaperInfo& p
   return std::trunc(metres * 1000.0 / paperMm);
 }
 
-double CalcPrintScale(const OverlayView& view, const PaperInfo& stored, const plat::draw::DC* printer,
-                      const plat::draw::DC& screen) {
-  if (printer == nullptr) return -1.0;
-  const PaperInfo paper = stored.Complete() ? stored : PaperInfoOf(*printer);
+double CalcPrintScale(const OverlayView& view, const PaperInfo& paper, const plat::draw::DC& screen) {
   const int screenX = screen.GetDeviceCaps(LOGPIXELSX), screenY = screen.GetDeviceCaps(LOGPIXELSY);
   if (screenX <= 0 || screenY <= 0) return -1.0;
-  // A printer coarser than the screen would give 0: it prints at least pixel for pixel.
-  const int ratio = std::max({paper.logPixelsX / screenX, paper.logPixelsY / screenY, 1});
+  // The ratio the printed map is drawn at (DrawMapToDC2): the resolutions'
+  // ratio as it is, a printer coarser than the screen printing pixel for pixel.
+  const double ratio = std::max({static_cast<double>(paper.logPixelsX) / screenX,
+                                 static_cast<double>(paper.logPixelsY) / screenY, 1.0});
   return CalcPaperScale(view.lon, view.lat, view.scale / ratio, paper);
 }

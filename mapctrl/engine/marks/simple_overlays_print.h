@@ -28,9 +28,8 @@ PaperInfo PaperInfoOf(const plat::draw::DC& printer);
 // -1 when the metrics cannot give a scale (a size of 0 or less).
 double CalcPaperScale(int32_t lon, int32_t lat, double scale, const PaperInfo& paper);
 
-// The scale denominator at which the view comes out on the default
-// printer's paper: the stored SetPaperInfo values when complete, else the
-// printer's own; the view's scale divided by the printer/screen resolution
-// ratio (whole, at least 1). -1 when there is no printer (null).
-double CalcPrintScale(const OverlayView& view, const PaperInfo& stored, const plat::draw::DC* printer,
-                      const plat::draw::DC& screen);
+// The scale denominator at which the view comes out on a printer's paper:
+// the paper scale of the view's scale divided by the printer/screen
+// resolution ratio (at least 1), the ratio DrawMapToDC2 draws the printed map
+// at. -1 when the metrics give none.
+double CalcPrintScale(const OverlayView& view, const PaperInfo& paper, const plat::draw::DC& screen);

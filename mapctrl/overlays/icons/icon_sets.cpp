@@ -63,9 +63,10 @@ bool DrawKeyedBitmapFile(const std::string& path, plat::draw::DC& dc, int x, int
                          double my, int colourMode, ColourConvert convert) {
   const plat::draw::Bitmap picture = plat::draw::Bitmap::LoadBmp(path);
   if (!picture) return false;
+  // A picture smaller than the size asked for is not drawn: the caller
+  // draws its built-in icon instead.
   const CellSheet sheet = KeyedSheet(picture, kBitmapFileKey);
-  DrawCell(dc, sheet, CellRect{0, 0, width, height}, x, y, mx, my, colourMode, convert);
-  return true;
+  return DrawCell(dc, sheet, CellRect{0, 0, width, height}, x, y, mx, my, colourMode, convert);
 }
 
 void ShowLoadFailure(const std::string& path, std::string_view caption) {

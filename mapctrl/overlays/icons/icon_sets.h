@@ -54,8 +54,8 @@ CellSheet LoadSheet(const std::string& imagePath, const std::string& maskPath, c
 
 // Draws width x height of a bitmap file whose colour 0xF8F8F8 is
 // transparent, centred at (x, y), as DrawCell does. False when the file
-// does not load (true also when the size does not fit the picture, which
-// then draws nothing).
+// does not load or the picture is smaller than width x height (nothing is
+// drawn then, so that the caller can draw its built-in icon instead).
 bool DrawKeyedBitmapFile(const std::string& path, plat::draw::DC& dc, int x, int y, int width, int height, double mx,
                          double my, int colourMode = 0, ColourConvert convert = nullptr);
 

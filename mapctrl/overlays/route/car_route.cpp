@@ -284,7 +284,8 @@ int CRouteResult::SearchCrossPoint(int32_t lon, int32_t lat, const OverlayView& 
   return 0;
 }
 
-void CRouteResult::DrawInfoBox(plat::draw::DC& dc, POINT at, int translucent, double mx, double my, RECT* rect) {
+void CRouteResult::DrawInfoBox(plat::draw::DC& dc, const RECT& window, POINT offset, int colourMode, double mx,
+                               double my, int translucent, RECT* rect) {
   if (rect) *rect = RECT{};
   if (route_.links.empty() || departure_ < 0 || arrival_ < 0) return;
   int32_t toll = 0, length = 0, minutes = 0;
@@ -310,7 +311,7 @@ void CRouteResult::DrawInfoBox(plat::draw::DC& dc, POINT at, int translucent, do
   text += buf;
   std::snprintf(buf, sizeof buf, "有料料金　%d円"_sj, toll);
   text += buf;
-  const int grey = 0;
+  const int grey = colourMode;
   plat::draw::FontSpec spec;
   spec.height = static_cast<int32_t>(12 * mx);
   spec.face = "ＭＳ ゴシック"_sj;
@@ -319,10 +320,11 @@ void CRouteResult::DrawInfoBox(plat::draw::DC& dc, POINT at, int translucent, do
   dc.DrawText(text, extent, DT_CALCRECT | DT_LEFT | DT_NOPREFIX);
   const int w = extent.right - extent.left + static_cast<int>(40 * mx);
   const int h = extent.bottom - extent.top + static_cast<int>(16 * my);
-  // at.y is where the control stacks the box, in pixels; at.x is counted
-  // from the right edge of what the DC draws into.
-  const int right = dc.GetDeviceCaps(HORZRES) - static_cast<int>(at.x * mx);
-  const RECT box{right - w, at.y, right, at.y + h};
+  // The offsets count from the window's right edge and top, in pixels of
+  // the screen (times the multipliers on another device).
+  const int right = window.right - static_cast<int>(offset.x * mx);
+  const int top = window.top + static_cast<int>(offset.y * my);
+  const RECT box{right - w, top, right, top + h};
   const COLORREF edge = colours_.boxEdge == kNoRouteColour ? 0x000000 : colours_.boxEdge;
   const COLORREF back = colours_.boxBack == kNoRouteColour ? 0x808080 : colours_.boxBack;
   auto paint = [&](plat::draw::DC& target, int dx, int dy) {

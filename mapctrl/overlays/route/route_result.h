@@ -224,10 +224,12 @@ class CRouteResult : public CRouteResultBase {
   int GetGuideInfo(int n, int32_t* kind, std::string* text, int32_t* lon, int32_t* lat, int32_t* distance,
                    int32_t* icon) override;
 
-  // The result box with its right edge at.x * mx left of the window's right
-  // edge and its top at.y * my below its top; rect receives its rectangle
-  // (empty when departure or arrival is unknown).
-  void DrawInfoBox(plat::draw::DC& dc, POINT at, int translucent, double mx, double my, RECT* rect);
+  // The result box with its right edge offset.x * mx left of the window's
+  // right edge and its top offset.y * my below its top, its colours through
+  // the colour mode (1 grey); translucent ANDs it onto the map. rect
+  // receives its rectangle (empty when departure or arrival is unknown).
+  void DrawInfoBox(plat::draw::DC& dc, const RECT& window, POINT offset, int colourMode, double mx, double my,
+                   int translucent, RECT* rect);
   // The map symbols the enlarged crossing's road labels and landmarks are
   // drawn with; it must outlive the route. Without one they are left out.
   void SetSymbols(const CSymbolSet* symbols) { symbols_ = symbols; }

@@ -126,16 +126,16 @@ bool InsideWindow(POINT p, const RECT& r) { return p.x >= r.left && p.x < r.righ
 
 double Dist(VicsPointD a, VicsPointD b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
-// Inner points closer than 15 pixels to the last kept one that do not turn
-// (an angle above 120 degrees) are dropped.
-std::vector<VicsPointD> Thin(const std::vector<VicsPointD>& pts) {
+// Inner points closer than 15 pixels (times the multiplier) to the last kept
+// one that do not turn (an angle above 120 degrees) are dropped.
+std::vector<VicsPointD> Thin(const std::vector<VicsPointD>& pts, double mul) {
   if (pts.size() <= 2) return pts;
   std::vector<VicsPointD> out{pts.front()};
   for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
     const VicsPointD q = out.back(), p = pts[i], r = pts[i + 1];
     const double a = Dist(q, p), b = Dist(p, r), c = Dist(q, r);
     const bool straight = a == 0 || (b != 0 && (a * a + b * b - c * c) / (2 * a * b) < -0.5);
-    if (!(a < kThinPixels && straight)) out.push_back(p);
+    if (!(a < kThinPixels * mul && straight)) out.push_back(p);
   }
   out.push_back(pts.back());
   return out;
@@ -285,7 +285,7 @@ void DrawShape(plat::draw::DC& dc, const std::vector<POINT>& line, const std::ve
 }  // namespace
 
 int CVicsDataFile::DrawPolyline(plat::draw::DC& dc, const OverlayView& view, const VicsPolyline& line,
-                                const tagSVICSLINESTYLE& style, int execMode, int grey) const {
+                                const tagSVICSLINESTYLE& style, int execMode, int grey, double mx, double my) const {
   if (line.points.empty() || !Visible(line.bounds, view)) return 0;
   try {
     std::vector<VicsPointD> window;
@@ -294,27 +294,29 @@ int CVicsDataFile::DrawPolyline(plat::draw::DC& dc, const OverlayView& view, con
       const POINT w = ToWindow(p, view);
       window.push_back(VicsPointD{static_cast<double>(w.x), static_cast<double>(w.y)});
     }
-    window = Thin(window);
+    // Pixel sizes of the definition (offset, width, arrow, shadow) are the
+    // screen's, times the multipliers on a finer device.
+    window = Thin(window, mx);
     const CVicsDrawDef& def = owner_.DrawDef();
-    const std::vector<POINT> drawn = window.size() < 2
-                                         ? Truncated(window)
-                                         : Truncated(COffsetLine::MakeOffsetLine(window, style.OffsetAt(view.kind), 0));
+    const int offset = static_cast<int>(style.OffsetAt(view.kind) * mx);
+    const std::vector<POINT> drawn =
+        window.size() < 2 ? Truncated(window) : Truncated(COffsetLine::MakeOffsetLine(window, offset, 0));
     const auto kind = static_cast<signed char>(view.kind);
     std::vector<POINT> arrow;
     if ((line.head & 0x40000000u) == 0 && kind >= static_cast<signed char>(def.ArrowLowest()) &&
         kind <= static_cast<signed char>(def.ArrowHighest()) && style.arrow != 0)
-      arrow = ArrowTriangle(drawn, def.ArrowSize());
+      arrow = ArrowTriangle(drawn, static_cast<int>(def.ArrowSize() * mx));
 
-    const int width = style.WidthAt(view.kind);
+    const int width = std::max(1, static_cast<int>(style.WidthAt(view.kind) * mx));
     const COLORREF lineColour = ConvColorMode(style.lineColor, grey);
     const COLORREF emphasisColour = ConvColorMode(style.emphasisColor, grey);
     const plat::draw::Pen emphasisPen = plat::draw::Pen::Create(PS_SOLID, width, emphasisColour);
     const plat::draw::Brush emphasisBrush = plat::draw::Brush::Solid(emphasisColour);
     if (style.emphasis == 2 && (execMode & kEmphasisBit) != 0) {
-      const int o = def.ShadowOffset();
+      const int ox = static_cast<int>(def.ShadowOffset() * mx), oy = static_cast<int>(def.ShadowOffset() * my);
       std::vector<POINT> shadow = drawn, head = arrow;
-      for (POINT& p : shadow) p.x += o, p.y += o;
-      for (POINT& p : head) p.x += o, p.y += o;
+      for (POINT& p : shadow) p.x += ox, p.y += oy;
+      for (POINT& p : head) p.x += ox, p.y += oy;
       Selected s(dc, emphasisPen, emphasisBrush);
       DrawShape(dc, shadow, head);
     }
@@ -331,7 +333,8 @@ int CVicsDataFile::DrawPolyline(plat::draw::DC& dc, const OverlayView& view, con
   }
 }
 
-int CVicsDataFile::DrawCongestion(plat::draw::DC& dc, const OverlayView& view, int execMode, int grey) const {
+int CVicsDataFile::DrawCongestion(plat::draw::DC& dc, const OverlayView& view, int execMode, int grey, double mx,
+                                  double my) const {
   if (links_.empty() || !Visible(bounds_, view)) return 0;
   const CVicsDrawDef& def = owner_.DrawDef();
   for (int slot = 0; slot < 4; ++slot) {
@@ -343,13 +346,14 @@ int CVicsDataFile::DrawCongestion(plat::draw::DC& dc, const OverlayView& view, i
       const tagSVICSLINESTYLE* style = def.FindLineStyle(static_cast<std::uint8_t>((link.head >> 12) & 3));
       if (style == nullptr || style->display == 0) continue;
       for (const VicsPolyline& p : link.polylines)
-        if (const int r = DrawPolyline(dc, view, p, *style, execMode, grey); r != 0) return r;
+        if (const int r = DrawPolyline(dc, view, p, *style, execMode, grey, mx, my); r != 0) return r;
     }
   }
   return 0;
 }
 
-int CVicsDataFile::DrawRestrictionLines(plat::draw::DC& dc, const OverlayView& view, int execMode, int grey) const {
+int CVicsDataFile::DrawRestrictionLines(plat::draw::DC& dc, const OverlayView& view, int execMode, int grey,
+                                        double mx, double my) const {
   if (items_.empty() || !Visible(bounds_, view)) return 0;
   const CVicsDrawDef& def = owner_.DrawDef();
   const tagSVICSLINESTYLE* style = def.FindLineStyle(kRestrictionType);
@@ -362,13 +366,13 @@ int CVicsDataFile::DrawRestrictionLines(plat::draw::DC& dc, const OverlayView& v
           SymbolNumber(item) == -1)
         continue;
       for (const VicsPolyline& p : item.polylines)
-        if (const int r = DrawPolyline(dc, view, p, *style, execMode, grey); r != 0) return r;
+        if (const int r = DrawPolyline(dc, view, p, *style, execMode, grey, mx, my); r != 0) return r;
     }
   }
   return 0;
 }
 
-bool CVicsDataFile::SymbolPlace(const VicsItem& item, const OverlayView& view, POINT* place) const {
+bool CVicsDataFile::SymbolPlace(const VicsItem& item, const OverlayView& view, double mul, POINT* place) const {
   if (item.polylines.empty() || item.polylines.front().points.empty()) return false;
   const std::vector<POINT>& pts = item.polylines.front().points;
   const POINT a = ToWindow(pts[0], view);
@@ -378,13 +382,14 @@ bool CVicsDataFile::SymbolPlace(const VicsItem& item, const OverlayView& view, P
     const tagSVICSLINESTYLE* style = owner_.DrawDef().FindLineStyle(kRestrictionType);
     const VicsPointD v = COffsetLine::SideVector(VicsPointD{static_cast<double>(a.x), static_cast<double>(a.y)},
                                                  VicsPointD{static_cast<double>(b.x), static_cast<double>(b.y)},
-                                                 style != nullptr ? style->OffsetAt(view.kind) : 0, 0);
+                                                 style != nullptr ? static_cast<int>(style->OffsetAt(view.kind) * mul) : 0,
+                                                 0);
     *place = POINT{a.x + static_cast<int32_t>(v.x), a.y + static_cast<int32_t>(v.y)};
   }
   return InsideWindow(*place, view.client);
 }
 
-int CVicsDataFile::DrawSymbols(plat::draw::DC& dc, const OverlayView& view, int grey) const {
+int CVicsDataFile::DrawSymbols(plat::draw::DC& dc, const OverlayView& view, int grey, double mx, double my) const {
   const CIconImageStore* icons = owner_.Icons();
   if (items_.empty() || icons == nullptr || !Visible(bounds_, view)) return 0;
   const CVicsDrawDef& def = owner_.DrawDef();
@@ -397,8 +402,8 @@ int CVicsDataFile::DrawSymbols(plat::draw::DC& dc, const OverlayView& view, int 
       if (item.polylines.empty() || item.RoadClass() != code || owner_.IsLinkHidden(code, view.kind) != 0) continue;
       POINT place{};
       const int number = SymbolNumber(item);
-      if (number == -1 || !SymbolPlace(item, view, &place)) continue;
-      icons->DrawVicsSymbol(dc, place.x, place.y, number, grey, 1.0, 1.0);
+      if (number == -1 || !SymbolPlace(item, view, mx, &place)) continue;
+      icons->DrawVicsSymbol(dc, place.x, place.y, number, grey, mx, my);
     }
   }
   return 0;
@@ -449,7 +454,7 @@ int CVicsDataFile::HitTest(POINT cursor, const OverlayView& view, std::string* t
       const VicsItem& item = *it;
       if (item.polylines.empty() || item.RoadClass() != code || owner_.IsLinkHidden(code, view.kind) != 0) continue;
       POINT place{};
-      if (!SymbolPlace(item, view, &place)) continue;
+      if (!SymbolPlace(item, view, 1.0, &place)) continue;
       if (!(place.x - kHitHalf < cursor.x && cursor.x <= place.x + kHitHalf && place.y - kHitHalf < cursor.y &&
             cursor.y <= place.y + kHitHalf))
         continue;

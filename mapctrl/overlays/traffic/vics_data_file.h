@@ -63,10 +63,12 @@ class CVicsDataFile {
   int Parse(std::string_view bytes);
   void Release();
 
-  // Each returns 0, or 1 when drawing ran out of memory.
-  int DrawCongestion(plat::draw::DC& dc, const OverlayView& view, int execMode, int grey) const;
-  int DrawRestrictionLines(plat::draw::DC& dc, const OverlayView& view, int execMode, int grey) const;
-  int DrawSymbols(plat::draw::DC& dc, const OverlayView& view, int grey) const;
+  // Each returns 0, or 1 when drawing ran out of memory. The multipliers
+  // (1.0 on screen) scale the definition's pixel sizes and the symbols.
+  int DrawCongestion(plat::draw::DC& dc, const OverlayView& view, int execMode, int grey, double mx, double my) const;
+  int DrawRestrictionLines(plat::draw::DC& dc, const OverlayView& view, int execMode, int grey, double mx,
+                           double my) const;
+  int DrawSymbols(plat::draw::DC& dc, const OverlayView& view, int grey, double mx, double my) const;
   // 1 with the pop-up text of the symbol at the window point, else 0.
   int HitTest(POINT cursor, const OverlayView& view, std::string* text) const;
 
@@ -76,9 +78,10 @@ class CVicsDataFile {
 
  private:
   int SymbolNumber(const VicsItem& item) const;
-  bool SymbolPlace(const VicsItem& item, const OverlayView& view, POINT* place) const;
+  // The symbol's window place, its offset times mul; false outside the window.
+  bool SymbolPlace(const VicsItem& item, const OverlayView& view, double mul, POINT* place) const;
   int DrawPolyline(plat::draw::DC& dc, const OverlayView& view, const VicsPolyline& line,
-                   const tagSVICSLINESTYLE& style, int execMode, int grey) const;
+                   const tagSVICSLINESTYLE& style, int execMode, int grey, double mx, double my) const;
   std::string PopupText(const VicsItem& item) const;
 
   const CVicsManager& owner_;

@@ -55,12 +55,12 @@ int CVicsManager::AddFile(const char* path) {
   }
 }
 
-int CVicsManager::Draw(plat::draw::DC& dc, const OverlayView& view, int execMode, int grey) {
+int CVicsManager::Draw(plat::draw::DC& dc, const OverlayView& view, int execMode, int grey, double mx, double my) {
   for (const auto& f : files_)
-    if (const int r = f->DrawCongestion(dc, view, execMode, grey); r != 0) return r;
+    if (const int r = f->DrawCongestion(dc, view, execMode, grey, mx, my); r != 0) return r;
   for (const auto& f : files_)
-    if (const int r = f->DrawRestrictionLines(dc, view, execMode, grey); r != 0) return r;
-  for (const auto& f : files_) f->DrawSymbols(dc, view, grey);
+    if (const int r = f->DrawRestrictionLines(dc, view, execMode, grey, mx, my); r != 0) return r;
+  for (const auto& f : files_) f->DrawSymbols(dc, view, grey, mx, my);
   return 0;
 }
 

@@ -44,8 +44,9 @@ class CVicsManager {
   // 6 missing, 2 cannot open, 3 malformed, 1 out of memory.
   int AddFile(const char* path);
   int IsLinkHidden(int linkCode, char kind) const;
-  // Congestion lines, restriction lines, then symbols of every file.
-  int Draw(plat::draw::DC& dc, const OverlayView& view, int execMode, int grey);
+  // Congestion lines, restriction lines, then symbols of every file; the
+  // multipliers are 1.0 on screen and scale the pixel sizes on a printer.
+  int Draw(plat::draw::DC& dc, const OverlayView& view, int execMode, int grey, double mx, double my);
   // The pop-up text of the traffic symbol under a window point; empty when none.
   std::string HitTest(int x, int y, const OverlayView& view) const;
 

@@ -139,4 +139,34 @@ TEST_F(FileDialogsTest, ImportOpensTheStickWithPositionFiles) {
   EXPECT_EQ(told_, std::vector<std::string>{"インポートするファイルがありません。"_sj});
 }
 
+// The import dialog chooses several files; with the memory-stick type each
+// chosen file's own folder must be the stick's point folder, whatever
+// folder the dialog shows.
+TEST_F(FileDialogsTest, ImportChoosesSeveralFilesAndChecksTheirOwnFolder) {
+  const std::string poi = media_ + "/STICK/POSITION/POI";
+  ASSERT_TRUE(plat::fs::MakeDirectories(poi));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(poi + "/a.xml", "<x/>"));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(poi + "/b.xml", "<x/>"));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(sandbox_ + "/c.xml", "<x/>"));
+  CFileDialogImpt dlg(true, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                      kFilter.c_str(), 0);
+  dlg.Drives() = CRemovableDriveList({media_});
+  const std::string elsewhere = sandbox_ + "/c.xml";
+  Respond([&](FileDialogWindow& w) {
+    w.ChooseType(kStick);
+    ASSERT_EQ(w.Folder(), poi);
+    w.TypeFileName("\"a.xml\" \"" + elsewhere + "\"");
+    w.PressOk();  // refused: one of them lies outside the point folder
+    w.TypeFileName(elsewhere);
+    w.PressOk();  // refused as well
+    w.TypeFileName("\"a.xml\" \"b.xml\"");
+    w.PressOk();
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.GetPathNames(), (std::vector<std::string>{poi + "/a.xml", poi + "/b.xml"}));
+  EXPECT_EQ(dlg.GetPathName(), poi + "/a.xml");
+  const std::string refused = "メモリースティック専用のファイルの場所を選択して下さい。"_sj;
+  EXPECT_EQ(told_, (std::vector<std::string>{refused, refused}));
+}
+
 }  // namespace

@@ -151,6 +151,17 @@ TEST_F(ImportManagerTest, ImportHonoursLimitsRetentionAndDuplicates) {
   const std::string a = Put("a.csv", Csv("0", Named("a", 4)));
   EXPECT_EQ(mgr_->ImportFile(a.c_str()), kCut);
   EXPECT_EQ(Counts(), std::make_pair(3, 4));
+  // The exchange library reads no more points into memory than one file
+  // may register: the others are only counted.
+  CParsora reader;
+  ASSERT_EQ(reader.AnalysisFile(a.c_str()), 0);
+  int valid = 0, seen = 0;
+  ASSERT_EQ(reader.GetPointInfoNum(&valid, &seen), 0);
+  EXPECT_EQ(valid, 4);
+  tagSREGPOINTDATA kept{};
+  EXPECT_EQ(reader.GetPointInfo(2, &kept), 0);
+  EXPECT_NE(reader.GetPointInfo(3, &kept), 0);
+  reader.Clear();
   int first[2] = {};
   ASSERT_EQ(mgr_->GetFirstPosition(first), 0);
   EXPECT_EQ(first[0], 502920000);

@@ -67,11 +67,13 @@ TEST_F(ImportRouteListTest, SearchesSavesUnderAFreeNameAndClears) {
     status = dlg.Status().GetWindowText();
     EXPECT_EQ(dlg.List().GetSelectionMark(), 0);
     EXPECT_FALSE(dlg.SaveButton().IsEnabled());  // "済"
+    dlg.List().SetItemState(0, 0, LVIS_SELECTED);
     dlg.List().SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     dlg.SendMessage(WM_NOTIFY, kRouteList, 0);
     EXPECT_TRUE(dlg.SaveButton().IsEnabled());
     dlg.SearchButton().SendMessage(BM_CLICK, 0, 0);
     dlg.SaveButton().SendMessage(BM_CLICK, 0, 0);
+    dlg.List().SetItemState(0, 0, LVIS_SELECTED);
     dlg.List().SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     dlg.SendMessage(WM_NOTIFY, kRouteList, 0);
     saveEnabledAfter = dlg.SaveButton().IsEnabled();

@@ -50,6 +50,8 @@ class RecordingLinks : public CFrameLinks {
   }
   void CreateRegistDialog() override { calls.push_back("create regist"); }
   void DestroyRegistDialog() override { calls.push_back("destroy regist"); }
+  bool GetPrintPage(PrintPage&) override { return false; }
+  void KeepPreviewMul(double) override {}
 };
 
 class ColumnHost : public CCmdWindowHost {

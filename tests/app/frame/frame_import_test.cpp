@@ -6,9 +6,19 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "app/common/registered_messages.h"
+#include "app/favorites/import_count_dlg.h"
+#include "app/favorites/import_progress.h"
+#include "app/ui/dialogs/message_dlg.h"
+#include "platform/dialog/resources.h"
 
 #include "app/frame/command_fetch.h"
 #include "app/frame/command_line_run.h"
@@ -36,6 +46,38 @@ std::string PointsCsv(int lonSec, int latSec, int n) {
   return text;
 }
 
+// A top-level window that answers a message posted from another thread by
+// repainting itself, and notes what it saw on the GUI thread meanwhile.
+// Whether the window stands centred over the other (within a pixel or two).
+bool CentredOver(HWND window, HWND over) {
+  const RECT a = plat::ctl::GetWindowRect(window), b = plat::ctl::GetWindowRect(over);
+  return std::abs((a.left + a.right) - (b.left + b.right)) <= 4 && std::abs((a.top + a.bottom) - (b.top + b.bottom)) <= 4;
+}
+
+class PaintProbe : public plat::Window {
+ public:
+  static constexpr UINT kPoke = WM_APP + 0x316;
+  // GUI thread; false: not yet, the probe asks again.
+  std::function<bool()> onPoke;
+  std::atomic<bool> poked{false}, painted{false};
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg != kPoke) return plat::Window::WindowProc(msg, wParam, lParam);
+    if (onPoke && !onPoke()) {
+      plat::PostMessage(Handle(), kPoke, 0, 0);
+      return 0;
+    }
+    poked = true;
+    Invalidate();
+    return 0;
+  }
+
+ protected:
+  void OnPaint(plat::PaintContext&) override {
+    if (poked) painted = true;
+  }
+};
+
 class FrameImportTest : public NaviMapTest {
  protected:
   CMainFrame& Start() {
@@ -51,12 +93,9 @@ class FrameImportTest : public NaviMapTest {
     return frame;
   }
   void TearDown() override {
-    if (app_ && app_->MainFrame() != nullptr) {
-      const HWND handle = app_->MainFrame()->Handle();
-      plat::PostMessage(handle, WM_CLOSE, 0, 0);
-      plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 20000);
-      app_->ExitInstance();
-    }
+    SetImportProgressDelayForTest(1000);
+    SetImportWorkerHookForTest({});
+    CloseProgram(app_.get());
     app_.reset();
     NaviMapTest::TearDown();
   }
@@ -302,6 +341,105 @@ TEST_F(FrameImportTest, FloatingToolsOpenAndMoveWhereTheLayoutPutsThem) {
   tools.OpenMeasure();  // opens where the tools stand now
   expectAt(tools.MeasureBarWindow(), 336, 37);
   tools.CloseMeasure();
+}
+
+// An import that goes on past its delay reads its files on a worker and
+// shows its progress: meanwhile the program's windows take their messages
+// and paint, a drop starts no second import, and a handed-over command
+// waits for the import's end.
+TEST_F(FrameImportTest, ALongImportShowsItsProgressWhileTheWindowsGoOn) {
+  CMainFrame& frame = Start();
+  ASSERT_TRUE(sandbox_->WriteFile("in/first.csv", PointsCsv(502920, 128520, 5)));
+  ASSERT_TRUE(sandbox_->WriteFile("in/second.csv", PointsCsv(502700, 128700, 1)));
+  PaintProbe probe;
+  ASSERT_TRUE(probe.Create(0, RECT{0, 0, 60, 40}, WS_POPUP | WS_VISIBLE));
+  const std::vector<std::string> dropped{sandbox_->Path("in/second.csv")};
+  std::string progressTitle, fileLine;
+  bool progressCentred = false;
+  CImportProgressDlg* showing = nullptr;
+  probe.onPoke = [&] {
+    // On the GUI thread, while the worker holds in the first file.
+    if (showing == nullptr) return false;
+    progressTitle = showing->GetWindowText();
+    progressCentred = CentredOver(showing->Handle(), frame.Handle());
+    fileLine = showing->FileLine().GetWindowText();
+    frame.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&dropped), 0);
+    const char* command = "9 1";
+    const COPYDATASTRUCT data{0, static_cast<unsigned>(std::strlen(command) + 1), command};
+    frame.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    return true;
+  };
+  std::atomic<bool> answered{true};
+  SetImportProgressDelayForTest(0);
+  SetImportWorkerHookForTest([&](int file) {
+    if (file != 0) return;
+    plat::PostMessage(probe.Handle(), PaintProbe::kPoke, 0, 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!probe.painted && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    answered = probe.painted.load();
+  });
+  bool shown = false;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (dynamic_cast<CImportProgressDlg*>(&d) == nullptr) return IDCANCEL;
+    shown = true;
+    d.ShowWindow(true);
+    showing = dynamic_cast<CImportProgressDlg*>(&d);
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return showing->Finished(); }, 30000));
+    showing = nullptr;
+    return IDOK;
+  });
+  links_.calls.clear();
+  links_.commandLines.clear();
+  int points = 0;
+  EXPECT_EQ(frame.ImportFiles({sandbox_->Path("in/first.csv")}, false, &points, nullptr), 0);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(answered) << "the GUI thread did not paint while the file was read";
+  EXPECT_EQ(points, 5);
+  EXPECT_EQ(progressTitle, "インポート中"_sj);
+  EXPECT_TRUE(progressCentred);
+  EXPECT_EQ(fileLine, "first.csv  (1/1)");
+  EXPECT_FALSE(Called("import-file-second.csv")) << "a drop started a second import";
+  EXPECT_TRUE(links_.commandLines.empty()) << "the handed-over command ran inside the import";
+  plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty(); }, 20000);
+  EXPECT_EQ(links_.commandLines, std::vector<std::string>{"9 1"});
+}
+
+// The import information dialog carries its caption, the program's icon and
+// its own frame, so a handed-over command closes it before it runs.
+TEST_F(FrameImportTest, TheImportInformationClosesForAHandedOverCommand) {
+  CMainFrame& frame = Start();
+  ASSERT_TRUE(sandbox_->WriteFile("in/bad.csv", "not a point file\r\n"));
+  std::string title;
+  HICON icon = 0;
+  std::uint32_t style = 0;
+  bool closing = false, centred = false;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto* counts = dynamic_cast<CImportCountDlg*>(&d);
+    if (counts == nullptr) return IDCANCEL;
+    title = counts->GetWindowText();
+    icon = counts->GetIcon(true);
+    style = counts->GetStyle();
+    centred = CentredOver(counts->Handle(), frame.Handle());
+    counts->ShowWindow(true);
+    const char* command = "9 1";
+    const COPYDATASTRUCT data{0, static_cast<unsigned>(std::strlen(command) + 1), command};
+    frame.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    frame.SendMessage(VornNetForPC_CommandLineParam, 0, 0);  // the message the hand-over posts
+    closing = plat::HasQueuedMessage(d.Handle(), WM_COMMAND);
+    plat::Application::ProcessPendingEvents();
+    EXPECT_TRUE(links_.commandLines.empty()) << "the command ran before the dialog closed";
+    return IDOK;
+  });
+  links_.commandLines.clear();
+  frame.ImportFiles({sandbox_->Path("in/bad.csv")}, false, nullptr, nullptr);
+  EXPECT_EQ(title, "インポートインフォメーション"_sj);
+  EXPECT_EQ(icon, plat::dlg::LoadResourceIcon(kProgramIconId));
+  EXPECT_EQ(style & WS_CAPTION, 0u) << "the skin draws the dialog's frame";
+  EXPECT_TRUE(centred) << "the dialog stands over the program's window";
+  EXPECT_TRUE(closing) << "the hand-over did not close the dialog";
+  plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty(); }, 20000);
+  EXPECT_EQ(links_.commandLines, std::vector<std::string>{"9 1"});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,14 @@ class RecordingLinks : public CFrameLinks {
   void OpenMailLink(int kind) override { mailLinkVisible = true, calls.push_back("mail-" + std::to_string(kind)); }
   void CloseMailLink() override { mailLinkVisible = false, calls.push_back("mail-close"); }
   bool HasDefaultPrinter() override { return printer; }
+  // The print panel's page, when a test gives one, and the multiplier kept.
+  std::optional<PrintPage> printPage;
+  double keptPreviewMul = 0.0;
+  bool GetPrintPage(PrintPage& page) override {
+    if (printPage) page = *printPage;
+    return printPage.has_value();
+  }
+  void KeepPreviewMul(double mul) override { keptPreviewMul = mul; }
   void ShowTrafficWindows(bool show) override { Record("traffic", show); }
   // The traffic request's answers, handed to the traffic links under test.
   std::function<void(int, int)> onTrafficAnswer;

@@ -25,6 +25,9 @@ namespace {
 // Links of the modules still to come that record what the view asked.
 class EventLinks : public CFrameLinks {
  public:
+  // No print panel here.
+  bool GetPrintPage(PrintPage&) override { return false; }
+  void KeepPreviewMul(double) override {}
   // The store, asked for a clicked favourite.
   class Contents : public CMapContents {
    public:

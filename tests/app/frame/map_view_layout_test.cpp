@@ -113,4 +113,85 @@ TEST(MapViewLayout, SplitterReleaseAndLineBounds) {
   EXPECT_EQ(SplitterLineX(500, 290, 700), 500);
 }
 
+// A4 at 150 dpi with the printer's 10 mm offsets (1240 x 1754 pixels, the
+// printable 1122 x 1636 pixels or 190 x 277 mm), the margins at the
+// printer's minimums.
+PrintPage A4() {
+  PrintPage p;
+  p.paperWidth = 1240, p.paperHeight = 1754;
+  p.offsetX = p.offsetY = 59;
+  p.printableWidth = 1122, p.printableHeight = 1636;
+  p.widthMm = 190, p.heightMm = 277;
+  p.logPixelsX = p.logPixelsY = 150;
+  p.minHorizontal = p.minVertical = 10.0;
+  for (double& m : p.margins) m = 10.0;
+  return p;
+}
+
+TEST(MapViewLayout, PrintPreviewPageKeepsThePapersAspect) {
+  const MapViewState s = Shown(1200, 275, 900);
+  const RECT area = PrintPreviewArea(s, 275);
+  EXPECT_TRUE(Same(area, RECT{300, 20, 1180, 680}));
+  // The full width less 40 would be too tall: 90% of the height (594), centred.
+  PrintPreviewLayout l = PlacePrintPreview(area, A4(), 96, 96);
+  const double width = 594.0 * 1240 / 1754;  // 419.9
+  EXPECT_NEAR(l.page.bottom - l.page.top, 594, 1);
+  EXPECT_NEAR(l.page.right - l.page.left, width, 1);
+  EXPECT_NEAR(l.page.left, 300 + (880 - width) / 2, 1);
+  EXPECT_NEAR(l.page.top, 20 + 33, 1);
+  // Margins at the minimums: the map is the printable area.
+  const double f = width / 1240;
+  EXPECT_TRUE(Same(l.map, l.printable));
+  EXPECT_NEAR(l.map.left - l.page.left, 59 * f, 1);
+  EXPECT_NEAR(l.map.right - l.map.left, 1122 * f, 1);
+  // Printer pixels per preview pixel over the 150 : 96 ratio of the print.
+  EXPECT_NEAR(l.previewMul, 1240 / width / (150.0 / 96.0), 0.01);
+  EXPECT_EQ(l.titleBand.bottom - l.titleBand.top, 0);
+
+  // A wide, low area: the full width less 40, 20 pixels each side.
+  l = PlacePrintPreview(RECT{0, 0, 540, 1200}, A4(), 96, 96);
+  EXPECT_TRUE(Same(l.page, RECT{20, 246, 520, 954}));
+  // Lying paper in a low area is kept inside it too.
+  PrintPage lying = A4();
+  std::swap(lying.paperWidth, lying.paperHeight);
+  l = PlacePrintPreview(RECT{0, 0, 1400, 400}, lying, 96, 96);
+  EXPECT_NEAR(l.page.bottom - l.page.top, 360, 1);
+  // No paper: nothing placed.
+  EXPECT_EQ(PlacePrintPreview(area, PrintPage{}, 96, 96).page.right, 0);
+}
+
+TEST(MapViewLayout, PrintPreviewMapLeavesRoomForMarginsTitleAndComment) {
+  const RECT area{0, 0, 1280, 2000};  // a page of 1240 x 1754: one preview pixel per printer pixel
+  PrintPage p = A4();
+  p.margins[0] = 20.0;  // 10 mm more on the left: 59 printer pixels
+  p.margins[3] = 15.0;  // 5 mm more below: 29
+  p.titleHeight = 40;
+  p.commentHeight = 60;
+  const struct {
+    int layout;
+    int top, bottom;  // of the map, from the printable area's top
+    int titleTop, commentTop;  // -1: not shown
+  } cases[] = {
+      {0, 0, 1636 - 29, -1, -1},
+      {1, 43, 1636 - 29, 0, -1},
+      {2, 0, 1636 - 29 - 63, -1, 1636 - 29 - 60},
+      {3, 43, 1636 - 29 - 63, 0, 1636 - 29 - 60},
+      {4, 63, 1636 - 29 - 43, 1636 - 29 - 40, 0},
+  };
+  for (const auto& c : cases) {
+    p.layout = c.layout;
+    const PrintPreviewLayout l = PlacePrintPreview(area, p, 150, 150);
+    ASSERT_TRUE(Same(l.page, RECT{20, 123, 1260, 1877})) << c.layout;
+    const int top = 123 + 59;  // the printable area's corner
+    EXPECT_EQ(l.map.left, 20 + 59 + 59) << c.layout;
+    EXPECT_EQ(l.map.right, 20 + 59 + 1122) << c.layout;
+    EXPECT_EQ(l.map.top, top + c.top) << c.layout;
+    EXPECT_EQ(l.map.bottom, top + c.bottom) << c.layout;
+    EXPECT_EQ(l.titleBand.top, c.titleTop < 0 ? 0 : top + c.titleTop) << c.layout;
+    EXPECT_EQ(l.commentBand.top, c.commentTop < 0 ? 0 : top + c.commentTop) << c.layout;
+    // The screen at the printer's resolution: the map as it is.
+    EXPECT_DOUBLE_EQ(l.previewMul, 1.0);
+  }
+}
+
 }  // namespace

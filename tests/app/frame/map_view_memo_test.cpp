@@ -53,6 +53,9 @@ class Store : public CMapContents {
 
 class MemoLinks : public CFrameLinks {
  public:
+  // No print panel here.
+  bool GetPrintPage(PrintPage&) override { return false; }
+  void KeepPreviewMul(double) override {}
   Store store;
   std::vector<int> menuModes;
   bool itemMenu = true;

@@ -175,6 +175,23 @@ TEST_F(MapViewTest, ColumnShowsAndHidesAroundTheMap) {
   EXPECT_EQ(ChildRect(view_->Vistrel().GetSafeHwnd()).left, 0);
 }
 
+// Printing switched the traffic emphasis off with the traffic windows; the
+// layout at the end of a drag leaves it off.
+TEST_F(MapViewTest, EndOfDragLeavesTheTrafficEmphasisOffWhilePrinting) {
+  CreateView(Stored{});
+  view_->SetCurrentPalette(3);
+  view_->Tools().trafficSuspended = true;
+  Calls().clear();
+  view_->ShowCmdWindow(5);
+  view_->RelayoutColumn(0);
+  plat::Application::ProcessPendingEvents();
+  for (const std::string& call : Calls()) EXPECT_NE(call, "82 M L:0 L:1");
+  view_->Tools().trafficSuspended = false;
+  view_->RelayoutColumn(0);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(Calls().back(), "82 M L:0 L:1");
+}
+
 TEST_F(MapViewTest, SplitterDragMovesTheColumn) {
   CreateView(Stored{});
   view_->SetCurrentPalette(4);

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "app/common/registry_key.h"
+#include "app/frame/main_frame.h"
 #include "platform/component/registration.h"
 #include "platform/fs/fs.h"
 #include "platform/registry/registry.h"
+#include "platform/window/message_loop.h"
 #include "platform/window/window_image.h"
 #include "tests/app/frame/frame_test_env.h"
 #include "tests/support/synthetic_world.h"
@@ -31,6 +33,16 @@ class NaviMapTest : public FrameTest {
     ASSERT_TRUE(user.SetDword("MapScale", 10000));
   }
 };
+
+// Closes the program's main window as the user would, waits until it is
+// gone and ends the application (nothing when it has no main window).
+inline void CloseProgram(CNaviApp* app) {
+  if (app == nullptr || app->MainFrame() == nullptr) return;
+  const HWND handle = app->MainFrame()->Handle();
+  plat::PostMessage(handle, WM_CLOSE, 0, 0);
+  plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 20000);
+  app->ExitInstance();
+}
 
 inline int CountPixels(HWND hwnd, COLORREF colour) {
   plat::WindowImage image;

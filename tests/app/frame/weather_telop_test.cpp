@@ -20,6 +20,9 @@ namespace {
 
 class MailLinks : public CFrameLinks {
  public:
+  // No print panel here.
+  bool GetPrintPage(PrintPage&) override { return false; }
+  void KeepPreviewMul(double) override {}
   struct Mailed {
     int lon, lat;
     std::string name;

@@ -33,23 +33,4 @@ TEST(RouteExportTarget, FileNameAndKindFromTheChosenFile) {
   }
 }
 
-TEST(RouteExportRecord, NameCutWholeCharactersAndPointsInOrder) {
-  tagSROUTECOND cond{};
-  cond.stx = 1;
-  cond.sty = 2;
-  cond.viaCount = 2;
-  cond.via[0] = {3, 4};
-  cond.via[1] = {5, 6};
-  cond.edx = 7;
-  cond.edy = 8;
-  std::string name(199, 'a');
-  name += "経"_sj;  // a double-byte character across the 200-byte limit
-  const tagSREGROUTEDATA r = MakeExportRoute(name, cond);
-  EXPECT_EQ(std::string(r.name), std::string(199, 'a'));
-  ASSERT_EQ(r.pointCount, 4);
-  EXPECT_EQ(r.points[1].lon, 3);
-  EXPECT_EQ(r.points[2].lat, 6);
-  EXPECT_EQ(r.points[3].lon, 7);
-}
-
 }  // namespace

@@ -5,6 +5,7 @@
 // the exchange library and its re-import.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -19,6 +20,7 @@
 #include "app/route/route_image_dlgs.h"
 #include "app/common/registered_messages.h"
 #include "app/route/route_image_writer.h"
+#include "app/ui/controls/icon_painter.h"
 #include "app/ui/menus/menu_dlg.h"
 #include "app/route/route_links.h"
 #include "app/route/route_name_dlg.h"
@@ -35,6 +37,8 @@
 #include "exchange/parsora.h"
 #include "platform/component/registration.h"
 #include "platform/controls/list_box.h"
+#include "platform/controls/list_view.h"
+#include "platform/controls/tree_view.h"
 #include "platform/dialog/file_dialog.h"
 #include "platform/fs/fs.h"
 #include "platform/registry/registry.h"
@@ -64,6 +68,7 @@ using plat::reg::RegKey;
 
 namespace {
 
+constexpr int kRoomMarginForTest = CFoldingPane::kRoomMargin;
 constexpr COLORREF kCarBase = RGB(0, 0, 255);   // Contents.ini [ROUTECOLOR] Base=0/0/255
 constexpr COLORREF kWalkBase = RGB(255, 0, 0);  // [PROUTE_COLOR] (0, 0) = 255/0/0
 
@@ -71,6 +76,9 @@ constexpr COLORREF kWalkBase = RGB(255, 0, 0);  // [PROUTE_COLOR] (0, 0) = 255/0
 // frame with the links that hand map clicks to the panes, and the host.
 class Frame : public CMapViewFrame, public CFrameLinks, public CRouteHost {
  public:
+  // No print panel here.
+  bool GetPrintPage(PrintPage&) override { return false; }
+  void KeepPreviewMul(double) override {}
   explicit Frame(const CMapServiceTable& services) : services_(services) {}
   CMapView* view = nullptr;
   CRouteWindows* route = nullptr;
@@ -115,6 +123,8 @@ class Frame : public CMapViewFrame, public CFrameLinks, public CRouteHost {
   void ShowHints() override { route->Palette()->UpdateSummary(0, true); }
   void ShowSearching() override { route->Palette()->UpdateSummary(2, true); }
   void ShowSummary() override { route->Palette()->UpdateSummary(1, false); }
+  bool printEnabled = false;  // the main frame's print tool button
+  void EnablePrintButton(bool enable) override { printEnabled = enable; }
   int favouritesLimit = 0;  // the limit once reached
   int FavouritesLimitReached() override { return favouritesLimit; }
   // The export settings: the route filter and its entries' extensions.
@@ -135,11 +145,68 @@ class Frame : public CMapViewFrame, public CFrameLinks, public CRouteHost {
     return 0;
   }
   void ClearImportedRoutes() override { ++importClears; }
+  // The import of files chosen in the route palette.
+  std::vector<std::vector<std::string>> importedFiles;
+  void ImportFiles(const std::vector<std::string>& paths) override { importedFiles.push_back(paths); }
+  // The export through an exchange engine of its own; a code set in
+  // refuseRecord refuses the route record.
+  long refuseRecord = 0;
+  ExportCodes ExportRoute(const std::string& name, const tagSROUTECOND& cond, const std::string& path,
+                          EFILETYPE kind) override {
+    ExportCodes codes;
+    codes.record = refuseRecord;
+    if (codes.record != 0) return codes;
+    tagSREGROUTEDATA route{};
+    std::snprintf(route.name, sizeof route.name, "%s", name.c_str());
+    route.points[route.pointCount++] = {cond.stx, cond.sty};
+    for (int i = 0; i < cond.viaCount; ++i) route.points[route.pointCount++] = {cond.via[i].lon, cond.via[i].lat};
+    route.points[route.pointCount++] = {cond.edx, cond.edy};
+    CParsora parsora;
+    parsora.ClearInfo();
+    codes.record = parsora.SetRouteInfo(&route);
+    if (codes.record == parsora::kErrNotInit && parsora.Initialize() == 0) codes.record = parsora.SetRouteInfo(&route);
+    if (codes.record == 0) codes.file = parsora.ExportFile(path.c_str(), kind, 0, 1);
+    parsora.ClearInfo();
+    return codes;
+  }
   void FavouriteCounts(int* f, int* r, int* p) override { *f = 4, *r = 1, *p = 0; }
 
  private:
   const CMapServiceTable& services_;
 };
+
+// Draws each genre icon as a square of one colour and notes its code.
+class SquarePainter : public CIconPainter {
+ public:
+  static constexpr COLORREF kColour = RGB(10, 200, 90);
+  int DrawIcon(HDC dc, int x, int y, unsigned code, double, double) override {
+    codes.push_back(code);
+    dc->FillRect(RECT{x - 4, y - 4, x + 4, y + 4}, plat::draw::Brush::Solid(kColour));
+    return 1;
+  }
+  bool Drew(unsigned code) const { return std::find(codes.begin(), codes.end(), code) != codes.end(); }
+  std::vector<unsigned> codes;
+};
+
+plat::WindowImage Render(HWND hwnd) {
+  plat::Application::ProcessPendingEvents();
+  plat::WindowImage image;
+  plat::RenderWindow(hwnd, &image);
+  return image;
+}
+
+int Count(const plat::WindowImage& image, COLORREF colour) {
+  int n = 0;
+  for (COLORREF c : image.pixels) n += c == colour;
+  return n;
+}
+
+// A child's client rectangle in the client coordinates of the window it lies in.
+RECT ClientRectIn(const plat::Window& window, HWND child) {
+  const RECT r = plat::ctl::GetWindowRect(child);
+  const POINT topLeft = window.ScreenToClient(POINT{r.left, r.top});
+  return RECT{topLeft.x + 1, topLeft.y + 1, topLeft.x + (r.right - r.left) - 1, topLeft.y + (r.bottom - r.top) - 1};
+}
 
 int CountPixels(HWND hwnd, COLORREF colour) {
   plat::WindowImage image;
@@ -147,6 +214,36 @@ int CountPixels(HWND hwnd, COLORREF colour) {
   int n = 0;
   for (COLORREF c : image.pixels) n += c == colour;
   return n;
+}
+
+// A favourites store of the test's own with the saved-route list over it,
+// given to the route search page while it lives.
+struct SavedRoutesOfPage {
+  SavedRoutesOfPage(CRouteSearchPage& page, const std::string& cacheFolder) : page_(page) {
+    owner.cacheFolder = cacheFolder;
+    store.SetOwner(&owner);
+    list.SetStore(&store);
+    list.SetCacheFolder(owner.cacheFolder);
+    page_.SetSavedRoutes(&list);
+  }
+  ~SavedRoutesOfPage() { page_.SetSavedRoutes(nullptr); }
+  favtest::FakeOwner owner;
+  CLocalContents store;
+  CSavedRouteList list;
+
+ private:
+  CRouteSearchPage& page_;
+};
+
+// An imported route of `points` points around the world's centre.
+tagSREGROUTEDATA ImportedRoute(const char* name, int points, int keep = 0) {
+  tagSREGROUTEDATA r{};
+  std::snprintf(r.name, sizeof r.name, "%s", name);
+  r.pointCount = points;
+  for (int i = 0; i < points; ++i)
+    r.points[i] = {pntest::kWorldCentreLon - 40000 + 30000 * i, pntest::kWorldCentreLat - 20000 + 15000 * i};
+  r.keepMode = keep;
+  return r;
 }
 
 class RouteSearchTest : public servicetest::ServiceClientTest {
@@ -166,6 +263,7 @@ class RouteSearchTest : public servicetest::ServiceClientTest {
     std::string ini = sandbox_->ReadFile("Bin/Serverinfo.ini");
     ini.replace(ini.find("[NETINFO]\r\n"), 11, "[NETINFO]\r\nMap_CID=30001\r\nMap_SID=40001\r\n");
     ASSERT_TRUE(sandbox_->WriteFile("Bin/Serverinfo.ini", ini));
+    BeforeSettings();
     settings_ = std::make_unique<CSettingInfo>();
     ASSERT_EQ(settings_->Load(), 1);
     settings_->SetAID("A1");
@@ -185,10 +283,12 @@ class RouteSearchTest : public servicetest::ServiceClientTest {
     frame_->route = route_.get();
     ASSERT_TRUE(route_->Open(parent_.Handle(), POINT{900, 0}));
     control_ = view_->Vistrel().GetSafeHwnd();
+    SetIconPainter(&painter_);
     // The map is drawn before the person clicks on it.
     plat::Application::ProcessEventsUntil([] { return false; }, 300);
   }
   void TearDown() override {
+    SetIconPainter(nullptr);
     route_.reset();
     if (view_) view_->Destroy();
     view_.reset();
@@ -199,7 +299,9 @@ class RouteSearchTest : public servicetest::ServiceClientTest {
     ServiceClientTest::TearDown();
   }
 
-  // Before the map control is made (services its first draw needs).
+  // Before the settings are read, and before the map control is made
+  // (services its first draw needs).
+  virtual void BeforeSettings() {}
   virtual void BeforeMap() {}
 
   CRouteSearchPage& Page() { return *route_->Search(); }
@@ -231,6 +333,7 @@ class RouteSearchTest : public servicetest::ServiceClientTest {
   std::unique_ptr<CMapView> view_;
   std::unique_ptr<CRouteWindows> route_;
   HWND control_ = 0;
+  SquarePainter painter_;
 };
 
 TEST_F(RouteSearchTest, CarRouteFromClickedPointsIsDrawnListedAndExported) {
@@ -276,11 +379,32 @@ TEST_F(RouteSearchTest, CarRouteFromClickedPointsIsDrawnListedAndExported) {
     EXPECT_NE(item.lon, 0);
     EXPECT_EQ(item.subGenre, "99");
   }
-  const auto* list = static_cast<plat::ctl::ListBox*>(Page().GetDlgItemControl(1493));
-  ASSERT_NE(list, nullptr);
-  ASSERT_EQ(list->GetCount(), static_cast<int>(guide.size()));
-  for (int i = 0; i < list->GetCount(); ++i) EXPECT_EQ(list->GetText(i), guide[static_cast<std::size_t>(i)].title);
+  // The car guidance list: one favourite row per entry, drawn with the
+  // entry's icon; the toll list's grid row points at its line.
+  const CMyBoxListBox& list = Page().GuideList();
+  ASSERT_EQ(list.GetCount(), static_cast<int>(guide.size()));
+  for (int i = 0; i < list.GetCount(); ++i) {
+    const RouteGuideItem& item = guide[static_cast<std::size_t>(i)];
+    const tagSMYBOXDATA* record = list.RowRecord(i);
+    ASSERT_NE(record, nullptr) << i;
+    EXPECT_STREQ(record->title, item.title.c_str());
+    EXPECT_STREQ(record->gnrcd, item.genre.c_str());
+    EXPECT_STREQ(record->mkid, item.icon.c_str());
+    EXPECT_EQ(record->lon, item.lon);
+  }
   EXPECT_EQ(Page().TollLines(), std::vector<std::string>{"［ 有料区間なし ］"_sj});
+  ASSERT_EQ(Page().TollList().GetCount(), 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(Page().TollList().GetItemData(0)), "［ 有料区間なし ］"_sj);
+  const plat::WindowImage shown = Render(Page().Handle());
+  for (const RouteGuideItem& item : guide) {
+    // A point label (2019) carries its number (the genre code) in the top byte.
+    unsigned code = static_cast<unsigned>(std::stoi(item.icon));
+    if (code == 2019) code |= static_cast<unsigned>(std::stoi(item.genre)) << 24;
+    EXPECT_TRUE(painter_.Drew(code)) << item.icon << " " << item.genre;
+  }
+  EXPECT_GT(Count(shown, SquarePainter::kColour), 0);
+  const RECT tolls = ClientRectIn(Page(), Page().TollList().Handle());
+  EXPECT_EQ(shown.Pixel(tolls.left + 2, tolls.top + 4), kGridRowEven);  // the first grid row
 
   // Export to CSV and POIX; the re-import gives the same points (POIX
   // keeps a route's first and last point only, in degrees with six
@@ -309,6 +433,19 @@ TEST_F(RouteSearchTest, CarRouteFromClickedPointsIsDrawnListedAndExported) {
     }
     parsora.Clear();
   }
+
+  // A route record the exchange library refuses, and a file it cannot
+  // write, each with its own message.
+  frame_->messages.clear();
+  frame_->refuseRecord = parsora::kErrBadArg;
+  EXPECT_EQ(Page().ExportRoute(sandbox_->Path("UserData/refused"), ".csv"), parsora::kErrBadArg);
+  frame_->refuseRecord = 0;
+  const long unwritable = Page().ExportRoute(sandbox_->Path("no such folder/route"), ".csv");
+  EXPECT_NE(unwritable, 0);
+  const std::vector<std::string> refusals = {
+      "ルート情報設定に失敗しました。\r\n["_sj + std::to_string(parsora::kErrBadArg) + "]",
+      "ルート情報の出力に失敗しました。\r\n["_sj + std::to_string(unwritable) + "]"};
+  EXPECT_EQ(frame_->messages, refusals);
 
   // The save menu's export: nothing without an enabled route format; else
   // the save dialog with those formats, the chosen type's extension added.
@@ -357,6 +494,122 @@ TEST_F(RouteSearchTest, WalkingRouteIsDrawnInItsColourWithTheReportList) {
   // Settings written at closing carry the walking mode.
   route_->Close();
   EXPECT_EQ(settings_->Registry().Values().searchRouteFlag & 0x30000, 0x20000);
+}
+
+// Walking guidance in the report list (the program ini shows it with
+// PedestrianFlag 2): one row per point with its label icon, the kind in
+// the first column and passage, structure and roof beside it, in the
+// lists' row colours.
+class WalkingListTest : public RouteSearchTest {
+ protected:
+  void BeforeSettings() override {
+    std::string ini = sandbox_->ReadFile("Bin/PelmaroNavi.ini");
+    const std::size_t at = ini.find("PedestrianFlag=1");
+    ASSERT_NE(at, std::string::npos);
+    ini[at + 15] = '2';
+    ASSERT_TRUE(sandbox_->WriteFile("Bin/PelmaroNavi.ini", ini));
+  }
+};
+
+TEST_F(WalkingListTest, ReportListShowsEachPointWithItsIconAndColumns) {
+  route_->Conditions()->OnModeChosen(route_flags::Mode::Walk);
+  Page().ToggleFold(0);
+  Click(400, 300);
+  Click(470, 360);
+  Page().DecideOrCancel();
+  ASSERT_TRUE(WaitForAnswer());
+  ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
+  const CReportListCtrl& report = Page().ReportList();
+  EXPECT_TRUE(report.IsVisible());
+  EXPECT_FALSE(Page().GuideList().IsVisible());
+  const std::vector<RouteGuideItem>& guide = Page().GuideItems();
+  ASSERT_GE(guide.size(), 2u);
+  ASSERT_EQ(report.GetItemCount(), static_cast<int>(guide.size()));
+  EXPECT_EQ(report.GetColumnCount(), 4);
+  EXPECT_EQ(report.GetColumnTitle(3), "屋根"_sj);
+  for (int row = 0; row < report.GetItemCount(); ++row) {
+    const RouteGuideItem& item = guide[static_cast<std::size_t>(row)];
+    const auto* record = reinterpret_cast<const tagSMYBOXDATA*>(report.GetItemData(row));
+    ASSERT_NE(record, nullptr) << row;
+    EXPECT_STREQ(record->cmt, item.comment.c_str());
+    EXPECT_STREQ(record->mkid, item.icon.c_str());
+    // The columns after the kind: the guide text's comma-separated parts.
+    const std::string rest = item.comment.substr(item.comment.find(',') + 1);
+    EXPECT_EQ(report.GetItemText(row, 1), rest.substr(0, rest.find(','))) << row;
+  }
+  EXPECT_TRUE(report.GetItemText(0, 0).starts_with("______開始地点"_sj));
+  const plat::WindowImage shown = Render(Page().Handle());
+  EXPECT_TRUE(painter_.Drew((1u << 24) | 2019u));  // the start's label icon
+  EXPECT_TRUE(painter_.Drew((2u << 24) | 2019u));  // the goal's
+  const RECT r = ClientRectIn(Page(), report.Handle());
+  const int rowHeight = report.GetRowHeight();
+  EXPECT_EQ(rowHeight, 16);
+  const int firstRow = r.top + report.GetHeaderHeight();
+  EXPECT_EQ(shown.Pixel(r.right - 30, firstRow + 6), kGridRowEven);
+  EXPECT_EQ(shown.Pixel(r.right - 30, firstRow + rowHeight + 6), kGridRowOdd);
+  EXPECT_GT(Count(shown, SquarePainter::kColour), 0);
+}
+
+// The three stacked panes start folded. One that unfolds where the map
+// leaves no room folds the others by its rules first; a caption click
+// (pressed and released at one point) toggles like the fold button.
+TEST_F(RouteSearchTest, PanesFoldToMakeRoomOnTheMap) {
+  CRouteConditionPage& conditions = *route_->Conditions();
+  CRouteSimPage& sim = *route_->SimPage();
+  EXPECT_TRUE(conditions.IsFolded());
+  EXPECT_TRUE(Page().IsFolded());
+  EXPECT_TRUE(sim.IsFolded());
+  const int folded = conditions.ClientHeight();
+  const int hc = conditions.UnfoldedHeight(), hs = Page().UnfoldedHeight(), hm = sim.UnfoldedHeight();
+  ASSERT_GT(hc - 40, folded + hm + kRoomMarginForTest);
+  ASSERT_GT(hs - 40, folded + hm + kRoomMarginForTest);
+  // The map ends 40 pixels above where the unfolded conditions and route
+  // search panes would end.
+  const int top = conditions.GetWindowRect().top;
+  const RECT view = view_->GetWindowRect();
+  view_->Move(RECT{0, 0, view.right - view.left, (top + hc + hs - 40) - view.top});
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(plat::ctl::GetWindowRect(control_).bottom, top + hc + hs - 40);
+  const auto press = [](plat::Window& pane, int id) {
+    static_cast<plat::ctl::Control*>(static_cast<plat::dlg::Dialog&>(pane).GetDlgItemControl(id))
+        ->SendMessage(BM_CLICK, 0, 0);
+    plat::Application::ProcessPendingEvents();
+  };
+  const auto clickCaption = [](plat::dlg::Dialog& pane, int id, POINT down, POINT up) {
+    plat::ctl::Control* caption = pane.GetDlgItemControl(id);
+    caption->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, static_cast<LPARAM>((down.y << 16) | down.x));
+    caption->SendMessage(WM_LBUTTONUP, 0, static_cast<LPARAM>((up.y << 16) | up.x));
+    plat::Application::ProcessPendingEvents();
+  };
+
+  // The route search page fits below the folded conditions.
+  press(Page(), route_ids::kFold);
+  EXPECT_FALSE(Page().IsFolded());
+  EXPECT_EQ(Page().GetDlgItemControl(route_ids::kFold)->GetWindowText(), "▲"_sj);
+  // A click that moves between press and release is no click.
+  clickCaption(conditions, route_ids::kCondCaption, POINT{5, 5}, POINT{30, 5});
+  EXPECT_TRUE(conditions.IsFolded());
+  // The conditions unfold: the route search page folds for them.
+  clickCaption(conditions, route_ids::kCondCaption, POINT{5, 5}, POINT{5, 5});
+  EXPECT_FALSE(conditions.IsFolded());
+  EXPECT_TRUE(Page().IsFolded());
+  EXPECT_EQ(Page().GetWindowRect().top, conditions.GetWindowRect().bottom);
+  // The simulation pane fits below the folded route search page.
+  press(sim, route_sim_ids::kFold);
+  EXPECT_FALSE(sim.IsFolded());
+  // The route search page again: too much for the simulation pane alone,
+  // so the conditions fold.
+  press(Page(), route_ids::kFold);
+  EXPECT_FALSE(Page().IsFolded());
+  EXPECT_TRUE(conditions.IsFolded());
+  EXPECT_FALSE(sim.IsFolded());
+  EXPECT_EQ(sim.GetWindowRect().top, Page().GetWindowRect().bottom);
+  // With room, folding "when short of room" leaves it; -1 folds.
+  Page().ToggleFold(1);
+  EXPECT_FALSE(Page().IsFolded());
+  Page().ToggleFold(-1);
+  EXPECT_TRUE(Page().IsFolded());
+  EXPECT_EQ(Page().GetDlgItemControl(route_ids::kFold)->GetWindowText(), "▼"_sj);
 }
 
 // A search sends at most twelve points, the twelfth as the goal: entry ends
@@ -460,15 +713,75 @@ TEST_F(RouteSearchTest, TrafficRouteRequestsTrafficAndTheShiftedTimes) {
 // its file without a search, and searched again when its file is missing or
 // its favourite names a file outside the folder (the answer becomes its new
 // file).
+// "未来の渋滞予測": the conditions pane's date and time pickers start at now
+// + 30 minutes, take the picked date and time within now + 30 minutes ..
+// one year on, and the search sends the picked time.
+TEST_F(RouteSearchTest, FutureTrafficTimeIsPickedInTheConditionsPane) {
+  plat::SetLocalTimeSource([] { return plat::LocalTime{2027, 1, 10, 9, 0, 0}; });
+  struct Restore {
+    ~Restore() { plat::SetLocalTimeSource(nullptr); }
+  } restore;
+  CRouteConditionPage& pane = *route_->Conditions();
+  pane.ToggleFold(0);
+  Page().Conditions().ResetTrafficOption(false);
+  pane.ShowConditions();
+  plat::ctl::DateTimePicker& date = pane.DatePicker();
+  plat::ctl::DateTimePicker& time = pane.TimePicker();
+  EXPECT_EQ(date.ShownText(), "2027/01/10");
+  EXPECT_EQ(time.ShownText(), "09:30");
+  EXPECT_FALSE(date.IsEnabled());
+  const auto click = [&](int id) {
+    pane.GetDlgItemControl(id)->SendMessage(BM_CLICK, 0, 0);
+    plat::Application::ProcessPendingEvents();
+  };
+  click(route_ids::kTraffic);
+  EXPECT_FALSE(date.IsEnabled());  // "現在の渋滞情報" first
+  click(route_ids::kTrafficFuture);
+  // The traffic radios and the travel mode radios are groups of their own.
+  EXPECT_EQ(static_cast<plat::ctl::Button*>(pane.GetDlgItemControl(route_ids::kCar))->GetCheck(), 1);
+  EXPECT_EQ(static_cast<plat::ctl::Button*>(pane.GetDlgItemControl(route_ids::kTrafficNow))->GetCheck(), 0);
+  EXPECT_TRUE(date.IsEnabled());
+  EXPECT_TRUE(time.IsEnabled());
+  // What the pickers tell the pane when the user picks.
+  const auto pick = [&](plat::ctl::DateTimePicker& picker, plat::LocalTime t) {
+    NMDATETIMECHANGE nm{};
+    nm.nmhdr = NMHDR{picker.Handle(), static_cast<UINT_PTR>(picker.GetDlgCtrlID()), DTN_DATETIMECHANGE};
+    nm.st = t;
+    pane.SendMessage(WM_NOTIFY, static_cast<WPARAM>(picker.GetDlgCtrlID()), reinterpret_cast<LPARAM>(&nm));
+  };
+  const auto chosen = [&] { return date.ShownText() + " " + time.ShownText(); };
+  pick(time, plat::LocalTime{2027, 1, 10, 9, 0, 0});  // before now + 30 minutes
+  EXPECT_EQ(chosen(), "2027/01/10 09:30");
+  pick(date, plat::LocalTime{2028, 5, 1, 0, 0, 0});  // past one year on
+  EXPECT_EQ(chosen(), "2028/01/10 09:00");
+  pick(date, plat::LocalTime{2027, 1, 15, 0, 0, 0});
+  pick(time, plat::LocalTime{2000, 1, 1, 12, 30, 0});
+  EXPECT_EQ(chosen(), "2027/01/15 12:30");
+  // Enter, which ends the typing in a picker, and Escape leave the pane.
+  pane.SendMessage(WM_COMMAND, IDOK, 0);
+  pane.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_TRUE(pane.IsVisible());
+
+  Click(350, 300);
+  Click(500, 420);
+  Page().DecideOrCancel();
+  ASSERT_TRUE(WaitForAnswer());
+  ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
+  tagSROUTECOND sent{};
+  ASSERT_TRUE(Page().GetSearchedConditions(&sent));
+  EXPECT_STREQ(sent.tma, "202701151230");
+  ASSERT_EQ(frame_->trafficRequests.size(), 1u);
+  EXPECT_EQ(frame_->trafficRequests[0].first, 1);
+  EXPECT_EQ(frame_->trafficRequests[0].second.day, 15);
+  EXPECT_EQ(frame_->trafficRequests[0].second.hour, 12);
+  // After the search the pane (pickers included) is on again.
+  EXPECT_TRUE(date.IsEnabled());
+}
+
 TEST_F(RouteSearchTest, SavedRouteIsShownFromItsFileOrSearchedAgain) {
-  favtest::FakeOwner owner;
-  owner.cacheFolder = sandbox_->Path("cache");
-  CLocalContents store;
-  store.SetOwner(&owner);
-  CSavedRouteList saved;
-  saved.SetStore(&store);
-  saved.SetCacheFolder(owner.cacheFolder);
-  Page().SetSavedRoutes(&saved);
+  SavedRoutesOfPage routes(Page(), sandbox_->Path("cache"));
+  CSavedRouteList& saved = routes.list;
 
   Click(350, 300);
   Click(500, 420);
@@ -541,7 +854,6 @@ TEST_F(RouteSearchTest, SavedRouteIsShownFromItsFileOrSearchedAgain) {
   bool shownDeleted = false;
   ASSERT_TRUE(saved.DeleteRoutes({&saved.Routes()[0]}, Page().CurrentConditions(), &shownDeleted));
   EXPECT_TRUE(shownDeleted);
-  Page().SetSavedRoutes(nullptr);
 }
 
 }  // namespace
@@ -585,15 +897,9 @@ TEST_F(RouteSearchTest, SummaryPaneButtonsFollowTheRoute) {
   // The save menu opens below its button; a choice closes it and reaches
   // the panes ("ﾙｰﾄ保存": refused at the favourites limit, else the name
   // dialog with the first free default name).
-  favtest::FakeOwner owner;
-  owner.cacheFolder = sandbox_->Path("cache");
-  CLocalContents store;
-  store.SetOwner(&owner);
-  CSavedRouteList saved;
-  saved.SetStore(&store);
-  saved.SetCacheFolder(owner.cacheFolder);
+  SavedRoutesOfPage routes(Page(), sandbox_->Path("cache"));
+  CSavedRouteList& saved = routes.list;
   route_->SetSavedRoutes(&saved);
-  Page().SetSavedRoutes(&saved);
   std::vector<std::pair<int, int>> choices;
   palette.onMenuChoice = [&](int menu, int index) {
     choices.emplace_back(menu, index);
@@ -651,16 +957,7 @@ TEST_F(RouteSearchTest, SummaryPaneButtonsFollowTheRoute) {
 // retention mode cannot be saved from the save menu afterwards. A failed
 // read shows the code and no list; the main window is enabled either way.
 TEST_F(RouteSearchTest, ImportedRouteListSearchesTheChosenRoute) {
-  const auto route = [](const char* name, int points, int keep) {
-    tagSREGROUTEDATA r{};
-    std::snprintf(r.name, sizeof r.name, "%s", name);
-    r.pointCount = points;
-    for (int i = 0; i < points; ++i)
-      r.points[i] = {pntest::kWorldCentreLon - 40000 + 30000 * i, pntest::kWorldCentreLat - 20000 + 15000 * i};
-    r.keepMode = keep;
-    return r;
-  };
-  frame_->imported = {route("kept", 3, 1), route("free", 2, 0)};
+  frame_->imported = {ImportedRoute("kept", 3, 1), ImportedRoute("free", 2, 0)};
   frame_->importCode = 0x1000005;
   int shown = 0;
   plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog&) {
@@ -701,6 +998,63 @@ TEST_F(RouteSearchTest, ImportedRouteListSearchesTheChosenRoute) {
   EXPECT_EQ(route_->Conditions()->PointList().GetCount(), 3);
   EXPECT_EQ(Page().CurrentConditions().stx, 1);
   EXPECT_EQ(Page().CurrentConditions().sty, 1);
+}
+
+// Several imported routes chosen at once: "ルート保存" saves each of them
+// into the saved routes (the last chosen first), the route search takes
+// one route at a time, and a double click on a row searches its route.
+TEST_F(RouteSearchTest, ImportedRoutesAreSavedTogetherAndSearchedOneAtATime) {
+  SavedRoutesOfPage routes(Page(), sandbox_->Path("cache"));
+  CSavedRouteList& saved = routes.list;
+  route_->SetSavedRoutes(&saved);
+  frame_->imported = {ImportedRoute("east", 2), ImportedRoute("west", 3), ImportedRoute("north", 2)};
+  bool saveForTwo = false, searchForTwo = true;
+  std::vector<std::string> rows;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto& dlg = dynamic_cast<CImportRouteListDlg&>(d);
+    plat::ctl::ListView& list = dlg.List();
+    const auto notify = [&](UINT code) {
+      NMHDR hdr{list.Handle(), static_cast<UINT_PTR>(kRouteList), code};
+      dlg.SendMessage(WM_NOTIFY, kRouteList, reinterpret_cast<LPARAM>(&hdr));
+    };
+    list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);  // "east" and "north"
+    notify(LVN_ITEMCHANGED);
+    saveForTwo = dlg.SaveButton().IsEnabled();
+    searchForTwo = dlg.SearchButton().IsEnabled();
+    notify(NM_DBLCLK);  // a double click that keeps both rows (with Ctrl)
+    EXPECT_FALSE(Page().IsSearching());
+    dlg.SaveButton().SendMessage(BM_CLICK, 0, 0);
+    for (int i = 0; i < list.GetItemCount(); ++i) rows.push_back(list.GetItemText(i, 0) + "/" + list.GetItemText(i, 1));
+    // A double click on "west" alone searches it.
+    RECT west{};
+    EXPECT_TRUE(list.GetItemRect(1, &west));
+    const LPARAM at = static_cast<LPARAM>((((west.top + west.bottom) / 2) << 16) | (west.left + 4));
+    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    list.SendMessage(WM_LBUTTONUP, 0, at);
+    list.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    list.SendMessage(WM_LBUTTONUP, 0, at);
+    EXPECT_TRUE(Page().IsSearching());
+    EXPECT_TRUE(WaitForAnswer());
+    dlg.GetDlgItemControl(IDOK)->SendMessage(BM_CLICK, 0, 0);
+    return IDOK;
+  });
+  route_->ShowImportRouteList();
+  plat::dlg::SetModalDialogResponder({});
+  route_->SetSavedRoutes(nullptr);
+
+  EXPECT_TRUE(saveForTwo);
+  EXPECT_FALSE(searchForTwo);
+  EXPECT_EQ(frame_->messages, (std::vector<std::string>{"ルート検索は１件ずつしか実行できません。"_sj,
+                                                       "ルート情報を 2 件登録しました。"_sj}));
+  EXPECT_EQ(rows, (std::vector<std::string>{"east/済"_sj, "west/可"_sj, "north/済"_sj}));
+  ASSERT_TRUE(saved.LoadList());
+  std::vector<std::string> names;
+  for (const tagSSAVEDROUTE& r : saved.Routes()) names.push_back(r.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"east", "north"}));
+  tagSROUTECOND searched{};
+  ASSERT_TRUE(Page().GetSearchedConditions(&searched));
+  EXPECT_EQ(searched.viaCount, 1);  // "west": three points
 }
 
 // The conditions pane: reversing the points and switching the travel mode
@@ -817,6 +1171,15 @@ TEST_F(RouteSimulationTest, StepsAlongTheRouteAndCentresTheMap) {
   EXPECT_FALSE(Enabled(kNext));
   EXPECT_EQ(Text(kUnit), "km/h");
   EXPECT_EQ(Sim().SpeedBox().GetCount(), 18);
+  // Unfolded, its buttons show over the frame (dark caption pixels).
+  Sim().ToggleFold(0);
+  ASSERT_FALSE(Sim().IsFolded());
+  const plat::WindowImage pane = Render(Sim().Handle());
+  const RECT play = ClientRectIn(Sim(), Sim().GetDlgItemControl(kPlay)->Handle());
+  int dark = 0;
+  for (int y = play.top; y < play.bottom; ++y)
+    for (int x = play.left; x < play.right; ++x) dark += GetRValue(pane.Pixel(x, y)) < 100;
+  EXPECT_GT(dark, 0);
 
   Sim().SpeedBox().SetWindowText("60");
   Sim().OnPlay();
@@ -995,6 +1358,112 @@ TEST_F(RouteSimulationTest, TheGoalEndsTheSimulationWithItsMessage) {
   Sim().OnPlay();
   EXPECT_FALSE(Sim().IsRunning());
   EXPECT_EQ(frame_->messages, std::vector<std::string>{"ルートシミュレーションを行う速度を指定して下さい。"_sj});
+}
+
+// While a simulation runs the panes wait for it (conditions, point list,
+// guidance list, the palette's buttons, printing); a saved route is not
+// opened; the clear key ends it with the route, and a new route starts
+// its simulation from the start.
+TEST_F(RouteSimulationTest, RunsAloneAndEndsWithItsRoute) {
+  using namespace route_sim_ids;
+  SavedRoutesOfPage routes(Page(), sandbox_->Path("cache"));
+  CSavedRouteList& saved = routes.list;
+  ASSERT_TRUE(Page().SaveShownRoute("ルート1"_sj));
+  ASSERT_EQ(saved.Count(), 1);
+
+  CRoutePalette& palette = *route_->Palette();
+  const auto enabled = [](plat::Window* w) { return w != nullptr && w->IsEnabled(); };
+  CRouteConditionPage& conditions = *route_->Conditions();
+  Sim().SpeedBox().SetWindowText("60");
+  Sim().OnPlay();
+  ASSERT_TRUE(Sim().IsRunning());
+  EXPECT_FALSE(enabled(conditions.GetDlgItemControl(route_ids::kCar)));
+  EXPECT_FALSE(enabled(conditions.GetDlgItemControl(route_ids::kTraffic)));
+  EXPECT_FALSE(enabled(conditions.GetDlgItemControl(route_ids::kPointList)));
+  EXPECT_FALSE(enabled(conditions.GetDlgItemControl(route_ids::kReEdit)));
+  EXPECT_FALSE(enabled(Page().GetDlgItemControl(route_ids::kGuideList)));
+  for (int id : {route_palette_ids::kDecide, route_palette_ids::kClear, route_palette_ids::kOpen,
+                 route_palette_ids::kSave})
+    EXPECT_FALSE(palette.Button(id).IsEnabled()) << id;
+  EXPECT_FALSE(frame_->printEnabled);
+  EXPECT_TRUE(Enabled(kStop));
+
+  // A saved route is not opened during the simulation.
+  const tagSSAVEDROUTE route = saved.Routes()[0];
+  EXPECT_FALSE(Page().OpenSavedRoute(&route));
+  EXPECT_EQ(frame_->messages, std::vector<std::string>{"ルートシミュレーション中は実行できません。"_sj});
+  EXPECT_TRUE(Sim().IsRunning());
+  EXPECT_TRUE(Page().IsRoutePresent());
+
+  // Stepped on, with a guide picture up; the clear key drops the route and
+  // ends the simulation, the control's state and the pop-up with it.
+  for (int i = 0; i < 3; ++i) Sim().OnStepTimer();
+  ASSERT_GT(State().distance, 0.0);
+  Popup().ShowGuidePoint(8, 1);
+  ASSERT_TRUE(route_->Clear());
+  EXPECT_FALSE(Page().IsRoutePresent());
+  EXPECT_FALSE(Sim().IsRunning());
+  EXPECT_EQ(Map().GetExecMode() & 0x80, 0);
+  EXPECT_EQ(Popup().CurrentPoint(), -1);
+  EXPECT_FALSE(Popup().IsWindowVisible());
+  EXPECT_FALSE(Enabled(kPlay));
+  EXPECT_FALSE(Enabled(kStop));
+  EXPECT_TRUE(enabled(conditions.GetDlgItemControl(route_ids::kTraffic)));
+  EXPECT_TRUE(palette.Button(route_palette_ids::kOpen).IsEnabled());
+  const double before = State().distance;
+  Sim().OnStepTimer();  // a tick still queued moves nothing
+  EXPECT_DOUBLE_EQ(State().distance, before);
+
+  // A new route: its simulation starts at its start.
+  Click(350, 300);
+  Click(500, 420);
+  DoubleClick(600, 330);
+  ASSERT_TRUE(WaitForAnswer());
+  ASSERT_TRUE(Page().IsRoutePresent());
+  EXPECT_TRUE(Enabled(kPlay));
+  Sim().OnPlay();
+  ASSERT_TRUE(Sim().IsRunning());
+  EXPECT_DOUBLE_EQ(State().distance, 0.0);
+  Sim().OnStopButton();
+}
+
+// The open menu's "外部ﾃﾞｰﾀから読み込む": a running simulation stops, the
+// open dialog lists the route formats, and the chosen file goes to the
+// main frame's import, several at once; a folder or a cancelled dialog
+// imports nothing.
+TEST_F(RouteSimulationTest, ImportFromThePaletteStopsTheSimulationFirst) {
+  frame_->exportFilter = "CSV ファイル (ｶﾝﾏ区切り) (*.csv)|*.csv|"_sj + std::string("POIX ファイル (*.poix;*.poi)|*.poix;*.poi||"_sj);
+  ASSERT_TRUE(sandbox_->WriteFile("UserData/routes.csv", "x"));
+  ASSERT_TRUE(sandbox_->WriteFile("UserData/more.poix", "x"));
+  Sim().SpeedBox().SetWindowText("60");
+  Sim().OnPlay();
+  ASSERT_TRUE(Sim().IsRunning());
+  std::vector<std::string> types;
+  bool runningInDialog = true;
+  std::string choose = "\"routes.csv\" \"more.poix\"";
+  plat::dlg::SetFileDialogResponder([&](plat::dlg::FileDialogWindow& w) {
+    runningInDialog = Sim().IsRunning();
+    for (int i = 0; i < 2; ++i) {
+      w.SetTypeIndex(i);
+      types.push_back(w.TypeText());
+    }
+    w.SetFolder(sandbox_->Path("UserData"));
+    if (choose.empty()) return w.Cancel();
+    w.TypeFileName(choose);
+    w.PressOk();
+  });
+  const HWND palette = route_->Palette()->Handle();
+  plat::SendMessage(palette, MenuDialog_MenuButton, 0, 1);
+  EXPECT_FALSE(runningInDialog);
+  EXPECT_FALSE(Sim().IsRunning());
+  EXPECT_EQ(types.size(), 2u);
+  ASSERT_EQ(frame_->importedFiles.size(), 1u);
+  EXPECT_EQ(frame_->importedFiles[0],
+            (std::vector<std::string>{sandbox_->Path("UserData/routes.csv"), sandbox_->Path("UserData/more.poix")}));
+  choose.clear();
+  plat::SendMessage(palette, MenuDialog_MenuButton, 0, 1);
+  EXPECT_EQ(frame_->importedFiles.size(), 1u);
+  plat::dlg::SetFileDialogResponder({});
 }
 
 TEST_F(RouteSimulationTest, SpeedListFollowsTheTravelModeAndKeepsTheOtherSpeed) {

@@ -15,6 +15,9 @@ namespace {
 // The program's links for the dialogs (as the program's own links have them).
 class DlpTestLinks : public CSearchLinks {
  public:
+  // No print panel here.
+  bool GetPrintPage(PrintPage&) override { return false; }
+  void KeepPreviewMul(double) override {}
   bool OpenDlpDialog() override { return dlp.Open(); }
   void CloseDlpDialog() override { dlp.Close(); }
   bool IsDlpDialogOpen() override { return dlp.IsOpen(); }

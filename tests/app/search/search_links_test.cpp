@@ -55,7 +55,13 @@ class SearchLinksTest : public FrameTest {
     frame.SendMessage(WM_LBUTTONUP, 0, MakeLParam(5, 5));
   }
 
-  CSearchLinks search_;
+  // The search module's links; the program's other modules are not here.
+  class SearchOnlyLinks final : public CSearchLinks {
+   public:
+    bool GetPrintPage(PrintPage&) override { return false; }
+    void KeepPreviewMul(double) override {}
+  };
+  SearchOnlyLinks search_;
   std::unique_ptr<CNaviApp> app_;
 };
 
@@ -128,6 +134,9 @@ TEST_F(SearchLinksTest, TheOutsideCommandStateIsTheApplicationsAndEndsWithTheRun
 // The frame's links with the result-icon blocks the map control is given.
 class IconRecordingLinks : public CSearchLinks {
  public:
+  // No print panel here.
+  bool GetPrintPage(PrintPage&) override { return false; }
+  void KeepPreviewMul(double) override {}
   // The start-up's update check, which also reads the service's tables.
   UpdateCheckOutcome RunUpdateCheck(CMainFrame& frame, const UpdateCheckRequest& request) override {
     return RunUpdateCheckDialog(frame, request);

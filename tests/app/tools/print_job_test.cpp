@@ -19,6 +19,7 @@
 #include "tests/mapctrl/engine/engine_test_world.h"
 #include "tests/support/gui_environment.h"
 #include "tests/support/pdf_render.h"
+#include "tests/support/route_file_writer.h"
 
 using namespace plat::literals;
 
@@ -248,6 +249,43 @@ TEST_F(PrintJob, ReducedResolutionStopsBelowOnePixel) {
   panel.SetComment(comment);
   panel.Print();
   EXPECT_EQ(host_.messages, (std::vector<std::string>{"印刷を開始しますか？"_sj, "印刷時にエラーが発生しました。"_sj}));
+}
+
+// A car route printed in grey with margins beyond the printer's: its result
+// box stands in the map rectangle's upper right corner, 10 and 100 pixels in
+// (the printer at the screen's resolution), grey where it would be red, and
+// nothing red is printed.
+TEST_F(PrintJob, RouteBoxPrintsGreyInsideTheMapRectangle) {
+  pntest::RouteFixture route;
+  route.toll = 120;
+  route.minutes = 30;
+  pntest::RouteFixtureLink west;
+  west.points = {POINT{kLon - 24000, kLat}, POINT{kLon, kLat}};
+  west.metres = 600;
+  route.links = {west};
+  ASSERT_TRUE(world_.box().WriteFile("RouteResult/RouteResult.dat", pntest::WriteRouteFile(route)));
+  ASSERT_EQ(0, map_.SetRouteFileName(world_.box().Path("RouteResult/RouteResult.dat"), 1, 1, 600, 0));
+  // The result box red on a blue edge.
+  ASSERT_EQ(0, map_.SetRouteColor(-1, -1, -1, -1, -1, -1, -1, 0, 0xFF0000, 0x0000FF, -1, -1, -1, -1));
+
+  CPrintPanel panel(host_);
+  panel.Open(0, -1, 0, 1);
+  panel.SetMarginText(CPrintPanel::kRight, "40");
+  panel.SetMarginText(CPrintPanel::kTop, "30");
+  panel.SetOptions(true, true, true, true, false);  // monochrome
+  panel.Print();
+  ASSERT_EQ(host_.messages, std::vector<std::string>{"印刷を開始しますか？"_sj});
+  const pntest::PdfPage page = pntest::RenderPdfPage(Pdf(), 96);
+  ASSERT_TRUE(page.ok());
+  const PrinterCaps& caps = panel.Caps();
+  const int mapRight = caps.offsetX + caps.horzRes -
+                       static_cast<int>((40 - panel.MinHorizontal()) * caps.horzRes / caps.horzSize);
+  const int mapTop = caps.offsetY + static_cast<int>((30 - panel.MinVertical()) * caps.vertRes / caps.vertSize);
+  // The box's fill right of its text, below its rounded corner.
+  const RECT fill{mapRight - 10 - 22, mapTop + 100 + 10, mapRight - 10 - 4, mapTop + 100 + 40};
+  const int area = (fill.right - fill.left) * (fill.bottom - fill.top);
+  EXPECT_EQ(page.Count(RGB(76, 76, 76), fill.left, fill.top, fill.right, fill.bottom, 6), area);
+  EXPECT_EQ(page.Count(RGB(255, 0, 0), 0, 0, page.width, page.height, 40), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/print/print.h"
 #include "platform/shell/shell.h"
 #include "tests/support/gui_environment.h"
 
@@ -65,6 +66,17 @@ TEST(ToolLinks, PrintSettingsGoIntoThePanelAndComeBackOut) {
   EXPECT_EQ(out.flags, in.flags);
   links.ShowPrintPanel(false);
   EXPECT_FALSE(links.IsPrintPanelOpen());
+}
+
+// Without a printer queue the desktop's PDF file printer counts as the
+// installed printer: printing opens.
+TEST(ToolLinks, ThePdfFilePrinterCountsAsAnInstalledPrinter) {
+  plat::print::SetInstalledPrintersForTest(std::vector<plat::print::InstalledPrinter>{});
+  const plat::print::PrinterSetup before = plat::print::SetPrinterSetup({});
+  CToolLinks links;
+  EXPECT_TRUE(links.HasDefaultPrinter());
+  plat::print::SetPrinterSetup(before);
+  plat::print::SetInstalledPrintersForTest(std::nullopt);
 }
 
 }  // namespace

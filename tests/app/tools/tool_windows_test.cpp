@@ -200,6 +200,8 @@ TEST_F(ToolWindows, PrintPanelRestacksItsBottomOnResize) {
   }
 }
 
+// "プリンタの設定" runs the desktop's print setup on the current setup
+// (here the PDF file printer); what it chooses is measured again.
 TEST_F(ToolWindows, PrinterSetupChoosesPaperAndOrientation) {
   CPrintPanel panel(host_);
   panel.Open(0, -1, 0, 0);
@@ -208,18 +210,16 @@ TEST_F(ToolWindows, PrinterSetupChoosesPaperAndOrientation) {
   CPrintPanelWindow window(panel, parent_.Handle());
   ASSERT_TRUE(window.Create(RECT{0, 0, 300, 660}, {}));
   Type(window.MarginEdit(CPrintPanel::kRight), "20.0");
-  std::vector<std::string> printers;
-  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
-    auto& setup = dynamic_cast<CPrintSetupDlg&>(d);
-    for (int i = 0; i < setup.Printers().GetCount(); ++i) printers.push_back(setup.Printers().GetLBText(i));
-    setup.Papers().UserChoose(1);  // A3
-    Click(setup.Landscape());
-    Click(*setup.GetDlgItemControl(IDOK));
-    return -2;  // the dialog ended itself
+  std::string shownFile;
+  plat::print::SetPrintSetupResponder([&](plat::print::PrinterSetup& setup) {
+    shownFile = setup.pdfFile;
+    setup.paperCode = 8;  // A3
+    setup.landscape = true;
+    return true;
   });
   Click(window.Check(kPrinterSetup));
-  ASSERT_FALSE(printers.empty());
-  EXPECT_EQ(printers[0], "PDF");
+  plat::print::SetPrintSetupResponder({});
+  EXPECT_EQ(shownFile, Folder("out") + "/page.pdf");
   const plat::print::PrinterSetup now = plat::print::CurrentPrinterSetup();
   EXPECT_EQ(now.paperCode, 8);
   EXPECT_TRUE(now.landscape);
@@ -231,6 +231,14 @@ TEST_F(ToolWindows, PrinterSetupChoosesPaperAndOrientation) {
   // The same printer keeps the margins the user typed.
   EXPECT_EQ(panel.GetMargin(CPrintPanel::kRight), 20.0);
   EXPECT_EQ(window.MarginEdit(CPrintPanel::kRight).GetWindowText(), "20.0");
+  // Cancelled: nothing changes.
+  plat::print::SetPrintSetupResponder([](plat::print::PrinterSetup& setup) {
+    setup.paperCode = 9;
+    return false;
+  });
+  Click(window.Check(kPrinterSetup));
+  plat::print::SetPrintSetupResponder({});
+  EXPECT_EQ(plat::print::CurrentPrinterSetup().paperCode, 8);
 }
 
 TEST_F(ToolWindows, MeasuringBarAndPanelFollowTheClicks) {

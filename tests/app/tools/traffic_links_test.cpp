@@ -41,21 +41,42 @@ class TrafficLinksTest : public NaviMapTest {
     return frame;
   }
 
+  // The settings ask for https (SecureFlag 1): accounts and environment on
+  // an https service of their own, whose service table puts the traffic
+  // service there too and every other service on the plain one.
+  void UseSecureSettings() {
+    secure_ = std::make_unique<testservice::TestService>(testservice::TestService::Scheme::Https);
+    ASSERT_TRUE(secure_->Start());
+    const std::string secureHost = "127.0.0.1:" + std::to_string(secure_->Port());
+    testservice::AccountOptions options = testservice::ProgramAccountOptions();
+    options.tableHost = accounts_->Host();
+    options.vicsHost = secureHost;
+    secureAccounts_ = std::make_unique<testservice::AccountService>(*secure_, options);
+    secureAccounts_->AddAccount(kUser, kPassword);
+    secureTraffic_ = std::make_unique<testservice::TrafficService>(*secure_);
+    const std::string ini =
+        "[NETINFO]\r\nAuth_CID=10001\r\nAuth_SID=20001\r\nVICSAuth_CID=0001000070\r\nVICSAuth_SID=00400\r\n"
+        "Env_CID=10005\r\nEnv_SID=20005\r\nMyBox_CID=10004\r\nMyBox_SID=20004\r\n[SERVERINFO]\r\nSecureFlag=1\r\n"
+        "Auth_Server=" + secureHost + "\r\nAuth_SecureServer=" + secureHost + "\r\nEnv_Server=" + secureHost +
+        "\r\nTrustedCAFile=" + secure_->CaFile() +
+        "\r\n[VERSION]\r\nClientVersion=615\r\n[CGI]\r\nlogin=login_test\r\nlogout=user_logout\r\n[LOG]\r\ninilog=0\r\n";
+    ASSERT_TRUE(sandbox_->WriteFile("Bin/Serverinfo.ini", ini));
+  }
+
   void TearDown() override {
     links_.onTrafficAnswer = nullptr;
     links_.onTrafficClose = nullptr;
     links_.onTrafficMenu = nullptr;
-    if (app_ && app_->MainFrame() != nullptr) {
-      const HWND handle = app_->MainFrame()->Handle();
-      plat::PostMessage(handle, WM_CLOSE, 0, 0);
-      plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 5000);
-      app_->ExitInstance();
-    }
+    CloseProgram(app_.get());
+    secureTraffic_.reset();
+    secureAccounts_.reset();
+    if (secure_) secure_->Stop();
     NaviMapTest::TearDown();
   }
 
-  int TrafficRequests() {
-    const auto requests = service_.Requests();
+  int TrafficRequests() { return TrafficRequestsOf(service_); }
+  static int TrafficRequestsOf(testservice::TestService& service) {
+    const auto requests = service.Requests();
     return static_cast<int>(std::count_if(requests.begin(), requests.end(), [](const auto& r) {
       return r.path == testservice::TrafficService::kPath;
     }));
@@ -70,6 +91,9 @@ class TrafficLinksTest : public NaviMapTest {
   std::unique_ptr<testservice::TrafficService> trafficService_;
   std::unique_ptr<CNaviApp> app_;
   CTrafficLinks traffic_;
+  std::unique_ptr<testservice::TestService> secure_;
+  std::unique_ptr<testservice::AccountService> secureAccounts_;
+  std::unique_ptr<testservice::TrafficService> secureTraffic_;
 };
 
 // Current traffic from the traffic menu: one request for the visible area,
@@ -145,6 +169,20 @@ TEST_F(TrafficLinksTest, TimeFetchUsesTheStoreTheSecondTime) {
   plat::Application::ProcessPendingEvents();
   EXPECT_EQ(TrafficRequests(), asked);
   EXPECT_EQ(traffic_.StatDialog()->Heading().GetWindowText(), "渋滞統計提供時間"_sj);
+}
+
+// With the secure setting the traffic request goes over https, with the
+// traffic service's identities; nothing is asked over plain http.
+TEST_F(TrafficLinksTest, SecureSettingFetchesOverHttps) {
+  ASSERT_NO_FATAL_FAILURE(UseSecureSettings());
+  CMainFrame& frame = Start();
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  traffic_.OpenMenuItem(0);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return StatShown(); }, 20000))
+      << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(TrafficRequestsOf(*secure_), 1);
+  EXPECT_EQ(TrafficRequests(), 0);
+  EXPECT_EQ(traffic_.Store().DataFiles().size(), 1u);
 }
 
 // A refusing service: one message from the table, the statistics dialog

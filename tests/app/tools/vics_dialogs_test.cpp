@@ -60,6 +60,16 @@ class Host : public CVicsDialogHost {
   std::int64_t Now() override { return now; }
 };
 
+plat::LocalTime Local(std::int64_t t) { return LocalTimeFromSerial(t); }
+
+// A date or time the user picks, as the picker tells the dialog.
+void Pick(CVicsTimeDlg& dlg, plat::ctl::DateTimePicker& picker, const plat::LocalTime& t) {
+  NMDATETIMECHANGE nm{};
+  nm.nmhdr = NMHDR{picker.Handle(), static_cast<UINT_PTR>(picker.GetDlgCtrlID()), DTN_DATETIMECHANGE};
+  nm.st = t;
+  dlg.SendMessage(WM_NOTIFY, static_cast<WPARAM>(picker.GetDlgCtrlID()), reinterpret_cast<LPARAM>(&nm));
+}
+
 void Click(plat::ctl::Control& c) {
   c.SendMessage(BM_CLICK, 0, 0);
   plat::Application::ProcessPendingEvents();
@@ -80,10 +90,16 @@ TEST_F(VicsDialogs, TimeDialogStepsAndClampsTheChosenTime) {
   EXPECT_EQ(dlg.Earliest(), At(2026, 12, 15, 10, 10));
   EXPECT_EQ(dlg.Latest(), At(2027, 12, 15, 9, 40));
   EXPECT_EQ(dlg.Chosen(), dlg.Earliest());
-  EXPECT_EQ(dlg.TimeField().GetWindowText(), "10:10");
-  EXPECT_EQ(dlg.DateField().GetWindowText(), "2026/12/15");
+  EXPECT_EQ(dlg.TimePicker().ShownText(), "10:10");
+  EXPECT_EQ(dlg.DatePicker().ShownText(), "2026/12/15");
   EXPECT_EQ(dlg.Slider().GetRangeMax(), 47);
   EXPECT_EQ(dlg.Slider().GetPos(), 20);
+  // The skinned slider draws its own white tic marks along its top.
+  const plat::WindowImage slider = uitest::Render(dlg.Slider().Handle());
+  int white = 0;
+  for (int y = 0; y <= 8; ++y)
+    for (int x = 0; x < slider.width; ++x) white += slider.Pixel(x, y) == RGB(255, 255, 255);
+  EXPECT_GT(white, 0);
 
   const struct {
     std::int64_t from;
@@ -109,24 +125,20 @@ TEST_F(VicsDialogs, TimeDialogStepsAndClampsTheChosenTime) {
   dlg.Slider().SetPos(47);
   dlg.SendMessage(WM_HSCROLL, MakeWParam(TB_THUMBPOSITION, 47), static_cast<LPARAM>(dlg.Slider().Handle()));
   EXPECT_EQ(dlg.Chosen(), At(2026, 12, 20, 23, 30));
-  EXPECT_EQ(dlg.TimeField().GetWindowText(), "23:30");
+  EXPECT_EQ(dlg.TimePicker().ShownText(), "23:30");
 
-  // A typed time before the earliest shows the earliest; a typed date far
-  // on is held to the latest; text that is no time restores the field.
+  // A picked time before the earliest shows the earliest; a picked date
+  // far on is held to the latest; a date keeps the chosen time of day.
   dlg.ClampAndShow(At(2026, 12, 15, 12, 0));
-  dlg.TimeField().SetWindowText("09:00");
-  dlg.OnTimeChanged();
+  Pick(dlg, dlg.TimePicker(), Local(At(2026, 12, 15, 9, 0)));
   EXPECT_EQ(dlg.Chosen(), dlg.Earliest());
-  EXPECT_EQ(dlg.TimeField().GetWindowText(), "10:10");
-  dlg.DateField().SetWindowText("2045/01/02");
-  dlg.OnDateChanged();
+  EXPECT_EQ(dlg.TimePicker().ShownText(), "10:10");
+  Pick(dlg, dlg.DatePicker(), Local(At(2045, 1, 2, 0, 0)));
   EXPECT_EQ(dlg.Chosen(), dlg.Latest());
-  dlg.TimeField().SetWindowText("25:99");
-  dlg.OnTimeChanged();
-  EXPECT_EQ(dlg.TimeField().GetWindowText(), VicsClockText(dlg.Latest()));
-  dlg.DateField().SetWindowText("2026/02/30");
-  dlg.OnDateChanged();
-  EXPECT_EQ(dlg.Chosen(), dlg.Latest());
+  Pick(dlg, dlg.DatePicker(), Local(At(2027, 3, 4, 0, 0)));
+  EXPECT_EQ(dlg.Chosen(), At(2027, 3, 4, 9, 40));
+  EXPECT_EQ(dlg.DatePicker().ShownText(), "2027/03/04");
+  EXPECT_EQ(dlg.Slider().GetPos(), 19);
 
   dlg.ClampAndShow(At(2026, 12, 24, 18, 30));
   Click(dlg.FetchButton());
@@ -139,7 +151,7 @@ TEST_F(VicsDialogs, TimeDialogStepsAndClampsTheChosenTime) {
   EXPECT_FALSE(dlg.Slider().IsEnabled());
   EXPECT_FALSE(dlg.GetDlgItemControl(IDCANCEL)->IsEnabled());
   dlg.EnableControls(true);
-  EXPECT_TRUE(dlg.DateField().IsEnabled());
+  EXPECT_TRUE(dlg.DatePicker().IsEnabled());
 
   // Enter does nothing; the close button saves the place and destroys.
   dlg.SendMessage(WM_COMMAND, IDOK, 0);
@@ -272,20 +284,6 @@ TEST_F(VicsDialogs, DispDialogAppliesOptionsAndKeepsThem) {
   EXPECT_EQ(dlg->Box(kSmooth).GetCheck(), 0);
   EXPECT_EQ(dlg->Box(kEmphasis).GetCheck(), 0);
   EXPECT_EQ(dlg->GetOptions(), dlg->AppliedWord());
-}
-
-TEST(VicsDialogTexts, DateAndClockReadBack) {
-  int y = 0, m = 0, d = 0, h = 0, mi = 0;
-  EXPECT_TRUE(ReadVicsDate("2026/02/28", &y, &m, &d));
-  EXPECT_EQ(y * 10000 + m * 100 + d, 20260228);
-  EXPECT_FALSE(ReadVicsDate("2026/02/29", &y, &m, &d));
-  EXPECT_FALSE(ReadVicsDate("2026/13/01", &y, &m, &d));
-  EXPECT_FALSE(ReadVicsDate("2026/01/01x", &y, &m, &d));
-  EXPECT_TRUE(ReadVicsClock("7:05", &h, &mi));
-  EXPECT_EQ(h * 100 + mi, 705);
-  EXPECT_FALSE(ReadVicsClock("24:00", &h, &mi));
-  EXPECT_EQ(VicsDateText(At(2026, 3, 4, 5, 6)), "2026/03/04");
-  EXPECT_EQ(VicsClockText(At(2026, 3, 4, 5, 6)), "05:06");
 }
 
 }  // namespace

@@ -1,6 +1,16 @@
 #include "platform/dialog/file_dialog.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <cstdlib>
+
+#include "platform/fs/fs.h"
+#include "platform/window/message_loop.h"
 
 namespace plat::dlg {
 namespace {
@@ -33,6 +43,58 @@ TEST(FileDialog, TypedNamesGetTheChosenTypesExtension) {
     EXPECT_EQ(r.filterIndex, c.type + 1);
   }
   SetFileDialogResponder({});
+}
+
+// An open dialog that may choose several files gives each of them with
+// its folder: the quoted names of the name field against the folder shown,
+// or a path of its own as it is.
+TEST(FileDialog, SeveralChosenFilesComeBackAsAList) {
+  SetFileDialogResponder([](FileDialogWindow& w) {
+    w.SetFolder("/in");
+    w.TypeFileName("\"a.csv\" \"b.poix\" \"/other/c.csv\"");
+    EXPECT_EQ(w.ChosenPaths(), (std::vector<std::string>{"/in/a.csv", "/in/b.poix", "/other/c.csv"}));
+    w.PressOk();
+  });
+  FileDialogSpec spec;
+  spec.multiple = true;
+  spec.filters = ParseFileFilter("All|*.*||");
+  const FileDialogResult r = RunFileDialog(spec);
+  SetFileDialogResponder({});
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.paths, (std::vector<std::string>{"/in/a.csv", "/in/b.poix", "/other/c.csv"}));
+  EXPECT_EQ(r.path, "/in/a.csv");
+}
+
+// The desktop's own dialog (Qt's) takes several files the same way.
+TEST(FileDialog, TheDesktopDialogChoosesSeveralFiles) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  Application app;
+  std::string folder = ::testing::TempDir() + "file-dialog-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  ASSERT_TRUE(fs::WriteFileAtomic(folder + "/a.csv", "a"));
+  ASSERT_TRUE(fs::WriteFileAtomic(folder + "/b.csv", "b"));
+  bool answered = false;
+  std::function<void()> answer = [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      if (dialog == nullptr || !dialog->isVisible()) continue;
+      dialog->findChild<QLineEdit*>("fileNameEdit")->setText("\"a.csv\" \"b.csv\"");
+      QMetaObject::invokeMethod(dialog, "accept");
+      answered = true;
+      return;
+    }
+    QTimer::singleShot(10, answer);
+  };
+  QTimer::singleShot(0, answer);
+  FileDialogSpec spec;
+  spec.multiple = true;
+  spec.folder = folder;
+  spec.filters = ParseFileFilter("CSV (*.csv)|*.csv||");
+  const FileDialogResult r = RunFileDialog(spec);
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.paths, (std::vector<std::string>{folder + "/a.csv", folder + "/b.csv"}));
+  fs::RemoveTree(folder);
 }
 
 }  // namespace

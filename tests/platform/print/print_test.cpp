@@ -3,7 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+#include "platform/dialog/file_dialog.h"
 #include "platform/draw/objects.h"
+#include "platform/fs/fs.h"
 #include "tests/support/gui_environment.h"
 #include "tests/support/pdf_render.h"
 #include "tests/support/sandbox.h"
@@ -73,6 +86,121 @@ TEST_F(PdfPrinter, PrintsTheDrawnPageIntoThePdf) {
   EXPECT_TRUE(page.Near(page.width * 3 / 4, page.height * 3 / 4, RGB(255, 255, 255)));
   EXPECT_TRUE(page.Near(2, 2, RGB(255, 255, 255)));
   EXPECT_FALSE(page.Near(page.width / 4, page.height / 4, RGB(255, 255, 255)));
+}
+
+// No printer queue installed: the desktop's PDF file printer is the
+// printer. Without a file of the setup it asks for one with the save dialog
+// when a document starts; a cancelled choice starts nothing.
+TEST_F(PdfPrinter, WithoutQueuesThePdfFilePrinterAsksForItsFile) {
+  plat::print::SetInstalledPrintersForTest(std::vector<plat::print::InstalledPrinter>{});
+  PrinterSetup setup;
+  setup.paperCode = 9;
+  setup.dpi = 72;
+  plat::print::SetPrinterSetup(setup);
+  EXPECT_TRUE(plat::print::DefaultPrinterAvailable());
+  std::vector<std::string> offered;
+  std::string answer;
+  plat::dlg::SetFileDialogResponder([&](plat::dlg::FileDialogWindow& w) {
+    offered.push_back(plat::fs::Join(w.Folder(), w.FileName()));
+    if (answer.empty()) return w.Cancel();
+    w.SetFolder(sandbox_.Path(""));
+    w.TypeFileName(answer);
+    w.PressOk();
+  });
+  {
+    auto printer = Printer::CreateDefault();
+    ASSERT_TRUE(printer);
+    EXPECT_EQ(printer->Name(), "PDF");
+    EXPECT_LE(printer->StartDoc("MapPrint"), 0);  // cancelled
+    answer = "chosen";
+    ASSERT_GT(printer->StartDoc("MapPrint"), 0);
+    printer->Dc().FillRect(RECT{0, 0, 100, 100}, plat::draw::Brush::Solid(RGB(255, 0, 0)));
+    EXPECT_GT(printer->EndPage(), 0);
+    EXPECT_GT(printer->EndDoc(), 0);
+  }
+  plat::dlg::SetFileDialogResponder({});
+  plat::print::SetInstalledPrintersForTest(std::nullopt);
+  // The document's name in the home folder is offered; a name typed
+  // without extension gets ".pdf".
+  const std::string home = plat::fs::Join(plat::fs::FromNative(QDir::homePath().toStdString()), "MapPrint.pdf");
+  EXPECT_EQ(offered, (std::vector<std::string>{home, home}));
+  double width = 0, height = 0;
+  EXPECT_TRUE(pntest::PdfPageSizePoints(sandbox_.Path("chosen.pdf"), width, height));
+  EXPECT_NEAR(width, 595.3, 1.0);
+}
+
+// Runs `act` on the modal dialog as soon as it shows.
+void OnModalDialog(std::function<void(QDialog&)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    timer->stop();
+    timer->deleteLater();
+    act(*dialog);
+  });
+  timer->start();
+}
+
+// The desktop's print dialog as the print setup: it offers the PDF file
+// printer with its file and every paper size; OK makes the choice current,
+// and the printers made afterwards print on it; Cancel changes nothing.
+TEST_F(PdfPrinter, PrintSetupIsTheDesktopsPrintDialog) {
+  PrinterSetup a3 = plat::print::CurrentPrinterSetup();
+  a3.paperCode = 8;
+  a3.landscape = true;
+  plat::print::SetPrinterSetup(a3);
+  const std::string other = sandbox_.Path("other.pdf");
+  int papers = 0;
+  std::string title;
+  OnModalDialog([&](QDialog& dialog) {
+    title = dialog.windowTitle().toStdString();
+    auto* printers = dialog.findChild<QComboBox*>("printers");
+    ASSERT_NE(printers, nullptr);
+    const int pdf = printers->count() - 1;  // the file printer comes last
+    EXPECT_NE(printers->itemText(pdf).indexOf("PDF"), -1) << printers->itemText(pdf).toStdString();
+    printers->setCurrentIndex(pdf);
+    // The printer's properties offer its papers.
+    if (auto* properties = dialog.findChild<QPushButton*>("properties")) {
+      OnModalDialog([&](QDialog& page) {
+        if (auto* sizes = page.findChild<QComboBox*>("pageSizeCombo")) papers = sizes->count();
+        page.reject();
+      });
+      properties->click();
+    }
+    auto* file = dialog.findChild<QLineEdit*>("filename");
+    ASSERT_NE(file, nullptr);
+    file->setText(QString::fromStdString(plat::fs::ToNative(other)));
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    buttons->button(QDialogButtonBox::Ok)->click();
+  });
+  ASSERT_TRUE(plat::print::RunPrintSetupDialog(0, "Printer setup"));
+  EXPECT_EQ(title, "Printer setup");
+  EXPECT_GT(papers, 100);  // every paper Qt knows, not a short list
+  const PrinterSetup chosen = plat::print::CurrentPrinterSetup();
+  EXPECT_EQ(chosen.pdfFile, other);
+  EXPECT_EQ(chosen.paperCode, 8);
+  EXPECT_TRUE(chosen.landscape);
+  EXPECT_TRUE(chosen.options);
+  {
+    auto printer = Printer::CreateDefault();
+    ASSERT_TRUE(printer);
+    EXPECT_EQ(printer->PaperCode(), 8);
+    EXPECT_GT(printer->Dc().GetDeviceCaps(HORZSIZE), printer->Dc().GetDeviceCaps(VERTSIZE));
+    ASSERT_GT(printer->StartDoc("t"), 0);
+    EXPECT_GT(printer->EndPage(), 0);
+    EXPECT_GT(printer->EndDoc(), 0);
+  }
+  double width = 0, height = 0;
+  ASSERT_TRUE(pntest::PdfPageSizePoints(other, width, height));
+  EXPECT_NEAR(width, 1190.6, 1.0);  // A3 lying
+  EXPECT_NEAR(height, 841.9, 1.0);
+
+  OnModalDialog([](QDialog& dialog) { dialog.reject(); });
+  EXPECT_FALSE(plat::print::RunPrintSetupDialog(0, "Printer setup"));
+  EXPECT_EQ(plat::print::CurrentPrinterSetup().pdfFile, other);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/draw/dc.h"
 #include "platform/handles/handles.h"
+#include "platform/print/print.h"
 #include "tests/mapctrl/engine/control/vistrel_view_fixture.h"
 
 using namespace viewtest;
@@ -134,6 +135,56 @@ TEST_F(ViewTest, MapRulersAndTheWholeSurfaceCopy) {
   Long(id::kDrawMapToDC, {Value::Handle(reference.id), Value::Long(kLon), Value::Long(kLat), Value::Double(10000.0), Value::Double(0.0), Value::Long(0), Value::Long(0), Value::Long(1024), Value::Long(768)});
   for (POINT p : {POINT{5, 300}, POINT{600, 5}, POINT{kParkX, kParkY}})
     EXPECT_EQ(reference.Pixel(p.x, p.y), image.Pixel(p.x, p.y)) << p.x << "," << p.y;
+}
+
+// The pixels of the readout's text in its box in the upper right corner.
+std::vector<COLORREF> Readout(const plat::WindowImage& image) {
+  std::vector<COLORREF> pixels;
+  for (int y = 27; y < 68; ++y)
+    for (int x = 1024 - 110; x < 1024 - 13; ++x) pixels.push_back(image.Pixel(x, y));
+  return pixels;
+}
+
+// In a print preview the readout gives the scale the map comes out at on
+// the printer's paper: from the paper metrics given with SetPaperInfo, or,
+// while they are not all given, from the printer's own.
+TEST_F(ViewTest, PreviewReadoutShowsTheScaleOnThePrintersPaper) {
+  plat::print::PrinterSetup setup;
+  setup.pdfFile = world_.box().Path("preview.pdf");
+  setup.paperCode = 9;  // A4
+  setup.marginMm = 5.0;
+  setup.dpi = 300;
+  const plat::print::PrinterSetup before = plat::print::SetPrinterSetup(setup);
+  Start();
+  SetExecMode(0x4);  // the readout only
+  ShowMap();
+  const std::vector<COLORREF> screen = Readout(Render());
+
+  EXPECT_EQ(0, Long(id::kSetPreviewMul, {Value::Double(2.0)}));
+  ShowMap();
+  const std::vector<COLORREF> printer = Readout(Render());
+  EXPECT_NE(screen, printer);  // the scale on paper, not the screen's
+
+  // The printer's own metrics given: the same scale.
+  std::vector<Value> metrics;
+  {
+    const auto p = plat::print::Printer::CreateDefault();
+    ASSERT_TRUE(p);
+    for (int cap : {PHYSICALWIDTH, PHYSICALHEIGHT, PHYSICALOFFSETX, PHYSICALOFFSETY, HORZSIZE, VERTSIZE, LOGPIXELSX,
+                    LOGPIXELSY})
+      metrics.push_back(Value::Long(p->Dc().GetDeviceCaps(cap)));
+  }
+  EXPECT_EQ(0, Long(id::kSetPaperInfo, metrics));
+  ShowMap();
+  EXPECT_EQ(printer, Readout(Render()));
+  // Other paper given: another scale, whatever the printer has.
+  EXPECT_EQ(0, Long(id::kSetPaperInfo, {Value::Long(7016), Value::Long(9921), Value::Long(50), Value::Long(50),
+                                        Value::Long(289), Value::Long(412), Value::Long(600), Value::Long(600)}));
+  ShowMap();
+  const std::vector<COLORREF> a3 = Readout(Render());
+  EXPECT_NE(printer, a3);
+  EXPECT_NE(screen, a3);
+  plat::print::SetPrinterSetup(before);
 }
 
 // The scale bar is drawn on the paint's copy, so the next paint of the same

@@ -24,8 +24,8 @@ COLORREF Colour(uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF
 struct ImageDc {
   std::shared_ptr<plat::draw::DC> dc;
   plat::HandleId id = 0;
-  ImageDc(int width, int height) {
-    dc = plat::draw::DC::CreateImage(width, height, 96, 96);
+  ImageDc(int width, int height, int dpi = 96) {
+    dc = plat::draw::DC::CreateImage(width, height, dpi, dpi);
     id = plat::HandleTable::Instance().Add(plat::HandleKind::DeviceContext, dc);
   }
   ~ImageDc() { plat::HandleTable::Instance().Remove(id); }
@@ -66,9 +66,25 @@ class RouteView : public ViewTest {
                                           Value::Double(10000.0), Value::Double(0.0), Value::Long(0), Value::Long(0),
                                           Value::Long(200), Value::Long(200), Value::Long(distance)}));
   }
+  // The map with its overlays into a rectangle of an image.
+  void Print(ImageDc& image, RECT rect) {
+    EXPECT_EQ(0, Long(id::kDrawMapToDC, {Value::Handle(image.id), Value::Long(kLon), Value::Long(kLat),
+                                         Value::Double(10000.0), Value::Double(0.0), Value::Long(rect.left),
+                                         Value::Long(rect.top), Value::Long(rect.right), Value::Long(rect.bottom)}));
+  }
+  // The base route's result box in red with a blue edge, the other colours kept.
+  void RedBox() {
+    std::vector<Value> args;
+    for (int i = 0; i < 14; ++i) args.push_back(i == 7 ? Value::Bool(false) : Value::Long(-1));
+    args[8] = Value::Long(0xFF0000);  // edge, blue
+    args[9] = Value::Long(0x0000FF);  // background, red
+    EXPECT_EQ(0, Long(id::kSetRouteColor, args));
+  }
   std::string desc_;
   int32_t distance_ = 0, icon_ = 0;
 };
+
+constexpr COLORREF kRedBox = RGB(255, 0, 0), kGreyBox = RGB(76, 76, 76);  // red through the grey conversion
 
 TEST_F(RouteView, CarRouteIsDrawnAtTwoScalesWithItsBoxAndClearedWithoutTrace) {
   Start();
@@ -93,6 +109,44 @@ TEST_F(RouteView, CarRouteIsDrawnAtTwoScalesWithItsBoxAndClearedWithoutTrace) {
   EXPECT_NE(kLine, image.Pixel(462, 384));
   EXPECT_NE(kToll, image.Pixel(512, 334));
   EXPECT_NE(0x808080u, image.Pixel(1005, 130));
+}
+
+// A printed map has the result box in its own rectangle's upper right
+// corner, 10 and 100 screen pixels in times the resolution ratio; the print
+// mode's grey turns the box grey too. A print preview places it the same way
+// at 1 / the preview multiplier.
+TEST_F(RouteView, ResultBoxStandsInThePrintedMapRectangleAndTurnsGrey) {
+  Start();
+  ASSERT_EQ(0, Load(CarRoute(), 1, 1, 600));
+  RedBox();
+  EXPECT_EQ(0, Long(id::kSetPrintMode, {Value::Long(3)}));
+  ImageDc page(1000, 800);
+  Print(page, RECT{200, 100, 800, 700});
+  EXPECT_EQ(kRedBox, page.dc->GetPixel(770, 210));  // right edge at 790, top at 200
+  EXPECT_NE(kRedBox, page.dc->GetPixel(795, 210));
+  EXPECT_NE(kRedBox, page.dc->GetPixel(770, 195));
+
+  EXPECT_EQ(0, Long(id::kSetPrintMode, {Value::Long(3 | 4)}));
+  ImageDc grey(1000, 800);
+  Print(grey, RECT{200, 100, 800, 700});
+  EXPECT_EQ(kGreyBox, grey.dc->GetPixel(770, 210));
+
+  // At 600 dpi (6.25 times the screen's): right edge 62, top 625 pixels in.
+  ImageDc fine(2000, 1400, 600);
+  Print(fine, RECT{0, 0, 2000, 1400});
+  EXPECT_EQ(kGreyBox, fine.dc->GetPixel(1900, 650));
+  EXPECT_NE(kGreyBox, fine.dc->GetPixel(1900, 120));
+  EXPECT_NE(kGreyBox, fine.dc->GetPixel(1950, 650));
+
+  // The preview at twice the scale: the box 5 pixels from the right, 50
+  // down, grey (the readout, which would cover it, off).
+  SetExecMode(obj_->Get(id::kExecMode).value.AsLong() & ~0x6);
+  EXPECT_EQ(0, Long(id::kSetPreviewMul, {Value::Double(2.0)}));
+  ShowMap();
+  const plat::WindowImage preview = Render();
+  EXPECT_EQ(kGreyBox, preview.Pixel(1014, 60));
+  EXPECT_NE(kGreyBox, preview.Pixel(1014, 46));
+  EXPECT_NE(kGreyBox, preview.Pixel(1021, 60));
 }
 
 TEST_F(RouteView, RouteImagesGetCutArrowsWhereTheRouteLeavesTheImage) {

@@ -101,6 +101,45 @@ TEST_F(TrafficViewTest, CongestionColoursAndSymbolAtTwoScales) {
   EXPECT_EQ(6, SetVicsFile(file_ + ".none"));
 }
 
+// Printed at 600 dpi (6.25 times the screen's resolution) the traffic layer
+// grows with the map: the congestion line is about 6.25 times as wide and
+// the symbol's 16-pixel picture covers 100 pixels.
+TEST_F(TrafficViewTest, PrintedLinesAndSymbolsGrowWithTheResolution) {
+  ASSERT_EQ(0, SetVicsFile(file_));
+  const COLORREF jam = RGB(220, 0, 0);
+  const auto column = [&](const plat::draw::DC& dc, int x, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) n += dc.GetPixel(x, y) == jam;
+    return n;
+  };
+  TrafficDc screen;
+  Draw(screen, 10000.0);
+  const int onScreen = column(*screen.dc, 512 + 100, 384 - 40, 384 + 40);  // across the jammed street
+  ASSERT_GT(onScreen, 0);
+
+  const std::shared_ptr<plat::draw::DC> fine = plat::draw::DC::CreateImage(1400, 1400, 600, 600);
+  const plat::HandleId id = plat::HandleTable::Instance().Add(plat::HandleKind::DeviceContext, fine);
+  const auto print = [&](POINT at) {
+    fine->FillRect(RECT{0, 0, 1400, 1400}, plat::draw::Brush::Solid(RGB(255, 255, 255)));
+    Long(id::kDrawMapToDC, {Value::Handle(id), Value::Long(at.x), Value::Long(at.y), Value::Double(10000.0),
+                            Value::Double(0.0), Value::Long(0), Value::Long(0), Value::Long(1400), Value::Long(1400)});
+  };
+  print(POINT{kLon, kLat});
+  const int printed = column(*fine, 700 + 625, 700 - 250, 700 + 250);
+  EXPECT_GE(printed, onScreen * 5) << onScreen;
+  EXPECT_LE(printed, onScreen * 7 + 7) << onScreen;
+
+  // The symbol, printed with its street point at the centre: 31 pixels
+  // (5 times 6.25) off the eastward street, to its left.
+  const POINT street = testservice::WorldTraffic().items[0].polylines[0][0];
+  print(street);
+  const COLORREF symbol = Ref(vistrel::tools::GridCellColour(9));
+  EXPECT_EQ(symbol, fine->GetPixel(700 + 40, 700 - 31));
+  EXPECT_EQ(symbol, fine->GetPixel(700 - 40, 700 - 31 + 40));
+  EXPECT_NE(symbol, fine->GetPixel(700 + 60, 700 - 31));
+  plat::HandleTable::Instance().Remove(id);
+}
+
 TEST_F(TrafficViewTest, PopupTextOfTheSymbolUnderTheMouse) {
   ASSERT_EQ(0, SetVicsFile(file_));
   const POINT s = SymbolPixel(10000.0, 5);

@@ -14,43 +14,41 @@ namespace {
 
 TEST(PrintScale, PaperScaleOfStoredMetrics) {
   // Expected values: the short side's ground length on the sphere (radius
-  // 6,370 km) at the view's scale divided by the whole dpi ratio to a 96-dpi
-  // screen, over that side's paper length; worked out apart from the code.
+  // 6,370 km) at the view's scale divided by the dpi ratio to a 96-dpi
+  // screen (6.25 at 600 dpi, as the printed map is drawn), over that side's
+  // paper length; worked out apart from the code.
   const struct {
     const char* what;
     PaperInfo paper;
     double scale, expected;
   } cases[] = {
-      {"A4 portrait, 600 dpi", {4960, 7016, 100, 50, 202, 289, 600, 600}, 25000, 29589.3},
-      {"A4 landscape takes the y offset", {7016, 4960, 50, 100, 289, 202, 600, 600}, 25000, 29589.3},
-      {"300 dpi comes out the same", {2480, 3508, 50, 25, 202, 289, 300, 300}, 25000, 29589.3},
+      {"A4 portrait, 600 dpi", {4960, 7016, 100, 50, 202, 289, 600, 600}, 25000, 28406.3},
+      {"A4 landscape takes the y offset", {7016, 4960, 50, 100, 289, 202, 600, 600}, 25000, 28406.3},
+      {"300 dpi comes out the same", {2480, 3508, 50, 25, 202, 289, 300, 300}, 25000, 28406.3},
       {"72 dpi prints pixel for pixel", {595, 842, 12, 12, 202, 289, 72, 72}, 25000, 21299.9},
-      {"the larger ratio of x and y", {4960, 7016, 100, 50, 202, 289, 600, 300}, 100000, 118176.0},
+      {"the larger ratio of x and y", {4960, 7016, 100, 50, 202, 289, 600, 300}, 100000, 113458.3},
   };
   const auto screen = DC::CreateMemory();
-  const auto printer = DC::CreateMemory();  // stands for the default printer; its metrics are not used
   for (const auto& c : cases) {
     OverlayView view = View();
     view.scale = c.scale;
-    const double scale = CalcPrintScale(view, c.paper, printer.get(), *screen);
+    const double scale = CalcPrintScale(view, c.paper, *screen);
     EXPECT_NEAR(scale, c.expected, 2.0) << c.what;
     EXPECT_EQ(scale, static_cast<double>(static_cast<long long>(scale))) << c.what;  // integral
   }
 }
 
-TEST(PrintScale, NoPrinterOrNoPaperGivesMinusOne) {
+TEST(PrintScale, NoPaperGivesMinusOne) {
+  // A device without a paper size gives no scale rather than a division by zero.
   const auto screen = DC::CreateMemory();
-  const PaperInfo a4{4960, 7016, 100, 50, 202, 289, 600, 600};
-  EXPECT_EQ(CalcPrintScale(View(), a4, nullptr, *screen), -1.0);
-  // Incomplete stored values: the printer's own are taken; a device without
-  // a paper size gives no scale rather than a division by zero.
-  PaperInfo partial = a4;
-  partial.vertSize = -1;
-  EXPECT_FALSE(partial.Complete());
   const auto notAPrinter = DC::CreateMemory();
-  EXPECT_EQ(CalcPrintScale(View(), partial, notAPrinter.get(), *screen), -1.0);
+  EXPECT_EQ(CalcPrintScale(View(), PaperInfoOf(*notAPrinter), *screen), -1.0);
   EXPECT_EQ(CalcPaperScale(0, 0, 25000, PaperInfo{0, 0, 0, 0, 0, 0, 96, 96}), -1.0);
   EXPECT_EQ(CalcPaperScale(0, 0, 25000, PaperInfo{100, 100, 0, 0, 0, 10, 96, 96}), -1.0);
+  PaperInfo partial{4960, 7016, 100, 50, 202, 289, 600, 600};
+  EXPECT_TRUE(partial.Complete());
+  partial.vertSize = -1;
+  EXPECT_FALSE(partial.Complete());
 }
 
 }  // namespace

@@ -205,6 +205,11 @@ TEST_F(IconStoreTest, BitmapFilesWithTheirKeyColour) {
   EXPECT_EQ(kGround, dc->GetPixel(93, 100));  // key colour: transparent
   EXPECT_EQ(RGB(0x33, 0x66, 0xCC), dc->GetPixel(103, 100));
   EXPECT_EQ(0, store.DrawBitmapFile(box_.Path("missing.bmp"), *dc, 100, 100, 16, 16, 0, 1.0, 1.0));
+  // A picture smaller than its listed size is not drawn and says so, so
+  // that the built-in icon stands in.
+  EXPECT_EQ(0, store.DrawBitmapFile(box_.Path("icon.bmp"), *dc, 150, 100, 24, 24, 0, 1.0, 1.0));
+  EXPECT_EQ(0, store.DrawBitmapFile(box_.Path("icon.bmp"), *dc, 150, 100, 24, 24, 0, 2.0, 2.0));
+  EXPECT_EQ(kGround, dc->GetPixel(153, 100));
   CGenreIconSet set;
   EXPECT_EQ(1, set.DrawBitmapFile(box_.Path("icon.bmp"), *dc, 20, 20, 16, 16, 2.0, 2.0));
   EXPECT_EQ(RGB(0x33, 0x66, 0xCC), dc->GetPixel(20 + 2, 20));

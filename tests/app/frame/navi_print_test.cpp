@@ -1,0 +1,202 @@
+// Printing in the program with the real map control and the real print
+// panel: the print command shows the page preview with the map as it will
+// be printed, and the print job writes that map into the PDF file of the
+// printer setup.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "app/frame/main_frame.h"
+#include "app/tools/tool_links.h"
+#include "app/ui/dialogs/message_dlg.h"
+#include "app/ui/skin/skin_data.h"
+#include "platform/controls/control.h"
+#include "platform/print/print.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/window_image.h"
+#include "tests/app/frame/frame_test_env.h"
+#include "tests/app/frame/navi_map_fixture.h"
+#include "tests/service/map_data_service.h"
+#include "tests/support/pdf_render.h"
+#include "tests/support/synthetic_world.h"
+
+namespace frametest {
+namespace {
+
+using namespace plat::literals;
+
+// The program's print links (as its composition root joins them) over the
+// recording links of the other modules.
+class PrintingLinks : public RecordingLinks {
+ public:
+  CToolLinks tools;
+  bool HasDefaultPrinter() override { return tools.HasDefaultPrinter(); }
+  void ShowPalette(int palette, bool show) override {
+    RecordingLinks::ShowPalette(palette, show);
+    if (palette == 3) tools.ShowPrintPanel(show);
+  }
+  plat::Window* PaletteWindow(int palette) override { return palette == 3 ? tools.PrintWindow() : nullptr; }
+  bool IsPrintPanelOpen() override { return tools.IsPrintPanelOpen(); }
+  void WritePrintSettings(const PrintSettings& settings) override { tools.WritePrintSettings(settings); }
+  void ReadPrintSettings(PrintSettings& settings) override { tools.ReadPrintSettings(settings); }
+  bool GetPrintPage(PrintPage& page) override { return tools.GetPrintPage(page); }
+  void KeepPreviewMul(double mul) override { tools.PrintPanel().SetPreviewMul(mul); }
+};
+
+// Where the world's park lies in a picture: its share of the rectangle and
+// its centre as fractions of the rectangle's width and height.
+struct ParkSpread {
+  double share = 0, x = 0, y = 0;
+};
+template <typename Pixel>
+ParkSpread Park(RECT r, Pixel park) {
+  ParkSpread s;
+  long n = 0;
+  double sx = 0, sy = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (park(x, y)) ++n, sx += x, sy += y;
+  if (n == 0) return s;
+  const double w = r.right - r.left, h = r.bottom - r.top;
+  s.share = n / (w * h);
+  s.x = (sx / n - r.left) / w;
+  s.y = (sy / n - r.top) / h;
+  return s;
+}
+
+class PrintTest : public NaviMapTest {
+ protected:
+  void SetUp() override {
+    NaviMapTest::SetUp();
+    plat::print::PrinterSetup setup;
+    setup.pdfFile = sandbox_->Path("map.pdf");
+    setup.paperCode = 9;  // A4
+    setup.marginMm = 10.0;
+    setup.dpi = 150;
+    before_ = plat::print::SetPrinterSetup(setup);
+  }
+  void TearDown() override {
+    plat::print::SetPrinterSetup(before_);
+    NaviMapTest::TearDown();
+  }
+  RECT ClientRectOf(CMapView& view, HWND window) {
+    const RECT w = plat::ctl::GetWindowRect(window);
+    const POINT tl = view.ScreenToClient(POINT{w.left, w.top});
+    return RECT{tl.x, tl.y, tl.x + (w.right - w.left), tl.y + (w.bottom - w.top)};
+  }
+  PrintingLinks links_;
+  plat::print::PrinterSetup before_;
+};
+
+TEST_F(PrintTest, PrintShowsThePageAndPrintsTheMapItShows) {
+  testservice::MapDataService mapData(service_);
+  InstallControlAndWorld();
+  // The map kinds by scale, which drawing into a printer needs.
+  ASSERT_TRUE(sandbox_->WriteFile("Bin/ScaleInfo.ini", "5000,1,g,1\r\n25000,5001,h,1\r\n100000,25001,j,3\r\n"));
+  auto app = std::make_unique<CNaviApp>(std::string(), links_);
+  ASSERT_TRUE(app->InitInstance()) << testing::PrintToString(ShownTexts());
+  CMainFrame& frame = *app->MainFrame();
+  links_.tools.Attach(&frame);
+  CMapView& view = frame.MapView();
+  CVistrel& control = view.Vistrel();
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return CountPixels(frame.Handle(), pntest::kWorldParkColor) > 1000; }, 30000));
+  control.SetVicsDispInfo(0, 1);
+  ASSERT_NE(control.GetExecMode() & 0x100000, 0);  // the traffic emphasis is on
+
+  // 印刷 on the tool bar.
+  auto& buttons = app->Skin().buttons;
+  buttons.clear();
+  auto print = std::make_shared<tagSSKINBUTTON>();
+  print->actionId = 3;
+  print->x = 0, print->y = 0, print->width = 10, print->height = 10;
+  buttons.push_back(print);
+  frame.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 5));
+  frame.SendMessage(WM_LBUTTONUP, 0, MakeLParam(5, 5));
+  plat::Application::ProcessEventsUntil([&] { return view.GetPreviewMul() != 1.0; }, 5000);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(view.GetCurrentPalette(), 3);
+  // The traffic emphasis stays off while printing, and the scale is kept.
+  EXPECT_EQ(control.GetExecMode() & 0x100000, 0);
+  EXPECT_EQ(view.GetPrintScale(), 10000.0);
+
+  // The page keeps the paper's aspect; the control takes the map rectangle
+  // on it, the printable area less nothing (the margins are the printer's).
+  const PrintPreviewLayout& preview = view.PrintPreview();
+  const CPrintPanel& panel = links_.tools.PrintPanel();
+  const PrinterCaps& caps = panel.Caps();
+  const double pageWidth = preview.page.right - preview.page.left, pageHeight = preview.page.bottom - preview.page.top;
+  ASSERT_GT(pageWidth, 100);
+  EXPECT_NEAR(pageHeight / pageWidth, double(caps.physHeight) / caps.physWidth, 0.01);
+  const RECT map = ClientRectOf(view, control.GetSafeHwnd());
+  EXPECT_EQ(map.left, preview.map.left);
+  EXPECT_EQ(map.top, preview.map.top);
+  EXPECT_EQ(map.right, preview.map.right);
+  EXPECT_EQ(map.bottom, preview.map.bottom);
+  EXPECT_NEAR(map.left - preview.page.left, pageWidth * caps.offsetX / caps.physWidth, 1.5);
+  // The multiplier: printer pixels per preview pixel over the print's
+  // resolution ratio (150 to 96 dpi); the panel keeps it.
+  EXPECT_NEAR(view.GetPreviewMul(), caps.physWidth / pageWidth / (150.0 / 96.0), 0.02);
+  EXPECT_EQ(panel.PreviewMul(), view.GetPreviewMul());
+
+  // The view: grey beside the page, the page white round the map.
+  plat::WindowImage image;
+  ASSERT_TRUE(plat::RenderWindow(view.Handle(), &image));
+  EXPECT_EQ(image.Pixel(preview.page.left - 5, preview.page.top + 50), RGB(128, 128, 128));
+  EXPECT_EQ(image.Pixel(preview.page.left + 2, preview.page.top + 2), RGB(255, 255, 255));
+  // The map as drawn in the preview, once the engine has drawn every frame:
+  // neither the picture nor the map requests to the service change for 3
+  // seconds.
+  plat::WindowImage shown, before;
+  std::size_t requests = 0;
+  int quiet = 0;
+  for (int i = 0; i < 240 && quiet < 6; ++i) {
+    before = shown;
+    const std::size_t asked = requests;
+    plat::Application::ProcessEventsUntil([] { return false; }, 500);
+    plat::RenderWindow(control.GetSafeHwnd(), &shown);
+    requests = service_.Requests().size();
+    int park = 0;
+    for (COLORREF c : shown.pixels) park += c == pntest::kWorldParkColor;
+    quiet = park > 100 && shown.pixels == before.pixels && requests == asked ? quiet + 1 : 0;
+  }
+  ASSERT_EQ(quiet, 6);
+  const RECT inside{2, 2, shown.width - 2, shown.height - 2};  // within the black frame
+  const ParkSpread previewed = Park(inside, [&](int x, int y) { return shown.Pixel(x, y) == pntest::kWorldParkColor; });
+
+  // Printed: the map fills the same rectangle of the paper with the same ground.
+  plat::dlg::SetModalDialogResponder([this](plat::dlg::Dialog& d) {
+    if (auto* box = dynamic_cast<CMessageDlg*>(&d)) {
+      shown_.push_back(Shown{box->Line(0), box->Type()});
+      return IDYES;
+    }
+    return IDCANCEL;
+  });
+  links_.tools.PrintPanel().Print();
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"印刷を開始しますか？"_sj});
+  const pntest::PdfPage page = pntest::RenderPdfPage(sandbox_->Path("map.pdf"), 150);
+  ASSERT_TRUE(page.ok());
+  const RECT paperMap{caps.offsetX + 2, caps.offsetY + 2, caps.offsetX + caps.horzRes - 2,
+                      caps.offsetY + caps.vertRes - 2};
+  const ParkSpread printed =
+      Park(paperMap, [&](int x, int y) { return page.Near(x, y, pntest::kWorldParkColor, 6); });
+  ASSERT_GT(printed.share, 0.0);
+  EXPECT_NEAR(printed.share, previewed.share, previewed.share * 0.1);
+  EXPECT_NEAR(printed.x, previewed.x, 0.02);
+  EXPECT_NEAR(printed.y, previewed.y, 0.02);
+
+  // Closing printing: the control back beside the column at the screen's scale.
+  frame.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 5));
+  frame.SendMessage(WM_LBUTTONUP, 0, MakeLParam(5, 5));
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(view.GetPreviewMul(), 1.0);
+  EXPECT_EQ(view.PrintPreview().page.right, 0);
+  const HWND handle = frame.Handle();
+  ASSERT_TRUE(plat::PostMessage(handle, WM_CLOSE, 0, 0));
+  plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 5000);
+}
+
+}  // namespace
+}  // namespace frametest
