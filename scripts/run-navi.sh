@@ -127,8 +127,9 @@ sed -i -e "s|^\"StartURL\"=.*|\"StartURL\"=\"http://$host/navi/start.html\"|" "$
 
 export PELMARO_SANDBOX="$install"
 say "preparing the sandbox install in $install"
-# The program's own skin and icons; the skin's web page and browser palette
-# buttons open the service's start page.
+# The program's own skin, icons, page templates and data files (the MapCode
+# zone table among them); the skin's web page and browser palette buttons
+# open the service's start page.
 start_page="http://$host/navi/start.html?uid=&lon=&lat="
 rm -rf "$install/Skin/"*
 "$build/app/data/make_program_data" "$install" "$start_page"

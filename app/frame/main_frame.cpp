@@ -280,12 +280,17 @@ void CMainFrame::OnDestroy() {
 
 bool CMainFrame::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
   // The text is read within the record's length and must end there: a
-  // record without its terminator is dropped.
+  // record without its terminator is dropped. What follows the terminator
+  // within the length, up to a second one, is the working folder the
+  // command was given in.
   const char* text = static_cast<const char*>(data.lpData);
   if (text == nullptr || data.cbData == 0) return true;
-  const void* end = std::memchr(text, '\0', data.cbData);
-  if (end == nullptr) return true;
-  commandLine_.assign(text, static_cast<std::size_t>(static_cast<const char*>(end) - text));
+  const std::string_view record(text, data.cbData);
+  const std::size_t end = record.find('\0');
+  if (end == std::string_view::npos) return true;
+  commandLine_.assign(record.substr(0, end));
+  const std::string_view rest = record.substr(end + 1);
+  commandFolder_.assign(rest.substr(0, rest.find('\0')));
   plat::PostMessage(Handle(), VornNetForPC_CommandLineParam, 0, 0);
   return true;
 }

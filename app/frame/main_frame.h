@@ -100,6 +100,8 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   const std::string& GetFirstBootURL() const { return firstBootUrl_; }
   void SetFirstBootURL(std::string url) { firstBootUrl_ = std::move(url); }
   const std::string& GetCommandLineText() const { return commandLine_; }
+  // The working folder a handed-over command was given in ("" for none).
+  const std::string& GetCommandLineFolder() const { return commandFolder_; }
   bool AcceptsDroppedFiles() const { return acceptFiles_; }
   plat::Event* ImportEvent() { return importEvent_.get(); }
   // The import event: reset while an import runs. Ending an import carries
@@ -411,6 +413,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   CFrameLinks& links_;
   plat::shell::OutcomeHandler previousOutcomeHandler_;
   std::string commandLine_;
+  std::string commandFolder_;
   CMyBoxFacility myBox_;
   CServerResult serverResult_;
   CGroupBoxManager groups_;

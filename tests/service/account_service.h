@@ -100,8 +100,9 @@ class AccountService {
   std::string MapSessionOf(const std::string& userId) const;
   std::string VICSSessionOf(const std::string& userId) const;
 
-  // The session check's line ending ("\n" at first), or a whole answer
-  // line of the test's own in place of the normal one.
+  // The session check's line ending (none at first: the service's answer
+  // line "0,<user id>" ends with the answer), or a whole answer line of the
+  // test's own in place of the normal one.
   void SetCheckAidLineEnd(std::string end);
   void SetCheckAidAnswer(std::optional<std::string> line);
 
@@ -118,7 +119,7 @@ class AccountService {
   std::map<std::string, std::string> passwords_;
   std::map<std::string, std::string> mapSessions_, vicsSessions_;  // session id -> user id
   int issued_ = 0;
-  std::string lineEnd_ = "\n";
+  std::string lineEnd_;
   std::optional<std::string> checkAidAnswer_;
 };
 
