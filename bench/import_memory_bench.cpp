@@ -22,7 +22,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/favorites/import_manager.h"
+#include "app/favorites/imports/import_manager.h"
 #include "bench/child_run.h"
 #include "platform/fs/fs.h"
 

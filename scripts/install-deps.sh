@@ -13,7 +13,7 @@ packages=(
   libxml2-dev libxslt1-dev libjpeg-dev libpng-dev zlib1g-dev
   fonts-ipafont-gothic locales poppler-utils xdg-utils
   libcpp-httplib-dev libssl-dev
-  qt6-webengine-dev
+  qt6-webengine-dev qt6-translations-l10n xvfb
 )
 
 missing=()

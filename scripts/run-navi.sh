@@ -12,7 +12,18 @@
 # The sandbox is removed afterwards unless KEEP=1. It needs a graphical
 # session (DISPLAY or WAYLAND_DISPLAY).
 #
+# The test service keeps the accounts' favourites, folders and groups in the
+# sandbox ("service" folder), so a kept sandbox started again with SANDBOX=
+# shows what the user saved, with the program's settings, cache and local
+# files of the last run. The service offers no program update unless
+# UPDATE=1. As root, Qt WebEngine's sandbox is switched off for this run, so
+# that the browser palette can show the service's pages.
+#
 #   BUILD_DIR=build/demo scripts/run-navi.sh [program arguments]
+#   BUILD_TYPE=Debug scripts/run-navi.sh  a new build folder as Debug (default Release)
+#   KEEP=1 scripts/run-navi.sh           keeps the sandbox and prints its folder
+#   SANDBOX=<that folder> scripts/run-navi.sh   starts again with it (kept again)
+#   UPDATE=1 scripts/run-navi.sh         the service offers a newer program
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build/demo}"
@@ -28,13 +39,26 @@ fi
 say "installing the packages the build needs"
 bash "$root/scripts/install-deps.sh"
 say "building in $build"
+# A new build folder is configured as Release (what a user runs) unless
+# BUILD_TYPE says otherwise; an existing one keeps its type.
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}"
 fi
 targets=(PelmaroNavi Vistrel Debrix render_view make_control_resources pn_test_service_main pn_register_component make_program_data)
 cmake --build "$build" --target "${targets[@]}" -j "${JOBS:-3}"
 
-sandbox="$(mktemp -d "${TMPDIR:-/tmp}/pelmaro-navi.XXXXXX")"
+again=0
+if [ -n "${SANDBOX:-}" ]; then
+  if [ ! -d "$SANDBOX/root/Bin" ]; then
+    echo "run-navi.sh: $SANDBOX is no sandbox of an earlier run (no root/Bin in it)" >&2
+    exit 1
+  fi
+  sandbox="$(cd "$SANDBOX" && pwd)"
+  again=1
+  KEEP=1
+else
+  sandbox="$(mktemp -d "${TMPDIR:-/tmp}/pelmaro-navi.XXXXXX")"
+fi
 service_out="$sandbox/service.out"
 service_pid=""
 navi_pid=""
@@ -47,7 +71,12 @@ cleanup() {
     kill "$service_pid" 2>/dev/null || true
     wait "$service_pid" 2>/dev/null || true
   fi
-  if [ "${KEEP:-0}" != 1 ]; then rm -rf "$sandbox"; else echo "sandbox kept: $sandbox"; fi
+  if [ "${KEEP:-0}" != 1 ]; then
+    rm -rf "$sandbox"
+  else
+    echo "sandbox kept: $sandbox"
+    echo "start again with it: SANDBOX=$sandbox $0"
+  fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -55,12 +84,15 @@ trap 'exit 130' INT TERM
 # Qt wants a private runtime folder; give it one when the session has none.
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR="$sandbox/runtime"
-  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 fi
 
 # The service prints its port, the certificate file of its locator service
 # (HTTPS), then the Service.dat text of the map services.
-"$build/tests/service/pn_test_service_main" --map > "$service_out" &
+mkdir -p "$sandbox/service"
+service_args=(--map --data "$sandbox/service")
+if [ "${UPDATE:-0}" = 1 ]; then service_args+=(--offer-update); fi
+"$build/tests/service/pn_test_service_main" "${service_args[@]}" > "$service_out" &
 service_pid=$!
 for _ in $(seq 1 100); do
   [ -s "$service_out" ] && grep -q '</' "$service_out" && break
@@ -72,24 +104,49 @@ host="127.0.0.1:$port"
 say "test service on $host"
 
 install="$sandbox/root"
-cp -a "$root/tests/fixtures/install" "$install"
+if [ "$again" = 0 ]; then cp -a "$root/tests/fixtures/install" "$install"; fi
 locator_ca="$(sed -n 2p "$service_out")"
 tail -n +3 "$service_out" > "$install/Bin/Service.dat"
 printf '[NETINFO]\r\nAuth_CID=10001\r\nAuth_SID=20001\r\nVICSAuth_CID=0001000070\r\nVICSAuth_SID=00400\r\nEnv_CID=10005\r\nEnv_SID=20005\r\nMap_CID=10002\r\nMap_SID=20002\r\nSearch_CID=10003\r\nSearch_SID=20003\r\nMyBox_CID=10004\r\nMyBox_SID=20004\r\n[SERVERINFO]\r\nSecureFlag=0\r\nAuth_Server=%s\r\nAuth_SecureServer=%s\r\nEnv_Server=%s\r\nTrustedCAFile=%s\r\n[VERSION]\r\nClientVersion=615\r\n[CGI]\r\nlogin=login_test\r\nlogout=user_logout\r\n[LOG]\r\ninilog=1\r\n' \
   "$host" "$host" "$host" "$locator_ca" > "$install/Bin/Serverinfo.ini"
 
-# Open the map over the synthetic world (139°41'42" E, 35°40'42" N), and
-# the service's start page as the start address.
-sed -i -e 's/^"Longitude"=dword:.*/"Longitude"=dword:1df9acf0/' \
-  -e 's/^"Latitude"=dword:.*/"Latitude"=dword:07a7de90/' \
-  -e "s|^\"StartURL\"=.*|\"StartURL\"=\"http://$host/navi/start.html\"|" "$install/Registry/user.reg"
+# The first run opens the map over the synthetic world (139°41'42" E,
+# 35°40'42" N); a run again keeps where the user left it. Every run points
+# the start address at this run's service.
+# The test install's registry holds edge values for the tests; the demo
+# starts as a fresh install would: the centre mark on (it marks the place a
+# search found) and a home position in the world.
+if [ "$again" = 0 ]; then
+  sed -i -e 's/^"Longitude"=dword:.*/"Longitude"=dword:1df9acf0/' \
+    -e 's/^"Latitude"=dword:.*/"Latitude"=dword:07a7de90/' \
+    -e 's/^"HomeLon"=dword:.*/"HomeLon"=dword:1df9acf0/' \
+    -e 's/^"HomeLat"=dword:.*/"HomeLat"=dword:07a7de90/' \
+    -e '/^"CenterFlag"=/d' "$install/Registry/user.reg"
+fi
+sed -i -e "s|^\"StartURL\"=.*|\"StartURL\"=\"http://$host/navi/start.html\"|" "$install/Registry/user.reg"
 
 export PELMARO_SANDBOX="$install"
 say "preparing the sandbox install in $install"
-# The program's own skin and icons; the skin's web page and browser palette
-# buttons open the service's start page.
+# The program's own skin, icons, page templates and data files (the MapCode
+# zone table among them); the skin's web page and browser palette buttons
+# open the service's start page.
+start_page="http://$host/navi/start.html?uid=&lon=&lat="
 rm -rf "$install/Skin/"*
-"$build/app/data/make_program_data" "$install" "http://$host/navi/start.html?uid=&lon=&lat="
+"$build/app/data/make_program_data" "$install" "$start_page"
+# The browser palette's start-up page (the boot-up notice's and the
+# settings' "open at start" choice) is that page too, and the settings show
+# that choice with its own words (the ini is CP932).
+auto_run="$(printf '%s' 'ブラウザパレット,起動時に表示する' | iconv -f UTF-8 -t CP932)"
+ini="$install/Bin/PelmaroNavi.ini"
+while IFS= read -r line || [ -n "$line" ]; do
+  case "$line" in
+    Button1=*) printf 'Button1=%s\r\n' "$start_page" ;;
+    Button2=*) printf 'Button2=%s\r\n' "$start_page" ;;
+    BPAutoRun=*) printf 'BPAutoRun=%s\r\n' "$auto_run" ;;
+    *) printf '%s\n' "$line" ;;
+  esac
+done < "$ini" > "$ini.new"
+mv "$ini.new" "$ini"
 # The synthetic world's map definitions into the program folder, and a first
 # view into the cache.
 "$build/mapctrl/tools/render_view" --world --server "$host" --cache "$sandbox/cache" --out "$sandbox/first.png" >/dev/null
@@ -103,6 +160,13 @@ else
 fi
 
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
+# Qt WebEngine refuses to start its renderer as root with its sandbox on:
+# switched off for this demo run alone.
+if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+# A build with AddressSanitizer (build/test) would stop when Qt WebEngine
+# frees one of its own objects with a mismatched size as the browser palette
+# closes; that check is off for the demo.
+export ASAN_OPTIONS="new_delete_type_mismatch=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 say "opening the PelmaroNavi window (close it to stop the service)"
 "$build/app/frame/PelmaroNavi" "$@" &
 navi_pid=$!

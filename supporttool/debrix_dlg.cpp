@@ -6,6 +6,7 @@
 #include "platform/dialog/dialog_template.h"
 #include "platform/dialog/resources.h"
 #include "platform/fs/fs.h"
+#include "platform/controls/control_messages.h"
 #include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
@@ -18,6 +19,7 @@ namespace {
 using plat::dlg::Item;
 
 const char* const kInstallerTitle = "PelmaroNavi PC データインストーラ"_sj;
+constexpr UINT_PTR kViewerTimer = 1;
 
 // "\n" line breaks to CR LF, as a file written in text mode has them.
 std::string WithCrLf(std::string_view text) {
@@ -51,6 +53,7 @@ void RegisterDebrixTemplate() {
     t.fontFace = "ＭＳ Ｐゴシック"_sj;
     t.pointSize = 9;
     t.items = {
+        Item("Static", kDebrixIconId, "", WS_VISIBLE | SS_ICON, 10, 12, 21, 20),
         Item("Static", kDebrixTextId, "", WS_VISIBLE, 40, 10, 212, 40),
         Item("msctls_progress32", kDebrixProgressId, "", WS_VISIBLE, 8, 56, 244, 10),
         Item("Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 136, 74, 54, 14),
@@ -68,16 +71,19 @@ CDebrixDlg::CDebrixDlg(const debrix::InstallValues& install, bool installerRunni
   BindControl(IDOK, &ok_);
   BindControl(IDCANCEL, &quit_);
   BindControl(kDebrixTextId, &text_);
+  BindControl(kDebrixIconId, &icon_);
   BindControl(kDebrixProgressId, &progress_);
 }
 
 CDebrixDlg::~CDebrixDlg() {
+  if (waitingForViewer_) plat::shell::SetOutcomeHandler(std::move(previousOutcomeHandler_));
   openHandle_.store(0);
   Destroy();
 }
 
 bool CDebrixDlg::OnInitDialog() {
-  if (HICON icon = plat::dlg::LoadResourceIcon(102)) SetIcon(icon, true);
+  if (HICON icon = plat::dlg::LoadResourceIcon(kDebrixWindowIcon)) SetIcon(icon, true);
+  icon_.SendMessage(STM_SETICON, static_cast<WPARAM>(plat::dlg::LoadResourceIcon(kDebrixIcon)), 0);
   if (installerRunning_) {
     ok_.Enable(false);
     text_.SetWindowText(std::string(kInstallerTitle) + "が起動しています。"_sj + kInstallerTitle +
@@ -101,19 +107,55 @@ LRESULT CDebrixDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   return Dialog::WindowProc(msg, wParam, lParam);
 }
 
-void CDebrixDlg::OnCancel() {
+void CDebrixDlg::End(int result) {
+  if (waitingForViewer_) {
+    waitingForViewer_ = false;
+    KillTimer(kViewerTimer);
+    plat::shell::SetOutcomeHandler(std::move(previousOutcomeHandler_));
+  }
   openHandle_.store(0);
-  EndDialog(IDCANCEL);
+  EndDialog(result);
 }
+
+void CDebrixDlg::OnCancel() { End(IDCANCEL); }
 
 void CDebrixDlg::OnOK() {
   // "OK" stays disabled once pressed; a press while the installer runs
   // (the button is disabled then) does nothing.
   if (installerRunning_ || !ok_.IsEnabled()) return;
   ok_.Enable(false);
-  WriteReport();
-  openHandle_.store(0);
-  EndDialog(IDOK);
+  if (!WriteReport()) {
+    End(IDOK);
+    return;
+  }
+  // The viewer tells whether it could open the report: until then, and a
+  // moment after (a viewer that keeps running shows it), the dialog stays.
+  waitingForViewer_ = true;
+  previousOutcomeHandler_ =
+      plat::shell::SetOutcomeHandler([this](plat::shell::OpenKind, const std::string& target, bool opened) {
+        if (!waitingForViewer_ || target != reportPath_) return;
+        if (opened) End(IDOK);
+        else ShowReportPlace();
+      });
+  if (!plat::shell::OpenLocalFile(reportPath_)) {
+    ShowReportPlace();
+    return;
+  }
+  SetTimer(kViewerTimer, kDebrixViewerWaitMs);
+}
+
+void CDebrixDlg::OnTimer(UINT_PTR id) {
+  if (id == kViewerTimer && waitingForViewer_) End(IDOK);
+}
+
+void CDebrixDlg::ShowReportPlace() {
+  if (waitingForViewer_) {
+    waitingForViewer_ = false;
+    KillTimer(kViewerTimer);
+    plat::shell::SetOutcomeHandler(std::move(previousOutcomeHandler_));
+  }
+  text_.SetWindowText("レポートを表示できませんでした。"_sj + std::string(debrix::kReportFileName) +
+                      "は次の場所に保存されています。\n"_sj + reportPath_);
 }
 
 std::string CDebrixDlg::ChooseReportPath() {
@@ -132,22 +174,22 @@ std::string CDebrixDlg::ChooseReportPath() {
   return {};
 }
 
-void CDebrixDlg::WriteReport() {
+bool CDebrixDlg::WriteReport() {
   debrix::MachineFacts facts;
   facts.os = debrix::ReadOsFacts();
   if (!facts.os.known) {
     plat::MessageBox(Handle(), "OSの情報が取得できません。"_sj, DebrixCaption(), MB_OK);
-    return;
+    return false;
   }
   debrix::ReadMachineFacts(facts);
   const std::string path = ChooseReportPath();
-  if (path.empty()) return;
+  if (path.empty()) return false;
   const std::string text = debrix::BuildReport(install_, facts, [this] { progress_.StepIt(); });
   if (!plat::fs::WriteFileAtomic(path, WithCrLf(text), 0600)) {
     plat::MessageBox(Handle(), path, "ファイルオープン失敗"_sj, MB_OK | MB_ICONHAND);
-    return;
+    return false;
   }
   reportPath_ = path;
   progress_.StepIt();
-  plat::shell::OpenLocalFile(path);
+  return true;
 }

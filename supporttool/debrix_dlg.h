@@ -1,6 +1,8 @@
 // The dialog of Debrix (template 101): it explains itself, and "OK" writes
 // the support report, opens it in the desktop's viewer and ends; "終了"
-// ends without a report.
+// ends without a report. The dialog ends once the viewer shows the report
+// (or still runs a moment later); when no viewer can open it, the dialog
+// stays and says where the report was written.
 //
 // The report goes to the report folder ("Debrix" in the per-user data
 // folder, created when missing); when it cannot be created there, to the
@@ -16,12 +18,18 @@
 #include "platform/controls/progress.h"
 #include "platform/controls/static_control.h"
 #include "platform/dialog/dialog.h"
+#include "platform/shell/shell.h"
 #include "supporttool/support_report.h"
 
 inline constexpr unsigned kDebrixTemplate = 101;
 inline constexpr int kDebrixTextId = 1000;
 inline constexpr int kDebrixIconId = 1002;
 inline constexpr int kDebrixProgressId = 1003;
+// The picture of the dialog (icon control 1002) and the window's icon.
+inline constexpr int kDebrixIcon = 109;
+inline constexpr int kDebrixWindowIcon = 102;
+// How long the dialog waits for the viewer before it ends.
+inline constexpr unsigned kDebrixViewerWaitMs = 10000;
 // Posted to the dialog when a second start hands over to this one.
 inline constexpr UINT kDebrixActivate = WM_APP + 1;
 
@@ -47,20 +55,27 @@ class CDebrixDlg : public plat::dlg::Dialog {
   bool OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
+  void OnTimer(UINT_PTR id) override;
 
  private:
   // Where the report can be created: the report folder, else the temporary
   // folder; empty (after telling the user) when neither works.
   std::string ChooseReportPath();
-  void WriteReport();
+  // Writes the report; true when it was written.
+  bool WriteReport();
+  // The report could not be shown: the text says where it is.
+  void ShowReportPlace();
+  void End(int result);
 
   const debrix::InstallValues& install_;
   bool installerRunning_;
   plat::ctl::Button ok_, quit_;
-  plat::ctl::Static text_;
+  plat::ctl::Static text_, icon_;
   plat::ctl::Progress progress_;
   std::atomic<HWND> openHandle_{0};
   std::string reportPath_;
+  bool waitingForViewer_ = false;
+  plat::shell::OutcomeHandler previousOutcomeHandler_;
 };
 
 // The report folder.

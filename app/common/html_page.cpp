@@ -6,6 +6,9 @@
 
 namespace {
 
+// True for a byte that can end a double-byte CP932 character.
+constexpr bool IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
 bool ContainsText(std::string_view line, std::string_view what) { return line.find(what) != std::string_view::npos; }
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
@@ -36,7 +39,11 @@ std::string HtmlEscape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t n = plat::text::CharLength(text, i);
+    // A lead byte followed by a byte that cannot end a character (such as
+    // "<") is a byte of its own: what follows it is escaped.
+    const bool pair = plat::text::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() &&
+                      IsTrailByte(static_cast<unsigned char>(text[i + 1]));
+    const std::size_t n = pair ? 2 : 1;
     if (n == 1) {
       switch (text[i]) {
         case '&': out += "&amp;"; break;

@@ -1,6 +1,7 @@
-// The program's icons: a map sheet with a position pin for the program, and
-// the four message marks (red disc with a cross, blue disc with "?", amber
-// triangle with "!", blue disc with "i").
+// The program's icons: a map sheet with a position pin for the program, the
+// four message marks (red disc with a cross, blue disc with "?", amber
+// triangle with "!", blue disc with "i"), and a written sheet for the
+// support-report program.
 #include "app/data/program_icons.h"
 
 #include <cstdint>
@@ -71,6 +72,18 @@ void InformationMark(Canvas& c) {
   c.Fill(RECT{11, 23, 21, 25}, RGB(255, 255, 255));
 }
 
+// The support report: a written sheet with a folded corner, and the
+// program's pin on it.
+void SupportMark(Canvas& c) {
+  const POINT sheet[] = {{5, 1}, {21, 1}, {27, 7}, {27, 30}, {5, 30}};
+  c.Polygon(sheet, 5, RGB(250, 250, 246), RGB(70, 80, 90));
+  const POINT fold[] = {{21, 1}, {21, 7}, {27, 7}};
+  c.Polygon(fold, 3, RGB(210, 214, 220), RGB(70, 80, 90));
+  for (int y = 11; y <= 25; y += 4) c.Line(9, y, y < 20 ? 23 : 16, y, RGB(120, 130, 150), 1);
+  c.Ellipse(RECT{17, 17, 29, 29}, RGB(214, 48, 40), RGB(110, 20, 16));
+  c.Ellipse(RECT{21, 21, 25, 25}, RGB(250, 250, 250), RGB(250, 250, 250));
+}
+
 // The canvas as an icon picture: the key colour is transparent.
 vistrel::tools::Picture ToPicture(const Canvas& c) {
   vistrel::tools::Picture p(c.Width(), c.Height());
@@ -97,6 +110,8 @@ constexpr IconEntry kIcons[] = {
     {kIconQuestion, "MsgQuestion.ico", QuestionMark},
     {kIconExclamation, "MsgWarning.ico", WarningMark},
     {kIconAsterisk, "MsgInformation.ico", InformationMark},
+    {kSupportWindowIconId, "Support.ico", SupportMark},
+    {kSupportDialogIconId, "SupportDialog.ico", SupportMark},
 };
 
 }  // namespace

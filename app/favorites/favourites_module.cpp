@@ -13,7 +13,14 @@
 using namespace plat::literals;
 
 namespace {
+
 constexpr int kFavouritesAction = 9;  // the skin's favourites button
+
+std::string WithPath(std::string text, const std::string& path) {
+  text.replace(text.find("%s"), 2, path);
+  return text;
+}
+
 }  // namespace
 
 CFavouritesModule::CFavouritesModule(CMainFrame& frame) : frame_(frame) {
@@ -49,8 +56,26 @@ void CFavouritesModule::ReadLocalContents(const std::string& folder, const std::
   if (Syncing()) return;  // the worker alone uses the store while it runs
   Snapshot();
   store_.SetNotifyWindow(frame_.Handle());
-  store_.ReadFile(userId, folder);
+  const int read = store_.ReadFile(userId, folder);
   frame_.ClearSyncDone();
+  unreadTold_ = read == kReadFileUnreadable;
+  if (unreadTold_) {
+    std::string text = "お気に入りのデータファイルを読み込めませんでした。\r\n%s\r\n"_sj;
+    text += "このファイルを読み込めるようになるまで、お気に入りの変更と同期はできません。"_sj;
+    frame_.ShowMessageBox(WithPath(text, CLocalContents::FilePath(userId, folder)), MB_OK | MB_ICONEXCLAMATION, 0);
+  }
+}
+
+void CFavouritesModule::TellChangeRefused() {
+  std::string text = "お気に入りのデータファイルを読み込めていないため、お気に入りの変更と同期はできません。"_sj;
+  text += "\r\n%s";
+  frame_.ShowMessageBox(WithPath(text, CLocalContents::FilePath(userId_, cacheFolder_)), MB_OK | MB_ICONEXCLAMATION, 0);
+}
+
+void CFavouritesModule::SaveInCacheFolder() {
+  if (Syncing()) return;
+  Snapshot();
+  store_.SaveFile(0);
 }
 
 CMyBoxFacility* CFavouritesModule::MyBox() { return &frame_.MyBox(); }
@@ -75,10 +100,17 @@ bool CFavouritesModule::AskToSync() {
   if (SyncStopRequested()) return false;
   plat::RunOnGuiThreadAndWait([&] {
     if (frameGone_) return;
+    // The question comes alone: the progress shows again once the sync runs.
+    if (dialog_ != nullptr && dialog_->Handle() != 0) dialog_->Conceal();
     yes = frame_.ShowMessageBox("サーバーにある「お気に入り」のデータと同期します。\r\nよろしいですか？"_sjv,
                                 MB_YESNO | MB_ICONQUESTION, 0) == IDYES;
   });
   return yes;
+}
+
+void CFavouritesModule::ShowProgressWindow() {
+  std::lock_guard lock(dialogMutex_);
+  if (dialog_ != nullptr) dialog_->PostReveal();
 }
 
 void CFavouritesModule::RereadMapContents() {
@@ -99,6 +131,11 @@ int CFavouritesModule::RunFavouritesSync(plat::Event& stop) {
 
 void CFavouritesModule::Synchronise() {
   if (Syncing()) return;
+  if (!store_.IsLoaded()) {
+    if (!std::exchange(unreadTold_, false) && !closing_) TellChangeRefused();
+    return;
+  }
+  unreadTold_ = false;
   Snapshot();
   stop_ = false;
   start_ = SyncWorkerStart{};
@@ -110,11 +147,14 @@ void CFavouritesModule::Synchronise() {
     std::lock_guard lock(dialogMutex_);
     dialog_ = std::make_unique<CMyBoxSyncDlg>(frame_.Handle());
   }
+  store_.BeginWorkerSync();
   if (frame_.StartSyncMyBoxData()) {
     dialog_->DoModal();
     // The worker posted its result as its work's last step: it is joined.
     frame_.StopSyncWorker(kCloseWaitMs);
   }
+  // What waited for the sync is stored now; the map shows it.
+  if (!Syncing() && store_.EndWorkerSync() && !frameGone_) frame_.MapView().Vistrel().ReadLocalContentsFile();
   {
     std::lock_guard lock(dialogMutex_);
     dialog_.reset();

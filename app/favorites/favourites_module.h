@@ -37,10 +37,16 @@ class CFavouritesModule final : public CLocalContentsOwner, public CSyncWorkerHo
   bool Syncing() const;
 
   // The store reads the user's file; the synchronised marker is cleared.
+  // A file that exists but cannot be read is told to the user.
   void ReadLocalContents(const std::string& folder, const std::string& userId);
+  // A new cache folder: the store writes its file there (not while the
+  // sync works on the store).
+  void SaveInCacheFolder();
   // Has the frame start its sync worker and holds the GUI thread in the
   // progress dialog until the worker's result ended it; the frame's action
-  // code is 34 meanwhile. Nothing opens when the worker cannot start.
+  // code is 34 meanwhile, and what the GUI thread changes of the store
+  // meanwhile (the group members) waits until the sync ended. Nothing opens
+  // when the worker cannot start, nor while the store's file was not read.
   void Synchronise();
   // The close of the main window: a running sync is stopped and waited
   // for; else, online with the favourites function, pending changes are
@@ -65,10 +71,12 @@ class CFavouritesModule final : public CLocalContentsOwner, public CSyncWorkerHo
   bool TakeDetailViewMarker() override;
   void ShowSyncProgress(std::string_view text) override;
   bool SyncStopRequested() const override;
+  void TellChangeRefused() override;
 
   // CSyncWorkerHost.
   bool AskToSync() override;
   void RereadMapContents() override;
+  void ShowProgressWindow() override;
 
  private:
   // The values the worker reads, taken from the frame and the settings.
@@ -87,4 +95,7 @@ class CFavouritesModule final : public CLocalContentsOwner, public CSyncWorkerHo
   // Set when the close went on while a worker still ran: the worker then
   // touches no window of the frame.
   std::atomic<bool> frameGone_{false};
+  // The last read told the user that the file could not be read: the sync
+  // that follows it at once is left out without telling again.
+  bool unreadTold_ = false;
 };

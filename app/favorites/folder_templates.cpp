@@ -24,7 +24,7 @@ void RegisterFolderName() {
   t.cx = 147;
   t.cy = 35;
   t.items = {
-      Item("Static", kFolderNameLabel, "名称："_sj, SS_LEFT, 4, 6, 26, 10),
+      Item("Static", kFolderNameLabel, "名称："_sj, SS_LEFT, 4, 6, 28, 10),
       Item("Edit", kFolderNameEdit, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 32, 4, 111, 12),
       Item("Button", IDOK, "OK", WS_TABSTOP | BS_OWNERDRAW, 40, 19, 50, 13),
       Item("Button", IDCANCEL, "ｷｬﾝｾﾙ"_sj, WS_TABSTOP | BS_OWNERDRAW, 93, 19, 50, 13),
@@ -40,11 +40,11 @@ void RegisterMyBoxFolder() {
   t.items = {
       Item("Static", kFolderExplain, "お気に入りを登録します。"_sj, SS_LEFT, 6, 5, 200, 10),
       Item("Static", kFolderNameLabel2, "名前"_sj, SS_LEFT, 6, 20, 30, 10),
-      Item("Edit", kFolderTitleEdit, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 40, 18, 209, 12),
-      Item("Static", kFolderTreeLabel, "フォルダ"_sj, SS_LEFT, 6, 35, 30, 10),
+      Item("Edit", kFolderTitleEdit, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 44, 18, 205, 12),
+      Item("Static", kFolderTreeLabel, "フォルダ"_sj, SS_LEFT, 6, 35, 38, 10),
       Item("SysTreeView32", kFolderTree, "",
-           TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 40, 35,
-           209, 73),
+           TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 44, 35,
+           205, 73),
       Item("Button", IDOK, "OK", WS_TABSTOP | BS_OWNERDRAW, 91, 113, 50, 13),
       Item("Button", IDCANCEL, "ｷｬﾝｾﾙ"_sj, WS_TABSTOP | BS_OWNERDRAW, 145, 113, 50, 13),
       Item("Button", kNewFolderButton, "新規ﾌｫﾙﾀﾞ"_sj, WS_TABSTOP | BS_OWNERDRAW, 199, 113, 50, 13),

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/favorites/import_manager.h"
+#include "app/favorites/imports/import_manager.h"
 #include "app/favorites/mybox_list_box.h"
 #include "app/favorites/mybox_palette.h"
 #include "app/ui/controls/skin_small_controls.h"

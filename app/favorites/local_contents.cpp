@@ -163,7 +163,14 @@ void CLocalContents::ChangeTail(UINT msg, LPARAM lParam) {
   if (owner_ != nullptr) owner_->RefreshFavourites();
 }
 
+bool CLocalContents::RefusedUnread() {
+  if (loaded_) return false;
+  if (owner_ != nullptr) owner_->TellChangeRefused();
+  return true;
+}
+
 int CLocalContents::AddObject(tagSMYBOXADD add) {
+  if (RefusedUnread()) return 0;
   const std::string now = NowText();
   const std::int32_t dtno = NextLocalDtno();
   bool added = false;
@@ -215,6 +222,7 @@ int CLocalContents::AddObject(tagSMYBOXADD add) {
 }
 
 int CLocalContents::UpdateObject(tagSMYBOXUPD upd, int) {
+  if (RefusedUnread()) return 0;
   tagSLOCALOBJDATA* o = FindAny(upd.dtno);
   if (o == nullptr) {
     if (owner_ != nullptr) owner_->RefreshFavourites();
@@ -251,6 +259,7 @@ int CLocalContents::UpdateObject(tagSMYBOXUPD upd, int) {
 }
 
 int CLocalContents::ChangeObjectIcon(tagSMYBOXUPD upd) {
+  if (RefusedUnread()) return 0;
   tagSLOCALOBJDATA* o = FindAny(upd.dtno);
   if (o == nullptr) {
     if (owner_ != nullptr) owner_->RefreshFavourites();
@@ -264,6 +273,7 @@ int CLocalContents::ChangeObjectIcon(tagSMYBOXUPD upd) {
 }
 
 int CLocalContents::DeleteObjects(std::string_view dtnoList) {
+  if (RefusedUnread()) return 1;
   std::vector<std::int32_t> numbers;
   try {
     std::size_t start = 0;
@@ -281,6 +291,7 @@ int CLocalContents::DeleteObjects(std::string_view dtnoList) {
 }
 
 int CLocalContents::DeleteObjectsByDtno(int count, const std::int32_t* dtnos) {
+  if (RefusedUnread()) return 1;
   for (tagSLOCALOBJDATA& o : objects_) {
     for (int i = 0; dtnos != nullptr && i < count; ++i) {
       if (o.detail.dtno != dtnos[i]) continue;
@@ -322,15 +333,22 @@ int CLocalContents::AddFolder(std::string_view name, std::string_view parentId, 
   return 0;
 }
 
+std::vector<tagSGROUPOBJECT>& CLocalContents::MembersToChange() {
+  if (!workerSync_) return members_;
+  if (!heldMembers_) heldMembers_ = members_;
+  return *heldMembers_;
+}
+
 int CLocalContents::SetMember(const tagSGROUPOBJECT& member) {
-  for (tagSGROUPOBJECT& m : members_) {
+  std::vector<tagSGROUPOBJECT>& members = MembersToChange();
+  for (tagSGROUPOBJECT& m : members) {
     if (FieldText(m.uqid) == FieldText(member.uqid)) {
       m = member;
       return 0;
     }
   }
   try {
-    members_.push_back(member);
+    members.push_back(member);
   } catch (const std::bad_alloc&) {
     return 1;
   }
@@ -339,7 +357,8 @@ int CLocalContents::SetMember(const tagSGROUPOBJECT& member) {
 
 int CLocalContents::SetOwnPosition(std::int32_t lon, std::int32_t lat) {
   const std::string user = owner_ != nullptr ? owner_->UserId() : std::string();
-  for (tagSGROUPOBJECT& m : members_) {
+  std::vector<tagSGROUPOBJECT>& members = MembersToChange();
+  for (tagSGROUPOBJECT& m : members) {
     if (FieldText(m.uqid) == user) {
       m.lon = lon;
       m.lat = lat;
@@ -352,18 +371,19 @@ int CLocalContents::SetOwnPosition(std::int32_t lon, std::int32_t lat) {
   own.lon = lon;
   own.lat = lat;
   try {
-    members_.push_back(own);
+    members.push_back(own);
   } catch (const std::bad_alloc&) {
   }
   return 0;
 }
 
 void CLocalContents::ClearMembers(int all) {
+  std::vector<tagSGROUPOBJECT>& members = MembersToChange();
   if (all != 0) {
-    members_.clear();
+    members.clear();
     return;
   }
   const std::string user = owner_ != nullptr ? owner_->UserId() : std::string();
-  std::erase_if(members_, [&](const tagSGROUPOBJECT& m) { return FieldText(m.uqid) != user; });
-  if (members_.size() > 1) members_.resize(1);
+  std::erase_if(members, [&](const tagSGROUPOBJECT& m) { return FieldText(m.uqid) != user; });
+  if (members.size() > 1) members.resize(1);
 }

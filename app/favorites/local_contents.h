@@ -61,6 +61,10 @@ inline constexpr char kOwnPositionGenre[] = "A1000";
 inline constexpr char kSavedRouteGenre[] = "A1100";
 inline constexpr std::int32_t kFirstLocalDtno = 1'000'000'000;
 inline constexpr std::int32_t kLastLocalDtno = 1'999'999'999;
+// ReadFile's result for a file that exists but cannot be read.
+inline constexpr int kReadFileUnreadable = 4;
+// SyncMyBox's result while the store's file could not be read.
+inline constexpr int kSyncUnreadFile = -2;
 // The wParam of the store's answers: the service's success code.
 inline constexpr WPARAM kLocalAnswerCode = 3000000;
 
@@ -85,6 +89,9 @@ class CLocalContentsOwner {
   // A sync's waits for the service end early when this turns true (the
   // program is closing); the request under way then counts as failed.
   virtual bool SyncStopRequested() const { return false; }
+  // A change was refused because the file on disk was never read: tells
+  // the user that the favourites cannot be changed (GUI thread).
+  virtual void TellChangeRefused() = 0;
 };
 
 class CLocalContents {
@@ -104,8 +111,19 @@ class CLocalContents {
   // over it until a later read succeeds), -1 an unsafe user id.
   int ReadFile(const std::string& userId, const std::string& folder);
   // 0 written (or refused silently as the file format allows), -1 no user
-  // id, -2 refused: the file on disk was never read.
+  // id, -2 refused: the file on disk was never read. While a worker sync
+  // runs, a save asked for on the GUI thread waits for EndWorkerSync.
   int SaveFile(int backup);
+  // The path of a user's file in a folder ("" for an unsafe user id).
+  static std::string FilePath(const std::string& userId, const std::string& folder);
+
+  // GUI thread, around a sync run by the worker (which alone then changes
+  // the tables and writes the file): meanwhile the member changes made on
+  // the GUI thread are kept aside and its saves put off. EndWorkerSync
+  // takes the members kept aside and makes the save put off; true when it
+  // wrote the file.
+  void BeginWorkerSync();
+  bool EndWorkerSync();
   bool IsLoaded() const { return loaded_; }
   // The backup folder of the current minute, made (after pruning) when
   // missing; "" when it cannot be named.
@@ -113,7 +131,10 @@ class CLocalContents {
   void PruneBackups();
 
   // Changes. AddObject: 1, 0 when the table cannot grow or no number is
-  // free (then nothing changes and a failure is posted).
+  // free (then nothing changes and a failure is posted). While the file on
+  // disk was never read every change is refused: nothing changes, nothing
+  // is posted, the owner tells the user, and the result is 0 (the
+  // deletions: 1).
   int AddObject(tagSMYBOXADD add);
   int UpdateObject(tagSMYBOXUPD upd, int unused = 0);
   int ChangeObjectIcon(tagSMYBOXUPD upd);
@@ -146,8 +167,11 @@ class CLocalContents {
   void ClearMembers(int all);
 
   // The sync with the favourites service (local_contents_sync.cpp).
-  // 0 done or nothing to do, 1 out of memory, 3 a request failed, 100 check
-  // mode found a difference, 101 over the limit (ExcessCount), -1 no user.
+  // 0 done or nothing to do, 1 out of memory, 3 a request failed or a stop
+  // came, 100 check mode found a difference, 101 over the limit
+  // (ExcessCount), -1 no user, kSyncUnreadFile (nothing done) while the
+  // file on disk was never read. A favourite whose upload the service
+  // refuses stays pending and does not fail the run.
   int SyncMyBox(int checkOnly, int refreshGenres, int = 1, int = 1);
   int ExcessCount() const { return excess_; }
 
@@ -174,11 +198,17 @@ class CLocalContents {
   struct FileTables;
 
   void Post(UINT msg, LPARAM lParam) const;
+  // While the file was never read: the owner tells the user; true.
+  bool RefusedUnread();
   void ChangeTail(UINT msg, LPARAM lParam);
   std::int32_t NextLocalDtno() const;
   tagSLOCALOBJDATA* FindAny(std::int32_t dtno);
   const tagSLOCALOBJDATA* FindLive(std::int32_t dtno) const;
   void ClearTables();
+  // The members a change works on: kept aside while a worker sync runs.
+  std::vector<tagSGROUPOBJECT>& MembersToChange();
+  // The store's own save, as the sync makes it.
+  int WriteOwnFile(int backup);
   int WriteFile(const std::string& userId, const std::string& folder, const std::vector<LocalGenre>& genres,
                 const std::vector<tagSLOCALFOLDER>& folders, const std::vector<tagSLOCALOBJDATA>* objects, int backup);
   int FetchGenres(std::vector<LocalGenre>& out);
@@ -200,6 +230,11 @@ class CLocalContents {
   // False after a read found the file but could not read it: saving would
   // overwrite favourites that were never loaded.
   bool loaded_ = true;
+  // GUI thread: a worker sync runs; the members changed meanwhile; a save
+  // was asked for meanwhile.
+  bool workerSync_ = false;
+  std::optional<std::vector<tagSGROUPOBJECT>> heldMembers_;
+  bool saveHeld_ = false;
 };
 
 // Keywords: the text split at half-width blanks; runs of blanks make no

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "app/common/folder_util.h"
 #include "app/favorites/local_contents.h"
@@ -186,9 +187,35 @@ bool IsBackupOf(std::string_view name, std::string_view userId) {
 
 int CLocalContents::SaveFile(int backup) {
   if (!loaded_) return -2;
+  if (workerSync_) {
+    if (backup == 0) saveHeld_ = true;
+    return 0;
+  }
+  return WriteOwnFile(backup);
+}
+
+int CLocalContents::WriteOwnFile(int backup) {
   const std::string user = owner_ != nullptr ? owner_->UserId() : std::string();
   const std::string folder = owner_ != nullptr ? owner_->CacheFolder() : std::string();
   return WriteFile(user, folder, genres_, folders_, hasObjectTable_ ? &objects_ : nullptr, backup);
+}
+
+std::string CLocalContents::FilePath(const std::string& userId, const std::string& folder) {
+  const std::string name = lc::FileName(userId);
+  return name.empty() ? std::string() : plat::fs::Join(folder, name);
+}
+
+void CLocalContents::BeginWorkerSync() { workerSync_ = true; }
+
+bool CLocalContents::EndWorkerSync() {
+  workerSync_ = false;
+  if (heldMembers_) {
+    members_ = std::move(*heldMembers_);
+    heldMembers_.reset();
+  }
+  if (!std::exchange(saveHeld_, false)) return false;
+  SaveFile(0);
+  return true;
 }
 
 int CLocalContents::WriteFile(const std::string& userId, const std::string& folder,

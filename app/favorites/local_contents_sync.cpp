@@ -8,6 +8,7 @@
 // half-way leaves every change not yet answered to the next run.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <set>
 #include <string>
@@ -26,6 +27,10 @@ constexpr std::size_t kDeleteBatch = 100;
 constexpr int kTimesPerPage = 500;
 constexpr std::uint32_t kWaitSliceMs = 200;
 constexpr std::uint32_t kStopWaitMs = 1000;
+constexpr std::uint32_t kStopGraceMs = 500;
+// The codes with which the service says the session is gone (as the
+// client's session check reads them): no request of the run can succeed.
+constexpr int kSessionGoneFirst = 3030001, kSessionGoneLast = 3030006;
 
 template <std::size_t N, std::size_t M>
 void Copy(char (&to)[N], const char (&from)[M]) {
@@ -57,6 +62,44 @@ void CopyTexts(Record& to, const tagSMYBOXDETAIL& d) {
   Copy(to.rtsearch, d.rtsearch);
 }
 
+tagSMYBOXADD AddRecordOf(const tagSMYBOXDETAIL& d) {
+  tagSMYBOXADD add{};
+  Copy(add.gnrcd, d.gnrcd);
+  Copy(add.subgnr, d.subgnr);
+  add.lon = d.lon;
+  add.lat = d.lat;
+  Copy(add.mkid, d.mkid);
+  Copy(add.fid, d.fid);
+  add.number2 = d.number2;
+  CopyTexts(add, d);
+  return add;
+}
+
+tagSMYBOXUPD UpdateRecordOf(const tagSMYBOXDETAIL& d) {
+  tagSMYBOXUPD upd{};
+  upd.dtno = d.dtno;
+  Copy(upd.gnrcd, d.gnrcd);
+  Copy(upd.subgnr, d.subgnr);
+  upd.lon = d.lon;
+  upd.lat = d.lat;
+  Copy(upd.fid, d.fid);
+  Copy(upd.mkid, d.mkid);
+  Copy(upd.lstupdt, d.lstupdt);
+  CopyTexts(upd, d);
+  return upd;
+}
+
+std::string_view FolderOrTop(std::string_view fid) { return fid.empty() ? std::string_view(kTopFolderId) : fid; }
+
+// Whether the service's favourite is what an add of the local one sends:
+// the same genre, place, icon, folder, title and comment.
+bool SameAsSent(const tagSMYBOXDETAIL& local, const tagSMYBOXDETAIL& service) {
+  return FieldText(local.gnrcd) == FieldText(service.gnrcd) && FieldText(local.subgnr) == FieldText(service.subgnr) &&
+         local.lon == service.lon && local.lat == service.lat && FieldText(local.mkid) == FieldText(service.mkid) &&
+         FolderOrTop(FieldText(local.fid)) == FolderOrTop(FieldText(service.fid)) &&
+         FieldText(local.title) == FieldText(service.title) && FieldText(local.cmt) == FieldText(service.cmt);
+}
+
 std::string JoinNumbers(const std::vector<std::int32_t>& numbers) {
   std::string out;
   for (std::size_t i = 0; i < numbers.size(); ++i) {
@@ -73,28 +116,48 @@ struct CLocalContents::SyncRun {
   CLocalContents& store;
   CMyBoxFacility& client;
 
+  // How a request ended.
+  enum class Answer {
+    kOk,          // the service answered with success
+    kRefused,     // the service answered and refused this request
+    kFailed,      // no answer: the network, the session, or a stop
+    kNotStarted,  // the client refused to send it
+  };
+
   void Progress(std::string_view text) const {
     if (store.owner_ != nullptr) store.owner_->ShowSyncProgress(text);
   }
+  bool Stopped() const { return store.owner_ != nullptr && store.owner_->SyncStopRequested(); }
   // Waits for the request that started ("started" 1); true when it ended
-  // with the success code. A stop of the program fails the request.
+  // with the success code. A request the client refused to send (an empty
+  // list) leaves the cleared result, which reads as success.
   bool Succeeded(int started) const {
-    if (started == 1) {
-      while (!client.WaitForWorker(kWaitSliceMs)) {
-        if (store.owner_ != nullptr && store.owner_->SyncStopRequested()) {
-          client.StopRequest(kStopWaitMs);
-          return false;
-        }
-      }
+    const Answer answer = Wait(started);
+    return answer == Answer::kOk || (answer == Answer::kNotStarted && client.GetResultCode() == kV4Success);
+  }
+  // A request that ended is judged by its answer, even when a stop came
+  // meanwhile: what the service took is taken. A stop while the request
+  // still runs stops it, unless its answer comes within kStopGraceMs.
+  Answer Wait(int started) const {
+    if (started != 1) return Answer::kNotStarted;
+    while (!client.WaitForWorker(kWaitSliceMs)) {
+      if (!Stopped()) continue;
+      // An answer already on its way is still taken.
+      if (client.WaitForWorker(kStopGraceMs)) break;
+      client.StopRequest(kStopWaitMs);
+      return Answer::kFailed;
     }
-    if (store.owner_ != nullptr && store.owner_->SyncStopRequested()) return false;
-    return client.GetResultCode() == kV4Success;
+    const std::string code = client.GetResultCode();
+    if (code == kV4Success) return Answer::kOk;
+    const int value = std::atoi(code.c_str());
+    if (value <= 1 || (value >= kSessionGoneFirst && value <= kSessionGoneLast)) return Answer::kFailed;
+    return Answer::kRefused;
   }
 };
 
 int CLocalContents::FetchGenres(std::vector<LocalGenre>& out) {
   SyncRun run{*this, *owner_->MyBox()};
-  if (!run.Succeeded(run.client.SearchAllGnr())) return 3;
+  if (run.Stopped() || !run.Succeeded(run.client.SearchAllGnr())) return 3;
   try {
     std::vector<LocalGenre> genres;
     tagSMYBOXGENRE g{};
@@ -116,7 +179,7 @@ int CLocalContents::FetchFolders(std::vector<tagSLOCALFOLDER>& out) {
   SyncRun run{*this, *owner_->MyBox()};
   // The children of one folder; false when the request failed.
   auto level = [&](std::string_view parent, std::vector<tagSLOCALFOLDER>& into) {
-    if (!run.Succeeded(run.client.SearchMyFolder(parent))) return false;
+    if (run.Stopped() || !run.Succeeded(run.client.SearchMyFolder(parent))) return false;
     tagSMYFOLDER f{};
     for (int i = 0; run.client.GetMyFolderData(i, &f) == 1; ++i) {
       tagSLOCALFOLDER node;
@@ -154,7 +217,7 @@ int CLocalContents::FetchFolders(std::vector<tagSLOCALFOLDER>& out) {
 int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
   excess_ = 0;
   // A file that could not be read is never replaced by a sync's result.
-  if (!loaded_) return 0;
+  if (!loaded_) return kSyncUnreadFile;
   CMyBoxFacility* client = owner_ != nullptr ? owner_->MyBox() : nullptr;
   if (client == nullptr) return 3;
   std::string cid, sid, aid;
@@ -166,13 +229,13 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
   // F2: the genres when there are none, and the file; F3: the client's
   // notify window back.
   auto finishF3 = [&](int result) {
-    if (storeChanged) SaveFile(0);
+    if (storeChanged) WriteOwnFile(0);
     client->SetAccessInfo(notify_, cid, sid, aid);
     return result;
   };
   auto finishF2 = [&](int result) {
-    if (genres_.empty()) FetchGenres(genres_);
-    SaveFile(0);
+    if (genres_.empty() && !run.Stopped()) FetchGenres(genres_);
+    WriteOwnFile(0);
     storeChanged = false;
     return finishF3(result);
   };
@@ -190,7 +253,7 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
 
   // The service's state.
   run.Progress("サーバーの情報を取得しています。"_sjv);
-  if (!run.Succeeded(client->GetUpdateDate())) return finishF3(3);
+  if (run.Stopped() || !run.Succeeded(client->GetUpdateDate())) return finishF3(3);
   std::vector<ServerEntry> server;
   int folderEntries = 0;
   try {
@@ -277,6 +340,41 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
     return finishF2(same ? 0 : 100);
   }
 
+  // A local favourite whose add the service took while its answer was lost
+  // is among the service's new favourites: it takes that favourite's number
+  // and is not sent again. The new favourites fetched for the look are kept
+  // for the downloads.
+  std::vector<tagSMYBOXDETAIL> fetchedNew;
+  const bool addsPending = std::any_of(objects_.begin(), objects_.end(), [](const tagSLOCALOBJDATA& o) {
+    return o.added != 0 && o.deleted == 0 && o.sent == 0;
+  });
+  if (addsPending && newCount > 0) {
+    std::vector<std::int32_t> numbers;
+    for (const ServerEntry& s : server)
+      if (s.isNew) numbers.push_back(s.dtno);
+    if (run.Stopped() || !run.Succeeded(client->SearchDetail(JoinNumbers(numbers)))) return finishF3(3);
+    try {
+      tagSMYBOXDETAIL d{};
+      for (int i = 0; client->GetDetailData(i, &d) == 1; ++i) fetchedNew.push_back(d);
+    } catch (const std::bad_alloc&) {
+      return finishF2(1);
+    }
+    for (tagSLOCALOBJDATA& o : objects_) {
+      if (o.added == 0 || o.deleted != 0 || o.sent != 0) continue;
+      const auto twin = std::find_if(fetchedNew.begin(), fetchedNew.end(),
+                                     [&](const tagSMYBOXDETAIL& d) { return SameAsSent(o.detail, d); });
+      if (twin == fetchedNew.end()) continue;
+      o.detail = *twin;
+      o.deleted = o.updated = o.added = o.sent = 0;
+      for (ServerEntry& s : server)
+        if (s.dtno == twin->dtno) s.isNew = false;
+      --newCount;
+      --netCount;
+      storeChanged = true;
+      fetchedNew.erase(twin);
+    }
+  }
+
   // Limit.
   const long total = static_cast<long>(server.size()) + netCount;
   if (owner_ != nullptr && total > owner_->MaxMyBox()) {
@@ -289,6 +387,7 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
   std::vector<LocalGenre> newGenres;
   if (refreshGenres != 0 && !genres_.empty() && !serviceGenreDate.empty() &&
       CompareDateText(serviceGenreDate.c_str(), genreDate_) != 0) {
+    if (run.Stopped()) return finishF3(3);
     const int fetched = FetchGenres(newGenres);
     if (fetched != 0) return fetched == 1 ? finishF2(1) : finishF3(fetched);
     plat::text::CopyToField(genreDate_, serviceGenreDate);
@@ -297,6 +396,7 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
   // Folders.
   run.Progress("フォルダの情報を取得中です。"_sjv);
   std::vector<tagSLOCALFOLDER> newFolders;
+  if (run.Stopped()) return finishF3(3);
   if (const int fetched = FetchFolders(newFolders); fetched != 0) return fetched == 1 ? finishF2(1) : finishF3(fetched);
 
   // The first sync: the service's favourites become the store's.
@@ -304,7 +404,7 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
     run.Progress("ローカルデータを作成しています。"_sjv);
     std::vector<std::int32_t> numbers;
     for (const ServerEntry& s : server) numbers.push_back(s.dtno);
-    if (!run.Succeeded(client->SearchDetail(JoinNumbers(numbers)))) return finishF3(3);
+    if (run.Stopped() || !run.Succeeded(client->SearchDetail(JoinNumbers(numbers)))) return finishF3(3);
     std::vector<tagSLOCALOBJDATA> working;
     try {
       working.resize(server.size());
@@ -348,7 +448,7 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
   std::vector<std::int32_t> batch;
   auto sendBatch = [&]() {
     if (batch.empty()) return true;
-    if (!run.Succeeded(client->DelMyBoxData(JoinNumbers(batch)))) return false;
+    if (run.Stopped() || !run.Succeeded(client->DelMyBoxData(JoinNumbers(batch)))) return false;
     for (tagSLOCALOBJDATA& o : objects_)
       if (o.deleted != 0 && std::find(batch.begin(), batch.end(), o.detail.dtno) != batch.end()) o.sent = 1;
     batch.clear();
@@ -361,57 +461,60 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
   }
   if (!sendBatch()) return finishF3(3);
 
-  // Uploads.
+  // Uploads. One the service refuses stays pending and waits for the next
+  // run; it takes the service's stamp below.
+  std::set<std::int32_t> refused;
   for (tagSLOCALOBJDATA& o : objects_) {
-    if (o.sent != 0 || o.deleted != 0) continue;
+    if (o.sent != 0 || o.deleted != 0 || (o.added == 0 && o.updated == 0)) continue;
+    if (run.Stopped()) return finishF3(3);
     const tagSMYBOXDETAIL& d = o.detail;
     if (o.added != 0) {
-      tagSMYBOXADD add{};
-      Copy(add.gnrcd, d.gnrcd);
-      Copy(add.subgnr, d.subgnr);
-      add.lon = d.lon;
-      add.lat = d.lat;
-      Copy(add.mkid, d.mkid);
-      Copy(add.fid, d.fid);
-      add.number2 = d.number2;
-      CopyTexts(add, d);
-      const int started = client->AddMyBox(add);
-      if (started != 1) continue;  // refused: stays a local favourite
-      if (!run.Succeeded(started) || client->GetMemberNumber() <= 0) return finishF3(3);
+      const SyncRun::Answer answer = run.Wait(client->AddMyBox(AddRecordOf(d)));
+      if (answer == SyncRun::Answer::kNotStarted || answer == SyncRun::Answer::kRefused) continue;
+      if (answer != SyncRun::Answer::kOk || client->GetMemberNumber() <= 0) return finishF3(3);
       o.sent = 1;
       o.added = 0;
       o.detail.dtno = client->GetMemberNumber();
-    } else if (o.updated != 0) {
-      tagSMYBOXUPD upd{};
-      upd.dtno = d.dtno;
-      Copy(upd.gnrcd, d.gnrcd);
-      Copy(upd.subgnr, d.subgnr);
-      upd.lon = d.lon;
-      upd.lat = d.lat;
-      Copy(upd.fid, d.fid);
-      Copy(upd.mkid, d.mkid);
-      Copy(upd.lstupdt, d.lstupdt);
-      CopyTexts(upd, d);
-      const int started = client->UpdateMyBox(upd, 0);
-      if (started != 1) continue;  // refused: stays as it was
-      if (!run.Succeeded(started)) return finishF3(3);
+    } else {
+      const SyncRun::Answer answer = run.Wait(client->UpdateMyBox(UpdateRecordOf(d), 0));
+      if (answer == SyncRun::Answer::kNotStarted) continue;
+      if (answer == SyncRun::Answer::kRefused) {
+        refused.insert(d.dtno);
+        continue;
+      }
+      if (answer != SyncRun::Answer::kOk) return finishF3(3);
       o.sent = 1;
       o.updated = 0;
     }
   }
 
-  // Downloads.
+  // Downloads: the new and newer favourites, and the stamps of the refused
+  // ones (which the times below may not reach).
   std::vector<std::int32_t> wanted;
-  for (const ServerEntry& s : server)
-    if (s.isNew || s.newer) wanted.push_back(s.dtno);
+  for (const ServerEntry& s : server) {
+    const bool fetched = std::any_of(fetchedNew.begin(), fetchedNew.end(),
+                                     [&](const tagSMYBOXDETAIL& d) { return d.dtno == s.dtno; });
+    if ((s.isNew && !fetched) || s.newer) wanted.push_back(s.dtno);
+  }
+  wanted.insert(wanted.end(), refused.begin(), refused.end());
+  std::vector<tagSMYBOXDETAIL> details = std::move(fetchedNew);
   if (!wanted.empty()) {
-    if (!run.Succeeded(client->SearchDetail(JoinNumbers(wanted)))) return finishF3(3);
+    if (run.Stopped() || !run.Succeeded(client->SearchDetail(JoinNumbers(wanted)))) return finishF3(3);
     try {
-      objects_.reserve(objects_.size() + static_cast<std::size_t>(newCount));
       tagSMYBOXDETAIL d{};
-      for (int i = 0; client->GetDetailData(i, &d) == 1; ++i) {
+      for (int i = 0; client->GetDetailData(i, &d) == 1; ++i) details.push_back(d);
+    } catch (const std::bad_alloc&) {
+      return finishF2(1);
+    }
+  }
+  if (!details.empty()) {
+    try {
+      objects_.reserve(objects_.size() + static_cast<std::size_t>(std::max(newCount, 0)));
+      for (const tagSMYBOXDETAIL& d : details) {
         tagSLOCALOBJDATA* l = FindAny(d.dtno);
-        if (l != nullptr) {
+        if (l != nullptr && refused.count(d.dtno) != 0 && l->updated != 0) {
+          Put(l->detail.lstupdt, FieldText(d.lstupdt));
+        } else if (l != nullptr) {
           l->detail = d;
           l->deleted = l->updated = l->added = l->sent = 0;
         } else {
@@ -426,21 +529,23 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
     }
   }
 
-  // Times.
+  // Times. A favourite whose change still waits to be sent keeps its
+  // folder and times (its local change), and takes only the stamp.
   run.Progress("更新日時の同期中です。"_sjv);
   tagSMYBOXCOND cond{};
   cond.sort = 2;
   cond.lcnt = kTimesPerPage;
   cond.pgno = 1;
-  if (!run.Succeeded(client->SearchMyBox(cond))) return finishF3(3);
+  if (run.Stopped() || !run.Succeeded(client->SearchMyBox(cond))) return finishF3(3);
   tagSMYBOXDATA entry{};
   for (int i = 0; client->GetMyBoxData(i, &entry) == 1; ++i) {
     for (tagSLOCALOBJDATA& o : objects_) {
       if (o.detail.dtno != entry.dtno) continue;
+      Copy(o.detail.lstupdt, entry.lstupdt);
+      if (o.updated != 0 && o.sent == 0) continue;
       Copy(o.detail.fid, entry.fid);
       Copy(o.detail.firstdt, entry.firstdt);
       Copy(o.detail.regdt, entry.regdt);
-      Copy(o.detail.lstupdt, entry.lstupdt);
     }
   }
   return finishF2(0);

@@ -52,7 +52,7 @@ std::string Framed(const std::string& ids) { return ids.empty() ? std::string() 
 
 }  // namespace
 
-int CMyBoxPaletteHost::AskImportDelete(HWND owner) {
+int RunImportDeleteDialog(HWND owner) {
   CImportDeleteDlg dialog(owner);
   dialog.SetSkinStyle(0, "インポートデータの削除"_sj, 0, 1, nullptr);
   const int answer = dialog.DoModal();

@@ -13,6 +13,9 @@ using namespace plat::literals;
 namespace {
 
 constexpr UINT kUnselectedImage = 1, kSelectedImage = 2;
+// What a node whose children are not loaded yet shows under it. A
+// placeholder is told by its missing item data, never by its text: a
+// folder may be named so too.
 constexpr std::string_view kPlaceholder = "Dummy";
 
 std::string NewFolderText() { return "新規ﾌｫﾙﾀﾞ"_sj; }
@@ -65,7 +68,7 @@ void CMyBoxFolderDlg::InitFolderTree() {
 bool CMyBoxFolderDlg::LoadChildren(HTREEITEM node) {
   current_ = node;
   const HTREEITEM first = tree_.GetChildItem(node);
-  if (first != 0 && tree_.GetItemText(first) != kPlaceholder) return false;
+  if (first != 0 && tree_.GetItemData(first) != 0) return false;
   if (first != 0) tree_.DeleteItem(first);
   host_.LoadChildFolders(FolderIdOf(node));
   tree_.Expand(node, TVE_EXPAND);

@@ -7,7 +7,7 @@
 
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/field_rules.h"
-#include "app/favorites/import_point_array.h"
+#include "app/favorites/imports/import_point_array.h"
 #include "app/service/mybox_records.h"
 #include "app/ui/controls/grid_list.h"
 #include "app/ui/controls/icon_painter.h"

@@ -22,7 +22,7 @@
 
 #include "app/favorites/page_layout.h"
 #include "app/favorites/genre_list.h"
-#include "app/favorites/import_point_array.h"
+#include "app/favorites/imports/import_point_array.h"
 #include "app/favorites/folder_ids.h"
 #include "app/favorites/mybox_list_box.h"
 #include "app/favorites/pane_splitter_bar.h"
@@ -89,63 +89,67 @@ class CMyBoxPaletteHost {
 
   // The imported-data pages: the import manager (null: none) and the
   // keyword history of their searches, newest first.
-  virtual CImportManager* ImportManager() { return nullptr; }
+  virtual CImportManager* ImportManager() = 0;
   // kind 5: the favourites' keyword page; 6: the imported-data keyword page.
-  virtual std::vector<std::string> KeywordHistory(int /*kind*/) { return {}; }
-  virtual void AddKeywordHistory(int /*kind*/, std::string_view /*keyword*/) {}
+  virtual std::vector<std::string> KeywordHistory(int kind) = 0;
+  virtual void AddKeywordHistory(int kind, std::string_view keyword) = 0;
   // Whether the favourites palette is the palette shown in the column.
-  virtual bool IsPaletteShown() { return true; }
+  virtual bool IsPaletteShown() = 0;
 
   // What the command buttons ask of the main frame and the map view. The
   // map tools a change or deletion closes first: the route search panel
   // (tool button 2) and the measuring tool (tool button 8).
-  virtual bool IsRouteToolVisible() { return false; }
-  virtual bool IsMeasureToolVisible() { return false; }
-  virtual void RunToolButton(int /*type*/, int /*mode*/) {}
+  virtual bool IsRouteToolVisible() = 0;
+  virtual bool IsMeasureToolVisible() = 0;
+  virtual void RunToolButton(int type, int mode) = 0;
   // The main frame's markers: a change from the palette, a details request,
   // a new registration, and a memo changed in place at a window point.
-  virtual void SetPaletteChange(bool /*on*/) {}
-  virtual void SetDetailRequest(bool /*on*/) {}
-  virtual void ClearNewRegistration() {}
-  virtual void BeginMemoChange(POINT /*window*/) {}
+  virtual void SetPaletteChange(bool on) = 0;
+  virtual void SetDetailRequest(bool on) = 0;
+  virtual void ClearNewRegistration() = 0;
+  virtual void BeginMemoChange(POINT window) = 0;
   // The favourite edit state's flag 0x04 (the imported change reads it).
-  virtual bool EditStateFlag4() { return false; }
-  virtual bool CalcLonlatToWindow(int /*lon*/, int /*lat*/, POINT* /*window*/) { return false; }
+  virtual bool EditStateFlag4() = 0;
+  virtual bool CalcLonlatToWindow(int lon, int lat, POINT* window) = 0;
   // The icon dialog made when missing; the frame's favourite genre list
   // loaded (false on failure).
-  virtual void ShowIconDialog() {}
-  virtual bool LoadFavoriteGenres() { return true; }
+  virtual void ShowIconDialog() = 0;
+  virtual bool LoadFavoriteGenres() = 0;
   // The register and edit dialog with an imported point (mode 1: edit the
   // point; 0: register it as a favourite), and its deletion notice.
-  virtual void SetImportData(const tagSREGPOINTDATA& /*point*/, int /*mode*/) {}
-  virtual void OnFavouritesDeleted(std::string_view /*dtnos*/) {}
+  virtual void SetImportData(const tagSREGPOINTDATA& point, int mode) = 0;
+  virtual void OnFavouritesDeleted(std::string_view dtnos) = 0;
   // The icon dialog: the icon selected (empty: none), the position taken,
   // and the registration from imported data marked (one control hidden).
-  virtual void SelectIcon(std::string_view /*icon*/) {}
-  virtual void SetIconPosition(int /*lon*/, int /*lat*/) {}
-  virtual void MarkImportRegistration() {}
+  virtual void SelectIcon(std::string_view icon) = 0;
+  virtual void SetIconPosition(int lon, int lat) = 0;
+  virtual void MarkImportRegistration() = 0;
   // The detail page of an imported point written and shown (picture: the
   // photograph it was imported from, or empty).
-  virtual void ShowImportDetailPage(const tagSREGPOINTDATA& /*point*/, const std::string& /*picture*/) {}
+  virtual void ShowImportDetailPage(const tagSREGPOINTDATA& point, const std::string& picture) = 0;
   // Import: a running route simulation stopped; the file filter of the
   // enabled formats (empty: none); the open dialog (false: cancelled); the
   // parsed command line cleared and the files imported.
-  virtual void StopRouteSimulation() {}
-  virtual std::string ImportFilter() { return {}; }
-  virtual bool ChooseImportFiles(const std::string& /*filter*/, std::vector<std::string>* /*paths*/) { return false; }
-  virtual void ImportFiles(const std::vector<std::string>& /*paths*/) {}
+  virtual void StopRouteSimulation() = 0;
+  virtual std::string ImportFilter() = 0;
+  virtual bool ChooseImportFiles(const std::string& filter, std::vector<std::string>* paths) = 0;
+  virtual void ImportFiles(const std::vector<std::string>& paths) = 0;
   // The export selection dialog with the favourites and imported points
   // chosen beforehand (",a,b," framed; empty: none).
-  virtual void RunExport(const std::string& /*favourites*/, const std::string& /*imported*/) {}
+  virtual void RunExport(const std::string& favourites, const std::string& imported) = 0;
   // The organiser: synchronised with the service, then shown over the
   // disabled main frame.
-  virtual void OpenOrganiser() {}
+  virtual void OpenOrganiser() = 0;
   // Whether the store takes one more favourite, and the user's limit.
-  virtual bool CanAddFavourite() { return true; }
-  virtual int FavouriteLimit() { return 0; }
+  virtual bool CanAddFavourite() = 0;
+  virtual int FavouriteLimit() = 0;
   // The delete confirmation of the imported file tab (6, 1 or 2).
-  virtual int AskImportDelete(HWND owner);
+  virtual int AskImportDelete(HWND owner) = 0;
 };
+
+// The delete confirmation dialog of the imported file tab, run modally
+// over the owner: 6 the checked file, 1 the selected points, 2 nothing.
+int RunImportDeleteDialog(HWND owner);
 
 // Days of a month: 31, 30, or for February 29 in a year divisible by 4 and
 // not by 100, else 28; 0 for a month outside 1-12.

@@ -1,9 +1,9 @@
 #include "app/favorites/mybox_palette_links.h"
 
 #include "app/favorites/detail_page.h"
-#include "app/favorites/export_select_dlg.h"
+#include "app/favorites/imports/export_select_dlg.h"
 #include "app/favorites/favorite_text.h"
-#include "app/favorites/file_dialogs.h"
+#include "app/favorites/imports/file_dialogs.h"
 #include "app/frame/cmd_window.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/map_view.h"
@@ -104,6 +104,11 @@ void CMyBoxPaletteLinks::SetPaletteChange(bool on) {
 
 void CMyBoxPaletteLinks::SetDetailRequest(bool on) {
   if (frame_ != nullptr) frame_->detailViewMarker = on ? 1 : 0;
+}
+
+// The register mode that follows edits the point: it places no new one.
+void CMyBoxPaletteLinks::ClearNewRegistration() {
+  if (frame_ != nullptr) frame_->MapView().Tools().iconPlacing = false;
 }
 
 void CMyBoxPaletteLinks::BeginMemoChange(POINT window) {

@@ -68,6 +68,7 @@ class CMyBoxPaletteLinks final : public CMyBoxPaletteHost {
   void RunToolButton(int type, int mode) override;
   void SetPaletteChange(bool on) override;
   void SetDetailRequest(bool on) override;
+  void ClearNewRegistration() override;
   void BeginMemoChange(POINT window) override;
   bool EditStateFlag4() override;
   bool CalcLonlatToWindow(int lon, int lat, POINT* window) override;
@@ -101,6 +102,7 @@ class CMyBoxPaletteLinks final : public CMyBoxPaletteHost {
   // The imported point's detail page written from the imported-data
   // template and shown in the map view's preview window.
   void ShowImportDetailPage(const tagSREGPOINTDATA& point, const std::string& picture) override;
+  int AskImportDelete(HWND owner) override { return RunImportDeleteDialog(owner); }
 
  private:
   std::function<void()> openOrganiser_;

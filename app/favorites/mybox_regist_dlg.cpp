@@ -444,7 +444,8 @@ void CMyBoxRegistDlg::RegistMyBox() {
     host_.SetEditState(host_.EditState() | kStoring);
     if (store->AddObject(add) == 0) {
       host_.SetEditState(host_.EditState() & ~kStoring);
-      host_.ShowMessage("必須パラメータが設定されていません。"_sjv, MB_OK);
+      // A store that could not read its file has told the user why.
+      if (store->IsLoaded()) host_.ShowMessage("必須パラメータが設定されていません。"_sjv, MB_OK);
       return;
     }
     host_.SetLastIcon(std::atoi(iconId_.c_str()));
@@ -459,7 +460,7 @@ void CMyBoxRegistDlg::RegistMyBox() {
   plat::SetCursor(previous);
   if (stored == 0) {
     host_.SetEditState(host_.EditState() & ~kStoring);
-    host_.ShowMessage("必須パラメータが設定されていません。"_sjv, MB_OK);
+    if (store->IsLoaded()) host_.ShowMessage("必須パラメータが設定されていません。"_sjv, MB_OK);
   }
   if (host_.StartedFromPalette()) {
     host_.RefreshCurrentSearch();

@@ -4,7 +4,7 @@
 
 #include "app/common/registered_messages.h"
 #include "app/favorites/favorite_text.h"
-#include "app/favorites/import_manager.h"
+#include "app/favorites/imports/import_manager.h"
 #include "app/favorites/local_contents.h"
 #include "app/common/setting_info.h"
 #include "app/frame/main_frame.h"

@@ -6,6 +6,7 @@
 #include "app/ui/skin/skin_access.h"
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/dialog_template.h"
+#include "platform/dialog/resources.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 
@@ -13,8 +14,11 @@ using namespace plat::literals;
 
 namespace {
 
-// The dialog's own message: a progress text is waiting.
+// The dialog's own messages: a progress text is waiting; the dialog shows.
 constexpr UINT kProgressMessage = WM_APP + 0x292;
+constexpr UINT kRevealMessage = WM_APP + 0x293;
+constexpr UINT_PTR kRevealTimer = 1;
+constexpr int kSyncDialogIcon = 128;  // the dialog icon
 
 void RegisterSyncTemplate() {
   static std::once_flag once;
@@ -46,9 +50,34 @@ void RegisterSyncTemplate() {
 
 CMyBoxSyncDlg::CMyBoxSyncDlg(HWND parent) : CSkinDlg(kMyBoxSyncTemplate, parent) {
   RegisterSyncTemplate();
-  SetSkinStyle(GetAppSkin().dialogBG, "同期処理中です"_sj, 0, 0, nullptr);
+  // The frame's styling of its sync dialog.
+  SetSkinStyle(GetAppSkin().dialogBG, "お気に入りの同期中..."_sj, plat::dlg::LoadResourceIcon(kSyncDialogIcon), 0, nullptr);
   BindControl(kMyBoxSyncFixedText, &fixed_);
   BindControl(kMyBoxSyncTextLine, &line_);
+  SetStartHidden(true);
+}
+
+bool CMyBoxSyncDlg::OnInitDialog() {
+  SetTimer(kRevealTimer, kRevealDelayMs);
+  // What the worker sent before the window existed.
+  {
+    std::lock_guard lock(mutex_);
+    if (!pending_.empty()) plat::PostMessage(Handle(), kProgressMessage, 0, 0);
+  }
+  if (revealWanted_) plat::PostMessage(Handle(), kRevealMessage, 0, 0);
+  return CSkinDlg::OnInitDialog();
+}
+
+void CMyBoxSyncDlg::PostReveal() {
+  revealWanted_ = true;
+  const HWND window = Handle();
+  if (window != 0) plat::PostMessage(window, kRevealMessage, 0, 0);
+}
+
+void CMyBoxSyncDlg::Conceal() {
+  concealed_ = true;
+  KillTimer(kRevealTimer);
+  ShowWindow(false);
 }
 
 CMyBoxSyncDlg::~CMyBoxSyncDlg() { Destroy(); }
@@ -72,11 +101,18 @@ LRESULT CMyBoxSyncDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (line_.Handle() != 0) line_.SetText(text.c_str());
     return 0;
   }
+  if (msg == kRevealMessage || (msg == WM_TIMER && wParam == kRevealTimer)) {
+    KillTimer(kRevealTimer);
+    if (msg == kRevealMessage) concealed_ = false;
+    if (!concealed_ && !IsWindowVisible()) ShowWindow(true);
+    return 0;
+  }
   return CSkinDlg::WindowProc(msg, wParam, lParam);
 }
 
 int CSyncMyBoxDataThread::Run(CLocalContents& store, CSyncWorkerHost& host, const SyncWorkerStart& start) {
   if (start.synced) {
+    host.ShowProgressWindow();
     const int result = store.SyncMyBox(0, 1, 1, 1);
     host.RereadMapContents();
     return result;
@@ -85,6 +121,7 @@ int CSyncMyBoxDataThread::Run(CLocalContents& store, CSyncWorkerHost& host, cons
   const int check = store.SyncMyBox(1, 1, 1, 1);
   if (check != 100) return check;
   if (!start.commandPending && !host.AskToSync()) return 0;
+  host.ShowProgressWindow();
   const int result = store.SyncMyBox(0, 1, 1, 1);
   host.RereadMapContents();
   return result;

@@ -7,6 +7,11 @@
 // anything, runs the full sync and has the map control read the file
 // again; the frame posts its result.
 //
+// The progress dialog opens hidden: the question before a sync comes
+// first, alone, and the dialog shows once the sync itself runs (or when the
+// check before the question takes a while; it hides again for the
+// question).
+//
 // Threading: the worker alone uses the store while it runs; what it needs
 // of the GUI thread (the question, the control's re-read) runs there
 // through a blocking call, and the progress texts travel as posted
@@ -14,6 +19,7 @@
 // it.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -26,20 +32,34 @@ class CLocalContents;
 inline constexpr unsigned kMyBoxSyncTemplate = 292;
 inline constexpr int kMyBoxSyncFixedText = 1297, kMyBoxSyncTextLine = 1298;
 
-// The progress dialog: a fixed text and a line for the sync's steps.
+// The progress dialog: a fixed text and a line for the sync's steps. It
+// starts hidden (for DoModal) and shows itself after kRevealDelayMs unless a
+// question hid it first.
 class CMyBoxSyncDlg : public CSkinDlg {
  public:
+  static constexpr unsigned kRevealDelayMs = 1500;
+
   explicit CMyBoxSyncDlg(HWND parent);
   ~CMyBoxSyncDlg() override;
 
   // Any thread: the line shows the text once the GUI thread runs.
   void PostProgress(std::string_view text);
+  // Any thread: the dialog shows once the GUI thread runs.
+  void PostReveal();
+  // GUI thread: the dialog hides for a question and stays hidden until
+  // revealed.
+  void Conceal();
   CSkinStatic& TextLine() { return line_; }
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
+ protected:
+  bool OnInitDialog() override;
+
  private:
   CSkinStatic fixed_, line_;
+  bool concealed_ = false;  // a question hid it: the delay shows nothing
+  std::atomic<bool> revealWanted_{false};  // asked before the window existed
   std::mutex mutex_;  // guards pending_
   std::string pending_;
 };
@@ -52,6 +72,8 @@ class CSyncWorkerHost {
   virtual bool AskToSync() = 0;
   // The map control reads the file again. Runs on the GUI thread.
   virtual void RereadMapContents() = 0;
+  // The sync itself begins: its progress dialog shows.
+  virtual void ShowProgressWindow() = 0;
 };
 
 // The inputs the frame fixes when it starts a worker.

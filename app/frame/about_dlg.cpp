@@ -29,8 +29,8 @@ void RegisterTemplates() {
         {"Static", kAboutIcon, "", SS_LEFT, 10, 10, 20, 20},  // hidden: where the icon goes
         {"Static", kAboutProductName, "", text, 40, 10, 170, 10},
         {"Static", kAboutVersion, "", text, 40, 24, 170, 10},
-        {"Static", kAboutNotice1, "本ソフトウェアの無断複製・転載を禁じます。"_sj, text, 40, 40, 170, 10},
-        {"Static", kAboutNotice2, "地図データの著作権は各提供元に帰属します。"_sj, text, 40, 52, 170, 10},
+        {"Static", kAboutNotice1, "本ソフトウェアの無断複製・転載を禁じます。"_sj, text, 34, 40, 184, 9},
+        {"Static", kAboutNotice2, "地図データの著作権は各提供元に帰属します。"_sj, text, 34, 52, 184, 9},
         {"Button", kAboutOk, "OK", button | BS_DEFPUSHBUTTON, 160, 70, 50, 14},
     };
     plat::dlg::RegisterDialogTemplate(kAboutDlgTemplate, about);

@@ -8,6 +8,9 @@ namespace {
 
 constexpr char kHttp[] = "http://";
 constexpr char kFileAgent[] = "PelmaroNavi";
+// A server that cannot give the file answers with a page; the file is then
+// not kept.
+constexpr std::string_view kHtmlTag = "<HTML>";
 
 // The part after the last "/" (urlOnly) or after the last "/" or "\"; empty
 // when there is no separator.
@@ -24,6 +27,7 @@ int Download(std::string_view url, const std::string& target, std::int64_t maxBy
   std::string body;
   if (!request.ReadAll(body, static_cast<std::size_t>(maxBytes)))
     return request.LastError().reason == plat::net::Reason::Other ? kFetchTooLarge : kFetchNetError;
+  if (body.find(kHtmlTag) != std::string::npos) return kFetchHtmlAnswer;
   return plat::fs::WriteFileAtomic(target, body, 0600) ? kFetchDone : kFetchNoFile;
 }
 

@@ -3,8 +3,10 @@
 // (position-mark icons) under the private temporary folder.
 //
 // An http URL is downloaded: the answer must have status 200 and at most
-// kMaxCommandFileBytes bytes, and is written under a temporary name and
-// renamed, so a failed download leaves no file. A local path is copied.
+// kMaxCommandFileBytes bytes and must not hold the text "<HTML>" (a
+// server's page in place of the file), and is written under a temporary
+// name and renamed, so a refused or failed download leaves no file. A
+// local path is copied.
 // The file's name (the URL's or path's last part, or the rename name's)
 // must be a plain name: not empty, ".", "..", and holding no "/", "\",
 // ":" or control character; a name from outside never leaves the folder.
@@ -26,6 +28,7 @@ enum FetchResult {
   kFetchBadName = -3,     // no acceptable file name
   kFetchNoFile = -4,      // the file could not be written (or the source read)
   kFetchTooLarge = -5,    // more than kMaxCommandFileBytes
+  kFetchHtmlAnswer = -5,  // the answer holds "<HTML>"
 };
 
 // The work folder ("<temporary folder>/pelmaro_icon/" or ".../pelmaro_importfile/"),

@@ -72,6 +72,12 @@ bool ReadDmsMs(std::string_view text, std::int32_t* ms) {
 
 void CCommandLineParam::Clear() { *this = CCommandLineParam(); }
 
+std::string CCommandLineParam::LocalPath(const std::string& arg) const {
+  if (workingFolder_.empty() || arg.empty() || plat::fs::IsAbsolutePath(arg) || arg.compare(0, 7, "http://") == 0)
+    return arg;
+  return plat::fs::Join(workingFolder_, arg);
+}
+
 void CCommandLineParam::GetPosition(int n, std::int32_t* lon, std::int32_t* lat) const {
   *lon = n == 1 ? lon1 : n == 2 ? lon2 : 0;
   *lat = n == 1 ? lat1 : n == 2 ? lat2 : 0;
@@ -97,7 +103,7 @@ int CCommandLineParam::Take(int position, const std::string& arg) {
     return kParsed;
   }
   if (type == 1000) {
-    if (plat::fs::IsFile(arg)) files.push_back(arg);
+    if (const std::string path = LocalPath(arg); plat::fs::IsFile(path)) files.push_back(path);
     return kParsed;
   }
   auto takeKind = [&] {
@@ -106,7 +112,9 @@ int CCommandLineParam::Take(int position, const std::string& arg) {
     return static_cast<int>(kParsed);
   };
   auto takeIcon = [&] {
-    if (!arg.empty()) iconText = arg.substr(0, plat::text::SafeCutLength(arg, kIconTextSize - 1));
+    // "2/<file or URL>": an icon file of the command's own.
+    const std::string icon = arg.size() > 2 && arg.compare(0, 2, "2/") == 0 ? "2/" + LocalPath(arg.substr(2)) : arg;
+    if (!icon.empty()) iconText = icon.substr(0, plat::text::SafeCutLength(icon, kIconTextSize - 1));
     return static_cast<int>(kParsed);
   };
   auto takePalette = [&] {
@@ -118,6 +126,10 @@ int CCommandLineParam::Take(int position, const std::string& arg) {
   };
   auto takeText = [&] {
     text = arg;
+    return static_cast<int>(kParsed);
+  };
+  auto takePath = [&] {
+    text = LocalPath(arg);
     return static_cast<int>(kParsed);
   };
   auto takeLayer = [&] {
@@ -153,10 +165,10 @@ int CCommandLineParam::Take(int position, const std::string& arg) {
       }
     case 7:
       switch (position) {
-        case 1: return takeText();
+        case 1: return takePath();
         case 2: return takeKind();
         case 3:
-          iconFile = arg.size() > 2 && arg.compare(0, 2, "1/") == 0 ? arg.substr(2) : arg;
+          iconFile = LocalPath(arg.size() > 2 && arg.compare(0, 2, "1/") == 0 ? arg.substr(2) : arg);
           return kParsed;
         case 4: return takeLayer();
         case 5: return takePalette();
@@ -164,7 +176,7 @@ int CCommandLineParam::Take(int position, const std::string& arg) {
       }
     case 8:
       switch (position) {
-        case 1: return takeText();
+        case 1: return takePath();
         case 2: return takeKind();
         case 3: return takeLayer();
         case 4: return takePalette();
@@ -181,11 +193,14 @@ int CCommandLineParam::Take(int position, const std::string& arg) {
   }
 }
 
-int CCommandLineParam::Parse(const char* source) {
+int CCommandLineParam::Parse(const char* source) { return Parse(source, {}); }
+
+int CCommandLineParam::Parse(const char* source, std::string_view workingFolder) {
   if (source == nullptr) return kNoText;
   const std::string_view line(source);
   if (line.empty()) return kParsed;
   Clear();
+  workingFolder_ = workingFolder;
   std::string arg;
   bool quoted = false;
   int position = 0;

@@ -51,6 +51,11 @@ struct CCommandLineParam {
   // Splits and checks text; nullptr gives kNoText, an empty text kParsed
   // (nothing parsed, fields unchanged).
   int Parse(const char* text);
+  // The same for a command given in another working folder (a later
+  // start's): a relative local path of the command (the file, folder or
+  // icon file to import, the files of type 1000, the file of a "2/" icon
+  // text) is taken from workingFolder; URLs and absolute paths stay.
+  int Parse(const char* text, std::string_view workingFolder);
   // Position 1 or 2 (longitude, latitude); any other n gives 0, 0.
   void GetPosition(int n, std::int32_t* lon, std::int32_t* lat) const;
 
@@ -58,7 +63,10 @@ struct CCommandLineParam {
   enum class Unit { kNone, kSecond, kDms };
   int Take(int position, const std::string& arg);
   int TakePosition(const std::string& arg, std::int32_t* lon, std::int32_t* lat) const;
+  // A local path of the command as the working folder names it.
+  std::string LocalPath(const std::string& arg) const;
   Unit unit_ = Unit::kNone;
+  std::string workingFolder_;  // of the command being parsed; "" for the process's own
 };
 
 // Milliseconds of arc of one coordinate, exactly (digits past the third

@@ -91,10 +91,11 @@ int CommandRun::ImportOne() {
   }
   if (plat::fs::IsDirectory(path)) return kCommandBadCombination;
   int points = 0, routes = 0;
-  frame_.ImportFiles({path}, false, &points, &routes);
+  // The import's code of the file: a file that did not import is a failure.
+  const long code = frame_.ImportFiles({path}, false, &points, &routes);
   CFolderUtil::DeleteFolder(folder);
   imported_ = points > 0 || routes > 0;
-  return 0;
+  return code == 0 ? 0 : kCommandImportFailed;
 }
 
 int CommandRun::ImportFolder() {
@@ -161,7 +162,7 @@ int CommandRun::Run(std::string_view text) {
   if (text.empty()) return 0;
   const HCURSOR previousCursor = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
   frame_.MapView().SetCurrentPalette(palette_code::kOutsideCommand);
-  int result = param_.Parse(std::string(text).c_str());
+  int result = param_.Parse(std::string(text).c_str(), frame_.GetCommandLineFolder());
   if (result == 0) {
     CFolderUtil::DeleteFolder(CommandWorkFolder(false));
     CFolderUtil::DeleteFolder(CommandWorkFolder(true));

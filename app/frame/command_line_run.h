@@ -15,7 +15,7 @@ class CMainFrame;
 // Result codes of the steps (0 success).
 inline constexpr int kCommandOffline = -10, kCommandBadCombination = -11, kCommandBadType = -12,
                      kCommandNoText = -14, kCommandBadImportPalette = -15, kCommandNoFiles = -18,
-                     kCommandFetchFailed = -8, kCommandBadPaletteNumber = 0x70000002;
+                     kCommandFetchFailed = -8, kCommandImportFailed = -9, kCommandBadPaletteNumber = 0x70000002;
 
 // Runs the command text; returns the result (0 success), after reporting a
 // failure to the user.

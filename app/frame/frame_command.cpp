@@ -149,6 +149,7 @@ bool CFrameCommand::OpenPrint(tagSSKINBUTTON* button) {
   CFrameLinks& links = frame_.Links();
   if (!links.HasDefaultPrinter()) {
     frame_.ShowMessageBox("プリンタがインストールされていません。"_sjv, MB_OK, 0);
+    SetButton(button, frame_.IsCursorOver(button) ? kHover : kNormal);
     return false;
   }
   frame_.EndRegistMode();

@@ -14,16 +14,6 @@
 
 using namespace plat::literals;
 
-int CLoginHost::ShowMessageBox(std::string_view text, unsigned type, HWND parent) {
-  if ((type & 0xF0) == 0) type |= MB_ICONEXCLAMATION;
-  return plat::MessageBox(parent, text, kProductCaption, type);
-}
-
-int CLoginHost::OpenUrl(const std::string& url) {
-  // The shell's result codes: above 32 is success.
-  return plat::shell::OpenUrl(url) ? 33 : 0;
-}
-
 void OpenSupportPage(CLoginHost& host, const std::string& supportAddress, HWND parent) {
   if (supportAddress.empty()) {
     host.ShowMessageBox("URLが設定されていません。"_sjv, MB_OK, parent);

@@ -31,28 +31,21 @@ inline constexpr std::uint32_t kAuthWaitLimitMs = 120000;
 class CLoginHost {
  public:
   virtual ~CLoginHost() = default;
-  // A message to the user; the default is the plain message box with the
-  // product caption.
-  virtual int ShowMessageBox(std::string_view text, unsigned type, HWND parent);
+  // A message to the user.
+  virtual int ShowMessageBox(std::string_view text, unsigned type, HWND parent) = 0;
   // Opens a web page in the desktop's browser (through the shell module:
   // http and https only, anything else is refused); a result of 32 or less
   // is a failure.
-  virtual int OpenUrl(const std::string& url);
+  virtual int OpenUrl(const std::string& url) = 0;
   // The service's page of a kind (1: password re-issue).
-  virtual void OpenWebPage(int kind) { (void)kind; }
-  virtual bool IsLoggedIn() const { return loggedIn_; }
-  virtual void SetLoggedIn(bool loggedIn) { loggedIn_ = loggedIn; }
+  virtual void OpenWebPage(int kind) = 0;
+  virtual bool IsLoggedIn() const = 0;
+  virtual void SetLoggedIn(bool loggedIn) = 0;
   // Timer 200: started with the period of the session rule, or killed.
-  virtual void StartSessionTimer(std::uint32_t periodMs) { timerPeriodMs_ = periodMs; }
-  virtual void KillSessionTimer() { timerPeriodMs_ = 0; }
+  virtual void StartSessionTimer(std::uint32_t periodMs) = 0;
+  virtual void KillSessionTimer() = 0;
   // Before the logout of a password change: the group dialog's reference dates.
-  virtual void BeforePasswordChangeLogout() {}
-
-  std::uint32_t TimerPeriodMs() const { return timerPeriodMs_; }
-
- private:
-  bool loggedIn_ = false;
-  std::uint32_t timerPeriodMs_ = 0;
+  virtual void BeforePasswordChangeLogout() = 0;
 };
 
 // The help buttons' support page: "http://" + the support address opened in

@@ -69,8 +69,8 @@ void RegisterProxy() {
 void RegisterOfflineNotice() {
   DialogTemplate t = Popup(200, 80, "ペルマロNAVI(PC)"_sj);
   t.items = {
-      Item("Static", 1432, "オフラインモードに変更します。"_sj, kVisible, 10, 8, 180, 10),
-      Item("Static", 1433, "検索などの機能が一部使用出来なくなります。"_sj, kVisible, 10, 20, 180, 10),
+      Item("Static", 1432, "オフラインモードに変更します。"_sj, kVisible, 8, 8, 186, 9),
+      Item("Static", 1433, "検索などの機能が一部使用出来なくなります。"_sj, kVisible, 8, 20, 186, 9),
       Item("Button", kOfflineNoticeCheck, "", kVisible | WS_TABSTOP | BS_AUTOCHECKBOX, 10, 40, 10, 10),
       Item("Static", kOfflineNoticeLabel, "次回からこのメッセージは表示しない。"_sj, kVisible | SS_NOTIFY, 22, 41, 168, 10),
       Item("Button", IDOK, "OK", kVisible | WS_TABSTOP | BS_OWNERDRAW, 76, 58, 48, 14),

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/common/folder_util.h"
+#include "app/common/open_failure_text.h"
 #include "app/common/registered_messages.h"
 #include "app/frame/bootup_dlg.h"
 #include "app/frame/one_click_bar.h"
@@ -57,9 +58,12 @@ CMainFrame::CMainFrame(CNaviApp& app, CFrameLinks& links)
   // The message dialog's help button: the support page, its failures told
   // over the main window.
   CMessageDlg::SetHelpAction([this] { OpenSupportPage(*this, app_.Settings().GetSupportURL(), Handle()); });
+  previousOutcomeHandler_ = plat::shell::SetOutcomeHandler(
+      [this](plat::shell::OpenKind kind, const std::string& target, bool opened) { OnOpenOutcome(kind, target, opened); });
 }
 
 CMainFrame::~CMainFrame() {
+  plat::shell::SetOutcomeHandler(std::move(previousOutcomeHandler_));
   CMessageDlg::SetHelpAction(nullptr);
   if (bootup_) bootup_->DestroyWindow();
   timeMenu_.reset();
@@ -69,6 +73,15 @@ CMainFrame::~CMainFrame() {
   if (syncEvent_) syncEvent_->Set();
   JoinSyncWorker();
   Destroy();
+}
+
+void CMainFrame::OnOpenOutcome(plat::shell::OpenKind kind, const std::string& target, bool opened) {
+  if (opened) return;
+  using plat::shell::OpenKind;
+  const OpenFailure what = kind == OpenKind::File   ? OpenFailure::Viewer
+                           : kind == OpenKind::Mail ? OpenFailure::MailProgram
+                                                    : AddressFailure(target);
+  ShowMessageBox(OpenFailureText(what, target), MB_OK, 0);
 }
 
 bool CMainFrame::CreateFrame() {
@@ -231,10 +244,10 @@ int CMainFrame::StartUp() {
     // switch button, and the switch to online acts on it (this also
     // disables the online-only buttons and hides the news list).
     SetNetStatus(1);
-    links_.EnableOnlineButtons(false);
+    EnableOnlineButtons(false);
     plat::PostMessage(Handle(), VornNetForPC_CloseWindow, 35, 0);
   }
-  links_.EnableToolButtons(54, false);
+  EnableToolButton(54, 0);
   plat::PostMessage(Handle(), VornNetForPC_BootupDialog, 0, 0);
   LoginDialog().startupMode = 0;
   if (onlineFlag == 0) links_.EnableReloginButton(false);
@@ -267,12 +280,17 @@ void CMainFrame::OnDestroy() {
 
 bool CMainFrame::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
   // The text is read within the record's length and must end there: a
-  // record without its terminator is dropped.
+  // record without its terminator is dropped. What follows the terminator
+  // within the length, up to a second one, is the working folder the
+  // command was given in.
   const char* text = static_cast<const char*>(data.lpData);
   if (text == nullptr || data.cbData == 0) return true;
-  const void* end = std::memchr(text, '\0', data.cbData);
-  if (end == nullptr) return true;
-  commandLine_.assign(text, static_cast<std::size_t>(static_cast<const char*>(end) - text));
+  const std::string_view record(text, data.cbData);
+  const std::size_t end = record.find('\0');
+  if (end == std::string_view::npos) return true;
+  commandLine_.assign(record.substr(0, end));
+  const std::string_view rest = record.substr(end + 1);
+  commandFolder_.assign(rest.substr(0, rest.find('\0')));
   plat::PostMessage(Handle(), VornNetForPC_CommandLineParam, 0, 0);
   return true;
 }
@@ -326,9 +344,13 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       // Leaving the program closes the menus.
       if (wParam == 0) HidePopupMenus();
       return 0;
-    case WM_HELP:
-      links_.ShellOpen(app_.Settings().GetHelpPath());
+    case WM_HELP: {
+      const std::string help = app_.Settings().GetHelpPath();
+      if (!links_.ShellOpen(help))
+        ShowMessageBox(OpenFailureText(plat::fs::IsFile(help) ? OpenFailure::Viewer : OpenFailure::Missing, help),
+                       MB_OK, 0);
       return 1;
+    }
     case WM_COMMAND:
       // The staff roll's menu command.
       if (LoWord(wParam) == kStaffRollCommand) {

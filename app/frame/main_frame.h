@@ -45,6 +45,7 @@
 #include "app/service/server_result.h"
 #include "app/service/user_auth_facility.h"
 #include "platform/controls/control.h"
+#include "platform/shell/shell.h"
 #include "platform/sync/sync.h"
 
 class CNaviApp;
@@ -99,6 +100,8 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   const std::string& GetFirstBootURL() const { return firstBootUrl_; }
   void SetFirstBootURL(std::string url) { firstBootUrl_ = std::move(url); }
   const std::string& GetCommandLineText() const { return commandLine_; }
+  // The working folder a handed-over command was given in ("" for none).
+  const std::string& GetCommandLineFolder() const { return commandFolder_; }
   bool AcceptsDroppedFiles() const { return acceptFiles_; }
   plat::Event* ImportEvent() { return importEvent_.get(); }
   // The import event: reset while an import runs. Ending an import carries
@@ -205,9 +208,12 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
     loggedIn = on ? 1 : 0;
     if (on) sessionEverOpened_ = true;
   }
+  int OpenUrl(const std::string& url) override;
   void StartSessionTimer(std::uint32_t periodMs) override;
   void KillSessionTimer() override;
   void BeforePasswordChangeLogout() override { links_.UpdateGroupRefDates(); }
+  // The period the session timer was last started with (0 while killed).
+  std::uint32_t TimerPeriodMs() const { return timerPeriodMs_; }
 
   // The skinned window (main_frame_window.cpp, main_frame_paint.cpp).
   bool CustomFrame() const;
@@ -286,6 +292,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   CFrameLinks& Links() override { return links_; }
   void EnableFrame(bool enable) override;
   bool IsCursorOver(const tagSSKINBUTTON* button);
+  // The one-click bar's weather button back to normal.
   void ResetOneClickWeather();
   // Command routines, also called by others.
   void EndRegistMode();
@@ -373,6 +380,8 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   void OnSizing(int edge, RECT& rect);
   LRESULT OnSysCommand(WPARAM command, LPARAM lParam);
   void OnEscapeKey();
+  void OnOneClickEscape();
+  void EndMemoWriting();
   void OnBackKey();
   // The answers of the session refresh and of the logout.
   void OnLoginResult(bool answered, LPARAM code);
@@ -396,9 +405,15 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   void FatalMemoryFailure(std::string_view text);
   void FatalLayoutFailure();
 
+  // What the desktop could not open (no browser, mail program or viewer),
+  // told to the user with the address or path.
+  void OnOpenOutcome(plat::shell::OpenKind kind, const std::string& target, bool opened);
+
   CNaviApp& app_;
   CFrameLinks& links_;
+  plat::shell::OutcomeHandler previousOutcomeHandler_;
   std::string commandLine_;
+  std::string commandFolder_;
   CMyBoxFacility myBox_;
   CServerResult serverResult_;
   CGroupBoxManager groups_;
@@ -420,6 +435,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   bool closeAfterImport_ = false;   // a close was refused during an import
   bool commandAfterImport_ = false; // a handed-over command waits for the import to end
   bool sessionEverOpened_ = false;  // a login session was opened in this run
+  std::uint32_t timerPeriodMs_ = 0;  // the session timer's period (0 while killed)
   bool inClose_ = false;            // the close sequence runs (its waits serve messages)
   std::unique_ptr<CLoginDlg> loginDlg_;
   std::unique_ptr<CPopupMenuDlg> timeMenu_, helpMenu_;

@@ -4,11 +4,14 @@
 // button states and the tooltips.
 #include <thread>
 
+#include "app/common/open_failure_text.h"
 #include "app/common/registered_messages.h"
 #include "app/common/setting_info.h"
 #include "app/common/setting_texts.h"
+#include "app/frame/bootup_dlg.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
+#include "app/frame/one_click_bar.h"
 #include "app/ui/menus/popup_menu_dlg.h"
 #include "app/ui/skin/skin_data.h"
 #include "platform/shell/shell.h"
@@ -25,6 +28,8 @@ namespace {
 constexpr std::string_view kSearchOfflineText = "検索を行いたい場合には、オンラインモードにして下さい。"_sjv;
 constexpr std::string_view kNoHomeText = "ホームポジションは設定されていません。"_sjv;
 constexpr std::string_view kNoPhoneLocationText = "位置検索サービスは現在サポートされていません。"_sjv;
+constexpr int kWeatherAction = 22;     // the one-click bar's weather button
+constexpr WPARAM kBootupAnswered = 55;  // VornNetForPC_CloseWindow: the boot-up notice goes
 
 bool IsOneOf(int a, std::initializer_list<int> ids) {
   for (const int id : ids) {
@@ -86,7 +91,7 @@ void CMainFrame::EnableOnlineButtons(bool enable) {
 }
 
 void CMainFrame::ResetOneClickWeather() {
-  if (onlineFlag == 1) links_.UpdateOneClickBar(*this);
+  if (oneClickBar_) oneClickBar_->Buttons().SetButtonState(kWeatherAction, 0);
 }
 
 bool CMainFrame::IsCursorOver(const tagSSKINBUTTON* button) {
@@ -169,8 +174,12 @@ void CMainFrame::ClickButton(tagSSKINBUTTON* hit) {
       case 3:
         if (command_.OpenPrint(&button)) view.SetPositionExchange(false);
         // Refused (no printer, a route search up, the session check): the
-        // layer button disabled for the print panel works again.
-        if (view.GetCurrentPalette() != kPrint) EnableToolButton(52, 1);
+        // layer button disabled for the print panel works again, and the
+        // print button does not stay lit.
+        if (view.GetCurrentPalette() != kPrint) {
+          EnableToolButton(52, 1);
+          if (button.state == kChecked) ToolButtons().SetState(button, IsCursorOver(&button) ? kHover : kNormal);
+        }
         break;
       case 4:
         command_.OpenSettings(&button);
@@ -259,7 +268,7 @@ void CMainFrame::ClickButton(tagSSKINBUTTON* hit) {
         break;
       case 53:
         if (BootupDialog() != nullptr && button.addon == app_.Settings().AppIni().Values().button1)
-          links.CloseBootupNotice();
+          plat::PostMessage(Handle(), VornNetForPC_CloseWindow, kBootupAnswered, 0);
         [[fallthrough]];
       case 54: OpenBrowserButton(button, 5); break;
       default: break;
@@ -271,7 +280,7 @@ void CMainFrame::ClickButton(tagSSKINBUTTON* hit) {
       for (const auto& other : app_.Skin().buttons) {
         if (other.get() == &button || other->state != kChecked || IsOneOf(other->actionId, kIndependent)) continue;
         ToolButtons().SetState(*other, kNormal);
-        if (other->actionId == 3) links.UpdateOneClickBar(*this);
+        if (other->actionId == 3) ResetOneClickWeather();
         if (other->actionId == 31) links.InitFolderTree();
       }
     } else if (a == 31) {
@@ -380,7 +389,7 @@ int CMainFrame::RunToolButton(int a, int show) {
     case 51: ShowWindowAs(IsZoomed() ? SW_RESTORE : SW_MAXIMIZE); break;
     case 53:
       if (BootupDialog() != nullptr && button->addon == app_.Settings().AppIni().Values().button1)
-        links_.CloseBootupNotice();
+        plat::PostMessage(Handle(), VornNetForPC_CloseWindow, kBootupAnswered, 0);
       [[fallthrough]];
     case 54: OpenBrowserButton(*button, 0); break;
     default: break;
@@ -478,7 +487,7 @@ void CMainFrame::StartNewMemo() {
   CloseRouteForMemo();
   CloseMeasureForMemo();
   if (mapView_.GetCurrentPalette() == kSelfLocation) mapView_.ToggleSelfLocation();
-  ResetOneClickWeather();
+  if (onlineFlag == 1) ResetOneClickWeather();
   mapView_.StartMemo();
 }
 
@@ -521,7 +530,7 @@ int CMainFrame::ToggleWeather(bool force) {
 void CMainFrame::SendToMobile() {
   EndRegistMode();
   mapView_.CancelMemo();
-  ResetOneClickWeather();
+  if (onlineFlag == 1) ResetOneClickWeather();
   mapView_.ToggleMailLink(1);
 }
 
@@ -574,7 +583,7 @@ LRESULT CMainFrame::OnSelectMenu(WPARAM kind, LPARAM item) {
     if (item == 0) {
       SendMessage(WM_HELP, 0, 0);
     } else if (!url.empty() && item == 1) {
-      plat::shell::OpenUrl(url);
+      if (!plat::shell::OpenUrl(url)) ShowMessageBox(OpenFailureText(AddressFailure(url), url), MB_OK, 0);
     } else if ((url.empty() && item == 1) || (!url.empty() && item == 2)) {
       links_.ShowAboutBox(*this);
     }
@@ -601,7 +610,9 @@ LRESULT CMainFrame::OnCloseWindow(WPARAM code, LPARAM detail) {
       mapView_.CloseMemoPopups();
       mapView_.ForgetDetailPreview(static_cast<HWND>(detail));
       break;
-    case 55: links_.CloseBootupNotice(); break;
+    case kBootupAnswered:
+      if (bootup_) bootup_->DestroyWindow();
+      break;
     default: RunToolButton(static_cast<int>(code), 0); break;
   }
   return 0;

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "app/common/registered_messages.h"
-#include "app/favorites/import_count_dlg.h"
-#include "app/favorites/import_manager.h"
-#include "app/favorites/import_progress.h"
-#include "app/favorites/import_run.h"
+#include "app/favorites/imports/import_count_dlg.h"
+#include "app/favorites/imports/import_manager.h"
+#include "app/favorites/imports/import_progress.h"
+#include "app/favorites/imports/import_run.h"
 #include "app/favorites/local_contents.h"
 #include "app/frame/command_fetch.h"
 #include "app/frame/export_filter.h"

@@ -24,6 +24,7 @@ void CMainFrame::UpdateOneClickBar() {
     const RegistryValues& reg = registry.Values();
     bar->SetStartPosition(firstStart ? POINT{ini.toolBarX, ini.toolBarY} : POINT{reg.toolBarX, reg.toolBarY});
     bar->SetShapeFailed([this] { FatalLayoutFailure(); });
+    bar->SetEscape([this] { OnOneClickEscape(); });
     if (bar->Create()) {
       oneClickBar_ = std::move(bar);
       links_.ShowOneClickSettingItem(true);
@@ -40,7 +41,7 @@ void CMainFrame::UpdateOneClickBar() {
     }
     links_.ShowOneClickSettingItem(false);
   }
-  links_.UpdateOneClickBar(*this);
+  links_.FrameReady(*this);
 }
 
 void CMainFrame::ShowOneClickBar(bool show) {

@@ -108,7 +108,7 @@ void CMainFrame::GoOnline() {
         const GoOnlineFailure failure = GoOnlineLoginFailure(login.code);
         if (!failure.text.empty()) ShowMessageBox(failure.text, MB_OK, 0);
         if (failure.dialogState == 0) {
-          if (onlineFlag == 0) links_.EnableOnlineButtons(false);
+          if (onlineFlag == 0) EnableOnlineButtons(false);
           return;
         }
         LoginDialog().state = failure.dialogState;
@@ -130,7 +130,7 @@ void CMainFrame::GoOnline() {
       ShowMessageBox("ユーザの制限件数の情報取得に失敗しました。\r\n オフライン起動で起動します。"_sjv, MB_OK, 0);
       SetNetStatus(1);
     } else {
-      for (int type : kFavouritesButtonTypes) links_.EnableToolButtons(type, true);
+      for (int type : kFavouritesButtonTypes) EnableToolButton(type, 1);
       mapView_.Vistrel().SetNetMode(1);
       mapView_.Invalidate(true);
       onlineFlag = 1;
@@ -138,8 +138,8 @@ void CMainFrame::GoOnline() {
   }
   // The common tail, also the whole action while already online.
   links_.EnableReloginButton(true);
-  for (int type : kOnlineToolTypes) links_.EnableToolButtons(type, true);
-  if (onlineFlag != 0) links_.EnableOnlineButtons(true);
+  for (int type : kOnlineToolTypes) EnableToolButton(type, 1);
+  if (onlineFlag != 0) EnableOnlineButtons(true);
 }
 
 void CMainFrame::GoOffline() {
@@ -162,10 +162,10 @@ void CMainFrame::GoOffline() {
     control.SetCursorMode(0);
   }
   control.SetNetMode(0);
-  links_.EnableOnlineButtons(false);
+  EnableOnlineButtons(false);
   links_.CloseTrafficDialogs();
   control.ClearVicsFiles();
   if (mapView_.IsVicsTelopShown()) mapView_.ToggleVicsTelop();
   links_.EnableReloginButton(false);
-  for (int type : kOnlineToolTypes) links_.EnableToolButtons(type, false);
+  for (int type : kOnlineToolTypes) EnableToolButton(type, 0);
 }

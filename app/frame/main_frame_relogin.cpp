@@ -108,7 +108,7 @@ void CMainFrame::Relogin() {
     if (outcome.result != IDOK && outcome.onlineAllowed == 0) {
       links_.EnableReloginButton(false);
       control.SetNetMode(0);
-      if (netStatus == 1) links_.EnableOnlineButtons(false);
+      if (netStatus == 1) EnableOnlineButtons(false);
       return;
     }
   }
@@ -155,7 +155,8 @@ void CMainFrame::Relogin() {
       control.SetUID(userId_);
       links_.ClearKeywordPage();
       links_.ReadLocalContents(*this, cache, userId_);
-      if (app_.Skin().HasButtonAction(kFavouritesActionId)) StartSyncMyBoxData();
+      // The same sync as every other: its progress dialog holds the window.
+      if (app_.Skin().HasButtonAction(kFavouritesActionId)) links_.SyncFavourites(*this);
     }
   }
   control.UpdateServiceInfo();
@@ -175,5 +176,5 @@ void CMainFrame::Relogin() {
   links_.HideNewsList();
   plat::PostMessage(Handle(), VornNetForPC_CloseWindow, 35, 0);
   links_.ClearOtherMembers();
-  if (onlineFlag != 0) links_.EnableOnlineButtons(true);
+  if (onlineFlag != 0) EnableOnlineButtons(true);
 }

@@ -10,6 +10,7 @@
 #include "app/ui/skin/skin_access.h"
 #include "platform/dialog/resources.h"
 #include "platform/fs/fs.h"
+#include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/cursor.h"
 #include "platform/window/message_loop.h"
@@ -62,14 +63,19 @@ void CMainFrame::OpenWebPage(int kind) {
   OpenUrl(address);
 }
 
+int CMainFrame::OpenUrl(const std::string& url) {
+  // The shell's result codes: above 32 is success.
+  return plat::shell::OpenUrl(url) ? 33 : 0;
+}
+
 void CMainFrame::StartSessionTimer(std::uint32_t periodMs) {
   KillSessionTimer();
-  CLoginHost::StartSessionTimer(periodMs);
+  timerPeriodMs_ = periodMs;
   if (Handle() != 0 && SetTimer(kSessionTimerId, periodMs)) sessionTimerId = kSessionTimerId;
 }
 
 void CMainFrame::KillSessionTimer() {
-  CLoginHost::KillSessionTimer();
+  timerPeriodMs_ = 0;
   if (Handle() != 0) KillTimer(kSessionTimerId);
   sessionTimerId = 0;
 }
@@ -86,13 +92,13 @@ void CMainFrame::SetNetStatus(int status) {
   netStatus = status;
   Invalidate(false);  // the communication picture and the switch button
   if (status != 1) {
-    if (old == 1) links_.EnableOnlineButtons(true);
+    if (old == 1) EnableOnlineButtons(true);
     return;
   }
   if (onlineFlag != 0) mapView_.Vistrel().SetNetMode(0);
   links_.HideNewsList();
   if (onlineFlag != 0) onlineFlag = 0;
-  if (old != 1) links_.EnableOnlineButtons(false);
+  if (old != 1) EnableOnlineButtons(false);
 }
 
 bool CMainFrame::CheckSession() {

@@ -298,21 +298,34 @@ void CMainFrame::OnEscapeKey() {
   if (!links_.ClearRoute() && !links_.ClearMeasurePoints()) {
     const int bits = mapView_.GetFavoriteMode();
     if ((bits & kFavouriteMemoBit) != 0) {
-      links_.EndMemoWriting(*this);
-      links_.EnableToolButtons(kMemoButtonType, true);
-      if (iconPlaced != 0) {
-        links_.ReopenFavourites(*this);
-        iconPlaced = 0;
-      }
+      EndMemoWriting();
+      EnableToolButton(kMemoButtonType, 1);
     } else if ((bits & kFavouriteMovingBit) != 0) {
       mapView_.SetFavoriteMode(0);
       mapView_.Vistrel().SetCursorMode(0);
       myBox_.StopRequest(1000);
     } else if (bits != 0) {
-      links_.EndRegistMode(*this);
+      EndRegistMode();
     }
   }
   if (currentCommand == kSelfLocationCommand) links_.StopSelfLocation(*this);
+}
+
+// Escape over the one-click bar: memo writing and own-position publishing
+// end as over the frame.
+void CMainFrame::OnOneClickEscape() {
+  if ((mapView_.GetFavoriteMode() & kFavouriteMemoBit) != 0) EndMemoWriting();
+  if (currentCommand == kSelfLocationCommand) links_.StopSelfLocation(*this);
+}
+
+// Memo writing ends; after an icon was placed the favourites palette
+// searches again and opens.
+void CMainFrame::EndMemoWriting() {
+  mapView_.EndFavoriteModes(false);
+  if (iconPlaced != 0) {
+    links_.ReopenFavourites(*this);
+    iconPlaced = 0;
+  }
 }
 
 int CMainFrame::CreatePopupMenus() {

@@ -48,21 +48,21 @@ class CMapViewFrame {
   // The service endpoint table; it outlives the view. Called from the
   // view's constructor (the view's weather clients keep the reference).
   virtual const CMapServiceTable& GetServiceTable() const = 0;
-  // The modules still to come, the frame's tool buttons by action id
+  // The modules (frame_links.h), the frame's tool buttons by action id
   // (CMainFrame::RunToolButton, EnableToolButton and one state for every
   // button of an id), the session check (false: stop quietly) and the main
-  // window's input. The defaults answer for a view without a frame.
-  virtual CFrameLinks& Links();
-  virtual int RunToolButton(int /*actionId*/, int /*show*/) { return 0; }
-  virtual void EnableToolButton(int /*actionId*/, int /*enable*/) {}
-  virtual void SetToolButtonState(int /*actionId*/, int /*state*/) {}
-  virtual bool CheckSession() { return true; }
-  virtual void EnableFrame(bool /*enable*/) {}
+  // window's input.
+  virtual CFrameLinks& Links() = 0;
+  virtual int RunToolButton(int actionId, int show) = 0;
+  virtual void EnableToolButton(int actionId, int enable) = 0;
+  virtual void SetToolButtonState(int actionId, int state) = 0;
+  virtual bool CheckSession() = 0;
+  virtual void EnableFrame(bool enable) = 0;
   // The favourite genre lists made ready (CMainFrame::EndFavoriteEdit).
-  virtual bool EndFavoriteEdit() { return true; }
+  virtual bool EndFavoriteEdit() = 0;
   // Closes the program by force after an authentication failure: only the
   // first call of a run posts the close.
-  virtual void ForceClose() {}
+  virtual void ForceClose() = 0;
 };
 
 // Cursor modes of the map control used by the tools.

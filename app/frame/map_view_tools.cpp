@@ -59,22 +59,6 @@ std::string WithFavourites(std::string_view pattern) {
 
 }  // namespace
 
-namespace {
-
-// A view without a frame has none of the modules, and no print panel.
-class NoFrameLinks final : public CFrameLinks {
- public:
-  bool GetPrintPage(PrintPage&) override { return false; }
-  void KeepPreviewMul(double) override {}
-};
-
-}  // namespace
-
-CFrameLinks& CMapViewFrame::Links() {
-  static NoFrameLinks none;
-  return none;
-}
-
 void CMapView::ToggleSearchPalette() {
   CFrameLinks& links = frame_.Links();
   if (palette_ == kSearch) {
@@ -165,6 +149,10 @@ void CMapView::ToggleRouteSearch() {
   }
   if (links.IsMailLinkVisible()) ToggleMailLink(0);
   CloseMemoPopups();
+  // The route panes take the palette column: the palette they cover is no
+  // longer shown, so its button goes out.
+  for (const int covered : {kSearchButton, kSettingsButton, kFavouritesButton, kBrowserPaletteButton, kSecondBrowserButton})
+    if (palette_ == covered) frame_.SetToolButtonState(covered, kNormal);
   links.OpenRouteWindows();
   if (links.IsRouteSimulating() || !links.IsRouteShown()) frame_.EnableToolButton(kPrintButton, 0);
   if (frame_.GetOnlineFlag() == 1 && !tools_.printOverRoute) vistrel_.SetCursorMode(cursor_mode::kRoutePoint);

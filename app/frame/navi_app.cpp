@@ -60,8 +60,12 @@ bool CNaviApp::InitInstance() {
   customFrame_ = 1;
   const plat::ipc::SingleInstance::Role role = instance_.Acquire();
   if (role == plat::ipc::SingleInstance::Role::Second) {
-    // Another start runs: it gets the command line (when it listens yet).
-    plat::ipc::SingleInstance::Send(kInstanceName, commandLine_);
+    // Another start runs: it gets the command line and the folder it was
+    // given in (when it listens yet).
+    std::string message = commandLine_;
+    message += '\0';
+    message += plat::fs::CurrentFolder();
+    plat::ipc::SingleInstance::Send(kInstanceName, message);
   } else {
     if (role == plat::ipc::SingleInstance::Role::First) Listen();
     result = [this] {

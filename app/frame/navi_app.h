@@ -5,6 +5,10 @@
 // settings and the skin, the image strips, the main frame, and the first
 // run of the command line.
 //
+// A later start hands over its command line followed by a NUL byte and its
+// working folder, so that the first start takes the command's relative
+// paths from where the user gave them (CMainFrame::OnCopyData).
+//
 // One instance per process, reached through GetNaviApp(). GUI thread only,
 // except the hand-over listener (platform/ipc), whose thread only queues
 // the text and posts to the main frame.

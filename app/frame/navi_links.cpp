@@ -1,11 +1,51 @@
 #include "app/frame/navi_links.h"
 
 #include "app/favorites/favourites_map_contents.h"
-#include "app/frame/about_dlg.h"
 #include "app/favorites/favourites_module.h"
+#include "app/favorites/icon_select_dlg.h"
+#include "app/favorites/mybox_folder_dlg.h"
+#include "app/favorites/mybox_regist_dlg.h"
+#include "app/frame/about_dlg.h"
 
 CNaviLinks::CNaviLinks() = default;
 CNaviLinks::~CNaviLinks() = default;
+
+// The program's own parts.
+
+void CNaviLinks::BuildImages() {
+  // the genre icon sets, the five image strips and the small image list are not built yet
+}
+
+void CNaviLinks::ReloadGenreIcons() {
+  // the genre icon sets are not built yet; the icon window's kind combo follows the genres
+  if (CIconSelectDlg* icons = regist_.IconDialog()) icons->FillKindCombo();
+}
+
+bool CNaviLinks::HasItemMenu() {
+  return false;  // item menu not built yet
+}
+
+bool CNaviLinks::IsItemMenuVisible() {
+  return false;  // item menu not built yet
+}
+
+void CNaviLinks::HideMenus() {
+  // the main frame's pop-up menus; the item menu is not built yet
+  if (CMainFrame* frame = Frame()) frame->HidePopupMenus();
+}
+
+void CNaviLinks::ShowItemMenu(int, POINT) {
+  // item menu not built yet
+}
+
+void CNaviLinks::ShowAboutBox(CMainFrame& frame) { RunAboutBox(frame.Handle(), frame.App().Settings().GetVersionText()); }
+void CNaviLinks::ShowStaffRoll(CMainFrame& frame) { RunStaffRoll(frame.Handle()); }
+
+// The route panes.
+
+void CNaviLinks::ResetRouteTrafficOption() { route_.ResetTrafficOption(); }
+
+// The favourites.
 
 CFavouritesModule& CNaviLinks::Favourites(CMainFrame& frame) {
   if (favourites_ == nullptr) favourites_ = std::make_unique<CFavouritesModule>(frame);
@@ -19,11 +59,15 @@ void CNaviLinks::ReadLocalContents(CMainFrame& frame, const std::string& folder,
   route_.BindSavedRoutes(&favourites_->Store(), folder);
 }
 
+// A new cache folder: the store writes its file there.
+void CNaviLinks::SaveLocalContents() {
+  if (favourites_ != nullptr) favourites_->SaveInCacheFolder();
+}
+
 void CNaviLinks::SyncFavourites(CMainFrame& frame) { Favourites(frame).Synchronise(); }
 
-void CNaviLinks::SyncFavouritesAtClose(CMainFrame& frame) {
+void CNaviLinks::SyncFavouritesAtClose(CMainFrame&) {
   if (favourites_ != nullptr) favourites_->SynchroniseAtClose();
-  CSearchLinks::SyncFavouritesAtClose(frame);
 }
 
 // The sync worker's thread: the module exists, as its start came from it.
@@ -53,18 +97,111 @@ int CNaviLinks::OwnPositionCount() {
   return own;
 }
 
-// The map view's store: the favourites' store once the module exists.
+// The map view's store: the favourites' store once the module exists;
+// before the store is read the view finds nothing.
 CMapContents& CNaviLinks::MapContents() {
-  if (favourites_ == nullptr) return CSearchLinks::MapContents();
+  if (favourites_ == nullptr) return noContents_;
   if (mapContents_ == nullptr) mapContents_ = std::make_unique<CFavouritesMapContents>(favourites_->Store());
   return *mapContents_;
 }
 
+// The palette's organise function follows the online state; offline the
+// folder dialog of an open register panel cannot make folders.
+void CNaviLinks::EnableOnlineButtons(bool enable) {
+  if (CMyBoxPalette* palette = myBox_.Palette()) palette->EnableOrganize(enable);
+  if (enable) return;
+  if (CMyBoxRegistDlg* regist = regist_.RegistDialog()) {
+    CMyBoxFolderDlg* folders = regist->FolderDialog();
+    if (folders != nullptr && folders->Handle() != 0) folders->NewFolderButton().Enable(false);
+  }
+}
+
+void CNaviLinks::SetFavouritesBusy(bool busy) {
+  if (CMyBoxPalette* palette = myBox_.Palette()) palette->SetSearching(busy ? 1 : 0);
+}
+
+// Escape after an icon was placed: the palette searches again and opens.
+void CNaviLinks::ReopenFavourites(CMainFrame& frame) {
+  if (CMyBoxPalette* palette = myBox_.Palette()) palette->RefreshCurrentSearch();
+  frame.RunToolButton(kFavouritesPalette, 5);
+}
+
+// Another user's session: the genre list's two sets and the combos that
+// show them.
+void CNaviLinks::ClearFavouriteGenres() {
+  regist_.Genres().Clear(false);
+  regist_.Genres().Clear(true);
+  RefillGenreCombos();
+}
+
+// The register panel and the icon window.
+
+void CNaviLinks::InitFolderTree() {
+  if (CMyBoxRegistDlg* regist = regist_.RegistDialog()) {
+    CMyBoxFolderDlg* folders = regist->FolderDialog();
+    if (folders != nullptr && folders->Handle() != 0) folders->InitFolderTree();
+  }
+}
+
 // The item menu's icon change: the favourite it was opened on is the target.
 void CNaviLinks::SetIconTarget(int mark, std::string_view importId, POINT position) {
-  const int dataNumber = app_ != nullptr && app_->MainFrame() != nullptr ? app_->MainFrame()->MapView().MenuFavourite() : 0;
+  const int dataNumber = Frame() != nullptr ? Frame()->MapView().MenuFavourite() : 0;
   regist_.SetIconTarget(dataNumber, mark, importId, position);
 }
 
-void CNaviLinks::ShowAboutBox(CMainFrame& frame) { RunAboutBox(frame.Handle(), frame.App().Settings().GetVersionText()); }
-void CNaviLinks::ShowStaffRoll(CMainFrame& frame) { RunStaffRoll(frame.Handle()); }
+void CNaviLinks::RefillGenreCombos() {
+  if (CMyBoxRegistDlg* regist = regist_.RegistDialog()) regist->FillGenreCombo();
+  if (CIconSelectDlg* icons = regist_.IconDialog()) icons->FillKindCombo();
+}
+
+// The imported data.
+
+void CNaviLinks::SetUpImportManager(CMainFrame& frame) {
+  const AppIniValues& ini = frame.App().Settings().AppIni().Values();
+  if (!importManager_) importManager_ = std::make_unique<CImportManager>();
+  importManager_->SetUp(ini.importLogOutput, ini.importMaxCount, ini.importFileMaxCount);
+  importManager_->SetGenreTable(&genreTable_);
+  myBox_.SetImportManager([this] { return importManager_.get(); });
+  myBox_.SetOrganiserOpener([this] { organiser_.Open(); });
+  myBox_.SetRegistHooks(CMyBoxPaletteLinks::RegistHooks{
+      [this](const tagSREGPOINTDATA& point, int mode) {
+        if (CMyBoxRegistDlg* dialog = regist_.RegistDialog()) dialog->SetImportData(point, mode);
+      },
+      [this](int lon, int lat) {
+        if (CIconSelectDlg* icons = regist_.IconDialog()) icons->SetPosition(lon, lat);
+      },
+      [this](std::string_view dtnos) {
+        if (CMyBoxRegistDlg* dialog = regist_.RegistDialog()) dialog->OnDataDeleted(std::string(dtnos).c_str());
+      },
+      [this](std::string_view icon) { regist_.SelectPointIcon(icon); },
+      [this] { regist_.MarkImportRegistration(); }});
+}
+
+void CNaviLinks::ShowImportPage(const tagSREGPOINTDATA& point) {
+  if (CMyBoxPalette* palette = myBox_.Palette()) {
+    palette->WriteImportDetailPage(point);
+  } else {
+    myBox_.ShowImportDetailPage(point, {});
+  }
+}
+
+// An imported point clicked on the map: its detail page (the palette tells
+// when the point cannot be read).
+void CNaviLinks::ShowImportDetail(std::string_view id) {
+  const std::string key(id);
+  if (CMyBoxPalette* palette = myBox_.Palette()) return palette->ShowImportDetail(key.c_str());
+  tagSREGPOINTDATA point{};
+  if (importManager_ && importManager_->GetPointDetails(key.c_str(), &point) == 0) ShowImportPage(point);
+}
+
+bool CNaviLinks::ImportHasUrl(std::string_view id) {
+  tagSREGPOINTDATA point{};
+  if (!importManager_ || importManager_->GetPointDetails(std::string(id).c_str(), &point) != 0) return false;
+  return point.url[0] != '\0';
+}
+
+// The phone position search.
+
+bool CNaviLinks::IsPhoneLocationOffered() {
+  return true;  // the login answer's locator flag is not read yet
+}

@@ -1,20 +1,26 @@
-// The program's links between the main frame and its modules: the search
-// palette's part (CSearchLinks), and the members of each further module,
-// which forward to that module's own object. One object for the program's
-// run, created before the main frame. GUI thread only.
+// The program's links between the main frame and its modules: the
+// composition root. It defines every member of every interface the frame
+// reaches (frame_links.h) by forwarding to that module's own object (the
+// search palette's links implement their part themselves): the route
+// panes, the tools, the traffic links, the settings palette, the
+// favourites module with its palette, organiser, register panel and icon
+// window, the import manager, the group windows, the phone-position
+// dialogs, the news list and the browser palette. One object for the
+// program's run, created before the main frame. GUI thread only.
 #pragma once
 
 #include <memory>
 
 #include "app/common/setting_info.h"
-#include "app/favorites/group_links.h"
-#include "app/favorites/import_manager.h"
-#include "app/favorites/local_genre_table.h"
+#include "app/favorites/groups/group_links.h"
+#include "app/favorites/imports/import_manager.h"
+#include "app/favorites/imports/local_genre_table.h"
 #include "app/favorites/mybox_organize_links.h"
 #include "app/favorites/mybox_palette_links.h"
 #include "app/frame/command_line_run.h"
 #include "app/favorites/regist_links.h"
 #include "app/frame/dlp_links.h"
+#include "app/frame/frame_links.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/frame/news_list_dlg.h"
@@ -29,7 +35,7 @@
 class CNaviApp;
 class CFavouritesModule;
 
-class CNaviLinks final : public CSearchLinks {
+class CNaviLinks final : public CFrameLinks, public CSearchLinks {
  public:
   CNaviLinks();
   ~CNaviLinks() override;
@@ -43,7 +49,64 @@ class CNaviLinks final : public CSearchLinks {
     route_.Attach(app);
   }
 
-  // The route panes (CRouteLinks).
+  // The program's own parts (CProgramFrameLinks).
+  void BuildImages() override;
+  void ReloadGenreIcons() override;
+  // Outside commands run through the main frame.
+  void RunCommandLine(CMainFrame& frame, std::string_view text, HWND) override { RunOutsideCommand(frame, text); }
+  // Answers for the favourites palette, the phone position search and the
+  // group windows; the rest go to the register panel and the palette.
+  void Deliver(FrameReply to, WPARAM wParam, LPARAM lParam) override {
+    if (to == FrameReply::NewsList) return news_.Deliver(static_cast<int>(lParam));
+    if (groups_.Deliver(to, wParam, lParam)) return;
+    if (to == FrameReply::DlpReferencePos) return dlp_.OnReferencePos(wParam);
+    if (to == FrameReply::DlpGetPos) return dlp_.OnGetPos(wParam);
+    if (organiser_.Deliver(to)) return;
+    if (regist_.Deliver(to, wParam, lParam)) return;
+    myBox_.Deliver(to, wParam, lParam);
+  }
+  void ShowPalette(int palette, bool show) override {
+    if (palette == kPrintPalette) tools_.ShowPrintPanel(show);
+    ShowColumnPalette(palette, show);
+  }
+  plat::Window* PaletteWindow(int palette) override {
+    if ((palette == kBrowserPalette || palette == kBrowserPaletteOther) && app_ != nullptr && app_->MainFrame())
+      return browser_.Palette(*app_->MainFrame());
+    if (palette == kSettingsPalette) return settings_.PaletteWindow();
+    if (palette == kFavouritesPalette) return myBox_.PaletteWindow();
+    if (palette == kRegistPalette) return regist_.PaletteWindow();
+    return palette == kPrintPalette ? tools_.PrintWindow() : ColumnPaletteWindow(palette);
+  }
+  // The modules that work in the main frame take it once its windows
+  // exist (start-up, and again at a skin change or re-login).
+  void FrameReady(CMainFrame& frame) override {
+    tools_.Attach(&frame);
+    settings_.Attach(&frame);
+    myBox_.Attach(&frame);
+    myBox_.SetWordHistory(WordHistory());
+    organiser_.Attach(&frame);
+    regist_.Attach(&frame);
+  }
+  bool HasItemMenu() override;
+  bool IsItemMenuVisible() override;
+  void HideMenus() override;
+  void ShowItemMenu(int mode, POINT screen) override;
+  void ShowAboutBox(CMainFrame& frame) override;
+  void ShowStaffRoll(CMainFrame& frame) override;
+
+  // The update check, the package update and the start of a verified
+  // installer (CUpdateFrameLinks).
+  UpdateCheckOutcome RunUpdateCheck(CMainFrame& frame, const UpdateCheckRequest& request) override {
+    return RunUpdateCheckDialog(frame, request);
+  }
+  PackageRenewal RunPackageUpdate(CMainFrame& frame) override { return RunPackageUpdateSilently(frame); }
+  bool ShellOpen(const std::string& path) override { return OpenVerifiedInstaller(path); }
+
+  // The search palette implements its part itself (CSearchFrameLinks,
+  // app/search/search_links.h).
+  CSearchLinks& Search() { return *this; }
+
+  // The route panes (CRouteFrameLinks, app/route/route_links.h).
   bool RouteWindowsExist() override { return route_.WindowsExist(); }
   bool IsRouteVisible() override { return route_.Visible(); }
   bool IsRouteSearching() override { return route_.Searching(); }
@@ -63,19 +126,16 @@ class CNaviLinks final : public CSearchLinks {
   bool ClearRoute() override { return route_.Clear(); }
   void SetSavedRouteFolder(const std::string& folder) override { route_.SetSavedRouteFolder(folder); }
   void DownloadRouteMaps() override { route_.DownloadRouteMaps(); }
+  void ShowImportedRoutes(const tagSREGROUTEDATA& first) override { route_.ShowImportedRoute(first); }
+  void ResetRouteTrafficOption() override;
   CRouteLinks& Route() { return route_; }
 
-  // The update check, the package update and the start of a verified installer.
-  UpdateCheckOutcome RunUpdateCheck(CMainFrame& frame, const UpdateCheckRequest& request) override {
-    return RunUpdateCheckDialog(frame, request);
-  }
-  PackageRenewal RunPackageUpdate(CMainFrame& frame) override { return RunPackageUpdateSilently(frame); }
-  bool ShellOpen(const std::string& path) override { return OpenVerifiedInstaller(path); }
-
-  // The favourites: the local contents store and its sync.
-  // Outside commands run through the main frame.
-  void RunCommandLine(CMainFrame& frame, std::string_view text, HWND) override { RunOutsideCommand(frame, text); }
+  // The favourites: the local contents store and its sync, the palette
+  // and the organiser (CFavouritesFrameLinks, app/favorites).
   void ReadLocalContents(CMainFrame& frame, const std::string& folder, const std::string& userId) override;
+  void SaveLocalContents() override;
+  CLocalContents* FavouritesStore() override;
+  CMapContents& MapContents() override;
   void SyncFavourites(CMainFrame& frame) override;
   void SyncFavouritesAtClose(CMainFrame& frame) override;
   int RunFavouritesSync(plat::Event& stop) override;
@@ -83,46 +143,129 @@ class CNaviLinks final : public CSearchLinks {
   void EndSyncProgress(int result) override;
   bool CanAddFavourite() override;
   int FavouritesLimitReached() override;
-  CMapContents& MapContents() override;
+  int FavouriteLimit() override { return FavouritesMax(); }
   int OwnPositionCount() override;
+  void EnableOnlineButtons(bool enable) override;
+  void SetFavouritesBusy(bool busy) override;
+  void StopFavouritesSearchTimer() override { myBox_.StopSearchTimer(); }
+  void RefreshFavourites() override { myBox_.Refresh(); }
+  void ReopenFavourites(CMainFrame& frame) override;
+  int ExecMyBoxCommand(int command) override {
+    CMyBoxPalette* palette = myBox_.Palette();
+    return palette != nullptr ? palette->ExecCommand(command) : 0;
+  }
+  // The map's item menu on favourites.
+  void DeleteFavourite(int dataNumber) override {
+    if (CMyBoxPalette* palette = myBox_.Palette()) palette->DeleteMyBoxByDtno(dataNumber);
+  }
+  void ClearKeywordPage() override {
+    if (CMyBoxPalette* palette = myBox_.Palette()) palette->ClearKeywordPage();
+  }
+  void ClearFavouritesPalette() override {
+    if (CMyBoxPalette* palette = myBox_.Palette()) palette->ClearAll();
+  }
+  bool IsOrganiserOpen() override { return organiser_.IsOpen(); }
+  bool IsGenreListEmpty() override { return !regist_.Genres().IsLoaded(); }
+  bool LoadFavouriteGenres() override { return regist_.LoadFavoriteGenres(); }
+  void ClearFavouriteGenres() override;
+  CMyBoxPaletteLinks& MyBoxPalette() { return myBox_; }
+  CMyBoxOrganizeLinks& Organiser() { return organiser_; }
 
-  // Printing, measuring and the map link panel (app/tools). The tools take
-  // the main frame at its start-up, when the one-click bar is first set.
-  void UpdateOneClickBar(CMainFrame& frame) override {
-    tools_.Attach(&frame);
-    settings_.Attach(&frame);
-    myBox_.Attach(&frame);
-    myBox_.SetWordHistory(WordHistory());
-    organiser_.Attach(&frame);
-    regist_.Attach(&frame);
-    CSearchLinks::UpdateOneClickBar(frame);
+  // The favourite register panel and the icon window (CRegistFrameLinks,
+  // app/favorites/regist_links.h).
+  void CreateRegistDialog() override { regist_.CreateRegistDialog(); }
+  void DestroyRegistDialog() override { regist_.DestroyRegistDialog(); }
+  void ResetRegistDialog() override { regist_.ResetRegistDialog(); }
+  void InitFolderTree() override;
+  void ShowIconDialog(bool show) override { regist_.ShowIconDialog(show); }
+  void CreateIconDialog() override { regist_.CreateIconDialog(); }
+  void ResetIconDialog() override { regist_.ResetIconDialog(); }
+  void SetIconTarget(int mark, std::string_view importId, POINT position) override;
+  void OpenNewFavourite(const tagSMYBOXDETAIL& record) override { regist_.OpenNewFavourite(record); }
+  void OpenFavouriteRecord(const tagSMYBOXDETAIL& record) override { regist_.OpenFavouriteRecord(record); }
+  void StartMenuIconChange(int pendingIcon) override { regist_.StartMenuIconChange(pendingIcon); }
+  bool IconChoicePending() override { return regist_.IconChoicePending(); }
+  void SetIconDialogPosition(int lon, int lat) override {
+    if (CIconSelectDlg* icon = regist_.IconDialog()) icon->SetPosition(lon, lat);
   }
-  bool HasDefaultPrinter() override { return tools_.HasDefaultPrinter(); }
-  bool GetPrintPage(PrintPage& page) override { return tools_.GetPrintPage(page); }
-  void KeepPreviewMul(double mul) override { tools_.PrintPanel().SetPreviewMul(mul); }
-  void ShowPalette(int palette, bool show) override {
-    if (palette == kPrintPalette) tools_.ShowPrintPanel(show);
-    CSearchLinks::ShowPalette(palette, show);
+  std::string ChosenIconNumber() override { return regist_.ChosenIconNumber(); }
+  void PlaceNewFavourite(int lon, int lat) override { regist_.PlaceNewFavourite(lon, lat); }
+  void MoveEditedPoint(int lon, int lat) override { regist_.MoveEditedPoint(lon, lat); }
+  void FavouriteAdded() override { regist_.FavouriteAdded(); }
+  void RefillGenreCombos() override;
+  CRegistLinks& Regist() { return regist_; }
+
+  // The imported data (CImportFrameLinks): the import manager, made and
+  // set up once the map control exists, expired imports dropped at start
+  // and at close; its files and pages on the favourites palette.
+  void SetUpImportManager(CMainFrame& frame) override;
+  CImportManager* ImportManager() override { return importManager_.get(); }
+  void DeleteExpiredImports() override {
+    if (importManager_) importManager_->DeleteExpired();
   }
+  void AddImportFile(std::string_view name, bool open) override {
+    if (CMyBoxPalette* palette = myBox_.Palette()) palette->AddImportFile(std::string(name).c_str(), open ? 1 : 0);
+  }
+  void RefreshImportPages() override {
+    if (CMyBoxPalette* palette = myBox_.Palette()) palette->RefreshImportPages();
+  }
+  void ShowImportDetail(std::string_view id) override;
+  bool ImportHasUrl(std::string_view id) override;
+  void DeleteImportFile(std::string_view id) override {
+    if (CMyBoxPalette* palette = myBox_.Palette())
+      palette->DeleteImportFile(1, std::string(id).c_str(), palette->CurrentImportTab() == CMyBoxPalette::kImportKeywordTab);
+  }
+  void EditImportData(std::string_view id) override {
+    if (CMyBoxPalette* palette = myBox_.Palette()) palette->EditImportData(std::string(id).c_str(), false);
+  }
+  void RegistImportAsMyBox(std::string_view id) override {
+    if (CMyBoxPalette* palette = myBox_.Palette()) palette->RegistImportAsMyBox(std::string(id).c_str());
+  }
+
+  // The group window, the publish dialog and the publication flags
+  // (CGroupFrameLinks, app/favorites/groups/group_links.h).
+  bool IsGroupWindowVisible() override { return groups_.IsWindowVisible(); }
+  void OpenGroupWindow() override { groups_.OpenWindow(); }
+  void CloseGroupWindow() override { groups_.CloseWindow(); }
+  std::vector<GroupMember> GroupMembers() override { return groups_.Members(); }
+  bool GroupReference(int* lon, int* lat) override { return groups_.Reference(lon, lat); }
+  void OpenSelfLocation() override { groups_.OpenPublish(); }
+  void CloseSelfLocation() override { groups_.ClosePublish(); }
+  void SetSelfLocationPosition(int lon, int lat) override { groups_.SetPublishPosition(lon, lat); }
+  void StopSelfLocation(CMainFrame&) override { groups_.StopPublish(); }
+  bool LoadPositionFlags(const std::string& folder, const std::string& userId) override {
+    return groups_.LoadPositionFlags(folder, userId);
+  }
+  void SavePositionFlags() override { groups_.SavePositionFlags(); }
+  void SaveGroupsAtClose(CMainFrame&, bool referenceDates) override { groups_.SaveAtClose(referenceDates); }
+  void UpdateGroupRefDates() override {
+    if (CGroupDlg* window = groups_.Window()) window->UpdateRefDates();
+  }
+  void ClearOtherMembers() override { groups_.DropOtherMembers(); }
+  CGroupLinks& GroupLinks() { return groups_; }
+
+  // The phone position search (CPhoneFrameLinks, app/frame/dlp_links.h).
+  bool IsPhoneLocationOffered() override;
+  bool OpenDlpDialog() override { return dlp_.Open(); }
+  void CloseDlpDialog() override { dlp_.Close(); }
+  bool IsDlpDialogOpen() override { return dlp_.IsOpen(); }
+  void RefreshPhoneList() override { settings_.RefreshPhoneList(); }
+  CDLPLinks& DlpLinks() { return dlp_; }
+
+  // Printing, measuring and the map link panel (CToolFrameLinks,
+  // app/tools/tool_links.h).
   bool IsPrintPanelOpen() override { return tools_.IsPrintPanelOpen(); }
   void WritePrintSettings(const PrintSettings& settings) override { tools_.WritePrintSettings(settings); }
   void ReadPrintSettings(PrintSettings& settings) override { tools_.ReadPrintSettings(settings); }
+  bool HasDefaultPrinter() override { return tools_.HasDefaultPrinter(); }
+  bool GetPrintPage(PrintPage& page) override { return tools_.GetPrintPage(page); }
+  void KeepPreviewMul(double mul) override { tools_.PrintPanel().SetPreviewMul(mul); }
   bool IsMeasureVisible() override { return tools_.IsMeasureVisible(); }
   void OpenMeasure() override { tools_.OpenMeasure(); }
-  // The route panes stand in the palette column; the other tools float.
-  void MoveFloatingTools(POINT at, int /*bottom*/) override { tools_.MoveFloatingTools(at); }
   void CloseMeasure() override { tools_.CloseMeasure(); }
   bool AddMeasurePoint(int lon, int lat, bool force) override { return tools_.AddMeasurePoint(lon, lat, force); }
   void FinishMeasure() override { tools_.FinishMeasure(); }
   void SaveMeasureSettings() override { tools_.SaveMeasureAtClose(); }
-  plat::Window* PaletteWindow(int palette) override {
-    if ((palette == kBrowserPalette || palette == kBrowserPaletteOther) && app_ != nullptr && app_->MainFrame())
-      return browser_.Palette(*app_->MainFrame());
-    if (palette == kSettingsPalette) return settings_.PaletteWindow();
-    if (palette == kFavouritesPalette) return myBox_.PaletteWindow();
-    if (palette == kRegistPalette) return regist_.PaletteWindow();
-    return palette == kPrintPalette ? tools_.PrintWindow() : CSearchLinks::PaletteWindow(palette);
-  }
   bool RemoveLastMeasurePoint() override { return tools_.RemoveLastMeasurePoint(); }
   bool ClearMeasurePoints() override { return tools_.ClearMeasurePoints(); }
   bool IsMailLinkVisible() override { return tools_.IsMailLinkVisible(); }
@@ -132,10 +275,12 @@ class CNaviLinks final : public CSearchLinks {
   void CloseMailLink() override { tools_.CloseMailLink(); }
   void MailLinkPoint(int lon, int lat, std::string_view iconText) override { tools_.MailLinkPoint(lon, lat, iconText); }
   void MailNamedPoint(int lon, int lat, std::string_view name) override { tools_.MailNamedPoint(lon, lat, name); }
+  // The route panes stand in the palette column; the other tools float.
+  void MoveFloatingTools(POINT at, int /*bottom*/) override { tools_.MoveFloatingTools(at); }
   CToolLinks& Tools() { return tools_; }
 
   // Traffic: the fetch of the visible map, its answers, the dialogs and
-  // the ticker (app/tools/traffic_links.h).
+  // the ticker (CTrafficFrameLinks, app/tools/traffic_links.h).
   void RequestTrafficInfo(int timeMode, const plat::LocalTime& time) override {
     Traffic().RequestTrafficInfo(timeMode, time);
   }
@@ -152,17 +297,21 @@ class CNaviLinks final : public CSearchLinks {
     return traffic_;
   }
 
-  // The settings palette (app/tools).
+  // The settings palette (CSettingFrameLinks, app/tools/setting_links.h).
   void SelectCurrentSkin() override { settings_.SelectCurrentSkin(); }
   void SelectLayerItem(int index) override { settings_.SelectLayerItem(index); }
   void RefreshMapColourList() override { settings_.RefreshMapColourList(); }
+  void ShowOneClickSettingItem(bool show) override { settings_.ShowOneClickSettingItem(show); }
   void RefreshSwitchTimingList() override { settings_.RefreshSwitchTimingList(); }
   void ShowNewsSettingItem(bool show) override { settings_.ShowNewsSettingItem(show); }
-  void ShowOneClickSettingItem(bool show) override { settings_.ShowOneClickSettingItem(show); }
-  void ShowAboutBox(CMainFrame& frame) override;
-  void ShowStaffRoll(CMainFrame& frame) override;
+  void EnableReloginButton(bool enable) override { settings_.EnableReloginButton(enable); }
+  void RedrawSkinnedWindows() override { settings_.RedrawFrames(); }
+  void CollectClosingSettings(int* settingFlag, int* dragMode) override {
+    settings_.CollectClosingSettings(settingFlag, dragMode);
+  }
+  CSettingLinks& SettingLinks() { return settings_; }
 
-  // The news list and the news content window.
+  // The news list and the news content window (CNewsFrameLinks).
   void CreateNewsList(CMainFrame& frame, bool online) override { news_.Create(frame, online); }
   void HideNewsList() override { news_.Destroy(); }
   void CloseNews() override {
@@ -174,7 +323,7 @@ class CNaviLinks final : public CSearchLinks {
   }
   CNewsLinks& News() { return news_; }
 
-  // The browser palette.
+  // The browser palette (CBrowserFrameLinks, app/frame/browser_palette.h).
   void OpenBrowserButton(CMainFrame& frame, int actionId, std::string_view addon, int reopen) override {
     browser_.Open(frame, actionId, addon, reopen);
   }
@@ -182,183 +331,42 @@ class CNaviLinks final : public CSearchLinks {
     if (app_ != nullptr && app_->MainFrame() != nullptr) browser_.Blank(*app_->MainFrame());
   }
   CBrowserPaletteLinks& Browser() { return browser_; }
-  void EnableReloginButton(bool enable) override { settings_.EnableReloginButton(enable); }
-  void RefreshPhoneList() override {
-    settings_.RefreshPhoneList();
-    CSearchLinks::RefreshPhoneList();
-  }
-  void RedrawSkinnedWindows() override { settings_.RedrawFrames(); }
-  void CollectClosingSettings(int* settingFlag, int* dragMode) override {
-    settings_.CollectClosingSettings(settingFlag, dragMode);
-  }
-  CSettingLinks& SettingLinks() { return settings_; }
-
-  // The favourites palette (app/favorites): its searches' answers and its
-  // refresh after a change of the favourites.
-  void StopFavouritesSearchTimer() override { myBox_.StopSearchTimer(); }
-  // The imported data of an import run, on the favourites palette's pages.
-  void AddImportFile(std::string_view name, bool open) override {
-    if (CMyBoxPalette* palette = myBox_.Palette()) palette->AddImportFile(std::string(name).c_str(), open ? 1 : 0);
-  }
-  void RefreshImportPages() override {
-    if (CMyBoxPalette* palette = myBox_.Palette()) palette->RefreshImportPages();
-  }
-  void ShowImportedRoutes(const tagSREGROUTEDATA& first) override { route_.ShowImportedRoute(first); }
-  void RefreshFavourites() override { myBox_.Refresh(); }
-  int ExecMyBoxCommand(int command) override {
-    CMyBoxPalette* palette = myBox_.Palette();
-    return palette != nullptr ? palette->ExecCommand(command) : 0;
-  }
-  // The map's item menu on favourites and imported points.
-  void DeleteFavourite(int dataNumber) override {
-    if (CMyBoxPalette* palette = myBox_.Palette()) palette->DeleteMyBoxByDtno(dataNumber);
-  }
-  void DeleteImportFile(std::string_view id) override {
-    if (CMyBoxPalette* palette = myBox_.Palette())
-      palette->DeleteImportFile(1, std::string(id).c_str(), palette->CurrentImportTab() == CMyBoxPalette::kImportKeywordTab);
-  }
-  void EditImportData(std::string_view id) override {
-    if (CMyBoxPalette* palette = myBox_.Palette()) palette->EditImportData(std::string(id).c_str(), false);
-  }
-  void RegistImportAsMyBox(std::string_view id) override {
-    if (CMyBoxPalette* palette = myBox_.Palette()) palette->RegistImportAsMyBox(std::string(id).c_str());
-  }
-  void ClearKeywordPage() override {
-    if (CMyBoxPalette* palette = myBox_.Palette()) palette->ClearKeywordPage();
-  }
-  CMyBoxPaletteLinks& MyBoxPalette() { return myBox_; }
-
-  // The favourite register panel and the icon window (app/favorites).
-  void CreateRegistDialog() override { regist_.CreateRegistDialog(); }
-  void DestroyRegistDialog() override { regist_.DestroyRegistDialog(); }
-  void ResetRegistDialog() override { regist_.ResetRegistDialog(); }
-  void ShowIconDialog(bool show) override { regist_.ShowIconDialog(show); }
-  void CreateIconDialog() override { regist_.CreateIconDialog(); }
-  void OpenFavouriteRecord(const tagSMYBOXDETAIL& record) override { regist_.OpenFavouriteRecord(record); }
-  void ResetIconDialog() override { regist_.ResetIconDialog(); }
-  void SetIconTarget(int mark, std::string_view importId, POINT position) override;
-  void OpenNewFavourite(const tagSMYBOXDETAIL& record) override { regist_.OpenNewFavourite(record); }
-  void FavouriteAdded() override { regist_.FavouriteAdded(); }
-  std::string ChosenIconNumber() override { return regist_.ChosenIconNumber(); }
-  void PlaceNewFavourite(int lon, int lat) override { regist_.PlaceNewFavourite(lon, lat); }
-  void MoveEditedPoint(int lon, int lat) override { regist_.MoveEditedPoint(lon, lat); }
-  void StartMenuIconChange(int pendingIcon) override { regist_.StartMenuIconChange(pendingIcon); }
-  bool IconChoicePending() override { return regist_.IconChoicePending(); }
-  void SetIconDialogPosition(int lon, int lat) override {
-    if (CIconSelectDlg* icon = regist_.IconDialog()) icon->SetPosition(lon, lat);
-  }
-  CRegistLinks& Regist() { return regist_; }
-
-  // The phone position search's dialogs.
-  bool OpenDlpDialog() override { return dlp_.Open(); }
-  void CloseDlpDialog() override { dlp_.Close(); }
-  bool IsDlpDialogOpen() override { return dlp_.IsOpen(); }
-  CDLPLinks& DlpLinks() { return dlp_; }
-
-  // The group window, the publish dialog and the publication flags.
-  bool LoadPositionFlags(const std::string& folder, const std::string& userId) override {
-    return groups_.LoadPositionFlags(folder, userId);
-  }
-  void SavePositionFlags() override { groups_.SavePositionFlags(); }
-  void UpdateGroupRefDates() override {
-    if (CGroupDlg* window = groups_.Window()) window->UpdateRefDates();
-  }
-  void SaveGroupsAtClose(CMainFrame&, bool referenceDates) override { groups_.SaveAtClose(referenceDates); }
-  bool IsGroupWindowVisible() override { return groups_.IsWindowVisible(); }
-  void OpenGroupWindow() override { groups_.OpenWindow(); }
-  void CloseGroupWindow() override { groups_.CloseWindow(); }
-  std::vector<GroupMember> GroupMembers() override { return groups_.Members(); }
-  bool GroupReference(int* lon, int* lat) override { return groups_.Reference(lon, lat); }
-  void OpenSelfLocation() override { groups_.OpenPublish(); }
-  void CloseSelfLocation() override { groups_.ClosePublish(); }
-  void SetSelfLocationPosition(int lon, int lat) override { groups_.SetPublishPosition(lon, lat); }
-  void StopSelfLocation(CMainFrame&) override { groups_.StopPublish(); }
-  void ClearOtherMembers() override { groups_.DropOtherMembers(); }
-  CGroupLinks& GroupLinks() { return groups_; }
-
-  // Answers for the favourites palette, the phone position search and the
-  // group windows; the rest go to the search palette's part.
-  void Deliver(FrameReply to, WPARAM wParam, LPARAM lParam) override {
-    if (to == FrameReply::NewsList) return news_.Deliver(static_cast<int>(lParam));
-    if (groups_.Deliver(to, wParam, lParam)) return;
-    if (to == FrameReply::DlpReferencePos) return dlp_.OnReferencePos(wParam);
-    if (to == FrameReply::DlpGetPos) return dlp_.OnGetPos(wParam);
-    if (organiser_.Deliver(to)) return;
-    if (regist_.Deliver(to, wParam, lParam)) return;
-    if (!myBox_.Deliver(to, wParam, lParam)) CSearchLinks::Deliver(to, wParam, lParam);
-  }
-
-  // Import manager: made and set up once the map control exists; expired
-  // imports are dropped at start and at close.
-  void SetUpImportManager(CMainFrame& frame) override {
-    const AppIniValues& ini = frame.App().Settings().AppIni().Values();
-    if (!importManager_) importManager_ = std::make_unique<CImportManager>();
-    importManager_->SetUp(ini.importLogOutput, ini.importMaxCount, ini.importFileMaxCount);
-    importManager_->SetGenreTable(&genreTable_);
-    myBox_.SetImportManager([this] { return importManager_.get(); });
-    myBox_.SetOrganiserOpener([this] { organiser_.Open(); });
-    myBox_.SetRegistHooks(CMyBoxPaletteLinks::RegistHooks{
-        [this](const tagSREGPOINTDATA& point, int mode) {
-          if (CMyBoxRegistDlg* dialog = regist_.RegistDialog()) dialog->SetImportData(point, mode);
-        },
-        [this](int lon, int lat) {
-          if (CIconSelectDlg* icons = regist_.IconDialog()) icons->SetPosition(lon, lat);
-        },
-        [this](std::string_view dtnos) {
-          if (CMyBoxRegistDlg* dialog = regist_.RegistDialog()) dialog->OnDataDeleted(std::string(dtnos).c_str());
-        },
-        [this](std::string_view icon) { regist_.SelectPointIcon(icon); },
-        [this] { regist_.MarkImportRegistration(); }});
-  }
-  void DeleteExpiredImports() override {
-    if (importManager_) importManager_->DeleteExpired();
-  }
-  CImportManager* ImportManager() override { return importManager_.get(); }
-  CLocalContents* FavouritesStore() override;
 
  private:
   const std::vector<LocalGenre>* FavouriteGenres();
+  // An imported point's detail page: the palette adds the photograph when
+  // it has been made.
+  void ShowImportPage(const tagSREGPOINTDATA& point);
+  CFavouritesModule& Favourites(CMainFrame& frame);
+  int FavouritesMax() const;
+  CMainFrame* Frame() const { return app_ != nullptr ? app_->MainFrame() : nullptr; }
+
+  static constexpr int kPrintPalette = 3, kSettingsPalette = 4, kFavouritesPalette = 9, kRegistPalette = 31;
+  static constexpr int kBrowserPalette = 53, kBrowserPaletteOther = 54;
+
+  CNaviApp* app_ = nullptr;
   // The favourite genres the import manager names imported points with.
   CLocalGenreTable genreTable_{[this] { return FavouriteGenres(); }};
   std::unique_ptr<CImportManager> importManager_;
-  static constexpr int kPrintPalette = 3, kSettingsPalette = 4, kFavouritesPalette = 9, kRegistPalette = 31;
   CToolLinks tools_;
   CTrafficLinks traffic_;
   CSettingLinks settings_;
-  CFavouritesModule& Favourites(CMainFrame& frame);
-  int FavouritesMax() const;
-
   std::unique_ptr<CFavouritesModule> favourites_;
   std::unique_ptr<CMapContents> mapContents_;  // over the favourites' store; goes before it
+  CMapContents noContents_;                     // before the store exists: nothing is found
   // The palette over the favourites' store; goes before it.
   CMyBoxPaletteLinks myBox_{[this] { return FavouritesStore(); }};
   // The favourites organiser (opened by the palette's organise command).
   CMyBoxOrganizeLinks organiser_{[this] { return FavouritesStore(); },
                                  [this] { return FavouritesMax(); }, myBox_};
-
- public:
-  bool IsOrganiserOpen() override { return organiser_.IsOpen(); }
-  CMyBoxOrganizeLinks& Organiser() { return organiser_; }
-
- private:
   // The register panel and icon window over the same store; go before it.
   CRegistLinks regist_{RegistLinksSources{[this] { return FavouritesStore(); },
                                           [this] { return importManager_.get(); }, [this] { myBox_.Refresh(); },
                                           [this] { return FavouritesMax(); },
-                                          [this](const tagSREGPOINTDATA& point) {
-                                            // The palette adds the photograph when it has been made.
-                                            if (CMyBoxPalette* palette = myBox_.Palette()) {
-                                              palette->WriteImportDetailPage(point);
-                                            } else {
-                                              myBox_.ShowImportDetailPage(point, {});
-                                            }
-                                          }}};
-
+                                          [this](const tagSREGPOINTDATA& point) { ShowImportPage(point); }}};
   CRouteLinks route_;
-  CNaviApp* app_ = nullptr;
   CNewsLinks news_;
   CBrowserPaletteLinks browser_;
-  static constexpr int kBrowserPalette = 53, kBrowserPaletteOther = 54;
-  CDLPLinks dlp_{[this] { return app_ != nullptr ? app_->MainFrame() : nullptr; }, [this] { RefreshPhoneList(); }};
-  CGroupLinks groups_{[this] { return app_ != nullptr ? app_->MainFrame() : nullptr; }, [this] { return FavouritesStore(); }};
+  CDLPLinks dlp_{[this] { return Frame(); }, [this] { RefreshPhoneList(); }};
+  CGroupLinks groups_{[this] { return Frame(); }, [this] { return FavouritesStore(); }};
 };

@@ -8,6 +8,7 @@
 #include "platform/text/sjis_literal.h"
 #include "platform/window/input.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
 
@@ -111,6 +112,11 @@ void COneClickBar::UpdateTip(POINT p) {
     tip_ = text;
     SetToolTipText(tip_);
   }
+}
+
+bool COneClickBar::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && escape_) escape_();
+  return CSkinDlg::PreTranslateMessage(msg);
 }
 
 LRESULT COneClickBar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

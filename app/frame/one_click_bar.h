@@ -31,6 +31,8 @@ class COneClickBar : public CSkinDlg {
   void SetStartPosition(POINT position) { start_ = position; }
   // Called when the window's shape cannot be set (out of memory).
   void SetShapeFailed(std::function<void()> failed) { shapeFailed_ = std::move(failed); }
+  // Called on Escape over the bar, before the dialog's own handling.
+  void SetEscape(std::function<void()> escape) { escape_ = std::move(escape); }
   // Sizes the window to the shape's window size (or to the buttons' own
   // size without a background), moves it to `position` when given and
   // repaints it with its frame.
@@ -40,6 +42,7 @@ class COneClickBar : public CSkinDlg {
   CToolBarShape& Shape() { return shape_; }
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
 
  protected:
   bool OnInitDialog() override;
@@ -55,6 +58,7 @@ class COneClickBar : public CSkinDlg {
 
   RunAction run_;
   std::function<void()> shapeFailed_;
+  std::function<void()> escape_;
   CSkinButtonBarEx buttons_;
   CToolBarShape shape_;
   POINT start_{0, 0};

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "app/favorites/export_rules.h"
+#include "app/favorites/imports/export_rules.h"
 #include "app/favorites/favorite_text.h"
-#include "app/favorites/file_dialogs.h"
-#include "app/favorites/import_manager.h"
+#include "app/favorites/imports/file_dialogs.h"
+#include "app/favorites/imports/import_manager.h"
 #include "app/favorites/local_contents.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
@@ -74,6 +74,12 @@ void CRouteLinks::Show(bool show) {
 
 void CRouteLinks::Reset(int refresh) {
   if (WindowsExist()) windows_->Search()->ClearRoute(refresh != 0);
+}
+
+void CRouteLinks::ResetTrafficOption() {
+  if (!WindowsExist()) return;
+  windows_->Search()->Conditions().ResetTrafficOption(false);
+  if (CRouteConditionPage* page = windows_->Conditions()) page->ShowConditions();
 }
 
 CVistrel& CRouteLinks::Map() { return Frame()->MapView().Vistrel(); }

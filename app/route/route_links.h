@@ -64,6 +64,9 @@ class CRouteLinks final : public CRouteHost {
   // the palette lists the import's routes.
   void ShowImportedRoute(const tagSREGROUTEDATA& route);
   bool Clear() { return WindowsExist() && windows_->Clear(); }
+  // The re-login: the route conditions' traffic option off, shown on the
+  // condition page.
+  void ResetTrafficOption();
 
   // CRouteHost.
   CVistrel& Map() override;

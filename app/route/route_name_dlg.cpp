@@ -20,8 +20,8 @@ void RegisterRouteNameTemplate() {
     t.cy = 52;
     t.caption = "ルート保存"_sj;
     t.items = {
-        Item("Static", 1310, "名称："_sj, WS_VISIBLE, 6, 9, 24, 9),
-        Item("Edit", kRouteNameEdit, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 32, 7, 162, 13),
+        Item("Static", 1310, "名称："_sj, WS_VISIBLE, 6, 9, 28, 9),
+        Item("Edit", kRouteNameEdit, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 34, 7, 160, 13),
         Item("Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 88, 32, 50, 14),
         Item("Button", IDCANCEL, "ｷｬﾝｾﾙ"_sj, WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 144, 32, 50, 14),
     };

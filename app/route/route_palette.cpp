@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "app/common/registered_messages.h"
-#include "app/favorites/import_route_list_dlg.h"
+#include "app/favorites/imports/import_route_list_dlg.h"
 #include "app/frame/vistrel.h"
 #include "app/route/route_host.h"
 #include "app/route/route_search_page.h"

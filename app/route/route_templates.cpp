@@ -32,7 +32,7 @@ void RegisterSearchPage() {
       Item("ListBox", kGuideList, "", kDrawnList, 4, 26, 142, 84),
       Item("Static", kTollLabel, "料金詳細:"_sj, kVisible, 4, 114, 80, 9),
       Item("ListBox", kTollList, "", kDrawnList, 4, 124, 142, 48),
-      Item("Static", kWalkNote, "徒歩ルートの場合は表示されません。"_sj, 0, 4, 40, 142, 10),
+      Item("Static", kWalkNote, "徒歩ルートの場合は表示されません。"_sj, 0, 1, 40, 148, 9),
   };
   plat::dlg::RegisterDialogTemplate(kRouteSearchTemplate, t);
 }

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "app/favorites/import_route_list_dlg.h"
+#include "app/favorites/imports/import_route_list_dlg.h"
 #include "app/route/route_condition_page.h"
 #include "app/route/route_palette.h"
 #include "app/route/route_guide_popup.h"

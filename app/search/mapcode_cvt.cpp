@@ -9,6 +9,15 @@ namespace {
 
 thread_local int t_lastError = 0;
 
+// What a table line may hold: a zone number a code can name (up to 12
+// digits before the block and unit) and a corner where the whole 900" x
+// 900" zone lies between 0 and 90 degrees north and 0 and 180 degrees
+// east, so that every position computed from it fits its field.
+constexpr std::int64_t kMaxZone = 999'999'999'999;
+constexpr std::int64_t kZoneSideSec = 900;
+constexpr std::int64_t kMaxLatSec = 90 * 3600 - kZoneSideSec;
+constexpr std::int64_t kMaxLonSec = 180 * 3600 - kZoneSideSec;
+
 int Fail(int code) {
   t_lastError = code;
   return 0;
@@ -76,8 +85,11 @@ bool CMapCodeCvt::SetTable(std::string_view text) {
     if (fields.empty() || fields[0][0] == '#') continue;
     std::int64_t zone = 0;
     Corner corner;
-    if (fields.size() != 3 || !ReadNumber(fields[0], zone) || zone < 0 || !ReadNumber(fields[1], corner.latSec) ||
+    if (fields.size() != 3 || !ReadNumber(fields[0], zone) || !ReadNumber(fields[1], corner.latSec) ||
         !ReadNumber(fields[2], corner.lonSec))
+      return false;
+    if (zone < 0 || zone > kMaxZone || corner.latSec < 0 || corner.latSec > kMaxLatSec || corner.lonSec < 0 ||
+        corner.lonSec > kMaxLonSec)
       return false;
     zones[zone] = corner;
   }

@@ -15,8 +15,10 @@
 // the per-user data folder first and then in the program folder. Format:
 // one zone per line, "number,latitude,longitude" with the zone's lower-left
 // corner in whole arc-seconds of the Tokyo datum (commas or blanks between
-// the fields); empty lines and lines starting with "#" are ignored; a line
-// that does not read as three integers makes the whole table unusable.
+// the fields); empty lines and lines starting with "#" are ignored. A line
+// that does not read as three integers, or whose zone number passes 12
+// digits or whose zone does not lie between 0 and 90 degrees north and 0
+// and 180 degrees east, makes the whole table unusable.
 //
 // Threading: an object is used by one thread at a time; the last error is
 // kept per thread.

@@ -57,14 +57,14 @@ void RegisterLatLonPage() {
   };
   const char* signs[4] = {"°"_sj, "′"_sj, "．"_sj, "″"_sj};
   // Degrees, minutes, seconds and hundredths of each row, each box followed by its sign.
-  const int xs[4] = {26, 56, 80, 104};
+  const int xs[4] = {26, 60, 88, 116};
   const int widths[4] = {22, 16, 16, 16};
   for (int row = 0; row < 2; ++row)
     for (int i = 0; i < 4; ++i) {
       const int y = 20 + row * 18;
       t.items.push_back(Item("Edit", kBoxes[row * 4 + i], "", kVisible | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL,
                              xs[i], y, widths[i], 12));
-      t.items.push_back(Item("Static", kSigns[row * 4 + i], signs[i], kVisible, xs[i] + widths[i] + 1, y + 2, 6, 10));
+      t.items.push_back(Item("Static", kSigns[row * 4 + i], signs[i], kVisible, xs[i] + widths[i] + 1, y + 2, 10, 10));
     }
   t.items.push_back(Item("Button", kCopyButton, "コピー"_sj, kSkinButton, 84, 56, 40, 14));
   t.items.push_back(Item("Button", kShowButton, "地図表示"_sj, kSkinButton, 128, 56, 48, 14));

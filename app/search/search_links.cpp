@@ -1,5 +1,6 @@
 #include "app/search/search_links.h"
 
+#include "app/common/registered_messages.h"
 #include "app/common/setting_info.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
@@ -33,11 +34,10 @@ CSearchPalette* CSearchLinks::EnsurePalette() {
   return palette_.get();
 }
 
-void CSearchLinks::ShowPalette(int palette, bool show) {
+void CSearchLinks::ShowColumnPalette(int palette, bool show) {
   if (palette != kSearchPaletteCode) {
     // Another palette takes the column.
     if (show) HidePalette();
-    CFrameLinks::ShowPalette(palette, show);
     return;
   }
   if (!show) {
@@ -49,8 +49,8 @@ void CSearchLinks::ShowPalette(int palette, bool show) {
   palette_->ShowPage(palette_->CurrentKind());
 }
 
-plat::Window* CSearchLinks::PaletteWindow(int palette) {
-  if (palette != kSearchPaletteCode) return CFrameLinks::PaletteWindow(palette);
+plat::Window* CSearchLinks::ColumnPaletteWindow(int palette) {
+  if (palette != kSearchPaletteCode) return nullptr;
   return EnsurePalette();
 }
 
@@ -71,6 +71,15 @@ void CSearchLinks::HidePalette() {
     CCmdWindow& column = frame->MapView().CmdWindow();
     if (column.GetCurrentWindow() == palette_.get()) column.SetCurrentPalette(-1, nullptr);
   }
+}
+
+// The palette ends its searches and goes offline, as after a failed search.
+void CSearchLinks::ReportSearchError() {
+  if (palette_) plat::PostMessage(palette_->Handle(), VornNetForPC_SearchError, 0, 1);
+}
+
+void CSearchLinks::ClearSearchResults() {
+  if (palette_) palette_->ClearAllResults();
 }
 
 void CSearchLinks::StopAllSearches() {

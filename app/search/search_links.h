@@ -1,9 +1,10 @@
 // The search palette's part of the main frame's links: the keyword history
 // of the palette column, the result history, the palette itself in the
 // palette column (shown and hidden as the frame's search tool button asks
-// through ShowPalette), the frame's calls into the palette, and the saving
-// of both histories when the main window closes. It is also the palette's
-// host: messages, the map, the online state.
+// through ShowColumnPalette), the frame's calls into the palette (it
+// implements CSearchFrameLinks for the program's links), and the saving of
+// both histories when the main window closes. It is also the
+// palette's host: messages, the map, the online state.
 //
 // The palette is a child of the palette column of the map view, placed
 // over the column's palette area while it is the palette shown.
@@ -17,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "app/frame/frame_links.h"
+#include "app/frame/links/search_frame_links.h"
 #include "app/search/search_history.h"
 #include "app/search/search_palette.h"
 #include "app/search/search_palette_host.h"
@@ -25,21 +26,23 @@
 
 class CNaviApp;
 
-class CSearchLinks : public CFrameLinks, public CSearchPaletteHost {
+class CSearchLinks : public virtual CSearchFrameLinks, public CSearchPaletteHost {
  public:
   ~CSearchLinks() override;
 
   // The application whose main frame the palette lives in.
   void AttachApp(CNaviApp* app) { app_ = app; }
 
-  // CFrameLinks.
+  // The palette column: a palette shown or hidden (another palette shown
+  // hides the search palette), and the search palette's window (null for
+  // another palette).
+  void ShowColumnPalette(int palette, bool show);
+  plat::Window* ColumnPaletteWindow(int palette);
+
+  // CSearchFrameLinks.
   void LoadSearchWordHistory(const std::string& historyIni) override;
   void LoadSearchHistory(int maxCount) override;
   void SaveSearchHistories(CMainFrame& frame) override;
-  bool SearchNearGenre(std::string_view genre, std::string_view subGenre) override;
-  void SetLatLonPage(int lon, int lat) override;
-  void ShowPalette(int palette, bool show) override;
-  plat::Window* PaletteWindow(int palette) override;
   bool IsSearchGenreTreeEmpty() override;
   void LoadSearchGenres() override;
   void StopAllSearches() override;
@@ -47,8 +50,12 @@ class CSearchLinks : public CFrameLinks, public CSearchPaletteHost {
   void SetSearchLineState(int state) override;
   bool IsSearchServerConnected() override;
   bool ReconnectSearchServer() override;
-  void SetSearchAccess(const std::string& cid, const std::string& sid, const std::string& aid) override;
+  bool SearchNearGenre(std::string_view genre, std::string_view subGenre) override;
   int ExecSearchCommand(int command, int kind, std::string_view text) override;
+  void SetLatLonPage(int lon, int lat) override;
+  void ReportSearchError() override;
+  void SetSearchAccess(const std::string& cid, const std::string& sid, const std::string& aid) override;
+  void ClearSearchResults() override;
 
   // CSearchPaletteHost.
   int ShowMessageBox(std::string_view text, unsigned type) override;

@@ -21,16 +21,16 @@ class CSearchPaletteHost {
   virtual double GetMapScale() = 0;
   virtual long UpdateMap(long lon, long lat, double scale, double angle) = 0;
   // UpdateMap2 of the map control: the view frames the two corners.
-  virtual long UpdateMap2(long /*x1*/, long /*y1*/, long /*x2*/, long /*y2*/) { return -1; }
+  virtual long UpdateMap2(long x1, long y1, long x2, long y2) = 0;
   // The map control's result icons (SetIconInfo; the control copies the
   // block, 0 clears) and its ExecMode property.
-  virtual long SetIconInfo(HGLOBAL /*block*/) { return -1; }
-  virtual long GetExecMode() { return 0; }
-  virtual void SetExecMode(long /*mode*/) {}
+  virtual long SetIconInfo(HGLOBAL block) = 0;
+  virtual long GetExecMode() = 0;
+  virtual void SetExecMode(long mode) = 0;
   // The main window takes the keyboard focus.
-  virtual void FocusMainWindow() {}
+  virtual void FocusMainWindow() = 0;
   // The clipboard line of a chosen result (only when the settings ask for it).
-  virtual void CopyToClipboard(std::string_view /*line*/) {}
+  virtual void CopyToClipboard(std::string_view line) = 0;
   // The program's online flag (0 offline).
   virtual int IsOnline() = 0;
   // Whether the search palette is the palette shown in the column.
@@ -47,13 +47,13 @@ class CSearchPaletteHost {
   // main window showing a position for it with the command's icon flag and
   // title (0 on success); the frame's running-command code back to -1; and
   // the end of the command (state cleared, running-command code -1).
-  virtual bool IsOutsideCommandRunning() { return false; }
-  virtual int ShowOutsidePosition(long /*lon*/, long /*lat*/) { return -1; }
-  virtual void ResetRunningCommand() {}
-  virtual void EndOutsideCommand() {}
+  virtual bool IsOutsideCommandRunning() = 0;
+  virtual int ShowOutsidePosition(long lon, long lat) = 0;
+  virtual void ResetRunningCommand() = 0;
+  virtual void EndOutsideCommand() = 0;
   // The keyword history of the palette column.
   virtual CSearchStringHistory* WordHistory() = 0;
   // The tool buttons of an action (the one-click bar's among them) back to
   // their normal look once the search they started has answered.
-  virtual void ReleaseToolButtons(int /*actionId*/) {}
+  virtual void ReleaseToolButtons(int actionId) = 0;
 };

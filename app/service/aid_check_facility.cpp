@@ -8,13 +8,6 @@
 
 namespace {
 constexpr std::size_t kMaxLineChars = 1022;
-
-std::string_view TrimLineBlanks(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(" \t\r\n");
-  if (start == std::string_view::npos) return {};
-  const std::size_t end = text.find_last_not_of(" \t\r\n");
-  return text.substr(start, end - start + 1);
-}
 }  // namespace
 
 int ReadAidCheckLine(std::string_view line, std::string_view userId) {
@@ -23,8 +16,10 @@ int ReadAidCheckLine(std::string_view line, std::string_view userId) {
   if (!first) return kAidCheckFailed;
   const int result = DecimalValue(*first);
   if (result != 0) return result;
+  // The user id exactly as read: the service's line "0,<id>" ends with
+  // the answer, and any other ending names someone else.
   const auto second = reader.Next(",");
-  return second && TrimLineBlanks(*second) == userId ? 0 : kAidCheckOtherUser;
+  return second && *second == userId ? 0 : kAidCheckOtherUser;
 }
 
 CAidCheckFacility::CAidCheckFacility(const CSettingInfo& settings, const CMapServiceTable& services)

@@ -4,10 +4,10 @@
 //
 // One synchronous POST to "http://<service 92>?aid=..&sid=..&cid=.." with
 // the same form as body (every value form-encoded), then one line of the
-// answer: "<code>[,<user id>]". Results: 0 the session is valid and the
-// user's own; -1 success for another user id (or none); a positive server
-// code; 2000000 the check could not be made; 2317000 no session id given
-// (none or an empty one: no request is made).
+// answer: "<code>[,<user id>]" (ReadAidCheckLine). Results: 0 the session
+// is valid and the user's own; -1 success for another user id (or none);
+// a positive server code; 2000000 the check could not be made; 2317000 no
+// session id given (none or an empty one: no request is made).
 //
 // Threads: the caller waits for the exchange, which runs on a worker; the
 // wait ends at waitLimitMs at the latest (the check then failed), and on the
@@ -44,8 +44,10 @@ class CAidCheckFacility : public CFacilityBase {
   const CMapServiceTable& services_;
 };
 
-// The result of an answer line for the signed-in user id. The line is cut
-// at commas (runs collapse); the first token read as a decimal number is
-// the result, and a 0 also needs the second token, without CR, LF and
-// blanks around it, to equal userId.
+// The result of an answer line (as read: up to and including its first
+// LF, CR bytes dropped) for the signed-in user id. The line is cut at
+// commas (runs collapse); the first token read as a decimal number is the
+// result, and a 0 also needs the second token, exactly as read, to equal
+// userId: "0,<id>" is the user's own session, while "0,<id>" ending in a
+// line feed, another id or none gives -1.
 int ReadAidCheckLine(std::string_view line, std::string_view userId);

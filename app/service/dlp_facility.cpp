@@ -44,18 +44,22 @@ double LetterValue(std::optional<std::string_view> line, std::string_view letter
   return NumberValue(line->substr(1));
 }
 
-tagSDLPPOSITION ReadPosition(CTokenSplitter& lines, std::string_view time) {
-  tagSDLPPOSITION p;
+// One position after its time line; false when the answer ends before its
+// latitude or longitude line (a cut answer, not a position at 0, 0).
+bool ReadPosition(CTokenSplitter& lines, std::string_view time, tagSDLPPOSITION& p) {
   std::memset(&p, 0, sizeof p);
   plat::text::CopyToField(p.time, sizeof p.time, time);
-  p.lat = Milliseconds(lines.SplitToken(std::nullopt, "\n"));
-  p.lon = Milliseconds(lines.SplitToken(std::nullopt, "\n"));
+  const auto lat = lines.SplitToken(std::nullopt, "\n");
+  const auto lon = lines.SplitToken(std::nullopt, "\n");
+  if (!lat || !lon) return false;
+  p.lat = Milliseconds(lat);
+  p.lon = Milliseconds(lon);
   const auto hl = lines.SplitToken(std::nullopt, "\n");
   p.hlFlag = hl && !hl->empty() && (hl->front() == 'H' || hl->front() == 'h') ? 1 : 0;
   p.hlValue = LetterValue(hl, "HhLl");
   p.vValue = LetterValue(lines.SplitToken(std::nullopt, "\n"), "Vv");
   p.aValue = LetterValue(lines.SplitToken(std::nullopt, "\n"), "Aa");
-  return p;
+  return true;
 }
 
 }  // namespace
@@ -80,12 +84,18 @@ int ReadDLPPositionAnswer(std::string_view answer, std::vector<tagSDLPPOSITION>&
   if (code != 0) return code;
   const auto countLine = lines.SplitToken(std::nullopt, "\n");
   const int count = countLine ? DecimalValue(*countLine) : 0;
+  const std::size_t before = positions.size();
   for (int i = 0; i < count; ++i) {
     // A position none of whose lines is there is not one: the count of a
     // broken answer never makes up positions out of nothing.
     const auto time = lines.SplitToken(std::nullopt, "\n");
     if (!time) break;
-    positions.push_back(ReadPosition(lines, *time));
+    tagSDLPPOSITION p;
+    if (!ReadPosition(lines, *time, p)) {
+      positions.resize(before);
+      return kDLPFailure;
+    }
+    positions.push_back(p);
   }
   return code;
 }

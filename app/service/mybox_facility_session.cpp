@@ -52,15 +52,21 @@ int CMyBoxFacility::CheckSession() {
     const std::string_view bytes(piece, static_cast<std::size_t>(n));
     answer.append(bytes.substr(0, bytes.find('\0')));
   }
-  TokenReader reader(answer);
-  reader.Next(std::string_view(&kBel, 1));  // the CGI name, not checked
-  const auto token = reader.Next(std::string_view(&kBel, 1));
-  const std::string code = token ? std::string(*token) : std::string(kV4CommFailure);
-  const int value = DecimalValue(code);
+  std::string code;
+  const int valid = ReadMyBoxProbeAnswer(answer, code);
   {
     std::lock_guard lock(mutex_);
     code_ = code;
   }
+  return valid;
+}
+
+int ReadMyBoxProbeAnswer(std::string_view answer, std::string& code) {
+  TokenReader reader(answer);
+  reader.Next(std::string_view(&kBel, 1));  // the CGI name, not checked
+  const auto token = reader.Next(std::string_view(&kBel, 1));
+  code = token ? std::string(*token) : std::string(kV4CommFailure);
+  const int value = DecimalValue(code);
   return value == 1 || (value >= kSessionGoneFirst && value <= kSessionGoneLast) ? 0 : 1;
 }
 

@@ -73,6 +73,12 @@ struct MyBoxUpdateSections {
   std::vector<MyBoxUpdateEntry> folders;
   std::string stamp;  // at most 19 bytes
 };
+// The session probe's answer (its bytes up to the first NUL of each piece
+// read): the code is the second token up to BEL (runs collapse; the CGI
+// name before it is not checked), "00000001" when there is none. Returns 1
+// while the session is valid, 0 for the codes 1 and 3030001 to 3030006.
+int ReadMyBoxProbeAnswer(std::string_view answer, std::string& code);
+
 // The three ESC-ended sections of the update-date answer: favourites,
 // folders ("n,id,date,id,date,...") and the overall stamp. Each section
 // starts behind the ESC that ends the one before; a missing section ends

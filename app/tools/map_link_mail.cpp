@@ -1,9 +1,9 @@
 #include "app/tools/map_link_mail.h"
 
-
 #include <cstdio>
 
 #include "app/common/mobile_link.h"
+#include "app/common/open_failure_text.h"
 #include "platform/controls/control.h"
 #include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
@@ -87,7 +87,10 @@ int CMailLinkPanel::MakeLink(int32_t lon, int32_t lat, int mapType) {
   return 1;
 }
 
-void CMailLinkPanel::Mail(const std::string& body) { plat::shell::OpenUrl("mailto:?body=" + body); }
+void CMailLinkPanel::Mail(const std::string& body) {
+  const std::string address = "mailto:?body=" + body;
+  if (!plat::shell::OpenUrl(address)) host_.ShowMessageBox(OpenFailureText(OpenFailure::MailProgram, address), MB_OK);
+}
 
 std::string CMailLinkPanel::Recipient(std::string_view name, std::string_view address) {
   if (address.empty()) return {};

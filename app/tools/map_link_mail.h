@@ -20,9 +20,9 @@ class CMailLinkHost {
   virtual int ShowMessageBox(std::string_view text, unsigned type) = 0;
   // The recipient of modes 4 and 5 (the program ini's car-navigation
   // service name and address); empty when not set.
-  virtual void MailRecipient(unsigned /*mode*/, std::string* /*name*/, std::string* /*address*/) {}
+  virtual void MailRecipient(unsigned mode, std::string* name, std::string* address) = 0;
   // The map control's pop-up window closed before the mail program opens.
-  virtual void ClosePopup() {}
+  virtual void ClosePopup() = 0;
 };
 
 class CMailLinkPanel {

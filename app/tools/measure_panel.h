@@ -25,8 +25,8 @@ class CMeasureHost {
   virtual void EndRubber(int32_t flag, int32_t rgb) = 0;
   virtual void CancelRubberPoint() = 0;
   virtual void SetCursorMode(int32_t mode) = 0;
-  virtual void FocusMainWindow() {}
-  virtual void FocusSpeed() {}
+  virtual void FocusMainWindow() = 0;
+  virtual void FocusSpeed() = 0;
 };
 
 class CMeasurePanel {

@@ -11,8 +11,9 @@
 class CPrintPanel;
 class CPrintHost;
 
-// The document name of the print job and the attribution line.
-inline constexpr std::string_view kPrintDocumentName = "XeltOnNetMapPrint";
+// The document name of the print job (what the print queue and a PDF file
+// show): the program's own name.
+inline constexpr std::string_view kPrintDocumentName = "PelmaroNavi";
 
 void RunPrintJob(CPrintPanel& panel, CPrintHost& host);
 

@@ -28,16 +28,16 @@ class CPrintHost {
   // The map control (the print calls, the current view, drawing into DCs).
   virtual CVistrel& Map() = 0;
   // Redraws the page preview; flag 1 after a layout or printer change.
-  virtual void RelayoutColumn(int /*flag*/) {}
+  virtual void RelayoutColumn(int flag) = 0;
   // The focus to a margin edit (kLeft ... kBottom below).
-  virtual void FocusMarginEdit(int /*margin*/) {}
-  virtual void SetWaitCursor(bool /*on*/) {}
+  virtual void FocusMarginEdit(int margin) = 0;
+  virtual void SetWaitCursor(bool on) = 0;
   // Dots per inch of the panel window's screen.
-  virtual int ScreenLogPixelsX() { return 96; }
+  virtual int ScreenLogPixelsX() = 0;
   // The map colour scheme chosen for printing, written to the registry.
-  virtual void SavePrintLayerIndex(int /*index*/) {}
+  virtual void SavePrintLayerIndex(int index) = 0;
   // The main frame releases its print tool button (which closes the panel).
-  virtual void ReleasePrintButton() {}
+  virtual void ReleasePrintButton() = 0;
 };
 
 // The default printer's device capabilities.

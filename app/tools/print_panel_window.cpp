@@ -1,7 +1,7 @@
 // The print panel's window.
 #include <algorithm>
 
-#include "app/favorites/file_dialogs.h"
+#include "app/favorites/imports/file_dialogs.h"
 #include "app/tools/tool_windows.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/input_method.h"

@@ -105,7 +105,7 @@ void RegisterCacheDialog() {
       Item("Static", kCacheSizeLabel, "使用するディスク領域："_sj, kVisible, 12, 45, 100, 9),
       Item("msctls_trackbar32", kCacheTrack, "", 0, 12, 56, 110, 14),
       Item("Edit", kCacheSize, "", kVisible | WS_BORDER | WS_TABSTOP, 126, 57, 24, 12),
-      Item("Static", kCacheMb, "ＭＢ"_sj, kVisible, 152, 59, 14, 9),
+      Item("Static", kCacheMb, "ＭＢ"_sj, kVisible, 152, 59, 18, 9),
       Item("Button", kCacheClear, "キャッシュクリア"_sj, kPush, 12, 72, 64, 12),
       Item("Button", IDOK, "OK", kVisible | BS_DEFPUSHBUTTON | WS_TABSTOP, 112, 94, 48, 14),
       Item("Button", IDCANCEL, "ｷｬﾝｾﾙ"_sj, kPush, 164, 94, 48, 14),

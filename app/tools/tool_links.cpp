@@ -7,14 +7,16 @@
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/frame/vistrel.h"
-#include "app/favorites/import_manager.h"
+#include "app/favorites/imports/import_manager.h"
 #include "app/service/mybox_records.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
 #include "platform/window/message_box.h"
 #include "app/tools/tool_windows.h"
 #include "platform/print/print.h"
+#include "platform/window/cursor.h"
 #include "platform/window/message_loop.h"
+#include "platform/draw/dc.h"
 
 using namespace plat::literals;
 
@@ -124,6 +126,25 @@ plat::Window* CToolLinks::MailLinkWindow() { return mailWindow_.get(); }
 
 void CToolLinks::RelayoutColumn(int flag) {
   if (frame_ != nullptr) frame_->MapView().RelayoutColumn(flag);
+}
+
+void CToolLinks::FocusMarginEdit(int margin) {
+  if (printWindow_ != nullptr && margin >= 0 && margin < 4) printWindow_->MarginEdit(margin).SetFocus();
+}
+
+void CToolLinks::SetWaitCursor(bool on) {
+  if (on) {
+    normalCursor_ = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
+  } else if (normalCursor_ != 0) {
+    plat::SetCursor(normalCursor_);
+    normalCursor_ = 0;
+  }
+}
+
+// Dots per inch of the screen, as a screen-compatible context reports it.
+int CToolLinks::ScreenLogPixelsX() {
+  const std::unique_ptr<plat::draw::DC> screen = plat::draw::DC::CreateMemory();
+  return screen != nullptr ? screen->GetDeviceCaps(LOGPIXELSX) : 96;
 }
 
 void CToolLinks::WritePrintSettings(const PrintSettings& settings) {

@@ -101,11 +101,15 @@ class CToolLinks final : CMeasureHost, CMailLinkHost, CPrintHost {
   void SavePrintLayerIndex(int index) override;
   void ReleasePrintButton() override;
   void RelayoutColumn(int flag) override;
+  void FocusMarginEdit(int margin) override;
+  void SetWaitCursor(bool on) override;
+  int ScreenLogPixelsX() override;
   void SaveMeasureSettings();
   void WriteMeasureWindows();
   void DestroyMeasureWindows();
 
   CMainFrame* frame_ = nullptr;
+  HCURSOR normalCursor_ = 0;  // the cursor the wait cursor replaced
   CMeasurePanel measure_;
   CMailLinkPanel mail_;
   CPrintPanel print_;

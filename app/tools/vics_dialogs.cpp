@@ -41,7 +41,7 @@ void RegisterTimeDialog() {
   t.items = {
       Item("Static", kInstruction, "取得する日時を指定して下さい。"_sj, kVisible, 6, 6, 188, 9),
       Item("Button", kGroup, "", kVisible | BS_GROUPBOX, 4, 18, 192, 70),
-      Item("Static", kDateLabel, "取得日時："_sj, kVisible, 10, 30, 40, 9),
+      Item("Static", kDateLabel, "取得日時："_sj, kVisible, 8, 30, 44, 9),
       Item("Static", kHiddenDate, "日付指定"_sj, 0, 10, 30, 40, 9),
       Item("SysDateTimePick32", kDate, "", kVisible | WS_TABSTOP | DTS_SHORTDATEFORMAT, 52, 28, 60, 12),
       Item("SysDateTimePick32", kTime, "", kVisible | WS_TABSTOP | DTS_TIMEFORMAT, 116, 28, 34, 12),

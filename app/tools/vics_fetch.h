@@ -65,17 +65,17 @@ class CVicsFetchHost {
   virtual tagSVICSCONNINFO ConnInfo() = 0;
   virtual std::string CacheFolder() = 0;
   virtual void ShowMessage(std::string_view text, bool exclamation) = 0;
-  virtual void FocusMap() {}
-  virtual void EnableDialogs(bool) {}
-  virtual void Pause(int /*ms*/) {}
+  virtual void FocusMap() = 0;
+  virtual void EnableDialogs(bool) = 0;
+  virtual void Pause(int ms) = 0;
   virtual void ClearControlFiles() = 0;
   virtual void AddControlFile(const std::string& path) = 0;
   virtual bool TickerShown() = 0;
   virtual void ToggleTicker() = 0;
-  virtual void HideTimeDialog() {}
-  virtual void CloseStatusDialog() {}
+  virtual void HideTimeDialog() = 0;
+  virtual void CloseStatusDialog() = 0;
   virtual void ShowStatus(int mode, std::string_view dataTimeText) = 0;
-  virtual void RefreshTimeRange() {}
+  virtual void RefreshTimeRange() = 0;
 };
 
 class CVicsFetch {

@@ -56,8 +56,9 @@ std::string CEnvUpdateDlg::PackageUrl(const std::string& host, const std::string
 }
 
 int CEnvUpdateDlg::FetchPackage(const std::string& url, PackageKind kind, int recordCount,
-                                std::vector<PackageFile>& files) {
+                                std::vector<PackageFile>& files, std::string& answerDigest) {
   files.clear();
+  answerDigest.clear();
   plat::net::SessionOptions options;
   options.userAgent = kAgent;
   plat::net::Session session(options);
@@ -83,6 +84,7 @@ int CEnvUpdateDlg::FetchPackage(const std::string& url, PackageKind kind, int re
     }
   }
   if (!headRead) return answer.size() < kPackageHeadBytes ? kFetchShort : kFetchBadStatus;
+  answerDigest = plat::fs::Sha256Hex(answer);
   return ReadPackageAnswer(answer, kind, recordCount, files);
 }
 
@@ -112,21 +114,22 @@ PackageUpdateResult CEnvUpdateDlg::UpdateSilently() {
   PackageUpdateResult result;
   const ApResourceInfo& ap = table_.GetApInfo();
   std::vector<Job> jobs;
+  const auto add = [&](PackageKind kind, const std::string& host, const std::string& cgi, unsigned number,
+                       int recordCount, unsigned version) {
+    Job job{kind, PackageUrl(host, cgi, kind, number), recordCount, static_cast<int>(version), {}};
+    job.number = number;
+    jobs.push_back(std::move(job));
+  };
   const auto first = [](const ApListPackage& list) { return list.numbers.empty() ? 0u : list.numbers[0]; };
   if (ap.sysLayerNewer != 0)
-    jobs.push_back(Job{PackageKind::SysLayer, PackageUrl(ap.syslay.host, ap.syslay.cgi, PackageKind::SysLayer, first(ap.syslay)),
-                       static_cast<int>(ap.syslay.count), static_cast<int>(ap.syslay.version), {}});
+    add(PackageKind::SysLayer, ap.syslay.host, ap.syslay.cgi, first(ap.syslay), static_cast<int>(ap.syslay.count),
+        ap.syslay.version);
   if (ap.sysScaleNewer != 0)
-    jobs.push_back(Job{PackageKind::SysScale,
-                       PackageUrl(ap.sysscale.host, ap.sysscale.cgi, PackageKind::SysScale, first(ap.sysscale)),
-                       static_cast<int>(ap.sysscale.count), static_cast<int>(ap.sysscale.version), {}});
-  if (ap.iconNewer != 0)
-    jobs.push_back(Job{PackageKind::Icon, PackageUrl(ap.icon.host, ap.icon.cgi, PackageKind::Icon, ap.icon.number), 1,
-                       static_cast<int>(ap.icon.version), {}});
+    add(PackageKind::SysScale, ap.sysscale.host, ap.sysscale.cgi, first(ap.sysscale),
+        static_cast<int>(ap.sysscale.count), ap.sysscale.version);
+  if (ap.iconNewer != 0) add(PackageKind::Icon, ap.icon.host, ap.icon.cgi, ap.icon.number, 1, ap.icon.version);
   if (ap.symbolNewer != 0)
-    jobs.push_back(Job{PackageKind::Symbol,
-                       PackageUrl(ap.symbol.host, ap.symbol.cgi, PackageKind::Symbol, ap.symbol.number), 1,
-                       static_cast<int>(ap.symbol.version), {}});
+    add(PackageKind::Symbol, ap.symbol.host, ap.symbol.cgi, ap.symbol.number, 1, ap.symbol.version);
   // The last skin still marked as not installed.
   const ApSkinPackage& skins = ap.skin;
   if (ap.skinNotInstalled != 0) {
@@ -143,17 +146,24 @@ PackageUpdateResult CEnvUpdateDlg::UpdateSilently() {
   if (jobs.empty()) return result;
 
   // Every download first, on a worker; the first failure among the data
-  // packages ends the run. A failed skin download only leaves the skin out.
+  // packages, or one whose digest is not the announced one, ends the run.
+  // A failed skin download only leaves the skin out.
   int code = 0;
-  std::thread worker([&jobs, &code] {
+  std::thread worker([this, &jobs, &code] {
     for (Job& job : jobs) {
-      const int fetched = FetchPackage(job.url, job.kind, job.recordCount, job.files);
+      std::string digest;
+      const int fetched = FetchPackage(job.url, job.kind, job.recordCount, job.files, digest);
       if (job.kind == PackageKind::Skin) {
         if (fetched != 0) job.files.clear();
         continue;
       }
       code = fetched;
-      if (code != 0) return;
+      const std::string expected = digests_.Find(PackageTypeWord(job.kind) + std::to_string(job.number));
+      if (code == 0 && !plat::fs::DigestsMatch(digest, expected)) code = kFetchUnverified;
+      if (code != 0) {
+        job.files.clear();
+        return;
+      }
     }
   });
   worker.join();
@@ -186,7 +196,7 @@ bool CEnvUpdateDlg::InstallSkin(const Job& job, PackageUpdateResult& result) {
   };
   // Downloaded data is used only when it is exactly what the service announced.
   const std::string& archive = job.files.front().content;
-  const std::string expected = approval_.digests.Find("skin" + std::to_string(job.number));
+  const std::string expected = digests_.Find("skin" + std::to_string(job.number));
   if (job.files.size() != 1 || !plat::fs::DigestsMatch(plat::fs::Sha256Hex(archive), expected)) return refuse();
   if (!approval_.confirm || !approval_.confirm(job.skinTitle)) return false;
   std::string folder;

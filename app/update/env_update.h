@@ -3,18 +3,24 @@
 // set, the map symbol set) from the package server and installs it into the
 // per-user overlay of the program folder, without a window.
 //
-// The first failed download ends the run before anything is installed.
-// Each package is then installed all or nothing (package_install.h), and
-// its version is recorded only after all its files are in place; a package
-// that failed keeps its old files and version, so the next run tries it
-// again.
+// The packages come over plain http, so each is used only when the
+// SHA-256 of its whole answer equals the "<type word><number>" digest of
+// the CheckEnv answer received over https ("syslay1", "icon3"; see
+// SetDigests): a package without a matching digest is refused like a
+// failed download, and nothing of it is kept.
+//
+// The first failed or refused download ends the run before anything is
+// installed. Each package is then installed all or nothing
+// (package_install.h), and its version is recorded only after all its
+// files are in place; a package that failed keeps its old files and
+// version, so the next run tries it again.
 //
 // A skin package (the last skin the table marks as not installed) is
-// downloaded after the others and used only when its SHA-256 equals the
-// "skin<number>" digest of the CheckEnv answer received over https (see
-// SkinApproval) and the user confirms; it is then unpacked as data into
-// the per-user skin folder (skin_archive.h) and marked installed. A skin
-// whose check fails is refused with a message and nothing is written.
+// downloaded after the others and used only when the SHA-256 of its
+// archive equals the "skin<number>" digest and the user confirms (see
+// SkinApproval); it is then unpacked as data into the per-user skin folder
+// (skin_archive.h) and marked installed. A skin whose check fails is
+// refused with a message and nothing is written.
 //
 // Threading: UpdateSilently runs on the GUI thread and blocks it while a
 // worker downloads (the worker touches no window and waits for nothing of
@@ -42,7 +48,6 @@ struct PackageUpdateResult {
 
 // What the skin install needs from its caller.
 struct SkinApproval {
-  PackageDigests digests;  // of the last CheckEnv answer over https; empty otherwise
   // Asks the user whether to install the skin (the table's name of it).
   std::function<bool(std::string_view skinName)> confirm;
   // Tells the user that a skin was refused.
@@ -55,13 +60,17 @@ class CEnvUpdateDlg {
 
   // Downloads and installs every marked package; returns what it renewed.
   PackageUpdateResult UpdateSilently();
+  // Before UpdateSilently: the digests of the last CheckEnv answer over
+  // https; without them no package is installed.
+  void SetDigests(PackageDigests digests) { digests_ = std::move(digests); }
   // Before UpdateSilently; without it no skin is installed.
   void SetSkinApproval(SkinApproval approval) { approval_ = std::move(approval); }
 
   // One package: a GET of url, the answer checked and split into files
-  // (recordCount records for the layer and scale kinds). 0 or a fetch code.
+  // (recordCount records for the layer and scale kinds). 0 or a fetch code;
+  // answerDigest receives the SHA-256 (hexadecimal) of the whole answer.
   static int FetchPackage(const std::string& url, PackageKind kind, int recordCount,
-                          std::vector<PackageFile>& files);
+                          std::vector<PackageFile>& files, std::string& answerDigest);
 
  private:
   struct Job {
@@ -70,7 +79,7 @@ class CEnvUpdateDlg {
     int recordCount;
     int version;
     std::vector<PackageFile> files;
-    unsigned number = 0;    // a skin's number
+    unsigned number = 0;    // the package number of the request ("no=")
     std::string skinTitle;  // a skin's name in the table
   };
   std::string PackageUrl(const std::string& host, const std::string& cgi, PackageKind kind, unsigned number,
@@ -80,5 +89,6 @@ class CEnvUpdateDlg {
 
   CSettingInfo& settings_;
   const CMapServiceTable& table_;
+  PackageDigests digests_;
   SkinApproval approval_;
 };

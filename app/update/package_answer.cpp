@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/fs/fs.h"
+
 namespace {
 
 std::int32_t Int32At(std::string_view bytes, std::size_t at) {
@@ -33,7 +35,9 @@ bool IsBareName(std::string_view name) {
     const auto u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':') return false;
   }
-  return true;
+  // The name must be whole CP932, so that the file is written under it and
+  // not under a name with a replacement character in place of a broken one.
+  return plat::fs::FromNative(plat::fs::ToNative(name)) == name;
 }
 
 constexpr const char* kIconNames[] = {"GenreIconImage.bmp", "GenreIconImage_mask.bmp", "GenreIconInfo.ini"};

@@ -26,9 +26,12 @@ const char* PackageTypeWord(PackageKind kind);
 
 // Fetch codes: 0 success, 1 no connection or URL (or an HTTP status other
 // than 200), 2 bad status or empty answer, 4 short answer, 6 an answer that
-// breaks the rules above. (The answers are kept in memory and installed
-// from there, so the memory and file-creation codes 3 and 5 do not occur.)
-inline constexpr int kFetchNoConnection = 1, kFetchBadStatus = 2, kFetchShort = 4, kFetchRejected = 6;
+// breaks the rules above, 7 an answer whose digest is not the one the
+// environment service announced over https. (The answers are kept in
+// memory and installed from there, so the memory and file-creation codes
+// 3 and 5 do not occur.)
+inline constexpr int kFetchNoConnection = 1, kFetchBadStatus = 2, kFetchShort = 4, kFetchRejected = 6,
+                     kFetchUnverified = 7;
 
 // The largest data length L an answer may announce.
 inline constexpr std::int64_t kMaxPackageBytes = 64 * 1024 * 1024;
@@ -69,8 +72,10 @@ const char* const* FixedPackageNames(PackageKind kind);
 
 // The SHA-256 digests the environment service hands out with its CheckEnv
 // answer (its data block, when the request went over https): text lines
-// "<name>=<64 hex digits>", "ap" for the newest program installer and
-// "skin<number>" for a skin package. Lines of another form are skipped.
+// "<name>=<64 hex digits>", "ap" for the newest program installer,
+// "skin<number>" for a skin package's archive, and "<type word><number>"
+// ("syslay1", "sysscale2", "icon3", "symbol4") for the whole answer of a
+// data package. Lines of another form are skipped.
 struct PackageDigests {
   std::vector<std::pair<std::string, std::string>> entries;
   // The digest named name; "" when none.

@@ -40,8 +40,8 @@ UpdateCheckOutcome RunUpdateCheckDialog(CMainFrame& frame, const UpdateCheckRequ
 
 PackageRenewal RunPackageUpdateSilently(CMainFrame& frame) {
   CEnvUpdateDlg update(frame.App().Settings(), frame.App().ServiceTable());
+  update.SetDigests(LastCheckedDigests());
   SkinApproval approval;
-  approval.digests = LastCheckedDigests();
   approval.confirm = [&frame](std::string_view name) {
     const std::string text = "スキン「"_sj + std::string(name) + "」をインストールしますか？"_sj;
     return frame.ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION, 0) == IDYES;

@@ -126,6 +126,10 @@ LRESULT ComboBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   Impl& d = *impl_;
   switch (msg) {
     case WM_CREATE: {
+      // A combo box made again starts empty, as every new window does.
+      items_.clear();
+      cur_ = -1;
+      dropped_ = false;
       const LRESULT r = Control::WindowProc(msg, wParam, lParam);
       QWidget* outer = WidgetOf(Handle());
       if (r == -1 || outer == nullptr) return -1;

@@ -66,7 +66,8 @@ class FrameWindow : public Window {
 
 // Marks a widget as the widget of a window, for the message pump.
 void TagWidget(QWidget* widget, HWND hwnd);
-// The window of a widget or of its nearest tagged ancestor (0 when none).
+// The window of a widget or of its nearest tagged ancestor within its own
+// top-level window (0 when none).
 HWND WindowOfWidget(const QWidget* widget);
 // Hooks a control's widget (and its frame's): WM_ENABLE, focus, WM_MOVE,
 // activation. Installs the application's key filter on first use.

@@ -167,11 +167,16 @@ inline constexpr UINT BN_DOUBLECLICKED = 5;
 inline constexpr std::uint32_t SS_LEFT = 0x0;
 inline constexpr std::uint32_t SS_CENTER = 0x1;
 inline constexpr std::uint32_t SS_RIGHT = 0x2;
+inline constexpr std::uint32_t SS_ICON = 0x3;
 inline constexpr std::uint32_t SS_ETCHEDHORZ = 0x10;
 inline constexpr std::uint32_t SS_ETCHEDVERT = 0x11;
 inline constexpr std::uint32_t SS_TYPEMASK = 0x1F;
 inline constexpr std::uint32_t SS_NOTIFY = 0x100;
 inline constexpr UINT STN_CLICKED = 0;
+// An icon static's icon: wParam the icon (0 none); both answer the icon
+// before (STM_SETICON) or now (STM_GETICON).
+inline constexpr UINT STM_SETICON = 0x0170;
+inline constexpr UINT STM_GETICON = 0x0171;
 
 // Dialog codes (WM_GETDLGCODE).
 inline constexpr LRESULT DLGC_WANTARROWS = 0x1;

@@ -338,6 +338,7 @@ void Control::BringToFront() {
   if (IsIconic()) ShowWindowAs(SW_RESTORE);
   if (QWidget* widget = WidgetOf(frame_->Handle())) {
     widget->raise();
+    RaiseOwnedWindows(frame_->Handle());
     widget->activateWindow();
   }
 }

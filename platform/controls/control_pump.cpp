@@ -179,6 +179,9 @@ HWND WindowOfWidget(const QWidget* widget) {
   for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
     const QVariant v = w->property(kHwndProperty);
     if (v.isValid()) return static_cast<HWND>(v.value<quint32>());
+    // A window of its own (a standard dialog, a drop-down list) is no part
+    // of the window it was opened over: its keys stay in it.
+    if (w->isWindow()) break;
   }
   return 0;
 }

@@ -18,6 +18,13 @@ LRESULT Static::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       EraseWithParentBackground(*this);
       return 1;
     case WM_GETDLGCODE: return DLGC_STATIC;
+    case STM_SETICON: {
+      const HICON before = icon_;
+      icon_ = static_cast<HICON>(wParam);
+      Invalidate(true);
+      return static_cast<LRESULT>(before);
+    }
+    case STM_GETICON: return static_cast<LRESULT>(icon_);
     case WM_SETTEXT: {
       const LRESULT r = Control::WindowProc(msg, wParam, lParam);
       Invalidate(true);
@@ -45,6 +52,10 @@ void Static::OnPaint(PaintContext& pc) {
   }
   const draw::Brush back = ParentColors(*this, WM_CTLCOLORSTATIC, dc);
   dc.FillRect(client, back);
+  if (type == SS_ICON) {
+    if (icon_ != 0) DrawIcon(dc, 0, 0, icon_);
+    return;
+  }
   SelectControlFont(*this, dc);
   dc.SetBkMode(TRANSPARENT);
   if (!IsEnabled()) dc.SetTextColor(GetSysColor(COLOR_GRAYTEXT));

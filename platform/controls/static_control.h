@@ -1,12 +1,14 @@
-// The static control: a text (SS_LEFT, SS_CENTER, SS_RIGHT) or an etched
-// line (SS_ETCHEDHORZ, SS_ETCHEDVERT), in the colours its parent answers to
-// WM_CTLCOLORSTATIC. With SS_NOTIFY a click sends STN_CLICKED.
+// The static control: a text (SS_LEFT, SS_CENTER, SS_RIGHT), an etched
+// line (SS_ETCHEDHORZ, SS_ETCHEDVERT) or an icon (SS_ICON, set with
+// STM_SETICON, drawn at its top-left corner), in the colours its parent
+// answers to WM_CTLCOLORSTATIC. With SS_NOTIFY a click sends STN_CLICKED.
 // GUI thread only.
 #pragma once
 
 #include <string_view>
 
 #include "platform/controls/control.h"
+#include "platform/controls/icon.h"
 
 namespace plat::ctl {
 
@@ -20,6 +22,9 @@ class Static : public Control {
  protected:
   void OnPaint(PaintContext& pc) override;
   void OnLButtonDown(UINT flags, POINT pt) override;
+
+ private:
+  HICON icon_ = 0;
 };
 
 }  // namespace plat::ctl

@@ -89,11 +89,12 @@ bool Dialog::Create() {
   const RECT placed = WindowRect();
   const bool focusFirst = OnInitDialog();
   if (Handle() != self) return false;
-  // A top-level dialog that neither its template (DS_CENTER, shown at once)
-  // nor its initialisation placed is centred over its owner.
+  // A top-level dialog that neither its template (DS_CENTER) nor its
+  // initialisation placed is centred over its owner, before it is shown
+  // (also when its template shows it at once).
   const RECT now = WindowRect();
   const bool moved = now.left != placed.left || now.top != placed.top;
-  if (!child && !moved && (tpl.style & DS_CENTER) == 0 && visible == 0) CenterWindow();
+  if (!child && !moved && (tpl.style & DS_CENTER) == 0) CenterWindow();
   if (focusFirst) {
     if (HWND first = GetNextDlgTabItem(0, false)) GotoDlgCtrl(first);
   }
@@ -143,7 +144,7 @@ int Dialog::DoModal() {
       const int code = Responder()(*this);
       if (!ended_) EndDialog(code);
     } else {
-      ShowWindow(true);
+      if (!startHidden_) ShowWindow(true);
       loop_.Run();
     }
   }

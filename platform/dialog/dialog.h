@@ -8,6 +8,11 @@
 // a control id bound to an object (BindControl) is created through that
 // object, so derived dialogs keep their own control classes as members.
 //
+// A top-level dialog opens where its template puts it (relative to its
+// owner's client area), centred in the work area with DS_CENTER; one that
+// neither DS_CENTER nor its OnInitDialog placed is centred over its owner
+// before it is first shown.
+//
 // DoModal disables the owner's top-level window, runs a nested loop that
 // keeps delivering posted messages, sends and timers, and destroys the
 // dialog when EndDialog ends it. With a modal responder installed
@@ -40,6 +45,10 @@ class Dialog : public ctl::Control {
 
   bool Create();  // modeless; false when the template is unknown or creation fails
   int DoModal();  // EndDialog's code; -1 when the dialog cannot be created
+  // Before DoModal: the modal loop starts with the dialog hidden (the owner
+  // disabled all the same); the dialog shows itself when it is time.
+  void SetStartHidden(bool hidden) { startHidden_ = hidden; }
+  bool StartsHidden() const { return startHidden_; }
   void EndDialog(int result);
   bool IsModal() const { return modal_; }
 
@@ -82,6 +91,7 @@ class Dialog : public ctl::Control {
   int pointSize_ = 9;
   int defId_ = IDOK;
   bool modal_ = false;
+  bool startHidden_ = false;
   bool ended_ = false;
   int result_ = 0;
   ModalLoop loop_;

@@ -40,6 +40,14 @@ bool FindDialogTemplate(unsigned number, DialogTemplate* out) {
   return true;
 }
 
+std::vector<unsigned> DialogTemplateNumbers() {
+  TemplateTable& t = Table();
+  std::lock_guard lock(t.m);
+  std::vector<unsigned> numbers;
+  for (const auto& entry : t.templates) numbers.push_back(entry.first);
+  return numbers;
+}
+
 POINT DialogBaseUnits(int pointSize) {
   const int p = pointSize > 0 ? pointSize : 9;
   return POINT{MulDivRound(p, 2, 3), MulDivRound(p, 4, 3)};

@@ -66,6 +66,8 @@ inline DialogTemplate ChildTemplate(int cx, int cy) {
 void RegisterDialogTemplate(unsigned number, DialogTemplate tpl);
 // A copy of the template; false when the number is unknown.
 bool FindDialogTemplate(unsigned number, DialogTemplate* out);
+// The numbers of the registered templates, ascending. Thread-safe.
+std::vector<unsigned> DialogTemplateNumbers();
 
 // Base units (horizontal, vertical) in pixels of a dialog font.
 POINT DialogBaseUnits(int pointSize);

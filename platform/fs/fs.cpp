@@ -256,6 +256,17 @@ std::string_view DirName(std::string_view path) {
   return dir.empty() ? path.substr(0, 1) : dir;  // the root keeps its separator
 }
 
+bool IsAbsolutePath(std::string_view path) { return !path.empty() && IsSeparator(path.front()); }
+
+std::string CurrentFolder() {
+  std::string buffer(256, '\0');
+  for (;;) {
+    if (getcwd(buffer.data(), buffer.size()) != nullptr) return FromNative(buffer.c_str());
+    if (errno != ERANGE || buffer.size() >= (1u << 16)) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 std::string SafeFileName(std::string_view name) {
   if (name.find('\0') != std::string_view::npos) return {};
   std::string_view base = BaseName(name);

@@ -51,6 +51,10 @@ std::string WithSlash(std::string_view folder);
 std::string_view BaseName(std::string_view path);
 // The path without its last component and without the trailing separator.
 std::string_view DirName(std::string_view path);
+// True when the path starts at the root ("/" or "\").
+bool IsAbsolutePath(std::string_view path);
+// The process's working folder as a system path; "" when it cannot be read.
+std::string CurrentFolder();
 
 // A name that comes from outside (a server answer, an imported file, a URL,
 // the command line) reduced to its last component. Empty when nothing safe

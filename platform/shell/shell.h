@@ -10,9 +10,16 @@
 // through xdg-email (a mailto: address cannot carry an attachment), started
 // with an argument vector, never through a shell.
 //
+// The desktop's opener (xdg-open) and mail composer (xdg-email) run as
+// processes of their own: OpenUrl, OpenLocalFile and ComposeMail return once
+// they are started. When such a process ends, the outcome handler is told
+// whether it could open what it was given; one that fails found no browser,
+// mail program or viewer for it, and the program tells the user.
+//
 // Tests replace the desktop with an opener of their own (RecordingOpener
 // below), so nothing reaches a real browser, and the program starter with
-// a RecordingLauncher, so no mail program starts.
+// a RecordingLauncher, so no mail program starts; DeliverOutcome stands in
+// for the end of a desktop program.
 //
 // GUI thread only.
 #pragma once
@@ -60,6 +67,25 @@ class RecordingOpener {
   bool succeed_;
   Opener previous_;
 };
+
+// What a desktop program was given to open.
+enum class OpenKind {
+  Address,  // an http, https or mailto address (OpenUrl)
+  File,     // a file (OpenLocalFile)
+  Mail,     // a mail draft with a file attached (ComposeMail)
+};
+// Called on the GUI thread when a desktop program started by this module
+// has ended: the kind, the address or path as the caller gave it (for a
+// mail draft its attachment), and whether the program reported success.
+using OutcomeHandler = std::function<void(OpenKind kind, const std::string& target, bool opened)>;
+// Installs the handler and returns the one before; without one, outcomes
+// are dropped.
+OutcomeHandler SetOutcomeHandler(OutcomeHandler handler);
+// Hands an outcome to the handler from any thread; it runs on the GUI
+// thread from its event loop (never inside the caller). Nothing happens
+// when there is no application. What the real openers call when their
+// program ends; tests call it in place of a desktop program.
+void DeliverOutcome(OpenKind kind, std::string target, bool opened);
 
 // A new mail for the user to complete and send: texts in system text
 // (CP932); `to` is one recipient ("name <address>" or a bare address),

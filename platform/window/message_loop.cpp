@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QLibraryInfo>
 #include <QTimer>
+#include <QTranslator>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -191,6 +193,7 @@ struct Application::Impl {
   char arg0[8] = "pelmaro";
   char* argv[2] = {arg0, nullptr};
   std::unique_ptr<QApplication> app;
+  std::unique_ptr<QTranslator> japanese;
   std::unique_ptr<Dispatcher> dispatcher;
 
   void Start(int& c, char** v) {
@@ -203,6 +206,13 @@ struct Application::Impl {
     // whatever the locale: a decimal point, never a comma.
     std::setlocale(LC_NUMERIC, "C");
     std::setlocale(LC_TIME, "C");
+    // The program speaks Japanese under every locale, and so do the
+    // standard dialogs it opens (files, printing, colours, fonts). Without
+    // the translations installed they stay in English.
+    japanese = std::make_unique<QTranslator>();
+    if (japanese->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+      QCoreApplication::installTranslator(japanese.get());
+    }
     dispatcher = std::make_unique<Dispatcher>();
     Loop& l = L();
     std::lock_guard lock(l.m);
@@ -235,6 +245,7 @@ Application::~Application() {
   l.gui = std::thread::id();
   impl_->dispatcher.reset();
   impl_->app.reset();
+  impl_->japanese.reset();
 }
 
 int Application::Run() { return QApplication::exec(); }

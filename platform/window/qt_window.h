@@ -14,6 +14,8 @@ QWidget* WidgetOf(HWND hwnd);       // nullptr when the window is gone
 QImage* BackingImage(HWND hwnd);    // the window's backing image, nullptr when gone
 // The window with its visible children as an image, after painting what is invalid.
 QImage RenderWindowImage(HWND hwnd);
+// Raises the shown windows that the window or its child windows own above it.
+void RaiseOwnedWindows(HWND hwnd);
 
 inline QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 

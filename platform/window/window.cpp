@@ -41,10 +41,12 @@ bool Window::Create(HWND parent, const RECT& rect, std::uint32_t style) {
     parentWindow->impl_->children.push_back(hwnd);
   } else {
     // Owned windows are not Qt children of their owner: Qt would disable
-    // them together with it. The owner only keeps them above itself (set
-    // as the window is first shown, see Show).
+    // them together with it. They are dialog windows transient for their
+    // owner's top-level window (set as they are shown, see Show), which the
+    // window manager keeps above it.
     d.owner = parent;
-    d.widget = new WindowWidget(&d, nullptr, Qt::Window | Qt::FramelessWindowHint);
+    const Qt::WindowFlags type = parentWindow != nullptr ? Qt::Dialog : Qt::Window;
+    d.widget = new WindowWidget(&d, nullptr, type | Qt::FramelessWindowHint);
     if (parentWindow != nullptr) parentWindow->impl_->owned.push_back(hwnd);
   }
   RegisterLiveWindow(this, true);
@@ -129,18 +131,24 @@ HWND Window::Owner() const { return impl_->owner; }
 void Window::Show(bool show) {
   Impl& d = *impl_;
   if (d.widget == nullptr) return;
-  if (show && d.widget->windowHandle() == nullptr) {
+  Window* owner = show ? FromHandle(d.owner) : nullptr;
+  if (owner != nullptr) {
     // The native window of a top-level window is made as it is first shown,
     // at its size then: one made earlier and left hidden while events run
     // is not painted by the X11 backend when it is shown later.
-    if (Window* owner = FromHandle(d.owner)) {
-      d.widget->createWinId();
-      QWidget* ownerTop = owner->impl_->widget->window();
-      ownerTop->createWinId();
-      if (d.widget->windowHandle() != nullptr) d.widget->windowHandle()->setTransientParent(ownerTop->windowHandle());
+    d.widget->createWinId();
+    QWidget* ownerTop = owner->impl_->widget->window();
+    ownerTop->createWinId();
+    QWindow* handle = d.widget->windowHandle();
+    if (handle != nullptr && handle->transientParent() != ownerTop->windowHandle()) {
+      handle->setTransientParent(ownerTop->windowHandle());
     }
   }
+  const bool wasVisible = d.widget->isVisible();
   d.widget->setVisible(show);
+  // Mapping a window does not restack it: without a window manager an
+  // owned window made before its owner's native window would stay below it.
+  if (owner != nullptr && !wasVisible) d.widget->raise();
 }
 
 bool Window::IsVisible() const { return impl_->widget != nullptr && impl_->widget->isVisible(); }

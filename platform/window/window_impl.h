@@ -31,6 +31,10 @@ struct Window::Impl {
   void ResizeBacking();
   // Sends WM_PAINT when there is an area to repaint.
   void PaintNow();
+  // Raises the shown top-level windows owned by this window or by any of
+  // its child windows (and theirs) above it, as owned windows always stand
+  // above their owner.
+  void RaiseOwnedWindows();
   // Raw delivery to the handler; the window may be destroyed by it.
   LRESULT Deliver(UINT msg, WPARAM wParam, LPARAM lParam) { return self->WindowProc(msg, wParam, lParam); }
 
@@ -75,6 +79,7 @@ class WindowWidget : public QWidget {
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void timerEvent(QTimerEvent* e) override;
+  bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dropEvent(QDropEvent* e) override;

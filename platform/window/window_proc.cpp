@@ -144,9 +144,35 @@ void Window::Impl::PaintNow() {
   if (widget != nullptr && !dirty.isEmpty()) Deliver(WM_PAINT, 0, 0);
 }
 
+namespace {
+
+void CollectOwned(const Window::Impl& d, std::vector<HWND>& out) {
+  out.insert(out.end(), d.owned.begin(), d.owned.end());
+  for (HWND child : d.children) {
+    if (Window* w = Window::FromHandle(child)) CollectOwned(w->impl(), out);
+  }
+}
+
+}  // namespace
+
+void Window::Impl::RaiseOwnedWindows() {
+  std::vector<HWND> owned;
+  CollectOwned(*this, owned);
+  for (HWND h : owned) {
+    Window* w = Window::FromHandle(h);
+    if (w == nullptr || w->impl().widget == nullptr || !w->impl().widget->isVisible()) continue;
+    w->impl().widget->raise();
+    w->impl().RaiseOwnedWindows();
+  }
+}
+
 QWidget* WidgetOf(HWND hwnd) {
   Window* w = Window::FromHandle(hwnd);
   return w != nullptr ? w->impl().widget : nullptr;
+}
+
+void RaiseOwnedWindows(HWND hwnd) {
+  if (Window* w = Window::FromHandle(hwnd)) w->impl().RaiseOwnedWindows();
 }
 
 QImage* BackingImage(HWND hwnd) {

@@ -142,6 +142,17 @@ void WindowWidget::timerEvent(QTimerEvent* e) {
   QWidget::timerEvent(e);
 }
 
+bool WindowWidget::event(QEvent* e) {
+  const bool handled = QWidget::event(e);
+  // A top-level window whose native window was made anew (the toolkit does
+  // so when a child needs another kind of surface) comes up on top of the
+  // windows it owns, where no window manager restacks them: they go back
+  // above it as it shows.
+  const bool shown = e->type() == QEvent::Show || (e->type() == QEvent::WinIdChange && isVisible());
+  if (shown && impl_ != nullptr && isWindow()) impl_->RaiseOwnedWindows();
+  return handled;
+}
+
 void WindowWidget::closeEvent(QCloseEvent* e) {
   // The window system's close button: WM_CLOSE decides (by default it destroys the window).
   if (impl_ == nullptr) return;

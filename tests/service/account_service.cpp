@@ -210,7 +210,8 @@ Reply AccountService::CheckEnv(const RecordedRequest& request) const {
     return Binary(Int32(kAccountUnknownIds));
   if (!FormValue(form, "aid") || !FormValue(form, "clver")) return Binary(Int32(kEnvBadRequest));
   const std::string data = options_.checkEnvData.value_or(CheckEnvData());
-  return Binary(Int32(0) + Int32(options_.supportFlag) + Int32(options_.newestVersion) + Int32(static_cast<std::int32_t>(data.size())) +
+  const int newest = options_.newestVersion != 0 ? options_.newestVersion : std::atoi(FormValue(form, "clver")->c_str());
+  return Binary(Int32(0) + Int32(options_.supportFlag) + Int32(newest) + Int32(static_cast<std::int32_t>(data.size())) +
                 data);
 }
 

@@ -8,7 +8,7 @@
 //   identities issue a map session, the traffic identities a traffic one.
 // - GET  /<logout>.cgi?cid&sid&aid&endian=L: a 4-byte code.
 // - POST /checkenv.cgi (cid, sid, aid, clver): code 0, support flag 1, the
-//   newest version and a small data block.
+//   newest version (the options' or the client's own) and a small data block.
 // - POST /getenv.cgi (..., sysver, apver, endian=L): code 0, two values,
 //   a service table that points all 103 services at Host(), an
 //   application-resource table.
@@ -57,6 +57,8 @@ struct AccountOptions {
   ServiceIds map{"00010", "00010"};
   ServiceIds vics{"0001000070", "00400"};
   ServiceIds env{"00010", "00010"};
+  // The newest program version CheckEnv answers; 0: the asking client's own
+  // version, so that no update is offered.
   int newestVersion = 620;
   // The host of the locator service (DlpService) in the service table, when
   // it runs on another (HTTPS) service; empty: this service.
@@ -98,8 +100,9 @@ class AccountService {
   std::string MapSessionOf(const std::string& userId) const;
   std::string VICSSessionOf(const std::string& userId) const;
 
-  // The session check's line ending ("\n" at first), or a whole answer
-  // line of the test's own in place of the normal one.
+  // The session check's line ending (none at first: the service's answer
+  // line "0,<user id>" ends with the answer), or a whole answer line of the
+  // test's own in place of the normal one.
   void SetCheckAidLineEnd(std::string end);
   void SetCheckAidAnswer(std::optional<std::string> line);
 
@@ -116,7 +119,7 @@ class AccountService {
   std::map<std::string, std::string> passwords_;
   std::map<std::string, std::string> mapSessions_, vicsSessions_;  // session id -> user id
   int issued_ = 0;
-  std::string lineEnd_ = "\n";
+  std::string lineEnd_;
   std::optional<std::string> checkAidAnswer_;
 };
 

@@ -57,7 +57,12 @@ std::string V4Text(std::string_view cgi, std::string_view code, int total,
 GroupService::GroupService(TestService& service, GroupOptions options) : options_(std::move(options)) {
   for (const Cgi& cgi : kCgis) {
     const std::string tag = cgi.tag, name = cgi.name;
-    service.Route("POST", PathOf(tag), [this, tag, name](const RecordedRequest& r) { return Answer(tag, name, r); });
+    service.Route("POST", PathOf(tag), [this, tag, name](const RecordedRequest& r) {
+      Reply reply = Answer(tag, name, r);
+      std::lock_guard lock(mutex_);
+      if (kept_.IsSet() && !kept_.Write(KeptRecordsLocked())) std::fprintf(stderr, "cannot keep the groups\n");
+      return reply;
+    });
   }
 }
 
@@ -79,12 +84,20 @@ Reply GroupService::Answer(const std::string& tag, const std::string& cgi, const
       (!options_.aid.empty() && *aid != options_.aid))
     return reply(kGroupAuthFailed);
   if (!accounts_.empty() || options_.userOf) {
-    auto caller = std::find_if(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.aid == *aid; });
-    if (caller == accounts_.end() && options_.userOf) {
+    auto caller = accounts_.end();
+    if (options_.userOf) {
+      // The session's user is the account, whichever session (a kept
+      // account's session of an earlier run is no longer its).
       if (const auto user = options_.userOf(*aid)) {
-        accounts_.push_back(Account{*aid, *user, *user, *user + "@example.jp"});
-        caller = accounts_.end() - 1;
+        caller = std::find_if(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.userId == *user; });
+        if (caller == accounts_.end()) {
+          accounts_.push_back(Account{*aid, *user, *user, *user + "@example.jp"});
+          caller = accounts_.end() - 1;
+        }
+        caller->aid = *aid;
       }
+    } else {
+      caller = std::find_if(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.aid == *aid; });
     }
     if (caller == accounts_.end()) return reply(kGroupAuthFailed);
     return AccountAnswer(tag, cgi, form, *caller);
@@ -189,6 +202,40 @@ std::vector<std::pair<std::string, int>> GroupService::Members(std::string_view 
     if (g.gid == gid)
       for (const Member& m : g.members) out.emplace_back(m.userId, m.status);
   return out;
+}
+
+void GroupService::KeepIn(std::string path) {
+  std::lock_guard lock(mutex_);
+  kept_ = KeptFile(std::move(path));
+  LoadLocked(kept_.Read());
+  kept_.Write(KeptRecordsLocked());
+}
+
+std::vector<KeptRecord> GroupService::KeptRecordsLocked() const {
+  std::vector<KeptRecord> records{{"issued", std::to_string(issued_)}};
+  for (const Account& a : accounts_) records.push_back({"account", a.aid, a.userId, a.name, a.mail});
+  for (const Group& g : groups_) {
+    records.push_back({"group", g.gid, g.name, g.comment, g.lstupdt});
+    for (const Member& m : g.members)
+      records.push_back({"member", g.gid, m.userId, std::string(1, m.role), std::to_string(m.status),
+                         m.positioned ? "1" : "0", std::to_string(m.lon), std::to_string(m.lat), m.message, m.time});
+  }
+  return records;
+}
+
+void GroupService::LoadLocked(const std::vector<KeptRecord>& records) {
+  for (const KeptRecord& r : records) {
+    if (r[0] == "issued" && r.size() == 2) {
+      issued_ = std::atoi(r[1].c_str());
+    } else if (r[0] == "account" && r.size() == 5) {
+      accounts_.push_back(Account{r[1], r[2], r[3], r[4]});
+    } else if (r[0] == "group" && r.size() == 5) {
+      groups_.push_back(Group{r[1], r[2], r[3], r[4], {}});
+    } else if (r[0] == "member" && r.size() == 10 && !groups_.empty() && groups_.back().gid == r[1] && !r[3].empty()) {
+      groups_.back().members.push_back(Member{r[2], r[3][0], std::atoi(r[4].c_str()), r[5] == "1",
+                                              std::atoi(r[6].c_str()), std::atoi(r[7].c_str()), r[8], r[9]});
+    }
+  }
 }
 
 int GroupService::GroupCount() const {

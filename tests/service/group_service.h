@@ -37,6 +37,8 @@
 //   position; DeleteObject drops the caller's position in gid.
 //   SrchAnnounce and SrchNews answer success with no records.
 // SetAnswer replaces the answer of one tag with the test's own text.
+// With KeepIn the accounts, their groups, members and positions outlive the
+// service in a file (tests/service/kept_data.h).
 //
 // Threading: the handlers run on the service's threads; the members may be
 // called from any thread.
@@ -51,6 +53,7 @@
 #include <vector>
 
 #include "tests/service/account_service.h"
+#include "tests/service/kept_data.h"
 #include "tests/service/test_service.h"
 
 namespace testservice {
@@ -69,8 +72,9 @@ std::string V4Text(std::string_view cgi, std::string_view code, int total,
 struct GroupOptions {
   ServiceIds ids{"00010", "00010"};
   std::string aid;  // the one session accepted; "" accepts any
-  // When set, an aid that names no account yet becomes the account of the
-  // user it gives (name: the user id, mail: "<user>@example.jp").
+  // When set, the caller is the account of the user an aid gives, made
+  // when there is none yet (name: the user id, mail: "<user>@example.jp");
+  // other aids fail.
   std::function<std::optional<std::string>(const std::string& aid)> userOf;
 };
 
@@ -93,6 +97,9 @@ class GroupService {
   // (empty for an unknown group).
   std::vector<std::pair<std::string, int>> Members(std::string_view gid) const;
   int GroupCount() const;
+  // Takes the accounts' data from the file (when it exists) and writes it
+  // there after every change from now on.
+  void KeepIn(std::string path);
 
  private:
   struct Account {
@@ -123,6 +130,10 @@ class GroupService {
   Reply AccountAnswer(const std::string& tag, const std::string& cgi, const std::string& form,
                       const Account& caller);
   const Account* AccountOf(std::string_view userId) const;
+  // The kept file's records of the accounts' data, and the data from them.
+  // Under mutex_.
+  std::vector<KeptRecord> KeptRecordsLocked() const;
+  void LoadLocked(const std::vector<KeptRecord>& records);
 
   GroupOptions options_;
   mutable std::mutex mutex_;  // guards the values below
@@ -132,6 +143,7 @@ class GroupService {
   int issued_ = 0;
   std::vector<User> users_;
   std::map<std::string, std::vector<User>> members_;  // by group id
+  KeptFile kept_;
 };
 
 }  // namespace testservice

@@ -130,11 +130,17 @@ MyBoxService::MyBoxService(TestService& service, UserOf userOf, int folderLimit)
   for (const char* tag : {"SrchMB", "GetDetailInfo", "AddIcon", "UpdateIcon", "DeleteIcon", "SrchMF", "AddMF", "UpdateMF",
                           "DeleteMF", "CheckMF", "BoxAllGenre", "synchrochk"}) {
     const std::string path = std::string("/cgi-bin/") + tag + ".cgi";
-    service.Route("POST", path, [this, path](const RecordedRequest& r) { return Handle(r, r.body, path); });
+    service.Route("POST", path, [this, path](const RecordedRequest& r) { return Kept(Handle(r, r.body, path)); });
   }
   // The session probe asks the detail service with a GET.
   service.Route("GET", "/cgi-bin/GetDetailInfo.cgi",
                 [this](const RecordedRequest& r) { return Handle(r, r.query, "/cgi-bin/GetDetailInfo.cgi"); });
+}
+
+Reply MyBoxService::Kept(Reply reply) {
+  std::lock_guard lock(mutex_);
+  if (kept_.IsSet() && !kept_.Write(KeptRecordsLocked())) std::fprintf(stderr, "cannot keep the favourites\n");
+  return reply;
 }
 
 std::string MyBoxService::Now() {
@@ -179,6 +185,58 @@ void MyBoxService::DropLastGenre(const std::string& user) {
   if (!slot) slot = std::make_shared<Store>();
   if (!slot->genres.empty()) slot->genres.pop_back();
   slot->genreDate = Now();
+}
+
+void MyBoxService::KeepIn(std::string path) {
+  std::lock_guard lock(mutex_);
+  kept_ = KeptFile(std::move(path));
+  LoadLocked(kept_.Read());
+  kept_.Write(KeptRecordsLocked());
+}
+
+std::vector<KeptRecord> MyBoxService::KeptRecordsLocked() const {
+  std::vector<KeptRecord> records{{"clock", std::to_string(clock_)}};
+  for (const auto& [user, store] : users_) {
+    const Store& s = *store;
+    records.push_back({"user", user, std::to_string(s.nextDtno), std::to_string(s.nextFolder), s.genreDate,
+                       std::to_string(s.genres.size())});
+    for (const auto& [dtno, f] : s.favourites) {
+      KeptRecord r{"favourite", user, std::to_string(dtno), f.regdt, f.lstupdt};
+      for (const auto& [key, value] : f.fields) r.insert(r.end(), {key, value});
+      records.push_back(std::move(r));
+    }
+    for (const auto& [fid, folder] : s.folders)
+      records.push_back({"folder", user, fid, folder.title, folder.pfid, folder.lstupdt});
+  }
+  return records;
+}
+
+void MyBoxService::LoadLocked(const std::vector<KeptRecord>& records) {
+  const auto store = [this](const std::string& user) -> Store& {
+    std::shared_ptr<Store>& slot = users_[user];
+    if (!slot) slot = std::make_shared<Store>();
+    return *slot;
+  };
+  for (const KeptRecord& r : records) {
+    if (r[0] == "clock" && r.size() == 2) {
+      clock_ = std::atol(r[1].c_str());
+    } else if (r[0] == "user" && r.size() == 6) {
+      Store& s = store(r[1]);
+      s.nextDtno = std::atoi(r[2].c_str());
+      s.nextFolder = std::atol(r[3].c_str());
+      s.genreDate = r[4];
+      s.genres.resize(std::min(s.genres.size(), static_cast<std::size_t>(std::atoi(r[5].c_str()))));
+    } else if (r[0] == "favourite" && r.size() >= 5 && r.size() % 2 == 1) {
+      Favourite f;
+      f.dtno = std::atoi(r[2].c_str());
+      f.regdt = r[3];
+      f.lstupdt = r[4];
+      for (std::size_t i = 5; i + 1 < r.size(); i += 2) f.fields[r[i]] = r[i + 1];
+      store(r[1]).favourites[f.dtno] = f;
+    } else if (r[0] == "folder" && r.size() == 6) {
+      store(r[1]).folders[r[2]] = Folder{r[2], r[3], r[4], r[5]};
+    }
+  }
 }
 
 void MyBoxService::RefuseMoves(bool refuse) {

@@ -22,6 +22,8 @@
 // every value. The user is the one whose session the form's aid is; an
 // unknown aid is answered with kMyBoxSessionGone. Dates are
 // "yyyy-mm-dd-hh-mm-ss" from a clock that moves one second per change.
+// With KeepIn the users' favourites and folders outlive the service in a
+// file (tests/service/kept_data.h).
 //
 // Threading: the handlers run on the service's threads; the members may be
 // called from any thread.
@@ -34,6 +36,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/service/kept_data.h"
 #include "tests/service/test_service.h"
 
 namespace testservice {
@@ -76,12 +79,21 @@ class MyBoxService {
   void RefuseMoves(bool refuse);
   // Changes the user's genre list: its last genre goes.
   void DropLastGenre(const std::string& user);
+  // Takes the users' data from the file (when it exists) and writes it
+  // there after every change from now on.
+  void KeepIn(std::string path);
 
   struct Store;  // one user's favourites and folders
 
  private:
   Reply Handle(const RecordedRequest& request, const std::string& form, const std::string& path);
   std::string Now();  // the clock moves one second per call
+  // Writes the kept file when one is set; passes the reply on.
+  Reply Kept(Reply reply);
+  // The kept file's records of the users' data, and the data from them.
+  // Under mutex_.
+  std::vector<KeptRecord> KeptRecordsLocked() const;
+  void LoadLocked(const std::vector<KeptRecord>& records);
 
   UserOf userOf_;
   mutable std::mutex mutex_;  // guards the values below
@@ -89,6 +101,7 @@ class MyBoxService {
   int folderLimit_;
   bool refuseMoves_ = false;
   long clock_ = 0;
+  KeptFile kept_;
 };
 
 }  // namespace testservice

@@ -42,6 +42,7 @@ struct TestService::Impl {
   bool stopping = false;
   std::map<std::pair<std::string, std::string>, Handler> routes;  // (method, path)
   std::map<std::string, Fault> faults;
+  std::map<std::string, int> faultCounts;  // requests to a path since its SetFault
   std::vector<RecordedRequest> requests;
 
   // Sleeps for d (at most kMaxStall); false when the service stops first.
@@ -68,11 +69,14 @@ void TestService::Impl::Serve(const httplib::Request& req, httplib::Response& re
     std::lock_guard lock(mutex);
     requests.push_back(rec);
     if (auto it = routes.find({rec.method, rec.path}); it != routes.end()) handler = it->second;
-    if (auto it = faults.find(rec.path); it != faults.end()) fault = it->second;
+    if (auto it = faults.find(rec.path); it != faults.end()) {
+      const int n = faultCounts[rec.path]++;
+      if (it->second.nth < 0 || it->second.nth == n) fault = it->second;
+    }
   }
 
   Reply reply;
-  if (fault.status != 0) {
+  if (fault.status != 0 && !fault.carryOut) {
     reply.status = fault.status;
   } else if (handler) {
     reply = handler(rec);
@@ -80,6 +84,8 @@ void TestService::Impl::Serve(const httplib::Request& req, httplib::Response& re
     reply.status = 404;
     reply.body = "not found";
   }
+  if (fault.afterHandler) fault.afterHandler();
+  if (fault.status != 0 && fault.carryOut) reply = Reply(fault.status, std::string());
   if (fault.stallAfter < 0 && fault.stall.count() > 0 && !Stall(fault.stall)) return;
 
   res.status = reply.status;
@@ -177,7 +183,8 @@ void TestService::Route(std::string method, std::string path, Handler handler) {
 
 void TestService::SetFault(std::string path, Fault fault) {
   std::lock_guard lock(impl_->mutex);
-  impl_->faults[std::move(path)] = fault;
+  impl_->faultCounts[path] = 0;
+  impl_->faults[std::move(path)] = std::move(fault);
 }
 
 void TestService::ClearFault(const std::string& path) {

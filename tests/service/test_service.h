@@ -1,6 +1,7 @@
 // A real HTTP (or HTTPS) server on 127.0.0.1 for tests: it listens on a
 // free port, answers the routes a test registers, records every request it
-// receives, and can be told per path to fail, stall or cut an answer short.
+// receives, and can be told per path to fail (before or after carrying the
+// request out), stall or cut an answer short.
 //
 // Threading: the server answers on threads of its own. Route, SetFault,
 // Requests and the other members may be called from any thread while it
@@ -55,6 +56,16 @@ struct Fault {
   // Trickle the body one byte at a time with this pause before each byte:
   // a server too slow to finish yet fast enough for any low-speed limit.
   std::chrono::milliseconds trickle{0};
+  // With status: the route's handler runs first, so the request takes
+  // effect on the service, and its answer is then replaced by the status.
+  // (A cut or stalled answer always comes from a handler that ran.)
+  bool carryOut = false;
+  // -1: every request to the path meets the fault; n: only the n-th one
+  // (counted from 0 since SetFault), the others are answered as usual.
+  int nth = -1;
+  // Called once the handler ran, before the answer goes out (for instance
+  // to have a client stopped just as its request took effect).
+  std::function<void()> afterHandler = nullptr;
 };
 
 class TestService {

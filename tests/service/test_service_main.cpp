@@ -13,10 +13,15 @@
 // around the world's centre, the favourites CGIs, and the weather and
 // area-address CGIs. Every run serves the web pages of the browser
 // palette (/navi/start.html, /navi/bootup.html).
+// With --map the environment check offers no update (the newest version is
+// the client's own) unless --offer-update is given, and --data DIR keeps the
+// accounts' favourites, folders and groups in DIR from one run to the next.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/text/sjis_literal.h"
 #include "tests/service/account_service.h"
@@ -36,13 +41,19 @@ using namespace plat::literals;
 int main(int argc, char** argv) {
   bool https = false;
   bool map = false;
+  bool offerUpdate = false;
+  std::string dataFolder;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--https") == 0) {
       https = true;
     } else if (std::strcmp(argv[i], "--map") == 0) {
       map = true;
+    } else if (std::strcmp(argv[i], "--offer-update") == 0) {
+      offerUpdate = true;
+    } else if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
+      dataFolder = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--https] [--map]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--https] [--map [--offer-update] [--data DIR]]\n", argv[0]);
       return 2;
     }
   }
@@ -95,21 +106,29 @@ int main(int argc, char** argv) {
     weather->SetTexts("晴れ時々くもり　最高気温18度　最低気温9度"_sj, "東京都千代田区"_sj);
     routes = std::make_unique<testservice::RouteService>(service);
     search = std::make_unique<testservice::SearchService>(service);
-    myBox = std::make_unique<testservice::MyBoxService>(service, testservice::MyBoxService::EachAidItsOwnUser());
     testservice::AccountOptions accountOptions = testservice::ProgramAccountOptions();
     accountOptions.dlpHost = "127.0.0.1:" + std::to_string(secure->Port());
+    if (!offerUpdate) accountOptions.newestVersion = 0;
     accounts = std::make_unique<testservice::AccountService>(service, accountOptions);
     accounts->AddAccount("taro", "secret");
     accounts->AddAccount("demo", "demo");
-    // The groups of the signed-in users (the favourites identities of run-navi.sh).
-    testservice::GroupOptions groupOptions;
-    groupOptions.ids = {"10004", "20004"};
-    groupOptions.userOf = [accounts = accounts.get()](const std::string& aid) -> std::optional<std::string> {
+    // The signed-in user of a session: the favourites and groups are the
+    // account's, whichever session asks.
+    const auto userOf = [accounts = accounts.get()](const std::string& aid) -> std::optional<std::string> {
       for (const char* user : {"taro", "demo"})
         if (!aid.empty() && accounts->MapSessionOf(user) == aid) return std::string(user);
       return std::nullopt;
     };
+    myBox = std::make_unique<testservice::MyBoxService>(service, userOf);
+    // The groups of the signed-in users (the favourites identities of run-navi.sh).
+    testservice::GroupOptions groupOptions;
+    groupOptions.ids = {"10004", "20004"};
+    groupOptions.userOf = userOf;
     groups = std::make_unique<testservice::GroupService>(service, groupOptions);
+    if (!dataFolder.empty()) {
+      myBox->KeepIn(dataFolder + "/favourites.txt");
+      groups->KeepIn(dataFolder + "/groups.txt");
+    }
   }
   std::printf("%d\n", service.Port());
   if (https) std::printf("%s\n", service.CaFile().c_str());

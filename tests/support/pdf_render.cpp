@@ -69,6 +69,14 @@ bool PdfPageSizePoints(const std::string& pdf, double& width, double& height) {
   return std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height) == 2;
 }
 
+std::string PdfTitle(const std::string& pdf) {
+  const std::string info = Run({"pdfinfo", pdf});
+  const size_t at = info.find("Title:");
+  if (at == std::string::npos) return {};
+  const size_t start = info.find_first_not_of(' ', at + 6), end = info.find('\n', at);
+  return start == std::string::npos || start >= end ? std::string() : info.substr(start, end - start);
+}
+
 PdfPage RenderPdfPage(const std::string& pdf, int dpi) {
   PdfPage page;
   // Binary PPM (P6) on standard output.

@@ -28,6 +28,9 @@ struct PdfPage {
 // The first page's size in points ("Page size:" of pdfinfo); false when the
 // file cannot be read.
 bool PdfPageSizePoints(const std::string& pdf, double& width, double& height);
+// The document's title ("Title:" of pdfinfo, UTF-8); empty when it has none
+// or the file cannot be read.
+std::string PdfTitle(const std::string& pdf);
 // The first page rendered at dpi; not ok() on failure.
 PdfPage RenderPdfPage(const std::string& pdf, int dpi);
 

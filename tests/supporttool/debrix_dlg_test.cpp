@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/data/program_icons.h"
+#include "platform/controls/control_messages.h"
+#include "platform/dialog/resources.h"
 #include "platform/ipc/single_instance.h"
 #include "platform/shell/shell.h"
 #include "platform/fs/fs.h"
@@ -68,6 +71,45 @@ TEST_F(DebrixDlgTest, OkWritesTheReportWithCrLfAndOpensIt) {
   EXPECT_EQ(progress, 17);
   ASSERT_EQ(opener.Urls().size(), 1u);
   EXPECT_EQ(opener.Urls()[0], "file://" + box.Path("UserData/Debrix/DebrixInfo.txt"));
+}
+
+// The dialog's icon control shows its picture. When no viewer can show
+// the report (the opener cannot start, or ends without a program for it),
+// the dialog stays open and says where the report was written; a viewer
+// that shows it ends the dialog.
+TEST_F(DebrixDlgTest, WithoutAViewerTheDialogSaysWhereTheReportIs) {
+  pntest::Sandbox box("install");
+  std::string error;
+  ASSERT_TRUE(pndata::WriteProgramIcons(box.Path("Bin"), &error)) << error;
+  const std::string report = box.Path("UserData/Debrix/DebrixInfo.txt");
+  const std::string told = "レポートを表示できませんでした。DebrixInfo.txtは次の場所に保存されています。\n"_sj + report;
+  enum class Viewer { CannotStart, FindsNothing, ShowsIt };
+  for (const Viewer viewer : {Viewer::CannotStart, Viewer::FindsNothing, Viewer::ShowsIt}) {
+    SCOPED_TRACE(static_cast<int>(viewer));
+    plat::shell::RecordingOpener opener(viewer != Viewer::CannotStart);
+    HICON icon = 0;
+    std::string text;
+    bool open = false;
+    plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& dialog) {
+      auto& debrix = static_cast<CDebrixDlg&>(dialog);
+      plat::ctl::Control* picture = dialog.GetDlgItemControl(kDebrixIconId);
+      if (picture != nullptr) icon = static_cast<HICON>(picture->SendMessage(STM_GETICON, 0, 0));
+      dialog.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+      if (viewer != Viewer::CannotStart)
+        plat::shell::DeliverOutcome(plat::shell::OpenKind::File, debrix.ReportPath(), viewer == Viewer::ShowsIt);
+      plat::Application::ProcessEventsUntil([&] { return debrix.OpenHandle() == 0; }, 1000);
+      text = dialog.GetDlgItemControl(kDebrixTextId)->GetWindowText();
+      open = debrix.OpenHandle() != 0;
+      return IDOK;
+    });
+    RunDebrix();
+    EXPECT_NE(icon, 0u);
+    EXPECT_EQ(icon, plat::dlg::LoadResourceIcon(kDebrixIcon));
+    EXPECT_EQ(opener.Urls().size(), 1u);
+    EXPECT_EQ(open, viewer != Viewer::ShowsIt);
+    if (viewer != Viewer::ShowsIt) EXPECT_EQ(text, told);
+    else EXPECT_NE(text, told);
+  }
 }
 
 TEST_F(DebrixDlgTest, AReadOnlyReportFallsBackToTheTemporaryFolder) {

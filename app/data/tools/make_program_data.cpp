@@ -1,8 +1,10 @@
 // make_program_data: writes the program's own data into an install folder:
 // the product skin into <install>/Skin/<name> and the program's icons into
-// the program folder <install>/Bin (its "Res" table), and the detail page
-// templates into <install>/Bin/Templates. The optional web page address is
-// what the skin's web page and browser palette buttons open.
+// the program folder <install>/Bin (its "Res" table), the detail page
+// templates into <install>/Bin/Templates, and the data files of data/Bin
+// (the MapCode zone table, the export style sheet) into <install>/Bin.
+// The optional web page address is what the skin's web page and browser
+// palette buttons open.
 //
 //   make_program_data <install folder> [web page address]
 #include <stdlib.h>
@@ -12,6 +14,7 @@
 
 #include "app/data/detail_templates.h"
 #include "app/data/product_skin.h"
+#include "app/data/program_files.h"
 #include "app/data/program_icons.h"
 #include "app/data/telop_marks.h"
 #include "platform/fs/fs.h"
@@ -32,7 +35,8 @@ int main(int argc, char** argv) {
   if (!pndata::WriteProductSkin(skin, &error, webPage) ||
       !pndata::WriteProgramIcons(plat::fs::Join(install, "Bin"), &error) ||
       !pndata::WriteTelopMarks(plat::fs::Join(install, "Bin"), &error) ||
-      !pndata::WriteDetailTemplates(plat::fs::Join(install, "Bin"), &error)) {
+      !pndata::WriteDetailTemplates(plat::fs::Join(install, "Bin"), &error) ||
+      !pndata::WriteProgramFiles(plat::fs::Join(install, "Bin"), &error)) {
     std::fprintf(stderr, "make_program_data: %s\n", error.c_str());
     return 1;
   }

@@ -1,5 +1,8 @@
 // The longitude and latitude rulers along the top and left edges, or the
-// grid lines over the whole rectangle.
+// grid lines over the whole rectangle. Each ruler starts with a corner text
+// (the position of its first pixel) on a black band of its own; a tick's
+// label that would run into that text is left out, so no part of it shows
+// beside or over the corner text.
 #include <cstdio>
 
 #include "mapctrl/engine/frames/frame_coords.h"
@@ -79,12 +82,15 @@ int DrawLonlatGrid(DC& dc, const RECT& r, int32_t lon, int32_t lat, double scale
   ConvWindowToLonlat(r.right, r.bottom, lon, lat, r, scale, 0, &lon2, &lat2);
   const int32_t s = LonlatGridSpacing(scale);
 
+  const std::string lonCorner = FormatGrid("E %d°%d′"_sj, lon1 / kDegree, (lon1 % kDegree) / kMinute);
+  const int lonCornerEnd = kBand + dc.GetTextExtent(lonCorner).cx;
   for (int64_t L = (static_cast<int64_t>(lon1) + s) / s * s; L < lon2; L += s) {
     int32_t x = 0, y = 0;
     ConvLonlatToWindow(static_cast<int32_t>(L), lat1, lon, lat, r, scale, &x, &y);
     if (ruler) {
       dc.MoveTo(x, 0);
       dc.LineTo(x, kBand);
+      if (x + 5 < lonCornerEnd) continue;  // the label would start under the corner text
       COLORREF colour = 0;
       const std::string label = LonlatRulerLabel(static_cast<int32_t>(L), true, &colour);
       dc.SetTextColor(colour);
@@ -95,15 +101,16 @@ int DrawLonlatGrid(DC& dc, const RECT& r, int32_t lon, int32_t lat, double scale
     }
   }
   if (ruler) {
-    const std::string corner = FormatGrid("E %d°%d′"_sj, lon1 / kDegree, (lon1 % kDegree) / kMinute);
-    const int width = dc.GetTextExtent(corner).cx;
-    dc.FillRect(RECT{kBand, 0, kBand + width, kBand}, Brush::Solid(RGB(0, 0, 0)));
+    dc.FillRect(RECT{kBand, 0, lonCornerEnd, kBand}, Brush::Solid(RGB(0, 0, 0)));
     dc.SetTextColor(kRulerGreen);
-    dc.TextOut(kBand, 13, corner);
+    dc.TextOut(kBand, 13, lonCorner);
   }
 
   dc.SelectFont(RulerFont(900));
   dc.SetTextAlign(TA_LEFT | TA_TOP);
+  // The turned texts run upwards from their point.
+  const std::string latCorner = FormatGrid("N %d°%d′"_sj, lat1 / kDegree, (lat1 % kDegree) / kMinute);
+  const int latCornerEnd = kBand + dc.GetTextExtent(latCorner).cx;
   for (int64_t T = (static_cast<int64_t>(lat1) + s) / s * s; T > lat2; T -= s) {
     int32_t x = 0, y = 0;
     ConvLonlatToWindow(lon1, static_cast<int32_t>(T), lon, lat, r, scale, &x, &y);
@@ -112,6 +119,7 @@ int DrawLonlatGrid(DC& dc, const RECT& r, int32_t lon, int32_t lat, double scale
       dc.LineTo(kBand, y);
       COLORREF colour = 0;
       const std::string label = LonlatRulerLabel(static_cast<int32_t>(T), false, &colour);
+      if (y - 5 - dc.GetTextExtent(label).cx < latCornerEnd) continue;  // it would reach into the corner text
       dc.SetTextColor(colour);
       dc.TextOut(0, y - 5, label);
     } else {
@@ -120,9 +128,9 @@ int DrawLonlatGrid(DC& dc, const RECT& r, int32_t lon, int32_t lat, double scale
     }
   }
   if (ruler) {
-    const std::string corner = FormatGrid("N %d°%d′"_sj, lat1 / kDegree, (lat1 % kDegree) / kMinute);
+    dc.FillRect(RECT{0, kBand, kBand, latCornerEnd}, Brush::Solid(RGB(0, 0, 0)));
     dc.SetTextColor(kRulerGreen);
-    dc.TextOut(0, dc.GetTextExtent(corner).cx + kBand, corner);
+    dc.TextOut(0, latCornerEnd, latCorner);
   }
   dc.SetTextAlign(oldAlign);
   dc.SetTextColor(oldColour);

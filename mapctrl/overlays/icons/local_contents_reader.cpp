@@ -20,7 +20,7 @@ int Number(std::string_view field) {
 
 void CopyCut(char* out, std::size_t size, std::string_view text) {
   const std::size_t n = std::min(text.size(), size - 1);
-  std::memcpy(out, text.data(), n);
+  if (n > 0) std::memcpy(out, text.data(), n);  // an empty field may have no bytes behind it
   out[n] = '\0';
 }
 

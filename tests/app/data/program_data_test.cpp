@@ -11,8 +11,10 @@
 #include "app/data/detail_templates.h"
 #include "app/data/product_skin.h"
 #include "app/data/program_canvas.h"
+#include "app/data/program_files.h"
 #include "app/data/program_icons.h"
 #include "app/favorites/detail_page.h"
+#include "app/search/mapcode_cvt.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/ui/dialogs/skin_dlg.h"
 #include "platform/controls/icon.h"
@@ -315,6 +317,28 @@ TEST_F(ProgramDataTest, DetailTemplatesInstalledDropTheRowsWithoutValue) {
     EXPECT_NE(page.find("電話番号"_sj), std::string::npos) << k.file;
     EXPECT_EQ(page.find("住所"_sj), std::string::npos) << k.file;
     EXPECT_TRUE(page.ends_with("</html>\r\n")) << k.file;
+  }
+}
+
+// The data files of the source tree installed into the program folder:
+// the MapCode page's converter finds the test zone table there and turns a
+// code of its first zone into a position; the export style sheet is there.
+TEST_F(ProgramDataTest, ProgramFilesGiveTheMapCodePageItsZoneTable) {
+  const std::string program = plat::fs::RootFolder(plat::fs::Root::Program);
+  EXPECT_EQ(CMapCodeCvt().ZoneCount(), 0u);
+  std::string error;
+  ASSERT_TRUE(pndata::WriteProgramFiles(program, &error)) << error;
+  CMapCodeCvt cvt;
+  EXPECT_GT(cvt.ZoneCount(), 0u);
+  long lon = 0, lat = 0;
+  ASSERT_EQ(cvt.MapcodeToPoint("000000", &lon, &lat, 1), 1) << CMapCodeCvt::LastError();
+  EXPECT_EQ(lon, 503100L * 1000 + 500);
+  EXPECT_EQ(lat, 128400L * 1000 + 500);
+  for (const char* name : pndata::kProgramFileNames) {
+    std::string installed, source;
+    ASSERT_TRUE(plat::fs::ReadFile(plat::fs::Join(program, name), installed)) << name;
+    ASSERT_TRUE(plat::fs::ReadFile(plat::fs::Join(pndata::ProgramFileSourceFolder(), name), source)) << name;
+    EXPECT_EQ(installed, source) << name;
   }
 }
 

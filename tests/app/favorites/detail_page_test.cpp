@@ -127,6 +127,10 @@ TEST_F(DetailPageTest, HostileTextsAreEscapedAndOnlyWebLinksEmitted) {
             "<p>" + std::string("ソ表"_sj) + "</p>\r\n");
   texts.url = "HTTPS://example.jp/?a=1&b=\"2\"";
   EXPECT_EQ(Page("<a href=\"$$URL$$\">", texts), "<a href=\"HTTPS://example.jp/?a=1&amp;b=&quot;2&quot;\">\r\n");
+  // A lead byte before "<" or ">" (not a character) does not carry the
+  // markup with it.
+  texts.title = "\x81<script>\x9f>";
+  EXPECT_EQ(Page("$$TITLE$$", texts), "\x81&lt;script&gt;\x9f&gt;\r\n");
 }
 
 TEST_F(DetailPageTest, PageWrittenPrivatelyOrNotAtAll) {

@@ -11,6 +11,7 @@
 #include "app/favorites/mybox_folder_dlg.h"
 #include "platform/controls/control_messages.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/virtual_keys.h"
 #include "tests/app/ui/ui_test_util.h"
 
 using namespace plat::literals;
@@ -173,6 +174,22 @@ TEST_F(FolderChoiceTest, FoldersNamingThemselvesAsParentsStopAtThreeLevels) {
   const HTREEITEM deepest = Find("A11");
   ASSERT_NE(deepest, 0u);
   EXPECT_EQ(dlg_->Tree().GetChildItem(deepest), Find("Dummy"));  // left unread
+}
+
+TEST_F(FolderChoiceTest, AFolderNamedLikeThePlaceholderIsAFolder) {
+  host_.children[std::string(kRootFolderId)] = {{Id(3), "Dummy"}, {Id(1), "A"}, {Id(2), "B"}};
+  dlg_->ShowForTitle("T");
+  auto& tree = dlg_->Tree();
+  // The right arrow on the root asks for its children once more.
+  plat::ctl::MSG key{tree.Handle(), WM_KEYDOWN, VK_RIGHT, 0};
+  dlg_->PreTranslateMessage(key);
+  std::vector<std::string> top;
+  for (HTREEITEM c = tree.GetChildItem(tree.GetRootItem()); c != 0; c = tree.GetNextSiblingItem(c))
+    top.push_back(tree.GetItemText(c));
+  EXPECT_EQ(top, (std::vector<std::string>{"Dummy", "A", "B"}));
+  UserSelects(Find("Dummy"));
+  dlg_->OnOK();
+  EXPECT_EQ(dlg_->chosenId, Id(3));
 }
 
 TEST_F(FolderChoiceTest, NextRegistrationOffersTheChosenOrCancelledFolder) {

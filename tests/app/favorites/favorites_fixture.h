@@ -46,6 +46,7 @@ class FakeOwner : public CLocalContentsOwner {
   void ShowSyncProgress(std::string_view text) override {
     if (progress) progress(text);
   }
+  void TellChangeRefused() override { ++refusals; }
 
   std::string userId = "taro";
   std::string cacheFolder;
@@ -56,6 +57,7 @@ class FakeOwner : public CLocalContentsOwner {
   bool detailMarker = false;
   std::atomic<bool> stop{false};
   int refreshes = 0;
+  int refusals = 0;  // changes refused and told
   std::function<void(std::string_view)> progress;
 };
 

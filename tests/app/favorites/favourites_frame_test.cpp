@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <mutex>
 
 #include "app/favorites/favourites_module.h"
+#include "app/favorites/group_links.h"
 #include "app/frame/main_frame.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/service/mybox_facility.h"
@@ -50,15 +52,26 @@ class FavouritesFrameTest : public FrameTest {
     // The question before a sync is answered yes; other messages are kept.
     plat::SetMessageBoxResponder([this](const plat::MessageBoxRequest& r) {
       shown_.push_back(Shown{std::string(r.text), r.flags});
+      if (progress_ != nullptr) progressAtMessage_.push_back(progress_->IsWindowVisible());
       return (r.flags & MB_YESNO) != 0 ? IDYES : IDOK;
     });
     plat::dlg::SetModalDialogResponder([this](plat::dlg::Dialog& d) {
-      if (dynamic_cast<CMyBoxSyncDlg*>(&d) != nullptr) {
-        // The dialog stays until the worker's result has ended it.
+      if (auto* progress = dynamic_cast<CMyBoxSyncDlg*>(&d)) {
+        // The dialog stays until the worker's result has ended it; it shows
+        // at once unless it opens hidden, as in DoModal.
         ++dialogs_;
+        progress_ = progress;
+        captions_.push_back(progress->GetWindowText());
+        if (!progress->StartsHidden()) progress->ShowWindow(true);
         const int before = ended_;
         if (whileOpen_) whileOpen_();
-        plat::Application::ProcessEventsUntil([&] { return ended_ > before; }, 20000);
+        plat::Application::ProcessEventsUntil(
+            [&] {
+              if (progress->IsWindowVisible()) progressShown_ = true;
+              return ended_ > before;
+            },
+            20000);
+        progress_ = nullptr;
         return -1;
       }
       if (auto* login = dynamic_cast<CLoginDlg*>(&d)) return RespondLogin(*login);
@@ -66,6 +79,7 @@ class FavouritesFrameTest : public FrameTest {
       auto* box = dynamic_cast<CMessageDlg*>(&d);
       if (box == nullptr) return IDCANCEL;
       shown_.push_back(Shown{box->Line(0) + box->Line(1), box->Type()});
+      if (progress_ != nullptr) progressAtMessage_.push_back(progress_->IsWindowVisible());
       return (box->Type() & MB_YESNO) != 0 ? IDYES : IDOK;
     });
   }
@@ -94,6 +108,22 @@ class FavouritesFrameTest : public FrameTest {
   int ended_ = 0;             // results the frame's handler has taken
   int dialogs_ = 0;
   std::function<void()> whileOpen_;
+  CMyBoxSyncDlg* progress_ = nullptr;    // the progress dialog while it is open
+  std::vector<std::string> captions_;    // of each progress dialog
+  std::vector<bool> progressAtMessage_;  // the progress visible when a message showed
+  bool progressShown_ = false;
+  bool Told(std::string_view text) const {
+    for (const Shown& s : shown_)
+      if (s.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+  // The favourites function on the tool bar: the syncs of the start, the
+  // re-login and the close run.
+  void AddFavouritesButton() {
+    auto b = std::make_shared<tagSSKINBUTTON>();
+    b->actionId = 9;
+    app_->Skin().buttons.push_back(b);
+  }
 };
 
 TEST_F(FavouritesFrameTest, TheFramesSyncFillsTheStoreAndItsFile) {
@@ -135,6 +165,82 @@ TEST_F(FavouritesFrameTest, TheCloseStopsARunningSyncAndWaitsForIt) {
   EXPECT_FALSE(stillSyncing);
   EXPECT_EQ(results_, std::vector<int>{3});
   service_.ClearFault("/cgi-bin/synchrochk.cgi");
+}
+
+
+TEST_F(FavouritesFrameTest, TheQuestionComesAloneAndTheProgressShowsForTheSync) {
+  CMainFrame& frame = Start();
+  Seed(frame);  // the store differs from the service: the question comes
+  links_.SyncFavourites(frame);
+  ASSERT_EQ(dialogs_, 1);
+  EXPECT_EQ(captions_, std::vector<std::string>{"お気に入りの同期中..."_sj});
+  ASSERT_TRUE(Told("サーバーにある「お気に入り」のデータと同期します。"_sj));
+  EXPECT_EQ(progressAtMessage_, std::vector<bool>{false});  // the question, before any progress
+  EXPECT_TRUE(progressShown_);                             // the sync after the yes
+  EXPECT_EQ(results_, std::vector<int>{0});
+  ASSERT_EQ(module_->Store().Objects().size(), 1u);
+}
+
+TEST_F(FavouritesFrameTest, TheReloginSyncsThroughTheProgressDialog) {
+  CMainFrame& frame = Start();
+  AddFavouritesButton();
+  frame.currentCommand = 7;
+  int actionMeanwhile = 0;
+  whileOpen_ = [&] { actionMeanwhile = frame.currentCommand; };
+  frame.Relogin();
+  EXPECT_EQ(dialogs_, 1);
+  EXPECT_EQ(actionMeanwhile, CFavouritesModule::kSyncAction);
+  EXPECT_EQ(frame.currentCommand, 7);
+  EXPECT_EQ(results_, std::vector<int>{0});
+  EXPECT_TRUE(progressShown_);
+}
+
+TEST_F(FavouritesFrameTest, MemberChangesDuringASyncWaitForItsEnd) {
+  CMainFrame& frame = Start();
+  Seed(frame);
+  CGroupLinks groups([&] { return &frame; }, [&] { return &module_->Store(); });
+  tagSGROUPOBJECT member{};
+  std::strcpy(member.uqid, "hanako");
+  const std::string file = plat::fs::Join(app_->Settings().GetCachePath(), "VORN_LocalContents_taro.dat");
+  std::size_t membersMeanwhile = 99;
+  whileOpen_ = [&] {
+    // The radar's answer arrives while the worker syncs.
+    groups.ClearStoredMembers();
+    groups.StoreMember(member);
+    groups.SaveStoreAndRefreshMap();
+    membersMeanwhile = module_->Store().Members().size();
+  };
+  links_.SyncFavourites(frame);
+  EXPECT_EQ(results_, std::vector<int>{0});
+  EXPECT_EQ(membersMeanwhile, 0u);
+  ASSERT_EQ(module_->Store().Members().size(), 1u);
+  std::string text;
+  ASSERT_TRUE(plat::fs::ReadFile(file, text));
+  EXPECT_NE(text.find("hanako"), std::string::npos);  // saved once the sync ended
+  EXPECT_NE(text.find("there"), std::string::npos);   // with the sync's favourites
+}
+
+TEST_F(FavouritesFrameTest, AnUnreadableFileIsToldAndNeitherSyncedNorChanged) {
+  CMainFrame& frame = Start();
+  const std::string cache = app_->Settings().GetCachePath();
+  const std::string file = plat::fs::Join(cache, "VORN_LocalContents_taro.dat");
+  plat::fs::RemoveFile(file);
+  ASSERT_TRUE(plat::fs::MakeDirectory(file));
+  links_.ReadLocalContents(frame, cache, "taro");  // as going online reads it
+  EXPECT_TRUE(Told("お気に入りのデータファイルを読み込めませんでした。"_sj));
+  EXPECT_TRUE(Told(file));
+  shown_.clear();
+  links_.SyncFavourites(frame);  // the sync that follows the read at once: told already
+  EXPECT_EQ(dialogs_, 0);
+  EXPECT_TRUE(shown_.empty());
+  links_.SyncFavourites(frame);
+  EXPECT_EQ(dialogs_, 0);
+  EXPECT_TRUE(Told("お気に入りの変更と同期はできません。"_sj));
+  shown_.clear();
+  EXPECT_EQ(module_->Store().AddObject(favtest::StoreFixture::Place("new")), 0);
+  EXPECT_TRUE(Told("お気に入りの変更と同期はできません。"_sj));
+  EXPECT_TRUE(plat::fs::IsDirectory(file));
+  EXPECT_TRUE(results_.empty());
 }
 
 }  // namespace

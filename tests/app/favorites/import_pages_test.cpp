@@ -20,6 +20,7 @@
 #include "platform/text/sjis_literal.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/app/favorites/favorites_fixture.h"
+#include "tests/support/links/mybox_palette_host_double.h"
 
 using namespace plat::literals;
 using namespace import_ids;
@@ -56,77 +57,7 @@ plat::LocalTime Today() {
   return plat::LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-struct Call {
-  std::string what;
-  int a = 0, b = 0;
-  bool operator==(const Call&) const = default;
-};
-
-class FakeImportHost : public CMyBoxPaletteHost {
- public:
-  explicit FakeImportHost(CLocalContents& store) : store_(store) {}
-  CLocalContents* Store() override { return &store_; }
-  bool IsOnline() override { return true; }
-  bool IsSessionValid() override { return true; }
-  bool LastAnswerOk() override { return true; }
-  bool IsMemoChanging() override { return false; }
-  void UpdateMap(int lon, int lat, double scale, double) override {
-    calls.push_back({scale < 0 ? "centre" : "redraw", lon, lat});
-  }
-  void FocusMainFrame() override { calls.push_back({"focus"}); }
-  int ShowMessage(std::string_view text, unsigned) override {
-    messages.emplace_back(text);
-    if (answers.empty()) return IDOK;
-    const int a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-  void ClosePalette() override {}
-  CImportManager* ImportManager() override { return manager; }
-  bool IsRouteToolVisible() override { return routeVisible; }
-  void RunToolButton(int type, int mode) override { calls.push_back({"tool", type, mode}); }
-  void SetPaletteChange(bool on) override { calls.push_back({"change-marker", on}); }
-  void SetDetailRequest(bool on) override { calls.push_back({"detail-marker", on}); }
-  bool CalcLonlatToWindow(int, int, POINT* w) override {
-    *w = POINT{12, 34};
-    return true;
-  }
-  void BeginMemoChange(POINT w) override { calls.push_back({"memo", w.x, w.y}); }
-  void SetImportData(const tagSREGPOINTDATA& point, int mode) override {
-    calls.push_back({"regist-dialog", mode});
-    registered = fav::FieldView(point.name);
-  }
-  void OnFavouritesDeleted(std::string_view dtnos) override { deleted = dtnos; }
-  void SelectIcon(std::string_view icon) override { calls.push_back({"icon", icon.empty() ? 0 : 1}); }
-  void SetIconPosition(int lon, int lat) override { calls.push_back({"icon-position", lon, lat}); }
-  void MarkImportRegistration() override { calls.push_back({"import-registration"}); }
-  void ShowImportDetailPage(const tagSREGPOINTDATA&, const std::string& pic) override {
-    calls.push_back({"detail-page"});
-    picture = pic;
-  }
-  std::string ImportFilter() override { return filter; }
-  bool ChooseImportFiles(const std::string&, std::vector<std::string>* paths) override {
-    *paths = chosen;
-    return !chosen.empty();
-  }
-  void ImportFiles(const std::vector<std::string>& paths) override { imported = paths; }
-  void RunExport(const std::string& fav, const std::string& imp) override { exported = {fav, imp}; }
-  void OpenOrganiser() override { calls.push_back({"organiser"}); }
-  int AskImportDelete(HWND) override { return deleteAnswer; }
-
-  CImportManager* manager = nullptr;
-  bool routeVisible = false;
-  std::deque<int> answers;
-  int deleteAnswer = kDeleteNothing;
-  std::vector<Call> calls;
-  std::vector<std::string> messages;
-  std::string registered, deleted, picture, filter;
-  std::vector<std::string> chosen, imported;
-  std::pair<std::string, std::string> exported;
-
- private:
-  CLocalContents& store_;
-};
+using Call = linkstest::RecordingMyBoxPaletteHost::Call;
 
 class ImportPagesTest : public StoreFixture {
  protected:
@@ -190,7 +121,7 @@ class ImportPagesTest : public StoreFixture {
   }
 
   plat::Window frame_;
-  FakeImportHost host_{store_};
+  linkstest::RecordingMyBoxPaletteHost host_{store_};
   std::unique_ptr<CImportManager> manager_;
   std::unique_ptr<CMyBoxPalette> palette_;
 };
@@ -431,7 +362,7 @@ TEST_F(ImportPagesTest, DeleteConfirmationAnswersByItsButtons) {
       d.SendMessage(WM_COMMAND, MakeWParam(static_cast<std::uint16_t>(button), BN_CLICKED), 0);
       return -1;
     });
-    EXPECT_EQ(host_.CMyBoxPaletteHost::AskImportDelete(frame_.Handle()), expected) << button;
+    EXPECT_EQ(RunImportDeleteDialog(frame_.Handle()), expected) << button;
   }
   plat::dlg::SetModalDialogResponder(nullptr);
 }

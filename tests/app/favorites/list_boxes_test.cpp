@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/favorites/group_list_box.h"
-#include "app/favorites/import_point_array.h"
+#include "app/favorites/groups/group_list_box.h"
+#include "app/favorites/imports/import_point_array.h"
 #include "app/favorites/mybox_list_box.h"
 #include "app/service/group_records.h"
 #include "app/service/mybox_records.h"

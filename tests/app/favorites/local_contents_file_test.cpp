@@ -146,19 +146,34 @@ TEST_F(LocalContentsFileTest, CorruptFilesAreBoundedAndReported) {
   EXPECT_EQ(std::string(d.gnrcd), "GGGGG");
 }
 
-TEST_F(LocalContentsFileTest, UnreadableFileIsNeverSavedOver) {
+TEST_F(LocalContentsFileTest, AnUnreadableFileRefusesEveryChangeAndIsNeverSavedOver) {
   ASSERT_TRUE(plat::fs::MakeDirectory(FilePath()));  // exists, cannot be read as a file
-  EXPECT_EQ(store_.ReadFile("taro", owner_.cacheFolder), 4);
+  EXPECT_EQ(store_.ReadFile("taro", owner_.cacheFolder), kReadFileUnreadable);
   EXPECT_FALSE(store_.IsLoaded());
-  store_.AddObject(Place("new"));
+  window_.Take();
+  // Each change is refused and told, and nothing is announced as done.
+  tagSMYBOXUPD upd{};
+  upd.dtno = kFirstLocalDtno;
+  const std::int32_t numbers[] = {kFirstLocalDtno};
+  EXPECT_EQ(store_.AddObject(Place("new")), 0);
+  EXPECT_EQ(store_.UpdateObject(upd), 0);
+  EXPECT_EQ(store_.ChangeObjectIcon(upd), 0);
+  EXPECT_NE(store_.DeleteObjects("1000000000"), 0);
+  EXPECT_NE(store_.DeleteObjectsByDtno(1, numbers), 0);
+  EXPECT_EQ(owner_.refusals, 5);
+  EXPECT_TRUE(store_.Objects().empty());
+  EXPECT_TRUE(window_.Take().empty());
   EXPECT_EQ(store_.SaveFile(0), -2);
   EXPECT_EQ(store_.SaveFile(1), -2);
   EXPECT_FALSE(plat::fs::Exists(plat::fs::Join(owner_.cacheFolder, "pelmaroBAK_taro2405060708")));
-  EXPECT_EQ(store_.SyncMyBox(0, 1), 0);  // no sync over an unread file either
+  EXPECT_EQ(store_.SyncMyBox(0, 1), kSyncUnreadFile);  // no sync over an unread file, and no success
+  EXPECT_TRUE(plat::fs::IsDirectory(FilePath()));
   // A later read that succeeds lifts the state.
   ASSERT_TRUE(plat::fs::RemoveDirectory(FilePath()));
   EXPECT_EQ(store_.ReadFile("taro", owner_.cacheFolder), 2);
   EXPECT_TRUE(store_.IsLoaded());
+  EXPECT_EQ(store_.AddObject(Place("new")), 1);
+  EXPECT_NE(ReadStoreFile().find("new"), std::string::npos);
 }
 
 TEST_F(LocalContentsFileTest, UserIdsThatLeaveTheFolderAreRefused) {

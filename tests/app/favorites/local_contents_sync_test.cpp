@@ -5,11 +5,13 @@
 #include "app/favorites/local_contents.h"
 #include "app/service/mybox_facility.h"
 #include "platform/fs/fs.h"
+#include "platform/text/sjis_literal.h"
 #include "tests/app/favorites/favorites_fixture.h"
 #include "tests/app/service/service_fixture.h"
 #include "tests/app/service/service_table_fixture.h"
 #include "tests/service/mybox_service.h"
 
+using namespace plat::literals;
 using testservice::Fault;
 using testservice::MyBoxService;
 
@@ -70,6 +72,43 @@ class SyncTest : public servicetest::ServiceClientTest {
     Set(upd.title, title);
     ASSERT_EQ(store_.UpdateObject(upd), 1);
   }
+  void LocalMove(int dtno, const std::string& fid) {
+    tagSMYBOXUPD upd{};
+    upd.dtno = dtno;
+    upd.lon = upd.lat = -1;
+    const tagSLOCALOBJDATA* o = Local(dtno);
+    ASSERT_NE(o, nullptr);
+    Set(upd.title, o->detail.title);
+    Set(upd.cmt, o->detail.cmt);
+    Set(upd.fid, fid);
+    ASSERT_EQ(store_.UpdateObject(upd), 1);
+  }
+  std::string ServiceFolder(std::string_view title) {
+    tagSMYFOLDERADD folder{};
+    Set(folder.title, title);
+    Set(folder.pfid, "000000000000000000");
+    EXPECT_EQ(client_->AddMyFolder(folder), 1);
+    EXPECT_TRUE(client_->WaitForWorker(10000));
+    return client_->GetMemberString();
+  }
+  const tagSLOCALOBJDATA* Local(int dtno) const {
+    for (const tagSLOCALOBJDATA& o : store_.Objects())
+      if (o.detail.dtno == dtno) return &o;
+    return nullptr;
+  }
+  // The store's favourite of that title (deleted ones included).
+  static const tagSLOCALOBJDATA* Titled(const CLocalContents& store, std::string_view title) {
+    for (const tagSLOCALOBJDATA& o : store.Objects())
+      if (o.detail.title == title) return &o;
+    return nullptr;
+  }
+  // The service's favourites of that title.
+  std::vector<MyBoxService::Favourite> OnService(std::string_view title) const {
+    std::vector<MyBoxService::Favourite> out;
+    for (int n = 1; n < 2000; ++n)
+      if (auto f = mybox_->FindFavourite(user_, n); f && f->fields.at("title") == title) out.push_back(*f);
+    return out;
+  }
   void LocalDelete(int dtno) {
     const std::int32_t numbers[] = {dtno};
     store_.DeleteObjectsByDtno(1, numbers);
@@ -84,7 +123,7 @@ class SyncTest : public servicetest::ServiceClientTest {
   }
   std::vector<std::string> ServiceTitles() const {
     std::vector<std::string> out;
-    for (int n = 1; n < 1000; ++n)
+    for (int n = 1; n < 2000; ++n)
       if (auto f = mybox_->FindFavourite(user_, n)) out.push_back(f->fields.at("title"));
     std::sort(out.begin(), out.end());
     return out;
@@ -241,8 +280,9 @@ TEST_F(SyncTest, AFailureInAnyPhaseLosesNothing) {
     service_.SetFault("/cgi-bin/" + std::string(cgi) + ".cgi", Fault{500});
     EXPECT_EQ(store_.SyncMyBox(0, 1), 3);
     service_.ClearFault("/cgi-bin/" + std::string(cgi) + ".cgi");
-    if (std::string(cgi) == "GetDetailInfo" || std::string(cgi) == "SrchMB") {
-      // The uploads were taken: the file already knows it, so a crash now
+    if (std::string(cgi) == "SrchMB") {
+      // (The new favourites' details come before the uploads while local
+      // adds wait.) The uploads were taken: the file already knows it, so a crash now
       // would not send "mine" a second time.
       CLocalContents afterCrash;
       afterCrash.SetOwner(&owner_);
@@ -274,6 +314,196 @@ TEST_F(SyncTest, TimesComeFromTheServiceAndClosingWithoutChangesAsksNothing) {
   LocalRetitle(a, "changed");
   EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
   EXPECT_EQ(mybox_->FindFavourite(user_, a)->fields.at("title"), "changed");
+}
+
+
+TEST_F(SyncTest, AStaleRefusalHoldsUpNothingAndTheLatestEditArrivesNext) {
+  // The stamp of "a" goes stale: after a run that failed once its update
+  // was taken, or when "a" lies beyond the 500 favourites whose times a run
+  // copies.
+  for (const bool many : {false, true}) {
+    SCOPED_TRACE(many ? "more than 500 favourites" : "two edits between syncs");
+    UseUser(many ? "many" : "two");
+    owner_.maxMyBox = 1000;
+    const int a = Seed("a");
+    for (int i = 0; many && i < 500; ++i) Seed("f" + std::to_string(i));
+    const int b = Seed("b");
+    ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+    LocalRetitle(a, "a1");
+    if (many) {
+      EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
+    } else {
+      service_.SetFault("/cgi-bin/SrchMB.cgi", Fault{500});
+      EXPECT_EQ(store_.SyncMyBox(0, 1), 3);
+      service_.ClearFault("/cgi-bin/SrchMB.cgi");
+    }
+    ASSERT_EQ(mybox_->FindFavourite(user_, a)->fields.at("title"), "a1");
+
+    LocalRetitle(a, "a2");
+    LocalRetitle(b, "b1");
+    Seed("new there");
+    // The refusal of "a" holds up neither the later upload, the downloads
+    // nor the times; "a" keeps its edit for the next run.
+    EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
+    EXPECT_EQ(mybox_->FindFavourite(user_, b)->fields.at("title"), "b1");
+    EXPECT_NE(Titled(store_, "new there"), nullptr);
+    ASSERT_NE(Local(a), nullptr);
+    EXPECT_STREQ(Local(a)->detail.title, "a2");
+    EXPECT_EQ(Local(a)->updated, 1);
+    EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
+    EXPECT_EQ(mybox_->FindFavourite(user_, a)->fields.at("title"), "a2");
+    EXPECT_STREQ(Local(a)->detail.title, "a2");
+    // (Beyond the first 500 no times come back, and the service's clock
+    // here runs behind the local one: the check would go on finding "a"
+    // changed.)
+    if (!many) Converge();
+  }
+}
+
+TEST_F(SyncTest, AFolderMoveWaitingToBeSentKeepsItsFolder) {
+  const int f = Seed("f");
+  const std::string trips = ServiceFolder("trips");
+  ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+  // A file from before the stamps were kept: the update of "f" cannot be
+  // sent until the run gave it the service's stamp.
+  std::string text;
+  const std::string file = plat::fs::Join(owner_.cacheFolder, "VORN_LocalContents_taro.dat");
+  ASSERT_TRUE(plat::fs::ReadFile(file, text));
+  // The stamp is the 23rd field of the favourite's line.
+  std::size_t at = text.find("O\v");
+  for (int field = 0; field < 23 && at != std::string::npos; ++field) at = text.find('\v', at + 1);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t end = text.find('\v', at + 1);
+  ASSERT_EQ(text.substr(at + 1, end - at - 1), mybox_->FindFavourite(user_, f)->lstupdt);
+  text.erase(at + 1, end - at - 1);
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(file, text));
+  ASSERT_EQ(store_.ReadFile(user_, owner_.cacheFolder), 0);
+
+  LocalMove(f, trips);
+  EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
+  EXPECT_STREQ(Local(f)->detail.fid, trips.c_str());  // the times step left the move alone
+  EXPECT_EQ(Local(f)->updated, 1);
+  EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
+  EXPECT_EQ(mybox_->FindFavourite(user_, f)->fields.at("fid"), trips);
+  Converge();
+  EXPECT_STREQ(Local(f)->detail.fid, trips.c_str());
+}
+
+TEST_F(SyncTest, AnAddTheServiceTookBeforeAStopIsKept) {
+  Seed("one");
+  ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+  store_.AddObject(StoreFixture::Place("mine"));
+  service_.SetFault("/cgi-bin/AddIcon.cgi", Fault{.afterHandler = [this] { owner_.stop = true; }});
+  EXPECT_EQ(store_.SyncMyBox(0, 1), 3);  // the stop ends the run after the add
+  service_.ClearFault("/cgi-bin/AddIcon.cgi");
+  owner_.stop = false;
+  for (const bool reread : {false, true}) {
+    if (reread) {
+      ASSERT_EQ(store_.ReadFile(user_, owner_.cacheFolder), 0);
+    }
+    const tagSLOCALOBJDATA* mine = Titled(store_, "mine");
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->added, 0);
+    EXPECT_EQ(mine->detail.dtno, OnService("mine").at(0).dtno);
+  }
+  Converge();
+  EXPECT_EQ(OnService("mine").size(), 1u);
+}
+
+// Runs stopped at a step, or cut at one request that the service refused,
+// or carried out while the answer failed, was cut or met a stop: after the
+// run every local edit is on the service or still waits here (in the store
+// and in its file), nothing is on the service twice; the next runs bring
+// both sides to the same favourites.
+TEST_F(SyncTest, ARunStoppedOrCutAnywhereLosesAndDoublesNothing) {
+  enum Kind { kRefused, kTakenThen500, kTakenThenCut, kTakenThenStop, kStopAtStep };
+  struct Case {
+    Kind kind;
+    std::string at;  // the CGI, or the step's progress text
+    int nth;
+  };
+  std::vector<Case> cases;
+  for (Kind kind : {kRefused, kTakenThen500, kTakenThenCut, kTakenThenStop}) {
+    for (const auto& [cgi, nth] : std::vector<std::pair<std::string, int>>{
+             {"synchrochk", 0}, {"BoxAllGenre", 0}, {"SrchMF", 0}, {"DeleteIcon", 0}, {"AddIcon", 0}, {"AddIcon", 1},
+             {"UpdateIcon", 0}, {"UpdateIcon", 1}, {"GetDetailInfo", 0}, {"SrchMB", 0}})
+      cases.push_back({kind, cgi, nth});
+  }
+  for (const char* step : {"サーバーの情報を取得しています。"_sj, "ジャンルの情報を取得中です。"_sj,
+                           "フォルダの情報を取得中です。"_sj, "サーバデータを更新中です。"_sj, "更新日時の同期中です。"_sj})
+    cases.push_back({kStopAtStep, step, 0});
+
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " " + (c.kind == kStopAtStep ? std::to_string(run) : c.at) + " #" +
+                 std::to_string(c.nth));
+    UseUser("run" + std::to_string(run++));
+    const int edited = Seed("edited"), removed = Seed("removed"), moved = Seed("moved");
+    Seed("kept");
+    const std::string trips = ServiceFolder("trips");
+    ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+    mybox_->DropLastGenre(user_);  // the genres are fetched again
+    Seed("new there");
+    tagSMYBOXADD twoLines = StoreFixture::Place("mine2");
+    Set(twoLines.cmt, "line one\r\nline two");
+    store_.AddObject(StoreFixture::Place("mine1"));
+    store_.AddObject(twoLines);
+    LocalRetitle(edited, "edited here");
+    LocalDelete(removed);
+    LocalMove(moved, trips);
+
+    const std::string path = "/cgi-bin/" + c.at + ".cgi";
+    if (c.kind == kStopAtStep) {
+      owner_.progress = [&](std::string_view text) {
+        if (text == c.at) owner_.stop = true;
+      };
+    } else {
+      Fault fault;
+      fault.nth = c.nth;
+      if (c.kind == kRefused || c.kind == kTakenThen500) fault.status = 500;
+      fault.carryOut = c.kind == kTakenThen500;
+      if (c.kind == kTakenThenCut) fault.cutAfter = 0;
+      if (c.kind == kTakenThenStop) fault.afterHandler = [this] { owner_.stop = true; };
+      service_.SetFault(path, fault);
+    }
+    // (A stop that comes once the last request was taken finds the run done.)
+    EXPECT_EQ(store_.SyncMyBox(0, 1), c.kind == kTakenThenStop && c.at == "SrchMB" ? 0 : 3);
+    service_.ClearFault(path);
+    owner_.progress = nullptr;
+    owner_.stop = false;
+
+    // Each edit is on the service or waits here; the file says the same.
+    CLocalContents fromFile;
+    fromFile.SetOwner(&owner_);
+    ASSERT_EQ(fromFile.ReadFile(user_, owner_.cacheFolder), 0);
+    for (const CLocalContents* local : {&store_, &fromFile}) {
+      SCOPED_TRACE(local == &store_ ? "store" : "file");
+      for (const char* title : {"mine1", "mine2"}) {
+        const tagSLOCALOBJDATA* mine = Titled(*local, title);
+        ASSERT_NE(mine, nullptr) << title;
+        EXPECT_EQ(mine->deleted, 0);
+        EXPECT_LE(OnService(title).size(), 1u) << title;
+        EXPECT_TRUE(mine->added != 0 || OnService(title).size() == 1) << title;
+      }
+      const tagSLOCALOBJDATA* e = Titled(*local, "edited here");
+      ASSERT_NE(e, nullptr);
+      EXPECT_TRUE(e->updated != 0 || mybox_->FindFavourite(user_, edited)->fields.at("title") == "edited here");
+      const tagSLOCALOBJDATA* r = Titled(*local, "removed");
+      EXPECT_TRUE(r == nullptr || r->deleted != 0);
+      EXPECT_TRUE((r != nullptr && r->sent == 0) || !mybox_->FindFavourite(user_, removed));
+      const tagSLOCALOBJDATA* m = Titled(*local, "moved");
+      ASSERT_NE(m, nullptr);
+      EXPECT_STREQ(m->detail.fid, trips.c_str());
+      EXPECT_TRUE(m->updated != 0 || mybox_->FindFavourite(user_, moved)->fields.at("fid") == trips);
+    }
+
+    Converge();
+    const std::vector<std::string> want = {"edited here", "kept", "mine1", "mine2", "moved", "new there"};
+    EXPECT_EQ(ServiceTitles(), want);
+    EXPECT_EQ(LocalTitles(), want);
+    EXPECT_EQ(mybox_->FindFavourite(user_, moved)->fields.at("fid"), trips);
+    EXPECT_EQ(OnService("mine2").at(0).fields.at("cmt"), "line one\r\nline two");
+  }
 }
 
 }  // namespace

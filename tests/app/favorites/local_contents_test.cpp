@@ -329,6 +329,30 @@ TEST_F(LocalContentsTest, MembersReplaceByUserAndClearKeepsOwn) {
   EXPECT_TRUE(store_.Members().empty());
 }
 
+TEST_F(LocalContentsTest, MemberChangesAndSavesWaitWhileAWorkerSyncRuns) {
+  tagSGROUPOBJECT m{};
+  Set(m.uqid, "hanako");
+  store_.SetMember(m);
+  ASSERT_EQ(store_.SaveFile(0), 0);
+  const std::string before = ReadStoreFile();
+  store_.BeginWorkerSync();
+  store_.ClearMembers(0);
+  store_.SetOwnPosition(10, 20);
+  Set(m.uqid, "jiro");
+  store_.SetMember(m);
+  EXPECT_EQ(store_.SaveFile(0), 0);
+  // What the worker sees and writes is untouched.
+  ASSERT_EQ(store_.Members().size(), 1u);
+  EXPECT_STREQ(store_.Members()[0].uqid, "hanako");
+  EXPECT_EQ(ReadStoreFile(), before);
+  EXPECT_TRUE(store_.EndWorkerSync());  // the save that waited is made
+  ASSERT_EQ(store_.Members().size(), 2u);
+  EXPECT_STREQ(store_.Members()[0].uqid, "taro");
+  EXPECT_STREQ(store_.Members()[1].uqid, "jiro");
+  EXPECT_NE(ReadStoreFile().find("jiro"), std::string::npos);
+  EXPECT_FALSE(store_.EndWorkerSync());
+}
+
 TEST(LocalContentsDates, CompareByParts) {
   EXPECT_EQ(CLocalContents::CompareDateText("2024-1-2-3-4-5", "2024-01-02-03-04-06"), 1);
   EXPECT_EQ(CLocalContents::CompareDateText("2024-01-02-03-04-05", "2024-1-2-3-4-5"), 0);

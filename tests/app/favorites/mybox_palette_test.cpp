@@ -16,49 +16,13 @@
 #include "platform/text/sjis_literal.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/app/favorites/favorites_fixture.h"
+#include "tests/support/links/mybox_palette_host_double.h"
 
 using namespace plat::literals;
 using namespace mybox_ids;
 
 namespace favtest {
 namespace {
-
-struct MapCall {
-  int lon, lat;
-  double scale, angle;
-};
-
-class FakeHost : public CMyBoxPaletteHost {
- public:
-  explicit FakeHost(CLocalContents& store) : store_(store) {}
-  CLocalContents* Store() override { return &store_; }
-  bool IsOnline() override { return online; }
-  bool IsSessionValid() override { return true; }
-  bool LastAnswerOk() override { return answerOk; }
-  bool IsMemoChanging() override { return memo; }
-  void UpdateMap(int lon, int lat, double scale, double angle) override {
-    mapCalls.push_back(MapCall{lon, lat, scale, angle});
-  }
-  void FocusMainFrame() override { ++focus; }
-  int ShowMessage(std::string_view text, unsigned) override {
-    messages.emplace_back(text);
-    return IDOK;
-  }
-  void ClosePalette() override { ++closes; }
-  std::vector<std::string> KeywordHistory(int kind) override { return kind == 5 ? history : std::vector<std::string>{}; }
-  void AddKeywordHistory(int kind, std::string_view keyword) override {
-    if (kind == 5) history.insert(history.begin(), std::string(keyword));
-  }
-  std::vector<std::string> history;
-
-  bool online = true, answerOk = true, memo = false;
-  std::vector<MapCall> mapCalls;
-  std::vector<std::string> messages;
-  int focus = 0, closes = 0;
-
- private:
-  CLocalContents& store_;
-};
 
 // The main frame's part: hands the store's answers to the palette.
 class AnswerWindow : public plat::Window {
@@ -136,7 +100,7 @@ class MyBoxPaletteTest : public StoreFixture {
 
   plat::Window frame_;
   AnswerWindow answers_;
-  FakeHost host_{store_};
+  linkstest::RecordingMyBoxPaletteHost host_{store_};
   std::unique_ptr<CMyBoxPalette> palette_;
 };
 

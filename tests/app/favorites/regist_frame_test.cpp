@@ -6,20 +6,22 @@
 // reach the same panel through the map view, and its export writes a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/favorites/detail_page.h"
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/favourites_map_contents.h"
 #include "app/favorites/favourites_module.h"
-#include "app/favorites/export_select_dlg.h"
-#include "app/favorites/import_manager.h"
+#include "app/favorites/imports/export_select_dlg.h"
+#include "app/favorites/imports/import_manager.h"
 #include "app/favorites/mybox_palette_links.h"
 #include "app/favorites/regist_links.h"
 #include "app/search/search_string_history.h"
 #include "app/frame/main_frame.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/ui/skin/skin_data.h"
+#include "mapctrl/overlays/icons/genre_icon_set.h"
 #include "mapctrl/tools/icon_set_pictures.h"
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/dialog.h"
@@ -28,6 +30,8 @@
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
+#include "platform/draw/geometry_types.h"
+#include "platform/window/window_image.h"
 #include "tests/app/favorites/favorites_fixture.h"
 #include "tests/app/frame/frame_test_env.h"
 #include "tests/service/mybox_service.h"
@@ -412,6 +416,41 @@ TEST_F(RegistFrameTest, AnImportedPointIsDeletedOnlyOnceItsFavouriteWasAdded) {
   EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kNone);
 }
 
+TEST_F(RegistFrameTest, AnImportedPointStaysWhenTheFavouritesFileCouldNotBeRead) {
+  CMainFrame& frame = Start();
+  // The genres were taken while the file could still be read, so the form
+  // has a genre and the add reaches the store.
+  ASSERT_TRUE(links_.regist.LoadFavoriteGenres());
+  const std::string cache = app_->Settings().GetCachePath();
+  const std::string file = plat::fs::Join(cache, "VORN_LocalContents_taro.dat");
+  plat::fs::RemoveFile(file);
+  ASSERT_TRUE(plat::fs::MakeDirectory(file));
+  links_.ReadLocalContents(frame, cache, "taro");
+  ASSERT_FALSE(Store().IsLoaded());
+  const std::size_t toldAtRead = ShownTexts().size();
+  ASSERT_GT(toldAtRead, 0u);
+  const std::string id = ImportOnePoint();
+  tagSREGPOINTDATA point{};
+  ASSERT_EQ(links_.imports->GetPointDetails(id.c_str(), &point), 0);
+
+  ASSERT_EQ(frame.RunToolButton(31, 5), 1);
+  CMyBoxRegistDlg* regist = links_.regist.RegistDialog();
+  ASSERT_NE(regist, nullptr);
+  regist->SetImportData(point, 0);
+  regist->SetIconId(1101);
+  regist->OnRegistButton();
+  regist->FolderDialog()->OnOK();
+  plat::Application::ProcessEventsUntil([] { return false; }, 300);  // any answer would have come
+  EXPECT_EQ(Live(), nullptr);
+  EXPECT_EQ(links_.imports->GetPointDetails(id.c_str(), &point), 0);  // the point is kept
+  EXPECT_TRUE(Store().Objects().empty());
+  // The refused add says why, once, and nothing else.
+  const std::vector<std::string> shown = ShownTexts();
+  ASSERT_EQ(shown.size(), toldAtRead + 1);
+  EXPECT_NE(shown.back().find("読み込めていないため"_sj), std::string::npos);
+  EXPECT_TRUE(plat::fs::IsDirectory(file));
+}
+
 TEST_F(RegistFrameTest, ThePalettesDetailsShowTheFavouriteAndItsChangeOpensItForEditing) {
   CMainFrame& frame = Start();
   tagSMYBOXADD add = favtest::StoreFixture::Place("there");
@@ -445,9 +484,18 @@ TEST_F(RegistFrameTest, ThePalettesDetailsShowTheFavouriteAndItsChangeOpensItFor
   ASSERT_NE(regist, nullptr);
   EXPECT_EQ(regist->EditMode(), 1);
   EXPECT_EQ(regist->FieldEdit(fav::kTitle).GetWindowText(), "there");
-  ASSERT_NE(links_.regist.IconDialog(), nullptr);
-  EXPECT_EQ(links_.regist.IconDialog()->Target(), dtno);
-  EXPECT_TRUE(links_.regist.IconDialog()->IsWindowVisible());
+  // The form shows the favourite's genre, and the icon window marks its icon.
+  EXPECT_EQ(regist->GenreCombo().GetLBText(regist->GenreCombo().GetCurSel()), "飲食店"_sj);
+  EXPECT_EQ(regist->SubGenreCombo().GetLBText(regist->SubGenreCombo().GetCurSel()), "和食"_sj);
+  CIconSelectDlg* icon = links_.regist.IconDialog();
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->Target(), dtno);
+  EXPECT_TRUE(icon->IsWindowVisible());
+  int kind = -1, cell = -1;
+  ASSERT_EQ(links_.regist.Icons()->FindIcon(1100, &kind, &cell), 0);
+  EXPECT_EQ(icon->CurrentIcon(), 1100);
+  EXPECT_EQ(icon->KindCombo().GetCurSel(), kind);
+  EXPECT_EQ(icon->SelectedCell(), cell);
   EXPECT_EQ(frame.MapView().GetCurrentPalette(), 31);
   regist->OnCloseButton();
   EXPECT_FALSE(frame.MapView().FavouritesReopen());
@@ -455,6 +503,52 @@ TEST_F(RegistFrameTest, ThePalettesDetailsShowTheFavouriteAndItsChangeOpensItFor
 
 // An imported point's details open its page in the preview window; the
 // icon window is made but stays hidden, no register mode running.
+TEST_F(RegistFrameTest, AChangeAfterTheRegisterModeClosedShowsTheGenreAndMarksTheIcon) {
+  CMainFrame& frame = Start();
+  // The register mode opens, a point is placed (the genres fill the panel),
+  // and the mode closes: its panel and icon window go.
+  ASSERT_EQ(frame.RunToolButton(31, 5), 1);
+  ASSERT_NE(links_.regist.RegistDialog(), nullptr);
+  links_.regist.PlaceNewFavourite(502920000, 128448000);
+  ASSERT_EQ(links_.regist.RegistDialog()->GenreCombo().GetCount(), 4);
+  frame.RunToolButton(31, 0);
+  plat::Application::ProcessPendingEvents();
+  // A favourite of the second genre with the second icon.
+  const CGenreIconSet* icons = links_.regist.Icons();
+  ASSERT_NE(icons, nullptr);
+  const int code = 1101;
+  int kind = -1, cell = -1;
+  ASSERT_EQ(icons->FindIcon(code, &kind, &cell), 0);
+  ASSERT_GT(cell, 0);
+  tagSMYBOXADD add = favtest::StoreFixture::Place("client", "A0300", "01");
+  favtest::Set(add.mkid, std::to_string(code));
+  ASSERT_EQ(Store().AddObject(add), 1);
+  CMyBoxPalette& palette = ShowPalette(frame);
+  palette.DatePage()->List().SetCurSel(0);
+  links_.replies.clear();
+  palette.OnChange();
+  ASSERT_TRUE(AnswerArrives(FrameReply::MapFavouriteSearched));
+  plat::Application::ProcessPendingEvents();
+  CMyBoxRegistDlg* regist = links_.regist.RegistDialog();
+  ASSERT_NE(regist, nullptr);
+  EXPECT_EQ(regist->GenreCombo().GetCount(), 4);
+  EXPECT_EQ(regist->GenreCombo().GetLBText(regist->GenreCombo().GetCurSel()), "顧客"_sj);
+  // The genre's name is written on the list's face (left of its arrow).
+  plat::WindowImage face;
+  ASSERT_TRUE(plat::RenderWindow(regist->GenreCombo().Handle(), &face));
+  int dark = 0;
+  for (int y = 0; y < face.height; ++y)
+    for (int x = 0; x < face.width * 2 / 3; ++x)
+      if (GetRValue(face.Pixel(x, y)) + GetGValue(face.Pixel(x, y)) + GetBValue(face.Pixel(x, y)) < 300) ++dark;
+  EXPECT_GT(dark, 30);
+  EXPECT_EQ(regist->SubGenreCombo().GetLBText(regist->SubGenreCombo().GetCurSel()), "取引先"_sj);
+  CIconSelectDlg* icon = links_.regist.IconDialog();
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->CurrentIcon(), code);
+  EXPECT_EQ(icon->KindCombo().GetCurSel(), kind);
+  EXPECT_EQ(icon->SelectedCell(), cell);
+}
+
 TEST_F(RegistFrameTest, AnImportedPointsDetailsLeaveTheIconWindowHidden) {
   CMainFrame& frame = Start();
   const std::string templates = plat::fs::RootFolder(plat::fs::Root::Program) + "Templates/";

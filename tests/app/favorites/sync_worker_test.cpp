@@ -29,8 +29,13 @@ class FakeSyncHost : public CSyncWorkerHost {
     return answer;
   }
   void RereadMapContents() override { ++rereads; }
+  void ShowProgressWindow() override {
+    ++shows;
+    if (dialog != nullptr) dialog->PostReveal();
+  }
   bool answer = true;
-  int questions = 0, rereads = 0;
+  int questions = 0, rereads = 0, shows = 0;
+  CMyBoxSyncDlg* dialog = nullptr;
 };
 
 // Ends a progress dialog when the worker's result arrives, as the frame does.
@@ -39,6 +44,7 @@ class ResultWindow : public plat::Window {
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
     if (msg == VornNetForPC_SyncData) {
       results.push_back(static_cast<int>(wParam));
+      shownAtResult.push_back(dialog != nullptr && dialog->IsWindowVisible());
       if (dialog != nullptr) dialog->EndDialog(static_cast<int>(wParam) + 1000);
       return 0;
     }
@@ -46,6 +52,7 @@ class ResultWindow : public plat::Window {
   }
   CMyBoxSyncDlg* dialog = nullptr;
   std::vector<int> results;
+  std::vector<bool> shownAtResult;
 };
 
 class SyncWorkerTest : public servicetest::ServiceClientTest {
@@ -99,13 +106,14 @@ TEST_F(SyncWorkerTest, RunAsksBeforeChangingAndRereadsAfterASync) {
     bool synced, online, pending, answer;
     int result, questions, rereads;
     std::size_t local;  // favourites in the store afterwards
+    int shows;          // the progress shown for a sync
   };
   const Case cases[] = {
-      {false, false, false, true, 0, 0, 0, 0},  // offline: nothing
-      {false, true, false, false, 0, 1, 0, 0},  // the user says no
-      {false, true, true, false, 0, 0, 1, 1},   // a pending command skips the question
-      {false, true, false, true, 0, 0, 0, 1},   // nothing differs now: no question
-      {true, false, false, false, 0, 0, 1, 1},  // the marker: straight to the sync
+      {false, false, false, true, 0, 0, 0, 0, 0},  // offline: nothing
+      {false, true, false, false, 0, 1, 0, 0, 0},  // the user says no
+      {false, true, true, false, 0, 0, 1, 1, 1},   // a pending command skips the question
+      {false, true, false, true, 0, 0, 0, 1, 0},   // nothing differs now: no question
+      {true, false, false, false, 0, 0, 1, 1, 1},  // the marker: straight to the sync
   };
   Seed();
   for (const Case& c : cases) {
@@ -118,6 +126,7 @@ TEST_F(SyncWorkerTest, RunAsksBeforeChangingAndRereadsAfterASync) {
     EXPECT_EQ(CSyncMyBoxDataThread::Run(store_, host_, start), c.result);
     EXPECT_EQ(host_.questions, c.questions);
     EXPECT_EQ(host_.rereads, c.rereads);
+    EXPECT_EQ(host_.shows, c.shows);
     EXPECT_EQ(store_.Objects().size(), c.local);
     // The genres' date settles with the second full sync.
     if (c.pending) {
@@ -144,6 +153,41 @@ TEST_F(SyncWorkerTest, TheDialogEndsWhenTheWorkersResultArrives) {
   EXPECT_EQ(store_.Objects().size(), 1u);
   EXPECT_FALSE(texts.empty());
   EXPECT_EQ(host_.rereads, 1);
+}
+
+TEST_F(SyncWorkerTest, TheDialogOpensHiddenAndShowsForTheSyncOrASlowCheck) {
+  Seed();
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+  ASSERT_EQ(store_.SyncMyBox(1, 1), 0);  // the store and the service agree
+  struct Case {
+    bool synced;
+    std::string slow;  // a request that takes a while
+    std::chrono::milliseconds stall;
+    bool shown;
+  };
+  using std::chrono::milliseconds;
+  const Case cases[] = {
+      {true, "SrchMB", milliseconds(600), true},        // the sync runs: shown
+      {false, "synchrochk", milliseconds(0), false},    // a quick check that finds nothing: never shown
+      {false, "synchrochk", milliseconds(2500), true},  // a check that takes a while: shown meanwhile
+  };
+  for (const Case& c : cases) {
+    const std::string path = "/cgi-bin/" + c.slow + ".cgi";
+    if (c.stall.count() > 0) service_.SetFault(path, Fault{0, c.stall});
+    ended_.Reset();
+    CMyBoxSyncDlg dialog(results_.Handle());
+    EXPECT_TRUE(dialog.StartsHidden());
+    results_.dialog = host_.dialog = &dialog;
+    SyncWorkerStart start;
+    start.synced = c.synced;
+    start.online = true;
+    std::thread worker([&] { Work(start); });
+    dialog.DoModal();
+    worker.join();
+    EXPECT_EQ(results_.shownAtResult.back(), c.shown) << c.synced;
+    service_.ClearFault(path);
+  }
+  results_.dialog = host_.dialog = nullptr;
 }
 
 TEST_F(SyncWorkerTest, AStopEndsASyncThatWaitsForTheService) {

@@ -5,6 +5,7 @@
 
 #include "platform/text/sjis_literal.h"
 #include "tests/app/frame/app_frame_test.h"
+#include "tests/support/text_fit.h"
 
 using namespace plat::literals;
 
@@ -33,6 +34,14 @@ class AboutDlgTest : public AppFrameTest {
 };
 
 TEST_F(AboutDlgTest, TheAboutBoxShowsTheDisplayVersion) { EXPECT_EQ(AboutVersionLine(), "Version 6.14"); }
+
+TEST_F(AboutDlgTest, TheAboutBoxShowsItsTextsWhole) {
+  CMainFrame& frame = Start();
+  CAboutDlg about(frame.Handle(), app_->Settings().GetVersionText());
+  ASSERT_TRUE(about.Create());
+  const auto cuts = pntest::FindCutTexts(about.Handle());
+  EXPECT_TRUE(cuts.empty()) << pntest::Describe(cuts);
+}
 
 TEST_F(AboutDlgTest, AnIniWithoutAVersionShowsTheDefault) {
   std::string ini = sandbox_->ReadFile("Bin/PelmaroNavi.ini");

@@ -9,54 +9,13 @@
 #include <vector>
 
 #include "app/frame/cmd_window.h"
-#include "app/frame/frame_links.h"
+#include "tests/support/links/recording_frame_links.h"
 
 namespace {
 
-class RecordingLinks : public CFrameLinks {
- public:
-  std::map<int, plat::Window*> palettes;
-  std::vector<std::string> calls;
-  bool treeEmpty = true;
-  plat::Window* PaletteWindow(int code) override {
-    const auto it = palettes.find(code);
-    return it != palettes.end() ? it->second : nullptr;
-  }
-  bool IsSearchGenreTreeEmpty() override { return treeEmpty; }
-  void SetLatLonPage(int lon, int lat) override {
-    calls.push_back("latlon " + std::to_string(lon) + "," + std::to_string(lat));
-  }
-  void LoadSearchGenres() override {
-    calls.push_back("genres");
-    treeEmpty = false;
-  }
-  void ShowIconDialog(bool show) override { calls.push_back(show ? "icon on" : "icon off"); }
-  void BlankBrowserPalette() override { calls.push_back("blank"); }
-  // The print panel as its module keeps it: a title typed in while open.
-  bool printOpen = false;
-  PrintSettings panel;
-  bool IsPrintPanelOpen() override { return printOpen; }
-  void ShowPalette(int code, bool show) override {
-    calls.push_back("palette " + std::to_string(code) + (show ? " on" : " off"));
-    if (code == 3) printOpen = show;
-  }
-  void WritePrintSettings(const PrintSettings& s) override {
-    calls.push_back("write " + s.title);
-    panel = s;
-  }
-  void ReadPrintSettings(PrintSettings& s) override {
-    calls.push_back("read");
-    s = panel;
-  }
-  void CreateRegistDialog() override { calls.push_back("create regist"); }
-  void DestroyRegistDialog() override { calls.push_back("destroy regist"); }
-  bool GetPrintPage(PrintPage&) override { return false; }
-  void KeepPreviewMul(double) override {}
-};
-
 class ColumnHost : public CCmdWindowHost {
  public:
-  RecordingLinks links;
+  linkstest::RecordingFrameLinks links;
   CFrameLinks& ColumnLinks() override { return links; }
   void EndFavoriteEdit() override { links.calls.push_back("end-edit"); }
   POINT MapCentre() override { return POINT{503000000, 128000000}; }
@@ -72,6 +31,7 @@ class CmdWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(parent_.Create(0, RECT{0, 0, 400, 600}, WS_VISIBLE));
+    host_.links.treeEmpty = true;
     column_.SetHost(&host_);
     ASSERT_TRUE(column_.Create(parent_.Handle(), RECT{0, 0, 300, 500}, WS_CHILD | WS_VISIBLE));
     for (int code : {1, 3, 4, 9, 31, 53}) {
@@ -111,12 +71,12 @@ TEST_F(CmdWindowTest, EachCodeShowsItsPaletteOverTheColumn) {
     int code;
     Calls calls;
   } cases[] = {
-      {4, {"icon off"}},
-      {3, {"icon off"}},
-      {9, {"end-edit", "icon off"}},
+      {4, {"icon-dialog-off"}},
+      {3, {"icon-dialog-off"}},
+      {9, {"end-edit", "icon-dialog-off"}},
       {31, {"end-edit"}},  // the icon dialog stays with the register dialog
-      {53, {"end-edit", "icon off"}},
-      {4, {"icon off", "blank"}},  // leaving the browser palette blanks it
+      {53, {"end-edit", "icon-dialog-off"}},
+      {4, {"icon-dialog-off", "blank"}},  // leaving the browser palette blanks it
   };
   int previous = -1;
   for (const auto& c : cases) {
@@ -135,7 +95,7 @@ TEST_F(CmdWindowTest, SameCodeReshowsWithoutMovingAnything) {
   palettes_[9]->Show(false);
   palettes_[9]->Move(RECT{5, 5, 50, 50});
   palettes_[4]->Show(true);
-  EXPECT_EQ(Show(9), (Calls{"icon off"}));
+  EXPECT_EQ(Show(9), (Calls{"icon-dialog-off"}));
   EXPECT_TRUE(Shown(9));
   EXPECT_TRUE(Shown(4));
   EXPECT_EQ(B(Place(9)), (Box{5, 5, 50, 50}));
@@ -144,20 +104,20 @@ TEST_F(CmdWindowTest, SameCodeReshowsWithoutMovingAnything) {
 TEST_F(CmdWindowTest, CodeWithoutPaletteEmptiesTheColumn) {
   Show(4);
   for (int code : {2, 8}) {
-    EXPECT_EQ(Show(code), (Calls{"icon off"}));
+    EXPECT_EQ(Show(code), (Calls{"icon-dialog-off"}));
     EXPECT_FALSE(Shown(4));
     EXPECT_EQ(column_.GetCurrentCode(), code);
     EXPECT_EQ(column_.GetCurrentWindow(), nullptr);
   }
   // Entering the browser palette does not blank it; 53 to 54 leaves it.
-  EXPECT_EQ(Show(53), (Calls{"end-edit", "icon off"}));
-  EXPECT_EQ(Show(54), (Calls{"end-edit", "icon off", "blank"}));
+  EXPECT_EQ(Show(53), (Calls{"end-edit", "icon-dialog-off"}));
+  EXPECT_EQ(Show(54), (Calls{"end-edit", "icon-dialog-off", "blank"}));
 }
 
 TEST_F(CmdWindowTest, SearchPagesFillOnFirstShowingOnly) {
-  EXPECT_EQ(Show(1), (Calls{"latlon 503000000,128000000", "genres", "icon off"}));
+  EXPECT_EQ(Show(1), (Calls{"latlon 503000000,128000000", "genres", "icon-dialog-off"}));
   Show(4);
-  EXPECT_EQ(Show(1), (Calls{"icon off"}));
+  EXPECT_EQ(Show(1), (Calls{"icon-dialog-off"}));
 }
 
 TEST_F(CmdWindowTest, ColumnWithoutHeightTakesTheSearchPalettesHeight) {
@@ -174,11 +134,11 @@ TEST_F(CmdWindowTest, PrintPanelSwitchesTheMapLayerAndKeepsItsSettings) {
     Calls calls;
   } cases[] = {
       // No print colour scheme stored: the map stays on the screen's.
-      {-1, true, {"write ", "palette 3 on", "button 52=0", "layer 2"}},
+      {-1, true, {"write ", "palette-3-on", "button 52=0", "layer 2"}},
       {-1, true, {}},  // already open: nothing again
-      {-1, false, {"read", "palette 3 off", "button 52=1", "layer 2"}},
-      {5, true, {"write Title", "palette 3 on", "button 52=0", "layer 5"}},
-      {5, false, {"read", "palette 3 off", "button 52=1", "layer 2"}},
+      {-1, false, {"read", "palette-3-off", "button 52=1", "layer 2"}},
+      {5, true, {"write Title", "palette-3-on", "button 52=0", "layer 5"}},
+      {5, false, {"read", "palette-3-off", "button 52=1", "layer 2"}},
   };
   palettes_[3]->Move(RECT{0, 0, 1, 1});
   for (const auto& c : cases) {
@@ -222,7 +182,7 @@ TEST_F(CmdWindowTest, RegistDialogIsMadeOnlyWhenItHasNoWindow) {
   host_.links.palettes.erase(31);
   column_.ShowRegistDialog(true);
   column_.ShowRegistDialog(false);
-  EXPECT_EQ(host_.links.calls, (Calls{"create regist", "destroy regist"}));
+  EXPECT_EQ(host_.links.calls, (Calls{"create-regist", "destroy-regist"}));
 }
 
 }  // namespace

@@ -18,6 +18,11 @@ class CommandFetch : public ::testing::Test {
     service_.Route("GET", "/files/points.csv", [](const auto&) { return Reply(200, "name,lon,lat\n"); });
     service_.Route("GET", "/files/moved.csv", [](const auto&) { return Reply(302, "<HTML>moved</HTML>"); });
     service_.Route("GET", "/files/big.csv", [](const auto&) { return Reply(200, std::string(5000, 'x')); });
+    // A page in place of the file, its tag at the start or deep inside.
+    service_.Route("GET", "/files/page.csv", [](const auto&) { return Reply(200, "<HTML><BODY>Not here</BODY></HTML>"); });
+    service_.Route("GET", "/files/late.csv",
+                   [](const auto&) { return Reply(200, std::string(1998, 'x') + "<HTML>" + std::string(10, 'x')); });
+    service_.Route("GET", "/files/lower.csv", [](const auto&) { return Reply(200, "a,<html>,b\n"); });
     service_.Route("GET", "/files/a:b.csv", [](const auto&) { return Reply(200, "x"); });
     service_.Route("GET", "/files/..", [](const auto&) { return Reply(200, "x"); });
     ASSERT_TRUE(service_.Start());
@@ -51,6 +56,8 @@ TEST_F(CommandFetch, DownloadsOnlyWholeAnswersWithStatus200IntoThePrivateFolder)
       {Url("/files/missing.csv"), "", kFetchNetError},  // 404
       {Url("/files/moved.csv"), "", kFetchNetError},    // any status but 200, whatever the body
       {Url("/files/big.csv"), "", kFetchTooLarge},      // over the cap given below
+      {Url("/files/page.csv"), "", kFetchHtmlAnswer},   // a page, not the file
+      {Url("/files/late.csv"), "", kFetchHtmlAnswer},
       {Url("/files/a:b.csv"), "", kFetchBadName},
       {Url("/files/.."), "", kFetchBadName},
       {Url("/files/"), "", kFetchBadName},
@@ -68,6 +75,10 @@ TEST_F(CommandFetch, DownloadsOnlyWholeAnswersWithStatus200IntoThePrivateFolder)
   // Nothing of the refused answers was left in the folder.
   EXPECT_FALSE(plat::fs::Exists(CommandWorkFolder(false) + "moved.csv"));
   EXPECT_FALSE(plat::fs::Exists(CommandWorkFolder(false) + "big.csv"));
+  EXPECT_FALSE(plat::fs::Exists(CommandWorkFolder(false) + "page.csv"));
+  EXPECT_FALSE(plat::fs::Exists(CommandWorkFolder(false) + "late.csv"));
+  // Only the tag as written counts.
+  EXPECT_EQ(FetchCommandFile(Url("/files/lower.csv"), nullptr, "", false, nullptr, 4096), kFetchDone);
 }
 
 TEST_F(CommandFetch, LocalFilesAreCopiedUnderTheirOwnName) {

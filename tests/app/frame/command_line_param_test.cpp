@@ -101,6 +101,36 @@ TEST(CommandLineParam, TypeThousandListsTheNamedFilesThatExist) {
   EXPECT_EQ(p.files, std::vector<std::string>{a});
 }
 
+// A command handed over by a later start names files relative to that
+// start's working folder: the local paths are taken from there, URLs and
+// absolute paths as they are.
+TEST(CommandLineParam, RelativePathsAreTakenFromTheGivenWorkingFolder) {
+  pntest::Sandbox box;
+  ASSERT_TRUE(box.WriteFile("sender/in/a.csv", "x"));
+  ASSERT_TRUE(box.WriteFile("elsewhere/b.csv", "x"));
+  const std::string sender = box.Path("sender");
+  const std::string absolute = box.Path("elsewhere/b.csv");
+  CCommandLineParam p;
+  ASSERT_EQ(p.Parse("7 \"in/my points.csv\" k 1/in/mark.ico", sender), 0);
+  EXPECT_EQ(p.text, sender + "/in/my points.csv");
+  EXPECT_EQ(p.iconFile, sender + "/in/mark.ico");
+  ASSERT_EQ(p.Parse("7 http://127.0.0.1/files/x.csv k http://127.0.0.1/files/x.ico", sender), 0);
+  EXPECT_EQ(p.text, "http://127.0.0.1/files/x.csv");
+  EXPECT_EQ(p.iconFile, "http://127.0.0.1/files/x.ico");
+  ASSERT_EQ(p.Parse("8 in", sender), 0);
+  EXPECT_EQ(p.text, sender + "/in");
+  ASSERT_EQ(p.Parse(("1000 in/a.csv b.csv " + absolute).c_str(), sender), 0);
+  EXPECT_EQ(p.files, (std::vector<std::string>{sender + "/in/a.csv", absolute}));
+  ASSERT_EQ(p.Parse("1 tokyo second 1/2 k 2/in/mark.ico", sender), 0);
+  EXPECT_EQ(p.iconText, "2/" + sender + "/in/mark.ico");
+  ASSERT_EQ(p.Parse("3 in/a.csv k 2/http://127.0.0.1/m.ico", sender), 0);
+  EXPECT_EQ(p.text, "in/a.csv");  // a search text, not a path
+  EXPECT_EQ(p.iconText, "2/http://127.0.0.1/m.ico");
+  // Without a working folder the paths stay as written.
+  ASSERT_EQ(p.Parse("8 in"), 0);
+  EXPECT_EQ(p.text, "in");
+}
+
 }  // namespace
 
 #include "app/common/app_ini_values.h"

@@ -312,6 +312,7 @@ TEST_F(FrameCommandTest, GatingRefusesInTheModesThatForbidTheCommand) {
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{"プリンタがインストールされていません。"_sj});
     EXPECT_FALSE(Called("palette-3-on"));
     EXPECT_NE(frame.FindToolButton(52)->state, 3);
+    EXPECT_NE(frame.FindToolButton(3)->state, 2);  // refused: not left lit
     links_.printer = true;
   }
   // A route search running: printing and favourite editing are refused.
@@ -394,6 +395,21 @@ TEST_F(FrameCommandTest, APaletteClosedOverTheOpenRouteToolGivesTheColumnBackToT
   Click(4);
   EXPECT_FALSE(Called("route-open"));
   EXPECT_FALSE(frame.MapView().IsCmdWindowShown());
+}
+
+TEST_F(FrameCommandTest, TheRouteToolOverAPaletteTurnsThePalettesButtonOff) {
+  // The route panes take the palette column: the palette they cover is no
+  // longer shown, so its button does not stay lit under them; pressing it
+  // again brings the palette back, lit.
+  for (const int id : {1, 4, 9}) {
+    SCOPED_TRACE(id);
+    CMainFrame& frame = Start(true);
+    Click(id);
+    ASSERT_EQ(frame.FindToolButton(id)->state, 2);
+    Click(2);
+    ASSERT_TRUE(Called("route-open"));
+    EXPECT_NE(frame.FindToolButton(id)->state, 2);
+  }
 }
 
 TEST_F(FrameCommandTest, LayerButtonsRefuseNumbersOutsideTheIniFile) {

@@ -4,6 +4,8 @@
 // and the refusals of a handed-over command.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -13,8 +15,8 @@
 #include <vector>
 
 #include "app/common/registered_messages.h"
-#include "app/favorites/import_count_dlg.h"
-#include "app/favorites/import_progress.h"
+#include "app/favorites/imports/import_count_dlg.h"
+#include "app/favorites/imports/import_progress.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "platform/dialog/resources.h"
 
@@ -182,6 +184,57 @@ TEST_F(FrameImportTest, FilesAreImportedFromAPathAUrlAFolderAndADrop) {
   EXPECT_TRUE(Called("import-file-d.csv"));
   EXPECT_TRUE(Called("mybox-11"));
   EXPECT_EQ(map.GetLongitude(), 502700000);
+}
+
+// A fetched file that the import cannot read, or a page the server sent
+// in place of the file, ends in the failure message.
+TEST_F(FrameImportTest, AFetchedFileThatDoesNotImportIsReported) {
+  CMainFrame& frame = Start();
+  service_.Route("GET", "/files/broken.csv", [](const auto&) { return testservice::Reply(200, "no points here\r\n"); });
+  service_.Route("GET", "/files/page.csv",
+                 [](const auto&) { return testservice::Reply(200, "<HTML><BODY>moved</BODY></HTML>"); });
+  ASSERT_TRUE(sandbox_->WriteFile("in/broken.csv", "no points here\r\n"));
+  for (const std::string& source : {service_.BaseUrl() + "/files/broken.csv", sandbox_->Path("in/broken.csv")}) {
+    SCOPED_TRACE(source);
+    shown_.clear();
+    links_.calls.clear();
+    EXPECT_NE(RunOutsideCommand(frame, "7 " + source), 0);
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{kFailure});
+    EXPECT_FALSE(plat::fs::Exists(CommandWorkFolder(false) + "broken.csv"));
+  }
+  shown_.clear();
+  EXPECT_EQ(RunOutsideCommand(frame, "7 " + service_.BaseUrl() + "/files/page.csv"), kCommandFetchFailed);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{kFailure});
+  EXPECT_FALSE(plat::fs::Exists(CommandWorkFolder(false) + "page.csv"));
+}
+
+// A later start hands over its command with its working folder: a relative
+// path names the file in that folder, wherever the first start runs.
+TEST_F(FrameImportTest, RelativePathsOfAHandedOverCommandAreTheSendersOwn) {
+  CMainFrame& frame = Start();
+  ASSERT_TRUE(sandbox_->WriteFile("sender/in/my points.csv", PointsCsv(502910, 128510, 2)));
+  ASSERT_TRUE(plat::fs::MakeDirectories(sandbox_->Path("other")));
+  char before[4096];
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  ASSERT_EQ(chdir(plat::fs::ToNative(sandbox_->Path("sender")).c_str()), 0);
+  links_.commandLines.clear();
+  {
+    auto second = MakeApp("7 \"in/my points.csv\"");
+    EXPECT_FALSE(second->InitInstance());
+    second->ExitInstance();
+  }
+  // The first start works in another folder.
+  ASSERT_EQ(chdir(plat::fs::ToNative(sandbox_->Path("other")).c_str()), 0);
+  const bool arrived = plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty(); }, 5000);
+  if (arrived) {
+    EXPECT_EQ(links_.commandLines[0], "7 \"in/my points.csv\"");
+    EXPECT_EQ(RunOutsideCommand(frame, links_.commandLines[0]), 0);
+  }
+  ASSERT_EQ(chdir(before), 0);
+  ASSERT_TRUE(arrived);
+  EXPECT_TRUE(Called("import-file-my points.csv"));
+  EXPECT_EQ(frame.MapView().Vistrel().GetLongitude(), 502910000);
+  EXPECT_TRUE(ShownTexts().empty()) << testing::PrintToString(ShownTexts());
 }
 
 TEST_F(FrameImportTest, HandedOverCommandsAreRefusedWhileThePrintPanelOrTheOrganiserIsOpen) {

@@ -7,6 +7,7 @@
 #include "app/frame/bootup_dlg.h"
 #include "app/service/server_result.h"
 #include "app/ui/dialogs/message_dlg.h"
+#include "platform/fs/fs.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
@@ -148,6 +149,50 @@ TEST_F(FrameMessagesTest, AnsweredNoticeOpensTheBrowserPaletteWhenItStartsByItse
   frame.ShowBootupNotice();
   EXPECT_FALSE(plat::HasQueuedMessage(frame.Handle(), VornNetForPC_BootupBrowser));
   EXPECT_EQ(frame.BootupDialog(), nullptr);
+}
+
+// What the desktop could not open (no browser, mail program or viewer for
+// it) is told with the address or the path; what it opened says nothing.
+// The help file the desktop is not given is told the same way, or as
+// missing. An address's "&" shows as itself.
+TEST_F(FrameMessagesTest, WhatTheDesktopCannotOpenIsToldWithItsAddressOrPath) {
+  CMainFrame& frame = Start();
+  using plat::shell::OpenKind;
+  const struct {
+    OpenKind kind;
+    std::string target;
+    bool opened;
+    std::vector<std::string> told;
+  } cases[] = {
+      {OpenKind::Address, "http://127.0.0.1:1/navi/start.html?uid=&lon=", false,
+       {"ブラウザの起動に失敗しました。\nhttp://127.0.0.1:1/navi/start.html?uid=&&lon="_sj}},
+      {OpenKind::Address, "mailto:?body=x", false, {"メールソフトを起動できませんでした。\nmailto:?body=x"_sj}},
+      {OpenKind::Mail, "/tmp/point.poix", false, {"メールソフトを起動できませんでした。\n/tmp/point.poix"_sj}},
+      {OpenKind::File, "/tmp/help.html", false, {"ファイルを開くプログラムが見つかりませんでした。\n/tmp/help.html"_sj}},
+      {OpenKind::Address, "http://127.0.0.1:1/", true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    shown_.clear();
+    plat::shell::DeliverOutcome(c.kind, c.target, c.opened);
+    plat::Application::ProcessEventsUntil([&] { return !shown_.empty(); }, c.told.empty() ? 200 : 5000);
+    EXPECT_EQ(ShownTexts(), c.told);
+  }
+  // The help file: missing, or no program for it.
+  const std::string help = app_->Settings().GetHelpPath();
+  links_.shellOpens = false;
+  for (const bool there : {false, true}) {
+    shown_.clear();
+    if (there) {
+      plat::fs::MakeDirectories(plat::fs::DirName(help));
+      ASSERT_TRUE(plat::fs::WriteFileAtomic(help, "help"));
+    }
+    frame.SendMessage(WM_HELP, 0, 0);
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{(there ? "ファイルを開くプログラムが見つかりませんでした。\n"_sj
+                                                            : "ファイルが見つかりませんでした。\n"_sj) +
+                                                     help});
+  }
+  links_.shellOpens = true;
 }
 
 // The message dialog's help button opens the support page; a browser that

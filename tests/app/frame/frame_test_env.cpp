@@ -1,10 +1,5 @@
 #include "tests/app/frame/frame_test_env.h"
 
-#include <chrono>
-#include <thread>
-
-#include "platform/sync/sync.h"
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -21,16 +16,11 @@
 namespace frametest {
 
 UpdateCheckOutcome RecordingLinks::RunUpdateCheck(CMainFrame& frame, const UpdateCheckRequest& request) {
-  calls.push_back("update-check");
-  return realUpdateCheck ? RunUpdateCheckDialog(frame, request) : outcome;
+  const UpdateCheckOutcome recorded = RecordingUpdateLinks::RunUpdateCheck(frame, request);
+  return realUpdateCheck ? RunUpdateCheckDialog(frame, request) : recorded;
 }
 
-bool RecordingLinks::ShellOpen(const std::string& path) {
-  calls.push_back("shell:" + path);
-  return true;
-}
-
-void FrameTest::SetUp() {
+void InstallTest::SetUp() {
   for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
     unsetenv(name);
   ASSERT_TRUE(service_.Start());
@@ -58,7 +48,7 @@ void FrameTest::SetUp() {
   });
 }
 
-int FrameTest::RespondUpdateCheck(CUpdateCheckDlg& dialog) {
+int InstallTest::RespondUpdateCheck(CUpdateCheckDlg& dialog) {
   while (!dialog.Closed()) {
     if (!plat::Application::ProcessEventsUntil([&] { return dialog.Closed() || dialog.WaitsForUser(); }, 60000)) {
       ADD_FAILURE() << "the update check neither closed nor asked: " << dialog.Text();
@@ -75,11 +65,11 @@ int FrameTest::RespondUpdateCheck(CUpdateCheckDlg& dialog) {
   return IDCANCEL;
 }
 
-void FrameTest::ResetAccounts() {
+void InstallTest::ResetAccounts() {
   accounts_ = std::make_unique<testservice::AccountService>(service_, testservice::ProgramAccountOptions());
 }
 
-void FrameTest::ResetInstall() {
+void InstallTest::ResetInstall() {
   sandbox_.reset();
   sandbox_ = pntest::SandboxFromFixture("install");
   ASSERT_TRUE(sandbox_->ok());
@@ -97,14 +87,14 @@ void FrameTest::ResetInstall() {
   shown_.clear();
 }
 
-void FrameTest::TearDown() {
+void InstallTest::TearDown() {
   plat::dlg::SetModalDialogResponder(nullptr);
   plat::SetMessageBoxResponder(nullptr);
   service_.Stop();
   sandbox_.reset();
 }
 
-void FrameTest::UseServer(const std::string& host) {
+void InstallTest::UseServer(const std::string& host) {
   const std::string ini =
       "[NETINFO]\r\nAuth_CID=10001\r\nAuth_SID=20001\r\nVICSAuth_CID=0001000070\r\nVICSAuth_SID=00400\r\n"
       "Env_CID=10005\r\nEnv_SID=20005\r\nMyBox_CID=10004\r\nMyBox_SID=20004\r\n[SERVERINFO]\r\nSecureFlag=0\r\n"
@@ -113,23 +103,11 @@ void FrameTest::UseServer(const std::string& host) {
   ASSERT_TRUE(sandbox_->WriteFile("Bin/Serverinfo.ini", ini));
 }
 
-int RecordingLinks::RunFavouritesSync(plat::Event& stop) {
-  if (favourites.run) return favourites.run(stop);
-  const std::shared_ptr<SyncCounts> counts = sync;
-  const int now = ++counts->running;
-  if (now > counts->most) counts->most = now;
-  ++counts->runs;
-  stop.Wait(10000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(counts->workMs.load()));
-  --counts->running;
-  return 0;
-}
-
 std::unique_ptr<CNaviApp> FrameTest::MakeApp(std::string commandLine) {
   return std::make_unique<CNaviApp>(std::move(commandLine), links_);
 }
 
-int FrameTest::RespondLogin(CLoginDlg& dialog) {
+int InstallTest::RespondLogin(CLoginDlg& dialog) {
   ++login_.runs;
   const int opened = dialog.state;
   login_.openedStates.push_back(opened);
@@ -143,7 +121,7 @@ int FrameTest::RespondLogin(CLoginDlg& dialog) {
   return dialog.Finished().value_or(IDCANCEL);
 }
 
-std::vector<std::string> FrameTest::ShownTexts() const {
+std::vector<std::string> InstallTest::ShownTexts() const {
   std::vector<std::string> out;
   for (const Shown& s : shown_) out.push_back(s.text);
   return out;

@@ -17,6 +17,7 @@
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 #include "tests/app/service/service_fixture.h"
+#include "tests/support/links/login_host_double.h"
 
 using namespace plat::literals;
 using namespace std::chrono_literals;
@@ -80,7 +81,7 @@ class LoginDlgTest : public ServiceClientTest {
   }
 
   std::unique_ptr<CUserAuthFacility> auth_;
-  CLoginHost host_;
+  linkstest::RecordingLoginHost host_;
   std::vector<std::string> boxes_;
 };
 

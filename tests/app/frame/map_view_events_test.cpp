@@ -15,57 +15,24 @@
 #include "platform/window/message_box.h"
 #include "platform/window/window_dc.h"
 #include "tests/app/frame/fake_vistrel_fixture.h"
-#include "tests/app/frame/stub_map_view_frame.h"
+#include "tests/support/links/map_view_frame_double.h"
 
 using namespace plat::literals;
 using plat::component::Value;
 
 namespace {
 
-// Links of the modules still to come that record what the view asked.
-class EventLinks : public CFrameLinks {
+// The store, asked for a clicked favourite: the lookup is recorded.
+class Contents : public CMapContents {
  public:
-  // No print panel here.
-  bool GetPrintPage(PrintPage&) override { return false; }
-  void KeepPreviewMul(double) override {}
-  // The store, asked for a clicked favourite.
-  class Contents : public CMapContents {
-   public:
-    explicit Contents(std::vector<std::string>& calls) : calls_(calls) {}
-    bool SearchObjectByDtno(int n, int) override {
-      calls_.push_back("favourite-" + std::to_string(n));
-      return true;
-    }
-
-   private:
-    std::vector<std::string>& calls_;
-  };
-  std::vector<std::string> calls;
-  Contents contents{calls};
-  CMapContents& MapContents() override { return contents; }
-  std::vector<GroupMember> members;
-  bool groupVisible = true;
-  bool routeShown = false;  // the route pages open with a searched route on the map
-  int refLon = 0, refLat = 0;
-  void ShowImportDetail(std::string_view id) override { calls.push_back("import-" + std::string(id)); }
-  std::vector<GroupMember> GroupMembers() override { return members; }
-  bool IsGroupWindowVisible() override { return groupVisible; }
-  bool IsRouteVisible() override { return routeShown; }
-  bool IsRouteShown() override { return routeShown; }
-  void ShowRouteGuidePoint(int kind, int number) override {
-    calls.push_back("guide-" + std::to_string(kind) + "-" + std::to_string(number));
-  }
-  bool GroupReference(int* lon, int* lat) override {
-    *lon = refLon, *lat = refLat;
+  explicit Contents(std::vector<std::string>& calls) : calls_(calls) {}
+  bool SearchObjectByDtno(int n, int) override {
+    calls_.push_back("favourite-" + std::to_string(n));
     return true;
   }
-};
 
-class EventFrame : public frametest::StubMapViewFrame {
- public:
-  using StubMapViewFrame::StubMapViewFrame;
-  EventLinks links;
-  CFrameLinks& Links() override { return links; }
+ private:
+  std::vector<std::string>& calls_;
 };
 
 class MapViewEventsTest : public pntest::FakeVistrelTest {
@@ -74,7 +41,11 @@ class MapViewEventsTest : public pntest::FakeVistrelTest {
     FakeVistrelTest::SetUp();
     settings_ = std::make_unique<CSettingInfo>();
     ASSERT_EQ(settings_->Load(), 1);
-    frame_ = std::make_unique<EventFrame>(settings_->Registry());
+    frame_ = std::make_unique<linkstest::RecordingMapViewFrame>(settings_->Registry());
+    contents_ = std::make_unique<Contents>(frame_->links.calls);
+    frame_->links.contents = contents_.get();
+    frame_->links.groupVisible = true;
+    frame_->links.groupReference = true;
     view_ = std::make_unique<CMapView>(*settings_, *frame_);
     ASSERT_TRUE(parent_.Create(0, RECT{0, 0, 1000, 700}, 0));
     ASSERT_TRUE(view_->Create(parent_.Handle(), RECT{0, 0, 1000, 700}, WS_CHILD | WS_VISIBLE));
@@ -98,7 +69,8 @@ class MapViewEventsTest : public pntest::FakeVistrelTest {
   }
 
   std::unique_ptr<CSettingInfo> settings_;
-  std::unique_ptr<EventFrame> frame_;
+  std::unique_ptr<linkstest::RecordingMapViewFrame> frame_;
+  std::unique_ptr<Contents> contents_;
   std::unique_ptr<CMapView> view_;
   plat::Window parent_;
 };
@@ -199,7 +171,7 @@ TEST_F(MapViewEventsTest, ClickOnAGuideMarkShowsItsGuideWithTheKindTheControlRep
   // SearchCrossPointByLonlat (57) answers a crossing and a junction number;
   // GetRouteGuideInformationEx (99) reports the point's kind at argument 2.
   constexpr int kSearchCross = 57, kGuideInfo = 99;
-  frame_->links.routeShown = true;
+  frame_->links.routeVisible = frame_->links.routeDone = true;
   SetLongOutput(kGuideInfo, 2, 4);
   const struct {
     long cross, junction;

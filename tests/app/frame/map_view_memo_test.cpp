@@ -16,7 +16,7 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/app/frame/fake_vistrel_fixture.h"
-#include "tests/app/frame/stub_map_view_frame.h"
+#include "tests/support/links/map_view_frame_double.h"
 
 using namespace plat::literals;
 using plat::component::Value;
@@ -51,44 +51,6 @@ class Store : public CMapContents {
   void UpdateObject(const tagSMYBOXUPD& r, int) override { updated.push_back(r); }
 };
 
-class MemoLinks : public CFrameLinks {
- public:
-  // No print panel here.
-  bool GetPrintPage(PrintPage&) override { return false; }
-  void KeepPreviewMul(double) override {}
-  Store store;
-  std::vector<int> menuModes;
-  bool itemMenu = true;
-  bool importUrl = false;
-  CMapContents& MapContents() override { return store; }
-  bool HasItemMenu() override { return itemMenu; }
-  void ShowItemMenu(int mode, POINT) override { menuModes.push_back(mode); }
-  bool ImportHasUrl(std::string_view) override { return importUrl; }
-  std::vector<int> opened;  // records handed to the register dialog
-  void OpenFavouriteRecord(const tagSMYBOXDETAIL& r) override { opened.push_back(r.dtno); }
-  std::vector<std::string> iconCalls;  // the icon and register dialogs' calls
-  void ResetIconDialog() override { iconCalls.push_back("reset"); }
-  void SetIconTarget(int mark, std::string_view importId, POINT p) override {
-    iconCalls.push_back("target " + std::to_string(mark) + " " + std::string(importId) + " " + std::to_string(p.x) +
-                        "," + std::to_string(p.y));
-  }
-  void OpenNewFavourite(const tagSMYBOXDETAIL& r) override {
-    iconCalls.push_back("new " + std::to_string(r.lon) + "," + std::to_string(r.lat) + " " + r.title + "|" + r.tel);
-  }
-};
-
-class MemoFrame : public frametest::StubMapViewFrame {
- public:
-  using StubMapViewFrame::StubMapViewFrame;
-  MemoLinks links;
-  std::vector<std::pair<int, int>> ran;
-  CFrameLinks& Links() override { return links; }
-  int RunToolButton(int id, int show) override {
-    ran.emplace_back(id, show);
-    return 1;
-  }
-};
-
 // A memo window's owner that records what the window asks.
 class Owner : public CMemoOwner {
  public:
@@ -119,7 +81,10 @@ class MemoTest : public pntest::FakeVistrelTest {
     ASSERT_TRUE(sandbox_->WriteFile("Bin/PelmaroNavi.ini", ini));
     settings_ = std::make_unique<CSettingInfo>();
     ASSERT_EQ(settings_->Load(), 1);
-    frame_ = std::make_unique<MemoFrame>(settings_->Registry());
+    frame_ = std::make_unique<linkstest::RecordingMapViewFrame>(settings_->Registry());
+    frame_->links.contents = &store_;
+    frame_->links.itemMenu = true;
+    frame_->runAnswer = 1;
     view_ = std::make_unique<CMapView>(*settings_, *frame_);
     ASSERT_TRUE(parent_.Create(0, RECT{0, 0, 1000, 700}, WS_VISIBLE));
     ASSERT_TRUE(view_->Create(parent_.Handle(), RECT{0, 0, 1000, 700}, WS_CHILD | WS_VISIBLE));
@@ -151,7 +116,7 @@ class MemoTest : public pntest::FakeVistrelTest {
     memo.SendMessage(WM_LBUTTONUP, 0, MakeLParam((r.left + r.right) / 2, (r.top + r.bottom) / 2));
   }
   void Memo(const char* comment, int lon, int lat) {
-    tagSMYBOXDETAIL& r = frame_->links.store.record;
+    tagSMYBOXDETAIL& r = store_.record;
     r = tagSMYBOXDETAIL{};
     r.dtno = kMemoNumber;
     r.lon = lon, r.lat = lat;
@@ -162,7 +127,8 @@ class MemoTest : public pntest::FakeVistrelTest {
   }
 
   std::unique_ptr<CSettingInfo> settings_;
-  std::unique_ptr<MemoFrame> frame_;
+  std::unique_ptr<linkstest::RecordingMapViewFrame> frame_;
+  Store store_;
   std::unique_ptr<CMapView> view_;
   plat::Window parent_;
 };
@@ -299,8 +265,8 @@ TEST_F(MemoTest, NewMemoIsWrittenPlacedAndSaved) {
   ClickAt(*memo, memo->ConfirmRect());
   EXPECT_EQ(view_->NewMemo(), nullptr);
   EXPECT_EQ(view_->GetFavoriteMode(), 0);
-  ASSERT_EQ(frame_->links.store.added.size(), 1u);
-  const tagSMYBOXADD& add = frame_->links.store.added[0];
+  ASSERT_EQ(store_.added.size(), 1u);
+  const tagSMYBOXADD& add = store_.added[0];
   EXPECT_STREQ(add.gnrcd, "A0400");
   EXPECT_STREQ(add.subgnr, "99");
   EXPECT_STREQ(add.mkid, "1100");
@@ -323,7 +289,7 @@ TEST_F(MemoTest, ChangedMemoSavesOnlyARealChange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    frame_->links.store.updated.clear();
+    store_.updated.clear();
     Memo(c.stored.c_str(), 5000, 6000);
     // "メモの編集" from the item menu over the memo, then the store's answer.
     SetStringAnswer(68, "");
@@ -332,17 +298,17 @@ TEST_F(MemoTest, ChangedMemoSavesOnlyARealChange) {
     Mouse(vistrel_event::kRButtonUp, 10, 10, 500, 300);
     EXPECT_EQ(frame_->links.menuModes, std::vector<int>{2});
     ASSERT_EQ(view_->SendMessage(VornNetForPC_SelectMenu, 6, 0), 0);
-    ASSERT_FALSE(frame_->links.store.searched.empty());
-    EXPECT_EQ(frame_->links.store.searched.back(), kMemoNumber);
+    ASSERT_FALSE(store_.searched.empty());
+    EXPECT_EQ(store_.searched.back(), kMemoNumber);
     view_->OnFavoriteSearched(3000000, 0x102, false);
     CMemoDlg* memo = view_->NewMemo();
     ASSERT_NE(memo, nullptr);
     EXPECT_EQ(memo->editMode, 2);
     memo->Edit().SetWindowText(c.typed);
     view_->SaveMemo(0);
-    EXPECT_EQ(frame_->links.store.updated.size(), c.saved ? 1u : 0u);
+    EXPECT_EQ(store_.updated.size(), c.saved ? 1u : 0u);
     if (c.saved) {
-      const tagSMYBOXUPD& u = frame_->links.store.updated[0];
+      const tagSMYBOXUPD& u = store_.updated[0];
       EXPECT_EQ(u.dtno, kMemoNumber);
       EXPECT_EQ(u.lon, -1);
       EXPECT_EQ(u.lat, -1);
@@ -358,7 +324,7 @@ TEST_F(MemoTest, ReadOnlyMemoTogglesAndFailuresEndTheModes) {
   SetStringAnswer(68, "");
   Mouse(vistrel_event::kLButtonDown, 10, 10, 500, 300);  // a memo favourite: the memo flag
   Mouse(vistrel_event::kLButtonUp, 10, 10, 500, 300);
-  EXPECT_EQ(frame_->links.store.searched, std::vector<int>{kMemoNumber});
+  EXPECT_EQ(store_.searched, std::vector<int>{kMemoNumber});
   EXPECT_EQ(view_->GetFavoriteMode(), favourite_mode::kStoring);
   view_->OnFavoriteSearched(3000000, 2, false);
   ASSERT_EQ(view_->MemoList().size(), 1u);
@@ -368,10 +334,10 @@ TEST_F(MemoTest, ReadOnlyMemoTogglesAndFailuresEndTheModes) {
   EXPECT_EQ(memo.dataNumber, kMemoNumber);
   EXPECT_TRUE(memo.IsWindowVisible());
   // Clicking the favourite again hides its pop-up without a new lookup.
-  const std::size_t lookups = frame_->links.store.searched.size();
+  const std::size_t lookups = store_.searched.size();
   view_->RequestFavoriteDetail(kMemoNumber, POINT{50, 50});
   EXPECT_FALSE(memo.IsWindowVisible());
-  EXPECT_EQ(frame_->links.store.searched.size(), lookups);
+  EXPECT_EQ(store_.searched.size(), lookups);
   view_->CloseMemoPopups();
   EXPECT_TRUE(view_->MemoList().empty());
 
@@ -385,7 +351,7 @@ TEST_F(MemoTest, ReadOnlyMemoTogglesAndFailuresEndTheModes) {
                         {3000000, false, "詳細情報を取得できませんでした。"_sj}};
   for (const Case& c : cases) {
     frame_->messages.clear();
-    frame_->links.store.found = c.found;
+    store_.found = c.found;
     view_->RequestFavoriteDetail(78, POINT{50, 50});
     view_->OnFavoriteSearched(c.code, 2, false);
     ASSERT_EQ(frame_->messages.size(), 1u);
@@ -419,8 +385,8 @@ TEST_F(MemoTest, AFavouritesPageOpensOnlyAsAWebPage) {
     plat::shell::RecordingOpener opener;
     frame_->links.opened.clear();
     Memo("", 5000, 6000);
-    plat::text::CopyToField(frame_->links.store.record.gnrcd, 6, "A0100");
-    plat::text::CopyToField(frame_->links.store.record.url, sizeof frame_->links.store.record.url, c.url);
+    plat::text::CopyToField(store_.record.gnrcd, 6, "A0100");
+    plat::text::CopyToField(store_.record.url, sizeof store_.record.url, c.url);
     Mouse(vistrel_event::kRButtonDown, 10, 10, 500, 300);
     Mouse(vistrel_event::kRButtonUp, 10, 10, 500, 300);
     ASSERT_EQ(view_->SendMessage(VornNetForPC_SelectMenu, 6, 3), 0);

@@ -12,36 +12,12 @@
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 #include "tests/app/frame/fake_vistrel_fixture.h"
+#include "tests/support/links/map_view_frame_double.h"
 
 namespace {
 
 using plat::reg::Hive;
 using plat::reg::RegKey;
-
-class FakeFrame : public CMapViewFrame {
- public:
-  explicit FakeFrame(const CRegistryInfo& registry) : services_(registry) {}
-  int online = 1;
-  CMapView* view = nullptr;
-  std::vector<std::string> messages;
-
-  int GetOnlineFlag() const override { return online; }
-  void SetNetStatus(int status) override { netStatuses.push_back(status); }
-  std::vector<int> netStatuses;
-  bool IsFrameMinimized() const override { return false; }
-  // As the frame command does: the control switches layer.
-  void SelectLayer(int index) override { view->Vistrel().SetLayerFileNum(static_cast<std::int16_t>(index)); }
-  int ShowMessageBox(std::string_view text, unsigned, HWND) override {
-    messages.emplace_back(text);
-    return IDOK;
-  }
-  COLORREF GetDialogBackground() const override { return 0xC0C0C0; }
-  COLORREF GetSplitterColor() const override { return 0x808080; }
-  const CMapServiceTable& GetServiceTable() const override { return services_; }
-
- private:
-  CMapServiceTable services_;
-};
 
 struct Stored {
   const char* cacheSize = "5";
@@ -76,10 +52,11 @@ class MapViewTest : public pntest::FakeVistrelTest {
     settings_ = std::make_unique<CSettingInfo>();
     ASSERT_EQ(settings_->Load(), 1);
     settings_->SetAID("A1");
-    frame_ = std::make_unique<FakeFrame>(settings_->Registry());
+    frame_ = std::make_unique<linkstest::RecordingMapViewFrame>(settings_->Registry());
     frame_->online = v.online;
     view_ = std::make_unique<CMapView>(*settings_, *frame_);
-    frame_->view = view_.get();
+    // As the frame command does: the control switches layer.
+    frame_->selectLayer = [this](int index) { view_->Vistrel().SetLayerFileNum(static_cast<std::int16_t>(index)); };
     ASSERT_TRUE(parent_.Create(0, RECT{0, 0, 1000, 700}, 0));
     Calls().clear();
     ASSERT_TRUE(view_->Create(parent_.Handle(), RECT{0, 0, 1000, 700}, WS_CHILD | WS_VISIBLE));
@@ -94,7 +71,7 @@ class MapViewTest : public pntest::FakeVistrelTest {
   }
 
   std::unique_ptr<CSettingInfo> settings_;
-  std::unique_ptr<FakeFrame> frame_;
+  std::unique_ptr<linkstest::RecordingMapViewFrame> frame_;
   std::unique_ptr<CMapView> view_;
   plat::Window parent_;
 };

@@ -15,6 +15,7 @@
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 #include "tests/support/gui_environment.h"
+#include "tests/support/links/map_view_frame_double.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/synthetic_world.h"
 
@@ -22,24 +23,6 @@ namespace {
 
 using plat::reg::Hive;
 using plat::reg::RegKey;
-
-class Frame : public CMapViewFrame {
- public:
-  explicit Frame(const CRegistryInfo& registry) : services_(registry) {}
-  CMapView* view = nullptr;
-  int GetOnlineFlag() const override { return 0; }
-  void SetNetStatus(int status) override { netStatuses.push_back(status); }
-  std::vector<int> netStatuses;
-  bool IsFrameMinimized() const override { return false; }
-  void SelectLayer(int index) override { view->Vistrel().SetLayerFileNum(static_cast<std::int16_t>(index)); }
-  int ShowMessageBox(std::string_view, unsigned, HWND) override { return IDOK; }
-  COLORREF GetDialogBackground() const override { return 0xC0C0C0; }
-  COLORREF GetSplitterColor() const override { return 0x808080; }
-  const CMapServiceTable& GetServiceTable() const override { return services_; }
-
- private:
-  CMapServiceTable services_;
-};
 
 // The view, recording the net-mode events it receives.
 class RecordingView : public CMapView {
@@ -77,10 +60,11 @@ TEST(MapViewWithVistrel, CreatesAndConfiguresTheRealControl) {
   ASSERT_TRUE(user.SetDword("MapScale", 25000));
   CSettingInfo settings;
   ASSERT_EQ(settings.Load(), 1);
-  Frame frame(settings.Registry());
+  linkstest::RecordingMapViewFrame frame(settings.Registry());
+  frame.online = 0;
   {
     RecordingView view(settings, frame);
-    frame.view = &view;
+    frame.selectLayer = [&view](int index) { view.Vistrel().SetLayerFileNum(static_cast<std::int16_t>(index)); };
     plat::Window parent;
     ASSERT_TRUE(parent.Create(0, RECT{0, 0, 1000, 700}, 0));
     ASSERT_TRUE(view.Create(parent.Handle(), RECT{0, 0, 1000, 700}, WS_CHILD | WS_VISIBLE));

@@ -8,7 +8,7 @@
 #include "platform/component/registration.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/frame/fake_vistrel/fake_vistrel.h"
-#include "tests/app/frame/stub_map_view_frame.h"
+#include "tests/support/links/map_view_frame_double.h"
 #include "tests/app/service/service_fixture.h"
 #include "tests/app/service/service_table_fixture.h"
 #include "tests/service/weather_service.h"
@@ -18,36 +18,6 @@ using plat::component::Value;
 
 namespace {
 
-class MailLinks : public CFrameLinks {
- public:
-  // No print panel here.
-  bool GetPrintPage(PrintPage&) override { return false; }
-  void KeepPreviewMul(double) override {}
-  struct Mailed {
-    int lon, lat;
-    std::string name;
-  };
-  std::vector<Mailed> mailed;
-  void MailNamedPoint(int lon, int lat, std::string_view name) override {
-    mailed.push_back(Mailed{lon, lat, std::string(name)});
-  }
-  std::vector<std::pair<POINT, int>> floating;  // where the floating tools went, and the bottom
-  void MoveFloatingTools(POINT at, int bottom) override { floating.emplace_back(at, bottom); }
-};
-
-class TelopFrame : public frametest::StubMapViewFrame {
- public:
-  using StubMapViewFrame::StubMapViewFrame;
-  MailLinks links;
-  std::vector<std::pair<int, int>> buttonStates;
-  int forcedCloses = 0;
-  bool session = true;
-  CFrameLinks& Links() override { return links; }
-  void SetToolButtonState(int id, int state) override { buttonStates.emplace_back(id, state); }
-  bool CheckSession() override { return session; }
-  void ForceClose() override { ++forcedCloses; }
-};
-
 class WeatherTelopTest : public servicetest::ServiceClientTest {
  protected:
   void SetUp() override {
@@ -56,7 +26,7 @@ class WeatherTelopTest : public servicetest::ServiceClientTest {
     ASSERT_NO_FATAL_FAILURE(servicetest::LoadServiceTable(table_, *settings_, accounts_->ServiceTableText()));
     weather_ = std::make_unique<testservice::WeatherService>(service_);
     weather_->SetTexts(sunny_, address_);
-    frame_ = std::make_unique<TelopFrame>(*table_);
+    frame_ = std::make_unique<linkstest::RecordingMapViewFrame>(*table_);
     view_ = std::make_unique<CMapView>(*settings_, *frame_);
     ASSERT_TRUE(parent_.Create(0, RECT{0, 0, 1000, 700}, WS_VISIBLE));
     ASSERT_TRUE(view_->Create(parent_.Handle(), RECT{0, 0, 1000, 700}, WS_CHILD | WS_VISIBLE));
@@ -97,7 +67,7 @@ class WeatherTelopTest : public servicetest::ServiceClientTest {
   const std::string sunny_ = "晴れ"_sj, address_ = "東京都千代田区"_sj;
   std::unique_ptr<CMapServiceTable> table_;
   std::unique_ptr<testservice::WeatherService> weather_;
-  std::unique_ptr<TelopFrame> frame_;
+  std::unique_ptr<linkstest::RecordingMapViewFrame> frame_;
   std::unique_ptr<CMapView> view_;
   plat::Window parent_;
 };

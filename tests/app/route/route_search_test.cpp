@@ -11,7 +11,6 @@
 
 #include "app/common/map_service_table.h"
 #include "app/common/registry_key.h"
-#include "app/frame/frame_links.h"
 #include "app/frame/map_view.h"
 #include "app/favorites/local_contents.h"
 #include "app/route/route_host.h"
@@ -30,7 +29,7 @@
 #include "app/route/route_windows.h"
 #include "app/route/route_sim_page.h"
 #include "app/route/route_guide_popup.h"
-#include "app/favorites/import_route_list_dlg.h"
+#include "app/favorites/imports/import_route_list_dlg.h"
 #include "platform/controls/button.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/system_metrics.h"
@@ -52,6 +51,7 @@
 #include "tests/service/map_data_service.h"
 #include "tests/service/route_service.h"
 #include "tests/support/jpeg_reader.h"
+#include "tests/support/links/map_view_frame_double.h"
 #include "platform/draw/dc.h"
 #include "platform/handles/handles.h"
 #include "platform/draw/objects.h"
@@ -74,36 +74,31 @@ constexpr COLORREF kWalkBase = RGB(255, 0, 0);  // [PROUTE_COLOR] (0, 0) = 255/0
 
 // The pieces of the main frame the route panes reach: the map view's
 // frame with the links that hand map clicks to the panes, and the host.
-class Frame : public CMapViewFrame, public CFrameLinks, public CRouteHost {
+// The frame's links with the route's part as the program has it: the map
+// clicks reach the route panes.
+class RouteFrameLinks : public linkstest::RecordingFrameLinks {
  public:
-  // No print panel here.
-  bool GetPrintPage(PrintPage&) override { return false; }
-  void KeepPreviewMul(double) override {}
-  explicit Frame(const CMapServiceTable& services) : services_(services) {}
-  CMapView* view = nullptr;
   CRouteWindows* route = nullptr;
-  HWND main = 0;
-  std::vector<std::string> messages;
-  int answer = IDNO;
-
-  // CMapViewFrame.
-  int GetOnlineFlag() const override { return 1; }
-  void SetNetStatus(int) override {}
-  bool IsFrameMinimized() const override { return false; }
-  void SelectLayer(int) override {}
-  int ShowMessageBox(std::string_view text, unsigned, HWND) override { return ShowMessageBox(text, 0u); }
-  COLORREF GetDialogBackground() const override { return 0xC0C0C0; }
-  COLORREF GetSplitterColor() const override { return 0x808080; }
-  const CMapServiceTable& GetServiceTable() const override { return services_; }
-  CFrameLinks& Links() override { return *this; }
-
-  // CFrameLinks: the route's part.
   bool IsRouteVisible() override { return route != nullptr && route->Visible(); }
   bool IsRouteShown() override { return route != nullptr && route->Search()->IsRoutePresent(); }
   bool PrepareAddRoutePoint(int lon, int lat) override { return route->PrepareAddPoint(lon, lat); }
   void RefreshRoutePoints() override { route->RefreshPoints(); }
   bool HasRoutePoints() override { return route->HasPoints(); }
   void SearchRoute() override { route->Decide(); }
+};
+
+class Frame : public linkstest::RecordingMapViewFrame, public CRouteHost {
+ public:
+  explicit Frame(const CMapServiceTable& services) : RecordingMapViewFrame(services) {}
+  CMapView* view = nullptr;
+  CRouteWindows* route = nullptr;
+  HWND main = 0;
+  int answer = IDNO;
+  RouteFrameLinks routeLinks;
+
+  // CMapViewFrame.
+  int ShowMessageBox(std::string_view text, unsigned, HWND) override { return ShowMessageBox(text, 0u); }
+  CFrameLinks& Links() override { return routeLinks; }
 
   // CRouteHost.
   CVistrel& Map() override { return view->Vistrel(); }
@@ -170,9 +165,10 @@ class Frame : public CMapViewFrame, public CFrameLinks, public CRouteHost {
     return codes;
   }
   void FavouriteCounts(int* f, int* r, int* p) override { *f = 4, *r = 1, *p = 0; }
-
- private:
-  const CMapServiceTable& services_;
+  bool IsPrintPanelOpen() override { return false; }
+  void RouteMenuCommand(int, int) override {}
+  bool RouteExportEnabled() override { return false; }
+  void ExportSavedRoutes(HWND, const std::vector<tagSROUTECOND>&, const std::vector<std::string>&) override {}
 };
 
 // Draws each genre icon as a square of one colour and notes its code.
@@ -280,7 +276,7 @@ class RouteSearchTest : public servicetest::ServiceClientTest {
     ASSERT_TRUE(view_->Create(parent_.Handle(), RECT{0, 0, 900, 700}, WS_CHILD | WS_VISIBLE));
     ASSERT_TRUE(view_->Vistrel().IsCreated()) << view_->Vistrel().LastCreateMessage();
     route_ = std::make_unique<CRouteWindows>(*settings_, *table_, *frame_);
-    frame_->route = route_.get();
+    frame_->route = frame_->routeLinks.route = route_.get();
     ASSERT_TRUE(route_->Open(parent_.Handle(), POINT{900, 0}));
     control_ = view_->Vistrel().GetSafeHwnd();
     SetIconPainter(&painter_);

@@ -13,18 +13,15 @@ namespace frametest {
 namespace {
 
 // The program's links for the dialogs (as the program's own links have them).
-class DlpTestLinks : public CSearchLinks {
+class DlpTestLinks : public RecordingLinks {
  public:
-  // No print panel here.
-  bool GetPrintPage(PrintPage&) override { return false; }
-  void KeepPreviewMul(double) override {}
   bool OpenDlpDialog() override { return dlp.Open(); }
   void CloseDlpDialog() override { dlp.Close(); }
   bool IsDlpDialogOpen() override { return dlp.IsOpen(); }
   void Deliver(FrameReply to, WPARAM wParam, LPARAM lParam) override {
     if (to == FrameReply::DlpReferencePos) return dlp.OnReferencePos(wParam);
     if (to == FrameReply::DlpGetPos) return dlp.OnGetPos(wParam);
-    CSearchLinks::Deliver(to, wParam, lParam);
+    RecordingLinks::Deliver(to, wParam, lParam);
   }
   void RefreshPhoneList() override { ++phoneLists; }
 
@@ -45,7 +42,6 @@ class DlpLinksTest : public FrameTest {
   CMainFrame& Start() {
     login_.cancel = true;
     app_ = std::make_unique<CNaviApp>(std::string(), links_);
-    links_.AttachApp(app_.get());
     links_.app = app_.get();
     EXPECT_TRUE(app_->InitInstance());
     return *app_->MainFrame();

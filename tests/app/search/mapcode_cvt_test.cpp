@@ -95,11 +95,25 @@ TEST(MapCodeCvtTest, FailuresGiveTheirReasons) {
 
 TEST(MapCodeCvtTest, MalformedTableIsRefusedAndTheFileIsFoundPerUserFirst) {
   CMapCodeCvt cvt;
+  long lon = 0, lat = 0;
   EXPECT_FALSE(cvt.SetTable("1,2\n"));
   EXPECT_FALSE(cvt.SetTable("1,2,x\n"));
   EXPECT_FALSE(cvt.SetTable("-1,2,3\n"));
+  // A corner must lie where a zone of 900" x 900" fits on the globe's
+  // northern and eastern quarter, and a zone number must be one a code
+  // can name (12 digits): a table with any other value is refused whole.
+  for (const char* outside : {"0,999999999999999999,503100\n", "0,128400,999999999999999999\n",
+                              "0,-1,503100\n", "0,128400,-1\n", "0,323101,503100\n", "0,128400,647101\n",
+                              "1000000000000,128400,503100\n"}) {
+    EXPECT_FALSE(cvt.SetTable(std::string("0,128400,503100\n") + outside)) << outside;
+    EXPECT_EQ(0u, cvt.ZoneCount()) << outside;
+  }
+  ASSERT_TRUE(cvt.SetTable("0,0,0\n999999999999,323100,647100\n"));
+  EXPECT_EQ(1, cvt.MapcodeToPoint("999999999999899899*88", &lon, &lat, 1));
+  EXPECT_EQ((647100 + 29 * 30 + 29) * kSec + 944, lon);
+  EXPECT_EQ((323100 + 29 * 30 + 29) * kSec + 944, lat);
+  EXPECT_TRUE(cvt.SetTable(""));
   EXPECT_EQ(0u, cvt.ZoneCount());
-  long lon = 0, lat = 0;
   EXPECT_EQ(0, cvt.MapcodeToPoint("000000", &lon, &lat, 1));
   EXPECT_EQ(kMapCodeNoZone, CMapCodeCvt::LastError());
 

@@ -52,9 +52,9 @@ class PageHost : public CSearchPaletteHost {
   void CopyToClipboard(std::string_view line) override { clipboard = line; }
   int IsOnline() override { return online; }
   bool IsSearchPaletteCurrent() override { return true; }
-  void ReleaseSearchButton() override {}
+  void ReleaseSearchButton() override { ++released; }
   void GoOffline() override { ++offline; }
-  void EndByDoubleLogin() override {}
+  void EndByDoubleLogin() override { ++doubleLogin; }
   CSearchStringHistory* WordHistory() override { return &words; }
   void ReleaseToolButtons(int action) override { releasedButtons.push_back(action); }
   std::vector<int> releasedButtons;
@@ -86,7 +86,7 @@ class PageHost : public CSearchPaletteHost {
   std::vector<long> framed;
   long execMode = 0x47;
   std::vector<long> modes;
-  int mapUpdates = 0, focused = 0, offline = 0, online = 1;
+  int mapUpdates = 0, focused = 0, offline = 0, online = 1, released = 0, doubleLogin = 0;
   std::string clipboard;
   CSearchStringHistory words;
 };

@@ -16,6 +16,7 @@
 #include "platform/window/message_box.h"
 #include "platform/window/window_image.h"
 #include "tests/app/search/page_fixture.h"
+#include "tests/support/links/map_view_frame_double.h"
 #include "tests/support/synthetic_world.h"
 
 using namespace plat::literals;
@@ -24,22 +25,6 @@ using plat::reg::RegKey;
 
 namespace servicetest {
 namespace {
-
-class MapFrame : public CMapViewFrame {
- public:
-  explicit MapFrame(const CRegistryInfo& registry) : services_(registry) {}
-  int GetOnlineFlag() const override { return 0; }
-  void SetNetStatus(int) override {}
-  bool IsFrameMinimized() const override { return false; }
-  void SelectLayer(int) override {}
-  int ShowMessageBox(std::string_view, unsigned, HWND) override { return IDOK; }
-  COLORREF GetDialogBackground() const override { return 0xC0C0C0; }
-  COLORREF GetSplitterColor() const override { return 0x808080; }
-  const CMapServiceTable& GetServiceTable() const override { return services_; }
-
- private:
-  CMapServiceTable services_;
-};
 
 class ResultIconsOnMapTest : public SearchPageTest {
  protected:
@@ -61,7 +46,8 @@ class ResultIconsOnMapTest : public SearchPageTest {
     ASSERT_TRUE(user.SetDword("Latitude", pntest::kWorldCentreLat));
     ASSERT_TRUE(user.SetDword("MapScale", 10000));
     ASSERT_EQ(1, mapSettings_.Load());
-    frame_ = std::make_unique<MapFrame>(mapSettings_.Registry());
+    frame_ = std::make_unique<linkstest::RecordingMapViewFrame>(mapSettings_.Registry());
+    frame_->online = 0;
     view_ = std::make_unique<CMapView>(mapSettings_, *frame_);
     ASSERT_TRUE(mapParent_.Create(0, RECT{0, 0, 800, 600}, 0));
     ASSERT_TRUE(view_->Create(mapParent_.Handle(), RECT{0, 0, 800, 600}, WS_CHILD | WS_VISIBLE));
@@ -92,7 +78,7 @@ class ResultIconsOnMapTest : public SearchPageTest {
   }
 
   CSettingInfo mapSettings_;
-  std::unique_ptr<MapFrame> frame_;
+  std::unique_ptr<linkstest::RecordingMapViewFrame> frame_;
   plat::Window mapParent_;
   std::unique_ptr<CMapView> view_;
 };

@@ -27,6 +27,17 @@ using namespace plat::literals;
 namespace frametest {
 namespace {
 
+// The recording links with the search palette's own part, which reaches
+// the palette column as the program's links have it.
+class SearchTestLinks : public linkstest::RecordingFrameLinksWith<CSearchLinks> {
+ public:
+  void ShowPalette(int palette, bool show) override {
+    RecordingFrameLinksWith::ShowPalette(palette, show);
+    ShowColumnPalette(palette, show);
+  }
+  plat::Window* PaletteWindow(int palette) override { return ColumnPaletteWindow(palette); }
+};
+
 class SearchLinksTest : public FrameTest {
  protected:
   void TearDown() override {
@@ -55,13 +66,7 @@ class SearchLinksTest : public FrameTest {
     frame.SendMessage(WM_LBUTTONUP, 0, MakeLParam(5, 5));
   }
 
-  // The search module's links; the program's other modules are not here.
-  class SearchOnlyLinks final : public CSearchLinks {
-   public:
-    bool GetPrintPage(PrintPage&) override { return false; }
-    void KeepPreviewMul(double) override {}
-  };
-  SearchOnlyLinks search_;
+  SearchTestLinks search_;
   std::unique_ptr<CNaviApp> app_;
 };
 
@@ -132,11 +137,8 @@ TEST_F(SearchLinksTest, TheOutsideCommandStateIsTheApplicationsAndEndsWithTheRun
 }
 
 // The frame's links with the result-icon blocks the map control is given.
-class IconRecordingLinks : public CSearchLinks {
+class IconRecordingLinks : public SearchTestLinks {
  public:
-  // No print panel here.
-  bool GetPrintPage(PrintPage&) override { return false; }
-  void KeepPreviewMul(double) override {}
   // The start-up's update check, which also reads the service's tables.
   UpdateCheckOutcome RunUpdateCheck(CMainFrame& frame, const UpdateCheckRequest& request) override {
     return RunUpdateCheckDialog(frame, request);

@@ -15,6 +15,7 @@
 #include "app/search/search_string_history.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/virtual_keys.h"
+#include "tests/app/search/page_fixture.h"
 #include "tests/app/service/search_fixture.h"
 
 using namespace plat::literals;
@@ -23,34 +24,6 @@ using testservice::Reply;
 
 namespace servicetest {
 namespace {
-
-class RecordingHost : public CSearchPaletteHost {
- public:
-  int ShowMessageBox(std::string_view text, unsigned) override {
-    messages.emplace_back(text);
-    return 1;
-  }
-  long GetMapLongitude() override { return lon; }
-  long GetMapLatitude() override { return lat; }
-  double GetMapScale() override { return 5000.0; }
-  long UpdateMap(long x, long y, double, double) override {
-    lon = x;
-    lat = y;
-    ++mapUpdates;
-    return 0;
-  }
-  int IsOnline() override { return online; }
-  bool IsSearchPaletteCurrent() override { return true; }
-  void ReleaseSearchButton() override { ++released; }
-  void GoOffline() override { ++offline; }
-  void EndByDoubleLogin() override { ++doubleLogin; }
-  CSearchStringHistory* WordHistory() override { return &words; }
-
-  std::vector<std::string> messages;
-  long lon = 0, lat = 0;
-  int mapUpdates = 0, online = 1, released = 0, offline = 0, doubleLogin = 0;
-  CSearchStringHistory words;
-};
 
 class SearchPaletteTest : public SearchClientTest {
  protected:
@@ -110,7 +83,7 @@ class SearchPaletteTest : public SearchClientTest {
   }
 
   plat::Window parent_;
-  RecordingHost host_;
+  PageHost host_;
   CSearchHistory history_;
   std::unique_ptr<CSearchPalette> palette_;
   CAddressSearchPage* page_ = nullptr;

@@ -67,11 +67,15 @@ TEST(DLPAnswers, PositionAnswersAndTheirDefaults) {
       {"empty H/L line", "0\n1\nt\n1\n1\n\nV1\nA1\n", 0, 1, 3600000, 0, -1.0, 1.0, 1.0},
       {"other letters", "0\n1\nt\n0.0000002\n1\nX1\nA1\nV1\n", 0, 1, 0, 0, -1.0, -1.0, -1.0},
       {"h without a number", "0\n1\nt\nx\n1\nh\nV\nA\n", 0, 1, 0, 1, 0.0, 0.0, 0.0},
-      {"lines missing at the end", "0\n2\nt\n1\n1\nH1\nV1\nA1\nt2\n2", 0, 2, 7200000, 0, -1.0, -1.0, -1.0},
+      {"H/L, V and A lines missing at the end", "0\n2\nt\n1\n1\nH1\nV1\nA1\nt2\n2\n3", 0, 2, 7200000, 0, -1.0, -1.0, -1.0},
+      // An answer cut before a position's latitude or longitude is a failure.
+      {"cut after a time line", "0\n2\nt\n1\n1\nH1\nV1\nA1\nt2\n", -1, 0, 0, 0, 0, 0, 0},
+      {"cut after a latitude line", "0\n1\nt\n35\n", -1, 0, 0, 0, 0, 0, 0},
       {"a service code", "2001\n1\nt\n1\n1\nH1\nV1\nA1\n", 2001, 0, 0, 0, 0, 0, 0},
       {"no count", "0\r\n", 0, 0, 0, 0, 0, 0, 0},
       {"no line", "", -1, 0, 0, 0, 0, 0, 0},
-      {"a count the lines do not hold", "0\n2000000000\nt\n", 0, 1, 0, 0, -1.0, -1.0, -1.0},
+      {"a count the lines do not hold", "0\n2000000000\nt\n1\n2\n", 0, 1, 3600000, 0, -1.0, -1.0, -1.0},
+      {"a count with no position lines", "0\n3\n", 0, 0, 0, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     positions.clear();
@@ -86,7 +90,7 @@ TEST(DLPAnswers, PositionAnswersAndTheirDefaults) {
     EXPECT_EQ(last.aValue, c.aValue) << c.name;
   }
   positions.clear();
-  ReadDLPPositionAnswer("0\n1\n12345678901234567890\n", positions);
+  ReadDLPPositionAnswer("0\n1\n12345678901234567890\n1\n1\n", positions);
   ASSERT_EQ(positions.size(), 1u);
   EXPECT_STREQ(positions[0].time, "123456789012345");
 
@@ -203,6 +207,13 @@ TEST_F(DLPTest, ServiceCodesAndFailuresArePassedOn) {
   EXPECT_EQ(Posted(VornNetForPC_DLPReferencePos, 2), -1);
   EXPECT_EQ(client_->GetResultCode(), -1);
   secure_.ClearFault(DlpService::kPath);
+
+  // An answer cut after a position's time line is a failure, with no position.
+  dlp_->SetAnswer("0\r\n1\r\n20240101120000\r\n");
+  ASSERT_EQ(Get(), 1);
+  EXPECT_EQ(Posted(VornNetForPC_DLPGetPos, 2), -1);
+  EXPECT_EQ(client_->GetPositionCount(), 0);
+  dlp_->SetAnswer(std::nullopt);
 
   // A certificate no trusted authority signed fails like no answer.
   plat::net::SetExtraCaFile("");

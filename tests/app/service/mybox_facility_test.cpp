@@ -176,6 +176,42 @@ TEST_F(MyBoxTest, FoldersAndFavouritesRoundTrip) {
   EXPECT_EQ(requests[8].body, "cid=MB%261&sid=S+2&aid=AID%3D3");
 }
 
+// A service that keeps its data in a file hands a restarted service the
+// favourites and folders the client saved, texts byte for byte.
+TEST_F(MyBoxTest, KeptDataOutlivesTheService) {
+  const std::string kept = sandbox_->Path("service/favourites.txt");
+  ASSERT_TRUE(sandbox_->WriteFile("service/.keep", ""));
+  mybox_->KeepIn(kept);
+  tagSMYFOLDERADD folder{};
+  Set(folder.title, "仕事\t\\n"_sj);
+  Set(folder.pfid, kTopFolderId);
+  ASSERT_EQ(client_->AddMyFolder(folder), 1);
+  EXPECT_EQ(Next(VornNetForPC_AddMyFolder).wParam, 3000000u);
+  const std::string fid = client_->GetMemberString();
+  tagSMYBOXADD add = Restaurant(fid);
+  Set(add.cmt, "一行目\r\n二行目"_sj);
+  ASSERT_EQ(client_->AddMyBox(add), 1);
+  EXPECT_EQ(Next(VornNetForPC_AddMyBox).wParam, 3000000u);
+  const int dtno = client_->GetMemberNumber();
+  const auto before = mybox_->FindFavourite(kAid, dtno);
+  ASSERT_TRUE(before);
+
+  mybox_.reset();
+  mybox_ = std::make_unique<MyBoxService>(service_, MyBoxService::EachAidItsOwnUser());
+  mybox_->KeepIn(kept);
+  const auto after = mybox_->FindFavourite(kAid, dtno);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->fields, before->fields);
+  EXPECT_EQ(after->lstupdt, before->lstupdt);
+  ASSERT_TRUE(mybox_->FindFolder(kAid, fid));
+  EXPECT_EQ(mybox_->FindFolder(kAid, fid)->title, "仕事\t\\n"_sj);
+  // New numbers and dates go on from the kept ones.
+  ASSERT_EQ(client_->AddMyBox(Restaurant(fid)), 1);
+  EXPECT_EQ(Next(VornNetForPC_AddMyBox).wParam, 3000000u);
+  EXPECT_EQ(client_->GetMemberNumber(), dtno + 1);
+  EXPECT_GT(mybox_->FindFavourite(kAid, dtno + 1)->lstupdt, before->lstupdt);
+}
+
 TEST_F(MyBoxTest, RefusedStartsSendNothingAndClearTheirOwnResult) {
   ASSERT_EQ(client_->AddMyBox(Restaurant(kTopFolderId)), 1);
   Next(VornNetForPC_AddMyBox);

@@ -11,6 +11,7 @@
 #include "tests/support/gui_environment.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/u8_text.h"
+#include "tests/support/links/tool_hosts_double.h"
 
 using namespace plat::literals;
 
@@ -33,24 +34,10 @@ std::string Decoded(std::string_view url) {
 
 using pntest::U8;
 
-struct MailHost : CMailLinkHost {
-  std::vector<std::string> messages;
-  int ShowMessageBox(std::string_view text, unsigned) override {
-    messages.emplace_back(text);
-    return 1;
-  }
-  // [EXPORT] carwings_* for mode 4, internavi_* for mode 5.
-  std::string carName, carAddress, interName, interAddress;
-  void MailRecipient(unsigned mode, std::string* name, std::string* address) override {
-    *name = mode == 4 ? carName : interName;
-    *address = mode == 4 ? carAddress : interAddress;
-  }
-  int popupCloses = 0;
-  void ClosePopup() override { ++popupCloses; }
-};
+using Host = linkstest::RecordingMailLinkHost;
 
 TEST(MailLinkPanel, PhoneLinkIsShownMailedAndCopied) {
-  MailHost host;
+  Host host;
   CMailLinkPanel panel(host);
   plat::shell::RecordingOpener opener;
   panel.Open();
@@ -69,6 +56,11 @@ TEST(MailLinkPanel, PhoneLinkIsShownMailedAndCopied) {
   panel.Copy();
   EXPECT_EQ(plat::ctl::GetClipboardText(), panel.LinkText());
   EXPECT_TRUE(host.messages.empty());
+  // No mail program can be started: the user is told, with the address.
+  opener.SetSucceed(false);
+  panel.MakeLink(502920000, 128448000, 8);
+  EXPECT_EQ(host.messages,
+            std::vector<std::string>{"メールソフトを起動できませんでした。\nmailto:?body="_sj + body});
 }
 
 TEST(MailLinkPanel, PcLinkCarriesTheMapLevel) {
@@ -78,7 +70,7 @@ TEST(MailLinkPanel, PcLinkCarriesTheMapLevel) {
   for (const Case& c : {Case{6, 10}, Case{7, 9}, Case{9, 7}, Case{12, 4}, Case{13, 3}, Case{5, 3}, Case{0, 3}})
     EXPECT_EQ(CMailLinkPanel::MapLevel(c.mapType), c.level) << c.mapType;
 
-  MailHost host;
+  Host host;
   CMailLinkPanel panel(host);
   plat::shell::RecordingOpener opener;
   panel.Open();
@@ -110,7 +102,7 @@ TEST(MailLinkPanel, PointFileIsAttachedToAMailByMode) {
   pntest::Sandbox box;
   ASSERT_TRUE(box.WriteFile("point.poix", "<poix/>"));
   const std::string file = box.Path("point.poix");
-  MailHost host;
+  Host host;
   host.carName = "カーナビ"_sj;
   host.carAddress = "car@example.com";
   host.interName = "inter";  // no address

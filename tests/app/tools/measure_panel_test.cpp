@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/text/sjis_literal.h"
+#include "tests/support/links/tool_hosts_double.h"
 
 using namespace plat::literals;
 
@@ -23,7 +24,7 @@ constexpr int32_t kLon0 = 502'920'000, kLat0 = 128'448'000;
 struct Pos {
   int32_t lon, lat;
 };
-Pos PosAt(double east, double north) {
+Pos At(double east, double north) {
   const double lat = kLat0 / kMsPerRadian;
   return {kLon0 + static_cast<int32_t>(std::lround(east / (kRadius * std::cos(lat)) * kMsPerRadian)),
           kLat0 + static_cast<int32_t>(std::lround(north / kRadius * kMsPerRadian))};
@@ -36,31 +37,16 @@ double Dist(Pos a, Pos b) {
   return 2 * kRadius * std::asin(std::sqrt(h));
 }
 
-struct MeasureHost : CMeasureHost {
-  std::vector<std::string> messages, calls;
-  int ShowMessageBox(std::string_view text, unsigned) override {
-    messages.emplace_back(text);
-    return 1;
-  }
-  void BeginRubber(int32_t type, int32_t flag, int32_t rgb) override {
-    calls.push_back("begin " + std::to_string(type) + " " + std::to_string(flag) + " " + std::to_string(rgb));
-  }
-  void EndRubber(int32_t flag, int32_t rgb) override {
-    calls.push_back("end " + std::to_string(flag) + " " + std::to_string(rgb));
-  }
-  void CancelRubberPoint() override { calls.push_back("cancel"); }
-  void SetCursorMode(int32_t mode) override { calls.push_back("cursor " + std::to_string(mode)); }
-};
-
+using Host = linkstest::RecordingMeasureHost;
 using Rows = std::vector<std::vector<std::string>>;
 
 TEST(MeasurePanel, DistancesAndTravelTimesOfClickedPoints) {
-  MeasureHost host;
+  Host host;
   CMeasurePanel panel(host);
   panel.Open(3, 30);  // metres, minutes, distance
   EXPECT_EQ(panel.BarText(), "区間を選択して下さい"_sj);
   EXPECT_EQ(panel.Columns().size(), 3u);
-  const Pos a = PosAt(0, 0), b = PosAt(0, 1234.3), c = PosAt(0, 1234.7);  // b to c: 0.4 m
+  const Pos a = At(0, 0), b = At(0, 1234.3), c = At(0, 1234.7);  // b to c: 0.4 m
   ASSERT_NEAR(Dist(a, b), 1234.3, 0.05);
   ASSERT_LT(Dist(b, c), 1.0);
 
@@ -113,12 +99,12 @@ TEST(MeasurePanel, DistancesAndTravelTimesOfClickedPoints) {
 }
 
 TEST(MeasurePanel, AreasOfClickedPolygons) {
-  MeasureHost host;
+  Host host;
   CMeasurePanel panel(host);
   panel.Open(7, 30);  // metres, minutes, area
   EXPECT_EQ(panel.Columns().size(), 2u);
   EXPECT_EQ(panel.BarText(), "範囲を選択して下さい"_sj);
-  const std::vector<Pos> square = {PosAt(0, 0), PosAt(1000, 0), PosAt(1000, 500), PosAt(0, 500)};
+  const std::vector<Pos> square = {At(0, 0), At(1000, 0), At(1000, 500), At(0, 500)};
   for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(panel.AddPoint(square[i].lon, square[i].lat, false));
   EXPECT_EQ(host.calls[1], "begin 2 6553602 16711680");
   // Three points: two sections and the closing row; half the rectangle.
@@ -158,7 +144,7 @@ TEST(MeasurePanel, AreasOfClickedPolygons) {
 }
 
 TEST(MeasurePanel, SpeedInputAndPointLimit) {
-  MeasureHost host;
+  Host host;
   CMeasurePanel panel(host);
   panel.Open(3, 123456);
   EXPECT_EQ(panel.SpeedText(), "23456");
@@ -170,13 +156,13 @@ TEST(MeasurePanel, SpeedInputAndPointLimit) {
 
   panel.Open(3, 0);  // a speed of 0 becomes 1
   for (int i = 0; i < CMeasurePanel::kMaxPoints; ++i) {
-    const Pos p = PosAt(0, i * 10.5);
+    const Pos p = At(0, i * 10.5);
     ASSERT_TRUE(panel.AddPoint(p.lon, p.lat, false));
   }
   EXPECT_EQ(panel.Speed(), 1);
   EXPECT_EQ(panel.SpeedText(), "1");
   EXPECT_EQ(panel.Rows().size(), 98u);
-  const Pos last = PosAt(0, 2000);
+  const Pos last = At(0, 2000);
   EXPECT_FALSE(panel.AddPoint(last.lon, last.lat, false));
   EXPECT_TRUE(panel.AddPoint(last.lon, last.lat, true));  // a finishing double-click
   EXPECT_EQ(panel.PointCount(), 100u);

@@ -19,6 +19,7 @@
 #include "tests/mapctrl/engine/engine_test_world.h"
 #include "tests/support/gui_environment.h"
 #include "tests/support/pdf_render.h"
+#include "tests/support/links/tool_hosts_double.h"
 #include "tests/support/route_file_writer.h"
 
 using namespace plat::literals;
@@ -27,17 +28,9 @@ namespace {
 
 constexpr int32_t kLon = pntest::kWorldCentreLon, kLat = pntest::kWorldCentreLat;
 
-struct PrintJobHost : CPrintHost {
-  CVistrel* map = nullptr;
-  std::vector<std::string> messages;
-  std::vector<int> focused;
-  int answer = IDYES;
-  int ShowMessageBox(std::string_view text, unsigned) override {
-    messages.emplace_back(text);
-    return answer;
-  }
-  CVistrel& Map() override { return *map; }
-  void FocusMarginEdit(int margin) override { focused.push_back(margin); }
+// The host answers Yes to the printing questions.
+struct Host : linkstest::RecordingPrintHost {
+  Host() { answer = IDYES; }
 };
 
 class PrintJob : public ::testing::Test {
@@ -74,7 +67,7 @@ class PrintJob : public ::testing::Test {
   enginetest::WorldSandbox world_;
   plat::Window parent_;
   CVistrel map_;
-  PrintJobHost host_;
+  Host host_;
   plat::print::PrinterSetup previous_;
 };
 
@@ -168,6 +161,8 @@ TEST_F(PrintJob, PrintsMapTitleCommentAndFrameInEachLayout) {
     // The attribution line inside the frame's lower right corner.
     EXPECT_GT(DarkCount(page, RECT{right - 200, frameBottom - 16, right - 2, frameBottom - 1}), 30);
   }
+  // The print job carries the program's name (the queue and the PDF show it).
+  EXPECT_EQ(pntest::PdfTitle(Pdf()), "PelmaroNavi");
 }
 
 TEST_F(PrintJob, MarginsAreCheckedBeforePrinting) {

@@ -16,6 +16,7 @@
 #include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/ui/ui_test_util.h"
+#include "tests/support/links/tool_hosts_double.h"
 
 using namespace plat::literals;
 using namespace tool_ids;
@@ -32,24 +33,17 @@ class RecordingWindow : public plat::Window {
   }
 };
 
-class Host : public CPrintHost, public CMeasureHost, public CMailLinkHost {
+// One host for the three tools, as the program's tool links are; its
+// messages are answered Cancel.
+class Host : public linkstest::RecordingPrintHost,
+             public linkstest::RecordingMeasureHost,
+             public linkstest::RecordingMailLinkHost {
  public:
-  CVistrel map;
-  std::vector<std::string> messages;
-  int answer = IDCANCEL, relayouts = 0, released = 0, savedLayer = -1, speedFocus = 0;
-  int ShowMessageBox(std::string_view text, unsigned) override {
-    messages.emplace_back(text);
-    return answer;
+  Host() {
+    answer = IDCANCEL;
+    RecordingPrintHost::map = &control;
   }
-  CVistrel& Map() override { return map; }
-  void RelayoutColumn(int) override { ++relayouts; }
-  void SavePrintLayerIndex(int index) override { savedLayer = index; }
-  void ReleasePrintButton() override { ++released; }
-  void BeginRubber(int32_t, int32_t, int32_t) override {}
-  void EndRubber(int32_t, int32_t) override {}
-  void CancelRubberPoint() override {}
-  void SetCursorMode(int32_t) override {}
-  void FocusSpeed() override { ++speedFocus; }
+  CVistrel control;
 };
 
 void ClickButton(plat::ctl::Control& c) {

@@ -130,6 +130,9 @@ class VicsFetchTest : public ServiceClientTest, public CVicsFetchHost {
   bool TickerShown() override { return ticker_; }
   void ToggleTicker() override { ticker_ = !ticker_; }
   void CloseStatusDialog() override { statusClosed_ = true; }
+  void FocusMap() override {}
+  void HideTimeDialog() override {}
+  void RefreshTimeRange() override {}
   void ShowStatus(int mode, std::string_view text) override { status_ = {mode, std::string(text)}; }
 
   // Runs a fetch to its end, handing each posted answer to the fetch as

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/system_metrics.h"
 #include "platform/dialog/dialog.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/ui/ui_test_util.h"
@@ -196,6 +197,30 @@ TEST_F(MessageDlgTest, HandedOverCommandLineClosesTheDialogAndReachesTheForwardW
   EXPECT_EQ(frame.received[0].first, dialog);
   EXPECT_EQ(frame.received[0].second, "9 3");
   EXPECT_EQ(CMessageDlg::TopOpenDialog(), 0u);
+}
+
+// A message opens centred over its owner (or the work area without one),
+// never at the owner's or the screen's top-left corner.
+TEST_F(MessageDlgTest, OpensCentredOverItsOwner) {
+  plat::ctl::Control owner;
+  ASSERT_TRUE(owner.CreateEx(0, "Owner", WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{250, 150, 790, 590}, 0, 0));
+  const RECT work = plat::ctl::GetWorkArea();
+  const struct {
+    HWND owner;
+    POINT centre;
+  } cases[] = {{owner.Handle(), {520, 370}}, {0, {(work.left + work.right) / 2, (work.top + work.bottom) / 2}}};
+  for (const auto& c : cases) {
+    RECT placed{};
+    plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+      placed = static_cast<CMessageDlg&>(d).WindowRect();
+      return IDOK;
+    });
+    CMessageDlg dlg(c.owner);
+    dlg.SetMessage("サーバーにある「お気に入り」のデータと同期します。\r\nよろしいですか？"_sj, MB_YESNO);
+    dlg.DoModal();
+    EXPECT_NEAR((placed.left + placed.right) / 2, c.centre.x, 1) << c.owner;
+    EXPECT_NEAR((placed.top + placed.bottom) / 2, c.centre.y, 1) << c.owner;
+  }
 }
 
 }  // namespace

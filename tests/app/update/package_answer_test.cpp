@@ -86,6 +86,12 @@ TEST(PackageAnswerTest, AnswersAreSplitOrRejectedWhole) {
        PackageKind::SysLayer, 2, kFetchRejected, {}},
       {"skin traversal", PackageService::Answer(PackageService::Record("..", "x")), PackageKind::Skin, 1,
        kFetchRejected, {}},
+      // A lead byte without its trail byte: no file name the disk can hold
+      // as named (it would land under a name with "?" in its place).
+      {"broken CP932 in the name", PackageService::Answer(PackageService::Record("Layer\x97.inf", "x")),
+       PackageKind::SysLayer, 1, kFetchRejected, {}},
+      {"broken CP932 in a skin name", PackageService::Answer(PackageService::Record("Skin\x81", "x")), PackageKind::Skin,
+       1, kFetchRejected, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -34,9 +35,28 @@ class PackageUpdateTest : public testing::Test {
     packages_ = std::make_unique<PackageService>(service_);
     settings_.Load();  // installed: SysLayerVer 600, SysScaleVer 602, IconVer 610, SymbolVer 550
     overlay_ = plat::fs::RootFolder(plat::fs::Root::Overlay);
-    packages_->SetAnswer("syslay", PackageService::Answer(PackageService::Record("LayerName.inf", kLayerNames) +
-                                                          PackageService::Record("Layer09.inf", "new layer")));
-    packages_->SetAnswer("icon", PackageService::Answer(PackageService::Record3("bmp", "mask", "ini")));
+    OfferPackage("syslay", PackageService::Answer(PackageService::Record("LayerName.inf", kLayerNames) +
+                                                  PackageService::Record("Layer09.inf", "new layer")));
+    OfferPackage("icon", PackageService::Answer(PackageService::Record3("bmp", "mask", "ini")));
+  }
+  // A data package's answer on the package server.
+  void OfferPackage(const std::string& type, const std::string& answer) {
+    offered_[type] = answer;
+    packages_->SetAnswer(type, answer);
+  }
+  // The CheckEnv digest lines of the offered data packages, under the
+  // package numbers of LoadTable (layers 1, scales 2, icons 3, symbols 4).
+  std::string DigestLines() const {
+    const std::map<std::string, std::string> numbers = {{"syslay", "1"}, {"sysscale", "2"}, {"icon", "3"}, {"symbol", "4"}};
+    std::string lines;
+    for (const auto& [type, answer] : offered_) lines += PackageService::DigestLine(type + numbers.at(type), answer);
+    return lines;
+  }
+  // An update with the offered packages' digests (and more lines).
+  PackageUpdateResult UpdateWithDigests(const std::string& moreLines = {}) {
+    CEnvUpdateDlg update(settings_, table_);
+    update.SetDigests(ReadPackageDigests(DigestLines() + moreLines));
+    return update.UpdateSilently();
   }
 
   // The offered packages: layers 601 (two records) and icons 611, on the
@@ -62,6 +82,7 @@ class PackageUpdateTest : public testing::Test {
   }
 
   static constexpr char kLayerNames[] = "[LAYER]\r\nLayerIniNum=1\r\nLayerFile1=Layer09.inf\r\n";
+  std::map<std::string, std::string> offered_;  // type -> answer
   std::unique_ptr<pntest::Sandbox> sandbox_ = pntest::SandboxFromFixture("install");
   testservice::TestService service_;
   std::unique_ptr<PackageService> packages_;
@@ -73,8 +94,7 @@ class PackageUpdateTest : public testing::Test {
 TEST_F(PackageUpdateTest, InstallsEveryMarkedPackageThenRecordsItsVersion) {
   LoadTable();
   ASSERT_EQ(table_.GetApInfo().iconNewer, 1);
-  CEnvUpdateDlg update(settings_, table_);
-  const PackageUpdateResult result = update.UpdateSilently();
+  const PackageUpdateResult result = UpdateWithDigests();
   EXPECT_EQ(result.fetchCode, 0);
   EXPECT_TRUE(result.layers && result.icons);
   EXPECT_FALSE(result.scales || result.symbols);
@@ -107,11 +127,11 @@ TEST_F(PackageUpdateTest, AFailedOrRejectedDownloadInstallsNothing) {
       PackageService::Answer(PackageService::Record("../../GenreIconImage.bmp", "x")),  // traversal in a one-file kind
   };
   for (const std::string& icon : bad) {
-    packages_->SetAnswer("icon", icon);
+    OfferPackage("icon", icon);
     // A traversal name is only meaningful where names are used: put it in the layers too.
-    if (&icon == &bad[2]) packages_->SetAnswer("syslay", PackageService::Answer(PackageService::Record("../Layer1.inf", "x")));
+    if (&icon == &bad[2]) OfferPackage("syslay", PackageService::Answer(PackageService::Record("../Layer1.inf", "x")));
     LoadTable();
-    const PackageUpdateResult result = CEnvUpdateDlg(settings_, table_).UpdateSilently();
+    const PackageUpdateResult result = UpdateWithDigests();
     EXPECT_NE(result.fetchCode, 0);
     EXPECT_FALSE(result.layers || result.icons);
     EXPECT_FALSE(plat::fs::Exists(Overlay("LayerName.inf")));
@@ -121,13 +141,52 @@ TEST_F(PackageUpdateTest, AFailedOrRejectedDownloadInstallsNothing) {
   }
 }
 
+// The packages come over plain http: one whose digest from the CheckEnv
+// answer over https is missing or another is refused like a failed
+// download, and nothing of the run is installed or recorded.
+TEST_F(PackageUpdateTest, APackageWithoutItsAnnouncedDigestIsRefused) {
+  const std::string icons = offered_.at("icon");
+  const std::string layers = offered_.at("syslay");
+  const struct {
+    const char* what;
+    std::string lines;
+  } cases[] = {
+      {"no digests (CheckEnv not over https)", ""},
+      {"icon digest missing", PackageService::DigestLine("syslay1", layers)},
+      {"icon digest of other bytes", PackageService::DigestLine("syslay1", layers) + PackageService::DigestLine("icon3", icons + "x")},
+      {"icon digest under another number", PackageService::DigestLine("syslay1", layers) + PackageService::DigestLine("icon4", icons)},
+      {"layer digest of the icons", PackageService::DigestLine("syslay1", icons) + PackageService::DigestLine("icon3", icons)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadTable();
+    CEnvUpdateDlg update(settings_, table_);
+    update.SetDigests(ReadPackageDigests(c.lines));
+    const PackageUpdateResult result = update.UpdateSilently();
+    EXPECT_EQ(result.fetchCode, kFetchUnverified);
+    EXPECT_FALSE(result.layers || result.icons);
+    EXPECT_FALSE(plat::fs::Exists(Overlay("LayerName.inf")));
+    EXPECT_FALSE(plat::fs::Exists(Overlay("Layer09.inf")));
+    EXPECT_FALSE(plat::fs::Exists(Overlay("Image")));
+    EXPECT_EQ(Stored().sysLayerVer, 600);
+    EXPECT_EQ(Stored().iconVer, 610);
+    EXPECT_EQ(settings_.Registry().Values().sysLayerVer, 600);
+  }
+  // With both digests the same answers install.
+  LoadTable();
+  const PackageUpdateResult result = UpdateWithDigests();
+  EXPECT_EQ(result.fetchCode, 0);
+  EXPECT_TRUE(result.layers && result.icons);
+  EXPECT_EQ(Stored().sysLayerVer, 601);
+}
+
 TEST_F(PackageUpdateTest, AFailedFileInstallsNothingOfItsPackageAndIsRetriedNextTime) {
   ASSERT_TRUE(plat::fs::MakeDirectories(overlay_));
   ASSERT_TRUE(plat::fs::WriteFileAtomic(Overlay("LayerName.inf"), "old names"));
   // A folder where a layer file is to go: that file cannot be installed.
   ASSERT_TRUE(plat::fs::MakeDirectories(Overlay("Layer09.inf/inside")));
   LoadTable();
-  PackageUpdateResult result = CEnvUpdateDlg(settings_, table_).UpdateSilently();
+  PackageUpdateResult result = UpdateWithDigests();
   EXPECT_EQ(result.fetchCode, 0);
   EXPECT_FALSE(result.layers);
   EXPECT_TRUE(result.icons);  // another package is not held back
@@ -140,7 +199,7 @@ TEST_F(PackageUpdateTest, AFailedFileInstallsNothingOfItsPackageAndIsRetriedNext
   std::filesystem::remove_all(plat::fs::ToNative(Overlay("Layer09.inf")));
   LoadTable();
   ASSERT_EQ(table_.GetApInfo().iconNewer, 0);
-  result = CEnvUpdateDlg(settings_, table_).UpdateSilently();
+  result = UpdateWithDigests();
   EXPECT_TRUE(result.layers);
   EXPECT_EQ(Read("LayerName.inf"), kLayerNames);
   EXPECT_EQ(Read("Layer09.inf"), "new layer");
@@ -198,8 +257,8 @@ class SkinUpdateTest : public PackageUpdateTest {
   // block and the user answering `yes`.
   PackageUpdateResult Update(const std::string& digestLines, bool yes = true) {
     CEnvUpdateDlg update(settings_, table_);
+    update.SetDigests(ReadPackageDigests(DigestLines() + digestLines));
     SkinApproval approval;
-    approval.digests = ReadPackageDigests(digestLines);
     approval.confirm = [this, yes](std::string_view name) {
       asked_.emplace_back(name);
       return yes;

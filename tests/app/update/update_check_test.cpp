@@ -255,4 +255,32 @@ TEST_F(UpdateCheckTest, AnOfferedSkinIsCheckedAgainstTheDigestOverHttpsAndInstal
   app->ExitInstance();
 }
 
+// A layer package offered by the package table (over http) installs after
+// the update check only with its digest from the CheckEnv answer over
+// https; without it the package is refused and its version not recorded.
+TEST_F(UpdateCheckTest, ADataPackageInstallsOnlyWithItsDigestFromTheCheckOverHttps) {
+  const std::string answer = PackageService::Answer(PackageService::Record("Layer77.inf", "layer of 601"));
+  packages_->SetAnswer("syslay", answer);
+  const std::string layers = "<syslay>\r\nhost=" + accounts_->Host() + "\r\ncgi=" + PackageService::kPath +
+                             "\r\nnum=1\r\nver=5,601\r\n</syslay>\r\n";
+  for (const bool withDigest : {false, true}) {
+    SCOPED_TRACE(withDigest ? "with its digest" : "without its digest");
+    const std::string lines = PackageService::DigestLine("ap", kInstaller) +
+                              (withDigest ? PackageService::DigestLine("syslay5", answer) : std::string());
+    UseSecureEnvironment(lines, 1, layers);
+    std::string current = sandbox_->ReadFile("Bin/Serverinfo.ini");
+    current.replace(current.find("ClientVersion=615"), 17, "ClientVersion=620");
+    ASSERT_TRUE(sandbox_->WriteFile("Bin/Serverinfo.ini", current));
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance());
+    ASSERT_EQ(app->ServiceTable().GetApInfo().sysLayerNewer, 1);
+    const PackageRenewal renewed = RunPackageUpdateSilently(*app->MainFrame());
+    EXPECT_EQ(renewed.layers, withDigest);
+    const std::string installed = plat::fs::Join(plat::fs::RootFolder(plat::fs::Root::Overlay), "Layer77.inf");
+    EXPECT_EQ(plat::fs::Exists(installed), withDigest);
+    EXPECT_EQ(app->Settings().Registry().Values().sysLayerVer, withDigest ? 601 : 600);
+    app->ExitInstance();
+  }
+}
+
 }  // namespace

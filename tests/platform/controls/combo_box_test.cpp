@@ -99,5 +99,22 @@ TEST_F(ComboBoxTest, DropDownListShowsTheSelectedItem) {
   EXPECT_EQ("", c.GetWindowText());
 }
 
+TEST_F(ComboBoxTest, AComboMadeAgainStartsEmpty) {
+  ctl::ComboBox c;
+  ASSERT_TRUE(c.Create(WS_VISIBLE | CBS_DROPDOWNLIST, RECT{10, 10, 200, 200}, parent_.Handle(), 9));
+  for (const char* t : {"飲食店"_sj, "顧客"_sj}) c.AddString(t);
+  c.SetCurSel(1);
+  c.Destroy();
+  // A window made again holds what its own items say, as a new one does.
+  ASSERT_TRUE(c.Create(WS_VISIBLE | CBS_DROPDOWNLIST, RECT{10, 10, 200, 200}, parent_.Handle(), 9));
+  EXPECT_EQ(0, c.GetCount());
+  EXPECT_EQ(-1, c.GetCurSel());
+  EXPECT_EQ(0, Widget(c)->count());
+  c.AddString("メモ"_sj);
+  c.SetCurSel(0);
+  EXPECT_EQ(1, Widget(c)->count());
+  EXPECT_EQ(Widget(c)->currentText(), QString::fromUtf8(reinterpret_cast<const char*>(u8"メモ")));
+}
+
 }  // namespace
 }  // namespace plat::testing

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <stdlib.h>
 
 #include "platform/controls/button.h"
 #include "platform/controls/static_control.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/dialog/dialog.h"
+#include "platform/dialog/file_dialog.h"
 #include "platform/window/input.h"
 #include "platform/window/qt_window.h"
 #include "platform/window/virtual_keys.h"
@@ -233,7 +237,6 @@ TEST_F(DialogTest, DialogsOpenCentredOverTheOwnerUnlessPlaced) {
   ctl::Control owner;
   ASSERT_TRUE(owner.CreateEx(0, "Owner", WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{100, 50, 500, 450}, 0, 0));
   const POINT ownerCentre{300, 250};
-  const POINT ownerClient = owner.ClientToScreen(POINT{0, 0});
   ctl::Control hidden;
   ASSERT_TRUE(hidden.CreateEx(0, "Hidden", WS_POPUP | WS_CAPTION, RECT{100, 50, 500, 450}, 0, 0));
   ctl::Control corner;  // near the bottom-right corner of the work area
@@ -254,7 +257,7 @@ TEST_F(DialogTest, DialogsOpenCentredOverTheOwnerUnlessPlaced) {
       {"hidden owner", kHidden, hidden.Handle(), false, workCentre, {}},
       {"DS_CENTER", kCentred, owner.Handle(), false, workCentre, {}},
       {"placed by the dialog", kHidden, owner.Handle(), true, {-1, -1}, {10, 20}},
-      {"shown by its template", kTemplate, owner.Handle(), false, {-1, -1}, {ownerClient.x + 12, ownerClient.y + 12}},
+      {"shown by its template", kTemplate, owner.Handle(), false, ownerCentre, {}},
   };
   Window child;
   ASSERT_TRUE(child.Create(owner.Handle(), RECT{10, 10, 50, 50}, WS_CHILD | WS_VISIBLE));
@@ -280,6 +283,39 @@ TEST_F(DialogTest, DialogsOpenCentredOverTheOwnerUnlessPlaced) {
   EXPECT_EQ(r.right, work.right);
   EXPECT_EQ(r.bottom, work.bottom);
   EXPECT_GT(RectWidth(r), 100);
+}
+
+// Enter typed into a standard dialog opened over a dialog (the save dialog of
+// an export) is that window's key: it saves, and the owner's default button
+// stays untouched.
+TEST_F(DialogTest, KeysOfAStandardDialogOverADialogStayInIt) {
+  RecordingDialog d;
+  ASSERT_TRUE(d.Create());
+  d.ShowWindow(true);
+  bool typed = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* edit = files != nullptr ? files->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+    if (edit == nullptr || typed) return;
+    files->activateWindow();
+    edit->setFocus();
+    if (QApplication::focusWidget() != edit) return;
+    typed = true;
+    edit->setText("saved.csv");
+    QTest::keyClick(edit, Qt::Key_Return);
+    if (files->isVisible()) files->reject();  // the key did not reach the dialog
+  });
+  poll.start(10);
+  dlg::FileDialogSpec spec;
+  spec.open = false;
+  spec.folder = ::testing::TempDir();
+  spec.filters = dlg::ParseFileFilter("CSV (*.csv)|*.csv||");
+  spec.parent = d.Handle();
+  const dlg::FileDialogResult r = dlg::RunFileDialog(spec);
+  ASSERT_TRUE(typed) << "no keyboard focus";
+  EXPECT_TRUE(r.ok);
+  EXPECT_TRUE(d.commands.empty());
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
 
@@ -43,6 +46,22 @@ TEST(FileDialog, TypedNamesGetTheChosenTypesExtension) {
     EXPECT_EQ(r.filterIndex, c.type + 1);
   }
   SetFileDialogResponder({});
+}
+
+// The standard dialogs belong to a Japanese program: they speak Japanese
+// whatever the user's locale is.
+TEST(StandardDialogs, SpeakJapaneseUnderAnyLocale) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES"}) setenv(name, "C", 1);
+  unsetenv("LANGUAGE");
+  Application app;
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QString::fromUtf16(u"アドレス:"));
+  QFileDialog files;
+  files.setOption(QFileDialog::DontUseNativeDialog, true);
+  auto* buttons = files.findChild<QDialogButtonBox*>();
+  ASSERT_NE(buttons, nullptr);
+  ASSERT_NE(buttons->button(QDialogButtonBox::Cancel), nullptr);
+  EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QString::fromUtf16(u"キャンセル"));
 }
 
 // An open dialog that may choose several files gives each of them with

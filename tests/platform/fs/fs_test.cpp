@@ -142,6 +142,24 @@ TEST(FsPaths, SeparatorsAndComponents) {
   EXPECT_EQ(fs::WithSlash("a\\"), "a\\");
   EXPECT_EQ(fs::WithSlash(hyo), hyo + "/");
   EXPECT_EQ(fs::WithSlash(""), "");
+  EXPECT_TRUE(fs::IsAbsolutePath("/a"));
+  EXPECT_TRUE(fs::IsAbsolutePath("\\a"));
+  EXPECT_FALSE(fs::IsAbsolutePath("a/b"));
+  EXPECT_FALSE(fs::IsAbsolutePath(""));
+}
+
+TEST(FsPaths, CurrentFolderIsTheWorkingFolderAsASystemPath) {
+  char before[4096];
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  const stdfs::path folder =
+      stdfs::temp_directory_path() / (pntest::U8(u8"fs_cwd_表_") + std::to_string(getpid()));
+  stdfs::create_directories(folder);
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  const std::string current = fs::CurrentFolder();
+  ASSERT_EQ(chdir(before), 0);
+  stdfs::remove(folder);
+  EXPECT_EQ(current, fs::FromNative(folder.string()));
+  EXPECT_NE(current.find("表"_sj), std::string::npos);
 }
 
 TEST(FsPaths, NativeNamesAcceptBothSeparatorsAndResolveCase) {

@@ -1,12 +1,16 @@
 #include "platform/shell/shell.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
-
+#include <tuple>
 #include <vector>
 
 #include "platform/text/sjis_literal.h"
+#include "tests/support/gui_environment.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/u8_text.h"
 
@@ -129,6 +133,61 @@ TEST(ShellTest, MailWithAttachmentStartsXdgEmailWithAnArgumentVector) {
   RecordingLauncher missing(false);
   EXPECT_EQ(ComposeMail({"", "", "", file}), MailResult::NoMailer);
   EXPECT_EQ(missing.Runs().size(), 1u);
+}
+
+// The desktop's programs run as processes of their own; when one ends, the
+// outcome reaches the handler on the GUI thread with what it was given, as
+// the caller gave it: a failure is an opener that found no program for it.
+// Programs are looked up on PATH; without them nothing can be started.
+TEST(ShellTest, TheEndOfTheDesktopsProgramIsReportedWithWhatItWasGiven) {
+  pntest::Sandbox box;
+  const char* script = "#!/bin/sh\nfor a in \"$@\"; do case \"$a\" in *fails*) exit 3;; esac; done\nexit 0\n";
+  ASSERT_TRUE(box.WriteFile("bin/xdg-open", script));
+  ASSERT_TRUE(box.WriteFile("bin/xdg-email", script));
+  ASSERT_TRUE(box.WriteFile("out/fails.txt", "x"));
+  ASSERT_TRUE(box.WriteFile("out/report.txt", "x"));
+  ASSERT_EQ(chmod(box.Path("bin/xdg-open").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(box.Path("bin/xdg-email").c_str(), 0755), 0);
+  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  setenv("PATH", (box.Path("bin") + ":" + path).c_str(), 1);
+
+  struct Outcome {
+    OpenKind kind;
+    std::string target;
+    bool opened;
+  };
+  std::vector<Outcome> outcomes;
+  const OutcomeHandler previous = SetOutcomeHandler([&](OpenKind kind, const std::string& target, bool opened) {
+    outcomes.push_back({kind, target, opened});
+  });
+  EXPECT_TRUE(OpenUrl("http://fails.example/a b"));
+  EXPECT_TRUE(OpenLocalFile(box.Path("out/fails.txt")));
+  EXPECT_EQ(ComposeMail({"", "", "", box.Path("out/fails.txt")}), MailResult::Opened);
+  EXPECT_TRUE(OpenLocalFile(box.Path("out/report.txt")));
+  EXPECT_TRUE(outcomes.empty());  // never inside the call
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return outcomes.size() == 4; }, 10000));
+  ASSERT_EQ(outcomes.size(), 4u);
+  std::sort(outcomes.begin(), outcomes.end(), [](const Outcome& a, const Outcome& b) {
+    return std::tie(a.kind, a.target) < std::tie(b.kind, b.target);
+  });
+  EXPECT_EQ(outcomes[0].kind, OpenKind::Address);
+  EXPECT_EQ(outcomes[0].target, "http://fails.example/a b");
+  EXPECT_FALSE(outcomes[0].opened);
+  EXPECT_EQ(outcomes[1].kind, OpenKind::File);
+  EXPECT_EQ(outcomes[1].target, box.Path("out/fails.txt"));
+  EXPECT_FALSE(outcomes[1].opened);
+  EXPECT_EQ(outcomes[2].target, box.Path("out/report.txt"));
+  EXPECT_TRUE(outcomes[2].opened);
+  EXPECT_EQ(outcomes[3].kind, OpenKind::Mail);
+  EXPECT_EQ(outcomes[3].target, box.Path("out/fails.txt"));
+  EXPECT_FALSE(outcomes[3].opened);
+
+  setenv("PATH", box.Path("none").c_str(), 1);
+  EXPECT_FALSE(OpenUrl("http://a.example/"));
+  EXPECT_FALSE(OpenLocalFile(box.Path("out/report.txt")));
+  EXPECT_EQ(ComposeMail({"", "", "", box.Path("out/report.txt")}), MailResult::NoMailer);
+  setenv("PATH", path.c_str(), 1);
+  SetOutcomeHandler(previous);
 }
 
 }  // namespace

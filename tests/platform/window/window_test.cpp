@@ -115,6 +115,11 @@ TEST_F(WindowLifecycleTest, OwnedWindowGetsItsNativeWindowAndOwnerAsItIsFirstSho
   QWindow* native = WidgetOf(owned.Handle())->windowHandle();
   ASSERT_NE(native, nullptr);
   EXPECT_EQ(native->transientParent(), WidgetOf(owner.Handle())->windowHandle());
+  // A dialog window: the window system writes the owner as the window it
+  // stands over (it does so for no plain window), and a window manager
+  // then keeps it above the owner when the owner is raised.
+  EXPECT_EQ(native->type(), Qt::Dialog);
+  EXPECT_EQ(WidgetOf(owner.Handle())->windowHandle()->type(), Qt::Window);
   EXPECT_EQ(native->size(), QSize(60, 30));
   ASSERT_TRUE(shownAtOnce.Create(owner.Handle(), RECT{0, 0, 50, 50}, WS_POPUP | WS_VISIBLE));
   ASSERT_NE(WidgetOf(shownAtOnce.Handle())->windowHandle(), nullptr);

@@ -302,6 +302,34 @@ TEST_F(OverlayTest, RulerTicksStandEveryMinuteAtTwentyFiveThousand) {
   EXPECT_EQ(At(250, 5), kCanvas);
 }
 
+// A tick just inside a ruler's corner text keeps its tick but not its label:
+// nothing of the label shows beside the corner text (longitudes) or over it
+// (latitudes, whose turned texts run upwards), so between the end of each
+// corner text and the tick the band stays black.
+TEST_F(OverlayTest, RulerLabelsNeverRunIntoTheCornerTexts) {
+  plat::draw::FontSpec spec;
+  spec.height = 12;
+  spec.weight = FW_BOLD;
+  spec.face = "ＭＳ ゴシック"_sj;
+  const plat::draw::Font old = dc_->SelectFont(plat::draw::Font::Create(spec));
+  const int lonCornerEnd = 15 + dc_->GetTextExtent("E 139°41′"_sj).cx;
+  const int latCornerEnd = 15 + dc_->GetTextExtent("N 35°41′"_sj).cx;
+  dc_->SelectFont(old);
+  // The minute ticks 139 deg 42' E and 35 deg 41' N: the longitude tick
+  // lies under its corner text, its label would start 5 pixels before that
+  // text ends; the latitude tick 10 pixels below its corner text.
+  const int tickX = lonCornerEnd - 10, tickY = latCornerEnd + 10;
+  const int32_t lon = 502'920'000 - (tickX - 200) * 300, lat = 128'460'000 - (150 - tickY) * 250;
+  EXPECT_EQ(DrawLonlatGrid(*dc_, kClient, lon, lat, 25000.0, 1), 0);
+  EXPECT_EQ(At(5, tickY), kGreen);
+  int lit = 0;
+  for (int y = 0; y < 15; ++y)
+    for (int x = lonCornerEnd + 2; x < tickX + 40; ++x) lit += x != tickX && At(x, y) != kBlack;
+  for (int y = latCornerEnd + 2; y < tickY; ++y)
+    for (int x = 0; x < 15; ++x) lit += At(x, y) != kBlack;
+  EXPECT_EQ(lit, 0);
+}
+
 TEST_F(OverlayTest, PopupShowsAnAmpersandOnce) {
   const std::string text = "A&B";
   const plat::draw::Size size = PaintPopupText(*dc_, text);

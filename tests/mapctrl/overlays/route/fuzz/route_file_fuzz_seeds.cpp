@@ -1,10 +1,12 @@
-// Writes seeds for route_file_fuzz: route files of the fixture writer with
-// crossing, toll and picture records.
+// Writes seeds for route_file_fuzz (route files of the fixture writer with
+// crossing, toll and picture records) and proute_file_fuzz (pedestrian
+// route files with runs of classes and a longer header).
 //
 // Usage: route_file_fuzz_seeds <target> <folder>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/route_file_writer.h"
 
@@ -34,7 +36,18 @@ int main(int argc, char** argv) {
   link.extra6 = link.extra4 = true;
   link.guides = {{1, pntest::CrossingRecord(c)}, {2, pntest::TollRecord(t)}};
   f.links = {link, link};
-  const std::string seeds[] = {pntest::WriteRouteFile(f)};
+  std::vector<std::string> seeds = {pntest::WriteRouteFile(f)};
+  if (std::string(argv[1]) == "proute_file_fuzz") {
+    pntest::PRouteFixture walk;
+    walk.links = {{{POINT{502920000, 128448000}, POINT{502920100, 128448000}, POINT{502920100, 128448050}}, 0x3050, 40},
+                  {{POINT{502920100, 128448050}, POINT{502920060, 128448050}}, 0x6040, 12},
+                  {{POINT{502920060, 128448050}, POINT{502920060, 128448000}}, 0x6000, 5},
+                  {{POINT{502920060, 128448000}, POINT{502920000, 128448000}}, 0x2390, 6}};
+    seeds = {pntest::WritePRouteFile(walk)};
+    walk.headerLength = 32;
+    walk.metres = 60000;
+    seeds.push_back(pntest::WritePRouteFile(walk));
+  }
   int n = 0;
   for (const std::string& s : seeds) {
     std::ofstream out(std::string(argv[2]) + "/seed" + std::to_string(n++), std::ios::binary);

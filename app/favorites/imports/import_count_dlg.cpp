@@ -1,0 +1,126 @@
+// The import count dialog.
+#include "app/favorites/imports/import_count_dlg.h"
+
+#include <cstdio>
+
+#include "app/favorites/favorite_text.h"
+#include "app/favorites/imports/import_result_text.h"
+#include "platform/controls/control_messages.h"
+#include "platform/controls/system_metrics.h"
+#include "platform/text/sjis_literal.h"
+
+using namespace plat::literals;
+
+namespace {
+
+constexpr std::size_t kMaxFileName = 260;
+
+std::string CountText(int n) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%d ", n);
+  return buf + std::string("件"_sj);
+}
+
+}  // namespace
+
+CImportCountDlg::CImportCountDlg(HWND parent) : CSkinDlg(kImportCountTemplate, parent) {
+  RegisterImportDialogTemplates();
+  BindControl(kImportCountList, &list_);
+  BindControl(IDOK, &ok_);
+}
+
+CImportCountDlg::~CImportCountDlg() { Destroy(); }
+
+void CImportCountDlg::AddResult(const char* path, int read, int registered, std::uint32_t code) {
+  if (path == nullptr || *path == '\0') return;
+  std::string_view name(path);
+  if (const std::size_t cut = name.find_last_of("\\/"); cut != std::string_view::npos) name.remove_prefix(cut + 1);
+  rows_.push_back({fav::CutText(name, kMaxFileName), read, registered, code});
+}
+
+bool CImportCountDlg::OnInitDialog() {
+  const int width = list_.GetClientRect().right;
+  const struct {
+    const char* title;
+    double share;
+  } columns[] = {{"ファイル名"_sj, 0.26}, {"読込"_sj, 0.11}, {"登録"_sj, 0.11}, {"ﾌﾗｸﾞ"_sj, 0.52}};
+  int c = 0;
+  for (const auto& col : columns)
+    list_.InsertColumn(c++, col.title, LVCFMT_LEFT, static_cast<int>(width * col.share));
+  CImportResultText texts;
+  for (const Row& row : rows_) {
+    // Each row goes in at the top: the last file stands first.
+    const int item = list_.InsertItem(0, row.file);
+    list_.SetItemText(item, 1, CountText(row.read));
+    list_.SetItemText(item, 2, CountText(row.registered));
+    list_.SetItemText(item, 3, texts.GetText(row.code));
+  }
+  Layout();
+  return true;
+}
+
+void CImportCountDlg::Layout() {
+  if (list_.Handle() == 0 || ok_.Handle() == 0) return;
+  const RECT client = GetClientRect();
+  const RECT okRect = plat::ctl::GetWindowRect(ok_.Handle());
+  const int okW = okRect.right - okRect.left, okH = okRect.bottom - okRect.top;
+  const int okTop = client.bottom - 3 - okH;
+  const int okLeft = (client.right - okW) / 2;
+  ok_.MoveWindow(RECT{okLeft, okTop, okLeft + okW, okTop + okH});
+  const RECT listRect = plat::ctl::GetWindowRect(list_.Handle());
+  const POINT topLeft = ScreenToClient(POINT{listRect.left, listRect.top});
+  list_.MoveWindow(RECT{topLeft.x, topLeft.y, client.right - 6, okTop - 5});
+}
+
+void CImportCountDlg::OnOK() {
+  rows_.clear();
+  EndDialog(IDOK);
+}
+
+void CImportCountDlg::OnCancel() {
+  rows_.clear();
+  EndDialog(IDCANCEL);
+}
+
+LRESULT CImportCountDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_SIZING:
+      if (lParam != 0) {
+        RECT& r = *reinterpret_cast<RECT*>(lParam);
+        r = KeepMinimumSize(static_cast<int>(wParam), r, kImportCountMinWidth, kImportCountMinHeight);
+      }
+      return 1;
+    case WM_SIZE: {
+      const LRESULT r = CSkinDlg::WindowProc(msg, wParam, lParam);
+      Layout();
+      return r;
+    }
+    case WM_NCHITTEST: {
+      const LRESULT hit = CSkinDlg::WindowProc(msg, wParam, lParam);
+      if (hit >= 10 && hit <= 17) SendMessage(WM_NCPAINT, 1, 0);  // over a sizing border: the caption line again
+      return hit;
+    }
+    case WM_NCLBUTTONUP: {
+      const LRESULT r = CSkinDlg::WindowProc(msg, wParam, lParam);
+      if (static_cast<LRESULT>(wParam) == HTCAPTION) SendMessage(WM_NCPAINT, 1, 0);
+      return r;
+    }
+    default: return CSkinDlg::WindowProc(msg, wParam, lParam);
+  }
+}
+
+RECT KeepMinimumSize(int edge, RECT r, int minWidth, int minHeight) {
+  const bool left = edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT;
+  const bool top = edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT;
+  const bool bottom = edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT;
+  const bool right = edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT;
+  if (r.right - r.left < minWidth) {
+    if (left) r.left = r.right - minWidth;
+    if (right) r.right = r.left + minWidth;
+  }
+  if (r.bottom - r.top < minHeight) {
+    if (top) r.top = r.bottom - minHeight;
+    if (bottom) r.bottom = r.top + minHeight;
+  }
+  return r;
+}

@@ -1,0 +1,112 @@
+// The import run on a worker thread and its progress dialog.
+#include "app/favorites/imports/import_progress.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#include "app/favorites/imports/import_count_dlg.h"
+#include "app/favorites/imports/import_manager.h"
+#include "app/ui/skin/skin_access.h"
+#include "platform/dialog/resources.h"
+#include "platform/fs/fs.h"
+#include "platform/sync/thread.h"
+#include "platform/text/sjis_literal.h"
+
+using namespace plat::literals;
+
+namespace {
+
+constexpr UINT_PTR kTickTimer = 1;
+constexpr unsigned kTickMs = 100;
+
+std::atomic<unsigned> g_delayMs{1000};
+std::mutex g_hookMutex;
+std::function<void(int)> g_workerHook;  // guarded by g_hookMutex
+
+std::function<void(int)> WorkerHook() {
+  std::lock_guard<std::mutex> lock(g_hookMutex);
+  return g_workerHook;
+}
+
+}  // namespace
+
+void SetImportProgressDelayForTest(unsigned ms) { g_delayMs.store(ms); }
+
+void SetImportWorkerHookForTest(std::function<void(int)> hook) {
+  std::lock_guard<std::mutex> lock(g_hookMutex);
+  g_workerHook = std::move(hook);
+}
+
+CImportProgressDlg::CImportProgressDlg(HWND parent, ImportRunState& state, std::function<int()> fileProgress,
+                                       std::function<bool()> stop)
+    : CSkinDlg(kImportProgressTemplate, parent),
+      state_(state),
+      fileProgress_(std::move(fileProgress)),
+      stop_(std::move(stop)) {
+  RegisterImportDialogTemplates();
+  SetSkinStyle(GetAppSkin().dialogBG, "インポート中"_sj, plat::dlg::LoadResourceIcon(kProgramIconId), 1, nullptr);
+  BindControl(kImportProgressText, &text_);
+  BindControl(kImportProgressFile, &fileLine_);
+  BindControl(kImportProgressBar, &bar_);
+}
+
+CImportProgressDlg::~CImportProgressDlg() { Destroy(); }
+
+bool CImportProgressDlg::OnInitDialog() {
+  CSkinDlg::OnInitDialog();
+  bar_.SetRange(0, 1000);
+  Tick();
+  SetTimer(kTickTimer, kTickMs);
+  return true;
+}
+
+void CImportProgressDlg::OnTimer(UINT_PTR id) {
+  if (id == kTickTimer) Tick();
+}
+
+void CImportProgressDlg::Tick() {
+  if (stop_ && stop_()) state_.stop.store(true);
+  if (state_.done.load()) {
+    KillTimer(kTickTimer);
+    EndDialog(IDOK);
+    return;
+  }
+  const int files = static_cast<int>(state_.names.size());
+  const int file = state_.file.load();
+  if (files == 0 || file < 0 || file >= files) return;
+  char counter[32];
+  std::snprintf(counter, sizeof counter, "  (%d/%d)", file + 1, files);
+  fileLine_.SetWindowText(state_.names[static_cast<std::size_t>(file)] + counter);
+  // The whole run: the files read, and the part of the one being read.
+  const int permille = fileProgress_ ? std::clamp(fileProgress_(), 0, 1000) : 0;
+  bar_.SetPos(static_cast<int>((static_cast<long long>(file) * 1000 + permille) / files));
+}
+
+void CImportProgressDlg::OnCancel() {}
+
+ImportRunOutcome RunImportWithProgress(CImportManager& manager, const std::vector<std::string>& paths, HWND parent,
+                                       const std::function<bool()>& stop) {
+  ImportRunState state;
+  for (const std::string& path : paths) state.names.emplace_back(plat::fs::BaseName(path));
+  ImportRunOutcome outcome;
+  const std::function<void(int)> hook = WorkerHook();
+  plat::Thread worker;
+  const bool started = worker.Start([&](plat::StopToken) {
+    outcome = RunImport(
+        manager, paths, [&] { return state.stop.load(); },
+        [&](int file) {
+          state.file.store(file);
+          if (hook) hook(file);
+        });
+    state.done.store(true);
+  });
+  if (!started) return RunImport(manager, paths, stop);
+  // A short run ends before anything is shown.
+  if (!worker.Join(g_delayMs.load())) {
+    CImportProgressDlg dialog(parent, state, [&manager] { return manager.ReadProgress(); }, stop);
+    dialog.DoModal();
+    worker.Join();
+  }
+  return outcome;
+}

@@ -1,0 +1,85 @@
+// The import count dialog: its rows, its layout and its minimum size.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/favorites/imports/import_count_dlg.h"
+#include "platform/controls/control_messages.h"
+#include "platform/text/sjis_literal.h"
+#include "tests/app/ui/ui_test_util.h"
+
+using namespace plat::literals;
+
+namespace {
+
+using ImportDialogsTest = uitest::UiTest;
+
+TEST_F(ImportDialogsTest, CountRowsStandLastFileFirst) {
+  std::vector<std::vector<std::string>> rows;
+  RECT okRect{}, listRect{}, client{};
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto& dlg = dynamic_cast<CImportCountDlg&>(d);
+    plat::ctl::ListView& list = dlg.List();
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+      std::vector<std::string> row;
+      for (int c = 0; c < 4; ++c) row.push_back(list.GetItemText(i, c));
+      rows.push_back(row);
+    }
+    EXPECT_EQ(list.GetColumnCount(), 4);
+    client = dlg.GetClientRect();
+    auto inClient = [&](RECT r) {
+      const POINT a = dlg.ScreenToClient(POINT{r.left, r.top}), b = dlg.ScreenToClient(POINT{r.right, r.bottom});
+      return RECT{a.x, a.y, b.x, b.y};
+    };
+    okRect = inClient(plat::ctl::GetWindowRect(dlg.GetDlgItem(IDOK)));
+    listRect = inClient(plat::ctl::GetWindowRect(list.Handle()));
+    return IDOK;
+  });
+  CImportCountDlg dlg(0);
+  dlg.AddResult("C:\\data\\a.csv", 3, 2, 0x200000b);
+  dlg.AddResult(nullptr, 1, 1, 0);
+  dlg.AddResult("", 1, 1, 0);
+  dlg.AddResult("/home/u/b.poix", 1, 1, 0);
+  dlg.AddResult("c.csv", 0, 0, 0x2000007);
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  plat::dlg::SetModalDialogResponder({});
+
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][0], "c.csv");
+  EXPECT_EQ(rows[0][1], "0 件"_sj);
+  EXPECT_EQ(rows[0][2], "0 件"_sj);
+  EXPECT_FALSE(rows[0][3].empty());
+  EXPECT_NE(rows[0][3], rows[2][3]);
+  EXPECT_EQ(rows[1][0], "b.poix");
+  EXPECT_EQ(rows[2][0], "a.csv");
+  EXPECT_EQ(rows[2][1], "3 件"_sj);
+  EXPECT_EQ(rows[2][2], "2 件"_sj);
+  // OK centred 3 pixels above the bottom; the list above it, 6 pixels short of the right edge.
+  EXPECT_NEAR((okRect.left + okRect.right) / 2.0, client.right / 2.0, 1);
+  EXPECT_EQ(okRect.bottom, client.bottom - 3);
+  EXPECT_EQ(listRect.right, client.right - 6);
+  EXPECT_EQ(listRect.bottom, okRect.top - 5);
+}
+
+TEST(ImportCountSizing, DraggedEdgesStopAtTheMinimum) {
+  struct Case {
+    int edge;
+    RECT in, out;
+  } cases[] = {
+      {WMSZ_BOTTOM, {0, 0, 400, 100}, {0, 0, 400, 242}},
+      {WMSZ_TOP, {0, 0, 400, 100}, {0, -142, 400, 100}},
+      {WMSZ_LEFT, {100, 0, 200, 300}, {-127, 0, 200, 300}},
+      {WMSZ_BOTTOMRIGHT, {0, 0, 10, 10}, {0, 0, 327, 242}},
+      {WMSZ_TOPLEFT, {0, 0, 10, 10}, {-317, -232, 10, 10}},
+      {WMSZ_RIGHT, {0, 0, 500, 500}, {0, 0, 500, 500}},
+  };
+  for (const Case& c : cases) {
+    const RECT r = KeepMinimumSize(c.edge, c.in, kImportCountMinWidth, kImportCountMinHeight);
+    EXPECT_EQ(std::vector<long>({r.left, r.top, r.right, r.bottom}),
+              std::vector<long>({c.out.left, c.out.top, c.out.right, c.out.bottom}))
+        << c.edge;
+  }
+}
+
+}  // namespace

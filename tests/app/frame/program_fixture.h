@@ -1,0 +1,104 @@
+// The program as it runs: the application object and the main frame with
+// the program's own links (CNaviLinks, every module as the program joins
+// it), the program's own skin, icons and templates and the real map
+// control over the synthetic world, against the local test service's
+// accounts and favourites. Behaviour that crosses modules is tested here.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/common/registry_key.h"
+#include "app/data/detail_templates.h"
+#include "app/data/product_skin.h"
+#include "app/data/program_icons.h"
+#include "app/data/telop_marks.h"
+#include "app/frame/navi_links.h"
+#include "platform/component/registration.h"
+#include "platform/controls/control.h"
+#include "platform/fs/fs.h"
+#include "platform/registry/registry.h"
+#include "platform/window/message_loop.h"
+#include "tests/app/frame/frame_test_env.h"
+#include "tests/service/map_data_service.h"
+#include "tests/service/mybox_service.h"
+#include "tests/support/synthetic_world.h"
+
+namespace frametest {
+
+class ProgramTest : public InstallTest {
+ protected:
+  void SetUp() override {
+    InstallTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(InstallProgram());
+    myBox_ = std::make_unique<testservice::MyBoxService>(service_, testservice::MyBoxService::EachAidItsOwnUser());
+    mapData_ = std::make_unique<testservice::MapDataService>(service_);
+  }
+  void TearDown() override {
+    if (app_) app_->ExitInstance();
+    app_.reset();
+    mapData_.reset();
+    myBox_.reset();
+    InstallTest::TearDown();
+  }
+
+  // Starts the program: online with the stored account, or offline with
+  // the login cancelled. The messages shown during the start are kept.
+  CMainFrame& Start(bool online) {
+    login_.cancel = !online;
+    app_ = std::make_unique<CNaviApp>(std::string(), links_);
+    links_.Attach(*app_);
+    EXPECT_TRUE(app_->InitInstance());
+    plat::Application::ProcessPendingEvents();
+    return *app_->MainFrame();
+  }
+
+  // The state of the main frame's first skin button of an action (-1: the
+  // skin has none).
+  int ButtonState(int actionId) const {
+    for (const auto& button : app_->Skin().buttons) {
+      if (button->actionId == actionId) return button->state;
+    }
+    return -1;
+  }
+
+  // A key pressed in a window, as the message loop hands it over.
+  void PressKey(HWND window, WPARAM key) {
+    plat::ctl::DispatchKeyMessage(plat::ctl::MSG{window, WM_KEYDOWN, key, 0});
+    plat::Application::ProcessPendingEvents();
+  }
+
+  CNaviLinks links_;
+  std::unique_ptr<testservice::MyBoxService> myBox_;
+  std::unique_ptr<testservice::MapDataService> mapData_;
+  std::unique_ptr<CNaviApp> app_;
+
+ private:
+  // The program's own data as its install has it (the product skin with
+  // the service's start page on its web buttons), the map control
+  // registered in the sandbox with its cache folder, and the synthetic
+  // world's centre as the saved map position.
+  void InstallProgram() {
+    using plat::reg::Hive;
+    using plat::reg::RegKey;
+    std::string error;
+    const std::string bin = sandbox_->Path("Bin");
+    const std::string skin = plat::fs::Join(sandbox_->Path("Skin"), pndata::kProductSkinName);
+    ASSERT_TRUE(pndata::WriteProductSkin(skin, &error, webPages_->StartUrl())) << error;
+    ASSERT_TRUE(pndata::WriteProgramIcons(bin, &error)) << error;
+    ASSERT_TRUE(pndata::WriteTelopMarks(bin, &error)) << error;
+    ASSERT_TRUE(pndata::WriteDetailTemplates(bin, &error)) << error;
+    ASSERT_TRUE(pntest::WriteWorldDefinitions(bin));
+    ASSERT_TRUE(plat::fs::MakeDirectories(sandbox_->Path("cache")));
+    const auto registered = plat::component::RegisterServer(PN_VISTREL_PATH, Hive::CurrentUser);
+    ASSERT_TRUE(registered.ok()) << registered.message;
+    RegKey user = *RegKey::Create(Hive::CurrentUser, kProgramRegistryKey);
+    ASSERT_TRUE(user.SetString("SkinName", pndata::kProductSkinName));
+    ASSERT_TRUE(user.SetString("CachePath", sandbox_->Path("cache") + "/"));
+    ASSERT_TRUE(user.SetDword("Longitude", pntest::kWorldCentreLon));
+    ASSERT_TRUE(user.SetDword("Latitude", pntest::kWorldCentreLat));
+    ASSERT_TRUE(user.SetDword("MapScale", 10000));
+  }
+};
+
+}  // namespace frametest

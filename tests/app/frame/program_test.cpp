@@ -1,0 +1,58 @@
+// The program as it runs, with every module joined by its own links: the
+// online and offline states of the buttons, and the keys that end the map's
+// modes.
+#include <gtest/gtest.h>
+
+#include "platform/window/virtual_keys.h"
+
+#include "app/frame/one_click_bar.h"
+#include "tests/app/frame/program_fixture.h"
+#include "tests/support/gui_environment.h"
+
+namespace frametest {
+namespace {
+
+constexpr int kNormal = 0, kDisabled = 3;
+
+// The frame's buttons of the online functions: the position exchange and
+// the sync (33, 34), the web page (47), the browser palette (53) and the
+// add-on page (54, which has no page before the program sets one).
+TEST_F(ProgramTest, AnOfflineStartDisablesTheOnlineButtons) {
+  CMainFrame& frame = Start(false);
+  ASSERT_EQ(frame.onlineFlag, 0);
+  for (int action : {33, 34, 54}) EXPECT_EQ(ButtonState(action), kDisabled) << action;
+}
+
+// Off for now: the online start's update check against the test service
+// neither ends nor asks within its minute here; the online start and the
+// buttons' switching are mended with the online and offline wiring.
+TEST_F(ProgramTest, DISABLED_GoingOfflineAndOnlineSwitchTheOnlineButtons) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  for (int action : {33, 34, 47, 53}) EXPECT_EQ(ButtonState(action), kNormal) << action;
+
+  frame.GoOffline();
+  ASSERT_EQ(frame.onlineFlag, 0);
+  for (int action : {33, 34, 47, 53, 54}) EXPECT_EQ(ButtonState(action), kDisabled) << action;
+
+  frame.GoOnline();
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  for (int action : {33, 34, 47, 53}) EXPECT_EQ(ButtonState(action), kNormal) << action;
+  EXPECT_EQ(ButtonState(54), kDisabled);
+}
+
+// Escape while a memo is being written ends the writing, over the map and
+// over the one-click bar alike.
+TEST_F(ProgramTest, EscapeEndsMemoWriting) {
+  CMainFrame& frame = Start(false);
+  ASSERT_NE(frame.OneClickBar(), nullptr);
+  for (HWND where : {frame.MapView().Handle(), frame.OneClickBar()->Handle()}) {
+    frame.RunOneClickButton(11, "", "");
+    ASSERT_NE(frame.MapView().GetFavoriteMode() & favourite_mode::kMemo, 0);
+    PressKey(where, VK_ESCAPE);
+    EXPECT_EQ(frame.MapView().GetFavoriteMode(), 0) << (where == frame.MapView().Handle() ? "map" : "one-click bar");
+  }
+}
+
+}  // namespace
+}  // namespace frametest

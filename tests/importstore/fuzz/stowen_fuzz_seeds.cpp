@@ -1,0 +1,42 @@
+// Writes seed corpora for the Stowen fuzz targets: an index with two files
+// (one with its style line) and journals that write, delete and remove.
+//
+// Usage: stowen_fuzz_seeds <target> <folder>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "importstore/store_journal.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: stowen_fuzz_seeds <target> <folder>\n");
+    return 2;
+  }
+  const std::string target = argv[1];
+  std::vector<std::string> seeds;
+  const std::string index =
+      "TotalNum=3\r\nFile=points*1.csv,2,1700000000,0,0\r\n"
+      "00000000000000000000000000000001,533935\r\n00000000000000000000000000000002,533946\r\n"
+      "File=route.poix,1,1700000001,1,30\r\n1:255/0/0\r\n00000000000000000000000000000003,523945\r\n";
+  if (target == "stowen_index_fuzz") {
+    seeds = {index, "TotalNum=0\r\n", "TotalNum=1\nFile=a,1,2,3,4\nxx\n0000000000000000000000000000000A,-12345\n"};
+  } else if (target == "stowen_journal_fuzz") {
+    using stowen::JournalEntry;
+    const std::string data = "record bytes";
+    seeds = {
+        stowen::EncodeJournal({JournalEntry{'W', -1, index}, JournalEntry{'W', 533935, data}}),
+        stowen::EncodeJournal({JournalEntry{'D', 533946, {}}, JournalEntry{'F', 0, "$/5339/00000000000000000000000000000001"}}),
+        stowen::EncodeJournal({JournalEntry{'F', 0, "$/../outside"}, JournalEntry{'F', 0, "/tmp"}}),
+        stowen::EncodeJournal({}),
+    };
+  }
+  int n = 0;
+  for (const std::string& seed : seeds) {
+    std::ofstream out(std::string(argv[2]) + "/seed" + std::to_string(n++), std::ios::binary);
+    out << seed;
+    if (!out) return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,55 @@
+// A recording double of the route windows (CRouteFrameLinks): they answer
+// with the flags below and record each opening, closing and request.
+#pragma once
+
+#include <string>
+
+#include "app/frame/links/route_frame_links.h"
+#include "tests/support/links/call_log.h"
+
+namespace linkstest {
+
+class RecordingRouteLinks : public virtual CRouteFrameLinks, public virtual CallLog {
+ public:
+  bool routeVisible = false, routeSearching = false, routeDone = false;
+  bool routeCovered = false;  // the route tool open, its panes hidden under another palette of the column
+  bool routeShown = false;    // the route search page shown for the keys (Back, Escape)
+
+  bool RemoveLastRoutePoint() override { return Key("route-back"); }
+  bool ClearRoute() override { return Key("route-clear"); }
+  bool RouteWindowsExist() override { return routeVisible || routeCovered; }
+  bool IsRouteVisible() override { return routeVisible; }
+  bool IsRouteSearching() override { return routeSearching; }
+  bool IsRouteShown() override { return routeDone; }
+  bool IsRouteSimulating() override { return false; }
+  bool HasRoutePoints() override { return false; }
+  void StopRouteSimulation() override {}
+  void OpenRouteWindows() override {
+    routeVisible = true, routeCovered = false;
+    Call("route-open");
+  }
+  void CloseRouteWindows() override {
+    routeVisible = routeCovered = false;
+    Call("route-close");
+  }
+  void ShowRouteWindows(bool show) override { Switch("route-windows", show); }
+  void ResetRoute(int refresh) override { Call("route-reset-" + std::to_string(refresh)); }
+  bool PrepareAddRoutePoint(int, int) override { return false; }
+  void RefreshRoutePoints() override {}
+  void ShowRouteGuidePoint(int kind, int number) override {
+    Call("guide-" + std::to_string(kind) + "-" + std::to_string(number));
+  }
+  void SearchRoute() override {}
+  void DownloadRouteMaps() override {}
+  void SetSavedRouteFolder(const std::string&) override {}
+  void ShowImportedRoutes(const tagSREGROUTEDATA&) override {}
+  void ResetRouteTrafficOption() override {}
+
+ private:
+  bool Key(const char* what) {
+    if (routeShown) Call(what);
+    return routeShown;
+  }
+};
+
+}  // namespace linkstest
