@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "app/favorites/favourites_module.h"
-#include "app/favorites/group_links.h"
+#include "app/favorites/groups/group_links.h"
 #include "app/frame/main_frame.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/service/mybox_facility.h"

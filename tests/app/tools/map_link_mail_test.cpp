@@ -34,10 +34,10 @@ std::string Decoded(std::string_view url) {
 
 using pntest::U8;
 
-using Host = linkstest::RecordingMailLinkHost;
+using MailHost = linkstest::RecordingMailLinkHost;
 
 TEST(MailLinkPanel, PhoneLinkIsShownMailedAndCopied) {
-  Host host;
+  MailHost host;
   CMailLinkPanel panel(host);
   plat::shell::RecordingOpener opener;
   panel.Open();
@@ -70,7 +70,7 @@ TEST(MailLinkPanel, PcLinkCarriesTheMapLevel) {
   for (const Case& c : {Case{6, 10}, Case{7, 9}, Case{9, 7}, Case{12, 4}, Case{13, 3}, Case{5, 3}, Case{0, 3}})
     EXPECT_EQ(CMailLinkPanel::MapLevel(c.mapType), c.level) << c.mapType;
 
-  Host host;
+  MailHost host;
   CMailLinkPanel panel(host);
   plat::shell::RecordingOpener opener;
   panel.Open();
@@ -102,7 +102,7 @@ TEST(MailLinkPanel, PointFileIsAttachedToAMailByMode) {
   pntest::Sandbox box;
   ASSERT_TRUE(box.WriteFile("point.poix", "<poix/>"));
   const std::string file = box.Path("point.poix");
-  Host host;
+  MailHost host;
   host.carName = "カーナビ"_sj;
   host.carAddress = "car@example.com";
   host.interName = "inter";  // no address

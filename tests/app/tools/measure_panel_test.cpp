@@ -37,11 +37,11 @@ double Dist(Pos a, Pos b) {
   return 2 * kRadius * std::asin(std::sqrt(h));
 }
 
-using Host = linkstest::RecordingMeasureHost;
+using MeasureHost = linkstest::RecordingMeasureHost;
 using Rows = std::vector<std::vector<std::string>>;
 
 TEST(MeasurePanel, DistancesAndTravelTimesOfClickedPoints) {
-  Host host;
+  MeasureHost host;
   CMeasurePanel panel(host);
   panel.Open(3, 30);  // metres, minutes, distance
   EXPECT_EQ(panel.BarText(), "区間を選択して下さい"_sj);
@@ -99,7 +99,7 @@ TEST(MeasurePanel, DistancesAndTravelTimesOfClickedPoints) {
 }
 
 TEST(MeasurePanel, AreasOfClickedPolygons) {
-  Host host;
+  MeasureHost host;
   CMeasurePanel panel(host);
   panel.Open(7, 30);  // metres, minutes, area
   EXPECT_EQ(panel.Columns().size(), 2u);
@@ -144,7 +144,7 @@ TEST(MeasurePanel, AreasOfClickedPolygons) {
 }
 
 TEST(MeasurePanel, SpeedInputAndPointLimit) {
-  Host host;
+  MeasureHost host;
   CMeasurePanel panel(host);
   panel.Open(3, 123456);
   EXPECT_EQ(panel.SpeedText(), "23456");

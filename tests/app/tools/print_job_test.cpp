@@ -29,8 +29,8 @@ namespace {
 constexpr int32_t kLon = pntest::kWorldCentreLon, kLat = pntest::kWorldCentreLat;
 
 // The host answers Yes to the printing questions.
-struct Host : linkstest::RecordingPrintHost {
-  Host() { answer = IDYES; }
+struct PrintJobHost : linkstest::RecordingPrintHost {
+  PrintJobHost() { answer = IDYES; }
 };
 
 class PrintJob : public ::testing::Test {
@@ -67,7 +67,7 @@ class PrintJob : public ::testing::Test {
   enginetest::WorldSandbox world_;
   plat::Window parent_;
   CVistrel map_;
-  Host host_;
+  PrintJobHost host_;
   plat::print::PrinterSetup previous_;
 };
 

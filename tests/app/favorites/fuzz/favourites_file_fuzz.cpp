@@ -37,6 +37,7 @@ class Owner : public CLocalContentsOwner {
   bool TakeDetailViewMarker() override { return false; }
   void ShowSyncProgress(std::string_view) override {}
   bool SyncStopRequested() const override { return false; }
+  void TellChangeRefused() override {}
 
  private:
   std::string folder_;
