@@ -358,8 +358,9 @@ TEST_F(FrameImportTest, ALongImportShowsItsProgressWhileTheWindowsGoOn) {
   bool progressCentred = false;
   CImportProgressDlg* showing = nullptr;
   probe.onPoke = [&] {
-    // On the GUI thread, while the worker holds in the first file.
-    if (showing == nullptr) return false;
+    // On the GUI thread, while the worker holds in the first file, once the
+    // dialog's tick has shown that file.
+    if (showing == nullptr || showing->FileLine().GetWindowText().empty()) return false;
     progressTitle = showing->GetWindowText();
     progressCentred = CentredOver(showing->Handle(), frame.Handle());
     fileLine = showing->FileLine().GetWindowText();
