@@ -14,6 +14,7 @@
 #include "app/data/program_icons.h"
 #include "app/data/telop_marks.h"
 #include "app/frame/navi_links.h"
+#include "mapctrl/tools/icon_set_pictures.h"
 #include "platform/component/registration.h"
 #include "platform/controls/control.h"
 #include "platform/fs/fs.h"
@@ -87,6 +88,7 @@ class ProgramTest : public InstallTest {
     ASSERT_TRUE(pndata::WriteProductSkin(skin, &error, webPages_->StartUrl())) << error;
     ASSERT_TRUE(pndata::WriteProgramIcons(bin, &error)) << error;
     ASSERT_TRUE(pndata::WriteTelopMarks(bin, &error)) << error;
+    ASSERT_TRUE(vistrel::tools::WriteIconSets(bin, &error)) << error;
     ASSERT_TRUE(pndata::WriteDetailTemplates(bin, &error)) << error;
     ASSERT_TRUE(pntest::WriteWorldDefinitions(bin));
     ASSERT_TRUE(plat::fs::MakeDirectories(sandbox_->Path("cache")));

@@ -3,10 +3,13 @@
 // modes.
 #include <gtest/gtest.h>
 
+#include "platform/draw/dc.h"
 #include "platform/window/virtual_keys.h"
 
 #include "app/frame/one_click_bar.h"
 #include "tests/app/frame/program_fixture.h"
+#include "app/ui/controls/icon_painter.h"
+#include "mapctrl/tools/icon_set_pictures.h"
 #include "tests/support/gui_environment.h"
 
 namespace frametest {
@@ -51,6 +54,24 @@ TEST_F(ProgramTest, EscapeEndsMemoWriting) {
     ASSERT_NE(frame.MapView().GetFavoriteMode() & favourite_mode::kMemo, 0);
     PressKey(where, VK_ESCAPE);
     EXPECT_EQ(frame.MapView().GetFavoriteMode(), 0) << (where == frame.MapView().Handle() ? "map" : "one-click bar");
+  }
+}
+
+// The program's start builds the genre icons of its "Image" folder and
+// installs the painter every list, tree and the radar draw with: a
+// favourite's genre icon (code 1101, the set's second cell) comes out in the
+// cell's colour, at full size and at the lists' 0.9.
+TEST_F(ProgramTest, TheListsDrawTheProgramsGenreIcons) {
+  Start(false);
+  const uint32_t rgb = vistrel::tools::GenreCellColour(2);
+  const COLORREF colour = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  for (double scale : {1.0, 0.9}) {
+    plat::draw::Bitmap bitmap = plat::draw::Bitmap::CreateDibSection(40, 40);
+    const std::unique_ptr<plat::draw::DC> dc = plat::draw::DC::CreateMemory();
+    dc->SelectBitmap(bitmap);
+    EXPECT_EQ(GetIconPainter().DrawIcon(dc.get(), 20, 20, 1101, scale, scale), 1) << scale;
+    EXPECT_EQ(dc->GetPixel(20, 20), colour) << scale;
+    EXPECT_EQ(GetIconPainter().DrawIcon(dc.get(), 20, 20, 999999, scale, scale), 0) << scale;
   }
 }
 
