@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mapctrl/tools/control_pictures.h"
+#include "mapctrl/tools/control_resources.h"
 #include "platform/draw/font.h"
 #include "platform/text/sjis_literal.h"
 
@@ -92,6 +94,19 @@ void Canvas::Text(const RECT& r, std::string_view text, int pixels, COLORREF col
 
 void Canvas::Paste(int x, int y, Canvas& from) {
   dc_->BitBlt(x, y, from.Width(), from.Height(), from.dc(), 0, 0, SRCCOPY);
+}
+
+bool WriteCanvasBitmap(std::string_view programFolder, int id, const char* file, const Canvas& canvas,
+                       std::string* error) {
+  vistrel::tools::Picture picture(canvas.Width(), canvas.Height());
+  for (int y = 0; y < canvas.Height(); ++y) {
+    for (int x = 0; x < canvas.Width(); ++x) {
+      const COLORREF v = canvas.bitmap().GetPixel(x, y);
+      picture.At(x, y) = 0xFF000000u | ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+    }
+  }
+  return vistrel::tools::WriteNumberedPicture(programFolder, "Bitmap", std::to_string(id), file,
+                                              vistrel::tools::EncodeBmp(picture), error);
 }
 
 }  // namespace pndata

@@ -45,6 +45,11 @@ class Canvas {
   std::unique_ptr<plat::draw::DC> dc_;
 };
 
+// Writes the canvas as bitmap `id` of the program folder's numbered
+// resources (<programFolder>\Res\<file>, named in the table).
+bool WriteCanvasBitmap(std::string_view programFolder, int id, const char* file, const Canvas& canvas,
+                       std::string* error);
+
 // Mixes two colours: t 0 gives a, 1 gives b.
 COLORREF Mix(COLORREF a, COLORREF b, double t);
 

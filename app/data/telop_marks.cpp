@@ -2,8 +2,6 @@
 #include "app/data/telop_marks.h"
 
 #include "app/data/program_canvas.h"
-#include "mapctrl/tools/control_pictures.h"
-#include "mapctrl/tools/control_resources.h"
 
 namespace pndata {
 
@@ -56,15 +54,7 @@ bool WriteTelopMarks(std::string_view programFolder, std::string* error) {
   Rain(canvas, 2 * kCell);
   Snow(canvas, 3 * kCell);
   Notice(canvas, 4 * kCell);
-  vistrel::tools::Picture picture(canvas.Width(), canvas.Height());
-  for (int y = 0; y < canvas.Height(); ++y) {
-    for (int x = 0; x < canvas.Width(); ++x) {
-      const COLORREF v = canvas.bitmap().GetPixel(x, y);
-      picture.At(x, y) = 0xFF000000u | ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
-    }
-  }
-  return vistrel::tools::WriteNumberedPicture(programFolder, "Bitmap", std::to_string(kTelopMarksBitmapId),
-                                              "TelopMarks.bmp", vistrel::tools::EncodeBmp(picture), error);
+  return WriteCanvasBitmap(programFolder, kTelopMarksBitmapId, "TelopMarks.bmp", canvas, error);
 }
 
 }  // namespace pndata

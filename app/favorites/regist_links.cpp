@@ -340,6 +340,7 @@ void CRegistLinks::ShowImportDetail(const tagSREGPOINTDATA& point) {
 // CIconSelectHost.
 
 const CGenreIconSet* CRegistLinks::Icons() {
+  if (sources_.icons) return sources_.icons();
   if (icons_ == nullptr) {
     icons_ = std::make_unique<CGenreIconSet>();
     icons_->LoadImages();

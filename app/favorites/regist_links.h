@@ -34,6 +34,9 @@ struct RegistLinksSources {
   std::function<int()> maxMyBox;
   // The favourites palette's detail page of an imported point.
   std::function<void(const tagSREGPOINTDATA&)> showImportDetail;
+  // The program's genre icon set (loaded at start-up); when not given, the
+  // panel loads a set of its own on first use.
+  std::function<const CGenreIconSet*()> icons;
 };
 
 class CRegistLinks final : public CMyBoxRegistHost, public CIconSelectHost {

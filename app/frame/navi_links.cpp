@@ -12,12 +12,11 @@ CNaviLinks::~CNaviLinks() = default;
 
 // The program's own parts.
 
-void CNaviLinks::BuildImages() {
-  // the genre icon sets, the five image strips and the small image list are not built yet
-}
+void CNaviLinks::BuildImages() { images_.Build(); }
 
 void CNaviLinks::ReloadGenreIcons() {
-  // the genre icon sets are not built yet; the icon window's kind combo follows the genres
+  images_.ReloadGenreIcons();
+  // The icon window's kind combo follows the genres.
   if (CIconSelectDlg* icons = regist_.IconDialog()) icons->FillKindCombo();
 }
 

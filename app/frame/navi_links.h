@@ -23,6 +23,7 @@
 #include "app/frame/frame_links.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
+#include "app/frame/program_images.h"
 #include "app/frame/news_list_dlg.h"
 #include "app/frame/browser_palette.h"
 #include "app/route/route_links.h"
@@ -363,7 +364,11 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   CRegistLinks regist_{RegistLinksSources{[this] { return FavouritesStore(); },
                                           [this] { return importManager_.get(); }, [this] { myBox_.Refresh(); },
                                           [this] { return FavouritesMax(); },
-                                          [this](const tagSREGPOINTDATA& point) { ShowImportPage(point); }}};
+                                          [this](const tagSREGPOINTDATA& point) { ShowImportPage(point); },
+                                          [this] { return &images_.Icons(); }}};
+  // The genre icons and sprite sheets every list draws with (after the
+  // register panel: the favourite genres name their icons).
+  CProgramImages images_{[this](const char* genre) { return GetGenreIconNo(genre, regist_.Genres()); }};
   CRouteLinks route_;
   CNewsLinks news_;
   CBrowserPaletteLinks browser_;

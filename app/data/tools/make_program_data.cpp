@@ -16,6 +16,7 @@
 #include "app/data/product_skin.h"
 #include "app/data/program_files.h"
 #include "app/data/program_icons.h"
+#include "app/data/sprite_strips.h"
 #include "app/data/telop_marks.h"
 #include "platform/fs/fs.h"
 #include "platform/window/message_loop.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   if (!pndata::WriteProductSkin(skin, &error, webPage) ||
       !pndata::WriteProgramIcons(plat::fs::Join(install, "Bin"), &error) ||
       !pndata::WriteTelopMarks(plat::fs::Join(install, "Bin"), &error) ||
+      !pndata::WriteSpriteStrips(plat::fs::Join(install, "Bin"), &error) ||
       !pndata::WriteDetailTemplates(plat::fs::Join(install, "Bin"), &error) ||
       !pndata::WriteProgramFiles(plat::fs::Join(install, "Bin"), &error)) {
     std::fprintf(stderr, "make_program_data: %s\n", error.c_str());

@@ -12,8 +12,10 @@
 #include "app/data/detail_templates.h"
 #include "app/data/product_skin.h"
 #include "app/data/program_icons.h"
+#include "app/data/sprite_strips.h"
 #include "app/data/telop_marks.h"
 #include "app/frame/navi_links.h"
+#include "mapctrl/tools/icon_set_pictures.h"
 #include "platform/component/registration.h"
 #include "platform/controls/control.h"
 #include "platform/fs/fs.h"
@@ -87,6 +89,8 @@ class ProgramTest : public InstallTest {
     ASSERT_TRUE(pndata::WriteProductSkin(skin, &error, webPages_->StartUrl())) << error;
     ASSERT_TRUE(pndata::WriteProgramIcons(bin, &error)) << error;
     ASSERT_TRUE(pndata::WriteTelopMarks(bin, &error)) << error;
+    ASSERT_TRUE(pndata::WriteSpriteStrips(bin, &error)) << error;
+    ASSERT_TRUE(vistrel::tools::WriteIconSets(bin, &error)) << error;
     ASSERT_TRUE(pndata::WriteDetailTemplates(bin, &error)) << error;
     ASSERT_TRUE(pntest::WriteWorldDefinitions(bin));
     ASSERT_TRUE(plat::fs::MakeDirectories(sandbox_->Path("cache")));

@@ -3,10 +3,14 @@
 // modes.
 #include <gtest/gtest.h>
 
+#include "platform/draw/dc.h"
 #include "platform/window/virtual_keys.h"
 
 #include "app/frame/one_click_bar.h"
 #include "tests/app/frame/program_fixture.h"
+#include "app/favorites/groups/radar_wnd.h"
+#include "app/ui/controls/icon_painter.h"
+#include "mapctrl/tools/icon_set_pictures.h"
 #include "tests/support/gui_environment.h"
 
 namespace frametest {
@@ -52,6 +56,41 @@ TEST_F(ProgramTest, EscapeEndsMemoWriting) {
     PressKey(where, VK_ESCAPE);
     EXPECT_EQ(frame.MapView().GetFavoriteMode(), 0) << (where == frame.MapView().Handle() ? "map" : "one-click bar");
   }
+}
+
+// The program's start builds the genre icons of its "Image" folder and
+// installs the painter every list, tree and the radar draw with: a
+// favourite's genre icon (code 1101, the set's second cell) comes out in the
+// cell's colour, at full size and at the lists' 0.9.
+TEST_F(ProgramTest, TheListsDrawTheProgramsGenreIcons) {
+  Start(false);
+  const uint32_t rgb = vistrel::tools::GenreCellColour(2);
+  const COLORREF colour = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  for (double scale : {1.0, 0.9}) {
+    plat::draw::Bitmap bitmap = plat::draw::Bitmap::CreateDibSection(40, 40);
+    const std::unique_ptr<plat::draw::DC> dc = plat::draw::DC::CreateMemory();
+    dc->SelectBitmap(bitmap);
+    EXPECT_EQ(GetIconPainter().DrawIcon(dc.get(), 20, 20, 1101, scale, scale), 1) << scale;
+    EXPECT_EQ(dc->GetPixel(20, 20), colour) << scale;
+    EXPECT_EQ(GetIconPainter().DrawIcon(dc.get(), 20, 20, 999999, scale, scale), 0) << scale;
+  }
+}
+
+// The sprite sheets come from the program's numbered pictures: the radar's
+// figure of the user (cell 0, red) and of another member (yellow) over a
+// white ground that shows through around them.
+TEST_F(ProgramTest, TheRadarDrawsItsMemberFigures) {
+  Start(false);
+  plat::draw::Bitmap bitmap = plat::draw::Bitmap::CreateDibSection(40, 20);
+  const std::unique_ptr<plat::draw::DC> dc = plat::draw::DC::CreateMemory();
+  dc->SelectBitmap(bitmap);
+  dc->FillRect(RECT{0, 0, 40, 20}, plat::draw::Brush::Solid(RGB(255, 255, 255)));
+  ASSERT_EQ(GetIconPainter().DrawSprite(dc.get(), kRadarMemberSheet, 0, 0, 0), 1);
+  ASSERT_EQ(GetIconPainter().DrawSprite(dc.get(), kRadarMemberSheet, 3, 20, 0), 1);
+  EXPECT_EQ(dc->GetPixel(8, 12), RGB(230, 30, 30));
+  EXPECT_EQ(dc->GetPixel(28, 12), RGB(250, 210, 30));
+  EXPECT_EQ(dc->GetPixel(0, 0), RGB(255, 255, 255));
+  EXPECT_EQ(GetIconPainter().DrawSprite(dc.get(), kRadarMemberSheet, 8, 0, 0), 0);
 }
 
 }  // namespace
