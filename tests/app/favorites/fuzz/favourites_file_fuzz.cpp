@@ -76,6 +76,8 @@ void CheckTexts(const CLocalContents& store) {
 
 // The file's lines as the store's reader sees them: white space at a
 // line's end (the separator 0x0B too) is not read.
+constexpr std::string_view kLineEndSpace = " \t\v\f\r";
+
 std::string LinesAsRead(std::string_view text) {
   std::string out;
   std::size_t start = 0;
@@ -83,7 +85,7 @@ std::string LinesAsRead(std::string_view text) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
-    while (!line.empty() && std::string_view(" \t\v\f\r").find(line.back()) != std::string_view::npos) line.remove_suffix(1);
+    while (!line.empty() && kLineEndSpace.find(line.back()) != std::string_view::npos) line.remove_suffix(1);
     out.append(line);
     out += '\n';
     start = end + 1;
