@@ -146,6 +146,45 @@ TEST_F(LocalContentsFileTest, CorruptFilesAreBoundedAndReported) {
   EXPECT_EQ(std::string(d.gnrcd), "GGGGG");
 }
 
+// The reader trims white space at both ends of a line, so a blank that ends
+// a line's last field (the genre list date, a sub-genre's icon, a folder's
+// update date) is lost when the written file is read again; nothing else
+// changes, and from then on the file stays as it is.
+TEST_F(LocalContentsFileTest, ATrailingBlankOfALinesLastFieldIsLostOnceThenTheFileIsStable) {
+  const auto file = [](std::string_view blank, std::string_view more) {
+    std::string text = "[GNR]\r\nN\v1\r\nD\v2024-03-01";
+    (text += blank) += more;
+    text += "\r\nG\vA0100\vfood\v01\v1\r\nS\v01\vjp\v11";
+    (text += blank) += more;
+    text += "\r\n[FLD]\r\nN\v1\r\nF\v1\vtop\v0\v2024-02-01";
+    (text += blank) += more;
+    return text + "\r\n";
+  };
+  ASSERT_EQ(Read(file(" ", "\vx")), 0);
+  EXPECT_EQ(store_.GenreDate(), "2024-03-01 ");
+  ASSERT_EQ(store_.SaveFile(0), 0);
+  EXPECT_EQ(ReadStoreFile(), file(" ", ""));
+  ASSERT_EQ(store_.ReadFile("taro", owner_.cacheFolder), 0);
+  EXPECT_EQ(store_.GenreDate(), "2024-03-01");
+  ASSERT_EQ(store_.Genres().size(), 1u);
+  ASSERT_EQ(store_.Genres()[0].subs.size(), 1u);
+  EXPECT_STREQ(store_.Genres()[0].subs[0].mkid, "11");
+  ASSERT_EQ(store_.Folders().size(), 1u);
+  EXPECT_STREQ(store_.Folders()[0].folder.lstupdt, "2024-02-01");
+  ASSERT_EQ(store_.SaveFile(0), 0);
+  EXPECT_EQ(ReadStoreFile(), file("", ""));
+  // A field of blanks alone leaves its separator behind, which reads as
+  // the same empty field.
+  ASSERT_EQ(Read(std::string("[GNR]\r\nN\v1\r\nD\v ") + '\0' + "\r\n"), 0);
+  ASSERT_EQ(store_.SaveFile(0), 0);
+  EXPECT_EQ(ReadStoreFile(), "[GNR]\r\nN\v1\r\nD\v \r\nG\v\v\v\v0\r\n");
+  ASSERT_EQ(store_.ReadFile("taro", owner_.cacheFolder), 0);
+  EXPECT_EQ(store_.GenreDate(), "");
+  EXPECT_EQ(store_.Genres().size(), 1u);
+  ASSERT_EQ(store_.SaveFile(0), 0);
+  EXPECT_EQ(ReadStoreFile(), "[GNR]\r\nN\v1\r\nD\v\r\nG\v\v\v\v0\r\n");
+}
+
 TEST_F(LocalContentsFileTest, AnUnreadableFileRefusesEveryChangeAndIsNeverSavedOver) {
   ASSERT_TRUE(plat::fs::MakeDirectory(FilePath()));  // exists, cannot be read as a file
   EXPECT_EQ(store_.ReadFile("taro", owner_.cacheFolder), kReadFileUnreadable);
