@@ -16,8 +16,9 @@ jobs=${JOBS:-$(nproc)}
 
 # The compiler cache (ccache's own folder outside the checkout,
 # ~/.cache/ccache unless CCACHE_DIR or ccache.conf say else) keys the paths
-# inside the checkout relative to it, so a clone at another path finds what
-# an earlier one left there.
+# inside the checkout relative to it; the unity batch files name their
+# sources by absolute path, so a later run from the same checkout path finds
+# what an earlier one compiled.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 
