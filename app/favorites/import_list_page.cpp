@@ -85,9 +85,9 @@ void RegisterImportPageTemplates() {
     del.cy = 56;
     del.items = {
         Item("Static", kDeleteText, "削除する対象を選択してください。"_sj, kVisible, 8, 8, 184, 10),
-        Item("Button", kDeleteFile, "チェックしたファイル"_sj, kPush, 8, 32, 70, 14),
-        Item("Button", IDOK, "選択した地点情報"_sj, kPush | BS_DEFPUSHBUTTON, 82, 32, 64, 14),
-        Item("Button", IDCANCEL, "ｷｬﾝｾﾙ"_sj, kPush, 150, 32, 42, 14),
+        Item("Button", kDeleteFile, "チェックしたファイル"_sj, kPush, 8, 32, 72, 14),
+        Item("Button", IDOK, "選択した地点情報"_sj, kPush | BS_DEFPUSHBUTTON, 84, 32, 68, 14),
+        Item("Button", IDCANCEL, "ｷｬﾝｾﾙ"_sj, kPush, 156, 32, 36, 14),
     };
     plat::dlg::RegisterDialogTemplate(kImportDeleteDlgTemplate, del);
   });

@@ -18,8 +18,6 @@
 
 using namespace plat::literals;
 
-namespace {
-
 void RegisterRoutePaletteTemplate() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -29,24 +27,22 @@ void RegisterRoutePaletteTemplate() {
     constexpr std::uint32_t kButton = kVisible | WS_TABSTOP | BS_OWNERDRAW;
     plat::dlg::DialogTemplate t;
     t.style = WS_CHILD;
-    t.cx = 150;
+    t.cx = 172;
     t.cy = 64;
     t.items = {
-        Item("Static", kBackground, "", kVisible, 2, 2, 146, 32),
-        Item("Static", kLine1, "計　--km  --分"_sj, kVisible, 4, 3, 142, 9),
-        Item("Static", kLine2, "所要："_sj, kVisible, 4, 13, 142, 9),
-        Item("Static", kLine3, "(地図移動は、マウス右を押しながら)"_sj, kVisible, 4, 23, 142, 9),
-        Item("Button", kOpen, "ﾙｰﾄを開く▼"_sj, kButton, 2, 37, 48, 11),
-        Item("Button", kSave, "ﾙｰﾄを保存▼"_sj, kButton, 52, 37, 48, 11),
-        Item("Button", kClear, "ｸﾘｱ"_sj, kButton, 102, 37, 30, 11),
-        Item("Button", IDCANCEL, "×"_sj, kButton, 134, 37, 14, 11),
-        Item("Button", kDecide, "ﾙｰﾄの決定"_sj, kButton, 2, 50, 146, 12),
+        Item("Static", kBackground, "", kVisible, 2, 2, 168, 32),
+        Item("Static", kLine1, "計　--km  --分"_sj, kVisible, 3, 3, 166, 9),
+        Item("Static", kLine2, "所要："_sj, kVisible, 3, 13, 166, 9),
+        Item("Static", kLine3, "(地図移動は、マウス右を押しながら)"_sj, kVisible, 3, 23, 166, 9),
+        Item("Button", kOpen, "ﾙｰﾄを開く▼"_sj, kButton, 2, 37, 56, 11),
+        Item("Button", kSave, "ﾙｰﾄを保存▼"_sj, kButton, 60, 37, 56, 11),
+        Item("Button", kClear, "ｸﾘｱ"_sj, kButton, 118, 37, 34, 11),
+        Item("Button", IDCANCEL, "×"_sj, kButton, 154, 37, 16, 11),
+        Item("Button", kDecide, "ﾙｰﾄの決定"_sj, kButton, 2, 50, 168, 12),
     };
     plat::dlg::RegisterDialogTemplate(kRoutePaletteTemplate, t);
   });
 }
-
-}  // namespace
 
 CRoutePalette::CRoutePalette(HWND parent, CRouteSearchPage& page, CRouteHost& host)
     : CSkinDlg(kRoutePaletteTemplate, parent), page_(page), host_(host) {

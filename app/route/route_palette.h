@@ -27,6 +27,9 @@ inline constexpr int kLine1 = 1260, kLine2 = 1441, kLine3 = 1713, kBackground = 
                      kClear = 1228, kDecide = 1192;
 }  // namespace route_palette_ids
 
+// Registers the pane's template (once; the pane does it as it is made).
+void RegisterRoutePaletteTemplate();
+
 class CRoutePalette : public CSkinDlg {
  public:
   CRoutePalette(HWND parent, CRouteSearchPage& page, CRouteHost& host);

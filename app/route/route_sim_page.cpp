@@ -31,18 +31,18 @@ void RegisterSimTemplate() {
   std::call_once(once, [] {
     using plat::dlg::Item;
     constexpr std::uint32_t v = WS_VISIBLE;
-    plat::dlg::DialogTemplate t = plat::dlg::ChildTemplate(150, 70);
+    plat::dlg::DialogTemplate t = plat::dlg::ChildTemplate(172, 70);
     t.items = {
         // The frame first: the controls lie over it.
-        Item("Button", kFrame, "", v | BS_GROUPBOX, 4, 13, 142, 54),
-        Item("Button", kFold, "▲"_sj, v, 136, 1, 13, 11),
-        Item("Static", kCaption, " ルートシミュレーション設定"_sj, v, 0, 1, 135, 11),
-        Item("Button", kPrevious, "｜＜"_sj, v | WS_DISABLED | WS_TABSTOP, 8, 18, 30, 12),
-        Item("Button", kStop, "■"_sj, v | WS_TABSTOP, 42, 18, 30, 12),
-        Item("Button", kPlay, "＞ 再生"_sj, v | WS_TABSTOP, 76, 18, 34, 12),
-        Item("Button", kNext, "＞｜"_sj, v | WS_DISABLED | WS_TABSTOP, 114, 18, 30, 12),
-        Item("Button", kCrossings, "交差点表示する"_sj, v | BS_AUTOCHECKBOX | WS_TABSTOP, 8, 34, 70, 10),
-        Item("Button", kGuidance, "誘導情報表示する"_sj, v | BS_AUTOCHECKBOX | WS_TABSTOP, 78, 34, 70, 10),
+        Item("Button", kFrame, "", v | BS_GROUPBOX, 4, 13, 164, 54),
+        Item("Button", kFold, "▲"_sj, v, 158, 1, 13, 11),
+        Item("Static", kCaption, " ルートシミュレーション設定"_sj, v, 0, 1, 157, 11),
+        Item("Button", kPrevious, "｜＜"_sj, v | WS_DISABLED | WS_TABSTOP, 10, 18, 34, 12),
+        Item("Button", kStop, "■"_sj, v | WS_TABSTOP, 48, 18, 34, 12),
+        Item("Button", kPlay, "＞ 再生"_sj, v | WS_TABSTOP, 86, 18, 38, 12),
+        Item("Button", kNext, "＞｜"_sj, v | WS_DISABLED | WS_TABSTOP, 128, 18, 34, 12),
+        Item("Button", kCrossings, "交差点表示する"_sj, v | BS_AUTOCHECKBOX | WS_TABSTOP, 8, 34, 78, 10),
+        Item("Button", kGuidance, "誘導情報表示する"_sj, v | BS_AUTOCHECKBOX | WS_TABSTOP, 88, 34, 78, 10),
         Item("Static", kSpeedLabel, "ｼﾐｭﾚｰｼｮﾝ時速:"_sj, v, 8, 50, 56, 10),
         Item("ComboBox", kSpeed, "", v | CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 66, 48, 40, 80),
         Item("Static", kUnit, "km"_sj, v, 110, 50, 30, 10),

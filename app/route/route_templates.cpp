@@ -24,15 +24,15 @@ constexpr std::uint32_t kDrawnList = kList | LBS_OWNERDRAWVARIABLE | LBS_NOINTEG
 
 void RegisterSearchPage() {
   using namespace route_ids;
-  DialogTemplate t = plat::dlg::ChildTemplate(150, 176);
+  DialogTemplate t = plat::dlg::ChildTemplate(172, 176);
   t.items = {
-      Item("Button", kFold, "▲"_sj, kVisible, 136, 1, 13, 11),
-      Item("Static", kSearchCaption, " ルート詳細情報"_sj, kVisible, 0, 1, 135, 11),
+      Item("Button", kFold, "▲"_sj, kVisible, 158, 1, 13, 11),
+      Item("Static", kSearchCaption, " ルート詳細情報"_sj, kVisible, 0, 1, 157, 11),
       Item("Static", kGuideLabel, "案内情報:"_sj, kVisible, 4, 16, 80, 9),
-      Item("ListBox", kGuideList, "", kDrawnList, 4, 26, 142, 84),
+      Item("ListBox", kGuideList, "", kDrawnList, 4, 26, 164, 84),
       Item("Static", kTollLabel, "料金詳細:"_sj, kVisible, 4, 114, 80, 9),
-      Item("ListBox", kTollList, "", kDrawnList, 4, 124, 142, 48),
-      Item("Static", kWalkNote, "徒歩ルートの場合は表示されません。"_sj, 0, 1, 40, 148, 9),
+      Item("ListBox", kTollList, "", kDrawnList, 4, 124, 164, 48),
+      Item("Static", kWalkNote, "徒歩ルートの場合は表示されません。"_sj, 0, 1, 40, 170, 9),
   };
   plat::dlg::RegisterDialogTemplate(kRouteSearchTemplate, t);
 }
@@ -53,31 +53,31 @@ namespace {
 
 void RegisterConditionPane() {
   using namespace route_ids;
-  DialogTemplate t = plat::dlg::ChildTemplate(150, 192);
+  DialogTemplate t = plat::dlg::ChildTemplate(172, 192);
   t.items = {
-      Item("Button", kFold, "▲"_sj, kVisible, 136, 1, 13, 11),
-      Item("Static", kCondCaption, " 検索条件の設定"_sj, kVisible, 0, 1, 135, 11),
-      Item("Button", kTraffic, "渋滞情報を反映したルート（ｵﾌﾟｼｮﾝｻｰﾋﾞｽ）"_sj, kVisible | BS_AUTOCHECKBOX | WS_TABSTOP, 4, 152, 142,
+      Item("Button", kFold, "▲"_sj, kVisible, 158, 1, 13, 11),
+      Item("Static", kCondCaption, " 検索条件の設定"_sj, kVisible, 0, 1, 157, 11),
+      Item("Button", kTraffic, "渋滞情報を反映したルート（ｵﾌﾟｼｮﾝｻｰﾋﾞｽ）"_sj, kVisible | BS_AUTOCHECKBOX | WS_TABSTOP, 4, 152, 164,
            10),
-      Item("Button", kTrafficNow, "現在の渋滞情報"_sj, kVisible | BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 4, 164, 66,
+      Item("Button", kTrafficNow, "現在の渋滞情報"_sj, kVisible | BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 4, 164, 78,
            10),
-      Item("Button", kTrafficFuture, "未来の渋滞予測"_sj, kVisible | BS_AUTORADIOBUTTON, 76, 164, 66, 10),
+      Item("Button", kTrafficFuture, "未来の渋滞予測"_sj, kVisible | BS_AUTORADIOBUTTON, 86, 164, 78, 10),
       Item("SysDateTimePick32", kDate, "", kVisible | WS_TABSTOP | WS_GROUP | DTS_SHORTDATEFORMAT, 14, 176, 70, 12),
       Item("SysDateTimePick32", kTime, "", kVisible | WS_TABSTOP | DTS_TIMEFORMAT, 88, 176, 40, 12),
       Item("Static", kModeLabel, "移動手段:"_sj, kVisible, 4, 16, 40, 9),
       Item("Button", kCar, "車"_sj, kVisible | BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 46, 15, 24, 10),
       Item("Button", kWalk, "徒歩"_sj, kVisible | BS_AUTORADIOBUTTON, 76, 15, 30, 10),
       Item("ListBox", kVehicle, "", kList | WS_GROUP, 4, 27, 60, 28),
-      Item("Static", kPriorityLabel, "ルートの引き方:"_sj, kVisible, 68, 27, 78, 9),
-      Item("ListBox", kPriority, "", kList, 68, 37, 78, 28),
-      Item("Button", kSmartIc, "スマートICを利用する"_sj, kVisible | BS_AUTOCHECKBOX | WS_TABSTOP, 4, 68, 100, 10),
+      Item("Static", kPriorityLabel, "ルートの引き方:"_sj, kVisible, 68, 27, 100, 9),
+      Item("ListBox", kPriority, "", kList, 68, 37, 100, 28),
+      Item("Button", kSmartIc, "スマートICを利用する"_sj, kVisible | BS_AUTOCHECKBOX | WS_TABSTOP, 4, 68, 120, 10),
       Item("Static", kPointLabel, "ルート情報:"_sj, kVisible, 4, 82, 80, 9),
-      Item("ListBox", kPointList, "", kList, 4, 92, 100, 54),
-      Item("Button", kReEdit, "再編集"_sj, kVisible | WS_TABSTOP, 108, 92, 38, 10),
-      Item("Button", kUp, "↑上移動"_sj, kVisible | WS_TABSTOP, 108, 103, 38, 10),
-      Item("Button", kDown, "↓下移動"_sj, kVisible | WS_TABSTOP, 108, 114, 38, 10),
-      Item("Button", kDelete, "1件削除"_sj, kVisible | WS_TABSTOP, 108, 125, 38, 10),
-      Item("Button", kReverse, "全て逆順"_sj, kVisible | WS_TABSTOP, 108, 136, 38, 10),
+      Item("ListBox", kPointList, "", kList, 4, 92, 120, 54),
+      Item("Button", kReEdit, "再編集"_sj, kVisible | WS_TABSTOP, 128, 92, 40, 10),
+      Item("Button", kUp, "↑上移動"_sj, kVisible | WS_TABSTOP, 128, 103, 40, 10),
+      Item("Button", kDown, "↓下移動"_sj, kVisible | WS_TABSTOP, 128, 114, 40, 10),
+      Item("Button", kDelete, "1件削除"_sj, kVisible | WS_TABSTOP, 128, 125, 40, 10),
+      Item("Button", kReverse, "全て逆順"_sj, kVisible | WS_TABSTOP, 128, 136, 40, 10),
   };
   plat::dlg::RegisterDialogTemplate(kRouteConditionTemplate, t);
 }

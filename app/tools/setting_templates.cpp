@@ -82,9 +82,9 @@ void RegisterGeneralPage() {
       Item("Edit", kHomeNameEdit, "", WS_BORDER, 50, 180, 60, 12),
       Item("Button", kHistorySearch, "", 0, 112, 180, 20, 12),
       Item("Button", kHistoryCountGroup, "", BS_GROUPBOX, 4, 194, 132, 28),
-      Item("ComboBox", kHistoryCountCombo, "", CBS_DROPDOWNLIST | WS_VSCROLL, 10, 205, 40, 80),
-      Item("Button", kHistoryCountSet, "設定"_sj, 0, 54, 205, 30, 12),
-      Item("Button", kHistoryClear, "検索履歴ｸﾘｱ"_sj, 0, 88, 205, 44, 12),
+      Item("ComboBox", kHistoryCountCombo, "", CBS_DROPDOWNLIST | WS_VSCROLL, 10, 205, 36, 80),
+      Item("Button", kHistoryCountSet, "設定"_sj, 0, 48, 205, 28, 12),
+      Item("Button", kHistoryClear, "検索履歴ｸﾘｱ"_sj, 0, 78, 205, 54, 12),
       Item("Button", kReloginCache, "キャッシュ設定"_sj, kPush, 4, 262, 60, 14),
       Item("Button", kRelogin, "再ログイン"_sj, kPush, 66, 262, 50, 14),
   };

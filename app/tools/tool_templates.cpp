@@ -41,7 +41,7 @@ void RegisterPrintPanel() {
       Item("Edit", kBottom, "", kEdit, 88, 80, 30, 12),
       Item("Static", kNoId, "mm", kVisible, 120, 82, 14, 9),
       Item("Button", kNoAutoUpdate, "自動更新を行わない"_sj, kCheck, 4, 102, 142, 10),
-      Item("Button", kApplyTexts, "タイトル/コメントを反映"_sj, kPush, 84, 114, 62, 13),
+      Item("Button", kApplyTexts, "タイトル/コメントを反映"_sj, kPush, 58, 114, 88, 13),
       Item("Static", kNoId, "タイトル"_sj, kVisible, 4, 132, 60, 9),
       Item("Button", kTitleFont, "ﾌｫﾝﾄ"_sj, kPush, 116, 130, 30, 12),
       Item("RichEdit20A", kTitle, "", kEdit, 4, 144, 142, 14),
