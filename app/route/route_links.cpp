@@ -108,6 +108,10 @@ bool CRouteLinks::IsPrintPanelOpen() {
   return Frame() != nullptr && Frame()->MapView().GetCurrentPalette() == palette_code::kPrint;
 }
 
+int CRouteLinks::SearchRouteByPoints(const std::vector<tagSROUTEPOINT>& points, std::uint32_t flags) {
+  return Frame() != nullptr ? Frame()->MapView().SearchRouteByPoints(points, flags) : -1;
+}
+
 HWND CRouteLinks::MainWindow() { return Frame() != nullptr ? Frame()->Handle() : 0; }
 HWND CRouteLinks::MapViewWindow() { return Frame() != nullptr ? Frame()->MapView().Handle() : 0; }
 

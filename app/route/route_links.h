@@ -94,6 +94,11 @@ class CRouteLinks final : public CRouteHost {
   long ImportRoute(int n, tagSREGROUTEDATA* out) override;
   void ClearImportedRoutes() override;
   void ImportFiles(const std::vector<std::string>& paths) override;
+  int SearchRouteByPoints(const std::vector<tagSROUTEPOINT>& points, std::uint32_t flags) override;
+  // The search page's part of that search.
+  void SearchThroughPoints(const std::vector<tagSROUTEPOINT>& points, std::uint32_t flags) {
+    if (WindowsExist()) windows_->SearchThroughPoints(points, flags);
+  }
   ExportCodes ExportRoute(const std::string& name, const tagSROUTECOND& cond, const std::string& path,
                           EFILETYPE kind) override;
   void FavouriteCounts(int* favourites, int* routes, int* positions) override;

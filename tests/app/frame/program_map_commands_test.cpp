@@ -1,0 +1,95 @@
+// The map view's commands in the program as it runs: the search palette's
+// gating before the palette commands, the route search along an imported
+// route, the keys that end the map's modes and where the focus goes.
+#include <gtest/gtest.h>
+
+#include "app/frame/one_click_bar.h"
+#include "platform/window/input.h"
+#include "platform/window/virtual_keys.h"
+#include "tests/app/frame/program_fixture.h"
+#include "tests/support/synthetic_world.h"
+
+namespace frametest {
+namespace {
+
+using namespace favourite_mode;
+
+// A palette command of the command line while the search palette is open
+// still ends what the map was doing: a favourite being moved and a pending
+// icon placing.
+TEST_F(ProgramTest, APaletteCommandEndsTheMapsFavouriteModes) {
+  CMainFrame& frame = Start(false);
+  CMapView& view = frame.MapView();
+  frame.RunToolButton(1, 5);
+  ASSERT_EQ(view.GetCurrentPalette(), palette_code::kSearch);
+  view.SetFavoriteMode(kMoving);
+  view.Tools().iconPlacing = true;
+  EXPECT_GE(view.ExecSearchCommand(3, 0, ""), 0);
+  EXPECT_EQ(view.GetFavoriteMode(), 0);
+  EXPECT_FALSE(view.Tools().iconPlacing);
+  EXPECT_EQ(view.GetCurrentPalette(), palette_code::kSearch);
+}
+
+// Escape ends own-position publishing over the map and over the one-click
+// bar, and memo writing ended there frees the memo button again.
+TEST_F(ProgramTest, EscapeEndsOwnPositionPublishingAndFreesTheMemoButton) {
+  CMainFrame& frame = Start(false);
+  ASSERT_NE(frame.OneClickBar(), nullptr);
+  CMapView& view = frame.MapView();
+  for (HWND where : {view.Handle(), frame.OneClickBar()->Handle()}) {
+    SCOPED_TRACE(where == view.Handle() ? "map" : "one-click bar");
+    view.ToggleSelfLocation();
+    ASSERT_EQ(view.GetCurrentPalette(), palette_code::kSelfLocation);
+    PressKey(where, VK_ESCAPE);
+    EXPECT_EQ(view.GetCurrentPalette(), palette_code::kNone);
+
+    frame.RunOneClickButton(11, "", "");
+    ASSERT_NE(view.GetFavoriteMode() & kMemo, 0);
+    frame.EnableToolButton(11, 0);
+    PressKey(where, VK_ESCAPE);
+    EXPECT_EQ(view.GetFavoriteMode(), 0);
+    EXPECT_NE(ButtonState(11), 3);
+  }
+}
+
+// The route search along an imported route waits for the favourites sync;
+// otherwise the map's other tools make room and the route panes take the
+// points.
+TEST_F(ProgramTest, AnImportedRouteSearchClosesTheOtherToolsOrWaitsForTheSync) {
+  CMainFrame& frame = Start(false);
+  CMapView& view = frame.MapView();
+  const std::vector<tagSROUTEPOINT> points{{pntest::kWorldCentreLon - 3000, pntest::kWorldCentreLat},
+                                           {pntest::kWorldCentreLon, pntest::kWorldCentreLat + 2000},
+                                           {pntest::kWorldCentreLon + 3000, pntest::kWorldCentreLat}};
+  EXPECT_EQ(view.SearchRouteByPoints({}, 0), -1);
+
+  frame.RunToolButton(2, 5);
+  ASSERT_NE(links_.Route().Windows(), nullptr);
+  view.SetCurrentPalette(palette_code::kSync);
+  links_.Route().Windows()->SearchRouteByPoints(points);
+  EXPECT_LE(view.Vistrel().GetRubberPointNum(), 0);
+  view.SetCurrentPalette(2);
+
+  // The measuring tool open over the route's place: closed first, the
+  // route tool opened again and the points entered.
+  frame.Command().StartMeasure(nullptr);
+  ASSERT_TRUE(links_.IsMeasureVisible());
+  ASSERT_FALSE(links_.IsRouteVisible());
+  EXPECT_EQ(view.SearchRouteByPoints(points, 0), 0);
+  EXPECT_FALSE(links_.IsMeasureVisible());
+  EXPECT_TRUE(links_.IsRouteVisible());
+  EXPECT_EQ(view.Vistrel().GetRubberPointNum(), 3);
+  frame.Enable(true);  // the imported route list's modal run gives it back
+}
+
+// The frame hands the focus to the map view and the view to the control.
+TEST_F(ProgramTest, TheFocusGoesThroughTheMapViewToTheControl) {
+  CMainFrame& frame = Start(false);
+  frame.BringToFront();
+  frame.MapView().SetFocus();
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(plat::GetFocus(), frame.MapView().Vistrel().GetSafeHwnd());
+}
+
+}  // namespace
+}  // namespace frametest
