@@ -3,7 +3,10 @@
 // route, the keys that end the map's modes and where the focus goes.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/frame/one_click_bar.h"
+#include "app/ui/skin/skin_data.h"
 #include "platform/window/input.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/app/frame/program_fixture.h"
@@ -36,6 +39,10 @@ TEST_F(ProgramTest, EscapeEndsOwnPositionPublishingAndFreesTheMemoButton) {
   CMainFrame& frame = Start(false);
   ASSERT_NE(frame.OneClickBar(), nullptr);
   CMapView& view = frame.MapView();
+  // A skin with a memo button on the frame as well as on the bar.
+  auto memoButton = std::make_shared<tagSSKINBUTTON>();
+  memoButton->actionId = 11;
+  app_->Skin().buttons.push_back(memoButton);
   for (HWND where : {view.Handle(), frame.OneClickBar()->Handle()}) {
     SCOPED_TRACE(where == view.Handle() ? "map" : "one-click bar");
     view.ToggleSelfLocation();
@@ -48,7 +55,7 @@ TEST_F(ProgramTest, EscapeEndsOwnPositionPublishingAndFreesTheMemoButton) {
     frame.EnableToolButton(11, 0);
     PressKey(where, VK_ESCAPE);
     EXPECT_EQ(view.GetFavoriteMode(), 0);
-    EXPECT_NE(ButtonState(11), 3);
+    EXPECT_EQ(ButtonState(11), 0);
   }
 }
 
