@@ -76,6 +76,12 @@ void CRouteLinks::Reset(int refresh) {
   if (WindowsExist()) windows_->Search()->ClearRoute(refresh != 0);
 }
 
+void CRouteLinks::CollapseToFit(int bottom) {
+  CMainFrame* frame = Frame();
+  if (frame == nullptr || !WindowsExist() || windows_->SimPage() == nullptr) return;
+  windows_->SimPage()->CollapseToFit(frame->MapView().ClientToScreen(POINT{0, bottom}).y);
+}
+
 void CRouteLinks::ResetTrafficOption() {
   if (!WindowsExist()) return;
   windows_->Search()->Conditions().ResetTrafficOption(false);

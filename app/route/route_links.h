@@ -67,6 +67,10 @@ class CRouteLinks final : public CRouteHost {
   // The re-login: the route conditions' traffic option off, shown on the
   // condition page.
   void ResetTrafficOption();
+  // The map's floating tools moved after a resize: the panes fold their
+  // expandable parts when they would reach below `bottom` (the main
+  // window's client bottom, in the map view's coordinates).
+  void CollapseToFit(int bottom);
 
   // CRouteHost.
   CVistrel& Map() override;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/frame/one_click_bar.h"
+#include "app/route/route_sim_page.h"
 #include "app/ui/skin/skin_data.h"
 #include "platform/window/input.h"
 #include "platform/window/virtual_keys.h"
@@ -96,6 +97,27 @@ TEST_F(ProgramTest, TheFocusGoesThroughTheMapViewToTheControl) {
   frame.MapView().SetFocus();
   plat::Application::ProcessPendingEvents();
   EXPECT_EQ(plat::GetFocus(), frame.MapView().Vistrel().GetSafeHwnd());
+}
+
+
+// The map view moves its floating tools after each resize with the main
+// window's client bottom: the route tool folds its simulation pane when
+// its unfolded part would reach below that edge (with this skin the panes
+// fit the smallest window, so the edge is given here).
+TEST_F(ProgramTest, TheRoutePanesFoldWhenTheyReachBelowTheWindow) {
+  CMainFrame& frame = Start(false);
+  frame.RunToolButton(2, 5);
+  ASSERT_NE(links_.Route().Windows(), nullptr);
+  CRouteSimPage* sim = links_.Route().Windows()->SimPage();
+  ASSERT_NE(sim, nullptr);
+  sim->ToggleFold(0);
+  ASSERT_FALSE(sim->IsFolded());
+  CMapView& view = frame.MapView();
+  const int below = view.ScreenToClient(POINT{0, sim->UnfoldedBottom()}).y;
+  links_.MoveFloatingTools(POINT{15, 15}, below + 10);
+  EXPECT_FALSE(sim->IsFolded());
+  links_.MoveFloatingTools(POINT{15, 15}, below - 10);
+  EXPECT_TRUE(sim->IsFolded());
 }
 
 }  // namespace
