@@ -5,9 +5,11 @@
 
 #include <memory>
 
+#include "app/favorites/sync_worker.h"
 #include "app/frame/one_click_bar.h"
 #include "app/route/route_sim_page.h"
 #include "app/ui/skin/skin_data.h"
+#include "platform/dialog/dialog.h"
 #include "platform/window/input.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/app/frame/program_fixture.h"
@@ -118,6 +120,25 @@ TEST_F(ProgramTest, TheRoutePanesFoldWhenTheyReachBelowTheWindow) {
   EXPECT_FALSE(sim->IsFolded());
   links_.MoveFloatingTools(POINT{15, 15}, below - 10);
   EXPECT_TRUE(sim->IsFolded());
+}
+
+
+// The map view's sync command starts the favourites sync with its progress
+// dialog; while it runs the map view's palette is the sync's (34), which
+// the imported-route search waits for.
+TEST_F(ProgramTest, TheMapsSyncCommandRunsTheSyncAsTheMapsPalette) {
+  CMainFrame& frame = Start(false);
+  CMapView& view = frame.MapView();
+  std::vector<int> palettes;  // the map view's palette at each sync dialog
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (dynamic_cast<CMyBoxSyncDlg*>(&d) == nullptr) return IDCANCEL;
+    palettes.push_back(view.GetCurrentPalette());
+    EXPECT_EQ(view.SearchRouteByPoints({{pntest::kWorldCentreLon, pntest::kWorldCentreLat}}, 0), -2);
+    return IDOK;
+  });
+  view.SyncMyBoxData();
+  EXPECT_EQ(palettes, std::vector<int>{palette_code::kSync}) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(view.GetCurrentPalette(), palette_code::kNone);
 }
 
 }  // namespace
