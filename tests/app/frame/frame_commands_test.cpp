@@ -544,5 +544,40 @@ TEST_F(FrameCommandTest, TheRegisterModeFocusesItsPanelAndReadiesTheGenres) {
   }
 }
 
+
+// The group window stands where the column would: the column is not shown
+// for it while no palette is current, the end of a column drag gives it
+// the focus (the icon window during an icon change from the item menu),
+// and a column that is shown keeps its width beside it.
+TEST_F(FrameCommandTest, TheColumnMakesWayForTheGroupWindow) {
+  CMainFrame& frame = Start();
+  CMapView& view = frame.MapView();
+  links_.groupVisible = true;
+  view.ShowCmdWindow(5);
+  EXPECT_FALSE(view.IsCmdWindowShown());
+  const auto drag = [&] {
+    links_.calls.clear();
+    view.RelayoutColumn(0);
+    plat::Application::ProcessPendingEvents();
+  };
+  drag();
+  EXPECT_TRUE(Called("focus-group-window"));
+  view.SetIconChangeFromMenu(true);
+  drag();
+  EXPECT_TRUE(Called("focus-icon-dialog"));
+  EXPECT_FALSE(Called("focus-group-window"));
+  view.SetIconChangeFromMenu(false);
+
+  view.SetCurrentPalette(palette_code::kSearch);
+  view.ShowCmdWindow(5);
+  ASSERT_TRUE(view.IsCmdWindowShown());
+  view.SetCurrentPalette(palette_code::kNone);
+  drag();
+  EXPECT_GE(view.GetColumnWidth(), 280);
+  links_.groupVisible = false;
+  drag();
+  EXPECT_EQ(view.GetColumnWidth(), 0);
+}
+
 }  // namespace
 }  // namespace frametest

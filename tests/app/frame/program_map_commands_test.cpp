@@ -20,6 +20,12 @@ namespace {
 
 using namespace favourite_mode;
 
+// Where the map control starts in the map view.
+int MapLeft(CMapView& view) {
+  const RECT r = plat::ctl::GetWindowRect(view.Vistrel().GetSafeHwnd());
+  return view.ScreenToClient(POINT{r.left, r.top}).x;
+}
+
 // A palette command of the command line while the search palette is open
 // still ends what the map was doing: a favourite being moved and a pending
 // icon placing.
@@ -139,6 +145,22 @@ TEST_F(ProgramTest, TheMapsSyncCommandRunsTheSyncAsTheMapsPalette) {
   view.SyncMyBoxData();
   EXPECT_EQ(palettes, std::vector<int>{palette_code::kSync}) << testing::PrintToString(ShownTexts());
   EXPECT_EQ(view.GetCurrentPalette(), palette_code::kNone);
+}
+
+
+// The map-link panel opened over the print palette: printing ends and the
+// map takes the column's place again.
+TEST_F(ProgramTest, TheMapLinkPanelLaysTheColumnOutAgain) {
+  CMainFrame& frame = Start(false);
+  CMapView& view = frame.MapView();
+  frame.RunToolButton(3, 5);
+  ASSERT_EQ(view.GetCurrentPalette(), palette_code::kPrint);
+  view.ShowCmdWindow(5);
+  ASSERT_GT(MapLeft(view), 200);
+  view.ToggleMailLink(1);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_NE(view.GetCurrentPalette(), palette_code::kPrint);
+  EXPECT_LT(MapLeft(view), 10);
 }
 
 }  // namespace
