@@ -163,7 +163,11 @@ void CFavouritesModule::Synchronise() {
     dialog_.reset();
   }
   frame_.currentCommand = keptAction;
-  if (!frameGone_ && frame_.MapView().GetCurrentPalette() == kSyncAction) frame_.MapView().SetCurrentPalette(keptPalette);
+  // A favourite search answered meanwhile may have ended the sync's palette already.
+  if (!frameGone_) {
+    const int palette = frame_.MapView().GetCurrentPalette();
+    if (palette == kSyncAction || palette == -1) frame_.MapView().SetCurrentPalette(keptPalette);
+  }
 }
 
 void CFavouritesModule::SynchroniseAtClose() {
