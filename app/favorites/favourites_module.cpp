@@ -143,6 +143,9 @@ void CFavouritesModule::Synchronise() {
   start_.online = frame_.onlineFlag != 0;
   const int keptAction = frame_.currentCommand;
   frame_.currentCommand = kSyncAction;
+  // The map view's commands wait for the sync too (its palette 34).
+  const int keptPalette = frame_.MapView().GetCurrentPalette();
+  frame_.MapView().SetCurrentPalette(kSyncAction);
   {
     std::lock_guard lock(dialogMutex_);
     dialog_ = std::make_unique<CMyBoxSyncDlg>(frame_.Handle());
@@ -160,6 +163,11 @@ void CFavouritesModule::Synchronise() {
     dialog_.reset();
   }
   frame_.currentCommand = keptAction;
+  // A favourite search answered meanwhile may have ended the sync's palette already.
+  if (!frameGone_) {
+    const int palette = frame_.MapView().GetCurrentPalette();
+    if (palette == kSyncAction || palette == -1) frame_.MapView().SetCurrentPalette(keptPalette);
+  }
 }
 
 void CFavouritesModule::SynchroniseAtClose() {

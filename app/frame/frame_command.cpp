@@ -254,7 +254,7 @@ bool CFrameCommand::SyncMyBoxData(tagSSKINBUTTON* button) {
   } else if (frame_.ShowMessageBox("サーバーにある「お気に入り」のデータと同期します。\r\nよろしいですか？"_sjv,
                                    MB_YESNO | MB_ICONQUESTION, 0) != IDNO) {
     if (links.IsRouteVisible() && links.IsRouteSimulating()) links.StopRouteSimulation();
-    if (frame_.CheckSession() && frame_.App().Skin().HasButtonAction(9) != 0) links.SyncFavourites(frame_);
+    frame_.MapView().SyncMyBoxData();
     if (frame_.MapView().GetCurrentPalette() == kFavourites) links.RefreshFavourites();
   }
   SetButton(button, kHover);

@@ -243,6 +243,8 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   COLORREF GetDialogBackground() const override;
   COLORREF GetSplitterColor() const override;
   const CMapServiceTable& GetServiceTable() const override;
+  bool OpenSearchPalette() override;
+  void SyncFavourites() override;
 
   // The tool-bar commands (main_frame_commands.cpp). Buttons by action id:
   // the first button, enabling, checking, saving and restoring states.
@@ -358,6 +360,8 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   void OnRButtonDown(UINT flags, POINT pt) override;
   void OnLButtonDblClk(UINT flags, POINT pt) override;
   void OnMove(int x, int y) override;
+  // The focus goes on to the map view while the frame's menus are hidden.
+  void OnSetFocus(HWND previous) override;
   bool OnSetCursor(HWND hwnd, UINT hit, UINT msg) override;
   // The main window going ends the message loop.
   void OnDestroy() override;
@@ -382,6 +386,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   void OnEscapeKey();
   void OnOneClickEscape();
   void EndMemoWriting();
+  void EndSelfLocationByEscape();
   void OnBackKey();
   // The answers of the session refresh and of the logout.
   void OnLoginResult(bool answered, LPARAM code);

@@ -513,7 +513,7 @@ int CMainFrame::SearchNearestStation() {
     ShowMessageBox(kSearchOfflineText, MB_OK, 0);
     return 0;
   }
-  if (!command_.OpenSearchPalette(nullptr)) return 0;
+  // The view's palette command runs the search palette's gating first.
   return mapView_.ExecSearchCommand(5, 5, "") >= 0 ? 1 : 0;
 }
 
@@ -569,8 +569,13 @@ int CMainFrame::ExecSearchCommand(int command, int kind, std::string_view text) 
     if (kind == 0) return 0;
     command = 0;
   }
-  if (command > 0 && !command_.OpenSearchPalette(nullptr)) return -1;
   return mapView_.ExecSearchCommand(command, kind, text);
+}
+
+bool CMainFrame::OpenSearchPalette() { return command_.OpenSearchPalette(nullptr); }
+
+void CMainFrame::SyncFavourites() {
+  if (app_.Skin().HasButtonAction(9) != 0) links_.SyncFavourites(*this);
 }
 
 bool CMainFrame::SendUrlMail() { return command_.SendUrlMail(); }

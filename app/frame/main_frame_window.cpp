@@ -271,6 +271,13 @@ LRESULT CMainFrame::OnSysCommand(WPARAM command, LPARAM lParam) {
   return plat::ctl::Control::WindowProc(WM_SYSCOMMAND, command, lParam);
 }
 
+void CMainFrame::OnSetFocus(HWND) {
+  const auto hidden = [](const std::unique_ptr<CPopupMenuDlg>& menu) {
+    return menu && menu->Handle() != 0 && !menu->IsWindowVisible();
+  };
+  if ((hidden(timeMenu_) || hidden(helpMenu_)) && mapView_.Handle() != 0) mapView_.SetFocus();
+}
+
 void CMainFrame::OnMove(int, int) {
   normalRect_ = NormalWindowRect();
   if (mapView_.Handle() != 0) {
@@ -299,7 +306,6 @@ void CMainFrame::OnEscapeKey() {
     const int bits = mapView_.GetFavoriteMode();
     if ((bits & kFavouriteMemoBit) != 0) {
       EndMemoWriting();
-      EnableToolButton(kMemoButtonType, 1);
     } else if ((bits & kFavouriteMovingBit) != 0) {
       mapView_.SetFavoriteMode(0);
       mapView_.Vistrel().SetCursorMode(0);
@@ -308,20 +314,27 @@ void CMainFrame::OnEscapeKey() {
       EndRegistMode();
     }
   }
-  if (currentCommand == kSelfLocationCommand) links_.StopSelfLocation(*this);
+  EndSelfLocationByEscape();
 }
 
 // Escape over the one-click bar: memo writing and own-position publishing
 // end as over the frame.
 void CMainFrame::OnOneClickEscape() {
   if ((mapView_.GetFavoriteMode() & kFavouriteMemoBit) != 0) EndMemoWriting();
-  if (currentCommand == kSelfLocationCommand) links_.StopSelfLocation(*this);
+  EndSelfLocationByEscape();
 }
 
-// Memo writing ends; after an icon was placed the favourites palette
-// searches again and opens.
+// Own-position publishing is the map view's palette 32.
+void CMainFrame::EndSelfLocationByEscape() {
+  if (mapView_.GetCurrentPalette() == kSelfLocationCommand || currentCommand == kSelfLocationCommand)
+    links_.StopSelfLocation(*this);
+}
+
+// Memo writing ends and the memo button works again; after an icon was
+// placed the favourites palette searches again and opens.
 void CMainFrame::EndMemoWriting() {
   mapView_.EndFavoriteModes(false);
+  EnableToolButton(kMemoButtonType, 1);
   if (iconPlaced != 0) {
     links_.ReopenFavourites(*this);
     iconPlaced = 0;

@@ -50,6 +50,7 @@ CMapView::~CMapView() {
 
 int CMapView::OnCreate(const plat::CreateStruct&) {
   SetClassCursor(plat::LoadStandardCursor(IDC_ARROW));
+  SetFocusMessages(true);  // the view hands its focus on to the control
   const int w = settings_.AppIni().Values().dodezezeTab != 0 ? kColumnWidthWithPhoneTab : kColumnWidthPlain;
   if (!vistrel_.IsCreated()) {
     CreateControl(w);

@@ -60,6 +60,14 @@ class CMapViewFrame {
   virtual void EnableFrame(bool enable) = 0;
   // The favourite genre lists made ready (CMainFrame::EndFavoriteEdit).
   virtual bool EndFavoriteEdit() = 0;
+  // The search palette's command gating (the frame command of the search
+  // button, without a button): favourite modes and memos ended, the
+  // offline page, the session check, own-position publishing ended; false
+  // refuses the command.
+  virtual bool OpenSearchPalette() = 0;
+  // The favourites sync started, its progress dialog run until the sync
+  // ends, when the skin has a favourites button (action 9).
+  virtual void SyncFavourites() = 0;
   // Closes the program by force after an authentication failure: only the
   // first call of a run posts the close.
   virtual void ForceClose() = 0;
@@ -92,6 +100,8 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   static constexpr int kVicsTelopId = 10004;
   // Posted to itself: memo pop-ups that ended themselves are deleted.
   static constexpr UINT kDeleteEndedMemos = WM_APP + 0x136;
+  // Posted to itself: an Escape key press handed to the main frame.
+  static constexpr UINT kPostedEscape = WM_APP + 0x137;
 
   CMapView(CSettingInfo& settings, CMapViewFrame& frame);
   ~CMapView() override;
@@ -198,6 +208,11 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   bool OpenDetailPreview(std::string_view address, bool newWindow, const std::string& title);
   const std::vector<std::unique_ptr<CDetailPreviewDlg>>& DetailPreviews() const { return previews_; }
   void SearchNearGenre(std::string_view genre, std::string_view subGenre);
+  // The route search along given points (an imported route): the map's
+  // other tools closed, the route tool opened and the search run with the
+  // condition flags. -1 without points or route panes, -2 while the
+  // favourites sync runs (nothing else happens then).
+  int SearchRouteByPoints(const std::vector<tagSROUTEPOINT>& points, std::uint32_t flags);
   int ExecSearchCommand(int command, int kind, std::string_view text);
   int ExecMyBoxCommand(int command);
   void SetSendPointCursor(int kind);

@@ -61,7 +61,7 @@ MapViewLayout LayoutOnResize(const MapViewState& s) {
 
 int SplitterReleasePosition(const MapViewState& s, int x) {
   int position = std::clamp(x, kMapViewColumnMin, std::max(kMapViewColumnMin, s.clientWidth - kMapViewColumnRightMargin));
-  if (NoPaletteOpen(s.palette) && !s.iconChangeFromMenu) position = 0;
+  if (NoPaletteOpen(s.palette) && !s.iconChangeFromMenu && !s.groupWindowVisible) position = 0;
   return position;
 }
 

@@ -27,6 +27,7 @@ struct MapViewState {
   bool vicsTelopShown = false;
   bool iconChangeFromMenu = false;  // the map starts at x = 0 meanwhile
   int palette = -1;                 // the current palette number
+  bool groupWindowVisible = false;  // keeps a column that no palette holds
 };
 
 struct MapViewLayout {
@@ -48,7 +49,8 @@ MapViewLayout LayoutAfterDrag(const MapViewState& s, int position);
 // The column hidden by ShowCmdWindow(0).
 MapViewLayout LayoutWithoutColumn(const MapViewState& s);
 // The position a splitter drag ends at: clamped to 283 .. width - 320, and
-// 0 when no palette (or the command-line palette 39) is current.
+// 0 when no palette (or the command-line palette 39) is current, unless an
+// icon change from the item menu or the visible group window keeps it.
 int SplitterReleasePosition(const MapViewState& s, int x);
 // Where the drag line is drawn for the mouse at x, given the bounds already
 // shifted by the grab offset: 3 pixels inside a bound it passes.

@@ -20,6 +20,7 @@ MapViewState CMapView::LayoutState() const {
   s.vicsTelopShown = vicsTelopShown_;
   s.iconChangeFromMenu = iconChangeFromMenu_;
   s.palette = palette_;
+  s.groupWindowVisible = frame_.Links().IsGroupWindowVisible();
   return s;
 }
 
@@ -86,6 +87,8 @@ void CMapView::ShowCmdWindow(int nShow) {
     // The column stays hidden while a favourite is placed by an icon change
     // or a position exchange.
     if (palette_ == 31 && (iconChangeFromMenu_ || positionExchange_)) return;
+    // The group window stands where the column would, while no palette asks for it.
+    if (!columnShown_ && palette_ == palette_code::kNone && frame_.Links().IsGroupWindowVisible()) return;
     columnShown_ = true;
     cmdWindow_.Show(true);
     EndSplitterDrag(POINT{columnWidth_ + 3, 0});
@@ -97,6 +100,7 @@ void CMapView::ShowCmdWindow(int nShow) {
   telop_.Show(telopShown_);
   ApplyLayout(LayoutWithoutColumn(LayoutState()));
   PlaceControlForPrint();
+  if (plat::Window* main = plat::Window::FromHandle(Parent())) main->SetFocus();
   vistrel_.SetFocus();
 }
 
@@ -109,6 +113,12 @@ void CMapView::RelayoutColumn(int flag) {
 void CMapView::EndSplitterDrag(POINT p) {
   const MapViewState state = LayoutState();
   const int position = SplitterReleasePosition(state, p.x);
+  CFrameLinks& links = frame_.Links();
+  if (iconChangeFromMenu_) {
+    links.FocusIconDialog();
+  } else if (!columnShown_ && state.groupWindowVisible) {
+    links.FocusGroupWindow();
+  }
   if (dragLine_ >= 0) DrawSplitterLine(dragLine_);
   dragLine_ = -1;
   if (plat::GetCapture() == Handle()) plat::ReleaseCapture();
@@ -118,4 +128,8 @@ void CMapView::EndSplitterDrag(POINT p) {
   ApplyLayout(LayoutAfterDrag(state, position));
   PlaceControlForPrint();
   Invalidate();
+  // A relayout asked for by the print panel repaints the frame around the map too.
+  if (relayoutFlag_ != 0) {
+    if (plat::Window* main = plat::Window::FromHandle(Parent())) main->Invalidate();
+  }
 }

@@ -206,6 +206,8 @@ void CMapView::ToggleMailLink(int kind) {
   if (palette_ == kSelfLocation) ToggleSelfLocation();
   if (!frame_.CheckSession()) return;
   links.OpenMailLink(kind);
+  // The tools it closed may have left the column: the map takes its place.
+  RelayoutColumn(0);
   vistrel_.SetFocus();
   SetSendPointCursor(kind);
 }
@@ -225,9 +227,14 @@ void CMapView::ToggleRegistMode() {
     links.ShowPalette(kRegist, false);
     return;
   }
-  links.ShowIconDialog(true);
+  // The icon window is made here and shown last, unless the item menu's
+  // change of a favourite's details keeps it out of sight.
+  links.CreateIconDialog();
   if (iconChangeFromMenu_) {
     // The column stays out of the map's layout: only the icon window works.
+    // The column makes the genre lists ready when it shows the register
+    // panel; here nothing else does.
+    frame_.EndFavoriteEdit();
     const HCURSOR previous = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
     links.StartMenuIconChange(pendingIcon_);
     plat::SetCursor(previous);
@@ -237,8 +244,10 @@ void CMapView::ToggleRegistMode() {
     links.ShowPalette(kRegist, true);
     cmdWindow_.ShowPalette(kRegist);
     if ((favoriteMode_ & kMoving) == 0) favoriteMode_ = kNew | kChanging;
+    if (plat::Window* regist = links.PaletteWindow(kRegist)) regist->SetFocus();
   }
   palette_ = kRegist;
+  if (!editFlag_) links.ShowIconDialog(true);
 }
 
 void CMapView::StartMemo() {
@@ -251,11 +260,14 @@ void CMapView::StartMemo() {
   if (telopShown_) ToggleWeatherTelop(0);
   if (tools_.memoSaving) return;
   const char* busy = nullptr;
-  if ((favoriteMode_ & kRegistering) != 0 && (favoriteMode_ & kMemo) == 0) {
-    EndRegistMode();  // what the posted Escape does
+  if ((favoriteMode_ & kRegistering) != 0) {
+    // The main frame's Escape ends the registering (a new memo's too).
+    plat::PostMessage(Handle(), kPostedEscape, 0, 0);
     return;
   }
-  if ((favoriteMode_ & kChanging) != 0 && palette_ == kRegist)
+  // A memo or favourite being changed, from the map or from the
+  // favourites palette, is finished first.
+  if ((favoriteMode_ & kChanging) != 0)
     busy = "ただいま%s変更中です。\r\n変更が完了してから再度実行してください。"_sj;
   else if ((favoriteMode_ & kMoving) != 0)
     busy = "ただいま%s移動中です。\r\n移動が完了してから再度実行してください。"_sj;
@@ -354,9 +366,7 @@ void CMapView::ToggleDlpDialog() {
 
 void CMapView::SyncMyBoxData() {
   if (!frame_.CheckSession()) return;
-  // The links' sync starts it and runs its progress dialog (only with a
-  // favourites button in the skin, which the frame checks).
-  frame_.Links().RefreshFavourites();
+  frame_.SyncFavourites();
 }
 
 void CMapView::SetRegisterFlag(bool on) {
@@ -455,6 +465,31 @@ void CMapView::ForgetDetailPreview(HWND window) {
   }
 }
 
+int CMapView::SearchRouteByPoints(const std::vector<tagSROUTEPOINT>& points, std::uint32_t flags) {
+  if (points.empty()) return -1;
+  if (palette_ == kSync) return -2;
+  CFrameLinks& links = frame_.Links();
+  if (links.IsMeasureVisible()) frame_.RunToolButton(kMeasureButton, 0);
+  if (links.IsDlpDialogOpen()) ToggleDlpDialog();
+  if (links.IsMailLinkVisible()) ToggleMailLink(0);
+  if (palette_ == kPrint) {
+    frame_.RunToolButton(kPrintButton, 0);
+  } else {
+    EndRegistMode();
+    if (palette_ == kRegist) frame_.RunToolButton(kRegistButton, 0);
+    favoriteMode_ = 0;
+    // The imported route list runs modally over the main window, whose
+    // input comes back when the list closes.
+    frame_.EnableFrame(false);
+  }
+  plat::Application::ProcessPendingEvents();
+  if (!links.IsRouteVisible()) frame_.RunToolButton(kRouteButton, 5);
+  plat::Application::ProcessPendingEvents();
+  if (!links.RouteWindowsExist()) return -1;
+  links.SearchRouteThroughPoints(points, flags);
+  return 0;
+}
+
 void CMapView::SearchNearGenre(std::string_view genre, std::string_view subGenre) {
   CFrameLinks& links = frame_.Links();
   if (!links.IsSearchServerConnected()) {
@@ -466,6 +501,7 @@ void CMapView::SearchNearGenre(std::string_view genre, std::string_view subGenre
       return;
     }
   }
+  if (!frame_.OpenSearchPalette()) return;
   frame_.SetToolButtonState(kWeatherButton, kNormal);
   if (palette_ != kSearch) frame_.RunToolButton(kSearchButton, 5);
   if (palette_ != kSearch) return;
@@ -473,6 +509,7 @@ void CMapView::SearchNearGenre(std::string_view genre, std::string_view subGenre
 }
 
 int CMapView::ExecSearchCommand(int command, int kind, std::string_view text) {
+  if (command > 0 && !frame_.OpenSearchPalette()) return -1;
   if (palette_ != kSearch && command >= 1 && command <= 12) frame_.RunToolButton(kSearchButton, 5);
   if (palette_ == kSearch || kind > 0) return frame_.Links().ExecSearchCommand(command, kind, text);
   return -1;

@@ -151,6 +151,9 @@ void CNaviApp::DeliverHandedOver() {
     if (target == 0 && frame_ != nullptr) target = frame_->Handle();
     if (target == 0) return;
     if (frame_ != nullptr && !frame_->IsWindowVisible()) frame_->ShowWindow(true);
+    // The running program comes to the front, restored when minimised.
+    if (frame_ != nullptr && frame_->IsIconic()) frame_->ShowWindowAs(SW_RESTORE);
+    if (auto* front = dynamic_cast<plat::ctl::Control*>(plat::Window::FromHandle(target))) front->BringToFront();
     const COPYDATASTRUCT data{0, static_cast<std::uint32_t>(text.size() + 1), text.c_str()};
     plat::SendMessage(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
   }

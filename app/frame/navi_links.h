@@ -123,6 +123,9 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   bool PrepareAddRoutePoint(int lon, int lat) override { return route_.PrepareAddPoint(lon, lat); }
   void RefreshRoutePoints() override { route_.RefreshPoints(); }
   void SearchRoute() override { route_.Decide(); }
+  void SearchRouteThroughPoints(const std::vector<tagSROUTEPOINT>& points, std::uint32_t flags) override {
+    route_.SearchThroughPoints(points, flags);
+  }
   bool RemoveLastRoutePoint() override { return route_.RemoveLastPoint(); }
   bool ClearRoute() override { return route_.Clear(); }
   void SetSavedRouteFolder(const std::string& folder) override { route_.SetSavedRouteFolder(folder); }
@@ -180,6 +183,9 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   void InitFolderTree() override;
   void ShowIconDialog(bool show) override { regist_.ShowIconDialog(show); }
   void CreateIconDialog() override { regist_.CreateIconDialog(); }
+  void FocusIconDialog() override {
+    if (CIconSelectDlg* icon = regist_.IconDialog()) icon->SetFocus();
+  }
   void ResetIconDialog() override { regist_.ResetIconDialog(); }
   void SetIconTarget(int mark, std::string_view importId, POINT position) override;
   void OpenNewFavourite(const tagSMYBOXDETAIL& record) override { regist_.OpenNewFavourite(record); }
@@ -226,6 +232,9 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   // The group window, the publish dialog and the publication flags
   // (CGroupFrameLinks, app/favorites/groups/group_links.h).
   bool IsGroupWindowVisible() override { return groups_.IsWindowVisible(); }
+  void FocusGroupWindow() override {
+    if (CGroupDlg* window = groups_.Window()) window->SetFocus();
+  }
   void OpenGroupWindow() override { groups_.OpenWindow(); }
   void CloseGroupWindow() override { groups_.CloseWindow(); }
   std::vector<GroupMember> GroupMembers() override { return groups_.Members(); }
@@ -277,7 +286,10 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   void MailLinkPoint(int lon, int lat, std::string_view iconText) override { tools_.MailLinkPoint(lon, lat, iconText); }
   void MailNamedPoint(int lon, int lat, std::string_view name) override { tools_.MailNamedPoint(lon, lat, name); }
   // The route panes stand in the palette column; the other tools float.
-  void MoveFloatingTools(POINT at, int /*bottom*/) override { tools_.MoveFloatingTools(at); }
+  void MoveFloatingTools(POINT at, int bottom) override {
+    tools_.MoveFloatingTools(at);
+    route_.CollapseToFit(bottom);
+  }
   CToolLinks& Tools() { return tools_; }
 
   // Traffic: the fetch of the visible map, its answers, the dialogs and

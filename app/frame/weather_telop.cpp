@@ -12,9 +12,11 @@
 #include "app/common/setting_info.h"
 #include "app/frame/map_view.h"
 #include "app/frame/map_view_buttons.h"
+#include "platform/controls/control.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
 #include "platform/window/message_box.h"
+#include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
 
@@ -124,6 +126,15 @@ LRESULT CMapView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == VornNetForPC_SelectMenu) return OnSelectMenu(code, static_cast<int>(lParam));
   if (msg == kDeleteEndedMemos) {
     endedMemos_.clear();
+    return 0;
+  }
+  if (msg == WM_SETFOCUS) {
+    vistrel_.SetFocus();
+    return 0;
+  }
+  if (msg == kPostedEscape) {
+    // An Escape key press reaching the main frame, as a pressed key would.
+    plat::ctl::DispatchKeyMessage(plat::ctl::MSG{Parent(), WM_KEYDOWN, VK_ESCAPE, 0});
     return 0;
   }
   return plat::Window::WindowProc(msg, wParam, lParam);

@@ -83,6 +83,10 @@ class CRouteHost {
                                   EFILETYPE kind) = 0;
   // The main frame's import of the chosen files (points and routes).
   virtual void ImportFiles(const std::vector<std::string>& paths) = 0;
+  // The route search along given points with the condition flags, as the
+  // map view runs it (its other tools closed, the route tool open): 0, -1
+  // without points or route panes, -2 while the favourites sync runs.
+  virtual int SearchRouteByPoints(const std::vector<tagSROUTEPOINT>& points, std::uint32_t flags) = 0;
   // The code of a missing import (the main frame's "no argument" code).
   static constexpr long kNoImportedRoute = 0x1000004;
 };

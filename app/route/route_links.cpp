@@ -76,6 +76,12 @@ void CRouteLinks::Reset(int refresh) {
   if (WindowsExist()) windows_->Search()->ClearRoute(refresh != 0);
 }
 
+void CRouteLinks::CollapseToFit(int bottom) {
+  CMainFrame* frame = Frame();
+  if (frame == nullptr || !WindowsExist() || windows_->SimPage() == nullptr) return;
+  windows_->SimPage()->CollapseToFit(frame->MapView().ClientToScreen(POINT{0, bottom}).y);
+}
+
 void CRouteLinks::ResetTrafficOption() {
   if (!WindowsExist()) return;
   windows_->Search()->Conditions().ResetTrafficOption(false);
@@ -106,6 +112,10 @@ void CRouteLinks::EndByDoubleLogin() {
 
 bool CRouteLinks::IsPrintPanelOpen() {
   return Frame() != nullptr && Frame()->MapView().GetCurrentPalette() == palette_code::kPrint;
+}
+
+int CRouteLinks::SearchRouteByPoints(const std::vector<tagSROUTEPOINT>& points, std::uint32_t flags) {
+  return Frame() != nullptr ? Frame()->MapView().SearchRouteByPoints(points, flags) : -1;
 }
 
 HWND CRouteLinks::MainWindow() { return Frame() != nullptr ? Frame()->Handle() : 0; }

@@ -67,6 +67,10 @@ class CRouteLinks final : public CRouteHost {
   // The re-login: the route conditions' traffic option off, shown on the
   // condition page.
   void ResetTrafficOption();
+  // The map's floating tools moved after a resize: the panes fold their
+  // expandable parts when they would reach below `bottom` (the main
+  // window's client bottom, in the map view's coordinates).
+  void CollapseToFit(int bottom);
 
   // CRouteHost.
   CVistrel& Map() override;
@@ -94,6 +98,11 @@ class CRouteLinks final : public CRouteHost {
   long ImportRoute(int n, tagSREGROUTEDATA* out) override;
   void ClearImportedRoutes() override;
   void ImportFiles(const std::vector<std::string>& paths) override;
+  int SearchRouteByPoints(const std::vector<tagSROUTEPOINT>& points, std::uint32_t flags) override;
+  // The search page's part of that search.
+  void SearchThroughPoints(const std::vector<tagSROUTEPOINT>& points, std::uint32_t flags) {
+    if (WindowsExist()) windows_->SearchThroughPoints(points, flags);
+  }
   ExportCodes ExportRoute(const std::string& name, const tagSROUTECOND& cond, const std::string& path,
                           EFILETYPE kind) override;
   void FavouriteCounts(int* favourites, int* routes, int* positions) override;

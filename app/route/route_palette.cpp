@@ -170,7 +170,8 @@ void CRoutePalette::CloseMenu() {
 
 void CRoutePalette::ShowImportRouteList() {
   if (importListHost == nullptr) return;
-  CImportRouteListDlg dlg(*importListHost, 0);
+  // Modal over the main window, which takes no input meanwhile.
+  CImportRouteListDlg dlg(*importListHost, host_.MainWindow());
   dlg.SetSkinStyle(0, "インポートルート一覧"_sj, 0, 1, nullptr);
   int count = 0;
   long code = host_.ImportRouteCount(&count);

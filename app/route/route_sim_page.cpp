@@ -421,13 +421,12 @@ void CRouteSimPage::ToggleFold(int mode) {
   SetFolded(false);
 }
 
-void CRouteSimPage::CollapseToFit() {
+void CRouteSimPage::CollapseToFit(int bottom) {
   if (Handle() == 0) return;
-  const int mapBottom = plat::ctl::GetWindowRect(host_.Map().GetSafeHwnd()).bottom;
-  if (UnfoldedBottom() <= mapBottom) return;
-  ToggleFold(1);
-  search_.ToggleFold(1);
-  if (search_.ConditionPane() != nullptr) search_.ConditionPane()->ToggleFold(1);
+  if (UnfoldedBottom() <= bottom) return;
+  ToggleFold(-1);
+  search_.ToggleFold(-1);
+  if (search_.ConditionPane() != nullptr) search_.ConditionPane()->ToggleFold(-1);
 }
 
 LRESULT CRouteSimPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -55,9 +55,10 @@ class CRouteSimPage : public CFoldingPane {
   // without room folds the route search pane or the conditions pane (or
   // both) when that frees enough, else nothing changes.
   void ToggleFold(int mode) override;
-  // After the map's size changed: this pane, then the route search and
-  // conditions panes, fold where the map leaves no room.
-  void CollapseToFit();
+  // After the map's size changed: when this pane unfolded would reach
+  // below `bottom` (a screen y, the main window's client bottom), it and
+  // the route search and conditions panes fold.
+  void CollapseToFit(int bottom);
 
   // The controls' actions (also reached by their notifications).
   void OnPlay();

@@ -223,9 +223,13 @@ void CRouteWindows::StoreCounts(int* favourites, int* routes, int* positions) {
 void CRouteWindows::ClearImportedRoutes() { host_.ClearImportedRoutes(); }
 
 void CRouteWindows::SearchRouteByPoints(const std::vector<tagSROUTEPOINT>& points) {
-  if (!search_) return;
   const auto flag = static_cast<std::uint32_t>(settings_.Registry().Values().searchRouteFlag);
-  search_->SearchThroughPoints(points, flag | route_flags::kModeCar);
+  host_.SearchRouteByPoints(points, flag | route_flags::kModeCar);
+}
+
+void CRouteWindows::SearchThroughPoints(const std::vector<tagSROUTEPOINT>& points, std::uint32_t flags) {
+  if (!search_) return;
+  search_->SearchThroughPoints(points, flags);
   if (conditions_) conditions_->UpdatePointList(true);
 }
 

@@ -75,9 +75,13 @@ class CRouteWindows final : public CSavedRouteListHost, public CImportRouteListH
   void ShowImportRouteList() {
     if (palette_) palette_->ShowImportRouteList();
   }
+  // The search along given points with the condition flags, which the
+  // map view runs once it made room for the route tool.
+  void SearchThroughPoints(const std::vector<tagSROUTEPOINT>& points, std::uint32_t flags);
   // CImportRouteListHost: the search along an imported route with the
-  // stored route settings in car mode, and saving it as a saved route
-  // without a result file (it is searched when opened).
+  // stored route settings in car mode (through the map view, which closes
+  // the map's other tools first), and saving it as a saved route without a
+  // result file (it is searched when opened).
   bool IsOnline() override;
   void SearchRouteByPoints(const std::vector<tagSROUTEPOINT>& points) override;
   bool CanAddFavourite() override;

@@ -244,6 +244,8 @@ void Window::SetClassCursor(HCURSOR cursor) { impl_->classCursor = cursor; }
 HCURSOR Window::ClassCursor() const { return impl_->classCursor; }
 void Window::SetBackgroundColor(COLORREF color) { impl_->background = color; }
 
+void Window::SetFocusMessages(bool on) { impl_->focusMessages = on; }
+
 void Window::DragAcceptFiles(bool accept) {
   if (impl_->widget != nullptr) impl_->widget->setAcceptDrops(accept);
 }

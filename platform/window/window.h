@@ -82,6 +82,9 @@ class Window {
   bool IsEnabled() const;
   void SetFocus();
   bool HasFocus() const;
+  // WM_SETFOCUS reaches WindowProc whenever the window takes the focus
+  // (off at first; controls have their own, platform/controls/control.h).
+  void SetFocusMessages(bool on);
 
   // Timers post nothing: WM_TIMER reaches WindowProc when one fires. Setting
   // an existing id restarts it with the new period.

@@ -58,6 +58,7 @@ struct Window::Impl {
   QSize notifiedSize{-1, -1};
   UINT sizeType = SIZE_RESTORED;
   bool destroying = false;
+  bool focusMessages = false;  // WM_SETFOCUS when the widget takes the focus
 };
 
 // The widget of a window: turns Qt events into window messages.
@@ -78,6 +79,7 @@ class WindowWidget : public QWidget {
   void wheelEvent(QWheelEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
   void timerEvent(QTimerEvent* e) override;
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;

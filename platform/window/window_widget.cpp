@@ -2,6 +2,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QKeyEvent>
@@ -128,6 +129,12 @@ void WindowWidget::KeyMessage(QKeyEvent* e, bool down) {
 }
 
 void WindowWidget::keyPressEvent(QKeyEvent* e) { KeyMessage(e, true); }
+
+void WindowWidget::focusInEvent(QFocusEvent* e) {
+  QWidget::focusInEvent(e);
+  constexpr UINT kSetFocus = 0x0007;  // WM_SETFOCUS of the controls' messages
+  if (impl_ != nullptr && impl_->focusMessages) impl_->Deliver(kSetFocus, 0, 0);
+}
 void WindowWidget::keyReleaseEvent(QKeyEvent* e) { KeyMessage(e, false); }
 
 void WindowWidget::timerEvent(QTimerEvent* e) {

@@ -19,6 +19,8 @@ class CGroupFrameLinks {
   virtual bool IsGroupWindowVisible() = 0;
   virtual void OpenGroupWindow() = 0;
   virtual void CloseGroupWindow() = 0;
+  // The focus to the group window (the column's drag ended beside it).
+  virtual void FocusGroupWindow() = 0;
   virtual std::vector<GroupMember> GroupMembers() = 0;
   virtual bool GroupReference(int* lon, int* lat) = 0;
   // The publish dialog; own-position publishing switched off (Escape).

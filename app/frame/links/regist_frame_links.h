@@ -23,6 +23,9 @@ class CRegistFrameLinks {
   // (the register mode shows it).
   virtual void ShowIconDialog(bool show) = 0;
   virtual void CreateIconDialog() = 0;
+  // The focus to the icon window (the column's drag ended during an icon
+  // change from the item menu).
+  virtual void FocusIconDialog() = 0;
   // The item menu's icon change and new favourite: resetting the icon
   // window; its target, whose current icon it selects (a favourite's mark,
   // or an imported point's icon by its id) with the favourite's icon

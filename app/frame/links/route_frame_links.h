@@ -2,7 +2,11 @@
 // palette) as the main frame and the map view reach them. GUI thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "app/service/route_request_cond.h"
 
 struct tagSREGROUTEDATA;
 
@@ -34,6 +38,10 @@ class CRouteFrameLinks {
   virtual void RefreshRoutePoints() = 0;
   virtual void ShowRouteGuidePoint(int kind, int number) = 0;
   virtual void SearchRoute() = 0;
+  // The search along given points (the map view's search of an imported
+  // route, once the route tool is open): the points entered, the map
+  // fitted to them and the search started with the condition flags.
+  virtual void SearchRouteThroughPoints(const std::vector<tagSROUTEPOINT>& points, std::uint32_t flags) = 0;
   // The route palette's "周辺地図保存": the maps along the route on display.
   virtual void DownloadRouteMaps() = 0;
   // A new cache folder: the saved-route folder under it.

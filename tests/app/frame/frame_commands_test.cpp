@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/common/registered_messages.h"
 #include "app/common/registry_key.h"
@@ -437,6 +438,145 @@ TEST_F(FrameCommandTest, LayerButtonsRefuseNumbersOutsideTheIniFile) {
     EXPECT_EQ(extra->state, c.layer == 2 ? 2 : 0);
     EXPECT_TRUE(Called("layer-item-" + std::to_string(c.layer)));
   }
+}
+
+
+// The map view's commands that open the search palette run its gating
+// first, as its button does: what the map was doing ends, the offline
+// page shows, and a login found invalid refuses the command. A search of
+// page 0 with a kind only runs the search.
+TEST_F(FrameCommandTest, MapCommandsRunTheSearchPalettesGating) {
+  const struct {
+    const char* name;
+    std::function<void(CMapView&)> run;
+    const char* reached;  // the palette's call the command comes to
+    bool gated;
+  } cases[] = {
+      {"the one-click nearby search", [](CMapView& v) { v.SearchNearGenre("01000", "01002"); }, "near-01000-01002",
+       true},
+      {"a palette command", [](CMapView& v) { v.ExecSearchCommand(3, 0, ""); }, "search-3-0-", true},
+      {"page 0 with a search kind", [](CMapView& v) { v.ExecSearchCommand(0, 1, "x"); }, "search-0-1-x", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMainFrame& frame = Start();
+    CMapView& view = frame.MapView();
+    Click(1);
+    ASSERT_EQ(view.GetCurrentPalette(), palette_code::kSearch);
+    view.SetFavoriteMode(favourite_mode::kMoving);
+    view.Tools().iconPlacing = true;
+    links_.calls.clear();
+    c.run(view);
+    EXPECT_EQ(Called("search-page-5"), c.gated);
+    EXPECT_EQ(view.GetFavoriteMode(), c.gated ? 0 : favourite_mode::kMoving);
+    EXPECT_EQ(view.Tools().iconPlacing, !c.gated);
+    EXPECT_TRUE(Called(c.reached));
+  }
+  // The palette closed and the login taken over elsewhere: the nearby
+  // search and the palette command end the program instead.
+  for (const auto& c : cases) {
+    if (!c.gated) continue;
+    SCOPED_TRACE(std::string(c.name) + ", login invalid");
+    CMainFrame& frame = Start(true);
+    accounts_->SetCheckAidAnswer(std::string("1"));
+    links_.calls.clear();
+    c.run(frame.MapView());
+    EXPECT_FALSE(Called(c.reached));
+    EXPECT_NE(frame.MapView().GetCurrentPalette(), palette_code::kSearch);
+    EXPECT_EQ(frame.closeState, 2);
+    accounts_->SetCheckAidAnswer(std::nullopt);
+  }
+}
+
+// A memo start while a favourite mode runs: registering (a new memo too)
+// is ended by an Escape handed to the main frame; a change, a move or a
+// store request still running refuses it with its message.
+TEST_F(FrameCommandTest, AMemoStartAnswersTheFavouriteModeThatRuns) {
+  const struct {
+    const char* name;
+    int bits, palette;
+    std::string message;
+    int bitsAfter;
+  } cases[] = {
+      {"a memo changed from the favourites palette", 0x12, 9,
+       "ただいまお気に入り変更中です。\n変更が完了してから再度実行してください。"_sj, 0x12},
+      {"a favourite moved", 0x04, -1, "ただいまお気に入り移動中です。\n移動が完了してから再度実行してください。"_sj, 0x04},
+      {"a store request", 0x08, -1, "ただいまお気に入り処理中です。\n処理が完了してから再度実行してください。"_sj, 0x08},
+      {"a favourite placed", 0x21, -1, "", 0},
+      {"a new memo", 0x11, -1, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMainFrame& frame = Start();
+    CMapView& view = frame.MapView();
+    view.SetFavoriteMode(c.bits);
+    view.SetCurrentPalette(c.palette);
+    view.StartMemo();
+    plat::Application::ProcessPendingEvents();
+    EXPECT_EQ(ShownTexts(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    EXPECT_EQ(view.GetFavoriteMode(), c.bitsAfter);
+  }
+}
+
+// The register mode from its button gives the register panel the focus;
+// the icon change from the item menu, which leaves the column out, makes
+// the favourite genre lists ready itself. Both show the icon window.
+TEST_F(FrameCommandTest, TheRegisterModeFocusesItsPanelAndReadiesTheGenres) {
+  for (const bool fromMenu : {false, true}) {
+    SCOPED_TRACE(fromMenu ? "icon change from the item menu" : "register button");
+    CMainFrame& frame = Start();
+    CMapView& view = frame.MapView();
+    plat::Window panel;
+    ASSERT_TRUE(panel.Create(view.Handle(), RECT{0, 0, 100, 100}, WS_CHILD | WS_VISIBLE));
+    links_.palettes[31] = &panel;
+    links_.genreListEmpty = true;
+    frame.BringToFront();
+    view.SetIconChangeFromMenu(fromMenu);
+    view.ToggleRegistMode();
+    plat::Application::ProcessPendingEvents();
+    EXPECT_EQ(view.GetCurrentPalette(), 31);
+    EXPECT_TRUE(Called("icon-dialog-on"));
+    EXPECT_TRUE(Called("load-favourite-genres"));
+    EXPECT_EQ(panel.HasFocus(), !fromMenu);
+    view.SetIconChangeFromMenu(false);
+    links_.palettes.erase(31);
+    links_.genreListEmpty = false;
+  }
+}
+
+
+// The group window stands where the column would: the column is not shown
+// for it while no palette is current, the end of a column drag gives it
+// the focus (the icon window during an icon change from the item menu),
+// and a column that is shown keeps its width beside it.
+TEST_F(FrameCommandTest, TheColumnMakesWayForTheGroupWindow) {
+  CMainFrame& frame = Start();
+  CMapView& view = frame.MapView();
+  links_.groupVisible = true;
+  view.ShowCmdWindow(5);
+  EXPECT_FALSE(view.IsCmdWindowShown());
+  const auto drag = [&] {
+    links_.calls.clear();
+    view.RelayoutColumn(0);
+    plat::Application::ProcessPendingEvents();
+  };
+  drag();
+  EXPECT_TRUE(Called("focus-group-window"));
+  view.SetIconChangeFromMenu(true);
+  drag();
+  EXPECT_TRUE(Called("focus-icon-dialog"));
+  EXPECT_FALSE(Called("focus-group-window"));
+  view.SetIconChangeFromMenu(false);
+
+  view.SetCurrentPalette(palette_code::kSearch);
+  view.ShowCmdWindow(5);
+  ASSERT_TRUE(view.IsCmdWindowShown());
+  view.SetCurrentPalette(palette_code::kNone);
+  drag();
+  EXPECT_GE(view.GetColumnWidth(), 280);
+  links_.groupVisible = false;
+  drag();
+  EXPECT_EQ(view.GetColumnWidth(), 0);
 }
 
 }  // namespace

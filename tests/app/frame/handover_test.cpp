@@ -111,5 +111,27 @@ TEST_F(HandOverTest, ProgramShowsTheMapViewAndEndsOnClose) {
   EXPECT_EQ(app->ExitInstance(), 0);
 }
 
+
+// A second start while the first window is minimised restores it.
+TEST_F(HandOverTest, SecondStartRestoresAMinimisedFirstWindow) {
+  login_.cancel = true;
+  auto first = MakeApp();
+  ASSERT_TRUE(first->InitInstance());
+  CMainFrame& frame = *first->MainFrame();
+  frame.ShowWindowAs(SW_MINIMIZE);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_TRUE(frame.IsIconic());
+  links_.commandLines.clear();
+  {
+    auto second = MakeApp("2");
+    EXPECT_FALSE(second->InitInstance());
+    second->ExitInstance();
+  }
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty(); }, 5000));
+  EXPECT_FALSE(frame.IsIconic());
+  EXPECT_TRUE(frame.IsWindowVisible());
+  first->ExitInstance();
+}
+
 }  // namespace
 }  // namespace frametest

@@ -473,4 +473,28 @@ TEST_F(MemoTest, ItemMenuChangesAnIconAndRegistersASearchResult) {
   SetStringAnswer(37, "r37");
 }
 
+
+// The register mode that the item menu's change of details starts keeps
+// the icon window out of sight; the register button shows it.
+TEST_F(MemoTest, TheItemMenusChangeOfDetailsKeepsTheIconWindowHidden) {
+  for (const bool fromMenu : {true, false}) {
+    SCOPED_TRACE(fromMenu ? "change of details" : "register button");
+    view_->SetCurrentPalette(-1);
+    if (fromMenu) {
+      SetStringAnswer(68, "imp1");
+      ASSERT_EQ(SetProperty(3, Value::Double(10000.0)), 0);
+      Mouse(vistrel_event::kRButtonDown, 10, 10, 500, 300);
+      Mouse(vistrel_event::kRButtonUp, 10, 10, 500, 300);
+      view_->SendMessage(VornNetForPC_SelectMenu, 6, 1);
+      ASSERT_TRUE(std::count(frame_->links.calls.begin(), frame_->links.calls.end(), "edit-import-imp1") == 1);
+    }
+    frame_->links.calls.clear();
+    view_->ToggleRegistMode();
+    EXPECT_EQ(view_->GetCurrentPalette(), palette_code::kRegist);
+    EXPECT_EQ(std::count(frame_->links.calls.begin(), frame_->links.calls.end(), "icon-dialog-on"), fromMenu ? 0 : 1);
+    view_->ToggleRegistMode();
+    view_->EndFavoriteModes(false);
+  }
+}
+
 }  // namespace

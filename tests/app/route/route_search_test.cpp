@@ -83,6 +83,10 @@ class RouteFrameLinks : public linkstest::RecordingFrameLinks {
   bool IsRouteShown() override { return route != nullptr && route->Search()->IsRoutePresent(); }
   bool PrepareAddRoutePoint(int lon, int lat) override { return route->PrepareAddPoint(lon, lat); }
   void RefreshRoutePoints() override { route->RefreshPoints(); }
+  bool RouteWindowsExist() override { return route != nullptr && route->Exist(); }
+  void SearchRouteThroughPoints(const std::vector<tagSROUTEPOINT>& points, std::uint32_t flags) override {
+    route->SearchThroughPoints(points, flags);
+  }
   bool HasRoutePoints() override { return route->HasPoints(); }
   void SearchRoute() override { route->Decide(); }
 };
@@ -109,6 +113,10 @@ class Frame : public linkstest::RecordingMapViewFrame, public CRouteHost {
     return answer;
   }
   void EndByDoubleLogin() override {}
+  // As the program: the map view's search along the points.
+  int SearchRouteByPoints(const std::vector<tagSROUTEPOINT>& points, std::uint32_t flags) override {
+    return view->SearchRouteByPoints(points, flags);
+  }
   HWND MainWindow() override { return main; }
   HWND MapViewWindow() override { return view->Handle(); }
   std::vector<std::pair<int, plat::LocalTime>> trafficRequests;

@@ -85,7 +85,10 @@ class RecordingFavouritesLinks : public virtual CFavouritesFrameLinks, public vi
   void ClearFavouritesPalette() override { Call("clear-favourites"); }
   bool IsOrganiserOpen() override { return organiserOpen; }
   bool IsGenreListEmpty() override { return genreListEmpty; }
-  bool LoadFavouriteGenres() override { return true; }
+  bool LoadFavouriteGenres() override {
+    Call("load-favourite-genres");
+    return true;
+  }
   void ClearFavouriteGenres() override { Call("clear-genres"); }
 
  private:

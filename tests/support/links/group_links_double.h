@@ -26,6 +26,7 @@ class RecordingGroupLinks : public virtual CGroupFrameLinks, public virtual Call
     groupVisible = false;
     Call("group-close");
   }
+  void FocusGroupWindow() override { Call("focus-group-window"); }
   std::vector<GroupMember> GroupMembers() override { return members; }
   bool GroupReference(int* lon, int* lat) override {
     if (groupReference) *lon = refLon, *lat = refLat;

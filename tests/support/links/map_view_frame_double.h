@@ -38,6 +38,8 @@ class RecordingMapViewFrame : public CMapViewFrame {
   bool session = true;                                          // the session check's answer
   bool frameEnabled = true;
   int forcedCloses = 0;
+  bool searchGate = true;  // the search palette's gating allows (recorded in `ran` as action -1)
+  int syncs = 0;           // favourites syncs started
 
   int GetOnlineFlag() const override { return online; }
   void SetNetStatus(int status) override { netStatuses.push_back(status); }
@@ -62,6 +64,11 @@ class RecordingMapViewFrame : public CMapViewFrame {
   bool CheckSession() override { return session; }
   void EnableFrame(bool enable) override { frameEnabled = enable; }
   bool EndFavoriteEdit() override { return true; }
+  bool OpenSearchPalette() override {
+    ran.emplace_back(-1, searchGate ? 1 : 0);
+    return searchGate;
+  }
+  void SyncFavourites() override { ++syncs; }
   void ForceClose() override { ++forcedCloses; }
 
  private:

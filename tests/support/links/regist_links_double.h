@@ -21,6 +21,7 @@ class RecordingRegistLinks : public virtual CRegistFrameLinks, public virtual Ca
   void InitFolderTree() override {}
   void ShowIconDialog(bool show) override { Switch("icon-dialog", show); }
   void CreateIconDialog() override {}
+  void FocusIconDialog() override { Call("focus-icon-dialog"); }
   void ResetIconDialog() override { iconCalls.push_back("reset"); }
   void SetIconTarget(int mark, std::string_view importId, POINT p) override {
     iconCalls.push_back("target " + std::to_string(mark) + " " + std::string(importId) + " " + std::to_string(p.x) +

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/frame/links/route_frame_links.h"
 #include "tests/support/links/call_log.h"
@@ -36,6 +37,9 @@ class RecordingRouteLinks : public virtual CRouteFrameLinks, public virtual Call
   void ResetRoute(int refresh) override { Call("route-reset-" + std::to_string(refresh)); }
   bool PrepareAddRoutePoint(int, int) override { return false; }
   void RefreshRoutePoints() override {}
+  void SearchRouteThroughPoints(const std::vector<tagSROUTEPOINT>& points, std::uint32_t flags) override {
+    Call("route-points-" + std::to_string(points.size()) + "-" + std::to_string(flags));
+  }
   void ShowRouteGuidePoint(int kind, int number) override {
     Call("guide-" + std::to_string(kind) + "-" + std::to_string(number));
   }

@@ -1,0 +1,167 @@
+// The map view's commands in the program as it runs: the search palette's
+// gating before the palette commands, the route search along an imported
+// route, the keys that end the map's modes and where the focus goes.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/favorites/sync_worker.h"
+#include "app/frame/one_click_bar.h"
+#include "app/route/route_sim_page.h"
+#include "app/ui/skin/skin_data.h"
+#include "platform/dialog/dialog.h"
+#include "platform/window/input.h"
+#include "platform/window/virtual_keys.h"
+#include "tests/app/frame/program_fixture.h"
+#include "tests/support/synthetic_world.h"
+
+namespace frametest {
+namespace {
+
+using namespace favourite_mode;
+
+// Where the map control starts in the map view.
+int MapLeft(CMapView& view) {
+  const RECT r = plat::ctl::GetWindowRect(view.Vistrel().GetSafeHwnd());
+  return view.ScreenToClient(POINT{r.left, r.top}).x;
+}
+
+// A palette command of the command line while the search palette is open
+// still ends what the map was doing: a favourite being moved and a pending
+// icon placing.
+TEST_F(ProgramTest, APaletteCommandEndsTheMapsFavouriteModes) {
+  CMainFrame& frame = Start(false);
+  CMapView& view = frame.MapView();
+  frame.RunToolButton(1, 5);
+  ASSERT_EQ(view.GetCurrentPalette(), palette_code::kSearch);
+  view.SetFavoriteMode(kMoving);
+  view.Tools().iconPlacing = true;
+  EXPECT_GE(view.ExecSearchCommand(3, 0, ""), 0);
+  EXPECT_EQ(view.GetFavoriteMode(), 0);
+  EXPECT_FALSE(view.Tools().iconPlacing);
+  EXPECT_EQ(view.GetCurrentPalette(), palette_code::kSearch);
+}
+
+// Escape ends own-position publishing over the map and over the one-click
+// bar, and memo writing ended there frees the memo button again.
+TEST_F(ProgramTest, EscapeEndsOwnPositionPublishingAndFreesTheMemoButton) {
+  CMainFrame& frame = Start(false);
+  ASSERT_NE(frame.OneClickBar(), nullptr);
+  CMapView& view = frame.MapView();
+  // A skin with a memo button on the frame as well as on the bar.
+  auto memoButton = std::make_shared<tagSSKINBUTTON>();
+  memoButton->actionId = 11;
+  app_->Skin().buttons.push_back(memoButton);
+  for (HWND where : {view.Handle(), frame.OneClickBar()->Handle()}) {
+    SCOPED_TRACE(where == view.Handle() ? "map" : "one-click bar");
+    view.ToggleSelfLocation();
+    ASSERT_EQ(view.GetCurrentPalette(), palette_code::kSelfLocation);
+    PressKey(where, VK_ESCAPE);
+    EXPECT_EQ(view.GetCurrentPalette(), palette_code::kNone);
+
+    frame.RunOneClickButton(11, "", "");
+    ASSERT_NE(view.GetFavoriteMode() & kMemo, 0);
+    frame.EnableToolButton(11, 0);
+    PressKey(where, VK_ESCAPE);
+    EXPECT_EQ(view.GetFavoriteMode(), 0);
+    EXPECT_EQ(ButtonState(11), 0);
+  }
+}
+
+// The route search along an imported route waits for the favourites sync;
+// otherwise the map's other tools make room and the route panes take the
+// points.
+TEST_F(ProgramTest, AnImportedRouteSearchClosesTheOtherToolsOrWaitsForTheSync) {
+  CMainFrame& frame = Start(false);
+  CMapView& view = frame.MapView();
+  const std::vector<tagSROUTEPOINT> points{{pntest::kWorldCentreLon - 3000, pntest::kWorldCentreLat},
+                                           {pntest::kWorldCentreLon, pntest::kWorldCentreLat + 2000},
+                                           {pntest::kWorldCentreLon + 3000, pntest::kWorldCentreLat}};
+  EXPECT_EQ(view.SearchRouteByPoints({}, 0), -1);
+
+  frame.RunToolButton(2, 5);
+  ASSERT_NE(links_.Route().Windows(), nullptr);
+  view.SetCurrentPalette(palette_code::kSync);
+  links_.Route().Windows()->SearchRouteByPoints(points);
+  EXPECT_LE(view.Vistrel().GetRubberPointNum(), 0);
+  view.SetCurrentPalette(2);
+
+  // The measuring tool open over the route's place: closed first, the
+  // route tool opened again and the points entered.
+  frame.Command().StartMeasure(nullptr);
+  ASSERT_TRUE(links_.IsMeasureVisible());
+  ASSERT_FALSE(links_.IsRouteVisible());
+  EXPECT_EQ(view.SearchRouteByPoints(points, 0), 0);
+  EXPECT_FALSE(links_.IsMeasureVisible());
+  EXPECT_TRUE(links_.IsRouteVisible());
+  EXPECT_EQ(view.Vistrel().GetRubberPointNum(), 3);
+  frame.Enable(true);  // the imported route list's modal run gives it back
+}
+
+// The frame hands the focus to the map view and the view to the control.
+TEST_F(ProgramTest, TheFocusGoesThroughTheMapViewToTheControl) {
+  CMainFrame& frame = Start(false);
+  frame.BringToFront();
+  frame.MapView().SetFocus();
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(plat::GetFocus(), frame.MapView().Vistrel().GetSafeHwnd());
+}
+
+
+// The map view moves its floating tools after each resize with the main
+// window's client bottom: the route tool folds its simulation pane when
+// its unfolded part would reach below that edge (with this skin the panes
+// fit the smallest window, so the edge is given here).
+TEST_F(ProgramTest, TheRoutePanesFoldWhenTheyReachBelowTheWindow) {
+  CMainFrame& frame = Start(false);
+  frame.RunToolButton(2, 5);
+  ASSERT_NE(links_.Route().Windows(), nullptr);
+  CRouteSimPage* sim = links_.Route().Windows()->SimPage();
+  ASSERT_NE(sim, nullptr);
+  sim->ToggleFold(0);
+  ASSERT_FALSE(sim->IsFolded());
+  CMapView& view = frame.MapView();
+  const int below = view.ScreenToClient(POINT{0, sim->UnfoldedBottom()}).y;
+  links_.MoveFloatingTools(POINT{15, 15}, below + 10);
+  EXPECT_FALSE(sim->IsFolded());
+  links_.MoveFloatingTools(POINT{15, 15}, below - 10);
+  EXPECT_TRUE(sim->IsFolded());
+}
+
+
+// The map view's sync command starts the favourites sync with its progress
+// dialog; while it runs the map view's palette is the sync's (34), which
+// the imported-route search waits for.
+TEST_F(ProgramTest, TheMapsSyncCommandRunsTheSyncAsTheMapsPalette) {
+  CMainFrame& frame = Start(false);
+  CMapView& view = frame.MapView();
+  std::vector<int> palettes;  // the map view's palette at each sync dialog
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (dynamic_cast<CMyBoxSyncDlg*>(&d) == nullptr) return IDCANCEL;
+    palettes.push_back(view.GetCurrentPalette());
+    EXPECT_EQ(view.SearchRouteByPoints({{pntest::kWorldCentreLon, pntest::kWorldCentreLat}}, 0), -2);
+    return IDOK;
+  });
+  view.SyncMyBoxData();
+  EXPECT_EQ(palettes, std::vector<int>{palette_code::kSync}) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(view.GetCurrentPalette(), palette_code::kNone);
+}
+
+
+// The map-link panel opened over the print palette: printing ends and the
+// map takes the column's place again.
+TEST_F(ProgramTest, TheMapLinkPanelLaysTheColumnOutAgain) {
+  CMainFrame& frame = Start(false);
+  CMapView& view = frame.MapView();
+  frame.RunToolButton(3, 5);
+  ASSERT_EQ(view.GetCurrentPalette(), palette_code::kPrint);
+  view.ShowCmdWindow(5);
+  ASSERT_GT(MapLeft(view), 200);
+  view.ToggleMailLink(1);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_NE(view.GetCurrentPalette(), palette_code::kPrint);
+  EXPECT_LT(MapLeft(view), 10);
+}
+
+}  // namespace
+}  // namespace frametest
