@@ -78,6 +78,10 @@ void CSearchLinks::ReportSearchError() {
   if (palette_) plat::PostMessage(palette_->Handle(), VornNetForPC_SearchError, 0, 1);
 }
 
+void CSearchLinks::DropSearchServerConnection() {
+  if (palette_) palette_->DropServerConnection();
+}
+
 void CSearchLinks::ClearSearchResults() {
   if (palette_) palette_->ClearAllResults();
 }

@@ -56,6 +56,7 @@ class CSearchLinks : public virtual CSearchFrameLinks, public CSearchPaletteHost
   void ReportSearchError() override;
   void SetSearchAccess(const std::string& cid, const std::string& sid, const std::string& aid) override;
   void ClearSearchResults() override;
+  void DropSearchServerConnection() override;
 
   // CSearchPaletteHost.
   int ShowMessageBox(std::string_view text, unsigned type) override;

@@ -438,8 +438,27 @@ void CSearchPalette::StopAllSearches() {
     }
 }
 
+// Another account: the server pages forget their results and withdraw
+// their icons from the map.
 void CSearchPalette::ClearAllResults() {
   if (address_ != nullptr) address_->EndBusy(0);
+  if (CZipSearchPage* zip = ZipPage()) zip->ResetSearch(0);
+  if (CStationSearchPage* station = StationPage()) station->EndBusy(1);
+  if (CFacilitySearchPage* facility = FacilityPage()) {
+    facility->EndBusy(1);
+    facility->ResetSearch(0);
+    facility->ClearMatchedGenres();
+  }
+  if (CNearPoiSearchPage* near = NearPage()) near->EndBusy(1);
+  if (CDodeZezeSearchPage* name = TPNamePage()) {
+    name->EndBusy(1);
+    name->ResetSearch(0);
+    name->ClearMatchedKinds();
+    name->ClearFilteredKinds();
+  }
+  if (CDodeZezeNearSearchPage* tpNear = TPNearPage()) tpNear->EndBusy(1);
+  if (CDodeZezeTelSearchPage* tel = TPTelPage()) tel->EndBusy(1);
+  SyncPages();
 }
 
 std::string CSearchPalette::GetResultCodeMessage(int code) {

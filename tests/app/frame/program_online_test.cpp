@@ -1,0 +1,148 @@
+// The program as it runs, going offline and online and changing the
+// account: what each switch does to the palettes and the one-click bar.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/favorites/local_contents.h"
+#include "app/favorites/mybox_palette.h"
+#include "app/frame/one_click_bar.h"
+#include "app/search/near_facility_page.h"
+#include "app/search/search_palette.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_loop.h"
+#include "tests/app/frame/program_fixture.h"
+#include "tests/service/search_service.h"
+#include "tests/support/gui_environment.h"
+
+using namespace plat::literals;
+
+namespace frametest {
+namespace {
+
+constexpr int kSearchPalette = 1, kFavouritesPalette = 9;
+constexpr int kMapCodePage = 5;
+constexpr char kOtherUser[] = "hanako", kOtherPassword[] = "pw2";
+
+// The program with the search service, and favourites that belong to the
+// signed-in account, as the demo's service keeps them.
+class ProgramOnlineTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    search_ = std::make_unique<testservice::SearchService>(service_);
+    search_->SetIconGenres({{"01000", "飲食"_sj, "01002", "カフェ"_sj, ""}});
+    accounts_->AddAccount(kOtherUser, kOtherPassword);
+    myBox_ = std::make_unique<testservice::MyBoxService>(
+        service_, [accounts = accounts_.get()](const std::string& aid) -> std::optional<std::string> {
+          for (const char* user : {kUser, kOtherUser})
+            if (!aid.empty() && accounts->MapSessionOf(user) == aid) return std::string(user);
+          return std::nullopt;
+        });
+  }
+  void TearDown() override {
+    ProgramTest::TearDown();
+    search_.reset();
+  }
+
+  CSearchPalette* SearchPalette() { return links_.Search().Palette(); }
+  CMyBoxPalette* FavouritesPalette() { return links_.MyBoxPalette().Palette(); }
+  // The state of the one-click bar's first button of an action (-1: none).
+  int OneClickState(int action) const {
+    for (const auto& button : app_->Skin().toolButtons)
+      if (button->actionId == action) return button->state;
+    return -1;
+  }
+
+  // A favourite of the signed-in user in the program's store.
+  void AddFavourite(const char* title) {
+    tagSMYBOXADD add{};
+    auto set = [](auto& field, const char* text) { std::strncpy(field, text, sizeof field - 1); };
+    set(add.gnrcd, "A0100");
+    set(add.subgnr, "01");
+    set(add.mkid, "0101");
+    set(add.title, title);
+    add.lon = pntest::kWorldCentreLon;
+    add.lat = pntest::kWorldCentreLat;
+    ASSERT_NE(links_.FavouritesStore(), nullptr);
+    ASSERT_EQ(links_.FavouritesStore()->AddObject(add), 1);
+  }
+
+  std::unique_ptr<testservice::SearchService> search_;
+};
+
+// Going offline ends the search palette's server pages.
+TEST_F(ProgramOnlineTest, GoingOfflineTurnsTheSearchPaletteToItsOfflinePage) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  frame.RunToolButton(kSearchPalette, 5);
+  plat::Application::ProcessPendingEvents();  // the palette's first answers
+  ASSERT_NE(SearchPalette(), nullptr);
+  ASSERT_NE(SearchPalette()->CurrentKind(), kMapCodePage);
+
+  frame.GoOffline();
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(SearchPalette()->CurrentKind(), kMapCodePage);
+  EXPECT_EQ(SearchPalette()->GetLineState(), 1);
+}
+
+// A line lost (as the map control or a session check reports it) drops
+// the palettes' server connections; going online again brings them back
+// and gives the one-click bar's line buttons back, whatever state the
+// offline time left them in.
+TEST_F(ProgramOnlineTest, ALostLineDropsTheConnectionsAndGoingOnlineEnablesTheBar) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  frame.RunToolButton(kSearchPalette, 5);
+  ASSERT_NE(SearchPalette(), nullptr);
+  ASSERT_EQ(SearchPalette()->IsServerConnected(), 1);
+
+  frame.SetNetStatus(1);
+  EXPECT_EQ(frame.onlineFlag, 0);
+  EXPECT_EQ(SearchPalette()->IsServerConnected(), 0);
+  EXPECT_EQ(frame.favouritesUsable, 0);
+
+  ASSERT_NE(frame.OneClickBar(), nullptr);
+  for (int action : {22, 12, 32, 36}) frame.OneClickBar()->Buttons().SetButtonState(action, 3);
+  frame.GoOnline();
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  for (int action : {22, 12, 32, 36}) EXPECT_EQ(OneClickState(action), 0) << action;
+  EXPECT_EQ(SearchPalette()->GetLineState(), 0);
+  EXPECT_EQ(SearchPalette()->IsServerConnected(), 1);
+  EXPECT_EQ(frame.favouritesUsable, 1);
+}
+
+// A re-login as another user leaves nothing of the last one on screen: the
+// nearby search's results and their icons, and the favourites palette.
+TEST_F(ProgramOnlineTest, AnAccountChangeEmptiesTheSearchResultsAndTheFavourites) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  frame.RunToolButton(kSearchPalette, 5);
+  ASSERT_NE(SearchPalette(), nullptr);
+  ASSERT_TRUE(SearchPalette()->SearchNearGenre("01000", "01002"));
+  CNearPoiSearchPage& near = *SearchPalette()->NearPage();
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return near.IsBusy() == 0; }, 10000));
+  ASSERT_GT(near.Total(), 0);
+
+  ASSERT_NO_FATAL_FAILURE(AddFavourite("taro's place"));
+  frame.RunToolButton(kFavouritesPalette, 5);
+  ASSERT_NE(FavouritesPalette(), nullptr);
+  plat::Application::ProcessEventsUntil([&] { return FavouritesPalette()->FolderPage()->List().GetCount() > 0; }, 5000);
+  ASSERT_GT(FavouritesPalette()->FolderPage()->List().GetCount(), 0);
+
+  login_.act = [](CLoginDlg& d) {
+    d.IdEdit().SetWindowText(kOtherUser);
+    d.PasswordEdit().SetWindowText(kOtherPassword);
+  };
+  frame.Relogin();
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.GetUserID(), kOtherUser) << testing::PrintToString(ShownTexts());
+  EXPECT_TRUE(near.Groups().empty());
+  EXPECT_EQ(near.Total(), 0);
+  EXPECT_EQ(near.ResultTreeControl().GetCount(), 0u);
+  EXPECT_EQ(FavouritesPalette()->FolderPage()->List().GetCount(), 0);
+  EXPECT_EQ(FavouritesPalette()->DatePage()->List().GetCount(), 0);
+}
+
+}  // namespace
+}  // namespace frametest
