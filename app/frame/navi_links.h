@@ -167,7 +167,7 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   }
   bool IsOrganiserOpen() override { return organiser_.IsOpen(); }
   bool IsGenreListEmpty() override { return !regist_.Genres().IsLoaded(); }
-  bool LoadFavouriteGenres() override { return regist_.LoadFavoriteGenres(); }
+  bool LoadFavouriteGenres() override;
   void ClearFavouriteGenres() override;
   CMyBoxPaletteLinks& MyBoxPalette() { return myBox_; }
   CMyBoxOrganizeLinks& Organiser() { return organiser_; }

@@ -144,5 +144,40 @@ TEST_F(ProgramOnlineTest, AnAccountChangeEmptiesTheSearchResultsAndTheFavourites
   EXPECT_EQ(FavouritesPalette()->DatePage()->List().GetCount(), 0);
 }
 
+// The favourites service's answers set the favourites palette's busy state
+// (its organise button) and the probe of a reconnect clears it; ending a
+// favourite edit loads the genre list again once an account change has
+// emptied it, and the palette's genre tree with it.
+TEST_F(ProgramOnlineTest, FavouritesAnswersSetThePalettesBusyStateAndAnEditLoadsTheGenres) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  ASSERT_NO_FATAL_FAILURE(AddFavourite("taro's place"));
+  frame.RunToolButton(kFavouritesPalette, 5);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_NE(FavouritesPalette(), nullptr);
+  plat::ctl::Button& organise = FavouritesPalette()->Button(mybox_ids::kOrganize);
+
+  ASSERT_TRUE(frame.UpdateMyBoxState());
+  EXPECT_TRUE(organise.IsEnabled());
+  constexpr int kServiceDisabled = 3030001, kSuccess = 3000000;  // categories 03 and 00
+  EXPECT_EQ(frame.CheckServerResult(kServiceDisabled, "prefix"), 0);
+  EXPECT_FALSE(organise.IsEnabled());
+  EXPECT_EQ(frame.favouritesUsable, 0);
+  EXPECT_EQ(frame.CheckServerResult(kSuccess, "prefix"), 1);
+  EXPECT_FALSE(organise.IsEnabled());
+  EXPECT_TRUE(frame.UpdateMyBoxState());
+  EXPECT_TRUE(organise.IsEnabled());
+  EXPECT_EQ(frame.favouritesUsable, 1);
+
+  CMyBoxStateTree& genreTree = FavouritesPalette()->GenrePage()->Tree();
+  frame.ClearFavoriteViews();
+  ASSERT_TRUE(links_.IsGenreListEmpty());
+  ASSERT_EQ(genreTree.GetCount(), 0);
+  EXPECT_TRUE(frame.EndFavoriteEdit());
+  EXPECT_FALSE(links_.IsGenreListEmpty());
+  EXPECT_GT(genreTree.GetCount(), 0);
+  EXPECT_EQ(FavouritesPalette()->Genres().GetGenreCount(true), 1);
+}
+
 }  // namespace
 }  // namespace frametest
