@@ -210,5 +210,5 @@ bool CNaviLinks::ImportHasUrl(std::string_view id) {
 // The phone position search.
 
 bool CNaviLinks::IsPhoneLocationOffered() {
-  return true;  // the login answer's locator flag is not read yet
+  return true;  // the login answer's record carries no locator flag: the service is always offered
 }

@@ -70,12 +70,14 @@ class CSearchLinks : public virtual CSearchFrameLinks, public CSearchPaletteHost
   void SetExecMode(long mode) override;
   void CopyToClipboard(std::string_view line) override;
   void ReleaseToolButtons(int actionId) override;
+  std::vector<std::pair<std::string, std::string>> OneClickGenres() override;
   void FocusMainWindow() override;
   int IsOnline() override;
   bool IsSearchPaletteCurrent() override;
   void ReleaseSearchButton() override;
   void GoOffline() override;
   void EndByDoubleLogin() override;
+  std::string FavouritesResultCode() override;
   CSearchStringHistory* WordHistory() override { return &words_; }
   bool IsOutsideCommandRunning() override;
   void ResetRunningCommand() override;

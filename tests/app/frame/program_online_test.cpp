@@ -7,11 +7,14 @@
 #include "app/favorites/local_contents.h"
 #include "app/favorites/mybox_palette.h"
 #include "app/frame/one_click_bar.h"
+#include "app/search/facility_search_page.h"
 #include "app/search/near_facility_page.h"
 #include "app/search/search_palette.h"
+#include "app/search/station_search_page.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 #include "tests/app/frame/program_fixture.h"
+#include "tests/service/mybox_service.h"
 #include "tests/service/search_service.h"
 #include "tests/support/gui_environment.h"
 
@@ -31,7 +34,7 @@ class ProgramOnlineTest : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     search_ = std::make_unique<testservice::SearchService>(service_);
-    search_->SetIconGenres({{"01000", "飲食"_sj, "01002", "カフェ"_sj, ""}});
+    search_->SetIconGenres({{"01000", "飲食"_sj, "01001", "ラーメン"_sj, ""}, {"01000", "飲食"_sj, "01002", "カフェ"_sj, ""}});
     accounts_->AddAccount(kOtherUser, kOtherPassword);
     myBox_ = std::make_unique<testservice::MyBoxService>(
         service_, [accounts = accounts_.get()](const std::string& aid) -> std::optional<std::string> {
@@ -113,16 +116,23 @@ TEST_F(ProgramOnlineTest, ALostLineDropsTheConnectionsAndGoingOnlineEnablesTheBa
 }
 
 // A re-login as another user leaves nothing of the last one on screen: the
-// nearby search's results and their icons, and the favourites palette.
+// nearby and station searches' results and their icons, and the favourites
+// palette.
 TEST_F(ProgramOnlineTest, AnAccountChangeEmptiesTheSearchResultsAndTheFavourites) {
   CMainFrame& frame = Start(true);
   ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
   frame.RunToolButton(kSearchPalette, 5);
   ASSERT_NE(SearchPalette(), nullptr);
-  ASSERT_TRUE(SearchPalette()->SearchNearGenre("01000", "01002"));
   CNearPoiSearchPage& near = *SearchPalette()->NearPage();
+  const int cafe = near.Tree().FindChild(SearchPalette()->FacilityPage()->GenreList(), "01000", "01002");
+  ASSERT_GE(cafe, 0);
+  near.ToggleGenre(cafe);
   ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return near.IsBusy() == 0; }, 10000));
   ASSERT_GT(near.Total(), 0);
+  CStationSearchPage& stations = *SearchPalette()->StationPage();
+  stations.SearchAroundCentre();
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return stations.IsBusy() == 0; }, 10000));
+  ASSERT_FALSE(stations.AroundResults().empty());
 
   ASSERT_NO_FATAL_FAILURE(AddFavourite("taro's place"));
   frame.RunToolButton(kFavouritesPalette, 5);
@@ -140,6 +150,7 @@ TEST_F(ProgramOnlineTest, AnAccountChangeEmptiesTheSearchResultsAndTheFavourites
   EXPECT_TRUE(near.Groups().empty());
   EXPECT_EQ(near.Total(), 0);
   EXPECT_EQ(near.ResultTreeControl().GetCount(), 0u);
+  EXPECT_TRUE(stations.AroundResults().empty());
   EXPECT_EQ(FavouritesPalette()->FolderPage()->List().GetCount(), 0);
   EXPECT_EQ(FavouritesPalette()->DatePage()->List().GetCount(), 0);
 }
@@ -177,6 +188,62 @@ TEST_F(ProgramOnlineTest, FavouritesAnswersSetThePalettesBusyStateAndAnEditLoads
   EXPECT_FALSE(links_.IsGenreListEmpty());
   EXPECT_GT(genreTree.GetCount(), 0);
   EXPECT_EQ(FavouritesPalette()->Genres().GetGenreCount(true), 1);
+}
+
+// A favourites request that failed for the login or the line is reported
+// to the search palette: a favourites code of a double login ("0301") ends
+// the program; any other ends the palette's searches and goes offline.
+TEST_F(ProgramOnlineTest, AFailedFavouritesRequestEndsThePaletteOrTheProgram) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  // The favourites client's session probe, answered with a code of choice.
+  std::string code;
+  service_.Route("GET", "/cgi-bin/GetDetailInfo.cgi",
+                 [&code](const testservice::RecordedRequest&) { return testservice::Reply(200, "v4detail\a" + code + "\a0\a"); });
+
+  code = testservice::kMyBoxSessionGone;
+  frame.UpdateMyBoxState();
+  ASSERT_EQ(frame.MyBox().GetResultCode(), code);
+  shown_.clear();
+  links_.ReportSearchError();
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"通信中にエラーが発生しました。検索パレットを終了します。"_sj});
+  EXPECT_EQ(frame.onlineFlag, 0);
+  EXPECT_EQ(frame.closeState, 0);
+
+  code = testservice::kMyBoxBadRequest;  // "03010001"
+  frame.UpdateMyBoxState();
+  ASSERT_EQ(frame.MyBox().GetResultCode(), code);
+  shown_.clear();
+  links_.ReportSearchError();
+  plat::Application::ProcessPendingEvents();
+  EXPECT_TRUE(shown_.empty()) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(frame.closeState, 2);
+}
+
+// The one-click bar's genre buttons are the genres its nearby search knows:
+// a button's genre is searched around the map centre, a genre of the
+// facility list that no button carries is refused.
+TEST_F(ProgramOnlineTest, TheOneClickGenreButtonsAreTheGenresOfTheOneClickSearch) {
+  auto button = std::make_shared<tagSSKINTOOLBUTTON>();
+  button->actionId = 37;
+  std::strcpy(button->genre, "01000");
+  std::strcpy(button->subGenre, "01002");
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  ASSERT_NE(frame.OneClickBar(), nullptr);
+  app_->Skin().toolButtons.push_back(button);
+
+  shown_.clear();
+  frame.RunOneClickButton(37, "01000", "01002");
+  ASSERT_NE(SearchPalette(), nullptr);
+  CNearPoiSearchPage& near = *SearchPalette()->NearPage();
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return near.IsBusy() == 0; }, 10000));
+  EXPECT_TRUE(shown_.empty()) << testing::PrintToString(ShownTexts());
+  EXPECT_GT(near.Total(), 0);
+
+  frame.RunOneClickButton(37, "01000", "01001");
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"該当するジャンルがありませんでした。"_sj});
 }
 
 }  // namespace
