@@ -210,18 +210,8 @@ void CNearPoiSearchPage::UpdateGenreTree() {
   for (auto& [genre, subGenre] : palette_.Host().OneClickGenres()) oneClick_.push_back({genre, subGenre, -1});
   if (CFacilitySearchPage* facility = palette_.FacilityPage()) {
     tree_.Add(facility->GenreList(), false);
-    const std::vector<tagSPOIGENRE>& records = facility->GenreList();
-    for (std::size_t i = 0; i < tree_.Items().size(); ++i) {
-      const GenreTreeItem& child = tree_.Items()[i];
-      if (child.heading || child.record < 0 || static_cast<std::size_t>(child.record) >= records.size()) continue;
-      const tagSPOIGENRE& record = records[static_cast<std::size_t>(child.record)];
-      for (OneClickGenre& entry : oneClick_) {
-        if (!entry.subGenre.empty() && entry.genre == record.largeGenreCode && entry.subGenre == record.genreCode) {
-          entry.item = static_cast<int>(i);
-          break;
-        }
-      }
-    }
+    for (OneClickGenre& entry : oneClick_)
+      if (!entry.subGenre.empty()) entry.item = tree_.FindChild(facility->GenreList(), entry.genre, entry.subGenre);
   }
   Sync();
 }
