@@ -166,6 +166,7 @@ void CMainFrame::GoOnline() {
     }
     // Route points can be picked on the map again.
     if (links_.IsRouteVisible() && !links_.IsRouteSearching()) mapView_.Vistrel().SetCursorMode(3);
+    links_.RefreshRouteControls();
   }
   // The common tail, also the whole action while already online.
   links_.EnableReloginButton(true);
@@ -208,6 +209,7 @@ void CMainFrame::GoOffline() {
   EndOnlineFunctions();
   EnableOnlineButtons(false);
   ClearIdleRoute();
+  links_.RefreshRouteControls();
   links_.CloseTrafficDialogs();
   control.ClearVicsFiles();
   if (mapView_.IsVicsTelopShown()) mapView_.ToggleVicsTelop();

@@ -129,6 +129,7 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   void DownloadRouteMaps() override { route_.DownloadRouteMaps(); }
   void ShowImportedRoutes(const tagSREGROUTEDATA& first) override { route_.ShowImportedRoute(first); }
   void ResetRouteTrafficOption() override;
+  void RefreshRouteControls() override { route_.RefreshControls(); }
   CRouteLinks& Route() { return route_; }
 
   // The favourites: the local contents store and its sync, the palette

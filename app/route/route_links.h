@@ -67,6 +67,10 @@ class CRouteLinks final : public CRouteHost {
   // The re-login: the route conditions' traffic option off, shown on the
   // condition page.
   void ResetTrafficOption();
+  // The panes' controls and buttons after a change of the line.
+  void RefreshControls() {
+    if (WindowsExist()) windows_->Search()->UpdateControls();
+  }
 
   // CRouteHost.
   CVistrel& Map() override;

@@ -7,6 +7,9 @@
 #include "app/favorites/local_contents.h"
 #include "app/favorites/mybox_palette.h"
 #include "app/frame/one_click_bar.h"
+#include "app/route/route_condition_page.h"
+#include "app/route/route_templates.h"
+#include "app/route/route_windows.h"
 #include "app/search/facility_search_page.h"
 #include "app/search/near_facility_page.h"
 #include "app/search/search_palette.h"
@@ -23,7 +26,7 @@ using namespace plat::literals;
 namespace frametest {
 namespace {
 
-constexpr int kSearchPalette = 1, kFavouritesPalette = 9;
+constexpr int kSearchPalette = 1, kRouteSearch = 2, kFavouritesPalette = 9;
 constexpr int kMapCodePage = 5;
 constexpr char kOtherUser[] = "hanako", kOtherPassword[] = "pw2";
 
@@ -244,6 +247,27 @@ TEST_F(ProgramOnlineTest, TheOneClickGenreButtonsAreTheGenresOfTheOneClickSearch
 
   frame.RunOneClickButton(37, "01000", "01001");
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{"該当するジャンルがありませんでした。"_sj});
+}
+
+// The route panes follow the line: going offline disables the conditions
+// pane's choices, going online gives them back.
+TEST_F(ProgramOnlineTest, TheRouteConditionsFollowTheLine) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  frame.RunToolButton(kRouteSearch, 5);
+  plat::Application::ProcessPendingEvents();
+  CRouteWindows* route = links_.Route().Windows();
+  ASSERT_NE(route, nullptr);
+  plat::ctl::Control* priority = route->Conditions()->GetDlgItemControl(route_ids::kPriority);
+  ASSERT_NE(priority, nullptr);
+  ASSERT_TRUE(priority->IsEnabled());
+
+  frame.GoOffline();
+  plat::Application::ProcessPendingEvents();
+  EXPECT_FALSE(priority->IsEnabled());
+  frame.GoOnline();
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  EXPECT_TRUE(priority->IsEnabled());
 }
 
 }  // namespace
