@@ -499,6 +499,12 @@ void CMyBoxPalette::ClearKeywordPage() {
   keyword_->ClearResults();
 }
 
+void CMyBoxPalette::ReloadGenreList() {
+  genres_.Clear(true);
+  if (genre_) genre_->ClearTree();
+  LoadGenreList();
+}
+
 bool CMyBoxPalette::LoadGenreList() {
   CLocalContents* store = host_.Store();
   if (store != nullptr) {
@@ -765,6 +771,7 @@ void CMyBoxPalette::ClearAll() {
     folder_->ClearAll(true);
     folder_->ClearCountLabels(false);
   }
+  genres_.Clear(true);
   if (genre_) {
     genre_->ClearTree();
     genre_->List().ResetItems();

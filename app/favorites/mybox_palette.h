@@ -445,6 +445,8 @@ class CMyBoxPalette : public CSkinDlg {
   // Rebuilds the counted genre set from the store and fills the genre
   // page's tree with it.
   bool LoadGenreList();
+  // The counted set and the genre page's tree built afresh.
+  void ReloadGenreList();
   CGenreList& Genres() { return genres_; }
   // The store's answer to a folder search.
   void OnSearchMyFolder(WPARAM wParam, LPARAM lParam);

@@ -395,6 +395,11 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   // again; false when it ended offline.
   // The switch to online passes the account ID of the session before it.
   bool Reconnect(bool fromGoOnline, std::string_view idBefore = {});
+  // Going offline: the online function in use ends.
+  void EndOnlineFunctions();
+  void ClearIdleRoute();
+  // The one-click bar's button of an action to a state, when the bar exists.
+  void SetOneClickState(int actionId, int state);
   void RefreshFailed(const std::string& text);
   void PaintCustomFrame(plat::PaintContext& pc);
   void PaintStandardFrame(plat::PaintContext& pc);

@@ -90,9 +90,7 @@ void CMainFrame::EnableOnlineButtons(bool enable) {
   links_.EnableOnlineButtons(enable);
 }
 
-void CMainFrame::ResetOneClickWeather() {
-  if (oneClickBar_) oneClickBar_->Buttons().SetButtonState(kWeatherAction, 0);
-}
+void CMainFrame::ResetOneClickWeather() { SetOneClickState(kWeatherAction, 0); }
 
 bool CMainFrame::IsCursorOver(const tagSSKINBUTTON* button) {
   if (button == nullptr) return false;

@@ -5,6 +5,7 @@
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/frame/offline_notice_dlg.h"
+#include "app/frame/one_click_bar.h"
 #include "app/frame/session_rules.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "platform/text/sjis_literal.h"
@@ -19,6 +20,14 @@ namespace {
 constexpr int kOnlineToolTypes[] = {53, 47, 54};
 constexpr int kFavouritesButtonTypes[] = {33, 34};
 constexpr const char* kNoPhone = "99999999999";  // no phone selected on the map
+// The one-click bar's buttons that follow the line: the weather ticker, the
+// nearest station, the telephone search, own-position publishing and the
+// phone location search.
+constexpr int kWeatherButton = 22, kStationButton = 12, kTelephoneButton = 46, kOwnPositionButton = 32,
+              kPhoneLocationButton = 36;
+constexpr int kDisabledState = 3;
+constexpr int kOfflineSearchPage = 5;  // the MapCode page, which needs no server
+constexpr int kBrowserPaletteCode = 53, kBrowserPaletteOtherCode = 54, kPositionExchangeAction = 33;
 
 }  // namespace
 
@@ -121,28 +130,67 @@ void CMainFrame::GoOnline() {
         ShowLoginError(1);
         return;
       }
+      // Another account: the last one's memo pop-ups and memo go.
+      if (settings.GetID() != idBefore) {
+        mapView_.CloseMemoPopups();
+        mapView_.CancelMemo();
+      }
     }
     if (!Reconnect(true, idBefore)) return;
     onlineFlag = 1;
+    Invalidate(false);
     SetNetStatus(0);
     const bool limitsStored = SaveUserLimits() != 0;
     if (!limitsStored) {
       ShowMessageBox("ユーザの制限件数の情報取得に失敗しました。\r\n オフライン起動で起動します。"_sjv, MB_OK, 0);
       SetNetStatus(1);
-    } else {
+    }
+    if (oneClickBar_) {
+      SetOneClickState(kWeatherButton, kDisabledState);
+      if (links_.ReconnectSearchServer()) {
+        SetOneClickState(kStationButton, 0);
+        if (settings.AppIni().Values().dodezezeTab != 0) SetOneClickState(kTelephoneButton, 0);
+      } else {
+        ShowMessageBox("検索サーバとの接続を回復できませんでした。"_sjv, MB_OK, 0);
+      }
+    }
+    if (limitsStored) {
       for (int type : kFavouritesButtonTypes) EnableToolButton(type, 1);
+      for (int action : {kOwnPositionButton, kPhoneLocationButton, kWeatherButton}) SetOneClickState(action, 0);
       mapView_.Vistrel().SetNetMode(1);
       mapView_.Invalidate(true);
       onlineFlag = 1;
+    } else {
+      onlineFlag = 0;
+      SetNetStatus(1);
     }
+    // Route points can be picked on the map again.
+    if (links_.IsRouteVisible() && !links_.IsRouteSearching()) mapView_.Vistrel().SetCursorMode(3);
+    links_.RefreshRouteControls();
   }
   // The common tail, also the whole action while already online.
   links_.EnableReloginButton(true);
   for (int type : kOnlineToolTypes) EnableToolButton(type, 1);
+  if (onlineFlag != 0 && mapView_.GetCurrentPalette() == palette_code::kSearch) {
+    links_.SetSearchLineState(0);
+    if (links_.IsSearchGenreTreeEmpty()) links_.LoadSearchGenres();
+  }
   if (onlineFlag != 0) EnableOnlineButtons(true);
 }
 
+// Route points can no longer be searched offline; a searched route stays.
+void CMainFrame::ClearIdleRoute() {
+  if (!links_.IsRouteVisible() || links_.IsRouteShown()) return;
+  links_.ResetRoute(1);
+  mapView_.Vistrel().SetCursorMode(0);
+}
+
+void CMainFrame::SetOneClickState(int actionId, int state) {
+  if (oneClickBar_) oneClickBar_->Buttons().SetButtonState(actionId, state);
+}
+
 void CMainFrame::GoOffline() {
+  if (mapView_.IsTelopShown()) mapView_.ToggleWeatherTelop(0);
   if (netStatus == 1) return;
   CSettingInfo& settings = app_.Settings();
   RunOfflineNotice(settings, Handle());
@@ -156,16 +204,31 @@ void CMainFrame::GoOffline() {
   netStatus = 1;
   Invalidate(false);
   CVistrel& control = mapView_.Vistrel();
-  // Route points can no longer be searched; a searched route stays.
-  if (links_.IsRouteVisible() && !links_.IsRouteShown()) {
-    links_.ResetRoute(1);
-    control.SetCursorMode(0);
-  }
   control.SetNetMode(0);
+  links_.SetFavouritesBusy(false);
+  EndOnlineFunctions();
   EnableOnlineButtons(false);
+  ClearIdleRoute();
+  links_.RefreshRouteControls();
   links_.CloseTrafficDialogs();
   control.ClearVicsFiles();
   if (mapView_.IsVicsTelopShown()) mapView_.ToggleVicsTelop();
   links_.EnableReloginButton(false);
   for (int type : kOnlineToolTypes) EnableToolButton(type, 0);
+}
+
+// Going offline ends the online function in use: the search palette turns
+// to its page that works without the server, own-position publishing,
+// the browser palette and the position exchange end.
+void CMainFrame::EndOnlineFunctions() {
+  if (mapView_.CmdWindow().Handle() == 0) return;
+  const int current = mapView_.GetCurrentPalette();
+  if (current == palette_code::kSearch) {
+    links_.ShowSearchPage(kOfflineSearchPage);
+    links_.SetSearchLineState(1);
+  } else if (current == kBrowserPaletteCode || current == kBrowserPaletteOtherCode) {
+    RunToolButton(current, 0);
+  }
+  if (links_.IsGroupWindowVisible()) RunToolButton(kPositionExchangeAction, 0);
+  if (mapView_.GetCurrentPalette() == palette_code::kSelfLocation) mapView_.ToggleSelfLocation();
 }

@@ -95,10 +95,15 @@ void CMainFrame::SetNetStatus(int status) {
     if (old == 1) EnableOnlineButtons(true);
     return;
   }
+  favouritesUsable = 0;
+  links_.DropSearchServerConnection();
   if (onlineFlag != 0) mapView_.Vistrel().SetNetMode(0);
   links_.HideNewsList();
   if (onlineFlag != 0) onlineFlag = 0;
-  if (old != 1) EnableOnlineButtons(false);
+  if (old != 1) {
+    EnableOnlineButtons(false);
+    ClearIdleRoute();
+  }
 }
 
 bool CMainFrame::CheckSession() {

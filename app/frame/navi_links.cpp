@@ -125,6 +125,14 @@ void CNaviLinks::ReopenFavourites(CMainFrame& frame) {
   frame.RunToolButton(kFavouritesPalette, 5);
 }
 
+// The genre list from the store, and the favourites palette's genre tree
+// built from it again.
+bool CNaviLinks::LoadFavouriteGenres() {
+  if (!regist_.LoadFavoriteGenres()) return false;
+  if (CMyBoxPalette* palette = myBox_.Palette()) palette->ReloadGenreList();
+  return true;
+}
+
 // Another user's session: the genre list's two sets and the combos that
 // show them.
 void CNaviLinks::ClearFavouriteGenres() {
@@ -202,5 +210,5 @@ bool CNaviLinks::ImportHasUrl(std::string_view id) {
 // The phone position search.
 
 bool CNaviLinks::IsPhoneLocationOffered() {
-  return true;  // the login answer's locator flag is not read yet
+  return true;  // the login answer's record carries no locator flag: the service is always offered
 }

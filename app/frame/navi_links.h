@@ -132,6 +132,7 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   void DownloadRouteMaps() override { route_.DownloadRouteMaps(); }
   void ShowImportedRoutes(const tagSREGROUTEDATA& first) override { route_.ShowImportedRoute(first); }
   void ResetRouteTrafficOption() override;
+  void RefreshRouteControls() override { route_.RefreshControls(); }
   CRouteLinks& Route() { return route_; }
 
   // The favourites: the local contents store and its sync, the palette
@@ -170,7 +171,7 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   }
   bool IsOrganiserOpen() override { return organiser_.IsOpen(); }
   bool IsGenreListEmpty() override { return !regist_.Genres().IsLoaded(); }
-  bool LoadFavouriteGenres() override { return regist_.LoadFavoriteGenres(); }
+  bool LoadFavouriteGenres() override;
   void ClearFavouriteGenres() override;
   CMyBoxPaletteLinks& MyBoxPalette() { return myBox_; }
   CMyBoxOrganizeLinks& Organiser() { return organiser_; }

@@ -71,6 +71,10 @@ class CRouteLinks final : public CRouteHost {
   // expandable parts when they would reach below `bottom` (the main
   // window's client bottom, in the map view's coordinates).
   void CollapseToFit(int bottom);
+  // The panes' controls and buttons after a change of the line.
+  void RefreshControls() {
+    if (WindowsExist()) windows_->Search()->UpdateControls();
+  }
 
   // CRouteHost.
   CVistrel& Map() override;

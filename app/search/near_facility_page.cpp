@@ -206,7 +206,13 @@ void CNearPoiSearchPage::OnTimer(UINT_PTR id) {
 }
 
 void CNearPoiSearchPage::UpdateGenreTree() {
-  if (CFacilitySearchPage* facility = palette_.FacilityPage()) tree_.Add(facility->GenreList(), false);
+  oneClick_.clear();
+  for (auto& [genre, subGenre] : palette_.Host().OneClickGenres()) oneClick_.push_back({genre, subGenre, -1});
+  if (CFacilitySearchPage* facility = palette_.FacilityPage()) {
+    tree_.Add(facility->GenreList(), false);
+    for (OneClickGenre& entry : oneClick_)
+      if (!entry.subGenre.empty()) entry.item = tree_.FindChild(facility->GenreList(), entry.genre, entry.subGenre);
+  }
   Sync();
 }
 
@@ -467,9 +473,14 @@ void CNearPoiSearchPage::OnClear() {
 }
 
 int CNearPoiSearchPage::SearchGenre(std::string_view genre, std::string_view subGenre) {
-  const CFacilitySearchPage* facility = palette_.FacilityPage();
-  const int item = facility != nullptr && !subGenre.empty() ? tree_.FindChild(facility->GenreList(), genre, subGenre)
-                                                            : -1;
+  // Only the genres of the one-click bar's buttons are searched this way.
+  int item = -1;
+  for (const OneClickGenre& entry : oneClick_) {
+    if (entry.item >= 0 && entry.genre == genre && entry.subGenre == subGenre) {
+      item = entry.item;
+      break;
+    }
+  }
   if (item < 0) {
     palette_.Host().ShowMessageBox("該当するジャンルがありませんでした。"_sj, kMbOk);
     return 0;

@@ -165,6 +165,13 @@ class CNearPoiSearchPage : public CSkinDlg, public CSearchPage {
   bool syncing_ = false;
   CGenreTree tree_;
   std::vector<int> checked_;  // tree items in the order they were checked
+  // The one-click bar's genre buttons, each with the genre tree's child of
+  // its codes (-1: none); the one-click search finds its genre here.
+  struct OneClickGenre {
+    std::string genre, subGenre;
+    int item = -1;
+  };
+  std::vector<OneClickGenre> oneClick_;
   std::vector<Group> groups_;
   int method_ = 0;
   int total_ = 0;

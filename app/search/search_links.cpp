@@ -75,7 +75,11 @@ void CSearchLinks::HidePalette() {
 
 // The palette ends its searches and goes offline, as after a failed search.
 void CSearchLinks::ReportSearchError() {
-  if (palette_) plat::PostMessage(palette_->Handle(), VornNetForPC_SearchError, 0, 1);
+  if (CSearchPalette* palette = EnsurePalette()) plat::PostMessage(palette->Handle(), VornNetForPC_SearchError, 0, 1);
+}
+
+void CSearchLinks::DropSearchServerConnection() {
+  if (palette_) palette_->DropServerConnection();
 }
 
 void CSearchLinks::ClearSearchResults() {
@@ -187,6 +191,24 @@ void CSearchLinks::ReleaseToolButtons(int actionId) {
   if (COneClickBar* bar = frame->OneClickBar()) bar->Buttons().SetButtonState(actionId, 0);
 }
 
+// The one-click bar's genre buttons (action 37), as its button bar collects
+// them; none without the bar.
+std::vector<std::pair<std::string, std::string>> CSearchLinks::OneClickGenres() {
+  constexpr int kGenreButtonAction = 37;
+  std::vector<std::pair<std::string, std::string>> genres;
+  CMainFrame* frame = Frame();
+  COneClickBar* bar = frame != nullptr ? frame->OneClickBar() : nullptr;
+  if (bar == nullptr) return genres;
+  CSkinButtonBarEx& buttons = bar->Buttons();
+  const int count = buttons.CollectButtons(kGenreButtonAction);
+  for (int i = 0; i < count; ++i) {
+    char genre[6] = {}, subGenre[6] = {};
+    if (buttons.GetCollectedGenre(i, genre, subGenre) == 1) genres.emplace_back(genre, subGenre);
+  }
+  buttons.FreeCollected();
+  return genres;
+}
+
 void CSearchLinks::FocusMainWindow() {
   if (CMainFrame* frame = Frame()) frame->SetFocus();
 }
@@ -216,6 +238,11 @@ void CSearchLinks::EndByDoubleLogin() {
   if (frame == nullptr || frame->closeState != 0) return;
   frame->closeState = 2;
   plat::PostMessage(frame->Handle(), WM_CLOSE, 0, 0);
+}
+
+std::string CSearchLinks::FavouritesResultCode() {
+  CMainFrame* frame = Frame();
+  return frame != nullptr ? frame->MyBox().GetResultCode() : std::string();
 }
 
 bool CSearchLinks::IsOutsideCommandRunning() { return app_ != nullptr && app_->CommandLineParam().commandPending == 1; }

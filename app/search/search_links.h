@@ -56,6 +56,7 @@ class CSearchLinks : public virtual CSearchFrameLinks, public CSearchPaletteHost
   void ReportSearchError() override;
   void SetSearchAccess(const std::string& cid, const std::string& sid, const std::string& aid) override;
   void ClearSearchResults() override;
+  void DropSearchServerConnection() override;
 
   // CSearchPaletteHost.
   int ShowMessageBox(std::string_view text, unsigned type) override;
@@ -69,12 +70,14 @@ class CSearchLinks : public virtual CSearchFrameLinks, public CSearchPaletteHost
   void SetExecMode(long mode) override;
   void CopyToClipboard(std::string_view line) override;
   void ReleaseToolButtons(int actionId) override;
+  std::vector<std::pair<std::string, std::string>> OneClickGenres() override;
   void FocusMainWindow() override;
   int IsOnline() override;
   bool IsSearchPaletteCurrent() override;
   void ReleaseSearchButton() override;
   void GoOffline() override;
   void EndByDoubleLogin() override;
+  std::string FavouritesResultCode() override;
   CSearchStringHistory* WordHistory() override { return &words_; }
   bool IsOutsideCommandRunning() override;
   void ResetRunningCommand() override;

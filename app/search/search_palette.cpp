@@ -438,8 +438,34 @@ void CSearchPalette::StopAllSearches() {
     }
 }
 
+// Another account: the server pages forget their results and withdraw
+// their icons from the map. The address and station lists go as well:
+// nothing the last user found stays in view.
 void CSearchPalette::ClearAllResults() {
-  if (address_ != nullptr) address_->EndBusy(0);
+  if (address_ != nullptr) {
+    address_->EndBusy(0);
+    address_->ResetSearch(1);
+  }
+  if (CZipSearchPage* zip = ZipPage()) zip->ResetSearch(0);
+  if (CStationSearchPage* station = StationPage()) {
+    station->EndBusy(1);
+    station->ResetSearch(0);
+  }
+  if (CFacilitySearchPage* facility = FacilityPage()) {
+    facility->EndBusy(1);
+    facility->ResetSearch(0);
+    facility->ClearMatchedGenres();
+  }
+  if (CNearPoiSearchPage* near = NearPage()) near->EndBusy(1);
+  if (CDodeZezeSearchPage* name = TPNamePage()) {
+    name->EndBusy(1);
+    name->ResetSearch(0);
+    name->ClearMatchedKinds();
+    name->ClearFilteredKinds();
+  }
+  if (CDodeZezeNearSearchPage* tpNear = TPNearPage()) tpNear->EndBusy(1);
+  if (CDodeZezeTelSearchPage* tel = TPTelPage()) tel->EndBusy(1);
+  SyncPages();
 }
 
 std::string CSearchPalette::GetResultCodeMessage(int code) {
@@ -546,11 +572,19 @@ void CSearchPalette::OnSearchError(LPARAM source) {
       return;
     }
   }
+  // A favourites request that failed: its code names a double login.
+  if (source == 1 && host_.FavouritesResultCode().find("0301") != std::string::npos) {
+    host_.EndByDoubleLogin();
+    return;
+  }
   client_->StopSearch();
   if (address_ != nullptr) {
     address_->EndBusy(0);
     address_->ResetSearch(1);
   }
+  for (int kind : {kPageZip, kPageFacility, kPageNearby, kPageStation, kPageTPName, kPageTPNear, kPageTPTel})
+    if (CSearchPage* page = ServerPage(kind)) page->EndBusy(0);
+  SyncPages();
   host_.ShowMessageBox("通信中にエラーが発生しました。検索パレットを終了します。"_sj, kMbOk);
   if (host_.IsSearchPaletteCurrent()) host_.ReleaseSearchButton();
   host_.GoOffline();

@@ -90,6 +90,7 @@ class CSearchPalette : public CSkinDlg {
   void SetAccessInfo(const std::string& cid, const std::string& sid, const std::string& aid);
   bool ReconnectServer();
   int IsServerConnected() const { return serverConnected_; }
+  void DropServerConnection() { serverConnected_ = 0; }
   int GetLineState() const { return lineState_; }
   void UpdateLineState(int state, int keep);
   int ExecSearchCommand(int command, int kind, const char* param);

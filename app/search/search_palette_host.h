@@ -3,7 +3,10 @@
 // GUI thread only.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/component/global_memory.h"
 
@@ -42,6 +45,9 @@ class CSearchPaletteHost {
   // Ends the program after a double login (exit state 2, posted close),
   // once.
   virtual void EndByDoubleLogin() = 0;
+  // The eight-digit result code of the favourites client's last request
+  // (its failures are reported to the palette as well).
+  virtual std::string FavouritesResultCode() = 0;
   // The application's outside-command state: whether a request from the
   // command line or an outside application is being carried out; the
   // main window showing a position for it with the command's icon flag and
@@ -56,4 +62,7 @@ class CSearchPaletteHost {
   // The tool buttons of an action (the one-click bar's among them) back to
   // their normal look once the search they started has answered.
   virtual void ReleaseToolButtons(int actionId) = 0;
+  // The genre and sub-genre codes of the one-click bar's genre buttons
+  // (action 37), in the skin's order; none while the bar is not shown.
+  virtual std::vector<std::pair<std::string, std::string>> OneClickGenres() = 0;
 };

@@ -123,6 +123,10 @@ class CDodeZezeSearchPage : public CSkinDlg, public CSearchPage {
   const std::vector<dodezeze::KindNode>& MatchTree() const { return matchTree_; }
   const std::vector<dodezeze::KindNode>& GenreTree() const { return genreTree_; }
 
+ // The matched and filtered kinds forgotten (the palette's clearing).
+  void ClearMatchedKinds();
+  void ClearFilteredKinds();
+
  protected:
   bool OnInitDialog() override;
   void OnOK() override {}
@@ -135,8 +139,6 @@ class CDodeZezeSearchPage : public CSkinDlg, public CSearchPage {
   void OnTreeToggle(int tree, HTREEITEM item, bool doubleClick);
   bool NeedPrefecture();
   std::string NormalizeWord(std::string_view word) const;
-  void ClearMatchedKinds();
-  void ClearFilteredKinds();
   void WithdrawIcons();
   void SendResultIcons();
   void StartListingSearch();

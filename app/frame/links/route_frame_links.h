@@ -52,4 +52,7 @@ class CRouteFrameLinks {
   virtual void ShowImportedRoutes(const tagSREGROUTEDATA& first) = 0;
   // The re-login: the route conditions' traffic options reset.
   virtual void ResetRouteTrafficOption() = 0;
+  // The line came or went: the condition pane's controls (usable online
+  // and idle) and the panes' buttons show it.
+  virtual void RefreshRouteControls() = 0;
 };

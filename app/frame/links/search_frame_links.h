@@ -29,6 +29,8 @@ class CSearchFrameLinks {
   // The search server's connection, and its probe on a reconnect.
   virtual bool IsSearchServerConnected() = 0;
   virtual bool ReconnectSearchServer() = 0;
+  // The line went down: the palette no longer counts on the server.
+  virtual void DropSearchServerConnection() = 0;
   // The one-click nearby search, a command line's search command and the
   // latitude/longitude page at a position.
   virtual bool SearchNearGenre(std::string_view genre, std::string_view subGenre) = 0;

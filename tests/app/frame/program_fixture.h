@@ -32,6 +32,12 @@ class ProgramTest : public InstallTest {
  protected:
   void SetUp() override {
     InstallTest::SetUp();
+    // The service offers no program update, as the demo's does: an online
+    // start's update check ends at once.
+    testservice::AccountOptions options = testservice::ProgramAccountOptions();
+    options.newestVersion = 0;
+    accounts_ = std::make_unique<testservice::AccountService>(service_, options);
+    accounts_->AddAccount(kUser, kPassword);
     ASSERT_NO_FATAL_FAILURE(InstallProgram());
     myBox_ = std::make_unique<testservice::MyBoxService>(service_, testservice::MyBoxService::EachAidItsOwnUser());
     mapData_ = std::make_unique<testservice::MapDataService>(service_);

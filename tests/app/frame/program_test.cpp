@@ -27,15 +27,15 @@ TEST_F(ProgramTest, AnOfflineStartDisablesTheOnlineButtons) {
   for (int action : {33, 34, 54}) EXPECT_EQ(ButtonState(action), kDisabled) << action;
 }
 
-// Off for now: the online start's update check against the test service
-// neither ends nor asks within its minute here; the online start and the
-// buttons' switching are mended with the online and offline wiring.
-TEST_F(ProgramTest, DISABLED_GoingOfflineAndOnlineSwitchTheOnlineButtons) {
+// The two halves of the communication button, each a click of its own: the
+// logout answer of going offline arrives in between.
+TEST_F(ProgramTest, GoingOfflineAndOnlineSwitchTheOnlineButtons) {
   CMainFrame& frame = Start(true);
   ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
   for (int action : {33, 34, 47, 53}) EXPECT_EQ(ButtonState(action), kNormal) << action;
 
   frame.GoOffline();
+  plat::Application::ProcessPendingEvents();
   ASSERT_EQ(frame.onlineFlag, 0);
   for (int action : {33, 34, 47, 53, 54}) EXPECT_EQ(ButtonState(action), kDisabled) << action;
 

@@ -28,6 +28,7 @@ class NearPageTest : public SearchPageTest {
     search_->SetIconGenres({{"01000", "飲食"_sj, "01001", "ラーメン"_sj, "i7.bmp"},
                             {"01000", "飲食"_sj, "01002", "カフェ"_sj, ""},
                             {"02000", "交通"_sj, "02001", "駐車場"_sj, ""}});
+    host_.oneClickGenres = {{"01000", "01002"}};  // the one-click bar's genre button
     ASSERT_EQ(0, palette_->LoadGenreList());
     host_.lon = SearchService::kCentreLon;
     host_.lat = SearchService::kCentreLat;
@@ -153,6 +154,10 @@ TEST_F(NearPageTest, OneClickSearchClampsTheValueAndShowsThePage) {
   ASSERT_TRUE(Idle());
   host_.messages.clear();
   EXPECT_FALSE(palette_->SearchNearGenre("01000", "09999"));
+  EXPECT_EQ(std::vector<std::string>{"該当するジャンルがありませんでした。"_sj}, host_.messages);
+  // In the tree but on no one-click button.
+  host_.messages.clear();
+  EXPECT_FALSE(palette_->SearchNearGenre("01000", "01001"));
   EXPECT_EQ(std::vector<std::string>{"該当するジャンルがありませんでした。"_sj}, host_.messages);
 }
 

@@ -55,8 +55,10 @@ class PageHost : public CSearchPaletteHost {
   void ReleaseSearchButton() override { ++released; }
   void GoOffline() override { ++offline; }
   void EndByDoubleLogin() override { ++doubleLogin; }
+  std::string FavouritesResultCode() override { return favouritesCode; }
   CSearchStringHistory* WordHistory() override { return &words; }
   void ReleaseToolButtons(int action) override { releasedButtons.push_back(action); }
+  std::vector<std::pair<std::string, std::string>> OneClickGenres() override { return oneClickGenres; }
   std::vector<int> releasedButtons;
   // The outside command: running while `outside`; shown positions recorded,
   // failing with showFails.
@@ -87,6 +89,8 @@ class PageHost : public CSearchPaletteHost {
   long execMode = 0x47;
   std::vector<long> modes;
   int mapUpdates = 0, focused = 0, offline = 0, online = 1, released = 0, doubleLogin = 0;
+  std::string favouritesCode;  // the favourites client's last result code
+  std::vector<std::pair<std::string, std::string>> oneClickGenres;  // the one-click bar's genre buttons
   std::string clipboard;
   CSearchStringHistory words;
 };

@@ -48,6 +48,7 @@ class RecordingRouteLinks : public virtual CRouteFrameLinks, public virtual Call
   void SetSavedRouteFolder(const std::string&) override {}
   void ShowImportedRoutes(const tagSREGROUTEDATA&) override {}
   void ResetRouteTrafficOption() override {}
+  void RefreshRouteControls() override { Call("route-controls"); }
 
  private:
   bool Key(const char* what) {

@@ -38,6 +38,7 @@ class RecordingSearchLinks : public virtual CSearchFrameLinks, public virtual Ca
   void ReportSearchError() override {}
   void SetSearchAccess(const std::string&, const std::string&, const std::string&) override {}
   void ClearSearchResults() override { Call("clear-search-results"); }
+  void DropSearchServerConnection() override { Call("search-server-dropped"); }
 };
 
 }  // namespace linkstest

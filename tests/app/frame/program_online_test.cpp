@@ -1,0 +1,274 @@
+// The program as it runs, going offline and online and changing the
+// account: what each switch does to the palettes and the one-click bar.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/favorites/local_contents.h"
+#include "app/favorites/mybox_palette.h"
+#include "app/frame/one_click_bar.h"
+#include "app/route/route_condition_page.h"
+#include "app/route/route_templates.h"
+#include "app/route/route_windows.h"
+#include "app/search/facility_search_page.h"
+#include "app/search/near_facility_page.h"
+#include "app/search/search_palette.h"
+#include "app/search/station_search_page.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_loop.h"
+#include "tests/app/frame/program_fixture.h"
+#include "tests/service/mybox_service.h"
+#include "tests/service/search_service.h"
+#include "tests/support/gui_environment.h"
+
+using namespace plat::literals;
+
+namespace frametest {
+namespace {
+
+constexpr int kSearchPalette = 1, kRouteSearch = 2, kFavouritesPalette = 9;
+constexpr int kMapCodePage = 5;
+constexpr char kOtherUser[] = "hanako", kOtherPassword[] = "pw2";
+
+// The program with the search service, and favourites that belong to the
+// signed-in account, as the demo's service keeps them.
+class ProgramOnlineTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    search_ = std::make_unique<testservice::SearchService>(service_);
+    search_->SetIconGenres({{"01000", "飲食"_sj, "01001", "ラーメン"_sj, ""}, {"01000", "飲食"_sj, "01002", "カフェ"_sj, ""}});
+    accounts_->AddAccount(kOtherUser, kOtherPassword);
+    myBox_ = std::make_unique<testservice::MyBoxService>(
+        service_, [accounts = accounts_.get()](const std::string& aid) -> std::optional<std::string> {
+          for (const char* user : {kUser, kOtherUser})
+            if (!aid.empty() && accounts->MapSessionOf(user) == aid) return std::string(user);
+          return std::nullopt;
+        });
+  }
+  void TearDown() override {
+    ProgramTest::TearDown();
+    search_.reset();
+  }
+
+  CSearchPalette* SearchPalette() { return links_.Search().Palette(); }
+  CMyBoxPalette* FavouritesPalette() { return links_.MyBoxPalette().Palette(); }
+  // The state of the one-click bar's first button of an action (-1: none).
+  int OneClickState(int action) const {
+    for (const auto& button : app_->Skin().toolButtons)
+      if (button->actionId == action) return button->state;
+    return -1;
+  }
+
+  // A favourite of the signed-in user in the program's store.
+  void AddFavourite(const char* title) {
+    tagSMYBOXADD add{};
+    auto set = [](auto& field, const char* text) { std::strncpy(field, text, sizeof field - 1); };
+    set(add.gnrcd, "A0100");
+    set(add.subgnr, "01");
+    set(add.mkid, "0101");
+    set(add.title, title);
+    add.lon = pntest::kWorldCentreLon;
+    add.lat = pntest::kWorldCentreLat;
+    ASSERT_NE(links_.FavouritesStore(), nullptr);
+    ASSERT_EQ(links_.FavouritesStore()->AddObject(add), 1);
+  }
+
+  std::unique_ptr<testservice::SearchService> search_;
+};
+
+// Going offline ends the search palette's server pages.
+TEST_F(ProgramOnlineTest, GoingOfflineTurnsTheSearchPaletteToItsOfflinePage) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  frame.RunToolButton(kSearchPalette, 5);
+  plat::Application::ProcessPendingEvents();  // the palette's first answers
+  ASSERT_NE(SearchPalette(), nullptr);
+  ASSERT_NE(SearchPalette()->CurrentKind(), kMapCodePage);
+
+  frame.GoOffline();
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(SearchPalette()->CurrentKind(), kMapCodePage);
+  EXPECT_EQ(SearchPalette()->GetLineState(), 1);
+}
+
+// A line lost (as the map control or a session check reports it) drops
+// the palettes' server connections; going online again brings them back
+// and gives the one-click bar's line buttons back, whatever state the
+// offline time left them in.
+TEST_F(ProgramOnlineTest, ALostLineDropsTheConnectionsAndGoingOnlineEnablesTheBar) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  frame.RunToolButton(kSearchPalette, 5);
+  ASSERT_NE(SearchPalette(), nullptr);
+  ASSERT_EQ(SearchPalette()->IsServerConnected(), 1);
+
+  frame.SetNetStatus(1);
+  EXPECT_EQ(frame.onlineFlag, 0);
+  EXPECT_EQ(SearchPalette()->IsServerConnected(), 0);
+  EXPECT_EQ(frame.favouritesUsable, 0);
+
+  ASSERT_NE(frame.OneClickBar(), nullptr);
+  for (int action : {22, 12, 32, 36}) frame.OneClickBar()->Buttons().SetButtonState(action, 3);
+  frame.GoOnline();
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  for (int action : {22, 12, 32, 36}) EXPECT_EQ(OneClickState(action), 0) << action;
+  EXPECT_EQ(SearchPalette()->GetLineState(), 0);
+  EXPECT_EQ(SearchPalette()->IsServerConnected(), 1);
+  EXPECT_EQ(frame.favouritesUsable, 1);
+}
+
+// A re-login as another user leaves nothing of the last one on screen: the
+// nearby and station searches' results and their icons, and the favourites
+// palette.
+TEST_F(ProgramOnlineTest, AnAccountChangeEmptiesTheSearchResultsAndTheFavourites) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  frame.RunToolButton(kSearchPalette, 5);
+  ASSERT_NE(SearchPalette(), nullptr);
+  CNearPoiSearchPage& near = *SearchPalette()->NearPage();
+  const int cafe = near.Tree().FindChild(SearchPalette()->FacilityPage()->GenreList(), "01000", "01002");
+  ASSERT_GE(cafe, 0);
+  near.ToggleGenre(cafe);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return near.IsBusy() == 0; }, 10000));
+  ASSERT_GT(near.Total(), 0);
+  CStationSearchPage& stations = *SearchPalette()->StationPage();
+  stations.SearchAroundCentre();
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return stations.IsBusy() == 0; }, 10000));
+  ASSERT_FALSE(stations.AroundResults().empty());
+
+  ASSERT_NO_FATAL_FAILURE(AddFavourite("taro's place"));
+  frame.RunToolButton(kFavouritesPalette, 5);
+  ASSERT_NE(FavouritesPalette(), nullptr);
+  plat::Application::ProcessEventsUntil([&] { return FavouritesPalette()->FolderPage()->List().GetCount() > 0; }, 5000);
+  ASSERT_GT(FavouritesPalette()->FolderPage()->List().GetCount(), 0);
+
+  login_.act = [](CLoginDlg& d) {
+    d.IdEdit().SetWindowText(kOtherUser);
+    d.PasswordEdit().SetWindowText(kOtherPassword);
+  };
+  frame.Relogin();
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.GetUserID(), kOtherUser) << testing::PrintToString(ShownTexts());
+  EXPECT_TRUE(near.Groups().empty());
+  EXPECT_EQ(near.Total(), 0);
+  EXPECT_EQ(near.ResultTreeControl().GetCount(), 0u);
+  EXPECT_TRUE(stations.AroundResults().empty());
+  EXPECT_EQ(FavouritesPalette()->FolderPage()->List().GetCount(), 0);
+  EXPECT_EQ(FavouritesPalette()->DatePage()->List().GetCount(), 0);
+}
+
+// The favourites service's answers set the favourites palette's busy state
+// (its organise button) and the probe of a reconnect clears it; ending a
+// favourite edit loads the genre list again once an account change has
+// emptied it, and the palette's genre tree with it.
+TEST_F(ProgramOnlineTest, FavouritesAnswersSetThePalettesBusyStateAndAnEditLoadsTheGenres) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  ASSERT_NO_FATAL_FAILURE(AddFavourite("taro's place"));
+  frame.RunToolButton(kFavouritesPalette, 5);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_NE(FavouritesPalette(), nullptr);
+  plat::ctl::Button& organise = FavouritesPalette()->Button(mybox_ids::kOrganize);
+
+  ASSERT_TRUE(frame.UpdateMyBoxState());
+  EXPECT_TRUE(organise.IsEnabled());
+  constexpr int kServiceDisabled = 3030001, kSuccess = 3000000;  // categories 03 and 00
+  EXPECT_EQ(frame.CheckServerResult(kServiceDisabled, "prefix"), 0);
+  EXPECT_FALSE(organise.IsEnabled());
+  EXPECT_EQ(frame.favouritesUsable, 0);
+  EXPECT_EQ(frame.CheckServerResult(kSuccess, "prefix"), 1);
+  EXPECT_FALSE(organise.IsEnabled());
+  EXPECT_TRUE(frame.UpdateMyBoxState());
+  EXPECT_TRUE(organise.IsEnabled());
+  EXPECT_EQ(frame.favouritesUsable, 1);
+
+  CMyBoxStateTree& genreTree = FavouritesPalette()->GenrePage()->Tree();
+  frame.ClearFavoriteViews();
+  ASSERT_TRUE(links_.IsGenreListEmpty());
+  ASSERT_EQ(genreTree.GetCount(), 0);
+  EXPECT_TRUE(frame.EndFavoriteEdit());
+  EXPECT_FALSE(links_.IsGenreListEmpty());
+  EXPECT_GT(genreTree.GetCount(), 0);
+  EXPECT_EQ(FavouritesPalette()->Genres().GetGenreCount(true), 1);
+}
+
+// A favourites request that failed for the login or the line is reported
+// to the search palette: a favourites code of a double login ("0301") ends
+// the program; any other ends the palette's searches and goes offline.
+TEST_F(ProgramOnlineTest, AFailedFavouritesRequestEndsThePaletteOrTheProgram) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  // The favourites client's session probe, answered with a code of choice.
+  std::string code;
+  service_.Route("GET", "/cgi-bin/GetDetailInfo.cgi",
+                 [&code](const testservice::RecordedRequest&) { return testservice::Reply(200, "v4detail\a" + code + "\a0\a"); });
+
+  code = testservice::kMyBoxSessionGone;
+  frame.UpdateMyBoxState();
+  ASSERT_EQ(frame.MyBox().GetResultCode(), code);
+  shown_.clear();
+  links_.ReportSearchError();
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"通信中にエラーが発生しました。検索パレットを終了します。"_sj});
+  EXPECT_EQ(frame.onlineFlag, 0);
+  EXPECT_EQ(frame.closeState, 0);
+
+  code = testservice::kMyBoxBadRequest;  // "03010001"
+  frame.UpdateMyBoxState();
+  ASSERT_EQ(frame.MyBox().GetResultCode(), code);
+  shown_.clear();
+  links_.ReportSearchError();
+  plat::Application::ProcessPendingEvents();
+  EXPECT_TRUE(shown_.empty()) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(frame.closeState, 2);
+}
+
+// The one-click bar's genre buttons are the genres its nearby search knows:
+// a button's genre is searched around the map centre, a genre of the
+// facility list that no button carries is refused.
+TEST_F(ProgramOnlineTest, TheOneClickGenreButtonsAreTheGenresOfTheOneClickSearch) {
+  auto button = std::make_shared<tagSSKINTOOLBUTTON>();
+  button->actionId = 37;
+  std::strcpy(button->genre, "01000");
+  std::strcpy(button->subGenre, "01002");
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  ASSERT_NE(frame.OneClickBar(), nullptr);
+  app_->Skin().toolButtons.push_back(button);
+
+  shown_.clear();
+  frame.RunOneClickButton(37, "01000", "01002");
+  ASSERT_NE(SearchPalette(), nullptr);
+  CNearPoiSearchPage& near = *SearchPalette()->NearPage();
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return near.IsBusy() == 0; }, 10000));
+  EXPECT_TRUE(shown_.empty()) << testing::PrintToString(ShownTexts());
+  EXPECT_GT(near.Total(), 0);
+
+  frame.RunOneClickButton(37, "01000", "01001");
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"該当するジャンルがありませんでした。"_sj});
+}
+
+// The route panes follow the line: going offline disables the conditions
+// pane's choices, going online gives them back.
+TEST_F(ProgramOnlineTest, TheRouteConditionsFollowTheLine) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  frame.RunToolButton(kRouteSearch, 5);
+  plat::Application::ProcessPendingEvents();
+  CRouteWindows* route = links_.Route().Windows();
+  ASSERT_NE(route, nullptr);
+  plat::ctl::Control* priority = route->Conditions()->GetDlgItemControl(route_ids::kPriority);
+  ASSERT_NE(priority, nullptr);
+  ASSERT_TRUE(priority->IsEnabled());
+
+  frame.GoOffline();
+  plat::Application::ProcessPendingEvents();
+  EXPECT_FALSE(priority->IsEnabled());
+  frame.GoOnline();
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  EXPECT_TRUE(priority->IsEnabled());
+}
+
+}  // namespace
+}  // namespace frametest
