@@ -11,6 +11,7 @@
 #include "app/search/search_page_util.h"
 #include "app/ui/menus/popup_menu_list.h"
 #include "platform/controls/control.h"
+#include "platform/component/global_memory.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
 #include "tests/app/frame/program_fixture.h"
@@ -52,7 +53,7 @@ class ProgramItemMenuTest : public ProgramTest {
 
   // A favourite in the user's local contents file before the program
   // starts, as the favourites store writes it.
-  void StoreFavourite(const char* genre, const char* url) {
+  void StoreFavourite(const char* genre, const char* url, int lon = kLon, int lat = kLat) {
     FileOwner owner(sandbox_->Path("cache"));
     CLocalContents store;
     store.SetOwner(&owner);
@@ -64,8 +65,8 @@ class ProgramItemMenuTest : public ProgramTest {
     plat::text::CopyToField(add.title, "Cafe");
     plat::text::CopyToField(add.cmt, "Cafe");
     plat::text::CopyToField(add.url, url);
-    add.lon = kLon;
-    add.lat = kLat;
+    add.lon = lon;
+    add.lat = lat;
     ASSERT_EQ(store.AddObject(add), 1);
   }
 
@@ -81,21 +82,21 @@ class ProgramItemMenuTest : public ProgramTest {
 
   // The favourite the map shows at the centre (0 none), once the map has
   // been drawn (or `absent` is met).
-  int FavouriteOnMap(bool absent = false) {
+  int FavouriteOnMap(bool absent = false, int atLon = kLon, int atLat = kLat) {
     CVistrel::L figure = 0, mark = 0, memo = 0, lon = 0, lat = 0;
     plat::Application::ProcessEventsUntil(
         [&] {
-          Map().SearchFigureID2(kLon, kLat, &figure, &mark, &memo, &lon, &lat);
+          Map().SearchFigureID2(atLon, atLat, &figure, &mark, &memo, &lon, &lat);
           return (figure > 0) != absent;
         },
         10000);
     return figure;
   }
 
-  // The window point of the centre.
-  POINT CentrePoint() {
+  // The window point of a position (the centre by default).
+  POINT CentrePoint(int lon = kLon, int lat = kLat) {
     CVistrel::L x = 0, y = 0;
-    Map().CalcLonlatToWindow(kLon, kLat, &x, &y);
+    Map().CalcLonlatToWindow(lon, lat, &x, &y);
     return POINT{static_cast<int>(x), static_cast<int>(y)};
   }
 
@@ -197,6 +198,42 @@ TEST_F(ProgramItemMenuTest, AFavouritesChangeOpensTheRegisterPanelWithIt) {
   EXPECT_EQ(regist->Detail().dtno, dtno);
   EXPECT_STREQ(regist->Detail().title, "Cafe");
   EXPECT_EQ(links_.FavouritesStore()->Objects().size(), 1u);  // nothing deleted
+}
+
+// The other points of the map: a favourite with an address, a memo and a
+// search result each open the menu with the items their kind enables.
+TEST_F(ProgramItemMenuTest, EachKindOfPointOpensTheMenuWithItsItems) {
+  constexpr int kStep = 15000;  // ms of arc between the points
+  StoreFavourite("A0100", "http://example.com/cafe", kLon, kLat);
+  StoreFavourite("A0400", "", kLon + kStep, kLat);
+  StartOnline();
+  // A search result's icon, as the search palette hands it to the map.
+  const searchpage::IconRecord result{kLon - kStep, kLat, 1, 0, "Station\tAddr\t100-0001\t03-1111\trest"};
+  const HGLOBAL block = searchpage::BuildIconBlock(kLon, kLat, {result});
+  ASSERT_NE(block, static_cast<HGLOBAL>(0));
+  links_.Search().SetIconInfo(block);
+  plat::GlobalFree(block);
+  ASSERT_GT(FavouriteOnMap(false, kLon + kStep, kLat), 0);
+
+  struct Case {
+    const char* name;
+    int lon;
+    std::vector<int> enabled;
+  };
+  const Case cases[] = {
+      {"favourite with an address (mode 0)", kLon, {1, 2, 3, 4, 5, 6}},
+      {"memo (mode 2)", kLon + kStep, {0, 1, 2, 4, 5, 6}},
+      {"search result (mode 1)", kLon - kStep, {7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RightClick(CentrePoint(c.lon, kLat));
+    CPopupMenuList* list = ShownMenu();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(EnabledItems(*list), c.enabled);
+    links_.HideMenus();
+    ASSERT_EQ(ShownMenu(), nullptr);
+  }
 }
 
 }  // namespace
