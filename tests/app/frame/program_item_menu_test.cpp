@@ -173,31 +173,42 @@ TEST_F(ProgramItemMenuTest, AFavouritesMenuOpensAtTheClickAndDeletesIt) {
   EXPECT_EQ(FavouriteOnMap(true), 0);
 }
 
-// Its change opens the register panel with the favourite for editing.
+// Its change opens the register panel with the favourite for editing, also
+// when the register mode was open at the right click (the menu ends it
+// first).
 TEST_F(ProgramItemMenuTest, AFavouritesChangeOpensTheRegisterPanelWithIt) {
   StoreFavourite("A0100", "");
-  StartOnline();
+  CMainFrame& frame = StartOnline();
   const int dtno = FavouriteOnMap();
   ASSERT_GT(dtno, 0);
-  RightClick(CentrePoint());
-  CPopupMenuList* list = ShownMenu();
-  ASSERT_NE(list, nullptr);
-  Choose(*list, kChange);
-  // The store's answer comes through the main frame to the map view.
-  plat::Application::ProcessEventsUntil(
-      [&] {
-        CMyBoxRegistDlg* regist = links_.Regist().RegistDialog();
-        return regist != nullptr && regist->IsWindowVisible();
-      },
-      5000);
-  CMyBoxRegistDlg* regist = links_.Regist().RegistDialog();
-  ASSERT_NE(regist, nullptr);
-  EXPECT_TRUE(regist->IsWindowVisible());
-  EXPECT_EQ(regist->EditMode(), 1);
-  EXPECT_EQ(app_->MainFrame()->MapView().GetCurrentPalette(), palette_code::kRegist);
-  EXPECT_EQ(regist->Detail().dtno, dtno);
-  EXPECT_STREQ(regist->Detail().title, "Cafe");
-  EXPECT_EQ(links_.FavouritesStore()->Objects().size(), 1u);  // nothing deleted
+  for (bool registerOpen : {false, true}) {
+    SCOPED_TRACE(registerOpen ? "register mode open" : "no tool open");
+    if (registerOpen) {
+      frame.RunToolButton(palette_code::kRegist, 5);
+      ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+    }
+    RightClick(CentrePoint());
+    CPopupMenuList* list = ShownMenu();
+    ASSERT_NE(list, nullptr);
+    Choose(*list, kChange);
+    // The store's answer comes through the main frame to the map view.
+    plat::Application::ProcessEventsUntil(
+        [&] {
+          CMyBoxRegistDlg* regist = links_.Regist().RegistDialog();
+          return regist != nullptr && regist->IsWindowVisible();
+        },
+        5000);
+    CMyBoxRegistDlg* regist = links_.Regist().RegistDialog();
+    ASSERT_NE(regist, nullptr);
+    EXPECT_TRUE(regist->IsWindowVisible());
+    EXPECT_EQ(regist->EditMode(), 1);
+    EXPECT_EQ(regist->Detail().dtno, dtno);
+    EXPECT_STREQ(regist->Detail().title, "Cafe");
+    EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+    EXPECT_EQ(links_.FavouritesStore()->Objects().size(), 1u);  // nothing deleted
+    frame.RunToolButton(palette_code::kRegist, 0);
+    plat::Application::ProcessPendingEvents();
+  }
 }
 
 // The other points of the map: a favourite with an address, a memo and a
