@@ -93,11 +93,11 @@ void CRegistLinks::CreateIconDialog() {
   if (icon != nullptr && fresh) icon->SelectIcon(false, 0, lastIcon_ >= 0 ? lastIcon_ : kNoIcon);
 }
 
-void CRegistLinks::OpenFavouriteRecord(const tagSMYBOXDETAIL& record) {
+void CRegistLinks::OpenFavouriteRecord(const tagSMYBOXDETAIL& record, bool showDetails) {
   CMyBoxRegistDlg* regist = EnsureRegistDialog();
   if (regist == nullptr) return;
   if (!genres_.IsLoaded()) LoadFavoriteGenres();
-  regist->SetEditData(record, false);
+  regist->SetEditData(record, showDetails);
   if (CIconSelectDlg* icon = EnsureIconDialog()) {
     icon->SelectIcon(false, record.dtno, std::atoi(std::string(fav::FieldView(record.mkid)).c_str()));
     icon->SetPosition(record.lon, record.lat);

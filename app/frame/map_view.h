@@ -355,8 +355,8 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   POINT favouritePoint_{0, 0};
   int requestedFavourite_ = 0;
   // The item menu's flags for the favourite asked for: change it (edit),
-  // show its details only (details, the answer's 0x100), its address (URL),
-  // a memo's text (memo).
+  // show its detail page only (details, the answer's 0x100), its address
+  // (URL), a memo's text (memo).
   bool editFlag_ = false, detailsFlag_ = false, urlFlag_ = false, memoFlag_ = false;
   bool reopenFavourites_ = false;
   tagSMYBOXDETAIL editRecord_{};

@@ -163,7 +163,8 @@ void CMapView::OnFavoriteSearched(int code, int answerFlags, bool failed) {
   const bool urlAsked = (answerFlags & CMapContents::kUrlFlag) != 0;
   const std::string url = record.url;
   const bool web = url.starts_with("http://") || url.starts_with("https://");
-  if (!(urlAsked && web && plat::shell::OpenUrl(url))) links.OpenFavouriteRecord(record);
+  // The item menu's details show the favourite's detail page at once.
+  if (!(urlAsked && web && plat::shell::OpenUrl(url))) links.OpenFavouriteRecord(record, own && detailsFlag_);
   if (recordOnly) return;
   if (palette_ == kRegist) palette_ = kNone;
   if ((favoriteMode_ & kMoving) == 0) frame_.RunToolButton(kRegistButton, 5);

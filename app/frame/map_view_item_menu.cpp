@@ -115,8 +115,8 @@ int CMapView::OnSelectMenu(int kind, int item) {
       break;
     case kDetails:
     case kShowUrl:
-      // The details only: the register dialog shows the favourite without
-      // its register mode.
+      // The details only: the favourite's detail page, without the
+      // register mode.
       detailsFlag_ = true;
       if (item == kShowUrl) urlFlag_ = true;
       if (favourite) {

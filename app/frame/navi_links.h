@@ -190,7 +190,9 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   void ResetIconDialog() override { regist_.ResetIconDialog(); }
   void SetIconTarget(int mark, std::string_view importId, POINT position) override;
   void OpenNewFavourite(const tagSMYBOXDETAIL& record) override { regist_.OpenNewFavourite(record); }
-  void OpenFavouriteRecord(const tagSMYBOXDETAIL& record) override { regist_.OpenFavouriteRecord(record); }
+  void OpenFavouriteRecord(const tagSMYBOXDETAIL& record, bool showDetails) override {
+    regist_.OpenFavouriteRecord(record, showDetails);
+  }
   void StartMenuIconChange(int pendingIcon) override { regist_.StartMenuIconChange(pendingIcon); }
   bool IconChoicePending() override { return regist_.IconChoicePending(); }
   void SetIconDialogPosition(int lon, int lat) override {

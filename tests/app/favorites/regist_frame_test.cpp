@@ -96,7 +96,9 @@ class RegistFrameLinks : public RecordingLinks {
     regist.ShowIconDialog(show);
   }
   void CreateIconDialog() override { regist.CreateIconDialog(); }
-  void OpenFavouriteRecord(const tagSMYBOXDETAIL& record) override { regist.OpenFavouriteRecord(record); }
+  void OpenFavouriteRecord(const tagSMYBOXDETAIL& record, bool showDetails) override {
+    regist.OpenFavouriteRecord(record, showDetails);
+  }
   void ResetIconDialog() override { regist.ResetIconDialog(); }
   void OpenNewFavourite(const tagSMYBOXDETAIL& record) override { regist.OpenNewFavourite(record); }
   void FavouriteAdded() override { regist.FavouriteAdded(); }
@@ -688,7 +690,7 @@ TEST_F(RegistFrameTest, DetailPagesOpenInTheMapViewsPreviewWindows) {
   ASSERT_TRUE(plat::fs::WriteFileAtomic(templates + "Template.html", "<h1>$$TITLE$$</h1>\n"));
   ASSERT_TRUE(plat::fs::WriteFileAtomic(templates + "Import_Template.html", "<h2>$$TITLE$$</h2>\n$$PICTURE$$\n"));
   ASSERT_EQ(Store().AddObject(favtest::StoreFixture::Place("there<1>")), 1);
-  links_.regist.OpenFavouriteRecord(Live()->detail);
+  links_.regist.OpenFavouriteRecord(Live()->detail, false);
   CMyBoxRegistDlg* regist = links_.regist.RegistDialog();
   ASSERT_NE(regist, nullptr);
 

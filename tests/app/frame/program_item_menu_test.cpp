@@ -21,7 +21,7 @@ using namespace plat::literals;
 namespace frametest {
 namespace {
 
-constexpr int kChange = 1, kDelete = 6;
+constexpr int kChange = 1, kDetails = 2, kDelete = 6;
 constexpr int kLon = pntest::kWorldCentreLon, kLat = pntest::kWorldCentreLat;
 
 // The owner of a favourites store that writes the user's file before the
@@ -209,6 +209,20 @@ TEST_F(ProgramItemMenuTest, AFavouritesChangeOpensTheRegisterPanelWithIt) {
     frame.RunToolButton(palette_code::kRegist, 0);
     plat::Application::ProcessPendingEvents();
   }
+}
+
+// Its details open the favourite's detail page, without the register mode.
+TEST_F(ProgramItemMenuTest, AFavouritesDetailsOpenItsDetailPage) {
+  StoreFavourite("A0100", "");
+  CMainFrame& frame = StartOnline();
+  ASSERT_GT(FavouriteOnMap(), 0);
+  RightClick(CentrePoint());
+  CPopupMenuList* list = ShownMenu();
+  ASSERT_NE(list, nullptr);
+  Choose(*list, kDetails);
+  plat::Application::ProcessEventsUntil([&] { return !frame.MapView().DetailPreviews().empty(); }, 5000);
+  EXPECT_EQ(frame.MapView().DetailPreviews().size(), 1u);
+  EXPECT_NE(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
 }
 
 // The other points of the map: a favourite with an address, a memo and a
