@@ -274,14 +274,19 @@ bool CRegistLinks::LoadFavoriteGenres() {
   CLocalContents* store = Store();
   if (store == nullptr || store->Genres().empty()) return false;
   genres_.Clear(false);
+  bool read = true;
   for (const LocalGenre& genre : store->Genres()) {
-    if (!genres_.AddGenre(genre.Record(), false)) return false;
+    if (!genres_.AddGenre(genre.Record(), false)) {
+      read = false;
+      break;
+    }
     for (const tagSMYBOXSUBGENRE& sub : genre.subs) genres_.AddSubGenre(sub);
   }
-  genres_.SetLoaded(true);
-  if (RegistDialog() != nullptr) regist_->FillGenreCombo();
+  if (read) genres_.SetLoaded(true);
+  // The combos point into the list: they follow it, read or not.
+  if (RegistDialog() != nullptr) regist_->RefillGenreCombos();
   if (IconDialog() != nullptr) icon_->FillKindCombo();
-  return true;
+  return read;
 }
 
 CMyBoxFacility* CRegistLinks::MyBox() { return frame_ != nullptr ? &frame_->MyBox() : nullptr; }

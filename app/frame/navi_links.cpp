@@ -173,7 +173,7 @@ void CNaviLinks::SetIconTarget(int mark, std::string_view importId, POINT positi
 }
 
 void CNaviLinks::RefillGenreCombos() {
-  if (CMyBoxRegistDlg* regist = regist_.RegistDialog()) regist->FillGenreCombo();
+  if (CMyBoxRegistDlg* regist = regist_.RegistDialog()) regist->RefillGenreCombos();
   if (CIconSelectDlg* icons = regist_.IconDialog()) icons->FillKindCombo();
 }
 

@@ -418,6 +418,31 @@ TEST_F(RegistFrameTest, AnImportedPointIsDeletedOnlyOnceItsFavouriteWasAdded) {
   EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kNone);
 }
 
+// The genre list read again while the panel is open (each favourites
+// answer and registering an imported point read it): the panel's combos
+// take the new list and keep the chosen genre, and the imported point's
+// registration reads them.
+TEST_F(RegistFrameTest, ThePanelsGenresFollowTheGenreListReadAgain) {
+  CMainFrame& frame = Start();
+  const std::string id = ImportOnePoint();
+  tagSREGPOINTDATA point{};
+  ASSERT_EQ(links_.imports->GetPointDetails(id.c_str(), &point), 0);
+  ASSERT_EQ(frame.RunToolButton(31, 5), 1);
+  CMyBoxRegistDlg* regist = links_.regist.RegistDialog();
+  ASSERT_NE(regist, nullptr);
+  links_.regist.PlaceNewFavourite(502920000, 128448000);  // the genres fill the panel
+  ASSERT_GT(regist->GenreCombo().GetCount(), 1);
+  regist->SelectGenre(1, 0);
+  const std::string chosen = regist->GenreCombo().GetLBText(1);
+
+  ASSERT_TRUE(links_.regist.LoadFavoriteGenres());
+  EXPECT_EQ(regist->GenreCombo().GetCurSel(), 1);
+  EXPECT_EQ(regist->GenreCombo().GetLBText(1), chosen);
+  regist->SetImportData(point, 0);
+  EXPECT_GE(regist->GenreCombo().GetCurSel(), 0);
+  EXPECT_GT(regist->SubGenreCombo().GetCount(), 0);
+}
+
 TEST_F(RegistFrameTest, AnImportedPointStaysWhenTheFavouritesFileCouldNotBeRead) {
   CMainFrame& frame = Start();
   // The genres were taken while the file could still be read, so the form
