@@ -135,7 +135,8 @@ rm -rf "$install/Skin/"*
 "$build/app/data/make_program_data" "$install" "$start_page"
 # The browser palette's start-up page (the boot-up notice's and the
 # settings' "open at start" choice) is that page too, and the settings show
-# that choice with its own words (the ini is CP932).
+# that choice with its own words (the ini is CP932). The map's item menu is
+# on, as the program's own default has it (the test install switches it off).
 auto_run="$(printf '%s' 'ブラウザパレット,起動時に表示する' | iconv -f UTF-8 -t CP932)"
 ini="$install/Bin/PelmaroNavi.ini"
 while IFS= read -r line || [ -n "$line" ]; do
@@ -143,6 +144,7 @@ while IFS= read -r line || [ -n "$line" ]; do
     Button1=*) printf 'Button1=%s\r\n' "$start_page" ;;
     Button2=*) printf 'Button2=%s\r\n' "$start_page" ;;
     BPAutoRun=*) printf 'BPAutoRun=%s\r\n' "$auto_run" ;;
+    context=*) printf 'context=1\r\n' ;;
     *) printf '%s\n' "$line" ;;
   esac
 done < "$ini" > "$ini.new"

@@ -167,6 +167,16 @@ void CMyBoxRegistDlg::ClearGenreCombos() {
   genreIndex_ = -1;
 }
 
+void CMyBoxRegistDlg::RefillGenreCombos() {
+  const int genreSel = genre_.GetCurSel(), subSel = subGenre_.GetCurSel();
+  const std::string genre = genreSel >= 0 ? genre_.GetLBText(genreSel) : std::string();
+  const std::string sub = subSel >= 0 ? subGenre_.GetLBText(subSel) : std::string();
+  genre_.ResetContent();
+  subGenre_.ResetContent();
+  FillGenreCombo();
+  if (!genre.empty()) SelectGenreByName(genre, sub);
+}
+
 void CMyBoxRegistDlg::SelectGenre(int genre, int subGenre) {
   genre_.SetCurSel(genre);
   OnSelChangeGenre();

@@ -104,6 +104,10 @@ class CMyBoxRegistDlg : public CSkinDlg, private CFolderChoiceHost {
   void FillSubGenreCombo(const tagSMYBOXGENRE& genre);
   void SelectGenre(int genre, int subGenre);
   void ClearGenreCombos();
+  // The genre list was read again or emptied: the combos, which point into
+  // its records, are filled afresh, the chosen genre and sub-genre kept by
+  // name.
+  void RefillGenreCombos();
   void EnableGenreCombo();
   void ResetInput();
   void OnDataDeleted(const char* dtno);

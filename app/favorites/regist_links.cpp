@@ -93,11 +93,11 @@ void CRegistLinks::CreateIconDialog() {
   if (icon != nullptr && fresh) icon->SelectIcon(false, 0, lastIcon_ >= 0 ? lastIcon_ : kNoIcon);
 }
 
-void CRegistLinks::OpenFavouriteRecord(const tagSMYBOXDETAIL& record) {
+void CRegistLinks::OpenFavouriteRecord(const tagSMYBOXDETAIL& record, bool showDetails) {
   CMyBoxRegistDlg* regist = EnsureRegistDialog();
   if (regist == nullptr) return;
   if (!genres_.IsLoaded()) LoadFavoriteGenres();
-  regist->SetEditData(record, false);
+  regist->SetEditData(record, showDetails);
   if (CIconSelectDlg* icon = EnsureIconDialog()) {
     icon->SelectIcon(false, record.dtno, std::atoi(std::string(fav::FieldView(record.mkid)).c_str()));
     icon->SetPosition(record.lon, record.lat);
@@ -274,14 +274,19 @@ bool CRegistLinks::LoadFavoriteGenres() {
   CLocalContents* store = Store();
   if (store == nullptr || store->Genres().empty()) return false;
   genres_.Clear(false);
+  bool read = true;
   for (const LocalGenre& genre : store->Genres()) {
-    if (!genres_.AddGenre(genre.Record(), false)) return false;
+    if (!genres_.AddGenre(genre.Record(), false)) {
+      read = false;
+      break;
+    }
     for (const tagSMYBOXSUBGENRE& sub : genre.subs) genres_.AddSubGenre(sub);
   }
-  genres_.SetLoaded(true);
-  if (RegistDialog() != nullptr) regist_->FillGenreCombo();
+  if (read) genres_.SetLoaded(true);
+  // The combos point into the list: they follow it, read or not.
+  if (RegistDialog() != nullptr) regist_->RefillGenreCombos();
   if (IconDialog() != nullptr) icon_->FillKindCombo();
-  return true;
+  return read;
 }
 
 CMyBoxFacility* CRegistLinks::MyBox() { return frame_ != nullptr ? &frame_->MyBox() : nullptr; }

@@ -57,7 +57,7 @@ class CRegistLinks final : public CMyBoxRegistHost, public CIconSelectHost {
   // The icon window made when missing but not shown (the register mode
   // shows it), the register dialog made in the column with it.
   void CreateIconDialog();
-  void OpenFavouriteRecord(const tagSMYBOXDETAIL& record);
+  void OpenFavouriteRecord(const tagSMYBOXDETAIL& record, bool showDetails);
   void ResetIconDialog();
   void SetIconTarget(int dataNumber, int mark, std::string_view importId, POINT position);
   void OpenNewFavourite(const tagSMYBOXDETAIL& record);

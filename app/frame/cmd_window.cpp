@@ -29,9 +29,11 @@ int CCmdWindow::ShowPalette(int code) {
   if (host_ == nullptr) return 1;
   CFrameLinks& links = host_->ColumnLinks();
   const RECT client = GetClientRect();
-  if (code == currentCode_) {
-    if (code == kPrint) currentWindow_ = links.PaletteWindow(kPrint);
-    if (HasWindow(currentWindow_)) currentWindow_->Show(true);
+  if (code == kPrint && code == currentCode_) currentWindow_ = links.PaletteWindow(kPrint);
+  // The current palette whose window went meanwhile (the register panel
+  // goes with the icon window) is placed and shown afresh below.
+  if (code == currentCode_ && HasWindow(currentWindow_)) {
+    currentWindow_->Show(true);
     if (code != kRegist) links.ShowIconDialog(false);
     return 1;
   }

@@ -342,7 +342,10 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND: return OnSysCommand(wParam, lParam);
     case WM_ACTIVATEAPP:
       // Leaving the program closes the menus.
-      if (wParam == 0) HidePopupMenus();
+      if (wParam == 0) {
+        HidePopupMenus();
+        links_.HideItemMenu();
+      }
       return 0;
     case WM_HELP: {
       const std::string help = app_.Settings().GetHelpPath();

@@ -193,6 +193,7 @@ bool CMainFrame::OnSetCursor(HWND, UINT hitCode, UINT) {
 
 void CMainFrame::OnLButtonDown(UINT, POINT pt) {
   HidePopupMenus();
+  links_.HideItemMenu();
   const POINT screen = ClientToScreen(pt);
   if (CustomFrame()) {
     const int hit = HitTestFrame(screen);
@@ -236,7 +237,10 @@ void CMainFrame::OnMouseMove(UINT, POINT pt) {
   }
 }
 
-void CMainFrame::OnRButtonDown(UINT, POINT) { HidePopupMenus(); }
+void CMainFrame::OnRButtonDown(UINT, POINT) {
+  HidePopupMenus();
+  links_.HideItemMenu();
+}
 
 void CMainFrame::OnLButtonDblClk(UINT flags, POINT pt) {
   // A double click on the custom frame's surface is one on a caption.

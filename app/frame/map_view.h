@@ -369,7 +369,10 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   bool resultRead_ = false;
   POINT favouritePoint_{0, 0};
   int requestedFavourite_ = 0;
-  bool editFlag_ = false, urlFlag_ = false, memoFlag_ = false;
+  // The item menu's flags for the favourite asked for: change it (edit),
+  // show its detail page only (details, the answer's 0x100), its address
+  // (URL), a memo's text (memo).
+  bool editFlag_ = false, detailsFlag_ = false, urlFlag_ = false, memoFlag_ = false;
   bool reopenFavourites_ = false;
   tagSMYBOXDETAIL editRecord_{};
   int memoLon_ = 0, memoLat_ = 0;

@@ -57,6 +57,7 @@ void CMapView::OnUpdateMapVistrel(std::int32_t lon, std::int32_t lat, double sca
 
 void CMapView::OnLButtonDownVistrel(std::int32_t x, std::int32_t y, std::int32_t lon, std::int32_t lat) {
   CFrameLinks& links = frame_.Links();
+  links.HideMenus();
   pressResult_ = 0;
   if (palette_ == kSelfLocation) {
     links.SetSelfLocationPosition(lon, lat);
@@ -149,7 +150,9 @@ void CMapView::OnLButtonDownVistrel(std::int32_t x, std::int32_t y, std::int32_t
     selectedImport_ = vistrel_.SearchFigureID3(lon, lat, &editable, &iconExists);
     if (!selectedImport_.empty()) return;
     CVistrel::L figure = 0, mark = 0, memo = 0, figLon = 0, figLat = 0;
-    if (vistrel_.SearchFigureID2(lon, lat, &figure, &mark, &memo, &figLon, &figLat) > 0) {
+    // The control answers 0 for a hit; a data number below 1 is none.
+    vistrel_.SearchFigureID2(lon, lat, &figure, &mark, &memo, &figLon, &figLat);
+    if (figure > 0) {
       selectedFavourite_ = figure;
       if (memo != 0) memoFlag_ = true;
     }

@@ -79,7 +79,7 @@ void CMapView::RequestFavoriteDetail(int dataNumber, POINT point) {
   }
   favouritePoint_ = point;
   requestedFavourite_ = dataNumber;
-  const int flags = (editFlag_ ? CMapContents::kEditFlag : 0) | (urlFlag_ ? CMapContents::kUrlFlag : 0);
+  const int flags = (detailsFlag_ ? CMapContents::kEditFlag : 0) | (urlFlag_ ? CMapContents::kUrlFlag : 0);
   favoriteMode_ |= kStoring;
   frame_.Links().MapContents().SearchObjectByDtno(dataNumber, flags);
 }
@@ -98,7 +98,7 @@ void CMapView::OnFavoriteSearched(int code, int answerFlags, bool failed) {
   if (!own && !paletteDetails && !reopenFavourites_) return;
   // The palette's details show the record only; its change of a memo (mode
   // 0x12 with the memo's window point) edits the memo in place.
-  const bool recordOnly = own ? editFlag_ : paletteDetails;
+  const bool recordOnly = own ? detailsFlag_ : paletteDetails;
   const bool memoChange = own ? memoFlag_ : !paletteDetails && (favoriteMode_ & kMemo) != 0;
   CFrameLinks& links = frame_.Links();
   favoriteMode_ &= ~kStoring;
@@ -163,7 +163,8 @@ void CMapView::OnFavoriteSearched(int code, int answerFlags, bool failed) {
   const bool urlAsked = (answerFlags & CMapContents::kUrlFlag) != 0;
   const std::string url = record.url;
   const bool web = url.starts_with("http://") || url.starts_with("https://");
-  if (!(urlAsked && web && plat::shell::OpenUrl(url))) links.OpenFavouriteRecord(record);
+  // The item menu's details show the favourite's detail page at once.
+  if (!(urlAsked && web && plat::shell::OpenUrl(url))) links.OpenFavouriteRecord(record, own && detailsFlag_);
   if (recordOnly) return;
   if (palette_ == kRegist) palette_ = kNone;
   if ((favoriteMode_ & kMoving) == 0) frame_.RunToolButton(kRegistButton, 5);

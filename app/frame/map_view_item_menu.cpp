@@ -48,8 +48,9 @@ void CMapView::OnRButtonUpVistrel(std::int32_t x, std::int32_t y, std::int32_t l
     menuImport_ = id;
   } else {
     CVistrel::L figure = 0, mark = 0, memo = 0, figLon = 0, figLat = 0;
-    const bool found = vistrel_.SearchFigureID2(lon, lat, &figure, &mark, &memo, &figLon, &figLat) > 0 && figure > 0;
-    if (found && !item.overScaleLimit) {
+    // The control answers 0 for a hit; a data number below 1 is none.
+    vistrel_.SearchFigureID2(lon, lat, &figure, &mark, &memo, &figLon, &figLat);
+    if (figure > 0 && !item.overScaleLimit) {
       item.favourite = true;
       item.memo = memo != 0;
       menuFavourite_ = figure;
@@ -114,6 +115,9 @@ int CMapView::OnSelectMenu(int kind, int item) {
       break;
     case kDetails:
     case kShowUrl:
+      // The details only: the favourite's detail page, without the
+      // register mode.
+      detailsFlag_ = true;
       if (item == kShowUrl) urlFlag_ = true;
       if (favourite) {
         RequestFavoriteDetail(menuFavourite_, rightPoint_);

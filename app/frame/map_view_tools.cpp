@@ -314,7 +314,7 @@ void CMapView::EndFavoriteModes(bool keepMemo) {
   vistrel_.SetTempIcon(0, 0, 0);
   if (!keepMemo) newMemo_.reset();
   favoriteMode_ = 0;
-  memoFlag_ = editFlag_ = urlFlag_ = false;
+  memoFlag_ = editFlag_ = detailsFlag_ = urlFlag_ = false;
   if (active) vistrel_.UpdateMap(0, 0, 0.0, 0.0);
 }
 

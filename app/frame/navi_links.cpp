@@ -1,11 +1,14 @@
 #include "app/frame/navi_links.h"
 
+#include <algorithm>
+
 #include "app/favorites/favourites_map_contents.h"
 #include "app/favorites/favourites_module.h"
 #include "app/favorites/icon_select_dlg.h"
 #include "app/favorites/mybox_folder_dlg.h"
 #include "app/favorites/mybox_regist_dlg.h"
 #include "app/frame/about_dlg.h"
+#include "platform/controls/system_metrics.h"
 
 CNaviLinks::CNaviLinks() = default;
 CNaviLinks::~CNaviLinks() = default;
@@ -20,21 +23,42 @@ void CNaviLinks::ReloadGenreIcons() {
   if (CIconSelectDlg* icons = regist_.IconDialog()) icons->FillKindCombo();
 }
 
-bool CNaviLinks::HasItemMenu() {
-  return false;  // item menu not built yet
+void CNaviLinks::CreateItemMenu(CMainFrame& frame) {
+  if (itemMenu_ && itemMenu_->Handle() != 0) return;
+  // A pop-up belongs to the top-level window: the main frame's, which
+  // hands the menu's choice on to the map view.
+  auto menu = std::make_unique<CPopupMenuDlg>(frame.Handle());
+  menu->SetMenuKind(kMenuKindFavoriteItem, kFavoriteItemMenuListId);
+  menu->SetPosition(0, 0);
+  itemMenu_ = menu->Create() ? std::move(menu) : nullptr;
 }
 
-bool CNaviLinks::IsItemMenuVisible() {
-  return false;  // item menu not built yet
-}
+bool CNaviLinks::HasItemMenu() { return itemMenu_ && itemMenu_->Handle() != 0 && itemMenu_->GetList() != nullptr; }
+
+bool CNaviLinks::IsItemMenuVisible() { return HasItemMenu() && itemMenu_->IsWindowVisible(); }
 
 void CNaviLinks::HideMenus() {
-  // the main frame's pop-up menus; the item menu is not built yet
   if (CMainFrame* frame = Frame()) frame->HidePopupMenus();
+  HideItemMenu();
 }
 
-void CNaviLinks::ShowItemMenu(int, POINT) {
-  // item menu not built yet
+void CNaviLinks::HideItemMenu() {
+  if (HasItemMenu()) itemMenu_->ShowWindow(false);
+}
+
+// The menu opens with its top-left corner at the point, moved left or up
+// as far as it must to stay inside the work area.
+void CNaviLinks::ShowItemMenu(int mode, POINT screen) {
+  if (!HasItemMenu()) return;
+  CPopupMenuList& list = *itemMenu_->GetList();
+  list.SetItemMode(mode);
+  list.Invalidate(true);
+  const RECT work = plat::ctl::GetWorkArea(screen);
+  const int width = list.MenuWidth() + 4, height = list.TotalHeight() + 4;
+  const int x = std::max<int>(work.left, std::min<int>(screen.x, work.right - width));
+  const int y = std::max<int>(work.top, std::min<int>(screen.y, work.bottom - height));
+  itemMenu_->SetPosition(x, y);
+  itemMenu_->ShowWindow(true);
 }
 
 void CNaviLinks::ShowAboutBox(CMainFrame& frame) { RunAboutBox(frame.Handle(), frame.App().Settings().GetVersionText()); }
@@ -157,7 +181,7 @@ void CNaviLinks::SetIconTarget(int mark, std::string_view importId, POINT positi
 }
 
 void CNaviLinks::RefillGenreCombos() {
-  if (CMyBoxRegistDlg* regist = regist_.RegistDialog()) regist->FillGenreCombo();
+  if (CMyBoxRegistDlg* regist = regist_.RegistDialog()) regist->RefillGenreCombos();
   if (CIconSelectDlg* icons = regist_.IconDialog()) icons->FillKindCombo();
 }
 

@@ -31,6 +31,7 @@
 #include "app/tools/setting_links.h"
 #include "app/tools/tool_links.h"
 #include "app/tools/traffic_links.h"
+#include "app/ui/menus/popup_menu_dlg.h"
 #include "app/update/update_links.h"
 
 class CNaviApp;
@@ -87,11 +88,17 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
     myBox_.SetWordHistory(WordHistory());
     organiser_.Attach(&frame);
     regist_.Attach(&frame);
+    CreateItemMenu(frame);
   }
+  // The map view's item menu (kind 6, list 5042): one hidden pop-up for the
+  // main frame's life, owned by the main frame's window, which hands the
+  // chosen item on to the map view.
   bool HasItemMenu() override;
   bool IsItemMenuVisible() override;
   void HideMenus() override;
+  void HideItemMenu() override;
   void ShowItemMenu(int mode, POINT screen) override;
+  CPopupMenuDlg* ItemMenu() { return itemMenu_.get(); }
   void ShowAboutBox(CMainFrame& frame) override;
   void ShowStaffRoll(CMainFrame& frame) override;
 
@@ -161,7 +168,7 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   }
   // The map's item menu on favourites.
   void DeleteFavourite(int dataNumber) override {
-    if (CMyBoxPalette* palette = myBox_.Palette()) palette->DeleteMyBoxByDtno(dataNumber);
+    if (CMyBoxPalette* palette = MadePalette()) palette->DeleteMyBoxByDtno(dataNumber);
   }
   void ClearKeywordPage() override {
     if (CMyBoxPalette* palette = myBox_.Palette()) palette->ClearKeywordPage();
@@ -190,7 +197,9 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   void ResetIconDialog() override { regist_.ResetIconDialog(); }
   void SetIconTarget(int mark, std::string_view importId, POINT position) override;
   void OpenNewFavourite(const tagSMYBOXDETAIL& record) override { regist_.OpenNewFavourite(record); }
-  void OpenFavouriteRecord(const tagSMYBOXDETAIL& record) override { regist_.OpenFavouriteRecord(record); }
+  void OpenFavouriteRecord(const tagSMYBOXDETAIL& record, bool showDetails) override {
+    regist_.OpenFavouriteRecord(record, showDetails);
+  }
   void StartMenuIconChange(int pendingIcon) override { regist_.StartMenuIconChange(pendingIcon); }
   bool IconChoicePending() override { return regist_.IconChoicePending(); }
   void SetIconDialogPosition(int lon, int lat) override {
@@ -219,15 +228,17 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   }
   void ShowImportDetail(std::string_view id) override;
   bool ImportHasUrl(std::string_view id) override;
+  // The item menu's actions on an imported point (the palette is made
+  // when it was never opened).
   void DeleteImportFile(std::string_view id) override {
-    if (CMyBoxPalette* palette = myBox_.Palette())
+    if (CMyBoxPalette* palette = MadePalette())
       palette->DeleteImportFile(1, std::string(id).c_str(), palette->CurrentImportTab() == CMyBoxPalette::kImportKeywordTab);
   }
   void EditImportData(std::string_view id) override {
-    if (CMyBoxPalette* palette = myBox_.Palette()) palette->EditImportData(std::string(id).c_str(), false);
+    if (CMyBoxPalette* palette = MadePalette()) palette->EditImportData(std::string(id).c_str(), false);
   }
   void RegistImportAsMyBox(std::string_view id) override {
-    if (CMyBoxPalette* palette = myBox_.Palette()) palette->RegistImportAsMyBox(std::string(id).c_str());
+    if (CMyBoxPalette* palette = MadePalette()) palette->RegistImportAsMyBox(std::string(id).c_str());
   }
 
   // The group window, the publish dialog and the publication flags
@@ -352,8 +363,14 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   // it has been made.
   void ShowImportPage(const tagSREGPOINTDATA& point);
   CFavouritesModule& Favourites(CMainFrame& frame);
+  // The favourites palette, made (hidden in the column) when it was never
+  // opened: the map's item menu acts through it.
+  CMyBoxPalette* MadePalette() { return myBox_.PaletteWindow() != nullptr ? myBox_.Palette() : nullptr; }
   int FavouritesMax() const;
   CMainFrame* Frame() const { return app_ != nullptr ? app_->MainFrame() : nullptr; }
+  // The item menu made hidden once the main frame's window exists (again
+  // for a new window).
+  void CreateItemMenu(CMainFrame& frame);
 
   static constexpr int kPrintPalette = 3, kSettingsPalette = 4, kFavouritesPalette = 9, kRegistPalette = 31;
   static constexpr int kBrowserPalette = 53, kBrowserPaletteOther = 54;
@@ -387,4 +404,5 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   CBrowserPaletteLinks browser_;
   CDLPLinks dlp_{[this] { return Frame(); }, [this] { RefreshPhoneList(); }};
   CGroupLinks groups_{[this] { return Frame(); }, [this] { return FavouritesStore(); }};
+  std::unique_ptr<CPopupMenuDlg> itemMenu_;
 };

@@ -57,10 +57,12 @@ class CProgramFrameLinks {
   virtual void FrameReady(CMainFrame&) = 0;
 
   // The map view's item menu: whether it exists, hiding it with the main
-  // frame's menus, and showing it at a screen point with an item mode.
+  // frame's menus or alone, and showing it at a screen point with an item
+  // mode.
   virtual bool HasItemMenu() = 0;
   virtual bool IsItemMenuVisible() = 0;
   virtual void HideMenus() = 0;
+  virtual void HideItemMenu() = 0;
   virtual void ShowItemMenu(int mode, POINT screen) = 0;
 
   // The about box; the staff roll.

@@ -35,9 +35,9 @@ class CRegistFrameLinks {
   virtual void SetIconTarget(int mark, std::string_view importId, POINT position) = 0;
   virtual void OpenNewFavourite(const tagSMYBOXDETAIL& record) = 0;
   // A favourite found for the map that is not a memo: the panel with its
-  // record (CMyBoxRegistDlg::SetEditData), then the icon window selects
-  // its icon and position.
-  virtual void OpenFavouriteRecord(const tagSMYBOXDETAIL& record) = 0;
+  // record (CMyBoxRegistDlg::SetEditData; with showDetails its detail page
+  // opens at once), then the icon window selects its icon and position.
+  virtual void OpenFavouriteRecord(const tagSMYBOXDETAIL& record, bool showDetails) = 0;
   // The icon change started from the item menu: the panel's icon reset,
   // the icon window selecting the pending icon (-1 none) and the panel
   // taking it. And whether the icon window still has a choice pending (an

@@ -96,7 +96,9 @@ class RegistFrameLinks : public RecordingLinks {
     regist.ShowIconDialog(show);
   }
   void CreateIconDialog() override { regist.CreateIconDialog(); }
-  void OpenFavouriteRecord(const tagSMYBOXDETAIL& record) override { regist.OpenFavouriteRecord(record); }
+  void OpenFavouriteRecord(const tagSMYBOXDETAIL& record, bool showDetails) override {
+    regist.OpenFavouriteRecord(record, showDetails);
+  }
   void ResetIconDialog() override { regist.ResetIconDialog(); }
   void OpenNewFavourite(const tagSMYBOXDETAIL& record) override { regist.OpenNewFavourite(record); }
   void FavouriteAdded() override { regist.FavouriteAdded(); }
@@ -416,6 +418,31 @@ TEST_F(RegistFrameTest, AnImportedPointIsDeletedOnlyOnceItsFavouriteWasAdded) {
   EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kNone);
 }
 
+// The genre list read again while the panel is open (each favourites
+// answer and registering an imported point read it): the panel's combos
+// take the new list and keep the chosen genre, and the imported point's
+// registration reads them.
+TEST_F(RegistFrameTest, ThePanelsGenresFollowTheGenreListReadAgain) {
+  CMainFrame& frame = Start();
+  const std::string id = ImportOnePoint();
+  tagSREGPOINTDATA point{};
+  ASSERT_EQ(links_.imports->GetPointDetails(id.c_str(), &point), 0);
+  ASSERT_EQ(frame.RunToolButton(31, 5), 1);
+  CMyBoxRegistDlg* regist = links_.regist.RegistDialog();
+  ASSERT_NE(regist, nullptr);
+  links_.regist.PlaceNewFavourite(502920000, 128448000);  // the genres fill the panel
+  ASSERT_GT(regist->GenreCombo().GetCount(), 1);
+  regist->SelectGenre(1, 0);
+  const std::string chosen = regist->GenreCombo().GetLBText(1);
+
+  ASSERT_TRUE(links_.regist.LoadFavoriteGenres());
+  EXPECT_EQ(regist->GenreCombo().GetCurSel(), 1);
+  EXPECT_EQ(regist->GenreCombo().GetLBText(1), chosen);
+  regist->SetImportData(point, 0);
+  EXPECT_GE(regist->GenreCombo().GetCurSel(), 0);
+  EXPECT_GT(regist->SubGenreCombo().GetCount(), 0);
+}
+
 TEST_F(RegistFrameTest, AnImportedPointStaysWhenTheFavouritesFileCouldNotBeRead) {
   CMainFrame& frame = Start();
   // The genres were taken while the file could still be read, so the form
@@ -688,7 +715,7 @@ TEST_F(RegistFrameTest, DetailPagesOpenInTheMapViewsPreviewWindows) {
   ASSERT_TRUE(plat::fs::WriteFileAtomic(templates + "Template.html", "<h1>$$TITLE$$</h1>\n"));
   ASSERT_TRUE(plat::fs::WriteFileAtomic(templates + "Import_Template.html", "<h2>$$TITLE$$</h2>\n$$PICTURE$$\n"));
   ASSERT_EQ(Store().AddObject(favtest::StoreFixture::Place("there<1>")), 1);
-  links_.regist.OpenFavouriteRecord(Live()->detail);
+  links_.regist.OpenFavouriteRecord(Live()->detail, false);
   CMyBoxRegistDlg* regist = links_.regist.RegistDialog();
   ASSERT_NE(regist, nullptr);
 

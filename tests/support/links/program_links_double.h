@@ -38,6 +38,7 @@ class RecordingProgramLinks : public virtual CProgramFrameLinks, public virtual 
   bool HasItemMenu() override { return itemMenu; }
   bool IsItemMenuVisible() override { return false; }
   void HideMenus() override {}
+  void HideItemMenu() override {}
   void ShowItemMenu(int mode, POINT) override { menuModes.push_back(mode); }
   void ShowAboutBox(CMainFrame&) override {}
   void ShowStaffRoll(CMainFrame&) override { Call("staff-roll"); }

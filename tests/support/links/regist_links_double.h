@@ -30,7 +30,7 @@ class RecordingRegistLinks : public virtual CRegistFrameLinks, public virtual Ca
   void OpenNewFavourite(const tagSMYBOXDETAIL& r) override {
     iconCalls.push_back("new " + std::to_string(r.lon) + "," + std::to_string(r.lat) + " " + r.title + "|" + r.tel);
   }
-  void OpenFavouriteRecord(const tagSMYBOXDETAIL& r) override { opened.push_back(r.dtno); }
+  void OpenFavouriteRecord(const tagSMYBOXDETAIL& r, bool) override { opened.push_back(r.dtno); }
   void StartMenuIconChange(int) override {}
   bool IconChoicePending() override { return false; }
   void SetIconDialogPosition(int, int) override {}

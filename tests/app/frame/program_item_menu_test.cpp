@@ -1,0 +1,265 @@
+// The map's item menu in the program as it runs: a right click on a point
+// of the map (a favourite, a memo, an imported point, a search result)
+// opens the menu at the click with the items that fit the point, and the
+// chosen item reaches the module that carries it out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/favorites/local_contents.h"
+#include "app/favorites/mybox_regist_dlg.h"
+#include "app/search/search_page_util.h"
+#include "app/ui/menus/popup_menu_list.h"
+#include "platform/controls/control.h"
+#include "platform/component/global_memory.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/text/text.h"
+#include "tests/app/frame/program_fixture.h"
+
+using namespace plat::literals;
+
+namespace frametest {
+namespace {
+
+constexpr int kChange = 1, kDetails = 2, kDelete = 6;
+constexpr int kLon = pntest::kWorldCentreLon, kLat = pntest::kWorldCentreLat;
+
+// The owner of a favourites store that writes the user's file before the
+// program starts.
+class FileOwner : public CLocalContentsOwner {
+ public:
+  explicit FileOwner(std::string folder) : folder_(std::move(folder)) {}
+  std::string UserId() const override { return kUser; }
+  std::string CacheFolder() const override { return folder_; }
+  int MaxMyBox() const override { return 100; }
+  void TellChangeRefused() override {}
+
+ private:
+  std::string folder_;
+};
+
+class ProgramItemMenuTest : public ProgramTest {
+ protected:
+  // The install switches the item menu on ([EDIT] context), as the
+  // program's own default has it.
+  void SetUp() override {
+    ProgramTest::SetUp();
+    std::string ini = sandbox_->ReadFile("Bin/PelmaroNavi.ini");
+    const std::size_t at = ini.find("context=0");
+    ASSERT_NE(at, std::string::npos);
+    ini.replace(at, 9, "context=1");
+    ASSERT_TRUE(sandbox_->WriteFile("Bin/PelmaroNavi.ini", ini));
+  }
+
+  // A favourite in the user's local contents file before the program
+  // starts, as the favourites store writes it.
+  void StoreFavourite(const char* genre, const char* url, int lon = kLon, int lat = kLat) {
+    FileOwner owner(sandbox_->Path("cache"));
+    CLocalContents store;
+    store.SetOwner(&owner);
+    store.ReadFile(kUser, owner.CacheFolder());
+    tagSMYBOXADD add{};
+    plat::text::CopyToField(add.gnrcd, genre);
+    plat::text::CopyToField(add.subgnr, "01");
+    plat::text::CopyToField(add.mkid, "1101");
+    plat::text::CopyToField(add.title, "Cafe");
+    plat::text::CopyToField(add.cmt, "Cafe");
+    plat::text::CopyToField(add.url, url);
+    add.lon = lon;
+    add.lat = lat;
+    ASSERT_EQ(store.AddObject(add), 1);
+  }
+
+  // The program started online with the item menu in place.
+  CMainFrame& StartOnline() {
+    CMainFrame& frame = Start(true);
+    EXPECT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+    EXPECT_TRUE(links_.HasItemMenu());
+    return frame;
+  }
+
+  CVistrel& Map() { return app_->MainFrame()->MapView().Vistrel(); }
+
+  // The favourite the map shows at the centre (0 none), once the map has
+  // been drawn (or `absent` is met).
+  int FavouriteOnMap(bool absent = false, int atLon = kLon, int atLat = kLat) {
+    CVistrel::L figure = 0, mark = 0, memo = 0, lon = 0, lat = 0;
+    plat::Application::ProcessEventsUntil(
+        [&] {
+          Map().SearchFigureID2(atLon, atLat, &figure, &mark, &memo, &lon, &lat);
+          return (figure > 0) != absent;
+        },
+        10000);
+    return figure;
+  }
+
+  // The window point of a position (the centre by default).
+  POINT CentrePoint(int lon = kLon, int lat = kLat) {
+    CVistrel::L x = 0, y = 0;
+    Map().CalcLonlatToWindow(lon, lat, &x, &y);
+    return POINT{static_cast<int>(x), static_cast<int>(y)};
+  }
+
+  // A right click on the map control's window, as the person makes it.
+  void RightClick(POINT at) {
+    const HWND control = Map().GetSafeHwnd();
+    plat::SendMessage(control, WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(at.x, at.y));
+    plat::SendMessage(control, WM_RBUTTONUP, 0, MakeLParam(at.x, at.y));
+    plat::Application::ProcessPendingEvents();
+  }
+
+  // The item menu's list, or null when the menu is not shown.
+  CPopupMenuList* ShownMenu() {
+    CPopupMenuDlg* menu = links_.ItemMenu();
+    if (menu == nullptr || !menu->IsWindowVisible()) return nullptr;
+    return menu->GetList();
+  }
+
+  static std::vector<int> EnabledItems(const CPopupMenuList& list) {
+    std::vector<int> out;
+    for (int i = 0; i < list.GetCount(); ++i) {
+      if (list.IsItemEnabled(i)) out.push_back(i);
+    }
+    return out;
+  }
+
+  // An item chosen as the person chooses it: the pointer moves onto it and
+  // the left button is released there; the choice travels from the menu
+  // through the main frame to the map view.
+  void Choose(CPopupMenuList& list, int item) {
+    const int height = list.TotalHeight() / list.GetCount();
+    const LPARAM at = MakeLParam(10, item * height + height / 2);
+    list.SendMessage(WM_MOUSEMOVE, 0, at);
+    list.SendMessage(WM_LBUTTONUP, 0, at);
+    for (int i = 0; i < 3; ++i) plat::Application::ProcessPendingEvents();
+  }
+
+  bool Shown(std::string_view text) const {
+    const std::vector<std::string> texts = ShownTexts();
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+};
+
+// A favourite without an address: the menu opens where the click was with
+// every item but "メモの編集", "ＵＲＬを表示する" and "お気に入りへ登録する";
+// its delete asks first, then the favourite leaves the store and the map.
+TEST_F(ProgramItemMenuTest, AFavouritesMenuOpensAtTheClickAndDeletesIt) {
+  StoreFavourite("A0100", "");
+  StartOnline();
+  CLocalContents* store = links_.FavouritesStore();
+  ASSERT_NE(store, nullptr);
+  ASSERT_EQ(store->Objects().size(), 1u);
+  const int dtno = store->Objects()[0].detail.dtno;
+  ASSERT_EQ(FavouriteOnMap(), dtno);
+
+  const POINT at = CentrePoint();
+  RightClick(at);
+  CPopupMenuList* list = ShownMenu();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetCount(), 8);
+  EXPECT_STREQ(reinterpret_cast<const char*>(list->GetItemData(kDelete)), "削除する"_sj);
+  EXPECT_EQ(EnabledItems(*list), (std::vector<int>{1, 2, 4, 5, 6}));
+  const RECT control = plat::ctl::GetWindowRect(Map().GetSafeHwnd());
+  const RECT menu = links_.ItemMenu()->WindowRect();
+  EXPECT_EQ(menu.left, control.left + at.x);
+  EXPECT_EQ(menu.top, control.top + at.y);
+  EXPECT_EQ(menu.bottom - menu.top, list->TotalHeight() + 4);
+
+  Choose(*list, kDelete);
+  EXPECT_EQ(ShownMenu(), nullptr);
+  EXPECT_TRUE(Shown("削除してもよろしいですか？"_sj)) << testing::PrintToString(ShownTexts());
+  tagSMYBOXDATA item{};
+  EXPECT_EQ(store->GetObjectListItem(dtno, &item), 0);
+  EXPECT_EQ(FavouriteOnMap(true), 0);
+}
+
+// Its change opens the register panel with the favourite for editing, also
+// when the register mode was open at the right click (the menu ends it
+// first).
+TEST_F(ProgramItemMenuTest, AFavouritesChangeOpensTheRegisterPanelWithIt) {
+  StoreFavourite("A0100", "");
+  CMainFrame& frame = StartOnline();
+  const int dtno = FavouriteOnMap();
+  ASSERT_GT(dtno, 0);
+  for (bool registerOpen : {false, true}) {
+    SCOPED_TRACE(registerOpen ? "register mode open" : "no tool open");
+    if (registerOpen) {
+      frame.RunToolButton(palette_code::kRegist, 5);
+      ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+    }
+    RightClick(CentrePoint());
+    CPopupMenuList* list = ShownMenu();
+    ASSERT_NE(list, nullptr);
+    Choose(*list, kChange);
+    // The store's answer comes through the main frame to the map view.
+    plat::Application::ProcessEventsUntil(
+        [&] {
+          CMyBoxRegistDlg* regist = links_.Regist().RegistDialog();
+          return regist != nullptr && regist->IsWindowVisible();
+        },
+        5000);
+    CMyBoxRegistDlg* regist = links_.Regist().RegistDialog();
+    ASSERT_NE(regist, nullptr);
+    EXPECT_TRUE(regist->IsWindowVisible());
+    EXPECT_EQ(regist->EditMode(), 1);
+    EXPECT_EQ(regist->Detail().dtno, dtno);
+    EXPECT_STREQ(regist->Detail().title, "Cafe");
+    EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+    EXPECT_EQ(links_.FavouritesStore()->Objects().size(), 1u);  // nothing deleted
+    frame.RunToolButton(palette_code::kRegist, 0);
+    plat::Application::ProcessPendingEvents();
+  }
+}
+
+// Its details open the favourite's detail page, without the register mode.
+TEST_F(ProgramItemMenuTest, AFavouritesDetailsOpenItsDetailPage) {
+  StoreFavourite("A0100", "");
+  CMainFrame& frame = StartOnline();
+  ASSERT_GT(FavouriteOnMap(), 0);
+  RightClick(CentrePoint());
+  CPopupMenuList* list = ShownMenu();
+  ASSERT_NE(list, nullptr);
+  Choose(*list, kDetails);
+  plat::Application::ProcessEventsUntil([&] { return !frame.MapView().DetailPreviews().empty(); }, 5000);
+  EXPECT_EQ(frame.MapView().DetailPreviews().size(), 1u);
+  EXPECT_NE(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+}
+
+// The other points of the map: a favourite with an address, a memo and a
+// search result each open the menu with the items their kind enables.
+TEST_F(ProgramItemMenuTest, EachKindOfPointOpensTheMenuWithItsItems) {
+  constexpr int kStep = 15000;  // ms of arc between the points
+  StoreFavourite("A0100", "http://example.com/cafe", kLon, kLat);
+  StoreFavourite("A0400", "", kLon + kStep, kLat);
+  StartOnline();
+  // A search result's icon, as the search palette hands it to the map.
+  const searchpage::IconRecord result{kLon - kStep, kLat, 1, 0, "Station\tAddr\t100-0001\t03-1111\trest"};
+  const HGLOBAL block = searchpage::BuildIconBlock(kLon, kLat, {result});
+  ASSERT_NE(block, static_cast<HGLOBAL>(0));
+  links_.Search().SetIconInfo(block);
+  plat::GlobalFree(block);
+  ASSERT_GT(FavouriteOnMap(false, kLon + kStep, kLat), 0);
+
+  struct Case {
+    const char* name;
+    int lon;
+    std::vector<int> enabled;
+  };
+  const Case cases[] = {
+      {"favourite with an address (mode 0)", kLon, {1, 2, 3, 4, 5, 6}},
+      {"memo (mode 2)", kLon + kStep, {0, 1, 2, 4, 5, 6}},
+      {"search result (mode 1)", kLon - kStep, {7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RightClick(CentrePoint(c.lon, kLat));
+    CPopupMenuList* list = ShownMenu();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(EnabledItems(*list), c.enabled);
+    links_.HideMenus();
+    ASSERT_EQ(ShownMenu(), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace frametest
