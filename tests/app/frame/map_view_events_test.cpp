@@ -47,6 +47,7 @@ class MapViewEventsTest : public pntest::FakeVistrelTest {
     frame_->links.groupVisible = true;
     frame_->links.groupReference = true;
     view_ = std::make_unique<CMapView>(*settings_, *frame_);
+    view_->SetWebPageEngine(plat::ctl::BrowserEngine::Simple);  // web pages to the desktop's browser
     ASSERT_TRUE(parent_.Create(0, RECT{0, 0, 1000, 700}, 0));
     ASSERT_TRUE(view_->Create(parent_.Handle(), RECT{0, 0, 1000, 700}, WS_CHILD | WS_VISIBLE));
     Calls().clear();

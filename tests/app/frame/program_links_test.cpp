@@ -1,0 +1,87 @@
+// The program as it runs, joined by its own links: the radar page's group
+// mark drawn from the program's role pictures, and the frame's hovered
+// buttons reset by a move over the browser palette.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/favorites/groups/group_window.h"
+#include "app/favorites/groups/radar_page.h"
+#include "app/frame/browser_palette.h"
+#include "platform/controls/control.h"
+#include "platform/window/window_image.h"
+#include "tests/app/frame/program_fixture.h"
+
+namespace frametest {
+namespace {
+
+constexpr int kButtonNormal = 0, kButtonHover = 1;
+
+tagSGROUPDATA RadarGroup(const char* gid, char role, int status) {
+  tagSGROUPDATA g{};
+  std::strncpy(g.gid, gid, sizeof g.gid - 1);
+  std::strncpy(g.grnm, gid, sizeof g.grnm - 1);
+  g.ulank = role;
+  g.ustat = status;
+  return g;
+}
+
+// The chosen group's mark, at the place of the page's hidden control 1803:
+// the owner's mark (orange) for a group the user owns, the member's (blue)
+// for one he takes part in, none for one he is only invited to.
+TEST_F(ProgramTest, TheRadarPaintsTheChosenGroupsMark) {
+  Start(false);
+  links_.OpenGroupWindow();
+  CGroupDlg* window = links_.GroupLinks().Window();
+  ASSERT_NE(window, nullptr);
+  CGroupRadar& radar = window->Radar();
+  auto* page = dynamic_cast<CRadarPage*>(radar.Page());
+  ASSERT_NE(page, nullptr);
+  const tagSGROUPDATA groups[] = {RadarGroup("G1", 'A', 30), RadarGroup("G2", 'U', 30), RadarGroup("G3", 'U', 10)};
+  radar.ClearChoice();
+  for (const tagSGROUPDATA& g : groups) radar.AddChoice(g);
+  const plat::ctl::Control* place = page->GetDlgItemControl(radar_ids::kMarkPlace);
+  ASSERT_NE(place, nullptr);
+  const RECT r = place->WindowRect();
+  const POINT mark = page->ScreenToClient(POINT{r.left, r.top});
+  const struct {
+    int choice;
+    COLORREF colour;
+    bool drawn;
+  } cases[] = {{0, RGB(230, 120, 30), true}, {1, RGB(40, 140, 220), true}, {2, RGB(40, 140, 220), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice);
+    radar.SelectChoice(c.choice);
+    radar.RepaintMark();
+    plat::WindowImage image;
+    ASSERT_TRUE(plat::RenderWindow(page->Handle(), &image));
+    ASSERT_GT(image.width, mark.x + 24);
+    const COLORREF pixel = image.Pixel(mark.x + 24, mark.y + 8);
+    if (c.drawn) EXPECT_EQ(pixel, c.colour);
+    else EXPECT_TRUE(pixel != RGB(230, 120, 30) && pixel != RGB(40, 140, 220));
+  }
+}
+
+// A skin button of the frame shown hovered goes back to normal when the
+// mouse moves on over the browser palette's page (the frame hears of no
+// move there).
+TEST_F(ProgramTest, AMoveOverTheBrowserPaletteEndsTheFramesHover) {
+  CMainFrame& frame = Start(false);
+  CBrowserPalette* palette = links_.Browser().Palette(frame);
+  ASSERT_NE(palette, nullptr);
+  ASSERT_NE(palette->View(), nullptr);
+  tagSSKINBUTTON* hovered = nullptr;
+  for (const auto& button : app_->Skin().buttons)
+    if (button->state == kButtonNormal && hovered == nullptr) hovered = button.get();
+  ASSERT_NE(hovered, nullptr);
+  for (HWND over : {palette->View()->Handle(), palette->Handle()}) {
+    hovered->state = kButtonHover;
+    plat::ctl::MSG move{over, WM_MOUSEMOVE, 0, MakeLParam(5, 5)};
+    if (over == palette->Handle()) palette->SendMessage(WM_MOUSEMOVE, 0, move.lParam);
+    else plat::ctl::PreTranslate(move);
+    EXPECT_EQ(hovered->state, kButtonNormal) << (over == palette->Handle() ? "palette" : "page");
+  }
+}
+
+}  // namespace
+}  // namespace frametest
