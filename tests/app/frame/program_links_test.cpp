@@ -1,6 +1,8 @@
 // The program as it runs, joined by its own links: the radar page's group
-// mark drawn from the program's role pictures, and the frame's hovered
-// buttons reset by a move over the browser palette.
+// mark drawn from the program's role pictures, the frame's hovered buttons
+// reset by a move over the browser palette, and the search palette's tabs
+// (the map centre on the latitude/longitude page, the nearby genre tree
+// repainted with them).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +10,9 @@
 #include "app/favorites/groups/group_window.h"
 #include "app/favorites/groups/radar_page.h"
 #include "app/frame/browser_palette.h"
+#include "app/search/latlon_search_page.h"
+#include "app/search/near_facility_page.h"
+#include "app/search/search_palette.h"
 #include "platform/controls/control.h"
 #include "platform/window/window_image.h"
 #include "tests/app/frame/program_fixture.h"
@@ -81,6 +86,35 @@ TEST_F(ProgramTest, AMoveOverTheBrowserPaletteEndsTheFramesHover) {
     else plat::ctl::PreTranslate(move);
     EXPECT_EQ(hovered->state, kButtonNormal) << (over == palette->Handle() ? "palette" : "page");
   }
+}
+
+// Choosing the latitude/longitude tab fills its boxes with the map's centre
+// as it is then, not as it was when the palette opened; and the palette's
+// tabs repaint the nearby page's genre tree.
+TEST_F(ProgramTest, TheLatitudeLongitudeTabTakesTheMapCentre) {
+  CMainFrame& frame = Start(false);
+  frame.RunToolButton(1, 0);
+  CSearchPalette* palette = links_.Search().Palette();
+  ASSERT_NE(palette, nullptr);
+  CLatLonSearchPage* page = palette->LatLonPage();
+  ASSERT_NE(page, nullptr);
+  CVistrel& map = frame.MapView().Vistrel();
+  const long lon = map.GetLongitude() + 123456, lat = map.GetLatitude() - 65432;
+  map.UpdateMap(lon, lat, map.GetScale(), 0.0);
+  ASSERT_EQ(map.GetLongitude(), lon);
+  const auto before = page->GetView().fields;
+  palette->SelectTab(kPageLatLon);
+  NMHDR selected{palette->Tabs().Handle(), static_cast<UINT_PTR>(palette_ids::kTabCtrl), TCN_SELCHANGE};
+  palette->SendMessage(WM_NOTIFY, palette_ids::kTabCtrl, reinterpret_cast<LPARAM>(&selected));
+  const auto shown = page->GetView().fields;
+  EXPECT_NE(shown, before);
+  page->SetLonLat(lon, lat);
+  EXPECT_EQ(shown, page->GetView().fields);
+
+  ASSERT_NE(palette->NearPage(), nullptr);
+  EXPECT_EQ(palette->Tabs().repaintPartner, 1);
+  ASSERT_TRUE(palette->Tabs().partner);
+  EXPECT_EQ(palette->Tabs().partner(), &palette->NearPage()->GenreTreeControl());
 }
 
 }  // namespace
