@@ -2,17 +2,23 @@
 // mark drawn from the program's role pictures, the frame's hovered buttons
 // reset by a move over the browser palette, and the search palette's tabs
 // (the map centre on the latitude/longitude page, the nearby genre tree
-// repainted with them).
+// repainted with them), and the trees' check marks from the program's
+// small image list.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "app/favorites/groups/group_window.h"
 #include "app/favorites/groups/radar_page.h"
+#include "app/data/program_canvas.h"
+#include "app/favorites/mybox_palette.h"
 #include "app/frame/browser_palette.h"
 #include "app/search/latlon_search_page.h"
 #include "app/search/near_facility_page.h"
+#include "app/search/page_controls.h"
 #include "app/search/search_palette.h"
+#include "app/ui/controls/small_images.h"
+#include "platform/controls/system_metrics.h"
 #include "platform/controls/control.h"
 #include "platform/window/window_image.h"
 #include "tests/app/frame/program_fixture.h"
@@ -115,6 +121,30 @@ TEST_F(ProgramTest, TheLatitudeLongitudeTabTakesTheMapCentre) {
   EXPECT_EQ(palette->Tabs().repaintPartner, 1);
   ASSERT_TRUE(palette->Tabs().partner);
   EXPECT_EQ(palette->Tabs().partner(), &palette->NearPage()->GenreTreeControl());
+}
+
+// The trees' check marks come from the program's own bitmap 159, its mid
+// grey shown as the trees' window colour: a program whose ticked cell holds
+// a red square shows that square in the state images of the search pages'
+// trees (cells from 0) and of the favourites palette's (state image 1).
+TEST_F(ProgramTest, TheTreesCheckMarksComeFromTheProgramsBitmap) {
+  pndata::Canvas checks(4 * kSmallImageSize, kSmallImageSize, kSmallImageTransparent);
+  DrawSmallImageCells(checks.dc(), kSmallImageTransparent);
+  checks.Fill(RECT{kSmallImageSize + 5, 5, kSmallImageSize + 11, 11}, RGB(200, 0, 0));
+  std::string error;
+  ASSERT_TRUE(pndata::WriteCanvasBitmap(sandbox_->Path("Bin"), kSmallImageBitmap, "CheckMarks.bmp", checks, &error))
+      << error;
+  Start(false);
+  const auto pixel = [](const plat::draw::Bitmap& strip, int x, int y) {
+    const std::unique_ptr<plat::draw::DC> dc = plat::draw::DC::CreateMemory();
+    dc->SelectBitmap(strip);
+    const COLORREF c = dc->GetPixel(x, y);
+    dc->SelectBitmap(plat::draw::Bitmap());
+    return c;
+  };
+  EXPECT_EQ(pixel(searchpage::CheckBoxStrip(), kSmallImageSize + 8, 8), RGB(200, 0, 0));
+  EXPECT_EQ(pixel(MyBoxStateImages(), 8, 8), RGB(200, 0, 0));
+  EXPECT_EQ(pixel(MyBoxStateImages(), 0, 0), plat::ctl::GetSysColor(COLOR_WINDOW));
 }
 
 }  // namespace
