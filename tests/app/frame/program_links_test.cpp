@@ -3,7 +3,7 @@
 // reset by a move over the browser palette, and the search palette's tabs
 // (the map centre on the latitude/longitude page, the nearby genre tree
 // repainted with them), and the trees' check marks from the program's
-// small image list.
+// small image list, reloaded genre icons after a package update.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "app/favorites/groups/group_window.h"
 #include "app/favorites/groups/radar_page.h"
 #include "app/data/program_canvas.h"
+#include "app/favorites/icon_select_dlg.h"
 #include "app/favorites/mybox_palette.h"
 #include "app/frame/browser_palette.h"
 #include "app/search/latlon_search_page.h"
@@ -19,9 +20,12 @@
 #include "app/search/search_palette.h"
 #include "app/ui/controls/small_images.h"
 #include "platform/controls/system_metrics.h"
+#include "platform/text/sjis_literal.h"
 #include "platform/controls/control.h"
 #include "platform/window/window_image.h"
 #include "tests/app/frame/program_fixture.h"
+
+using namespace plat::literals;
 
 namespace frametest {
 namespace {
@@ -145,6 +149,31 @@ TEST_F(ProgramTest, TheTreesCheckMarksComeFromTheProgramsBitmap) {
   EXPECT_EQ(pixel(searchpage::CheckBoxStrip(), kSmallImageSize + 8, 8), RGB(200, 0, 0));
   EXPECT_EQ(pixel(MyBoxStateImages(), 8, 8), RGB(200, 0, 0));
   EXPECT_EQ(pixel(MyBoxStateImages(), 0, 0), plat::ctl::GetSysColor(COLOR_WINDOW));
+}
+
+// A package update that brought new genre icons: the program reads its
+// icon set again, so the lists draw the new icons (code 1101 is gone from
+// the new set) and the icon window's kind choice lists the new genres.
+TEST_F(ProgramTest, APackageUpdateReloadsTheGenreIconsAndTheIconWindowsKinds) {
+  CMainFrame& frame = Start(false);
+  links_.CreateIconDialog();
+  CIconSelectDlg* icons = links_.Regist().IconDialog();
+  ASSERT_NE(icons, nullptr);
+  plat::draw::Bitmap bitmap = plat::draw::Bitmap::CreateDibSection(40, 40);
+  const std::unique_ptr<plat::draw::DC> dc = plat::draw::DC::CreateMemory();
+  dc->SelectBitmap(bitmap);
+  ASSERT_EQ(GetIconPainter().DrawIcon(dc.get(), 20, 20, 1101, 1.0, 1.0), 1);
+  ASSERT_EQ(icons->KindCombo().GetLBText(1), "グループ"_sj);
+
+  std::string index = vistrel::tools::GenreIconIndex();
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"Icon2=1,1101", "Icon2=1,1199"},
+                                 {"グループ"_sj, "メンバー"_sj}})
+    index.replace(index.find(from), from.size(), to);
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(plat::fs::Join(sandbox_->Path("Bin"), "Image/GenreIconInfo.ini"), index));
+  frame.ApplyEnvUpdate(false, false, true, false);
+  EXPECT_EQ(GetIconPainter().DrawIcon(dc.get(), 20, 20, 1101, 1.0, 1.0), 0);
+  EXPECT_EQ(GetIconPainter().DrawIcon(dc.get(), 20, 20, 1199, 1.0, 1.0), 1);
+  EXPECT_EQ(icons->KindCombo().GetLBText(1), "メンバー"_sj);
 }
 
 }  // namespace
