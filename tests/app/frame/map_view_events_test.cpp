@@ -30,6 +30,10 @@ class Contents : public CMapContents {
     calls_.push_back("favourite-" + std::to_string(n));
     return true;
   }
+  bool FindQuietly(int, tagSMYBOXDETAIL*) override { return false; }
+  bool GetDetailResult(int, tagSMYBOXDETAIL*) override { return false; }
+  void AddObject(const tagSMYBOXADD&) override {}
+  void UpdateObject(const tagSMYBOXUPD&, int) override {}
 
  private:
   std::vector<std::string>& calls_;
