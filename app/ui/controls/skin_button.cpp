@@ -145,9 +145,6 @@ void CSkinButton::OnEnable(bool enabled) {
   if (!enabled) {
     hover_ = 0;
     pressed_ = 0;
-    // The hover's capture goes too: a disabled window gets no mouse input,
-    // so it would never see the pointer leave and would keep every click.
-    if (plat::GetCapture() == Handle()) plat::ReleaseCapture();
   }
 }
 
