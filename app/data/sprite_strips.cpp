@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/data/program_canvas.h"
+#include "app/ui/controls/small_images.h"
 
 namespace pndata {
 
@@ -89,7 +90,10 @@ bool WriteSpriteStrips(std::string_view programFolder, std::string* error) {
         !WriteCanvasBitmap(programFolder, s.mask, s.maskFile, mask, error))
       return false;
   }
-  return true;
+  // The small image list: its check marks on the transparent grey.
+  Canvas checks(4 * kSmallImageSize, kSmallImageSize, kSmallImageTransparent);
+  DrawSmallImageCells(checks.dc(), kSmallImageTransparent);
+  return WriteCanvasBitmap(programFolder, kSmallImageBitmap, "CheckMarks.bmp", checks, error);
 }
 
 }  // namespace pndata

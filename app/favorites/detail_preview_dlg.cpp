@@ -7,10 +7,22 @@
 #include "app/ui/skin/skin_data.h"
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/dialog_template.h"
+#include "platform/messages/registered_message.h"
 #include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/message_loop.h"
 
 using namespace plat::literals;
+
+namespace {
+
+// Follows a web page's link after the engine's own handling of the click.
+unsigned FollowLinkMessage() {
+  static const unsigned id = plat::RegisterWindowMessage("PelmaroDetailPreviewFollowLink");
+  return id;
+}
+
+}  // namespace
 
 void RegisterDetailPreviewTemplate() {
   static std::once_flag once;
@@ -32,11 +44,16 @@ void RegisterDetailPreviewTemplate() {
   });
 }
 
-CDetailPreviewDlg::CDetailPreviewDlg(HWND owner, Hooks hooks)
+CDetailPreviewDlg::CDetailPreviewDlg(HWND owner, Hooks hooks, plat::ctl::BrowserEngine engine)
     : CSkinDlg(kDetailPreviewTemplate, owner),
       hooks_(std::move(hooks)),
-      browser_(plat::ctl::CreateBrowserView(plat::ctl::BrowserEngine::Simple)) {
+      engine_(engine),
+      browser_(plat::ctl::CreateBrowserView(engine)) {
   RegisterDetailPreviewTemplate();
+  if (!browser_) {
+    engine_ = plat::ctl::BrowserEngine::Simple;
+    browser_ = plat::ctl::CreateBrowserView(engine_);
+  }
   BindControl(kClose, &close_);
   BindControl(kBrowser, browser_.get());
   BindControl(kBack, &back_);
@@ -170,9 +187,13 @@ void CDetailPreviewDlg::OnNavigateComplete(const std::string& location) {
 }
 
 void CDetailPreviewDlg::OnLinkClicked(const std::string& url) {
-  if (IsWebAddress(url)) {
+  const bool web = engine_ == plat::ctl::BrowserEngine::Web;
+  if (IsWebAddress(url) && web) {
+    links_.push_back(url);
+    plat::PostMessage(Handle(), FollowLinkMessage(), 0, 0);
+  } else if (IsWebAddress(url)) {
     plat::shell::OpenUrl(url);
-  } else if (url.starts_with("file:")) {
+  } else if (!web && url.starts_with("file:")) {
     Navigate(url);
   }
 }
@@ -185,6 +206,18 @@ void CDetailPreviewDlg::Close() {
   if (normal && hooks_.saveRect) hooks_.saveRect(r);
   EndDialog(IDCANCEL);
   if (hooks_.closed) hooks_.closed(*this);
+}
+
+LRESULT CDetailPreviewDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == FollowLinkMessage()) {
+    if (!links_.empty()) {
+      const std::string url = std::move(links_.front());
+      links_.pop_front();
+      Navigate(url);
+    }
+    return 0;
+  }
+  return CSkinDlg::WindowProc(msg, wParam, lParam);
 }
 
 bool CDetailPreviewDlg::OnCommand(WPARAM wParam, LPARAM lParam) {

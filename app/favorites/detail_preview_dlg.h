@@ -5,13 +5,17 @@
 // pictures when it has them. The map view opens and places any number of
 // them and forgets each one when it reports its closing.
 //
-// Pages are local files. A link to an http or https address opens in the
-// desktop's browser; a link to another local page is shown here and joins
-// the window's history. The back and forward buttons follow that history.
+// A window shows either pages the program wrote (local files, in the
+// simple viewer) or web pages (http and https addresses, in the web engine,
+// as the browser palette shows them). A link to another page of the
+// window's kind is shown here and joins the window's history; a link to a
+// web page from a local page opens in the desktop's browser. The back and
+// forward buttons follow that history.
 //
 // GUI thread only; the hooks outlive the window.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,15 +43,18 @@ class CDetailPreviewDlg : public CSkinDlg {
     std::function<void(CDetailPreviewDlg&)> closed;
   };
 
-  CDetailPreviewDlg(HWND owner, Hooks hooks);
+  // engine: the viewer wanted; the web engine falls back to the simple
+  // viewer (which shows no web page) when the build or the environment has
+  // none (Engine() then tells).
+  CDetailPreviewDlg(HWND owner, Hooks hooks, plat::ctl::BrowserEngine engine = plat::ctl::BrowserEngine::Simple);
   ~CDetailPreviewDlg() override;
 
   // Before Create: false gives a window without back, forward and print.
   void SetShowButtons(bool show) { showButtons_ = show; }
   bool ShowButtons() const { return showButtons_; }
 
-  // Shows the page (a local file or "file:" address); false when it
-  // cannot be shown.
+  // Shows the page (simple viewer: a local file or "file:" address; web
+  // engine: an http or https address); false when it cannot be shown.
   bool Navigate(std::string_view location);
   void Close();
 
@@ -64,9 +71,11 @@ class CDetailPreviewDlg : public CSkinDlg {
   CSkinButton& PrintButton() { return print_; }
   CSkinButton& CloseButton() { return close_; }
   plat::ctl::BrowserView* Browser() const { return browser_.get(); }
+  plat::ctl::BrowserEngine Engine() const { return engine_; }
 
   void OnOK() override { Close(); }
   void OnCancel() override { Close(); }
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   bool OnInitDialog() override;
@@ -80,6 +89,7 @@ class CDetailPreviewDlg : public CSkinDlg {
   bool Step(int by);
 
   Hooks hooks_;
+  plat::ctl::BrowserEngine engine_;
   CSkinButton back_, forward_, print_;
   std::unique_ptr<plat::ctl::BrowserView> browser_;
   CSkinButton close_;
@@ -88,6 +98,7 @@ class CDetailPreviewDlg : public CSkinDlg {
   bool navigating_ = false;
   bool showButtons_ = true;
   std::vector<std::string> history_;
+  std::deque<std::string> links_;  // web links clicked, followed once the engine's handling is over
   int current_ = -1;
 };
 

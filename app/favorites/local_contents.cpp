@@ -34,12 +34,6 @@ void CopyField(char (&to)[N], const char (&from)[M]) {
 
 }  // namespace
 
-void CLocalContentsOwner::MyBoxAccess(std::string* cid, std::string* sid, std::string* aid) const {
-  if (cid != nullptr) cid->clear();
-  if (sid != nullptr) sid->clear();
-  if (aid != nullptr) aid->clear();
-}
-
 tagSMYBOXGENRE LocalGenre::Record() const {
   tagSMYBOXGENRE r = genre;
   r.subCount = static_cast<std::int32_t>(subs.size());

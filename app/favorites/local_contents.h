@@ -76,19 +76,19 @@ class CLocalContentsOwner {
   virtual std::string CacheFolder() const = 0;  // where the file lies
   virtual int MaxMyBox() const = 0;             // the user's favourites limit
   // The favourites client and the identities it sends; null: no service.
-  virtual CMyBoxFacility* MyBox() { return nullptr; }
-  virtual void MyBoxAccess(std::string* cid, std::string* sid, std::string* aid) const;
+  virtual CMyBoxFacility* MyBox() = 0;
+  virtual void MyBoxAccess(std::string* cid, std::string* sid, std::string* aid) const = 0;
   // The main frame is closing (a sync then only sends pending changes).
-  virtual bool IsClosing() const { return false; }
+  virtual bool IsClosing() const = 0;
   // The favourites palette's refresh after a change.
-  virtual void RefreshFavourites() {}
+  virtual void RefreshFavourites() = 0;
   // The detail-view marker: returns it and clears it.
-  virtual bool TakeDetailViewMarker() { return false; }
+  virtual bool TakeDetailViewMarker() = 0;
   // A progress text of the sync (any thread).
-  virtual void ShowSyncProgress(std::string_view) {}
+  virtual void ShowSyncProgress(std::string_view) = 0;
   // A sync's waits for the service end early when this turns true (the
   // program is closing); the request under way then counts as failed.
-  virtual bool SyncStopRequested() const { return false; }
+  virtual bool SyncStopRequested() const = 0;
   // A change was refused because the file on disk was never read: tells
   // the user that the favourites cannot be changed (GUI thread).
   virtual void TellChangeRefused() = 0;

@@ -9,6 +9,7 @@
 
 #include "app/favorites/mybox_palette.h"
 #include "app/favorites/page_layout.h"
+#include "app/ui/controls/small_images.h"
 #include "platform/controls/control_messages.h"
 #include "platform/text/sjis_literal.h"
 
@@ -35,25 +36,7 @@ std::string CountedName(std::string_view name, int count) {
 
 }  // namespace
 
-const plat::draw::Bitmap& MyBoxStateImages() {
-  static const plat::draw::Bitmap strip = [] {
-    plat::draw::Bitmap bmp = plat::draw::Bitmap::CreateDibSection(2 * 16, 16);
-    const std::unique_ptr<plat::draw::DC> dc = plat::draw::DC::CreateMemory();
-    dc->SelectBitmap(bmp);
-    dc->FillRect(RECT{0, 0, 2 * 16, 16}, plat::draw::Brush::Solid(RGB(255, 255, 255)));
-    // A folder: yellow when chosen, grey otherwise.
-    for (int i = 0; i < 2; ++i) {
-      const int x = i * 16;
-      dc->FillRect(RECT{x + 2, 4, x + 7, 6}, plat::draw::Brush::Solid(RGB(64, 64, 64)));
-      dc->FillRect(RECT{x + 2, 6, x + 14, 13}, plat::draw::Brush::Solid(RGB(64, 64, 64)));
-      dc->FillRect(RECT{x + 3, 7, x + 13, 12},
-                   plat::draw::Brush::Solid(i == 0 ? RGB(255, 208, 64) : RGB(192, 192, 192)));
-    }
-    dc->SelectBitmap(plat::draw::Bitmap());
-    return bmp;
-  }();
-  return strip;
-}
+const plat::draw::Bitmap& MyBoxStateImages() { return SmallImageStates(); }
 
 void CMyBoxStateTree::OnLButtonDown(UINT flags, POINT pt) {
   UINT where = 0;

@@ -48,8 +48,12 @@ void RegisterPaletteTemplate() {
 
 }  // namespace
 
-CBrowserPalette::CBrowserPalette(HWND parent, std::function<void()> close, plat::ctl::BrowserEngine engine)
-    : CSkinDlg(kBrowserPaletteTemplate, parent), close_(std::move(close)), engine_(engine) {
+CBrowserPalette::CBrowserPalette(HWND parent, std::function<void()> close, std::function<void()> pointerMoved,
+                                 plat::ctl::BrowserEngine engine)
+    : CSkinDlg(kBrowserPaletteTemplate, parent),
+      close_(std::move(close)),
+      pointerMoved_(std::move(pointerMoved)),
+      engine_(engine) {
   RegisterPaletteTemplate();
   BindControl(kBrowserPaletteClose, &closeButton_);
   BindControl(IDOK, &ok_);
@@ -139,7 +143,17 @@ LRESULT CBrowserPalette::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   // No context menu over the palette.
   if (msg == WM_RBUTTONDOWN || msg == WM_RBUTTONUP || msg == WM_RBUTTONDBLCLK) return 0;
+  if (msg == WM_MOUSEMOVE && pointerMoved_) pointerMoved_();
   return CSkinDlg::WindowProc(msg, wParam, lParam);
+}
+
+bool CBrowserPalette::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (msg.message == WM_MOUSEMOVE) {
+    if (pointerMoved_) pointerMoved_();
+    return false;  // processed as usual
+  }
+  if (msg.message == WM_RBUTTONDOWN || msg.message == WM_RBUTTONUP || msg.message == WM_RBUTTONDBLCLK) return true;
+  return CSkinDlg::PreTranslateMessage(msg);
 }
 
 // --- CBrowserPaletteLinks ---
@@ -149,7 +163,8 @@ CBrowserPalette* CBrowserPaletteLinks::Palette(CMainFrame& frame) {
   CMainFrame* owner = &frame;
   palette_ = std::make_unique<CBrowserPalette>(
       frame.MapView().CmdWindow().Handle(),
-      [owner] { owner->RunToolButton(owner->MapView().GetCurrentPalette(), 0); }, engine_);
+      [owner] { owner->RunToolButton(owner->MapView().GetCurrentPalette(), 0); },
+      [owner] { owner->ResetHoverButtons(); }, engine_);
   if (!palette_->Create()) {
     palette_.reset();
     return nullptr;

@@ -29,9 +29,12 @@ inline constexpr char kBrowserBlankPage[] = "BrowsePalette_Blank.htm";
 
 class CBrowserPalette : public CSkinDlg {
  public:
-  // close: the close button's command. engine: the control wanted; without
-  // a web engine in the build the simple viewer stands in.
-  CBrowserPalette(HWND parent, std::function<void()> close, plat::ctl::BrowserEngine engine);
+  // close: the close button's command. pointerMoved: the mouse moved over
+  // the palette or its page (the frame's hovered buttons go back to
+  // normal). engine: the control wanted; without a web engine in the build
+  // the simple viewer stands in.
+  CBrowserPalette(HWND parent, std::function<void()> close, std::function<void()> pointerMoved,
+                  plat::ctl::BrowserEngine engine);
   ~CBrowserPalette() override;
 
   // Shows an http or https page; false (nothing shown) for any other
@@ -45,6 +48,9 @@ class CBrowserPalette : public CSkinDlg {
   plat::ctl::BrowserEngine Engine() const { return engine_; }
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // The messages of the page on their way: a mouse move is reported, the
+  // right button's messages are swallowed (no menu over the page).
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
 
  protected:
   bool OnInitDialog() override;
@@ -55,6 +61,7 @@ class CBrowserPalette : public CSkinDlg {
   void Layout();
 
   std::function<void()> close_;
+  std::function<void()> pointerMoved_;
   plat::ctl::BrowserEngine engine_;
   CSkinButton closeButton_, ok_;
   std::unique_ptr<plat::ctl::BrowserView> view_;

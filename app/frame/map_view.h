@@ -198,14 +198,19 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   // Opens a page: a page the program wrote (a file of the private
   // temporary folder; no other local file) in a detail preview window, a new one or, without newWindow, the one reused window
   // (which has no back, forward and print); an http or https address in
-  // the desktop's browser. Anything else is refused with a message.
+  // a new window of the web engine (the desktop's browser when the engine
+  // cannot run). Anything else is refused with a message.
   bool ShowDetailPreview(std::string_view address, bool newWindow);
+  // The viewer of web pages (tests without a web engine take the simple
+  // one, which hands web pages to the desktop's browser).
+  void SetWebPageEngine(plat::ctl::BrowserEngine engine) { webPageEngine_ = engine; }
   // A preview window reported its closing: it is destroyed and forgotten.
   void ForgetDetailPreview(HWND window);
   // The skin applied again to every open detail preview window (after a
   // skin change).
   void RefreshPopupSkins();
-  bool OpenDetailPreview(std::string_view address, bool newWindow, const std::string& title);
+  bool OpenDetailPreview(std::string_view address, bool newWindow, const std::string& title,
+                         plat::ctl::BrowserEngine engine);
   const std::vector<std::unique_ptr<CDetailPreviewDlg>>& DetailPreviews() const { return previews_; }
   void SearchNearGenre(std::string_view genre, std::string_view subGenre);
   // The route search along given points (an imported route): the map's
@@ -384,6 +389,7 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   // opened and the first one's corner, for the cascade.
   std::vector<std::unique_ptr<CDetailPreviewDlg>> previews_;
   CDetailPreviewDlg* singlePreview_ = nullptr;
+  plat::ctl::BrowserEngine webPageEngine_ = plat::ctl::BrowserEngine::Web;
   int previewsOpened_ = 0;
   POINT previewCorner_{0, 0};
   int relayoutFlag_ = 0;

@@ -391,10 +391,15 @@ bool CMapView::ShowDetailPreview(std::string_view address, bool newWindow) {
   const std::string key = settings_.GetPreviewExtraKey();
   const std::string extra = settings_.GetPreviewExtraTitle();
   if (!key.empty() && address.find(key) != std::string_view::npos && !extra.empty()) title = extra;
-  // The simple viewer shows local pages only: web pages go to the desktop's browser.
+  // Web pages open in the web engine, as the browser palette shows them
+  // (the desktop's browser stands in when the engine cannot run here);
+  // local pages only when the program wrote them.
   if (IsWebAddress(address)) {
+    if (webPageEngine_ == plat::ctl::BrowserEngine::Web &&
+        OpenDetailPreview(address, newWindow, title, plat::ctl::BrowserEngine::Web))
+      return true;
     if (plat::shell::OpenUrl(address)) return true;
-  } else if (IsOwnPage(address) && OpenDetailPreview(address, newWindow, title)) {
+  } else if (IsOwnPage(address) && OpenDetailPreview(address, newWindow, title, plat::ctl::BrowserEngine::Simple)) {
     return true;
   }
   std::string text = "%sを正常に開けませんでした。"_sj;
@@ -403,8 +408,9 @@ bool CMapView::ShowDetailPreview(std::string_view address, bool newWindow) {
   return false;
 }
 
-bool CMapView::OpenDetailPreview(std::string_view address, bool newWindow, const std::string& title) {
-  if (!newWindow && singlePreview_ != nullptr && singlePreview_->Handle() != 0) {
+bool CMapView::OpenDetailPreview(std::string_view address, bool newWindow, const std::string& title,
+                                 plat::ctl::BrowserEngine engine) {
+  if (!newWindow && singlePreview_ != nullptr && singlePreview_->Handle() != 0 && singlePreview_->Engine() == engine) {
     if (singlePreview_->IsIconic()) singlePreview_->ShowWindowAs(SW_RESTORE);
     if (!singlePreview_->Navigate(address)) return false;
     singlePreview_->ShowWindow(true);
@@ -419,7 +425,8 @@ bool CMapView::OpenDetailPreview(std::string_view address, bool newWindow, const
     // The main frame hands it back to ForgetDetailPreview once the window's handler is over.
     plat::PostMessage(Parent(), VornNetForPC_CloseWindow, kDetailPreviewAction, static_cast<LPARAM>(dlg.Handle()));
   };
-  auto dlg = std::make_unique<CDetailPreviewDlg>(Handle(), std::move(hooks));
+  auto dlg = std::make_unique<CDetailPreviewDlg>(Handle(), std::move(hooks), engine);
+  if (dlg->Engine() != engine) return false;  // no web engine here
   dlg->SetShowButtons(newWindow);
   dlg->SetSkinStyle(GetAppSkin().dialogBG, title.c_str(), plat::dlg::LoadResourceIcon(kProgramIconId), 1, nullptr);
   if (!dlg->Create()) return false;

@@ -384,7 +384,7 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   CSettingLinks settings_;
   std::unique_ptr<CFavouritesModule> favourites_;
   std::unique_ptr<CMapContents> mapContents_;  // over the favourites' store; goes before it
-  CMapContents noContents_;                     // before the store exists: nothing is found
+  CNoMapContents noContents_;                   // before the store exists: nothing is found
   // The palette over the favourites' store; goes before it.
   CMyBoxPaletteLinks myBox_{[this] { return FavouritesStore(); }};
   // The favourites organiser (opened by the palette's organise command).

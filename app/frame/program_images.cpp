@@ -1,5 +1,7 @@
 #include "app/frame/program_images.h"
 
+#include "app/ui/controls/small_images.h"
+#include "platform/dialog/resources.h"
 #include "platform/draw/dc.h"
 
 namespace {
@@ -29,7 +31,9 @@ const SheetTable kSheets[] = {
 CProgramImages::CProgramImages(std::function<int(const char*)> genreIconNo) : genreIconNo_(std::move(genreIconNo)) {}
 
 CProgramImages::~CProgramImages() {
-  if (installed_) SetIconPainter(nullptr);
+  if (!installed_) return;
+  SetIconPainter(nullptr);
+  SetSmallImages(nullptr);
 }
 
 void CProgramImages::Build() {
@@ -40,6 +44,12 @@ void CProgramImages::Build() {
     if (!sheets_[i].LoadBitmaps(t.image, t.mask, t.count)) continue;
     for (int c = 0; c < t.cellCount; ++c) sheets_[i].AddCell(t.cells[c].width, t.height, t.cells[c].sourceX, 0);
   }
+  // The small image list: whole 16 x 16 cells of the program's bitmap; a
+  // missing or misshapen picture leaves the drawn cells in place.
+  smallImages_ = plat::dlg::LoadResourceBitmap(kSmallImageBitmap);
+  const bool cells = smallImages_ && smallImages_.Height() == kSmallImageSize &&
+                     smallImages_.Width() >= kSmallImageSize && smallImages_.Width() % kSmallImageSize == 0;
+  SetSmallImages(cells ? &smallImages_ : nullptr);
   SetIconPainter(this);
   installed_ = true;
 }

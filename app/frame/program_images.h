@@ -1,8 +1,10 @@
 // The pictures the application object builds at start-up and keeps for the
 // whole run: the genre icon set of the "Image" folder, the five sprite
-// sheets cut from the program's numbered bitmaps, and the painter through
-// which the lists, the icon tree, the report list, the group list and the
-// radar draw them (installed with Build, taken back at destruction).
+// sheets cut from the program's numbered bitmaps, the small image list of
+// the trees' check marks (bitmap 159), and the painter through which the
+// lists, the icon tree, the report list, the group list and the radar draw
+// them (installed with Build, with the small image list, and taken back at
+// destruction).
 //
 // Threading: GUI thread.
 #pragma once
@@ -11,6 +13,7 @@
 #include <functional>
 
 #include "app/ui/controls/icon_painter.h"
+#include "platform/draw/dc.h"
 #include "mapctrl/overlays/icons/genre_icon_set.h"
 #include "mapctrl/overlays/icons/sprite_sheet.h"
 
@@ -22,8 +25,9 @@ class CProgramImages final : public CIconPainter {
   CProgramImages(const CProgramImages&) = delete;
   CProgramImages& operator=(const CProgramImages&) = delete;
 
-  // Loads the genre icon set, builds the five sprite sheets and installs
-  // this painter for every list of the program.
+  // Loads the genre icon set, builds the five sprite sheets and the small
+  // image list, and installs this painter and the list for every list and
+  // tree of the program.
   void Build();
   // Reads the genre icon set again (after a package update installed new files).
   void ReloadGenreIcons() { icons_.LoadImages(); }
@@ -41,5 +45,6 @@ class CProgramImages final : public CIconPainter {
   std::function<int(const char*)> genreIconNo_;
   CGenreIconSet icons_;
   std::array<CSpriteSheet, 5> sheets_;
+  plat::draw::Bitmap smallImages_;
   bool installed_ = false;
 };

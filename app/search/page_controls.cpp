@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/ui/controls/small_images.h"
 #include "platform/draw/dc.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/input.h"
@@ -187,30 +188,7 @@ void Stretch(const plat::Window& page, plat::ctl::Control& control, int cx, int 
   control.Move(RECT{r.left, r.top, right, bottom > r.top + 10 ? bottom : r.top + 10});
 }
 
-const plat::draw::Bitmap& CheckBoxStrip() {
-  static const plat::draw::Bitmap strip = [] {
-    plat::draw::Bitmap bmp = plat::draw::Bitmap::CreateDibSection(4 * 16, 16);
-    const std::unique_ptr<plat::draw::DC> dc = plat::draw::DC::CreateMemory();
-    dc->SelectBitmap(bmp);
-    dc->FillRect(RECT{0, 0, 4 * 16, 16}, plat::draw::Brush::Solid(RGB(255, 255, 255)));
-    for (int i = 0; i < 4; ++i) {
-      const int x = i * 16;
-      const plat::draw::Brush frame = plat::draw::Brush::Solid(RGB(64, 64, 64));
-      dc->FillRect(RECT{x + 2, 2, x + 14, 3}, frame);
-      dc->FillRect(RECT{x + 2, 13, x + 14, 14}, frame);
-      dc->FillRect(RECT{x + 2, 2, x + 3, 14}, frame);
-      dc->FillRect(RECT{x + 13, 2, x + 14, 14}, frame);
-      if (i == 1 || i == 3) {
-        const plat::draw::Brush mark = plat::draw::Brush::Solid(i == 1 ? RGB(0, 0, 0) : RGB(128, 128, 128));
-        for (int d = 0; d < 3; ++d) dc->FillRect(RECT{x + 4 + d, 7 + d, x + 5 + d, 9 + d}, mark);
-        for (int d = 0; d < 5; ++d) dc->FillRect(RECT{x + 7 + d, 8 - d, x + 8 + d, 10 - d}, mark);
-      }
-    }
-    dc->SelectBitmap(plat::draw::Bitmap());
-    return bmp;
-  }();
-  return strip;
-}
+const plat::draw::Bitmap& CheckBoxStrip() { return SmallImages(); }
 
 void CCheckTree::OnLButtonDown(UINT flags, POINT pt) {
   UINT where = 0;

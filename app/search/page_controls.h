@@ -65,7 +65,8 @@ struct ResultArea {
   }
 };
 
-// The check-box cells of the genre trees: empty, checked, empty, greyed.
+// The check-box cells of the genre trees: the program's small image list
+// (empty, checked, empty, greyed).
 const plat::draw::Bitmap& CheckBoxStrip();
 inline constexpr int kCheckedImage = 2;    // the checked cell (1-based state image)
 inline constexpr int kUncheckedImage = 1;  // the empty cell

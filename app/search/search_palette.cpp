@@ -115,13 +115,23 @@ bool CSearchPalette::OnInitDialog() {
     tabKinds_.push_back(kind);
   }
   tabs_->stripHeight = TabRowHeight();
+  tabs_->repaintPartner = 1;
+  tabs_->partner = [this]() -> plat::Window* {
+    CNearPoiSearchPage* page = NearPage();
+    return page != nullptr ? &page->GenreTreeControl() : nullptr;
+  };
   // The prefecture range: nationwide, then the 47 prefectures in code order.
   prefCombo_.AddString("全国"_sj);
   for (int code = 1; code <= 47; ++code) prefCombo_.AddString(CAddressTree::PrefectureName(code));
   if (host_.IsOnline() == 0) serverConnected_ = 0;
   client_->SetAccessInfo(Handle(), settings_.GetSearchCID(), settings_.GetSearchSID(), settings_.GetAID());
   Layout();
-  tabs_->stripHeight = TabRowHeight();  // the rows at the laid-out width
+  tabs_->stripHeight = TabRowHeight();
+  tabs_->repaintPartner = 1;
+  tabs_->partner = [this]() -> plat::Window* {
+    CNearPoiSearchPage* page = NearPage();
+    return page != nullptr ? &page->GenreTreeControl() : nullptr;
+  };  // the rows at the laid-out width
   const RECT pageRect = PageRect();
   // Creation order of the pages: address, zip, facility, nearby, station,
   // MapCode, lat/lon, history, the phone directory.
@@ -313,6 +323,11 @@ void CSearchPalette::OnSize(UINT, int cx, int cy) {
   if (initialising_ != 0 || cx == 0 || cy == 0) return;
   Layout();
   tabs_->stripHeight = TabRowHeight();
+  tabs_->repaintPartner = 1;
+  tabs_->partner = [this]() -> plat::Window* {
+    CNearPoiSearchPage* page = NearPage();
+    return page != nullptr ? &page->GenreTreeControl() : nullptr;
+  };
   const RECT pageRect = PageRect();
   for (auto& page : pages_)
     if (page) page->Move(pageRect);
@@ -638,6 +653,8 @@ void CSearchPalette::OnTabChanged() {
   const bool range = (kind == kPageAddress && address_ != nullptr && address_->Mode() == 0) || kind == kPageFacility ||
                      kind == kPageTPName;
   EnablePrefecture(range);
+  // The latitude/longitude page starts from the map's centre.
+  if (kind == kPageLatLon && LatLonPage() != nullptr) LatLonPage()->SetLonLat(host_.GetMapLongitude(), host_.GetMapLatitude());
   if (plat::Window* page = pages_[static_cast<std::size_t>(kind)].get()) page->SetFocus();
   if (CSearchPage* p = ServerPage(kind); p != nullptr && p->IsBusy() != 0) EnablePrefecture(false);
 }

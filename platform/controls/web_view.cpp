@@ -9,7 +9,9 @@
 // scripts) go on only to http and https addresses. Nothing opens a new
 // window, right clicks open no menu, and the session keeps its cookies in
 // memory only and reads nothing from a disk cache.
+#include <QChildEvent>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QPrinter>
@@ -110,6 +112,36 @@ class WebPage : public QWebEnginePage {
   LinkReport report_;
   bool ownLoad_ = false;
   bool refused_ = false;
+};
+
+// The engine's view takes the mouse in a child widget of its own: a move
+// over the page runs the PreTranslateMessage chain of the control as a
+// WM_MOUSEMOVE (as the window system's message pump would), so the windows
+// around the control hear of it.
+class MouseMoveReporter : public QObject {
+ public:
+  MouseMoveReporter(QWidget* view, HWND control) : QObject(view), view_(view), control_(control) {
+    view->installEventFilter(this);
+    for (QWidget* child : view->findChildren<QWidget*>()) child->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ChildAdded) {
+      if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) child->installEventFilter(this);
+    } else if (event->type() == QEvent::MouseMove && watched != view_) {
+      const auto* move = static_cast<QMouseEvent*>(event);
+      const QPoint at = move->position().toPoint();
+      const QPoint inView = static_cast<QWidget*>(watched)->mapTo(view_, at);
+      MSG msg{control_, WM_MOUSEMOVE, 0, MakeLParam(inView.x(), inView.y())};
+      PreTranslate(msg);
+    }
+    return false;
+  }
+
+ private:
+  QWidget* view_;
+  HWND control_;
 };
 
 // Whether the environment turns the engine's sandbox off.
@@ -215,6 +247,7 @@ class WebView final : public BrowserView {
           // A page that moved on (a redirect, a form) is the page shown.
           if (IsWebUrl(url)) location_ = text::FromUtf8(url.toString().toStdString());
         });
+        new MouseMoveReporter(view_, Handle());
         outer->setFocusProxy(view_);
         InstallFocusHooks(Handle(), view_);
         view_->show();

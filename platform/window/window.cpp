@@ -201,6 +201,9 @@ bool Window::Enable(bool enable) {
   if (impl_->widget == nullptr) return false;
   const bool wasDisabled = !IsEnabled();
   impl_->widget->setEnabled(enable);
+  // A disabled window gets no mouse input: the capture it held is let go,
+  // else every later mouse message of the program would go to it.
+  if (!enable && GetCapture() == Handle()) ReleaseCapture();
   return wasDisabled;
 }
 

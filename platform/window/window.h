@@ -78,7 +78,9 @@ class Window {
   // Sends WM_PAINT at once when the window is visible and has an area to repaint.
   void Update();
 
-  bool Enable(bool enable);  // returns whether the window was disabled before
+  // Returns whether the window was disabled before. Disabling the window
+  // that holds the mouse capture releases it.
+  bool Enable(bool enable);
   bool IsEnabled() const;
   void SetFocus();
   bool HasFocus() const;

@@ -42,10 +42,7 @@ class CRadarPart final : public CGroupRadar, public CRadarPageHost {
   void EnableShow(bool enable) override { page_->ShowButton().Enable(enable); }
   void SetShowTitle(std::string_view title) override { page_->ShowButton().SetWindowText(title); }
   void EnableMap(bool enable) override { page_->MapButton().Enable(enable); }
-  void RepaintMark() override {
-    const RECT mark{60, 12, 76, 26};
-    page_->InvalidateRect(&mark, true);
-  }
+  void RepaintMark() override { page_->RepaintMark(); }
   void RunShow() override { page_->Start(); }
   void StopFetching() override { page_->StopFetching(); }
   void Focus() override { page_->SetFocus(); }

@@ -52,10 +52,10 @@ class CGroupRadar {
   virtual void Focus() = 0;
   // The members on the radar (for the map's member pop-up) and the centre
   // their distances are measured from (false without one).
-  virtual std::vector<tagSGROUPOBJECT> Members() const { return {}; }
-  virtual bool Reference(int* /*lon*/, int* /*lat*/) const { return false; }
+  virtual std::vector<tagSGROUPOBJECT> Members() const = 0;
+  virtual bool Reference(int* lon, int* lat) const = 0;
   // The members' positions answer (after the main frame's result check).
-  virtual void OnSearchObject() {}
+  virtual void OnSearchObject() = 0;
   // The radar settings, kept by the map view while the window is closed,
   // and given back to a new window.
   struct Settings {
@@ -64,8 +64,8 @@ class CGroupRadar {
     double radius = 500;
     std::string groupId;  // the group the radar showed ("" none)
   };
-  virtual Settings CurrentSettings() const { return {}; }
-  virtual void RestoreSettings(const Settings& /*settings*/) {}
+  virtual Settings CurrentSettings() const = 0;
+  virtual void RestoreSettings(const Settings& settings) = 0;
 };
 
 // The group edit dialog as the group list page uses it.
@@ -75,7 +75,7 @@ class CGroupEditor {
   // Made hidden, with the caption "グループ作成"; false when it cannot be made.
   virtual bool Create(HWND parent) = 0;
   // The dialog window (nullptr when there is none).
-  virtual plat::ctl::Control* Dialog() { return nullptr; }
+  virtual plat::ctl::Control* Dialog() = 0;
   // Opened (shown, enabled, the focus on the name) to create a group, or
   // for a group with the publish check box set as given.
   virtual void OpenCreate() = 0;
@@ -93,9 +93,9 @@ class CGroupEditor {
   // The member-status answer (joined, declined or left).
   virtual void OnStatusChanged() = 0;
   // The user search (kind 1) and member list (kind 2) answers.
-  virtual void OnSearchUser(int /*kind*/) {}
+  virtual void OnSearchUser(int kind) = 0;
   // The name, comment and join button from the group record again.
-  virtual void UpdateControls() {}
+  virtual void UpdateControls() = 0;
 };
 
 std::unique_ptr<CGroupRadar> MakeGroupRadar(CGroupDlg& owner, CGroupHost& host);

@@ -7,7 +7,9 @@
 #include <mutex>
 
 #include "app/common/registered_messages.h"
+#include "app/favorites/groups/group_list_box.h"
 #include "app/service/group_box_manager.h"
+#include "app/ui/controls/icon_painter.h"
 #include "app/ui/dialogs/dialog_styles.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/input_method.h"
@@ -24,6 +26,7 @@ constexpr int kObjectClient = 2;
 constexpr int kStatusJoined = 30;
 constexpr int kMaxIntervalMinutes = 120;
 constexpr int kMinRadius = 50;
+constexpr int kRoleMarkWidth = 32, kRoleMarkHeight = 16;  // a cell of the role mark sheet
 
 bool AllDigits(std::string_view text) {
   if (text.empty()) return false;
@@ -141,9 +144,35 @@ void CRadarPage::KillFetchTimer() {
   fetchTimer_ = 0;
 }
 
-void CRadarPage::GroupChanged() {
-  RECT mark{60, 12, 76, 26};
+RECT CRadarPage::MarkPlace() const {
+  const plat::ctl::Control* place = GetDlgItemControl(rid::kMarkPlace);
+  if (place == nullptr) return RECT{};
+  const RECT r = place->WindowRect();
+  const POINT at = ScreenToClient(POINT{r.left, r.top});
+  return RECT{at.x, at.y, at.x + kRoleMarkWidth, at.y + kRoleMarkHeight};
+}
+
+// The chosen group's mark: "オーナー" for its owner, "メンバー" for a member
+// taking part; none for an invited user or without a choice.
+void CRadarPage::OnPaint(plat::PaintContext& pc) {
+  CSkinDlg::OnPaint(pc);
+  const int index = groups_.Handle() != 0 ? groups_.GetCurSel() : -1;
+  if (index < 0) return;
+  const auto* group = reinterpret_cast<const tagSGROUPDATA*>(groups_.GetItemData(index));
+  if (group == nullptr || reinterpret_cast<std::uintptr_t>(group) == static_cast<std::uintptr_t>(-1)) return;
+  const bool owner = group->ulank == 'A';
+  if (!owner && group->ustat != kStatusJoined) return;
+  const RECT place = MarkPlace();
+  GetIconPainter().DrawSprite(pc.dc, kRoleMarkSheet, owner ? 0 : 1, place.left, place.top);
+}
+
+void CRadarPage::RepaintMark() {
+  const RECT mark = MarkPlace();
   InvalidateRect(&mark, true);
+}
+
+void CRadarPage::GroupChanged() {
+  RepaintMark();
   const int index = groups_.GetCurSel();
   if (index < 0) {
     show_.Enable(false);
@@ -425,13 +454,14 @@ using namespace dlgstyle;
 
 void RegisterPage() {
   // The page fills the group window's tab control below its tabs (about
-  // 136 x 206 units): the label wide enough for its text, the radar
-  // window (200 pixels square) centred on its place.
+  // 136 x 206 units): the label wide enough for its text, the group mark
+  // (a 32 x 16 picture) between it and the group choice, the radar window
+  // (200 pixels square) centred on its place.
   DialogTemplate t = plat::dlg::ChildTemplate(136, 206);
   t.items = {
-      Item("Static", rid::kGroupLabel, "グループ"_sj, kVisible, 4, 6, 40, 10),
-      Item("Static", rid::kMarkPlace, "", 0, 46, 8, 11, 11),
-      Item("ComboBox", rid::kGroups, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 60, 4, 73, 80),
+      Item("Static", rid::kGroupLabel, "グループ"_sj, kVisible, 4, 6, 38, 10),
+      Item("Static", rid::kMarkPlace, "", 0, 42, 6, 22, 11),
+      Item("ComboBox", rid::kGroups, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 65, 4, 68, 80),
       Item("Static", rid::kStatus, "", kVisible, 4, 21, 129, 9),
       Item("Static", rid::kStatus2, "", kVisible, 4, 31, 129, 9),
       Item("Static", rid::kRadarPlace, "", 0, 2, 42, 133, 134),

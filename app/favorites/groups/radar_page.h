@@ -114,6 +114,8 @@ class CRadarPage : public CSkinDlg {
   void ClearGroupChoice();
   // The "表示" command (also run by the group window after a refresh).
   void Start();
+  // The chosen group's mark painted again.
+  void RepaintMark();
   // The periodic fetch stopped (the group window closes).
   void StopFetching() { KillFetchTimer(); }
   // A message through the program's message dialog (OK button).
@@ -143,9 +145,14 @@ class CRadarPage : public CSkinDlg {
   void OnCancel() override {}
   void OnTimer(UINT_PTR id) override;
   bool PreTranslateMessage(plat::ctl::MSG& msg) override;
+  // The page with the chosen group's mark.
+  void OnPaint(plat::PaintContext& pc) override;
 
  private:
   class RadarLink;
+  // Where the group mark is drawn: the place of the hidden control 1803,
+  // in client coordinates.
+  RECT MarkPlace() const;
   void ShowStatus(const char* extra);
   void RestartFetchTimer();
   void KillFetchTimer();

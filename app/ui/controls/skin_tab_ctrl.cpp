@@ -7,6 +7,7 @@
 #include "app/ui/skin/skin_access.h"
 #include "platform/draw/dc.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/input.h"
 
 using namespace plat::literals;
 
@@ -111,6 +112,11 @@ void CSkinTabCtrl::OnPaint(plat::PaintContext& pc) {
   PenLine(dc, {POINT{0, stripHeight}, POINT{0, sb}, POINT{2, sb}}, skin.dialogHilight);
   PenLine(dc, {POINT{sr, sb}, POINT{client.right, sb}}, skin.dialogHilight);
   PenLine(dc, {POINT{client.right - 1, sb + 1}, POINT{client.right - 1, stripHeight}}, skin.dialogShadow);
+  if (repaintPartner != 0 && partner) {
+    plat::Window* window = partner();
+    if (window != nullptr && window->Handle() != 0 && plat::GetFocus() == window->Handle())
+      window->InvalidateRect(&pc.rcPaint, false);
+  }
 }
 
 bool CTabPageSwitcher::AddPage(const char* name, plat::ctl::Control* page) {

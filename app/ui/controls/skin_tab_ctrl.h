@@ -4,6 +4,7 @@
 // window under each tab. GUI thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +26,12 @@ class CSkinTabCtrl : public plat::ctl::TabCtrl {
   COLORREF FaceColor(int index) const;
 
   int stripHeight = 0;        // rows x tab height + 4, set by the page switcher
+  // With repaintPartner set, the area the tabs painted is invalidated (not
+  // erased) in the partner window too while that window has the keyboard
+  // focus (the search palette's nearby genre tree, which the tabs' painting
+  // would leave stale).
   unsigned char repaintPartner = 0;
+  std::function<plat::Window*()> partner;
 
  protected:
   void OnPaint(plat::PaintContext& pc) override;

@@ -15,6 +15,7 @@
 #include "platform/text/text.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window.h"
+#include "tests/support/links/local_contents_owner_double.h"
 #include "tests/support/sandbox.h"
 
 namespace favtest {
@@ -24,42 +25,8 @@ void Set(char (&field)[N], std::string_view text) {
   plat::text::CopyToField(field, N, text);
 }
 
-class FakeOwner : public CLocalContentsOwner {
- public:
-  std::string UserId() const override { return userId; }
-  std::string CacheFolder() const override { return cacheFolder; }
-  int MaxMyBox() const override { return maxMyBox; }
-  CMyBoxFacility* MyBox() override { return myBox; }
-  void MyBoxAccess(std::string* cid, std::string* sid, std::string* aid) const override {
-    *cid = "MB1";
-    *sid = "S1";
-    *aid = aidValue;
-  }
-  bool IsClosing() const override { return closing; }
-  void RefreshFavourites() override { ++refreshes; }
-  bool TakeDetailViewMarker() override {
-    const bool was = detailMarker;
-    detailMarker = false;
-    return was;
-  }
-  bool SyncStopRequested() const override { return stop; }
-  void ShowSyncProgress(std::string_view text) override {
-    if (progress) progress(text);
-  }
-  void TellChangeRefused() override { ++refusals; }
-
-  std::string userId = "taro";
-  std::string cacheFolder;
-  int maxMyBox = 100;
-  CMyBoxFacility* myBox = nullptr;
-  std::string aidValue = "taro";
-  bool closing = false;
-  bool detailMarker = false;
-  std::atomic<bool> stop{false};
-  int refreshes = 0;
-  int refusals = 0;  // changes refused and told
-  std::function<void(std::string_view)> progress;
-};
+// The store's owner in these tests.
+using FakeOwner = linkstest::RecordingLocalContentsOwner;
 
 // The local clock of the tests: settable, one value for every reader.
 struct TestClock {

@@ -207,6 +207,7 @@ TEST_F(FrameCommandTest, EveryActionIdOfflineRunsItsCommand) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     CMainFrame& frame = Start();
+    frame.MapView().SetWebPageEngine(plat::ctl::BrowserEngine::Simple);  // web pages to the desktop's browser
     const std::size_t opened = opener.Urls().size();
     Click(c.id);
     for (const auto& call : c.calls) EXPECT_TRUE(Called(call)) << call;

@@ -270,6 +270,9 @@ std::vector<std::string> BrowserCalls(const std::vector<std::string>& calls) {
 // page it says there is none.
 TEST_F(FrameMessagesTest, ExecuteBrowserOpensThePageOrSaysThereIsNone) {
   CMainFrame& frame = Start();
+  // Without the web engine (its own program tests it) the page goes to the
+  // desktop's browser.
+  frame.MapView().SetWebPageEngine(plat::ctl::BrowserEngine::Simple);
   plat::shell::RecordingOpener opener;
   const struct {
     std::string address;

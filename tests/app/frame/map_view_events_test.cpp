@@ -30,6 +30,10 @@ class Contents : public CMapContents {
     calls_.push_back("favourite-" + std::to_string(n));
     return true;
   }
+  bool FindQuietly(int, tagSMYBOXDETAIL*) override { return false; }
+  bool GetDetailResult(int, tagSMYBOXDETAIL*) override { return false; }
+  void AddObject(const tagSMYBOXADD&) override {}
+  void UpdateObject(const tagSMYBOXUPD&, int) override {}
 
  private:
   std::vector<std::string>& calls_;
@@ -47,6 +51,7 @@ class MapViewEventsTest : public pntest::FakeVistrelTest {
     frame_->links.groupVisible = true;
     frame_->links.groupReference = true;
     view_ = std::make_unique<CMapView>(*settings_, *frame_);
+    view_->SetWebPageEngine(plat::ctl::BrowserEngine::Simple);  // web pages to the desktop's browser
     ASSERT_TRUE(parent_.Create(0, RECT{0, 0, 1000, 700}, 0));
     ASSERT_TRUE(view_->Create(parent_.Handle(), RECT{0, 0, 1000, 700}, WS_CHILD | WS_VISIBLE));
     Calls().clear();

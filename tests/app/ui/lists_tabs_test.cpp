@@ -7,6 +7,7 @@
 #include "app/ui/controls/skin_font.h"
 #include "app/ui/controls/skin_tab_ctrl.h"
 #include "platform/controls/static_control.h"
+#include "platform/window/message_loop.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/ui/test_dialogs.h"
 #include "tests/app/ui/ui_test_util.h"
@@ -213,6 +214,50 @@ TEST_F(ListsTest, TabsPagesAndFaces) {
   EXPECT_EQ(img.Pixel(10 + (off.left + off.right) / 2, 10 + off.bottom), skin_.dialogHilight);
   one.Destroy();
   two.Destroy();
+  tabs.Destroy();
+}
+
+// A window that counts its paints.
+class PaintCounter : public plat::ctl::Control {
+ public:
+  int paints = 0;
+
+ protected:
+  void OnPaint(plat::PaintContext&) override { ++paints; }
+};
+
+// With its repaint partner set, the tabs' painting invalidates the same
+// area of the partner window while that window has the focus; without the
+// focus, or without the flag, the partner is left alone.
+TEST_F(ListsTest, TabsRepaintTheirPartnerWhileItHasTheFocus) {
+  CSkinTabCtrl tabs;
+  ASSERT_TRUE(tabs.Create(WS_VISIBLE, RECT{10, 10, 290, 140}, dlg_.Handle(), 523));
+  tabs.InsertItem(0, "one");
+  tabs.AddItem("one", 1);
+  tabs.stripHeight = 30;
+  PaintCounter partner;
+  ASSERT_TRUE(partner.CreateEx(0, "", WS_CHILD | WS_VISIBLE, RECT{10, 20, 200, 200}, dlg_.Handle(), 524));
+  tabs.partner = [&partner]() -> plat::Window* { return &partner; };
+  const struct {
+    unsigned char flag;
+    bool focus;
+    bool repainted;
+  } cases[] = {{1, true, true}, {1, false, false}, {0, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.flag) << c.focus);
+    tabs.repaintPartner = c.flag;
+    if (c.focus) partner.SetFocus();
+    else tabs.SetFocus();
+    plat::Application::ProcessPendingEvents();
+    ASSERT_EQ(partner.HasFocus(), c.focus);
+    partner.Update();
+    const int before = partner.paints;
+    tabs.Invalidate(false);
+    tabs.Update();
+    partner.Update();
+    EXPECT_EQ(partner.paints > before, c.repainted);
+  }
+  partner.Destroy();
   tabs.Destroy();
 }
 

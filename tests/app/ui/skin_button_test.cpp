@@ -153,6 +153,9 @@ TEST_F(SkinButtonTest, DisablingUnderThePointerClearsHoverAndPressedAndShowsTheL
   EXPECT_FALSE(button_.IsHover());
   EXPECT_FALSE(button_.IsPressed());
   EXPECT_EQ(ShownCell(), 3);
+  // The hover's capture goes with it: a disabled button hears no mouse, so
+  // a capture it kept would take every click of the program.
+  EXPECT_EQ(plat::GetCapture(), HWND(0));
   button_.toggleMode = 1;
   button_.toggleOn = 1;
   button_.Invalidate(false);

@@ -174,6 +174,16 @@ TEST_F(InputTest, CaptureSendsEveryMouseMessageToTheCapturingWindow) {
   EXPECT_TRUE(left.Of(WM_MOUSEMOVE).empty());
   EXPECT_FALSE(right.Of(WM_MOUSEMOVE).empty());
 
+  // Disabled, the capturing window lets the capture go (it would hear no
+  // mouse message again); enabling and disabling another window keeps it.
+  SetCapture(left.Handle());
+  right.Enable(false);
+  EXPECT_EQ(GetCapture(), left.Handle());
+  right.Enable(true);
+  left.Enable(false);
+  EXPECT_EQ(GetCapture(), 0u);
+  left.Enable(true);
+
   SetCapture(left.Handle());
   left.Destroy();
   EXPECT_EQ(GetCapture(), 0u);

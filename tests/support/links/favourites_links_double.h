@@ -92,7 +92,7 @@ class RecordingFavouritesLinks : public virtual CFavouritesFrameLinks, public vi
   void ClearFavouriteGenres() override { Call("clear-genres"); }
 
  private:
-  CMapContents none_;
+  CNoMapContents none_;
 };
 
 }  // namespace linkstest

@@ -43,6 +43,11 @@ class FakeRadar final : public CGroupRadar {
   void RunShow() override { ++shows; }
   void StopFetching() override { ++stops; }
   void Focus() override {}
+  std::vector<tagSGROUPOBJECT> Members() const override { return {}; }
+  bool Reference(int*, int*) const override { return false; }
+  void OnSearchObject() override {}
+  Settings CurrentSettings() const override { return {}; }
+  void RestoreSettings(const Settings&) override {}
 
   std::vector<std::string> choice;
   std::string current;
@@ -67,6 +72,9 @@ class FakeEditor final : public CGroupEditor {
   std::string GroupId() const override { return group.gid; }
   void RestoreConfirmTitle() override { ++titlesRestored; }
   void OnStatusChanged() override { ++statusChanges; }
+  plat::ctl::Control* Dialog() override { return nullptr; }
+  void OnSearchUser(int) override {}
+  void UpdateControls() override {}
 
   std::string opened;
   tagSGROUPDATA group{};
