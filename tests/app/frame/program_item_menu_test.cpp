@@ -14,6 +14,7 @@
 #include "platform/component/global_memory.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
+#include "tests/support/links/local_contents_owner_double.h"
 #include "tests/app/frame/program_fixture.h"
 
 using namespace plat::literals;
@@ -26,18 +27,6 @@ constexpr int kLon = pntest::kWorldCentreLon, kLat = pntest::kWorldCentreLat;
 
 // The owner of a favourites store that writes the user's file before the
 // program starts.
-class FileOwner : public CLocalContentsOwner {
- public:
-  explicit FileOwner(std::string folder) : folder_(std::move(folder)) {}
-  std::string UserId() const override { return kUser; }
-  std::string CacheFolder() const override { return folder_; }
-  int MaxMyBox() const override { return 100; }
-  void TellChangeRefused() override {}
-
- private:
-  std::string folder_;
-};
-
 class ProgramItemMenuTest : public ProgramTest {
  protected:
   // The install switches the item menu on ([EDIT] context), as the
@@ -54,7 +43,9 @@ class ProgramItemMenuTest : public ProgramTest {
   // A favourite in the user's local contents file before the program
   // starts, as the favourites store writes it.
   void StoreFavourite(const char* genre, const char* url, int lon = kLon, int lat = kLat) {
-    FileOwner owner(sandbox_->Path("cache"));
+    linkstest::RecordingLocalContentsOwner owner;
+    owner.userId = kUser;
+    owner.cacheFolder = sandbox_->Path("cache");
     CLocalContents store;
     store.SetOwner(&owner);
     store.ReadFile(kUser, owner.CacheFolder());
