@@ -7,22 +7,11 @@
 #include "app/ui/skin/skin_data.h"
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/dialog_template.h"
-#include "platform/messages/registered_message.h"
 #include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 
 using namespace plat::literals;
-
-namespace {
-
-// Follows a web page's link after the engine's own handling of the click.
-unsigned FollowLinkMessage() {
-  static const unsigned id = plat::RegisterWindowMessage("PelmaroDetailPreviewFollowLink");
-  return id;
-}
-
-}  // namespace
 
 void RegisterDetailPreviewTemplate() {
   static std::once_flag once;
@@ -189,8 +178,7 @@ void CDetailPreviewDlg::OnNavigateComplete(const std::string& location) {
 void CDetailPreviewDlg::OnLinkClicked(const std::string& url) {
   const bool web = engine_ == plat::ctl::BrowserEngine::Web;
   if (IsWebAddress(url) && web) {
-    links_.push_back(url);
-    plat::PostMessage(Handle(), FollowLinkMessage(), 0, 0);
+    links_.Push(Handle(), url);
   } else if (IsWebAddress(url)) {
     plat::shell::OpenUrl(url);
   } else if (!web && url.starts_with("file:")) {
@@ -209,12 +197,8 @@ void CDetailPreviewDlg::Close() {
 }
 
 LRESULT CDetailPreviewDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == FollowLinkMessage()) {
-    if (!links_.empty()) {
-      const std::string url = std::move(links_.front());
-      links_.pop_front();
-      Navigate(url);
-    }
+  if (std::string url; links_.Take(msg, &url)) {
+    if (!url.empty()) Navigate(url);
     return 0;
   }
   return CSkinDlg::WindowProc(msg, wParam, lParam);

@@ -15,13 +15,13 @@
 // GUI thread only; the hooks outlive the window.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/ui/controls/deferred_links.h"
 #include "app/ui/controls/skin_button.h"
 #include "app/ui/dialogs/skin_dlg.h"
 #include "platform/controls/browser_view.h"
@@ -98,7 +98,7 @@ class CDetailPreviewDlg : public CSkinDlg {
   bool navigating_ = false;
   bool showButtons_ = true;
   std::vector<std::string> history_;
-  std::deque<std::string> links_;  // web links clicked, followed once the engine's handling is over
+  CDeferredLinks links_;  // web links clicked, followed once the engine's handling is over
   int current_ = -1;
 };
 

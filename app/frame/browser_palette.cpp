@@ -10,7 +10,6 @@
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/fs/fs.h"
-#include "platform/messages/registered_message.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window_messages.h"
@@ -21,12 +20,6 @@ namespace {
 
 constexpr int kCloseSize = 16;
 constexpr int kMinHeight = 78;
-
-// Follows a link of the page after the control's own handling is done.
-unsigned FollowLinkMessage() {
-  static const unsigned id = plat::RegisterWindowMessage("PelmaroBrowserPaletteFollowLink");
-  return id;
-}
 
 void RegisterPaletteTemplate() {
   static std::once_flag once;
@@ -75,8 +68,7 @@ bool CBrowserPalette::OnInitDialog() {
   if (view_) {
     // A link of the page opens in the palette, when it is a web page.
     view_->SetLinkClicked([this](const std::string& url) {
-      links_.push_back(url);
-      plat::PostMessage(Handle(), FollowLinkMessage(), 0, 0);
+      links_.Push(Handle(), url);
     });
   }
   initialising_ = false;
@@ -133,12 +125,8 @@ bool CBrowserPalette::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CBrowserPalette::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == FollowLinkMessage()) {
-    if (!links_.empty()) {
-      const std::string url = std::move(links_.front());
-      links_.pop_front();
-      Navigate(url);
-    }
+  if (std::string url; links_.Take(msg, &url)) {
+    if (!url.empty()) Navigate(url);
     return 0;
   }
   // No context menu over the palette.

@@ -10,12 +10,12 @@
 // GUI thread only.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "app/ui/controls/deferred_links.h"
 #include "app/ui/controls/skin_button.h"
 #include "app/ui/dialogs/skin_dlg.h"
 #include "platform/controls/browser_view.h"
@@ -66,7 +66,7 @@ class CBrowserPalette : public CSkinDlg {
   CSkinButton closeButton_, ok_;
   std::unique_ptr<plat::ctl::BrowserView> view_;
   std::string address_;
-  std::deque<std::string> links_;  // links clicked, to follow
+  CDeferredLinks links_;  // links clicked, to follow
   bool initialising_ = true;
 };
 
