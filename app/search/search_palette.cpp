@@ -115,6 +115,7 @@ bool CSearchPalette::OnInitDialog() {
     tabKinds_.push_back(kind);
   }
   tabs_->stripHeight = TabRowHeight();
+  // The tabs repaint the nearby page's genre tree while it has the focus.
   tabs_->repaintPartner = 1;
   tabs_->partner = [this]() -> plat::Window* {
     CNearPoiSearchPage* page = NearPage();
@@ -126,12 +127,7 @@ bool CSearchPalette::OnInitDialog() {
   if (host_.IsOnline() == 0) serverConnected_ = 0;
   client_->SetAccessInfo(Handle(), settings_.GetSearchCID(), settings_.GetSearchSID(), settings_.GetAID());
   Layout();
-  tabs_->stripHeight = TabRowHeight();
-  tabs_->repaintPartner = 1;
-  tabs_->partner = [this]() -> plat::Window* {
-    CNearPoiSearchPage* page = NearPage();
-    return page != nullptr ? &page->GenreTreeControl() : nullptr;
-  };  // the rows at the laid-out width
+  tabs_->stripHeight = TabRowHeight();  // the rows at the laid-out width
   const RECT pageRect = PageRect();
   // Creation order of the pages: address, zip, facility, nearby, station,
   // MapCode, lat/lon, history, the phone directory.
@@ -323,11 +319,6 @@ void CSearchPalette::OnSize(UINT, int cx, int cy) {
   if (initialising_ != 0 || cx == 0 || cy == 0) return;
   Layout();
   tabs_->stripHeight = TabRowHeight();
-  tabs_->repaintPartner = 1;
-  tabs_->partner = [this]() -> plat::Window* {
-    CNearPoiSearchPage* page = NearPage();
-    return page != nullptr ? &page->GenreTreeControl() : nullptr;
-  };
   const RECT pageRect = PageRect();
   for (auto& page : pages_)
     if (page) page->Move(pageRect);
