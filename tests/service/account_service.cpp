@@ -101,12 +101,12 @@ AccountOptions ProgramAccountOptions() {
 }
 
 AccountService::AccountService(TestService& service, AccountOptions options)
-    : service_(service), options_(std::move(options)) {
-  service_.Route("GET", LoginPath(), [this](const RecordedRequest& r) { return Login(r); });
-  service_.Route("GET", LogoutPath(), [this](const RecordedRequest& r) { return Logout(r); });
-  service_.Route("POST", kCheckEnvPath, [this](const RecordedRequest& r) { return CheckEnv(r); });
-  service_.Route("POST", kGetEnvPath, [this](const RecordedRequest& r) { return GetEnv(r); });
-  service_.Route("POST", kCheckAidPath, [this](const RecordedRequest& r) { return CheckAid(r); });
+    : service_(service), options_(std::move(options)), routes_(service) {
+  routes_.Add("GET", LoginPath(), [this](const RecordedRequest& r) { return Login(r); });
+  routes_.Add("GET", LogoutPath(), [this](const RecordedRequest& r) { return Logout(r); });
+  routes_.Add("POST", kCheckEnvPath, [this](const RecordedRequest& r) { return CheckEnv(r); });
+  routes_.Add("POST", kGetEnvPath, [this](const RecordedRequest& r) { return GetEnv(r); });
+  routes_.Add("POST", kCheckAidPath, [this](const RecordedRequest& r) { return CheckAid(r); });
 }
 
 void AccountService::AddAccount(std::string userId, std::string password) {

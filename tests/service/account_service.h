@@ -121,6 +121,7 @@ class AccountService {
   int issued_ = 0;
   std::string lineEnd_;
   std::optional<std::string> checkAidAnswer_;
+  OwnedRoutes routes_;  // last: withdrawn before the members its handlers use
 };
 
 }  // namespace testservice

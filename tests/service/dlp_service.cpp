@@ -4,8 +4,8 @@
 
 namespace testservice {
 
-DlpService::DlpService(TestService& service, DlpOptions options) : options_(std::move(options)) {
-  service.Route("POST", kPath, [this](const RecordedRequest& r) { return Answer(r); });
+DlpService::DlpService(TestService& service, DlpOptions options) : options_(std::move(options)), routes_(service) {
+  routes_.Add("POST", kPath, [this](const RecordedRequest& r) { return Answer(r); });
 }
 
 void DlpService::SetAnswer(std::optional<std::string> text) {

@@ -56,6 +56,7 @@ class DlpService {
   mutable std::mutex mutex_;  // guards the values below
   std::optional<std::string> answer_;
   bool located_ = false;
+  OwnedRoutes routes_;  // last: withdrawn before the members its handlers use
 };
 
 }  // namespace testservice

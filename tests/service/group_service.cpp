@@ -54,10 +54,11 @@ std::string V4Text(std::string_view cgi, std::string_view code, int total,
   return text;
 }
 
-GroupService::GroupService(TestService& service, GroupOptions options) : options_(std::move(options)) {
+GroupService::GroupService(TestService& service, GroupOptions options)
+    : options_(std::move(options)), routes_(service) {
   for (const Cgi& cgi : kCgis) {
     const std::string tag = cgi.tag, name = cgi.name;
-    service.Route("POST", PathOf(tag), [this, tag, name](const RecordedRequest& r) {
+    routes_.Add("POST", PathOf(tag), [this, tag, name](const RecordedRequest& r) {
       Reply reply = Answer(tag, name, r);
       std::lock_guard lock(mutex_);
       if (kept_.IsSet() && !kept_.Write(KeptRecordsLocked())) std::fprintf(stderr, "cannot keep the groups\n");

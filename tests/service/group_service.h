@@ -144,6 +144,7 @@ class GroupService {
   std::vector<User> users_;
   std::map<std::string, std::vector<User>> members_;  // by group id
   KeptFile kept_;
+  OwnedRoutes routes_;  // last: withdrawn before the members its handlers use
 };
 
 }  // namespace testservice

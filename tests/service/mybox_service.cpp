@@ -126,14 +126,14 @@ MyBoxService::UserOf MyBoxService::EachAidItsOwnUser() {
 }
 
 MyBoxService::MyBoxService(TestService& service, UserOf userOf, int folderLimit)
-    : userOf_(std::move(userOf)), folderLimit_(folderLimit) {
+    : userOf_(std::move(userOf)), folderLimit_(folderLimit), routes_(service) {
   for (const char* tag : {"SrchMB", "GetDetailInfo", "AddIcon", "UpdateIcon", "DeleteIcon", "SrchMF", "AddMF", "UpdateMF",
                           "DeleteMF", "CheckMF", "BoxAllGenre", "synchrochk"}) {
     const std::string path = std::string("/cgi-bin/") + tag + ".cgi";
-    service.Route("POST", path, [this, path](const RecordedRequest& r) { return Kept(Handle(r, r.body, path)); });
+    routes_.Add("POST", path, [this, path](const RecordedRequest& r) { return Kept(Handle(r, r.body, path)); });
   }
   // The session probe asks the detail service with a GET.
-  service.Route("GET", "/cgi-bin/GetDetailInfo.cgi",
+  routes_.Add("GET", "/cgi-bin/GetDetailInfo.cgi",
                 [this](const RecordedRequest& r) { return Handle(r, r.query, "/cgi-bin/GetDetailInfo.cgi"); });
 }
 

@@ -102,6 +102,7 @@ class MyBoxService {
   bool refuseMoves_ = false;
   long clock_ = 0;
   KeptFile kept_;
+  OwnedRoutes routes_;  // last: withdrawn before the members its handlers use
 };
 
 }  // namespace testservice

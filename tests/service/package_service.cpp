@@ -9,8 +9,8 @@
 
 namespace testservice {
 
-PackageService::PackageService(TestService& service) : service_(service) {
-  service_.Route("GET", kPath, [this](const RecordedRequest& request) {
+PackageService::PackageService(TestService& service) : service_(service), routes_(service) {
+  routes_.Add("GET", kPath, [this](const RecordedRequest& request) {
     const std::string type = FormValue(request.query, "type").value_or("");
     std::lock_guard lock(mutex_);
     const auto it = answers_.find(type);

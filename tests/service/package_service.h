@@ -58,6 +58,7 @@ class PackageService {
   TestService& service_;
   mutable std::mutex mutex_;  // guards answers_
   std::map<std::string, std::string> answers_;
+  OwnedRoutes routes_;  // last: withdrawn before the members its handlers use
 };
 
 }  // namespace testservice

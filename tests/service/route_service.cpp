@@ -100,9 +100,9 @@ std::string PedestrianRouteBody(const std::vector<RoutePoint>& points) {
   return pntest::WritePRouteFile(route);
 }
 
-RouteService::RouteService(TestService& service) {
-  service.Route("GET", kCarPath, [this](const RecordedRequest& r) { return Answer(r, true); });
-  service.Route("GET", kPedestrianPath, [this](const RecordedRequest& r) { return Answer(r, false); });
+RouteService::RouteService(TestService& service) : routes_(service) {
+  routes_.Add("GET", kCarPath, [this](const RecordedRequest& r) { return Answer(r, true); });
+  routes_.Add("GET", kPedestrianPath, [this](const RecordedRequest& r) { return Answer(r, false); });
 }
 
 void RouteService::SetCode(std::int32_t code) {

@@ -62,6 +62,7 @@ class RouteService {
 
   mutable std::mutex mutex_;  // guards code_
   std::int32_t code_ = 0;
+  OwnedRoutes routes_;  // last: withdrawn before the members its handlers use
 };
 
 }  // namespace testservice

@@ -241,7 +241,7 @@ void PutLe32(std::string& bytes, std::size_t offset, std::uint32_t value) {
 
 }  // namespace
 
-SearchService::SearchService(TestService& service) : service_(service), icons_(DefaultIconGenres()) {
+SearchService::SearchService(TestService& service) : service_(service), icons_(DefaultIconGenres()), routes_(service) {
   using Route = Reply (*)(const Form&);
   const std::pair<const char*, Route> routes[] = {
       {"SrchFreeAddr", FreeAddr},      {"FreeAddrStr", AddressString}, {"SrchFreePOIGnr", PoiGenres},
@@ -250,12 +250,12 @@ SearchService::SearchService(TestService& service) : service_(service), icons_(D
       {"t_nearpoi", TPNear},           {"t_telpoi", TPTel},
   };
   for (const auto& entry : routes)
-    service_.Route("POST", PathOf(entry.first), [route = entry.second](const RecordedRequest& r) { return route(Form(r)); });
+    routes_.Add("POST", PathOf(entry.first), [route = entry.second](const RecordedRequest& r) { return route(Form(r)); });
   const char* const levels[] = {"SrchAddr2", "SrchAddr3", "SrchAddr4", "SrchAddr5", "SrchAddr6", "SrchAddr7"};
   for (std::size_t level = 1; level <= 6; ++level)
-    service_.Route("POST", PathOf(levels[level - 1]),
+    routes_.Add("POST", PathOf(levels[level - 1]),
                    [level](const RecordedRequest& r) { return UnderAddr(Form(r), level); });
-  service_.Route("POST", PathOf("GnrGet"), [this](const RecordedRequest& r) { return Icons(r); });
+  routes_.Add("POST", PathOf("GnrGet"), [this](const RecordedRequest& r) { return Icons(r); });
   for (const IconGenre& genre : icons_)
     if (!genre.image.empty()) SetImage(genre.image, Bitmap(std::stoi(genre.code) - 50000));
 }
@@ -281,7 +281,7 @@ void SearchService::SetImage(std::string name, std::string bytes) {
     std::lock_guard lock(mutex_);
     images_[name] = std::move(bytes);
   }
-  service_.Route("GET", "/icons/" + name, [this, name](const RecordedRequest& r) { return Image(r); });
+  routes_.Add("GET", "/icons/" + name, [this, name](const RecordedRequest& r) { return Image(r); });
 }
 
 std::string SearchService::ImageUrl(std::string_view name) const { return service_.BaseUrl() + "/icons/" + std::string(name); }

@@ -100,6 +100,7 @@ class SearchService {
   mutable std::mutex mutex_;  // guards the values below
   std::vector<IconGenre> icons_;
   std::map<std::string, std::string> images_;
+  OwnedRoutes routes_;  // last: withdrawn before the members its handlers use
 };
 
 }  // namespace testservice

@@ -40,7 +40,12 @@ struct TestService::Impl {
   mutable std::mutex mutex;  // guards everything below
   std::condition_variable wake;
   bool stopping = false;
-  std::map<std::pair<std::string, std::string>, Handler> routes;  // (method, path)
+  struct Routed {
+    std::shared_ptr<const Handler> handler;  // one copy more per running call
+    const void* owner = nullptr;
+  };
+  std::condition_variable callEnded;
+  std::map<std::pair<std::string, std::string>, Routed> routes;  // (method, path)
   std::map<std::string, Fault> faults;
   std::map<std::string, int> faultCounts;  // requests to a path since its SetFault
   std::vector<RecordedRequest> requests;
@@ -63,12 +68,12 @@ void TestService::Impl::Serve(const httplib::Request& req, httplib::Response& re
   rec.body = req.body;
   for (const auto& [key, value] : req.headers) rec.headers.emplace_back(key, value);
 
-  Handler handler;
+  std::shared_ptr<const Handler> handler;
   Fault fault;
   {
     std::lock_guard lock(mutex);
     requests.push_back(rec);
-    if (auto it = routes.find({rec.method, rec.path}); it != routes.end()) handler = it->second;
+    if (auto it = routes.find({rec.method, rec.path}); it != routes.end()) handler = it->second.handler;
     if (auto it = faults.find(rec.path); it != faults.end()) {
       const int n = faultCounts[rec.path]++;
       if (it->second.nth < 0 || it->second.nth == n) fault = it->second;
@@ -79,10 +84,15 @@ void TestService::Impl::Serve(const httplib::Request& req, httplib::Response& re
   if (fault.status != 0 && !fault.carryOut) {
     reply.status = fault.status;
   } else if (handler) {
-    reply = handler(rec);
+    reply = (*handler)(rec);
   } else {
     reply.status = 404;
     reply.body = "not found";
+  }
+  if (handler) {
+    std::lock_guard lock(mutex);
+    handler.reset();
+    callEnded.notify_all();
   }
   if (fault.afterHandler) fault.afterHandler();
   if (fault.status != 0 && fault.carryOut) reply = Reply(fault.status, std::string());
@@ -176,9 +186,27 @@ std::string TestService::BaseUrl() const {
 
 std::string TestService::CaFile() const { return impl_->cert ? impl_->cert->PemFile() : std::string(); }
 
-void TestService::Route(std::string method, std::string path, Handler handler) {
+void TestService::Route(std::string method, std::string path, Handler handler, const void* owner) {
   std::lock_guard lock(impl_->mutex);
-  impl_->routes[{std::move(method), std::move(path)}] = std::move(handler);
+  impl_->routes[{std::move(method), std::move(path)}] =
+      Impl::Routed{std::make_shared<const Handler>(std::move(handler)), owner};
+}
+
+void TestService::Withdraw(const void* owner) {
+  Impl& s = *impl_;
+  std::unique_lock lock(s.mutex);
+  std::vector<std::shared_ptr<const Handler>> withdrawn;
+  for (auto it = s.routes.begin(); it != s.routes.end();) {
+    if (it->second.owner != owner) {
+      ++it;
+      continue;
+    }
+    withdrawn.push_back(std::move(it->second.handler));
+    it = s.routes.erase(it);
+  }
+  s.callEnded.wait(lock, [&] {
+    return std::all_of(withdrawn.begin(), withdrawn.end(), [](const auto& h) { return h.use_count() == 1; });
+  });
 }
 
 void TestService::SetFault(std::string path, Fault fault) {

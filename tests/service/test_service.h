@@ -7,7 +7,8 @@
 // Requests and the other members may be called from any thread while it
 // runs; handlers run on the server's threads and must be thread-safe.
 // Stop() (or the destructor) wakes every stalled answer and joins the
-// server's threads.
+// server's threads. An object whose handlers use its own members adds them
+// through an OwnedRoutes member, so that they are withdrawn before it dies.
 #pragma once
 
 #include <chrono>
@@ -93,7 +94,11 @@ class TestService {
 
   // method "GET" or "POST"; path exact, without the query. Requests without
   // a route get 404.
-  void Route(std::string method, std::string path, Handler handler);
+  // owner: the object the handler answers for, or nullptr.
+  void Route(std::string method, std::string path, Handler handler, const void* owner = nullptr);
+  // Removes the routes of owner that no later Route replaced, and waits
+  // until the calls running in them have returned.
+  void Withdraw(const void* owner);
   void SetFault(std::string path, Fault fault);
   void ClearFault(const std::string& path);
 
@@ -105,6 +110,25 @@ class TestService {
 
  private:
   std::unique_ptr<Impl> impl_;
+};
+
+// The routes of one answering object, withdrawn as it is destroyed: a test
+// may destroy the object while the service still runs and a client's
+// request is being answered. Declare it as the object's last member, so
+// that it goes before the members its handlers use.
+class OwnedRoutes {
+ public:
+  explicit OwnedRoutes(TestService& service) : service_(service) {}
+  ~OwnedRoutes() { service_.Withdraw(this); }
+  OwnedRoutes(const OwnedRoutes&) = delete;
+  OwnedRoutes& operator=(const OwnedRoutes&) = delete;
+
+  void Add(std::string method, std::string path, Handler handler) {
+    service_.Route(std::move(method), std::move(path), std::move(handler), this);
+  }
+
+ private:
+  TestService& service_;
 };
 
 }  // namespace testservice

@@ -130,8 +130,8 @@ const TrafficData& WorldTraffic() {
   return data;
 }
 
-TrafficService::TrafficService(TestService& service) {
-  service.Route("GET", kPath, [this](const RecordedRequest& r) { return Answer(r); });
+TrafficService::TrafficService(TestService& service) : routes_(service) {
+  routes_.Add("GET", kPath, [this](const RecordedRequest& r) { return Answer(r); });
 }
 
 void TrafficService::SetStatus(std::int32_t status) {

@@ -85,6 +85,7 @@ class TrafficService {
 
   mutable std::mutex mutex_;  // guards status_
   std::int32_t status_ = 0;
+  OwnedRoutes routes_;  // last: withdrawn before the members its handlers use
 };
 
 }  // namespace testservice

@@ -10,9 +10,9 @@ bool Positive(const std::optional<std::string>& value) { return value && std::at
 
 }  // namespace
 
-WeatherService::WeatherService(TestService& service, ServiceIds ids) : ids_(std::move(ids)) {
-  service.Route("POST", kWeatherPath, [this](const RecordedRequest& r) { return Weather(r); });
-  service.Route("POST", kAreaPath, [this](const RecordedRequest& r) { return Area(r); });
+WeatherService::WeatherService(TestService& service, ServiceIds ids) : ids_(std::move(ids)), routes_(service) {
+  routes_.Add("POST", kWeatherPath, [this](const RecordedRequest& r) { return Weather(r); });
+  routes_.Add("POST", kAreaPath, [this](const RecordedRequest& r) { return Area(r); });
 }
 
 void WeatherService::SetTexts(std::string weather, std::string address) {

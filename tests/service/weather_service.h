@@ -53,6 +53,7 @@ class WeatherService {
   mutable std::mutex mutex_;  // guards the values below
   std::string weather_ = "sunny", address_ = "Chiyoda";
   std::map<std::string, std::string, std::less<>> answers_;
+  OwnedRoutes routes_;  // last: withdrawn before the members its handlers use
 };
 
 }  // namespace testservice

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <atomic>
 #include <cstdlib>
+#include <future>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -268,6 +271,46 @@ TEST_F(NetTest, StalledAnswerFailsWithTheLowSpeedTimeout) {
   EXPECT_LT(Clock::now() - start, kPromptly);
   EXPECT_EQ(req.LastError().reason, Reason::Timeout) << req.LastError().message;
   EXPECT_EQ(body, "");
+}
+
+// An answering object destroyed while the service runs takes its routes
+// with it, but only once the calls running in them have returned; a route
+// another object put on the same path stays.
+TEST_F(NetTest, AnOwnersRoutesGoAfterTheirRunningCallsEnd) {
+  std::promise<void> entered, release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> returned{false};
+  auto owner = std::make_optional<testservice::OwnedRoutes>(service_);
+  owner->Add("GET", "/held", [&, released](const RecordedRequest&) {
+    entered.set_value();
+    released.wait();
+    returned = true;
+    return Reply{200, "held"};
+  });
+  owner->Add("GET", "/taken", [](const RecordedRequest&) { return Reply{200, "owner"}; });
+  Serve("/taken", "other");
+
+  std::thread client([&] {
+    Request req(session_, Method::Get, Url("/held"));
+    EXPECT_TRUE(req.Send());
+  });
+  entered.get_future().wait();
+  std::thread withdraw([&] { owner.reset(); });
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(returned);  // the withdrawal waits for the running call
+  release.set_value();
+  withdraw.join();
+  EXPECT_TRUE(returned);
+  client.join();
+
+  Request held(session_, Method::Get, Url("/held"));
+  ASSERT_TRUE(held.Send());
+  EXPECT_EQ(held.Status(), 404);
+  Request taken(session_, Method::Get, Url("/taken"));
+  ASSERT_TRUE(taken.Send());
+  std::string body;
+  ASSERT_TRUE(taken.ReadAll(body, 1 << 10));
+  EXPECT_EQ(body, "other");
 }
 
 TEST(Net, ClosedPortFailsToConnect) {
