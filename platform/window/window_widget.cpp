@@ -3,12 +3,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include "platform/fs/fs.h"
@@ -150,6 +152,17 @@ void WindowWidget::timerEvent(QTimerEvent* e) {
 }
 
 bool WindowWidget::event(QEvent* e) {
+  // A window's tip belongs to its own surface: a child window without a
+  // tip passes the request up, and over the child the parent's tip (a
+  // tool-bar button's, say) would show away from its tool.
+  if (e->type() == QEvent::ToolTip) {
+    for (QWidget* w = childAt(static_cast<QHelpEvent*>(e)->pos()); w != nullptr && w != this; w = w->parentWidget()) {
+      if (dynamic_cast<WindowWidget*>(w) == nullptr) continue;
+      QToolTip::hideText();
+      e->accept();
+      return true;
+    }
+  }
   const bool handled = QWidget::event(e);
   // A top-level window whose native window was made anew (the toolkit does
   // so when a child needs another kind of surface) comes up on top of the

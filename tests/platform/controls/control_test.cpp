@@ -1,6 +1,9 @@
 // The control base: frames of top-level windows, styles, text, regions,
 // enabling, statics and their colours.
+#include <QApplication>
+#include <QHelpEvent>
 #include <QRegion>
+#include <QToolTip>
 #include <QWidget>
 
 #include "platform/controls/static_control.h"
@@ -148,6 +151,27 @@ TEST_F(ControlTest, RegionBecomesTheWindowMask) {
   EXPECT_FALSE(mask.contains(QPoint(30, 20)));
   w.SetWindowRgn(draw::Region(), true);
   EXPECT_TRUE(WidgetOf(w.FrameHandle())->mask().isEmpty());
+}
+
+// A window's tip shows over its own surface, not over a child window that
+// has none (the map under a tool bar whose button set the frame's tip).
+TEST_F(ControlTest, TheTipShowsOverTheWindowsOwnSurfaceOnly) {
+  ctl::Control w;
+  ASSERT_TRUE(w.CreateEx(0, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100}, 0, 0));
+  Window child;
+  ASSERT_TRUE(child.Create(w.Handle(), RECT{100, 0, 200, 100}, WS_CHILD | WS_VISIBLE));
+  w.SetToolTipText("tip");
+  auto ask = [](HWND hwnd, QPoint at) {
+    QWidget* widget = WidgetOf(hwnd);
+    QHelpEvent e(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &e);
+    return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+  };
+  // (A tip once shown fades out after a while, so the refusals come first.)
+  EXPECT_EQ(ask(child.Handle(), QPoint(20, 20)), "");
+  EXPECT_EQ(ask(w.Handle(), QPoint(120, 20)), "");  // asked of the window, over the child
+  EXPECT_EQ(ask(w.Handle(), QPoint(20, 20)), "tip");
+  QToolTip::hideText();
 }
 
 TEST_F(ControlTest, EnableMessageForTheControlsOwnStateOnly) {
