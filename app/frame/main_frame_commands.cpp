@@ -38,17 +38,6 @@ bool IsOneOf(int a, std::initializer_list<int> ids) {
   return false;
 }
 
-// No palette of the column is current any more. The route panes live in the
-// column too: while the route tool is open they take the column back from
-// the palette that covered them; otherwise the column closes.
-void CloseColumnOrShowRoute(CMapView& view, CFrameLinks& links) {
-  if (view.GetCurrentPalette() == kNone && links.RouteWindowsExist()) {
-    links.OpenRouteWindows();
-  } else {
-    view.ShowCmdWindow(0);
-  }
-}
-
 }  // namespace
 
 CToolButtonSet& CMainFrame::ToolButtons() {
@@ -308,7 +297,7 @@ void CMainFrame::ClickButton(tagSSKINBUTTON* hit) {
   // The palette column follows the current palette.
   const int palette = view.GetCurrentPalette();
   if (palette == kNone || palette == kSelfLocation) {
-    if (!memberOpened) CloseColumnOrShowRoute(view, links_);
+    if (!memberOpened) view.ShowCmdWindow(0);
   } else if (!view.Tools().helpMenuOpen && !view.Tools().timeMenuOpen && !memberOpened) {
     view.ShowCmdWindow(5);
   }
@@ -397,7 +386,7 @@ int CMainFrame::RunToolButton(int a, int show) {
     if (a != 33) view.ShowCmdWindow(5);
   } else {
     ToolButtons().SetState(*button, IsCursorOver(button) ? kHover : kNormal);
-    if (!IsOneOf(a, {2, 8, 33, 50, 51})) CloseColumnOrShowRoute(view, links_);
+    if (!IsOneOf(a, {2, 8, 33, 50, 51})) view.ShowCmdWindow(0);
     if (a == 31) links_.InitFolderTree();
   }
   return 1;

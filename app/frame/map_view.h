@@ -133,6 +133,9 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   bool IsCmdWindowShown() const { return columnShown_; }
   int GetColumnWidth() const { return columnWidth_; }
   int GetColumnRightLimit() const { return columnRightLimit_; }
+  // Where the tools floating over the map (route, measuring, map link)
+  // stand: 15 pixels into the map, below the weather ticker when shown.
+  POINT FloatingToolsAt() const { return floatingAt_; }
   bool IsTelopShown() const { return telopShown_; }
   void SetTelopShown(bool shown) { telopShown_ = shown; }
 
@@ -336,6 +339,7 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   int columnWidth_ = 0;
   int controlWidth_ = 0;
   int columnRightLimit_ = 0;
+  POINT floatingAt_{15, 15};
   bool telopShown_ = false;
   bool vicsTelopShown_ = false;
   int telopLon_ = 0, telopLat_ = 0;  // the map centre the ticker was started for

@@ -34,6 +34,7 @@ void CMapView::ApplyLayout(const MapViewLayout& layout) {
   columnWidth_ = layout.columnWidth;
   columnRightLimit_ = layout.columnRightLimit;
   if (layout.floating) {
+    floatingAt_ = *layout.floating;
     int bottom = GetClientRect().bottom;
     if (plat::Window* main = plat::Window::FromHandle(Parent())) {
       bottom = ScreenToClient(main->ClientToScreen(POINT{0, main->GetClientRect().bottom})).y;

@@ -149,10 +149,6 @@ void CMapView::ToggleRouteSearch() {
   }
   if (links.IsMailLinkVisible()) ToggleMailLink(0);
   CloseMemoPopups();
-  // The route panes take the palette column: the palette they cover is no
-  // longer shown, so its button goes out.
-  for (const int covered : {kSearchButton, kSettingsButton, kFavouritesButton, kBrowserPaletteButton, kSecondBrowserButton})
-    if (palette_ == covered) frame_.SetToolButtonState(covered, kNormal);
   links.OpenRouteWindows();
   if (links.IsRouteSimulating() || !links.IsRouteShown()) frame_.EnableToolButton(kPrintButton, 0);
   if (frame_.GetOnlineFlag() == 1 && !tools_.printOverRoute) vistrel_.SetCursorMode(cursor_mode::kRoutePoint);

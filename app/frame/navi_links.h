@@ -297,10 +297,9 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   void CloseMailLink() override { tools_.CloseMailLink(); }
   void MailLinkPoint(int lon, int lat, std::string_view iconText) override { tools_.MailLinkPoint(lon, lat, iconText); }
   void MailNamedPoint(int lon, int lat, std::string_view name) override { tools_.MailNamedPoint(lon, lat, name); }
-  // The route panes stand in the palette column; the other tools float.
   void MoveFloatingTools(POINT at, int bottom) override {
     tools_.MoveFloatingTools(at);
-    route_.CollapseToFit(bottom);
+    route_.MoveTo(at, bottom);
   }
   CToolLinks& Tools() { return tools_; }
 

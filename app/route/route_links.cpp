@@ -20,7 +20,6 @@ using namespace plat::literals;
 CRouteLinks::~CRouteLinks() {
   download_.reset();
   windows_.reset();
-  holder_.Destroy();
 }
 
 CMainFrame* CRouteLinks::Frame() const { return app_ != nullptr ? app_->MainFrame() : nullptr; }
@@ -29,21 +28,14 @@ void CRouteLinks::Open() {
   CMainFrame* frame = Frame();
   if (frame == nullptr) return;
   CMapView& view = frame->MapView();
-  CCmdWindow& column = view.CmdWindow();
   if (!windows_) {
     windows_ = std::make_unique<CRouteWindows>(frame->App().Settings(), frame->App().ServiceTable(), *this);
     windows_->SetSavedRoutes(&saved_);
   }
-  if (plat::Window* shown = column.GetCurrentWindow(); shown != nullptr && shown != &holder_) shown->Show(false);
-  // The panes keep their own heights inside a holder that the column sizes.
-  if (holder_.Handle() == 0 && !holder_.Create(column.Handle(), column.PaletteRect(), WS_CHILD)) return;
-  holder_.SetBackgroundColor(frame->GetDialogBackground());
-  if (!windows_->Open(holder_.Handle(), POINT{0, 0})) return;
+  // The panes float over the map where the view's layout puts its tools,
+  // beside whatever palette the column shows.
+  if (!windows_->Open(view.Handle(), view.FloatingToolsAt())) return;
   windows_->Show(true);
-  holder_.Show(true);
-  column.SetCurrentPalette(kRoutePaletteCode, &holder_);
-  view.SetCurrentPalette(kRoutePaletteCode);  // the column takes its width
-  view.ShowCmdWindow(5);
 }
 
 void CRouteLinks::BindSavedRoutes(CLocalContents* store, const std::string& cacheFolder) {
@@ -53,33 +45,23 @@ void CRouteLinks::BindSavedRoutes(CLocalContents* store, const std::string& cach
 }
 
 void CRouteLinks::Close() {
-  if (!WindowsExist()) return;
-  windows_->Close();
-  holder_.Show(false);
-  CMainFrame* frame = Frame();
-  if (frame == nullptr) return;
-  CCmdWindow& column = frame->MapView().CmdWindow();
-  if (column.GetCurrentCode() == kRoutePaletteCode) {
-    column.SetCurrentPalette(-1, nullptr);
-    if (frame->MapView().GetCurrentPalette() == kRoutePaletteCode) frame->MapView().SetCurrentPalette(-1);
-    frame->MapView().ShowCmdWindow(0);
-  }
+  if (WindowsExist()) windows_->Close();
 }
 
 void CRouteLinks::Show(bool show) {
-  if (!WindowsExist()) return;
-  windows_->Show(show);
-  holder_.Show(show);
+  if (WindowsExist()) windows_->Show(show);
 }
 
 void CRouteLinks::Reset(int refresh) {
   if (WindowsExist()) windows_->Search()->ClearRoute(refresh != 0);
 }
 
-void CRouteLinks::CollapseToFit(int bottom) {
+void CRouteLinks::MoveTo(POINT at, int bottom) {
   CMainFrame* frame = Frame();
-  if (frame == nullptr || !WindowsExist() || windows_->SimPage() == nullptr) return;
-  windows_->SimPage()->CollapseToFit(frame->MapView().ClientToScreen(POINT{0, bottom}).y);
+  if (frame == nullptr || !WindowsExist()) return;
+  windows_->MoveTo(at);
+  if (windows_->SimPage() != nullptr)
+    windows_->SimPage()->CollapseToFit(frame->MapView().ClientToScreen(POINT{0, bottom}).y);
 }
 
 void CRouteLinks::ResetTrafficOption() {

@@ -1,7 +1,7 @@
-// The route panes' part of the main frame's links: the panes in the map
-// window's palette column, opened and closed by the route tool, and the
-// answers the frame and the map window need of them; also the panes' host
-// over the main frame. The program's links forward their route members
+// The route panes' part of the main frame's links: the panes floating over
+// the map window, opened and closed by the route tool, and the answers the
+// frame and the map window need of them; also the panes' host over the
+// main frame. The program's links forward their route members
 // here.
 //
 // Ownership: one object for the program's run; the panes are created at
@@ -67,10 +67,11 @@ class CRouteLinks final : public CRouteHost {
   // The re-login: the route conditions' traffic option off, shown on the
   // condition page.
   void ResetTrafficOption();
-  // The map's floating tools moved after a resize: the panes fold their
-  // expandable parts when they would reach below `bottom` (the main
-  // window's client bottom, in the map view's coordinates).
-  void CollapseToFit(int bottom);
+  // The map's floating tools moved after a layout: the panes stand from
+  // `at` down and fold their expandable parts when they would reach below
+  // `bottom` (the main window's client bottom); both in the map view's
+  // coordinates.
+  void MoveTo(POINT at, int bottom);
   // The panes' controls and buttons after a change of the line.
   void RefreshControls() {
     if (WindowsExist()) windows_->Search()->UpdateControls();
@@ -115,13 +116,11 @@ class CRouteLinks final : public CRouteHost {
   void DownloadRouteMaps();
 
  private:
-  static constexpr int kRoutePaletteCode = 2;
   CMainFrame* Frame() const;
   void RunPhoneRouteImages();
 
   CNaviApp* app_ = nullptr;
   CSavedRouteList saved_;  // before the panes, which point at it
   std::unique_ptr<CRouteWindows> windows_;
-  plat::Window holder_;  // the panes' place in the palette column
   std::unique_ptr<CMapDownloadJob> download_;  // made at the first download
 };

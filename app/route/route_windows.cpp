@@ -120,6 +120,20 @@ void CRouteWindows::Show(bool show) {
   sim_->Show(show);
 }
 
+void CRouteWindows::MoveTo(POINT at) {
+  if (!search_) return;
+  // Each pane under the one before; the stacking of the panes below a pane
+  // keeps their left edges, so each one is moved here.
+  int top = at.y;
+  plat::Window* const panes[] = {palette_.get(), conditions_.get(), search_.get(), sim_.get()};
+  for (plat::Window* pane : panes) {
+    if (pane->Handle() == 0) continue;
+    const RECT r = plat::ctl::GetWindowRect(pane->Handle());
+    plat::ctl::MoveWindow(pane->Handle(), RECT{at.x, top, at.x + (r.right - r.left), top + (r.bottom - r.top)}, true);
+    top += r.bottom - r.top;
+  }
+}
+
 bool CRouteWindows::PrepareAddPoint(long lon, long lat) {
   return search_ && search_->PrepareAddPoint(lon, lat, false);
 }

@@ -31,6 +31,9 @@ class CRouteWindows final : public CSavedRouteListHost, public CImportRouteListH
   bool Exist() const { return search_ != nullptr; }
   bool Visible() const;
   void Show(bool show);
+  // Moves the panes, keeping their sizes, so that they stand from `at`
+  // down (in their parent's coordinates).
+  void MoveTo(POINT at);
 
   CRouteSearchPage* Search() { return search_.get(); }
   CRouteConditionPage* Conditions() { return conditions_.get(); }

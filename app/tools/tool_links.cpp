@@ -111,7 +111,6 @@ void MoveTo(plat::Window& window, POINT at) {
 }  // namespace
 
 void CToolLinks::MoveFloatingTools(POINT at) {
-  floatingAt_ = at;
   if (measureBar_) {
     MoveTo(*measureBar_, at);
     const RECT bar = measureBar_->GetWindowRect();
@@ -197,13 +196,14 @@ void CToolLinks::OpenMeasure() {
   const HWND map = frame_->MapView().Handle();
   measureBar_ = std::make_unique<CMeasureBar>(measure_, map, frame_->Handle());
   measureWindow_ = std::make_unique<CMeasurePanelWindow>(measure_, map);
-  if (!measureBar_->Create(floatingAt_)) {
+  const POINT at = frame_->MapView().FloatingToolsAt();
+  if (!measureBar_->Create(at)) {
     measureBar_.reset();
     measureWindow_.reset();
     return;
   }
   const RECT bar = measureBar_->GetWindowRect();
-  if (measureWindow_->Create(POINT{floatingAt_.x, floatingAt_.y + (bar.bottom - bar.top)})) {
+  if (measureWindow_->Create(POINT{at.x, at.y + (bar.bottom - bar.top)})) {
     measureWindow_->ShowWindow(false);  // "詳細" shows it
     measureBar_->SetPanelWindow(measureWindow_.get());
   }
@@ -308,7 +308,7 @@ void CToolLinks::OpenMailLink(int kind) {
   mailOpen_ = true;
   if (frame_ == nullptr || mailWindow_) return;
   auto window = std::make_unique<CMailLinkWindow>(mail_, frame_->MapView().Handle(), frame_->Handle());
-  if (window->Create(floatingAt_)) mailWindow_ = std::move(window);
+  if (window->Create(frame_->MapView().FloatingToolsAt())) mailWindow_ = std::move(window);
 }
 
 void CToolLinks::SetMailLinkKind(int kind) {

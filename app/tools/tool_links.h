@@ -120,5 +120,4 @@ class CToolLinks final : CMeasureHost, CMailLinkHost, CPrintHost {
   std::unique_ptr<CMailLinkWindow> mailWindow_;
   bool measureOpen_ = false, mailOpen_ = false, printOpen_ = false;
   bool measureUsed_ = false;  // opened in this run
-  POINT floatingAt_{15, 15};   // where the floating tools stand in the map view
 };

@@ -371,38 +371,10 @@ TEST_F(FrameCommandTest, AMenuDismissedLeavesNoMenuForTheNextButton) {
   }
 }
 
-TEST_F(FrameCommandTest, APaletteClosedOverTheOpenRouteToolGivesTheColumnBackToTheRoute) {
-  // The route panes share the palette column: a palette opened while the
-  // route tool is open covers them. Closing that palette, by its button or
-  // from code, shows the route panes again; with no route tool open the
-  // column closes.
-  for (const bool byButton : {true, false}) {
-    for (const int id : {1, 4, 9}) {
-      SCOPED_TRACE(std::to_string(id) + (byButton ? " button" : " code"));
-      CMainFrame& frame = Start(true);
-      links_.routeCovered = true;
-      Click(id);
-      ASSERT_EQ(frame.MapView().GetCurrentPalette(), id);
-      links_.calls.clear();
-      if (byButton) Click(id);
-      else frame.RunToolButton(id, 0);
-      EXPECT_TRUE(Called("palette-" + std::to_string(id) + "-off"));
-      EXPECT_TRUE(Called("route-open"));
-      EXPECT_TRUE(links_.routeVisible);
-    }
-  }
-  CMainFrame& frame = Start(true);
-  Click(4);
-  links_.calls.clear();
-  Click(4);
-  EXPECT_FALSE(Called("route-open"));
-  EXPECT_FALSE(frame.MapView().IsCmdWindowShown());
-}
-
-TEST_F(FrameCommandTest, TheRouteToolOverAPaletteTurnsThePalettesButtonOff) {
-  // The route panes take the palette column: the palette they cover is no
-  // longer shown, so its button does not stay lit under them; pressing it
-  // again brings the palette back, lit.
+TEST_F(FrameCommandTest, TheRouteToolFloatsBesideTheColumnsPalette) {
+  // The route panes float over the map: a palette of the column stays
+  // current and lit under the route tool's opening, and its closing leaves
+  // the route tool as it was.
   for (const int id : {1, 4, 9}) {
     SCOPED_TRACE(id);
     CMainFrame& frame = Start(true);
@@ -410,7 +382,16 @@ TEST_F(FrameCommandTest, TheRouteToolOverAPaletteTurnsThePalettesButtonOff) {
     ASSERT_EQ(frame.FindToolButton(id)->state, 2);
     Click(2);
     ASSERT_TRUE(Called("route-open"));
-    EXPECT_NE(frame.FindToolButton(id)->state, 2);
+    EXPECT_EQ(frame.MapView().GetCurrentPalette(), id);
+    EXPECT_EQ(frame.FindToolButton(id)->state, 2);
+    EXPECT_TRUE(frame.MapView().IsCmdWindowShown());
+    links_.calls.clear();
+    Click(id);
+    EXPECT_TRUE(Called("palette-" + std::to_string(id) + "-off"));
+    EXPECT_FALSE(Called("route-open"));
+    EXPECT_FALSE(Called("route-close"));
+    EXPECT_TRUE(links_.routeVisible);
+    EXPECT_FALSE(frame.MapView().IsCmdWindowShown());
   }
 }
 

@@ -338,8 +338,13 @@ TEST_F(FrameImportTest, FloatingToolsOpenAndMoveWhereTheLayoutPutsThem) {
   expectAt(tools.MailLinkWindow(), 336, 37);
   tools.CloseMeasure();
   tools.CloseMailLink();
-  tools.OpenMeasure();  // opens where the tools stand now
-  expectAt(tools.MeasureBarWindow(), 336, 37);
+  // Opened again, it stands where the view's layout now puts the tools.
+  view.SetCurrentPalette(palette_code::kSearch);
+  view.ShowCmdWindow(5);
+  const POINT now = view.FloatingToolsAt();
+  EXPECT_GT(now.x, 200);
+  tools.OpenMeasure();
+  expectAt(tools.MeasureBarWindow(), now.x, now.y);
   tools.CloseMeasure();
 }
 

@@ -7,6 +7,9 @@
 
 #include "app/favorites/sync_worker.h"
 #include "app/frame/one_click_bar.h"
+#include "app/route/route_condition_page.h"
+#include "app/route/route_palette.h"
+#include "app/route/route_search_page.h"
 #include "app/route/route_sim_page.h"
 #include "app/ui/skin/skin_data.h"
 #include "platform/dialog/dialog.h"
@@ -107,6 +110,52 @@ TEST_F(ProgramTest, TheFocusGoesThroughTheMapViewToTheControl) {
   EXPECT_EQ(plat::GetFocus(), frame.MapView().Vistrel().GetSafeHwnd());
 }
 
+
+// The route tool floats over the map, 15 pixels into it, beside the
+// palette the column shows: the palette stays current and shown, and when
+// it closes the panes follow the map's edge to the view's corner.
+TEST_F(ProgramTest, TheRoutePanesFloatOverTheMapBesideTheColumnsPalette) {
+  CMainFrame& frame = Start(false);
+  CMapView& view = frame.MapView();
+  frame.RunToolButton(1, 5);
+  ASSERT_EQ(view.GetCurrentPalette(), palette_code::kSearch);
+  plat::Window* searchPalette = view.CmdWindow().GetCurrentWindow();
+  ASSERT_NE(searchPalette, nullptr);
+  frame.RunToolButton(2, 5);
+  ASSERT_NE(links_.Route().Windows(), nullptr);
+  CRoutePalette* pane = links_.Route().Windows()->Palette();
+  CRouteConditionPage* conditions = links_.Route().Windows()->Conditions();
+  auto topLeft = [&](plat::Window& w) {
+    const RECT r = w.GetWindowRect();
+    return view.ScreenToClient(POINT{r.left, r.top});
+  };
+  EXPECT_EQ(pane->Parent(), view.Handle());
+  EXPECT_TRUE(pane->IsVisible());
+  EXPECT_EQ(view.GetCurrentPalette(), palette_code::kSearch);
+  EXPECT_EQ(view.CmdWindow().GetCurrentWindow(), searchPalette);
+  EXPECT_TRUE(searchPalette->IsVisible());
+  const int mapLeft = MapLeft(view);
+  ASSERT_GT(mapLeft, 200);
+
+  // The panes below: each under the one before it.
+  auto expectStacked = [&](int x) {
+    int edge = 15;
+    for (plat::Window* w : std::initializer_list<plat::Window*>{pane, conditions, links_.Route().Windows()->Search(),
+                                                                links_.Route().Windows()->SimPage()}) {
+      EXPECT_EQ(topLeft(*w).x, x);
+      EXPECT_EQ(topLeft(*w).y, edge);
+      const RECT r = w->GetWindowRect();
+      edge += r.bottom - r.top;
+    }
+  };
+  expectStacked(mapLeft + 15);
+
+  frame.RunToolButton(1, 0);
+  EXPECT_FALSE(view.IsCmdWindowShown());
+  EXPECT_TRUE(links_.IsRouteVisible());
+  EXPECT_LT(MapLeft(view) + 15, 30);
+  expectStacked(MapLeft(view) + 15);
+}
 
 // The map view moves its floating tools after each resize with the main
 // window's client bottom: the route tool folds its simulation pane when

@@ -13,7 +13,7 @@ namespace linkstest {
 class RecordingRouteLinks : public virtual CRouteFrameLinks, public virtual CallLog {
  public:
   bool routeVisible = false, routeSearching = false, routeDone = false;
-  bool routeCovered = false;  // the route tool open, its panes hidden under another palette of the column
+  bool routeCovered = false;  // the route tool open, its panes hidden
   bool routeShown = false;    // the route search page shown for the keys (Back, Escape)
 
   bool RemoveLastRoutePoint() override { return Key("route-back"); }
