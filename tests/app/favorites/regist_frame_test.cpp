@@ -180,6 +180,13 @@ class RegistFrameTest : public FrameTest {
   }
 
   // One point imported from a file of its own; its point id.
+  // One imported point: its id and its details.
+  std::pair<std::string, tagSREGPOINTDATA> ImportOnePointWithDetails() {
+    std::pair<std::string, tagSREGPOINTDATA> out{ImportOnePoint(), tagSREGPOINTDATA{}};
+    EXPECT_FALSE(out.first.empty());
+    EXPECT_EQ(links_.imports->GetPointDetails(out.first.c_str(), &out.second), 0);
+    return out;
+  }
   std::string ImportOnePoint() {
     links_.imports = std::make_unique<CImportManager>();
     links_.imports->SetGenreTable(&links_.noGenres);
@@ -390,10 +397,7 @@ TEST_F(RegistFrameTest, TheItemMenusIconChangeWaitsForTheIconWindowsChoice) {
 
 TEST_F(RegistFrameTest, AnImportedPointIsDeletedOnlyOnceItsFavouriteWasAdded) {
   CMainFrame& frame = Start();
-  const std::string id = ImportOnePoint();
-  ASSERT_FALSE(id.empty());
-  tagSREGPOINTDATA point{};
-  ASSERT_EQ(links_.imports->GetPointDetails(id.c_str(), &point), 0);
+  auto [id, point] = ImportOnePointWithDetails();
 
   // What registering the point as a favourite does: the panel takes it, the
   // register mode runs, the user picks the icon and the folder.
@@ -424,9 +428,7 @@ TEST_F(RegistFrameTest, AnImportedPointIsDeletedOnlyOnceItsFavouriteWasAdded) {
 // registration reads them.
 TEST_F(RegistFrameTest, ThePanelsGenresFollowTheGenreListReadAgain) {
   CMainFrame& frame = Start();
-  const std::string id = ImportOnePoint();
-  tagSREGPOINTDATA point{};
-  ASSERT_EQ(links_.imports->GetPointDetails(id.c_str(), &point), 0);
+  auto [id, point] = ImportOnePointWithDetails();
   ASSERT_EQ(frame.RunToolButton(31, 5), 1);
   CMyBoxRegistDlg* regist = links_.regist.RegistDialog();
   ASSERT_NE(regist, nullptr);
@@ -456,9 +458,7 @@ TEST_F(RegistFrameTest, AnImportedPointStaysWhenTheFavouritesFileCouldNotBeRead)
   ASSERT_FALSE(Store().IsLoaded());
   const std::size_t toldAtRead = ShownTexts().size();
   ASSERT_GT(toldAtRead, 0u);
-  const std::string id = ImportOnePoint();
-  tagSREGPOINTDATA point{};
-  ASSERT_EQ(links_.imports->GetPointDetails(id.c_str(), &point), 0);
+  auto [id, point] = ImportOnePointWithDetails();
 
   ASSERT_EQ(frame.RunToolButton(31, 5), 1);
   CMyBoxRegistDlg* regist = links_.regist.RegistDialog();
