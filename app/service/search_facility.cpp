@@ -88,12 +88,15 @@ void CSearchFacility::StopSearch() {
 void CSearchFacility::EndWorker() {
   // The transfer under way fails at once, so the wait below is short.
   CancelTransfer();
+  // The worker's own end step, served by either wait, starts no queued
+  // block meanwhile: the caller says what follows (a cancel serves the
+  // rest once it has told the line's state).
+  stopping_ = true;
   if (delivering_ == 0 && !pattern_.WaitWorker(0)) {
     WaitCursor cursor;
-    stopping_ = true;
     pattern_.WaitWorker(plat::kInfinite);
-    stopping_ = false;
   }
+  stopping_ = false;
   // Inside a nearby handler the delivering worker waits for this very call:
   // it is let go and ends on its own once the handler returns.
   pattern_.ForgetWorker();
