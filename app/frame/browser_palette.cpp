@@ -140,7 +140,6 @@ bool CBrowserPalette::PreTranslateMessage(plat::ctl::MSG& msg) {
     if (pointerMoved_) pointerMoved_();
     return false;  // processed as usual
   }
-  if (msg.message == WM_RBUTTONDOWN || msg.message == WM_RBUTTONUP || msg.message == WM_RBUTTONDBLCLK) return true;
   return CSkinDlg::PreTranslateMessage(msg);
 }
 

@@ -48,8 +48,8 @@ class CBrowserPalette : public CSkinDlg {
   plat::ctl::BrowserEngine Engine() const { return engine_; }
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-  // The messages of the page on their way: a mouse move is reported, the
-  // right button's messages are swallowed (no menu over the page).
+  // The messages of the page on their way: a mouse move over the page is
+  // reported (the page's control swallows the right button itself).
   bool PreTranslateMessage(plat::ctl::MSG& msg) override;
 
  protected:

@@ -10,6 +10,7 @@
 #include "app/common/setting_texts.h"
 #include "app/frame/bootup_dlg.h"
 #include "app/frame/main_frame.h"
+#include "app/frame/map_view_buttons.h"
 #include "app/frame/navi_app.h"
 #include "app/frame/one_click_bar.h"
 #include "app/ui/menus/popup_menu_dlg.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr std::string_view kSearchOfflineText = "検索を行いたい場合には、オンラインモードにして下さい。"_sjv;
 constexpr std::string_view kNoHomeText = "ホームポジションは設定されていません。"_sjv;
 constexpr std::string_view kNoPhoneLocationText = "位置検索サービスは現在サポートされていません。"_sjv;
-constexpr int kWeatherAction = 22;     // the one-click bar's weather button
 constexpr WPARAM kBootupAnswered = 55;  // VornNetForPC_CloseWindow: the boot-up notice goes
 
 bool IsOneOf(int a, std::initializer_list<int> ids) {
@@ -79,7 +79,7 @@ void CMainFrame::EnableOnlineButtons(bool enable) {
   links_.EnableOnlineButtons(enable);
 }
 
-void CMainFrame::ResetOneClickWeather() { SetOneClickState(kWeatherAction, 0); }
+void CMainFrame::ResetOneClickWeather() { SetOneClickState(kWeatherButton, 0); }
 
 bool CMainFrame::IsCursorOver(const tagSSKINBUTTON* button) {
   if (button == nullptr) return false;

@@ -3,6 +3,7 @@
 #include "app/common/registered_messages.h"
 #include "app/frame/login_dlg.h"
 #include "app/frame/main_frame.h"
+#include "app/frame/map_view_buttons.h"
 #include "app/frame/navi_app.h"
 #include "app/frame/offline_notice_dlg.h"
 #include "app/frame/one_click_bar.h"
@@ -20,14 +21,7 @@ namespace {
 constexpr int kOnlineToolTypes[] = {53, 47, 54};
 constexpr int kFavouritesButtonTypes[] = {33, 34};
 constexpr const char* kNoPhone = "99999999999";  // no phone selected on the map
-// The one-click bar's buttons that follow the line: the weather ticker, the
-// nearest station, the telephone search, own-position publishing and the
-// phone location search.
-constexpr int kWeatherButton = 22, kStationButton = 12, kTelephoneButton = 46, kOwnPositionButton = 32,
-              kPhoneLocationButton = 36;
-constexpr int kDisabledState = 3;
 constexpr int kOfflineSearchPage = 5;  // the MapCode page, which needs no server
-constexpr int kBrowserPaletteCode = 53, kBrowserPaletteOtherCode = 54, kPositionExchangeAction = 33;
 
 }  // namespace
 
@@ -146,7 +140,7 @@ void CMainFrame::GoOnline() {
       SetNetStatus(1);
     }
     if (oneClickBar_) {
-      SetOneClickState(kWeatherButton, kDisabledState);
+      SetOneClickState(kWeatherButton, toolbutton::kDisabled);
       if (links_.ReconnectSearchServer()) {
         SetOneClickState(kStationButton, 0);
         if (settings.AppIni().Values().dodezezeTab != 0) SetOneClickState(kTelephoneButton, 0);
@@ -156,7 +150,7 @@ void CMainFrame::GoOnline() {
     }
     if (limitsStored) {
       for (int type : kFavouritesButtonTypes) EnableToolButton(type, 1);
-      for (int action : {kOwnPositionButton, kPhoneLocationButton, kWeatherButton}) SetOneClickState(action, 0);
+      for (int action : {kSelfLocationButton, kDlpButton, kWeatherButton}) SetOneClickState(action, 0);
       mapView_.Vistrel().SetNetMode(1);
       mapView_.Invalidate(true);
       onlineFlag = 1;
@@ -226,9 +220,9 @@ void CMainFrame::EndOnlineFunctions() {
   if (current == palette_code::kSearch) {
     links_.ShowSearchPage(kOfflineSearchPage);
     links_.SetSearchLineState(1);
-  } else if (current == kBrowserPaletteCode || current == kBrowserPaletteOtherCode) {
+  } else if (current == kBrowserPaletteButton || current == kSecondBrowserButton) {
     RunToolButton(current, 0);
   }
-  if (links_.IsGroupWindowVisible()) RunToolButton(kPositionExchangeAction, 0);
+  if (links_.IsGroupWindowVisible()) RunToolButton(kPositionExchangeButton, 0);
   if (mapView_.GetCurrentPalette() == palette_code::kSelfLocation) mapView_.ToggleSelfLocation();
 }

@@ -20,7 +20,6 @@ using HDC = plat::draw::DC*;
 using HBRUSH = const plat::draw::Brush*;
 
 inline constexpr UINT WM_MOVE = 0x0003;  // lParam MakeLParam(x, y) of the client area's origin
-inline constexpr UINT WM_SETFOCUS = 0x0007;
 inline constexpr UINT WM_KILLFOCUS = 0x0008;
 inline constexpr UINT WM_ENABLE = 0x000A;   // wParam: enabled
 inline constexpr UINT WM_SETTEXT = 0x000C;  // lParam: const char* (CP932)

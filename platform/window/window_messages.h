@@ -12,6 +12,7 @@ inline constexpr UINT WM_NULL = 0x0000;
 inline constexpr UINT WM_CREATE = 0x0001;  // lParam: const CreateStruct*
 inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_SIZE = 0x0005;  // wParam SIZE_RESTORED, lParam MakeLParam(cx, cy)
+inline constexpr UINT WM_SETFOCUS = 0x0007;  // controls always; a plain window after SetFocusMessages
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_ERASEBKGND = 0x0014;  // lParam: PaintContext*

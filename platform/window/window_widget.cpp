@@ -134,8 +134,7 @@ void WindowWidget::keyPressEvent(QKeyEvent* e) { KeyMessage(e, true); }
 
 void WindowWidget::focusInEvent(QFocusEvent* e) {
   QWidget::focusInEvent(e);
-  constexpr UINT kSetFocus = 0x0007;  // WM_SETFOCUS of the controls' messages
-  if (impl_ != nullptr && impl_->focusMessages) impl_->Deliver(kSetFocus, 0, 0);
+  if (impl_ != nullptr && impl_->focusMessages) impl_->Deliver(WM_SETFOCUS, 0, 0);
 }
 void WindowWidget::keyReleaseEvent(QKeyEvent* e) { KeyMessage(e, false); }
 

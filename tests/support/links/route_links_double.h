@@ -13,12 +13,11 @@ namespace linkstest {
 class RecordingRouteLinks : public virtual CRouteFrameLinks, public virtual CallLog {
  public:
   bool routeVisible = false, routeSearching = false, routeDone = false;
-  bool routeCovered = false;  // the route tool open, its panes hidden
   bool routeShown = false;    // the route search page shown for the keys (Back, Escape)
 
   bool RemoveLastRoutePoint() override { return Key("route-back"); }
   bool ClearRoute() override { return Key("route-clear"); }
-  bool RouteWindowsExist() override { return routeVisible || routeCovered; }
+  bool RouteWindowsExist() override { return routeVisible; }
   bool IsRouteVisible() override { return routeVisible; }
   bool IsRouteSearching() override { return routeSearching; }
   bool IsRouteShown() override { return routeDone; }
@@ -26,11 +25,11 @@ class RecordingRouteLinks : public virtual CRouteFrameLinks, public virtual Call
   bool HasRoutePoints() override { return false; }
   void StopRouteSimulation() override {}
   void OpenRouteWindows() override {
-    routeVisible = true, routeCovered = false;
+    routeVisible = true;
     Call("route-open");
   }
   void CloseRouteWindows() override {
-    routeVisible = routeCovered = false;
+    routeVisible = false;
     Call("route-close");
   }
   void ShowRouteWindows(bool show) override { Switch("route-windows", show); }
