@@ -60,6 +60,14 @@ class StoreTxn {
   // records are not copied: they must outlive the Commit.
   long Append(std::int32_t mesh, const tagSREGPOINTDATA* records, std::size_t n);
 
+  // Notes the change on disk before it makes anything there that only its
+  // commit makes part of the store (store_journal.h, PendingChange): the
+  // data files its records may be appended to, the point folders it will
+  // make, and the index text its Commit writes. A change that appends
+  // records or makes folders calls it first; the note goes once the change
+  // is committed or undone.
+  long Prepare(std::string_view indexText, const std::vector<std::int32_t>& meshes, std::vector<std::string> folders);
+
   // An attachment folder made for this change: removed on failure.
   void NoteCreatedFolder(std::string folder) { created_.push_back(std::move(folder)); }
   // A point's folder whose new files wait in its staging folder
@@ -74,8 +82,9 @@ class StoreTxn {
   // Writes the data files and then (when indexText is given) the index
   // "import.idx" of the save folder. On failure everything is undone and
   // the code returned: 4 for a failed write, 0x2000004 for a data file that
-  // cannot be deleted (when the undoing fails too, the journal carries the
-  // change forward later, see above).
+  // cannot be deleted, 2 when the store's commit lock (store_lock.h) could
+  // not be had in time (when the undoing fails too, the journal carries the
+  // change forward later, see above). The caller holds the change lock.
   long Commit(const std::string* indexText);
   // Deletes the noted folders; false when one of them could not be deleted.
   bool DeleteNotedFolders();
@@ -96,8 +105,11 @@ class StoreTxn {
   };
   long CommitFiles(const std::string* indexText, std::vector<const Staged*>& written);
   long WriteAppends();
-  void UndoAppends();
+  bool UndoAppends();
   void NoteInMap();
+  // True when every appended record is cut off again.
+  bool UndoAppendsDone();
+  void DropNote();
   // False when a file could not be put back.
   bool Restore(const std::vector<const Staged*>& written);
   void Abandon();  // removes the folders made for the change
@@ -109,6 +121,7 @@ class StoreTxn {
   std::vector<std::string> created_;
   std::vector<std::string> swaps_;
   std::vector<std::string> toDelete_;
+  bool noted_ = false;  // the change's note is on disk
   bool committed_ = false;
   bool carriedForward_ = false;  // failed, and left to its journal
 };
