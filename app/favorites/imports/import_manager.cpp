@@ -36,7 +36,7 @@ bool EndsWithNoCase(std::string_view text, std::string_view tail) {
 CImportManager::CImportManager() {
   parser_.Initialize();
   parser_.SetPointKeepLimit(fileMaxCount_);
-  store_.Initialize();
+  storeOpenCode_ = store_.Initialize();
 }
 
 void CImportManager::SetFileMaxCount(int count) {

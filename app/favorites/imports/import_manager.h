@@ -81,6 +81,11 @@ class CImportManager {
   void SetGenreTable(const CImportGenreTable* table) { genres_ = table; }
   // Drops the files whose retention has ended (store's retention pass now).
   long DeleteExpired();
+  // What the store answered when the manager opened it: 0, or the code of
+  // a store that could not be opened (no save folder: every import and
+  // change is refused) or not opened whole (its lock stayed held by
+  // another program: changes wait for it again each time).
+  long StoreOpenCode() const { return storeOpenCode_; }
 
   // Import.
   long ImportFile(const char* path);
@@ -143,6 +148,7 @@ class CImportManager {
 
   CParsora parser_;
   CStowen store_;
+  long storeOpenCode_ = 0;
   const CImportGenreTable* genres_ = nullptr;
   int fileMaxCount_ = importmgr::kDefaultLimit;
 
