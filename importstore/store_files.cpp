@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/fs/fs.h"
+#include "platform/fs/unflushed_write.h"
 #include "platform/text/text.h"
 
 namespace stowen {
@@ -153,7 +154,7 @@ bool CopyFolderFiles(std::string_view from, std::string_view to) {
     if (e.isDirectory || plat::fs::IsAtomicTemporaryName(e.name) || e.name == kStagedMark) continue;
     std::string name = plat::fs::SafeFileName(e.name);
     if (name.empty() || !plat::fs::ReadFile(plat::fs::Join(from, name), data)) return false;
-    if (!plat::fs::WriteFileAtomic(plat::fs::Join(to, name), data)) return false;
+    if (!plat::fs::WriteFileAtomicUnflushed(plat::fs::Join(to, name), data)) return false;
   }
   return true;
 }

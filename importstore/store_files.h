@@ -69,8 +69,10 @@ std::string_view WithoutFinalSeparators(std::string_view path);
 long ReadDataFile(const std::string& path, std::vector<tagSREGPOINTDATA>& out);
 
 // Copies every plain file of `from` into `to` under its own name, replacing
-// an existing one (a staging folder's mark is left out). False at the first
-// failure (or when `from` cannot be listed).
+// an existing one (a staging folder's mark is left out). The copies are not
+// flushed: the change that makes them flushes them once before its commit
+// (StoreTxn::NoteUnflushedFiles). False at the first failure (or when
+// `from` cannot be listed).
 bool CopyFolderFiles(std::string_view from, std::string_view to);
 
 // The walk of the store: the data files "<save>/NNNN/NNNNNN.dat" whose mesh

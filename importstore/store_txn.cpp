@@ -13,6 +13,7 @@
 #include "importstore/store_journal.h"
 #include "importstore/store_lock.h"
 #include "platform/fs/fs.h"
+#include "platform/fs/unflushed_write.h"
 
 namespace stowen {
 namespace {
@@ -76,7 +77,9 @@ long StoreTxn::WriteAppends() {
   std::vector<plat::fs::OpenFile> unflushed;
   auto flush = [&] {
     bool ok = true;
-    for (plat::fs::OpenFile& f : unflushed) ok = f.SyncData() && ok;
+    // With files of the change already waiting for the one flush of the
+    // file system before the commit, that flush takes these too.
+    for (plat::fs::OpenFile& f : unflushed) ok = (deferredFlush_ || f.SyncData()) && ok;
     unflushed.clear();
     return ok;
   };
@@ -103,6 +106,7 @@ long StoreTxn::WriteAppends() {
     if (unflushed.size() == kOpenAtMost && !flush()) return kErrWrite;
   }
   if (!flush()) return kErrWrite;
+  if (deferredFlush_) return kOk;  // the one flush of the file system after them takes the folders too
   for (const std::string& folder : folders) plat::fs::SyncFolder(folder);
   if (!folders.empty()) plat::fs::SyncFolder(save_);  // a new mesh folder
   return kOk;
@@ -192,6 +196,9 @@ long StoreTxn::Commit(const std::string* indexText) {
   std::optional<StoreLock> commit;
   try {
     long rc = WriteAppends();
+    // The attached files the change wrote, on disk before the index that
+    // makes them the store's: one flush for all of them.
+    if (rc == kOk && deferredFlush_ && !plat::fs::SyncFileSystem(save_)) rc = kErrWrite;
     if (rc == kOk) {
       commit.emplace(save_, StoreLock::Mode::kCommit);
       rc = commit->Held() ? CommitFiles(indexText, written) : kErrOpen;

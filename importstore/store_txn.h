@@ -68,6 +68,10 @@ class StoreTxn {
   // is committed or undone.
   long Prepare(std::string_view indexText, const std::vector<std::int32_t>& meshes, std::vector<std::string> folders);
 
+  // Files were written for this change without their flush: Commit
+  // flushes them, all at once, before its commit point.
+  void NoteUnflushedFiles() { deferredFlush_ = true; }
+
   // An attachment folder made for this change: removed on failure.
   void NoteCreatedFolder(std::string folder) { created_.push_back(std::move(folder)); }
   // A point's folder whose new files wait in its staging folder
@@ -122,6 +126,7 @@ class StoreTxn {
   std::vector<std::string> swaps_;
   std::vector<std::string> toDelete_;
   bool noted_ = false;  // the change's note is on disk
+  bool deferredFlush_ = false;
   bool committed_ = false;
   bool carriedForward_ = false;  // failed, and left to its journal
 };

@@ -9,6 +9,7 @@
 #include "importstore/store_txn.h"
 #include "importstore/stowen_engine.h"
 #include "platform/fs/fs.h"
+#include "platform/fs/unflushed_write.h"
 
 using namespace stowen;
 
@@ -62,9 +63,10 @@ long CStowenEngine::TakeAttachments(tagSREGPOINTDATA& rec, std::int32_t primary,
     if (existed && pn::folders::PathExists(into)) pn::folders::RemoveFolderTree(into);
     if (!pn::folders::MakeFolderPath(into, 0)) return kErrSaveFolder;
     txn.NoteCreatedFolder(into);
+    txn.NoteUnflushedFiles();
     if (existed) {
       txn.NoteFolderSwap(dest);
-      if (!plat::fs::WriteFileAtomic(plat::fs::Join(into, kStagedMark), "")) return kErrCopyAttach;
+      if (!plat::fs::WriteFileAtomicUnflushed(plat::fs::Join(into, kStagedMark), "")) return kErrCopyAttach;
     }
     if (!CopyFolderFiles(source, into)) return kErrCopyAttach;
   }
@@ -221,6 +223,7 @@ long CStowenEngine::DoUpdate(const char* idArg, tagSREGPOINTDATA* point) {
       if (!pn::folders::MakeFolderPath(newFolder, 0)) return kErrWrite;
       if (!existed) txn.NoteCreatedFolder(newFolder);
       SetField(point->attachFolder, sizeof point->attachFolder, newFolder);
+      txn.NoteUnflushedFiles();
       if (!CopyFolderFiles(oldFolder, newFolder)) return kErrCopyAttach;
     }
   }
