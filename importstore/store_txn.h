@@ -5,8 +5,9 @@
 // deleted) and after them the index. Records that only join a data file are
 // appended to it instead, before anything else is written and flushed to
 // disk before the index that lists them: until that index is written they
-// are records no index line names, which opening the store drops (and a
-// failed change cuts off again at once). A change of more than one file is
+// are records no index line names, which the change's note (Prepare) has
+// cut when its writer dies first (and a failed change cuts off again at
+// once). A change of more than one file is
 // first written whole to the store's journal (store_journal.h), so a crash
 // part-way is carried forward when the store next opens. When a write
 // fails, the files already written get their old content back and the
@@ -16,8 +17,10 @@
 // records and the new folders) and the change is carried forward by the
 // next change or opening. Folders of removed points are deleted only after
 // the index is written. A point whose folder holds files already gets its
-// new files in a folder beside it, which takes the old one's place once
-// the index is written (a move that the journal carries too).
+// new files in a folder beside it, which trades places with the old one in
+// one rename once the index is written (a move that the journal carries
+// too). The files are replaced and the index written under the store's
+// commit lock (store_lock.h), so no reader sees them half-way.
 //
 // Used by one thread at a time (the engine's lock).
 #pragma once

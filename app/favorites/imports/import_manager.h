@@ -38,6 +38,10 @@ inline constexpr int kPhotoIcon = 2018;  // the icon of a point taken from a pho
 
 // The registration time in local time as the lists show it.
 void DateText(std::int32_t when, char (&out)[20]);
+// What the user reads when the store refused to delete imported points
+// (its lock stayed held by another program, a write failed): the points
+// stay where they were.
+std::string DeleteFailedText(long code);
 }  // namespace importmgr
 
 // The favourite genre table the manager turns genre names into codes with
