@@ -201,8 +201,8 @@ void CNaviLinks::SetUpImportManager(CMainFrame& frame) {
       char text[256];
       std::snprintf(text, sizeof text,
                     rc == stowen::kErrSaveFolder
-                        ? "インポートデータの保存フォルダを作成できませんでした。データのインポートはできません。[%lx]"_sj
-                        : "インポートデータを開けませんでした。データのインポートや変更ができないことがあります。[%lx]"_sj,
+                        ? "インポートデータの保存フォルダを作成できませんでした。\r\nデータのインポートはできません。[%lx]"_sj
+                        : "インポートデータを開けませんでした。\r\nデータのインポートや変更ができないことがあります。[%lx]"_sj,
                     rc);
       frame.ShowMessageBox(text, MB_OK, 0);
     }

@@ -85,7 +85,7 @@ TEST_F(ProgramTest, AStoreWithoutItsSaveFolderIsToldAndRefusesImports) {
   InFolder work(sandbox_->Path("work"));
 
   CMainFrame& frame = Start(false);
-  const std::string told = "インポートデータの保存フォルダを作成できませんでした。データのインポートはできません。[2000008]"_sj;
+  const std::string told = "インポートデータの保存フォルダを作成できませんでした。\nデータのインポートはできません。[2000008]"_sj;
   const std::vector<std::string> texts = ShownTexts();
   EXPECT_EQ(std::count(texts.begin(), texts.end(), told), 1) << testing::PrintToString(texts);
 
