@@ -71,6 +71,12 @@ class RecordMap {
   void Replaced(const std::string& save, std::int32_t mesh, const std::vector<tagSREGPOINTDATA>& records);
   // A slot of an entry that Get has just given (the caller knows it is there).
   const RecordSlot& Slot(std::int32_t mesh, std::size_t place) const { return meshes_.at(mesh).slots[place]; }
+  // The entry of a mesh as it stands, without looking at the file; null
+  // when there is none.
+  const MeshRecords* Find(std::int32_t mesh) const {
+    auto it = meshes_.find(mesh);
+    return it == meshes_.end() ? nullptr : &it->second;
+  }
   void Forget(std::int32_t mesh) { meshes_.erase(mesh); }
   void Clear() { meshes_.clear(); }
 

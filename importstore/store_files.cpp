@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/fs/fs.h"
+#include "platform/fs/unflushed_write.h"
 #include "platform/text/text.h"
 
 namespace stowen {
@@ -71,6 +72,10 @@ std::string_view RecordId(const tagSREGPOINTDATA& rec) {
   return std::string_view(rec.pointId, ::strnlen(rec.pointId, 32));
 }
 
+bool HasControlChar(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
 std::size_t BoundedLength(const char* s, std::size_t max) { return ::strnlen(s, max + 1); }
 
 std::string SaveFolderPath(std::string_view appData) {
@@ -111,6 +116,13 @@ bool IsOwnAttachFolder(std::string_view save, std::string_view folder, std::stri
   return AllDigits(rest.substr(0, 4)) && rest[4] == '/' && rest.substr(5) == id;
 }
 
+bool IsPointFolderOrItsStaging(std::string_view save, std::string_view folder) {
+  std::string_view path = WithoutFinalSeparators(folder);
+  if (path.ends_with(".new")) path.remove_suffix(4);
+  const std::size_t sep = path.find_last_of("/\\");
+  return IsOwnAttachFolder(save, path, sep == std::string_view::npos ? path : path.substr(sep + 1));
+}
+
 bool SamePath(std::string_view a, std::string_view b) { return NormalizePath(a) == NormalizePath(b); }
 
 long ReadDataFile(const std::string& path, std::vector<tagSREGPOINTDATA>& out) {
@@ -139,10 +151,10 @@ bool CopyFolderFiles(std::string_view from, std::string_view to) {
   if (!plat::fs::ListDirectory(from, entries)) return false;
   std::string data;
   for (const plat::fs::DirEntry& e : entries) {
-    if (e.isDirectory || plat::fs::IsAtomicTemporaryName(e.name)) continue;
+    if (e.isDirectory || plat::fs::IsAtomicTemporaryName(e.name) || e.name == kStagedMark) continue;
     std::string name = plat::fs::SafeFileName(e.name);
     if (name.empty() || !plat::fs::ReadFile(plat::fs::Join(from, name), data)) return false;
-    if (!plat::fs::WriteFileAtomic(plat::fs::Join(to, name), data)) return false;
+    if (!plat::fs::WriteFileAtomicUnflushed(plat::fs::Join(to, name), data)) return false;
   }
   return true;
 }

@@ -33,6 +33,9 @@ constexpr std::int32_t PrimaryMesh(std::int32_t mesh) { return mesh / 100; }
 bool IsPointId(std::string_view id);
 // The id field of a record (at most 32 bytes, up to its NUL).
 std::string_view RecordId(const tagSREGPOINTDATA& rec);
+// True when a byte is below 0x20: such a file name cannot stand in an
+// index line.
+bool HasControlChar(std::string_view s);
 // The length of a NUL-terminated argument, looking at most at max + 1 bytes.
 std::size_t BoundedLength(const char* s, std::size_t max);
 
@@ -46,9 +49,16 @@ std::string AttachFolderPath(std::string_view save, std::int32_t primary, std::s
 // such a folder's.
 std::string StagingFolderPath(std::string_view attachFolder);
 bool IsStagingFolderName(std::string_view name);
+// The file that marks a staging folder as holding new files: the point's
+// folder and it trade places whole, after which it holds the old files,
+// without the mark. No attached file has this name (they all end in the
+// extension of their kind).
+inline constexpr std::string_view kStagedMark = "stowen.staged";
 // True when `folder` is exactly the attachment folder of point `id` in one
 // of the store's mesh folders: the only folders the store ever deletes.
 bool IsOwnAttachFolder(std::string_view save, std::string_view folder, std::string_view id);
+// True for a point's own folder as above, or for its staging folder.
+bool IsPointFolderOrItsStaging(std::string_view save, std::string_view folder);
 // Both separators and a final separator ignored.
 bool SamePath(std::string_view a, std::string_view b);
 // The path without the separators at its end.
@@ -59,8 +69,10 @@ std::string_view WithoutFinalSeparators(std::string_view path);
 long ReadDataFile(const std::string& path, std::vector<tagSREGPOINTDATA>& out);
 
 // Copies every plain file of `from` into `to` under its own name, replacing
-// an existing one. False at the first failure (or when `from` cannot be
-// listed).
+// an existing one (a staging folder's mark is left out). The copies are not
+// flushed: the change that makes them flushes them once before its commit
+// (StoreTxn::NoteUnflushedFiles). False at the first failure (or when
+// `from` cannot be listed).
 bool CopyFolderFiles(std::string_view from, std::string_view to);
 
 // The walk of the store: the data files "<save>/NNNN/NNNNNN.dat" whose mesh

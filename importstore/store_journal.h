@@ -45,4 +45,39 @@ bool ApplyJournalEntry(const std::string& save, const JournalEntry& entry);
 // could not be written (the journal stays for the next attempt).
 long ReplayJournal(const std::string& save);
 
+// The note of a change in flight, "import.pnd" in the save folder: what it
+// makes on disk before its commit point and what only that commit makes
+// part of the store. Records appended to the end of data files and the
+// point folders made for the change. Written (atomically) before the first
+// of them, removed once the change is committed or undone. The commit point
+// is the index: the note carries the hash and length of the index text the
+// change writes, so that opening the store tells a change that reached it
+// (the index is that text) from one that did not (then the appended records
+// are cut off again and the folders removed). This is how the store knows
+// what a dead writer left: nothing else is ever taken away on opening.
+//
+// Layout: "STOWPND1", the new index's FNV-1a hash (uint64) and length
+// (uint64), the number of data files (uint32) and for each its mesh code
+// (int32) and its size before the change (int64; -1: it did not exist),
+// the number of folders (uint32) and for each its path's length (uint64)
+// and bytes, then an FNV-1a hash (uint64) of all bytes before it.
+struct PendingChange {
+  std::uint64_t indexHash = 0;
+  std::uint64_t indexLength = 0;
+  std::vector<std::pair<std::int32_t, std::int64_t>> files;  // mesh, size before (-1: none)
+  std::vector<std::string> folders;
+};
+
+std::string PendingPath(std::string_view save);
+std::string EncodePending(const PendingChange& change);
+bool DecodePending(std::string_view bytes, PendingChange& out);
+// The note for a change that writes this index text.
+PendingChange PendingFor(std::string_view indexText);
+// Settles the note a writer left (under the store's locks): when the index
+// is not the one it names, the data files go back to their sizes before the
+// change (one that did not exist goes) and the point folders it names are
+// removed; then the note goes. 0, or 4 when a file could not be cut (the
+// note then stays for the next attempt).
+long SettlePending(const std::string& save);
+
 }  // namespace stowen

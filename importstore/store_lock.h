@@ -1,34 +1,65 @@
-// The store's lock across processes. Every process that hosts the store
-// (the program, and each host of the map control) may open it; a writer
-// holds this lock for the whole of its change, and so does the repair on
-// opening, so no two processes change the store at once and no repair
-// meets a change in flight. The lock is the file "import.lock" in the save
-// folder, locked whole (flock); the system drops it when its holder dies,
-// so a killed writer never leaves the store locked.
+// The store's locks across processes. Every process that hosts the store
+// (the program, and each host of the map control) may open it.
 //
-// Readers take no lock: the index is replaced whole, after the data files
-// it lists, and the searches take only the records it lists.
+// - A change holds the change lock for the whole of its run, and so does
+//   the repair on opening: no two processes change the store at once, and
+//   no repair meets a change in flight.
+// - The moment a change replaces the store's files (the data files, the
+//   index, the point folders that take their new files) it also holds the
+//   commit lock, and every reading operation holds it shared: a reader sees
+//   the files of one committed state from its first read to its last, never
+//   a data file replaced between two of its reads.
+// A change's records appended to the end of a data file before its commit
+// need no commit lock: no index lists them yet, and the searches take only
+// listed records.
 //
-// Lock order: the engine's own mutex first, then this lock.
+// The locks are byte ranges of the file "import.lock" in the save folder
+// (open-file-description locks): the system drops them when their holder
+// dies, so a killed process never leaves the store locked. A stopped
+// process keeps them: every wait has a limit (LockWait), after which the
+// operation gives up with code 2 instead of waiting on.
+//
+// A commit first takes a gate that readers pass on their way in, so that
+// a steady stream of readers cannot keep a commit out.
+//
+// Lock order: the engine's own mutex first, then the change lock, then the
+// commit lock (each a lock object of its own).
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace stowen {
 
+// How long a wait for one of the locks lasts at most: another process's
+// change or commit in flight normally ends well within it.
+std::chrono::milliseconds LockWait();
+// Test hook: another limit; zero puts the standard one back.
+void SetLockWaitForTest(std::chrono::milliseconds wait);
+
 class StoreLock {
  public:
-  // Waits until the lock of the store in `saveFolder` is held. Not held
-  // when the lock file cannot be opened (a read-only store).
-  explicit StoreLock(const std::string& saveFolder);
+  enum class Mode { kChange, kCommit, kRead };
+
+  // Waits at most LockWait() until the lock of the store in `saveFolder` is
+  // held.
+  StoreLock(const std::string& saveFolder, Mode mode);
   ~StoreLock();
   StoreLock(const StoreLock&) = delete;
   StoreLock& operator=(const StoreLock&) = delete;
 
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const { return held_; }
+  // The wait ended without the lock: another process holds it.
+  bool TimedOut() const { return timedOut_; }
+  // No lock file could be opened (a store the user cannot write): nobody
+  // can change it, so it is read as it is.
+  bool NoLockFile() const { return noFile_; }
 
  private:
   int fd_ = -1;
+  bool held_ = false;
+  bool timedOut_ = false;
+  bool noFile_ = false;
 };
 
 }  // namespace stowen

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <cstring>
 #include <set>
 #include <string_view>
@@ -10,7 +11,9 @@
 #include "importstore/record_map.h"
 #include "importstore/store_files.h"
 #include "importstore/store_journal.h"
+#include "importstore/store_lock.h"
 #include "platform/fs/fs.h"
+#include "platform/fs/unflushed_write.h"
 
 namespace stowen {
 namespace {
@@ -68,11 +71,15 @@ long StoreTxn::Append(std::int32_t mesh, const tagSREGPOINTDATA* records, std::s
 // folders of new files are flushed once each, after the data. On failure
 // what was appended is cut off again.
 long StoreTxn::WriteAppends() {
+  // Records no note names would look like user data to the next opening.
+  if (!appends_.empty() && !noted_) return kErrWrite;
   constexpr std::size_t kOpenAtMost = 64;  // files held open for their flush
   std::vector<plat::fs::OpenFile> unflushed;
   auto flush = [&] {
     bool ok = true;
-    for (plat::fs::OpenFile& f : unflushed) ok = f.SyncData() && ok;
+    // With files of the change already waiting for the one flush of the
+    // file system before the commit, that flush takes these too.
+    for (plat::fs::OpenFile& f : unflushed) ok = (deferredFlush_ || f.SyncData()) && ok;
     unflushed.clear();
     return ok;
   };
@@ -99,24 +106,44 @@ long StoreTxn::WriteAppends() {
     if (unflushed.size() == kOpenAtMost && !flush()) return kErrWrite;
   }
   if (!flush()) return kErrWrite;
+  if (deferredFlush_) return kOk;  // the one flush of the file system after them takes the folders too
   for (const std::string& folder : folders) plat::fs::SyncFolder(folder);
   if (!folders.empty()) plat::fs::SyncFolder(save_);  // a new mesh folder
   return kOk;
 }
 
-void StoreTxn::UndoAppends() {
+bool StoreTxn::UndoAppends() {
+  bool ok = true;
   for (auto& [mesh, a] : appends_) {
     if (!a.written) continue;
     const std::string path = DataFilePath(save_, mesh);
     if (a.created) {
-      plat::fs::RemoveFile(path);
+      ok = plat::fs::RemoveFile(path) && ok;
     } else {
       plat::fs::OpenFile file;
-      if (file.OpenAppend(path)) file.Truncate(a.oldSize);
+      ok = file.OpenAppend(path) && file.Truncate(a.oldSize) && ok;
     }
     a.written = false;
     if (map_) map_->Forget(mesh);
   }
+  return ok;
+}
+
+long StoreTxn::Prepare(std::string_view indexText, const std::vector<std::int32_t>& meshes,
+                       std::vector<std::string> folders) {
+  PendingChange change = PendingFor(indexText);
+  for (std::int32_t mesh : meshes) {
+    const std::string path = DataFilePath(save_, mesh);
+    change.files.push_back({mesh, plat::fs::Exists(path) ? plat::fs::FileSize(path) : -1});
+  }
+  change.folders = std::move(folders);
+  if (!plat::fs::WriteFileAtomic(PendingPath(save_), EncodePending(change))) return kErrWrite;
+  noted_ = true;
+  return kOk;
+}
+
+void StoreTxn::DropNote() {
+  if (noted_ && plat::fs::RemoveFile(PendingPath(save_))) noted_ = false;
 }
 
 // The map follows the files the change wrote.
@@ -164,27 +191,39 @@ StoreTxn::~StoreTxn() {
 long StoreTxn::Commit(const std::string* indexText) {
   std::vector<const Staged*> written;
   written.reserve(files_.size());
+  // Readers keep out while files are replaced, and while a failed change
+  // puts them back.
+  std::optional<StoreLock> commit;
   try {
     long rc = WriteAppends();
-    if (rc == kOk) rc = CommitFiles(indexText, written);
+    // The attached files the change wrote, on disk before the index that
+    // makes them the store's: one flush for all of them.
+    if (rc == kOk && deferredFlush_ && !plat::fs::SyncFileSystem(save_)) rc = kErrWrite;
+    if (rc == kOk) {
+      commit.emplace(save_, StoreLock::Mode::kCommit);
+      rc = commit->Held() ? CommitFiles(indexText, written) : kErrOpen;
+    }
     committed_ = rc == kOk;
     if (rc == kOk) {
       NoteInMap();
+      DropNote();
     } else if (carriedForward_) {
-      // What the journal needs stays: the appended records, the new folders.
+      // What the journal needs stays: the appended records, the new folders
+      // and the note.
       created_.clear();
       if (map_) map_->Clear();
     } else {
-      UndoAppends();
+      if (!UndoAppends()) carriedForward_ = true;  // the note has them cut when the store next opens
       if (map_)
         for (const auto& [mesh, s] : files_) map_->Forget(mesh);
     }
     return rc;
   } catch (...) {  // out of memory half-way: undo what was written, then report it
     if (Restore(written)) {
-      UndoAppends();
+      if (!UndoAppends()) carriedForward_ = true;
       plat::fs::RemoveFile(JournalPath(save_));
     } else {
+      carriedForward_ = true;
       created_.clear();
     }
     if (map_) map_->Clear();
@@ -268,9 +307,16 @@ bool StoreTxn::Restore(const std::vector<const Staged*>& written) {
 }
 
 void StoreTxn::Abandon() {
-  for (const std::string& folder : created_) pn::folders::RemoveFolderTree(folder);
+  bool gone = true;
+  for (const std::string& folder : created_) {
+    pn::folders::RemoveFolderTree(folder);
+    gone = !pn::folders::PathExists(folder) && gone;
+  }
   created_.clear();
   toDelete_.clear();
+  // What the note names is gone again, unless something could not be
+  // undone: then it stays for the next opening or change to settle.
+  if (gone && !carriedForward_) DropNote();
 }
 
 bool StoreTxn::DeleteNotedFolders() {

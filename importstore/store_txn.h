@@ -5,8 +5,9 @@
 // deleted) and after them the index. Records that only join a data file are
 // appended to it instead, before anything else is written and flushed to
 // disk before the index that lists them: until that index is written they
-// are records no index line names, which opening the store drops (and a
-// failed change cuts off again at once). A change of more than one file is
+// are records no index line names, which the change's note (Prepare) has
+// cut when its writer dies first (and a failed change cuts off again at
+// once). A change of more than one file is
 // first written whole to the store's journal (store_journal.h), so a crash
 // part-way is carried forward when the store next opens. When a write
 // fails, the files already written get their old content back and the
@@ -16,8 +17,10 @@
 // records and the new folders) and the change is carried forward by the
 // next change or opening. Folders of removed points are deleted only after
 // the index is written. A point whose folder holds files already gets its
-// new files in a folder beside it, which takes the old one's place once
-// the index is written (a move that the journal carries too).
+// new files in a folder beside it, which trades places with the old one in
+// one rename once the index is written (a move that the journal carries
+// too). The files are replaced and the index written under the store's
+// commit lock (store_lock.h), so no reader sees them half-way.
 //
 // Used by one thread at a time (the engine's lock).
 #pragma once
@@ -60,6 +63,18 @@ class StoreTxn {
   // records are not copied: they must outlive the Commit.
   long Append(std::int32_t mesh, const tagSREGPOINTDATA* records, std::size_t n);
 
+  // Notes the change on disk before it makes anything there that only its
+  // commit makes part of the store (store_journal.h, PendingChange): the
+  // data files its records may be appended to, the point folders it will
+  // make, and the index text its Commit writes. A change that appends
+  // records or makes folders calls it first; the note goes once the change
+  // is committed or undone.
+  long Prepare(std::string_view indexText, const std::vector<std::int32_t>& meshes, std::vector<std::string> folders);
+
+  // Files were written for this change without their flush: Commit
+  // flushes them, all at once, before its commit point.
+  void NoteUnflushedFiles() { deferredFlush_ = true; }
+
   // An attachment folder made for this change: removed on failure.
   void NoteCreatedFolder(std::string folder) { created_.push_back(std::move(folder)); }
   // A point's folder whose new files wait in its staging folder
@@ -74,8 +89,9 @@ class StoreTxn {
   // Writes the data files and then (when indexText is given) the index
   // "import.idx" of the save folder. On failure everything is undone and
   // the code returned: 4 for a failed write, 0x2000004 for a data file that
-  // cannot be deleted (when the undoing fails too, the journal carries the
-  // change forward later, see above).
+  // cannot be deleted, 2 when the store's commit lock (store_lock.h) could
+  // not be had in time (when the undoing fails too, the journal carries the
+  // change forward later, see above). The caller holds the change lock.
   long Commit(const std::string* indexText);
   // Deletes the noted folders; false when one of them could not be deleted.
   bool DeleteNotedFolders();
@@ -96,8 +112,11 @@ class StoreTxn {
   };
   long CommitFiles(const std::string* indexText, std::vector<const Staged*>& written);
   long WriteAppends();
-  void UndoAppends();
+  bool UndoAppends();
   void NoteInMap();
+  // True when every appended record is cut off again.
+  bool UndoAppendsDone();
+  void DropNote();
   // False when a file could not be put back.
   bool Restore(const std::vector<const Staged*>& written);
   void Abandon();  // removes the folders made for the change
@@ -109,6 +128,8 @@ class StoreTxn {
   std::vector<std::string> created_;
   std::vector<std::string> swaps_;
   std::vector<std::string> toDelete_;
+  bool noted_ = false;  // the change's note is on disk
+  bool deferredFlush_ = false;
   bool committed_ = false;
   bool carriedForward_ = false;  // failed, and left to its journal
 };

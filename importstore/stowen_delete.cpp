@@ -11,7 +11,7 @@ using namespace stowen;
 
 long CStowenEngine::DeleteData(const char* id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!initialised_) return kErrNotInit;
+  if (long rc = Ready(); rc != kOk) return rc;
   if (!id) return kErrBadArg;
   return Change([&] { return DoDeleteOne(id); });
 }
@@ -33,7 +33,7 @@ long CStowenEngine::DoDeleteOne(const char* id) {
 
 long CStowenEngine::DeleteDatas(const char* ids, int n) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!initialised_) return kErrNotInit;
+  if (long rc = Ready(); rc != kOk) return rc;
   if (!ids) return kErrBadArg;
   return Change([&] {
     if (!haveIndex_) return kErrNoIndex;
@@ -79,7 +79,7 @@ long CStowenEngine::DoDeleteIds(const std::vector<PointId>& list) {
 
 long CStowenEngine::DeleteDatas(const char* fileName) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!initialised_) return kErrNotInit;
+  if (long rc = Ready(); rc != kOk) return rc;
   if (!fileName) return kErrBadArg;
   return Change([&] {
     if (!haveIndex_) return kErrNoIndex;
@@ -106,7 +106,7 @@ long CStowenEngine::DoDeleteFile(int file) {
 
 long CStowenEngine::DeleteExpiredFiles(long now, bool checkZero) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!initialised_) return kErrNotInit;
+  if (long rc = Ready(); rc != kOk) return rc;
   if (checkZero && now == 0) return kErrBadArg;
   return Change([&] { return haveIndex_ ? DoExpire(now) : kErrNoIndex; });
 }

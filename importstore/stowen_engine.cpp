@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "importstore/folder_helpers.h"
 #include "importstore/store_files.h"
@@ -29,6 +30,7 @@ long CStowenEngine::Initialize() {
 long CStowenEngine::DoInitialize() {
   initialised_ = true;
   open_ = false;
+  unreadable_ = 0;
   dateBlock_ = {};
   dateCount_ = 0;
   nameSlots_ = {};
@@ -39,26 +41,66 @@ long CStowenEngine::DoInitialize() {
   limit_ = 10000;
   if (long rc = DoSetSavePath(); rc != kOk) return rc;
   // Opening the store repairs what a killed process left, under the
-  // store's lock, so that no live writer of another process is in the
-  // middle of a change: its temporary files go, and a change that reached
-  // its journal is carried out. A store whose lock cannot be had (read
-  // only) is read as it is.
-  StoreLock lock(saveFolder_);
+  // store's change lock, so that no live writer of another process is in
+  // the middle of a change: its temporary files go, and a change that
+  // reached its journal is carried out. A store without a lock file (the
+  // user cannot write it) is read as it is. When another process keeps the
+  // lock past its limit (a stopped one), the store is read as it is,
+  // under the commit lock, the repair waits for the first change, and the
+  // caller hears 2. What a writer that died made before its commit point
+  // goes by its note (store_journal.h); nothing else is taken away.
+  StoreLock lock(saveFolder_, StoreLock::Mode::kChange);
+  long result = kOk;
+  repairPending_ = false;
   if (lock.Held()) {
     RemoveStoreTemps(saveFolder_);
-    if (long rc = ReplayJournal(saveFolder_); rc != kOk) return rc;
+    if (long rc = CarryForward(); rc != kOk) {
+      unreadable_ = rc;
+      return rc;
+    }
+  } else if (lock.TimedOut()) {
+    result = kErrOpen;
+    repairPending_ = true;
   }
-  if (!plat::fs::Exists(indexPath_) && !plat::fs::WriteFileAtomic(indexPath_, "")) return kErrOpen;
-  std::string text;
-  if (!plat::fs::StampOf(indexPath_, indexStamp_) || !plat::fs::ReadFile(indexPath_, text)) return kErrOpen;
-  KeepIndex(text.empty() ? StoreIndex{} : ParseIndex(text), !text.empty());
+  {
+    std::optional<StoreLock> reading;
+    if (!lock.Held()) reading.emplace(saveFolder_, StoreLock::Mode::kRead);
+    std::string text;
+    bool read = !(reading && reading->TimedOut());
+    if (read && !plat::fs::Exists(indexPath_)) {
+      // Only the holder of the change lock makes the missing index; any
+      // other reader takes it as empty.
+      if (lock.Held())
+        read = plat::fs::WriteFileAtomic(indexPath_, "") && plat::fs::StampOf(indexPath_, indexStamp_);
+      else
+        indexStamp_ = {};
+    } else if (read) {
+      read = plat::fs::StampOf(indexPath_, indexStamp_) && plat::fs::ReadFile(indexPath_, text);
+    }
+    if (!read) {
+      unreadable_ = kErrOpen;
+      return kErrOpen;
+    }
+    KeepIndex(text.empty() ? StoreIndex{} : ParseIndex(text), !text.empty());
+  }
   open_ = true;
-  // An index without text lists no point: records in the data files then
-  // come from a first registration killed before it wrote the index, and
-  // go like any other that no index lists (the index stays without text).
-  // A repair that cannot be written leaves the store as it was read.
+  // Records that no index line lists are listed again (a lost or cut
+  // index is rebuilt from the data files). A repair that cannot be written
+  // leaves the store as it was read.
   if (lock.Held()) RepairOnOpen();
-  return kOk;
+  return result;
+}
+
+long CStowenEngine::CarryForward() {
+  if (!plat::fs::Exists(JournalPath(saveFolder_)) && !plat::fs::Exists(PendingPath(saveFolder_))) return kOk;
+  StoreLock commit(saveFolder_, StoreLock::Mode::kCommit);
+  if (!commit.Held()) return kErrOpen;
+  // The journal first: a change that reached it is committed, and its
+  // note then finds the index it names.
+  long rc = ReplayJournal(saveFolder_);
+  if (rc == kOk) rc = SettlePending(saveFolder_);
+  records_.Clear();
+  return rc;
 }
 
 void CStowenEngine::KeepIndex(StoreIndex&& index, bool present) {
@@ -81,11 +123,14 @@ long CStowenEngine::BeginChange(const StoreLock& lock) {
   if (!lock.Held()) return kErrOpen;
   // A writer that died, or whose failed change could not be undone, left
   // its change in the journal: it is carried out before anything else.
-  if (plat::fs::Exists(JournalPath(saveFolder_))) {
-    if (long rc = ReplayJournal(saveFolder_); rc != kOk) return rc;
-    records_.Clear();
-  }
+  if (repairPending_) RemoveStoreTemps(saveFolder_);
+  if (long rc = CarryForward(); rc != kOk) return rc;
   FollowIndex();
+  // The repair the last opening could not make, now that the lock is had.
+  if (repairPending_) {
+    repairPending_ = false;
+    RepairOnOpen();
+  }
   return kOk;
 }
 
@@ -156,11 +201,10 @@ bool CStowenEngine::IndexFileHasText() const { return plat::fs::FileSize(indexPa
 
 long CStowenEngine::SetFileInfo(const tagSHEADERINFO* header) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!initialised_) return kErrNotInit;
+  if (long rc = Ready(); rc != kOk) return rc;
   if (!header) return kErrBadArg;
   header_ = *header;
-  return Guarded([&] {
-    FollowIndex();
+  return Read([&] {
     if (!haveIndex_) return kOk;
     std::string name = EncodeFileName({header->fileName, ::strnlen(header->fileName, sizeof header->fileName)});
     for (const IndexFile& f : index_.files)
@@ -171,10 +215,9 @@ long CStowenEngine::SetFileInfo(const tagSHEADERINFO* header) {
 
 long CStowenEngine::GetFileInfo(const char* fileName, tagSHEADERINFO* out) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!initialised_) return kErrNotInit;
+  if (long rc = Ready(); rc != kOk) return rc;
   if (!fileName || !out) return kErrBadArg;
-  return Guarded([&] {
-    FollowIndex();
+  return Read([&] {
     if (!haveIndex_) return kErrNoIndex;
     int f = FindFileExact(index_, EncodeFileName(fileName));
     if (f < 0) return kErrNoIndex;
@@ -191,10 +234,9 @@ long CStowenEngine::GetFileInfo(const char* fileName, tagSHEADERINFO* out) {
 
 long CStowenEngine::GetOrigFileList(char*** names, int* n) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!initialised_) return kErrNotInit;
+  if (long rc = Ready(); rc != kOk) return rc;
   if (!names || !n) return kErrBadArg;
-  if (long rc = Guarded([&] {
-        FollowIndex();
+  if (long rc = Read([&] {
         return haveIndex_ ? kOk : kErrNoIndex;
       });
       rc != kOk)
@@ -221,7 +263,7 @@ long CStowenEngine::GetOrigFileList(char*** names, int* n) {
 }
 
 long CStowenEngine::CheckId(const char* id, PointRef& ref) const {
-  if (!initialised_) return kErrNotInit;
+  if (long rc = Ready(); rc != kOk) return rc;
   if (!id || !IsPointId({id, BoundedLength(id, 32)})) return kErrBadArg;
   if (!haveIndex_) return kErrNoIndex;
   ref = FindPoint(index_, {id, 32});
@@ -230,9 +272,9 @@ long CStowenEngine::CheckId(const char* id, PointRef& ref) const {
 
 long CStowenEngine::GetPointDetails(const char* id, tagSREGPOINTDATA* out) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (initialised_ && !out) return kErrBadArg;
-  return Guarded([&] {
-    FollowIndex();
+  if (long rc = Ready(); rc != kOk) return rc;
+  if (!out) return kErrBadArg;
+  return Read([&] {
     PointRef ref;
     if (long rc = CheckId(id, ref); rc != kOk) return rc;
     // Only the point's own record is read.
@@ -253,7 +295,7 @@ long CStowenEngine::GetPointDetails(const char* id, tagSREGPOINTDATA* out) {
 
 long CStowenEngine::ChangeIcon(const char* id, int icon) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!initialised_) return kErrNotInit;
+  if (long rc = Ready(); rc != kOk) return rc;
   return Change([&] { return DoRewriteRecord(id, nullptr, icon, static_cast<std::int32_t>(std::time(nullptr))); });
 }
 

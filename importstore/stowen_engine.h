@@ -8,11 +8,14 @@
 // whole run.
 //
 // Processes: every host of the map control opens the same store. A change,
-// and the repair on opening, also hold the store's lock across processes
-// (store_lock.h; lock order: the engine's lock, then the store's). Every
-// operation first follows the index file when another process has written
-// it since, and the searches take only the records the index lists, so a
-// reader sees committed changes only. Blocks handed out by pointer (the keyword result and the file
+// and the repair on opening, hold the store's change lock across processes,
+// and the moment a change replaces files also its commit lock, which every
+// reading operation holds shared (store_lock.h; lock order: the engine's
+// lock, then the store's). Every operation first follows the index file
+// when another process has written it since, and the searches take only
+// the records the index lists, so a reader sees committed changes only.
+// Every wait for another process has a limit: an operation that cannot
+// have the lock in time returns 2. Blocks handed out by pointer (the keyword result and the file
 // name table) stay valid until the next operation that drops result blocks
 // (any search but the rectangle search, GetOrigFileList, ClearInfo,
 // Terminate, Initialize): their caller reads them before giving control back.
@@ -81,6 +84,15 @@ class CStowenEngine {
 
   long DoInitialize();
   long DoSetSavePath();
+  // Whether an operation may reach the store's files: 0x2000001 before
+  // the first Initialize; the code of the Initialize or SetSavePath that
+  // left the store without a save folder or an index it could read (such
+  // a store refuses every operation on its files, so nothing is written
+  // anywhere else); else 0.
+  long Ready() const {
+    if (!initialised_) return stowen::kErrNotInit;
+    return saveFolder_.empty() ? stowen::kErrSaveFolder : unreadable_;
+  }
   // The index as import.idx now holds it: read again when the file has
   // changed since this engine last read or wrote it (another process wrote
   // it). Only between Initialize and Terminate.
@@ -92,6 +104,14 @@ class CStowenEngine {
   template <typename F>
   long Change(F&& f);
   long BeginChange(const stowen::StoreLock& lock);
+  // Runs a reading operation under the store's commit lock shared, after
+  // following the index: 2 when a commit of another process held it
+  // past the lock's limit.
+  template <typename F>
+  long Read(F&& f);
+  // Under the change lock: carries out, under the commit lock, what a
+  // writer that died left to finish (its journal).
+  long CarryForward();
   // The mesh of each point the index lists, by id.
   const std::unordered_map<std::string_view, std::int32_t>& Listed();
   bool IsListed(std::string_view id, std::int32_t mesh);
@@ -105,7 +125,7 @@ class CStowenEngine {
   using KeptIds = std::unordered_map<std::string, Kept>;
   long RepairOnOpen();
   long RepairRecords(KeptIds& kept);
-  void RemoveStrayFolders(const KeptIds& kept);
+  void RemoveStagingFolders();
   long DoRegist(tagSREGPOINTDATA* points, int n, int* registered);
   long TakeAttachments(tagSREGPOINTDATA& rec, std::int32_t primary, stowen::StoreTxn& txn);
   long DoUpdate(const char* id, tagSREGPOINTDATA* point);
@@ -144,6 +164,10 @@ class CStowenEngine {
   std::mutex mutex_;
   bool initialised_ = false;
   bool open_ = false;  // between Initialize and Terminate: the index follows its file
+  long unreadable_ = 0;  // the last Initialize could not read the index: its code
+  // The last Initialize could not have the change lock: the repair on
+  // opening waits for the first change.
+  bool repairPending_ = false;
   std::string saveFolder_;
   std::string indexPath_;
   tagSHEADERINFO header_{};
@@ -166,9 +190,21 @@ class CStowenEngine {
 
 template <typename F>
 long CStowenEngine::Change(F&& f) {
+  if (long rc = Ready(); rc != stowen::kOk) return rc;
   return Guarded([&] {
-    stowen::StoreLock lock(saveFolder_);
+    stowen::StoreLock lock(saveFolder_, stowen::StoreLock::Mode::kChange);
     if (long rc = BeginChange(lock); rc != stowen::kOk) return rc;
+    return f();
+  });
+}
+
+template <typename F>
+long CStowenEngine::Read(F&& f) {
+  if (long rc = Ready(); rc != stowen::kOk) return rc;
+  return Guarded([&] {
+    stowen::StoreLock lock(saveFolder_, stowen::StoreLock::Mode::kRead);
+    if (lock.TimedOut()) return stowen::kErrOpen;
+    FollowIndex();
     return f();
   });
 }

@@ -68,12 +68,11 @@ bool Meets(const Box& a, const Box& b) {
 
 long CStowenEngine::SearchByRect(POINT corner1, POINT corner2, tagSREGRECTDATA** out, int* n) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!initialised_) return kErrNotInit;
+  if (long rc = Ready(); rc != kOk) return rc;
   if (!out || !n) return kErrBadArg;
   *out = nullptr;
   *n = 0;
-  return Guarded([&] {
-    FollowIndex();
+  return Read([&] {
     return haveIndex_ ? DoSearchRect(corner1, corner2, out, n) : kErrNoIndex;
   });
 }

@@ -27,15 +27,25 @@ struct Copy {
   std::size_t pos;
 };
 
+// A record of an id that no index line lists, with what its block needs.
+struct Unlisted {
+  std::int32_t mesh;
+  std::size_t pos;
+  std::string file;  // its original file's name
+  std::int32_t keepMode, expiry, date;
+};
+
 }  // namespace
 
 // Brings the data files and the index into line, as a store written by a
-// program that was killed part-way through a change may need. Only what a
-// dead writer provably left is taken away; user data it cannot account for
-// stays:
-// - a record that no index line lists is dropped when it lies after the
-//   last listed record of its data file (records appended for an index
-//   that was never written); one before a listed record stays where it is;
+// program that was killed part-way through a change, or whose index was
+// lost or cut, may need. What a dead writer made before its commit point
+// went already by its note (store_journal.h, SettlePending); here nothing
+// that may hold user data is taken away:
+// - a record that no index line lists is listed again, in the block of its
+//   original file (a new block at the end when there is none), so a
+//   missing, emptied or cut index is rebuilt from the data files; a record
+//   whose id or file name cannot make an index line stays where it is;
 // - a second copy of a listed record is dropped (the copy in the mesh its
 //   line names is kept);
 // - a listed record that lies only in another data file is moved to the
@@ -45,40 +55,26 @@ struct Copy {
 // - a listed record whose attachment folder field names another path than
 //   its folder in this store (the store was moved, or restored elsewhere)
 //   is pointed at its folder here, when that folder exists.
-// Then the point folders in the mesh folders that no remaining record can
-// own are removed (made for a change that never reached its commit, or left
-// by a deletion or move cut short), and so are the new files of a change
-// that never reached its commit. Nothing is changed when a data file cannot
-// be read or the folders cannot be listed. Runs under the store's lock.
+// Point folders are all kept, whether a record names them or not; only the
+// staging folders of changes that never reached their commit go. Nothing
+// is changed when a data file cannot be read or the folders cannot be
+// listed. Runs under the store's change lock.
 long CStowenEngine::RepairOnOpen() {
   KeptIds kept;
   long rc = RepairRecords(kept);
-  if (rc == kOk) RemoveStrayFolders(kept);
+  if (rc == kOk) RemoveStagingFolders();
   return rc;
 }
 
-void CStowenEngine::RemoveStrayFolders(const KeptIds& kept) {
+void CStowenEngine::RemoveStagingFolders() {
   std::vector<std::int32_t> primaries;
   ListPrimaryFolders(saveFolder_, primaries);
   std::vector<plat::fs::DirEntry> entries;
   for (std::int32_t primary : primaries) {
     if (!plat::fs::ListDirectory(MeshFolderPath(saveFolder_, primary), entries)) continue;
-    for (const plat::fs::DirEntry& e : entries) {
-      if (!e.isDirectory) continue;
-      if (IsStagingFolderName(e.name)) {
+    for (const plat::fs::DirEntry& e : entries)
+      if (e.isDirectory && IsStagingFolderName(e.name))
         pn::folders::RemoveFolderTree(plat::fs::Join(MeshFolderPath(saveFolder_, primary), e.name));
-        continue;
-      }
-      if (!IsPointId(e.name)) continue;
-      // A point's own folder lies in the primary mesh of its record; a
-      // second one elsewhere is what a move cut short left.
-      auto it = kept.find(e.name);
-      const bool stray =
-          it == kept.end() ||
-          (it->second.listed && PrimaryMesh(it->second.mesh) != primary &&
-           plat::fs::IsDirectory(AttachFolderPath(saveFolder_, PrimaryMesh(it->second.mesh), e.name)));
-      if (stray) pn::folders::RemoveFolderTree(AttachFolderPath(saveFolder_, primary, e.name));
-    }
   }
 }
 
@@ -92,11 +88,17 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
   std::map<std::pair<std::int32_t, std::size_t>, std::string> folderAt;  // records with attachments
   std::map<std::int32_t, std::size_t> sizes;
   std::size_t records = 0;
+  std::vector<Unlisted> unlisted;  // records of ids no line lists, in the walk's order
+  const auto& listed = Listed();
   for (std::int32_t mesh : meshes) {
     const MeshRecords* m = nullptr;
     long rc = records_.Get(saveFolder_, mesh, m, [&](const tagSREGPOINTDATA& rec, std::size_t place) {
       copies[std::string(RecordId(rec))].push_back({mesh, place});
       if (rec.attachFlag != 0) folderAt[{mesh, place}] = FolderField(rec);
+      if (!listed.contains(RecordId(rec)))
+        unlisted.push_back({mesh, place,
+                            std::string(rec.origFileName, ::strnlen(rec.origFileName, sizeof rec.origFileName)),
+                            rec.keepMode, rec.expiry, rec.date});
     });
     // A file that exists but holds no whole record has none to offer.
     if (rc == kErrRead && m && m->slots.empty()) rc = kOk;
@@ -110,6 +112,7 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
   std::set<std::pair<std::int32_t, std::size_t>> kept;  // copies that stay where they are
   std::map<std::int32_t, std::vector<Copy>> moved;      // copies that go to another mesh
   std::set<std::string_view> done;
+  std::set<int> rebuilt;  // blocks made for records no line listed
   for (IndexFile& f : next.files) {
     std::erase_if(f.points, [&](IndexPoint& p) {
       const std::string id(p.id.data(), p.id.size());
@@ -143,23 +146,43 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
       return false;  // the line stays, naming the record's mesh
     });
   }
-  // Records that no line lists: those past the last listed record of their
-  // file go, the others stay.
-  std::map<std::int32_t, std::size_t> listedEnd;  // one past the last listed record
-  auto noteListed = [&](std::int32_t mesh, std::size_t pos) {
-    std::size_t& end = listedEnd[mesh];
-    end = std::max(end, pos + 1);
-  };
-  for (const auto& [mesh, pos] : kept) noteListed(mesh, pos);
-  for (const auto& [mesh, list] : moved)
-    for (const Copy& c : list) noteListed(c.mesh, c.pos);
-  for (const auto& [id, all] : copies) {
-    if (done.contains(id)) continue;
-    for (const Copy& c : all) {
-      if (c.pos >= listedEnd[c.mesh]) continue;
-      kept.insert({c.mesh, c.pos});
-      keptIds.try_emplace(id, Kept{c.mesh, false, folderAt.contains({c.mesh, c.pos})});
+  // Records that no line lists: listed again, block by original file name
+  // (blocks made here take the file's time from the earliest of their
+  // records' dates, which only updates move on). The first copy of an id is
+  // taken; one that cannot make a line stays where it is.
+  for (const Unlisted& u : unlisted) {
+    const PointId& slot = records_.Slot(u.mesh, u.pos).id;
+    const std::string id(slot.data(), ::strnlen(slot.data(), slot.size()));
+    auto it = copies.find(id);
+    if (done.contains(it->first)) continue;  // a second copy
+    const bool attached = folderAt.contains({u.mesh, u.pos});
+    if (!IsPointId(id) || HasControlChar(u.file)) {
+      kept.insert({u.mesh, u.pos});
+      keptIds.try_emplace(id, Kept{u.mesh, false, attached});
+      continue;
     }
+    done.insert(it->first);
+    kept.insert({u.mesh, u.pos});
+    keptIds[id] = {u.mesh, true, attached};
+    const std::string name = EncodeFileName(u.file);
+    int f = FindFileExact(next, name);
+    if (f < 0) {
+      IndexFile block;
+      block.name = name;
+      block.time = u.date;
+      block.keepMode = u.keepMode;
+      block.expiry = u.expiry;
+      next.files.push_back(std::move(block));
+      f = static_cast<int>(next.files.size()) - 1;
+      rebuilt.insert(f);
+    } else if (rebuilt.contains(f)) {
+      next.files[f].time = std::min(next.files[f].time, u.date);
+    }
+    IndexPoint line;
+    std::memcpy(line.id.data(), id.data(), line.id.size());
+    line.mesh = u.mesh;
+    next.files[f].points.push_back(line);
+    changed = true;
   }
 
   // Listed records whose folder field names another place than their own
@@ -234,7 +257,7 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
     if (long rc = txn.Records(mesh, target); rc != kOk) return rc;
     target->insert(target->end(), list.begin(), list.end());
   }
-  if (!haveIndex_) return txn.Commit(nullptr);  // only data files to drop
+  if (!haveIndex_ && lines == 0) return txn.Commit(nullptr);  // only data files to drop
   RecountIndex(next);
   next.total = lines;
   return CommitIndex(txn, std::move(next));

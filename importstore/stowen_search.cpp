@@ -18,6 +18,7 @@ long CStowenEngine::ReadSlots(std::int32_t mesh, const std::vector<std::size_t>&
   plat::fs::OpenFile own;
   plat::fs::OpenFile& file = open && open->IsOpen() ? *open : own;
   if (!file.IsOpen() && !file.OpenRead(DataFilePath(saveFolder_, mesh))) return kErrOpen;
+  const MeshRecords* known = records_.Find(mesh);
   // Places close to each other are read with one call, the records between
   // them read along and passed over.
   constexpr std::size_t kGap = 4, kSpan = 64;
@@ -30,8 +31,18 @@ long CStowenEngine::ReadSlots(std::int32_t mesh, const std::vector<std::size_t>&
     if (readBuffer_.size() < count) readBuffer_.resize(count);
     if (!file.ReadAt(static_cast<std::int64_t>(first * kRecordSize), readBuffer_.data(), count * kRecordSize))
       return kErrRead;
-    for (; i < j; ++i)
-      if (!take(readBuffer_[places[i] - first])) return kErrMemory;
+    for (; i < j; ++i) {
+      const tagSREGPOINTDATA& rec = readBuffer_[places[i] - first];
+      // The record read must be the one the map has at that place: a file
+      // that changed behind the map's back is never answered from (its
+      // entry is read again by the next operation).
+      if (known && (places[i] >= known->slots.size() ||
+                    std::memcmp(known->slots[places[i]].id.data(), rec.pointId, sizeof(PointId)) != 0)) {
+        records_.Forget(mesh);
+        return kErrRead;
+      }
+      if (!take(rec)) return kErrMemory;
+    }
   }
   return kOk;
 }
@@ -77,14 +88,13 @@ long CStowenEngine::ScanDatFiles(const WalkFilter& filter, const std::function<v
 
 long CStowenEngine::SearchByDate(long from, long to, int* n) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return Guarded([&] {
-    FollowIndex();
+  return Read([&] {
     return DoDateRange(from, to, n);
   });
 }
 
 long CStowenEngine::DoDateRange(long from, long to, int* n) {
-  if (!initialised_) return kErrNotInit;
+  if (long rc = Ready(); rc != kOk) return rc;
   if (!n || to < from) return kErrBadArg;
   DropBlocks();
   WalkFilter filter;
@@ -101,10 +111,9 @@ long CStowenEngine::DoDateRange(long from, long to, int* n) {
 
 long CStowenEngine::SearchByDate(long time, int before, int* n) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!initialised_) return kErrNotInit;
+  if (long rc = Ready(); rc != kOk) return rc;
   if (!n) return kErrBadArg;
-  return Guarded([&] {
-    FollowIndex();
+  return Read([&] {
     long rc = before ? DoDateRange(0, time, n) : DoDateRange(time, INT_MAX, n);
     if (rc != kOk) return rc;
     std::stable_sort(dateBlock_.begin(), dateBlock_.end(), [](const tagSREGPOINTDATA& a, const tagSREGPOINTDATA& b) {
@@ -117,10 +126,9 @@ long CStowenEngine::SearchByDate(long time, int before, int* n) {
 
 long CStowenEngine::SearchByOrigFileName(const char* fileName, int* n) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!initialised_) return kErrNotInit;
+  if (long rc = Ready(); rc != kOk) return rc;
   if (!fileName || !n) return kErrBadArg;
-  return Guarded([&] {
-    FollowIndex();
+  return Read([&] {
     return haveIndex_ ? DoSearchFile(fileName, n) : kErrNoIndex;
   });
 }
@@ -160,10 +168,9 @@ long CStowenEngine::GetSearchResult(int index, tagSREGPOINTDATA* out) {
 
 long CStowenEngine::SearchGenreByKeyword(const char* keywords, int* n, tagSREGGENREDATA** out) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!initialised_) return kErrNotInit;
+  if (long rc = Ready(); rc != kOk) return rc;
   if (!keywords || !n || !out) return kErrBadArg;
-  return Guarded([&] {
-    FollowIndex();
+  return Read([&] {
     return DoSearchKeywords(keywords, n, out);
   });
 }

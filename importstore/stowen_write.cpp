@@ -8,6 +8,8 @@
 #include "importstore/store_files.h"
 #include "importstore/store_txn.h"
 #include "importstore/stowen_engine.h"
+#include "platform/fs/fs.h"
+#include "platform/fs/unflushed_write.h"
 
 using namespace stowen;
 
@@ -36,10 +38,6 @@ void SortByMesh(tagSREGPOINTDATA* points, std::vector<std::int32_t>& meshes, int
   }
 }
 
-bool HasControlChar(std::string_view s) {
-  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-}
-
 void SetField(char* field, std::size_t size, std::string_view value) {
   std::memset(field, 0, size);
   std::memcpy(field, value.data(), std::min(value.size(), size - 1));
@@ -65,7 +63,11 @@ long CStowenEngine::TakeAttachments(tagSREGPOINTDATA& rec, std::int32_t primary,
     if (existed && pn::folders::PathExists(into)) pn::folders::RemoveFolderTree(into);
     if (!pn::folders::MakeFolderPath(into, 0)) return kErrSaveFolder;
     txn.NoteCreatedFolder(into);
-    if (existed) txn.NoteFolderSwap(dest);
+    txn.NoteUnflushedFiles();
+    if (existed) {
+      txn.NoteFolderSwap(dest);
+      if (!plat::fs::WriteFileAtomicUnflushed(plat::fs::Join(into, kStagedMark), "")) return kErrCopyAttach;
+    }
     if (!CopyFolderFiles(source, into)) return kErrCopyAttach;
   }
   txn.KeepFolder(dest);  // an earlier import's point of this id hands its folder on
@@ -76,7 +78,7 @@ long CStowenEngine::TakeAttachments(tagSREGPOINTDATA& rec, std::int32_t primary,
 long CStowenEngine::RegistData(tagSREGPOINTDATA* points, int n, int* registered) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (registered) *registered = 0;
-  if (!initialised_) return kErrNotInit;
+  if (long rc = Ready(); rc != kOk) return rc;
   long rc = points && n > 0 ? Change([&] { return DoRegist(points, n, registered); }) : kErrBadArg;
   header_ = {};  // the announcement serves one registration, whatever its outcome
   return rc;
@@ -126,13 +128,35 @@ long CStowenEngine::DoRegist(tagSREGPOINTDATA* points, int n, int* registered) {
   SortByMesh(points, meshes, m);
   block.keepMode = points[0].keepMode;
   block.expiry = points[0].expiry;
+  std::vector<IndexPoint> oldPoints;
+  if (old >= 0) {
+    oldPoints = std::move(next.files[old].points);
+    next.files.erase(next.files.begin() + old);
+  }
+  next.files.push_back(std::move(block));
+  next.total = static_cast<std::int32_t>(total + m);
 
   // One change: the earlier import's records leave and the new ones arrive
-  // together, so a failure keeps the earlier import whole.
+  // together, so a failure keeps the earlier import whole. Before anything
+  // is made on disk, the change notes what it makes: the data files it
+  // appends to and the point folders it makes.
   StoreTxn txn(saveFolder_, &records_);
+  {
+    std::vector<std::int32_t> files;
+    std::vector<std::string> folders;
+    for (int i = 0; i < m; ++i) {
+      if (i == 0 || meshes[i] != meshes[i - 1]) files.push_back(meshes[i]);
+      if (points[i].attachFlag == 0) continue;
+      const std::string dest = AttachFolderPath(saveFolder_, PrimaryMesh(meshes[i]), RecordId(points[i]));
+      if (SamePath({points[i].attachFolder, ::strnlen(points[i].attachFolder, sizeof points[i].attachFolder)}, dest))
+        continue;
+      folders.push_back(pn::folders::PathExists(dest) ? StagingFolderPath(dest) : dest);
+    }
+    if (long rc = txn.Prepare(RenderIndex(next), files, std::move(folders)); rc != kOk) return rc;
+  }
   if (old >= 0) {
     std::map<std::int32_t, IdSet> byMesh;
-    for (const IndexPoint& p : next.files[old].points) byMesh[p.mesh].insert({p.id.data(), p.id.size()});
+    for (const IndexPoint& p : oldPoints) byMesh[p.mesh].insert({p.id.data(), p.id.size()});
     for (const auto& [mesh, set] : byMesh)
       if (long rc = txn.RemoveRecords(mesh, set, true); rc != kOk) return rc;
   }
@@ -150,9 +174,6 @@ long CStowenEngine::DoRegist(tagSREGPOINTDATA* points, int n, int* registered) {
     if (long rc = txn.Append(meshes[run], points + run, static_cast<std::size_t>(end - run)); rc != kOk) return rc;
   }
 
-  if (old >= 0) next.files.erase(next.files.begin() + old);
-  next.files.push_back(std::move(block));
-  next.total = static_cast<std::int32_t>(total + m);
   if (long rc = CommitIndex(txn, std::move(next)); rc != kOk) return rc;
   txn.DeleteNotedFolders();
   if (registered) *registered = m;
@@ -161,13 +182,13 @@ long CStowenEngine::DoRegist(tagSREGPOINTDATA* points, int n, int* registered) {
 
 long CStowenEngine::UpdateData(const char* id, tagSREGPOINTDATA* point) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!initialised_) return kErrNotInit;
+  if (long rc = Ready(); rc != kOk) return rc;
   if (!point) return kErrBadArg;
   return Change([&] { return DoUpdate(id, point); });
 }
 
 long CStowenEngine::DoUpdate(const char* idArg, tagSREGPOINTDATA* point) {
-  if (!initialised_) return kErrNotInit;
+  if (long rc = Ready(); rc != kOk) return rc;
   if (!point) return kErrBadArg;
   const std::int32_t newMesh = CalcStoreMeshCode(point->lon, point->lat);
   if (newMesh < 0) return kErrBadArg;
@@ -188,15 +209,21 @@ long CStowenEngine::DoUpdate(const char* idArg, tagSREGPOINTDATA* point) {
   StoreTxn txn(saveFolder_, &records_);
   const IdSet idSet{pid};
   const std::int32_t oldPrimary = PrimaryMesh(oldMesh), newPrimary = PrimaryMesh(newMesh);
+  StoreIndex next = index_;
+  next.files[ref.file].points[ref.point].mesh = newMesh;
   if (oldPrimary != newPrimary) {
     const std::string oldFolder = AttachFolderPath(saveFolder_, oldPrimary, pid);
     if (pn::folders::PathExists(oldFolder)) {
       const std::string newFolder = AttachFolderPath(saveFolder_, newPrimary, pid);
       const bool existed = pn::folders::PathExists(newFolder);
-      if (newFolder.size() >= sizeof point->attachFolder || !pn::folders::MakeFolderPath(newFolder, 0))
-        return kErrWrite;
+      if (newFolder.size() >= sizeof point->attachFolder) return kErrWrite;
+      // The folder it makes is noted before it is made.
+      if (!existed)
+        if (long rc = txn.Prepare(RenderIndex(next), {}, {newFolder}); rc != kOk) return rc;
+      if (!pn::folders::MakeFolderPath(newFolder, 0)) return kErrWrite;
       if (!existed) txn.NoteCreatedFolder(newFolder);
       SetField(point->attachFolder, sizeof point->attachFolder, newFolder);
+      txn.NoteUnflushedFiles();
       if (!CopyFolderFiles(oldFolder, newFolder)) return kErrCopyAttach;
     }
   }
@@ -207,8 +234,6 @@ long CStowenEngine::DoUpdate(const char* idArg, tagSREGPOINTDATA* point) {
   std::vector<tagSREGPOINTDATA>* records = nullptr;
   if (long rc = txn.Records(newMesh, records); rc != kOk) return rc;
   records->push_back(*point);
-  StoreIndex next = index_;
-  next.files[ref.file].points[ref.point].mesh = newMesh;
   if (long rc = CommitIndex(txn, std::move(next)); rc != kOk) return rc;
   txn.DeleteNotedFolders();
   return kOk;

@@ -24,6 +24,7 @@ constexpr int kRouteTool = 2, kMeasureTool = 8, kRegistTool = 31, kRegistMode = 
 std::string NothingSelected() { return "データが選択されていません。"_sj; }
 std::string NoRecord() { return "選択されているデータは、情報が正常に取得できていません。"_sj; }
 
+
 // The extension from the last "." (empty when none).
 std::string_view Extension(std::string_view name) {
   const std::size_t dot = name.rfind('.');
@@ -194,9 +195,11 @@ void CMyBoxPalette::DeleteOpenedFile() {
   // No opened file: nothing to delete (an empty name would name no file).
   if (manager == nullptr || name.empty()) return;
   int fromDate = 0;
-  if (manager->DeleteFilePoints(name.c_str(), &fromDate) == 0) {
+  if (const long rc = manager->DeleteFilePoints(name.c_str(), &fromDate); rc == 0) {
     importDate_->AfterDelete(fromDate, 0, nullptr);
     file_->GetOpenedFile(0);
+  } else {
+    host_.ShowMessage(importmgr::DeleteFailedText(rc), MB_OK);
   }
   SetButtonsForImportTab();
 }
@@ -205,7 +208,10 @@ void CMyBoxPalette::DeleteImportFile(int n, const char* ids, bool keywordTab) {
   CImportManager* manager = host_.ImportManager();
   if (ids == nullptr || manager == nullptr) return;
   int fromDate = 0, fromFile = 0;
-  manager->DeletePoints(n, ids, &fromDate, &fromFile);
+  if (const long rc = manager->DeletePoints(n, ids, &fromDate, &fromFile); rc != 0) {
+    host_.ShowMessage(importmgr::DeleteFailedText(rc), MB_OK);
+    return;
+  }
   file_->RebuildTree();
   file_->AfterDelete(fromFile, 0, nullptr);
   plat::Application::ProcessPendingEvents();

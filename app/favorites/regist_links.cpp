@@ -12,6 +12,7 @@
 #include "app/frame/map_view.h"
 #include "mapctrl/overlays/icons/genre_icon_set.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 
 using namespace plat::literals;
@@ -316,7 +317,8 @@ void CRegistLinks::DeleteImportPoint(std::string_view id) {
   if (manager == nullptr) return;
   const std::string point(id);
   int fromDate = 0, fromFile = 0;
-  manager->DeletePoints(1, point.c_str(), &fromDate, &fromFile);
+  if (const long rc = manager->DeletePoints(1, point.c_str(), &fromDate, &fromFile); rc != 0)
+    ShowMessage(importmgr::DeleteFailedText(rc), MB_OK);
   RefreshCurrentSearch();
   RedrawMap();
 }

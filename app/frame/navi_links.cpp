@@ -1,6 +1,7 @@
 #include "app/frame/navi_links.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/favorites/favourites_map_contents.h"
 #include "app/favorites/favourites_module.h"
@@ -9,6 +10,8 @@
 #include "app/favorites/mybox_regist_dlg.h"
 #include "app/frame/about_dlg.h"
 #include "platform/controls/system_metrics.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_box.h"
 
 CNaviLinks::CNaviLinks() = default;
 CNaviLinks::~CNaviLinks() = default;
@@ -189,7 +192,21 @@ void CNaviLinks::RefillGenreCombos() {
 
 void CNaviLinks::SetUpImportManager(CMainFrame& frame) {
   const AppIniValues& ini = frame.App().Settings().AppIni().Values();
-  if (!importManager_) importManager_ = std::make_unique<CImportManager>();
+  if (!importManager_) {
+    importManager_ = std::make_unique<CImportManager>();
+    // A store that could not be opened refuses the imports: the user hears
+    // why now rather than at each import.
+    if (const long rc = importManager_->StoreOpenCode(); rc != 0) {
+      using namespace plat::literals;
+      char text[256];
+      std::snprintf(text, sizeof text,
+                    rc == stowen::kErrSaveFolder
+                        ? "インポートデータの保存フォルダを作成できませんでした。\r\nデータのインポートはできません。[%lx]"_sj
+                        : "インポートデータを開けませんでした。\r\nデータのインポートや変更ができないことがあります。[%lx]"_sj,
+                    rc);
+      frame.ShowMessageBox(text, MB_OK, 0);
+    }
+  }
   importManager_->SetUp(ini.importLogOutput, ini.importMaxCount, ini.importFileMaxCount);
   importManager_->SetGenreTable(&genreTable_);
   myBox_.SetImportManager([this] { return importManager_.get(); });

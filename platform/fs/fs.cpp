@@ -1,4 +1,5 @@
 #include "platform/fs/fs.h"
+#include "platform/fs/unflushed_write.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -401,7 +402,9 @@ bool CanReplace(std::string_view path) {
   return !S_ISDIR(old.st_mode) && IsWritableNative(native, old);
 }
 
-bool WriteFileAtomic(std::string_view path, std::string_view data, unsigned mode) {
+namespace {
+
+bool WriteAtomic(std::string_view path, std::string_view data, unsigned mode, bool flush) {
   std::string native = ToNative(path);
   if (native.empty() || native.back() == '/') return false;
   struct stat old;
@@ -413,15 +416,34 @@ bool WriteFileAtomic(std::string_view path, std::string_view data, unsigned mode
   std::string temp;
   int fd = CreateTempBeside(native, mode, temp);
   if (fd < 0) return false;
-  bool ok = (!replacing || fchmod(fd, mode) == 0) && WriteAll(fd, data) && fsync(fd) == 0;
+  bool ok = (!replacing || fchmod(fd, mode) == 0) && WriteAll(fd, data) && (!flush || fsync(fd) == 0);
   if (close(fd) != 0) ok = false;
   if (ok && g_failBeforeRename.load()) return false;  // as a crash here would: the temporary stays
   if (!ok || rename(temp.c_str(), native.c_str()) != 0) {
     unlink(temp.c_str());
     return false;
   }
-  SyncFolderOf(native);
+  if (flush) SyncFolderOf(native);
   return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(std::string_view path, std::string_view data, unsigned mode) {
+  return WriteAtomic(path, data, mode, true);
+}
+
+bool WriteFileAtomicUnflushed(std::string_view path, std::string_view data, unsigned mode) {
+  return WriteAtomic(path, data, mode, false);
+}
+
+bool SyncFileSystem(std::string_view path) {
+  const std::string native = ToNative(path);
+  const int fd = open(native.empty() ? "." : native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = syncfs(fd) == 0;
+  close(fd);
+  return ok;
 }
 
 bool IsAtomicTemporaryName(std::string_view name) { return TemporaryWriter(name) != 0; }

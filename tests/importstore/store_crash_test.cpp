@@ -3,10 +3,13 @@
 // is killed with SIGKILL at a random moment. The store must then open with
 // either the state before the change in flight or the state after it.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -14,6 +17,7 @@
 #include <stdexcept>
 #include <sstream>
 
+#include "importstore/store_lock.h"
 #include "store_fixture.h"
 #include "tests/support/kill_loop.h"
 
@@ -423,6 +427,215 @@ TEST_F(StoreCrashTest, AnotherProcessOpeningTheStoreKeepsEveryRegistration) {
   ASSERT_EQ(engine_.Initialize(), kOk);
   ExpectConsistent();
   EXPECT_EQ(ParseIndex(IndexText()).total, kFiles * kPerFile);
+}
+
+
+// Two processes on one store, as the program importing while a map viewer
+// reads: the writer imports its files again and again, each time with the
+// same ids at new positions, with new names and new photos; the reader asks
+// for points, files, rectangles and dates meanwhile. Every record read is
+// one the writer committed: the point asked for, with the fields of one
+// import of it, the points of one file all from one import, and the photo
+// in its folder no older than the record.
+TEST_F(StoreCrashTest, ReadersInAnotherProcessSeeOnlyCommittedRecords) {
+  constexpr int kFileCount = 3, kPerFile = 8, kImports = 240;
+  g_attachments = plat::fs::Join(sandbox_, "parsora") + "/";
+  auto fileName = [](int f) { return "seen" + std::to_string(f) + ".csv"; };
+  auto number = [](int f, int s) { return 500 + f * kPerFile + s; };
+  // Import v is of file v % kFileCount; its points wander over the four
+  // places, so their records move between data files and primary meshes.
+  auto position = [](int f, int s, int v) {
+    const auto& place = kPlaces[(f + s + v) % 4];
+    return std::pair<std::int32_t, std::int32_t>{place[0] + v * 7 + s * 3, place[1] + v * 5 + s * 2};
+  };
+  auto import = [&](CStowenEngine& writer, int v) -> long {
+    const int f = v % kFileCount;
+    const std::string folder = g_attachments + "v" + std::to_string(v) + "/";
+    if (!plat::fs::MakeDirectories(folder) || !plat::fs::WriteFileAtomic(folder + "photo.jpg", "V" + std::to_string(v)))
+      return -1;
+    std::vector<tagSREGPOINTDATA> points;
+    for (int s = 0; s < kPerFile; ++s) {
+      const auto [lon, lat] = position(f, s, v);
+      const int n = number(f, s);
+      points.push_back(MakePoint(n, lon, lat, fileName(f), "P" + std::to_string(n) + "V" + std::to_string(v)));
+      points.back().attachFlag = 1;
+      std::snprintf(points.back().attachFolder, sizeof points.back().attachFolder, "%s", folder.c_str());
+    }
+    tagSHEADERINFO h = MakeHeader(fileName(f), v);
+    writer.SetFileInfo(&h);
+    int registered = 0;
+    return writer.RegistData(points.data(), kPerFile, &registered);
+  };
+  ASSERT_EQ(engine_.Initialize(), kOk);
+  for (int v = 0; v < kFileCount; ++v) ASSERT_EQ(import(engine_, v), kOk);
+
+  const pid_t child = pntest::SpawnChild([&] {
+    CStowenEngine writer;
+    if (writer.Initialize() != kOk) throw std::runtime_error("cannot open the store");
+    for (int v = kFileCount; v < kImports; ++v)
+      if (import(writer, v) != kOk) throw std::runtime_error("import " + std::to_string(v) + " failed");
+  });
+  ASSERT_GT(child, 0);
+
+  // What the reader saw wrong, the first few of it told.
+  int wrong = 0;
+  auto fault = [&](const std::string& what) {
+    if (++wrong <= 5) ADD_FAILURE() << what;
+  };
+  // The import a record comes from, or -1 when it is not the record the
+  // writer made for its point in any import.
+  auto importOf = [&](const char* name, const char* id, const char* file, const std::int32_t* lonLat) {
+    int n = 0, v = 0;
+    if (std::sscanf(name, "P%dV%d", &n, &v) != 2 || n < 500 || n >= number(kFileCount, 0)) return -1;
+    const int f = (n - 500) / kPerFile, s = (n - 500) % kPerFile;
+    if (v % kFileCount != f || Id(n) != id || fileName(f) != file) return -1;
+    if (lonLat && position(f, s, v) != std::pair<std::int32_t, std::int32_t>{lonLat[0], lonLat[1]}) return -1;
+    return v;
+  };
+  // The records of one answer: each a committed one, each file's from one
+  // import.
+  auto checkAll = [&](const std::string& what, int count, const std::function<tagSREGPOINTDATA(int)>& get) {
+    if (count != kFileCount * kPerFile) fault(what + ": " + std::to_string(count) + " records");
+    std::map<std::string, int> importOfFile;
+    for (int i = 0; i < count; ++i) {
+      const tagSREGPOINTDATA r = get(i);
+      const int v = importOf(r.name, r.pointId, r.origFileName, &r.lon);
+      if (v < 0) fault(what + ": record " + r.pointId + " is " + r.name + " of " + r.origFileName);
+      auto [it, first] = importOfFile.emplace(r.origFileName, v);
+      if (!first && it->second != v) fault(what + ": " + r.origFileName + " mixes two imports");
+    }
+  };
+  int rounds = 0, exitCode = -1;
+  for (bool running = true; running && wrong == 0; ++rounds) {
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) == child) {
+      running = false;
+      exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    const int f = rounds % kFileCount, s = (rounds / kFileCount) % kPerFile;
+    // One point.
+    tagSREGPOINTDATA rec{};
+    if (long rc = engine_.GetPointDetails(Id(number(f, s)).c_str(), &rec); rc != kOk) {
+      fault("point details: code " + std::to_string(rc));
+    } else if (const int v = importOf(rec.name, rec.pointId, rec.origFileName, &rec.lon);
+               v < 0 || Id(number(f, s)) != rec.pointId) {
+      fault(std::string("point details of ") + Id(number(f, s)) + " gave " + rec.pointId + " " + rec.name);
+    } else {
+      // Its photo, read after it: from the same import or a later one.
+      std::string photo;
+      int w = -1;
+      if (!IsOwnAttachFolder(save_, rec.attachFolder, Id(number(f, s))) ||
+          !plat::fs::ReadFile(std::string(rec.attachFolder) + "photo.jpg", photo) ||
+          std::sscanf(photo.c_str(), "V%d", &w) != 1 || w < v)
+        fault(std::string(rec.name) + " beside the photo \"" + photo + "\" of " + rec.attachFolder);
+    }
+    // One file, in the order of its points.
+    int n = 0;
+    if (long rc = engine_.SearchByOrigFileName(fileName(f).c_str(), &n); rc != kOk || n != kPerFile) {
+      fault("file search: code " + std::to_string(rc) + ", " + std::to_string(n) + " records");
+    } else {
+      int v = -1;
+      for (int i = 0; i < n; ++i) {
+        tagSREGPOINTDATA r{};
+        engine_.GetSearchResult(i, &r);
+        const int w = importOf(r.name, r.pointId, r.origFileName, &r.lon);
+        if (w < 0 || Id(number(f, i)) != r.pointId || (v >= 0 && w != v)) fault("file search of " + fileName(f) + ": " + r.name + " at " + std::to_string(i));
+        v = w;
+      }
+    }
+    // Every point, by rectangle and by date.
+    tagSREGRECTDATA* block = nullptr;
+    if (long rc = engine_.SearchByRect({kLonOsaka - 9000000, kLatOsaka - 9000000},
+                                       {kLonTokyo + 9000000, kLatTokyo + 9000000}, &block, &n);
+        rc != kOk) {
+      fault("rectangle: code " + std::to_string(rc));
+    } else {
+      checkAll("rectangle", n, [&](int i) {
+        tagSREGPOINTDATA r{};
+        std::memcpy(r.name, block[i].name, sizeof block[i].name);
+        std::memcpy(r.pointId, block[i].pointId, sizeof block[i].pointId);
+        std::memcpy(r.origFileName, block[i].origFileName, sizeof block[i].origFileName);
+        r.lon = block[i].lon;
+        r.lat = block[i].lat;
+        return r;
+      });
+    }
+    std::free(block);
+    if (long rc = engine_.SearchByDate(0L, 0L, &n); rc != kOk) {
+      fault("date search: code " + std::to_string(rc));
+    } else {
+      checkAll("date search", n, [&](int i) {
+        tagSREGPOINTDATA r{};
+        engine_.GetSearchResult(i, &r);
+        return r;
+      });
+    }
+  }
+  if (exitCode == -1) pntest::KillAfter(child, std::chrono::microseconds(0));
+  EXPECT_EQ(wrong, 0) << "in " << rounds << " rounds";
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_GT(rounds, 1);
+  ASSERT_EQ(engine_.Initialize(), kOk);
+  ExpectConsistent();
+}
+
+// A process stopped while it holds the store's locks, in the middle of a
+// change or of its commit, never stops another one: every wait ends, with
+// code 2, the reads going on where only the change lock is held; once the
+// holder is gone the store changes again, its repair made on the way.
+TEST_F(StoreCrashTest, ALockHeldByAStoppedProcessEndsEveryWait) {
+  ASSERT_EQ(engine_.Initialize(), kOk);
+  ASSERT_EQ(Register({MakePoint(1, kLonTokyo, kLatTokyo, "held.csv")}), kOk);
+  SetLockWaitForTest(std::chrono::milliseconds(300));
+  struct Case {
+    StoreLock::Mode mode;
+    long open, read;  // what Initialize and a read answer meanwhile
+  };
+  int k = 2;
+  for (const Case& c : {Case{StoreLock::Mode::kChange, kErrOpen, kOk}, Case{StoreLock::Mode::kCommit, kOk, kErrOpen}}) {
+    SCOPED_TRACE(c.mode == StoreLock::Mode::kChange ? "change lock held" : "commit lock held");
+    const pid_t child = pntest::SpawnChild([&] {
+      StoreLock lock(save_, c.mode);
+      if (!lock.Held()) throw std::runtime_error("no lock");
+      ::raise(SIGSTOP);
+    });
+    ASSERT_GT(child, 0);
+    struct Reap {  // a failed check leaves no stopped process behind
+      pid_t pid;
+      ~Reap() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+      }
+    } reap{child};
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the holder ended before it stopped";
+
+    CStowenEngine other;
+    EXPECT_EQ(other.Initialize(), c.open);
+    tagSREGPOINTDATA rec{};
+    EXPECT_EQ(other.GetPointDetails(Id(1).c_str(), &rec), c.read);
+    tagSREGRECTDATA* block = nullptr;
+    int n = 0;
+    EXPECT_EQ(other.SearchByRect({kLonTokyo - 1000, kLatTokyo - 1000}, {kLonTokyo + 1000, kLatTokyo + 1000}, &block, &n),
+              c.read);
+    std::free(block);
+    tagSREGPOINTDATA p = MakePoint(k, kLonTokyo + k, kLatTokyo, "while.csv");
+    EXPECT_EQ(other.RegistData(&p, 1, &n), kErrOpen);
+    EXPECT_EQ(other.DeleteData(Id(1).c_str()), kErrOpen);
+
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    reap.pid = -1;
+    p = MakePoint(k, kLonTokyo + k, kLatTokyo, "after.csv");
+    EXPECT_EQ(other.RegistData(&p, 1, &n), kOk);
+    EXPECT_EQ(other.GetPointDetails(Id(1).c_str(), &rec), kOk);
+    ++k;
+  }
+  SetLockWaitForTest(std::chrono::milliseconds(0));
+  ASSERT_EQ(engine_.Initialize(), kOk);
+  ExpectConsistent();
 }
 
 }  // namespace

@@ -56,11 +56,10 @@ TEST_F(StoreFailureTest, FailedRegistrationLeavesNothingBehind) {
   plat::text::CopyToField(p.attachFolder, sizeof p.attachFolder, plat::fs::Join(sandbox_, "src"));
   std::vector<tagSREGPOINTDATA> pts = {p, MakePoint(5, kLonTokyo + 2, kLatTokyo, "third.csv")};
 
-  // The first write fails: the copy of the attachment, or without one the
-  // first data file.
+  // The first write fails: the change's note, before anything else.
   plat::fs::SetFailBeforeRenameForTest(true);
   int registered = -1;
-  EXPECT_EQ(Register(pts, 77, 0, &registered), kErrCopyAttach);
+  EXPECT_EQ(Register(pts, 77, 0, &registered), kErrWrite);
   EXPECT_EQ(registered, 0);
   EXPECT_FALSE(plat::fs::Exists(AttachFolderPath(save_, 5339, Id(4))));
   std::vector<tagSREGPOINTDATA> plain = {MakePoint(6, kLonShinjuku, kLatShinjuku, "third.csv"),

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <map>
+#include <set>
 
 #include "importstore/store_journal.h"
 #include "store_fixture.h"
@@ -49,13 +51,13 @@ TEST_F(StoreRepairTest, OpeningBringsDataFilesAndIndexInLine) {
     std::vector<std::string> lines;  // expected point lines after the repair
   };
   const Case cases[] = {
-      {"a record without an index line is dropped",
+      {"a record without an index line is listed again in its file's block",
        [this] {
          auto tokyo = Records(533946);
          tokyo.push_back(MakePoint(9, kLonTokyo, kLatTokyo, "r.csv"));
          WriteRecords(533946, tokyo);
        },
-       {Line(1, 533946), Line(2, 523503), Line(3, 533946)}},
+       {Line(1, 533946), Line(2, 523503), Line(9, 533946), Line(3, 533946)}},
       {"an index line without its record is removed",
        [this] { WriteRecords(523503, {}); },
        {Line(1, 533946), Line(3, 533946)}},
@@ -107,13 +109,19 @@ TEST_F(StoreRepairTest, OpeningBringsDataFilesAndIndexInLine) {
   }
 }
 
-// A registration appends its records to the data files before it writes
-// the index that lists them; killed in between, it leaves records past the
-// listed ones (and perhaps a part record). Opening cuts them off again and
+// A registration notes what it makes before its commit point, then appends
+// its records and makes its points' folders; killed before it writes the
+// index, it leaves them with the note. Opening cuts the records off again
+// (a part record too), removes the data file and the folder it made, and
 // keeps every listed record as it was.
-TEST_F(StoreRepairTest, OpeningCutsRecordsAppendedForAnUnwrittenIndex) {
+TEST_F(StoreRepairTest, OpeningUndoesWhatAChangeNotedButNeverCommitted) {
   const std::string tokyo = FileBytes(DataPath(533946));
   const std::string index = IndexText();
+  const std::string folder = AttachFolderPath(save_, 5339, Id(7));
+  PendingChange note = PendingFor(index + Line(7, 533946) + "\r\n");  // an index never written
+  note.files = {{533946, static_cast<std::int64_t>(tokyo.size())}, {533945, -1}};
+  note.folders = {folder};
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(PendingPath(save_), EncodePending(note)));
   const tagSREGPOINTDATA extra[] = {MakePoint(7, kLonTokyo + 9, kLatTokyo, "t.csv"),
                                     MakePoint(8, kLonTokyo + 8, kLatTokyo, "t.csv")};
   {
@@ -124,10 +132,14 @@ TEST_F(StoreRepairTest, OpeningCutsRecordsAppendedForAnUnwrittenIndex) {
   }
   ASSERT_TRUE(plat::fs::MakeDirectories(MeshFolderPath(save_, 5339)));
   ASSERT_TRUE(plat::fs::WriteFileAtomic(DataPath(533945), std::string_view(reinterpret_cast<const char*>(extra), kRecordSize)));
+  ASSERT_TRUE(plat::fs::MakeDirectories(folder));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(folder + "photo.jpg", "JPEG"));
 
   ASSERT_EQ(engine_.Initialize(), kOk);
   EXPECT_EQ(FileBytes(DataPath(533946)), tokyo);
   EXPECT_FALSE(plat::fs::Exists(DataPath(533945)));
+  EXPECT_FALSE(plat::fs::Exists(folder));
+  EXPECT_FALSE(plat::fs::Exists(PendingPath(save_)));
   EXPECT_EQ(IndexText(), index);
   ExpectConsistent();
 
@@ -135,6 +147,21 @@ TEST_F(StoreRepairTest, OpeningCutsRecordsAppendedForAnUnwrittenIndex) {
   ASSERT_EQ(Register({MakePoint(7, kLonTokyo + 9, kLatTokyo, "t.csv")}), kOk);
   EXPECT_EQ(FileBytes(DataPath(533946)).substr(0, tokyo.size()), tokyo);
   EXPECT_EQ(Records(533946).size(), 3u);
+  EXPECT_FALSE(plat::fs::Exists(PendingPath(save_)));
+  ExpectConsistent();
+
+  // A note whose index was written belongs to a change that reached its
+  // commit point (and died before it removed the note): nothing goes.
+  const std::string after = FileBytes(DataPath(533946));
+  note = PendingFor(IndexText());
+  note.files = {{533946, static_cast<std::int64_t>(tokyo.size())}};
+  note.folders = {AttachFolderPath(save_, 5339, Id(1))};
+  ASSERT_TRUE(plat::fs::MakeDirectories(note.folders[0]));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(PendingPath(save_), EncodePending(note)));
+  ASSERT_EQ(engine_.Initialize(), kOk);
+  EXPECT_EQ(FileBytes(DataPath(533946)), after);
+  EXPECT_TRUE(plat::fs::Exists(note.folders[0]));
+  EXPECT_FALSE(plat::fs::Exists(PendingPath(save_)));
   ExpectConsistent();
 }
 
@@ -232,40 +259,106 @@ TEST_F(StoreRepairTest, OpeningRemovesTemporariesOfKilledWrites) {
   EXPECT_FALSE(plat::fs::Exists(stored + ".photo.jpg" + dead));
 }
 
-// The first registration into a store appends its records (and makes its
-// points' folders) while the index is still empty; killed before it writes
-// the index, it leaves records that nothing lists. An empty index lists no
-// point: opening drops them, and the index stays empty.
-TEST_F(StoreRepairTest, OpeningWithAnEmptyIndexDropsWhatAKilledFirstRegistrationLeft) {
-  const std::string folder = AttachFolderPath(save_, 5339, Id(1));
-  ASSERT_TRUE(plat::fs::MakeDirectories(folder));
-  ASSERT_TRUE(plat::fs::WriteFileAtomic(folder + "photo.jpg", "JPEG"));
-  ASSERT_TRUE(plat::fs::WriteFileAtomic(IndexPath(), ""));
+// Damaged stores: the index missing, emptied, cut within a block or
+// between blocks, a data file missing. Opening keeps every data file and
+// every point's folder as they were and lists every record again, each in
+// the block of the file it was imported from; the points whose data file
+// went are gone, their folders stay.
+TEST_F(StoreRepairTest, ADamagedStoreKeepsEveryFileAndListsEveryRecord) {
+  const std::string source = plat::fs::Join(sandbox_, "parsora") + "/";
+  ASSERT_TRUE(plat::fs::MakeDirectories(source));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(source + "photo.jpg", "JPEG"));
+  auto withPhoto = [&](tagSREGPOINTDATA p) {
+    p.attachFlag = 1;
+    std::snprintf(p.attachFolder, sizeof p.attachFolder, "%s", source.c_str());
+    return p;
+  };
+  ASSERT_EQ(Register({withPhoto(MakePoint(11, kLonTokyo + 11, kLatTokyo, "a.csv")),
+                      withPhoto(MakePoint(12, kLonOsaka + 12, kLatOsaka, "a.csv")),
+                      MakePoint(13, kLonShinjuku, kLatShinjuku, "a.csv")}),
+            kOk);
+  ASSERT_EQ(Register({MakePoint(14, kLonTokyo + 14, kLatTokyo, "b.csv"),
+                      withPhoto(MakePoint(15, kLonOsaka + 15, kLatOsaka, "b.csv"))}),
+            kOk);
+  const std::string clean = IndexText();
+  // Every file of the store but its index and lock, with its bytes.
+  auto files = [&] {
+    std::map<std::string, std::string> out;
+    std::function<void(const std::string&)> walk = [&](const std::string& folder) {
+      std::vector<plat::fs::DirEntry> entries;
+      plat::fs::ListDirectory(folder, entries);
+      for (const plat::fs::DirEntry& e : entries) {
+        const std::string path = plat::fs::Join(folder, e.name);
+        if (e.isDirectory)
+          walk(path);
+        else if (e.name != "import.idx" && e.name != "import.lock")
+          out[path] = FileBytes(path);
+      }
+    };
+    walk(save_);
+    return out;
+  };
+  const std::map<std::string, std::string> before = files();
+  using Blocks = std::map<std::string, std::set<int>>;  // file name: its points
+  const Blocks all = {{"r.csv", {1, 2}}, {"s.csv", {3}}, {"a.csv", {11, 12, 13}}, {"b.csv", {14, 15}}};
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    std::string goneFile;  // a data file the damage took away
+    Blocks blocks;         // what the store lists afterwards
+  };
+  const std::size_t secondBlock = clean.find("File=s.csv");
+  const Case cases[] = {
+      {"index missing", [&] { ASSERT_TRUE(plat::fs::RemoveFile(IndexPath())); }, "", all},
+      {"index empty", [&] { ASSERT_TRUE(plat::fs::WriteFileAtomic(IndexPath(), "")); }, "", all},
+      {"index cut in a point line",
+       [&] { ASSERT_TRUE(plat::fs::WriteFileAtomic(IndexPath(), clean.substr(0, clean.find(Id(12)) + 20))); }, "",
+       all},
+      {"index cut between blocks",
+       [&] { ASSERT_TRUE(plat::fs::WriteFileAtomic(IndexPath(), clean.substr(0, secondBlock))); }, "", all},
+      {"a data file missing", [&] { ASSERT_TRUE(plat::fs::RemoveFile(DataPath(523503))); }, DataPath(523503),
+       {{"r.csv", {1}}, {"s.csv", {3}}, {"a.csv", {11, 13}}, {"b.csv", {14}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [path, bytes] : before) ASSERT_TRUE(plat::fs::WriteFileAtomic(path, bytes));
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(IndexPath(), clean));
+    c.damage();
+    CStowenEngine opened;
+    ASSERT_EQ(opened.Initialize(), kOk);
 
-  ASSERT_EQ(engine_.Initialize(), kOk);
-  EXPECT_EQ(IndexText(), "");
-  std::vector<std::int32_t> meshes;
-  ASSERT_TRUE(ListDataFiles(save_, meshes));
-  EXPECT_EQ(meshes, std::vector<std::int32_t>{});
-  EXPECT_FALSE(plat::fs::Exists(folder));
-  tagSREGPOINTDATA rec{};
-  EXPECT_EQ(engine_.GetPointDetails(Id(1).c_str(), &rec), kErrNoIndex);
-
-  // The store then fills as a new one.
-  ASSERT_EQ(Register({MakePoint(4, kLonTokyo, kLatTokyo, "t.csv")}), kOk);
-  EXPECT_EQ(Lines(), std::vector<std::string>{Line(4, 533946)});
-  ExpectConsistent();
+    std::map<std::string, std::string> expected = before;
+    expected.erase(c.goneFile);
+    EXPECT_EQ(files(), expected) << "a file of the store changed or went";
+    Blocks listed;
+    for (const IndexFile& f : ParseIndex(IndexText()).files)
+      for (const IndexPoint& p : f.points) listed[DecodeFileName(f.name)].insert(std::stoi(std::string(p.id.data(), 32), nullptr, 16));
+    EXPECT_EQ(listed, c.blocks);
+    ExpectConsistent();
+    for (const auto& [file, points] : c.blocks) {
+      int n = 0;
+      EXPECT_EQ(opened.SearchByOrigFileName(file.c_str(), &n), kOk) << file;
+      EXPECT_EQ(n, static_cast<int>(points.size())) << file;
+      for (int point : points) {
+        tagSREGPOINTDATA rec{};
+        ASSERT_EQ(opened.GetPointDetails(Id(point).c_str(), &rec), kOk) << point;
+        EXPECT_EQ(rec.origFileName, file);
+        if (rec.attachFlag) EXPECT_EQ(FileBytes(std::string(rec.attachFolder) + "photo.jpg"), "JPEG") << point;
+      }
+    }
+  }
 }
 
-TEST_F(StoreRepairTest, OpeningRemovesFoldersThatNoRecordNames) {
-  // A registration killed before its commit leaves the folder it made; a
-  // deletion or a move to another primary mesh killed after it leaves the
-  // folder of the point as it was.
+// Point folders that no record names are kept (the store cannot tell them
+// from the user's); only the staging folder of a change that never reached
+// its commit goes.
+TEST_F(StoreRepairTest, OpeningKeepsFoldersThatNoRecordNames) {
   const std::string named = AttachFolderPath(save_, 5339, Id(1));
   const std::string unlisted = AttachFolderPath(save_, 5235, Id(8));
-  const std::string movedFrom = AttachFolderPath(save_, 5235, Id(1));
+  const std::string beside = AttachFolderPath(save_, 5235, Id(1));
   const std::string other = plat::fs::Join(MeshFolderPath(save_, 5339), "not-a-point") + "/";
-  for (const std::string& folder : {named, unlisted, movedFrom, other}) {
+  const std::string staging = StagingFolderPath(named);
+  for (const std::string& folder : {named, unlisted, beside, other, staging}) {
     ASSERT_TRUE(plat::fs::MakeDirectories(folder));
     ASSERT_TRUE(plat::fs::WriteFileAtomic(folder + "photo.jpg", "JPEG"));
   }
@@ -276,10 +369,8 @@ TEST_F(StoreRepairTest, OpeningRemovesFoldersThatNoRecordNames) {
   ASSERT_EQ(engine_.UpdateData(Id(1).c_str(), &p), kOk);
 
   ASSERT_EQ(engine_.Initialize(), kOk);
-  EXPECT_TRUE(plat::fs::Exists(named + "photo.jpg"));
-  EXPECT_FALSE(plat::fs::Exists(unlisted));
-  EXPECT_FALSE(plat::fs::Exists(movedFrom));
-  EXPECT_TRUE(plat::fs::Exists(other + "photo.jpg"));
+  for (const std::string& folder : {named, unlisted, beside, other}) EXPECT_TRUE(plat::fs::Exists(folder + "photo.jpg")) << folder;
+  EXPECT_FALSE(plat::fs::Exists(staging));
 }
 
 // The store's folder moved with everything in it (another data home, a

@@ -1,6 +1,10 @@
 // Registration, update, deletion and retention of the point store.
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
 #include <ctime>
 
 #include "importstore/folder_helpers.h"
@@ -371,6 +375,60 @@ TEST_F(StoreWriteTest, CodesBeforeInitializeAndAfterTerminate) {
   EXPECT_EQ(engine_.RegistData(&p, 1, &n), kErrNoIndex);  // import.idx has text the engine no longer holds
   ASSERT_EQ(engine_.Initialize(), kOk);
   EXPECT_EQ(engine_.GetPointDetails(Id(1).c_str(), &p), kOk);
+}
+
+// A store whose save folder cannot be made did not open: it refuses every
+// operation on its files with that code, and writes nothing anywhere else
+// (the working folder above all), until an Initialize opens it.
+TEST_F(StoreWriteTest, AStoreThatDidNotOpenRefusesEveryOperation) {
+  ASSERT_EQ(Register({MakePoint(1, kLonTokyo, kLatTokyo, "kept.csv")}), kOk);
+  const std::string quelma = plat::fs::Join(plat::fs::RootFolder(plat::fs::Root::AppData), "QUELMA");
+  const std::string aside = quelma + ".aside";
+  ASSERT_EQ(std::rename(quelma.c_str(), aside.c_str()), 0);
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(quelma, "a file where the folder belongs"));
+  const std::string work = plat::fs::Join(sandbox_, "work");
+  ASSERT_TRUE(plat::fs::MakeDirectories(work));
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(::chdir(work.c_str()), 0);
+
+  EXPECT_EQ(engine_.Initialize(), kErrSaveFolder);
+  tagSREGPOINTDATA p = MakePoint(2, kLonTokyo, kLatTokyo, "new.csv");
+  tagSHEADERINFO h = MakeHeader("new.csv", 77);
+  tagSREGGENREDATA* genres = nullptr;
+  tagSREGRECTDATA* rect = nullptr;
+  char** names = nullptr;
+  int n = -1;
+  EXPECT_EQ(engine_.SetFileInfo(&h), kErrSaveFolder);
+  EXPECT_EQ(engine_.RegistData(&p, 1, &n), kErrSaveFolder);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(engine_.UpdateData(Id(1).c_str(), &p), kErrSaveFolder);
+  EXPECT_EQ(engine_.ChangeIcon(Id(1).c_str(), 5), kErrSaveFolder);
+  EXPECT_EQ(engine_.DeleteData(Id(1).c_str()), kErrSaveFolder);
+  EXPECT_EQ(engine_.DeleteDatas((Id(1) + ",").c_str(), 1), kErrSaveFolder);
+  EXPECT_EQ(engine_.DeleteDatas("kept.csv"), kErrSaveFolder);
+  EXPECT_EQ(engine_.DeleteExpiredFiles(100, true), kErrSaveFolder);
+  EXPECT_EQ(engine_.GetPointDetails(Id(1).c_str(), &p), kErrSaveFolder);
+  EXPECT_EQ(engine_.GetFileInfo("kept.csv", &h), kErrSaveFolder);
+  EXPECT_EQ(engine_.GetOrigFileList(&names, &n), kErrSaveFolder);
+  EXPECT_EQ(engine_.SearchByDate(0L, 0L, &n), kErrSaveFolder);
+  EXPECT_EQ(engine_.SearchByDate(0L, 1, &n), kErrSaveFolder);
+  EXPECT_EQ(engine_.SearchByOrigFileName("kept.csv", &n), kErrSaveFolder);
+  EXPECT_EQ(engine_.SearchGenreByKeyword("point", &n, &genres), kErrSaveFolder);
+  EXPECT_EQ(engine_.SearchByRect({0, 0}, {INT32_MAX, INT32_MAX}, &rect, &n), kErrSaveFolder);
+  EXPECT_EQ(rect, nullptr);
+  std::vector<plat::fs::DirEntry> written;
+  EXPECT_TRUE(plat::fs::ListDirectory(work, written));
+  EXPECT_TRUE(written.empty()) << written.front().name;
+  ASSERT_EQ(::chdir(cwd), 0);
+
+  // Once the folder can be had again, the store opens as it was.
+  ASSERT_TRUE(plat::fs::RemoveFile(quelma));
+  ASSERT_EQ(std::rename(aside.c_str(), quelma.c_str()), 0);
+  ASSERT_EQ(engine_.Initialize(), kOk);
+  EXPECT_EQ(engine_.GetPointDetails(Id(1).c_str(), &p), kOk);
+  EXPECT_EQ(Register({MakePoint(2, kLonTokyo, kLatTokyo, "new.csv")}), kOk);
+  ExpectConsistent();
 }
 
 TEST_F(StoreWriteTest, RefusesInputThatWouldBreakTheStore) {

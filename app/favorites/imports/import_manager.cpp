@@ -11,6 +11,7 @@
 
 #include "app/favorites/favorite_text.h"
 #include "platform/fs/fs.h"
+#include "platform/text/sjis_literal.h"
 
 using fav::CopyTextBytes;
 using fav::FieldView;
@@ -33,10 +34,17 @@ bool EndsWithNoCase(std::string_view text, std::string_view tail) {
 
 }  // namespace
 
+std::string importmgr::DeleteFailedText(long code) {
+  using namespace plat::literals;
+  char text[160];
+  std::snprintf(text, sizeof text, "インポートデータの削除に失敗しました。\r\n[%lx]"_sj, code);
+  return text;
+}
+
 CImportManager::CImportManager() {
   parser_.Initialize();
   parser_.SetPointKeepLimit(fileMaxCount_);
-  store_.Initialize();
+  storeOpenCode_ = store_.Initialize();
 }
 
 void CImportManager::SetFileMaxCount(int count) {
@@ -370,6 +378,11 @@ long CImportManager::ChangeIcon(const char* id, int icon) {
 long CImportManager::DeletePoints(int n, const char* ids, int* fromDate, int* fromFile) {
   if (ids == nullptr || *ids == '\0') return stowen::kErrBadArg;
   const long rc = store_.DeleteDatas(ids, n);
+  if (fromDate) *fromDate = 0;
+  if (fromFile) *fromFile = 0;
+  // A store that refused the deletion deleted nothing (its changes are all
+  // or nothing): the lists keep their points.
+  if (rc != 0) return rc;
   int date = 0, file = 0;
   std::string_view rest(ids);
   const tagSIMPORTLISTDATA blank{};

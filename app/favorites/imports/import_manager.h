@@ -38,6 +38,10 @@ inline constexpr int kPhotoIcon = 2018;  // the icon of a point taken from a pho
 
 // The registration time in local time as the lists show it.
 void DateText(std::int32_t when, char (&out)[20]);
+// What the user reads when the store refused to delete imported points
+// (its lock stayed held by another program, a write failed): the points
+// stay where they were.
+std::string DeleteFailedText(long code);
 }  // namespace importmgr
 
 // The favourite genre table the manager turns genre names into codes with
@@ -81,6 +85,11 @@ class CImportManager {
   void SetGenreTable(const CImportGenreTable* table) { genres_ = table; }
   // Drops the files whose retention has ended (store's retention pass now).
   long DeleteExpired();
+  // What the store answered when the manager opened it: 0, or the code of
+  // a store that could not be opened (no save folder: every import and
+  // change is refused) or not opened whole (its lock stayed held by
+  // another program: changes wait for it again each time).
+  long StoreOpenCode() const { return storeOpenCode_; }
 
   // Import.
   long ImportFile(const char* path);
@@ -143,6 +152,7 @@ class CImportManager {
 
   CParsora parser_;
   CStowen store_;
+  long storeOpenCode_ = 0;
   const CImportGenreTable* genres_ = nullptr;
   int fileMaxCount_ = importmgr::kDefaultLimit;
 

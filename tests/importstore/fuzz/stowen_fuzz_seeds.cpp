@@ -1,5 +1,6 @@
 // Writes seed corpora for the Stowen fuzz targets: an index with two files
-// (one with its style line) and journals that write, delete and remove.
+// (one with its style line), journals that write, delete and remove, and
+// the note of a change in flight.
 //
 // Usage: stowen_fuzz_seeds <target> <folder>
 #include <cstdio>
@@ -31,6 +32,12 @@ int main(int argc, char** argv) {
         stowen::EncodeJournal({JournalEntry{'F', 0, "$/../outside"}, JournalEntry{'F', 0, "/tmp"}}),
         stowen::EncodeJournal({}),
     };
+    // The note of a change in flight, read by the same target.
+    stowen::PendingChange note = stowen::PendingFor(index);
+    note.files = {{533935, 3784}, {533946, -1}};
+    note.folders = {"$/5339/00000000000000000000000000000001", "$/5339/00000000000000000000000000000001.new/",
+                    "$/../outside"};
+    seeds.push_back(stowen::EncodePending(note));
   }
   int n = 0;
   for (const std::string& seed : seeds) {

@@ -1,0 +1,162 @@
+// The program over an imported-point store it cannot open: the start goes
+// on, the user is told, and an import is refused with the store's code.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "app/favorites/imports/import_count_dlg.h"
+#include "app/favorites/imports/import_progress.h"
+#include "app/favorites/mybox_palette.h"
+#include "app/ui/dialogs/message_dlg.h"
+#include "platform/dialog/dialog.h"
+#include "platform/text/sjis_literal.h"
+#include "tests/app/frame/program_fixture.h"
+
+using namespace plat::literals;
+
+namespace frametest {
+namespace {
+
+constexpr int kPaletteOfFavourites = 9;  // the tool button of the favourites palette
+
+// Another program that holds the store's change lock (the first byte of
+// its lock file, as a writer in the middle of a change does) and is
+// stopped there; killed when the test ends.
+class StoppedHolder {
+ public:
+  explicit StoppedHolder(const std::string& lockFile) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
+      struct flock range {};
+      range.l_type = F_WRLCK;
+      range.l_whence = SEEK_SET;
+      range.l_len = 1;
+      if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &range) != 0) ::_exit(1);
+      ::raise(SIGSTOP);
+      ::_exit(0);
+    }
+    int status = 0;
+    stopped_ = pid_ > 0 && ::waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+  }
+  ~StoppedHolder() { Kill(); }
+  bool Stopped() const { return stopped_; }
+  void Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool stopped_ = false;
+};
+
+// The working folder of the test, and back.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& folder) {
+    if (::getcwd(old_, sizeof old_) == nullptr || ::chdir(folder.c_str()) != 0) ADD_FAILURE() << "cannot enter " << folder;
+  }
+  ~InFolder() {
+    if (::chdir(old_) != 0) ADD_FAILURE() << "cannot go back to " << old_;
+  }
+
+ private:
+  char old_[4096] = "/";
+};
+
+// The save folder cannot be made (a file stands where its first level
+// belongs): the start tells the user once, and a file dropped for import
+// is refused with the store's code, shown in the import information,
+// without a file written anywhere else.
+TEST_F(ProgramTest, AStoreWithoutItsSaveFolderIsToldAndRefusesImports) {
+  const std::string appData = plat::fs::RootFolder(plat::fs::Root::AppData);
+  ASSERT_TRUE(plat::fs::MakeDirectories(appData));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(plat::fs::Join(appData, "QUELMA"), "not a folder"));
+  ASSERT_TRUE(sandbox_->WriteFile("in/points.csv", "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n"
+                                                   "502000.000,128000.000,,,one,\r\n"));
+  ASSERT_TRUE(plat::fs::MakeDirectories(sandbox_->Path("work")));
+  InFolder work(sandbox_->Path("work"));
+
+  CMainFrame& frame = Start(false);
+  const std::string told = "インポートデータの保存フォルダを作成できませんでした。\nデータのインポートはできません。[2000008]"_sj;
+  const std::vector<std::string> texts = ShownTexts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), told), 1) << testing::PrintToString(texts);
+
+  std::vector<std::string> row;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto* counts = dynamic_cast<CImportCountDlg*>(&d);
+    if (counts == nullptr) return IDCANCEL;
+    for (int column = 0; counts->List().GetItemCount() > 0 && column < 4; ++column)
+      row.push_back(counts->List().GetItemText(0, column));
+    return IDOK;
+  });
+  int points = -1;
+  EXPECT_EQ(frame.ImportFiles({sandbox_->Path("in/points.csv")}, false, &points, nullptr), 0x2000008);
+  plat::dlg::SetModalDialogResponder(nullptr);
+  EXPECT_EQ(points, 0);
+  ASSERT_EQ(row.size(), 4u) << "no import information";
+  EXPECT_EQ(row[0], "points.csv");
+  EXPECT_EQ(row[3], "内部システムエラー"_sj);
+  std::vector<plat::fs::DirEntry> written;
+  ASSERT_TRUE(plat::fs::ListDirectory(sandbox_->Path("work"), written));
+  EXPECT_TRUE(written.empty()) << written.front().name;
+}
+
+// Another program stopped while it held the store's lock: a deletion of
+// imported points from the favourites palette waits no longer than the
+// store's limit, tells the user, and deletes nothing, from the store or
+// from the palette's lists; once the other program is gone, it goes through.
+TEST_F(ProgramTest, ADeletionThatCannotHaveTheStoresLockIsToldAndDeletesNothing) {
+  ASSERT_TRUE(sandbox_->WriteFile("in/points.csv", "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n"
+                                                   "502000.000,128000.000,,,one,\r\n"
+                                                   "502010.000,128010.000,,,two,\r\n"));
+  CMainFrame& frame = Start(false);
+  std::vector<std::string> told;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (auto* progress = dynamic_cast<CImportProgressDlg*>(&d)) {
+      EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return progress->Finished(); }, 60000));
+      return IDOK;
+    }
+    if (auto* box = dynamic_cast<CMessageDlg*>(&d)) told.push_back(box->Line(0) + "\n" + box->Line(1));
+    return IDOK;
+  });
+  int points = 0;
+  ASSERT_EQ(frame.ImportFiles({sandbox_->Path("in/points.csv")}, false, &points, nullptr), 0);
+  ASSERT_EQ(points, 2);
+  frame.RunToolButton(kPaletteOfFavourites, 5);
+  CMyBoxPalette* palette = links_.MyBoxPalette().Palette();
+  ASSERT_NE(palette, nullptr);
+  CImportManager& manager = *links_.ImportManager();
+  int n = 0;
+  ASSERT_EQ(manager.SearchByDate(nullptr, nullptr, &n), 0);
+  ASSERT_EQ(n, 2);
+  tagSIMPORTLISTDATA first{};
+  ASSERT_EQ(manager.GetDateListItem(0, &first), 0);
+  const std::string ids = std::string(first.pointId) + ",";
+
+  const std::string lockFile = plat::fs::ToNative(
+      plat::fs::Join(plat::fs::RootFolder(plat::fs::Root::AppData), "QUELMA/XELT/IMPORT/import.lock"));
+  StoppedHolder holder(lockFile);
+  ASSERT_TRUE(holder.Stopped());
+  palette->DeleteImportFile(1, ids.c_str(), false);
+  EXPECT_EQ(told, std::vector<std::string>{"インポートデータの削除に失敗しました。\n[2]"_sj});
+  EXPECT_EQ(manager.GetDateListItem(1, &first), 0) << "the palette's list lost a point the store kept";
+
+  holder.Kill();
+  told.clear();
+  palette->DeleteImportFile(1, ids.c_str(), false);
+  EXPECT_TRUE(told.empty()) << told.front();
+  ASSERT_EQ(manager.SearchByDate(nullptr, nullptr, &n), 0);
+  EXPECT_EQ(n, 1);
+  plat::dlg::SetModalDialogResponder(nullptr);
+}
+
+}  // namespace
+}  // namespace frametest
