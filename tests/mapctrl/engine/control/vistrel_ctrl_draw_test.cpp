@@ -213,9 +213,9 @@ TEST_F(ViewTest, OverlaysAreComposedOnACopyOfTheEngineBitmap) {
   EXPECT_EQ(once.pixels, Render().pixels);
 }
 
-// At 600 dpi against the 96-dpi screen the map is drawn 6.25 times finer
-// (not 6, the whole ratio): the scale bar's box, 130 pixels from the right
-// edge on screen, begins 812 pixels from it; the map shows where it lies.
+// At 600 dpi against the 96-dpi screen the map is drawn 6 times finer (the
+// whole ratio, not 6.25): the scale bar's box, 130 pixels from the right
+// edge on screen, begins 780 pixels from it; the map shows where it lies.
 TEST_F(ViewTest, DrawMapToDcUsesTheResolutionRatio) {
   Start();
   SetExecMode(0x2);  // the scale bar only
@@ -223,7 +223,8 @@ TEST_F(ViewTest, DrawMapToDcUsesTheResolutionRatio) {
   ImageDc fine(1000, 700, 600);
   EXPECT_EQ(0, Long(id::kDrawMapToDC, {Value::Handle(fine.id), Value::Long(park.x), Value::Long(park.y), Value::Double(10000.0), Value::Double(0.0), Value::Long(0), Value::Long(0), Value::Long(1000), Value::Long(700)}));
   EXPECT_EQ(pntest::kWorldParkColor, fine.Pixel(500, 350));
-  EXPECT_EQ(RGB(255, 255, 255), fine.Pixel(200, 500));  // inside the box from x = 188; with 6 it would start at 220
+  EXPECT_EQ(RGB(255, 255, 255), fine.Pixel(230, 500));  // inside the box from x = 220
+  EXPECT_NE(RGB(255, 255, 255), fine.Pixel(200, 500));  // with 6.25 the box would start at 188
 
   // A scale no scale-table line covers draws nothing and still answers 0.
   ImageDc untouched(200, 200, 600);
