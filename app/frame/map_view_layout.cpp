@@ -145,10 +145,11 @@ PrintPreviewLayout PlacePrintPreview(const RECT& area, const PrintPage& page, in
     y0 += ch + 3;
   }
   out.map = band(y0, y1);
-  // The printer draws the map at its resolution's ratio to the screen's
-  // (at least 1); the preview shows the same ground in its fewer pixels.
-  const double ratio = std::max({1.0, screenDpiX > 0 ? static_cast<double>(page.logPixelsX) / screenDpiX : 1.0,
-                                 screenDpiY > 0 ? static_cast<double>(page.logPixelsY) / screenDpiY : 1.0});
+  // The printer draws the map at its resolution's ratio to the screen's, in
+  // whole printer pixels per screen pixel (at least 1); the preview shows
+  // the same ground in its fewer pixels.
+  const int ratio = std::max({1, screenDpiX > 0 ? page.logPixelsX / screenDpiX : 1,
+                              screenDpiY > 0 ? page.logPixelsY / screenDpiY : 1});
   out.previewMul = 1.0 / f / ratio;
   return out;
 }

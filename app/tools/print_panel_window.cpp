@@ -266,6 +266,7 @@ void CPrintPanelWindow::Layout() {
     c.MoveWindow(r);
   };
   widen(*group, width - 20);
+  if (plat::ctl::Control* margins = GetDlgItemControl(kMarginGroup)) widen(*margins, width - 20);
   widen(colour_, width - 35);
 
   // The block from the map colour group down to the buttons, moved as one.

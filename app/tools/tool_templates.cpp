@@ -27,7 +27,7 @@ void RegisterPrintPanel() {
       Item("Static", kPaperName, "", kVisible, 8, 14, 138, 9),
       Item("Static", kNoId, "レイアウト"_sj, kVisible, 4, 28, 60, 9),
       Item("ComboBox", kLayout, "", kList, 8, 38, 138, 80),
-      Item("Button", kNoId, "余白サイズ"_sj, kVisible | BS_GROUPBOX, 4, 54, 142, 44),
+      Item("Button", kMarginGroup, "余白サイズ"_sj, kVisible | BS_GROUPBOX, 4, 54, 142, 44),
       Item("Static", kNoId, "左"_sj, kVisible, 10, 66, 10, 9),
       Item("Edit", kLeft, "", kEdit, 22, 64, 30, 12),
       Item("Static", kNoId, "mm", kVisible, 54, 66, 14, 9),

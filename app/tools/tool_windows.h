@@ -33,6 +33,8 @@ inline constexpr int kPaperName = 1111, kLayout = 1444, kLeft = 1073, kRight = 1
                      kNoAutoUpdate = 1452, kApplyTexts = 1304, kTitle = 1098, kTitleFont = 1084, kComment = 1097,
                      kCommentFont = 1085, kColourGroup = 1730, kColour = 1472, kAdmin = 1280, kBackground = 1281,
                      kMonochrome = 1282, kLowResolution = 1302, kResultIcons = 1684, kPrinterSetup = 1078;
+// The margin group's own id, by which the layout widens it.
+inline constexpr int kMarginGroup = 1729;
 // Measuring bar and panel.
 inline constexpr int kBarText = 1260, kBarTime = 1441, kDetail = 1261, kBarClear = 1228, kModeButton = 1393;
 inline constexpr int kUnitLabel = 1124, kTimeLabel = 1125, kSpeedLabel = 1130, kSpeedUnit = 1154, kSpeed = 1131, kSectionList = 1139, kMetres = 5200, kKilometres = 5201,

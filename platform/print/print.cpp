@@ -16,6 +16,7 @@
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -40,6 +41,8 @@ namespace {
 
 std::mutex g_mutex;
 PrinterSetup g_setup;
+uint64_t g_setupVersion = 0;
+std::atomic<uint64_t> g_configured{0};
 std::optional<std::vector<InstalledPrinter>> g_testPrinters;
 PrintSetupResponder g_responder;
 
@@ -121,8 +124,16 @@ struct Printer::Impl {
 
 PrinterSetup SetPrinterSetup(PrinterSetup setup) {
   std::lock_guard lock(g_mutex);
+  ++g_setupVersion;
   return std::exchange(g_setup, std::move(setup));
 }
+
+uint64_t PrinterSetupVersion() {
+  std::lock_guard lock(g_mutex);
+  return g_setupVersion;
+}
+
+uint64_t PrintersConfigured() { return g_configured.load(); }
 
 PrinterSetup CurrentPrinterSetup() {
   std::lock_guard lock(g_mutex);
@@ -159,6 +170,7 @@ QString Q(std::string_view cp932) { return QString::fromStdString(plat::text::To
 }  // namespace
 
 bool ConfigureQtPrinter(QPrinter& p) {
+  ++g_configured;
   const PrinterSetup setup = CurrentPrinterSetup();
   const std::string queue = QueueOf(setup);
   if (!queue.empty()) {

@@ -58,6 +58,12 @@ struct PrinterSetup {
 // one before.
 PrinterSetup SetPrinterSetup(PrinterSetup setup);
 PrinterSetup CurrentPrinterSetup();
+// Counts the setups made current: a caller that keeps what it learnt of the
+// printer asks again when this number changes.
+uint64_t PrinterSetupVersion();
+// How many times a printer was made from the setup (each asks the print
+// system for its queues unless the setup names a PDF file); for tests.
+uint64_t PrintersConfigured();
 
 // The name the PDF file printer goes by.
 inline constexpr std::string_view kPdfPrinterName = "PDF";

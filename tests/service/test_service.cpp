@@ -50,10 +50,17 @@ struct TestService::Impl {
   std::map<std::string, int> faultCounts;  // requests to a path since its SetFault
   std::vector<RecordedRequest> requests;
 
+  std::map<std::string, long> faultClears;  // ClearFault calls per path
   // Sleeps for d (at most kMaxStall); false when the service stops first.
-  bool Stall(std::chrono::milliseconds d) {
+  // With a path, ClearFault of that path ends the sleep too, which may then
+  // last up to kMaxHeldStall.
+  bool Stall(std::chrono::milliseconds d, const std::string* clearedPath = nullptr) {
     std::unique_lock lock(mutex);
-    return !wake.wait_for(lock, std::min(d, kMaxStall), [this] { return stopping; });
+    const long clears = clearedPath ? faultClears[*clearedPath] : 0;
+    wake.wait_for(lock, std::min(d, clearedPath ? kMaxHeldStall : kMaxStall), [&] {
+      return stopping || (clearedPath != nullptr && faultClears[*clearedPath] != clears);
+    });
+    return !stopping;
   }
 
   void Serve(const httplib::Request& req, httplib::Response& res);
@@ -96,7 +103,9 @@ void TestService::Impl::Serve(const httplib::Request& req, httplib::Response& re
   }
   if (fault.afterHandler) fault.afterHandler();
   if (fault.status != 0 && fault.carryOut) reply = Reply(fault.status, std::string());
-  if (fault.stallAfter < 0 && fault.stall.count() > 0 && !Stall(fault.stall)) return;
+  if (fault.stallAfter < 0 && fault.stall.count() > 0 &&
+      !Stall(fault.stall, fault.clearEndsStall ? &rec.path : nullptr))
+    return;
 
   res.status = reply.status;
   for (const auto& [key, value] : reply.headers) res.set_header(key, value);
@@ -218,6 +227,8 @@ void TestService::SetFault(std::string path, Fault fault) {
 void TestService::ClearFault(const std::string& path) {
   std::lock_guard lock(impl_->mutex);
   impl_->faults.erase(path);
+  ++impl_->faultClears[path];
+  impl_->wake.notify_all();
 }
 
 std::vector<RecordedRequest> TestService::Requests() const {

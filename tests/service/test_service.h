@@ -48,6 +48,8 @@ using Handler = std::function<Reply(const RecordedRequest&)>;
 
 // Stalls are cut to this length, so a forgotten stall cannot hang a test.
 inline constexpr std::chrono::milliseconds kMaxStall{30000};
+// The same for a stall that ClearFault ends (Fault::clearEndsStall).
+inline constexpr std::chrono::milliseconds kMaxHeldStall{120000};
 
 struct Fault {
   int status = 0;                      // answer with this status and no body instead
@@ -67,6 +69,10 @@ struct Fault {
   // Called once the handler ran, before the answer goes out (for instance
   // to have a client stopped just as its request took effect).
   std::function<void()> afterHandler = nullptr;
+  // A stall (before the answer) ends when ClearFault removes the path's
+  // fault: the answers held back go out at once. Such a stall may last up
+  // to kMaxHeldStall.
+  bool clearEndsStall = false;
 };
 
 class TestService {

@@ -131,9 +131,11 @@ CursorDecision DecideCursor(const CursorQuery& q) {
 DeviceMultipliers CalcDeviceMultipliers(int deviceDpiX, int deviceDpiY, int screenDpiX, int screenDpiY,
                                         double printMul) {
   auto ratio = [printMul](int device, int screen) {
-    double r = screen > 0 && device > 0 ? static_cast<double>(device) / screen : 1.0;
+    // Whole device pixels per screen pixel; a device coarser than the
+    // screen (or one that tells no resolution) draws pixel for pixel.
+    double r = screen > 0 && device > 0 ? std::max(device / screen, 1) : 1;
     if (printMul > 0) r /= printMul;
-    return std::max(r, 1.0);
+    return r;
   };
   DeviceMultipliers m;
   m.mx = ratio(deviceDpiX, screenDpiX);

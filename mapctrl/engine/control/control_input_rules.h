@@ -90,9 +90,10 @@ struct CursorQuery {
 };
 CursorDecision DecideCursor(const CursorQuery& query);
 
-// Multipliers for drawing into a device of its own resolution: the ratio of
-// the device's to the screen's dots per inch on each axis, divided by a
-// positive print multiplier, never below 1; q is the larger of the two.
+// Multipliers for drawing into a device of its own resolution: the device's
+// dots per inch over the screen's on each axis as a whole number (integer
+// division; 1 for a device coarser than the screen), then divided by a
+// positive print multiplier; q is the larger of the two.
 struct DeviceMultipliers {
   double mx = 1.0, my = 1.0, q = 1.0;
 };

@@ -301,6 +301,8 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   // The scale denominator at which the current view comes out on the
   // default printer's paper (the SetPaperInfo values when none is -1, else
   // the printer's own); -1 without a printer. screen: the screen's metrics.
+  // The printer is asked once per printer setup and SetPaperInfo, not at
+  // every paint of a preview.
   double CalcPrintScale(const plat::draw::DC& screen);
   // Input (vistrel_ctrl_input.cpp, vistrel_ctrl_input_mouse.cpp).
   POINT LonAt(POINT client);  // x longitude, y latitude at the current view
@@ -414,6 +416,14 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   CMapMarks marks_;
   int32_t initialised_ = 0;
   int32_t paper_[8]{-1, -1, -1, -1, -1, -1, -1, -1};  // SetPaperInfo's, -1 not given
+  // What the print scale learnt of the printer, for the setup it was learnt
+  // under; forgotten by SetPaperInfo.
+  struct PrinterFacts {
+    bool known = false;
+    uint64_t setup = 0;
+    bool available = false;
+    int32_t metrics[8]{-1, -1, -1, -1, -1, -1, -1, -1};  // the printer's own paper, when asked for
+  } printer_;
   IconListMap iconList_;
 
   // Kept beside the data model.

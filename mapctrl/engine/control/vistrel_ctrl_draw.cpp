@@ -7,6 +7,7 @@
 // never onto the engine's bitmap itself: a second paint of the same bitmap
 // (a hover change, a blink) starts again from the clean map, so
 // translucent boxes and highlights never stack up.
+#include <algorithm>
 #include <memory>
 
 #include "mapctrl/engine/control/control_input_rules.h"
@@ -44,6 +45,16 @@ POINT WindowPointOf(int32_t lon, int32_t lat, const OverlayView& view) {
 }
 
 bool Has(int32_t bits, int32_t bit) { return (bits & bit) != 0; }
+
+// Paper metrics in SetPaperInfo's order.
+PaperInfo PaperOf(const int32_t (&v)[8]) {
+  PaperInfo paper;
+  paper.physicalWidth = v[0], paper.physicalHeight = v[1];
+  paper.offsetX = v[2], paper.offsetY = v[3];
+  paper.horzSize = v[4], paper.vertSize = v[5];
+  paper.logPixelsX = v[6], paper.logPixelsY = v[7];
+  return paper;
+}
 
 // The rulers are drawn, and the copy leaves their band free, unless both
 // bits are set.
@@ -253,25 +264,31 @@ void CVistrelCtrl::DrawScreenMarks(DC& dc, const RECT& client, double p, int m) 
 }
 
 double CVistrelCtrl::CalcPrintScale(const DC& screen) {
-  if (!plat::print::DefaultPrinterAvailable()) return -1.0;
-  PaperInfo paper = StoredPaper();
-  if (!paper.Complete()) {
-    // Only then is the printer's page made: its metrics stand in.
-    const auto printer = plat::print::Printer::CreateDefault();
-    if (!printer) return -1.0;
-    paper = PaperInfoOf(printer->Dc());
+  const uint64_t setup = plat::print::PrinterSetupVersion();
+  if (!printer_.known || printer_.setup != setup) {
+    printer_ = PrinterFacts{};
+    printer_.known = true;
+    printer_.setup = setup;
+    printer_.available = plat::print::DefaultPrinterAvailable();
+    if (printer_.available && !StoredPaper().Complete()) {
+      // Only then is the printer's page made: its metrics stand in.
+      const auto printer = plat::print::Printer::CreateDefault();
+      printer_.available = printer != nullptr;
+      if (printer) {
+        const PaperInfo own = PaperInfoOf(printer->Dc());
+        const int32_t metrics[8] = {own.physicalWidth, own.physicalHeight, own.offsetX,   own.offsetY,
+                                    own.horzSize,      own.vertSize,       own.logPixelsX, own.logPixelsY};
+        std::copy(std::begin(metrics), std::end(metrics), printer_.metrics);
+      }
+    }
   }
+  if (!printer_.available) return -1.0;
+  PaperInfo paper = StoredPaper();
+  if (!paper.Complete()) paper = PaperOf(printer_.metrics);
   return ::CalcPrintScale(CurrentView(), paper, screen);
 }
 
-PaperInfo CVistrelCtrl::StoredPaper() const {
-  PaperInfo paper;
-  paper.physicalWidth = paper_[0], paper.physicalHeight = paper_[1];
-  paper.offsetX = paper_[2], paper.offsetY = paper_[3];
-  paper.horzSize = paper_[4], paper.vertSize = paper_[5];
-  paper.logPixelsX = paper_[6], paper.logPixelsY = paper_[7];
-  return paper;
-}
+PaperInfo CVistrelCtrl::StoredPaper() const { return PaperOf(paper_); }
 
 int CVistrelCtrl::DrawIconInfoOn(DC& dc, const OverlayView& view, double scale, int colourMode, double xm, double ym,
                                  const RECT* rect) {

@@ -5,10 +5,10 @@
 //
 // A device of another resolution than the screen (a printer, an image of
 // its own dots per inch) gets the map at scale / q with pixel sizes times
-// q, q being the ratio of the two resolutions as a floating value of at
-// least 1, so that a 600-dpi device is drawn 6.25 times finer than the
-// 96-dpi screen and a device below the screen's resolution is drawn as the
-// screen is.
+// q, q being the whole number of device pixels per screen pixel (integer
+// division, at least 1), so that a 600-dpi device is drawn 6 times finer
+// than the 96-dpi screen and a device below the screen's resolution is
+// drawn as the screen is.
 #include <memory>
 
 #include "mapctrl/engine/control/control_input_rules.h"

@@ -198,6 +198,7 @@ int32_t CVistrelCtrl::SetMemberPopupInfo(int32_t lon, int32_t lat, const char* t
 
 int32_t CVistrelCtrl::SetPaperInfo(const int32_t (&values)[8]) {
   std::copy(std::begin(values), std::end(values), paper_);
+  printer_.known = false;  // a new paper or printer: ask again
   return 0;
 }
 

@@ -125,10 +125,13 @@ int DrawScaleBar(DC& dc, const OverlayView& view, double scale, double xm, doubl
                  OverlayBox* out) {
   if (scale == 0.0) scale = view.scale;
   const RECT r = rect ? *rect : view.client;
-  // Ground length of 100 window pixels.
+  // Ground length of the bracket: 100 pixels on screen, 100 times the
+  // multiplier on a finer device, whose map is drawn at a scale divided by
+  // that multiplier; the text tells what the bracket measures on the paper.
+  const int bracketWidth = Mul(120, xm) - Mul(20, xm);
   int32_t lon1 = 0, lat1 = 0, lon2 = 0, lat2 = 0;
   ConvWindowToLonlat(0, 0, view.lon, view.lat, view.client, scale, 0, &lon1, &lat1);
-  ConvWindowToLonlat(0, 100, view.lon, view.lat, view.client, scale, 0, &lon2, &lat2);
+  ConvWindowToLonlat(0, bracketWidth, view.lon, view.lat, view.client, scale, 0, &lon2, &lat2);
   const uint32_t lons[2] = {static_cast<uint32_t>(lon1), static_cast<uint32_t>(lon2)};
   const uint32_t lats[2] = {static_cast<uint32_t>(lat1), static_cast<uint32_t>(lat2)};
   const std::string text = FormatScaleBarText(static_cast<int>(LineDist(lons, lats, 2)));

@@ -43,7 +43,8 @@ struct OverlayBox {
 };
 
 // Scale bar in the lower-right corner of rect (the view's client when
-// null); scale 0.0 means the view's. Returns 0.
+// null); scale 0.0 means the view's. Its text is the ground length of its
+// bracket, 100 x xm pixels at that scale. Returns 0.
 int DrawScaleBar(plat::draw::DC& dc, const OverlayView& view, double scale, double xm, double ym, const RECT* rect,
                  OverlayBox* out);
 // Readout of the view's centre and the scale in the upper-right corner.

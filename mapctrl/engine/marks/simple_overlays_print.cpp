@@ -40,9 +40,9 @@ double CalcPaperScale(int32_t lon, int32_t lat, double scale, const PaperInfo& p
 double CalcPrintScale(const OverlayView& view, const PaperInfo& paper, const plat::draw::DC& screen) {
   const int screenX = screen.GetDeviceCaps(LOGPIXELSX), screenY = screen.GetDeviceCaps(LOGPIXELSY);
   if (screenX <= 0 || screenY <= 0) return -1.0;
-  // The ratio the printed map is drawn at (DrawMapToDC2): the resolutions'
-  // ratio as it is, a printer coarser than the screen printing pixel for pixel.
-  const double ratio = std::max({static_cast<double>(paper.logPixelsX) / screenX,
-                                 static_cast<double>(paper.logPixelsY) / screenY, 1.0});
+  // The ratio the printed map is drawn at (DrawMapToDC2): whole printer
+  // pixels per screen pixel, a printer coarser than the screen printing
+  // pixel for pixel.
+  const int ratio = std::max({paper.logPixelsX / screenX, paper.logPixelsY / screenY, 1});
   return CalcPaperScale(view.lon, view.lat, view.scale / ratio, paper);
 }

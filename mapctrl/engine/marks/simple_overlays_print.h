@@ -30,6 +30,6 @@ double CalcPaperScale(int32_t lon, int32_t lat, double scale, const PaperInfo& p
 
 // The scale denominator at which the view comes out on a printer's paper:
 // the paper scale of the view's scale divided by the printer/screen
-// resolution ratio (at least 1), the ratio DrawMapToDC2 draws the printed map
-// at. -1 when the metrics give none.
+// resolution ratio as a whole number (at least 1), the ratio DrawMapToDC2
+// draws the printed map at. -1 when the metrics give none.
 double CalcPrintScale(const OverlayView& view, const PaperInfo& paper, const plat::draw::DC& screen);

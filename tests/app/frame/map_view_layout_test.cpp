@@ -144,8 +144,13 @@ TEST(MapViewLayout, PrintPreviewPageKeepsThePapersAspect) {
   EXPECT_TRUE(Same(l.map, l.printable));
   EXPECT_NEAR(l.map.left - l.page.left, 59 * f, 1);
   EXPECT_NEAR(l.map.right - l.map.left, 1122 * f, 1);
-  // Printer pixels per preview pixel over the 150 : 96 ratio of the print.
-  EXPECT_NEAR(l.previewMul, 1240 / width / (150.0 / 96.0), 0.01);
+  // Printer pixels per preview pixel over the whole 150 : 96 ratio of the
+  // print (1); at 600 dpi over 6 (not 6.25).
+  EXPECT_NEAR(l.previewMul, 1240 / width, 0.01);
+  PrintPage fine = A4();
+  fine.paperWidth *= 4, fine.paperHeight *= 4, fine.offsetX *= 4, fine.offsetY *= 4;
+  fine.printableWidth *= 4, fine.printableHeight *= 4, fine.logPixelsX = fine.logPixelsY = 600;
+  EXPECT_NEAR(PlacePrintPreview(area, fine, 96, 96).previewMul, 4 * 1240 / width / 6, 0.01);
   EXPECT_EQ(l.titleBand.bottom - l.titleBand.top, 0);
 
   // A wide, low area: the full width less 40, 20 pixels each side.

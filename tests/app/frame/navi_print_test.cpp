@@ -4,6 +4,7 @@
 // printer setup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -49,17 +50,25 @@ class PrintingLinks : public RecordingLinks {
 // its centre as fractions of the rectangle's width and height.
 struct ParkSpread {
   double share = 0, x = 0, y = 0;
+  double left = 0, top = 0, right = 0, bottom = 0;  // its extent
 };
 template <typename Pixel>
 ParkSpread Park(RECT r, Pixel park) {
   ParkSpread s;
   long n = 0;
   double sx = 0, sy = 0;
+  s.left = r.right, s.top = r.bottom, s.right = r.left, s.bottom = r.top;
   for (int y = r.top; y < r.bottom; ++y)
     for (int x = r.left; x < r.right; ++x)
-      if (park(x, y)) ++n, sx += x, sy += y;
+      if (park(x, y)) {
+        ++n, sx += x, sy += y;
+        s.left = std::min(s.left, static_cast<double>(x)), s.right = std::max(s.right, x + 1.0);
+        s.top = std::min(s.top, static_cast<double>(y)), s.bottom = std::max(s.bottom, y + 1.0);
+      }
   if (n == 0) return s;
   const double w = r.right - r.left, h = r.bottom - r.top;
+  s.left = (s.left - r.left) / w, s.right = (s.right - r.left) / w;
+  s.top = (s.top - r.top) / h, s.bottom = (s.bottom - r.top) / h;
   s.share = n / (w * h);
   s.x = (sx / n - r.left) / w;
   s.y = (sy / n - r.top) / h;
@@ -137,8 +146,8 @@ TEST_F(PrintTest, PrintShowsThePageAndPrintsTheMapItShows) {
   EXPECT_EQ(map.bottom, preview.map.bottom);
   EXPECT_NEAR(map.left - preview.page.left, pageWidth * caps.offsetX / caps.physWidth, 1.5);
   // The multiplier: printer pixels per preview pixel over the print's
-  // resolution ratio (150 to 96 dpi); the panel keeps it.
-  EXPECT_NEAR(view.GetPreviewMul(), caps.physWidth / pageWidth / (150.0 / 96.0), 0.02);
+  // resolution ratio in whole pixels (150 to 96 dpi: 1); the panel keeps it.
+  EXPECT_NEAR(view.GetPreviewMul(), caps.physWidth / pageWidth, 0.02);
   EXPECT_EQ(panel.PreviewMul(), view.GetPreviewMul());
 
   // The view: grey beside the page, the page white round the map.
@@ -182,8 +191,13 @@ TEST_F(PrintTest, PrintShowsThePageAndPrintsTheMapItShows) {
                       caps.offsetY + caps.vertRes - 2};
   const ParkSpread printed =
       Park(paperMap, [&](int x, int y) { return page.Near(x, y, pntest::kWorldParkColor, 6); });
+  // The streets across the park are drawn in the paper's own pixels, finer
+  // than the preview's: the park's extent is compared, not its share.
   ASSERT_GT(printed.share, 0.0);
-  EXPECT_NEAR(printed.share, previewed.share, previewed.share * 0.1);
+  EXPECT_NEAR(printed.left, previewed.left, 0.01);
+  EXPECT_NEAR(printed.top, previewed.top, 0.01);
+  EXPECT_NEAR(printed.right, previewed.right, 0.01);
+  EXPECT_NEAR(printed.bottom, previewed.bottom, 0.01);
   EXPECT_NEAR(printed.x, previewed.x, 0.02);
   EXPECT_NEAR(printed.y, previewed.y, 0.02);
 

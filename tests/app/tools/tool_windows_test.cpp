@@ -158,7 +158,8 @@ TEST_F(ToolWindows, PrintPanelShowsItsStateAndTakesInput) {
 
 // Resizing: the buttons keep to the bottom with the check boxes and the map
 // colour group stacked above them as in the template; the comment takes
-// the height left; the colour group and its list follow the width.
+// the height left; the margin and colour groups and the colour list follow
+// the width.
 TEST_F(ToolWindows, PrintPanelRestacksItsBottomOnResize) {
   CPrintPanel panel(host_);
   panel.Open(0, 1, 0, 2);
@@ -190,6 +191,7 @@ TEST_F(ToolWindows, PrintPanelRestacksItsBottomOnResize) {
     EXPECT_EQ(rect(kComment).top, commentTop);
     EXPECT_EQ(rect(kComment).bottom, rect(kColourGroup).top - commentGap) << s.height;
     EXPECT_EQ(rect(kColourGroup).right - rect(kColourGroup).left, client.right - 20);
+    EXPECT_EQ(rect(kMarginGroup).right - rect(kMarginGroup).left, client.right - 20);
     EXPECT_EQ(rect(kColour).right - rect(kColour).left, client.right - 35);
   }
 }

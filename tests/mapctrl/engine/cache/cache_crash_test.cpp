@@ -85,8 +85,11 @@ class CacheCrash : public ::testing::Test {
     cache_ = box_.Path("cache");
     ASSERT_TRUE(plat::fs::MakeDirectories(cache_ + "/MapData_P2"));
   }
+  // The loops end once they have their rounds and changes; the bound on
+  // the rounds leaves room for a busy machine, where a child commits fewer
+  // changes before its kill.
   pntest::KillLoopOptions Options() const {
-    return {.rounds = 200, .maxDelay = std::chrono::microseconds(250000), .seed = seed_};
+    return {.rounds = 2000, .maxDelay = std::chrono::microseconds(250000), .seed = seed_};
   }
 
   pntest::Sandbox box_;

@@ -163,14 +163,18 @@ TEST(ControlInputRules, CursorDecisionTable) {
   }
 }
 
-TEST(ControlInputRules, DeviceMultipliersAreFloatingRatiosOfAtLeastOne) {
+// Whole device pixels per screen pixel (600 dpi over 96 is 6), divided by
+// the print multiplier of a reduced print (a bitmap of a third of the page
+// at 150 dpi is drawn a third as fine as the screen).
+TEST(ControlInputRules, DeviceMultipliersAreWholeRatiosOverThePrintMultiplier) {
   struct Case {
     int dx, dy, sx, sy;
     double printMul, mx, my, q;
   };
-  for (const Case c : {Case{600, 600, 96, 96, 0, 6.25, 6.25, 6.25}, Case{96, 96, 96, 96, 0, 1, 1, 1},
-                       Case{72, 72, 96, 96, 0, 1, 1, 1}, Case{600, 300, 96, 96, 0, 6.25, 3.125, 6.25},
-                       Case{600, 600, 96, 96, 3, 6.25 / 3, 6.25 / 3, 6.25 / 3}, Case{600, 600, 96, 96, 10, 1, 1, 1},
+  for (const Case c : {Case{600, 600, 96, 96, 0, 6, 6, 6}, Case{96, 96, 96, 96, 0, 1, 1, 1},
+                       Case{72, 72, 96, 96, 0, 1, 1, 1}, Case{600, 300, 96, 96, 0, 6, 3, 6},
+                       Case{300, 300, 96, 96, 0, 3, 3, 3}, Case{600, 600, 96, 96, 3, 2, 2, 2},
+                       Case{600, 600, 96, 96, 10, 0.6, 0.6, 0.6}, Case{150, 150, 96, 96, 3, 1.0 / 3, 1.0 / 3, 1.0 / 3},
                        Case{0, 0, 96, 96, 0, 1, 1, 1}}) {
     SCOPED_TRACE(c.dx * 100 + c.printMul);
     const DeviceMultipliers m = CalcDeviceMultipliers(c.dx, c.dy, c.sx, c.sy, c.printMul);

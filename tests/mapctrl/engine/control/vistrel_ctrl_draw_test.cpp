@@ -187,6 +187,46 @@ TEST_F(ViewTest, PreviewReadoutShowsTheScaleOnThePrintersPaper) {
   plat::print::SetPrinterSetup(before);
 }
 
+// The preview's readout asks the print system about the printer once for
+// each printer setup and each SetPaperInfo, not at every paint; a new setup
+// (another paper) shows its scale at the next paint.
+TEST_F(ViewTest, PreviewReadoutAsksThePrinterOncePerSetupOrPaper) {
+  plat::print::PrinterSetup setup;
+  setup.pdfFile = world_.box().Path("preview.pdf");
+  setup.paperCode = 9;  // A4
+  setup.dpi = 300;
+  const plat::print::PrinterSetup before = plat::print::SetPrinterSetup(setup);
+  Start();
+  SetExecMode(0x4);  // the readout only
+  EXPECT_EQ(0, Long(id::kSetPreviewMul, {Value::Double(2.0)}));
+  ShowMap();
+  const std::vector<COLORREF> a4 = Readout(Render());
+  const auto paints = [&](int n) {
+    const uint64_t asked = plat::print::PrintersConfigured();
+    for (int i = 0; i < n; ++i) {
+      Invalidate();
+      Render();
+    }
+    return plat::print::PrintersConfigured() - asked;
+  };
+  EXPECT_EQ(0u, paints(5));
+
+  // Another paper and resolution in the setup: asked once more (whether
+  // there is a printer, then its page for the metrics SetPaperInfo did not
+  // give); 150 dpi prints pixel for pixel, at another scale on paper.
+  setup.paperCode = 8;  // A3
+  setup.dpi = 150;
+  plat::print::SetPrinterSetup(setup);
+  EXPECT_EQ(2u, paints(5));
+  EXPECT_NE(a4, Readout(Render()));
+  // The paper given: asked once whether there is a printer.
+  EXPECT_EQ(0, Long(id::kSetPaperInfo, {Value::Long(2480), Value::Long(3508), Value::Long(50), Value::Long(50),
+                                        Value::Long(202), Value::Long(289), Value::Long(300), Value::Long(300)}));
+  EXPECT_EQ(1u, paints(5));
+  EXPECT_EQ(0u, paints(5));
+  plat::print::SetPrinterSetup(before);
+}
+
 // The scale bar is drawn on the paint's copy, so the next paint of the same
 // engine bitmap drops it at once when the mouse covers it, and shows it
 // again when the mouse leaves.
@@ -213,9 +253,9 @@ TEST_F(ViewTest, OverlaysAreComposedOnACopyOfTheEngineBitmap) {
   EXPECT_EQ(once.pixels, Render().pixels);
 }
 
-// At 600 dpi against the 96-dpi screen the map is drawn 6.25 times finer
-// (not 6, the whole ratio): the scale bar's box, 130 pixels from the right
-// edge on screen, begins 812 pixels from it; the map shows where it lies.
+// At 600 dpi against the 96-dpi screen the map is drawn 6 times finer (the
+// whole ratio, not 6.25): the scale bar's box, 130 pixels from the right
+// edge on screen, begins 780 pixels from it; the map shows where it lies.
 TEST_F(ViewTest, DrawMapToDcUsesTheResolutionRatio) {
   Start();
   SetExecMode(0x2);  // the scale bar only
@@ -223,7 +263,8 @@ TEST_F(ViewTest, DrawMapToDcUsesTheResolutionRatio) {
   ImageDc fine(1000, 700, 600);
   EXPECT_EQ(0, Long(id::kDrawMapToDC, {Value::Handle(fine.id), Value::Long(park.x), Value::Long(park.y), Value::Double(10000.0), Value::Double(0.0), Value::Long(0), Value::Long(0), Value::Long(1000), Value::Long(700)}));
   EXPECT_EQ(pntest::kWorldParkColor, fine.Pixel(500, 350));
-  EXPECT_EQ(RGB(255, 255, 255), fine.Pixel(200, 500));  // inside the box from x = 188; with 6 it would start at 220
+  EXPECT_EQ(RGB(255, 255, 255), fine.Pixel(230, 500));  // inside the box from x = 220
+  EXPECT_NE(RGB(255, 255, 255), fine.Pixel(200, 500));  // with 6.25 the box would start at 188
 
   // A scale no scale-table line covers draws nothing and still answers 0.
   ImageDc untouched(200, 200, 600);

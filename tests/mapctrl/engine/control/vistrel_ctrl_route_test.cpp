@@ -131,11 +131,12 @@ TEST_F(RouteView, ResultBoxStandsInThePrintedMapRectangleAndTurnsGrey) {
   Print(grey, RECT{200, 100, 800, 700});
   EXPECT_EQ(kGreyBox, grey.dc->GetPixel(770, 210));
 
-  // At 600 dpi (6.25 times the screen's): right edge 62, top 625 pixels in.
+  // At 600 dpi (6 times the screen's): right edge 60, top 600 pixels in.
   RouteImageDc fine(2000, 1400, 600);
   Print(fine, RECT{0, 0, 2000, 1400});
   EXPECT_EQ(kGreyBox, fine.dc->GetPixel(1900, 650));
-  EXPECT_NE(kGreyBox, fine.dc->GetPixel(1900, 120));
+  EXPECT_EQ(kGreyBox, fine.dc->GetPixel(1900, 610));
+  EXPECT_NE(kGreyBox, fine.dc->GetPixel(1900, 590));
   EXPECT_NE(kGreyBox, fine.dc->GetPixel(1950, 650));
 
   // The preview at twice the scale: the box 5 pixels from the right, 50

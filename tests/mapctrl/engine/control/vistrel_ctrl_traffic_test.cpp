@@ -101,9 +101,9 @@ TEST_F(TrafficViewTest, CongestionColoursAndSymbolAtTwoScales) {
   EXPECT_EQ(6, SetVicsFile(file_ + ".none"));
 }
 
-// Printed at 600 dpi (6.25 times the screen's resolution) the traffic layer
-// grows with the map: the congestion line is about 6.25 times as wide and
-// the symbol's 16-pixel picture covers 100 pixels.
+// Printed at 600 dpi (6 times the screen's resolution) the traffic layer
+// grows with the map: the congestion line is about 6 times as wide and the
+// symbol's 16-pixel picture covers 96 pixels.
 TEST_F(TrafficViewTest, PrintedLinesAndSymbolsGrowWithTheResolution) {
   ASSERT_EQ(0, SetVicsFile(file_));
   const COLORREF jam = RGB(220, 0, 0);
@@ -129,14 +129,14 @@ TEST_F(TrafficViewTest, PrintedLinesAndSymbolsGrowWithTheResolution) {
   EXPECT_GE(printed, onScreen * 5) << onScreen;
   EXPECT_LE(printed, onScreen * 7 + 7) << onScreen;
 
-  // The symbol, printed with its street point at the centre: 31 pixels
-  // (5 times 6.25) off the eastward street, to its left.
+  // The symbol, printed with its street point at the centre: 30 pixels
+  // (5 times 6) off the eastward street, to its left.
   const POINT street = testservice::WorldTraffic().items[0].polylines[0][0];
   print(street);
   const COLORREF symbol = Ref(vistrel::tools::GridCellColour(9));
-  EXPECT_EQ(symbol, fine->GetPixel(700 + 40, 700 - 31));
-  EXPECT_EQ(symbol, fine->GetPixel(700 - 40, 700 - 31 + 40));
-  EXPECT_NE(symbol, fine->GetPixel(700 + 60, 700 - 31));
+  EXPECT_EQ(symbol, fine->GetPixel(700 + 40, 700 - 30));
+  EXPECT_EQ(symbol, fine->GetPixel(700 - 40, 700 - 30 + 40));
+  EXPECT_NE(symbol, fine->GetPixel(700 + 60, 700 - 30));
   plat::HandleTable::Instance().Remove(id);
 }
 

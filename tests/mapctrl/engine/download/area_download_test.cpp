@@ -421,10 +421,11 @@ TEST_F(AreaDownloadTest, DamagedDownloadForACachedFrameIsRefusedAndTheCachedBloc
 // The engine, online over the area, draws on its drawing thread and fills
 // the view's frames on its loading thread while the download merges into
 // the same frames, and both share one cache index, as in the control. While
-// the server stalls every block request, each draw still completes within a
-// generous bound and shows the cached frames: no frame file is held across
-// a request, and the two writers take the frame's holds in one order. Once
-// the server answers, every frame holds what both writers fetched.
+// the server holds back every block answer, each draw still completes, with
+// the download still waiting for its first frame, and shows the cached
+// frames: no frame file is held across a request, and the two writers take
+// the frame's holds in one order. Once the server answers, every frame
+// holds what both writers fetched.
 TEST_F(AreaDownloadTest, EngineDrawsTheAreaWhileTheDownloadMergesIntoItsFrames) {
   ASSERT_TRUE(pntest::WriteWorldDefinitions(sandbox_->Path("Bin")));
   enginetest::RecordingWindow window;
@@ -486,23 +487,27 @@ TEST_F(AreaDownloadTest, EngineDrawsTheAreaWhileTheDownloadMergesIntoItsFrames) 
   const std::vector<tagSAREAFRAME> listed = hList.Items();
   ASSERT_EQ(static_cast<int>(listed.size()), static_cast<int>(cachedBefore.size()));
 
-  // Every block request stalls; the draws fall inside the stall.
-  service_.SetFault(testservice::kGetMapPath, testservice::Fault{0, 10000ms});
-  ASSERT_EQ(engine.Initialize(), 0);
+  // Every block answer is held back until the fault is cleared; the draws
+  // fall inside the stall.
+  testservice::Fault held{0, testservice::kMaxHeldStall};
+  held.clearEndsStall = true;
+  service_.SetFault(testservice::kGetMapPath, held);
   COffscreenBuffer buffer;
   ASSERT_EQ(buffer.Create(nullptr, 1024, 768, RGB(255, 255, 255)), 0);
+  ASSERT_EQ(engine.Initialize(), 0);
+  // The threads end before the buffer they draw into, also when an
+  // assertion ends the test early.
+  struct EngineStop {
+    CMapEngine& engine;
+    ~EngineStop() { engine.Terminate(); }
+  } stop{engine};
   auto draw = [&](plat::draw::Bitmap& out) {
     const int before = window.Count(VORN_DRAWMAP_DONE);
-    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(engine.RequestDraw(nullptr, &buffer, view.kind, view.level, view.lon, view.lat, view.scale, 0.0,
                                  view.client, 0xF, 1, nullptr, 0, 1.0, 3),
               0);
-    // A stall detector, not a speed goal: a draw takes a fraction of this.
-    const bool done = window.WaitForCount(VORN_DRAWMAP_DONE, before + 1, 4000);
-    EXPECT_TRUE(done) << "a draw waited "
-                      << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
-                             .count()
-                      << " ms";
+    const bool done = window.WaitForCount(VORN_DRAWMAP_DONE, before + 1, 60000);
+    EXPECT_TRUE(done);
     if (done) out = buffer.BitmapOf(window.LastWParam(VORN_DRAWMAP_DONE));
     return done;
   };
@@ -520,12 +525,19 @@ TEST_F(AreaDownloadTest, EngineDrawsTheAreaWhileTheDownloadMergesIntoItsFrames) 
                                     [](COLORREF c) { return c != pntest::kWorldBackColor; });
   ASSERT_GT(mapped, static_cast<long>(reference.size() / 20)) << "the cached frames are drawn";
 
+  // The download at its first frame: a block request more waits at the
+  // server (the engine's loading thread waits for its own answer).
+  const std::size_t asked = RequestsTo(testservice::kGetMapPath).size();
   ASSERT_EQ(area_->DownloadMap(3, 0), 1u);
-  std::this_thread::sleep_for(1s);  // the download is at its first frame
+  for (int i = 0; i < 6000 && RequestsTo(testservice::kGetMapPath).size() == asked; ++i)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_GT(RequestsTo(testservice::kGetMapPath).size(), asked);
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     if (!draw(drawing)) break;
     EXPECT_TRUE(samples(drawing) == reference) << "the draw lacks cached frames";
+    // Drawn without waiting for the download's held answer.
+    EXPECT_EQ(area_->FramesDone() + area_->FramesFailed(), 0);
   }
 
   // The server answers again: both writers finish.

@@ -15,18 +15,18 @@ namespace {
 TEST(PrintScale, PaperScaleOfStoredMetrics) {
   // Expected values: the short side's ground length on the sphere (radius
   // 6,370 km) at the view's scale divided by the dpi ratio to a 96-dpi
-  // screen (6.25 at 600 dpi, as the printed map is drawn), over that side's
-  // paper length; worked out apart from the code.
+  // screen as a whole number (6 at 600 dpi, 3 at 300, as the printed map is
+  // drawn), over that side's paper length; worked out apart from the code.
   const struct {
     const char* what;
     PaperInfo paper;
     double scale, expected;
   } cases[] = {
-      {"A4 portrait, 600 dpi", {4960, 7016, 100, 50, 202, 289, 600, 600}, 25000, 28406.3},
-      {"A4 landscape takes the y offset", {7016, 4960, 50, 100, 289, 202, 600, 600}, 25000, 28406.3},
-      {"300 dpi comes out the same", {2480, 3508, 50, 25, 202, 289, 300, 300}, 25000, 28406.3},
+      {"A4 portrait, 600 dpi", {4960, 7016, 100, 50, 202, 289, 600, 600}, 25000, 29589.9},
+      {"A4 landscape takes the y offset", {7016, 4960, 50, 100, 289, 202, 600, 600}, 25000, 29589.9},
+      {"300 dpi comes out the same", {2480, 3508, 50, 25, 202, 289, 300, 300}, 25000, 29589.9},
       {"72 dpi prints pixel for pixel", {595, 842, 12, 12, 202, 289, 72, 72}, 25000, 21299.9},
-      {"the larger ratio of x and y", {4960, 7016, 100, 50, 202, 289, 600, 300}, 100000, 113458.3},
+      {"the larger ratio of x and y", {4960, 7016, 100, 50, 202, 289, 600, 300}, 100000, 118176.3},
   };
   const auto screen = DC::CreateMemory();
   for (const auto& c : cases) {

@@ -112,6 +112,11 @@ TEST_F(OverlayTest, ScaleBarAndReadoutScaleWithTheMultipliers) {
   EXPECT_EQ(bar.area.top, 600 - 100);
   EXPECT_EQ(bar.area.right, 800 - 20);
   EXPECT_EQ(bar.area.bottom, 600 - 30);
+  // Its text tells the ground of its 200-pixel bracket: on a device twice as
+  // fine, drawn at half the scale, the same 300 m as 100 pixels on screen.
+  view_.scale = 10000;
+  DrawScaleBar(*dc_, view_, 5000.0, 2.0, 2.0, &page, &bar);
+  EXPECT_EQ(bar.text, "300m");
 
   OverlayBox readout;
   DrawPositionReadout(*dc_, view_, 25000.0, 2.0, 2.0, &page, &readout);

@@ -1,0 +1,308 @@
+// Printing in the program as a user prints: a car route searched with the
+// traffic option on the map, the print button over it, the printer chosen in
+// the desktop's print dialog (a PDF file), the print button of the panel.
+// The printed page is read back: the scale bar's bracket and text, and the
+// route's result box inside the map rectangle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/route/route_condition_page.h"
+#include "app/route/route_search_page.h"
+#include "app/route/route_templates.h"
+#include "app/route/route_windows.h"
+#include "app/tools/tool_links.h"
+#include "app/ui/dialogs/message_dlg.h"
+#include "platform/draw/dc.h"
+#include "platform/print/print.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/sync/local_time.h"
+#include "platform/window/window_image.h"
+#include "tests/app/frame/program_fixture.h"
+#include "tests/service/route_service.h"
+#include "tests/service/traffic_service.h"
+#include "tests/support/pdf_render.h"
+
+namespace frametest {
+namespace {
+
+using namespace plat::literals;
+
+// The pixels of a text in a rectangle of a page: those nearer the text's
+// colour than the ground's, as a mask over their bounding box.
+struct PrintedInk {
+  int width = 0, height = 0;
+  std::vector<bool> on;
+  int Count() const { return static_cast<int>(std::count(on.begin(), on.end(), true)); }
+};
+
+int ColourDistance(COLORREF a, COLORREF b) {
+  return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+         std::abs(GetBValue(a) - GetBValue(b));
+}
+
+template <typename Pixel>
+PrintedInk PrintedInkIn(RECT r, COLORREF ground, COLORREF text, Pixel pixel) {
+  const auto isInk = [&](int x, int y) {
+    const COLORREF c = pixel(x, y);
+    return ColourDistance(c, text) < ColourDistance(c, ground);
+  };
+  RECT box{r.right, r.bottom, r.left, r.top};
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (isInk(x, y)) {
+        box.left = std::min<decltype(box.left)>(box.left, x), box.right = std::max<decltype(box.left)>(box.right, x + 1);
+        box.top = std::min<decltype(box.left)>(box.top, y), box.bottom = std::max<decltype(box.left)>(box.bottom, y + 1);
+      }
+  PrintedInk ink;
+  if (box.right <= box.left) return ink;
+  ink.width = box.right - box.left, ink.height = box.bottom - box.top;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x) ink.on.push_back(isInk(x, y));
+  return ink;
+}
+
+// How far two texts' inks differ: the larger share of either's ink pixels
+// with no ink of the other within a pixel, at the best of the small shifts
+// that glyphs placed at another fraction of a pixel need (1 when their
+// sizes differ by more than two pixels).
+double InkMismatch(const PrintedInk& a, const PrintedInk& b) {
+  if (a.Count() == 0 || b.Count() == 0) return 1.0;
+  if (std::abs(a.width - b.width) > 2 || std::abs(a.height - b.height) > 2) return 1.0;
+  const auto inkAt = [](const PrintedInk& m, int x, int y) {
+    return x >= 0 && y >= 0 && x < m.width && y < m.height && m.on[y * m.width + x];
+  };
+  // Ink of `m` at (x, y) with no ink of `other` near (x + dx, y + dy).
+  const auto lonely = [&](const PrintedInk& m, const PrintedInk& other, int dx, int dy) {
+    int n = 0;
+    for (int y = 0; y < m.height; ++y)
+      for (int x = 0; x < m.width; ++x) {
+        if (!inkAt(m, x, y)) continue;
+        bool near = false;
+        for (int ny = -1; ny <= 1 && !near; ++ny)
+          for (int nx = -1; nx <= 1 && !near; ++nx) near = inkAt(other, x + dx + nx, y + dy + ny);
+        n += !near;
+      }
+    return static_cast<double>(n) / m.Count();
+  };
+  double best = 1.0;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx)
+      best = std::min(best, std::max(lonely(a, b, dx, dy), lonely(b, a, -dx, -dy)));
+  return best;
+}
+
+// A text as the map control writes it ("ＭＳ ゴシック", the given height), black
+// on white at the page's resolution.
+PrintedInk InkOfWrittenText(const std::string& text, int height, int dpi, unsigned format) {
+  plat::draw::FontSpec spec;
+  spec.height = height;
+  spec.face = "ＭＳ ゴシック"_sj;
+  const auto dc = plat::draw::DC::CreateImage(40 * height, 12 * height, dpi, dpi);
+  dc->FillRect(RECT{0, 0, 40 * height, 12 * height}, plat::draw::Brush::Solid(RGB(255, 255, 255)));
+  dc->SelectFont(plat::draw::Font::Create(spec));
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(RGB(0, 0, 0));
+  RECT at{height, height, 39 * height, 11 * height};
+  dc->DrawText(text, at, format | DT_NOPREFIX);
+  return PrintedInkIn(RECT{0, 0, 40 * height, 12 * height}, RGB(255, 255, 255), RGB(0, 0, 0),
+               [&](int x, int y) { return dc->GetPixel(x, y); });
+}
+
+// The ground length of `pixels` of latitude on a map drawn at `scale` (one
+// pixel is 250 ms of latitude at 1:25,000), on the sphere of 6,370 km.
+int LatitudeGroundMetres(int pixels, double scale) {
+  const double ms = pixels * 250.0 * scale / 25000.0;
+  return static_cast<int>(ms / 3600000.0 * M_PI / 180.0 * 6370000.0);
+}
+
+std::string ExpectedScaleBarText(int metres) {
+  char text[32];
+  if (metres > 10000)
+    std::snprintf(text, sizeof text, "%dkm", metres / 1000);
+  else if (metres > 1000)
+    std::snprintf(text, sizeof text, "%d.%dkm", metres / 1000, metres % 1000 / 100);
+  else
+    std::snprintf(text, sizeof text, "%dm", metres / 10 * 10);
+  return text;
+}
+
+class ProgramPrintTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    // The map kinds by scale as the demo's install has them, which drawing
+    // into a printer needs.
+    ASSERT_TRUE(sandbox_->WriteFile("Bin/ScaleInfo.ini",
+                                    "5000,1,g,1\r\n25000,5001,h,1\r\n100000,25001,j,3\r\n1000000,100001,l,4\r\n"));
+    routes_ = std::make_unique<testservice::RouteService>(service_);
+    traffic_ = std::make_unique<testservice::TrafficService>(service_);
+    // A fixed now: the route leaves at 09:00.
+    plat::SetLocalTimeSource([] { return plat::LocalTime{2027, 1, 10, 9, 0, 0}; });
+    before_ = plat::print::CurrentPrinterSetup();
+  }
+  void TearDown() override {
+    plat::print::SetPrintSetupResponder(nullptr);
+    plat::print::SetPrinterSetup(before_);
+    plat::SetLocalTimeSource(nullptr);
+    ProgramTest::TearDown();
+    traffic_.reset();
+    routes_.reset();
+  }
+  // A click on the frame's skin button of an action.
+  void ClickButton(CMainFrame& frame, int action) {
+    for (const auto& button : app_->Skin().buttons) {
+      if (button->actionId != action) continue;
+      ASSERT_EQ(button->fixX, 0);
+      ASSERT_EQ(button->fixY, 0);
+      const LPARAM at = MakeLParam(button->x + button->width / 2, button->y + button->height / 2);
+      frame.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+      frame.SendMessage(WM_LBUTTONUP, 0, at);
+      plat::Application::ProcessPendingEvents();
+      return;
+    }
+    FAIL() << "no button of action " << action;
+  }
+  void ClickMap(HWND control, int x, int y, bool twice = false) {
+    const LPARAM at = MakeLParam(x, y);
+    plat::SendMessage(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    plat::SendMessage(control, WM_LBUTTONUP, 0, at);
+    if (twice) {
+      plat::SendMessage(control, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+      plat::SendMessage(control, WM_LBUTTONUP, 0, at);
+    }
+  }
+
+  std::unique_ptr<testservice::RouteService> routes_;
+  std::unique_ptr<testservice::TrafficService> traffic_;
+  plat::print::PrinterSetup before_;
+};
+
+TEST_F(ProgramPrintTest, ThePrintedPageShowsTheRouteBoxAndATrueScaleBar) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  CMapView& view = frame.MapView();
+  CVistrel& map = view.Vistrel();
+  const HWND control = map.GetSafeHwnd();
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] {
+        plat::WindowImage image;
+        return plat::RenderWindow(control, &image) &&
+               std::count(image.pixels.begin(), image.pixels.end(), pntest::kWorldParkColor) > 1000;
+      },
+      60000));
+
+  // ルート: three points on the map, the traffic option on, the double
+  // click on the goal searches.
+  ClickButton(frame, 2);
+  CRouteWindows* route = links_.Route().Windows();
+  ASSERT_NE(route, nullptr);
+  ASSERT_NE(route->Conditions(), nullptr);
+  route->Conditions()->GetDlgItemControl(route_ids::kTraffic)->SendMessage(BM_CLICK, 0, 0);
+  ASSERT_TRUE(route->Search()->Conditions().traffic);
+  const RECT client = plat::Window::FromHandle(control)->GetClientRect();
+  const int cx = client.right / 2, cy = client.bottom / 2;
+  ClickMap(control, cx - 150, cy - 80);
+  ClickMap(control, cx + 40, cy + 60);
+  ClickMap(control, cx + 160, cy - 40, true);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !route->Search()->IsSearching(); }, 60000));
+  ASSERT_TRUE(route->Search()->IsRoutePresent()) << testing::PrintToString(ShownTexts());
+  CVistrel::L toll = -1, length = 0, minutes = 0;
+  map.GetRouteInfo(0, &toll, &length, &minutes);
+  ASSERT_GT(length, 0);
+
+  // 印刷 over the route; プリンタの設定: the desktop's print dialog, where the
+  // person chooses a PDF file of A4 paper at 300 dpi.
+  ClickButton(frame, 3);
+  ASSERT_EQ(view.GetCurrentPalette(), 3);
+  plat::Window* panelWindow = links_.Tools().PrintWindow();
+  ASSERT_NE(panelWindow, nullptr);
+  const std::string pdf = sandbox_->Path("route.pdf");
+  plat::print::SetPrintSetupResponder([&](plat::print::PrinterSetup& setup) {
+    setup.pdfFile = pdf;
+    setup.paperCode = 9;
+    setup.dpi = 300;
+    return true;
+  });
+  panelWindow->SendMessage(WM_COMMAND, MakeWParam(1078, BN_CLICKED), 0);
+  const CPrintPanel& panel = links_.Tools().PrintPanel();
+  const PrinterCaps caps = panel.Caps();
+  ASSERT_EQ(caps.logPixelsX, 300);
+
+  // 印刷, and yes to the question.
+  std::vector<std::string> asked;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto* box = dynamic_cast<CMessageDlg*>(&d);
+    if (box == nullptr) return IDCANCEL;
+    asked.push_back(box->Line(0));
+    return IDYES;
+  });
+  const double scale = static_cast<int>(map.GetScale());
+  panelWindow->SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+  EXPECT_EQ(asked, std::vector<std::string>{"印刷を開始しますか？"_sj});
+  const pntest::PdfPage page = pntest::RenderPdfPage(pdf, 300);
+  ASSERT_TRUE(page.ok());
+
+  // The map rectangle on the page: the printable area (the margins are the
+  // printer's own). The map is drawn 3 times finer than the 96-dpi screen.
+  const int q = 3;
+  const RECT r{caps.offsetX, caps.offsetY, caps.offsetX + caps.horzRes, caps.offsetY + caps.vertRes};
+  const auto at = [&](int x, int y) { return page.At(x, y); };
+
+  // The scale bar: its bracket 100 screen pixels times 3 wide, along its
+  // foot 25 screen pixels up from the map's bottom; its text the ground
+  // length of those 300 printed pixels at the printed scale.
+  const int foot = r.bottom - 25 * q;
+  int left = -1, right = -1;
+  for (int x = r.right - 130 * q; x < r.right - 10 * q; ++x) {
+    bool dark = false;
+    for (int y = foot - 2; y <= foot + 2; ++y) dark = dark || ColourDistance(at(x, y), RGB(0, 0, 0)) < 120;
+    if (!dark) continue;
+    if (left < 0) left = x;
+    right = x;
+  }
+  ASSERT_GE(left, 0);
+  EXPECT_NEAR(right - left, 100 * q, 3);
+  const std::string barText = ExpectedScaleBarText(LatitudeGroundMetres(100 * q, scale / q));
+  EXPECT_EQ(barText, "300m");
+  const RECT barTextArea{r.right - 115 * q, r.bottom - 46 * q, r.right - 25 * q, r.bottom - 27 * q};
+  const PrintedInk bar = PrintedInkIn(barTextArea, RGB(255, 255, 255), RGB(0, 0, 0), at);
+  EXPECT_LT(InkMismatch(bar, InkOfWrittenText(barText, 12 * q, 300, DT_SINGLELINE)), 0.005);
+  EXPECT_GT(InkMismatch(bar, InkOfWrittenText("90m", 12 * q, 300, DT_SINGLELINE)), 0.5);
+
+  // The route's result box: its right edge 10 screen pixels, its top 100
+  // screen pixels into the map's upper right corner, both times 3, filled
+  // with the box colour and written in white.
+  const POINT inside{r.right - 10 * q - 4 * q, r.top + 100 * q + 3 * q};
+  const COLORREF fill = at(inside.x, inside.y);
+  EXPECT_GT(ColourDistance(fill, RGB(255, 255, 255)), 60);
+  int boxLeft = inside.x, boxBottom = inside.y;
+  while (boxLeft > r.left && ColourDistance(at(boxLeft - 1, inside.y), fill) < 30) --boxLeft;
+  while (boxBottom < r.bottom && ColourDistance(at(inside.x, boxBottom + 1), fill) < 30) ++boxBottom;
+  EXPECT_GT(inside.x - boxLeft, 80 * q);
+  EXPECT_GT(boxBottom - inside.y, 50 * q);
+  EXPECT_LT(boxBottom, r.top + 200 * q);
+  const PrintedInk box = PrintedInkIn(RECT{boxLeft + 4 * q, inside.y, inside.x, boxBottom - 2 * q}, fill, RGB(255, 255, 255), at);
+  const auto boxText = [&](int hundredths) {  // the distance in hundredths of a kilometre
+    char text[256];
+    const int arrival = 9 * 60 + minutes;
+    std::snprintf(text, sizeof text,
+                  "出発時刻　09:00\n到着時刻　%02d:%02d\n所要時間　%d分\n距離　　　%d.%02dkm\n有料料金　%d円"_sj,
+                  arrival / 60, arrival % 60, static_cast<int>(minutes), hundredths / 100, hundredths % 100,
+                  static_cast<int>(toll));
+    return std::string(text);
+  };
+  const std::string text = boxText((length + 5) / 10);
+  // Another distance by 10 m reads apart.
+  EXPECT_GT(InkMismatch(box, InkOfWrittenText(boxText((length + 5) / 10 + 1), 12 * q, 300, DT_LEFT)), 0.005);
+  EXPECT_LT(InkMismatch(box, InkOfWrittenText(text, 12 * q, 300, DT_LEFT)), 0.005)
+      << length << " m, " << minutes << " min";
+}
+
+}  // namespace
+}  // namespace frametest
