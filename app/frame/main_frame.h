@@ -447,6 +447,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   bool sessionEverOpened_ = false;  // a login session was opened in this run
   std::uint32_t timerPeriodMs_ = 0;  // the session timer's period (0 while killed)
   bool inClose_ = false;            // the close sequence runs (its waits serve messages)
+  bool closeLogoutSent_ = false;    // the close logged out: its answer ends the program
   std::unique_ptr<CLoginDlg> loginDlg_;
   std::unique_ptr<CPopupMenuDlg> timeMenu_, helpMenu_;
   tagSSKINBUTTON* pressed_ = nullptr;  // the skin button held down, or none

@@ -76,6 +76,7 @@ void CMainFrame::OnClose() {
   // destroys the window. Without an answer the window goes all the same.
   if (closeState != 2 && onlineFlag != 0 && loggedIn != 0) {
     const HCURSOR previous = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
+    closeLogoutSent_ = true;
     LogoutAndWait(auth_, settings, authWaitLimitMs);
     plat::SetCursor(previous);
     // The answer came during the wait and closed the window already.

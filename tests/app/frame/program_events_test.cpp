@@ -127,5 +127,20 @@ TEST_F(ProgramEventsTest, AnAnswerOnItsWayAfterEscapeShowsNoRoute) {
   EXPECT_FALSE(RoutePage()->IsRoutePresent());
 }
 
+// The offline half, then the online half, clicked before the logout answer
+// of the offline switch was handed over: that answer belongs to the session
+// that ended, and the program goes on with the new one.
+TEST_F(ProgramEventsTest, ALogoutAnswerOfTheLastSessionDoesNotEndTheProgram) {
+  CMainFrame& frame = StartOnline();
+  const HWND window = frame.Handle();
+  ClickSwitchHalf(frame, kOfflineHalf);
+  ASSERT_EQ(frame.onlineFlag, 0);
+  ClickSwitchHalf(frame, kOnlineHalf);
+  for (int i = 0; i < 3; ++i) plat::Application::ProcessPendingEvents();
+  ASSERT_TRUE(plat::IsWindow(window));
+  EXPECT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(frame.loggedIn, 1);
+}
+
 }  // namespace
 }  // namespace frametest
