@@ -257,7 +257,8 @@ bool CFrameCommand::SyncMyBoxData(tagSSKINBUTTON* button) {
     frame_.MapView().SyncMyBoxData();
     if (frame_.MapView().GetCurrentPalette() == kFavourites) links.RefreshFavourites();
   }
-  SetButton(button, kHover);
+  // The sync's dialogs ran meanwhile: lit only while the pointer is on it.
+  SetButton(button, frame_.IsCursorOver(button) ? kHover : kNormal);
   return true;
 }
 

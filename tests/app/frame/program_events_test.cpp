@@ -13,6 +13,8 @@
 #include "app/common/registered_messages.h"
 #include "app/route/route_search_page.h"
 #include "app/route/route_windows.h"
+#include "app/search/mapcode_search_page.h"
+#include "app/search/search_palette.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
@@ -140,6 +142,122 @@ TEST_F(ProgramEventsTest, ALogoutAnswerOfTheLastSessionDoesNotEndTheProgram) {
   ASSERT_TRUE(plat::IsWindow(window));
   EXPECT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
   EXPECT_EQ(frame.loggedIn, 1);
+}
+
+
+// A one-click command leaves its button as it found it: the bar's button
+// is back to normal once the command ran, whether it opened something
+// (a memo, the map-link panel, own-position publishing) or not (home).
+TEST_F(ProgramEventsTest, OneClickButtonsAreNormalAfterTheirCommand) {
+  CMainFrame& frame = StartOnline();
+  ASSERT_NE(frame.OneClickBar(), nullptr);
+  for (const int action : {11, 14, 23, 32}) {
+    SCOPED_TRACE(action);
+    ClickOneClickButton(frame, action);
+    plat::Application::ProcessPendingEvents();
+    EXPECT_EQ(OneClickButtonState(frame, action), 0);
+    PressKey(frame.MapView().Vistrel().GetSafeHwnd(), VK_ESCAPE);
+  }
+}
+
+// The frame's home and phone-directory buttons set the bar's buttons of the
+// same commands back as well.
+TEST_F(ProgramEventsTest, TheFramesHomeAndTelephoneButtonsResetTheBars) {
+  CMainFrame& frame = StartOnline();
+  ASSERT_NE(frame.OneClickBar(), nullptr);
+  // The skin's frame buttons of both commands, right of the layer button.
+  const tagSSKINBUTTON* layer = frame.FindToolButton(52);
+  ASSERT_NE(layer, nullptr);
+  int x = layer->x;
+  for (const int action : {14, 46}) {
+    auto button = std::make_shared<tagSSKINBUTTON>(*layer);
+    button->actionId = action;
+    button->addon.clear();
+    button->y = layer->y + layer->height + 2;
+    button->x = x;
+    x += layer->width + 2;
+    app_->Skin().buttons.push_back(button);
+  }
+  for (const int action : {14, 46}) {
+    SCOPED_TRACE(action);
+    frame.OneClickBar()->Buttons().SetButtonState(action, 2);
+    ClickFrameButton(frame, action);
+    plat::Application::ProcessPendingEvents();
+    EXPECT_EQ(OneClickButtonState(frame, action), 0);
+    EXPECT_EQ(ButtonState(action), 0);
+  }
+}
+
+// 同期 is normal again once the sync it ran has ended, the pointer having
+// left it meanwhile.
+TEST_F(ProgramEventsTest, TheSyncButtonIsNormalAfterTheSync) {
+  CMainFrame& frame = StartOnline();
+  ClickFrameButton(frame, 34);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(ButtonState(34), 0);
+}
+
+// 会員ページ needs the line as the other web pages do: disabled offline,
+// enabled again online.
+TEST_F(ProgramEventsTest, TheMemberPageButtonFollowsTheLine) {
+  CMainFrame& frame = StartOnline();
+  ASSERT_EQ(ButtonState(6), 0);
+  ClickSwitchHalf(frame, kOfflineHalf);
+  EXPECT_EQ(ButtonState(6), 3);
+  ClickSwitchHalf(frame, kOnlineHalf);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(ButtonState(6), 0);
+}
+
+// The search palette open while the line goes and comes back: offline it
+// turns to its MapCode page; online again that page's entry works.
+TEST_F(ProgramEventsTest, TheSearchPaletteWorksAgainOnlineAfterItsOfflinePage) {
+  CMainFrame& frame = Start(false);
+  ClickFrameButton(frame, 1);
+  plat::Application::ProcessPendingEvents();
+  CSearchPalette* palette = links_.Search().Palette();
+  ASSERT_NE(palette, nullptr);
+  ASSERT_EQ(palette->CurrentKind(), 5);
+  login_.cancel = false;
+  ClickSwitchHalf(frame, kOnlineHalf);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(palette->GetLineState(), 0);
+  EXPECT_TRUE(palette->IsEnabled());
+  ASSERT_NE(palette->MapCodePage(), nullptr);
+  EXPECT_TRUE(palette->MapCodePage()->IsEnabled());
+  plat::ctl::Control* entry = palette->MapCodePage()->GetDlgItemControl(mapcode_ids::kEntry);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->IsEnabled());
+  EXPECT_TRUE(entry->IsWindowVisible());
+  // The address page's tab (the first) takes the person back to a search
+  // that needs the server.
+  shown_.clear();
+  RECT tab{};
+  ASSERT_TRUE(palette->Tabs().GetItemRect(0, &tab));
+  const LPARAM at = MakeLParam((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+  palette->Tabs().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  palette->Tabs().SendMessage(WM_LBUTTONUP, 0, at);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(palette->CurrentKind(), 0);
+  EXPECT_TRUE(shown_.empty()) << testing::PrintToString(ShownTexts());
+}
+
+// A command from a second start closes the route tool the way its button
+// does: the button is normal again.
+TEST_F(ProgramEventsTest, ACommandOfASecondStartTurnsTheRouteToolOff) {
+  CMainFrame& frame = StartOnline();
+  ClickFrameButton(frame, kRouteTool);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_TRUE(links_.Route().Visible());
+  ASSERT_EQ(ButtonState(kRouteTool), 2);
+  const char command[] = "1 tokyo second 502000.5/128442.0";
+  const COPYDATASTRUCT data{0, sizeof command, const_cast<char*>(command)};
+  frame.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  for (int i = 0; i < 3; ++i) plat::Application::ProcessPendingEvents();
+  EXPECT_FALSE(links_.Route().Visible());
+  EXPECT_EQ(ButtonState(kRouteTool), 0);
 }
 
 }  // namespace
