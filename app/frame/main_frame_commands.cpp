@@ -358,13 +358,18 @@ int CMainFrame::RunToolButton(int a, int show) {
       }
       if (links_.IsTrafficTickerOn()) links_.ShowTrafficTicker(false);
       view.Vistrel().SetVicsDispInfo(0, 0);
-      if (links_.IsRouteVisible() && links_.IsRouteShown() && !view.Tools().printOverRoute) {
+      if (view.Tools().printOverRoute) {
+        // Leaving print over a route: the panel's close brings the route
+        // panes back while the flag still says so.
+        view.TogglePrintPanel();
+        view.Tools().printOverRoute = false;
+      } else if (links_.IsRouteVisible() && links_.IsRouteShown()) {
         view.Tools().printOverRoute = true;
         links_.ShowRouteWindows(false);
+        view.TogglePrintPanel();
       } else {
-        view.Tools().printOverRoute = false;
+        view.TogglePrintPanel();
       }
-      view.TogglePrintPanel();
       break;
     case 4: view.ToggleSettingsPalette(); break;
     case 8: view.ToggleMeasure(); break;

@@ -195,7 +195,9 @@ void CMapView::ToggleMailLink(int kind) {
   if (palette_ == kPrint) {
     frame_.RunToolButton(kPrintButton, 0);
   } else if (palette_ == kRegist) {
+    // Placing ends with its palette and its button.
     EndRegistMode();
+    frame_.RunToolButton(kRegistButton, 0);
   }
   if (links.IsRouteVisible()) frame_.RunToolButton(kRouteButton, 0);
   if (links.IsMeasureVisible()) frame_.RunToolButton(kMeasureButton, 0);

@@ -260,5 +260,40 @@ TEST_F(ProgramEventsTest, ACommandOfASecondStartTurnsTheRouteToolOff) {
   EXPECT_EQ(ButtonState(kRouteTool), 0);
 }
 
+
+// URLメール over the register mode ends it with its button: no register
+// palette stays current over an empty column, 登録 is not left lit.
+TEST_F(ProgramEventsTest, TheMapLinkMailEndsTheRegisterModeWithItsButton) {
+  CMainFrame& frame = StartOnline();
+  ClickFrameButton(frame, palette_code::kRegist);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+  ClickOneClickButton(frame, 42);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_TRUE(links_.IsMailLinkVisible());
+  EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kNone);
+  EXPECT_EQ(ButtonState(palette_code::kRegist), 0);
+  EXPECT_FALSE(frame.MapView().IsCmdWindowShown());
+}
+
+// Printing over a searched route, closed by another tool's button: the
+// route panes come back under the lit ルート.
+TEST_F(ProgramEventsTest, PrintingClosedByAnotherButtonBringsTheRouteBack) {
+  CMainFrame& frame = StartOnline();
+  ASSERT_NO_FATAL_FAILURE(SearchRoute(frame));
+  ASSERT_TRUE(WaitForRouteAnswer());
+  ASSERT_TRUE(RoutePage()->IsRoutePresent());
+  ClickFrameButton(frame, palette_code::kPrint);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kPrint) << testing::PrintToString(ShownTexts());
+  ASSERT_FALSE(links_.Route().Visible());
+  ClickFrameButton(frame, 48);  // 交通情報
+  plat::Application::ProcessPendingEvents();
+  EXPECT_NE(frame.MapView().GetCurrentPalette(), palette_code::kPrint);
+  EXPECT_TRUE(links_.Route().Visible());
+  EXPECT_EQ(ButtonState(kRouteTool), 2);
+  EXPECT_TRUE(RoutePage()->IsRoutePresent());
+}
+
 }  // namespace
 }  // namespace frametest
