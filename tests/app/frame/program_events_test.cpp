@@ -295,5 +295,24 @@ TEST_F(ProgramEventsTest, PrintingClosedByAnotherButtonBringsTheRouteBack) {
   EXPECT_TRUE(RoutePage()->IsRoutePresent());
 }
 
+
+// A close online with the search palette in the column: the window waits
+// for the logout answer, and a resize meanwhile still finds the palette
+// the column shows.
+TEST_F(ProgramEventsTest, AResizeWhileTheCloseWaitsForTheLogoutFindsTheSearchPalette) {
+  CMainFrame& frame = StartOnline();
+  frame.closeSettleMs = 0;
+  ClickFrameButton(frame, 1);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kSearch);
+  const HWND window = frame.Handle();
+  frame.SendMessage(WM_CLOSE, 0, 0);
+  if (!plat::IsWindow(window)) GTEST_SKIP() << "the logout answer came during the close's wait";
+  const RECT r = frame.WindowRect();
+  frame.MoveWindow(RECT{r.left, r.top, r.right + 40, r.bottom + 30});
+  EXPECT_TRUE(frame.MapView().IsCmdWindowShown());
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(window); }, 60000));
+}
+
 }  // namespace
 }  // namespace frametest
