@@ -368,7 +368,7 @@ int CMainFrame::PrepareExternalRequest() {
   if (mapView_.IsTelopShown()) mapView_.ToggleWeatherTelop(0);
   if (links_.IsGroupWindowVisible()) links_.CloseGroupWindow();
   if (mapView_.GetCurrentPalette() == palette_code::kSelfLocation) links_.StopSelfLocation(*this);
-  if (links_.IsDlpDialogOpen()) links_.CloseDlpDialog();
+  if (links_.IsDlpDialogOpen()) mapView_.ToggleDlpDialog();
   return 0;
 }
 

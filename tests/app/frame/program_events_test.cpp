@@ -12,12 +12,16 @@
 
 #include "app/common/registered_messages.h"
 #include "app/route/route_search_page.h"
+#include "app/search/dlp_dialogs.h"
+#include "app/search/dlp_search.h"
 #include "app/route/route_windows.h"
 #include "app/search/mapcode_search_page.h"
 #include "app/search/search_palette.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
+#include "platform/net/session.h"
+#include "tests/service/dlp_service.h"
 #include "tests/service/route_service.h"
 #include "tests/service/search_service.h"
 
@@ -27,6 +31,22 @@ namespace {
 constexpr int kRouteTool = 2;
 constexpr int kOnlineHalf = 1, kOfflineHalf = 2;
 constexpr int kEventsLon = pntest::kWorldCentreLon, kEventsLat = pntest::kWorldCentreLat;
+
+// The frame's skin gets a button of the action below the layer button (the
+// product skin carries it on the one-click bar only).
+void AddFrameButton(CMainFrame& frame, CSkinData& skin, int actionId, int column) {
+  const tagSSKINBUTTON* layer = frame.FindToolButton(52);
+  if (layer == nullptr) return;
+  auto button = std::make_shared<tagSSKINBUTTON>(*layer);
+  button->actionId = actionId;
+  button->addon.clear();
+  button->y = layer->y + layer->height + 2;
+  button->x = layer->x + column * (layer->width + 2);
+  skin.buttons.push_back(button);
+}
+
+constexpr char kEventsPhone[] = "09012345678", kEventsPhonePassword[] = "1234";
+
 
 // The program with the route and search services.
 class ProgramEventsTest : public ProgramTest {
@@ -165,19 +185,8 @@ TEST_F(ProgramEventsTest, OneClickButtonsAreNormalAfterTheirCommand) {
 TEST_F(ProgramEventsTest, TheFramesHomeAndTelephoneButtonsResetTheBars) {
   CMainFrame& frame = StartOnline();
   ASSERT_NE(frame.OneClickBar(), nullptr);
-  // The skin's frame buttons of both commands, right of the layer button.
-  const tagSSKINBUTTON* layer = frame.FindToolButton(52);
-  ASSERT_NE(layer, nullptr);
-  int x = layer->x;
-  for (const int action : {14, 46}) {
-    auto button = std::make_shared<tagSSKINBUTTON>(*layer);
-    button->actionId = action;
-    button->addon.clear();
-    button->y = layer->y + layer->height + 2;
-    button->x = x;
-    x += layer->width + 2;
-    app_->Skin().buttons.push_back(button);
-  }
+  AddFrameButton(frame, app_->Skin(), 14, 0);
+  AddFrameButton(frame, app_->Skin(), 46, 1);
   for (const int action : {14, 46}) {
     SCOPED_TRACE(action);
     frame.OneClickBar()->Buttons().SetButtonState(action, 2);
@@ -312,6 +321,77 @@ TEST_F(ProgramEventsTest, AResizeWhileTheCloseWaitsForTheLogoutFindsTheSearchPal
   frame.MoveWindow(RECT{r.left, r.top, r.right + 40, r.bottom + 30});
   EXPECT_TRUE(frame.MapView().IsCmdWindowShown());
   ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(window); }, 60000));
+}
+
+
+// The phone position search with its locator service (HTTPS), which holds
+// its answers until released.
+class ProgramPhoneTest : public ProgramEventsTest {
+ protected:
+  void SetUp() override {
+    ProgramEventsTest::SetUp();
+    ASSERT_TRUE(secure_.Start());
+    plat::net::SetExtraCaFile(secure_.CaFile());
+    testservice::AccountOptions options = testservice::ProgramAccountOptions();
+    options.newestVersion = 0;
+    options.dlpHost = "127.0.0.1:" + std::to_string(secure_.Port());
+    accounts_.reset();
+    accounts_ = std::make_unique<testservice::AccountService>(service_, options);
+    accounts_->AddAccount(kUser, kPassword);
+    testservice::DlpOptions dlp;
+    dlp.userId = kUser;
+    dlp.password = kPassword;
+    dlp.dlpId = kEventsPhone;
+    dlp.dlpPassword = kEventsPhonePassword;
+    dlp_ = std::make_unique<testservice::DlpService>(secure_, dlp);
+    testservice::Fault hold;
+    hold.afterHandler = [this] {
+      arrived_ = true;
+      for (int i = 0; i < 6000 && !release_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    secure_.SetFault(testservice::DlpService::kPath, hold);
+  }
+  void TearDown() override {
+    release_ = true;
+    ProgramEventsTest::TearDown();
+    dlp_.reset();
+    secure_.Stop();
+  }
+
+  testservice::TestService secure_{testservice::TestService::Scheme::Https};
+  std::unique_ptr<testservice::DlpService> dlp_;
+};
+
+// A command of a second start while a phone is being located (opened from
+// the one-click bar): the search ends with its dialogs as their toggle ends
+// them, the main window and the frame's location button work again.
+TEST_F(ProgramPhoneTest, ACommandOfASecondStartEndsAPhoneSearch) {
+  CMainFrame& frame = StartOnline();
+  AddFrameButton(frame, app_->Skin(), 36, 0);
+  ClickOneClickButton(frame, 36);
+  CDLPEntryDlg* entry = links_.DlpLinks().Dialog();
+  ASSERT_NE(entry, nullptr);
+  ASSERT_FALSE(frame.IsEnabled());
+  ASSERT_EQ(ButtonState(36), 3);
+  entry->GetDlgItemControl(dlp_ids::kPhoneEdit)->SetWindowText(kEventsPhone);
+  entry->GetDlgItemControl(dlp_ids::kPasswordEdit)->SetWindowText(kEventsPhonePassword);
+  entry->GetDlgItemControl(IDOK)->SendMessage(BM_CLICK, 0, 0);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return arrived_.load(); }, 60000));
+  CDLPSearchDlg& search = entry->SearchDialog();
+  ASSERT_TRUE(search.IsWindowVisible());
+
+  const char command[] = "1 tokyo second 502000.5/128442.0";
+  const COPYDATASTRUCT data{0, sizeof command, const_cast<char*>(command)};
+  frame.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  for (int i = 0; i < 3; ++i) plat::Application::ProcessPendingEvents();
+  EXPECT_FALSE(links_.IsDlpDialogOpen());
+  EXPECT_FALSE(search.IsWindowVisible());
+  EXPECT_TRUE(frame.IsEnabled());
+  EXPECT_EQ(ButtonState(36), 0);
+  // The search's timers are gone with it.
+  for (const UINT_PTR timer : {CDLPSearch::kLocateTimer, CDLPSearch::kFetchTimer, CDLPSearch::kWaitTimer,
+                               CDLPSearch::kRetryTimer, CDLPSearch::kCloseTimer})
+    EXPECT_FALSE(search.KillTimer(timer)) << timer;
 }
 
 }  // namespace
