@@ -226,6 +226,9 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   bool DrawNetStatusImage(plat::draw::DC& dc, int status);
   bool DrawStatusImage(plat::draw::DC& dc, int state);
   void DrawToolButtons(plat::draw::DC& dc);
+  // The command in use: the frame's own (the closing sync, a handed-over
+  // command) while one runs, else the map view's palette or mode (-1 none).
+  int CommandInUse() const;
   // Applies the region of the custom frame; 0 or kFrameRegionFailed.
   int CreateFrameRegion(const RECT& window);
   // The time menu (kind 8) and the help menu (kind 5); -1 when one fails.

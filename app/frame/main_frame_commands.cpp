@@ -295,7 +295,7 @@ void CMainFrame::ClickButton(tagSSKINBUTTON* hit) {
     if (a == 33 || handled) return;
   } else if (pressed_ != nullptr) {
     // Released elsewhere: the pressed button returns to its state.
-    ToolButtons().SetState(*pressed_, pressed_->actionId == currentCommand ? kChecked : kNormal);
+    ToolButtons().SetState(*pressed_, pressed_->actionId == CommandInUse() ? kChecked : kNormal);
     pressed_ = nullptr;
   }
   // The palette column follows the current palette.

@@ -156,7 +156,7 @@ LRESULT CMainFrame::OnNcHitTest(POINT screen) {
   if (pressed_ != nullptr) {
     const FrameGrowth g = Growth();
     if (app_.Skin().HitTestButton(ScreenToClient(screen), g.dx, g.dy) != pressed_) {
-      pressed_->state = pressed_->actionId == currentCommand ? kStatePressed : kStateNormal;
+      pressed_->state = pressed_->actionId == CommandInUse() ? kStatePressed : kStateNormal;
       RepaintButton(*pressed_);
       pressed_ = nullptr;
     }

@@ -324,6 +324,26 @@ TEST_F(ProgramEventsTest, AResizeWhileTheCloseWaitsForTheLogoutFindsTheSearchPal
 }
 
 
+// A press on the button of the palette shown, released over another button:
+// nothing runs, and the button stays checked as its palette is still shown.
+TEST_F(ProgramEventsTest, APressReleasedElsewhereLeavesTheCurrentPalettesButtonChecked) {
+  CMainFrame& frame = Start(false);
+  ClickFrameButton(frame, palette_code::kSearch);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kSearch);
+  ASSERT_EQ(ButtonState(palette_code::kSearch), 2);
+  const POINT down = FrameButtonCentre(frame, palette_code::kSearch);
+  const POINT up = FrameButtonCentre(frame, palette_code::kSettings);
+  frame.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(down.x, down.y));
+  const POINT screen = frame.ClientToScreen(up);
+  frame.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(up.x, up.y));
+  frame.SendMessage(WM_NCHITTEST, 0, MakeLParam(screen.x, screen.y));
+  frame.SendMessage(WM_LBUTTONUP, 0, MakeLParam(up.x, up.y));
+  EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kSearch);
+  EXPECT_EQ(ButtonState(palette_code::kSearch), 2);
+  EXPECT_NE(ButtonState(palette_code::kSettings), 2);
+}
+
 // The phone position search with its locator service (HTTPS), which holds
 // its answers until released.
 class ProgramPhoneTest : public ProgramEventsTest {

@@ -17,6 +17,7 @@
 #include "platform/component/global_memory.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
+#include "platform/window/window_image.h"
 #include "tests/support/links/local_contents_owner_double.h"
 #include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
@@ -26,7 +27,7 @@ using namespace plat::literals;
 namespace frametest {
 namespace {
 
-constexpr int kChange = 1, kDetails = 2, kMove = 5, kDelete = 6;
+constexpr int kChange = 1, kDetails = 2, kIconChange = 4, kMove = 5, kDelete = 6;
 constexpr int kLon = pntest::kWorldCentreLon, kLat = pntest::kWorldCentreLat;
 
 // The owner of a favourites store that writes the user's file before the
@@ -411,6 +412,47 @@ TEST_F(ProgramItemMenuTest, ANewMemoTakesTheMemoIconAfterAFavouritesDetails) {
     if (std::string_view(o.detail.gnrcd) == "A0400") added = &o;
   ASSERT_NE(added, nullptr);
   EXPECT_STREQ(added->detail.mkid, "1100");
+}
+
+
+// The map border of a skin that sets its colour: its left bar stands where
+// the map meets the frame, and is left out beside the palette column (the
+// search palette, the register panel); the register mode's icon change
+// from the item menu keeps the column out of the map, and the bar is there.
+TEST_F(ProgramItemMenuTest, TheMapBordersLeftBarIsLeftOutBesideThePaletteColumn) {
+  StoreFavourite("A0100", "");
+  CMainFrame& frame = StartOnline();
+  ASSERT_GT(FavouriteOnMap(), 0);
+  constexpr COLORREF kBorder = RGB(255, 0, 255);
+  app_->Skin().mapFrameColor = kBorder;
+  auto leftBar = [&] {
+    frame.Invalidate(true);
+    plat::WindowImage image;
+    if (!plat::RenderWindow(frame.Handle(), &image)) return false;
+    const RECT view = frame.MapView().GetWindowRect();
+    const POINT at = frame.ScreenToClient(POINT{view.left - 3, (view.top + view.bottom) / 2});
+    return image.Pixel(at.x, at.y) == kBorder;
+  };
+  EXPECT_TRUE(leftBar());
+  ClickFrameButton(frame, palette_code::kSearch);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_TRUE(frame.MapView().IsCmdWindowShown());
+  EXPECT_FALSE(leftBar());
+  ClickFrameButton(frame, palette_code::kSearch);
+  ClickFrameButton(frame, palette_code::kRegist);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+  EXPECT_FALSE(leftBar());
+  ClickFrameButton(frame, palette_code::kRegist);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_TRUE(leftBar());
+
+  RightClick(CentrePoint());
+  ASSERT_NE(ShownMenu(), nullptr);
+  Choose(*ShownMenu(), kIconChange);
+  ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+  ASSERT_FALSE(frame.MapView().IsCmdWindowShown());
+  EXPECT_TRUE(leftBar());
 }
 
 }  // namespace
