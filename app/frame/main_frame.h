@@ -361,6 +361,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   void OnLButtonUp(UINT flags, POINT pt) override;
   void OnMouseMove(UINT flags, POINT pt) override;
   void OnRButtonDown(UINT flags, POINT pt) override;
+  void OnInitSystemMenu(std::vector<plat::ctl::SystemMenuItem>& items) override;
   void OnLButtonDblClk(UINT flags, POINT pt) override;
   void OnMove(int x, int y) override;
   // The focus goes on to the map view while the frame's menus are hidden.

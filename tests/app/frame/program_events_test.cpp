@@ -17,6 +17,8 @@
 #include "app/route/route_windows.h"
 #include "app/search/mapcode_search_page.h"
 #include "app/search/search_palette.h"
+#include "platform/controls/system_menu.h"
+#include "platform/window/cursor.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
@@ -342,6 +344,77 @@ TEST_F(ProgramEventsTest, APressReleasedElsewhereLeavesTheCurrentPalettesButtonC
   EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kSearch);
   EXPECT_EQ(ButtonState(palette_code::kSearch), 2);
   EXPECT_NE(ButtonState(palette_code::kSettings), 2);
+}
+
+// A right click on the skinned frame's surface (its caption) opens the
+// window menu: its commands follow the window's state and work from it;
+// 移動 moves the window with the pointer until the next click.
+TEST_F(ProgramEventsTest, TheWindowMenuOpensOnTheFramesSurface) {
+  CMainFrame& frame = Start(false);
+  ASSERT_NE(app_->CustomFrame(), 0);
+  std::vector<plat::ctl::SystemMenuItem> items;
+  WPARAM answer = 0;
+  int shown = 0;
+  plat::ctl::SetSystemMenuResponder([&](const plat::ctl::SystemMenuRequest& r) {
+    ++shown;
+    items = *r.items;
+    return answer;
+  });
+  auto enabled = [&](WPARAM command) {
+    for (const auto& item : items)
+      if (item.command == command) return item.enabled;
+    ADD_FAILURE() << "no item " << command;
+    return false;
+  };
+  auto rightClick = [&](WPARAM choice) {
+    answer = choice;
+    const POINT at{200, 12};  // the title row, off the buttons
+    frame.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(at.x, at.y));
+    plat::Application::ProcessPendingEvents();
+  };
+  if (frame.IsZoomed()) {
+    rightClick(SC_RESTORE);
+    ASSERT_EQ(shown, 1);
+    EXPECT_TRUE(enabled(SC_RESTORE));
+    EXPECT_FALSE(enabled(SC_MAXIMIZE));
+    EXPECT_FALSE(enabled(SC_MOVE));
+    ASSERT_FALSE(frame.IsZoomed());
+    shown = 0;
+  }
+  rightClick(SC_MAXIMIZE);
+  ASSERT_EQ(shown, 1);
+  EXPECT_EQ(items.size(), 7u);
+  EXPECT_FALSE(enabled(SC_RESTORE));
+  for (const WPARAM command : {SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE}) EXPECT_TRUE(enabled(command));
+  EXPECT_TRUE(frame.IsZoomed());
+  rightClick(SC_RESTORE);
+  ASSERT_FALSE(frame.IsZoomed());
+
+  // 移動: the window follows the pointer until the next click.
+  rightClick(SC_MOVE);
+  plat::Window* outer = plat::Window::FromHandle(frame.FrameHandle());
+  ASSERT_NE(outer, nullptr);
+  POINT cursor{0, 0};
+  plat::GetCursorPos(&cursor);
+  const RECT before = frame.WindowRect();
+  const POINT to = outer->ScreenToClient(POINT{cursor.x + 30, cursor.y + 20});
+  outer->SendMessage(WM_MOUSEMOVE, 0, MakeLParam(to.x, to.y));
+  RECT after = frame.WindowRect();
+  EXPECT_EQ(after.left - before.left, 30);
+  EXPECT_EQ(after.top - before.top, 20);
+  outer->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(to.x, to.y));
+  outer->SendMessage(WM_LBUTTONUP, 0, MakeLParam(to.x, to.y));
+  const POINT further = outer->ScreenToClient(POINT{cursor.x + 90, cursor.y + 90});
+  outer->SendMessage(WM_MOUSEMOVE, 0, MakeLParam(further.x, further.y));
+  EXPECT_EQ(frame.WindowRect().left, after.left);
+
+  // A skin of fixed size is neither maximised nor sized from the menu.
+  app_->Skin().sizeFixed = 1;
+  rightClick(SC_MAXIMIZE);
+  EXPECT_FALSE(enabled(SC_MAXIMIZE));
+  EXPECT_FALSE(enabled(SC_SIZE));
+  EXPECT_FALSE(frame.IsZoomed());
+  plat::ctl::SetSystemMenuResponder(nullptr);
 }
 
 // The phone position search with its locator service (HTTPS), which holds
