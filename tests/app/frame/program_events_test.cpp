@@ -417,6 +417,25 @@ TEST_F(ProgramEventsTest, TheWindowMenuOpensOnTheFramesSurface) {
   plat::ctl::SetSystemMenuResponder(nullptr);
 }
 
+// A double click on a one-click button is two clicks, as on any dialog:
+// the new memo's button starts memo writing and its second click ends it.
+TEST_F(ProgramEventsTest, ADoubleClickOnAOneClickButtonIsTwoClicks) {
+  CMainFrame& frame = StartOnline();
+  COneClickBar* bar = frame.OneClickBar();
+  ASSERT_NE(bar, nullptr);
+  const tagSSKINTOOLBUTTON* memo = nullptr;
+  for (const auto& button : app_->Skin().toolButtons)
+    if (button->actionId == 11 && memo == nullptr) memo = button.get();
+  ASSERT_NE(memo, nullptr);
+  const LPARAM at = MakeLParam(memo->x + memo->width / 2, memo->y + memo->height / 2);
+  bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  bar->SendMessage(WM_LBUTTONUP, 0, at);
+  ASSERT_NE(frame.MapView().GetFavoriteMode() & favourite_mode::kMemo, 0);
+  bar->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  bar->SendMessage(WM_LBUTTONUP, 0, at);
+  EXPECT_EQ(frame.MapView().GetFavoriteMode(), 0);
+}
+
 // The phone position search with its locator service (HTTPS), which holds
 // its answers until released.
 class ProgramPhoneTest : public ProgramEventsTest {
