@@ -113,6 +113,9 @@ void CMainFrame::SaveStateAtClose() {
     control.ClearVicsFiles();
   }
   SaveSettingsAtClose();
+  // The traffic time and display dialogs keep their places: closed, they
+  // write them.
+  links_.CloseTrafficDialogs();
   links_.SaveSearchHistories(*this);
   settings.SaveFirstBoot(settings.Server().GetClientVersion());
   links_.SaveGroupsAtClose(*this, closeState != 2);

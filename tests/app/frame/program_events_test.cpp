@@ -13,6 +13,8 @@
 #include "app/common/registered_messages.h"
 #include "app/route/route_search_page.h"
 #include "app/search/dlp_dialogs.h"
+#include "app/tools/traffic_links.h"
+#include "app/tools/vics_dialogs.h"
 #include "app/search/dlp_search.h"
 #include "app/route/route_windows.h"
 #include "app/search/mapcode_search_page.h"
@@ -22,10 +24,15 @@
 #include "platform/window/virtual_keys.h"
 #include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
+#include "app/ui/menus/popup_menu_dlg.h"
+#include "app/ui/menus/popup_menu_list.h"
 #include "platform/net/session.h"
+#include "platform/text/sjis_literal.h"
 #include "tests/service/dlp_service.h"
 #include "tests/service/route_service.h"
 #include "tests/service/search_service.h"
+
+using namespace plat::literals;
 
 namespace frametest {
 namespace {
@@ -434,6 +441,40 @@ TEST_F(ProgramEventsTest, ADoubleClickOnAOneClickButtonIsTwoClicks) {
   bar->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
   bar->SendMessage(WM_LBUTTONUP, 0, at);
   EXPECT_EQ(frame.MapView().GetFavoriteMode(), 0);
+}
+
+// The traffic time dialog open at the close: its place is saved, as those
+// of the other windows are.
+TEST_F(ProgramEventsTest, TheCloseSavesTheOpenTrafficTimeDialogsPlace) {
+  CMainFrame& frame = StartOnline();
+  frame.closeSettleMs = 0;
+  // The traffic menu under 交通情報, and its item 1 (日時指定で取得).
+  ClickFrameButton(frame, 48);
+  CPopupMenuDlg* menu = frame.TimeMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->IsWindowVisible());
+  CPopupMenuList& list = *menu->GetList();
+  const int height = list.TotalHeight() / list.GetCount();
+  const LPARAM at = MakeLParam(10, height + height / 2);
+  list.SendMessage(WM_MOUSEMOVE, 0, at);
+  list.SendMessage(WM_LBUTTONUP, 0, at);
+  for (int i = 0; i < 3; ++i) plat::Application::ProcessPendingEvents();
+  CVicsTimeDlg* dialog = links_.Traffic().TimeDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->IsWindowVisible());
+  const RECT r = dialog->WindowRect();
+  dialog->MoveWindow(RECT{333, 222, 333 + (r.right - r.left), 222 + (r.bottom - r.top)});
+
+  const HWND window = frame.Handle();
+  plat::PostMessage(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(window); }, 60000));
+  auto key = plat::reg::RegKey::Open(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+  ASSERT_TRUE(key);
+  std::uint32_t x = 0, y = 0;
+  ASSERT_TRUE(key->QueryDword("VICSDateDlgX", x));
+  ASSERT_TRUE(key->QueryDword("VICSDateDlgY", y));
+  EXPECT_EQ(x, 333u);
+  EXPECT_EQ(y, 222u);
 }
 
 // The phone position search with its locator service (HTTPS), which holds
