@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/common/registered_messages.h"
+#include "app/frame/memo_wnd.h"
 #include "app/route/route_search_page.h"
 #include "app/search/dlp_dialogs.h"
 #include "app/tools/traffic_links.h"
@@ -21,6 +22,7 @@
 #include "app/search/search_palette.h"
 #include "platform/controls/system_menu.h"
 #include "platform/window/cursor.h"
+#include "platform/window/input.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
@@ -475,6 +477,19 @@ TEST_F(ProgramEventsTest, TheCloseSavesTheOpenTrafficTimeDialogsPlace) {
   ASSERT_TRUE(key->QueryDword("VICSDateDlgY", y));
   EXPECT_EQ(x, 333u);
   EXPECT_EQ(y, 222u);
+}
+
+// The click that opens the new memo's pop-up leaves the keys with it: the
+// person types the memo at once.
+TEST_F(ProgramEventsTest, TheNewMemosPopupTakesTheKeysAfterTheClick) {
+  CMainFrame& frame = StartOnline();
+  ClickOneClickButton(frame, 11);
+  ASSERT_NE(frame.MapView().GetFavoriteMode() & favourite_mode::kMemo, 0);
+  ClickMap(frame, MapPoint(frame, kEventsLon + 3000, kEventsLat));
+  plat::Application::ProcessPendingEvents();
+  CMemoDlg* memo = frame.MapView().NewMemo();
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(plat::GetFocus(), memo->Edit().Handle());
 }
 
 // The phone position search with its locator service (HTTPS), which holds
