@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/common/registered_messages.h"
+#include "app/favorites/mybox_palette.h"
 #include "app/frame/memo_wnd.h"
 #include "app/route/route_search_page.h"
 #include "app/search/dlp_dialogs.h"
@@ -490,6 +491,23 @@ TEST_F(ProgramEventsTest, TheNewMemosPopupTakesTheKeysAfterTheClick) {
   CMemoDlg* memo = frame.MapView().NewMemo();
   ASSERT_NE(memo, nullptr);
   EXPECT_EQ(plat::GetFocus(), memo->Edit().Handle());
+}
+
+// 登録 over the favourites palette while it searches: its search's
+// progress timer stops with it.
+TEST_F(ProgramEventsTest, RegisteringOverTheFavouritesPaletteStopsItsSearchTimer) {
+  CMainFrame& frame = Start(false);
+  ClickFrameButton(frame, palette_code::kFavourites);
+  plat::Application::ProcessPendingEvents();
+  CMyBoxPalette* palette = links_.MyBoxPalette().Palette();
+  ASSERT_NE(palette, nullptr);
+  ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kFavourites);
+  palette->ShowTab(CMyBoxPalette::kDateTab);
+  palette->DatePage()->OnSearch();
+  ASSERT_TRUE(palette->TimerRunning());
+  ClickFrameButton(frame, palette_code::kRegist);
+  EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+  EXPECT_FALSE(palette->TimerRunning());
 }
 
 // The phone position search with its locator service (HTTPS), which holds
