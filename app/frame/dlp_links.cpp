@@ -25,6 +25,11 @@ bool CDLPLinks::Open() {
 
 void CDLPLinks::Close() {
   if (dialog_ == nullptr) return;
+  // A search on its way ends with the dialogs: no request, no timer.
+  Locator().StopRequest();
+  for (const UINT_PTR timer : {CDLPSearch::kLocateTimer, CDLPSearch::kFetchTimer, CDLPSearch::kWaitTimer,
+                               CDLPSearch::kRetryTimer, CDLPSearch::kCloseTimer})
+    dialog_->SearchDialog().KillTimer(timer);
   dialog_->SearchDialog().ShowWindow(false);
   dialog_->ShowWindow(false);
   closed_ = std::move(dialog_);

@@ -2,8 +2,10 @@
 // the main window while it is open, and the search's host over the main
 // frame (its locator client and position history, the program's settings,
 // the map control's phone and map, the settings palette's phone list).
-// Closing hides the dialog at once and frees it at the next opening or at
-// the end, as the close may come from inside one of its own handlers.
+// Closing ends a search on its way (the locator's request and the search's
+// timers) and hides the dialog at once; the dialog is freed at the next
+// opening or at the end, as the close may come from inside one of its own
+// handlers.
 // GUI thread only.
 #pragma once
 

@@ -191,6 +191,7 @@ bool CFrameCommand::OpenPrint(tagSSKINBUTTON* button) {
 bool CFrameCommand::StartMyBoxRegist(tagSSKINBUTTON* button) {
   CMapView& view = frame_.MapView();
   CFrameLinks& links = frame_.Links();
+  if (view.GetCurrentPalette() == kFavourites) links.StopFavouritesSearchTimer();
   if (links.RouteWindowsExist()) frame_.RunToolButton(2, 0);
   if (links.IsMeasureVisible()) frame_.RunToolButton(8, 0);
   view.Tools().printOverRoute = false;
@@ -257,7 +258,8 @@ bool CFrameCommand::SyncMyBoxData(tagSSKINBUTTON* button) {
     frame_.MapView().SyncMyBoxData();
     if (frame_.MapView().GetCurrentPalette() == kFavourites) links.RefreshFavourites();
   }
-  SetButton(button, kHover);
+  // The sync's dialogs ran meanwhile: lit only while the pointer is on it.
+  SetButton(button, frame_.IsCursorOver(button) ? kHover : kNormal);
   return true;
 }
 

@@ -226,6 +226,9 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   bool DrawNetStatusImage(plat::draw::DC& dc, int status);
   bool DrawStatusImage(plat::draw::DC& dc, int state);
   void DrawToolButtons(plat::draw::DC& dc);
+  // The command in use: the frame's own (the closing sync, a handed-over
+  // command) while one runs, else the map view's palette or mode (-1 none).
+  int CommandInUse() const;
   // Applies the region of the custom frame; 0 or kFrameRegionFailed.
   int CreateFrameRegion(const RECT& window);
   // The time menu (kind 8) and the help menu (kind 5); -1 when one fails.
@@ -358,6 +361,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   void OnLButtonUp(UINT flags, POINT pt) override;
   void OnMouseMove(UINT flags, POINT pt) override;
   void OnRButtonDown(UINT flags, POINT pt) override;
+  void OnInitSystemMenu(std::vector<plat::ctl::SystemMenuItem>& items) override;
   void OnLButtonDblClk(UINT flags, POINT pt) override;
   void OnMove(int x, int y) override;
   // The focus goes on to the map view while the frame's menus are hidden.
@@ -447,6 +451,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   bool sessionEverOpened_ = false;  // a login session was opened in this run
   std::uint32_t timerPeriodMs_ = 0;  // the session timer's period (0 while killed)
   bool inClose_ = false;            // the close sequence runs (its waits serve messages)
+  bool closeLogoutSent_ = false;    // the close logged out: its answer ends the program
   std::unique_ptr<CLoginDlg> loginDlg_;
   std::unique_ptr<CPopupMenuDlg> timeMenu_, helpMenu_;
   tagSSKINBUTTON* pressed_ = nullptr;  // the skin button held down, or none

@@ -76,6 +76,7 @@ void CMainFrame::OnClose() {
   // destroys the window. Without an answer the window goes all the same.
   if (closeState != 2 && onlineFlag != 0 && loggedIn != 0) {
     const HCURSOR previous = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
+    closeLogoutSent_ = true;
     LogoutAndWait(auth_, settings, authWaitLimitMs);
     plat::SetCursor(previous);
     // The answer came during the wait and closed the window already.
@@ -112,6 +113,9 @@ void CMainFrame::SaveStateAtClose() {
     control.ClearVicsFiles();
   }
   SaveSettingsAtClose();
+  // The traffic time and display dialogs keep their places: closed, they
+  // write them.
+  links_.CloseTrafficDialogs();
   links_.SaveSearchHistories(*this);
   settings.SaveFirstBoot(settings.Server().GetClientVersion());
   links_.SaveGroupsAtClose(*this, closeState != 2);

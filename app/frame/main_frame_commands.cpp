@@ -76,6 +76,8 @@ void CMainFrame::EnableOnlineButtons(bool enable) {
   if (enable && onlineFlag != 1) return;
   EnableToolButton(33, enable ? 1 : 0);
   EnableToolButton(34, enable ? 1 : 0);
+  // The member page is the service's own page, as the web page buttons'.
+  EnableToolButton(6, enable ? 1 : 0);
   links_.EnableOnlineButtons(enable);
 }
 
@@ -195,6 +197,7 @@ void CMainFrame::ClickButton(tagSSKINBUTTON* hit) {
       case 14:
         if (reg.homeLon != -1 && reg.homeLat != -1) GoHome();
         else ShowMessageBox(kNoHomeText, MB_OK, 0);
+        SetOneClickState(14, kNormal);
         reset();
         break;
       case 22:
@@ -229,6 +232,7 @@ void CMainFrame::ClickButton(tagSSKINBUTTON* hit) {
       case 45: SendToCarNavi(a); break;
       case 46:
         RunPhoneDirectory();
+        SetOneClickState(46, kNormal);
         reset();
         break;
       case 47:
@@ -291,7 +295,7 @@ void CMainFrame::ClickButton(tagSSKINBUTTON* hit) {
     if (a == 33 || handled) return;
   } else if (pressed_ != nullptr) {
     // Released elsewhere: the pressed button returns to its state.
-    ToolButtons().SetState(*pressed_, pressed_->actionId == currentCommand ? kChecked : kNormal);
+    ToolButtons().SetState(*pressed_, pressed_->actionId == CommandInUse() ? kChecked : kNormal);
     pressed_ = nullptr;
   }
   // The palette column follows the current palette.
@@ -354,13 +358,18 @@ int CMainFrame::RunToolButton(int a, int show) {
       }
       if (links_.IsTrafficTickerOn()) links_.ShowTrafficTicker(false);
       view.Vistrel().SetVicsDispInfo(0, 0);
-      if (links_.IsRouteVisible() && links_.IsRouteShown() && !view.Tools().printOverRoute) {
+      if (view.Tools().printOverRoute) {
+        // Leaving print over a route: the panel's close brings the route
+        // panes back while the flag still says so.
+        view.TogglePrintPanel();
+        view.Tools().printOverRoute = false;
+      } else if (links_.IsRouteVisible() && links_.IsRouteShown()) {
         view.Tools().printOverRoute = true;
         links_.ShowRouteWindows(false);
+        view.TogglePrintPanel();
       } else {
-        view.Tools().printOverRoute = false;
+        view.TogglePrintPanel();
       }
-      view.TogglePrintPanel();
       break;
     case 4: view.ToggleSettingsPalette(); break;
     case 8: view.ToggleMeasure(); break;
@@ -400,6 +409,7 @@ int CMainFrame::RunOneClickButton(int a, const char* genre, const char* subGenre
     case 11:
       mapView_.Vistrel().SetFocus();
       StartNewMemo();
+      SetOneClickState(11, kNormal);
       if ((mapView_.GetFavoriteMode() & favourite_mode::kMemo) != 0) CheckToolButton(11, "", 1);
       return 1;
     case 12: {
@@ -415,15 +425,18 @@ int CMainFrame::RunOneClickButton(int a, const char* genre, const char* subGenre
       } else {
         ShowMessageBox(kNoHomeText, MB_OK, 0);
       }
+      SetOneClickState(14, kNormal);
       return 1;
     }
     case 22: return ToggleWeather(true);
     case 23:
       SendToMobile();
+      SetOneClickState(23, kNormal);
       if (visible()) CheckToolButton(23, "", 1);
       return 1;
     case 32:
       ToggleOwnPosition();
+      SetOneClickState(32, kNormal);
       if (mapView_.GetCurrentPalette() == kSelfLocation) CheckToolButton(32, "", 1);
       return 1;
     case 33: mapView_.TogglePositionExchange(); return 0;

@@ -352,7 +352,8 @@ int CMainFrame::PrepareExternalRequest() {
   if (const int refusal = CloseCurrentPalette(mapView_.GetCurrentPalette()); refusal != 0) return refusal;
   links_.StopAllSearches();
   links_.StopRouteSimulation();
-  if (links_.IsRouteVisible()) mapView_.ToggleRouteSearch();
+  // The tools end as their buttons end them: the buttons are not left lit.
+  if (links_.IsRouteVisible()) RunToolButton(2, 0);
   const int modes = mapView_.GetFavoriteMode();
   if ((modes & favourite_mode::kMemo) != 0) {
     mapView_.EndFavoriteModes(false);
@@ -367,7 +368,7 @@ int CMainFrame::PrepareExternalRequest() {
   if (mapView_.IsTelopShown()) mapView_.ToggleWeatherTelop(0);
   if (links_.IsGroupWindowVisible()) links_.CloseGroupWindow();
   if (mapView_.GetCurrentPalette() == palette_code::kSelfLocation) links_.StopSelfLocation(*this);
-  if (links_.IsDlpDialogOpen()) links_.CloseDlpDialog();
+  if (links_.IsDlpDialogOpen()) mapView_.ToggleDlpDialog();
   return 0;
 }
 

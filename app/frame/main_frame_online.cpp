@@ -172,9 +172,11 @@ void CMainFrame::GoOnline() {
   if (onlineFlag != 0) EnableOnlineButtons(true);
 }
 
-// Route points can no longer be searched offline; a searched route stays.
+// Route points can no longer be searched offline: the route panes that wait
+// for points or show a searched route are cleared; a search on its way is
+// left to its answer.
 void CMainFrame::ClearIdleRoute() {
-  if (!links_.IsRouteVisible() || links_.IsRouteShown()) return;
+  if (!links_.IsRouteVisible() || links_.IsRouteSearching()) return;
   links_.ResetRoute(1);
   mapView_.Vistrel().SetCursorMode(0);
 }

@@ -35,6 +35,10 @@ void FillBar(DC& dc, int left, int top, int right, int bottom, COLORREF color) {
 
 }  // namespace
 
+int CMainFrame::CommandInUse() const {
+  return currentCommand != -1 ? currentCommand : mapView_.GetCurrentPalette();
+}
+
 void CMainFrame::OnPaint(plat::PaintContext& pc) {
   if (CustomFrame()) {
     PaintCustomFrame(pc);
@@ -84,8 +88,8 @@ void CMainFrame::PaintCustomFrame(plat::PaintContext& pc) {
     }
   }
   // The map border, unless the palette column of the command covers it.
-  if (skin.mapFrameColor != kSkinColorUnset && currentCommand != 3 && currentCommand != 9 && currentCommand != 34 &&
-      plat::IsWindow(mapView_.Handle())) {
+  const int cmd = CommandInUse();
+  if (skin.mapFrameColor != kSkinColorUnset && cmd != 3 && cmd != 9 && cmd != 34 && plat::IsWindow(mapView_.Handle())) {
     const RECT map = mapView_.GetWindowRect();
     const POINT tl = ScreenToClient(POINT{map.left, map.top});
     const POINT br = ScreenToClient(POINT{map.right, map.bottom});
@@ -93,8 +97,14 @@ void CMainFrame::PaintCustomFrame(plat::PaintContext& pc) {
     FillBar(*pc.dc, br.x, tl.y - 5, br.x + 5, br.y + 5, c);
     FillBar(*pc.dc, tl.x - 5, tl.y - 5, br.x, tl.y, c);
     FillBar(*pc.dc, tl.x - 5, br.y, br.x, br.y + 5, c);
-    const int cmd = currentCommand;
-    if (cmd != 1 && cmd != 3 && cmd != 4 && cmd != 8 && cmd != 9 && cmd != 31) FillBar(*pc.dc, tl.x - 5, tl.y, tl.x, br.y, c);
+    // Beside the column the bar is left out; the register mode leaves it
+    // out only while its panel shows there (its icon placing keeps the
+    // column out of the map).
+    const bool registPanelShown = mapView_.IsCmdWindowShown() && mapView_.CmdWindow().GetCurrentCode() == 31;
+    const bool registering = (mapView_.GetFavoriteMode() & favourite_mode::kRegistering) != 0;
+    const bool besideColumn = cmd == 1 || cmd == 3 || cmd == 4 || cmd == 8 || cmd == 9 ||
+                              (cmd == 31 && (registPanelShown || !registering));
+    if (!besideColumn) FillBar(*pc.dc, tl.x - 5, tl.y, tl.x, br.y, c);
   }
   DrawNetStatusImage(*pc.dc, netStatus);
   DrawStatusImage(*pc.dc, onlineFlag);
@@ -119,7 +129,7 @@ void CMainFrame::PaintStandardFrame(plat::PaintContext& pc) {
     if (Meets(r, pc.rcPaint)) pc.dc->FillRect(r, background);
   }
   DrawToolButtons(*pc.dc);
-  if (skin.mapFrameColor != kSkinColorUnset && currentCommand != 3 && RectWidth(map) > 0) {
+  if (skin.mapFrameColor != kSkinColorUnset && CommandInUse() != 3 && RectWidth(map) > 0) {
     FillBar(*pc.dc, map.left - 3, map.bottom, map.right + 3, map.bottom + 3, skin.dialogShadow);
     FillBar(*pc.dc, map.right, map.top - 3, map.right + 3, map.bottom, skin.dialogShadow);
     FillBar(*pc.dc, map.left - 3, map.top - 3, map.right, map.top, skin.dialogHilight);

@@ -159,9 +159,10 @@ void CMainFrame::RefreshFailed(const std::string& text) {
 }
 
 void CMainFrame::OnLogoutResult() {
-  // The close that logged out waits for this answer (closing offline or
-  // going offline cleared the flag first).
-  if (loggedIn != 0) Destroy();
+  // The close that logged out waits for this answer. The logout of a switch
+  // to offline answers here too, maybe only after a new session was opened:
+  // that answer ends nothing.
+  if (closeLogoutSent_ && loggedIn != 0) Destroy();
 }
 
 int CMainFrame::UpdateUID() {

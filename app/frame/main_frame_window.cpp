@@ -9,6 +9,7 @@
 #include "platform/controls/system_metrics.h"
 #include "platform/window/cursor.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/message_loop.h"
 #include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
@@ -156,7 +157,7 @@ LRESULT CMainFrame::OnNcHitTest(POINT screen) {
   if (pressed_ != nullptr) {
     const FrameGrowth g = Growth();
     if (app_.Skin().HitTestButton(ScreenToClient(screen), g.dx, g.dy) != pressed_) {
-      pressed_->state = pressed_->actionId == currentCommand ? kStatePressed : kStateNormal;
+      pressed_->state = pressed_->actionId == CommandInUse() ? kStatePressed : kStateNormal;
       RepaintButton(*pressed_);
       pressed_ = nullptr;
     }
@@ -237,9 +238,24 @@ void CMainFrame::OnMouseMove(UINT, POINT pt) {
   }
 }
 
-void CMainFrame::OnRButtonDown(UINT, POINT) {
+void CMainFrame::OnRButtonDown(UINT, POINT pt) {
   HidePopupMenus();
   links_.HideItemMenu();
+  // The custom frame's surface is its caption: its right click opens the
+  // window menu at the cursor.
+  const POINT screen = ClientToScreen(pt);
+  if (CustomFrame() && OnNcHitTest(screen) == HTCAPTION)
+    plat::PostMessage(Handle(), WM_SYSCOMMAND, SC_MOUSEMENU, MakeLParam(screen.x, screen.y));
+}
+
+void CMainFrame::OnInitSystemMenu(std::vector<plat::ctl::SystemMenuItem>& items) {
+  // A skin of fixed size is neither maximised nor sized; the custom frame
+  // sizes by its own edges.
+  const bool fixed = app_.Skin().sizeFixed != 0;
+  for (plat::ctl::SystemMenuItem& item : items) {
+    if (item.command == SC_MAXIMIZE && fixed) item.enabled = false;
+    if (item.command == SC_SIZE) item.enabled = !fixed && !IsZoomed() && !IsIconic() && (CustomFrame() || item.enabled);
+  }
 }
 
 void CMainFrame::OnLButtonDblClk(UINT flags, POINT pt) {

@@ -192,6 +192,9 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   void EndRegistMode();
   void CancelMemo();
   void EndFavoriteModes(bool keepMemo) override;
+  // The item menu's flags of the favourite asked for (edit, details, URL,
+  // memo) cleared: they last for one choice of the menu.
+  void ClearMenuFlags();
   void TogglePositionExchange();
   void ToggleSelfLocation();
   void ToggleDlpDialog();

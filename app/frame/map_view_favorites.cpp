@@ -165,7 +165,12 @@ void CMapView::OnFavoriteSearched(int code, int answerFlags, bool failed) {
   const bool web = url.starts_with("http://") || url.starts_with("https://");
   // The item menu's details show the favourite's detail page at once.
   if (!(urlAsked && web && plat::shell::OpenUrl(url))) links.OpenFavouriteRecord(record, own && detailsFlag_);
-  if (recordOnly) return;
+  if (recordOnly) {
+    // The item menu showed the icon window for its choice: the details
+    // page needs none.
+    if (own && palette_ != kRegist) links.ShowIconDialog(false);
+    return;
+  }
   if (palette_ == kRegist) palette_ = kNone;
   if ((favoriteMode_ & kMoving) == 0) frame_.RunToolButton(kRegistButton, 5);
 }

@@ -195,7 +195,9 @@ void CMapView::ToggleMailLink(int kind) {
   if (palette_ == kPrint) {
     frame_.RunToolButton(kPrintButton, 0);
   } else if (palette_ == kRegist) {
+    // Placing ends with its palette and its button.
     EndRegistMode();
+    frame_.RunToolButton(kRegistButton, 0);
   }
   if (links.IsRouteVisible()) frame_.RunToolButton(kRouteButton, 0);
   if (links.IsMeasureVisible()) frame_.RunToolButton(kMeasureButton, 0);
@@ -220,6 +222,7 @@ void CMapView::ToggleRegistMode() {
     vistrel_.SetTempIcon(0, 0, 0);
     vistrel_.SetCursorMode(cursor_mode::kNormal);
     favoriteMode_ = 0;
+    ClearMenuFlags();
     links.ShowPalette(kRegist, false);
     return;
   }
@@ -277,6 +280,9 @@ void CMapView::StartMemo() {
   if (!frame_.CheckSession()) return;
   EndFavoriteModes(false);
   CloseMemoPopups();
+  // The memo starts without an icon: an icon the icon window kept from
+  // another favourite is not this memo's.
+  links.ResetIconDialog();
   favoriteMode_ = kMemo | kRegistering;
   vistrel_.SetCursorMode(cursor_mode::kMemo);
 }
@@ -284,6 +290,8 @@ void CMapView::StartMemo() {
 void CMapView::EndRegistMode() {
   CFrameLinks& links = frame_.Links();
   favoriteMode_ &= ~kRegistering;
+  // The item menu's change ends with the register mode.
+  ClearMenuFlags();
   vistrel_.SetCursorMode(cursor_mode::kNormal);
   vistrel_.SetTempIcon(0, 0, 0);
   iconChangeFromMenu_ = false;
@@ -304,13 +312,15 @@ void CMapView::CancelMemo() {
   frame_.EnableToolButton(kMemoButton, 1);
 }
 
+void CMapView::ClearMenuFlags() { memoFlag_ = editFlag_ = detailsFlag_ = urlFlag_ = false; }
+
 void CMapView::EndFavoriteModes(bool keepMemo) {
   const bool active = favoriteMode_ != 0 || memoFlag_;
   vistrel_.SetCursorMode(cursor_mode::kNormal);
   vistrel_.SetTempIcon(0, 0, 0);
   if (!keepMemo) newMemo_.reset();
   favoriteMode_ = 0;
-  memoFlag_ = editFlag_ = detailsFlag_ = urlFlag_ = false;
+  ClearMenuFlags();
   if (active) vistrel_.UpdateMap(0, 0, 0.0, 0.0);
 }
 

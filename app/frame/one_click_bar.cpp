@@ -120,7 +120,8 @@ bool COneClickBar::PreTranslateMessage(plat::ctl::MSG& msg) {
 }
 
 LRESULT COneClickBar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_MOUSEMOVE || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP) UpdateTip(PointFromLParam(lParam));
+  if (msg == WM_MOUSEMOVE || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK || msg == WM_LBUTTONUP)
+    UpdateTip(PointFromLParam(lParam));
   switch (msg) {
     case WM_ERASEBKGND:
       if (shape_.HasBackground()) return 0;
@@ -133,7 +134,9 @@ LRESULT COneClickBar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       Invalidate(r, true);
       break;
     }
-    case WM_LBUTTONDOWN: {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      // The bar takes a double click as two clicks, as a dialog does.
       const POINT p = PointFromLParam(lParam);
       RECT r{};
       buttons_.OnMouseEvent(CSkinButtonBar::kButtonDown, p.x, p.y, &r);

@@ -570,12 +570,14 @@ LRESULT CRouteSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   // The window goes with the pane or with the main window: the settings
   // are written first.
   if (msg == WM_DESTROY) SaveConditions();
+  // An answer posted before a reset ended its search belongs to no search
+  // of the page any more.
   if (msg == VornNetForPC_GetRouteInfo) {
-    OnGetRouteInfo(wParam, lParam);
+    if (carBusy_) OnGetRouteInfo(wParam, lParam);
     return 0;
   }
   if (msg == VornNetForPC_GetPRouteInfo) {
-    OnGetPRouteInfo(wParam, lParam);
+    if (walkBusy_) OnGetPRouteInfo(wParam, lParam);
     return 0;
   }
   if (msg == WM_TIMER && wParam == kBusyTimer) {

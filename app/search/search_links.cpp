@@ -124,11 +124,12 @@ void CSearchLinks::SetLatLonPage(int lon, int lat) {
   if (palette_ != nullptr && palette_->LatLonPage() != nullptr) palette_->LatLonPage()->SetLonLat(lon, lat);
 }
 
+// The palette stays: the window may wait for the logout answer, its column
+// still showing the palette. It goes with the links.
 void CSearchLinks::SaveSearchHistories(CMainFrame& frame) {
   if (palette_) palette_->StopAllSearches();
   if (frame.App().Settings().AppIni().Values().historyTab != 0) results_.Save();
   words_.Save();
-  palette_.reset();
 }
 
 int CSearchLinks::ShowMessageBox(std::string_view text, unsigned type) {

@@ -12,7 +12,7 @@
 // Ownership: one object for the program's run, created before the main
 // frame and told the application object (AttachApp) before it starts; the
 // palette is created when the frame first needs it and destroyed with the
-// links or when the frame closes. GUI thread only.
+// links (the close stops its searches only). GUI thread only.
 #pragma once
 
 #include <memory>

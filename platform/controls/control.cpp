@@ -200,6 +200,7 @@ LRESULT Control::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST:
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
     case WM_SYSCOMMAND:
     case WM_GETMINMAXINFO:
     case WM_SIZING: return DefWindowProc(msg, wParam, lParam);
@@ -242,7 +243,11 @@ LRESULT Control::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCLBUTTONDBLCLK:
       NonClientButtonDown(static_cast<LRESULT>(wParam), PointFromLParam(lParam), msg == WM_NCLBUTTONDBLCLK);
       return 0;
-    case WM_SYSCOMMAND: SystemCommand(wParam); return 0;
+    case WM_NCRBUTTONDOWN:
+      // A right click on a caption opens the window menu.
+      if (static_cast<LRESULT>(wParam) == HTCAPTION) TrackSystemMenu(PointFromLParam(lParam));
+      return 0;
+    case WM_SYSCOMMAND: SystemCommand(wParam, PointFromLParam(lParam)); return 0;
     case WM_GETMINMAXINFO:
     case WM_SIZING: return 0;
     default: return Window::DefWindowProc(msg, wParam, lParam);

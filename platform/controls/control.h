@@ -36,6 +36,7 @@
 
 #include "platform/controls/control_messages.h"
 #include "platform/controls/icon.h"
+#include "platform/controls/system_menu.h"
 #include "platform/draw/dc.h"
 #include "platform/draw/font.h"
 #include "platform/draw/objects.h"
@@ -133,6 +134,12 @@ class Control : public Window {
   static constexpr unsigned kEdgeLeft = 1, kEdgeTop = 2, kEdgeRight = 4, kEdgeBottom = 8;
   void StartSystemMove(POINT screen);
   void StartSystemResize(POINT screen, unsigned edges);
+  // The window menu (restore, move, size, minimise, maximise, close) of a
+  // top-level window at a screen point, as the window system shows it on a
+  // right click of a caption (WM_SYSCOMMAND with SC_MOUSEMENU opens it too).
+  // The command chosen is sent to the window as WM_SYSCOMMAND; move and size
+  // then follow the pointer until the next click.
+  void TrackSystemMenu(POINT screen);
   // The default smallest window a resize by the pointer gives (0 x 0: no
   // limit); WM_GETMINMAXINFO can change it.
   void SetMinTrackSize(int width, int height);
@@ -160,6 +167,9 @@ class Control : public Window {
   virtual void OnSetFocus(HWND) {}
   virtual void OnKillFocus(HWND) {}
   virtual void OnMove(int, int) {}
+  // The window menu's items before it shows: a window may change their
+  // states (the defaults follow the style and the window's state).
+  virtual void OnInitSystemMenu(std::vector<SystemMenuItem>&) {}
 
  private:
   friend class FrameWindow;
@@ -170,7 +180,7 @@ class Control : public Window {
   // Default handling of the non-client messages (control_nonclient.cpp).
   LRESULT NonClientHitTest(POINT screen);
   void NonClientButtonDown(LRESULT hit, POINT screen, bool doubleClick);
-  void SystemCommand(WPARAM command);
+  void SystemCommand(WPARAM command, POINT screen);
   bool NonClientCursor(LRESULT hit);
   void Maximize();
   void Minimize();

@@ -23,19 +23,21 @@ WPARAM CommandOfButton(LRESULT hit, bool maximized) {
 
 }  // namespace
 
-void FrameWindow::StartDrag(POINT screen) {
+void FrameWindow::StartDrag(POINT screen, bool untilClick) {
   const RECT r = GetWindowRect();
   dragOffset_ = POINT{screen.x - r.left, screen.y - r.top};
   resizeEdges_ = 0;
   dragging_ = true;
+  untilClick_ = untilClick;
   SetCapture(Handle());
 }
 
-void FrameWindow::StartResize(POINT screen, unsigned edges) {
+void FrameWindow::StartResize(POINT screen, unsigned edges, bool untilClick) {
   resizeStart_ = GetWindowRect();
   resizeOrigin_ = screen;
   resizeEdges_ = edges;
   dragging_ = true;
+  untilClick_ = untilClick;
   SetCapture(Handle());
 }
 
@@ -67,6 +69,12 @@ void FrameWindow::OnPaint(PaintContext&) {
 
 void FrameWindow::OnLButtonDown(UINT, POINT pt) {
   if (client_->Handle() == 0) return;
+  if (dragging_ && untilClick_) {
+    // The click that ends a move or size of the window menu.
+    dragging_ = untilClick_ = false;
+    ReleaseCapture();
+    return;
+  }
   const POINT screen = ClientToScreen(pt);
   const LRESULT hit = HitAt(pt);
   client_->SendMessage(WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), MakeLParam(screen.x, screen.y));
@@ -92,7 +100,7 @@ void FrameWindow::OnMouseMove(UINT flags, POINT pt) {
     client_->SendMessage(WM_SETCURSOR, client_->Handle(), MakeLParam(static_cast<int>(hit), WM_MOUSEMOVE));
     return;
   }
-  if ((flags & MK_LBUTTON) == 0) return;
+  if ((flags & MK_LBUTTON) == 0 && !untilClick_) return;
   if (resizeEdges_ != 0) {
     const MINMAXINFO limits = client_->GetMinMaxInfo();
     const int dx = screen.x - resizeOrigin_.x, dy = screen.y - resizeOrigin_.y;
@@ -136,8 +144,14 @@ void FrameWindow::OnLButtonUp(UINT, POINT pt) {
   ReleaseCapture();
 }
 
+void FrameWindow::OnRButtonDown(UINT, POINT pt) {
+  if (client_->Handle() == 0 || dragging_) return;
+  const POINT screen = ClientToScreen(pt);
+  client_->SendMessage(WM_NCRBUTTONDOWN, static_cast<WPARAM>(HitAt(pt)), MakeLParam(screen.x, screen.y));
+}
+
 void FrameWindow::OnCaptureChanged(HWND) {
-  dragging_ = false;
+  dragging_ = untilClick_ = false;
   if (trackedButton_ != 0) {
     trackedButton_ = 0;
     SetPushed(false);

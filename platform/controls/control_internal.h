@@ -29,10 +29,12 @@ CaptionButtons CaptionButtonRects(std::uint32_t style, std::uint32_t exStyle, in
 class FrameWindow : public Window {
  public:
   explicit FrameWindow(Control* client) : client_(client) {}
-  void StartDrag(POINT screen);
+  // Moves by hand while the left button is down, or, untilClick, with the
+  // button up until the next click (the window menu's move and size).
+  void StartDrag(POINT screen, bool untilClick = false);
   // Resizes by hand: the sides in `edges` follow the pointer within the
   // client's tracking sizes, and WM_SIZING may adjust each step.
-  void StartResize(POINT screen, unsigned edges);
+  void StartResize(POINT screen, unsigned edges, bool untilClick = false);
   // Holds a press on the caption button of hit code `hit` (HTCLOSE,
   // HTMAXBUTTON, HTMINBUTTON); the command goes to the client when the
   // button is released over the same button.
@@ -46,6 +48,7 @@ class FrameWindow : public Window {
   void OnLButtonDblClk(UINT flags, POINT pt) override;
   void OnMouseMove(UINT flags, POINT pt) override;
   void OnLButtonUp(UINT flags, POINT pt) override;
+  void OnRButtonDown(UINT flags, POINT pt) override;
   void OnCaptureChanged(HWND) override;
   void OnSize(UINT, int, int) override;
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -56,6 +59,7 @@ class FrameWindow : public Window {
 
   Control* client_;
   bool dragging_ = false;
+  bool untilClick_ = false;  // the drag follows the pointer with no button down
   POINT dragOffset_{0, 0};  // pointer position minus the window's top-left corner
   unsigned resizeEdges_ = 0;  // 0 while the drag moves the window
   POINT resizeOrigin_{0, 0};

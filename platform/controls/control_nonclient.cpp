@@ -246,14 +246,35 @@ bool Control::NonClientCursor(LRESULT hit) {
   return true;
 }
 
-void Control::SystemCommand(WPARAM command) {
+void Control::SystemCommand(WPARAM command, POINT screen) {
   switch (command & 0xFFF0) {
     case SC_CLOSE: SendMessage(WM_CLOSE, 0, 0); return;
     case SC_MAXIMIZE: Maximize(); return;
     case SC_MINIMIZE: Minimize(); return;
     case SC_RESTORE: Restore(); return;
+    case SC_MOUSEMENU: TrackSystemMenu(screen); return;
+    case SC_MOVE:
+    case SC_SIZE: {
+      // From the window menu: the window follows the pointer until the next
+      // click (the size by its bottom-right corner).
+      if (!frame_ || frame_->Handle() == 0 || maximized_ || IsIconic()) return;
+      POINT at{0, 0};
+      GetCursorPos(&at);
+      auto* frame = static_cast<FrameWindow*>(frame_.get());
+      if ((command & 0xFFF0) == SC_MOVE) frame->StartDrag(at, true);
+      else frame->StartResize(at, kEdgeRight | kEdgeBottom, true);
+      return;
+    }
     default: return;
   }
+}
+
+void Control::TrackSystemMenu(POINT screen) {
+  if (!frame_ || frame_->Handle() == 0) return;
+  std::vector<SystemMenuItem> items = DefaultSystemMenu(style_, maximized_, IsIconic());
+  OnInitSystemMenu(items);
+  const WPARAM chosen = ShowSystemMenu(Handle(), screen, items);
+  if (chosen != 0) SendMessage(WM_SYSCOMMAND, chosen, MakeLParam(screen.x, screen.y));
 }
 
 MINMAXINFO Control::GetMinMaxInfo() {

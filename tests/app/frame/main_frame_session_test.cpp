@@ -264,22 +264,23 @@ TEST_F(FrameSessionTest, FailedSwitchToOnlineTellsWhyAndStaysOffline) {
   }
 }
 
-// Going offline drops route points that cannot be searched any more; a
-// searched route stays on the map.
-TEST_F(FrameSessionTest, GoingOfflineClearsUnsearchedRoutePoints) {
+// Going offline clears the route panes that wait for points or show a
+// searched route (neither can be searched offline); a search on its way is
+// left to its answer. The switches follow each other without a pause.
+TEST_F(FrameSessionTest, GoingOfflineClearsAnIdleRoute) {
   const struct {
-    bool visible, shown, cleared;
-  } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+    bool visible, searching, shown, cleared;
+  } cases[] = {{true, false, false, true}, {true, false, true, true}, {true, true, false, false},
+               {false, false, false, false}};
   CMainFrame& frame = Start();
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.visible << c.shown);
+    SCOPED_TRACE(testing::Message() << c.visible << c.searching << c.shown);
     links_.routeVisible = c.visible;
+    links_.routeSearching = c.searching;
     links_.routeDone = c.shown;
     links_.calls.clear();
     frame.GoOffline();
     EXPECT_EQ(Called("route-reset-1"), c.cleared);
-    // The logout answer reaches the frame before the next click can.
-    plat::Application::ProcessPendingEvents();
     frame.GoOnline();
     ASSERT_EQ(frame.onlineFlag, 1);
   }

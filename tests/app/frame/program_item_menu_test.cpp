@@ -6,15 +6,20 @@
 
 #include <algorithm>
 
+#include "app/favorites/icon_select_dlg.h"
 #include "app/favorites/local_contents.h"
+#include "app/favorites/mybox_palette.h"
 #include "app/favorites/mybox_regist_dlg.h"
+#include "app/frame/memo_wnd.h"
 #include "app/search/search_page_util.h"
 #include "app/ui/menus/popup_menu_list.h"
 #include "platform/controls/control.h"
 #include "platform/component/global_memory.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
+#include "platform/window/window_image.h"
 #include "tests/support/links/local_contents_owner_double.h"
+#include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
 
 using namespace plat::literals;
@@ -22,7 +27,7 @@ using namespace plat::literals;
 namespace frametest {
 namespace {
 
-constexpr int kChange = 1, kDetails = 2, kDelete = 6;
+constexpr int kChange = 1, kDetails = 2, kIconChange = 4, kMove = 5, kDelete = 6;
 constexpr int kLon = pntest::kWorldCentreLon, kLat = pntest::kWorldCentreLat;
 
 // The owner of a favourites store that writes the user's file before the
@@ -123,6 +128,24 @@ class ProgramItemMenuTest : public ProgramTest {
     list.SendMessage(WM_MOUSEMOVE, 0, at);
     list.SendMessage(WM_LBUTTONUP, 0, at);
     for (int i = 0; i < 3; ++i) plat::Application::ProcessPendingEvents();
+  }
+
+  // The icon window while it is on screen; null otherwise.
+  CIconSelectDlg* ShownIconWindow() {
+    CIconSelectDlg* icon = links_.Regist().IconDialog();
+    return icon != nullptr && icon->IsWindowVisible() ? icon : nullptr;
+  }
+
+  // The register panel once the store's answer opened it in the column.
+  CMyBoxRegistDlg* WaitForRegisterPanel(CMainFrame& frame) {
+    plat::Application::ProcessEventsUntil(
+        [&] {
+          CMyBoxRegistDlg* regist = links_.Regist().RegistDialog();
+          return regist != nullptr && regist->IsWindowVisible() &&
+                 frame.MapView().GetCurrentPalette() == palette_code::kRegist;
+        },
+        60000);
+    return links_.Regist().RegistDialog();
   }
 
   bool Shown(std::string_view text) const {
@@ -250,6 +273,186 @@ TEST_F(ProgramItemMenuTest, EachKindOfPointOpensTheMenuWithItsItems) {
     links_.HideMenus();
     ASSERT_EQ(ShownMenu(), nullptr);
   }
+}
+
+
+// The change after the details: the change panel opens with the favourite,
+// as the palette's change opens it, not a second details page; the details
+// page keeps no icon window on screen, and ending the change closes it.
+TEST_F(ProgramItemMenuTest, AChangeAfterTheDetailsOpensTheChangePanel) {
+  StoreFavourite("A0100", "");
+  CMainFrame& frame = StartOnline();
+  const int dtno = FavouriteOnMap();
+  ASSERT_GT(dtno, 0);
+  RightClick(CentrePoint());
+  ASSERT_NE(ShownMenu(), nullptr);
+  Choose(*ShownMenu(), kDetails);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !frame.MapView().DetailPreviews().empty(); }, 60000));
+  EXPECT_EQ(ShownIconWindow(), nullptr);
+
+  RightClick(CentrePoint());
+  ASSERT_NE(ShownMenu(), nullptr);
+  Choose(*ShownMenu(), kChange);
+  CMyBoxRegistDlg* regist = WaitForRegisterPanel(frame);
+  ASSERT_NE(regist, nullptr);
+  EXPECT_TRUE(regist->IsWindowVisible());
+  EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+  EXPECT_EQ(regist->EditMode(), 1);
+  EXPECT_EQ(regist->Detail().dtno, dtno);
+  EXPECT_EQ(frame.MapView().DetailPreviews().size(), 1u);
+  EXPECT_NE(ShownIconWindow(), nullptr);
+
+  ClickFrameButton(frame, palette_code::kRegist);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_NE(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+  EXPECT_EQ(ShownIconWindow(), nullptr);
+}
+
+// After the item menu's change, 登録 still registers: its icon window
+// opens, an icon is chosen there and a click on the map places the new
+// favourite.
+TEST_F(ProgramItemMenuTest, RegisteringWorksAfterTheMenusChange) {
+  StoreFavourite("A0100", "");
+  CMainFrame& frame = StartOnline();
+  ASSERT_GT(FavouriteOnMap(), 0);
+  RightClick(CentrePoint());
+  ASSERT_NE(ShownMenu(), nullptr);
+  Choose(*ShownMenu(), kChange);
+  ASSERT_NE(WaitForRegisterPanel(frame), nullptr);
+  ClickFrameButton(frame, palette_code::kRegist);  // the change ends
+  plat::Application::ProcessPendingEvents();
+  ASSERT_NE(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+
+  ClickFrameButton(frame, palette_code::kRegist);  // a new favourite
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+  CIconSelectDlg* icon = ShownIconWindow();
+  ASSERT_NE(icon, nullptr);
+  const RECT cell = icon->Grid().CellRect(1);
+  icon->ClickAt(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+  ASSERT_EQ(links_.Regist().RegistDialog()->IconId(), "1101");
+  const int lon = kLon + 3000, lat = kLat - 2000;
+  ClickMap(frame, CentrePoint(lon, lat));
+  plat::Application::ProcessPendingEvents();
+  CMyBoxRegistDlg* regist = links_.Regist().RegistDialog();
+  ASSERT_NE(regist, nullptr);
+  EXPECT_EQ(regist->EditMode(), 0);
+  EXPECT_NEAR(regist->Lon(), lon, 50);
+  EXPECT_NEAR(regist->Lat(), lat, 50);
+}
+
+
+// A memo opened with a click, then moved from the item menu: the next click
+// on the map is its new place, kept in the store, and the map leaves the
+// moving mode.
+TEST_F(ProgramItemMenuTest, AMemoOpenedWithAClickMovesFromTheMenu) {
+  StoreFavourite("A0400", "");
+  CMainFrame& frame = StartOnline();
+  CMapView& view = frame.MapView();
+  const int dtno = FavouriteOnMap();
+  ASSERT_GT(dtno, 0);
+  ClickMap(frame, CentrePoint());
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !view.MemoList().empty(); }, 60000));
+
+  RightClick(CentrePoint());
+  ASSERT_NE(ShownMenu(), nullptr);
+  Choose(*ShownMenu(), kMove);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return (view.GetFavoriteMode() & favourite_mode::kStoring) == 0; }, 60000));
+  ASSERT_NE(view.GetFavoriteMode() & favourite_mode::kMoving, 0);
+  const int lon = kLon + 4000, lat = kLat + 3000;
+  ClickMap(frame, CentrePoint(lon, lat));
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(view.GetFavoriteMode(), 0);
+  CLocalContents* store = links_.FavouritesStore();
+  ASSERT_NE(store, nullptr);
+  tagSMYBOXDATA item{};
+  ASSERT_EQ(store->GetObjectListItem(dtno, &item), 1);
+  EXPECT_NEAR(item.lon, lon, 50);
+  EXPECT_NEAR(item.lat, lat, 50);
+}
+
+// A new memo takes the memo icon unless one is chosen for it: the icon the
+// favourites palette's details left in the icon window is not taken.
+TEST_F(ProgramItemMenuTest, ANewMemoTakesTheMemoIconAfterAFavouritesDetails) {
+  StoreFavourite("A0100", "");  // its icon is 1101
+  CMainFrame& frame = StartOnline();
+  CMapView& view = frame.MapView();
+  ASSERT_GT(FavouriteOnMap(), 0);
+  ClickFrameButton(frame, palette_code::kFavourites);
+  CMyBoxPalette* palette = links_.MyBoxPalette().Palette();
+  ASSERT_NE(palette, nullptr);
+  palette->ShowTab(CMyBoxPalette::kDateTab);
+  palette->DatePage()->OnSearch();
+  ASSERT_TRUE(
+      plat::Application::ProcessEventsUntil([&] { return palette->DatePage()->List().GetCount() > 0; }, 60000));
+  palette->DatePage()->List().SetCurSel(0);
+  palette->Button(mybox_ids::kDetails).SendMessage(BM_CLICK, 0, 0);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] {
+        CMyBoxRegistDlg* regist = links_.Regist().RegistDialog();
+        return regist != nullptr && regist->Detail().dtno != 0;
+      },
+      60000));
+
+  ClickOneClickButton(frame, 11);
+  ASSERT_NE(view.GetFavoriteMode() & favourite_mode::kMemo, 0);
+  ClickMap(frame, CentrePoint(kLon + 4000, kLat));
+  plat::Application::ProcessPendingEvents();  // the pop-up laid out
+  CMemoDlg* memo = view.NewMemo();
+  ASSERT_NE(memo, nullptr);
+  memo->Edit().SetWindowText("a note");
+  const RECT confirm = memo->ConfirmRect();
+  memo->SendMessage(WM_LBUTTONUP, 0, MakeLParam((confirm.left + confirm.right) / 2, (confirm.top + confirm.bottom) / 2));
+  plat::Application::ProcessPendingEvents();
+  CLocalContents* store = links_.FavouritesStore();
+  ASSERT_NE(store, nullptr);
+  const tagSLOCALOBJDATA* added = nullptr;
+  for (const tagSLOCALOBJDATA& o : store->Objects())
+    if (std::string_view(o.detail.gnrcd) == "A0400") added = &o;
+  ASSERT_NE(added, nullptr);
+  EXPECT_STREQ(added->detail.mkid, "1100");
+}
+
+
+// The map border of a skin that sets its colour: its left bar stands where
+// the map meets the frame, and is left out beside the palette column (the
+// search palette, the register panel); the register mode's icon change
+// from the item menu keeps the column out of the map, and the bar is there.
+TEST_F(ProgramItemMenuTest, TheMapBordersLeftBarIsLeftOutBesideThePaletteColumn) {
+  StoreFavourite("A0100", "");
+  CMainFrame& frame = StartOnline();
+  ASSERT_GT(FavouriteOnMap(), 0);
+  constexpr COLORREF kBorder = RGB(255, 0, 255);
+  app_->Skin().mapFrameColor = kBorder;
+  auto leftBar = [&] {
+    frame.Invalidate(true);
+    plat::WindowImage image;
+    if (!plat::RenderWindow(frame.Handle(), &image)) return false;
+    const RECT view = frame.MapView().GetWindowRect();
+    const POINT at = frame.ScreenToClient(POINT{view.left - 3, (view.top + view.bottom) / 2});
+    return image.Pixel(at.x, at.y) == kBorder;
+  };
+  EXPECT_TRUE(leftBar());
+  ClickFrameButton(frame, palette_code::kSearch);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_TRUE(frame.MapView().IsCmdWindowShown());
+  EXPECT_FALSE(leftBar());
+  ClickFrameButton(frame, palette_code::kSearch);
+  ClickFrameButton(frame, palette_code::kRegist);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+  EXPECT_FALSE(leftBar());
+  ClickFrameButton(frame, palette_code::kRegist);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_TRUE(leftBar());
+
+  RightClick(CentrePoint());
+  ASSERT_NE(ShownMenu(), nullptr);
+  Choose(*ShownMenu(), kIconChange);
+  ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+  ASSERT_FALSE(frame.MapView().IsCmdWindowShown());
+  EXPECT_TRUE(leftBar());
 }
 
 }  // namespace

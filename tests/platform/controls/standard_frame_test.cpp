@@ -4,6 +4,7 @@
 // system's title.
 #include <QWidget>
 
+#include "platform/controls/system_menu.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/window/cursor.h"
 #include "platform/window/input.h"
@@ -210,6 +211,59 @@ TEST_F(StandardFrameTest, TitleAndCaptionButtonsAreShown) {
   EXPECT_EQ(image.Pixel(361, 7), ctl::GetSysColor(COLOR_BTNHIGHLIGHT));
   const COLORREF caption = image.Pixel(300, 10);
   EXPECT_TRUE(caption == ctl::GetSysColor(COLOR_ACTIVECAPTION) || caption == ctl::GetSysColor(COLOR_INACTIVECAPTION));
+}
+
+
+// A right click on the caption opens the window menu, its items' states
+// following the style and the window's state; the command chosen reaches
+// the window; 移動 and サイズ変更 follow the pointer until the next click.
+TEST_F(StandardFrameTest, CaptionRightClickOpensTheWindowMenu) {
+  ParentWindow w;
+  ASSERT_TRUE(w.CreateEx(0, "Title", kSizable, kNormal, 0, 0));
+  std::vector<ctl::SystemMenuItem> items;
+  WPARAM answer = 0;
+  ctl::SetSystemMenuResponder([&](const ctl::SystemMenuRequest& r) {
+    items = *r.items;
+    return answer;
+  });
+  auto enabled = [&](WPARAM command) {
+    for (const auto& item : items)
+      if (item.command == command) return item.enabled;
+    return false;
+  };
+  Window* frame = Window::FromHandle(w.FrameHandle());
+  auto rightClick = [&](POINT at, WPARAM choice) {
+    items.clear();
+    answer = choice;
+    frame->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(at.x, at.y));
+  };
+  rightClick(POINT{200, 150}, SC_CLOSE);  // the client area: no menu
+  EXPECT_TRUE(items.empty());
+  rightClick(POINT{200, 10}, SC_MAXIMIZE);
+  ASSERT_EQ(items.size(), 7u);
+  EXPECT_FALSE(enabled(SC_RESTORE));
+  for (const WPARAM c : {SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE}) EXPECT_TRUE(enabled(c)) << c;
+  EXPECT_TRUE(w.IsZoomed());
+  rightClick(POINT{200, 10}, SC_RESTORE);
+  EXPECT_FALSE(enabled(SC_MAXIMIZE));
+  EXPECT_FALSE(enabled(SC_MOVE));
+  EXPECT_FALSE(w.IsZoomed());
+  ExpectRect(w.WindowRect(), kNormal);
+
+  rightClick(POINT{200, 10}, SC_SIZE);
+  POINT cursor{0, 0};
+  GetCursorPos(&cursor);
+  const POINT to = frame->ScreenToClient(POINT{cursor.x + 40, cursor.y + 25});
+  frame->SendMessage(WM_MOUSEMOVE, 0, MakeLParam(to.x, to.y));
+  ExpectRect(w.WindowRect(), RECT{kNormal.left, kNormal.top, kNormal.right + 40, kNormal.bottom + 25});
+  frame->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(to.x, to.y));
+  frame->SendMessage(WM_LBUTTONUP, 0, MakeLParam(to.x, to.y));
+  frame->SendMessage(WM_MOUSEMOVE, 0, MakeLParam(to.x + 50, to.y + 50));
+  EXPECT_EQ(w.WindowRect().right, kNormal.right + 40);
+
+  rightClick(POINT{200, 10}, SC_CLOSE);
+  EXPECT_EQ(w.Of(WM_CLOSE).size(), 1u);
+  ctl::SetSystemMenuResponder(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,584 @@
+// The main frame and the map view in the program as it runs, in the orders
+// of events a person makes: the line switched while answers are on their
+// way, a palette closed by another one's button, the buttons' states after
+// their work, the item menu's commands on the map. Every step is a click
+// on the program's own controls.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "app/common/registered_messages.h"
+#include "app/favorites/mybox_palette.h"
+#include "app/frame/memo_wnd.h"
+#include "app/route/route_search_page.h"
+#include "app/search/dlp_dialogs.h"
+#include "app/tools/traffic_links.h"
+#include "app/tools/vics_dialogs.h"
+#include "app/search/dlp_search.h"
+#include "app/route/route_windows.h"
+#include "app/search/mapcode_search_page.h"
+#include "app/search/search_palette.h"
+#include "platform/controls/system_menu.h"
+#include "platform/window/cursor.h"
+#include "platform/window/input.h"
+#include "platform/window/virtual_keys.h"
+#include "tests/app/frame/program_clicks.h"
+#include "tests/app/frame/program_fixture.h"
+#include "app/ui/menus/popup_menu_dlg.h"
+#include "app/ui/menus/popup_menu_list.h"
+#include "platform/net/session.h"
+#include "platform/text/sjis_literal.h"
+#include "tests/service/dlp_service.h"
+#include "tests/service/route_service.h"
+#include "tests/service/search_service.h"
+
+using namespace plat::literals;
+
+namespace frametest {
+namespace {
+
+constexpr int kRouteTool = 2;
+constexpr int kOnlineHalf = 1, kOfflineHalf = 2;
+constexpr int kEventsLon = pntest::kWorldCentreLon, kEventsLat = pntest::kWorldCentreLat;
+
+// The frame's skin gets a button of the action below the layer button (the
+// product skin carries it on the one-click bar only).
+void AddFrameButton(CMainFrame& frame, CSkinData& skin, int actionId, int column) {
+  const tagSSKINBUTTON* layer = frame.FindToolButton(52);
+  if (layer == nullptr) return;
+  auto button = std::make_shared<tagSSKINBUTTON>(*layer);
+  button->actionId = actionId;
+  button->addon.clear();
+  button->y = layer->y + layer->height + 2;
+  button->x = layer->x + column * (layer->width + 2);
+  skin.buttons.push_back(button);
+}
+
+constexpr char kEventsPhone[] = "09012345678", kEventsPhonePassword[] = "1234";
+
+
+// The program with the route and search services.
+class ProgramEventsTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    routes_ = std::make_unique<testservice::RouteService>(service_);
+    search_ = std::make_unique<testservice::SearchService>(service_);
+  }
+  void TearDown() override {
+    release_ = true;
+    ProgramTest::TearDown();
+    search_.reset();
+    routes_.reset();
+  }
+
+  CMainFrame& StartOnline() {
+    CMainFrame& frame = Start(true);
+    EXPECT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+    return frame;
+  }
+
+  CRouteSearchPage* RoutePage() {
+    CRouteWindows* windows = links_.Route().Windows();
+    return windows != nullptr ? windows->Search() : nullptr;
+  }
+
+  // The route tool opened with its button (unless open), two points clicked
+  // on the map and the double click that searches.
+  void SearchRoute(CMainFrame& frame) {
+    if (!links_.Route().Visible()) ClickFrameButton(frame, kRouteTool);
+    plat::Application::ProcessPendingEvents();
+    ASSERT_NE(RoutePage(), nullptr);
+    ClickMap(frame, MapPoint(frame, kEventsLon - 4000, kEventsLat));
+    DoubleClickMap(frame, MapPoint(frame, kEventsLon + 4000, kEventsLat + 2000));
+    ASSERT_TRUE(RoutePage()->IsSearching());
+  }
+
+  bool WaitForRouteAnswer() {
+    return plat::Application::ProcessEventsUntil([&] { return !RoutePage()->IsSearching(); }, 60000);
+  }
+
+  // The route service holds its answers until released.
+  void HoldRouteAnswers() {
+    testservice::Fault hold;
+    hold.afterHandler = [this] {
+      arrived_ = true;
+      for (int i = 0; i < 6000 && !release_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    service_.SetFault(testservice::RouteService::kCarPath, hold);
+  }
+
+  std::unique_ptr<testservice::RouteService> routes_;
+  std::unique_ptr<testservice::SearchService> search_;
+  std::atomic<bool> arrived_{false}, release_{false};
+};
+
+// Going offline while the route panes are open: an idle route (searched or
+// not) is cleared, as its points can no longer be searched; a search on its
+// way is left and its answer still shows the route.
+TEST_F(ProgramEventsTest, GoingOfflineClearsAnIdleRouteAndLeavesARunningSearch) {
+  CMainFrame& frame = StartOnline();
+  ASSERT_NO_FATAL_FAILURE(SearchRoute(frame));
+  ASSERT_TRUE(WaitForRouteAnswer());
+  ASSERT_TRUE(RoutePage()->IsRoutePresent()) << testing::PrintToString(ShownTexts());
+
+  ClickSwitchHalf(frame, kOfflineHalf);
+  ASSERT_EQ(frame.onlineFlag, 0);
+  EXPECT_FALSE(RoutePage()->IsRoutePresent());
+  EXPECT_LE(frame.MapView().Vistrel().GetRubberPointNum(), 0);
+
+  ClickSwitchHalf(frame, kOnlineHalf);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  HoldRouteAnswers();
+  ASSERT_NO_FATAL_FAILURE(SearchRoute(frame));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return arrived_.load(); }, 60000));
+  ClickSwitchHalf(frame, kOfflineHalf);
+  ASSERT_EQ(frame.onlineFlag, 0);
+  EXPECT_TRUE(RoutePage()->IsSearching());
+  release_ = true;
+  ASSERT_TRUE(WaitForRouteAnswer());
+  EXPECT_TRUE(RoutePage()->IsRoutePresent());
+}
+
+// Escape during a route search whose answer is already on its way: the
+// search ends there, and the answer that arrives afterwards shows nothing.
+TEST_F(ProgramEventsTest, AnAnswerOnItsWayAfterEscapeShowsNoRoute) {
+  CMainFrame& frame = StartOnline();
+  ASSERT_NO_FATAL_FAILURE(SearchRoute(frame));
+  // The answer is posted to the route pane, and not yet handed to it.
+  const HWND page = RoutePage()->Handle();
+  for (int i = 0; i < 6000 && !plat::HasQueuedMessage(page, VornNetForPC_GetRouteInfo); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(plat::HasQueuedMessage(page, VornNetForPC_GetRouteInfo));
+
+  PressKey(frame.MapView().Vistrel().GetSafeHwnd(), VK_ESCAPE);
+  for (int i = 0; i < 3; ++i) plat::Application::ProcessPendingEvents();
+  EXPECT_FALSE(RoutePage()->IsSearching());
+  EXPECT_FALSE(RoutePage()->IsRoutePresent());
+}
+
+// The offline half, then the online half, clicked before the logout answer
+// of the offline switch was handed over: that answer belongs to the session
+// that ended, and the program goes on with the new one.
+TEST_F(ProgramEventsTest, ALogoutAnswerOfTheLastSessionDoesNotEndTheProgram) {
+  CMainFrame& frame = StartOnline();
+  const HWND window = frame.Handle();
+  ClickSwitchHalf(frame, kOfflineHalf);
+  ASSERT_EQ(frame.onlineFlag, 0);
+  ClickSwitchHalf(frame, kOnlineHalf);
+  for (int i = 0; i < 3; ++i) plat::Application::ProcessPendingEvents();
+  ASSERT_TRUE(plat::IsWindow(window));
+  EXPECT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(frame.loggedIn, 1);
+}
+
+
+// A one-click command leaves its button as it found it: the bar's button
+// is back to normal once the command ran, whether it opened something
+// (a memo, the map-link panel, own-position publishing) or not (home).
+TEST_F(ProgramEventsTest, OneClickButtonsAreNormalAfterTheirCommand) {
+  CMainFrame& frame = StartOnline();
+  ASSERT_NE(frame.OneClickBar(), nullptr);
+  for (const int action : {11, 14, 23, 32}) {
+    SCOPED_TRACE(action);
+    ClickOneClickButton(frame, action);
+    plat::Application::ProcessPendingEvents();
+    EXPECT_EQ(OneClickButtonState(frame, action), 0);
+    PressKey(frame.MapView().Vistrel().GetSafeHwnd(), VK_ESCAPE);
+  }
+}
+
+// The frame's home and phone-directory buttons set the bar's buttons of the
+// same commands back as well.
+TEST_F(ProgramEventsTest, TheFramesHomeAndTelephoneButtonsResetTheBars) {
+  CMainFrame& frame = StartOnline();
+  ASSERT_NE(frame.OneClickBar(), nullptr);
+  AddFrameButton(frame, app_->Skin(), 14, 0);
+  AddFrameButton(frame, app_->Skin(), 46, 1);
+  for (const int action : {14, 46}) {
+    SCOPED_TRACE(action);
+    frame.OneClickBar()->Buttons().SetButtonState(action, 2);
+    ClickFrameButton(frame, action);
+    plat::Application::ProcessPendingEvents();
+    EXPECT_EQ(OneClickButtonState(frame, action), 0);
+    EXPECT_EQ(ButtonState(action), 0);
+  }
+}
+
+// 同期 is normal again once the sync it ran has ended, the pointer having
+// left it meanwhile.
+TEST_F(ProgramEventsTest, TheSyncButtonIsNormalAfterTheSync) {
+  CMainFrame& frame = StartOnline();
+  ClickFrameButton(frame, 34);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(ButtonState(34), 0);
+}
+
+// 会員ページ needs the line as the other web pages do: disabled offline,
+// enabled again online.
+TEST_F(ProgramEventsTest, TheMemberPageButtonFollowsTheLine) {
+  CMainFrame& frame = StartOnline();
+  ASSERT_EQ(ButtonState(6), 0);
+  ClickSwitchHalf(frame, kOfflineHalf);
+  EXPECT_EQ(ButtonState(6), 3);
+  ClickSwitchHalf(frame, kOnlineHalf);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(ButtonState(6), 0);
+}
+
+// The search palette open while the line goes and comes back: offline it
+// turns to its MapCode page; online again that page's entry works.
+TEST_F(ProgramEventsTest, TheSearchPaletteWorksAgainOnlineAfterItsOfflinePage) {
+  CMainFrame& frame = Start(false);
+  ClickFrameButton(frame, 1);
+  plat::Application::ProcessPendingEvents();
+  CSearchPalette* palette = links_.Search().Palette();
+  ASSERT_NE(palette, nullptr);
+  ASSERT_EQ(palette->CurrentKind(), 5);
+  login_.cancel = false;
+  ClickSwitchHalf(frame, kOnlineHalf);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(palette->GetLineState(), 0);
+  EXPECT_TRUE(palette->IsEnabled());
+  ASSERT_NE(palette->MapCodePage(), nullptr);
+  EXPECT_TRUE(palette->MapCodePage()->IsEnabled());
+  plat::ctl::Control* entry = palette->MapCodePage()->GetDlgItemControl(mapcode_ids::kEntry);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->IsEnabled());
+  EXPECT_TRUE(entry->IsWindowVisible());
+  // The address page's tab (the first) takes the person back to a search
+  // that needs the server.
+  shown_.clear();
+  RECT tab{};
+  ASSERT_TRUE(palette->Tabs().GetItemRect(0, &tab));
+  const LPARAM at = MakeLParam((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+  palette->Tabs().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  palette->Tabs().SendMessage(WM_LBUTTONUP, 0, at);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(palette->CurrentKind(), 0);
+  EXPECT_TRUE(shown_.empty()) << testing::PrintToString(ShownTexts());
+}
+
+// A command from a second start closes the route tool the way its button
+// does: the button is normal again.
+TEST_F(ProgramEventsTest, ACommandOfASecondStartTurnsTheRouteToolOff) {
+  CMainFrame& frame = StartOnline();
+  ClickFrameButton(frame, kRouteTool);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_TRUE(links_.Route().Visible());
+  ASSERT_EQ(ButtonState(kRouteTool), 2);
+  const char command[] = "1 tokyo second 502000.5/128442.0";
+  const COPYDATASTRUCT data{0, sizeof command, const_cast<char*>(command)};
+  frame.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  for (int i = 0; i < 3; ++i) plat::Application::ProcessPendingEvents();
+  EXPECT_FALSE(links_.Route().Visible());
+  EXPECT_EQ(ButtonState(kRouteTool), 0);
+}
+
+
+// URLメール over the register mode ends it with its button: no register
+// palette stays current over an empty column, 登録 is not left lit.
+TEST_F(ProgramEventsTest, TheMapLinkMailEndsTheRegisterModeWithItsButton) {
+  CMainFrame& frame = StartOnline();
+  ClickFrameButton(frame, palette_code::kRegist);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+  ClickOneClickButton(frame, 42);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_TRUE(links_.IsMailLinkVisible());
+  EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kNone);
+  EXPECT_EQ(ButtonState(palette_code::kRegist), 0);
+  EXPECT_FALSE(frame.MapView().IsCmdWindowShown());
+}
+
+// Printing over a searched route, closed by another tool's button: the
+// route panes come back under the lit ルート.
+TEST_F(ProgramEventsTest, PrintingClosedByAnotherButtonBringsTheRouteBack) {
+  CMainFrame& frame = StartOnline();
+  ASSERT_NO_FATAL_FAILURE(SearchRoute(frame));
+  ASSERT_TRUE(WaitForRouteAnswer());
+  ASSERT_TRUE(RoutePage()->IsRoutePresent());
+  ClickFrameButton(frame, palette_code::kPrint);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kPrint) << testing::PrintToString(ShownTexts());
+  ASSERT_FALSE(links_.Route().Visible());
+  ClickFrameButton(frame, 48);  // 交通情報
+  plat::Application::ProcessPendingEvents();
+  EXPECT_NE(frame.MapView().GetCurrentPalette(), palette_code::kPrint);
+  EXPECT_TRUE(links_.Route().Visible());
+  EXPECT_EQ(ButtonState(kRouteTool), 2);
+  EXPECT_TRUE(RoutePage()->IsRoutePresent());
+}
+
+
+// A close online with the search palette in the column: the window waits
+// for the logout answer, and a resize meanwhile still finds the palette
+// the column shows.
+TEST_F(ProgramEventsTest, AResizeWhileTheCloseWaitsForTheLogoutFindsTheSearchPalette) {
+  CMainFrame& frame = StartOnline();
+  frame.closeSettleMs = 0;
+  ClickFrameButton(frame, 1);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kSearch);
+  const HWND window = frame.Handle();
+  frame.SendMessage(WM_CLOSE, 0, 0);
+  if (!plat::IsWindow(window)) GTEST_SKIP() << "the logout answer came during the close's wait";
+  const RECT r = frame.WindowRect();
+  frame.MoveWindow(RECT{r.left, r.top, r.right + 40, r.bottom + 30});
+  EXPECT_TRUE(frame.MapView().IsCmdWindowShown());
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(window); }, 60000));
+}
+
+
+// A press on the button of the palette shown, released over another button:
+// nothing runs, and the button stays checked as its palette is still shown.
+TEST_F(ProgramEventsTest, APressReleasedElsewhereLeavesTheCurrentPalettesButtonChecked) {
+  CMainFrame& frame = Start(false);
+  ClickFrameButton(frame, palette_code::kSearch);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kSearch);
+  ASSERT_EQ(ButtonState(palette_code::kSearch), 2);
+  const POINT down = FrameButtonCentre(frame, palette_code::kSearch);
+  const POINT up = FrameButtonCentre(frame, palette_code::kSettings);
+  frame.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(down.x, down.y));
+  const POINT screen = frame.ClientToScreen(up);
+  frame.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(up.x, up.y));
+  frame.SendMessage(WM_NCHITTEST, 0, MakeLParam(screen.x, screen.y));
+  frame.SendMessage(WM_LBUTTONUP, 0, MakeLParam(up.x, up.y));
+  EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kSearch);
+  EXPECT_EQ(ButtonState(palette_code::kSearch), 2);
+  EXPECT_NE(ButtonState(palette_code::kSettings), 2);
+}
+
+// A right click on the skinned frame's surface (its caption) opens the
+// window menu: its commands follow the window's state and work from it;
+// 移動 moves the window with the pointer until the next click.
+TEST_F(ProgramEventsTest, TheWindowMenuOpensOnTheFramesSurface) {
+  CMainFrame& frame = Start(false);
+  ASSERT_NE(app_->CustomFrame(), 0);
+  std::vector<plat::ctl::SystemMenuItem> items;
+  WPARAM answer = 0;
+  int shown = 0;
+  plat::ctl::SetSystemMenuResponder([&](const plat::ctl::SystemMenuRequest& r) {
+    ++shown;
+    items = *r.items;
+    return answer;
+  });
+  auto enabled = [&](WPARAM command) {
+    for (const auto& item : items)
+      if (item.command == command) return item.enabled;
+    ADD_FAILURE() << "no item " << command;
+    return false;
+  };
+  auto rightClick = [&](WPARAM choice) {
+    answer = choice;
+    const POINT at{200, 12};  // the title row, off the buttons
+    frame.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(at.x, at.y));
+    plat::Application::ProcessPendingEvents();
+  };
+  if (frame.IsZoomed()) {
+    rightClick(SC_RESTORE);
+    ASSERT_EQ(shown, 1);
+    EXPECT_TRUE(enabled(SC_RESTORE));
+    EXPECT_FALSE(enabled(SC_MAXIMIZE));
+    EXPECT_FALSE(enabled(SC_MOVE));
+    ASSERT_FALSE(frame.IsZoomed());
+    shown = 0;
+  }
+  rightClick(SC_MAXIMIZE);
+  ASSERT_EQ(shown, 1);
+  EXPECT_EQ(items.size(), 7u);
+  EXPECT_FALSE(enabled(SC_RESTORE));
+  for (const WPARAM command : {SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE}) EXPECT_TRUE(enabled(command));
+  EXPECT_TRUE(frame.IsZoomed());
+  rightClick(SC_RESTORE);
+  ASSERT_FALSE(frame.IsZoomed());
+
+  // 移動: the window follows the pointer until the next click.
+  rightClick(SC_MOVE);
+  plat::Window* outer = plat::Window::FromHandle(frame.FrameHandle());
+  ASSERT_NE(outer, nullptr);
+  POINT cursor{0, 0};
+  plat::GetCursorPos(&cursor);
+  const RECT before = frame.WindowRect();
+  const POINT to = outer->ScreenToClient(POINT{cursor.x + 30, cursor.y + 20});
+  outer->SendMessage(WM_MOUSEMOVE, 0, MakeLParam(to.x, to.y));
+  RECT after = frame.WindowRect();
+  EXPECT_EQ(after.left - before.left, 30);
+  EXPECT_EQ(after.top - before.top, 20);
+  outer->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(to.x, to.y));
+  outer->SendMessage(WM_LBUTTONUP, 0, MakeLParam(to.x, to.y));
+  const POINT further = outer->ScreenToClient(POINT{cursor.x + 90, cursor.y + 90});
+  outer->SendMessage(WM_MOUSEMOVE, 0, MakeLParam(further.x, further.y));
+  EXPECT_EQ(frame.WindowRect().left, after.left);
+
+  // A skin of fixed size is neither maximised nor sized from the menu.
+  app_->Skin().sizeFixed = 1;
+  rightClick(SC_MAXIMIZE);
+  EXPECT_FALSE(enabled(SC_MAXIMIZE));
+  EXPECT_FALSE(enabled(SC_SIZE));
+  EXPECT_FALSE(frame.IsZoomed());
+  plat::ctl::SetSystemMenuResponder(nullptr);
+}
+
+// A double click on a one-click button is two clicks, as on any dialog:
+// the new memo's button starts memo writing and its second click ends it.
+TEST_F(ProgramEventsTest, ADoubleClickOnAOneClickButtonIsTwoClicks) {
+  CMainFrame& frame = StartOnline();
+  COneClickBar* bar = frame.OneClickBar();
+  ASSERT_NE(bar, nullptr);
+  const tagSSKINTOOLBUTTON* memo = nullptr;
+  for (const auto& button : app_->Skin().toolButtons)
+    if (button->actionId == 11 && memo == nullptr) memo = button.get();
+  ASSERT_NE(memo, nullptr);
+  const LPARAM at = MakeLParam(memo->x + memo->width / 2, memo->y + memo->height / 2);
+  bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  bar->SendMessage(WM_LBUTTONUP, 0, at);
+  ASSERT_NE(frame.MapView().GetFavoriteMode() & favourite_mode::kMemo, 0);
+  bar->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  bar->SendMessage(WM_LBUTTONUP, 0, at);
+  EXPECT_EQ(frame.MapView().GetFavoriteMode(), 0);
+}
+
+// The traffic time dialog open at the close: its place is saved, as those
+// of the other windows are.
+TEST_F(ProgramEventsTest, TheCloseSavesTheOpenTrafficTimeDialogsPlace) {
+  CMainFrame& frame = StartOnline();
+  frame.closeSettleMs = 0;
+  // The traffic menu under 交通情報, and its item 1 (日時指定で取得).
+  ClickFrameButton(frame, 48);
+  CPopupMenuDlg* menu = frame.TimeMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->IsWindowVisible());
+  CPopupMenuList& list = *menu->GetList();
+  const int height = list.TotalHeight() / list.GetCount();
+  const LPARAM at = MakeLParam(10, height + height / 2);
+  list.SendMessage(WM_MOUSEMOVE, 0, at);
+  list.SendMessage(WM_LBUTTONUP, 0, at);
+  for (int i = 0; i < 3; ++i) plat::Application::ProcessPendingEvents();
+  CVicsTimeDlg* dialog = links_.Traffic().TimeDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->IsWindowVisible());
+  const RECT r = dialog->WindowRect();
+  dialog->MoveWindow(RECT{333, 222, 333 + (r.right - r.left), 222 + (r.bottom - r.top)});
+
+  const HWND window = frame.Handle();
+  plat::PostMessage(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(window); }, 60000));
+  auto key = plat::reg::RegKey::Open(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+  ASSERT_TRUE(key);
+  std::uint32_t x = 0, y = 0;
+  ASSERT_TRUE(key->QueryDword("VICSDateDlgX", x));
+  ASSERT_TRUE(key->QueryDword("VICSDateDlgY", y));
+  EXPECT_EQ(x, 333u);
+  EXPECT_EQ(y, 222u);
+}
+
+// The click that opens the new memo's pop-up leaves the keys with it: the
+// person types the memo at once.
+TEST_F(ProgramEventsTest, TheNewMemosPopupTakesTheKeysAfterTheClick) {
+  CMainFrame& frame = StartOnline();
+  ClickOneClickButton(frame, 11);
+  ASSERT_NE(frame.MapView().GetFavoriteMode() & favourite_mode::kMemo, 0);
+  ClickMap(frame, MapPoint(frame, kEventsLon + 3000, kEventsLat));
+  plat::Application::ProcessPendingEvents();
+  CMemoDlg* memo = frame.MapView().NewMemo();
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(plat::GetFocus(), memo->Edit().Handle());
+}
+
+// 登録 over the favourites palette while it searches: its search's
+// progress timer stops with it.
+TEST_F(ProgramEventsTest, RegisteringOverTheFavouritesPaletteStopsItsSearchTimer) {
+  CMainFrame& frame = Start(false);
+  ClickFrameButton(frame, palette_code::kFavourites);
+  plat::Application::ProcessPendingEvents();
+  CMyBoxPalette* palette = links_.MyBoxPalette().Palette();
+  ASSERT_NE(palette, nullptr);
+  ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kFavourites);
+  palette->ShowTab(CMyBoxPalette::kDateTab);
+  palette->DatePage()->OnSearch();
+  ASSERT_TRUE(palette->TimerRunning());
+  ClickFrameButton(frame, palette_code::kRegist);
+  EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+  EXPECT_FALSE(palette->TimerRunning());
+}
+
+// The phone position search with its locator service (HTTPS), which holds
+// its answers until released.
+class ProgramPhoneTest : public ProgramEventsTest {
+ protected:
+  void SetUp() override {
+    ProgramEventsTest::SetUp();
+    ASSERT_TRUE(secure_.Start());
+    plat::net::SetExtraCaFile(secure_.CaFile());
+    testservice::AccountOptions options = testservice::ProgramAccountOptions();
+    options.newestVersion = 0;
+    options.dlpHost = "127.0.0.1:" + std::to_string(secure_.Port());
+    accounts_.reset();
+    accounts_ = std::make_unique<testservice::AccountService>(service_, options);
+    accounts_->AddAccount(kUser, kPassword);
+    testservice::DlpOptions dlp;
+    dlp.userId = kUser;
+    dlp.password = kPassword;
+    dlp.dlpId = kEventsPhone;
+    dlp.dlpPassword = kEventsPhonePassword;
+    dlp_ = std::make_unique<testservice::DlpService>(secure_, dlp);
+    testservice::Fault hold;
+    hold.afterHandler = [this] {
+      arrived_ = true;
+      for (int i = 0; i < 6000 && !release_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    secure_.SetFault(testservice::DlpService::kPath, hold);
+  }
+  void TearDown() override {
+    release_ = true;
+    ProgramEventsTest::TearDown();
+    dlp_.reset();
+    secure_.Stop();
+  }
+
+  testservice::TestService secure_{testservice::TestService::Scheme::Https};
+  std::unique_ptr<testservice::DlpService> dlp_;
+};
+
+// A command of a second start while a phone is being located (opened from
+// the one-click bar): the search ends with its dialogs as their toggle ends
+// them, the main window and the frame's location button work again.
+TEST_F(ProgramPhoneTest, ACommandOfASecondStartEndsAPhoneSearch) {
+  CMainFrame& frame = StartOnline();
+  AddFrameButton(frame, app_->Skin(), 36, 0);
+  ClickOneClickButton(frame, 36);
+  CDLPEntryDlg* entry = links_.DlpLinks().Dialog();
+  ASSERT_NE(entry, nullptr);
+  ASSERT_FALSE(frame.IsEnabled());
+  ASSERT_EQ(ButtonState(36), 3);
+  entry->GetDlgItemControl(dlp_ids::kPhoneEdit)->SetWindowText(kEventsPhone);
+  entry->GetDlgItemControl(dlp_ids::kPasswordEdit)->SetWindowText(kEventsPhonePassword);
+  entry->GetDlgItemControl(IDOK)->SendMessage(BM_CLICK, 0, 0);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return arrived_.load(); }, 60000));
+  CDLPSearchDlg& search = entry->SearchDialog();
+  ASSERT_TRUE(search.IsWindowVisible());
+
+  const char command[] = "1 tokyo second 502000.5/128442.0";
+  const COPYDATASTRUCT data{0, sizeof command, const_cast<char*>(command)};
+  frame.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  for (int i = 0; i < 3; ++i) plat::Application::ProcessPendingEvents();
+  EXPECT_FALSE(links_.IsDlpDialogOpen());
+  EXPECT_FALSE(search.IsWindowVisible());
+  EXPECT_TRUE(frame.IsEnabled());
+  EXPECT_EQ(ButtonState(36), 0);
+  // The search's timers are gone with it.
+  for (const UINT_PTR timer : {CDLPSearch::kLocateTimer, CDLPSearch::kFetchTimer, CDLPSearch::kWaitTimer,
+                               CDLPSearch::kRetryTimer, CDLPSearch::kCloseTimer})
+    EXPECT_FALSE(search.KillTimer(timer)) << timer;
+}
+
+}  // namespace
+}  // namespace frametest
