@@ -4,7 +4,8 @@
 // (the screen buffer) and type as a person types (xdotool). Where Xvfb,
 // openbox or xdotool is missing the application is headless and the checks
 // skip with the reason (a developer's machine); where the environment says
-// CI=true they fail instead, since the project's scripts install them there.
+// CI=true or PN_REQUIRE_DISPLAY=1 (scripts/test.sh, after installing them)
+// they fail instead.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -58,9 +59,12 @@ class DisplayEnvironment : public ::testing::Environment {
   std::unique_ptr<plat::Application> app_;
 };
 
+// Where the display checks must run: in CI (CI=true) and under the
+// README's test command (PN_REQUIRE_DISPLAY=1), which installs what they need.
 inline bool InContinuousIntegration() {
   const char* ci = std::getenv("CI");
-  return ci != nullptr && std::strcmp(ci, "true") == 0;
+  const char* required = std::getenv("PN_REQUIRE_DISPLAY");
+  return (ci != nullptr && std::strcmp(ci, "true") == 0) || (required != nullptr && std::strcmp(required, "1") == 0);
 }
 
 // One registration per program, however many files include the header.
