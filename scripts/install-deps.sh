@@ -5,7 +5,10 @@ set -euo pipefail
 
 # clang builds everything (scripts/configure.sh) with lld; libclang-rt-dev
 # holds its sanitizer and libFuzzer runtimes, llvm the symbolizer that puts
-# file and line into sanitizer reports.
+# file and line into sanitizer reports. The checks on a real display run
+# under Xvfb with the window manager openbox and type with xdotool;
+# libxcb1-dev lets the windows and those checks talk X directly; ImageMagick's
+# import reads the screen buffer for screenshots (README).
 packages=(
   build-essential cmake ninja-build ccache clang lld libclang-rt-dev llvm pkg-config python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
@@ -13,7 +16,7 @@ packages=(
   libxml2-dev libxslt1-dev libjpeg-dev libpng-dev zlib1g-dev
   fonts-ipafont-gothic locales poppler-utils xdg-utils
   libcpp-httplib-dev libssl-dev
-  qt6-webengine-dev qt6-translations-l10n xvfb
+  qt6-webengine-dev qt6-translations-l10n xvfb openbox xdotool libxcb1-dev imagemagick
 )
 
 missing=()

@@ -24,6 +24,8 @@
 #   KEEP=1 scripts/run-navi.sh           keeps the sandbox and prints its folder
 #   SANDBOX=<that folder> scripts/run-navi.sh   starts again with it (kept again)
 #   UPDATE=1 scripts/run-navi.sh         the service offers a newer program
+#   BUILT=1 BUILD_DIR=<built folder> scripts/run-navi.sh   no package check and
+#                                        no build (the display checks run it so)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build/demo}"
@@ -36,16 +38,18 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exit 1
 fi
 
-say "installing the packages the build needs"
-bash "$root/scripts/install-deps.sh"
-say "building in $build"
-# A new build folder is configured as Release (what a user runs) unless
-# BUILD_TYPE says otherwise; an existing one keeps its type.
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}"
+if [ "${BUILT:-0}" != 1 ]; then
+  say "installing the packages the build needs"
+  bash "$root/scripts/install-deps.sh"
+  say "building in $build"
+  # A new build folder is configured as Release (what a user runs) unless
+  # BUILD_TYPE says otherwise; an existing one keeps its type.
+  if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}"
+  fi
+  targets=(PelmaroNavi Vistrel Debrix render_view make_control_resources pn_test_service_main pn_register_component make_program_data)
+  cmake --build "$build" --target "${targets[@]}" -j "${JOBS:-3}"
 fi
-targets=(PelmaroNavi Vistrel Debrix render_view make_control_resources pn_test_service_main pn_register_component make_program_data)
-cmake --build "$build" --target "${targets[@]}" -j "${JOBS:-3}"
 
 again=0
 if [ -n "${SANDBOX:-}" ]; then
@@ -115,13 +119,16 @@ printf '[NETINFO]\r\nAuth_CID=10001\r\nAuth_SID=20001\r\nVICSAuth_CID=0001000070
 # the start address at this run's service.
 # The test install's registry holds edge values for the tests; the demo
 # starts as a fresh install would: the centre mark on (it marks the place a
-# search found) and a home position in the world.
+# search found), a home position in the world, and no saved places of the
+# floating windows (the group window and the one-click bar open where the
+# program puts them first).
 if [ "$again" = 0 ]; then
   sed -i -e 's/^"Longitude"=dword:.*/"Longitude"=dword:1df9acf0/' \
     -e 's/^"Latitude"=dword:.*/"Latitude"=dword:07a7de90/' \
     -e 's/^"HomeLon"=dword:.*/"HomeLon"=dword:1df9acf0/' \
     -e 's/^"HomeLat"=dword:.*/"HomeLat"=dword:07a7de90/' \
-    -e '/^"CenterFlag"=/d' "$install/Registry/user.reg"
+    -e '/^"CenterFlag"=/d' -e '/^"GroupBoxDlgPos"=/d' -e '/^"ToolBarX"=/d' -e '/^"ToolBarY"=/d' \
+    "$install/Registry/user.reg"
 fi
 sed -i -e "s|^\"StartURL\"=.*|\"StartURL\"=\"http://$host/navi/start.html\"|" "$install/Registry/user.reg"
 

@@ -36,6 +36,9 @@ run_tests() {
 }
 
 export QT_QPA_PLATFORM=offscreen
+# install-deps.sh installed Xvfb, openbox and xdotool: the display checks
+# fail rather than skip when one of them is missing.
+export PN_REQUIRE_DISPLAY=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}

@@ -2,6 +2,7 @@
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/frame/one_click_bar.h"
+#include "app/frame/window_places.h"
 
 namespace {
 
@@ -19,10 +20,14 @@ void CMainFrame::UpdateOneClickBar() {
     auto bar = std::make_unique<COneClickBar>(
         Handle(), [this](int a, const char* genre, const char* sub) { return RunOneClickButton(a, genre, sub); });
     bar->SetSkinStyle(skin.dialogBG, "", 0, 0, nullptr);
+    // The program's default place (from the map's corner) at the first
+    // start and while none is saved (the registry's default 0, 0).
     const bool firstStart = app_.Settings().GetFirstBoot() < 2;
     const AppIniValues& ini = app_.Settings().AppIni().Values();
     const RegistryValues& reg = registry.Values();
-    bar->SetStartPosition(firstStart ? POINT{ini.toolBarX, ini.toolBarY} : POINT{reg.toolBarX, reg.toolBarY});
+    const bool unsaved = reg.toolBarX == 0 && reg.toolBarY == 0;
+    bar->SetStartPosition(firstStart || unsaved ? PlaceOverMap(*this, POINT{ini.toolBarX, ini.toolBarY})
+                                                : POINT{reg.toolBarX, reg.toolBarY});
     bar->SetShapeFailed([this] { FatalLayoutFailure(); });
     bar->SetEscape([this] { OnOneClickEscape(); });
     if (bar->Create()) {

@@ -7,6 +7,7 @@
 #include "app/common/setting_info.h"
 #include "app/frame/navi_app.h"
 #include "app/frame/main_frame.h"
+#include "app/frame/window_places.h"
 #include "app/route/route_conditions.h"
 #include "platform/controls/control.h"
 #include "platform/window/message_box.h"
@@ -126,10 +127,7 @@ void CTrafficLinks::OpenVicsTimeDlg() {
   }
   const RegistryValues& reg = frame_->App().Settings().Registry().Values();
   POINT at{reg.vicsDateDlgX, reg.vicsDateDlgY};
-  if (at.x == -1 && at.y == -1) {
-    const RECT main = frame_->WindowRect();
-    at = POINT{main.left, main.top};
-  }
+  if (at.x == -1 && at.y == -1) at = PlaceOverMap(*frame_, POINT{0, 0});
   if (!time_) time_ = std::make_unique<CVicsTimeDlg>(ViewHandle(), DialogHost());
   if (time_->Handle() == 0) time_->Create(at);
   time_->ShowWindow(true);

@@ -146,6 +146,9 @@ bool CVicsTimeDlg::Create(POINT at) {
   BindControl(IDCANCEL, &close_);
   SetSkinStyle(0, "渋滞統計情報閲覧"_sj, 0, 0, nullptr);
   if (!CSkinDlg::Create()) return false;
+  // Placed again: a place that equals the template's own looks to the
+  // dialog base like none, and it centres such a dialog over its owner.
+  MoveTo(*this, OnWorkArea(at_, SizeOf(*this)));
   ShowWindow(true);
   return true;
 }
@@ -384,6 +387,7 @@ bool CVicsDispDlg::Create(POINT at) {
   BindControl(IDCANCEL, &close_);
   SetSkinStyle(0, "渋滞情報表示設定"_sj, 0, 0, nullptr);
   if (!CSkinDlg::Create()) return false;
+  MoveTo(*this, OnWorkArea(at_, SizeOf(*this)));  // placed again, as the time dialog
   ShowWindow(true);
   return true;
 }

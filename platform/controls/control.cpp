@@ -65,6 +65,7 @@ bool Control::CreateEx(std::uint32_t exStyle, std::string_view text, std::uint32
     frame_.reset();
     return false;
   }
+  frame_->SetFocusMessages(true);  // the frame passes the focus on to the window
   SyncFrameTitle();
   const RECT window{0, 0, rect.right - rect.left, rect.bottom - rect.top};
   if (!Window::Create(frame_->Handle(), Inset(window, FrameInsets(style_, exStyle_)),

@@ -161,6 +161,13 @@ void FrameWindow::OnCaptureChanged(HWND) {
 LRESULT FrameWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   // The window system's close request closes the control, not its frame.
   if (msg == WM_CLOSE && client_->Handle() != 0) return client_->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+  // The toolkit gives an activated window's focus to its outermost widget,
+  // the frame, when no control inside had it: it goes on to the window
+  // itself, whose keys would otherwise go nowhere.
+  if (msg == WM_SETFOCUS) {
+    if (client_->Handle() != 0 && client_->IsEnabled()) client_->SetFocus();
+    return 0;
+  }
   return Window::WindowProc(msg, wParam, lParam);
 }
 

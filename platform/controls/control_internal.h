@@ -25,7 +25,8 @@ CaptionButtons CaptionButtonRects(std::uint32_t style, std::uint32_t exStyle, in
 // by sending WM_NCPAINT to the control and turns the mouse over the frame
 // into WM_NCHITTEST, WM_SETCURSOR, WM_NCLBUTTONDOWN and WM_NCLBUTTONDBLCLK;
 // it tracks a press on a caption button, and it moves or resizes the window
-// by hand when the window system cannot do it itself.
+// by hand when the window system cannot do it itself. The focus it gets
+// goes on to the control.
 class FrameWindow : public Window {
  public:
   explicit FrameWindow(Control* client) : client_(client) {}

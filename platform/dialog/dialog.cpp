@@ -95,8 +95,16 @@ bool Dialog::Create() {
   const RECT now = WindowRect();
   const bool moved = now.left != placed.left || now.top != placed.top;
   if (!child && !moved && (tpl.style & DS_CENTER) == 0) CenterWindow();
+  // The keyboard goes to the first tab stop, else to the default button, so
+  // that Enter and Escape work as soon as the dialog shows.
   if (focusFirst) {
-    if (HWND first = GetNextDlgTabItem(0, false)) GotoDlgCtrl(first);
+    HWND first = GetNextDlgTabItem(0, false);
+    if (first == 0) {
+      const HWND def = GetDlgItem(defId_);
+      Window* w = Window::FromHandle(def);
+      if (w != nullptr && w->IsEnabled() && w->IsShown()) first = def;
+    }
+    if (first != 0) GotoDlgCtrl(first);
   }
   if (visible != 0) ShowWindow(true);
   return true;

@@ -8,9 +8,11 @@ namespace plat::dlg {
 
 namespace {
 
+// A control the keyboard can go to: enabled and shown itself. Its dialog may
+// still be hidden (a new dialog chooses its first control before it shows).
 bool Usable(HWND hwnd) {
   Window* w = Window::FromHandle(hwnd);
-  return w != nullptr && w->IsEnabled() && w->IsVisible();
+  return w != nullptr && w->IsEnabled() && w->IsShown();
 }
 
 std::uint32_t StyleOf(HWND hwnd) {

@@ -3,7 +3,11 @@
 #include "platform/dialog/file_dialog.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,12 +18,15 @@
 #include <mutex>
 
 #include "platform/fs/fs.h"
+#include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
 #include "platform/window/qt_window.h"
 
 namespace plat::dlg {
 
 namespace {
+
+using namespace plat::literals;
 
 std::mutex g_mutex;
 FileDialogResponder g_fileResponder;  // guarded by g_mutex
@@ -146,12 +153,53 @@ QString FilterText(const FileFilter& f) {
   return Q(caption) + " (" + patterns + ")";
 }
 
+// The columns of the dialog's file list as a Japanese desktop tells them,
+// the same under every locale: the size in whole kilobytes rounded up
+// ("1,234 KB"; none for a folder), the type from the extension ("CSV
+// ファイル", "ファイル フォルダー"), the date as numbers.
+class FileListColumns final : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || files == nullptr || index.column() < 1 || index.column() > 3)
+      return QIdentityProxyModel::data(index, role);
+    const QFileInfo info = files->fileInfo(mapToSource(index));
+    switch (index.column()) {
+      case 1: return info.isDir() ? QString() : SizeText(info.size());
+      case 2: return TypeText(info);
+      default: return info.lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+    }
+  }
+
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    static const char* const kHeaders[] = {"名前"_sj, "サイズ"_sj, "種類"_sj, "更新日時"_sj};
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
+      return Q(kHeaders[section]);
+    return QIdentityProxyModel::headerData(section, orientation, role);
+  }
+
+ private:
+  static QString SizeText(qint64 bytes) {
+    std::string digits = std::to_string((std::max<qint64>(bytes, 0) + 1023) / 1024);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+    return QString::fromStdString(digits + " KB");
+  }
+  static QString TypeText(const QFileInfo& info) {
+    if (info.isDir()) return Q("ファイル フォルダー"_sj);
+    const QString ext = info.suffix().toUpper();
+    return ext.isEmpty() ? Q("ファイル"_sj) : ext + Q(" ファイル"_sj);
+  }
+};
+
 // Qt's dialog with the owner's notifications.
 class QtFileDialog final : public QFileDialog, public FileDialogWindow {
  public:
   QtFileDialog(const FileDialogSpec& spec, const FileDialogHooks& hooks)
       : QFileDialog(WidgetOf(spec.parent)), spec_(spec), hooks_(hooks) {
     setOption(QFileDialog::DontUseNativeDialog, true);
+    setProxyModel(new FileListColumns(this));
     setOption(QFileDialog::DontConfirmOverwrite, !spec.overwritePrompt);
     setAcceptMode(spec.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     setFileMode(spec.open ? (spec.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile)

@@ -213,6 +213,7 @@ struct Application::Impl {
     if (japanese->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
       QCoreApplication::installTranslator(japanese.get());
     }
+    UseDefaultColormaps(app.get());
     dispatcher = std::make_unique<Dispatcher>();
     Loop& l = L();
     std::lock_guard lock(l.m);

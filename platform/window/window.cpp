@@ -153,6 +153,8 @@ void Window::Show(bool show) {
 
 bool Window::IsVisible() const { return impl_->widget != nullptr && impl_->widget->isVisible(); }
 
+bool Window::IsShown() const { return impl_->widget != nullptr && !impl_->widget->isHidden(); }
+
 void Window::Move(const RECT& rect) {
   if (impl_->widget == nullptr) return;
   impl_->widget->setGeometry(ToQRect(rect));

@@ -65,6 +65,8 @@ class Window {
 
   void Show(bool show);
   bool IsVisible() const;  // shown and every parent shown
+  // Shown itself (the window's own visible state), whatever its parents are.
+  bool IsShown() const;
   // Child: client coordinates of the parent; top-level: screen coordinates.
   void Move(const RECT& rect);
   RECT GetClientRect() const;  // (0, 0, width, height)

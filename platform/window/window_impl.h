@@ -108,6 +108,15 @@ UINT VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers);
 // characters CP932 lacks are left out (window_keys.cpp).
 std::string CharBytesFromQt(const QString& text);
 
+// From now on every top-level widget's X window (the toolkit's own dialogs
+// too) takes the screen's default colormap as it is made, when it has the
+// screen's own visual (window_x11.cpp); nothing off X.
+void UseDefaultColormaps(QObject* application);
+// Tells the window manager that a shown top-level widget stands for its
+// owner's top-level widget as it is now (WM_TRANSIENT_FOR) and asks it to
+// stack the widget right above it; nothing off X.
+void PointTransientAt(QWidget* owned, QWidget* ownerTop);
+
 // Message loop internals (message_loop.cpp).
 void CancelSendsTo(HWND hwnd);
 void RegisterLiveWindow(Window* w, bool live);

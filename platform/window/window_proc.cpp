@@ -2,7 +2,9 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include "platform/fs/fs.h"
@@ -161,6 +163,15 @@ void Window::Impl::RaiseOwnedWindows() {
   for (HWND h : owned) {
     Window* w = Window::FromHandle(h);
     if (w == nullptr || w->impl().widget == nullptr || !w->impl().widget->isVisible()) continue;
+    // The window manager keeps an owned window above the native window its
+    // owner had when it was shown; one made anew since needs telling, once
+    // the toolkit has shown it (the manager must know it first).
+    if (Window* o = Window::FromHandle(w->impl().owner); o != nullptr && o->impl().widget != nullptr) {
+      QPointer<QWidget> owned = w->impl().widget, ownerTop = o->impl().widget->window();
+      QTimer::singleShot(0, owned, [owned, ownerTop] {
+        if (owned && ownerTop && owned->isVisible()) PointTransientAt(owned, ownerTop);
+      });
+    }
     w->impl().widget->raise();
     w->impl().RaiseOwnedWindows();
   }

@@ -239,6 +239,21 @@ void GroupService::LoadLocked(const std::vector<KeptRecord>& records) {
   }
 }
 
+void GroupService::AddJoinedGroup(const std::string& owner, std::string name, std::string comment,
+                                  const std::vector<JoinedMember>& members) {
+  std::lock_guard lock(mutex_);
+  char id[24];
+  std::snprintf(id, sizeof id, "G%017d", ++issued_);
+  Group g{id, std::move(name), std::move(comment), Stamp(issued_), {}};
+  g.members.push_back(Member{owner, 'A', 30});
+  for (const JoinedMember& m : members) {
+    g.members.push_back(Member{m.userId, 'U', 30, m.positioned, m.lon, m.lat, m.message,
+                               m.positioned ? Stamp(++issued_) : std::string()});
+  }
+  groups_.push_back(std::move(g));
+  kept_.Write(KeptRecordsLocked());
+}
+
 int GroupService::GroupCount() const {
   std::lock_guard lock(mutex_);
   return static_cast<int>(groups_.size());

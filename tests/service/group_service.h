@@ -97,6 +97,19 @@ class GroupService {
   // (empty for an unknown group).
   std::vector<std::pair<std::string, int>> Members(std::string_view gid) const;
   int GroupCount() const;
+  // A member of a group made by AddJoinedGroup: an account (AddAccount)
+  // that has joined, with the position he published, if any.
+  struct JoinedMember {
+    std::string userId;
+    bool positioned = false;
+    int lon = 0, lat = 0;  // milliseconds of arc
+    std::string message;
+  };
+  // Keeps a group of the account `owner` (role A, status 30) that the
+  // members have joined (status 30), as if each had accepted an invitation
+  // and published his position: a service's other users for a demo.
+  void AddJoinedGroup(const std::string& owner, std::string name, std::string comment,
+                      const std::vector<JoinedMember>& members);
   // Takes the accounts' data from the file (when it exists) and writes it
   // there after every change from now on.
   void KeepIn(std::string path);

@@ -16,9 +16,12 @@
 // With --map the environment check offers no update (the newest version is
 // the client's own) unless --offer-update is given, and --data DIR keeps the
 // accounts' favourites, folders and groups in DIR from one run to the next.
+// A new service (no groups kept yet) starts with a group of "taro" that
+// the user "hanako" has joined with her position published.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +38,7 @@
 #include "tests/service/traffic_service.h"
 #include "tests/service/weather_service.h"
 #include "tests/service/web_page_service.h"
+#include "tests/support/synthetic_world.h"
 
 using namespace plat::literals;
 
@@ -125,9 +129,26 @@ int main(int argc, char** argv) {
     groupOptions.ids = {"10004", "20004"};
     groupOptions.userOf = userOf;
     groups = std::make_unique<testservice::GroupService>(service, groupOptions);
+    const bool freshGroups = dataFolder.empty() || !std::filesystem::exists(dataFolder + "/groups.txt");
     if (!dataFolder.empty()) {
       myBox->KeepIn(dataFolder + "/favourites.txt");
       groups->KeepIn(dataFolder + "/groups.txt");
+    }
+    // A new service's other users: "hanako", who has joined a group of the
+    // saved login "taro" and published where she is (a few hundred metres
+    // from the world's centre), so that the radar shows a member; "hanako"
+    // and "demo" can be found and invited by their ids or mail addresses.
+    if (freshGroups) {
+      groups->AddAccount("", "taro", "taro", "taro@example.jp");
+      groups->AddAccount("", "demo", "demo", "demo@example.jp");
+      groups->AddAccount("", "hanako", "山田花子"_sj, "hanako@example.jp");
+      testservice::GroupService::JoinedMember hanako;
+      hanako.userId = "hanako";
+      hanako.positioned = true;
+      hanako.lon = pntest::kWorldCentreLon + 12000;
+      hanako.lat = pntest::kWorldCentreLat + 6000;
+      hanako.message = "駅の近くにいます"_sj;
+      groups->AddJoinedGroup("taro", "家族"_sj, "デモのグループ"_sj, {hanako});
     }
   }
   std::printf("%d\n", service.Port());

@@ -7,6 +7,7 @@
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/frame/map_view.h"
+#include "app/frame/window_places.h"
 #include "app/service/group_box_manager.h"
 #include "app/ui/skin/skin_access.h"
 #include "platform/controls/system_metrics.h"
@@ -186,7 +187,9 @@ void CGroupLinks::EnsureWindows() {
       return;
     }
     const RegistryValues& values = frame.App().Settings().Registry().Values();
-    const POINT saved{values.groupBoxDlgX, values.groupBoxDlgY};
+    // 0 is the registry's default: no place saved yet.
+    const bool unsaved = values.groupBoxDlgX == 0 && values.groupBoxDlgY == 0;
+    const POINT saved = unsaved ? PlaceOverMap(frame, POINT{0, 0}) : POINT{values.groupBoxDlgX, values.groupBoxDlgY};
     const RECT work = plat::ctl::GetWorkArea(saved);
     const bool onWork = saved.x >= work.left && saved.x < work.right && saved.y >= work.top && saved.y < work.bottom;
     RECT r = window_->WindowRect();

@@ -210,21 +210,23 @@ void RegisterGroupEdit() {
 void RegisterMemberSearch() {
   DialogTemplate t;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-  t.cx = 163;
+  // The skinned choices draw their labels beside a 20-pixel mark in the
+  // 13-pixel face: wide enough for "メールアドレスで検索" whole.
+  t.cx = 172;
   t.cy = 170;
   namespace s = member_search_ids;
   t.items = {
       Item("Static", s::kGroupLabel, "グループ名"_sj, 0, 6, 6, 43, 9),
-      Item("Edit", s::kGroupName, "", kVisible | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 6, 4, 151, 12),
-      Item("Button", s::kById, "ID で検索"_sj, kVisible | WS_TABSTOP | BS_OWNERDRAW, 6, 20, 60, 10),
-      Item("Button", s::kByMail, "メールアドレスで検索"_sj, kVisible | WS_TABSTOP | BS_OWNERDRAW, 70, 20, 87, 10),
-      Item("Edit", s::kText, "", kVisible | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 6, 34, 110, 12),
-      Item("Button", s::kSearch, "検索"_sj, kSkinButton, 120, 34, 37, 13),
+      Item("Edit", s::kGroupName, "", kVisible | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 6, 4, 160, 12),
+      Item("Button", s::kById, "ID で検索"_sj, kVisible | WS_TABSTOP | BS_OWNERDRAW, 6, 20, 57, 10),
+      Item("Button", s::kByMail, "メールアドレスで検索"_sj, kVisible | WS_TABSTOP | BS_OWNERDRAW, 64, 20, 104, 10),
+      Item("Edit", s::kText, "", kVisible | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 6, 34, 119, 12),
+      Item("Button", s::kSearch, "検索"_sj, kSkinButton, 129, 34, 37, 13),
       Item("ListBox", s::kResults, "", kVisible | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_EXTENDEDSEL,
-           6, 50, 151, 96),
+           6, 50, 160, 96),
       Item("Static", s::kCount, "", 0, 6, 148, 80, 10),
-      Item("Button", s::kAdd, "追加"_sj, kSkinButton, 66, 152, 44, 13),
-      Item("Button", s::kCancel, "ｷｬﾝｾﾙ"_sj, kSkinButton, 113, 152, 44, 13),
+      Item("Button", s::kAdd, "追加"_sj, kSkinButton, 75, 152, 44, 13),
+      Item("Button", s::kCancel, "ｷｬﾝｾﾙ"_sj, kSkinButton, 122, 152, 44, 13),
   };
   plat::dlg::RegisterDialogTemplate(kMemberSearchTemplate, t);
 }

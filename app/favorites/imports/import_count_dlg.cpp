@@ -1,12 +1,15 @@
 // The import count dialog.
 #include "app/favorites/imports/import_count_dlg.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/imports/import_result_text.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/system_metrics.h"
+#include "platform/draw/dc.h"
 #include "platform/text/sjis_literal.h"
 
 using namespace plat::literals;
@@ -14,6 +17,8 @@ using namespace plat::literals;
 namespace {
 
 constexpr std::size_t kMaxFileName = 260;
+// The shares of the list's width the file name and result columns take.
+constexpr double kNameShare = 0.26, kFlagShare = 0.52;
 
 std::string CountText(int n) {
   char buf[32];
@@ -38,12 +43,33 @@ void CImportCountDlg::AddResult(const char* path, int read, int registered, std:
   rows_.push_back({fav::CutText(name, kMaxFileName), read, registered, code});
 }
 
+void CImportCountDlg::WidenForTexts() {
+  // A cell keeps 2 pixels at either side of its text.
+  const std::unique_ptr<plat::draw::DC> dc = plat::draw::DC::CreateMemory();
+  dc->SelectFont(list_.GetFont());
+  CImportResultText texts;
+  const int now = list_.GetClientRect().right;
+  int need = now;
+  for (const Row& row : rows_) {
+    need = std::max(need, static_cast<int>((dc->GetTextExtent(row.file).cx + 4) / kNameShare) + 1);
+    need = std::max(need, static_cast<int>((dc->GetTextExtent(texts.GetText(row.code)).cx + 4) / kFlagShare) + 1);
+  }
+  const RECT window = WindowRect();
+  const RECT work = plat::ctl::GetWorkArea(POINT{window.left, window.top});
+  const int grow = std::min(need - now, (work.right - work.left) - (window.right - window.left));
+  if (grow > 0) MoveWindow(RECT{window.left, window.top, window.right + grow, window.bottom});
+}
+
 bool CImportCountDlg::OnInitDialog() {
+  // Wide enough for the texts of the rows, so no file name or result is cut
+  // (the window stays inside the work area; the columns keep their shares).
+  WidenForTexts();
+  Layout();
   const int width = list_.GetClientRect().right;
   const struct {
     const char* title;
     double share;
-  } columns[] = {{"ファイル名"_sj, 0.26}, {"読込"_sj, 0.11}, {"登録"_sj, 0.11}, {"ﾌﾗｸﾞ"_sj, 0.52}};
+  } columns[] = {{"ファイル名"_sj, kNameShare}, {"読込"_sj, 0.11}, {"登録"_sj, 0.11}, {"ﾌﾗｸﾞ"_sj, kFlagShare}};
   int c = 0;
   for (const auto& col : columns)
     list_.InsertColumn(c++, col.title, LVCFMT_LEFT, static_cast<int>(width * col.share));

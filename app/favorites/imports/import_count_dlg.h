@@ -41,6 +41,8 @@ class CImportCountDlg : public CSkinDlg {
     std::uint32_t code = 0;
   };
   void Layout();
+  // Widens the window so that the rows' file names and results fit their columns.
+  void WidenForTexts();
 
   std::vector<Row> rows_;
   plat::ctl::ListView list_;

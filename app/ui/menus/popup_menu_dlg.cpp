@@ -78,6 +78,7 @@ void CPopupMenuDlg::OnShowMenu() {
     d = buttonHeight + list_->TotalHeight() + 4;  // opens upwards, its bottom at y - button height
   }
   MoveWindow(RECT{x_, y_ - d, x_ + list_->MenuWidth() + 4, y_ - d + list_->TotalHeight() + 4});
+  SetFocus();  // shown, a window is the active one
 }
 
 void CPopupMenuDlg::OnPaint(plat::PaintContext& pc) {

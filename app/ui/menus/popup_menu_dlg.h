@@ -6,7 +6,9 @@
 // showing (ShowWindow(true)). A chosen item hides the menu and posts
 // VornNetForPC_SelectMenu (menu kind, item index) to the dialog's parent;
 // a dismissal hides it and posts nothing. The help and time menus open
-// upwards when the skin anchors their tool button to the bottom.
+// upwards when the skin anchors their tool button to the bottom. A shown
+// menu is the active window, so it takes the keys at once: Enter and
+// Escape hide it without a choice.
 //
 // GUI thread only.
 #pragma once
@@ -38,6 +40,8 @@ class CPopupMenuDlg : public plat::dlg::Dialog {
 
  protected:
   bool OnInitDialog() override;
+  void OnOK() override { ShowWindow(false); }
+  void OnCancel() override { ShowWindow(false); }
   void OnPaint(plat::PaintContext& pc) override;
 
  private:

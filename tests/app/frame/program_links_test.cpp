@@ -43,6 +43,35 @@ tagSGROUPDATA RadarGroup(const char* gid, char role, int status) {
   return g;
 }
 
+// The floating windows that have no place of their own yet (nothing saved:
+// the registry's defaults) open at their default offset from the map's
+// top-left corner, clear of the main window's caption, tool bar and palette
+// column: the icon window, the group window, the traffic time dialog and,
+// at the first start, the one-click bar (PelmaroNavi.ini ToolBar=120).
+TEST_F(ProgramTest, FloatingWindowsWithoutAPlaceOpenOverTheMap) {
+  {
+    auto key = plat::reg::RegKey::Create(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+    ASSERT_TRUE(key && key->SetDword("GroupBoxDlgPos", 0) && key->SetDword("FirstBoot", 1));
+  }
+  CMainFrame& frame = Start(false);
+  const RECT map = plat::ctl::GetWindowRect(frame.MapView().Vistrel().GetSafeHwnd());
+  const RECT main = frame.WindowRect();
+  ASSERT_GT(map.top, main.top + 40) << "the caption and tool bar lie above the map";
+  auto expectAt = [](const plat::ctl::Control* w, POINT at, const char* what) {
+    ASSERT_NE(w, nullptr) << what;
+    EXPECT_EQ(w->WindowRect().left, at.x) << what;
+    EXPECT_EQ(w->WindowRect().top, at.y) << what;
+  };
+  const POINT corner{map.left, map.top};
+  links_.CreateIconDialog();
+  expectAt(links_.Regist().IconDialog(), corner, "icon window");
+  links_.OpenGroupWindow();
+  expectAt(links_.GroupLinks().Window(), corner, "group window");
+  links_.Traffic().OpenVicsTimeDlg();
+  expectAt(links_.Traffic().TimeDialog(), corner, "traffic time dialog");
+  expectAt(frame.OneClickBar(), POINT{map.left + 120, map.top}, "one-click bar");
+}
+
 // The chosen group's mark, at the place of the page's hidden control 1803:
 // the owner's mark (orange) for a group the user owns, the member's (blue)
 // for one he takes part in, none for one he is only invited to.

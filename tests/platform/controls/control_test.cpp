@@ -3,14 +3,17 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QRegion>
+#include <QTest>
 #include <QToolTip>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/controls/static_control.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/input.h"
 #include "platform/window/qt_window.h"
+#include "platform/window/virtual_keys.h"
 #include "platform/window/window_image.h"
 #include "tests/platform/controls/controls_test_util.h"
 
@@ -91,6 +94,23 @@ TEST_F(ControlTest, TopLevelControlHasAFrameAroundItsClientArea) {
   w.MoveWindow(RECT{50, 60, 250, 210}, true);
   EXPECT_EQ(w.WindowRect().left, 50);
   EXPECT_GT(w.Count(WM_MOVE), 0);
+}
+
+// The window system activates a new top-level window and Qt gives the focus
+// to its outermost widget, the frame: the frame passes it to the window
+// itself, so the keys typed at once reach the window (a main window, a
+// dialog without controls).
+TEST_F(ControlTest, TheFrameHandsTheFocusAndTheKeysToItsWindow) {
+  SizeRecorder w;
+  ASSERT_TRUE(w.CreateEx(0, "Main", WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{100, 100, 300, 250}, 0, 0));
+  QWidget* top = WidgetOf(w.FrameHandle());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top, 60000));
+  EXPECT_EQ(GetFocus(), w.Handle());
+  EXPECT_GT(w.Count(WM_SETFOCUS), 0);
+  QTest::keyClick(top->windowHandle(), Qt::Key_Escape);
+  const auto keys = std::count_if(w.seen.begin(), w.seen.end(),
+                                  [](const Seen& s) { return s.msg == WM_KEYDOWN && s.wParam == VK_ESCAPE; });
+  EXPECT_EQ(keys, 1);
 }
 
 TEST_F(ControlTest, ResizeByThePointerMovesTheDraggedSidesDownToTheMinimum) {

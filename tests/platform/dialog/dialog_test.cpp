@@ -172,6 +172,58 @@ TEST_F(DialogTest, EnterEscapeAndTabThroughTheKeyPump) {
   EXPECT_EQ(d.commands.back(), IDCANCEL);
 }
 
+// Keys typed into a new window the way the window system delivers them: to
+// the top-level window, which hands them to its focus widget.
+void TypeInto(const ctl::Control& window, Qt::Key key) {
+  QWidget* top = WidgetOf(window.FrameHandle());
+  ASSERT_NE(top, nullptr);
+  ASSERT_NE(top->windowHandle(), nullptr);
+  QTest::keyClick(top->windowHandle(), key);
+}
+
+// A new dialog takes Enter and Escape at once, before anything was clicked:
+// its first tab stop has the focus (its default button when it has no tab
+// stop), also while it is still hidden in its initialisation.
+TEST_F(DialogTest, ANewDialogTakesEnterAndEscapeAtOnce) {
+  {
+    SCOPED_TRACE("modeless, shown by its template");
+    RecordingDialog d;
+    ASSERT_TRUE(d.Create());
+    TypeInto(d, Qt::Key_Return);  // the first tab stop is button A
+    TypeInto(d, Qt::Key_Escape);
+    EXPECT_EQ(d.commands, (std::vector<int>{10, IDCANCEL}));
+  }
+  {
+    SCOPED_TRACE("modal, keys typed as soon as its loop runs");
+    RecordingDialog m;
+    m.onInit = [&m] {
+      QTimer::singleShot(0, [&m] {
+        TypeInto(m, Qt::Key_Escape);
+        if (m.commands.empty()) m.EndDialog(-5);  // the key went nowhere
+      });
+    };
+    EXPECT_EQ(m.DoModal(), IDCANCEL);
+  }
+  {
+    SCOPED_TRACE("no tab stop: the default button");
+    constexpr unsigned kNoStops = 7005;
+    dlg::DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_VISIBLE;
+    t.cx = 100;
+    t.cy = 40;
+    t.items = {
+        {"Static", IDC_STATIC, "Text", WS_VISIBLE, 4, 4, 60, 8, 0},
+        {"Button", IDOK, "OK", WS_VISIBLE | BS_DEFPUSHBUTTON, 4, 20, 40, 14, 0},
+        {"Button", IDCANCEL, "Cancel", WS_VISIBLE, 50, 20, 40, 14, 0},
+    };
+    dlg::RegisterDialogTemplate(kNoStops, t);
+    RecordingDialog d(kNoStops);
+    ASSERT_TRUE(d.Create());
+    TypeInto(d, Qt::Key_Return);
+    EXPECT_EQ(d.commands, std::vector<int>{IDOK});
+  }
+}
+
 TEST_F(DialogTest, ModalLoopDeliversPostedMessagesAndRestoresTheOwner) {
   Window owner;
   ASSERT_TRUE(owner.Create(0, RECT{0, 0, 100, 100}, WS_POPUP | WS_VISIBLE));

@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
+#include <QFileInfo>
+#include <QDateTime>
+#include <map>
 #include <cstdlib>
 
 #include "platform/fs/fs.h"
@@ -113,6 +117,60 @@ TEST(FileDialog, TheDesktopDialogChoosesSeveralFiles) {
   EXPECT_TRUE(answered);
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.paths, (std::vector<std::string>{folder + "/a.csv", folder + "/b.csv"}));
+  fs::RemoveTree(folder);
+}
+
+// The list of the desktop's dialog tells size, type and date in the words
+// and forms of a Japanese dialog under any locale: whole kilobytes rounded
+// up, the type from the extension, the date as numbers.
+TEST(FileDialog, TheListTellsSizeTypeAndDateInJapanese) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  for (const char* name : {"LANG", "LC_ALL", "LC_TIME"}) setenv(name, "C", 1);
+  Application app;
+  std::string folder = ::testing::TempDir() + "file-dialog-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  ASSERT_TRUE(fs::WriteFileAtomic(folder + "/a.csv", std::string(1500, 'x')));
+  ASSERT_TRUE(fs::WriteFileAtomic(folder + "/plain", ""));
+  ASSERT_TRUE(fs::MakeDirectories(folder + "/sub"));
+  struct Row {
+    QString size, type, date;
+  };
+  std::map<QString, Row> rows;
+  QStringList headers;
+  std::function<void()> read = [&] {
+    QFileDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d != nullptr && d->isVisible()) dialog = d;
+    QTreeView* view = dialog != nullptr ? dialog->findChild<QTreeView*>("treeView") : nullptr;
+    QAbstractItemModel* model = view != nullptr ? view->model() : nullptr;
+    const QModelIndex root = view != nullptr ? view->rootIndex() : QModelIndex();
+    if (model == nullptr || model->rowCount(root) < 3) {
+      QTimer::singleShot(10, read);
+      return;
+    }
+    for (int r = 0; r < model->rowCount(root); ++r) {
+      auto text = [&](int c) { return model->data(model->index(r, c, root), Qt::DisplayRole).toString(); };
+      rows[text(0)] = Row{text(1), text(2), text(3)};
+    }
+    for (int c = 0; c < 4; ++c) headers << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    dialog->reject();
+  };
+  QTimer::singleShot(0, read);
+  FileDialogSpec spec;
+  spec.folder = folder;
+  spec.filters = ParseFileFilter("All|*||");
+  EXPECT_FALSE(RunFileDialog(spec).ok);
+  EXPECT_EQ(headers, (QStringList{QString::fromUtf16(u"名前"), QString::fromUtf16(u"サイズ"),
+                                  QString::fromUtf16(u"種類"), QString::fromUtf16(u"更新日時")}));
+  ASSERT_EQ(rows.count("a.csv"), 1u);
+  EXPECT_EQ(rows["a.csv"].size, "2 KB");
+  EXPECT_EQ(rows["a.csv"].type, QString::fromUtf16(u"CSV ファイル"));
+  EXPECT_EQ(rows["a.csv"].date, QFileInfo(QString::fromStdString(folder + "/a.csv")).lastModified().toString(
+                                    "yyyy/MM/dd HH:mm"));
+  EXPECT_EQ(rows["plain"].size, "0 KB");
+  EXPECT_EQ(rows["plain"].type, QString::fromUtf16(u"ファイル"));
+  EXPECT_EQ(rows["sub"].size, "");
+  EXPECT_EQ(rows["sub"].type, QString::fromUtf16(u"ファイル フォルダー"));
   fs::RemoveTree(folder);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/draw/objects.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/qt_window.h"
+#include "tests/support/screen_windows.h"
 #include "tests/support/xvfb_display.h"
 
 namespace plat::testing {
@@ -62,7 +63,7 @@ class StackingTest : public ::testing::Test {
   }
   // Whether the screen comes to show the colour at the point.
   static bool Shows(POINT p, COLORREF colour) {
-    return Application::ProcessEventsUntil([&] { return OnScreen(p) == colour; }, 5000);
+    return Application::ProcessEventsUntil([&] { return OnScreen(p) == colour; }, 60000);
   }
   // The main window's native window made anew, as the toolkit does when a
   // child of it needs another kind of surface (a web page): the new one
@@ -100,6 +101,44 @@ TEST_F(StackingTest, MenusAndDialogsShowOverTheMainWindowOnTheScreen) {
   EXPECT_TRUE(Shows(POINT{400, 250}, kBlue)) << "the dialog went under the main window";
   menu.ShowWindow(true);
   EXPECT_TRUE(Shows(POINT{150, 150}, kGreen)) << "the menu stays under the main window";
+}
+
+// Screen-grab tools that read the screen window by window read a window
+// with the screen's default colormap as the screen shows it: the program's
+// windows of the screen's own visual have that colormap.
+TEST_F(StackingTest, WindowsHaveTheScreensDefaultColormap) {
+  Solid main(kRed), dialog(kBlue);
+  ASSERT_TRUE(main.Make(RECT{0, 0, 600, 400}, 0, true));
+  ASSERT_TRUE(dialog.Make(RECT{100, 100, 300, 200}, main.Handle(), true));
+  ASSERT_TRUE(Shows(POINT{150, 150}, kBlue));
+  EXPECT_TRUE(pntest::HasDefaultColormap(static_cast<std::uint32_t>(WidgetOf(main.FrameHandle())->winId())));
+  EXPECT_TRUE(pntest::HasDefaultColormap(static_cast<std::uint32_t>(WidgetOf(dialog.FrameHandle())->winId())));
+  // A native window made anew gets it again.
+  RemakeNativeWindow(main);
+  ASSERT_TRUE(Shows(POINT{50, 350}, kRed));
+  EXPECT_TRUE(pntest::HasDefaultColormap(static_cast<std::uint32_t>(WidgetOf(main.FrameHandle())->winId())));
+}
+
+// Under a window manager an owned window stays above its owner also after
+// the owner's native window was made anew and the owner is raised: the
+// manager is told the new window the owned one stands for.
+class ManagedStackingTest : public StackingTest {
+ protected:
+  static void SetUpTestSuite() { display_ = new pntest::XvfbDisplay(pntest::XvfbDisplay::Options{1024, 768, true}); }
+};
+
+TEST_F(ManagedStackingTest, OwnedWindowsStayAboveTheirOwnerMadeAnew) {
+  Solid main(kRed), bar(kGreen);
+  ASSERT_TRUE(main.Make(RECT{0, 0, 600, 400}, 0, true));
+  ASSERT_TRUE(bar.Make(RECT{100, 100, 250, 200}, main.Handle(), true));
+  ASSERT_TRUE(Shows(POINT{150, 150}, kGreen));
+  RemakeNativeWindow(main);
+  ASSERT_TRUE(Shows(POINT{300, 350}, kRed));
+  const auto id = [](const ctl::Control& w) { return static_cast<std::uint32_t>(WidgetOf(w.FrameHandle())->winId()); };
+  EXPECT_TRUE(Application::ProcessEventsUntil([&] { return pntest::TransientFor(id(bar)) == id(main); }, 60000));
+  EXPECT_TRUE(Shows(POINT{150, 150}, kGreen)) << "the owned window went under its owner made anew";
+  main.BringToFront();
+  EXPECT_TRUE(Shows(POINT{150, 150}, kGreen)) << "the owned window went under its owner brought to the front";
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include "app/common/map_service_table.h"
 #include "app/common/registered_messages.h"
 #include "app/service/group_box_manager.h"
+#include "app/ui/controls/skin_font.h"
 #include "app/ui/skin/skin_access.h"
+#include "platform/draw/dc.h"
 #include "platform/controls/control_messages.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
@@ -215,6 +217,21 @@ TEST_F(GroupEditTest, CreateWithInvitationsFoundByIdAndMail) {
   ASSERT_EQ(groups_->AddGroupBoxUser(gid.c_str(), dlg_->InvitationIds().c_str(), 'U'), 1);
   ASSERT_TRUE(groups_->WaitForWorker(1, 10000));
   EXPECT_EQ(service_groups_->MemberIds(gid), (std::vector<std::string>{"jiro", "saburo"}));
+}
+
+// The search's two choices show their labels whole beside their marks (a
+// square of the control's height, the label 3 pixels after it).
+TEST_F(GroupEditTest, TheSearchChoicesShowTheirLabelsWhole) {
+  dlg_->Open(true, nullptr, false);
+  Click(*dlg_, ids::kAddMember);
+  CMemberSearchDlg& search = dlg_->SearchDialog();
+  const std::unique_ptr<plat::draw::DC> dc = plat::draw::DC::CreateMemory();
+  dc->SelectFont(SkinControlFont(kSkinLabelHeight));
+  for (plat::ctl::Control* choice : {static_cast<plat::ctl::Control*>(&search.ById()), static_cast<plat::ctl::Control*>(&search.ByMail())}) {
+    const RECT r = choice->GetClientRect();
+    const int label = dc->GetTextExtent(choice->GetWindowText()).cx;
+    EXPECT_LE(r.bottom + 3 + label, r.right) << plat::text::ToUtf8(choice->GetWindowText());
+  }
 }
 
 TEST_F(GroupEditTest, MemberRemovalFollowsItsOwnResult) {

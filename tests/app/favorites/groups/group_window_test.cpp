@@ -463,6 +463,40 @@ TEST_F(GroupWindowTest, CloseStopsAndAsksTheFrame) {
 // The information requests the main frame sends at start-up (announcements
 // and news) name no group: a signed-in account gets them answered without
 // records, not refused for an unknown group.
+// A group made in advance (as the demo's service starts with one): its owner
+// lists it as his own, the member as one she takes part in, and her
+// published position reaches the owner as a member's position.
+TEST_F(GroupWindowTest, AGroupJoinedInAdvanceShowsItsMembersPosition) {
+  testservice::GroupService::JoinedMember member;
+  member.userId = "hanako";
+  member.positioned = true;
+  member.lon = 503012000;
+  member.lat = 128006000;
+  member.message = "駅の近く"_sj;
+  service_groups_->AddJoinedGroup("taro", "家族"_sj, "", {member});
+  const struct {
+    Account* account;
+    char role;
+  } views[] = {{taro_.get(), 'A'}, {hanako_.get(), 'U'}};
+  std::string gid;
+  for (const auto& v : views) {
+    ASSERT_EQ(v.account->manager.SearchGroupBox(1, 2, 1, 0, 0, 0), 1);
+    ASSERT_TRUE(WaitForOn(v.account->window, VornNetForPC_SearchGroupBox, 1));
+    tagSGROUPDATA group{};
+    ASSERT_EQ(v.account->manager.GetGroupData(0, &group), 1) << v.role;
+    EXPECT_EQ(std::string(group.grnm), "家族"_sj);
+    EXPECT_EQ(group.ulank, v.role);
+    gid = group.gid;
+  }
+  ASSERT_EQ(taro_->manager.SearchObjectGroupBox(gid.c_str(), 1, 1, "A1000", "", nullptr, nullptr, nullptr, 0, 0, 0), 1);
+  ASSERT_TRUE(WaitForOn(taro_->window, VornNetForPC_SearchObject, 1));
+  tagSGROUPOBJECT seen{};
+  ASSERT_EQ(taro_->manager.GetObjectData(0, &seen), 1);
+  EXPECT_STREQ(seen.uqid, "hanako");
+  EXPECT_EQ(seen.lon, 503012000);
+  EXPECT_EQ(seen.lat, 128006000);
+}
+
 TEST_F(GroupWindowTest, InformationRequestsOfASignedInAccountAnswerEmpty) {
   Account& taro = *taro_;
   const struct {

@@ -6,6 +6,8 @@
 
 #include "app/favorites/imports/import_count_dlg.h"
 #include "platform/controls/control_messages.h"
+#include "platform/controls/system_metrics.h"
+#include "platform/draw/dc.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/ui/ui_test_util.h"
 
@@ -60,6 +62,35 @@ TEST_F(ImportDialogsTest, CountRowsStandLastFileFirst) {
   EXPECT_EQ(okRect.bottom, client.bottom - 3);
   EXPECT_EQ(listRect.right, client.right - 6);
   EXPECT_EQ(listRect.bottom, okRect.top - 5);
+}
+
+// The dialog opens wide enough that each column shows its texts whole (a
+// cell keeps 2 pixels at either side): the result "ファイルのデータに誤りがありました"
+// in the flag column, a longer file name in the first, within the work area.
+TEST_F(ImportDialogsTest, TheColumnsShowTheirTextsWhole) {
+  const std::string name = "points_of_the_trip_2024.csv";
+  std::vector<int> widths, needed;
+  int windowWidth = 0;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto& dlg = dynamic_cast<CImportCountDlg&>(d);
+    plat::ctl::ListView& list = dlg.List();
+    const std::unique_ptr<plat::draw::DC> dc = plat::draw::DC::CreateMemory();
+    dc->SelectFont(list.GetFont());
+    for (int c : {0, 3}) {
+      widths.push_back(list.GetColumnWidth(c));
+      needed.push_back(dc->GetTextExtent(list.GetItemText(0, c)).cx + 4);
+    }
+    windowWidth = RectWidth(dlg.WindowRect());
+    return IDOK;
+  });
+  CImportCountDlg dlg(0);
+  dlg.AddResult(name.c_str(), 3, 0, 0x1000002);
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  plat::dlg::SetModalDialogResponder({});
+  ASSERT_EQ(widths.size(), 2u);
+  EXPECT_GE(widths[0], needed[0]) << "file name";
+  EXPECT_GE(widths[1], needed[1]) << "result";
+  EXPECT_LE(windowWidth, RectWidth(plat::ctl::GetWorkArea()));
 }
 
 TEST(ImportCountSizing, DraggedEdgesStopAtTheMinimum) {

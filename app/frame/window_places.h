@@ -1,0 +1,16 @@
+// Where the program's floating windows open while they have no place of
+// their own (none saved yet: the registry still holds its default): at their
+// default offset from the top-left corner of the map on the screen, not from
+// the screen's corner or the main window's, so that they cover neither the
+// main window's caption and tool bar nor its palette column. A place the
+// user gave a window (saved when it closed) is kept as it is. GUI thread.
+#pragma once
+
+#include "app/frame/main_frame.h"
+#include "app/frame/map_view.h"
+#include "platform/controls/control.h"
+
+inline POINT PlaceOverMap(CMainFrame& frame, POINT offset) {
+  const RECT map = plat::ctl::GetWindowRect(frame.MapView().Vistrel().GetSafeHwnd());
+  return POINT{map.left + offset.x, map.top + offset.y};
+}

@@ -1,0 +1,120 @@
+// Top-level windows on an X server: the screen's default colormap, and the
+// window manager's link from an owned window to its owner's native window.
+//
+// Qt's X11 back end gives each window a colormap of its own, also for the
+// screen's own visual. The pixels are alike, but a tool that reads the
+// screen window by window (xwd -root and the like) reads a window that lies
+// wholly inside another of the same visual through that window's
+// colormap and shows black where it cannot: a dialog or menu over the main
+// window would not appear in such a screenshot. A window of the screen's
+// own visual therefore gets the default colormap, which maps its pixels
+// alike; a window of another visual (one with an alpha channel, a GL
+// surface) keeps its own, as a colormap must match its window's visual.
+#include <QEvent>
+#include <QWidget>
+
+#include "platform/window/window_impl.h"
+
+#ifdef PN_X11_COLORMAP
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+#include <cstdlib>
+#if !QT_CONFIG(xcb)
+#undef PN_X11_COLORMAP  // a Qt without its X11 back end
+#endif
+#endif
+
+namespace plat {
+
+#ifdef PN_X11_COLORMAP
+
+namespace {
+
+void UseDefaultColormap(QWidget* top) {
+  auto* app = qGuiApp;
+  auto* x11 = app != nullptr ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  // The id without making a native window: a destroyed one tells its id 0.
+  const auto window = static_cast<xcb_window_t>(top->internalWinId());
+  if (x11 == nullptr || window == 0) return;
+  xcb_connection_t* c = x11->connection();
+  if (c == nullptr) return;
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+  if (attributes != nullptr && geometry != nullptr) {
+    for (xcb_screen_iterator_t s = xcb_setup_roots_iterator(xcb_get_setup(c)); s.rem > 0; xcb_screen_next(&s)) {
+      if (s.data->root != geometry->root) continue;
+      if (attributes->visual == s.data->root_visual && attributes->colormap != s.data->default_colormap) {
+        const std::uint32_t colormap = s.data->default_colormap;
+        xcb_change_window_attributes(c, window, XCB_CW_COLORMAP, &colormap);
+        xcb_flush(c);
+      }
+    }
+  }
+  std::free(attributes);
+  std::free(geometry);
+}
+
+// Sees every native window the toolkit makes (or makes anew).
+class NativeWindowWatch : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* object, QEvent* e) override {
+    if (e->type() == QEvent::WinIdChange && object->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(object);
+      if (widget->isWindow()) UseDefaultColormap(widget);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void UseDefaultColormaps(QObject* application) {
+  if (application != nullptr) application->installEventFilter(new NativeWindowWatch(application));
+}
+
+void PointTransientAt(QWidget* owned, QWidget* ownerTop) {
+  auto* app = qGuiApp;
+  auto* x11 = app != nullptr ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+  if (c == nullptr || owned == nullptr || ownerTop == nullptr) return;
+  const auto window = static_cast<xcb_window_t>(owned->internalWinId());
+  const auto owner = static_cast<std::uint32_t>(ownerTop->internalWinId());
+  if (window == 0 || owner == 0) return;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner);
+  // The manager does not restack on the new link: it is asked to put the
+  // owned window right above its owner (_NET_RESTACK_WINDOW, as a pager
+  // asks; without a manager nobody hears it and the toolkit's raise does).
+  static const char kRestack[] = "_NET_RESTACK_WINDOW";
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(sizeof kRestack - 1), kRestack), nullptr);
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+  if (atom != nullptr && geometry != nullptr) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom->atom;
+    event.data.data32[0] = 2;      // source: a pager
+    event.data.data32[1] = owner;  // sibling
+    event.data.data32[2] = 0;      // Above
+    xcb_send_event(c, 0, geometry->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+  }
+  std::free(atom);
+  std::free(geometry);
+  xcb_flush(c);
+}
+
+#else
+
+void UseDefaultColormaps(QObject*) {}
+void PointTransientAt(QWidget*, QWidget*) {}
+
+#endif
+
+}  // namespace plat

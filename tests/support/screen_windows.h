@@ -1,0 +1,35 @@
+// What the screen of this program's X display shows, read the way a person
+// or a screen-grab tool sees it (Qt on its xcb platform): the windows the
+// window manager manages with their titles and places, the active one, the
+// pixels of the screen buffer, and the colormaps of windows.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pntest {
+
+struct ScreenWindow {
+  std::uint32_t id = 0;  // the program's own X window (not the manager's frame)
+  std::string title;     // UTF-8
+  QRect rect;            // on the screen
+};
+
+// The managed windows, bottom to top (_NET_CLIENT_LIST_STACKING); empty
+// without the xcb platform or a window manager.
+std::vector<ScreenWindow> ScreenWindows();
+// The managed windows titled `title` (UTF-8).
+std::vector<ScreenWindow> ScreenWindowsTitled(const std::string& title);
+// The window the manager calls active (0 when none).
+std::uint32_t ActiveScreenWindow();
+// The screen buffer's pixels in an area (what the screen shows there).
+QImage GrabScreen(const QRect& area);
+// Whether an X window has the screen's default colormap.
+bool HasDefaultColormap(std::uint32_t window);
+// The window an X window says it stands for (WM_TRANSIENT_FOR; 0 when none).
+std::uint32_t TransientFor(std::uint32_t window);
+
+}  // namespace pntest
