@@ -214,7 +214,7 @@ TEST_F(ProgramOnlineTest, AFailedFavouritesRequestEndsThePaletteOrTheProgram) {
   EXPECT_EQ(frame.onlineFlag, 0);
   EXPECT_EQ(frame.closeState, 0);
 
-  code = testservice::kMyBoxBadRequest;  // "03010001"
+  code = testservice::kMyBoxAuthFailed;  // "03010001"
   frame.UpdateMyBoxState();
   ASSERT_EQ(frame.MyBox().GetResultCode(), code);
   shown_.clear();
