@@ -45,6 +45,7 @@ class FavouritesFrameTest : public FrameTest {
       return result;
     };
     links_.favourites.overLimit = [this] { return module_->SyncOverLimitCount(); };
+    links_.favourites.failureCode = [this] { return module_->SyncFailureCode(); };
     links_.favourites.endProgress = [this](int result) {
       ++ended_;
       module_->EndSyncProgress(result);
