@@ -134,7 +134,7 @@ tagSLOCALOBJDATA* CLocalContents::FindAny(std::int32_t dtno) {
 }
 
 const tagSLOCALOBJDATA* CLocalContents::FindLive(std::int32_t dtno) const {
-  for (const tagSLOCALOBJDATA& o : objects_)
+  for (const tagSLOCALOBJDATA& o : ObjectTable())
     if (o.deleted == 0 && o.detail.dtno == dtno) return &o;
   return nullptr;
 }

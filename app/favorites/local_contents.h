@@ -18,13 +18,17 @@
 // thread is held in the modal progress dialog (BeginWorkerSync to
 // EndWorkerSync): a change asked for on the GUI thread meanwhile waits for
 // the end of the sync, and the windows that could ask for one are
-// disabled. The owner must outlive the store.
+// disabled; the GUI thread's searches, lookups and counts meanwhile read
+// the tables as they were when the sync began (an answer posted before it
+// may be taken while it runs). Search results are copies. The owner must
+// outlive the store.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -200,11 +204,12 @@ class CLocalContents {
   // back: the next run looks for it on the service before sending it.
   bool AddInDoubt(std::int32_t dtno) const { return sentAdds_.count(dtno) != 0; }
 
-  // Read access for the sync, the file and tests.
-  const std::vector<tagSLOCALOBJDATA>& Objects() const { return objects_; }
+  // Read access for the GUI thread (during a worker sync: the tables as
+  // they were when it began) and for tests.
+  const std::vector<tagSLOCALOBJDATA>& Objects() const { return ObjectTable(); }
   bool HasObjectTable() const { return hasObjectTable_; }
-  const std::vector<LocalGenre>& Genres() const { return genres_; }
-  const std::vector<tagSLOCALFOLDER>& Folders() const { return folders_; }
+  const std::vector<LocalGenre>& Genres() const { return GenreTable(); }
+  const std::vector<tagSLOCALFOLDER>& Folders() const { return FolderTable(); }
   const std::vector<tagSGROUPOBJECT>& Members() const { return members_; }
   std::string_view GenreDate() const { return FieldText(genreDate_); }
 
@@ -234,6 +239,11 @@ class CLocalContents {
   std::vector<tagSGROUPOBJECT>& MembersToChange();
   // While a worker sync runs the change waits for its end: true.
   bool HeldForSync(std::function<void()> change);
+  // The tables the GUI thread reads: during a worker sync, those kept when
+  // it began; else the store's own.
+  const std::vector<tagSLOCALOBJDATA>& ObjectTable() const { return heldTables_ ? heldTables_->objects : objects_; }
+  const std::vector<LocalGenre>& GenreTable() const { return heldTables_ ? heldTables_->genres : genres_; }
+  const std::vector<tagSLOCALFOLDER>& FolderTable() const { return heldTables_ ? heldTables_->folders : folders_; }
   // The store's own save, as the sync makes it.
   int WriteOwnFile(int backup);
   int WriteFile(const std::string& userId, const std::string& folder, const std::vector<LocalGenre>& genres,
@@ -249,7 +259,8 @@ class CLocalContents {
   char genreDate_[20]{};
   std::vector<tagSLOCALFOLDER> folders_;
   std::vector<tagSGROUPOBJECT> members_;
-  std::vector<std::size_t> detailResults_, listResults_;  // indices into objects_
+  std::vector<tagSMYBOXDETAIL> detailResults_;
+  std::vector<tagSMYBOXDATA> listResults_;
   std::vector<tagSMYFOLDER> folderResults_;
   std::vector<LocalGenre> genreResults_;
   int resultCount_ = 0;
@@ -262,6 +273,12 @@ class CLocalContents {
   bool workerSync_ = false;
   std::optional<std::vector<tagSGROUPOBJECT>> heldMembers_;
   std::vector<std::function<void()>> heldChanges_;
+  struct HeldTables {
+    std::vector<tagSLOCALOBJDATA> objects;
+    std::vector<LocalGenre> genres;
+    std::vector<tagSLOCALFOLDER> folders;
+  };
+  std::unique_ptr<HeldTables> heldTables_;
   bool saveHeld_ = false;
   // Adds sent whose answer never came, by the favourite's local number:
   // the favourite as it was sent. Kept in the file with the favourite.

@@ -239,10 +239,18 @@ std::string CLocalContents::FilePath(const std::string& userId, const std::strin
   return name.empty() ? std::string() : plat::fs::Join(folder, name);
 }
 
-void CLocalContents::BeginWorkerSync() { workerSync_ = true; }
+void CLocalContents::BeginWorkerSync() {
+  workerSync_ = true;
+  try {
+    heldTables_ = std::make_unique<HeldTables>(HeldTables{objects_, genres_, folders_});
+  } catch (const std::bad_alloc&) {
+    heldTables_.reset();
+  }
+}
 
 bool CLocalContents::EndWorkerSync() {
   workerSync_ = false;
+  heldTables_.reset();
   if (heldMembers_) {
     members_ = std::move(*heldMembers_);
     heldMembers_.reset();

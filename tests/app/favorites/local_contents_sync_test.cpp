@@ -486,6 +486,48 @@ TEST_F(SyncTest, ChangesAskedForWhileAWorkerSyncsWaitForItsEnd) {
   EXPECT_EQ(OnService("new39").size(), 1u);
 }
 
+// While the worker syncs, the GUI thread's searches, lookups and counts
+// (an answer posted before the sync and taken while it runs) read the
+// tables as they were when the sync began, never the worker's, which it
+// grows meanwhile; the results are copies that outlive the sync.
+TEST_F(SyncTest, TheGuiThreadReadsTheTablesAsTheSyncBeganWithThem) {
+  const int a = Seed("a");
+  ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+  store_.SearchObject(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);  // before the sync
+  for (int i = 0; i < 20; ++i) Seed("there" + std::to_string(i));
+  plat::Event reached(true, false), release(true, false);
+  Fault fault;
+  fault.afterHandler = [&] {
+    reached.Set();
+    release.Wait(60000);
+  };
+  service_.SetFault("/cgi-bin/SrchMB.cgi", fault);  // the times: the downloads are in
+  store_.BeginWorkerSync();
+  std::thread worker([&] { store_.SyncMyBox(0, 1); });
+  const bool inTimes = reached.Wait(60000) == plat::WaitResult::Signalled;
+  tagSMYBOXDATA first{};
+  int found = -1, counted = -1;
+  std::size_t objects = 0;
+  if (inTimes) {
+    store_.GetListResult(0, &first);
+    store_.SearchObject(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+    found = store_.ResultCount();
+    counted = store_.CountFolderObjects("");
+    objects = store_.Objects().size();
+  }
+  release.Set();
+  worker.join();
+  service_.ClearFault("/cgi-bin/SrchMB.cgi");
+  ASSERT_TRUE(inTimes);
+  EXPECT_EQ(first.dtno, a);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(counted, 1);
+  EXPECT_EQ(objects, 1u);
+  store_.EndWorkerSync();
+  EXPECT_EQ(store_.Objects().size(), 21u);
+  EXPECT_EQ(store_.CountFolderObjects(""), 21);
+}
+
 TEST_F(SyncTest, AFolderMoveWaitingToBeSentKeepsItsFolder) {
   const int f = Seed("f");
   const std::string trips = ServiceFolder("trips");

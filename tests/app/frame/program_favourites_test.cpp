@@ -14,6 +14,7 @@
 #include "app/frame/memo_wnd.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/frame/offline_notice_dlg.h"
+#include "app/frame/session_rules.h"
 #include "app/update/update_check_dlg.h"
 #include "platform/sync/sync.h"
 #include "platform/text/sjis_literal.h"
@@ -222,6 +223,46 @@ TEST_F(ProgramFavouritesTest, TheMemoPopUpAndTheIconWindowWaitForTheSync) {
   Sync(frame, nullptr);
   EXPECT_EQ(myBox_->FindFavourite(kUser, dtno)->fields.at("mkid"), "1101");
   EXPECT_EQ(myBox_->FavouriteCount(kUser), 2u);
+}
+
+// The session's refresh, due while the sync worker uses the favourites
+// client, waits for the end of the sync and then runs.
+TEST_F(ProgramFavouritesTest, TheSessionRefreshWaitsForTheSync) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  ASSERT_EQ(frame.sessionTimerId, static_cast<int>(kSessionTimerId));
+  ASSERT_EQ(Store().AddObject(Place("mine")), 1);
+  const auto logins = [&] {
+    const auto all = service_.Requests();
+    return std::count_if(all.begin(), all.end(), [&](const auto& r) { return r.path == accounts_->LoginPath(); });
+  };
+  plat::Event reached(true, false), release(true, false);
+  testservice::Fault fault;
+  fault.afterHandler = [&] {
+    reached.Set();
+    release.Wait(60000);
+  };
+  service_.SetFault("/cgi-bin/AddIcon.cgi", fault);
+  bool looked = false;
+  int timerMeanwhile = -1;
+  long loginsBefore = 0;
+  Sync(frame, [&] {
+    looked = plat::Application::ProcessEventsUntil([&] { return reached.Wait(0) == plat::WaitResult::Signalled; },
+                                                   60000);
+    loginsBefore = logins();
+    frame.SendMessage(WM_TIMER, kSessionTimerId, 0);
+    timerMeanwhile = frame.sessionTimerId;
+    release.Set();
+  });
+  service_.ClearFault("/cgi-bin/AddIcon.cgi");
+  ASSERT_TRUE(looked);
+  EXPECT_EQ(timerMeanwhile, static_cast<int>(kSessionTimerId));  // not refreshed under the sync
+  EXPECT_EQ(myBox_->FavouriteCount(kUser), 1u);
+  EXPECT_FALSE(Told("お気に入りのデータの同期に失敗しました。"_sj));
+  // Once the sync ended the refresh runs.
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return logins() > loginsBefore; }, 60000));
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return frame.sessionTimerId == static_cast<int>(kSessionTimerId) && frame.loggedIn == 1; }, 60000));
 }
 
 // A command handed over by a second start while the sync asks its question
