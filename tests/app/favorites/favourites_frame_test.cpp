@@ -243,18 +243,12 @@ TEST_F(FavouritesFrameTest, AGroupAnswerDuringASyncLeavesTheSyncsClientAlone) {
   ASSERT_EQ(module_->Store().UpdateObject(upd), 1);
 
   CGroupLinks groups([&] { return &frame; }, [&] { return &module_->Store(); });
-  plat::Event reached(true, false), release(true, false);
-  Fault fault;
-  fault.afterHandler = [&] {
-    reached.Set();
-    release.Wait(60000);
-  };
-  service_.SetFault("/cgi-bin/UpdateIcon.cgi", fault);
+  testservice::HeldAnswer held;
+  service_.SetFault("/cgi-bin/UpdateIcon.cgi", held.Hold());
   int number = -1;
   whileOpen_ = [&] {
-    if (plat::Application::ProcessEventsUntil([&] { return reached.Wait(0) == plat::WaitResult::Signalled; }, 60000))
-      number = groups.OwnPositionNumber();
-    release.Set();
+    if (plat::Application::ProcessEventsUntil([&] { return held.Reached(); }, 60000)) number = groups.OwnPositionNumber();
+    held.Release();
   };
   links_.SyncFavourites(frame);
   service_.ClearFault("/cgi-bin/UpdateIcon.cgi");

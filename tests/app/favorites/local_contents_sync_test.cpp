@@ -442,17 +442,12 @@ TEST_F(SyncTest, ChangesAskedForWhileAWorkerSyncsWaitForItsEnd) {
   const int a = Seed("a"), b = Seed("b");
   ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
   LocalRetitle(a, "a1");
-  plat::Event reached(true, false), release(true, false);
-  Fault fault;
-  fault.afterHandler = [&] {
-    reached.Set();
-    release.Wait(60000);
-  };
-  service_.SetFault("/cgi-bin/UpdateIcon.cgi", fault);
+  testservice::HeldAnswer held;
+  service_.SetFault("/cgi-bin/UpdateIcon.cgi", held.Hold());
   store_.BeginWorkerSync();
   int result = -99;
   std::thread worker([&] { result = store_.SyncMyBox(0, 1); });
-  const bool inUpdate = reached.Wait(60000) == plat::WaitResult::Signalled;
+  const bool inUpdate = plat::Application::ProcessEventsUntil([&] { return held.Reached(); }, 60000);
   if (inUpdate) {
     tagSMYBOXUPD icon{};
     icon.dtno = a;
@@ -461,7 +456,7 @@ TEST_F(SyncTest, ChangesAskedForWhileAWorkerSyncsWaitForItsEnd) {
     for (int i = 0; i < 40; ++i) EXPECT_EQ(store_.AddObject(StoreFixture::Place("new" + std::to_string(i))), 1);
     LocalDelete(b);
   }
-  release.Set();
+  held.Release();
   worker.join();
   service_.ClearFault("/cgi-bin/UpdateIcon.cgi");
   ASSERT_TRUE(inUpdate);
@@ -495,16 +490,11 @@ TEST_F(SyncTest, TheGuiThreadReadsTheTablesAsTheSyncBeganWithThem) {
   ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
   store_.SearchObject(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);  // before the sync
   for (int i = 0; i < 20; ++i) Seed("there" + std::to_string(i));
-  plat::Event reached(true, false), release(true, false);
-  Fault fault;
-  fault.afterHandler = [&] {
-    reached.Set();
-    release.Wait(60000);
-  };
-  service_.SetFault("/cgi-bin/SrchMB.cgi", fault);  // the times: the downloads are in
+  testservice::HeldAnswer held;
+  service_.SetFault("/cgi-bin/SrchMB.cgi", held.Hold());  // the times: the downloads are in
   store_.BeginWorkerSync();
   std::thread worker([&] { store_.SyncMyBox(0, 1); });
-  const bool inTimes = reached.Wait(60000) == plat::WaitResult::Signalled;
+  const bool inTimes = plat::Application::ProcessEventsUntil([&] { return held.Reached(); }, 60000);
   tagSMYBOXDATA first{};
   int found = -1, counted = -1;
   std::size_t objects = 0;
@@ -515,7 +505,7 @@ TEST_F(SyncTest, TheGuiThreadReadsTheTablesAsTheSyncBeganWithThem) {
     counted = store_.CountFolderObjects("");
     objects = store_.Objects().size();
   }
-  release.Set();
+  held.Release();
   worker.join();
   service_.ClearFault("/cgi-bin/SrchMB.cgi");
   ASSERT_TRUE(inTimes);

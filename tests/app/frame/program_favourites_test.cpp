@@ -13,13 +13,10 @@
 #include "app/favorites/sync_worker.h"
 #include "app/frame/memo_wnd.h"
 #include "app/ui/dialogs/message_dlg.h"
-#include "app/frame/offline_notice_dlg.h"
 #include "app/frame/session_rules.h"
-#include "app/update/update_check_dlg.h"
 #include "platform/sync/sync.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
-#include "tests/support/links/local_contents_owner_double.h"
 #include "tests/app/frame/program_fixture.h"
 
 using namespace plat::literals;
@@ -44,12 +41,7 @@ class ProgramFavouritesTest : public ProgramTest {
           return std::nullopt;
         });
     plat::dlg::SetModalDialogResponder([this](plat::dlg::Dialog& d) {
-      if (auto* login = dynamic_cast<CLoginDlg*>(&d)) return RespondLogin(*login);
-      if (auto* check = dynamic_cast<CUpdateCheckDlg*>(&d)) return RespondUpdateCheck(*check);
-      if (auto* notice = dynamic_cast<COfflineNoticeDlg*>(&d)) {
-        notice->SendMessage(WM_COMMAND, IDOK, 0);
-        return IDOK;
-      }
+      if (const std::optional<int> answer = RespondToStartDialogs(d)) return *answer;
       if (auto* box = dynamic_cast<CMessageDlg*>(&d)) {
         shown_.push_back(Shown{box->Line(0) + box->Line(1), box->Type()});
         if ((box->Type() & MB_YESNO) == 0) return IDOK;
@@ -76,17 +68,6 @@ class ProgramFavouritesTest : public ProgramTest {
     EXPECT_TRUE(app_->InitInstance());
     plat::Application::ProcessPendingEvents();
     return *app_->MainFrame();
-  }
-
-  // A favourite in the user's local contents file before the program starts.
-  void StoreFavourite(const char* title) {
-    linkstest::RecordingLocalContentsOwner owner;
-    owner.userId = kUser;
-    owner.cacheFolder = sandbox_->Path("cache");
-    CLocalContents store;
-    store.SetOwner(&owner);
-    store.ReadFile(kUser, owner.CacheFolder());
-    ASSERT_EQ(store.AddObject(Place(title)), 1);
   }
 
   static tagSMYBOXADD Place(const char* title) {
@@ -175,17 +156,11 @@ TEST_F(ProgramFavouritesTest, TheMemoPopUpAndTheIconWindowWaitForTheSync) {
   ASSERT_EQ(Store().UpdateObject(upd, 0), 1);
 
   // The worker's upload waits in the service while the windows are tried.
-  plat::Event reached(true, false), release(true, false);
-  testservice::Fault fault;
-  fault.afterHandler = [&] {
-    reached.Set();
-    release.Wait(60000);
-  };
-  service_.SetFault("/cgi-bin/UpdateIcon.cgi", fault);
+  testservice::HeldAnswer held;
+  service_.SetFault("/cgi-bin/UpdateIcon.cgi", held.Hold());
   bool looked = false;
   Sync(frame, [&] {
-    looked = plat::Application::ProcessEventsUntil([&] { return reached.Wait(0) == plat::WaitResult::Signalled; },
-                                                   60000);
+    looked = plat::Application::ProcessEventsUntil([&] { return held.Reached(); }, 60000);
     if (looked) {
       EXPECT_FALSE(Usable(frame));
       EXPECT_FALSE(Usable(*memo));
@@ -202,7 +177,7 @@ TEST_F(ProgramFavouritesTest, TheMemoPopUpAndTheIconWindowWaitForTheSync) {
       EXPECT_EQ(Store().Objects().size(), before);
       EXPECT_STREQ(Titled("there again")->detail.mkid, "1100");
     }
-    release.Set();
+    held.Release();
   });
   service_.ClearFault("/cgi-bin/UpdateIcon.cgi");
   ASSERT_TRUE(looked);
@@ -236,23 +211,17 @@ TEST_F(ProgramFavouritesTest, TheSessionRefreshWaitsForTheSync) {
     const auto all = service_.Requests();
     return std::count_if(all.begin(), all.end(), [&](const auto& r) { return r.path == accounts_->LoginPath(); });
   };
-  plat::Event reached(true, false), release(true, false);
-  testservice::Fault fault;
-  fault.afterHandler = [&] {
-    reached.Set();
-    release.Wait(60000);
-  };
-  service_.SetFault("/cgi-bin/AddIcon.cgi", fault);
+  testservice::HeldAnswer held;
+  service_.SetFault("/cgi-bin/AddIcon.cgi", held.Hold());
   bool looked = false;
   int timerMeanwhile = -1;
   long loginsBefore = 0;
   Sync(frame, [&] {
-    looked = plat::Application::ProcessEventsUntil([&] { return reached.Wait(0) == plat::WaitResult::Signalled; },
-                                                   60000);
+    looked = plat::Application::ProcessEventsUntil([&] { return held.Reached(); }, 60000);
     loginsBefore = logins();
     frame.SendMessage(WM_TIMER, kSessionTimerId, 0);
     timerMeanwhile = frame.sessionTimerId;
-    release.Set();
+    held.Release();
   });
   service_.ClearFault("/cgi-bin/AddIcon.cgi");
   ASSERT_TRUE(looked);
@@ -292,7 +261,7 @@ TEST_F(ProgramFavouritesTest, ACommandHandedOverDuringASyncIsRefused) {
 // An outside command waiting at the start skips the question before the
 // start-up sync; the sync goes on to its end.
 TEST_F(ProgramFavouritesTest, TheStartsOwnCommandSkipsTheQuestionBeforeTheSync) {
-  ASSERT_NO_FATAL_FAILURE(StoreFavourite("mine"));
+  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(Place("mine")));
   CMainFrame& frame = StartWithCommand("1 tokyo second 500.5/400.25");
   ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
   EXPECT_EQ(syncs_, 1);
@@ -303,7 +272,7 @@ TEST_F(ProgramFavouritesTest, TheStartsOwnCommandSkipsTheQuestionBeforeTheSync) 
 // A command that needs the service goes online as the communication button
 // does: the store is read again and synchronised, without the question.
 TEST_F(ProgramFavouritesTest, ACommandThatGoesOnlineSynchronisesAsTheButtonDoes) {
-  ASSERT_NO_FATAL_FAILURE(StoreFavourite("mine"));
+  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(Place("mine")));
   CMainFrame& frame = Start(false);
   ASSERT_EQ(frame.onlineFlag, 0);
   shown_.clear();
