@@ -163,7 +163,8 @@ void CFavouritesModule::Synchronise() {
   }
   store_.BeginWorkerSync();
   HoldWindows();
-  if (frame_.StartSyncMyBoxData()) {
+  const bool ran = frame_.StartSyncMyBoxData();
+  if (ran) {
     dialog_->DoModal();
     // The worker posted its result as its work's last step: it is joined.
     frame_.StopSyncWorker(kCloseWaitMs);
@@ -181,6 +182,10 @@ void CFavouritesModule::Synchronise() {
     const int palette = frame_.MapView().GetCurrentPalette();
     if (palette == kSyncAction || palette == -1) frame_.MapView().SetCurrentPalette(keptPalette);
   }
+  // The end of a sync refreshes the favourites palette while it is shown
+  // (a hidden one refreshes when it opens).
+  if (ran && !closing_ && !frameGone_ && frame_.MapView().GetCurrentPalette() == palette_code::kFavourites)
+    RefreshFavourites();
 }
 
 void CFavouritesModule::SynchroniseAtClose() {

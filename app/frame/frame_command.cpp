@@ -255,7 +255,6 @@ bool CFrameCommand::SyncMyBoxData(tagSSKINBUTTON* button) {
                                    MB_YESNO | MB_ICONQUESTION, 0) != IDNO) {
     if (links.IsRouteVisible() && links.IsRouteSimulating()) links.StopRouteSimulation();
     frame_.MapView().SyncMyBoxData();
-    if (frame_.MapView().GetCurrentPalette() == kFavourites) links.RefreshFavourites();
   }
   SetButton(button, kHover);
   return true;

@@ -10,8 +10,10 @@
 
 #include "app/favorites/icon_select_dlg.h"
 #include "app/favorites/local_contents.h"
+#include "app/favorites/mybox_palette.h"
 #include "app/favorites/sync_worker.h"
 #include "app/frame/memo_wnd.h"
+#include "app/service/mybox_facility.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/frame/session_rules.h"
 #include "platform/sync/sync.h"
@@ -24,7 +26,7 @@ using namespace plat::literals;
 namespace frametest {
 namespace {
 
-constexpr int kRegisterTool = 31;
+constexpr int kRegisterTool = 31, kFavouritesTool = 9;
 constexpr int kHereLon = pntest::kWorldCentreLon, kHereLat = pntest::kWorldCentreLat;
 
 class ProgramFavouritesTest : public ProgramTest {
@@ -232,6 +234,38 @@ TEST_F(ProgramFavouritesTest, TheSessionRefreshWaitsForTheSync) {
   EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return logins() > loginsBefore; }, 60000));
   EXPECT_TRUE(plat::Application::ProcessEventsUntil(
       [&] { return frame.sessionTimerId == static_cast<int>(kSessionTimerId) && frame.loggedIn == 1; }, 60000));
+}
+
+// The end of a sync refreshes the favourites palette while it is shown, as
+// when the switch to online synchronises: a favourite made on the service
+// elsewhere is listed.
+TEST_F(ProgramFavouritesTest, TheEndOfASyncRefreshesTheShownPalette) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  frame.RunToolButton(kFavouritesTool, 5);
+  plat::Application::ProcessPendingEvents();
+  CMyBoxPalette* palette = links_.MyBoxPalette().Palette();
+  ASSERT_NE(palette, nullptr);
+  ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kFavourites);
+  const auto listed = [&](std::string_view title) {
+    CMyBoxListBox& list = palette->DatePage()->List();
+    for (int i = 0; i < list.GetCount(); ++i) {
+      const auto* row = reinterpret_cast<const tagSMYBOXDATA*>(list.GetItemData(i));
+      if (row != nullptr && std::string_view(row->title) == title) return true;
+    }
+    return false;
+  };
+  ASSERT_FALSE(listed("elsewhere"));
+
+  CMyBoxFacility elsewhere(app_->Settings(), app_->ServiceTable());  // another computer of the account
+  elsewhere.SetAccessInfo(0, app_->Settings().GetMyBoxCID(), app_->Settings().GetMyBoxSID(), app_->Settings().GetAID());
+  ASSERT_EQ(elsewhere.AddMyBox(Place("elsewhere")), 1);
+  ASSERT_TRUE(elsewhere.WaitForWorker(60000));
+  ASSERT_EQ(elsewhere.GetResultCode(), "03000000");
+
+  Sync(frame, nullptr);
+  EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kFavourites);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return listed("elsewhere"); }, 60000));
 }
 
 // A command handed over by a second start while the sync asks its question
