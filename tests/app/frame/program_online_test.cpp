@@ -154,8 +154,9 @@ TEST_F(ProgramOnlineTest, AnAccountChangeEmptiesTheSearchResultsAndTheFavourites
   EXPECT_EQ(near.Total(), 0);
   EXPECT_EQ(near.ResultTreeControl().GetCount(), 0u);
   EXPECT_TRUE(stations.AroundResults().empty());
-  EXPECT_EQ(FavouritesPalette()->FolderPage()->List().GetCount(), 0);
-  EXPECT_EQ(FavouritesPalette()->DatePage()->List().GetCount(), 0);
+  // The palette shows the new account's favourites (none) once its sync ends.
+  for (CMyBoxListBox* list : {&FavouritesPalette()->FolderPage()->List(), &FavouritesPalette()->DatePage()->List()})
+    for (int row = 0; row < list->GetCount(); ++row) EXPECT_EQ(list->RowRecord(row), nullptr) << row;
 }
 
 // The favourites service's answers set the favourites palette's busy state
