@@ -90,10 +90,14 @@ bool WriteSpriteStrips(std::string_view programFolder, std::string* error) {
         !WriteCanvasBitmap(programFolder, s.mask, s.maskFile, mask, error))
       return false;
   }
-  // The small image list: its check marks on the transparent grey.
+  // The small image list: its check marks on the transparent grey; the
+  // folder choice's folders likewise.
   Canvas checks(4 * kSmallImageSize, kSmallImageSize, kSmallImageTransparent);
   DrawSmallImageCells(checks.dc(), kSmallImageTransparent);
-  return WriteCanvasBitmap(programFolder, kSmallImageBitmap, "CheckMarks.bmp", checks, error);
+  Canvas folders(kFolderStateCells * kSmallImageSize, kSmallImageSize, kSmallImageTransparent);
+  DrawFolderStateCells(folders.dc(), kSmallImageTransparent);
+  return WriteCanvasBitmap(programFolder, kSmallImageBitmap, "CheckMarks.bmp", checks, error) &&
+         WriteCanvasBitmap(programFolder, kFolderStateBitmap, "FolderStates.bmp", folders, error);
 }
 
 }  // namespace pndata

@@ -9,6 +9,7 @@
 #include "platform/sync/sync.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/window.h"
 
 using namespace plat::literals;
 
@@ -64,6 +65,15 @@ void CFavouritesModule::ReadLocalContents(const std::string& folder, const std::
     text += "このファイルを読み込めるようになるまで、お気に入りの変更と同期はできません。"_sj;
     frame_.ShowMessageBox(WithPath(text, CLocalContents::FilePath(userId, folder)), MB_OK | MB_ICONEXCLAMATION, 0);
   }
+}
+
+bool CFavouritesModule::OutsideCommandWaits() {
+  CNaviApp& app = frame_.App();
+  if (app.CommandLineParam().commandPending != 0) return true;
+  if (frame_.MapView().GetCurrentPalette() == palette_code::kOutsideCommand) return true;
+  // The start's own command line runs once the start is complete.
+  const std::string& text = app.CommandLineText();
+  return app.StartupComplete() == 0 && text.find_first_not_of(" \t\r\n") != std::string::npos;
 }
 
 void CFavouritesModule::TellChangeRefused() {
@@ -141,6 +151,7 @@ void CFavouritesModule::Synchronise() {
   start_ = SyncWorkerStart{};
   start_.synced = frame_.IsSyncDone();
   start_.online = frame_.onlineFlag != 0;
+  start_.commandPending = OutsideCommandWaits();
   const int keptAction = frame_.currentCommand;
   frame_.currentCommand = kSyncAction;
   // The map view's commands wait for the sync too (its palette 34).
@@ -151,11 +162,14 @@ void CFavouritesModule::Synchronise() {
     dialog_ = std::make_unique<CMyBoxSyncDlg>(frame_.Handle());
   }
   store_.BeginWorkerSync();
-  if (frame_.StartSyncMyBoxData()) {
+  HoldWindows();
+  const bool ran = frame_.StartSyncMyBoxData();
+  if (ran) {
     dialog_->DoModal();
     // The worker posted its result as its work's last step: it is joined.
     frame_.StopSyncWorker(kCloseWaitMs);
   }
+  ReleaseWindows();
   // What waited for the sync is stored now; the map shows it.
   if (!Syncing() && store_.EndWorkerSync() && !frameGone_) frame_.MapView().Vistrel().ReadLocalContentsFile();
   {
@@ -168,6 +182,10 @@ void CFavouritesModule::Synchronise() {
     const int palette = frame_.MapView().GetCurrentPalette();
     if (palette == kSyncAction || palette == -1) frame_.MapView().SetCurrentPalette(keptPalette);
   }
+  // The end of a sync refreshes the favourites palette while it is shown
+  // (a hidden one refreshes when it opens).
+  if (ran && !closing_ && !frameGone_ && frame_.MapView().GetCurrentPalette() == palette_code::kFavourites)
+    RefreshFavourites();
 }
 
 void CFavouritesModule::SynchroniseAtClose() {
@@ -185,5 +203,22 @@ void CFavouritesModule::SynchroniseAtClose() {
 }
 
 void CFavouritesModule::EndSyncProgress(int result) {
+  // The windows come back before the dialog goes, so the frame can take the
+  // activation.
+  ReleaseWindows();
   if (dialog_ != nullptr && dialog_->Handle() != 0) dialog_->EndDialog(result);
+}
+
+void CFavouritesModule::HoldWindows() {
+  for (const HWND hwnd : plat::TopLevelWindows()) {
+    plat::Window* window = plat::Window::FromHandle(hwnd);
+    if (window == nullptr || !window->IsEnabled()) continue;
+    window->Enable(false);
+    heldWindows_.push_back(hwnd);
+  }
+}
+
+void CFavouritesModule::ReleaseWindows() {
+  for (const HWND hwnd : std::exchange(heldWindows_, {}))
+    if (plat::Window* window = plat::Window::FromHandle(hwnd)) window->Enable(true);
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/favorites/local_contents.h"
 #include "app/favorites/sync_worker.h"
@@ -44,9 +45,11 @@ class CFavouritesModule final : public CLocalContentsOwner, public CSyncWorkerHo
   void SaveInCacheFolder();
   // Has the frame start its sync worker and holds the GUI thread in the
   // progress dialog until the worker's result ended it; the frame's action
-  // code is 34 meanwhile, and what the GUI thread changes of the store
-  // meanwhile (the group members) waits until the sync ended. Nothing opens
-  // when the worker cannot start, nor while the store's file was not read.
+  // code is 34 meanwhile. Every window of the program (the frame, and the
+  // pop-ups and tool windows it does not own as a modal dialog would) is
+  // disabled meanwhile, and what the GUI thread changes of the store
+  // meanwhile waits until the sync ended. Nothing opens when the worker
+  // cannot start, nor while the store's file was not read.
   void Synchronise();
   // The close of the main window: a running sync is stopped and waited
   // for; else, online with the favourites function, pending changes are
@@ -58,6 +61,7 @@ class CFavouritesModule final : public CLocalContentsOwner, public CSyncWorkerHo
   // For the frame's handler of the result: the store's excess count, and
   // the end of the progress dialog.
   int SyncOverLimitCount() const { return store_.ExcessCount(); }
+  int SyncFailureCode() const { return store_.SyncFailureCode(); }
   void EndSyncProgress(int result);
 
   // CLocalContentsOwner.
@@ -81,11 +85,19 @@ class CFavouritesModule final : public CLocalContentsOwner, public CSyncWorkerHo
  private:
   // The values the worker reads, taken from the frame and the settings.
   void Snapshot();
+  // An outside command waits for the sync (the start's own command line, a
+  // command that runs or a palette that works on one): no question then.
+  bool OutsideCommandWaits();
+  // The program's enabled windows are disabled for the time of a sync, and
+  // given back.
+  void HoldWindows();
+  void ReleaseWindows();
 
   CMainFrame& frame_;
   CLocalContents store_;
   std::mutex dialogMutex_;  // guards dialog_ against the worker's progress texts
   std::unique_ptr<CMyBoxSyncDlg> dialog_;
+  std::vector<HWND> heldWindows_;  // disabled for the sync
   std::string userId_, cacheFolder_, cid_, sid_, aid_;
   int maxMyBox_ = 0;
   SyncWorkerStart start_;  // fixed before the worker starts

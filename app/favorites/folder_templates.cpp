@@ -20,6 +20,7 @@ DialogItemTemplate Item(const char* cls, int id, const char* text, std::uint32_t
 
 void RegisterFolderName() {
   DialogTemplate t;
+  t.caption = "フォルダ名称"_sj;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
   t.cx = 147;
   t.cy = 35;

@@ -134,7 +134,7 @@ tagSLOCALOBJDATA* CLocalContents::FindAny(std::int32_t dtno) {
 }
 
 const tagSLOCALOBJDATA* CLocalContents::FindLive(std::int32_t dtno) const {
-  for (const tagSLOCALOBJDATA& o : objects_)
+  for (const tagSLOCALOBJDATA& o : ObjectTable())
     if (o.deleted == 0 && o.detail.dtno == dtno) return &o;
   return nullptr;
 }
@@ -148,6 +148,13 @@ void CLocalContents::ClearTables() {
   listResults_.clear();
   folderResults_.clear();
   resultCount_ = 0;
+  sentAdds_.clear();
+  refusals_.clear();
+}
+
+int CLocalContents::RefusalOf(std::int32_t dtno) const {
+  const auto it = refusals_.find(dtno);
+  return it == refusals_.end() ? 0 : it->second;
 }
 
 void CLocalContents::ChangeTail(UINT msg, LPARAM lParam) {
@@ -163,8 +170,15 @@ bool CLocalContents::RefusedUnread() {
   return true;
 }
 
+bool CLocalContents::HeldForSync(std::function<void()> change) {
+  if (!workerSync_) return false;
+  heldChanges_.push_back(std::move(change));
+  return true;
+}
+
 int CLocalContents::AddObject(tagSMYBOXADD add) {
   if (RefusedUnread()) return 0;
+  if (HeldForSync([this, add] { AddObject(add); })) return 1;
   const std::string now = NowText();
   const std::int32_t dtno = NextLocalDtno();
   bool added = false;
@@ -217,6 +231,7 @@ int CLocalContents::AddObject(tagSMYBOXADD add) {
 
 int CLocalContents::UpdateObject(tagSMYBOXUPD upd, int) {
   if (RefusedUnread()) return 0;
+  if (HeldForSync([this, upd] { UpdateObject(upd); })) return 1;
   tagSLOCALOBJDATA* o = FindAny(upd.dtno);
   if (o == nullptr) {
     if (owner_ != nullptr) owner_->RefreshFavourites();
@@ -254,6 +269,7 @@ int CLocalContents::UpdateObject(tagSMYBOXUPD upd, int) {
 
 int CLocalContents::ChangeObjectIcon(tagSMYBOXUPD upd) {
   if (RefusedUnread()) return 0;
+  if (HeldForSync([this, upd] { ChangeObjectIcon(upd); })) return 1;
   tagSLOCALOBJDATA* o = FindAny(upd.dtno);
   if (o == nullptr) {
     if (owner_ != nullptr) owner_->RefreshFavourites();
@@ -286,6 +302,16 @@ int CLocalContents::DeleteObjects(std::string_view dtnoList) {
 
 int CLocalContents::DeleteObjectsByDtno(int count, const std::int32_t* dtnos) {
   if (RefusedUnread()) return 1;
+  if (workerSync_) {
+    try {
+      std::vector<std::int32_t> numbers;
+      if (dtnos != nullptr && count > 0) numbers.assign(dtnos, dtnos + count);
+      HeldForSync([this, numbers] { DeleteObjectsByDtno(static_cast<int>(numbers.size()), numbers.data()); });
+    } catch (const std::bad_alloc&) {
+      return 1;
+    }
+    return 0;
+  }
   for (tagSLOCALOBJDATA& o : objects_) {
     for (int i = 0; dtnos != nullptr && i < count; ++i) {
       if (o.detail.dtno != dtnos[i]) continue;
@@ -300,6 +326,10 @@ int CLocalContents::DeleteObjectsByDtno(int count, const std::int32_t* dtnos) {
 
 int CLocalContents::AddFolder(std::string_view name, std::string_view parentId, std::string_view folderId) {
   try {
+    if (HeldForSync([this, n = std::string(name), p = std::string(parentId), f = std::string(folderId)] {
+          AddFolder(n, p, f);
+        }))
+      return 1;
     tagSLOCALFOLDER node;
     Set(node.folder.fid, folderId);
     Set(node.folder.title, name);

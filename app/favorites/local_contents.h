@@ -15,12 +15,20 @@
 //
 // Threading and ownership: the store has no lock. It runs on the GUI
 // thread, except that SyncMyBox may run on the sync worker while the GUI
-// thread is held in the modal progress dialog and touches nothing here.
-// The owner must outlive the store.
+// thread is held in the modal progress dialog (BeginWorkerSync to
+// EndWorkerSync): a change asked for on the GUI thread meanwhile waits for
+// the end of the sync, and the windows that could ask for one are
+// disabled; the GUI thread's searches, lookups and counts meanwhile read
+// the tables as they were when the sync began (an answer posted before it
+// may be taken while it runs). Search results are copies. The owner must
+// outlive the store.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +75,12 @@ inline constexpr int kReadFileUnreadable = 4;
 inline constexpr int kSyncUnreadFile = -2;
 // The wParam of the store's answers: the service's success code.
 inline constexpr WPARAM kLocalAnswerCode = 3000000;
+// The service's code for a favourite whose lstupdt is no longer the stored
+// one: the sync takes the service's stamp and sends the change again.
+inline constexpr int kStaleStampCode = 3070001;
+// The code a sync reports for a favourite that the client would not send
+// (a required value is missing), as the service answers such a request.
+inline constexpr int kMissingValueCode = 3020001;
 
 // What the store needs of the program around it (the main frame).
 class CLocalContentsOwner {
@@ -119,11 +133,14 @@ class CLocalContents {
 
   // GUI thread, around a sync run by the worker (which alone then changes
   // the tables and writes the file): meanwhile the member changes made on
-  // the GUI thread are kept aside and its saves put off. EndWorkerSync
-  // takes the members kept aside and makes the save put off; true when it
-  // wrote the file.
+  // the GUI thread are kept aside, its favourite and folder changes wait
+  // (they are accepted and made, with their answers, at the end) and its
+  // saves are put off. EndWorkerSync takes the members kept aside, makes
+  // the changes that waited and the save put off; true when it wrote the
+  // file.
   void BeginWorkerSync();
   bool EndWorkerSync();
+  bool InWorkerSync() const { return workerSync_; }
   bool IsLoaded() const { return loaded_; }
   // The backup folder of the current minute, made (after pruning) when
   // missing; "" when it cannot be named.
@@ -167,19 +184,32 @@ class CLocalContents {
   void ClearMembers(int all);
 
   // The sync with the favourites service (local_contents_sync.cpp).
-  // 0 done or nothing to do, 1 out of memory, 3 a request failed or a stop
-  // came, 100 check mode found a difference, 101 over the limit
-  // (ExcessCount), -1 no user, kSyncUnreadFile (nothing done) while the
-  // file on disk was never read. A favourite whose upload the service
-  // refuses stays pending and does not fail the run.
+  // 0 done or nothing to do, 1 out of memory, 3 a request failed, a stop
+  // came or the service refused a favourite, 100 check mode found a
+  // difference, 101 over the limit (ExcessCount), -1 no user,
+  // kSyncUnreadFile (nothing done) while the file on disk was never read.
+  // A favourite whose upload the service refuses stays pending (RefusalOf
+  // says why) and holds up nothing else; the run goes on and returns 3.
+  // A refusal for a stale stamp only takes the service's stamp, and the
+  // change goes with the next run.
   int SyncMyBox(int checkOnly, int refreshGenres, int = 1, int = 1);
   int ExcessCount() const { return excess_; }
+  // The service's code of the request that failed, or of the first
+  // refusal, in the last run (0 when none).
+  int SyncFailureCode() const { return failureCode_; }
+  // The code with which the last run's service refused this favourite (0
+  // when it did not).
+  int RefusalOf(std::int32_t dtno) const;
+  // Whether an add of this favourite was sent without its answer coming
+  // back: the next run looks for it on the service before sending it.
+  bool AddInDoubt(std::int32_t dtno) const { return sentAdds_.count(dtno) != 0; }
 
-  // Read access for the sync, the file and tests.
-  const std::vector<tagSLOCALOBJDATA>& Objects() const { return objects_; }
+  // Read access for the GUI thread (during a worker sync: the tables as
+  // they were when it began) and for tests.
+  const std::vector<tagSLOCALOBJDATA>& Objects() const { return ObjectTable(); }
   bool HasObjectTable() const { return hasObjectTable_; }
-  const std::vector<LocalGenre>& Genres() const { return genres_; }
-  const std::vector<tagSLOCALFOLDER>& Folders() const { return folders_; }
+  const std::vector<LocalGenre>& Genres() const { return GenreTable(); }
+  const std::vector<tagSLOCALFOLDER>& Folders() const { return FolderTable(); }
   const std::vector<tagSGROUPOBJECT>& Members() const { return members_; }
   std::string_view GenreDate() const { return FieldText(genreDate_); }
 
@@ -207,6 +237,13 @@ class CLocalContents {
   void ClearTables();
   // The members a change works on: kept aside while a worker sync runs.
   std::vector<tagSGROUPOBJECT>& MembersToChange();
+  // While a worker sync runs the change waits for its end: true.
+  bool HeldForSync(std::function<void()> change);
+  // The tables the GUI thread reads: during a worker sync, those kept when
+  // it began; else the store's own.
+  const std::vector<tagSLOCALOBJDATA>& ObjectTable() const { return heldTables_ ? heldTables_->objects : objects_; }
+  const std::vector<LocalGenre>& GenreTable() const { return heldTables_ ? heldTables_->genres : genres_; }
+  const std::vector<tagSLOCALFOLDER>& FolderTable() const { return heldTables_ ? heldTables_->folders : folders_; }
   // The store's own save, as the sync makes it.
   int WriteOwnFile(int backup);
   int WriteFile(const std::string& userId, const std::string& folder, const std::vector<LocalGenre>& genres,
@@ -222,7 +259,8 @@ class CLocalContents {
   char genreDate_[20]{};
   std::vector<tagSLOCALFOLDER> folders_;
   std::vector<tagSGROUPOBJECT> members_;
-  std::vector<std::size_t> detailResults_, listResults_;  // indices into objects_
+  std::vector<tagSMYBOXDETAIL> detailResults_;
+  std::vector<tagSMYBOXDATA> listResults_;
   std::vector<tagSMYFOLDER> folderResults_;
   std::vector<LocalGenre> genreResults_;
   int resultCount_ = 0;
@@ -234,7 +272,20 @@ class CLocalContents {
   // was asked for meanwhile.
   bool workerSync_ = false;
   std::optional<std::vector<tagSGROUPOBJECT>> heldMembers_;
+  std::vector<std::function<void()>> heldChanges_;
+  struct HeldTables {
+    std::vector<tagSLOCALOBJDATA> objects;
+    std::vector<LocalGenre> genres;
+    std::vector<tagSLOCALFOLDER> folders;
+  };
+  std::unique_ptr<HeldTables> heldTables_;
   bool saveHeld_ = false;
+  // Adds sent whose answer never came, by the favourite's local number:
+  // the favourite as it was sent. Kept in the file with the favourite.
+  std::map<std::int32_t, tagSMYBOXDETAIL> sentAdds_;
+  // The last run's refusals by data number, and its failure's code.
+  std::map<std::int32_t, int> refusals_;
+  int failureCode_ = 0;
 };
 
 // Keywords: the text split at half-width blanks; runs of blanks make no

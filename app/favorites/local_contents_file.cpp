@@ -107,8 +107,10 @@ void WriteFolder(std::string& out, std::string_view tag, const tagSLOCALFOLDER& 
       .AppendTo(out);
 }
 
-bool WrittenToStore(const tagSLOCALOBJDATA& o) {
-  if (o.deleted == 0) return true;
+// A deleted favourite stays while its deletion has to reach the service:
+// one of the service's, or one whose add may have reached it (inDoubt).
+bool WrittenToStore(const tagSLOCALOBJDATA& o, bool inDoubt) {
+  if (o.deleted == 0 || inDoubt) return true;
   return o.sent == 0 && o.added == 0 && o.detail.dtno < kFirstLocalDtno;
 }
 
@@ -116,9 +118,11 @@ bool WrittenToBackup(const tagSLOCALOBJDATA& o) {
   return o.deleted == 0 && FieldText(o.detail.gnrcd) != kOwnPositionGenre;
 }
 
-void WriteObject(std::string& out, const tagSLOCALOBJDATA& o, bool backup, std::int32_t backupDtno) {
-  const tagSMYBOXDETAIL& d = o.detail;
-  Line line("O");
+// An "O" line, or with flags null an "A" line: a favourite as its add was
+// sent, which follows its "O" line while the answer is not known.
+void WriteObject(std::string& out, const tagSMYBOXDETAIL& d, const tagSLOCALOBJDATA* flags, bool backup,
+                 std::int32_t backupDtno) {
+  Line line(flags != nullptr ? "O" : "A");
   line.Number(backup ? backupDtno : d.dtno)
       .Text(FieldText(d.gnrcd))
       .Text(FieldText(d.subgnr))
@@ -133,7 +137,8 @@ void WriteObject(std::string& out, const tagSLOCALOBJDATA& o, bool backup, std::
     line.Escaped(text);
   line.Text(FieldText(d.rtsearch)).Text(FieldText(d.firstdt)).Text(FieldText(d.lstupdt)).Text(FieldText(d.regdt));
   if (backup) line.Number(0).Number(1).Number(0);
-  else line.Number(o.deleted != 0).Number(o.added != 0).Number(o.updated != 0);
+  else if (flags == nullptr) line.Number(0).Number(0).Number(0);
+  else line.Number(flags->deleted != 0).Number(flags->added != 0).Number(flags->updated != 0);
   line.Text(kNoDate).AppendTo(out);
 }
 
@@ -175,6 +180,35 @@ void ReadFolderFields(std::string_view line, tagSLOCALFOLDER& node, std::size_t 
   Put(node.folder.lstupdt, lc::GetField(line, 4));
 }
 
+// The favourite's fields of an "O" or "A" line.
+void ReadObjectFields(std::string_view line, tagSMYBOXDETAIL& d) {
+  auto field = [&](int n) { return lc::GetField(line, n); };
+  d.dtno = Number(field(lc::kObjDtno));
+  Put(d.gnrcd, field(lc::kObjGenre));
+  Put(d.subgnr, field(lc::kObjSubGenre));
+  d.lon = Number(field(lc::kObjLon));
+  d.lat = Number(field(lc::kObjLat));
+  Put(d.mkid, field(lc::kObjIcon));
+  Put(d.fid, field(lc::kObjFolder));
+  Put(d.cmt, Unescape(field(lc::kObjComment)));
+  Put(d.adr, Unescape(field(lc::kObjAddress)));
+  Put(d.acs, Unescape(field(lc::kObjAccess)));
+  Put(d.title, Unescape(field(lc::kObjTitle)));
+  Put(d.postno, Unescape(field(lc::kObjPostNo)));
+  Put(d.tel, Unescape(field(lc::kObjTel)));
+  Put(d.url, Unescape(field(lc::kObjUrl)));
+  Put(d.ptm, Unescape(field(lc::kObjHours)));
+  Put(d.cl, Unescape(field(lc::kObjClosed)));
+  Put(d.pkg, Unescape(field(lc::kObjParking)));
+  Put(d.snum, Unescape(field(lc::kObjSeats)));
+  Put(d.price, Unescape(field(lc::kObjPrice)));
+  Put(d.cstm, Unescape(field(lc::kObjCustomer)));
+  Put(d.rtsearch, field(lc::kObjRoute));
+  Put(d.firstdt, field(lc::kObjTime));
+  Put(d.lstupdt, field(lc::kObjLastUpdate));
+  Put(d.regdt, field(lc::kObjChangeTime));
+}
+
 bool IsBackupOf(std::string_view name, std::string_view userId) {
   if (name.size() != kBackupPrefix.size() + userId.size() + kBackupStampDigits) return false;
   if (name.substr(0, kBackupPrefix.size()) != kBackupPrefix) return false;
@@ -205,15 +239,26 @@ std::string CLocalContents::FilePath(const std::string& userId, const std::strin
   return name.empty() ? std::string() : plat::fs::Join(folder, name);
 }
 
-void CLocalContents::BeginWorkerSync() { workerSync_ = true; }
+void CLocalContents::BeginWorkerSync() {
+  workerSync_ = true;
+  try {
+    heldTables_ = std::make_unique<HeldTables>(HeldTables{objects_, genres_, folders_});
+  } catch (const std::bad_alloc&) {
+    heldTables_.reset();
+  }
+}
 
 bool CLocalContents::EndWorkerSync() {
   workerSync_ = false;
+  heldTables_.reset();
   if (heldMembers_) {
     members_ = std::move(*heldMembers_);
     heldMembers_.reset();
   }
-  if (!std::exchange(saveHeld_, false)) return false;
+  // The changes that waited, in their order; each saves the file.
+  const std::vector<std::function<void()>> changes = std::exchange(heldChanges_, {});
+  for (const std::function<void()>& change : changes) change();
+  if (!std::exchange(saveHeld_, false)) return !changes.empty();
   SaveFile(0);
   return true;
 }
@@ -263,14 +308,16 @@ int CLocalContents::WriteFile(const std::string& userId, const std::string& fold
     }
     if (objects != nullptr) {
       Header(out, lc::kObjectSection);
-      const auto written = std::count_if(objects->begin(), objects->end(), [&](const tagSLOCALOBJDATA& o) {
-        return backup != 0 ? WrittenToBackup(o) : WrittenToStore(o);
-      });
-      Line("N").Number(static_cast<long>(written)).AppendTo(out);
+      const auto written = [&](const tagSLOCALOBJDATA& o) {
+        return backup != 0 ? WrittenToBackup(o) : WrittenToStore(o, sentAdds_.count(o.detail.dtno) != 0);
+      };
+      Line("N").Number(static_cast<long>(std::count_if(objects->begin(), objects->end(), written))).AppendTo(out);
       std::int32_t backupDtno = kFirstLocalDtno;
       for (const tagSLOCALOBJDATA& o : *objects) {
-        if (!(backup != 0 ? WrittenToBackup(o) : WrittenToStore(o))) continue;
-        WriteObject(out, o, backup != 0, backupDtno++);
+        if (!written(o)) continue;
+        WriteObject(out, o.detail, &o, backup != 0, backupDtno++);
+        const auto sent = sentAdds_.find(o.detail.dtno);
+        if (backup == 0 && sent != sentAdds_.end()) WriteObject(out, sent->second, nullptr, false, 0);
       }
     }
     if (!members_.empty()) {
@@ -345,35 +392,16 @@ int CLocalContents::ReadFile(const std::string& userId, const std::string& folde
         } else if (tag == "O") {
           if (nextObject >= objects_.size()) return 3;
           tagSLOCALOBJDATA& o = objects_[nextObject++];
-          tagSMYBOXDETAIL& d = o.detail;
-          auto field = [&](int n) { return lc::GetField(line, n); };
-          d.dtno = Number(field(lc::kObjDtno));
-          Put(d.gnrcd, field(lc::kObjGenre));
-          Put(d.subgnr, field(lc::kObjSubGenre));
-          d.lon = Number(field(lc::kObjLon));
-          d.lat = Number(field(lc::kObjLat));
-          Put(d.mkid, field(lc::kObjIcon));
-          Put(d.fid, field(lc::kObjFolder));
-          Put(d.cmt, Unescape(field(lc::kObjComment)));
-          Put(d.adr, Unescape(field(lc::kObjAddress)));
-          Put(d.acs, Unescape(field(lc::kObjAccess)));
-          Put(d.title, Unescape(field(lc::kObjTitle)));
-          Put(d.postno, Unescape(field(lc::kObjPostNo)));
-          Put(d.tel, Unescape(field(lc::kObjTel)));
-          Put(d.url, Unescape(field(lc::kObjUrl)));
-          Put(d.ptm, Unescape(field(lc::kObjHours)));
-          Put(d.cl, Unescape(field(lc::kObjClosed)));
-          Put(d.pkg, Unescape(field(lc::kObjParking)));
-          Put(d.snum, Unescape(field(lc::kObjSeats)));
-          Put(d.price, Unescape(field(lc::kObjPrice)));
-          Put(d.cstm, Unescape(field(lc::kObjCustomer)));
-          Put(d.rtsearch, field(lc::kObjRoute));
-          Put(d.firstdt, field(lc::kObjTime));
-          Put(d.lstupdt, field(lc::kObjLastUpdate));
-          Put(d.regdt, field(lc::kObjChangeTime));
-          o.deleted = Number(field(lc::kObjDeleted)) != 0;
-          o.added = Number(field(lc::kObjAdded)) != 0;
-          o.updated = Number(field(lc::kObjUpdated)) != 0;
+          ReadObjectFields(line, o.detail);
+          o.deleted = Number(lc::GetField(line, lc::kObjDeleted)) != 0;
+          o.added = Number(lc::GetField(line, lc::kObjAdded)) != 0;
+          o.updated = Number(lc::GetField(line, lc::kObjUpdated)) != 0;
+        } else if (tag == "A" && nextObject > 0) {
+          // The favourite before it, as its add was sent.
+          const tagSLOCALOBJDATA& o = objects_[nextObject - 1];
+          tagSMYBOXDETAIL sent{};
+          ReadObjectFields(line, sent);
+          if (o.added != 0 && sent.dtno == o.detail.dtno) sentAdds_[sent.dtno] = sent;
         }
       } else if (section == kFolders) {
         if (tag == "N") {

@@ -55,20 +55,21 @@ void FillListRecord(const tagSMYBOXDETAIL& d, tagSMYBOXDATA* out) {
 
 int CLocalContents::SearchObject(const char* genre, const char* subGenre, const char* beginDate, const char* endDate,
                                  const char* keywords, const char* folderId, int includeSpecial) {
+  const std::vector<tagSLOCALOBJDATA>& objects = ObjectTable();
   listResults_.clear();
   resultCount_ = 0;
   try {
     const std::vector<std::string_view> words =
         Given(keywords) ? SplitKeywords(keywords) : std::vector<std::string_view>();
-    std::vector<std::size_t> order(objects_.size());
+    std::vector<std::size_t> order(objects.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      return CompareDateText(objects_[a].detail.lstupdt, objects_[b].detail.lstupdt) == -1;  // a is later
+      return CompareDateText(objects[a].detail.lstupdt, objects[b].detail.lstupdt) == -1;  // a is later
     });
     const bool dates = beginDate != nullptr && endDate != nullptr;
     const Day from = dates ? DayOf(beginDate) : Day{}, to = dates ? DayOf(endDate) : Day{};
     for (std::size_t i : order) {
-      const tagSLOCALOBJDATA& o = objects_[i];
+      const tagSLOCALOBJDATA& o = objects[i];
       const tagSMYBOXDETAIL& d = o.detail;
       if (o.deleted != 0) continue;
       if (includeSpecial == 0 && IsSpecialGenre(FieldText(d.gnrcd))) continue;
@@ -81,7 +82,9 @@ int CLocalContents::SearchObject(const char* genre, const char* subGenre, const 
       }
       if (Given(keywords) && !AnyKeywordIn(words, {FieldText(d.cmt), FieldText(d.title), FieldText(d.acs)})) continue;
       if (folderId != nullptr && FieldText(d.fid) != folderId) continue;
-      listResults_.push_back(i);
+      tagSMYBOXDATA record;
+      FillListRecord(d, &record);
+      listResults_.push_back(record);
     }
   } catch (const std::bad_alloc&) {
   }
@@ -92,7 +95,7 @@ int CLocalContents::SearchObject(const char* genre, const char* subGenre, const 
 
 int CLocalContents::GetListResult(int index, tagSMYBOXDATA* out) const {
   if (out == nullptr || index < 0 || static_cast<std::size_t>(index) >= listResults_.size()) return 0;
-  FillListRecord(objects_[listResults_[index]].detail, out);
+  *out = listResults_[static_cast<std::size_t>(index)];
   return 1;
 }
 
@@ -106,13 +109,15 @@ int CLocalContents::GetObjectListItem(std::int32_t dtno, tagSMYBOXDATA* out) con
 }
 
 int CLocalContents::SearchObjectByDtno(int count, const std::int32_t* dtnos) {
+  const std::vector<tagSLOCALOBJDATA>& objects = ObjectTable();
   if (count <= 0 || dtnos == nullptr) return 0;
   detailResults_.clear();
   resultCount_ = 0;
   try {
     for (int k = 0; k < count; ++k)
-      for (std::size_t i = 0; i < objects_.size(); ++i)
-        if (objects_[i].deleted == 0 && objects_[i].detail.dtno == dtnos[k]) detailResults_.push_back(i);
+      for (std::size_t i = 0; i < objects.size(); ++i)
+        if (objects[i].deleted == 0 && objects[i].detail.dtno == dtnos[k])
+          detailResults_.push_back(objects[i].detail);
   } catch (const std::bad_alloc&) {
   }
   resultCount_ = static_cast<int>(detailResults_.size());
@@ -123,18 +128,19 @@ int CLocalContents::SearchObjectByDtno(int count, const std::int32_t* dtnos) {
 
 int CLocalContents::GetDetailResult(int index, tagSMYBOXDETAIL* out) const {
   if (out == nullptr || index < 0 || static_cast<std::size_t>(index) >= detailResults_.size()) return 0;
-  *out = objects_[detailResults_[index]].detail;
+  *out = detailResults_[static_cast<std::size_t>(index)];
   return 1;
 }
 
 int CLocalContents::SearchFolder(std::string_view folderId) {
+  const std::vector<tagSLOCALFOLDER>& folders = FolderTable();
   folderResults_.clear();
   resultCount_ = 0;
   const std::vector<tagSLOCALFOLDER>* level = nullptr;
-  if (folderId == kTopFolderId) level = &folders_;
-  for (const tagSLOCALFOLDER& top : folders_)
+  if (folderId == kTopFolderId) level = &folders;
+  for (const tagSLOCALFOLDER& top : folders)
     if (level == nullptr && FieldText(top.folder.fid) == folderId) level = &top.children;
-  for (const tagSLOCALFOLDER& top : folders_)
+  for (const tagSLOCALFOLDER& top : folders)
     for (const tagSLOCALFOLDER& child : top.children)
       if (level == nullptr && FieldText(child.folder.fid) == folderId) level = &child.children;
   try {
@@ -154,14 +160,16 @@ int CLocalContents::GetFolderResult(int index, tagSMYFOLDER* out) const {
 }
 
 int CLocalContents::SearchGenre(const char* keywords) {
+  const std::vector<tagSLOCALOBJDATA>& objects = ObjectTable();
+  const std::vector<LocalGenre>& genres = GenreTable();
   genreResults_.clear();
   resultCount_ = 0;
   try {
     const std::vector<std::string_view> words =
         Given(keywords) ? SplitKeywords(keywords) : std::vector<std::string_view>();
-    for (const LocalGenre& genre : genres_) {
+    for (const LocalGenre& genre : genres) {
       for (const tagSMYBOXSUBGENRE& sub : genre.subs) {
-        const bool taken = std::any_of(objects_.begin(), objects_.end(), [&](const tagSLOCALOBJDATA& o) {
+        const bool taken = std::any_of(objects.begin(), objects.end(), [&](const tagSLOCALOBJDATA& o) {
           const tagSMYBOXDETAIL& d = o.detail;
           return o.deleted == 0 && !IsSpecialGenre(FieldText(d.gnrcd)) &&
                  FieldText(d.gnrcd) == FieldText(genre.genre.gnrcd) && FieldText(d.subgnr) == FieldText(sub.subgnr) &&
@@ -189,9 +197,11 @@ int CLocalContents::GetGenreResult(int index, tagSMYBOXGENRE* out) const {
 }
 
 int CLocalContents::CountUsedGenres() const {
+  const std::vector<tagSLOCALOBJDATA>& objects = ObjectTable();
+  const std::vector<LocalGenre>& genres = GenreTable();
   int count = 0;
-  for (const LocalGenre& genre : genres_) {
-    count += std::any_of(objects_.begin(), objects_.end(), [&](const tagSLOCALOBJDATA& o) {
+  for (const LocalGenre& genre : genres) {
+    count += std::any_of(objects.begin(), objects.end(), [&](const tagSLOCALOBJDATA& o) {
       return o.deleted == 0 && FieldText(o.detail.gnrcd) == FieldText(genre.genre.gnrcd);
     });
   }
@@ -199,11 +209,13 @@ int CLocalContents::CountUsedGenres() const {
 }
 
 std::optional<LocalGenre> CLocalContents::GetUsedGenre(int index) const {
+  const std::vector<tagSLOCALOBJDATA>& objects = ObjectTable();
+  const std::vector<LocalGenre>& genres = GenreTable();
   if (index < 0) return std::nullopt;
   int seen = 0;
-  for (const LocalGenre& genre : genres_) {
+  for (const LocalGenre& genre : genres) {
     const std::string_view code = FieldText(genre.genre.gnrcd);
-    const bool used = std::any_of(objects_.begin(), objects_.end(), [&](const tagSLOCALOBJDATA& o) {
+    const bool used = std::any_of(objects.begin(), objects.end(), [&](const tagSLOCALOBJDATA& o) {
       return o.deleted == 0 && FieldText(o.detail.gnrcd) == code;
     });
     if (!used) continue;
@@ -212,7 +224,7 @@ std::optional<LocalGenre> CLocalContents::GetUsedGenre(int index) const {
     copy.genre = genre.genre;
     copy.genre.subgenres = nullptr;
     for (const tagSMYBOXSUBGENRE& sub : genre.subs) {
-      const auto n = std::count_if(objects_.begin(), objects_.end(), [&](const tagSLOCALOBJDATA& o) {
+      const auto n = std::count_if(objects.begin(), objects.end(), [&](const tagSLOCALOBJDATA& o) {
         return o.deleted == 0 && FieldText(o.detail.gnrcd) == code && FieldText(o.detail.subgnr) == FieldText(sub.subgnr);
       });
       if (n == 0) continue;
@@ -228,21 +240,24 @@ std::optional<LocalGenre> CLocalContents::GetUsedGenre(int index) const {
 }
 
 int CLocalContents::CountFolderObjects(const char* folderId) const {
+  const std::vector<tagSLOCALOBJDATA>& objects = ObjectTable();
   if (folderId == nullptr) return 0;
-  return static_cast<int>(std::count_if(objects_.begin(), objects_.end(), [&](const tagSLOCALOBJDATA& o) {
+  return static_cast<int>(std::count_if(objects.begin(), objects.end(), [&](const tagSLOCALOBJDATA& o) {
     return o.deleted == 0 && !IsSpecialGenre(FieldText(o.detail.gnrcd)) && FieldText(o.detail.fid) == folderId;
   }));
 }
 
 bool CLocalContents::CanAdd() const {
-  const auto live = std::count_if(objects_.begin(), objects_.end(), [](const tagSLOCALOBJDATA& o) { return o.deleted == 0; });
+  const std::vector<tagSLOCALOBJDATA>& objects = ObjectTable();
+  const auto live = std::count_if(objects.begin(), objects.end(), [](const tagSLOCALOBJDATA& o) { return o.deleted == 0; });
   return owner_ != nullptr && live < owner_->MaxMyBox();
 }
 
 int CLocalContents::CountRoutesAndPositions(int* routes, int* ownPositions) const {
+  const std::vector<tagSLOCALOBJDATA>& objects = ObjectTable();
   if (routes == nullptr || ownPositions == nullptr) return 0;
   *routes = *ownPositions = 0;
-  for (const tagSLOCALOBJDATA& o : objects_) {
+  for (const tagSLOCALOBJDATA& o : objects) {
     if (o.deleted != 0) continue;
     if (FieldText(o.detail.gnrcd) == kSavedRouteGenre) ++*routes;
     if (FieldText(o.detail.gnrcd) == kOwnPositionGenre) ++*ownPositions;

@@ -5,7 +5,13 @@
 // the service, takes the service's folder tree (and genres), copies the
 // service's times and writes the file. A local change is marked as sent
 // only after the service answered it with success, so a run that fails
-// half-way leaves every change not yet answered to the next run.
+// half-way leaves every change not yet answered to the next run. An add
+// whose answer is lost is remembered as sent (in the file too): the next
+// run finds it on the service, so it is neither sent twice nor lost, and
+// what the user changed or deleted meanwhile wins.
+//
+// The run holds no reference into the favourite table across a request:
+// it looks each favourite up again by its number when the answer came.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -91,13 +97,22 @@ tagSMYBOXUPD UpdateRecordOf(const tagSMYBOXDETAIL& d) {
 
 std::string_view FolderOrTop(std::string_view fid) { return fid.empty() ? std::string_view(kTopFolderId) : fid; }
 
-// Whether the service's favourite is what an add of the local one sends:
-// the same genre, place, icon, folder, title and comment.
-bool SameAsSent(const tagSMYBOXDETAIL& local, const tagSMYBOXDETAIL& service) {
-  return FieldText(local.gnrcd) == FieldText(service.gnrcd) && FieldText(local.subgnr) == FieldText(service.subgnr) &&
-         local.lon == service.lon && local.lat == service.lat && FieldText(local.mkid) == FieldText(service.mkid) &&
-         FolderOrTop(FieldText(local.fid)) == FolderOrTop(FieldText(service.fid)) &&
-         FieldText(local.title) == FieldText(service.title) && FieldText(local.cmt) == FieldText(service.cmt);
+// Whether the service's favourite is the one an add sent: the same genre,
+// place, icon, folder, title and comment.
+bool SameAsSent(const tagSMYBOXDETAIL& sent, const tagSMYBOXDETAIL& service) {
+  return FieldText(sent.gnrcd) == FieldText(service.gnrcd) && FieldText(sent.subgnr) == FieldText(service.subgnr) &&
+         sent.lon == service.lon && sent.lat == service.lat && FieldText(sent.mkid) == FieldText(service.mkid) &&
+         FolderOrTop(FieldText(sent.fid)) == FolderOrTop(FieldText(service.fid)) &&
+         FieldText(sent.title) == FieldText(service.title) && FieldText(sent.cmt) == FieldText(service.cmt);
+}
+
+// Whether two copies of a favourite hold the same: every field an add or
+// an update sends.
+bool SameFavourite(const tagSMYBOXDETAIL& a, const tagSMYBOXDETAIL& b) {
+  const auto same = [](const auto& x, const auto& y) { return FieldText(x) == FieldText(y); };
+  return SameAsSent(a, b) && same(a.adr, b.adr) && same(a.acs, b.acs) && same(a.postno, b.postno) &&
+         same(a.tel, b.tel) && same(a.url, b.url) && same(a.ptm, b.ptm) && same(a.cl, b.cl) && same(a.pkg, b.pkg) &&
+         same(a.snum, b.snum) && same(a.price, b.price) && same(a.cstm, b.cstm) && same(a.rtsearch, b.rtsearch);
 }
 
 std::string JoinNumbers(const std::vector<std::int32_t>& numbers) {
@@ -216,6 +231,7 @@ int CLocalContents::FetchFolders(std::vector<tagSLOCALFOLDER>& out) {
 
 int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
   excess_ = 0;
+  failureCode_ = 0;
   // A file that could not be read is never replaced by a sync's result.
   if (!loaded_) return kSyncUnreadFile;
   CMyBoxFacility* client = owner_ != nullptr ? owner_->MyBox() : nullptr;
@@ -230,6 +246,8 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
   // notify window back.
   auto finishF3 = [&](int result) {
     if (storeChanged) WriteOwnFile(0);
+    // The code the user is told: the failed request's.
+    if (result == 3 && failureCode_ == 0) failureCode_ = std::atoi(client->GetResultCode().c_str());
     client->SetAccessInfo(notify_, cid, sid, aid);
     return result;
   };
@@ -245,7 +263,10 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
   bool changes = false;
   for (const tagSLOCALOBJDATA& o : objects_) {
     if (o.deleted == 0 && o.updated == 0 && o.added == 0) continue;
-    if (!((o.deleted != 0 && o.added != 0) || o.sent != 0)) changes = true;
+    // A deleted local favourite whose add may have reached the service
+    // still has its deletion to send.
+    const bool droppedHere = o.deleted != 0 && o.added != 0 && sentAdds_.count(o.detail.dtno) == 0;
+    if (!(droppedHere || o.sent != 0)) changes = true;
     break;
   }
   if (changes && checkOnly != 0) return finishF2(100);
@@ -296,9 +317,11 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
       }
     }
     for (tagSLOCALOBJDATA& l : objects_) {
-      // A deletion that reached the service is done; the favourite leaves
-      // the table with the next read of the file.
+      // A deletion that reached the service is done, and so is one of a
+      // favourite made here that never reached it; the favourite leaves the
+      // table with the next read of the file.
       if (onService.count(l.detail.dtno) != 0 || (l.deleted != 0 && l.sent != 0)) continue;
+      if (l.deleted != 0 && l.added != 0 && sentAdds_.count(l.detail.dtno) == 0) continue;
       if (l.added != 0) {
         if (l.deleted == 0) ++netCount;
       } else if (checkOnly == 0 && l.deleted == 0) {
@@ -340,15 +363,13 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
     return finishF2(same ? 0 : 100);
   }
 
-  // A local favourite whose add the service took while its answer was lost
-  // is among the service's new favourites: it takes that favourite's number
-  // and is not sent again. The new favourites fetched for the look are kept
-  // for the downloads.
+  // Adds sent whose answer was lost: the service's new favourite that is
+  // what was sent is the local one's. It takes the service's number; what
+  // was changed here since goes as an update, a deletion as a deletion.
+  // An add the service did not take is sent again below. The new
+  // favourites fetched for the look are kept for the downloads.
   std::vector<tagSMYBOXDETAIL> fetchedNew;
-  const bool addsPending = std::any_of(objects_.begin(), objects_.end(), [](const tagSLOCALOBJDATA& o) {
-    return o.added != 0 && o.deleted == 0 && o.sent == 0;
-  });
-  if (addsPending && newCount > 0) {
+  if (!sentAdds_.empty() && newCount > 0) {
     std::vector<std::int32_t> numbers;
     for (const ServerEntry& s : server)
       if (s.isNew) numbers.push_back(s.dtno);
@@ -359,20 +380,38 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
     } catch (const std::bad_alloc&) {
       return finishF2(1);
     }
-    for (tagSLOCALOBJDATA& o : objects_) {
-      if (o.added == 0 || o.deleted != 0 || o.sent != 0) continue;
+    for (const auto& inDoubt : sentAdds_) {
+      const tagSMYBOXDETAIL& sent = inDoubt.second;
+      tagSLOCALOBJDATA* o = FindAny(inDoubt.first);
+      if (o == nullptr || o->added == 0) continue;
       const auto twin = std::find_if(fetchedNew.begin(), fetchedNew.end(),
-                                     [&](const tagSMYBOXDETAIL& d) { return SameAsSent(o.detail, d); });
+                                     [&](const tagSMYBOXDETAIL& d) { return SameAsSent(sent, d); });
       if (twin == fetchedNew.end()) continue;
-      o.detail = *twin;
-      o.deleted = o.updated = o.added = o.sent = 0;
-      for (ServerEntry& s : server)
-        if (s.dtno == twin->dtno) s.isNew = false;
+      const auto entry = std::find_if(server.begin(), server.end(), [&](const ServerEntry& s) { return s.dtno == twin->dtno; });
+      if (entry == server.end()) continue;
+      entry->isNew = false;
       --newCount;
-      --netCount;
-      storeChanged = true;
+      --netCount;  // no longer one more for the service
+      if (o->deleted != 0) {
+        entry->remove = true;
+        o->detail.dtno = twin->dtno;
+        Copy(o->detail.lstupdt, twin->lstupdt);
+        o->added = o->sent = 0;
+      } else if (SameFavourite(o->detail, *twin)) {
+        o->detail = *twin;
+        o->deleted = o->updated = o->added = o->sent = 0;
+      } else {
+        o->detail.dtno = twin->dtno;
+        Copy(o->detail.lstupdt, twin->lstupdt);
+        o->added = o->sent = 0;
+        o->updated = 1;
+      }
       fetchedNew.erase(twin);
     }
+  }
+  if (!sentAdds_.empty()) {
+    sentAdds_.clear();
+    storeChanged = true;
   }
 
   // Limit.
@@ -384,13 +423,14 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
 
   // Genres.
   run.Progress("ジャンルの情報を取得中です。"_sjv);
+  // The service's genre date goes with its genres, when they replace the
+  // store's below: a run cut before then fetches them again.
   std::vector<LocalGenre> newGenres;
   if (refreshGenres != 0 && !genres_.empty() && !serviceGenreDate.empty() &&
       CompareDateText(serviceGenreDate.c_str(), genreDate_) != 0) {
     if (run.Stopped()) return finishF3(3);
     const int fetched = FetchGenres(newGenres);
     if (fetched != 0) return fetched == 1 ? finishF2(1) : finishF3(fetched);
-    plat::text::CopyToField(genreDate_, serviceGenreDate);
   }
 
   // Folders.
@@ -433,7 +473,10 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
   }
 
   folders_ = std::move(newFolders);
-  if (refreshGenres != 0) genres_ = std::move(newGenres);
+  if (refreshGenres != 0) {
+    if (!newGenres.empty()) plat::text::CopyToField(genreDate_, serviceGenreDate);
+    genres_ = std::move(newGenres);
+  }
   storeChanged = true;
   run.Progress("サーバデータを更新中です。"_sjv);
   std::set<std::int32_t> toRemove;
@@ -461,31 +504,55 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
   }
   if (!sendBatch()) return finishF3(3);
 
-  // Uploads. One the service refuses stays pending and waits for the next
-  // run; it takes the service's stamp below.
+  // Uploads, each favourite looked up again by its number once its answer
+  // came. One the service refuses stays pending, says why and holds up
+  // nothing else; the run then reports the refusal. A stale stamp (or none,
+  // which the client will not send) only takes the service's stamp below,
+  // and the change goes with the next run.
+  std::vector<std::int32_t> pending;
+  for (const tagSLOCALOBJDATA& o : objects_)
+    if (o.sent == 0 && o.deleted == 0 && (o.added != 0 || o.updated != 0)) pending.push_back(o.detail.dtno);
+  // The adds are in doubt until answered; the file knows them before they
+  // go, so that not even a crash sends one twice.
+  for (const std::int32_t dtno : pending)
+    if (const tagSLOCALOBJDATA* o = FindAny(dtno); o != nullptr && o->added != 0) sentAdds_[dtno] = o->detail;
+  if (!sentAdds_.empty()) WriteOwnFile(0);
   std::set<std::int32_t> refused;
-  for (tagSLOCALOBJDATA& o : objects_) {
-    if (o.sent != 0 || o.deleted != 0 || (o.added == 0 && o.updated == 0)) continue;
+  int firstRefusal = 0;
+  for (const std::int32_t dtno : pending) {
     if (run.Stopped()) return finishF3(3);
-    const tagSMYBOXDETAIL& d = o.detail;
-    if (o.added != 0) {
-      const SyncRun::Answer answer = run.Wait(client->AddMyBox(AddRecordOf(d)));
-      if (answer == SyncRun::Answer::kNotStarted || answer == SyncRun::Answer::kRefused) continue;
-      if (answer != SyncRun::Answer::kOk || client->GetMemberNumber() <= 0) return finishF3(3);
-      o.sent = 1;
-      o.added = 0;
-      o.detail.dtno = client->GetMemberNumber();
-    } else {
-      const SyncRun::Answer answer = run.Wait(client->UpdateMyBox(UpdateRecordOf(d), 0));
-      if (answer == SyncRun::Answer::kNotStarted) continue;
-      if (answer == SyncRun::Answer::kRefused) {
-        refused.insert(d.dtno);
+    const tagSLOCALOBJDATA* before = FindAny(dtno);
+    if (before == nullptr) continue;
+    const bool add = before->added != 0;
+    const tagSMYBOXDETAIL sent = before->detail;
+    const SyncRun::Answer answer = add ? run.Wait(client->AddMyBox(AddRecordOf(sent)))
+                                       : run.Wait(client->UpdateMyBox(UpdateRecordOf(sent), 0));
+    if (answer == SyncRun::Answer::kFailed || (add && answer == SyncRun::Answer::kOk && client->GetMemberNumber() <= 0))
+      return finishF3(3);
+    if (add) sentAdds_.erase(dtno);
+    tagSLOCALOBJDATA* o = FindAny(dtno);
+    if (answer != SyncRun::Answer::kOk) {
+      const int code = answer == SyncRun::Answer::kRefused ? std::atoi(client->GetResultCode().c_str()) : kMissingValueCode;
+      if (!add && (code == kStaleStampCode || FieldText(sent.lstupdt).empty())) {
+        refused.insert(dtno);
         continue;
       }
-      if (answer != SyncRun::Answer::kOk) return finishF3(3);
-      o.sent = 1;
-      o.updated = 0;
+      refusals_[dtno] = code;
+      if (firstRefusal == 0) firstRefusal = code;
+      continue;
     }
+    refusals_.erase(dtno);
+    if (o == nullptr) continue;
+    // A change made while the request ran still has to go.
+    const bool unchanged = SameFavourite(o->detail, sent);
+    if (add) {
+      o->detail.dtno = client->GetMemberNumber();
+      o->added = 0;
+      if (!unchanged) o->updated = 1;
+    } else if (unchanged) {
+      o->updated = 0;
+    }
+    o->sent = unchanged ? 1 : 0;
   }
 
   // Downloads: the new and newer favourites, and the stamps of the refused
@@ -548,5 +615,8 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
       Copy(o.detail.regdt, entry.regdt);
     }
   }
-  return finishF2(0);
+  // A refusal is told: the run reports it with the service's code.
+  failureCode_ = firstRefusal;
+  return finishF2(firstRefusal != 0 ? 3 : 0);
 }
+

@@ -4,7 +4,9 @@
 #include "app/common/setting_texts.h"
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/folder_name_dlg.h"
+#include "app/ui/controls/small_images.h"
 #include "platform/controls/control_messages.h"
+#include "platform/dialog/resources.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/virtual_keys.h"
 
@@ -47,6 +49,8 @@ std::string CMyBoxFolderDlg::FolderIdOf(HTREEITEM node) const {
 bool CMyBoxFolderDlg::OnInitDialog() {
   InitFolderTree();
   newFolder_.SetWindowText(NewFolderText());
+  stateImages_ = FolderStateImages(plat::dlg::LoadResourceBitmap(kFolderStateBitmap));
+  tree_.SetStateImages(stateImages_, kSmallImageSize);
   titleEdit_.Enable(false);
   newFolderName_.clear();
   return false;

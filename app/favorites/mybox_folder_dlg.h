@@ -94,6 +94,7 @@ class CMyBoxFolderDlg : public CSkinDlg {
 
   CFolderChoiceHost& host_;
   plat::ctl::TreeView tree_;
+  plat::draw::Bitmap stateImages_;  // 1 a folder, 2 the selected folder
   CSkinButton ok_, cancel_, newFolder_;
   CSkinStatic explain_, nameLabel_, treeLabel_;
   plat::ctl::Edit titleEdit_;

@@ -48,7 +48,8 @@ void RegisterSyncTemplate() {
 
 }  // namespace
 
-CMyBoxSyncDlg::CMyBoxSyncDlg(HWND parent) : CSkinDlg(kMyBoxSyncTemplate, parent) {
+CMyBoxSyncDlg::CMyBoxSyncDlg(HWND parent, unsigned revealDelayMs)
+    : CSkinDlg(kMyBoxSyncTemplate, parent), revealDelayMs_(revealDelayMs) {
   RegisterSyncTemplate();
   // The frame's styling of its sync dialog.
   SetSkinStyle(GetAppSkin().dialogBG, "お気に入りの同期中..."_sj, plat::dlg::LoadResourceIcon(kSyncDialogIcon), 0, nullptr);
@@ -58,7 +59,7 @@ CMyBoxSyncDlg::CMyBoxSyncDlg(HWND parent) : CSkinDlg(kMyBoxSyncTemplate, parent)
 }
 
 bool CMyBoxSyncDlg::OnInitDialog() {
-  SetTimer(kRevealTimer, kRevealDelayMs);
+  SetTimer(kRevealTimer, revealDelayMs_);
   // What the worker sent before the window existed.
   {
     std::lock_guard lock(mutex_);

@@ -33,13 +33,13 @@ inline constexpr unsigned kMyBoxSyncTemplate = 292;
 inline constexpr int kMyBoxSyncFixedText = 1297, kMyBoxSyncTextLine = 1298;
 
 // The progress dialog: a fixed text and a line for the sync's steps. It
-// starts hidden (for DoModal) and shows itself after kRevealDelayMs unless a
-// question hid it first.
+// starts hidden (for DoModal) and shows itself after its reveal delay
+// (kRevealDelayMs unless told otherwise) unless a question hid it first.
 class CMyBoxSyncDlg : public CSkinDlg {
  public:
   static constexpr unsigned kRevealDelayMs = 1500;
 
-  explicit CMyBoxSyncDlg(HWND parent);
+  explicit CMyBoxSyncDlg(HWND parent, unsigned revealDelayMs = kRevealDelayMs);
   ~CMyBoxSyncDlg() override;
 
   // Any thread: the line shows the text once the GUI thread runs.
@@ -58,6 +58,7 @@ class CMyBoxSyncDlg : public CSkinDlg {
 
  private:
   CSkinStatic fixed_, line_;
+  unsigned revealDelayMs_;
   bool concealed_ = false;  // a question hid it: the delay shows nothing
   std::atomic<bool> revealWanted_{false};  // asked before the window existed
   std::mutex mutex_;  // guards pending_

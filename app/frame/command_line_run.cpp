@@ -115,7 +115,11 @@ int CommandRun::ImportFolder() {
 int CommandRun::Step() {
   if (frame_.onlineFlag == 0 && NeedsServer()) {
     CSettingInfo& settings = frame_.App().Settings();
-    if (settings.GetPassSaveFlag() == 1 && !settings.GetPassword().empty()) frame_.GoOnline();
+    // Online as from the communication button: the favourites sync follows.
+    if (settings.GetPassSaveFlag() == 1 && !settings.GetPassword().empty()) {
+      frame_.GoOnline();
+      if (frame_.onlineFlag == 1) frame_.SyncFavourites();
+    }
     const int p = param_.palette;
     if (frame_.onlineFlag == 0 &&
         (param_.type == 3 || param_.type == 4 || !(p == 0 || p == 6 || p == 7 || p == 8 || p == 10)))

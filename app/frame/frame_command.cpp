@@ -256,7 +256,6 @@ bool CFrameCommand::SyncMyBoxData(tagSSKINBUTTON* button) {
                                    MB_YESNO | MB_ICONQUESTION, 0) != IDNO) {
     if (links.IsRouteVisible() && links.IsRouteSimulating()) links.StopRouteSimulation();
     frame_.MapView().SyncMyBoxData();
-    if (frame_.MapView().GetCurrentPalette() == kFavourites) links.RefreshFavourites();
   }
   // The sync's dialogs ran meanwhile: lit only while the pointer is on it.
   SetButton(button, frame_.IsCursorOver(button) ? kHover : kNormal);

@@ -291,6 +291,14 @@ LRESULT CMainFrame::OnCommandLineParam() {
     ShowMessageBox("外部アプリケーションからの処理を実行中です。処理が終了するまでお待ち下さい。"_sjv, MB_OK, 0);
     return 0;
   }
+  constexpr std::string_view kPrintOrSyncBusy =
+      "印刷・同期中を終了してから、外部アプリケーションからの処理を実行してください。"_sjv;
+  // A running sync holds every window of the program: the command neither
+  // closes its dialogs nor gives the frame back under the progress.
+  if (IsSyncRunning() || mapView_.GetCurrentPalette() == palette_code::kSync) {
+    ShowMessageBox(kPrintOrSyncBusy, MB_OK, 0);
+    return 0;
+  }
   constexpr std::string_view kOrganiserBusy =
       "お気に入りの整理中を終了してから、外部アプリケーションからの処理を実行してください。"_sjv;
   if (links_.IsOrganiserOpen()) {
@@ -332,7 +340,7 @@ LRESULT CMainFrame::OnCommandLineParam() {
   else if (refusal == palette_code::kFavourites)
     ShowMessageBox(kOrganiserBusy, MB_OK, 0);
   else
-    ShowMessageBox("印刷・同期中を終了してから、外部アプリケーションからの処理を実行してください。"_sjv, MB_OK, 0);
+    ShowMessageBox(kPrintOrSyncBusy, MB_OK, 0);
   return 0;
 }
 

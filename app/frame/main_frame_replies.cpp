@@ -152,8 +152,7 @@ LRESULT CMainFrame::OnServiceReply(UINT msg, WPARAM wParam, LPARAM lParam, bool*
       text.replace(text.find("%d"), 2, std::to_string(links_.SyncOverLimitCount()));
       ShowMessageBox(text, MB_OK, 0);
     } else if (code == kSyncFailed) {
-      const int result = std::atoi(myBox_.GetResultCode().c_str());
-      if (!evaluate("お気に入りのデータの同期に失敗しました。"_sjv, result)) {
+      if (!evaluate("お気に入りのデータの同期に失敗しました。"_sjv, links_.SyncFailureCode())) {
         links_.EndSyncProgress(0);
         return -1;
       }

@@ -20,6 +20,7 @@ using namespace plat::literals;
 namespace {
 
 constexpr int kLoginIconId = 128;
+constexpr unsigned kSessionRetryMs = 1000;  // the refresh's retry while a sync runs
 // The service's own pages, when the link file names none.
 constexpr char kPasswordPage[] = "https://www.pelmaro.example/member/password";
 constexpr char kMemberPage[] = "https://www.pelmaro.example/member/";
@@ -82,6 +83,13 @@ void CMainFrame::KillSessionTimer() {
 
 void CMainFrame::OnTimer(UINT_PTR id) {
   if (id != kSessionTimerId) return;
+  // The refresh sets the favourites client's access and checks its
+  // session: while the sync worker uses the client it waits, a second at a
+  // time, for the sync's end.
+  if (IsSyncRunning()) {
+    SetTimer(kSessionTimerId, kSessionRetryMs);
+    return;
+  }
   const bool running = sessionTimerId == kSessionTimerId;
   KillSessionTimer();
   if (running) RefreshSession(auth_, app_.Settings(), Handle(), authWaitLimitMs);

@@ -103,6 +103,8 @@ int CNaviLinks::RunFavouritesSync(plat::Event& stop) {
 
 int CNaviLinks::SyncOverLimitCount() { return favourites_ != nullptr ? favourites_->SyncOverLimitCount() : 0; }
 
+int CNaviLinks::SyncFailureCode() { return favourites_ != nullptr ? favourites_->SyncFailureCode() : 1; }
+
 void CNaviLinks::EndSyncProgress(int result) {
   if (favourites_ != nullptr) favourites_->EndSyncProgress(result);
 }

@@ -152,6 +152,7 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   void SyncFavouritesAtClose(CMainFrame& frame) override;
   int RunFavouritesSync(plat::Event& stop) override;
   int SyncOverLimitCount() override;
+  int SyncFailureCode() override;
   void EndSyncProgress(int result) override;
   bool CanAddFavourite() override;
   int FavouritesLimitReached() override;

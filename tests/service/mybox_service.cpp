@@ -244,6 +244,11 @@ void MyBoxService::RefuseMoves(bool refuse) {
   refuseMoves_ = refuse;
 }
 
+void MyBoxService::SetFavouriteLimit(int limit) {
+  std::lock_guard lock(mutex_);
+  favouriteLimit_ = limit;
+}
+
 void MyBoxService::SetFolderLimit(int limit) {
   std::lock_guard lock(mutex_);
   folderLimit_ = limit;
@@ -316,7 +321,8 @@ Reply MyBoxService::Handle(const RecordedRequest&, const std::string& formText, 
     for (const char* key : {"gnrcd", "subgnr", "mkid", "title"})
       if (!has(key)) return V4(cgi, kMyBoxBadRequest);
     if (std::atol(Get(form, "lon").c_str()) <= 0 || std::atol(Get(form, "lat").c_str()) <= 0) return V4(cgi, kMyBoxBadRequest);
-    if (has("fid") && !s.FolderKnown(Get(form, "fid"))) return V4(cgi, kMyBoxNotFound);
+    if (has("fid") && !s.FolderKnown(Get(form, "fid"))) return V4(cgi, kMyBoxFolderNotFound);
+    if (favouriteLimit_ > 0 && static_cast<int>(s.favourites.size()) >= favouriteLimit_) return V4(cgi, kMyBoxFull);
     Favourite f;
     f.dtno = s.nextDtno++;
     for (const auto& [key, value] : form)
@@ -330,6 +336,7 @@ Reply MyBoxService::Handle(const RecordedRequest&, const std::string& formText, 
     if (it == s.favourites.end()) return V4(cgi, kMyBoxNotFound);
     if (!has("lstupdt")) return V4(cgi, kMyBoxBadRequest);
     if (Get(form, "lstupdt") != it->second.lstupdt) return V4(cgi, kMyBoxStale);
+    if (has("fid") && !s.FolderKnown(Get(form, "fid"))) return V4(cgi, kMyBoxFolderNotFound);
     if (refuseMoves_ && has("fid") && Get(form, "fid") != Get(it->second.fields, "fid")) return V4(cgi, kMyBoxMoveRefused);
     for (const auto& [key, value] : form)
       if (std::find(std::begin(kNotFields), std::end(kNotFields), key) == std::end(kNotFields)) it->second.fields[key] = value;
@@ -357,7 +364,7 @@ Reply MyBoxService::Handle(const RecordedRequest&, const std::string& formText, 
   }
   if (tag == "AddMF") {
     if (!has("title") || !has("pfid")) return V4(cgi, kMyBoxBadRequest);
-    if (!s.FolderKnown(Get(form, "pfid"))) return V4(cgi, kMyBoxNotFound);
+    if (!s.FolderKnown(Get(form, "pfid"))) return V4(cgi, kMyBoxFolderNotFound);
     if (static_cast<int>(s.folders.size()) >= folderLimit_) return V4(cgi, kMyBoxFolderLimit);
     const std::string fid = std::to_string(100000000000000000L + s.nextFolder++);
     s.folders[fid] = Folder{fid, Get(form, "title"), Get(form, "pfid"), Now()};
@@ -365,12 +372,12 @@ Reply MyBoxService::Handle(const RecordedRequest&, const std::string& formText, 
   }
   if (tag == "UpdateMF") {
     const auto it = s.folders.find(Get(form, "fid"));
-    if (it == s.folders.end()) return V4(cgi, kMyBoxNotFound);
+    if (it == s.folders.end()) return V4(cgi, kMyBoxFolderNotFound);
     if (!has("lstupdt")) return V4(cgi, kMyBoxBadRequest);
-    if (Get(form, "lstupdt") != it->second.lstupdt) return V4(cgi, kMyBoxStale);
-    if (has("pfid") && !s.FolderKnown(Get(form, "pfid"))) return V4(cgi, kMyBoxNotFound);
+    if (Get(form, "lstupdt") != it->second.lstupdt) return V4(cgi, kMyBoxFolderStale);
+    if (has("pfid") && !s.FolderKnown(Get(form, "pfid"))) return V4(cgi, kMyBoxFolderNotFound);
     for (std::string p = Get(form, "pfid"); has("pfid") && p != kTop; p = s.folders.at(p).pfid)
-      if (p == it->first) return V4(cgi, kMyBoxNotFound);  // into itself or its own sub-tree
+      if (p == it->first) return V4(cgi, kMyBoxIntoOwnTree);  // into itself or its own sub-tree
     if (refuseMoves_ && has("pfid")) return V4(cgi, kMyBoxMoveRefused);
     if (has("title")) it->second.title = Get(form, "title");
     if (has("pfid")) it->second.pfid = Get(form, "pfid");
@@ -378,7 +385,7 @@ Reply MyBoxService::Handle(const RecordedRequest&, const std::string& formText, 
     return V4(cgi, kMyBoxOk);
   }
   if (tag == "DeleteMF") {
-    if (s.folders.count(Get(form, "fid")) == 0) return V4(cgi, kMyBoxNotFound);
+    if (s.folders.count(Get(form, "fid")) == 0) return V4(cgi, kMyBoxFolderNotFound);
     s.DeleteFolder(Get(form, "fid"));
     return V4(cgi, kMyBoxOk);
   }

@@ -41,13 +41,20 @@
 
 namespace testservice {
 
+// The service's result codes, as the client's result table names them.
 inline constexpr char kMyBoxOk[] = "03000000";
+inline constexpr char kMyBoxAuthFailed[] = "03010001";      // the login is refused: the program ends
 inline constexpr char kMyBoxSessionGone[] = "03030001";
-inline constexpr char kMyBoxBadRequest[] = "03010001";  // a required value missing or malformed
-inline constexpr char kMyBoxNotFound[] = "03010002";    // no such favourite or folder
-inline constexpr char kMyBoxStale[] = "03010003";       // lstupdt is not the stored one
-inline constexpr char kMyBoxFolderLimit[] = "03020001";
-inline constexpr char kMyBoxMoveRefused[] = "03020002";
+inline constexpr char kMyBoxBadRequest[] = "03020001";      // a required value missing or malformed
+inline constexpr char kMyBoxBadGenre[] = "03020010";        // a genre the service does not know
+inline constexpr char kMyBoxIntoOwnTree[] = "03020014";     // a folder moved into its own sub-tree
+inline constexpr char kMyBoxNotFound[] = "03040001";        // no such favourite
+inline constexpr char kMyBoxFolderNotFound[] = "03040003";  // no such folder
+inline constexpr char kMyBoxFull[] = "03050001";            // the favourites limit is reached
+inline constexpr char kMyBoxFolderLimit[] = "03050002";
+inline constexpr char kMyBoxStale[] = "03070001";        // a favourite's lstupdt is not the stored one
+inline constexpr char kMyBoxFolderStale[] = "03070002";  // a folder's lstupdt is not the stored one
+inline constexpr const char* kMyBoxMoveRefused = kMyBoxIntoOwnTree;  // RefuseMoves
 
 class MyBoxService {
  public:
@@ -77,6 +84,9 @@ class MyBoxService {
   // While set, every move (a folder update with "pfid", a favourite update
   // with "fid") is answered kMyBoxMoveRefused and changes nothing.
   void RefuseMoves(bool refuse);
+  // The most favourites a user may hold: an add beyond it is answered
+  // kMyBoxFull (0: no limit).
+  void SetFavouriteLimit(int limit);
   // Changes the user's genre list: its last genre goes.
   void DropLastGenre(const std::string& user);
   // Takes the users' data from the file (when it exists) and writes it
@@ -99,6 +109,7 @@ class MyBoxService {
   mutable std::mutex mutex_;  // guards the values below
   std::map<std::string, std::shared_ptr<Store>> users_;
   int folderLimit_;
+  int favouriteLimit_ = 0;
   bool refuseMoves_ = false;
   long clock_ = 0;
   KeptFile kept_;

@@ -246,4 +246,35 @@ void TestService::ClearRequests() {
   impl_->requests.clear();
 }
 
+struct HeldAnswer::State {
+  std::atomic<bool> reached{false};
+  std::mutex mutex;
+  std::condition_variable released;
+  bool release = false;
+};
+
+HeldAnswer::HeldAnswer() : state_(std::make_shared<State>()) {}
+
+HeldAnswer::~HeldAnswer() { Release(); }
+
+Fault HeldAnswer::Hold() const {
+  Fault fault;
+  fault.afterHandler = [state = state_] {
+    state->reached = true;
+    std::unique_lock lock(state->mutex);
+    state->released.wait_for(lock, kMaxHold, [&] { return state->release; });
+  };
+  return fault;
+}
+
+bool HeldAnswer::Reached() const { return state_->reached; }
+
+void HeldAnswer::Release() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->release = true;
+  }
+  state_->released.notify_all();
+}
+
 }  // namespace testservice

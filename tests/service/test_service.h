@@ -75,6 +75,28 @@ struct Fault {
   bool clearEndsStall = false;
 };
 
+// An answer held inside the service, for a test that acts while a client
+// waits for it: the fault Hold() makes lets the handler run (the request
+// takes effect) and then keeps the answer until Release(), the holder's
+// end, or kMaxHold.
+class HeldAnswer {
+ public:
+  static constexpr std::chrono::milliseconds kMaxHold{60000};
+  HeldAnswer();
+  ~HeldAnswer();
+  HeldAnswer(const HeldAnswer&) = delete;
+  HeldAnswer& operator=(const HeldAnswer&) = delete;
+
+  Fault Hold() const;
+  // Whether a request met the fault (its handler has run).
+  bool Reached() const;
+  void Release();
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
 class TestService {
  public:
   enum class Scheme { Http, Https };

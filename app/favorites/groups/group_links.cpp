@@ -65,6 +65,15 @@ bool CGroupLinks::CheckResult(int code, std::string_view failureText) {
 // read here, so the favourites' handlers never see it.
 int CGroupLinks::OwnPositionNumber() {
   CMainFrame& frame = Frame();
+  // While the sync worker uses the favourites client, the store's own
+  // position (as the sync found it) stands in for the service's answer.
+  if (frame.IsSyncRunning()) {
+    const CLocalContents* store = store_();
+    if (store == nullptr) return 0;
+    for (const tagSLOCALOBJDATA& o : store->Objects())
+      if (o.deleted == 0 && o.added == 0 && FieldText(o.detail.gnrcd) == kOwnPositionGenre) return o.detail.dtno;
+    return 0;
+  }
   CMyBoxFacility& myBox = frame.MyBox();
   tagSMYBOXCOND cond{};
   std::strcpy(cond.gnrcd, "A1000");

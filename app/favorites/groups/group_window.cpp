@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "app/favorites/groups/pos_file.h"
 #include "app/service/group_box_manager.h"
@@ -117,10 +118,15 @@ void CGroupDlg::OnSearchGroupBox(int kind) {
   if (kind == 4) {
     ownGroups_.clear();
     const int total = groups.GetTotalCount(kGroupKind);
-    for (int i = 0; i < total; ++i) {
-      std::string id;
-      if (groups.GetRegGroupId(i, &id) == 0) break;
-      ownGroups_.push_back(IdOf(id));
+    try {
+      for (int i = 0; i < total; ++i) {
+        std::string id;
+        if (groups.GetRegGroupId(i, &id) == 0) break;
+        ownGroups_.push_back(IdOf(id));
+      }
+    } catch (const std::bad_alloc&) {
+      host_.ShowMessage(
+          "メモリの確保に失敗しました。\r\n　\r\n自己位置を登録しているグループの情報を取得できませんでした。"_sjv, MB_OK);
     }
     FinishRefresh();
     return;
@@ -139,11 +145,16 @@ void CGroupDlg::OnSearchGroupBox(int kind) {
   joined_ = 0;
   if (list_->hideEditor && list_->Editor() != nullptr) list_->Editor()->Hide();
   const int total = groups.GetTotalCount(kGroupKind);
-  for (int i = 0; i < total; ++i) {
-    auto record = std::make_unique<tagSGROUPDATA>();
-    if (groups.GetGroupData(i, record.get()) == 0) break;
-    if (record->ustat == kJoined) ++joined_;
-    groups_.push_back(std::move(record));
+  try {
+    for (int i = 0; i < total; ++i) {
+      auto record = std::make_unique<tagSGROUPDATA>();
+      if (groups.GetGroupData(i, record.get()) == 0) break;
+      if (record->ustat == kJoined) ++joined_;
+      groups_.push_back(std::move(record));
+    }
+  } catch (const std::bad_alloc&) {
+    host_.ShowMessage("メモリの確保に失敗しました。"_sjv, MB_OK);
+    return;
   }
   // The publication flags keep only the groups the user still has.
   CPosFile& flags = host_.PositionFlags();

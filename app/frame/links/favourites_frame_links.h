@@ -32,10 +32,12 @@ class CFavouritesFrameLinks {
   // The sync's work, run on the sync worker thread (it returns its
   // outcome, which the worker posts to the frame as VornNetForPC_SyncData,
   // once the sync is done or soon after stop is signalled); the number of
-  // favourites over the store's limit that it counted; the end of its
-  // progress dialog.
+  // favourites over the store's limit that it counted; the service's code
+  // of its failed request or of a favourite the service refused; the end
+  // of its progress dialog.
   virtual int RunFavouritesSync(plat::Event& stop) = 0;
   virtual int SyncOverLimitCount() = 0;
+  virtual int SyncFailureCode() = 0;
   virtual void EndSyncProgress(int result) = 0;
   // The store's room: whether it takes another favourite, the user's limit
   // once the store holds that many (else 0), the user's maximum number of

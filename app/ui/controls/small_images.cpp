@@ -88,6 +88,35 @@ const plat::draw::Bitmap& SmallImages() { return Made().fromFirst; }
 
 const plat::draw::Bitmap& SmallImageStates() { return Made().fromSecond; }
 
+void DrawFolderStateCells(plat::draw::DC& dc, COLORREF background) {
+  dc.FillRect(RECT{0, 0, kFolderStateCells * kSmallImageSize, kSmallImageSize}, plat::draw::Brush::Solid(background));
+  const plat::draw::Brush edge = plat::draw::Brush::Solid(RGB(150, 110, 30));
+  for (int cell = 1; cell < kFolderStateCells; ++cell) {
+    const int x = cell * kSmallImageSize;
+    const bool selected = cell == 2;
+    // The tab, the frame and the body; the selected folder lies open, its
+    // flap lighter and a blue mark on it.
+    dc.FillRect(RECT{x + 1, 3, x + 7, 5}, edge);
+    dc.FillRect(RECT{x + 1, 4, x + 15, 14}, edge);
+    dc.FillRect(RECT{x + 2, 5, x + 14, 13}, plat::draw::Brush::Solid(RGB(240, 200, 80)));
+    if (selected) {
+      dc.FillRect(RECT{x + 3, 8, x + 15, 14}, edge);
+      dc.FillRect(RECT{x + 4, 9, x + 14, 13}, plat::draw::Brush::Solid(RGB(255, 235, 150)));
+      dc.FillRect(RECT{x + 7, 10, x + 11, 12}, plat::draw::Brush::Solid(RGB(30, 90, 200)));
+    }
+  }
+}
+
+plat::draw::Bitmap FolderStateImages(const plat::draw::Bitmap& loaded) {
+  if (loaded && loaded.Width() >= kFolderStateCells * kSmallImageSize) return StripFrom(loaded, 1);
+  plat::draw::Bitmap drawn = plat::draw::Bitmap::CreateDibSection(kFolderStateCells * kSmallImageSize, kSmallImageSize);
+  const std::unique_ptr<plat::draw::DC> dc = plat::draw::DC::CreateMemory();
+  dc->SelectBitmap(drawn);
+  DrawFolderStateCells(*dc, kSmallImageTransparent);
+  dc->SelectBitmap(plat::draw::Bitmap());
+  return StripFrom(drawn, 1);
+}
+
 void SetSmallImages(const plat::draw::Bitmap* list) {
   Strips& s = State();
   s.installed = list;

@@ -32,3 +32,15 @@ const plat::draw::Bitmap& SmallImageStates();
 // Installs the list built from the program's bitmap (null: the drawn
 // pictures again). The bitmap must outlive its use.
 void SetSmallImages(const plat::draw::Bitmap* list);
+
+// The folder choice's state images, from the program's numbered bitmap 237:
+// 16 x 16 cells, mid grey transparent; cell 0 unused (as the system numbers
+// state images), 1 a folder, 2 the selected folder.
+inline constexpr int kFolderStateBitmap = 237;
+inline constexpr int kFolderStateCells = 3;
+// Draws the cells into dc (a 48 x 16 area at 0, 0) on `background`.
+void DrawFolderStateCells(plat::draw::DC& dc, COLORREF background);
+// A tree's state image strip from the loaded bitmap (state image 1 the
+// folder, 2 the selected folder), the transparent grey shown as the tree's
+// window colour; from the drawn cells when the bitmap is empty.
+plat::draw::Bitmap FolderStateImages(const plat::draw::Bitmap& loaded);

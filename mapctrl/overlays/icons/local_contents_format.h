@@ -22,7 +22,10 @@ inline constexpr std::string_view kFolderSection = "[FLD]";
 inline constexpr std::string_view kObjectSection = "[OBJ]";
 inline constexpr std::string_view kMemberSection = "[MBR]";
 
-// Fields of an "O" line (field 0 is the tag).
+// Fields of an "O" line (field 0 is the tag). In "[OBJ]" an "A" line with
+// the same fields may follow an "O" line: the favourite as its add was sent
+// to the service while the answer is not known (the program's store reads
+// it; the control's reader skips every line but "N" and "O").
 enum ObjectField {
   kObjDtno = 1, kObjGenre, kObjSubGenre, kObjLon, kObjLat, kObjIcon, kObjFolder,
   kObjComment, kObjAddress, kObjAccess, kObjTitle, kObjPostNo, kObjTel, kObjUrl, kObjHours,

@@ -13,6 +13,7 @@
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/service/mybox_facility.h"
 #include "platform/fs/fs.h"
+#include "platform/sync/sync.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 #include "tests/app/favorites/favorites_fixture.h"
@@ -45,6 +46,7 @@ class FavouritesFrameTest : public FrameTest {
       return result;
     };
     links_.favourites.overLimit = [this] { return module_->SyncOverLimitCount(); };
+    links_.favourites.failureCode = [this] { return module_->SyncFailureCode(); };
     links_.favourites.endProgress = [this](int result) {
       ++ended_;
       module_->EndSyncProgress(result);
@@ -218,6 +220,43 @@ TEST_F(FavouritesFrameTest, MemberChangesDuringASyncWaitForItsEnd) {
   ASSERT_TRUE(plat::fs::ReadFile(file, text));
   EXPECT_NE(text.find("hanako"), std::string::npos);  // saved once the sync ended
   EXPECT_NE(text.find("there"), std::string::npos);   // with the sync's favourites
+}
+
+// A group answer that arrives while the sync worker uses the favourites
+// client (the group window asks for the own position's number) leaves the
+// client to the sync: the store's own position answers.
+TEST_F(FavouritesFrameTest, AGroupAnswerDuringASyncLeavesTheSyncsClientAlone) {
+  CMainFrame& frame = Start();
+  Seed(frame);
+  ASSERT_EQ(module_->Store().AddObject(favtest::StoreFixture::Place("me", "A1000", "01")), 1);
+  links_.SyncFavourites(frame);
+  ASSERT_EQ(results_, std::vector<int>{0});
+  int own = 0;
+  for (const tagSLOCALOBJDATA& o : module_->Store().Objects())
+    if (std::strcmp(o.detail.gnrcd, "A1000") == 0) own = o.detail.dtno;
+  ASSERT_GT(own, 0);
+  ASSERT_LT(own, kFirstLocalDtno);
+  tagSMYBOXUPD upd{};
+  upd.dtno = module_->Store().Objects()[0].detail.dtno;
+  upd.lon = upd.lat = -1;
+  favtest::Set(upd.title, "changed");
+  ASSERT_EQ(module_->Store().UpdateObject(upd), 1);
+
+  CGroupLinks groups([&] { return &frame; }, [&] { return &module_->Store(); });
+  testservice::HeldAnswer held;
+  service_.SetFault("/cgi-bin/UpdateIcon.cgi", held.Hold());
+  int number = -1;
+  whileOpen_ = [&] {
+    if (plat::Application::ProcessEventsUntil([&] { return held.Reached(); }, 60000)) number = groups.OwnPositionNumber();
+    held.Release();
+  };
+  links_.SyncFavourites(frame);
+  service_.ClearFault("/cgi-bin/UpdateIcon.cgi");
+  EXPECT_EQ(number, own);
+  EXPECT_EQ(results_.back(), 0);
+  const auto changed = mybox_->FindFavourite(frame.App().Settings().GetAID(), upd.dtno);  // the session's user
+  ASSERT_TRUE(changed.has_value());
+  EXPECT_EQ(changed->fields.at("title"), "changed");
 }
 
 TEST_F(FavouritesFrameTest, AnUnreadableFileIsToldAndNeitherSyncedNorChanged) {

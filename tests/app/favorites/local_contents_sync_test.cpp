@@ -1,10 +1,12 @@
 // The store's sync against the favourites CGIs of the local test service.
 #include <algorithm>
+#include <thread>
 
 #include "app/common/map_service_table.h"
 #include "app/favorites/local_contents.h"
 #include "app/service/mybox_facility.h"
 #include "platform/fs/fs.h"
+#include "platform/sync/sync.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/favorites/favorites_fixture.h"
 #include "tests/app/service/service_fixture.h"
@@ -225,20 +227,63 @@ TEST_F(SyncTest, LimitCountsWhatTheServiceWouldHold) {
   EXPECT_EQ(store_.Objects().back().added, 1);
 }
 
-TEST_F(SyncTest, AFavouriteTheClientRefusesStaysLocal) {
-  Seed("one");
-  ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
-  store_.AddObject(StoreFixture::Place(""));  // no title: the client refuses to send it
-  for (int run = 0; run < 2; ++run) {
-    EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
-    store_.SaveFile(0);
-    ASSERT_EQ(store_.ReadFile(user_, owner_.cacheFolder), 0);
+// A favourite that the client will not send or that the service refuses
+// stays pending with the refusal's code, and every run reports it; the
+// other changes of the run go all the same.
+TEST_F(SyncTest, ARefusedFavouriteStaysPendingAndEveryRunTellsIt) {
+  enum Change { kAdd, kMove };
+  struct Case {
+    const char* name;
+    Change change;
+    int code;
+  };
+  const Case cases[] = {
+      {"no title", kAdd, 3020001},          // the client will not send it
+      {"folder gone, add", kAdd, 3040003},  // the service no longer holds the folder
+      {"folder gone, move", kMove, 3040003},
+      {"service full", kAdd, 3050001},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseUser("refused" + std::to_string(index++));
+    const int one = Seed("one"), other = Seed("other");
+    const std::string gone = ServiceFolder("gone");
+    ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+    const bool folderGone = std::string(c.name).find("folder gone") == 0;
+    if (folderGone) {
+      ASSERT_EQ(client_->DelMyFolder(gone), 1);
+      ASSERT_TRUE(client_->WaitForWorker(10000));
+    }
+    if (std::string(c.name) == "service full") mybox_->SetFavouriteLimit(2);
+    int refused = one;
+    if (c.change == kAdd) {
+      tagSMYBOXADD add = StoreFixture::Place(c.code == 3020001 ? "" : "mine");
+      if (folderGone) Set(add.fid, gone);
+      ASSERT_EQ(store_.AddObject(add), 1);
+      refused = store_.Objects().back().detail.dtno;
+    } else {
+      LocalMove(one, gone);
+    }
+    LocalRetitle(other, "other edited");
+
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run);
+      EXPECT_EQ(store_.SyncMyBox(0, 1), 3);
+      EXPECT_EQ(store_.SyncFailureCode(), c.code);
+      EXPECT_EQ(store_.RefusalOf(refused), c.code);
+      EXPECT_EQ(mybox_->FindFavourite(user_, other)->fields.at("title"), "other edited");
+      // The favourite waits, in the store and in its file.
+      store_.SaveFile(0);
+      ASSERT_EQ(store_.ReadFile(user_, owner_.cacheFolder), 0);
+      const tagSLOCALOBJDATA* o = Local(refused);
+      ASSERT_NE(o, nullptr);
+      EXPECT_EQ(o->deleted, 0);
+      EXPECT_EQ(c.change == kAdd ? o->added : o->updated, 1);
+      if (c.change == kMove) EXPECT_STREQ(o->detail.fid, gone.c_str());
+    }
+    mybox_->SetFavouriteLimit(0);
   }
-  ASSERT_EQ(store_.Objects().size(), 2u);
-  const tagSLOCALOBJDATA& local = store_.Objects()[1];
-  EXPECT_EQ(local.detail.dtno, kFirstLocalDtno);
-  EXPECT_EQ(local.added, 1);
-  EXPECT_EQ(local.deleted, 0);
 }
 
 TEST_F(SyncTest, DeletionsTravelInBatchesOfAHundred) {
@@ -360,6 +405,119 @@ TEST_F(SyncTest, AStaleRefusalHoldsUpNothingAndTheLatestEditArrivesNext) {
   }
 }
 
+// A run cut before it took the service's new genres leaves the genre date
+// it had: the next runs see the new genres and take them.
+TEST_F(SyncTest, ARunCutBeforeTheGenresWereTakenKeepsTheirOldDate) {
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped at the folders" : "the folder request failed");
+    UseUser(stop ? "genres1" : "genres0");
+    Seed("one");
+    ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+    const std::string before(store_.GenreDate());
+    mybox_->DropLastGenre(user_);
+    if (stop) {
+      owner_.progress = [&](std::string_view text) {
+        if (text == "フォルダの情報を取得中です。"_sjv) owner_.stop = true;
+      };
+    } else {
+      service_.SetFault("/cgi-bin/SrchMF.cgi", Fault{500});
+    }
+    EXPECT_EQ(store_.SyncMyBox(0, 1), 3);
+    service_.ClearFault("/cgi-bin/SrchMF.cgi");
+    owner_.progress = nullptr;
+    owner_.stop = false;
+    EXPECT_EQ(store_.GenreDate(), before);
+    EXPECT_EQ(store_.Genres().size(), 5u);
+
+    Converge();
+    EXPECT_EQ(store_.Genres().size(), 4u);
+  }
+}
+
+// What the GUI thread asks of the store while the worker syncs waits for
+// the end of the sync: the worker's table does not move under it (an add
+// would grow it), and an icon changed while the favourite's own update is
+// under way reaches the service with the next run.
+TEST_F(SyncTest, ChangesAskedForWhileAWorkerSyncsWaitForItsEnd) {
+  const int a = Seed("a"), b = Seed("b");
+  ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+  LocalRetitle(a, "a1");
+  testservice::HeldAnswer held;
+  service_.SetFault("/cgi-bin/UpdateIcon.cgi", held.Hold());
+  store_.BeginWorkerSync();
+  int result = -99;
+  std::thread worker([&] { result = store_.SyncMyBox(0, 1); });
+  const bool inUpdate = plat::Application::ProcessEventsUntil([&] { return held.Reached(); }, 60000);
+  if (inUpdate) {
+    tagSMYBOXUPD icon{};
+    icon.dtno = a;
+    Set(icon.mkid, "0202");
+    EXPECT_EQ(store_.ChangeObjectIcon(icon), 1);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(store_.AddObject(StoreFixture::Place("new" + std::to_string(i))), 1);
+    LocalDelete(b);
+  }
+  held.Release();
+  worker.join();
+  service_.ClearFault("/cgi-bin/UpdateIcon.cgi");
+  ASSERT_TRUE(inUpdate);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(mybox_->FindFavourite(user_, a)->fields.at("title"), "a1");
+  EXPECT_EQ(Titled(store_, "new0"), nullptr);  // not yet
+
+  EXPECT_TRUE(store_.EndWorkerSync());
+  ASSERT_NE(Titled(store_, "new39"), nullptr);
+  ASSERT_NE(Local(a), nullptr);
+  EXPECT_STREQ(Local(a)->detail.mkid, "0202");
+  EXPECT_EQ(Local(a)->updated, 1);
+  EXPECT_EQ(Local(b)->deleted, 1);
+  CLocalContents fromFile;
+  fromFile.SetOwner(&owner_);
+  ASSERT_EQ(fromFile.ReadFile(user_, owner_.cacheFolder), 0);
+  EXPECT_NE(Titled(fromFile, "new39"), nullptr);
+
+  Converge();
+  EXPECT_EQ(mybox_->FindFavourite(user_, a)->fields.at("mkid"), "0202");
+  EXPECT_FALSE(mybox_->FindFavourite(user_, b));
+  EXPECT_EQ(OnService("new39").size(), 1u);
+}
+
+// While the worker syncs, the GUI thread's searches, lookups and counts
+// (an answer posted before the sync and taken while it runs) read the
+// tables as they were when the sync began, never the worker's, which it
+// grows meanwhile; the results are copies that outlive the sync.
+TEST_F(SyncTest, TheGuiThreadReadsTheTablesAsTheSyncBeganWithThem) {
+  const int a = Seed("a");
+  ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+  store_.SearchObject(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);  // before the sync
+  for (int i = 0; i < 20; ++i) Seed("there" + std::to_string(i));
+  testservice::HeldAnswer held;
+  service_.SetFault("/cgi-bin/SrchMB.cgi", held.Hold());  // the times: the downloads are in
+  store_.BeginWorkerSync();
+  std::thread worker([&] { store_.SyncMyBox(0, 1); });
+  const bool inTimes = plat::Application::ProcessEventsUntil([&] { return held.Reached(); }, 60000);
+  tagSMYBOXDATA first{};
+  int found = -1, counted = -1;
+  std::size_t objects = 0;
+  if (inTimes) {
+    store_.GetListResult(0, &first);
+    store_.SearchObject(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+    found = store_.ResultCount();
+    counted = store_.CountFolderObjects("");
+    objects = store_.Objects().size();
+  }
+  held.Release();
+  worker.join();
+  service_.ClearFault("/cgi-bin/SrchMB.cgi");
+  ASSERT_TRUE(inTimes);
+  EXPECT_EQ(first.dtno, a);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(counted, 1);
+  EXPECT_EQ(objects, 1u);
+  store_.EndWorkerSync();
+  EXPECT_EQ(store_.Objects().size(), 21u);
+  EXPECT_EQ(store_.CountFolderObjects(""), 21);
+}
+
 TEST_F(SyncTest, AFolderMoveWaitingToBeSentKeepsItsFolder) {
   const int f = Seed("f");
   const std::string trips = ServiceFolder("trips");
@@ -413,8 +571,10 @@ TEST_F(SyncTest, AnAddTheServiceTookBeforeAStopIsKept) {
 // Runs stopped at a step, or cut at one request that the service refused,
 // or carried out while the answer failed, was cut or met a stop: after the
 // run every local edit is on the service or still waits here (in the store
-// and in its file), nothing is on the service twice; the next runs bring
-// both sides to the same favourites.
+// and in its file), nothing is on the service twice. The user then edits,
+// deletes and moves favourites (among them those whose add was cut); the
+// next runs bring both sides to the same favourites, with every edit made
+// after the cut, and to the service's genres.
 TEST_F(SyncTest, ARunStoppedOrCutAnywhereLosesAndDoublesNothing) {
   enum Kind { kRefused, kTakenThen500, kTakenThenCut, kTakenThenStop, kStopAtStep };
   struct Case {
@@ -439,15 +599,15 @@ TEST_F(SyncTest, ARunStoppedOrCutAnywhereLosesAndDoublesNothing) {
                  std::to_string(c.nth));
     UseUser("run" + std::to_string(run++));
     const int edited = Seed("edited"), removed = Seed("removed"), moved = Seed("moved");
-    Seed("kept");
+    const int kept = Seed("kept");
     const std::string trips = ServiceFolder("trips");
     ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
     mybox_->DropLastGenre(user_);  // the genres are fetched again
     Seed("new there");
-    tagSMYBOXADD twoLines = StoreFixture::Place("mine2");
+    tagSMYBOXADD twoLines = StoreFixture::Place("mine1");
     Set(twoLines.cmt, "line one\r\nline two");
-    store_.AddObject(StoreFixture::Place("mine1"));
     store_.AddObject(twoLines);
+    store_.AddObject(StoreFixture::Place("mine2"));
     LocalRetitle(edited, "edited here");
     LocalDelete(removed);
     LocalMove(moved, trips);
@@ -497,12 +657,34 @@ TEST_F(SyncTest, ARunStoppedOrCutAnywhereLosesAndDoublesNothing) {
       EXPECT_TRUE(m->updated != 0 || mybox_->FindFavourite(user_, moved)->fields.at("fid") == trips);
     }
 
+    // Before the next run: an edit of "mine1" (its title and a field that
+    // tells no favourite from another), "mine2" deleted, "kept" moved.
+    const tagSLOCALOBJDATA* mine1 = Titled(store_, "mine1");
+    ASSERT_NE(mine1, nullptr);
+    tagSMYBOXUPD upd{};
+    upd.dtno = mine1->detail.dtno;
+    upd.lon = upd.lat = -1;
+    Set(upd.title, "mine1 edited");
+    Set(upd.cmt, mine1->detail.cmt);
+    Set(upd.tel, "03-1234");
+    ASSERT_EQ(store_.UpdateObject(upd), 1);
+    LocalDelete(Titled(store_, "mine2")->detail.dtno);
+    LocalMove(kept, trips);
+
     Converge();
-    const std::vector<std::string> want = {"edited here", "kept", "mine1", "mine2", "moved", "new there"};
+    const std::vector<std::string> want = {"edited here", "kept", "mine1 edited", "moved", "new there"};
     EXPECT_EQ(ServiceTitles(), want);
     EXPECT_EQ(LocalTitles(), want);
     EXPECT_EQ(mybox_->FindFavourite(user_, moved)->fields.at("fid"), trips);
-    EXPECT_EQ(OnService("mine2").at(0).fields.at("cmt"), "line one\r\nline two");
+    EXPECT_EQ(mybox_->FindFavourite(user_, kept)->fields.at("fid"), trips);
+    EXPECT_STREQ(Local(kept)->detail.fid, trips.c_str());
+    ASSERT_EQ(OnService("mine1 edited").size(), 1u);
+    EXPECT_EQ(OnService("mine1 edited").at(0).fields.at("cmt"), "line one\r\nline two");
+    EXPECT_EQ(OnService("mine1 edited").at(0).fields.at("tel"), "03-1234");
+    // The service's genres, its last one dropped before the cut run.
+    std::vector<std::string> genres;
+    for (const LocalGenre& g : store_.Genres()) genres.emplace_back(FieldText(g.genre.gnrcd));
+    EXPECT_EQ(genres, (std::vector<std::string>{"A0100", "A0300", "A0400", "A0900"}));
   }
 }
 

@@ -3,6 +3,7 @@
 // and the icon selection window over the program's genre icon set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -17,10 +18,13 @@
 #include "app/ui/skin/skin_access.h"
 #include "mapctrl/overlays/icons/genre_icon_set.h"
 #include "mapctrl/tools/icon_set_pictures.h"
+#include "platform/controls/control.h"
+#include "platform/controls/system_metrics.h"
 #include "platform/dialog/dialog.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
+#include "platform/window/virtual_keys.h"
 #include "tests/app/favorites/favorites_fixture.h"
 #include "tests/app/service/service_fixture.h"
 #include "tests/app/service/service_table_fixture.h"
@@ -258,6 +262,47 @@ TEST_F(RegistDialogTest, NewFolderIsMadeOnTheServiceCutOnACharacterAndTheFavouri
   dlg_->FolderDialog()->OnNewFolder();
   EXPECT_FALSE(asked);
   EXPECT_EQ(mybox_->FolderCount("taro"), 1u);
+}
+
+// The folder tree draws its state images: a folder, and the selected
+// folder where the selection is; a selection moved with the keys moves the
+// selected folder's picture with it.
+TEST_F(RegistDialogTest, TheFolderTreeShowsItsFoldersAndTheSelectedOne) {
+  ASSERT_EQ(store_.AddFolder("trips", kRootFolderId, "100000000000000001"), 1);
+  dlg_->SetNewData(Proposal("Shop"));
+  dlg_->SetIconId(1101);
+  dlg_->OnRegistButton();
+  ASSERT_NE(dlg_->FolderDialog(), nullptr);
+  plat::ctl::TreeView& tree = dlg_->FolderDialog()->Tree();
+  const HTREEITEM root = tree.GetRootItem();
+  const HTREEITEM trips = tree.GetChildItem(root);
+  ASSERT_NE(trips, 0u);
+  ASSERT_EQ(tree.GetSelectedItem(), root);
+  // The 16 x 16 picture before a row's label.
+  const auto picture = [&](HTREEITEM item) {
+    RECT label{};
+    EXPECT_TRUE(tree.GetItemRect(item, &label, true));
+    const plat::WindowImage img = uitest::Render(tree.Handle());
+    std::vector<COLORREF> out;
+    for (int y = label.top; y < label.top + 16 && y < img.height; ++y)
+      for (int x = std::max(0, static_cast<int>(label.left) - 16); x < label.left; ++x) out.push_back(img.Pixel(x, y));
+    return out;
+  };
+  const COLORREF window = plat::ctl::GetSysColor(COLOR_WINDOW);
+  const auto drawn = [window](const std::vector<COLORREF>& cell) {
+    return std::count_if(cell.begin(), cell.end(), [window](COLORREF c) { return c != window; });
+  };
+  const std::vector<COLORREF> selected = picture(root), folder = picture(trips);
+  ASSERT_EQ(selected.size(), 256u);
+  EXPECT_GT(drawn(selected), 60);
+  EXPECT_GT(drawn(folder), 60);
+  EXPECT_NE(selected, folder);
+
+  tree.SetFocus();
+  plat::ctl::DispatchKeyMessage(plat::ctl::MSG{tree.Handle(), WM_KEYDOWN, VK_DOWN, 0});
+  ASSERT_EQ(tree.GetSelectedItem(), trips);
+  EXPECT_EQ(picture(trips), selected);
+  EXPECT_EQ(picture(root), folder);
 }
 
 TEST_F(RegistDialogTest, AStalledFolderServiceIsWaitedForOnlyWithinTheLimit) {

@@ -15,6 +15,7 @@
 #include "tests/app/service/service_fixture.h"
 #include "tests/app/service/service_table_fixture.h"
 #include "tests/service/mybox_service.h"
+#include "tests/service/test_service.h"
 
 using testservice::Fault;
 using testservice::MyBoxService;
@@ -48,9 +49,15 @@ class ResultWindow : public plat::Window {
       if (dialog != nullptr) dialog->EndDialog(static_cast<int>(wParam) + 1000);
       return 0;
     }
+    if (msg == WM_TIMER && wParam == kWatchTimer) {
+      if (releaseWhenShown != nullptr && dialog != nullptr && dialog->IsWindowVisible()) releaseWhenShown->Release();
+      return 0;
+    }
     return Window::WindowProc(msg, wParam, lParam);
   }
+  static constexpr UINT_PTR kWatchTimer = 7;
   CMyBoxSyncDlg* dialog = nullptr;
+  testservice::HeldAnswer* releaseWhenShown = nullptr;  // released once the dialog shows
   std::vector<int> results;
   std::vector<bool> shownAtResult;
 };
@@ -159,33 +166,40 @@ TEST_F(SyncWorkerTest, TheDialogOpensHiddenAndShowsForTheSyncOrASlowCheck) {
   Seed();
   for (int i = 0; i < 2; ++i) ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
   ASSERT_EQ(store_.SyncMyBox(1, 1), 0);  // the store and the service agree
+  // The delays stand for "never" and "at once"; the request named is held
+  // in the service until the dialog shows (or held for nothing).
+  constexpr unsigned kNever = 600000, kAtOnce = 1;
   struct Case {
     bool synced;
-    std::string slow;  // a request that takes a while
-    std::chrono::milliseconds stall;
+    unsigned revealDelayMs;
+    const char* held;  // a request answered only once the dialog shows
     bool shown;
   };
-  using std::chrono::milliseconds;
   const Case cases[] = {
-      {true, "SrchMB", milliseconds(600), true},        // the sync runs: shown
-      {false, "synchrochk", milliseconds(0), false},    // a quick check that finds nothing: never shown
-      {false, "synchrochk", milliseconds(2500), true},  // a check that takes a while: shown meanwhile
+      {true, kNever, "SrchMB", true},        // the sync runs: shown by the worker
+      {false, kNever, nullptr, false},       // a check that finds nothing: never shown by it
+      {false, kAtOnce, "synchrochk", true},  // a check outlasting the delay: shown meanwhile
   };
   for (const Case& c : cases) {
-    const std::string path = "/cgi-bin/" + c.slow + ".cgi";
-    if (c.stall.count() > 0) service_.SetFault(path, Fault{0, c.stall});
+    testservice::HeldAnswer held;
+    const std::string path = c.held != nullptr ? std::string("/cgi-bin/") + c.held + ".cgi" : std::string();
+    if (!path.empty()) service_.SetFault(path, held.Hold());
     ended_.Reset();
-    CMyBoxSyncDlg dialog(results_.Handle());
+    CMyBoxSyncDlg dialog(results_.Handle(), c.revealDelayMs);
     EXPECT_TRUE(dialog.StartsHidden());
     results_.dialog = host_.dialog = &dialog;
+    results_.releaseWhenShown = &held;
+    ASSERT_TRUE(results_.SetTimer(ResultWindow::kWatchTimer, 20));
     SyncWorkerStart start;
     start.synced = c.synced;
     start.online = true;
     std::thread worker([&] { Work(start); });
     dialog.DoModal();
     worker.join();
-    EXPECT_EQ(results_.shownAtResult.back(), c.shown) << c.synced;
-    service_.ClearFault(path);
+    results_.KillTimer(ResultWindow::kWatchTimer);
+    results_.releaseWhenShown = nullptr;
+    if (!path.empty()) service_.ClearFault(path);
+    EXPECT_EQ(results_.shownAtResult.back(), c.shown) << c.synced << " " << c.revealDelayMs;
   }
   results_.dialog = host_.dialog = nullptr;
 }

@@ -31,12 +31,7 @@ void InstallTest::SetUp() {
     return IDOK;
   });
   plat::dlg::SetModalDialogResponder([this](plat::dlg::Dialog& d) {
-    if (auto* login = dynamic_cast<CLoginDlg*>(&d)) return RespondLogin(*login);
-    if (auto* check = dynamic_cast<CUpdateCheckDlg*>(&d)) return RespondUpdateCheck(*check);
-    if (auto* notice = dynamic_cast<COfflineNoticeDlg*>(&d)) {
-      notice->SendMessage(WM_COMMAND, IDOK, 0);
-      return IDOK;
-    }
+    if (const std::optional<int> answer = RespondToStartDialogs(d)) return *answer;
     auto* box = dynamic_cast<CMessageDlg*>(&d);
     if (box == nullptr) return IDCANCEL;
     std::string text = box->Line(0);
@@ -46,6 +41,16 @@ void InstallTest::SetUp() {
     shown_.push_back(Shown{text, box->Type()});
     return IDOK;
   });
+}
+
+std::optional<int> InstallTest::RespondToStartDialogs(plat::dlg::Dialog& d) {
+  if (auto* login = dynamic_cast<CLoginDlg*>(&d)) return RespondLogin(*login);
+  if (auto* check = dynamic_cast<CUpdateCheckDlg*>(&d)) return RespondUpdateCheck(*check);
+  if (auto* notice = dynamic_cast<COfflineNoticeDlg*>(&d)) {
+    notice->SendMessage(WM_COMMAND, IDOK, 0);
+    return IDOK;
+  }
+  return std::nullopt;
 }
 
 int InstallTest::RespondUpdateCheck(CUpdateCheckDlg& dialog) {

@@ -89,6 +89,9 @@ class InstallTest : public testing::Test {
   std::vector<std::string> ShownTexts() const;
   int RespondLogin(CLoginDlg& dialog);
   int RespondUpdateCheck(CUpdateCheckDlg& dialog);
+  // The person's answer to the dialogs of a start and a login (the login,
+  // the update check, the offline notice); nullopt for any other dialog.
+  std::optional<int> RespondToStartDialogs(plat::dlg::Dialog& dialog);
 
   std::unique_ptr<pntest::Sandbox> sandbox_;
   testservice::TestService service_;

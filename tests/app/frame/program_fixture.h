@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/common/registry_key.h"
+#include "app/favorites/local_contents.h"
 #include "app/data/detail_templates.h"
 #include "app/data/product_skin.h"
 #include "app/data/program_icons.h"
@@ -24,6 +25,7 @@
 #include "tests/app/frame/frame_test_env.h"
 #include "tests/service/map_data_service.h"
 #include "tests/service/mybox_service.h"
+#include "tests/support/links/local_contents_owner_double.h"
 #include "tests/support/synthetic_world.h"
 
 namespace frametest {
@@ -68,6 +70,18 @@ class ProgramTest : public InstallTest {
       if (button->actionId == actionId) return button->state;
     }
     return -1;
+  }
+
+  // A favourite in the user's local contents file before the program
+  // starts, as the favourites store writes it.
+  void StoreFavouriteBeforeStart(const tagSMYBOXADD& add) {
+    linkstest::RecordingLocalContentsOwner owner;
+    owner.userId = kUser;
+    owner.cacheFolder = sandbox_->Path("cache");
+    CLocalContents store;
+    store.SetOwner(&owner);
+    store.ReadFile(kUser, owner.CacheFolder());
+    ASSERT_EQ(store.AddObject(add), 1);
   }
 
   // A key pressed in a window, as the message loop hands it over.

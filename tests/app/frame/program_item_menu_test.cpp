@@ -48,12 +48,6 @@ class ProgramItemMenuTest : public ProgramTest {
   // A favourite in the user's local contents file before the program
   // starts, as the favourites store writes it.
   void StoreFavourite(const char* genre, const char* url, int lon = kLon, int lat = kLat) {
-    linkstest::RecordingLocalContentsOwner owner;
-    owner.userId = kUser;
-    owner.cacheFolder = sandbox_->Path("cache");
-    CLocalContents store;
-    store.SetOwner(&owner);
-    store.ReadFile(kUser, owner.CacheFolder());
     tagSMYBOXADD add{};
     plat::text::CopyToField(add.gnrcd, genre);
     plat::text::CopyToField(add.subgnr, "01");
@@ -63,7 +57,7 @@ class ProgramItemMenuTest : public ProgramTest {
     plat::text::CopyToField(add.url, url);
     add.lon = lon;
     add.lat = lat;
-    ASSERT_EQ(store.AddObject(add), 1);
+    ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(add));
   }
 
   // The program started online with the item menu in place.

@@ -132,7 +132,7 @@ TEST_F(MyBoxTest, FoldersAndFavouritesRoundTrip) {
   EXPECT_EQ(mybox_->FindFavourite(kAid, dtno)->fields.at("title"), "New");
   EXPECT_EQ(mybox_->FindFavourite(kAid, dtno)->fields.at("adr"), "渋谷区"_sj);  // left out, so kept
   ASSERT_EQ(client_->UpdateMyBox(upd, 1), 1);  // the stamp is no longer the stored one
-  EXPECT_EQ(Next(VornNetForPC_UpdateMyBox).wParam, 3010003u);
+  EXPECT_EQ(Next(VornNetForPC_UpdateMyBox).wParam, 3070001u);
   EXPECT_EQ(client_->GetResultCode(), testservice::kMyBoxStale);
 
   ASSERT_EQ(client_->SearchMyFolder(kTopFolderId), 1);
@@ -153,7 +153,7 @@ TEST_F(MyBoxTest, FoldersAndFavouritesRoundTrip) {
   EXPECT_EQ(Next(VornNetForPC_CheckMyFolder).wParam, 3000000u);
   mybox_->SetFolderLimit(1);
   ASSERT_EQ(client_->CheckMyFolderNum(), 1);
-  EXPECT_EQ(Next(VornNetForPC_CheckMyFolder).wParam, 3020001u);
+  EXPECT_EQ(Next(VornNetForPC_CheckMyFolder).wParam, 3050002u);
 
   ASSERT_EQ(client_->DelMyBoxData(std::to_string(dtno)), 1);
   EXPECT_EQ(Next(VornNetForPC_DeleteMyBox).wParam, 3000000u);

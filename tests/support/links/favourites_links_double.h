@@ -23,7 +23,7 @@ class RecordingFavouritesLinks : public virtual CFavouritesFrameLinks, public vi
     std::function<void(CMainFrame&, const std::string&, const std::string&)> read;
     std::function<void(CMainFrame&)> sync, syncAtClose;
     std::function<int(plat::Event&)> run;  // on the sync worker thread
-    std::function<int()> overLimit;
+    std::function<int()> overLimit, failureCode;
     std::function<void(int)> endProgress;
   } favourites;
   // How many sync works have run, run now and ran at once at most, and how
@@ -63,6 +63,7 @@ class RecordingFavouritesLinks : public virtual CFavouritesFrameLinks, public vi
     return 0;
   }
   int SyncOverLimitCount() override { return favourites.overLimit ? favourites.overLimit() : 12; }
+  int SyncFailureCode() override { return favourites.failureCode ? favourites.failureCode() : 1; }
   void EndSyncProgress(int result) override {
     if (favourites.endProgress) return favourites.endProgress(result);
     Call("end-sync-" + std::to_string(result));

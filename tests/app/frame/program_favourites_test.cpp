@@ -1,0 +1,323 @@
+// The favourites in the program as it runs: its sync with the favourites
+// service holds every window of the program while the worker works on the
+// store.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <utility>
+
+#include "app/favorites/icon_select_dlg.h"
+#include "app/favorites/local_contents.h"
+#include "app/favorites/mybox_palette.h"
+#include "app/favorites/sync_worker.h"
+#include "app/frame/memo_wnd.h"
+#include "app/service/mybox_facility.h"
+#include "app/ui/dialogs/message_dlg.h"
+#include "app/frame/session_rules.h"
+#include "platform/sync/sync.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/text/text.h"
+#include "tests/app/frame/program_fixture.h"
+
+using namespace plat::literals;
+
+namespace frametest {
+namespace {
+
+constexpr int kRegisterTool = 31, kFavouritesTool = 9;
+constexpr int kHereLon = pntest::kWorldCentreLon, kHereLat = pntest::kWorldCentreLat;
+
+class ProgramFavouritesTest : public ProgramTest {
+ protected:
+  // The service keeps the favourites under the signed-in account's name.
+  // The person answers the question before a sync yes, and the sync's
+  // progress dialog stays until the sync's result has ended it (with
+  // whileSyncing_ run while it is open).
+  void SetUp() override {
+    ProgramTest::SetUp();
+    myBox_ = std::make_unique<testservice::MyBoxService>(
+        service_, [accounts = accounts_.get()](const std::string& aid) -> std::optional<std::string> {
+          if (!aid.empty() && accounts->MapSessionOf(kUser) == aid) return std::string(kUser);
+          return std::nullopt;
+        });
+    plat::dlg::SetModalDialogResponder([this](plat::dlg::Dialog& d) {
+      if (const std::optional<int> answer = RespondToStartDialogs(d)) return *answer;
+      if (auto* box = dynamic_cast<CMessageDlg*>(&d)) {
+        shown_.push_back(Shown{box->Line(0) + box->Line(1), box->Type()});
+        if ((box->Type() & MB_YESNO) == 0) return IDOK;
+        if (whileAsking_) {
+          box->ShowWindow(true);
+          std::exchange(whileAsking_, nullptr)();
+        }
+        return IDYES;
+      }
+      if (dynamic_cast<CMyBoxSyncDlg*>(&d) == nullptr) return IDCANCEL;
+      ++syncs_;
+      if (whileSyncing_) std::exchange(whileSyncing_, nullptr)();
+      CMainFrame& frame = *app_->MainFrame();
+      EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !frame.IsSyncRunning(); }, 60000));
+      plat::Application::ProcessPendingEvents();  // the result the worker posted
+      return IDOK;
+    });
+  }
+
+  // Starts the program online with a command line of its own.
+  CMainFrame& StartWithCommand(const std::string& commandLine) {
+    app_ = std::make_unique<CNaviApp>(commandLine, links_);
+    links_.Attach(*app_);
+    EXPECT_TRUE(app_->InitInstance());
+    plat::Application::ProcessPendingEvents();
+    return *app_->MainFrame();
+  }
+
+  static tagSMYBOXADD Place(const char* title) {
+    tagSMYBOXADD add{};
+    plat::text::CopyToField(add.gnrcd, "A0100");
+    plat::text::CopyToField(add.subgnr, "01");
+    plat::text::CopyToField(add.mkid, "1100");
+    plat::text::CopyToField(add.title, title);
+    add.lon = kHereLon;
+    add.lat = kHereLat;
+    return add;
+  }
+
+  // Whether the window takes input: it and the windows it lies in are
+  // enabled.
+  static bool Usable(const plat::Window& window) {
+    for (HWND h = window.Handle(); h != 0;) {
+      const plat::Window* w = plat::Window::FromHandle(h);
+      if (w == nullptr || !w->IsEnabled()) return false;
+      h = w->Parent();
+    }
+    return true;
+  }
+
+  bool Asked() const {
+    for (const std::string& text : ShownTexts())
+      if (text.find("サーバーにある「お気に入り」のデータと同期します。"_sj) != std::string::npos) return true;
+    return false;
+  }
+  bool Told(std::string_view text) const {
+    const std::vector<std::string> texts = ShownTexts();
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+
+  int syncs_ = 0;
+  std::function<void()> whileSyncing_, whileAsking_;
+
+  CLocalContents& Store() { return *links_.FavouritesStore(); }
+
+  const tagSLOCALOBJDATA* Titled(std::string_view title) {
+    for (const tagSLOCALOBJDATA& o : Store().Objects())
+      if (o.detail.title == title) return &o;
+    return nullptr;
+  }
+
+  // Runs the frame's sync; whileOpen runs while its progress is open.
+  void Sync(CMainFrame& frame, std::function<void()> whileOpen) {
+    whileSyncing_ = std::move(whileOpen);
+    frame.SyncFavourites();
+  }
+};
+
+// The memo pop-up and the icon window, left open, are disabled with the
+// main window while the sync's worker uploads; what they would change (a
+// new memo grows the favourite table, an icon change of the favourite
+// being uploaded) waits for the end of the sync and then goes with the
+// next one.
+TEST_F(ProgramFavouritesTest, TheMemoPopUpAndTheIconWindowWaitForTheSync) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  ASSERT_NE(links_.FavouritesStore(), nullptr);
+  ASSERT_EQ(Store().AddObject(Place("there")), 1);
+  Sync(frame, nullptr);
+  ASSERT_NE(Titled("there"), nullptr);
+  const int dtno = Titled("there")->detail.dtno;
+  ASSERT_LT(dtno, kFirstLocalDtno) << testing::PrintToString(ShownTexts());
+
+  // A new memo written on the map, and the icon window for the icon of
+  // "there"; then "there" is changed, so that the sync uploads it.
+  CMapView& view = frame.MapView();
+  view.SetFavoriteMode(favourite_mode::kMemo | favourite_mode::kRegistering);
+  view.StartNewMemo(kHereLon + 500, kHereLat, POINT{100, 100});
+  CMemoDlg* memo = view.NewMemo();
+  ASSERT_NE(memo, nullptr);
+  memo->Edit().SetWindowText("memo text");
+  ASSERT_EQ(frame.RunToolButton(kRegisterTool, 5), 1);
+  links_.Regist().SetIconTarget(dtno, 1100, {}, POINT{kHereLon, kHereLat});
+  CIconSelectDlg* icon = links_.Regist().IconDialog();
+  ASSERT_NE(icon, nullptr);
+  ASSERT_TRUE(icon->IsWindowVisible());
+  ASSERT_TRUE(memo->IsWindowVisible());
+  tagSMYBOXUPD upd{};
+  upd.dtno = dtno;
+  upd.lon = upd.lat = -1;
+  plat::text::CopyToField(upd.title, "there again");
+  ASSERT_EQ(Store().UpdateObject(upd, 0), 1);
+
+  // The worker's upload waits in the service while the windows are tried.
+  testservice::HeldAnswer held;
+  service_.SetFault("/cgi-bin/UpdateIcon.cgi", held.Hold());
+  bool looked = false;
+  Sync(frame, [&] {
+    looked = plat::Application::ProcessEventsUntil([&] { return held.Reached(); }, 60000);
+    if (looked) {
+      EXPECT_FALSE(Usable(frame));
+      EXPECT_FALSE(Usable(*memo));
+      EXPECT_FALSE(Usable(*icon));
+      // Were a click to get through all the same, nothing changes yet.
+      const std::size_t before = Store().Objects().size();
+      view.SetFavoriteMode(favourite_mode::kMemo | favourite_mode::kRegistering);
+      memo->LayOutButtons(memo->GetClientRect().right);
+      const RECT confirm = memo->ConfirmRect();
+      memo->SendMessage(WM_LBUTTONUP, 0, MakeLParam((confirm.left + confirm.right) / 2, (confirm.top + confirm.bottom) / 2));
+      const RECT cell = icon->Grid().CellRect(1);
+      icon->ClickAt(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+      icon->OnChangeIcon();
+      EXPECT_EQ(Store().Objects().size(), before);
+      EXPECT_STREQ(Titled("there again")->detail.mkid, "1100");
+    }
+    held.Release();
+  });
+  service_.ClearFault("/cgi-bin/UpdateIcon.cgi");
+  ASSERT_TRUE(looked);
+  EXPECT_TRUE(Usable(frame));
+  EXPECT_EQ(myBox_->FindFavourite(kUser, dtno)->fields.at("title"), "there again");
+
+  // Once the sync ended, the memo and the icon are in the store, waiting
+  // for the next sync, which takes them to the service.
+  const tagSLOCALOBJDATA* there = Titled("there again");
+  ASSERT_NE(there, nullptr);
+  EXPECT_STREQ(there->detail.mkid, "1101");
+  EXPECT_EQ(there->updated, 1);
+  const tagSLOCALOBJDATA* memoFavourite = nullptr;
+  for (const tagSLOCALOBJDATA& o : Store().Objects())
+    if (std::strcmp(o.detail.gnrcd, "A0400") == 0) memoFavourite = &o;
+  ASSERT_NE(memoFavourite, nullptr);
+  EXPECT_EQ(memoFavourite->added, 1);
+  Sync(frame, nullptr);
+  EXPECT_EQ(myBox_->FindFavourite(kUser, dtno)->fields.at("mkid"), "1101");
+  EXPECT_EQ(myBox_->FavouriteCount(kUser), 2u);
+}
+
+// The session's refresh, due while the sync worker uses the favourites
+// client, waits for the end of the sync and then runs.
+TEST_F(ProgramFavouritesTest, TheSessionRefreshWaitsForTheSync) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  ASSERT_EQ(frame.sessionTimerId, static_cast<int>(kSessionTimerId));
+  ASSERT_EQ(Store().AddObject(Place("mine")), 1);
+  const auto logins = [&] {
+    const auto all = service_.Requests();
+    return std::count_if(all.begin(), all.end(), [&](const auto& r) { return r.path == accounts_->LoginPath(); });
+  };
+  testservice::HeldAnswer held;
+  service_.SetFault("/cgi-bin/AddIcon.cgi", held.Hold());
+  bool looked = false;
+  int timerMeanwhile = -1;
+  long loginsBefore = 0;
+  Sync(frame, [&] {
+    looked = plat::Application::ProcessEventsUntil([&] { return held.Reached(); }, 60000);
+    loginsBefore = logins();
+    frame.SendMessage(WM_TIMER, kSessionTimerId, 0);
+    timerMeanwhile = frame.sessionTimerId;
+    held.Release();
+  });
+  service_.ClearFault("/cgi-bin/AddIcon.cgi");
+  ASSERT_TRUE(looked);
+  EXPECT_EQ(timerMeanwhile, static_cast<int>(kSessionTimerId));  // not refreshed under the sync
+  EXPECT_EQ(myBox_->FavouriteCount(kUser), 1u);
+  EXPECT_FALSE(Told("お気に入りのデータの同期に失敗しました。"_sj));
+  // Once the sync ended the refresh runs.
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return logins() > loginsBefore; }, 60000));
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return frame.sessionTimerId == static_cast<int>(kSessionTimerId) && frame.loggedIn == 1; }, 60000));
+}
+
+// The end of a sync refreshes the favourites palette while it is shown, as
+// when the switch to online synchronises: a favourite made on the service
+// elsewhere is listed.
+TEST_F(ProgramFavouritesTest, TheEndOfASyncRefreshesTheShownPalette) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  frame.RunToolButton(kFavouritesTool, 5);
+  plat::Application::ProcessPendingEvents();
+  CMyBoxPalette* palette = links_.MyBoxPalette().Palette();
+  ASSERT_NE(palette, nullptr);
+  ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kFavourites);
+  const auto listed = [&](std::string_view title) {
+    CMyBoxListBox& list = palette->DatePage()->List();
+    for (int i = 0; i < list.GetCount(); ++i) {
+      const auto* row = reinterpret_cast<const tagSMYBOXDATA*>(list.GetItemData(i));
+      if (row != nullptr && std::string_view(row->title) == title) return true;
+    }
+    return false;
+  };
+  ASSERT_FALSE(listed("elsewhere"));
+
+  CMyBoxFacility elsewhere(app_->Settings(), app_->ServiceTable());  // another computer of the account
+  elsewhere.SetAccessInfo(0, app_->Settings().GetMyBoxCID(), app_->Settings().GetMyBoxSID(), app_->Settings().GetAID());
+  ASSERT_EQ(elsewhere.AddMyBox(Place("elsewhere")), 1);
+  ASSERT_TRUE(elsewhere.WaitForWorker(60000));
+  ASSERT_EQ(elsewhere.GetResultCode(), "03000000");
+
+  Sync(frame, nullptr);
+  EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kFavourites);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return listed("elsewhere"); }, 60000));
+}
+
+// A command handed over by a second start while the sync asks its question
+// is refused: it neither answers the question nor gives the main window
+// back under the sync.
+TEST_F(ProgramFavouritesTest, ACommandHandedOverDuringASyncIsRefused) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  ASSERT_EQ(Store().AddObject(Place("mine")), 1);
+  frame.ClearSyncDone();  // the sync asks first
+  bool usable = true;
+  whileAsking_ = [&] {
+    const char command[] = "1 tokyo second 500.5/400.25";
+    const COPYDATASTRUCT data{0, sizeof command, command};
+    frame.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    plat::Application::ProcessPendingEvents();
+    usable = Usable(frame);
+  };
+  Sync(frame, nullptr);
+  EXPECT_FALSE(usable);
+  EXPECT_TRUE(Told("印刷・同期中を終了してから、外部アプリケーションからの処理を実行してください。"_sj))
+      << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(myBox_->FavouriteCount(kUser), 1u);  // the question was answered yes
+  EXPECT_TRUE(Usable(frame));
+}
+
+// An outside command waiting at the start skips the question before the
+// start-up sync; the sync goes on to its end.
+TEST_F(ProgramFavouritesTest, TheStartsOwnCommandSkipsTheQuestionBeforeTheSync) {
+  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(Place("mine")));
+  CMainFrame& frame = StartWithCommand("1 tokyo second 500.5/400.25");
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(syncs_, 1);
+  EXPECT_FALSE(Asked()) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(myBox_->FavouriteCount(kUser), 1u);
+}
+
+// A command that needs the service goes online as the communication button
+// does: the store is read again and synchronised, without the question.
+TEST_F(ProgramFavouritesTest, ACommandThatGoesOnlineSynchronisesAsTheButtonDoes) {
+  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(Place("mine")));
+  CMainFrame& frame = Start(false);
+  ASSERT_EQ(frame.onlineFlag, 0);
+  shown_.clear();
+  login_.cancel = false;  // the login the switch to online may ask for
+  app_->RunCommandLine("9 1", 0);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(syncs_, 1);
+  EXPECT_FALSE(Asked()) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(myBox_->FavouriteCount(kUser), 1u);
+}
+
+}  // namespace
+}  // namespace frametest
