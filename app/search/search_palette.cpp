@@ -22,6 +22,7 @@
 #include "app/ui/skin/skin_access.h"
 #include "platform/draw/bitmap.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
 
@@ -348,6 +349,21 @@ void CSearchPalette::OnPaint(plat::PaintContext& pc) {
                                                 : skin.statusAccessImage;
     DrawBitmapFile(dc, file, p.x + 30, p.y);
   }
+}
+
+bool CSearchPalette::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && tabs_ && msg.hwnd == tabs_->Handle()) {
+    switch (msg.wParam) {
+      case VK_LEFT:
+      case VK_RIGHT:
+      case VK_UP:
+      case VK_DOWN:
+      case VK_HOME:
+      case VK_END: return true;
+      default: break;
+    }
+  }
+  return CSkinDlg::PreTranslateMessage(msg);
 }
 
 bool CSearchPalette::OnCommand(WPARAM wParam, LPARAM) {

@@ -10,8 +10,10 @@
 #include "app/search/near_facility_page.h"
 #include "app/search/station_search_page.h"
 #include "app/search/tp_name_page.h"
+#include "app/search/tp_tel_page.h"
 #include "app/search/zip_search_page.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/virtual_keys.h"
 #include "tests/app/search/page_fixture.h"
 
 using namespace plat::literals;
@@ -168,6 +170,56 @@ TEST_F(PageWindowsTest, MapCodePageConvertsTheTypedCode) {
   ASSERT_EQ(1, entry.GetCount());  // the code went into the entry's list
   EXPECT_EQ("12000031", entry.GetLBText(0));
   EXPECT_EQ("12000031", entry.GetWindowText());
+  EXPECT_EQ(0, entry.GetCurSel());  // shown selected
+}
+
+// Each keyword entry shows the newest word of its history (not the most
+// used one listed first) once its list is filled; the MapCode entry starts
+// empty.
+TEST_F(PageWindowsTest, KeywordEntriesStartWithTheNewestWordOfTheirHistory) {
+  std::string ini;
+  for (const char* section : {"Zip", "Pilot", "Station", "MapCode", "DodeZeze", "DodeZezeTel", "DodeZezeGenre"})
+    ini += std::string("[") + section +
+           "]\r\nHistoryCount=2\r\nSearchString0=old\r\nDate0=20200101000000\r\nAccessCount0=5\r\n"
+           "SearchString1=new\r\nDate1=20240101000000\r\nAccessCount1=1\r\n";
+  ASSERT_TRUE(sandbox_->WriteFile("UserData/History.ini", ini));
+  host_.words.Load(sandbox_->Path("UserData/History.ini"));
+  ASSERT_EQ(2, host_.words.GetCount(1));
+  ASSERT_NO_FATAL_FAILURE(MakePalette());
+  struct Entry {
+    plat::Window* page;
+    int id;
+    const char* shown;
+  } entries[] = {{palette_->ZipPage(), zip_ids::kEntry, "new"},
+                 {palette_->FacilityPage(), facility_ids::kKeywordCombo, "new"},
+                 {palette_->StationPage(), station_ids::kKeywordCombo, "new"},
+                 {palette_->TPNamePage(), tpname_ids::kFacilityCombo, "new"},
+                 {palette_->TPNamePage(), tpname_ids::kBusinessCombo, "new"},
+                 {palette_->TPTelPage(), tptel_ids::kNumber, "new"},
+                 {palette_->MapCodePage(), mapcode_ids::kEntry, ""}};
+  for (const Entry& e : entries) {
+    ASSERT_NE(nullptr, e.page);
+    auto& combo = ItemAs<plat::ctl::ComboBox>(*e.page, e.id);
+    SCOPED_TRACE(e.id);
+    ASSERT_EQ(2, combo.GetCount());
+    EXPECT_EQ("old", combo.GetLBText(0));  // the most used first
+    EXPECT_EQ(e.shown, combo.GetWindowText());
+    EXPECT_EQ(*e.shown != 0 ? 1 : -1, combo.GetCurSel());
+  }
+}
+
+// Tabs change by mouse or by program only: the arrow keys, Home and End at
+// the tab control change no page.
+TEST_F(PageWindowsTest, KeysAtTheTabsChangeNoPage) {
+  ASSERT_TRUE(palette_->ShowPage(kPageFacility));
+  const HWND tabs = palette_->Tabs().Handle();
+  const int tab = palette_->Tabs().GetCurSel();
+  for (WPARAM key : {VK_RIGHT, VK_LEFT, VK_HOME, VK_END, VK_DOWN, VK_UP}) {
+    for (UINT msg : {WM_KEYDOWN, WM_KEYUP}) plat::ctl::DispatchKeyMessage(plat::ctl::MSG{tabs, msg, key, 0});
+    PumpFor(20);
+    EXPECT_EQ(kPageFacility, palette_->CurrentKind()) << key;
+    EXPECT_EQ(tab, palette_->Tabs().GetCurSel()) << key;
+  }
 }
 
 // In the narrowest palette (the map view's column is at least 283 pixels
