@@ -223,8 +223,10 @@ bool CRouteSearchPage::SearchRoute() { return StartSearch(true); }
 bool CRouteSearchPage::SearchPRoute() { return StartSearch(false); }
 
 bool CRouteSearchPage::StartSearch(bool car) {
-  lastRequest_ = tagSROUTECOND{};
+  // A search refused for want of point entry (a double click on the route
+  // on display) leaves that route's conditions for its export.
   if (!pointEntry_) return false;
+  lastRequest_ = tagSROUTECOND{};
   CVistrel& map = host_.Map();
   map.ClearRouteFile();
   if (host_.OnlineFlag() != 1) {
@@ -543,6 +545,11 @@ void CRouteSearchPage::ResetRoute() {
   HideGuidePopup();
   if (host_.OnlineFlag() == 1) map.SetCursorMode(kRoutePointCursor);
   conditions_.GetChosenTime(nullptr, true);
+  // The conditions pane lists no point that is gone.
+  if (conditionPage_ != nullptr) {
+    conditionPage_->ShowChosenTime();
+    conditionPage_->FreePointItems();
+  }
   map.SetFocus();
   map.UpdateMap(-1, -1, -1.0, -1.0);
   routeName.clear();

@@ -88,7 +88,7 @@ class RouteFrameLinks : public linkstest::RecordingFrameLinks {
     route->SearchThroughPoints(points, flags);
   }
   bool HasRoutePoints() override { return route->HasPoints(); }
-  void SearchRoute() override { route->Decide(); }
+  void SearchRoute() override { route->SearchByMode(); }
 };
 
 class Frame : public linkstest::RecordingMapViewFrame, public CRouteHost {
@@ -1069,8 +1069,9 @@ TEST_F(RouteSearchTest, ConditionsPaneEditsPointsAndDropsTheShownRoute) {
   Click(600, 330);
   CRouteConditionPage& pane = *route_->Conditions();
   EXPECT_EQ(pane.PointList().GetCount(), 3);
-  EXPECT_EQ(pane.PointList().GetText(0), std::string("開始地点"_sj));
-  EXPECT_EQ(pane.PointList().GetText(2), std::string("目的地点"_sj));
+  ASSERT_NE(pane.PointList().RowRecord(2), nullptr);
+  EXPECT_STREQ(pane.PointList().RowRecord(0)->title, "開始地点"_sj);
+  EXPECT_STREQ(pane.PointList().RowRecord(2)->title, "目的地点"_sj);
   const std::vector<tagSROUTEPOINT> before = Page().RoutePoints();
   pane.OnListButton(route_ids::kReverse);
   const std::vector<tagSROUTEPOINT> reversed = Page().RoutePoints();
