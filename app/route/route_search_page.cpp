@@ -100,6 +100,8 @@ bool CRouteSearchPage::PrepareAddPoint(long lon, long lat, bool goalOnly) {
 void CRouteSearchPage::CancelLastPoint() {
   if (!pointEntry_) return;
   host_.Map().CancelRubberPoint();
+  // The conditions pane's list follows (and refreshes the controls).
+  if (conditionPage_ != nullptr && conditionPage_->UpdatePointList(true)) return;
   UpdateControls();
 }
 
@@ -511,6 +513,8 @@ void CRouteSearchPage::ReEdit() {
   host_.ShowHints();
   pointEntry_ = true;
   map.SetCursorMode(kRoutePointCursor);
+  // The guide pop-up shows nothing of a route being edited.
+  if (popup_ != nullptr && popup_->Handle() != 0) popup_->ClosePopup();
   map.SetFocus();
 }
 
@@ -619,8 +623,9 @@ LRESULT CRouteSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 bool CRouteSearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
   if (msg.message == WM_KEYDOWN) {
     if (msg.wParam == VK_BACK) {
+      // Taken here: passed on, the main frame's Back would remove a second point.
       CancelLastPoint();
-      return false;
+      return true;
     }
     if (msg.wParam == VK_RETURN) return true;
     if (msg.wParam == VK_ESCAPE) {

@@ -155,7 +155,6 @@ void CRouteWindows::SearchByMode() {
 bool CRouteWindows::RemoveLastPoint() {
   if (!Visible()) return false;
   search_->CancelLastPoint();
-  if (conditions_) conditions_->UpdatePointList(true);
   return true;
 }
 

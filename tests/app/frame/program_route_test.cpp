@@ -168,6 +168,19 @@ TEST_F(ProgramRouteTest, ClearAndEscapeEmptyTheConditionsPointList) {
   }
 }
 
+// Back in the route search page takes the last point off the map and off
+// the conditions pane's list at once.
+TEST_F(ProgramRouteTest, BackTakesTheLastPointOffTheList) {
+  StartWithRouteTool();
+  const CMyBoxListBox& list = Windows()->Conditions()->PointList();
+  Click(At(-100, 0));
+  Click(At(80, 50));
+  ASSERT_EQ(list.GetCount(), 2);
+  PressKey(Page().Handle(), VK_BACK);
+  EXPECT_EQ(Map().GetRubberPointNum(), 1);
+  EXPECT_EQ(list.GetCount(), 1);
+}
+
 // The conditions pane lists each point with its label icon: start, via
 // point and goal rows each show the program's point label left of the text.
 TEST_F(ProgramRouteTest, ThePointListDrawsEachPointsLabel) {
@@ -273,6 +286,13 @@ TEST_F(ProgramRouteTest, AClickOnAGuideMarkHandsTheFocusToTheGuidePopup) {
     return false;
   };
   EXPECT_TRUE(plat::Application::ProcessEventsUntil(focusInPopup, kAnswerWaitMs));
+
+  // 再編集 drops the route: the pop-up closes with it.
+  CRouteConditionPage& pane = *Windows()->Conditions();
+  pane.ToggleFold(0);
+  ClickControl(*pane.GetDlgItemControl(route_ids::kReEdit));
+  EXPECT_FALSE(Page().IsRoutePresent());
+  EXPECT_FALSE(popup.IsWindowVisible());
 }
 
 // The re-login with the route tool open switches the conditions' traffic
