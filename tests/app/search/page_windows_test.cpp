@@ -3,6 +3,8 @@
 // what the controls then show, against the local test service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/common/registered_messages.h"
 #include "app/search/facility_search_page.h"
 #include "app/search/latlon_search_page.h"
@@ -205,6 +207,35 @@ TEST_F(PageWindowsTest, KeywordEntriesStartWithTheNewestWordOfTheirHistory) {
     EXPECT_EQ("old", combo.GetLBText(0));  // the most used first
     EXPECT_EQ(e.shown, combo.GetWindowText());
     EXPECT_EQ(*e.shown != 0 ? 1 : -1, combo.GetCurSel());
+  }
+}
+
+// The prefecture range is usable exactly on the pages whose searches take
+// it, whether the page is opened by a click on its tab or by program.
+TEST_F(PageWindowsTest, ThePrefectureRangeFollowsTheShownPage) {
+  const struct {
+    int kind;
+    bool range;
+  } cases[] = {{kPageFacility, true}, {kPageZip, false},   {kPageStation, true}, {kPageNearby, false},
+               {kPageTPName, true},   {kPageMapCode, false}, {kPageAddress, false}};  // the address page lists
+  const std::vector<int>& kinds = palette_->TabKinds();
+  for (bool byTab : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.kind) + (byTab ? " tab" : " program"));
+      if (byTab) {
+        const auto at = std::find(kinds.begin(), kinds.end(), c.kind);
+        ASSERT_NE(at, kinds.end());
+        RECT tab{};
+        ASSERT_TRUE(palette_->Tabs().GetItemRect(static_cast<int>(at - kinds.begin()), &tab));
+        const LPARAM centre = MakeLParam((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+        palette_->Tabs().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, centre);
+        palette_->Tabs().SendMessage(WM_LBUTTONUP, 0, centre);
+      } else {
+        ASSERT_TRUE(palette_->ShowPage(c.kind));
+      }
+      EXPECT_EQ(c.kind, palette_->CurrentKind());
+      EXPECT_EQ(c.range, palette_->PrefectureCombo().IsEnabled());
+    }
   }
 }
 
