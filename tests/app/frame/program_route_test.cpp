@@ -151,7 +151,7 @@ TEST_F(ProgramRouteTest, ClearAndEscapeEmptyTheConditionsPointList) {
     const char* name;
     std::function<void()> clear;
   } cases[] = {
-      {"ｸﾘｱ", [&] { ClickControl(Windows()->Palette()->Button(route_palette_ids::kClear)); }},
+      {"clear button", [&] { ClickControl(Windows()->Palette()->Button(route_palette_ids::kClear)); }},
       {"Escape in the summary pane", [&] { PressKey(Windows()->Palette()->Handle(), VK_ESCAPE); }},
       {"Escape in the route search page", [&] { PressKey(Page().Handle(), VK_ESCAPE); }},
   };
