@@ -55,6 +55,13 @@ class CRouteConditionPage : public CFoldingPane {
   void ToggleFold(int how) override;
   // The travel mode radios: a change by the user drops a shown route.
   void OnModeChosen(route_flags::Mode mode);
+  // The same switch made by the program (a saved or imported route shown):
+  // the route stays.
+  void SwitchModeByProgram(route_flags::Mode mode) {
+    userChange_ = false;
+    OnModeChosen(mode);
+    userChange_ = true;
+  }
   // The list buttons (ids of route_templates.h).
   void OnListButton(int id);
 

@@ -142,6 +142,7 @@ int CRouteSearchPage::SearchThroughPoints(const std::vector<tagSROUTEPOINT>& poi
   map.EndRubber(1, -1);
   map.SetCursorMode(0);
   FitMapToPoints();
+  SwitchModeByProgram((flags & route_flags::kModeCar) != 0 ? route_flags::Mode::Car : route_flags::Mode::Walk);
   conditions_.SetConditionFlags(flags, false);
   if (onConditionsChanged) onConditionsChanged();
   if (onPointsChanged) onPointsChanged();

@@ -1004,6 +1004,27 @@ TEST_F(RouteSearchTest, ImportedRouteListSearchesTheChosenRoute) {
   EXPECT_EQ(Page().CurrentConditions().sty, 1);
 }
 
+// A route through given points (the imported route list's search, by car)
+// switches the travel mode as the user's switch does: the guidance shows in
+// the car list and the simulation offers the car speeds.
+TEST_F(RouteSearchTest, ASearchThroughPointsSwitchesTheListsToItsMode) {
+  route_->Conditions()->OnModeChosen(route_flags::Mode::Walk);
+  ASSERT_EQ(Page().ListMode(), 2);
+  ASSERT_EQ(route_->SimPage()->SpeedBox().GetCount(), 10);
+  const tagSREGROUTEDATA imported = ImportedRoute("r", 3);
+  std::vector<tagSROUTEPOINT> points;
+  for (int i = 0; i < imported.pointCount; ++i) points.push_back({imported.points[i].lon, imported.points[i].lat});
+  route_->SearchRouteByPoints(points);
+  ASSERT_TRUE(WaitForAnswer());
+  ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
+  EXPECT_EQ(Page().Conditions().mode, route_flags::Mode::Car);
+  EXPECT_EQ(Page().ListMode(), 1);
+  EXPECT_TRUE(Page().GuideList().IsWindowVisible());
+  EXPECT_GT(Page().GuideList().GetCount(), 0);
+  EXPECT_FALSE(Page().ReportList().IsWindowVisible());
+  EXPECT_EQ(route_->SimPage()->SpeedBox().GetCount(), 18);
+}
+
 // Several imported routes chosen at once: "ルート保存" saves each of them
 // into the saved routes (the last chosen first), the route search takes
 // one route at a time, and a double click on a row searches its route.
