@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -325,9 +326,11 @@ class RouteSearchTest : public servicetest::ServiceClientTest {
   bool WaitForAnswer() {
     return plat::Application::ProcessEventsUntil([&] { return !Page().IsSearching(); }, 20000);
   }
-  int RoutePixels(COLORREF colour) {
-    plat::Application::ProcessEventsUntil([] { return false; }, 300);
-    return CountPixels(control_, colour);
+  // Whether the count of the control's pixels of a colour comes to satisfy
+  // `done`: the control draws on its own threads, so the count is taken
+  // again until it does (a minute at most).
+  bool RoutePixelsBecome(COLORREF colour, const std::function<bool(int)>& done) {
+    return plat::Application::ProcessEventsUntil([&] { return done(CountPixels(control_, colour)); }, 60000);
   }
 
   std::unique_ptr<CMapServiceTable> table_;
@@ -354,7 +357,7 @@ TEST_F(RouteSearchTest, CarRouteFromClickedPointsIsDrawnListedAndExported) {
   page = Page().GetWindowRect();
   EXPECT_FALSE(Page().IsFolded());
   EXPECT_GT(page.bottom - page.top, 200);
-  EXPECT_EQ(RoutePixels(kCarBase), 0);
+  EXPECT_TRUE(RoutePixelsBecome(kCarBase, [](int n) { return n == 0; }));
   Click(350, 300);
   Click(500, 420);
   DoubleClick(600, 330);  // the double click searches
@@ -369,7 +372,7 @@ TEST_F(RouteSearchTest, CarRouteFromClickedPointsIsDrawnListedAndExported) {
   EXPECT_EQ(sent.stx, points[0].lon);
   EXPECT_EQ(sent.viaCount, 1);
   EXPECT_EQ(sent.edy, points[2].lat);
-  EXPECT_GT(RoutePixels(kCarBase), 100);
+  EXPECT_TRUE(RoutePixelsBecome(kCarBase, [](int n) { return n > 100; }));
 
   // Guidance: start, via point, goal as the control reports them; no tolls.
   const std::vector<RouteGuideItem>& guide = Page().GuideItems();
@@ -473,7 +476,7 @@ TEST_F(RouteSearchTest, CarRouteFromClickedPointsIsDrawnListedAndExported) {
   EXPECT_FALSE(Page().PrepareAddPoint(points[0].lon + 500, points[0].lat, false));
   Page().ClearRoute(true);
   EXPECT_FALSE(Page().IsRoutePresent());
-  EXPECT_EQ(RoutePixels(kCarBase), 0);
+  EXPECT_TRUE(RoutePixelsBecome(kCarBase, [](int n) { return n == 0; }));
 }
 
 TEST_F(RouteSearchTest, WalkingRouteIsDrawnInItsColourWithTheReportList) {
@@ -484,8 +487,8 @@ TEST_F(RouteSearchTest, WalkingRouteIsDrawnInItsColourWithTheReportList) {
   Page().DecideOrCancel();
   ASSERT_TRUE(WaitForAnswer());
   ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
-  EXPECT_GT(RoutePixels(kWalkBase), 50);
-  EXPECT_EQ(RoutePixels(kCarBase), 0);
+  EXPECT_TRUE(RoutePixelsBecome(kWalkBase, [](int n) { return n > 50; }));
+  EXPECT_TRUE(RoutePixelsBecome(kCarBase, [](int n) { return n == 0; }));
   const std::vector<RouteGuideItem>& guide = Page().GuideItems();
   ASSERT_GE(guide.size(), 2u);
   EXPECT_EQ(guide.front().genre, "1");
@@ -828,14 +831,14 @@ TEST_F(RouteSearchTest, SavedRouteIsShownFromItsFileOrSearchedAgain) {
     std::string outsideBefore;
     plat::fs::ReadFile(outside, outsideBefore);
     Page().ClearRoute(true);
-    EXPECT_EQ(RoutePixels(kCarBase), 0);
+    EXPECT_TRUE(RoutePixelsBecome(kCarBase, [](int n) { return n == 0; }));
     service_.ClearRequests();
     const tagSSAVEDROUTE route = saved.Routes()[0];
     ASSERT_TRUE(Page().OpenSavedRoute(&route)) << testing::PrintToString(frame_->messages);
     ASSERT_TRUE(WaitForAnswer());
     ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
     EXPECT_EQ(searches(), c.searches);
-    EXPECT_GT(RoutePixels(kCarBase), 100);
+    EXPECT_TRUE(RoutePixelsBecome(kCarBase, [](int n) { return n > 100; }));
     EXPECT_EQ(Page().routeName, std::string("ルート1"_sj));
     EXPECT_EQ(Page().CurrentConditions().stx, points[0].lon);
     const std::vector<tagSROUTEPOINT> shown = Page().RoutePoints();
@@ -1108,7 +1111,7 @@ TEST_F(RouteSearchTest, ConditionsPaneEditsPointsAndDropsTheShownRoute) {
   EXPECT_FALSE(Page().IsRoutePresent());
   EXPECT_EQ(Page().RoutePoints().size(), 3u);
   EXPECT_TRUE(Page().IsPointEntry());
-  EXPECT_EQ(RoutePixels(kCarBase), 0);
+  EXPECT_TRUE(RoutePixelsBecome(kCarBase, [](int n) { return n == 0; }));
   EXPECT_EQ(Page().ListMode(), 2);
 }
 
