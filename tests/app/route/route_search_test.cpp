@@ -221,6 +221,23 @@ int CountPixels(HWND hwnd, COLORREF colour) {
   return n;
 }
 
+// The colours of the world's map.
+std::vector<COLORREF> WorldColours() {
+  return {pntest::kWorldLandColor,      pntest::kWorldParkColor,       pntest::kWorldWaterColor,
+          pntest::kWorldBackColor,      pntest::kWorldExpresswayColor, pntest::kWorldAdminColors[0],
+          pntest::kWorldAdminColors[1], pntest::kWorldAdminColors[2]};
+}
+
+// How many of a window's pixels have the colours of the world's map.
+int MapPixels(HWND hwnd) {
+  plat::WindowImage image;
+  if (!plat::RenderWindow(hwnd, &image)) return 0;
+  const std::vector<COLORREF> world = WorldColours();
+  int n = 0;
+  for (COLORREF c : image.pixels) n += std::find(world.begin(), world.end(), c) != world.end();
+  return n;
+}
+
 // A favourites store of the test's own with the saved-route list over it,
 // given to the route search page while it lives.
 struct SavedRoutesOfPage {
@@ -290,7 +307,7 @@ class RouteSearchTest : public servicetest::ServiceClientTest {
     control_ = view_->Vistrel().GetSafeHwnd();
     SetIconPainter(&painter_);
     // The map is drawn before the person clicks on it.
-    plat::Application::ProcessEventsUntil([] { return false; }, 300);
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return MapPixels(control_) > 10000; }, 60000));
   }
   void TearDown() override {
     SetIconPainter(nullptr);
@@ -1185,8 +1202,13 @@ class RouteSimulationTest : public RouteSearchTest {
       Sim().OnCheck(id);
     }
   }
+  // Whether the pop-up stays shown once it is painted: painting closes a
+  // pop-up whose picture the control does not draw.
   bool PopupShown() {
-    plat::Application::ProcessEventsUntil([] { return false; }, 100);  // painting closes a pop-up without a picture
+    if (Popup().IsWindowVisible()) {
+      plat::WindowImage painted;
+      plat::RenderWindow(Popup().Handle(), &painted);
+    }
     return Popup().IsWindowVisible();
   }
 };
@@ -1518,13 +1540,6 @@ bool Near(uint32_t rgb, COLORREF c, int tolerance) {
   const int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF), b = static_cast<int>(rgb & 0xFF);
   return std::abs(r - GetRValue(c)) <= tolerance && std::abs(g - GetGValue(c)) <= tolerance &&
          std::abs(b - GetBValue(c)) <= tolerance;
-}
-
-// The colours of the world's map.
-std::vector<COLORREF> WorldColours() {
-  return {pntest::kWorldLandColor,      pntest::kWorldParkColor,       pntest::kWorldWaterColor,
-          pntest::kWorldBackColor,      pntest::kWorldExpresswayColor, pntest::kWorldAdminColors[0],
-          pntest::kWorldAdminColors[1], pntest::kWorldAdminColors[2]};
 }
 
 int CountNear(const pntest::DecodedJpeg& image, const std::vector<COLORREF>& colours, int tolerance) {
@@ -1963,10 +1978,7 @@ TEST_F(RouteDownloadTest, FillsTheChosenFolderOrTheCacheWhileTheMapKeepsItsOwn) 
   // Nothing went into the map's cache (its view at 1:10,000 shows city maps).
   EXPECT_EQ(KindFiles(cacheDir, 'i'), 0);
   // The map still draws from its own cache.
-  plat::Application::ProcessEventsUntil([] { return false; }, 300);
-  int mapPixels = 0;
-  for (COLORREF c : WorldColours()) mapPixels += CountPixels(control_, c);
-  EXPECT_GT(mapPixels, 10000);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return MapPixels(control_) > 10000; }, 60000));
   // A second listing against the filled folder finds nothing missing.
   ASSERT_TRUE(job.StartList(false, true, false, true));
   ASSERT_TRUE(WaitFor(VornNetForPC_CreateMapList, 2));
