@@ -69,8 +69,8 @@ void RegisterConditionPane() {
       Item("ComboBox", kVehicle, "", dlgstyle::kCombo, 68, 14, 56, 80),
       Item("Button", kWalk, "徒歩"_sj, kVisible | BS_AUTORADIOBUTTON | WS_TABSTOP, 130, 15, 30, 10),
       // The group of the two radio buttons (with the vehicle class between them) ends here.
-      Item("Static", kPriorityLabel, "ルートの引き方:"_sj, kVisible | WS_GROUP, 4, 30, 68, 9),
-      Item("ComboBox", kPriority, "", dlgstyle::kCombo, 74, 28, 94, 80),
+      Item("Static", kPriorityLabel, "ルートの引き方:"_sj, kVisible | WS_GROUP, 4, 30, 66, 9),
+      Item("ComboBox", kPriority, "", dlgstyle::kCombo, 70, 28, 100, 80),
       Item("Button", kSmartIc, "スマートICを利用する"_sj, kVisible | BS_AUTOCHECKBOX | WS_TABSTOP, 4, 44, 120, 10),
       Item("Static", kPointLabel, "ルート情報:"_sj, kVisible, 4, 58, 80, 9),
       Item("ListBox", kPointList, "", kDrawnList, 4, 68, 120, 80),
