@@ -247,7 +247,7 @@ TEST_F(PageWindowsTest, KeysAtTheTabsChangeNoPage) {
   const int tab = palette_->Tabs().GetCurSel();
   for (WPARAM key : {VK_RIGHT, VK_LEFT, VK_HOME, VK_END, VK_DOWN, VK_UP}) {
     for (UINT msg : {WM_KEYDOWN, WM_KEYUP}) plat::ctl::DispatchKeyMessage(plat::ctl::MSG{tabs, msg, key, 0});
-    PumpFor(20);
+    plat::Application::ProcessPendingEvents();  // what the keys posted
     EXPECT_EQ(kPageFacility, palette_->CurrentKind()) << key;
     EXPECT_EQ(tab, palette_->Tabs().GetCurSel()) << key;
   }

@@ -93,7 +93,7 @@ TEST_F(StationPageTest, AroundTakesTheNextBallOfTheNearbySequence) {
   ASSERT_NE(0u, heading);
   RECT label{};
   ASSERT_TRUE(tree.GetItemRect(heading, &label, true));
-  PumpFor(50);
+  plat::Application::ProcessPendingEvents();
   plat::WindowImage image;
   ASSERT_TRUE(plat::RenderWindow(tree.Handle(), &image));
   int green = 0, otherBalls = 0;
