@@ -15,6 +15,7 @@
 #include "app/search/tp_tel_page.h"
 #include "app/search/zip_search_page.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/window_image.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/app/search/page_fixture.h"
 
@@ -235,6 +236,36 @@ TEST_F(PageWindowsTest, ThePrefectureRangeFollowsTheShownPage) {
       }
       EXPECT_EQ(c.kind, palette_->CurrentKind());
       EXPECT_EQ(c.range, palette_->PrefectureCombo().IsEnabled());
+    }
+  }
+}
+
+// The chosen tab's row stands next to the page, whichever row it was in,
+// and every tab is painted on its face colour (no row is left unpainted).
+TEST_F(PageWindowsTest, TheChosenTabsRowStandsNextToThePage) {
+  CSkinTabCtrl& tabs = palette_->Tabs();
+  ASSERT_GT(tabs.GetRowCount(), 1);
+  const std::vector<int>& kinds = palette_->TabKinds();
+  for (int kind : {kPageStation, kPageLatLon, kPageAddress, kPageTPTel}) {
+    SCOPED_TRACE(kind);
+    const auto at = std::find(kinds.begin(), kinds.end(), kind);
+    ASSERT_NE(at, kinds.end());
+    const int index = static_cast<int>(at - kinds.begin());
+    RECT tab{};
+    ASSERT_TRUE(tabs.GetItemRect(index, &tab));
+    const LPARAM centre = MakeLParam((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+    tabs.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    tabs.SendMessage(WM_LBUTTONUP, 0, centre);
+    ASSERT_EQ(kind, palette_->CurrentKind());
+    ASSERT_TRUE(tabs.GetItemRect(index, &tab));
+    plat::WindowImage image;
+    ASSERT_TRUE(plat::RenderWindow(tabs.Handle(), &image));
+    const COLORREF plainFace = tabs.FaceColor(0);
+    for (int i = 0; i < tabs.GetItemCount(); ++i) {
+      RECT r{};
+      ASSERT_TRUE(tabs.GetItemRect(i, &r));
+      EXPECT_LE(r.bottom, tab.bottom) << i;
+      if (tabs.FaceColor(i) == plainFace) EXPECT_EQ(plainFace, image.Pixel(r.left + 3, r.top + 3)) << i;
     }
   }
 }
