@@ -2021,7 +2021,7 @@ TEST_F(RouteDownloadTest, StopMidwayEndsTheDownload) {
   job.Stop(true);
   EXPECT_FALSE(job.Running());
   EXPECT_LT(static_cast<std::size_t>(job.FilesDone()), job.FileCount());
-  plat::Application::ProcessEventsUntil([] { return false; }, 200);
+  plat::Application::ProcessPendingEvents();  // what the joined worker posted
   EXPECT_TRUE(target_.Of(VornNetForPC_MapDownloadDone).empty());
   EXPECT_EQ(map.GetCacheDir(), sandbox_->Path("cache") + "/");
 
