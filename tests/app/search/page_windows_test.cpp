@@ -376,7 +376,7 @@ TEST_F(PageWindowsTest, FacilityPageSearchesByNameAndByGenreThroughItsControls) 
   nameRadio.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(2, 2));
   nameRadio.SendMessage(WM_LBUTTONUP, 0, MakeLParam(2, 2));
   ASSERT_TRUE(Pump([&] { return page.Mode() == 0; }, 2000));
-  PumpFor(50);
+  plat::Application::ProcessPendingEvents();
   EXPECT_TRUE(matched.IsWindowVisible());
   EXPECT_FALSE(genres.IsWindowVisible());
   ASSERT_TRUE(keyword.IsEnabled());
@@ -419,7 +419,7 @@ TEST_F(PageWindowsTest, StationPageListsByNameAndTreesAroundTheCentre) {
   around.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(2, 2));
   around.SendMessage(WM_LBUTTONUP, 0, MakeLParam(2, 2));
   ASSERT_TRUE(Pump([&] { return page.Mode() == 1; }, 2000));
-  PumpFor(50);
+  plat::Application::ProcessPendingEvents();
   EXPECT_FALSE(page.ListControl().IsWindowVisible());
   EXPECT_TRUE(page.TreeControl().IsWindowVisible());
   EXPECT_FALSE(keyword.IsEnabled());
@@ -457,7 +457,7 @@ TEST_F(PageWindowsTest, NearPageChecksGenresIntoBallGroupsAndClears) {
     EXPECT_EQ(searchpage::kCheckedImage, CheckImage(genres, item));
   }
   ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0 && page.Groups().size() == 2; }));
-  PumpFor(50);
+  plat::Application::ProcessPendingEvents();
   // One heading per group with its ball, its results below it.
   std::vector<int> balls;
   for (HTREEITEM h = results.GetRootItem(); h != 0; h = results.GetNextSiblingItem(h)) {
