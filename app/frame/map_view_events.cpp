@@ -201,6 +201,8 @@ void CMapView::OnLButtonUpVistrel(std::int32_t x, std::int32_t y, std::int32_t l
     links.SetSelfLocationPosition(lon, lat);
     vistrel_.SetTempIcon(2001, lon, lat);
   }
+  // The guide point this click showed takes the focus.
+  if (pressResult_ == 2) links.FocusRouteGuidePopup();
 }
 
 void CMapView::OnLButtonDblClkVistrel(std::int32_t x, std::int32_t y, std::int32_t lon, std::int32_t lat) {

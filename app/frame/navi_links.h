@@ -123,13 +123,14 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   bool IsRouteSimulating() override { return route_.Simulating(); }
   void StopRouteSimulation() override { route_.StopSimulation(); }
   void ShowRouteGuidePoint(int kind, int number) override { route_.ShowGuidePoint(kind, number); }
+  void FocusRouteGuidePopup() override { route_.FocusGuidePopup(); }
   void OpenRouteWindows() override { route_.Open(); }
   void CloseRouteWindows() override { route_.Close(); }
   void ShowRouteWindows(bool show) override { route_.Show(show); }
   void ResetRoute(int refresh) override { route_.Reset(refresh); }
   bool PrepareAddRoutePoint(int lon, int lat) override { return route_.PrepareAddPoint(lon, lat); }
   void RefreshRoutePoints() override { route_.RefreshPoints(); }
-  void SearchRoute() override { route_.Decide(); }
+  void SearchRoute() override { route_.SearchByMode(); }
   void SearchRouteThroughPoints(const std::vector<tagSROUTEPOINT>& points, std::uint32_t flags) override {
     route_.SearchThroughPoints(points, flags);
   }

@@ -53,7 +53,7 @@ bool CRouteConditionPage::OnInitDialog() {
   time_.SetFormat("HH:mm");
   plat::ctl::SetInputMethodOnFocus({date_.Handle(), time_.Handle()}, false);
   ShowConditions();
-  points_.ResetContent();
+  FreePointItems();
   return true;
 }
 
@@ -157,14 +157,37 @@ void CRouteConditionPage::EnableControls(bool enable) {
   smartIc_.Enable(enable && car);
 }
 
+void CRouteConditionPage::FreePointItems() {
+  // The rows go before the records they point at.
+  if (points_.Handle() != 0) points_.ResetItems();
+  pointItems_.clear();
+}
+
 bool CRouteConditionPage::UpdatePointList(bool keepSelection) {
   if (Handle() == 0) return false;
   const std::vector<tagSROUTEPOINT> rubber = page_.RoutePoints();
   const int n = static_cast<int>(rubber.size());
   const int oldSel = points_.GetCurSel(), oldCount = points_.GetCount(), oldTop = points_.GetTopIndex();
-  points_.ResetContent();
+  FreePointItems();
+  int via = 3;
   for (int i = 0; i < n; ++i) {
-    points_.AddString(i == 0 ? "開始地点"_sj : i == n - 1 ? "目的地点"_sj : "経由地点"_sj);
+    RouteGuideItem item;
+    item.lon = rubber[static_cast<std::size_t>(i)].lon;
+    item.lat = rubber[static_cast<std::size_t>(i)].lat;
+    item.icon = "2019";
+    if (i == 0) {
+      item.title = "開始地点"_sj;
+      item.genre = "1";
+    } else if (i == n - 1) {
+      item.title = "目的地点"_sj;
+      item.genre = "2";
+    } else {
+      item.title = "経由地点"_sj;
+      item.genre = std::to_string(via++);
+    }
+    pointItems_.push_back(std::make_unique<tagSMYBOXDATA>(GuideRecord(item)));
+    const int row = points_.AddString(item.title);
+    if (row >= 0) points_.SetItemData(row, reinterpret_cast<std::uintptr_t>(pointItems_.back().get()));
   }
   if (keepSelection) {
     if (n == oldCount + 1) {
@@ -254,7 +277,7 @@ LRESULT CRouteConditionPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) 
         return 0;
       case kPriority:
       case kVehicle:
-        if (code == LBN_SELCHANGE) {
+        if (code == CBN_SELCHANGE) {
           c.priority = priority_.GetCurSel();
           c.vehicle = vehicle_.GetCurSel();
           c.OnChoiceChanged();
@@ -291,12 +314,10 @@ LRESULT CRouteConditionPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) 
       case kPointList:
         if (code == LBN_SELCHANGE) UpdateButtons(page_.IsRoutePresent(), page_.PointCount(), false);
         if (code == LBN_DBLCLK) {
-          const std::vector<tagSROUTEPOINT> pts = page_.RoutePoints();
-          const int sel = points_.GetCurSel();
-          if (sel >= 0 && sel < static_cast<int>(pts.size())) {
-            const tagSROUTEPOINT p = pts[static_cast<std::size_t>(sel)];
-            if (p.lon > 0 && p.lat > 0) {
-              host_.Map().UpdateMap(p.lon, p.lat, -1.0, -1.0);
+          const tagSMYBOXDATA* p = points_.RowRecord(points_.GetCurSel());
+          if (p != nullptr && (p->lon != 0 || p->lat != 0)) {
+            if (p->lon > 0 && p->lat > 0) {
+              host_.Map().UpdateMap(p->lon, p->lat, -1.0, -1.0);
               host_.Map().SetFocus();
             } else {
               host_.ShowMessageBox("選択されたデータには、経緯度情報がありません。"_sj, MB_OK);

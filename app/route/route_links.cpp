@@ -70,7 +70,7 @@ void CRouteLinks::ResetTrafficOption() {
   if (CRouteConditionPage* page = windows_->Conditions()) page->ShowConditions();
 }
 
-CVistrel& CRouteLinks::Map() { return Frame()->MapView().Vistrel(); }
+CVistrel& CRouteLinks::Map() { return Frame() != nullptr ? Frame()->MapView().Vistrel() : detached_; }
 
 int CRouteLinks::OnlineFlag() { return Frame() != nullptr ? Frame()->onlineFlag : 0; }
 

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "app/frame/vistrel.h"
 #include "app/route/map_download_job.h"
 #include "app/route/route_host.h"
 #include "exchange/parsora_types.h"
@@ -41,6 +42,9 @@ class CRouteLinks final : public CRouteHost {
   void ShowGuidePoint(int kind, int number) {
     if (WindowsExist()) windows_->ShowGuidePoint(kind, number);
   }
+  void FocusGuidePopup() {
+    if (WindowsExist()) windows_->FocusGuidePopup();
+  }
   void Open();
   void Close();
 
@@ -56,8 +60,8 @@ class CRouteLinks final : public CRouteHost {
   void RefreshPoints() {
     if (WindowsExist()) windows_->RefreshPoints();
   }
-  void Decide() {
-    if (WindowsExist()) windows_->Decide();
+  void SearchByMode() {
+    if (WindowsExist()) windows_->SearchByMode();
   }
   bool RemoveLastPoint() { return WindowsExist() && windows_->RemoveLastPoint(); }
   // The first route of an import becomes the search page's points; then
@@ -120,6 +124,9 @@ class CRouteLinks final : public CRouteHost {
   void RunPhoneRouteImages();
 
   CNaviApp* app_ = nullptr;
+  // What the panes reach as the map once the main frame is gone (the
+  // program closing): a wrapper without a control, whose calls do nothing.
+  CVistrel detached_;
   CSavedRouteList saved_;  // before the panes, which point at it
   std::unique_ptr<CRouteWindows> windows_;
   std::unique_ptr<CMapDownloadJob> download_;  // made at the first download

@@ -4,6 +4,7 @@
 
 #include "app/common/setting_info.h"
 #include "app/frame/vistrel.h"
+#include "app/route/route_condition_page.h"
 #include "app/route/route_host.h"
 #include "app/route/route_search_page.h"
 #include "platform/fs/fs.h"
@@ -33,7 +34,7 @@ void CRouteSearchPage::RestoreConditions(const tagSROUTECOND& cond) {
   using route_flags::Mode;
   const Mode mode = cond.kind == 2 ? Mode::Walk : Mode::Car;
   // The mode is the route's before anything is read from the choices.
-  if (conditions_.mode != mode) conditions_.SwitchMode(mode, true);
+  SwitchModeByProgram(mode);
   if (mode == Mode::Car) {
     const int priority = cond.chg != 0 && cond.str != 0 ? 0 : cond.chg != 0 ? 1 : cond.str != 0 ? 3 : 2;
     conditions_.priority = priority;
@@ -45,6 +46,16 @@ void CRouteSearchPage::RestoreConditions(const tagSROUTECOND& cond) {
     conditions_.walkBits = route_flags::WalkPriorityBits(priority);
   }
   if (onConditionsChanged) onConditionsChanged();
+}
+
+void CRouteSearchPage::SwitchModeByProgram(route_flags::Mode mode) {
+  if (conditions_.mode == mode) return;
+  if (conditionPage_ != nullptr && conditionPage_->Handle() != 0) {
+    conditionPage_->SwitchModeByProgram(mode);
+    return;
+  }
+  SetListMode(mode == route_flags::Mode::Car ? 1 : 2);
+  conditions_.SwitchMode(mode, true);
 }
 
 void CRouteSearchPage::LoadRouteFile(const std::string& path, int kind, int variant) {

@@ -100,6 +100,8 @@ bool CRouteSearchPage::PrepareAddPoint(long lon, long lat, bool goalOnly) {
 void CRouteSearchPage::CancelLastPoint() {
   if (!pointEntry_) return;
   host_.Map().CancelRubberPoint();
+  // The conditions pane's list follows (and refreshes the controls).
+  if (conditionPage_ != nullptr && conditionPage_->UpdatePointList(true)) return;
   UpdateControls();
 }
 
@@ -140,6 +142,7 @@ int CRouteSearchPage::SearchThroughPoints(const std::vector<tagSROUTEPOINT>& poi
   map.EndRubber(1, -1);
   map.SetCursorMode(0);
   FitMapToPoints();
+  SwitchModeByProgram((flags & route_flags::kModeCar) != 0 ? route_flags::Mode::Car : route_flags::Mode::Walk);
   conditions_.SetConditionFlags(flags, false);
   if (onConditionsChanged) onConditionsChanged();
   if (onPointsChanged) onPointsChanged();
@@ -223,8 +226,10 @@ bool CRouteSearchPage::SearchRoute() { return StartSearch(true); }
 bool CRouteSearchPage::SearchPRoute() { return StartSearch(false); }
 
 bool CRouteSearchPage::StartSearch(bool car) {
-  lastRequest_ = tagSROUTECOND{};
+  // A search refused for want of point entry (a double click on the route
+  // on display) leaves that route's conditions for its export.
   if (!pointEntry_) return false;
+  lastRequest_ = tagSROUTECOND{};
   CVistrel& map = host_.Map();
   map.ClearRouteFile();
   if (host_.OnlineFlag() != 1) {
@@ -509,6 +514,8 @@ void CRouteSearchPage::ReEdit() {
   host_.ShowHints();
   pointEntry_ = true;
   map.SetCursorMode(kRoutePointCursor);
+  // The guide pop-up shows nothing of a route being edited.
+  if (popup_ != nullptr && popup_->Handle() != 0) popup_->ClosePopup();
   map.SetFocus();
 }
 
@@ -543,6 +550,11 @@ void CRouteSearchPage::ResetRoute() {
   HideGuidePopup();
   if (host_.OnlineFlag() == 1) map.SetCursorMode(kRoutePointCursor);
   conditions_.GetChosenTime(nullptr, true);
+  // The conditions pane lists no point that is gone.
+  if (conditionPage_ != nullptr) {
+    conditionPage_->ShowChosenTime();
+    conditionPage_->FreePointItems();
+  }
   map.SetFocus();
   map.UpdateMap(-1, -1, -1.0, -1.0);
   routeName.clear();
@@ -614,8 +626,9 @@ LRESULT CRouteSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 bool CRouteSearchPage::PreTranslateMessage(plat::ctl::MSG& msg) {
   if (msg.message == WM_KEYDOWN) {
     if (msg.wParam == VK_BACK) {
+      // Taken here: passed on, the main frame's Back would remove a second point.
       CancelLastPoint();
-      return false;
+      return true;
     }
     if (msg.wParam == VK_RETURN) return true;
     if (msg.wParam == VK_ESCAPE) {

@@ -194,6 +194,9 @@ class CRouteSearchPage : public CFoldingPane {
   void HideGuidePopup();
   void OnGuideSelection();
   void RestoreConditions(const tagSROUTECOND& cond);
+  // The travel mode switched by the program: the lists, the conditions pane
+  // and the simulation's speeds follow as for the user's switch.
+  void SwitchModeByProgram(route_flags::Mode mode);
   void FitMapToPoints();
   void LoadRouteFile(const std::string& path, int kind, int variant);
   void FitRoute();

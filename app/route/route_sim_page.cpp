@@ -425,8 +425,9 @@ void CRouteSimPage::CollapseToFit(int bottom) {
   if (Handle() == 0) return;
   if (UnfoldedBottom() <= bottom) return;
   ToggleFold(-1);
-  search_.ToggleFold(-1);
-  if (search_.ConditionPane() != nullptr) search_.ConditionPane()->ToggleFold(-1);
+  // The panes above fold only when they have no room of their own.
+  search_.ToggleFold(1);
+  if (search_.ConditionPane() != nullptr) search_.ConditionPane()->ToggleFold(1);
 }
 
 LRESULT CRouteSimPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

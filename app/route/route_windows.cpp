@@ -144,14 +144,17 @@ void CRouteWindows::RefreshPoints() {
 
 bool CRouteWindows::HasPoints() { return search_ && search_->PointCount() > 0; }
 
-void CRouteWindows::Decide() {
-  if (search_) search_->DecideOrCancel();
+void CRouteWindows::SearchByMode() {
+  if (!search_) return;
+  if (search_->Conditions().mode == route_flags::Mode::Car)
+    search_->SearchRoute();
+  else
+    search_->SearchPRoute();
 }
 
 bool CRouteWindows::RemoveLastPoint() {
   if (!Visible()) return false;
   search_->CancelLastPoint();
-  if (conditions_) conditions_->UpdatePointList(true);
   return true;
 }
 

@@ -48,12 +48,18 @@ class CRouteWindows final : public CSavedRouteListHost, public CImportRouteListH
   void ShowGuidePoint(int kind, int number) {
     if (popup_) popup_->ShowGuidePoint(kind, number);
   }
+  void FocusGuidePopup() {
+    if (popup_ && popup_->Handle() != 0 && popup_->IsWindowVisible()) popup_->SetFocus();
+  }
 
   // The map window's questions.
   bool PrepareAddPoint(long lon, long lat);
   void RefreshPoints();
   bool HasPoints();
-  void Decide();
+  // The map's double click: the search of the travel mode chosen in the
+  // conditions pane, which refuses unless points are being entered (so
+  // never over a route on display or during its simulation).
+  void SearchByMode();
   bool RemoveLastPoint();
   bool Clear();
 

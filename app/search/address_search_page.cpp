@@ -158,7 +158,9 @@ void CAddressSearchPage::Sync() {
   next_.Enable(view_.nextEnabled);
   clear_.Enable(view_.clearEnabled);
   show_.Enable(view_.showEnabled);
-  if (nameRadio_.Handle() != 0 && nameRadio_.GetCheckState() != (mode_ == 0 ? 1 : 0)) {
+  // Both buttons follow the mode (neither is checked before the first sync).
+  if (nameRadio_.Handle() != 0 &&
+      (nameRadio_.GetCheckState() != (mode_ == 0 ? 1 : 0) || listRadio_.GetCheckState() != (mode_ == 1 ? 1 : 0))) {
     nameRadio_.SetCheckState(mode_ == 0 ? 1 : 0);
     listRadio_.SetCheckState(mode_ == 1 ? 1 : 0);
   }

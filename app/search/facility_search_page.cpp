@@ -92,7 +92,7 @@ void CFacilitySearchPage::OnTreeToggle(int tree, HTREEITEM item, bool doubleClic
 void CFacilitySearchPage::Sync() {
   if (syncing_ || search_.Handle() == 0) return;
   syncing_ = true;
-  words_.Show(palette_.Host().WordHistory(), keyword_, kWordKind);
+  words_.Show(palette_.Host().WordHistory(), keyword_, kWordKind, &view_.keyword);
   if (keyword_.GetWindowText() != view_.keyword) keyword_.SetWindowText(view_.keyword);
   keyword_.Enable(view_.keywordEnabled && mode_ == 0);
   ShowText(search_, view_.searchText);

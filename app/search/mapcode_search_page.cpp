@@ -48,7 +48,7 @@ bool CMapCodeSearchPage::OnInitDialog() {
 void CMapCodeSearchPage::Sync() {
   if (syncing_ || show_.Handle() == 0) return;
   syncing_ = true;
-  words_.Show(palette_.Host().WordHistory(), entry_, kMapcodeWordKind);
+  words_.Show(palette_.Host().WordHistory(), entry_, kMapcodeWordKind, &view_.entry);
   if (entry_.GetWindowText() != view_.entry) entry_.SetWindowText(view_.entry);
   show_.Enable(view_.showEnabled);
   if (view_.entryFocused && plat::GetFocus() != entry_.Handle()) entry_.SetFocus();

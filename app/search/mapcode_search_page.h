@@ -70,6 +70,6 @@ class CMapCodeSearchPage : public CSkinDlg {
   plat::ctl::ComboBox entry_;
   CSkinButton show_;
   CSkinStatic instruction_, label_;
-  searchpage::WordComboShow words_;
+  searchpage::WordComboShow words_{false};  // the entry starts empty
   bool syncing_ = false;
 };

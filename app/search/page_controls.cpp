@@ -39,17 +39,32 @@ void ListShow::Clear(CGridListBox& list) {
   shown_.clear();
 }
 
-void WordComboShow::Show(CSearchStringHistory* words, plat::ctl::ComboBox& combo, int kind) {
-  if (words == nullptr || combo.Handle() == 0) return;
-  const SearchWordChoice choice = words->OrderForList(kind, nullptr);
+bool WordComboShow::Show(CSearchStringHistory* words, plat::ctl::ComboBox& combo, int kind, std::string* text) {
+  if (words == nullptr || combo.Handle() == 0) return false;
+  // The entry shown as selected before, found again by its word.
+  const int cur = combo.GetCurSel();
+  const std::string previousText = cur >= 0 ? combo.GetLBText(cur) : std::string();
+  const tagSSEARCHSTRING* previous = nullptr;
+  for (int i = 0; cur >= 0 && i < words->GetCount(kind); ++i)
+    if (words->GetAt(kind, i)->text == previousText) previous = words->GetAt(kind, i);
+  const SearchWordChoice choice = words->OrderForList(kind, previous);
   std::vector<std::string> texts;
   for (const tagSSEARCHSTRING* entry : choice.items) texts.emplace_back(entry->text);
-  if (texts == shown_ && combo.GetCount() == static_cast<int>(texts.size())) return;
-  const std::string text = combo.GetWindowText();
+  // The first call fills the list, empty or not.
+  const bool select = filled_ || selectFirstFill_;
+  filled_ = true;
+  if (texts == shown_ && combo.GetCount() == static_cast<int>(texts.size())) return false;
+  const std::string typed = combo.GetWindowText();
   combo.ResetContent();
   for (const std::string& t : texts) combo.AddString(t);
   shown_ = std::move(texts);
-  if (combo.GetWindowText() != text) combo.SetWindowText(text);
+  if (select && choice.selected >= 0) {
+    combo.SetCurSel(choice.selected);
+    if (text != nullptr) *text = shown_[static_cast<std::size_t>(choice.selected)];
+    return true;
+  }
+  if (combo.GetWindowText() != typed) combo.SetWindowText(typed);
+  return false;
 }
 
 bool ComboKeys(plat::ctl::ComboBox& combo, const plat::ctl::MSG& msg) {

@@ -75,13 +75,20 @@ inline constexpr int kUncheckedImage = 1;  // the empty cell
 // box, a double-click on the item away from it and Space on the selected
 // item call onToggle (item, double-click).
 // The keyword history of a kind in a combo's list, the most used first;
-// refilled only when the history's order changed. The edit text is kept.
+// refilled only when the history's order changed. After a refill the entry
+// that was selected stays selected at its new place, else the newest one is
+// selected: its text (the combo's new edit text) goes to `text` and the
+// answer is true. A list made with selectFirstFill false selects nothing
+// at its first fill, which keeps the edit text.
 class WordComboShow {
  public:
-  void Show(CSearchStringHistory* words, plat::ctl::ComboBox& combo, int kind);
+  explicit WordComboShow(bool selectFirstFill = true) : selectFirstFill_(selectFirstFill) {}
+  bool Show(CSearchStringHistory* words, plat::ctl::ComboBox& combo, int kind, std::string* text);
 
  private:
   std::vector<std::string> shown_;
+  bool selectFirstFill_;
+  bool filled_ = false;
 };
 
 // The keys of a keyword combo: Up or Down opens its closed list and is

@@ -22,6 +22,7 @@
 #include "app/ui/skin/skin_access.h"
 #include "platform/draw/bitmap.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
 
@@ -350,6 +351,21 @@ void CSearchPalette::OnPaint(plat::PaintContext& pc) {
   }
 }
 
+bool CSearchPalette::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && tabs_ && msg.hwnd == tabs_->Handle()) {
+    switch (msg.wParam) {
+      case VK_LEFT:
+      case VK_RIGHT:
+      case VK_UP:
+      case VK_DOWN:
+      case VK_HOME:
+      case VK_END: return true;
+      default: break;
+    }
+  }
+  return CSkinDlg::PreTranslateMessage(msg);
+}
+
 bool CSearchPalette::OnCommand(WPARAM wParam, LPARAM) {
   const int id = LoWord(wParam);
   const int code = HiWord(wParam);
@@ -387,11 +403,17 @@ int CSearchPalette::SelectTab(int kind) {
 
 bool CSearchPalette::ShowPage(int kind) {
   if (SelectTab(kind) != 0) return false;
-  if (kind == kPageTPName || kind == kPageTPNear) LoadTPGenreList();
+  if (kind == kPageTPName || kind == kPageTPNear || kind == kPageTPTel) LoadTPGenreList();
   for (int k = 0; k < kSearchPageKinds; ++k)
     if (k == kPageTPTel && TPTelPage() != nullptr) TPTelPage()->ShowPage(k == kind);
     else if (pages_[k]) pages_[k]->Show(k == kind);
   if (kind == kPageHistory && history_page_ != nullptr) history_page_->OnShown();
+  // The prefecture range applies to the free-word address, facility, station
+  // by name and phone-directory-by-name searches.
+  const bool range = (kind == kPageAddress && address_ != nullptr && address_->Mode() == 0) || kind == kPageFacility ||
+                     (kind == kPageStation && StationPage() != nullptr && StationPage()->Mode() == 0) ||
+                     kind == kPageTPName;
+  EnablePrefecture(range);
   return true;
 }
 
@@ -639,11 +661,6 @@ void CSearchPalette::OnTabChanged() {
     return;
   }
   ShowPage(kind);
-  // The prefecture range applies to the free-word address, facility and
-  // phone-directory-by-name searches.
-  const bool range = (kind == kPageAddress && address_ != nullptr && address_->Mode() == 0) || kind == kPageFacility ||
-                     kind == kPageTPName;
-  EnablePrefecture(range);
   // The latitude/longitude page starts from the map's centre.
   if (kind == kPageLatLon && LatLonPage() != nullptr) LatLonPage()->SetLonLat(host_.GetMapLongitude(), host_.GetMapLatitude());
   if (plat::Window* page = pages_[static_cast<std::size_t>(kind)].get()) page->SetFocus();

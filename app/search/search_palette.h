@@ -149,6 +149,9 @@ class CSearchPalette : public CSkinDlg {
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnSize(UINT type, int cx, int cy) override;
   void OnPaint(plat::PaintContext& pc) override;
+  // Tabs change only by mouse or by program: the arrow keys, Home and End
+  // aimed at the tab control are swallowed.
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
 
  private:
   bool PhoneDirectory() const;

@@ -65,6 +65,7 @@ bool CStationSearchPage::OnInitDialog() {
       !ReplaceRadio(*this, GetDlgItemControl(kAroundRadio), aroundRadio_, kSkinAroundRadio))
     return false;
   radios_.Link();
+  tree_.SetStateImages(GroupBallStrip(), 16);
   combos_.Fill();
   view_.searchEnabled = view_.clearEnabled = view_.showEnabled = false;
   view_.combosEnabled = view_.prevEnabled = view_.nextEnabled = false;
@@ -89,6 +90,11 @@ void CStationSearchPage::ShowTree() {
     }
     treeShown_ = std::move(want);
   }
+  // The heading shows the group's ball (cell marker - 1 of the strip).
+  if (const HTREEITEM heading = tree_.GetChildItem(TVI_ROOT); heading != 0 && view_.headingBall >= 0) {
+    const UINT state = static_cast<UINT>(view_.headingBall + 1) << 12;
+    if (tree_.GetItemState(heading, TVIS_STATEIMAGEMASK) != state) tree_.SetItemState(heading, state, TVIS_STATEIMAGEMASK);
+  }
   const HTREEITEM selected =
       view_.selected >= 0 && view_.selected < static_cast<int>(treeItems_.size()) ? treeItems_[static_cast<std::size_t>(view_.selected)] : 0;
   if (selected != 0 && tree_.GetSelectedItem() != selected) tree_.SelectItem(selected);
@@ -107,7 +113,7 @@ void CStationSearchPage::SelectFromTree() {
 void CStationSearchPage::Sync() {
   if (syncing_ || search_.Handle() == 0) return;
   syncing_ = true;
-  words_.Show(palette_.Host().WordHistory(), keyword_, kStationWordKind);
+  words_.Show(palette_.Host().WordHistory(), keyword_, kStationWordKind, &view_.keyword);
   if (keyword_.GetWindowText() != view_.keyword) keyword_.SetWindowText(view_.keyword);
   keyword_.Enable(view_.keywordEnabled && mode_ == 0);
   radios_.Show(mode_);

@@ -105,8 +105,8 @@ void CDodeZezeSearchPage::OnTreeToggle(int tree, HTREEITEM item, bool doubleClic
 void CDodeZezeSearchPage::Sync() {
   if (syncing_ || search_.Handle() == 0) return;
   syncing_ = true;
-  facilityWords_.Show(palette_.Host().WordHistory(), facilityBox_, kFacilityWordKind);
-  businessWords_.Show(palette_.Host().WordHistory(), businessBox_, kBusinessWordKind);
+  facilityWords_.Show(palette_.Host().WordHistory(), facilityBox_, kFacilityWordKind, &view_.facilityWord);
+  businessWords_.Show(palette_.Host().WordHistory(), businessBox_, kBusinessWordKind, &view_.businessWord);
   if (facilityBox_.GetWindowText() != view_.facilityWord) facilityBox_.SetWindowText(view_.facilityWord);
   if (businessBox_.GetWindowText() != view_.businessWord) businessBox_.SetWindowText(view_.businessWord);
   facilityBox_.Enable(view_.facilityEnabled);

@@ -57,7 +57,7 @@ bool CDodeZezeTelSearchPage::OnInitDialog() {
 void CDodeZezeTelSearchPage::Sync() {
   if (syncing_ || search_.Handle() == 0) return;
   syncing_ = true;
-  words_.Show(palette_.Host().WordHistory(), number_box_, kTelWordKind);
+  words_.Show(palette_.Host().WordHistory(), number_box_, kTelWordKind, &view_.number);
   if (number_box_.GetWindowText() != view_.number) number_box_.SetWindowText(view_.number);
   number_box_.Enable(view_.numberEnabled);
   ShowText(search_, view_.searchText);

@@ -75,7 +75,7 @@ bool CZipSearchPage::OnInitDialog() {
 void CZipSearchPage::Sync() {
   if (syncing_ || search_.Handle() == 0) return;
   syncing_ = true;
-  words_.Show(palette_.Host().WordHistory(), entry_, kZipWordKind);
+  words_.Show(palette_.Host().WordHistory(), entry_, kZipWordKind, &view_.entry);
   if (entry_.GetWindowText() != view_.entry) entry_.SetWindowText(view_.entry);
   entry_.Enable(view_.entryEnabled);
   ShowText(search_, view_.searchText);

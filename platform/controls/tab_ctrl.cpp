@@ -53,15 +53,26 @@ std::vector<RECT> TabCtrl::Layout() const {
   const int h = dc->GetTextMetrics().height + 6;
   const bool multi = (GetStyle() & TCS_MULTILINE) != 0;
   const int right = GetClientRect().right - 2;
-  int x = 2, y = 2;
+  int x = 2, row = 0;
+  std::vector<int> rows;
   for (const std::string& text : tabs_) {
     const int w = std::max(minWidth_, dc->GetTextExtent(text).cx + 12);
     if (multi && x > 2 && x + w > right) {
       x = 2;
-      y += h;
+      ++row;
     }
-    rects.push_back(RECT{x, y, x + w, y + h});
+    rects.push_back(RECT{x, 0, x + w, h});
+    rows.push_back(row);
     x += w;
+  }
+  // The rows turn round so that the selected tab's row is the last one,
+  // next to the page area; the others keep their order.
+  const int count = row + 1;
+  const int selected = cur_ >= 0 && cur_ < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(cur_)] : count - 1;
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const int place = (rows[i] - selected - 1 + 2 * count) % count;
+    rects[i].top = 2 + place * h;
+    rects[i].bottom = rects[i].top + h;
   }
   return rects;
 }

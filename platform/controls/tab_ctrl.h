@@ -7,7 +7,9 @@
 // pixels in from the left and top. The tabs stand on one row; with
 // TCS_MULTILINE a tab that would pass the right edge (less 2 pixels) starts
 // a new row below, so every row fits the control's width (a tab wider than
-// the control has a row of its own). A press on a tab selects it: the parent
+// the control has a row of its own); the rows turn round so that the
+// selected tab's row is the lowest, next to the page area, the others
+// keeping their order above it. A press on a tab selects it: the parent
 // gets WM_NOTIFY TCN_SELCHANGING (a non-zero answer keeps the old tab) and
 // then TCN_SELCHANGE; the left and right arrow keys do the same. SetCurSel
 // notifies nobody.

@@ -37,6 +37,9 @@ class CRouteFrameLinks {
   virtual bool PrepareAddRoutePoint(int lon, int lat) = 0;
   virtual void RefreshRoutePoints() = 0;
   virtual void ShowRouteGuidePoint(int kind, int number) = 0;
+  // A click that showed a guide point hands the focus to the guide pop-up
+  // (nothing when it is not shown).
+  virtual void FocusRouteGuidePopup() = 0;
   virtual void SearchRoute() = 0;
   // The search along given points (the map view's search of an imported
   // route, once the route tool is open): the points entered, the map

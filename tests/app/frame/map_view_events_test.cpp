@@ -199,7 +199,10 @@ TEST_F(MapViewEventsTest, ClickOnAGuideMarkShowsItsGuideWithTheKindTheControlRep
     for (const auto& call : frame_->links.calls) {
       if (call.rfind("guide-", 0) == 0) guides.push_back(call);
     }
-    EXPECT_EQ(guides, c.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.shown});
+    // A guide point shown takes the focus.
+    const std::vector<std::string> expected =
+        c.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.shown, "guide-focus"};
+    EXPECT_EQ(guides, expected);
     const bool asked = std::any_of(Calls().begin(), Calls().end(), [&](const std::string& call) {
       return call.rfind("99 M L:" + std::to_string(c.cross != -1 ? c.cross : c.junction) + " ", 0) == 0;
     });

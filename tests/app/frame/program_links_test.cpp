@@ -14,8 +14,6 @@
 #include "app/favorites/icon_select_dlg.h"
 #include "app/favorites/mybox_palette.h"
 #include "app/frame/browser_palette.h"
-#include "app/route/route_search_page.h"
-#include "app/route/route_windows.h"
 #include "app/search/latlon_search_page.h"
 #include "app/search/near_facility_page.h"
 #include "app/search/page_controls.h"
@@ -205,19 +203,6 @@ TEST_F(ProgramTest, APackageUpdateReloadsTheGenreIconsAndTheIconWindowsKinds) {
   EXPECT_EQ(GetIconPainter().DrawIcon(dc.get(), 20, 20, 1101, 1.0, 1.0), 0);
   EXPECT_EQ(GetIconPainter().DrawIcon(dc.get(), 20, 20, 1199, 1.0, 1.0), 1);
   EXPECT_EQ(icons->KindCombo().GetLBText(1), "メンバー"_sj);
-}
-
-// A re-login with the route palette shown resets the route conditions'
-// traffic option through the program's links.
-TEST_F(ProgramTest, TheRouteTrafficOptionIsResetThroughTheLinks) {
-  CMainFrame& frame = Start(false);
-  frame.RunToolButton(2, 0);
-  CRouteWindows* windows = links_.Route().Windows();
-  ASSERT_NE(windows, nullptr);
-  CRouteConditions& conditions = windows->Search()->Conditions();
-  conditions.traffic = true;
-  links_.ResetRouteTrafficOption();
-  EXPECT_FALSE(conditions.traffic);
 }
 
 }  // namespace

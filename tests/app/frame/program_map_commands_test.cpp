@@ -159,21 +159,35 @@ TEST_F(ProgramTest, TheRoutePanesFloatOverTheMapBesideTheColumnsPalette) {
 
 // The map view moves its floating tools after each resize with the main
 // window's client bottom: the route tool folds its simulation pane when
-// its unfolded part would reach below that edge (with this skin the panes
-// fit the smallest window, so the edge is given here).
+// its unfolded part would reach below that edge, and then each pane above
+// it that has no room of its own above the map's bottom; a pane that fits
+// stays open (with this skin the panes fit the smallest window, so the
+// edge and the panes' place are given here).
 TEST_F(ProgramTest, TheRoutePanesFoldWhenTheyReachBelowTheWindow) {
   CMainFrame& frame = Start(false);
   frame.RunToolButton(2, 5);
   ASSERT_NE(links_.Route().Windows(), nullptr);
   CRouteSimPage* sim = links_.Route().Windows()->SimPage();
+  CRouteConditionPage* conditions = links_.Route().Windows()->Conditions();
   ASSERT_NE(sim, nullptr);
-  sim->ToggleFold(0);
-  ASSERT_FALSE(sim->IsFolded());
   CMapView& view = frame.MapView();
+  conditions->ToggleFold(0);
+  sim->ToggleFold(0);
+  ASSERT_FALSE(conditions->IsFolded());
+  ASSERT_FALSE(sim->IsFolded());
   const int below = view.ScreenToClient(POINT{0, sim->UnfoldedBottom()}).y;
   links_.MoveFloatingTools(POINT{15, 15}, below + 10);
   EXPECT_FALSE(sim->IsFolded());
+  EXPECT_FALSE(conditions->IsFolded());
   links_.MoveFloatingTools(POINT{15, 15}, below - 10);
+  EXPECT_TRUE(sim->IsFolded());
+  EXPECT_FALSE(conditions->IsFolded());  // it has room above the map's bottom
+
+  // Standing so low that the open conditions pane reaches below the map.
+  const RECT map = plat::ctl::GetWindowRect(view.Vistrel().GetSafeHwnd());
+  const int mapBottom = view.ScreenToClient(POINT{0, map.bottom}).y;
+  links_.MoveFloatingTools(POINT{15, mapBottom - conditions->UnfoldedHeight() / 2}, mapBottom);
+  EXPECT_TRUE(conditions->IsFolded());
   EXPECT_TRUE(sim->IsFolded());
 }
 

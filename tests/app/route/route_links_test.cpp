@@ -69,5 +69,16 @@ TEST_F(RouteLinksTest, PaletteImportReachesTheMainFramesImport) {
   EXPECT_EQ(app_->MainFrame()->MapView().Vistrel().GetLongitude(), 502920000);
 }
 
+// Without a main frame (none yet, or the program closing) the panes'
+// map is a wrapper without a control: every call answers "no control".
+TEST(RouteLinksWithoutFrameTest, TheMapAnswersWithoutAControl) {
+  CRouteLinks routes;
+  EXPECT_FALSE(routes.Map().IsCreated());
+  EXPECT_EQ(routes.Map().GetRubberPointNum(), -1);
+  EXPECT_EQ(routes.OnlineFlag(), 0);
+  routes.Reset(1);
+  routes.Close();
+}
+
 }  // namespace
 }  // namespace frametest

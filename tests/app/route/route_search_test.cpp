@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -88,7 +89,7 @@ class RouteFrameLinks : public linkstest::RecordingFrameLinks {
     route->SearchThroughPoints(points, flags);
   }
   bool HasRoutePoints() override { return route->HasPoints(); }
-  void SearchRoute() override { route->Decide(); }
+  void SearchRoute() override { route->SearchByMode(); }
 };
 
 class Frame : public linkstest::RecordingMapViewFrame, public CRouteHost {
@@ -220,6 +221,23 @@ int CountPixels(HWND hwnd, COLORREF colour) {
   return n;
 }
 
+// The colours of the world's map.
+std::vector<COLORREF> WorldColours() {
+  return {pntest::kWorldLandColor,      pntest::kWorldParkColor,       pntest::kWorldWaterColor,
+          pntest::kWorldBackColor,      pntest::kWorldExpresswayColor, pntest::kWorldAdminColors[0],
+          pntest::kWorldAdminColors[1], pntest::kWorldAdminColors[2]};
+}
+
+// How many of a window's pixels have the colours of the world's map.
+int MapPixels(HWND hwnd) {
+  plat::WindowImage image;
+  if (!plat::RenderWindow(hwnd, &image)) return 0;
+  const std::vector<COLORREF> world = WorldColours();
+  int n = 0;
+  for (COLORREF c : image.pixels) n += std::find(world.begin(), world.end(), c) != world.end();
+  return n;
+}
+
 // A favourites store of the test's own with the saved-route list over it,
 // given to the route search page while it lives.
 struct SavedRoutesOfPage {
@@ -289,7 +307,7 @@ class RouteSearchTest : public servicetest::ServiceClientTest {
     control_ = view_->Vistrel().GetSafeHwnd();
     SetIconPainter(&painter_);
     // The map is drawn before the person clicks on it.
-    plat::Application::ProcessEventsUntil([] { return false; }, 300);
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return MapPixels(control_) > 10000; }, 60000));
   }
   void TearDown() override {
     SetIconPainter(nullptr);
@@ -325,9 +343,11 @@ class RouteSearchTest : public servicetest::ServiceClientTest {
   bool WaitForAnswer() {
     return plat::Application::ProcessEventsUntil([&] { return !Page().IsSearching(); }, 20000);
   }
-  int RoutePixels(COLORREF colour) {
-    plat::Application::ProcessEventsUntil([] { return false; }, 300);
-    return CountPixels(control_, colour);
+  // Whether the count of the control's pixels of a colour comes to satisfy
+  // `done`: the control draws on its own threads, so the count is taken
+  // again until it does (a minute at most).
+  bool RoutePixelsBecome(COLORREF colour, const std::function<bool(int)>& done) {
+    return plat::Application::ProcessEventsUntil([&] { return done(CountPixels(control_, colour)); }, 60000);
   }
 
   std::unique_ptr<CMapServiceTable> table_;
@@ -354,7 +374,7 @@ TEST_F(RouteSearchTest, CarRouteFromClickedPointsIsDrawnListedAndExported) {
   page = Page().GetWindowRect();
   EXPECT_FALSE(Page().IsFolded());
   EXPECT_GT(page.bottom - page.top, 200);
-  EXPECT_EQ(RoutePixels(kCarBase), 0);
+  EXPECT_TRUE(RoutePixelsBecome(kCarBase, [](int n) { return n == 0; }));
   Click(350, 300);
   Click(500, 420);
   DoubleClick(600, 330);  // the double click searches
@@ -369,7 +389,7 @@ TEST_F(RouteSearchTest, CarRouteFromClickedPointsIsDrawnListedAndExported) {
   EXPECT_EQ(sent.stx, points[0].lon);
   EXPECT_EQ(sent.viaCount, 1);
   EXPECT_EQ(sent.edy, points[2].lat);
-  EXPECT_GT(RoutePixels(kCarBase), 100);
+  EXPECT_TRUE(RoutePixelsBecome(kCarBase, [](int n) { return n > 100; }));
 
   // Guidance: start, via point, goal as the control reports them; no tolls.
   const std::vector<RouteGuideItem>& guide = Page().GuideItems();
@@ -473,7 +493,7 @@ TEST_F(RouteSearchTest, CarRouteFromClickedPointsIsDrawnListedAndExported) {
   EXPECT_FALSE(Page().PrepareAddPoint(points[0].lon + 500, points[0].lat, false));
   Page().ClearRoute(true);
   EXPECT_FALSE(Page().IsRoutePresent());
-  EXPECT_EQ(RoutePixels(kCarBase), 0);
+  EXPECT_TRUE(RoutePixelsBecome(kCarBase, [](int n) { return n == 0; }));
 }
 
 TEST_F(RouteSearchTest, WalkingRouteIsDrawnInItsColourWithTheReportList) {
@@ -484,8 +504,8 @@ TEST_F(RouteSearchTest, WalkingRouteIsDrawnInItsColourWithTheReportList) {
   Page().DecideOrCancel();
   ASSERT_TRUE(WaitForAnswer());
   ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
-  EXPECT_GT(RoutePixels(kWalkBase), 50);
-  EXPECT_EQ(RoutePixels(kCarBase), 0);
+  EXPECT_TRUE(RoutePixelsBecome(kWalkBase, [](int n) { return n > 50; }));
+  EXPECT_TRUE(RoutePixelsBecome(kCarBase, [](int n) { return n == 0; }));
   const std::vector<RouteGuideItem>& guide = Page().GuideItems();
   ASSERT_GE(guide.size(), 2u);
   EXPECT_EQ(guide.front().genre, "1");
@@ -828,14 +848,14 @@ TEST_F(RouteSearchTest, SavedRouteIsShownFromItsFileOrSearchedAgain) {
     std::string outsideBefore;
     plat::fs::ReadFile(outside, outsideBefore);
     Page().ClearRoute(true);
-    EXPECT_EQ(RoutePixels(kCarBase), 0);
+    EXPECT_TRUE(RoutePixelsBecome(kCarBase, [](int n) { return n == 0; }));
     service_.ClearRequests();
     const tagSSAVEDROUTE route = saved.Routes()[0];
     ASSERT_TRUE(Page().OpenSavedRoute(&route)) << testing::PrintToString(frame_->messages);
     ASSERT_TRUE(WaitForAnswer());
     ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
     EXPECT_EQ(searches(), c.searches);
-    EXPECT_GT(RoutePixels(kCarBase), 100);
+    EXPECT_TRUE(RoutePixelsBecome(kCarBase, [](int n) { return n > 100; }));
     EXPECT_EQ(Page().routeName, std::string("ルート1"_sj));
     EXPECT_EQ(Page().CurrentConditions().stx, points[0].lon);
     const std::vector<tagSROUTEPOINT> shown = Page().RoutePoints();
@@ -1004,6 +1024,27 @@ TEST_F(RouteSearchTest, ImportedRouteListSearchesTheChosenRoute) {
   EXPECT_EQ(Page().CurrentConditions().sty, 1);
 }
 
+// A route through given points (the imported route list's search, by car)
+// switches the travel mode as the user's switch does: the guidance shows in
+// the car list and the simulation offers the car speeds.
+TEST_F(RouteSearchTest, ASearchThroughPointsSwitchesTheListsToItsMode) {
+  route_->Conditions()->OnModeChosen(route_flags::Mode::Walk);
+  ASSERT_EQ(Page().ListMode(), 2);
+  ASSERT_EQ(route_->SimPage()->SpeedBox().GetCount(), 10);
+  const tagSREGROUTEDATA imported = ImportedRoute("r", 3);
+  std::vector<tagSROUTEPOINT> points;
+  for (int i = 0; i < imported.pointCount; ++i) points.push_back({imported.points[i].lon, imported.points[i].lat});
+  route_->SearchRouteByPoints(points);
+  ASSERT_TRUE(WaitForAnswer());
+  ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
+  EXPECT_EQ(Page().Conditions().mode, route_flags::Mode::Car);
+  EXPECT_EQ(Page().ListMode(), 1);
+  EXPECT_TRUE(Page().GuideList().IsWindowVisible());
+  EXPECT_GT(Page().GuideList().GetCount(), 0);
+  EXPECT_FALSE(Page().ReportList().IsWindowVisible());
+  EXPECT_EQ(route_->SimPage()->SpeedBox().GetCount(), 18);
+}
+
 // Several imported routes chosen at once: "ルート保存" saves each of them
 // into the saved routes (the last chosen first), the route search takes
 // one route at a time, and a double click on a row searches its route.
@@ -1069,8 +1110,9 @@ TEST_F(RouteSearchTest, ConditionsPaneEditsPointsAndDropsTheShownRoute) {
   Click(600, 330);
   CRouteConditionPage& pane = *route_->Conditions();
   EXPECT_EQ(pane.PointList().GetCount(), 3);
-  EXPECT_EQ(pane.PointList().GetText(0), std::string("開始地点"_sj));
-  EXPECT_EQ(pane.PointList().GetText(2), std::string("目的地点"_sj));
+  ASSERT_NE(pane.PointList().RowRecord(2), nullptr);
+  EXPECT_STREQ(pane.PointList().RowRecord(0)->title, "開始地点"_sj);
+  EXPECT_STREQ(pane.PointList().RowRecord(2)->title, "目的地点"_sj);
   const std::vector<tagSROUTEPOINT> before = Page().RoutePoints();
   pane.OnListButton(route_ids::kReverse);
   const std::vector<tagSROUTEPOINT> reversed = Page().RoutePoints();
@@ -1086,7 +1128,7 @@ TEST_F(RouteSearchTest, ConditionsPaneEditsPointsAndDropsTheShownRoute) {
   EXPECT_FALSE(Page().IsRoutePresent());
   EXPECT_EQ(Page().RoutePoints().size(), 3u);
   EXPECT_TRUE(Page().IsPointEntry());
-  EXPECT_EQ(RoutePixels(kCarBase), 0);
+  EXPECT_TRUE(RoutePixelsBecome(kCarBase, [](int n) { return n == 0; }));
   EXPECT_EQ(Page().ListMode(), 2);
 }
 
@@ -1160,8 +1202,13 @@ class RouteSimulationTest : public RouteSearchTest {
       Sim().OnCheck(id);
     }
   }
+  // Whether the pop-up stays shown once it is painted: painting closes a
+  // pop-up whose picture the control does not draw.
   bool PopupShown() {
-    plat::Application::ProcessEventsUntil([] { return false; }, 100);  // painting closes a pop-up without a picture
+    if (Popup().IsWindowVisible()) {
+      plat::WindowImage painted;
+      plat::RenderWindow(Popup().Handle(), &painted);
+    }
     return Popup().IsWindowVisible();
   }
 };
@@ -1493,13 +1540,6 @@ bool Near(uint32_t rgb, COLORREF c, int tolerance) {
   const int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF), b = static_cast<int>(rgb & 0xFF);
   return std::abs(r - GetRValue(c)) <= tolerance && std::abs(g - GetGValue(c)) <= tolerance &&
          std::abs(b - GetBValue(c)) <= tolerance;
-}
-
-// The colours of the world's map.
-std::vector<COLORREF> WorldColours() {
-  return {pntest::kWorldLandColor,      pntest::kWorldParkColor,       pntest::kWorldWaterColor,
-          pntest::kWorldBackColor,      pntest::kWorldExpresswayColor, pntest::kWorldAdminColors[0],
-          pntest::kWorldAdminColors[1], pntest::kWorldAdminColors[2]};
 }
 
 int CountNear(const pntest::DecodedJpeg& image, const std::vector<COLORREF>& colours, int tolerance) {
@@ -1938,10 +1978,7 @@ TEST_F(RouteDownloadTest, FillsTheChosenFolderOrTheCacheWhileTheMapKeepsItsOwn) 
   // Nothing went into the map's cache (its view at 1:10,000 shows city maps).
   EXPECT_EQ(KindFiles(cacheDir, 'i'), 0);
   // The map still draws from its own cache.
-  plat::Application::ProcessEventsUntil([] { return false; }, 300);
-  int mapPixels = 0;
-  for (COLORREF c : WorldColours()) mapPixels += CountPixels(control_, c);
-  EXPECT_GT(mapPixels, 10000);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return MapPixels(control_) > 10000; }, 60000));
   // A second listing against the filled folder finds nothing missing.
   ASSERT_TRUE(job.StartList(false, true, false, true));
   ASSERT_TRUE(WaitFor(VornNetForPC_CreateMapList, 2));
@@ -1984,7 +2021,7 @@ TEST_F(RouteDownloadTest, StopMidwayEndsTheDownload) {
   job.Stop(true);
   EXPECT_FALSE(job.Running());
   EXPECT_LT(static_cast<std::size_t>(job.FilesDone()), job.FileCount());
-  plat::Application::ProcessEventsUntil([] { return false; }, 200);
+  plat::Application::ProcessPendingEvents();  // what the joined worker posted
   EXPECT_TRUE(target_.Of(VornNetForPC_MapDownloadDone).empty());
   EXPECT_EQ(map.GetCacheDir(), sandbox_->Path("cache") + "/");
 

@@ -3,6 +3,8 @@
 // what the controls then show, against the local test service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/common/registered_messages.h"
 #include "app/search/facility_search_page.h"
 #include "app/search/latlon_search_page.h"
@@ -10,8 +12,11 @@
 #include "app/search/near_facility_page.h"
 #include "app/search/station_search_page.h"
 #include "app/search/tp_name_page.h"
+#include "app/search/tp_tel_page.h"
 #include "app/search/zip_search_page.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/window_image.h"
+#include "platform/window/virtual_keys.h"
 #include "tests/app/search/page_fixture.h"
 
 using namespace plat::literals;
@@ -168,6 +173,115 @@ TEST_F(PageWindowsTest, MapCodePageConvertsTheTypedCode) {
   ASSERT_EQ(1, entry.GetCount());  // the code went into the entry's list
   EXPECT_EQ("12000031", entry.GetLBText(0));
   EXPECT_EQ("12000031", entry.GetWindowText());
+  EXPECT_EQ(0, entry.GetCurSel());  // shown selected
+}
+
+// Each keyword entry shows the newest word of its history (not the most
+// used one listed first) once its list is filled; the MapCode entry starts
+// empty.
+TEST_F(PageWindowsTest, KeywordEntriesStartWithTheNewestWordOfTheirHistory) {
+  std::string ini;
+  for (const char* section : {"Zip", "Pilot", "Station", "MapCode", "DodeZeze", "DodeZezeTel", "DodeZezeGenre"})
+    ini += std::string("[") + section +
+           "]\r\nHistoryCount=2\r\nSearchString0=old\r\nDate0=20200101000000\r\nAccessCount0=5\r\n"
+           "SearchString1=new\r\nDate1=20240101000000\r\nAccessCount1=1\r\n";
+  ASSERT_TRUE(sandbox_->WriteFile("UserData/History.ini", ini));
+  host_.words.Load(sandbox_->Path("UserData/History.ini"));
+  ASSERT_EQ(2, host_.words.GetCount(1));
+  ASSERT_NO_FATAL_FAILURE(MakePalette());
+  struct Entry {
+    plat::Window* page;
+    int id;
+    const char* shown;
+  } entries[] = {{palette_->ZipPage(), zip_ids::kEntry, "new"},
+                 {palette_->FacilityPage(), facility_ids::kKeywordCombo, "new"},
+                 {palette_->StationPage(), station_ids::kKeywordCombo, "new"},
+                 {palette_->TPNamePage(), tpname_ids::kFacilityCombo, "new"},
+                 {palette_->TPNamePage(), tpname_ids::kBusinessCombo, "new"},
+                 {palette_->TPTelPage(), tptel_ids::kNumber, "new"},
+                 {palette_->MapCodePage(), mapcode_ids::kEntry, ""}};
+  for (const Entry& e : entries) {
+    ASSERT_NE(nullptr, e.page);
+    auto& combo = ItemAs<plat::ctl::ComboBox>(*e.page, e.id);
+    SCOPED_TRACE(e.id);
+    ASSERT_EQ(2, combo.GetCount());
+    EXPECT_EQ("old", combo.GetLBText(0));  // the most used first
+    EXPECT_EQ(e.shown, combo.GetWindowText());
+    EXPECT_EQ(*e.shown != 0 ? 1 : -1, combo.GetCurSel());
+  }
+}
+
+// The prefecture range is usable exactly on the pages whose searches take
+// it, whether the page is opened by a click on its tab or by program.
+TEST_F(PageWindowsTest, ThePrefectureRangeFollowsTheShownPage) {
+  const struct {
+    int kind;
+    bool range;
+  } cases[] = {{kPageFacility, true}, {kPageZip, false},   {kPageStation, true}, {kPageNearby, false},
+               {kPageTPName, true},   {kPageMapCode, false}, {kPageAddress, false}};  // the address page lists
+  const std::vector<int>& kinds = palette_->TabKinds();
+  for (bool byTab : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.kind) + (byTab ? " tab" : " program"));
+      if (byTab) {
+        const auto at = std::find(kinds.begin(), kinds.end(), c.kind);
+        ASSERT_NE(at, kinds.end());
+        RECT tab{};
+        ASSERT_TRUE(palette_->Tabs().GetItemRect(static_cast<int>(at - kinds.begin()), &tab));
+        const LPARAM centre = MakeLParam((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+        palette_->Tabs().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, centre);
+        palette_->Tabs().SendMessage(WM_LBUTTONUP, 0, centre);
+      } else {
+        ASSERT_TRUE(palette_->ShowPage(c.kind));
+      }
+      EXPECT_EQ(c.kind, palette_->CurrentKind());
+      EXPECT_EQ(c.range, palette_->PrefectureCombo().IsEnabled());
+    }
+  }
+}
+
+// The chosen tab's row stands next to the page, whichever row it was in,
+// and every tab is painted on its face colour (no row is left unpainted).
+TEST_F(PageWindowsTest, TheChosenTabsRowStandsNextToThePage) {
+  CSkinTabCtrl& tabs = palette_->Tabs();
+  ASSERT_GT(tabs.GetRowCount(), 1);
+  const std::vector<int>& kinds = palette_->TabKinds();
+  for (int kind : {kPageStation, kPageLatLon, kPageAddress, kPageTPTel}) {
+    SCOPED_TRACE(kind);
+    const auto at = std::find(kinds.begin(), kinds.end(), kind);
+    ASSERT_NE(at, kinds.end());
+    const int index = static_cast<int>(at - kinds.begin());
+    RECT tab{};
+    ASSERT_TRUE(tabs.GetItemRect(index, &tab));
+    const LPARAM centre = MakeLParam((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+    tabs.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    tabs.SendMessage(WM_LBUTTONUP, 0, centre);
+    ASSERT_EQ(kind, palette_->CurrentKind());
+    ASSERT_TRUE(tabs.GetItemRect(index, &tab));
+    plat::WindowImage image;
+    ASSERT_TRUE(plat::RenderWindow(tabs.Handle(), &image));
+    const COLORREF plainFace = tabs.FaceColor(0);
+    for (int i = 0; i < tabs.GetItemCount(); ++i) {
+      RECT r{};
+      ASSERT_TRUE(tabs.GetItemRect(i, &r));
+      EXPECT_LE(r.bottom, tab.bottom) << i;
+      if (tabs.FaceColor(i) == plainFace) EXPECT_EQ(plainFace, image.Pixel(r.left + 3, r.top + 3)) << i;
+    }
+  }
+}
+
+// Tabs change by mouse or by program only: the arrow keys, Home and End at
+// the tab control change no page.
+TEST_F(PageWindowsTest, KeysAtTheTabsChangeNoPage) {
+  ASSERT_TRUE(palette_->ShowPage(kPageFacility));
+  const HWND tabs = palette_->Tabs().Handle();
+  const int tab = palette_->Tabs().GetCurSel();
+  for (WPARAM key : {VK_RIGHT, VK_LEFT, VK_HOME, VK_END, VK_DOWN, VK_UP}) {
+    for (UINT msg : {WM_KEYDOWN, WM_KEYUP}) plat::ctl::DispatchKeyMessage(plat::ctl::MSG{tabs, msg, key, 0});
+    plat::Application::ProcessPendingEvents();  // what the keys posted
+    EXPECT_EQ(kPageFacility, palette_->CurrentKind()) << key;
+    EXPECT_EQ(tab, palette_->Tabs().GetCurSel()) << key;
+  }
 }
 
 // In the narrowest palette (the map view's column is at least 283 pixels
@@ -262,7 +376,7 @@ TEST_F(PageWindowsTest, FacilityPageSearchesByNameAndByGenreThroughItsControls) 
   nameRadio.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(2, 2));
   nameRadio.SendMessage(WM_LBUTTONUP, 0, MakeLParam(2, 2));
   ASSERT_TRUE(Pump([&] { return page.Mode() == 0; }, 2000));
-  PumpFor(50);
+  plat::Application::ProcessPendingEvents();
   EXPECT_TRUE(matched.IsWindowVisible());
   EXPECT_FALSE(genres.IsWindowVisible());
   ASSERT_TRUE(keyword.IsEnabled());
@@ -305,7 +419,7 @@ TEST_F(PageWindowsTest, StationPageListsByNameAndTreesAroundTheCentre) {
   around.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(2, 2));
   around.SendMessage(WM_LBUTTONUP, 0, MakeLParam(2, 2));
   ASSERT_TRUE(Pump([&] { return page.Mode() == 1; }, 2000));
-  PumpFor(50);
+  plat::Application::ProcessPendingEvents();
   EXPECT_FALSE(page.ListControl().IsWindowVisible());
   EXPECT_TRUE(page.TreeControl().IsWindowVisible());
   EXPECT_FALSE(keyword.IsEnabled());
@@ -343,7 +457,7 @@ TEST_F(PageWindowsTest, NearPageChecksGenresIntoBallGroupsAndClears) {
     EXPECT_EQ(searchpage::kCheckedImage, CheckImage(genres, item));
   }
   ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0 && page.Groups().size() == 2; }));
-  PumpFor(50);
+  plat::Application::ProcessPendingEvents();
   // One heading per group with its ball, its results below it.
   std::vector<int> balls;
   for (HTREEITEM h = results.GetRootItem(); h != 0; h = results.GetNextSiblingItem(h)) {

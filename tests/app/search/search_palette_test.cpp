@@ -327,11 +327,18 @@ TEST_F(SearchPaletteTest, LineFailureAndSearchErrorsGoOffline) {
 TEST_F(SearchPaletteTest, TheAddressPageControlsFollowWhatTheUserDoes) {
   palette_->Show(true);
   palette_->ShowPage(kPageAddress);
-  // The name radio button switches to free-word mode.
+  // The page opens in list mode with its radio button checked.
   CSkinRadioButton& name = page_->ModeRadio(0);
+  CSkinRadioButton& list = page_->ModeRadio(1);
+  EXPECT_EQ(1, page_->Mode());
+  EXPECT_EQ(0, name.GetCheckState());
+  EXPECT_EQ(1, list.GetCheckState());
+  // The name radio button switches to free-word mode.
   name.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(2, 2));
   name.SendMessage(WM_LBUTTONUP, 0, MakeLParam(2, 2));
   ASSERT_TRUE(Pump([&] { return page_->Mode() == 0; }));
+  EXPECT_EQ(1, name.GetCheckState());
+  EXPECT_EQ(0, list.GetCheckState());
   EXPECT_TRUE(page_->ResultTree().IsVisible());
   EXPECT_FALSE(page_->ListTree().IsVisible());
   EXPECT_TRUE(palette_->PrefectureCombo().IsEnabled());

@@ -8,6 +8,7 @@
 #include "app/search/near_facility_page.h"
 #include "app/search/station_search_page.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/window_image.h"
 #include "tests/app/search/page_fixture.h"
 
 using namespace plat::literals;
@@ -68,6 +69,8 @@ TEST_F(StationPageTest, KeywordsWithBlanksOrSignsAreRefusedWithoutARequest) {
 }
 
 TEST_F(StationPageTest, AroundTakesTheNextBallOfTheNearbySequence) {
+  palette_->Show(true);
+  palette_->ShowPage(kPageStation);
   Page().SetMode(1);
   EXPECT_EQ("5", Page().GetView().value);
   EXPECT_FALSE(Page().GetView().keywordEnabled);
@@ -83,8 +86,25 @@ TEST_F(StationPageTest, AroundTakesTheNextBallOfTheNearbySequence) {
   ASSERT_EQ(3u, Page().AroundResults().size());
   EXPECT_EQ(std::vector<int>{12}, host_.releasedButtons);  // the nearest-station buttons
   EXPECT_EQ("鉄道"_sjv, Page().GetView().heading);
-  EXPECT_EQ(2, Page().GetView().headingBall);  // green
   EXPECT_EQ(3, Page().AroundMarker());
+  // The heading of the tree shows the third ball (green) left of its text.
+  plat::ctl::TreeView& tree = Page().TreeControl();
+  const HTREEITEM heading = tree.GetRootItem();
+  ASSERT_NE(0u, heading);
+  RECT label{};
+  ASSERT_TRUE(tree.GetItemRect(heading, &label, true));
+  plat::Application::ProcessPendingEvents();
+  plat::WindowImage image;
+  ASSERT_TRUE(plat::RenderWindow(tree.Handle(), &image));
+  int green = 0, otherBalls = 0;
+  for (int y = label.top; y < label.bottom; ++y)
+    for (int x = 0; x < label.left; ++x) {
+      const COLORREF c = image.Pixel(x, y);
+      green += c == RGB(0, 160, 0);
+      otherBalls += c == RGB(255, 0, 0) || c == RGB(0, 0, 255);
+    }
+  EXPECT_GT(green, 20);
+  EXPECT_EQ(otherBalls, 0);
   EXPECT_EQ(0u, Page().AroundResults()[0].line.find("東京駅 (250m)  ℡"_sj));
   ASSERT_TRUE(host_.icons.has_value());
   EXPECT_EQ(SearchService::kCentreLon, host_.icons->refLon);

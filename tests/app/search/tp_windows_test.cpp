@@ -74,11 +74,11 @@ class TPWindowsTest : public SearchPageTest {
   // its partners and tells the page.
   void ClickRadio(plat::Window& page, int id) {
     ItemAs<CSkinRadioButton>(page, id).SendMessage(WM_LBUTTONUP, 0, MakeLParam(2, 2));
-    PumpFor(50);
+    plat::Application::ProcessPendingEvents();
   }
   // Whether the keyboard focus is in a control, once the events ran.
   bool Focused(plat::Window& control) {
-    PumpFor(20);
+    plat::Application::ProcessPendingEvents();
     return searchpage::HoldsFocus(control);
   }
   // A double-click on the label of a tree item.
@@ -409,11 +409,10 @@ TEST_F(TPWindowsTest, NearPageFocusGoesToTheNewBranchAndOnToTheMapAfterADoubleCl
   EXPECT_EQ(1, history_.GetCount(6));
   kinds.SetFocus();
   results.SetFocus();
-  PumpFor(20);
-  EXPECT_EQ(2, host_.focused);
+  EXPECT_TRUE(Pump([&] { return host_.focused == 2; }));
   kinds.SetFocus();
   results.SetFocus();
-  PumpFor(20);
+  plat::Application::ProcessPendingEvents();
   EXPECT_EQ(2, host_.focused);
 }
 

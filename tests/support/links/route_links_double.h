@@ -42,6 +42,7 @@ class RecordingRouteLinks : public virtual CRouteFrameLinks, public virtual Call
   void ShowRouteGuidePoint(int kind, int number) override {
     Call("guide-" + std::to_string(kind) + "-" + std::to_string(number));
   }
+  void FocusRouteGuidePopup() override { Call("guide-focus"); }
   void SearchRoute() override {}
   void DownloadRouteMaps() override {}
   void SetSavedRouteFolder(const std::string&) override {}

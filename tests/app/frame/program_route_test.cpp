@@ -1,0 +1,319 @@
+// The route panes in the program as it runs, online against the local test
+// service's route CGIs: points clicked on the map control, the map's double
+// click, the panes' clear commands, the simulation, the guide marks on the
+// map, the re-login and the folding after a layout.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/frame/map_view.h"
+#include "app/route/route_condition_page.h"
+#include "app/route/route_guide_popup.h"
+#include "app/route/route_palette.h"
+#include "app/route/route_search_page.h"
+#include "app/route/route_sim_page.h"
+#include "app/route/route_templates.h"
+#include "app/route/route_windows.h"
+#include "platform/controls/button.h"
+#include "platform/controls/control.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/input.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/virtual_keys.h"
+#include "platform/window/window_image.h"
+#include "tests/app/frame/program_fixture.h"
+#include "tests/service/route_service.h"
+#include "tests/service/search_service.h"
+
+using namespace plat::literals;
+
+namespace frametest {
+namespace {
+
+constexpr int kRouteTool = 2;
+constexpr int kAnswerWaitMs = 60000;
+
+class ProgramRouteTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    routes_ = std::make_unique<testservice::RouteService>(service_);
+    search_ = std::make_unique<testservice::SearchService>(service_);  // the line after a re-login
+  }
+  void TearDown() override {
+    ProgramTest::TearDown();
+    search_.reset();
+    routes_.reset();
+  }
+
+  // The program online with the route tool open and the map drawn.
+  CMainFrame& StartWithRouteTool() {
+    CMainFrame& frame = Start(true);
+    EXPECT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+    frame.RunToolButton(kRouteTool, 5);
+    plat::Application::ProcessPendingEvents();
+    EXPECT_NE(Windows(), nullptr);
+    control_ = frame.MapView().Vistrel().GetSafeHwnd();
+    return frame;
+  }
+  CRouteWindows* Windows() { return links_.Route().Windows(); }
+  CRouteSearchPage& Page() { return *Windows()->Search(); }
+  CVistrel& Map() { return app_->MainFrame()->MapView().Vistrel(); }
+
+  // A point of the control's client area, from its centre.
+  POINT At(int dx, int dy) const {
+    const RECT r = plat::ctl::GetWindowRect(control_);
+    return POINT{(r.right - r.left) / 2 + dx, (r.bottom - r.top) / 2 + dy};
+  }
+  // A click and a double click of the control, as the person makes them.
+  void Click(POINT p) {
+    const LPARAM at = static_cast<LPARAM>((p.y << 16) | (p.x & 0xFFFF));
+    plat::SendMessage(control_, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    plat::SendMessage(control_, WM_LBUTTONUP, 0, at);
+  }
+  void DoubleClick(POINT p) {
+    const LPARAM at = static_cast<LPARAM>((p.y << 16) | (p.x & 0xFFFF));
+    Click(p);
+    plat::SendMessage(control_, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    plat::SendMessage(control_, WM_LBUTTONUP, 0, at);
+  }
+  // A click in the middle of a control of a pane.
+  static void ClickControl(plat::ctl::Control& control) {
+    const RECT r = control.GetClientRect();
+    const LPARAM at = static_cast<LPARAM>(((r.bottom / 2) << 16) | ((r.right / 2) & 0xFFFF));
+    plat::SendMessage(control.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    plat::SendMessage(control.Handle(), WM_LBUTTONUP, 0, at);
+    plat::Application::ProcessPendingEvents();
+  }
+  // Three points clicked, the last one a double click: the car route.
+  void SearchRouteByClicks() {
+    Click(At(-100, -50));
+    Click(At(50, 70));
+    DoubleClick(At(150, -20));
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !Page().IsSearching(); }, kAnswerWaitMs));
+    ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(ShownTexts());
+  }
+  std::size_t CarRequests() const {
+    std::size_t n = 0;
+    for (const testservice::RecordedRequest& r : service_.Requests())
+      n += r.path == testservice::RouteService::kCarPath;
+    return n;
+  }
+
+  std::unique_ptr<testservice::RouteService> routes_;
+  std::unique_ptr<testservice::SearchService> search_;
+  HWND control_ = 0;
+};
+
+// A double click on the map searches the points being entered; over the
+// route on display, and while that route is simulated, it searches nothing:
+// the route, its export conditions and the simulation's place stay.
+TEST_F(ProgramRouteTest, TheMapsDoubleClickSearchesOnlyThePointsBeingEntered) {
+  StartWithRouteTool();
+  ASSERT_NO_FATAL_FAILURE(SearchRouteByClicks());
+  ASSERT_EQ(CarRequests(), 1u);
+  tagSROUTECOND searched{};
+  ASSERT_TRUE(Page().GetSearchedConditions(&searched));
+
+  DoubleClick(At(40, 40));
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(CarRequests(), 1u);
+  EXPECT_FALSE(Page().IsSearching());
+  EXPECT_TRUE(Page().IsRoutePresent());
+  tagSROUTECOND kept{};
+  EXPECT_TRUE(Page().GetSearchedConditions(&kept));
+  EXPECT_EQ(kept.edx, searched.edx);
+
+  CRouteSimPage& sim = *Windows()->SimPage();
+  sim.SpeedBox().SetWindowText("60");
+  plat::SendMessage(sim.Handle(), WM_COMMAND, MakeWParam(route_sim_ids::kPlay, BN_CLICKED), 0);
+  ASSERT_TRUE(sim.IsRunning());
+  sim.OnStepTimer();
+  const double distance = sim.Simulation().distance;
+  ASSERT_GT(distance, 0.0);
+  DoubleClick(At(-60, 30));
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(CarRequests(), 1u);
+  EXPECT_TRUE(sim.IsRunning());
+  EXPECT_TRUE(Page().IsRoutePresent());
+  EXPECT_DOUBLE_EQ(sim.Simulation().distance, distance);
+}
+
+// The summary pane's ｸﾘｱ and Escape in the panes take the points off the
+// conditions pane's list at once, not at the next map click.
+TEST_F(ProgramRouteTest, ClearAndEscapeEmptyTheConditionsPointList) {
+  StartWithRouteTool();
+  const CMyBoxListBox& list = Windows()->Conditions()->PointList();
+  struct Case {
+    const char* name;
+    std::function<void()> clear;
+  } cases[] = {
+      {"clear button", [&] { ClickControl(Windows()->Palette()->Button(route_palette_ids::kClear)); }},
+      {"Escape in the summary pane", [&] { PressKey(Windows()->Palette()->Handle(), VK_ESCAPE); }},
+      {"Escape in the route search page", [&] { PressKey(Page().Handle(), VK_ESCAPE); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Click(At(-100, 0));
+    Click(At(80, 50));
+    ASSERT_EQ(list.GetCount(), 2);
+    ASSERT_TRUE(Windows()->Palette()->Button(route_palette_ids::kClear).IsEnabled());
+    c.clear();
+    EXPECT_LE(Map().GetRubberPointNum(), 0);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.RowRecord(0), nullptr);
+  }
+}
+
+// Back in the route search page takes the last point off the map and off
+// the conditions pane's list at once.
+TEST_F(ProgramRouteTest, BackTakesTheLastPointOffTheList) {
+  StartWithRouteTool();
+  const CMyBoxListBox& list = Windows()->Conditions()->PointList();
+  Click(At(-100, 0));
+  Click(At(80, 50));
+  ASSERT_EQ(list.GetCount(), 2);
+  PressKey(Page().Handle(), VK_BACK);
+  EXPECT_EQ(Map().GetRubberPointNum(), 1);
+  EXPECT_EQ(list.GetCount(), 1);
+}
+
+// The conditions pane lists each point with its label icon: start, via
+// point and goal rows each show the program's point label left of the text.
+TEST_F(ProgramRouteTest, ThePointListDrawsEachPointsLabel) {
+  StartWithRouteTool();
+  Click(At(-100, 0));
+  Click(At(0, 60));
+  Click(At(90, -30));
+  CRouteConditionPage& pane = *Windows()->Conditions();
+  pane.ToggleFold(0);
+  ASSERT_FALSE(pane.IsFolded());
+  const CMyBoxListBox& list = pane.PointList();
+  ASSERT_EQ(list.GetCount(), 3);
+  const char* const genres[] = {"1", "3", "2"};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(list.RowRecord(i), nullptr) << i;
+    EXPECT_STREQ(list.RowRecord(i)->gnrcd, genres[i]) << i;
+    EXPECT_STREQ(list.RowRecord(i)->mkid, "2019") << i;
+  }
+  // The icon cell of each row holds more colours than the row's fill and
+  // text: the drawn label.
+  plat::Application::ProcessPendingEvents();
+  plat::WindowImage image;
+  ASSERT_TRUE(plat::RenderWindow(list.Handle(), &image));
+  const int rowHeight = static_cast<int>(plat::SendMessage(list.Handle(), LB_GETITEMHEIGHT, 0, 0));
+  ASSERT_GT(rowHeight, 0);
+  for (int i = 0; i < 3; ++i) {
+    std::vector<COLORREF> colours;
+    for (int y = i * rowHeight + 2; y < (i + 1) * rowHeight - 2; ++y)
+      for (int x = 6; x < 26; ++x) colours.push_back(image.Pixel(x, y));
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    EXPECT_GT(colours.size(), 3u) << "row " << i;
+  }
+}
+
+// The vehicle class and the route priority are drop-down lists: a choice
+// there is the search's condition; the priority list follows the travel mode.
+TEST_F(ProgramRouteTest, TheConditionsAreChosenFromDropDownLists) {
+  StartWithRouteTool();
+  CRouteConditionPage& pane = *Windows()->Conditions();
+  plat::ctl::ComboBox& vehicle = pane.VehicleCombo();
+  plat::ctl::ComboBox& priority = pane.PriorityCombo();
+  EXPECT_EQ(vehicle.GetStyle() & 0x3, static_cast<std::uint32_t>(CBS_DROPDOWNLIST));
+  EXPECT_EQ(priority.GetStyle() & 0x3, static_cast<std::uint32_t>(CBS_DROPDOWNLIST));
+  ASSERT_EQ(vehicle.GetCount(), 5);
+  ASSERT_EQ(priority.GetCount(), 4);
+  vehicle.UserChoose(3);
+  priority.UserChoose(2);
+  EXPECT_EQ(Page().Conditions().vehicle, 3);
+  EXPECT_EQ(Page().Conditions().priority, 2);
+  EXPECT_EQ(vehicle.GetLBText(vehicle.GetCurSel()), "大型車"_sj);
+  pane.OnModeChosen(route_flags::Mode::Walk);
+  ASSERT_EQ(priority.GetCount(), 3);
+  EXPECT_EQ(priority.GetLBText(1), "階段を使わない道優先"_sj);
+  EXPECT_FALSE(vehicle.IsEnabled());
+}
+
+// A click on a guide mark of the route shows its picture in the guide
+// pop-up, which takes the focus.
+TEST_F(ProgramRouteTest, AClickOnAGuideMarkHandsTheFocusToTheGuidePopup) {
+  StartWithRouteTool();
+  ASSERT_NO_FATAL_FAILURE(SearchRouteByClicks());
+  CRouteSimPage& sim = *Windows()->SimPage();
+  sim.ToggleFold(0);
+  ASSERT_FALSE(sim.IsFolded());
+  // Crossing pictures on ("交差点表示する").
+  auto& crossings = *static_cast<plat::ctl::Button*>(sim.GetDlgItemControl(route_sim_ids::kCrossings));
+  if (crossings.GetCheck() != 1) ClickControl(crossings);
+  ASSERT_NE(Map().GetExecMode() & 0x40, 0);
+  // A place on the route where the map shows a crossing picture's mark,
+  // put in the middle of the map: walked along the route in steps of 10 m.
+  CVistrel::L cost = 0, length = 0;
+  Map().GetRouteInfo(0, &cost, &length, nullptr);
+  ASSERT_GT(length, 0);
+  POINT mark{-1, -1};
+  for (CVistrel::L at = 0; at < length && mark.x < 0; at += 10) {
+    CVistrel::L lon = 0, lat = 0, ahead = 0, number = -1, kind = 0;
+    std::string text;
+    if (Map().GetRouteSimInfo(at, 1, &lon, &lat, &ahead, &number, &kind, &text) != 1) break;
+    Map().UpdateMap(lon, lat, -1.0, -1.0);
+    CVistrel::L x = 0, y = 0, atLon = 0, atLat = 0, cross = -1, junction = -1;
+    Map().CalcLonlatToWindow(lon, lat, &x, &y);
+    Map().CalcWindowToLonlat(x, y, &atLon, &atLat);
+    if (Map().SearchCrossPointByLonlat(atLon, atLat, &cross, &junction) <= 0) continue;
+    CVistrel::L type = 0, icon = 0, mode = 0;
+    std::string info, caption;
+    if (Map().GetRouteGuideInformationEx(cross != -1 ? cross : junction, Map().GetExecMode(), &type, &info, &caption,
+                                         &icon, &mode) != 0 &&
+        type == 8)
+      mark = POINT{static_cast<int>(x), static_cast<int>(y)};
+  }
+  ASSERT_GE(mark.x, 0) << "no crossing picture on the route";
+  plat::Application::ProcessPendingEvents();
+  CRouteGuidePopup& popup = *Windows()->GuidePopup();
+  ASSERT_FALSE(popup.IsWindowVisible());
+  Click(mark);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_TRUE(popup.IsWindowVisible());
+  EXPECT_GE(popup.CurrentPoint(), 0);
+  const auto focusInPopup = [&] {
+    for (HWND at = plat::GetFocus(); at != 0; at = plat::ctl::GetParent(at))
+      if (at == popup.Handle()) return true;
+    return false;
+  };
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil(focusInPopup, kAnswerWaitMs));
+
+  // 再編集 drops the route: the pop-up closes with it.
+  CRouteConditionPage& pane = *Windows()->Conditions();
+  pane.ToggleFold(0);
+  ClickControl(*pane.GetDlgItemControl(route_ids::kReEdit));
+  EXPECT_FALSE(Page().IsRoutePresent());
+  EXPECT_FALSE(popup.IsWindowVisible());
+}
+
+// The re-login with the route tool open switches the conditions' traffic
+// option off, in the conditions and on its check box.
+TEST_F(ProgramRouteTest, TheReloginSwitchesTheRouteTrafficOptionOff) {
+  CMainFrame& frame = StartWithRouteTool();
+  CRouteConditionPage& pane = *Windows()->Conditions();
+  pane.ToggleFold(0);
+  auto& traffic = *static_cast<plat::ctl::Button*>(pane.GetDlgItemControl(route_ids::kTraffic));
+  ClickControl(traffic);
+  ASSERT_TRUE(Page().Conditions().traffic);
+  ASSERT_EQ(traffic.GetCheck(), 1);
+
+  frame.Relogin();
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  ASSERT_NE(Windows(), nullptr);
+  ASSERT_EQ(Windows()->Conditions(), &pane);
+  EXPECT_FALSE(Page().Conditions().traffic);
+  EXPECT_EQ(traffic.GetCheck(), 0);
+}
+
+}  // namespace
+}  // namespace frametest
