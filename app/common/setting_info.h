@@ -119,6 +119,10 @@ class CSettingInfo {
 
   // Serverinfo.ini first, then the registry (then the built-in defaults).
   int GetSecureFlag() const;
+  // Whether the requests that carry the account's identities (login,
+  // environment, traffic) go over https: yes unless the settings say 0, so
+  // an unset flag means https.
+  bool UseSecureRequests() const { return GetSecureFlag() != 0; }
   std::string GetAuthServer() const;
   std::string GetAuthSecureServer() const;
   std::string GetEnvServer() const;

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/controls/control_messages.h"
+#include "platform/controls/icon.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/dialog/resources.h"
 #include "app/ui/skin/skin_access.h"
@@ -74,6 +75,16 @@ bool CAboutDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     return true;
   }
   return CSkinDlg::OnCommand(wParam, lParam);
+}
+
+void CAboutDlg::OnPaint(plat::PaintContext& pc) {
+  CSkinDlg::OnPaint(pc);
+  const plat::ctl::Control* place = GetDlgItemControl(kAboutIcon);
+  const HICON icon = plat::dlg::LoadResourceIcon(kProgramIconId);
+  if (place == nullptr || icon == 0) return;
+  const RECT at = place->WindowRect();
+  const POINT topLeft = ScreenToClient(POINT{at.left, at.top});
+  plat::ctl::DrawIcon(*pc.dc, topLeft.x, topLeft.y, icon);
 }
 
 CStaffRollDlg::CStaffRollDlg(HWND parent) : CSkinDlg(kStaffRollTemplate, parent) {

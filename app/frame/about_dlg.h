@@ -27,6 +27,9 @@ class CAboutDlg : public CSkinDlg {
  protected:
   bool OnInitDialog() override;
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The dialog, then the program icon at the top-left of the hidden icon
+  // control.
+  void OnPaint(plat::PaintContext& pc) override;
 
  private:
   std::string version_;

@@ -181,11 +181,7 @@ void CBrowserPaletteLinks::Open(CMainFrame& frame, int id, std::string_view addo
   pageShown = std::string(addon);
   std::string address = pendingAddress.empty() ? std::string(addon) : pendingAddress;
   pendingAddress.clear();
-  CSettingInfo& settings = frame.App().Settings();
-  CVistrel& control = view.Vistrel();
-  const int lon = control.IsCreated() ? static_cast<int>(control.GetLongitude()) : 0;
-  const int lat = control.IsCreated() ? static_cast<int>(control.GetLatitude()) : 0;
-  address = FillBrowserAddress(address, settings.GetID(), lon, lat);
+  address = frame.FillPageAddress(address);
   if (palette_) palette_->Navigate(address);
   lastAddress = address;
 }

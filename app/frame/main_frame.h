@@ -290,6 +290,9 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   void PostBrowserMessage(UINT msg, std::string address, LPARAM lParam);
   // The address text of a browser message; the frame's own copy is let go.
   std::string TakeBrowserAddress(WPARAM address);
+  // A button's page address with the user id and the map centre filled in
+  // after its "uid=", "lon=" and "lat=".
+  std::string FillPageAddress(std::string_view address);
   // The tooltip of the button under a client point.
   void UpdateToolTip(POINT client);
   const std::string& ToolTipText() const { return tipText_; }

@@ -1,7 +1,9 @@
 // CMainFrame: the browser messages: a web page in a preview window, the
 // browser palette opened at start-up or for an add-on page.
 #include "app/common/registered_messages.h"
+#include "app/frame/browser_address.h"
 #include "app/frame/main_frame.h"
+#include "app/frame/navi_app.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 
@@ -29,6 +31,13 @@ std::string CMainFrame::TakeBrowserAddress(WPARAM address) {
     }
   }
   return url;
+}
+
+std::string CMainFrame::FillPageAddress(std::string_view address) {
+  CVistrel& control = mapView_.Vistrel();
+  const int lon = control.IsCreated() ? static_cast<int>(control.GetLongitude()) : 0;
+  const int lat = control.IsCreated() ? static_cast<int>(control.GetLatitude()) : 0;
+  return FillBrowserAddress(address, app_.Settings().GetID(), lon, lat);
 }
 
 LRESULT CMainFrame::OnExecuteBrowser(WPARAM address) {

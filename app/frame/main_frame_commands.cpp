@@ -236,8 +236,10 @@ void CMainFrame::ClickButton(tagSSKINBUTTON* hit) {
         reset();
         break;
       case 47:
-        // The web page opens in a preview window (OnExecuteBrowser).
-        PostBrowserMessage(VornNetForPC_ExecuteBrowser, button.addon, 0);
+        // The web page opens in a preview window (OnExecuteBrowser), with
+        // the user id and the map centre filled in as the browser buttons
+        // have them.
+        PostBrowserMessage(VornNetForPC_ExecuteBrowser, FillPageAddress(button.addon), 0);
         reset();
         break;
       case 48: command_.ToggleTraffic(&button); break;

@@ -24,6 +24,18 @@ namespace {
 
 constexpr int kCloseNewsCode = 35;
 constexpr int kStopWaitMs = 1000;
+// The main frame's notice settings in SettingFlag: news already read are
+// listed as well; the announcements are fetched after the news.
+constexpr int kShowReadNewsBit = 0x1000, kAnnouncementsAfterNewsBit = 0x800;
+
+// The notice settings as they stand: the general settings page's two boxes
+// while the page exists (a change counts at once, before the close writes
+// it), else SettingFlag.
+int NoticeFlags(CMainFrame& frame) {
+  int flags = frame.App().Settings().Registry().Values().settingFlag;
+  frame.Links().CollectClosingSettings(&flags, nullptr);
+  return flags;
+}
 
 void RegisterNewsTemplates() {
   static std::once_flag once;
@@ -207,12 +219,13 @@ void CNewsListDlg::OnInfoAnswer(int kind) {
       items.push_back(n);
     }
     const std::string readTime = frame_.App().Settings().Registry().Values().readNewsTime;
-    items_.AddNews(items, readTime, showReadNews);
+    const int notices = NoticeFlags(frame_);
+    items_.AddNews(items, readTime, (notices & kShowReadNewsBit) != 0);
     FillRows();
     StopTicker();
     ticker_.SetText(items_.Ticker().c_str());
     ticker_.Start();
-    if (announcementsAfterNews) {
+    if ((notices & kAnnouncementsAfterNewsBit) != 0) {
       groups.SearchAnnounce();
     } else if (list_.GetItemCount() > 0) {
       latest_.SetWindowText("最新"_sj);

@@ -71,11 +71,6 @@ class CNewsListDlg : public CSkinDlg {
   explicit CNewsListDlg(CMainFrame& frame);
   ~CNewsListDlg() override;
 
-  // The two choices of the main frame that this window reads: read news
-  // listed as well, and the announcements fetched after the news.
-  bool showReadNews = false;
-  bool announcementsAfterNews = false;
-
   // The information client's answer of a kind (1 announcements, 2 news).
   void OnInfoAnswer(int kind);
   // Starts a news request, as the "最新" button does.

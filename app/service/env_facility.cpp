@@ -123,7 +123,7 @@ void CEnvFacility::StopRequest() { StopRequestPausing(kWorkerStopWaitMs, kWorker
 
 void CEnvFacility::Work(std::uint32_t token, Kind kind, const std::string& form) {
   const bool check = kind == Kind::CheckEnv;
-  const bool secure = settings_.GetSecureFlag() == 1;
+  const bool secure = settings_.UseSecureRequests();
   const std::string url = std::string(secure ? "https://" : "http://") + settings_.GetEnvServer() + "/" +
                           (check ? "checkenv.cgi" : "getenv.cgi");
   std::string log = LogLinePrefix() + (check ? "checkenv" : "getenv") + " URL:[" + MaskLogSecrets(url + "/" + form) + "]\n";

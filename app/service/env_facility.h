@@ -3,7 +3,7 @@
 // service table and application-resource table).
 //
 // Each request is a POST of its form to "<scheme>://<env server>/
-// checkenv.cgi" or ".../getenv.cgi" (https with the secure flag) on a
+// checkenv.cgi" or ".../getenv.cgi" (https unless the secure flag is 0) on a
 // worker thread; every form value is form-encoded. The answer is binary and
 // little-endian. The code is 0 for success, -1 for a failed exchange or an
 // answer shorter than its head or than the blocks it announces (nothing is

@@ -118,7 +118,7 @@ void CUserAuthFacility::CancelSession() {
 }
 
 std::string CUserAuthFacility::Url(Kind kind, const std::string& form) const {
-  const bool secure = settings_.GetSecureFlag() == 1;
+  const bool secure = settings_.UseSecureRequests();
   const bool login = kind == Kind::Login || kind == Kind::VICSLogin;
   return std::string(secure ? "https" : "http") + "://" +
          (secure ? settings_.GetAuthSecureServer() : settings_.GetAuthServer()) + "/" +
@@ -181,7 +181,7 @@ void CUserAuthFacility::Work(std::uint32_t token, Kind kind, const std::string& 
 
 CUserAuthFacility::Exchange CUserAuthFacility::Fetch(Kind kind, const std::string& url) {
   Exchange exchange;
-  const bool secure = settings_.GetSecureFlag() == 1;
+  const bool secure = settings_.UseSecureRequests();
   const bool login = kind == Kind::Login || kind == Kind::VICSLogin;
   const auto parts = SplitUrl(url);
   if (!parts || parts->scheme != (secure ? "https" : "http")) return exchange;

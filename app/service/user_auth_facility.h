@@ -4,8 +4,8 @@
 // worker thread of its own, with a session of its own; every form value is
 // form-encoded. The answers are binary little-endian records: the map login
 // answer has 88 bytes, the traffic login answer the same 36-byte head, the
-// logouts 4 bytes. With the secure flag the request is HTTPS and the
-// server's certificate is verified like every other.
+// logouts 4 bytes. Unless the secure flag is 0 the request is HTTPS and
+// the server's certificate is verified like every other.
 //
 // Results: 0 success, the server's non-zero code, -1 transport failure
 // (or an answer too short for its code), -2 proxy authentication required

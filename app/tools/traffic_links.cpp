@@ -211,7 +211,7 @@ tagSVICSCONNINFO CTrafficLinks::ConnInfo() {
   info.cid = settings.GetVICSAuthCID();
   info.sid = settings.GetVICSAuthSID();
   info.aid = settings.GetAID();
-  info.secure = settings.GetSecureFlag() == 1;  // the identities travel over https where the settings ask
+  info.secure = settings.UseSecureRequests();  // the identities travel over https where the settings ask
   return info;
 }
 

@@ -122,7 +122,7 @@ void CUpdateCheckDlg::OnCheckEnv(int code) {
   const CheckEnvAnswer answer = env_.GetCheckEnvAnswer();
   latest_ = answer.newestVersion;
   // Digests count only when they came over a verified https connection.
-  if (settings_.GetSecureFlag() == 1 && answer.data) digests_ = ReadPackageDigests(*answer.data);
+  if (settings_.UseSecureRequests() && answer.data) digests_ = ReadPackageDigests(*answer.data);
   const bool supported = answer.supportFlag != 0;
   if (!supported && latest_ == 0) {
     serviceEnded_ = 1;

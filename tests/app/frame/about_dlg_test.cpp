@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/data/program_icons.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/window_image.h"
 #include "tests/app/frame/app_frame_test.h"
 #include "tests/support/text_fit.h"
 
@@ -41,6 +43,29 @@ TEST_F(AboutDlgTest, TheAboutBoxShowsItsTextsWhole) {
   ASSERT_TRUE(about.Create());
   const auto cuts = pntest::FindCutTexts(about.Handle());
   EXPECT_TRUE(cuts.empty()) << pntest::Describe(cuts);
+}
+
+// The program icon is painted where the hidden icon control stands.
+TEST_F(AboutDlgTest, TheAboutBoxPaintsTheProgramIcon) {
+  std::string error;
+  ASSERT_TRUE(pndata::WriteProgramIcons(sandbox_->Path("Bin"), &error)) << error;
+  CMainFrame& frame = Start();
+  CAboutDlg about(frame.Handle(), app_->Settings().GetVersionText());
+  ASSERT_TRUE(about.Create());
+  const auto* place = about.GetDlgItemControl(kAboutIcon);
+  ASSERT_NE(place, nullptr);
+  EXPECT_FALSE(place->IsWindowVisible());
+  const RECT at = place->WindowRect();
+  const POINT topLeft = about.ScreenToClient(POINT{at.left, at.top});
+  plat::WindowImage image;
+  ASSERT_TRUE(plat::RenderWindow(about.Handle(), &image));
+  // The dialog's background just left of the place; the icon's 32 x 32
+  // pixels from the place's top-left corner.
+  const COLORREF background = image.Pixel(topLeft.x - 3, topLeft.y + 16);
+  int drawn = 0;
+  for (int y = topLeft.y; y < topLeft.y + 32 && y < image.height; ++y)
+    for (int x = topLeft.x; x < topLeft.x + 32 && x < image.width; ++x) drawn += image.Pixel(x, y) != background ? 1 : 0;
+  EXPECT_GT(drawn, 32 * 32 / 4);
 }
 
 TEST_F(AboutDlgTest, AnIniWithoutAVersionShowsTheDefault) {

@@ -2,7 +2,8 @@
 // the program's own links (CNaviLinks, every module as the program joins
 // it), the program's own skin, icons and templates and the real map
 // control over the synthetic world, against the local test service's
-// accounts and favourites. Behaviour that crosses modules is tested here.
+// accounts, favourites, groups and news. Behaviour that crosses modules is
+// tested here.
 #pragma once
 
 #include <memory>
@@ -23,6 +24,7 @@
 #include "platform/registry/registry.h"
 #include "platform/window/message_loop.h"
 #include "tests/app/frame/frame_test_env.h"
+#include "tests/service/group_service.h"
 #include "tests/service/map_data_service.h"
 #include "tests/service/mybox_service.h"
 #include "tests/support/links/local_contents_owner_double.h"
@@ -43,10 +45,16 @@ class ProgramTest : public InstallTest {
     ASSERT_NO_FATAL_FAILURE(InstallProgram());
     myBox_ = std::make_unique<testservice::MyBoxService>(service_, testservice::MyBoxService::EachAidItsOwnUser());
     mapData_ = std::make_unique<testservice::MapDataService>(service_);
+    // The group service with its news, which an online start asks for;
+    // each session is a user of its own, as for the favourites.
+    testservice::GroupOptions groupOptions{{"10004", "20004"}, ""};
+    groupOptions.userOf = testservice::MyBoxService::EachAidItsOwnUser();
+    groups_ = std::make_unique<testservice::GroupService>(service_, groupOptions);
   }
   void TearDown() override {
     if (app_) app_->ExitInstance();
     app_.reset();
+    groups_.reset();
     mapData_.reset();
     myBox_.reset();
     InstallTest::TearDown();
@@ -93,6 +101,7 @@ class ProgramTest : public InstallTest {
   CNaviLinks links_;
   std::unique_ptr<testservice::MyBoxService> myBox_;
   std::unique_ptr<testservice::MapDataService> mapData_;
+  std::unique_ptr<testservice::GroupService> groups_;
   std::unique_ptr<CNaviApp> app_;
 
  private:
@@ -106,7 +115,7 @@ class ProgramTest : public InstallTest {
     std::string error;
     const std::string bin = sandbox_->Path("Bin");
     const std::string skin = plat::fs::Join(sandbox_->Path("Skin"), pndata::kProductSkinName);
-    ASSERT_TRUE(pndata::WriteProductSkin(skin, &error, webPages_->StartUrl())) << error;
+    ASSERT_TRUE(pndata::WriteProductSkin(skin, &error, webPages_->StartUrl() + "?uid=&lon=&lat=")) << error;
     ASSERT_TRUE(pndata::WriteProgramIcons(bin, &error)) << error;
     ASSERT_TRUE(pndata::WriteTelopMarks(bin, &error)) << error;
     ASSERT_TRUE(pndata::WriteSpriteStrips(bin, &error)) << error;

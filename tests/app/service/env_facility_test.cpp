@@ -4,8 +4,10 @@
 #include <chrono>
 
 #include "app/common/map_service_table.h"
+#include "app/common/registry_key.h"
 #include "app/common/registered_messages.h"
 #include "platform/net/session.h"
+#include "platform/registry/registry.h"
 #include "tests/app/service/service_fixture.h"
 
 using namespace std::chrono_literals;
@@ -187,19 +189,32 @@ TEST_F(EnvTest, ASecondStartSupersedesTheFirstAndAStopPostsNothing) {
   EXPECT_EQ(Code(window_.Of(VornNetForPC_GetEnv)[0]), 0);
 }
 
+// The identities go over verified https unless the settings say 0: with
+// the flag 1, and with no flag in the server settings or the registry.
 TEST_F(EnvTest, SecureFlagFetchesOverVerifiedHttps) {
   testservice::TestService secure(testservice::TestService::Scheme::Https);
   ASSERT_TRUE(secure.Start());
   AccountService secureAccounts(secure, FixtureAccountOptions());
   plat::net::SetExtraCaFile(secure.CaFile());
-  env_.reset();
-  UseServers(accounts_->Host(), accounts_->Host(), secureAccounts.Host(), 1);
-  MakeClient();
-  ASSERT_EQ(env_->CheckEnv(615), 1);
-  ASSERT_TRUE(WaitFor(VornNetForPC_CheckEnv));
-  EXPECT_EQ(Code(window_.Of(VornNetForPC_CheckEnv)[0]), 0);
-  EXPECT_EQ(secure.RequestCount(), 1u);
-  EXPECT_EQ(service_.RequestCount(), 0u);
+  plat::reg::RegKey machine = *plat::reg::RegKey::Open(plat::reg::Hive::LocalMachine, kProgramRegistryKey);
+  ASSERT_TRUE(machine.DeleteValue("SecureFlag"));
+  const struct {
+    int iniFlag;  // -1: unset
+    bool https;
+  } cases[] = {{1, true}, {-1, true}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.iniFlag);
+    env_.reset();
+    window_.received.clear();
+    const std::size_t plainBefore = service_.RequestCount(), secureBefore = secure.RequestCount();
+    UseServers(accounts_->Host(), accounts_->Host(), c.https ? secureAccounts.Host() : accounts_->Host(), c.iniFlag);
+    MakeClient();
+    ASSERT_EQ(env_->CheckEnv(615), 1);
+    ASSERT_TRUE(WaitFor(VornNetForPC_CheckEnv));
+    EXPECT_EQ(Code(window_.Of(VornNetForPC_CheckEnv)[0]), 0);
+    EXPECT_EQ(secure.RequestCount() - secureBefore, c.https ? 1u : 0u);
+    EXPECT_EQ(service_.RequestCount() - plainBefore, c.https ? 0u : 1u);
+  }
 }
 
 }  // namespace
