@@ -39,6 +39,7 @@ void CImportCountDlg::AddResult(const char* path, int read, int registered, std:
 }
 
 bool CImportCountDlg::OnInitDialog() {
+  list_.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   const int width = list_.GetClientRect().right;
   const struct {
     const char* title;
