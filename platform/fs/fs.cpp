@@ -401,7 +401,9 @@ bool CanReplace(std::string_view path) {
   return !S_ISDIR(old.st_mode) && IsWritableNative(native, old);
 }
 
-bool WriteFileAtomic(std::string_view path, std::string_view data, unsigned mode) {
+namespace {
+
+bool WriteReplacing(std::string_view path, std::string_view data, unsigned mode, bool durable) {
   std::string native = ToNative(path);
   if (native.empty() || native.back() == '/') return false;
   struct stat old;
@@ -413,15 +415,25 @@ bool WriteFileAtomic(std::string_view path, std::string_view data, unsigned mode
   std::string temp;
   int fd = CreateTempBeside(native, mode, temp);
   if (fd < 0) return false;
-  bool ok = (!replacing || fchmod(fd, mode) == 0) && WriteAll(fd, data) && fsync(fd) == 0;
+  bool ok = (!replacing || fchmod(fd, mode) == 0) && WriteAll(fd, data) && (!durable || fsync(fd) == 0);
   if (close(fd) != 0) ok = false;
   if (ok && g_failBeforeRename.load()) return false;  // as a crash here would: the temporary stays
   if (!ok || rename(temp.c_str(), native.c_str()) != 0) {
     unlink(temp.c_str());
     return false;
   }
-  SyncFolderOf(native);
+  if (durable) SyncFolderOf(native);
   return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(std::string_view path, std::string_view data, unsigned mode) {
+  return WriteReplacing(path, data, mode, true);
+}
+
+bool WriteScratchFile(std::string_view path, std::string_view data, unsigned mode) {
+  return WriteReplacing(path, data, mode, false);
 }
 
 bool IsAtomicTemporaryName(std::string_view name) { return TemporaryWriter(name) != 0; }

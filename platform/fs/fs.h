@@ -96,6 +96,10 @@ bool ReadFile(std::string_view path, std::string& out);
 // that is replaced keeps its permissions, and a read-only file (no write
 // permission bit, or not writable for this process) is not replaced.
 bool WriteFileAtomic(std::string_view path, std::string_view data, unsigned mode = 0644);
+// As WriteFileAtomic, for a scratch file that matters only while the
+// program runs (it is deleted by the program itself): written to a
+// temporary name and renamed, but not flushed to the disk.
+bool WriteScratchFile(std::string_view path, std::string_view data, unsigned mode = 0600);
 // False when WriteFileAtomic would refuse to replace the file: a folder, or
 // a read-only file (read-only by its permission bits, even for root).
 bool CanReplace(std::string_view path);
