@@ -164,9 +164,13 @@ class CsvReader::Window {
       buf_.erase(0, start_);
       start_ = 0;
     }
+    // Room for the piece, or for what is left of the file when that is
+    // less: a small file costs its size, not a whole piece.
+    const std::uint64_t left = source_.Size() - std::min(source_.Offset(), source_.Size());
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece_, std::max<std::uint64_t>(left, 1)));
     const std::size_t old = buf_.size();
-    buf_.resize(old + piece_);
-    const std::size_t got = source_.Read(buf_.data() + old, piece_);
+    buf_.resize(old + want);
+    const std::size_t got = source_.Read(buf_.data() + old, want);
     buf_.resize(old + got);
     if (source_.Failed()) return false;
     if (got == 0) end_ = true;
