@@ -164,10 +164,9 @@ class CsvReader::Window {
       buf_.erase(0, start_);
       start_ = 0;
     }
-    // Room for the piece, or for what is left of the file when that is
-    // less: a small file costs its size, not a whole piece.
-    const std::uint64_t left = source_.Size() - std::min(source_.Offset(), source_.Size());
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece_, std::max<std::uint64_t>(left, 1)));
+    // Room for what the source will hand over: the piece, or what is left
+    // of the file when that is less, so a small file costs its size.
+    const std::size_t want = source_.ReadSize(piece_);
     const std::size_t old = buf_.size();
     buf_.resize(old + want);
     const std::size_t got = source_.Read(buf_.data() + old, want);

@@ -16,10 +16,16 @@ std::atomic<std::size_t> pieceForTest{0};
 
 void ImportSource::SetPieceForTest(std::size_t n) { pieceForTest.store(n); }
 
-std::size_t ImportSource::Read(char* out, std::size_t n) {
+std::size_t ImportSource::ReadSize(std::size_t n) const {
   if (failed_ || offset_ >= size_) return 0;
   n = static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - offset_));
   if (const std::size_t piece = pieceForTest.load(); piece > 0) n = std::min(n, piece);
+  return n;
+}
+
+std::size_t ImportSource::Read(char* out, std::size_t n) {
+  n = ReadSize(n);
+  if (n == 0) return 0;
   const std::size_t got = ReadAt(offset_, out, n);
   offset_ += got;
   return failed_ ? 0 : got;

@@ -23,6 +23,8 @@ class ImportSource {
   // Up to n bytes from where the source stands into out: how many; 0 at
   // the end, and after a read error (Failed then).
   std::size_t Read(char* out, std::size_t n);
+  // How many bytes Read(out, n) would hand over at most.
+  std::size_t ReadSize(std::size_t n) const;
   // Moves to a byte of the file (at most its size); false when it cannot.
   bool Seek(std::uint64_t offset);
   // The whole file from its first byte (the source then stands at its
