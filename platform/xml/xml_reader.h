@@ -57,7 +57,9 @@ class StreamReader {
   Node Take(Document& into);
 
   bool Failed() const { return failed_; }
-  // Why the document is not well-formed, and the line.
+  // Why the document is not well-formed, and the line: the parser's
+  // report, which for one document may depend on the pieces the source
+  // hands over (whether it is well-formed does not).
   const std::string& Error() const { return error_; }
   int ErrorLine() const { return errorLine_; }
 

@@ -66,9 +66,14 @@ class ImportTarget {
     const long rc = engine_.AnalysisFile(path_.c_str());
     std::uint64_t h = 0xcbf29ce484222325ULL;
     Mix(h, &rc, sizeof rc);
-    Mix(h, engine_.LastMessage().data(), engine_.LastMessage().size());
-    const int line = engine_.LastLine();
-    Mix(h, &line, sizeof line);
+    // Where and how the XML parser finds a document broken depends on the
+    // pieces it is given (its report is only a diagnostic): its words and
+    // line are left out, the result code is not.
+    if (engine_.LastMessage().rfind("not well-formed", 0) != 0) {
+      Mix(h, engine_.LastMessage().data(), engine_.LastMessage().size());
+      const int line = engine_.LastLine();
+      Mix(h, &line, sizeof line);
+    }
     int points = 0, pointsSeen = 0, routes = 0, routesSeen = 0;
     engine_.GetPointInfoNum(&points, &pointsSeen);
     engine_.GetRouteInfoNum(&routes, &routesSeen);
