@@ -49,7 +49,7 @@ std::string FetchFailure(int code) {
     case kFetchShort: return "応答が途中で切れていました"_sj;
     case kFetchRejected: return "応答の形式が不正でした"_sj;
     case kFetchUnverified: return "応答が通知されたダイジェストと一致しませんでした"_sj;
-    default: return "コード " + std::to_string(code);
+    default: return "コード "_sj + std::to_string(code);
   }
 }
 

@@ -99,8 +99,8 @@ class CEnvUpdateDlg {
     int version;
     std::vector<PackageFile> files;
     unsigned number = 0;    // the package number of the request ("no=")
-    std::string name;       // "<type word><number>": its digest's and its refusal's name
-    std::string skinTitle;  // a skin's name in the table
+    std::string name = {};  // "<type word><number>": its digest's and its refusal's name
+    std::string skinTitle = {};  // a skin's name in the table
   };
   std::string PackageUrl(const std::string& host, const std::string& cgi, PackageKind kind, unsigned number,
                          unsigned lver = 0) const;
