@@ -116,6 +116,15 @@ TEST_F(XmlPointTest, DocumentRules) {
        "<verdel version='1.0'>" + kFormat +
            "<gpoi><poi><point><pos><lat/><lon>139.5</lon></pos></point></poi></gpoi></verdel>",
        kErrData, 0, 1},
+      {"names in capitals",
+       "<verdel version='1.0'><FORMAT><Datum>tokyo</Datum><UNIT>degree</UNIT></FORMAT><GPOI><Poi><NAME><NB>c</NB>"
+       "</NAME><POINT><POS><LAT>35.5</LAT><LON>139.5</LON></POS></POINT></Poi></GPOI></verdel>",
+       0, 1, 1},
+      {"two pos",
+       "<verdel version='1.0'>" + kFormat +
+           "<gpoi><poi><name><nb>t</nb></name><point><pos><lat>35.5</lat><lon>139.5</lon></pos><pos><lat>35.5</lat>"
+           "<lon>139.5</lon></pos></point></poi></gpoi></verdel>",
+       kErrData, 0, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(engine_.AnalysisFile(Put("doc.xml", c.xml).c_str()), c.result) << c.name;
