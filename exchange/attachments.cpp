@@ -8,6 +8,7 @@
 
 #include "importstore/folder_helpers.h"
 #include "platform/fs/fs.h"
+#include "platform/fs/unflushed_write.h"
 #include "platform/text/text.h"
 
 namespace parsora {
@@ -23,7 +24,18 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && plat::text::EqualsNoCase(s.substr(0, prefix.size()), prefix);
 }
 
-// Files (not folders) of the folder that holds `path`.
+// Copies one file of the imported file's folder into `folder`, replacing a
+// copy of the same name. The copy is private to the user, and lives only
+// until the import's attachments are deleted: it is not flushed to disk.
+bool CopyInto(std::string_view path, const std::string& name, const std::string& folder) {
+  std::string data;
+  std::string source = plat::fs::Join(plat::fs::DirName(path), name);
+  std::string target = plat::fs::SafeChild(folder, name);
+  return !target.empty() && plat::fs::ReadFile(source, data) && plat::fs::WriteFileAtomicUnflushed(target, data, 0600);
+}
+
+}  // namespace
+
 std::vector<std::string> FilesBeside(std::string_view path) {
   std::vector<plat::fs::DirEntry> entries;
   std::vector<std::string> files;
@@ -32,17 +44,6 @@ std::vector<std::string> FilesBeside(std::string_view path) {
     if (!e.isDirectory) files.push_back(std::move(e.name));
   return files;
 }
-
-// Copies one file of the imported file's folder into `folder`, replacing a
-// copy of the same name. The copy is private to the user.
-bool CopyInto(std::string_view path, const std::string& name, const std::string& folder) {
-  std::string data;
-  std::string source = plat::fs::Join(plat::fs::DirName(path), name);
-  std::string target = plat::fs::SafeChild(folder, name);
-  return !target.empty() && plat::fs::ReadFile(source, data) && plat::fs::WriteFileAtomic(target, data, 0600);
-}
-
-}  // namespace
 
 std::string AttachmentFolder::Ensure() {
   if (!path_.empty()) return path_;
@@ -113,7 +114,7 @@ int CopyCompanionFiles(std::string_view path, std::string_view ext, AttachmentFo
 }
 
 int CopyCompanionFilesIndexed(std::string_view path, int index, std::string_view ext, AttachmentFolder& attachments,
-                              std::string* folder, std::string* base) {
+                              std::string* folder, std::string* base, const std::vector<std::string>* beside) {
   folder->clear();
   std::string_view fileName = plat::fs::BaseName(path);
   if (plat::fs::DirName(path).empty() || fileName.find('.') == std::string_view::npos) return 0;
@@ -124,7 +125,8 @@ int CopyCompanionFilesIndexed(std::string_view path, int index, std::string_view
   if (!pn::folders::MakeFolderPath(target, 0)) return 0;
   *folder = target;
   std::string wanted = *base + std::string(ext);
-  for (const std::string& name : FilesBeside(path))
+  const std::vector<std::string> listed = beside != nullptr ? std::vector<std::string>() : FilesBeside(path);
+  for (const std::string& name : beside != nullptr ? *beside : listed)
     if (plat::text::EqualsNoCase(name, wanted)) CopyInto(path, name, target);
   return 1;
 }

@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace parsora {
 
@@ -53,8 +54,12 @@ int CopyCompanionFiles(std::string_view path, std::string_view ext, AttachmentFo
                        std::string* folder);
 
 // As CopyCompanionFiles, into <base>/<index>/, which is made in any case.
-// Gives that folder and the base name.
+// Gives that folder and the base name. A reader that calls it for many
+// points of one file lists the files beside it once (FilesBeside) and
+// hands the list over.
 int CopyCompanionFilesIndexed(std::string_view path, int index, std::string_view ext, AttachmentFolder& attachments,
-                              std::string* folder, std::string* base);
+                              std::string* folder, std::string* base, const std::vector<std::string>* beside = nullptr);
+// The names of the files (not folders) in the folder that holds `path`.
+std::vector<std::string> FilesBeside(std::string_view path);
 
 }  // namespace parsora

@@ -9,6 +9,7 @@
 
 #include "exchange/attachments.h"
 #include "exchange/csv_records.h"
+#include "exchange/import_source.h"
 #include "exchange/import_helpers.h"
 #include "exchange/parsora_engine.h"
 #include "exchange/record_array.h"
@@ -33,6 +34,20 @@ constexpr std::size_t kMinPartBytes = 1u << 20;
 constexpr int kMaxParts = 8;
 
 std::atomic<int> partsForTest{0};
+std::atomic<std::size_t> recordLimitForTest{0};
+
+std::size_t RecordLimit() {
+  const std::size_t limit = recordLimitForTest.load();
+  return limit > 0 ? limit : kMaxRecordBytes;
+}
+
+std::string LongRecordMessage() { return "record longer than " + std::to_string(RecordLimit()) + " bytes"; }
+
+// The piece of the file a window takes in at a time: large where the
+// window is read in parts, small where it is read one record after the
+// other (then a piece only has to hold a few records).
+constexpr std::size_t kPartsPiece = 16u << 20;
+constexpr std::size_t kPiece = 1u << 20;
 
 bool IsBreak(char c) { return c == '\r' || c == '\n'; }
 
@@ -122,6 +137,82 @@ bool ParsePosition(std::string_view lonText, std::string_view latText, int unit,
 }
 
 }  // namespace
+
+// A window on the file: the bytes from where the scan stands up to as far
+// as the file has been read.
+class CsvReader::Window {
+ public:
+  explicit Window(ImportSource& source) : source_(source) {}
+  std::string_view Text() const { return std::string_view(buf_).substr(start_); }
+  // The text runs to the end of the file.
+  bool AtEnd() const { return end_; }
+  // A double quote may lie in the file after the text.
+  bool QuoteBeyond() const { return quoteBeyond_; }
+  // Where the text begins in the file.
+  std::uint64_t Base() const { return base_; }
+  void SetPiece(std::size_t piece) { piece_ = piece; }
+
+  // The first n bytes of the text have been read.
+  void Drop(std::size_t n) {
+    start_ += n;
+    base_ += n;
+  }
+  // Takes in the next piece of the file. False when it cannot be read.
+  bool Fill() {
+    if (end_) return true;
+    if (start_ > 0) {
+      buf_.erase(0, start_);
+      start_ = 0;
+    }
+    // Room for what the source will hand over: the piece, or what is left
+    // of the file when that is less, so a small file costs its size.
+    const std::size_t want = source_.ReadSize(piece_);
+    const std::size_t old = buf_.size();
+    buf_.resize(old + want);
+    const std::size_t got = source_.Read(buf_.data() + old, want);
+    buf_.resize(old + got);
+    if (source_.Failed()) return false;
+    if (got == 0) end_ = true;
+    return true;
+  }
+  // Drops the text up to the next CR or LF, reading on as far as needed.
+  bool SkipLine() {
+    for (;;) {
+      const std::string_view text = Text();
+      const std::size_t at = text.find_first_of("\r\n");
+      if (at != std::string_view::npos) {
+        Drop(at);
+        return true;
+      }
+      Drop(text.size());
+      if (end_) return true;
+      if (!Fill()) return false;
+    }
+  }
+  // Finds out whether a double quote lies in the file after the text: reads
+  // on to the first one (or the end) without keeping what it reads, then
+  // comes back. False when the file cannot be read.
+  bool LookForQuote() {
+    if (end_ || !quoteBeyond_) return true;
+    const std::uint64_t back = source_.Offset();
+    std::string piece(64u << 10, '\0');
+    bool found = false;
+    for (std::size_t n; !found && (n = source_.Read(piece.data(), piece.size())) > 0;)
+      found = std::string_view(piece.data(), n).find('"') != std::string_view::npos;
+    if (source_.Failed() || !source_.Seek(back)) return false;
+    quoteBeyond_ = found;
+    return true;
+  }
+
+ private:
+  ImportSource& source_;
+  std::string buf_;
+  std::size_t start_ = 0;
+  std::uint64_t base_ = 0;
+  std::size_t piece_ = kPiece;
+  bool end_ = false;
+  bool quoteBeyond_ = true;
+};
 
 int CsvReader::ParseCsvHeader(const std::vector<std::string_view>& f, tagSHEADERINFO& header) {
   if (f.size() < 6 || f[0] != kFormatMark) return 0;
@@ -230,7 +321,7 @@ int CsvReader::Fill(const std::vector<std::string_view>& f, tagSREGROUTEDATA& r,
 // from 1 at the part's beginning.
 template <typename Record>
 struct CsvReader::Part {
-  enum class End { kLimit, kUnclean, kFull };
+  enum class End { kLimit, kAgain, kFull };
 
   std::size_t begin = 0;
   std::size_t limit = 0;  // records that begin here or later belong to the parts after
@@ -239,7 +330,8 @@ struct CsvReader::Part {
   int skipLine = 0;  // the first record skipped, 0 when none
   End end = End::kLimit;
   // kLimit: the first record at or past the limit (or the content's end);
-  // kFull: the record that found no room; kUnclean: its line only.
+  // kFull: the record that found no room; kAgain: a record to be read
+  // again one by one (an unclean or too long one).
   std::size_t endOffset = 0;
   int endLine = 0;
   std::exception_ptr error;  // what the scan threw; the part stops there
@@ -262,14 +354,28 @@ constexpr bool kIsRoute = std::is_same_v<Record, tagSREGROUTEDATA>;
 
 void CsvReader::SetPartsForTest(int parts) { partsForTest.store(parts); }
 
+void CsvReader::SetRecordLimitForTest(std::size_t bytes) { recordLimitForTest.store(bytes); }
+
 template <typename Record>
-long CsvReader::ReadOneByOne(CsvScanner& scanner, long result) {
+CsvReader::Stretch CsvReader::ReadOneByOne(CsvScanner& scanner, long result) {
   CsvRecord record;
   std::string comment;
   Record spare;  // a point past the keep limit: checked, then dropped
   for (unsigned n = 1; scanner.Next(record); ++n) {
-    if (n % 1024 == 0) engine_.NoteProgress(scanner.Offset(), contentSize_);
-    if (!record.clean) return Note(kErrData, kUnclean, record.line);
+    if (n % 1024 == 0) engine_.NoteProgress(base_ + scanner.Offset(), fileSize_);
+    if (scanner.Offset() - record.offset > RecordLimit()) {
+      // Too long, whether or not the window held all of it: skipped to
+      // the end of its first line, as one that runs past the window is.
+      if constexpr (kIsRoute<Record>)
+        engine_.CountRouteSeen();
+      else
+        engine_.CountPointSeen();
+      if (result == kOk) result = Note(kErrData, LongRecordMessage(), record.line);
+      const std::size_t eol = scanner.Content().find_first_of("\r\n", record.offset);
+      scanner.Resume(eol == std::string_view::npos ? scanner.Content().size() : eol, record.line);
+      continue;
+    }
+    if (!record.clean) return {true, Note(kErrData, kUnclean, record.line)};
     Record* slot = nullptr;
     bool keep = true;
     if constexpr (kIsRoute<Record>) {
@@ -286,22 +392,28 @@ long CsvReader::ReadOneByOne(CsvScanner& scanner, long result) {
     // No slot: not initialised, or no memory.
     const int ok = slot != nullptr && Fill(record.fields, *slot, comment);
     if (ok && keep) Array<Record>(engine_).Commit();
-    if constexpr (!kIsRoute<Record>)
-      if (ok && !keep) engine_.CountPointDropped();
     if constexpr (kIsRoute<Record>)
       engine_.CountRouteSeen();
     else
       engine_.CountPointSeen();
     if (!ok && result == kOk) result = Note(kErrData, kIsRoute<Record> ? "route skipped" : "point skipped", record.line);
+    if constexpr (!kIsRoute<Record>) {
+      // The first valid point past the keep limit ends the reading: the
+      // caller learns that the file holds more than it keeps.
+      if (ok && !keep) {
+        engine_.CountPointDropped();
+        return {true, result};
+      }
+    }
   }
-  return result;
+  return {!scanner.NeedsMore(), result, scanner.Offset(), scanner.Line()};
 }
 
 template <typename Record>
-void CsvReader::FillPart(std::string_view content, Part<Record>& part) const {
+void CsvReader::FillPart(const Window& window, Part<Record>& part) const {
   using End = typename Part<Record>::End;
   try {
-    CsvScanner scanner(content, part.begin, 1);
+    CsvScanner scanner(window.Text(), part.begin, 1, !window.AtEnd(), window.QuoteBeyond());
     CsvRecord record;
     std::string comment;
     while (scanner.Next(record)) {
@@ -310,8 +422,10 @@ void CsvReader::FillPart(std::string_view content, Part<Record>& part) const {
         part.endLine = record.line;
         return;
       }
-      if (!record.clean) {
-        part.end = End::kUnclean;
+      if (scanner.Offset() - record.offset > RecordLimit() || !record.clean) {
+        // Read again one by one from here, where it is counted and skipped.
+        part.end = End::kAgain;
+        part.endOffset = record.offset;
         part.endLine = record.line;
         return;
       }
@@ -326,6 +440,7 @@ void CsvReader::FillPart(std::string_view content, Part<Record>& part) const {
       else if (part.skipLine == 0) part.skipLine = record.line;
       ++part.seen;
     }
+    // The end of the window (or of a record that runs past it).
     part.endOffset = scanner.Offset();
     part.endLine = scanner.Line();
   } catch (...) {
@@ -334,48 +449,52 @@ void CsvReader::FillPart(std::string_view content, Part<Record>& part) const {
 }
 
 template <typename Record>
-long CsvReader::ReadRecords(std::string_view content, CsvScanner& scanner) {
+CsvReader::Stretch CsvReader::ReadRecords(const Window& window, int line, long result) {
   RecordArray<Record>& array = Array<Record>(engine_);
-  const std::size_t from = scanner.Offset();
-  const int parts = engine_.Initialised() ? PartsFor(content.size() - from) : 1;
+  const std::string_view content = window.Text();
+  CsvScanner scanner(content, 0, line, !window.AtEnd(), window.QuoteBeyond());
+  const int parts = engine_.Initialised() ? PartsFor(content.size()) : 1;
   const long long most = engine_.Initialised() ? RecordsAtMost(content) : 0;
   // More points than are kept: the parts would each need room for all of
   // their own, so the records are read one after the other.
-  long long kept = most;
-  if constexpr (!kIsRoute<Record>)
-    if (engine_.PointKeepLimit() > 0) kept = std::min<long long>(most, engine_.PointKeepLimit());
-  if (parts <= 1 || kept < most) {
+  bool limited = false;
+  if constexpr (!kIsRoute<Record>) limited = engine_.PointKeepLimit() > 0;
+  if (parts <= 1 || limited) {
     // Room for every record kept up front: the array never moves while it fills.
-    if (engine_.Initialised()) array.Reserve(kept);
-    return ReadOneByOne<Record>(scanner, kOk);
+    if (engine_.Initialised()) {
+      long long room = array.Count() + most;
+      if (limited) room = std::min<long long>(room, engine_.PointKeepLimit());
+      array.Reserve(room);
+    }
+    return ReadOneByOne<Record>(scanner, result);
   }
 
   // Each part gets room for one record a line that begins in it: the
   // records beginning in [begin, limit) follow the line bytes in
   // [begin - 1, limit - 1) (a bare CR among LFs makes more lines, and that
   // part then runs out of room).
-  const std::vector<std::size_t> cuts = Cuts(content, from, parts);
+  const std::vector<std::size_t> cuts = Cuts(content, 0, parts);
   const std::size_t n = cuts.size();
   if (n == 1) {
-    array.Reserve(RecordsAtMost(content));
-    return ReadOneByOne<Record>(scanner, kOk);
+    array.Reserve(array.Count() + most);
+    return ReadOneByOne<Record>(scanner, result);
   }
   const char lineByte = LineByte(content);
   std::vector<Part<Record>> part(n);
   std::vector<long long> room(n);
-  // The line bytes before the parts and the last byte, with the parts'
-  // own: every line byte of the content, as RecordsAtMost counts them.
-  long long lines = CountByte(content, 0, from, lineByte) + (content.back() == lineByte ? 1 : 0);
+  // The window's last byte, with the parts' own: every line byte of the
+  // window, as RecordsAtMost counts them.
+  long long lines = content.back() == lineByte ? 1 : 0;
   for (std::size_t k = 0; k < n; ++k) {
     part[k].begin = cuts[k];
     part[k].limit = k + 1 < n ? cuts[k + 1] : content.size();
-    room[k] = CountByte(content, k == 0 ? from : cuts[k] - 1, part[k].limit - 1, lineByte);
+    room[k] = CountByte(content, k == 0 ? 0 : cuts[k] - 1, part[k].limit - 1, lineByte);
     lines += room[k];
   }
-  array.Reserve(lines + 1);
+  array.Reserve(array.Count() + lines + 1);
   long long at = array.Count();
   for (std::size_t k = 0; k < n; ++k) {
-    if (at + room[k] > array.Capacity()) return ReadOneByOne<Record>(scanner, kOk);  // no room: one by one
+    if (at + room[k] > array.Capacity()) return ReadOneByOne<Record>(scanner, result);  // no room: one by one
     part[k].run = array.MakeRun(static_cast<int>(at), static_cast<int>(at + room[k]));
     at += room[k];
   }
@@ -387,19 +506,18 @@ long CsvReader::ReadRecords(std::string_view content, CsvScanner& scanner) {
     threads.reserve(n - 1);
     std::size_t started = 1;
     try {
-      for (; started < n; ++started) threads.emplace_back([this, content, &part, started] { FillPart(content, part[started]); });
+      for (; started < n; ++started)
+        threads.emplace_back([this, &window, &part, started] { FillPart(window, part[started]); });
     } catch (const std::system_error&) {
     }
-    FillPart(content, part[0]);
-    for (std::size_t k = started; k < n; ++k) FillPart(content, part[k]);
+    FillPart(window, part[0]);
+    for (std::size_t k = started; k < n; ++k) FillPart(window, part[k]);
   }  // every thread joined
   for (const Part<Record>& p : part) array.Written(p.run);  // parts read again leave bytes behind
 
   // The parts in file order, as one read would have met their records.
   using End = typename Part<Record>::End;
-  long result = kOk;
-  std::size_t offset = from;
-  int line = scanner.Line();
+  std::size_t offset = 0;
   for (std::size_t k = 0; k < n; ++k) {
     Part<Record>& p = part[k];
     if (p.begin != offset) break;  // a record of the part before crossed the cut
@@ -412,27 +530,84 @@ long CsvReader::ReadRecords(std::string_view content, CsvScanner& scanner) {
     if (p.skipLine != 0 && result == kOk)
       result = Note(kErrData, kIsRoute<Record> ? "route skipped" : "point skipped", base + p.skipLine);
     if (p.error) std::rethrow_exception(p.error);
-    if (p.end == End::kUnclean) return Note(kErrData, kUnclean, base + p.endLine);
     offset = p.endOffset;
     line = base + p.endLine;
-    if (p.end == End::kFull) break;
+    if (p.end == End::kFull || p.end == End::kAgain) break;
   }
-  CsvScanner rest(content, offset, line);
+  CsvScanner rest(content, offset, line, !window.AtEnd(), window.QuoteBeyond());
   return ReadOneByOne<Record>(rest, result);
 }
 
-long CsvReader::Read(std::string_view path, std::string_view content) {
-  contentSize_ = content.size();
-  CopyIconsBeside(path, engine_.Attachments(), &attachFlag_, &attachFolder_);
-  CsvScanner scanner(content);
-  CsvRecord record;
-  if (!scanner.Next(record)) return Note(kErrData, "no header line");
-  if (!record.clean || !ParseCsvHeader(record.fields, engine_.Header())) {
-    engine_.Clear();
-    return Note(kErrForm, "header line not accepted", record.line);
+template <typename Record>
+bool CsvReader::SkipLongRecord(Window& window, int line, long* result) {
+  if constexpr (kIsRoute<Record>)
+    engine_.CountRouteSeen();
+  else
+    engine_.CountPointSeen();
+  if (*result == kOk) *result = Note(kErrData, LongRecordMessage(), line);
+  return window.SkipLine();
+}
+
+template <typename Record>
+long CsvReader::ReadAll(Window& window, int line) {
+  // Large pieces where the windows are read in parts.
+  bool limited = false;
+  if constexpr (!kIsRoute<Record>) limited = engine_.PointKeepLimit() > 0;
+  window.SetPiece(engine_.Initialised() && !limited ? kPartsPiece : kPiece);
+  long result = kOk;
+  for (;;) {
+    base_ = window.Base();
+    const Stretch s = ReadRecords<Record>(window, line, result);
+    result = s.result;
+    if (s.stop) return result;
+    window.Drop(s.offset);
+    line = s.line;
+    // The record under way is already longer than a record may be: unless
+    // it waits for a quote that the rest of the file does not hold (then it
+    // is read again knowing that), it is skipped.
+    if (window.Text().size() > RecordLimit()) {
+      const bool waited = window.QuoteBeyond();
+      if (!window.LookForQuote()) return Note(kErrRead, "the file cannot be read");
+      if (waited && !window.QuoteBeyond()) continue;
+      if (!SkipLongRecord<Record>(window, line, &result)) return Note(kErrRead, "the file cannot be read");
+      continue;
+    }
+    if (!window.Fill()) return Note(kErrRead, "the file cannot be read");
   }
-  if (engine_.Header().kind == 1) return ReadRecords<tagSREGROUTEDATA>(content, scanner);
-  return ReadRecords<tagSREGPOINTDATA>(content, scanner);
+}
+
+long CsvReader::Read(std::string_view path, ImportSource& source) {
+  fileSize_ = source.Size();
+  CopyIconsBeside(path, engine_.Attachments(), &attachFlag_, &attachFolder_);
+  Window window(source);
+  CsvRecord record;
+  int line = 1;
+  for (;;) {
+    CsvScanner scanner(window.Text(), 0, line, !window.AtEnd(), window.QuoteBeyond());
+    if (scanner.Next(record)) {
+      if (scanner.Offset() - record.offset > RecordLimit() || !record.clean ||
+          !ParseCsvHeader(record.fields, engine_.Header())) {
+        engine_.Clear();
+        return Note(kErrForm, "header line not accepted", record.line);
+      }
+      window.Drop(scanner.Offset());
+      line = scanner.Line();
+      break;
+    }
+    if (!scanner.NeedsMore()) return Note(kErrData, "no header line");
+    window.Drop(scanner.Offset());
+    line = scanner.Line();
+    if (window.Text().size() > RecordLimit()) {
+      const bool waited = window.QuoteBeyond();
+      if (!window.LookForQuote()) return Note(kErrRead, "the file cannot be read");
+      if (waited && !window.QuoteBeyond()) continue;
+      engine_.Clear();
+      return Note(kErrForm, "header line not accepted", line);
+    }
+    if (!window.Fill()) return Note(kErrRead, "the file cannot be read");
+  }
+  if (engine_.Header().kind == 1) return ReadAll<tagSREGROUTEDATA>(window, line);
+  return ReadAll<tagSREGPOINTDATA>(window, line);
 }
 
 }  // namespace parsora

@@ -29,7 +29,10 @@ bool LinesAreClean(std::string_view text) {
 
 void CsvScanner::SkipBreaks() {
   while (AtBreak()) {
-    if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
+    if (text_[pos_] == '\r') {
+      if (AtStretchEnd(pos_ + 1)) return;  // a CR whose LF may follow: one break or two
+      if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
+    }
     ++pos_;
     ++line_;
   }
@@ -52,11 +55,19 @@ bool CsvScanner::QuotedField(CsvRecord& record, std::string_view& field) {
   for (;;) {
     std::size_t q = text_.find('"', pos_);
     if (q == std::string_view::npos) {
+      if (quoteBeyond_) {
+        needMore_ = true;  // the closing quote may come
+        return false;
+      }
       noQuoteFrom_ = pos_;
       return false;
     }
     for (std::size_t i = pos_; i < q; ++i)
       if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 >= text_.size() || text_[i + 1] != '\n'))) ++line;
+    if (AtStretchEnd(q + 1)) {  // a doubled quote, or the closing one
+      needMore_ = true;
+      return false;
+    }
     if (q + 1 < text_.size() && text_[q + 1] == '"') {  // a doubled quote
       if (spill == nullptr) {
         if (record.spillUsed_ == record.spill_.size()) record.spill_.emplace_back();
@@ -69,6 +80,10 @@ bool CsvScanner::QuotedField(CsvRecord& record, std::string_view& field) {
     }
     std::size_t k = q + 1;
     while (k < text_.size() && (text_[k] == ' ' || text_[k] == '\t')) ++k;
+    if (AtStretchEnd(k)) {
+      needMore_ = true;
+      return false;
+    }
     if (k == text_.size() || text_[k] == ',' || text_[k] == '\r' || text_[k] == '\n') {
       if (spill != nullptr) {
         spill->append(text_.substr(from, q - from));
@@ -88,22 +103,36 @@ bool CsvScanner::Next(CsvRecord& record) {
   record.fields.clear();
   record.spillUsed_ = 0;
   record.clean = true;
+  needMore_ = false;
   SkipBreaks();
-  if (pos_ >= text_.size()) return false;
+  if (pos_ >= text_.size() || AtBreak()) {  // the end, or a CR that ends a stretch
+    needMore_ = more_;
+    return false;
+  }
   record.line = line_;
   record.offset = pos_;
   const std::size_t start = pos_;
+  // A record that runs to the end of a stretch is scanned again later.
+  const auto again = [&] {
+    pos_ = start;
+    line_ = record.line;
+    needMore_ = true;
+    return false;
+  };
   bool lastWasEmptyAfterComma = false;
   for (;;) {
     std::string_view field;
     std::size_t fieldStart = pos_;
     while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+    if (AtStretchEnd(pos_)) return again();
     bool quoted = pos_ < text_.size() && text_[pos_] == '"';
     if (quoted && !QuotedField(record, field)) {
+      if (needMore_) return again();
       pos_ = fieldStart;
       quoted = false;
     }
     if (!quoted) field = PlainField();
+    if (AtStretchEnd(pos_)) return again();
     lastWasEmptyAfterComma = !quoted && field.empty() && !record.fields.empty();
     record.fields.push_back(field);
     if (pos_ < text_.size() && text_[pos_] == ',') {

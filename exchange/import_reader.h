@@ -1,6 +1,7 @@
 // The interface every import reader implements.
 //
-// A reader gets the imported file's path and its whole content, fills the
+// A reader gets the imported file's path and its bytes (ImportSource: read
+// a piece at a time, or whole where the reader needs all of it), fills the
 // engine's header, counts the records it meets and appends the valid ones
 // to the engine's arrays. It answers with a result code of parsora_types.h
 // and keeps a message and a line number that say why; it never throws past
@@ -15,6 +16,8 @@ class CParsoraEngine;
 
 namespace parsora {
 
+class ImportSource;
+
 class ImportReader {
  public:
   explicit ImportReader(CParsoraEngine& engine) : engine_(engine) {}
@@ -22,7 +25,7 @@ class ImportReader {
   ImportReader(const ImportReader&) = delete;
   ImportReader& operator=(const ImportReader&) = delete;
 
-  virtual long Read(std::string_view path, std::string_view content) = 0;
+  virtual long Read(std::string_view path, ImportSource& source) = 0;
 
   const std::string& Message() const { return message_; }
   int Line() const { return line_; }

@@ -7,6 +7,7 @@
 #include "exchange/attachments.h"
 #include "exchange/datum.h"
 #include "exchange/import_helpers.h"
+#include "exchange/import_source.h"
 #include "exchange/parsora_engine.h"
 #include "platform/text/sjis_literal.h"
 
@@ -58,7 +59,7 @@ bool RationalsToMilliseconds(const ExifRational (&dms)[3], std::int32_t* value) 
   return true;
 }
 
-long JpegReader::Read(std::string_view path, std::string_view content) {
+long JpegReader::Read(std::string_view path, ImportSource& source) {
   tagSHEADERINFO& header = engine_.Header();
   int attachFlag = 0;
   std::string attachFolder;
@@ -71,6 +72,8 @@ long JpegReader::Read(std::string_view path, std::string_view content) {
     }
   }
 
+  std::string_view content;
+  if (!source.Whole(&content)) return Note(source.NoMemory() ? kErrMemory : kErrRead, "the file cannot be read");
   CExifReader exif;
   exif.Open(content);
   engine_.CountPointSeen();

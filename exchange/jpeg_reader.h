@@ -18,7 +18,7 @@ class JpegReader : public ImportReader {
   // 0; 0x1000002 no EXIF block, no usable GPS position, a southern or
   // western reference, or outside the service area; 0x1000007 conversion
   // refused; 0x1000010 no converter; 16 the point cannot be stored.
-  long Read(std::string_view path, std::string_view content) override;
+  long Read(std::string_view path, ImportSource& source) override;
 };
 
 // Degrees, minutes and seconds as rationals to milliseconds of arc. Whole

@@ -55,40 +55,24 @@ std::unique_ptr<ImportReader> MakeReader(std::string_view extension, CParsoraEng
   return nullptr;  // ".gxml" and anything else
 }
 
-// Reads a whole file into a zero-filled block one byte longer than the
-// file (so the content is always NUL-terminated): 1 missing, 2 cannot be
-// opened, 3 empty or unreadable, 16 no memory. The block is mapped memory
-// with huge pages, as the records are: it is written once, front to back.
-long ReadWholeFile(std::string_view path, RecordArray<char>& block, std::string_view* content,
-                   std::int64_t* fileTime) {
+// Opens a file for an import: 1 missing, 2 cannot be opened, 3 empty or
+// its size or time cannot be read. The file is read by the reader, a piece
+// at a time or whole as it needs.
+long OpenImportFile(std::string_view path, int* fd, std::uint64_t* size, std::int64_t* fileTime) {
   std::string native = plat::fs::ToNative(path);
   struct stat st;
   if (native.empty() || stat(native.c_str(), &st) != 0) return errno == EACCES ? kErrOpen : kErrNoFile;
   if (S_ISDIR(st.st_mode)) return kErrOpen;
-  int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return kErrOpen;
-  long result = kOk;
-  if (fstat(fd, &st) != 0) {
-    result = kErrRead;
-  } else if (st.st_size <= 0) {
-    result = kErrRead;
-  } else if (!block.Reserve(static_cast<long long>(st.st_size) + 1)) {
-    result = kErrMemory;
-  } else {
-    *fileTime = st.st_mtime;
-    const std::size_t size = static_cast<std::size_t>(st.st_size);
-    std::size_t done = 0;
-    while (done < size) {
-      ssize_t n = read(fd, block.Data() + done, size - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    if (done != size) result = kErrRead;
-    *content = std::string_view(block.Data(), size);
+  *fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (*fd < 0) return kErrOpen;
+  if (fstat(*fd, &st) != 0 || st.st_size <= 0) {
+    close(*fd);
+    *fd = -1;
+    return kErrRead;
   }
-  close(fd);
-  return result;
+  *size = static_cast<std::uint64_t>(st.st_size);
+  *fileTime = st.st_mtime;
+  return kOk;
 }
 
 void SetCutText(std::string& target, std::string_view text) {
@@ -141,8 +125,6 @@ long CParsoraEngine::AnalysisFile(const char* path) {
   lastLine_ = 0;
   if (!initialised_) return kErrNotInit;
   if (!PathArgument(path)) return kErrBadArg;
-  RecordArray<char> block;
-  std::string_view content;
   std::int64_t fileTime = 0;
   if (!plat::fs::Exists(path)) return kErrNoFile;
   SetField(header_.fileName, plat::fs::BaseName(path));
@@ -165,13 +147,21 @@ long CParsoraEngine::AnalysisFile(const char* path) {
     lastMessage_ = "the file is larger than an import reads";
     return kErrRead;
   }
-  if (long r = ReadWholeFile(path, block, &content, &fileTime); r != kOk) return r;
-  const long result = AnalyseContent(path, content, fileTime);
+  int fd = -1;
+  std::uint64_t fileSize = 0;
+  if (long r = OpenImportFile(path, &fd, &fileSize, &fileTime); r != kOk) return r;
+  FileSource source(fd, fileSize);
+  const long result = AnalyseSource(path, source, fileTime);
   progress_.store(1000, std::memory_order_relaxed);
   return result;
 }
 
 long CParsoraEngine::AnalyseContent(std::string_view path, std::string_view content, std::int64_t fileTime) {
+  MemorySource source(content);
+  return AnalyseSource(path, source, fileTime);
+}
+
+long CParsoraEngine::AnalyseSource(std::string_view path, ImportSource& source, std::int64_t fileTime) {
   long result;
   try {
     std::unique_ptr<ImportReader> reader = MakeReader(ExtensionOf(path), *this);
@@ -179,11 +169,23 @@ long CParsoraEngine::AnalyseContent(std::string_view path, std::string_view cont
       lastMessage_ = "no reader for this kind of file";
       return kErrData;  // nothing was read: the header keeps the import time
     }
-    result = reader->Read(path, content);
+    result = reader->Read(path, source);
     lastMessage_ = reader->Message();
     lastLine_ = reader->Line();
   } catch (const std::bad_alloc&) {
     result = kErrMemory;
+  }
+  if (source.Failed()) {
+    // A file that cannot be read to its end gives nothing: what was read of
+    // it is dropped with its attachments; the header keeps the file's name
+    // and the import time.
+    const tagSHEADERINFO kept = header_;
+    Clear();
+    std::memcpy(header_.fileName, kept.fileName, sizeof header_.fileName);
+    header_.fileTime = kept.fileTime;
+    lastMessage_ = source.NoMemory() ? "no memory for the file" : "the file cannot be read";
+    lastLine_ = 0;
+    return source.NoMemory() ? kErrMemory : kErrRead;
   }
   FileTimeToTime(fileTime, &header_.fileTime);
   if (header_.kind == 1) MakeUniqueRouteNames(routes_.Data(), routes_.Count());

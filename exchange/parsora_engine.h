@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "exchange/attachments.h"
+#include "exchange/import_source.h"
 #include "exchange/parsora_types.h"
 #include "exchange/record_array.h"
 
@@ -30,8 +31,10 @@ class CParsoraEngine {
   long ClearInfo();
 
   long AnalysisFile(const char* path);
-  // The part of AnalysisFile after the file has been read: dispatch by the
-  // extension of `path`, then the file time and the route names.
+  // The part of AnalysisFile after the file has been opened: dispatch by
+  // the extension of `path`, then the file time and the route names.
+  // AnalyseContent reads a content held in memory.
+  long AnalyseSource(std::string_view path, parsora::ImportSource& source, std::int64_t fileTime);
   long AnalyseContent(std::string_view path, std::string_view content, std::int64_t fileTime);
 
   long GetPointInfoNum(int* valid, int* seen) const;
@@ -48,9 +51,10 @@ class CParsoraEngine {
   long SetMSPoixExportInfo(const char* styleSheetPath);
   long SetAnalysisStyleFlag(std::uint32_t flag);
   long SetGeodeticConvertTable(const char* folder);
-  // Imports keep at most `limit` valid points (0: every one); the valid
-  // points past it are counted (GetPointInfoNum), not kept, so an import
-  // costs the memory of what can be stored, not of the file. A setting
+  // Imports keep at most `limit` valid points (0: every one). The reading
+  // of a file ends at the first valid point past the limit, which is
+  // counted (GetPointInfoNum then gives one more than the limit), so a
+  // file above the limit costs no more than one at the limit. A setting
   // that Clear leaves as it is.
   long SetPointKeepLimit(int limit);
   // How far the running AnalysisFile has read its file, in thousandths (0
@@ -74,6 +78,9 @@ class CParsoraEngine {
   bool KeepsPoint() const { return initialised_ && (pointKeep_ <= 0 || points_.Count() < pointKeep_); }
   int PointKeepLimit() const { return pointKeep_; }
   void CountPointDropped() { ++pointsDropped_; }
+  // A valid point past the keep limit has been met: the readers read no
+  // further, as nothing more of the file is kept.
+  bool PastKeepLimit() const { return pointsDropped_ > 0; }
   // A reader's progress through the content: `done` of `total` bytes.
   void NoteProgress(std::size_t done, std::size_t total);
   tagSREGROUTEDATA* NextRouteSlot() { return initialised_ ? routes_.NextSlot() : nullptr; }

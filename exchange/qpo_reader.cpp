@@ -2,6 +2,7 @@
 
 #include "exchange/attachments.h"
 #include "exchange/import_helpers.h"
+#include "exchange/import_source.h"
 #include "exchange/parsora_engine.h"
 #include "importstore/folder_helpers.h"
 #include "platform/fs/fs.h"
@@ -200,11 +201,13 @@ long QpoReader::ReadQpoPage(const CTarcArchive& archive, const CByteBuffer& page
   return r == kOk ? kOk : Note(r, "the point cannot be stored");
 }
 
-long QpoReader::Read(std::string_view path, std::string_view content) {
+long QpoReader::Read(std::string_view path, ImportSource& source) {
   if (!CopyCompanionFiles(path, ".ico", engine_.Attachments(), &iconsCopied_, &copiedFolder_) || !iconsCopied_) {
     iconsCopied_ = 0;
     copiedFolder_.clear();
   }
+  std::string_view content;
+  if (!source.Whole(&content)) return Note(source.NoMemory() ? kErrMemory : kErrRead, "the file cannot be read");
   CTarcArchive archive;
   if (!archive.Open(content)) return Note(kErrData, "the package's index cannot be read");
   long result = kOk;
@@ -214,6 +217,9 @@ long QpoReader::Read(std::string_view path, std::string_view content) {
     long r = archive.ReadEntry(i, page) ? ReadQpoPage(archive, page)
                                         : Note(kErrData, "a page of the package cannot be read");
     if (r != kOk) result = r;
+    // Past the keep limit nothing more is read: the point that passed it
+    // tells the caller that the package holds more.
+    if (engine_.PastKeepLimit()) break;
   }
   archive.Close();
   return result;

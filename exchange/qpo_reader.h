@@ -23,7 +23,7 @@ class QpoReader : public ImportReader {
   // are out of order or its position is missing or outside the service
   // area; 0x1000007 a page that is not a symbol page or has an unknown
   // IpoVersion. A bad page does not stop the others.
-  long Read(std::string_view path, std::string_view content) override;
+  long Read(std::string_view path, ImportSource& source) override;
 
  private:
   struct Markers {

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "exchange/import_helpers.h"
+#include "exchange/import_source.h"
+#include "exchange/parsora_engine.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
 
@@ -11,6 +13,18 @@ using plat::xml::FindSingleChild;
 using plat::xml::Node;
 
 namespace parsora {
+
+plat::xml::ByteSource SourceBytes(ImportSource& source, CParsoraEngine& engine, int before, int share) {
+  return [&source, &engine, before, share](char* out, std::size_t n) -> std::ptrdiff_t {
+    const std::size_t got = source.Read(out, n);
+    if (source.Failed()) return -1;
+    if (source.Size() > 0)
+      engine.NoteProgress(static_cast<std::size_t>(before) * source.Size() / 1000 +
+                              static_cast<std::size_t>(source.Offset() * static_cast<std::uint64_t>(share) / 1000),
+                          source.Size());
+    return static_cast<std::ptrdiff_t>(got);
+  };
+}
 
 std::string RecordText(const Node& element) { return plat::text::FromUtf8(element.Text()); }
 

@@ -11,8 +11,19 @@
 
 #include "exchange/parsora_types.h"
 #include "platform/xml/xml_dom.h"
+#include "platform/xml/xml_reader.h"
+
+class CParsoraEngine;
 
 namespace parsora {
+
+class ImportSource;
+
+// The bytes of an imported file for a streaming XML reader, noting the
+// reader's progress in the engine: the part read counts as `share` of the
+// whole (in thousandths) after the `before` already read (a reader that
+// reads its file twice gives each reading half).
+plat::xml::ByteSource SourceBytes(ImportSource& source, CParsoraEngine& engine, int before = 0, int share = 1000);
 
 // An element's text (trimmed) as CP932.
 std::string RecordText(const plat::xml::Node& element);

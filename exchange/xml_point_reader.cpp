@@ -1,10 +1,14 @@
 #include "exchange/xml_point_reader.h"
 
+#include <memory>
+
 #include "exchange/attachments.h"
 #include "exchange/import_helpers.h"
+#include "exchange/import_source.h"
 #include "exchange/parsora_engine.h"
 #include "exchange/xml_common.h"
 #include "platform/fs/fs.h"
+#include "platform/fs/unflushed_write.h"
 #include "platform/text/sjis_literal.h"
 
 using namespace plat::literals;
@@ -14,8 +18,7 @@ using plat::xml::NodeType;
 
 namespace parsora {
 
-bool XmlPointReader::CheckXmlRoot(const Node& root) {
-  auto attrs = root.Attributes();
+bool XmlPointReader::CheckXmlRoot(const std::vector<plat::xml::Attribute>& attrs) {
   return !attrs.empty() && attrs.front().value == "1.0";
 }
 
@@ -65,44 +68,77 @@ bool XmlPointReader::ReadGpoiElement(const Node& gpoi, tagSREGPOINTDATA& record)
   return true;
 }
 
-long XmlPointReader::Read(std::string_view path, std::string_view content) {
+long XmlPointReader::Read(std::string_view path, ImportSource& source) {
   tagSHEADERINFO& header = engine_.Header();
-  plat::xml::Document doc;
-  if (!doc.Load(content)) return Note(kErrXmlForm, "not well-formed: " + doc.Error(), doc.ErrorLine());
-  Node root = doc.Root();
-  if (!root) return Note(kErrXmlForm, "no root element");
-  if (!CheckXmlRoot(root)) return Note(kErrForm, "the root's first attribute is not 1.0");
+  const tagSHEADERINFO before = header;
+  plat::xml::StreamReader xml(SourceBytes(source, engine_));
+  // A document that turns out not to be well-formed gives nothing, as if
+  // it had been refused before a point was read.
+  const auto broken = [&] {
+    engine_.ClearInfo();
+    engine_.Attachments().Remove();
+    header = before;
+    if (source.Failed()) return Note(kErrRead, "the file cannot be read");
+    return Note(kErrXmlForm, "not well-formed: " + xml.Error(), xml.ErrorLine());
+  };
+  // A reading that ends early: the rest must be well-formed all the same.
+  const auto finish = [&](long code) { return xml.Finish() ? code : broken(); };
+
+  bool more = xml.Next();
+  while (more && !(xml.Depth() == 0 && xml.Type() == NodeType::Element)) more = xml.Next();
+  if (xml.Failed()) return broken();
+  if (!more) return Note(kErrXmlForm, "no root element");
+  if (!CheckXmlRoot(xml.Attributes())) return finish(Note(kErrForm, "the root's first attribute is not 1.0"));
   header.kind = 0;
   header.keepMode = 0;
-  auto children = root.ChildNodes();
-  if (children.empty()) return Note(kErrXmlForm, "the root is empty");
 
   long result = kOk;
+  std::unique_ptr<plat::xml::Document> formatDoc;  // holds the last `format`
   Node format;
   int met = 0, appended = 0;
-  for (std::size_t i = 0; i < children.size(); ++i) {
-    const Node& child = children[i];
-    if (child.Type() != NodeType::Element) continue;
-    if (child.NameIs("format")) {
-      if (!ReadFormatElement(child, header)) return Note(kErrData, "format element not accepted");
+  int i = -1;  // the child's place among the root's children
+  bool stopped = false;
+  const std::vector<std::string> beside = FilesBeside(path);  // listed once for every point's icon
+  for (more = xml.Next(); more && xml.Depth() >= 1; more = xml.Skip()) {
+    ++i;
+    if (xml.Type() != NodeType::Element) continue;
+    if (xml.NameIs("format")) {
+      auto doc = std::make_unique<plat::xml::Document>();
+      Node taken = xml.Take(*doc);
+      if (!taken) return broken();
+      if (!ReadFormatElement(taken, header)) return finish(Note(kErrData, "format element not accepted"));
       if (header.datum != 0 && result == kOk) result = Note(kErrData, "datum other than Tokyo");
-      format = child;
-    } else if (child.NameIs("gpoi")) {
+      formatDoc = std::move(doc);
+      format = taken;
+    } else if (xml.NameIs("gpoi")) {
       engine_.CountPointSeen();
       ++met;
       if (!format || result != kOk) continue;
+      plat::xml::Document pointDoc;
+      Node gpoi = xml.Take(pointDoc);
+      if (!gpoi) return broken();
       tagSREGPOINTDATA record;
-      if (!ReadGpoiElement(child, record)) return Note(kErrData, "a point is not in the expected form");
+      if (!ReadGpoiElement(gpoi, record)) return finish(Note(kErrData, "a point is not in the expected form"));
       if (!IsInServiceArea(record.lon, record.lat)) continue;  // dropped: counted, not stored
+      if (!engine_.KeepsPoint()) {
+        // Past the keep limit: this point is counted, and nothing more of
+        // the file is read or copied.
+        engine_.CountPointDropped();
+        ++appended;
+        stopped = true;
+        break;
+      }
       std::string folder, base;
-      if (!CopyCompanionFilesIndexed(path, static_cast<int>(i), ".ico", engine_.Attachments(), &folder, &base))
-        return Note(kErrAttachment, "the point's attachment folder cannot be made");
-      if (WriteXmlPointCopy(folder, base, format, child) != kOk)
-        return Note(kErrAttachment, "the point's XML copy cannot be written");
+      if (!CopyCompanionFilesIndexed(path, i, ".ico", engine_.Attachments(), &folder, &base, &beside))
+        return finish(Note(kErrAttachment, "the point's attachment folder cannot be made"));
+      if (WriteXmlPointCopy(folder, base, format, gpoi) != kOk)
+        return finish(Note(kErrAttachment, "the point's XML copy cannot be written"));
       SetField(record.attachFolder, folder);
       if (engine_.KeepPoint(&record) == kOk) ++appended;
     }
   }
+  if (xml.Failed() || (!stopped && !xml.Finish())) return broken();
+  if (i < 0) return Note(kErrXmlForm, "the root is empty");
   if (!format) return Note(kErrXmlForm, "no format element");
   if (result == kOk && appended != met) result = Note(kErrData, "not every point was stored");
   return result;
@@ -116,8 +152,11 @@ long WriteXmlPointCopy(const std::string& folder, const std::string& base, const
   if (!root || !root.SetAttribute("version", "1.0") || !root.SetText("\r\n\t") || !doc.SetRoot(root) ||
       !root.AppendChild(doc.ImportNode(format, true)) || !root.AppendChild(doc.ImportNode(gpoi, true)))
     return kErrAttachment;
+  // A copy for the import only, deleted with the import's attachments: it
+  // is not flushed to the disk.
   std::string path = plat::fs::SafeChild(folder, base + ".xml");
-  return !path.empty() && doc.Save(path) ? kOk : kErrAttachment;
+  std::string text;
+  return !path.empty() && doc.Serialize(text) && plat::fs::WriteFileAtomicUnflushed(path, text, 0600) ? kOk : kErrAttachment;
 }
 
 }  // namespace parsora

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "exchange/import_reader.h"
 #include "exchange/parsora_types.h"
@@ -13,6 +14,11 @@
 
 namespace parsora {
 
+// The file is read from the front as it goes (plat::xml::StreamReader):
+// only the element being read is held, so memory follows the largest point,
+// not the file. The reading ends at the first valid point past the engine's
+// keep limit (counted, not copied); a document found not to be well-formed
+// further on gives nothing, as a whole reading would.
 class XmlPointReader : public ImportReader {
  public:
   using ImportReader::ImportReader;
@@ -21,10 +27,10 @@ class XmlPointReader : public ImportReader {
   // 0x1000007 root attribute; 0x1000002 a bad `format` or `gpoi`, a datum
   // other than Tokyo, or a point dropped; 0x1000008 a point's folder or
   // copy cannot be made. Points read before a failure stay.
-  long Read(std::string_view path, std::string_view content) override;
+  long Read(std::string_view path, ImportSource& source) override;
 
  private:
-  static bool CheckXmlRoot(const plat::xml::Node& root);
+  static bool CheckXmlRoot(const std::vector<plat::xml::Attribute>& rootAttributes);
   bool ReadGpoiElement(const plat::xml::Node& gpoi, tagSREGPOINTDATA& record);
   bool ReadXmlPoi(const plat::xml::Node& poi, tagSREGPOINTDATA& record);
   static void ReadXmlAddress(const plat::xml::Node& address, tagSREGPOINTDATA& record);

@@ -88,6 +88,11 @@ class CRegistryInfo {
   // Marks the skin package of a version installed: machine value
   // "skin<version>" (what HasMachineValue looks for).
   bool SaveSkinInstalled(unsigned version);
+  // The record of a refused data package ("icon3", "syslay1"): the
+  // package update's own text, kept in the user key ("Refused_<name>").
+  // Empty when there is none; saving an empty text removes it.
+  std::string ReadRefusedPackage(std::string_view name) const;
+  bool SaveRefusedPackage(std::string_view name, std::string_view record);
   bool SaveDetailWindowRect(const RECT& rect);
   int GetDetailWindowRect(RECT* rect) const;
   // password: already scrambled by CSettingInfo.

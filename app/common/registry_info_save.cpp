@@ -53,6 +53,21 @@ bool CRegistryInfo::SaveSkinInstalled(unsigned version) {
   return machine && WriteRegDword(*machine, "skin" + std::to_string(version), 1);
 }
 
+std::string CRegistryInfo::ReadRefusedPackage(std::string_view name) const {
+  std::string record;
+  if (std::optional<RegKey> key = UserKey()) key->QueryString("Refused_" + std::string(name), record);
+  return record;
+}
+
+bool CRegistryInfo::SaveRefusedPackage(std::string_view name, std::string_view record) {
+  std::optional<RegKey> key = UserKey();
+  if (!key) return false;
+  const std::string value = "Refused_" + std::string(name);
+  std::string old;
+  if (record.empty()) return !key->QueryString(value, old) || key->DeleteValue(value);
+  return key->SetString(value, record);
+}
+
 bool CRegistryInfo::ReadWindowPos() {
   std::optional<RegKey> key = UserKey();
   if (!key) return false;

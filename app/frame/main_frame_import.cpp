@@ -223,7 +223,8 @@ long CMainFrame::ImportFiles(const std::vector<std::string>& files, bool tempora
   if (points > 0) links_.RefreshImportPages();
   if (routes > 0) {
     if (!links_.IsRouteVisible()) {
-      RunToolButton(8, 0);
+      // The measure button toggles: it is pressed only to close the panel.
+      if (links_.IsMeasureVisible()) RunToolButton(8, 0);
       RunToolButton(2, 5);
     }
     tagSREGROUTEDATA first{};

@@ -11,6 +11,7 @@
 #include "app/route/saved_routes.h"
 #include "app/ui/menus/menu_dlg.h"
 #include "platform/dialog/dialog_template.h"
+#include "platform/dialog/resources.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
@@ -172,7 +173,7 @@ void CRoutePalette::ShowImportRouteList() {
   if (importListHost == nullptr) return;
   // Modal over the main window, which takes no input meanwhile.
   CImportRouteListDlg dlg(*importListHost, host_.MainWindow());
-  dlg.SetSkinStyle(0, "インポートルート一覧"_sj, 0, 1, nullptr);
+  dlg.SetSkinStyle(0, "インポートルート一覧"_sj, plat::dlg::LoadResourceIcon(kProgramIconId), 1, nullptr);
   int count = 0;
   long code = host_.ImportRouteCount(&count);
   for (int i = 0; code == 0 && i < count; ++i) {

@@ -103,11 +103,15 @@ int CVicsRequest::Download(std::uint32_t* announced) {
   plat::net::Request request(session, plat::net::Method::Get, url);
   request.SetNoCache();
   if (!request.Send() || request.Status() != 200) return kVicsNetFailure;
+  return ReadAnswer(param_, [&request](char* out, std::size_t n) { return request.Read(out, n); }, announced);
+}
 
+int CVicsRequest::ReadAnswer(const tagSVICSREQPARAM& param, const std::function<std::ptrdiff_t(char*, std::size_t)>& read,
+                             std::uint32_t* announced) {
   char piece[kReadPiece];
   std::string head;
   while (head.size() < kHeadBytes) {
-    const std::ptrdiff_t n = request.Read(piece, kHeadBytes - head.size());
+    const std::ptrdiff_t n = read(piece, kHeadBytes - head.size());
     if (n <= 0) return kVicsNetFailure;
     head.append(piece, static_cast<std::size_t>(n));
   }
@@ -121,7 +125,7 @@ int CVicsRequest::Download(std::uint32_t* announced) {
   std::string start;
   bool ended = false;
   while (start.size() < kStampBytes) {
-    const std::ptrdiff_t n = request.Read(piece, sizeof piece);
+    const std::ptrdiff_t n = read(piece, sizeof piece);
     if (n < 0) return kVicsNetFailure;
     if (n == 0) {
       ended = true;
@@ -129,14 +133,14 @@ int CVicsRequest::Download(std::uint32_t* announced) {
     }
     start.append(piece, static_cast<std::size_t>(n));
   }
-  const std::string stamp = param_.tma.empty() ? DataStamp(start) : param_.tma;
+  const std::string stamp = param.tma.empty() ? DataStamp(start) : param.tma;
   store_.SetDataTime(stamp);
-  if (!store_.OpenDataFile(param_.ld2, stamp)) return kVicsLocalFailure;
+  if (!store_.OpenDataFile(param.ld2, stamp)) return kVicsLocalFailure;
 
   std::uint64_t total = start.size();
   if (!start.empty() && !store_.WriteData(start.data(), start.size())) return kVicsLocalFailure;
   while (!ended) {
-    const std::ptrdiff_t n = request.Read(piece, sizeof piece);
+    const std::ptrdiff_t n = read(piece, sizeof piece);
     if (n < 0) {
       store_.AbortDataFile();  // a cut answer keeps the stored file
       return kVicsNetFailure;

@@ -11,7 +11,9 @@
 // The request URL carries the session identifiers; it is never logged.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/window/win_types.h"
@@ -60,6 +62,13 @@ class CVicsRequest {
 
   // The query tail of the area forms; false (tail empty) when none applies.
   static bool BuildAreaParam(const tagSVICSREQPARAM& param, std::string* tail);
+  // The answer of the traffic service to a request of `param` after its
+  // HTTP head, read by `read` (the bytes read, 0 at the end, negative on an
+  // error): the status and the announced size (8 bytes), then the traffic
+  // data, stored under its time stamp. The download's result; *announced
+  // the announced size.
+  int ReadAnswer(const tagSVICSREQPARAM& param, const std::function<std::ptrdiff_t(char*, std::size_t)>& read,
+                 std::uint32_t* announced);
   // The stamp "yyyymmddhhmm" of the date and time words of a traffic data
   // file's first bytes, or of zero words when fewer than 38 bytes are given.
   static std::string DataStamp(std::string_view start);

@@ -7,6 +7,7 @@
 #include "app/common/app_ini_info.h"
 #include "app/common/map_service_table.h"
 #include "app/common/registry_info.h"
+#include "app/common/runtime_log.h"
 #include "app/common/setting_info.h"
 #include "app/update/package_install.h"
 #include "app/update/skin_archive.h"
@@ -38,6 +39,44 @@ bool HasFileNamed(const std::vector<PackageFile>& files, std::string_view name) 
       if (same) return true;
     }
   return false;
+}
+
+// Why a download failed, for the runtime log.
+std::string FetchFailure(int code) {
+  switch (code) {
+    case kFetchNoConnection: return "サーバに接続できませんでした"_sj;
+    case kFetchBadStatus: return "サーバがエラーを返しました"_sj;
+    case kFetchShort: return "応答が途中で切れていました"_sj;
+    case kFetchRejected: return "応答の形式が不正でした"_sj;
+    case kFetchUnverified: return "応答が通知されたダイジェストと一致しませんでした"_sj;
+    default: return "コード "_sj + std::to_string(code);
+  }
+}
+
+// A refusal for the answer's content: the same version and digest give the
+// same answer again.
+bool RefusedForContent(int code) { return code == kFetchRejected || code == kFetchUnverified; }
+
+// The code of a refusal record, -1 when it has none.
+int RecordCode(std::string_view record) {
+  const std::size_t a = record.find('/'), b = a == std::string_view::npos ? a : record.find('/', a + 1);
+  if (b == std::string_view::npos) return -1;
+  int code = 0;
+  for (char c : record.substr(a + 1, b - a - 1)) {
+    if (c < '0' || c > '9') return -1;
+    code = code * 10 + (c - '0');
+  }
+  return code;
+}
+
+// Two records of the same version and digest (whatever their codes).
+bool SameOffer(std::string_view a, std::string_view b) {
+  const auto cut = [](std::string_view r) {
+    const std::size_t first = r.find('/'), second = first == std::string_view::npos ? first : r.find('/', first + 1);
+    return second == std::string_view::npos ? std::string(r)
+                                            : std::string(r.substr(0, first)) + std::string(r.substr(second));
+  };
+  return !a.empty() && cut(a) == cut(b);
 }
 
 }  // namespace
@@ -110,6 +149,16 @@ bool CEnvUpdateDlg::Install(const Job& job) {
   return true;
 }
 
+std::string CEnvUpdateDlg::RefusalRecord(const Job& job, int code) const {
+  return std::to_string(job.version) + "/" + std::to_string(code) + "/" + digests_.Find(job.name);
+}
+
+void CEnvUpdateDlg::LogPackage(const Job& job, std::string_view what) const {
+  const std::string line = LogLinePrefix() + "パッケージ更新: "_sj + job.name + " (version " +
+                           std::to_string(job.version) + ") " + std::string(what) + "\n";
+  settings_.WriteRuntimeLog(line.c_str(), 0);
+}
+
 PackageUpdateResult CEnvUpdateDlg::UpdateSilently() {
   PackageUpdateResult result;
   const ApResourceInfo& ap = table_.GetApInfo();
@@ -118,6 +167,13 @@ PackageUpdateResult CEnvUpdateDlg::UpdateSilently() {
                        int recordCount, unsigned version) {
     Job job{kind, PackageUrl(host, cgi, kind, number), recordCount, static_cast<int>(version), {}};
     job.number = number;
+    job.name = PackageTypeWord(kind) + std::to_string(number);
+    // Refused before for its content: the same offer gives the same answer.
+    const std::string refused = settings_.Registry().ReadRefusedPackage(job.name);
+    if (RefusedForContent(RecordCode(refused)) && refused == RefusalRecord(job, RecordCode(refused))) {
+      LogPackage(job, "は以前に拒否したため取得しません"_sj);
+      return;
+    }
     jobs.push_back(std::move(job));
   };
   const auto first = [](const ApListPackage& list) { return list.numbers.empty() ? 0u : list.numbers[0]; };
@@ -149,7 +205,8 @@ PackageUpdateResult CEnvUpdateDlg::UpdateSilently() {
   // packages, or one whose digest is not the announced one, ends the run.
   // A failed skin download only leaves the skin out.
   int code = 0;
-  std::thread worker([this, &jobs, &code] {
+  const Job* failed = nullptr;
+  std::thread worker([this, &jobs, &code, &failed] {
     for (Job& job : jobs) {
       std::string digest;
       const int fetched = FetchPackage(job.url, job.kind, job.recordCount, job.files, digest);
@@ -158,16 +215,25 @@ PackageUpdateResult CEnvUpdateDlg::UpdateSilently() {
         continue;
       }
       code = fetched;
-      const std::string expected = digests_.Find(PackageTypeWord(job.kind) + std::to_string(job.number));
-      if (code == 0 && !plat::fs::DigestsMatch(digest, expected)) code = kFetchUnverified;
+      if (code == 0 && !plat::fs::DigestsMatch(digest, digests_.Find(job.name))) code = kFetchUnverified;
       if (code != 0) {
         job.files.clear();
+        failed = &job;
         return;
       }
     }
   });
   worker.join();
   result.fetchCode = code;
+  if (failed != nullptr) {
+    LogPackage(*failed, "を拒否しました: "_sj + FetchFailure(code));
+    result.failedPackage = failed->name;
+    if (code != kFetchNoConnection) {
+      const std::string record = RefusalRecord(*failed, code);
+      result.newRefusal = !SameOffer(settings_.Registry().ReadRefusedPackage(failed->name), record);
+      settings_.Registry().SaveRefusedPackage(failed->name, record);
+    }
+  }
   if (code != 0) return result;
 
   bool any = false;
@@ -177,6 +243,7 @@ PackageUpdateResult CEnvUpdateDlg::UpdateSilently() {
       continue;
     }
     if (!Install(job)) continue;
+    settings_.Registry().SaveRefusedPackage(job.name, {});
     any = true;
     if (job.kind == PackageKind::SysLayer) result.layers = true;
     if (job.kind == PackageKind::SysScale) result.scales = true;
@@ -188,10 +255,8 @@ PackageUpdateResult CEnvUpdateDlg::UpdateSilently() {
 }
 
 bool CEnvUpdateDlg::InstallSkin(const Job& job, PackageUpdateResult& result) {
-  static constexpr std::string_view kRefused =
-      "ダウンロードしたファイルを確認できなかったため、インストールを中止しました。"_sjv;
   const auto refuse = [this] {
-    if (approval_.refuse) approval_.refuse(kRefused);
+    if (approval_.refuse) approval_.refuse(kPackageRefused);
     return false;
   };
   // Downloaded data is used only when it is exactly what the service announced.

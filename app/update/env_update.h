@@ -10,7 +10,14 @@
 // failed download, and nothing of it is kept.
 //
 // The first failed or refused download ends the run before anything is
-// installed. Each package is then installed all or nothing
+// installed. A refused package (an answer that is cut, carries an error
+// status, breaks the answer's rules or lacks its announced digest) is
+// written to the runtime log with the reason, and remembered with its
+// version and announced digest (CRegistryInfo::SaveRefusedPackage): the
+// caller tells the user of a refusal only the first time, and a package
+// refused for its content (rules or digest) is not downloaded again while
+// the table offers that same version with that same digest. A package that
+// installs forgets its refusal. Each package is then installed all or nothing
 // (package_install.h), and its version is recorded only after all its
 // files are in place; a package that failed keeps its old files and
 // version, so the next run tries it again.
@@ -34,14 +41,26 @@
 #include <vector>
 
 #include "app/update/package_answer.h"
+#include "platform/text/sjis_literal.h"
 
 class CSettingInfo;
 class CMapServiceTable;
+
+// What the user is told when a downloaded package is refused.
+inline constexpr std::string_view kPackageRefused = [] {
+  using namespace plat::literals;
+  return "ダウンロードしたファイルを確認できなかったため、インストールを中止しました。"_sjv;
+}();
 
 // What an update renewed.
 struct PackageUpdateResult {
   bool layers = false, scales = false, icons = false, symbols = false;
   int fetchCode = 0;  // the first failed download's code, else 0
+  // The data package that failed ("icon3"), and whether its refusal is one
+  // the user has not been told of (a refusal other than a failed connection,
+  // not met before with this version and digest).
+  std::string failedPackage;
+  bool newRefusal = false;
   bool skin = false;      // a skin was installed
   std::string skinName;   // its folder name
 };
@@ -80,11 +99,15 @@ class CEnvUpdateDlg {
     int version;
     std::vector<PackageFile> files;
     unsigned number = 0;    // the package number of the request ("no=")
-    std::string skinTitle;  // a skin's name in the table
+    std::string name = {};  // "<type word><number>": its digest's and its refusal's name
+    std::string skinTitle = {};  // a skin's name in the table
   };
   std::string PackageUrl(const std::string& host, const std::string& cgi, PackageKind kind, unsigned number,
                          unsigned lver = 0) const;
   bool Install(const Job& job);
+  // What is kept of a refused package: "<version>/<code>/<digest>".
+  std::string RefusalRecord(const Job& job, int code) const;
+  void LogPackage(const Job& job, std::string_view what) const;
   bool InstallSkin(const Job& job, PackageUpdateResult& result);
 
   CSettingInfo& settings_;

@@ -49,6 +49,8 @@ PackageRenewal RunPackageUpdateSilently(CMainFrame& frame) {
   approval.refuse = [&frame](std::string_view message) { frame.ShowMessageBox(message, MB_OK | MB_ICONWARNING, 0); };
   update.SetSkinApproval(std::move(approval));
   const PackageUpdateResult result = update.UpdateSilently();
+  // A refused data package is told once; the runtime log has which and why.
+  if (result.newRefusal) frame.ShowMessageBox(kPackageRefused, MB_OK | MB_ICONWARNING, 0);
   PackageRenewal renewal;
   renewal.layers = result.layers;
   renewal.scales = result.scales;

@@ -343,6 +343,26 @@ void ListView::OnPaint(PaintContext& pc) {
       x += columns_[c].width;
     }
   }
+  if ((exStyle_ & LVS_EX_GRIDLINES) != 0) DrawGridLines(dc, client, header);
+}
+
+void ListView::DrawGridLines(draw::DC& dc, const RECT& client, int header) {
+  dc.SelectClipRgn(draw::Region());
+  const draw::Brush line = draw::Brush::Solid(GetSysColor(COLOR_BTNFACE));
+  const int h = std::max(1, GetRowHeight());
+  for (int y = header + h - 1; y < client.bottom; y += h) dc.FillRect(RECT{client.left, y, client.right, y + 1}, line);
+  int x = -scrollX_;
+  for (const Column& c : columns_) {
+    x += c.width;
+    if (x - 1 >= client.right) break;
+    dc.FillRect(RECT{x - 1, header, x, client.bottom}, line);
+  }
+}
+
+void ListView::SetExtendedStyle(std::uint32_t style) {
+  if (style == exStyle_) return;
+  exStyle_ = style;
+  Invalidate(true);
 }
 
 void ListView::OnLButtonDown(UINT flags, POINT pt) {

@@ -15,6 +15,10 @@
 // a column title, and NM_DBLCLK (an NMHDR; the tree view's code) after a
 // double click.
 //
+// With LVS_EX_GRIDLINES the rows and columns are ruled in the button face
+// colour: a line under every row place down to the bottom of the list and
+// one at the right edge of every column.
+//
 // Multiple selection (SetMultipleSelection): a press selects the row
 // alone, with Ctrl it flips the row, with Shift it selects the run from the
 // last plain press to it; Shift with the arrow, Home and End keys extends
@@ -43,6 +47,11 @@ inline constexpr std::uint32_t LVS_SINGLESEL = 0x0004;
 inline constexpr std::uint32_t LVS_SHOWSELALWAYS = 0x0008;
 inline constexpr std::uint32_t LVS_OWNERDRAWFIXED = 0x0400;
 inline constexpr std::uint32_t LVS_NOCOLUMNHEADER = 0x4000;
+
+// Extended styles (SetExtendedStyle). Rows are always selected whole,
+// whichever column is pressed.
+inline constexpr std::uint32_t LVS_EX_GRIDLINES = 0x0001;
+inline constexpr std::uint32_t LVS_EX_FULLROWSELECT = 0x0020;
 
 inline constexpr UINT ODT_LISTVIEW = 102;
 inline constexpr UINT LVIS_FOCUSED = 0x0001;
@@ -120,6 +129,9 @@ class ListView : public Control {
 
   void SetImageList(const ImageListSize& size, int which);
 
+  std::uint32_t GetExtendedStyle() const { return exStyle_; }
+  void SetExtendedStyle(std::uint32_t style);
+
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   // A reflected WM_DRAWITEM goes to DrawItem.
   bool OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -150,6 +162,7 @@ class ListView : public Control {
   void SelectRun(int item, bool extend, bool flip);
   void NotifyColumnClick(int column);
   void NotifyItemChanged(int item);
+  void DrawGridLines(draw::DC& dc, const RECT& client, int header);
   int TotalWidth() const;
   int VisibleRows() const;
   void ScrollTo(int top);
@@ -164,6 +177,7 @@ class ListView : public Control {
   int wheelRest_ = 0;
   bool multiple_ = false;
   int anchor_ = 0;  // multiple selection: the start of a Shift run
+  std::uint32_t exStyle_ = 0;
 };
 
 }  // namespace plat::ctl

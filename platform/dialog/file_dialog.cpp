@@ -122,6 +122,15 @@ class ModelWindow final : public FileDialogWindow {
   }
   void PressOk() override {
     if (done_ || ChosenPaths().empty()) return;
+    // A typed folder is opened, as the desktop's dialog does; the owner's
+    // check is for files.
+    for (const std::string& name : TypedNames(name_, spec_.multiple)) {
+      if (const std::string path = ChosenPath(folder_, name); fs::IsDirectory(path)) {
+        folder_ = path;
+        name_.clear();
+        return;
+      }
+    }
     if (hooks_.onFileNameOk && !hooks_.onFileNameOk(*this)) return;
     result_.ok = true;
     result_.paths = ChosenPaths();
@@ -262,7 +271,10 @@ class QtFileDialog final : public QFileDialog, public FileDialogWindow {
   void Cancel() override { reject(); }
 
   void accept() override {
-    if (hooks_.onFileNameOk && !hooks_.onFileNameOk(*this)) return;
+    // A typed folder: Qt's dialog opens it; the owner's check is for files.
+    bool folder = false;
+    for (const QString& file : selectedFiles()) folder = folder || QFileInfo(file).isDir();
+    if (!folder && hooks_.onFileNameOk && !hooks_.onFileNameOk(*this)) return;
     QFileDialog::accept();
   }
 

@@ -68,6 +68,7 @@ class Node {
 
  private:
   friend class Document;
+  friend class StreamReader;
   explicit Node(void* node) : node_(node) {}
   void* node_ = nullptr;
 };
@@ -113,7 +114,8 @@ class Document {
   bool Save(std::string_view path) const;
 
  private:
-  friend class StyleSheet;  // transforms a copy of the tree
+  friend class StyleSheet;    // transforms a copy of the tree
+  friend class StreamReader;  // fills it with the parts it takes
   std::unique_ptr<detail::DocumentData> impl_;
 };
 

@@ -4,6 +4,7 @@
 #include <libxml/tree.h>
 
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "platform/xml/xml_dom.h"
@@ -38,5 +39,7 @@ std::string GatherText(xmlNodePtr node);
 // Removes, below `node`, what a document read by this module never shows:
 // white-space-only text nodes (unless kept) and entity references.
 void Prune(xmlNodePtr node, bool dropBlankText);
+// Names compared with ASCII letters folded (the test of Node::NameIs).
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
 
 }  // namespace plat::xml

@@ -10,17 +10,6 @@ xmlNodePtr N(void* p) { return static_cast<xmlNodePtr>(p); }
 
 const char* C(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
 
-bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string QualifiedName(const xmlNs* ns, const xmlChar* name) {
   std::string out;
   if (ns != nullptr && ns->prefix != nullptr) {
@@ -34,6 +23,17 @@ std::string QualifiedName(const xmlNs* ns, const xmlChar* name) {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
+
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
 
 std::string GatherText(xmlNodePtr node) {
   std::string out;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exchange/csv_reader.h"
+#include "exchange/import_source.h"
 #include "exchange_fixture.h"
 #include "platform/text/sjis_literal.h"
 
@@ -377,7 +378,7 @@ class CsvPinned : public ExchangeTest {
 std::string NoisyLines(std::uint32_t seed, int lines, bool routes) {
   static const char* const kBits[] = {",",     "\"",     " ",        "\t",      "\r\n",     "\r",   "\n",
                                       "\\n",   "\\",     "1",        "0.5",     "/",        "12/34/56",
-                                      "255/0/7", "-3/4",   "\x82\xa0", "\x88\x9f", "\x81" "A", "\xfc\xfc",
+                                      "255/0/7", "-3/4",   "\x82\xa0", "\x88\x9f", "\x81\x41", "\xfc\xfc",
                                       "\xb1",   "abc",    "\"\"",     "\",",     "300",      "+7",
                                       "x"};
   std::uint32_t s = seed;
@@ -500,24 +501,27 @@ class CsvParts : public CsvPinned {
   }
 };
 
-// Past the engine's keep limit the points are checked and counted, not
-// kept: the kept ones are the file's first, in its order, in parts or not,
-// and the array holds no room for the others.
-TEST_F(CsvParts, PointsPastTheKeepLimitAreCountedNotKept) {
+// The reading ends at the first valid point past the engine's keep limit:
+// that point is counted, so the caller knows the file holds more, and
+// nothing after it is read (the point skipped at line 2502 is never met).
+// The kept ones are the file's first, in its order, in parts or not, and
+// the array holds no room for the others. Without a limit every point is
+// read.
+TEST_F(CsvParts, TheReadingEndsAtTheFirstValidPointPastTheKeepLimit) {
   std::string text = "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n";
   for (int i = 0; i < 3000; ++i)
-    text += std::string(i == 2500 ? "0,0" : "502920.000,128520.500") + ",,,p" + std::to_string(i) + "\r\n";
+    text += std::string(i == 2500 || i == 1000 ? "0,0" : "502920.000,128520.500") + ",,,p" + std::to_string(i) + "\r\n";
   const std::string path = Put("many.csv", text);
   for (int parts : {1, 4}) {
     SCOPED_TRACE(parts);
     CsvReader::SetPartsForTest(parts);
     engine_.SetPointKeepLimit(1000);
-    EXPECT_EQ(engine_.AnalysisFile(path.c_str()), kErrData);  // the point skipped at line 2502
-    EXPECT_EQ(engine_.LastLine(), 2502);
+    EXPECT_EQ(engine_.AnalysisFile(path.c_str()), kErrData);  // the point skipped at line 1002
+    EXPECT_EQ(engine_.LastLine(), 1002);
     int valid = 0, seen = 0;
     ASSERT_EQ(engine_.GetPointInfoNum(&valid, &seen), 0);
-    EXPECT_EQ(valid, 2999);
-    EXPECT_EQ(seen, 3000);
+    EXPECT_EQ(valid, 1001);
+    EXPECT_EQ(seen, 1002);
     EXPECT_EQ(engine_.Points().Count(), 1000);
     EXPECT_LE(engine_.Points().Capacity(), 1000);
     tagSREGPOINTDATA p;
@@ -527,29 +531,42 @@ TEST_F(CsvParts, PointsPastTheKeepLimitAreCountedNotKept) {
     EXPECT_EQ(engine_.AnalysisProgress(), 1000);
   }
   engine_.SetPointKeepLimit(0);
-  engine_.AnalysisFile(path.c_str());
-  EXPECT_EQ(engine_.Points().Count(), 2999);
+  EXPECT_EQ(engine_.AnalysisFile(path.c_str()), kErrData);
+  EXPECT_EQ(engine_.Points().Count(), 2998);
+  EXPECT_EQ(engine_.LastLine(), 1002);
 }
+
+// Inputs whose records cross the places where a read is cut: quoted
+// fields over several lines, bare CRs, empty lines, an unclean line late,
+// a quote never closed.
+struct CutInputs {
+  std::string quoted, bareCr, emptyLines, unclean, open;
+  CutInputs() {
+    const std::string h0 = "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n";
+    const std::string a = "502920.000,128520.500", b = "487778.400,124974.000";
+    quoted = bareCr = emptyLines = unclean = h0;
+    open = h0 + a + ",,,open,\"never closed\r\n";
+    for (int i = 0; i < 60; ++i) {
+      const std::string n = std::to_string(i);
+      quoted += a + ",,,q" + n + ",\"one\r\ntwo, " + n + "\r\n\r\nthree\"\"\r\n\",pc" + n + "\r\n";
+      bareCr += (i % 3 ? a : b) + ",,,c" + n + (i % 4 ? "\r" : "\r\n");
+      emptyLines += a + ",,,e" + n + "\r\n" + std::string(static_cast<std::size_t>(i % 5) * 2, i % 2 ? '\n' : '\r');
+      unclean += (i % 7 == 3 ? "0,0" : a) + ",,,u" + n + (i == 50 ? "\x07" : "") + "\r\n";
+      open += b + ",,,after" + n + "\r\n";
+    }
+  }
+};
 
 TEST_F(CsvParts, ReadsInPartsGiveTheRecordsOfOneRead) {
   for (const PinnedCase& c : PinnedCases()) ExpectSameInParts(c.name, c.text);
 
-  const std::string h0 = "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n";
-  const std::string a = "502920.000,128520.500", b = "487778.400,124974.000";
-  std::string quoted = h0, bareCr = h0, emptyLines = h0, unclean = h0, open = h0 + a + ",,,open,\"never closed\r\n";
-  for (int i = 0; i < 60; ++i) {
-    const std::string n = std::to_string(i);
-    quoted += a + ",,,q" + n + ",\"one\r\ntwo, " + n + "\r\n\r\nthree\"\"\r\n\",pc" + n + "\r\n";
-    bareCr += (i % 3 ? a : b) + ",,,c" + n + (i % 4 ? "\r" : "\r\n");
-    emptyLines += a + ",,,e" + n + "\r\n" + std::string(static_cast<std::size_t>(i % 5) * 2, i % 2 ? '\n' : '\r');
-    unclean += (i % 7 == 3 ? "0,0" : a) + ",,,u" + n + (i == 50 ? "\x07" : "") + "\r\n";
-    open += b + ",,,after" + n + "\r\n";
-  }
+  const CutInputs in;
+  const std::string &quoted = in.quoted, &emptyLines = in.emptyLines, &unclean = in.unclean;
   ExpectSameInParts("quoted.csv", quoted);
-  ExpectSameInParts("bare_cr.csv", bareCr);
+  ExpectSameInParts("bare_cr.csv", in.bareCr);
   ExpectSameInParts("empty_lines_between.csv", emptyLines);
   ExpectSameInParts("unclean_late.csv", unclean);
-  ExpectSameInParts("open_quote.csv", open);
+  ExpectSameInParts("open_quote.csv", in.open);
   ExpectSameInParts("bom.csv", "\xef\xbb\xbf" + quoted);
 
   // An array that cannot grow past one record a line (62 for the 61 lines
@@ -560,6 +577,94 @@ TEST_F(CsvParts, ReadsInPartsGiveTheRecordsOfOneRead) {
   ExpectSameInParts("limit_quoted.csv", quoted);
   engine_.Points().SetCapacityLimitForTest(40);
   ExpectSameInParts("limit_short.csv", emptyLines);
+}
+
+// The file is read a piece at a time: pieces that end anywhere (inside a
+// field, between a CR and its LF, inside a quoted field or a doubled
+// quote) give the records, counts, result, message and line of one read,
+// in parts or not.
+TEST_F(CsvParts, ReadsInPiecesGiveTheRecordsOfOneRead) {
+  const CutInputs in;
+  std::vector<PinnedCase> cases = PinnedCases();
+  for (const PinnedCase& c : {PinnedCase{"quoted.csv", in.quoted, 0}, PinnedCase{"bare_cr.csv", in.bareCr, 0},
+                              PinnedCase{"empty_lines_between.csv", in.emptyLines, 0},
+                              PinnedCase{"unclean_late.csv", in.unclean, 0}, PinnedCase{"open_quote.csv", in.open, 0}})
+    cases.push_back(c);
+  // Small pieces one record after the other; larger ones also in parts.
+  const struct {
+    std::size_t piece;
+    int parts;
+  } reads[] = {{1, 1}, {2, 1}, {7, 1}, {64, 3}, {4096, 3}};
+  for (const PinnedCase& c : cases) {
+    const Outcome whole = Read(c.name, c.text, 1);
+    for (const auto& r : reads) {
+      parsora::ImportSource::SetPieceForTest(r.piece);
+      const Outcome cut = Read(c.name, c.text, r.parts);
+      parsora::ImportSource::SetPieceForTest(0);
+      EXPECT_EQ(cut.digest, whole.digest) << c.name << " in pieces of " << r.piece << ", parts " << r.parts;
+      EXPECT_EQ(cut.message, whole.message) << c.name << " in pieces of " << r.piece;
+      EXPECT_EQ(cut.line, whole.line) << c.name << " in pieces of " << r.piece;
+    }
+  }
+}
+
+// A record longer than a record may be (lines, or the lines a quoted field
+// spans) is counted and skipped to the end of its line, with the data
+// error and its line; the records after it are read. A quote that no later
+// byte of the file closes is taken back as text, as in one read, however
+// far the file goes on; one that a quote far on might close makes the
+// record too long. Memory holds the window, never the long record.
+TEST_F(CsvParts, RecordsLongerThanTheLimitAreSkippedToTheirLineEnd) {
+  struct Reset {
+    ~Reset() {
+      CsvReader::SetRecordLimitForTest(0);
+      parsora::ImportSource::SetPieceForTest(0);
+    }
+  } reset;
+  const std::string h0 = "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n";
+  const std::string a = "502920.000,128520.500";
+  const std::string longLine = a + ",,," + std::string(300, 'n') + "\r\n";
+  const std::string stray = a + ",,,\"stray quote,comment\r\n";
+  std::string tail;
+  for (int i = 0; i < 40; ++i) tail += a + ",,,after" + std::to_string(i) + "\r\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    long code;
+    int line, valid, seen;
+  } cases[] = {
+      {"a long line", h0 + a + ",,,first\r\n" + longLine + tail, kErrData, 3, 41, 42},
+      {"a long header", "PelmaroNaviImportCSV,1.000,0,0,0,0," + std::string(300, 'x') + "\r\n" + tail, kErrForm, 1, 0, 0},
+      {"a stray quote nothing closes", h0 + stray + tail, 0, 0, 41, 41},
+      {"a quoted field closed far on", h0 + a + ",,,\"open\r\n" + tail + "end\",x\r\n" + tail, kErrData, 2, 80, 82},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (std::size_t piece : {0, 5}) {
+      parsora::ImportSource::SetPieceForTest(piece);
+      CsvReader::SetRecordLimitForTest(200);
+      const std::string path = Put("long.csv", c.text);
+      EXPECT_EQ(engine_.AnalysisFile(path.c_str()), c.code) << engine_.LastMessage();
+      EXPECT_EQ(engine_.LastLine(), c.line);
+      int valid = 0, seen = 0;
+      engine_.GetPointInfoNum(&valid, &seen);
+      EXPECT_EQ(valid, c.valid);
+      EXPECT_EQ(seen, c.seen);
+      if (c.valid > 0) {
+        tagSREGPOINTDATA last;
+        ASSERT_EQ(engine_.GetPointInfo(valid - 1, &last), 0);
+        EXPECT_EQ(Str(last.name), "after39");
+      }
+    }
+  }
+  // Without the limit the stray quote reads as in one read of the whole.
+  CsvReader::SetRecordLimitForTest(0);
+  parsora::ImportSource::SetPieceForTest(0);
+  EXPECT_EQ(engine_.AnalysisFile(Put("stray.csv", h0 + stray + tail).c_str()), 0);
+  tagSREGPOINTDATA first;
+  ASSERT_EQ(engine_.GetPointInfo(0, &first), 0);
+  EXPECT_EQ(Str(first.name), "\"stray quote");
+  EXPECT_EQ(Str(first.comment), "comment");
 }
 
 }  // namespace

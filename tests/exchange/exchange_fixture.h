@@ -8,11 +8,13 @@
 #include <utime.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "exchange/import_source.h"
 #include "exchange/parsora_engine.h"
 #include "platform/fs/fs.h"
 
@@ -107,6 +109,49 @@ class ExchangeTest : public ::testing::Test {
   }
   // The attachment folder of the last import (empty when none).
   std::string AttachmentRoot() { return engine_.Attachments().Path(); }
+
+  // What an import of the file gives, as bytes: result, message and line,
+  // header, counts and records (identifiers and import times left out,
+  // attachment folders below the import's attachment folder).
+  std::string Outcome(const std::string& path) {
+    const long rc = engine_.AnalysisFile(path.c_str());
+    std::string out = std::to_string(rc) + "|" + engine_.LastMessage() + "|" + std::to_string(engine_.LastLine());
+    tagSHEADERINFO h = Header();
+    h.fileTime = 0;
+    out.append(reinterpret_cast<const char*>(&h), sizeof h);
+    out += "|" + std::to_string(PointsSeen()) + "|" + std::to_string(RoutesSeen());
+    const std::string root = AttachmentRoot();
+    auto relative = [&root](char* folder, std::size_t size) {
+      std::string f = folder;
+      if (!root.empty() && f.rfind(root, 0) == 0) f = "<root>/" + f.substr(root.size());
+      std::memset(folder, 0, size);
+      return f;
+    };
+    for (tagSREGPOINTDATA p : Points()) {
+      std::memset(p.pointId, 0, sizeof p.pointId);
+      p.date = 0;
+      out += relative(p.attachFolder, sizeof p.attachFolder);
+      out.append(reinterpret_cast<const char*>(&p), sizeof p);
+    }
+    for (tagSREGROUTEDATA r : Routes()) {
+      std::memset(r.routeId, 0, sizeof r.routeId);
+      r.date = 0;
+      out += relative(r.attachFolder, sizeof r.attachFolder);
+      out.append(reinterpret_cast<const char*>(&r), sizeof r);
+    }
+    return out;
+  }
+  // Reading the file in pieces of any size gives what one reading of the
+  // whole does.
+  void ExpectSameInPieces(const std::string& path) {
+    const std::string whole = Outcome(path);
+    for (std::size_t piece : {1, 2, 5, 13, 4096}) {
+      parsora::ImportSource::SetPieceForTest(piece);
+      const std::string cut = Outcome(path);
+      parsora::ImportSource::SetPieceForTest(0);
+      EXPECT_TRUE(cut == whole) << path << " in pieces of " << piece << ": " << engine_.LastMessage();
+    }
+  }
   std::string TempRoot() { return plat::fs::RootFolder(plat::fs::Root::Temp); }
 
   std::string sandbox_, in_, out_;

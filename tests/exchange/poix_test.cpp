@@ -136,6 +136,29 @@ TEST_F(PoixTest, DocumentRules) {
   EXPECT_EQ(Header().datum, 1);
 }
 
+// The file is read from the front a piece at a time, a file of routes
+// twice: wherever the pieces end the result is that of one reading, also
+// for a `format` that follows the routes and for the rules' failures.
+TEST_F(PoixTest, ReadingsInPiecesGiveWhatOneReadingGives) {
+  ExpectSameInPieces(Fixture("point.poix"));
+  ExpectSameInPieces(Fixture("routes.poix"));
+  const std::string route = "<access><method>car</method><ipoint>" + kPos + "</ipoint><tpoint>" + kPos +
+                            "</tpoint></access>";
+  const std::string formatLast = "<?xml version=\"1.0\"?><poix version=\"2.0\"><poi><name><nb>r</nb></name>" + route +
+                                 "<!-- c -->" + route + "</poi><format><datum>tokyo</datum><unit>dms</unit></format></poix>";
+  ExpectSameInPieces(Put("last.poix", formatLast));
+  std::string dms = formatLast;
+  for (std::size_t at; (at = dms.find(kPos)) != std::string::npos;)
+    dms.replace(at, kPos.size(), "<pos><lat>35,30,0</lat><lon>139,30,0</lon></pos>");
+  ASSERT_EQ(engine_.AnalysisFile(Put("last.poix", dms).c_str()), 0) << engine_.LastMessage();
+  ASSERT_EQ(Routes().size(), 2u);
+  EXPECT_EQ(Routes()[1].points[1].lat, 127800000);
+  for (const std::string& broken :
+       {Poix(kTokyoDegree, route) + "<x>", Poix(kTokyoDegree + kTokyoDegree, route),
+        "<poix version='2.0'>" + kTokyoDegree + "<poi>" + route + "</poi><poi/></poix>"})
+    ExpectSameInPieces(Put("rules.poix", broken));
+}
+
 TEST_F(PoixTest, PointFileTextAndReadBack) {
   tagSREGPOINTDATA p = Named(S(kGinzaWithReading));
   std::strcpy(p.phone, "03-ABC");

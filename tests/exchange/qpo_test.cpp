@@ -279,6 +279,29 @@ TEST_F(QpoTest, OneBadPageDoesNotStopTheOthers) {
   EXPECT_EQ(PointsSeen(), 3);
 }
 
+// The reading ends at the first valid point past the engine's keep limit:
+// that point is counted, so the caller knows the package holds more, and
+// no later page is read.
+TEST_F(QpoTest, TheReadingEndsAtTheFirstValidPointPastTheKeepLimit) {
+  const std::string good = PageOf(MakePoint("n", kLat1, kLon1));
+  const std::string file = BuildTarcArchive({{"00000000\\index.html", good},
+                                             {"00000001\\index.html", good},
+                                             {"00000002\\index.html", good},
+                                             {"00000003\\index.html", good}},
+                                            0);
+  const std::string path = Put("many.qpo", file);
+  engine_.SetPointKeepLimit(2);
+  EXPECT_EQ(engine_.AnalysisFile(path.c_str()), 0);
+  int valid = 0, seen = 0;
+  engine_.GetPointInfoNum(&valid, &seen);
+  EXPECT_EQ(valid, 3);
+  EXPECT_EQ(seen, 3);
+  EXPECT_EQ(engine_.Points().Count(), 2);
+  engine_.SetPointKeepLimit(0);
+  EXPECT_EQ(engine_.AnalysisFile(path.c_str()), 0);
+  EXPECT_EQ(Points().size(), 4u);
+}
+
 TEST_F(QpoTest, ExportRefusals) {
   tagSREGPOINTDATA p = MakePoint("n", kLat1, kLon1);
   std::string path = out_ + "/x.qpo";

@@ -116,6 +116,15 @@ TEST_F(XmlPointTest, DocumentRules) {
        "<verdel version='1.0'>" + kFormat +
            "<gpoi><poi><point><pos><lat/><lon>139.5</lon></pos></point></poi></gpoi></verdel>",
        kErrData, 0, 1},
+      {"names in capitals",
+       "<verdel version='1.0'><FORMAT><Datum>tokyo</Datum><UNIT>degree</UNIT></FORMAT><GPOI><Poi><NAME><NB>c</NB>"
+       "</NAME><POINT><POS><LAT>35.5</LAT><LON>139.5</LON></POS></POINT></Poi></GPOI></verdel>",
+       0, 1, 1},
+      {"two pos",
+       "<verdel version='1.0'>" + kFormat +
+           "<gpoi><poi><name><nb>t</nb></name><point><pos><lat>35.5</lat><lon>139.5</lon></pos><pos><lat>35.5</lat>"
+           "<lon>139.5</lon></pos></point></poi></gpoi></verdel>",
+       kErrData, 0, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(engine_.AnalysisFile(Put("doc.xml", c.xml).c_str()), c.result) << c.name;
@@ -127,6 +136,70 @@ TEST_F(XmlPointTest, DocumentRules) {
   EXPECT_EQ(Points()[0].lon, 502920250);
   ASSERT_EQ(engine_.AnalysisFile(Put("doc.xml", cases[7].xml).c_str()), 0);
   EXPECT_TRUE(AttachmentRoot().empty());  // no point, no folder
+}
+
+// The file is read from the front a piece at a time: wherever the pieces
+// end, the points, their folders (named by their places among the root's
+// children, which comments, texts, CDATA and entity references between
+// them take or do not take as a whole reading does), the counts and the
+// result are those of one reading.
+TEST_F(XmlPointTest, ReadingsInPiecesGiveWhatOneReadingGives) {
+  ExpectSameInPieces(Fixture("points.xml"));
+  ExpectSameInPieces(Fixture("xxe.xml"));
+  const std::string mixed =
+      "<?xml version='1.0' encoding='Shift_JIS'?>\n<!DOCTYPE verdel [<!ENTITY e 'text'>]>\n<!-- before -->"
+      "<verdel version='1.0'>\n  " + kFormat + "text &e; more<![CDATA[ ]]><!-- c -->\n  \n" + kPoint +
+      "<?pi data?>&e;" + kPoint + "&amp;" + kPoint + "\n</verdel>\n<!-- after -->\n";
+  ExpectSameInPieces(Put("mixed.xml", mixed));
+  ASSERT_EQ(engine_.AnalysisFile(Put("mixed.xml", mixed).c_str()), 0) << engine_.LastMessage();
+  const std::string root = AttachmentRoot();
+  std::vector<std::string> folders, places;
+  for (const auto& p : Points()) folders.push_back(Str(p.attachFolder).substr(root.size()));
+  // The places as the whole document holds them.
+  Document whole;
+  ASSERT_TRUE(whole.Load(mixed));
+  const std::vector<Node> children = whole.Root().ChildNodes();
+  for (std::size_t i = 0; i < children.size(); ++i)
+    if (children[i].NameIs("gpoi")) places.push_back("mixed/" + std::to_string(i) + "/");
+  EXPECT_EQ(folders, places);
+  EXPECT_EQ(places.size(), 3u);
+}
+
+// A document that turns out not to be well-formed after some of its points
+// gives nothing, as one reading of the whole would: no point and no
+// folder is left.
+TEST_F(XmlPointTest, ADocumentBrokenAfterItsPointsGivesNothing) {
+  std::string text = "<verdel version='1.0'>" + kFormat;
+  for (int i = 0; i < 20; ++i) text += kPoint;
+  text += "<gpoi><poi></gpoi></verdel>";
+  for (std::size_t piece : {0, 7}) {
+    parsora::ImportSource::SetPieceForTest(piece);
+    EXPECT_EQ(engine_.AnalysisFile(Put("broken.xml", text).c_str()), kErrXmlForm);
+    parsora::ImportSource::SetPieceForTest(0);
+    EXPECT_TRUE(Points().empty());
+    EXPECT_EQ(PointsSeen(), 0);
+    EXPECT_TRUE(AttachmentRoot().empty());
+    EXPECT_EQ(Header().kind, -1);
+  }
+}
+
+// The reading ends at the first valid point past the engine's keep limit:
+// it is counted, gets no folder and no copy, and nothing after it is read.
+TEST_F(XmlPointTest, TheReadingEndsAtTheFirstValidPointPastTheKeepLimit) {
+  std::string text = "<verdel version='1.0'>" + kFormat;
+  for (int i = 0; i < 30; ++i) text += kPoint;
+  text += "<gpoi><poi></gpoi></verdel>";  // broken, but past the limit
+  engine_.SetPointKeepLimit(10);
+  EXPECT_EQ(engine_.AnalysisFile(Put("many.xml", text).c_str()), 0) << engine_.LastMessage();
+  int valid = 0, seen = 0;
+  engine_.GetPointInfoNum(&valid, &seen);
+  EXPECT_EQ(valid, 11);
+  EXPECT_EQ(seen, 11);
+  EXPECT_EQ(engine_.Points().Count(), 10);
+  std::vector<plat::fs::DirEntry> folders;
+  ASSERT_TRUE(plat::fs::ListDirectory(AttachmentRoot() + "many", folders));
+  EXPECT_EQ(folders.size(), 10u);
+  engine_.SetPointKeepLimit(0);
 }
 
 TEST_F(XmlPointTest, ExternalEntityIsNotResolved) {

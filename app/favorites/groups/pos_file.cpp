@@ -30,7 +30,8 @@ bool CPosFile::Load(std::string_view folder, std::string_view userId) {
   if (path_.size() >= kMaxPath) path_.resize(kMaxPath - 1);
   std::string text;
   if (plat::fs::ReadFile(path_, text)) {
-    const std::size_t end = text.find_first_of("\r\n");
+    // The first line; a NUL byte ends the text as a line end does.
+    const std::size_t end = text.find_first_of(std::string_view("\r\n\0", 3));
     if (end != std::string::npos) text.resize(end);
     Add(text);
   }

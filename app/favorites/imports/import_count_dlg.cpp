@@ -61,6 +61,7 @@ void CImportCountDlg::WidenForTexts() {
 }
 
 bool CImportCountDlg::OnInitDialog() {
+  list_.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   // Wide enough for the texts of the rows, so no file name or result is cut
   // (the window stays inside the work area; the columns keep their shares).
   WidenForTexts();

@@ -67,6 +67,7 @@ int CImportRouteListDlg::AddRoute(const char* name, const tagSROUTECOND* cond, i
 }
 
 bool CImportRouteListDlg::OnInitDialog() {
+  list_.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   list_.SetMultipleSelection(true);
   const int width = list_.GetClientRect().right - plat::ctl::GetSystemMetrics(SM_CXVSCROLL);
   list_.InsertColumn(0, "タイトル"_sj, LVCFMT_LEFT, static_cast<int>(width * 0.7));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/favorites/icon_select_dlg.h"
 #include "app/favorites/local_contents.h"
@@ -356,12 +357,17 @@ TEST_F(ProgramItemMenuTest, AMemoOpenedWithAClickMovesFromTheMenu) {
   ASSERT_NE(view.GetFavoriteMode() & favourite_mode::kMoving, 0);
   const int lon = kLon + 4000, lat = kLat + 3000;
   ClickMap(frame, CentrePoint(lon, lat));
-  plat::Application::ProcessPendingEvents();
-  EXPECT_EQ(view.GetFavoriteMode(), 0);
   CLocalContents* store = links_.FavouritesStore();
   ASSERT_NE(store, nullptr);
+  // A change asked for while the start's sync still runs is made at its end.
   tagSMYBOXDATA item{};
-  ASSERT_EQ(store->GetObjectListItem(dtno, &item), 1);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] {
+        return store->GetObjectListItem(dtno, &item) == 1 && std::abs(item.lon - lon) <= 50 &&
+               std::abs(item.lat - lat) <= 50;
+      },
+      60000));
+  EXPECT_EQ(view.GetFavoriteMode(), 0);
   EXPECT_NEAR(item.lon, lon, 50);
   EXPECT_NEAR(item.lat, lat, 50);
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/favorites/imports/import_route_list_dlg.h"
 #include "app/favorites/sync_worker.h"
 #include "app/frame/one_click_bar.h"
 #include "app/route/route_condition_page.h"
@@ -13,10 +14,14 @@
 #include "app/route/route_sim_page.h"
 #include "app/ui/skin/skin_data.h"
 #include "platform/dialog/dialog.h"
+#include "platform/dialog/resources.h"
+#include "platform/text/sjis_literal.h"
 #include "platform/window/input.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/app/frame/program_fixture.h"
 #include "tests/support/synthetic_world.h"
+
+using namespace plat::literals;
 
 namespace frametest {
 namespace {
@@ -99,6 +104,42 @@ TEST_F(ProgramTest, AnImportedRouteSearchClosesTheOtherToolsOrWaitsForTheSync) {
   EXPECT_TRUE(links_.IsRouteVisible());
   EXPECT_EQ(view.Vistrel().GetRubberPointNum(), 3);
   frame.Enable(true);  // the imported route list's modal run gives it back
+}
+
+// A file of routes opens the route tool with the first route; the
+// measuring tool is closed when it is open, and stays closed when it is not.
+TEST_F(ProgramTest, AnImportedRouteFileOpensTheRouteToolAndClosesOnlyAnOpenMeasure) {
+  CMainFrame& frame = Start(false);
+  const int lon = pntest::kWorldCentreLon / 1000, lat = pntest::kWorldCentreLat / 1000;
+  int lists = 0;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (dynamic_cast<CImportRouteListDlg*>(&d) == nullptr) return IDOK;
+    ++lists;
+    EXPECT_EQ(d.GetWindowText(), "インポートルート一覧"_sj);
+    EXPECT_EQ(d.GetIcon(true), plat::dlg::LoadResourceIcon(kProgramIconId));
+    return IDOK;
+  });
+  for (bool measureOpen : {false, true}) {
+    SCOPED_TRACE(measureOpen ? "measure open" : "measure closed");
+    // A file of its own each time: the store refuses the same file twice.
+    const std::string name = measureOpen ? "routes-b.csv" : "routes-a.csv";
+    ASSERT_TRUE(sandbox_->WriteFile(name, "PelmaroNaviImportCSV,1.000,1,0,0,0\r\n"
+                                          "east," "2," + std::to_string(lon) + ".000," + std::to_string(lat) + ".000," +
+                                              std::to_string(lon + 30) + ".000," + std::to_string(lat) + ".000\r\n"
+                                          "west," "2," + std::to_string(lon) + ".000," + std::to_string(lat) + ".000," +
+                                              std::to_string(lon - 30) + ".000," + std::to_string(lat) + ".000\r\n"));
+    if (links_.IsRouteVisible()) frame.RunToolButton(2, 0);
+    if (measureOpen) frame.Command().StartMeasure(nullptr);
+    ASSERT_EQ(links_.IsMeasureVisible(), measureOpen);
+    ASSERT_FALSE(links_.IsRouteVisible());
+    int routes = 0;
+    frame.ImportFiles({sandbox_->Path(name)}, false, nullptr, &routes);
+    EXPECT_EQ(routes, 2);
+    EXPECT_TRUE(links_.IsRouteVisible());
+    EXPECT_FALSE(links_.IsMeasureVisible());
+    frame.Enable(true);  // the imported route list's modal run gives it back
+  }
+  EXPECT_EQ(lists, 2);
 }
 
 // The frame hands the focus to the map view and the view to the control.

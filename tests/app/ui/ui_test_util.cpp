@@ -1,5 +1,7 @@
 #include "tests/app/ui/ui_test_util.h"
 
+#include "platform/controls/system_metrics.h"
+
 #include "platform/fs/fs.h"
 
 namespace uitest {
@@ -56,6 +58,23 @@ plat::WindowImage Render(HWND hwnd) {
   plat::WindowImage image;
   EXPECT_TRUE(plat::RenderWindow(hwnd, &image));
   return image;
+}
+
+bool ShowsGridLines(const plat::ctl::ListView& list) {
+  const plat::WindowImage image = Render(list.Handle());
+  // Client coordinates in the image, which holds the whole window.
+  const RECT window = list.GetWindowRect(), client = list.GetClientRect();
+  const POINT origin = list.ClientToScreen(POINT{0, 0});
+  const int dx = origin.x - window.left, dy = origin.y - window.top;
+  const int header = list.GetHeaderHeight(), h = list.GetRowHeight();
+  const int lastPlace = header + (client.bottom - header) / h * h - 1;
+  const int edge = list.GetColumnWidth(0) - 1;
+  if (lastPlace <= header || edge <= 0 || edge + 2 >= client.right || dx + client.right > image.width ||
+      dy + client.bottom > image.height)
+    return false;
+  const COLORREF line = plat::ctl::GetSysColor(COLOR_BTNFACE);
+  return image.Pixel(dx + edge, dy + client.bottom - 1) == line && image.Pixel(dx + edge + 2, dy + lastPlace) == line &&
+         image.Pixel(dx + edge + 2, dy + lastPlace - 1) != line;
 }
 
 }  // namespace uitest

@@ -12,6 +12,7 @@
 
 #include "app/ui/skin/skin_access.h"
 #include "app/ui/skin/skin_data.h"
+#include "platform/controls/list_view.h"
 #include "platform/draw/bitmap.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window_image.h"
@@ -61,5 +62,10 @@ class UiTest : public ::testing::Test {
 
 // Renders a window and returns its image (asserting it could).
 plat::WindowImage Render(HWND hwnd);
+
+// Whether a report list shows its grid lines: the right edge of its first
+// column and the line under its last row place are drawn in the button
+// face colour, below its rows as well.
+bool ShowsGridLines(const plat::ctl::ListView& list);
 
 }  // namespace uitest

@@ -10,6 +10,8 @@
 
 #include "app/common/app_ini_info.h"
 #include "app/common/map_service_table.h"
+#include "app/common/registry_info.h"
+#include "app/common/runtime_log.h"
 #include "app/common/setting_info.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
@@ -281,6 +283,75 @@ TEST_F(UpdateCheckTest, ADataPackageInstallsOnlyWithItsDigestFromTheCheckOverHtt
     EXPECT_EQ(app->Settings().Registry().Values().sysLayerVer, withDigest ? 601 : 600);
     app->ExitInstance();
   }
+}
+
+// A refused data package is told once and written to the runtime log with
+// its name and why. One refused for its content is not fetched again while
+// the same version and digest are offered; a cut answer is fetched again at
+// the next start, without telling the user again. Once it installs, its
+// refusal is forgotten.
+TEST_F(UpdateCheckTest, ARefusedDataPackageIsToldOnceAndLoggedWithWhy) {
+  const std::string answer = PackageService::Answer(PackageService::Record("Layer77.inf", "layer of 601"));
+  const std::string layers = "<syslay>\r\nhost=" + accounts_->Host() + "\r\ncgi=" + PackageService::kPath +
+                             "\r\nnum=1\r\nver=5,601\r\n</syslay>\r\n";
+  const auto layerRequests = [this] {
+    std::size_t n = 0;
+    for (const auto& r : service_.Requests()) n += r.query.find("type=syslay") != std::string::npos ? 1 : 0;
+    return n;
+  };
+  const auto start = [&](const std::string& served, const std::string& digestOf) {
+    packages_->SetAnswer("syslay", served);
+    UseSecureEnvironment(PackageService::DigestLine("ap", kInstaller) + PackageService::DigestLine("syslay5", digestOf),
+                         1, layers);
+    std::string ini = sandbox_->ReadFile("Bin/Serverinfo.ini");
+    ini.replace(ini.find("ClientVersion=615"), 17, "ClientVersion=620");
+    ini.replace(ini.find("inilog=0"), 8, "inilog=1");
+    ASSERT_TRUE(sandbox_->WriteFile("Bin/Serverinfo.ini", ini));
+  };
+  const std::string logPath = LogFilePath(kRuntimeLogFileName);
+  const struct {
+    const char* what;
+    std::string served, digestOf;
+    bool fetchedAgain;
+    std::string why;
+  } cases[] = {
+      {"wrong digest", answer, answer + "x", false, "応答が通知されたダイジェストと一致しませんでした"_sj},
+      {"cut answer", answer.substr(0, 20), answer, true, "応答が途中で切れていました"_sj},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run == 0 ? "first start" : "next start");
+      start(c.served, c.digestOf);
+      auto app = MakeApp();
+      ASSERT_TRUE(app->InitInstance());
+      ASSERT_EQ(app->ServiceTable().GetApInfo().sysLayerNewer, 1);
+      shown_.clear();
+      const std::size_t before = layerRequests();
+      RunPackageUpdateSilently(*app->MainFrame());
+      EXPECT_EQ(layerRequests() - before, run == 0 || c.fetchedAgain ? 1u : 0u);
+      const std::vector<std::string> told = ShownTexts();
+      EXPECT_EQ(std::count(told.begin(), told.end(), kRefused), run == 0 ? 1 : 0) << testing::PrintToString(told);
+      std::string log;
+      plat::fs::ReadFile(logPath, log);
+      const std::string line = "syslay5 (version 601) ";
+      if (run == 0 || c.fetchedAgain)
+        EXPECT_NE(log.find(line + "を拒否しました: "_sj + c.why), std::string::npos) << log;
+      else
+        EXPECT_NE(log.find(line + "は以前に拒否したため取得しません"_sj), std::string::npos) << log;
+      EXPECT_EQ(app->Settings().Registry().Values().sysLayerVer, 600);
+      app->ExitInstance();
+    }
+  }
+  // The package as announced: installed, and its refusal forgotten.
+  start(answer, answer);
+  auto app = MakeApp();
+  ASSERT_TRUE(app->InitInstance());
+  shown_.clear();
+  EXPECT_TRUE(RunPackageUpdateSilently(*app->MainFrame()).layers);
+  EXPECT_TRUE(ShownTexts().empty());
+  EXPECT_EQ(app->Settings().Registry().ReadRefusedPackage("syslay5"), "");
+  app->ExitInstance();
 }
 
 }  // namespace

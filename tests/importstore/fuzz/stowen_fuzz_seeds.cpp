@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "importstore/store_journal.h"
+#include "importstore/stowen_records.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -38,6 +39,25 @@ int main(int argc, char** argv) {
     note.folders = {"$/5339/00000000000000000000000000000001", "$/5339/00000000000000000000000000000001.new/",
                     "$/../outside"};
     seeds.push_back(stowen::EncodePending(note));
+  }
+  if (target == "stowen_records_fuzz") {
+    // Records of a data file: whole, cut, and with a record of another mesh.
+    std::string records;
+    for (int i = 0; i < 3; ++i) {
+      tagSREGPOINTDATA p{};
+      p.lon = 503161560 + i * 10;
+      p.lat = 128452320;
+      std::snprintf(p.pointId, sizeof p.pointId, "%032X", i + 1);
+      std::snprintf(p.origFileName, sizeof p.origFileName, "seed.csv");
+      std::snprintf(p.name, sizeof p.name, "point %d", i);
+      records.append(reinterpret_cast<const char*>(&p), sizeof p);
+    }
+    tagSREGPOINTDATA far{};
+    far.lon = 487778400;
+    far.lat = 124974000;
+    std::snprintf(far.pointId, sizeof far.pointId, "%032X", 1);
+    seeds = {records, records.substr(0, records.size() - 100),
+             records.substr(0, sizeof(tagSREGPOINTDATA)) + std::string(reinterpret_cast<const char*>(&far), sizeof far)};
   }
   int n = 0;
   for (const std::string& seed : seeds) {

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/system_metrics.h"
 #include "platform/controls/tree_view.h"
 #include "platform/window/virtual_keys.h"
+#include "platform/window/window_image.h"
 #include "tests/platform/controls/controls_test_util.h"
 
 namespace plat::testing {
@@ -94,6 +96,27 @@ class ListViewRowsTest : public ListViewTest {
   Parent parent_;
   ctl::ListView list_;
 };
+
+// With grid lines a line of the button face colour runs under every row
+// place, rows or not, and at the right edge of every column; without them
+// the same pixels are the window's colour.
+TEST_F(ListViewRowsTest, GridLinesRuleRowsAndColumnsDownToTheBottom) {
+  const int header = list_.GetHeaderHeight(), h = list_.GetRowHeight();
+  const int below = header + 7 * h - 1;  // under the seventh row place: past the five rows
+  ASSERT_LT(below, 300);
+  for (bool grid : {false, true}) {
+    SCOPED_TRACE(grid ? "grid lines" : "none");
+    list_.SetExtendedStyle(grid ? LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT : 0);
+    WindowImage image;
+    ASSERT_TRUE(RenderWindow(list_.Handle(), &image));
+    const COLORREF line = grid ? ctl::GetSysColor(COLOR_BTNFACE) : ctl::GetSysColor(COLOR_WINDOW);
+    EXPECT_EQ(image.Pixel(200, header + h - 1), line) << "under the first row, past the columns";
+    EXPECT_EQ(image.Pixel(30, below), line) << "under an empty row place";
+    EXPECT_EQ(image.Pixel(49, below - h / 2), line) << "the first column's edge";
+    EXPECT_EQ(image.Pixel(99, 290), line) << "the second column's edge at the bottom";
+    EXPECT_EQ(image.Pixel(200, below - h / 2), ctl::GetSysColor(COLOR_WINDOW)) << "between the lines";
+  }
+}
 
 // Each step acts on the state the steps before it left: the rows selected
 // afterwards and the selection mark.

@@ -174,5 +174,70 @@ TEST(FileDialog, TheListTellsSizeTypeAndDateInJapanese) {
   fs::RemoveTree(folder);
 }
 
+// A typed folder name opens that folder, as the desktop's dialog does: the
+// owner's check on the chosen file runs only for a file. The same for the
+// model a responder works and for Qt's dialog.
+TEST(FileDialog, ATypedFolderIsOpenedWithoutTheOwnersCheck) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  Application app;
+  std::string folder = ::testing::TempDir() + "file-dialog-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  ASSERT_TRUE(fs::MakeDirectories(folder + "/sub"));
+  std::vector<std::string> checked;
+  FileDialogHooks hooks;
+  hooks.onFileNameOk = [&](FileDialogWindow& w) {
+    checked.push_back(w.ChosenPaths().front());
+    return true;
+  };
+  FileDialogSpec spec;
+  spec.open = false;
+  spec.defaultExt = ".csv";
+  spec.folder = folder;
+  spec.filters = ParseFileFilter("CSV (*.csv)|*.csv||");
+
+  SetFileDialogResponder([&](FileDialogWindow& w) {
+    w.TypeFileName("sub");
+    w.PressOk();
+    EXPECT_EQ(w.Folder(), folder + "/sub");
+    EXPECT_EQ(w.FileName(), "");
+    w.TypeFileName("a");
+    w.PressOk();
+  });
+  FileDialogResult r = RunFileDialog(spec, hooks);
+  SetFileDialogResponder({});
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.path, folder + "/sub/a.csv");
+  EXPECT_EQ(checked, std::vector<std::string>{folder + "/sub/a.csv"});
+
+  checked.clear();
+  std::string shownAfterFolder;
+  int step = 0;
+  std::function<void()> answer = [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      if (dialog == nullptr || !dialog->isVisible()) continue;
+      if (step == 0) {
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText("sub");
+        QMetaObject::invokeMethod(dialog, "accept");
+        shownAfterFolder = fs::FromNative(dialog->directory().absolutePath().toStdString());
+        step = 1;
+        QTimer::singleShot(0, answer);
+        return;
+      }
+      dialog->findChild<QLineEdit*>("fileNameEdit")->setText("b.csv");
+      QMetaObject::invokeMethod(dialog, "accept");
+      return;
+    }
+    QTimer::singleShot(10, answer);
+  };
+  QTimer::singleShot(0, answer);
+  r = RunFileDialog(spec, hooks);
+  EXPECT_EQ(shownAfterFolder, folder + "/sub");
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.path, folder + "/sub/b.csv");
+  EXPECT_EQ(checked, std::vector<std::string>{folder + "/sub/b.csv"});
+  fs::RemoveTree(folder);
+}
+
 }  // namespace
 }  // namespace plat::dlg

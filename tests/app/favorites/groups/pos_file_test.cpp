@@ -91,6 +91,28 @@ TEST(PosFile, LoadsTheFirstLineAndSavesOneLine) {
   EXPECT_FALSE(plat::fs::Exists(folder + "PosFile_taro.ini"));
 }
 
+// The file is text: a NUL byte ends it, as a line end does, so no id is
+// listed that reads as empty or as another id where it is used as text.
+TEST(PosFile, ANulByteEndsTheText) {
+  pntest::Sandbox sandbox;
+  ASSERT_TRUE(sandbox.ok());
+  const std::string folder = sandbox.root() + "/";
+  const struct {
+    std::string text;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {std::string("\0\x02", 2), {}},
+      {MemberId(1) + ",EG" + std::string("\0\0", 2) + ",EG" + std::string("\0x", 2) + "," + MemberId(2), {MemberId(1), "EG"}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(sandbox.WriteFile("PosFile_taro.ini", c.text));
+    CPosFile flags;
+    ASSERT_TRUE(flags.Load(folder, "taro"));
+    EXPECT_EQ(Listed(flags), c.expected);
+    EXPECT_EQ(static_cast<std::size_t>(flags.Count()), c.expected.size());
+  }
+}
+
 // A save that stops before it is complete (a crash, a full disk) keeps the
 // flags stored before; it never leaves the user without them.
 TEST(PosFile, AnInterruptedSaveKeepsTheStoredFlags) {

@@ -119,6 +119,30 @@ TEST_F(FileDialogsTest, StickFolderIsMadeOnRequestAndRequiredOnOk) {
                                              "メモリースティック専用のファイルの場所を選択して下さい。"_sj}));
 }
 
+// With the memory-stick type chosen, a typed folder name opens the folder
+// (the point folder's check is for the chosen file).
+TEST_F(FileDialogsTest, StickTypeOpensATypedFolder) {
+  const std::string stick = media_ + "/STICK";
+  ASSERT_TRUE(plat::fs::MakeDirectories(stick + "/POSITION/POI"));
+  CFileDialogExt dlg(false, ".xml", nullptr, 0, kFilter.c_str(), 0);
+  dlg.Drives() = CRemovableDriveList({media_});
+  Respond([&](FileDialogWindow& w) {
+    w.ChooseType(kStick);
+    w.SetFolder(stick);
+    w.TypeFileName("POSITION");
+    w.PressOk();
+    EXPECT_EQ(w.Folder(), stick + "/POSITION");
+    w.TypeFileName("POI");
+    w.PressOk();
+    EXPECT_EQ(w.Folder(), stick + "/POSITION/POI");
+    w.TypeFileName("spot");
+    w.PressOk();
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.GetPathName(), stick + "/POSITION/POI/spot.xml");
+  EXPECT_TRUE(told_.empty()) << told_.front();
+}
+
 TEST_F(FileDialogsTest, ImportOpensTheStickWithPositionFiles) {
   const std::string empty = media_ + "/A", full = media_ + "/B";
   ASSERT_TRUE(plat::fs::MakeDirectories(empty + "/POSITION/POI"));

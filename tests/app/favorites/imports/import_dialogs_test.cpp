@@ -29,6 +29,7 @@ TEST_F(ImportDialogsTest, CountRowsStandLastFileFirst) {
       rows.push_back(row);
     }
     EXPECT_EQ(list.GetColumnCount(), 4);
+    EXPECT_TRUE(uitest::ShowsGridLines(list));
     client = dlg.GetClientRect();
     auto inClient = [&](RECT r) {
       const POINT a = dlg.ScreenToClient(POINT{r.left, r.top}), b = dlg.ScreenToClient(POINT{r.right, r.bottom});

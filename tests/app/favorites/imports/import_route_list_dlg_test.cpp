@@ -65,6 +65,7 @@ TEST_F(ImportRouteListTest, SearchesSavesUnderAFreeNameAndClears) {
       states.push_back(dlg.List().GetItemText(i, 1));
     }
     status = dlg.Status().GetWindowText();
+    EXPECT_TRUE(uitest::ShowsGridLines(dlg.List()));
     EXPECT_EQ(dlg.List().GetSelectionMark(), 0);
     EXPECT_FALSE(dlg.SaveButton().IsEnabled());  // "済"
     dlg.List().SetItemState(0, 0, LVIS_SELECTED);
