@@ -213,7 +213,9 @@ tagSVICSCONNINFO CTrafficLinks::ConnInfo() {
   info.cid = settings.GetVICSAuthCID();
   info.sid = settings.GetVICSAuthSID();
   info.aid = settings.GetAID();
-  info.secure = settings.GetSecureFlag() == 1;  // the identities travel over https where the settings ask
+  // The request carries the account's identities: https unless the
+  // settings choose plain http explicitly (SecureFlag 0).
+  info.secure = settings.GetSecureFlag() != 0;
   return info;
 }
 
