@@ -67,9 +67,10 @@ inline constexpr COLORREF kWorldExpresswayColor = RGB(0, 160, 80);
 inline constexpr COLORREF kWorldAdminColors[3] = {RGB(255, 200, 200), RGB(200, 255, 200), RGB(200, 200, 255)};
 
 // The second colour set of the world ("Layer01.inf"): the same drawing with
-// a dark ground and land.
+// a dark ground, land and administrative areas.
 inline constexpr COLORREF kWorldNightBackColor = RGB(40, 44, 60);
 inline constexpr COLORREF kWorldNightLandColor = RGB(70, 74, 92);
+inline constexpr COLORREF kWorldNightAdminColors[3] = {RGB(110, 70, 80), RGB(70, 110, 80), RGB(70, 70, 120)};
 
 // The layer definition that draws the world (CP932 text of a layer file),
 // in its standard colours or with the night ground and land.

@@ -60,7 +60,8 @@ std::string WorldLayerFile(bool night) {
   s += "50,station,a,0,3,0,0," + face + ",12,1,1,255/255/255,0/0/0,0/0/0,255/255/255\r\n";
   s += "51,facility,a,0,3,0,0," + face + ",10,0,0,255/255/255,0/0/0,0/0/0,255/255/255\r\n";
   s += "[ADMINPOLYINFO]\r\n";
-  for (int i = 0; i < 3; ++i) s += std::to_string(i + 1) + "," + Rgb(kWorldAdminColors[i]) + "\r\n";
+  for (int i = 0; i < 3; ++i)
+    s += std::to_string(i + 1) + "," + Rgb(night ? kWorldNightAdminColors[i] : kWorldAdminColors[i]) + "\r\n";
   return s;
 }
 
