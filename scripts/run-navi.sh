@@ -127,6 +127,7 @@ if [ "$again" = 0 ]; then
     -e 's/^"Latitude"=dword:.*/"Latitude"=dword:07a7de90/' \
     -e 's/^"HomeLon"=dword:.*/"HomeLon"=dword:1df9acf0/' \
     -e 's/^"HomeLat"=dword:.*/"HomeLat"=dword:07a7de90/' \
+    -e 's/^"LayerIndex"=dword:.*/"LayerIndex"=dword:00000000/' \
     -e '/^"CenterFlag"=/d' -e '/^"GroupBoxDlgPos"=/d' -e '/^"ToolBarX"=/d' -e '/^"ToolBarY"=/d' \
     "$install/Registry/user.reg"
 fi
@@ -156,6 +157,12 @@ while IFS= read -r line || [ -n "$line" ]; do
   esac
 done < "$ini" > "$ini.new"
 mv "$ini.new" "$ini"
+# The map's two colour sets (地図表示色設定 and the 地図色 button): the
+# world's definitions below write "Layer00.inf" and "Layer01.inf"; their
+# names as the settings list them (CP932).
+printf '[LAYER]\r\nLayerIniNum=2\r\nLayerFile1=%s\r\nLayerFile2=%s\r\n' \
+  "$(printf '%s' '標準' | iconv -f UTF-8 -t CP932)" "$(printf '%s' '夜間' | iconv -f UTF-8 -t CP932)" \
+  > "$install/Bin/LayerName.inf"
 # The synthetic world's map definitions into the program folder, and a first
 # view into the cache.
 "$build/mapctrl/tools/render_view" --world --server "$host" --cache "$sandbox/cache" --out "$sandbox/first.png" >/dev/null

@@ -284,8 +284,9 @@ bool WriteProductSkin(std::string_view folder, std::string* error, std::string_v
                                         ((b.action == 47 || b.action == 53) && !webPage.empty()
                                              ? El("Vn_ボタンAddon"_sj, HtmlEscape(webPage))
                                              : std::string()) +
-                                        // The map colour button selects the first map layer.
-                                        (b.action == 52 ? El("Vn_ボタンAddon"_sj, "1") : std::string()));
+                                        // The map colour button selects the second map colour set (the
+                                        // map starts in the first, the standard one).
+                                        (b.action == 52 ? El("Vn_ボタンAddon"_sj, "2") : std::string()));
   }
   xml += El("Vn_BmpBtnList", buttonXml);
 

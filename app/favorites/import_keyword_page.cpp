@@ -20,6 +20,7 @@ using namespace import_ids;
 namespace {
 constexpr int kCheckedImportImage = 1, kUncheckedImportImage = 2;
 constexpr int kImportKeywordKind = 6;  // the keyword history of this page
+constexpr int kUnknownImportGenreIcon = 2017;  // the icon of a genre the genre list lacks
 }  // namespace
 
 CImportKeywordPage::CImportKeywordPage(HWND parent, CMyBoxPalette& palette)
@@ -39,6 +40,7 @@ CImportKeywordPage::~CImportKeywordPage() {
 
 bool CImportKeywordPage::OnInitDialog() {
   CImportListPage::OnInitDialog();
+  tree_.SetStyle(kIconTreeFitRoom);  // room for the genre icons each item has; no dragging
   tree_.SetStateImages(MyBoxStateImages(), 16);
   plat::ctl::SetInputMethodOnFocus(keyword_.Handle(), true);
   plat::ctl::SetInputMethodOnFocus(PageEdit().Handle(), false);
@@ -110,11 +112,12 @@ void CImportKeywordPage::FillGenreTree(int n) {
     groups_.push_back(record);
     tagSIMPORTGROUPDATA& kept = groups_.back();
     if (previous == nullptr || fav::FieldView(previous->genre) != fav::FieldView(kept.genre)) {
-      genreItem = tree_.InsertItem("　　"_sj + std::string(fav::FieldView(kept.genre)));
+      const std::string name(fav::FieldView(kept.genre));
+      int icon = kUnknownImportGenreIcon;
+      if (manager->GetGenreIconNoByName(name.c_str(), &icon) != 0) icon = kUnknownImportGenreIcon;
+      genreItem = InsertGenreItem(tree_, "　　"_sj + name, icon, nullptr, 0, TVI_ROOT);
     }
-    tree_.InsertItem(TVIF_TEXT | TVIF_STATE | TVIF_PARAM, fav::FieldView(kept.subGenre), 0, 0,
-                     IndexToStateImageMask(kUncheckedImportImage), TVIS_STATEIMAGEMASK,
-                     reinterpret_cast<LPARAM>(&kept), genreItem, TVI_LAST);
+    InsertGenreItem(tree_, fav::FieldView(kept.subGenre), 0, &kept, kUncheckedImportImage, genreItem);
     previous = &kept;
   }
   for (HTREEITEM genre = tree_.GetRootItem(); genre != 0; genre = tree_.GetNextSiblingItem(genre))
@@ -133,7 +136,7 @@ void CImportKeywordPage::FillGenreTree(int n) {
 
 void CImportKeywordPage::CheckGroup(HTREEITEM item, bool byClick) {
   // Only sub-genre items carry a group; genre and message items do nothing.
-  if (item == 0 || tree_.GetParentItem(item) == 0 || tree_.GetItemData(item) == 0) return;
+  if (item == 0 || tree_.GetParentItem(item) == 0 || tree_.GetItemUserData(item) == nullptr) return;
   const bool wasChecked = IsChecked(item);
   tree_.SelectItem(item);
   DropRows();
@@ -150,7 +153,7 @@ void CImportKeywordPage::CheckGroup(HTREEITEM item, bool byClick) {
     return;
   }
   tree_.SetItemState(item, IndexToStateImageMask(kCheckedImportImage), TVIS_STATEIMAGEMASK);
-  group_ = reinterpret_cast<const tagSIMPORTGROUPDATA*>(tree_.GetItemData(item));
+  group_ = static_cast<const tagSIMPORTGROUPDATA*>(tree_.GetItemUserData(item));
   FillPage(1);
 }
 

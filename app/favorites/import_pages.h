@@ -227,7 +227,7 @@ class CImportKeywordPage : public CImportListPage {
   void Clear();
 
   const tagSIMPORTGROUPDATA* CurrentGroup() const { return group_; }
-  CMyBoxStateTree& Tree() { return tree_; }
+  CMyBoxGenreTree& Tree() { return tree_; }
   plat::ctl::ComboBox& Keyword() { return keyword_; }
   plat::ctl::Button& SearchButton() { return search_; }
   bool IsChecked(HTREEITEM item) const;
@@ -252,7 +252,7 @@ class CImportKeywordPage : public CImportListPage {
   CPaneSplitterBar splitter_;
   plat::ctl::ComboBox keyword_;
   plat::ctl::Button search_;
-  CMyBoxStateTree tree_;
+  CMyBoxGenreTree tree_;
   std::list<tagSIMPORTGROUPDATA> groups_;
   const tagSIMPORTGROUPDATA* group_ = nullptr;
   std::string lastKeyword_;

@@ -38,28 +38,45 @@ std::string CountedName(std::string_view name, int count) {
 
 const plat::draw::Bitmap& MyBoxStateImages() { return SmallImageStates(); }
 
-void CMyBoxStateTree::OnLButtonDown(UINT flags, POINT pt) {
+template <class Tree>
+void CStateClickTree<Tree>::OnLButtonDown(UINT flags, POINT pt) {
   UINT where = 0;
-  const HTREEITEM item = HitTest(pt, &where);
-  TreeView::OnLButtonDown(flags, pt);
+  const HTREEITEM item = this->HitTest(pt, &where);
+  Tree::OnLButtonDown(flags, pt);
   if (item != 0 && where == TVHT_ONITEMSTATEICON && onStateClick) onStateClick(item);
 }
 
-void CMyBoxStateTree::OnLButtonDblClk(UINT flags, POINT pt) {
+template <class Tree>
+void CStateClickTree<Tree>::OnLButtonDblClk(UINT flags, POINT pt) {
   UINT where = 0;
-  const HTREEITEM item = HitTest(pt, &where);
-  TreeView::OnLButtonDblClk(flags, pt);
+  const HTREEITEM item = this->HitTest(pt, &where);
+  Tree::OnLButtonDblClk(flags, pt);
   toggledByKey = false;
   if (item != 0 && where != TVHT_ONITEMBUTTON && onToggle) onToggle();
 }
 
-void CMyBoxStateTree::OnKeyDown(UINT vk, UINT repeat, UINT flags) {
+template <class Tree>
+void CStateClickTree<Tree>::OnKeyDown(UINT vk, UINT repeat, UINT flags) {
   if ((vk == VK_SPACE || vk == VK_RIGHT) && onToggle) {
     toggledByKey = true;
     return onToggle();
   }
   if (vk == VK_MULTIPLY) return;  // the tree does not expand every item
-  TreeView::OnKeyDown(vk, repeat, flags);
+  Tree::OnKeyDown(vk, repeat, flags);
+}
+
+template class CStateClickTree<plat::ctl::TreeView>;
+template class CStateClickTree<CIconTree>;
+
+HTREEITEM InsertGenreItem(CMyBoxGenreTree& tree, std::string_view text, int icon, const void* data,
+                          int stateImage, HTREEITEM parent) {
+  const std::string label(text);
+  const UINT mask = TVIF_TEXT | (stateImage != 0 ? TVIF_STATE : 0u);
+  const HTREEITEM item =
+      tree.InsertIconItem(mask, label.c_str(), 0, 0, stateImage != 0 ? IndexToStateImageMask(stateImage) : 0u,
+                          stateImage != 0 ? TVIS_STATEIMAGEMASK : 0u, const_cast<void*>(data), parent, TVI_LAST);
+  if (item != 0 && icon > 0) tree.SetItemIcon(item, icon, 0, 0, 0);
+  return item;
 }
 
 CMyBoxFolderPage::CMyBoxFolderPage(HWND parent, CMyBoxPalette& palette)

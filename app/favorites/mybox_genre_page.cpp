@@ -39,6 +39,7 @@ CMyBoxGenrePage::~CMyBoxGenrePage() {
 
 bool CMyBoxGenrePage::OnInitDialog() {
   CSkinDlg::OnInitDialog();
+  tree_.SetStyle(kIconTreeFitRoom);  // room for the genre icons each item has; no dragging
   tree_.SetStateImages(MyBoxStateImages(), 16);
   tree_.onStateClick = [this](HTREEITEM node) { OnTreeClick(node); };
   tree_.onToggle = [this] { ToggleSelectedSubGenre(); };
@@ -111,7 +112,7 @@ void CMyBoxGenrePage::Close(HTREEITEM node) {
 void CMyBoxGenrePage::Open(HTREEITEM node) {
   CloseOpenSubGenre();
   tree_.SetItemState(node, IndexToStateImageMask(kOpenGenreImage), TVIS_STATEIMAGEMASK);
-  const auto* entry = reinterpret_cast<const tagSSUBGENREITEM*>(tree_.GetItemData(node));
+  const auto* entry = static_cast<const tagSSUBGENREITEM*>(tree_.GetItemUserData(node));
   if (entry == nullptr) return;
   const std::string genre(FieldText(entry->rec.gnrcd)), sub(FieldText(entry->rec.subgnr));
   palette_.SearchGenreItems(genre.c_str(), sub.c_str());
@@ -149,7 +150,7 @@ void CMyBoxGenrePage::Refresh() {
   pendingKey.clear();
   refound = 0;
   if (const HTREEITEM open = CloseOpenSubGenre()) {
-    if (const auto* entry = reinterpret_cast<const tagSSUBGENREITEM*>(tree_.GetItemData(open)))
+    if (const auto* entry = static_cast<const tagSSUBGENREITEM*>(tree_.GetItemUserData(open)))
       pendingKey = std::string(FieldText(entry->rec.gnrcd)) + std::string(FieldText(entry->rec.subgnr));
   }
   tree_.DeleteAllItems();

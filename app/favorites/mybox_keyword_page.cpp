@@ -46,6 +46,7 @@ CMyBoxKeywordPage::~CMyBoxKeywordPage() {
 bool CMyBoxKeywordPage::OnInitDialog() {
   CSkinDlg::OnInitDialog();
   plat::ctl::SetInputMethodOnFocus(keyword_.Handle(), true);
+  tree_.SetStyle(kIconTreeFitRoom);  // room for the genre icons each item has; no dragging
   tree_.SetStateImages(MyBoxStateImages(), 16);
   tree_.onStateClick = [this](HTREEITEM item) { ChooseSubGenre(item, true); };
   tree_.onToggle = [this] { ChooseSubGenre(tree_.GetSelectedItem(), !tree_.toggledByKey); };
@@ -132,12 +133,11 @@ void CMyBoxKeywordPage::FillGenreTree(CLocalContents& store) {
     const std::string_view code = FieldText(genre.gnrcd);
     if (code == kOwnPositionGenre || code == kSavedRouteGenre) continue;
     ++shown;
-    const HTREEITEM top = tree_.InsertItem("　　"_sj + std::string(FieldText(genre.name)));
+    const HTREEITEM top =
+        InsertGenreItem(tree_, "　　"_sj + std::string(FieldText(genre.name)), IconCode(genre.mkid), nullptr, 0, TVI_ROOT);
     for (int k = 0; k < genre.subCount && genre.subgenres != nullptr; ++k) {
       genres_.push_back(genre.subgenres[k]);
-      tree_.InsertItem(TVIF_TEXT | TVIF_STATE | TVIF_PARAM, FieldText(genres_.back().name), 0, 0,
-                       IndexToStateImageMask(kUncheckedImage), TVIS_STATEIMAGEMASK,
-                       reinterpret_cast<LPARAM>(&genres_.back()), top, TVI_LAST);
+      InsertGenreItem(tree_, FieldText(genres_.back().name), 0, &genres_.back(), kUncheckedImage, top);
     }
     tree_.Expand(top, TVE_EXPAND);
   }
@@ -172,7 +172,7 @@ void CMyBoxKeywordPage::ChooseSubGenre(HTREEITEM item, bool byClick) {
     return;
   }
   tree_.SetItemState(item, IndexToStateImageMask(kCheckedImage), TVIS_STATEIMAGEMASK);
-  const auto* record = reinterpret_cast<const tagSMYBOXSUBGENRE*>(tree_.GetItemData(item));
+  const auto* record = static_cast<const tagSMYBOXSUBGENRE*>(tree_.GetItemUserData(item));
   if (record == nullptr) {
     palette_.Host().ShowMessage("ジャンル情報の取得に失敗しました。"_sj, MB_OK);
     return;

@@ -519,7 +519,7 @@ bool CMyBoxPalette::LoadGenreList() {
     }
   }
   if (!genre_) return true;
-  CMyBoxStateTree& tree = genre_->Tree();
+  CMyBoxGenreTree& tree = genre_->Tree();
   const int count = genres_.GetGenreCount(true);
   for (int g = 0; g < count; ++g) {
     const tagSMYBOXGENRE* genre = genres_.GetGenre(g, true);
@@ -530,14 +530,13 @@ bool CMyBoxPalette::LoadGenreList() {
       if (const tagSSUBGENREITEM* sub = genres_.GetSubGenre(k, true)) total += sub->count;
     char text[96];
     std::snprintf(text, sizeof text, "%s(%d", std::string(FieldText(genre->name)).c_str(), total);
-    const HTREEITEM top = tree.InsertItem("　　"_sj + std::string(text) + "件)"_sj);
+    const HTREEITEM top = InsertGenreItem(tree, "　　"_sj + std::string(text) + "件)"_sj, IconCode(genre->mkid), nullptr, 0,
+                                          TVI_ROOT);
     for (int k = 0; k < subs; ++k) {
       const tagSSUBGENREITEM* sub = genres_.GetSubGenre(k, true);
       if (sub == nullptr) continue;
       std::snprintf(text, sizeof text, "%s(%d", std::string(FieldText(sub->rec.name)).c_str(), sub->count);
-      const HTREEITEM node = tree.InsertItem(TVIF_TEXT | TVIF_STATE | TVIF_PARAM, std::string(text) + "件)"_sj, 0,
-                                             0, IndexToStateImageMask(2), TVIS_STATEIMAGEMASK,
-                                             reinterpret_cast<LPARAM>(sub), top, TVI_LAST);
+      const HTREEITEM node = InsertGenreItem(tree, std::string(text) + "件)"_sj, 0, sub, 2, top);
       if (!genre_->pendingKey.empty() &&
           genre_->pendingKey == std::string(FieldText(sub->rec.gnrcd)) + std::string(FieldText(sub->rec.subgnr)))
         genre_->refound = node;

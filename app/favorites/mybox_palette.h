@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <list>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "app/favorites/mybox_list_box.h"
 #include "app/favorites/pane_splitter_bar.h"
 #include "app/service/mybox_records.h"
+#include "app/ui/controls/icon_tree.h"
 #include "app/ui/controls/skin_small_controls.h"
 #include "app/ui/controls/skin_tab_ctrl.h"
 #include "app/ui/dialogs/skin_dlg.h"
@@ -173,8 +175,11 @@ std::string MyBoxResultRowText(const tagSMYBOXDATA& record);
 class CMyBoxPalette;
 
 // The tree of a favourites page: a press on a node's state image, a double
-// click and Space or Right arrow on the selected node go to the page.
-class CMyBoxStateTree : public plat::ctl::TreeView {
+// click and Space or Right arrow on the selected node go to the page. The
+// folder trees are plain trees; the genre trees are icon trees, whose items
+// carry their genre icons (and the page's pointer as the item's user data).
+template <class Tree>
+class CStateClickTree : public Tree {
  public:
   std::function<void(HTREEITEM)> onStateClick;
   std::function<void()> onToggle;
@@ -186,6 +191,25 @@ class CMyBoxStateTree : public plat::ctl::TreeView {
   void OnLButtonDblClk(UINT flags, POINT pt) override;
   void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
 };
+
+using CMyBoxStateTree = CStateClickTree<plat::ctl::TreeView>;
+using CMyBoxGenreTree = CStateClickTree<CIconTree>;
+extern template class CStateClickTree<plat::ctl::TreeView>;
+extern template class CStateClickTree<CIconTree>;
+
+// A genre tree's item: `text` under `parent` (TVI_ROOT: a top-level genre)
+// with the genre icon of `icon` (an icon code, the mark id of a record; 0:
+// none) and `data` as its user data; sub-genre items take the unchecked or
+// closed state image `stateImage` (0: none). The icon is drawn over the
+// start of the label: only the genre items, whose texts begin with two
+// ideographic spaces, leave room for it, so sub-genre items carry none.
+HTREEITEM InsertGenreItem(CMyBoxGenreTree& tree, std::string_view text, int icon, const void* data,
+                          int stateImage, HTREEITEM parent);
+// The icon code of a genre record's mark id (0: none).
+template <std::size_t N>
+int IconCode(const char (&mark)[N]) {
+  return std::atoi(std::string(FieldText(mark)).c_str());
+}
 
 // The palette's state images: 1 the chosen (open) item, 2 an item not chosen.
 const plat::draw::Bitmap& MyBoxStateImages();
@@ -336,7 +360,7 @@ class CMyBoxGenrePage : public CSkinDlg {
   int rowCount = 0;
   bool subGenreOpen = false;
 
-  CMyBoxStateTree& Tree() { return tree_; }
+  CMyBoxGenreTree& Tree() { return tree_; }
   CMyBoxListBox& List() { return list_; }
   CSkinStatic& Caption() { return result_; }
   CSkinStatic& CountLabel() { return count_; }
@@ -354,7 +378,7 @@ class CMyBoxGenrePage : public CSkinDlg {
   void Layout(int cx, int cy);
 
   CMyBoxPalette& palette_;
-  CMyBoxStateTree tree_;
+  CMyBoxGenreTree tree_;
   CMyBoxListBox list_;
   CSkinStatic caption_, result_, count_;
   CPaneSplitterBar splitter_;
@@ -387,7 +411,7 @@ class CMyBoxKeywordPage : public CSkinDlg {
   bool waiting = false;
   int resultCount = 0;
 
-  CMyBoxStateTree& Tree() { return tree_; }
+  CMyBoxGenreTree& Tree() { return tree_; }
   CMyBoxListBox& List() { return list_; }
   plat::ctl::ComboBox& Keyword() { return keyword_; }
   plat::ctl::Button& SearchButton() { return search_; }
@@ -411,7 +435,7 @@ class CMyBoxKeywordPage : public CSkinDlg {
   CPaneSplitterBar splitter_;
   plat::ctl::ComboBox keyword_;
   plat::ctl::Button search_;
-  CMyBoxStateTree tree_;
+  CMyBoxGenreTree tree_;
   CMyBoxListBox list_;
   std::list<tagSMYBOXDATA> rows_;
   std::list<tagSMYBOXSUBGENRE> genres_;

@@ -37,24 +37,26 @@ DialogTemplate PopupTemplate(int cx, int cy, bool caption) {
 }
 
 void RegisterTimeDialog() {
-  DialogTemplate t = PopupTemplate(200, 112, true);
+  // The pickers are wide enough for their longest values; the slider marks
+  // every half-hour, the whole hours longer.
+  DialogTemplate t = PopupTemplate(220, 112, true);
   t.items = {
-      Item("Static", kInstruction, "取得する日時を指定して下さい。"_sj, kVisible, 6, 6, 188, 9),
-      Item("Button", kGroup, "", kVisible | BS_GROUPBOX, 4, 18, 192, 70),
+      Item("Static", kInstruction, "取得する日時を指定して下さい。"_sj, kVisible, 6, 6, 208, 9),
+      Item("Button", kGroup, "", kVisible | BS_GROUPBOX, 4, 18, 212, 70),
       Item("Static", kDateLabel, "取得日時："_sj, kVisible, 8, 30, 44, 9),
       Item("Static", kHiddenDate, "日付指定"_sj, 0, 10, 30, 40, 9),
-      Item("SysDateTimePick32", kDate, "", kVisible | WS_TABSTOP | DTS_SHORTDATEFORMAT, 52, 28, 60, 12),
-      Item("SysDateTimePick32", kTime, "", kVisible | WS_TABSTOP | DTS_TIMEFORMAT, 116, 28, 34, 12),
-      Item("Button", kPrevious, "＜"_sj, kPush, 154, 28, 16, 12),
-      Item("Button", kNext, "＞"_sj, kPush, 172, 28, 16, 12),
-      Item("msctls_trackbar32", kSlider, "", kVisible | WS_TABSTOP, 10, 46, 180, 20),
+      Item("SysDateTimePick32", kDate, "", kVisible | WS_TABSTOP | DTS_SHORTDATEFORMAT, 52, 28, 72, 12),
+      Item("SysDateTimePick32", kTime, "", kVisible | WS_TABSTOP | DTS_TIMEFORMAT, 126, 28, 46, 12),
+      Item("Button", kPrevious, "＜"_sj, kPush, 176, 28, 16, 12),
+      Item("Button", kNext, "＞"_sj, kPush, 194, 28, 16, 12),
+      Item("msctls_trackbar32", kSlider, "", kVisible | WS_TABSTOP | TBS_AUTOTICKS, 10, 46, 200, 20),
       Item("Static", kScale0, "0", kVisible, 14, 68, 10, 9),
-      Item("Static", kScale0 + 1, "6", kVisible, 56, 68, 10, 9),
-      Item("Static", kScale0 + 2, "12", kVisible, 96, 68, 12, 9),
-      Item("Static", kScale0 + 3, "18", kVisible, 138, 68, 12, 9),
-      Item("Static", kScale0 + 4, "24", kVisible, 176, 68, 12, 9),
-      Item("Button", kFetch, "情報取得"_sj, kPush, 86, 94, 52, 14),
-      Item("Button", IDCANCEL, "閉じる"_sj, kPush, 142, 94, 52, 14),
+      Item("Static", kScale0 + 1, "6", kVisible, 61, 68, 10, 9),
+      Item("Static", kScale0 + 2, "12", kVisible, 106, 68, 12, 9),
+      Item("Static", kScale0 + 3, "18", kVisible, 153, 68, 12, 9),
+      Item("Static", kScale0 + 4, "24", kVisible, 198, 68, 12, 9),
+      Item("Button", kFetch, "情報取得"_sj, kPush, 106, 94, 52, 14),
+      Item("Button", IDCANCEL, "閉じる"_sj, kPush, 162, 94, 52, 14),
   };
   plat::dlg::RegisterDialogTemplate(kTimeTemplate, t);
 }

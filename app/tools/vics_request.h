@@ -28,7 +28,7 @@ inline constexpr int kVicsNetFailure = -2;
 struct tagSVICSCONNINFO {
   std::string host;  // host of the traffic service (informational; the table's entry is used)
   std::string cid, sid, aid;
-  bool secure = false;  // https, where the settings ask for it
+  bool secure = true;  // https; plain http only where the settings choose it
 };
 
 struct tagSVICSREQPARAM {

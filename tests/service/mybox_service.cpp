@@ -87,11 +87,15 @@ struct Genre {
   const char* code;
   std::string_view name;
   std::vector<SubGenre> subs;
+  // The icon code of the genre and its sub-genres: codes of the program's
+  // genre icon set (mapctrl/tools/icon_set_pictures.h), so that the genre
+  // trees have icons to draw.
+  const char* mark = "1100";
 };
 
 const std::vector<Genre>& Genres() {
   static const std::vector<Genre> genres = {
-      {"A0100", "飲食店"_sjv, {{"01", "和食"_sjv}, {"02", "洋食"_sjv}}},
+      {"A0100", "飲食店"_sjv, {{"01", "和食"_sjv}, {"02", "洋食"_sjv}}, "1101"},
       {"A0300", "顧客"_sjv, {{"01", "取引先"_sjv}}},
       {"A0400", "メモ"_sjv, {{"01", "メモ"_sjv}}},
       {"A0900", "レジャー"_sjv, {}},
@@ -393,8 +397,8 @@ Reply MyBoxService::Handle(const RecordedRequest&, const std::string& formText, 
   if (tag == "BoxAllGenre") {
     std::vector<std::string> records;
     for (const Genre& g : s.genres) {
-      records.push_back(Record({g.code, std::string(g.name), g.code + 1, "", std::to_string(g.subs.size())}));
-      for (const SubGenre& sub : g.subs) records.push_back(Record({g.code, sub.code, std::string(sub.name), g.code + 1, ""}));
+      records.push_back(Record({g.code, std::string(g.name), g.mark, "", std::to_string(g.subs.size())}));
+      for (const SubGenre& sub : g.subs) records.push_back(Record({g.code, sub.code, std::string(sub.name), g.mark, ""}));
     }
     std::string body = cgi + kBel + kMyBoxOk + kBel + std::to_string(s.genres.size()) + kBel +
                        std::to_string(s.genres.size()) + kEsc;  // the count counts genres only

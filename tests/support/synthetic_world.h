@@ -66,9 +66,17 @@ inline constexpr COLORREF kWorldWaterColor = RGB(150, 200, 255);
 inline constexpr COLORREF kWorldExpresswayColor = RGB(0, 160, 80);
 inline constexpr COLORREF kWorldAdminColors[3] = {RGB(255, 200, 200), RGB(200, 255, 200), RGB(200, 200, 255)};
 
-// The layer definition that draws the world (CP932 text of a layer file).
-std::string WorldLayerFile();
-// Writes "Layer00.inf", "Image\Symbol.ini", "Image\symbol.bmp" and
+// The second colour set of the world ("Layer01.inf"): the same drawing with
+// a dark ground, land and administrative areas.
+inline constexpr COLORREF kWorldNightBackColor = RGB(40, 44, 60);
+inline constexpr COLORREF kWorldNightLandColor = RGB(70, 74, 92);
+inline constexpr COLORREF kWorldNightAdminColors[3] = {RGB(110, 70, 80), RGB(70, 110, 80), RGB(70, 70, 120)};
+
+// The layer definition that draws the world (CP932 text of a layer file),
+// in its standard colours or with the night ground and land.
+std::string WorldLayerFile(bool night = false);
+// Writes "Layer00.inf" and "Layer01.inf" (the two colour sets),
+// "Image\Symbol.ini", "Image\symbol.bmp" and
 // "Image\symbol_mask.bmp" under folder (which must exist), and the icon
 // sets of the Image folder (mapctrl/tools/icon_set_pictures.h). False on
 // failure.

@@ -34,9 +34,11 @@ struct SymbolShape {
 
 }  // namespace
 
-std::string WorldLayerFile() {
+std::string WorldLayerFile(bool night) {
   const std::string face = "ＭＳ ゴシック"_sj;
-  std::string s = "; Layer definition of the synthetic test world\r\n[FILEINFO]\r\nBACKCOLOR=" + Rgb(kWorldBackColor) +
+  const COLORREF back = night ? kWorldNightBackColor : kWorldBackColor;
+  const COLORREF land = night ? kWorldNightLandColor : kWorldLandColor;
+  std::string s = "; Layer definition of the synthetic test world\r\n[FILEINFO]\r\nBACKCOLOR=" + Rgb(back) +
                   "\r\n[DRAWINFO]\r\n";
   // Lines: core/casing double, styles, widths, colours.
   s += "1,expressway,a,0,1,0,0,0,0,0,0,5,7," + Rgb(kWorldExpresswayColor) + ",0/90/40\r\n";
@@ -45,8 +47,7 @@ std::string WorldLayerFile() {
   s += "4,railway,a,0,1,0,0,0,0,1,0,3,5,255/255/255,60/60/60\r\n";
   s += "5,river,a,0,1,0,0,0,0,0,0,3,3," + Rgb(kWorldWaterColor) + "," + Rgb(kWorldWaterColor) + "\r\n";
   // Areas: pattern, shadow, kept, fill, hatch background, kept, outline width and colour, text, fill mode.
-  s += "20,land,a,0,2,0,0,0,0,0," + Rgb(kWorldLandColor) + "," + Rgb(kWorldLandColor) + ",0,0," +
-       Rgb(kWorldLandColor) + "\r\n";
+  s += "20,land,a,0,2,0,0,0,0,0," + Rgb(land) + "," + Rgb(land) + ",0,0," + Rgb(land) + "\r\n";
   s += "21,park,a,0,2,0,0,0,0,0," + Rgb(kWorldParkColor) + "," + Rgb(kWorldParkColor) + ",0,1,110/170/100\r\n";
   s += "22,water,a,0,2,0,0,0,0,0," + Rgb(kWorldWaterColor) + "," + Rgb(kWorldWaterColor) + ",0,1,90/140/220\r\n";
   s += "23,building,a,0,2,0,0,0,1,0,230/220/200,230/220/200,0,1,150/140/120\r\n";
@@ -59,7 +60,8 @@ std::string WorldLayerFile() {
   s += "50,station,a,0,3,0,0," + face + ",12,1,1,255/255/255,0/0/0,0/0/0,255/255/255\r\n";
   s += "51,facility,a,0,3,0,0," + face + ",10,0,0,255/255/255,0/0/0,0/0/0,255/255/255\r\n";
   s += "[ADMINPOLYINFO]\r\n";
-  for (int i = 0; i < 3; ++i) s += std::to_string(i + 1) + "," + Rgb(kWorldAdminColors[i]) + "\r\n";
+  for (int i = 0; i < 3; ++i)
+    s += std::to_string(i + 1) + "," + Rgb(night ? kWorldNightAdminColors[i] : kWorldAdminColors[i]) + "\r\n";
   return s;
 }
 
@@ -110,7 +112,9 @@ bool WriteWorldDefinitions(std::string_view folder) {
     return false;
   const std::string image = plat::fs::Join(folder, "Image");
   if (!plat::fs::MakeDirectories(image)) return false;
-  if (!plat::fs::WriteFileAtomic(plat::fs::Join(folder, "Layer00.inf"), WorldLayerFile())) return false;
+  if (!plat::fs::WriteFileAtomic(plat::fs::Join(folder, "Layer00.inf"), WorldLayerFile()) ||
+      !plat::fs::WriteFileAtomic(plat::fs::Join(folder, "Layer01.inf"), WorldLayerFile(true)))
+    return false;
   if (!plat::fs::WriteFileAtomic(plat::fs::Join(image, "Symbol.ini"), "1,0\r\n2,1\r\n3,2\r\n10,3\r\n")) return false;
 
   const SymbolShape shapes[] = {

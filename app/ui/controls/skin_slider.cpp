@@ -155,10 +155,10 @@ int CSkinSliderCtrl::StepHalfHours(int* hour, int* minute, int steps) {
   const int max = static_cast<int>(SendMessage(TBM_GETRANGEMAX, 0, 0));
   if (p > max) p = max;
   if (p < nowHour * 2 + nowHalf) p = nowHour * 2 + nowHalf;
+  // After midnight the earliest position lies past the day's end: the
+  // control keeps itself at its maximum, while the time given is that of
+  // the earliest position (0:00 or 0:30 of the next day).
   SendMessage(TBM_SETPOS, 1, p);
-  // The control keeps its position inside its range: report the time of
-  // the position it took.
-  p = static_cast<int>(SendMessage(TBM_GETPOS, 0, 0));
   if (hour != nullptr) *hour = p / 2 > 23 ? 0 : p / 2;
   if (minute != nullptr) *minute = (p % 2) * 30;
   return 1;

@@ -61,7 +61,9 @@ class CSkinSliderCtrl : public plat::ctl::TrackBar {
 
   // Moves the slider by `steps` half-hours (negative: back), never before
   // the half-hour of the local time and never past the range's maximum,
-  // and gives the hour and minute of the position it was set to. Always 1.
+  // and gives the hour and minute of the position it was set to (after
+  // midnight, when that position lies past the day's end, 0:00 or 0:30).
+  // Always 1.
   int StepHalfHours(int* hour, int* minute, int steps);
 
   bool OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;

@@ -160,7 +160,7 @@ TEST_F(ProgramDataTest, PhoneTabsNameTheirPagesAndMapColourNamesALayer) {
   }
   std::map<int, std::string> addons;
   for (const auto& b : skin.buttons) addons[b->actionId] = b->addon;
-  EXPECT_EQ(addons[52], "1");
+  EXPECT_EQ(addons[52], "2");
 }
 
 TEST_F(ProgramDataTest, ProductFrameIsOpaqueExceptItsRoundedCorners) {

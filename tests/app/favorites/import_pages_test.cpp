@@ -14,11 +14,13 @@
 #include "app/common/registered_messages.h"
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/local_contents.h"
+#include "app/ui/controls/icon_painter.h"
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/dialog.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/virtual_keys.h"
+#include "platform/window/window_image.h"
 #include "tests/app/favorites/favorites_fixture.h"
 #include "tests/support/links/mybox_palette_host_double.h"
 
@@ -289,7 +291,21 @@ TEST_F(ImportPagesTest, RetainedPointsAreNotEditableAndTheButtonsFollowTheSelect
   EXPECT_FALSE(palette_->ImportSetShown());
 }
 
+// Paints each genre icon as a square in a colour of its code while it is
+// installed.
+class SquareIconPainter : public CIconPainter {
+ public:
+  SquareIconPainter() { SetIconPainter(this); }
+  ~SquareIconPainter() override { SetIconPainter(nullptr); }
+  static COLORREF ColourOf(unsigned code) { return RGB(code % 251, 30, 200); }
+  int DrawIcon(HDC dc, int x, int y, unsigned code, double, double) override {
+    dc->FillRect(RECT{x - 5, y - 5, x + 5, y + 5}, plat::draw::Brush::Solid(ColourOf(code)));
+    return 1;
+  }
+};
+
 TEST_F(ImportPagesTest, KeywordPageGroupsBySubGenreAndPagesTheCheckedGroup) {
+  SquareIconPainter painter;
   std::vector<CsvPoint> points = Named("tea", 450, "food", "cafe");
   for (const CsvPoint& p : Named("tea house ", 2, "stay", "inn")) points.push_back(p);
   for (const CsvPoint& p : Named("coffee", 3, "food", "cafe")) points.push_back(p);
@@ -311,6 +327,14 @@ TEST_F(ImportPagesTest, KeywordPageGroupsBySubGenreAndPagesTheCheckedGroup) {
   const HTREEITEM cafe = page.Tree().GetChildItem(food);
   EXPECT_EQ(page.Tree().GetItemText(cafe), "cafe");
   EXPECT_EQ(page.Tree().GetItemText(page.Tree().GetNextSiblingItem(food)), "　　stay"_sj);
+  // Each genre row shows the icon of its genre, here one the genre list
+  // does not know (2017), in the room its two leading spaces keep.
+  plat::WindowImage tree;
+  ASSERT_TRUE(plat::RenderWindow(page.Tree().Handle(), &tree));
+  RECT foodRow{};
+  ASSERT_TRUE(page.Tree().GetItemRect(food, &foodRow, true));
+  EXPECT_EQ(tree.Pixel(foodRow.left + 9, foodRow.top + 8), SquareIconPainter::ColourOf(2017));
+  EXPECT_EQ(std::count(tree.pixels.begin(), tree.pixels.end(), SquareIconPainter::ColourOf(2017)), 2 * 10 * 10);
 
   page.CheckGroup(cafe, true);
   EXPECT_TRUE(page.IsChecked(cafe));
@@ -352,7 +376,7 @@ TEST_F(ImportPagesTest, KeywordPageGroupsBySubGenreAndPagesTheCheckedGroup) {
   page.Keyword().SetWindowText("nothing");
   page.OnSearch();
   EXPECT_EQ(page.Tree().GetItemText(page.Tree().GetRootItem()), "キーワードを含むデータはありません。"_sj);
-  EXPECT_EQ(page.Tree().GetItemData(page.Tree().GetRootItem()), 0);
+  EXPECT_EQ(page.Tree().GetItemUserData(page.Tree().GetRootItem()), nullptr);
 }
 
 TEST_F(ImportPagesTest, DeleteConfirmationAnswersByItsButtons) {

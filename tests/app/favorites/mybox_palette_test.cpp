@@ -175,7 +175,7 @@ class MyBoxGenrePageTest : public MyBoxPaletteTest {
   CMyBoxGenrePage& Genre() { return *palette_->GenrePage(); }
   std::vector<std::string> Texts() {
     std::vector<std::string> texts;
-    CMyBoxStateTree& tree = Genre().Tree();
+    CMyBoxGenreTree& tree = Genre().Tree();
     for (HTREEITEM g = tree.GetRootItem(); g != 0; g = tree.GetNextSiblingItem(g)) {
       texts.push_back(tree.GetItemText(g));
       for (HTREEITEM s = tree.GetChildItem(g); s != 0; s = tree.GetNextSiblingItem(s))
@@ -184,7 +184,7 @@ class MyBoxGenrePageTest : public MyBoxPaletteTest {
     return texts;
   }
   HTREEITEM Sub(int genre, int sub) {
-    CMyBoxStateTree& tree = Genre().Tree();
+    CMyBoxGenreTree& tree = Genre().Tree();
     HTREEITEM g = tree.GetRootItem();
     for (int i = 0; i < genre; ++i) g = tree.GetNextSiblingItem(g);
     HTREEITEM s = tree.GetChildItem(g);
@@ -253,7 +253,7 @@ class MyBoxKeywordPageTest : public MyBoxGenrePageTest {
   }
   std::vector<std::string> TreeTexts() {
     std::vector<std::string> texts;
-    CMyBoxStateTree& tree = Keyword().Tree();
+    CMyBoxGenreTree& tree = Keyword().Tree();
     for (HTREEITEM g = tree.GetRootItem(); g != 0; g = tree.GetNextSiblingItem(g)) {
       texts.push_back(tree.GetItemText(g));
       for (HTREEITEM c = tree.GetChildItem(g); c != 0; c = tree.GetNextSiblingItem(c))

@@ -3,6 +3,7 @@
 // route, the keys that end the map's modes and where the focus goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/favorites/imports/import_route_list_dlg.h"
@@ -18,6 +19,7 @@
 #include "platform/text/sjis_literal.h"
 #include "platform/window/input.h"
 #include "platform/window/virtual_keys.h"
+#include "platform/window/window_image.h"
 #include "tests/app/frame/program_fixture.h"
 #include "tests/support/synthetic_world.h"
 
@@ -32,6 +34,29 @@ using namespace favourite_mode;
 int MapLeft(CMapView& view) {
   const RECT r = plat::ctl::GetWindowRect(view.Vistrel().GetSafeHwnd());
   return view.ScreenToClient(POINT{r.left, r.top}).x;
+}
+
+// The map colour button switches the map to the program's second colour
+// set (the install lists two, the world defines both): the land of the
+// map's pixels turns from the standard colour to the night one.
+TEST_F(ProgramTest, TheMapColourButtonDrawsTheMapInTheSecondColourSet) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  const HWND map = frame.Handle();  // the map as the main window shows it
+  const auto pixelsOf = [map](COLORREF colour) {
+    plat::WindowImage image;
+    if (!plat::RenderWindow(map, &image)) return 0L;
+    return static_cast<long>(std::count(image.pixels.begin(), image.pixels.end(), colour));
+  };
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return pixelsOf(pntest::kWorldLandColor) > 0; }, 60000));
+  EXPECT_EQ(pixelsOf(pntest::kWorldNightLandColor), 0);
+  // The user clicks "地図色" on the tool bar.
+  const tagSSKINBUTTON* colours = frame.FindToolButton(52);
+  ASSERT_NE(colours, nullptr);
+  frame.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(colours->x + 5, colours->y + 5));
+  frame.SendMessage(WM_LBUTTONUP, 0, MakeLParam(colours->x + 5, colours->y + 5));
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return pixelsOf(pntest::kWorldNightLandColor) > 0 && pixelsOf(pntest::kWorldLandColor) == 0; }, 60000));
 }
 
 // A palette command of the command line while the search palette is open

@@ -2,6 +2,7 @@
 // account: what each switch does to the palettes and the one-click bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/favorites/local_contents.h"
@@ -16,6 +17,7 @@
 #include "app/search/station_search_page.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/window_image.h"
 #include "tests/app/frame/program_fixture.h"
 #include "tests/service/mybox_service.h"
 #include "tests/service/search_service.h"
@@ -184,7 +186,7 @@ TEST_F(ProgramOnlineTest, FavouritesAnswersSetThePalettesBusyStateAndAnEditLoads
   EXPECT_TRUE(organise.IsEnabled());
   EXPECT_EQ(frame.favouritesUsable, 1);
 
-  CMyBoxStateTree& genreTree = FavouritesPalette()->GenrePage()->Tree();
+  CMyBoxGenreTree& genreTree = FavouritesPalette()->GenrePage()->Tree();
   frame.ClearFavoriteViews();
   ASSERT_TRUE(links_.IsGenreListEmpty());
   ASSERT_EQ(genreTree.GetCount(), 0);
@@ -192,6 +194,39 @@ TEST_F(ProgramOnlineTest, FavouritesAnswersSetThePalettesBusyStateAndAnEditLoads
   EXPECT_FALSE(links_.IsGenreListEmpty());
   EXPECT_GT(genreTree.GetCount(), 0);
   EXPECT_EQ(FavouritesPalette()->Genres().GetGenreCount(true), 1);
+}
+
+// The favourites palette's genre and keyword trees draw the genre icons of
+// the program's set beside their genres: the service's genre of the
+// favourite carries icon code 1101, the set's second cell.
+TEST_F(ProgramOnlineTest, TheFavouritesGenreTreesDrawTheGenreIcons) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  ASSERT_NO_FATAL_FAILURE(AddFavourite("taro's place"));
+  frame.RunToolButton(kFavouritesPalette, 5);
+  plat::Application::ProcessPendingEvents();
+  CMyBoxPalette* palette = FavouritesPalette();
+  ASSERT_NE(palette, nullptr);
+  const uint32_t rgb = vistrel::tools::GenreCellColour(2);
+  const COLORREF icon = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  const auto iconPixels = [icon](const plat::Window& tree) {
+    plat::WindowImage image;
+    EXPECT_TRUE(plat::RenderWindow(tree.Handle(), &image));
+    return std::count(image.pixels.begin(), image.pixels.end(), icon);
+  };
+
+  palette->ShowTab(CMyBoxPalette::kGenreTab);
+  CMyBoxGenreTree& genres = palette->GenrePage()->Tree();
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return genres.GetCount() > 0; }, 60000));
+  EXPECT_GT(iconPixels(genres), 0);
+
+  palette->ShowTab(CMyBoxPalette::kKeywordTab);
+  CMyBoxKeywordPage& keyword = *palette->KeywordPage();
+  keyword.Keyword().SetWindowText("taro");
+  keyword.OnSearch();
+  CMyBoxGenreTree& found = keyword.Tree();
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return found.GetCount() > 1; }, 60000));
+  EXPECT_GT(iconPixels(found), 0);
 }
 
 // A favourites request that failed for the login or the line is reported

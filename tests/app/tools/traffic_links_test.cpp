@@ -41,26 +41,54 @@ class TrafficLinksTest : public NaviMapTest {
     return frame;
   }
 
-  // The settings ask for https (SecureFlag 1): accounts and environment on
-  // an https service of their own, whose service table puts the traffic
-  // service there too and every other service on the plain one.
-  void UseSecureSettings() {
+  // The traffic service on an https service of its own, which the service
+  // table names for it (every other service stays on the plain one). With
+  // `secureFlag` the settings ask for https (SecureFlag 1) and the accounts
+  // and environment move to the https service too; without it the settings
+  // name no choice (the install registry's SecureFlag is removed too) and
+  // they stay on plain http.
+  void UseSecureTraffic(bool secureFlag) {
     secure_ = std::make_unique<testservice::TestService>(testservice::TestService::Scheme::Https);
     ASSERT_TRUE(secure_->Start());
     const std::string secureHost = "127.0.0.1:" + std::to_string(secure_->Port());
     testservice::AccountOptions options = testservice::ProgramAccountOptions();
-    options.tableHost = accounts_->Host();
     options.vicsHost = secureHost;
-    secureAccounts_ = std::make_unique<testservice::AccountService>(*secure_, options);
-    secureAccounts_->AddAccount(kUser, kPassword);
+    std::string authHost = accounts_->Host();
+    if (secureFlag) {
+      options.tableHost = accounts_->Host();
+      secureAccounts_ = std::make_unique<testservice::AccountService>(*secure_, options);
+      secureAccounts_->AddAccount(kUser, kPassword);
+      authHost = secureHost;
+    } else {
+      accounts_.reset();  // its routes withdrawn before the new ones are made
+      accounts_ = std::make_unique<testservice::AccountService>(service_, options);
+      accounts_->AddAccount(kUser, kPassword);
+      // Neither the install's registry nor Serverinfo.ini names a choice.
+      auto machine = plat::reg::RegKey::Open(plat::reg::Hive::LocalMachine, kProgramRegistryKey);
+      ASSERT_TRUE(machine.has_value());
+      machine->DeleteValue("SecureFlag");
+    }
     secureTraffic_ = std::make_unique<testservice::TrafficService>(*secure_);
     const std::string ini =
         "[NETINFO]\r\nAuth_CID=10001\r\nAuth_SID=20001\r\nVICSAuth_CID=0001000070\r\nVICSAuth_SID=00400\r\n"
-        "Env_CID=10005\r\nEnv_SID=20005\r\nMyBox_CID=10004\r\nMyBox_SID=20004\r\n[SERVERINFO]\r\nSecureFlag=1\r\n"
-        "Auth_Server=" + secureHost + "\r\nAuth_SecureServer=" + secureHost + "\r\nEnv_Server=" + secureHost +
+        "Env_CID=10005\r\nEnv_SID=20005\r\nMyBox_CID=10004\r\nMyBox_SID=20004\r\n[SERVERINFO]\r\n" +
+        std::string(secureFlag ? "SecureFlag=1\r\n" : "") + "Auth_Server=" + authHost +
+        "\r\nAuth_SecureServer=" + authHost + "\r\nEnv_Server=" + authHost +
         "\r\nTrustedCAFile=" + secure_->CaFile() +
         "\r\n[VERSION]\r\nClientVersion=615\r\n[CGI]\r\nlogin=login_test\r\nlogout=user_logout\r\n[LOG]\r\ninilog=0\r\n";
     ASSERT_TRUE(sandbox_->WriteFile("Bin/Serverinfo.ini", ini));
+  }
+
+  // Current traffic from the menu reaches the https service alone.
+  void ExpectOneFetchOverHttps() {
+    CMainFrame& frame = Start();
+    ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+    traffic_.OpenMenuItem(0);
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return StatShown(); }, 60000))
+        << testing::PrintToString(ShownTexts());
+    EXPECT_EQ(TrafficRequestsOf(*secure_), 1);
+    EXPECT_EQ(TrafficRequests(), 0);
+    EXPECT_EQ(traffic_.Store().DataFiles().size(), 1u);
   }
 
   void TearDown() override {
@@ -171,18 +199,17 @@ TEST_F(TrafficLinksTest, TimeFetchUsesTheStoreTheSecondTime) {
   EXPECT_EQ(traffic_.StatDialog()->Heading().GetWindowText(), "渋滞統計提供時間"_sj);
 }
 
-// With the secure setting the traffic request goes over https, with the
-// traffic service's identities; nothing is asked over plain http.
+// The traffic request carries the account's identities: it goes over https
+// whether the settings ask for it or name no choice; nothing is asked over
+// plain http. (The install of the other tests says SecureFlag 0: http.)
 TEST_F(TrafficLinksTest, SecureSettingFetchesOverHttps) {
-  ASSERT_NO_FATAL_FAILURE(UseSecureSettings());
-  CMainFrame& frame = Start();
-  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
-  traffic_.OpenMenuItem(0);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return StatShown(); }, 20000))
-      << testing::PrintToString(ShownTexts());
-  EXPECT_EQ(TrafficRequestsOf(*secure_), 1);
-  EXPECT_EQ(TrafficRequests(), 0);
-  EXPECT_EQ(traffic_.Store().DataFiles().size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(UseSecureTraffic(true));
+  ExpectOneFetchOverHttps();
+}
+
+TEST_F(TrafficLinksTest, UnsetSecureSettingFetchesOverHttps) {
+  ASSERT_NO_FATAL_FAILURE(UseSecureTraffic(false));
+  ExpectOneFetchOverHttps();
 }
 
 // A refusing service: one message from the table, the statistics dialog

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTimeEdit>
+
 #include <string>
 #include <vector>
 
 #include "app/route/route_conditions.h"
 #include "platform/controls/control_messages.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/qt_window.h"
 #include "platform/window/window_messages.h"
 #include "tests/app/ui/ui_test_util.h"
 
@@ -94,12 +97,25 @@ TEST_F(VicsDialogs, TimeDialogStepsAndClampsTheChosenTime) {
   EXPECT_EQ(dlg.DatePicker().ShownText(), "2026/12/15");
   EXPECT_EQ(dlg.Slider().GetRangeMax(), 47);
   EXPECT_EQ(dlg.Slider().GetPos(), 20);
-  // The skinned slider draws its own white tic marks along its top.
+  // The skinned slider marks every half-hour along its top: a long mark for
+  // each inner whole hour and the two ends (from y 0 or 1), a short one for
+  // each half hour (from y 3).
   const plat::WindowImage slider = uitest::Render(dlg.Slider().Handle());
-  int white = 0;
-  for (int y = 0; y <= 8; ++y)
-    for (int x = 0; x < slider.width; ++x) white += slider.Pixel(x, y) == RGB(255, 255, 255);
-  EXPECT_GT(white, 0);
+  const auto whiteColumnsAt = [&slider](int y) {
+    int columns = 0;
+    for (int x = 0; x < slider.width; ++x) columns += slider.Pixel(x, y) == RGB(255, 255, 255);
+    return columns;
+  };
+  EXPECT_EQ(whiteColumnsAt(5), 48);
+  EXPECT_EQ(whiteColumnsAt(1), 23 + 2);
+  // Both pickers take their longest value whole (a short field cuts the
+  // minute that "＜" and "＞" change), the time picker with its arrows.
+  for (plat::ctl::DateTimePicker* picker : {&dlg.DatePicker(), &dlg.TimePicker()}) {
+    const auto* editor = plat::WidgetOf(picker->Handle())->findChild<QDateTimeEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_GE(editor->width(), editor->sizeHint().width()) << picker->ShownText();
+  }
+  EXPECT_NE(dlg.TimePicker().GetStyle() & DTS_UPDOWN, 0u);
 
   const struct {
     std::int64_t from;

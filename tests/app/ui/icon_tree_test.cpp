@@ -237,17 +237,39 @@ TEST_F(IconTreeTest, DownloadedIconMissingFromTheListFallsBackToTheGenreIcon) {
   SetIconPainter(nullptr);
 }
 
+// Paints sprite cells as squares of a colour per cell.
+class CellPainter : public CIconPainter {
+ public:
+  static COLORREF ColourOf(int cell) { return RGB(40 * cell, 90, 160); }
+  int DrawSprite(HDC dc, int sheet, int cell, int x, int y) override {
+    if (sheet != 0) return 0;
+    dc->FillRect(RECT{x, y, x + 16, y + 16}, plat::draw::Brush::Solid(ColourOf(cell)));
+    return 1;
+  }
+};
+
+// The folder picture left of the label follows the folder: closed (cell 1)
+// once collapsed, open (cell 2) once expanded, read from the tree's pixels.
 TEST_F(IconTreeTest, ExpandingAFolderShowsItOpen) {
+  CellPainter painter;
+  SetIconPainter(&painter);
   Build(0xF);
   RECT label{};
   ASSERT_TRUE(tree_->GetItemRect(f1, &label, true));
   const POINT button{label.left - 16 - tree_->GetIndent() / 2, (label.top + label.bottom) / 2};
+  const auto folderPicture = [&] {
+    const plat::WindowImage image = Render(tree_->Handle());
+    return image.Pixel(label.left - 8, label.top + 8);
+  };
   Send(WM_LBUTTONDOWN, MK_LBUTTON, button);  // collapse
   EXPECT_EQ(tree_->GetItemState(f1, TVIS_STATEIMAGEMASK), IndexToStateImageMask(1));
+  EXPECT_EQ(folderPicture(), CellPainter::ColourOf(1));
   Send(WM_LBUTTONUP, 0, button);
   Send(WM_LBUTTONDOWN, MK_LBUTTON, button);  // expand
   EXPECT_EQ(tree_->GetItemState(f1, TVIS_STATEIMAGEMASK), IndexToStateImageMask(2));
+  EXPECT_EQ(folderPicture(), CellPainter::ColourOf(2));
   Send(WM_LBUTTONUP, 0, button);
+  SetIconPainter(nullptr);
 }
 
 }  // namespace

@@ -162,12 +162,13 @@ TEST_F(SkinSliderTest, StepHalfHoursNeverPointsBeforeNowNorPastTheEnd) {
       {13, 0, 30, 2, 32, 16, 0},
       {13, 40, 30, -4, 28, 14, 0},
       {13, 0, 46, 5, 47, 23, 30},  // limited to the maximum
-      {23, 50, 40, 0, 47, 23, 30},  // the next half-hour is past the day's end
-      // After midnight hour 0 counts as 24: the control stays at its
-      // maximum, and the time given is that of the position it took.
-      {0, 0, 0, 0, 47, 23, 30},
-      {0, 10, 20, 0, 47, 23, 30},
-      {0, 40, 47, 0, 47, 23, 30},
+      {23, 50, 40, 0, 47, 0, 0},  // the next half-hour is midnight, past the day's end
+      // After midnight hour 0 counts as 24: the earliest position (48 to
+      // 50) lies past the end, so the control stays at its maximum, while
+      // the time given is that of the earliest position: the next day's.
+      {0, 0, 0, 0, 47, 0, 0},
+      {0, 10, 20, 0, 47, 0, 30},
+      {0, 40, 47, 0, 47, 0, 0},
   };
   for (const auto& c : cases) {
     g_now = plat::LocalTime{2024, 5, 1, c.hour, c.minute, 0};
