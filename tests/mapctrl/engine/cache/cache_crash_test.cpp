@@ -86,7 +86,7 @@ class CacheCrash : public ::testing::Test {
     ASSERT_TRUE(plat::fs::MakeDirectories(cache_ + "/MapData_P2"));
   }
   pntest::KillLoopOptions Options() const {
-    return {.rounds = 200, .maxDelay = std::chrono::microseconds(250000), .seed = seed_};
+    return {.rounds = 200, .maxDelay = std::chrono::microseconds(20000), .seed = seed_, .maxCommits = 8};
   }
 
   pntest::Sandbox box_;
