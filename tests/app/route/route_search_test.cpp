@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -212,6 +213,8 @@ RECT ClientRectIn(const plat::Window& window, HWND child) {
   return RECT{topLeft.x + 1, topLeft.y + 1, topLeft.x + (r.right - r.left) - 1, topLeft.y + (r.bottom - r.top) - 1};
 }
 
+std::vector<COLORREF> WorldColours();
+
 int CountPixels(HWND hwnd, COLORREF colour) {
   plat::WindowImage image;
   if (!plat::RenderWindow(hwnd, &image)) return 0;
@@ -289,7 +292,7 @@ class RouteSearchTest : public servicetest::ServiceClientTest {
     control_ = view_->Vistrel().GetSafeHwnd();
     SetIconPainter(&painter_);
     // The map is drawn before the person clicks on it.
-    plat::Application::ProcessEventsUntil([] { return false; }, 300);
+    ASSERT_GT(PixelsAbove(WorldColours(), 10000), 10000);
   }
   void TearDown() override {
     SetIconPainter(nullptr);
@@ -325,9 +328,25 @@ class RouteSearchTest : public servicetest::ServiceClientTest {
   bool WaitForAnswer() {
     return plat::Application::ProcessEventsUntil([&] { return !Page().IsSearching(); }, 20000);
   }
-  int RoutePixels(COLORREF colour) {
-    plat::Application::ProcessEventsUntil([] { return false; }, 300);
-    return CountPixels(control_, colour);
+  // The map draws after the event that changed it: these count its pixels
+  // in some colours, waiting (a minute at most) until more than floor are
+  // drawn, or none are left, and return the count.
+  int PixelsAbove(const std::vector<COLORREF>& colours, int floor) {
+    return PixelsOnceDrawn(colours, [floor](int n) { return n > floor; });
+  }
+  int PixelsGone(COLORREF colour) {
+    return PixelsOnceDrawn({colour}, [](int n) { return n == 0; });
+  }
+  int PixelsOnceDrawn(const std::vector<COLORREF>& colours, const std::function<bool(int)>& drawn) {
+    int n = 0;
+    plat::Application::ProcessEventsUntil(
+        [&] {
+          n = 0;
+          for (COLORREF c : colours) n += CountPixels(control_, c);
+          return drawn(n);
+        },
+        60000);
+    return n;
   }
 
   std::unique_ptr<CMapServiceTable> table_;
@@ -354,7 +373,7 @@ TEST_F(RouteSearchTest, CarRouteFromClickedPointsIsDrawnListedAndExported) {
   page = Page().GetWindowRect();
   EXPECT_FALSE(Page().IsFolded());
   EXPECT_GT(page.bottom - page.top, 200);
-  EXPECT_EQ(RoutePixels(kCarBase), 0);
+  EXPECT_EQ(PixelsGone(kCarBase), 0);
   Click(350, 300);
   Click(500, 420);
   DoubleClick(600, 330);  // the double click searches
@@ -369,7 +388,7 @@ TEST_F(RouteSearchTest, CarRouteFromClickedPointsIsDrawnListedAndExported) {
   EXPECT_EQ(sent.stx, points[0].lon);
   EXPECT_EQ(sent.viaCount, 1);
   EXPECT_EQ(sent.edy, points[2].lat);
-  EXPECT_GT(RoutePixels(kCarBase), 100);
+  EXPECT_GT(PixelsAbove({kCarBase}, 100), 100);
 
   // Guidance: start, via point, goal as the control reports them; no tolls.
   const std::vector<RouteGuideItem>& guide = Page().GuideItems();
@@ -473,7 +492,7 @@ TEST_F(RouteSearchTest, CarRouteFromClickedPointsIsDrawnListedAndExported) {
   EXPECT_FALSE(Page().PrepareAddPoint(points[0].lon + 500, points[0].lat, false));
   Page().ClearRoute(true);
   EXPECT_FALSE(Page().IsRoutePresent());
-  EXPECT_EQ(RoutePixels(kCarBase), 0);
+  EXPECT_EQ(PixelsGone(kCarBase), 0);
 }
 
 TEST_F(RouteSearchTest, WalkingRouteIsDrawnInItsColourWithTheReportList) {
@@ -484,8 +503,8 @@ TEST_F(RouteSearchTest, WalkingRouteIsDrawnInItsColourWithTheReportList) {
   Page().DecideOrCancel();
   ASSERT_TRUE(WaitForAnswer());
   ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
-  EXPECT_GT(RoutePixels(kWalkBase), 50);
-  EXPECT_EQ(RoutePixels(kCarBase), 0);
+  EXPECT_GT(PixelsAbove({kWalkBase}, 50), 50);
+  EXPECT_EQ(PixelsGone(kCarBase), 0);
   const std::vector<RouteGuideItem>& guide = Page().GuideItems();
   ASSERT_GE(guide.size(), 2u);
   EXPECT_EQ(guide.front().genre, "1");
@@ -828,14 +847,14 @@ TEST_F(RouteSearchTest, SavedRouteIsShownFromItsFileOrSearchedAgain) {
     std::string outsideBefore;
     plat::fs::ReadFile(outside, outsideBefore);
     Page().ClearRoute(true);
-    EXPECT_EQ(RoutePixels(kCarBase), 0);
+    EXPECT_EQ(PixelsGone(kCarBase), 0);
     service_.ClearRequests();
     const tagSSAVEDROUTE route = saved.Routes()[0];
     ASSERT_TRUE(Page().OpenSavedRoute(&route)) << testing::PrintToString(frame_->messages);
     ASSERT_TRUE(WaitForAnswer());
     ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(frame_->messages);
     EXPECT_EQ(searches(), c.searches);
-    EXPECT_GT(RoutePixels(kCarBase), 100);
+    EXPECT_GT(PixelsAbove({kCarBase}, 100), 100);
     EXPECT_EQ(Page().routeName, std::string("ルート1"_sj));
     EXPECT_EQ(Page().CurrentConditions().stx, points[0].lon);
     const std::vector<tagSROUTEPOINT> shown = Page().RoutePoints();
@@ -1086,7 +1105,7 @@ TEST_F(RouteSearchTest, ConditionsPaneEditsPointsAndDropsTheShownRoute) {
   EXPECT_FALSE(Page().IsRoutePresent());
   EXPECT_EQ(Page().RoutePoints().size(), 3u);
   EXPECT_TRUE(Page().IsPointEntry());
-  EXPECT_EQ(RoutePixels(kCarBase), 0);
+  EXPECT_EQ(PixelsGone(kCarBase), 0);
   EXPECT_EQ(Page().ListMode(), 2);
 }
 
@@ -1160,8 +1179,13 @@ class RouteSimulationTest : public RouteSearchTest {
       Sim().OnCheck(id);
     }
   }
+  // Painting closes a pop-up without a picture: it is painted here, as the
+  // window system would paint it once shown, before it is looked at.
   bool PopupShown() {
-    plat::Application::ProcessEventsUntil([] { return false; }, 100);  // painting closes a pop-up without a picture
+    plat::Application::ProcessPendingEvents();
+    plat::WindowImage painted;
+    if (Popup().IsWindowVisible()) plat::RenderWindow(Popup().Handle(), &painted);
+    plat::Application::ProcessPendingEvents();
     return Popup().IsWindowVisible();
   }
 };
@@ -1938,10 +1962,7 @@ TEST_F(RouteDownloadTest, FillsTheChosenFolderOrTheCacheWhileTheMapKeepsItsOwn) 
   // Nothing went into the map's cache (its view at 1:10,000 shows city maps).
   EXPECT_EQ(KindFiles(cacheDir, 'i'), 0);
   // The map still draws from its own cache.
-  plat::Application::ProcessEventsUntil([] { return false; }, 300);
-  int mapPixels = 0;
-  for (COLORREF c : WorldColours()) mapPixels += CountPixels(control_, c);
-  EXPECT_GT(mapPixels, 10000);
+  EXPECT_GT(PixelsAbove(WorldColours(), 10000), 10000);
   // A second listing against the filled folder finds nothing missing.
   ASSERT_TRUE(job.StartList(false, true, false, true));
   ASSERT_TRUE(WaitFor(VornNetForPC_CreateMapList, 2));
