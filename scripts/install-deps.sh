@@ -5,7 +5,8 @@ set -euo pipefail
 
 # clang builds everything (scripts/configure.sh) with lld; libclang-rt-dev
 # holds its sanitizer and libFuzzer runtimes, llvm the symbolizer that puts
-# file and line into sanitizer reports.
+# file and line into sanitizer reports. stress-ng keeps the cores busy for
+# scripts/test-under-load.sh.
 packages=(
   build-essential cmake ninja-build ccache clang lld libclang-rt-dev llvm pkg-config python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
@@ -14,6 +15,7 @@ packages=(
   fonts-ipafont-gothic locales poppler-utils xdg-utils
   libcpp-httplib-dev libssl-dev
   qt6-webengine-dev qt6-translations-l10n xvfb
+  stress-ng
 )
 
 missing=()
