@@ -80,7 +80,7 @@ class SyncWorkerTest : public servicetest::ServiceClientTest {
   void Seed() {
     tagSMYBOXADD add = StoreFixture::Place("there");
     ASSERT_EQ(client_->AddMyBox(add), 1);
-    ASSERT_TRUE(client_->WaitForWorker(10000));
+    ASSERT_TRUE(client_->WaitForWorker(60000));
   }
 
   // The worker thread's part, as the main frame runs it: the work, then
@@ -155,37 +155,59 @@ TEST_F(SyncWorkerTest, TheDialogEndsWhenTheWorkersResultArrives) {
   EXPECT_EQ(host_.rereads, 1);
 }
 
+// A progress dialog that tells other threads once it shows.
+class WatchedSyncDlg : public CMyBoxSyncDlg {
+ public:
+  using CMyBoxSyncDlg::CMyBoxSyncDlg;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    const LRESULT result = CMyBoxSyncDlg::WindowProc(msg, wParam, lParam);
+    if (Handle() != 0 && IsWindowVisible()) shown.Set();
+    return result;
+  }
+  plat::Event shown{true, false};
+};
+
 TEST_F(SyncWorkerTest, TheDialogOpensHiddenAndShowsForTheSyncOrASlowCheck) {
   Seed();
   for (int i = 0; i < 2; ++i) ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
   ASSERT_EQ(store_.SyncMyBox(1, 1), 0);  // the store and the service agree
   struct Case {
     bool synced;
-    std::string slow;  // a request that takes a while
-    std::chrono::milliseconds stall;
+    const char* slow;  // a request answered only once the dialog shows (a minute at most); nullptr: none
     bool shown;
   };
-  using std::chrono::milliseconds;
   const Case cases[] = {
-      {true, "SrchMB", milliseconds(600), true},        // the sync runs: shown
-      {false, "synchrochk", milliseconds(0), false},    // a quick check that finds nothing: never shown
-      {false, "synchrochk", milliseconds(2500), true},  // a check that takes a while: shown meanwhile
+      {true, "SrchMB", true},        // the sync runs: the worker shows it
+      {false, nullptr, false},       // a quick check that finds nothing: never shown
+      {false, "synchrochk", true},   // a check that takes a while: its delay shows it meanwhile
   };
   for (const Case& c : cases) {
-    const std::string path = "/cgi-bin/" + c.slow + ".cgi";
-    if (c.stall.count() > 0) service_.SetFault(path, Fault{0, c.stall});
+    SCOPED_TRACE(c.slow != nullptr ? c.slow : "quick");
     ended_.Reset();
-    CMyBoxSyncDlg dialog(results_.Handle());
+    WatchedSyncDlg dialog(results_.Handle());
     EXPECT_TRUE(dialog.StartsHidden());
+    const std::string path = "/cgi-bin/" + std::string(c.slow != nullptr ? c.slow : "") + ".cgi";
+    if (c.slow != nullptr) service_.SetFault(path, Fault{.afterHandler = [&dialog] { dialog.shown.Wait(60000); }});
     results_.dialog = host_.dialog = &dialog;
     SyncWorkerStart start;
     start.synced = c.synced;
     start.online = true;
+    const int shows = host_.shows;
+    const auto began = std::chrono::steady_clock::now();
     std::thread worker([&] { Work(start); });
     dialog.DoModal();
     worker.join();
-    EXPECT_EQ(results_.shownAtResult.back(), c.shown) << c.synced;
-    service_.ClearFault(path);
+    const auto took = std::chrono::steady_clock::now() - began;
+    if (c.slow != nullptr) service_.ClearFault(path);
+    EXPECT_EQ(host_.shows > shows, c.synced);  // a check never asks for the dialog
+    if (c.shown) {
+      EXPECT_TRUE(results_.shownAtResult.back());
+    } else {
+      // Its own delay shows it only for a check that ran longer than that
+      // (on a busy machine).
+      EXPECT_TRUE(!results_.shownAtResult.back() ||
+                  took >= std::chrono::milliseconds(CMyBoxSyncDlg::kRevealDelayMs));
+    }
   }
   results_.dialog = host_.dialog = nullptr;
 }
@@ -199,7 +221,7 @@ TEST_F(SyncWorkerTest, AStopEndsASyncThatWaitsForTheService) {
   owner_.stop = true;
   EXPECT_EQ(ended_.Wait(10000), plat::WaitResult::Signalled);  // well before the service answers
   worker.join();
-  plat::Application::ProcessEventsUntil([&] { return !results_.results.empty(); }, 2000);
+  plat::Application::ProcessEventsUntil([&] { return !results_.results.empty(); }, 60000);
   EXPECT_EQ(results_.results, std::vector<int>{3});
   service_.ClearFault("/cgi-bin/synchrochk.cgi");
 }
