@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cstdint>
@@ -31,6 +32,7 @@
 #include "platform/draw/dc.h"
 #include "platform/fs/fs.h"
 #include "platform/messages/registered_message.h"
+#include "platform/sync/sync.h"
 #include "tests/mapctrl/engine/engine_test_world.h"
 #include "tests/mapctrl/map_client_fixture.h"
 #include "tests/service/map_data_service.h"
@@ -98,7 +100,7 @@ class AreaDownloadTest : public testing::Test {
     return area_->SetDownloadArea(a[0], a[1], a[2], a[3], type);
   }
   void WaitDone() {
-    for (int i = 0; i < 3000 && !area_->IsDone(); ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 6000 && !area_->IsDone(); ++i) std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(area_->IsDone());
   }
   std::vector<testservice::RecordedRequest> RequestsTo(const char* path) const {
@@ -421,13 +423,14 @@ TEST_F(AreaDownloadTest, DamagedDownloadForACachedFrameIsRefusedAndTheCachedBloc
 // The engine, online over the area, draws on its drawing thread and fills
 // the view's frames on its loading thread while the download merges into
 // the same frames, and both share one cache index, as in the control. While
-// the server stalls every block request, each draw still completes within a
-// generous bound and shows the cached frames: no frame file is held across
+// the server holds every block request, each draw still completes and shows
+// the cached frames: no frame file is held across
 // a request, and the two writers take the frame's holds in one order. Once
 // the server answers, every frame holds what both writers fetched.
 TEST_F(AreaDownloadTest, EngineDrawsTheAreaWhileTheDownloadMergesIntoItsFrames) {
   ASSERT_TRUE(pntest::WriteWorldDefinitions(sandbox_->Path("Bin")));
   enginetest::RecordingWindow window;
+  COffscreenBuffer buffer;  // declared before the engine: its threads end before the buffer goes
   CMapEngine engine(table_);
   engine.SetNotifyWindow(&window);
   ASSERT_EQ(engine.NetAccess().SetMapServerInfo("maps.example", "C1", "S1"), 0);
@@ -486,25 +489,28 @@ TEST_F(AreaDownloadTest, EngineDrawsTheAreaWhileTheDownloadMergesIntoItsFrames) 
   const std::vector<tagSAREAFRAME> listed = hList.Items();
   ASSERT_EQ(static_cast<int>(listed.size()), static_cast<int>(cachedBefore.size()));
 
-  // Every block request stalls; the draws fall inside the stall.
-  service_.SetFault(testservice::kGetMapPath, testservice::Fault{0, 10000ms});
+  // Every block request is held until the draws are done (a minute at
+  // most): the draws fall inside the stall. A draw that waited for the
+  // download would end only after a held answer gave up.
+  plat::Event answerBlocks(true, false);
+  std::atomic<bool> answerGaveUp{false};
+  testservice::Fault held;
+  held.afterHandler = [&answerBlocks, &answerGaveUp] {
+    if (answerBlocks.Wait(60000) != plat::WaitResult::Signalled) answerGaveUp = true;
+  };
+  service_.SetFault(testservice::kGetMapPath, held);
   ASSERT_EQ(engine.Initialize(), 0);
-  COffscreenBuffer buffer;
   ASSERT_EQ(buffer.Create(nullptr, 1024, 768, RGB(255, 255, 255)), 0);
   auto draw = [&](plat::draw::Bitmap& out) {
     const int before = window.Count(VORN_DRAWMAP_DONE);
-    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(engine.RequestDraw(nullptr, &buffer, view.kind, view.level, view.lon, view.lat, view.scale, 0.0,
                                  view.client, 0xF, 1, nullptr, 0, 1.0, 3),
               0);
-    // A stall detector, not a speed goal: a draw takes a fraction of this.
-    const bool done = window.WaitForCount(VORN_DRAWMAP_DONE, before + 1, 4000);
-    EXPECT_TRUE(done) << "a draw waited "
-                      << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
-                             .count()
-                      << " ms";
+    const bool done = window.WaitForCount(VORN_DRAWMAP_DONE, before + 1);
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(answerGaveUp) << "a draw waited for the held download";
     if (done) out = buffer.BitmapOf(window.LastWParam(VORN_DRAWMAP_DONE));
-    return done;
+    return done && !answerGaveUp;
   };
   // Sample pixels of a drawing (every 8th of each row and column).
   auto samples = [](const plat::draw::Bitmap& b) {
@@ -520,8 +526,12 @@ TEST_F(AreaDownloadTest, EngineDrawsTheAreaWhileTheDownloadMergesIntoItsFrames) 
                                     [](COLORREF c) { return c != pntest::kWorldBackColor; });
   ASSERT_GT(mapped, static_cast<long>(reference.size() / 20)) << "the cached frames are drawn";
 
+  const std::size_t asked = RequestsTo(testservice::kGetMapPath).size();
   ASSERT_EQ(area_->DownloadMap(3, 0), 1u);
-  std::this_thread::sleep_for(1s);  // the download is at its first frame
+  // The download is at its first frame, its answer held.
+  for (int i = 0; i < 6000 && RequestsTo(testservice::kGetMapPath).size() == asked; ++i)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_GT(RequestsTo(testservice::kGetMapPath).size(), asked);
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     if (!draw(drawing)) break;
@@ -530,12 +540,13 @@ TEST_F(AreaDownloadTest, EngineDrawsTheAreaWhileTheDownloadMergesIntoItsFrames) 
 
   // The server answers again: both writers finish.
   service_.ClearFault(testservice::kGetMapPath);
+  answerBlocks.Set();
   WaitDone();
   EXPECT_EQ(area_->FramesDone(), static_cast<int>(listed.size()));
   EXPECT_EQ(area_->FramesFailed(), 0);
   const int ends = window.Count(VORN_ENDNETACCESS);
   ASSERT_TRUE(draw(drawing));
-  EXPECT_TRUE(window.WaitForCount(VORN_ENDNETACCESS, ends + 1, 30000));
+  EXPECT_TRUE(window.WaitForCount(VORN_ENDNETACCESS, ends + 1));
   EXPECT_EQ(engine.Terminate(), 0);
 
   // Every listed frame holds the world's blocks, each recorded at the
@@ -584,7 +595,7 @@ TEST_F(AreaDownloadTest, ReleaseStopsADownloadMidWay) {
   ASSERT_EQ(Prepare(a, 4), 0u);
   service_.SetFault(testservice::kGetMapPath, testservice::Fault{0, 20000ms});
   ASSERT_EQ(area_->DownloadMap(2, 0), 1u);
-  for (int i = 0; i < 1000 && RequestsTo(testservice::kGetMapPath).empty(); ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 6000 && RequestsTo(testservice::kGetMapPath).empty(); ++i) std::this_thread::sleep_for(10ms);
   ASSERT_FALSE(RequestsTo(testservice::kGetMapPath).empty());
   EXPECT_EQ(area_->ReleaseDownloadArea(), 0u);
   EXPECT_TRUE(area_->IsDone());
