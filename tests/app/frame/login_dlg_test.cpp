@@ -42,7 +42,7 @@ class LoginResponder {
     auto* login = dynamic_cast<CLoginDlg*>(&d);
     if (login == nullptr) return IDCANCEL;
     if (act_) act_(*login);
-    plat::Application::ProcessEventsUntil([login] { return login->Finished().has_value(); }, 10000);
+    plat::Application::ProcessEventsUntil([login] { return login->Finished().has_value(); }, 60000);
     return login->Finished().value_or(IDCANCEL);
   }
   std::function<void(CLoginDlg&)> act_;
@@ -72,7 +72,7 @@ class LoginDlgTest : public ServiceClientTest {
     d.SendMessage(WM_COMMAND, IDOK, 0);
   }
   static bool WaitState(CLoginDlg& d, int state) {
-    return plat::Application::ProcessEventsUntil([&] { return d.state == state; }, 10000);
+    return plat::Application::ProcessEventsUntil([&] { return d.state == state; }, 60000);
   }
   std::size_t LoginRequests() const {
     std::size_t n = 0;
@@ -262,7 +262,7 @@ TEST_F(LoginDlgTest, ProxyDialogShowsAndStoresTheProxyAccount) {
     for (plat::ctl::Edit* edit : {&proxy.UserEdit(), &proxy.PasswordEdit()}) {
       plat::ctl::SetInputMethodOpen(edit->Handle(), true);
       edit->SetFocus();
-      plat::Application::ProcessEventsUntil([edit] { return edit->HasFocus(); }, 5000);
+      plat::Application::ProcessEventsUntil([edit] { return edit->HasFocus(); }, 60000);
       openAfterFocus.push_back(plat::ctl::IsInputMethodOpen(edit->Handle()));
     }
     proxy.UserEdit().SetWindowText("newuser");

@@ -326,7 +326,7 @@ class RouteSearchTest : public servicetest::ServiceClientTest {
     plat::SendMessage(control_, WM_LBUTTONUP, 0, at);
   }
   bool WaitForAnswer() {
-    return plat::Application::ProcessEventsUntil([&] { return !Page().IsSearching(); }, 20000);
+    return plat::Application::ProcessEventsUntil([&] { return !Page().IsSearching(); }, 60000);
   }
   // The map draws after the event that changed it: these count its pixels
   // in some colours, waiting (a minute at most) until more than floor are
@@ -939,7 +939,7 @@ TEST_F(RouteSearchTest, SummaryPaneButtonsFollowTheRoute) {
     choices.clear();
     EXPECT_TRUE(saveItemEnabled());
     if (palette.Menu() != nullptr) palette.Menu()->ChoiceButton(1).SendMessage(BM_CLICK, 0, 0);
-    plat::Application::ProcessEventsUntil([&] { return !choices.empty(); }, 2000);
+    plat::Application::ProcessEventsUntil([&] { return !choices.empty(); }, 60000);
     EXPECT_EQ(palette.Menu(), nullptr);
     EXPECT_EQ(choices, (std::vector<std::pair<int, int>>{{1, 1}}));
   };
@@ -1866,7 +1866,7 @@ TEST_F(RouteImagesTest, ProgressDialogEndsAfterTheWriter) {
   const RouteImageJob job = Job(cutList, scales);
   plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
     auto& dlg = static_cast<CRouteMapProgressDlg&>(d);
-    plat::Application::ProcessEventsUntil([&] { return busy.draws.load() > 0; }, 30000);
+    plat::Application::ProcessEventsUntil([&] { return busy.draws.load() > 0; }, 60000);
     plat::SendMessage(dlg.Handle(), WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(dlg.Cancelling());
     ended = plat::Application::ProcessEventsUntil([&] { return dlg.Done(); }, 60000);

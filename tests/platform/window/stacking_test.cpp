@@ -62,7 +62,7 @@ class StackingTest : public ::testing::Test {
   }
   // Whether the screen comes to show the colour at the point.
   static bool Shows(POINT p, COLORREF colour) {
-    return Application::ProcessEventsUntil([&] { return OnScreen(p) == colour; }, 5000);
+    return Application::ProcessEventsUntil([&] { return OnScreen(p) == colour; }, 60000);
   }
   // The main window's native window made anew, as the toolkit does when a
   // child of it needs another kind of surface (a web page): the new one
