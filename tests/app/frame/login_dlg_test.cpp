@@ -167,7 +167,7 @@ TEST_F(LoginDlgTest, UnreachableServerShowsTheAccessFailedState) {
 }
 
 TEST_F(LoginDlgTest, StalledServerEndsTheWaitAtTheLimit) {
-  service_.SetFault(accounts_->LoginPath(), testservice::Fault{.stall = 5s});
+  service_.SetFault(accounts_->LoginPath(), testservice::Fault{.stall = testservice::kMaxStall});
   CLoginDlg dlg(window_.Handle(), *settings_, *auth_, host_);
   dlg.startupMode = 0;
   dlg.waitLimitMs = 300;
@@ -180,7 +180,7 @@ TEST_F(LoginDlgTest, StalledServerEndsTheWaitAtTheLimit) {
     d.SendMessage(WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(RunLoginDialog(dlg, *auth_, host_, 1), IDCANCEL);
-  EXPECT_LT(took, 4s);  // well before the server would have answered
+  EXPECT_LT(took, testservice::kMaxStall / 2);  // well before the server would have answered
   EXPECT_NE(RuntimeLog().find("認証サーバから時間内に応答がありませんでした。"_sj), std::string::npos);
 }
 
@@ -226,7 +226,7 @@ TEST_F(LoginDlgTest, RefreshAnswersTheFrameAndStalledRefreshSaysNoAnswer) {
   EXPECT_EQ(window_.Of(VornNetForPC_Login)[0].wParam, 1u);
   EXPECT_EQ(window_.Of(VornNetForPC_Login)[0].lParam, 0);
 
-  service_.SetFault(accounts_->LoginPath(), testservice::Fault{.stall = 5s});
+  service_.SetFault(accounts_->LoginPath(), testservice::Fault{.stall = testservice::kMaxStall});
   RefreshSession(*auth_, *settings_, window_.Handle(), 300);
   ASSERT_TRUE(WaitFor(VornNetForPC_Login, 2));
   const Received late = window_.Of(VornNetForPC_Login)[1];

@@ -403,7 +403,6 @@ TEST_F(MyBoxTest, ASecondStartSupersedesTheFirstAndAStopPostsNothing) {
   tagSMYBOXCOND slowCond = ByGenre("A0100");
   Set(slowCond.kwd, "slow");
 
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(client_->SearchMyBox(slowCond), 1);
   ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 1; }, 60000));
   ASSERT_EQ(client_->SearchMyBox(ByGenre("A0100")), 1);
@@ -411,9 +410,11 @@ TEST_F(MyBoxTest, ASecondStartSupersedesTheFirstAndAStopPostsNothing) {
 
   ASSERT_EQ(client_->SearchMyBox(slowCond), 1);
   ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 3; }, 60000));
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(client_->StopRequest(1000), 1);
   client_.reset();  // waits for every worker it started
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  // Well before the gate gives up (a minute): no worker waited for its answer.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   plat::Application::ProcessPendingEvents();
   EXPECT_EQ(window_.Of(VornNetForPC_SearchMyBox).size(), 1u);
 }

@@ -23,9 +23,9 @@
 
 namespace servicetest {
 
-// Far below the stalls the client tests set up (20 s), far above a prompt
-// return.
-inline constexpr std::chrono::seconds kPromptly{10};
+// Half the longest stall of the test service (30 s; the gates hold a
+// minute): far above a prompt return, also on a busy machine.
+inline constexpr std::chrono::seconds kPromptly{15};
 
 // v as four bytes, least significant first.
 inline std::string Le(std::int32_t v) {

@@ -193,7 +193,7 @@ TEST_F(UserAuthTest, TrafficLoginAndLogoutPostNothingAndKeepTheTrafficSession) {
 }
 
 TEST_F(UserAuthTest, ARequestIsRefusedWhileOneRunsAndAStopPostsNothing) {
-  service_.SetFault(accounts_->LoginPath(), Fault{.stall = 20s});
+  service_.SetFault(accounts_->LoginPath(), Fault{.stall = testservice::kMaxStall});
   ASSERT_EQ(auth_->Login(kUser, kPassword, 1), 1);
   EXPECT_EQ(auth_->Login(kUser, kPassword, 1), 0);
   EXPECT_EQ(auth_->Logout("x"), 0);
