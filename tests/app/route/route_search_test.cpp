@@ -1278,6 +1278,10 @@ TEST_F(RouteSimulationTest, GuidePopupShowsTheCrossingAheadWithinItsDistance) {
   Sim().SpeedBox().SetWindowText("60");
   Sim().OnPlay();
   ASSERT_TRUE(Sim().IsRunning());
+  // Paused: the test moves the simulation itself, and no timer step comes
+  // between its moves however long they take.
+  Sim().OnPlay();
+  ASSERT_EQ(Sim().PlayState(), CRouteSimPage::kPaused);
 
   // The first crossing at least 20 m on from a point of the route, as the
   // control reports it; `at` is its distance from the start.
