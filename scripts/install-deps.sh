@@ -9,6 +9,7 @@ set -euo pipefail
 # under Xvfb with the window manager openbox and type with xdotool;
 # libxcb1-dev lets the windows and those checks talk X directly; ImageMagick's
 # import reads the screen buffer for screenshots (README).
+# stress-ng keeps the cores busy for scripts/test-under-load.sh.
 packages=(
   build-essential cmake ninja-build ccache clang lld libclang-rt-dev llvm pkg-config python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
@@ -16,7 +17,7 @@ packages=(
   libxml2-dev libxslt1-dev libjpeg-dev libpng-dev zlib1g-dev
   fonts-ipafont-gothic locales poppler-utils xdg-utils
   libcpp-httplib-dev libssl-dev
-  qt6-webengine-dev qt6-translations-l10n xvfb openbox xdotool libxcb1-dev imagemagick
+  qt6-webengine-dev qt6-translations-l10n xvfb openbox xdotool libxcb1-dev imagemagick stress-ng
 )
 
 missing=()

@@ -345,17 +345,21 @@ TEST_F(StoreCrashTest, AKilledChangeLeavesTheOldOrTheNewState) {
   const std::string log = plat::fs::Join(sandbox_, "committed.log");
   g_attachments = plat::fs::Join(sandbox_, "parsora") + "/";
   std::mt19937 rng(20261214);
-  std::uniform_int_distribution<long long> delays(0, 500000);
+  std::uniform_int_distribution<long long> delays(0, 20000);
+  std::uniform_int_distribution<int> commits(0, 8);
   int killed = 0;
-  // At least 40 kills, and on until more than 100 changes have gone through:
-  // on a loaded machine the child gets less done before each kill.
+  // At least 40 kills, and on until more than 100 changes have gone through.
+  // Each kill comes after a drawn number of the child's changes (and a
+  // short delay), so every trial moves on however slowly the child runs.
   for (int trial = 0; (trial < 40 || CountLines(log) <= 100) && trial < 400 && !HasFailure(); ++trial) {
+    const int target = CountLines(log) + commits(rng);
     const pid_t child = pntest::SpawnChild([&] {
       if (RunChanges(log, 150) != 0) throw std::runtime_error("a change failed");
     });
     ASSERT_GT(child, 0);
     int exitCode = 0;
-    const bool cut = pntest::KillAfter(child, std::chrono::microseconds(delays(rng)), &exitCode);
+    const bool cut = pntest::KillWhen(
+        child, [&] { return CountLines(log) >= target; }, std::chrono::microseconds(delays(rng)), &exitCode);
     ASSERT_TRUE(cut || exitCode == 0) << "trial " << trial << ": the child failed with " << exitCode;
     killed += cut;
 

@@ -46,15 +46,32 @@ bool KillAfter(pid_t child, std::chrono::microseconds delay, int* exitCode) {
   return cut;
 }
 
+bool KillWhen(pid_t child, const std::function<bool()>& reached, std::chrono::microseconds delay, int* exitCode) {
+  constexpr auto kLimit = std::chrono::minutes(2);
+  const auto deadline = std::chrono::steady_clock::now() + kLimit;
+  while (!reached() && std::chrono::steady_clock::now() < deadline) {
+    siginfo_t info{};
+    // WNOWAIT leaves an ended child to be reaped by KillAfter.
+    if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == child)
+      break;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return KillAfter(child, delay, exitCode);
+}
+
 int RunKillLoop(const KillLoopOptions& options, const std::function<void(int round)>& child,
-                const std::function<bool(int round, bool killed)>& check) {
+                const std::function<bool(int round, bool killed)>& check,
+                const std::function<long long()>& progress) {
   std::mt19937 rng(options.seed);
   std::uniform_int_distribution<long long> delays(0, options.maxDelay.count());
+  std::uniform_int_distribution<int> commits(0, progress ? options.maxCommits : 0);
   int killed = 0;
   for (int round = 0; round < options.rounds; ++round) {
+    const long long target = (progress ? progress() : 0) + commits(rng);
     const pid_t pid = SpawnChild([&] { child(round); });
     if (pid < 0) return -1;
-    const bool cut = KillAfter(pid, std::chrono::microseconds(delays(rng)));
+    const auto delay = std::chrono::microseconds(delays(rng));
+    const bool cut = progress ? KillWhen(pid, [&] { return progress() >= target; }, delay) : KillAfter(pid, delay);
     if (cut) ++killed;
     if (!check(round, cut)) break;
   }
@@ -99,7 +116,7 @@ ChangeLoopResult RunChangeLoop(const KillLoopOptions& options, const std::string
     result.committed = LastCommit(logPath).value_or(0);
     if (!check(result.committed)) return false;
     return result.rounds < minRounds || result.committed < minChanges;
-  });
+  }, [&] { return LastCommit(logPath).value_or(0); });
   return result;
 }
 

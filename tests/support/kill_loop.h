@@ -1,5 +1,8 @@
 // Child processes for crash tests: run a function in a forked child, kill
-// it with SIGKILL after a delay, and repeat that with random delays.
+// it with SIGKILL once it has made a given progress and a random delay
+// later, and repeat that. The kills are counted in rounds and the child's
+// progress in its commits, never in time, so a slow or busy machine runs
+// the same loop.
 //
 // The child is a fork of the test process: it must not depend on threads
 // of the parent (call these from a single-threaded test). It ends with
@@ -30,18 +33,30 @@ int WaitChild(pid_t child);
 // exit code then goes to *exitCode when given).
 bool KillAfter(pid_t child, std::chrono::microseconds delay, int* exitCode = nullptr);
 
+// Waits until reached() is true or the child has ended by itself, then
+// kills it as KillAfter does. The wait has a limit far above any normal
+// time (a child that hangs is killed then).
+bool KillWhen(pid_t child, const std::function<bool()>& reached, std::chrono::microseconds delay,
+              int* exitCode = nullptr);
+
 struct KillLoopOptions {
   int rounds = 20;
   std::chrono::microseconds maxDelay{20000};  // each kill comes after 0 .. maxDelay
   std::uint32_t seed = 1;                       // the delays are drawn from this seed
+  // With a progress count: each kill waits first for the child's k-th
+  // commit of its round, k drawn from 0 .. maxCommits, so every round adds
+  // commits however slowly the child runs.
+  int maxCommits = 0;
 };
 
 // Repeats up to rounds times: spawns child(round), kills it after a random
+// number of commits (progress() counts them, when given) and a random
 // delay, then calls check(round, killed) in the parent, which returns
 // whether to go on. Returns the number of rounds in which the kill cut a
 // running child, or -1 when a child cannot be started.
 int RunKillLoop(const KillLoopOptions& options, const std::function<void(int round)>& child,
-                const std::function<bool(int round, bool killed)>& check);
+                const std::function<bool(int round, bool killed)>& check,
+                const std::function<long long()>& progress = {});
 
 // The child's record of what it committed: one decimal number a line,
 // appended and flushed to disk before the child goes on, so after a kill
@@ -55,7 +70,8 @@ std::optional<long long> LastCommit(const std::string& logPath);
 // one after apply returned true; false ends the child. After each kill,
 // check(last) looks at the store and returns whether to go on. The loop
 // runs at least minRounds rounds and until minChanges changes were
-// committed, within options.rounds.
+// committed, within options.rounds; options.maxCommits counts the log's
+// lines.
 struct ChangeLoopResult {
   int rounds = 0;
   int killed = 0;  // rounds in which the kill cut a running child

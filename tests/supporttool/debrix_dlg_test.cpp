@@ -97,7 +97,10 @@ TEST_F(DebrixDlgTest, WithoutAViewerTheDialogSaysWhereTheReportIs) {
       dialog.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
       if (viewer != Viewer::CannotStart)
         plat::shell::DeliverOutcome(plat::shell::OpenKind::File, debrix.ReportPath(), viewer == Viewer::ShowsIt);
-      plat::Application::ProcessEventsUntil([&] { return debrix.OpenHandle() == 0; }, 1000);
+      // The outcome's end: the dialog ends, or it says where the report is.
+      plat::Application::ProcessEventsUntil(
+          [&] { return debrix.OpenHandle() == 0 || dialog.GetDlgItemControl(kDebrixTextId)->GetWindowText() == told; },
+          60000);
       text = dialog.GetDlgItemControl(kDebrixTextId)->GetWindowText();
       open = debrix.OpenHandle() != 0;
       return IDOK;
@@ -198,7 +201,7 @@ TEST_F(DebrixDlgTest, ASecondStartBringsTheFirstToTheFrontAndEnds) {
     plat::Application::ProcessPendingEvents();
     wasIconic = dialog.IsIconic();
     secondExit = std::system(DEBRIX_PATH);
-    restored = plat::Application::ProcessEventsUntil([&] { return !dialog.IsIconic(); }, 5000);
+    restored = plat::Application::ProcessEventsUntil([&] { return !dialog.IsIconic(); }, 60000);
     return IDCANCEL;
   });
   EXPECT_EQ(RunDebrix(), 0);

@@ -16,9 +16,11 @@
 namespace {
 
 // RequestDraw waits this long for the previous draw, then abandons it and
-// waits a little more; a draw that still runs makes it return 10.
+// waits for the drawing thread to stop at its next test of the request's
+// state. On a busy machine that takes a while, so that wait is far longer:
+// only a drawing thread that does not end makes RequestDraw return 10.
 constexpr uint32_t kDrawWaitMs = 3000;
-constexpr uint32_t kAbandonWaitMs = 2000;
+constexpr uint32_t kAbandonWaitMs = 60000;
 // The drawing thread gives up a frame file the loading thread holds longer.
 constexpr uint32_t kFrameWaitMs = 5000;
 

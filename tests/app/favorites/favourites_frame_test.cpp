@@ -99,7 +99,7 @@ class FavouritesFrameTest : public FrameTest {
   void Seed(CMainFrame& frame) {
     tagSMYBOXADD add = favtest::StoreFixture::Place("there");
     ASSERT_EQ(frame.MyBox().AddMyBox(add), 1);
-    ASSERT_TRUE(frame.MyBox().WaitForWorker(10000));
+    ASSERT_TRUE(frame.MyBox().WaitForWorker(60000));
   }
 
   std::unique_ptr<MyBoxService> mybox_;

@@ -55,7 +55,7 @@ class SyncTest : public servicetest::ServiceClientTest {
     Set(add.mkid, "0101");
     Set(add.title, title);
     EXPECT_EQ(client_->AddMyBox(add), 1);
-    EXPECT_TRUE(client_->WaitForWorker(10000));
+    EXPECT_TRUE(client_->WaitForWorker(60000));
     return client_->GetMemberNumber();
   }
   void ServiceRetitle(int dtno, std::string_view title) {
@@ -64,7 +64,7 @@ class SyncTest : public servicetest::ServiceClientTest {
     Set(upd.lstupdt, mybox_->FindFavourite(user_, dtno)->lstupdt);
     Set(upd.title, title);
     ASSERT_EQ(client_->UpdateMyBox(upd, 1), 1);
-    ASSERT_TRUE(client_->WaitForWorker(10000));
+    ASSERT_TRUE(client_->WaitForWorker(60000));
     ASSERT_EQ(client_->GetResultCode(), "03000000");
   }
   void LocalRetitle(int dtno, std::string_view title) {
@@ -90,7 +90,7 @@ class SyncTest : public servicetest::ServiceClientTest {
     Set(folder.title, title);
     Set(folder.pfid, "000000000000000000");
     EXPECT_EQ(client_->AddMyFolder(folder), 1);
-    EXPECT_TRUE(client_->WaitForWorker(10000));
+    EXPECT_TRUE(client_->WaitForWorker(60000));
     return client_->GetMemberString();
   }
   const tagSLOCALOBJDATA* Local(int dtno) const {
@@ -163,7 +163,7 @@ TEST_F(SyncTest, FirstSyncTakesTheServicesDataAndASecondConverges) {
   Set(folder.title, "trips");
   Set(folder.pfid, "000000000000000000");
   ASSERT_EQ(client_->AddMyFolder(folder), 1);
-  ASSERT_TRUE(client_->WaitForWorker(10000));
+  ASSERT_TRUE(client_->WaitForWorker(60000));
 
   EXPECT_EQ(store_.SyncMyBox(1, 1), 100);  // an empty store always differs
   EXPECT_EQ(store_.SyncMyBox(0, 1), 0);

@@ -84,7 +84,7 @@ class OrganiserTest : public servicetest::ServiceClientTest, public CMyBoxOrgani
   }
   bool CheckFolderLimit() override {
     client_->CheckMyFolderNum();
-    client_->WaitForWorker(10000);
+    client_->WaitForWorker(60000);
     return client_->GetResultCode() == "03000000";
   }
   int FavouritesLimit() override { return 100; }
@@ -104,7 +104,7 @@ class OrganiserTest : public servicetest::ServiceClientTest, public CMyBoxOrgani
     Set(add.title, title);
     Set(add.pfid, parent);
     EXPECT_EQ(client_->AddMyFolder(add), 1);
-    EXPECT_TRUE(client_->WaitForWorker(10000));
+    EXPECT_TRUE(client_->WaitForWorker(60000));
     return client_->GetMemberString();
   }
   int Favourite(std::string_view title, const std::string& folder = {}, const char* genre = "A0100") {
@@ -117,7 +117,7 @@ class OrganiserTest : public servicetest::ServiceClientTest, public CMyBoxOrgani
     Set(add.title, title);
     Set(add.fid, folder);
     EXPECT_EQ(client_->AddMyBox(add), 1);
-    EXPECT_TRUE(client_->WaitForWorker(10000));
+    EXPECT_TRUE(client_->WaitForWorker(60000));
     return client_->GetMemberNumber();
   }
   void Pump() {

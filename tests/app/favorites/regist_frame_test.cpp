@@ -210,7 +210,7 @@ class RegistFrameTest : public FrameTest {
     plat::Application::ProcessPendingEvents();  // the radio buttons' first notification
     palette.ShowTab(CMyBoxPalette::kDateTab);
     palette.DatePage()->OnSearch();
-    plat::Application::ProcessEventsUntil([&] { return palette.DatePage()->List().GetCount() > 0; }, 5000);
+    plat::Application::ProcessEventsUntil([&] { return palette.DatePage()->List().GetCount() > 0; }, 60000);
     return palette;
   }
 
@@ -306,7 +306,7 @@ TEST_F(RegistFrameTest, AFavouriteFoundOnTheMapOpensInThePanelWithItsIcon) {
   regist->FieldEdit(fav::kTitle).SetWindowText("here");
   regist->OnRegistButton();
   EXPECT_STREQ(Live()->detail.title, "here");
-  plat::Application::ProcessEventsUntil([&] { return frame.MapView().GetCurrentPalette() != 31; }, 5000);
+  plat::Application::ProcessEventsUntil([&] { return frame.MapView().GetCurrentPalette() != 31; }, 60000);
   EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kNone);
 
   // Moving it: found again, then the next click on the map stores it there.
@@ -748,7 +748,7 @@ TEST_F(RegistFrameTest, DetailPagesOpenInTheMapViewsPreviewWindows) {
   // Closing: the rectangle is kept and the frame has the view forget the window.
   CDetailPreviewDlg* closing = view.DetailPreviews()[1].get();
   closing->SendMessage(WM_COMMAND, MakeWParam(CDetailPreviewDlg::kClose, BN_CLICKED), 0);
-  plat::Application::ProcessEventsUntil([&] { return view.DetailPreviews().size() == 2; }, 5000);
+  plat::Application::ProcessEventsUntil([&] { return view.DetailPreviews().size() == 2; }, 60000);
   ASSERT_EQ(view.DetailPreviews().size(), 2u);
   RECT kept{};
   ASSERT_EQ(frame.App().Settings().Registry().GetDetailWindowRect(&kept), 1);

@@ -87,7 +87,7 @@ class SyncWorkerTest : public servicetest::ServiceClientTest {
   void Seed() {
     tagSMYBOXADD add = StoreFixture::Place("there");
     ASSERT_EQ(client_->AddMyBox(add), 1);
-    ASSERT_TRUE(client_->WaitForWorker(10000));
+    ASSERT_TRUE(client_->WaitForWorker(60000));
   }
 
   // The worker thread's part, as the main frame runs it: the work, then
@@ -213,7 +213,7 @@ TEST_F(SyncWorkerTest, AStopEndsASyncThatWaitsForTheService) {
   owner_.stop = true;
   EXPECT_EQ(ended_.Wait(10000), plat::WaitResult::Signalled);  // well before the service answers
   worker.join();
-  plat::Application::ProcessEventsUntil([&] { return !results_.results.empty(); }, 2000);
+  plat::Application::ProcessEventsUntil([&] { return !results_.results.empty(); }, 60000);
   EXPECT_EQ(results_.results, std::vector<int>{3});
   service_.ClearFault("/cgi-bin/synchrochk.cgi");
 }

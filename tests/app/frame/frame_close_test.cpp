@@ -44,7 +44,7 @@ class FrameCloseTest : public AppFrameTest {
   void CloseAndWait(CMainFrame& frame) {
     const HWND handle = frame.Handle();
     ASSERT_TRUE(plat::PostMessage(handle, WM_CLOSE, 0, 0));
-    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 20000));
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 60000));
   }
   std::uint32_t Stored(const char* name) const {
     const auto key = plat::reg::RegKey::Open(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
@@ -96,7 +96,7 @@ TEST_F(FrameCloseTest, ForcedCloseSkipsTheSyncAndTheLogout) {
   frame.ForceClose();
   EXPECT_EQ(frame.closeState, 2);
   const HWND handle = frame.Handle();
-  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 20000));
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 60000));
   EXPECT_EQ(LogoutRequests(), 0);
   EXPECT_FALSE(Called("sync-at-close"));
   EXPECT_NE(Stored("Maximized"), 7u);  // the state is saved all the same
@@ -125,7 +125,7 @@ TEST_F(FrameCloseTest, CloseDuringAnImportIsRefusedAndRunsWhenTheImportEnds) {
   EXPECT_EQ(Stored("Maximized"), 7u);
   frame.EndImport();
   EXPECT_TRUE(plat::HasQueuedMessage(handle, WM_CLOSE));
-  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 20000));
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 60000));
   EXPECT_NE(Stored("Maximized"), 7u);
 }
 

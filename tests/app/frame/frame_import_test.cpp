@@ -225,7 +225,7 @@ TEST_F(FrameImportTest, RelativePathsOfAHandedOverCommandAreTheSendersOwn) {
   }
   // The first start works in another folder.
   ASSERT_EQ(chdir(plat::fs::ToNative(sandbox_->Path("other")).c_str()), 0);
-  const bool arrived = plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty(); }, 5000);
+  const bool arrived = plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty(); }, 60000);
   if (arrived) {
     EXPECT_EQ(links_.commandLines[0], "7 \"in/my points.csv\"");
     EXPECT_EQ(RunOutsideCommand(frame, links_.commandLines[0]), 0);
@@ -244,7 +244,7 @@ TEST_F(FrameImportTest, HandedOverCommandsAreRefusedWhileThePrintPanelOrTheOrgan
     shown_.clear();
     const COPYDATASTRUCT data{0, static_cast<unsigned>(strlen(text) + 1), text};
     frame.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
-    plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty() || !shown_.empty(); }, 20000);
+    plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty() || !shown_.empty(); }, 60000);
   };
   frame.MapView().SetCurrentPalette(palette_code::kPrint);
   handOver("9 1");
@@ -391,7 +391,7 @@ TEST_F(FrameImportTest, ALongImportShowsItsProgressWhileTheWindowsGoOn) {
     shown = true;
     d.ShowWindow(true);
     showing = dynamic_cast<CImportProgressDlg*>(&d);
-    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return showing->Finished(); }, 30000));
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return showing->Finished(); }, 60000));
     showing = nullptr;
     return IDOK;
   });
@@ -407,7 +407,7 @@ TEST_F(FrameImportTest, ALongImportShowsItsProgressWhileTheWindowsGoOn) {
   EXPECT_EQ(fileLine, "first.csv  (1/1)");
   EXPECT_FALSE(Called("import-file-second.csv")) << "a drop started a second import";
   EXPECT_TRUE(links_.commandLines.empty()) << "the handed-over command ran inside the import";
-  plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty(); }, 20000);
+  plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty(); }, 60000);
   EXPECT_EQ(links_.commandLines, std::vector<std::string>{"9 1"});
 }
 
@@ -444,7 +444,7 @@ TEST_F(FrameImportTest, TheImportInformationClosesForAHandedOverCommand) {
   EXPECT_EQ(style & WS_CAPTION, 0u) << "the skin draws the dialog's frame";
   EXPECT_TRUE(centred) << "the dialog stands over the program's window";
   EXPECT_TRUE(closing) << "the hand-over did not close the dialog";
-  plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty(); }, 20000);
+  plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty(); }, 60000);
   EXPECT_EQ(links_.commandLines, std::vector<std::string>{"9 1"});
 }
 

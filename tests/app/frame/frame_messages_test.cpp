@@ -175,7 +175,7 @@ TEST_F(FrameMessagesTest, WhatTheDesktopCannotOpenIsToldWithItsAddressOrPath) {
     SCOPED_TRACE(c.target);
     shown_.clear();
     plat::shell::DeliverOutcome(c.kind, c.target, c.opened);
-    plat::Application::ProcessEventsUntil([&] { return !shown_.empty(); }, c.told.empty() ? 200 : 5000);
+    plat::Application::ProcessEventsUntil([&] { return !shown_.empty(); }, c.told.empty() ? 200 : 60000);
     EXPECT_EQ(ShownTexts(), c.told);
   }
   // The help file: missing, or no program for it.

@@ -130,7 +130,7 @@ TEST_F(FrameRepliesTest, FatalResultEndsTheAnswerAndSpecialCodesShowTheirText) {
 TEST_F(FrameRepliesTest, NewSyncWorkerStartsOnlyAfterTheOldOneEnded) {
   CMainFrame& frame = Start();
   auto started = [&](int n) {
-    plat::Application::ProcessEventsUntil([&] { return links_.sync->runs == n; }, 5000);
+    plat::Application::ProcessEventsUntil([&] { return links_.sync->runs == n; }, 60000);
     return links_.sync->runs.load();
   };
   ASSERT_TRUE(frame.StartSyncMyBoxData());

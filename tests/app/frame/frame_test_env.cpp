@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "app/common/registry_key.h"
+#include "app/favorites/sync_worker.h"
+#include "app/frame/main_frame.h"
 #include "app/frame/offline_notice_dlg.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/update/update_check_dlg.h"
@@ -49,6 +51,16 @@ std::optional<int> InstallTest::RespondToStartDialogs(plat::dlg::Dialog& d) {
   if (auto* notice = dynamic_cast<COfflineNoticeDlg*>(&d)) {
     notice->SendMessage(WM_COMMAND, IDOK, 0);
     return IDOK;
+  }
+  if (d.TemplateId() == kMyBoxSyncTemplate && waitForSync_) {
+    // The worker's result, once the frame takes it, ends the dialog.
+    auto* frame = dynamic_cast<CMainFrame*>(plat::ctl::ControlFromHandle(d.GetParentWindow()));
+    EXPECT_NE(frame, nullptr);
+    const bool ended =
+        frame != nullptr && plat::Application::ProcessEventsUntil([frame] { return !frame->IsSyncRunning(); }, 60000);
+    EXPECT_TRUE(ended) << "the favourites sync did not end";
+    plat::Application::ProcessPendingEvents();
+    return IDCANCEL;
   }
   return std::nullopt;
 }
@@ -120,7 +132,7 @@ int InstallTest::RespondLogin(CLoginDlg& dialog) {
   if (!login_.cancel) {
     if (dialog.startupMode == 0 && !dialog.Finished()) dialog.SendMessage(WM_COMMAND, IDOK, 0);
     plat::Application::ProcessEventsUntil([&] { return dialog.Finished().has_value() || dialog.state != opened; },
-                                          5000);
+                                          60000);
   }
   if (!dialog.Finished()) dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
   return dialog.Finished().value_or(IDCANCEL);

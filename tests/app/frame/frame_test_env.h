@@ -102,6 +102,10 @@ class InstallTest : public testing::Test {
   plat::shell::RecordingOpener opener_;
   LoginPerson login_;
   UpdatePerson update_;
+  // The favourites sync's progress dialog is closed at once (the sync then
+  // stops wherever it has come to) unless this is set: then it stays until
+  // the program ends it, as a person waits for it.
+  bool waitForSync_ = false;
   std::vector<Shown> shown_;
 };
 

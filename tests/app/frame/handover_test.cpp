@@ -27,7 +27,7 @@ TEST_F(HandOverTest, SecondStartHandsItsCommandLineToTheFirstAndEnds) {
     EXPECT_EQ(second->MainFrame(), nullptr);
     second->ExitInstance();
   }
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty(); }, 5000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty(); }, 60000));
   EXPECT_EQ(frame.GetCommandLineText(), line);
   EXPECT_EQ(links_.commandLines, std::vector<std::string>{line});
 
@@ -35,7 +35,7 @@ TEST_F(HandOverTest, SecondStartHandsItsCommandLineToTheFirstAndEnds) {
   auto third = MakeApp("2");
   EXPECT_FALSE(third->InitInstance());
   third.reset();
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return links_.commandLines.size() == 2; }, 5000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return links_.commandLines.size() == 2; }, 60000));
   EXPECT_EQ(links_.commandLines[1], "2");
   first->ExitInstance();
 }
@@ -49,7 +49,7 @@ TEST_F(HandOverTest, OpenMessageDialogClosesAndPassesTheCommandLineOn) {
   bool closedByHandOver = false;
   plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog&) {
     EXPECT_TRUE(plat::ipc::SingleInstance::Send(kInstanceName, "7 C:\\file.csv"));
-    closedByHandOver = plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty(); }, 5000);
+    closedByHandOver = plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty(); }, 60000);
     plat::Application::ProcessPendingEvents();  // the dialog's own close
     return -5;
   });
@@ -73,7 +73,7 @@ TEST_F(HandOverTest, HandedOverTextMustEndWithinItsLength) {
   const char withTail[] = "9 1\0tail";
   const COPYDATASTRUCT tail{0, sizeof withTail, withTail};
   frame.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&tail));
-  plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty(); }, 5000);
+  plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty(); }, 60000);
   EXPECT_EQ(links_.commandLines, std::vector<std::string>{"9 1"});
   first->ExitInstance();
 }
@@ -106,7 +106,7 @@ TEST_F(HandOverTest, ProgramShowsTheMapViewAndEndsOnClose) {
   EXPECT_GT(view.right, 0);
   const HWND handle = frame.Handle();
   ASSERT_TRUE(plat::PostMessage(handle, WM_CLOSE, 0, 0));
-  plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 5000);
+  plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 60000);
   EXPECT_FALSE(plat::IsWindow(handle));
   EXPECT_EQ(app->ExitInstance(), 0);
 }
@@ -127,7 +127,7 @@ TEST_F(HandOverTest, SecondStartRestoresAMinimisedFirstWindow) {
     EXPECT_FALSE(second->InitInstance());
     second->ExitInstance();
   }
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty(); }, 5000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !links_.commandLines.empty(); }, 60000));
   EXPECT_FALSE(frame.IsIconic());
   EXPECT_TRUE(frame.IsWindowVisible());
   first->ExitInstance();

@@ -42,7 +42,7 @@ class LoginResponder {
     auto* login = dynamic_cast<CLoginDlg*>(&d);
     if (login == nullptr) return IDCANCEL;
     if (act_) act_(*login);
-    plat::Application::ProcessEventsUntil([login] { return login->Finished().has_value(); }, 10000);
+    plat::Application::ProcessEventsUntil([login] { return login->Finished().has_value(); }, 60000);
     return login->Finished().value_or(IDCANCEL);
   }
   std::function<void(CLoginDlg&)> act_;
@@ -72,7 +72,7 @@ class LoginDlgTest : public ServiceClientTest {
     d.SendMessage(WM_COMMAND, IDOK, 0);
   }
   static bool WaitState(CLoginDlg& d, int state) {
-    return plat::Application::ProcessEventsUntil([&] { return d.state == state; }, 10000);
+    return plat::Application::ProcessEventsUntil([&] { return d.state == state; }, 60000);
   }
   std::size_t LoginRequests() const {
     std::size_t n = 0;
@@ -167,7 +167,7 @@ TEST_F(LoginDlgTest, UnreachableServerShowsTheAccessFailedState) {
 }
 
 TEST_F(LoginDlgTest, StalledServerEndsTheWaitAtTheLimit) {
-  service_.SetFault(accounts_->LoginPath(), testservice::Fault{.stall = 5s});
+  service_.SetFault(accounts_->LoginPath(), testservice::Fault{.stall = testservice::kMaxStall});
   CLoginDlg dlg(window_.Handle(), *settings_, *auth_, host_);
   dlg.startupMode = 0;
   dlg.waitLimitMs = 300;
@@ -180,7 +180,7 @@ TEST_F(LoginDlgTest, StalledServerEndsTheWaitAtTheLimit) {
     d.SendMessage(WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(RunLoginDialog(dlg, *auth_, host_, 1), IDCANCEL);
-  EXPECT_LT(took, 4s);  // well before the server would have answered
+  EXPECT_LT(took, testservice::kMaxStall / 2);  // well before the server would have answered
   EXPECT_NE(RuntimeLog().find("認証サーバから時間内に応答がありませんでした。"_sj), std::string::npos);
 }
 
@@ -226,7 +226,7 @@ TEST_F(LoginDlgTest, RefreshAnswersTheFrameAndStalledRefreshSaysNoAnswer) {
   EXPECT_EQ(window_.Of(VornNetForPC_Login)[0].wParam, 1u);
   EXPECT_EQ(window_.Of(VornNetForPC_Login)[0].lParam, 0);
 
-  service_.SetFault(accounts_->LoginPath(), testservice::Fault{.stall = 5s});
+  service_.SetFault(accounts_->LoginPath(), testservice::Fault{.stall = testservice::kMaxStall});
   RefreshSession(*auth_, *settings_, window_.Handle(), 300);
   ASSERT_TRUE(WaitFor(VornNetForPC_Login, 2));
   const Received late = window_.Of(VornNetForPC_Login)[1];
@@ -262,7 +262,7 @@ TEST_F(LoginDlgTest, ProxyDialogShowsAndStoresTheProxyAccount) {
     for (plat::ctl::Edit* edit : {&proxy.UserEdit(), &proxy.PasswordEdit()}) {
       plat::ctl::SetInputMethodOpen(edit->Handle(), true);
       edit->SetFocus();
-      plat::Application::ProcessEventsUntil([edit] { return edit->HasFocus(); }, 5000);
+      plat::Application::ProcessEventsUntil([edit] { return edit->HasFocus(); }, 60000);
       openAfterFocus.push_back(plat::ctl::IsInputMethodOpen(edit->Handle()));
     }
     proxy.UserEdit().SetWindowText("newuser");

@@ -77,7 +77,7 @@ TEST_F(FrameSessionTest, RefreshRestartsTheTimerWithThePeriodOfTheNewSession) {
     AnswerLogins(0, c.lifetime);
     frame.SendMessage(WM_TIMER, kSessionTimerId, 0);
     EXPECT_EQ(frame.sessionTimerId, 0);  // killed while the refresh runs
-    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return frame.sessionTimerId != 0; }, 10000));
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return frame.sessionTimerId != 0; }, 60000));
     EXPECT_EQ(frame.TimerPeriodMs(), c.periodMs);
     EXPECT_EQ(frame.loggedIn, 1);
     EXPECT_EQ(frame.onlineFlag, 1);
@@ -110,7 +110,7 @@ TEST_F(FrameSessionTest, FailedRefreshGoesOfflineWithItsMessage) {
       AnswerLogins(c.code, 86400);
     }
     frame.SendMessage(WM_TIMER, kSessionTimerId, 0);
-    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return frame.netStatus == 1; }, 10000));
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return frame.netStatus == 1; }, 60000));
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{c.shown});
     EXPECT_EQ(frame.onlineFlag, 0);
     EXPECT_EQ(frame.loggedIn, 0);

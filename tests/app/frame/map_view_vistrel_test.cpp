@@ -83,7 +83,7 @@ TEST(MapViewWithVistrel, CreatesAndConfiguresTheRealControl) {
     EXPECT_EQ(v.LastCallStatus(), plat::component::DispStatus::Ok);
 
     // The offline switch comes back as the control's net-mode event.
-    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !view.netModes.empty(); }, 5000));
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !view.netModes.empty(); }, 60000));
     EXPECT_EQ(view.netModes.front(), 0);
     // ... which the view hands to the frame as the offline net status.
     EXPECT_EQ(frame.netStatuses, std::vector<int>{1});

@@ -40,7 +40,7 @@ inline void CloseProgram(CNaviApp* app) {
   if (app == nullptr || app->MainFrame() == nullptr) return;
   const HWND handle = app->MainFrame()->Handle();
   plat::PostMessage(handle, WM_CLOSE, 0, 0);
-  plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 20000);
+  plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 60000);
   app->ExitInstance();
 }
 

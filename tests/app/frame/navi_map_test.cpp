@@ -47,13 +47,13 @@ TEST_F(NaviMapTest, ProgramShowsTheWorldWithTheRealControlAndEndsOnClose) {
   // the world shows in the main window.
   const HWND handle = frame.Handle();
   EXPECT_TRUE(plat::Application::ProcessEventsUntil(
-      [&] { return CountPixels(handle, pntest::kWorldParkColor) > 1000; }, 30000));
+      [&] { return CountPixels(handle, pntest::kWorldParkColor) > 1000; }, 60000));
   int mapRequests = 0;
   for (const auto& r : service_.Requests()) mapRequests += r.path == testservice::kGetMapPath;
   EXPECT_GT(mapRequests, 0);
 
   ASSERT_TRUE(plat::PostMessage(handle, WM_CLOSE, 0, 0));
-  plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 5000);
+  plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 60000);
   EXPECT_FALSE(plat::IsWindow(handle));
   EXPECT_EQ(app->ExitInstance(), 0);
 }
@@ -72,13 +72,13 @@ TEST_F(NaviMapTest, FailedMapRequestWhileOnlineTakesTheProgramOffline) {
   ASSERT_TRUE(app->InitInstance()) << testing::PrintToString(ShownTexts());
   CMainFrame& frame = *app->MainFrame();
   ASSERT_EQ(frame.onlineFlag, 1);
-  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return frame.netStatus == 1; }, 30000));
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return frame.netStatus == 1; }, 60000));
   EXPECT_EQ(frame.onlineFlag, 0);
   EXPECT_NE(std::find(links_.calls.begin(), links_.calls.end(), "online-buttons-off"), links_.calls.end());
 
   const HWND handle = frame.Handle();
   ASSERT_TRUE(plat::PostMessage(handle, WM_CLOSE, 0, 0));
-  plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 5000);
+  plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 60000);
   EXPECT_EQ(app->ExitInstance(), 0);
 }
 
@@ -96,7 +96,7 @@ TEST_F(NaviMapTest, WeatherTickerRunsOverTheWorldMap) {
 
   CMapView& view = frame.MapView();
   ASSERT_EQ(frame.ToggleWeather(false), 1);
-  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !view.TelopWindow().Text().empty(); }, 20000));
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !view.TelopWindow().Text().empty(); }, 60000));
   EXPECT_EQ(view.TelopWindow().Text(), "【東京都渋谷区神宮前 周辺の天気】 晴れ時々くもり　最高気温18度"_sj);
   EXPECT_TRUE(view.TelopWindow().IsVisible());
   // The map sits below the ticker's 22 pixels.
@@ -114,7 +114,7 @@ TEST_F(NaviMapTest, WeatherTickerRunsOverTheWorldMap) {
   EXPECT_FALSE(view.TelopWindow().IsVisible());
   const HWND handle = frame.Handle();
   ASSERT_TRUE(plat::PostMessage(handle, WM_CLOSE, 0, 0));
-  plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 5000);
+  plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 60000);
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST_F(PrintTest, PrintShowsThePageAndPrintsTheMapItShows) {
   CMapView& view = frame.MapView();
   CVistrel& control = view.Vistrel();
   ASSERT_TRUE(plat::Application::ProcessEventsUntil(
-      [&] { return CountPixels(frame.Handle(), pntest::kWorldParkColor) > 1000; }, 30000));
+      [&] { return CountPixels(frame.Handle(), pntest::kWorldParkColor) > 1000; }, 60000));
   control.SetVicsDispInfo(0, 1);
   ASSERT_NE(control.GetExecMode() & 0x100000, 0);  // the traffic emphasis is on
 
@@ -124,7 +124,7 @@ TEST_F(PrintTest, PrintShowsThePageAndPrintsTheMapItShows) {
   buttons.push_back(print);
   frame.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 5));
   frame.SendMessage(WM_LBUTTONUP, 0, MakeLParam(5, 5));
-  plat::Application::ProcessEventsUntil([&] { return view.GetPreviewMul() != 1.0; }, 5000);
+  plat::Application::ProcessEventsUntil([&] { return view.GetPreviewMul() != 1.0; }, 60000);
   plat::Application::ProcessPendingEvents();
   ASSERT_EQ(view.GetCurrentPalette(), 3);
   // The traffic emphasis stays off while printing, and the scale is kept.
@@ -209,7 +209,7 @@ TEST_F(PrintTest, PrintShowsThePageAndPrintsTheMapItShows) {
   EXPECT_EQ(view.PrintPreview().page.right, 0);
   const HWND handle = frame.Handle();
   ASSERT_TRUE(plat::PostMessage(handle, WM_CLOSE, 0, 0));
-  plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 5000);
+  plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 60000);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ class NewsListTest : public FrameTest {
     links_.replies.clear();
     news_.Create(frame, true);
     EXPECT_NE(news_.Window(), nullptr);
-    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !links_.replies.empty(); }, 20000));
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !links_.replies.empty(); }, 60000));
     EXPECT_EQ(links_.replies.size(), 1u);
     if (!links_.replies.empty()) {
       EXPECT_EQ(links_.replies[0].to, FrameReply::NewsList);

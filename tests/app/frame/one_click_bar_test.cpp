@@ -143,7 +143,7 @@ TEST_F(OneClickBarTest, TheCloseSavesTheBarsPosition) {
   frame.OneClickBar()->UpdateLayout(&moved);
   const HWND handle = frame.Handle();
   ASSERT_TRUE(plat::PostMessage(handle, WM_CLOSE, 0, 0));
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 20000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 60000));
   const auto key = plat::reg::RegKey::Open(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
   ASSERT_TRUE(key.has_value());
   std::uint32_t x = 0, y = 0;

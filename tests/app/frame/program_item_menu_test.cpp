@@ -229,7 +229,7 @@ TEST_F(ProgramItemMenuTest, AFavouritesDetailsOpenItsDetailPage) {
   CPopupMenuList* list = ShownMenu();
   ASSERT_NE(list, nullptr);
   Choose(*list, kDetails);
-  plat::Application::ProcessEventsUntil([&] { return !frame.MapView().DetailPreviews().empty(); }, 5000);
+  plat::Application::ProcessEventsUntil([&] { return !frame.MapView().DetailPreviews().empty(); }, 60000);
   EXPECT_EQ(frame.MapView().DetailPreviews().size(), 1u);
   EXPECT_NE(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
 }

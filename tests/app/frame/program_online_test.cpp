@@ -132,17 +132,17 @@ TEST_F(ProgramOnlineTest, AnAccountChangeEmptiesTheSearchResultsAndTheFavourites
   const int cafe = near.Tree().FindChild(SearchPalette()->FacilityPage()->GenreList(), "01000", "01002");
   ASSERT_GE(cafe, 0);
   near.ToggleGenre(cafe);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return near.IsBusy() == 0; }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return near.IsBusy() == 0; }, 60000));
   ASSERT_GT(near.Total(), 0);
   CStationSearchPage& stations = *SearchPalette()->StationPage();
   stations.SearchAroundCentre();
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return stations.IsBusy() == 0; }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return stations.IsBusy() == 0; }, 60000));
   ASSERT_FALSE(stations.AroundResults().empty());
 
   ASSERT_NO_FATAL_FAILURE(AddFavourite("taro's place"));
   frame.RunToolButton(kFavouritesPalette, 5);
   ASSERT_NE(FavouritesPalette(), nullptr);
-  plat::Application::ProcessEventsUntil([&] { return FavouritesPalette()->FolderPage()->List().GetCount() > 0; }, 5000);
+  plat::Application::ProcessEventsUntil([&] { return FavouritesPalette()->FolderPage()->List().GetCount() > 0; }, 60000);
   ASSERT_GT(FavouritesPalette()->FolderPage()->List().GetCount(), 0);
 
   login_.act = [](CLoginDlg& d) {
@@ -166,7 +166,11 @@ TEST_F(ProgramOnlineTest, AnAccountChangeEmptiesTheSearchResultsAndTheFavourites
 // favourite edit loads the genre list again once an account change has
 // emptied it, and the palette's genre tree with it.
 TEST_F(ProgramOnlineTest, FavouritesAnswersSetThePalettesBusyStateAndAnEditLoadsTheGenres) {
+  waitForSync_ = true;  // the start's sync brings the service's genres into the store
   CMainFrame& frame = Start(true);
+  waitForSync_ = false;
+  ASSERT_NE(links_.FavouritesStore(), nullptr);
+  ASSERT_FALSE(links_.FavouritesStore()->Genres().empty()) << testing::PrintToString(ShownTexts());
   ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
   ASSERT_NO_FATAL_FAILURE(AddFavourite("taro's place"));
   frame.RunToolButton(kFavouritesPalette, 5);
@@ -277,7 +281,7 @@ TEST_F(ProgramOnlineTest, TheOneClickGenreButtonsAreTheGenresOfTheOneClickSearch
   frame.RunOneClickButton(37, "01000", "01002");
   ASSERT_NE(SearchPalette(), nullptr);
   CNearPoiSearchPage& near = *SearchPalette()->NearPage();
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return near.IsBusy() == 0; }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return near.IsBusy() == 0; }, 60000));
   EXPECT_TRUE(shown_.empty()) << testing::PrintToString(ShownTexts());
   EXPECT_GT(near.Total(), 0);
 

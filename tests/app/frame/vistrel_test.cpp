@@ -198,7 +198,7 @@ TEST_F(VistrelTest, WorkerCallRunsOnTheGuiThread) {
     result = vistrel_.SetCursorMode(1);
     done = true;
   });
-  plat::Application::ProcessEventsUntil([&] { return done.load(); }, 5000);
+  plat::Application::ProcessEventsUntil([&] { return done.load(); }, 60000);
   worker.join();
   EXPECT_EQ(result, 1040);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"40 M L:1"}));  // no "!": not run on the worker

@@ -213,6 +213,8 @@ RECT ClientRectIn(const plat::Window& window, HWND child) {
   return RECT{topLeft.x + 1, topLeft.y + 1, topLeft.x + (r.right - r.left) - 1, topLeft.y + (r.bottom - r.top) - 1};
 }
 
+std::vector<COLORREF> WorldColours();
+
 int CountPixels(HWND hwnd, COLORREF colour) {
   plat::WindowImage image;
   if (!plat::RenderWindow(hwnd, &image)) return 0;
@@ -341,7 +343,7 @@ class RouteSearchTest : public servicetest::ServiceClientTest {
     plat::SendMessage(control_, WM_LBUTTONUP, 0, at);
   }
   bool WaitForAnswer() {
-    return plat::Application::ProcessEventsUntil([&] { return !Page().IsSearching(); }, 20000);
+    return plat::Application::ProcessEventsUntil([&] { return !Page().IsSearching(); }, 60000);
   }
   // Whether the count of the control's pixels of a colour comes to satisfy
   // `done`: the control draws on its own threads, so the count is taken
@@ -940,7 +942,7 @@ TEST_F(RouteSearchTest, SummaryPaneButtonsFollowTheRoute) {
     choices.clear();
     EXPECT_TRUE(saveItemEnabled());
     if (palette.Menu() != nullptr) palette.Menu()->ChoiceButton(1).SendMessage(BM_CLICK, 0, 0);
-    plat::Application::ProcessEventsUntil([&] { return !choices.empty(); }, 2000);
+    plat::Application::ProcessEventsUntil([&] { return !choices.empty(); }, 60000);
     EXPECT_EQ(palette.Menu(), nullptr);
     EXPECT_EQ(choices, (std::vector<std::pair<int, int>>{{1, 1}}));
   };
@@ -1301,6 +1303,10 @@ TEST_F(RouteSimulationTest, GuidePopupShowsTheCrossingAheadWithinItsDistance) {
   Sim().SpeedBox().SetWindowText("60");
   Sim().OnPlay();
   ASSERT_TRUE(Sim().IsRunning());
+  // Paused: the test moves the simulation itself, and no timer step comes
+  // between its moves however long they take.
+  Sim().OnPlay();
+  ASSERT_EQ(Sim().PlayState(), CRouteSimPage::kPaused);
 
   // The first crossing at least 20 m on from a point of the route, as the
   // control reports it; `at` is its distance from the start.
@@ -1882,7 +1888,7 @@ TEST_F(RouteImagesTest, ProgressDialogEndsAfterTheWriter) {
   const RouteImageJob job = Job(cutList, scales);
   plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
     auto& dlg = static_cast<CRouteMapProgressDlg&>(d);
-    plat::Application::ProcessEventsUntil([&] { return busy.draws.load() > 0; }, 30000);
+    plat::Application::ProcessEventsUntil([&] { return busy.draws.load() > 0; }, 60000);
     plat::SendMessage(dlg.Handle(), WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(dlg.Cancelling());
     ended = plat::Application::ProcessEventsUntil([&] { return dlg.Done(); }, 60000);

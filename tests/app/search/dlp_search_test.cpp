@@ -204,7 +204,7 @@ TEST_F(DLPSearchTest, LateAnswersAfterBackAreIgnored) {
   const std::size_t before = secure_.RequestCount();
   const std::size_t answered = window_.Of(VornNetForPC_DLPReferencePos).size();
   search_->StartSearch(kPhone, kPhonePassword);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return secure_.RequestCount() > before; }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return secure_.RequestCount() > before; }, 60000));
   search_->Back();
   held.gate->Open();
   plat::Application::ProcessEventsUntil([] { return false; }, 500);
@@ -503,7 +503,7 @@ TEST_F(DLPDialogsTest, TheSearchDialogEndsAboveItsButtonRowWhenNoButtonIsShown) 
   };
   // The focus on a button, once the events ran.
   auto focused = [](plat::ctl::Control& button) {
-    plat::Application::ProcessEventsUntil([&] { return plat::GetFocus() == button.Handle(); }, 500);
+    plat::Application::ProcessEventsUntil([&] { return plat::GetFocus() == button.Handle(); }, 60000);
     return plat::GetFocus() == button.Handle();
   };
   struct Case {

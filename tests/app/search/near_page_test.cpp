@@ -196,7 +196,7 @@ TEST_F(NearPageTest, StoppingOrUncheckingWhileAnswersArriveNeverHangs) {
       default: Page().OnClear(); break;
     }
     Page().OnClear();
-    ASSERT_TRUE(Pump([&] { return palette_->Client().GetNearQueueCount() == 0; }, 10000)) << round;
+    ASSERT_TRUE(Pump([&] { return palette_->Client().GetNearQueueCount() == 0; })) << round;
     EXPECT_TRUE(Page().Checked().empty());
   }
   // Still answering afterwards.

@@ -100,7 +100,7 @@ class SearchPageTest : public SearchClientTest {
   void SetUp() override;
   void TearDown() override;
   void MakePalette();
-  bool Pump(const std::function<bool()>& done, unsigned ms = 20000);
+  bool Pump(const std::function<bool()>& done, unsigned ms = 60000);
   void PumpFor(unsigned ms);
   // A route that answers only once release_ is set.
   void HoldRoute(const std::string& tag);

@@ -375,7 +375,7 @@ TEST_F(PageWindowsTest, FacilityPageSearchesByNameAndByGenreThroughItsControls) 
   auto& nameRadio = ItemAs<CSkinRadioButton>(page, facility_ids::kSkinNameRadio);
   nameRadio.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(2, 2));
   nameRadio.SendMessage(WM_LBUTTONUP, 0, MakeLParam(2, 2));
-  ASSERT_TRUE(Pump([&] { return page.Mode() == 0; }, 2000));
+  ASSERT_TRUE(Pump([&] { return page.Mode() == 0; }));
   plat::Application::ProcessPendingEvents();
   EXPECT_TRUE(matched.IsWindowVisible());
   EXPECT_FALSE(genres.IsWindowVisible());
@@ -418,7 +418,7 @@ TEST_F(PageWindowsTest, StationPageListsByNameAndTreesAroundTheCentre) {
   auto& around = ItemAs<CSkinRadioButton>(page, station_ids::kSkinAroundRadio);
   around.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(2, 2));
   around.SendMessage(WM_LBUTTONUP, 0, MakeLParam(2, 2));
-  ASSERT_TRUE(Pump([&] { return page.Mode() == 1; }, 2000));
+  ASSERT_TRUE(Pump([&] { return page.Mode() == 1; }));
   plat::Application::ProcessPendingEvents();
   EXPECT_FALSE(page.ListControl().IsWindowVisible());
   EXPECT_TRUE(page.TreeControl().IsWindowVisible());

@@ -237,10 +237,10 @@ TEST_F(OneClickSearchTest, GenreButtonsSearchAroundTheMapCentreAndTheirResultsRe
   EXPECT_EQ(kPageNearby, palette->CurrentKind());
   CNearPoiSearchPage& near = *palette->NearPage();
   ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return near.Groups().size() == 1 && near.IsBusy() == 0; },
-                                                    20000)) << WhatHappened();
+                                                    60000)) << WhatHappened();
   ClickBar(frame, 46);  // カフェ, added as the second group
   ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return near.Groups().size() == 2 && near.IsBusy() == 0; },
-                                                    20000));
+                                                    60000));
   EXPECT_EQ(2u, RequestsTo("NearPOI2"));
   const auto& groups = near.Groups();
   EXPECT_EQ(1, groups[0].marker);

@@ -45,7 +45,7 @@ class SearchPaletteTest : public SearchClientTest {
     page_ = palette_->AddressPage();
     ASSERT_NE(nullptr, page_);
   }
-  bool Pump(const std::function<bool()>& done) { return plat::Application::ProcessEventsUntil(done, 20000); }
+  bool Pump(const std::function<bool()>& done) { return plat::Application::ProcessEventsUntil(done, 60000); }
   void PumpFor(unsigned ms) { plat::Application::ProcessEventsUntil([] { return false; }, ms); }
   HTREEITEM Find(plat::ctl::TreeView& tree, std::string_view text, HTREEITEM under = TVI_ROOT) {
     for (HTREEITEM it = tree.GetChildItem(under); it != 0; it = tree.GetNextSiblingItem(it)) {

@@ -264,10 +264,10 @@ TEST_F(DLPTest, AStopWhileGetPosRunsPostsNothing) {
   });
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(Get(), 1);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return secure_.RequestCount() == 1; }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return secure_.RequestCount() == 1; }, 60000));
   client_->StopRequest();
   ASSERT_EQ(Get(), 1);  // a new request stops the running one as well
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return secure_.RequestCount() == 2; }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return secure_.RequestCount() == 2; }, 60000));
   client_.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, kPromptly);
   held.gate->Open();

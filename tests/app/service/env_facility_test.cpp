@@ -174,13 +174,13 @@ TEST_F(EnvTest, ASecondStartSupersedesTheFirstAndAStopPostsNothing) {
 
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(env_->GetEnv(1, 0, 0), 1);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 1; }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 1; }, 60000));
   ASSERT_EQ(env_->GetEnv(2, 0, 0), 1);
   ASSERT_TRUE(WaitFor(VornNetForPC_GetEnv));
   EXPECT_EQ(env_->GetGetEnvAnswer().firstValue, 5);
 
   ASSERT_EQ(env_->GetEnv(1, 0, 0), 1);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 3; }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 3; }, 60000));
   env_->StopRequest();
   env_.reset();  // waits for every worker it started
   EXPECT_LT(std::chrono::steady_clock::now() - start, kPromptly);

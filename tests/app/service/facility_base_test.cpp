@@ -172,7 +172,7 @@ TEST_F(FacilityBaseTest, ClientPatternPostsTheCurrentAnswerOnly) {
 
     // A second start while the first waits for its answer stops the first.
     ASSERT_EQ(echo.Search(url, "slow"), 1);
-    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 2; }, 10000));
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 2; }, 60000));
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(echo.Search(url, "second"), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, kPromptly);
@@ -182,7 +182,7 @@ TEST_F(FacilityBaseTest, ClientPatternPostsTheCurrentAnswerOnly) {
 
     // A stop while the worker waits for its answer: nothing is posted.
     ASSERT_EQ(echo.Search(url, "slow"), 1);
-    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 4; }, 10000));
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 4; }, 60000));
     echo.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - start, kPromptly);
   }
@@ -201,7 +201,7 @@ TEST_F(FacilityBaseTest, WaitForAWorkerLeavesTheRequestItsHandlerStarted) {
     plat::RunOnGuiThreadAndWait([&] {
       secondStarted = pattern.Start("WaitWorkerSecond", false, [&](std::uint32_t) {
         // Ends only once the GUI thread lets it (or after a while).
-        secondWaitedOut = secondMayEnd.Wait(3000) != plat::WaitResult::Signalled;
+        secondWaitedOut = secondMayEnd.Wait(60000) != plat::WaitResult::Signalled;
       });
     });
   }));

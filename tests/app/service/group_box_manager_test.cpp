@@ -348,7 +348,7 @@ TEST_F(GroupTest, StopsEndTheRequestsOfTheirKindAndPostNothing) {
   ASSERT_EQ(manager_->SearchObjectGroupBox("G1", 1, 1, "A1000", "", nullptr, nullptr, nullptr, 0, 0, 0), 1);
   ASSERT_EQ(manager_->AddSelfLocation("G1", 1, 1, "1", "t", nullptr), 1);
   ASSERT_EQ(manager_->SearchNews(), 1);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 4; }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 4; }, 60000));
   manager_->StopRequest(0, 1000);  // any other kind stops all four
   EXPECT_LT(std::chrono::steady_clock::now() - start, kPromptly);
   held.gate->Open();  // the stopped requests' answers come too late
@@ -358,10 +358,10 @@ TEST_F(GroupTest, StopsEndTheRequestsOfTheirKindAndPostNothing) {
   HoldAnswers(service_, second.gate);
   ASSERT_EQ(manager_->SearchGroupBox(1, 2, 1, 0, 0, 0), 1);
   ASSERT_EQ(manager_->SearchObjectGroupBox("G1", 1, 1, "A1000", "", nullptr, nullptr, nullptr, 0, 0, 0), 1);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 6; }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 6; }, 60000));
   manager_->StopRequest(2, -1);
   ASSERT_EQ(manager_->SearchGroupBoxUser("G1", 2), 1);  // supersedes the group search
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 7; }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 7; }, 60000));
   second.gate->Open();
   ASSERT_TRUE(WaitFor(VornNetForPC_SearchUser));
   plat::Application::ProcessEventsUntil([] { return false; }, 300);
@@ -378,7 +378,7 @@ TEST_F(GroupTest, DestroyingTheFacadeEndsRunningRequestsPromptly) {
   HoldAnswers(service_, held.gate);
   ASSERT_EQ(manager_->SearchGroupBox(1, 2, 1, 0, 0, 0), 1);
   ASSERT_EQ(manager_->SearchNews(), 1);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 2; }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 2; }, 60000));
   const auto start = std::chrono::steady_clock::now();
   manager_.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, kPromptly);

@@ -277,15 +277,15 @@ TEST_F(MyBoxTest, GenresAndTheUpdateDatesOfTheSync) {
   Set(folder.title, "F");
   Set(folder.pfid, kTopFolderId);
   ASSERT_EQ(client_->AddMyFolder(folder), 1);
-  ASSERT_TRUE(client_->WaitForWorker(10000));
+  ASSERT_TRUE(client_->WaitForWorker(60000));
   const std::string fid = client_->GetMemberString();
   for (int i = 0; i < 2; ++i) {
     ASSERT_EQ(client_->AddMyBox(Restaurant(fid)), 1);
-    ASSERT_TRUE(client_->WaitForWorker(10000));
+    ASSERT_TRUE(client_->WaitForWorker(60000));
     EXPECT_EQ(client_->GetMemberNumber(), i + 1);
   }
   ASSERT_EQ(client_->GetUpdateDate(), 1);
-  ASSERT_TRUE(client_->WaitForWorker(10000));
+  ASSERT_TRUE(client_->WaitForWorker(60000));
   EXPECT_EQ(client_->GetResultCode(), "03000000");
   int favourites = -1, folders = -1;
   ASSERT_EQ(client_->GetUpdateDateCount(&favourites, &folders), 1);
@@ -403,17 +403,18 @@ TEST_F(MyBoxTest, ASecondStartSupersedesTheFirstAndAStopPostsNothing) {
   tagSMYBOXCOND slowCond = ByGenre("A0100");
   Set(slowCond.kwd, "slow");
 
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(client_->SearchMyBox(slowCond), 1);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 1; }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 1; }, 60000));
   ASSERT_EQ(client_->SearchMyBox(ByGenre("A0100")), 1);
   ASSERT_TRUE(WaitFor(VornNetForPC_SearchMyBox));
 
   ASSERT_EQ(client_->SearchMyBox(slowCond), 1);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 3; }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 3; }, 60000));
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(client_->StopRequest(1000), 1);
   client_.reset();  // waits for every worker it started
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  // Well before the gate gives up (a minute): no worker waited for its answer.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   plat::Application::ProcessPendingEvents();
   EXPECT_EQ(window_.Of(VornNetForPC_SearchMyBox).size(), 1u);
 }

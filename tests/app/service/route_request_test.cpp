@@ -314,7 +314,7 @@ TEST_F(RouteRequestTest, AStoppedSearchPostsNothingAndNeverReplacesTheNextOnesFi
   });
 
   ASSERT_TRUE(car_->SearchRoute(Cond(first)));
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 1; }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 1; }, 60000));
   car_->StopRequest(false);
   ASSERT_TRUE(car_->SearchRoute(Cond(kPoints)));
   ASSERT_TRUE(WaitFor(VornNetForPC_GetRouteInfo));
@@ -332,7 +332,7 @@ TEST_F(RouteRequestTest, AStoppedSearchPostsNothingAndNeverReplacesTheNextOnesFi
     return Reply(200, Le(0) + Le(0));
   });
   ASSERT_TRUE(walk_->SearchRoute(Cond(kPoints)));
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 3; }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 3; }, 60000));
   walk_->StopRequest(true);
   plat::Application::ProcessPendingEvents();
   EXPECT_TRUE(window_.Of(VornNetForPC_GetPRouteInfo).empty());
@@ -342,7 +342,7 @@ TEST_F(RouteRequestTest, AStoppedSearchPostsNothingAndNeverReplacesTheNextOnesFi
 TEST_F(RouteRequestTest, NoMessageWithoutTheMainWindowButTheResultIsStored) {
   car_->SetReportWindows(0, window_.Handle(), window_.Handle());
   ASSERT_TRUE(car_->SearchRoute(Cond(kPoints)));
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !car_->GetResultPath().empty(); }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !car_->GetResultPath().empty(); }, 60000));
   plat::Application::ProcessPendingEvents();
   EXPECT_TRUE(window_.Of(VornNetForPC_GetRouteInfo).empty());
 }

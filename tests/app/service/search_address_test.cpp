@@ -135,7 +135,7 @@ TEST_F(SearchAddressTest, APageNeverReadsTheListWhileTheWorkerFillsIt) {
     return Reply(200, "2160000\t100\t600\n13\t101\t001\t001\t501\tB\t1\t2\t0\n");
   });
   ASSERT_EQ(client_->SearchUnderAddr(4, Node(4, {"13", "101", "001", "001"}), 3), 1);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return RequestsTo("SrchAddr5").size() == 2; }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return RequestsTo("SrchAddr5").size() == 2; }, 60000));
   tagSUNDERADDRESS4 r{};
   EXPECT_EQ(client_->GetUnderAddrData4(0, &r), 0);  // the first page is read, yet nothing is handed over
   EXPECT_NE(client_->GetResultToken(), client_->GetRequestToken());
@@ -148,7 +148,7 @@ TEST_F(SearchAddressTest, APageNeverReadsTheListWhileTheWorkerFillsIt) {
 TEST_F(SearchAddressTest, DrillDownOnAThenBGivesBOnly) {
   service_.SetFault(testservice::SearchService::PathOf("SrchAddr5"), testservice::Fault{.stall = std::chrono::seconds(20)});
   ASSERT_EQ(client_->SearchUnderAddr(4, Node(4, {"13", "101", "001", "001"}), 100), 1);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return RequestsTo("SrchAddr5").size() == 1; }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return RequestsTo("SrchAddr5").size() == 1; }, 60000));
   ASSERT_EQ(client_->SearchUnderAddr(3, Node(3, {"13", "101", "001"}), 200), 1);
   ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] {
     for (const Received& m : win_.Of(VornNetForPC_GetUnderAddress))

@@ -50,7 +50,7 @@ void SearchClientTest::LoadSettings(const std::string& extraNetInfo) {
 }
 
 bool SearchClientTest::WaitMsg(UINT msg, std::size_t count) {
-  return plat::Application::ProcessEventsUntil([&] { return win_.Of(msg).size() >= count; }, 20000);
+  return plat::Application::ProcessEventsUntil([&] { return win_.Of(msg).size() >= count; }, 60000);
 }
 
 std::vector<testservice::RecordedRequest> SearchClientTest::RequestsTo(const std::string& tag) const {

@@ -37,13 +37,13 @@ class SearchNearTest : public SearchClientTest {
     };
   }
   bool WaitDeliveries(std::size_t n) {
-    return plat::Application::ProcessEventsUntil([&] { return got_.size() >= n; }, 20000);
+    return plat::Application::ProcessEventsUntil([&] { return got_.size() >= n; }, 60000);
   }
   void Pump(int ms) {
     plat::Application::ProcessEventsUntil([] { return false; }, static_cast<unsigned>(ms));
   }
   bool WaitRequests(const char* tag, std::size_t n) {
-    return plat::Application::ProcessEventsUntil([&] { return RequestsTo(tag).size() >= n; }, 10000);
+    return plat::Application::ProcessEventsUntil([&] { return RequestsTo(tag).size() >= n; }, 60000);
   }
 
   std::vector<Delivery> got_;
@@ -149,7 +149,7 @@ TEST_F(SearchNearTest, AnotherSearchEmptiesTheQueue) {
 TEST_F(SearchNearTest, AStopNeverDeadlocksWithAWorkerSendingItsAnswer) {
   // The worker is blocked handing its answer to the GUI thread when the stop comes.
   ASSERT_EQ(client_->SearchNearPoi(kLon, kLat, 1000, 0, PoiBlock(1, "01000", "01001"), 1), 1);
-  for (int i = 0; i < 1000 && RequestsTo("NearPOI2").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 12000 && RequestsTo("NearPOI2").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   client_->StopSearch();
   Pump(100);

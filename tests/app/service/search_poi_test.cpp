@@ -127,7 +127,7 @@ TEST_F(SearchPoiTest, AStopDuringATransferDeliversNothing) {
     win_.serverStatus = status;
     const std::size_t before = RequestsTo("Zip").size();
     ASSERT_EQ(client_->SearchZip(1, "1000001", 0), 1);
-    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return RequestsTo("Zip").size() == before + 1; }, 10000));
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return RequestsTo("Zip").size() == before + 1; }, 60000));
     plat::Application::ProcessPendingEvents();  // the line state posted before the request
     win_.received.clear();
     client_->StopSearch();

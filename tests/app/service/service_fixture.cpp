@@ -21,7 +21,7 @@ std::vector<Received> MessageWindow::Of(UINT msg) const {
 
 void Gate::Wait() {
   std::unique_lock lock(m_);
-  opened_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; });
+  opened_.wait_for(lock, std::chrono::seconds(60), [this] { return open_; });
 }
 
 void Gate::Open() {

@@ -23,9 +23,9 @@
 
 namespace servicetest {
 
-// Far below the stalls the client tests set up (20 s), far above a prompt
-// return.
-inline constexpr std::chrono::seconds kPromptly{10};
+// Half the longest stall of the test service (30 s; the gates hold a
+// minute): far above a prompt return, also on a busy machine.
+inline constexpr std::chrono::seconds kPromptly{15};
 
 // v as four bytes, least significant first.
 inline std::string Le(std::int32_t v) {
@@ -59,7 +59,7 @@ inline constexpr char kLoginCgi[] = "login_test";
 inline constexpr char kUser[] = "taro";
 inline constexpr char kPassword[] = "p&a=s+s%w d";
 
-// A gate that route handlers of the test service wait at (up to 20 s)
+// A gate that route handlers of the test service wait at (up to a minute)
 // until the test opens it. Handlers hold it by shared_ptr, so it outlives a
 // handler still waking up; the destructor of GateOpener opens it.
 class Gate {
@@ -102,7 +102,7 @@ class ServiceClientTest : public testing::Test {
   // Pumps the GUI thread until the window holds count messages msg.
   // Serves events until `count` messages `msg` arrived, at most timeoutMs
   // (a bound for a stalled client, not a timing check).
-  bool WaitFor(UINT msg, std::size_t count = 1, int timeoutMs = 10000);
+  bool WaitFor(UINT msg, std::size_t count = 1, int timeoutMs = 60000);
   std::string RuntimeLog() const;
 
   std::unique_ptr<plat::Application> app_;

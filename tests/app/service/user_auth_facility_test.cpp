@@ -122,14 +122,14 @@ TEST_F(UserAuthTest, LoginResultGoesToTheLoginDialogOrToTheNotifyWindowWhenAsked
   ASSERT_TRUE(dialog.Create(0, RECT{0, 0, 20, 20}, WS_OVERLAPPED));
   auth_->SetDialogTarget(0, dialog.Handle());
   ASSERT_EQ(auth_->Login(kUser, kPassword, 1), 1);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return dialog.Of(VornNetForPC_Login).size() == 1; }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return dialog.Of(VornNetForPC_Login).size() == 1; }, 60000));
   EXPECT_EQ(dialog.Of(VornNetForPC_Login)[0].lParam, 0);
 
   auth_->SetDialogTarget(1, dialog.Handle());
   settings_->SetAID("OLD-AID");
   ASSERT_EQ(auth_->Login(kUser, kPassword, 0), 1);  // post flag 0: nobody is told
   // The worker hands the session to the settings on the GUI thread while this wait serves it.
-  ASSERT_TRUE(auth_->WaitForWorker(10000));
+  ASSERT_TRUE(auth_->WaitForWorker(60000));
   EXPECT_EQ(settings_->GetAID(), accounts_->MapSessionOf(kUser));
   ASSERT_EQ(auth_->Login(kUser, kPassword, 1), 1);
   ASSERT_TRUE(WaitFor(VornNetForPC_Login));
@@ -162,13 +162,13 @@ TEST_F(UserAuthTest, LogoutEndsTheSession) {
 
 TEST_F(UserAuthTest, TrafficLoginAndLogoutPostNothingAndKeepTheTrafficSession) {
   ASSERT_EQ(auth_->VICSLogout(), 1);  // no traffic session yet: nothing is sent
-  ASSERT_TRUE(auth_->WaitForWorker(10000));
+  ASSERT_TRUE(auth_->WaitForWorker(60000));
   EXPECT_EQ(service_.RequestCount(), 0u);
   EXPECT_NE(RuntimeLog().find("VICSLogout URL:["), std::string::npos);
   EXPECT_NE(RuntimeLog().find("リターンコード:[0]"_sj), std::string::npos);
 
   ASSERT_EQ(auth_->VICSLogin(kUser, kPassword), 1);
-  ASSERT_TRUE(auth_->WaitForWorker(10000));
+  ASSERT_TRUE(auth_->WaitForWorker(60000));
   const std::string vics = accounts_->VICSSessionOf(kUser);
   ASSERT_FALSE(vics.empty());
   EXPECT_EQ(auth_->GetVICSSessionID(), vics);
@@ -176,7 +176,7 @@ TEST_F(UserAuthTest, TrafficLoginAndLogoutPostNothingAndKeepTheTrafficSession) {
   EXPECT_EQ(settings_->GetAID(), "OLD-AID");
 
   ASSERT_EQ(auth_->VICSLogout(), 1);
-  ASSERT_TRUE(auth_->WaitForWorker(10000));
+  ASSERT_TRUE(auth_->WaitForWorker(60000));
   EXPECT_EQ(auth_->GetVICSSessionID(), "");
   EXPECT_EQ(accounts_->VICSSessionOf(kUser), "");
   const auto requests = service_.Requests();
@@ -188,16 +188,16 @@ TEST_F(UserAuthTest, TrafficLoginAndLogoutPostNothingAndKeepTheTrafficSession) {
   EXPECT_TRUE(window_.Of(VornNetForPC_Logout).empty());
 
   ASSERT_EQ(auth_->VICSLogin(kUser, "wrong"), 1);  // a refusal leaves no traffic session
-  ASSERT_TRUE(auth_->WaitForWorker(10000));
+  ASSERT_TRUE(auth_->WaitForWorker(60000));
   EXPECT_EQ(auth_->GetVICSSessionID(), "");
 }
 
 TEST_F(UserAuthTest, ARequestIsRefusedWhileOneRunsAndAStopPostsNothing) {
-  service_.SetFault(accounts_->LoginPath(), Fault{.stall = 20s});
+  service_.SetFault(accounts_->LoginPath(), Fault{.stall = testservice::kMaxStall});
   ASSERT_EQ(auth_->Login(kUser, kPassword, 1), 1);
   EXPECT_EQ(auth_->Login(kUser, kPassword, 1), 0);
   EXPECT_EQ(auth_->Logout("x"), 0);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 1; }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 1; }, 60000));
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(auth_->StopRequest(), 1);
   EXPECT_LT(std::chrono::steady_clock::now() - start, kPromptly);

@@ -176,10 +176,10 @@ TEST_F(WeatherTest, AStopPostsNothingAndANewStartSupersedesTheRunningOne) {
   CWeatherFacility& client = *clients_[0];
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(client.WeatherInfo(128000000, 503000000), 1);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 1; }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 1; }, 60000));
   client.StopRequest();
   ASSERT_EQ(client.WeatherInfo(128000000, 503000000), 1);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 2; }, 10000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 2; }, 60000));
   ASSERT_EQ(client.AreaAddress(503000000, 128000000, 9), 1);  // stops the weather request
   ASSERT_TRUE(WaitFor(VornNetForPC_AreaAddress));
   EXPECT_LT(std::chrono::steady_clock::now() - start, kPromptly);

@@ -132,7 +132,7 @@ TEST_F(TrafficLinksTest, CurrentTrafficReachesTheControlTickerAndDialog) {
   ASSERT_TRUE(frame.MapView().Vistrel().IsCreated());
   // The time menu's first item, as the menu posts it to the main window.
   ASSERT_TRUE(plat::PostMessage(frame.Handle(), VornNetForPC_SelectMenu, 8, 0));
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return StatShown(); }, 20000))
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return StatShown(); }, 60000))
       << testing::PrintToString(ShownTexts());
   EXPECT_EQ(TrafficRequests(), 1);
   EXPECT_EQ(traffic_.Mode(), 0);
@@ -161,7 +161,7 @@ TEST_F(TrafficLinksTest, CurrentTrafficReachesTheControlTickerAndDialog) {
 TEST_F(TrafficLinksTest, ClosingTheStatisticsDialogEndsTheTrafficDisplay) {
   CMainFrame& frame = Start();
   traffic_.OpenMenuItem(0);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return StatShown(); }, 20000))
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return StatShown(); }, 60000))
       << testing::PrintToString(ShownTexts());
   ASSERT_TRUE(frame.MapView().IsVicsTelopShown());
   plat::ctl::Control* close = traffic_.StatDialog()->GetDlgItemControl(vics_ids::kStatClose);
@@ -184,7 +184,7 @@ TEST_F(TrafficLinksTest, TimeFetchUsesTheStoreTheSecondTime) {
   ASSERT_NE(traffic_.TimeDialog()->Handle(), 0);
   traffic_.OpenMenuItem(1);  // open: only focused
   traffic_.TimeDialog()->OnFetch();
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return StatShown(); }, 20000))
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return StatShown(); }, 60000))
       << testing::PrintToString(ShownTexts());
   const int asked = TrafficRequests();
   EXPECT_GE(asked, 1);

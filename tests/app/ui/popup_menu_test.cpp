@@ -252,10 +252,16 @@ TEST_F(PopupMenuTest, MenuMadeBeforeItsOwnerShowsIsPaintedOnTheScreen) {
     SCOPED_TRACE(opening);
     menu->SetPosition(300, 400);
     menu->ShowWindow(true);
-    settle();
+    // Until the window system shows the menu's frame (a minute at most).
     plat::WindowImage shown;
-    ASSERT_TRUE(plat::GrabShownWindow(menu->FrameHandle(), &shown));
     const RECT window = menu->WindowRect();
+    plat::Application::ProcessEventsUntil(
+        [&] {
+          return plat::GrabShownWindow(menu->FrameHandle(), &shown) && shown.width == RectWidth(window) &&
+                 shown.height == RectHeight(window) && shown.Pixel(shown.width / 2, 0) == skin_.dialogHilight;
+        },
+        60000);
+    ASSERT_TRUE(plat::GrabShownWindow(menu->FrameHandle(), &shown));
     ASSERT_EQ(shown.width, RectWidth(window));
     ASSERT_EQ(shown.height, RectHeight(window));
     const int w = shown.width, h = shown.height;

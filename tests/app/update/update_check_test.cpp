@@ -163,7 +163,7 @@ TEST_F(UpdateCheckTest, CancelDuringTheDownloadShowsTheCancelledText) {
   update_.act = [](CUpdateCheckDlg& dialog) {
     if (dialog.Text() != kOffer) return dialog.SendMessage(WM_COMMAND, IDCANCEL, 0), void();
     dialog.SendMessage(WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return dialog.Downloading(); }, 20000));
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return dialog.Downloading(); }, 60000));
     dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
   };
   auto app = MakeApp();

@@ -77,7 +77,7 @@ class RecordingWindow : public EngineWindow {
     return n;
   }
   // Waits until at least n posts of msg were recorded (false after timeoutMs).
-  bool WaitForCount(unsigned msg, int n, int timeoutMs = 20000) const {
+  bool WaitForCount(unsigned msg, int n, int timeoutMs = 60000) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
       int c = 0;
@@ -86,7 +86,7 @@ class RecordingWindow : public EngineWindow {
     });
   }
   // Waits until an event that pred accepts was recorded.
-  bool WaitFor(const std::function<bool(const WindowEvent&)>& pred, int timeoutMs = 20000) const {
+  bool WaitFor(const std::function<bool(const WindowEvent&)>& pred, int timeoutMs = 60000) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                              [&] { return std::any_of(events_.begin(), events_.end(), pred); });

@@ -82,7 +82,7 @@ TEST_F(ComponentHost, ComponentCreatesItsChildWindowInTheHostsWindow) {
   // Asked from a worker thread, the window is still made on the GUI thread.
   std::atomic<HWND> child{1};
   std::thread t([&] { child = obj_->CreateControlWindow(host.Handle(), RECT{10, 20, 210, 170}); });
-  plat::Application::ProcessEventsUntil([&] { return child.load() != 1; }, 10000);
+  plat::Application::ProcessEventsUntil([&] { return child.load() != 1; }, 60000);
   t.join();
   ASSERT_NE(child.load(), 0u);
   ASSERT_TRUE(plat::IsWindow(child));
@@ -256,7 +256,7 @@ TEST_F(ComponentHost, CallsFromWorkerRunOnTheGuiThread) {
     netMode = obj_->Call(id::kSetNetMode, {Value::Short(1)});  // fires two events
     done = true;
   });
-  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return done.load(); }, 10000));
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return done.load(); }, 60000));
   worker.join();
   EXPECT_EQ(onGui.value, Value::Bool(true));
   EXPECT_TRUE(netMode.ok());

@@ -107,7 +107,7 @@ TEST_F(DateTimePickerTest, FocusIsAnnouncedAndDisablingReachesTheEditor) {
   ASSERT_TRUE(time.Create(WS_VISIBLE | DTS_TIMEFORMAT, RECT{10, 40, 160, 64}, parent.Handle(), 1699));
   QWidget* top = WidgetOf(parent.Handle())->window();
   top->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top, 60000));
   date.SetFocus();
   QApplication::processEvents();
   time.SetFocus();

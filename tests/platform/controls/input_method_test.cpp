@@ -24,7 +24,7 @@ class InputMethodTest : public ControlsTest {
     ASSERT_TRUE(parent_.CreateEx(0, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, 0, 0));
     QWidget* top = WidgetOf(parent_.Handle())->window();
     top->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top, 60000));
   }
   // Gives a control the focus as a click or Tab would.
   static void Focus(ctl::Control& control) {

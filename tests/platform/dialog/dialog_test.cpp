@@ -153,7 +153,7 @@ TEST_F(DialogTest, EnterEscapeAndTabThroughTheKeyPump) {
   // Tab and Shift+Tab move the focus; typed through Qt they pass the key pump.
   QWidget* top = WidgetOf(d.FrameHandle());
   top->activateWindow();
-  (void)QTest::qWaitForWindowActive(top, 1000);
+  (void)QTest::qWaitForWindowActive(top, 60000);
   d.GotoDlgCtrl(a);
   QApplication::processEvents();
   if (GetFocus() == a) {

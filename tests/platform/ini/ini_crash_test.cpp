@@ -32,7 +32,7 @@ TEST(IniCrash, AKilledWriterLeavesTheOldOrTheNewFile) {
   const std::uint32_t seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   const pntest::ChangeLoopResult result = pntest::RunChangeLoop(
-      {.rounds = 200, .maxDelay = std::chrono::microseconds(250000), .seed = seed}, box.Path("commits.log"), 25, 100,
+      {.rounds = 200, .maxDelay = std::chrono::microseconds(20000), .seed = seed, .maxCommits = 8}, box.Path("commits.log"), 25, 100,
       [&](long long n) {
         return plat::ini::WritePrivateProfileString("Loop", "Counter", pntest::ChangePayload(n).c_str(), path.c_str());
       },

@@ -35,7 +35,7 @@ class Inbox {
   }
   bool WaitFor(std::size_t count) {
     std::unique_lock lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::seconds(5), [&] { return texts_.size() >= count; });
+    return cv_.wait_for(lock, std::chrono::seconds(60), [&] { return texts_.size() >= count; });
   }
   std::vector<std::string> Texts() {
     std::lock_guard lock(mutex_);

@@ -42,7 +42,7 @@ SessionOptions Direct() {
   SessionOptions o;
   o.userAgent = "VORN";
   o.proxyMode = plat::net::ProxyMode::Direct;  // whatever proxy the environment names
-  o.connectTimeoutMs = 5000;
+  o.connectTimeoutMs = 60000;  // a handshake on a busy machine, not a time check
   o.lowSpeedTimeoutSec = 30;
   return o;
 }

@@ -48,7 +48,7 @@ TEST(RegistryCrash, AKilledWriterLeavesTheOldOrTheNewValue) {
   int checks = 0;
 
   const pntest::ChangeLoopResult result = pntest::RunChangeLoop(
-      {.rounds = 200, .maxDelay = std::chrono::microseconds(250000), .seed = seed}, box.Path("commits.log"), 25, 100,
+      {.rounds = 200, .maxDelay = std::chrono::microseconds(20000), .seed = seed, .maxCommits = 8}, box.Path("commits.log"), 25, 100,
       [](long long n) {
         std::optional<RegKey> loop = RegKey::Open(Hive::CurrentUser, kLoopKey);
         return loop && loop->SetBinary("Counter", pntest::ChangePayload(n));

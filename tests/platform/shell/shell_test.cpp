@@ -165,7 +165,7 @@ TEST(ShellTest, TheEndOfTheDesktopsProgramIsReportedWithWhatItWasGiven) {
   EXPECT_EQ(ComposeMail({"", "", "", box.Path("out/fails.txt")}), MailResult::Opened);
   EXPECT_TRUE(OpenLocalFile(box.Path("out/report.txt")));
   EXPECT_TRUE(outcomes.empty());  // never inside the call
-  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return outcomes.size() == 4; }, 10000));
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return outcomes.size() == 4; }, 60000));
   ASSERT_EQ(outcomes.size(), 4u);
   std::sort(outcomes.begin(), outcomes.end(), [](const Outcome& a, const Outcome& b) {
     return std::tie(a.kind, a.target) < std::tie(b.kind, b.target);

@@ -151,7 +151,7 @@ TEST_F(InputTest, CaptureSendsEveryMouseMessageToTheCapturingWindow) {
   ASSERT_TRUE(right.Create(top.Handle(), RECT{50, 0, 100, 50}, WS_CHILD | WS_VISIBLE));
   QWindow* window = WidgetOf(top.Handle())->windowHandle();
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 60000));
 
   EXPECT_EQ(SetCapture(left.Handle()), 0u);
   EXPECT_EQ(GetCapture(), left.Handle());

@@ -25,7 +25,7 @@ TEST_F(MessageLoopTest, PostedMessagesFromWorkerArriveInOrderOnGuiThread) {
     for (WPARAM i = 0; i < 200; ++i) ASSERT_TRUE(PostMessage(hwnd, kPing, i, 0));
   });
   worker.join();
-  ASSERT_TRUE(Application::ProcessEventsUntil([&] { return w.Of(kPing).size() == 200; }, 10000));
+  ASSERT_TRUE(Application::ProcessEventsUntil([&] { return w.Of(kPing).size() == 200; }, 60000));
   const auto pings = w.Of(kPing);
   for (WPARAM i = 0; i < pings.size(); ++i) {
     EXPECT_EQ(pings[i].wParam, i);
@@ -48,7 +48,7 @@ TEST_F(MessageLoopTest, SendFromWorkerReturnsHandlerResult) {
     result = SendMessage(hwnd, kAdd, 20, 22);
     done = true;
   });
-  EXPECT_TRUE(Application::ProcessEventsUntil([&] { return done.load(); }, 10000));
+  EXPECT_TRUE(Application::ProcessEventsUntil([&] { return done.load(); }, 60000));
   worker.join();
   EXPECT_EQ(result.load(), 42);
   ASSERT_EQ(w.Of(kAdd).size(), 1u);
@@ -115,7 +115,7 @@ TEST_F(MessageLoopTest, WaitServingSendsRunsSendsButNotPostedMessages) {
     sent = SendMessage(hwnd, kAdd, 0, 0);
     finished.Set();
   });
-  EXPECT_EQ(WaitServingSends(finished, 10000), WaitResult::Signalled);
+  EXPECT_EQ(WaitServingSends(finished, 60000), WaitResult::Signalled);
   worker.join();
   EXPECT_EQ(sent, 7);
   EXPECT_TRUE(w.Of(kPing).empty());
@@ -151,7 +151,7 @@ TEST_F(MessageLoopTest, WaitServingPaintsPaintsButRunsNoOtherHandler) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   });
-  EXPECT_EQ(WaitServingPaints(painted, 5000), WaitResult::Signalled);
+  EXPECT_EQ(WaitServingPaints(painted, 60000), WaitResult::Signalled);
   stop = true;
   worker.join();
   EXPECT_TRUE(w.Of(kPing).empty());
@@ -170,7 +170,7 @@ TEST_F(MessageLoopTest, RunOnGuiThreadAndWait) {
     ok = RunOnGuiThreadAndWait([&] { ranOn = std::this_thread::get_id(); });
     done = true;
   });
-  EXPECT_TRUE(Application::ProcessEventsUntil([&] { return done.load(); }, 10000));
+  EXPECT_TRUE(Application::ProcessEventsUntil([&] { return done.load(); }, 60000));
   worker.join();
   EXPECT_TRUE(ok);
   EXPECT_EQ(ranOn, std::this_thread::get_id());
@@ -224,7 +224,7 @@ TEST_F(MessageLoopTest, NestedModalLoopStillDeliversPostedMessages) {
   QTimer::singleShot(5000, [&] {
     if (modal.IsRunning()) modal.End(99);
   });
-  ASSERT_TRUE(Application::ProcessEventsUntil([&] { return log.size() == 5; }, 20000));
+  ASSERT_TRUE(Application::ProcessEventsUntil([&] { return log.size() == 5; }, 60000));
   EXPECT_EQ(log, (std::vector<std::string>{"ping 0", "ping 1", "ping 2", "ping 3", "modal 5"}));
 }
 

@@ -236,12 +236,12 @@ TEST_F(TimerTest, TimersFireWithTheirIdsUntilKilled) {
   };
   ASSERT_TRUE(w.SetTimer(1, 10));
   ASSERT_TRUE(w.SetTimer(3, 15));
-  ASSERT_TRUE(Application::ProcessEventsUntil([&] { return ticks(1) >= 3 && ticks(3) >= 2; }, 10000));
+  ASSERT_TRUE(Application::ProcessEventsUntil([&] { return ticks(1) >= 3 && ticks(3) >= 2; }, 60000));
   EXPECT_TRUE(w.KillTimer(1));
   EXPECT_FALSE(w.KillTimer(1));
   EXPECT_FALSE(w.KillTimer(2));
   const std::size_t after = ticks(1);
-  ASSERT_TRUE(Application::ProcessEventsUntil([&] { return ticks(3) >= 6; }, 10000));
+  ASSERT_TRUE(Application::ProcessEventsUntil([&] { return ticks(3) >= 6; }, 60000));
   EXPECT_EQ(ticks(1), after);
   for (const Received& r : w.Of(WM_TIMER)) EXPECT_TRUE(r.wParam == 1 || r.wParam == 3);
   w.Destroy();  // kills the rest

@@ -215,7 +215,7 @@ TEST_F(GroupEditTest, CreateWithInvitationsFoundByIdAndMail) {
   ASSERT_EQ(gid.size(), 18u);
   EXPECT_NE(service_.Requests().back().body.find("grnm=Hikers&"), std::string::npos);
   ASSERT_EQ(groups_->AddGroupBoxUser(gid.c_str(), dlg_->InvitationIds().c_str(), 'U'), 1);
-  ASSERT_TRUE(groups_->WaitForWorker(1, 10000));
+  ASSERT_TRUE(groups_->WaitForWorker(1, 60000));
   EXPECT_EQ(service_groups_->MemberIds(gid), (std::vector<std::string>{"jiro", "saburo"}));
 }
 
@@ -237,7 +237,7 @@ TEST_F(GroupEditTest, TheSearchChoicesShowTheirLabelsWhole) {
 TEST_F(GroupEditTest, MemberRemovalFollowsItsOwnResult) {
   const std::string gid = MakeGroup();
   ASSERT_EQ(groups_->AddGroupBoxUser(gid.c_str(), "jiro,saburo", 'U'), 1);
-  ASSERT_TRUE(groups_->WaitForWorker(1, 10000));
+  ASSERT_TRUE(groups_->WaitForWorker(1, 60000));
   const tagSGROUPDATA group = Group(gid, "11110100");
   ShowMembers(group);
   ASSERT_EQ(MemberIds(), (std::vector<std::string>{"jiro", "saburo"}));

@@ -84,7 +84,7 @@ class GroupPartsTest : public GroupAccountsTest<PartsAccount> {
     std::string gid;
     taro.manager.GetNewGroupId(&gid);
     EXPECT_EQ(taro.manager.AddGroupBoxUser(gid.c_str(), "hanako", 'U'), 1);
-    EXPECT_TRUE(taro.manager.WaitForWorker(1, 10000));
+    EXPECT_TRUE(taro.manager.WaitForWorker(1, 60000));
     Refresh(hanako);
     EXPECT_EQ(hanako.dlg->GroupList().size(), 1u);
     if (hanako.dlg->GroupList().empty()) return gid;

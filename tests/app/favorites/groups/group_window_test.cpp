@@ -508,7 +508,7 @@ TEST_F(GroupWindowTest, InformationRequestsOfASignedInAccountAnswerEmpty) {
     ASSERT_EQ((taro.manager.*r.request)(), 1) << r.name;
     ASSERT_TRUE(WaitForOn(taro.window, VornNetForPC_GroupBoxInfo, before + 1)) << r.name;
     EXPECT_EQ(static_cast<int>(taro.window.Of(VornNetForPC_GroupBoxInfo).back().wParam), kSuccess) << r.name;
-    ASSERT_TRUE(taro.manager.WaitForWorker(4, 10000)) << r.name;  // the information client
+    ASSERT_TRUE(taro.manager.WaitForWorker(4, 60000)) << r.name;  // the information client
     EXPECT_EQ(taro.manager.GetTotalCount(4), 0) << r.name;
   }
 }

@@ -85,11 +85,10 @@ class CacheCrash : public ::testing::Test {
     cache_ = box_.Path("cache");
     ASSERT_TRUE(plat::fs::MakeDirectories(cache_ + "/MapData_P2"));
   }
-  // The loops end once they have their rounds and changes; the bound on
-  // the rounds leaves room for a busy machine, where a child commits fewer
-  // changes before its kill.
+  // Each kill waits for a few of the child's commits, so every round adds
+  // changes however busy the machine is.
   pntest::KillLoopOptions Options() const {
-    return {.rounds = 2000, .maxDelay = std::chrono::microseconds(250000), .seed = seed_};
+    return {.rounds = 200, .maxDelay = std::chrono::microseconds(20000), .seed = seed_, .maxCommits = 8};
   }
 
   pntest::Sandbox box_;

@@ -539,7 +539,7 @@ TEST_F(NetAccessTest, CancelFromAnotherThreadEndsARequestPromptly) {
   service_.SetFault(testservice::kGetMapPath, Fault{.stall = 30s});
   int result = -1;
   std::thread worker([&] { result = net->DownloadMapBlock('g', zx_, zy_, 0x8000, nullptr, 0, nullptr); });
-  for (int i = 0; i < 1000 && RequestsTo(testservice::kGetMapPath).empty(); ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 6000 && RequestsTo(testservice::kGetMapPath).empty(); ++i) std::this_thread::sleep_for(10ms);
   ASSERT_EQ(RequestsTo(testservice::kGetMapPath).size(), 1u);
   std::this_thread::sleep_for(50ms);
   net->CancelRequests();

@@ -72,13 +72,13 @@ TEST_F(VistrelTest, HostStartsTheControlPointsItAtTheMapServiceAndMovesIt) {
 
   // Offline and back: the host hears of each switch through ChangeNetMode.
   EXPECT_EQ(CallLong(id::kSetNetMode, {Value::Short(0)}), 0);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return sink_.Count(ev::kChangeNetMode) == 1; }, 5000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return sink_.Count(ev::kChangeNetMode) == 1; }, 60000));
   EXPECT_EQ(sink_.Last(ev::kChangeNetMode)->args, std::vector<Value>{Value::Short(0)});
   EXPECT_EQ(Call(id::kGetNetMode), Value::Short(0));
   // Recentred on the client centre: the view stays where it was.
   EXPECT_EQ(Get(id::kLongitude), Value::Long(pntest::kWorldCentreLon));
   EXPECT_EQ(CallLong(id::kSetNetMode, {Value::Short(1)}), 0);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return sink_.Count(ev::kChangeNetMode) == 2; }, 5000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return sink_.Count(ev::kChangeNetMode) == 2; }, 60000));
   EXPECT_EQ(sink_.Last(ev::kChangeNetMode)->args, std::vector<Value>{Value::Short(1)});
   EXPECT_EQ(Call(id::kGetNetMode), Value::Short(1));
 }
@@ -132,7 +132,7 @@ TEST_F(VistrelTest, ControlOutlivesItsWindowAndTakesANewOne) {
   ASSERT_TRUE(plat::IsWindow(again));
   EXPECT_EQ(Get(id::kHwnd), Value::Handle(again));
   EXPECT_EQ(CallLong(id::kSetNetMode, {Value::Short(1)}), 0);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return sink_.Count(ev::kChangeNetMode) == 1; }, 5000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return sink_.Count(ev::kChangeNetMode) == 1; }, 60000));
 }
 
 // Destroying the control while its area download waits for a stalled
@@ -172,7 +172,7 @@ TEST_F(VistrelTest, DestroyedWhileItsAreaDownloadWaitsForTheServer) {
         if (r.path == testservice::kGetMapPath) return true;
       return false;
     };
-    ASSERT_TRUE(plat::Application::ProcessEventsUntil(fetching, 10000));
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil(fetching, 60000));
     if (online == 0) {
       ASSERT_EQ(CallLong(id::kSetNetMode, {Value::Short(0)}), 0);
     }

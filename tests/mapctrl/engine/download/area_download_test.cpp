@@ -98,7 +98,7 @@ class AreaDownloadTest : public testing::Test {
     return area_->SetDownloadArea(a[0], a[1], a[2], a[3], type);
   }
   void WaitDone() {
-    for (int i = 0; i < 3000 && !area_->IsDone(); ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 6000 && !area_->IsDone(); ++i) std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(area_->IsDone());
   }
   std::vector<testservice::RecordedRequest> RequestsTo(const char* path) const {
@@ -596,7 +596,7 @@ TEST_F(AreaDownloadTest, ReleaseStopsADownloadMidWay) {
   ASSERT_EQ(Prepare(a, 4), 0u);
   service_.SetFault(testservice::kGetMapPath, testservice::Fault{0, 20000ms});
   ASSERT_EQ(area_->DownloadMap(2, 0), 1u);
-  for (int i = 0; i < 1000 && RequestsTo(testservice::kGetMapPath).empty(); ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 6000 && RequestsTo(testservice::kGetMapPath).empty(); ++i) std::this_thread::sleep_for(10ms);
   ASSERT_FALSE(RequestsTo(testservice::kGetMapPath).empty());
   EXPECT_EQ(area_->ReleaseDownloadArea(), 0u);
   EXPECT_TRUE(area_->IsDone());

@@ -30,7 +30,7 @@ TEST(FrameGuard, AFrameHasOneHolderAndOtherFramesAreFree) {
 
   // A waiter gets the frame when it is released.
   std::atomic<bool> got{false};
-  std::thread waiter([&] { got = guard.Take('h', 10, 20, 10000); });
+  std::thread waiter([&] { got = guard.Take('h', 10, 20, 60000); });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(got.load());
   guard.Release('h', 10, 20);

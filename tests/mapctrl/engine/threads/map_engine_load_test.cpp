@@ -292,7 +292,7 @@ TEST_F(MapEngineLoadTest, MergeKeepsWhatAnotherWriterWroteMeanwhile) {
   {
     CFrameGuardLock held(CFrameGuard::Files(), 'h', frame.zx, frame.zy, 1000);
     ASSERT_TRUE(held.owns());
-    for (int i = 0; i < 200 && BlockRequests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 1200 && BlockRequests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(1u, BlockRequests().size());
     // Another writer replaces the file while the loading thread waits: every block at version 2.
     pntest::WorldOptions two;

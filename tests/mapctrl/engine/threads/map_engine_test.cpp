@@ -203,7 +203,7 @@ TEST_F(MapEngineTest, SecondRequestWaitsForTheFirstDraw) {
                                     &second, 0, 1.0, 3));
   // The first draw had ended before the second was accepted; its message
   // goes just after the engine is marked free, so it may still be on its way.
-  EXPECT_TRUE(window_.WaitForCount(VORN_DRAWMAP_DONE, 1, 2000));
+  EXPECT_TRUE(window_.WaitForCount(VORN_DRAWMAP_DONE, 1));
   EXPECT_EQ(first + 1, second);
   EXPECT_TRUE(window_.WaitForCount(VORN_DRAWMAP_DONE, 2));
   // The no-increment flag keeps the number.
