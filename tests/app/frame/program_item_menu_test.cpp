@@ -359,12 +359,13 @@ TEST_F(ProgramItemMenuTest, AMemoOpenedWithAClickMovesFromTheMenu) {
   ClickMap(frame, CentrePoint(lon, lat));
   CLocalContents* store = links_.FavouritesStore();
   ASSERT_NE(store, nullptr);
-  // A change asked for while the start's sync still runs is made at its end.
+  // A change asked for while the start's sync still runs is made at its
+  // end; the moving mode ends with the service's answer to the move.
   tagSMYBOXDATA item{};
   EXPECT_TRUE(plat::Application::ProcessEventsUntil(
       [&] {
         return store->GetObjectListItem(dtno, &item) == 1 && std::abs(item.lon - lon) <= 50 &&
-               std::abs(item.lat - lat) <= 50;
+               std::abs(item.lat - lat) <= 50 && view.GetFavoriteMode() == 0;
       },
       60000));
   EXPECT_EQ(view.GetFavoriteMode(), 0);
