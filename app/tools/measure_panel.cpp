@@ -103,8 +103,8 @@ void CMeasurePanel::RemoveLastPoint() {
     if (mode_ == kDistance) {
       if (points_.size() < 2)
         total_ = 0.0;
-      else
-        total_ -= Points2Dist(points_.back().lon, points_.back().lat, removed.lon, removed.lat);
+      else  // what AddPoint counted for the section, so no fraction drifts in
+        total_ -= std::trunc(SectionLength(points_.back().lon, points_.back().lat, removed.lon, removed.lat));
     }
     const size_t drop = mode_ == kArea && points_.size() == 2 ? 2 : 1;
     for (size_t i = 0; i < drop && !rows_.empty(); ++i) rows_.pop_back();

@@ -73,10 +73,21 @@ TEST(MeasurePanel, DistancesAndTravelTimesOfClickedPoints) {
   EXPECT_EQ(panel.TimeText(), "所要: 2分 (60km/h)"_sj);
   EXPECT_EQ(panel.Rows().front(), (std::vector<std::string>{"1", "1.23 km", "2分"_sj}));
 
-  // Removing takes off the unrounded section: 1235 - 0.4.
+  // Removing takes off what the section added, so the total stays the sum
+  // of the rows however often a point is added and taken back.
   panel.RemoveLastPoint();
-  EXPECT_NEAR(panel.TotalDistance(), 1235 - Dist(b, c), 0.01);
+  EXPECT_EQ(panel.TotalDistance(), 1234.0);
   EXPECT_EQ(panel.Rows().size(), 1u);
+  panel.SetUnits(0, 0);
+  const Pos d = At(0, 1245.0);  // b to d: 10.7 m
+  ASSERT_GT(Dist(b, d) - std::trunc(Dist(b, d)), 0.5);
+  for (int round = 0; round < 5; ++round) {
+    EXPECT_TRUE(panel.AddPoint(d.lon, d.lat, false));
+    EXPECT_EQ(panel.BarText(), "距離:1244m"_sj);
+    panel.RemoveLastPoint();
+    EXPECT_EQ(panel.BarText(), "距離:1234m"_sj) << "round " << round;
+  }
+  panel.SetUnits(1, 1);
   panel.RemoveLastPoint();
   EXPECT_EQ(panel.TotalDistance(), 0.0);
   EXPECT_TRUE(panel.Rows().empty());

@@ -42,27 +42,21 @@ class TrafficLinksTest : public NaviMapTest {
   }
 
   // The traffic service on an https service of its own, which the service
-  // table names for it (every other service stays on the plain one). With
-  // `secureFlag` the settings ask for https (SecureFlag 1) and the accounts
-  // and environment move to the https service too; without it the settings
-  // name no choice (the install registry's SecureFlag is removed too) and
-  // they stay on plain http.
+  // table names for it (every other service stays on the plain one). The
+  // accounts and environment move to the https service too: they go over
+  // https both when the settings ask for it (`secureFlag`: SecureFlag 1) and
+  // when they name no choice (the install registry's SecureFlag is removed).
   void UseSecureTraffic(bool secureFlag) {
     secure_ = std::make_unique<testservice::TestService>(testservice::TestService::Scheme::Https);
     ASSERT_TRUE(secure_->Start());
     const std::string secureHost = "127.0.0.1:" + std::to_string(secure_->Port());
     testservice::AccountOptions options = testservice::ProgramAccountOptions();
     options.vicsHost = secureHost;
-    std::string authHost = accounts_->Host();
-    if (secureFlag) {
-      options.tableHost = accounts_->Host();
-      secureAccounts_ = std::make_unique<testservice::AccountService>(*secure_, options);
-      secureAccounts_->AddAccount(kUser, kPassword);
-      authHost = secureHost;
-    } else {
-      accounts_.reset();  // its routes withdrawn before the new ones are made
-      accounts_ = std::make_unique<testservice::AccountService>(service_, options);
-      accounts_->AddAccount(kUser, kPassword);
+    options.tableHost = accounts_->Host();
+    secureAccounts_ = std::make_unique<testservice::AccountService>(*secure_, options);
+    secureAccounts_->AddAccount(kUser, kPassword);
+    const std::string authHost = secureHost;
+    if (!secureFlag) {
       // Neither the install's registry nor Serverinfo.ini names a choice.
       auto machine = plat::reg::RegKey::Open(plat::reg::Hive::LocalMachine, kProgramRegistryKey);
       ASSERT_TRUE(machine.has_value());
