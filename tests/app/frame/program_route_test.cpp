@@ -33,7 +33,7 @@ using namespace plat::literals;
 namespace frametest {
 namespace {
 
-constexpr int kRouteTool = 2;
+constexpr int kRoutePaneTool = 2;
 constexpr int kAnswerWaitMs = 60000;
 
 class ProgramRouteTest : public ProgramTest {
@@ -53,7 +53,7 @@ class ProgramRouteTest : public ProgramTest {
   CMainFrame& StartWithRouteTool() {
     CMainFrame& frame = Start(true);
     EXPECT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
-    frame.RunToolButton(kRouteTool, 5);
+    frame.RunToolButton(kRoutePaneTool, 5);
     plat::Application::ProcessPendingEvents();
     EXPECT_NE(Windows(), nullptr);
     control_ = frame.MapView().Vistrel().GetSafeHwnd();
