@@ -59,9 +59,7 @@ std::string CutToBytes(std::string_view text, std::size_t maxBytes) {
   return std::string(text.substr(0, plat::text::SafeCutLength(text, maxBytes)));
 }
 
-bool IsCancelledError(int error) {
-  return error == plat::net::kInternetErrorOperationCancelled || error == plat::net::kInternetErrorConnectionAborted;
-}
+bool IsCancelledError(int error) { return error == plat::net::kInternetErrorOperationCancelled; }
 
 std::string FailureLogLine(int error, int context) {
   char numbers[64];

@@ -58,7 +58,9 @@ inline constexpr std::size_t kIdentityBytes = 32;
 
 // text cut to at most maxBytes bytes, never inside a double-byte character.
 std::string CutToBytes(std::string_view text, std::size_t maxBytes);
-// True for the errors of a request whose worker was stopped.
+// True for the error of a transfer this client cancelled (a stop). A
+// connection the service dropped is not one: that is a failed request,
+// which the asking window is told of.
 bool IsCancelledError(int error);
 
 class CFacilityBase {

@@ -149,7 +149,15 @@ CMyBoxFacility::Outcome CMyBoxFacility::Exchange(Kind kind, const std::string& u
     case Kind::SearchAllGnr: outcome.genres = ReadMyBoxGenreList(head.rest, head.count); break;
     case Kind::AddMyBox: outcome.addedDtno = DecimalValue(ReadMyBoxToken(head.rest)); break;
     case Kind::AddMyFolder: outcome.addedFid = ReadMyBoxToken(head.rest); break;
-    case Kind::GetUpdateDate: outcome.updates = ReadMyBoxUpdateSections(head.rest); break;
+    case Kind::GetUpdateDate:
+      // The sync takes these lists as everything the service holds; a cut
+      // answer would make the favourites it lost look deleted there.
+      outcome.updates = ReadMyBoxUpdateSections(head.rest);
+      if (!outcome.updates.whole) {
+        outcome.code = kV4CommFailure;
+        outcome.updates = {};
+      }
+      break;
     default: break;
   }
   return outcome;

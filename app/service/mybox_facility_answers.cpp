@@ -24,26 +24,31 @@ std::vector<Record> ReadRecords(std::string_view rest, int count, Reader read) {
   return records;
 }
 
-// "n,id,date,id,date,...": at most n entries, fewer when the items run out.
-std::vector<MyBoxUpdateEntry> ReadUpdateSection(std::string_view section) {
+// "n,id,date,id,date,...": at most n entries, fewer when the items run out
+// (then complete is false).
+std::vector<MyBoxUpdateEntry> ReadUpdateSection(std::string_view section, bool& complete) {
   std::vector<MyBoxUpdateEntry> entries;
+  complete = false;
   TokenReader reader(section);
   const auto first = reader.Next(",");
   const int n = first ? DecimalValue(*first) : 0;
   for (int i = 0; i < n; ++i) {
     const auto id = reader.Next(",");
     const auto date = reader.Next(",");
-    if (!id || !date) break;
+    if (!id || !date) return entries;
     entries.push_back(MyBoxUpdateEntry{CutToBytes(*id, kUpdateIdBytes), CutToBytes(*date, kUpdateDateBytes)});
   }
+  complete = true;
   return entries;
 }
 
-// The text up to the next ESC (or the end), moving rest behind that ESC.
-std::string_view NextSection(std::string_view& rest) {
+// The text up to the next ESC (or the end), moving rest behind that ESC;
+// ended tells whether an ESC ended it.
+std::string_view NextSection(std::string_view& rest, bool* ended = nullptr) {
   const std::size_t end = rest.find(kEsc);
   const std::string_view section = rest.substr(0, end);
   rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  if (ended != nullptr) *ended = end != std::string_view::npos;
   return section;
 }
 
@@ -112,10 +117,13 @@ std::string ReadMyBoxToken(std::string_view rest) {
 
 MyBoxUpdateSections ReadMyBoxUpdateSections(std::string_view rest) {
   MyBoxUpdateSections sections;
+  bool ended = false, complete = false;
   if (rest.empty()) return sections;
-  sections.favourites = ReadUpdateSection(NextSection(rest));
+  sections.favourites = ReadUpdateSection(NextSection(rest, &ended), complete);
+  bool whole = ended && complete;
   if (rest.empty()) return sections;
-  sections.folders = ReadUpdateSection(NextSection(rest));
+  sections.folders = ReadUpdateSection(NextSection(rest, &ended), complete);
+  sections.whole = whole && ended && complete;
   if (rest.empty()) return sections;
   sections.stamp = CutToBytes(NextSection(rest), kUpdateDateBytes);
   return sections;

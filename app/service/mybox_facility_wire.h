@@ -72,6 +72,9 @@ struct MyBoxUpdateSections {
   std::vector<MyBoxUpdateEntry> favourites;
   std::vector<MyBoxUpdateEntry> folders;
   std::string stamp;  // at most 19 bytes
+  // Both counted sections ended by their ESC, each with as many pairs as
+  // its count says: an answer cut before that is not the service's state.
+  bool whole = false;
 };
 // The session probe's answer (its bytes up to the first NUL of each piece
 // read): the code is the second token up to BEL (runs collapse; the CGI
@@ -82,5 +85,5 @@ int ReadMyBoxProbeAnswer(std::string_view answer, std::string& code);
 // The three ESC-ended sections of the update-date answer: favourites,
 // folders ("n,id,date,id,date,...") and the overall stamp. Each section
 // starts behind the ESC that ends the one before; a missing section ends
-// the reading there.
+// the reading there (and the sections are not whole).
 MyBoxUpdateSections ReadMyBoxUpdateSections(std::string_view rest);

@@ -344,6 +344,28 @@ TEST_F(SyncTest, AFailureInAnyPhaseLosesNothing) {
   }
 }
 
+// An update-date answer cut inside the favourites list (three announced,
+// one present) is a failed run: the favourites it left out are neither
+// taken as deleted here nor deleted on the service.
+TEST_F(SyncTest, AnUpdateListCutShortDeletesNothing) {
+  const int first = Seed("one");
+  Seed("two");
+  Seed("three");
+  ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+  const std::vector<std::string> all = {"one", "three", "two"};
+  ASSERT_EQ(LocalTitles(), all);
+  store_.AddObject(StoreFixture::Place("mine"));  // a change, so that the run goes on
+
+  const std::string cut = std::string("synchrochk\x07" "03000000\x07" "0\x07" "0\x1b") + "3," +
+                          std::to_string(first) + "," + mybox_->FindFavourite(user_, first)->lstupdt;
+  service_.Route("POST", "/cgi-bin/synchrochk.cgi",
+                 [cut](const testservice::RecordedRequest&) { return testservice::Reply(200, cut); });
+  EXPECT_EQ(store_.SyncMyBox(0, 1), 3);
+  EXPECT_EQ(LocalTitles(), (std::vector<std::string>{"mine", "one", "three", "two"}));
+  EXPECT_EQ(ServiceTitles(), all);
+  EXPECT_EQ(RequestsTo("DeleteIcon"), 0u);
+}
+
 TEST_F(SyncTest, TimesComeFromTheServiceAndClosingWithoutChangesAsksNothing) {
   const int a = Seed("a");
   ASSERT_EQ(store_.SyncMyBox(0, 1), 0);

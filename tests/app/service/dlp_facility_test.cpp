@@ -3,6 +3,7 @@
 #include "app/service/dlp_facility.h"
 
 #include <chrono>
+#include <climits>
 #include <cstring>
 
 #include "app/common/map_service_table.h"
@@ -135,7 +136,10 @@ class DLPTest : public ServiceClientTest {
   }
   int Get(int timeOut = -1) { return client_->GetPos(kUser, kPassword, kDlpId, kDlpPassword, timeOut); }
   long Posted(UINT msg, std::size_t nth) {
-    EXPECT_TRUE(WaitFor(msg, nth));
+    if (!WaitFor(msg, nth)) {
+      ADD_FAILURE() << "message " << nth << " not posted";
+      return LONG_MIN;
+    }
     return static_cast<long>(static_cast<LPARAM>(window_.Of(msg)[nth - 1].wParam));
   }
 
@@ -206,6 +210,11 @@ TEST_F(DLPTest, ServiceCodesAndFailuresArePassedOn) {
   ASSERT_EQ(Reference(), 1);
   EXPECT_EQ(Posted(VornNetForPC_DLPReferencePos, 2), -1);
   EXPECT_EQ(client_->GetResultCode(), -1);
+  // A connection the service dropped half-way is told as a failure too:
+  // the locator window would otherwise wait for it for ever.
+  secure_.SetFault(DlpService::kPath, testservice::Fault{.cutAfter = 1});
+  ASSERT_EQ(Reference(), 1);
+  EXPECT_EQ(Posted(VornNetForPC_DLPReferencePos, 3), -1);
   secure_.ClearFault(DlpService::kPath);
 
   // An answer cut after a position's time line is a failure, with no position.
@@ -218,7 +227,7 @@ TEST_F(DLPTest, ServiceCodesAndFailuresArePassedOn) {
   // A certificate no trusted authority signed fails like no answer.
   plat::net::SetExtraCaFile("");
   ASSERT_EQ(Reference(), 1);
-  EXPECT_EQ(Posted(VornNetForPC_DLPReferencePos, 3), -1);
+  EXPECT_EQ(Posted(VornNetForPC_DLPReferencePos, 4), -1);
 
   // Missing texts refuse without a request.
   const std::size_t sent = secure_.RequestCount();

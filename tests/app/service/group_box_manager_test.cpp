@@ -248,19 +248,21 @@ TEST_F(GroupTest, FailuresGiveTheirCodesAndNoRecords) {
   struct Case {
     const char* name;
     std::optional<std::string> answer;
-    int status;  // a fault status instead of the answer, 0 for none
+    std::optional<testservice::Fault> fault;  // met instead of the answer
     long posted;
     const char* code;
     int total;
   };
   const Case cases[] = {
-      {"server error", std::nullopt, 500, 1, "00000001", 0},
-      {"another CGI's answer", V4Text("v4gadd", "03000000", 4, {{"G1"}}), 0, 1, "00000001", 0},
-      {"session no longer valid", V4Text("v4grbox", "03030001", 4, {{"G1"}}), 0, 3030001, "03030001", 4},
-      {"empty answer", std::string(), 0, 1, "00000001", 0},
+      {"server error", std::nullopt, testservice::Fault{.status = 500}, 1, "00000001", 0},
+      // The service dropped the connection: a failure the window is told of.
+      {"answer cut short", std::nullopt, testservice::Fault{.cutAfter = 5}, 1, "00000001", 0},
+      {"another CGI's answer", V4Text("v4gadd", "03000000", 4, {{"G1"}}), std::nullopt, 1, "00000001", 0},
+      {"session no longer valid", V4Text("v4grbox", "03030001", 4, {{"G1"}}), std::nullopt, 3030001, "03030001", 4},
+      {"empty answer", std::string(), std::nullopt, 1, "00000001", 0},
   };
   for (const Case& c : cases) {
-    if (c.status != 0) service_.SetFault(GroupService::PathOf("SrchGB"), testservice::Fault{.status = c.status});
+    if (c.fault) service_.SetFault(GroupService::PathOf("SrchGB"), *c.fault);
     else service_.ClearFault(GroupService::PathOf("SrchGB"));
     groups_->SetAnswer("SrchGB", c.answer);
     EXPECT_EQ(Run(VornNetForPC_SearchGroupBox, [&] { return manager_->SearchGroupBox(1, 2, 1, 0, 0, 0); }), c.posted)

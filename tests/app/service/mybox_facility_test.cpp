@@ -356,6 +356,44 @@ TEST_F(MyBoxTest, FailedAndForeignAnswers) {
   }
 }
 
+// The sync takes the update-date lists as the service's whole state: a
+// favourite missing from them counts as deleted elsewhere. An answer cut
+// before both lists ended is therefore a failure, never a shorter list.
+TEST_F(MyBoxTest, UpdateDateAnswerCutBeforeItsListsEndedIsAFailure) {
+  const std::string path = "/cgi-bin/synchrochk.cgi";
+  const std::string head = "synchrochk" + kB + "03000000" + kB + "0" + kB + "0" + kE;
+  struct Case {
+    const char* name;
+    std::string rest;  // behind the head
+    const char* code;
+    int favourites, folders;
+  };
+  const Case cases[] = {
+      {"whole", "2,11,d1,12,d2" + kE + "1,F1,d3" + kE + "s" + kE, "03000000", 2, 1},
+      {"whole, no stamp", "1,11,d1" + kE + "0" + kE, "03000000", 1, 0},
+      {"empty lists", "0" + kE + "0" + kE + "s" + kE, "03000000", 0, 0},
+      {"nothing behind the head", "", "00000001", 0, 0},
+      {"favourites cut inside a pair", "3,11,d1,12", "00000001", 0, 0},
+      {"favourites short of their count", "3,11,d1,12,d2" + kE + "0" + kE + "s" + kE, "00000001", 0, 0},
+      {"favourites not ended", "2,11,d1,12,d2", "00000001", 0, 0},
+      {"folders missing", "2,11,d1,12,d2" + kE, "00000001", 0, 0},
+      {"folders short of their count", "1,11,d1" + kE + "2,F1,d3" + kE + "s" + kE, "00000001", 0, 0},
+      {"folders not ended", "1,11,d1" + kE + "1,F1,d3", "00000001", 0, 0},
+  };
+  client_->SetAccessInfo(0, kCid, kSid, kAid);
+  for (const Case& c : cases) {
+    const std::string answer = head + c.rest;
+    service_.Route("POST", path, [answer](const RecordedRequest&) { return Reply(200, answer); });
+    ASSERT_EQ(client_->GetUpdateDate(), 1) << c.name;
+    ASSERT_TRUE(client_->WaitForWorker(60000)) << c.name;
+    EXPECT_EQ(client_->GetResultCode(), c.code) << c.name;
+    int favourites = -1, folders = -1;
+    ASSERT_EQ(client_->GetUpdateDateCount(&favourites, &folders), 1) << c.name;
+    EXPECT_EQ(favourites, c.favourites) << c.name;
+    EXPECT_EQ(folders, c.folders) << c.name;
+  }
+}
+
 TEST_F(MyBoxTest, SessionProbeCodes) {
   EXPECT_EQ(client_->CheckSession(), 1);  // the service knows this session
   EXPECT_EQ(client_->GetResultCode(), "03000000");

@@ -330,17 +330,20 @@ TEST(MyBoxAnswers, UpdateDateSections) {
   EXPECT_EQ(spec.favourites[1].date, "d2");
   EXPECT_TRUE(spec.folders.empty());
   EXPECT_EQ(spec.stamp, "s");
+  EXPECT_TRUE(spec.whole);
 
   // The folders start behind the ESC that ends the favourites, whatever those held.
   const auto emptyFavourites = ReadMyBoxUpdateSections(ReadMyBoxHead(head + kE + "1,F1,d" + kE + "s" + kE, "").rest);
   EXPECT_TRUE(emptyFavourites.favourites.empty());
   ASSERT_EQ(emptyFavourites.folders.size(), 1u);
   EXPECT_EQ(emptyFavourites.folders[0].id, "F1");
+  EXPECT_TRUE(emptyFavourites.whole);
 
   const auto cutOff = ReadMyBoxUpdateSections(ReadMyBoxHead(head + "3,1,d1", "").rest);
   EXPECT_EQ(cutOff.favourites.size(), 1u);  // three announced, one pair present
   EXPECT_TRUE(cutOff.folders.empty());
   EXPECT_EQ(cutOff.stamp, "");
+  EXPECT_FALSE(cutOff.whole);
 
   const std::string longId(25, '7'), longDate = "2024-04-01-09-00-00-extra";
   const auto cut = ReadMyBoxUpdateSections(
@@ -349,6 +352,7 @@ TEST(MyBoxAnswers, UpdateDateSections) {
   EXPECT_EQ(cut.favourites[0].id, std::string(18, '7'));
   EXPECT_EQ(cut.favourites[0].date, "2024-04-01-09-00-00");
   EXPECT_EQ(cut.stamp, "2024-04-01-09-00-00");
+  EXPECT_TRUE(cut.whole);
 }
 
 }  // namespace
