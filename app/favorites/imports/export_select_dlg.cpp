@@ -197,8 +197,14 @@ void CExportSelectDlg::OnOK() {
     details.resize(static_cast<std::size_t>(found > 0 ? found : 0));
     for (int i = 0; i < found; ++i) store->GetDetailResult(i, &details[static_cast<std::size_t>(i)]);
   }
-  for (const tagSMYBOXDETAIL& d : details) choice.favourites.push_back(&d);
-  const ExportOutcome outcome = ExportChosen(*manager, choice);
+  // A chosen favourite the store no longer holds (a sync that ended while
+  // the dialog was open took it) fails the selection: a file without it
+  // would be told as a success.
+  ExportOutcome outcome{parsora::kErrBadArg, true};
+  if (details.size() == numbers.size()) {
+    for (const tagSMYBOXDETAIL& d : details) choice.favourites.push_back(&d);
+    outcome = ExportChosen(*manager, choice);
+  }
   if (outcome.code != 0) {
     host_.ShowMessageBox(ExportFailureText(outcome), MB_OK);
     return;
