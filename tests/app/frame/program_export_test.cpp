@@ -171,5 +171,68 @@ TEST_F(ProgramExportTest, AChosenFavouriteGoneBeforeTheExportIsToldAndNothingIsW
   EXPECT_EQ(text, "earlier");
 }
 
+// Three rows into POIX: the file name field shows that titles name the
+// files and cannot be typed in; each point gets its own file named after
+// its title in the chosen folder, and nothing is written under the field's
+// text. A second export cancelled in the file dialog writes nothing and
+// tells nothing.
+TEST_F(ProgramExportTest, SeveralRowsIntoPoixAreFilesNamedAfterTheirTitles) {
+  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(Favourite("x<y>")));
+  const std::string withReading = std::string("two") + "：：r"_sj;  // a name with its reading
+  ASSERT_TRUE(sandbox_->WriteFile("in/points.csv", std::string("PelmaroNaviImportCSV,1.000,0,0,0,0\r\n"
+                                                               "502000.000,128000.000,,,one,\r\n"
+                                                               "502010.000,128010.000,,,") +
+                                                       withReading + ",\r\n"));
+  const std::string folder = sandbox_->Path("out");
+  ASSERT_TRUE(plat::fs::MakeDirectories(folder));
+  CMyBoxPalette* palette = StartWithPalette();
+  ASSERT_NE(palette, nullptr);
+  int points = 0;
+  ASSERT_EQ(app_->MainFrame()->ImportFiles({sandbox_->Path("in/points.csv")}, false, &points, nullptr), 0);
+  ASSERT_EQ(points, 2);
+
+  std::string field;
+  bool readOnly = false, writableAfterCsv = false;
+  inSelection_ = [&](CExportSelectDlg& dlg) {
+    EXPECT_EQ(Choose(dlg, {"x<y>", "one", withReading}).size(), 3u);
+    plat::dlg::SetFileDialogResponder([&](plat::dlg::FileDialogWindow& w) {
+      w.ChooseType(kCsvType);
+      writableAfterCsv = !w.FileNameReadOnly() && w.FileName().empty();
+      w.ChooseType(kPoixType);
+      field = w.FileName();
+      readOnly = w.FileNameReadOnly();
+      w.SetFolder(folder);
+      w.PressOk();
+    });
+    PressExport(dlg);
+  };
+  palette->GetDlgItemControl(mybox_ids::kExport)->SendMessage(BM_CLICK, 0, 0);
+  EXPECT_TRUE(told_.empty()) << told_.front();
+  EXPECT_TRUE(writableAfterCsv);
+  EXPECT_EQ(field, "タイトル名称から自動付与します"_sj);
+  EXPECT_TRUE(readOnly);
+  std::vector<plat::fs::DirEntry> written;
+  ASSERT_TRUE(plat::fs::ListDirectory(folder, written));
+  std::vector<std::string> names;
+  for (const plat::fs::DirEntry& e : written) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"one.poix", "two.poix", "x＜y＞.poix"_sj}));
+
+  inSelection_ = [&](CExportSelectDlg& dlg) {
+    Choose(dlg, {"one"});
+    plat::dlg::SetFileDialogResponder([&](plat::dlg::FileDialogWindow& w) {
+      w.SetFolder(folder);
+      w.TypeFileName("cancelled");
+      w.Cancel();
+    });
+    PressExport(dlg);
+  };
+  palette->GetDlgItemControl(mybox_ids::kExport)->SendMessage(BM_CLICK, 0, 0);
+  EXPECT_TRUE(told_.empty()) << told_.front();
+  written.clear();
+  ASSERT_TRUE(plat::fs::ListDirectory(folder, written));
+  EXPECT_EQ(written.size(), 3u);
+}
+
 }  // namespace
 }  // namespace frametest
