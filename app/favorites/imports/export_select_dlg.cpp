@@ -9,6 +9,7 @@
 #include "app/favorites/imports/file_dialogs.h"
 #include "app/favorites/imports/import_manager.h"
 #include "app/favorites/local_contents.h"
+#include "app/ui/skin/skin_access.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/list_box.h"
 #include "platform/dialog/dialog_template.h"
@@ -137,6 +138,15 @@ void CExportSelectDlg::ShowKind(bool favourites, bool show) {
       if (record.favourite == favourites) AddRow(record, false);
   }
   UpdateButtons();
+}
+
+HBRUSH CExportSelectDlg::OnCtlColor(HDC dc, HWND control, UINT ctlColor) {
+  // The show switches stand on the skin's dialog background.
+  if (control != 0 && (control == showFavourites_.Handle() || control == showImported_.Handle())) {
+    const CSkinData& skin = GetAppSkin();
+    return AnswerColors(dc, skin.dialogBG, skin.textDefault, switchBrush_);
+  }
+  return CSkinDlg::OnCtlColor(dc, control, ctlColor);
 }
 
 bool CExportSelectDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
