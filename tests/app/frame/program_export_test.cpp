@@ -28,24 +28,9 @@ constexpr int kCsvType = 1, kPoixType = 2;  // 0-based in the export file dialog
 
 class ProgramExportTest : public ProgramTest {
  protected:
-  // The service keeps the favourites under the signed-in account's name.
   void SetUp() override {
     ProgramTest::SetUp();
-    myBox_ = std::make_unique<testservice::MyBoxService>(
-        service_, [accounts = accounts_.get()](const std::string& aid) -> std::optional<std::string> {
-          if (!aid.empty() && accounts->MapSessionOf(kUser) == aid) return std::string(kUser);
-          return std::nullopt;
-        });
-  }
-  static tagSMYBOXADD Favourite(const char* title) {
-    tagSMYBOXADD add{};
-    plat::text::CopyToField(add.gnrcd, "A0100");
-    plat::text::CopyToField(add.subgnr, "01");
-    plat::text::CopyToField(add.mkid, "1100");
-    plat::text::CopyToField(add.title, title);
-    add.lon = pntest::kWorldCentreLon;
-    add.lat = pntest::kWorldCentreLat;
-    return add;
+    ServeFavouritesOfTheSignedInUser();
   }
 
   // Starts the program with the favourites palette open and answers its
@@ -105,7 +90,7 @@ class ProgramExportTest : public ProgramTest {
 // and the export replaces an earlier file of that name with a file that
 // reads back.
 TEST_F(ProgramExportTest, AFavouriteIsExportedOverAnEarlierFileUnderItsCleanedTitle) {
-  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(Favourite("a/b:c?")));
+  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(FavouriteAtCentre("a/b:c?")));
   const std::string folder = sandbox_->Path("out");
   const std::string earlier = plat::fs::Join(folder, "a／b：c？.csv"_sj);
   ASSERT_TRUE(plat::fs::MakeDirectories(folder));
@@ -142,8 +127,8 @@ TEST_F(ProgramExportTest, AFavouriteIsExportedOverAnEarlierFileUnderItsCleanedTi
 // it): the export is refused and told, as a failed selection, and the
 // file chosen keeps what it held, instead of a file without that point.
 TEST_F(ProgramExportTest, AChosenFavouriteGoneBeforeTheExportIsToldAndNothingIsWritten) {
-  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(Favourite("stays")));
-  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(Favourite("goes")));
+  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(FavouriteAtCentre("stays")));
+  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(FavouriteAtCentre("goes")));
   const std::string folder = sandbox_->Path("out");
   const std::string chosen = plat::fs::Join(folder, "both.csv");
   ASSERT_TRUE(plat::fs::MakeDirectories(folder));
@@ -177,7 +162,7 @@ TEST_F(ProgramExportTest, AChosenFavouriteGoneBeforeTheExportIsToldAndNothingIsW
 // text. A second export cancelled in the file dialog writes nothing and
 // tells nothing.
 TEST_F(ProgramExportTest, SeveralRowsIntoPoixAreFilesNamedAfterTheirTitles) {
-  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(Favourite("x<y>")));
+  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(FavouriteAtCentre("x<y>")));
   const std::string withReading = std::string("two") + "：：r"_sj;  // a name with its reading
   ASSERT_TRUE(sandbox_->WriteFile("in/points.csv", std::string("PelmaroNaviImportCSV,1.000,0,0,0,0\r\n"
                                                                "502000.000,128000.000,,,one,\r\n"
