@@ -9,6 +9,7 @@
 #include "app/favorites/imports/file_dialogs.h"
 #include "app/favorites/imports/import_manager.h"
 #include "app/favorites/local_contents.h"
+#include "app/ui/skin/skin_access.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/list_box.h"
 #include "platform/dialog/dialog_template.h"
@@ -139,6 +140,15 @@ void CExportSelectDlg::ShowKind(bool favourites, bool show) {
   UpdateButtons();
 }
 
+HBRUSH CExportSelectDlg::OnCtlColor(HDC dc, HWND control, UINT ctlColor) {
+  // The show switches stand on the skin's dialog background.
+  if (control != 0 && (control == showFavourites_.Handle() || control == showImported_.Handle())) {
+    const CSkinData& skin = GetAppSkin();
+    return AnswerColors(dc, skin.dialogBG, skin.textDefault, switchBrush_);
+  }
+  return CSkinDlg::OnCtlColor(dc, control, ctlColor);
+}
+
 bool CExportSelectDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LoWord(wParam);
   const UINT code = HiWord(wParam);
@@ -197,8 +207,14 @@ void CExportSelectDlg::OnOK() {
     details.resize(static_cast<std::size_t>(found > 0 ? found : 0));
     for (int i = 0; i < found; ++i) store->GetDetailResult(i, &details[static_cast<std::size_t>(i)]);
   }
-  for (const tagSMYBOXDETAIL& d : details) choice.favourites.push_back(&d);
-  const ExportOutcome outcome = ExportChosen(*manager, choice);
+  // A chosen favourite the store no longer holds (a sync that ended while
+  // the dialog was open took it) fails the selection: a file without it
+  // would be told as a success.
+  ExportOutcome outcome{parsora::kErrBadArg, true};
+  if (details.size() == numbers.size()) {
+    for (const tagSMYBOXDETAIL& d : details) choice.favourites.push_back(&d);
+    outcome = ExportChosen(*manager, choice);
+  }
   if (outcome.code != 0) {
     host_.ShowMessageBox(ExportFailureText(outcome), MB_OK);
     return;

@@ -58,6 +58,7 @@ class CExportSelectDlg : public CSkinDlg {
   bool OnInitDialog() override;
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnOK() override;
+  HBRUSH OnCtlColor(HDC dc, HWND control, UINT ctlColor) override;
 
  private:
   struct Record {
@@ -76,6 +77,7 @@ class CExportSelectDlg : public CSkinDlg {
   std::deque<Record> records_;  // stable addresses: rows point at them
   CImportDataListBox list_;
   plat::ctl::Button showFavourites_, showImported_, export_, cancel_;
+  plat::draw::Brush switchBrush_;  // the show switches' background
 };
 
 // Registers the export selection dialog's template (once).

@@ -192,6 +192,31 @@ TEST_F(ImportPagesTest, DatePageListsNewestFirstAndRefusesAnInvertedRange) {
   EXPECT_FALSE(page.CountLabel().IsVisible());
 }
 
+// February lists the days of the year chosen when the month was chosen:
+// a change of the year alone keeps them, the next month change refills.
+TEST_F(ImportPagesTest, DateRangeDaysFollowTheMonthChosenInItsYear) {
+  ShowImported(CMyBoxPalette::kImportDateTab);
+  CImportDatePage& page = *palette_->ImportDatePage();
+  plat::ctl::ComboBox& year = page.Combo(kFromYear);
+  plat::ctl::ComboBox& month = page.Combo(kFromMonth);
+  auto choose = [&](plat::ctl::ComboBox& box, int id, int number) {
+    int at = -1;
+    for (int i = 0; i < box.GetCount() && at < 0; ++i)
+      if (std::atoi(box.GetLBText(i).c_str()) == number) at = i;
+    ASSERT_GE(at, 0) << number;
+    box.SetCurSel(at);
+    page.SendMessage(WM_COMMAND, MakeWParam(static_cast<std::uint16_t>(id), CBN_SELCHANGE), 0);
+  };
+  choose(year, kFromYear, 2004);
+  choose(month, kFromMonth, 2);
+  EXPECT_EQ(page.Combo(kFromDay).GetCount(), 29);
+  choose(year, kFromYear, 2005);
+  EXPECT_EQ(page.Combo(kFromDay).GetCount(), 29);
+  choose(month, kFromMonth, 3);
+  choose(month, kFromMonth, 2);
+  EXPECT_EQ(page.Combo(kFromDay).GetCount(), 28);
+}
+
 TEST_F(ImportPagesTest, DeletingOnTheDateTabAsksOnceAndKeepsThePageInRange) {
   Import("many.csv", Csv("0", Named("p", 401)));
   ShowImported(CMyBoxPalette::kImportDateTab);

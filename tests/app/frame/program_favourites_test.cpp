@@ -37,11 +37,7 @@ class ProgramFavouritesTest : public ProgramTest {
   // whileSyncing_ run while it is open).
   void SetUp() override {
     ProgramTest::SetUp();
-    myBox_ = std::make_unique<testservice::MyBoxService>(
-        service_, [accounts = accounts_.get()](const std::string& aid) -> std::optional<std::string> {
-          if (!aid.empty() && accounts->MapSessionOf(kUser) == aid) return std::string(kUser);
-          return std::nullopt;
-        });
+    ServeFavouritesOfTheSignedInUser();
     plat::dlg::SetModalDialogResponder([this](plat::dlg::Dialog& d) {
       if (const std::optional<int> answer = RespondToStartDialogs(d)) return *answer;
       if (auto* box = dynamic_cast<CMessageDlg*>(&d)) {
@@ -72,16 +68,7 @@ class ProgramFavouritesTest : public ProgramTest {
     return *app_->MainFrame();
   }
 
-  static tagSMYBOXADD Place(const char* title) {
-    tagSMYBOXADD add{};
-    plat::text::CopyToField(add.gnrcd, "A0100");
-    plat::text::CopyToField(add.subgnr, "01");
-    plat::text::CopyToField(add.mkid, "1100");
-    plat::text::CopyToField(add.title, title);
-    add.lon = kHereLon;
-    add.lat = kHereLat;
-    return add;
-  }
+  static tagSMYBOXADD Place(const char* title) { return FavouriteAtCentre(title); }
 
   // Whether the window takes input: it and the windows it lies in are
   // enabled.

@@ -22,6 +22,7 @@
 #include "platform/controls/control.h"
 #include "platform/fs/fs.h"
 #include "platform/registry/registry.h"
+#include "platform/text/text.h"
 #include "platform/window/message_loop.h"
 #include "tests/app/frame/frame_test_env.h"
 #include "tests/service/group_service.h"
@@ -90,6 +91,28 @@ class ProgramTest : public InstallTest {
     store.SetOwner(&owner);
     store.ReadFile(kUser, owner.CacheFolder());
     ASSERT_EQ(store.AddObject(add), 1);
+  }
+
+  // The favourites service keeps the favourites under the signed-in
+  // account's name.
+  void ServeFavouritesOfTheSignedInUser() {
+    myBox_ = std::make_unique<testservice::MyBoxService>(
+        service_, [accounts = accounts_.get()](const std::string& aid) -> std::optional<std::string> {
+          if (!aid.empty() && accounts->MapSessionOf(kUser) == aid) return std::string(kUser);
+          return std::nullopt;
+        });
+  }
+
+  // A favourite at the synthetic world's centre.
+  static tagSMYBOXADD FavouriteAtCentre(const char* title) {
+    tagSMYBOXADD add{};
+    plat::text::CopyToField(add.gnrcd, "A0100");
+    plat::text::CopyToField(add.subgnr, "01");
+    plat::text::CopyToField(add.mkid, "1100");
+    plat::text::CopyToField(add.title, title);
+    add.lon = pntest::kWorldCentreLon;
+    add.lat = pntest::kWorldCentreLat;
+    return add;
   }
 
   // A key pressed in a window, as the message loop hands it over.

@@ -16,6 +16,7 @@
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/window_image.h"
 #include "tests/app/favorites/favorites_fixture.h"
 
 using namespace plat::literals;
@@ -157,6 +158,26 @@ TEST_F(ExportSelectTest, WithoutAnEnabledFormatNothingIsWritten) {
   dlg.DoModal();
   ASSERT_EQ(host_.told.size(), 1u);
   EXPECT_EQ(host_.told[0], "エクスポート可能なファイルの種別が指定されていません。"_sj);
+}
+
+// The two show switches stand on the skin's dialog background, as the
+// dialog around them does, not on the desktop's button face.
+TEST_F(ExportSelectTest, TheShowSwitchesStandOnTheSkinsDialogBackground) {
+  skin_.dialogBG = RGB(40, 160, 90);
+  skin_.textDefault = RGB(250, 250, 250);
+  std::vector<COLORREF> backgrounds;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto& dlg = dynamic_cast<CExportSelectDlg&>(d);
+    for (plat::ctl::Button* box : {&dlg.ShowFavourites(), &dlg.ShowImported()}) {
+      plat::WindowImage image;
+      EXPECT_TRUE(plat::RenderWindow(box->Handle(), &image));
+      if (image.width > 2 && image.height > 2) backgrounds.push_back(image.Pixel(image.width - 2, image.height - 2));
+    }
+    return IDCANCEL;
+  });
+  CExportSelectDlg dlg(host_, 0);
+  dlg.DoModal();
+  EXPECT_EQ(backgrounds, (std::vector<COLORREF>{RGB(40, 160, 90), RGB(40, 160, 90)}));
 }
 
 }  // namespace

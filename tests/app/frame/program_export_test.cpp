@@ -1,0 +1,223 @@
+// Exports from the favourites palette in the program as it runs: the
+// export selection dialog over the program's own store of favourites and
+// imported points, the program ini's export formats and the file dialog.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "app/favorites/favorite_text.h"
+#include "app/favorites/imports/export_select_dlg.h"
+#include "app/favorites/imports/import_progress.h"
+#include "app/favorites/local_contents.h"
+#include "app/favorites/mybox_palette.h"
+#include "app/ui/dialogs/message_dlg.h"
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/file_dialog.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/text/text.h"
+#include "tests/app/frame/program_fixture.h"
+
+using namespace plat::literals;
+
+namespace frametest {
+namespace {
+
+constexpr int kFavouritesPaletteTool = 9;
+constexpr int kCsvType = 1, kPoixType = 2;  // 0-based in the export file dialog's list
+
+class ProgramExportTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    ServeFavouritesOfTheSignedInUser();
+  }
+
+  // Starts the program with the favourites palette open and answers its
+  // dialogs: `inSelection` runs in the export selection dialog, messages
+  // are kept.
+  CMyBoxPalette* StartWithPalette() {
+    plat::dlg::SetModalDialogResponder([this](plat::dlg::Dialog& d) {
+      if (const std::optional<int> answer = RespondToStartDialogs(d)) return *answer;
+      if (auto* progress = dynamic_cast<CImportProgressDlg*>(&d)) {
+        EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return progress->Finished(); }, 60000));
+        return IDOK;
+      }
+      if (auto* box = dynamic_cast<CMessageDlg*>(&d)) {
+        told_.push_back(box->Line(0) + box->Line(1));
+        return (box->Type() & MB_YESNO) != 0 ? IDNO : IDOK;  // no sync before the export
+      }
+      if (auto* selection = dynamic_cast<CExportSelectDlg*>(&d); selection != nullptr && inSelection_) {
+        inSelection_(*selection);
+        return IDCANCEL;
+      }
+      return IDCANCEL;
+    });
+    Start(true);
+    app_->MainFrame()->RunToolButton(kFavouritesPaletteTool, 5);
+    told_.clear();  // the start's own messages
+    return links_.MyBoxPalette().Palette();
+  }
+  void TearDown() override {
+    plat::dlg::SetModalDialogResponder({});
+    plat::dlg::SetFileDialogResponder({});
+    ProgramTest::TearDown();
+  }
+
+  // Chooses the rows whose titles are given and presses "エクスポート";
+  // the file dialog sees `inFileDialog`. Returns the titles offered.
+  static std::vector<std::string> Choose(CExportSelectDlg& dlg, const std::vector<std::string>& titles) {
+    std::vector<std::string> offered;
+    for (int i = 0; i < dlg.List().GetCount(); ++i) {
+      const std::string title(dlg.Row(i) != nullptr ? fav::FieldView(dlg.Row(i)->item.title) : "?");
+      offered.push_back(title);
+      dlg.List().SetSel(i, std::find(titles.begin(), titles.end(), title) != titles.end());
+    }
+    dlg.SendMessage(WM_COMMAND, MakeWParam(kExportList, LBN_SELCHANGE), static_cast<LPARAM>(dlg.List().Handle()));
+    return offered;
+  }
+  static void PressExport(CExportSelectDlg& dlg) {
+    dlg.GetDlgItemControl(IDOK)->SendMessage(BM_CLICK, 0, 0);
+    plat::Application::ProcessPendingEvents();
+  }
+
+  std::function<void(CExportSelectDlg&)> inSelection_;
+  std::vector<std::string> told_;
+};
+
+// One favourite whose title holds characters a file name cannot: the file
+// dialog proposes the title with full-width characters in their places,
+// and the export replaces an earlier file of that name with a file that
+// reads back.
+TEST_F(ProgramExportTest, AFavouriteIsExportedOverAnEarlierFileUnderItsCleanedTitle) {
+  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(FavouriteAtCentre("a/b:c?")));
+  const std::string folder = sandbox_->Path("out");
+  const std::string earlier = plat::fs::Join(folder, "a／b：c？.csv"_sj);
+  ASSERT_TRUE(plat::fs::MakeDirectories(folder));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(earlier, "earlier"));
+  CMyBoxPalette* palette = StartWithPalette();
+  ASSERT_NE(palette, nullptr);
+
+  std::string proposed;
+  inSelection_ = [&](CExportSelectDlg& dlg) {
+    EXPECT_EQ(Choose(dlg, {"a/b:c?"}), std::vector<std::string>{"a/b:c?"});
+    plat::dlg::SetFileDialogResponder([&](plat::dlg::FileDialogWindow& w) {
+      proposed = w.FileName();
+      w.ChooseType(kCsvType);
+      w.SetFolder(folder);
+      w.PressOk();
+    });
+    PressExport(dlg);
+  };
+  palette->GetDlgItemControl(mybox_ids::kExport)->SendMessage(BM_CLICK, 0, 0);
+  EXPECT_TRUE(told_.empty()) << told_.front();
+  EXPECT_EQ(proposed, "a／b：c？"_sj);
+  std::string text;
+  ASSERT_TRUE(plat::fs::ReadFile(earlier, text));
+  EXPECT_NE(text, "earlier");
+  CImportManager& manager = *links_.ImportManager();
+  ASSERT_EQ(manager.ImportFile(earlier.c_str()), 0) << text;
+  int reg = 0, read = 0, routes = 0, routesRead = 0;
+  manager.GetImportCount(&reg, &read, &routes, &routesRead);
+  EXPECT_EQ(read, 1);
+}
+
+// A favourite chosen in the dialog that is gone from the store by the
+// time of the export (a sync that ended while the dialog was open took
+// it): the export is refused and told, as a failed selection, and the
+// file chosen keeps what it held, instead of a file without that point.
+TEST_F(ProgramExportTest, AChosenFavouriteGoneBeforeTheExportIsToldAndNothingIsWritten) {
+  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(FavouriteAtCentre("stays")));
+  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(FavouriteAtCentre("goes")));
+  const std::string folder = sandbox_->Path("out");
+  const std::string chosen = plat::fs::Join(folder, "both.csv");
+  ASSERT_TRUE(plat::fs::MakeDirectories(folder));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(chosen, "earlier"));
+  CMyBoxPalette* palette = StartWithPalette();
+  ASSERT_NE(palette, nullptr);
+  CLocalContents& store = *links_.FavouritesStore();
+
+  inSelection_ = [&](CExportSelectDlg& dlg) {
+    Choose(dlg, {"stays", "goes"});
+    for (const tagSLOCALOBJDATA& o : store.Objects())
+      if (std::string_view(o.detail.title) == "goes") ASSERT_EQ(store.DeleteObjectsByDtno(1, &o.detail.dtno), 0);
+    plat::dlg::SetFileDialogResponder([&](plat::dlg::FileDialogWindow& w) {
+      w.ChooseType(kCsvType);
+      w.SetFolder(folder);
+      w.TypeFileName("both");
+      w.PressOk();
+    });
+    PressExport(dlg);
+  };
+  palette->GetDlgItemControl(mybox_ids::kExport)->SendMessage(BM_CLICK, 0, 0);
+  EXPECT_EQ(told_, std::vector<std::string>{"エクスポートデータの選択に失敗しました。[1000004]"_sj});
+  std::string text;
+  ASSERT_TRUE(plat::fs::ReadFile(chosen, text));
+  EXPECT_EQ(text, "earlier");
+}
+
+// Three rows into POIX: the file name field shows that titles name the
+// files and cannot be typed in; each point gets its own file named after
+// its title in the chosen folder, and nothing is written under the field's
+// text. A second export cancelled in the file dialog writes nothing and
+// tells nothing.
+TEST_F(ProgramExportTest, SeveralRowsIntoPoixAreFilesNamedAfterTheirTitles) {
+  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(FavouriteAtCentre("x<y>")));
+  const std::string withReading = std::string("two") + "：：r"_sj;  // a name with its reading
+  ASSERT_TRUE(sandbox_->WriteFile("in/points.csv", std::string("PelmaroNaviImportCSV,1.000,0,0,0,0\r\n"
+                                                               "502000.000,128000.000,,,one,\r\n"
+                                                               "502010.000,128010.000,,,") +
+                                                       withReading + ",\r\n"));
+  const std::string folder = sandbox_->Path("out");
+  ASSERT_TRUE(plat::fs::MakeDirectories(folder));
+  CMyBoxPalette* palette = StartWithPalette();
+  ASSERT_NE(palette, nullptr);
+  int points = 0;
+  ASSERT_EQ(app_->MainFrame()->ImportFiles({sandbox_->Path("in/points.csv")}, false, &points, nullptr), 0);
+  ASSERT_EQ(points, 2);
+
+  std::string field;
+  bool readOnly = false, writableAfterCsv = false;
+  inSelection_ = [&](CExportSelectDlg& dlg) {
+    EXPECT_EQ(Choose(dlg, {"x<y>", "one", withReading}).size(), 3u);
+    plat::dlg::SetFileDialogResponder([&](plat::dlg::FileDialogWindow& w) {
+      w.ChooseType(kCsvType);
+      writableAfterCsv = !w.FileNameReadOnly() && w.FileName().empty();
+      w.ChooseType(kPoixType);
+      field = w.FileName();
+      readOnly = w.FileNameReadOnly();
+      w.SetFolder(folder);
+      w.PressOk();
+    });
+    PressExport(dlg);
+  };
+  palette->GetDlgItemControl(mybox_ids::kExport)->SendMessage(BM_CLICK, 0, 0);
+  EXPECT_TRUE(told_.empty()) << told_.front();
+  EXPECT_TRUE(writableAfterCsv);
+  EXPECT_EQ(field, "タイトル名称から自動付与します"_sj);
+  EXPECT_TRUE(readOnly);
+  std::vector<plat::fs::DirEntry> written;
+  ASSERT_TRUE(plat::fs::ListDirectory(folder, written));
+  std::vector<std::string> names;
+  for (const plat::fs::DirEntry& e : written) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"one.poix", "two.poix", "x＜y＞.poix"_sj}));
+
+  inSelection_ = [&](CExportSelectDlg& dlg) {
+    Choose(dlg, {"one"});
+    plat::dlg::SetFileDialogResponder([&](plat::dlg::FileDialogWindow& w) {
+      w.SetFolder(folder);
+      w.TypeFileName("cancelled");
+      w.Cancel();
+    });
+    PressExport(dlg);
+  };
+  palette->GetDlgItemControl(mybox_ids::kExport)->SendMessage(BM_CLICK, 0, 0);
+  EXPECT_TRUE(told_.empty()) << told_.front();
+  written.clear();
+  ASSERT_TRUE(plat::fs::ListDirectory(folder, written));
+  EXPECT_EQ(written.size(), 3u);
+}
+
+}  // namespace
+}  // namespace frametest
