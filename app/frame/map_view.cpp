@@ -34,8 +34,8 @@ int CacheMegabytes(std::string_view configured) {
 CMapView::CMapView(CSettingInfo& settings, CMapViewFrame& frame)
     : settings_(settings),
       frame_(frame),
-      weatherTelop_(frame.GetServiceTable()),
-      weatherAddress_(frame.GetServiceTable()) {
+      weatherTelop_(frame.GetServiceTable(), settings),
+      weatherAddress_(frame.GetServiceTable(), settings) {
   cmdWindow_.SetHost(this);
 }
 

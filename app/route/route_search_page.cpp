@@ -255,6 +255,7 @@ bool CRouteSearchPage::StartSearch(bool car) {
   info.sid = settings_.GetMapSID();
   info.aid = settings_.GetAID();
   info.byteOrder = 'L';
+  info.secure = settings_.UseSecureRequests();
   tagSROUTECOND cond{};
   if (car) {
     cond = conditions_.CarConditions(points, &extraRequests_, &variant_);

@@ -32,9 +32,11 @@ int CAidCheckFacility::CheckAid(const char* sessionId) {
   if (sessionId == nullptr || *sessionId == '\0') return kAidCheckNoSession;
   const std::string form = "aid=" + UrlEncode(sessionId) + "&sid=" + UrlEncode(settings_.GetAuthSID()) +
                            "&cid=" + UrlEncode(settings_.GetAuthCID());
-  const std::string url = "http://" + services_.GetServiceURL(kAidCheckService) + "?" + form;
+  const bool secure = settings_.UseSecureRequests();
+  const std::string url =
+      std::string(secure ? "https://" : "http://") + services_.GetServiceURL(kAidCheckService) + "?" + form;
   const auto parts = SplitUrl(url);
-  if (!parts || parts->scheme != "http") return kAidCheckFailed;
+  if (!parts || parts->scheme != (secure ? "https" : "http")) return kAidCheckFailed;
 
   plat::net::SessionOptions options;
   options.userAgent = kServiceAgent;

@@ -2,7 +2,8 @@
 // endpoint table) whether the current login session is still the signed-in
 // user's own.
 //
-// One synchronous POST to "http://<service 92>?aid=..&sid=..&cid=.." with
+// One synchronous POST to "https://<service 92>?aid=..&sid=..&cid=.." (or
+// "http://" where the settings' secure flag is 0) with
 // the same form as body (every value form-encoded), then one line of the
 // answer: "<code>[,<user id>]" (ReadAidCheckLine). Results: 0 the session
 // is valid and the user's own; -1 success for another user id (or none);

@@ -80,13 +80,15 @@ int CGroupFacilityBase::Launch(const RequestInfo& request, std::string body, Kee
 
 void CGroupFacilityBase::Work(std::uint32_t token, const RequestInfo& request, const std::string& body,
                               const Keep& keep) {
-  const std::string url = "http://" + services_.GetServiceURL(request.service);
+  const bool secure = settings_.UseSecureRequests();
+  const std::string url = std::string(secure ? "https://" : "http://") + services_.GetServiceURL(request.service);
   std::string log;
   if (request.log) log = LogLinePrefix() + request.name + " URL:[" + MaskLogSecrets(url + "/" + body) + "]\n";
 
   std::string answer, failure;
   V4Answer read;  // a communication failure until an answer says otherwise
-  if (HttpRequest(url, body.c_str(), answer, &failure) != 0) {
+  if ((secure ? HttpsRequest(url, body.c_str(), answer, &failure) : HttpRequest(url, body.c_str(), answer, &failure)) !=
+      0) {
     read = ReadV4Answer(answer, request.cgi);
   } else {
     log += failure;

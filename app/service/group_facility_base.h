@@ -4,8 +4,9 @@
 // result code, total and count, and the worker that fetches, reads and
 // reports one request.
 //
-// Each request is a POST of its form to "http://<host>/<path>" of its
-// service in the endpoint table. Every form value is form-encoded. The
+// Each request is a POST of its form to "https://<host>/<path>" of its
+// service in the endpoint table ("http://" where the settings' secure flag
+// is 0). Every form value is form-encoded. The
 // worker reads the v4 answer; "00000001" stands for a failed transfer or an
 // answer of another CGI (total and count then 0). It posts the request's
 // message to the notify window, wParam the numeric result code, unless the

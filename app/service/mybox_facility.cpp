@@ -130,11 +130,13 @@ int CMyBoxFacility::Begin(Kind kind, const std::optional<std::string>& pairs, in
   return started ? 1 : eventFailure;
 }
 
-CMyBoxFacility::Outcome CMyBoxFacility::Exchange(Kind kind, const std::string& url, const std::string& body,
+CMyBoxFacility::Outcome CMyBoxFacility::Exchange(Kind kind, bool secure, const std::string& url, const std::string& body,
                                               std::string* failure) {
   Outcome outcome;
   std::string answer;
-  if (HttpRequest(url, body.c_str(), answer, failure) == 0) return outcome;  // "00000001"
+  const int fetched = secure ? HttpsRequest(url, body.c_str(), answer, failure)
+                             : HttpRequest(url, body.c_str(), answer, failure);
+  if (fetched == 0) return outcome;  // "00000001"
 
   const KindInfo& info = kKinds[static_cast<int>(kind)];
   const MyBoxHead head = ReadMyBoxHead(answer, info.cgi);
@@ -186,13 +188,14 @@ void CMyBoxFacility::Commit(Kind kind, Outcome& outcome) {
 
 void CMyBoxFacility::Work(std::uint32_t token, Kind kind, const std::string& body) {
   const KindInfo& info = kKinds[static_cast<int>(kind)];
-  const std::string url = "http://" + services_.GetServiceURL(info.service);
+  const bool secure = settings_.UseSecureRequests();
+  const std::string url = std::string(secure ? "https://" : "http://") + services_.GetServiceURL(info.service);
   const bool logged = kind == Kind::GetUpdateDate;
   std::string log;
   if (logged) log = LogLinePrefix() + "GetUpdateDate URL:[" + MaskLogSecrets(url + "/" + body) + "]\n";
 
   std::string failure;
-  Outcome outcome = Exchange(kind, url, body, &failure);
+  Outcome outcome = Exchange(kind, secure, url, body, &failure);
   const std::string code = outcome.code;
   pattern_.IfCurrent(token, [&] { Commit(kind, outcome); });
 

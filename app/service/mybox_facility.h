@@ -4,7 +4,8 @@
 // compares, and probes synchronously whether the session is still valid.
 //
 // Each request is a POST of "<prefix>&<pairs>" (every value form-encoded)
-// to "http://<host>/<cgi>" of its service number, on a worker thread; the
+// to "https://<host>/<cgi>" of its service number ("http://" where the
+// settings' secure flag is 0), on a worker thread; the
 // v4 answer's code is kept as eight digits ("03000000" success, "00000001"
 // a failed fetch, a missing code or a foreign CGI name, else the server's
 // code). Every request but GetUpdateDate posts its registered message
@@ -103,7 +104,7 @@ class CMyBoxFacility : public CFacilityBase {
   // worker with the body, or refuses when pairs is nullopt.
   int Begin(Kind kind, const std::optional<std::string>& pairs, int eventFailure = 0);
   void Work(std::uint32_t token, Kind kind, const std::string& body);
-  Outcome Exchange(Kind kind, const std::string& url, const std::string& body, std::string* failure);
+  Outcome Exchange(Kind kind, bool secure, const std::string& url, const std::string& body, std::string* failure);
   void Commit(Kind kind, Outcome& outcome);
 
   CSettingInfo& settings_;

@@ -26,14 +26,16 @@ int CMyBoxFacility::CheckSession() {
     std::lock_guard lock(mutex_);
     query = MyBoxFormPrefix(cid_, sid_, aid_) + "&dtno=1";
   }
-  const std::string url = "http://" + services_.GetServiceURL(kMyBoxProbeService) + "?" + query;
+  const bool secure = settings_.UseSecureRequests();
+  const std::string url =
+      std::string(secure ? "https://" : "http://") + services_.GetServiceURL(kMyBoxProbeService) + "?" + query;
   auto fail = [this] {
     std::lock_guard lock(mutex_);
     code_ = kV4CommFailure;
     return 0;
   };
   const auto parts = SplitUrl(url);
-  if (!parts || parts->scheme != "http") return fail();
+  if (!parts || parts->scheme != (secure ? "https" : "http")) return fail();
 
   plat::net::SessionOptions options;
   options.userAgent = kServiceAgent;

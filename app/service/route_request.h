@@ -5,9 +5,9 @@
 // the route parameter text, which is also how saved and exported routes
 // keep their conditions.
 //
-// Each search is a GET of "http://<host[:port]>/<cgi>?cid=..&sid=..&aid=..&
+// Each search is a GET of "https://<host[:port]>/<cgi>?cid=..&sid=..&aid=..&
 // <parameter text>" (the identities form-encoded; host and port from the
-// endpoint table) on a worker thread with a session of its own. The answer
+// endpoint table; "http://" when the request info says so) on a worker thread with a session of its own. The answer
 // is an 8-byte little-endian head {code, value} and the body. The body is
 // written to a temporary file in the result folder and renamed over the
 // result file only when the whole answer arrived, so a failed, cut or

@@ -25,6 +25,7 @@ struct tagSROUTEREQINFO {
   std::string cid, sid;     // the map service's
   std::string aid;          // the account's
   char byteOrder = 'L';     // carried, not sent
+  bool secure = true;       // https; plain http only where the settings choose it
 };
 
 struct tagSROUTEPOINT {

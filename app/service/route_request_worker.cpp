@@ -54,11 +54,13 @@ int CRouteRequestBase::Download(Job& job, LPARAM& lParam, std::string& path) {
   const bool car = mode_ == Mode::Car;
   const std::string param = car ? CRouteRequest::MakeParam(&job.cond) : CPRouteRequest::MakeParam(&job.cond);
   // Host and port come from the endpoint table ("host:port" selects the port).
-  const std::string url = "http://" + services_.GetServiceURL(car ? kCarService : kPedestrianService) +
+  const bool secure = job.info.secure;
+  const std::string url = std::string(secure ? "https://" : "http://") +
+                          services_.GetServiceURL(car ? kCarService : kPedestrianService) +
                           "?cid=" + CFacilityBase::UrlEncode(job.info.cid) + "&sid=" + CFacilityBase::UrlEncode(job.info.sid) +
                           "&aid=" + CFacilityBase::UrlEncode(job.info.aid) + "&" + param;
   const auto parts = SplitUrl(url);
-  if (!parts || parts->scheme != "http") return kRouteNetFailure;
+  if (!parts || parts->scheme != (secure ? "https" : "http")) return kRouteNetFailure;
 
   plat::net::SessionOptions options;
   options.userAgent = kServiceAgent;

@@ -27,10 +27,10 @@ std::string CutText(std::string_view text, std::size_t fieldSize) {
   return std::string(text.substr(0, plat::text::SafeCutLength(text, fieldSize - 1)));
 }
 
-bool FetchWithOwnSession(const std::string& url, const std::string& form, std::string& answer,
+bool FetchWithOwnSession(bool secure, const std::string& url, const std::string& form, std::string& answer,
                          const plat::net::Session& session) {
   const auto parts = SplitUrl(url);
-  if (!parts || parts->scheme != "http") return false;
+  if (!parts || parts->scheme != (secure ? "https" : "http")) return false;
   plat::net::Request request(session, plat::net::Method::Post, url, form);
   request.SetNoCache();
   if (!request.Send() || request.Status() != 200) return false;
@@ -113,9 +113,10 @@ void CSearchFacility::NotifyServerStatus(bool postLine) {
 void CSearchFacility::ClearResult() { results_.Clear(); }
 
 bool CSearchFacility::CheckServerStatus() {
-  const std::string url = "http://" + services_.GetServiceURL(kProbeService);
+  const bool secure = settings_.UseSecureRequests();
+  const std::string url = std::string(secure ? "https://" : "http://") + services_.GetServiceURL(kProbeService);
   const auto parts = SplitUrl(url);
-  if (!parts || parts->scheme != "http") return false;
+  if (!parts || parts->scheme != (secure ? "https" : "http")) return false;
   const std::string form = "cid=" + UrlEncode(settings_.GetSearchCID()) + "&sid=" + UrlEncode(settings_.GetSearchSID()) +
                            "&aid=" + UrlEncode(settings_.GetAID()) + "&pos=1&cnt=1&enc=SJIS&zno=1000000";
   plat::net::SessionOptions options;
@@ -180,13 +181,15 @@ SearchPage CSearchFacility::Exchange(const Job& job, int service, const std::str
                                      std::initializer_list<int> codes, SearchQuery query, bool emptyFails) {
   SearchPage page;
   if (job.token != 0 && !pattern_.IsCurrent(job.token)) return page;  // a stopped request sends nothing more
-  std::string url = "http://" + services_.GetServiceURL(service);
+  const bool secure = settings_.UseSecureRequests();
+  std::string url = std::string(secure ? "https://" : "http://") + services_.GetServiceURL(service);
   if (query == SearchQuery::Form) url += "?" + form;
   if (query == SearchQuery::Empty) url += "?";
   PostLine(job, 2);
   std::string answer;
-  const bool fetched = job.token == 0 ? job.session && FetchWithOwnSession(url, form, answer, *job.session)
-                                      : HttpRequest(url, form.c_str(), answer, nullptr) == 1;
+  const bool fetched = job.token == 0 ? job.session && FetchWithOwnSession(secure, url, form, answer, *job.session)
+                                      : (secure ? HttpsRequest(url, form.c_str(), answer, nullptr)
+                                                : HttpRequest(url, form.c_str(), answer, nullptr)) == 1;
   if (!fetched) return page;
   PostLine(job, 0);
   if (emptyFails && answer.empty()) return page;

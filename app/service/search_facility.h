@@ -3,7 +3,8 @@
 // genres, facilities by word and near a position, postal codes, the phone
 // directory, stations - and the download of the genre icon list.
 //
-// Each search is a form POST (every value form-encoded; the service key
+// Each search is a form POST over https ("http" where the settings' secure
+// flag is 0; every value form-encoded; the service key
 // "Ptwye" of Serverinfo.ini sent as written) answered by the search
 // framing: "code\tcount\ttotal" and one TAB-separated line per record. The
 // client posts VornNetForPC_LineConnect (2 before an exchange, 0 after one,

@@ -3,6 +3,7 @@
 
 #include "app/common/map_service_table.h"
 #include "app/common/registered_messages.h"
+#include "app/common/setting_info.h"
 #include "platform/sync/sync.h"
 #include "platform/text/text.h"
 #include "platform/window/cursor.h"
@@ -47,7 +48,8 @@ WeatherAnswer ReadAreaAddressAnswer(std::string_view answer) {
   return read;
 }
 
-CWeatherFacility::CWeatherFacility(const CMapServiceTable& services) : services_(services) {
+CWeatherFacility::CWeatherFacility(const CMapServiceTable& services, const CSettingInfo& settings)
+    : services_(services), settings_(settings) {
   AttachPattern(&pattern_);
 }
 
@@ -102,10 +104,14 @@ int CWeatherFacility::AreaAddress(long kdo, long ido, int mchlv) {
 
 void CWeatherFacility::Work(std::uint32_t token, Kind kind, const std::string& body) {
   const bool weather = kind == Kind::Weather;
-  const std::string url = "http://" + services_.GetServiceURL(weather ? kWeatherService : kAreaAddressService);
+  const bool secure = settings_.UseSecureRequests();
+  const std::string url = std::string(secure ? "https://" : "http://") +
+                          services_.GetServiceURL(weather ? kWeatherService : kAreaAddressService);
   std::string answer;
   WeatherAnswer read;  // "02000000" unless an answer says otherwise
-  if (HttpRequest(url, body.c_str(), answer, nullptr) != 0)
+  const int fetched =
+      secure ? HttpsRequest(url, body.c_str(), answer, nullptr) : HttpRequest(url, body.c_str(), answer, nullptr);
+  if (fetched != 0)
     read = weather ? ReadWeatherAnswer(answer) : ReadAreaAddressAnswer(answer);
 
   pattern_.IfCurrent(token, [&] {

@@ -2,8 +2,9 @@
 // (service 82) and the address of the area that holds a position at a
 // match level (service 74).
 //
-// Each request is a POST of its form to "http://<host>/<path>" of its
-// service; every form value is form-encoded. The answers are text: the
+// Each request is a POST of its form to "https://<host>/<path>" of its
+// service ("http://" where the settings' secure flag is 0); every form
+// value is form-encoded. The answers are text: the
 // weather answer's tokens are TAB-separated (code, two counts, the weather
 // text); the area-address answer begins with a fixed-width head (code,
 // two counts of eight characters, an area code) followed by TAB-separated
@@ -20,8 +21,8 @@
 // request runs on a worker thread, which stores its results under mutex_
 // only while it is still current, so a stopped request changes nothing
 // and posts nothing. StopRequest makes the transfer fail, then waits for
-// the worker (under the wait cursor). The endpoint table must outlive the
-// client.
+// the worker (under the wait cursor). The endpoint table and the settings
+// object must outlive the client.
 #pragma once
 
 #include <atomic>
@@ -34,6 +35,7 @@
 #include "app/service/request_pattern.h"
 
 class CMapServiceTable;
+class CSettingInfo;
 
 inline constexpr char kWeatherFailure[] = "02000000";
 inline constexpr std::size_t kWeatherTextBytes = 200;
@@ -50,7 +52,7 @@ WeatherAnswer ReadAreaAddressAnswer(std::string_view answer);
 
 class CWeatherFacility : public CFacilityBase {
  public:
-  explicit CWeatherFacility(const CMapServiceTable& services);
+  CWeatherFacility(const CMapServiceTable& services, const CSettingInfo& settings);
   ~CWeatherFacility() override;
 
   // Identities are cut to 32 bytes.
@@ -73,6 +75,7 @@ class CWeatherFacility : public CFacilityBase {
   void Work(std::uint32_t token, Kind kind, const std::string& body);
 
   const CMapServiceTable& services_;
+  const CSettingInfo& settings_;
   CRequestPattern pattern_{"WeatherFacilityKill"};
   std::atomic<int> requestTag_{0};
 

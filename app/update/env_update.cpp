@@ -90,7 +90,8 @@ std::string CEnvUpdateDlg::PackageUrl(const std::string& host, const std::string
   char numbers[112];
   std::snprintf(numbers, sizeof numbers, "&clver=%d&type=%s&no=%u&lver=%u", settings_.Server().GetClientVersion(),
                 PackageTypeWord(kind), number, lver);
-  return "http://" + host + cgi + "?cid=" + FormEncode(settings_.GetEnvCID()) +
+  return std::string(settings_.UseSecureRequests() ? "https://" : "http://") + host + cgi +
+         "?cid=" + FormEncode(settings_.GetEnvCID()) +
          "&sid=" + FormEncode(settings_.GetEnvSID()) + "&aid=" + FormEncode(settings_.GetAID()) + numbers;
 }
 

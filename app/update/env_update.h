@@ -3,9 +3,10 @@
 // set, the map symbol set) from the package server and installs it into the
 // per-user overlay of the program folder, without a window.
 //
-// The packages come over plain http, so each is used only when the
-// SHA-256 of its whole answer equals the "<type word><number>" digest of
-// the CheckEnv answer received over https ("syslay1", "icon3"; see
+// The package requests carry the account's identities and go over https
+// ("http" where the settings' secure flag is 0). Each package is used only
+// when the SHA-256 of its whole answer equals the "<type word><number>"
+// digest of the CheckEnv answer received over https ("syslay1", "icon3"; see
 // SetDigests): a package without a matching digest is refused like a
 // failed download, and nothing of it is kept.
 //

@@ -178,8 +178,8 @@ void CUpdateCheckDlg::OnGetEnv(int code) {
   using plat::net::FormEncode;
   char numbers[80];
   std::snprintf(numbers, sizeof numbers, "&clver=%d&type=ap&no=%u&lver=0", latest_, ap.version);
-  std::string url = "http://" + ap.host + ap.cgi + "?cid=" + FormEncode(cid_) + "&sid=" + FormEncode(sid_) +
-                    "&aid=" + FormEncode(aid_) + numbers;
+  std::string url = std::string(settings_.UseSecureRequests() ? "https://" : "http://") + ap.host + ap.cgi +
+                    "?cid=" + FormEncode(cid_) + "&sid=" + FormEncode(sid_) + "&aid=" + FormEncode(aid_) + numbers;
   cancel_ = 0;
   downloading_ = true;
   plat::net::SessionOptions options;

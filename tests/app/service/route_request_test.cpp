@@ -72,7 +72,7 @@ class RouteRequestTest : public ServiceClientTest {
     table_.reset();
     ServiceClientTest::TearDown();
   }
-  tagSROUTEREQINFO Identity() const { return {accounts_->Host(), cache_, "M&C", "S1", "A 1", 'L'}; }
+  tagSROUTEREQINFO Identity() const { return {accounts_->Host(), cache_, "M&C", "S1", "A 1", 'L', false}; }
   std::string Read(const std::string& path) const {
     std::string bytes;
     plat::fs::ReadFile(path, bytes);

@@ -40,7 +40,7 @@ void SearchClientTest::TearDown() {
 void SearchClientTest::LoadSettings(const std::string& extraNetInfo) {
   client_.reset();
   const std::string ini = std::string("[NETINFO]\r\nSearch_CID=") + kSearchCid + "\r\nSearch_SID=" + kSearchSid +
-                          "\r\n" + extraNetInfo + "[LOG]\r\ninilog=1\r\n";
+                          "\r\n" + extraNetInfo + "[SERVERINFO]\r\nSecureFlag=0\r\n[LOG]\r\ninilog=1\r\n";
   ASSERT_TRUE(sandbox_->WriteFile("Bin/Serverinfo.ini", ini));
   settings_ = std::make_unique<CSettingInfo>();
   ASSERT_EQ(settings_->Load(), 1);

@@ -84,7 +84,7 @@ class WeatherTest : public ServiceClientTest {
     weatherService_ = std::make_unique<WeatherService>(service_);
     weatherService_->SetTexts(sunny_, address_);
     for (auto& client : clients_) {
-      client = std::make_unique<CWeatherFacility>(*table_);
+      client = std::make_unique<CWeatherFacility>(*table_, *settings_);
       client->SetAccessInfo(settings_->GetMapCID(), settings_->GetMapSID(), "A&1", window_.Handle());
     }
     clients_[1]->SetRequestTag(1);

@@ -33,6 +33,10 @@ class PackageUpdateTest : public testing::Test {
     for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(name);
     ASSERT_TRUE(service_.Start());
     packages_ = std::make_unique<PackageService>(service_);
+    // The package server here is plain http.
+    std::string ini = sandbox_->ReadFile("Bin/Serverinfo.ini");
+    ASSERT_NE(ini.find("SecureFlag=2"), std::string::npos);
+    ASSERT_TRUE(sandbox_->WriteFile("Bin/Serverinfo.ini", ini.replace(ini.find("SecureFlag=2"), 12, "SecureFlag=0")));
     settings_.Load();  // installed: SysLayerVer 600, SysScaleVer 602, IconVer 610, SymbolVer 550
     overlay_ = plat::fs::RootFolder(plat::fs::Root::Overlay);
     OfferPackage("syslay", PackageService::Answer(PackageService::Record("LayerName.inf", kLayerNames) +

@@ -1,6 +1,7 @@
 // The update check in the program's start-up: the environment service over
-// https hands out the installer's digest, the package server over http the
-// installer itself.
+// https hands out the installer's digest, the package server (over https as
+// well, the requests carrying the account's identities) the installer
+// itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,7 +42,7 @@ class UpdateCheckTest : public frametest::FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     ASSERT_TRUE(secure_.Start());
-    packages_ = std::make_unique<PackageService>(service_);
+    packages_ = std::make_unique<PackageService>(secure_);
     packages_->SetAnswer("ap", PackageService::InstallerAnswer("VORNUPDATE.EXE", kInstaller));
     UseSecureEnvironment(PackageService::DigestLine("ap", kInstaller));
   }
@@ -55,7 +56,7 @@ class UpdateCheckTest : public frametest::FrameTest {
     testservice::AccountOptions options = testservice::ProgramAccountOptions();
     options.checkEnvData = digestLines;
     options.supportFlag = supportFlag;
-    options.apTable = "<ap>\r\nhost=" + accounts_->Host() + "\r\ncgi=" + PackageService::kPath + "\r\nver=620\r\n</ap>\r\n" + moreApTable;
+    options.apTable = "<ap>\r\nhost=" + PackageHost() + "\r\ncgi=" + PackageService::kPath + "\r\nver=620\r\n</ap>\r\n" + moreApTable;
     secureAccounts_ = std::make_unique<testservice::AccountService>(secure_, options);
     secureAccounts_->AddAccount(frametest::kUser, frametest::kPassword);
     const std::string host = secureAccounts_->Host();
@@ -66,6 +67,14 @@ class UpdateCheckTest : public frametest::FrameTest {
         "\r\nTrustedCAFile=" + secure_.CaFile() +
         "\r\n[VERSION]\r\nClientVersion=615\r\n[CGI]\r\nlogin=login_test\r\nlogout=user_logout\r\n[LOG]\r\ninilog=0\r\n";
     ASSERT_TRUE(sandbox_->WriteFile("Bin/Serverinfo.ini", ini));
+  }
+  // The package server: the https service.
+  std::string PackageHost() const { return "127.0.0.1:" + std::to_string(secure_.Port()); }
+  std::vector<testservice::RecordedRequest> PackageRequests() const {
+    std::vector<testservice::RecordedRequest> out;
+    for (const auto& r : secure_.Requests())
+      if (r.path == PackageService::kPath) out.push_back(r);
+    return out;
   }
   bool Called(const std::string& call) const {
     return std::find(links_.calls.begin(), links_.calls.end(), call) != links_.calls.end();
@@ -99,7 +108,7 @@ TEST_F(UpdateCheckTest, EqualVersionStoresTheTablesAndCloses) {
   EXPECT_EQ(*app->Settings().GetServiceInfoCopy(), secureAccounts_->ServiceTableText());
   ASSERT_TRUE(app->Settings().GetApInfoCopy().has_value());
   EXPECT_NE(app->Settings().GetApInfoCopy()->find("ver=620"), std::string::npos);
-  EXPECT_EQ(service_.RequestCount(), 0u);  // no download
+  EXPECT_TRUE(PackageRequests().empty());  // no download
   app->ExitInstance();
 }
 
@@ -112,7 +121,8 @@ TEST_F(UpdateCheckTest, NewerVersionIsDownloadedCheckedConfirmedAndOpened) {
   std::string bytes;
   ASSERT_TRUE(plat::fs::ReadFile(Installer(), bytes));
   EXPECT_EQ(bytes, kInstaller);
-  const auto requests = service_.Requests();
+  EXPECT_EQ(service_.RequestCount(), 0u);  // nothing over plain http
+  const auto requests = PackageRequests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].path, PackageService::kPath);
   EXPECT_NE(requests[0].query.find("clver=620&type=ap&no=620&lver=0"), std::string::npos) << requests[0].query;
@@ -135,8 +145,11 @@ TEST_F(UpdateCheckTest, AnInstallerWithoutAMatchingDigestIsRefused) {
     links_ = frametest::RecordingLinks();
     update_ = {};
     UseSecureEnvironment(c.digests);
+    std::unique_ptr<PackageService> plainPackages;
     if (!c.secure) {
       // The same answers over plain http.
+      plainPackages = std::make_unique<PackageService>(service_);
+      plainPackages->SetAnswer("ap", PackageService::InstallerAnswer("VORNUPDATE.EXE", kInstaller));
       testservice::AccountOptions options = testservice::ProgramAccountOptions();
       options.checkEnvData = c.digests;
       options.apTable = "<ap>\r\nhost=" + accounts_->Host() + "\r\ncgi=" + PackageService::kPath + "\r\nver=620\r\n</ap>\r\n";
@@ -159,7 +172,7 @@ TEST_F(UpdateCheckTest, CancelDuringTheDownloadShowsTheCancelledText) {
   // The installer arrives slowly: one byte at a time.
   testservice::Fault slow;
   slow.trickle = std::chrono::milliseconds(50);
-  service_.SetFault(PackageService::kPath, slow);
+  secure_.SetFault(PackageService::kPath, slow);
   update_.act = [](CUpdateCheckDlg& dialog) {
     if (dialog.Text() != kOffer) return dialog.SendMessage(WM_COMMAND, IDCANCEL, 0), void();
     dialog.SendMessage(WM_COMMAND, IDOK, 0);
@@ -226,7 +239,7 @@ TEST_F(UpdateCheckTest, DecliningAnUnsupportedVersionGoesOfflineWithoutTables) {
 TEST_F(UpdateCheckTest, AnOfferedSkinIsCheckedAgainstTheDigestOverHttpsAndInstalled) {
   const std::string archive = PackageService::TarArchive({{"Sky/skin.xml", "<skin/>"}});
   packages_->SetAnswer("skin", PackageService::Answer(PackageService::Record("Sky.tar", archive)));
-  const std::string skins = "<skin>\r\nhost=" + accounts_->Host() + "\r\ncgi=" + PackageService::kPath +
+  const std::string skins = "<skin>\r\nhost=" + PackageHost() + "\r\ncgi=" + PackageService::kPath +
                             "\r\nnum=1\r\nver=7,70,Sky\r\n</skin>\r\n";
   UseSecureEnvironment(PackageService::DigestLine("ap", kInstaller) + PackageService::DigestLine("skin7", archive), 1,
                        skins);
@@ -257,13 +270,13 @@ TEST_F(UpdateCheckTest, AnOfferedSkinIsCheckedAgainstTheDigestOverHttpsAndInstal
   app->ExitInstance();
 }
 
-// A layer package offered by the package table (over http) installs after
+// A layer package offered by the package table installs after
 // the update check only with its digest from the CheckEnv answer over
 // https; without it the package is refused and its version not recorded.
 TEST_F(UpdateCheckTest, ADataPackageInstallsOnlyWithItsDigestFromTheCheckOverHttps) {
   const std::string answer = PackageService::Answer(PackageService::Record("Layer77.inf", "layer of 601"));
   packages_->SetAnswer("syslay", answer);
-  const std::string layers = "<syslay>\r\nhost=" + accounts_->Host() + "\r\ncgi=" + PackageService::kPath +
+  const std::string layers = "<syslay>\r\nhost=" + PackageHost() + "\r\ncgi=" + PackageService::kPath +
                              "\r\nnum=1\r\nver=5,601\r\n</syslay>\r\n";
   for (const bool withDigest : {false, true}) {
     SCOPED_TRACE(withDigest ? "with its digest" : "without its digest");
@@ -292,11 +305,11 @@ TEST_F(UpdateCheckTest, ADataPackageInstallsOnlyWithItsDigestFromTheCheckOverHtt
 // refusal is forgotten.
 TEST_F(UpdateCheckTest, ARefusedDataPackageIsToldOnceAndLoggedWithWhy) {
   const std::string answer = PackageService::Answer(PackageService::Record("Layer77.inf", "layer of 601"));
-  const std::string layers = "<syslay>\r\nhost=" + accounts_->Host() + "\r\ncgi=" + PackageService::kPath +
+  const std::string layers = "<syslay>\r\nhost=" + PackageHost() + "\r\ncgi=" + PackageService::kPath +
                              "\r\nnum=1\r\nver=5,601\r\n</syslay>\r\n";
   const auto layerRequests = [this] {
     std::size_t n = 0;
-    for (const auto& r : service_.Requests()) n += r.query.find("type=syslay") != std::string::npos ? 1 : 0;
+    for (const auto& r : PackageRequests()) n += r.query.find("type=syslay") != std::string::npos ? 1 : 0;
     return n;
   };
   const auto start = [&](const std::string& served, const std::string& digestOf) {
