@@ -52,10 +52,19 @@ class ProgramNoticesTest : public ProgramTest {
     if (settingFlag >= 0) ASSERT_TRUE(key->SetDword("SettingFlag", static_cast<std::uint32_t>(settingFlag)));
   }
   CNewsListDlg* News() { return links_.News().Window(); }
+  // The messages shown but the start's favourites question, which may come
+  // first (the answer is no).
+  std::vector<std::string> OtherMessages() const {
+    std::vector<std::string> texts = ShownTexts();
+    std::erase_if(texts, [](const std::string& t) {
+      return t.find("サーバーにある「お気に入り」のデータと同期します。"_sj) != std::string::npos;
+    });
+    return texts;
+  }
   // Waits for the news list to show (or a message to be shown instead).
   bool NewsShown() {
     return plat::Application::ProcessEventsUntil(
-        [&] { return (News() != nullptr && News()->IsWindowVisible()) || !shown_.empty(); }, 60000);
+        [&] { return (News() != nullptr && News()->IsWindowVisible()) || !OtherMessages().empty(); }, 60000);
   }
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;
@@ -70,13 +79,13 @@ class ProgramNoticesTest : public ProgramTest {
 };
 
 // Every service an online start asks (login, environment, map, the
-// favourites' genres, the news) is served: the start shows no message.
+// favourites' genres, the news) is served: the start tells no failure.
 TEST_F(ProgramNoticesTest, AnOnlineStartShowsNoMessage) {
   ASSERT_NO_FATAL_FAILURE(Serve({kNewNews}, {}, -1));
   CMainFrame& frame = Start(true);
   ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
   ASSERT_TRUE(NewsShown());
-  EXPECT_TRUE(shown_.empty()) << testing::PrintToString(ShownTexts());
+  EXPECT_TRUE(OtherMessages().empty()) << testing::PrintToString(ShownTexts());
   EXPECT_EQ(Rows(), std::vector<std::string>{"新しい記事  (2024/5/2)"_sj});
 }
 
@@ -96,7 +105,7 @@ TEST_P(ProgramStoredNoticesTest, ChooseTheNewsAndTheAnnouncements) {
   CMainFrame& frame = Start(true);
   ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
   ASSERT_TRUE(NewsShown());
-  EXPECT_TRUE(shown_.empty()) << testing::PrintToString(ShownTexts());
+  EXPECT_TRUE(OtherMessages().empty()) << testing::PrintToString(ShownTexts());
   EXPECT_EQ(Rows(), c.rows);
   EXPECT_EQ(Requests("SrchAnnounce"), c.announcementRequests);
 }
