@@ -286,6 +286,11 @@ long CStowenEngine::GetPointDetails(const char* id, tagSREGPOINTDATA* out) {
       if (std::string_view(m->slots[i].id.data(), m->slots[i].id.size()) != std::string_view(id, 32)) continue;
       return ReadSlots(mesh, {i}, [&](const tagSREGPOINTDATA& r) {
         *out = r;
+        // A damaged data file may hold texts without their end or another
+        // id in the record: the caller gets ended texts and the id it asked.
+        EndPointTexts(*out);
+        std::memcpy(out->pointId, id, 32);
+        out->pointId[32] = '\0';
         return true;
       });
     }

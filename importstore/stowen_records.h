@@ -51,6 +51,15 @@ struct tagSREGPOINTDATA {
   std::int32_t iconId;
 };
 
+// Ends every text of a record read from a data file at its last byte (a
+// damaged file may hold texts without their end).
+inline void EndPointTexts(tagSREGPOINTDATA& r) {
+  auto end = [](auto& text) { text[sizeof text - 1] = '\0'; };
+  end(r.genre), end(r.subGenre), end(r.name), end(r.comment), end(r.postalCode), end(r.phone), end(r.address);
+  end(r.url), end(r.businessHours), end(r.holidays), end(r.parking), end(r.access), end(r.budget), end(r.seats);
+  end(r.customers), end(r.attachFolder), end(r.origFileName), end(r.pointId);
+}
+
 // The header of one imported file (296 bytes).
 struct tagSHEADERINFO {
   std::int32_t kind;  // 0 points, 1 routes, 2 styled points joined by a line

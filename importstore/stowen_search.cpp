@@ -163,6 +163,7 @@ long CStowenEngine::GetSearchResult(int index, tagSREGPOINTDATA* out) {
   if (!out) return kErrBadArg;
   if (index < 0 || index >= dateCount_) return kErrBadArg;  // never outside the block
   *out = dateBlock_[index];
+  EndPointTexts(*out);
   return kOk;
 }
 
