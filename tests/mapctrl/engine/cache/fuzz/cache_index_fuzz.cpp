@@ -8,18 +8,13 @@
 #include <string>
 
 #include "mapctrl/engine/cache/cache_index.h"
+#include "tests/mapctrl/engine/cache/fuzz/cache_index_fuzz_hooks.h"
 #include "platform/fs/fs.h"
 #include "tests/support/fuzz_input.h"
 
 namespace {
 
-CacheIndexHooks Hooks() {
-  CacheIndexHooks hooks;
-  hooks.now = [] { return 1700000000u; };
-  hooks.clusterSize = [](const std::string&) { return 4096u; };
-  hooks.log = [](std::string_view) {};
-  return hooks;
-}
+CacheIndexHooks Hooks() { return FuzzCacheIndexHooks(); }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "mapctrl/engine/cache/cache_index.h"
+#include "tests/mapctrl/engine/cache/fuzz/cache_index_fuzz_hooks.h"
 #include "platform/fs/fs.h"
 
 namespace {
@@ -19,13 +20,7 @@ std::string Le32(std::size_t v) {
   return out;
 }
 
-CacheIndexHooks Hooks() {
-  CacheIndexHooks hooks;
-  hooks.now = [] { return 1700000000u; };
-  hooks.clusterSize = [](const std::string&) { return 4096u; };
-  hooks.log = [](std::string_view) {};
-  return hooks;
-}
+CacheIndexHooks Hooks() { return FuzzCacheIndexHooks(); }
 
 }  // namespace
 
