@@ -198,9 +198,22 @@ void CVistrelCtrl::OnSize(int width, int height) {
 LRESULT CVistrelCtrl::OnDrawMapDone(WPARAM wParam, LPARAM lParam) {
   engineBitmap_ = wParam;
   noIncrement_ = lParam == 0 ? 1 : 0;
-  redraw_ = 0;
+  // A bitmap drawn before the definitions changed does not end the redraw
+  // they asked for.
+  if (drawsOnTheirWay_ > 0) --drawsOnTheirWay_;
+  if (drawsWithOldDefinitions_ > 0) {
+    --drawsWithOldDefinitions_;
+    redraw_ = 1;
+  } else {
+    redraw_ = 0;
+  }
   InvalidateControl();
   return 0;
+}
+
+void CVistrelCtrl::RedrawWithNewDefinitions() {
+  redraw_ = 1;
+  drawsWithOldDefinitions_ = drawsOnTheirWay_;
 }
 
 LRESULT CVistrelCtrl::OnReadDataDone(WPARAM, LPARAM lParam) {

@@ -250,6 +250,9 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   OverlayView CurrentView();  // centre, scale, client rectangle, kind
   void InvalidateControl();   // the whole client area, without erasing
   void StopEngineDraw() { engine_.StopDraw(); }
+  // After a change of the layer, scale or template definitions: the view is
+  // drawn again, also when a draw asked before the change is still on its way.
+  void RedrawWithNewDefinitions();
   bool HasWindow() const { return window_ != nullptr && window_->Handle() != 0; }
 
   // The records of the control's copies of the bulk blocks, read afresh on
@@ -370,6 +373,12 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   int drawSequence_ = 0;
   int drawWanted_ = 0;   // a draw is to be asked of the engine once it is free
   int drawChanged_ = 0;  // the view-changed flag for that request
+  // Draws asked of the engine whose bitmaps have not come yet (a paint may
+  // ask for the next one while the last one's message is still queued).
+  int drawsOnTheirWay_ = 0;
+  // Of those, the ones asked before the map's definitions last changed:
+  // their bitmaps show the old ones, so their arrival keeps the redraw flag.
+  int drawsWithOldDefinitions_ = 0;
   int noIncrement_ = 0;
   char mapKind_ = 0;
   int32_t displayLevel_ = 1;

@@ -127,6 +127,7 @@ void CVistrelCtrl::OnDraw(plat::PaintContext& pc) {
                                            0.0, client, 0xF, drawChanged_, &drawSequence_, noIncrement_, p, m);
     drawWanted_ = 0;
     drawChanged_ = 0;
+    if (status == 0) ++drawsOnTheirWay_;
     // A request the drawing thread could not take is asked again at the next paint.
     reload_ = status != 0 ? 1 : 0;
   }

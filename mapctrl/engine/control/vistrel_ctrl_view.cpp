@@ -180,7 +180,7 @@ int32_t CVistrelCtrl::GetMapType(double scale) {
 int32_t CVistrelCtrl::SetLayerFileNum(int16_t number) {
   StopEngineDraw();
   if (const int r = engine_.LoadLayerFile(number); r != 0) return r;
-  redraw_ = 1;
+  RedrawWithNewDefinitions();
   InvalidateControl();
   return 0;
 }
@@ -188,7 +188,7 @@ int32_t CVistrelCtrl::SetLayerFileNum(int16_t number) {
 int32_t CVistrelCtrl::SetScaleFileNum(int16_t number) {
   if (const int r = engine_.LoadScaleFile(number); r != 0) return r;
   SetMapKindFromScale();
-  redraw_ = 1;
+  RedrawWithNewDefinitions();
   InvalidateControl();
   return 0;
 }
@@ -196,6 +196,6 @@ int32_t CVistrelCtrl::SetScaleFileNum(int16_t number) {
 int32_t CVistrelCtrl::ApplyTemplate(const char* path, int16_t) {
   // The layer loader answers 1 when it loaded the file, 0 when not.
   const bool loaded = path != nullptr && engine_.ApplyLayerFile(path) != 0;
-  redraw_ = 1;
+  RedrawWithNewDefinitions();
   return loaded ? 0 : 3;
 }

@@ -3,7 +3,10 @@
 // bitmap waits, overlays composed on a copy of the engine's bitmap, the
 // ruler band, and a 600-dpi image drawn with the resolution ratio.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/draw/dc.h"
 #include "platform/handles/handles.h"
@@ -305,4 +308,39 @@ TEST_F(ViewTest, ADragEndsInThePictureOfAFreshDraw) {
   const plat::WindowImage fresh = Render();
   ASSERT_EQ(fresh.pixels.size(), dragged.pixels.size());
   EXPECT_TRUE(fresh.pixels == dragged.pixels);
+}
+
+// A colour set applied while the bitmap of a draw asked before it waits in
+// the queue: that bitmap's arrival does not end the redraw, and the map
+// comes in the new colours.
+TEST_F(ViewTest, ALayerAppliedWhileABitmapWaitsIsDrawnAfterIt) {
+  const auto apply = [this](const char* file) {
+    return Long(id::kApplyTemplate, {Value::String(world_.box().Path(file)), Value::Short(0)});
+  };
+  Start();
+  ASSERT_EQ(0, apply("Bin/Layer00.inf"));
+  ShowMap();
+  // The view lies in the administrative areas: their fills show the colour set.
+  const auto count = [](const plat::WindowImage& image, const COLORREF (&colours)[3]) {
+    return std::count_if(image.pixels.begin(), image.pixels.end(),
+                         [&](COLORREF c) { return std::find(std::begin(colours), std::end(colours), c) != std::end(colours); });
+  };
+  ASSERT_GT(count(Render(), pntest::kWorldAdminColors), 0);
+  // A draw is asked and ends; its bitmap is queued, not yet delivered.
+  const long long before = DrawsAsked();
+  UpdateMap(0, 0, 0.0);
+  Render();
+  ASSERT_EQ(before + 1, DrawsAsked());
+  // Waits for the drawing thread without delivering the window's messages.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (DrawsUnfinished() != 0 && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(0, DrawsUnfinished());
+  ASSERT_TRUE(plat::HasQueuedMessage(hwnd_, VORN_DRAWMAP_DONE));
+  ASSERT_EQ(0, apply("Bin/Layer01.inf"));
+  Invalidate();
+  ASSERT_TRUE(Settle(1));
+  const plat::WindowImage image = Render();
+  EXPECT_GT(count(image, pntest::kWorldNightAdminColors), 0);
+  EXPECT_EQ(count(image, pntest::kWorldAdminColors), 0);
 }
