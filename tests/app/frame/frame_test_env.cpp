@@ -66,7 +66,14 @@ std::optional<int> InstallTest::RespondToStartDialogs(plat::dlg::Dialog& d) {
 }
 
 int InstallTest::RespondUpdateCheck(CUpdateCheckDlg& dialog) {
-  while (!dialog.Closed()) {
+  // Each round answers one question of the dialog; a dialog that asks on
+  // and on after the answers fails the test instead of holding it.
+  constexpr int kMostQuestions = 20;
+  for (int round = 0; !dialog.Closed(); ++round) {
+    if (round == kMostQuestions) {
+      ADD_FAILURE() << "the update check still asks after " << kMostQuestions << " answers: " << dialog.Text();
+      return IDCANCEL;
+    }
     if (!plat::Application::ProcessEventsUntil([&] { return dialog.Closed() || dialog.WaitsForUser(); }, 60000)) {
       ADD_FAILURE() << "the update check neither closed nor asked: " << dialog.Text();
       return IDCANCEL;

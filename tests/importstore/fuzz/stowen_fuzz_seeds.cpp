@@ -4,12 +4,12 @@
 //
 // Usage: stowen_fuzz_seeds <target> <folder>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "importstore/store_journal.h"
 #include "importstore/stowen_records.h"
+#include "tests/support/fuzz_seeds.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -59,11 +59,5 @@ int main(int argc, char** argv) {
     seeds = {records, records.substr(0, records.size() - 100),
              records.substr(0, sizeof(tagSREGPOINTDATA)) + std::string(reinterpret_cast<const char*>(&far), sizeof far)};
   }
-  int n = 0;
-  for (const std::string& seed : seeds) {
-    std::ofstream out(std::string(argv[2]) + "/seed" + std::to_string(n++), std::ios::binary);
-    out << seed;
-    if (!out) return 1;
-  }
-  return 0;
+  return pnfuzz::WriteSeeds(argv[2], seeds);
 }

@@ -4,10 +4,11 @@
 // Usage: service_fuzz_seeds <target> <folder>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "tests/support/fuzz_seeds.h"
 
 namespace {
 
@@ -106,11 +107,5 @@ int main(int argc, char** argv) {
   const auto seeds = Seeds();
   const auto it = seeds.find(argv[1]);
   if (it == seeds.end()) return 0;
-  int n = 0;
-  for (const std::string& seed : it->second) {
-    std::ofstream out(std::string(argv[2]) + "/seed" + std::to_string(n++), std::ios::binary);
-    out << seed;
-    if (!out) return 1;
-  }
-  return 0;
+  return pnfuzz::WriteSeeds(argv[2], it->second);
 }

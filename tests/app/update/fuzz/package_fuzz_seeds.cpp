@@ -4,11 +4,11 @@
 //
 // Usage: package_fuzz_seeds <target> <folder>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/service/package_service.h"
+#include "tests/support/fuzz_seeds.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -32,11 +32,5 @@ int main(int argc, char** argv) {
       seed(5, 2, PackageService::InstallerAnswer("VORNUPDATE.EXE", "installer")),
       seed(0, 2, PackageService::DigestLine("syslay1", "x") + PackageService::DigestLine("skin5", skin)),
   };
-  int n = 0;
-  for (const std::string& s : seeds) {
-    std::ofstream out(std::string(argv[2]) + "/seed" + std::to_string(n++), std::ios::binary);
-    out << s;
-    if (!out) return 1;
-  }
-  return 0;
+  return pnfuzz::WriteSeeds(argv[2], seeds);
 }

@@ -5,12 +5,12 @@
 // Usage: cache_index_fuzz_seeds <target> <folder>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "mapctrl/engine/cache/cache_index.h"
 #include "tests/mapctrl/engine/cache/fuzz/cache_index_fuzz_hooks.h"
 #include "platform/fs/fs.h"
+#include "tests/support/fuzz_seeds.h"
 
 namespace {
 
@@ -54,9 +54,7 @@ int main(int argc, char** argv) {
       std::string inf, log;
       plat::fs::ReadFile(cache + "/MapData_P2/CACHEUPD.INF", inf);
       plat::fs::ReadFile(cache + "/MapData_P2/CACHEUPD.LOG", log);
-      std::ofstream seed(out + "/seed" + std::to_string(n++), std::ios::binary);
-      seed << Le32(inf.size()) << inf << log;
-      if (!seed) return 1;
+      if (!pnfuzz::WriteSeed(out, n++, Le32(inf.size()) + inf + log)) return 1;
     }
   }
   plat::fs::RemoveTree(cache);

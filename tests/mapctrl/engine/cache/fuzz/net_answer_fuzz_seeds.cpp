@@ -5,12 +5,12 @@
 // Usage: net_answer_fuzz_seeds <target> <folder>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "mapctrl/engine/frames/frame_coords.h"
 #include "tests/support/synthetic_world.h"
+#include "tests/support/fuzz_seeds.h"
 
 namespace {
 
@@ -57,10 +57,5 @@ int main(int argc, char** argv) {
   for (const std::string& image : {pntest::BuildWorldBlocks('j', zx, zy, 0x0421, {2, 2}),
                                    pntest::BuildWorldAdminFrame('j', zx, zy)})
     seeds.push_back(Le(0, 4) + Le(static_cast<std::uint32_t>(image.size()), 4) + image);
-  int n = 0;
-  for (const std::string& seed : seeds) {
-    std::ofstream out(std::string(argv[2]) + "/seed" + std::to_string(n++), std::ios::binary);
-    out << seed;
-  }
-  return 0;
+  return pnfuzz::WriteSeeds(argv[2], seeds);
 }

@@ -6,27 +6,22 @@
 //
 // Usage: frame_fuzz_seeds <target> <folder>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "mapctrl/engine/frames/frame_coords.h"
+#include "tests/support/fuzz_seeds.h"
 #include "tests/support/synthetic_world.h"
 
 namespace {
 
 void WriteDraw(const std::string& folder, int n, char kind, int filter, const std::string& frame) {
-  std::ofstream out(folder + "/seed" + std::to_string(n), std::ios::binary);
-  out.put(static_cast<char>(kind - 'g'));
-  out.put(static_cast<char>(filter));
-  out << frame;
+  pnfuzz::WriteSeed(folder, n, std::string{static_cast<char>(kind - 'g'), static_cast<char>(filter)} + frame);
 }
 
 void Write(const std::string& folder, int n, const std::string& a, const std::string& b) {
   const std::size_t total = a.size() + b.size();
   const int split = total == 0 ? 0 : static_cast<int>((a.size() * 255 + total - 1) / total);
-  std::ofstream out(folder + "/seed" + std::to_string(n), std::ios::binary);
-  out.put(static_cast<char>(split));
-  out << a << b;
+  pnfuzz::WriteSeed(folder, n, std::string(1, static_cast<char>(split)) + a + b);
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 //
 // Usage: icon_fuzz_seeds <target> <folder>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "mapctrl/tools/control_pictures.h"
 #include "mapctrl/tools/icon_set_pictures.h"
 #include "platform/fs/fs.h"
+#include "tests/support/fuzz_seeds.h"
 
 namespace {
 
@@ -54,11 +54,5 @@ int main(int argc, char** argv) {
     seeds = {Le16(ini.size()) + Le16(pairs.size()) + ini + pairs + bmp,
              Le16(ini.size()) + Le16(0) + ini + EncodeBmp(PinMarkPicture())};
   }
-  int n = 0;
-  for (const std::string& seed : seeds) {
-    std::ofstream out(std::string(argv[2]) + "/seed" + std::to_string(n++), std::ios::binary);
-    out << seed;
-    if (!out) return 1;
-  }
-  return 0;
+  return pnfuzz::WriteSeeds(argv[2], seeds);
 }

@@ -4,11 +4,11 @@
 //
 // Usage: route_file_fuzz_seeds <target> <folder>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/route_file_writer.h"
+#include "tests/support/fuzz_seeds.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -48,10 +48,5 @@ int main(int argc, char** argv) {
     walk.metres = 60000;
     seeds.push_back(pntest::WritePRouteFile(walk));
   }
-  int n = 0;
-  for (const std::string& s : seeds) {
-    std::ofstream out(std::string(argv[2]) + "/seed" + std::to_string(n++), std::ios::binary);
-    out << s;
-  }
-  return 0;
+  return pnfuzz::WriteSeeds(argv[2], seeds);
 }

@@ -5,12 +5,12 @@
 //
 // Usage: vics_fuzz_seeds <target> <folder>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/service/traffic_service.h"
 #include "tests/support/synthetic_world.h"
+#include "tests/support/fuzz_seeds.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -38,10 +38,5 @@ int main(int argc, char** argv) {
     world.items[0].hasPeriod = false;
     seeds.push_back(testservice::TrafficFileBytes(world));
   }
-  int n = 0;
-  for (const std::string& s : seeds) {
-    std::ofstream out(std::string(argv[2]) + "/seed" + std::to_string(n++), std::ios::binary);
-    out << s;
-  }
-  return 0;
+  return pnfuzz::WriteSeeds(argv[2], seeds);
 }
