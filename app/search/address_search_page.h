@@ -137,7 +137,7 @@ class CAddressSearchPage : public CSkinDlg, public CSearchPage {
   void ShowNode(const tagSADDRESSNODE* node, HTREEITEM item, bool messageWithoutPosition);
   void AddDrillChildren(HTREEITEM item, int level);
   // The controls show the view state.
-  void Sync();
+  void Sync() override;
   void FillKeywords();
 
   CSearchPalette& palette_;

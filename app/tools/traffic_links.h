@@ -30,7 +30,7 @@ class CTrafficLinks final : CVicsFetchHost, CVicsDialogHost {
 
   // The traffic of the visible map for the traffic mode and time (a route
   // searched with the traffic option, the traffic menu, the dialogs).
-  int RequestVicsInfo();
+  int RequestVicsInfo() override;
   void RequestTrafficInfo(int timeMode, const plat::LocalTime& time);
   // The answer of the traffic request (source -1: from the store).
   void OnGetVICSInfo(int code, int source);

@@ -48,7 +48,7 @@ class ProgramTest : public InstallTest {
     mapData_ = std::make_unique<testservice::MapDataService>(service_);
     // The group service with its news, which an online start asks for;
     // each session is a user of its own, as for the favourites.
-    testservice::GroupOptions groupOptions{{"10004", "20004"}, ""};
+    testservice::GroupOptions groupOptions{{"10004", "20004"}, "", {}};
     groupOptions.userOf = testservice::MyBoxService::EachAidItsOwnUser();
     groups_ = std::make_unique<testservice::GroupService>(service_, groupOptions);
   }
