@@ -73,6 +73,11 @@ class ProgramOnlineTest : public ProgramTest {
     add.lon = pntest::kWorldCentreLon;
     add.lat = pntest::kWorldCentreLat;
     ASSERT_NE(links_.FavouritesStore(), nullptr);
+    // Nothing changes the store under the start's sync: the test waits for
+    // its end, as the program's own windows do.
+    CMainFrame* frame = app_->MainFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([frame] { return !frame->IsSyncRunning(); }, 60000));
     ASSERT_EQ(links_.FavouritesStore()->AddObject(add), 1);
   }
 
@@ -204,8 +209,14 @@ TEST_F(ProgramOnlineTest, FavouritesAnswersSetThePalettesBusyStateAndAnEditLoads
 // the program's set beside their genres: the service's genre of the
 // favourite carries icon code 1101, the set's second cell.
 TEST_F(ProgramOnlineTest, TheFavouritesGenreTreesDrawTheGenreIcons) {
+  // The start's sync brings the service's genres into the store (a sync
+  // dialog closed at once stops it, maybe before the genres came).
+  waitForSync_ = true;
   CMainFrame& frame = Start(true);
+  waitForSync_ = false;
   ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  ASSERT_NE(links_.FavouritesStore(), nullptr);
+  ASSERT_FALSE(links_.FavouritesStore()->Genres().empty()) << testing::PrintToString(ShownTexts());
   ASSERT_NO_FATAL_FAILURE(AddFavourite("taro's place"));
   frame.RunToolButton(kFavouritesPalette, 5);
   plat::Application::ProcessPendingEvents();
@@ -221,8 +232,7 @@ TEST_F(ProgramOnlineTest, TheFavouritesGenreTreesDrawTheGenreIcons) {
 
   palette->ShowTab(CMyBoxPalette::kGenreTab);
   CMyBoxGenreTree& genres = palette->GenrePage()->Tree();
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return genres.GetCount() > 0; }, 60000));
-  EXPECT_GT(iconPixels(genres), 0);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return iconPixels(genres) > 0; }, 60000));
 
   palette->ShowTab(CMyBoxPalette::kKeywordTab);
   CMyBoxKeywordPage& keyword = *palette->KeywordPage();
@@ -230,7 +240,7 @@ TEST_F(ProgramOnlineTest, TheFavouritesGenreTreesDrawTheGenreIcons) {
   keyword.OnSearch();
   CMyBoxGenreTree& found = keyword.Tree();
   ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return found.GetCount() > 1; }, 60000));
-  EXPECT_GT(iconPixels(found), 0);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return iconPixels(found) > 0; }, 60000));
 }
 
 // A favourites request that failed for the login or the line is reported
