@@ -35,15 +35,7 @@ class ProgramHandOverTest : public ProgramTest {
     ProgramTest::SetUp();
     ServeFavouritesOfTheSignedInUser();
     plat::dlg::SetModalDialogResponder([this](plat::dlg::Dialog& d) {
-      if (const std::optional<int> answer = RespondToStartDialogs(d)) return *answer;
-      if (auto* progress = dynamic_cast<CImportProgressDlg*>(&d)) {
-        EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return progress->Finished(); }, 60000));
-        return IDOK;
-      }
-      if (auto* box = dynamic_cast<CMessageDlg*>(&d)) {
-        told_.push_back(box->Line(0) + box->Line(1));
-        return (box->Type() & MB_YESNO) != 0 ? IDNO : IDOK;  // no sync
-      }
+      if (const std::optional<int> answer = RespondAsImporter(d, told_)) return *answer;
       if (auto* asking = dynamic_cast<CImportDeleteDlg*>(&d); asking != nullptr && whileAsking_) return whileAsking_(*asking);
       return IDCANCEL;
     });
