@@ -4,18 +4,15 @@
 // refused.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "app/common/registered_messages.h"
 #include "app/favorites/import_pages.h"
 #include "app/favorites/imports/import_manager.h"
-#include "app/favorites/imports/import_progress.h"
 #include "app/favorites/mybox_organize_dlg.h"
 #include "app/favorites/mybox_palette.h"
-#include "app/ui/dialogs/message_dlg.h"
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/file_dialog.h"
 #include "platform/text/sjis_literal.h"
