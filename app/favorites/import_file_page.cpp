@@ -58,6 +58,12 @@ void CImportFilePage::CloseAllItems() {
 void CImportFilePage::AddFile(const char* path, bool open) {
   if (path == nullptr) return;
   const std::string name(BaseName(path));
+  // A file imported again replaced its earlier points in the store: it
+  // keeps its one item, and shows its new points when it is opened.
+  if (const HTREEITEM known = FindFile(name); known != 0) {
+    if (open || name == openedFile_) OpenItem(known);
+    return;
+  }
   const HTREEITEM item = tree_.InsertItem(TVIF_TEXT | TVIF_STATE, name, 0, 0, IndexToStateImageMask(kClosedImage),
                                           TVIS_STATEIMAGEMASK, 0, TVI_ROOT, TVI_LAST);
   if (open && item != 0) OpenItem(item);

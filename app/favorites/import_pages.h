@@ -177,7 +177,7 @@ class CImportFilePage : public CImportListPage {
   CImportFilePage(HWND parent, CMyBoxPalette& palette);
 
   // A root item for the file (named without its folder); open: it becomes
-  // the opened file (its points are not searched yet).
+  // the opened file. A file the tree holds already keeps its item.
   void AddFile(const char* path, bool open);
   void RebuildTree();
   // Keeps the id to select, re-lists the files and opens the opened one again.

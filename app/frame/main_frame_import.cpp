@@ -72,14 +72,17 @@ plat::ctl::Control* DialogIn(HWND top) {
 }
 
 // The end of the owner chain; a top-level control is owned as its frame
-// window is.
+// window is. A window owned by a child window (a dialog of a palette) is
+// owned by the top-level window the child lies in, as on the desktop.
 HWND TopOwner(HWND hwnd) {
   for (;;) {
     const plat::Window* w = plat::Window::FromHandle(hwnd);
     if (const plat::ctl::Control* c = plat::ctl::ControlFromHandle(hwnd); c != nullptr && c->FrameHandle() != 0)
       w = plat::Window::FromHandle(c->FrameHandle());
-    if (w == nullptr || w->Owner() == 0) return hwnd;
-    hwnd = w->Owner();
+    if (w == nullptr) return hwnd;
+    const HWND next = w->Owner() != 0 ? w->Owner() : w->Parent();
+    if (next == 0) return hwnd;
+    hwnd = next;
   }
 }
 

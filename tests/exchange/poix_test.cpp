@@ -211,6 +211,73 @@ TEST_F(PoixTest, RouteFileReadsBackWithItsEnds) {
   EXPECT_NEAR(back[0].points[1].lat, kLatOsaka, 2);
 }
 
+// The written documents line by line, every element in its place: a point
+// with every text the format carries (markup characters, the name cut
+// before its reading, a telephone without "tel:", a comment over two
+// lines) and a route of three points, of which only the ends are written.
+// The time of writing and the document type's address are left out.
+TEST_F(PoixTest, WrittenDocumentsHoldEveryLineInItsPlace) {
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t end = text.find("\r\n", at);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(at, end - at);
+      if (line.rfind("<!DOCTYPE poix PUBLIC \"-//MOSTEC//POIXV2.0//EN\" \"", 0) == 0) line = "DOCTYPE";
+      if (line.rfind("\t\t<time>", 0) == 0 && line.size() == 40 && line.compare(27, 13, "+09:00</time>") == 0 &&
+          line[12] == '-' && line[15] == '-' && line[18] == 'T')
+        line = "TIME";
+      out.push_back(line);
+      at = end + 2;
+    }
+    return out;
+  };
+  const std::vector<std::string> head = {"<?xml version=\"1.0\" encoding=\"Shift_JIS\" ?>", "DOCTYPE",
+                                         "<poix version=\"2.0\">", "\t<format>", "\t\t<datum>tokyo</datum>",
+                                         "\t\t<unit>degree</unit>", "TIME", "\t</format>", "\t<poi>"};
+  const std::vector<std::string> tail = {"\t</poi>", "</poix>"};
+
+  tagSREGPOINTDATA p = Named("R&D \"1\"" + S(kColons) + "r");
+  std::strcpy(p.access, "bus <7>");
+  std::strcpy(p.url, "http://e.jp/?a=1&b=2");
+  std::strcpy(p.phone, "03-12-AB");
+  std::strcpy(p.comment, "one\r\ntwo");
+  engine_.SetPointInfo(&p);
+  const std::string point = out_ + "/point.poix";
+  ASSERT_EQ(engine_.ExportFile(point.c_str(), FILETYPE_POIX, 1, 0), 0);
+  std::vector<std::string> want = head;
+  for (const char* line :
+       {"\t\t<point>", "\t\t\t<pos>", "\t\t\t\t<lat>35.700139</lat>", "\t\t\t\t<lon>139.700000</lon>", "\t\t\t</pos>",
+        "\t\t</point>", "\t\t<name>", "\t\t\t<nb>R&amp;D &quot;1&quot;</nb>", "\t\t</name>", "\t\t<access>",
+        "\t\t\t<method />", "\t\t\t<ipoint>", "\t\t\t\t<iclass />", "\t\t\t\t<pos>", "\t\t\t\t\t<lat />",
+        "\t\t\t\t\t<lon />", "\t\t\t\t</pos>", "\t\t\t</ipoint>", "\t\t\t<tpoint>", "\t\t\t\t<tclass />", "\t\t\t\t<pos>",
+        "\t\t\t\t\t<lat />", "\t\t\t\t\t<lon />", "\t\t\t\t</pos>", "\t\t\t</tpoint>", "\t\t\t<note>bus &lt;7&gt;</note>",
+        "\t\t</access>", "\t\t<contact href=\"http://e.jp/?a=1&amp;b=2\" />", "\t\t<contact href=\"tel:03-12-ab\" />",
+        "\t\t<note>onetwo</note>"})
+    want.push_back(line);
+  want.insert(want.end(), tail.begin(), tail.end());
+  const std::string text = Bytes(point);
+  EXPECT_EQ(lines(text), want);
+  EXPECT_EQ(text.substr(text.size() - 9), "</poix>\r\n");
+
+  engine_.Clear();
+  tagSREGROUTEDATA r = Route("R & D");
+  engine_.SetRouteInfo(&r);
+  const std::string route = out_ + "/route.poix";
+  ASSERT_EQ(engine_.ExportFile(route.c_str(), FILETYPE_POIX, 0, 1), 0);
+  want = head;
+  for (const char* line :
+       {"\t\t<point>", "\t\t\t<pos>", "\t\t\t\t<lat>34.715000</lat>", "\t\t\t\t<lon>135.494000</lon>", "\t\t\t</pos>",
+        "\t\t</point>", "\t\t<name>", "\t\t\t<nb>R &amp; D</nb>", "\t\t</name>", "\t\t<access>",
+        "\t\t\t<method>car</method>", "\t\t\t<ipoint>", "\t\t\t\t<iclass>others</iclass>", "\t\t\t\t<pos>",
+        "\t\t\t\t\t<lat>35.700139</lat>", "\t\t\t\t\t<lon>139.700000</lon>", "\t\t\t\t</pos>", "\t\t\t</ipoint>",
+        "\t\t\t<tpoint>", "\t\t\t\t<tclass>others</tclass>", "\t\t\t\t<pos>", "\t\t\t\t\t<lat>34.715000</lat>",
+        "\t\t\t\t\t<lon>135.494000</lon>", "\t\t\t\t</pos>", "\t\t\t</tpoint>", "\t\t</access>"})
+    want.push_back(line);
+  want.insert(want.end(), tail.begin(), tail.end());
+  EXPECT_EQ(lines(Bytes(route)), want);
+}
+
 TEST_F(PoixTest, PointsGoToTheChosenFolderUnderDistinctNames) {
   const std::string names[] = {"", "", S(kGinzaWithReading), "a/b", S(kSlashed), "A", "a", S(kColons) + "x"};
   for (const std::string& n : names) {

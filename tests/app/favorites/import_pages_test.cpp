@@ -6,8 +6,10 @@
 #include "app/favorites/import_pages.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,42 @@ TEST_F(ImportPagesTest, FilePagePagesBy200AndJumpsWithinRange) {
   EXPECT_EQ(page.List().GetCount(), 0);
   EXPECT_EQ(page.OpenedFile(), "");
   EXPECT_EQ(page.GetOpenedFile(1), "");
+}
+
+// A file imported again replaces its points in the store: the tree keeps
+// one item for it, and the opened file lists its new points, not the
+// points that are gone.
+TEST_F(ImportPagesTest, AFileImportedAgainKeepsItsOneItemAndShowsItsNewPoints) {
+  Import("again.csv", Csv("0", Named("old", 3)));
+  Import("other.csv", Csv("0", Named("o", 2)));
+  ShowImported(CMyBoxPalette::kFileTab);
+  CImportFilePage& page = *palette_->FilePage();
+  page.ToggleItem(page.FindFile("again.csv"));
+  ASSERT_EQ(page.ResultCount(), 3);
+
+  const std::string path = sandbox_->Path("in/again.csv");
+  ASSERT_TRUE(sandbox_->WriteFile("in/again.csv", Csv("0", Named("new", 2))));
+  // Another file time: the store takes the file as a new version.
+  std::error_code error;
+  std::filesystem::last_write_time(plat::fs::ToNative(path),
+                                   std::filesystem::last_write_time(plat::fs::ToNative(path)) + std::chrono::hours(1),
+                                   error);
+  ASSERT_FALSE(error);
+  for (bool open : {false, true}) {
+    ASSERT_EQ(manager_->ImportFile(path.c_str()), 0) << open;
+    palette_->AddImportFile(path.c_str(), open ? 1 : 0);
+    std::vector<std::string> items;
+    for (HTREEITEM item = page.Tree().GetRootItem(); item != 0; item = page.Tree().GetNextSiblingItem(item))
+      items.push_back(page.Tree().GetItemText(item));
+    EXPECT_EQ(items, (std::vector<std::string>{"again.csv", "other.csv"})) << open;
+    EXPECT_EQ(page.OpenedFile(), "again.csv") << open;
+    EXPECT_EQ(page.ResultCount(), 2) << open;
+    EXPECT_NE(RowOf(page, "new0"), -1) << open;
+    EXPECT_EQ(RowOf(page, "old0"), -1) << open;
+    std::filesystem::last_write_time(plat::fs::ToNative(path),
+                                     std::filesystem::last_write_time(plat::fs::ToNative(path)) + std::chrono::hours(1),
+                                     error);
+  }
 }
 
 TEST_F(ImportPagesTest, DatePageListsNewestFirstAndRefusesAnInvertedRange) {

@@ -38,15 +38,7 @@ class ProgramExportTest : public ProgramTest {
   // are kept.
   CMyBoxPalette* StartWithPalette() {
     plat::dlg::SetModalDialogResponder([this](plat::dlg::Dialog& d) {
-      if (const std::optional<int> answer = RespondToStartDialogs(d)) return *answer;
-      if (auto* progress = dynamic_cast<CImportProgressDlg*>(&d)) {
-        EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return progress->Finished(); }, 60000));
-        return IDOK;
-      }
-      if (auto* box = dynamic_cast<CMessageDlg*>(&d)) {
-        told_.push_back(box->Line(0) + box->Line(1));
-        return (box->Type() & MB_YESNO) != 0 ? IDNO : IDOK;  // no sync before the export
-      }
+      if (const std::optional<int> answer = RespondAsImporter(d, told_)) return *answer;  // no sync before the export
       if (auto* selection = dynamic_cast<CExportSelectDlg*>(&d); selection != nullptr && inSelection_) {
         inSelection_(*selection);
         return IDCANCEL;

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/common/registry_key.h"
 #include "app/favorites/local_contents.h"
@@ -16,7 +18,9 @@
 #include "app/data/program_icons.h"
 #include "app/data/sprite_strips.h"
 #include "app/data/telop_marks.h"
+#include "app/favorites/imports/import_progress.h"
 #include "app/frame/navi_links.h"
+#include "app/ui/dialogs/message_dlg.h"
 #include "mapctrl/tools/icon_set_pictures.h"
 #include "platform/component/registration.h"
 #include "platform/controls/control.h"
@@ -113,6 +117,22 @@ class ProgramTest : public InstallTest {
     add.lon = pntest::kWorldCentreLon;
     add.lat = pntest::kWorldCentreLat;
     return add;
+  }
+
+  // A person who imports without syncing: the start's dialogs answered,
+  // an import's progress waited for to its end, messages kept in `told`
+  // and questions answered no. Empty for any other dialog.
+  std::optional<int> RespondAsImporter(plat::dlg::Dialog& d, std::vector<std::string>& told) {
+    if (const std::optional<int> answer = RespondToStartDialogs(d)) return answer;
+    if (auto* progress = dynamic_cast<CImportProgressDlg*>(&d)) {
+      EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return progress->Finished(); }, 60000));
+      return IDOK;
+    }
+    if (auto* box = dynamic_cast<CMessageDlg*>(&d)) {
+      told.push_back(box->Line(0) + box->Line(1));
+      return (box->Type() & MB_YESNO) != 0 ? IDNO : IDOK;
+    }
+    return std::nullopt;
   }
 
   // A key pressed in a window, as the message loop hands it over.

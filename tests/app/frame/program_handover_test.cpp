@@ -1,0 +1,149 @@
+// Commands handed over by a later start while the program's own dialogs are
+// open, in the program as it runs: the dialogs close before the command
+// runs, and the favourites organiser stays usable when the command is
+// refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/favorites/import_pages.h"
+#include "app/favorites/imports/import_manager.h"
+#include "app/favorites/mybox_organize_dlg.h"
+#include "app/favorites/mybox_palette.h"
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/file_dialog.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_loop.h"
+#include "tests/app/frame/program_fixture.h"
+
+using namespace plat::literals;
+
+namespace frametest {
+namespace {
+
+constexpr int kFavouritesPaletteButton = 9;
+
+class ProgramHandOverTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    ServeFavouritesOfTheSignedInUser();
+    plat::dlg::SetModalDialogResponder([this](plat::dlg::Dialog& d) {
+      if (const std::optional<int> answer = RespondAsImporter(d, told_)) return *answer;
+      if (auto* asking = dynamic_cast<CImportDeleteDlg*>(&d); asking != nullptr && whileAsking_) return whileAsking_(*asking);
+      return IDCANCEL;
+    });
+  }
+  void TearDown() override {
+    plat::dlg::SetModalDialogResponder({});
+    ProgramTest::TearDown();
+  }
+
+  // A later start hands its command over, as the window system delivers it.
+  void HandOver(const std::string& command) {
+    const COPYDATASTRUCT data{0, static_cast<unsigned>(command.size() + 1), command.c_str()};
+    app_->MainFrame()->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  }
+
+  // The names of the imported files the store holds.
+  std::vector<std::string> StoredFiles() {
+    CImportManager& manager = *links_.ImportManager();
+    std::vector<std::string> names;
+    const int n = manager.GetOrigFileList();
+    for (int i = 0; i < n; ++i) {
+      char name[260] = {};
+      if (manager.GetOrigFileName(i, name) == 0) names.emplace_back(name);
+    }
+    return names;
+  }
+
+  static std::string PointsCsv(int lonSec, int latSec, int n) {
+    std::string text = "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n";
+    for (int i = 0; i < n; ++i)
+      text += std::to_string(lonSec + i) + ".000," + std::to_string(latSec + i) + ".000,,,p" + std::to_string(i) + ",\r\n";
+    return text;
+  }
+
+  // The person's answer in the delete confirmation, with the dialog open.
+  std::function<int(CImportDeleteDlg&)> whileAsking_;
+  std::vector<std::string> told_;
+};
+
+// The delete confirmation is asked from the favourites palette, a child of
+// the main window: a command handed over while it asks closes it first.
+// Had it stayed open, the command's import would have become the file the
+// palette has opened, and the answer "チェックしたファイル" would have
+// deleted that file instead of the one the person checked.
+TEST_F(ProgramHandOverTest, TheDeleteConfirmationClosesBeforeTheCommandRuns) {
+  ASSERT_TRUE(sandbox_->WriteFile("in/checked.csv", PointsCsv(502900, 128500, 3)));
+  ASSERT_TRUE(sandbox_->WriteFile("in/handed.csv", PointsCsv(502950, 128550, 2)));
+  CMainFrame& frame = Start(true);
+  frame.RunToolButton(kFavouritesPaletteButton, 5);
+  CMyBoxPalette* palette = links_.MyBoxPalette().Palette();
+  ASSERT_NE(palette, nullptr);
+  // The file is imported through the palette's own button: the palette
+  // then shows the file with its first point chosen.
+  plat::dlg::SetFileDialogResponder([&](plat::dlg::FileDialogWindow& w) {
+    w.SetFolder(sandbox_->Path("in"));
+    w.TypeFileName("checked.csv");
+    w.PressOk();
+  });
+  palette->GetDlgItemControl(mybox_ids::kImport)->SendMessage(BM_CLICK, 0, 0);
+  plat::dlg::SetFileDialogResponder({});
+  ASSERT_EQ(palette->FilePage()->OpenedFile(), "checked.csv");
+  ASSERT_TRUE(palette->GetDlgItemControl(mybox_ids::kDelete)->IsEnabled());
+  told_.clear();
+
+  whileAsking_ = [&](CImportDeleteDlg& d) {
+    d.ShowWindow(true);
+    HandOver("7 " + sandbox_->Path("in/handed.csv"));
+    // The dialog's own loop: a cancel the hand-over sent it ends the
+    // dialog, and the person's click then comes too late.
+    plat::Application::ProcessPendingEvents();
+    return kDeleteCheckedFile;
+  };
+  palette->GetDlgItemControl(mybox_ids::kDelete)->SendMessage(BM_CLICK, 0, 0);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] {
+        const std::vector<std::string> stored = StoredFiles();
+        return std::find(stored.begin(), stored.end(), "handed.csv") != stored.end();
+      },
+      60000));
+  EXPECT_EQ(StoredFiles(), (std::vector<std::string>{"checked.csv", "handed.csv"}));
+  EXPECT_TRUE(told_.empty()) << told_.front();
+}
+
+// A command handed over while the favourites organiser is open is refused;
+// the main window is then disabled under the organiser, which stays
+// usable, and the main window comes back when the organiser closes.
+TEST_F(ProgramHandOverTest, TheOrganiserStaysUsableWhenACommandIsRefused) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1);
+  frame.RunToolButton(kFavouritesPaletteButton, 5);
+  CMyBoxPalette* palette = links_.MyBoxPalette().Palette();
+  ASSERT_NE(palette, nullptr);
+  palette->GetDlgItemControl(mybox_ids::kOrganize)->SendMessage(BM_CLICK, 0, 0);
+  plat::Application::ProcessPendingEvents();
+  CMyBoxOrganizeDlg* organiser = links_.Organiser().Dialog();
+  ASSERT_TRUE(organiser != nullptr && organiser->IsVisible());
+  const long lon = frame.MapView().Vistrel().GetLongitude();
+  told_.clear();
+
+  HandOver("1 tokyo second 502800/128400");
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !told_.empty(); }, 60000));
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(told_, std::vector<std::string>{
+                       "お気に入りの整理中を終了してから、外部アプリケーションからの処理を実行してください。"_sj});
+  EXPECT_FALSE(frame.IsEnabled());
+  EXPECT_TRUE(organiser->IsEnabled()) << "the organiser was left disabled";
+  EXPECT_EQ(frame.MapView().Vistrel().GetLongitude(), lon) << "the refused command ran";
+
+  organiser->SendMessage(WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return frame.IsEnabled(); }, 60000));
+}
+
+}  // namespace
+}  // namespace frametest
