@@ -98,6 +98,18 @@ TEST_F(SearchPoiTest, PostalCodesAndTheServerProbe) {
   EXPECT_EQ(win_.received.size(), posted);  // the probe posts nothing
 }
 
+// The probe runs on the GUI thread: a search server that takes the request
+// and holds its answer ends the probe at the client's wait limit, as a
+// failure, instead of keeping the program's windows frozen meanwhile.
+TEST_F(SearchPoiTest, AServerProbeEndsAtTheWaitLimit) {
+  testservice::HeldAnswer held;
+  service_.SetFault(SearchService::PathOf("Zip"), held.Hold());
+  client_->syncWaitLimitMs = 50;
+  EXPECT_FALSE(client_->CheckServerStatus());
+  EXPECT_TRUE(held.Reached());
+  held.Release();
+}
+
 TEST_F(SearchPoiTest, LineStatesAndTheFailureNoticeFollowTheReportFlag) {
   ASSERT_EQ(client_->SearchZip(1, "1000001", 0), 1);
   ASSERT_TRUE(WaitMsg(VornNetForPC_GetZipInfo));
