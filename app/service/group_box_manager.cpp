@@ -34,7 +34,7 @@ bool CGroupBoxManager::WaitForWorker(int kind, std::uint32_t timeoutMs) {
   CGroupFacilityBase* client = Client(kind);
   if (client == nullptr) return true;
   if (client->WaitForWorker(timeoutMs)) return true;
-  client->StopRequest(1000);
+  client->StopAsFailed(1000);
   return false;
 }
 

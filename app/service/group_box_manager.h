@@ -38,8 +38,8 @@ class CGroupBoxManager {
   void StopRequest(int kind, int waitMs);
   // Waits up to timeoutMs for the worker of the client of that kind, the
   // windows painting meanwhile; true when it has ended. At the limit the
-  // request is stopped (its result code then still reads success, so the
-  // caller must treat false as a failure). Other kinds: true at once.
+  // request is stopped and its result code reads "00000001" (a failure).
+  // Other kinds: true at once.
   bool WaitForWorker(int kind, std::uint32_t timeoutMs);
   std::string GetResultCode(int kind) const;
   int GetTotalCount(int kind) const;

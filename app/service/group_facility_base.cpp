@@ -42,6 +42,14 @@ void CGroupFacilityBase::StopRequest(std::uint32_t waitMs) { StopRequestShared(w
 
 bool CGroupFacilityBase::WaitForWorker(std::uint32_t timeoutMs) { return pattern_.WaitWorker(timeoutMs, true); }
 
+void CGroupFacilityBase::StopAsFailed(std::uint32_t waitMs) {
+  StopRequest(waitMs);  // the stopped worker stores nothing more
+  std::lock_guard lock(mutex_);
+  code_ = kV4CommFailure;
+  total_ = 0;
+  count_ = 0;
+}
+
 std::string CGroupFacilityBase::GetResultCode() const {
   std::lock_guard lock(mutex_);
   return code_;

@@ -49,6 +49,10 @@ class CGroupFacilityBase : public CFacilityBase {
   // windows keep painting and other workers' sends are served; true when it
   // has ended (or none runs).
   bool WaitForWorker(std::uint32_t timeoutMs);
+  // Stops the running request as a failure: its result code becomes the
+  // communication failure "00000001" (total and count 0), for a caller
+  // that gave up waiting for it.
+  void StopAsFailed(std::uint32_t waitMs);
   // Empties every result list of the client.
   virtual void ClearResults() = 0;
 

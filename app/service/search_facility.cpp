@@ -18,6 +18,24 @@ constexpr int kProbeService = 39;
 constexpr std::size_t kProbeReadBytes = 1023;
 constexpr int kProbeCodes[] = {2310000, 2310001, 2311000};
 
+// Whether the probe's answer names an available search server.
+bool ProbeAnswer(const plat::net::Session& session, const std::string& url, const std::string& form) {
+  plat::net::Request request(session, plat::net::Method::Post, url, form);
+  request.SetNoCache();
+  if (!request.Send() || request.Status() != 200) return false;
+  std::string text;
+  char piece[kProbeReadBytes];
+  while (text.size() < kProbeReadBytes) {
+    const std::ptrdiff_t n = request.Read(piece, kProbeReadBytes - text.size());
+    if (n < 0) return false;
+    if (n == 0) break;
+    text.append(piece, static_cast<std::size_t>(n));
+  }
+  const std::string_view head(text.c_str());
+  const int code = DecimalValue(head.substr(0, head.find_first_of("\t\n")));
+  return std::find(std::begin(kProbeCodes), std::end(kProbeCodes), code) != std::end(kProbeCodes);
+}
+
 }  // namespace
 
 WaitCursor::WaitCursor() : previous_(plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT))) {}
@@ -122,21 +140,13 @@ bool CSearchFacility::CheckServerStatus() {
   plat::net::SessionOptions options;
   options.userAgent = kServiceAgent;
   plat::net::Session session(options);
-  plat::net::Request request(session, plat::net::Method::Post, url, form);
-  request.SetNoCache();
-  if (!request.Send() || request.Status() != 200) return false;
-  std::string text;
-  char piece[kProbeReadBytes];
-  while (text.size() < kProbeReadBytes) {
-    const std::ptrdiff_t n = request.Read(piece, kProbeReadBytes - text.size());
-    if (n < 0) return false;
-    if (n == 0) break;
-    text.append(piece, static_cast<std::size_t>(n));
-  }
-  const std::string_view head(text.c_str());
-  const int code = DecimalValue(head.substr(0, head.find_first_of("\t\n")));
-  return std::find(std::begin(kProbeCodes), std::end(kProbeCodes), code) != std::end(kProbeCodes);
+  // The caller (the GUI thread) waits with a limit while the windows paint.
+  bool available = false;
+  RunWithinDeadline([&] { available = ProbeAnswer(session, url, form); }, [&session] { session.Cancel(); },
+                    syncWaitLimitMs);
+  return available;
 }
+
 
 bool CSearchFacility::RunSynchronous(const Job& job, const std::function<void()>& work) {
   return RunWithinDeadline(work, [&job] { job.session->Cancel(); }, syncWaitLimitMs);

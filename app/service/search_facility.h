@@ -65,7 +65,9 @@ class CSearchFacility : public CFacilityBase {
   void StopSearch();
   void ClearResult();
   // Synchronous probe of the search server (service 39) with the settings'
-  // identities and a session of its own; posts nothing.
+  // identities and a session of its own; posts nothing. The caller waits at
+  // most syncWaitLimitMs (on the GUI thread the windows keep painting);
+  // false at the limit.
   bool CheckServerStatus();
 
   // Start methods: 1 started (or queued), 0 while the previous request

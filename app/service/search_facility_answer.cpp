@@ -75,12 +75,13 @@ SearchPage ReadSearchPage(std::string_view answer, LineEnd end, std::initializer
   if (!code || std::find(recordCodes.begin(), recordCodes.end(), page.code) == recordCodes.end()) return page;
 
   const std::string_view lineDelimiters = end == LineEnd::CrLf ? "\r\n" : "\n";
-  for (int i = 0; i < page.count; ++i) {
+  for (int i = 0; i < page.count && page.lines.size() < kMaxPageLines; ++i) {
     const auto line = reader.Next(lineDelimiters);
     if (!line) break;
     AnswerFields fields;
     FieldTokenizer tokenizer;
-    for (auto field = tokenizer.Next(*line, "\t"); field; field = tokenizer.Next(std::nullopt, "\t"))
+    for (auto field = tokenizer.Next(*line, "\t"); field && fields.size() < kMaxLineFields;
+         field = tokenizer.Next(std::nullopt, "\t"))
       fields.emplace_back(*field);
     page.lines.push_back(std::move(fields));
   }

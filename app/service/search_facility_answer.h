@@ -3,6 +3,7 @@
 // fields. Pure functions of their input; thread-safe.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -24,10 +25,17 @@ struct SearchPage {
 
 enum class LineEnd { Lf, CrLf };
 
+// The most record lines one page keeps (far more than any page the client
+// asks for), and the most fields kept of a line (more than any record has;
+// the fields beyond a record's are ignored anyway).
+inline constexpr std::size_t kMaxPageLines = 65536;
+inline constexpr std::size_t kMaxLineFields = 32;
+
 // Reads the head with a tokenizer over TAB and LF; when recordCodes holds
 // the code, then the next count lines (ended by LF, or by CR or LF for
-// CrLf; empty lines skipped, fewer when the answer runs out), each split at
-// every TAB so that empty fields keep their places.
+// CrLf; empty lines skipped, fewer when the answer runs out, at most
+// kMaxPageLines), each split at every TAB so that empty fields keep their
+// places (at most kMaxLineFields).
 SearchPage ReadSearchPage(std::string_view answer, LineEnd end, std::initializer_list<int> recordCodes);
 
 // The records from a line's fields (field n of the answer is fields[n-1]).

@@ -375,6 +375,27 @@ TEST_F(GroupTest, StopsEndTheRequestsOfTheirKindAndPostNothing) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, kPromptly);
 }
 
+// A wait that reaches its limit stops the request: a caller that reads the
+// result code then (the invitation of new members does) is told a
+// communication failure, never the success the request started from.
+TEST_F(GroupTest, AWaitThatReachesItsLimitLeavesAFailureCode) {
+  GateOpener held;
+  HoldAnswers(service_, held.gate);
+  ASSERT_EQ(manager_->SearchGroupBoxUser("G1", 2), 1);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return service_.RequestCount() == 1; }, 60000));
+  EXPECT_FALSE(manager_->WaitForWorker(kGroupKind, 10));  // the answer is held back: the limit is reached
+  EXPECT_EQ(manager_->GetResultCode(kGroupKind), "00000001");
+  held.gate->Open();
+  plat::Application::ProcessEventsUntil([] { return false; }, 300);
+  EXPECT_EQ(manager_->GetResultCode(kGroupKind), "00000001");  // the late answer changes nothing
+  EXPECT_TRUE(window_.Of(VornNetForPC_SearchUser).empty());
+
+  // A wait that sees the answer keeps the answer's code.
+  ASSERT_EQ(manager_->SearchGroupBoxUser("G1", 2), 1);
+  EXPECT_TRUE(manager_->WaitForWorker(kGroupKind, 60000));
+  EXPECT_EQ(manager_->GetResultCode(kGroupKind), "03000000");
+}
+
 TEST_F(GroupTest, DestroyingTheFacadeEndsRunningRequestsPromptly) {
   GateOpener held;
   HoldAnswers(service_, held.gate);

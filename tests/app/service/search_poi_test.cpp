@@ -98,6 +98,18 @@ TEST_F(SearchPoiTest, PostalCodesAndTheServerProbe) {
   EXPECT_EQ(win_.received.size(), posted);  // the probe posts nothing
 }
 
+// The probe runs on the GUI thread: a search server that takes the request
+// and holds its answer ends the probe at the client's wait limit, as a
+// failure, instead of keeping the program's windows frozen meanwhile.
+TEST_F(SearchPoiTest, AServerProbeEndsAtTheWaitLimit) {
+  testservice::HeldAnswer held;
+  service_.SetFault(SearchService::PathOf("Zip"), held.Hold());
+  client_->syncWaitLimitMs = 50;
+  EXPECT_FALSE(client_->CheckServerStatus());
+  EXPECT_TRUE(held.Reached());
+  held.Release();
+}
+
 TEST_F(SearchPoiTest, LineStatesAndTheFailureNoticeFollowTheReportFlag) {
   ASSERT_EQ(client_->SearchZip(1, "1000001", 0), 1);
   ASSERT_TRUE(WaitMsg(VornNetForPC_GetZipInfo));
@@ -106,18 +118,30 @@ TEST_F(SearchPoiTest, LineStatesAndTheFailureNoticeFollowTheReportFlag) {
   // The start's stop reports the line up (the window says the server is there), then 2 and 0.
   EXPECT_EQ(states, (std::vector<WPARAM>{0, 2, 0}));
 
-  // The answer comes late enough for the flag to be set first.
-  service_.SetFault(SearchService::PathOf("Zip"), Fault{.status = 500, .stall = std::chrono::milliseconds(300)});
   for (int flag : {1, 0}) {
+    // The failing answer is held back until the flag is set.
+    testservice::HeldAnswer held;
+    Fault fault = held.Hold();
+    fault.status = 500;
+    fault.carryOut = true;
+    service_.SetFault(SearchService::PathOf("Zip"), fault);
     win_.received.clear();
     ASSERT_EQ(client_->SearchZip(1, "1000001", 0), 1);
     client_->SetLineFailureReport(flag);  // the start's stop cleared it
+    held.Release();
     ASSERT_TRUE(WaitMsg(VornNetForPC_GetZipInfo));
-    plat::Application::ProcessEventsUntil([] { return false; }, 100);
     EXPECT_EQ(client_->GetResultCode(), 2000000);
-    std::size_t failures = 0;
-    for (const Received& m : win_.Of(VornNetForPC_LineConnect)) failures += m.wParam == 1;
-    EXPECT_EQ(failures, static_cast<std::size_t>(flag)) << flag;
+    const auto failures = [&] {
+      std::size_t n = 0;
+      for (const Received& m : win_.Of(VornNetForPC_LineConnect)) n += m.wParam == 1;
+      return n;
+    };
+    if (flag == 1) {
+      EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return failures() == 1; }, 60000));
+    } else {
+      plat::Application::ProcessEventsUntil([] { return false; }, 100);  // a notice would follow at once
+      EXPECT_EQ(failures(), 0u);
+    }
   }
 }
 

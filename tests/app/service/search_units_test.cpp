@@ -41,6 +41,20 @@ TEST(SearchAnswerTest, HeadsAndRecordLines) {
   }
 }
 
+// What a page keeps follows the client's own limits, not the answer's size:
+// an answer of tiny lines announcing a huge count, or a line of nothing but
+// TABs, would otherwise turn a few megabytes into gigabytes of records.
+TEST(SearchAnswerTest, APageKeepsBoundedLinesAndFields) {
+  std::string answer = "2110000\t2147483647\t2147483647\n" + std::string(1000000, '\t') + "\n";
+  answer.reserve(answer.size() + 2 * 1000000);
+  for (int i = 0; i < 1000000; ++i) answer += "A\n";
+  const SearchPage page = ReadSearchPage(answer, LineEnd::Lf, {2110000});
+  ASSERT_FALSE(page.lines.empty());
+  EXPECT_EQ(page.lines.size(), kMaxPageLines);
+  EXPECT_EQ(page.lines[0].size(), kMaxLineFields);  // the fields beyond every record's are dropped
+  EXPECT_EQ(page.lines[1], AnswerFields{"A"});
+}
+
 TEST(SearchAnswerTest, RecordsTakeTheirFieldsCutAndKeepTheLongitudeFirst) {
   tagSADDRESSDATA address{};
   FillRecord({"***", "13", "101", "001", "002", "128000000", "503000000", "0011", "ADDR", "extra"}, address);
