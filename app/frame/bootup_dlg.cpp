@@ -48,6 +48,8 @@ CBootupDlg::CBootupDlg(CMainFrame& frame) : CSkinDlg(kBootupDlgTemplate, frame.H
 
 CBootupDlg::~CBootupDlg() { Destroy(); }
 
+void CBootupDlg::RaiseLater() { plat::PostMessage(Handle(), WM_NULL, kRaiseNotice, 0); }
+
 void CBootupDlg::Close(int result) {
   EndDialog(result);
   // The window goes once this handler has returned.
@@ -78,6 +80,10 @@ void CBootupDlg::OnDestroy() {
 LRESULT CBootupDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NULL && wParam == 1) {
     Destroy();
+    return 0;
+  }
+  if (msg == WM_NULL && wParam == kRaiseNotice) {
+    BringToFront();
     return 0;
   }
   if (msg == WM_CLOSE) {  // the window's close: a plain cancel

@@ -21,6 +21,10 @@ class CBootupDlg : public CSkinDlg {
   explicit CBootupDlg(CMainFrame& frame);
   ~CBootupDlg() override;
 
+  // Brings the notice to the front once the messages now queued (a window
+  // opened over it) have run.
+  void RaiseLater();
+
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  protected:
@@ -30,6 +34,8 @@ class CBootupDlg : public CSkinDlg {
 
  private:
   void Close(int result);
+
+  static constexpr WPARAM kRaiseNotice = 2;  // WM_NULL: to the front (1 ends the window)
 
   CMainFrame& frame_;
   CSkinButton yes_, no_;

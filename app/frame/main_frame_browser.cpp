@@ -2,6 +2,7 @@
 // browser palette opened at start-up or for an add-on page.
 #include "app/common/registered_messages.h"
 #include "app/frame/browser_address.h"
+#include "app/frame/bootup_dlg.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "platform/text/sjis_literal.h"
@@ -42,8 +43,15 @@ std::string CMainFrame::FillPageAddress(std::string_view address) {
 
 LRESULT CMainFrame::OnExecuteBrowser(WPARAM address) {
   const std::string url = TakeBrowserAddress(address);
-  if (url.empty()) ShowMessageBox("URLが設定されていません。"_sjv, MB_OK, 0);
-  else mapView_.ShowDetailPreview(url, true);
+  if (url.empty()) {
+    ShowMessageBox("URLが設定されていません。"_sjv, MB_OK, 0);
+    return 0;
+  }
+  mapView_.ShowDetailPreview(url, true);
+  // A boot-up notice waiting for its answer (the start page follows it at
+  // start-up) comes back above the page, with the keys, once the page's
+  // window is up.
+  if (bootup_ && bootup_->Handle() != 0 && bootup_->IsWindowVisible()) bootup_->RaiseLater();
   return 0;
 }
 

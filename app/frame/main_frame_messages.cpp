@@ -90,6 +90,11 @@ void CMainFrame::ShowBootupNotice() {
     const int y = frame.top + ((frame.bottom - frame.top) - h) / 2;
     bootup_->MoveWindow(RECT{x, y, x + w, y + h});
     bootup_->ShowWindow(true);
+    // The display settings' start-up box is ticked: in the kept flag, which
+    // a page made later shows and the close writes, and on a page that
+    // exists (the close writes the page's boxes).
+    settings.Registry().SetSettingFlag(reg.settingFlag | kAutoStartBrowserBit);
+    links_.CheckNewsSettingItem();
   } else if ((reg.settingFlag & kAutoStartBrowserBit) != 0) {
     plat::PostMessage(Handle(), VornNetForPC_BootupBrowser,
                       reinterpret_cast<WPARAM>(settings.AppIni().Values().button2.c_str()), 53);

@@ -96,12 +96,14 @@ int CMapView::CreateControl(int columnWidth) {
   return created ? 0 : -1;
 }
 
-// The control's configuration, in this order: engine, offline mode, cache
-// folder, first-start cache clearing, cache size, scale file, endpoint
-// table, identities, servers, layer, map position, display bits.
+// The control's configuration, in this order: engine, request scheme,
+// offline mode, cache folder, first-start cache clearing, cache size, scale
+// file, endpoint table, identities, servers, layer, map position, display
+// bits. The scheme comes before anything that can send a request.
 void CMapView::ConfigureControl() {
   const RegistryValues& reg = settings_.Registry().Values();
   vistrel_.Initalize();
+  vistrel_.SetSecureRequests(settings_.UseSecureRequests() ? 1 : 0);
   if (frame_.GetOnlineFlag() == 0) vistrel_.SetNetMode(0);
   const std::string cachePath = settings_.GetCachePath();
   if (!cachePath.empty()) vistrel_.SetCacheDir(cachePath);

@@ -241,6 +241,8 @@ void CMemoDlg::OnEscape() {
     CMemoOwner* owner = ownerView;
     owner->EndFavoriteModes(true);
     if (owner->TakeFavouritesReopen()) owner->RunToolButton(kFavouritesButton, 5);
+    // The writing has ended: the memo button is released, as by cancel.
+    owner->EnableToolButton(kMemoButton, 1);
     Destroy();
     owner->MemoClosed(this);
     return;

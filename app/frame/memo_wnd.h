@@ -8,8 +8,8 @@
 // In edit mode (1 new, 2 changing) the bar has confirm, cancel and size
 // buttons, and the window is dragged by the bar; read-only pop-ups have
 // close and size buttons and stay where the view put them. Confirm, cancel
-// and Escape in edit mode end the window: it destroys itself and the owner
-// deletes it (CMemoOwner::MemoClosed). The close button and Escape in
+// and Escape in edit mode end the window (each releases the memo button):
+// it destroys itself and the owner deletes it (CMemoOwner::MemoClosed). The close button and Escape in
 // read-only mode only hide it.
 //
 // A pop-up window owned by the view's top-level window; screen coordinates.

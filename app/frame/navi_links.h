@@ -330,6 +330,7 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   void ShowOneClickSettingItem(bool show) override { settings_.ShowOneClickSettingItem(show); }
   void RefreshSwitchTimingList() override { settings_.RefreshSwitchTimingList(); }
   void ShowNewsSettingItem(bool show) override { settings_.ShowNewsSettingItem(show); }
+  void CheckNewsSettingItem() override { settings_.CheckNewsSettingItem(); }
   void EnableReloginButton(bool enable) override { settings_.EnableReloginButton(enable); }
   void RedrawSkinnedWindows() override { settings_.RedrawFrames(); }
   void CollectClosingSettings(int* settingFlag, int* dragMode) override {

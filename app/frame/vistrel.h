@@ -156,6 +156,8 @@ class CVistrel {
   // The folder (and its cache limit in bytes) the two calls above judge
   // against and fetch into; empty: the control's CacheDir.
   L SetRouteMapTarget(std::string_view pszFolder, L lCacheSize);
+  // Nonzero: the control asks the map servers over https (its default); 0: plain http.
+  L SetSecureRequests(std::int16_t shSecure);
   L GetRouteGuideInfo(L lGuideInfoNo, L* plType, std::string* pszInformation, L* plLongitude, L* plLatitude,
                       L* plDistance, L* plIconNo);
   L SetRouteColor(L crSimPath, L crBase, L crBaseToll, L crParallel1, L crParallel1Toll, L crParallel2,

@@ -30,6 +30,8 @@ L CVistrel::SetMapServerInfo(std::string_view pszHostAddress, std::string_view p
 
 L CVistrel::UpdateServiceInfo() { return CallLong(41); }
 
+L CVistrel::SetSecureRequests(std::int16_t shSecure) { return CallLong(101, {Value::Short(shSecure)}); }
+
 L CVistrel::ReadLocalContentsFile() { return CallLong(62); }
 
 L CVistrel::GetMapTotalSize() { return CallLong(63); }

@@ -53,6 +53,10 @@ void CSettingLinks::ShowNewsSettingItem(bool show) {
   if (palette_) palette_->Display().ShowOptionalItem(2, newsItem_);
 }
 
+void CSettingLinks::CheckNewsSettingItem() {
+  if (palette_) palette_->Display().Check(setting_ids::kNews).SetCheck(1);
+}
+
 void CSettingLinks::ShowOneClickSettingItem(bool show) {
   oneClickItem_ = show ? 1 : 0;
   if (palette_) palette_->Display().ShowOptionalItem(1, oneClickItem_);

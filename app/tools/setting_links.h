@@ -34,6 +34,7 @@ class CSettingLinks final : public CSettingHost {
   void RefreshMapColourList();
   void RefreshSwitchTimingList();
   void ShowNewsSettingItem(bool show);
+  void CheckNewsSettingItem();
   void ShowOneClickSettingItem(bool show);
   void EnableReloginButton(bool enable);
   void RefreshPhoneList();

@@ -207,6 +207,8 @@ int main(int argc, char** argv) {
       ids[i] = o.ids.substr(start, comma - start);
       start = comma + 1;
     }
+    // The server given is the local test service, which speaks plain http.
+    engine.NetAccess().SetSecure(false);
     engine.NetAccess().SetMapServerInfo(o.server.c_str(), ids[0].c_str(), ids[1].c_str());
     engine.NetAccess().SetAID(ids[2].c_str());
   } else {

@@ -1,6 +1,6 @@
 // The map client and cache index that the engine's tests set up against
 // the local map-data service: the client asks server "maps.example" as C1/S1
-// with the aid A1 and keeps its files in the cache folder; the index lives
+// with the aid A1 over plain http and keeps its files in the cache folder; the index lives
 // in the same folder with a 500 MiB limit. Both log nowhere. Each helper
 // fails fatally when a step is refused, so call it under
 // ASSERT_NO_FATAL_FAILURE.
@@ -20,6 +20,7 @@ namespace pntest {
 inline void OpenMapClient(std::unique_ptr<CNetAccess>& client, const vistrel::CMapServiceTable& table,
                           const std::string& cache) {
   client = std::make_unique<CNetAccess>(table, NetAccessHooks{[](std::string_view) {}});
+  client->SetSecure(false);
   ASSERT_EQ(client->SetMapServerInfo("maps.example", "C1", "S1"), 0);
   ASSERT_EQ(client->SetAID("A1"), 0);
   ASSERT_EQ(client->SetCacheDir(cache.c_str()), 0);

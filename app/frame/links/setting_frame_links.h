@@ -16,6 +16,9 @@ class CSettingFrameLinks {
   virtual void ShowOneClickSettingItem(bool show) = 0;
   virtual void RefreshSwitchTimingList() = 0;
   virtual void ShowNewsSettingItem(bool show) = 0;
+  // The boot-up notice ticks the display page's start-up box (the browser
+  // palette opens by itself at later starts); nothing without a page.
+  virtual void CheckNewsSettingItem() = 0;
   virtual void EnableReloginButton(bool enable) = 0;
   // After a skin change: the visible skinned palettes and dialogs redraw
   // their frames.

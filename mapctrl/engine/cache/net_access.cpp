@@ -121,11 +121,12 @@ void CNetAccess::CopySettingsFrom(const CNetAccess& from) {
   std::lock_guard lock(mutex_);
   host_ = std::move(host), cid_ = std::move(cid), sid_ = std::move(sid), aid_ = std::move(aid);
   usable_ = std::move(usable), cacheDir_ = std::move(cacheDir);
+  secure_.store(from.secure_.load());
   online_.store(from.online_.load());
 }
 
 std::string CNetAccess::ServiceUrl(int service, std::string_view params) const {
-  std::string url = "http://" + services_.GetServiceURL(service) + "?" + IdentityQuery();
+  std::string url = Scheme() + services_.GetServiceURL(service) + "?" + IdentityQuery();
   url += params;
   return url;
 }

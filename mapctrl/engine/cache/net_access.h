@@ -14,6 +14,9 @@
 // failure or cancelled request; 18 block or rectangle-list answer's status
 // not 0; other values: the HTTP status of an answer other than 200.
 //
+// Scheme: https unless SetSecure(false); every request carries the
+// identities, so the host chooses plain http only where its settings say.
+//
 // Online flag: 1 at construction; while 0 nothing is sent and the list
 // comes from "Usable.dat". A network failure, an HTML error page, or a
 // block or usable-map answer with a status other than 0 sets it to 0 and
@@ -72,6 +75,11 @@ class CNetAccess {
   // host is set, loads the usable-map list. 0, or 5 for null.
   int SetCacheDir(const char* path);
 
+  // true (the default): requests go over https; false: plain http.
+  void SetSecure(bool secure) { secure_.store(secure); }
+  // "https://" or "http://", as SetSecure chose.
+  const char* Scheme() const { return secure_.load() ? "https://" : "http://"; }
+
   // Sets the online flag and posts VORN_CHANGENETMODE (online, 0). 0.
   int PostNetMode(int online);
   bool IsOnline() const { return online_.load() != 0; }
@@ -113,7 +121,7 @@ class CNetAccess {
   void CancelRequests();
 
   // Takes the map server, the identities, the usable-map list, the cache
-  // folder and the online flag of another client, so that a worker with a
+  // folder, the scheme and the online flag of another client, so that a worker with a
   // client of its own (whose requests it may cancel) asks as that client
   // would. Any thread; the two clients' locks are never held together.
   void CopySettingsFrom(const CNetAccess& from);
@@ -145,6 +153,7 @@ class CNetAccess {
   const vistrel::CMapServiceTable& services_;
   NetAccessHooks hooks_;
   std::atomic<int> online_{1};
+  std::atomic<bool> secure_{true};
 
   mutable std::mutex mutex_;  // guards the members below
   std::optional<RectListKey> lastRectKey_;

@@ -124,6 +124,8 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   int32_t SetAID(const char* aid);
   int32_t SetBoxServerInfo(const char* host, const char* cid, const char* sid);
   int32_t SetUID(const char* uid);
+  // Nonzero (the default): the map servers are asked over https; 0: plain http.
+  int32_t SetSecureRequests(int16_t secure);
   int32_t UpdateServiceInfo();
   int32_t UpdateServiceInfoFromFile(const char* text);
   int32_t ClearCache();

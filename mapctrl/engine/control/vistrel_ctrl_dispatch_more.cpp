@@ -132,6 +132,7 @@ bool CVistrelCtrl::InvokeSecond(int32_t id, std::span<Value> a, Value& r) {
                                                  a[5].LongRef(), a[6].LongRef()));
       return true;
     case d::kSetRouteMapTarget: return ok(SetRouteMapTarget(s(0), L(1)));
+    case d::kSetSecureRequests: return ok(SetSecureRequests(a[0].AsShort()));
   }
   return false;
 }

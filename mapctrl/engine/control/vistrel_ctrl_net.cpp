@@ -78,6 +78,13 @@ int32_t CVistrelCtrl::SetUID(const char* uid) {
   return 0;
 }
 
+int32_t CVistrelCtrl::SetSecureRequests(int16_t secure) {
+  // The route results' clients copy the live client's settings when they start.
+  engine_.NetAccess().SetSecure(secure != 0);
+  downloadNet_.SetSecure(secure != 0);
+  return 0;
+}
+
 int32_t CVistrelCtrl::UpdateServiceInfo() {
   const auto key = plat::reg::RegKey::Open(plat::reg::Hive::CurrentUser, app_.RegistryKey());
   std::string text;

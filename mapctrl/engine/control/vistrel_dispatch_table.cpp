@@ -123,6 +123,7 @@ std::vector<DispatchMember> Members() {
       Method(d::kGetSaPaData, "GetSaPaData", L, {L, SR, LR}),
       Method(d::kGetRouteGuideInformationEx, "GetRouteGuideInformationEx", VT::Bool, {L, L, LR, SR, SR, LR, LR}),
       Method(d::kSetRouteMapTarget, "SetRouteMapTarget", L, {B, L}),
+      Method(d::kSetSecureRequests, "SetSecureRequests", L, {S}),
       Prop(d::kHwnd, "hWnd", H, true),
   };
 }

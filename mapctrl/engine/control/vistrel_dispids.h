@@ -27,6 +27,8 @@ enum : std::int32_t {
   kDrawRouteGuide, kGetSaPaDataSize, kGetSaPaData, kGetRouteGuideInformationEx,
   // The folder the route's frame list judges against and fetches into.
   kSetRouteMapTarget = 100,
+  // The scheme of the map servers' requests: nonzero https, 0 plain http.
+  kSetSecureRequests = 101,
   kHwnd = -515,
 };
 static_assert(kUpdateMap3 == 69 && kSetRouteColor == 84 && kGetRouteGuideInformationEx == 99);

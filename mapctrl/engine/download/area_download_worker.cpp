@@ -204,7 +204,8 @@ uint32_t CDownloadWorker::GetAddressArea(char kind, int prefecture, int city, bo
   found = false;
   if (!client_) return kAreaServerUnusable;
   const std::string service = services_.GetServiceURL(89);
-  const std::string base = services_.GetServiceHost(89).empty() || service.empty() ? kDefaultAreaUrl : "http://" + service;
+  const std::string base =
+      client_->Scheme() + (services_.GetServiceHost(89).empty() || service.empty() ? kDefaultAreaAddress : service);
   char params[96];
   std::snprintf(params, sizeof params, "mkd=%c&cnt=%d&gn%d=%02d%03d", kind, 1, 1, prefecture, city);
   std::string answer;

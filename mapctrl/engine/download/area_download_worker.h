@@ -33,8 +33,9 @@ inline constexpr uint32_t kAreaCodeRefused = 0x90000309;
 inline constexpr uint32_t kAreaServerLost = 0x90000306;
 inline constexpr uint32_t kAreaStopped = 5;
 
-// Used when the endpoint table names no host for the address-area service.
-inline constexpr char kDefaultAreaUrl[] = "http://localhost/cgi-bin/GetArea_Shkid.cgi";
+// Used, after the client's scheme, when the endpoint table names no host
+// for the address-area service.
+inline constexpr char kDefaultAreaAddress[] = "localhost/cgi-bin/GetArea_Shkid.cgi";
 
 class CDownloadWorker {
  public:

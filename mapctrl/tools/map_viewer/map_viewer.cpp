@@ -184,7 +184,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   using K = plat::component::InvokeKind;
-  bool ok = Check(map.InvokeByName("UpdateServiceInfoFromFile", K::Method, {Value::String(MapServicesOn(o.server))}),
+  // The server given is the local test service, which speaks plain http.
+  bool ok = Check(map.InvokeByName("SetSecureRequests", K::Method, {Value::Short(0)}), "SetSecureRequests") &&
+            Check(map.InvokeByName("UpdateServiceInfoFromFile", K::Method, {Value::String(MapServicesOn(o.server))}),
                   "UpdateServiceInfoFromFile") &&
             Check(map.InvokeByName("CacheDir", K::PropertyPut, {Value::String(o.cache)}), "CacheDir") &&
             Check(map.InvokeByName("SetScrollMode", K::Method, {Value::Long(o.grab ? 1 : 0)}), "SetScrollMode");

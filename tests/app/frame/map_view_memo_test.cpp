@@ -190,7 +190,7 @@ TEST_F(MemoTest, ConfirmCancelEscapeAndClose) {
   const Case cases[] = {
       {"confirm", 1, 0, false, {"save-1", "enable-11-1", "closed"}, true},
       {"cancel", 2, 1, true, {"end-keep", "run-9-5", "enable-11-1", "closed"}, true},
-      {"Escape in edit mode", 1, 2, false, {"end-keep", "closed"}, true},
+      {"Escape in edit mode", 1, 2, false, {"end-keep", "enable-11-1", "closed"}, true},
       {"Escape read-only hides", 0, 2, false, {}, false},
       {"close hides", 0, 3, false, {}, false},
   };

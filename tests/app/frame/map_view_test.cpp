@@ -81,6 +81,7 @@ TEST_F(MapViewTest, CreationConfiguresTheControlInOrder) {
   const std::vector<std::string> expected{
       "W 324,0,1000,700",  // right of the 321-pixel column with the phone-directory tab
       "10 M",
+      "101 M S:1",                // the install's secure flag, before any request
       "6 P T:/cache/",
       "11 M",                     // first start
       "5 P L:10485760",           // 5 MB raised to 10 MB

@@ -493,6 +493,47 @@ TEST_F(ProgramEventsTest, TheNewMemosPopupTakesTheKeysAfterTheClick) {
   EXPECT_EQ(plat::GetFocus(), memo->Edit().Handle());
 }
 
+// A new memo ended by its confirm button, its cancel button or Escape
+// leaves the memo writing and releases a memo button of the frame's skin,
+// which the writing checked.
+TEST_F(ProgramEventsTest, EveryEndOfANewMemoReleasesTheFramesMemoButton) {
+  CMainFrame& frame = StartOnline();
+  // A skin with a memo button on the frame, beside the one-click bar's.
+  auto memoButton = std::make_shared<tagSSKINBUTTON>(*app_->Skin().buttons.front());
+  memoButton->actionId = 11;
+  memoButton->state = toolbutton::kNormal;
+  app_->Skin().buttons.push_back(memoButton);
+  const auto click = [](CMemoDlg& memo, const RECT& r) {
+    const LPARAM at = MakeLParam((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    memo.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    memo.SendMessage(WM_LBUTTONUP, 0, at);
+  };
+  enum End { kConfirm, kCancel, kEscape };
+  const struct {
+    const char* name;
+    End end;
+  } cases[] = {{"confirm", kConfirm}, {"cancel", kCancel}, {"Escape", kEscape}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClickOneClickButton(frame, 11);
+    ASSERT_NE(frame.MapView().GetFavoriteMode() & favourite_mode::kMemo, 0);
+    ASSERT_EQ(memoButton->state, toolbutton::kChecked);
+    ClickMap(frame, MapPoint(frame, kEventsLon + 3000 * ++n, kEventsLat));
+    plat::Application::ProcessPendingEvents();
+    CMemoDlg* memo = frame.MapView().NewMemo();
+    ASSERT_NE(memo, nullptr);
+    memo->Edit().SetWindowText("memo " + std::to_string(n));
+    memo->LayOutButtons(memo->GetClientRect().right);
+    if (c.end == kConfirm) click(*memo, memo->ConfirmRect());
+    if (c.end == kCancel) click(*memo, memo->CancelRect());
+    if (c.end == kEscape) plat::ctl::DispatchKeyMessage(plat::ctl::MSG{memo->Edit().Handle(), WM_KEYDOWN, VK_ESCAPE, 0});
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return frame.MapView().NewMemo() == nullptr; }, 60000));
+    EXPECT_EQ(frame.MapView().GetFavoriteMode() & favourite_mode::kMemo, 0);
+    EXPECT_EQ(memoButton->state, toolbutton::kNormal);
+  }
+}
+
 // 登録 over the favourites palette while it searches: its search's
 // progress timer stops with it.
 TEST_F(ProgramEventsTest, RegisteringOverTheFavouritesPaletteStopsItsSearchTimer) {

@@ -140,9 +140,10 @@ TEST_F(ProgramNoticesTest, TheSettingsPagesBoxCountsForTheNextFetch) {
   ASSERT_EQ(seen.GetCheck(), 1);
 
   News()->Button(kNewsLatest).SendMessage(BM_CLICK, 0, 0);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return Rows().size() == 2 || !shown_.empty(); }, 60000))
+  ASSERT_TRUE(
+      plat::Application::ProcessEventsUntil([&] { return Rows().size() == 2 || !OtherMessages().empty(); }, 60000))
       << testing::PrintToString(Rows());
-  EXPECT_TRUE(shown_.empty()) << testing::PrintToString(ShownTexts());
+  EXPECT_TRUE(OtherMessages().empty()) << testing::PrintToString(ShownTexts());
 }
 
 // The web-page button opens its page with the user id and the map centre

@@ -10,6 +10,10 @@
 #include <cstdlib>
 
 #include "app/common/registered_messages.h"
+#include "app/common/registry_key.h"
+#include "platform/window/input.h"
+#include "platform/registry/registry.h"
+#include "app/frame/bootup_dlg.h"
 #include "platform/controls/browser_view.h"
 #include "platform/shell/shell.h"
 #include "tests/app/frame/program_fixture.h"
@@ -72,6 +76,25 @@ TEST_F(ProgramWebTest, TheWebPageOpensInANewPreviewWindowOfTheProgram) {
   EXPECT_EQ(Previews().size(), 2u);
   EXPECT_EQ(Previews().back()->Browser()->Location(), webPages_->BootupUrl());
   EXPECT_TRUE(opener.Urls().empty()) << opener.Urls().front();
+}
+
+// The boot-up notice shows before the start page opens in its preview
+// window: the notice, waiting for its answer, keeps the keys above the page.
+TEST_F(ProgramWebTest, TheBootUpNoticeStaysAboveTheStartPage) {
+  ASSERT_TRUE(sandbox_->WriteFile("Bin/Message.ini", "[Bootup]\r\ntitle=T1\r\nmessage1=first\r\nmessage2=second\r\n"));
+  auto key = plat::reg::RegKey::Create(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+  ASSERT_TRUE(key && key->SetDword("BootupFlag", 0));
+  key.reset();
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  ASSERT_TRUE(LastPreviewShows(testservice::WebPageService::kStartHeading));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return frame.BootupDialog() != nullptr && frame.BootupDialog()->IsWindowVisible(); }, 60000));
+  plat::Application::ProcessPendingEvents();
+  const HWND notice = frame.BootupDialog()->Handle();
+  HWND focus = plat::GetFocus();
+  while (focus != 0 && focus != notice) focus = plat::ctl::GetParent(focus);
+  EXPECT_EQ(focus, notice) << "the keys are not with the notice";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ class RecordingSettingLinks : public virtual CSettingFrameLinks, public virtual 
   void ShowOneClickSettingItem(bool on) override { Switch("one-click-item", on); }
   void RefreshSwitchTimingList() override { Call("switch-timings"); }
   void ShowNewsSettingItem(bool) override {}
+  void CheckNewsSettingItem() override { Call("news-item-checked"); }
   void EnableReloginButton(bool on) override { Call(on ? "relogin-on" : "relogin-off"); }
   void RedrawSkinnedWindows() override {}
   void CollectClosingSettings(int*, int*) override {}

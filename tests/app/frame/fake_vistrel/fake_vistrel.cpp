@@ -69,6 +69,7 @@ const TypeDescription& Type() {
           M(96, "DrawRouteGuide", L, {L, RC, L, L, L}), M(97, "GetSaPaDataSize", L, {L, LR, LR}),
           M(98, "GetSaPaData", L, {L, TR, LR}),
           M(99, "GetRouteGuideInformationEx", B, {L, L, LR, TR, TR, LR, LR}),
+          M(101, "SetSecureRequests", L, {S}),
       },
       "{F3136502-D967-4629-83F8-55476123D721}",
       "_DVistrelEvents",

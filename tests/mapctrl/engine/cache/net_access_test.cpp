@@ -101,6 +101,7 @@ class NetAccessTest : public testing::Test {
       log_ += text;
     };
     auto net = std::make_unique<CNetAccess>(table_, hooks);
+    net->SetSecure(false);  // the local service speaks plain http
     net->SetNotifyWindow(&poster_);
     return net;
   }

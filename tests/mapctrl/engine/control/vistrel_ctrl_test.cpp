@@ -38,6 +38,8 @@ TEST_F(VistrelTest, HostStartsTheControlPointsItAtTheMapServiceAndMovesIt) {
   ASSERT_TRUE(key->SetBinary("ServiceInfo", maps.ServiceTableText()));
 
   EXPECT_EQ(CallLong(id::kInitalize), 0);
+  // The local service speaks plain http.
+  EXPECT_EQ(CallLong(id::kSetSecureRequests, {Value::Short(0)}), 0);
   char userData[1024] = {};
   ASSERT_GT(GetUserDataFolder(userData, sizeof userData), 0);
   EXPECT_EQ(Get(id::kCacheDir), Value::String(userData));
@@ -155,6 +157,7 @@ TEST_F(VistrelTest, DestroyedWhileItsAreaDownloadWaitsForTheServer) {
     ASSERT_TRUE(key);
     ASSERT_TRUE(key->SetBinary("ServiceInfo", maps.ServiceTableText()));
     ASSERT_EQ(CallLong(id::kInitalize), 0);
+    ASSERT_EQ(CallLong(id::kSetSecureRequests, {Value::Short(0)}), 0);
     ASSERT_EQ(CallLong(id::kUpdateServiceInfo), 0);
     ASSERT_EQ(CallLong(id::kSetAID, {Value::String("A1")}), 0);
     ASSERT_EQ(CallLong(id::kSetMapServerInfo, {Value::String("maps"), Value::String("C1"), Value::String("S1")}), 0);

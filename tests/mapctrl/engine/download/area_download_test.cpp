@@ -431,6 +431,7 @@ TEST_F(AreaDownloadTest, EngineDrawsTheAreaWhileTheDownloadMergesIntoItsFrames) 
   enginetest::RecordingWindow window;
   CMapEngine engine(table_);
   engine.SetNotifyWindow(&window);
+  engine.NetAccess().SetSecure(false);  // the local service speaks plain http
   ASSERT_EQ(engine.NetAccess().SetMapServerInfo("maps.example", "C1", "S1"), 0);
   ASSERT_EQ(engine.NetAccess().SetAID("A1"), 0);
   ASSERT_EQ(engine.SetCacheInfo(cache_.c_str(), 52428800), 0);

@@ -57,6 +57,7 @@ class MapEngineLoadTest : public ::testing::Test {
     ASSERT_EQ(1, table_.Load(nullptr, 0));
     engine_ = std::make_unique<CMapEngine>(table_);
     engine_->SetNotifyWindow(&window_);
+    engine_->NetAccess().SetSecure(false);  // the local service speaks plain http
     ASSERT_EQ(0, engine_->NetAccess().SetMapServerInfo("maps.example", "C1", "S1"));
     ASSERT_EQ(0, engine_->NetAccess().SetAID("A1"));
     ASSERT_EQ(0, buffer_.Create(nullptr, 1024, 768, RGB(255, 255, 255)));
