@@ -10,6 +10,8 @@
 
 #include "app/favorites/icon_select_dlg.h"
 #include "app/favorites/local_contents.h"
+#include "app/favorites/mybox_organize_dlg.h"
+#include "app/favorites/mybox_organize_links.h"
 #include "app/favorites/mybox_palette.h"
 #include "app/favorites/sync_worker.h"
 #include "app/frame/memo_wnd.h"
@@ -304,6 +306,32 @@ TEST_F(ProgramFavouritesTest, ACommandThatGoesOnlineSynchronisesAsTheButtonDoes)
   EXPECT_EQ(syncs_, 1);
   EXPECT_FALSE(Asked()) << testing::PrintToString(ShownTexts());
   EXPECT_EQ(myBox_->FavouriteCount(kUser), 1u);
+}
+
+// The palette's organise button opens the organiser over the middle of the
+// main window, its folder tree and buttons inside its own window.
+TEST_F(ProgramFavouritesTest, TheOrganiserOpensOverTheMainWindowWithItsControlsInside) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  frame.RunToolButton(kFavouritesTool, 5);
+  plat::Application::ProcessPendingEvents();
+  CMyBoxPalette* palette = links_.MyBoxPalette().Palette();
+  ASSERT_NE(palette, nullptr);
+  palette->GetDlgItemControl(mybox_ids::kOrganize)->SendMessage(BM_CLICK, 0, 0);
+  plat::Application::ProcessPendingEvents();
+  CMyBoxOrganizeDlg* organiser = links_.Organiser().Dialog();
+  ASSERT_NE(organiser, nullptr);
+  ASSERT_TRUE(organiser->IsVisible());
+
+  const RECT main = frame.WindowRect(), window = organiser->WindowRect();
+  EXPECT_NEAR((window.left + window.right) / 2, (main.left + main.right) / 2, 1);
+  EXPECT_NEAR((window.top + window.bottom) / 2, (main.top + main.bottom) / 2, 1);
+  for (int id : {organize_ids::kTree, organize_ids::kNewFolder, static_cast<int>(IDOK)}) {
+    const RECT r = organiser->GetDlgItemControl(id)->WindowRect();
+    EXPECT_TRUE(r.left >= window.left && r.top >= window.top && r.right <= window.right && r.bottom <= window.bottom)
+        << id << ": " << r.left << "," << r.top << "-" << r.right << "," << r.bottom << " in " << window.left << ","
+        << window.top << "-" << window.right << "," << window.bottom;
+  }
 }
 
 }  // namespace
