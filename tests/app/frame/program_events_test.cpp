@@ -25,6 +25,8 @@
 #include "platform/window/cursor.h"
 #include "platform/window/input.h"
 #include "platform/window/virtual_keys.h"
+#include "platform/window/window_image.h"
+#include "platform/draw/bitmap.h"
 #include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
 #include "app/ui/menus/popup_menu_dlg.h"
@@ -190,6 +192,47 @@ TEST_F(ProgramEventsTest, OneClickButtonsAreNormalAfterTheirCommand) {
     EXPECT_EQ(OneClickButtonState(frame, action), 0);
     PressKey(frame.MapView().Vistrel().GetSafeHwnd(), VK_ESCAPE);
   }
+}
+
+// The pointer moving onto a one-click button lights it: the bar's window
+// shows the hover picture of the button's strip, and the normal one again
+// once the pointer has moved off. The window system hands the bar mouse
+// moves alone, without a hit test before each.
+TEST_F(ProgramEventsTest, TheOneClickButtonUnderThePointerShowsItsHoverPicture) {
+  CMainFrame& frame = StartOnline();
+  COneClickBar* bar = frame.OneClickBar();
+  ASSERT_NE(bar, nullptr);
+  const tagSSKINTOOLBUTTON* weather = nullptr;
+  for (const auto& b : app_->Skin().toolButtons)
+    if (b->actionId == 22) weather = b.get();
+  ASSERT_NE(weather, nullptr);
+  const plat::draw::Bitmap strip = plat::draw::Bitmap::LoadBmp(weather->image);
+  ASSERT_TRUE(strip);
+  // A point of the button's face where its normal and hover pictures differ.
+  POINT face{-1, -1};
+  for (int y = 0; y < weather->height && face.x < 0; ++y)
+    for (int x = 0; x < weather->width && face.x < 0; ++x)
+      if (strip.GetPixel(x, y) != strip.GetPixel(weather->width + x, y)) face = POINT{x, y};
+  ASSERT_GE(face.x, 0);
+  const auto shown = [&] {
+    plat::WindowImage image;
+    EXPECT_TRUE(plat::RenderWindow(bar->Handle(), &image));
+    const POINT at{weather->x + face.x, weather->y + face.y};
+    return image.width > at.x && image.height > at.y ? image.Pixel(at.x, at.y) : COLORREF(-1);
+  };
+  const COLORREF normal = strip.GetPixel(face.x, face.y), hover = strip.GetPixel(weather->width + face.x, face.y);
+  ASSERT_EQ(shown(), normal);
+
+  const auto move = [&](int x, int y) {
+    bar->SendMessage(WM_MOUSEMOVE, 0, MakeLParam(x, y));
+    plat::Application::ProcessPendingEvents();
+  };
+  move(weather->x + weather->width / 2, weather->y + weather->height / 2);
+  EXPECT_EQ(OneClickButtonState(frame, 22), 1);
+  EXPECT_EQ(shown(), hover);
+  move(weather->x + weather->width / 2, weather->y - 3);  // above the row of buttons
+  EXPECT_EQ(OneClickButtonState(frame, 22), 0);
+  EXPECT_EQ(shown(), normal);
 }
 
 // The frame's home and phone-directory buttons set the bar's buttons of the
