@@ -83,6 +83,13 @@ class ProgramEventsTest : public ProgramTest {
     return frame;
   }
 
+  // The skin's first one-click button of an action (null when none).
+  const tagSSKINTOOLBUTTON* FirstToolButton(int actionId) const {
+    for (const auto& button : app_->Skin().toolButtons)
+      if (button->actionId == actionId) return button.get();
+    return nullptr;
+  }
+
   CRouteSearchPage* RoutePage() {
     CRouteWindows* windows = links_.Route().Windows();
     return windows != nullptr ? windows->Search() : nullptr;
@@ -202,9 +209,7 @@ TEST_F(ProgramEventsTest, TheOneClickButtonUnderThePointerShowsItsHoverPicture) 
   CMainFrame& frame = StartOnline();
   COneClickBar* bar = frame.OneClickBar();
   ASSERT_NE(bar, nullptr);
-  const tagSSKINTOOLBUTTON* weather = nullptr;
-  for (const auto& b : app_->Skin().toolButtons)
-    if (b->actionId == 22) weather = b.get();
+  const tagSSKINTOOLBUTTON* weather = FirstToolButton(22);
   ASSERT_NE(weather, nullptr);
   const plat::draw::Bitmap strip = plat::draw::Bitmap::LoadBmp(weather->image);
   ASSERT_TRUE(strip);
@@ -476,9 +481,7 @@ TEST_F(ProgramEventsTest, ADoubleClickOnAOneClickButtonIsTwoClicks) {
   CMainFrame& frame = StartOnline();
   COneClickBar* bar = frame.OneClickBar();
   ASSERT_NE(bar, nullptr);
-  const tagSSKINTOOLBUTTON* memo = nullptr;
-  for (const auto& button : app_->Skin().toolButtons)
-    if (button->actionId == 11 && memo == nullptr) memo = button.get();
+  const tagSSKINTOOLBUTTON* memo = FirstToolButton(11);
   ASSERT_NE(memo, nullptr);
   const LPARAM at = MakeLParam(memo->x + memo->width / 2, memo->y + memo->height / 2);
   bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);

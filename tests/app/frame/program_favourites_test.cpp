@@ -72,6 +72,15 @@ class ProgramFavouritesTest : public ProgramTest {
 
   static tagSMYBOXADD Place(const char* title) { return FavouriteAtCentre(title); }
 
+  // Starts the program online and shows its favourites palette.
+  CMyBoxPalette* StartWithPalette() {
+    CMainFrame& frame = Start(true);
+    EXPECT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+    frame.RunToolButton(kFavouritesTool, 5);
+    plat::Application::ProcessPendingEvents();
+    return links_.MyBoxPalette().Palette();
+  }
+
   // Whether the window takes input: it and the windows it lies in are
   // enabled.
   static bool Usable(const plat::Window& window) {
@@ -229,12 +238,9 @@ TEST_F(ProgramFavouritesTest, TheSessionRefreshWaitsForTheSync) {
 // when the switch to online synchronises: a favourite made on the service
 // elsewhere is listed.
 TEST_F(ProgramFavouritesTest, TheEndOfASyncRefreshesTheShownPalette) {
-  CMainFrame& frame = Start(true);
-  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
-  frame.RunToolButton(kFavouritesTool, 5);
-  plat::Application::ProcessPendingEvents();
-  CMyBoxPalette* palette = links_.MyBoxPalette().Palette();
+  CMyBoxPalette* palette = StartWithPalette();
   ASSERT_NE(palette, nullptr);
+  CMainFrame& frame = *app_->MainFrame();
   ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kFavourites);
   const auto listed = [&](std::string_view title) {
     CMyBoxListBox& list = palette->DatePage()->List();
@@ -311,12 +317,9 @@ TEST_F(ProgramFavouritesTest, ACommandThatGoesOnlineSynchronisesAsTheButtonDoes)
 // The palette's organise button opens the organiser over the middle of the
 // main window, its folder tree and buttons inside its own window.
 TEST_F(ProgramFavouritesTest, TheOrganiserOpensOverTheMainWindowWithItsControlsInside) {
-  CMainFrame& frame = Start(true);
-  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
-  frame.RunToolButton(kFavouritesTool, 5);
-  plat::Application::ProcessPendingEvents();
-  CMyBoxPalette* palette = links_.MyBoxPalette().Palette();
+  CMyBoxPalette* palette = StartWithPalette();
   ASSERT_NE(palette, nullptr);
+  CMainFrame& frame = *app_->MainFrame();
   palette->GetDlgItemControl(mybox_ids::kOrganize)->SendMessage(BM_CLICK, 0, 0);
   plat::Application::ProcessPendingEvents();
   CMyBoxOrganizeDlg* organiser = links_.Organiser().Dialog();
