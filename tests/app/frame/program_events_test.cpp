@@ -475,6 +475,34 @@ TEST_F(ProgramEventsTest, TheWindowMenuOpensOnTheFramesSurface) {
   plat::ctl::SetSystemMenuResponder(nullptr);
 }
 
+// The one-click bar drawn as its skin's picture has no caption: a press on
+// its picture off the buttons moves it with the pointer, as a caption would.
+TEST_F(ProgramEventsTest, TheShapedOneClickBarMovesByItsPicture) {
+  CMainFrame& frame = StartOnline();
+  COneClickBar* bar = frame.OneClickBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->Shape().HasBackground());
+  const tagSSKINTOOLBUTTON* first = FirstToolButton(11);
+  ASSERT_NE(first, nullptr);
+  const POINT off{first->x + first->width + 1, first->y + first->height / 2};  // between two buttons
+  ASSERT_EQ(OneClickButtonState(frame, 11), 0);
+  plat::Window* outer = plat::Window::FromHandle(bar->FrameHandle());
+  ASSERT_NE(outer, nullptr);
+
+  const RECT before = bar->WindowRect();
+  bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(off.x, off.y));
+  const POINT screen = bar->ClientToScreen(off);
+  const POINT to = outer->ScreenToClient(POINT{screen.x + 30, screen.y + 20});
+  outer->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(to.x, to.y));
+  outer->SendMessage(WM_LBUTTONUP, 0, MakeLParam(to.x, to.y));
+  plat::Application::ProcessPendingEvents();
+  const RECT after = bar->WindowRect();
+  EXPECT_EQ(after.left - before.left, 30);
+  EXPECT_EQ(after.top - before.top, 20);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+  EXPECT_EQ(OneClickButtonState(frame, 11), 0);
+}
+
 // A double click on a one-click button is two clicks, as on any dialog:
 // the new memo's button starts memo writing and its second click ends it.
 TEST_F(ProgramEventsTest, ADoubleClickOnAOneClickButtonIsTwoClicks) {
