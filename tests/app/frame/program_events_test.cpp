@@ -83,6 +83,9 @@ class ProgramEventsTest : public ProgramTest {
     return frame;
   }
 
+  // Starts online; the main frame's one-click bar (null when none).
+  COneClickBar* StartWithOneClickBar() { return StartOnline().OneClickBar(); }
+
   // The skin's first one-click button of an action (null when none).
   const tagSSKINTOOLBUTTON* FirstToolButton(int actionId) const {
     for (const auto& button : app_->Skin().toolButtons)
@@ -206,9 +209,9 @@ TEST_F(ProgramEventsTest, OneClickButtonsAreNormalAfterTheirCommand) {
 // once the pointer has moved off. The window system hands the bar mouse
 // moves alone, without a hit test before each.
 TEST_F(ProgramEventsTest, TheOneClickButtonUnderThePointerShowsItsHoverPicture) {
-  CMainFrame& frame = StartOnline();
-  COneClickBar* bar = frame.OneClickBar();
+  COneClickBar* bar = StartWithOneClickBar();
   ASSERT_NE(bar, nullptr);
+  CMainFrame& frame = *app_->MainFrame();
   const tagSSKINTOOLBUTTON* weather = FirstToolButton(22);
   ASSERT_NE(weather, nullptr);
   const plat::draw::Bitmap strip = plat::draw::Bitmap::LoadBmp(weather->image);
@@ -478,9 +481,9 @@ TEST_F(ProgramEventsTest, TheWindowMenuOpensOnTheFramesSurface) {
 // The one-click bar drawn as its skin's picture has no caption: a press on
 // its picture off the buttons moves it with the pointer, as a caption would.
 TEST_F(ProgramEventsTest, TheShapedOneClickBarMovesByItsPicture) {
-  CMainFrame& frame = StartOnline();
-  COneClickBar* bar = frame.OneClickBar();
+  COneClickBar* bar = StartWithOneClickBar();
   ASSERT_NE(bar, nullptr);
+  CMainFrame& frame = *app_->MainFrame();
   ASSERT_TRUE(bar->Shape().HasBackground());
   const tagSSKINTOOLBUTTON* first = FirstToolButton(11);
   ASSERT_NE(first, nullptr);
@@ -506,9 +509,9 @@ TEST_F(ProgramEventsTest, TheShapedOneClickBarMovesByItsPicture) {
 // A double click on a one-click button is two clicks, as on any dialog:
 // the new memo's button starts memo writing and its second click ends it.
 TEST_F(ProgramEventsTest, ADoubleClickOnAOneClickButtonIsTwoClicks) {
-  CMainFrame& frame = StartOnline();
-  COneClickBar* bar = frame.OneClickBar();
+  COneClickBar* bar = StartWithOneClickBar();
   ASSERT_NE(bar, nullptr);
+  CMainFrame& frame = *app_->MainFrame();
   const tagSSKINTOOLBUTTON* memo = FirstToolButton(11);
   ASSERT_NE(memo, nullptr);
   const LPARAM at = MakeLParam(memo->x + memo->width / 2, memo->y + memo->height / 2);
