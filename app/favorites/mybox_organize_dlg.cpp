@@ -121,10 +121,11 @@ void CMyBoxOrganizeDlg::Open() {
     plat::SetCursor(previous);
   }
   if (const plat::Window* frame = plat::Window::FromHandle(host_.FrameWindow())) {
-    const RECT f = frame->GetWindowRect(), me = GetWindowRect();
+    // The organiser's whole window, frame and all, not its client area.
+    const RECT f = frame->GetWindowRect(), me = WindowRect();
     const int w = me.right - me.left, h = me.bottom - me.top;
     const int left = (f.left + f.right - w) / 2, top = (f.top + f.bottom - h) / 2;
-    Move(RECT{left, top, left + w, top + h});
+    MoveWindow(RECT{left, top, left + w, top + h});
   }
   host_.SetOrganiserOpen(true);
   open_ = true;

@@ -139,6 +139,13 @@ LRESULT COneClickBar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       // The bar takes a double click as two clicks, as a dialog does.
       const POINT p = PointFromLParam(lParam);
       RECT r{};
+      // Drawn as the skin's picture the bar has no caption: its picture off
+      // the buttons moves it (the window system asks no hit test for a
+      // press inside the window).
+      if (shape_.HasBackground() && buttons_.HitTest(p.x, p.y, &r) != CSkinButtonBar::kHitButton) {
+        StartSystemMove(ClientToScreen(p));
+        return 0;
+      }
       buttons_.OnMouseEvent(CSkinButtonBar::kButtonDown, p.x, p.y, &r);
       if (!IsEmpty(r)) {
         Invalidate(r, true);

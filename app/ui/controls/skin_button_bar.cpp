@@ -242,8 +242,12 @@ int CSkinButtonBarEx::GetToolTipText(int x, int y, char* buffer) {
   if (buffer == nullptr) return 0;
   std::memset(buffer, 0, 129);
   SyncSkin();
+  // The hover test may be the first to see the pointer on a new button
+  // (a mouse move comes without a hit test before it): what it lit is
+  // repainted here.
   RECT r;
   const int action = HoverTest(x, y, &r);
+  if (r.right > r.left && r.bottom > r.top) InvalidateOwner(r);
   const tagSSKINTOOLBUTTON* button = FindButton(x, y);
   if (button == nullptr) return 0;
   const char* text = ToolButtonTip(action, *button);

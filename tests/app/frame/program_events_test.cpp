@@ -25,6 +25,8 @@
 #include "platform/window/cursor.h"
 #include "platform/window/input.h"
 #include "platform/window/virtual_keys.h"
+#include "platform/window/window_image.h"
+#include "platform/draw/bitmap.h"
 #include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
 #include "app/ui/menus/popup_menu_dlg.h"
@@ -79,6 +81,16 @@ class ProgramEventsTest : public ProgramTest {
     CMainFrame& frame = Start(true);
     EXPECT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
     return frame;
+  }
+
+  // Starts online; the main frame's one-click bar (null when none).
+  COneClickBar* StartWithOneClickBar() { return StartOnline().OneClickBar(); }
+
+  // The skin's first one-click button of an action (null when none).
+  const tagSSKINTOOLBUTTON* FirstToolButton(int actionId) const {
+    for (const auto& button : app_->Skin().toolButtons)
+      if (button->actionId == actionId) return button.get();
+    return nullptr;
   }
 
   CRouteSearchPage* RoutePage() {
@@ -190,6 +202,45 @@ TEST_F(ProgramEventsTest, OneClickButtonsAreNormalAfterTheirCommand) {
     EXPECT_EQ(OneClickButtonState(frame, action), 0);
     PressKey(frame.MapView().Vistrel().GetSafeHwnd(), VK_ESCAPE);
   }
+}
+
+// The pointer moving onto a one-click button lights it: the bar's window
+// shows the hover picture of the button's strip, and the normal one again
+// once the pointer has moved off. The window system hands the bar mouse
+// moves alone, without a hit test before each.
+TEST_F(ProgramEventsTest, TheOneClickButtonUnderThePointerShowsItsHoverPicture) {
+  COneClickBar* bar = StartWithOneClickBar();
+  ASSERT_NE(bar, nullptr);
+  CMainFrame& frame = *app_->MainFrame();
+  const tagSSKINTOOLBUTTON* weather = FirstToolButton(22);
+  ASSERT_NE(weather, nullptr);
+  const plat::draw::Bitmap strip = plat::draw::Bitmap::LoadBmp(weather->image);
+  ASSERT_TRUE(strip);
+  // A point of the button's face where its normal and hover pictures differ.
+  POINT face{-1, -1};
+  for (int y = 0; y < weather->height && face.x < 0; ++y)
+    for (int x = 0; x < weather->width && face.x < 0; ++x)
+      if (strip.GetPixel(x, y) != strip.GetPixel(weather->width + x, y)) face = POINT{x, y};
+  ASSERT_GE(face.x, 0);
+  const auto shown = [&] {
+    plat::WindowImage image;
+    EXPECT_TRUE(plat::RenderWindow(bar->Handle(), &image));
+    const POINT at{weather->x + face.x, weather->y + face.y};
+    return image.width > at.x && image.height > at.y ? image.Pixel(at.x, at.y) : COLORREF(-1);
+  };
+  const COLORREF normal = strip.GetPixel(face.x, face.y), hover = strip.GetPixel(weather->width + face.x, face.y);
+  ASSERT_EQ(shown(), normal);
+
+  const auto move = [&](int x, int y) {
+    bar->SendMessage(WM_MOUSEMOVE, 0, MakeLParam(x, y));
+    plat::Application::ProcessPendingEvents();
+  };
+  move(weather->x + weather->width / 2, weather->y + weather->height / 2);
+  EXPECT_EQ(OneClickButtonState(frame, 22), 1);
+  EXPECT_EQ(shown(), hover);
+  move(weather->x + weather->width / 2, weather->y - 3);  // above the row of buttons
+  EXPECT_EQ(OneClickButtonState(frame, 22), 0);
+  EXPECT_EQ(shown(), normal);
 }
 
 // The frame's home and phone-directory buttons set the bar's buttons of the
@@ -427,15 +478,41 @@ TEST_F(ProgramEventsTest, TheWindowMenuOpensOnTheFramesSurface) {
   plat::ctl::SetSystemMenuResponder(nullptr);
 }
 
+// The one-click bar drawn as its skin's picture has no caption: a press on
+// its picture off the buttons moves it with the pointer, as a caption would.
+TEST_F(ProgramEventsTest, TheShapedOneClickBarMovesByItsPicture) {
+  COneClickBar* bar = StartWithOneClickBar();
+  ASSERT_NE(bar, nullptr);
+  CMainFrame& frame = *app_->MainFrame();
+  ASSERT_TRUE(bar->Shape().HasBackground());
+  const tagSSKINTOOLBUTTON* first = FirstToolButton(11);
+  ASSERT_NE(first, nullptr);
+  const POINT off{first->x + first->width + 1, first->y + first->height / 2};  // between two buttons
+  ASSERT_EQ(OneClickButtonState(frame, 11), 0);
+  plat::Window* outer = plat::Window::FromHandle(bar->FrameHandle());
+  ASSERT_NE(outer, nullptr);
+
+  const RECT before = bar->WindowRect();
+  bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(off.x, off.y));
+  const POINT screen = bar->ClientToScreen(off);
+  const POINT to = outer->ScreenToClient(POINT{screen.x + 30, screen.y + 20});
+  outer->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(to.x, to.y));
+  outer->SendMessage(WM_LBUTTONUP, 0, MakeLParam(to.x, to.y));
+  plat::Application::ProcessPendingEvents();
+  const RECT after = bar->WindowRect();
+  EXPECT_EQ(after.left - before.left, 30);
+  EXPECT_EQ(after.top - before.top, 20);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+  EXPECT_EQ(OneClickButtonState(frame, 11), 0);
+}
+
 // A double click on a one-click button is two clicks, as on any dialog:
 // the new memo's button starts memo writing and its second click ends it.
 TEST_F(ProgramEventsTest, ADoubleClickOnAOneClickButtonIsTwoClicks) {
-  CMainFrame& frame = StartOnline();
-  COneClickBar* bar = frame.OneClickBar();
+  COneClickBar* bar = StartWithOneClickBar();
   ASSERT_NE(bar, nullptr);
-  const tagSSKINTOOLBUTTON* memo = nullptr;
-  for (const auto& button : app_->Skin().toolButtons)
-    if (button->actionId == 11 && memo == nullptr) memo = button.get();
+  CMainFrame& frame = *app_->MainFrame();
+  const tagSSKINTOOLBUTTON* memo = FirstToolButton(11);
   ASSERT_NE(memo, nullptr);
   const LPARAM at = MakeLParam(memo->x + memo->width / 2, memo->y + memo->height / 2);
   bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);

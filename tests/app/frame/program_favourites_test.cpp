@@ -10,6 +10,8 @@
 
 #include "app/favorites/icon_select_dlg.h"
 #include "app/favorites/local_contents.h"
+#include "app/favorites/mybox_organize_dlg.h"
+#include "app/favorites/mybox_organize_links.h"
 #include "app/favorites/mybox_palette.h"
 #include "app/favorites/sync_worker.h"
 #include "app/frame/memo_wnd.h"
@@ -69,6 +71,15 @@ class ProgramFavouritesTest : public ProgramTest {
   }
 
   static tagSMYBOXADD Place(const char* title) { return FavouriteAtCentre(title); }
+
+  // Starts the program online and shows its favourites palette.
+  CMyBoxPalette* StartWithPalette() {
+    CMainFrame& frame = Start(true);
+    EXPECT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+    frame.RunToolButton(kFavouritesTool, 5);
+    plat::Application::ProcessPendingEvents();
+    return links_.MyBoxPalette().Palette();
+  }
 
   // Whether the window takes input: it and the windows it lies in are
   // enabled.
@@ -227,12 +238,9 @@ TEST_F(ProgramFavouritesTest, TheSessionRefreshWaitsForTheSync) {
 // when the switch to online synchronises: a favourite made on the service
 // elsewhere is listed.
 TEST_F(ProgramFavouritesTest, TheEndOfASyncRefreshesTheShownPalette) {
-  CMainFrame& frame = Start(true);
-  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
-  frame.RunToolButton(kFavouritesTool, 5);
-  plat::Application::ProcessPendingEvents();
-  CMyBoxPalette* palette = links_.MyBoxPalette().Palette();
+  CMyBoxPalette* palette = StartWithPalette();
   ASSERT_NE(palette, nullptr);
+  CMainFrame& frame = *app_->MainFrame();
   ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kFavourites);
   const auto listed = [&](std::string_view title) {
     CMyBoxListBox& list = palette->DatePage()->List();
@@ -304,6 +312,29 @@ TEST_F(ProgramFavouritesTest, ACommandThatGoesOnlineSynchronisesAsTheButtonDoes)
   EXPECT_EQ(syncs_, 1);
   EXPECT_FALSE(Asked()) << testing::PrintToString(ShownTexts());
   EXPECT_EQ(myBox_->FavouriteCount(kUser), 1u);
+}
+
+// The palette's organise button opens the organiser over the middle of the
+// main window, its folder tree and buttons inside its own window.
+TEST_F(ProgramFavouritesTest, TheOrganiserOpensOverTheMainWindowWithItsControlsInside) {
+  CMyBoxPalette* palette = StartWithPalette();
+  ASSERT_NE(palette, nullptr);
+  CMainFrame& frame = *app_->MainFrame();
+  palette->GetDlgItemControl(mybox_ids::kOrganize)->SendMessage(BM_CLICK, 0, 0);
+  plat::Application::ProcessPendingEvents();
+  CMyBoxOrganizeDlg* organiser = links_.Organiser().Dialog();
+  ASSERT_NE(organiser, nullptr);
+  ASSERT_TRUE(organiser->IsVisible());
+
+  const RECT main = frame.WindowRect(), window = organiser->WindowRect();
+  EXPECT_NEAR((window.left + window.right) / 2, (main.left + main.right) / 2, 1);
+  EXPECT_NEAR((window.top + window.bottom) / 2, (main.top + main.bottom) / 2, 1);
+  for (int id : {organize_ids::kTree, organize_ids::kNewFolder, static_cast<int>(IDOK)}) {
+    const RECT r = organiser->GetDlgItemControl(id)->WindowRect();
+    EXPECT_TRUE(r.left >= window.left && r.top >= window.top && r.right <= window.right && r.bottom <= window.bottom)
+        << id << ": " << r.left << "," << r.top << "-" << r.right << "," << r.bottom << " in " << window.left << ","
+        << window.top << "-" << window.right << "," << window.bottom;
+  }
 }
 
 }  // namespace
