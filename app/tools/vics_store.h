@@ -101,5 +101,6 @@ class CVicsStore {
   std::string activeFolder_;   // the folder that holds it
   std::uint64_t written_ = 0;
   std::uint64_t folderSize_ = 0;
+  std::uint64_t replaced_ = 0;  // bytes of the stored file the new one replaces
   std::function<std::int64_t(const std::string&)> freeSpace_;
 };
