@@ -12,6 +12,7 @@ using namespace plat::literals;
 namespace {
 
 constexpr int kPressedState = 2;
+constexpr int kDisabledState = 3;
 constexpr int kAction48 = 48;
 constexpr int kFavouritesActionId = 9;
 constexpr int kMemberWindowButton = 33;
@@ -42,8 +43,11 @@ bool CMainFrame::ChangeSkin(const std::string& name) {
   CSettingInfo& settings = app_.Settings();
   CSkinData& skin = app_.Skin();
   const std::string old = settings.GetSkinName();
-  std::vector<int> pressed;
+  std::vector<int> pressed, disabled;
   GetToolButtonsByState(kPressedState, &pressed);
+  // The buttons the program disabled (the online ones offline, a browser
+  // button without address) stay so in the new skin.
+  GetToolButtonsByState(kDisabledState, &disabled);
   const bool had48 = skin.HasButtonAction(kAction48) != 0;
   if (skin.LoadSkin(settings.GetSkinPath(name).c_str()) != 0) {
     skin.LoadSkin(settings.GetSkinPath(old).c_str());
@@ -70,6 +74,7 @@ bool CMainFrame::ChangeSkin(const std::string& name) {
   if (had48 != (skin.HasButtonAction(kAction48) != 0)) plat::PostMessage(Handle(), VornNetForPC_CloseWindow, 2, 0);
   mapView_.RefreshPopupSkins();
   SetToolButtonsState(kPressedState, pressed);
+  SetToolButtonsState(kDisabledState, disabled);
   SelectLayer(static_cast<int>(settings.Registry().Values().layerIndex));
   mapView_.ZoomWindow().ReloadSkin();
   const RECT client = GetClientRect();
