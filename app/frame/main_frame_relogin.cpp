@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kPressedState = 2;
 constexpr int kDisabledState = 3;
+constexpr int kOneClickShownBit = 0x8000;
 constexpr int kAction48 = 48;
 constexpr int kFavouritesActionId = 9;
 constexpr int kMemberWindowButton = 33;
@@ -49,6 +50,7 @@ bool CMainFrame::ChangeSkin(const std::string& name) {
   // button without address) stay so in the new skin.
   GetToolButtonsByState(kDisabledState, &disabled);
   const bool had48 = skin.HasButtonAction(kAction48) != 0;
+  const bool hadOneClickBar = HasOneClickBar();
   if (skin.LoadSkin(settings.GetSkinPath(name).c_str()) != 0) {
     skin.LoadSkin(settings.GetSkinPath(old).c_str());
     return false;
@@ -70,6 +72,13 @@ bool CMainFrame::ChangeSkin(const std::string& name) {
   }
   MoveWindow(RECT{window.left, window.top, window.left + width, window.top + height});
   UpdateOneClickBar();
+  if (oneClickBar_ && !hadOneClickBar) {
+    // A skin that brings the one-click bar shows it, and its box is checked.
+    CRegistryInfo& registry = settings.Registry();
+    registry.SetSettingFlag(registry.Values().settingFlag | kOneClickShownBit);
+    links_.CheckOneClickSettingItem();
+    oneClickBar_->ShowWindow(true);
+  }
   links_.RedrawSkinnedWindows();
   if (had48 != (skin.HasButtonAction(kAction48) != 0)) plat::PostMessage(Handle(), VornNetForPC_CloseWindow, 2, 0);
   mapView_.RefreshPopupSkins();

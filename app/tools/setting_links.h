@@ -35,6 +35,7 @@ class CSettingLinks final : public CSettingHost {
   void RefreshSwitchTimingList();
   void ShowNewsSettingItem(bool show);
   void ShowOneClickSettingItem(bool show);
+  void CheckOneClickSettingItem();
   void EnableReloginButton(bool enable);
   void RefreshPhoneList();
   void RedrawFrames();

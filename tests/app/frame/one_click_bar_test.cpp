@@ -24,10 +24,11 @@ namespace sfs = std::filesystem;
 
 class OneClickBarTest : public AppFrameTest {
  protected:
-  // The fixture skin as "Simple" (with a tool bar) and, without its tool
-  // bar, as "Cool Black".
+  // The fixture skin as "Simple" and "Simple2" (with a tool bar) and,
+  // without its tool bar, as "Cool Black".
   void InstallSkins() {
     sfs::copy(PN_SKIN_FIXTURE_DIR, sfs::path(sandbox_->Path("Skin/Simple")), sfs::copy_options::recursive);
+    sfs::copy(PN_SKIN_FIXTURE_DIR, sfs::path(sandbox_->Path("Skin/Simple2")), sfs::copy_options::recursive);
     const sfs::path plain = sandbox_->Path("Skin/Cool Black");
     sfs::copy(PN_SKIN_FIXTURE_DIR, plain, sfs::copy_options::recursive | sfs::copy_options::overwrite_existing);
     std::ifstream in(plain / "Vn-XML.xml", std::ios::binary);
@@ -77,12 +78,23 @@ TEST_F(OneClickBarTest, ASkinToolBarMakesTheBarAndASkinWithoutOneRemovesIt) {
   EXPECT_EQ(app_->Settings().Registry().Values().settingFlag & 0x8000, 0);
   frame.ShowOneClickBar(true);  // nothing to show
 
-  // Back to a skin with a tool bar: made again, hidden by the cleared setting.
+  // Back to a skin with a tool bar: made again and shown, its settings box
+  // checked and the setting on.
   links_.calls.clear();
   ASSERT_TRUE(frame.ChangeSkin("Simple"));
   ASSERT_NE(frame.OneClickBar(), nullptr);
-  EXPECT_FALSE(frame.OneClickBar()->IsVisible());
+  EXPECT_TRUE(frame.OneClickBar()->IsVisible());
   EXPECT_TRUE(Called("one-click-item-on"));
+  EXPECT_TRUE(Called("one-click-item-checked"));
+  EXPECT_NE(app_->Settings().Registry().Values().settingFlag & 0x8000, 0);
+
+  // A change between two skins with the bar leaves it as the user set it.
+  frame.ShowOneClickBar(false);
+  links_.calls.clear();
+  ASSERT_TRUE(frame.ChangeSkin("Simple2"));
+  ASSERT_NE(frame.OneClickBar(), nullptr);
+  EXPECT_FALSE(frame.OneClickBar()->IsVisible());
+  EXPECT_FALSE(Called("one-click-item-checked"));
 }
 
 TEST_F(OneClickBarTest, WithoutAToolBarAtStartNoBarIsMade) {
