@@ -10,7 +10,10 @@
 // keeps the file stored before; the temporary files of writes that a crash
 // cut off are removed the first time the folder is prepared in a run. Eviction deletes whole time-stamp or mesh
 // folders, never the folder that holds the file being written; when nothing
-// deletable is left and the limit is still exceeded the write fails.
+// deletable is left and the limit is still exceeded the write fails. The
+// oldest folder is the one last modified earliest, in whole seconds (the
+// file systems keep no creation time everywhere); names break ties. A file
+// that replaces a stored one counts only its new bytes against the limit.
 //
 // Threading: CanStore, OpenDataFile, WriteData, CloseDataFile and
 // AbortDataFile run on the traffic request's worker while the GUI thread
