@@ -79,6 +79,8 @@ bool CMainFrame::ChangeSkin(const std::string& name) {
     links_.CheckOneClickSettingItem();
     oneClickBar_->ShowWindow(true);
   }
+  // The bar takes the new skin's tool-bar size where it stands.
+  if (oneClickBar_) oneClickBar_->UpdateLayout(nullptr);
   links_.RedrawSkinnedWindows();
   if (had48 != (skin.HasButtonAction(kAction48) != 0)) plat::PostMessage(Handle(), VornNetForPC_CloseWindow, 2, 0);
   mapView_.RefreshPopupSkins();
