@@ -12,6 +12,8 @@ using namespace plat::literals;
 namespace {
 
 constexpr int kPressedState = 2;
+constexpr int kDisabledState = 3;
+constexpr int kOneClickShownBit = 0x8000;
 constexpr int kAction48 = 48;
 constexpr int kFavouritesActionId = 9;
 constexpr int kMemberWindowButton = 33;
@@ -42,9 +44,13 @@ bool CMainFrame::ChangeSkin(const std::string& name) {
   CSettingInfo& settings = app_.Settings();
   CSkinData& skin = app_.Skin();
   const std::string old = settings.GetSkinName();
-  std::vector<int> pressed;
+  std::vector<int> pressed, disabled;
   GetToolButtonsByState(kPressedState, &pressed);
+  // The buttons the program disabled (the online ones offline, a browser
+  // button without address) stay so in the new skin.
+  GetToolButtonsByState(kDisabledState, &disabled);
   const bool had48 = skin.HasButtonAction(kAction48) != 0;
+  const bool hadOneClickBar = HasOneClickBar();
   if (skin.LoadSkin(settings.GetSkinPath(name).c_str()) != 0) {
     skin.LoadSkin(settings.GetSkinPath(old).c_str());
     return false;
@@ -66,10 +72,20 @@ bool CMainFrame::ChangeSkin(const std::string& name) {
   }
   MoveWindow(RECT{window.left, window.top, window.left + width, window.top + height});
   UpdateOneClickBar();
+  if (oneClickBar_ && !hadOneClickBar) {
+    // A skin that brings the one-click bar shows it, and its box is checked.
+    CRegistryInfo& registry = settings.Registry();
+    registry.SetSettingFlag(registry.Values().settingFlag | kOneClickShownBit);
+    links_.CheckOneClickSettingItem();
+    oneClickBar_->ShowWindow(true);
+  }
+  // The bar takes the new skin's tool-bar size where it stands.
+  if (oneClickBar_) oneClickBar_->UpdateLayout(nullptr);
   links_.RedrawSkinnedWindows();
   if (had48 != (skin.HasButtonAction(kAction48) != 0)) plat::PostMessage(Handle(), VornNetForPC_CloseWindow, 2, 0);
   mapView_.RefreshPopupSkins();
   SetToolButtonsState(kPressedState, pressed);
+  SetToolButtonsState(kDisabledState, disabled);
   SelectLayer(static_cast<int>(settings.Registry().Values().layerIndex));
   mapView_.ZoomWindow().ReloadSkin();
   const RECT client = GetClientRect();

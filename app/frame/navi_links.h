@@ -328,6 +328,7 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   void SelectLayerItem(int index) override { settings_.SelectLayerItem(index); }
   void RefreshMapColourList() override { settings_.RefreshMapColourList(); }
   void ShowOneClickSettingItem(bool show) override { settings_.ShowOneClickSettingItem(show); }
+  void CheckOneClickSettingItem() override { settings_.CheckOneClickSettingItem(); }
   void RefreshSwitchTimingList() override { settings_.RefreshSwitchTimingList(); }
   void ShowNewsSettingItem(bool show) override { settings_.ShowNewsSettingItem(show); }
   void CheckNewsSettingItem() override { settings_.CheckNewsSettingItem(); }

@@ -238,16 +238,44 @@ RECT CDisplaySettingPage::ChildRect(int id) const {
   return RECT{a.x, a.y, b.x, b.y};
 }
 
-void CDisplaySettingPage::MoveControlsBelow(int line, int dy) {
+CDisplaySettingPage::MovedControls CDisplaySettingPage::MoveControlsBelow(int line, int dy) {
+  MovedControls moved;
   for (HWND child : plat::ctl::ChildControls(*this)) {
     auto* control = plat::ctl::ControlFromHandle(child);
     if (control == nullptr) continue;
-    const RECT r = ChildRect(control->GetDlgCtrlID());
-    if (control->GetDlgCtrlID() == kDisplayGroup && r.top < line && r.bottom >= line) {
+    const int id = control->GetDlgCtrlID();
+    const RECT r = ChildRect(id);
+    if (id == kDisplayGroup && r.top < line && r.bottom >= line) {
       control->MoveWindow(RECT{r.left, r.top, r.right, r.bottom + dy});
+      moved.resized.push_back(id);
     } else if (r.top >= line) {
       control->MoveWindow(RECT{r.left, r.top + dy, r.right, r.bottom + dy});
+      moved.shifted.push_back(id);
     }
+  }
+  return moved;
+}
+
+// Showing an item again moves back exactly what hiding it moved: a control
+// that lay just below the item is above the item's line once moved up.
+void CDisplaySettingPage::MoveBack(MovedControls& moved, int dy) {
+  for (const int id : moved.shifted) {
+    const RECT r = ChildRect(id);
+    if (auto* control = GetDlgItemControl(id)) control->MoveWindow(RECT{r.left, r.top + dy, r.right, r.bottom + dy});
+  }
+  for (const int id : moved.resized) {
+    const RECT r = ChildRect(id);
+    if (auto* control = GetDlgItemControl(id)) control->MoveWindow(RECT{r.left, r.top, r.right, r.bottom + dy});
+  }
+  moved = {};
+}
+
+void CDisplaySettingPage::ShowMovingBelow(int item, int line, int space) {
+  MovedControls& moved = hidden_[item - 1];
+  if (moved.shifted.empty() && moved.resized.empty()) {
+    MoveControlsBelow(line, space);
+  } else {
+    MoveBack(moved, space);
   }
 }
 
@@ -258,14 +286,14 @@ bool CDisplaySettingPage::ShowOptionalItem(int item, int show) {
     if (show != 0 && !box.IsEnabled()) {
       box.Enable(true);
       box.ShowWindow(true);
-      MoveControlsBelow(ChildRect(kOneClick).top + 1, space);
+      ShowMovingBelow(1, ChildRect(kOneClick).top + 1, space);
       return true;
     }
     if (show == 0 && box.IsEnabled()) {
       box.SetCheck(0);
       box.Enable(false);
       box.ShowWindow(false);
-      MoveControlsBelow(ChildRect(kOneClick).top + 1, -space);
+      hidden_[0] = MoveControlsBelow(ChildRect(kOneClick).top + 1, -space);
       return true;
     }
     return false;
@@ -285,7 +313,7 @@ bool CDisplaySettingPage::ShowOptionalItem(int item, int show) {
       box.SetCheck(1);
       box.Enable(true);
       box.ShowWindow(true);
-      MoveControlsBelow(g.bottom, space);
+      ShowMovingBelow(2, g.bottom, space);
       return true;
     }
     if (show == 0 && group->IsEnabled()) {
@@ -294,7 +322,7 @@ bool CDisplaySettingPage::ShowOptionalItem(int item, int show) {
       box.SetCheck(0);
       box.Enable(false);
       box.ShowWindow(false);
-      MoveControlsBelow(g.bottom, -space);
+      hidden_[1] = MoveControlsBelow(g.bottom, -space);
       return true;
     }
   }

@@ -62,6 +62,10 @@ void CSettingLinks::ShowOneClickSettingItem(bool show) {
   if (palette_) palette_->Display().ShowOptionalItem(1, oneClickItem_);
 }
 
+void CSettingLinks::CheckOneClickSettingItem() {
+  if (palette_) palette_->Display().Check(setting_ids::kOneClick).SetCheck(1);
+}
+
 bool CSettingLinks::HasOneClickBar() { return frame_ != nullptr && frame_->HasOneClickBar(); }
 
 void CSettingLinks::ShowOneClickBar(bool show) {

@@ -36,6 +36,7 @@ class CSettingLinks final : public CSettingHost {
   void ShowNewsSettingItem(bool show);
   void CheckNewsSettingItem();
   void ShowOneClickSettingItem(bool show);
+  void CheckOneClickSettingItem();
   void EnableReloginButton(bool enable);
   void RefreshPhoneList();
   void RedrawFrames();

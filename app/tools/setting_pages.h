@@ -99,13 +99,21 @@ class CDisplaySettingPage : public CSkinDlg {
   void OnCheck(int id);
   void Layout(int width);
   void FillSkins(bool keepText);
-  void MoveControlsBelow(int line, int dy);
+  // The controls an optional item's hiding moved up (and the frame group it
+  // shrank), moved back when the item is shown again.
+  struct MovedControls {
+    std::vector<int> shifted, resized;
+  };
+  MovedControls MoveControlsBelow(int line, int dy);
+  void MoveBack(MovedControls& moved, int dy);
+  void ShowMovingBelow(int item, int line, int space);
   RECT ChildRect(int id) const;
 
   CSettingHost& host_;
   std::vector<std::pair<int, std::unique_ptr<plat::ctl::Button>>> checks_;
   plat::ctl::ComboBox colour_, skin_;
   plat::draw::Brush brush_;
+  MovedControls hidden_[2];  // items 1 and 2
 };
 
 class CGeneralSettingPage : public CSkinDlg {

@@ -139,7 +139,12 @@ bool CVicsStore::OpenDataFile(std::string_view mesh, std::string_view stamp, std
   writing_ = target;
   activeFolder_ = holder;
   written_ = 0;
-  folderSize_ = MeasureFolder(folder);
+  // The stored file of this name goes when the new one is complete: its
+  // bytes are not counted against the new ones.
+  struct stat st {};
+  replaced_ = KindOf(target, &st) == Kind::File ? static_cast<std::uint64_t>(st.st_size) : 0;
+  const std::uint64_t measured = MeasureFolder(folder);
+  folderSize_ = measured > replaced_ ? measured - replaced_ : 0;
   return true;
 }
 
@@ -152,9 +157,10 @@ bool CVicsStore::WriteData(const char* bytes, std::size_t count) {
       AbortDataFile();  // nothing left to evict: the answer does not fit
       return false;
     }
-    // The measure holds the bytes written so far; keep them counted once.
+    // The measure holds the bytes written so far and the file they replace;
+    // keep the first counted once and the second not at all.
     const std::uint64_t measured = MeasureFolder(folder);
-    const std::uint64_t before = written_ - count;
+    const std::uint64_t before = written_ - count + replaced_;
     folderSize_ = measured > before ? measured - before : 0;
   }
   if (!writer_.Write(std::string_view(bytes, count))) {
@@ -171,6 +177,7 @@ bool CVicsStore::CloseDataFile() {
   activeFolder_.clear();
   written_ = 0;
   folderSize_ = 0;
+  replaced_ = 0;
   return ok;
 }
 
@@ -180,6 +187,7 @@ void CVicsStore::AbortDataFile() {
   activeFolder_.clear();
   written_ = 0;
   folderSize_ = 0;
+  replaced_ = 0;
 }
 
 bool CVicsStore::DeleteOldestFolder(const std::string& trafficFolder) {

@@ -10,7 +10,10 @@
 // keeps the file stored before; the temporary files of writes that a crash
 // cut off are removed the first time the folder is prepared in a run. Eviction deletes whole time-stamp or mesh
 // folders, never the folder that holds the file being written; when nothing
-// deletable is left and the limit is still exceeded the write fails.
+// deletable is left and the limit is still exceeded the write fails. The
+// oldest folder is the one last modified earliest, in whole seconds (the
+// file systems keep no creation time everywhere); names break ties. A file
+// that replaces a stored one counts only its new bytes against the limit.
 //
 // Threading: CanStore, OpenDataFile, WriteData, CloseDataFile and
 // AbortDataFile run on the traffic request's worker while the GUI thread
@@ -101,5 +104,6 @@ class CVicsStore {
   std::string activeFolder_;   // the folder that holds it
   std::uint64_t written_ = 0;
   std::uint64_t folderSize_ = 0;
+  std::uint64_t replaced_ = 0;  // bytes of the stored file the new one replaces
   std::function<std::int64_t(const std::string&)> freeSpace_;
 };

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -23,9 +24,13 @@ std::string Cp(const QString& s) { return text::FromUtf8(s.toUtf8().toStdString(
 class PopupCombo : public QComboBox {
  public:
   PopupCombo(QWidget* parent, std::function<void(bool)> onPopup) : QComboBox(parent), onPopup_(std::move(onPopup)) {}
+  // The parent hears of the opening first, so that items it adds then are
+  // in the list that opens, sized for them; with nothing to show the list
+  // stays closed and the parent hears that too.
   void showPopup() override {
-    QComboBox::showPopup();
     onPopup_(true);
+    QComboBox::showPopup();
+    if (!view()->isVisible()) onPopup_(false);
   }
   void hidePopup() override {
     QComboBox::hidePopup();

@@ -14,6 +14,8 @@ class CSettingFrameLinks {
   virtual void SelectLayerItem(int index) = 0;
   virtual void RefreshMapColourList() = 0;
   virtual void ShowOneClickSettingItem(bool show) = 0;
+  // The display page's one-click bar box checked (a new skin brought the bar).
+  virtual void CheckOneClickSettingItem() = 0;
   virtual void RefreshSwitchTimingList() = 0;
   virtual void ShowNewsSettingItem(bool show) = 0;
   // The boot-up notice ticks the display page's start-up box (the browser

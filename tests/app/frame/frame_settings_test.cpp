@@ -7,6 +7,8 @@
 
 #include "app/common/registered_messages.h"
 #include "app/common/registry_key.h"
+#include "app/frame/tool_buttons.h"
+#include "app/ui/skin/skin_data.h"
 #include "platform/registry/registry.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
@@ -31,8 +33,22 @@ TEST_F(FrameSettingsTest, SkinChangesBetweenTwoInstalledSkinsAndAFailedLoadKeeps
   EXPECT_EQ(settings.GetSkinName(), "Simple");
   EXPECT_NE(app_->Skin().GetFrameRect().right, 0);  // the current skin is loaded again
 
+  // Buttons the program has disabled (as the online ones offline) come up
+  // disabled in the new skin too, not usable.
+  std::vector<int> disabled;
+  ASSERT_TRUE(frame.GetToolButtonsByState(toolbutton::kNormal, &disabled));
+  ASSERT_FALSE(disabled.empty());
+  for (const int id : disabled) frame.EnableToolButton(id, 0);
   ASSERT_TRUE(frame.ChangeSkin(standard));
   EXPECT_EQ(settings.GetSkinName(), standard);
+  int found = 0;
+  for (const int id : disabled) {
+    const tagSSKINBUTTON* button = frame.FindToolButton(id);
+    if (button == nullptr) continue;
+    ++found;
+    EXPECT_EQ(button->state, toolbutton::kDisabled) << "action " << id;
+  }
+  EXPECT_GT(found, 0);
   EXPECT_EQ(frame.GetStyle() & WS_CAPTION, WS_CAPTION);  // a "標準" skin keeps the standard caption
   EXPECT_EQ(app_->CustomFrame(), 0);
   EXPECT_TRUE(plat::HasQueuedMessage(frame.Handle(), VornNetForPC_ChangeSkin));  // the frame lays itself out anew

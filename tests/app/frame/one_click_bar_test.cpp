@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -24,21 +25,37 @@ namespace sfs = std::filesystem;
 
 class OneClickBarTest : public AppFrameTest {
  protected:
-  // The fixture skin as "Simple" (with a tool bar) and, without its tool
-  // bar, as "Cool Black".
+  // The fixture skin as "Simple" and "Simple2" (with a tool bar) and,
+  // without its tool bar, as "Cool Black".
   void InstallSkins() {
     sfs::copy(PN_SKIN_FIXTURE_DIR, sfs::path(sandbox_->Path("Skin/Simple")), sfs::copy_options::recursive);
+    const sfs::path wide = sandbox_->Path("Skin/Simple2");
+    sfs::copy(PN_SKIN_FIXTURE_DIR, wide, sfs::copy_options::recursive);
+    EditDefinition(wide, [](std::string& xml) {
+      const std::size_t bar = xml.find("toolbar.bmp");
+      ASSERT_NE(bar, std::string::npos);
+      const std::size_t width = xml.find(">120<", bar), height = xml.find(">40<", bar);
+      ASSERT_TRUE(width != std::string::npos && height != std::string::npos);
+      xml.replace(height, 4, ">52<");
+      xml.replace(width, 5, ">160<");
+    });
     const sfs::path plain = sandbox_->Path("Skin/Cool Black");
     sfs::copy(PN_SKIN_FIXTURE_DIR, plain, sfs::copy_options::recursive | sfs::copy_options::overwrite_existing);
-    std::ifstream in(plain / "Vn-XML.xml", std::ios::binary);
+    EditDefinition(plain, [](std::string& xml) {
+      const std::size_t from = xml.find("<Vn_ToolBar>"), to = xml.find("</Vn_ToolBar>");
+      ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+      xml.erase(from, to + std::string_view("</Vn_ToolBar>").size() - from);
+    });
+  }
+  // Rewrites a skin folder's definition file.
+  static void EditDefinition(const sfs::path& skin, const std::function<void(std::string&)>& edit) {
+    std::ifstream in(skin / "Vn-XML.xml", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     in.close();
     std::string xml = text.str();
-    const std::size_t from = xml.find("<Vn_ToolBar>"), to = xml.find("</Vn_ToolBar>");
-    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
-    xml.erase(from, to + std::string_view("</Vn_ToolBar>").size() - from);
-    std::ofstream(plain / "Vn-XML.xml", std::ios::binary | std::ios::trunc) << xml;
+    edit(xml);
+    std::ofstream(skin / "Vn-XML.xml", std::ios::binary | std::ios::trunc) << xml;
   }
   CMainFrame& Start(std::uint32_t firstBoot, std::uint32_t settingFlag, const char* skin = "Simple") {
     auto key = plat::reg::RegKey::Create(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
@@ -77,12 +94,30 @@ TEST_F(OneClickBarTest, ASkinToolBarMakesTheBarAndASkinWithoutOneRemovesIt) {
   EXPECT_EQ(app_->Settings().Registry().Values().settingFlag & 0x8000, 0);
   frame.ShowOneClickBar(true);  // nothing to show
 
-  // Back to a skin with a tool bar: made again, hidden by the cleared setting.
+  // Back to a skin with a tool bar: made again and shown, its settings box
+  // checked and the setting on.
   links_.calls.clear();
   ASSERT_TRUE(frame.ChangeSkin("Simple"));
   ASSERT_NE(frame.OneClickBar(), nullptr);
-  EXPECT_FALSE(frame.OneClickBar()->IsVisible());
+  EXPECT_TRUE(frame.OneClickBar()->IsVisible());
   EXPECT_TRUE(Called("one-click-item-on"));
+  EXPECT_TRUE(Called("one-click-item-checked"));
+  EXPECT_NE(app_->Settings().Registry().Values().settingFlag & 0x8000, 0);
+
+  // A change between two skins with the bar leaves it as the user set it,
+  // in its place, with the new skin's tool-bar size (160 x 52).
+  frame.ShowOneClickBar(false);
+  const RECT before = frame.OneClickBar()->WindowRect();
+  links_.calls.clear();
+  ASSERT_TRUE(frame.ChangeSkin("Simple2"));
+  ASSERT_NE(frame.OneClickBar(), nullptr);
+  EXPECT_FALSE(frame.OneClickBar()->IsVisible());
+  EXPECT_FALSE(Called("one-click-item-checked"));
+  const RECT after = frame.OneClickBar()->WindowRect();
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.top, before.top);
+  EXPECT_EQ(after.right - after.left, 160);
+  EXPECT_EQ(after.bottom - after.top, 52);
 }
 
 TEST_F(OneClickBarTest, WithoutAToolBarAtStartNoBarIsMade) {

@@ -225,6 +225,37 @@ TEST_F(Settings, OptionalItemsMoveTheControlsBelowOnce) {
   EXPECT_EQ(top(kFavouriteIcons), before);
 }
 
+// Hiding an optional item and showing it again (a skin without the
+// one-click bar, then one with it) puts every control back where it was:
+// the frames round the icon boxes too, which lie just below the item.
+TEST_F(Settings, HidingAndShowingAnOptionalItemRestoresTheLayout) {
+  CDisplaySettingPage page(parent_.Handle(), host_);
+  ASSERT_TRUE(page.Create());
+  auto layout = [&] {
+    std::vector<std::pair<int, RECT>> rects;
+    for (HWND child : plat::ctl::ChildControls(page)) {
+      const RECT r = plat::ctl::GetWindowRect(child);
+      const POINT a = page.ScreenToClient(POINT{r.left, r.top}), b = page.ScreenToClient(POINT{r.right, r.bottom});
+      rects.emplace_back(plat::ctl::ControlFromHandle(child)->GetDlgCtrlID(), RECT{a.x, a.y, b.x, b.y});
+    }
+    return rects;
+  };
+  const auto shown = layout();
+  for (const int item : {1, 2}) {
+    SCOPED_TRACE(item);
+    ASSERT_TRUE(page.ShowOptionalItem(item, 0));
+    ASSERT_TRUE(page.ShowOptionalItem(item, 1));
+    const auto again = layout();
+    ASSERT_EQ(shown.size(), again.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const RECT& a = shown[i].second;
+      const RECT& b = again[i].second;
+      EXPECT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom)
+          << "control " << shown[i].first << " at " << a.top << "-" << a.bottom << ", now " << b.top << "-" << b.bottom;
+    }
+  }
+}
+
 TEST_F(Settings, HomePositionIsStoredAndVisitedThereAndBack) {
   CGeneralSettingPage page(parent_.Handle(), host_);
   ASSERT_TRUE(page.Create());

@@ -143,6 +143,32 @@ TEST_F(VicsStoreTest, RefusesWhenOnlyTheFolderBeingWrittenIsLeft) {
   EXPECT_FALSE(Exists("vics.dat"));
 }
 
+// A file that replaces the one stored before counts only once: the stored
+// file goes when the new one is complete, so its bytes never force an
+// eviction or a refusal. Current traffic of 0.7 MB under a 1 MB limit is
+// fetched again and again.
+TEST_F(VicsStoreTest, ReplacingAStoredFileCountsItsBytesOnce) {
+  store_.SetLimitMegabytes(1);
+  Folder("202601010000/5339", 100000, 100);
+  Folder("202601020000/5339", 100000, 200);
+  struct Case {
+    int mode;
+    const char* mesh;
+    const char* file;
+  } cases[] = {{0, "", "vics.dat"}, {1, "533945", "202612140935/5339/533945.dat"}};
+  for (const Case& c : cases) {
+    store_.SetMode(c.mode);
+    for (int round = 0; round < 3; ++round) {
+      ASSERT_TRUE(store_.OpenDataFile(c.mesh, "202612140935")) << c.file << " " << round;
+      ASSERT_TRUE(Write(700000)) << c.file << " " << round;
+      ASSERT_TRUE(store_.CloseDataFile()) << c.file << " " << round;
+      EXPECT_EQ(700000, plat::fs::FileSize(plat::fs::Join(traffic_, c.file)));
+    }
+    EXPECT_TRUE(Exists("202601020000")) << c.file << ": evicted for bytes about to be replaced";
+    ASSERT_TRUE(plat::fs::RemoveFile(plat::fs::Join(traffic_, c.file)));
+  }
+}
+
 // A crash between writing and renaming leaves a temporary file; the next
 // run removes it and keeps the stored file.
 TEST_F(VicsStoreTest, RemovesWritesACrashCutOff) {

@@ -2,6 +2,7 @@
 // selection, and which changes tell the parent.
 #include "platform/controls/combo_box.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -114,6 +115,59 @@ TEST_F(ComboBoxTest, AComboMadeAgainStartsEmpty) {
   c.SetCurSel(0);
   EXPECT_EQ(1, Widget(c)->count());
   EXPECT_EQ(Widget(c)->currentText(), QString::fromUtf8(reinterpret_cast<const char*>(u8"メモ")));
+}
+
+// A parent that fills its combo box when the list opens, as lists read
+// from disk do: the list that opens shows every item of the new content.
+class FillingParent : public ParentWindow {
+ public:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_COMMAND && HiWord(wParam) == CBN_DROPDOWN && combo != nullptr) {
+      combo->ResetContent();
+      for (int i = 0; i < count; ++i) combo->AddString(("item " + std::to_string(i)).c_str());
+      combo->SetCurSel(0);
+    }
+    return ParentWindow::WindowProc(msg, wParam, lParam);
+  }
+  ctl::ComboBox* combo = nullptr;
+  int count = 0;
+};
+
+TEST_F(ComboBoxTest, ItemsAddedWhenTheListOpensAreAllShown) {
+  FillingParent parent;
+  ASSERT_TRUE(parent.CreateEx(0, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300}, 0, 0));
+  ctl::ComboBox c;
+  ASSERT_TRUE(c.Create(WS_VISIBLE | CBS_DROPDOWNLIST, RECT{10, 10, 200, 250}, parent.Handle(), 10));
+  parent.combo = &c;
+  struct Case {
+    int before, after;
+  } cases[] = {{1, 5}, {0, 4}, {6, 3}};
+  for (const Case& k : cases) {
+    c.ResetContent();
+    for (int i = 0; i < k.before; ++i) c.AddString("old");
+    parent.count = k.after;
+    Widget(c)->showPopup();
+    QAbstractItemView* view = Widget(c)->view();
+    ASSERT_TRUE(view->isVisible()) << k.before << " -> " << k.after;
+    EXPECT_EQ(1, c.SendMessage(CB_GETDROPPEDSTATE, 0, 0));
+    ASSERT_EQ(k.after, view->model()->rowCount());
+    for (int i = 0; i < k.after; ++i) {
+      const QRect row = view->visualRect(view->model()->index(i, 0));
+      EXPECT_TRUE(row.top() >= 0 && row.bottom() < view->viewport()->height())
+          << k.before << " -> " << k.after << ": row " << i << " at " << row.top() << " of "
+          << view->viewport()->height();
+    }
+    Widget(c)->hidePopup();
+    EXPECT_EQ(0, c.SendMessage(CB_GETDROPPEDSTATE, 0, 0));
+  }
+  // Nothing to show: the list stays closed and the parent hears it closed.
+  parent.count = 0;
+  parent.seen.clear();
+  Widget(c)->showPopup();
+  EXPECT_EQ(0, c.SendMessage(CB_GETDROPPEDSTATE, 0, 0));
+  std::vector<int> codes;
+  for (const Seen& s : parent.Of(WM_COMMAND)) codes.push_back(HiWord(s.wParam));
+  EXPECT_EQ((std::vector<int>{CBN_DROPDOWN, CBN_CLOSEUP}), codes);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ class RecordingSettingLinks : public virtual CSettingFrameLinks, public virtual 
   void SelectLayerItem(int index) override { Call("layer-item-" + std::to_string(index)); }
   void RefreshMapColourList() override { Call("map-colours"); }
   void ShowOneClickSettingItem(bool on) override { Switch("one-click-item", on); }
+  void CheckOneClickSettingItem() override { Call("one-click-item-checked"); }
   void RefreshSwitchTimingList() override { Call("switch-timings"); }
   void ShowNewsSettingItem(bool) override {}
   void CheckNewsSettingItem() override { Call("news-item-checked"); }

@@ -46,6 +46,20 @@ TEST_F(VicsDataFileTest, ReadsRecordsAndPoints) {
   EXPECT_EQ(0xCC, (*item.period)[1]);
   EXPECT_TRUE(Same(world.items[0].polylines[0], item.polylines[0].points));
 
+  // An item without a period block: its polylines follow the head, and the
+  // next item (with a period) is read from where they end.
+  TrafficData mixed = world;
+  testservice::TrafficItem open = world.items[0];
+  open.hasPeriod = false;
+  open.polylines = {{POINT{10, 20}, POINT{30, 40}}};
+  mixed.items.insert(mixed.items.begin(), open);
+  ASSERT_EQ(0, file_.Parse(TrafficFileBytes(mixed)));
+  ASSERT_EQ(2u, file_.Items().size());
+  EXPECT_FALSE(file_.Items()[0].period.has_value());
+  EXPECT_TRUE(Same(open.polylines[0], file_.Items()[0].polylines[0].points));
+  ASSERT_TRUE(file_.Items()[1].period.has_value());
+  EXPECT_TRUE(Same(world.items[0].polylines[0], file_.Items()[1].polylines[0].points));
+
   // No sections, or an empty file: valid and empty.
   TrafficData none;
   none.noLinks = none.noItems = true;
