@@ -31,18 +31,18 @@ void AddDateRangeRows(std::vector<plat::dlg::DialogItemTemplate>& items) {
   using namespace dlgstyle;
   using plat::dlg::Item;
   items.insert(items.end(), {
-      Item("ComboBox", kBeginYear, "", kCombo, 3, 30, 44, 80),
-      Item("Static", 1410, "年"_sj, kVisible, 48, 32, 8, 8),
-      Item("ComboBox", kBeginMonth, "", kCombo, 57, 30, 24, 80),
+      Item("ComboBox", kBeginYear, "", kCombo, 3, 30, 40, 80),
+      Item("Static", 1410, "年"_sj, kVisible, 44, 32, 8, 8),
+      Item("ComboBox", kBeginMonth, "", kCombo, 53, 30, 28, 80),
       Item("Static", 1413, "月"_sj, kVisible, 82, 32, 8, 8),
-      Item("ComboBox", kBeginDay, "", kCombo, 91, 30, 24, 80),
-      Item("Static", 1414, "日から"_sj, kVisible, 116, 32, 24, 8),
-      Item("ComboBox", kEndYear, "", kCombo, 3, 44, 44, 80),
-      Item("Static", 1416, "年"_sj, kVisible, 48, 46, 8, 8),
-      Item("ComboBox", kEndMonth, "", kCombo, 57, 44, 24, 80),
+      Item("ComboBox", kBeginDay, "", kCombo, 91, 30, 28, 80),
+      Item("Static", 1414, "日から"_sj, kVisible, 120, 32, 24, 8),
+      Item("ComboBox", kEndYear, "", kCombo, 3, 44, 40, 80),
+      Item("Static", 1416, "年"_sj, kVisible, 44, 46, 8, 8),
+      Item("ComboBox", kEndMonth, "", kCombo, 53, 44, 28, 80),
       Item("Static", 1418, "月"_sj, kVisible, 82, 46, 8, 8),
-      Item("ComboBox", kEndDay, "", kCombo, 91, 44, 24, 80),
-      Item("Static", 1420, "日まで"_sj, kVisible, 116, 46, 24, 8),
+      Item("ComboBox", kEndDay, "", kCombo, 91, 44, 28, 80),
+      Item("Static", 1420, "日まで"_sj, kVisible, 120, 46, 24, 8),
       Item("Button", kSearch, "検索"_sj, kPush, 110, 58, 36, 12),
   });
 }

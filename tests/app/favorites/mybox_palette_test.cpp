@@ -3,12 +3,14 @@
 // selection and the centring of the map.
 #include "app/favorites/mybox_palette.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/common/registered_messages.h"
 #include "app/favorites/import_pages.h"
 #include "app/favorites/local_contents.h"
+#include "platform/controls/combo_box.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/draw/dc.h"
@@ -671,30 +673,37 @@ TEST_F(MyBoxPaletteTest, CountLabelsShowNoTemplateTextBeforeTheFirstSearch) {
   for (const auto& c : cases) EXPECT_EQ(c.count.GetWindowText(), "") << c.name;
 }
 
-TEST_F(MyBoxPaletteTest, YearListsShowAFourDigitYearWhole) {
+// Each date list shows its widest number whole (a year's four digits, a
+// month's or a day's two), and each row of lists and labels runs left to
+// right without one covering the next.
+TEST_F(MyBoxPaletteTest, DateListsShowTheirNumbersWhole) {
   // The list's text area: its width less the drop button and a 4-pixel frame and margin each side.
   const int dropButton = plat::ctl::GetSystemMetrics(SM_CXVSCROLL);
   const struct {
     const char* name;
     plat::Window& page;
-    plat::ctl::ComboBox& begin;
-    plat::ctl::ComboBox& end;
-  } cases[] = {
-      {"favourites", Page(), Page().Combo(kBeginYear), Page().Combo(kEndYear)},
-      {"imported", *palette_->ImportDatePage(), palette_->ImportDatePage()->Combo(import_ids::kFromYear),
-       palette_->ImportDatePage()->Combo(import_ids::kToYear)},
-  };
-  for (const auto& c : cases) {
-    for (plat::ctl::ComboBox* year : {&c.begin, &c.end}) {
-      SCOPED_TRACE(c.name);
-      ASSERT_GT(year->GetCount(), 0);
-      const std::string text = year->GetLBText(year->GetCount() - 1);
-      ASSERT_EQ(text.size(), 4u);
-      const RECT r = RectIn(c.page, year->Handle());
-      EXPECT_GE(r.right - r.left - dropButton - 8, TextWidth(*year, "0000"));
-      // The "年" label stays clear of the list.
-      const RECT label = RectIn(c.page, plat::ctl::FindChildById(c.page, year == &c.begin ? 1410 : 1416));
-      EXPECT_GE(label.left, r.right);
+  } pages[] = {{"favourites", Page()}, {"imported", *palette_->ImportDatePage()}};
+  // One row of the page: year list, "年", month list, "月", day list, "日から" or "日まで".
+  const int rows[2][6] = {{kBeginYear, 1410, kBeginMonth, 1413, kBeginDay, 1414},
+                          {kEndYear, 1416, kEndMonth, 1418, kEndDay, 1420}};
+  for (const auto& p : pages) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(p.name) + " row of " + std::to_string(row[0]));
+      int left = 0;
+      for (int i = 0; i < 6; ++i) {
+        const HWND child = plat::ctl::FindChildById(p.page, row[i]);
+        ASSERT_NE(child, HWND{0}) << row[i];
+        const RECT r = RectIn(p.page, child);
+        EXPECT_GE(r.left, left) << row[i] << " overlaps the control before it";
+        left = r.right;
+        if (i % 2 != 0) continue;
+        auto* list = dynamic_cast<plat::ctl::ComboBox*>(plat::Window::FromHandle(child));
+        ASSERT_NE(list, nullptr) << row[i];
+        ASSERT_GT(list->GetCount(), 0) << row[i];
+        int widest = 0;
+        for (int k = 0; k < list->GetCount(); ++k) widest = std::max(widest, TextWidth(*list, list->GetLBText(k)));
+        EXPECT_GE(r.right - r.left - dropButton - 8, widest) << row[i];
+      }
     }
   }
 }
