@@ -282,6 +282,10 @@ void CMyBoxPalette::OnOrganize() {
 
 void CMyBoxPalette::OnOrganizeClosed() {
   EnableOrganize(host_.IsOnline());
+  // The buttons changed state while the main window was disabled under the
+  // organiser, when no enable notice reaches them: each is drawn again from
+  // its own state, or it keeps the face it had while the organiser was open.
+  for (int id : {kOrganize, kChange, kDelete, kDetails, kShowMap, kImport, kExport}) Button(id).Invalidate(false);
   host_.FocusMainFrame();
 }
 

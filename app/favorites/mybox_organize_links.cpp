@@ -80,9 +80,9 @@ void CMyBoxOrganizeLinks::OrganiserShown() {
 void CMyBoxOrganizeLinks::OrganiserClosed() {
   palette_.Refresh();
   frame_->Enable(true);
-  if (CMyBoxPalette* palette = palette_.Palette()) palette->EnableOrganize(true);
   frame_->Invalidate(true);
-  frame_->SetFocus();
+  if (CMyBoxPalette* palette = palette_.Palette()) palette->OnOrganizeClosed();
+  else frame_->SetFocus();
 }
 
 HWND CMyBoxOrganizeLinks::FrameWindow() { return frame_ != nullptr ? frame_->Handle() : 0; }

@@ -21,6 +21,7 @@
 #include "platform/sync/sync.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
+#include "platform/window/window_image.h"
 #include "tests/app/frame/program_fixture.h"
 
 using namespace plat::literals;
@@ -334,6 +335,44 @@ TEST_F(ProgramFavouritesTest, TheOrganiserOpensOverTheMainWindowWithItsControlsI
     EXPECT_TRUE(r.left >= window.left && r.top >= window.top && r.right <= window.right && r.bottom <= window.bottom)
         << id << ": " << r.left << "," << r.top << "-" << r.right << "," << r.bottom << " in " << window.left << ","
         << window.top << "-" << window.right << "," << window.bottom;
+  }
+}
+
+// With no favourites nothing in the palette can be chosen, so the organise
+// button is the only way back to the organiser: closing the organiser with
+// OK gives the button back, enabled and drawn so. Its state changes while
+// the main window is disabled under the organiser, so it must not keep the
+// grey face it was drawn with then.
+TEST_F(ProgramFavouritesTest, TheOrganiseButtonComesBackAfterTheOrganiserClosesWithNoFavourites) {
+  CMyBoxPalette* palette = StartWithPalette();
+  ASSERT_NE(palette, nullptr);
+  ASSERT_EQ(Store().Objects().size(), 0u);
+  plat::ctl::Control* organise = palette->GetDlgItemControl(mybox_ids::kOrganize);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return organise->IsEnabled(); }, 60000));
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    organise->SendMessage(BM_CLICK, 0, 0);
+    plat::Application::ProcessPendingEvents();
+    CMyBoxOrganizeDlg* organiser = links_.Organiser().Dialog();
+    ASSERT_NE(organiser, nullptr);
+    ASSERT_TRUE(organiser->IsVisible());
+    EXPECT_FALSE(organise->IsEnabled());
+
+    organiser->GetDlgItemControl(IDOK)->SendMessage(BM_CLICK, 0, 0);
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !organiser->IsVisible(); }, 60000));
+    // Every answer the close asked the store for is in before the button
+    // is looked at: the palette's pages are idle again.
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+        [&] { return palette->Requester() == CMyBoxPalette::kNone && !palette->TimerRunning(); }, 60000));
+    plat::Application::ProcessPendingEvents();
+    EXPECT_TRUE(organise->IsEnabled());
+    // What the button shows is its state: drawn afresh it looks the same.
+    plat::WindowImage shown, fresh;
+    ASSERT_TRUE(plat::RenderWindow(organise->Handle(), &shown));
+    organise->Invalidate(false);
+    ASSERT_TRUE(plat::RenderWindow(organise->Handle(), &fresh));
+    EXPECT_TRUE(shown.pixels == fresh.pixels) << "the organise button is drawn as it was while the organiser was open";
   }
 }
 
