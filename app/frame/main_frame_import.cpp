@@ -18,6 +18,7 @@
 #include "app/ui/skin/skin_access.h"
 #include "exchange/parsora_types.h"
 #include "platform/controls/control.h"
+#include "platform/dialog/file_dialog.h"
 #include "platform/dialog/resources.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
@@ -325,6 +326,9 @@ LRESULT CMainFrame::OnCommandLineParam() {
       plat::PostMessage(dialog->Handle(), WM_COMMAND, IDCANCEL, 0);
       closed = true;
     }
+    // The open and save file dialogs are the desktop's own, not windows of
+    // ours: they are cancelled as the person's Cancel would.
+    if (plat::dlg::CancelFileDialogs()) closed = true;
     if (closed) {
       Enable(true);
       commandRetry_ = true;

@@ -32,6 +32,24 @@ std::mutex g_mutex;
 FileDialogResponder g_fileResponder;  // guarded by g_mutex
 FontDialogResponder g_fontResponder;  // guarded by g_mutex
 
+// The file dialogs open now, the innermost last (GUI thread only).
+std::vector<FileDialogWindow*>& OpenFileDialogs() {
+  static std::vector<FileDialogWindow*> open;
+  return open;
+}
+
+// Lists a dialog as open while it runs.
+class ListedOpen {
+ public:
+  explicit ListedOpen(FileDialogWindow& w) : w_(w) { OpenFileDialogs().push_back(&w_); }
+  ~ListedOpen() { std::erase(OpenFileDialogs(), &w_); }
+  ListedOpen(const ListedOpen&) = delete;
+  ListedOpen& operator=(const ListedOpen&) = delete;
+
+ private:
+  FileDialogWindow& w_;
+};
+
 QString Q(std::string_view cp932) { return QString::fromStdString(text::ToUtf8(cp932)); }
 std::string S(const QString& s) { return text::FromUtf8(s.toStdString()); }
 
@@ -268,9 +286,14 @@ class QtFileDialog final : public QFileDialog, public FileDialogWindow {
     if (hooks_.onFileNameChange) hooks_.onFileNameChange(*this);
   }
   void PressOk() override { accept(); }
-  void Cancel() override { reject(); }
+  void Cancel() override {
+    cancelled_ = true;
+    reject();
+  }
+  bool Cancelled() const { return cancelled_; }
 
   void accept() override {
+    if (cancelled_) return;
     // A typed folder: Qt's dialog opens it; the owner's check is for files.
     bool folder = false;
     for (const QString& file : selectedFiles()) folder = folder || QFileInfo(file).isDir();
@@ -283,6 +306,7 @@ class QtFileDialog final : public QFileDialog, public FileDialogWindow {
 
   const FileDialogSpec& spec_;
   const FileDialogHooks& hooks_;
+  bool cancelled_ = false;
 };
 
 }  // namespace
@@ -309,6 +333,12 @@ void SetFileDialogResponder(FileDialogResponder responder) {
   g_fileResponder = std::move(responder);
 }
 
+bool CancelFileDialogs() {
+  const std::vector<FileDialogWindow*> open = OpenFileDialogs();
+  for (FileDialogWindow* w : open) w->Cancel();
+  return !open.empty();
+}
+
 void SetFontDialogResponder(FontDialogResponder responder) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_fontResponder = std::move(responder);
@@ -322,14 +352,16 @@ FileDialogResult RunFileDialog(const FileDialogSpec& spec, const FileDialogHooks
   }
   if (responder) {
     ModelWindow window(spec, hooks);
+    const ListedOpen listed(window);
     if (hooks.onInit) hooks.onInit(window);
     responder(window);
     return window.Result();
   }
   QtFileDialog dialog(spec, hooks);
+  const ListedOpen listed(dialog);
   if (hooks.onInit) hooks.onInit(dialog);
   FileDialogResult result;
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return result;
+  if (dialog.exec() != QDialog::Accepted || dialog.Cancelled() || dialog.selectedFiles().isEmpty()) return result;
   result.ok = true;
   for (const std::string& path : dialog.ChosenPaths())
     result.paths.push_back(WithDefaultExt(path, TypeExt(spec, dialog.TypeIndex())));

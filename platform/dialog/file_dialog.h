@@ -80,6 +80,11 @@ struct FileDialogResult {
 
 FileDialogResult RunFileDialog(const FileDialogSpec& spec, const FileDialogHooks& hooks = {});
 
+// Cancels every file dialog open now, as the person's Cancel would: each
+// returns as cancelled, and an OK asked after it is ignored. True when any
+// was open.
+bool CancelFileDialogs();
+
 using FileDialogResponder = std::function<void(FileDialogWindow&)>;
 // An empty responder brings back the real dialog.
 void SetFileDialogResponder(FileDialogResponder responder);

@@ -4,6 +4,9 @@
 // refused.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -15,6 +18,7 @@
 #include "app/favorites/mybox_palette.h"
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/file_dialog.h"
+#include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 #include "tests/app/frame/program_fixture.h"
@@ -113,6 +117,61 @@ TEST_F(ProgramHandOverTest, TheDeleteConfirmationClosesBeforeTheCommandRuns) {
       },
       60000));
   EXPECT_EQ(StoredFiles(), (std::vector<std::string>{"checked.csv", "handed.csv"}));
+  EXPECT_TRUE(told_.empty()) << told_.front();
+}
+
+// A command handed over while the person chooses a file in the palette's
+// import dialog (the desktop's own file dialog) closes the dialog first, as
+// the person's Cancel would: the command runs after the dialog has closed,
+// the person's OK then comes too late and nothing is imported from it.
+TEST_F(ProgramHandOverTest, TheImportFileDialogClosesBeforeTheCommandRuns) {
+  ASSERT_TRUE(sandbox_->WriteFile("in/chosen.csv", PointsCsv(502900, 128500, 3)));
+  CMainFrame& frame = Start(true);
+  frame.RunToolButton(kFavouritesPaletteButton, 5);
+  CMyBoxPalette* palette = links_.MyBoxPalette().Palette();
+  ASSERT_NE(palette, nullptr);
+  plat::dlg::SetFileDialogResponder({});
+  told_.clear();
+  const long lon = frame.MapView().Vistrel().GetLongitude();
+  const auto openFileDialog = [] {
+    QFileDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d != nullptr && d->isVisible()) dialog = d;
+    return dialog;
+  };
+
+  bool handedOver = false;
+  bool ranUnderTheDialog = false;
+  int rounds = 0;
+  std::function<void()> whileChoosing = [&] {
+    QFileDialog* dialog = openFileDialog();
+    if (dialog == nullptr) {
+      if (++rounds < 6000) QTimer::singleShot(10, whileChoosing);
+      return;
+    }
+    dialog->setDirectory(QString::fromStdString(plat::fs::ToNative(sandbox_->Path("in"))));
+    dialog->selectFile(QString::fromStdString(plat::fs::ToNative(sandbox_->Path("in/chosen.csv"))));
+    HandOver("1 tokyo second 502800/128400");
+    handedOver = true;
+    // Then the person's OK; a dialog still open after it is cancelled so
+    // that a failure never hangs the test.
+    // The command's first step closes the palette; the map moves last.
+    QTimer::singleShot(0, dialog, [&, dialog] {
+      ranUnderTheDialog =
+          dialog->isVisible() && (!palette->IsVisible() || frame.MapView().Vistrel().GetLongitude() != lon);
+    });
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+  };
+  QTimer::singleShot(0, whileChoosing);
+  palette->GetDlgItemControl(mybox_ids::kImport)->SendMessage(BM_CLICK, 0, 0);
+  ASSERT_TRUE(handedOver);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return frame.MapView().Vistrel().GetLongitude() != lon; }, 60000))
+      << "the command did not run";
+  plat::Application::ProcessPendingEvents();
+  EXPECT_FALSE(ranUnderTheDialog) << "the command ran under the open file dialog";
+  EXPECT_EQ(openFileDialog(), nullptr);
+  EXPECT_EQ(StoredFiles(), std::vector<std::string>{}) << "the file chosen in the closed dialog was imported";
   EXPECT_TRUE(told_.empty()) << told_.front();
 }
 

@@ -13,6 +13,7 @@
 #include <QTreeView>
 #include <QFileInfo>
 #include <QDateTime>
+#include <functional>
 #include <map>
 #include <cstdlib>
 
@@ -236,6 +237,51 @@ TEST(FileDialog, ATypedFolderIsOpenedWithoutTheOwnersCheck) {
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.path, folder + "/sub/b.csv");
   EXPECT_EQ(checked, std::vector<std::string>{folder + "/sub/b.csv"});
+  fs::RemoveTree(folder);
+}
+
+// Dialogs cancelled from outside (a command handed over while the person
+// chooses) return as cancelled, the desktop's dialog and a responder's
+// alike; the person's OK that follows the cancel is ignored, and a
+// dialog that has returned is no longer cancelled.
+TEST(FileDialog, OpenDialogsAreCancelledFromOutside) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  Application app;
+  std::string folder = ::testing::TempDir() + "file-dialog-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  ASSERT_TRUE(fs::WriteFileAtomic(folder + "/a.csv", "a"));
+  FileDialogSpec spec;
+  spec.folder = folder;
+  spec.filters = ParseFileFilter("CSV (*.csv)|*.csv||");
+
+  bool cancelled = false;
+  int rounds = 0;
+  std::function<void()> cancelWhileOpen = [&] {
+    QFileDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d != nullptr && d->isVisible()) dialog = d;
+    if (dialog == nullptr) {
+      if (++rounds < 6000) QTimer::singleShot(10, cancelWhileOpen);
+      return;
+    }
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText("a.csv");
+    cancelled = CancelFileDialogs();
+    QMetaObject::invokeMethod(dialog, "accept");
+  };
+  QTimer::singleShot(0, cancelWhileOpen);
+  EXPECT_FALSE(RunFileDialog(spec).ok) << "the desktop's dialog";
+  EXPECT_TRUE(cancelled);
+
+  cancelled = false;
+  SetFileDialogResponder([&](FileDialogWindow& w) {
+    w.TypeFileName("a.csv");
+    cancelled = CancelFileDialogs();
+    w.PressOk();
+  });
+  EXPECT_FALSE(RunFileDialog(spec).ok) << "a responder";
+  EXPECT_TRUE(cancelled);
+  SetFileDialogResponder({});
+  EXPECT_FALSE(CancelFileDialogs());
   fs::RemoveTree(folder);
 }
 
