@@ -138,6 +138,13 @@ void WindowWidget::focusInEvent(QFocusEvent* e) {
 }
 void WindowWidget::keyReleaseEvent(QKeyEvent* e) { KeyMessage(e, false); }
 
+void WindowWidget::leaveEvent(QEvent* e) {
+  QWidget::leaveEvent(e);
+  if (impl_ == nullptr || !impl_->trackLeave) return;
+  impl_->trackLeave = false;
+  impl_->Deliver(WM_MOUSELEAVE, 0, 0);
+}
+
 void WindowWidget::timerEvent(QTimerEvent* e) {
   if (impl_ != nullptr) {
     for (const auto& timer : impl_->timers) {

@@ -189,6 +189,36 @@ TEST_F(InputTest, CaptureSendsEveryMouseMessageToTheCapturingWindow) {
   EXPECT_EQ(GetCapture(), 0u);
 }
 
+// A window that asked to hear the pointer leave gets one WM_MOUSELEAVE as
+// the pointer goes onto another window, and no more until it asks again;
+// a window that never asked gets none.
+TEST_F(InputTest, TrackMouseLeaveSendsOneLeaveMessagePerRequest) {
+  RecordingWindow top, left, right;
+  ASSERT_TRUE(top.Create(0, RECT{0, 0, 100, 50}, WS_OVERLAPPED | WS_VISIBLE));
+  ASSERT_TRUE(left.Create(top.Handle(), RECT{0, 0, 50, 50}, WS_CHILD | WS_VISIBLE));
+  ASSERT_TRUE(right.Create(top.Handle(), RECT{50, 0, 100, 50}, WS_CHILD | WS_VISIBLE));
+  QWindow* window = WidgetOf(top.Handle())->windowHandle();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 60000));
+
+  QTest::mouseMove(window, QPoint(20, 20));
+  ASSERT_FALSE(left.Of(WM_MOUSEMOVE).empty());
+  EXPECT_TRUE(TrackMouseLeave(left.Handle()));
+  QTest::mouseMove(window, QPoint(25, 20));  // still inside: nothing
+  EXPECT_TRUE(left.Of(WM_MOUSELEAVE).empty());
+  QTest::mouseMove(window, QPoint(75, 20));
+  EXPECT_EQ(left.Of(WM_MOUSELEAVE).size(), 1u);
+  EXPECT_TRUE(right.Of(WM_MOUSELEAVE).empty());  // never asked
+
+  QTest::mouseMove(window, QPoint(20, 20));  // back and out again without asking
+  QTest::mouseMove(window, QPoint(75, 20));
+  EXPECT_EQ(left.Of(WM_MOUSELEAVE).size(), 1u);
+
+  const HWND gone = left.Handle();
+  left.Destroy();
+  EXPECT_FALSE(TrackMouseLeave(gone));
+}
+
 // A minimal icon directory with one 32 x 32 32-bit image: `type` 1 for an
 // icon, 2 for a cursor, whose entry carries the hot spot.
 std::string IconFile(unsigned type, unsigned hotX, unsigned hotY) {
