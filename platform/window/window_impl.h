@@ -82,6 +82,7 @@ class WindowWidget : public QWidget {
   void keyReleaseEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void leaveEvent(QEvent* e) override;
+  void enterEvent(QEnterEvent* e) override;
   void timerEvent(QTimerEvent* e) override;
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;

@@ -190,8 +190,8 @@ TEST_F(InputTest, CaptureSendsEveryMouseMessageToTheCapturingWindow) {
 }
 
 // A window that asked to hear the pointer leave gets one WM_MOUSELEAVE as
-// the pointer goes onto another window, and no more until it asks again;
-// a window that never asked gets none.
+// the pointer goes onto another window or onto its child, and no more until
+// it asks again; a window that never asked gets none.
 TEST_F(InputTest, TrackMouseLeaveSendsOneLeaveMessagePerRequest) {
   RecordingWindow top, left, right;
   ASSERT_TRUE(top.Create(0, RECT{0, 0, 100, 50}, WS_OVERLAPPED | WS_VISIBLE));
@@ -213,6 +213,13 @@ TEST_F(InputTest, TrackMouseLeaveSendsOneLeaveMessagePerRequest) {
   QTest::mouseMove(window, QPoint(20, 20));  // back and out again without asking
   QTest::mouseMove(window, QPoint(75, 20));
   EXPECT_EQ(left.Of(WM_MOUSELEAVE).size(), 1u);
+
+  // The pointer going onto a child window leaves its parent's client area.
+  top.received.clear();
+  EXPECT_TRUE(TrackMouseLeave(top.Handle()));
+  QEnterEvent entered(QPointF(5, 5), QPointF(55, 5), QPointF(55, 5));
+  QCoreApplication::sendEvent(WidgetOf(right.Handle()), &entered);
+  EXPECT_EQ(top.Of(WM_MOUSELEAVE).size(), 1u);
 
   const HWND gone = left.Handle();
   left.Destroy();
