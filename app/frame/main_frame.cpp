@@ -304,6 +304,10 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     OnClose();
     return 0;
   }
+  if (msg == WM_MOUSELEAVE) {
+    ResetHoveredButtons(nullptr);
+    return 0;
+  }
   if (msg == VornNetForPC_CloseWindow) return OnCloseWindow(wParam, lParam);
   if (msg == VornNetForPC_CommandLineParam) return OnCommandLineParam();
   if (msg == VornNetForPC_ImportFolderToIniFile) return OnImportFolderToIniFile();

@@ -9,6 +9,7 @@
 #include "platform/controls/system_metrics.h"
 #include "platform/window/cursor.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/input.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/virtual_keys.h"
 
@@ -222,6 +223,9 @@ void CMainFrame::OnLButtonDown(UINT, POINT pt) {
 
 void CMainFrame::OnMouseMove(UINT, POINT pt) {
   UpdateToolTip(pt);
+  // The map and the palettes are child windows: the pointer going onto
+  // them, or off the frame, ends the hover of the frame's buttons.
+  plat::TrackMouseLeave(Handle());
   const POINT screen = ClientToScreen(pt);
   if (CustomFrame()) {
     OnNcHitTest(screen);

@@ -98,6 +98,9 @@ void COneClickBar::ButtonUp(POINT p) {
   RECT r{};
   const int action = buttons_.OnMouseEvent(CSkinButtonBar::kButtonUp, p.x, p.y, &r);
   plat::ReleaseCapture();
+  // The button stays lit under the pointer; without the capture only the
+  // leave notice tells the bar that the pointer went.
+  plat::TrackMouseLeave(Handle());
   if (action == 0) return;
   Invalidate(r, true);
   plat::Application::ProcessPendingEvents();
@@ -158,8 +161,18 @@ LRESULT COneClickBar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       RECT r{};
       buttons_.OnMouseEvent(CSkinButtonBar::kMouseMove, p.x, p.y, &r);
       Invalidate(r, true);
+      plat::TrackMouseLeave(Handle());
       break;
     }
+    case WM_MOUSELEAVE:
+      // The pointer left the bar: the lit button goes back to normal. While
+      // the bar holds the capture its moves still come and tell it.
+      if (plat::GetCapture() != Handle()) {
+        RECT r{};
+        buttons_.OnMouseEvent(CSkinButtonBar::kHoverTest, -1, -1, &r);
+        Invalidate(r, true);
+      }
+      break;
     case WM_LBUTTONUP: ButtonUp(PointFromLParam(lParam)); break;
     default: break;
   }

@@ -12,6 +12,12 @@ HWND SetCapture(HWND hwnd);
 bool ReleaseCapture();
 HWND GetCapture();
 
+// Asks for one WM_MOUSELEAVE when the pointer next leaves the window's
+// client area, outwards or onto one of its child windows. The request
+// ends with that message: ask again on a later move to hear the next
+// leave. False when the window is gone.
+bool TrackMouseLeave(HWND hwnd);
+
 HWND GetFocus();
 
 }  // namespace plat

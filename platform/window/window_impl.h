@@ -59,6 +59,7 @@ struct Window::Impl {
   UINT sizeType = SIZE_RESTORED;
   bool destroying = false;
   bool focusMessages = false;  // WM_SETFOCUS when the widget takes the focus
+  bool trackLeave = false;     // one WM_MOUSELEAVE asked for (TrackMouseLeave)
 };
 
 // The widget of a window: turns Qt events into window messages.
@@ -80,6 +81,8 @@ class WindowWidget : public QWidget {
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+  void enterEvent(QEnterEvent* e) override;
   void timerEvent(QTimerEvent* e) override;
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;

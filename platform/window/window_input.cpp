@@ -59,6 +59,13 @@ bool ReleaseCapture() {
 
 HWND GetCapture() { return State().capture; }
 
+bool TrackMouseLeave(HWND hwnd) {
+  auto* widget = dynamic_cast<WindowWidget*>(WidgetOf(hwnd));
+  if (widget == nullptr || widget->impl() == nullptr) return false;
+  widget->impl()->trackLeave = true;
+  return true;
+}
+
 HWND GetFocus() {
   for (QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget()) {
     if (auto* ww = dynamic_cast<WindowWidget*>(w)) return ww->impl() != nullptr ? ww->impl()->hwnd : 0;

@@ -40,6 +40,7 @@ inline constexpr UINT WM_MBUTTONUP = 0x0208;
 inline constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 inline constexpr UINT WM_MOUSEWHEEL = 0x020A;  // wParam MakeWParam(MK_ flags, delta), lParam screen point
 inline constexpr UINT WM_CAPTURECHANGED = 0x0215;  // lParam: the window gaining the capture (or 0)
+inline constexpr UINT WM_MOUSELEAVE = 0x02A3;  // the pointer left the window (asked for by TrackMouseLeave)
 inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
 

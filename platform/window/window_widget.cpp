@@ -2,6 +2,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEnterEvent>
 #include <QFocusEvent>
 #include <QHelpEvent>
 #include <QMimeData>
@@ -137,6 +138,26 @@ void WindowWidget::focusInEvent(QFocusEvent* e) {
   if (impl_ != nullptr && impl_->focusMessages) impl_->Deliver(WM_SETFOCUS, 0, 0);
 }
 void WindowWidget::keyReleaseEvent(QKeyEvent* e) { KeyMessage(e, false); }
+
+void WindowWidget::leaveEvent(QEvent* e) {
+  QWidget::leaveEvent(e);
+  if (impl_ == nullptr || !impl_->trackLeave) return;
+  impl_->trackLeave = false;
+  impl_->Deliver(WM_MOUSELEAVE, 0, 0);
+}
+
+void WindowWidget::enterEvent(QEnterEvent* e) {
+  QWidget::enterEvent(e);
+  // The pointer on a child window has left its parents' client areas,
+  // though the toolkit tells them nothing.
+  for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+    auto* parent = dynamic_cast<WindowWidget*>(w);
+    if (parent == nullptr || parent->impl_ == nullptr || !parent->impl_->trackLeave) continue;
+    parent->impl_->trackLeave = false;
+    parent->impl_->Deliver(WM_MOUSELEAVE, 0, 0);
+    return;  // the handler may have changed the windows
+  }
+}
 
 void WindowWidget::timerEvent(QTimerEvent* e) {
   if (impl_ != nullptr) {

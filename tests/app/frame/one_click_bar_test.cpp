@@ -13,7 +13,14 @@
 #include <sstream>
 
 #include "app/common/registry_key.h"
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "app/frame/one_click_bar.h"
+#include "platform/draw/bitmap.h"
+#include "platform/window/input.h"
+#include "platform/window/qt_window.h"
+#include "platform/window/window_image.h"
 #include "platform/registry/registry.h"
 #include "platform/window/message_loop.h"
 #include "tests/app/frame/app_frame_test.h"
@@ -166,6 +173,58 @@ TEST_F(OneClickBarTest, ARefusedCommandSetsItsButtonBack) {
   EXPECT_EQ(button0.state, 1);
   click(10, 45);  // released over another button: nothing runs
   EXPECT_EQ(ran.size(), 2u);
+  bar.DestroyWindow();
+}
+
+// A clicked button stays lit under the pointer; once the pointer leaves the
+// bar (which no longer holds the capture) its normal picture is back. A
+// leave while a press holds the capture leaves the pressed button alone.
+TEST_F(OneClickBarTest, AClickedButtonIsNormalAgainOnceThePointerLeavesTheBar) {
+  InstallSkins();
+  CMainFrame& frame = Start(0x199, 0);
+  COneClickBar bar(frame.Handle(), [](int, const char*, const char*) { return 1; });
+  ASSERT_TRUE(bar.Create());
+  bar.ShowWindow(true);
+  const auto& button0 = *app_->Skin().toolButtons[0];
+  const plat::draw::Bitmap strip = plat::draw::Bitmap::LoadBmp(button0.image);
+  ASSERT_TRUE(strip);
+  POINT face{-1, -1};  // a point where the normal and hover pictures differ
+  for (int y = 0; y < button0.height && face.x < 0; ++y)
+    for (int x = 0; x < button0.width && face.x < 0; ++x)
+      if (strip.GetPixel(x, y) != strip.GetPixel(button0.width + x, y)) face = POINT{x, y};
+  ASSERT_GE(face.x, 0);
+  const COLORREF normal = strip.GetPixel(face.x, face.y), hover = strip.GetPixel(button0.width + face.x, face.y);
+  const auto shown = [&] {
+    plat::Application::ProcessPendingEvents();
+    plat::WindowImage image;
+    EXPECT_TRUE(plat::RenderWindow(bar.Handle(), &image));
+    const POINT at{button0.x + face.x, button0.y + face.y};
+    return image.width > at.x && image.height > at.y ? image.Pixel(at.x, at.y) : COLORREF(-1);
+  };
+  const auto leave = [&] {
+    QEvent left(QEvent::Leave);
+    QCoreApplication::sendEvent(plat::WidgetOf(bar.Handle()), &left);
+    plat::Application::ProcessPendingEvents();
+  };
+  const LPARAM on = MakeLParam(button0.x + button0.width / 2, button0.y + button0.height / 2);
+
+  bar.SendMessage(WM_MOUSEMOVE, 0, on);
+  bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, on);
+  bar.SendMessage(WM_LBUTTONUP, 0, on);
+  ASSERT_EQ(button0.state, 1);
+  ASSERT_EQ(shown(), hover);
+  EXPECT_NE(plat::GetCapture(), bar.Handle());
+  leave();
+  EXPECT_EQ(button0.state, 0);
+  EXPECT_EQ(shown(), normal);
+
+  bar.SendMessage(WM_MOUSEMOVE, 0, on);
+  bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, on);
+  ASSERT_EQ(button0.state, 2);
+  leave();
+  EXPECT_EQ(button0.state, 2);
+  bar.SendMessage(WM_LBUTTONUP, 0, on);
+  EXPECT_EQ(button0.state, 1);
   bar.DestroyWindow();
 }
 

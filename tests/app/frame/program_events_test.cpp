@@ -5,6 +5,9 @@
 // on the program's own controls.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEnterEvent>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -24,6 +27,7 @@
 #include "platform/controls/system_menu.h"
 #include "platform/window/cursor.h"
 #include "platform/window/input.h"
+#include "platform/window/qt_window.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window_image.h"
 #include "platform/draw/bitmap.h"
@@ -240,6 +244,40 @@ TEST_F(ProgramEventsTest, TheOneClickButtonUnderThePointerShowsItsHoverPicture) 
   EXPECT_EQ(shown(), hover);
   move(weather->x + weather->width / 2, weather->y - 3);  // above the row of buttons
   EXPECT_EQ(OneClickButtonState(frame, 22), 0);
+  EXPECT_EQ(shown(), normal);
+}
+
+// A frame button lit under the pointer goes back to its normal picture
+// once the pointer moves on to the map, a child window of the frame that
+// the frame hears no mouse move from.
+TEST_F(ProgramEventsTest, TheFramesButtonIsNormalAgainOnceThePointerIsOnTheMap) {
+  CMainFrame& frame = StartOnline();
+  constexpr int kLayer = 52;
+  const tagSSKINBUTTON* button = frame.FindToolButton(kLayer);
+  ASSERT_NE(button, nullptr);
+  const POINT centre = FrameButtonCentre(frame, kLayer);
+  const plat::draw::Bitmap strip = plat::draw::Bitmap::LoadBmp(button->image);
+  ASSERT_TRUE(strip);
+  POINT face{-1, -1};  // a point where the normal and hover pictures differ
+  for (int y = 0; y < button->height && face.x < 0; ++y)
+    for (int x = 0; x < button->width && face.x < 0; ++x)
+      if (strip.GetPixel(x, y) != strip.GetPixel(button->width + x, y)) face = POINT{x, y};
+  ASSERT_GE(face.x, 0);
+  const COLORREF normal = strip.GetPixel(face.x, face.y), hover = strip.GetPixel(button->width + face.x, face.y);
+  const auto shown = [&] {
+    plat::Application::ProcessPendingEvents();
+    plat::WindowImage shot;
+    EXPECT_TRUE(plat::RenderWindow(frame.Handle(), &shot));
+    const POINT at{centre.x - button->width / 2 + face.x, centre.y - button->height / 2 + face.y};
+    return shot.width > at.x && shot.height > at.y ? shot.Pixel(at.x, at.y) : COLORREF(-1);
+  };
+  frame.SendMessage(WM_MOUSEMOVE, 0, MakeLParam(centre.x, centre.y));
+  ASSERT_EQ(ButtonState(kLayer), 1);
+  ASSERT_EQ(shown(), hover);
+
+  QEnterEvent entered(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QCoreApplication::sendEvent(plat::WidgetOf(frame.MapView().Vistrel().GetSafeHwnd()), &entered);
+  EXPECT_EQ(ButtonState(kLayer), 0);
   EXPECT_EQ(shown(), normal);
 }
 

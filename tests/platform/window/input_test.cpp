@@ -144,14 +144,21 @@ TEST_F(InputTest, TypedTextFollowsItsKeyAsCharacterMessagesInCp932) {
   EXPECT_EQ(w.received[0].msg, WM_KEYUP);
 }
 
+// A shown top window of 100 x 50 with two child windows side by side, the
+// left one from x = leftStart to 50; null when one cannot be made.
+QWindow* ShowSideBySide(RecordingWindow& top, RecordingWindow& left, RecordingWindow& right, int leftStart) {
+  if (!top.Create(0, RECT{0, 0, 100, 50}, WS_OVERLAPPED | WS_VISIBLE) ||
+      !left.Create(top.Handle(), RECT{leftStart, 0, 50, 50}, WS_CHILD | WS_VISIBLE) ||
+      !right.Create(top.Handle(), RECT{50, 0, 100, 50}, WS_CHILD | WS_VISIBLE))
+    return nullptr;
+  QWindow* window = WidgetOf(top.Handle())->windowHandle();
+  return window != nullptr && QTest::qWaitForWindowExposed(window, 60000) ? window : nullptr;
+}
+
 TEST_F(InputTest, CaptureSendsEveryMouseMessageToTheCapturingWindow) {
   RecordingWindow top, left, right;
-  ASSERT_TRUE(top.Create(0, RECT{0, 0, 100, 50}, WS_OVERLAPPED | WS_VISIBLE));
-  ASSERT_TRUE(left.Create(top.Handle(), RECT{10, 0, 50, 50}, WS_CHILD | WS_VISIBLE));
-  ASSERT_TRUE(right.Create(top.Handle(), RECT{50, 0, 100, 50}, WS_CHILD | WS_VISIBLE));
-  QWindow* window = WidgetOf(top.Handle())->windowHandle();
+  QWindow* window = ShowSideBySide(top, left, right, 10);
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 60000));
 
   EXPECT_EQ(SetCapture(left.Handle()), 0u);
   EXPECT_EQ(GetCapture(), left.Handle());
@@ -187,6 +194,39 @@ TEST_F(InputTest, CaptureSendsEveryMouseMessageToTheCapturingWindow) {
   SetCapture(left.Handle());
   left.Destroy();
   EXPECT_EQ(GetCapture(), 0u);
+}
+
+// A window that asked to hear the pointer leave gets one WM_MOUSELEAVE as
+// the pointer goes onto another window or onto its child, and no more until
+// it asks again; a window that never asked gets none.
+TEST_F(InputTest, TrackMouseLeaveSendsOneLeaveMessagePerRequest) {
+  RecordingWindow top, left, right;
+  QWindow* window = ShowSideBySide(top, left, right, 0);
+  ASSERT_NE(window, nullptr);
+
+  QTest::mouseMove(window, QPoint(20, 20));
+  ASSERT_FALSE(left.Of(WM_MOUSEMOVE).empty());
+  EXPECT_TRUE(TrackMouseLeave(left.Handle()));
+  QTest::mouseMove(window, QPoint(25, 20));  // still inside: nothing
+  EXPECT_TRUE(left.Of(WM_MOUSELEAVE).empty());
+  QTest::mouseMove(window, QPoint(75, 20));
+  EXPECT_EQ(left.Of(WM_MOUSELEAVE).size(), 1u);
+  EXPECT_TRUE(right.Of(WM_MOUSELEAVE).empty());  // never asked
+
+  QTest::mouseMove(window, QPoint(20, 20));  // back and out again without asking
+  QTest::mouseMove(window, QPoint(75, 20));
+  EXPECT_EQ(left.Of(WM_MOUSELEAVE).size(), 1u);
+
+  // The pointer going onto a child window leaves its parent's client area.
+  top.received.clear();
+  EXPECT_TRUE(TrackMouseLeave(top.Handle()));
+  QEnterEvent entered(QPointF(5, 5), QPointF(55, 5), QPointF(55, 5));
+  QCoreApplication::sendEvent(WidgetOf(right.Handle()), &entered);
+  EXPECT_EQ(top.Of(WM_MOUSELEAVE).size(), 1u);
+
+  const HWND gone = left.Handle();
+  left.Destroy();
+  EXPECT_FALSE(TrackMouseLeave(gone));
 }
 
 // A minimal icon directory with one 32 x 32 32-bit image: `type` 1 for an
