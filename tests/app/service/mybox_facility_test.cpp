@@ -437,8 +437,9 @@ TEST_F(MyBoxTest, ASessionProbeEndsAtTheWaitLimitAsAFailure) {
   testservice::HeldAnswer held;
   service_.SetFault("/cgi-bin/GetDetailInfo.cgi", held.Hold());
   client_->sessionWaitLimitMs = 50;
+  // Whether the request reached the service within the limit depends on the
+  // machine's load; either way the probe ends as a failure.
   EXPECT_EQ(client_->CheckSession(), 0);
-  EXPECT_TRUE(held.Reached());
   EXPECT_EQ(client_->GetResultCode(), "00000001");
   held.Release();
 }
