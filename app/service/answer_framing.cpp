@@ -48,12 +48,13 @@ V4Answer ReadV4Answer(std::string_view answer, std::string_view expectedCgi) {
     result.code = kV4CommFailure;
     return result;
   }
-  for (int i = 0; i < result.count; ++i) {
+  for (int i = 0; i < result.count && i < kMaxV4Records; ++i) {
     const auto record = reader.Next(esc);
     if (!record) break;
     std::vector<std::string> fields;
     FieldTokenizer tokenizer;
-    for (auto field = tokenizer.Next(*record, bel); field; field = tokenizer.Next(std::nullopt, bel))
+    for (auto field = tokenizer.Next(*record, bel); field && fields.size() < kMaxV4RecordFields;
+         field = tokenizer.Next(std::nullopt, bel))
       fields.emplace_back(*field);
     result.records.push_back(std::move(fields));
   }

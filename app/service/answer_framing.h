@@ -66,10 +66,19 @@ struct V4Answer {
   std::vector<std::vector<std::string>> records;  // read only on success
 };
 
+// Bounds of what one v4 answer makes, far above any list the services send
+// (their lists are paged and limited to hundreds): a record count, and the
+// fields of one record (no record has more than 27). An answer may be up to
+// kMaxAnswerBytes, and without them a few MB of short records or of BELs
+// would make millions of records or strings.
+inline constexpr int kMaxV4Records = 65536;
+inline constexpr std::size_t kMaxV4RecordFields = 64;
+
 // Reads a v4 answer. The records are read only when the code is
 // "03000000" and the CGI name is expectedCgi; another CGI name turns the
-// code into "00000001". At most count records are read, fewer when the
-// answer holds fewer.
+// code into "00000001". At most count records are read (and at most
+// kMaxV4Records), fewer when the answer holds fewer; a record keeps at most
+// kMaxV4RecordFields fields.
 V4Answer ReadV4Answer(std::string_view answer, std::string_view expectedCgi);
 
 struct SearchAnswer {

@@ -19,8 +19,9 @@
 // WaitForWorker). Each start stops the request under way, whose worker then
 // neither stores nor posts. The worker stores its results under the
 // pattern's lock before it posts; the getters copy under the client's lock.
-// CheckSession runs on its caller's thread with a session of its own and
-// may overlap a running worker. The settings object and the endpoint table
+// CheckSession blocks its caller with a session of its own (its exchange
+// runs on a short-lived worker, bounded by sessionWaitLimitMs) and may
+// overlap a running worker. The settings object and the endpoint table
 // must outlive the client.
 #pragma once
 
@@ -31,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/service/bounded_call.h"
 #include "app/service/facility_base.h"
 #include "app/service/mybox_facility_wire.h"
 #include "app/service/request_pattern.h"
@@ -73,7 +75,10 @@ class CMyBoxFacility : public CFacilityBase {
 
   // 1 while the session is valid; 0 for a failed probe and for the codes 1
   // and 3030001 to 3030006. The probe's code becomes the result code.
+  // The caller (the GUI thread) waits at most sessionWaitLimitMs while the
+  // windows keep painting; a probe cancelled at that limit is a failed one.
   int CheckSession();
+  std::uint32_t sessionWaitLimitMs = kServiceWaitLimitMs;
 
   // 1 with the whole record copied; 0 when index is outside the list or out
   // is null. A genre's sub-genre array stays the client's, valid until the

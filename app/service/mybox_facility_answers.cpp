@@ -14,7 +14,7 @@ template <typename Record, typename Reader>
 std::vector<Record> ReadRecords(std::string_view rest, int count, Reader read) {
   std::vector<Record> records;
   TokenReader reader(rest);
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count && i < kMaxV4Records; ++i) {
     const auto token = reader.Next(kEscDelimiter);
     if (!token) break;
     Record record{};
@@ -89,12 +89,13 @@ std::vector<tagSMYFOLDER> ReadMyFolderList(std::string_view rest, int count) {
 std::vector<MyBoxGenreEntry> ReadMyBoxGenreList(std::string_view rest, int count) {
   std::vector<MyBoxGenreEntry> genres;
   TokenReader reader(rest);
-  for (int i = 0; i < count; ++i) {
+  int left = kMaxV4Records;  // records of the answer, sub-genres included
+  for (int i = 0; i < count && left > 0; ++i, --left) {
     const auto token = reader.Next(kEscDelimiter);
     if (!token) break;
     MyBoxGenreEntry entry;
     ReadMyBoxGenre(*token, entry.genre);
-    for (int j = 0; j < entry.genre.subCount; ++j) {
+    for (int j = 0; j < entry.genre.subCount && left > 1; ++j, --left) {
       const auto sub = reader.Next(kEscDelimiter);
       if (!sub) break;
       tagSMYBOXSUBGENRE record{};

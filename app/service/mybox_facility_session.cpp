@@ -1,5 +1,6 @@
 // The favourites client's synchronous session probe and its getters.
 #include "app/common/map_service_table.h"
+#include "app/service/bounded_call.h"
 #include "app/service/mybox_facility.h"
 #include "platform/net/request.h"
 #include "platform/net/session.h"
@@ -40,20 +41,33 @@ int CMyBoxFacility::CheckSession() {
   plat::net::SessionOptions options;
   options.userAgent = kServiceAgent;
   plat::net::Session session(options);
-  plat::net::Request request(session, plat::net::Method::Get, url);
-  // No internet cache exists here; the headers keep a proxy's from answering.
-  request.SetNoCache();
-  if (!request.Send() || request.Status() != 200) return fail();
-
+  enum class Probe { Failed, Broken, Read };
+  Probe probe = Probe::Failed;
   std::string answer;
-  char piece[kAnswerReadPiece];
-  while (answer.size() < kProbeAnswerCap) {
-    const std::ptrdiff_t n = request.Read(piece, sizeof piece);
-    if (n < 0) return 0;  // broken while reading: the code stays as it was
-    if (n == 0) break;
-    const std::string_view bytes(piece, static_cast<std::size_t>(n));
-    answer.append(bytes.substr(0, bytes.find('\0')));
-  }
+  // The exchange runs on a worker while the caller waits at most
+  // sessionWaitLimitMs; a service that holds its answer past it is a failed probe.
+  RunWithinDeadline(
+      [&] {
+        plat::net::Request request(session, plat::net::Method::Get, url);
+        // No internet cache exists here; the headers keep a proxy's from answering.
+        request.SetNoCache();
+        if (!request.Send() || request.Status() != 200) return;
+        char piece[kAnswerReadPiece];
+        while (answer.size() < kProbeAnswerCap) {
+          const std::ptrdiff_t n = request.Read(piece, sizeof piece);
+          if (n < 0) {
+            probe = Probe::Broken;
+            return;
+          }
+          if (n == 0) break;
+          const std::string_view bytes(piece, static_cast<std::size_t>(n));
+          answer.append(bytes.substr(0, bytes.find('\0')));
+        }
+        probe = Probe::Read;
+      },
+      [&session] { session.Cancel(); }, sessionWaitLimitMs);
+  if (session.IsCancelled() || probe == Probe::Failed) return fail();
+  if (probe == Probe::Broken) return 0;  // broken while reading: the code stays as it was
   std::string code;
   const int valid = ReadMyBoxProbeAnswer(answer, code);
   {

@@ -44,8 +44,8 @@ struct MyBoxHead {
 };
 MyBoxHead ReadMyBoxHead(std::string_view answer, std::string_view expectedCgi);
 
-// Up to count records, each the next token up to ESC; fewer when the answer
-// ends first.
+// Up to count records (and at most kMaxV4Records of answer_framing.h), each
+// the next token up to ESC; fewer when the answer ends first.
 std::vector<tagSMYBOXDATA> ReadMyBoxDataList(std::string_view rest, int count);
 std::vector<tagSMYBOXDETAIL> ReadMyBoxDetailList(std::string_view rest, int count);
 std::vector<tagSMYFOLDER> ReadMyFolderList(std::string_view rest, int count);
@@ -58,7 +58,8 @@ struct MyBoxGenreEntry {
   std::vector<tagSMYBOXSUBGENRE> subgenres;
 };
 // count genres, each followed by as many sub-genre records as its last
-// field says (none when that is 0 or less).
+// field says (none when that is 0 or less); at most kMaxV4Records records
+// in all, sub-genres included.
 std::vector<MyBoxGenreEntry> ReadMyBoxGenreList(std::string_view rest, int count);
 
 // The first token up to ESC ("" when there is none).

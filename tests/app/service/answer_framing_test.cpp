@@ -80,6 +80,24 @@ TEST(V4Answer, FailuresAndShortAnswers) {
   }
 }
 
+// A few MB announcing an endless count: the records and the fields of a
+// record stay within their bounds, not the answer's.
+TEST(V4Answer, AnAnswerKeepsBoundedRecordsAndFields) {
+  const std::string head = "v4news\x07" "03000000\x07" "9\x07" "2147483647\x1b";
+  std::string many = head;
+  for (int i = 0; i < 1000000; ++i) many += "x\x1b";
+  const V4Answer records = ReadV4Answer(many, "v4news");
+  EXPECT_EQ(records.code, "03000000");
+  EXPECT_EQ(records.records.size(), static_cast<std::size_t>(kMaxV4Records));
+
+  const std::string wide = head + "a" + std::string(1000000, '\x07') + "\x1b" + "b\x07" "c\x1b";
+  const V4Answer fields = ReadV4Answer(wide, "v4news");
+  ASSERT_EQ(fields.records.size(), 2u);
+  EXPECT_EQ(fields.records[0].size(), kMaxV4RecordFields);
+  EXPECT_EQ(fields.records[0][0], "a");
+  EXPECT_EQ(fields.records[1], (FieldList{"b", "c"}));
+}
+
 TEST(SearchAnswer, HeadThenOneRecordPerLine) {
   const SearchAnswer a = ReadSearchAnswer("2110000\t5\n70000\nA\t\tC\nD\tE\n");
   EXPECT_EQ(a.code, 2110000);

@@ -431,6 +431,19 @@ TEST_F(MyBoxTest, SessionProbeCodes) {
   EXPECT_EQ(client_->CheckSession(), 0);
 }
 
+// The probe runs on the GUI thread: a service that takes the request and
+// holds its answer must not keep the windows frozen past the wait limit.
+TEST_F(MyBoxTest, ASessionProbeEndsAtTheWaitLimitAsAFailure) {
+  testservice::HeldAnswer held;
+  service_.SetFault("/cgi-bin/GetDetailInfo.cgi", held.Hold());
+  client_->sessionWaitLimitMs = 50;
+  // Whether the request reached the service within the limit depends on the
+  // machine's load; either way the probe ends as a failure.
+  EXPECT_EQ(client_->CheckSession(), 0);
+  EXPECT_EQ(client_->GetResultCode(), "00000001");
+  held.Release();
+}
+
 TEST_F(MyBoxTest, ASecondStartSupersedesTheFirstAndAStopPostsNothing) {
   GateOpener slow;
   service_.Route("POST", "/cgi-bin/SrchMB.cgi", [gate = slow.gate](const RecordedRequest& r) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "app/service/answer_framing.h"
 #include "app/service/mybox_facility_wire.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
@@ -320,6 +321,26 @@ TEST(MyBoxAnswers, GenresOwnTheSubGenresThatFollowThem) {
   EXPECT_TRUE(genres[1].subgenres.empty());
   EXPECT_EQ(genres[2].genre.subCount, 1);  // announced 2, one arrived
   EXPECT_STREQ(genres[2].subgenres[0].name, "Car");
+}
+
+// A few MB of short records announcing an endless count: the lists stay
+// within their bound, the sub-genres of the genre list included.
+TEST(MyBoxAnswers, ListsKeepBoundedRecords) {
+  std::string records;
+  for (int i = 0; i < 1000000; ++i) records += "1" + kE;
+  const auto bound = static_cast<std::size_t>(kMaxV4Records);
+  EXPECT_EQ(ReadMyBoxDataList(records, 2147483647).size(), bound);
+  EXPECT_EQ(ReadMyBoxDetailList(records, 2147483647).size(), bound);
+  EXPECT_EQ(ReadMyFolderList(records, 2147483647).size(), bound);
+
+  const std::string genre = Fields({"A0100", "Food", "0100", "t", "2147483647"}) + kE;
+  std::size_t read = 0;
+  for (const MyBoxGenreEntry& entry : ReadMyBoxGenreList(genre + records, 2147483647)) {
+    EXPECT_EQ(static_cast<std::size_t>(entry.genre.subCount), entry.subgenres.size());
+    read += 1 + entry.subgenres.size();
+  }
+  EXPECT_LE(read, bound);
+  EXPECT_GT(read, 1u);
 }
 
 TEST(MyBoxAnswers, UpdateDateSections) {

@@ -105,8 +105,9 @@ TEST_F(SearchPoiTest, AServerProbeEndsAtTheWaitLimit) {
   testservice::HeldAnswer held;
   service_.SetFault(SearchService::PathOf("Zip"), held.Hold());
   client_->syncWaitLimitMs = 50;
+  // Whether the request reached the service within the limit depends on the
+  // machine's load; either way the probe ends as unavailable.
   EXPECT_FALSE(client_->CheckServerStatus());
-  EXPECT_TRUE(held.Reached());
   held.Release();
 }
 
