@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -239,7 +240,8 @@ TEST_F(OnDisplayWindowsTest, WindowsOverTheMainWindowShowAndTakeTheKeysAtOnce) {
 // the built folder: the local test service with its world and accounts, a
 // fresh sandbox install). Its first start logs in with the saved account
 // and, no favourites being kept yet, asks whether to bring them in line with
-// the service: the question takes Escape at once (いいえ). Then the help
+// the service: the question takes Escape at once (いいえ); its start page
+// comes up in a window of its own, which Enter closes at once. Then the help
 // button's menu opens the about box, which Escape closes at once. What the
 // program shows is read as a person sees it: the windows the window manager
 // shows and the one it made active.
@@ -283,11 +285,38 @@ TEST_F(OnDisplayProgramTest, TheProgramTakesTheKeysAtOnce) {
   };
   const std::string product = plat::text::ToUtf8("ペルマロNAVI(PC)"_sj);
 
-  std::optional<pntest::ScreenWindow> question;
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil(active(product, 700, question), 240000))
-      << "no question; the screen shows " << Described(pntest::ScreenWindows()) << "\n" << log();
-  ASSERT_TRUE(type("Escape"));
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil(gone(question->id), kLimitMs)) << "Escape left the question open";
+  // Two windows come at the start, in either order: the question (the
+  // sync asks it after the login) and the start page's window (posted while
+  // the main window is made; the web engine takes its time). Each is
+  // answered by its key as soon as it is the active window: Escape for the
+  // question (いいえ), Enter for the page (閉じる). A window that comes up
+  // between the look and the key takes the key; the other stays and is
+  // answered when it is active again.
+  const std::string page = plat::text::ToUtf8("詳細プレビュー"_sj);
+  bool questionClosed = false, pageClosed = false;
+  const auto startLimit = std::chrono::steady_clock::now() + std::chrono::minutes(6);
+  while (!(questionClosed && pageClosed)) {
+    ASSERT_TRUE(std::chrono::steady_clock::now() < startLimit)
+        << (questionClosed ? "" : "the question was not answered; ") << (pageClosed ? "" : "the start page was not closed; ")
+        << "the screen shows " << Described(pntest::ScreenWindows()) << "\n"
+        << log();
+    std::optional<pntest::ScreenWindow> shown;
+    const bool isQuestion = !questionClosed && active(product, 700, shown)();
+    const bool isPage = !isQuestion && !pageClosed && active(page, 100000, shown)();
+    if (!isQuestion && !isPage) {
+      plat::Application::ProcessEventsUntil([] { return false; }, 50);
+      continue;
+    }
+    ASSERT_TRUE(type(isQuestion ? "Escape" : "Return"));
+    // Closed, or another window came up and took the key.
+    const std::uint32_t id = shown->id;
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+        [&] { return gone(id)() || pntest::ActiveScreenWindow() != id; }, kLimitMs))
+        << (isQuestion ? "Escape left the question open (" : "Enter left the start page open (") << Described({*shown})
+        << "); the screen shows " << Described(pntest::ScreenWindows()) << "\n"
+        << log();
+    if (gone(id)()) (isQuestion ? questionClosed : pageClosed) = true;
+  }
 
   std::optional<pntest::ScreenWindow> main;
   ASSERT_TRUE(plat::Application::ProcessEventsUntil(
@@ -312,12 +341,15 @@ TEST_F(OnDisplayProgramTest, TheProgramTakesTheKeysAtOnce) {
   const FrameGrowth growth = CustomFrameGrowth(skin.GetFrameRect(), main->rect.width(), main->rect.height());
   const POINT at = GrownPosition(help->x, help->y, help->fixX, help->fixY, growth);
   ASSERT_TRUE(click(main->rect.x() + at.x + help->width / 2, main->rect.y() + at.y + help->height / 2));
-  // The menu, below the button: its last item opens the about box.
+  // The menu, below the button: its last item opens the about box. The menu
+  // shows first and then moves below the button and takes the keys: it is
+  // clicked once it is the active window.
   std::optional<pntest::ScreenWindow> menu;
   ASSERT_TRUE(plat::Application::ProcessEventsUntil(
       [&] {
         for (const pntest::ScreenWindow& w : pntest::ScreenWindows())
-          if (w.rect.width() < 300 && w.rect.height() < 200 && w.rect.top() >= main->rect.y() + at.y + help->height)
+          if (w.rect.width() < 300 && w.rect.height() < 200 && w.rect.top() >= main->rect.y() + at.y + help->height &&
+              w.id == pntest::ActiveScreenWindow())
             menu = w;
         return menu.has_value();
       },
@@ -327,7 +359,8 @@ TEST_F(OnDisplayProgramTest, TheProgramTakesTheKeysAtOnce) {
   std::optional<pntest::ScreenWindow> about;
   ASSERT_TRUE(plat::Application::ProcessEventsUntil(
       active(plat::text::ToUtf8("バージョン情報"_sj), 700, about), kLimitMs))
-      << "the about box did not open with the keyboard; the screen shows " << Described(pntest::ScreenWindows());
+      << "the about box did not open with the keyboard (the menu: " << Described({*menu})
+      << "); the screen shows " << Described(pntest::ScreenWindows());
   ASSERT_TRUE(type("Escape"));
   EXPECT_TRUE(plat::Application::ProcessEventsUntil(gone(about->id), kLimitMs)) << "Escape left the about box open";
   EXPECT_TRUE(program.Runs()) << log();

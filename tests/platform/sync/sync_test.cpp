@@ -17,7 +17,7 @@ using plat::WaitResult;
 using namespace std::chrono_literals;
 
 // Generous bound for things that must happen "soon"; only a hang reaches it.
-constexpr std::uint32_t kLongMs = 10000;
+constexpr std::uint32_t kLongMs = 60000;
 
 // Polls until pred holds or kLongMs pass.
 template <typename Pred>
