@@ -342,10 +342,17 @@ TEST_F(ProgramItemMenuTest, RegisteringWorksAfterTheMenusChange) {
 // moving mode.
 TEST_F(ProgramItemMenuTest, AMemoOpenedWithAClickMovesFromTheMenu) {
   StoreFavourite("A0400", "");
+  // The start's sync brings the service's genres into the store: a record
+  // opened without them shows no genre, and its move is refused.
+  waitForSync_ = true;
   CMainFrame& frame = StartOnline();
   CMapView& view = frame.MapView();
   const int dtno = FavouriteOnMap();
   ASSERT_GT(dtno, 0);
+  CLocalContents* store = links_.FavouritesStore();
+  ASSERT_NE(store, nullptr);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return !frame.IsSyncRunning() && !store->Genres().empty(); }, 60000));
   ClickMap(frame, CentrePoint());
   ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !view.MemoList().empty(); }, 60000));
 
@@ -357,17 +364,15 @@ TEST_F(ProgramItemMenuTest, AMemoOpenedWithAClickMovesFromTheMenu) {
   ASSERT_NE(view.GetFavoriteMode() & favourite_mode::kMoving, 0);
   const int lon = kLon + 4000, lat = kLat + 3000;
   ClickMap(frame, CentrePoint(lon, lat));
-  CLocalContents* store = links_.FavouritesStore();
-  ASSERT_NE(store, nullptr);
-  // A change asked for while the start's sync still runs is made at its
-  // end; the moving mode ends with the service's answer to the move.
+  // The moving mode ends with the service's answer to the move.
   tagSMYBOXDATA item{};
   EXPECT_TRUE(plat::Application::ProcessEventsUntil(
       [&] {
         return store->GetObjectListItem(dtno, &item) == 1 && std::abs(item.lon - lon) <= 50 &&
                std::abs(item.lat - lat) <= 50 && view.GetFavoriteMode() == 0;
       },
-      60000));
+      60000))
+      << testing::PrintToString(ShownTexts());
   EXPECT_EQ(view.GetFavoriteMode(), 0);
   EXPECT_NEAR(item.lon, lon, 50);
   EXPECT_NEAR(item.lat, lat, 50);
