@@ -1,7 +1,8 @@
 # pn_add_gtest(<name> SOURCES <files...> LIBS <targets...> [PROGRAM <program>])
 # Adds GoogleTest cases to the test program of the current folder; CTest
-# lists and runs every case by its own name (Suite.Case), each in a process
-# of its own. <name> is a target that records what the cases need:
+# runs the cases of one suite in one process ("<program>/<Suite>", see
+# cmake/PelmaroTestBatches.cmake), or each case by its own name (Suite.Case)
+# in a process of its own with PN_TEST_EACH_CASE=1. <name> is a target that records what the cases need:
 # target_sources, target_link_libraries, target_compile_definitions,
 # target_include_directories, add_dependencies and pn_component_host work on
 # it as on an executable (from the same folder's CMakeLists.txt). It is
@@ -11,7 +12,8 @@
 # programs (pn_link_gtest_programs): their sources (a file named by several
 # records is compiled once), libraries, definitions and dependencies
 # together. A case's process holds the whole program, so what a source sets
-# up for the whole process decides where it goes:
+# up for the whole process, and what the cases run before it leave there,
+# decide where it goes:
 #  - a record whose sources (or the test headers they include) register a
 #    test environment of their own (AddGlobalTestEnvironment: an
 #    application object, a locale for the process) gets a program of its
@@ -174,10 +176,30 @@ function(_pn_link_gtest_program program)
   if(host)
     pn_component_host(${program})
   endif()
-  gtest_discover_tests(${program}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  _pn_register_gtest_batches(${program})
+endfunction()
+
+# Registers the program's cases with CTest: CTest lists them from the built
+# program before it runs the tests (cmake/PelmaroTestBatches.cmake), a
+# process per suite by default, per case with PN_TEST_EACH_CASE=1.
+function(_pn_register_gtest_batches program)
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${program}")
+  string(CONCAT content
+    "if(EXISTS \"$<TARGET_FILE:${program}>\")\n"
+    "  include(\"${PROJECT_SOURCE_DIR}/cmake/PelmaroTestBatches.cmake\")\n"
+    "  pn_gtest_batches(\n"
+    "    PROGRAM [==[${program}]==]\n"
+    "    EXECUTABLE [==[$<TARGET_FILE:${program}>]==]\n"
+    "    WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==]\n"
+    "    TIMEOUT 120\n"
+    "    CTEST_BASE [==[${base}]==]\n"
+    "    LIST_FILE \"\${CMAKE_CURRENT_LIST_FILE}\"\n"
+    "    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)\n"
+    "else()\n"
+    "  add_test(${program}_NOT_BUILT ${program}_NOT_BUILT)\n"
+    "endif()\n")
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
 # The one (empty) source of every pn_add_gtest record.
