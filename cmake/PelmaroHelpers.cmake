@@ -1,9 +1,10 @@
 # pn_add_gtest(<name> SOURCES <files...> LIBS <targets...> [PROGRAM <program>])
 # Adds GoogleTest cases to the test program of the current folder; CTest
 # runs the cases of one suite in one process ("<program>/<Suite>", see
-# cmake/PelmaroTestBatches.cmake), or each case by its own name (Suite.Case)
-# in a process of its own with PN_TEST_EACH_CASE=1. <name> is a target that records what the cases need:
-# target_sources, target_link_libraries, target_compile_definitions,
+# cmake/PelmaroTestBatches.cmake), or each case by its own name
+# (Suite.Case) in a process of its own with PN_TEST_EACH_CASE=1. <name> is
+# a target that records what the cases need: target_sources,
+# target_link_libraries, target_compile_definitions,
 # target_include_directories, add_dependencies and pn_component_host work on
 # it as on an executable (from the same folder's CMakeLists.txt). It is
 # never compiled itself; building it builds the program that holds it.
