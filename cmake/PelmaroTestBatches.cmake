@@ -10,17 +10,24 @@
 # relocate, the leak check at its end), so a process per case would spend
 # most of the suite's time starting.
 #
+# A batch runs through run-gtest-batch.sh: CTest shows it skipped when
+# every case of it was skipped (a check that needs a display it lacks), and
+# passed when some passed and others were skipped; the output names them.
+#
 # With the environment variable PN_TEST_EACH_CASE=1 every case is a CTest
 # test of its own, "<Suite>.<Case>", in a process of its own, as CMake's
 # gtest_discover_tests makes them: for `ctest -R` on one case, or to show
 # that a case passes without the cases run before it.
 
 set(PN_BATCH_CASES 8)
+set(PN_BATCH_RUNNER "${CMAKE_CURRENT_LIST_DIR}/run-gtest-batch.sh")
 
 # Appends one CTest test to the variable `script`.
 function(_pn_batch_add_test name executable filter)
-  string(APPEND script "add_test([==[${name}]==] [==[${executable}]==] [==[--gtest_filter=${filter}]==])\n")
-  string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${_WORKING_DIR}]==]")
+  string(APPEND script
+    "add_test([==[${name}]==] [==[${PN_BATCH_RUNNER}]==] [==[${executable}]==] [==[--gtest_filter=${filter}]==])\n")
+  string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${_WORKING_DIR}]==]"
+                       " SKIP_RETURN_CODE 77")
   set(key "")
   foreach(item IN LISTS _PROPERTIES)
     if(key STREQUAL "")
@@ -36,6 +43,10 @@ endfunction()
 
 # Writes CTEST_FILE with one test per batch of the program's cases.
 function(_pn_batch_write_tests)
+  # A GTEST_FILTER of the caller's would narrow the listing, and the list
+  # is kept until the program changes.
+  set(filter "$ENV{GTEST_FILTER}")
+  unset(ENV{GTEST_FILTER})
   execute_process(
     COMMAND "${_EXECUTABLE}" --gtest_list_tests
     WORKING_DIRECTORY "${_WORKING_DIR}"
@@ -43,19 +54,24 @@ function(_pn_batch_write_tests)
     OUTPUT_VARIABLE output
     ERROR_VARIABLE errors
     RESULT_VARIABLE result)
+  if(NOT filter STREQUAL "")
+    set(ENV{GTEST_FILTER} "${filter}")
+  endif()
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "Listing the cases of ${_EXECUTABLE} failed (${result}):\n${output}\n${errors}")
   endif()
 
   # The listing: "Suite." lines, each followed by its "  Case" lines; a
-  # typed or parameterised one carries a "  # ..." comment after its name.
+  # typed or parameterised one carries a "  # ..." comment after its name,
+  # dropped first: a parameter's text may hold what a CMake list cannot
+  # (an unbalanced bracket, a trailing backslash, a semicolon).
+  string(REGEX REPLACE "  #[^\n]*" "" output "${output}")
   string(REPLACE ";" "\\;" output "${output}")
   string(REPLACE "\n" ";" lines "${output}")
   set(script "")
   set(suites "")
   set(suite "")
   foreach(line IN LISTS lines)
-    string(REGEX REPLACE "  #.*" "" line "${line}")
     if(line MATCHES "^  ([^ ]+)$")
       if(suite STREQUAL "")
         message(FATAL_ERROR "A case before any suite in the listing of ${_EXECUTABLE}: ${line}")
@@ -136,6 +152,8 @@ function(pn_gtest_batches)
       TEST_EXECUTABLE "${_EXECUTABLE}"
       TEST_WORKING_DIR "${_WORKING_DIR}"
       TEST_PROPERTIES ${_PROPERTIES}
+      TEST_LIST "${_PROGRAM}_TESTS"
+      NO_PRETTY_VALUES TRUE
       CTEST_FILE "${_CTEST_FILE}"
       TEST_DISCOVERY_TIMEOUT ${_TIMEOUT})
   else()
