@@ -70,6 +70,7 @@ inline constexpr UINT CTLCOLOR_STATIC = 6;
 
 // Hit-test codes.
 inline constexpr LRESULT HTERROR = -2;
+inline constexpr LRESULT HTTRANSPARENT = -1;
 inline constexpr LRESULT HTNOWHERE = 0;
 inline constexpr LRESULT HTCAPTION = 2;
 inline constexpr LRESULT HTSYSMENU = 3;

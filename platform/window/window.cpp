@@ -1,8 +1,11 @@
 // Window: creation, destruction, geometry, state and timers.
 #include "platform/window/window.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "platform/window/input.h"
 #include "platform/window/message_loop.h"
@@ -47,6 +50,9 @@ bool Window::Create(HWND parent, const RECT& rect, std::uint32_t style) {
     d.owner = parent;
     const Qt::WindowFlags type = parentWindow != nullptr ? Qt::Dialog : Qt::Window;
     d.widget = new WindowWidget(&d, nullptr, type | Qt::FramelessWindowHint);
+    // Its tips show also while another window is the active one (a bar's
+    // tips over the main window's work), as tool tips do.
+    d.widget->setAttribute(Qt::WA_AlwaysShowToolTips);
     if (parentWindow != nullptr) parentWindow->impl_->owned.push_back(hwnd);
   }
   RegisterLiveWindow(this, true);
@@ -202,7 +208,22 @@ void Window::Update() {
 bool Window::Enable(bool enable) {
   if (impl_->widget == nullptr) return false;
   const bool wasDisabled = !IsEnabled();
+  const bool wasEffective = impl_->widget->isEnabled();
   impl_->widget->setEnabled(enable);
+  // The toolkit tells a widget of a change of its enabled state only when
+  // the state it shows changes; under a disabled parent its own state
+  // changes all the same, and the window hears of it (WM_ENABLE) as it does
+  // elsewhere.
+  if (wasDisabled == enable && wasEffective == impl_->widget->isEnabled()) {
+    QEvent changed(QEvent::EnabledChange);
+    QCoreApplication::sendEvent(impl_->widget, &changed);
+  }
+  // A disabled top-level window takes no keyboard either: the window system
+  // does not give it the focus when it is clicked (the focus stays with
+  // the window that runs, a modal dialog of the program, say).
+  if (Parent() == 0) {
+    if (QWindow* native = impl_->widget->windowHandle()) native->setFlag(Qt::WindowDoesNotAcceptFocus, !enable);
+  }
   // A disabled window gets no mouse input: the capture it held is let go,
   // else every later mouse message of the program would go to it.
   if (!enable && GetCapture() == Handle()) ReleaseCapture();
@@ -241,6 +262,29 @@ bool Window::KillTimer(UINT_PTR id) {
   if (d.widget != nullptr) d.widget->killTimer(it->second);
   d.timers.erase(it);
   return true;
+}
+
+void Window::SetModal(bool modal) {
+  if (impl_->widget == nullptr || Parent() != 0) return;
+  impl_->widget->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+}
+
+void Window::Activate() {
+  if (impl_->widget != nullptr && impl_->widget->isVisible()) impl_->widget->window()->activateWindow();
+}
+
+ModalScope::ModalScope() {
+  for (const HWND hwnd : TopLevelWindows()) {
+    Window* w = Window::FromHandle(hwnd);
+    if (w == nullptr || !w->IsEnabled()) continue;
+    w->Enable(false);
+    disabled_.push_back(hwnd);
+  }
+}
+
+void ModalScope::End() {
+  for (const HWND hwnd : std::exchange(disabled_, {}))
+    if (Window* w = Window::FromHandle(hwnd)) w->Enable(true);
 }
 
 void Window::SetSizeType(UINT type) { impl_->sizeType = type; }

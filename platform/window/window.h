@@ -81,7 +81,8 @@ class Window {
   void Update();
 
   // Returns whether the window was disabled before. Disabling the window
-  // that holds the mouse capture releases it.
+  // that holds the mouse capture releases it. The window's WM_ENABLE
+  // follows its own state, also while a parent of it is disabled.
   bool Enable(bool enable);
   bool IsEnabled() const;
   void SetFocus();
@@ -106,6 +107,15 @@ class Window {
   void SetBackgroundColor(COLORREF color);
   // Whether files dragged from the desktop may be dropped on the window.
   void DragAcceptFiles(bool accept);
+
+  // Top-level windows: tells the window system that the window is modal
+  // for the program (while it is shown, the program's other windows take no
+  // input, and activating one of them activates it instead); set before the
+  // window is shown.
+  void SetModal(bool modal);
+  // Top-level windows: asks the window system to make the window the
+  // active one.
+  void Activate();
 
   // Calls WindowProc directly (GUI thread only).
   LRESULT SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return WindowProc(msg, wParam, lParam); }
@@ -155,5 +165,21 @@ class Window {
 // The top-level windows that exist (created and not yet destroyed), in the
 // order they were created. GUI thread only.
 std::vector<HWND> TopLevelWindows();
+
+// While a modal window of the program runs: from its construction every
+// top-level window that exists and is enabled is disabled, so that no bar,
+// tool window or pop-up of the program takes input under the modal window;
+// End (or the destructor) enables again those it disabled. GUI thread only.
+class ModalScope {
+ public:
+  ModalScope();
+  ~ModalScope() { End(); }
+  ModalScope(const ModalScope&) = delete;
+  ModalScope& operator=(const ModalScope&) = delete;
+  void End();
+
+ private:
+  std::vector<HWND> disabled_;
+};
 
 }  // namespace plat

@@ -11,8 +11,10 @@
 // alike; a window of another visual (one with an alpha channel, a GL
 // surface) keeps its own, as a colormap must match its window's visual.
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 
+#include "platform/window/qt_window.h"
 #include "platform/window/window_impl.h"
 
 #ifdef PN_X11_COLORMAP
@@ -110,10 +112,68 @@ void PointTransientAt(QWidget* owned, QWidget* ownerTop) {
   xcb_flush(c);
 }
 
+namespace {
+
+bool LeftButtonDown(xcb_connection_t* c, xcb_window_t window) {
+  xcb_query_pointer_reply_t* pointer = xcb_query_pointer_reply(c, xcb_query_pointer(c, window), nullptr);
+  const bool down = pointer != nullptr && (pointer->mask & XCB_BUTTON_MASK_1) != 0;
+  std::free(pointer);
+  return down;
+}
+
+// Asks the window manager to end the move or resize of the window
+// (_NET_WM_MOVERESIZE_CANCEL); a manager that moves nothing ignores it.
+void CancelMoveResize(xcb_connection_t* c, xcb_window_t window) {
+  static const char kMoveResize[] = "_NET_WM_MOVERESIZE";
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(sizeof kMoveResize - 1), kMoveResize), nullptr);
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+  if (atom != nullptr && geometry != nullptr) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom->atom;
+    event.data.data32[2] = 11;  // _NET_WM_MOVERESIZE_CANCEL
+    event.data.data32[3] = 1;   // the left button
+    event.data.data32[4] = 1;   // source: an application
+    xcb_send_event(c, 0, geometry->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+  }
+  std::free(atom);
+  std::free(geometry);
+}
+
+}  // namespace
+
+void EndSystemMoveOnRelease(QWidget* top) {
+  auto* app = qGuiApp;
+  auto* x11 = app != nullptr ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+  if (c == nullptr || top == nullptr) return;
+  const auto window = static_cast<xcb_window_t>(top->internalWinId());
+  if (window == 0) return;
+  // The pointer is read from the server itself: while the manager holds
+  // it, the toolkit hears of no button.
+  if (!LeftButtonDown(c, window)) {
+    CancelMoveResize(c, window);
+    return;
+  }
+  auto* watch = new QTimer(top);
+  QObject::connect(watch, &QTimer::timeout, watch, [watch, c, window] {
+    if (LeftButtonDown(c, window)) return;
+    CancelMoveResize(c, window);
+    watch->deleteLater();
+  });
+  watch->start(20);
+}
+
 #else
 
 void UseDefaultColormaps(QObject*) {}
 void PointTransientAt(QWidget*, QWidget*) {}
+void EndSystemMoveOnRelease(QWidget*) {}
 
 #endif
 
