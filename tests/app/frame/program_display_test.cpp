@@ -236,6 +236,50 @@ TEST_F(OnDisplayWindowsTest, WindowsOverTheMainWindowShowAndTakeTheKeysAtOnce) {
   }
 }
 
+// A drag on the map and a press on the skinned caption of the main window
+// while a message of the program is open move nothing, and the keyboard
+// stays with the message: Enter typed after them answers it.
+TEST_F(OnDisplayWindowsTest, TheMainWindowUnderAMessageMovesNothingAndLeavesItTheKeys) {
+  CMainFrame& frame = Start(false);
+  plat::dlg::SetModalDialogResponder(nullptr);
+  plat::SetMessageBoxResponder(nullptr);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return ShownShare(frame) > 0.9; }, kLimitMs));
+  const RECT before = frame.WindowRect();
+  const RECT map = plat::ctl::GetWindowRect(frame.MapView().Handle());
+  const POINT onMap{(map.left + map.right) / 2, (map.top + map.bottom) / 2};
+  // A point of the frame's surface that moves the window, as its caption.
+  POINT onCaption{-1, -1};
+  for (int y = before.top + 2; y < map.top && onCaption.x < 0; y += 2)
+    for (int x = before.left + 40; x < before.right - 40 && onCaption.x < 0; x += 4)
+      if (frame.SendMessage(WM_NCHITTEST, 0, MakeLParam(x, y)) == HTCAPTION) onCaption = POINT{x, y};
+  ASSERT_GE(onCaption.x, 0) << "no caption on the main window";
+
+  auto open = [] { return plat::ctl::ControlFromHandle(CMessageDlg::TopOpenDialog()); };
+  const auto at = [](POINT p) { return std::vector<std::string>{std::to_string(p.x), std::to_string(p.y)}; };
+  Person person(
+      [&] { return open() != nullptr && IsActive(*open()) && ShownShare(*open()) > 0.98; },
+      [&] {
+        auto drag = std::vector<std::string>{"mousemove"};
+        for (const std::string& v : at(onMap)) drag.push_back(v);
+        drag.insert(drag.end(), {"mousedown", "1", "mousemove", std::to_string(onMap.x + 80),
+                                 std::to_string(onMap.y + 60), "mouseup", "1", "mousemove"});
+        for (const std::string& v : at(onCaption)) drag.push_back(v);
+        drag.insert(drag.end(), {"click", "1"});
+        EXPECT_TRUE(pntest::Xdotool(pntest::DisplayEnvironment::Name(), drag));
+        Type({"Return"});
+      },
+      [&] { return open() == nullptr; },
+      [&] {
+        if (auto* d = dynamic_cast<CMessageDlg*>(open())) d->EndDialog(-7);
+      });
+  EXPECT_EQ(frame.ShowMessageBox("画面と鍵盤の確認です。"_sj, MB_YESNO | MB_ICONQUESTION, 0), IDYES);
+  EXPECT_TRUE(person.acted()) << "the message dialog did not show on the screen";
+  EXPECT_FALSE(person.gaveUp()) << "Enter after the clicks on the main window did not answer the message";
+  const RECT after = frame.WindowRect();
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.top, before.top);
+}
+
 // The program itself, started as the demo starts it (scripts/run-navi.sh on
 // the built folder: the local test service with its world and accounts, a
 // fresh sandbox install). Its first start logs in with the saved account
