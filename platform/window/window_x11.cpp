@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
+#include <cstring>
 #if !QT_CONFIG(xcb)
 #undef PN_X11_COLORMAP  // a Qt without its X11 back end
 #endif
@@ -59,6 +60,26 @@ void UseDefaultColormap(QWidget* top) {
   std::free(geometry);
 }
 
+// Sends the window manager a request about `window` (a client message of
+// that name to the root window, as the window manager specification has it).
+void SendToManager(xcb_connection_t* c, xcb_window_t window, const char* name, const std::uint32_t (&data)[5]) {
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+  if (atom != nullptr && geometry != nullptr) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom->atom;
+    for (int i = 0; i < 5; ++i) event.data.data32[i] = data[i];
+    xcb_send_event(c, 0, geometry->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+  }
+  std::free(atom);
+  std::free(geometry);
+}
+
 // Sees every native window the toolkit makes (or makes anew).
 class NativeWindowWatch : public QObject {
  public:
@@ -90,25 +111,8 @@ void PointTransientAt(QWidget* owned, QWidget* ownerTop) {
   // The manager does not restack on the new link: it is asked to put the
   // owned window right above its owner (_NET_RESTACK_WINDOW, as a pager
   // asks; without a manager nobody hears it and the toolkit's raise does).
-  static const char kRestack[] = "_NET_RESTACK_WINDOW";
-  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-      c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(sizeof kRestack - 1), kRestack), nullptr);
-  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-  if (atom != nullptr && geometry != nullptr) {
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = atom->atom;
-    event.data.data32[0] = 2;      // source: a pager
-    event.data.data32[1] = owner;  // sibling
-    event.data.data32[2] = 0;      // Above
-    xcb_send_event(c, 0, geometry->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
-  }
-  std::free(atom);
-  std::free(geometry);
+  // The data: a pager as the source, the owner as the sibling, Above.
+  SendToManager(c, window, "_NET_RESTACK_WINDOW", {2, owner, 0, 0, 0});
   xcb_flush(c);
 }
 
@@ -124,25 +128,9 @@ bool LeftButtonDown(xcb_connection_t* c, xcb_window_t window) {
 // Asks the window manager to end the move or resize of the window
 // (_NET_WM_MOVERESIZE_CANCEL); a manager that moves nothing ignores it.
 void CancelMoveResize(xcb_connection_t* c, xcb_window_t window) {
-  static const char kMoveResize[] = "_NET_WM_MOVERESIZE";
-  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-      c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(sizeof kMoveResize - 1), kMoveResize), nullptr);
-  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-  if (atom != nullptr && geometry != nullptr) {
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = atom->atom;
-    event.data.data32[2] = 11;  // _NET_WM_MOVERESIZE_CANCEL
-    event.data.data32[3] = 1;   // the left button
-    event.data.data32[4] = 1;   // source: an application
-    xcb_send_event(c, 0, geometry->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
-    xcb_flush(c);
-  }
-  std::free(atom);
-  std::free(geometry);
+  // _NET_WM_MOVERESIZE_CANCEL (11), the left button, an application's request.
+  SendToManager(c, window, "_NET_WM_MOVERESIZE", {0, 0, 11, 1, 1});
+  xcb_flush(c);
 }
 
 }  // namespace

@@ -82,8 +82,8 @@ TEST_F(ProgramKeyboardTest, ASearchTabsClickLeavesTheKeysInItsEntry) {
     std::function<plat::Window*()> page;
     int entry;
   } cases[] = {
-      {"ﾏｯﾌﾟｺｰﾄﾞ", kPageMapCode, [&] { return palette->MapCodePage(); }, mapcode_ids::kEntry},
-      {"経緯度", kPageLatLon, [&] { return palette->LatLonPage(); }, latlon_ids::kBoxes[0]},
+      {"MapCode", kPageMapCode, [&] { return palette->MapCodePage(); }, mapcode_ids::kEntry},
+      {"LatLon", kPageLatLon, [&] { return palette->LatLonPage(); }, latlon_ids::kBoxes[0]},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,13 +214,13 @@ TEST_F(ProgramKeyboardTest, TheRegisterButtonShowsItsStateAfterTheFolderChoice) 
     ASSERT_NE(folders, nullptr);
     ASSERT_TRUE(folders->IsWindowVisible());
     EXPECT_FALSE(button.IsEnabled());
-    EXPECT_NE(face(), enabled) << "登録 shows no grey face while the choice is open";
+    EXPECT_NE(face(), enabled) << "the register button shows no grey face while the choice is open";
     const int id = std::string(end) == "cancelled" ? IDCANCEL : IDOK;
     folders->SendMessage(WM_COMMAND, MakeWParam(id, BN_CLICKED), static_cast<LPARAM>(folders->GetDlgItem(id)));
     plat::Application::ProcessPendingEvents();
     ASSERT_FALSE(folders->IsWindowVisible());
     ASSERT_TRUE(button.IsEnabled());
-    EXPECT_EQ(face(), enabled) << "登録 kept its grey face";
+    EXPECT_EQ(face(), enabled) << "the register button kept its grey face";
   }
 }
 
