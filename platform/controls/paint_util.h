@@ -7,6 +7,10 @@
 
 namespace plat::ctl {
 
+// The pixels a list or tree scrolls sideways by a line (an arrow key, a
+// bar's arrow); a wheel notch scrolls three.
+inline constexpr int kSidewaysLinePixels = 16;
+
 // One-pixel lines along the top and left edge in `topLeft`, along the
 // bottom and right edge in `bottomRight`, `inset` pixels inside r.
 void DrawEdgeRing(draw::DC& dc, const RECT& r, int inset, COLORREF topLeft, COLORREF bottomRight);
