@@ -5,6 +5,7 @@
 #include "platform/controls/control.h"
 #include "platform/controls/control_internal.h"
 #include "platform/controls/paint_util.h"
+#include "platform/controls/paint_util.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/window/cursor.h"
 #include "platform/window/input.h"
@@ -129,6 +130,27 @@ const draw::Brush& ScrollTrackBrush() {
 }
 
 }  // namespace
+
+int ScrollTarget(int code, int current, int line, int page, int thumb, int last) {
+  switch (code) {
+    case SB_LINEUP: return current - line;
+    case SB_LINEDOWN: return current + line;
+    case SB_PAGEUP: return current - page;
+    case SB_PAGEDOWN: return current + page;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: return thumb;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return last;
+    default: return current;
+  }
+}
+
+int WheelNotches(int& rest, int delta) {
+  rest += delta;
+  const int notches = rest / WHEEL_DELTA;
+  rest -= notches * WHEEL_DELTA;
+  return notches;
+}
 
 Control::ScrollBars& Control::Bars() {
   if (!bars_) bars_ = std::make_unique<ScrollBars>();

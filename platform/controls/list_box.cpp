@@ -11,10 +11,6 @@
 
 namespace plat::ctl {
 
-namespace {
-constexpr int kWheelLines = 3;
-}  // namespace
-
 bool ListBox::Create(std::uint32_t style, const RECT& rect, HWND parent, int id) {
   return CreateEx(0, "", style | WS_CHILD, rect, parent, id);
 }
@@ -126,39 +122,15 @@ void ListBox::ScrollSideways(int pixels) {
 
 void ListBox::OnScroll(int bar, int code, int pos) {
   if (bar == SB_VERT) {
-    const int page = std::max(1, VisibleCount());
-    switch (code) {
-      case SB_LINEUP: ScrollTo(top_ - 1); break;
-      case SB_LINEDOWN: ScrollTo(top_ + 1); break;
-      case SB_PAGEUP: ScrollTo(top_ - page); break;
-      case SB_PAGEDOWN: ScrollTo(top_ + page); break;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: ScrollTo(pos); break;
-      case SB_TOP: ScrollTo(0); break;
-      case SB_BOTTOM: ScrollTo(GetCount()); break;
-      default: break;
-    }
-    return;
-  }
-  const int page = std::max(1, RectWidth(GetClientRect()));
-  switch (code) {
-    case SB_LINELEFT: ScrollSideways(hpos_ - kSidewaysLinePixels); break;
-    case SB_LINERIGHT: ScrollSideways(hpos_ + kSidewaysLinePixels); break;
-    case SB_PAGELEFT: ScrollSideways(hpos_ - page); break;
-    case SB_PAGERIGHT: ScrollSideways(hpos_ + page); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: ScrollSideways(pos); break;
-    case SB_LEFT: ScrollSideways(0); break;
-    case SB_RIGHT: ScrollSideways(extent_); break;
-    default: break;
+    ScrollTo(ScrollTarget(code, top_, 1, std::max(1, VisibleCount()), pos, GetCount()));
+  } else {
+    ScrollSideways(ScrollTarget(code, hpos_, kSidewaysLinePixels, std::max(1, RectWidth(GetClientRect())), pos, extent_));
   }
 }
 
 void ListBox::WheelSideways(int delta) {
-  sideRest_ += delta;
-  const int notches = sideRest_ / WHEEL_DELTA;
-  sideRest_ -= notches * WHEEL_DELTA;
-  if (notches != 0) ScrollSideways(hpos_ + notches * kWheelLines * kSidewaysLinePixels);
+  if (const int notches = WheelNotches(sideRest_, delta); notches != 0)
+    ScrollSideways(hpos_ + notches * kWheelNotchLines * kSidewaysLinePixels);
 }
 
 void ListBox::NotifyParent(UINT code) {
@@ -405,10 +377,7 @@ void ListBox::OnMouseWheel(UINT flags, int delta, POINT) {
     WheelSideways(-delta);  // Shift turns the wheel sideways: away from the user is left
     return;
   }
-  wheelRest_ += delta;
-  const int notches = wheelRest_ / WHEEL_DELTA;
-  wheelRest_ -= notches * WHEEL_DELTA;
-  if (notches != 0) ScrollTo(top_ - notches * kWheelLines);
+  if (const int notches = WheelNotches(wheelRest_, delta); notches != 0) ScrollTo(top_ - notches * kWheelNotchLines);
 }
 
 void ListBox::OnKeyDown(UINT vk, UINT, UINT) {

@@ -209,39 +209,15 @@ void ListView::GetScrollRanges(int clientWidth, int clientHeight, SCROLLINFO* ho
 
 void ListView::OnScroll(int bar, int code, int pos) {
   if (bar == SB_VERT) {
-    const int page = VisibleRows();
-    switch (code) {
-      case SB_LINEUP: ScrollTo(top_ - 1); break;
-      case SB_LINEDOWN: ScrollTo(top_ + 1); break;
-      case SB_PAGEUP: ScrollTo(top_ - page); break;
-      case SB_PAGEDOWN: ScrollTo(top_ + page); break;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: ScrollTo(pos); break;
-      case SB_TOP: ScrollTo(0); break;
-      case SB_BOTTOM: ScrollTo(GetItemCount()); break;
-      default: break;
-    }
-    return;
-  }
-  const int page = std::max(1, RectWidth(GetClientRect()));
-  switch (code) {
-    case SB_LINELEFT: SetScrollPosH(scrollX_ - kSidewaysLinePixels); break;
-    case SB_LINERIGHT: SetScrollPosH(scrollX_ + kSidewaysLinePixels); break;
-    case SB_PAGELEFT: SetScrollPosH(scrollX_ - page); break;
-    case SB_PAGERIGHT: SetScrollPosH(scrollX_ + page); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: SetScrollPosH(pos); break;
-    case SB_LEFT: SetScrollPosH(0); break;
-    case SB_RIGHT: SetScrollPosH(TotalWidth()); break;
-    default: break;
+    ScrollTo(ScrollTarget(code, top_, 1, VisibleRows(), pos, GetItemCount()));
+  } else {
+    SetScrollPosH(ScrollTarget(code, scrollX_, kSidewaysLinePixels, std::max(1, RectWidth(GetClientRect())), pos, TotalWidth()));
   }
 }
 
 void ListView::WheelSideways(int delta) {
-  sideRest_ += delta;
-  const int notches = sideRest_ / WHEEL_DELTA;
-  sideRest_ -= notches * WHEEL_DELTA;
-  if (notches != 0) SetScrollPosH(scrollX_ + notches * 3 * kSidewaysLinePixels);
+  if (const int notches = WheelNotches(sideRest_, delta); notches != 0)
+    SetScrollPosH(scrollX_ + notches * kWheelNotchLines * kSidewaysLinePixels);
 }
 
 bool ListView::GetItemRect(int item, RECT* rect) const {
@@ -473,10 +449,7 @@ void ListView::OnMouseWheel(UINT flags, int delta, POINT) {
     WheelSideways(-delta);  // Shift turns the wheel sideways: away from the user is left
     return;
   }
-  wheelRest_ += delta;
-  const int notches = wheelRest_ / WHEEL_DELTA;
-  wheelRest_ -= notches * WHEEL_DELTA;
-  if (notches != 0) ScrollTo(top_ - notches * 3);
+  if (const int notches = WheelNotches(wheelRest_, delta); notches != 0) ScrollTo(top_ - notches * kWheelNotchLines);
 }
 
 void ListView::OnKeyDown(UINT vk, UINT, UINT) {

@@ -340,39 +340,15 @@ void TreeView::GetScrollRanges(int clientWidth, int clientHeight, SCROLLINFO* ho
 
 void TreeView::OnScroll(int bar, int code, int pos) {
   if (bar == SB_VERT) {
-    const int page = GetVisibleCount();
-    switch (code) {
-      case SB_LINEUP: ScrollToRow(top_ - 1); break;
-      case SB_LINEDOWN: ScrollToRow(top_ + 1); break;
-      case SB_PAGEUP: ScrollToRow(top_ - page); break;
-      case SB_PAGEDOWN: ScrollToRow(top_ + page); break;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: ScrollToRow(pos); break;
-      case SB_TOP: ScrollToRow(0); break;
-      case SB_BOTTOM: ScrollToRow(static_cast<int>(nodes_.size())); break;
-      default: break;
-    }
-    return;
-  }
-  const int page = std::max(1, RectWidth(GetClientRect()));
-  switch (code) {
-    case SB_LINELEFT: ScrollSideways(scrollX_ - kSidewaysLinePixels); break;
-    case SB_LINERIGHT: ScrollSideways(scrollX_ + kSidewaysLinePixels); break;
-    case SB_PAGELEFT: ScrollSideways(scrollX_ - page); break;
-    case SB_PAGERIGHT: ScrollSideways(scrollX_ + page); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: ScrollSideways(pos); break;
-    case SB_LEFT: ScrollSideways(0); break;
-    case SB_RIGHT: ScrollSideways(WidestRow()); break;
-    default: break;
+    ScrollToRow(ScrollTarget(code, top_, 1, GetVisibleCount(), pos, static_cast<int>(nodes_.size())));
+  } else {
+    ScrollSideways(ScrollTarget(code, scrollX_, kSidewaysLinePixels, std::max(1, RectWidth(GetClientRect())), pos, WidestRow()));
   }
 }
 
 void TreeView::WheelSideways(int delta) {
-  sideRest_ += delta;
-  const int notches = sideRest_ / WHEEL_DELTA;
-  sideRest_ -= notches * WHEEL_DELTA;
-  if (notches != 0) ScrollSideways(scrollX_ + notches * 3 * kSidewaysLinePixels);
+  if (const int notches = WheelNotches(sideRest_, delta); notches != 0)
+    ScrollSideways(scrollX_ + notches * kWheelNotchLines * kSidewaysLinePixels);
 }
 
 void TreeView::ScrollIntoView(HTREEITEM item) {
@@ -694,10 +670,7 @@ void TreeView::OnMouseWheel(UINT flags, int delta, POINT) {
     WheelSideways(-delta);  // Shift turns the wheel sideways: away from the user is left
     return;
   }
-  wheelRest_ += delta;
-  const int notches = wheelRest_ / WHEEL_DELTA;
-  wheelRest_ -= notches * WHEEL_DELTA;
-  if (notches != 0) ScrollToRow(top_ - notches * 3);
+  if (const int notches = WheelNotches(wheelRest_, delta); notches != 0) ScrollToRow(top_ - notches * kWheelNotchLines);
 }
 
 void TreeView::OnKeyDown(UINT vk, UINT, UINT) {

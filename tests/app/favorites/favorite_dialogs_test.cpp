@@ -140,6 +140,17 @@ class FolderChoiceTest : public uitest::UiTest {
     ASSERT_EQ(tree.GetSelectedItem(), node);
   }
   UINT StateImage(HTREEITEM node) { return dlg_->Tree().GetItemState(node, TVIS_STATEIMAGEMASK) >> 12; }
+  // 新規ﾌｫﾙﾀﾞ, with the name typed into the folder name dialog and OK.
+  void NewFolderNamed(std::string name) {
+    plat::dlg::SetModalDialogResponder([name](plat::dlg::Dialog& d) {
+      auto& ask = dynamic_cast<CFolderNameDlg&>(d);
+      ask.NameEdit().SetWindowText(name);
+      ask.SendMessage(WM_COMMAND, IDOK, 0);
+      return IDOK;
+    });
+    dlg_->OnNewFolder();
+    plat::dlg::SetModalDialogResponder({});
+  }
 
   FakeHost host_;
   std::unique_ptr<CMyBoxFolderDlg> dlg_;
@@ -181,14 +192,7 @@ TEST_F(FolderChoiceTest, NewFolderIsLimitedAfterTheProgramsSelectionsToo) {
 
   UserSelects(Find("A1"));
   ASSERT_TRUE(dlg_->NewFolderButton().IsEnabled());
-  plat::dlg::SetModalDialogResponder([](plat::dlg::Dialog& d) {
-    auto& ask = dynamic_cast<CFolderNameDlg&>(d);
-    ask.NameEdit().SetWindowText("C");
-    ask.SendMessage(WM_COMMAND, IDOK, 0);
-    return IDOK;
-  });
-  dlg_->OnNewFolder();
-  plat::dlg::SetModalDialogResponder({});
+  NewFolderNamed("C");
   ASSERT_EQ(dlg_->Tree().GetSelectedItem(), Find("C"));  // a third-level folder
   EXPECT_FALSE(dlg_->NewFolderButton().IsEnabled());
 }
@@ -240,14 +244,7 @@ TEST_F(FolderChoiceTest, NextRegistrationOffersTheChosenOrCancelledFolder) {
 TEST_F(FolderChoiceTest, NewFolderIsCreatedUnderTheSelectionAndSelected) {
   dlg_->ShowForTitle("T");
   UserSelects(Find("B"));
-  plat::dlg::SetModalDialogResponder([](plat::dlg::Dialog& d) {
-    auto& ask = dynamic_cast<CFolderNameDlg&>(d);
-    ask.NameEdit().SetWindowText(" New<> ");
-    ask.SendMessage(WM_COMMAND, IDOK, 0);
-    return IDOK;
-  });
-  dlg_->OnNewFolder();
-  plat::dlg::SetModalDialogResponder({});
+  NewFolderNamed(" New<> ");
   ASSERT_EQ(host_.added.size(), 1u);
   EXPECT_EQ(host_.added[0].first, "New");
   EXPECT_EQ(host_.added[0].second, Id(2));

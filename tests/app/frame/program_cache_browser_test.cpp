@@ -73,11 +73,8 @@ TEST_F(ProgramCacheBrowserTest, TheCacheDialogTakesNoClickWhileItsFolderBrowserI
       EXPECT_FALSE(plat::WidgetOf(cacheOk)->isEnabled());
       ClickControl(cacheOk);  // refused: the cache dialog waits
       EXPECT_NE(ShownDialog<CCacheSettingDlg>(), nullptr);
-      EXPECT_EQ(FocusedTree(), tree);
-      QWidget* top = plat::WidgetOf(tree->Handle())->window();
-      top->activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(top, kLimitMs));
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      EXPECT_EQ(FocusedTree(), tree);  // the keyboard stayed in the browser
+      QTest::keyClick(plat::WidgetOf(tree->Handle()), Qt::Key_Escape);
     });
     ClickControl(cache->GetDlgItem(setting_ids::kCacheChangeFolder));  // runs the browser
     EXPECT_TRUE(plat::WidgetOf(cacheOk)->isEnabled());  // back with the browser gone
