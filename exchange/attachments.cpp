@@ -54,16 +54,19 @@ std::string AttachmentFolder::Ensure() {
   if (mkdtemp(pattern.data()) == nullptr) return {};  // made with mode 0700
   native_ = pattern;
   path_ = plat::fs::WithSlash(plat::fs::FromNative(native_));
+  exactNames_ = std::make_unique<plat::fs::ExactNames>(path_);
   return path_;
 }
 
 void AttachmentFolder::Remove() {
+  exactNames_.reset();
   if (!path_.empty()) pn::folders::RemoveFolderTree(path_);
   path_.clear();
   native_.clear();
 }
 
 void AttachmentFolder::RemoveAtUnload() {
+  exactNames_.reset();
   std::error_code ec;
   if (!native_.empty()) std::filesystem::remove_all(native_, ec);  // links are removed, never followed
   path_.clear();

@@ -10,9 +10,12 @@
 // Not thread-safe: the engine that owns the folder is used by one thread.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/fs/fs.h"
 
 namespace parsora {
 
@@ -33,6 +36,8 @@ class AttachmentFolder {
  private:
   std::string path_;    // system path (CP932)
   std::string native_;  // the same folder as the operating system names it
+  // The import names every entry of its folder itself.
+  std::unique_ptr<plat::fs::ExactNames> exactNames_;
 };
 
 // The folder for an imported file's attachments: the attachment folder
