@@ -171,6 +171,7 @@ double Median(std::vector<double> v) {
 }
 
 void PrintSummary() {
+  if (Times().empty()) return;
   std::printf("\nimport time, medians in ms (10000/1000: linear is 10, the goal at most 12)\n");
   std::printf("%-12s %9s %9s %9s %9s %10s\n", "", "1000", "2000", "4000", "10000", "10000/1000");
   for (int kind : {kXml, kCsv}) {

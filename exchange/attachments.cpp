@@ -1,9 +1,11 @@
 #include "exchange/attachments.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "importstore/folder_helpers.h"
@@ -58,15 +60,41 @@ std::string AttachmentFolder::Ensure() {
   return path_;
 }
 
+AttachmentFolder::~AttachmentFolder() { WaitForRemoval(); }
+
+void AttachmentFolder::WaitForRemoval() {
+  if (removal_.joinable()) removal_.join();
+}
+
 void AttachmentFolder::Remove() {
   exactNames_.reset();
-  if (!path_.empty()) pn::folders::RemoveFolderTree(path_);
+  if (!native_.empty()) {
+    WaitForRemoval();
+    // Aside under a name of its own (the folder's name is unique in the
+    // temporary folder), then deleted away from the import.
+    const std::string aside = native_ + ".gone";
+    bool moved = ::rename(native_.c_str(), aside.c_str()) == 0;
+    if (moved) {
+      try {
+        removal_ = std::thread([aside] {
+          std::error_code ec;
+          std::filesystem::remove_all(aside, ec);  // links are removed, never followed
+        });
+      } catch (const std::system_error&) {
+        std::error_code ec;
+        std::filesystem::remove_all(aside, ec);
+      }
+    } else {
+      pn::folders::RemoveFolderTree(path_);
+    }
+  }
   path_.clear();
   native_.clear();
 }
 
 void AttachmentFolder::RemoveAtUnload() {
   exactNames_.reset();
+  WaitForRemoval();
   std::error_code ec;
   if (!native_.empty()) std::filesystem::remove_all(native_, ec);  // links are removed, never followed
   path_.clear();

@@ -155,7 +155,8 @@ bool StatPath(std::string_view path, struct stat& st) {
   if (path.empty()) return false;
   const std::string direct = UnresolvedNative(path);
   if (stat(direct.c_str(), &st) == 0) return true;
-  return stat(ResolveCase(direct).c_str(), &st) == 0;
+  const std::string resolved = ResolveCase(direct);
+  return resolved != direct && stat(resolved.c_str(), &st) == 0;
 }
 
 // Writes all of data to fd, retrying short writes and interruptions.
