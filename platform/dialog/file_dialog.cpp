@@ -11,6 +11,8 @@
 #include <QIdentityProxyModel>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
@@ -259,6 +261,10 @@ class QtFileDialog final : public QFileDialog, public FileDialogWindow {
       : QFileDialog(WidgetOf(spec.parent)), spec_(spec), hooks_(hooks) {
     setOption(QFileDialog::DontUseNativeDialog, true);
     setProxyModel(new FileListColumns(this));
+    // Wide enough that the columns of the list show their texts whole.
+    resize(std::max(width(), 800), std::max(height(), 480));
+    if (auto* view = findChild<QTreeView*>("treeView"))
+      for (int column = 1; column < 4; ++column) view->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     setOption(QFileDialog::DontConfirmOverwrite, !spec.overwritePrompt);
     setAcceptMode(spec.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     setFileMode(spec.open ? (spec.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile)
