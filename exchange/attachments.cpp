@@ -63,20 +63,23 @@ std::string AttachmentFolder::Ensure() {
 AttachmentFolder::~AttachmentFolder() { WaitForRemoval(); }
 
 void AttachmentFolder::WaitForRemoval() {
-  if (removal_.joinable()) removal_.join();
+  for (std::thread& t : removals_)
+    if (t.joinable()) t.join();
+  removals_.clear();
 }
 
 void AttachmentFolder::Remove() {
   exactNames_.reset();
   if (!native_.empty()) {
-    WaitForRemoval();
+    constexpr std::size_t kAtOnce = 4;
+    if (removals_.size() >= kAtOnce) WaitForRemoval();
     // Aside under a name of its own (the folder's name is unique in the
     // temporary folder), then deleted away from the import.
     const std::string aside = native_ + ".gone";
     bool moved = ::rename(native_.c_str(), aside.c_str()) == 0;
     if (moved) {
       try {
-        removal_ = std::thread([aside] {
+        removals_.emplace_back([aside] {
           std::error_code ec;
           std::filesystem::remove_all(aside, ec);  // links are removed, never followed
         });

@@ -35,9 +35,9 @@ class AttachmentFolder {
   // Deletes the folder with everything in it and forgets it. The folder
   // leaves its name at once (it is moved aside in the temporary folder);
   // its entries, one or more for every point of an import, are deleted on
-  // a thread of their own, so an import does not wait for them. A deletion
-  // still under way is waited for first. A file that cannot be deleted
-  // stays.
+  // a thread of their own, so the next import does not wait for them (a
+  // few deletions at most are under way at once). A file that cannot be
+  // deleted stays.
   void Remove();
   // Waits until the folders removed are gone.
   void WaitForRemoval();
@@ -50,7 +50,7 @@ class AttachmentFolder {
   std::string native_;  // the same folder as the operating system names it
   // The import names every entry of its folder itself.
   std::unique_ptr<plat::fs::ExactNames> exactNames_;
-  std::thread removal_;  // deletes a folder moved aside
+  std::vector<std::thread> removals_;  // each deletes a folder moved aside
 };
 
 // The folder for an imported file's attachments: the attachment folder
