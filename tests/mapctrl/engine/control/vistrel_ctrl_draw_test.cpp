@@ -230,6 +230,41 @@ TEST_F(ViewTest, PreviewReadoutAsksThePrinterOncePerSetupOrPaper) {
   plat::print::SetPrinterSetup(before);
 }
 
+// In a print preview the map is drawn at the scale times the multiplier:
+// the rubber band stands on it where the map shows its points, and the
+// scale bar measures the map shown, as the screen's bar at that scale does.
+TEST_F(ViewTest, PreviewMarksStandWhereThePreviewMapHasTheirPlaces) {
+  Start();
+  SetExecMode(0x2);  // the scale bar only
+  constexpr COLORREF kBand = RGB(255, 0, 255);
+  // A line from the centre to 200 screen pixels east, kept drawn.
+  EXPECT_EQ(0, Long(id::kBeginRubber, {Value::Long(1), Value::Long(2), Value::Long(static_cast<int32_t>(kBand))}));
+  Long(id::kAddRubberPoint, {Value::Long(kLon), Value::Long(kLat)});
+  Long(id::kAddRubberPoint, {Value::Long(kLon + 200 * 120), Value::Long(kLat)});
+  Long(id::kEndRubber, {Value::Long(1), Value::Long(static_cast<int32_t>(kBand))});
+  ShowMap();
+  ASSERT_EQ(kBand, Render().Pixel(512 + 150, 384));
+
+  EXPECT_EQ(0, Long(id::kSetPreviewMul, {Value::Double(2.0)}));
+  ShowMap();
+  const plat::WindowImage preview = Render();
+  EXPECT_EQ(kBand, preview.Pixel(512 + 80, 384));  // 100 preview pixels long
+  EXPECT_NE(kBand, preview.Pixel(512 + 150, 384));
+  const RECT bar{1024 - 130, 768 - 50, 1024 - 10, 768 - 15};
+  const auto barPixels = [&](const plat::WindowImage& image) {
+    std::vector<COLORREF> out;
+    for (int y = bar.top; y < bar.bottom; ++y)
+      for (int x = bar.left; x < bar.right; ++x) out.push_back(image.Pixel(x, y));
+    return out;
+  };
+  const std::vector<COLORREF> previewBar = barPixels(preview);
+
+  EXPECT_EQ(0, Long(id::kSetPreviewMul, {Value::Double(1.0)}));
+  UpdateMap(kLon, kLat, 20000.0);
+  ShowMap();
+  EXPECT_EQ(previewBar, barPixels(Render()));
+}
+
 // The scale bar is drawn on the paint's copy, so the next paint of the same
 // engine bitmap drops it at once when the mouse covers it, and shows it
 // again when the mouse leaves.
