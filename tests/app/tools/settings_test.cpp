@@ -283,6 +283,23 @@ TEST_F(Settings, HomePositionIsStoredAndVisitedThereAndBack) {
   EXPECT_EQ(page.Button(kGoHome).GetWindowText(), "ﾎｰﾑﾎﾟｼﾞｼｮﾝへ"_sj);
 }
 
+// Choosing a display switch timing writes its band at once and no other
+// setting (the flags wait for the close).
+TEST_F(Settings, TheSwitchTimingWritesItsBandAlone) {
+  CGeneralSettingPage page(parent_.Handle(), host_);
+  ASSERT_TRUE(page.Create());
+  page.BandCombo().AddString("A");
+  page.BandCombo().AddString("B");
+  page.BandCombo().UserChoose(1);
+  auto key = plat::reg::RegKey::Open(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+  ASSERT_TRUE(key.has_value());
+  std::uint32_t band = 0, value = 0;
+  EXPECT_TRUE(key->QueryDword("BandIndex", band));
+  EXPECT_EQ(band, 1u);
+  EXPECT_FALSE(key->QueryDword("SettingFlag", value));
+  EXPECT_FALSE(key->QueryDword("LayerIndex", value));
+}
+
 TEST_F(Settings, ErasingThePhoneOnTheMapKeepsItsNewestPosition) {
   host_.history.SetFolder(world_.cache().c_str());
   host_.history.AddPosition("09011112222", kCentreLon, kCentreLat, "200101010000");

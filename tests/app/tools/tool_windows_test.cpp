@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -154,6 +155,22 @@ TEST_F(ToolWindows, PrintPanelShowsItsStateAndTakesInput) {
   EXPECT_FALSE(host_.messages.empty());
   ClickButton(window.Check(IDCANCEL));
   EXPECT_EQ(host_.released, 1);
+}
+
+// The option boxes are painted in the skin's dialog colours.
+TEST_F(ToolWindows, PrintOptionBoxesTakeTheSkinsColours) {
+  skin_.dialogBG = RGB(20, 130, 100);
+  skin_.textDefault = RGB(250, 250, 0);
+  CPrintPanel panel(host_);
+  panel.Open(0, 0, 0, 1);
+  CPrintPanelWindow window(panel, parent_.Handle());
+  ASSERT_TRUE(window.Create(RECT{0, 0, 300, 660}, {"Normal"}));
+  for (int id : {kNoAutoUpdate, kAdmin, kBackground, kMonochrome, kResultIcons}) {
+    plat::WindowImage image;
+    ASSERT_TRUE(plat::RenderWindow(window.Check(id).Handle(), &image));
+    const auto ground = std::count(image.pixels.begin(), image.pixels.end(), skin_.dialogBG);
+    EXPECT_GT(ground * 2, static_cast<long>(image.pixels.size())) << id;
+  }
 }
 
 // A driver that cannot list its papers: the paper's name by its code, up to
