@@ -219,10 +219,13 @@ bool RedrawWindow(HWND hwnd, UINT flags) {
   } else {
     windows.push_back(hwnd);
   }
-  // A window's handler may destroy others: each is looked up again.
+  // A window's handler may destroy others: each is looked up again. A
+  // window never painted yet paints whole when it first shows.
   if ((flags & RDW_INVALIDATE) != 0) {
-    for (HWND h : windows)
-      if (Window* w = Window::FromHandle(h)) w->InvalidateRect(nullptr, (flags & RDW_ERASE) != 0);
+    for (HWND h : windows) {
+      Window* w = Window::FromHandle(h);
+      if (w != nullptr && !w->impl().backing.isNull()) w->InvalidateRect(nullptr, (flags & RDW_ERASE) != 0);
+    }
   }
   if ((flags & RDW_UPDATENOW) != 0) {
     for (HWND h : windows)

@@ -243,10 +243,13 @@ void CVistrelCtrl::DrawScreenMarks(DC& dc, const RECT& client, double p, int m) 
   }
   if (DragPastFirstPaint()) return;
   OverlayView view = CurrentView();
-  view.scale *= p;  // the scale the map is drawn at: the bar measures the map shown
   if (Has(execMode_, 0x2) && scaleBarVisible_ != 0) {
+    // In a preview the bar is the paper's, scaled by 1 / p over the map
+    // drawn at the scale times p: it measures what the paper's measures.
+    OverlayView bar = view;
+    bar.scale *= p;
     OverlayBox box;
-    DrawScaleBar(dc, view, 0.0, 1.0, 1.0, nullptr, &box);
+    DrawScaleBar(dc, bar, 0.0, 1.0 / p, 1.0 / p, nullptr, &box);
     scaleBarArea_ = box.area;
   }
   if (Has(execMode_, 0x4) && readoutVisible_ != 0) {

@@ -175,6 +175,22 @@ TEST_F(ProgramSettingsTest, ASkinChangeReachesEveryWindowShownBefore) {
     EXPECT_EQ(CountOf(w.window, kOld), 0) << w.name;
     EXPECT_GT(CountOf(w.window, kNew), 0) << w.name;
   }
+  // The general page, never shown before: inside its groups too.
+  CGeneralSettingPage& general = palette.General();
+  palette.Tabs().SetCurSel(1);
+  NMHDR change{palette.Tabs().Handle(), static_cast<UINT_PTR>(setting_ids::kTabs), TCN_SELCHANGE};
+  palette.SendMessage(WM_NOTIFY, setting_ids::kTabs, reinterpret_cast<LPARAM>(&change));
+  plat::Application::ProcessPendingEvents();
+  ASSERT_TRUE(general.IsVisible());
+  plat::WindowImage shownPage;
+  ASSERT_TRUE(plat::RenderWindow(general.Handle(), &shownPage));
+  const plat::ctl::Control* group = general.GetDlgItemControl(setting_ids::kHomeGroup);
+  ASSERT_NE(group, nullptr);
+  const RECT g = group->WindowRect();
+  const POINT inside = general.ScreenToClient(POINT{g.right - 6, g.bottom - 6});
+  EXPECT_EQ(shownPage.Pixel(inside.x, inside.y), kNew) << "inside a group of the general page";
+  EXPECT_EQ(CountOf(general.Handle(), kOld), 0) << "general page";
+
   frame.RunToolButton(kSearchButton, 5);
   plat::Application::ProcessPendingEvents();
   EXPECT_EQ(CountOf(search->Handle(), kOld), 0) << "search palette";

@@ -232,7 +232,8 @@ TEST_F(ViewTest, PreviewReadoutAsksThePrinterOncePerSetupOrPaper) {
 
 // In a print preview the map is drawn at the scale times the multiplier:
 // the rubber band stands on it where the map shows its points, and the
-// scale bar measures the map shown, as the screen's bar at that scale does.
+// scale bar is the paper's, scaled by one over the multiplier: its bracket
+// half as long, 100 screen pixels of ground on the map drawn at twice the scale.
 TEST_F(ViewTest, PreviewMarksStandWhereThePreviewMapHasTheirPlaces) {
   Start();
   SetExecMode(0x2);  // the scale bar only
@@ -250,19 +251,19 @@ TEST_F(ViewTest, PreviewMarksStandWhereThePreviewMapHasTheirPlaces) {
   const plat::WindowImage preview = Render();
   EXPECT_EQ(kBand, preview.Pixel(512 + 80, 384));  // 100 preview pixels long
   EXPECT_NE(kBand, preview.Pixel(512 + 150, 384));
-  const RECT bar{1024 - 130, 768 - 50, 1024 - 10, 768 - 15};
-  const auto barPixels = [&](const plat::WindowImage& image) {
-    std::vector<COLORREF> out;
-    for (int y = bar.top; y < bar.bottom; ++y)
-      for (int x = bar.left; x < bar.right; ++x) out.push_back(image.Pixel(x, y));
-    return out;
+  // The bracket's foot, 25 pixels up from the bottom on screen: the longest
+  // black run along it.
+  const auto footRun = [&](int y) {
+    int longest = 0, run = 0;
+    for (int x = 1024 - 140; x < 1023; ++x) {
+      run = preview.Pixel(x, y) == RGB(0, 0, 0) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    return longest;
   };
-  const std::vector<COLORREF> previewBar = barPixels(preview);
-
-  EXPECT_EQ(0, Long(id::kSetPreviewMul, {Value::Double(1.0)}));
-  UpdateMap(kLon, kLat, 20000.0);
-  ShowMap();
-  EXPECT_EQ(previewBar, barPixels(Render()));
+  const int foot = std::max({footRun(768 - 13), footRun(768 - 12), footRun(768 - 11)});
+  EXPECT_GE(foot, 48);
+  EXPECT_LE(foot, 52);
 }
 
 // The scale bar is drawn on the paint's copy, so the next paint of the same
