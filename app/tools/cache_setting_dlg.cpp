@@ -149,7 +149,9 @@ bool CCacheSettingDlg::OnInitDialog() {
                        kCacheSlider)) {
     slider_ = std::move(slider);
   }
-  return true;
+  // The keyboard starts in the size, the one field to type in: Enter is OK.
+  size_.SetFocus();
+  return false;
 }
 
 LRESULT CCacheSettingDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
