@@ -59,12 +59,6 @@ class ProgramSettingsTest : public ProgramTest {
     std::string error;
     ASSERT_TRUE(vistrel::tools::WriteControlResources(sandbox_->Path("Bin"), &error)) << error;
   }
-  void TearDown() override {
-    if (app_) app_->ExitInstance();
-    app_.reset();
-    nextLinks_.reset();
-    ProgramTest::TearDown();
-  }
   CSettingPalette& OpenSettings(CMainFrame& frame) {
     frame.RunToolButton(kSettingsButton, 5);
     plat::Application::ProcessPendingEvents();
@@ -72,20 +66,6 @@ class ProgramSettingsTest : public ProgramTest {
     EXPECT_NE(palette, nullptr);
     return *palette;
   }
-  // Closes the program as the user does and starts it again offline, as a
-  // new process would: with links of its own.
-  CMainFrame& Restart() {
-    CloseProgram(app_.get());
-    app_.reset();
-    nextLinks_ = std::make_unique<CNaviLinks>();
-    login_.cancel = true;
-    app_ = std::make_unique<CNaviApp>(std::string(), *nextLinks_);
-    nextLinks_->Attach(*app_);
-    EXPECT_TRUE(app_->InitInstance());
-    plat::Application::ProcessPendingEvents();
-    return *app_->MainFrame();
-  }
-  std::unique_ptr<CNaviLinks> nextLinks_;
 };
 
 // Each of the three marks' boxes, clicked, takes its mark off the map (or

@@ -111,6 +111,18 @@ class Settings : public ::testing::Test {
     box.SetCheck(box.GetCheck() == 1 ? 0 : 1);
     Click(page, id);
   }
+  // The cache dialog's キャッシュクリア pressed, then ｷｬﾝｾﾙ.
+  void ClearAndCancel() {
+    plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+      static_cast<CCacheSettingDlg&>(d).ClearCache();
+      return IDCANCEL;
+    });
+    {
+      CCacheSettingDlg dialog(parent_.Handle(), host_);
+      dialog.DoModal();
+    }
+    plat::dlg::SetModalDialogResponder({});
+  }
   std::string Write(const std::string& relative, const std::string& text = "x") {
     const std::string path = plat::fs::Join(world_.cache(), relative);
     EXPECT_TRUE(plat::fs::MakeDirectories(std::string(plat::fs::DirName(path)), 0700));
@@ -351,15 +363,7 @@ TEST_F(Settings, ClearingTheCacheKeepsTheUsersDataAndStaysAfterCancel) {
   const std::string mapData = plat::fs::Join(world_.cache(), "MapData");
   ASSERT_TRUE(plat::fs::MakeDirectories(mapData + "/14", 0700));
   ASSERT_TRUE(plat::fs::WriteFileAtomic(mapData + "/14/frame.dat", "frame", 0600));
-  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
-    static_cast<CCacheSettingDlg&>(d).ClearCache();
-    return IDCANCEL;
-  });
-  {
-    CCacheSettingDlg dialog(parent_.Handle(), host_);
-    dialog.DoModal();
-  }
-  plat::dlg::SetModalDialogResponder({});
+  ClearAndCancel();
   EXPECT_EQ(host_.messages, std::vector<std::string>{"キャッシュを削除しました。"_sj});
   EXPECT_FALSE(plat::fs::Exists(plat::fs::Join(world_.cache(), "MapData")));
   for (const std::string& path : kept) EXPECT_TRUE(plat::fs::IsFile(path)) << path;
@@ -413,15 +417,7 @@ TEST_F(Settings, AClearThatLeavesAFolderSaysWhichOne) {
   Write("MapData_P2/14/frame.dat", "frame");
   UndeletableFile stays(frame);
   if (!stays.made()) GTEST_SKIP() << "no file can be made undeletable here";
-  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
-    static_cast<CCacheSettingDlg&>(d).ClearCache();
-    return IDCANCEL;
-  });
-  {
-    CCacheSettingDlg dialog(parent_.Handle(), host_);
-    dialog.DoModal();
-  }
-  plat::dlg::SetModalDialogResponder({});
+  ClearAndCancel();
   EXPECT_EQ(host_.messages,
             std::vector<std::string>{"キャッシュを削除できませんでした。次のフォルダが残っています。\n"_sj + mapData});
   EXPECT_TRUE(plat::fs::IsFile(frame));
