@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QTimer>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,8 @@
 #include "app/data/product_skin.h"
 #include "app/tools/cache_setting_dlg.h"
 #include "app/tools/setting_links.h"
+#include "app/tools/tool_links.h"
+#include "app/tools/tool_windows.h"
 #include "app/tools/traffic_links.h"
 #include "app/tools/vics_dialogs.h"
 #include "platform/dialog/folder_browser.h"
@@ -249,7 +252,7 @@ TEST_F(OnDisplayWindowsTest, WindowsOverTheMainWindowShowAndTakeTheKeysAtOnce) {
 // The keyboard in the tool dialogs, as a person types at the screen: the
 // cache dialog takes Enter as OK at once; Debrix, once its report is
 // written and no viewer could show it, still takes the keys; a traffic
-// answer leaves them with the map.
+// answer leaves them with the map; the print panel's texts take them.
 class OnDisplayToolsTest : public OnDisplayWindowsTest {
  protected:
   void SetUp() override {
@@ -339,9 +342,59 @@ TEST_F(OnDisplayToolsTest, ATrafficAnswerLeavesTheKeysWithTheMap) {
   ASSERT_TRUE(Type({"Right"}));
   EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return map.GetLongitude() != before; }, kLimitMs))
       << "the arrow key did not reach the map; the screen shows " << Described(pntest::ScreenWindows());
-  ASSERT_TRUE(Type({"Return"}));
-  plat::Application::ProcessEventsUntil([] { return false; }, 500);
+  // Enter, then an arrow key: once the map has moved again, Enter was
+  // handled before it.
+  const CVistrel::L moved = map.GetLongitude();
+  ASSERT_TRUE(Type({"Return", "Right"}));
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return map.GetLongitude() != moved; }, kLimitMs))
+      << "the arrow key after Enter did not reach the map";
   EXPECT_TRUE(statShown()) << "Enter closed the statistics dialog";
+}
+
+// The print panel: a layout chosen in its list by the keys, then a click
+// into the text box it enables and the keys typed there land in that box.
+TEST_F(OnDisplayToolsTest, TheTextsOfANewLayoutTakeTheClickAndTheKeys) {
+  CMainFrame& frame = Start(false);
+  plat::dlg::SetModalDialogResponder(nullptr);
+  plat::SetMessageBoxResponder(nullptr);
+  frame.RunToolButton(3, 5);
+  auto* panel = dynamic_cast<CPrintPanelWindow*>(links_.Tools().PrintWindow());
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return panel->IsWindowVisible() && ShownShare(frame) > 0.9 && IsActive(frame); }, kLimitMs));
+  const auto centre = [](const plat::ctl::Control& c) {
+    const RECT r = plat::ctl::GetWindowRect(c.Handle());
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  plat::ctl::ComboBox& layouts = panel->LayoutCombo();
+  // The list opened by a click; the layout chosen by the arrow keys and Enter.
+  const auto choose = [&](int layout) {
+    ASSERT_TRUE(Click(centre(layouts)));
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+        [] { return QApplication::activePopupWidget() != nullptr && QApplication::activePopupWidget()->isVisible(); },
+        kLimitMs))
+        << "the layout list did not open";
+    const int steps = layout - layouts.GetCurSel();
+    std::vector<std::string> keys(static_cast<std::size_t>(std::abs(steps)), steps > 0 ? "Down" : "Up");
+    keys.push_back("Return");
+    ASSERT_TRUE(Type(keys));
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+        [&] { return layouts.GetCurSel() == layout && QApplication::activePopupWidget() == nullptr; }, kLimitMs));
+  };
+  const auto typeInto = [&](CPrintRichEdit& box, const char* key) {
+    ASSERT_TRUE(Click(centre(box)));
+    ASSERT_TRUE(Type({key}));
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return box.GetWindowText() == key; }, kLimitMs))
+        << "the title holds \"" << panel->TitleEdit().GetWindowText() << "\", the comment \""
+        << panel->CommentEdit().GetWindowText() << "\"";
+  };
+  choose(1);  // 地図＋タイトル
+  ASSERT_FALSE(HasFatalFailure());
+  typeInto(panel->TitleEdit(), "t");
+  choose(3);  // 地図＋ﾀｲﾄﾙ(上)＋ｺﾒﾝﾄ(下)
+  ASSERT_FALSE(HasFatalFailure());
+  typeInto(panel->CommentEdit(), "c");
+  EXPECT_EQ(panel->TitleEdit().GetWindowText(), "t");
 }
 
 // The program itself, started as the demo starts it (scripts/run-navi.sh on
