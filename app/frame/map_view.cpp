@@ -99,7 +99,7 @@ int CMapView::CreateControl(int columnWidth) {
 // The control's configuration, in this order: engine, request scheme,
 // offline mode, cache folder, first-start cache clearing, cache size, scale
 // file, endpoint table, identities, servers, layer, map position, display
-// bits. The scheme comes before anything that can send a request.
+// bits, drag mode. The scheme comes before anything that can send a request.
 void CMapView::ConfigureControl() {
   const RegistryValues& reg = settings_.Registry().Values();
   vistrel_.Initalize();
@@ -119,6 +119,7 @@ void CMapView::ConfigureControl() {
   frame_.SelectLayer(reg.layerIndex);
   vistrel_.UpdateMap(reg.longitude, reg.latitude, static_cast<double>(reg.mapScale), 0.0);
   vistrel_.SetExecMode(reg.settingFlag);
+  vistrel_.SetScrollMode(settings_.Registry().GetMapScrollMode());
   zoomWindow_.SetScale(vistrel_.GetScale());
 }
 

@@ -45,6 +45,11 @@ int CacheMegabytesShown(long long bytes);
 std::string SavedRouteFolder(std::string_view cacheFolder);
 // Why a chosen folder is refused (its message), or empty when it may be used.
 std::string RefusedCacheFolder(std::string_view folder);
+// The message after the control's ClearCache answered `result`: done, the
+// map's threads would not stop (kCacheBusy: nothing deleted), or the cache
+// trees still there under the cache folder, one to a line.
+inline constexpr long kCacheBusy = 5;
+std::string CacheClearedText(long result, std::string_view cacheFolder);
 // Copies the saved routes and the favourites backups of `from` into `to`,
 // then removes the old copies; when any copy fails, what was copied is
 // removed again, the old copies stay and the result is false.

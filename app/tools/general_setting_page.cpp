@@ -219,8 +219,7 @@ LRESULT CGeneralSettingPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) 
       const int band = band_.GetCurSel();
       if (band >= 0) {
         host_.Map().SetScaleFileNum(static_cast<std::int16_t>(band));
-        CRegistryInfo& reg = host_.Settings().Registry();
-        reg.SaveSettingFlag(reg.Values().settingFlag, reg.Values().layerIndex, band);
+        host_.Settings().Registry().SaveSettingFlag(-1, -1, band);  // BandIndex alone
       }
       return 0;
     }

@@ -5,6 +5,8 @@
 #include "app/search/dlp_history.h"
 #include "app/tools/setting_templates.h"
 #include "app/ui/dialogs/folder_browse_dlg.h"
+#include "platform/window/window.h"
+#include "platform/window/window_redraw.h"
 
 namespace {
 constexpr int kSettingsAction = 4;
@@ -82,6 +84,11 @@ void CSettingLinks::RefreshPhoneList() {
 }
 
 void CSettingLinks::RedrawFrames() {
+  // Every window of the program takes the new skin at once, shown or
+  // hidden (a palette closed now shows it when it opens again): frames,
+  // backgrounds and the controls in them are painted afresh.
+  for (const HWND window : plat::TopLevelWindows())
+    plat::RedrawWindow(window, plat::RDW_INVALIDATE | plat::RDW_ERASE | plat::RDW_ALLCHILDREN | plat::RDW_UPDATENOW);
   if (palette_ && palette_->IsVisible()) palette_->RedrawFrame();
 }
 
@@ -124,6 +131,8 @@ void CSettingLinks::RedrawMainWindow() {
   frame_->Invalidate(true);
   frame_->MapView().Invalidate(true);
   frame_->Update();
+  // The map control paints the marks the display flags switch.
+  plat::RedrawWindow(frame_->MapView().Vistrel().GetSafeHwnd(), plat::RDW_INVALIDATE | plat::RDW_UPDATENOW);
 }
 
 void CSettingLinks::SelectLayer(int index) { frame_->SelectLayer(index); }

@@ -107,6 +107,7 @@ class Control : public Window {
   void ShowWindow(bool show);
   bool IsWindowVisible() const;
   // Top-level windows: shows the window in a state (SW_HIDE, SW_SHOW,
+  // SW_SHOWNOACTIVATE: shown, the active window staying active,
   // SW_SHOWNORMAL or SW_RESTORE, SW_SHOWMAXIMIZED, SW_MINIMIZE or
   // SW_SHOWMINIMIZED). A maximised window takes the size and position of
   // its WM_GETMINMAXINFO answer (by default the work area); restoring gives

@@ -344,6 +344,14 @@ void Control::ShowWindowAs(int sw) {
       return;
     case SW_SHOWNORMAL:
     case SW_RESTORE: Restore(); return;
+    case SW_SHOWNOACTIVATE: {
+      // The window system is asked not to make the window active.
+      QWidget* widget = WidgetOf(frame_->Handle());
+      if (widget != nullptr) widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
+      frame_->Show(true);
+      if (widget != nullptr) widget->setAttribute(Qt::WA_ShowWithoutActivating, false);
+      return;
+    }
     default: frame_->Show(true); return;
   }
 }

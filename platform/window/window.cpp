@@ -10,6 +10,7 @@
 #include "platform/window/input.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window_impl.h"
+#include "platform/window/window_redraw.h"
 
 namespace plat {
 
@@ -221,6 +222,40 @@ void Window::InvalidateRect(const RECT* rect, bool erase) {
 
 void Window::Update() {
   if (impl_->widget != nullptr && impl_->widget->isVisible()) impl_->PaintNow();
+}
+
+namespace {
+
+void CollectTree(HWND hwnd, std::vector<HWND>& out) {
+  Window* w = Window::FromHandle(hwnd);
+  if (w == nullptr) return;
+  out.push_back(hwnd);
+  for (HWND child : w->impl().children) CollectTree(child, out);
+}
+
+}  // namespace
+
+bool RedrawWindow(HWND hwnd, UINT flags) {
+  if (Window::FromHandle(hwnd) == nullptr) return false;
+  std::vector<HWND> windows;
+  if ((flags & RDW_ALLCHILDREN) != 0) {
+    CollectTree(hwnd, windows);
+  } else {
+    windows.push_back(hwnd);
+  }
+  // A window's handler may destroy others: each is looked up again. A
+  // window never painted yet paints whole when it first shows.
+  if ((flags & RDW_INVALIDATE) != 0) {
+    for (HWND h : windows) {
+      Window* w = Window::FromHandle(h);
+      if (w != nullptr && !w->impl().backing.isNull()) w->InvalidateRect(nullptr, (flags & RDW_ERASE) != 0);
+    }
+  }
+  if ((flags & RDW_UPDATENOW) != 0) {
+    for (HWND h : windows)
+      if (Window* w = Window::FromHandle(h)) w->Update();
+  }
+  return true;
 }
 
 bool Window::Enable(bool enable) {

@@ -1,6 +1,6 @@
 // Runs the test service until SIGINT or SIGTERM. Prints the port on the
-// first line, and with --https the file of its certificate on the second.
-// With --map it prints on the second line the certificate file of a second
+// first line, and with --https the file of its certificate on the next.
+// With --map it prints on the next line the certificate file of a second
 // service over HTTPS that runs the phone locator (the login's service table
 // points the locator there; account "taro" / "secret", phone 09012345678
 // with the password "demo"), and it serves the map data of the synthetic world (services 2, 3,
@@ -12,7 +12,9 @@
 // traffic CGI with the world's traffic, the search CGIs over the places
 // around the world's centre, the favourites CGIs, and the weather and
 // area-address CGIs. Every run serves the web pages of the browser
-// palette (/navi/start.html, /navi/bootup.html).
+// palette (/navi/start.html, /navi/bootup.html); with --https and --map
+// they are served over plain http by a service of their own (a browser
+// trusts no test certificate), whose port follows the certificate lines.
 // With --map the environment check offers no update (the newest version is
 // the client's own) unless --offer-update is given, and --data DIR keeps the
 // accounts' favourites, folders and groups in DIR from one run to the next.
@@ -81,7 +83,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot start the test service\n");
     return 1;
   }
-  testservice::WebPageService webPages(service);
+  // The browser palette's pages: over plain http, on a service of their own
+  // when the others speak https.
+  std::unique_ptr<testservice::TestService> pages;
+  if (https && map) {
+    pages = std::make_unique<testservice::TestService>(testservice::TestService::Scheme::Http);
+    if (!pages->Start()) {
+      std::fprintf(stderr, "cannot start the web page service\n");
+      return 1;
+    }
+  }
+  testservice::WebPageService webPages(pages ? *pages : service);
   // The phone locator requires HTTPS: it runs on a service of its own.
   std::unique_ptr<testservice::TestService> secure;
   std::unique_ptr<testservice::DlpService> locator;
@@ -154,6 +166,7 @@ int main(int argc, char** argv) {
   std::printf("%d\n", service.Port());
   if (https) std::printf("%s\n", service.CaFile().c_str());
   if (secure) std::printf("%s\n", secure->CaFile().c_str());
+  if (pages) std::printf("%d\n", pages->Port());
   if (mapData) std::printf("%s", mapData->ServiceTableText().c_str());
   std::fflush(stdout);
 
@@ -161,5 +174,6 @@ int main(int argc, char** argv) {
   sigwait(&stopSignals, &signal);
   service.Stop();
   if (secure) secure->Stop();
+  if (pages) pages->Stop();
   return 0;
 }

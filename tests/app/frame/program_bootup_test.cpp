@@ -58,27 +58,6 @@ class ProgramBootupTest : public ProgramTest {
     frame.BootupDialog()->GetDlgItemControl(IDCANCEL)->SendMessage(BM_CLICK, 0, 0);
     ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(notice); }, 60000));
   }
-
-  // Closes the program as the user does and starts it again, offline, as
-  // a new process would: with links of its own.
-  void Restart() {
-    CloseProgram(app_.get());
-    app_.reset();
-    nextLinks_ = std::make_unique<CNaviLinks>();
-    login_.cancel = true;
-    app_ = std::make_unique<CNaviApp>(std::string(), *nextLinks_);
-    nextLinks_->Attach(*app_);
-    ASSERT_TRUE(app_->InitInstance());
-    plat::Application::ProcessPendingEvents();
-  }
-  void TearDown() override {
-    if (app_) app_->ExitInstance();
-    app_.reset();
-    nextLinks_.reset();
-    ProgramTest::TearDown();
-  }
-
-  std::unique_ptr<CNaviLinks> nextLinks_;
 };
 
 // The settings palette never opened: the box is kept with the other

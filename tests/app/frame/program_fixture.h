@@ -31,6 +31,7 @@
 #include "platform/text/text.h"
 #include "platform/window/message_loop.h"
 #include "tests/app/frame/frame_test_env.h"
+#include "tests/app/frame/navi_map_fixture.h"
 #include "tests/service/group_service.h"
 #include "tests/service/map_data_service.h"
 #include "tests/service/mybox_service.h"
@@ -61,6 +62,7 @@ class ProgramTest : public InstallTest {
   void TearDown() override {
     if (app_) app_->ExitInstance();
     app_.reset();
+    nextLinks_.reset();
     groups_.reset();
     mapData_.reset();
     myBox_.reset();
@@ -73,6 +75,20 @@ class ProgramTest : public InstallTest {
     login_.cancel = !online;
     app_ = std::make_unique<CNaviApp>(std::string(), links_);
     links_.Attach(*app_);
+    EXPECT_TRUE(app_->InitInstance());
+    plat::Application::ProcessPendingEvents();
+    return *app_->MainFrame();
+  }
+
+  // Closes the program as the user does and starts it again, offline, as
+  // a new process would: with links of its own (nextLinks_).
+  CMainFrame& Restart() {
+    CloseProgram(app_.get());
+    app_.reset();
+    nextLinks_ = std::make_unique<CNaviLinks>();
+    login_.cancel = true;
+    app_ = std::make_unique<CNaviApp>(std::string(), *nextLinks_);
+    nextLinks_->Attach(*app_);
     EXPECT_TRUE(app_->InitInstance());
     plat::Application::ProcessPendingEvents();
     return *app_->MainFrame();
@@ -159,6 +175,7 @@ class ProgramTest : public InstallTest {
   std::unique_ptr<testservice::MapDataService> mapData_;
   std::unique_ptr<testservice::GroupService> groups_;
   std::unique_ptr<CNaviApp> app_;
+  std::unique_ptr<CNaviLinks> nextLinks_;  // the links of a program started again
 
  private:
   // The program's own data as its install has it (the product skin with

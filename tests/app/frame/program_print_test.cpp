@@ -17,6 +17,7 @@
 #include "app/route/route_templates.h"
 #include "app/route/route_windows.h"
 #include "app/tools/tool_links.h"
+#include "app/tools/tool_windows.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "platform/draw/dc.h"
 #include "platform/print/print.h"
@@ -302,6 +303,34 @@ TEST_F(ProgramPrintTest, ThePrintedPageShowsTheRouteBoxAndATrueScaleBar) {
   EXPECT_GT(InkMismatch(box, InkOfWrittenText(boxText((length + 5) / 10 + 1), 12 * q, 300, DT_LEFT)), 0.005);
   EXPECT_LT(InkMismatch(box, InkOfWrittenText(text, 12 * q, 300, DT_LEFT)), 0.005)
       << length << " m, " << minutes << " min";
+}
+
+// A comment so long that the page leaves the map no room: the preview
+// stays the page, with its comment and without the map, and the map comes
+// back when the comment is short again.
+TEST_F(ProgramPrintTest, APageThatLeavesTheMapNoRoomStaysAPage) {
+  plat::print::PrinterSetup setup;
+  setup.pdfFile = sandbox_->Path("page.pdf");
+  setup.paperCode = 9;
+  plat::print::SetPrinterSetup(setup);
+  CMainFrame& frame = Start(false);
+  CMapView& view = frame.MapView();
+  ClickButton(frame, 3);
+  auto* panel = dynamic_cast<CPrintPanelWindow*>(links_.Tools().PrintWindow());
+  ASSERT_NE(panel, nullptr);
+  const plat::Window* control = plat::Window::FromHandle(view.Vistrel().GetSafeHwnd());
+  const auto pageShown = [&] { return view.PrintPreview().page.right > view.PrintPreview().page.left; };
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(pageShown, 60000));
+  panel->LayoutCombo().UserChoose(2);
+  std::string comment;
+  for (int i = 0; i < 300; ++i) comment += "comment line\r\n";
+  panel->CommentEdit().SetWindowText(comment);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !control->IsVisible(); }, 60000))
+      << "the map still shows";
+  EXPECT_TRUE(pageShown()) << "the preview gave way to the screen's map";
+  panel->CommentEdit().SetWindowText("short");
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return control->IsVisible(); }, 60000));
+  EXPECT_TRUE(pageShown());
 }
 
 }  // namespace

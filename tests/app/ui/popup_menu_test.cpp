@@ -79,8 +79,9 @@ TEST_F(PopupMenuTest, ItemTablesFollowTheKind) {
   EXPECT_STREQ(favorite[0], "メモの編集"_sj);
   EXPECT_STREQ(favorite[7], "お気に入りへ登録する"_sj);
   const auto time = PopupMenuItems(kMenuKindTime, "");
-  ASSERT_EQ(time.size(), 2u);
+  ASSERT_EQ(time.size(), 3u);
   EXPECT_STREQ(time[1], "日時指定で取得"_sj);
+  EXPECT_STREQ(time[2], "渋滞情報表示設定"_sj);
   EXPECT_TRUE(PopupMenuItems(7, "").empty());
 }
 
