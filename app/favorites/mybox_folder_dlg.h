@@ -90,6 +90,8 @@ class CMyBoxFolderDlg : public CSkinDlg {
   void LoadSubtree(HTREEITEM node, int level);
   void RebuildTree();
   void OnSelChanged(HTREEITEM oldNode, HTREEITEM newNode, bool byUser);
+  void SelectByProgram(HTREEITEM node);
+  void ApplyDepthRule(HTREEITEM node);
   void Close(int result);
 
   CFolderChoiceHost& host_;
@@ -101,4 +103,5 @@ class CMyBoxFolderDlg : public CSkinDlg {
   std::vector<std::unique_ptr<tagSMYFOLDER>> folders_;
   std::string newFolderName_;
   HTREEITEM current_ = 0, newFolderNode_ = 0, toSelect_ = 0;
+  bool selecting_ = false;  // the dialog selects a node itself
 };

@@ -211,8 +211,9 @@ TEST_F(MyBoxGenrePageTest, OpeningASubGenreListsItsFavouritesAndRefreshReopensIt
   AddAt("home", {2024, 4, 5, 0, 0, 0}, "A1000");
   window_.Take();
   Genre().Refresh();
-  EXPECT_EQ(Texts(), (std::vector<std::string>{"　　food(3件)"_sj, "japanese(2件)"_sj, "western(1件)"_sj,
-                                              "　　stay(1件)"_sj, "inn(1件)"_sj}));
+  // Sub-genres with an icon of their own leave room for it, as genres do.
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"　　food(3件)"_sj, "　　japanese(2件)"_sj, "　　western(1件)"_sj,
+                                              "　　stay(1件)"_sj, "　　inn(1件)"_sj}));
 
   // A genre node does not open; a sub-genre opens by Space and by its state image.
   Genre().Tree().SelectItem(Genre().Tree().GetRootItem());
@@ -231,7 +232,7 @@ TEST_F(MyBoxGenrePageTest, OpeningASubGenreListsItsFavouritesAndRefreshReopensIt
   AddAt("soba", {2024, 4, 6, 0, 0, 0}, "A0100");
   Genre().Refresh();
   Answer();
-  EXPECT_EQ(Texts()[1], "japanese(3件) *"_sj);
+  EXPECT_EQ(Texts()[1], "　　japanese(3件) *"_sj);
   EXPECT_EQ(Genre().List().GetCount(), 3);
 
   // Its state image again: closed, the list empty.
@@ -274,7 +275,7 @@ TEST_F(MyBoxKeywordPageTest, TwoWordsFindTheirGenresAndTheCheckedSubGenreListsIt
 
   Search("  tea   cake ");
   EXPECT_EQ(Keyword().Keyword().GetWindowText(), "tea cake");
-  EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"　　food"_sj, "japanese", "　　stay"_sj, "inn"}));
+  EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"　　food"_sj, "　　japanese"_sj, "　　stay"_sj, "　　inn"_sj}));
   EXPECT_EQ(host_.history, std::vector<std::string>{"tea cake"});
   EXPECT_EQ(Keyword().SearchButton().GetWindowText(), "検索"_sj);
 
@@ -312,7 +313,7 @@ TEST_F(MyBoxKeywordPageTest, ThreeWordsAreRefusedAndAnIdeographicSpaceJoinsOneWo
 
   // One word with an ideographic space in it: "cake" alone is not searched.
   Search("tea　cake"_sj);
-  EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"　　food"_sj, "japanese"}));
+  EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"　　food"_sj, "　　japanese"_sj}));
 }
 
 TEST_F(MyBoxKeywordPageTest, AChangedFavouriteIsRefreshedInItsRowAndDeleteKeyAsksFirst) {
