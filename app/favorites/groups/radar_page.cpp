@@ -303,6 +303,12 @@ void CRadarPage::OpenSettings() {
   settings_->Enable(true);
 }
 
+void CRadarPage::CloseSettings() {
+  if (settings_ == nullptr || !settings_->IsWindowVisible()) return;
+  settings_->ShowWindow(false);
+  OnSettingsClosed(false);
+}
+
 void CRadarPage::OnSettingsClosed(bool accepted) {
   host_.EnableMainFrame(true);
   settingsButton_.Enable(true);

@@ -52,8 +52,13 @@ class ProgramTest : public InstallTest {
     mapData_ = std::make_unique<testservice::MapDataService>(service_);
     // The group service with its news, which an online start asks for;
     // each session is a user of its own, as for the favourites.
-    testservice::GroupOptions groupOptions{{"10004", "20004"}, "", {}};
+    testservice::GroupOptions groupOptions{{"10004", "20004"}, "", {}, {}};
     groupOptions.userOf = testservice::MyBoxService::EachAidItsOwnUser();
+    // A position published becomes the publisher's own-position favourite.
+    groupOptions.positionPublished = [this](const std::string& user, int lon, int lat, const std::string& title,
+                                            const std::string& message) {
+      if (myBox_) myBox_->PublishOwnPosition(user, lon, lat, title, message);
+    };
     groups_ = std::make_unique<testservice::GroupService>(service_, groupOptions);
   }
   void TearDown() override {
