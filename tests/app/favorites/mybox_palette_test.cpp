@@ -242,6 +242,31 @@ TEST_F(MyBoxGenrePageTest, OpeningASubGenreListsItsFavouritesAndRefreshReopensIt
   EXPECT_FALSE(Enabled(kChange));
 }
 
+// The genre list loaded again from outside the page (the register panel's
+// genres read anew) keeps the open sub-genre open with its list; Right on a
+// genre node expands it as a tree does.
+TEST_F(MyBoxGenrePageTest, AReloadKeepsTheOpenSubGenreAndRightExpandsAGenre) {
+  AddAt("sushi", {2024, 4, 1, 0, 0, 0}, "A0100");
+  AddAt("pasta", {2024, 4, 3, 0, 0, 0}, "A0100", "02");
+  window_.Take();
+  Genre().Refresh();
+  Genre().OnTreeClick(Sub(0, 1));
+  Answer();
+  ASSERT_EQ(Genre().List().GetCount(), 1);
+  palette_->ReloadGenreList();
+  Answer();
+  EXPECT_EQ(Texts()[2], "　　western(1件) *"_sj);
+  EXPECT_EQ(Genre().List().GetCount(), 1);
+
+  CMyBoxGenreTree& tree = Genre().Tree();
+  const HTREEITEM food = tree.GetRootItem();
+  tree.Expand(food, TVE_COLLAPSE);
+  tree.SelectItem(food);
+  plat::ctl::MSG right{tree.Handle(), WM_KEYDOWN, VK_RIGHT, 0};
+  plat::ctl::DispatchKeyMessage(right);
+  EXPECT_NE(tree.GetItemState(food, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
+}
+
 class MyBoxKeywordPageTest : public MyBoxGenrePageTest {
  protected:
   void SetUp() override {
