@@ -432,6 +432,7 @@ TEST_F(ProgramFavouritesTest, TwoComputersOfOneAccountNeitherStickNorOverwriteUn
   ASSERT_NE(moved, nullptr);
   EXPECT_LT(moved->detail.dtno, kFirstLocalDtno);
   EXPECT_EQ(myBox_->FindFavourite(kUser, moved->detail.dtno)->fields.at("fid"), "000000000000000000");
+  EXPECT_EQ(myBox_->FavouriteCount(kUser), 2u) << "a favourite sent again went twice";
 
   // Told once: the next sync has nothing to say.
   shown_.clear();
