@@ -43,8 +43,7 @@ class ProgramFavouritesTest : public ProgramTest {
     ServeFavouritesOfTheSignedInUser();
     plat::dlg::SetModalDialogResponder([this](plat::dlg::Dialog& d) {
       if (const std::optional<int> answer = RespondToStartDialogs(d)) return *answer;
-      if (auto* box = dynamic_cast<CMessageDlg*>(&d)) {
-        shown_.push_back(Shown{box->Line(0) + box->Line(1), box->Type()});
+      if (CMessageDlg* box = KeepMessage(d)) {
         if ((box->Type() & MB_YESNO) == 0) return IDOK;
         if (whileAsking_) {
           box->ShowWindow(true);
@@ -55,10 +54,7 @@ class ProgramFavouritesTest : public ProgramTest {
       if (dynamic_cast<CMyBoxSyncDlg*>(&d) == nullptr) return IDCANCEL;
       ++syncs_;
       if (whileSyncing_) std::exchange(whileSyncing_, nullptr)();
-      CMainFrame& frame = *app_->MainFrame();
-      EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !frame.IsSyncRunning(); }, 60000));
-      plat::Application::ProcessPendingEvents();  // the result the worker posted
-      return IDOK;
+      return AnswerWhenTheSyncEnded();
     });
   }
 

@@ -140,6 +140,23 @@ class ProgramTest : public InstallTest {
     return std::nullopt;
   }
 
+  // A message box's lines and type kept in shown_; null for any other
+  // dialog.
+  CMessageDlg* KeepMessage(plat::dlg::Dialog& d) {
+    auto* box = dynamic_cast<CMessageDlg*>(&d);
+    if (box != nullptr) shown_.push_back(Shown{box->Line(0) + box->Line(1) + box->Line(2), box->Type()});
+    return box;
+  }
+
+  // A sync's progress answered once the sync has ended and the result it
+  // posted was handled.
+  int AnswerWhenTheSyncEnded() {
+    CMainFrame& frame = *app_->MainFrame();
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !frame.IsSyncRunning(); }, 60000));
+    plat::Application::ProcessPendingEvents();
+    return IDOK;
+  }
+
   // A key pressed in a window, as the message loop hands it over.
   void PressKey(HWND window, WPARAM key) {
     plat::ctl::DispatchKeyMessage(plat::ctl::MSG{window, WM_KEYDOWN, key, 0});

@@ -69,8 +69,7 @@ class ProgramRegistrationTest : public ProgramTest {
       if (other_) {
         if (const std::optional<int> answer = other_(d)) return *answer;
       }
-      if (auto* box = dynamic_cast<CMessageDlg*>(&d)) {
-        shown_.push_back(Shown{box->Line(0) + box->Line(1) + box->Line(2), box->Type()});
+      if (CMessageDlg* box = KeepMessage(d)) {
         if ((box->Type() & MB_YESNO) == MB_YESNO) return answerNo_ ? IDNO : IDYES;
         return IDOK;
       }
@@ -79,10 +78,7 @@ class ProgramRegistrationTest : public ProgramTest {
         return IDOK;
       }
       if (dynamic_cast<CMyBoxSyncDlg*>(&d) == nullptr) return IDCANCEL;
-      CMainFrame& frame = *app_->MainFrame();
-      EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !frame.IsSyncRunning(); }, 60000));
-      plat::Application::ProcessPendingEvents();
-      return IDOK;
+      return AnswerWhenTheSyncEnded();
     });
   }
   void TearDown() override {
@@ -163,6 +159,21 @@ class ProgramRegistrationTest : public ProgramTest {
                                                                                      : import_ids::kList,
                                             LBN_SELCHANGE),
                      static_cast<LPARAM>(list.Handle()));
+    return page;
+  }
+  // The imported keyword page's search for the keyword, its first genre
+  // checked with the space bar as the user checks it.
+  CImportKeywordPage& SearchImportedKeyword(CMyBoxPalette& palette, const char* keyword) {
+    ClickAt(palette.ImportRadio(), POINT{5, 5});
+    plat::Application::ProcessPendingEvents();
+    palette.ShowImportTab(CMyBoxPalette::kImportKeywordTab);
+    CImportKeywordPage& page = *palette.ImportKeywordPage();
+    page.Keyword().SetWindowText(keyword);
+    Click(&page.SearchButton());
+    const HTREEITEM genre = page.Tree().GetRootItem();
+    EXPECT_NE(genre, 0u);
+    page.Tree().SelectItem(page.Tree().GetChildItem(genre));
+    PressKey(page.Tree().Handle(), VK_SPACE);
     return page;
   }
   // The rows chosen selected, the first of them the current one.
@@ -411,16 +422,7 @@ TEST_F(ProgramRegistrationTest, AChangedRowShowsItsNewTitleOnTheKeywordAndFilePa
   EXPECT_EQ(Rows(words.List()), std::vector<std::string>{"green tea house"});
 
   // The imported point.
-  ClickAt(palette.ImportRadio(), POINT{5, 5});
-  plat::Application::ProcessPendingEvents();
-  palette.ShowImportTab(CMyBoxPalette::kImportKeywordTab);
-  CImportKeywordPage& imported = *palette.ImportKeywordPage();
-  imported.Keyword().SetWindowText("Park");
-  Click(&imported.SearchButton());
-  genre = imported.Tree().GetRootItem();
-  ASSERT_NE(genre, 0u);
-  imported.Tree().SelectItem(imported.Tree().GetChildItem(genre));
-  PressKey(imported.Tree().Handle(), VK_SPACE);
+  CImportKeywordPage& imported = SearchImportedKeyword(palette, "Park");
   const auto importedRows = [](CImportListPage& page) {
     std::vector<std::string> rows;
     for (int i = 0; i < page.List().GetCount(); ++i) {
@@ -450,14 +452,7 @@ TEST_F(ProgramRegistrationTest, TheKeywordPagesLastPointDeletedLeavesNoCountAndN
   CMainFrame& frame = StartOnline();
   CMyBoxPalette& palette = OpenPalette(frame);  // the import opens its file there
   Import(frame, "points.csv", {"Park"});
-  ClickAt(palette.ImportRadio(), POINT{5, 5});
-  plat::Application::ProcessPendingEvents();
-  palette.ShowImportTab(CMyBoxPalette::kImportKeywordTab);
-  CImportKeywordPage& imported = *palette.ImportKeywordPage();
-  imported.Keyword().SetWindowText("Park");
-  Click(&imported.SearchButton());
-  imported.Tree().SelectItem(imported.Tree().GetChildItem(imported.Tree().GetRootItem()));
-  PressKey(imported.Tree().Handle(), VK_SPACE);
+  CImportKeywordPage& imported = SearchImportedKeyword(palette, "Park");
   SelectImported(palette, CMyBoxPalette::kImportKeywordTab, "Park");
   ASSERT_EQ(imported.CountLabel().GetWindowText(), "1 件"_sj);
   ASSERT_TRUE(palette.GetDlgItemControl(mybox_ids::kChange)->IsEnabled());
