@@ -161,6 +161,21 @@ class ProgramRegistrationTest : public ProgramTest {
                      static_cast<LPARAM>(list.Handle()));
     return page;
   }
+  // The organiser opened from the palette over one stored favourite, its
+  // tree filled.
+  CMyBoxOrganizeDlg* OrganiseOne(const char* title) {
+    StoreFavouriteBeforeStart(FavouriteAtCentre(title));
+    if (HasFatalFailure()) return nullptr;
+    CMyBoxPalette& palette = OpenPalette(StartOnline());
+    Click(palette.GetDlgItemControl(mybox_ids::kOrganize));
+    CMyBoxOrganizeDlg* organiser = links_.Organiser().Dialog();
+    if (organiser == nullptr) return nullptr;
+    CIconTree& tree = organiser->Tree();
+    EXPECT_TRUE(
+        plat::Application::ProcessEventsUntil([&] { return tree.GetChildItem(tree.GetRootItem()) != 0; }, 60000));
+    plat::Application::ProcessPendingEvents();
+    return organiser;
+  }
   // The imported keyword page's search for the keyword, its first genre
   // checked with the space bar as the user checks it.
   CImportKeywordPage& SearchImportedKeyword(CMyBoxPalette& palette, const char* keyword) {
@@ -496,15 +511,8 @@ TEST_F(ProgramRegistrationTest, AFavouriteBeingChangedMovesToTheClickWithItsNewI
 // the program's genre list; once the favourite is deleted its details go
 // and 削除する and 名前の変更 follow what is selected then.
 TEST_F(ProgramRegistrationTest, TheOrganiserNamesTheGenreAndForgetsADeletedFavourite) {
-  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(FavouriteAtCentre("organised")));
-  CMainFrame& frame = StartOnline();
-  CMyBoxPalette& palette = OpenPalette(frame);
-  Click(palette.GetDlgItemControl(mybox_ids::kOrganize));
-  CMyBoxOrganizeDlg* organiser = links_.Organiser().Dialog();
+  CMyBoxOrganizeDlg* organiser = OrganiseOne("organised");
   ASSERT_NE(organiser, nullptr);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
-      [&] { return organiser->Tree().GetChildItem(organiser->Tree().GetRootItem()) != 0; }, 60000));
-  plat::Application::ProcessPendingEvents();
   CIconTree& tree = organiser->Tree();
   HTREEITEM favourite = 0;
   for (HTREEITEM n = tree.GetChildItem(tree.GetRootItem()); n != 0; n = tree.GetNextSiblingItem(n))
@@ -530,6 +538,34 @@ TEST_F(ProgramRegistrationTest, TheOrganiserNamesTheGenreAndForgetsADeletedFavou
   plat::Application::ProcessPendingEvents();
   EXPECT_TRUE(rows().empty());  // the root is selected: no details
   EXPECT_FALSE(organiser->GetDlgItemControl(organize_ids::kDelete)->IsEnabled());
+  EXPECT_FALSE(organiser->GetDlgItemControl(organize_ids::kRename)->IsEnabled());
+  Click(organiser->GetDlgItemControl(IDOK));
+}
+
+// A mouse click on the organiser's root, after a favourite was clicked,
+// shows no details and offers a new top-level folder.
+TEST_F(ProgramRegistrationTest, AClickOnTheOrganisersRootOffersANewFolder) {
+  CMyBoxOrganizeDlg* organiser = OrganiseOne("clicked");
+  ASSERT_NE(organiser, nullptr);
+  CIconTree& tree = organiser->Tree();
+  const auto clickOn = [&](HTREEITEM item) {
+    RECT r{};
+    ASSERT_TRUE(tree.GetItemRect(item, &r, true));
+    ClickAt(tree, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    plat::Application::ProcessPendingEvents();
+  };
+  plat::ctl::Control& newFolder = *organiser->GetDlgItemControl(organize_ids::kNewFolder);
+  plat::ctl::Control& remove = *organiser->GetDlgItemControl(organize_ids::kDelete);
+  clickOn(tree.GetChildItem(tree.GetRootItem()));
+  ASSERT_GT(organiser->Details().GetItemCount(), 0);
+  ASSERT_FALSE(newFolder.IsEnabled());
+  ASSERT_TRUE(remove.IsEnabled());
+
+  clickOn(tree.GetRootItem());
+  EXPECT_EQ(tree.GetSelectedItem(), tree.GetRootItem());
+  EXPECT_EQ(organiser->Details().GetItemCount(), 0);
+  EXPECT_TRUE(newFolder.IsEnabled());
+  EXPECT_FALSE(remove.IsEnabled());
   EXPECT_FALSE(organiser->GetDlgItemControl(organize_ids::kRename)->IsEnabled());
   Click(organiser->GetDlgItemControl(IDOK));
 }
