@@ -122,12 +122,10 @@ void CMyBoxFolderDlg::ShowForTitle(std::string_view newTitle) {
   tree_.SetItemState(node, IndexToStateImageMask(kSelectedImage), TVIS_STATEIMAGEMASK);
 }
 
-// A selection the dialog makes itself: the tree may announce it or not;
-// either way it changes no state image, and the new-folder rule follows it.
+// A selection the dialog makes itself: it changes no state image, and the
+// new-folder rule follows it.
 void CMyBoxFolderDlg::SelectByProgram(HTREEITEM node) {
-  selecting_ = true;
   tree_.SelectItem(node);
-  selecting_ = false;
   ApplyDepthRule(node);
 }
 
@@ -223,7 +221,7 @@ LRESULT CMyBoxFolderDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
     if (hdr->idFrom == static_cast<UINT_PTR>(kFolderTree) && hdr->code == TVN_SELCHANGED) {
       const auto* nm = reinterpret_cast<const NMTREEVIEW*>(lParam);
-      OnSelChanged(nm->itemOld.hItem, nm->itemNew.hItem, !selecting_);
+      OnSelChanged(nm->itemOld.hItem, nm->itemNew.hItem, nm->action != TVC_UNKNOWN);
       return 0;
     }
   }

@@ -103,5 +103,4 @@ class CMyBoxFolderDlg : public CSkinDlg {
   std::vector<std::unique_ptr<tagSMYFOLDER>> folders_;
   std::string newFolderName_;
   HTREEITEM current_ = 0, newFolderNode_ = 0, toSelect_ = 0;
-  bool selecting_ = false;  // the dialog selects a node itself
 };
