@@ -219,6 +219,8 @@ int CMainFrame::StartUp() {
     ShowMessageBox("ユーザの制限件数の情報取得に失敗しました。\r\n オフライン起動で起動します。"_sjv, MB_OK, 0);
     SetNetStatus(1);
   }
+  // The login just made holds the favourites service's session too.
+  if (onlineFlag != 0) favouritesUsable = 1;
   links_.ReadLocalContents(*this, cacheFolder, userId_);
   if (onlineFlag != 0 && app_.Skin().HasButtonAction(kFavouritesAction)) links_.SyncFavourites(*this);
 

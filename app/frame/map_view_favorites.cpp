@@ -163,8 +163,9 @@ void CMapView::OnFavoriteSearched(int code, int answerFlags, bool failed) {
   const bool urlAsked = (answerFlags & CMapContents::kUrlFlag) != 0;
   const std::string url = record.url;
   const bool web = url.starts_with("http://") || url.starts_with("https://");
-  // The item menu's details show the favourite's detail page at once.
-  if (!(urlAsked && web && plat::shell::OpenUrl(url))) links.OpenFavouriteRecord(record, own && detailsFlag_);
+  // The details asked for (the item menu's, the palette's 詳細) show the
+  // favourite's detail page at once.
+  if (!(urlAsked && web && plat::shell::OpenUrl(url))) links.OpenFavouriteRecord(record, recordOnly);
   if (recordOnly) {
     // The item menu showed the icon window for its choice: the details
     // page needs none.

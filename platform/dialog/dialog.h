@@ -48,6 +48,10 @@ class Dialog : public ctl::Control {
   ~Dialog() override;
 
   unsigned TemplateId() const { return templateId_; }
+  // Before Create or DoModal: the window the next dialog window is made in
+  // (a page) or owned by, for a dialog object that outlives the window it
+  // was first made for.
+  void SetParentWindow(HWND parent) { parent_ = parent; }
   // Before Create or DoModal: the control `id` of the template is created
   // through `control` (not owned).
   void BindControl(int id, ctl::Control* control);

@@ -136,10 +136,15 @@ int main(int argc, char** argv) {
       return std::nullopt;
     };
     myBox = std::make_unique<testservice::MyBoxService>(service, userOf);
+    myBox->UseRealClock();  // the demo's favourites are dated as they are made
     // The groups of the signed-in users (the favourites identities of run-navi.sh).
     testservice::GroupOptions groupOptions;
     groupOptions.ids = {"10004", "20004"};
     groupOptions.userOf = userOf;
+    groupOptions.positionPublished = [box = myBox.get()](const std::string& user, int lon, int lat,
+                                                         const std::string& title, const std::string& message) {
+      box->PublishOwnPosition(user, lon, lat, title, message);
+    };
     groups = std::make_unique<testservice::GroupService>(service, groupOptions);
     const bool freshGroups = dataFolder.empty() || !std::filesystem::exists(dataFolder + "/groups.txt");
     if (!dataFolder.empty()) {

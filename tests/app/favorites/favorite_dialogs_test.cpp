@@ -27,6 +27,11 @@ TEST(FolderName, BlanksTrimmedThenAnglesRemoved) {
       {"  < > ", " "},  // the blanks inside stay once the brackets are gone
       {"   ", ""},
       {"\x83\x3e", "\x83\x3e"},  // a double-byte character ending in '>' stays whole
+      // Full-width blanks are blanks too; inside a name they stay, and a
+      // double-byte character whose second byte is 0x81 is no blank's start.
+      {"\x81\x40\x81\x40", ""},
+      {"\x81\x40 a\x81\x40" "b \x81\x40", "a\x81\x40" "b"},
+      {"\x88\x81\x40", "\x88\x81\x40"},
   };
   for (const auto& c : cases) EXPECT_EQ(CleanFolderName(c.in), c.out) << c.in;
 }
@@ -267,6 +272,30 @@ TEST_F(FolderChoiceTest, NewFolderIsCreatedUnderTheSelectionAndSelected) {
   plat::dlg::SetModalDialogResponder({});
   EXPECT_FALSE(asked);
   EXPECT_EQ(host_.added.size(), 1u);
+}
+
+// The selections the dialog makes itself follow the depth rule too: the
+// folder remembered from the last registration, and a folder just made,
+// both on the third level.
+TEST_F(FolderChoiceTest, TheDialogsOwnSelectionsFollowTheDepthRule) {
+  dlg_->ShowForTitle("T");
+  UserSelects(Find("A11"));
+  dlg_->OnOK();
+  dlg_->ShowForTitle("U");  // a new folder's button enabled, then A11 selected
+  ASSERT_EQ(dlg_->Tree().GetSelectedItem(), Find("A11"));
+  EXPECT_FALSE(dlg_->NewFolderButton().IsEnabled());
+
+  UserSelects(Find("A1"));
+  ASSERT_TRUE(dlg_->NewFolderButton().IsEnabled());
+  plat::dlg::SetModalDialogResponder([](plat::dlg::Dialog& d) {
+    dynamic_cast<CFolderNameDlg&>(d).NameEdit().SetWindowText("Deep");
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+    return IDOK;
+  });
+  dlg_->OnNewFolder();
+  plat::dlg::SetModalDialogResponder({});
+  ASSERT_EQ(dlg_->Tree().GetSelectedItem(), Find("Deep"));
+  EXPECT_FALSE(dlg_->NewFolderButton().IsEnabled());
 }
 
 TEST(IconGrid, ColumnsCellsAndHits) {

@@ -59,7 +59,14 @@ class RegistFrameLinks : public RecordingLinks {
   int paletteRefreshes = 0;
   CRegistLinks regist{RegistLinksSources{[this] { return module ? &module->Store() : nullptr; },
                                          [this] { return imports.get(); },
-                                         [this] { ++paletteRefreshes; },
+                                         {},
+                                         {},
+                                         // The palette is asked to drop the point's rows (it
+                                         // has none here: the store deletes it).
+                                         [this](std::string_view) {
+                                           ++paletteRefreshes;
+                                           return false;
+                                         },
                                          [this] { return module ? module->MaxMyBox() : 0; }}};
 
   // The favourites palette as the program wires it to the panel.

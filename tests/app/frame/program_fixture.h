@@ -55,8 +55,13 @@ class ProgramTest : public InstallTest {
     mapData_ = std::make_unique<testservice::MapDataService>(service_);
     // The group service with its news, which an online start asks for;
     // each session is a user of its own, as for the favourites.
-    testservice::GroupOptions groupOptions{{"10004", "20004"}, "", {}};
+    testservice::GroupOptions groupOptions{{"10004", "20004"}, "", {}, {}};
     groupOptions.userOf = testservice::MyBoxService::EachAidItsOwnUser();
+    // A position published becomes the publisher's own-position favourite.
+    groupOptions.positionPublished = [this](const std::string& user, int lon, int lat, const std::string& title,
+                                            const std::string& message) {
+      if (myBox_) myBox_->PublishOwnPosition(user, lon, lat, title, message);
+    };
     groups_ = std::make_unique<testservice::GroupService>(service_, groupOptions);
   }
   void TearDown() override {
@@ -151,6 +156,23 @@ class ProgramTest : public InstallTest {
       return (box->Type() & MB_YESNO) != 0 ? IDNO : IDOK;
     }
     return std::nullopt;
+  }
+
+  // A message box's lines and type kept in shown_; null for any other
+  // dialog.
+  CMessageDlg* KeepMessage(plat::dlg::Dialog& d) {
+    auto* box = dynamic_cast<CMessageDlg*>(&d);
+    if (box != nullptr) shown_.push_back(Shown{box->Line(0) + box->Line(1) + box->Line(2), box->Type()});
+    return box;
+  }
+
+  // A sync's progress answered once the sync has ended and the result it
+  // posted was handled.
+  int AnswerWhenTheSyncEnded() {
+    CMainFrame& frame = *app_->MainFrame();
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !frame.IsSyncRunning(); }, 60000));
+    plat::Application::ProcessPendingEvents();
+    return IDOK;
   }
 
   // Answers the program's dialogs from now on as RespondAsImporter does,

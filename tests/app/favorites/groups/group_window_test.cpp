@@ -47,6 +47,8 @@ class FakeRadar final : public CGroupRadar {
   void RepaintMark() override {}
   void RunShow() override { ++shows; }
   void StopFetching() override { ++stops; }
+  void CloseSettings() override {}
+  plat::ctl::Control* SettingsDialog() override { return nullptr; }
   void Focus() override {}
   std::vector<tagSGROUPOBJECT> Members() const override { return {}; }
   bool Reference(int*, int*) const override { return false; }
@@ -78,6 +80,7 @@ class FakeEditor final : public CGroupEditor {
   void RestoreConfirmTitle() override { ++titlesRestored; }
   void OnStatusChanged() override { ++statusChanges; }
   plat::ctl::Control* Dialog() override { return nullptr; }
+  plat::ctl::Control* SearchDialog() override { return nullptr; }
   void OnSearchUser(int) override {}
   void UpdateControls() override {}
 
