@@ -304,5 +304,45 @@ TEST_F(ProgramPrintTest, ThePrintedPageShowsTheRouteBoxAndATrueScaleBar) {
       << length << " m, " << minutes << " min";
 }
 
+// A print whose map cannot be drawn (the map server refuses the list of
+// the printed view's blocks) is told, and the print is abandoned.
+TEST_F(ProgramPrintTest, APrintWithoutItsMapIsTold) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  ClickButton(frame, 3);
+  plat::Window* panelWindow = links_.Tools().PrintWindow();
+  ASSERT_NE(panelWindow, nullptr);
+  const std::string pdf = sandbox_->Path("refused.pdf");
+  plat::print::SetPrintSetupResponder([&](plat::print::PrinterSetup& setup) {
+    setup.pdfFile = pdf;
+    setup.paperCode = 9;
+    setup.dpi = 300;
+    return true;
+  });
+  panelWindow->SendMessage(WM_COMMAND, MakeWParam(1078, BN_CLICKED), 0);
+  service_.SetFault(testservice::kRectListPath, testservice::Fault{.status = 500});
+  // The map moves on: its refused list leaves no list of blocks kept that
+  // the print could take instead of asking.
+  service_.ClearRequests();
+  CVistrel& map = frame.MapView().Vistrel();
+  map.UpdateMap(map.GetLongitude() + 20000, map.GetLatitude(), -1.0, -1.0);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] {
+        for (const testservice::RecordedRequest& r : service_.Requests())
+          if (r.path == testservice::kRectListPath) return true;
+        return false;
+      },
+      60000));
+  std::vector<std::string> asked;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto* box = dynamic_cast<CMessageDlg*>(&d);
+    if (box == nullptr) return IDCANCEL;
+    asked.push_back(box->Line(0));
+    return IDYES;
+  });
+  panelWindow->SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+  EXPECT_EQ(asked, (std::vector<std::string>{"印刷を開始しますか？"_sj, "印刷時にエラーが発生しました。"_sj}));
+}
+
 }  // namespace
 }  // namespace frametest
