@@ -16,6 +16,7 @@
 #include "app/data/detail_templates.h"
 #include "app/data/product_skin.h"
 #include "app/data/program_icons.h"
+#include "app/data/route_image_pictures.h"
 #include "app/data/sprite_strips.h"
 #include "app/data/telop_marks.h"
 #include "app/favorites/imports/import_progress.h"
@@ -162,6 +163,7 @@ class ProgramTest : public InstallTest {
     ASSERT_TRUE(pndata::WriteProgramIcons(bin, &error)) << error;
     ASSERT_TRUE(pndata::WriteTelopMarks(bin, &error)) << error;
     ASSERT_TRUE(pndata::WriteSpriteStrips(bin, &error)) << error;
+    ASSERT_TRUE(pndata::WriteRouteImagePictures(bin, &error)) << error;
     ASSERT_TRUE(vistrel::tools::WriteIconSets(bin, &error)) << error;
     ASSERT_TRUE(pndata::WriteDetailTemplates(bin, &error)) << error;
     ASSERT_TRUE(pntest::WriteWorldDefinitions(bin));
