@@ -119,9 +119,10 @@ printf '[NETINFO]\r\nAuth_CID=10001\r\nAuth_SID=20001\r\nVICSAuth_CID=0001000070
 # the start address at this run's service.
 # The test install's registry holds edge values for the tests; the demo
 # starts as a fresh install would: the centre mark on (it marks the place a
-# search found), a home position in the world, and no saved places of the
+# search found), a home position in the world, no saved places of the
 # floating windows (the group window and the one-click bar open where the
-# program puts them first).
+# program puts them first), and no folder of its own for the maps along a
+# route (they go into the map's cache until the person names one).
 if [ "$again" = 0 ]; then
   sed -i -e 's/^"Longitude"=dword:.*/"Longitude"=dword:1df9acf0/' \
     -e 's/^"Latitude"=dword:.*/"Latitude"=dword:07a7de90/' \
@@ -129,6 +130,7 @@ if [ "$again" = 0 ]; then
     -e 's/^"HomeLat"=dword:.*/"HomeLat"=dword:07a7de90/' \
     -e 's/^"LayerIndex"=dword:.*/"LayerIndex"=dword:00000000/' \
     -e '/^"CenterFlag"=/d' -e '/^"GroupBoxDlgPos"=/d' -e '/^"ToolBarX"=/d' -e '/^"ToolBarY"=/d' \
+    -e '/^"RouteDLDir"=/d' \
     "$install/Registry/user.reg"
 fi
 sed -i -e "s|^\"StartURL\"=.*|\"StartURL\"=\"http://$host/navi/start.html\"|" "$install/Registry/user.reg"
