@@ -6,6 +6,7 @@
 // tested here.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/window_image.h"
 #include "tests/app/frame/frame_test_env.h"
 #include "tests/service/group_service.h"
 #include "tests/service/map_data_service.h"
@@ -134,6 +136,18 @@ class ProgramTest : public InstallTest {
       return (box->Type() & MB_YESNO) != 0 ? IDNO : IDOK;
     }
     return std::nullopt;
+  }
+
+  // Whether the map control comes to show the synthetic world's park (a
+  // map drawn from the map data), within a generous limit.
+  static bool MapShowsThePark(HWND control) {
+    return plat::Application::ProcessEventsUntil(
+        [&] {
+          plat::WindowImage image;
+          return plat::RenderWindow(control, &image) &&
+                 std::count(image.pixels.begin(), image.pixels.end(), pntest::kWorldParkColor) > 1000;
+        },
+        60000);
   }
 
   // A key pressed in a window, as the message loop hands it over.

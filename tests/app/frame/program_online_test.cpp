@@ -311,14 +311,7 @@ TEST_F(ProgramOnlineTest, GoingOnlineAfterAnOfflineStartWithoutUsableMapsLoadsTh
   login_.cancel = false;
   frame.GoOnline();
   ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
-  const HWND control = frame.MapView().Vistrel().GetSafeHwnd();
-  EXPECT_TRUE(plat::Application::ProcessEventsUntil(
-      [&] {
-        plat::WindowImage image;
-        return plat::RenderWindow(control, &image) &&
-               std::count(image.pixels.begin(), image.pixels.end(), pntest::kWorldParkColor) > 1000;
-      },
-      60000));
+  EXPECT_TRUE(MapShowsThePark(frame.MapView().Vistrel().GetSafeHwnd()));
   EXPECT_TRUE(plat::fs::IsFile(usable));
 }
 

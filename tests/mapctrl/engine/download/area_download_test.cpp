@@ -114,6 +114,16 @@ class AreaDownloadTest : public testing::Test {
     return plat::fs::Join(plat::fs::Join(cache_, "MapData_P2"), rel);
   }
   int Listed() const { return area_->ListedFrames(); }
+  // City maps of a square prepared and their download started, its first
+  // block's answer held by the service; the number of frames listed.
+  int StartHeldDownload(testservice::HeldAnswer& held) {
+    EXPECT_EQ(Prepare(Square(800), 4), 0u);
+    const int listed = Listed();
+    service_.SetFault(testservice::kGetMapPath, held.Hold());
+    EXPECT_EQ(area_->DownloadMap(2, 0), 1u);
+    EXPECT_TRUE(held.WaitReached());
+    return listed;
+  }
 
   std::unique_ptr<pntest::Sandbox> sandbox_ = pntest::SandboxFromFixture("install");
   testservice::TestService service_;
@@ -611,12 +621,9 @@ TEST_F(AreaDownloadTest, ReleaseStopsADownloadMidWay) {
 // A second DownloadMap while a download runs neither waits for it nor
 // starts another: the first goes on and ends once, every frame fetched once.
 TEST_F(AreaDownloadTest, ASecondStartLetsTheRunningDownloadGoOn) {
-  ASSERT_EQ(Prepare(Square(800), 4), 0u);
-  const int listed = Listed();
   testservice::HeldAnswer held;
-  service_.SetFault(testservice::kGetMapPath, held.Hold());
-  ASSERT_EQ(area_->DownloadMap(2, 0), 1u);
-  ASSERT_TRUE(held.WaitReached());
+  const int listed = StartHeldDownload(held);
+  ASSERT_GT(listed, 0);
   EXPECT_EQ(area_->DownloadMap(2, 1), 0u);
   EXPECT_EQ(area_->DownloadMap(2, 0), 1u);
   EXPECT_FALSE(area_->IsDone());  // returned while the first waits for its answer
@@ -632,12 +639,9 @@ TEST_F(AreaDownloadTest, ASecondStartLetsTheRunningDownloadGoOn) {
 // A new folder (or client, or index) for the worker while a download runs
 // stops the download first; its frames stay listed and none lands anywhere.
 TEST_F(AreaDownloadTest, ANewFolderStopsTheDownloadUnderWay) {
-  ASSERT_EQ(Prepare(Square(800), 4), 0u);
-  const int listed = Listed();
   testservice::HeldAnswer held;
-  service_.SetFault(testservice::kGetMapPath, held.Hold());
-  ASSERT_EQ(area_->DownloadMap(2, 0), 1u);
-  ASSERT_TRUE(held.WaitReached());
+  const int listed = StartHeldDownload(held);
+  ASSERT_GT(listed, 0);
   const std::string other = sandbox_->Path("other");
   area_->SetWorkerInfo(client_.get(), index_.get(), other.c_str());
   EXPECT_TRUE(area_->IsDone());

@@ -101,6 +101,14 @@ class MapEngineLoadTest : public ::testing::Test {
     return n;
   }
   std::string FrameFile(const tagSFRAMEREQ& e) const { return CachedFramePath(world_.cache(), e); }
+  // Started without the street frame in the cache, every map block answer
+  // held by the service; the missing frame.
+  tagSFRAMEREQ StartHoldingBlocks(testservice::HeldAnswer& held) {
+    const tagSFRAMEREQ missing = StreetFrame();
+    Start([&](const tagSFRAMEREQ& e) { return SameFrame(e, missing); });
+    service_.SetFault(testservice::kGetMapPath, held.Hold());
+    return missing;
+  }
 
   // The frame holding the point 150 m north of the centre, where the
   // street along the centre's meridian runs (x = 512, y about 335).
@@ -336,10 +344,8 @@ TEST_F(MapEngineLoadTest, SynchronousDrawingFetchesAMissingFrameInOneRequest) {
 // waits for that load to stop: nothing of it lands in either folder or in
 // the new folder's index, and the resume asks for a fresh picture.
 TEST_F(MapEngineLoadTest, ACacheFolderChangeStopsTheLoadUnderWay) {
-  const tagSFRAMEREQ missing = StreetFrame();
-  Start([&](const tagSFRAMEREQ& e) { return SameFrame(e, missing); });
   testservice::HeldAnswer held;
-  service_.SetFault(testservice::kGetMapPath, held.Hold());
+  const tagSFRAMEREQ missing = StartHoldingBlocks(held);
   Request();
   ASSERT_TRUE(held.WaitReached());
   const std::string other = world_.box().Path("other") + "/";
@@ -363,10 +369,8 @@ TEST_F(MapEngineLoadTest, ACacheFolderChangeStopsTheLoadUnderWay) {
 // another thread cancels only the engine's own requests: the print's
 // block request goes on and its frame is drawn.
 TEST_F(MapEngineLoadTest, APauseLeavesTheRequestsOfAnotherThreadAlone) {
-  const tagSFRAMEREQ missing = StreetFrame();
-  Start([&](const tagSFRAMEREQ& e) { return SameFrame(e, missing); });
   testservice::HeldAnswer held;
-  service_.SetFault(testservice::kGetMapPath, held.Hold());
+  const tagSFRAMEREQ missing = StartHoldingBlocks(held);
   int paused = -1;
   std::thread eviction([&] {
     if (!held.WaitReached()) return;
