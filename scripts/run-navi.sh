@@ -127,8 +127,10 @@ printf '[NETINFO]\r\nAuth_CID=10001\r\nAuth_SID=20001\r\nVICSAuth_CID=0001000070
 # starts as a fresh install would: the centre mark on (it marks the place a
 # search found), a home position in the world, no saved places of the
 # floating windows (the group window and the one-click bar open where the
-# program puts them first), the program's own drag mode, and requests over
-# https (the install's SecureFlag, which Serverinfo.ini leaves as it is).
+# program puts them first), the program's own drag mode, no folder of its
+# own for the maps along a route (they go into the map's cache until the
+# person names one), and requests over https (the install's SecureFlag,
+# which Serverinfo.ini leaves as it is).
 if [ "$again" = 0 ]; then
   sed -i -e '/^"MapScrollMode"=/d' "$install/Registry/machine.reg"
   sed -i -e 's/^"Longitude"=dword:.*/"Longitude"=dword:1df9acf0/' \
@@ -137,6 +139,7 @@ if [ "$again" = 0 ]; then
     -e 's/^"HomeLat"=dword:.*/"HomeLat"=dword:07a7de90/' \
     -e 's/^"LayerIndex"=dword:.*/"LayerIndex"=dword:00000000/' \
     -e '/^"CenterFlag"=/d' -e '/^"GroupBoxDlgPos"=/d' -e '/^"ToolBarX"=/d' -e '/^"ToolBarY"=/d' \
+    -e '/^"RouteDLDir"=/d' \
     "$install/Registry/user.reg"
 fi
 sed -i -e "s|^\"StartURL\"=.*|\"StartURL\"=\"http://$pages/navi/start.html\"|" "$install/Registry/user.reg"

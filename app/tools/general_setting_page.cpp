@@ -218,7 +218,9 @@ LRESULT CGeneralSettingPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) 
     if (id == kBandCombo && code == CBN_SELCHANGE) {
       const int band = band_.GetCurSel();
       if (band >= 0) {
-        host_.Map().SetScaleFileNum(static_cast<std::int16_t>(band));
+        // A band whose scale table is missing changes nothing on the map: said.
+        if (host_.Map().SetScaleFileNum(static_cast<std::int16_t>(band)) != 0)
+          host_.ShowMessageBox(host_.Settings().GetScaleFilePath(band) + "の読み込みに失敗しました"_sj, MB_OK);
         host_.Settings().Registry().SaveSettingFlag(-1, -1, band);  // BandIndex alone
       }
       return 0;

@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     // The map identities scripts/run-navi.sh writes.
     weather = std::make_unique<testservice::WeatherService>(service, testservice::ServiceIds{"10002", "20002"});
     weather->SetTexts("晴れ時々くもり　最高気温18度　最低気温9度"_sj, "東京都千代田区"_sj);
-    routes = std::make_unique<testservice::RouteService>(service);
+    routes = std::make_unique<testservice::RouteService>(service, true);  // the guide pictures too
     search = std::make_unique<testservice::SearchService>(service);
     testservice::AccountOptions accountOptions = testservice::ProgramAccountOptions();
     accountOptions.dlpHost = "127.0.0.1:" + std::to_string(secure->Port());

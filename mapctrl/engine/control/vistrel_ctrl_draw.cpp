@@ -123,13 +123,20 @@ void CVistrelCtrl::OnDraw(plat::PaintContext& pc) {
   // (a drag's moves) are never drawn.
   if (drawWanted_ != 0 && !engine_.DrawInProgress()) {
     const OffscreenView now = buffer_.RequestedView();
+    // The engine gives a sequence number only to a draw it took: one taken
+    // is answered by one VORN_DRAWMAP_DONE; one asked while the threads are
+    // paused is not taken and never answered.
+    int sequence = -1;
     const int status = engine_.RequestDraw(&dc, &buffer_, mapKind_, displayLevel_, now.lon, now.lat, now.scale * p,
-                                           0.0, client, 0xF, drawChanged_, &drawSequence_, noIncrement_, p, m);
+                                           0.0, client, 0xF, drawChanged_, &sequence, noIncrement_, p, m);
     drawWanted_ = 0;
     drawChanged_ = 0;
-    if (status == 0) ++drawsOnTheirWay_;
+    if (status == 0 && sequence != -1) {
+      drawSequence_ = sequence;
+      ++drawsOnTheirWay_;
+    }
     // A request the drawing thread could not take is asked again at the next paint.
-    reload_ = status != 0 ? 1 : 0;
+    reload_ = status != 0 || sequence == -1 ? 1 : 0;
   }
 
   const int colourMode = (m & 4) != 0 ? 1 : 0;

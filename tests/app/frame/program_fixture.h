@@ -6,6 +6,7 @@
 // tested here.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "app/data/detail_templates.h"
 #include "app/data/product_skin.h"
 #include "app/data/program_icons.h"
+#include "app/data/route_image_pictures.h"
 #include "app/data/sprite_strips.h"
 #include "app/data/telop_marks.h"
 #include "app/favorites/imports/import_progress.h"
@@ -30,6 +32,7 @@
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/window_image.h"
 #include "tests/app/frame/frame_test_env.h"
 #include "tests/app/frame/navi_map_fixture.h"
 #include "tests/service/group_service.h"
@@ -175,6 +178,18 @@ class ProgramTest : public InstallTest {
     return IDOK;
   }
 
+  // Whether the map control comes to show the synthetic world's park (a
+  // map drawn from the map data), within a generous limit.
+  static bool MapShowsThePark(HWND control) {
+    return plat::Application::ProcessEventsUntil(
+        [&] {
+          plat::WindowImage image;
+          return plat::RenderWindow(control, &image) &&
+                 std::count(image.pixels.begin(), image.pixels.end(), pntest::kWorldParkColor) > 1000;
+        },
+        60000);
+  }
+
   // Answers the program's dialogs from now on as RespondAsImporter does,
   // the imported data's delete question through `whileAsking` (Cancel
   // while it is empty); the members named live as long as the test.
@@ -214,6 +229,7 @@ class ProgramTest : public InstallTest {
     ASSERT_TRUE(pndata::WriteProgramIcons(bin, &error)) << error;
     ASSERT_TRUE(pndata::WriteTelopMarks(bin, &error)) << error;
     ASSERT_TRUE(pndata::WriteSpriteStrips(bin, &error)) << error;
+    ASSERT_TRUE(pndata::WriteRouteImagePictures(bin, &error)) << error;
     ASSERT_TRUE(vistrel::tools::WriteIconSets(bin, &error)) << error;
     ASSERT_TRUE(pndata::WriteDetailTemplates(bin, &error)) << error;
     ASSERT_TRUE(pntest::WriteWorldDefinitions(bin));

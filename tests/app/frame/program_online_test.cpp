@@ -15,6 +15,7 @@
 #include "app/search/near_facility_page.h"
 #include "app/search/search_palette.h"
 #include "app/search/station_search_page.h"
+#include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window_image.h"
@@ -297,6 +298,21 @@ TEST_F(ProgramOnlineTest, TheOneClickGenreButtonsAreTheGenresOfTheOneClickSearch
 
   frame.RunOneClickButton(37, "01000", "01001");
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{"該当するジャンルがありませんでした。"_sj});
+}
+
+// A start offline with no usable-map list kept (a new install: the cache
+// holds no "Usable.dat") gets the list when it goes online, and the map
+// comes from the map server.
+TEST_F(ProgramOnlineTest, GoingOnlineAfterAnOfflineStartWithoutUsableMapsLoadsTheMap) {
+  CMainFrame& frame = Start(false);
+  ASSERT_EQ(frame.onlineFlag, 0);
+  const std::string usable = sandbox_->Path("cache/MapData_P2/Usable.dat");
+  ASSERT_FALSE(plat::fs::Exists(usable));
+  login_.cancel = false;
+  frame.GoOnline();
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  EXPECT_TRUE(MapShowsThePark(frame.MapView().Vistrel().GetSafeHwnd()));
+  EXPECT_TRUE(plat::fs::IsFile(usable));
 }
 
 // The route panes follow the line: going offline disables the conditions

@@ -21,6 +21,7 @@
 #include "app/common/registered_messages.h"
 #include "app/route/route_image_writer.h"
 #include "app/ui/controls/icon_painter.h"
+#include "app/ui/skin/skin_access.h"
 #include "app/ui/menus/menu_dlg.h"
 #include "app/route/route_links.h"
 #include "app/route/route_name_dlg.h"
@@ -2038,6 +2039,36 @@ TEST_F(RouteDownloadTest, StopMidwayEndsTheDownload) {
   ASSERT_TRUE(WaitFor(VornNetForPC_MapDownloadDone));
   EXPECT_EQ(target_.Of(VornNetForPC_MapDownloadDone)[0].wParam, 0u);
   EXPECT_LT(static_cast<std::size_t>(job.FilesDone()), job.FileCount());
+}
+
+// The labels, check boxes and radio buttons of the route outputs' dialogs
+// stand on the skin's dialog ground, as the dialog around them does.
+TEST_F(RouteDownloadTest, TheDialogsLabelsStandOnTheSkinsGround) {
+  CVistrel& map = view_->Vistrel();
+  CMapDownloadJob job(map);
+  const auto message = [](std::string_view, unsigned) { return IDOK; };
+  MapDownloadContext download{&map, settings_.get(), &job, [] { return true; }, message};
+  RouteImageContext images;
+  images.map = &map;
+  images.settings = settings_.get();
+  images.message = message;
+  CMapDownloadOptionDlg options(parent_.Handle(), download);
+  CRouteMapSettingDlg imageSettings(parent_.Handle(), images);
+  const struct {
+    const char* name;
+    plat::dlg::Dialog* dialog;
+    int control;
+  } cases[] = {{"city maps", &options, 1496}, {"whole route", &options, 1406}, {"all images", &imageSettings, 1407}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.dialog->Handle() == 0) ASSERT_TRUE(c.dialog->Create());
+    const HWND control = c.dialog->GetDlgItem(c.control);
+    ASSERT_NE(control, 0u);
+    plat::Application::ProcessPendingEvents();
+    plat::WindowImage image;
+    ASSERT_TRUE(plat::RenderWindow(control, &image));
+    EXPECT_EQ(image.Pixel(image.width - 2, image.height / 2), GetAppSkin().dialogBG);
+  }
 }
 
 // The size checks before a download, over a destination drive of a given
