@@ -224,6 +224,9 @@ int CFacilitySearchPage::LoadGenreList() {
   fullTree_.Clear();
   fullTree_.Add(genres_, false);
   Sync();
+  // The genres are listed all the same, without their pictures.
+  if (!client.IconListWritten())
+    host.ShowMessageBox("ジャンルのアイコンを保存できませんでした。\r\nアイコンなしで表示します。"_sj, kMbOk);
   return 0;
 }
 

@@ -298,8 +298,8 @@ int CDodeZezeSearchPage::LoadGenreList() {
   CSearchFacility& client = palette_.Client();
   if (!client.LoadTPGenreList()) return -2;
   allKinds_.clear();
-  const int total = client.GetTotal();
-  for (int i = 0; i < total; ++i) {
+  const int held = client.GetCount();
+  for (int i = 0; i < held; ++i) {
     tagSTPDATA kind{};
     if (client.GetTPData(i, &kind) == 0) break;
     allKinds_.push_back(kind);
