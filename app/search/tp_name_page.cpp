@@ -124,6 +124,11 @@ void CDodeZezeSearchPage::Sync() {
   syncing_ = false;
 }
 
+void CDodeZezeSearchPage::FocusMainInput() {
+  view_.focus = mode_ == 0 ? tpname_ids::kFacilityCombo : mode_ == 1 ? tpname_ids::kBusinessCombo : tpname_ids::kGenreTree;
+  Sync();
+}
+
 LRESULT CDodeZezeSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == VornNetForPC_SelChangeCheckBtn) {
     // Checking a radio from Sync posts this notice too: only a check that
