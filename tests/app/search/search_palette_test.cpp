@@ -468,5 +468,34 @@ TEST_F(HistoryPageTest, ShowRecordsAgainAndDeleteRemovesExactlyTheSelectedEntrie
   EXPECT_EQ("履歴が保存されていません。"_sjv, page->Lines()[0].text);
 }
 
+// 地図表示 on an entry puts the line of its kind's page on the clipboard
+// (when the setting asks for it), whichever page found it.
+TEST_F(HistoryPageTest, ShowingAnEntryCopiesTheLineOfItsKindsPage) {
+  const_cast<RegistryValues&>(settings_->Registry().Values()).settingFlag = 0x40000;
+  const std::string at = ",\"139,43,20.00\",\"35,41,00.00\"";
+  const struct {
+    int kind;
+    std::string name, tel, address, line;
+  } cases[] = {
+      {1, "東京都千代田区"_sj, "", "", "QUELMA,住所,東京都千代田区"_sj + at},
+      {2, "喫茶店"_sj, "03-1111-2222", "丸の内"_sj, "QUELMA,施設,喫茶店,0311112222,丸の内"_sj + at},
+      {3, "12000031*4", "", "", "QUELMA,ﾏｯﾌﾟｺｰﾄﾞ,12000031*4"_sj + at},
+      {4, "経度 139°43′20.00″ \r\n 緯度  35°41′00.00″ "_sj, "", "", "QUELMA,経緯度"_sj + at},
+      {5, "100-0001", "", "", "QUELMA,郵便番号,1000001"_sj + at},
+      {6, "寿司太郎"_sj, "03-1234-5678", "東京都千代田区丸の内"_sj, "QUELMA,ﾀｳﾝﾍﾟｰｼﾞ業種,寿司太郎,0312345678,東京都千代田区丸の内"_sj + at},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    palette_->History().RemoveKind(0);
+    ASSERT_EQ(0, palette_->History().AddFull(c.kind, c.name.c_str(), c.tel.c_str(), "", c.address.c_str(), 503000000,
+                                             128460000));
+    host_.clipboard.clear();
+    ASSERT_TRUE(palette_->ShowPage(kPageHistory));
+    page->List().SetCurSel(0);
+    page->OnShowOnMap();
+    EXPECT_EQ(c.line, host_.clipboard);
+  }
+}
+
 }  // namespace
 }  // namespace servicetest
