@@ -107,6 +107,10 @@ class CRouteSearchPage : public CFoldingPane {
   void UpdateControls();
   bool SaveConditions();
   bool GetSearchedConditions(tagSROUTECOND* out) const;
+  // The conditions of the route on display, which its export writes: a
+  // saved route's own, else those of the last search; false when there
+  // are none.
+  bool GetShownConditions(tagSROUTECOND* out) const;
 
   // Results.
   void ShowResults();
