@@ -118,10 +118,13 @@ void CNearPoiSearchPage::ShowResults() {
   resultItems_.clear();
   for (std::size_t g = 0; g < groups_.size(); ++g) {
     const Group& group = groups_[g];
-    const HTREEITEM heading = resultView_.InsertIconItem(TVIF_TEXT | TVIF_STATE, group.heading.c_str(), 0, 0,
-                                                         static_cast<UINT>(group.marker) << 12, TVIS_STATEIMAGEMASK,
-                                                         nullptr, TVI_ROOT, TVI_LAST);
-    if (group.iconId > 0) resultView_.SetItemIcon(heading, 0, group.iconId, 16, 16);
+    // A genre with its own picture shows it (14 x 14, in the room its
+    // text leaves) in place of the group's ball.
+    const bool picture = group.iconId > 0;
+    const HTREEITEM heading = resultView_.InsertIconItem(
+        TVIF_TEXT | TVIF_STATE, group.heading.c_str(), 0, 0, picture ? 0 : static_cast<UINT>(group.marker) << 12,
+        TVIS_STATEIMAGEMASK, nullptr, TVI_ROOT, TVI_LAST);
+    if (picture) resultView_.SetItemIcon(heading, group.iconId, group.iconId, 14, 14);
     for (std::size_t i = 0; i < group.results.size(); ++i) {
       const HTREEITEM child = resultView_.InsertIconItem(TVIF_TEXT, group.results[i].line.c_str(), 0, 0, 0, 0, nullptr,
                                                          heading, TVI_LAST);
