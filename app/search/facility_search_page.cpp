@@ -263,7 +263,16 @@ void CFacilitySearchPage::ResetSearch(int all) {
   EndBusy(0);
 }
 
+void CFacilitySearchPage::ForgetPaging() {
+  start_ = 1;
+  total_ = 0;
+  view_.prevEnabled = view_.nextEnabled = view_.showEnabled = false;
+  view_.countText.clear();
+}
+
 void CFacilitySearchPage::EndBusy(int clear) {
+  // A page asked for and never answered leaves nothing to page over.
+  if (busy_ != 0 && view_.lines.empty()) ForgetPaging();
   if (clear == 1) {
     view_.searchText = "検索"_sj;
     if (mode_ == 0) view_.keywordEnabled = true;
@@ -480,7 +489,10 @@ void CFacilitySearchPage::OnPoiReply() {
   if (IsVisible()) palette_.EnablePrefecture(true);
   busy_ = 0;
   StopTimer();
-  if (ReplyError()) return;
+  if (ReplyError()) {
+    ForgetPaging();
+    return;
+  }
   CSearchFacility& client = palette_.Client();
   results_.clear();
   view_.lines.clear();

@@ -130,6 +130,8 @@ class CFacilitySearchPage : public CSkinDlg, public CSearchPage {
 
  private:
   void StartTimer();
+  // The paging of a list that is gone: back to the first page, no page buttons.
+  void ForgetPaging();
   void StartGenreMatch();
   void StartPoiSearch();
   bool TakeAnswer();

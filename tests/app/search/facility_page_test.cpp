@@ -108,6 +108,22 @@ TEST_F(FacilityPageTest, EmptyPageAfterResultsStepsBackOnceThenSaysNotFound) {
   EXPECT_EQ(0, Page().IsBusy());
 }
 
+// A next page whose answer is lost leaves no paging over the emptied
+// list: the page buttons are off, and paging starts again from the first.
+TEST_F(FacilityPageTest, ALostPageLeavesNoPagingBehind) {
+  SearchRamen();
+  ASSERT_TRUE(Page().GetView().nextEnabled);
+  service_.Route("POST", testservice::SearchService::PathOf("FreePOI2"),
+                 [](const RecordedRequest&) { return Reply(500, ""); });
+  Page().OnNextPage();
+  ASSERT_TRUE(Idle());
+  ASSERT_TRUE(Pump([&] { return host_.offline > 0; }));  // the palette's error path
+  EXPECT_TRUE(Page().GetView().lines.empty());
+  EXPECT_EQ(1, Page().StartPosition());
+  EXPECT_FALSE(Page().GetView().nextEnabled);
+  EXPECT_FALSE(Page().GetView().prevEnabled);
+}
+
 TEST_F(FacilityPageTest, GenreTreeFromTheIconListSearchesWithTheGenresIcon) {
   search_->SetIconGenres({{"01000", "飲食"_sj, "01001", "ラーメン"_sj, "i7.bmp"},
                           {"01000", "飲食"_sj, "01002", "カフェ"_sj, ""},
