@@ -111,6 +111,7 @@ class CAddressSearchPage : public CSkinDlg, public CSearchPage {
   CAddressTree& Model() { return model_; }
   plat::ctl::ComboBox& KeywordCombo() { return keywordCombo_; }
   CSkinButton& SearchButton() { return search_; }
+  CSkinButton& ShowButton() { return show_; }
   CSkinRadioButton& ModeRadio(int mode) { return mode == 0 ? nameRadio_ : listRadio_; }
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -311,6 +311,16 @@ TEST_F(OnDisplaySearchKeysTest, KeysLandWhereEachPageSendsTheFocus) {
          ClickControl(Item(tpName, tpname_ids::kSkinBusinessRadio));
        },
        [&] { return &Item(tpName, tpname_ids::kBusinessCombo); }, L::Text},
+      // A key typed while an entry's list of searched words is open closes
+      // the list and lands in the entry.
+      {"zip code: a key with the word list open", [&] {
+         ClickTab(palette, kPageZip);
+         auto& entry = dynamic_cast<plat::ctl::ComboBox&>(Item(zip, zip_ids::kEntry));
+         ASSERT_GE(entry.GetCount(), 1);
+         Type("Down");
+         ASSERT_TRUE(Until([&] { return entry.GetDroppedState(); }));
+       },
+       [&] { return &Item(zip, zip_ids::kEntry); }, L::Text},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);

@@ -232,6 +232,29 @@ TEST_F(SearchPaletteTest, DrillDownFromPrefectureToBlock) {
   EXPECT_EQ("東京都千代田区丸の内一丁目1番-2番地"_sjv, page_->BuildAddressText(parcel));
 }
 
+// The list's 地図表示 follows every move of the selection, also one the
+// tree makes itself: 東京都 collapsed over its chosen city takes the
+// selection, and a prefecture is no place to show.
+TEST_F(SearchPaletteTest, TheAddressListFollowsASelectionMovedByACollapse) {
+  palette_->Show(true);
+  palette_->ShowPage(kPageAddress);
+  const HTREEITEM tokyo = Open("東京都"_sj);
+  plat::ctl::TreeView& tree = page_->ListTree();
+  const HTREEITEM chuo = Find(tree, "中央区"_sj, tokyo);
+  ASSERT_NE(0u, chuo);
+  RECT r{};
+  ASSERT_TRUE(tree.GetItemRect(chuo, &r, true));
+  tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(r.left + 2, (r.top + r.bottom) / 2));
+  tree.SendMessage(WM_LBUTTONUP, 0, MakeLParam(r.left + 2, (r.top + r.bottom) / 2));
+  ASSERT_EQ(chuo, tree.GetSelectedItem());
+  EXPECT_TRUE(page_->ShowButton().IsEnabled());
+  tree.Expand(tokyo, TVE_COLLAPSE);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(tokyo, tree.GetSelectedItem());
+  EXPECT_FALSE(page_->ShowButton().IsEnabled());
+  EXPECT_FALSE(page_->GetView().showEnabled);
+}
+
 TEST_F(SearchPaletteTest, StopAndClearMidSearchLeaveThePageIdle) {
   HoldRoute("SrchAddr2");
   plat::ctl::TreeView& tree = page_->ListTree();
