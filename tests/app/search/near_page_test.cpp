@@ -124,6 +124,23 @@ TEST_F(NearPagePictureTest, AGenreWithAPictureHeadsItsGroupWithIt) {
   EXPECT_GT(picture, 20);
 }
 
+// The counter shows from the first genre ticked: empty while it searches,
+// then the number found, "0 件" for none.
+TEST_F(NearPageTest, TheCounterShowsFromTheFirstGenre) {
+  Page().ToggleGenre(Child("駐車場"_sj));
+  EXPECT_TRUE(Page().GetView().countShown);
+  ASSERT_TRUE(Idle());
+  EXPECT_TRUE(Page().GetView().countShown);
+  EXPECT_EQ("1 件"_sjv, Page().GetView().countText);
+  Page().OnClear();
+  Page().SetMethod(1);  // within 1000 m, far from every facility
+  host_.lon += 900000;
+  Page().ToggleGenre(Child("カフェ"_sj));
+  ASSERT_TRUE(Idle());
+  EXPECT_TRUE(Page().GetView().countShown);
+  EXPECT_EQ("0 件"_sjv, Page().GetView().countText);
+}
+
 TEST_F(NearPageTest, DistanceMethodKeepsFacilitiesWithinTheDistance) {
   Page().SetMethod(1);
   EXPECT_EQ("1000", Page().GetView().value);
