@@ -120,7 +120,7 @@ void CNearPoiSearchPage::ShowResults() {
     const Group& group = groups_[g];
     // A genre with its own picture shows it (14 x 14, in the room its
     // text leaves) in place of the group's ball.
-    const bool picture = group.iconId > 0;
+    const bool picture = group.iconId >= kDownloadedIcon;
     const HTREEITEM heading = resultView_.InsertIconItem(
         TVIF_TEXT | TVIF_STATE, group.heading.c_str(), 0, 0, picture ? 0 : static_cast<UINT>(group.marker) << 12,
         TVIS_STATEIMAGEMASK, nullptr, TVI_ROOT, TVI_LAST);
