@@ -225,7 +225,7 @@ int CMainFrame::StartUp() {
   if (onlineFlag != 0 && app_.Skin().HasButtonAction(kFavouritesAction)) links_.SyncFavourites(*this);
 
   dlpHistory_.SetFolder(cacheFolder.c_str());
-  dlpHistory_.Load(userId_.c_str());
+  dlpHistory_.Load(settings.GetUniqueID().c_str());
   links_.RefreshPhoneList();
   importEvent_ = plat::Event::CreateNamed("PelmaroNavi Import File Data Version 4.1", true, true);
   links_.SetUpImportManager(*this);

@@ -158,6 +158,8 @@ class CSearchPalette : public CSkinDlg {
   bool HistoryTab() const;
   void OnSearchError(LPARAM source);
   void OnTabChanged();
+  // The shown page's main input takes the keyboard focus.
+  void FocusMainInput(int kind);
   CSearchPage* ServerPage(int kind) const;
   void Layout();
   RECT PageRect() const;

@@ -67,6 +67,11 @@ void CDodeZezeTelSearchPage::Sync() {
   syncing_ = false;
 }
 
+void CDodeZezeTelSearchPage::FocusMainInput() {
+  view_.focus = tptel_ids::kNumber;
+  Sync();
+}
+
 LRESULT CDodeZezeTelSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   const LRESULT result = CSkinDlg::WindowProc(msg, wParam, lParam);
   if (msg == WM_COMMAND || msg == WM_TIMER) Sync();

@@ -53,6 +53,8 @@ class CDodeZezeTelSearchPage : public CSkinDlg, public CSearchPage {
   explicit CDodeZezeTelSearchPage(CSearchPalette& palette);
   ~CDodeZezeTelSearchPage() override;
   bool Create(HWND parent, const RECT& rect);
+  // The number entry takes the keyboard focus (the page is shown).
+  void FocusMainInput();
 
   // The page contract.
   void StopTimer() override;

@@ -167,7 +167,7 @@ void CGeneralSettingPage::ErasePhone() {
   const bool shown = map.GetDLPTelNo() == phone;
   CDLPHistory& history = host_.PhoneHistory();
   history.Remove(phone.c_str(), shown ? 1 : 0);
-  history.Save(host_.UserId().c_str());
+  history.Save(host_.PhoneHistoryUser().c_str());
   if (shown) {
     map.SetDLPTelNo(phone);
     map.UpdateMap(0, 0, 0.0, 0.0);

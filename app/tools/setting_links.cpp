@@ -124,7 +124,7 @@ void CSettingLinks::SaveLocalContents() { frame_->Links().SaveLocalContents(); }
 void CSettingLinks::SavePhoneHistory(const std::string& folder) {
   CDLPHistory& history = frame_->PhoneHistory();
   history.SetFolder(folder.c_str());
-  history.Save(frame_->GetUserID().c_str());
+  history.Save(PhoneHistoryUser().c_str());
 }
 
 void CSettingLinks::RedrawMainWindow() {
@@ -145,6 +145,6 @@ void CSettingLinks::MoveMap(int lon, int lat) {
 }
 
 CDLPHistory& CSettingLinks::PhoneHistory() { return frame_->PhoneHistory(); }
-std::string CSettingLinks::UserId() { return frame_->GetUserID(); }
+std::string CSettingLinks::PhoneHistoryUser() { return Settings().GetUniqueID(); }
 void CSettingLinks::Relogin() { frame_->Relogin(); }
 HWND CSettingLinks::MainWindow() { return frame_->Handle(); }

@@ -61,7 +61,7 @@ class CSettingLinks final : public CSettingHost {
   void CloseSettings() override;
   void MoveMap(int lon, int lat) override;
   CDLPHistory& PhoneHistory() override;
-  std::string UserId() override;
+  std::string PhoneHistoryUser() override;
   void Relogin() override;
   HWND MainWindow() override;
 

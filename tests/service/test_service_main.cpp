@@ -122,6 +122,8 @@ int main(int argc, char** argv) {
     weather->SetTexts("晴れ時々くもり　最高気温18度　最低気温9度"_sj, "東京都千代田区"_sj);
     routes = std::make_unique<testservice::RouteService>(service, true);  // the guide pictures too
     search = std::make_unique<testservice::SearchService>(service);
+    // The genre trees list the genres the world has facilities of.
+    search->UseWorldGenres();
     testservice::AccountOptions accountOptions = testservice::ProgramAccountOptions();
     accountOptions.dlpHost = "127.0.0.1:" + std::to_string(secure->Port());
     if (!offerUpdate) accountOptions.newestVersion = 0;

@@ -18,10 +18,15 @@
 #include "app/frame/memo_wnd.h"
 #include "app/route/route_search_page.h"
 #include "app/search/dlp_dialogs.h"
+#include "app/search/dlp_history.h"
 #include "app/tools/traffic_links.h"
 #include "app/tools/vics_dialogs.h"
 #include "app/search/dlp_search.h"
 #include "app/route/route_windows.h"
+#include "app/route/route_condition_page.h"
+#include "app/route/route_palette.h"
+#include "app/route/route_templates.h"
+#include "app/ui/dialogs/message_dlg.h"
 #include "app/search/mapcode_search_page.h"
 #include "app/search/search_palette.h"
 #include "platform/controls/system_menu.h"
@@ -32,6 +37,7 @@
 #include "platform/window/window_image.h"
 #include "platform/draw/bitmap.h"
 #include "tests/app/frame/program_clicks.h"
+#include "tests/app/frame/navi_map_fixture.h"
 #include "tests/app/frame/program_fixture.h"
 #include "app/ui/menus/popup_menu_dlg.h"
 #include "app/ui/menus/popup_menu_list.h"
@@ -158,6 +164,70 @@ TEST_F(ProgramEventsTest, GoingOfflineClearsAnIdleRouteAndLeavesARunningSearch) 
   release_ = true;
   ASSERT_TRUE(WaitForRouteAnswer());
   EXPECT_TRUE(RoutePage()->IsRoutePresent());
+}
+
+// A press and a release of the left button in the middle of a pane's control.
+void ClickPaneControl(plat::ctl::Control& control) {
+  const RECT r = control.GetClientRect();
+  const LPARAM at = MakeLParam(r.right / 2, r.bottom / 2);
+  plat::SendMessage(control.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  plat::SendMessage(control.Handle(), WM_LBUTTONUP, 0, at);
+  plat::Application::ProcessPendingEvents();
+}
+
+// The summary pane shows the end of a route search at once: a failed
+// answer asks its question with the pane no longer searching (its decide
+// button reads "ﾙｰﾄの決定", no busy line), and a search stopped with the
+// decide button ends with the line "中断されました".
+TEST_F(ProgramEventsTest, TheSummaryPaneShowsTheEndOfARouteSearch) {
+  CMainFrame& frame = StartOnline();
+  ClickFrameButton(frame, kRouteTool);
+  plat::Application::ProcessPendingEvents();
+  CRouteWindows* windows = links_.Route().Windows();
+  ASSERT_NE(windows, nullptr);
+  CRoutePalette& palette = *windows->Palette();
+  plat::ctl::Control& decide = *palette.GetDlgItemControl(route_palette_ids::kDecide);
+  std::string decideAsked, lineAsked;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (dynamic_cast<CMessageDlg*>(&d) == nullptr) return IDCANCEL;
+    decideAsked = decide.GetWindowText();
+    lineAsked = palette.Line(1).GetWindowText();
+    return IDNO;  // the points stay
+  });
+  routes_->SetCode(0x3010101);
+  ASSERT_NO_FATAL_FAILURE(SearchRoute(frame));
+  ASSERT_TRUE(WaitForRouteAnswer());
+  EXPECT_EQ(decideAsked, "ﾙｰﾄの決定"_sj);
+  EXPECT_EQ(lineAsked.find("検索中"_sj), std::string::npos) << lineAsked;
+  EXPECT_EQ(palette.Line(1).GetWindowText(), "検索に失敗しました。"_sj);
+
+  routes_->SetCode(0);
+  HoldRouteAnswers();
+  ClickPaneControl(decide);  // the points kept, searched again
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return arrived_.load(); }, 60000));
+  ASSERT_EQ(decide.GetWindowText(), "検索中止"_sj);
+  ClickPaneControl(decide);
+  EXPECT_FALSE(RoutePage()->IsSearching());
+  EXPECT_EQ(decide.GetWindowText(), "ﾙｰﾄの決定"_sj);
+  EXPECT_EQ(palette.Line(1).GetWindowText(), "中断されました"_sj);
+  release_ = true;
+}
+
+// Switching the travel mode of a route on display goes back to its points,
+// whose list buttons follow at once: "全て逆順" for the two points.
+TEST_F(ProgramEventsTest, TheOtherTravelModeReturnsToThePointsWithTheirButtons) {
+  CMainFrame& frame = StartOnline();
+  ASSERT_NO_FATAL_FAILURE(SearchRoute(frame));
+  ASSERT_TRUE(WaitForRouteAnswer());
+  ASSERT_TRUE(RoutePage()->IsRoutePresent()) << testing::PrintToString(ShownTexts());
+  CRouteConditionPage& pane = *links_.Route().Windows()->Conditions();
+  pane.ToggleFold(0);
+  plat::ctl::Control& reverse = *pane.GetDlgItemControl(route_ids::kReverse);
+  EXPECT_FALSE(reverse.IsEnabled());  // a route on display
+  ClickPaneControl(*plat::ctl::ControlFromHandle(plat::ctl::FindChildById(pane, route_ids::kWalk)));
+  EXPECT_FALSE(RoutePage()->IsRoutePresent());
+  EXPECT_TRUE(reverse.IsEnabled());
+  EXPECT_FALSE(pane.GetDlgItemControl(route_ids::kReEdit)->IsEnabled());
 }
 
 // Escape during a route search whose answer is already on its way: the
@@ -700,9 +770,107 @@ class ProgramPhoneTest : public ProgramEventsTest {
     secure_.Stop();
   }
 
+  // Locates the phone as the user does (the one-click button, the number
+  // and password typed, OK) with the locator answering at once, the waits
+  // of the search dialog run out tick by tick; the search has found it.
+  void LocatePhone(CMainFrame& frame, CNaviLinks& links) {
+    release_ = true;
+    ASSERT_NE(frame.OneClickBar(), nullptr);
+    ClickOneClickButton(frame, 36);
+    CDLPEntryDlg* entry = links.DlpLinks().Dialog();
+    ASSERT_NE(entry, nullptr);
+    entry->GetDlgItemControl(dlp_ids::kPhoneEdit)->SetWindowText(kEventsPhone);
+    entry->GetDlgItemControl(dlp_ids::kPasswordEdit)->SetWindowText(kEventsPhonePassword);
+    entry->GetDlgItemControl(IDOK)->SendMessage(BM_CLICK, 0, 0);
+    CDLPSearchDlg& search = entry->SearchDialog();
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+        [&] { return search.Search().GetState() == CDLPSearch::State::Waiting; }, 60000));
+    for (int i = 0; i < 90 && search.Search().GetState() == CDLPSearch::State::Waiting; ++i)
+      plat::SendMessage(search.Handle(), WM_TIMER, CDLPSearch::kWaitTimer, 0);
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+        [&] { return search.Search().GetState() == CDLPSearch::State::Found; }, 60000));
+    for (int i = 0; i < 10 && links.IsDlpDialogOpen(); ++i)
+      plat::SendMessage(search.Handle(), WM_TIMER, CDLPSearch::kCloseTimer, 0);
+    plat::Application::ProcessPendingEvents();
+    ASSERT_FALSE(links.IsDlpDialogOpen());
+  }
+
+  // The map control's picture once two renders a moment apart agree.
+  static plat::WindowImage SteadyMap(CVistrel& map) {
+    plat::WindowImage last, now;
+    EXPECT_TRUE(plat::RenderWindow(map.GetSafeHwnd(), &last));
+    const bool steady = plat::Application::ProcessEventsUntil(
+        [&] {
+          plat::Application::ProcessEventsUntil([] { return false; }, 100);
+          EXPECT_TRUE(plat::RenderWindow(map.GetSafeHwnd(), &now));
+          const bool same = now.pixels == last.pixels;
+          last = now;
+          return same;
+        },
+        60000);
+    EXPECT_TRUE(steady) << "the map did not settle";
+    return last;
+  }
+  // Pixels of the map control around its centre that change when the
+  // control draws no phone: the located phone's marks.
+  static int PhoneMarkPixels(CMainFrame& frame) {
+    CVistrel& map = frame.MapView().Vistrel();
+    const std::string phone = map.GetDLPTelNo();
+    map.UpdateMap(-1, -1, -1.0, -1.0);
+    const plat::WindowImage marked = SteadyMap(map);
+    map.SetDLPTelNo("99999999999");
+    map.UpdateMap(-1, -1, -1.0, -1.0);
+    const plat::WindowImage plain = SteadyMap(map);
+    map.SetDLPTelNo(phone);
+    map.UpdateMap(-1, -1, -1.0, -1.0);
+    int changed = 0;
+    for (int y = marked.height / 2 - 16; y < marked.height / 2 + 16; ++y)
+      for (int x = marked.width / 2 - 16; x < marked.width / 2 + 16; ++x) changed += marked.Pixel(x, y) != plain.Pixel(x, y);
+    return changed;
+  }
+
   testservice::TestService secure_{testservice::TestService::Scheme::Https};
   std::unique_ptr<testservice::DlpService> dlp_;
+  std::unique_ptr<CNaviLinks> nextLinks_;  // a second start's links (outlive its application)
 };
+
+// The phone positions are kept in one file of the user, which the search
+// writes and the main window, the settings' phone list and the map control
+// read: a located phone is marked on the map, is there again after a
+// restart, and the next location adds to what was kept.
+TEST_F(ProgramPhoneTest, ALocatedPhoneIsKeptForTheUserAcrossARestart) {
+  CMainFrame& first = StartOnline();
+  ASSERT_NO_FATAL_FAILURE(LocatePhone(first, links_));
+  const std::string user = app_->Settings().GetUniqueID();
+  ASSERT_FALSE(user.empty());
+  const std::string file = first.PhoneHistory().FilePath(user.c_str());
+  ASSERT_TRUE(plat::fs::Exists(file)) << file;
+  EXPECT_EQ(first.MapView().Vistrel().GetDLPTelNo(), kEventsPhone);
+  EXPECT_GT(PhoneMarkPixels(first), 16) << "the located phone is not marked on the map";
+
+  CloseProgram(app_.get());
+  app_.reset();
+  nextLinks_ = std::make_unique<CNaviLinks>();
+  login_.cancel = false;
+  app_ = std::make_unique<CNaviApp>(std::string(), *nextLinks_);
+  nextLinks_->Attach(*app_);
+  ASSERT_TRUE(app_->InitInstance());
+  plat::Application::ProcessPendingEvents();
+  CMainFrame& next = *app_->MainFrame();
+  // The phone list of the settings reads the main window's history.
+  ASSERT_EQ(next.PhoneHistory().GetCount(), 1);
+  EXPECT_STREQ(next.PhoneHistory().GetAt(0)->phone, kEventsPhone);
+  EXPECT_EQ(next.PhoneHistory().GetPositionCount(kEventsPhone), 1);
+
+  CDLPHistory again;
+  again.SetFolder(sandbox_->Path("cache").c_str());
+  ASSERT_EQ(again.Load(user.c_str()), 1);
+  EXPECT_EQ(again.GetPositionCount(kEventsPhone), 1);
+  // Located again: the file keeps the first position behind the new one.
+  ASSERT_NO_FATAL_FAILURE(LocatePhone(next, *nextLinks_));
+  ASSERT_EQ(again.Load(user.c_str()), 1);
+  EXPECT_EQ(again.GetPositionCount(kEventsPhone), 2);
+}
 
 // A command of a second start while a phone is being located (opened from
 // the one-click bar): the search ends with its dialogs as their toggle ends

@@ -21,6 +21,8 @@
 #include "app/route/route_sim_page.h"
 #include "app/route/route_templates.h"
 #include "app/route/route_windows.h"
+#include "app/route/saved_routes.h"
+#include "exchange/parsora.h"
 #include "platform/controls/button.h"
 #include "platform/controls/control.h"
 #include "platform/controls/edit.h"
@@ -432,6 +434,44 @@ TEST_F(ProgramRouteTest, PhoneRouteImagesComeInColourWithTheInstalledPictures) {
   }
   EXPECT_GT(coloured, page.width * page.height / 20);
   EXPECT_TRUE(Near(page.At(2 + 11, 18 + 6), RGB(220, 40, 40), 40));  // the compass's north needle
+}
+
+// A saved route on display is exported with its own points, whatever was
+// searched and cleared before it was opened.
+TEST_F(ProgramRouteTest, ASavedRouteOnDisplayExportsItsOwnPoints) {
+  StartWithRouteTool();
+  ASSERT_NO_FATAL_FAILURE(SearchRouteByClicks());
+  const std::vector<tagSROUTEPOINT> savedPoints = Page().RoutePoints();
+  ASSERT_TRUE(Page().SaveShownRoute("ルート1"_sj));
+  CSavedRouteList& saved = *Page().SavedRoutes();
+  ASSERT_EQ(saved.Count(), 1);
+  Page().ClearRoute(true);
+
+  // Another route searched and cleared, then the saved one opened.
+  Click(At(-150, 80));
+  DoubleClick(At(120, 90));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !Page().IsSearching(); }, kAnswerWaitMs));
+  ASSERT_TRUE(Page().IsRoutePresent());
+  ASSERT_NE(Page().RoutePoints().front().lon, savedPoints.front().lon);
+  Page().ClearRoute(true);
+  const tagSSAVEDROUTE route = saved.Routes()[0];
+  ASSERT_TRUE(Page().OpenSavedRoute(&route)) << testing::PrintToString(ShownTexts());
+  ASSERT_TRUE(Page().IsRoutePresent());
+
+  const std::string file = sandbox_->Path("UserData/saved.csv");
+  ASSERT_EQ(Page().ExportRoute(file, ".csv"), 0) << testing::PrintToString(ShownTexts());
+  CParsora parsora;
+  ASSERT_EQ(parsora.Clear(), 0);
+  ASSERT_EQ(parsora.AnalysisFile(file.c_str()), 0);
+  tagSREGROUTEDATA back{};
+  ASSERT_EQ(parsora.GetRouteInfo(0, &back), 0);
+  EXPECT_STREQ(back.name, "ルート1"_sj);
+  ASSERT_EQ(back.pointCount, static_cast<int>(savedPoints.size()));
+  for (std::size_t i = 0; i < savedPoints.size(); ++i) {
+    EXPECT_EQ(back.points[i].lon, savedPoints[i].lon) << i;
+    EXPECT_EQ(back.points[i].lat, savedPoints[i].lat) << i;
+  }
+  parsora.Clear();
 }
 
 // The re-login with the route tool open switches the conditions' traffic

@@ -834,14 +834,25 @@ TEST_F(RouteSearchTest, SavedRouteIsShownFromItsFileOrSearchedAgain) {
     std::string url;  // the favourite's file name before opening; "" keeps it
     bool removeFile;
     int searches;
+    bool damage = false;  // good bytes, then garbage
   } cases[] = {
       {"stored file", "", false, 0},
       {"file missing", "", true, 1},
       {"file name outside the folder", "../RouteResult/RouteResult.dat", false, 1},
+      {"damaged file", "", false, 1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.removeFile) ASSERT_TRUE(plat::fs::RemoveFile(saved.FilePath(saved.Routes()[0])));
+    std::string damaged;
+    if (c.damage) {
+      damaged = saved.FilePath(saved.Routes()[0]);
+      std::string bytes;
+      ASSERT_TRUE(plat::fs::ReadFile(damaged, bytes));
+      bytes = bytes.substr(0, 8) + std::string(bytes.size(), '\x5a');
+      ASSERT_TRUE(plat::fs::WriteFileAtomic(damaged, bytes));
+      frame_->messages.clear();
+    }
     if (!c.url.empty()) {
       tagSSAVEDROUTE changed = saved.Routes()[0];
       changed.file = c.url;
@@ -870,6 +881,17 @@ TEST_F(RouteSearchTest, SavedRouteIsShownFromItsFileOrSearchedAgain) {
     ASSERT_EQ(saved.Count(), 1);
     EXPECT_TRUE(IsSavedRouteFileName(saved.Routes()[0].file));
     EXPECT_FALSE(saved.FilePath(saved.Routes()[0]).empty());
+    if (c.damage) {
+      // Told, and kept aside under another name; the route has a new file.
+      EXPECT_NE(std::find(frame_->messages.begin(), frame_->messages.end(),
+                          std::string("保存されたルートのファイルを読み込めませんでした。"_sj)),
+                frame_->messages.end())
+          << testing::PrintToString(frame_->messages);
+      std::string aside, now;
+      EXPECT_TRUE(plat::fs::ReadFile(damaged + ".damaged", aside));
+      EXPECT_TRUE(plat::fs::ReadFile(saved.FilePath(saved.Routes()[0]), now));
+      EXPECT_NE(now, aside);  // the answer's file, the damaged one kept apart
+    }
     if (c.searches == 0) {
       std::string outsideAfter;
       plat::fs::ReadFile(outside, outsideAfter);

@@ -76,7 +76,7 @@ struct SettingsHost : CSettingHost {
   void CloseSettings() override { ++closes; }
   void MoveMap(int lon, int lat) override { map->UpdateMap(lon, lat, map->GetScale(), 0.0); }
   CDLPHistory& PhoneHistory() override { return history; }
-  std::string UserId() override { return "user1"; }
+  std::string PhoneHistoryUser() override { return "user1"; }
   void Relogin() override {}
   HWND MainWindow() override { return 0; }
 };
