@@ -256,6 +256,9 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   // The main window moved to this screen position.
   void MoveNewMemo(POINT mainWindow);
   void CloseMemoPopup(CMemoDlg* memo);
+  // The read-only memo pop-up of that window closed (0: every one); a
+  // window that is none of them changes nothing.
+  void CloseMemoWindow(HWND window);
   void CloseMemoPopups();
   CMemoDlg* NewMemo() const { return newMemo_.get(); }
   const std::vector<std::unique_ptr<CMemoDlg>>& MemoList() const { return memos_; }
@@ -296,6 +299,8 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   void OnChangeNetModeVistrel(std::int16_t online) override;
 
  private:
+  // The ticker's client takes the session of now before each request.
+  void SetTickerAccess();
   // CCmdWindowHost.
   CFrameLinks& ColumnLinks() override { return frame_.Links(); }
   void EndFavoriteEdit() override { frame_.EndFavoriteEdit(); }

@@ -12,6 +12,7 @@
 #include "app/common/setting_info.h"
 #include "app/frame/map_view.h"
 #include "app/frame/map_view_buttons.h"
+#include "app/frame/memo_wnd.h"
 #include "platform/controls/control.h"
 #include "platform/text/sjis_literal.h"
 
@@ -59,6 +60,15 @@ void CMapView::OnLButtonDownVistrel(std::int32_t x, std::int32_t y, std::int32_t
   CFrameLinks& links = frame_.Links();
   links.HideMenus();
   pressResult_ = 0;
+  // The keys go where the person works now: into the memo being written,
+  // into the register panel of a favourite being changed, else to the map.
+  if ((favoriteMode_ & favourite_mode::kMemo) != 0 && newMemo_ != nullptr && newMemo_->Handle() != 0) {
+    newMemo_->Edit().SetFocus();
+  } else if ((favoriteMode_ & favourite_mode::kChanging) != 0) {
+    if (plat::Window* regist = links.PaletteWindow(kRegist)) regist->SetFocus();
+  } else {
+    vistrel_.SetFocus();
+  }
   if (palette_ == kSelfLocation) {
     links.SetSelfLocationPosition(lon, lat);
     return;
@@ -196,6 +206,15 @@ void CMapView::OnLButtonUpVistrel(std::int32_t x, std::int32_t y, std::int32_t l
   if (click && !toolOpen && pressResult_ == 0) {
     const std::string address = IconAddress(vistrel_.GetIconString(lon, lat));
     if (!address.empty()) ShowDetailPreview(address, true);
+  }
+  // The keys go where the person works now: into the memo being written,
+  // into the register panel of a favourite being changed, else to the map.
+  if ((favoriteMode_ & favourite_mode::kMemo) != 0 && newMemo_ != nullptr && newMemo_->Handle() != 0) {
+    newMemo_->Edit().SetFocus();
+  } else if ((favoriteMode_ & favourite_mode::kChanging) != 0) {
+    if (plat::Window* regist = links.PaletteWindow(kRegist)) regist->SetFocus();
+  } else {
+    vistrel_.SetFocus();
   }
   if (palette_ == kSelfLocation) {
     links.SetSelfLocationPosition(lon, lat);

@@ -417,6 +417,10 @@ bool CSearchPalette::ShowPage(int kind) {
   return true;
 }
 
+void CSearchPalette::FocusPageEntry(int kind) {
+  if (kind == kPageTPTel && TPTelPage() != nullptr) TPTelPage()->FocusNumber();
+}
+
 CSearchPage* CSearchPalette::ServerPage(int kind) const {
   // The pages of the other server searches join when they are built.
   switch (kind) {

@@ -124,6 +124,8 @@ int main(int argc, char** argv) {
       return std::nullopt;
     };
     myBox = std::make_unique<testservice::MyBoxService>(service, userOf);
+    // The weather service serves a live session only, as the real one.
+    weather->SetSessions([userOf](const std::string& aid) { return userOf(aid).has_value(); });
     // The groups of the signed-in users (the favourites identities of run-navi.sh).
     testservice::GroupOptions groupOptions;
     groupOptions.ids = {"10004", "20004"};
