@@ -711,6 +711,24 @@ TEST_F(ProgramEventsTest, TheCloseSavesTheIconWindowsAndTheBarsPlaces) {
   }
 }
 
+// The one-click bar keeps its place on the main window as the window is
+// moved: it covers nothing new of the map.
+TEST_F(ProgramEventsTest, TheBarFollowsTheMovedMainWindow) {
+  CMainFrame& frame = StartOnline();
+  COneClickBar* bar = frame.OneClickBar();
+  ASSERT_NE(bar, nullptr);
+  bar->ShowWindow(true);
+  if (frame.IsZoomed()) frame.ShowWindowAs(SW_RESTORE);
+  plat::Application::ProcessPendingEvents();
+  const RECT window = frame.WindowRect(), before = bar->WindowRect();
+  frame.MoveWindow(RECT{window.left + 40, window.top + 30, window.right + 40, window.bottom + 30});
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return frame.WindowRect().left == window.left + 40; }, 60000));
+  plat::Application::ProcessPendingEvents();
+  const RECT after = bar->WindowRect();
+  EXPECT_EQ(after.left - before.left, 40);
+  EXPECT_EQ(after.top - before.top, 30);
+}
+
 // The one-click bar's place is kept only while it is on the screen: a
 // hidden bar's close leaves the saved place, and a saved place off the
 // screen is not used at the next start (the bar opens over the map).
