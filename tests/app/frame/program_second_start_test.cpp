@@ -30,6 +30,7 @@
 #include "platform/window/qt_window.h"
 #include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
+#include "tests/support/u8_text.h"
 #include "tests/support/xvfb_display.h"
 
 using namespace plat::literals;
@@ -244,11 +245,11 @@ TEST_F(ProgramSecondStartTest, ACommandThatClosesTheOfflineNoticeRunsOnceTheProg
 // file's name) and a command too long to hand over are refused with the
 // program's word, and nothing is imported.
 TEST_F(ProgramSecondStartTest, ArgumentsAreReadInTheDesktopsEncoding) {
-  ASSERT_TRUE(sandbox_->WriteFile("in/日本語.csv", TwoPointsCsv()));
-  ASSERT_TRUE(sandbox_->WriteFile("in/日本.csv", TwoPointsCsv()));
+  ASSERT_TRUE(sandbox_->WriteFile(pntest::U8(u8"in/日本語.csv"), TwoPointsCsv()));
+  ASSERT_TRUE(sandbox_->WriteFile(pntest::U8(u8"in/日本.csv"), TwoPointsCsv()));
   Start(false);
   const std::string failure = "パラメータが不正 か オフラインモードのため、外部コマンドの処理を行えませんでした。"_sj;
-  SecondStart({"7", "日本語.csv"}, sandbox_->Path("in"));
+  SecondStart({"7", pntest::U8(u8"日本語.csv")}, sandbox_->Path("in"));
   EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return Imported("日本語.csv"_sj); }, kLimitMs))
       << testing::PrintToString(told_);
   struct Refused {
