@@ -234,6 +234,9 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   void OnLButtonDblClkVistrel(std::int32_t x, std::int32_t y, std::int32_t lon, std::int32_t lat) override;
   void OnRButtonDownVistrel(std::int32_t x, std::int32_t y, std::int32_t lon, std::int32_t lat) override;
   void OnLButtonUpVistrel(std::int32_t x, std::int32_t y, std::int32_t lon, std::int32_t lat) override;
+  // After a click on the map: the keys to the memo being written, the
+  // register panel of a change, else the map control.
+  void FocusAfterClick();
   void OnKeyUpExVistrel(std::int32_t ch, std::int32_t flag) override;
   void OnCursorMoveVistrel(std::int32_t x, std::int32_t y, std::int32_t, std::int32_t) override;
   void OnSelChangedVicsSymbolVistrel() override;
