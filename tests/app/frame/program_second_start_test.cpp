@@ -123,17 +123,6 @@ class ProgramSecondStartTest : public ProgramTest {
 
   bool Told(std::string_view text) const { return std::find(told_.begin(), told_.end(), text) != told_.end(); }
 
-  // The names of the imported files the store holds.
-  std::vector<std::string> ImportedFileNames() {
-    CImportManager& manager = *links_.ImportManager();
-    std::vector<std::string> names;
-    const int n = manager.GetOrigFileList();
-    for (int i = 0; i < n; ++i) {
-      char name[260] = {};
-      if (manager.GetOrigFileName(i, name) == 0) names.emplace_back(name);
-    }
-    return names;
-  }
   bool Imported(std::string_view name) {
     const std::vector<std::string> names = ImportedFileNames();
     return std::find(names.begin(), names.end(), name) != names.end();
