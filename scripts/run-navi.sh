@@ -134,6 +134,15 @@ fi
 sed -i -e "s|^\"StartURL\"=.*|\"StartURL\"=\"http://$host/navi/start.html\"|" "$install/Registry/user.reg"
 
 export PELMARO_SANDBOX="$install"
+# The file dialogs start in the user's own documents folder, not the
+# sandbox's (the desktop's name for it, else "Documents" in the home
+# folder), unless PELMARO_DOCUMENTS_DIR names another.
+if [ -z "${PELMARO_DOCUMENTS_DIR:-}" ]; then
+  documents="$(xdg-user-dir DOCUMENTS 2>/dev/null || true)"
+  [ -n "$documents" ] && [ -d "$documents" ] || documents="$HOME/Documents"
+  [ -d "$documents" ] || documents="$HOME"
+  export PELMARO_DOCUMENTS_DIR="$documents"
+fi
 say "preparing the sandbox install in $install"
 # The program's own skin, icons, page templates and data files (the MapCode
 # zone table among them); the skin's web page and browser palette buttons

@@ -211,7 +211,7 @@ LRESULT CMyBoxFolderDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
     if (hdr->idFrom == static_cast<UINT_PTR>(kFolderTree) && hdr->code == TVN_SELCHANGED) {
       const auto* nm = reinterpret_cast<const NMTREEVIEW*>(lParam);
-      OnSelChanged(nm->itemOld.hItem, nm->itemNew.hItem, true);
+      OnSelChanged(nm->itemOld.hItem, nm->itemNew.hItem, nm->action != TVC_UNKNOWN);
       return 0;
     }
   }

@@ -160,7 +160,7 @@ bool CCacheSettingDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CCacheSettingDlg::ChangeFolder() {
   std::string chosen;
-  if (host_.BrowseFolder(host_.Map().GetCacheDir(), &chosen) != IDOK || chosen.empty()) return;
+  if (host_.BrowseFolder(host_.Map().GetCacheDir(), this, &chosen) != IDOK || chosen.empty()) return;
   const std::string refused = RefusedCacheFolder(chosen);
   if (!refused.empty()) {
     host_.ShowMessageBox(refused, MB_OK);

@@ -25,8 +25,9 @@ class CCacheSettingHost {
   virtual CVistrel& Map() = 0;
   virtual CRegistryInfo& Registry() = 0;
   virtual int ShowMessageBox(std::string_view text, unsigned type) = 0;
-  // The folder browser starting at `start`: IDOK with the chosen folder.
-  virtual int BrowseFolder(const std::string& start, std::string* chosen) = 0;
+  // The folder browser starting at `start`, owned (and blocking) `owner`:
+  // IDOK with the chosen folder.
+  virtual int BrowseFolder(const std::string& start, plat::ctl::Control* owner, std::string* chosen) = 0;
   // The main frame's saved-route folder.
   virtual void SetSavedRouteFolder(const std::string& folder) = 0;
   // The favourites file written into the control's (new) cache folder.

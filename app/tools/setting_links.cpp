@@ -104,8 +104,8 @@ int CSettingLinks::ShowMessageBox(std::string_view text, unsigned type) {
   return frame_->ShowMessageBox(text, type, 0);
 }
 
-int CSettingLinks::BrowseFolder(const std::string& start, std::string* chosen) {
-  CFolderBrowseDlg dialog(start.c_str(), 0, frame_);
+int CSettingLinks::BrowseFolder(const std::string& start, plat::ctl::Control* owner, std::string* chosen) {
+  CFolderBrowseDlg dialog(start.c_str(), 0, owner);
   const int result = dialog.DoModal();
   if (chosen != nullptr) *chosen = dialog.GetFolderPath();
   return result;

@@ -46,7 +46,7 @@ class CSettingLinks final : public CSettingHost {
   CVistrel& Map() override;
   CRegistryInfo& Registry() override;
   int ShowMessageBox(std::string_view text, unsigned type) override;
-  int BrowseFolder(const std::string& start, std::string* chosen) override;
+  int BrowseFolder(const std::string& start, plat::ctl::Control* owner, std::string* chosen) override;
   void SetSavedRouteFolder(const std::string& folder) override;
   void SaveLocalContents() override;
   void SavePhoneHistory(const std::string& folder) override;

@@ -170,6 +170,9 @@ bool Control::PreTranslateMessage(MSG&) { return false; }
 bool Control::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return false; }
 
 LRESULT Control::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT r = 0; bars_ || msg == WM_NCLBUTTONDOWN || msg == WM_NCLBUTTONDBLCLK) {
+    if (ScrollBarMessage(msg, wParam, lParam, &r)) return r;
+  }
   switch (msg) {
     case WM_CREATE:
       TagWidget(WidgetOf(Handle()), Handle());

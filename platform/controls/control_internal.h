@@ -69,6 +69,19 @@ class FrameWindow : public Window {
   bool pushed_ = false;
 };
 
+// The state of a control's scroll bars (control_scroll.cpp).
+struct Control::ScrollBars {
+  SCROLLINFO info[2]{};  // SB_HORZ, SB_VERT
+  bool shown[2] = {false, false};
+  // A press held on a part of a bar: the bar (-1: none) and the part.
+  int bar = -1;
+  int part = 0;
+  bool over = false;  // the pointer is over the pressed part
+  int grab = 0;       // pointer minus the thumb's start, along the bar
+  int trackPos = 0;   // where the dragged thumb points
+  bool updating = false, again = false;
+};
+
 // Marks a widget as the widget of a window, for the message pump.
 void TagWidget(QWidget* widget, HWND hwnd);
 // The window of a widget or of its nearest tagged ancestor within its own

@@ -167,6 +167,7 @@ LRESULT Control::NonClientHitTest(POINT p) {
   if (!PointInRect(window, p)) return HTNOWHERE;
   const POINT c = ScreenToClient(p);
   if (PointInRect(GetClientRect(), c)) return HTCLIENT;
+  if (const LRESULT bar = ScrollBarHit(c); bar != HTNOWHERE) return bar;
   const RECT insets = FrameInsets(style_, exStyle_);
   const int edge = insets.left;
   if ((style_ & WS_THICKFRAME) != 0 && !maximized_ && edge > 0) {

@@ -113,6 +113,8 @@ void Window::Destroy() {
   d.qtPaint = nullptr;
   d.erasePending = false;
   d.notifiedSize = QSize(-1, -1);
+  d.backingFor = QSize(-1, -1);
+  d.roomRight = d.roomBottom = 0;
   d.sizeType = SIZE_RESTORED;
   d.destroying = false;
 }
@@ -161,9 +163,25 @@ void Window::Move(const RECT& rect) {
   impl_->SyncSize();
 }
 
+QRect Window::Impl::ClientArea() const {
+  if (widget == nullptr) return QRect();
+  return QRect(0, 0, std::max(0, widget->width() - roomRight), std::max(0, widget->height() - roomBottom));
+}
+
 RECT Window::GetClientRect() const {
-  if (impl_->widget == nullptr) return RECT{0, 0, 0, 0};
-  return RECT{0, 0, impl_->widget->width(), impl_->widget->height()};
+  const QRect client = impl_->ClientArea();
+  return RECT{0, 0, client.width(), client.height()};
+}
+
+void Window::SetNonClientRoom(int right, int bottom) {
+  Impl& d = *impl_;
+  right = std::max(0, right);
+  bottom = std::max(0, bottom);
+  if (d.widget == nullptr || (right == d.roomRight && bottom == d.roomBottom)) return;
+  d.roomRight = right;
+  d.roomBottom = bottom;
+  InvalidateRect(nullptr, true);
+  d.SyncSize();
 }
 
 RECT Window::GetWindowRect() const {

@@ -69,7 +69,7 @@ class Window {
   bool IsShown() const;
   // Child: client coordinates of the parent; top-level: screen coordinates.
   void Move(const RECT& rect);
-  RECT GetClientRect() const;  // (0, 0, width, height)
+  RECT GetClientRect() const;  // (0, 0, width, height), less the non-client room
   RECT GetWindowRect() const;  // in screen coordinates
   POINT ClientToScreen(POINT p) const;
   POINT ScreenToClient(POINT p) const;
@@ -99,6 +99,14 @@ class Window {
   // from now on; SIZE_RESTORED at first.
   void SetSizeType(UINT type);
 
+  // Room along the right and bottom edges that is not client area (a
+  // control's scroll bars): GetClientRect and WM_SIZE leave it out, the
+  // paint handler draws the client area only and OnPaintNonClient the room
+  // after it, and the mouse over the room arrives as WM_NCHITTEST and the
+  // WM_NC... mouse messages (while the window holds the capture, as client
+  // messages). 0, 0 at first.
+  void SetNonClientRoom(int right, int bottom);
+
   // The cursor that WM_SETCURSOR's default handling shows over the window.
   void SetClassCursor(HCURSOR cursor);
   HCURSOR ClassCursor() const;
@@ -118,6 +126,9 @@ class Window {
   virtual int OnCreate(const CreateStruct&) { return 0; }
   virtual void OnDestroy() {}
   virtual void OnPaint(PaintContext&) {}
+  // Draws the room of SetNonClientRoom, with dc clipped to what is to be
+  // repainted of it (window coordinates, which are client coordinates).
+  virtual void OnPaintNonClient(draw::DC&) {}
   virtual void OnSize(UINT, int, int) {}
   virtual void OnTimer(UINT_PTR) {}
   virtual void OnMouseMove(UINT, POINT) {}

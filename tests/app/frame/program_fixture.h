@@ -6,12 +6,14 @@
 // tested here.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/common/registry_key.h"
+#include "app/favorites/import_pages.h"
 #include "app/favorites/local_contents.h"
 #include "app/data/detail_templates.h"
 #include "app/data/product_skin.h"
@@ -146,6 +148,17 @@ class ProgramTest : public InstallTest {
       return (box->Type() & MB_YESNO) != 0 ? IDNO : IDOK;
     }
     return std::nullopt;
+  }
+
+  // Answers the program's dialogs from now on as RespondAsImporter does,
+  // the imported data's delete question through `whileAsking` (Cancel
+  // while it is empty); the members named live as long as the test.
+  void AnswerAsImporter(std::function<int(CImportDeleteDlg&)>& whileAsking, std::vector<std::string>& told) {
+    plat::dlg::SetModalDialogResponder([this, &whileAsking, &told](plat::dlg::Dialog& d) {
+      if (const std::optional<int> answer = RespondAsImporter(d, told)) return *answer;
+      if (auto* asking = dynamic_cast<CImportDeleteDlg*>(&d); asking != nullptr && whileAsking) return whileAsking(*asking);
+      return IDCANCEL;
+    });
   }
 
   // A key pressed in a window, as the message loop hands it over.

@@ -35,11 +35,7 @@ class ProgramHandOverTest : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     ServeFavouritesOfTheSignedInUser();
-    plat::dlg::SetModalDialogResponder([this](plat::dlg::Dialog& d) {
-      if (const std::optional<int> answer = RespondAsImporter(d, told_)) return *answer;
-      if (auto* asking = dynamic_cast<CImportDeleteDlg*>(&d); asking != nullptr && whileAsking_) return whileAsking_(*asking);
-      return IDCANCEL;
-    });
+    AnswerAsImporter(whileAsking_, told_);
   }
   void TearDown() override {
     plat::dlg::SetModalDialogResponder({});

@@ -376,6 +376,34 @@ TEST_F(SearchPaletteTest, TheAddressPageControlsFollowWhatTheUserDoes) {
   keyword.ShowDropDown(false);
 }
 
+// Collapsing a prefecture over its selected ward selects the prefecture,
+// and the page follows: 地図表示 goes off with the ward.
+TEST_F(SearchPaletteTest, ACollapseThatTakesTheSelectionReachesThePage) {
+  palette_->Show(true);
+  palette_->ShowPage(kPageAddress);
+  plat::ctl::TreeView& tree = page_->ListTree();
+  const HTREEITEM tokyo = Open("東京都"_sj);
+  const HTREEITEM ward = Find(tree, "千代田区"_sj, tokyo);
+  ASSERT_NE(0u, ward);
+  const auto press = [&](POINT p) {
+    tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(p.x, p.y));
+    tree.SendMessage(WM_LBUTTONUP, 0, MakeLParam(p.x, p.y));
+  };
+  RECT label{};
+  tree.EnsureVisible(ward);
+  ASSERT_TRUE(tree.GetItemRect(ward, &label, true));
+  press(POINT{(label.left + label.right) / 2, (label.top + label.bottom) / 2});
+  ASSERT_EQ(ward, tree.GetSelectedItem());
+  plat::ctl::Control* show = page_->GetDlgItemControl(address_ids::kShowButton);
+  ASSERT_NE(nullptr, show);
+  EXPECT_TRUE(show->IsEnabled());
+  ASSERT_TRUE(tree.GetItemRect(tokyo, &label, true));
+  press(POINT{label.left - tree.GetIndent() / 2, (label.top + label.bottom) / 2});  // its button
+  EXPECT_EQ(tokyo, tree.GetSelectedItem());
+  EXPECT_FALSE(page_->GetView().showEnabled);
+  EXPECT_FALSE(show->IsEnabled());
+}
+
 TEST_F(SearchPaletteTest, PrefectureRangeAndCloseButton) {
   plat::ctl::ComboBox& range = palette_->PrefectureCombo();
   ASSERT_EQ(48, range.GetCount());

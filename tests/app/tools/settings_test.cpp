@@ -50,7 +50,7 @@ struct SettingsHost : CSettingHost {
     messages.emplace_back(text);
     return answer;
   }
-  int BrowseFolder(const std::string&, std::string* chosen) override {
+  int BrowseFolder(const std::string&, plat::ctl::Control*, std::string* chosen) override {
     *chosen = browsed;
     return browsed.empty() ? IDCANCEL : IDOK;
   }
