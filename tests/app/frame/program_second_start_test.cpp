@@ -38,7 +38,7 @@ using namespace plat::literals;
 namespace frametest {
 namespace {
 
-constexpr int kLimitMs = 60000;
+constexpr int kHandOverLimitMs = 60000;
 
 // The program's message dialog open now (its own loop runs), or null.
 CMessageDlg* OpenMessage() {
@@ -100,7 +100,7 @@ class ProgramSecondStartTest : public ProgramTest {
     std::vector<std::string> command{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"",
                                      folder.empty() ? sandbox_->root() : folder, PN_PROGRAM_PATH};
     command.insert(command.end(), args.begin(), args.end());
-    EXPECT_TRUE(pntest::RunProgram(command, {"ASAN_OPTIONS=detect_leaks=0"}, 2 * kLimitMs))
+    EXPECT_TRUE(pntest::RunProgram(command, {"ASAN_OPTIONS=detect_leaks=0"}, 2 * kHandOverLimitMs))
         << "the later start did not end by itself";
   }
 
@@ -149,7 +149,7 @@ TEST_F(ProgramSecondStartTest, APaletteTheCommandOpensStaysWithItsButton) {
         return frame.GetCommandLineText() == "9 1" && view.IsCmdWindowShown() &&
                view.GetCurrentPalette() != palette_code::kOutsideCommand;
       },
-      kLimitMs));
+      kHandOverLimitMs));
   EXPECT_EQ(view.GetCurrentPalette(), palette_code::kSearch);
   EXPECT_EQ(ButtonState(palette_code::kSearch), 2);
 
@@ -191,15 +191,15 @@ TEST_F(ProgramSecondStartTest, ToolsACommandClosesStayClosedWithTheirButtonsOut)
   for (const Tool& tool : tools) {
     SCOPED_TRACE(tool.name);
     ClickFrameButton(frame, tool.action);
-    ASSERT_TRUE(plat::Application::ProcessEventsUntil(tool.open, kLimitMs));
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil(tool.open, kHandOverLimitMs));
     ASSERT_EQ(ButtonState(tool.action), 2);
     lonSeconds += 100;
     SecondStart({"1", "tokyo", "second", std::to_string(lonSeconds) + "/128400"});
     ASSERT_TRUE(plat::Application::ProcessEventsUntil(
-        [&] { return view.Vistrel().GetLongitude() == lonSeconds * 1000L; }, kLimitMs))
+        [&] { return view.Vistrel().GetLongitude() == lonSeconds * 1000L; }, kHandOverLimitMs))
         << "the command did not run";
     plat::Application::ProcessEventsUntil(
-        [&] { return !plat::HasQueuedMessage(frame.Handle(), VornNetForPC_CloseWindow); }, kLimitMs);
+        [&] { return !plat::HasQueuedMessage(frame.Handle(), VornNetForPC_CloseWindow); }, kHandOverLimitMs);
     plat::Application::ProcessPendingEvents();
     EXPECT_FALSE(tool.open()) << "open again";
     EXPECT_NE(ButtonState(tool.action), 2);
@@ -222,7 +222,7 @@ TEST_F(ProgramSecondStartTest, ACommandThatClosesTheOfflineNoticeRunsOnceTheProg
   ClickSwitchHalf(frame, 2);
   ASSERT_TRUE(handedOver) << "the notice did not show";
   EXPECT_TRUE(plat::Application::ProcessEventsUntil(
-      [&] { return frame.onlineFlag == 1 && view.GetCurrentPalette() == palette_code::kSearch; }, kLimitMs))
+      [&] { return frame.onlineFlag == 1 && view.GetCurrentPalette() == palette_code::kSearch; }, kHandOverLimitMs))
       << "online " << frame.onlineFlag << ", palette " << view.GetCurrentPalette();
   EXPECT_TRUE(view.IsCmdWindowShown());
   EXPECT_EQ(ButtonState(palette_code::kSearch), 2);
@@ -239,7 +239,7 @@ TEST_F(ProgramSecondStartTest, ArgumentsAreReadInTheDesktopsEncoding) {
   Start(false);
   const std::string failure = "パラメータが不正 か オフラインモードのため、外部コマンドの処理を行えませんでした。"_sj;
   SecondStart({"7", pntest::U8(u8"日本語.csv")}, sandbox_->Path("in"));
-  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return Imported("日本語.csv"_sj); }, kLimitMs))
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return Imported("日本語.csv"_sj); }, kHandOverLimitMs))
       << testing::PrintToString(told_);
   struct Refused {
     const char* name;
@@ -250,7 +250,7 @@ TEST_F(ProgramSecondStartTest, ArgumentsAreReadInTheDesktopsEncoding) {
     SCOPED_TRACE(r.name);
     told_.clear();
     SecondStart({"7", r.argument}, sandbox_->Path("in"));
-    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !told_.empty(); }, kLimitMs));
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !told_.empty(); }, kHandOverLimitMs));
     EXPECT_EQ(told_, std::vector<std::string>{failure});
   }
   EXPECT_EQ(ImportedFileNames(), std::vector<std::string>{"日本語.csv"_sj});
@@ -272,7 +272,7 @@ TEST_F(ProgramSecondStartTest, ACommandWhileTheStartAsksIsAskedToWait) {
     if ((box->Type() & MB_YESNO) == 0 || asked) return IDOK;
     asked = true;
     SecondStart({"9", "1"});
-    plat::Application::ProcessEventsUntil([&] { return Told(wait); }, kLimitMs);
+    plat::Application::ProcessEventsUntil([&] { return Told(wait); }, kHandOverLimitMs);
     return IDNO;
   });
   Start(true);
@@ -287,7 +287,7 @@ TEST_F(ProgramSecondStartTest, TheCloseDuringASyncWaitsForItsEnd) {
   ServeFavouritesOfTheSignedInUser();
   CMainFrame& frame = Start(true);
   ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !frame.IsSyncRunning(); }, kLimitMs));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !frame.IsSyncRunning(); }, kHandOverLimitMs));
   testservice::HeldAnswer held;
   constexpr char kSyncPath[] = "/cgi-bin/synchrochk.cgi";
   service_.SetFault(kSyncPath, held.Hold());
@@ -312,7 +312,7 @@ TEST_F(ProgramSecondStartTest, TheCloseDuringASyncWaitsForItsEnd) {
   });
   ClickFrameButton(frame, 34);
   EXPECT_EQ(step, 2) << "the sync did not wait for the service";
-  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 2 * kLimitMs))
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 2 * kHandOverLimitMs))
       << "the program did not close after the sync";
   EXPECT_EQ(loopsAtTheEnd, 0) << "the main window went while a dialog's loop still ran";
 }
