@@ -287,6 +287,19 @@ void CMapView::CloseMemoPopup(CMemoDlg* memo) {
   std::erase_if(memos_, [memo](const std::unique_ptr<CMemoDlg>& m) { return m.get() == memo; });
 }
 
+void CMapView::CloseMemoWindow(HWND window) {
+  if (window == 0) {
+    CloseMemoPopup(nullptr);
+    return;
+  }
+  for (const std::unique_ptr<CMemoDlg>& m : memos_) {
+    if (m->Handle() == window) {
+      CloseMemoPopup(m.get());
+      return;
+    }
+  }
+}
+
 void CMapView::CloseMemoPopups() { memos_.clear(); }
 
 bool CMapView::TakeFavouritesReopen() {

@@ -209,6 +209,9 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   void SetIconDialogPosition(int lon, int lat) override {
     if (CIconSelectDlg* icon = regist_.IconDialog()) icon->SetPosition(lon, lat);
   }
+  void SaveIconDialogPlace() override {
+    if (CIconSelectDlg* icon = regist_.IconDialog()) icon->SaveWindowPos();
+  }
   std::string ChosenIconNumber() override { return regist_.ChosenIconNumber(); }
   void PlaceNewFavourite(int lon, int lat) override { regist_.PlaceNewFavourite(lon, lat); }
   void MoveEditedPoint(int lon, int lat) override { regist_.MoveEditedPoint(lon, lat); }

@@ -435,6 +435,10 @@ void CSearchPalette::FocusMainInput(int kind) {
   }
 }
 
+void CSearchPalette::FocusPageEntry(int kind) {
+  if (kind == kPageTPTel && TPTelPage() != nullptr) TPTelPage()->FocusNumber();
+}
+
 CSearchPage* CSearchPalette::ServerPage(int kind) const {
   // The pages of the other server searches join when they are built.
   switch (kind) {

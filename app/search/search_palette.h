@@ -75,6 +75,8 @@ class CSearchPalette : public CSkinDlg {
 
   int SelectTab(int kind);
   bool ShowPage(int kind);
+  // The keys into the entry of a page (the phone-directory number).
+  void FocusPageEntry(int kind);
   void EndSearch(int kind);
   void StopAllSearches();
   void ClearAllResults();

@@ -12,6 +12,11 @@ inline constexpr UINT WM_NULL = 0x0000;
 inline constexpr UINT WM_CREATE = 0x0001;  // lParam: const CreateStruct*
 inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_SIZE = 0x0005;  // wParam SIZE_RESTORED, lParam MakeLParam(cx, cy)
+// Posted to a top-level window to make it the active one again: wParam
+// WA_ACTIVE or WA_CLICKACTIVE (WA_INACTIVE: nothing), lParam the window
+// deactivated (0 none). What the window does with it is its own.
+inline constexpr UINT WM_ACTIVATE = 0x0006;
+inline constexpr WPARAM WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2;
 inline constexpr UINT WM_SETFOCUS = 0x0007;  // controls always; a plain window after SetFocusMessages
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;

@@ -15,6 +15,7 @@
 // palette (/navi/start.html, /navi/bootup.html); with --https and --map
 // they are served over plain http by a service of their own (a browser
 // trusts no test certificate), whose port follows the certificate lines.
+// With --map the group service answers two news items and an announcement.
 // With --map the environment check offers no update (the newest version is
 // the client's own) unless --offer-update is given, and --data DIR keeps the
 // accounts' favourites, folders and groups in DIR from one run to the next.
@@ -139,6 +140,8 @@ int main(int argc, char** argv) {
     };
     myBox = std::make_unique<testservice::MyBoxService>(service, userOf);
     myBox->UseRealClock();  // the demo's favourites are dated as they are made
+    // The weather service serves a live session only, as the real one.
+    weather->SetSessions([userOf](const std::string& aid) { return userOf(aid).has_value(); });
     // The groups of the signed-in users (the favourites identities of run-navi.sh).
     testservice::GroupOptions groupOptions;
     groupOptions.ids = {"10004", "20004"};
@@ -169,6 +172,20 @@ int main(int argc, char** argv) {
       hanako.message = "駅の近くにいます"_sj;
       groups->AddJoinedGroup("taro", "家族"_sj, "デモのグループ"_sj, {hanako});
     }
+    // The service's news (the second one with its web page, the start
+    // page) and an announcement, as the news list shows them.
+    const std::string page = "http://127.0.0.1:" + std::to_string(service.Port()) + "/navi/start.html";
+    groups->SetAnswer("SrchNews", testservice::V4Text("v4newssrch", "03000000", 2,
+                                                      {{"2026-12-01-09-00-00", "1", "地図を更新しました"_sj,
+                                                        "新しい道路と施設を地図に加えました。"_sj, ""},
+                                                       {"2026-12-10-09-00-00", "2", "メンテナンスのお知らせ"_sj,
+                                                        "12月20日 2時から4時までサービスを休止します。<URL>"_sj + page +
+                                                            "</URL>",
+                                                        ""}}));
+    groups->SetAnswer("SrchAnnounce",
+                      testservice::V4Text("v4annsrch", "03000000", 1,
+                                          {{"2026-12-12-10-00-00", "3", "グループ機能のご案内"_sj,
+                                            "グループでメンバーの位置を見ることができます。"_sj, "", ""}}));
   }
   std::printf("%d\n", service.Port());
   if (https) std::printf("%s\n", service.CaFile().c_str());

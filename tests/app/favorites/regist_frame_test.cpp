@@ -117,6 +117,9 @@ class RegistFrameLinks : public RecordingLinks {
   void SetIconDialogPosition(int lon, int lat) override {
     if (CIconSelectDlg* icon = regist.IconDialog()) icon->SetPosition(lon, lat);
   }
+  void SaveIconDialogPlace() override {
+    if (CIconSelectDlg* icon = regist.IconDialog()) icon->SaveWindowPos();
+  }
   std::unique_ptr<CFavouritesMapContents> contents;
   CMapContents& MapContents() override {
     if (!module) return RecordingLinks::MapContents();

@@ -5,8 +5,10 @@
 // on the program's own controls.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>
@@ -14,8 +16,10 @@
 #include <thread>
 
 #include "app/common/registered_messages.h"
+#include "app/favorites/icon_select_dlg.h"
 #include "app/favorites/mybox_palette.h"
 #include "app/frame/memo_wnd.h"
+#include "app/frame/zoom_window.h"
 #include "app/route/route_search_page.h"
 #include "app/search/dlp_dialogs.h"
 #include "app/search/dlp_history.h"
@@ -29,6 +33,7 @@
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/search/mapcode_search_page.h"
 #include "app/search/search_palette.h"
+#include "app/search/tp_tel_page.h"
 #include "platform/controls/system_menu.h"
 #include "platform/window/cursor.h"
 #include "platform/window/input.h"
@@ -476,6 +481,83 @@ TEST_F(ProgramEventsTest, PrintingClosedByAnotherButtonBringsTheRouteBack) {
 }
 
 
+// 印刷 over a searched route, then ルート: leaving the print brings the
+// route back, which the press then closes; ルート is not left lit.
+TEST_F(ProgramEventsTest, RouteAfterPrintingOverARouteClosesItWithItsButton) {
+  CMainFrame& frame = StartOnline();
+  ASSERT_NO_FATAL_FAILURE(SearchRoute(frame));
+  ASSERT_TRUE(WaitForRouteAnswer());
+  ClickFrameButton(frame, palette_code::kPrint);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kPrint) << testing::PrintToString(ShownTexts());
+  ClickFrameButton(frame, kRouteTool);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_NE(frame.MapView().GetCurrentPalette(), palette_code::kPrint);
+  EXPECT_FALSE(links_.Route().Visible());
+  EXPECT_NE(ButtonState(kRouteTool), 2);
+}
+
+// After a step of the zoom bar's buttons the keys go to the map again:
+// Enter does not step once more, and an arrow moves the map.
+TEST_F(ProgramEventsTest, TheZoomButtonsLeaveTheKeysWithTheMap) {
+  CMainFrame& frame = StartOnline();
+  CMapView& view = frame.MapView();
+  CVistrel& map = view.Vistrel();
+  map.UpdateMap(map.GetLongitude(), map.GetLatitude(), 3000.0, 0.0);
+  plat::Application::ProcessPendingEvents();
+  for (CSkinButton* button : {&view.ZoomWindow().UpButton(), &view.ZoomWindow().DownButton()}) {
+    QWidget* widget = plat::WidgetOf(button->Handle());
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    for (int i = 0; i < 3; ++i) plat::Application::ProcessPendingEvents();
+    const double scale = map.GetScale();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    plat::Application::ProcessPendingEvents();
+    EXPECT_EQ(map.GetScale(), scale) << "Enter stepped the scale again";
+    const long lon = map.GetLongitude();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return map.GetLongitude() != lon; }, 60000))
+        << "the arrow did not move the map";
+  }
+}
+
+// TEL検索 of the one-click bar shows the phone-directory number page with
+// the keys in its number entry: the digits typed at once are the number.
+TEST_F(ProgramEventsTest, TheTelephoneButtonLeavesTheKeysInTheNumberEntry) {
+  CMainFrame& frame = StartOnline();
+  ClickOneClickButton(frame, 46);
+  for (int i = 0; i < 3; ++i) plat::Application::ProcessPendingEvents();
+  CSearchPalette* palette = links_.Search().Palette();
+  ASSERT_NE(palette, nullptr);
+  ASSERT_NE(palette->TPTelPage(), nullptr);
+  ASSERT_TRUE(palette->TPTelPage()->IsWindowVisible());
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  QTest::keyClicks(QApplication::focusWidget(), "0312345678");
+  plat::Application::ProcessPendingEvents();
+  const HWND focus = plat::GetFocus();
+  bool inPage = false;
+  for (HWND at = focus; at != 0; at = plat::ctl::GetParent(at)) inPage = inPage || at == palette->TPTelPage()->Handle();
+  EXPECT_TRUE(inPage) << "the keys are not in the phone page";
+  plat::ctl::Control* entry = plat::ctl::ControlFromHandle(focus);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->GetWindowText(), "0312345678");
+}
+
+// 位置交換 of the one-click bar offline is refused as the frame's button
+// refuses it: no radar opens and the program goes on.
+TEST_F(ProgramEventsTest, TheOneClickPositionExchangeIsRefusedOffline) {
+  CMainFrame& frame = Start(false);
+  ASSERT_EQ(frame.onlineFlag, 0);
+  shown_.clear();
+  ClickOneClickButton(frame, 33);
+  for (int i = 0; i < 3; ++i) plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"位置情報交換を行いたい場合には、オンラインモードにしてください。"_sj});
+  EXPECT_FALSE(links_.IsGroupWindowVisible());
+  EXPECT_EQ(frame.closeState, 0);
+  EXPECT_EQ(OneClickButtonState(frame, 33), 0);
+}
+
 // A close online with the search palette in the column: the window waits
 // for the logout answer, and a resize meanwhile still finds the palette
 // the column shows.
@@ -665,6 +747,86 @@ TEST_F(ProgramEventsTest, TheCloseSavesTheOpenTrafficTimeDialogsPlace) {
   EXPECT_EQ(y, 222u);
 }
 
+// The icon window and the one-click bar where the person put them at the
+// close: their places are saved, the icon window's though it goes with the
+// main window.
+TEST_F(ProgramEventsTest, TheCloseSavesTheIconWindowsAndTheBarsPlaces) {
+  CMainFrame& frame = StartOnline();
+  frame.closeSettleMs = 0;
+  ClickFrameButton(frame, palette_code::kRegist);
+  plat::Application::ProcessPendingEvents();
+  CIconSelectDlg* icon = links_.Regist().IconDialog();
+  ASSERT_TRUE(icon != nullptr && icon->IsWindowVisible());
+  COneClickBar* bar = frame.OneClickBar();
+  ASSERT_NE(bar, nullptr);
+  bar->ShowWindow(true);
+  const auto moveTo = [](plat::ctl::Control& w, int x, int y) {
+    const RECT r = w.WindowRect();
+    w.MoveWindow(RECT{x, y, x + (r.right - r.left), y + (r.bottom - r.top)});
+  };
+  moveTo(*icon, 333, 222);
+  moveTo(*bar, 444, 111);
+  plat::Application::ProcessPendingEvents();
+
+  const HWND window = frame.Handle();
+  plat::PostMessage(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(window); }, 60000));
+  auto key = plat::reg::RegKey::Open(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+  ASSERT_TRUE(key);
+  for (const auto& [name, value] : {std::pair<const char*, std::uint32_t>{"IconDlgX", 333}, {"IconDlgY", 222},
+                                    {"ToolBarX", 444}, {"ToolBarY", 111}}) {
+    std::uint32_t saved = 0;
+    EXPECT_TRUE(key->QueryDword(name, saved)) << name;
+    EXPECT_EQ(saved, value) << name;
+  }
+}
+
+// The one-click bar keeps its place on the main window as the window is
+// moved: it covers nothing new of the map.
+TEST_F(ProgramEventsTest, TheBarFollowsTheMovedMainWindow) {
+  CMainFrame& frame = StartOnline();
+  COneClickBar* bar = frame.OneClickBar();
+  ASSERT_NE(bar, nullptr);
+  bar->ShowWindow(true);
+  if (frame.IsZoomed()) frame.ShowWindowAs(SW_RESTORE);
+  plat::Application::ProcessPendingEvents();
+  const RECT window = frame.WindowRect(), before = bar->WindowRect();
+  frame.MoveWindow(RECT{window.left + 40, window.top + 30, window.right + 40, window.bottom + 30});
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return frame.WindowRect().left == window.left + 40; }, 60000));
+  plat::Application::ProcessPendingEvents();
+  const RECT after = bar->WindowRect();
+  EXPECT_EQ(after.left - before.left, 40);
+  EXPECT_EQ(after.top - before.top, 30);
+}
+
+// The one-click bar's place is kept only while it is on the screen: a
+// hidden bar's close leaves the saved place, and a saved place off the
+// screen is not used at the next start (the bar opens over the map).
+TEST_F(ProgramEventsTest, TheBarsPlaceIsOneOnTheScreen) {
+  auto key = plat::reg::RegKey::Create(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->SetDword("ToolBarX", 300));
+  ASSERT_TRUE(key->SetDword("ToolBarY", static_cast<std::uint32_t>(-735)));
+  CMainFrame& frame = StartOnline();
+  frame.closeSettleMs = 0;
+  COneClickBar* bar = frame.OneClickBar();
+  ASSERT_NE(bar, nullptr);
+  const RECT r = bar->WindowRect();
+  const RECT map = plat::ctl::GetWindowRect(frame.MapView().Vistrel().GetSafeHwnd());
+  EXPECT_GE(r.top, map.top) << "the bar opened off the screen";
+  EXPECT_LT(r.top, map.bottom);
+  ASSERT_TRUE(key->SetDword("ToolBarY", 50));
+  bar->ShowWindow(false);
+  const HWND window = frame.Handle();
+  plat::PostMessage(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(window); }, 60000));
+  std::uint32_t x = 0, y = 0;
+  ASSERT_TRUE(key->QueryDword("ToolBarX", x));
+  ASSERT_TRUE(key->QueryDword("ToolBarY", y));
+  EXPECT_EQ(x, 300u);
+  EXPECT_EQ(y, 50u);
+}
+
 // The click that opens the new memo's pop-up leaves the keys with it: the
 // person types the memo at once.
 TEST_F(ProgramEventsTest, TheNewMemosPopupTakesTheKeysAfterTheClick) {
@@ -676,6 +838,30 @@ TEST_F(ProgramEventsTest, TheNewMemosPopupTakesTheKeysAfterTheClick) {
   CMemoDlg* memo = frame.MapView().NewMemo();
   ASSERT_NE(memo, nullptr);
   EXPECT_EQ(plat::GetFocus(), memo->Edit().Handle());
+}
+
+// While the new memo is written, a click on the map (the map takes the keys
+// at the press) leaves the keys with the memo: what the person types goes
+// on into it.
+TEST_F(ProgramEventsTest, AClickOnTheMapWhileWritingAMemoLeavesTheKeysWithIt) {
+  CMainFrame& frame = StartOnline();
+  CMapView& view = frame.MapView();
+  ClickOneClickButton(frame, 11);
+  ClickMap(frame, MapPoint(frame, kEventsLon + 3000, kEventsLat));
+  plat::Application::ProcessPendingEvents();
+  ASSERT_NE(view.NewMemo(), nullptr);
+  QWidget* map = plat::WidgetOf(view.Vistrel().GetSafeHwnd());
+  ASSERT_NE(map, nullptr);
+  // The press on the main window makes it the active one, as the window
+  // system does.
+  map->window()->activateWindow();
+  plat::Application::ProcessPendingEvents();
+  const POINT at = MapPoint(frame, kEventsLon - 3000, kEventsLat + 2000);
+  QTest::mousePress(map, Qt::LeftButton, Qt::NoModifier, QPoint(at.x, at.y));
+  ASSERT_EQ(plat::GetFocus(), view.Vistrel().GetSafeHwnd()) << "the press gave the map no keys";
+  QTest::mouseRelease(map, Qt::LeftButton, Qt::NoModifier, QPoint(at.x, at.y));
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(plat::GetFocus(), view.NewMemo()->Edit().Handle());
 }
 
 // A new memo ended by its confirm button, its cancel button or Escape

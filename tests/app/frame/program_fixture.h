@@ -22,6 +22,7 @@
 #include "app/data/route_image_pictures.h"
 #include "app/data/sprite_strips.h"
 #include "app/data/telop_marks.h"
+#include "app/favorites/imports/import_manager.h"
 #include "app/favorites/imports/import_progress.h"
 #include "app/frame/navi_links.h"
 #include "app/ui/dialogs/message_dlg.h"
@@ -109,6 +110,18 @@ class ProgramTest : public InstallTest {
       if (button->actionId == actionId) return button->state;
     }
     return -1;
+  }
+
+  // The names of the imported files the store holds.
+  std::vector<std::string> ImportedFileNames() {
+    CImportManager& manager = *links_.ImportManager();
+    std::vector<std::string> names;
+    const int n = manager.GetOrigFileList();
+    for (int i = 0; i < n; ++i) {
+      char name[260] = {};
+      if (manager.GetOrigFileName(i, name) == 0) names.emplace_back(name);
+    }
+    return names;
   }
 
   // A favourite in the user's local contents file before the program

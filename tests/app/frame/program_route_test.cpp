@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,16 +17,19 @@
 #include "app/route/route_image_writer.h"
 #include "app/route/route_condition_page.h"
 #include "app/route/route_guide_popup.h"
+#include "app/route/route_name_dlg.h"
 #include "app/route/route_palette.h"
 #include "app/route/route_search_page.h"
 #include "app/route/route_sim_page.h"
 #include "app/route/route_templates.h"
 #include "app/route/route_windows.h"
+#include "app/route/saved_route_list_dlg.h"
 #include "app/route/saved_routes.h"
 #include "exchange/parsora.h"
 #include "platform/controls/button.h"
 #include "platform/controls/control.h"
 #include "platform/controls/edit.h"
+#include "platform/dialog/dialog.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/input.h"
@@ -492,6 +496,33 @@ TEST_F(ProgramRouteTest, TheReloginSwitchesTheRouteTrafficOptionOff) {
   ASSERT_EQ(Windows()->Conditions(), &pane);
   EXPECT_FALSE(Page().Conditions().traffic);
   EXPECT_EQ(traffic.GetCheck(), 0);
+}
+
+// The saved-route list runs over the main window it blocks: the main window
+// is disabled while the list is open, so that no click on the map hides
+// the list under it.
+TEST_F(ProgramRouteTest, TheSavedRouteListHoldsTheMainWindow) {
+  CMainFrame& frame = StartWithRouteTool();
+  ASSERT_NE(Windows(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(SearchRouteByClicks());
+  std::optional<bool> frameEnabled;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (auto* name = dynamic_cast<CRouteNameDlg*>(&d)) {
+      name->GetDlgItemControl(kRouteNameEdit)->SetWindowText("r1");
+      name->SendMessage(WM_COMMAND, IDOK, 0);
+      return IDOK;
+    }
+    if (dynamic_cast<CSavedRouteListDlg*>(&d) != nullptr) {
+      frameEnabled = frame.IsEnabled();
+      return IDCANCEL;
+    }
+    return IDOK;
+  });
+  Windows()->OnMenuChoice(1, 1);  // ﾙｰﾄ保存
+  Windows()->OnMenuChoice(0, 0);  // ﾙｰﾄ一覧
+  ASSERT_TRUE(frameEnabled.has_value()) << "the list did not open: " << testing::PrintToString(ShownTexts());
+  EXPECT_FALSE(*frameEnabled) << "the main window stayed usable under the list";
+  EXPECT_TRUE(frame.IsEnabled());
 }
 
 }  // namespace
