@@ -36,7 +36,7 @@ namespace {
 
 using namespace plat::literals;
 
-constexpr unsigned kLimitMs = 60000;
+constexpr int kLimitMs = 60000;
 
 class ProgramKeyboardTest : public ProgramTest {
  protected:
