@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/favorites/local_contents.h"
 
@@ -36,6 +37,7 @@ class RecordingLocalContentsOwner : public CLocalContentsOwner {
     if (progress) progress(text);
   }
   void TellChangeRefused() override { ++refusals; }
+  void TellSaveFailed(const std::string& path) override { saveFailures.push_back(path); }
 
   std::string userId = "taro";
   std::string cacheFolder;
@@ -47,6 +49,7 @@ class RecordingLocalContentsOwner : public CLocalContentsOwner {
   std::atomic<bool> stop{false};
   int refreshes = 0;
   int refusals = 0;  // changes refused and told
+  std::vector<std::string> saveFailures;  // the paths of the failed saves told
   std::function<void(std::string_view)> progress;
 };
 
