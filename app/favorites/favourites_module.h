@@ -79,6 +79,7 @@ class CFavouritesModule final : public CLocalContentsOwner, public CSyncWorkerHo
   // On the GUI thread outside a sync the user is told at once; else once
   // the sync ended.
   void TellSaveFailed(const std::string& path) override;
+  bool AskOverwrite(std::string_view title) override;
 
   // CSyncWorkerHost.
   bool AskToSync() override;

@@ -38,6 +38,12 @@ class RecordingLocalContentsOwner : public CLocalContentsOwner {
   }
   void TellChangeRefused() override { ++refusals; }
   void TellSaveFailed(const std::string& path) override { saveFailures.push_back(path); }
+  // The question about a favourite changed elsewhere: recorded, answered
+  // by `overwrite` (no: the other change stays).
+  bool AskOverwrite(std::string_view title) override {
+    askedOverwrite.emplace_back(title);
+    return overwrite;
+  }
 
   std::string userId = "taro";
   std::string cacheFolder;
@@ -50,6 +56,8 @@ class RecordingLocalContentsOwner : public CLocalContentsOwner {
   int refreshes = 0;
   int refusals = 0;  // changes refused and told
   std::vector<std::string> saveFailures;  // the paths of the failed saves told
+  std::vector<std::string> askedOverwrite;
+  bool overwrite = false;
   std::function<void(std::string_view)> progress;
 };
 

@@ -42,6 +42,7 @@ class Owner : public CLocalContentsOwner {
   bool SyncStopRequested() const override { return false; }
   void TellChangeRefused() override {}
   void TellSaveFailed(const std::string&) override {}
+  bool AskOverwrite(std::string_view) override { return false; }
 
  private:
   std::string folder_;
