@@ -98,3 +98,6 @@ std::string JoinCommandLine(int argc, char** argv);
 
 // Registered message the frame gets when a later start handed over its text.
 extern const unsigned PelmaroNavi_HandOver;
+// Registered message the frame gets when the settings store has something
+// to tell the user (TakeSettingsNoticeTexts).
+extern const unsigned PelmaroNavi_SettingsNotice;
