@@ -1,9 +1,11 @@
 #include "exchange/attachments.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "importstore/folder_helpers.h"
@@ -54,16 +56,48 @@ std::string AttachmentFolder::Ensure() {
   if (mkdtemp(pattern.data()) == nullptr) return {};  // made with mode 0700
   native_ = pattern;
   path_ = plat::fs::WithSlash(plat::fs::FromNative(native_));
+  exactNames_ = std::make_unique<plat::fs::ExactNames>(path_);
   return path_;
 }
 
+AttachmentFolder::~AttachmentFolder() { WaitForRemoval(); }
+
+void AttachmentFolder::WaitForRemoval() {
+  for (std::thread& t : removals_)
+    if (t.joinable()) t.join();
+  removals_.clear();
+}
+
 void AttachmentFolder::Remove() {
-  if (!path_.empty()) pn::folders::RemoveFolderTree(path_);
+  exactNames_.reset();
+  if (!native_.empty()) {
+    constexpr std::size_t kAtOnce = 4;
+    if (removals_.size() >= kAtOnce) WaitForRemoval();
+    // Aside under a name of its own (the folder's name is unique in the
+    // temporary folder), then deleted away from the import.
+    const std::string aside = native_ + ".gone";
+    bool moved = ::rename(native_.c_str(), aside.c_str()) == 0;
+    if (moved) {
+      try {
+        removals_.emplace_back([aside] {
+          std::error_code ec;
+          std::filesystem::remove_all(aside, ec);  // links are removed, never followed
+        });
+      } catch (const std::system_error&) {
+        std::error_code ec;
+        std::filesystem::remove_all(aside, ec);
+      }
+    } else {
+      pn::folders::RemoveFolderTree(path_);
+    }
+  }
   path_.clear();
   native_.clear();
 }
 
 void AttachmentFolder::RemoveAtUnload() {
+  exactNames_.reset();
+  WaitForRemoval();
   std::error_code ec;
   if (!native_.empty()) std::filesystem::remove_all(native_, ec);  // links are removed, never followed
   path_.clear();

@@ -10,29 +10,47 @@
 // Not thread-safe: the engine that owns the folder is used by one thread.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include "platform/fs/fs.h"
 
 namespace parsora {
 
 class AttachmentFolder {
  public:
+  AttachmentFolder() = default;
+  ~AttachmentFolder();  // waits for a deletion under way
+  AttachmentFolder(const AttachmentFolder&) = delete;
+  AttachmentFolder& operator=(const AttachmentFolder&) = delete;
+
   // The folder, ending in "/", made on first use. Empty when it cannot be
   // made (the temporary folder is missing or not writable).
   std::string Ensure();
   // The folder, or empty when none was made since the last Remove.
   const std::string& Path() const { return path_; }
-  // Deletes the folder with everything in it and forgets it. A file that
-  // cannot be deleted stays.
+  // Deletes the folder with everything in it and forgets it. The folder
+  // leaves its name at once (it is moved aside in the temporary folder);
+  // its entries, one or more for every point of an import, are deleted on
+  // a thread of their own, so the next import does not wait for them (a
+  // few deletions at most are under way at once). A file that cannot be
+  // deleted stays.
   void Remove();
+  // Waits until the folders removed are gone.
+  void WaitForRemoval();
   // Remove for the library's unload: it works on the operating system's
-  // name of the folder only.
+  // name of the folder only, and waits for the deletion.
   void RemoveAtUnload();
 
  private:
   std::string path_;    // system path (CP932)
   std::string native_;  // the same folder as the operating system names it
+  // The import names every entry of its folder itself.
+  std::unique_ptr<plat::fs::ExactNames> exactNames_;
+  std::vector<std::thread> removals_;  // each deletes a folder moved aside
 };
 
 // The folder for an imported file's attachments: the attachment folder

@@ -113,7 +113,8 @@ bool ParseColour(std::string_view text, std::int32_t* colour) {
 }
 
 // The retention column: "0", "1", "3", or "2/" and a date; mode 2 keeps
-// the points to the last second of that day.
+// the points to the last second of that day, or to the largest time the
+// field holds when that second lies past it.
 bool ParseRetention(std::string_view text, tagSHEADERINFO& header) {
   if (text == "0" || text == "1" || text == "3") {
     header.keepMode = text[0] - '0';
@@ -125,7 +126,7 @@ bool ParseRetention(std::string_view text, tagSHEADERINFO& header) {
   if (!SplitFields(text, "/", parts) || parts.size() != 2 || parts[0] != "2" || !ParseDate(parts[1], &day))
     return false;
   header.keepMode = 2;
-  header.expiry = day + 86399;
+  header.expiry = ClampTime(static_cast<std::int64_t>(day) + 86399);
   return true;
 }
 
@@ -356,11 +357,15 @@ void CsvReader::SetPartsForTest(int parts) { partsForTest.store(parts); }
 
 void CsvReader::SetRecordLimitForTest(std::size_t bytes) { recordLimitForTest.store(bytes); }
 
+bool CsvReader::IsValidPoint(const std::vector<std::string_view>& f) const {
+  std::int32_t lon = 0, lat = 0;
+  return ParsePosition(Column(f, 0), Column(f, 1), engine_.Header().notation, &lon, &lat);
+}
+
 template <typename Record>
 CsvReader::Stretch CsvReader::ReadOneByOne(CsvScanner& scanner, long result) {
   CsvRecord record;
   std::string comment;
-  Record spare;  // a point past the keep limit: checked, then dropped
   for (unsigned n = 1; scanner.Next(record); ++n) {
     if (n % 1024 == 0) engine_.NoteProgress(base_ + scanner.Offset(), fileSize_);
     if (scanner.Offset() - record.offset > RecordLimit()) {
@@ -376,35 +381,30 @@ CsvReader::Stretch CsvReader::ReadOneByOne(CsvScanner& scanner, long result) {
       continue;
     }
     if (!record.clean) return {true, Note(kErrData, kUnclean, record.line)};
-    Record* slot = nullptr;
-    bool keep = true;
-    if constexpr (kIsRoute<Record>) {
-      slot = engine_.NextRouteSlot();
-    } else {
-      keep = engine_.KeepsPoint();
-      if (keep) {
-        slot = engine_.NextPointSlot();
-      } else if (engine_.Initialised()) {
-        spare = Record{};
-        slot = &spare;
+    if constexpr (!kIsRoute<Record>) {
+      if (engine_.Initialised() && !engine_.KeepsPoint()) {
+        // Past the keep limit: counted and checked, never built.
+        engine_.CountPointSeen();
+        if (IsValidPoint(record.fields))
+          engine_.CountPointDropped();
+        else if (result == kOk)
+          result = Note(kErrData, "point skipped", record.line);
+        continue;
       }
     }
+    Record* slot = nullptr;
+    if constexpr (kIsRoute<Record>)
+      slot = engine_.NextRouteSlot();
+    else
+      slot = engine_.NextPointSlot();
     // No slot: not initialised, or no memory.
     const int ok = slot != nullptr && Fill(record.fields, *slot, comment);
-    if (ok && keep) Array<Record>(engine_).Commit();
+    if (ok) Array<Record>(engine_).Commit();
     if constexpr (kIsRoute<Record>)
       engine_.CountRouteSeen();
     else
       engine_.CountPointSeen();
     if (!ok && result == kOk) result = Note(kErrData, kIsRoute<Record> ? "route skipped" : "point skipped", record.line);
-    if constexpr (!kIsRoute<Record>) {
-      // The first valid point past the keep limit ends the reading: the
-      // caller learns that the file holds more than it keeps.
-      if (ok && !keep) {
-        engine_.CountPointDropped();
-        return {true, result};
-      }
-    }
   }
   return {!scanner.NeedsMore(), result, scanner.Offset(), scanner.Line()};
 }

@@ -18,9 +18,9 @@
 // ran out of room is read again one record after the other from where the
 // parts before it ended, so the records, counts, result and message are
 // those of one read from front to back. A file of more points than the
-// engine keeps (its keep limit) is read one record after the other, and
-// the reading ends at the first valid point past the limit: it is counted
-// (so the caller knows the file was cut), nothing after it is read.
+// engine keeps (its keep limit) is read one record after the other; the
+// records past the limit are counted and checked (a bad one gives the
+// result it gives anywhere) but never built, so memory follows the limit.
 #pragma once
 
 #include <exception>
@@ -93,6 +93,8 @@ class CsvReader : public ImportReader {
   // is valid and kept. `comment` is a buffer the caller reuses.
   int Fill(const std::vector<std::string_view>& fields, tagSREGPOINTDATA& p, std::string& comment) const;
   int Fill(const std::vector<std::string_view>& fields, tagSREGROUTEDATA& r, std::string& comment) const;
+  // Whether a point record's fields make a valid point (its position).
+  bool IsValidPoint(const std::vector<std::string_view>& fields) const;
 
   int attachFlag_ = 0;
   std::string attachFolder_;

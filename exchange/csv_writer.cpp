@@ -19,6 +19,21 @@ void AppendSeconds(std::string& out, std::int32_t milliseconds) {
   out += buf;
 }
 
+// A field's text without line breaks: one record is one line. The comment's
+// CR LF pairs go, and so do stray CRs and LFs of any field (neither byte
+// can be the trail byte of a CP932 character).
+std::string WithoutLineBreaks(std::string_view text) {
+  std::string out(text);
+  std::erase_if(out, [](char c) { return c == '\r' || c == '\n'; });
+  return out;
+}
+
+// Quoted when it holds a comma or a quote (quotes doubled), so the reader
+// gives the text back.
+std::string WrittenField(std::string_view text, bool always = false) {
+  return CsvField(WithoutLineBreaks(text), always);
+}
+
 void AppendPoint(std::string& out, tagSREGPOINTDATA& p) {
   if (FieldText(p.genre) == "ジャンルなし"_sjv) p.genre[0] = '\0';
   if (FieldText(p.subGenre) == "サブジャンルなし"_sjv) p.subGenre[0] = '\0';
@@ -26,19 +41,19 @@ void AppendPoint(std::string& out, tagSREGPOINTDATA& p) {
   out += ',';
   AppendSeconds(out, p.lat);
   const std::string_view texts[] = {FieldText(p.genre), FieldText(p.subGenre), NamePart(FieldText(p.name))};
-  for (std::string_view t : texts) out += ',' + CsvField(t);
-  out += ',' + CsvField(FieldText(p.comment), true);
+  for (std::string_view t : texts) out += ',' + WrittenField(t);
+  out += ',' + WrittenField(FieldText(p.comment), true);
   const std::string_view rest[] = {FieldText(p.postalCode), FieldText(p.phone),    FieldText(p.address),
                                    FieldText(p.url),        FieldText(p.businessHours), FieldText(p.holidays),
                                    FieldText(p.parking),    FieldText(p.access),   FieldText(p.budget),
                                    FieldText(p.seats),      FieldText(p.customers)};
-  for (std::string_view t : rest) out += ',' + CsvField(t);
+  for (std::string_view t : rest) out += ',' + WrittenField(t);
   out += "\r\n";
 }
 
 void AppendRoute(std::string& out, const tagSREGROUTEDATA& r) {
   int n = r.pointCount < 0 ? 0 : r.pointCount > 12 ? 12 : r.pointCount;
-  out += CsvField(FieldText(r.name));
+  out += WrittenField(FieldText(r.name));
   out += ',' + std::to_string(n) + ',';
   for (int k = 0; k < n; ++k) {
     AppendSeconds(out, r.points[k].lon);

@@ -148,16 +148,20 @@ int ParseDate(std::string_view text, std::int32_t* time) {
   int year = std::stoi(std::string(text.substr(0, 4)));
   int month = std::stoi(std::string(text.substr(4, 2)));
   int day = std::stoi(std::string(text.substr(6, 2)));
-  if (year < 1970 || year > 2037 || month < 1 || month > 12 || day < 1 || day > 31) return 0;
+  if (year < 1970 || month < 1 || month > 12 || day < 1 || day > 31) return 0;
   std::tm tm{};
   tm.tm_year = year - 1900;
   tm.tm_mon = month - 1;
   tm.tm_mday = day;
   tm.tm_isdst = -1;
-  std::time_t t = std::mktime(&tm);
-  if (t == static_cast<std::time_t>(-1) || t > INT32_MAX) return 0;
-  *time = static_cast<std::int32_t>(t);
+  const std::time_t t = std::mktime(&tm);
+  if (t == static_cast<std::time_t>(-1)) return 0;
+  *time = ClampTime(static_cast<std::int64_t>(t));
   return 1;
+}
+
+std::int32_t ClampTime(std::int64_t time) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(time, INT32_MIN, INT32_MAX));
 }
 
 int FileTimeToTime(std::int64_t fileTime, std::int32_t* time) {

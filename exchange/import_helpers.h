@@ -29,9 +29,12 @@ int IsNumber(std::string_view text);
 // 1 when some byte is not white space.
 int IsNotBlank(std::string_view text);
 
-// "YYYYMMDD", 1970-2037, to local midnight of that day (a day past the end
-// of its month rolls over into the next month).
+// "YYYYMMDD", from 1970 on, to local midnight of that day (a day past the
+// end of its month rolls over into the next month). A day past what the
+// signed 32-bit time holds (19 January 2038 on) gives its largest value.
 int ParseDate(std::string_view text, std::int32_t* time);
+// A time of 64 bits kept in a signed 32-bit field: cut to its range.
+std::int32_t ClampTime(std::int64_t time);
 // A file's last-write time (seconds since 1970) as the records keep it.
 int FileTimeToTime(std::int64_t fileTime, std::int32_t* time);
 

@@ -16,8 +16,10 @@
 // Order of calls: Initialize once, Terminate before the end. An import is
 // Clear, AnalysisFile, the Get calls, and Clear again once the records and
 // their attachments have been stored (that Clear deletes the attachment
-// folder). An export is ClearInfo, SetPointInfo / SetRouteInfo per record,
-// the settings the kind needs, then ExportFile.
+// folder: it leaves its name at once, its files go on a thread of the
+// library's own, which Terminate waits for). An export is ClearInfo,
+// SetPointInfo / SetRouteInfo per record, the settings the kind needs, then
+// ExportFile.
 #pragma once
 
 #include "exchange/parsora_types.h"

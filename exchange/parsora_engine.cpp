@@ -99,6 +99,7 @@ long CParsoraEngine::Initialize() {
 
 long CParsoraEngine::Terminate() {
   Clear();
+  attachments_.WaitForRemoval();
   initialised_ = false;
   return kOk;
 }

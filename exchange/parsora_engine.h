@@ -51,11 +51,11 @@ class CParsoraEngine {
   long SetMSPoixExportInfo(const char* styleSheetPath);
   long SetAnalysisStyleFlag(std::uint32_t flag);
   long SetGeodeticConvertTable(const char* folder);
-  // Imports keep at most `limit` valid points (0: every one). The reading
-  // of a file ends at the first valid point past the limit, which is
-  // counted (GetPointInfoNum then gives one more than the limit), so a
-  // file above the limit costs no more than one at the limit. A setting
-  // that Clear leaves as it is.
+  // Imports keep at most `limit` valid points (0: every one). The records
+  // past the limit are read on, counted and checked but never built or
+  // copied (GetPointInfoNum gives the file's valid points and records), so
+  // a file above the limit costs in memory what one at the limit costs. A
+  // setting that Clear leaves as it is.
   long SetPointKeepLimit(int limit);
   // How far the running AnalysisFile has read its file, in thousandths (0
   // before it starts, 1000 once it has ended).
@@ -78,9 +78,6 @@ class CParsoraEngine {
   bool KeepsPoint() const { return initialised_ && (pointKeep_ <= 0 || points_.Count() < pointKeep_); }
   int PointKeepLimit() const { return pointKeep_; }
   void CountPointDropped() { ++pointsDropped_; }
-  // A valid point past the keep limit has been met: the readers read no
-  // further, as nothing more of the file is kept.
-  bool PastKeepLimit() const { return pointsDropped_ > 0; }
   // A reader's progress through the content: `done` of `total` bytes.
   void NoteProgress(std::size_t done, std::size_t total);
   tagSREGROUTEDATA* NextRouteSlot() { return initialised_ ? routes_.NextSlot() : nullptr; }

@@ -25,6 +25,7 @@ constexpr std::int32_t kPoixLineColour = 0x663333;  // red 0x33, green 0x33, blu
 bool PoixReader::ReadPoixRoutes(ImportSource& source) {
   const tagSHEADERINFO& header = engine_.Header();
   plat::xml::StreamReader xml(SourceBytes(source, engine_, 500, 500));
+  xml.SetTakeLimit(kMaxElementBytes);
   // To the one `poi` below the root (the first reading found it).
   bool more = xml.Next();
   while (more && !(xml.Depth() == 1 && xml.NameIs("poi"))) more = xml.Next();
@@ -144,6 +145,7 @@ long PoixReader::Read(std::string_view path, ImportSource& source) {
   Survey found;
   {
     plat::xml::StreamReader xml(SourceBytes(source, engine_, 0, 500));
+    xml.SetTakeLimit(kMaxElementBytes);
     if (!SurveyFile(xml, found)) {
       if (source.Failed()) return Note(kErrRead, "the file cannot be read");
       if (xml.Failed()) return Note(kErrXmlForm, "not well-formed: " + xml.Error(), xml.ErrorLine());

@@ -182,6 +182,7 @@ long QpoReader::ReadQpoPage(const CTarcArchive& archive, const CByteBuffer& page
   tagSREGPOINTDATA p;
   InitPointData(header, &p);
   if (!ReadIpoBlocks(page, p)) return Note(kErrData, "the page's position is missing or outside the service area");
+  if (!engine_.KeepsPoint()) return engine_.KeepPoint(&p);  // past the keep limit: counted, nothing made for it
 
   if (iconFound) {
     std::string parent = CompanionFolder(engine_.Attachments(), base);
@@ -217,9 +218,6 @@ long QpoReader::Read(std::string_view path, ImportSource& source) {
     long r = archive.ReadEntry(i, page) ? ReadQpoPage(archive, page)
                                         : Note(kErrData, "a page of the package cannot be read");
     if (r != kOk) result = r;
-    // Past the keep limit nothing more is read: the point that passed it
-    // tells the caller that the package holds more.
-    if (engine_.PastKeepLimit()) break;
   }
   archive.Close();
   return result;

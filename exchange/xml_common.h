@@ -19,6 +19,11 @@ namespace parsora {
 
 class ImportSource;
 
+// The most of a document one taken element (a point, a format, a child
+// of a POIX `poi`) may span: a larger one is refused as the document's
+// form error (0x100000a), so memory follows this size, not the element.
+inline constexpr std::size_t kMaxElementBytes = 1u << 20;
+
 // The bytes of an imported file for a streaming XML reader, noting the
 // reader's progress in the engine: the part read counts as `share` of the
 // whole (in thousandths) after the `before` already read (a reader that

@@ -72,6 +72,7 @@ long XmlPointReader::Read(std::string_view path, ImportSource& source) {
   tagSHEADERINFO& header = engine_.Header();
   const tagSHEADERINFO before = header;
   plat::xml::StreamReader xml(SourceBytes(source, engine_));
+  xml.SetTakeLimit(kMaxElementBytes);
   // A document that turns out not to be well-formed gives nothing, as if
   // it had been refused before a point was read.
   const auto broken = [&] {
@@ -97,7 +98,6 @@ long XmlPointReader::Read(std::string_view path, ImportSource& source) {
   Node format;
   int met = 0, appended = 0;
   int i = -1;  // the child's place among the root's children
-  bool stopped = false;
   const std::vector<std::string> beside = FilesBeside(path);  // listed once for every point's icon
   for (more = xml.Next(); more && xml.Depth() >= 1; more = xml.Skip()) {
     ++i;
@@ -121,12 +121,10 @@ long XmlPointReader::Read(std::string_view path, ImportSource& source) {
       if (!ReadGpoiElement(gpoi, record)) return finish(Note(kErrData, "a point is not in the expected form"));
       if (!IsInServiceArea(record.lon, record.lat)) continue;  // dropped: counted, not stored
       if (!engine_.KeepsPoint()) {
-        // Past the keep limit: this point is counted, and nothing more of
-        // the file is read or copied.
+        // Past the keep limit: counted and checked, no folder, no copy.
         engine_.CountPointDropped();
         ++appended;
-        stopped = true;
-        break;
+        continue;
       }
       std::string folder, base;
       if (!CopyCompanionFilesIndexed(path, i, ".ico", engine_.Attachments(), &folder, &base, &beside))
@@ -137,7 +135,7 @@ long XmlPointReader::Read(std::string_view path, ImportSource& source) {
       if (engine_.KeepPoint(&record) == kOk) ++appended;
     }
   }
-  if (xml.Failed() || (!stopped && !xml.Finish())) return broken();
+  if (xml.Failed() || !xml.Finish()) return broken();
   if (i < 0) return Note(kErrXmlForm, "the root is empty");
   if (!format) return Note(kErrXmlForm, "no format element");
   if (result == kOk && appended != met) result = Note(kErrData, "not every point was stored");

@@ -16,9 +16,9 @@ namespace parsora {
 
 // The file is read from the front as it goes (plat::xml::StreamReader):
 // only the element being read is held, so memory follows the largest point,
-// not the file. The reading ends at the first valid point past the engine's
-// keep limit (counted, not copied); a document found not to be well-formed
-// further on gives nothing, as a whole reading would.
+// not the file. Points past the engine's keep limit are read, counted and
+// checked, but get no folder and no copy; a document found not to be
+// well-formed further on gives nothing, as a whole reading would.
 class XmlPointReader : public ImportReader {
  public:
   using ImportReader::ImportReader;

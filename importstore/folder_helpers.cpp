@@ -30,15 +30,33 @@ bool IsSymlink(std::string_view path) {
 }  // namespace
 
 int MakeFolderPath(std::string_view path, int lastIsFile) {
-  // Walk by characters: the trail byte of a double-byte character may be
-  // 0x5C and is not a separator.
+  // The levels: each prefix up to a separator, and the whole path unless
+  // its last part is a file. Walk by characters: the trail byte of a
+  // double-byte character may be 0x5C and is not a separator.
+  struct Level {
+    std::size_t end, start;  // the prefix path[0, end) and its last component from `start`
+  };
+  std::vector<Level> levels;
   std::size_t start = 0;
   for (std::size_t i = 0; i < path.size(); i += plat::text::CharLength(path, i)) {
     if (!IsSeparatorAt(path, i)) continue;
-    if (!EnsureLevel(path.substr(0, i), path.substr(start, i - start))) return 0;
+    levels.push_back({i, start});
     start = i + 1;
   }
-  if (!lastIsFile && start < path.size() && !EnsureLevel(path, path.substr(start))) return 0;
+  if (!lastIsFile && start < path.size()) levels.push_back({path.size(), start});
+  // The deepest level that is there already: the ones above it are too, so
+  // a new folder below existing ones costs a look at its parent only.
+  std::size_t from = levels.size();
+  while (from > 0) {
+    const Level& l = levels[from - 1];
+    const std::string_view component = path.substr(l.start, l.end - l.start);
+    const bool real = !component.empty() && component.back() != ':';  // "//" or a drive makes nothing
+    if (real && plat::fs::IsDirectory(path.substr(0, l.end))) break;
+    --from;
+  }
+  for (std::size_t k = from; k < levels.size(); ++k)
+    if (!EnsureLevel(path.substr(0, levels[k].end), path.substr(levels[k].start, levels[k].end - levels[k].start)))
+      return 0;
   return 1;
 }
 

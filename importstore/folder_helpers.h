@@ -8,7 +8,8 @@
 namespace pn::folders {
 
 // Creates every missing folder of `path` from the left, one level at a
-// time; a component ending in ':' (a drive) is skipped. With a non-zero
+// time, below the deepest level there already (looked for from the right);
+// a component ending in ':' (a drive) is skipped. With a non-zero
 // lastIsFile the last component (the part after the final separator) is
 // not created. Returns 1, or 0 as soon as one folder cannot be created
 // (the levels made so far stay).

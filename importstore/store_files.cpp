@@ -76,6 +76,8 @@ bool HasControlChar(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
+bool IsUnfitFileName(std::string_view s) { return HasControlChar(s) || s.find('/') != std::string_view::npos; }
+
 std::size_t BoundedLength(const char* s, std::size_t max) { return ::strnlen(s, max + 1); }
 
 std::string SaveFolderPath(std::string_view appData) {

@@ -36,6 +36,10 @@ std::string_view RecordId(const tagSREGPOINTDATA& rec);
 // True when a byte is below 0x20: such a file name cannot stand in an
 // index line.
 bool HasControlChar(std::string_view s);
+// True for a name the index cannot keep apart from others: one with a
+// control character or a '/' (no file name without its folder has one,
+// and the index writes '*' as '/').
+bool IsUnfitFileName(std::string_view s);
 // The length of a NUL-terminated argument, looking at most at max + 1 bytes.
 std::size_t BoundedLength(const char* s, std::size_t max);
 

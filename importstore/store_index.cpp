@@ -119,17 +119,29 @@ std::string RenderIndex(const StoreIndex& index) {
   return out;
 }
 
+// None of ',', '*' and '/' can be the trail byte of a CP932 character, and
+// a file name (without its folder) never holds '/': so ',' is written as
+// '*', as indexes have always had it, and '*' as '/', so that two names
+// never share one written form.
 std::string EncodeFileName(std::string_view name) {
   std::string out(name);
-  for (char& c : out)
-    if (c == ',') c = '*';  // neither byte can be the trail byte of a CP932 character
+  for (char& c : out) {
+    if (c == ',')
+      c = '*';
+    else if (c == '*')
+      c = '/';
+  }
   return out;
 }
 
 std::string DecodeFileName(std::string_view name) {
   std::string out(name);
-  for (char& c : out)
-    if (c == '*') c = ',';
+  for (char& c : out) {
+    if (c == '*')
+      c = ',';
+    else if (c == '/')
+      c = '*';
+  }
   return out;
 }
 

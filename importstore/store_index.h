@@ -2,7 +2,7 @@
 //
 // The file is CP932 text with CR LF line ends:
 //   TotalNum=<stored points>
-//   File=<name with ',' written as '*'>,<points>,<file time>,<keep mode>,<expiry>
+//   File=<name, ',' written as '*' and '*' as '/'>,<points>,<file time>,<keep mode>,<expiry>
 //   <line width>:<r>/<g>/<b>          (kind-2 files only: the style line)
 //   <32-digit point id>,<6-digit mesh code>   (one per point, 39 characters)
 // A line is recognised by its form; lines of no known form are dropped when
@@ -46,7 +46,8 @@ struct StoreIndex {
 StoreIndex ParseIndex(std::string_view text);
 std::string RenderIndex(const StoreIndex& index);
 
-// A file name as the index writes it (',' as '*'), and back.
+// A file name as the index writes it (',' as '*', '*' as '/'), and back.
+// Indexes written before '*' had a form of their own read as they did.
 std::string EncodeFileName(std::string_view name);
 std::string DecodeFileName(std::string_view name);
 

@@ -174,14 +174,23 @@ long StoreTxn::RemoveRecords(std::int32_t mesh, const IdSet& ids, bool noteFolde
       continue;
     }
     std::string_view folder(it->attachFolder, ::strnlen(it->attachFolder, sizeof it->attachFolder));
-    if (noteFolders && !folder.empty() && IsOwnAttachFolder(save_, folder, id)) toDelete_.emplace_back(folder);
+    if (noteFolders && !folder.empty() && IsOwnAttachFolder(save_, folder, id)) NoteFolderToDelete(std::string(folder));
   }
   records->erase(kept, records->end());
   return kOk;
 }
 
-void StoreTxn::KeepFolder(const std::string& folder) {
-  std::erase_if(toDelete_, [&](const std::string& f) { return SamePath(f, folder); });
+void StoreTxn::NoteFolderToDelete(std::string folder) {
+  if (!kept_.empty()) kept_.erase(NormalizePath(folder));
+  toDelete_.push_back(std::move(folder));
+}
+
+void StoreTxn::KeepFolder(const std::string& folder) { kept_.insert(NormalizePath(folder)); }
+
+void StoreTxn::DropKeptFolders() {
+  if (kept_.empty()) return;
+  std::erase_if(toDelete_, [&](const std::string& f) { return kept_.contains(NormalizePath(f)); });
+  kept_.clear();
 }
 
 StoreTxn::~StoreTxn() {
@@ -189,6 +198,7 @@ StoreTxn::~StoreTxn() {
 }
 
 long StoreTxn::Commit(const std::string* indexText) {
+  DropKeptFolders();
   std::vector<const Staged*> written;
   written.reserve(files_.size());
   // Readers keep out while files are replaced, and while a failed change
@@ -314,12 +324,14 @@ void StoreTxn::Abandon() {
   }
   created_.clear();
   toDelete_.clear();
+  kept_.clear();
   // What the note names is gone again, unless something could not be
   // undone: then it stays for the next opening or change to settle.
   if (gone && !carriedForward_) DropNote();
 }
 
 bool StoreTxn::DeleteNotedFolders() {
+  DropKeptFolders();
   bool ok = true;
   for (const std::string& folder : toDelete_) {
     if (!pn::folders::PathExists(folder)) continue;

@@ -82,9 +82,11 @@ class StoreTxn {
   // folder's files once the change is written.
   void NoteFolderSwap(std::string folder) { swaps_.push_back(std::move(folder)); }
   // A folder to delete once the change is written.
-  void NoteFolderToDelete(std::string folder) { toDelete_.push_back(std::move(folder)); }
-  const std::vector<std::string>& FoldersToDelete() const { return toDelete_; }
-  void KeepFolder(const std::string& folder);  // drops it from the deletions
+  void NoteFolderToDelete(std::string folder);
+  // Drops a folder from the deletions noted so far. A change keeps the
+  // folders of many points at once: each call costs the same, whatever the
+  // number of deletions.
+  void KeepFolder(const std::string& folder);
 
   // Writes the data files and then (when indexText is given) the index
   // "import.idx" of the save folder. On failure everything is undone and
@@ -120,6 +122,8 @@ class StoreTxn {
   // False when a file could not be put back.
   bool Restore(const std::vector<const Staged*>& written);
   void Abandon();  // removes the folders made for the change
+  // Takes the kept folders (KeepFolder) out of the deletions.
+  void DropKeptFolders();
 
   std::string save_;
   RecordMap* map_ = nullptr;
@@ -128,6 +132,7 @@ class StoreTxn {
   std::vector<std::string> created_;
   std::vector<std::string> swaps_;
   std::vector<std::string> toDelete_;
+  std::unordered_set<std::string> kept_;  // NormalizePath of folders kept since their last note
   bool noted_ = false;  // the change's note is on disk
   bool deferredFlush_ = false;
   bool committed_ = false;

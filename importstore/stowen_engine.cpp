@@ -157,12 +157,14 @@ long CStowenEngine::SetSavePath() {
 
 long CStowenEngine::DoSetSavePath() {
   saveFolder_.clear();
+  exactNames_.reset();
   indexPath_.clear();
   std::string appData = plat::fs::RootFolder(plat::fs::Root::AppData);
   if (appData.empty()) return kErrSaveFolder;
   std::string save = SaveFolderPath(appData);
   if (!pn::folders::MakeFolderPath(save, 0)) return kErrSaveFolder;
   saveFolder_ = save;
+  exactNames_ = std::make_unique<plat::fs::ExactNames>(save);
   indexPath_ = plat::fs::Join(save, "import.idx");
   return kOk;
 }

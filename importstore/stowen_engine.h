@@ -26,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -37,6 +38,7 @@
 #include "importstore/store_index.h"
 #include "importstore/store_lock.h"
 #include "platform/draw/geometry_types.h"
+#include "platform/fs/fs.h"
 
 namespace stowen {
 class StoreTxn;
@@ -169,6 +171,8 @@ class CStowenEngine {
   // opening waits for the first change.
   bool repairPending_ = false;
   std::string saveFolder_;
+  // The store names every entry below its save folder itself.
+  std::unique_ptr<plat::fs::ExactNames> exactNames_;
   std::string indexPath_;
   tagSHEADERINFO header_{};
   bool haveIndex_ = false;  // the index text is present (import.idx not empty)

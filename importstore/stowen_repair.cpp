@@ -156,7 +156,7 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
     auto it = copies.find(id);
     if (done.contains(it->first)) continue;  // a second copy
     const bool attached = folderAt.contains({u.mesh, u.pos});
-    if (!IsPointId(id) || HasControlChar(u.file)) {
+    if (!IsPointId(id) || IsUnfitFileName(u.file)) {
       kept.insert({u.mesh, u.pos});
       keptIds.try_emplace(id, Kept{u.mesh, false, attached});
       continue;

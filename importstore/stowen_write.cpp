@@ -96,7 +96,7 @@ long CStowenEngine::DoRegist(tagSREGPOINTDATA* points, int n, int* registered) {
       return kErrBadArg;
   }
   const std::string fileName(points[0].origFileName, ::strnlen(points[0].origFileName, 260));
-  if (HasControlChar(fileName)) return kErrBadArg;
+  if (IsUnfitFileName(fileName)) return kErrBadArg;
   if (!haveIndex_ && IndexFileHasText()) return kErrNoIndex;
 
   StoreIndex next = index_;

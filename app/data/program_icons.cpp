@@ -84,6 +84,15 @@ void SupportMark(Canvas& c) {
   c.Ellipse(RECT{21, 21, 25, 25}, RGB(250, 250, 250), RGB(250, 250, 250));
 }
 
+// A point of a package that brings no icon of its own: the position pin.
+void PackagePointMark(Canvas& c) {
+  c.Ellipse(RECT{7, 1, 25, 19}, RGB(214, 48, 40), RGB(110, 20, 16));
+  const POINT tip[] = {{9, 13}, {23, 13}, {16, 30}};
+  c.Polygon(tip, 3, RGB(214, 48, 40), RGB(110, 20, 16));
+  c.Fill(RECT{10, 12, 23, 16}, RGB(214, 48, 40));
+  c.Ellipse(RECT{12, 6, 20, 14}, RGB(250, 250, 250), RGB(250, 250, 250));
+}
+
 // The canvas as an icon picture: the key colour is transparent.
 vistrel::tools::Picture ToPicture(const Canvas& c) {
   vistrel::tools::Picture p(c.Width(), c.Height());
@@ -123,6 +132,15 @@ bool WriteProgramIcons(std::string_view programFolder, std::string* error) {
     if (!vistrel::tools::WriteNumberedPicture(programFolder, "Icon", std::to_string(icon.id), icon.file,
                                               vistrel::tools::EncodeIco(ToPicture(canvas)), error))
       return false;
+  }
+  Canvas package(kSize, kSize, kKey);
+  PackagePointMark(package);
+  const std::string image = plat::fs::Join(programFolder, "Image");
+  const std::string icon = plat::fs::Join(image, "icon.ico");
+  if (!plat::fs::MakeDirectories(image) ||
+      !plat::fs::WriteFileAtomic(icon, vistrel::tools::EncodeIco(ToPicture(package)))) {
+    if (error != nullptr) *error = "cannot write " + icon;
+    return false;
   }
   return true;
 }

@@ -21,8 +21,10 @@ inline constexpr int kSupportWindowIconId = 102;
 inline constexpr int kSupportDialogIconId = 109;
 
 // Writes the icon files into <programFolder>\Res (created when missing) and
-// sets their entries in the table, keeping every other entry. Each file is
-// replaced atomically. False with a message in *error on the first failure.
+// sets their entries in the table, keeping every other entry, and the icon
+// a point package gives a point without one of its own,
+// <programFolder>\Image\icon.ico. Each file is replaced atomically. False
+// with a message in *error on the first failure.
 // Needs the plat::Application (the marks are drawn with fonts).
 bool WriteProgramIcons(std::string_view programFolder, std::string* error);
 

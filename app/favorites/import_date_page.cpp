@@ -66,6 +66,9 @@ void CImportDatePage::OnSearch() {
   count_ = 0;
   page_ = 1;
   DropRows();
+  // No page until a search finds some: a refused or empty search leaves
+  // nothing to page through or act on.
+  UpdatePageControls();
   CImportManager* manager = Manager();
   bool found = false;
   if (manager != nullptr) {
@@ -81,6 +84,7 @@ void CImportDatePage::OnSearch() {
         if (messages_)
           palette_.Host().ShowMessage("検索終了時間が開始時間よりも以前に設定されています。"_sj, MB_OK | MB_ICONWARNING);
         UpdateCountTexts();
+        ReportSelection();
         return;
       }
       rc = manager->SearchByDate(from, to, &n);

@@ -358,6 +358,12 @@ CImportDeleteDlg::CImportDeleteDlg(HWND parent) : CSkinDlg(kImportDeleteDlgTempl
   RegisterImportPageTemplates();
 }
 
+bool CImportDeleteDlg::OnInitDialog() {
+  CSkinDlg::OnInitDialog();
+  GotoDlgCtrl(GetDlgItem(IDOK));
+  return false;
+}
+
 bool CImportDeleteDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (LoWord(wParam) == kDeleteFile && HiWord(wParam) == BN_CLICKED) {
     EndDialog(kDeleteCheckedFile);

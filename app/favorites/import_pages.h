@@ -263,6 +263,9 @@ class CImportDeleteDlg : public CSkinDlg {
   explicit CImportDeleteDlg(HWND parent);
 
  protected:
+  // The keyboard starts on the default button, "選択した地点情報": Enter
+  // does what its frame shows, never the deletion of the whole file.
+  bool OnInitDialog() override;
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnOK() override { EndDialog(kDeleteSelectedPoints); }
   void OnCancel() override { EndDialog(kDeleteNothing); }

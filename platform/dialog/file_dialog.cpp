@@ -2,6 +2,7 @@
 // installed responders.
 #include "platform/dialog/file_dialog.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFileDialog>
@@ -10,9 +11,12 @@
 #include <QIdentityProxyModel>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
@@ -20,6 +24,7 @@
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
+#include "platform/window/message_box.h"
 #include "platform/window/qt_window.h"
 
 namespace plat::dlg {
@@ -53,10 +58,39 @@ class ListedOpen {
 QString Q(std::string_view cp932) { return QString::fromStdString(text::ToUtf8(cp932)); }
 std::string S(const QString& s) { return text::FromUtf8(s.toStdString()); }
 
-std::string CurrentFolder() {
-  std::error_code ec;
-  const std::filesystem::path p = std::filesystem::current_path(ec);
-  return ec ? std::string() : fs::FromNative(p.string());
+// The folder of the last file chosen with OK in this process (GUI thread only).
+std::string& LastFolder() {
+  static std::string folder;
+  return folder;
+}
+
+// Where a dialog opens that its caller sends to no folder of its own: the
+// folder of the last file chosen, else the user's documents folder (or,
+// while that is missing, the folder that would hold it).
+std::string StartFolder(const FileDialogSpec& spec) {
+  if (!spec.folder.empty()) return spec.folder;
+  if (!LastFolder().empty() && fs::IsDirectory(LastFolder())) return LastFolder();
+  const std::string documents = fs::RootFolder(fs::Root::Documents);
+  if (fs::IsDirectory(documents)) return documents;
+  std::string_view folder = documents;
+  while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+  return std::string(fs::DirName(folder));
+}
+
+void RememberFolder(const FileDialogResult& result) {
+  if (result.ok && !result.path.empty()) LastFolder() = std::string(fs::DirName(result.path));
+}
+
+// The names a name field holds that the system's text (CP932) cannot
+// write: a file of such a name could not be opened again by its name.
+std::vector<QString> UnwritableNames(const std::vector<QString>& paths) {
+  std::vector<QString> out;
+  for (const QString& path : paths) {
+    bool lossless = true;
+    text::FromUtf8(path.toStdString(), &lossless);
+    if (!lossless) out.push_back(QFileInfo(path).fileName());
+  }
+  return out;
 }
 
 // The chosen name with the default extension when it has none.
@@ -108,7 +142,7 @@ class ModelWindow final : public FileDialogWindow {
   ModelWindow(const FileDialogSpec& spec, const FileDialogHooks& hooks) : spec_(spec), hooks_(hooks) {
     type_ = std::clamp(spec.filterIndex - 1, 0, std::max(0, static_cast<int>(spec.filters.size()) - 1));
     name_ = spec.fileName;
-    folder_ = spec.folder.empty() ? CurrentFolder() : spec.folder;
+    folder_ = StartFolder(spec);
   }
   int TypeIndex() const override { return type_; }
   std::string TypeText() const override {
@@ -227,6 +261,10 @@ class QtFileDialog final : public QFileDialog, public FileDialogWindow {
       : QFileDialog(WidgetOf(spec.parent)), spec_(spec), hooks_(hooks) {
     setOption(QFileDialog::DontUseNativeDialog, true);
     setProxyModel(new FileListColumns(this));
+    // Wide enough that the columns of the list show their texts whole.
+    resize(std::max(width(), 800), std::max(height(), 480));
+    if (auto* view = findChild<QTreeView*>("treeView"))
+      for (int column = 1; column < 4; ++column) view->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     setOption(QFileDialog::DontConfirmOverwrite, !spec.overwritePrompt);
     setAcceptMode(spec.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     setFileMode(spec.open ? (spec.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile)
@@ -236,7 +274,7 @@ class QtFileDialog final : public QFileDialog, public FileDialogWindow {
     for (const FileFilter& f : spec.filters) filters << FilterText(f);
     setNameFilters(filters);
     SetTypeIndex(std::max(0, spec.filterIndex - 1));
-    SetFolder(spec.folder.empty() ? CurrentFolder() : spec.folder);
+    SetFolder(StartFolder(spec));
     if (!spec.fileName.empty()) selectFile(Q(spec.fileName));
     connect(this, &QFileDialog::filterSelected, this, [this](const QString&) {
       if (hooks_.onTypeChange) hooks_.onTypeChange(*this);
@@ -269,13 +307,17 @@ class QtFileDialog final : public QFileDialog, public FileDialogWindow {
   }
   std::vector<std::string> ChosenPaths() const override {
     std::vector<std::string> paths;
-    for (const QString& file : selectedFiles()) paths.push_back(fs::FromNative(file.toStdString()));
+    for (const QString& file : ChosenNative()) paths.push_back(fs::FromNative(file.toStdString()));
     return paths;
   }
+  // Lists the files of these patterns, as a pattern typed in the name field
+  // does: the type list and the chosen type stay as they are.
   void SetPattern(std::string_view patterns) override {
-    QString p = Q(patterns);
-    p.replace(';', ' ');
-    setNameFilter(p);
+    if (auto* files = findChild<QFileSystemModel*>("qt_filesystem_model")) {
+      QStringList list = Q(patterns).split(';', Qt::SkipEmptyParts);
+      for (QString& p : list) p = p.trimmed();
+      files->setNameFilters(list);
+    }
   }
   void ChooseType(int index) override {
     SetTypeIndex(index);
@@ -294,15 +336,54 @@ class QtFileDialog final : public QFileDialog, public FileDialogWindow {
 
   void accept() override {
     if (cancelled_) return;
+    // Names typed in the name field are what OK takes, also where the list
+    // still shows another file chosen: without a choice in the list, Qt's
+    // own checks (a file that must exist, a folder to open) see them too.
+    if (QLineEdit* edit = NameEdit(); edit != nullptr && !edit->text().trimmed().isEmpty()) {
+      for (auto* view : findChildren<QAbstractItemView*>()) {
+        if (view->selectionModel() == nullptr) continue;
+        const QSignalBlocker quiet(view->selectionModel());
+        view->selectionModel()->clearSelection();
+      }
+    }
     // A typed folder: Qt's dialog opens it; the owner's check is for files.
     bool folder = false;
     for (const QString& file : selectedFiles()) folder = folder || QFileInfo(file).isDir();
+    if (!folder && TellUnwritableNames()) return;
     if (!folder && hooks_.onFileNameOk && !hooks_.onFileNameOk(*this)) return;
     QFileDialog::accept();
   }
 
  private:
   QLineEdit* NameEdit() const { return findChild<QLineEdit*>("fileNameEdit"); }
+
+  // The chosen files as the operating system names them: the names of the
+  // name field (quoted where several may be chosen) against the folder
+  // shown, or as given where a name is a path of its own; the list's
+  // choice where nothing is typed.
+  std::vector<QString> ChosenNative() const {
+    std::vector<QString> out;
+    const QString typed = NameEdit() != nullptr ? NameEdit()->text() : QString();
+    if (typed.trimmed().isEmpty()) {
+      for (const QString& file : selectedFiles()) out.push_back(file);
+      return out;
+    }
+    for (const std::string& name : TypedNames(typed.toStdString(), spec_.multiple))
+      out.push_back(directory().absoluteFilePath(QString::fromStdString(name)));
+    return out;
+  }
+
+  // A chosen file whose name the system's text cannot write is not taken:
+  // it could not be opened again by the name handed on. The person is told
+  // and the dialog stays open. True when told.
+  bool TellUnwritableNames() {
+    const std::vector<QString> names = UnwritableNames(ChosenNative());
+    if (names.empty()) return false;
+    std::string told = "次のファイル名には使用できない文字が含まれています。\r\nファイル名を変更してから選択してください。"_sj;
+    for (const QString& name : names) told += "\r\n" + S(name);
+    MessageBox(0, told, S(windowTitle()), MB_OK | MB_ICONWARNING);
+    return true;
+  }
 
   const FileDialogSpec& spec_;
   const FileDialogHooks& hooks_;
@@ -327,6 +408,8 @@ std::vector<FileFilter> ParseFileFilter(std::string_view filter) {
   }
   return out;
 }
+
+void ForgetLastFolderForTest() { LastFolder().clear(); }
 
 void SetFileDialogResponder(FileDialogResponder responder) {
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -355,6 +438,7 @@ FileDialogResult RunFileDialog(const FileDialogSpec& spec, const FileDialogHooks
     const ListedOpen listed(window);
     if (hooks.onInit) hooks.onInit(window);
     responder(window);
+    RememberFolder(window.Result());
     return window.Result();
   }
   QtFileDialog dialog(spec, hooks);
@@ -367,6 +451,7 @@ FileDialogResult RunFileDialog(const FileDialogSpec& spec, const FileDialogHooks
     result.paths.push_back(WithDefaultExt(path, TypeExt(spec, dialog.TypeIndex())));
   result.path = result.paths.front();
   result.filterIndex = dialog.TypeIndex() + 1;
+  RememberFolder(result);
   return result;
 }
 

@@ -7,6 +7,10 @@
 // the responder stands in for the person, working through the window's
 // members below; the caller's notifications run as for the real dialog.
 //
+// The real dialog takes no file whose name the system's text (CP932)
+// cannot write, as the name handed on would name another file or none: it
+// tells the person and stays open.
+//
 // Texts and paths are CP932. GUI thread only.
 #pragma once
 
@@ -41,9 +45,12 @@ class FileDialogWindow {
   virtual void SetFolder(std::string_view folder) = 0;
   // The files that OK would choose now, folders included: the name field's
   // name (or, with several files allowed, its quoted names) against the
-  // folder shown, or as given when it names a folder of its own.
+  // folder shown, or as given when it names a folder of its own; the
+  // list's choice only where the field is empty.
   virtual std::vector<std::string> ChosenPaths() const = 0;
-  virtual void SetPattern(std::string_view patterns) = 0;  // the files listed
+  // The files listed, as a pattern typed into the name field lists them:
+  // the type list and the type chosen stay as they are.
+  virtual void SetPattern(std::string_view patterns) = 0;
   // As the person: choosing a type or typing a name notifies the owner;
   // OK asks the owner's check, then accepts.
   virtual void ChooseType(int index) = 0;
@@ -64,7 +71,9 @@ struct FileDialogSpec {
   std::string title;
   std::string defaultExt;  // added to a typed name without extension ("csv" or ".csv")
   std::string fileName;
-  std::string folder;  // empty: the current directory
+  // Empty: the folder of the last file chosen with OK in this process, or
+  // before any the user's documents folder (fs::Root::Documents).
+  std::string folder;
   std::vector<FileFilter> filters;
   int filterIndex = 1;  // 1-based, as the caller's filter list counts
   bool overwritePrompt = false;
@@ -88,6 +97,8 @@ bool CancelFileDialogs();
 using FileDialogResponder = std::function<void(FileDialogWindow&)>;
 // An empty responder brings back the real dialog.
 void SetFileDialogResponder(FileDialogResponder responder);
+// Test hook: no file has been chosen yet in this process.
+void ForgetLastFolderForTest();
 
 // A font as the font dialog edits it.
 struct FontChoice {

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <mutex>
+#include <shared_mutex>
 
 #include "platform/text/text.h"
 
@@ -88,12 +90,35 @@ std::string FindNoCase(const std::string& dir, std::string_view name) {
   return best;
 }
 
+// The folders of ExactNames: native names ending in "/". A path below one
+// of them is spelt as it is.
+struct ExactFolders {
+  std::shared_mutex mutex;
+  std::vector<std::string> prefixes;  // guarded by mutex
+  std::atomic<int> count{0};
+};
+
+// Never destroyed: the libraries' engines, static objects themselves,
+// give their folders back when they are destroyed.
+ExactFolders& Exact() {
+  static ExactFolders* folders = new ExactFolders;
+  return *folders;
+}
+
+bool BelowExactFolder(const std::string& path) {
+  ExactFolders& exact = Exact();
+  if (exact.count.load(std::memory_order_acquire) == 0) return false;
+  std::shared_lock lock(exact.mutex);
+  return std::any_of(exact.prefixes.begin(), exact.prefixes.end(),
+                     [&](const std::string& prefix) { return path.starts_with(prefix); });
+}
+
 // Replaces each component that does not exist by the existing entry that
 // differs only in ASCII case. Components after the first one that cannot
 // be found are kept as they are (the path may be about to be created).
 std::string ResolveCase(const std::string& path) {
   struct stat st;
-  if (path.empty() || lstat(path.c_str(), &st) == 0) return path;
+  if (path.empty() || lstat(path.c_str(), &st) == 0 || BelowExactFolder(path)) return path;
   std::string out;
   std::size_t i = 0;
   if (path[0] == '/') {
@@ -130,7 +155,8 @@ bool StatPath(std::string_view path, struct stat& st) {
   if (path.empty()) return false;
   const std::string direct = UnresolvedNative(path);
   if (stat(direct.c_str(), &st) == 0) return true;
-  return stat(ResolveCase(direct).c_str(), &st) == 0;
+  const std::string resolved = ResolveCase(direct);
+  return resolved != direct && stat(resolved.c_str(), &st) == 0;
 }
 
 // Writes all of data to fd, retrying short writes and interruptions.
@@ -224,6 +250,27 @@ bool IsWritableNative(const std::string& native, const struct stat& st) {
 std::string ToNative(std::string_view path) {
   if (path.empty()) return {};
   return ResolveCase(UnresolvedNative(path));
+}
+
+ExactNames::ExactNames(std::string_view folder) {
+  std::string native = ToNative(folder);
+  if (native.empty()) return;
+  if (native.back() != '/') native += '/';
+  prefix_ = std::move(native);
+  ExactFolders& exact = Exact();
+  std::unique_lock lock(exact.mutex);
+  exact.prefixes.push_back(prefix_);
+  exact.count.fetch_add(1, std::memory_order_release);
+}
+
+ExactNames::~ExactNames() {
+  if (prefix_.empty()) return;
+  ExactFolders& exact = Exact();
+  std::unique_lock lock(exact.mutex);
+  if (auto it = std::find(exact.prefixes.begin(), exact.prefixes.end(), prefix_); it != exact.prefixes.end()) {
+    exact.prefixes.erase(it);
+    exact.count.fetch_sub(1, std::memory_order_release);
+  }
 }
 
 std::string FromNative(std::string_view native) { return text::FromUtf8(native); }

@@ -26,10 +26,14 @@ namespace plat::fs {
 //   UserData  PELMARO_USERDATA_DIR  private per-user data folder (0700)
 //   Registry  PELMARO_REGISTRY_DIR  the registry hive files (0700)
 //   Runtime   PELMARO_RUNTIME_DIR   sockets and locks of one login (0700)
-enum class Root { Program, Overlay, Windows, Temp, AppData, UserData, Registry, Runtime };
+//   Documents PELMARO_DOCUMENTS_DIR the user's documents folder, where the
+//                                   file dialogs start ("Documents" in the
+//                                   home folder; never made by the program)
+enum class Root { Program, Overlay, Windows, Temp, AppData, UserData, Registry, Runtime, Documents };
 
 // The root folder, ending in "/". Private roots are created on first use
-// with mode 0700 (and tightened to 0700 when they already exist).
+// with mode 0700 (and tightened to 0700 when they already exist); the
+// others may be missing.
 std::string RootFolder(Root root);
 
 // A file of the program folder by its relative path (e.g. "Image\Symbol.ini"):
@@ -40,6 +44,24 @@ std::string ProgramFile(std::string_view relative);
 // Converts a system path (CP932, either separator) to the name the
 // operating system uses, resolving case differences of existing entries.
 std::string ToNative(std::string_view path);
+
+// A folder whose entries the program names itself, each with one spelling
+// (a store of its own, an import's private temporary folder): while such an
+// object lives, paths below the folder are taken as they are spelt. The
+// search for an entry that differs only in letter case lists a folder for
+// every name that is not there yet, so making many new entries in one
+// folder would cost time in the square of their number. The folder must
+// exist when it is named. Registrations may repeat and overlap.
+class ExactNames {
+ public:
+  explicit ExactNames(std::string_view folder);
+  ~ExactNames();
+  ExactNames(const ExactNames&) = delete;
+  ExactNames& operator=(const ExactNames&) = delete;
+
+ private:
+  std::string prefix_;  // the folder's native name and "/"; empty when none
+};
 // UTF-8 native name back to a system path (CP932, "/" separators).
 std::string FromNative(std::string_view native);
 

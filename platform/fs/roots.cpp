@@ -23,6 +23,7 @@ const RootInfo& Info(Root root) {
       {"PELMARO_WINDOWS_DIR", "Windows", false},   {"PELMARO_TEMP_DIR", "Temp", true},
       {"PELMARO_APPDATA_DIR", "AppData", true},    {"PELMARO_USERDATA_DIR", "UserData", true},
       {"PELMARO_REGISTRY_DIR", "Registry", true},  {"PELMARO_RUNTIME_DIR", "Run", true},
+      {"PELMARO_DOCUMENTS_DIR", "Documents", false},
   };
   return kInfo[static_cast<int>(root)];
 }
@@ -89,6 +90,7 @@ std::string NativeRoot(Root root) {
       if (!run.empty() && run[0] == '/') return StripTrailingSlashes(run) + "/PelmaroNavi";
       return XdgDir("XDG_CACHE_HOME", ".cache") + "/PelmaroNavi/Run";
     }
+    case Root::Documents: return StripTrailingSlashes(Home()) + "/Documents";
   }
   return ".";
 }

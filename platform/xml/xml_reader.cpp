@@ -5,6 +5,7 @@
 #include <libxml/xmlreader.h>
 
 #include <climits>
+#include <string>
 
 #include "platform/xml/xml_internal.h"
 
@@ -25,6 +26,11 @@ struct StreamReader::State {
   xmlTextReaderPtr reader = nullptr;
   std::string error;  // the first error the parser reported
   int errorLine = 0;
+  std::size_t handed = 0;      // bytes the source has handed over
+  std::size_t takeLimit = 0;   // 0: none
+  std::size_t takeFrom = 0;    // `handed` when the Take under way began
+  bool taking = false;
+  bool tooLarge = false;
 };
 
 namespace {
@@ -32,7 +38,13 @@ namespace {
 int ReadBytes(void* context, char* buffer, int length) {
   auto* state = static_cast<StreamReader::State*>(context);
   if (length <= 0) return 0;
+  // A Take that has read as much as its limit stops the parser here.
+  if (state->taking && state->takeLimit > 0 && state->handed - state->takeFrom >= state->takeLimit) {
+    state->tooLarge = true;
+    return -1;
+  }
   const std::ptrdiff_t n = state->source(buffer, static_cast<std::size_t>(length));
+  if (n > 0) state->handed += static_cast<std::size_t>(n);
   return n < 0 ? -1 : static_cast<int>(n);
 }
 
@@ -147,12 +159,20 @@ std::vector<Attribute> StreamReader::Attributes() const {
   return Node(xmlTextReaderCurrentNode(state_->reader)).Attributes();
 }
 
+void StreamReader::SetTakeLimit(std::size_t bytes) { state_->takeLimit = bytes; }
+
 Node StreamReader::Take(Document& into) {
   if (failed_ || ended_ || state_->reader == nullptr) return Node();
+  state_->taking = true;
+  state_->takeFrom = state_->handed;
   xmlNodePtr node = xmlTextReaderExpand(state_->reader);
+  state_->taking = false;
   if (node == nullptr) {
     failed_ = true;
-    error_ = state_->error.empty() ? "not well-formed" : state_->error;
+    if (state_->tooLarge)
+      error_ = "a part of the document is larger than " + std::to_string(state_->takeLimit) + " bytes";
+    else
+      error_ = state_->error.empty() ? "not well-formed" : state_->error;
     errorLine_ = state_->errorLine;
     return Node();
   }

@@ -55,6 +55,11 @@ class StreamReader {
   // `into`; the reader stays where it is. Null when the node cannot be read
   // whole (the document breaks off inside it: Failed).
   Node Take(Document& into);
+  // Refuses a node that Take would have to read more than `bytes` of the
+  // document for (0: no limit): Take stops reading there and the reader
+  // Fails as for a broken document, so a node never costs memory beyond
+  // what the limit allows.
+  void SetTakeLimit(std::size_t bytes);
 
   bool Failed() const { return failed_; }
   // Why the document is not well-formed, and the line: the parser's

@@ -157,6 +157,28 @@ TEST_F(CsvTest, HeaderRules) {
   EXPECT_EQ(engine_.AnalysisFile(Put("blank.csv", "\r\n\r\n").c_str()), kErrData);
 }
 
+// A file kept to a day beyond what the 32-bit expiry can hold is kept
+// to the field's largest value, never refused.
+TEST_F(CsvTest, EveryExpiryDateIsKept) {
+  const struct {
+    const char* date;
+    std::int32_t expiry;
+  } cases[] = {
+      {"20380118", 2147439599},  // 23:59:59 on 18 January 2038, Japan time
+      {"20380119", INT32_MAX},
+      {"20991231", INT32_MAX},
+  };
+  for (const auto& c : cases) {
+    const std::string text =
+        std::string("PelmaroNaviImportCSV,1.000,0,0,0,2/") + c.date + "\r\n502920.000,128520.500,,,x\r\n";
+    ASSERT_EQ(engine_.AnalysisFile(Put("kept.csv", text).c_str()), 0) << c.date;
+    EXPECT_EQ(Header().keepMode, 2) << c.date;
+    EXPECT_EQ(Header().expiry, c.expiry) << c.date;
+    ASSERT_EQ(Points().size(), 1u) << c.date;
+    EXPECT_EQ(Points()[0].expiry, c.expiry) << c.date;
+  }
+}
+
 TEST_F(CsvTest, RouteLineRules) {
   const std::string head = "PelmaroNaviImportCSV,1.000,1,0,0,0\r\n";
   const std::string a = "502920.000,128520.500", b = "487778.400,124974.000";
@@ -225,10 +247,17 @@ TEST_F(CsvTest, WriterFormat) {
   std::strcpy(p.subGenre, kNoSubGenre.c_str());
   std::strcpy(p.name, S("銀座：：ぎんざ"_sjv).c_str());
   engine_.SetPointInfo(&p);
+  // One point a line: the comment's line breaks are removed, a field with
+  // a comma is quoted.
+  tagSREGPOINTDATA q = p;
+  std::strcpy(q.name, "x");
+  std::strcpy(q.comment, "one\r\ntwo\r\n\r\nthree");
+  std::strcpy(q.address, "a,b\nc");
+  engine_.SetPointInfo(&q);
   std::string path = out_ + "/p.csv";
   ASSERT_EQ(engine_.ExportFile(path.c_str(), FILETYPE_CSV, 1, 0), 0);
   EXPECT_EQ(Bytes(path), "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n502920.000,128520.500,,," + S("銀座"_sjv) +
-                             ",\"\",,,,,,,,,,,\r\n");
+                             ",\"\",,,,,,,,,,,\r\n502920.000,128520.500,,,x,\"onetwothree\",,,\"a,bc\",,,,,,,,\r\n");
   tagSREGPOINTDATA after;
   engine_.GetPointInfo(0, &after);
   EXPECT_EQ(Str(after.genre), "");  // emptied in the array itself
@@ -290,10 +319,11 @@ TEST_F(CsvTest, ExportReadsBackToTheSameRecords) {
     EXPECT_EQ(Str(g.genre), i == 0 ? kNoGenre : "g");
     EXPECT_EQ(Str(g.subGenre), i == 0 ? "a,b" : kNoSubGenre);
     EXPECT_EQ(Str(g.name), Str(w.name));
-    EXPECT_EQ(Str(g.comment), Str(w.comment));
+    // Line breaks are not written: a point is one line.
+    EXPECT_EQ(Str(g.comment), i == 0 ? "line one, \"two\"three" : "");
     EXPECT_EQ(Str(g.postalCode), Str(w.postalCode));
     EXPECT_EQ(Str(g.phone), Str(w.phone));
-    EXPECT_EQ(Str(g.address), Str(w.address));
+    EXPECT_EQ(Str(g.address), i == 0 ? "firstsecond" : "");
     EXPECT_EQ(Str(g.url), Str(w.url));
     EXPECT_EQ(Str(g.customers), Str(w.customers));
   }
@@ -501,27 +531,26 @@ class CsvParts : public CsvPinned {
   }
 };
 
-// The reading ends at the first valid point past the engine's keep limit:
-// that point is counted, so the caller knows the file holds more, and
-// nothing after it is read (the point skipped at line 2502 is never met).
-// The kept ones are the file's first, in its order, in parts or not, and
-// the array holds no room for the others. Without a limit every point is
-// read.
-TEST_F(CsvParts, TheReadingEndsAtTheFirstValidPointPastTheKeepLimit) {
+// Past the engine's keep limit the records are counted and checked but
+// not built: the file's valid points and records are known, the array
+// holds the first ones only, and a bad line past the limit gives the result
+// it gives anywhere. The kept ones are the file's first, in its order, in
+// parts or not. Without a limit every point is read.
+TEST_F(CsvParts, RecordsPastTheKeepLimitAreCountedNotKept) {
   std::string text = "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n";
   for (int i = 0; i < 3000; ++i)
-    text += std::string(i == 2500 || i == 1000 ? "0,0" : "502920.000,128520.500") + ",,,p" + std::to_string(i) + "\r\n";
+    text += std::string(i == 2500 ? "0,0" : "502920.000,128520.500") + ",,,p" + std::to_string(i) + "\r\n";
   const std::string path = Put("many.csv", text);
   for (int parts : {1, 4}) {
     SCOPED_TRACE(parts);
     CsvReader::SetPartsForTest(parts);
     engine_.SetPointKeepLimit(1000);
-    EXPECT_EQ(engine_.AnalysisFile(path.c_str()), kErrData);  // the point skipped at line 1002
-    EXPECT_EQ(engine_.LastLine(), 1002);
+    EXPECT_EQ(engine_.AnalysisFile(path.c_str()), kErrData);  // the point skipped at line 2502
+    EXPECT_EQ(engine_.LastLine(), 2502);
     int valid = 0, seen = 0;
     ASSERT_EQ(engine_.GetPointInfoNum(&valid, &seen), 0);
-    EXPECT_EQ(valid, 1001);
-    EXPECT_EQ(seen, 1002);
+    EXPECT_EQ(valid, 2999);
+    EXPECT_EQ(seen, 3000);
     EXPECT_EQ(engine_.Points().Count(), 1000);
     EXPECT_LE(engine_.Points().Capacity(), 1000);
     tagSREGPOINTDATA p;
@@ -530,10 +559,16 @@ TEST_F(CsvParts, TheReadingEndsAtTheFirstValidPointPastTheKeepLimit) {
     EXPECT_EQ(engine_.GetPointInfo(1000, &p), kErrIndex);
     EXPECT_EQ(engine_.AnalysisProgress(), 1000);
   }
+  // An unclean line past the limit stops the reading as it does anywhere.
+  engine_.SetPointKeepLimit(10);
+  const std::string unclean =
+      Put("unclean.csv", text.substr(0, 2000) + "502920.000,128520.500,,,\x01\r\n" + text.substr(2000));
+  EXPECT_EQ(engine_.AnalysisFile(unclean.c_str()), kErrData);
+  EXPECT_EQ(engine_.Points().Count(), 10);
   engine_.SetPointKeepLimit(0);
   EXPECT_EQ(engine_.AnalysisFile(path.c_str()), kErrData);
-  EXPECT_EQ(engine_.Points().Count(), 2998);
-  EXPECT_EQ(engine_.LastLine(), 1002);
+  EXPECT_EQ(engine_.Points().Count(), 2999);
+  EXPECT_EQ(engine_.LastLine(), 2502);
 }
 
 // Inputs whose records cross the places where a read is cut: quoted

@@ -86,7 +86,10 @@ TEST_F(LocalTime, DatesAreLocalMidnight) {
       {"20061231", 1, 1167490800},
       {"20060431", 1, 1146409200},  // the 31st of April is the 1st of May
       {"19691231", 0, 0},
-      {"20380101", 0, 0},
+      {"20380101", 1, 2145884400},
+      // Past the signed 32-bit field: its largest value.
+      {"20380120", 1, INT32_MAX},
+      {"99991231", 1, INT32_MAX},
       {"2006121", 0, 0},
       {"20061301", 0, 0},
       {"2006123a", 0, 0},

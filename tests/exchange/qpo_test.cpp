@@ -279,10 +279,9 @@ TEST_F(QpoTest, OneBadPageDoesNotStopTheOthers) {
   EXPECT_EQ(PointsSeen(), 3);
 }
 
-// The reading ends at the first valid point past the engine's keep limit:
-// that point is counted, so the caller knows the package holds more, and
-// no later page is read.
-TEST_F(QpoTest, TheReadingEndsAtTheFirstValidPointPastTheKeepLimit) {
+// Pages past the engine's keep limit are counted and checked, not kept:
+// the caller knows how many points the package holds.
+TEST_F(QpoTest, PagesPastTheKeepLimitAreCountedNotKept) {
   const std::string good = PageOf(MakePoint("n", kLat1, kLon1));
   const std::string file = BuildTarcArchive({{"00000000\\index.html", good},
                                              {"00000001\\index.html", good},
@@ -294,8 +293,8 @@ TEST_F(QpoTest, TheReadingEndsAtTheFirstValidPointPastTheKeepLimit) {
   EXPECT_EQ(engine_.AnalysisFile(path.c_str()), 0);
   int valid = 0, seen = 0;
   engine_.GetPointInfoNum(&valid, &seen);
-  EXPECT_EQ(valid, 3);
-  EXPECT_EQ(seen, 3);
+  EXPECT_EQ(valid, 4);
+  EXPECT_EQ(seen, 4);
   EXPECT_EQ(engine_.Points().Count(), 2);
   engine_.SetPointKeepLimit(0);
   EXPECT_EQ(engine_.AnalysisFile(path.c_str()), 0);

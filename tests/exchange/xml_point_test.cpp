@@ -183,23 +183,46 @@ TEST_F(XmlPointTest, ADocumentBrokenAfterItsPointsGivesNothing) {
   }
 }
 
-// The reading ends at the first valid point past the engine's keep limit:
-// it is counted, gets no folder and no copy, and nothing after it is read.
-TEST_F(XmlPointTest, TheReadingEndsAtTheFirstValidPointPastTheKeepLimit) {
+// Points past the engine's keep limit are counted and checked, and get no
+// folder and no copy: the file's points are known, the first ones kept.
+TEST_F(XmlPointTest, PointsPastTheKeepLimitAreCountedNotKept) {
   std::string text = "<verdel version='1.0'>" + kFormat;
   for (int i = 0; i < 30; ++i) text += kPoint;
-  text += "<gpoi><poi></gpoi></verdel>";  // broken, but past the limit
+  text += "<gpoi><poi><name><nb>no position</nb></name></poi></gpoi></verdel>";
   engine_.SetPointKeepLimit(10);
-  EXPECT_EQ(engine_.AnalysisFile(Put("many.xml", text).c_str()), 0) << engine_.LastMessage();
+  EXPECT_EQ(engine_.AnalysisFile(Put("many.xml", text).c_str()), kErrData) << engine_.LastMessage();
   int valid = 0, seen = 0;
   engine_.GetPointInfoNum(&valid, &seen);
-  EXPECT_EQ(valid, 11);
-  EXPECT_EQ(seen, 11);
+  EXPECT_EQ(valid, 30);
+  EXPECT_EQ(seen, 31);
   EXPECT_EQ(engine_.Points().Count(), 10);
   std::vector<plat::fs::DirEntry> folders;
   ASSERT_TRUE(plat::fs::ListDirectory(AttachmentRoot() + "many", folders));
   EXPECT_EQ(folders.size(), 10u);
   engine_.SetPointKeepLimit(0);
+}
+
+// An element past a sane size (here a point of 8 MB, and a POIX `poi`
+// child as large) is refused with the XML form error, and nothing of the
+// file is kept: memory follows the size allowed, not the element.
+TEST_F(XmlPointTest, AnElementPastASaneSizeIsRefused) {
+  std::string filler;
+  for (int i = 0; i < 2000000; ++i) filler += "<e/>";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"huge.xml", "<verdel version='1.0'>" + kFormat + kPoint + "<gpoi><poi>" + filler +
+                       "<name><nb>n</nb></name><point><pos><lat>35.5</lat><lon>139.5</lon></pos></point></poi></gpoi>"
+                       "</verdel>"},
+      {"huge.poix", "<poix version='2.0'>" + kFormat + "<poi><point><pos><lat>35.5</lat><lon>139.5</lon></pos></point>"
+                        "<note>" + filler + "</note></poi></poix>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(engine_.AnalysisFile(Put(c.name, c.text).c_str()), kErrXmlForm) << c.name;
+    EXPECT_EQ(Points().size(), 0u) << c.name;
+    EXPECT_NE(engine_.LastMessage().find("larger than 1048576 bytes"), std::string::npos) << engine_.LastMessage();
+  }
 }
 
 TEST_F(XmlPointTest, ExternalEntityIsNotResolved) {

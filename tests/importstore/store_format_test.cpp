@@ -74,6 +74,17 @@ TEST(StoreIndex, ParsesAndWritesTheIndexText) {
   EXPECT_EQ(FindFileExact(two, "spots.poi"), -1);
   EXPECT_EQ(FindFileExact(two, "spots.poix"), 0);
   EXPECT_EQ(FindFileNoCase(two, "SPOTS.POI"), 1);
+  // File names are keys: two names never share one written form. ',' is
+  // written as '*' (so indexes written before read as they did) and '*'
+  // as '/', which no file name holds.
+  const struct {
+    const char* name;
+    const char* written;
+  } names[] = {{"a,b.csv", "a*b.csv"}, {"a*b.csv", "a/b.csv"}, {"*,*", "/*/"}, {"plain.csv", "plain.csv"}};
+  for (const auto& n : names) {
+    EXPECT_EQ(EncodeFileName(n.name), n.written) << n.name;
+    EXPECT_EQ(DecodeFileName(n.written), n.name) << n.name;
+  }
   // A point line must be exactly 39 characters with ',' at 32.
   EXPECT_TRUE(ParseIndex("TotalNum=1\r\nFile=f,1,0,0,0\r\n" + id1 + ",53394\r\n").files[0].points.empty());
 }

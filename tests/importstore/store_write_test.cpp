@@ -215,6 +215,32 @@ TEST_F(StoreWriteTest, NamesAreMatchedWholeNotAsSubstrings) {
   ExpectConsistent();
 }
 
+// "a,b.csv" and "a*b.csv" are two files: importing one never replaces the
+// points of the other, and each keeps its own name.
+TEST_F(StoreWriteTest, NamesWithACommaOrAnAsteriskAreTwoFiles) {
+  ASSERT_EQ(Register({MakePoint(1, kLonTokyo, kLatTokyo, "a,b.csv")}), kOk);
+  ASSERT_EQ(Register({MakePoint(2, kLonOsaka, kLatOsaka, "a*b.csv")}), kOk);
+  ASSERT_EQ(ParseIndex(IndexText()).total, 2);
+  char** names = nullptr;
+  int count = 0;
+  ASSERT_EQ(engine_.GetOrigFileList(&names, &count), kOk);
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(names[0], "a,b.csv");
+  EXPECT_STREQ(names[1], "a*b.csv");
+  for (const auto& [name, id] : {std::pair{"a,b.csv", 1}, std::pair{"a*b.csv", 2}}) {
+    int n = 0;
+    ASSERT_EQ(engine_.SearchByOrigFileName(name, &n), kOk) << name;
+    ASSERT_EQ(n, 1) << name;
+    tagSREGPOINTDATA r;
+    ASSERT_EQ(engine_.GetSearchResult(0, &r), kOk);
+    EXPECT_EQ(std::string(RecordId(r)), Id(id)) << name;
+  }
+  ASSERT_EQ(engine_.DeleteDatas("a*b.csv"), kOk);
+  EXPECT_EQ(ParseIndex(IndexText()).total, 1);
+  EXPECT_EQ(ParseIndex(IndexText()).files[0].name, "a*b.csv");  // the written form of "a,b.csv"
+  ExpectConsistent();
+}
+
 TEST_F(StoreWriteTest, UpdateWithinAndAcrossMeshes) {
   tagSREGPOINTDATA a = MakePoint(1, kLonTokyo, kLatTokyo, "u.csv");
   a.attachFlag = 1;
@@ -451,6 +477,9 @@ TEST_F(StoreWriteTest, RefusesInputThatWouldBreakTheStore) {
   bad = p;
   std::snprintf(bad.origFileName, sizeof bad.origFileName, "x.csv\r\nFile=evil,1,0,0,0");
   refused(bad, "file name that would add index lines");
+  bad = p;
+  std::snprintf(bad.origFileName, sizeof bad.origFileName, "a/b.csv");
+  refused(bad, "file name with a folder, written as that of a*b.csv");
   tagSREGPOINTDATA twice[2] = {p, p};
   int n = 0;
   EXPECT_EQ(engine_.RegistData(twice, 2, &n), kErrBadArg);

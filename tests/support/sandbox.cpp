@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kRedirects[] = {
     "PELMARO_PROGRAM_DIR", "PELMARO_OVERLAY_DIR",  "PELMARO_WINDOWS_DIR",  "PELMARO_TEMP_DIR",
     "PELMARO_APPDATA_DIR", "PELMARO_USERDATA_DIR", "PELMARO_REGISTRY_DIR", "PELMARO_RUNTIME_DIR",
-    "PELMARO_MACHINE_HIVE", "PELMARO_SANDBOX"};
+    "PELMARO_DOCUMENTS_DIR", "PELMARO_MACHINE_HIVE", "PELMARO_SANDBOX"};
 
 // The values the variables had before the sandbox; absent ones are not kept.
 std::map<std::string, std::string>& Saved() {

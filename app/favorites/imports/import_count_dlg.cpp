@@ -17,8 +17,8 @@ using namespace plat::literals;
 namespace {
 
 constexpr std::size_t kMaxFileName = 260;
-// The shares of the list's width the file name and result columns take.
-constexpr double kNameShare = 0.26, kFlagShare = 0.52;
+// The shares of the list's width the file name, count and result columns take.
+constexpr double kNameShare = 0.26, kCountShare = 0.11, kFlagShare = 0.52;
 
 std::string CountText(int n) {
   char buf[32];
@@ -50,9 +50,12 @@ void CImportCountDlg::WidenForTexts() {
   CImportResultText texts;
   const int now = list_.GetClientRect().right;
   int need = now;
+  const auto widthFor = [&](const std::string& text, double share) {
+    return static_cast<int>((dc->GetTextExtent(text).cx + 4) / share) + 1;
+  };
   for (const Row& row : rows_) {
-    need = std::max(need, static_cast<int>((dc->GetTextExtent(row.file).cx + 4) / kNameShare) + 1);
-    need = std::max(need, static_cast<int>((dc->GetTextExtent(texts.GetText(row.code)).cx + 4) / kFlagShare) + 1);
+    need = std::max({need, widthFor(row.file, kNameShare), widthFor(CountText(row.read), kCountShare),
+                     widthFor(CountText(row.registered), kCountShare), widthFor(texts.GetText(row.code), kFlagShare)});
   }
   const RECT window = WindowRect();
   const RECT work = plat::ctl::GetWorkArea(POINT{window.left, window.top});
@@ -70,7 +73,8 @@ bool CImportCountDlg::OnInitDialog() {
   const struct {
     const char* title;
     double share;
-  } columns[] = {{"ファイル名"_sj, kNameShare}, {"読込"_sj, 0.11}, {"登録"_sj, 0.11}, {"ﾌﾗｸﾞ"_sj, kFlagShare}};
+  } columns[] = {
+      {"ファイル名"_sj, kNameShare}, {"読込"_sj, kCountShare}, {"登録"_sj, kCountShare}, {"ﾌﾗｸﾞ"_sj, kFlagShare}};
   int c = 0;
   for (const auto& col : columns)
     list_.InsertColumn(c++, col.title, LVCFMT_LEFT, static_cast<int>(width * col.share));

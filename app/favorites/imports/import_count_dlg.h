@@ -41,7 +41,7 @@ class CImportCountDlg : public CSkinDlg {
     std::uint32_t code = 0;
   };
   void Layout();
-  // Widens the window so that the rows' file names and results fit their columns.
+  // Widens the window so that the rows' texts (names, counts, results) fit their columns.
   void WidenForTexts();
 
   std::vector<Row> rows_;

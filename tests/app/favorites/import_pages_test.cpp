@@ -207,20 +207,24 @@ TEST_F(ImportPagesTest, AFileImportedAgainKeepsItsOneItemAndShowsItsNewPoints) {
   }
 }
 
+// A search that is refused or finds nothing leaves no page to go to and
+// nothing to act on: the paging controls and the point buttons go off.
 TEST_F(ImportPagesTest, DatePageListsNewestFirstAndRefusesAnInvertedRange) {
-  Import("a.csv", Csv("0", Named("a", 3)));
+  Import("a.csv", Csv("0", Named("a", 201)));
   ShowImported(CMyBoxPalette::kImportDateTab);
   CImportDatePage& page = *palette_->ImportDatePage();
-  EXPECT_EQ(page.ResultCount(), 3);  // the first showing searched
+  EXPECT_EQ(page.ResultCount(), 201);  // the first showing searched
   EXPECT_EQ(page.List().GetSelItems(), std::vector<int>{0});
   EXPECT_EQ(Buttons(), (std::vector<bool>{true, true, true, true, true}));
+  EXPECT_EQ(Paging(page), (std::vector<bool>{false, true, true}));
 
   page.RangeRadio().SetCheckState(1);
   page.RecentRadio().SetCheckState(0);
   plat::Application::ProcessPendingEvents();
   page.Combo(kFromYear).SetCurSel(0);  // 2001 .. today finds them
   Click(page, kSearch);
-  EXPECT_EQ(page.ResultCount(), 3);
+  EXPECT_EQ(page.ResultCount(), 201);
+  EXPECT_EQ(Paging(page), (std::vector<bool>{false, true, true}));
 
   page.Combo(kFromYear).SetCurSel(page.Combo(kFromYear).GetCount() - 1);
   page.Combo(kToYear).SetCurSel(0);
@@ -228,6 +232,19 @@ TEST_F(ImportPagesTest, DatePageListsNewestFirstAndRefusesAnInvertedRange) {
   EXPECT_EQ(host_.messages, std::vector<std::string>{"検索終了時間が開始時間よりも以前に設定されています。"_sj});
   EXPECT_EQ(page.ResultCount(), 0);
   EXPECT_FALSE(page.CountLabel().IsVisible());
+  EXPECT_EQ(Paging(page), (std::vector<bool>{false, false, false}));
+  EXPECT_FALSE(page.PageEdit().IsEnabled());
+  EXPECT_EQ(Buttons(), (std::vector<bool>{false, false, false, false, false}));
+
+  page.Combo(kFromYear).SetCurSel(0);
+  page.Combo(kToYear).SetCurSel(page.Combo(kToYear).GetCount() - 1);
+  Click(page, kSearch);
+  ASSERT_EQ(page.ResultCount(), 201);
+  page.Combo(kToYear).SetCurSel(0);  // a day of 2001: nothing
+  Click(page, kSearch);
+  EXPECT_EQ(page.ResultCount(), 0);
+  EXPECT_EQ(Paging(page), (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(Buttons(), (std::vector<bool>{false, false, false, false, false}));
 }
 
 // February lists the days of the year chosen when the month was chosen:

@@ -13,12 +13,19 @@
 #include <QTreeView>
 #include <QFileInfo>
 #include <QDateTime>
+#include <QListView>
+#include <QTest>
 #include <functional>
 #include <map>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 
 #include "platform/fs/fs.h"
+#include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
+#include "tests/support/sandbox.h"
 
 namespace plat::dlg {
 namespace {
@@ -26,6 +33,7 @@ namespace {
 // A save dialog gives a typed name without extension the chosen type's own
 // extension (the caller's default only where the type names none).
 TEST(FileDialog, TypedNamesGetTheChosenTypesExtension) {
+  pntest::Sandbox box;  // where a dialog without a folder starts
   const struct {
     int type;
     const char* typed;
@@ -73,6 +81,7 @@ TEST(StandardDialogs, SpeakJapaneseUnderAnyLocale) {
 // its folder: the quoted names of the name field against the folder shown,
 // or a path of its own as it is.
 TEST(FileDialog, SeveralChosenFilesComeBackAsAList) {
+  pntest::Sandbox box;  // where a dialog without a folder starts
   SetFileDialogResponder([](FileDialogWindow& w) {
     w.SetFolder("/in");
     w.TypeFileName("\"a.csv\" \"b.poix\" \"/other/c.csv\"");
@@ -283,6 +292,169 @@ TEST(FileDialog, OpenDialogsAreCancelledFromOutside) {
   SetFileDialogResponder({});
   EXPECT_FALSE(CancelFileDialogs());
   fs::RemoveTree(folder);
+}
+
+// The desktop's dialog once it lists at least `files` entries of its
+// folder, or null.
+QFileDialog* ListingDialog(int files) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* d = qobject_cast<QFileDialog*>(w);
+    if (d == nullptr || !d->isVisible()) continue;
+    auto* view = d->findChild<QTreeView*>("treeView");
+    if (view != nullptr && view->model() != nullptr && view->model()->rowCount(view->rootIndex()) >= files) return d;
+  }
+  return nullptr;
+}
+
+// A click on a file of the list, as the person's.
+void ClickFile(QFileDialog& dialog, const QString& name) {
+  for (auto* view : {static_cast<QAbstractItemView*>(dialog.findChild<QTreeView*>("treeView")),
+                     static_cast<QAbstractItemView*>(dialog.findChild<QListView*>("listView"))}) {
+    if (view == nullptr || !view->isVisible()) continue;
+    const QModelIndex root = view->rootIndex();
+    for (int r = 0; r < view->model()->rowCount(root); ++r) {
+      const QModelIndex at = view->model()->index(r, 0, root);
+      if (at.data().toString() == name)
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+    }
+  }
+}
+
+// The person types a text over the name field's text, key by key.
+void TypeName(QFileDialog& dialog, const QString& text) {
+  auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+}
+
+void ClickOk(QFileDialog& dialog) {
+  auto* buttons = dialog.findChild<QDialogButtonBox*>();
+  QPushButton* ok = buttons->button(QDialogButtonBox::Open);
+  if (ok == nullptr) ok = buttons->button(QDialogButtonBox::Save);
+  QTest::mouseClick(ok, Qt::LeftButton);
+}
+
+// Answers the desktop's dialog once it lists `files` entries: each step in
+// turn, one after another's events have run; the dialog is cancelled
+// after the last step when it is still open, so no failure hangs the test.
+// Lives while the dialog runs; its timers go with it.
+class ListedAnswer {
+ public:
+  ListedAnswer(int files, std::vector<std::function<void(QFileDialog&)>> steps)
+      : files_(files), steps_(std::move(steps)) {
+    QTimer::singleShot(0, &context_, [this] { Next(); });
+  }
+
+ private:
+  void Next() {
+    QFileDialog* dialog = ListingDialog(files_);
+    if (dialog == nullptr) {
+      if (++rounds_ < 6000) QTimer::singleShot(10, &context_, [this] { Next(); });
+      return;
+    }
+    if (at_ < steps_.size()) {
+      steps_[at_++](*dialog);
+      QTimer::singleShot(0, &context_, [this] { Next(); });
+      return;
+    }
+    dialog->reject();
+  }
+
+  QObject context_;
+  int files_;
+  std::vector<std::function<void(QFileDialog&)>> steps_;
+  std::size_t at_ = 0;
+  int rounds_ = 0;
+};
+
+// Names typed key by key into the name field are the files OK chooses,
+// whatever the list shows as chosen: the desktop's dialog marks in its
+// list the files the field names, and unmarks them, as the person types,
+// so that after this text (two blanks between the names) the list holds
+// a.csv alone.
+TEST(FileDialog, NamesTypedIntoTheNameFieldAreWhatOkChooses) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  Application app;
+  std::string folder = ::testing::TempDir() + "file-dialog-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  for (const char* name : {"/a.csv", "/b.csv", "/c.csv"}) ASSERT_TRUE(fs::WriteFileAtomic(folder + name, "x"));
+  FileDialogSpec spec;
+  spec.multiple = true;
+  spec.folder = folder;
+  spec.filters = ParseFileFilter("CSV (*.csv)|*.csv||");
+  const ListedAnswer person(3, {[](QFileDialog& d) { ClickFile(d, "c.csv"); },
+                                [](QFileDialog& d) { TypeName(d, "\"a.csv\"  \"b.csv\""); },
+                                [](QFileDialog& d) { ClickOk(d); }});
+  const FileDialogResult r = RunFileDialog(spec);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.paths, (std::vector<std::string>{folder + "/a.csv", folder + "/b.csv"}));
+  fs::RemoveTree(folder);
+}
+
+// A file whose name the system's text cannot write (Hangul here) is not
+// taken: the person is told and the dialog stays open for another choice.
+TEST(FileDialog, AFileWhoseNameCannotBeHandedOnIsToldNotChosen) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  Application app;
+  std::string folder = ::testing::TempDir() + "file-dialog-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const std::string hangul = "\xED\x95\x9C\xEA\xB8\x80.csv";  // 한글.csv in UTF-8
+  std::ofstream(folder + "/" + hangul) << "x";
+  ASSERT_TRUE(std::filesystem::exists(folder + "/" + hangul));
+  ASSERT_TRUE(fs::WriteFileAtomic(folder + "/b.csv", "x"));
+  std::vector<std::string> told;
+  SetMessageBoxResponder([&](const MessageBoxRequest& m) {
+    told.emplace_back(m.text);
+    return IDOK;
+  });
+  FileDialogSpec spec;
+  spec.folder = folder;
+  spec.filters = ParseFileFilter("CSV (*.csv)|*.csv||");
+  bool stayed = false;
+  const ListedAnswer person(2, {[&](QFileDialog& d) { ClickFile(d, QString::fromStdString(hangul)); },
+                                [](QFileDialog& d) { ClickOk(d); }, [&](QFileDialog& d) { stayed = d.isVisible(); },
+                                [](QFileDialog& d) { ClickFile(d, "b.csv"); }, [](QFileDialog& d) { ClickOk(d); }});
+  const FileDialogResult r = RunFileDialog(spec);
+  SetMessageBoxResponder({});
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("??.csv"), std::string::npos) << told[0];
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.path, folder + "/b.csv");
+  fs::RemoveTree(folder);
+}
+
+// A dialog its caller sends to no folder opens in the folder of the last
+// file chosen, and before any was chosen in the user's documents folder
+// (the folder that would hold it while it is missing), never in the
+// process's working folder.
+TEST(FileDialog, StartsInTheLastFolderUsedElseInTheDocumentsFolder) {
+  pntest::Sandbox box;
+  ForgetLastFolderForTest();
+  const std::string documents = box.Path("Documents");
+  std::vector<std::string> shown;
+  SetFileDialogResponder([&](FileDialogWindow& w) {
+    shown.push_back(w.Folder());
+    w.SetFolder(box.Path("chosen"));
+    w.TypeFileName("a.csv");
+    w.PressOk();
+  });
+  FileDialogSpec spec;
+  spec.filters = ParseFileFilter("CSV (*.csv)|*.csv||");
+  ASSERT_TRUE(RunFileDialog(spec).ok);   // no documents folder yet
+  ForgetLastFolderForTest();
+  ASSERT_TRUE(fs::MakeDirectories(documents));
+  ASSERT_TRUE(fs::MakeDirectories(box.Path("chosen")));
+  ASSERT_TRUE(RunFileDialog(spec).ok);   // the documents folder
+  ASSERT_TRUE(RunFileDialog(spec).ok);   // the last folder
+  spec.folder = box.Path("given");
+  ASSERT_TRUE(RunFileDialog(spec).ok);   // the caller's own
+  SetFileDialogResponder({});
+  ForgetLastFolderForTest();
+  const std::string root = box.Path("");
+  EXPECT_EQ(shown, (std::vector<std::string>{root.substr(0, root.size() - 1), fs::WithSlash(documents),
+                                             box.Path("chosen"), box.Path("given")}));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -75,6 +77,35 @@ TEST(XmlStreamReader, MeetsTheNodesOfTheWholeDocumentInAnyPieces) {
       if (loaded) EXPECT_EQ(streamed, whole) << text << " in pieces of " << piece;
     }
   }
+}
+
+// A part larger than the reader's limit is refused as soon as the reader
+// has read that much of it: the document counts as broken there, and no
+// more of it is read or held. Parts within the limit are taken as before.
+TEST(XmlStreamReader, APartPastTheLimitIsRefusedWithoutReadingOn) {
+  std::string huge = "<r><small>s</small><big>";
+  for (int i = 0; i < 2000000; ++i) huge += "<e/>";  // 8 MB of elements
+  huge += "</big><after/></r>";
+  auto handed = std::make_shared<std::size_t>(0);
+  const plat::xml::ByteSource pieces = Pieces(huge, 4096);
+  StreamReader reader([&, pieces](char* out, std::size_t n) {
+    const std::ptrdiff_t got = pieces(out, n);
+    *handed += static_cast<std::size_t>(std::max<std::ptrdiff_t>(got, 0));
+    return got;
+  });
+  reader.SetTakeLimit(64 * 1024);
+  bool more = reader.Next();
+  while (more && !(reader.Depth() == 0 && reader.Type() == NodeType::Element)) more = reader.Next();
+  ASSERT_TRUE(more && reader.Next());
+  Document doc;
+  EXPECT_EQ(reader.Take(doc).Text(), "s");
+  ASSERT_TRUE(reader.Skip());
+  ASSERT_TRUE(reader.NameIs("big"));
+  EXPECT_FALSE(reader.Take(doc));
+  EXPECT_TRUE(reader.Failed());
+  EXPECT_EQ(reader.Error(), "a part of the document is larger than 65536 bytes");
+  EXPECT_FALSE(reader.Finish());
+  EXPECT_LT(*handed, 256u * 1024) << "read on past the limit";
 }
 
 TEST(XmlStreamReader, ExternalEntitiesAndDtdsAreNeverRead) {

@@ -1,17 +1,25 @@
 // The export and import file dialogs, answered through the file dialog
-// responder: automatic titles and the memory stick's point folder.
+// responder or in the desktop's own dialog: automatic titles and the memory
+// stick's point folder.
 #include "app/favorites/imports/file_dialogs.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
 
 using namespace plat::literals;
 using plat::dlg::FileDialogWindow;
@@ -30,12 +38,14 @@ class FileDialogsTest : public ::testing::Test {
     sandbox_ = tmpl;
     media_ = sandbox_ + "/media";
     ASSERT_TRUE(plat::fs::MakeDirectories(media_));
+    ::setenv("PELMARO_DOCUMENTS_DIR", sandbox_.c_str(), 1);  // where a dialog without a folder starts
     plat::SetMessageBoxResponder([this](const plat::MessageBoxRequest& r) {
       told_.emplace_back(r.text);
       return answer_;
     });
   }
   void TearDown() override {
+    ::unsetenv("PELMARO_DOCUMENTS_DIR");
     plat::SetMessageBoxResponder({});
     plat::dlg::SetFileDialogResponder({});
     if (std::system(("rm -rf '" + sandbox_ + "'").c_str()) != 0) ADD_FAILURE();
@@ -93,6 +103,44 @@ TEST_F(FileDialogsTest, StickTypeWithoutMediaGoesBackToThePreviousType) {
   });
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(told_, std::vector<std::string>{"メモリースティックを認識できません。"_sj});
+}
+
+// In the desktop's own dialog: the memory-stick type chosen without a
+// stick goes back to the type before it, and the list keeps every type, so
+// OK writes the type the dialog shows.
+TEST_F(FileDialogsTest, ARefusedStickTypeKeepsEveryTypeOfTheList) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  plat::Application app;
+  CFileDialogExt dlg(false, ".csv", nullptr, 0, kFilter.c_str(), 0);
+  dlg.Drives() = CRemovableDriveList({media_});
+  dlg.Spec().folder = sandbox_;
+  int types = 0, shown = -1, rounds = 0;
+  std::function<void()> choose = [&] {
+    QFileDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d != nullptr && d->isVisible()) dialog = d;
+    if (dialog == nullptr) {
+      if (++rounds < 6000) QTimer::singleShot(10, choose);
+      return;
+    }
+    auto* combo = dialog->findChild<QComboBox*>("fileTypeCombo");
+    // As the person's choice in the list of types.
+    combo->setCurrentIndex(kStick);
+    emit combo->activated(kStick);
+    emit combo->textActivated(combo->itemText(kStick));
+    types = combo->count();
+    shown = combo->currentIndex();
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText("mine");
+    QMetaObject::invokeMethod(dialog, "accept");
+    if (dialog->isVisible()) dialog->reject();
+  };
+  QTimer::singleShot(0, choose);
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(told_, std::vector<std::string>{"メモリースティックを認識できません。"_sj});
+  EXPECT_EQ(types, 3);
+  EXPECT_EQ(shown, kCsv);
+  EXPECT_EQ(dlg.GetPathName(), sandbox_ + "/mine.csv");
+  EXPECT_EQ(dlg.GetFilterIndex(), 1);
 }
 
 TEST_F(FileDialogsTest, StickFolderIsMadeOnRequestAndRequiredOnOk) {

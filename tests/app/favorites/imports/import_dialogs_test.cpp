@@ -67,7 +67,8 @@ TEST_F(ImportDialogsTest, CountRowsStandLastFileFirst) {
 
 // The dialog opens wide enough that each column shows its texts whole (a
 // cell keeps 2 pixels at either side): the result "ファイルのデータに誤りがありました"
-// in the flag column, a longer file name in the first, within the work area.
+// in the flag column, a longer file name in the first, counts of seven
+// digits in the number columns, within the work area.
 TEST_F(ImportDialogsTest, TheColumnsShowTheirTextsWhole) {
   const std::string name = "points_of_the_trip_2024.csv";
   std::vector<int> widths, needed;
@@ -77,7 +78,7 @@ TEST_F(ImportDialogsTest, TheColumnsShowTheirTextsWhole) {
     plat::ctl::ListView& list = dlg.List();
     const std::unique_ptr<plat::draw::DC> dc = plat::draw::DC::CreateMemory();
     dc->SelectFont(list.GetFont());
-    for (int c : {0, 3}) {
+    for (int c : {0, 1, 2, 3}) {
       widths.push_back(list.GetColumnWidth(c));
       needed.push_back(dc->GetTextExtent(list.GetItemText(0, c)).cx + 4);
     }
@@ -85,12 +86,12 @@ TEST_F(ImportDialogsTest, TheColumnsShowTheirTextsWhole) {
     return IDOK;
   });
   CImportCountDlg dlg(0);
-  dlg.AddResult(name.c_str(), 3, 0, 0x1000002);
+  dlg.AddResult(name.c_str(), 3000000, 2999999, 0x1000002);
   EXPECT_EQ(dlg.DoModal(), IDOK);
   plat::dlg::SetModalDialogResponder({});
-  ASSERT_EQ(widths.size(), 2u);
-  EXPECT_GE(widths[0], needed[0]) << "file name";
-  EXPECT_GE(widths[1], needed[1]) << "result";
+  ASSERT_EQ(widths.size(), 4u);
+  const char* columns[] = {"file name", "read", "registered", "result"};
+  for (int c = 0; c < 4; ++c) EXPECT_GE(widths[c], needed[c]) << columns[c];
   EXPECT_LE(windowWidth, RectWidth(plat::ctl::GetWorkArea()));
 }
 

@@ -22,6 +22,7 @@
 #include "app/favorites/imports/import_run.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/text/text.h"
 #include "tests/exchange/exif_builder.h"
 
 using namespace plat::literals;
@@ -148,16 +149,17 @@ class ImportManagerTest : public ::testing::Test {
 
 TEST_F(ImportManagerTest, ImportHonoursLimitsRetentionAndDuplicates) {
   mgr_->SetFileMaxCount(3);
-  const std::string a = Put("a.csv", Csv("0", Named("a", 4)));
+  const std::string a = Put("a.csv", Csv("0", Named("a", 50)));
   EXPECT_EQ(mgr_->ImportFile(a.c_str()), kCut);
-  EXPECT_EQ(Counts(), std::make_pair(3, 4));
+  EXPECT_EQ(Counts(), std::make_pair(3, 50));  // read: the file's records
   // The exchange library reads no more points into memory than one file
   // may register: the others are only counted.
   CParsora reader;
   ASSERT_EQ(reader.AnalysisFile(a.c_str()), 0);
   int valid = 0, seen = 0;
   ASSERT_EQ(reader.GetPointInfoNum(&valid, &seen), 0);
-  EXPECT_EQ(valid, 4);
+  EXPECT_EQ(valid, 50);
+  EXPECT_EQ(seen, 50);
   tagSREGPOINTDATA kept{};
   EXPECT_EQ(reader.GetPointInfo(2, &kept), 0);
   EXPECT_NE(reader.GetPointInfo(3, &kept), 0);
@@ -192,6 +194,43 @@ TEST_F(ImportManagerTest, ImportHonoursLimitsRetentionAndDuplicates) {
   EXPECT_EQ(Files(), (std::set<std::string>{"a.csv", "once.csv", "later.csv", "photo.JPG", "full.csv"}));
   EXPECT_EQ(mgr_->DeleteExpired(), 0);
   EXPECT_EQ(Files(), (std::set<std::string>{"a.csv", "later.csv", "photo.JPG", "full.csv"}));
+}
+
+// The examples of the user's page on point files import as the page says,
+// and the page shows each text example as the file holds it.
+TEST_F(ImportManagerTest, TheUsersPageExamplesImport) {
+  const std::string examples = std::string(PN_SOURCE_ROOT) + "/docs/examples/";
+  std::string page;
+  ASSERT_TRUE(plat::fs::ReadFile(std::string(PN_SOURCE_ROOT) + "/docs/point-files.md", page));
+  const struct {
+    const char* file;
+    int points, routes;
+    bool shown;  // a text the page shows
+  } cases[] = {
+      {"shops.csv", 2, 0, true},   {"event.csv", 1, 0, true},    {"drive.pnv", 0, 2, true},
+      {"spots.xml", 1, 0, true},   {"station.poix", 1, 0, true}, {"station.jpg", 1, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string bytes;
+    ASSERT_TRUE(plat::fs::ReadFile(examples + c.file, bytes));
+    EXPECT_EQ(mgr_->ImportFile(Put(c.file, bytes).c_str()), 0);
+    int reg = -1, read = -1, routes = -1, routesRead = -1;
+    mgr_->GetImportCount(&reg, &read, &routes, &routesRead);
+    EXPECT_EQ(std::make_tuple(reg, read, routes, routesRead), std::make_tuple(c.points, c.points, c.routes, c.routes));
+    if (c.shown) {
+      std::string text = plat::text::ToUtf8(bytes);
+      std::erase(text, '\r');
+      EXPECT_NE(page.find("```\n" + text + "```"), std::string::npos) << "the page does not show the file as it is";
+    }
+  }
+  mgr_->ClearRoutes();
+  const auto photo = FilePoints("station.jpg");
+  ASSERT_EQ(photo.size(), 1u);
+  EXPECT_EQ(FieldView(photo[0].item.title), "Tokyo station");
+  const auto held = FilePoints("event.csv");
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_NE(held[0].noEdit, 0);  // kept to a date: not editable, not exported
 }
 
 TEST_F(ImportManagerTest, RunListsEveryFileAndSkipsTheFilesAfterAFullStore) {

@@ -144,6 +144,10 @@ TEST_F(IconStoreTest, DrawsCellsAtScaleOneScaledAndInGrey) {
     EXPECT_EQ(c.result == 1 ? cell13 : kGround, dc->GetPixel(100 + c.inside.x, 100 + c.inside.y));
     EXPECT_EQ(kGround, dc->GetPixel(100 + c.outside.x, 100 + c.outside.y));
   }
+  // Imported photos carry icon 2018: cell 20 of the set.
+  auto photo = Canvas();
+  EXPECT_EQ(1, store.DrawGenreIcon(*photo, 100, 100, 2018, 0, 1.0, 1.0));
+  EXPECT_EQ(Ref(GenreCellColour(20)), photo->GetPixel(100 + 8, 100));
   auto dc = Canvas();
   EXPECT_EQ(1, store.DrawGenreIcon(*dc, 100, 100, 2014, 1, 1.0, 1.0));
   EXPECT_EQ(ConvColorMode(cell13, 1), dc->GetPixel(100, 100));

@@ -1,0 +1,137 @@
+// Imports in the program as it runs: files chosen in the favourites
+// palette's import dialog, the delete confirmation of an imported file,
+// the counts the import information tells.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/favorites/import_pages.h"
+#include "app/favorites/imports/import_manager.h"
+#include "app/favorites/mybox_palette.h"
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/file_dialog.h"
+#include "platform/fs/fs.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/input.h"
+#include "platform/window/virtual_keys.h"
+#include "tests/app/frame/program_fixture.h"
+
+using namespace plat::literals;
+
+namespace frametest {
+namespace {
+
+constexpr int kPaletteButton = 9;  // the tool button of the favourites palette
+
+class ProgramImportTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    AnswerAsImporter(whileAsking_, told_);
+  }
+  void TearDown() override {
+    plat::dlg::SetModalDialogResponder({});
+    plat::dlg::SetFileDialogResponder({});
+    ProgramTest::TearDown();
+  }
+
+  static std::string PointsCsv(int n) {
+    std::string text = "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n";
+    for (int i = 0; i < n; ++i)
+      text += std::to_string(502900 + i) + ".000," + std::to_string(128500 + i) + ".000,,,p" + std::to_string(i) + ",\r\n";
+    return text;
+  }
+
+  // The favourites palette, shown with its imported data.
+  CMyBoxPalette& Palette(CMainFrame& frame) {
+    frame.RunToolButton(kPaletteButton, 5);
+    CMyBoxPalette* palette = links_.MyBoxPalette().Palette();
+    EXPECT_NE(palette, nullptr);
+    return *palette;
+  }
+
+  // Imports files through the palette's own button, the names typed into
+  // the import dialog's name field against the folder "in".
+  void ImportThroughThePalette(CMyBoxPalette& palette, const std::string& typed) {
+    plat::dlg::SetFileDialogResponder([&](plat::dlg::FileDialogWindow& w) {
+      w.SetFolder(sandbox_->Path("in"));
+      w.TypeFileName(typed);
+      w.PressOk();
+    });
+    palette.GetDlgItemControl(mybox_ids::kImport)->SendMessage(BM_CLICK, 0, 0);
+    plat::dlg::SetFileDialogResponder({});
+  }
+
+  // The number of points the store holds of each file, in the store's order.
+  std::vector<std::pair<std::string, int>> Stored() {
+    CImportManager& manager = *links_.ImportManager();
+    std::vector<std::pair<std::string, int>> files;
+    const int n = manager.GetOrigFileList();
+    for (int i = 0; i < n; ++i) {
+      char name[261] = {};
+      if (manager.GetOrigFileName(i, name) != 0) continue;
+      int count = 0;
+      manager.SearchByOrigFileName(name, &count);
+      files.emplace_back(name, count);
+    }
+    return files;
+  }
+
+  std::function<int(CImportDeleteDlg&)> whileAsking_;
+  std::vector<std::string> told_;
+};
+
+// Delete on one point of an imported file asks what to delete; Enter,
+// pressed in the question as it opens, does what the frame of the default
+// button shows: the chosen point goes, the file's other points stay.
+TEST_F(ProgramImportTest, EnterInTheDeleteQuestionDeletesTheChosenPointOnly) {
+  ASSERT_TRUE(sandbox_->WriteFile("in/shops.csv", PointsCsv(3)));
+  CMainFrame& frame = Start(false);
+  CMyBoxPalette& palette = Palette(frame);
+  ImportThroughThePalette(palette, "shops.csv");
+  ASSERT_EQ(palette.FilePage()->OpenedFile(), "shops.csv");
+  ASSERT_EQ(Stored(), (std::vector<std::pair<std::string, int>>{{"shops.csv", 3}}));
+
+  std::string framed;
+  whileAsking_ = [&](CImportDeleteDlg& d) {
+    d.ShowWindow(true);
+    plat::Application::ProcessPendingEvents();
+    for (int id : {import_ids::kDeleteFile, IDOK}) {
+      auto* button = dynamic_cast<plat::ctl::Button*>(d.GetDlgItemControl(id));
+      if (button != nullptr && button->ButtonType() == BS_DEFPUSHBUTTON) framed = button->GetWindowText();
+    }
+    PressKey(plat::GetFocus(), VK_RETURN);
+    return -1;  // the key ended it, or the question is left without an answer
+  };
+  palette.GetDlgItemControl(mybox_ids::kDelete)->SendMessage(BM_CLICK, 0, 0);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(framed, "選択した地点情報"_sj);
+  EXPECT_EQ(Stored(), (std::vector<std::pair<std::string, int>>{{"shops.csv", 2}}));
+}
+
+// A package export of a point that brings no icon of its own gives it the
+// icon the install holds for packages (Image\icon.ico).
+TEST_F(ProgramImportTest, APackageGivesAPointWithoutIconTheInstalledOne) {
+  ASSERT_TRUE(sandbox_->WriteFile("in/plain.csv", PointsCsv(1)));
+  Start(false);
+  CImportManager& manager = *links_.ImportManager();
+  ASSERT_EQ(manager.ImportFile(sandbox_->Path("in/plain.csv").c_str()), 0);
+  int n = 0;
+  ASSERT_EQ(manager.SearchByOrigFileName("plain.csv", &n), 0);
+  ASSERT_EQ(n, 1);
+  tagSIMPORTLISTDATA point{};
+  ASSERT_EQ(manager.GetFileListItem(0, &point), 0);
+  ASSERT_EQ(manager.ClearExport(), 0);
+  ASSERT_EQ(manager.SetExportPoints(point.pointId), 0);
+  const std::string package = sandbox_->Path("out.qpo");
+  ASSERT_EQ(manager.ExportFile(package.c_str(), FILETYPE_QPO, 1, 0), 0);
+  std::string icon, written;
+  ASSERT_TRUE(plat::fs::ReadFile(plat::fs::ProgramFile("Image\\icon.ico"), icon)) << "the install has no package icon";
+  ASSERT_TRUE(plat::fs::ReadFile(package, written));
+  EXPECT_NE(written.find("00000000\\icon.ico"), std::string::npos);
+  EXPECT_NE(written.find(icon), std::string::npos);
+}
+
+}  // namespace
+}  // namespace frametest
