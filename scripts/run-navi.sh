@@ -91,10 +91,12 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 fi
 
-# The service prints its port, the certificate file of its locator service
-# (HTTPS), then the Service.dat text of the map services.
+# The service speaks https, as the program asks by default: it prints its
+# port, its certificate file, that of its locator service, the port of the
+# plain-http service of the browser palette's pages, then the Service.dat
+# text of the map services.
 mkdir -p "$sandbox/service"
-service_args=(--map --data "$sandbox/service")
+service_args=(--https --map --data "$sandbox/service")
 if [ "${UPDATE:-0}" = 1 ]; then service_args+=(--offer-update); fi
 "$build/tests/service/pn_test_service_main" "${service_args[@]}" > "$service_out" &
 service_pid=$!
@@ -109,29 +111,38 @@ say "test service on $host"
 
 install="$sandbox/root"
 if [ "$again" = 0 ]; then cp -a "$root/tests/fixtures/install" "$install"; fi
-locator_ca="$(sed -n 2p "$service_out")"
-tail -n +3 "$service_out" > "$install/Bin/Service.dat"
-printf '[NETINFO]\r\nAuth_CID=10001\r\nAuth_SID=20001\r\nVICSAuth_CID=0001000070\r\nVICSAuth_SID=00400\r\nEnv_CID=10005\r\nEnv_SID=20005\r\nMap_CID=10002\r\nMap_SID=20002\r\nSearch_CID=10003\r\nSearch_SID=20003\r\nMyBox_CID=10004\r\nMyBox_SID=20004\r\n[SERVERINFO]\r\nSecureFlag=0\r\nAuth_Server=%s\r\nAuth_SecureServer=%s\r\nEnv_Server=%s\r\nTrustedCAFile=%s\r\n[VERSION]\r\nClientVersion=615\r\n[CGI]\r\nlogin=login_test\r\nlogout=user_logout\r\n[LOG]\r\ninilog=1\r\n' \
-  "$host" "$host" "$host" "$locator_ca" > "$install/Bin/Serverinfo.ini"
+# The program trusts the service's own certificates (this run's), as an
+# install trusts its service's authority.
+trusted="$sandbox/service/trusted.pem"
+cat "$(sed -n 2p "$service_out")" "$(sed -n 3p "$service_out")" > "$trusted"
+pages="127.0.0.1:$(sed -n 4p "$service_out")"
+tail -n +5 "$service_out" > "$install/Bin/Service.dat"
+printf '[NETINFO]\r\nAuth_CID=10001\r\nAuth_SID=20001\r\nVICSAuth_CID=0001000070\r\nVICSAuth_SID=00400\r\nEnv_CID=10005\r\nEnv_SID=20005\r\nMap_CID=10002\r\nMap_SID=20002\r\nSearch_CID=10003\r\nSearch_SID=20003\r\nMyBox_CID=10004\r\nMyBox_SID=20004\r\n[SERVERINFO]\r\nAuth_Server=%s\r\nAuth_SecureServer=%s\r\nEnv_Server=%s\r\nTrustedCAFile=%s\r\n[VERSION]\r\nClientVersion=615\r\n[CGI]\r\nlogin=login_test\r\nlogout=user_logout\r\n[LOG]\r\ninilog=1\r\n' \
+  "$host" "$host" "$host" "$trusted" > "$install/Bin/Serverinfo.ini"
 
 # The first run opens the map over the synthetic world (139°41'42" E,
 # 35°40'42" N); a run again keeps where the user left it. Every run points
 # the start address at this run's service.
 # The test install's registry holds edge values for the tests; the demo
 # starts as a fresh install would: the centre mark on (it marks the place a
-# search found), a home position in the world, and no saved places of the
+# search found), a home position in the world, no saved places of the
 # floating windows (the group window and the one-click bar open where the
-# program puts them first).
+# program puts them first), the program's own drag mode, no folder of its
+# own for the maps along a route (they go into the map's cache until the
+# person names one), and requests over https (the install's SecureFlag,
+# which Serverinfo.ini leaves as it is).
 if [ "$again" = 0 ]; then
+  sed -i -e '/^"MapScrollMode"=/d' "$install/Registry/machine.reg"
   sed -i -e 's/^"Longitude"=dword:.*/"Longitude"=dword:1df9acf0/' \
     -e 's/^"Latitude"=dword:.*/"Latitude"=dword:07a7de90/' \
     -e 's/^"HomeLon"=dword:.*/"HomeLon"=dword:1df9acf0/' \
     -e 's/^"HomeLat"=dword:.*/"HomeLat"=dword:07a7de90/' \
     -e 's/^"LayerIndex"=dword:.*/"LayerIndex"=dword:00000000/' \
     -e '/^"CenterFlag"=/d' -e '/^"GroupBoxDlgPos"=/d' -e '/^"ToolBarX"=/d' -e '/^"ToolBarY"=/d' \
+    -e '/^"RouteDLDir"=/d' \
     "$install/Registry/user.reg"
 fi
-sed -i -e "s|^\"StartURL\"=.*|\"StartURL\"=\"http://$host/navi/start.html\"|" "$install/Registry/user.reg"
+sed -i -e "s|^\"StartURL\"=.*|\"StartURL\"=\"http://$pages/navi/start.html\"|" "$install/Registry/user.reg"
 
 export PELMARO_SANDBOX="$install"
 # The file dialogs start in the user's own documents folder, not the
@@ -147,7 +158,7 @@ say "preparing the sandbox install in $install"
 # The program's own skin, icons, page templates and data files (the MapCode
 # zone table among them); the skin's web page and browser palette buttons
 # open the service's start page.
-start_page="http://$host/navi/start.html?uid=&lon=&lat="
+start_page="http://$pages/navi/start.html?uid=&lon=&lat="
 rm -rf "$install/Skin/"*
 "$build/app/data/make_program_data" "$install" "$start_page"
 # The browser palette's start-up page (the boot-up notice's and the
@@ -172,9 +183,9 @@ mv "$ini.new" "$ini"
 printf '[LAYER]\r\nLayerIniNum=2\r\nLayerFile1=%s\r\nLayerFile2=%s\r\n' \
   "$(printf '%s' '標準' | iconv -f UTF-8 -t CP932)" "$(printf '%s' '夜間' | iconv -f UTF-8 -t CP932)" \
   > "$install/Bin/LayerName.inf"
-# The synthetic world's map definitions into the program folder, and a first
-# view into the cache.
-"$build/mapctrl/tools/render_view" --world --server "$host" --cache "$sandbox/cache" --out "$sandbox/first.png" >/dev/null
+# The synthetic world's map definitions into the program folder (the
+# program downloads the map itself, as into a new install's empty cache).
+"$build/mapctrl/tools/render_view" --world --cache "$sandbox/cache" --out "$sandbox/first.png" >/dev/null
 # The map control's pictures (marks, icon strip) into the program folder.
 "$build/mapctrl/tools/make_control_resources" "$install/Bin"
 library="$(find "$build" -name 'libVistrel.so' -print -quit)"

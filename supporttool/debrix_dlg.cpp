@@ -85,7 +85,7 @@ bool CDebrixDlg::OnInitDialog() {
   if (HICON icon = plat::dlg::LoadResourceIcon(kDebrixWindowIcon)) SetIcon(icon, true);
   icon_.SendMessage(STM_SETICON, static_cast<WPARAM>(plat::dlg::LoadResourceIcon(kDebrixIcon)), 0);
   if (installerRunning_) {
-    ok_.Enable(false);
+    DisableOk();
     text_.SetWindowText(std::string(kInstallerTitle) + "が起動しています。"_sj + kInstallerTitle +
                         "を終了後、もう一度実行してください。"_sj);
   } else {
@@ -119,11 +119,18 @@ void CDebrixDlg::End(int result) {
 
 void CDebrixDlg::OnCancel() { End(IDCANCEL); }
 
+void CDebrixDlg::DisableOk() {
+  // The keyboard stays with the dialog: "終了" takes the focus and Enter.
+  ok_.Enable(false);
+  SendMessage(DM_SETDEFID, IDCANCEL, 0);
+  quit_.SetFocus();
+}
+
 void CDebrixDlg::OnOK() {
   // "OK" stays disabled once pressed; a press while the installer runs
   // (the button is disabled then) does nothing.
   if (installerRunning_ || !ok_.IsEnabled()) return;
-  ok_.Enable(false);
+  DisableOk();
   if (!WriteReport()) {
     End(IDOK);
     return;

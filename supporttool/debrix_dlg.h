@@ -66,6 +66,8 @@ class CDebrixDlg : public plat::dlg::Dialog {
   // The report could not be shown: the text says where it is.
   void ShowReportPlace();
   void End(int result);
+  // "OK" disabled for good, the keyboard handed to "終了".
+  void DisableOk();
 
   const debrix::InstallValues& install_;
   bool installerRunning_;

@@ -17,8 +17,10 @@ constexpr double kFourMinusPi = 0.8584073464102069;
 constexpr double kQuarterPi = 0.7853981633974483;
 
 // Central angle in radians between two points given in ms. Rounding can push
-// the cosine just outside -1..1; such a segment counts as no angle.
+// the cosine just outside -1..1; such a segment counts as no angle. Two
+// identical points are no angle, whatever the rounding of their cosine.
 double CentralAngle(double lon1, double lat1, double lon2, double lat2) {
+  if (lon1 == lon2 && lat1 == lat2) return 0.0;
   const double l1 = lon1 * kMsToRad, p1 = lat1 * kMsToRad;
   const double l2 = lon2 * kMsToRad, p2 = lat2 * kMsToRad;
   const double c = std::cos(p1) * std::cos(p2) * std::cos(l2 - l1) + std::sin(p1) * std::sin(p2);

@@ -81,6 +81,11 @@ bool IsWebAddress(std::string_view address) {
   return StartsWithIgnoringCase(address, "http://") || StartsWithIgnoringCase(address, "https://");
 }
 
+std::string WithWebScheme(std::string_view address) {
+  if (address.empty() || address.find("://") != std::string_view::npos) return std::string(address);
+  return "http://" + std::string(address);
+}
+
 void ReplaceAll(std::string& line, std::string_view from, std::string_view to) {
   if (from.empty()) return;
   for (std::size_t at = line.find(from); at != std::string::npos; at = line.find(from, at + to.size()))

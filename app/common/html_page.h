@@ -22,6 +22,9 @@ std::string HtmlText(std::string_view value);
 // True for an address that the program may put into a page as a link: one
 // beginning with "http://" or "https://" (any case).
 bool IsWebAddress(std::string_view address);
+// A configured web address as it is opened: one written without a scheme
+// (as the install's ini files write them) is an http address.
+std::string WithWebScheme(std::string_view address);
 
 // The lines of a text split at CR and LF; empty lines disappear.
 std::vector<std::string_view> NonEmptyLines(std::string_view text);

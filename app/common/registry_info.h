@@ -111,6 +111,8 @@ class CRegistryInfo {
   // be opened or RouteMapPath is missing.
   int ReadRouteMapSetting(RouteMapSetting& setting) const;
   bool SaveRouteMapSetting(const RouteMapSetting& setting);
+  // The drag mode (0 towards the cursor, 1 grab): HKCU, else HKLM, else 0;
+  // a stored value that is neither reads as 0.
   int GetMapScrollMode() const;
   bool SaveMapScrollMode(int mode);
   bool SaveRuntimeLogout(int value);

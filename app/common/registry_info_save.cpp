@@ -274,13 +274,15 @@ bool CRegistryInfo::SaveMapScrollMode(int mode) { return WriteOne("MapScrollMode
 bool CRegistryInfo::SaveRuntimeLogout(int value) { return WriteOne("RuntimeLogout", value); }
 
 int CRegistryInfo::GetMapScrollMode() const {
-  std::optional<RegKey> user = UserKey();
-  if (!user) return 0;
   int mode = 0;
-  if (ReadRegDword(*user, "MapScrollMode", mode)) return mode;
-  if (std::optional<RegKey> machine = OpenProgramKey(Hive::LocalMachine); machine && ReadRegDword(*machine, "MapScrollMode", mode))
-    return mode;
-  return 0;
+  bool found = false;
+  if (std::optional<RegKey> user = UserKey()) found = ReadRegDword(*user, "MapScrollMode", mode);
+  if (!found) {
+    if (std::optional<RegKey> machine = OpenProgramKey(Hive::LocalMachine))
+      found = ReadRegDword(*machine, "MapScrollMode", mode);
+  }
+  // The map knows two drag modes; any other stored value reads as the first.
+  return found && mode == 1 ? 1 : 0;
 }
 
 int CRegistryInfo::ReadRouteMapSetting(RouteMapSetting& s) const {

@@ -1,5 +1,7 @@
 #include "app/common/setting_info.h"
 
+#include <cstdio>
+
 #include "app/common/ini_values.h"
 #include "app/common/registry_io.h"
 #include "app/common/registry_key.h"
@@ -86,6 +88,12 @@ void CSettingInfo::LoadAccount() {
 }
 
 std::string CSettingInfo::GetBinPath() const { return registry_.GetProgramFolder(); }
+
+std::string CSettingInfo::GetScaleFilePath(int band) const {
+  char name[32];
+  std::snprintf(name, sizeof name, "Scale%02d.inf", band);
+  return GetBinPath() + name;
+}
 
 int CSettingInfo::MakeHelpPath() {
   helpPath_ = registry_.GetInstallFolder() + "help/Xeltonnet.chm";

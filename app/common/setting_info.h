@@ -49,6 +49,9 @@ class CSettingInfo {
 
   // Folders and files below the install folder (registry_info.h).
   std::string GetBinPath() const;  // the program folder, ending in a separator
+  // The map control's scale table of a connection band: "Scale%02d.inf" in
+  // the program folder.
+  std::string GetScaleFilePath(int band) const;
   int MakeHelpPath();              // help\Xeltonnet.chm; returns 1
   std::string GetHelpPath() const { return helpPath_; }
   std::string GetSkinFolder() const;

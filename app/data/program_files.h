@@ -1,8 +1,9 @@
 // The program folder's data files kept as they are in the source tree
 // (data/Bin): the MapCode page's zone table "MapCodeZone.txt" (the
-// project's fictitious test zones, see README.md) and the point export's
-// style sheet "style.xsl". They are installed into the program folder
-// beside the files drawn in code.
+// project's fictitious test zones, see README.md), the point export's
+// style sheet "style.xsl" and the browser palette's empty page
+// "BrowsePalette_Blank.htm" (shown while it shows no page). They are
+// installed into the program folder beside the files drawn in code.
 #pragma once
 
 #include <span>
@@ -12,7 +13,7 @@
 namespace pndata {
 
 // The files' names, in the order they are installed.
-inline constexpr const char* kProgramFileNames[] = {"MapCodeZone.txt", "style.xsl"};
+inline constexpr const char* kProgramFileNames[] = {"MapCodeZone.txt", "style.xsl", "BrowsePalette_Blank.htm"};
 
 // The source folder of the files.
 std::string ProgramFileSourceFolder();

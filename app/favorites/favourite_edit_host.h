@@ -29,8 +29,8 @@ class CFavouriteEditHost {
   virtual void PostCloseRegist() = 0;
   // The map control redraws (UpdateMap with zeros).
   virtual void RedrawMap() = 0;
-  // The favourites palette: its current search again; the rows of an
-  // edited imported point.
+  // The favourites palette: its current search again (the changed row
+  // shown anew); the rows of an edited imported point (its id).
   virtual void RefreshCurrentSearch() = 0;
-  virtual void RefreshEditedImport() = 0;
+  virtual void RefreshEditedImport(std::string_view pointId) = 0;
 };

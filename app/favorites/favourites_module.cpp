@@ -118,6 +118,23 @@ bool CFavouritesModule::AskToSync() {
   return yes;
 }
 
+bool CFavouritesModule::AskOverwrite(std::string_view title) {
+  bool yes = false;
+  if (SyncStopRequested()) return false;
+  std::string text = "お気に入り「%s」は、ほかの場所で変更されています。\r\n"_sj;
+  text.replace(text.find("%s"), 2, title);
+  text += "このパソコンでの変更で上書きしますか？\r\n（「いいえ」では、ほかの場所での変更が残ります。）"_sj;
+  plat::RunOnGuiThreadAndWait([&] {
+    if (frameGone_) return;
+    // The question comes alone; the progress shows again after it.
+    const bool progress = dialog_ != nullptr && dialog_->Handle() != 0 && dialog_->IsWindowVisible();
+    if (progress) dialog_->Conceal();
+    yes = frame_.ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION, 0) == IDYES;
+    if (progress && dialog_ != nullptr) dialog_->PostReveal();
+  });
+  return yes;
+}
+
 void CFavouritesModule::ShowProgressWindow() {
   std::lock_guard lock(dialogMutex_);
   if (dialog_ != nullptr) dialog_->PostReveal();

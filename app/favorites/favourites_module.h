@@ -76,6 +76,7 @@ class CFavouritesModule final : public CLocalContentsOwner, public CSyncWorkerHo
   void ShowSyncProgress(std::string_view text) override;
   bool SyncStopRequested() const override;
   void TellChangeRefused() override;
+  bool AskOverwrite(std::string_view title) override;
 
   // CSyncWorkerHost.
   bool AskToSync() override;

@@ -4,6 +4,7 @@
 #include "app/common/setting_texts.h"
 #include "app/favorites/field_rules.h"
 #include "platform/controls/input_method.h"
+#include "platform/text/text.h"
 #include "platform/text/sjis_literal.h"
 
 using namespace plat::literals;
@@ -12,13 +13,26 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
+// The text without the blanks at either end: the ASCII ones and the
+// full-width blank "　" (what the space bar types with the input method on).
+std::string_view TrimBlanks(std::string_view text) {
+  std::size_t begin = std::string_view::npos, end = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const bool lead = plat::text::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
+    const std::size_t width = lead ? 2 : 1;
+    const bool blank = lead ? text.substr(i, 2) == "\x81\x40" : IsBlank(text[i]);
+    if (!blank) {
+      if (begin == std::string_view::npos) begin = i;
+      end = i + width;
+    }
+    i += width;
+  }
+  return begin == std::string_view::npos ? std::string_view() : text.substr(begin, end - begin);
+}
+
 }  // namespace
 
-std::string CleanFolderName(std::string_view typed) {
-  while (!typed.empty() && IsBlank(typed.front())) typed.remove_prefix(1);
-  while (!typed.empty() && IsBlank(typed.back())) typed.remove_suffix(1);
-  return fav::RemoveAngles(typed);
-}
+std::string CleanFolderName(std::string_view typed) { return fav::RemoveAngles(TrimBlanks(typed)); }
 
 CFolderNameDlg::CFolderNameDlg(HWND parent) : CSkinDlg(kFolderNameTemplate, parent) {
   RegisterFolderDialogTemplates();

@@ -20,7 +20,9 @@ namespace {
 
 constexpr int kNoIconFrom = 2000;        // codes from here on count as no icon
 constexpr int kNewFavouriteState = 0x21; // registering a new favourite
-constexpr int kRegistering = 0x01, kChanging = 0x02;
+// The favourite-edit state's bits (the map view's favourite modes): a
+// point being moved takes the next click on the map.
+constexpr int kRegistering = 0x01, kChanging = 0x02, kMoving = 0x04;
 constexpr int kIconPlaceCursor = 4;
 constexpr int kRegistTool = 31, kFavouritesTool = 9;
 
@@ -223,7 +225,7 @@ void CIconSelectDlg::ClickAt(POINT pt) {
     host_.FocusMap();
   } else if (target_ != 0 && !changeMode_) {
     // A point being edited: the next click on the map moves it.
-    host_.SetEditState((host_.EditState() & ~kRegistering) | kChanging);
+    host_.SetEditState((host_.EditState() & ~(kRegistering | kChanging)) | kMoving);
     host_.SetShowRegist(true);
     host_.SetTempIcon(icon_, lon_, lat_);
     host_.SetCursorMode(placeCursor);
@@ -258,7 +260,7 @@ void CIconSelectDlg::OnChangeIcon() {
       host_.ShowMessage(text, MB_OK);
     } else {
       host_.RedrawMap();
-      host_.RefreshEditedImport();
+      host_.RefreshEditedImport(targetId_);
     }
     targetId_.clear();
     host_.SetEditState(0);

@@ -208,6 +208,10 @@ void CImportKeywordPage::RemoveDeletedItems(const char* ids) {
   if (page_ <= 1) {
     list_.SetItemData(list_.AddString("　"_sj), 0);
     count_ = 0;
+    // The count, the pages and the palette's buttons say that no point is left.
+    UpdateCountTexts();
+    UpdatePageControls();
+    palette_.EnableImportButtons(0);
     return;
   }
   --page_;

@@ -11,8 +11,11 @@
 
 #include "app/common/registered_messages.h"
 #include "platform/sync/local_time.h"
+#include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
 #include "platform/window/message_loop.h"
+
+using namespace plat::literals;
 
 namespace {
 
@@ -150,11 +153,43 @@ void CLocalContents::ClearTables() {
   resultCount_ = 0;
   sentAdds_.clear();
   refusals_.clear();
+  movedToTop_.clear();
 }
 
 int CLocalContents::RefusalOf(std::int32_t dtno) const {
   const auto it = refusals_.find(dtno);
   return it == refusals_.end() ? 0 : it->second;
+}
+
+std::vector<std::string> CLocalContents::RefusedTitles() const {
+  std::vector<std::string> titles;
+  for (const auto& [dtno, code] : refusals_)
+    for (const tagSLOCALOBJDATA& o : objects_)
+      if (o.detail.dtno == dtno && o.deleted == 0) titles.emplace_back(FieldText(o.detail.title));
+  return titles;
+}
+
+namespace {
+
+// The titles on one line (a message box has three).
+std::string TitleLine(const std::vector<std::string>& titles) {
+  std::string line;
+  for (const std::string& title : titles) line += "「"_sj + title + "」"_sj;
+  return line;
+}
+
+}  // namespace
+
+std::string CLocalContents::MovedToTopText() const {
+  if (movedToTop_.empty()) return {};
+  return "フォルダがほかの場所で削除されていたため、次のお気に入りを「Ｍｙフォルダ」に移しました。\r\n"_sj +
+         TitleLine(movedToTop_);
+}
+
+std::string CLocalContents::RefusedText() const {
+  const std::vector<std::string> titles = RefusedTitles();
+  if (titles.empty()) return {};
+  return "サーバーに受け付けられなかったお気に入り："_sj + TitleLine(titles);
 }
 
 void CLocalContents::ChangeTail(UINT msg, LPARAM lParam) {

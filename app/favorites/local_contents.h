@@ -76,8 +76,11 @@ inline constexpr int kSyncUnreadFile = -2;
 // The wParam of the store's answers: the service's success code.
 inline constexpr WPARAM kLocalAnswerCode = 3000000;
 // The service's code for a favourite whose lstupdt is no longer the stored
-// one: the sync takes the service's stamp and sends the change again.
+// one: it was changed elsewhere since (the sync asks which copy stays).
 inline constexpr int kStaleStampCode = 3070001;
+// The service's code for a folder it does not hold (deleted elsewhere): a
+// favourite filed in it goes to the top folder.
+inline constexpr int kNoFolderCode = 3040003;
 // The code a sync reports for a favourite that the client would not send
 // (a required value is missing), as the service answers such a request.
 inline constexpr int kMissingValueCode = 3020001;
@@ -106,6 +109,11 @@ class CLocalContentsOwner {
   // A change was refused because the file on disk was never read: tells
   // the user that the favourites cannot be changed (GUI thread).
   virtual void TellChangeRefused() = 0;
+  // The sync found the favourite of this title changed on the service
+  // since this copy was taken (another computer of the account): true to
+  // send this copy over that change, false to keep the service's (any
+  // thread; the sync waits for the answer).
+  virtual bool AskOverwrite(std::string_view title) = 0;
 };
 
 class CLocalContents {
@@ -190,8 +198,11 @@ class CLocalContents {
   // kSyncUnreadFile (nothing done) while the file on disk was never read.
   // A favourite whose upload the service refuses stays pending (RefusalOf
   // says why) and holds up nothing else; the run goes on and returns 3.
-  // A refusal for a stale stamp only takes the service's stamp, and the
-  // change goes with the next run.
+  // One filed in a folder the service no longer holds goes to the top
+  // folder and is sent again (MovedToTop names it). One changed on the
+  // service since its copy was taken (a stale stamp) is sent over that
+  // change only when the owner says so (AskOverwrite); else the service's
+  // copy replaces it. A change made elsewhere is never overwritten unasked.
   int SyncMyBox(int checkOnly, int refreshGenres, int = 1, int = 1);
   int ExcessCount() const { return excess_; }
   // The service's code of the request that failed, or of the first
@@ -200,6 +211,13 @@ class CLocalContents {
   // The code with which the last run's service refused this favourite (0
   // when it did not).
   int RefusalOf(std::int32_t dtno) const;
+  // The titles of the favourites the last run moved to the top folder
+  // (theirs was gone on the service), and of those the service refused.
+  const std::vector<std::string>& MovedToTop() const { return movedToTop_; }
+  std::vector<std::string> RefusedTitles() const;
+  // The same as the user is told them ("" when there are none).
+  std::string MovedToTopText() const;
+  std::string RefusedText() const;
   // Whether an add of this favourite was sent without its answer coming
   // back: the next run looks for it on the service before sending it.
   bool AddInDoubt(std::int32_t dtno) const { return sentAdds_.count(dtno) != 0; }
@@ -285,6 +303,7 @@ class CLocalContents {
   std::map<std::int32_t, tagSMYBOXDETAIL> sentAdds_;
   // The last run's refusals by data number, and its failure's code.
   std::map<std::int32_t, int> refusals_;
+  std::vector<std::string> movedToTop_;
   int failureCode_ = 0;
 };
 

@@ -232,6 +232,7 @@ int CLocalContents::FetchFolders(std::vector<tagSLOCALFOLDER>& out) {
 int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
   excess_ = 0;
   failureCode_ = 0;
+  movedToTop_.clear();
   // A file that could not be read is never replaced by a sync's result.
   if (!loaded_) return kSyncUnreadFile;
   CMyBoxFacility* client = owner_ != nullptr ? owner_->MyBox() : nullptr;
@@ -241,6 +242,7 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
   client->SetAccessInfo(0, cid, sid, aid);
   SyncRun run{*this, *client};
   bool storeChanged = false;  // F3 then writes the file all the same
+  std::string serviceGenreDate;  // the service's genre list date, once known
 
   // F2: the genres when there are none, and the file; F3: the client's
   // notify window back.
@@ -252,7 +254,10 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
     return result;
   };
   auto finishF2 = [&](int result) {
-    if (genres_.empty() && !run.Stopped()) FetchGenres(genres_);
+    // Genres fetched here are the service's of this run's date: the next
+    // check finds them alike.
+    if (genres_.empty() && !run.Stopped() && FetchGenres(genres_) == 0 && !genres_.empty())
+      plat::text::CopyToField(genreDate_, serviceGenreDate);
     WriteOwnFile(0);
     storeChanged = false;
     return finishF3(result);
@@ -288,7 +293,7 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
   } catch (const std::bad_alloc&) {
     return finishF2(1);
   }
-  const std::string serviceGenreDate = client->GetUpdateStamp();
+  serviceGenreDate = client->GetUpdateStamp();
 
   // Comparison.
   int newCount = 0, netCount = 0;
@@ -506,9 +511,12 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
 
   // Uploads, each favourite looked up again by its number once its answer
   // came. One the service refuses stays pending, says why and holds up
-  // nothing else; the run then reports the refusal. A stale stamp (or none,
-  // which the client will not send) only takes the service's stamp below,
-  // and the change goes with the next run.
+  // nothing else; the run then reports the refusal. One filed in a folder
+  // the service no longer holds (deleted on another computer) goes to the
+  // top folder and is sent again. One changed on the service since its
+  // copy was taken (a stale stamp, or none, which the client will not send)
+  // goes over that change only when the user says so, with the service's
+  // stamp; else the service's copy replaces it below.
   std::vector<std::int32_t> pending;
   for (const tagSLOCALOBJDATA& o : objects_)
     if (o.sent == 0 && o.deleted == 0 && (o.added != 0 || o.updated != 0)) pending.push_back(o.detail.dtno);
@@ -517,53 +525,89 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
   for (const std::int32_t dtno : pending)
     if (const tagSLOCALOBJDATA* o = FindAny(dtno); o != nullptr && o->added != 0) sentAdds_[dtno] = o->detail;
   if (!sentAdds_.empty()) WriteOwnFile(0);
-  std::set<std::int32_t> refused;
+  std::set<std::int32_t> keepService;  // stale copies the user let go
+  // Adds and updates the service took: their new stamps come with the
+  // downloads, so that the next change of them is never taken for a copy
+  // changed elsewhere (the times below reach only the first 500, and a run
+  // may end before them).
+  std::set<std::int32_t> newStamps;
   int firstRefusal = 0;
   for (const std::int32_t dtno : pending) {
-    if (run.Stopped()) return finishF3(3);
-    const tagSLOCALOBJDATA* before = FindAny(dtno);
-    if (before == nullptr) continue;
-    const bool add = before->added != 0;
-    const tagSMYBOXDETAIL sent = before->detail;
-    const SyncRun::Answer answer = add ? run.Wait(client->AddMyBox(AddRecordOf(sent)))
-                                       : run.Wait(client->UpdateMyBox(UpdateRecordOf(sent), 0));
-    if (answer == SyncRun::Answer::kFailed || (add && answer == SyncRun::Answer::kOk && client->GetMemberNumber() <= 0))
-      return finishF3(3);
-    if (add) sentAdds_.erase(dtno);
-    tagSLOCALOBJDATA* o = FindAny(dtno);
-    if (answer != SyncRun::Answer::kOk) {
-      const int code = answer == SyncRun::Answer::kRefused ? std::atoi(client->GetResultCode().c_str()) : kMissingValueCode;
-      if (!add && (code == kStaleStampCode || FieldText(sent.lstupdt).empty())) {
-        refused.insert(dtno);
-        continue;
+    for (int attempt = 0;; ++attempt) {
+      if (run.Stopped()) return finishF3(3);
+      const tagSLOCALOBJDATA* before = FindAny(dtno);
+      if (before == nullptr) break;
+      const bool add = before->added != 0;
+      const tagSMYBOXDETAIL sent = before->detail;
+      const SyncRun::Answer answer = add ? run.Wait(client->AddMyBox(AddRecordOf(sent)))
+                                         : run.Wait(client->UpdateMyBox(UpdateRecordOf(sent), 0));
+      if (answer == SyncRun::Answer::kFailed ||
+          (add && answer == SyncRun::Answer::kOk && client->GetMemberNumber() <= 0))
+        return finishF3(3);
+      if (add) sentAdds_.erase(dtno);
+      tagSLOCALOBJDATA* o = FindAny(dtno);
+      if (answer != SyncRun::Answer::kOk) {
+        const int code =
+            answer == SyncRun::Answer::kRefused ? std::atoi(client->GetResultCode().c_str()) : kMissingValueCode;
+        const bool inFolder = FolderOrTop(FieldText(sent.fid)) != kTopFolderId;
+        if (o != nullptr && attempt == 0 && code == kNoFolderCode && inFolder) {
+          // Its folder went on another computer: the top folder takes it.
+          plat::text::CopyToField(o->detail.fid, std::string_view(kTopFolderId));
+          movedToTop_.emplace_back(FieldText(o->detail.title));
+          if (add) {
+            sentAdds_[dtno] = o->detail;
+            WriteOwnFile(0);
+          }
+          continue;
+        }
+        if (o != nullptr && attempt == 0 && !add && (code == kStaleStampCode || FieldText(sent.lstupdt).empty())) {
+          const std::string title(FieldText(o->detail.title));
+          if (owner_ == nullptr || !owner_->AskOverwrite(title)) {
+            keepService.insert(dtno);
+            refusals_.erase(dtno);
+            break;
+          }
+          // Sent again over the other change, with the service's stamp.
+          if (run.Stopped() || !run.Succeeded(client->SearchDetail(std::to_string(dtno)))) return finishF3(3);
+          tagSMYBOXDETAIL current{};
+          o = FindAny(dtno);
+          if (o != nullptr && client->GetDetailData(0, &current) == 1 && current.dtno == dtno) {
+            Copy(o->detail.lstupdt, current.lstupdt);
+            continue;
+          }
+        }
+        refusals_[dtno] = code;
+        if (firstRefusal == 0) firstRefusal = code;
+        break;
       }
-      refusals_[dtno] = code;
-      if (firstRefusal == 0) firstRefusal = code;
-      continue;
+      refusals_.erase(dtno);
+      if (o == nullptr) break;
+      // A change made while the request ran still has to go.
+      const bool unchanged = SameFavourite(o->detail, sent);
+      if (add) {
+        o->detail.dtno = client->GetMemberNumber();
+        o->added = 0;
+        if (!unchanged) o->updated = 1;
+      } else if (unchanged) {
+        o->updated = 0;
+      }
+      newStamps.insert(o->detail.dtno);
+      o->sent = unchanged ? 1 : 0;
+      break;
     }
-    refusals_.erase(dtno);
-    if (o == nullptr) continue;
-    // A change made while the request ran still has to go.
-    const bool unchanged = SameFavourite(o->detail, sent);
-    if (add) {
-      o->detail.dtno = client->GetMemberNumber();
-      o->added = 0;
-      if (!unchanged) o->updated = 1;
-    } else if (unchanged) {
-      o->updated = 0;
-    }
-    o->sent = unchanged ? 1 : 0;
   }
 
-  // Downloads: the new and newer favourites, and the stamps of the refused
-  // ones (which the times below may not reach).
+  // Downloads: the new and newer favourites, and the service's copies that
+  // the user kept over the local changes.
   std::vector<std::int32_t> wanted;
   for (const ServerEntry& s : server) {
     const bool fetched = std::any_of(fetchedNew.begin(), fetchedNew.end(),
                                      [&](const tagSMYBOXDETAIL& d) { return d.dtno == s.dtno; });
     if ((s.isNew && !fetched) || s.newer) wanted.push_back(s.dtno);
   }
-  wanted.insert(wanted.end(), refused.begin(), refused.end());
+  wanted.insert(wanted.end(), keepService.begin(), keepService.end());
+  for (const std::int32_t dtno : newStamps)
+    if (std::find(wanted.begin(), wanted.end(), dtno) == wanted.end()) wanted.push_back(dtno);
   std::vector<tagSMYBOXDETAIL> details = std::move(fetchedNew);
   if (!wanted.empty()) {
     if (run.Stopped() || !run.Succeeded(client->SearchDetail(JoinNumbers(wanted)))) return finishF3(3);
@@ -579,8 +623,12 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
       objects_.reserve(objects_.size() + static_cast<std::size_t>(std::max(newCount, 0)));
       for (const tagSMYBOXDETAIL& d : details) {
         tagSLOCALOBJDATA* l = FindAny(d.dtno);
-        if (l != nullptr && refused.count(d.dtno) != 0 && l->updated != 0) {
-          Put(l->detail.lstupdt, FieldText(d.lstupdt));
+        const bool stampOnly = newStamps.count(d.dtno) != 0 && keepService.count(d.dtno) == 0 &&
+                               std::none_of(server.begin(), server.end(), [&](const ServerEntry& s) {
+                                 return s.dtno == d.dtno && (s.isNew || s.newer);
+                               });
+        if (l != nullptr && stampOnly) {
+          Copy(l->detail.lstupdt, d.lstupdt);
         } else if (l != nullptr) {
           l->detail = d;
           l->deleted = l->updated = l->added = l->sent = 0;

@@ -220,6 +220,11 @@ void CMyBoxPalette::DeleteImportFile(int n, const char* ids, bool keywordTab) {
   if (keywordTab) importKeyword_->RemoveDeletedItems(ids);
 }
 
+void CMyBoxPalette::DeleteImportPoint(std::string_view pointId) {
+  const std::string id(pointId);
+  DeleteImportFile(1, id.c_str(), importShown_ && CurrentImportTab() == kImportKeywordTab);
+}
+
 void CMyBoxPalette::DeleteMyBoxByDtno(int dtno) { DeleteMyBoxList(std::to_string(dtno)); }
 
 void CMyBoxPalette::DeleteMyBoxList(const std::string& dtnos) {

@@ -66,7 +66,7 @@ void CMyBoxFolderDlg::InitFolderTree() {
                                           TVI_ROOT, TVI_LAST);
   tree_.InsertItem(kPlaceholder, root);
   tree_.SetFocus();
-  tree_.SelectItem(root);
+  SelectByProgram(root);
 }
 
 bool CMyBoxFolderDlg::LoadChildren(HTREEITEM node) {
@@ -117,9 +117,24 @@ void CMyBoxFolderDlg::ShowForTitle(std::string_view newTitle) {
   newFolder_.Enable(host_.IsOnline());
   RebuildTree();
   const HTREEITEM node = toSelect_ != 0 ? toSelect_ : tree_.GetRootItem();
-  tree_.SelectItem(node);
+  SelectByProgram(node);
   tree_.SelectSetFirstVisible(node);
   tree_.SetItemState(node, IndexToStateImageMask(kSelectedImage), TVIS_STATEIMAGEMASK);
+}
+
+// A selection the dialog makes itself: it changes no state image, and the
+// new-folder rule follows it.
+void CMyBoxFolderDlg::SelectByProgram(HTREEITEM node) {
+  tree_.SelectItem(node);
+  ApplyDepthRule(node);
+}
+
+// Folders nest three levels below the root: on a third-level folder (depth
+// 4, the root counting 1) no new folder can be made.
+void CMyBoxFolderDlg::ApplyDepthRule(HTREEITEM node) {
+  int depth = 0;
+  for (HTREEITEM n = node; n != 0; n = tree_.GetParentItem(n)) ++depth;
+  newFolder_.Enable(depth < 4 && host_.IsOnline());
 }
 
 void CMyBoxFolderDlg::OnSelChanged(HTREEITEM oldNode, HTREEITEM newNode, bool byUser) {
@@ -129,9 +144,7 @@ void CMyBoxFolderDlg::OnSelChanged(HTREEITEM oldNode, HTREEITEM newNode, bool by
     if (newNode != 0)
       tree_.SetItemState(newNode, IndexToStateImageMask(kSelectedImage), TVIS_STATEIMAGEMASK);
   }
-  int depth = 0;
-  for (HTREEITEM n = newNode; n != 0; n = tree_.GetParentItem(n)) ++depth;
-  newFolder_.Enable(depth < 4 && host_.IsOnline());
+  ApplyDepthRule(newNode);
 }
 
 void CMyBoxFolderDlg::OnNewFolder() {
@@ -153,12 +166,9 @@ void CMyBoxFolderDlg::OnNewFolder() {
   newFolderName_ = ask.name;
   host_.AddFolder(fav::CutText(newFolderName_, 200), parentId);
   RebuildTree();
-  if (toSelect_ != 0) {
-    tree_.SelectItem(toSelect_);
-    tree_.SetItemState(toSelect_, IndexToStateImageMask(kSelectedImage), TVIS_STATEIMAGEMASK);
-  } else {
-    tree_.SetItemState(tree_.GetRootItem(), IndexToStateImageMask(kSelectedImage), TVIS_STATEIMAGEMASK);
-  }
+  const HTREEITEM node = toSelect_ != 0 ? toSelect_ : tree_.GetRootItem();
+  SelectByProgram(node);
+  tree_.SetItemState(node, IndexToStateImageMask(kSelectedImage), TVIS_STATEIMAGEMASK);
 }
 
 int CMyBoxFolderDlg::OnAddMyFolder(bool failed) {
@@ -211,7 +221,7 @@ LRESULT CMyBoxFolderDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
     if (hdr->idFrom == static_cast<UINT_PTR>(kFolderTree) && hdr->code == TVN_SELCHANGED) {
       const auto* nm = reinterpret_cast<const NMTREEVIEW*>(lParam);
-      OnSelChanged(nm->itemOld.hItem, nm->itemNew.hItem, true);
+      OnSelChanged(nm->itemOld.hItem, nm->itemNew.hItem, nm->action != TVC_UNKNOWN);
       return 0;
     }
   }

@@ -90,6 +90,8 @@ class CMyBoxFolderDlg : public CSkinDlg {
   void LoadSubtree(HTREEITEM node, int level);
   void RebuildTree();
   void OnSelChanged(HTREEITEM oldNode, HTREEITEM newNode, bool byUser);
+  void SelectByProgram(HTREEITEM node);
+  void ApplyDepthRule(HTREEITEM node);
   void Close(int result);
 
   CFolderChoiceHost& host_;

@@ -70,7 +70,7 @@ template class CStateClickTree<CIconTree>;
 
 HTREEITEM InsertGenreItem(CMyBoxGenreTree& tree, std::string_view text, int icon, const void* data,
                           int stateImage, HTREEITEM parent) {
-  const std::string label(text);
+  const std::string label = (icon > 0 && parent != TVI_ROOT ? "　　"_sj : std::string()) + std::string(text);
   const UINT mask = TVIF_TEXT | (stateImage != 0 ? TVIF_STATE : 0u);
   const HTREEITEM item =
       tree.InsertIconItem(mask, label.c_str(), 0, 0, stateImage != 0 ? IndexToStateImageMask(stateImage) : 0u,

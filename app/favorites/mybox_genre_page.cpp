@@ -174,6 +174,12 @@ bool CMyBoxGenrePage::PreTranslateMessage(plat::ctl::MSG& msg) {
   if (msg.message == WM_KEYDOWN && msg.hwnd == tree_.Handle()) {
     if (msg.wParam == VK_MULTIPLY) return true;
     if (msg.wParam == kImeKey && msg.lParam == kImeSpaceData) return true;
+    // Right opens a sub-genre; on a genre it expands the genre, as a tree does.
+    const HTREEITEM selected = tree_.GetSelectedItem();
+    if (msg.wParam == VK_RIGHT && selected != 0 && tree_.GetParentItem(selected) == 0) {
+      tree_.Expand(selected, TVE_EXPAND);
+      return true;
+    }
   }
   if (msg.message == WM_KEYDOWN && msg.hwnd == list_.Handle() && msg.wParam == VK_DELETE) {
     palette_.PressButtonFor(kDelete, list_);

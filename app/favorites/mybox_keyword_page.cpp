@@ -137,7 +137,8 @@ void CMyBoxKeywordPage::FillGenreTree(CLocalContents& store) {
         InsertGenreItem(tree_, "　　"_sj + std::string(FieldText(genre.name)), IconCode(genre.mkid), nullptr, 0, TVI_ROOT);
     for (int k = 0; k < genre.subCount && genre.subgenres != nullptr; ++k) {
       genres_.push_back(genre.subgenres[k]);
-      InsertGenreItem(tree_, FieldText(genres_.back().name), 0, &genres_.back(), kUncheckedImage, top);
+      InsertGenreItem(tree_, FieldText(genres_.back().name), IconCode(genres_.back().mkid), &genres_.back(),
+                      kUncheckedImage, top);
     }
     tree_.Expand(top, TVE_EXPAND);
   }

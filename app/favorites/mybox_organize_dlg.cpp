@@ -221,8 +221,11 @@ void CMyBoxOrganizeDlg::WaitForRequest() {
 void CMyBoxOrganizeDlg::UpdateButtons() {
   const HTREEITEM first = tree_.GetRootItem();
   const bool onlyEmptyRoot = tree_.GetCount() == 1 && tree_.GetItemUserData(first) == nullptr;
-  rename_.Enable(!onlyEmptyRoot);
-  delete_.Enable(!onlyEmptyRoot);
+  // Lit only where they can act: on a folder (rename) or a favourite or
+  // folder (delete) that is selected.
+  const HTREEITEM selected = tree_.GetSelectedItem();
+  rename_.Enable(!onlyEmptyRoot && FolderOf(selected) != nullptr);
+  delete_.Enable(!onlyEmptyRoot && (FolderOf(selected) != nullptr || FavouriteOf(selected) != nullptr));
   refresh_.Enable(true);
   newFolder_.Enable(!(current_ != 0 && current_ != root_ && tree_.GetItemLevel(current_) > kDeepestFolderLevel - 1));
 }
@@ -303,7 +306,7 @@ void CMyBoxOrganizeDlg::FillFavourites() {
   if (current_ == 0) {
     current_ = tree_.GetChildItem(root_);
     if (current_ != 0) {
-      tree_.SelectItem(current_);
+      SelectNode(current_);
     } else {
       rename_.Enable(false);
       delete_.Enable(false);
@@ -352,6 +355,11 @@ void CMyBoxOrganizeDlg::ShowFavouriteDetails(HTREEITEM node) {
   AddDetailRow("タイトル:"_sj, fav::FieldView(d->title));
   AddDetailRow("コメント:"_sj, fav::FieldView(d->cmt));
   AddDetailRow("更新日時:"_sj, DateText(fav::FieldView(d->lstupdt)));
+}
+
+void CMyBoxOrganizeDlg::SelectNode(HTREEITEM node) {
+  tree_.SelectItem(node);
+  OnSelChanged(node);
 }
 
 void CMyBoxOrganizeDlg::OnSelChanged(HTREEITEM node) {

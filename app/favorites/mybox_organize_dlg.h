@@ -146,6 +146,9 @@ class CMyBoxOrganizeDlg : public CSkinDlg {
   void AddDetailRow(std::string_view label, std::string_view value);
   void OnItemExpanding(HTREEITEM node, UINT action, bool* veto);
   void OnSelChanged(HTREEITEM node);
+  // A selection the organiser makes itself: the tree may announce it or
+  // not; the selection's buttons and details follow it either way.
+  void SelectNode(HTREEITEM node);
   void ReloadCurrentFolder();
   void DeleteChildren(HTREEITEM node);
   void FreeAll();

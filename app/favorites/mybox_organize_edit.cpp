@@ -107,14 +107,16 @@ void CMyBoxOrganizeDlg::OnDelete() {
   const std::string question = folder != nullptr ? "フォルダの中に含まれるデータも削除されますがよろしいですか？"_sj
                                                  : "お気に入りデータを削除してもよろしいですか？"_sj;
   if (host_.ShowMessage(question, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
-  SetBusy(true);
   const HTREEITEM parent = tree_.GetParentItem(node);
   current_ = deletionParent_ = parent;
-  tree_.SelectItem(parent);
+  const std::string folderId = folder != nullptr ? std::string(fav::FieldView(folder->fid)) : std::string();
+  const std::int32_t dtno = favourite != nullptr ? favourite->dtno : 0;
+  SelectNode(parent);  // the details and buttons of what stays
+  SetBusy(true);
   if (folder != nullptr) {
-    host_.MyBox().DelMyFolder(fav::FieldView(folder->fid));
+    host_.MyBox().DelMyFolder(folderId);
   } else {
-    host_.MyBox().DelMyBoxData(std::to_string(favourite->dtno));
+    host_.MyBox().DelMyBoxData(std::to_string(dtno));
   }
   WaitForRequest();
 }
@@ -127,6 +129,9 @@ void CMyBoxOrganizeDlg::AnswerDelete(bool folder) {
   } else {
     UpdateButtons();
   }
+  // The buttons and details follow what is selected now (the deleted
+  // node's parent).
+  OnSelChanged(tree_.GetSelectedItem());
   if (tree_.GetCount() == 1 && tree_.GetItemUserData(tree_.GetChildItem(root_)) == nullptr) {
     delete_.Enable(false);
     rename_.Enable(false);
@@ -196,7 +201,7 @@ void CMyBoxOrganizeDlg::PutMovedNodeBack() {
   const HTREEITEM copy = tree_.CopyItemTree(moved, target);
   tree_.DeleteIconItem(moved, true);  // its records now belong to the copy
   tree_.Expand(target, TVE_EXPAND);
-  if (copy != 0) tree_.SelectItem(copy);
+  if (copy != 0) SelectNode(copy);
 }
 
 void CMyBoxOrganizeDlg::OnEndDrag() {

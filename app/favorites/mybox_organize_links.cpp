@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/favorites/genre_list.h"
 #include "app/favorites/local_contents.h"
 #include "app/favorites/mybox_palette_links.h"
 #include "app/frame/main_frame.h"
@@ -69,7 +70,12 @@ bool CMyBoxOrganizeLinks::CheckFolderLimit() {
 int CMyBoxOrganizeLinks::FavouritesLimit() { return limit_(); }
 
 void CMyBoxOrganizeLinks::SyncStore() {
-  if (CLocalContents* store = store_()) store->SyncMyBox(0, 0, 1, 1);
+  CLocalContents* store = store_();
+  if (store == nullptr) return;
+  store->SyncMyBox(0, 0, 1, 1);
+  // What the sync did to favourites the user did not ask for is told.
+  for (const std::string& text : {store->MovedToTopText(), store->RefusedText()})
+    if (!text.empty() && frame_ != nullptr) frame_->ShowMessageBox(text, MB_OK, 0);
 }
 
 void CMyBoxOrganizeLinks::OrganiserShown() {
@@ -83,6 +89,17 @@ void CMyBoxOrganizeLinks::OrganiserClosed() {
   frame_->Invalidate(true);
   if (CMyBoxPalette* palette = palette_.Palette()) palette->OnOrganizeClosed();
   else frame_->SetFocus();
+}
+
+// The names of the main frame's genre list, which cuts each to 20 bytes.
+bool CMyBoxOrganizeLinks::GenreNames(const std::string& code, std::string* genre, std::string* subGenre) {
+  const CGenreList* list = genres_ ? genres_() : nullptr;
+  if (list == nullptr) return false;
+  char genreName[21] = {}, subName[21] = {};
+  if (!list->GetGenreNames(code.c_str(), genreName, subName)) return false;
+  if (genre != nullptr) *genre = genreName;
+  if (subGenre != nullptr) *subGenre = subName;
+  return true;
 }
 
 HWND CMyBoxOrganizeLinks::FrameWindow() { return frame_ != nullptr ? frame_->Handle() : 0; }

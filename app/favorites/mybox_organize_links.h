@@ -13,15 +13,18 @@
 #include "app/frame/frame_links.h"
 
 class CMainFrame;
+class CGenreList;
 class CLocalContents;
 class CMyBoxPaletteLinks;
 
 class CMyBoxOrganizeLinks final : public CMyBoxOrganizeHost {
  public:
   // store: the favourites' store (null: none yet); limit: the user's
-  // favourites limit.
-  CMyBoxOrganizeLinks(std::function<CLocalContents*()> store, std::function<int()> limit, CMyBoxPaletteLinks& palette)
-      : store_(std::move(store)), limit_(std::move(limit)), palette_(palette) {}
+  // favourites limit; genres: the main frame's favourite genre list,
+  // loaded from the store when it was not yet (null: none).
+  CMyBoxOrganizeLinks(std::function<CLocalContents*()> store, std::function<int()> limit, CMyBoxPaletteLinks& palette,
+                      std::function<const CGenreList*()> genres)
+      : store_(std::move(store)), limit_(std::move(limit)), palette_(palette), genres_(std::move(genres)) {}
   ~CMyBoxOrganizeLinks() override;
 
   void Attach(CMainFrame* frame) { frame_ = frame; }
@@ -41,7 +44,7 @@ class CMyBoxOrganizeLinks final : public CMyBoxOrganizeHost {
   bool CheckFolderLimit() override;
   int FavouritesLimit() override;
   void SyncStore() override;
-  bool GenreNames(const std::string&, std::string*, std::string*) override { return false; }
+  bool GenreNames(const std::string& code, std::string* genre, std::string* subGenre) override;
   void SetOrganiserOpen(bool open) override { open_ = open; }
   void OrganiserShown() override;
   void OrganiserClosed() override;
@@ -51,6 +54,7 @@ class CMyBoxOrganizeLinks final : public CMyBoxOrganizeHost {
   std::function<CLocalContents*()> store_;
   std::function<int()> limit_;
   CMyBoxPaletteLinks& palette_;
+  std::function<const CGenreList*()> genres_;
   CMainFrame* frame_ = nullptr;
   std::unique_ptr<CMyBoxOrganizeDlg> dlg_;
   bool open_ = false;

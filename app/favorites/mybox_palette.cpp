@@ -398,8 +398,8 @@ int CMyBoxPalette::AddImportFile(const char* path, int value) {
   return 0;
 }
 
-void CMyBoxPalette::RefreshEditedImport() {
-  const std::string& id = importChangeId_;
+void CMyBoxPalette::RefreshEditedImport(std::string_view pointId) {
+  const std::string id = pointId.empty() ? importChangeId_ : std::string(pointId);
   if (importDate_) importDate_->AfterDelete(0, 1, id.c_str());
   if (file_) file_->AfterDelete(0, 1, id.c_str());
 }
@@ -499,9 +499,11 @@ void CMyBoxPalette::ClearKeywordPage() {
   keyword_->ClearResults();
 }
 
+// Through the genre page's refresh, which opens again the sub-genre that
+// was open (and lists it), so the list never shows what no node opened.
 void CMyBoxPalette::ReloadGenreList() {
+  if (genre_ && genre_->Handle() != 0) return genre_->Refresh();
   genres_.Clear(true);
-  if (genre_) genre_->ClearTree();
   LoadGenreList();
 }
 
@@ -536,7 +538,7 @@ bool CMyBoxPalette::LoadGenreList() {
       const tagSSUBGENREITEM* sub = genres_.GetSubGenre(k, true);
       if (sub == nullptr) continue;
       std::snprintf(text, sizeof text, "%s(%d", std::string(FieldText(sub->rec.name)).c_str(), sub->count);
-      const HTREEITEM node = InsertGenreItem(tree, std::string(text) + "件)"_sj, 0, sub, 2, top);
+      const HTREEITEM node = InsertGenreItem(tree, std::string(text) + "件)"_sj, IconCode(sub->rec.mkid), sub, 2, top);
       if (!genre_->pendingKey.empty() &&
           genre_->pendingKey == std::string(FieldText(sub->rec.gnrcd)) + std::string(FieldText(sub->rec.subgnr)))
         genre_->refound = node;
@@ -609,12 +611,14 @@ void CMyBoxPalette::SetSearching(int busy) {
   if (busy == 1) {
     organize_.Enable(false);
   } else if (busy == 0 && host_.IsOnline()) {
-    organize_.Enable(true);
+    EnableOrganize(true);
   }
 }
 
+// While the organiser is open its button stays off: the organiser's own
+// answers pass through the palette's rules too.
 void CMyBoxPalette::EnableOrganize(bool enable) {
-  if (!importShown_) organize_.Enable(enable);
+  if (!importShown_) organize_.Enable(enable && !host_.IsOrganiserOpen());
 }
 
 void CMyBoxPalette::EnableItemButtons(bool on) {
@@ -624,7 +628,7 @@ void CMyBoxPalette::EnableItemButtons(bool on) {
   const bool change = on && !host_.IsMemoChanging();
   change_.Enable(change);
   delete_.Enable(change);
-  organize_.Enable(host_.IsOnline() && change);
+  EnableOrganize(host_.IsOnline() && change);
   if (!change) StopSearchTimer();
 }
 
@@ -633,7 +637,7 @@ void CMyBoxPalette::EnableSingleItemButtons(bool on) {
   change_.Enable(on);
   details_.Enable(on);
   showMap_.Enable(on);
-  organize_.Enable(host_.IsOnline());
+  EnableOrganize(host_.IsOnline());
 }
 
 void CMyBoxPalette::OnSearchMyBox(WPARAM, LPARAM) {

@@ -82,6 +82,8 @@ class CMyBoxPaletteHost {
   virtual bool LastAnswerOk() = 0;
   // A memo favourite is being changed on the map.
   virtual bool IsMemoChanging() = 0;
+  // The organiser is open (its close gives the organise button back).
+  virtual bool IsOrganiserOpen() = 0;
   // The map control's UpdateMap through the map view's wrapper.
   virtual void UpdateMap(int lon, int lat, double scale, double angle) = 0;
   virtual void FocusMainFrame() = 0;
@@ -201,8 +203,8 @@ extern template class CStateClickTree<CIconTree>;
 // with the genre icon of `icon` (an icon code, the mark id of a record; 0:
 // none) and `data` as its user data; sub-genre items take the unchecked or
 // closed state image `stateImage` (0: none). The icon is drawn over the
-// start of the label: only the genre items, whose texts begin with two
-// ideographic spaces, leave room for it, so sub-genre items carry none.
+// start of the label: the genre items' texts begin with two ideographic
+// spaces for it, and a sub-genre item with an icon is given the same room.
 HTREEITEM InsertGenreItem(CMyBoxGenreTree& tree, std::string_view text, int icon, const void* data,
                           int stateImage, HTREEITEM parent);
 // The icon code of a genre record's mark id (0: none).
@@ -512,8 +514,9 @@ class CMyBoxPalette : public CSkinDlg {
   int AddImportFile(const char* path, int value);
   // After a change from the palette has ended: the changed row refreshed.
   void RefreshCurrentSearch();
-  // After an imported point was edited: its rows on the date and file pages.
-  void RefreshEditedImport();
+  // After an imported point was edited: its rows on the date and file pages
+  // (the point given, else the one being changed from the palette).
+  void RefreshEditedImport(std::string_view pointId = {});
   int CurrentImportTab();
   void ShowImportTab(int tab);
   CImportFilePage* FilePage() { return file_.get(); }
@@ -543,6 +546,9 @@ class CMyBoxPalette : public CSkinDlg {
   void ShowImportDetail(const char* id);
   void WriteImportDetailPage(const tagSREGPOINTDATA& point);
   void DeleteImportFile(int n, const char* ids, bool keywordTab);
+  // One imported point deleted from outside the palette (the register
+  // panel): its rows go from every imported-data page that shows it.
+  void DeleteImportPoint(std::string_view pointId);
   void OnOrganizeClosed();
   // The selections the commands act on.
   const tagSMYBOXDATA* GetSelectedMyBox(int* index);

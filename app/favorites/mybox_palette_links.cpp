@@ -54,6 +54,20 @@ void CMyBoxPaletteLinks::Refresh() {
   if (palette_) palette_->RefreshAll();
 }
 
+void CMyBoxPaletteLinks::RefreshCurrentSearch() {
+  if (palette_ && palette_->Handle() != 0) palette_->RefreshCurrentSearch();
+}
+
+void CMyBoxPaletteLinks::RefreshEditedImport(std::string_view pointId) {
+  if (palette_ && palette_->Handle() != 0) palette_->RefreshEditedImport(pointId);
+}
+
+bool CMyBoxPaletteLinks::DeleteImportPoint(std::string_view pointId) {
+  if (!palette_ || palette_->Handle() == 0) return false;
+  palette_->DeleteImportPoint(pointId);
+  return true;
+}
+
 bool CMyBoxPaletteLinks::IsOnline() { return frame_ != nullptr && frame_->onlineFlag == 1; }
 bool CMyBoxPaletteLinks::IsSessionValid() { return frame_ != nullptr && frame_->favouritesUsable != 0; }
 bool CMyBoxPaletteLinks::LastAnswerOk() { return frame_ != nullptr && frame_->lastRequestOk != 0; }
@@ -77,6 +91,8 @@ void CMyBoxPaletteLinks::ClosePalette() {
 bool CMyBoxPaletteLinks::IsPaletteShown() {
   return frame_ != nullptr && frame_->MapView().GetCurrentPalette() == kFavouritesAction;
 }
+
+bool CMyBoxPaletteLinks::IsOrganiserOpen() { return frame_ != nullptr && frame_->Links().IsOrganiserOpen(); }
 
 bool CMyBoxPaletteLinks::IsMemoChanging() {
   return frame_ != nullptr && (frame_->MapView().GetFavoriteMode() & favourite_mode::kMemo) != 0;

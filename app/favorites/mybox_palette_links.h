@@ -48,6 +48,11 @@ class CMyBoxPaletteLinks final : public CMyBoxPaletteHost {
   bool Deliver(FrameReply to, WPARAM wParam, LPARAM lParam);
   void StopSearchTimer();
   void Refresh();
+  // The register panel's and icon window's calls, while the palette's
+  // window exists: see CMyBoxPalette. DeleteImportPoint: false without one.
+  void RefreshCurrentSearch();
+  void RefreshEditedImport(std::string_view pointId);
+  bool DeleteImportPoint(std::string_view pointId);
 
   // CMyBoxPaletteHost.
   CLocalContents* Store() override { return store_(); }
@@ -55,6 +60,7 @@ class CMyBoxPaletteLinks final : public CMyBoxPaletteHost {
   bool IsSessionValid() override;
   bool LastAnswerOk() override;
   bool IsMemoChanging() override;
+  bool IsOrganiserOpen() override;
   void UpdateMap(int lon, int lat, double scale, double angle) override;
   void FocusMainFrame() override;
   int ShowMessage(std::string_view text, unsigned type) override;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "app/favorites/detail_page.h"
@@ -64,8 +65,11 @@ CMyBoxRegistDlg::CMyBoxRegistDlg(HWND parent, CMyBoxRegistHost& host)
 
 CMyBoxRegistDlg::~CMyBoxRegistDlg() { DestroyWindow(); }
 
+// The folder choice's object lives as long as this one: it keeps the
+// folder chosen last from one register mode to the next, and its own OK may
+// end the register mode, which closes this window with it.
 bool CMyBoxRegistDlg::DestroyWindow() {
-  folderDlg_.reset();
+  if (folderDlg_ != nullptr) folderDlg_->DestroyWindow();
   if (Handle() == 0) return false;
   return CSkinDlg::DestroyWindow();
 }
@@ -73,9 +77,13 @@ bool CMyBoxRegistDlg::DestroyWindow() {
 bool CMyBoxRegistDlg::OnInitDialog() {
   plat::ctl::SetInputMethodOnFocus(edits_[fav::kTitle].Handle(), true);
   CFolderChoiceHost& self = *this;
-  folderDlg_ = std::make_unique<CMyBoxFolderDlg>(Handle(), self);
-  // The caption is given before the window is made, which takes it then.
-  folderDlg_->SetSkinStyle(0, "お気に入りの登録"_sj, 0, 1, nullptr);
+  if (folderDlg_ == nullptr) {
+    folderDlg_ = std::make_unique<CMyBoxFolderDlg>(Handle(), self);
+    // The caption is given before the window is made, which takes it then.
+    folderDlg_->SetSkinStyle(0, "お気に入りの登録"_sj, 0, 1, nullptr);
+  } else {
+    folderDlg_->SetParentWindow(Handle());
+  }
   if (folderDlg_->Create()) folderDlg_->ShowWindow(false);
   genreIndex_ = -1;
   ShowNameEdits(false);
@@ -232,6 +240,8 @@ void CMyBoxRegistDlg::ResetInput() {
   lastUpdate_.clear();
   detail_ = tagSMYBOXDETAIL{};
   folderId_.clear();
+  // A new favourite is no imported point (registering one sets its id after).
+  pointId_.clear();
   editMode_ = 0;
   Relayout();
   regist_.SetWindowText("登録"_sj);
@@ -282,6 +292,9 @@ void CMyBoxRegistDlg::SetEditData(const tagSMYBOXDETAIL& detail, bool showPrevie
   ShowNameEdits(false);
   editMode_ = 1;
   detail_ = detail;
+  // A stored favourite: no imported point the delete or the register
+  // step could take it for.
+  pointId_.clear();
   lon_ = detail.lon;
   lat_ = detail.lat;
   texts_[fav::kTitle] = std::string(fav::FieldView(detail.title));
@@ -488,7 +501,7 @@ int CMyBoxRegistDlg::UpdateImportData(bool positionOnly) {
   const long code = host_.UpdateImportPoint(point);
   if (code != 0) return static_cast<int>(code);
   point_ = point;
-  host_.RefreshEditedImport();
+  host_.RefreshEditedImport(std::exchange(pointId_, {}));  // the edit is done: the register mode ends with it
   host_.ClearMapCursor();
   AfterChangeOrClose();
   host_.RedrawMap();

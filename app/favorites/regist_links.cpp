@@ -263,11 +263,11 @@ void CRegistLinks::RedrawMap() {
 }
 
 void CRegistLinks::RefreshCurrentSearch() {
-  if (sources_.refreshPalette) sources_.refreshPalette();
+  if (sources_.refreshCurrentSearch) sources_.refreshCurrentSearch();
 }
 
-void CRegistLinks::RefreshEditedImport() {
-  if (sources_.refreshPalette) sources_.refreshPalette();
+void CRegistLinks::RefreshEditedImport(std::string_view pointId) {
+  if (sources_.refreshEditedImport) sources_.refreshEditedImport(pointId);
 }
 
 // CMyBoxRegistHost.
@@ -313,14 +313,17 @@ void CRegistLinks::ClearMapCursor() {
   frame_->MapView().Vistrel().SetTempIcon(0, 0, 0);
 }
 
+// The palette deletes the point with its rows on the imported-data pages;
+// without a palette only the store has it.
 void CRegistLinks::DeleteImportPoint(std::string_view id) {
-  CImportManager* manager = sources_.importManager ? sources_.importManager() : nullptr;
-  if (manager == nullptr) return;
-  const std::string point(id);
-  int fromDate = 0, fromFile = 0;
-  if (const long rc = manager->DeletePoints(1, point.c_str(), &fromDate, &fromFile); rc != 0)
-    ShowMessage(importmgr::DeleteFailedText(rc), MB_OK);
-  RefreshCurrentSearch();
+  if (!(sources_.deleteImportPoint && sources_.deleteImportPoint(id))) {
+    CImportManager* manager = sources_.importManager ? sources_.importManager() : nullptr;
+    if (manager == nullptr) return;
+    const std::string point(id);
+    int fromDate = 0, fromFile = 0;
+    if (const long rc = manager->DeletePoints(1, point.c_str(), &fromDate, &fromFile); rc != 0)
+      ShowMessage(importmgr::DeleteFailedText(rc), MB_OK);
+  }
   RedrawMap();
 }
 

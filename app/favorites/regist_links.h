@@ -28,8 +28,13 @@ class CGenreIconSet;
 struct RegistLinksSources {
   std::function<CLocalContents*()> store;
   std::function<CImportManager*()> importManager;
-  // The favourites palette's refresh after a change.
-  std::function<void()> refreshPalette;
+  // The favourites palette (while its window exists): its current search
+  // again after a change ended; the rows of an edited imported point; an
+  // imported point deleted with its rows on the imported-data pages
+  // (false: no palette, nothing done).
+  std::function<void()> refreshCurrentSearch;
+  std::function<void(std::string_view)> refreshEditedImport;
+  std::function<bool(std::string_view)> deleteImportPoint;
   // The user's favourites limit (MaxMyBox).
   std::function<int()> maxMyBox;
   // The favourites palette's detail page of an imported point.
@@ -97,7 +102,7 @@ class CRegistLinks final : public CMyBoxRegistHost, public CIconSelectHost {
   void PostCloseRegist() override;
   void RedrawMap() override;
   void RefreshCurrentSearch() override;
-  void RefreshEditedImport() override;
+  void RefreshEditedImport(std::string_view pointId) override;
 
   // CMyBoxRegistHost.
   CGenreList& Genres() override { return genres_; }

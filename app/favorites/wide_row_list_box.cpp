@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/controls/trackbar.h"  // WM_HSCROLL
-
 void CWideRowListBox::NoteRowWidth(int width) {
   if (creating_) return;
   widest_ = std::max(widest_, width);

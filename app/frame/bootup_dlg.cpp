@@ -86,8 +86,8 @@ LRESULT CBootupDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     BringToFront();
     return 0;
   }
-  if (msg == WM_CLOSE) {  // the window's close: a plain cancel
-    Close(IDCANCEL);
+  if (msg == WM_CLOSE) {  // the window's close acts as いいえ, as Escape does
+    OnCancel();
     return 0;
   }
   return CSkinDlg::WindowProc(msg, wParam, lParam);

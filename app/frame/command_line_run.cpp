@@ -179,13 +179,18 @@ int CommandRun::Run(std::string_view text) {
     if (result == 0 && paletteStep)
       result = param_.palette == 9 ? RunPalette(5, 5, param_.text) : RunPalette(param_.palette, 0, "");
   }
+  // The mark of the running command goes; a palette the command opened
+  // stays the current one, with its button.
+  CMapView& view = frame_.MapView();
+  const auto endMark = [&view] {
+    if (view.GetCurrentPalette() == palette_code::kOutsideCommand) view.SetCurrentPalette(palette_code::kNone);
+  };
   if (result != 0) {
-    frame_.ShowMessageBox(kFailureText, MB_OK, 0);
-    frame_.MapView().SetCurrentPalette(palette_code::kNone);
+    ReportOutsideCommandFailure(frame_);
+    endMark();
     param_.commandPending = 0;
   } else {
-    if (param_.type != 3 && param_.type != 4 && param_.palette != 9)
-      frame_.MapView().SetCurrentPalette(palette_code::kNone);
+    if (param_.type != 3 && param_.type != 4 && param_.palette != 9) endMark();
     if (imported_) param_.commandPending = 0;
   }
   plat::SetCursor(previousCursor);
@@ -203,3 +208,5 @@ int ParseMobileLink(std::string_view link, std::int32_t* lon, std::int32_t* lat)
 }
 
 int RunOutsideCommand(CMainFrame& frame, std::string_view text) { return CommandRun(frame).Run(text); }
+
+void ReportOutsideCommandFailure(CMainFrame& frame) { frame.ShowMessageBox(kFailureText, MB_OK, 0); }

@@ -113,10 +113,13 @@ bool CFrameCommand::StartRouteSearch(tagSSKINBUTTON* button) {
   CMapView& view = frame_.MapView();
   CFrameLinks& links = frame_.Links();
   frame_.EndRegistMode();
-  const bool visible = links.IsRouteVisible();
+  bool visible = links.IsRouteVisible();
   if (!visible) {
     if (view.GetCurrentPalette() == kPrint) frame_.RunToolButton(3, 0);
     if (links.IsMeasureVisible()) frame_.RunToolButton(8, 0);
+    // Leaving print over a shown route brings the route palette back: the
+    // press then closes it, and its button is not left lit.
+    visible = links.IsRouteVisible();
   }
   if (visible) SetButton(button, kHover);
   view.SetRegisterFlag(false);

@@ -1,6 +1,7 @@
 // The session steps with the authentication client, with bounded waits.
 #include "app/frame/login_session.h"
 
+#include "app/common/html_page.h"
 #include "app/common/registered_messages.h"
 #include "app/common/runtime_log.h"
 #include "app/common/setting_info.h"
@@ -19,7 +20,7 @@ void OpenSupportPage(CLoginHost& host, const std::string& supportAddress, HWND p
     host.ShowMessageBox("URLが設定されていません。"_sjv, MB_OK, parent);
     return;
   }
-  if (host.OpenUrl("http://" + supportAddress) <= 32) host.ShowMessageBox("ブラウザの起動に失敗しました。"_sjv, MB_OK, parent);
+  if (host.OpenUrl(WithWebScheme(supportAddress)) <= 32) host.ShowMessageBox("ブラウザの起動に失敗しました。"_sjv, MB_OK, parent);
 }
 
 bool WaitForAuthClient(CUserAuthFacility& auth, CSettingInfo& settings, std::uint32_t limitMs) {

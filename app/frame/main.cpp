@@ -1,5 +1,7 @@
 // PelmaroNavi: the application object's start-up, the message loop until
 // the main frame goes, and the shut-down.
+#include <string>
+
 #include "app/frame/navi_app.h"
 #include "app/frame/navi_links.h"
 #include "platform/window/message_loop.h"
@@ -7,7 +9,10 @@
 int main(int argc, char** argv) {
   plat::Application application(argc, argv);
   CNaviLinks links;
-  CNaviApp app(JoinCommandLine(argc, argv), links);
+  std::string commandLine;
+  const bool readable = JoinCommandLine(argc, argv, &commandLine);
+  CNaviApp app(std::move(commandLine), links);
+  if (!readable) app.RefuseCommandLine();
   links.Attach(app);
   int code = 0;
   if (app.InitInstance()) code = app.Run(application);

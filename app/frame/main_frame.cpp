@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/common/folder_util.h"
+#include "app/common/html_page.h"
 #include "app/common/open_failure_text.h"
 #include "app/common/registered_messages.h"
 #include "app/frame/bootup_dlg.h"
@@ -197,6 +198,9 @@ int CMainFrame::StartUp() {
   if (CreatePopupMenus() == -1) return -1;
   SetIcon(plat::dlg::LoadResourceIcon(kProgramIconId), true);
   SetWindowText(kProductCaption);
+  // From here a later start finds the window by its caption: its command
+  // reaches the frame, which asks it to wait while the start-up runs.
+  app_.FrameWindowNamed(Handle());
   if (app_.CustomFrame() != 0) {
     ModifyStyle(WS_CAPTION | WS_THICKFRAME, 0);
   } else {
@@ -219,11 +223,13 @@ int CMainFrame::StartUp() {
     ShowMessageBox("ユーザの制限件数の情報取得に失敗しました。\r\n オフライン起動で起動します。"_sjv, MB_OK, 0);
     SetNetStatus(1);
   }
+  // The login just made holds the favourites service's session too.
+  if (onlineFlag != 0) favouritesUsable = 1;
   links_.ReadLocalContents(*this, cacheFolder, userId_);
   if (onlineFlag != 0 && app_.Skin().HasButtonAction(kFavouritesAction)) links_.SyncFavourites(*this);
 
   dlpHistory_.SetFolder(cacheFolder.c_str());
-  dlpHistory_.Load(userId_.c_str());
+  dlpHistory_.Load(settings.GetUniqueID().c_str());
   links_.RefreshPhoneList();
   importEvent_ = plat::Event::CreateNamed("PelmaroNavi Import File Data Version 4.1", true, true);
   links_.SetUpImportManager(*this);
@@ -258,7 +264,7 @@ int CMainFrame::StartUp() {
   DragAcceptFiles(acceptFiles_);
   links_.DeleteExpiredImports();
   plat::PostMessage(Handle(), VornNetForPC_ImportFolderToIniFile, 0, 0);
-  startUrl_ = settings.GetStartURL();
+  startUrl_ = WithWebScheme(settings.GetStartURL());
   if (onlineFlag != 0 && !startUrl_.empty()) {
     plat::PostMessage(Handle(), VornNetForPC_ExecuteBrowser, reinterpret_cast<WPARAM>(startUrl_.c_str()), 0);
   }
@@ -282,7 +288,8 @@ bool CMainFrame::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
   // The text is read within the record's length and must end there: a
   // record without its terminator is dropped. What follows the terminator
   // within the length, up to a second one, is the working folder the
-  // command was given in.
+  // command was given in; after a third, the mark of a command the later
+  // start could not take (it is refused with the failure message).
   const char* text = static_cast<const char*>(data.lpData);
   if (text == nullptr || data.cbData == 0) return true;
   const std::string_view record(text, data.cbData);
@@ -290,7 +297,11 @@ bool CMainFrame::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
   if (end == std::string_view::npos) return true;
   commandLine_.assign(record.substr(0, end));
   const std::string_view rest = record.substr(end + 1);
-  commandFolder_.assign(rest.substr(0, rest.find('\0')));
+  const std::size_t folderEnd = rest.find('\0');
+  commandFolder_.assign(rest.substr(0, folderEnd));
+  const std::string_view mark = folderEnd == std::string_view::npos ? std::string_view() : rest.substr(folderEnd + 1);
+  commandRefused_ = mark.substr(0, mark.find('\0')) == kRefusedCommandMark;
+  if (commandRefused_) commandLine_.clear();
   plat::PostMessage(Handle(), VornNetForPC_CommandLineParam, 0, 0);
   return true;
 }
@@ -306,6 +317,15 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   if (msg == WM_MOUSELEAVE) {
     ResetHoveredButtons(nullptr);
+    return 0;
+  }
+  // Made active again (the zoom bar's buttons ask so after a step): the
+  // frame takes the focus, which goes on to the map.
+  if (msg == WM_ACTIVATE) {
+    if (LoWord(wParam) != WA_INACTIVE && IsEnabled()) {
+      BringToFront();
+      SetFocus();
+    }
     return 0;
   }
   if (msg == VornNetForPC_CloseWindow) return OnCloseWindow(wParam, lParam);

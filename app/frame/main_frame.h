@@ -274,6 +274,9 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   void ShowOneClickBar(bool show);
   LRESULT OnSelectMenu(WPARAM kind, LPARAM item);
   LRESULT OnCloseWindow(WPARAM code, LPARAM detail);
+  // Whether the tool of a close request's code is on (a palette current, a
+  // tool window open); true for a code that names a button alone.
+  bool IsToolOn(int code);
   // The browser messages (main_frame_browser.cpp); each address is a text.
   // A web page in a new preview window, or the message that there is none.
   LRESULT OnExecuteBrowser(WPARAM address);
@@ -449,7 +452,9 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   std::string userId_, appDataFolder_, firstBootUrl_, startUrl_;
   bool acceptFiles_ = false;
   bool commandRetry_ = false;  // the handed-over command waits for dialogs to close
+  bool commandRefused_ = false;  // the later start could not take its command
   bool closeAfterImport_ = false;   // a close was refused during an import
+  bool closeAfterModal_ = false;    // a close waits for the modal dialogs to end
   bool commandAfterImport_ = false; // a handed-over command waits for the import to end
   bool sessionEverOpened_ = false;  // a login session was opened in this run
   std::uint32_t timerPeriodMs_ = 0;  // the session timer's period (0 while killed)
@@ -463,6 +468,9 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   int tipAction_ = -1;  // the action and address the tooltip describes
   std::string tipAddon_, tipText_;
   RECT normalRect_{0, 0, 0, 0};
+  // Where the window stood at its last move (the one-click bar moves along).
+  POINT framePlace_{0, 0};
+  bool framePlaceKnown_ = false;
   // The client size the window region was built for; none while no region is set.
   plat::draw::Size regionSize_{-1, -1};
   // The addresses of browser messages the frame posted itself, kept until

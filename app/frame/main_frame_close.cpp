@@ -7,6 +7,7 @@
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/frame/one_click_bar.h"
+#include "app/frame/window_places.h"
 #include "platform/sync/thread.h"
 #include "platform/window/cursor.h"
 #include "platform/window/message_loop.h"
@@ -59,6 +60,20 @@ void CMainFrame::OnClose() {
     closeAfterImport_ = true;
     return;
   }
+  // A close that comes while a modal dialog runs (the favourites sync's
+  // progress, a message) waits for its end: the window and its members are
+  // still in use by the dialog's callers.
+  if (plat::ModalLoop::Running() > 0) {
+    if (!closeAfterModal_) {
+      closeAfterModal_ = true;
+      plat::ModalLoop::WhenNoneRuns([this, handle = Handle()] {
+        if (!plat::IsWindow(handle)) return;
+        closeAfterModal_ = false;
+        plat::PostMessage(handle, WM_CLOSE, 0, 0);
+      });
+    }
+    return;
+  }
   if (closeState == 0) closeState = 1;
   inClose_ = true;
   const HWND handle = Handle();
@@ -102,10 +117,13 @@ void CMainFrame::SaveStateAtClose() {
   links_.StopAllSearches();
   groups_.StopRequest(0, kGroupStopWaitMs);
   links_.SaveMeasureSettings();
-  if (oneClickBar_ && plat::IsWindow(oneClickBar_->Handle())) {
+  // The one-click bar's place while it is shown and on the screen; a hidden
+  // bar's rectangle says nothing.
+  if (oneClickBar_ && plat::IsWindow(oneClickBar_->Handle()) && oneClickBar_->IsWindowVisible()) {
     const RECT bar = oneClickBar_->WindowRect();
-    reg.SaveToolBarPos(bar.left, bar.top);
+    if (MeetsWorkArea(bar)) reg.SaveToolBarPos(bar.left, bar.top);
   }
+  links_.SaveIconDialogPlace();
   // The display and notice flags, the drag mode and the changed values.
   if (withControl) {
     reg.SetCachePath(control.GetCacheDir());

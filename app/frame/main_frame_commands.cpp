@@ -4,6 +4,7 @@
 // button states and the tooltips.
 #include <thread>
 
+#include "app/common/html_page.h"
 #include "app/common/open_failure_text.h"
 #include "app/common/registered_messages.h"
 #include "app/common/setting_info.h"
@@ -327,6 +328,7 @@ int CMainFrame::RunPhoneDirectory() {
   if (mapView_.GetCurrentPalette() == kSelfLocation) mapView_.ToggleSelfLocation();
   if (mapView_.GetCurrentPalette() != kSearch) RunToolButton(1, 5);
   links_.ShowSearchPage(9);
+  links_.FocusSearchPageEntry(9);
   return 1;
 }
 
@@ -441,7 +443,11 @@ int CMainFrame::RunOneClickButton(int a, const char* genre, const char* subGenre
       SetOneClickState(32, kNormal);
       if (mapView_.GetCurrentPalette() == kSelfLocation) CheckToolButton(32, "", 1);
       return 1;
-    case 33: mapView_.TogglePositionExchange(); return 0;
+    case 33:
+      // As the tool bar's button: refused offline (the exchange needs the
+      // service), with the session checked before it opens.
+      command_.StartPositionExchange(nullptr);
+      return 0;
     case 36:
       if (links_.IsPhoneLocationOffered()) {
         OpenPhoneLocation();
@@ -586,7 +592,7 @@ bool CMainFrame::SendToCarNavi(int id) { return command_.SendToCarNavi(id); }
 
 LRESULT CMainFrame::OnSelectMenu(WPARAM kind, LPARAM item) {
   if (kind == 5) {
-    const std::string url = app_.Settings().AppIni().GetOnlineHelpURL();
+    const std::string url = WithWebScheme(app_.Settings().AppIni().GetOnlineHelpURL());
     if (item == 0) {
       SendMessage(WM_HELP, 0, 0);
     } else if (!url.empty() && item == 1) {
@@ -602,7 +608,29 @@ LRESULT CMainFrame::OnSelectMenu(WPARAM kind, LPARAM item) {
   return 0;
 }
 
+bool CMainFrame::IsToolOn(int code) {
+  switch (code) {
+    case 2: return links_.IsRouteVisible();
+    case 8: return links_.IsMeasureVisible();
+    case 33: return links_.IsGroupWindowVisible();
+    case 36: return links_.IsDlpDialogOpen();
+    case 1:
+    case 3:
+    case 4:
+    case 9:
+    case 31:
+    case 32:
+    case 53:
+    case 54: return mapView_.GetCurrentPalette() == code;
+    default: return true;  // a button alone: its state is set back
+  }
+}
+
 LRESULT CMainFrame::OnCloseWindow(WPARAM code, LPARAM detail) {
+  // A window's request to close its tool arrives after the window posted
+  // it: a tool that is closed by then (a command closed it meanwhile)
+  // stays closed, where the toggle would open it again.
+  if (code != 23 && code != 35 && code != 41 && code != kBootupAnswered && !IsToolOn(static_cast<int>(code))) return 0;
   switch (code) {
     case 23:
       if (detail == 1 || detail == 2) mapView_.ToggleMailLink(static_cast<int>(detail));
@@ -614,7 +642,9 @@ LRESULT CMainFrame::OnCloseWindow(WPARAM code, LPARAM detail) {
       break;
     case 35: links_.HideNewsList(); break;
     case 41:
-      mapView_.CloseMemoPopups();
+      // The window given: a memo pop-up of the map, or a detail preview
+      // that closed; none: every memo pop-up.
+      mapView_.CloseMemoWindow(static_cast<HWND>(detail));
       mapView_.ForgetDetailPreview(static_cast<HWND>(detail));
       break;
     case kBootupAnswered:

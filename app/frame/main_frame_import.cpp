@@ -11,6 +11,7 @@
 #include "app/favorites/imports/import_run.h"
 #include "app/favorites/local_contents.h"
 #include "app/frame/command_fetch.h"
+#include "app/frame/command_line_run.h"
 #include "app/frame/export_filter.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
@@ -283,6 +284,11 @@ void CMainFrame::OnDropFiles(const std::vector<std::string>& dropped) {
 // ---- Outside requests ----
 
 LRESULT CMainFrame::OnCommandLineParam() {
+  if (commandRefused_) {
+    commandRefused_ = false;
+    ReportOutsideCommandFailure(*this);
+    return 0;
+  }
   std::string text = commandLine_;
   const std::size_t b = text.find_first_not_of(" \t\r\n");
   const std::size_t e = text.find_last_not_of(" \t\r\n");
@@ -332,7 +338,12 @@ LRESULT CMainFrame::OnCommandLineParam() {
     if (closed) {
       Enable(true);
       commandRetry_ = true;
-      plat::PostMessage(Handle(), VornNetForPC_CommandLineParam, 0, 0);
+      // The command runs once the closed dialogs' callers have finished
+      // (a modal one's caller goes on after it, as going offline does),
+      // against the state they leave.
+      plat::ModalLoop::WhenNoneRuns([handle = Handle()] {
+        plat::PostMessage(handle, VornNetForPC_CommandLineParam, 0, 0);
+      });
       return 0;
     }
   }
@@ -380,10 +391,12 @@ int CMainFrame::PrepareExternalRequest() {
     mapView_.Vistrel().SetCursorMode(cursor_mode::kNormal);
   }
   if (links_.IsMailLinkVisible()) links_.CloseMailLink();
-  if (links_.IsMeasureVisible()) mapView_.ToggleMeasure();
+  // Through their buttons where the skin has them, which go out with them.
+  if (links_.IsMeasureVisible() && RunToolButton(8, 0) == 0) mapView_.ToggleMeasure();
   if (mapView_.IsTelopShown()) mapView_.ToggleWeatherTelop(0);
-  if (links_.IsGroupWindowVisible()) links_.CloseGroupWindow();
-  if (mapView_.GetCurrentPalette() == palette_code::kSelfLocation) links_.StopSelfLocation(*this);
+  if (links_.IsGroupWindowVisible() && RunToolButton(33, 0) == 0) links_.CloseGroupWindow();
+  if (mapView_.GetCurrentPalette() == palette_code::kSelfLocation && RunToolButton(32, 0) == 0)
+    links_.StopSelfLocation(*this);
   if (links_.IsDlpDialogOpen()) mapView_.ToggleDlpDialog();
   return 0;
 }

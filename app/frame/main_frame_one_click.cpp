@@ -26,8 +26,11 @@ void CMainFrame::UpdateOneClickBar() {
     const AppIniValues& ini = app_.Settings().AppIni().Values();
     const RegistryValues& reg = registry.Values();
     const bool unsaved = reg.toolBarX == 0 && reg.toolBarY == 0;
-    bar->SetStartPosition(firstStart || unsaved ? PlaceOverMap(*this, POINT{ini.toolBarX, ini.toolBarY})
-                                                : POINT{reg.toolBarX, reg.toolBarY});
+    // A saved place off the screen (a smaller screen now) is not used.
+    const RECT saved{reg.toolBarX, reg.toolBarY, reg.toolBarX + skin.toolBarWidth, reg.toolBarY + skin.toolBarHeight};
+    bar->SetStartPosition(firstStart || unsaved || !MeetsWorkArea(saved)
+                              ? PlaceOverMap(*this, POINT{ini.toolBarX, ini.toolBarY})
+                              : POINT{reg.toolBarX, reg.toolBarY});
     bar->SetShapeFailed([this] { FatalLayoutFailure(); });
     bar->SetEscape([this] { OnOneClickEscape(); });
     if (bar->Create()) {

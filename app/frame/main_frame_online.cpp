@@ -68,17 +68,16 @@ bool CMainFrame::Reconnect(bool fromGoOnline, std::string_view idBefore) {
   myBox_.SetAccessInfo(Handle(), settings.GetMyBoxCID(), settings.GetMyBoxSID(), settings.GetAID());
   groups_.SetAccessInfo(Handle(), settings.GetMyBoxCID(), settings.GetMyBoxSID(), settings.GetAID());
   CVistrel& control = mapView_.Vistrel();
-  const std::string historyUser = userId_;
   if (onlineFlag != 0 || fromGoOnline) {
     if (UpdateUID() != 0) {
       control.SetUID(userId_);
       std::string cache = settings.GetCachePath();
       links_.ReadLocalContents(*this, cache, userId_);
       // The phone-position history of another user is not shown to this one.
-      if (userId_ != historyUser) {
+      if (settings.GetUniqueID() != dlpHistory_.UserId()) {
         control.SetDLPTelNo(kNoPhone);
         dlpHistory_.SetFolder(cache.c_str());
-        dlpHistory_.Load(userId_.c_str());
+        dlpHistory_.Load(settings.GetUniqueID().c_str());
         links_.RefreshPhoneList();
       }
     }

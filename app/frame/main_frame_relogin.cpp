@@ -159,13 +159,12 @@ void CMainFrame::Relogin() {
       ShowMessageBox("ユーザの制限件数の情報取得に失敗しました。\r\n オフライン起動で起動します。"_sjv, MB_OK, 0);
       SetNetStatus(1);
     }
-    const std::string historyUser = userId_;
     if (UpdateUID() != 0) {
       const std::string cache = settings.GetCachePath();
-      if (userId_ != historyUser || userChanged) {
+      if (settings.GetUniqueID() != dlpHistory_.UserId() || userChanged) {
         control.SetDLPTelNo(kNoPhoneSelected);
         dlpHistory_.SetFolder(cache.c_str());
-        dlpHistory_.Load(userId_.c_str());
+        dlpHistory_.Load(settings.GetUniqueID().c_str());
         links_.RefreshPhoneList();
       }
       control.SetUID(userId_);

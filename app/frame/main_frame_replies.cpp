@@ -152,11 +152,16 @@ LRESULT CMainFrame::OnServiceReply(UINT msg, WPARAM wParam, LPARAM lParam, bool*
       text.replace(text.find("%d"), 2, std::to_string(links_.SyncOverLimitCount()));
       ShowMessageBox(text, MB_OK, 0);
     } else if (code == kSyncFailed) {
-      if (!evaluate("お気に入りのデータの同期に失敗しました。"_sjv, links_.SyncFailureCode())) {
+      // The failure names the favourites the service refused.
+      std::string text = "お気に入りのデータの同期に失敗しました。"_sj;
+      if (const std::string refused = links_.SyncRefusedText(); !refused.empty()) text += "\r\n" + refused;
+      if (!evaluate(text, links_.SyncFailureCode())) {
         links_.EndSyncProgress(0);
         return -1;
       }
     }
+    // Favourites the sync moved to the top folder are told once.
+    if (const std::string moved = links_.SyncMovedText(); !moved.empty()) ShowMessageBox(moved, MB_OK, 0);
     links_.EndSyncProgress(0);
     syncDone_ = true;
     return 0;

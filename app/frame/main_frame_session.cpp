@@ -175,7 +175,11 @@ void CMainFrame::OnLogoutResult() {
 
 int CMainFrame::UpdateUID() {
   userId_ = auth_.GetUserID();
-  return userId_.empty() ? 0 : 1;
+  if (userId_.empty()) return 0;
+  // The user's unique id names the per-user files (the phone-position
+  // history) for every reader and writer, also at an offline start.
+  app_.Settings().SetUniqueID(userId_);
+  return 1;
 }
 
 int CMainFrame::SaveUserLimits() {

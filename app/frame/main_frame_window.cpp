@@ -4,6 +4,7 @@
 // pop-up menus.
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
+#include "app/frame/one_click_bar.h"
 #include "app/ui/menus/popup_menu_dlg.h"
 #include "app/ui/skin/skin_data.h"
 #include "platform/controls/system_metrics.h"
@@ -304,11 +305,24 @@ void CMainFrame::OnSetFocus(HWND) {
 
 void CMainFrame::OnMove(int, int) {
   normalRect_ = NormalWindowRect();
+  const RECT r = WindowRect();
   if (mapView_.Handle() != 0) {
     mapView_.CloseMemoPopups();
-    const RECT r = WindowRect();
     mapView_.MoveNewMemo(POINT{r.left, r.top});
   }
+  // The one-click bar keeps its place on the main window as the window is
+  // moved (in the normal state: maximising and restoring leave it), so that
+  // it covers nothing new of the map.
+  const bool normal = !IsIconic() && !IsZoomed();
+  if (framePlaceKnown_ && normal && oneClickBar_ && oneClickBar_->Handle() != 0) {
+    const int dx = r.left - framePlace_.x, dy = r.top - framePlace_.y;
+    if (dx != 0 || dy != 0) {
+      const RECT bar = oneClickBar_->WindowRect();
+      oneClickBar_->MoveWindow(RECT{bar.left + dx, bar.top + dy, bar.right + dx, bar.bottom + dy});
+    }
+  }
+  framePlace_ = POINT{r.left, r.top};
+  framePlaceKnown_ = normal;
 }
 
 bool CMainFrame::PreTranslateMessage(plat::ctl::MSG& msg) {

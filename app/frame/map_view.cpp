@@ -99,7 +99,7 @@ int CMapView::CreateControl(int columnWidth) {
 // The control's configuration, in this order: engine, request scheme,
 // offline mode, cache folder, first-start cache clearing, cache size, scale
 // file, endpoint table, identities, servers, layer, map position, display
-// bits. The scheme comes before anything that can send a request.
+// bits, drag mode. The scheme comes before anything that can send a request.
 void CMapView::ConfigureControl() {
   const RegistryValues& reg = settings_.Registry().Values();
   vistrel_.Initalize();
@@ -110,7 +110,12 @@ void CMapView::ConfigureControl() {
   if (settings_.GetFirstBoot() == 1) vistrel_.ClearCache();
   vistrel_.SetCacheSize(CacheMegabytes(settings_.GetCacheSize()) << 20);
   const int band = std::min(reg.bandIndex, settings_.AppIni().Values().bandCount - 1);
-  vistrel_.SetScaleFileNum(static_cast<std::int16_t>(band));
+  // Without the band's scale table the map keeps the start-up table
+  // ("ScaleInfo.ini") and the band choice does nothing: said (a control
+  // that could not be loaded answers nothing at all).
+  if (vistrel_.SetScaleFileNum(static_cast<std::int16_t>(band)) != 0 &&
+      vistrel_.LastCallStatus() == plat::component::DispStatus::Ok)
+    frame_.ShowMessageBox(settings_.GetScaleFilePath(band) + "の読み込みに失敗しました"_sj, MB_OK, Handle());
   vistrel_.UpdateServiceInfo();
   vistrel_.SetAID(settings_.GetAID());
   vistrel_.SetUID(settings_.GetUniqueID());
@@ -119,6 +124,7 @@ void CMapView::ConfigureControl() {
   frame_.SelectLayer(reg.layerIndex);
   vistrel_.UpdateMap(reg.longitude, reg.latitude, static_cast<double>(reg.mapScale), 0.0);
   vistrel_.SetExecMode(reg.settingFlag);
+  vistrel_.SetScrollMode(settings_.Registry().GetMapScrollMode());
   zoomWindow_.SetScale(vistrel_.GetScale());
 }
 

@@ -234,6 +234,9 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   void OnLButtonDblClkVistrel(std::int32_t x, std::int32_t y, std::int32_t lon, std::int32_t lat) override;
   void OnRButtonDownVistrel(std::int32_t x, std::int32_t y, std::int32_t lon, std::int32_t lat) override;
   void OnLButtonUpVistrel(std::int32_t x, std::int32_t y, std::int32_t lon, std::int32_t lat) override;
+  // After a click on the map: the keys to the memo being written, the
+  // register panel of a change, else the map control.
+  void FocusAfterClick();
   void OnKeyUpExVistrel(std::int32_t ch, std::int32_t flag) override;
   void OnCursorMoveVistrel(std::int32_t x, std::int32_t y, std::int32_t, std::int32_t) override;
   void OnSelChangedVicsSymbolVistrel() override;
@@ -256,6 +259,9 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   // The main window moved to this screen position.
   void MoveNewMemo(POINT mainWindow);
   void CloseMemoPopup(CMemoDlg* memo);
+  // The read-only memo pop-up of that window closed (0: every one); a
+  // window that is none of them changes nothing.
+  void CloseMemoWindow(HWND window);
   void CloseMemoPopups();
   CMemoDlg* NewMemo() const { return newMemo_.get(); }
   const std::vector<std::unique_ptr<CMemoDlg>>& MemoList() const { return memos_; }
@@ -296,6 +302,8 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   void OnChangeNetModeVistrel(std::int16_t online) override;
 
  private:
+  // The ticker's client takes the session of now before each request.
+  void SetTickerAccess();
   // CCmdWindowHost.
   CFrameLinks& ColumnLinks() override { return frame_.Links(); }
   void EndFavoriteEdit() override { frame_.EndFavoriteEdit(); }

@@ -12,6 +12,7 @@
 #include "app/common/setting_info.h"
 #include "app/frame/map_view.h"
 #include "app/frame/map_view_buttons.h"
+#include "app/frame/memo_wnd.h"
 #include "platform/controls/control.h"
 #include "platform/text/sjis_literal.h"
 
@@ -159,6 +160,18 @@ void CMapView::OnLButtonDownVistrel(std::int32_t x, std::int32_t y, std::int32_t
   }
 }
 
+// The keys go where the person works now: into the memo being written,
+// into the register panel of a favourite being changed, else to the map.
+void CMapView::FocusAfterClick() {
+  if ((favoriteMode_ & favourite_mode::kMemo) != 0 && newMemo_ != nullptr && newMemo_->Handle() != 0) {
+    newMemo_->Edit().SetFocus();
+  } else if ((favoriteMode_ & favourite_mode::kChanging) != 0) {
+    if (plat::Window* regist = frame_.Links().PaletteWindow(kRegist)) regist->SetFocus();
+  } else {
+    vistrel_.SetFocus();
+  }
+}
+
 void CMapView::OnLButtonUpVistrel(std::int32_t x, std::int32_t y, std::int32_t lon, std::int32_t lat) {
   CFrameLinks& links = frame_.Links();
   const bool click = lon == pressLon_ && lat == pressLat_;
@@ -197,6 +210,7 @@ void CMapView::OnLButtonUpVistrel(std::int32_t x, std::int32_t y, std::int32_t l
     const std::string address = IconAddress(vistrel_.GetIconString(lon, lat));
     if (!address.empty()) ShowDetailPreview(address, true);
   }
+  FocusAfterClick();
   if (palette_ == kSelfLocation) {
     links.SetSelfLocationPosition(lon, lat);
     vistrel_.SetTempIcon(2001, lon, lat);

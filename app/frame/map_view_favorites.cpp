@@ -163,8 +163,9 @@ void CMapView::OnFavoriteSearched(int code, int answerFlags, bool failed) {
   const bool urlAsked = (answerFlags & CMapContents::kUrlFlag) != 0;
   const std::string url = record.url;
   const bool web = url.starts_with("http://") || url.starts_with("https://");
-  // The item menu's details show the favourite's detail page at once.
-  if (!(urlAsked && web && plat::shell::OpenUrl(url))) links.OpenFavouriteRecord(record, own && detailsFlag_);
+  // The details asked for (the item menu's, the palette's 詳細) show the
+  // favourite's detail page at once.
+  if (!(urlAsked && web && plat::shell::OpenUrl(url))) links.OpenFavouriteRecord(record, recordOnly);
   if (recordOnly) {
     // The item menu showed the icon window for its choice: the details
     // page needs none.
@@ -284,6 +285,19 @@ void CMapView::CloseMemoPopup(CMemoDlg* memo) {
     return;
   }
   std::erase_if(memos_, [memo](const std::unique_ptr<CMemoDlg>& m) { return m.get() == memo; });
+}
+
+void CMapView::CloseMemoWindow(HWND window) {
+  if (window == 0) {
+    CloseMemoPopup(nullptr);
+    return;
+  }
+  for (const std::unique_ptr<CMemoDlg>& m : memos_) {
+    if (m->Handle() == window) {
+      CloseMemoPopup(m.get());
+      return;
+    }
+  }
 }
 
 void CMapView::CloseMemoPopups() { memos_.clear(); }

@@ -67,18 +67,25 @@ bool CMapView::PlaceControlForPrint() {
       dpiY = dc->GetDeviceCaps(LOGPIXELSY);
     }
     const PrintPreviewLayout preview = PlacePrintPreview(PrintPreviewArea(LayoutState(), columnWidth_), page, dpiX, dpiY);
-    if (preview.map.right > preview.map.left && preview.map.bottom > preview.map.top) {
+    if (preview.page.right > preview.page.left && preview.page.bottom > preview.page.top) {
       preview_ = preview;
       previewPage_ = std::move(page);
-      vistrel_.MoveWindow(preview_.map);
-      SetControlPreviewMul(preview_.previewMul);
-      frame_.Links().KeepPreviewMul(preview_.previewMul);
+      // A page whose margins, title and comment leave the map no room is
+      // shown without the map.
+      const bool room = preview_.map.right > preview_.map.left && preview_.map.bottom > preview_.map.top;
+      vistrel_.ShowWindow(room);
+      if (room) {
+        vistrel_.MoveWindow(preview_.map);
+        SetControlPreviewMul(preview_.previewMul);
+        frame_.Links().KeepPreviewMul(preview_.previewMul);
+      }
       Invalidate();
       return true;
     }
   }
   if (preview_.page.right > preview_.page.left) Invalidate();
   preview_ = PrintPreviewLayout{};
+  vistrel_.ShowWindow(true);
   if (previewMul_ != 1.0) SetControlPreviewMul(1.0);
   return false;
 }

@@ -4,12 +4,14 @@
 #include <cstdio>
 
 #include "app/common/folder_util.h"
+#include "app/frame/command_line_run.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/ui/skin/skin_access.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/fs/fs.h"
 #include "platform/messages/registered_message.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/text/text.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 
@@ -27,10 +29,13 @@ void PlainBox(std::string_view text) { plat::MessageBox(0, text, kProductCaption
 
 CNaviApp* GetNaviApp() { return g_app; }
 
-std::string JoinCommandLine(int argc, char** argv) {
+bool JoinCommandLine(int argc, char** argv, std::string* joined) {
   std::string out;
+  bool readable = true;
   for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
+    bool lossless = true;
+    const std::string arg = plat::text::FromUtf8(argv[i], &lossless);
+    readable = readable && lossless;
     if (!out.empty()) out += ' ';
     if (arg.empty() || arg.find(' ') != std::string_view::npos) {
       out += '"';
@@ -40,12 +45,15 @@ std::string JoinCommandLine(int argc, char** argv) {
       out += arg;
     }
   }
-  return out;
+  *joined = readable ? std::move(out) : std::string();
+  return readable;
 }
 
 CNaviApp::CNaviApp(std::string commandLine, CFrameLinks& links)
     : serviceTable_(settings_.Registry()), commandLine_(std::move(commandLine)), links_(links) {
-  g_app = this;
+  // One application object per process: a second one (a test's later start
+  // in the same process) leaves the first the global one.
+  if (g_app == nullptr) g_app = this;
 }
 
 CNaviApp::~CNaviApp() {
@@ -61,10 +69,16 @@ bool CNaviApp::InitInstance() {
   const plat::ipc::SingleInstance::Role role = instance_.Acquire();
   if (role == plat::ipc::SingleInstance::Role::Second) {
     // Another start runs: it gets the command line and the folder it was
-    // given in (when it listens yet).
-    std::string message = commandLine_;
+    // given in (when it listens yet). A command it cannot take (not
+    // readable, or too long to hand over) goes as refused, so that the
+    // running program tells the user.
+    const std::string folder = plat::fs::CurrentFolder();
+    std::string message = commandReadable_ ? commandLine_ : std::string();
     message += '\0';
-    message += plat::fs::CurrentFolder();
+    message += folder;
+    if (!commandReadable_ || message.size() > plat::ipc::kMaxHandOverBytes) {
+      message = std::string(1, '\0') + folder + '\0' + kRefusedCommandMark;
+    }
     plat::ipc::SingleInstance::Send(kInstanceName, message);
   } else {
     if (role == plat::ipc::SingleInstance::Role::First) Listen();
@@ -95,7 +109,8 @@ bool CNaviApp::InitInstance() {
       return true;
     }();
   }
-  if (result) RunCommandLine(commandLine_, 0);
+  if (result && commandReadable_) RunCommandLine(commandLine_, 0);
+  if (result && !commandReadable_) ReportOutsideCommandFailure(*frame_);
   startupComplete_ = 1;
   return result;
 }
@@ -150,7 +165,9 @@ void CNaviApp::DeliverHandedOver() {
     HWND target = CMessageDlg::TopOpenDialog();
     if (target == 0 && frame_ != nullptr) target = frame_->Handle();
     if (target == 0) return;
-    if (frame_ != nullptr && !frame_->IsWindowVisible()) frame_->ShowWindow(true);
+    // A main window still being made (its start-up dialogs open) is shown
+    // by its start-up, not here.
+    if (frame_ != nullptr && startupComplete_ != 0 && !frame_->IsWindowVisible()) frame_->ShowWindow(true);
     // The running program comes to the front, restored when minimised.
     if (frame_ != nullptr && frame_->IsIconic()) frame_->ShowWindowAs(SW_RESTORE);
     if (auto* front = dynamic_cast<plat::ctl::Control*>(plat::Window::FromHandle(target))) front->BringToFront();

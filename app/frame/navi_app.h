@@ -32,11 +32,17 @@
 
 // The name of the single-instance lock and hand-over socket.
 inline constexpr char kInstanceName[] = "QUELMA-VORNNET-MUTEX";
+// What a later start hands over after its working folder (NUL-separated)
+// when it could not take its command: the running program refuses it.
+inline constexpr char kRefusedCommandMark[] = "refused";
 
 class CNaviApp {
  public:
   // commandLine: the program's arguments as one text (see JoinCommandLine).
   CNaviApp(std::string commandLine, CFrameLinks& links);
+  // The arguments could not be read (JoinCommandLine false): the command is
+  // refused with the message of a failed command, not run.
+  void RefuseCommandLine() { commandReadable_ = false; }
   ~CNaviApp();
   CNaviApp(const CNaviApp&) = delete;
   CNaviApp& operator=(const CNaviApp&) = delete;
@@ -63,6 +69,9 @@ class CNaviApp {
   // Whether the main window was shown maximised by the start-up.
   bool ShownMaximized() const { return shownMaximized_; }
 
+  // The main frame's window has the product caption (its start-up still
+  // runs): a later start's command is handed to it from now on.
+  void FrameWindowNamed(HWND frame) { handOverTarget_ = frame; }
   // Runs on the GUI thread when the main frame gets the hand-over message:
   // passes every queued text on as WM_COPYDATA.
   void DeliverHandedOver();
@@ -80,6 +89,7 @@ class CNaviApp {
   plat::ipc::SingleInstance instance_{kInstanceName};
   int customFrame_ = 0;
   int startupComplete_ = 0;
+  bool commandReadable_ = true;
   bool shownMaximized_ = false;
   bool running_ = false;
   std::unique_ptr<CMainFrame> frame_;
@@ -92,9 +102,12 @@ class CNaviApp {
 // The application object of the process; nullptr outside its life.
 CNaviApp* GetNaviApp();
 
-// Joins arguments into one command-line text: blank-separated, an argument
-// holding a blank (or empty) in double quotes.
-std::string JoinCommandLine(int argc, char** argv);
+// Joins arguments into one command-line text: each converted from the
+// desktop's encoding (UTF-8) to the system's (CP932), blank-separated, an
+// argument holding a blank (or empty) in double quotes. False (and an empty
+// text) when an argument is not valid UTF-8 or holds a character CP932
+// lacks: the command cannot be read.
+bool JoinCommandLine(int argc, char** argv, std::string* joined);
 
 // Registered message the frame gets when a later start handed over its text.
 extern const unsigned PelmaroNavi_HandOver;

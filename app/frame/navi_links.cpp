@@ -104,6 +104,8 @@ int CNaviLinks::RunFavouritesSync(plat::Event& stop) {
 int CNaviLinks::SyncOverLimitCount() { return favourites_ != nullptr ? favourites_->SyncOverLimitCount() : 0; }
 
 int CNaviLinks::SyncFailureCode() { return favourites_ != nullptr ? favourites_->SyncFailureCode() : 1; }
+std::string CNaviLinks::SyncMovedText() { return favourites_ != nullptr ? favourites_->Store().MovedToTopText() : ""; }
+std::string CNaviLinks::SyncRefusedText() { return favourites_ != nullptr ? favourites_->Store().RefusedText() : ""; }
 
 void CNaviLinks::EndSyncProgress(int result) {
   if (favourites_ != nullptr) favourites_->EndSyncProgress(result);
@@ -160,6 +162,11 @@ bool CNaviLinks::LoadFavouriteGenres() {
   if (!regist_.LoadFavoriteGenres()) return false;
   if (CMyBoxPalette* palette = myBox_.Palette()) palette->ReloadGenreList();
   return true;
+}
+
+const CGenreList* CNaviLinks::LoadedFavouriteGenres() {
+  if (!regist_.Genres().IsLoaded()) LoadFavouriteGenres();
+  return &regist_.Genres();
 }
 
 // Another user's session: the genre list's two sets and the combos that

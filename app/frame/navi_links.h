@@ -154,6 +154,8 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   int RunFavouritesSync(plat::Event& stop) override;
   int SyncOverLimitCount() override;
   int SyncFailureCode() override;
+  std::string SyncMovedText() override;
+  std::string SyncRefusedText() override;
   void EndSyncProgress(int result) override;
   bool CanAddFavourite() override;
   int FavouritesLimitReached() override;
@@ -207,12 +209,16 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   void SetIconDialogPosition(int lon, int lat) override {
     if (CIconSelectDlg* icon = regist_.IconDialog()) icon->SetPosition(lon, lat);
   }
+  void SaveIconDialogPlace() override {
+    if (CIconSelectDlg* icon = regist_.IconDialog()) icon->SaveWindowPos();
+  }
   std::string ChosenIconNumber() override { return regist_.ChosenIconNumber(); }
   void PlaceNewFavourite(int lon, int lat) override { regist_.PlaceNewFavourite(lon, lat); }
   void MoveEditedPoint(int lon, int lat) override { regist_.MoveEditedPoint(lon, lat); }
   void FavouriteAdded() override { regist_.FavouriteAdded(); }
   void RefillGenreCombos() override;
   CRegistLinks& Regist() { return regist_; }
+  CGroupLinks& Groups() { return groups_; }
 
   // The imported data (CImportFrameLinks): the import manager, made and
   // set up once the map control exists, expired imports dropped at start
@@ -362,6 +368,9 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
 
  private:
   const std::vector<LocalGenre>* FavouriteGenres();
+  // The main frame's favourite genre list, loaded from the store when it
+  // was not yet.
+  const CGenreList* LoadedFavouriteGenres();
   // An imported point's detail page: the palette adds the photograph when
   // it has been made.
   void ShowImportPage(const tagSREGPOINTDATA& point);
@@ -391,11 +400,14 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   // The palette over the favourites' store; goes before it.
   CMyBoxPaletteLinks myBox_{[this] { return FavouritesStore(); }};
   // The favourites organiser (opened by the palette's organise command).
-  CMyBoxOrganizeLinks organiser_{[this] { return FavouritesStore(); },
-                                 [this] { return FavouritesMax(); }, myBox_};
+  CMyBoxOrganizeLinks organiser_{[this] { return FavouritesStore(); }, [this] { return FavouritesMax(); }, myBox_,
+                                 [this] { return LoadedFavouriteGenres(); }};
   // The register panel and icon window over the same store; go before it.
   CRegistLinks regist_{RegistLinksSources{[this] { return FavouritesStore(); },
-                                          [this] { return importManager_.get(); }, [this] { myBox_.Refresh(); },
+                                          [this] { return importManager_.get(); },
+                                          [this] { myBox_.RefreshCurrentSearch(); },
+                                          [this](std::string_view id) { myBox_.RefreshEditedImport(id); },
+                                          [this](std::string_view id) { return myBox_.DeleteImportPoint(id); },
                                           [this] { return FavouritesMax(); },
                                           [this](const tagSREGPOINTDATA& point) { ShowImportPage(point); },
                                           [this] { return &images_.Icons(); }}};

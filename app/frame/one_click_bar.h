@@ -46,6 +46,10 @@ class COneClickBar : public CSkinDlg {
 
  protected:
   bool OnInitDialog() override;
+  // A bar, not a dialog to answer: Enter and Escape end nothing (the bar
+  // stays shown while its setting says so).
+  void OnOK() override {}
+  void OnCancel() override {}
   int OnCreate(const plat::CreateStruct& cs) override;
   void OnSize(UINT type, int cx, int cy) override;
   void OnPaint(plat::PaintContext& pc) override;

@@ -83,6 +83,8 @@ class CVistrel {
   L CalcWindowToLonlat(L lWinX, L lWinY, L* plLongitude, L* plLatitude);
   L CalcLonlatToWindow(L lLongitude, L lLatitude, L* plWinX, L* plWinY);
   L SetPrintMode(L lPrintMode);
+  // The print mode last set through SetPrintMode (the control's own 3 until then).
+  L PrintMode() const { return printMode_.load(); }
   void SetPreviewMul(double dPreviewMul);
   L SetPaperInfo(L lPhysicalWidth, L lPhysicalHeight, L lPhysicalOffsetX, L lPhysicalOffsetY, L lHorzSize,
                  L lVertSize, L lLogPixelsX, L lLogPixelsY);
@@ -189,4 +191,5 @@ class CVistrel {
   int id_ = 0;
   std::string createMessage_;
   std::atomic<plat::component::DispStatus> lastStatus_{plat::component::DispStatus::Ok};
+  std::atomic<L> printMode_{3};
 };

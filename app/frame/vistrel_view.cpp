@@ -48,7 +48,10 @@ L CVistrel::CalcLonlatToWindow(L lLongitude, L lLatitude, L* plWinX, L* plWinY) 
   return CallLong(29, {Value::Long(lLongitude), Value::Long(lLatitude), Value::Ref(plWinX), Value::Ref(plWinY)});
 }
 
-L CVistrel::SetPrintMode(L lPrintMode) { return CallLong(30, {Value::Long(lPrintMode)}); }
+L CVistrel::SetPrintMode(L lPrintMode) {
+  printMode_.store(lPrintMode);
+  return CallLong(30, {Value::Long(lPrintMode)});
+}
 
 void CVistrel::SetPreviewMul(double dPreviewMul) { CallVoid(42, {Value::Double(dPreviewMul)}); }
 

@@ -50,6 +50,7 @@ int CMapView::ToggleWeatherTelop(int force) {
     telopLon_ = static_cast<int>(vistrel_.GetLongitude());
     telopLat_ = static_cast<int>(vistrel_.GetLatitude());
     telop_.ClearText();
+    SetTickerAccess();
     weatherTelop_.SetRequestTag(kTelopRequester);
     weatherTelop_.AreaAddress(telopLon_, telopLat_, kMatchLevel);
     frame_.SetToolButtonState(kWeatherButton, kButtonPressed);
@@ -71,6 +72,11 @@ void CMapView::RelayoutFloatingTools() {
   if (layout.telop) telop_.Move(*layout.telop);
 }
 
+// The session of now: a re-login (going online again) gave another one.
+void CMapView::SetTickerAccess() {
+  weatherTelop_.SetAccessInfo(settings_.GetMapCID(), settings_.GetMapSID(), settings_.GetAID(), Handle());
+}
+
 void CMapView::LookUpMailAddress(int lon, int lat) {
   mailLon_ = lon;
   mailLat_ = lat;
@@ -86,7 +92,10 @@ void CMapView::OnAreaAddress(int code, int requester) {
     return;
   }
   if (requester == kTelopRequester) {
-    if (telopShown_ && telop_.IsVisible()) weatherTelop_.WeatherInfo(telopLat_, telopLon_);
+    if (telopShown_ && telop_.IsVisible()) {
+      SetTickerAccess();
+      weatherTelop_.WeatherInfo(telopLat_, telopLon_);
+    }
     return;
   }
   if (requester != kMailRequester) return;

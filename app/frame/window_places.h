@@ -9,6 +9,14 @@
 #include "app/frame/main_frame.h"
 #include "app/frame/map_view.h"
 #include "platform/controls/control.h"
+#include "platform/controls/system_metrics.h"
+
+// Whether a window there would be on the screen: it meets the work area
+// of the screen nearest to it.
+inline bool MeetsWorkArea(const RECT& r) {
+  const RECT work = plat::ctl::GetWorkArea(POINT{r.left, r.top});
+  return r.left < work.right && r.right > work.left && r.top < work.bottom && r.bottom > work.top;
+}
 
 inline POINT PlaceOverMap(CMainFrame& frame, POINT offset) {
   const RECT map = plat::ctl::GetWindowRect(frame.MapView().Vistrel().GetSafeHwnd());

@@ -11,6 +11,7 @@
 #include "platform/draw/dc.h"
 #include "platform/window/cursor.h"
 #include "platform/window/input.h"
+#include "platform/window/message_loop.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ void CZoomWindow::StepUp() {
   scale_ = Clamp(ZoomStepUp(scale_));
   const RECT track = TrackRect();
   Apply(&track);
+  ActivateMainWindow();
 }
 
 void CZoomWindow::StepDown() {
@@ -105,6 +107,15 @@ void CZoomWindow::StepDown() {
   RECT below = GetClientRect();
   below.top += down_.CellHeight();
   Apply(&below);
+  ActivateMainWindow();
+}
+
+void CZoomWindow::ActivateMainWindow() {
+  // The button keeps no keys: the main window is made active again, as by
+  // a click, so that they go to the map.
+  HWND top = Handle();
+  for (HWND up = plat::ctl::GetParent(top); up != 0; up = plat::ctl::GetParent(up)) top = up;
+  if (top != Handle()) plat::PostMessage(top, WM_ACTIVATE, WA_CLICKACTIVE, 0);
 }
 
 void CZoomWindow::StopRepeat() {

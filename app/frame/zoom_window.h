@@ -63,6 +63,7 @@ class CZoomWindow : public plat::ctl::Control {
   RECT TrackRect() const;
   void StepUp();
   void StepDown();
+  void ActivateMainWindow();
   void StopRepeat();
 
   CVistrel* map_ = nullptr;

@@ -112,7 +112,7 @@ uint64_t KiloBytes(uint64_t s) {
 // ------------------------------------------------------------------- options
 
 CMapDownloadOptionDlg::CMapDownloadOptionDlg(HWND parent, MapDownloadContext context)
-    : CSkinDlg(kMapDownloadOptionTemplate, parent), context_(std::move(context)) {
+    : CRouteOutputDlg(kMapDownloadOptionTemplate, parent), context_(std::move(context)) {
   RegisterTemplates();
   BindControl(kWide, &wide_);
   BindControl(kRoad, &road_);
@@ -246,7 +246,7 @@ void CMapDownloadOptionDlg::OnCancel() {
 // -------------------------------------------------------------- confirmation
 
 CMapDownloadConfirmDlg::CMapDownloadConfirmDlg(HWND parent, MapDownloadContext context)
-    : CSkinDlg(kMapDownloadConfirmTemplate, parent), context_(std::move(context)) {
+    : CRouteOutputDlg(kMapDownloadConfirmTemplate, parent), context_(std::move(context)) {
   RegisterTemplates();
   BindControl(IDOK, &ok_);
   BindControl(kBack, &back_);
@@ -300,7 +300,7 @@ bool CMapDownloadConfirmDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 // ------------------------------------------------------------------ progress
 
 CMapDownloadProgressDlg::CMapDownloadProgressDlg(HWND parent, MapDownloadContext context)
-    : CSkinDlg(kMapDownloadProgressTemplate, parent), context_(std::move(context)) {
+    : CRouteOutputDlg(kMapDownloadProgressTemplate, parent), context_(std::move(context)) {
   RegisterTemplates();
   BindControl(kBar, &bar_);
   BindControl(IDCANCEL, &stop_);

@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "app/route/map_download_job.h"
+#include "app/route/route_output_dlg.h"
 #include "app/ui/controls/skin_button.h"
-#include "app/ui/dialogs/skin_dlg.h"
 #include "platform/controls/button.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/progress.h"
@@ -35,7 +35,7 @@ struct MapDownloadContext {
   std::function<int(std::string_view text, unsigned type)> message;
 };
 
-class CMapDownloadOptionDlg : public CSkinDlg {
+class CMapDownloadOptionDlg : public CRouteOutputDlg {
  public:
   CMapDownloadOptionDlg(HWND parent, MapDownloadContext context);
   ~CMapDownloadOptionDlg() override;
@@ -60,7 +60,7 @@ class CMapDownloadOptionDlg : public CSkinDlg {
   CSkinButton ok_, cancel_, browse_, reset_;
 };
 
-class CMapDownloadConfirmDlg : public CSkinDlg {
+class CMapDownloadConfirmDlg : public CRouteOutputDlg {
  public:
   CMapDownloadConfirmDlg(HWND parent, MapDownloadContext context);
   ~CMapDownloadConfirmDlg() override;
@@ -79,7 +79,7 @@ class CMapDownloadConfirmDlg : public CSkinDlg {
   CSkinButton ok_, back_;
 };
 
-class CMapDownloadProgressDlg : public CSkinDlg {
+class CMapDownloadProgressDlg : public CRouteOutputDlg {
  public:
   CMapDownloadProgressDlg(HWND parent, MapDownloadContext context);
   ~CMapDownloadProgressDlg() override;

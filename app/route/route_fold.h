@@ -22,6 +22,11 @@ class CFoldCaption : public CSkinStatic {
   CFoldCaption();
   std::function<void()> onClick;
 
+  // The caption takes the mouse itself (a plain static lets it through).
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    return msg == WM_NCHITTEST ? HTCLIENT : CSkinStatic::WindowProc(msg, wParam, lParam);
+  }
+
  protected:
   void OnLButtonDown(UINT flags, POINT pt) override;
   void OnLButtonUp(UINT flags, POINT pt) override;

@@ -28,6 +28,9 @@ constexpr int kName = 1273, kListSize = 1749, kSizeList = 1444, kFreeSize = 1750
 constexpr int kImageFolder = 1751, kImageBrowse = 1304, kAllImages = 1407, kPerCrossing = 1406, kScaleList = 1472;
 constexpr UINT_PTR kTickTimer = 1;
 constexpr int kMaxPath = 260;
+// The drawing mode of the map on screen: the background and the
+// administrative boundaries, in colour.
+constexpr CVistrel::L kScreenDrawingMode = 3;
 
 std::string InvalidFolder() { return "出力先は無効です。\n出力先のパスを確認してください。"_sj; }
 std::string AnalysisFailedText() {
@@ -144,7 +147,7 @@ class MapImageHost final : public CRouteImageHost {
 // ------------------------------------------------------------------ progress
 
 CRouteMapProgressDlg::CRouteMapProgressDlg(HWND parent, CRouteImageHost& host, RouteImageJob job)
-    : CSkinDlg(kRouteMapProgressTemplate, parent), writer_(host), job_(std::move(job)) {
+    : CRouteOutputDlg(kRouteMapProgressTemplate, parent), writer_(host), job_(std::move(job)) {
   RegisterImageTemplates();
   BindControl(kImageBar, &bar_);
   BindControl(IDCANCEL, &stop_);
@@ -203,7 +206,7 @@ void CRouteMapProgressDlg::OnCancel() {
 // -------------------------------------------------------------- confirmation
 
 CRouteMapConfirmDlg::CRouteMapConfirmDlg(HWND parent, int count, std::string scaleName, int estimate)
-    : CSkinDlg(kRouteMapConfirmTemplate, parent), count_(count), estimate_(estimate), scaleName_(std::move(scaleName)) {
+    : CRouteOutputDlg(kRouteMapConfirmTemplate, parent), count_(count), estimate_(estimate), scaleName_(std::move(scaleName)) {
   RegisterImageTemplates();
   BindControl(IDOK, &ok_);
   BindControl(IDCANCEL, &cancel_);
@@ -224,7 +227,7 @@ bool CRouteMapConfirmDlg::OnInitDialog() {
 // ------------------------------------------------------------------ settings
 
 CRouteMapSettingDlg::CRouteMapSettingDlg(HWND parent, RouteImageContext context)
-    : CSkinDlg(kRouteMapSettingTemplate, parent), context_(std::move(context)) {
+    : CRouteOutputDlg(kRouteMapSettingTemplate, parent), context_(std::move(context)) {
   RegisterImageTemplates();
   BindControl(kName, &name_);
   BindControl(kListSize, &listSize_);
@@ -473,6 +476,10 @@ bool CRouteMapSettingDlg::RunCut(const std::string& target, bool existed, const 
   }
   CVistrel& map = *context_.map;
   map.SetExecMode(0x80400 | (map.GetExecMode() & (0x40 | 0x100)));
+  // The images are drawn in colour as the map shows on screen, whatever a
+  // print (a monochrome one, say) left as the print mode; it comes back after.
+  const CVistrel::L printMode = map.PrintMode();
+  map.SetPrintMode(kScreenDrawingMode);
   RouteImageJob job;
   job.width = width;
   job.height = height;
@@ -486,7 +493,9 @@ bool CRouteMapSettingDlg::RunCut(const std::string& target, bool existed, const 
   MapImageHost host(map, context_.message);
   CRouteMapProgressDlg progress(Handle(), host, std::move(job));
   progress.SetSkinStyle(0, nullptr, 0, 1, nullptr);
-  return progress.DoModal() == IDOK;
+  const bool done = progress.DoModal() == IDOK;
+  map.SetPrintMode(printMode);
+  return done;
 }
 
 int RunRouteImages(HWND parent, RouteImageContext context) {

@@ -17,8 +17,8 @@
 #include "app/common/contents_info.h"
 #include "app/common/registry_info.h"
 #include "app/route/route_image_writer.h"
+#include "app/route/route_output_dlg.h"
 #include "app/ui/controls/skin_button.h"
-#include "app/ui/dialogs/skin_dlg.h"
 #include "platform/controls/button.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/edit.h"
@@ -39,7 +39,7 @@ struct RouteImageContext {
   std::function<int(std::string_view text, unsigned type)> message;
 };
 
-class CRouteMapProgressDlg : public CSkinDlg {
+class CRouteMapProgressDlg : public CRouteOutputDlg {
  public:
   CRouteMapProgressDlg(HWND parent, CRouteImageHost& host, RouteImageJob job);
   ~CRouteMapProgressDlg() override;
@@ -60,7 +60,7 @@ class CRouteMapProgressDlg : public CSkinDlg {
   CSkinButton stop_;
 };
 
-class CRouteMapConfirmDlg : public CSkinDlg {
+class CRouteMapConfirmDlg : public CRouteOutputDlg {
  public:
   CRouteMapConfirmDlg(HWND parent, int count, std::string scaleName, int estimate);
   ~CRouteMapConfirmDlg() override;
@@ -74,7 +74,7 @@ class CRouteMapConfirmDlg : public CSkinDlg {
   CSkinButton ok_, cancel_;
 };
 
-class CRouteMapSettingDlg : public CSkinDlg {
+class CRouteMapSettingDlg : public CRouteOutputDlg {
  public:
   CRouteMapSettingDlg(HWND parent, RouteImageContext context);
   ~CRouteMapSettingDlg() override;

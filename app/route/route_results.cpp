@@ -220,7 +220,7 @@ void CRouteSearchPage::SelectGuideIndex(int index) {
 
 long CRouteSearchPage::ExportRoute(const std::string& path, const std::string& defaultExt) {
   tagSROUTECOND cond{};
-  if (!GetSearchedConditions(&cond)) {
+  if (!GetShownConditions(&cond)) {
     host_.ShowMessageBox("ルート検索が正しく実行されていません。"_sj, MB_OK);
     return parsora::kErrBadArg;
   }
@@ -246,7 +246,7 @@ void CRouteSearchPage::OnExport(HWND parent) {
     return;
   }
   tagSROUTECOND cond{};
-  if (!GetSearchedConditions(&cond)) {
+  if (!GetShownConditions(&cond)) {
     host_.ShowMessageBox("ルート検索が正しく実行されていません。"_sj, MB_OK);
     return;
   }

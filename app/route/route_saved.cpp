@@ -67,6 +67,24 @@ void CRouteSearchPage::LoadRouteFile(const std::string& path, int kind, int vari
   map.SetRouteFileName(path, kind, variant, 0, 0);
 }
 
+bool CRouteSearchPage::RouteFileReadsWhole(const std::string& path, int kind) {
+  CVistrel& map = host_.Map();
+  LoadRouteFile(path, kind, 0);
+  CVistrel::L cost = 0, length = 0;
+  map.GetRouteInfo(0, &cost, &length, nullptr);
+  map.ClearRouteFile();
+  return length > 0;
+}
+
+void CRouteSearchPage::KeepDamagedFile(const std::string& path) {
+  for (int n = 0; n < 1000; ++n) {
+    const std::string aside = path + (n == 0 ? std::string(".damaged") : ".damaged" + std::to_string(n));
+    if (plat::fs::Exists(aside)) continue;
+    plat::fs::RenameFile(path, aside);
+    return;
+  }
+}
+
 void CRouteSearchPage::FitRoute() {
   CVistrel& map = host_.Map();
   CVistrel::L rect[4] = {};
@@ -94,7 +112,15 @@ bool CRouteSearchPage::OpenSavedRoute(const tagSSAVEDROUTE* route) {
   const tagSSAVEDROUTE* found = saved_->Find(chosen);
   if (found == nullptr) return false;
   const std::string path = saved_->FilePath(*found);
-  const bool exists = !path.empty();
+  bool exists = !path.empty();
+  // A file that does not read whole (a route of no length) is kept aside
+  // under another name and told; the route is searched again as for a
+  // missing file.
+  if (exists && !RouteFileReadsWhole(path, found->cond.kind == 2 ? 2 : 1)) {
+    KeepDamagedFile(path);
+    host_.ShowMessageBox("保存されたルートのファイルを読み込めませんでした。"_sj, MB_OK);
+    exists = false;
+  }
   if (!exists && host_.OnlineFlag() != 1) {
     host_.ShowMessageBox("ルート検索を行いたい場合には、オンラインモードにして下さい。"_sj, MB_OK);
     return false;

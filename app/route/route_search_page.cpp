@@ -306,7 +306,14 @@ void CRouteSearchPage::EnterBusy(bool /*car*/) {
 void CRouteSearchPage::EndBusy() {
   if (busyTimer_ != 0) KillTimer(kBusyTimer);
   busyTimer_ = 0;
+  const bool wasSearching = searching_;
   searching_ = false;
+  // The palette stops saying that it searches (its busy line, "検索中止")
+  // before any message of the answer is shown.
+  if (wasSearching) {
+    host_.SetStatusLine("");
+    UpdateControls();
+  }
 }
 
 void CRouteSearchPage::SetRouteMinutes(int variant) {
@@ -336,8 +343,9 @@ void CRouteSearchPage::OnGetRouteInfo(WPARAM wParam, LPARAM) {
   if (cancel_) {
     extraRequests_ = 0;
     pending_ = tagSSAVEDROUTE{};
-    host_.SetStatusLine("中断されました"_sj);
+    // Back to point editing (its hints), then the line that says so.
     ReEdit();
+    host_.SetStatusLine("中断されました"_sj);
   } else if (code == 0) {
     // A saved route searched again gets the new result as its file.
     const std::string copy = StorePendingResult(car_.GetResultPath());
@@ -436,8 +444,8 @@ void CRouteSearchPage::OnGetPRouteInfo(WPARAM wParam, LPARAM length) {
   const tagSSAVEDROUTE pending = pending_;
   pending_ = tagSSAVEDROUTE{};
   if (cancel_) {
-    host_.SetStatusLine("中断されました"_sj);
     ReEdit();
+    host_.SetStatusLine("中断されました"_sj);
   } else if (code == 0 && length < static_cast<LPARAM>(limit) * 1000) {
     pending_ = pending;
     const std::string copy = StorePendingResult(walk_.GetResultPath());
@@ -501,6 +509,16 @@ bool CRouteSearchPage::GetSearchedConditions(tagSROUTECOND* out) const {
   return true;
 }
 
+bool CRouteSearchPage::GetShownConditions(tagSROUTECOND* out) const {
+  if (out == nullptr) return false;
+  // A saved route has its own points (an imported route's mark has no goal).
+  if (current_.stx != 0 && current_.sty != 0 && current_.edx != 0 && current_.edy != 0) {
+    *out = current_;
+    return true;
+  }
+  return GetSearchedConditions(out);
+}
+
 // ---------------------------------------------------------------- editing and clearing
 
 void CRouteSearchPage::ReEdit() {
@@ -511,9 +529,10 @@ void CRouteSearchPage::ReEdit() {
   map.BeginRubber(-1, 1, kYellow);
   ClearLists();
   routePresent_ = false;
+  // Points are entered again: the point list's buttons follow at once.
+  pointEntry_ = true;
   UpdateControls();
   host_.ShowHints();
-  pointEntry_ = true;
   map.SetCursorMode(kRoutePointCursor);
   // The guide pop-up shows nothing of a route being edited.
   if (popup_ != nullptr && popup_->Handle() != 0) popup_->ClosePopup();
@@ -541,6 +560,7 @@ void CRouteSearchPage::ResetRoute() {
   if (IsSimulating()) simPage_->StopSimulation();
   routePresent_ = false;
   current_ = tagSROUTECOND{};
+  lastRequest_ = tagSROUTECOND{};  // the route of that search is gone
   CVistrel& map = host_.Map();
   map.EndRubber(0, -1);
   map.EndRubber(1, -1);

@@ -107,6 +107,10 @@ class CRouteSearchPage : public CFoldingPane {
   void UpdateControls();
   bool SaveConditions();
   bool GetSearchedConditions(tagSROUTECOND* out) const;
+  // The conditions of the route on display, which its export writes: a
+  // saved route's own, else those of the last search; false when there
+  // are none.
+  bool GetShownConditions(tagSROUTECOND* out) const;
 
   // Results.
   void ShowResults();
@@ -200,6 +204,11 @@ class CRouteSearchPage : public CFoldingPane {
   void FitMapToPoints();
   void LoadRouteFile(const std::string& path, int kind, int variant);
   void FitRoute();
+  // Whether a route file loads as a route of some length (the map control
+  // keeps nothing of it).
+  bool RouteFileReadsWhole(const std::string& path, int kind);
+  // Moves a file that does not read whole out of the way, under a name of its own.
+  static void KeepDamagedFile(const std::string& path);
   std::string StorePendingResult(const std::string& resultFile);
 
   CSettingInfo& settings_;

@@ -183,7 +183,8 @@ void CRouteWindows::OnMenuChoice(int menu, int index) {
 
 void CRouteWindows::ShowSavedRouteList() {
   if (!search_ || saved_ == nullptr) return;
-  CSavedRouteListDlg dlg(0, *saved_, *this);
+  // Owned by the window it blocks: the main window stays under it.
+  CSavedRouteListDlg dlg(palette_->Handle(), *saved_, *this);
   dlg.SetSkinStyle(0, "保存ルート一覧"_sj, 0, 1, nullptr);
   if (dlg.DoModal() != IDOK || !search_) return;
   plat::Application::ProcessEventsUntil([] { return false; }, 0);

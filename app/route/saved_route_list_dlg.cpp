@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 #include "app/route/route_name_dlg.h"
+#include "platform/draw/dc.h"
 #include "platform/controls/tree_view.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
@@ -21,18 +23,18 @@ void RegisterSavedRouteListTemplate() {
     using plat::dlg::Item;
     plat::dlg::DialogTemplate t;
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE;
-    t.cx = 260;
+    t.cx = 300;
     t.cy = 170;
     t.caption = "保存ルート一覧"_sj;
     constexpr std::uint32_t kPush = WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW;
     t.items = {
         Item("SysListView32", kSavedRouteList, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS,
-             6, 6, 248, 136),
-        Item("Button", IDOK, "ルート表示"_sj, kPush, 6, 150, 44, 14),
-        Item("Button", kSavedRouteRename, "名称変更"_sj, kPush, 54, 150, 44, 14),
-        Item("Button", kSavedRouteExport, "外部ﾃﾞｰﾀへ書き出す"_sj, kPush, 102, 150, 58, 14),
-        Item("Button", kSavedRouteDelete, "削除"_sj, kPush, 164, 150, 40, 14),
-        Item("Button", IDCANCEL, "閉じる"_sj, kPush, 210, 150, 44, 14),
+             6, 6, 288, 136),
+        Item("Button", IDOK, "ルート表示"_sj, kPush, 6, 150, 50, 14),
+        Item("Button", kSavedRouteRename, "名称変更"_sj, kPush, 60, 150, 46, 14),
+        Item("Button", kSavedRouteExport, "外部ﾃﾞｰﾀへ書き出す"_sj, kPush, 110, 150, 82, 14),
+        Item("Button", kSavedRouteDelete, "削除"_sj, kPush, 196, 150, 40, 14),
+        Item("Button", IDCANCEL, "閉じる"_sj, kPush, 250, 150, 44, 14),
     };
     plat::dlg::RegisterDialogTemplate(kSavedRouteListTemplate, t);
   });
@@ -78,10 +80,25 @@ bool CSavedRouteListDlg::OnInitDialog() {
     return true;
   }
   ascending_[0] = ascending_[1] = false;
+  FitDateColumn();
   SortBy(1);
   export_.Show(host_.ExportEnabled());
   UpdateButtons();
   return true;
+}
+
+// The date column takes what the names leave, and at least the room of its
+// widest date: the names give way to the dates.
+void CSavedRouteListDlg::FitDateColumn() {
+  const std::unique_ptr<plat::draw::DC> dc = plat::draw::DC::CreateMemory();
+  if (list_.GetFont()) dc->SelectFont(list_.GetFont());
+  int widest = dc->GetTextExtent("更新日付"_sj).cx;
+  for (int row = 0; row < list_.GetItemCount(); ++row)
+    widest = std::max(widest, static_cast<int>(dc->GetTextExtent(list_.GetItemText(row, 1)).cx));
+  const int room = static_cast<int>(RectWidth(list_.GetClientRect()));
+  const int date = std::max(room - list_.GetColumnWidth(0), widest + 16);
+  list_.SetColumnWidth(1, date);
+  if (list_.GetColumnWidth(0) + date > room) list_.SetColumnWidth(0, std::max(40, room - date));
 }
 
 // The routes in the list's order; the caller sorts.
@@ -113,6 +130,21 @@ std::vector<const tagSSAVEDROUTE*> CSavedRouteListDlg::Selected() const {
   for (int row = list_.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list_.GetNextItem(row, LVNI_SELECTED))
     out.push_back(reinterpret_cast<const tagSSAVEDROUTE*>(list_.GetItemData(row)));
   return out;
+}
+
+void CSavedRouteListDlg::Reselect(const std::vector<int>& dtnos) {
+  bool first = true;
+  for (int row = 0; row < list_.GetItemCount(); ++row) {
+    const auto* r = reinterpret_cast<const tagSSAVEDROUTE*>(list_.GetItemData(row));
+    const bool chosen = r != nullptr && std::find(dtnos.begin(), dtnos.end(), r->dtno) != dtnos.end();
+    const UINT state = chosen ? (first ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED) : 0;
+    list_.SetItemState(row, state, LVIS_SELECTED | LVIS_FOCUSED);
+    if (chosen && first) {
+      list_.EnsureVisible(row);
+      first = false;
+    }
+  }
+  list_.SetFocus();
 }
 
 void CSavedRouteListDlg::UpdateButtons() {
@@ -155,6 +187,7 @@ void CSavedRouteListDlg::Rename() {
   dlg.SetSkinStyle(0, "ルート名称"_sj, 0, 1, nullptr);
   dlg.name = r->name;
   dlg.rename = true;
+  const int dtno = r->dtno;
   if (dlg.DoModal() == IDOK && dlg.name != r->name) {
     tagSSAVEDROUTE renamed = *r;
     renamed.name = dlg.name;
@@ -162,6 +195,8 @@ void CSavedRouteListDlg::Rename() {
     FillList();
     SortBy(1);
   }
+  // The list keeps the route chosen, and the keys.
+  Reselect({dtno});
   UpdateButtons();
 }
 
@@ -189,7 +224,13 @@ void CSavedRouteListDlg::Delete() {
 
 void CSavedRouteListDlg::Export() {
   const std::vector<const tagSSAVEDROUTE*> routes = Selected();
-  if (!routes.empty()) host_.ExportRoutes(Handle(), routes);
+  if (routes.empty()) return;
+  std::vector<int> dtnos;
+  for (const tagSSAVEDROUTE* r : routes) dtnos.push_back(r->dtno);
+  host_.ExportRoutes(Handle(), routes);
+  // The list keeps the routes chosen, and the keys.
+  Reselect(dtnos);
+  UpdateButtons();
 }
 
 bool CSavedRouteListDlg::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -63,8 +63,12 @@ class CSavedRouteListDlg : public CSkinDlg {
 
  private:
   void FillList();
+  void FitDateColumn();
   void UpdateButtons();
   std::vector<const tagSSAVEDROUTE*> Selected() const;
+  // Selects the rows of the routes with these favourite numbers (the first
+  // one focused and shown) and gives the list the keyboard focus.
+  void Reselect(const std::vector<int>& dtnos);
   void SortBy(int column);
   void Rename();
   void Delete();

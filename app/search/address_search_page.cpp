@@ -9,6 +9,7 @@
 #include "app/common/kana.h"
 #include "app/common/registered_messages.h"
 #include "app/common/setting_info.h"
+#include "app/search/page_controls.h"
 #include "app/search/search_page_util.h"
 #include "app/search/search_palette.h"
 #include "app/search/search_string_history.h"
@@ -164,6 +165,12 @@ void CAddressSearchPage::Sync() {
     nameRadio_.SetCheckState(mode_ == 0 ? 1 : 0);
     listRadio_.SetCheckState(mode_ == 1 ? 1 : 0);
   }
+  searchpage::TakeFocusRequest(*this, view_.focus);
+}
+
+void CAddressSearchPage::FocusMainInput() {
+  view_.focus = mode_ == 0 ? kKeywordCombo : kAddressListTreeId;
+  Sync();
 }
 
 void CAddressSearchPage::StopTimer() { progress_.Stop(*this); }
@@ -253,6 +260,7 @@ void CAddressSearchPage::SetMode(int mode) {
   listTree_.Show(mode_ == 1);
   if (mode_ == 0) {
     view_.keywordEnabled = true;
+    view_.focus = kKeywordCombo;
   } else {
     view_.keyword.clear();
     view_.keywordEnabled = false;
@@ -380,6 +388,7 @@ void CAddressSearchPage::OnFreeWordReply() {
       }
     }
     resultTree_.SelectItem(resultTree_.GetFirstVisibleItem());
+    view_.focus = 0;
     palette_.Host().FocusMainWindow();
   }
   if (total_ != 0) {
@@ -447,12 +456,14 @@ void CAddressSearchPage::OnFallbackReply() {
   if (made != 0) {
     SetCountText(made, made);
     view_.showEnabled = view_.clearEnabled = true;
+    view_.focus = 0;
     palette_.Host().FocusMainWindow();
     AddKeywordToHistory();
   } else {
     palette_.Host().ShowMessageBox("該当する住所がありませんでした。"_sj, kOkOnly);
     view_.countText = "0 件"_sj;
     view_.countShown = true;
+    view_.focus = kAddressResultTreeId;
   }
   view_.caption = "検索結果："_sj;
   view_.searchText = "検索"_sj;
@@ -650,6 +661,7 @@ void CAddressSearchPage::ShowNode(const tagSADDRESSNODE* node, HTREEITEM item, b
   const std::string text = BuildAddressText(item);
   palette_.History().Add(1, text.c_str(), node->longitude, node->latitude);
   CopyResultLine(text.c_str(), node->longitude, node->latitude);
+  view_.focus = 0;
   host.FocusMainWindow();
 }
 

@@ -58,6 +58,7 @@ class CAddressSearchPage : public CSkinDlg, public CSearchPage {
     bool captionShown = false, countShown = false;
     bool searchEnabled = false, keywordEnabled = true, prevEnabled = false, nextEnabled = false;
     bool clearEnabled = false, showEnabled = false;
+    int focus = 0;  // the control to take the keyboard focus next (0: none)
   };
 
   explicit CAddressSearchPage(CSearchPalette& palette);
@@ -65,6 +66,9 @@ class CAddressSearchPage : public CSkinDlg, public CSearchPage {
 
   // The page window over the palette's page area, hidden.
   bool Create(const RECT& rect);
+  // The input of the mode takes the keyboard focus (the page is shown): the
+  // keyword, or the list of places.
+  void FocusMainInput();
 
   // The page contract.
   void StopTimer() override;
@@ -107,6 +111,7 @@ class CAddressSearchPage : public CSkinDlg, public CSearchPage {
   CAddressTree& Model() { return model_; }
   plat::ctl::ComboBox& KeywordCombo() { return keywordCombo_; }
   CSkinButton& SearchButton() { return search_; }
+  CSkinButton& ShowButton() { return show_; }
   CSkinRadioButton& ModeRadio(int mode) { return mode == 0 ? nameRadio_ : listRadio_; }
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -72,6 +72,8 @@ class CDLPHistory {
 
   // The file's path for a user id; empty when the id is refused.
   std::string FilePath(const char* userId) const;
+  // The user id of the last Load.
+  const std::string& UserId() const { return userId_; }
 
  private:
   std::string userId_;

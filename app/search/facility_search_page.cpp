@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "app/common/kana.h"
 #include "app/common/registered_messages.h"
@@ -103,18 +104,20 @@ void CFacilitySearchPage::Sync() {
   matchedView_.Show(view_.matchedTreeShown);
   genreView_.Show(!view_.matchedTreeShown);
   ResultArea{caption_, count_, listShow_, list_, prev_, next_, clear_, show_}.Show(view_);
+  TakeFocusRequest(*this, view_.focus, std::exchange(view_.focusRoot, false));
   syncing_ = false;
+}
+
+void CFacilitySearchPage::FocusMainInput() {
+  view_.focus = mode_ == 0 ? facility_ids::kKeywordCombo : facility_ids::kGenreTree;
+  Sync();
 }
 
 LRESULT CFacilitySearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == VornNetForPC_SelChangeCheckBtn) {
     // The notice of the page's own setting changes nothing.
     const int mode = radios_.Checked();
-    if (mode >= 0 && mode != radios_.Shown() && mode != mode_) {
-      SetMode(mode);
-      if (mode == 0) keyword_.SetFocus();
-      else genreView_.SetFocus();
-    }
+    if (mode >= 0 && mode != radios_.Shown() && mode != mode_) SetMode(mode);
     Sync();
     return 0;
   }
@@ -150,7 +153,6 @@ bool CFacilitySearchPage::OnCommand(WPARAM wParam, LPARAM) {
     case kNextButton: OnNextPage(); return true;
     case kClearButton:
       OnClear();
-      if (mode_ == 0) keyword_.SetFocus();
       return true;
     case kShowButton: OnShowOnMap(); return true;
     default: return false;
@@ -224,6 +226,9 @@ int CFacilitySearchPage::LoadGenreList() {
   fullTree_.Clear();
   fullTree_.Add(genres_, false);
   Sync();
+  // The genres are listed all the same, without their pictures.
+  if (!client.IconListWritten())
+    host.ShowMessageBox("ジャンルのアイコンを保存できませんでした。\r\nアイコンなしで表示します。"_sj, kMbOk);
   return 0;
 }
 
@@ -258,7 +263,16 @@ void CFacilitySearchPage::ResetSearch(int all) {
   EndBusy(0);
 }
 
+void CFacilitySearchPage::ForgetPaging() {
+  start_ = 1;
+  total_ = 0;
+  view_.prevEnabled = view_.nextEnabled = view_.showEnabled = false;
+  view_.countText.clear();
+}
+
 void CFacilitySearchPage::EndBusy(int clear) {
+  // A page asked for and never answered leaves nothing to page over.
+  if (busy_ != 0 && view_.lines.empty()) ForgetPaging();
   if (clear == 1) {
     view_.searchText = "検索"_sj;
     if (mode_ == 0) view_.keywordEnabled = true;
@@ -298,6 +312,10 @@ void CFacilitySearchPage::SetMode(int mode) {
   }
   view_.matchedTreeShown = mode_ == 0;
   palette_.EnablePrefecture(true);
+  // By name the keys go to the keyword; by genre to the tree, its first
+  // root selected.
+  view_.focus = mode_ == 0 ? facility_ids::kKeywordCombo : facility_ids::kGenreTree;
+  view_.focusRoot = mode_ == 1;
   palette_.EndSearch(2);
 }
 
@@ -392,6 +410,8 @@ void CFacilitySearchPage::OnGenreMatchReply() {
     matchedTree_.Add(matched_, true);
     view_.caption = "該当ｼﾞｬﾝﾙ"_sj;
     view_.countText = CountText(matchedTree_.ChildCount());
+    view_.focus = facility_ids::kMatchedTree;
+    view_.focusRoot = true;
     return;
   }
   matchedTree_.Clear();
@@ -469,7 +489,10 @@ void CFacilitySearchPage::OnPoiReply() {
   if (IsVisible()) palette_.EnablePrefecture(true);
   busy_ = 0;
   StopTimer();
-  if (ReplyError()) return;
+  if (ReplyError()) {
+    ForgetPaging();
+    return;
+  }
   CSearchFacility& client = palette_.Client();
   results_.clear();
   view_.lines.clear();
@@ -490,6 +513,7 @@ void CFacilitySearchPage::OnPoiReply() {
     steppedBack_ = false;
     view_.showEnabled = true;
     view_.selected = view_.lines.empty() ? -1 : 0;
+    if (view_.selected == 0) view_.focus = facility_ids::kList;
     view_.nextEnabled = total >= start_ + kPageSize;
     SendResultIcons();
   } else if (palette_.IsServerConnected() != 0) {
@@ -552,6 +576,7 @@ void CFacilitySearchPage::OnShowOnMap() {
     return;
   }
   host.UpdateMap(r.longitude, r.latitude, host.GetMapScale(), 0.0);
+  view_.focus = 0;
   host.FocusMainWindow();
   palette_.History().AddFull(kHistoryKind, r.name, r.phone, r.postalCode, r.address, r.longitude, r.latitude);
   CopyResultLine(r.name, r.phone, r.address, r.longitude, r.latitude);
@@ -574,4 +599,5 @@ void CFacilitySearchPage::OnClear() {
   palette_.EnablePrefecture(true);
   view_.countText.clear();
   FreeIconBlock(true);
+  if (mode_ == 0) view_.focus = facility_ids::kKeywordCombo;
 }

@@ -65,11 +65,15 @@ class CFacilitySearchPage : public CSkinDlg, public CSearchPage {
     bool keywordEnabled = false, searchEnabled = false, prevEnabled = false, nextEnabled = false;
     bool clearEnabled = false, showEnabled = false;
     bool matchedTreeShown = false;  // tree of the matched genres, else the full genre tree
+    int focus = 0;                  // the control to take the keyboard focus next (0: none)
+    bool focusRoot = false;         // a tree taking it selects its first root item
   };
 
   explicit CFacilitySearchPage(CSearchPalette& palette);
   ~CFacilitySearchPage() override;
   bool Create(HWND parent, const RECT& rect);
+  // The input of the mode takes the keyboard focus (the page is shown).
+  void FocusMainInput();
 
   // The page contract.
   void StopTimer() override;
@@ -126,6 +130,8 @@ class CFacilitySearchPage : public CSkinDlg, public CSearchPage {
 
  private:
   void StartTimer();
+  // The paging of a list that is gone: back to the first page, no page buttons.
+  void ForgetPaging();
   void StartGenreMatch();
   void StartPoiSearch();
   bool TakeAnswer();

@@ -2,6 +2,11 @@
 
 #include "app/common/setting_info.h"
 #include "app/search/address_search_page.h"
+#include "app/search/facility_search_page.h"
+#include "app/search/latlon_search_page.h"
+#include "app/search/mapcode_search_page.h"
+#include "app/search/tp_name_page.h"
+#include "app/search/zip_search_page.h"
 #include "app/search/search_palette.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
@@ -123,11 +128,36 @@ void CHistorySearchPage::OnShowOnMap() {
   // so its fields are copied first.
   const tagSSEARCHHISTORY e = *line.entry;
   palette_.History().AddFull(e.kind, e.name, e.tel, e.zip, e.address, e.lon, e.lat);
-  if (e.kind == 1 && palette_.AddressPage() != nullptr) palette_.AddressPage()->CopyResultLine(e.name, e.lon, e.lat);
+  CopyEntryLine(e);
   Refill();
   delete_.Enable(true);
   show_.Enable(true);
   host.FocusMainWindow();
+}
+
+void CHistorySearchPage::CopyEntryLine(const tagSSEARCHHISTORY& e) {
+  // Each kind's line is the one its page writes.
+  switch (e.kind) {
+    case 1:
+      if (palette_.AddressPage() != nullptr) palette_.AddressPage()->CopyResultLine(e.name, e.lon, e.lat);
+      break;
+    case 2:
+      if (palette_.FacilityPage() != nullptr) palette_.FacilityPage()->CopyResultLine(e.name, e.tel, e.address, e.lon, e.lat);
+      break;
+    case 3:
+      if (palette_.MapCodePage() != nullptr) palette_.MapCodePage()->CopyResultLine(e.name, e.lon, e.lat);
+      break;
+    case 4:
+      if (palette_.LatLonPage() != nullptr) palette_.LatLonPage()->CopyResultLine(e.lon, e.lat);
+      break;
+    case 5:
+      if (palette_.ZipPage() != nullptr) palette_.ZipPage()->CopyResultLine(e.name, e.lon, e.lat);
+      break;
+    case 6:
+      if (palette_.TPNamePage() != nullptr) palette_.TPNamePage()->CopyResultLine(e.name, e.tel, e.address, e.lon, e.lat);
+      break;
+    default: break;
+  }
 }
 
 void CHistorySearchPage::OnDelete() {

@@ -74,6 +74,8 @@ class CHistorySearchPage : public CSkinDlg {
   void OnPaint(plat::PaintContext& pc) override;
 
  private:
+  // The clipboard line of an entry, as the page of its kind writes it.
+  void CopyEntryLine(const tagSSEARCHHISTORY& e);
   void ApplySelectionRule();
   static std::string LineText(const tagSSEARCHHISTORY& entry);
 

@@ -88,6 +88,13 @@ void CLatLonSearchPage::Sync() {
   syncing_ = false;
 }
 
+void CLatLonSearchPage::FocusMainInput() {
+  if (!IsVisible()) return;
+  view_.focus = 0;
+  focusShown_ = -1;
+  Sync();
+}
+
 LRESULT CLatLonSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   const LRESULT result = CSkinDlg::WindowProc(msg, wParam, lParam);
   if (msg == WM_COMMAND) Sync();

@@ -47,6 +47,8 @@ class CLatLonSearchPage : public CSkinDlg {
   explicit CLatLonSearchPage(CSearchPalette& palette);
   ~CLatLonSearchPage() override;
   bool Create(HWND parent, const RECT& rect);
+  // The first box (longitude degrees) takes the keyboard focus (the page is shown).
+  void FocusMainInput();
 
   // Writes a position (milliseconds of arc) into the boxes.
   void SetLonLat(long lon, long lat);

@@ -1,6 +1,7 @@
 #include "app/search/mapcode_search_page.h"
 
 #include "app/common/setting_info.h"
+#include "app/search/page_controls.h"
 #include "app/search/search_page_util.h"
 #include "app/search/search_palette.h"
 #include "app/search/search_string_history.h"
@@ -51,8 +52,14 @@ void CMapCodeSearchPage::Sync() {
   words_.Show(palette_.Host().WordHistory(), entry_, kMapcodeWordKind, &view_.entry);
   if (entry_.GetWindowText() != view_.entry) entry_.SetWindowText(view_.entry);
   show_.Enable(view_.showEnabled);
-  if (view_.entryFocused && plat::GetFocus() != entry_.Handle()) entry_.SetFocus();
+  // Once: a refused code puts the keys back into the entry, no more.
+  searchpage::TakeFocusRequest(*this, view_.focus);
   syncing_ = false;
+}
+
+void CMapCodeSearchPage::FocusMainInput() {
+  view_.focus = mapcode_ids::kEntry;
+  Sync();
 }
 
 LRESULT CMapCodeSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -99,7 +106,7 @@ bool CMapCodeSearchPage::Convert(const char* text, bool plainMessage, long* lon,
   const std::string code = Trim(text);
   if (code.empty()) {
     host.ShowMessageBox("検索する数値を入力してください。"_sj, searchpage::kMbOk);
-    view_.entryFocused = true;
+    view_.focus = mapcode_ids::kEntry;
     return false;
   }
   for (char c : code) {
@@ -107,7 +114,7 @@ bool CMapCodeSearchPage::Convert(const char* text, bool plainMessage, long* lon,
     std::string message = "マップコードでは使用しない文字が含まれています。"_sj;
     if (!plainMessage) message += "\r\n[" + code + "}";
     host.ShowMessageBox(message, searchpage::kMbOk);
-    view_.entryFocused = true;
+    view_.focus = mapcode_ids::kEntry;
     return false;
   }
   if (cvt_.MapcodeToPoint(code, lon, lat, 1) != 0) return true;
@@ -119,7 +126,7 @@ bool CMapCodeSearchPage::Convert(const char* text, bool plainMessage, long* lon,
     default: break;
   }
   host.ShowMessageBox(message, searchpage::kMbOk);
-  view_.entryFocused = true;
+  view_.focus = mapcode_ids::kEntry;
   return false;
 }
 
@@ -128,8 +135,8 @@ void CMapCodeSearchPage::OnShowOnMap() {
   if (!Convert(view_.entry.c_str(), true, &lon, &lat)) return;
   CSearchPaletteHost& host = palette_.Host();
   host.UpdateMap(lon, lat, -1.0, -1.0);
+  view_.focus = 0;
   host.FocusMainWindow();
-  view_.entryFocused = false;
   palette_.History().Add(kMapcodeHistoryKind, view_.entry.c_str(), lon, lat);
   CopyResultLine(view_.entry.c_str(), lon, lat);
   if (CSearchStringHistory* words = host.WordHistory()) words->AddString(kMapcodeWordKind, view_.entry);
@@ -146,7 +153,7 @@ int CMapCodeSearchPage::SearchOutside(const char* text) {
     // Converted for the command alone: the entry is left as it is.
     long lon = 0, lat = 0;
     const bool ok = Convert(text, true, &lon, &lat);
-    view_.entryFocused = false;
+    view_.focus = 0;  // the entry was not used
     if (ok) searchpage::ShowOutsideResult(palette_, lon, lat);
     host.EndOutsideCommand();
     Sync();

@@ -34,12 +34,14 @@ class CMapCodeSearchPage : public CSkinDlg {
   struct View {
     std::string entry;
     bool showEnabled = false;
-    bool entryFocused = false;
+    int focus = 0;  // the control to take the keyboard focus next (0: none)
   };
 
   explicit CMapCodeSearchPage(CSearchPalette& palette);
   ~CMapCodeSearchPage() override;
   bool Create(HWND parent, const RECT& rect);
+  // The entry takes the keyboard focus (the page is shown).
+  void FocusMainInput();
 
   void SetEntry(std::string_view text);  // typing or a chosen history entry
   void OnShowOnMap();                    // 地図表示 or Enter in the entry

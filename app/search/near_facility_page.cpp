@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "app/common/registered_messages.h"
 #include "app/search/facility_search_page.h"
@@ -117,10 +118,13 @@ void CNearPoiSearchPage::ShowResults() {
   resultItems_.clear();
   for (std::size_t g = 0; g < groups_.size(); ++g) {
     const Group& group = groups_[g];
-    const HTREEITEM heading = resultView_.InsertIconItem(TVIF_TEXT | TVIF_STATE, group.heading.c_str(), 0, 0,
-                                                         static_cast<UINT>(group.marker) << 12, TVIS_STATEIMAGEMASK,
-                                                         nullptr, TVI_ROOT, TVI_LAST);
-    if (group.iconId > 0) resultView_.SetItemIcon(heading, 0, group.iconId, 16, 16);
+    // A genre with its own picture shows it (14 x 14, in the room its
+    // text leaves) in place of the group's ball.
+    const bool picture = group.iconId >= kDownloadedIcon;
+    const HTREEITEM heading = resultView_.InsertIconItem(
+        TVIF_TEXT | TVIF_STATE, group.heading.c_str(), 0, 0, picture ? 0 : static_cast<UINT>(group.marker) << 12,
+        TVIS_STATEIMAGEMASK, nullptr, TVI_ROOT, TVI_LAST);
+    if (picture) resultView_.SetItemIcon(heading, group.iconId, group.iconId, 14, 14);
     for (std::size_t i = 0; i < group.results.size(); ++i) {
       const HTREEITEM child = resultView_.InsertIconItem(TVIF_TEXT, group.results[i].line.c_str(), 0, 0, 0, 0, nullptr,
                                                          heading, TVI_LAST);
@@ -145,7 +149,24 @@ void CNearPoiSearchPage::Sync() {
   research_.Enable(view_.researchEnabled);
   clear_.Enable(view_.clearEnabled);
   show_.Enable(view_.showEnabled);
+  SelectGroupStart();
+  TakeFocusRequest(*this, view_.focus);
   syncing_ = false;
+}
+
+void CNearPoiSearchPage::SelectGroupStart() {
+  const int group = std::exchange(view_.focusGroup, -1);
+  if (group < 0) return;
+  HTREEITEM heading = resultView_.GetChildItem(TVI_ROOT);
+  for (int g = 0; g < group && heading != 0; ++g) heading = resultView_.GetNextSiblingItem(heading);
+  if (heading == 0) return;
+  if (const HTREEITEM first = resultView_.GetChildItem(heading); first != 0) resultView_.SelectItem(first);
+  resultView_.SelectSetFirstVisible(heading);
+}
+
+void CNearPoiSearchPage::FocusMainInput() {
+  view_.focus = near_ids::kGenreTree;
+  Sync();
 }
 
 void CNearPoiSearchPage::ShowSelected() {
@@ -335,7 +356,7 @@ void CNearPoiSearchPage::StartNearSearch(int item) {
   centreLon_ = host.GetMapLongitude();
   centreLat_ = host.GetMapLatitude();
   view_.combosEnabled = false;
-  view_.captionShown = true;
+  view_.captionShown = view_.countShown = true;
   if (groups_.empty()) total_ = 0;
   int value = ClampNearValue(method_, view_.value);
   const long distance = method_ == 1 ? value : 0, count = method_ == 1 ? 0 : value;
@@ -385,6 +406,9 @@ void CNearPoiSearchPage::OnNearPoiReply(const tagSPOIGENRE* genre, std::uint32_t
     }
     total_ += static_cast<int>(group.results.size());
     groups_.push_back(std::move(group));
+    // The new group's first result is chosen in the focused result tree.
+    view_.focusGroup = static_cast<int>(groups_.size()) - 1;
+    view_.focus = near_ids::kResultTree;
     SendIcons();
     view_.clearEnabled = view_.showEnabled = view_.researchEnabled = true;
   } else if (!checked_.empty()) {
@@ -509,6 +533,7 @@ void CNearPoiSearchPage::OnShowOnMap(int group, int index) {
     return;
   }
   host.UpdateMap2(r.lon, r.lat, centreLon_, centreLat_);
+  view_.focus = 0;
   host.FocusMainWindow();
   palette_.History().AddFull(kNearHistoryKind, r.name.c_str(), r.phone.c_str(), r.postalCode.c_str(), r.address.c_str(),
                              r.lon, r.lat);

@@ -80,11 +80,15 @@ class CNearPoiSearchPage : public CSkinDlg, public CSearchPage {
     std::string value, unit, caption, countText, researchText;
     bool captionShown = false, countShown = false, combosEnabled = true;
     bool researchEnabled = false, clearEnabled = false, showEnabled = false;
+    int focus = 0;         // the control to take the keyboard focus next (0: none)
+    int focusGroup = -1;   // the group whose first result the result tree selects then
   };
 
   explicit CNearPoiSearchPage(CSearchPalette& palette);
   ~CNearPoiSearchPage() override;
   bool Create(HWND parent, const RECT& rect);
+  // The genre tree takes the keyboard focus (the page is shown).
+  void FocusMainInput();
 
   // The page contract.
   void StopTimer() override;
@@ -150,6 +154,8 @@ class CNearPoiSearchPage : public CSkinDlg, public CSearchPage {
 
   void ShowResults();
   void ShowSelected();
+  // Selects the first result of the group asked for and shows its heading first.
+  void SelectGroupStart();
 
   CSearchPalette& palette_;
   View view_;

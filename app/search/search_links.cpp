@@ -94,6 +94,10 @@ void CSearchLinks::ShowSearchPage(int page) {
   if (CSearchPalette* palette = EnsurePalette()) palette->ShowPage(page);
 }
 
+void CSearchLinks::FocusSearchPageEntry(int page) {
+  if (palette_) palette_->FocusPageEntry(page);
+}
+
 void CSearchLinks::SetSearchLineState(int state) {
   if (CSearchPalette* palette = EnsurePalette()) palette->SetLineState(state);
 }

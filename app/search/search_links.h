@@ -47,6 +47,7 @@ class CSearchLinks : public virtual CSearchFrameLinks, public CSearchPaletteHost
   void LoadSearchGenres() override;
   void StopAllSearches() override;
   void ShowSearchPage(int page) override;
+  void FocusSearchPageEntry(int page) override;
   void SetSearchLineState(int state) override;
   bool IsSearchServerConnected() override;
   bool ReconnectSearchServer() override;

@@ -414,7 +414,29 @@ bool CSearchPalette::ShowPage(int kind) {
                      (kind == kPageStation && StationPage() != nullptr && StationPage()->Mode() == 0) ||
                      kind == kPageTPName;
   EnablePrefecture(range);
+  FocusMainInput(kind);
   return true;
+}
+
+void CSearchPalette::FocusMainInput(int kind) {
+  if (!IsVisible()) return;  // the keys stay where the user is
+  switch (kind) {
+    case kPageAddress: if (address_ != nullptr) address_->FocusMainInput(); break;
+    case kPageZip: if (ZipPage() != nullptr) ZipPage()->FocusMainInput(); break;
+    case kPageFacility: if (FacilityPage() != nullptr) FacilityPage()->FocusMainInput(); break;
+    case kPageNearby: if (NearPage() != nullptr) NearPage()->FocusMainInput(); break;
+    case kPageStation: if (StationPage() != nullptr) StationPage()->FocusMainInput(); break;
+    case kPageMapCode: if (MapCodePage() != nullptr) MapCodePage()->FocusMainInput(); break;
+    case kPageLatLon: if (LatLonPage() != nullptr) LatLonPage()->FocusMainInput(); break;
+    case kPageTPName: if (TPNamePage() != nullptr) TPNamePage()->FocusMainInput(); break;
+    case kPageTPNear: if (TPNearPage() != nullptr) TPNearPage()->FocusMainInput(); break;
+    case kPageTPTel: if (TPTelPage() != nullptr) TPTelPage()->FocusMainInput(); break;
+    default: break;  // the history page focuses its filter as it is shown
+  }
+}
+
+void CSearchPalette::FocusPageEntry(int kind) {
+  if (kind == kPageTPTel && TPTelPage() != nullptr) TPTelPage()->FocusNumber();
 }
 
 CSearchPage* CSearchPalette::ServerPage(int kind) const {
@@ -660,9 +682,9 @@ void CSearchPalette::OnTabChanged() {
     SelectTab(currentKind_);
     return;
   }
-  ShowPage(kind);
-  // The latitude/longitude page starts from the map's centre.
+  // The latitude/longitude page starts from the map's centre; the page's
+  // main input takes the keys.
   if (kind == kPageLatLon && LatLonPage() != nullptr) LatLonPage()->SetLonLat(host_.GetMapLongitude(), host_.GetMapLatitude());
-  if (plat::Window* page = pages_[static_cast<std::size_t>(kind)].get()) page->SetFocus();
+  ShowPage(kind);
   if (CSearchPage* p = ServerPage(kind); p != nullptr && p->IsBusy() != 0) EnablePrefecture(false);
 }

@@ -75,6 +75,8 @@ class CSearchPalette : public CSkinDlg {
 
   int SelectTab(int kind);
   bool ShowPage(int kind);
+  // The keys into the entry of a page (the phone-directory number).
+  void FocusPageEntry(int kind);
   void EndSearch(int kind);
   void StopAllSearches();
   void ClearAllResults();
@@ -158,6 +160,8 @@ class CSearchPalette : public CSkinDlg {
   bool HistoryTab() const;
   void OnSearchError(LPARAM source);
   void OnTabChanged();
+  // The shown page's main input takes the keyboard focus.
+  void FocusMainInput(int kind);
   CSearchPage* ServerPage(int kind) const;
   void Layout();
   RECT PageRect() const;

@@ -133,18 +133,20 @@ void CStationSearchPage::Sync() {
   next_.Enable(view_.nextEnabled);
   clear_.Enable(view_.clearEnabled);
   show_.Enable(view_.showEnabled);
+  TakeFocusRequest(*this, view_.focus);
   syncing_ = false;
+}
+
+void CStationSearchPage::FocusMainInput() {
+  view_.focus = mode_ == 0 ? station_ids::kKeywordCombo : station_ids::kValueCombo;
+  Sync();
 }
 
 LRESULT CStationSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == VornNetForPC_SelChangeCheckBtn) {
     // The notice of the page's own setting changes nothing.
     const int mode = radios_.Checked();
-    if (mode >= 0 && mode != radios_.Shown() && mode != mode_) {
-      SetMode(mode);
-      palette_.EnablePrefecture(mode == 0);
-      if (mode == 0) keyword_.SetFocus();
-    }
+    if (mode >= 0 && mode != radios_.Shown() && mode != mode_) SetMode(mode);
     Sync();
     return 0;
   }
@@ -314,6 +316,9 @@ void CStationSearchPage::SetMode(int mode) {
   around_.clear();
   view_.heading.clear();
   view_.lines.clear();
+  // Around searches ignore the prefecture range.
+  palette_.EnablePrefecture(mode_ == 0);
+  if (mode_ == 0) view_.focus = station_ids::kKeywordCombo;
   palette_.EndSearch(4);
 }
 
@@ -388,17 +393,20 @@ void CStationSearchPage::SearchByName() {
     view_.searchText = "検索"_sj;
     view_.keywordEnabled = true;
     EndBusy(0);
+    palette_.EnablePrefecture(true);
     StopTimer();
     return;
   }
   view_.searchText = "中止"_sj;
   view_.keywordEnabled = false;
+  palette_.EnablePrefecture(false);
   historyKeyword_ = check;
   newKeyword_ = true;
   RequestNamePage();
 }
 
 void CStationSearchPage::RequestNamePage() {
+  palette_.EnablePrefecture(false);
   busy_ = 1;
   StartTimer();
   palette_.Client().SearchFreeStation(start_, prefCode_, searchKeyword_);
@@ -417,6 +425,7 @@ bool CStationSearchPage::ReplyError() { return palette_.ReportAnswerError(); }
 
 void CStationSearchPage::OnStationReply() {
   if (!TakeAnswer()) return;
+  if (IsVisible()) palette_.EnablePrefecture(true);
   busy_ = 0;
   StopTimer();
   if (ReplyError()) {
@@ -439,6 +448,7 @@ void CStationSearchPage::OnStationReply() {
   if (total_ != 0) {
     view_.clearEnabled = view_.showEnabled = true;
     view_.selected = view_.lines.empty() ? -1 : 0;
+    if (view_.selected == 0) view_.focus = station_ids::kList;
     view_.nextEnabled = total_ >= start_ + kPageSize;
     view_.countText = PageText(total_, start_);
     if (newKeyword_ && !historyKeyword_.empty()) {
@@ -537,6 +547,7 @@ void CStationSearchPage::OnNearStationReply() {
     iconBlock_ = BuildIconBlock(centreLon_, centreLat_, records);
     if (iconBlock_ != 0) SendIconBlock(palette_, iconBlock_);
     view_.selected = around_.empty() ? -1 : 0;
+    if (view_.selected == 0) view_.focus = station_ids::kTree;
     view_.clearEnabled = view_.showEnabled = true;
   }
   view_.countText = CountText(static_cast<int>(around_.size()));
@@ -567,6 +578,7 @@ void CStationSearchPage::OnShowOnMap() {
   else host.UpdateMap(lon, lat, host.GetMapScale(), 0.0);
   palette_.History().AddFull(kStationHistoryKind, name.c_str(), phone.c_str(), zip.c_str(), address.c_str(), lon, lat);
   CopyResultLine(name.c_str(), phone.c_str(), address.c_str(), lon, lat);
+  view_.focus = 0;
   host.FocusMainWindow();
 }
 
@@ -591,6 +603,8 @@ void CStationSearchPage::OnClear() {
   view_.countText.clear();
   view_.searchText = "検索"_sj;
   StopTimer();
+  palette_.EnablePrefecture(mode_ == 0);
+  if (mode_ == 0) view_.focus = station_ids::kKeywordCombo;
 }
 
 void CStationSearchPage::SearchAroundCentre() {

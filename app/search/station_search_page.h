@@ -66,11 +66,14 @@ class CStationSearchPage : public CSkinDlg, public CSearchPage {
     int selected = -1;
     bool captionShown = false, countShown = false, keywordEnabled = true, combosEnabled = false;
     bool searchEnabled = false, prevEnabled = false, nextEnabled = false, clearEnabled = false, showEnabled = false;
+    int focus = 0;  // the control to take the keyboard focus next (0: none)
   };
 
   explicit CStationSearchPage(CSearchPalette& palette);
   ~CStationSearchPage() override;
   bool Create(HWND parent, const RECT& rect);
+  // The input of the mode takes the keyboard focus (the page is shown).
+  void FocusMainInput();
 
   // The page contract.
   void StopTimer() override;

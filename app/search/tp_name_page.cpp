@@ -124,6 +124,11 @@ void CDodeZezeSearchPage::Sync() {
   syncing_ = false;
 }
 
+void CDodeZezeSearchPage::FocusMainInput() {
+  view_.focus = mode_ == 0 ? tpname_ids::kFacilityCombo : mode_ == 1 ? tpname_ids::kBusinessCombo : tpname_ids::kGenreTree;
+  Sync();
+}
+
 LRESULT CDodeZezeSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == VornNetForPC_SelChangeCheckBtn) {
     // Checking a radio from Sync posts this notice too: only a check that
@@ -298,8 +303,8 @@ int CDodeZezeSearchPage::LoadGenreList() {
   CSearchFacility& client = palette_.Client();
   if (!client.LoadTPGenreList()) return -2;
   allKinds_.clear();
-  const int total = client.GetTotal();
-  for (int i = 0; i < total; ++i) {
+  const int held = client.GetCount();
+  for (int i = 0; i < held; ++i) {
     tagSTPDATA kind{};
     if (client.GetTPData(i, &kind) == 0) break;
     allKinds_.push_back(kind);

@@ -77,6 +77,8 @@ class CDodeZezeSearchPage : public CSkinDlg, public CSearchPage {
   explicit CDodeZezeSearchPage(CSearchPalette& palette);
   ~CDodeZezeSearchPage() override;
   bool Create(HWND parent, const RECT& rect);
+  // The input of the mode takes the keyboard focus (the page is shown).
+  void FocusMainInput();
 
   // The page contract.
   void StopTimer() override;

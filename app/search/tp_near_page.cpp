@@ -133,6 +133,11 @@ void CDodeZezeNearSearchPage::Sync() {
   syncing_ = false;
 }
 
+void CDodeZezeNearSearchPage::FocusMainInput() {
+  view_.focus = tpnear_ids::kKindTree;
+  Sync();
+}
+
 void CDodeZezeNearSearchPage::ShowSelected() {
   const auto [branch, index] = ResultOf(resultView_.GetSelectedItem());
   OnShowOnMap(branch, index);

@@ -77,6 +77,8 @@ class CDodeZezeNearSearchPage : public CSkinDlg, public CSearchPage {
   explicit CDodeZezeNearSearchPage(CSearchPalette& palette);
   ~CDodeZezeNearSearchPage() override;
   bool Create(HWND parent, const RECT& rect);
+  // The kind tree takes the keyboard focus (the page is shown).
+  void FocusMainInput();
 
   // The page contract.
   void StopTimer() override;

@@ -67,6 +67,11 @@ void CDodeZezeTelSearchPage::Sync() {
   syncing_ = false;
 }
 
+void CDodeZezeTelSearchPage::FocusMainInput() {
+  view_.focus = tptel_ids::kNumber;
+  Sync();
+}
+
 LRESULT CDodeZezeTelSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   const LRESULT result = CSkinDlg::WindowProc(msg, wParam, lParam);
   if (msg == WM_COMMAND || msg == WM_TIMER) Sync();
@@ -331,6 +336,10 @@ void CDodeZezeTelSearchPage::ShowPage(bool show) {
   pageShown_ = show;
   // A hidden entry takes the focus as the page is shown again.
   if (change && number_box_.Handle() != 0 && (inside || HoldsFocus(*this))) number_box_.SetFocus();
+}
+
+void CDodeZezeTelSearchPage::FocusNumber() {
+  if (number_box_.Handle() != 0 && number_box_.IsEnabled()) number_box_.SetFocus();
 }
 
 void CDodeZezeTelSearchPage::CopyResultLine(const char* name, const char* phone, const char* address, long lon,

@@ -53,6 +53,8 @@ class CDodeZezeTelSearchPage : public CSkinDlg, public CSearchPage {
   explicit CDodeZezeTelSearchPage(CSearchPalette& palette);
   ~CDodeZezeTelSearchPage() override;
   bool Create(HWND parent, const RECT& rect);
+  // The number entry takes the keyboard focus (the page is shown).
+  void FocusMainInput();
 
   // The page contract.
   void StopTimer() override;
@@ -77,6 +79,8 @@ class CDodeZezeTelSearchPage : public CSkinDlg, public CSearchPage {
   // Shows or hides the page; when the focus was inside it or is now, the
   // number entry takes it.
   void ShowPage(bool show);
+  // The number entry takes the keys.
+  void FocusNumber();
   // The controls show the view state.
   void Sync() override;
 

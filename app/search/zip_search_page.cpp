@@ -81,7 +81,13 @@ void CZipSearchPage::Sync() {
   ShowText(search_, view_.searchText);
   search_.Enable(view_.searchEnabled);
   ResultArea{caption_, count_, listShow_, list_, prev_, next_, clear_, show_}.Show(view_);
+  TakeFocusRequest(*this, view_.focus);
   syncing_ = false;
+}
+
+void CZipSearchPage::FocusMainInput() {
+  view_.focus = zip_ids::kEntry;
+  Sync();
 }
 
 LRESULT CZipSearchPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -116,7 +122,7 @@ bool CZipSearchPage::OnCommand(WPARAM wParam, LPARAM) {
     case kNextButton: OnNextPage(); return true;
     case kClearButton:
       OnClear();
-      entry_.SetFocus();
+      view_.focus = kEntry;
       return true;
     case kShowButton: OnShowOnMap(); return true;
     default: return false;
@@ -287,6 +293,8 @@ void CZipSearchPage::OnZipReply() {
       view_.nextEnabled = total_ >= start_ + kPageSize;
       view_.showEnabled = true;
       view_.selected = 0;
+      view_.focus = zip_ids::kList;
+      // A single result is shown at once: the keys go to the map.
       if (total_ == 1 && !results_.empty()) ShowResult(results_[0]);
     }
     view_.clearEnabled = true;
@@ -343,6 +351,7 @@ void CZipSearchPage::ShowResult(const tagSZIPDATA& r) {
   const std::string name = WithHyphen(code_);
   palette_.History().Add(kZipHistoryKind, name.c_str(), r.longitude, r.latitude);
   CopyResultLine(name.c_str(), r.longitude, r.latitude);
+  view_.focus = 0;
   host.FocusMainWindow();
 }
 

@@ -48,11 +48,14 @@ class CZipSearchPage : public CSkinDlg, public CSearchPage {
     int selected = -1;
     bool captionShown = false, countShown = false, entryEnabled = true;
     bool searchEnabled = false, prevEnabled = false, nextEnabled = false, clearEnabled = false, showEnabled = false;
+    int focus = 0;  // the control to take the keyboard focus next (0: none)
   };
 
   explicit CZipSearchPage(CSearchPalette& palette);
   ~CZipSearchPage() override;
   bool Create(HWND parent, const RECT& rect);
+  // The code entry takes the keyboard focus (the page is shown).
+  void FocusMainInput();
 
   // The page contract.
   void StopTimer() override;

@@ -102,6 +102,9 @@ class CSearchFacility : public CFacilityBase {
   // communication failure code.
   bool LoadTPGenreList();
   bool DownloadIconList();
+  // Whether the last DownloadIconList could write "IconMng.dat" (its folder
+  // made); without it the genres come without their icons.
+  bool IconListWritten() const { return iconListWritten_; }
   std::uint32_t syncWaitLimitMs = kServiceWaitLimitMs;
   // One image: 1 when the BMP file was written, else 0 and nothing written.
   int DownloadIconImage(const std::string& url, const std::string& path);
@@ -203,4 +206,5 @@ class CSearchFacility : public CFacilityBase {
   int delivering_ = 0;        // nearby deliveries under way (nested handler calls)
   bool stopping_ = false;     // a stop or cancel waits for a worker
   bool workerStarted_ = false;  // a worker was started since the last stop
+  bool iconListWritten_ = true;
 };

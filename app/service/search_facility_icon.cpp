@@ -45,6 +45,7 @@ struct CSearchFacility::IconRun {
   std::int32_t nextId = kFirstDownloadedIconId;
   std::set<std::string> downloaded;  // image paths written during this call
   std::vector<tagSICONGENRE> records;
+  bool listWritten = true;  // false when the list file could not be written
 };
 
 bool CSearchFacility::DownloadIconList() {
@@ -64,7 +65,10 @@ bool CSearchFacility::DownloadIconList() {
     if (page.code == kIconMore && rest > 0) page = IconPage(job, kSearchPageSize + 1, rest, run);
   });
 
-  SearchResult result{job.id, page.code, page.count, page.total, kResultIconList, std::move(run.records)};
+  // The count is what the client holds: the records of both pages.
+  const int held = static_cast<int>(run.records.size());
+  SearchResult result{job.id, page.code, held, page.total, kResultIconList, std::move(run.records)};
+  iconListWritten_ = run.listWritten;
   results_.Commit(std::move(result));
   EndLine(job, page.code);
   return page.code == kIconDone;
@@ -73,8 +77,9 @@ bool CSearchFacility::DownloadIconList() {
 SearchPage CSearchFacility::IconPage(const Job& job, int pos, int cnt, IconRun& run) {
   SearchPage page =
       Exchange(job, kIconService, FormHead(job, pos, std::to_string(cnt)), LineEnd::CrLf, {kIconDone, kIconMore});
-  // The list file is created when missing; a page that cannot write it reads no records.
-  if (!AppendIconList(run.listFile, "")) return page;
+  // The list file is created when missing. When it cannot be written (its
+  // folder cannot be made) the genres are kept without their icons.
+  if (run.listWritten && !AppendIconList(run.listFile, "")) run.listWritten = false;
 
   std::string lines;
   for (const AnswerFields& fields : page.lines) {
@@ -82,7 +87,7 @@ SearchPage CSearchFacility::IconPage(const Job& job, int pos, int cnt, IconRun& 
     FillRecord(fields, record);
     const std::string url = fields.size() >= 7 ? fields[6] : std::string();
     // A refused image name is taken as a failed download: no icon, no line.
-    const std::string name = IconFileName(url);
+    const std::string name = run.listWritten ? IconFileName(url) : std::string();
     if (!name.empty()) {
       const std::string path = plat::fs::Join(run.folder, name);
       bool ready = run.downloaded.count(path) != 0;
@@ -98,7 +103,7 @@ SearchPage CSearchFacility::IconPage(const Job& job, int pos, int cnt, IconRun& 
     }
     run.records.push_back(record);
   }
-  AppendIconList(run.listFile, lines);
+  if (run.listWritten) AppendIconList(run.listFile, lines);
   return page;
 }
 

@@ -61,6 +61,8 @@ SearchResult CSearchFacility::TwoPages(const Job& job, const PagedSpec& spec,
   // A second page that would ask for no record (or fewer) is not sent.
   const int rest = first.total - kSearchPageSize;
   if (first.code == spec.more && first.total < spec.secondBelowTotal && rest > 0) fetch(kSearchPageSize + 1, rest);
+  // The count is what the client holds: the records of both pages.
+  result.count = static_cast<int>(list.size());
   result.records = std::move(list);
   return result;
 }

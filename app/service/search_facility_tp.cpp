@@ -84,9 +84,11 @@ int CSearchFacility::SearchTPFree(int pos, std::string_view prefCode, std::strin
 
 int CSearchFacility::SearchTPTel(int pos, std::string_view number, int) {
   StopSearch();
+  // The digits alone: hyphens and the blanks (half- or full-width) that
+  // the number page accepts go no further.
   std::string digits;
   for (const char c : number)
-    if (c != '-') digits += c;
+    if (c >= '0' && c <= '9') digits += c;
   return Begin(NewJob(), "SearchTPTel", -1, [this, pos, tel = CutText(digits, kPhoneField)](const Job& job) {
     const SearchPage page = Exchange(job, kTPTelService, FormHead(job, pos, "50") + "&tno=" + UrlEncode(tel),
                                      LineEnd::CrLf, {3320000, 3320001, 3321000}, SearchQuery::None, true);

@@ -81,6 +81,19 @@ std::string RefusedCacheFolder(std::string_view folder) {
   }
 }
 
+std::string CacheClearedText(long result, std::string_view cacheFolder) {
+  if (result == 0) return "キャッシュを削除しました。"_sj;
+  if (result == kCacheBusy) return "地図の描画と読み込みが止まらなかったため、キャッシュを削除できませんでした。"_sj;
+  // The trees the clear deletes; those still there are named.
+  std::string left;
+  for (const char* tree : {"MapData", "MapData_P2"}) {
+    const std::string folder = plat::fs::Join(cacheFolder, tree);
+    if (plat::fs::Exists(folder)) left += "\n" + folder;
+  }
+  if (left.empty()) return "キャッシュを削除できませんでした。"_sj;
+  return "キャッシュを削除できませんでした。次のフォルダが残っています。"_sj + left;
+}
+
 bool MoveCacheUserData(std::string_view from, std::string_view to) {
   if (from.empty() || to.empty() || SameFolder(from, to)) return true;
   std::vector<std::string> names;  // top-level entries to move
@@ -136,7 +149,9 @@ bool CCacheSettingDlg::OnInitDialog() {
                        kCacheSlider)) {
     slider_ = std::move(slider);
   }
-  return true;
+  // The keyboard starts in the size, the one field to type in: Enter is OK.
+  size_.SetFocus();
+  return false;
 }
 
 LRESULT CCacheSettingDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -160,7 +175,7 @@ bool CCacheSettingDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CCacheSettingDlg::ChangeFolder() {
   std::string chosen;
-  if (host_.BrowseFolder(host_.Map().GetCacheDir(), &chosen) != IDOK || chosen.empty()) return;
+  if (host_.BrowseFolder(host_.Map().GetCacheDir(), this, &chosen) != IDOK || chosen.empty()) return;
   const std::string refused = RefusedCacheFolder(chosen);
   if (!refused.empty()) {
     host_.ShowMessageBox(refused, MB_OK);
@@ -170,10 +185,11 @@ void CCacheSettingDlg::ChangeFolder() {
 }
 
 void CCacheSettingDlg::ClearCache() {
+  CVistrel& map = host_.Map();
   const HCURSOR previous = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
-  host_.Map().ClearCache();
+  const CVistrel::L result = map.ClearCache();
   plat::SetCursor(previous);
-  host_.ShowMessageBox("キャッシュを削除しました。"_sjv, MB_OK);
+  host_.ShowMessageBox(CacheClearedText(result, map.GetCacheDir()), MB_OK);
 }
 
 void CCacheSettingDlg::OnOK() {

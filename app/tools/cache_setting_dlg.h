@@ -25,8 +25,9 @@ class CCacheSettingHost {
   virtual CVistrel& Map() = 0;
   virtual CRegistryInfo& Registry() = 0;
   virtual int ShowMessageBox(std::string_view text, unsigned type) = 0;
-  // The folder browser starting at `start`: IDOK with the chosen folder.
-  virtual int BrowseFolder(const std::string& start, std::string* chosen) = 0;
+  // The folder browser starting at `start`, owned (and blocking) `owner`:
+  // IDOK with the chosen folder.
+  virtual int BrowseFolder(const std::string& start, plat::ctl::Control* owner, std::string* chosen) = 0;
   // The main frame's saved-route folder.
   virtual void SetSavedRouteFolder(const std::string& folder) = 0;
   // The favourites file written into the control's (new) cache folder.
@@ -44,6 +45,11 @@ int CacheMegabytesShown(long long bytes);
 std::string SavedRouteFolder(std::string_view cacheFolder);
 // Why a chosen folder is refused (its message), or empty when it may be used.
 std::string RefusedCacheFolder(std::string_view folder);
+// The message after the control's ClearCache answered `result`: done, the
+// map's threads would not stop (kCacheBusy: nothing deleted), or the cache
+// trees still there under the cache folder, one to a line.
+inline constexpr long kCacheBusy = 5;
+std::string CacheClearedText(long result, std::string_view cacheFolder);
 // Copies the saved routes and the favourites backups of `from` into `to`,
 // then removes the old copies; when any copy fails, what was copied is
 // removed again, the old copies stay and the result is false.

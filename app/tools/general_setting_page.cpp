@@ -167,7 +167,7 @@ void CGeneralSettingPage::ErasePhone() {
   const bool shown = map.GetDLPTelNo() == phone;
   CDLPHistory& history = host_.PhoneHistory();
   history.Remove(phone.c_str(), shown ? 1 : 0);
-  history.Save(host_.UserId().c_str());
+  history.Save(host_.PhoneHistoryUser().c_str());
   if (shown) {
     map.SetDLPTelNo(phone);
     map.UpdateMap(0, 0, 0.0, 0.0);
@@ -218,9 +218,10 @@ LRESULT CGeneralSettingPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) 
     if (id == kBandCombo && code == CBN_SELCHANGE) {
       const int band = band_.GetCurSel();
       if (band >= 0) {
-        host_.Map().SetScaleFileNum(static_cast<std::int16_t>(band));
-        CRegistryInfo& reg = host_.Settings().Registry();
-        reg.SaveSettingFlag(reg.Values().settingFlag, reg.Values().layerIndex, band);
+        // A band whose scale table is missing changes nothing on the map: said.
+        if (host_.Map().SetScaleFileNum(static_cast<std::int16_t>(band)) != 0)
+          host_.ShowMessageBox(host_.Settings().GetScaleFilePath(band) + "の読み込みに失敗しました"_sj, MB_OK);
+        host_.Settings().Registry().SaveSettingFlag(-1, -1, band);  // BandIndex alone
       }
       return 0;
     }

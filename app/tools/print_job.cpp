@@ -89,11 +89,11 @@ bool DrawReducedMap(CVistrel& map, DC& printerDc, plat::HandleId printerHandle, 
   });
   if (d == 0) return false;
   const plat::HandleId id = plat::HandleTable::Instance().Add(plat::HandleKind::DeviceContext, memory);
-  map.DrawMapToDC2(static_cast<int32_t>(id), static_cast<int32_t>(printerHandle), lon, lat, scale, 0.0, 0, 0, w / d,
-                   h / d, d);
+  const auto status = map.DrawMapToDC2(static_cast<int32_t>(id), static_cast<int32_t>(printerHandle), lon, lat, scale,
+                                       0.0, 0, 0, w / d, h / d, d);
   printerDc.StretchBlt(x0, y0, w, h, *memory, 0, 0, w / d, h / d, SRCCOPY);
   plat::HandleTable::Instance().Remove(id);
-  return true;
+  return status == 0;
 }
 
 }  // namespace
@@ -191,9 +191,10 @@ void RunPrintJob(CPrintPanel& panel, CPrintHost& host) {
   if (flags & CPrintPanel::kLowResolution)
     drawn = DrawReducedMap(map, dc, printer->Handle(), lon, lat, scale, x0, y0, x1, y1, screenDpi);
   else
-    map.DrawMapToDC(static_cast<int32_t>(printer->Handle()), lon, lat, scale, 0.0, x0, y0, x1, y1);
+    drawn = map.DrawMapToDC(static_cast<int32_t>(printer->Handle()), lon, lat, scale, 0.0, x0, y0, x1, y1) == 0;
   if (!drawn) {
-    // The page would hold less than a pixel of map: nothing is printed.
+    // The page would hold less than a pixel of map, or the map could not
+    // be drawn (the map server refused its list): nothing is printed.
     printer->AbortDoc();
     host.SetWaitCursor(false);
     host.ShowMessageBox("印刷時にエラーが発生しました。"_sj, MB_OK);

@@ -10,6 +10,7 @@
 #include "platform/draw/dc.h"
 #include "platform/print/print.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/message_box.h"
 
 using namespace plat::literals;
 
@@ -18,7 +19,7 @@ namespace {
 constexpr std::array<const char*, 5> kLayouts = {
     "地図のみ"_sj, "地図＋タイトル"_sj, "地図＋コメント"_sj, "地図+ﾀｲﾄﾙ(上)+ｺﾒﾝﾄ(下)"_sj, "地図+ﾀｲﾄﾙ(下)+ｺﾒﾝﾄ(上)"_sj};
 
-// Paper names by paper code, for drivers that cannot list their papers.
+// Paper names by paper code (1 to 118), for drivers that cannot list their papers.
 constexpr const char* kPaperNames[] = {
     "Letter、8 1/2 × 11 インチ"_sj, "Letter Small、8 1/2 × 11 インチ"_sj, "Tabloid、11 × 17 インチ"_sj,
     "Ledger、17 × 11 インチ"_sj, "Legal、8 1/2 × 14 インチ"_sj, "Statement、5 1/2 × 8 1/2 インチ"_sj,
@@ -35,7 +36,86 @@ constexpr const char* kPaperNames[] = {
     "B6 Envelope、176 × 125 mm"_sj, "Italy Envelope、110 × 230 mm"_sj, "Monarch Envelope、3 7/8 × 7 1/2 インチ"_sj,
     "6 3/4 Envelope、3 5/8 × 6 1/2 インチ"_sj, "US Std Fanfold、14 7/8 × 11 インチ"_sj,
     "German Std Fanfold、8 1/2 × 12 インチ"_sj, "German Legal Fanfold、8 1/2 × 13 インチ"_sj,
+    // 42 and up: the driver's English descriptions (0xBD is the byte for one half).
+    "B4 (ISO) 250 x 353 mm",  // 42
+    "Japanese Postcard 100 x 148 mm",  // 43
+    "9 x 11 in",  // 44
+    "10 x 11 in",  // 45
+    "15 x 11 in",  // 46
+    "Envelope Invite 220 x 220 mm",  // 47
+    "RESERVED--DO NOT USE",  // 48
+    "RESERVED--DO NOT USE",  // 49
+    "Letter Extra 9\xBD x 12 in",  // 50
+    "Legal Extra 9\xBD x 15 in",  // 51
+    "Tabloid Extra 11.69 x 18 in",  // 52
+    "A4 Extra 9.27 x 12.69 in",  // 53
+    "Letter Transverse 8\xBD x 11 in",  // 54
+    "A4 Transverse 210 x 297 mm",  // 55
+    "Letter Extra Transverse 9\xBD x 12 in",  // 56
+    "SuperA/SuperA/A4 227 x 356 mm",  // 57
+    "SuperB/SuperB/A3 305 x 487 mm",  // 58
+    "Letter Plus 8.5 x 12.69 in",  // 59
+    "A4 Plus 210 x 330 mm",  // 60
+    "A5 Transverse 148 x 210 mm",  // 61
+    "B5 (JIS) Transverse 182 x 257 mm",  // 62
+    "A3 Extra 322 x 445 mm",  // 63
+    "A5 Extra 174 x 235 mm",  // 64
+    "B5 (ISO) Extra 201 x 276 mm",  // 65
+    "A2 420 x 594 mm",  // 66
+    "A3 Transverse 297 x 420 mm",  // 67
+    "A3 Extra Transverse 322 x 445 mm",  // 68
+    "Japanese Double Postcard 200 x 148 mm",  // 69
+    "A6 105 x 148 mm",  // 70
+    "Japanese Envelope Kaku #2",  // 71
+    "Japanese Envelope Kaku #3",  // 72
+    "Japanese Envelope Chou #3",  // 73
+    "Japanese Envelope Chou #4",  // 74
+    "Letter Rotated 11 x 8 1/2 11 in",  // 75
+    "A3 Rotated 420 x 297 mm",  // 76
+    "A4 Rotated 297 x 210 mm",  // 77
+    "A5 Rotated 210 x 148 mm",  // 78
+    "B4 (JIS) Rotated 364 x 257 mm",  // 79
+    "B5 (JIS) Rotated 257 x 182 mm",  // 80
+    "Japanese Postcard Rotated 148 x 100 mm",  // 81
+    "Double Japanese Postcard Rotated 148 x 200 mm",  // 82
+    "A6 Rotated 148 x 105 mm",  // 83
+    "Japanese Envelope Kaku #2 Rotated",  // 84
+    "Japanese Envelope Kaku #3 Rotated",  // 85
+    "Japanese Envelope Chou #3 Rotated",  // 86
+    "Japanese Envelope Chou #4 Rotated",  // 87
+    "B6 (JIS) 128 x 182 mm",  // 88
+    "B6 (JIS) Rotated 182 x 128 mm",  // 89
+    "12 x 11 in",  // 90
+    "Japanese Envelope You #4",  // 91
+    "Japanese Envelope You #4 Rotated",  // 92
+    "PRC 16K 146 x 215 mm",  // 93
+    "PRC 32K 97 x 151 mm",  // 94
+    "PRC 32K(Big) 97 x 151 mm",  // 95
+    "PRC Envelope #1 102 x 165 mm",  // 96
+    "PRC Envelope #2 102 x 176 mm",  // 97
+    "PRC Envelope #3 125 x 176 mm",  // 98
+    "PRC Envelope #4 110 x 208 mm",  // 99
+    "PRC Envelope #5 110 x 220 mm",  // 100
+    "PRC Envelope #6 120 x 230 mm",  // 101
+    "PRC Envelope #7 160 x 230 mm",  // 102
+    "PRC Envelope #8 120 x 309 mm",  // 103
+    "PRC Envelope #9 229 x 324 mm",  // 104
+    "PRC Envelope #10 324 x 458 mm",  // 105
+    "PRC 16K Rotated",  // 106
+    "PRC 32K Rotated",  // 107
+    "PRC 32K(Big) Rotated",  // 108
+    "PRC Envelope #1 Rotated 165 x 102 mm",  // 109
+    "PRC Envelope #2 Rotated 176 x 102 mm",  // 110
+    "PRC Envelope #3 Rotated 176 x 125 mm",  // 111
+    "PRC Envelope #4 Rotated 208 x 110 mm",  // 112
+    "PRC Envelope #5 Rotated 220 x 110 mm",  // 113
+    "PRC Envelope #6 Rotated 230 x 120 mm",  // 114
+    "PRC Envelope #7 Rotated 230 x 160 mm",  // 115
+    "PRC Envelope #8 Rotated 309 x 120 mm",  // 116
+    "PRC Envelope #9 Rotated 324 x 229 mm",  // 117
+    "PRC Envelope #10 Rotated 458 x 324 mm",  // 118
 };
+static_assert(std::size(kPaperNames) == 118);
 
 std::string Format1(double value) {
   char buffer[64];
@@ -65,10 +145,6 @@ const std::array<const char*, 5>& CPrintPanel::LayoutNames() { return kLayouts; 
 
 std::string CPrintPanel::PaperNameOfCode(int code) {
   if (code >= 1 && code <= static_cast<int>(std::size(kPaperNames))) return kPaperNames[code - 1];
-  if (code == 48 || code == 49) return "RESERVED--DO NOT USE";
-  if (code == 43) return "Japanese Postcard 100 x 148 mm";
-  if (code == 75) return "Letter Rotated 11 x 8 1/2 11 in";
-  if (code == 118) return "PRC Envelope #10 Rotated 458 x 324 mm";
   return "不明"_sj;
 }
 
@@ -119,7 +195,8 @@ void CPrintPanel::Close() {
 void CPrintPanel::PrinterChanged() {
   const std::string before = printerName_;
   MeasurePrinter();
-  if (printerName_ != before) {
+  // Another printer, or margins that leave no room on the paper chosen now.
+  if (printerName_ != before || !LeavesRoom(kLeft, margins_[kLeft]) || !LeavesRoom(kTop, margins_[kTop])) {
     margins_[kLeft] = margins_[kRight] = minH_;
     margins_[kTop] = margins_[kBottom] = minV_;
     WriteMarginTexts();
@@ -149,11 +226,33 @@ void CPrintPanel::SetOptions(bool adminBoundaries, bool background, bool monochr
   ApplyPrintMode();
 }
 
+bool CPrintPanel::LeavesRoom(Margin margin, double value) const {
+  const bool vertical = margin == kTop || margin == kBottom;
+  const double size = vertical ? caps_.vertSize : caps_.horzSize;
+  const double minimum = vertical ? minV_ : minH_;
+  const double other = margins_[OppositeOf(margin)];
+  if (other < 0) return true;  // not set yet
+  // The print job's test, and a map of some width between the two.
+  return value + other <= size && value + other - 2 * minimum < size;
+}
+
 void CPrintPanel::SetMarginText(Margin margin, std::string_view text) {
   marginTexts_[margin] = std::string(text);
   const double value = std::atof(marginTexts_[margin].c_str());
-  const int limit = margin == kTop || margin == kBottom ? caps_.vertSize : caps_.horzSize;
+  const bool vertical = margin == kTop || margin == kBottom;
+  const int limit = vertical ? caps_.vertSize : caps_.horzSize;
   if (value < 0 || value > limit) return;
+  // Two margins that leave the map no room are not kept either, and the
+  // user hears of it at once (once, until they fit again).
+  if (!LeavesRoom(margin, value)) {
+    if (!noRoomTold_[vertical]) {
+      noRoomTold_[vertical] = true;
+      host_.ShowMessageBox(vertical ? "縦方向の余白のサイズが大きすぎます。"_sjv : "横方向の余白のサイズが大きすぎます。"_sjv,
+                           MB_OK);
+    }
+    return;
+  }
+  noRoomTold_[vertical] = false;
   margins_[margin] = value;
   if (!noAutoUpdate_) host_.RelayoutColumn(0);
 }
@@ -180,6 +279,7 @@ void CPrintPanel::SetCommentFont(const plat::draw::FontSpec& font) {
 
 void CPrintPanel::SetNoAutoUpdate(bool on) {
   noAutoUpdate_ = on;
+  host_.SaveNoAutoUpdate(on);
   if (!on) host_.RelayoutColumn(0);
 }
 

@@ -38,6 +38,9 @@ class CPrintHost {
   virtual void SavePrintLayerIndex(int index) = 0;
   // The main frame releases its print tool button (which closes the panel).
   virtual void ReleasePrintButton() = 0;
+  // The in-memory SettingFlag's bit of "no automatic refresh" set or cleared
+  // (saved with the other settings when the program closes).
+  virtual void SaveNoAutoUpdate(bool on) = 0;
 };
 
 // The default printer's device capabilities.
@@ -138,6 +141,9 @@ class CPrintPanel {
 
  private:
   int TextHeight(const std::string& text, const plat::draw::FontSpec& font, unsigned format) const;
+  static Margin OppositeOf(Margin m) { return m == kLeft ? kRight : m == kRight ? kLeft : m == kTop ? kBottom : kTop; }
+  // Whether a margin of `value` leaves the map room with the opposite margin.
+  bool LeavesRoom(Margin margin, double value) const;
   void ApplyPrintMode();
 
   CPrintHost& host_;
@@ -150,5 +156,6 @@ class CPrintPanel {
   double minH_ = 0.0, minV_ = 0.0;
   double previewMul_ = 1.0;
   bool printerPresent_ = false, noAutoUpdate_ = false;
+  bool noRoomTold_[2] = {false, false};  // horizontal, vertical
   std::string paperName_, printerName_;
 };

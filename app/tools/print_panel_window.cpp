@@ -3,6 +3,7 @@
 
 #include "app/favorites/imports/file_dialogs.h"
 #include "app/tools/tool_windows.h"
+#include "app/ui/skin/skin_access.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/input_method.h"
 #include "platform/messages/registered_message.h"
@@ -217,6 +218,18 @@ bool CPrintPanelWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
       return true;
     default: return CSkinDlg::OnCommand(wParam, lParam);
   }
+}
+
+HBRUSH CPrintPanelWindow::OnCtlColor(HDC dc, HWND control, UINT ctlColor) {
+  // The six option boxes in the skin's dialog colours; the other controls
+  // as the skinned base paints them.
+  for (plat::ctl::Button* box : {&noAuto_, &admin_, &background_, &mono_, &lowRes_, &icons_}) {
+    if (box->Handle() == control && (ctlColor == CTLCOLOR_STATIC || ctlColor == CTLCOLOR_BTN)) {
+      const CSkinData& skin = GetAppSkin();
+      return AnswerColors(dc, skin.dialogBG, skin.textDefault, optionBrush_);
+    }
+  }
+  return CSkinDlg::OnCtlColor(dc, control, ctlColor);
 }
 
 void CPrintPanelWindow::OnOK() {

@@ -5,6 +5,8 @@
 #include "app/search/dlp_history.h"
 #include "app/tools/setting_templates.h"
 #include "app/ui/dialogs/folder_browse_dlg.h"
+#include "platform/window/window.h"
+#include "platform/window/window_redraw.h"
 
 namespace {
 constexpr int kSettingsAction = 4;
@@ -82,6 +84,11 @@ void CSettingLinks::RefreshPhoneList() {
 }
 
 void CSettingLinks::RedrawFrames() {
+  // Every window of the program takes the new skin at once, shown or
+  // hidden (a palette closed now shows it when it opens again): frames,
+  // backgrounds and the controls in them are painted afresh.
+  for (const HWND window : plat::TopLevelWindows())
+    plat::RedrawWindow(window, plat::RDW_INVALIDATE | plat::RDW_ERASE | plat::RDW_ALLCHILDREN | plat::RDW_UPDATENOW);
   if (palette_ && palette_->IsVisible()) palette_->RedrawFrame();
 }
 
@@ -104,8 +111,8 @@ int CSettingLinks::ShowMessageBox(std::string_view text, unsigned type) {
   return frame_->ShowMessageBox(text, type, 0);
 }
 
-int CSettingLinks::BrowseFolder(const std::string& start, std::string* chosen) {
-  CFolderBrowseDlg dialog(start.c_str(), 0, frame_);
+int CSettingLinks::BrowseFolder(const std::string& start, plat::ctl::Control* owner, std::string* chosen) {
+  CFolderBrowseDlg dialog(start.c_str(), 0, owner);
   const int result = dialog.DoModal();
   if (chosen != nullptr) *chosen = dialog.GetFolderPath();
   return result;
@@ -117,13 +124,15 @@ void CSettingLinks::SaveLocalContents() { frame_->Links().SaveLocalContents(); }
 void CSettingLinks::SavePhoneHistory(const std::string& folder) {
   CDLPHistory& history = frame_->PhoneHistory();
   history.SetFolder(folder.c_str());
-  history.Save(frame_->GetUserID().c_str());
+  history.Save(PhoneHistoryUser().c_str());
 }
 
 void CSettingLinks::RedrawMainWindow() {
   frame_->Invalidate(true);
   frame_->MapView().Invalidate(true);
   frame_->Update();
+  // The map control paints the marks the display flags switch.
+  plat::RedrawWindow(frame_->MapView().Vistrel().GetSafeHwnd(), plat::RDW_INVALIDATE | plat::RDW_UPDATENOW);
 }
 
 void CSettingLinks::SelectLayer(int index) { frame_->SelectLayer(index); }
@@ -136,6 +145,6 @@ void CSettingLinks::MoveMap(int lon, int lat) {
 }
 
 CDLPHistory& CSettingLinks::PhoneHistory() { return frame_->PhoneHistory(); }
-std::string CSettingLinks::UserId() { return frame_->GetUserID(); }
+std::string CSettingLinks::PhoneHistoryUser() { return Settings().GetUniqueID(); }
 void CSettingLinks::Relogin() { frame_->Relogin(); }
 HWND CSettingLinks::MainWindow() { return frame_->Handle(); }

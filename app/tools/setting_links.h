@@ -46,7 +46,7 @@ class CSettingLinks final : public CSettingHost {
   CVistrel& Map() override;
   CRegistryInfo& Registry() override;
   int ShowMessageBox(std::string_view text, unsigned type) override;
-  int BrowseFolder(const std::string& start, std::string* chosen) override;
+  int BrowseFolder(const std::string& start, plat::ctl::Control* owner, std::string* chosen) override;
   void SetSavedRouteFolder(const std::string& folder) override;
   void SaveLocalContents() override;
   void SavePhoneHistory(const std::string& folder) override;
@@ -61,7 +61,7 @@ class CSettingLinks final : public CSettingHost {
   void CloseSettings() override;
   void MoveMap(int lon, int lat) override;
   CDLPHistory& PhoneHistory() override;
-  std::string UserId() override;
+  std::string PhoneHistoryUser() override;
   void Relogin() override;
   HWND MainWindow() override;
 

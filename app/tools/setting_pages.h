@@ -47,7 +47,8 @@ class CSettingHost : public CCacheSettingHost {
   // The map moved to a position at the current scale.
   virtual void MoveMap(int lon, int lat) = 0;
   virtual CDLPHistory& PhoneHistory() = 0;
-  virtual std::string UserId() = 0;
+  // The user whose phone-position history is kept (the unique id).
+  virtual std::string PhoneHistoryUser() = 0;
   virtual void Relogin() = 0;
   virtual HWND MainWindow() = 0;
 };

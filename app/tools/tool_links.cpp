@@ -180,6 +180,13 @@ void CToolLinks::ReleasePrintButton() {
   if (frame_ != nullptr) plat::PostMessage(frame_->Handle(), VornNetForPC_CloseWindow, kPrintButton, 0);
 }
 
+void CToolLinks::SaveNoAutoUpdate(bool on) {
+  if (frame_ == nullptr) return;
+  CRegistryInfo& registry = frame_->App().Settings().Registry();
+  const int flags = registry.Values().settingFlag;
+  registry.SetSettingFlag(on ? flags | CPrintPanel::kNoAutoUpdateBit : flags & ~CPrintPanel::kNoAutoUpdateBit);
+}
+
 // Measuring.
 
 void CToolLinks::OpenMeasure() {

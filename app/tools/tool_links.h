@@ -100,6 +100,7 @@ class CToolLinks final : CMeasureHost, CMailLinkHost, CPrintHost {
   CVistrel& Map() override;
   void SavePrintLayerIndex(int index) override;
   void ReleasePrintButton() override;
+  void SaveNoAutoUpdate(bool on) override;
   void RelayoutColumn(int flag) override;
   void FocusMarginEdit(int margin) override;
   void SetWaitCursor(bool on) override;

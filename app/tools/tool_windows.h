@@ -80,6 +80,7 @@ class CPrintPanelWindow : public CSkinDlg {
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnOK() override;
   void OnCancel() override {}
+  HBRUSH OnCtlColor(HDC dc, HWND control, UINT ctlColor) override;
 
  private:
   void ReadOptions(int fromId);
@@ -95,6 +96,7 @@ class CPrintPanelWindow : public CSkinDlg {
   plat::ctl::Button noAuto_, apply_, titleFont_, commentFont_, admin_, background_, mono_, lowRes_, icons_,
       setup_, print_, close_;
   bool writing_ = false;
+  plat::draw::Brush optionBrush_;
 };
 
 class CMeasurePanelWindow;

@@ -282,7 +282,9 @@ void CVicsStatDlg::SetStatus(int mode, std::string_view dataTimeText) {
   source_.SetWindowText(t.source);
   dataTime_.SetWindowText(t.dataTime);
   MoveTo(*this, GetInitialPosition());
-  ShowWindow(true);
+  // Shown without taking the keyboard: the map keeps it (the map view
+  // gives it the focus after the answer).
+  ShowWindowAs(SW_SHOWNOACTIVATE);
 }
 
 POINT CVicsStatDlg::GetInitialPosition(VicsDlgSize* size) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "app/common/html_page.h"
 #include "app/common/map_service_table.h"
 #include "app/common/registered_messages.h"
 #include "app/common/setting_info.h"
@@ -302,7 +303,7 @@ bool CUpdateCheckDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     const std::string url = settings_.GetSupportURL();
     if (url.empty()) {
       if (messenger_) messenger_("URLが設定されていません。"_sjv, MB_OK);
-    } else if (!plat::shell::OpenUrl("http://" + url)) {
+    } else if (!plat::shell::OpenUrl(WithWebScheme(url))) {
       if (messenger_) messenger_("ブラウザの起動に失敗しました。"_sjv, MB_OK);
     }
     return true;

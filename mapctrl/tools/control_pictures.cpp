@@ -202,4 +202,18 @@ Picture BlinkIconPicture() {
   return p;
 }
 
+Picture RoutePointIconPicture() {
+  Picture p(32, 32);
+  Paint(p, 0, 0, 32, 32, Box(3, 2, 6, 32), Rgb(70, 70, 70), kOutline);
+  Paint(p, 0, 0, 32, 32, Polygon({{6, 2}, {28, 8}, {6, 16}}), Rgb(0, 150, 60), kOutline);
+  return p;
+}
+
+Picture MoveMarkIconPicture() {
+  Picture p(32, 32);
+  Paint(p, 0, 0, 32, 32, Regular(16, 16, 5, 13, 5.5), Rgb(250, 140, 20), kOutline);
+  Paint(p, 0, 0, 32, 32, Circle(16, 16, 2.5), Rgb(120, 40, 0), Rgb(120, 40, 0));
+  return p;
+}
+
 }  // namespace vistrel::tools

@@ -26,6 +26,13 @@ Picture PinMarkPicture();     // 32 x 32: the pin's point at pixel (4, 31)
 Picture CentreMarkPicture();  // 32 x 32: a cross-hair around pixel (16, 16)
 Picture ReferenceIconPicture();  // 32 x 32 marker ring
 Picture BlinkIconPicture();      // 32 x 32 highlight ring
+// 32 x 32: a route point's flag, its pole standing on pixel (4, 31), for
+// the control's point input (drawn with its top-left 4 pixels left of and
+// 32 above the mouse).
+Picture RoutePointIconPicture();
+// 32 x 32: a place marker centred on pixel (16, 16), for moving a
+// favourite (drawn centred on the mouse).
+Picture MoveMarkIconPicture();
 // 168 x 24: seven 24 x 24 turn icons for the turn codes 0-6, each a disc of
 // radius 11 in TurnIconColour(code) with a white stroke from its centre
 // towards the turn.

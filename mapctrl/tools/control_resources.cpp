@@ -54,6 +54,8 @@ constexpr Resource kResources[] = {
     {"Bitmap", "224", "TurnIcons.bmp", TurnIconsPicture, false},
     {"Icon", "204", "ReferenceMark.ico", ReferenceIconPicture, true},
     {"Icon", "205", "BlinkMark.ico", BlinkIconPicture, true},
+    {"Icon", "206", "RoutePointFlag.ico", RoutePointIconPicture, true},
+    {"Icon", "207", "MoveMark.ico", MoveMarkIconPicture, true},
 };
 
 }  // namespace

@@ -71,10 +71,11 @@ std::string GenreIconIndex() {
   t += "\r\nTotalIconNum=30\r\nIconSizeX=24\r\nIconSizeY=24\r\nTotalSizeX=240\r\nTotalSizeY=72\r\n\r\n[IconInfo]\r\n";
   // Genre 1: facilities; 1100 twice; code 1102 without a picture.
   t += "Icon1=1,1100\r\nIcon2=1,1101\r\nIcon3=1,1100\r\nIcon0=1,1102\r\n";
-  // Genre 2: members, the imported points, the temporary mark, the labelled
-  // icon, the route's enlarged crossing, guide picture and service area,
-  // the imported photos.
+  // Genre 2: members, the imported points (those of a genre the genre list
+  // lacks 2017), the temporary mark, the labelled icon, the route's enlarged
+  // crossing, guide picture and service area, the imported photos.
   t += "Icon11=2,2000\r\nIcon12=2,2001\r\nIcon13=2,2014\r\nIcon14=2,2015\r\nIcon15=2,2016\r\nIcon16=2,2019\r\n";
+  t += "Icon4=2,2017\r\n";
   t += "Icon17=2,2002\r\nIcon18=2,2020\r\nIcon19=2,2021\r\nIcon20=2,2018\r\n";
   // The phone positions 2004 (newest) .. 2013, cells 21 .. 30.
   for (int i = 0; i < 10; ++i) t += "Icon" + std::to_string(21 + i) + "=2," + std::to_string(2004 + i) + "\r\n";

@@ -5,6 +5,8 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -31,10 +33,41 @@ class PopupCombo : public QComboBox {
     onPopup_(true);
     QComboBox::showPopup();
     if (!view()->isVisible()) onPopup_(false);
+    view()->installEventFilter(this);
   }
   void hidePopup() override {
     QComboBox::hidePopup();
     onPopup_(false);
+  }
+
+ protected:
+  // The keyboard stays with the entry while the list is open, as on the
+  // platform the program was written for: the list takes its own keys
+  // (moving in it, choosing, closing), any other key closes it and is typed
+  // into the entry.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != view() || event->type() != QEvent::KeyPress || !isEditable() || lineEdit() == nullptr)
+      return QComboBox::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+      case Qt::Key_Home:
+      case Qt::Key_End:
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Escape:
+      case Qt::Key_F4:
+        return QComboBox::eventFilter(watched, event);
+      default: break;
+    }
+    if ((key->modifiers() & Qt::AltModifier) != 0) return QComboBox::eventFilter(watched, event);
+    QKeyEvent typed(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+    hidePopup();
+    QCoreApplication::sendEvent(lineEdit(), &typed);
+    return true;
   }
 
  private:

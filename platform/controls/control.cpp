@@ -170,6 +170,9 @@ bool Control::PreTranslateMessage(MSG&) { return false; }
 bool Control::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return false; }
 
 LRESULT Control::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT r = 0; bars_ || msg == WM_NCLBUTTONDOWN || msg == WM_NCLBUTTONDBLCLK) {
+    if (ScrollBarMessage(msg, wParam, lParam, &r)) return r;
+  }
   switch (msg) {
     case WM_CREATE:
       TagWidget(WidgetOf(Handle()), Handle());
@@ -258,14 +261,18 @@ LRESULT Control::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 void Control::BeginCaptionDrag(POINT screen) { StartSystemMove(screen); }
 
 void Control::StartSystemMove(POINT screen) {
-  if (!frame_ || frame_->Handle() == 0) return;
+  // A disabled window moves by no press (a modal dialog of it runs).
+  if (!frame_ || frame_->Handle() == 0 || !IsEnabled() || !frame_->IsEnabled()) return;
   QWidget* widget = WidgetOf(frame_->Handle());
-  if (widget != nullptr && widget->windowHandle() != nullptr && widget->windowHandle()->startSystemMove()) return;
+  if (widget != nullptr && widget->windowHandle() != nullptr && widget->windowHandle()->startSystemMove()) {
+    EndSystemMoveOnRelease(widget);
+    return;
+  }
   static_cast<FrameWindow*>(frame_.get())->StartDrag(screen);
 }
 
 void Control::StartSystemResize(POINT screen, unsigned edges) {
-  if (!frame_ || frame_->Handle() == 0 || (edges & 0xF) == 0) return;
+  if (!frame_ || frame_->Handle() == 0 || (edges & 0xF) == 0 || !IsEnabled() || !frame_->IsEnabled()) return;
   QWidget* widget = WidgetOf(frame_->Handle());
   Qt::Edges qtEdges;
   if ((edges & kEdgeLeft) != 0) qtEdges |= Qt::LeftEdge;
@@ -279,7 +286,10 @@ void Control::StartSystemResize(POINT screen, unsigned edges) {
                            std::max(0, static_cast<int>(limits.ptMinTrackSize.y)));
     widget->setMaximumSize(std::min(QWIDGETSIZE_MAX, static_cast<int>(limits.ptMaxTrackSize.x)),
                            std::min(QWIDGETSIZE_MAX, static_cast<int>(limits.ptMaxTrackSize.y)));
-    if (widget->windowHandle() != nullptr && widget->windowHandle()->startSystemResize(qtEdges)) return;
+    if (widget->windowHandle() != nullptr && widget->windowHandle()->startSystemResize(qtEdges)) {
+      EndSystemMoveOnRelease(widget);
+      return;
+    }
   }
   static_cast<FrameWindow*>(frame_.get())->StartResize(screen, edges);
 }

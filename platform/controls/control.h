@@ -25,6 +25,17 @@
 // The layer also sends WM_ENABLE when the control's own enabled state
 // changes, WM_SETFOCUS and WM_KILLFOCUS, and WM_MOVE when the window moves.
 //
+// Scroll bars: a control that scrolls gives its ranges (GetScrollRanges)
+// and calls UpdateScrollBars when they may have changed; a bar then shows
+// along the right (SB_VERT) or bottom (SB_HORZ) edge, outside the client
+// area, while its range is larger than its page (nMax - nMin + 1 > nPage),
+// in the standard colours. A press on an arrow, or on the track beside the
+// thumb, sends the control WM_VSCROLL / WM_HSCROLL (lParam 0) with
+// SB_LINEUP / SB_LINEDOWN or SB_PAGEUP / SB_PAGEDOWN, repeated while the
+// button is held there; dragging the thumb sends SB_THUMBTRACK with the
+// position it points at, and letting it go SB_THUMBPOSITION; SB_ENDSCROLL
+// follows when the button goes up. The control scrolls on these messages.
+//
 // Threading: GUI thread only, as platform/window/window.h.
 #pragma once
 
@@ -96,6 +107,7 @@ class Control : public Window {
   void ShowWindow(bool show);
   bool IsWindowVisible() const;
   // Top-level windows: shows the window in a state (SW_HIDE, SW_SHOW,
+  // SW_SHOWNOACTIVATE: shown, the active window staying active,
   // SW_SHOWNORMAL or SW_RESTORE, SW_SHOWMAXIMIZED, SW_MINIMIZE or
   // SW_SHOWMINIMIZED). A maximised window takes the size and position of
   // its WM_GETMINMAXINFO answer (by default the work area); restoring gives
@@ -125,6 +137,14 @@ class Control : public Window {
   const draw::Region& GetWindowRgn() const { return region_; }
   // Draws the frame again (WM_NCPAINT).
   void RedrawNonClient();
+
+  // The scroll bars (see above): range, page, position and, while the thumb
+  // is dragged, its position (nTrackPos); zeros without a bar.
+  bool GetScrollInfo(int bar, SCROLLINFO* info) const;
+  int GetScrollPos(int bar) const;
+  bool ScrollBarShown(int bar) const;
+  // Where a shown bar is and where its thumb; false when it is not shown.
+  bool GetScrollBarInfo(int bar, SCROLLBARINFO* info) const;
 
   // Moving and resizing a top-level window by the pointer, for a window that
   // draws its own frame: the window system moves or resizes the window until
@@ -171,7 +191,33 @@ class Control : public Window {
   // states (the defaults follow the style and the window's state).
   virtual void OnInitSystemMenu(std::vector<SystemMenuItem>&) {}
 
+  // The ranges, pages and positions of the scroll bars for a client area
+  // of this size; a bar whose range is not larger than its page is not
+  // shown. Called by UpdateScrollBars, perhaps twice.
+  virtual void GetScrollRanges(int /*clientWidth*/, int /*clientHeight*/, SCROLLINFO* /*horz*/,
+                               SCROLLINFO* /*vert*/) const {}
+  // Shows, hides and redraws the bars by GetScrollRanges for the window's
+  // size; the client area shrinks by the bars shown (WM_SIZE). Safe to call
+  // from the control's own WM_SIZE.
+  void UpdateScrollBars();
+  void OnPaintNonClient(draw::DC& dc) override;
+
  private:
+  struct ScrollBars;
+  ScrollBars& Bars();
+  RECT ScrollBarRect(int bar) const;  // window coordinates
+  void RedrawScrollBars();
+  LRESULT ScrollBarHit(POINT client) const;
+  int ScrollPartAt(int bar, POINT client) const;
+  bool SendScroll(int bar, int code, int pos);  // false when the window went
+  void PressScrollBar(int bar, POINT client);
+  void RepeatScroll();
+  void DragScrollThumb(POINT client);
+  void ReleaseScrollBar(bool send);
+  // A message of the bars' own (a press on them, a held button); true when
+  // it was theirs.
+  bool ScrollBarMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
   friend class FrameWindow;
   void LayoutInFrame();
   void AttachEventHooks();
@@ -202,6 +248,7 @@ class Control : public Window {
   bool maximized_ = false;
   RECT normalRect_{0, 0, 0, 0};  // the window rectangle to restore
   std::unique_ptr<Window> frame_;
+  std::unique_ptr<ScrollBars> bars_;
 };
 
 // The Control of a handle, nullptr when the window is gone or not a Control.

@@ -158,9 +158,59 @@ void FrameWindow::OnCaptureChanged(HWND) {
   }
 }
 
+namespace {
+
+// Whether `hwnd` is `owner` or lies in a window owned by it, through
+// parents and owners.
+bool OwnedBy(HWND hwnd, HWND owner) {
+  for (HWND h = hwnd; h != 0;) {
+    if (h == owner) return true;
+    Window* w = Window::FromHandle(h);
+    if (w == nullptr) return false;
+    h = w->Parent() != 0 ? w->Parent() : w->Owner();
+  }
+  return false;
+}
+
+}  // namespace
+
+bool FrameWindow::ActivateOwnedWindow() {
+  const std::vector<HWND> windows = TopLevelWindows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    Window* w = Window::FromHandle(*it);
+    if (w == nullptr || w == this || !w->IsVisible() || !w->IsEnabled() || !OwnedBy(w->Owner(), client_->Handle()))
+      continue;
+    auto* frame = dynamic_cast<FrameWindow*>(w);
+    Window* target = frame != nullptr ? static_cast<Window*>(frame->Client()) : w;
+    if (target->Handle() == 0 || !target->IsEnabled()) continue;
+    if (frame != nullptr) frame->Client()->BringToFront();
+    target->SetFocus();
+    return true;
+  }
+  return false;
+}
+
 LRESULT FrameWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   // The window system's close request closes the control, not its frame.
   if (msg == WM_CLOSE && client_->Handle() != 0) return client_->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+  if (client_->Handle() != 0 && !client_->IsEnabled()) {
+    switch (msg) {
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONDBLCLK:
+      case WM_RBUTTONDOWN:
+      case WM_RBUTTONDBLCLK:
+      case WM_MBUTTONDOWN:
+      case WM_SETFOCUS: ActivateOwnedWindow(); return 0;
+      case WM_LBUTTONUP:
+      case WM_RBUTTONUP:
+      case WM_MBUTTONUP:
+      case WM_MOUSEMOVE:
+      case WM_MOUSEWHEEL:
+        if (dragging_ || trackedButton_ != 0) break;  // a move begun before it was disabled ends
+        return 0;
+      default: break;
+    }
+  }
   // The toolkit gives an activated window's focus to its outermost widget,
   // the frame, when no control inside had it: it goes on to the window
   // itself, whose keys would otherwise go nowhere.

@@ -26,7 +26,9 @@ CaptionButtons CaptionButtonRects(std::uint32_t style, std::uint32_t exStyle, in
 // into WM_NCHITTEST, WM_SETCURSOR, WM_NCLBUTTONDOWN and WM_NCLBUTTONDBLCLK;
 // it tracks a press on a caption button, and it moves or resizes the window
 // by hand when the window system cannot do it itself. The focus it gets
-// goes on to the control.
+// goes on to the control. While the control is disabled the frame takes no
+// mouse input either: a press on it, or its activation, activates the
+// enabled window the control owns instead (its modal dialog).
 class FrameWindow : public Window {
  public:
   explicit FrameWindow(Control* client) : client_(client) {}
@@ -42,6 +44,7 @@ class FrameWindow : public Window {
   void TrackButton(LRESULT hit);
   // The button drawn pushed now (0 when none).
   LRESULT PushedButton() const { return pushed_ ? trackedButton_ : 0; }
+  Control* Client() const { return client_; }
 
  protected:
   void OnPaint(PaintContext& pc) override;
@@ -56,6 +59,9 @@ class FrameWindow : public Window {
 
  private:
   LRESULT HitAt(POINT client);
+  // The disabled control's window passes the activation on to the last
+  // shown, enabled window it owns; false when there is none.
+  bool ActivateOwnedWindow();
   void SetPushed(bool pushed);
 
   Control* client_;
@@ -67,6 +73,19 @@ class FrameWindow : public Window {
   RECT resizeStart_{0, 0, 0, 0};
   LRESULT trackedButton_ = 0;  // caption button held down, 0 when none
   bool pushed_ = false;
+};
+
+// The state of a control's scroll bars (control_scroll.cpp).
+struct Control::ScrollBars {
+  SCROLLINFO info[2]{};  // SB_HORZ, SB_VERT
+  bool shown[2] = {false, false};
+  // A press held on a part of a bar: the bar (-1: none) and the part.
+  int bar = -1;
+  int part = 0;
+  bool over = false;  // the pointer is over the pressed part
+  int grab = 0;       // pointer minus the thumb's start, along the bar
+  int trackPos = 0;   // where the dragged thumb points
+  bool updating = false, again = false;
 };
 
 // Marks a widget as the widget of a window, for the message pump.

@@ -33,15 +33,9 @@ inline constexpr UINT WM_MEASUREITEM = 0x002C;  // wParam control id, lParam MEA
 inline constexpr UINT WM_NOTIFY = 0x004E;       // wParam control id, lParam NMHDR*
 inline constexpr UINT WM_HELP = 0x0053;         // lParam: 0
 inline constexpr UINT WM_SETICON = 0x0080;      // wParam ICON_BIG / ICON_SMALL, lParam HICON
-inline constexpr UINT WM_NCHITTEST = 0x0084;    // lParam screen point; returns HT... code
 inline constexpr UINT WM_NCPAINT = 0x0085;
 inline constexpr UINT WM_NCACTIVATE = 0x0086;   // wParam: active
 inline constexpr UINT WM_GETDLGCODE = 0x0087;
-inline constexpr UINT WM_NCMOUSEMOVE = 0x00A0;    // wParam hit-test code, lParam screen point
-inline constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;  // wParam hit-test code, lParam screen point
-inline constexpr UINT WM_NCLBUTTONUP = 0x00A2;
-inline constexpr UINT WM_NCLBUTTONDBLCLK = 0x00A3;
-inline constexpr UINT WM_NCRBUTTONDOWN = 0x00A4;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;  // wParam MakeWParam(id, code), lParam control or 0
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;  // wParam SC_ command (low 4 bits ignored), lParam screen point
@@ -70,6 +64,7 @@ inline constexpr UINT CTLCOLOR_STATIC = 6;
 
 // Hit-test codes.
 inline constexpr LRESULT HTERROR = -2;
+inline constexpr LRESULT HTTRANSPARENT = -1;
 inline constexpr LRESULT HTNOWHERE = 0;
 inline constexpr LRESULT HTCAPTION = 2;
 inline constexpr LRESULT HTSYSMENU = 3;
@@ -83,6 +78,8 @@ inline constexpr LRESULT HTTOPRIGHT = 14;
 inline constexpr LRESULT HTBOTTOM = 15;
 inline constexpr LRESULT HTBOTTOMLEFT = 16;
 inline constexpr LRESULT HTBOTTOMRIGHT = 17;
+inline constexpr LRESULT HTHSCROLL = 6;
+inline constexpr LRESULT HTVSCROLL = 7;
 inline constexpr LRESULT HTBORDER = 18;
 inline constexpr LRESULT HTCLOSE = 20;
 
@@ -107,6 +104,7 @@ inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_SHOWMINIMIZED = 2;
 inline constexpr int SW_SHOWMAXIMIZED = 3;
 inline constexpr int SW_MAXIMIZE = 3;
+inline constexpr int SW_SHOWNOACTIVATE = 4;
 inline constexpr int SW_SHOW = 5;
 inline constexpr int SW_MINIMIZE = 6;
 inline constexpr int SW_RESTORE = 9;
@@ -119,6 +117,36 @@ struct MINMAXINFO {
   POINT ptMaxTrackSize;  // largest
 };
 
+// Scrolling: WM_HSCROLL and WM_VSCROLL carry MakeWParam(code, position) and
+// lParam the control that sends them (0 from a window's own bars).
+inline constexpr UINT WM_HSCROLL = 0x0114;
+inline constexpr UINT WM_VSCROLL = 0x0115;
+inline constexpr int SB_HORZ = 0;
+inline constexpr int SB_VERT = 1;
+inline constexpr int SB_LINEUP = 0, SB_LINELEFT = 0, SB_LINEDOWN = 1, SB_LINERIGHT = 1, SB_PAGEUP = 2, SB_PAGELEFT = 2,
+                     SB_PAGEDOWN = 3, SB_PAGERIGHT = 3, SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5, SB_TOP = 6,
+                     SB_LEFT = 6, SB_BOTTOM = 7, SB_RIGHT = 7, SB_ENDSCROLL = 8;
+inline constexpr UINT SIF_RANGE = 0x1, SIF_PAGE = 0x2, SIF_POS = 0x4, SIF_TRACKPOS = 0x10,
+                      SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+struct SCROLLINFO {
+  UINT cbSize = sizeof(SCROLLINFO);
+  UINT fMask = 0;
+  int nMin = 0;
+  int nMax = 0;
+  UINT nPage = 0;
+  int nPos = 0;
+  int nTrackPos = 0;
+};
+// A bar's place: its rectangle on the screen, the length of its arrow
+// buttons and the thumb's extent along the bar from the bar's start (equal
+// when it has no thumb).
+struct SCROLLBARINFO {
+  RECT rcScrollBar;
+  int dxyLineButton;
+  int xyThumbTop;
+  int xyThumbBottom;
+};
+
 inline constexpr WPARAM ICON_SMALL = 0;
 inline constexpr WPARAM ICON_BIG = 1;
 
@@ -127,6 +155,7 @@ inline constexpr std::uint32_t WS_CAPTION = 0x00C00000;  // WS_BORDER | WS_DLGFR
 inline constexpr std::uint32_t WS_BORDER = 0x00800000;
 inline constexpr std::uint32_t WS_DLGFRAME = 0x00400000;
 inline constexpr std::uint32_t WS_VSCROLL = 0x00200000;
+inline constexpr std::uint32_t WS_HSCROLL = 0x00100000;
 inline constexpr std::uint32_t WS_SYSMENU = 0x00080000;
 inline constexpr std::uint32_t WS_THICKFRAME = 0x00040000;
 inline constexpr std::uint32_t WS_MINIMIZEBOX = 0x00020000;  // top-level windows (WS_GROUP on children)

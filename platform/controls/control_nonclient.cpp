@@ -167,6 +167,7 @@ LRESULT Control::NonClientHitTest(POINT p) {
   if (!PointInRect(window, p)) return HTNOWHERE;
   const POINT c = ScreenToClient(p);
   if (PointInRect(GetClientRect(), c)) return HTCLIENT;
+  if (const LRESULT bar = ScrollBarHit(c); bar != HTNOWHERE) return bar;
   const RECT insets = FrameInsets(style_, exStyle_);
   const int edge = insets.left;
   if ((style_ & WS_THICKFRAME) != 0 && !maximized_ && edge > 0) {
@@ -343,6 +344,14 @@ void Control::ShowWindowAs(int sw) {
       return;
     case SW_SHOWNORMAL:
     case SW_RESTORE: Restore(); return;
+    case SW_SHOWNOACTIVATE: {
+      // The window system is asked not to make the window active.
+      QWidget* widget = WidgetOf(frame_->Handle());
+      if (widget != nullptr) widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
+      frame_->Show(true);
+      if (widget != nullptr) widget->setAttribute(Qt::WA_ShowWithoutActivating, false);
+      return;
+    }
     default: frame_->Show(true); return;
   }
 }

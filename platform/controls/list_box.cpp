@@ -11,10 +11,6 @@
 
 namespace plat::ctl {
 
-namespace {
-constexpr int kWheelLines = 3;
-}  // namespace
-
 bool ListBox::Create(std::uint32_t style, const RECT& rect, HWND parent, int id) {
   return CreateEx(0, "", style | WS_CHILD, rect, parent, id);
 }
@@ -70,16 +66,30 @@ int ListBox::GetItemHeightAt(int index) const {
   return Variable() ? items_[static_cast<std::size_t>(index)].height : itemHeight_;
 }
 
-int ListBox::VisibleCount() const {
-  const int height = RectHeight(GetClientRect());
+int ListBox::FitFrom(int top, int height) const {
   if (!Variable()) return std::max(1, height / std::max(1, itemHeight_));
   int n = 0;
-  for (int i = top_, y = 0; i < GetCount(); ++i) {
+  for (int i = top, y = 0; i < GetCount(); ++i) {
     y += GetItemHeightAt(i);
     if (y > height) break;
     ++n;
   }
   return std::max(1, n);
+}
+
+int ListBox::VisibleCount() const { return FitFrom(top_, RectHeight(GetClientRect())); }
+
+void ListBox::GetScrollRanges(int clientWidth, int clientHeight, SCROLLINFO* horz, SCROLLINFO* vert) const {
+  if ((GetStyle() & WS_VSCROLL) != 0 && GetCount() > 0) {
+    vert->nMax = GetCount() - 1;
+    vert->nPage = static_cast<UINT>(FitFrom(top_, clientHeight));
+    vert->nPos = top_;
+  }
+  if (extent_ > clientWidth) {
+    horz->nMax = extent_ - 1;
+    horz->nPage = static_cast<UINT>(std::max(0, clientWidth));
+    horz->nPos = hpos_;
+  }
 }
 
 int ListBox::ItemAt(POINT pt) const {
@@ -94,9 +104,33 @@ int ListBox::ItemAt(POINT pt) const {
 
 void ListBox::ScrollTo(int top) {
   top = std::clamp(top, 0, std::max(0, GetCount() - VisibleCount()));
-  if (top == top_) return;
-  top_ = top;
-  Invalidate(true);
+  if (top != top_) {
+    top_ = top;
+    Invalidate(true);
+  }
+  UpdateScrollBars();
+}
+
+void ListBox::ScrollSideways(int pixels) {
+  pixels = std::clamp(pixels, 0, std::max(0, extent_ - RectWidth(GetClientRect())));
+  if (pixels != hpos_) {
+    hpos_ = pixels;
+    Invalidate(true);
+  }
+  UpdateScrollBars();
+}
+
+void ListBox::OnScroll(int bar, int code, int pos) {
+  if (bar == SB_VERT) {
+    ScrollTo(ScrollTarget(code, top_, 1, std::max(1, VisibleCount()), pos, GetCount()));
+  } else {
+    ScrollSideways(ScrollTarget(code, hpos_, kSidewaysLinePixels, std::max(1, RectWidth(GetClientRect())), pos, extent_));
+  }
+}
+
+void ListBox::WheelSideways(int delta) {
+  if (const int notches = WheelNotches(sideRest_, delta); notches != 0)
+    ScrollSideways(hpos_ + notches * kWheelNotchLines * kSidewaysLinePixels);
 }
 
 void ListBox::NotifyParent(UINT code) {
@@ -139,6 +173,19 @@ LRESULT ListBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return r;
     }
+    case WM_SIZE: {
+      const LRESULT r = Control::WindowProc(msg, wParam, lParam);
+      ScrollTo(top_);
+      ScrollSideways(hpos_);
+      return r;
+    }
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      OnScroll(msg == WM_VSCROLL ? SB_VERT : SB_HORZ, LoWord(wParam), HiWord(wParam));
+      return 0;
+    case WM_MOUSEHWHEEL:
+      WheelSideways(GetWheelDelta(wParam));
+      return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case LB_INSERTSTRING:
     case LB_ADDSTRING: {
@@ -160,6 +207,7 @@ LRESULT ListBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       items_.insert(items_.begin() + at, std::move(item));
       if (cur_ >= at) ++cur_;
       Invalidate(true);
+      UpdateScrollBars();
       return at;
     }
     case LB_DELETESTRING:
@@ -170,8 +218,8 @@ LRESULT ListBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       } else if (cur_ > index) {
         --cur_;
       }
-      top_ = std::clamp(top_, 0, std::max(0, GetCount() - VisibleCount()));
       Invalidate(true);
+      ScrollTo(top_);
       return GetCount();
     case LB_RESETCONTENT:
       items_.clear();
@@ -179,6 +227,7 @@ LRESULT ListBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       top_ = 0;
       anchor_ = 0;
       Invalidate(true);
+      UpdateScrollBars();
       return 0;
     case LB_GETCOUNT: return GetCount();
     case LB_GETCURSEL:
@@ -242,6 +291,8 @@ LRESULT ListBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_SETHORIZONTALEXTENT:
       extent_ = static_cast<int>(wParam);
       Invalidate(true);
+      UpdateScrollBars();
+      ScrollSideways(hpos_);
       return 0;
     case LB_SETITEMHEIGHT:
       if (lParam <= 0 || lParam > 255) return LB_ERR;
@@ -249,6 +300,7 @@ LRESULT ListBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!valid) return LB_ERR;
         items_[index].height = static_cast<int>(lParam);
         Invalidate(true);
+        ScrollTo(top_);
         return 0;
       }
       itemHeight_ = static_cast<int>(lParam);
@@ -284,7 +336,7 @@ void ListBox::OnPaint(PaintContext& pc) {
   dc.FillRect(client, back);
   const bool focus = HasFocus();
   for (int i = top_, y = 0; i < GetCount() && y < client.bottom; y += GetItemHeightAt(i), ++i) {
-    const RECT rc{0, y, Variable() ? std::max<int>(client.right, extent_) : client.right, y + GetItemHeightAt(i)};
+    const RECT rc{-hpos_, y, std::max<int>(client.right, extent_) - hpos_, y + GetItemHeightAt(i)};
     UINT state = 0;
     if (GetSel(i)) state |= ODS_SELECTED;
     if (i == cur_ && focus) state |= ODS_FOCUS;
@@ -320,11 +372,12 @@ void ListBox::OnLButtonDblClk(UINT flags, POINT pt) {
   if (ItemAt(pt) >= 0) NotifyParent(LBN_DBLCLK);
 }
 
-void ListBox::OnMouseWheel(UINT, int delta, POINT) {
-  wheelRest_ += delta;
-  const int notches = wheelRest_ / WHEEL_DELTA;
-  wheelRest_ -= notches * WHEEL_DELTA;
-  if (notches != 0) ScrollTo(top_ - notches * kWheelLines);
+void ListBox::OnMouseWheel(UINT flags, int delta, POINT) {
+  if ((flags & MK_SHIFT) != 0 && extent_ > RectWidth(GetClientRect())) {
+    WheelSideways(-delta);  // Shift turns the wheel sideways: away from the user is left
+    return;
+  }
+  if (const int notches = WheelNotches(wheelRest_, delta); notches != 0) ScrollTo(top_ - notches * kWheelNotchLines);
 }
 
 void ListBox::OnKeyDown(UINT vk, UINT, UINT) {
@@ -337,6 +390,8 @@ void ListBox::OnKeyDown(UINT vk, UINT, UINT) {
     case VK_NEXT: UserSelect(from + page); break;
     case VK_HOME: UserSelect(0); break;
     case VK_END: UserSelect(GetCount() - 1); break;
+    case VK_LEFT: ScrollSideways(hpos_ - kSidewaysLinePixels); break;
+    case VK_RIGHT: ScrollSideways(hpos_ + kSidewaysLinePixels); break;
     default: break;
   }
 }

@@ -11,13 +11,19 @@
 // LB_ADDSTRING / LB_INSERTSTRING becomes the item data and LB_GETTEXT
 // copies the item data (sizeof(uintptr_t) bytes).
 //
-// A press on an item selects it; the arrow, page, Home and End keys move
+// A press on an item selects it; the up, down, page, Home and End keys move
 // the selection; the wheel scrolls three items a notch. With LBS_NOTIFY
 // the parent gets WM_COMMAND (id, LBN_SELCHANGE, list) when the user
 // changes the selection and LBN_DBLCLK on a double click; LB_SETCURSEL
-// notifies nobody. There is no scroll bar: the view scrolls by the wheel,
-// the keys and LB_SETTOPINDEX. The parent is asked for colours with
+// notifies nobody. The parent is asked for colours with
 // WM_CTLCOLORLISTBOX. Items are kept in the order added (no LBS_SORT).
+//
+// Scrolling: with WS_VSCROLL a vertical scroll bar shows while the items do
+// not fit; a horizontal extent (LB_SETHORIZONTALEXTENT) wider than the
+// client area shows a horizontal one, and the rows then scroll sideways by
+// the bar, the left and right arrow keys, the horizontal wheel and the
+// wheel with Shift. The bars send the list WM_VSCROLL (in items) and
+// WM_HSCROLL (in pixels), which it scrolls by; LB_SETTOPINDEX scrolls too.
 //
 // LBS_OWNERDRAWVARIABLE: as owner-drawn, but the parent is asked for the
 // height of each item when it is added (WM_MEASUREITEM with itemID the
@@ -124,6 +130,7 @@ class ListBox : public Control {
   void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
   void OnSetFocus(HWND) override { Invalidate(false); }
   void OnKillFocus(HWND) override { Invalidate(false); }
+  void GetScrollRanges(int clientWidth, int clientHeight, SCROLLINFO* horz, SCROLLINFO* vert) const override;
 
  private:
   struct Item {
@@ -140,8 +147,12 @@ class ListBox : public Control {
   bool Variable() const { return (GetStyle() & LBS_OWNERDRAWVARIABLE) != 0; }
   bool KeepsText() const { return !OwnerDrawn() || (GetStyle() & LBS_HASSTRINGS) != 0; }
   int VisibleCount() const;  // items wholly in view, at least 1
+  int FitFrom(int top, int height) const;  // items from `top` wholly in `height`, at least 1
   int ItemAt(POINT pt) const;
   void ScrollTo(int top);
+  void ScrollSideways(int pixels);  // to a horizontal position, kept in range
+  void OnScroll(int bar, int code, int pos);  // a WM_VSCROLL or WM_HSCROLL
+  void WheelSideways(int delta);
   // Selects `index` as the user did: brings it into view and notifies.
   void UserSelect(int index);
   void NotifyParent(UINT code);
@@ -151,7 +162,9 @@ class ListBox : public Control {
   int top_ = 0;
   int itemHeight_ = 16;
   int wheelRest_ = 0;  // part of a notch not scrolled yet
+  int sideRest_ = 0;   // the same, sideways
   int extent_ = 0;     // horizontal extent
+  int hpos_ = 0;       // horizontal scroll position in pixels
   int anchor_ = 0;     // extended lists: the start of a Shift run
 };
 

@@ -22,6 +22,7 @@ int ListView::InsertColumn(int index, std::string_view title, int, int width) {
     if (static_cast<int>(r.texts.size()) > at) r.texts.insert(r.texts.begin() + at, std::string());
   }
   Invalidate(true);
+  SetScrollPosH(scrollX_);
   return at;
 }
 
@@ -32,6 +33,7 @@ bool ListView::DeleteColumn(int column) {
     if (static_cast<int>(r.texts.size()) > column) r.texts.erase(r.texts.begin() + column);
   }
   Invalidate(true);
+  SetScrollPosH(scrollX_);
   return true;
 }
 
@@ -47,6 +49,7 @@ bool ListView::SetColumnWidth(int column, int width) {
   if (column < 0 || column >= GetColumnCount()) return false;
   columns_[static_cast<std::size_t>(column)].width = std::max(0, width);
   Invalidate(true);
+  SetScrollPosH(scrollX_);
   return true;
 }
 
@@ -57,6 +60,7 @@ int ListView::InsertItem(int index, std::string_view text) {
   rows_.insert(rows_.begin() + at, std::move(row));
   if (selected_ >= at) ++selected_;
   Invalidate(true);
+  UpdateScrollBars();
   return at;
 }
 
@@ -101,6 +105,7 @@ bool ListView::DeleteAllItems() {
   anchor_ = 0;
   top_ = 0;
   Invalidate(true);
+  UpdateScrollBars();
   return true;
 }
 
@@ -183,8 +188,36 @@ int ListView::TotalWidth() const {
   return w;
 }
 
-int ListView::VisibleRows() const {
-  return std::max(1, (RectHeight(GetClientRect()) - GetHeaderHeight()) / std::max(1, GetRowHeight()));
+int ListView::VisibleRows() const { return RowsIn(RectHeight(GetClientRect())); }
+
+int ListView::RowsIn(int clientHeight) const {
+  return std::max(1, (clientHeight - GetHeaderHeight()) / std::max(1, GetRowHeight()));
+}
+
+void ListView::GetScrollRanges(int clientWidth, int clientHeight, SCROLLINFO* horz, SCROLLINFO* vert) const {
+  if (GetItemCount() > 0) {
+    vert->nMax = GetItemCount() - 1;
+    vert->nPage = static_cast<UINT>(RowsIn(clientHeight));
+    vert->nPos = top_;
+  }
+  if (TotalWidth() > clientWidth) {
+    horz->nMax = TotalWidth() - 1;
+    horz->nPage = static_cast<UINT>(std::max(0, clientWidth));
+    horz->nPos = scrollX_;
+  }
+}
+
+void ListView::OnScroll(int bar, int code, int pos) {
+  if (bar == SB_VERT) {
+    ScrollTo(ScrollTarget(code, top_, 1, VisibleRows(), pos, GetItemCount()));
+  } else {
+    SetScrollPosH(ScrollTarget(code, scrollX_, kSidewaysLinePixels, std::max(1, RectWidth(GetClientRect())), pos, TotalWidth()));
+  }
+}
+
+void ListView::WheelSideways(int delta) {
+  if (const int notches = WheelNotches(sideRest_, delta); notches != 0)
+    SetScrollPosH(scrollX_ + notches * kWheelNotchLines * kSidewaysLinePixels);
 }
 
 bool ListView::GetItemRect(int item, RECT* rect) const {
@@ -203,9 +236,11 @@ int ListView::HitTest(POINT pt) const {
 
 void ListView::ScrollTo(int top) {
   top = std::clamp(top, 0, std::max(0, GetItemCount() - VisibleRows()));
-  if (top == top_) return;
-  top_ = top;
-  Invalidate(true);
+  if (top != top_) {
+    top_ = top;
+    Invalidate(true);
+  }
+  UpdateScrollBars();
 }
 
 bool ListView::EnsureVisible(int item) {
@@ -216,8 +251,12 @@ bool ListView::EnsureVisible(int item) {
 }
 
 void ListView::SetScrollPosH(int pixels) {
-  scrollX_ = std::clamp(pixels, 0, std::max(0, TotalWidth() - RectWidth(GetClientRect())));
-  Invalidate(true);
+  pixels = std::clamp(pixels, 0, std::max(0, TotalWidth() - RectWidth(GetClientRect())));
+  if (pixels != scrollX_) {
+    scrollX_ = pixels;
+    Invalidate(true);
+  }
+  UpdateScrollBars();
 }
 
 void ListView::SetImageList(const ImageListSize& size, int which) {
@@ -283,8 +322,19 @@ void ListView::NotifyColumnClick(int column) {
 }
 
 LRESULT ListView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_GETDLGCODE) return DLGC_WANTARROWS | DLGC_WANTCHARS;
-  return Control::WindowProc(msg, wParam, lParam);
+  switch (msg) {
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SIZE: {
+      const LRESULT r = Control::WindowProc(msg, wParam, lParam);
+      ScrollTo(top_);
+      SetScrollPosH(scrollX_);
+      return r;
+    }
+    case WM_VSCROLL:
+    case WM_HSCROLL: OnScroll(msg == WM_VSCROLL ? SB_VERT : SB_HORZ, LoWord(wParam), HiWord(wParam)); return 0;
+    case WM_MOUSEHWHEEL: WheelSideways(GetWheelDelta(wParam)); return 0;
+    default: return Control::WindowProc(msg, wParam, lParam);
+  }
 }
 
 bool ListView::OnChildNotify(UINT msg, WPARAM, LPARAM lParam, LRESULT* result) {
@@ -394,11 +444,12 @@ void ListView::OnLButtonDblClk(UINT, POINT) {
   plat::SendMessage(parent, WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&hdr));
 }
 
-void ListView::OnMouseWheel(UINT, int delta, POINT) {
-  wheelRest_ += delta;
-  const int notches = wheelRest_ / WHEEL_DELTA;
-  wheelRest_ -= notches * WHEEL_DELTA;
-  if (notches != 0) ScrollTo(top_ - notches * 3);
+void ListView::OnMouseWheel(UINT flags, int delta, POINT) {
+  if ((flags & MK_SHIFT) != 0 && TotalWidth() > RectWidth(GetClientRect())) {
+    WheelSideways(-delta);  // Shift turns the wheel sideways: away from the user is left
+    return;
+  }
+  if (const int notches = WheelNotches(wheelRest_, delta); notches != 0) ScrollTo(top_ - notches * kWheelNotchLines);
 }
 
 void ListView::OnKeyDown(UINT vk, UINT, UINT) {
@@ -416,8 +467,8 @@ void ListView::OnKeyDown(UINT vk, UINT, UINT) {
     case VK_DOWN: move(selected_ < 0 ? from : from + 1); break;
     case VK_HOME: move(0); break;
     case VK_END: move(GetItemCount() - 1); break;
-    case VK_LEFT: SetScrollPosH(scrollX_ - 16); break;
-    case VK_RIGHT: SetScrollPosH(scrollX_ + 16); break;
+    case VK_LEFT: SetScrollPosH(scrollX_ - kSidewaysLinePixels); break;
+    case VK_RIGHT: SetScrollPosH(scrollX_ + kSidewaysLinePixels); break;
     default: break;
   }
 }

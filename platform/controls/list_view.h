@@ -8,8 +8,11 @@
 //
 // Rows are as high as the font's cell + 2, or the small image list's image
 // height when that is larger (SetImageList). A press on a row selects it
-// and focuses it, the arrow, Home and End keys move the selection, the
-// wheel scrolls three rows a notch. The parent gets WM_NOTIFY
+// and focuses it, the up, down, Home and End keys move the selection, the
+// wheel scrolls three rows a notch. A vertical scroll bar shows while the
+// rows do not fit, a horizontal one while the columns are wider than the
+// client area; the view scrolls sideways by that bar, the left and right
+// arrow keys, the horizontal wheel and the wheel with Shift. The parent gets WM_NOTIFY
 // LVN_ITEMCHANGED (NMLISTVIEW) when the user changes the selection, and
 // LVN_COLUMNCLICK (NMLISTVIEW, iSubItem the column) when the user presses
 // a column title, and NM_DBLCLK (an NMHDR; the tree view's code) after a
@@ -147,6 +150,7 @@ class ListView : public Control {
   void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
   void OnSetFocus(HWND) override { Invalidate(false); }
   void OnKillFocus(HWND) override { Invalidate(false); }
+  void GetScrollRanges(int clientWidth, int clientHeight, SCROLLINFO* horz, SCROLLINFO* vert) const override;
 
  private:
   struct Column {
@@ -165,6 +169,9 @@ class ListView : public Control {
   void DrawGridLines(draw::DC& dc, const RECT& client, int header);
   int TotalWidth() const;
   int VisibleRows() const;
+  int RowsIn(int clientHeight) const;
+  void OnScroll(int bar, int code, int pos);  // a WM_VSCROLL or WM_HSCROLL
+  void WheelSideways(int delta);
   void ScrollTo(int top);
   void UserSelect(int item);
 
@@ -175,6 +182,7 @@ class ListView : public Control {
   int scrollX_ = 0;
   ImageListSize small_;
   int wheelRest_ = 0;
+  int sideRest_ = 0;
   bool multiple_ = false;
   int anchor_ = 0;  // multiple selection: the start of a Shift run
   std::uint32_t exStyle_ = 0;

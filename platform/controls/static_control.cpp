@@ -4,6 +4,7 @@
 #include "platform/controls/paint_util.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/qt_window.h"
 
 namespace plat::ctl {
 
@@ -18,6 +19,16 @@ LRESULT Static::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       EraseWithParentBackground(*this);
       return 1;
     case WM_GETDLGCODE: return DLGC_STATIC;
+    case WM_NCHITTEST: return (GetStyle() & SS_NOTIFY) != 0 ? HTCLIENT : HTTRANSPARENT;
+    case WM_CREATE: {
+      const LRESULT r = Control::WindowProc(msg, wParam, lParam);
+      if (r != -1 && Handle() != 0) {
+        const RECT w = GetWindowRect();
+        const bool through = SendMessage(WM_NCHITTEST, 0, MakeLParam(w.left, w.top)) == HTTRANSPARENT;
+        if (QWidget* widget = WidgetOf(Handle())) widget->setAttribute(Qt::WA_TransparentForMouseEvents, through);
+      }
+      return r;
+    }
     case STM_SETICON: {
       const HICON before = icon_;
       icon_ = static_cast<HICON>(wParam);

@@ -2,6 +2,10 @@
 // line (SS_ETCHEDHORZ, SS_ETCHEDVERT) or an icon (SS_ICON, set with
 // STM_SETICON, drawn at its top-left corner), in the colours its parent
 // answers to WM_CTLCOLORSTATIC. With SS_NOTIFY a click sends STN_CLICKED.
+// Without it the static answers WM_NCHITTEST with HTTRANSPARENT and the
+// mouse goes through it to its parent, as if it were not there; a derived
+// static that takes the mouse itself answers HTCLIENT. The answer is asked
+// when the window is made.
 // GUI thread only.
 #pragma once
 

@@ -16,7 +16,6 @@
 
 #include "platform/controls/control.h"
 
-inline constexpr UINT WM_HSCROLL = 0x0114;  // wParam MakeWParam(code, position), lParam the control
 inline constexpr UINT TB_LINEUP = 0, TB_LINEDOWN = 1, TB_PAGEUP = 2, TB_PAGEDOWN = 3, TB_THUMBPOSITION = 4,
                       TB_THUMBTRACK = 5, TB_TOP = 6, TB_BOTTOM = 7, TB_ENDTRACK = 8;
 

@@ -67,7 +67,37 @@ HTREEITEM TreeView::InsertItem(UINT mask, std::string_view text, int image, int 
   siblings.insert(at, id);
   nodes_.emplace(id, std::move(node));
   Invalidate(true);
+  // Items under a collapsed parent change no row and no width shown.
+  if (parent == 0 || RowOf(parent) >= 0) UpdateScrollBars();
   return id;
+}
+
+HTREEITEM TreeView::InsertItem(const TVINSERTSTRUCT& insert) {
+  const TVITEM& t = insert.item;
+  const HTREEITEM id = InsertItem(t.mask, t.pszText != nullptr ? std::string_view(t.pszText) : std::string_view(), t.iImage,
+                                  t.iSelectedImage, t.state, t.stateMask, t.lParam, insert.hParent, insert.hInsertAfter);
+  if (id != 0 && (t.mask & TVIF_CHILDREN) != 0) {
+    Find(id)->cChildren = t.cChildren < 0 ? I_CHILDRENCALLBACK : t.cChildren;
+    Invalidate(true);
+  }
+  return id;
+}
+
+bool TreeView::SetItem(const TVITEM& t) {
+  Node* n = Find(t.hItem);
+  if (n == nullptr) return false;
+  if ((t.mask & TVIF_TEXT) != 0) {
+    n->text = t.pszText != nullptr ? t.pszText : "";
+    n->width = -1;
+  }
+  if ((t.mask & TVIF_IMAGE) != 0) n->image = t.iImage;
+  if ((t.mask & TVIF_SELECTEDIMAGE) != 0) n->selectedImage = t.iSelectedImage;
+  if ((t.mask & TVIF_PARAM) != 0) n->param = t.lParam;
+  if ((t.mask & TVIF_CHILDREN) != 0) n->cChildren = t.cChildren < 0 ? I_CHILDRENCALLBACK : t.cChildren;
+  if ((t.mask & TVIF_STATE) != 0) return SetItemState(t.hItem, t.state, t.stateMask);
+  Invalidate(true);
+  UpdateScrollBars();
+  return true;
 }
 
 bool TreeView::DeleteItem(HTREEITEM item) {
@@ -75,8 +105,9 @@ bool TreeView::DeleteItem(HTREEITEM item) {
     nodes_.clear();
     roots_.clear();
     selected_ = dropTarget_ = pressed_ = 0;
-    top_ = 0;
+    top_ = scrollX_ = 0;
     Invalidate(true);
+    UpdateScrollBars();
     return true;
   }
   Node* node = Find(item);
@@ -106,7 +137,7 @@ TVITEM TreeView::Describe(HTREEITEM item) const {
     t.iSelectedImage = n->selectedImage;
     t.state = GetItemState(item, 0xFFFFFFFF);
     t.stateMask = 0xFFFFFFFF;
-    t.cChildren = ItemHasChildren(item) ? 1 : 0;
+    t.cChildren = n->cChildren == kChildrenFromList ? (n->children.empty() ? 0 : 1) : n->cChildren;
     t.lParam = n->param;
   }
   return t;
@@ -133,7 +164,9 @@ bool TreeView::SetItemText(HTREEITEM item, std::string_view text) {
   Node* n = Find(item);
   if (n == nullptr) return false;
   n->text = std::string(text);
+  n->width = -1;
   Invalidate(true);
+  UpdateScrollBars();
   return true;
 }
 
@@ -182,7 +215,17 @@ bool TreeView::GetItemImage(HTREEITEM item, int& image, int& selectedImage) cons
 bool TreeView::ItemHasChildren(HTREEITEM item) const {
   const Node* n = Find(item);
   if (n == nullptr) return false;
-  return n->cChildren >= 0 ? n->cChildren > 0 : !n->children.empty();
+  if (n->cChildren == kChildrenFromList) return !n->children.empty();
+  if (n->cChildren != I_CHILDRENCALLBACK) return n->cChildren > 0;
+  const HWND parent = GetParentWindow();
+  if (parent == 0) return false;
+  NMTVDISPINFO info{};
+  info.hdr = NMHDR{Handle(), static_cast<UINT_PTR>(GetDlgCtrlID()), TVN_GETDISPINFO};
+  info.item.mask = TVIF_CHILDREN;
+  info.item.hItem = item;
+  info.item.lParam = n->param;
+  plat::SendMessage(parent, WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&info));
+  return info.item.cChildren > 0;
 }
 
 HTREEITEM TreeView::GetParentItem(HTREEITEM item) const {
@@ -259,28 +302,101 @@ HTREEITEM TreeView::GetPrevVisibleItem(HTREEITEM item) const {
 void TreeView::ScrollToRow(int top) {
   const int rows = static_cast<int>(Visible().size());
   top = std::clamp(top, 0, std::max(0, rows - GetVisibleCount()));
-  if (top == top_) return;
-  top_ = top;
+  if (top != top_) {
+    top_ = top;
+    Invalidate(true);
+  }
+  UpdateScrollBars();
+  ScrollSideways(scrollX_);
+}
+
+void TreeView::ScrollSideways(int pixels) {
+  pixels = std::clamp(pixels, 0, std::max(0, WidestRow() - RectWidth(GetClientRect())));
+  if (pixels == scrollX_) return;
+  scrollX_ = pixels;
   Invalidate(true);
+  UpdateScrollBars();
+}
+
+int TreeView::WidestRow() const {
+  int widest = 0;
+  for (const HTREEITEM item : Visible()) widest = std::max(widest, ContentLeft(item) + LabelWidth(item));
+  return widest;
+}
+
+void TreeView::GetScrollRanges(int clientWidth, int clientHeight, SCROLLINFO* horz, SCROLLINFO* vert) const {
+  const int rows = static_cast<int>(Visible().size());
+  if (rows > 0) {
+    vert->nMax = rows - 1;
+    vert->nPage = static_cast<UINT>(std::max(1, clientHeight / std::max(1, itemHeight_)));
+    vert->nPos = top_;
+  }
+  if (const int widest = WidestRow(); widest > clientWidth) {
+    horz->nMax = widest - 1;
+    horz->nPage = static_cast<UINT>(std::max(0, clientWidth));
+    horz->nPos = scrollX_;
+  }
+}
+
+void TreeView::OnScroll(int bar, int code, int pos) {
+  if (bar == SB_VERT) {
+    ScrollToRow(ScrollTarget(code, top_, 1, GetVisibleCount(), pos, static_cast<int>(nodes_.size())));
+  } else {
+    ScrollSideways(ScrollTarget(code, scrollX_, kSidewaysLinePixels, std::max(1, RectWidth(GetClientRect())), pos, WidestRow()));
+  }
+}
+
+void TreeView::WheelSideways(int delta) {
+  if (const int notches = WheelNotches(sideRest_, delta); notches != 0)
+    ScrollSideways(scrollX_ + notches * kWheelNotchLines * kSidewaysLinePixels);
+}
+
+void TreeView::ScrollIntoView(HTREEITEM item) {
+  const int row = RowOf(item);
+  if (row < 0) return;
+  if (row < top_) ScrollToRow(row);
+  if (row >= top_ + GetVisibleCount()) ScrollToRow(row - GetVisibleCount() + 1);
+}
+
+bool TreeView::OpenParents(HTREEITEM item) {
+  std::vector<HTREEITEM> parents;
+  for (HTREEITEM p = GetParentItem(item); p != 0; p = GetParentItem(p)) parents.push_back(p);
+  for (auto it = parents.rbegin(); it != parents.rend(); ++it) {
+    const Node* p = Find(*it);
+    if (p == nullptr) return false;
+    if ((p->state & TVIS_EXPANDED) != 0) continue;
+    UserExpand(*it, TVE_EXPAND);
+    p = Find(*it);
+    if (p == nullptr || (p->state & TVIS_EXPANDED) == 0) return false;
+  }
+  return Find(item) != nullptr;
 }
 
 bool TreeView::EnsureVisible(HTREEITEM item) {
   if (Find(item) == nullptr) return false;
-  for (HTREEITEM p = GetParentItem(item); p != 0; p = GetParentItem(p)) Find(p)->state |= TVIS_EXPANDED;
-  const int row = RowOf(item);
-  if (row < top_) ScrollToRow(row);
-  if (row >= top_ + GetVisibleCount()) ScrollToRow(row - GetVisibleCount() + 1);
+  if (OpenParents(item)) ScrollIntoView(item);
   Invalidate(true);
   return true;
 }
 
-bool TreeView::SelectItem(HTREEITEM item) {
+bool TreeView::ChangeSelection(HTREEITEM item, UINT cause, bool mayRefuse) {
   if (item != 0 && Find(item) == nullptr) return false;
+  if (item == selected_) {
+    if (item != 0) EnsureVisible(item);
+    return true;
+  }
+  const HTREEITEM old = Find(selected_) != nullptr ? selected_ : 0;
+  if (Notify(TVN_SELCHANGING, item, cause, POINT{0, 0}, old) != 0 && mayRefuse) return false;
+  if (item != 0 && !OpenParents(item) && Find(item) == nullptr) return false;
+  const HTREEITEM was = Find(selected_) != nullptr ? selected_ : 0;
   selected_ = item;
-  if (item != 0) EnsureVisible(item);
+  if (item != 0) ScrollIntoView(item);
   Invalidate(false);
+  Notify(TVN_SELCHANGED, item, cause, POINT{0, 0}, was);
   return true;
 }
+
+bool TreeView::SelectItem(HTREEITEM item) { return ChangeSelection(item, TVC_UNKNOWN); }
 
 bool TreeView::SelectDropTarget(HTREEITEM item) {
   if (item != 0 && Find(item) == nullptr) return false;
@@ -304,25 +420,39 @@ bool TreeView::Expand(HTREEITEM item, UINT code) {
   n->state = want ? n->state | TVIS_EXPANDED : n->state & ~TVIS_EXPANDED;
   // A selection inside a collapsed sub-tree moves up to the collapsed item.
   if (!want) {
-    for (HTREEITEM p = GetParentItem(selected_); p != 0; p = GetParentItem(p)) {
-      if (p == item) selected_ = item;
-    }
+    bool inside = false;
+    for (HTREEITEM p = GetParentItem(selected_); p != 0 && !inside; p = GetParentItem(p)) inside = p == item;
+    if (inside) ChangeSelection(item, TVC_UNKNOWN, false);
   }
   ScrollToRow(top_);
   Invalidate(true);
   return true;
 }
 
-int TreeView::LabelLeft(HTREEITEM item) const {
+int TreeView::ContentLeft(HTREEITEM item) const {
   int x = (Level(item) - 1) * indent_ + ((GetStyle() & TVS_LINESATROOT) != 0 ? indent_ : 0);
   if (stateWidth_ > 0) x += stateWidth_;
   return x;
 }
 
+int TreeView::LabelLeft(HTREEITEM item) const { return ContentLeft(item) - scrollX_; }
+
 int TreeView::LabelWidth(HTREEITEM item) const {
-  const std::unique_ptr<draw::DC> dc = draw::DC::CreateMemory();
-  SelectControlFont(*this, *dc);
-  return dc->GetTextExtent(GetItemText(item)).cx + 4;
+  const Node* n = Find(item);
+  if (n == nullptr) return 4;
+  // The widths measured stay while the font stays.
+  const draw::FontSpec& font = GetFont() ? GetFont().Spec() : draw::FontSpec{};
+  const std::string fontKey = font.face + "/" + std::to_string(font.height) + "/" + std::to_string(font.weight);
+  if (fontKey != measuredFont_) {
+    measuredFont_ = fontKey;
+    for (const auto& [id, node] : nodes_) node.width = -1;
+  }
+  if (n->width < 0) {
+    const std::unique_ptr<draw::DC> dc = draw::DC::CreateMemory();
+    SelectControlFont(*this, *dc);
+    n->width = dc->GetTextExtent(n->text).cx + 4;
+  }
+  return n->width;
 }
 
 bool TreeView::GetItemRect(HTREEITEM item, RECT* rect, bool textOnly) const {
@@ -375,6 +505,7 @@ void TreeView::SetStateImages(const draw::Bitmap& strip, int cellWidth) {
   stateImages_ = strip;
   stateWidth_ = std::max(0, cellWidth);
   Invalidate(true);
+  ScrollToRow(top_);
 }
 
 LRESULT TreeView::Notify(UINT code, HTREEITEM item, UINT action, POINT pt, HTREEITEM old) {
@@ -398,21 +529,40 @@ bool TreeView::UserExpand(HTREEITEM item, UINT code) {
   if (Notify(TVN_ITEMEXPANDING, item, action) != 0) return false;
   if (Find(item) == nullptr) return false;  // the parent deleted it meanwhile
   Expand(item, action);
-  Notify(TVN_ITEMEXPANDED, item, action);
+  if (Find(item) != nullptr) Notify(TVN_ITEMEXPANDED, item, action);
   return true;
 }
 
-void TreeView::UserSelect(HTREEITEM item) {
+void TreeView::UserSelect(HTREEITEM item, UINT cause) {
   if (item == 0 || item == selected_ || Find(item) == nullptr) return;
-  const HTREEITEM old = Find(selected_) != nullptr ? selected_ : 0;
-  if (Notify(TVN_SELCHANGING, item, 0, POINT{0, 0}, old) != 0 || Find(item) == nullptr) return;
-  SelectItem(item);
-  Notify(TVN_SELCHANGED, item, 0, POINT{0, 0}, old);
+  ChangeSelection(item, cause);
+}
+
+void TreeView::SelectFirstWhenNone() {
+  if (Find(selected_) != nullptr) return;
+  if (const HTREEITEM first = GetFirstVisibleItem(); first != 0) ChangeSelection(first, TVC_UNKNOWN);
+}
+
+void TreeView::OnSetFocus(HWND) {
+  if (!clicking_) SelectFirstWhenNone();
+  Invalidate(false);
 }
 
 LRESULT TreeView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_GETDLGCODE) return DLGC_WANTARROWS | DLGC_WANTCHARS;
-  if (msg == WM_SIZE) ScrollToRow(top_);
+  // A key acts on the current item: with none, the first shown item is.
+  if (msg == WM_KEYDOWN) SelectFirstWhenNone();
+  switch (msg) {
+    case WM_SIZE: {
+      const LRESULT r = Control::WindowProc(msg, wParam, lParam);
+      ScrollToRow(top_);
+      return r;
+    }
+    case WM_VSCROLL:
+    case WM_HSCROLL: OnScroll(msg == WM_VSCROLL ? SB_VERT : SB_HORZ, LoWord(wParam), HiWord(wParam)); return 0;
+    case WM_MOUSEHWHEEL: WheelSideways(GetWheelDelta(wParam)); return 0;
+    default: break;
+  }
   return Control::WindowProc(msg, wParam, lParam);
 }
 
@@ -472,16 +622,18 @@ void TreeView::OnPaint(PaintContext& pc) {
 }
 
 void TreeView::OnLButtonDown(UINT, POINT pt) {
-  SetFocus();
   UINT where = 0;
   const HTREEITEM item = HitTest(pt, &where);
+  clicking_ = true;
+  SetFocus();
+  clicking_ = false;
   pressed_ = 0;
-  if (item == 0) return;
+  if (item == 0 || Find(item) == nullptr) return;
   if (where == TVHT_ONITEMBUTTON) {
     UserExpand(item, TVE_TOGGLE);
     return;
   }
-  UserSelect(item);
+  UserSelect(item, TVC_BYMOUSE);
   pressed_ = item;
   pressPoint_ = pt;
 }
@@ -507,25 +659,27 @@ void TreeView::OnMouseMove(UINT flags, POINT pt) {
   if (Find(item) != nullptr) Notify(TVN_BEGINDRAG, item, 0, pressPoint_);
 }
 
-void TreeView::OnRButtonDown(UINT, POINT) { SetFocus(); }
+void TreeView::OnRButtonDown(UINT, POINT) {
+  clicking_ = true;
+  SetFocus();
+  clicking_ = false;
+}
 
-void TreeView::OnMouseWheel(UINT, int delta, POINT) {
-  wheelRest_ += delta;
-  const int notches = wheelRest_ / WHEEL_DELTA;
-  wheelRest_ -= notches * WHEEL_DELTA;
-  if (notches != 0) ScrollToRow(top_ - notches * 3);
+void TreeView::OnMouseWheel(UINT flags, int delta, POINT) {
+  if ((flags & MK_SHIFT) != 0 && WidestRow() > RectWidth(GetClientRect())) {
+    WheelSideways(-delta);  // Shift turns the wheel sideways: away from the user is left
+    return;
+  }
+  if (const int notches = WheelNotches(wheelRest_, delta); notches != 0) ScrollToRow(top_ - notches * kWheelNotchLines);
 }
 
 void TreeView::OnKeyDown(UINT vk, UINT, UINT) {
-  if (selected_ == 0) {
-    UserSelect(GetFirstVisibleItem());
-    return;
-  }
+  if (selected_ == 0) return;
   switch (vk) {
-    case VK_UP: UserSelect(GetPrevVisibleItem(selected_)); break;
-    case VK_DOWN: UserSelect(GetNextVisibleItem(selected_)); break;
+    case VK_UP: UserSelect(GetPrevVisibleItem(selected_), TVC_BYKEYBOARD); break;
+    case VK_DOWN: UserSelect(GetNextVisibleItem(selected_), TVC_BYKEYBOARD); break;
     case VK_LEFT:
-      if (!UserExpand(selected_, TVE_COLLAPSE)) UserSelect(GetParentItem(selected_));
+      if (!UserExpand(selected_, TVE_COLLAPSE)) UserSelect(GetParentItem(selected_), TVC_BYKEYBOARD);
       break;
     case VK_RIGHT: UserExpand(selected_, TVE_EXPAND); break;
     default: break;

@@ -15,15 +15,36 @@
 // (TVIS_STATEIMAGEMASK) name image n >= 1 shows cell n - 1 of the strip in it.
 // Then the label: the text with 2 pixels on each side.
 //
-// The parent gets WM_NOTIFY with NMTREEVIEW: TVN_SELCHANGING (a non-zero
-// answer keeps the old item) and TVN_SELCHANGED when the user selects an
-// item, both with the old and the new item; NM_DBLCLK (an NMHDR) after a
-// double click; TVN_ITEMEXPANDING (a non-zero answer vetoes) and
-// TVN_ITEMEXPANDED when the user expands or collapses an item (button,
-// double click, arrow keys; Expand called by code sends nothing);
-// TVN_BEGINDRAG when the pointer moves 4 pixels or more with the left button
-// held after a press on an item (not with TVS_DISABLEDRAGDROP). A dialog
-// parent reflects them to the control (OnChildNotify).
+// A vertical scroll bar shows while the rows shown do not fit, a horizontal
+// one while a label shown reaches past the client area; the view scrolls by
+// them (WM_VSCROLL in rows, WM_HSCROLL in pixels), by the wheel, and
+// sideways by the horizontal wheel and the wheel with Shift.
+//
+// The parent gets WM_NOTIFY with NMTREEVIEW:
+// - TVN_SELCHANGING (a non-zero answer keeps the old item) and
+//   TVN_SELCHANGED for every change of the selection, with the old and the
+//   new item and the cause in `action`: TVC_BYMOUSE and TVC_BYKEYBOARD for
+//   the user's, TVC_UNKNOWN for one made by the program (SelectItem,
+//   SetItemState) and for a collapse that hides the selected item, which
+//   moves the selection to the collapsed item (no veto then). When the tree
+//   takes the focus, or a key reaches it, with nothing selected, its first
+//   shown item becomes the selection (TVC_UNKNOWN), so the keys act on it.
+//   Deleting the selected item leaves nothing selected and notifies nobody.
+// - TVN_ITEMEXPANDING (a non-zero answer vetoes) and TVN_ITEMEXPANDED when
+//   the user expands or collapses an item (button, double click, arrow
+//   keys), and for each collapsed parent that SelectItem, EnsureVisible or
+//   SelectSetFirstVisible opens on the way to an item (a veto leaves the
+//   item hidden); Expand called by code sends none.
+// - NM_DBLCLK (an NMHDR) after a double click.
+// - TVN_BEGINDRAG when the pointer moves 4 pixels or more with the left
+//   button held after a press on an item (not with TVS_DISABLEDRAGDROP).
+// - TVN_GETDISPINFO (NMTVDISPINFO, mask TVIF_CHILDREN) for an item inserted
+//   with cChildren I_CHILDRENCALLBACK whenever the tree needs to know
+//   whether it has children; the answer goes into item.cChildren.
+// An item inserted with TVIF_CHILDREN shows its expand button by that count
+// (1: children announced before they are inserted) rather than by the
+// children it holds. A dialog parent reflects the notifications to the
+// control (OnChildNotify).
 //
 // GUI thread only.
 #pragma once
@@ -80,6 +101,16 @@ inline constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);
 inline constexpr UINT TVN_ITEMEXPANDING = static_cast<UINT>(-405);
 inline constexpr UINT TVN_ITEMEXPANDED = static_cast<UINT>(-406);
 inline constexpr UINT TVN_BEGINDRAG = static_cast<UINT>(-407);
+inline constexpr UINT TVN_GETDISPINFO = static_cast<UINT>(-403);
+
+// Causes of a selection change (NMTREEVIEW::action of TVN_SELCHANGING and
+// TVN_SELCHANGED).
+inline constexpr UINT TVC_UNKNOWN = 0;
+inline constexpr UINT TVC_BYMOUSE = 1;
+inline constexpr UINT TVC_BYKEYBOARD = 2;
+
+// TVITEM::cChildren: the parent answers TVN_GETDISPINFO.
+inline constexpr int I_CHILDRENCALLBACK = -1;
 
 struct TVITEM {
   UINT mask = 0;
@@ -95,10 +126,21 @@ struct TVITEM {
 
 struct NMTREEVIEW {
   NMHDR hdr;
-  UINT action;  // TVE_ of an expansion
+  UINT action;  // TVE_ of an expansion, TVC_ of a selection change
   TVITEM itemOld;
   TVITEM itemNew;
   POINT ptDrag;  // client coordinates
+};
+
+struct NMTVDISPINFO {
+  NMHDR hdr;
+  TVITEM item;
+};
+
+struct TVINSERTSTRUCT {
+  HTREEITEM hParent = TVI_ROOT;
+  HTREEITEM hInsertAfter = TVI_LAST;
+  TVITEM item;  // pszText is copied
 };
 
 namespace plat::ctl {
@@ -121,6 +163,8 @@ class TreeView : public Control {
   HTREEITEM InsertItem(std::string_view text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST) {
     return InsertItem(TVIF_TEXT, text, 0, 0, 0, 0, 0, parent, after);
   }
+  // As above, with every field of the item (TVIF_CHILDREN included).
+  HTREEITEM InsertItem(const TVINSERTSTRUCT& insert);
   // Deletes the item with its sub-tree (TVI_ROOT: everything).
   bool DeleteItem(HTREEITEM item);
   bool DeleteAllItems() { return DeleteItem(TVI_ROOT); }
@@ -128,7 +172,11 @@ class TreeView : public Control {
   int GetCount() const { return static_cast<int>(nodes_.size()); }
 
   // Reads the fields the mask names into `item` (item.hItem says which).
+  // cChildren is the count the item was given (I_CHILDRENCALLBACK for a
+  // callback), else 1 or 0 by its children.
   bool GetItem(TVITEM& item) const;
+  // Sets the fields the mask names (TVIS_SELECTED as SetItemState does).
+  bool SetItem(const TVITEM& item);
   std::string GetItemText(HTREEITEM item) const;
   bool SetItemText(HTREEITEM item, std::string_view text);
   LPARAM GetItemData(HTREEITEM item) const;
@@ -149,13 +197,18 @@ class TreeView : public Control {
   int GetVisibleCount() const;  // rows that fit wholly in the client area
 
   HTREEITEM GetSelectedItem() const { return selected_; }
-  // Selects (0: nothing) and brings the item into view; no notification.
+  // Selects (0: nothing) and brings the item into view, opening its
+  // parents, with the notifications above (TVC_UNKNOWN); false when the
+  // item does not exist or the parent refused the change.
   bool SelectItem(HTREEITEM item);
   HTREEITEM GetDropHilightItem() const { return dropTarget_; }
   bool SelectDropTarget(HTREEITEM item);  // 0 clears the highlight
   // Scrolls so that the item is the first row shown (as far as possible).
   bool SelectSetFirstVisible(HTREEITEM item);
+  // Opens the item's parents (notifying) and scrolls it into view.
   bool EnsureVisible(HTREEITEM item);
+  // Expands or collapses without the expansion notifications; a collapse
+  // that hides the selected item moves the selection to the item (notifying).
   bool Expand(HTREEITEM item, UINT code);
 
   // The item at a client point (0 for none) and where on it (TVHT_).
@@ -184,18 +237,21 @@ class TreeView : public Control {
   void OnRButtonDown(UINT flags, POINT pt) override;
   void OnMouseWheel(UINT flags, int delta, POINT pt) override;
   void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
-  void OnSetFocus(HWND) override { Invalidate(false); }
+  void OnSetFocus(HWND) override;
   void OnKillFocus(HWND) override { Invalidate(false); }
+  void GetScrollRanges(int clientWidth, int clientHeight, SCROLLINFO* horz, SCROLLINFO* vert) const override;
 
  private:
+  static constexpr int kChildrenFromList = -2;
   struct Node {
     HTREEITEM parent = 0;  // 0 for a top-level item
     std::vector<HTREEITEM> children;
     std::string text;
     int image = 0, selectedImage = 0;
     UINT state = 0;
-    int cChildren = -1;  // -1: from the children
+    int cChildren = kChildrenFromList;  // as given with TVIF_CHILDREN
     LPARAM param = 0;
+    mutable int width = -1;  // of the label, -1 until measured
   };
   const Node* Find(HTREEITEM item) const;
   Node* Find(HTREEITEM item);
@@ -203,19 +259,37 @@ class TreeView : public Control {
   int Level(HTREEITEM item) const;
   std::vector<HTREEITEM> Visible() const;
   int RowOf(HTREEITEM item) const;  // in Visible(), -1 when not shown
-  int LabelLeft(HTREEITEM item) const;
+  int ContentLeft(HTREEITEM item) const;  // of the label, before scrolling sideways
+  int LabelLeft(HTREEITEM item) const;    // in client coordinates
   int LabelWidth(HTREEITEM item) const;
-  void ScrollToRow(int top);
+  void ScrollToRow(int top);  // also updates the scroll bars
+  void ScrollSideways(int pixels);
+  int WidestRow() const;  // the right end of the widest label shown, unscrolled
+  void OnScroll(int bar, int code, int pos);  // a WM_VSCROLL or WM_HSCROLL
+  void WheelSideways(int delta);
   TVITEM Describe(HTREEITEM item) const;
   LRESULT Notify(UINT code, HTREEITEM item, UINT action = 0, POINT pt = POINT{0, 0}, HTREEITEM old = 0);
+  // Expands or collapses with the notifications; false when nothing changed.
   bool UserExpand(HTREEITEM item, UINT code);
-  void UserSelect(HTREEITEM item);
+  // Opens the collapsed parents of the item, outermost first, with the
+  // notifications; false when one stays shut or the item went meanwhile.
+  bool OpenParents(HTREEITEM item);
+  void ScrollIntoView(HTREEITEM item);
+  // Moves the selection with its notifications and cause; false when the
+  // parent refused (unless `mayRefuse` is false) or the item went.
+  bool ChangeSelection(HTREEITEM item, UINT cause, bool mayRefuse = true);
+  void UserSelect(HTREEITEM item, UINT cause);
+  // With nothing selected, the first shown item becomes the selection.
+  void SelectFirstWhenNone();
 
   std::map<HTREEITEM, Node> nodes_;
   std::vector<HTREEITEM> roots_;
   HTREEITEM selected_ = 0;
   HTREEITEM dropTarget_ = 0;
   int top_ = 0;  // first row shown
+  int scrollX_ = 0;  // horizontal scroll position in pixels
+  int sideRest_ = 0;
+  mutable std::string measuredFont_;  // the font the label widths were measured with
   int itemHeight_ = 16;
   int indent_ = 19;
   draw::Bitmap stateImages_;
@@ -223,6 +297,7 @@ class TreeView : public Control {
   HTREEITEM pressed_ = 0;  // item of a left press that may begin a drag
   POINT pressPoint_{0, 0};
   int wheelRest_ = 0;
+  bool clicking_ = false;  // a click takes the focus and selects what it hits
 };
 
 // A picture that follows the pointer during a drag, above every window.

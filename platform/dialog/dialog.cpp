@@ -1,12 +1,17 @@
 // Dialog: creation from templates, modal loops, reflection and colours.
 #include "platform/dialog/dialog.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
 #include "platform/controls/button.h"
 #include "platform/controls/progress.h"
 #include "platform/controls/static_control.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/text/text.h"
 #include "platform/window/input.h"
+#include "platform/window/qt_window.h"
 
 namespace plat::dlg {
 
@@ -35,6 +40,31 @@ HWND TopLevelOf(HWND hwnd) {
   return 0;
 }
 
+// Each change of the focus is noted by the dialogs around the new focus.
+void EnsureFocusNotes(void (*note)()) {
+  static QPointer<QApplication> connectedTo;
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (app == nullptr || connectedTo == app) return;
+  connectedTo = app;
+  QObject::connect(app, &QApplication::focusChanged, app, [note](QWidget*, QWidget*) { note(); });
+}
+
+bool IsActiveWindow(const Window& top) {
+  QWidget* widget = WidgetOf(top.Handle());
+  return widget != nullptr && widget->isActiveWindow();
+}
+
+// Shown and enabled, and so is every window between it and `dialog`.
+bool UsableWithin(const Window& dialog, HWND hwnd) {
+  for (HWND h = hwnd; h != 0;) {
+    if (h == dialog.Handle()) return h != hwnd;
+    Window* w = Window::FromHandle(h);
+    if (w == nullptr || !w->IsEnabled() || !w->IsShown()) return false;
+    h = w->Parent();
+  }
+  return false;
+}
+
 }  // namespace
 
 void SetModalDialogResponder(ModalDialogResponder responder) { Responder() = std::move(responder); }
@@ -52,6 +82,8 @@ void Dialog::BindControl(int id, ctl::Control* control) { bound_[id] = control; 
 bool Dialog::Create() {
   DialogTemplate tpl;
   if (Handle() != 0 || !FindDialogTemplate(templateId_, &tpl)) return false;
+  EnsureFocusNotes(&Dialog::NoteFocus);
+  lastFocus_ = 0;
   pointSize_ = tpl.pointSize;
   std::uint32_t exStyle = tpl.exStyle;
   if ((tpl.style & DS_MODALFRAME) != 0) exStyle |= WS_EX_DLGMODALFRAME;
@@ -77,6 +109,8 @@ bool Dialog::Create() {
   }
   const std::uint32_t visible = tpl.style & WS_VISIBLE;
   if (!CreateEx(exStyle, tpl.caption, tpl.style & ~WS_VISIBLE, rect, parent_, 0)) return false;
+  // The window system knows a modal dialog as one before it shows it.
+  if (Window* frame = Window::FromHandle(FrameHandle()); frame != nullptr && modal_) frame->SetModal(true);
   draw::FontSpec font;
   font.height = -(tpl.pointSize * 96 + 36) / 72;
   font.face = tpl.fontFace;
@@ -98,13 +132,7 @@ bool Dialog::Create() {
   // The keyboard goes to the first tab stop, else to the default button, so
   // that Enter and Escape work as soon as the dialog shows.
   if (focusFirst) {
-    HWND first = GetNextDlgTabItem(0, false);
-    if (first == 0) {
-      const HWND def = GetDlgItem(defId_);
-      Window* w = Window::FromHandle(def);
-      if (w != nullptr && w->IsEnabled() && w->IsShown()) first = def;
-    }
-    if (first != 0) GotoDlgCtrl(first);
+    if (const HWND first = FocusTarget(); first != 0) GotoDlgCtrl(first);
   }
   if (visible != 0) ShowWindow(true);
   return true;
@@ -137,6 +165,9 @@ RECT Dialog::MapDialogRect(const RECT& dlu) const { return dlg::MapDialogRect(dl
 int Dialog::DoModal() {
   const HWND ownerTop = TopLevelOf(parent_);
   Window* owner = Window::FromHandle(ownerTop);
+  // Nothing else of the program takes input while the dialog runs: its
+  // owner, and the bars, tool windows and pop-ups beside it.
+  ModalScope others;
   const bool disabledOwner = owner != nullptr && owner->IsEnabled();
   if (disabledOwner) owner->Enable(false);
   modal_ = true;
@@ -157,10 +188,34 @@ int Dialog::DoModal() {
     }
   }
   modal_ = false;
-  // The owner comes back before the dialog goes, so it can take the activation.
+  Window* frame = Window::FromHandle(FrameHandle());
+  const bool wasActive = frame != nullptr && frame->IsVisible() && IsActiveWindow(*frame);
+  // The owner comes back before the dialog goes, so it can take the
+  // activation, as it does when the dialog was the active window.
   if (disabledOwner && Window::FromHandle(ownerTop) != nullptr) owner->Enable(true);
+  others.End();
   Destroy();
+  if (wasActive && Window::FromHandle(ownerTop) != nullptr && owner->IsEnabled()) owner->Activate();
   return result_;
+}
+
+HWND Dialog::FocusTarget() const {
+  if (lastFocus_ != 0 && UsableWithin(*this, lastFocus_)) return lastFocus_;
+  if (const HWND first = GetNextDlgTabItem(0, false); first != 0) return first;
+  const HWND def = GetDlgItem(defId_);
+  Window* w = Window::FromHandle(def);
+  return w != nullptr && w->IsEnabled() && w->IsShown() ? def : 0;
+}
+
+void Dialog::NoteFocus() {
+  const HWND focus = GetFocus();
+  if (focus == 0) return;
+  for (HWND h = focus; h != 0;) {
+    Window* w = Window::FromHandle(h);
+    if (w == nullptr) return;
+    if (auto* d = dynamic_cast<Dialog*>(w); d != nullptr && h != focus) d->lastFocus_ = focus;
+    h = w->Parent();
+  }
 }
 
 void Dialog::EndDialog(int result) {
@@ -243,6 +298,15 @@ LRESULT Dialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       HBRUSH brush = OnCtlColor(dc.get(), Handle(), CTLCOLOR_DLG);
       if (brush != nullptr && brush->GetKind() == draw::Brush::Kind::Solid) SetBackgroundColor(brush->Color());
       return Control::DefWindowProc(msg, wParam, lParam);
+    }
+    case WM_SETFOCUS: {
+      const HWND self = Handle();
+      const LRESULT r = Control::WindowProc(msg, wParam, lParam);
+      // The dialog itself keeps no keyboard: it goes on to a control.
+      if (Handle() == self && GetFocus() == self) {
+        if (const HWND to = FocusTarget(); to != 0) GotoDlgCtrl(to);
+      }
+      return r;
     }
     case DM_GETDEFID: return MakeLParam(defId_, static_cast<int>(DC_HASDEFID));
     case DM_SETDEFID: SetDefID(static_cast<int>(wParam)); return 1;

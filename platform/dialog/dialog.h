@@ -1,6 +1,8 @@
 // Dialogs built from numbered templates, modal or modeless, with the dialog
 // manager (tab order, arrow keys within a group, the default button on
-// Enter, Cancel on Escape) and message reflection to the controls.
+// Enter, Cancel on Escape) and message reflection to the controls. Escape
+// typed in a page (a child dialog) is the top-level dialog's: the page
+// passes it on, and in a window that is no dialog it cancels nothing.
 //
 // A top-level dialog is a Control with a frame (see control.h); a template
 // with WS_CHILD makes a child dialog (a page) inside its parent. Controls
@@ -12,6 +14,13 @@
 // owner's client area), centred in the work area with DS_CENTER; one that
 // neither DS_CENTER nor its OnInitDialog placed is centred over its owner
 // before it is first shown.
+//
+// A dialog that takes the focus itself (SetFocus, its window activated, a
+// page shown by its palette) hands it on, as the dialog manager does, to
+// the control in it that last had the focus, when that is still shown and
+// enabled, else to its first tab stop (else its default button). An edit
+// the dialog manager gives the focus to (this way, by Tab or GotoDlgCtrl)
+// has its whole text selected.
 //
 // DoModal disables the owner's top-level window, runs a nested loop that
 // keeps delivering posted messages, sends and timers, and destroys the
@@ -39,6 +48,10 @@ class Dialog : public ctl::Control {
   ~Dialog() override;
 
   unsigned TemplateId() const { return templateId_; }
+  // Before Create or DoModal: the window the next dialog window is made in
+  // (a page) or owned by, for a dialog object that outlives the window it
+  // was first made for.
+  void SetParentWindow(HWND parent) { parent_ = parent; }
   // Before Create or DoModal: the control `id` of the template is created
   // through `control` (not owned).
   void BindControl(int id, ctl::Control* control);
@@ -85,6 +98,12 @@ class Dialog : public ctl::Control {
 
  private:
   bool CreateControls(const DialogTemplate& tpl);
+  // Where the focus goes when the dialog takes it: the last control that
+  // had it, when still usable, else the first tab stop, else the default
+  // button; 0 when none can take it.
+  HWND FocusTarget() const;
+  // Remembers the window that has the focus now in every dialog it lies in.
+  static void NoteFocus();
 
   unsigned templateId_;
   HWND parent_;
@@ -94,6 +113,7 @@ class Dialog : public ctl::Control {
   bool startHidden_ = false;
   bool ended_ = false;
   int result_ = 0;
+  HWND lastFocus_ = 0;  // the control in the dialog that last had the focus
   ModalLoop loop_;
   std::map<int, ctl::Control*> bound_;
   std::vector<std::unique_ptr<ctl::Control>> owned_;  // controls made from the template

@@ -1,5 +1,6 @@
 // The dialog manager: keyboard navigation, the default button and Escape.
 #include "platform/controls/button.h"
+#include "platform/controls/edit.h"
 #include "platform/dialog/dialog.h"
 #include "platform/window/input.h"
 #include "platform/window/virtual_keys.h"
@@ -29,6 +30,19 @@ HWND ChildOf(const Window& dialog, HWND hwnd) {
     h = w->Parent();
   }
   return 0;
+}
+
+// The dialog of the top-level window that `hwnd` lies in (nullptr when that
+// window is no dialog).
+Dialog* TopLevelDialogOf(HWND hwnd) {
+  for (HWND h = hwnd; h != 0;) {
+    Window* w = Window::FromHandle(h);
+    if (w == nullptr) return nullptr;
+    const ctl::Control* c = ctl::ControlFromHandle(h);
+    if (w->Parent() == 0 || (c != nullptr && c->FrameHandle() != 0)) return dynamic_cast<Dialog*>(w);
+    h = w->Parent();
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -69,7 +83,13 @@ HWND Dialog::GetNextDlgGroupItem(HWND control, bool previous) const {
 }
 
 void Dialog::GotoDlgCtrl(HWND control) {
-  if (Window* w = Window::FromHandle(control)) w->SetFocus();
+  Window* w = Window::FromHandle(control);
+  if (w == nullptr) return;
+  w->SetFocus();
+  // An edit the dialog gives the focus to has its whole text selected, so
+  // that what is typed replaces it.
+  if (Window::FromHandle(control) != nullptr && (w->SendMessage(WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0)
+    w->SendMessage(EM_SETSEL, 0, -1);
 }
 
 bool Dialog::IsDialogMessage(ctl::MSG& msg) {
@@ -111,6 +131,15 @@ bool Dialog::IsDialogMessage(ctl::MSG& msg) {
       return true;
     }
     case VK_ESCAPE: {
+      // Escape is the top-level dialog's: a page (a child dialog) hands it
+      // to the dialog its window lies in, and ends nothing itself.
+      if ((GetStyle() & WS_CHILD) != 0) {
+        if (Dialog* top = TopLevelDialogOf(Handle()); top != nullptr && top != this) {
+          ctl::MSG toTop{top->Handle(), msg.message, msg.wParam, msg.lParam};
+          top->IsDialogMessage(toTop);
+        }
+        return true;
+      }
       const HWND cancel = GetDlgItem(IDCANCEL);
       if (cancel != 0 && !Window::FromHandle(cancel)->IsEnabled()) return true;
       SendMessage(WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), static_cast<LPARAM>(cancel));

@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
 #include "platform/controls/button.h"
 #include "platform/controls/static_control.h"
 #include "platform/controls/tree_view.h"
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
 #include "platform/window/message_box.h"
@@ -39,53 +42,69 @@ std::string LastName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-class BrowserWindow : public ctl::Control, public FolderBrowserWindow {
+// The browser's own template, numbered out of the program's range.
+constexpr unsigned kBrowserTemplate = 0xFB01;
+
+void RegisterBrowserTemplate() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    t.cx = 226;
+    t.cy = 236;
+    t.caption = "フォルダの参照"_sj;
+    t.items = {
+        Item("Static", kStatusId, "", WS_VISIBLE | SS_LEFT, 7, 5, 212, 12),
+        Item("SysTreeView32", kTreeId, "",
+             WS_VISIBLE | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 7, 20, 212, 184),
+        Item("Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 112, 214, 50, 14),
+        Item("Button", IDCANCEL, "キャンセル"_sj, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 169, 214, 50, 14),
+    };
+    RegisterDialogTemplate(kBrowserTemplate, std::move(t));
+  });
+}
+
+// Whether a folder holds a folder the browser lists (not a hidden one).
+bool HasSubFolder(const std::string& path) {
+  std::error_code ec;
+  for (stdfs::directory_iterator it(FsPath(path), stdfs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    std::error_code dirEc;
+    const std::string name = it->path().filename().string();
+    if (!name.empty() && name[0] != '.' && it->is_directory(dirEc)) return true;
+  }
+  return false;
+}
+
+class BrowserWindow : public Dialog, public FolderBrowserWindow {
  public:
-  explicit BrowserWindow(BROWSEINFO* info) : info_(info) {}
+  explicit BrowserWindow(BROWSEINFO* info) : Dialog(kBrowserTemplate, info->hwndOwner), info_(info) {
+    RegisterBrowserTemplate();
+    BindControl(kStatusId, &status_);
+    BindControl(kTreeId, &tree_);
+    BindControl(IDOK, &ok_);
+    BindControl(IDCANCEL, &cancel_);
+  }
   ~BrowserWindow() override { Destroy(); }
 
-  bool Open() {
-    const std::string title = info_->lpszTitle != nullptr && *info_->lpszTitle != '\0' ? info_->lpszTitle : "フォルダの参照"_sj;
-    if (!CreateEx(0, title, WS_POPUP | WS_CAPTION | WS_SYSMENU, RECT{0, 0, 340, 380}, info_->hwndOwner, 0)) return false;
-    const RECT c = GetClientRect();
-    if (!status_.Create("", WS_VISIBLE | SS_LEFT, RECT{10, 8, c.right - 10, 26}, Handle(), kStatusId)) return false;
-    if (!tree_.Create(WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
-                      RECT{10, 30, c.right - 10, c.bottom - 46}, Handle(), kTreeId)) {
-      return false;
-    }
-    if (!ok_.Create("OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, RECT{c.right - 180, c.bottom - 36, c.right - 100, c.bottom - 10},
-                    Handle(), IDOK) ||
-        !cancel_.Create("キャンセル"_sj, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                        RECT{c.right - 90, c.bottom - 36, c.right - 10, c.bottom - 10}, Handle(), IDCANCEL)) {
-      return false;
-    }
-    status_.Show((info_->ulFlags & BIF_STATUSTEXT) != 0);
-    computer_ = tree_.InsertItem("コンピュータ"_sj);
-    paths_[computer_] = "";
-    const HTREEITEM root = tree_.InsertItem("/", computer_);
-    paths_[root] = "/";
-    Fill(root);
-    tree_.Expand(computer_, TVE_EXPAND);
-    CenterWindow();
-    return true;
-  }
-
-  int Run() {
-    Callback(BFFM_INITIALIZED, 0);
-    if (!ended_ && tree_.GetSelectedItem() == 0) Select(computer_, true);
-    if (BrowserResponder()) {
+  // Runs the browser: modal, or through the responder; true after OK.
+  bool Run() {
+    if (!BrowserResponder()) return DoModal() == IDOK;
+    Window* owner = Window::FromHandle(info_->hwndOwner);
+    const bool ownerWasEnabled = owner != nullptr && owner->IsEnabled();
+    if (ownerWasEnabled) owner->Enable(false);
+    if (Create() && !ended_) {
       BrowserResponder()(*this);
       if (!ended_) Finish(false);
-      return ok_result_ ? 1 : 0;
     }
-    ShowWindow(true);
-    if (!ended_) loop_.Run();
-    return ok_result_ ? 1 : 0;
+    if (ownerWasEnabled && Window::FromHandle(info_->hwndOwner) == owner) owner->Enable(true);
+    Destroy();
+    return ok_result_;
   }
 
   // FolderBrowserWindow
-  HWND Handle() const override { return Control::Handle(); }
-  void Select(const std::string& path) override { Select(Find(path), true); }
+  HWND Handle() const override { return Dialog::Handle(); }
+  void Select(const std::string& path) override { Select(Find(path)); }
   std::string Selection() const override {
     const auto it = paths_.find(tree_.GetSelectedItem());
     return it != paths_.end() ? it->second : std::string();
@@ -104,35 +123,71 @@ class BrowserWindow : public ctl::Control, public FolderBrowserWindow {
         status_.SetWindowText(lParam != 0 ? reinterpret_cast<const char*>(lParam) : "");
         return 0;
       case BFFM_SETSELECTION:
-        if (wParam != 0 && lParam != 0) Select(Find(reinterpret_cast<const char*>(lParam)), true);
-        return 0;
-      case WM_COMMAND:
-        if (HiWord(wParam) == BN_CLICKED && LoWord(wParam) == IDOK) PressOk();
-        if (HiWord(wParam) == BN_CLICKED && LoWord(wParam) == IDCANCEL) Cancel();
+        if (wParam != 0 && lParam != 0) Select(Find(reinterpret_cast<const char*>(lParam)));
         return 0;
       case WM_NOTIFY: {
-        const auto* nm = reinterpret_cast<const NMTREEVIEW*>(lParam);
-        if (nm != nullptr && nm->hdr.idFrom == kTreeId) {
-          if (nm->hdr.code == TVN_ITEMEXPANDING && nm->action == TVE_EXPAND) {
-            for (HTREEITEM c = tree_.GetChildItem(nm->itemNew.hItem); c != 0; c = tree_.GetNextSiblingItem(c)) Fill(c);
-          }
-          if (nm->hdr.code == TVN_SELCHANGED) Select(nm->itemNew.hItem, false);
+        const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+        if (hdr == nullptr || hdr->idFrom != static_cast<UINT_PTR>(kTreeId)) break;
+        if (hdr->code == TVN_GETDISPINFO) {
+          auto* info = reinterpret_cast<NMTVDISPINFO*>(lParam);
+          info->item.cChildren = HasChildren(info->item.hItem) ? 1 : 0;
+          return 0;
         }
+        const auto* nm = reinterpret_cast<const NMTREEVIEW*>(lParam);
+        if (hdr->code == TVN_ITEMEXPANDING && nm->action == TVE_EXPAND) Fill(nm->itemNew.hItem);
+        if (hdr->code == TVN_SELCHANGED) Announce(nm->itemNew.hItem);
         return 0;
       }
-      case WM_CLOSE: Cancel(); return 0;
-      default: return Control::WindowProc(msg, wParam, lParam);
+      default: break;
     }
+    return Dialog::WindowProc(msg, wParam, lParam);
   }
 
   std::string chosen;
+
+ protected:
+  bool OnInitDialog() override {
+    if (info_->lpszTitle != nullptr && *info_->lpszTitle != '\0') SetWindowText(info_->lpszTitle);
+    status_.Show((info_->ulFlags & BIF_STATUSTEXT) != 0);
+    computer_ = tree_.InsertItem("コンピュータ"_sj);
+    paths_[computer_] = "";
+    TVINSERTSTRUCT root;
+    root.hParent = computer_;
+    root.item.mask = TVIF_TEXT | TVIF_CHILDREN;
+    root.item.pszText = "/";
+    root.item.cChildren = I_CHILDRENCALLBACK;
+    paths_[tree_.InsertItem(root)] = "/";
+    tree_.Expand(computer_, TVE_EXPAND);
+    // The program's own start: its callback selects the start folder.
+    Callback(BFFM_INITIALIZED, 0);
+    if (ended_) return false;
+    if (tree_.GetSelectedItem() == 0) Select(computer_);
+    // The keyboard starts in the tree, on the folder shown.
+    GotoDlgCtrl(tree_.Handle());
+    return false;
+  }
+  void OnOK() override { PressOk(); }
+  void OnCancel() override { Finish(false); }
 
  private:
   int Callback(UINT message, LPARAM lParam) {
     return info_->lpfn != nullptr ? info_->lpfn(Handle(), message, lParam, info_->lParam) : 0;
   }
 
-  // Adds the sub-folders of a folder item once.
+  // Whether a folder item has sub-folders: its own when filled, else the
+  // disk's answer, kept.
+  bool HasChildren(HTREEITEM item) {
+    if (filled_.count(item) != 0) return tree_.GetChildItem(item) != 0;
+    const auto known = hasChildren_.find(item);
+    if (known != hasChildren_.end()) return known->second;
+    const auto path = paths_.find(item);
+    const bool has = path != paths_.end() && !path->second.empty() && HasSubFolder(path->second);
+    hasChildren_[item] = has;
+    return has;
+  }
+
+  // Adds the sub-folders of a folder item once, each announcing whether it
+  // has sub-folders of its own.
   void Fill(HTREEITEM item) {
     if (filled_.count(item) != 0) return;
     filled_[item] = true;
@@ -149,8 +204,12 @@ class BrowserWindow : public ctl::Control, public FolderBrowserWindow {
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-      const HTREEITEM child = tree_.InsertItem(name, item);
-      paths_[child] = path == "/" ? "/" + name : path + "/" + name;
+      TVINSERTSTRUCT child;
+      child.hParent = item;
+      child.item.mask = TVIF_TEXT | TVIF_CHILDREN;
+      child.item.pszText = name.c_str();
+      child.item.cChildren = I_CHILDRENCALLBACK;
+      paths_[tree_.InsertItem(child)] = path == "/" ? "/" + name : path + "/" + name;
     }
   }
 
@@ -159,7 +218,6 @@ class BrowserWindow : public ctl::Control, public FolderBrowserWindow {
     HTREEITEM item = computer_;
     if (path.empty() || path[0] != '/') return item;
     item = tree_.GetChildItem(computer_);
-    std::string sofar = "/";
     std::size_t at = 1;
     while (at < path.size()) {
       const std::size_t slash = path.find('/', at);
@@ -177,15 +235,21 @@ class BrowserWindow : public ctl::Control, public FolderBrowserWindow {
     return item;
   }
 
-  bool Select(HTREEITEM item, bool move) {
-    if (item == 0) return false;
-    if (move) {
+  // Selects an item as the browser's own request does: the tree opens its
+  // parents and announces the selection, which reaches the caller.
+  void Select(HTREEITEM item) {
+    if (item == 0) return;
+    if (tree_.GetSelectedItem() == item) {
+      tree_.EnsureVisible(item);
+      Announce(item);
+    } else {
       tree_.SelectItem(item);
-      for (HTREEITEM c = tree_.GetChildItem(item); c != 0; c = tree_.GetNextSiblingItem(c)) Fill(c);
     }
+  }
+
+  void Announce(HTREEITEM item) {
     ITEMIDLIST selected{paths_[item]};
     Callback(BFFM_SELCHANGED, reinterpret_cast<LPARAM>(&selected));
-    return true;
   }
 
   void Finish(bool ok) {
@@ -193,7 +257,7 @@ class BrowserWindow : public ctl::Control, public FolderBrowserWindow {
     ended_ = true;
     ok_result_ = ok;
     if (ok) chosen = Selection();
-    if (loop_.IsRunning()) loop_.End(0);
+    EndDialog(ok ? IDOK : IDCANCEL);
   }
 
   BROWSEINFO* info_;
@@ -203,7 +267,7 @@ class BrowserWindow : public ctl::Control, public FolderBrowserWindow {
   HTREEITEM computer_ = 0;
   std::map<HTREEITEM, std::string> paths_;
   std::map<HTREEITEM, bool> filled_;
-  ModalLoop loop_;
+  std::map<HTREEITEM, bool> hasChildren_;
   bool ended_ = false;
   bool ok_result_ = false;
 };
@@ -213,13 +277,7 @@ class BrowserWindow : public ctl::Control, public FolderBrowserWindow {
 LPITEMIDLIST SHBrowseForFolder(BROWSEINFO* info) {
   if (info == nullptr) return nullptr;
   BrowserWindow browser(info);
-  if (!browser.Open()) return nullptr;
-  Window* owner = Window::FromHandle(info->hwndOwner);
-  const bool ownerWasEnabled = owner != nullptr && owner->IsEnabled();
-  if (ownerWasEnabled) owner->Enable(false);
-  const int ok = browser.Run();
-  if (ownerWasEnabled) owner->Enable(true);
-  if (ok == 0) return nullptr;
+  if (!browser.Run()) return nullptr;
   if (info->pszDisplayName != nullptr) text::CopyToField(info->pszDisplayName, 260, LastName(browser.chosen));
   return new ITEMIDLIST{browser.chosen};
 }

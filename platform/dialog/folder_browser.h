@@ -13,6 +13,12 @@
 // IDOK. A virtual node has no file-system path: SHGetPathFromIDList fails
 // for it.
 //
+// The browser is a modal dialog owned by hwndOwner, whose top-level window
+// waits disabled under it. It opens with the keyboard in its tree on the
+// selected folder; Tab goes round the tree, OK and Cancel, Enter presses OK
+// (while it is enabled) and Escape cancels. A folder with sub-folders shows
+// its expand button before they are listed; opening it lists them.
+//
 // With a responder installed (SetFolderBrowserResponder) the responder
 // stands in for the person: it is called after BFFM_INITIALIZED with the
 // browser and chooses through the browser's members below.

@@ -16,6 +16,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/window/window_impl.h"
 
@@ -372,6 +373,23 @@ struct ModalLoop::Impl {
   int code = 0;
 };
 
+namespace {
+
+// GUI thread only: the modal loops running and what waits for their end.
+int g_modalLoops = 0;
+std::vector<std::function<void()>>& AfterModalLoops() {
+  static std::vector<std::function<void()>> waiting;
+  return waiting;
+}
+
+void PostAfterModalLoops() {
+  std::vector<std::function<void()>> now;
+  now.swap(AfterModalLoops());
+  for (std::function<void()>& then : now) QTimer::singleShot(0, qApp, std::move(then));
+}
+
+}  // namespace
+
 ModalLoop::ModalLoop() : impl_(std::make_unique<Impl>()) {}
 ModalLoop::~ModalLoop() = default;
 
@@ -379,11 +397,21 @@ int ModalLoop::Run() {
   if (!impl_->ended) {
     QEventLoop loop;
     impl_->loop = &loop;
+    ++g_modalLoops;
     impl_->code = loop.exec();
+    --g_modalLoops;
     impl_->loop = nullptr;
+    if (g_modalLoops == 0) PostAfterModalLoops();
   }
   impl_->ended = false;
   return impl_->code;
+}
+
+int ModalLoop::Running() { return g_modalLoops; }
+
+void ModalLoop::WhenNoneRuns(std::function<void()> then) {
+  AfterModalLoops().push_back(std::move(then));
+  if (g_modalLoops == 0) PostAfterModalLoops();
 }
 
 void ModalLoop::End(int code) {

@@ -89,6 +89,15 @@ class ModalLoop {
   void End(int code);   // GUI thread; also before Run, which then returns at once
   bool IsRunning() const;
 
+  // GUI thread. How many modal loops run now (nested ones each count): a
+  // handler called from inside one must not destroy what the loop's
+  // callers still use.
+  static int Running();
+  // Calls `then` once no modal loop runs: posted when the outermost one
+  // ends (posted at once when none runs now), so it runs after the loops'
+  // callers have returned.
+  static void WhenNoneRuns(std::function<void()> then);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -16,6 +16,11 @@ QImage* BackingImage(HWND hwnd);    // the window's backing image, nullptr when 
 QImage RenderWindowImage(HWND hwnd);
 // Raises the shown windows that the window or its child windows own above it.
 void RaiseOwnedWindows(HWND hwnd);
+// After the window system began moving or resizing the top-level widget by
+// the pointer: the move ends when the left button is up, also when the
+// button went up before the window system took the pointer (it would have
+// the window follow the pointer until the next click). Nothing off X.
+void EndSystemMoveOnRelease(QWidget* top);
 
 inline QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 

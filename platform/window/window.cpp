@@ -1,12 +1,16 @@
 // Window: creation, destruction, geometry, state and timers.
 #include "platform/window/window.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "platform/window/input.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window_impl.h"
+#include "platform/window/window_redraw.h"
 
 namespace plat {
 
@@ -47,6 +51,9 @@ bool Window::Create(HWND parent, const RECT& rect, std::uint32_t style) {
     d.owner = parent;
     const Qt::WindowFlags type = parentWindow != nullptr ? Qt::Dialog : Qt::Window;
     d.widget = new WindowWidget(&d, nullptr, type | Qt::FramelessWindowHint);
+    // Its tips show also while another window is the active one (a bar's
+    // tips over the main window's work), as tool tips do.
+    d.widget->setAttribute(Qt::WA_AlwaysShowToolTips);
     if (parentWindow != nullptr) parentWindow->impl_->owned.push_back(hwnd);
   }
   RegisterLiveWindow(this, true);
@@ -113,6 +120,8 @@ void Window::Destroy() {
   d.qtPaint = nullptr;
   d.erasePending = false;
   d.notifiedSize = QSize(-1, -1);
+  d.backingFor = QSize(-1, -1);
+  d.roomRight = d.roomBottom = 0;
   d.sizeType = SIZE_RESTORED;
   d.destroying = false;
 }
@@ -161,9 +170,25 @@ void Window::Move(const RECT& rect) {
   impl_->SyncSize();
 }
 
+QRect Window::Impl::ClientArea() const {
+  if (widget == nullptr) return QRect();
+  return QRect(0, 0, std::max(0, widget->width() - roomRight), std::max(0, widget->height() - roomBottom));
+}
+
 RECT Window::GetClientRect() const {
-  if (impl_->widget == nullptr) return RECT{0, 0, 0, 0};
-  return RECT{0, 0, impl_->widget->width(), impl_->widget->height()};
+  const QRect client = impl_->ClientArea();
+  return RECT{0, 0, client.width(), client.height()};
+}
+
+void Window::SetNonClientRoom(int right, int bottom) {
+  Impl& d = *impl_;
+  right = std::max(0, right);
+  bottom = std::max(0, bottom);
+  if (d.widget == nullptr || (right == d.roomRight && bottom == d.roomBottom)) return;
+  d.roomRight = right;
+  d.roomBottom = bottom;
+  InvalidateRect(nullptr, true);
+  d.SyncSize();
 }
 
 RECT Window::GetWindowRect() const {
@@ -199,10 +224,59 @@ void Window::Update() {
   if (impl_->widget != nullptr && impl_->widget->isVisible()) impl_->PaintNow();
 }
 
+namespace {
+
+void CollectTree(HWND hwnd, std::vector<HWND>& out) {
+  Window* w = Window::FromHandle(hwnd);
+  if (w == nullptr) return;
+  out.push_back(hwnd);
+  for (HWND child : w->impl().children) CollectTree(child, out);
+}
+
+}  // namespace
+
+bool RedrawWindow(HWND hwnd, UINT flags) {
+  if (Window::FromHandle(hwnd) == nullptr) return false;
+  std::vector<HWND> windows;
+  if ((flags & RDW_ALLCHILDREN) != 0) {
+    CollectTree(hwnd, windows);
+  } else {
+    windows.push_back(hwnd);
+  }
+  // A window's handler may destroy others: each is looked up again. A
+  // window never painted yet paints whole when it first shows.
+  if ((flags & RDW_INVALIDATE) != 0) {
+    for (HWND h : windows) {
+      Window* w = Window::FromHandle(h);
+      if (w != nullptr && !w->impl().backing.isNull()) w->InvalidateRect(nullptr, (flags & RDW_ERASE) != 0);
+    }
+  }
+  if ((flags & RDW_UPDATENOW) != 0) {
+    for (HWND h : windows)
+      if (Window* w = Window::FromHandle(h)) w->Update();
+  }
+  return true;
+}
+
 bool Window::Enable(bool enable) {
   if (impl_->widget == nullptr) return false;
   const bool wasDisabled = !IsEnabled();
+  const bool wasEffective = impl_->widget->isEnabled();
   impl_->widget->setEnabled(enable);
+  // The toolkit tells a widget of a change of its enabled state only when
+  // the state it shows changes; under a disabled parent its own state
+  // changes all the same, and the window hears of it (WM_ENABLE) as it does
+  // elsewhere.
+  if (wasDisabled == enable && wasEffective == impl_->widget->isEnabled()) {
+    QEvent changed(QEvent::EnabledChange);
+    QCoreApplication::sendEvent(impl_->widget, &changed);
+  }
+  // A disabled top-level window takes no keyboard either: the window system
+  // does not give it the focus when it is clicked (the focus stays with
+  // the window that runs, a modal dialog of the program, say).
+  if (Parent() == 0) {
+    if (QWindow* native = impl_->widget->windowHandle()) native->setFlag(Qt::WindowDoesNotAcceptFocus, !enable);
+  }
   // A disabled window gets no mouse input: the capture it held is let go,
   // else every later mouse message of the program would go to it.
   if (!enable && GetCapture() == Handle()) ReleaseCapture();
@@ -241,6 +315,29 @@ bool Window::KillTimer(UINT_PTR id) {
   if (d.widget != nullptr) d.widget->killTimer(it->second);
   d.timers.erase(it);
   return true;
+}
+
+void Window::SetModal(bool modal) {
+  if (impl_->widget == nullptr || Parent() != 0) return;
+  impl_->widget->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+}
+
+void Window::Activate() {
+  if (impl_->widget != nullptr && impl_->widget->isVisible()) impl_->widget->window()->activateWindow();
+}
+
+ModalScope::ModalScope() {
+  for (const HWND hwnd : TopLevelWindows()) {
+    Window* w = Window::FromHandle(hwnd);
+    if (w == nullptr || !w->IsEnabled()) continue;
+    w->Enable(false);
+    disabled_.push_back(hwnd);
+  }
+}
+
+void ModalScope::End() {
+  for (const HWND hwnd : std::exchange(disabled_, {}))
+    if (Window* w = Window::FromHandle(hwnd)) w->Enable(true);
 }
 
 void Window::SetSizeType(UINT type) { impl_->sizeType = type; }

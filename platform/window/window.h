@@ -69,7 +69,7 @@ class Window {
   bool IsShown() const;
   // Child: client coordinates of the parent; top-level: screen coordinates.
   void Move(const RECT& rect);
-  RECT GetClientRect() const;  // (0, 0, width, height)
+  RECT GetClientRect() const;  // (0, 0, width, height), less the non-client room
   RECT GetWindowRect() const;  // in screen coordinates
   POINT ClientToScreen(POINT p) const;
   POINT ScreenToClient(POINT p) const;
@@ -81,7 +81,8 @@ class Window {
   void Update();
 
   // Returns whether the window was disabled before. Disabling the window
-  // that holds the mouse capture releases it.
+  // that holds the mouse capture releases it. The window's WM_ENABLE
+  // follows its own state, also while a parent of it is disabled.
   bool Enable(bool enable);
   bool IsEnabled() const;
   void SetFocus();
@@ -99,6 +100,14 @@ class Window {
   // from now on; SIZE_RESTORED at first.
   void SetSizeType(UINT type);
 
+  // Room along the right and bottom edges that is not client area (a
+  // control's scroll bars): GetClientRect and WM_SIZE leave it out, the
+  // paint handler draws the client area only and OnPaintNonClient the room
+  // after it, and the mouse over the room arrives as WM_NCHITTEST and the
+  // WM_NC... mouse messages (while the window holds the capture, as client
+  // messages). 0, 0 at first.
+  void SetNonClientRoom(int right, int bottom);
+
   // The cursor that WM_SETCURSOR's default handling shows over the window.
   void SetClassCursor(HCURSOR cursor);
   HCURSOR ClassCursor() const;
@@ -106,6 +115,15 @@ class Window {
   void SetBackgroundColor(COLORREF color);
   // Whether files dragged from the desktop may be dropped on the window.
   void DragAcceptFiles(bool accept);
+
+  // Top-level windows: tells the window system that the window is modal
+  // for the program (while it is shown, the program's other windows take no
+  // input, and activating one of them activates it instead); set before the
+  // window is shown.
+  void SetModal(bool modal);
+  // Top-level windows: asks the window system to make the window the
+  // active one.
+  void Activate();
 
   // Calls WindowProc directly (GUI thread only).
   LRESULT SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return WindowProc(msg, wParam, lParam); }
@@ -118,6 +136,9 @@ class Window {
   virtual int OnCreate(const CreateStruct&) { return 0; }
   virtual void OnDestroy() {}
   virtual void OnPaint(PaintContext&) {}
+  // Draws the room of SetNonClientRoom, with dc clipped to what is to be
+  // repainted of it (window coordinates, which are client coordinates).
+  virtual void OnPaintNonClient(draw::DC&) {}
   virtual void OnSize(UINT, int, int) {}
   virtual void OnTimer(UINT_PTR) {}
   virtual void OnMouseMove(UINT, POINT) {}
@@ -155,5 +176,21 @@ class Window {
 // The top-level windows that exist (created and not yet destroyed), in the
 // order they were created. GUI thread only.
 std::vector<HWND> TopLevelWindows();
+
+// While a modal window of the program runs: from its construction every
+// top-level window that exists and is enabled is disabled, so that no bar,
+// tool window or pop-up of the program takes input under the modal window;
+// End (or the destructor) enables again those it disabled. GUI thread only.
+class ModalScope {
+ public:
+  ModalScope();
+  ~ModalScope() { End(); }
+  ModalScope(const ModalScope&) = delete;
+  ModalScope& operator=(const ModalScope&) = delete;
+  void End();
+
+ private:
+  std::vector<HWND> disabled_;
+};
 
 }  // namespace plat

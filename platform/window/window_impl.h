@@ -55,7 +55,11 @@ struct Window::Impl {
   std::map<UINT_PTR, int> timers;  // timer id -> Qt timer id
   HCURSOR classCursor = 0;
   COLORREF background = 0xFFFFFF;
-  QSize notifiedSize{-1, -1};
+  QSize notifiedSize{-1, -1};  // client size of the last WM_SIZE
+  QSize backingFor{-1, -1};    // widget size the backing image was last made for
+  int roomRight = 0, roomBottom = 0;  // non-client room (SetNonClientRoom)
+  // The client area: the widget less the non-client room.
+  QRect ClientArea() const;
   UINT sizeType = SIZE_RESTORED;
   bool destroying = false;
   bool focusMessages = false;  // WM_SETFOCUS when the widget takes the focus
@@ -91,6 +95,8 @@ class WindowWidget : public QWidget {
 
  private:
   void MouseMessage(QMouseEvent* e, UINT msgLeft, UINT msgRight, UINT msgMiddle);
+  // The mouse over the non-client room: WM_NCHITTEST, then the WM_NC... message.
+  void NonClientMessage(QMouseEvent* e, UINT msg, bool press);
   void KeyMessage(QKeyEvent* e, bool down);
 
   Window::Impl* impl_;

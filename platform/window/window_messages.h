@@ -12,6 +12,11 @@ inline constexpr UINT WM_NULL = 0x0000;
 inline constexpr UINT WM_CREATE = 0x0001;  // lParam: const CreateStruct*
 inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_SIZE = 0x0005;  // wParam SIZE_RESTORED, lParam MakeLParam(cx, cy)
+// Posted to a top-level window to make it the active one again: wParam
+// WA_ACTIVE or WA_CLICKACTIVE (WA_INACTIVE: nothing), lParam the window
+// deactivated (0 none). What the window does with it is its own.
+inline constexpr UINT WM_ACTIVATE = 0x0006;
+inline constexpr WPARAM WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2;
 inline constexpr UINT WM_SETFOCUS = 0x0007;  // controls always; a plain window after SetFocusMessages
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;
@@ -39,6 +44,19 @@ inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
 inline constexpr UINT WM_MBUTTONUP = 0x0208;
 inline constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 inline constexpr UINT WM_MOUSEWHEEL = 0x020A;  // wParam MakeWParam(MK_ flags, delta), lParam screen point
+// The horizontal wheel (a tilt or a second wheel): as WM_MOUSEWHEEL, a
+// positive delta towards the right.
+inline constexpr UINT WM_MOUSEHWHEEL = 0x020E;
+// The mouse over the room a window keeps outside its client area
+// (Window::SetNonClientRoom): the hit-test code of WM_NCHITTEST in wParam
+// and the screen point in lParam.
+inline constexpr UINT WM_NCHITTEST = 0x0084;  // lParam screen point; returns HT... code
+inline constexpr UINT WM_NCMOUSEMOVE = 0x00A0;
+inline constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
+inline constexpr UINT WM_NCLBUTTONUP = 0x00A2;
+inline constexpr UINT WM_NCLBUTTONDBLCLK = 0x00A3;
+inline constexpr UINT WM_NCRBUTTONDOWN = 0x00A4;
+inline constexpr UINT WM_NCRBUTTONUP = 0x00A5;
 inline constexpr UINT WM_CAPTURECHANGED = 0x0215;  // lParam: the window gaining the capture (or 0)
 inline constexpr UINT WM_MOUSELEAVE = 0x02A3;  // the pointer left the window (asked for by TrackMouseLeave)
 inline constexpr UINT WM_USER = 0x0400;

@@ -41,12 +41,19 @@ LRESULT Window::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       d.erasePending = false;
       if (pc.erase) WindowProc(WM_ERASEBKGND, 0, reinterpret_cast<LPARAM>(&pc));
       if (d.hwnd != hwnd) return 0;
-      {
-        PaintDC dc(d.backing, d.painting);
+      const QRegion client = d.painting.intersected(d.ClientArea());
+      const QRegion room = d.painting.subtracted(d.ClientArea());
+      if (!client.isEmpty()) {
+        PaintDC dc(d.backing, client);
         pc.dc = dc.get();
         OnPaint(pc);
       }
       if (d.hwnd != hwnd) return 0;
+      if (!room.isEmpty()) {
+        PaintDC dc(d.backing, room);
+        if (dc.get() != nullptr) OnPaintNonClient(*dc.get());
+        if (d.hwnd != hwnd) return 0;
+      }
       // Show the new pixels; inside Qt's own paint the area it paints is shown anyway.
       const QRegion show = d.qtPaint != nullptr ? d.painting.subtracted(*d.qtPaint) : d.painting;
       if (!show.isEmpty()) d.widget->update(show);
@@ -132,13 +139,17 @@ void Window::Impl::ResizeBacking() {
 
 void Window::Impl::SyncSize() {
   if (widget == nullptr) return;
-  const QSize size = widget->size();
+  const QSize size = ClientArea().size();
+  if (size == notifiedSize && widget->size() == backingFor) return;
+  if (widget->size() != backingFor) {
+    backingFor = widget->size();
+    ResizeBacking();
+    dirty = QRegion(widget->rect());
+    erasePending = true;
+    widget->update();
+  }
   if (size == notifiedSize) return;
   notifiedSize = size;
-  ResizeBacking();
-  dirty = QRegion(widget->rect());
-  erasePending = true;
-  widget->update();
   Deliver(WM_SIZE, sizeType, MakeLParam(size.width(), size.height()));
 }
 

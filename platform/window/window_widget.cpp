@@ -76,12 +76,40 @@ void WindowWidget::MouseMessage(QMouseEvent* e, UINT msgLeft, UINT msgRight, UIN
   const HWND hwnd = impl_->hwnd;
   input::NoteMouseWindow(hwnd);
   const bool press = msg != WM_LBUTTONUP && msg != WM_RBUTTONUP && msg != WM_MBUTTONUP;
+  const QPoint at = e->position().toPoint();
+  if (GetCapture() != hwnd && rect().contains(at) && !impl_->ClientArea().contains(at)) {
+    NonClientMessage(e, msg, press);
+    return;
+  }
   if (press && GetCapture() == 0) {
     impl_->Deliver(WM_SETCURSOR, hwnd, MakeLParam(HTCLIENT, static_cast<int>(msg)));
     if (impl_ == nullptr) return;
   }
   const QPoint p = e->position().toPoint();
   impl_->Deliver(msg, KeyStateFlags(e->buttons(), e->modifiers()), MakeLParam(p.x(), p.y()));
+}
+
+void WindowWidget::NonClientMessage(QMouseEvent* e, UINT msg, bool press) {
+  UINT nc = 0;
+  switch (msg) {
+    case WM_MOUSEMOVE: nc = WM_NCMOUSEMOVE; break;
+    case WM_LBUTTONDOWN: nc = WM_NCLBUTTONDOWN; break;
+    case WM_LBUTTONUP: nc = WM_NCLBUTTONUP; break;
+    case WM_LBUTTONDBLCLK: nc = WM_NCLBUTTONDBLCLK; break;
+    case WM_RBUTTONDOWN: nc = WM_NCRBUTTONDOWN; break;
+    case WM_RBUTTONUP: nc = WM_NCRBUTTONUP; break;
+    default: return;
+  }
+  const HWND hwnd = impl_->hwnd;
+  const QPoint g = e->globalPosition().toPoint();
+  const LPARAM screen = MakeLParam(g.x(), g.y());
+  const LRESULT hit = impl_->Deliver(WM_NCHITTEST, 0, screen);
+  if (impl_ == nullptr) return;
+  if (press && GetCapture() == 0) {
+    impl_->Deliver(WM_SETCURSOR, hwnd, MakeLParam(static_cast<int>(hit), static_cast<int>(msg)));
+    if (impl_ == nullptr) return;
+  }
+  impl_->Deliver(nc, static_cast<WPARAM>(hit), screen);
 }
 
 void WindowWidget::mousePressEvent(QMouseEvent* e) { MouseMessage(e, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN); }
@@ -92,15 +120,21 @@ void WindowWidget::mouseDoubleClickEvent(QMouseEvent* e) {
 void WindowWidget::mouseMoveEvent(QMouseEvent* e) { MouseMessage(e, WM_MOUSEMOVE, WM_MOUSEMOVE, WM_MOUSEMOVE); }
 
 void WindowWidget::wheelEvent(QWheelEvent* e) {
-  const int delta = e->angleDelta().y();  // eighths of a degree: 120 per notch, as WHEEL_DELTA
-  if (impl_ == nullptr || delta == 0) {
+  // Eighths of a degree: 120 per notch, as WHEEL_DELTA. The toolkit counts
+  // a horizontal turn towards the left as positive.
+  const int delta = e->angleDelta().y(), sideways = -e->angleDelta().x();
+  if (impl_ == nullptr || (delta == 0 && sideways == 0)) {
     e->ignore();
     return;
   }
   e->accept();
   const QPoint g = e->globalPosition().toPoint();
-  impl_->Deliver(WM_MOUSEWHEEL, MakeWParam(static_cast<int>(KeyStateFlags(e->buttons(), e->modifiers())), delta),
-                 MakeLParam(g.x(), g.y()));
+  const int flags = static_cast<int>(KeyStateFlags(e->buttons(), e->modifiers()));
+  const HWND hwnd = impl_->hwnd;
+  if (delta != 0) impl_->Deliver(WM_MOUSEWHEEL, MakeWParam(flags, delta), MakeLParam(g.x(), g.y()));
+  if (sideways != 0 && impl_ != nullptr && impl_->hwnd == hwnd) {
+    impl_->Deliver(WM_MOUSEHWHEEL, MakeWParam(flags, sideways), MakeLParam(g.x(), g.y()));
+  }
 }
 
 void WindowWidget::KeyMessage(QKeyEvent* e, bool down) {

@@ -11,8 +11,10 @@
 // alike; a window of another visual (one with an alpha channel, a GL
 // surface) keeps its own, as a colormap must match its window's visual.
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 
+#include "platform/window/qt_window.h"
 #include "platform/window/window_impl.h"
 
 #ifdef PN_X11_COLORMAP
@@ -21,6 +23,7 @@
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
+#include <cstring>
 #if !QT_CONFIG(xcb)
 #undef PN_X11_COLORMAP  // a Qt without its X11 back end
 #endif
@@ -57,6 +60,26 @@ void UseDefaultColormap(QWidget* top) {
   std::free(geometry);
 }
 
+// Sends the window manager a request about `window` (a client message of
+// that name to the root window, as the window manager specification has it).
+void SendToManager(xcb_connection_t* c, xcb_window_t window, const char* name, const std::uint32_t (&data)[5]) {
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+  if (atom != nullptr && geometry != nullptr) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom->atom;
+    for (int i = 0; i < 5; ++i) event.data.data32[i] = data[i];
+    xcb_send_event(c, 0, geometry->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+  }
+  std::free(atom);
+  std::free(geometry);
+}
+
 // Sees every native window the toolkit makes (or makes anew).
 class NativeWindowWatch : public QObject {
  public:
@@ -88,32 +111,57 @@ void PointTransientAt(QWidget* owned, QWidget* ownerTop) {
   // The manager does not restack on the new link: it is asked to put the
   // owned window right above its owner (_NET_RESTACK_WINDOW, as a pager
   // asks; without a manager nobody hears it and the toolkit's raise does).
-  static const char kRestack[] = "_NET_RESTACK_WINDOW";
-  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-      c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(sizeof kRestack - 1), kRestack), nullptr);
-  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-  if (atom != nullptr && geometry != nullptr) {
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = atom->atom;
-    event.data.data32[0] = 2;      // source: a pager
-    event.data.data32[1] = owner;  // sibling
-    event.data.data32[2] = 0;      // Above
-    xcb_send_event(c, 0, geometry->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
-  }
-  std::free(atom);
-  std::free(geometry);
+  // The data: a pager as the source, the owner as the sibling, Above.
+  SendToManager(c, window, "_NET_RESTACK_WINDOW", {2, owner, 0, 0, 0});
   xcb_flush(c);
+}
+
+namespace {
+
+bool LeftButtonDown(xcb_connection_t* c, xcb_window_t window) {
+  xcb_query_pointer_reply_t* pointer = xcb_query_pointer_reply(c, xcb_query_pointer(c, window), nullptr);
+  const bool down = pointer != nullptr && (pointer->mask & XCB_BUTTON_MASK_1) != 0;
+  std::free(pointer);
+  return down;
+}
+
+// Asks the window manager to end the move or resize of the window
+// (_NET_WM_MOVERESIZE_CANCEL); a manager that moves nothing ignores it.
+void CancelMoveResize(xcb_connection_t* c, xcb_window_t window) {
+  // _NET_WM_MOVERESIZE_CANCEL (11), the left button, an application's request.
+  SendToManager(c, window, "_NET_WM_MOVERESIZE", {0, 0, 11, 1, 1});
+  xcb_flush(c);
+}
+
+}  // namespace
+
+void EndSystemMoveOnRelease(QWidget* top) {
+  auto* app = qGuiApp;
+  auto* x11 = app != nullptr ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+  if (c == nullptr || top == nullptr) return;
+  const auto window = static_cast<xcb_window_t>(top->internalWinId());
+  if (window == 0) return;
+  // The pointer is read from the server itself: while the manager holds
+  // it, the toolkit hears of no button.
+  if (!LeftButtonDown(c, window)) {
+    CancelMoveResize(c, window);
+    return;
+  }
+  auto* watch = new QTimer(top);
+  QObject::connect(watch, &QTimer::timeout, watch, [watch, c, window] {
+    if (LeftButtonDown(c, window)) return;
+    CancelMoveResize(c, window);
+    watch->deleteLater();
+  });
+  watch->start(20);
 }
 
 #else
 
 void UseDefaultColormaps(QObject*) {}
 void PointTransientAt(QWidget*, QWidget*) {}
+void EndSystemMoveOnRelease(QWidget*) {}
 
 #endif
 

@@ -331,6 +331,10 @@ Reply GroupService::AccountAnswer(const std::string& tag, const std::string& cgi
       }
     }
     const char* code = records.empty() ? kGroupUnknown : kSuccess;
+    if (!records.empty() && options_.positionPublished)
+      options_.positionPublished(caller.userId, std::atoi(FormValue(form, "lon").value_or("0").c_str()),
+                                 std::atoi(FormValue(form, "lat").value_or("0").c_str()),
+                                 FormValue(form, "title").value_or(""), FormValue(form, "cmt").value_or(""));
     return reply(code, std::move(records));
   }
   if (group == groups_.end()) return reply(kGroupUnknown);

@@ -32,7 +32,8 @@
 //   uqid (comma-separated) with status 10; DeleteUser removes members;
 //   UpdateUser sets the caller's status (ustat), 31 also drops his position;
 // - AddMyLoc keeps the caller's position (lon, lat, cmt) in each group of
-//   gid (comma-separated) he belongs to; SrchObject answers the positions
+//   gid (comma-separated) he belongs to (and hands it to the options'
+//   positionPublished); SrchObject answers the positions
 //   of a group; SrchRegGB the ids of the groups that hold the caller's
 //   position; DeleteObject drops the caller's position in gid.
 //   SrchAnnounce and SrchNews answer success with no records.
@@ -76,6 +77,11 @@ struct GroupOptions {
   // when there is none yet (name: the user id, mail: "<user>@example.jp");
   // other aids fail.
   std::function<std::optional<std::string>(const std::string& aid)> userOf;
+  // The own position an account published (AddMyLoc with accounts): the
+  // favourites service keeps it as the account's own-position favourite,
+  // as the program looks it up (MyBoxService::PublishOwnPosition).
+  std::function<void(const std::string& user, int lon, int lat, const std::string& title, const std::string& message)>
+      positionPublished;
 };
 
 class GroupService {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -98,7 +99,7 @@ const std::vector<Genre>& Genres() {
       {"A0100", "飲食店"_sjv, {{"01", "和食"_sjv}, {"02", "洋食"_sjv}}, "1101"},
       {"A0300", "顧客"_sjv, {{"01", "取引先"_sjv}}},
       {"A0400", "メモ"_sjv, {{"01", "メモ"_sjv}}},
-      {"A0900", "レジャー"_sjv, {}},
+      {"A0900", "レジャー"_sjv, {{"01", "公園"_sjv}, {"02", "温泉"_sjv}}},
       {"A1100", "ルート"_sjv, {{"99", "車ルート"_sjv}, {"98", "歩行者ルート"_sjv}}},
   };
   return genres;
@@ -148,11 +149,53 @@ Reply MyBoxService::Kept(Reply reply) {
 }
 
 std::string MyBoxService::Now() {
-  const long t = clock_++;
   char text[32];
+  if (realClock_) {
+    // The local time, one second on from the last stamp at least: two
+    // changes never share a stamp.
+    clock_ = std::max<long>(static_cast<long>(std::time(nullptr)), clock_ + 1);
+    const std::time_t at = clock_;
+    std::tm local{};
+    localtime_r(&at, &local);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d-%02d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+  }
+  const long t = clock_++;
   std::snprintf(text, sizeof text, "2024-04-%02ld-%02ld-%02ld-%02ld", 1 + t / 86400 % 28, 9 + t / 3600 % 15,
                 t / 60 % 60, t % 60);
   return text;
+}
+
+void MyBoxService::UseRealClock() {
+  std::lock_guard lock(mutex_);
+  realClock_ = true;
+}
+
+int MyBoxService::PublishOwnPosition(const std::string& user, int lon, int lat, const std::string& title,
+                                     const std::string& comment) {
+  std::lock_guard lock(mutex_);
+  std::shared_ptr<Store>& slot = users_[user];
+  if (!slot) slot = std::make_shared<Store>();
+  Store& s = *slot;
+  Favourite* own = nullptr;
+  for (auto& [dtno, f] : s.favourites)
+    if (Get(f.fields, "gnrcd") == "A1000") own = &f;
+  if (own == nullptr) {
+    Favourite f;
+    f.dtno = s.nextDtno++;
+    f.fields = {{"gnrcd", "A1000"}, {"subgnr", "01"}, {"mkid", "1"}, {"fid", kTop}};
+    f.regdt = Now();
+    own = &(s.favourites[f.dtno] = f);
+  }
+  own->fields["lon"] = std::to_string(lon);
+  own->fields["lat"] = std::to_string(lat);
+  own->fields["title"] = title;
+  own->fields["cmt"] = comment;
+  own->lstupdt = Now();
+  const int dtno = own->dtno;
+  if (kept_.IsSet() && !kept_.Write(KeptRecordsLocked())) std::fprintf(stderr, "cannot keep the favourites\n");
+  return dtno;
 }
 
 std::optional<MyBoxService::Favourite> MyBoxService::FindFavourite(const std::string& user, int dtno) const {
@@ -405,17 +448,12 @@ Reply MyBoxService::Handle(const RecordedRequest&, const std::string& formText, 
     for (const std::string& r : records) body += r + kEsc;
     return Reply(200, body);
   }
-  // synchrochk: "n,id,date,..." for favourites and folders, then the latest change.
+  // synchrochk: "n,id,date,..." for favourites and folders, then the genre
+  // list's date (the favourites' and folders' own dates tell their changes).
   std::string favourites = std::to_string(s.favourites.size()), folders = std::to_string(s.folders.size());
-  std::string stamp = std::max<std::string>(kNoDate, s.genreDate);
-  for (const auto& [dtno, f] : s.favourites) {
-    favourites += "," + std::to_string(dtno) + "," + f.lstupdt;
-    stamp = std::max(stamp, f.lstupdt);
-  }
-  for (const auto& [fid, folder] : s.folders) {
-    folders += "," + fid + "," + folder.lstupdt;
-    stamp = std::max(stamp, folder.lstupdt);
-  }
+  const std::string stamp = std::max<std::string>(kNoDate, s.genreDate);
+  for (const auto& [dtno, f] : s.favourites) favourites += "," + std::to_string(dtno) + "," + f.lstupdt;
+  for (const auto& [fid, folder] : s.folders) folders += "," + fid + "," + folder.lstupdt;
   return Reply(200, V4(cgi, kMyBoxOk).body + favourites + kEsc + folders + kEsc + stamp + kEsc);
 }
 

@@ -17,11 +17,13 @@
 //   /cgi-bin/CheckMF.cgi      v4mmaxfld  whether one more folder may be made
 //   /cgi-bin/BoxAllGenre.cgi  v4gnrsrch  the genres with their sub-genres
 //   /cgi-bin/synchrochk.cgi   synchrochk update dates of favourites and folders, then
-//                                         the latest change of any of them or of the genres
+//                                         the date of the genre list
 // Form values are percent-decoded ("+" is a space), as the client encodes
 // every value. The user is the one whose session the form's aid is; an
 // unknown aid is answered with kMyBoxSessionGone. Dates are
-// "yyyy-mm-dd-hh-mm-ss" from a clock that moves one second per change.
+// "yyyy-mm-dd-hh-mm-ss" from a fixed clock that starts at 2024-04-01 09:00
+// and moves one second per change, or (UseRealClock, the demo's) from the
+// local time, one second on from the last date at least.
 // With KeepIn the users' favourites and folders outlive the service in a
 // file (tests/service/kept_data.h).
 //
@@ -92,6 +94,13 @@ class MyBoxService {
   // Takes the users' data from the file (when it exists) and writes it
   // there after every change from now on.
   void KeepIn(std::string path);
+  // The dates from the local time (the demo's service) instead of the
+  // tests' fixed clock.
+  void UseRealClock();
+  // The user's own position published in his groups: his favourite of
+  // genre "A1000" (made when he has none) takes it; its data number.
+  int PublishOwnPosition(const std::string& user, int lon, int lat, const std::string& title,
+                         const std::string& comment);
 
   struct Store;  // one user's favourites and folders
 
@@ -111,7 +120,8 @@ class MyBoxService {
   int folderLimit_;
   int favouriteLimit_ = 0;
   bool refuseMoves_ = false;
-  long clock_ = 0;
+  long clock_ = 0;  // fixed: changes so far; real: the last date's seconds
+  bool realClock_ = false;
   KeptFile kept_;
   OwnedRoutes routes_;  // last: withdrawn before the members its handlers use
 };

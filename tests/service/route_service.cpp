@@ -8,6 +8,7 @@
 #include "platform/text/sjis_literal.h"
 #include "app/common/geometry.h"
 #include "tests/service/account_service.h"
+#include "tests/support/guide_pictures.h"
 #include "tests/support/route_file_writer.h"
 #include "tests/support/street_network.h"
 
@@ -34,11 +35,53 @@ std::string Le32(std::uint32_t v) {
   return b;
 }
 
+// Crossing coordinates (0-65535, y upward) of a position near a crossing:
+// the drawing shows about 120 m on each side of it; a farther position is
+// brought to the drawing's edge along its direction.
+std::pair<std::uint16_t, std::uint16_t> CrossingPoint(POINT p, POINT centre) {
+  constexpr double kSpanLon = 4800, kSpanLat = 3900;  // ms of arc for about 120 m
+  double dx = (p.x - centre.x) / kSpanLon, dy = (p.y - centre.y) / kSpanLat;
+  const double far = std::max(std::fabs(dx), std::fabs(dy));
+  if (far > 1) dx /= far, dy /= far;
+  return {static_cast<std::uint16_t>(std::lround(32767.5 + dx * 32767)),
+          static_cast<std::uint16_t>(std::lround(32767.5 + dy * 32767))};
+}
+
+// A turn's crossing as the guide window draws it: the road the route
+// enters on (road list 0), its way inside (list 1), the road it leaves on
+// (list 2, key 3, with its direction name and the turn's angle) and the
+// crossing's other streets (list 3); with pictures, every second turn from
+// the first also brings a crossing picture and a direction board.
+pntest::CrossingFixture TurnCrossing(const std::string& name, int number, POINT from, POINT at, POINT to,
+                                     double turn, bool pictures) {
+  static const char* const kPlaces[] = {"新宿"_sj, "渋谷"_sj, "品川"_sj, "池袋"_sj};
+  pntest::CrossingFixture crossing;
+  crossing.name = name;
+  const auto centre = CrossingPoint(at, at);
+  crossing.roads[0].push_back({3, 1, {CrossingPoint(from, at), centre}});
+  crossing.roads[1].push_back({3, 2, {centre, centre}});
+  crossing.roads[2].push_back({3, 3, {centre, CrossingPoint(to, at)}});
+  int key = 10;
+  for (POINT n : pntest::StreetNeighbours(at))
+    if ((n.x != from.x || n.y != from.y) && (n.x != to.x || n.y != to.y))
+      crossing.roads[3].push_back({3, key++, {centre, CrossingPoint(n, at)}});
+  crossing.directions.push_back({3, kPlaces[number % 4]});
+  crossing.turns.push_back({3, static_cast<std::uint16_t>(std::lround(turn) % 360)});
+  if (pictures && number % 2 == 1) {
+    const pntest::PictureTurn way = turn >= 23 && turn < 180    ? pntest::PictureTurn::Right
+                                    : turn >= 180 && turn < 338 ? pntest::PictureTurn::Left
+                                                                : pntest::PictureTurn::Straight;
+    crossing.pictures[0].push_back(pntest::CrossingPicturePng(way));
+    crossing.pictures[1].push_back(pntest::DirectionBoardPng(way));
+  }
+  return crossing;
+}
+
 // Each leg follows the synthetic world's streets from the street node
 // nearest to its start to the one nearest to its end; one link per street
 // piece between crossings, a guide point at the start and wherever the
 // route turns.
-std::vector<pntest::RouteFixtureLink> StreetLinks(const std::vector<RoutePoint>& points) {
+std::vector<pntest::RouteFixtureLink> StreetLinks(const std::vector<RoutePoint>& points, bool pictures = false) {
   std::vector<pntest::RouteFixtureLink> links;
   double previousHeading = 0;
   int turns = 0;
@@ -55,15 +98,16 @@ std::vector<pntest::RouteFixtureLink> StreetLinks(const std::vector<RoutePoint>&
       const double heading = std::atan2(static_cast<double>(b.y - a.y), static_cast<double>(b.x - a.x)) * 180 / 3.14159265358979;
       double turn = std::fabs(heading - previousHeading);
       if (turn > 180) turn = 360 - turn;
-      std::string name;
-      if (links.empty())
-        name = std::string("出発地"_sjv);
-      else if (link.points.size() > 1 && turn > 45)
-        name = std::string("交差点"_sjv) + std::to_string(++turns);
-      if (!name.empty()) {
+      if (links.empty()) {
         pntest::CrossingFixture crossing;
-        crossing.name = name;
+        crossing.name = std::string("出発地"_sjv);
         link.guides.push_back({1, pntest::CrossingRecord(crossing)});
+      } else if (link.points.size() > 1 && turn > 45) {
+        // The angle clockwise from straight on: a right turn is 90.
+        const double clockwise = std::fmod(previousHeading - heading + 720.0, 360.0);
+        const std::string name = std::string("交差点"_sjv) + std::to_string(++turns);
+        link.guides.push_back(
+            {1, pntest::CrossingRecord(TurnCrossing(name, turns, links.back().points.front(), a, b, clockwise, pictures))});
       }
       if (link.points.size() > 1) previousHeading = heading;
       links.push_back(std::move(link));
@@ -84,9 +128,9 @@ std::int32_t CarRouteLengthMetres(const std::vector<RoutePoint>& points) {
   return total;
 }
 
-std::string CarRouteBody(const std::vector<RoutePoint>& points) {
+std::string CarRouteBody(const std::vector<RoutePoint>& points, bool guidePictures) {
   pntest::RouteFixture route;
-  route.links = StreetLinks(points);
+  route.links = StreetLinks(points, guidePictures);
   route.minutes = static_cast<std::uint16_t>(std::max(1, CarRouteLengthMetres(points) / kMetresPerMinute));
   return pntest::WriteRouteFile(route);
 }
@@ -100,7 +144,7 @@ std::string PedestrianRouteBody(const std::vector<RoutePoint>& points) {
   return pntest::WritePRouteFile(route);
 }
 
-RouteService::RouteService(TestService& service) : routes_(service) {
+RouteService::RouteService(TestService& service, bool guidePictures) : guidePictures_(guidePictures), routes_(service) {
   routes_.Add("GET", kCarPath, [this](const RecordedRequest& r) { return Answer(r, true); });
   routes_.Add("GET", kPedestrianPath, [this](const RecordedRequest& r) { return Answer(r, false); });
 }
@@ -134,7 +178,7 @@ Reply RouteService::Answer(const RecordedRequest& request, bool car) const {
   std::string bytes = Le32(static_cast<std::uint32_t>(code));
   if (code == 0) {
     const std::int32_t minutes = std::max(1, (car ? CarRouteLengthMetres(points) : RouteLengthMetres(points)) / kMetresPerMinute);
-    bytes += Le32(car ? static_cast<std::uint32_t>(minutes) : 0) + (car ? CarRouteBody(points) : PedestrianRouteBody(points));
+    bytes += Le32(car ? static_cast<std::uint32_t>(minutes) : 0) + (car ? CarRouteBody(points, guidePictures_) : PedestrianRouteBody(points));
   } else {
     bytes += Le32(0);
   }

@@ -8,7 +8,10 @@
 // (start, via points by number, end); each leg follows the synthetic
 // world's streets. A car body has the layout of "RouteResult.dat": a
 // header, one link per street piece with its shape deltas, and a crossing
-// guide point at the start and at each turn. A pedestrian body has the
+// guide point at the start and at each turn, the turns' with the roads of
+// the crossing drawing, the direction's name and the turn (and, when asked
+// for, a crossing picture and a direction board at the first turn and
+// every second one after it). A pedestrian body has the
 // layout of "PRouteResult.dat" over the same links, with the route's
 // length (at most 65535 m) at byte 16. The value of a car head is the route's minutes.
 //
@@ -40,7 +43,7 @@ struct RoutePoint {
 };
 
 // The bodies the service answers for these points (at least two).
-std::string CarRouteBody(const std::vector<RoutePoint>& points);
+std::string CarRouteBody(const std::vector<RoutePoint>& points, bool guidePictures = false);
 std::string PedestrianRouteBody(const std::vector<RoutePoint>& points);
 // Length in metres of the pedestrian and the car route the bodies describe.
 std::int32_t RouteLengthMetres(const std::vector<RoutePoint>& points);
@@ -51,8 +54,8 @@ class RouteService {
   static constexpr char kCarPath[] = "/cgi-bin/SrchRoute.cgi";
   static constexpr char kPedestrianPath[] = "/cgi-bin/SrchPRoute.cgi";
 
-  // Installs the routes on service.
-  explicit RouteService(TestService& service);
+  // Installs the routes on service; car routes with guide pictures when asked.
+  explicit RouteService(TestService& service, bool guidePictures = false);
 
   // A non-zero code refuses every route with that code; 0 answers again.
   void SetCode(std::int32_t code);
@@ -60,6 +63,7 @@ class RouteService {
  private:
   Reply Answer(const RecordedRequest& request, bool car) const;
 
+  const bool guidePictures_;
   mutable std::mutex mutex_;  // guards code_
   std::int32_t code_ = 0;
   OwnedRoutes routes_;  // last: withdrawn before the members its handlers use

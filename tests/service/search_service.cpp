@@ -302,6 +302,42 @@ std::string SearchService::Bitmap(int width) {
   return bytes;
 }
 
+std::string SearchService::Picture(std::uint32_t rgb) {
+  constexpr int kSide = 16;
+  constexpr std::uint32_t kRow = kSide * 3;  // a multiple of 4
+  std::string bytes(54 + kRow * kSide, '\0');
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  PutLe32(bytes, 2, static_cast<std::uint32_t>(bytes.size()));
+  PutLe32(bytes, 10, 54);
+  PutLe32(bytes, 14, 40);
+  PutLe32(bytes, 18, kSide);
+  PutLe32(bytes, 22, kSide);
+  bytes[26] = 1;   // planes
+  bytes[28] = 24;  // bits per pixel
+  PutLe32(bytes, 34, kRow * kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const double dx = x - 7.5, dy = y - 7.5, d2 = dx * dx + dy * dy;
+      std::uint32_t c = 0xFFFFFF;
+      if (d2 <= 7.5 * 7.5) c = d2 >= 6.0 * 6.0 ? 0x303030 : rgb;
+      const std::size_t at = 54 + static_cast<std::size_t>(y) * kRow + static_cast<std::size_t>(x) * 3;
+      bytes[at] = static_cast<char>(c & 0xFF);
+      bytes[at + 1] = static_cast<char>((c >> 8) & 0xFF);
+      bytes[at + 2] = static_cast<char>((c >> 16) & 0xFF);
+    }
+  return bytes;
+}
+
+void SearchService::UseWorldGenres() {
+  SetIconGenres({{"01000", "飲食"_sj, "01001", "ラーメン"_sj, "world_ramen.bmp"},
+                 {"01000", "飲食"_sj, "01002", "カフェ"_sj, "world_cafe.bmp"},
+                 {"02000", "交通"_sj, "02001", "駐車場"_sj, "world_parking.bmp"}});
+  SetImage("world_ramen.bmp", Picture(0xD83C3C));
+  SetImage("world_cafe.bmp", Picture(0x8B5A2B));
+  SetImage("world_parking.bmp", Picture(0x2F6FD0));
+}
+
 Reply SearchService::Icons(const RecordedRequest& request) const {
   Lines hits;
   {

@@ -91,6 +91,13 @@ class SearchService {
   std::string ImageUrl(std::string_view name) const;
   // A 24-bit BMP file of width x 1 pixels.
   static std::string Bitmap(int width);
+  // The genres of the world's facilities (ラーメン, カフェ and 駐車場, each
+  // with facilities around the centre) as the icon list, each with a
+  // 16 x 16 picture: what the demo's genre trees show.
+  void UseWorldGenres();
+  // A 24-bit BMP file of 16 x 16 pixels: a disc of the colour (0xRRGGBB)
+  // with a dark rim on white.
+  static std::string Picture(std::uint32_t rgb);
 
  private:
   Reply Icons(const RecordedRequest& request) const;

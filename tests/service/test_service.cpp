@@ -250,6 +250,7 @@ struct HeldAnswer::State {
   std::atomic<bool> reached{false};
   std::mutex mutex;
   std::condition_variable released;
+  std::condition_variable arrived;  // told when reached becomes true
   bool release = false;
 };
 
@@ -260,14 +261,20 @@ HeldAnswer::~HeldAnswer() { Release(); }
 Fault HeldAnswer::Hold() const {
   Fault fault;
   fault.afterHandler = [state = state_] {
-    state->reached = true;
     std::unique_lock lock(state->mutex);
+    state->reached = true;
+    state->arrived.notify_all();
     state->released.wait_for(lock, kMaxHold, [&] { return state->release; });
   };
   return fault;
 }
 
 bool HeldAnswer::Reached() const { return state_->reached; }
+
+bool HeldAnswer::WaitReached(std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(state_->mutex);
+  return state_->arrived.wait_for(lock, timeout, [&] { return state_->reached.load(); });
+}
 
 void HeldAnswer::Release() {
   {

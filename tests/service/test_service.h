@@ -90,6 +90,8 @@ class HeldAnswer {
   Fault Hold() const;
   // Whether a request met the fault (its handler has run).
   bool Reached() const;
+  // Waits until a request has met the fault; false when none did in time.
+  bool WaitReached(std::chrono::milliseconds timeout = kMaxHold) const;
   void Release();
 
  private:

@@ -1,6 +1,6 @@
 // Runs the test service until SIGINT or SIGTERM. Prints the port on the
-// first line, and with --https the file of its certificate on the second.
-// With --map it prints on the second line the certificate file of a second
+// first line, and with --https the file of its certificate on the next.
+// With --map it prints on the next line the certificate file of a second
 // service over HTTPS that runs the phone locator (the login's service table
 // points the locator there; account "taro" / "secret", phone 09012345678
 // with the password "demo"), and it serves the map data of the synthetic world (services 2, 3,
@@ -12,7 +12,10 @@
 // traffic CGI with the world's traffic, the search CGIs over the places
 // around the world's centre, the favourites CGIs, and the weather and
 // area-address CGIs. Every run serves the web pages of the browser
-// palette (/navi/start.html, /navi/bootup.html).
+// palette (/navi/start.html, /navi/bootup.html); with --https and --map
+// they are served over plain http by a service of their own (a browser
+// trusts no test certificate), whose port follows the certificate lines.
+// With --map the group service answers two news items and an announcement.
 // With --map the environment check offers no update (the newest version is
 // the client's own) unless --offer-update is given, and --data DIR keeps the
 // accounts' favourites, folders and groups in DIR from one run to the next.
@@ -81,7 +84,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot start the test service\n");
     return 1;
   }
-  testservice::WebPageService webPages(service);
+  // The browser palette's pages: over plain http, on a service of their own
+  // when the others speak https.
+  std::unique_ptr<testservice::TestService> pages;
+  if (https && map) {
+    pages = std::make_unique<testservice::TestService>(testservice::TestService::Scheme::Http);
+    if (!pages->Start()) {
+      std::fprintf(stderr, "cannot start the web page service\n");
+      return 1;
+    }
+  }
+  testservice::WebPageService webPages(pages ? *pages : service);
   // The phone locator requires HTTPS: it runs on a service of its own.
   std::unique_ptr<testservice::TestService> secure;
   std::unique_ptr<testservice::DlpService> locator;
@@ -108,8 +121,10 @@ int main(int argc, char** argv) {
     // The map identities scripts/run-navi.sh writes.
     weather = std::make_unique<testservice::WeatherService>(service, testservice::ServiceIds{"10002", "20002"});
     weather->SetTexts("晴れ時々くもり　最高気温18度　最低気温9度"_sj, "東京都千代田区"_sj);
-    routes = std::make_unique<testservice::RouteService>(service);
+    routes = std::make_unique<testservice::RouteService>(service, true);  // the guide pictures too
     search = std::make_unique<testservice::SearchService>(service);
+    // The genre trees list the genres the world has facilities of.
+    search->UseWorldGenres();
     testservice::AccountOptions accountOptions = testservice::ProgramAccountOptions();
     accountOptions.dlpHost = "127.0.0.1:" + std::to_string(secure->Port());
     if (!offerUpdate) accountOptions.newestVersion = 0;
@@ -124,10 +139,17 @@ int main(int argc, char** argv) {
       return std::nullopt;
     };
     myBox = std::make_unique<testservice::MyBoxService>(service, userOf);
+    myBox->UseRealClock();  // the demo's favourites are dated as they are made
+    // The weather service serves a live session only, as the real one.
+    weather->SetSessions([userOf](const std::string& aid) { return userOf(aid).has_value(); });
     // The groups of the signed-in users (the favourites identities of run-navi.sh).
     testservice::GroupOptions groupOptions;
     groupOptions.ids = {"10004", "20004"};
     groupOptions.userOf = userOf;
+    groupOptions.positionPublished = [box = myBox.get()](const std::string& user, int lon, int lat,
+                                                         const std::string& title, const std::string& message) {
+      box->PublishOwnPosition(user, lon, lat, title, message);
+    };
     groups = std::make_unique<testservice::GroupService>(service, groupOptions);
     const bool freshGroups = dataFolder.empty() || !std::filesystem::exists(dataFolder + "/groups.txt");
     if (!dataFolder.empty()) {
@@ -150,10 +172,25 @@ int main(int argc, char** argv) {
       hanako.message = "駅の近くにいます"_sj;
       groups->AddJoinedGroup("taro", "家族"_sj, "デモのグループ"_sj, {hanako});
     }
+    // The service's news (the second one with its web page, the start
+    // page) and an announcement, as the news list shows them.
+    const std::string page = "http://127.0.0.1:" + std::to_string(service.Port()) + "/navi/start.html";
+    groups->SetAnswer("SrchNews", testservice::V4Text("v4newssrch", "03000000", 2,
+                                                      {{"2026-12-01-09-00-00", "1", "地図を更新しました"_sj,
+                                                        "新しい道路と施設を地図に加えました。"_sj, ""},
+                                                       {"2026-12-10-09-00-00", "2", "メンテナンスのお知らせ"_sj,
+                                                        "12月20日 2時から4時までサービスを休止します。<URL>"_sj + page +
+                                                            "</URL>",
+                                                        ""}}));
+    groups->SetAnswer("SrchAnnounce",
+                      testservice::V4Text("v4annsrch", "03000000", 1,
+                                          {{"2026-12-12-10-00-00", "3", "グループ機能のご案内"_sj,
+                                            "グループでメンバーの位置を見ることができます。"_sj, "", ""}}));
   }
   std::printf("%d\n", service.Port());
   if (https) std::printf("%s\n", service.CaFile().c_str());
   if (secure) std::printf("%s\n", secure->CaFile().c_str());
+  if (pages) std::printf("%d\n", pages->Port());
   if (mapData) std::printf("%s", mapData->ServiceTableText().c_str());
   std::fflush(stdout);
 
@@ -161,5 +198,6 @@ int main(int argc, char** argv) {
   sigwait(&stopSignals, &signal);
   service.Stop();
   if (secure) secure->Stop();
+  if (pages) pages->Stop();
   return 0;
 }

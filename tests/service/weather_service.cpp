@@ -27,11 +27,17 @@ void WeatherService::SetAnswer(std::string_view path, std::optional<std::string>
   else answers_.erase(std::string(path));
 }
 
+void WeatherService::SetSessions(std::function<bool(const std::string& aid)> live) {
+  std::lock_guard lock(mutex_);
+  live_ = std::move(live);
+}
+
 // The code of a refused form, nullopt for a good one.
 std::optional<std::string> WeatherService::CheckForm(const std::string& form, const char* first,
                                                      const char* second) const {
   if (FormValue(form, "cid") != ids_.cid || FormValue(form, "sid") != ids_.sid || !FormValue(form, "aid"))
     return kWeatherAuthFailed;
+  if (live_ && !live_(*FormValue(form, "aid"))) return kWeatherSessionInvalid;
   if (!Positive(FormValue(form, first)) || !Positive(FormValue(form, second))) return kWeatherBadRequest;
   return std::nullopt;
 }

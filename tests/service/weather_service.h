@@ -3,7 +3,9 @@
 // Routes: POST /cgi-bin/Weather.cgi (cid, sid, aid, pos, cnt, enc=SJIS,
 // lttd, lgtd) and POST /cgi-bin/GetAddrStr.cgi (cid, sid, aid, mchlv, kdo,
 // ido). Forms are percent-decoded. cid and sid must be the options' ids,
-// else the code is kWeatherAuthFailed; a position missing or not above 0
+// else the code is kWeatherAuthFailed; with a session check (SetSessions)
+// an aid that is no live session gives kWeatherSessionInvalid, as the
+// service answers a session it has ended; a position missing or not above 0
 // gives kWeatherBadRequest. Answers:
 // - weather: "<code>\t1\t1\n<weather text>\n";
 // - area address: a head of the code, two eight-digit counts and a
@@ -14,6 +16,7 @@
 // called from any thread.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -30,6 +33,7 @@ inline constexpr char kWeatherOk[] = "02110000";
 inline constexpr char kWeatherNoData[] = "02111000";
 inline constexpr char kWeatherBadRequest[] = "02117000";
 inline constexpr char kWeatherAuthFailed[] = "02119000";
+inline constexpr char kWeatherSessionInvalid[] = "04017000";
 
 class WeatherService {
  public:
@@ -43,6 +47,9 @@ class WeatherService {
   void SetTexts(std::string weather, std::string address);
   // The whole answer of a path from now on (nullopt: the normal one again).
   void SetAnswer(std::string_view path, std::optional<std::string> text);
+  // From now on only an aid that `live` accepts is served (the sessions of
+  // the account service); an empty function serves any aid.
+  void SetSessions(std::function<bool(const std::string& aid)> live);
 
  private:
   Reply Weather(const RecordedRequest& request) const;
@@ -53,6 +60,7 @@ class WeatherService {
   mutable std::mutex mutex_;  // guards the values below
   std::string weather_ = "sunny", address_ = "Chiyoda";
   std::map<std::string, std::string, std::less<>> answers_;
+  std::function<bool(const std::string& aid)> live_;
   OwnedRoutes routes_;  // last: withdrawn before the members its handlers use
 };
 

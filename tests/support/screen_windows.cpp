@@ -119,4 +119,13 @@ std::uint32_t TransientFor(std::uint32_t window) {
   return *static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
 }
 
+bool HasNetWmState(std::uint32_t window, const char* state) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr) return false;
+  const xcb_atom_t wanted = Atom(c, state);
+  for (const std::uint32_t atom : Values(c, window, "_NET_WM_STATE", XCB_ATOM_ATOM))
+    if (atom == wanted) return true;
+  return false;
+}
+
 }  // namespace pntest

@@ -31,5 +31,8 @@ QImage GrabScreen(const QRect& area);
 bool HasDefaultColormap(std::uint32_t window);
 // The window an X window says it stands for (WM_TRANSIENT_FOR; 0 when none).
 std::uint32_t TransientFor(std::uint32_t window);
+// Whether an X window's _NET_WM_STATE holds the state of that name
+// ("_NET_WM_STATE_MODAL", say).
+bool HasNetWmState(std::uint32_t window, const char* state);
 
 }  // namespace pntest

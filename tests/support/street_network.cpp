@@ -100,6 +100,17 @@ POINT NearestStreetNode(POINT p) {
   return g.nodes[Nearest(g, p)];
 }
 
+std::vector<POINT> StreetNeighbours(POINT node) {
+  const Graph& g = Streets();
+  std::vector<POINT> out;
+  for (std::size_t i = 0; i < g.nodes.size(); ++i) {
+    if (g.nodes[i].x != node.x || g.nodes[i].y != node.y) continue;
+    for (const auto& [m, d] : g.edges[i]) out.push_back(g.nodes[m]);
+    break;
+  }
+  return out;
+}
+
 std::vector<POINT> StreetPath(POINT from, POINT to) {
   const Graph& g = Streets();
   const int start = Nearest(g, from), goal = Nearest(g, to);

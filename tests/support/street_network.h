@@ -18,5 +18,8 @@ namespace pntest {
 std::vector<POINT> StreetPath(POINT from, POINT to);
 // The street node nearest to a position.
 POINT NearestStreetNode(POINT p);
+// The nodes joined to a street node by one street piece; none for a
+// position that is not a node.
+std::vector<POINT> StreetNeighbours(POINT node);
 
 }  // namespace pntest

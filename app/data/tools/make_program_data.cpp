@@ -1,6 +1,7 @@
 // make_program_data: writes the program's own data into an install folder:
 // the product skin into <install>/Skin/<name> and the program's icons into
-// the program folder <install>/Bin (its "Res" table), the detail page
+// the program folder <install>/Bin (its "Res" table), the pictures of the
+// phone route images into <install>/Bin/Image, the detail page
 // templates into <install>/Bin/Templates, and the data files of data/Bin
 // (the MapCode zone table, the export style sheet) into <install>/Bin.
 // The optional web page address is what the skin's web page and browser
@@ -16,6 +17,7 @@
 #include "app/data/product_skin.h"
 #include "app/data/program_files.h"
 #include "app/data/program_icons.h"
+#include "app/data/route_image_pictures.h"
 #include "app/data/sprite_strips.h"
 #include "app/data/telop_marks.h"
 #include "platform/fs/fs.h"
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
       !pndata::WriteProgramIcons(plat::fs::Join(install, "Bin"), &error) ||
       !pndata::WriteTelopMarks(plat::fs::Join(install, "Bin"), &error) ||
       !pndata::WriteSpriteStrips(plat::fs::Join(install, "Bin"), &error) ||
+      !pndata::WriteRouteImagePictures(plat::fs::Join(install, "Bin"), &error) ||
       !pndata::WriteDetailTemplates(plat::fs::Join(install, "Bin"), &error) ||
       !pndata::WriteProgramFiles(plat::fs::Join(install, "Bin"), &error)) {
     std::fprintf(stderr, "make_program_data: %s\n", error.c_str());

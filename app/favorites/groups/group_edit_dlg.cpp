@@ -12,6 +12,7 @@
 #include "app/service/group_box_manager.h"
 #include "platform/controls/input_method.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
 namespace ids = group_edit_ids;
@@ -468,6 +469,28 @@ void CGroupEditDlg::OnOK() {
 
 void CGroupEditDlg::OnCancel() { ShowWindow(false); }
 
+void CGroupEditDlg::Close(bool apply) {
+  host_.RequestGroupList();
+  host_.EditClosed(false, apply, false, false);
+  ShowWindow(false);
+}
+
+bool CGroupEditDlg::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && IsWindowVisible()) {
+    if (close_.IsEnabled()) Close(false);
+    return true;
+  }
+  return CSkinDlg::PreTranslateMessage(msg);
+}
+
+LRESULT CGroupEditDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CLOSE) {
+    if (close_.IsEnabled() && IsWindowVisible()) Close(false);
+    return 0;
+  }
+  return CSkinDlg::WindowProc(msg, wParam, lParam);
+}
+
 bool CGroupEditDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LoWord(wParam);
   const int code = HiWord(wParam);
@@ -495,14 +518,11 @@ bool CGroupEditDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     case ids::kLeave:
       Leave();
       return true;
-    case ids::kClose: {
-      // Applied only when the close button itself was pressed (not Escape).
-      const bool pressed = lParam != 0 && close_.GetWindowText() == "閉じる"_sj;
-      host_.RequestGroupList();
-      host_.EditClosed(false, pressed, false, false);
-      ShowWindow(false);
+    case ids::kClose:
+      // The button itself was pressed (Escape and the close box come by
+      // PreTranslateMessage and WindowProc).
+      Close(close_.GetWindowText() == "閉じる"_sj);
       return true;
-    }
     default:
       return CSkinDlg::OnCommand(wParam, lParam);
   }

@@ -164,7 +164,14 @@ class CGroupEditDlg : public CSkinDlg {
   void OnOK() override;
   void OnCancel() override;
 
+ public:
+  // Escape and the window manager's close leave as 閉じる does, but apply
+  // the publish check box only for a press of 閉じる itself.
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
  private:
+  void Close(bool apply);
   bool Permission(int index) const { return group_.flags[index] != 0; }
   // Waits for the group client's worker; false at the limit.
   bool WaitGroupWorker();

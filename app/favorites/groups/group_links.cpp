@@ -53,7 +53,27 @@ std::string CGroupLinks::UserId() { return Frame().GetUserID(); }
 std::string CGroupLinks::AccountId() { return Frame().App().Settings().GetID(); }
 bool CGroupLinks::LastAnswerOk() { return Frame().lastRequestOk != 0; }
 
-int CGroupLinks::ShowMessage(std::string_view text, unsigned type) { return Frame().ShowMessageBox(text, type, 0); }
+// Over the window the user works in, the innermost one of the group
+// windows that is shown and usable (the member search over the group's
+// dialog over the group window): a box owned by the main window, which
+// they disable, could lie behind them.
+int CGroupLinks::ShowMessage(std::string_view text, unsigned type) {
+  std::vector<plat::Window*> inner;
+  if (window_ != nullptr && window_->Handle() != 0) {
+    if (CGroupEditor* editor = window_->ListPage().Editor()) inner = {editor->SearchDialog(), editor->Dialog()};
+    inner.push_back(window_->Radar().SettingsDialog());
+  }
+  inner.push_back(publish_.get());
+  inner.push_back(window_.get());
+  HWND owner = 0;
+  for (plat::Window* w : inner) {
+    if (w != nullptr && w->Handle() != 0 && w->IsVisible() && w->IsEnabled()) {
+      owner = w->Handle();
+      break;
+    }
+  }
+  return Frame().ShowMessageBox(text, type, owner);
+}
 
 bool CGroupLinks::CheckResult(int code, std::string_view failureText) {
   const std::string text(failureText);
@@ -242,6 +262,7 @@ void CGroupLinks::OpenWindow() {
 
 void CGroupLinks::CloseWindow() {
   if (window_ == nullptr) return;
+  window_->CloseOpenDialogs();
   CGroupBoxManager& groups = Groups();
   groups.StopRequest(0, kStopWaitMs);
   groups.WaitForWorker(kGroupKind, window_->waitLimitMs);

@@ -45,6 +45,8 @@ class CRadarPart final : public CGroupRadar, public CRadarPageHost {
   void RepaintMark() override { page_->RepaintMark(); }
   void RunShow() override { page_->Start(); }
   void StopFetching() override { page_->StopFetching(); }
+  void CloseSettings() override { page_->CloseSettings(); }
+  plat::ctl::Control* SettingsDialog() override { return page_ != nullptr ? &page_->Settings() : nullptr; }
   void Focus() override { page_->SetFocus(); }
   std::vector<tagSGROUPOBJECT> Members() const override {
     std::vector<tagSGROUPOBJECT> out;
@@ -130,6 +132,7 @@ class CEditorPart final : public CGroupEditor, public CGroupEditHost {
     return dlg_->CreateHidden();
   }
   plat::ctl::Control* Dialog() override { return dlg_.get(); }
+  plat::ctl::Control* SearchDialog() override { return dlg_ != nullptr ? &dlg_->SearchDialog() : nullptr; }
   void OpenCreate() override {
     dlg_->Open(true, nullptr, true);
     ShowOpened();

@@ -49,6 +49,10 @@ class CGroupRadar {
   virtual void RunShow() = 0;
   // The periodic fetch stopped.
   virtual void StopFetching() = 0;
+  // The settings dialog, when open, closed as by its ｷｬﾝｾﾙ (the main window
+  // it disabled enabled again).
+  virtual void CloseSettings() = 0;
+  virtual plat::ctl::Control* SettingsDialog() = 0;
   virtual void Focus() = 0;
   // The members on the radar (for the map's member pop-up) and the centre
   // their distances are measured from (false without one).
@@ -74,8 +78,10 @@ class CGroupEditor {
   virtual ~CGroupEditor() = default;
   // Made hidden, with the caption "グループ作成"; false when it cannot be made.
   virtual bool Create(HWND parent) = 0;
-  // The dialog window (nullptr when there is none).
+  // The dialog window, and its member search window (nullptr when there
+  // is none).
   virtual plat::ctl::Control* Dialog() = 0;
+  virtual plat::ctl::Control* SearchDialog() = 0;
   // Opened (shown, enabled, the focus on the name) to create a group, or
   // for a group with the publish check box set as given.
   virtual void OpenCreate() = 0;

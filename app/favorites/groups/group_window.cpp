@@ -174,6 +174,9 @@ void CGroupDlg::OnSearchGroupBox(int kind) {
 }
 
 void CGroupDlg::FinishRefresh() {
+  // A complete refresh gives back the list that a command or the edit
+  // dialog held.
+  list_->List().Enable(true);
   list_->CreateButton().Enable(joined_ < host_.MaxGroupBox());
   list_->hideEditor = false;
   host_.EnableMainWindow(true);
@@ -275,7 +278,18 @@ void CGroupDlg::SaveWindowRect() {
   host_.SaveWindowPos(r.left, r.top);
 }
 
+// The window's own dialogs that hold the main window disabled go with it.
+void CGroupDlg::CloseOpenDialogs() {
+  radar_->CloseSettings();
+  CGroupEditor* editor = list_->Editor();
+  if (editor != nullptr && editor->IsVisible()) {
+    editor->Hide();
+    host_.EnableMainWindow(true);
+  }
+}
+
 void CGroupDlg::Close() {
+  CloseOpenDialogs();
   host_.Groups().StopRequest(0, kStopWaitMs);
   radar_->EnableMap(false);
   radar_->EnableShow(false);
@@ -359,6 +373,9 @@ void CGroupListPage::Create_() {
   UpdateButtons(false);
   if (owner_.JoinedCount() < host_.MaxGroupBox()) {
     host_.EnableMainWindow(false);
+    // The open dialog is the only way on: the list and its buttons wait
+    // for its close (which gets the group list again).
+    list_.Enable(false);
     creating_ = true;
     editor_->OpenCreate();
     return;
@@ -412,7 +429,10 @@ void CGroupListPage::Info() {
   UpdateButtons(true);
   if (sent != 1) return;
   host_.EnableMainWindow(false);
-  info_.Enable(false);
+  // While the group's information is open neither another group nor a new
+  // one can be opened in its place.
+  UpdateButtons(false);
+  list_.Enable(false);
   creating_ = false;
   editor_->OpenGroup(*record, host_.PositionFlags().Contains(record->gid));
 }

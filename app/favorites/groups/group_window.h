@@ -176,6 +176,9 @@ class CGroupDlg : public CSkinDlg {
   void SaveWindowRect();
   // The close button and the dialog's cancel.
   void Close();
+  // The radar settings and the group edit dialog, when open, closed and the
+  // main window they disabled enabled (the window closes).
+  void CloseOpenDialogs();
   void SelectTab(int index);
 
   // The standard group list request.

@@ -63,6 +63,8 @@ bool CMemberSearchDlg::OnInitDialog() {
   byId_.SetPartner(0, &byMail_);
   byMail_.SetPartner(0, &byId_);
   byId_.SetCheckState(1);
+  byId_.FitTemplateRow();
+  byMail_.FitTemplateRow();
   search_.Enable(false);
   add_.Enable(false);
   count_.ShowWindow(false);

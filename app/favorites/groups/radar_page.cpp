@@ -303,6 +303,12 @@ void CRadarPage::OpenSettings() {
   settings_->Enable(true);
 }
 
+void CRadarPage::CloseSettings() {
+  if (settings_ == nullptr || !settings_->IsWindowVisible()) return;
+  settings_->ShowWindow(false);
+  OnSettingsClosed(false);
+}
+
 void CRadarPage::OnSettingsClosed(bool accepted) {
   host_.EnableMainFrame(true);
   settingsButton_.Enable(true);
@@ -382,6 +388,8 @@ bool CRadarSettingDlg::OnInitDialog() {
   for (const char* item : {"50m", "100m", "500m", "1km", "10km", "50km"}) radius_.AddString(item);
   automatic_.SetPartner(0, &byRadius_);
   byRadius_.SetPartner(0, &automatic_);
+  automatic_.FitTemplateRow();
+  byRadius_.FitTemplateRow();
   return true;
 }
 

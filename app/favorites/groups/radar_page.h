@@ -109,6 +109,8 @@ class CRadarPage : public CSkinDlg {
 
   void OnSearchObject();
   void OnSettingsClosed(bool accepted);
+  // The settings dialog, when open, closed as by its ｷｬﾝｾﾙ.
+  void CloseSettings();
   // The group choice: the group window adds its records (kept alive by it).
   int AddGroupChoice(const tagSGROUPDATA& group);
   void ClearGroupChoice();

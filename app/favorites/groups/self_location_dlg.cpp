@@ -24,6 +24,16 @@ constexpr int kInvited = 10;
 constexpr int kMaxMessageBytes = 1000;
 constexpr std::uint32_t kPositionStopPauseMs = 500;
 
+std::string ItemText(const tagSGROUPDATA& g) {
+  std::string comment = g.cmt;
+  for (std::size_t at; (at = comment.find("\r\n")) != std::string::npos;) comment.replace(at, 2, " ");
+  return std::string(g.grnm) + "\r\n   (" + comment + ")";
+}
+
+UINT StateOf(int image) { return static_cast<UINT>(image) << 12; }
+
+}  // namespace
+
 void RegisterSelfLocationTemplate() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -39,25 +49,16 @@ void RegisterSelfLocationTemplate() {
         Item("SysTreeView32", kTree, "", kShown | WS_BORDER | WS_TABSTOP | TVS_SHOWSELALWAYS, 5, 15, 179, 56),
         Item("Static", kMessageLabel, "みんなに公開するメッセージ"_sj, kShown | SS_LEFT, 5, 75, 179, 10),
         Item("Edit", kMessage, "", kShown | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, 5, 86,
-             179, 34),
-        Item("Static", kNote, "※公開すると自分の場所がﾒﾝﾊﾞｰに見えるようになります。"_sj, kShown | SS_LEFT, 5, 122, 179,
-             10),
+             179, 27),
+        // Two lines: the note is wider than the dialog.
+        Item("Static", kNote, "※公開すると自分の場所がﾒﾝﾊﾞｰに見えるようになります。"_sj, kShown | SS_LEFT, 5, 115, 179,
+             18),
         Item("Button", IDOK, "公開"_sj, kShown | WS_TABSTOP | BS_OWNERDRAW, 80, 134, 50, 13),
         Item("Button", IDCANCEL, "ｷｬﾝｾﾙ"_sj, kShown | WS_TABSTOP | BS_OWNERDRAW, 134, 134, 50, 13),
     };
     plat::dlg::RegisterDialogTemplate(kSelfLocationTemplate, t);
   });
 }
-
-std::string ItemText(const tagSGROUPDATA& g) {
-  std::string comment = g.cmt;
-  for (std::size_t at; (at = comment.find("\r\n")) != std::string::npos;) comment.replace(at, 2, " ");
-  return std::string(g.grnm) + "\r\n   (" + comment + ")";
-}
-
-UINT StateOf(int image) { return static_cast<UINT>(image) << 12; }
-
-}  // namespace
 
 CSelfLocationDlg::CSelfLocationDlg(HWND parent, CGroupHost& host) : CSkinDlg(kSelfLocationTemplate, parent), host_(host) {
   RegisterSelfLocationTemplate();

@@ -24,6 +24,9 @@ namespace self_location_ids {
 inline constexpr int kTree = 1421, kMessage = 1083, kTreeLabel = 1537, kMessageLabel = 1081, kNote = 1538;
 }
 
+// Registers the dialog's template (once).
+void RegisterSelfLocationTemplate();
+
 class CSelfLocationDlg : public CSkinDlg {
  public:
   CSelfLocationDlg(HWND parent, CGroupHost& host);

@@ -38,6 +38,10 @@ class CFavouritesFrameLinks {
   virtual int RunFavouritesSync(plat::Event& stop) = 0;
   virtual int SyncOverLimitCount() = 0;
   virtual int SyncFailureCode() = 0;
+  // What the last sync tells besides its result: the favourites it moved
+  // to the top folder, and those the service refused ("" when none).
+  virtual std::string SyncMovedText() = 0;
+  virtual std::string SyncRefusedText() = 0;
   virtual void EndSyncProgress(int result) = 0;
   // The store's room: whether it takes another favourite, the user's limit
   // once the store holds that many (else 0), the user's maximum number of

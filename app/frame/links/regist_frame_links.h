@@ -45,6 +45,9 @@ class CRegistFrameLinks {
   virtual void StartMenuIconChange(int pendingIcon) = 0;
   virtual bool IconChoicePending() = 0;
   virtual void SetIconDialogPosition(int lon, int lat) = 0;
+  // The icon window's place on the screen written to the settings, when
+  // it has a window (the main window's close: it goes with its owner).
+  virtual void SaveIconDialogPlace() = 0;
   // The icon number the icon window has chosen ("" none).
   virtual std::string ChosenIconNumber() = 0;
   // A click on the map in the register mode: a new favourite placed there

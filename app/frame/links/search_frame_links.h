@@ -25,6 +25,9 @@ class CSearchFrameLinks {
   virtual void LoadSearchGenres() = 0;
   virtual void StopAllSearches() = 0;
   virtual void ShowSearchPage(int page) = 0;
+  // The keys into the entry of a shown page (the phone-directory page's
+  // number), as after a one-click button that opens that page.
+  virtual void FocusSearchPageEntry(int page) = 0;
   virtual void SetSearchLineState(int state) = 0;
   // The search server's connection, and its probe on a reconnect.
   virtual bool IsSearchServerConnected() = 0;

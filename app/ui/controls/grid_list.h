@@ -35,7 +35,8 @@ GridRowPaint GridRowColours(const RECT& item, UINT itemId, bool disabled, bool s
 // text and holds the picture number as a 32-bit integer at this offset.
 inline constexpr int kGridPictureOffset = 400;
 
-// Rows of one line, or two lines separated by CR LF. The row data is a
+// Rows of one line, or two lines separated by CR LF (a line too wide for
+// the list is shown on two lines, broken between characters). The row data is a
 // pointer to the text (the owner keeps it); LBS_OWNERDRAWVARIABLE.
 class CGridListBox : public plat::ctl::ListBox {
  public:
@@ -49,6 +50,10 @@ class CGridListBox : public plat::ctl::ListBox {
   bool MeasureItem(MEASUREITEMSTRUCT& mis) override;
 
  private:
+  // The width a row's text may take; a one-line text wider than that is
+  // shown on two lines, so that none is cut at the list's edge.
+  int TextRoom() const;
+
   int widest_ = 0;
   int totalHeight_ = 0;
 };

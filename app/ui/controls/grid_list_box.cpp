@@ -6,6 +6,7 @@
 #include "app/ui/controls/pen_line.h"
 #include "app/ui/controls/skin_font.h"
 #include "platform/draw/dc.h"
+#include "platform/text/text.h"
 
 namespace {
 
@@ -30,6 +31,20 @@ RowText Split(const char* text) {
 }
 
 const char* RowTextOf(std::uintptr_t data) { return reinterpret_cast<const char*>(data); }
+
+// A one-line row wider than the room the row has is shown on two lines,
+// broken between two characters where the first line still fits: the
+// byte where the second line starts (0: the line fits).
+std::size_t BreakOf(plat::draw::DC& dc, std::string_view line, int room) {
+  if (room <= 0 || dc.GetTextExtent(line).cx <= room) return 0;
+  std::size_t fits = 0;
+  for (std::size_t at = 0; at < line.size();) {
+    const std::size_t next = at + plat::text::CharLength(line, at);
+    if (dc.GetTextExtent(line.substr(0, next)).cx > room) break;
+    fits = at = next;
+  }
+  return fits > 0 && fits < line.size() ? fits : 0;
+}
 
 int PictureOf(std::uintptr_t data) {
   std::int32_t n = 0;
@@ -77,6 +92,11 @@ const plat::draw::Bitmap& GridListPictures() {
   return strip;
 }
 
+int CGridListBox::TextRoom() const {
+  if (pictureMode != 0) return 0;  // picture rows keep their one line
+  return static_cast<int>(GetClientRect().right) - 14;  // the row's margins
+}
+
 void CGridListBox::ResetContent() {
   widest_ = 0;
   totalHeight_ = 0;
@@ -94,6 +114,11 @@ bool CGridListBox::MeasureItem(MEASUREITEMSTRUCT& mis) {
   const int textHeight = dc->GetTextMetrics().height;
   int width = std::max(a.cx, row.twoLines ? b.cx : 0) + 14;
   int height = (row.twoLines ? 2 * textHeight : textHeight) + 6;
+  // A line that would be cut at the list's edge goes on two lines.
+  if (const std::size_t at = row.twoLines ? 0 : BreakOf(*dc, row.first, TextRoom()); at != 0) {
+    width = std::max(dc->GetTextExtent(row.first.substr(0, at)).cx, dc->GetTextExtent(row.first.substr(at)).cx) + 14;
+    height = 2 * textHeight + 6;
+  }
   if (pictureMode != 0) {
     width += 19;
     height = std::max(height, 26);
@@ -158,6 +183,9 @@ bool CGridListBox::DrawItem(const DRAWITEMSTRUCT& dis) {
   } else if (row.twoLines) {
     dc.TextOut(L + 3, T + 3, row.first);
     dc.TextOut(L + 5, (T + B) / 2, row.second);
+  } else if (const std::size_t at = BreakOf(dc, row.first, TextRoom()); at != 0) {
+    dc.TextOut(L + 3, T + 3, row.first.substr(0, at));
+    dc.TextOut(L + 3, T + 3 + dc.GetTextMetrics().height, row.first.substr(at));
   } else {
     dc.TextOut(L + 3, T + 5, row.first);
   }

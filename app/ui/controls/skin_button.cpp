@@ -38,9 +38,19 @@ int CSkinButton::OnCreate(const plat::CreateStruct& cs) {
   return r;
 }
 
-void CSkinButton::SendCommand() {
+bool CSkinButton::SendCommand() {
+  const HWND self = Handle();
   const HWND parent = GetParentWindow();
+  const CSkinButton* button = this;
   if (parent != 0) plat::SendMessage(parent, WM_COMMAND, MakeWParam(static_cast<int>(controlId_), 0), 0);
+  return StillHere(button, self);
+}
+
+// The command may have closed the button's window, or destroyed the
+// button itself (a dialog made anew): the handle table alone is asked, the
+// object is not touched (not even called).
+bool CSkinButton::StillHere(const CSkinButton* button, HWND self) {
+  return self != 0 && plat::Window::FromHandle(self) == button;
 }
 
 void CSkinButton::StartRepeat() {
@@ -88,7 +98,7 @@ void CSkinButton::OnLButtonDown(UINT flags, POINT pt) {
     hover_ = 1;
     look_ = 2;
     if (autoRepeat_) {
-      SendCommand();
+      if (!SendCommand()) return;
       StartRepeat();
     } else {
       StopRepeat();
@@ -102,7 +112,7 @@ void CSkinButton::OnLButtonDown(UINT flags, POINT pt) {
 void CSkinButton::OnTimer(UINT_PTR id) {
   if (id != kRepeatTimer) return;
   if (PointInRect(GetClientRect(), lastPoint_)) {
-    SendCommand();
+    if (!SendCommand()) return;
   } else {
     StopRepeat();
   }
@@ -123,13 +133,16 @@ void CSkinButton::OnLButtonUp(UINT flags, POINT pt) {
     look_ = 1;
     StopRepeat();
   } else if (hover_ && pressed_ && HasStrip()) {
-    SendCommand();
-    if (Handle() != self) return;  // the command closed the button's window
+    if (!SendCommand()) return;
   }
   pressed_ = 0;
   Invalidate(false);
+  // The standard button's click notification (a button without a strip)
+  // may close or destroy the button as well.
+  const bool hovering = hover_ != 0 && HasStrip();
+  const CSkinButton* button = this;
   plat::ctl::Button::OnLButtonUp(flags, pt);
-  if (Handle() == self && hover_ && HasStrip()) plat::SetCapture(Handle());
+  if (StillHere(button, self) && hovering) plat::SetCapture(self);
 }
 
 void CSkinButton::OnLButtonDblClk(UINT flags, POINT pt) {

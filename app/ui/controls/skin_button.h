@@ -55,7 +55,10 @@ class CSkinButton : public plat::ctl::Button {
  private:
   bool DrawStrip(const DRAWITEMSTRUCT& dis);
   void DrawFlat(const DRAWITEMSTRUCT& dis);
-  void SendCommand();
+  // Sends the command; false when the button is gone with it (its window
+  // closed, or the button itself destroyed): nothing of it may be touched.
+  bool SendCommand();
+  static bool StillHere(const CSkinButton* button, HWND self);
   void StartRepeat();
   void StopRepeat();
   bool ToggledOn() const { return toggleMode != 0 && toggleOn != 0; }

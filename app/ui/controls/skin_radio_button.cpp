@@ -47,6 +47,17 @@ int CSkinRadioButton::SetPartner(int index, CSkinRadioButton* partner) {
   return 1;
 }
 
+void CSkinRadioButton::FitTemplateRow() {
+  constexpr int kHeight = 20;
+  const plat::Window* parent = plat::Window::FromHandle(GetParentWindow());
+  if (parent == nullptr) return;
+  const RECT on = WindowRect();
+  const POINT at = parent->ScreenToClient(POINT{on.left, on.top});
+  // Centred on the row the template gave it.
+  const int top = at.y + (on.bottom - on.top - kHeight) / 2;
+  MoveWindow(RECT{at.x, top, at.x + (on.right - on.left), top + kHeight});
+}
+
 LRESULT CSkinRadioButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == BM_SETCHECK) {
     SetCheckState(static_cast<int>(wParam));

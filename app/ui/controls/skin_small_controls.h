@@ -22,6 +22,9 @@ class CSkinRadioButton : public plat::ctl::Button {
   virtual int GetCheckState() { return checkState_; }
   // Stores a partner in slot 0-9 and returns 1; 0 for another index.
   int SetPartner(int index, CSkinRadioButton* partner);
+  // A radio button made from a template row: 20 pixels high at its place,
+  // room for its round mark and the dot of the chosen one.
+  void FitTemplateRow();
 
   int colorScheme = 0;  // 1-3 phone-directory entries, 4 grey, else the dialog colours
 

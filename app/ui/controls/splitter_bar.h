@@ -35,6 +35,11 @@ class CSplitterBar : public CSkinStatic {
 
   static constexpr COLORREF kLineColor = 0x282828;
 
+  // The bar takes the mouse itself (a plain static lets it through).
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    return msg == WM_NCHITTEST ? HTCLIENT : CSkinStatic::WindowProc(msg, wParam, lParam);
+  }
+
  protected:
   bool OnSetCursor(HWND hwnd, UINT hitTest, UINT msg) override;
   void OnLButtonDown(UINT flags, POINT p) override;

@@ -1,8 +1,12 @@
 // CMenuDlg: labels, layout and the relay of commands to the owner.
 #include "app/ui/menus/menu_dlg.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "app/common/registered_messages.h"
 #include "app/ui/menus/menu_templates.h"
+#include "platform/draw/dc.h"
 #include "platform/window/message_loop.h"
 
 CMenuDlg::CMenuDlg(HWND owner) : CSkinDlg(kMenuDialogTemplate, owner), owner_(owner) {
@@ -37,8 +41,32 @@ bool CMenuDlg::OnInitDialog() {
     h += RectHeight(button.GetClientRect());
   }
   h += 15;
-  // The template's client width, the computed height, and the frame around them.
-  const int width = RectWidth(GetClientRect());
+  // The buttons widen (and the dialog with them) so that every label shows whole.
+  int widen = 0;
+  {
+    const std::unique_ptr<plat::draw::DC> dc = plat::draw::DC::CreateMemory();
+    for (std::size_t i = 0; i < labels_.size() && labels_[i]; ++i) {
+      CSkinButton& button = buttons_[i];
+      if (button.GetFont()) dc->SelectFont(button.GetFont());
+      const int need = dc->GetTextExtent(*labels_[i]).cx + 12;
+      widen = std::max(widen, need - static_cast<int>(RectWidth(button.GetClientRect())));
+    }
+  }
+  if (widen > 0) {
+    auto inDialog = [this](const plat::Window& control) {
+      const RECT r = control.GetWindowRect();
+      const POINT p = ScreenToClient(POINT{r.left, r.top});
+      return RECT{p.x, p.y, p.x + RectWidth(r), p.y + RectHeight(r)};
+    };
+    for (CSkinButton& button : buttons_) {
+      const RECT r = inDialog(button);
+      button.MoveWindow(RECT{r.left, r.top, r.right + widen, r.bottom});
+    }
+    const RECT c = inDialog(close_);
+    close_.MoveWindow(RECT{c.left + widen, c.top, c.right + widen, c.bottom});
+  }
+  // The template's client width (and the widening), the computed height, and the frame around them.
+  const int width = RectWidth(GetClientRect()) + std::max(widen, 0);
   const RECT insets = plat::ctl::FrameInsets(GetStyle(), GetExStyle());
   MoveWindow(RECT{x, y, x + width + insets.left + insets.right, y + h + insets.top + insets.bottom});
   return true;

@@ -46,7 +46,9 @@ std::vector<const char*> PopupMenuItems(int kind, const std::string& onlineHelpU
     case kMenuKindFavoriteItem:
       return {"メモの編集"_sj,         "詳細情報を変更する"_sj, "詳細情報を見る"_sj, "ＵＲＬを表示する"_sj,
               "アイコンを変更する"_sj, "移動"_sj,               "削除する"_sj,       "お気に入りへ登録する"_sj};
-    case kMenuKindTime: return {"現在時刻で取得"_sj, "日時指定で取得"_sj};
+    // The third item opens the traffic display settings, as the main frame
+    // has it answer the menu's item 2.
+    case kMenuKindTime: return {"現在時刻で取得"_sj, "日時指定で取得"_sj, "渋滞情報表示設定"_sj};
     default: return {};
   }
 }

@@ -425,11 +425,17 @@ int CCacheUpdInfo::Evict() {
       return 0;
     }
   }
-  if (hooks_.pauseThreads) hooks_.pauseThreads(1);
-  int status;
+  // A thread still at work may be reading a file the eviction would
+  // delete: without the pause nothing is deleted.
+  const bool paused = !hooks_.pauseThreads || hooks_.pauseThreads(1) == 0;
+  int status = 5;
   {
     std::lock_guard lock(mutex_);
-    status = EvictLocked();
+    if (paused) {
+      status = EvictLocked();
+    } else {
+      CommitLocked(nullptr, 0);  // the recording that asked for the eviction
+    }
   }
   if (hooks_.pauseThreads) hooks_.pauseThreads(0);
   return status;

@@ -37,7 +37,8 @@ class CNetAccess;
 
 // What the index needs from its surroundings; every member may be empty.
 struct CacheIndexHooks {
-  std::function<void(int pause)> pauseThreads;  // the engine's pause (1) and resume (0)
+  // The engine's pause (1; 0 when its threads are parked) and resume (0).
+  std::function<int(int pause)> pauseThreads;
   std::function<uint32_t()> now;                // seconds since 1970; empty: the system clock
   // Cluster size of the file system holding a folder; empty: asks the system.
   std::function<uint32_t(const std::string& folder)> clusterSize;
@@ -75,6 +76,8 @@ class CCacheUpdInfo {
   // Returns 0; 1 memory lacking; 5 no version record or unknown kind.
   int Update(char kind, const uint16_t* versionRecord, uint32_t fileSize, int admin, int mode, int* result);
   // Deletes the oldest files until the total is at most limit - 51,200.
+  // 0; 1 memory lacking; 5 the engine's threads could not be paused:
+  // nothing is deleted (the next recording over the limit tries again).
   int Evict();
 
   // Keeps the entries of a frame list (all of one kind) that the map server

@@ -157,7 +157,7 @@ int CNetAccess::Fetch(const std::string& url, AnswerCheck check, std::string& an
   auto session = std::make_shared<plat::net::Session>(options);
   {
     std::lock_guard lock(sessionsMutex_);
-    sessions_.push_back(session);
+    sessions_.push_back({session, std::this_thread::get_id()});
   }
   int status = 0;
   bool failed = false;
@@ -188,7 +188,8 @@ int CNetAccess::Fetch(const std::string& url, AnswerCheck check, std::string& an
   }
   {
     std::lock_guard lock(sessionsMutex_);
-    sessions_.erase(std::find(sessions_.begin(), sessions_.end(), session));
+    sessions_.erase(std::find_if(sessions_.begin(), sessions_.end(),
+                                 [&](const Underway& u) { return u.session == session; }));
   }
 
   if (failed) {
@@ -218,5 +219,11 @@ int CNetAccess::Fetch(const std::string& url, AnswerCheck check, std::string& an
 
 void CNetAccess::CancelRequests() {
   std::lock_guard lock(sessionsMutex_);
-  for (const auto& session : sessions_) session->Cancel();
+  for (const Underway& u : sessions_) u.session->Cancel();
+}
+
+void CNetAccess::CancelRequestsOf(const std::vector<std::thread::id>& threads) {
+  std::lock_guard lock(sessionsMutex_);
+  for (const Underway& u : sessions_)
+    if (std::find(threads.begin(), threads.end(), u.thread) != threads.end()) u.session->Cancel();
 }

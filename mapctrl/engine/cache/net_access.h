@@ -40,6 +40,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "mapctrl/engine/cache/net_answer.h"
@@ -96,6 +97,8 @@ class CNetAccess {
   int GetUseableMap();
   // The map number of the kind in the list in use; 0 when none.
   int32_t GetMapNo(char kind) const;
+  // Whether a usable-map list is in use.
+  bool HasUsableList() const;
 
   // One GET. 0 with the whole answer; 0 with an empty answer when offline
   // (nothing sent); else a status code and an empty answer.
@@ -119,6 +122,9 @@ class CNetAccess {
   // Makes every request under way return 13 promptly, from any thread.
   // Requests started afterwards run normally.
   void CancelRequests();
+  // The same for the requests that the given threads have under way; the
+  // other threads' requests (a print's drawing on the GUI thread) go on.
+  void CancelRequestsOf(const std::vector<std::thread::id>& threads);
 
   // Takes the map server, the identities, the usable-map list, the cache
   // folder, the scheme and the online flag of another client, so that a worker with a
@@ -167,6 +173,10 @@ class CNetAccess {
   std::mutex postMutex_;  // guards target_ and is held while posting
   MessagePoster* target_ = nullptr;
 
+  struct Underway {
+    std::shared_ptr<plat::net::Session> session;
+    std::thread::id thread;  // the thread that sent the request
+  };
   std::mutex sessionsMutex_;  // guards sessions_
-  std::vector<std::shared_ptr<plat::net::Session>> sessions_;  // of the requests under way
+  std::vector<Underway> sessions_;  // the requests under way
 };

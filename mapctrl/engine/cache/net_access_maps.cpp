@@ -94,6 +94,11 @@ int32_t CNetAccess::GetMapNo(char kind) const {
   return UsableMapNo(usable_, kind);
 }
 
+bool CNetAccess::HasUsableList() const {
+  std::lock_guard lock(mutex_);
+  return !usable_.empty();
+}
+
 int CNetAccess::GetRectList(char kind, uint16_t z1x, uint16_t z1y, uint16_t z2x, uint16_t z2y,
                             std::vector<RectListItem>& items) {
   items.clear();

@@ -123,13 +123,20 @@ void CVistrelCtrl::OnDraw(plat::PaintContext& pc) {
   // (a drag's moves) are never drawn.
   if (drawWanted_ != 0 && !engine_.DrawInProgress()) {
     const OffscreenView now = buffer_.RequestedView();
+    // The engine gives a sequence number only to a draw it took: one taken
+    // is answered by one VORN_DRAWMAP_DONE; one asked while the threads are
+    // paused is not taken and never answered.
+    int sequence = -1;
     const int status = engine_.RequestDraw(&dc, &buffer_, mapKind_, displayLevel_, now.lon, now.lat, now.scale * p,
-                                           0.0, client, 0xF, drawChanged_, &drawSequence_, noIncrement_, p, m);
+                                           0.0, client, 0xF, drawChanged_, &sequence, noIncrement_, p, m);
     drawWanted_ = 0;
     drawChanged_ = 0;
-    if (status == 0) ++drawsOnTheirWay_;
+    if (status == 0 && sequence != -1) {
+      drawSequence_ = sequence;
+      ++drawsOnTheirWay_;
+    }
     // A request the drawing thread could not take is asked again at the next paint.
-    reload_ = status != 0 ? 1 : 0;
+    reload_ = status != 0 || sequence == -1 ? 1 : 0;
   }
 
   const int colourMode = (m & 4) != 0 ? 1 : 0;
@@ -137,7 +144,9 @@ void CVistrelCtrl::OnDraw(plat::PaintContext& pc) {
     // The window still shows the bitmap of the view asked before, until the new one comes.
     const OffscreenView shown = viewChanged ? prevRequested_ : OffscreenView{centreLon_, centreLat_, scale_};
     OverlayView at = CurrentView();
-    at.lon = shown.lon, at.lat = shown.lat, at.scale = shown.scale;
+    // In a preview the map is drawn at the scale times the multiplier: the
+    // marks stand where the map shows their places.
+    at.lon = shown.lon, at.lat = shown.lat, at.scale = shown.scale * p;
     DrawRubberBand(dc, rubber_, marks_, rubberCursor_, at, at.lon, at.lat, colourMode, client, at.scale, 1.0, 1.0);
     DrawTempIcons(dc, at);
   }
@@ -240,10 +249,14 @@ void CVistrelCtrl::DrawScreenMarks(DC& dc, const RECT& client, double p, int m) 
     marks_.DrawCentreMark(dc, c.x, c.y, colourMode, 1.0, 1.0);
   }
   if (DragPastFirstPaint()) return;
-  const OverlayView view = CurrentView();
+  OverlayView view = CurrentView();
   if (Has(execMode_, 0x2) && scaleBarVisible_ != 0) {
+    // In a preview the bar is the paper's, scaled by 1 / p over the map
+    // drawn at the scale times p: it measures what the paper's measures.
+    OverlayView bar = view;
+    bar.scale *= p;
     OverlayBox box;
-    DrawScaleBar(dc, view, 0.0, 1.0, 1.0, nullptr, &box);
+    DrawScaleBar(dc, bar, 0.0, 1.0 / p, 1.0 / p, nullptr, &box);
     scaleBarArea_ = box.area;
   }
   if (Has(execMode_, 0x4) && readoutVisible_ != 0) {
@@ -340,7 +353,9 @@ void CVistrelCtrl::DrawTempIcons(DC& dc, const OverlayView& view) {
 
 void CVistrelCtrl::DrawTempIcon1(DC& dc) {
   if (tempIcon1_.type == 0) return;
-  const POINT p = WindowPointOf(tempIcon1_.lon, tempIcon1_.lat, CurrentView());
+  OverlayView view = CurrentView();
+  view.scale *= previewMul_;
+  const POINT p = WindowPointOf(tempIcon1_.lon, tempIcon1_.lat, view);
   app_.IconStore().DrawGenreIcon(dc, p.x, p.y, tempIcon1_.type, 0, 1.0, 1.0);
 }
 

@@ -27,8 +27,7 @@ bool HasBit(int32_t bits, int32_t bit) { return (bits & bit) != 0; }
 
 int32_t CVistrelCtrl::DrawMapToDC(plat::HandleId dc, int32_t lon, int32_t lat, double scale, double angle, int32_t left,
                                   int32_t top, int32_t right, int32_t bottom) {
-  DrawMapToDC2(dc, 0, lon, lat, scale, angle, left, top, right, bottom, 1.0);
-  return 0;
+  return DrawMapToDC2(dc, 0, lon, lat, scale, angle, left, top, right, bottom, 1.0);
 }
 
 int32_t CVistrelCtrl::DrawMapToDC2(plat::HandleId drawDc, plat::HandleId printerDc, int32_t lon, int32_t lat,
@@ -52,7 +51,9 @@ int32_t CVistrelCtrl::DrawMapToDC2(plat::HandleId drawDc, plat::HandleId printer
   const RECT rect{left, top, right, bottom};
   const double s = scale / mul.q;
   DC& dc = *target;
-  engine_.DrawMapSync(dc, item->kind, item->level, lon, lat, s, 0.0, rect, 0x1F, printMode_, mul.q);
+  // A map that could not be drawn (its frame list or the server's list of
+  // blocks failed) is told to the caller: a print would come out without it.
+  const int mapStatus = engine_.DrawMapSync(dc, item->kind, item->level, lon, lat, s, 0.0, rect, 0x1F, printMode_, mul.q);
   dc.IntersectClipRect(left, top, right, bottom);
 
   const OverlayView view{lon, lat, s, rect, item->kind};
@@ -91,7 +92,7 @@ int32_t CVistrelCtrl::DrawMapToDC2(plat::HandleId drawDc, plat::HandleId printer
   }
   if ((printMode_ & 0x10) != 0) DrawIconInfoOn(dc, view, s, grey, mul.mx, mul.my, &rect);
   dc.SelectClipRgn(plat::draw::Region());
-  return 0;
+  return mapStatus;
 }
 
 int32_t CVistrelCtrl::DrawMapToDC3(plat::HandleId hdc, int32_t lon, int32_t lat, double scale, double /*angle*/,

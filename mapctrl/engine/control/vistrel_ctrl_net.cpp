@@ -42,6 +42,10 @@ int32_t CVistrelCtrl::SetNetMode(int16_t online) {
   }
   engine_.NetAccess().PostNetMode(online);
   downloadNet_.PostNetMode(online);  // posts nowhere: it has no window
+  // A start offline without "Usable.dat" (a new install, a cleared or
+  // changed cache folder) has no usable-map list: without one going online
+  // would load no map for the rest of the session.
+  if (online != 0 && !engine_.NetAccess().HasUsableList()) engine_.NetAccess().GetUseableMap();
   redraw_ = 0;
   reload_ = 1;
   requery_ = 1;

@@ -177,7 +177,11 @@ int32_t CVistrelCtrl::GetMapData(int16_t mapType, int16_t zx, int16_t zy, int16_
   route->SetMapTarget(routeMapTarget_, routeMapLimit_);
   uint32_t bytes = 0;
   std::string saved;
-  if (route->GetMapData(KindOf(mapType), zx, zy, block, &bytes, &saved) != 0) return 0;
+  // Frame numbers are unsigned 16-bit: the dispatch interface carries them
+  // as shorts, so a city-map frame (about 40,900 in Japan) arrives negative.
+  if (route->GetMapData(KindOf(mapType), static_cast<uint16_t>(zx), static_cast<uint16_t>(zy), block, &bytes,
+                        &saved) != 0)
+    return 0;
   if (size != nullptr) *size = static_cast<int32_t>(bytes);
   if (path != nullptr) *path = saved;
   return 1;

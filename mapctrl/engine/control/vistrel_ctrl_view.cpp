@@ -43,6 +43,9 @@ void CVistrelCtrl::SetCacheDir(const char* folder) {
   // An empty folder would name the root of the file system: the engine,
   // the routes and the download keep the folder they have.
   if (cacheDir_.empty()) return;
+  // An area download under way reads the folder, its client's and the
+  // index: it stops before any of them changes (its lists stay).
+  download_.StopDownload();
   engine_.SetCacheInfo(cacheDir_.c_str(), -1);
   baseRoute_.SetCacheDir(cacheDir_);
   pedestrian_.SetCacheDir(cacheDir_);

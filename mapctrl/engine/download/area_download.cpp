@@ -50,6 +50,9 @@ CDownloadArea::CDownloadArea(const vistrel::CMapServiceTable& services) : worker
 CDownloadArea::~CDownloadArea() { StopThread(); }
 
 void CDownloadArea::SetWorkerInfo(CNetAccess* client, CCacheUpdInfo* index, const char* cacheDir) {
+  // The download thread reads the worker's client, index and folder: a
+  // download under way stops first (its lists keep what it did not fetch).
+  if (thread_.Joinable()) StopDownload();
   worker_.SetInfo(client, index, cacheDir);
 }
 
@@ -117,8 +120,10 @@ uint32_t CDownloadArea::SetDownloadAddr(const char* code, int mapType) {
     if (!std::isdigit(uint8_t(code[i]))) return kAreaBadArgument;
   const int city = std::atoi(std::string(code + 2, 3).c_str());
 
+  // The area requests run without the lists' lock; what they list is
+  // appended afterwards, the kinds done before a failure included.
   uint32_t r = 0;
-  std::lock_guard lock(listMutex_);
+  CAreaFrameList made[11];
   for (const Group& g : kGroups) {
     if (!(mapType & g.bit)) continue;
     for (const char* k = g.kinds; *k && r == 0; ++k) {
@@ -128,10 +133,13 @@ uint32_t CDownloadArea::SetDownloadAddr(const char* code, int mapType) {
       r = worker_.GetAddressArea(*k, prefecture, city, found, c);
       if (r == 0 && found)
         r = worker_.MakeAreaList(*k, std::min(c[1], c[3]), std::min(c[0], c[2]), std::max(c[1], c[3]),
-                                 std::max(c[0], c[2]), *ListFor(*k));
+                                 std::max(c[0], c[2]), made[*k - 'g']);
     }
     if (r != 0) break;
   }
+  std::lock_guard lock(listMutex_);
+  for (int k = 0; k < 11; ++k)
+    for (const tagSAREAFRAME& f : made[k].Items()) lists_[k].Add(f);
   if (r == 0) prepared_ = true;
   return r;
 }
@@ -144,12 +152,18 @@ uint32_t CDownloadArea::GetDownloadMapSize(int mapType, uint32_t* wide, uint32_t
     *wide = *road = *city = 0;
     return 0;
   }
-  std::lock_guard lock(listMutex_);
+  // Sized on copies, without the lists' lock (the size requests go to the
+  // server); each kind's list takes its sized copy when it is done.
   uint32_t running = 0;
   for (int gi = 0; gi < 3; ++gi) {
     if (!(mapType & kGroups[gi].bit)) continue;
-    for (const char* k = kGroups[gi].kinds; *k; ++k)
-      if (const uint32_t r = worker_.GetListSize(*k, *ListFor(*k), &running); r != 0) return r;
+    for (const char* k = kGroups[gi].kinds; *k; ++k) {
+      CAreaFrameList list = ListOf(*k);
+      const uint32_t r = worker_.GetListSize(*k, list, &running);
+      if (r != 0) return r;
+      std::lock_guard lock(listMutex_);
+      *ListFor(*k) = std::move(list);
+    }
     groupSizes_[gi] = running;
   }
   *wide = groupSizes_[0];
@@ -163,6 +177,8 @@ uint32_t CDownloadArea::DownloadMap(int downloadType, int checkOnly) {
   if (!ServerUsable()) return kAreaServerUnusable;
   if (ListedFrames() == 0) return kAreaBadArea;
   if (worker_.CacheDir().empty()) return kAreaNoCacheFolder;
+  // A download under way goes on: it is not waited for, nor started twice.
+  if (thread_.Joinable() && done_.load() == 0) return checkOnly == 1 ? 0 : 1;
   if (checkOnly == 1) return 0;
 
   thread_.Join();  // a finished download's thread

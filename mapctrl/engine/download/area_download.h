@@ -17,9 +17,11 @@
 // Threading: every public member runs on the GUI thread; the download runs
 // on a thread of its own that posts VornNetForPC_MapDownloading and
 // VornNetForPC_MapDownloadDone to the control's window. The lists are locked
-// inside; the host must not prepare or size an area while a download runs
-// except by releasing it first. Release and destruction stop the thread
-// cooperatively and wait for it. Each frame is fetched and rewritten under
+// inside, never across a request to the server; the host must not prepare
+// or size an area while a download runs except by releasing it first.
+// DownloadMap while a download runs lets it go on (1, no second thread).
+// Release, destruction and a new client, index or folder (SetWorkerInfo)
+// stop the thread cooperatively and wait for it. Each frame is fetched and rewritten under
 // the frame guard, in its lock order (frame_guard.h): no other thread reads
 // or writes the frame while it is rewritten, and the frame file is never
 // held across a request.
@@ -65,19 +67,23 @@ class CDownloadArea : public CDownloadThreadBase {
 
   // The window receiving the messages (null: none). Not while a download runs.
   void SetWindow(MessagePoster* window) { window_ = window; }
+  // Stops a download under way first (its lists stay).
   void SetWorkerInfo(CNetAccess* client, CCacheUpdInfo* index, const char* cacheDir);
 
   uint32_t SetDownloadArea(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2, int mapType);
   uint32_t SetDownloadAddr(const char* code, int mapType);
   uint32_t GetDownloadMapSize(int mapType, uint32_t* wide, uint32_t* road, uint32_t* city);
   // checkOnly 1: the checks' result (0 when a download can start); else 1
-  // when the thread started, 0 when it could not.
+  // when the thread started or a download already runs, 0 when it could not.
   uint32_t DownloadMap(int downloadType, int checkOnly);
   uint32_t ReleaseDownloadArea();
   // Stops a running download and waits for its thread, whatever the
   // server's state (ReleaseDownloadArea refuses while it is not usable);
   // the lists stay. The owner calls it before the client goes.
-  void StopDownload() { StopThread(); }
+  void StopDownload() {
+    StopThread();
+    stop_ = 0;  // the thread is gone: the next area's messages are posted again
+  }
 
   // Progress of the last download: frames fetched, frames that failed (they
   // stay listed), the bytes fetched and whether the thread has ended.

@@ -18,11 +18,14 @@ namespace {
 // A worker that has not ended this long after it was told to stop is
 // written to the runtime log before the engine goes on waiting for it.
 constexpr uint32_t kJoinReportMs = 5000;
+// Pauses of up to 2 s each that a change of the cache folder waits for the
+// threads to park.
+constexpr int kParkTries = 15;
 
 CacheIndexHooks WithPause(CacheIndexHooks hooks, CMapEngine* engine) {
   // Eviction deletes files: the threads are parked around it (lParam 1 on
   // pausing clears the control's picture, 0 on resuming redraws).
-  hooks.pauseThreads = [engine](int pause) { engine->PauseThreads(pause, pause != 0 ? 1 : 0, 0); };
+  hooks.pauseThreads = [engine](int pause) { return engine->PauseThreads(pause, pause != 0 ? 1 : 0, 0); };
   return hooks;
 }
 
@@ -90,13 +93,24 @@ int CMapEngine::Terminate() {
 
 int CMapEngine::SetCacheInfo(const char* folder, int limit) {
   if (folder != nullptr) {
+    // The threads are parked while the folder changes: a load under way
+    // would write into the folder it took at its start and record the file
+    // in the new folder's index.
+    const bool threads = HasThreads();
+    if (threads) PauseUntilParked();
+    const std::string next = plat::fs::WithSlash(folder);
+    bool changed;
     {
       std::lock_guard lock(configMutex_);
-      cacheFolder_ = plat::fs::WithSlash(folder);
+      changed = cacheFolder_ != next;
+      cacheFolder_ = next;
+      loadFolder_.clear();
     }
     net_.SetCacheDir(folder);
     cacheIndex_.SetFolder(folder);
     cacheIndex_.Load();
+    // Resuming redraws; the picture of another folder's maps goes at once.
+    if (threads) PauseThreads(0, changed ? 1 : 0, 0);
   }
   if (limit >= 0) {
     cacheLimit_ = limit;
@@ -150,7 +164,14 @@ int CMapEngine::PauseThreads(int pause, std::intptr_t lParam, int longWait) {
   }
   drawState_.store(kDrawIdle);
   run_.store(0);
-  net_.CancelRequests();  // a request under way returns at once
+  // A request of the engine's threads returns at once; those of other
+  // threads (a print drawing on the GUI thread) go on.
+  std::vector<std::thread::id> workers;
+  {
+    std::lock_guard lock(parkMutex_);
+    workers = {workerIds_[kDrawWorker], workerIds_[kLoadWorker]};
+  }
+  net_.CancelRequestsOf(workers);
   // The caller may be one of the threads (an eviction from the loading
   // thread): it does not wait for itself.
   const auto self = std::this_thread::get_id();
@@ -162,6 +183,16 @@ int CMapEngine::PauseThreads(int pause, std::intptr_t lParam, int longWait) {
     return true;
   });
   return parked ? 0 : 5;
+}
+
+bool CMapEngine::PauseUntilParked() {
+  // Both threads only wait for files and for requests, which the pause
+  // cancels; on a busy machine that may take longer than one pause's bound.
+  for (int i = 0; i < kParkTries; ++i)
+    if (PauseThreads(1, 1, 1) == 0) return true;
+  const std::string line = LogLinePrefix() + " : map engine threads not parked in time\n";
+  WriteRuntimeLog(line.c_str());
+  return false;
 }
 
 bool CMapEngine::ThreadsParked() const {

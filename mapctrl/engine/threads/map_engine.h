@@ -61,13 +61,16 @@ struct MapEngineHooks {
 // A probe of the drawing threads of this process, for tests of the
 // control's draw requests: how many draws were asked (RequestDraw calls),
 // how many of those a drawing thread took, how many of those have ended
-// (counted after their VORN_DRAWMAP_DONE is posted), and a hold that keeps
-// a drawing thread from starting the draw it took.
+// (counted after their VORN_DRAWMAP_DONE is posted), a hold that keeps
+// a drawing thread from starting the draw it took, and a hold that keeps a
+// woken drawing thread from looking at the run flag (so that a pause can
+// come between the request and the thread's start).
 struct EngineDrawProbe {
   std::atomic<long long> asked{0};
   std::atomic<long long> requested{0};
   std::atomic<long long> ended{0};
   std::atomic<bool> hold{false};
+  std::atomic<bool> holdWake{false};
 };
 EngineDrawProbe& DrawProbe();
 
@@ -84,6 +87,9 @@ class CMapEngine {
   void SetNotifyWindow(EngineWindow* window);
   int Initialize();  // 0, 5 no program folder, 10 a thread cannot be made
   int Terminate();   // 0
+  // folder (when not null) becomes the cache folder, its index is loaded;
+  // the threads are paused meanwhile and resumed with a redraw (lParam 1
+  // when the folder changed). limit (when >= 0) becomes the cache limit.
   int SetCacheInfo(const char* folder, int limit);
   // Deletes the map data trees of the cache folder. 5 (nothing deleted)
   // unless the threads are parked by PauseThreads(1, ...); 2 when a tree
@@ -159,6 +165,9 @@ class CMapEngine {
   void LoadingThread(plat::StopToken token);
   void LoadCycle(CMapFrame& frame);
   bool Park(Worker worker, plat::Event& wake, const plat::StopToken& token);
+  // Pauses the threads, trying again while one is still at work (bounded);
+  // false, written to the runtime log, when they never parked.
+  bool PauseUntilParked();
   bool Unpark(Worker worker);
   void Post(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam);
   RECT WindowClientRect();

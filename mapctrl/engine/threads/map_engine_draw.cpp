@@ -75,9 +75,17 @@ int CMapEngine::RequestDraw(plat::draw::DC* target, COffscreenBuffer* buffer, ch
 void CMapEngine::DrawingThread(plat::StopToken token) {
   CMapFrame admin;
   while (Park(kDrawWorker, drawWake_, token)) {
-    if (!Unpark(kDrawWorker)) {  // paused or stopping: nothing is drawn
+    while (DrawProbe().holdWake.load() && stop_.load() == 0 && !token.StopRequested())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!Unpark(kDrawWorker)) {
+      // Paused or stopping: nothing is drawn, but the request taken is still
+      // answered, with the bitmap shown now, so that the control's count of
+      // the draws on their way comes back down.
+      COffscreenBuffer* buffer = request_.buffer;
+      const std::uintptr_t shown = buffer != nullptr ? buffer->CurrentHandle() : 0;
       drawState_.store(kDrawIdle);
       drawDone_.Set();
+      if (stop_.load() == 0) Post(VORN_DRAWMAP_DONE, shown, 0);
       DrawProbe().ended.fetch_add(1);
       continue;
     }

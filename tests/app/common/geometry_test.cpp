@@ -24,11 +24,15 @@ TEST(LineDist, ErrorsComeInTheirOrder) {
 }
 
 TEST(LineDist, SumsGreatCircleSegments) {
-  // Two identical points: zero (or a skipped segment when rounding puts the
-  // cosine above 1).
-  const uint32_t same[] = {503000000, 503000000};
-  const uint32_t sameLat[] = {128520000, 128520000};
-  EXPECT_EQ(LineDist(same, sameLat, 2), 0.0);
+  // Two identical points: zero, also where the cosine rounds to just below 1.
+  struct Point {
+    uint32_t lon, lat;
+  };
+  for (const Point p : {Point{503000000, 128520000}, Point{500000000, 126172835}, Point{500000000, 129876536}}) {
+    const uint32_t lons[] = {p.lon, p.lon}, lats[] = {p.lat, p.lat};
+    EXPECT_EQ(LineDist(lons, lats, 2), 0.0) << p.lon << " " << p.lat;
+    EXPECT_EQ(Points2Dist(p.lon, p.lat, p.lon, p.lat), 0.0) << p.lon << " " << p.lat;
+  }
 
   // Along a meridian 0 -> 1 -> 2 degrees: R * 2 degrees in radians.
   const uint32_t mLon[] = {500000000, 500000000, 500000000};

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <optional>
+#include <utility>
 
 #include "app/common/folder_util.h"
 #include "app/common/registry_key.h"
@@ -236,14 +237,25 @@ TEST_F(RegistryInfoTest, WritersKeepAndWriteTheirGroup) {
   EXPECT_EQ(StoredDword(Hive::CurrentUser, "PrintLayerIndex"), 4);
 }
 
+// The user's value, else the machine's, else 0; the map knows the modes 0
+// and 1 only, and any other stored value reads as 0.
 TEST_F(RegistryInfoTest, MapScrollModeFallsBackToTheMachineValue) {
   CRegistryInfo info;
-  EXPECT_EQ(info.GetMapScrollMode(), 2);
-  EXPECT_TRUE(info.SaveMapScrollMode(5));
-  EXPECT_EQ(info.GetMapScrollMode(), 5);
-  Key(Hive::LocalMachine).DeleteValue("MapScrollMode");
-  Key(Hive::CurrentUser).DeleteValue("MapScrollMode");
-  EXPECT_EQ(info.GetMapScrollMode(), 0);
+  const struct {
+    int machine, user;  // -1: no value
+    int read;
+  } cases[] = {{2, -1, 0}, {1, -1, 1}, {1, 0, 0}, {0, 1, 1}, {0, 5, 0}, {1, -7, 0}, {-1, -1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.machine << " " << c.user);
+    for (const auto& [hive, value] : {std::pair{Hive::LocalMachine, c.machine}, std::pair{Hive::CurrentUser, c.user}}) {
+      RegKey key = Key(hive);
+      key.DeleteValue("MapScrollMode");
+      if (value != -1) ASSERT_TRUE(key.SetDword("MapScrollMode", static_cast<std::uint32_t>(value)));
+    }
+    EXPECT_EQ(info.GetMapScrollMode(), c.read);
+  }
+  EXPECT_TRUE(info.SaveMapScrollMode(1));
+  EXPECT_EQ(StoredDword(Hive::CurrentUser, "MapScrollMode"), 1);
 }
 
 TEST_F(RegistryInfoTest, RouteMapSettingRoundTripsByKind) {

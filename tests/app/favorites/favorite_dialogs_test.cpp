@@ -27,6 +27,11 @@ TEST(FolderName, BlanksTrimmedThenAnglesRemoved) {
       {"  < > ", " "},  // the blanks inside stay once the brackets are gone
       {"   ", ""},
       {"\x83\x3e", "\x83\x3e"},  // a double-byte character ending in '>' stays whole
+      // Full-width blanks are blanks too; inside a name they stay, and a
+      // double-byte character whose second byte is 0x81 is no blank's start.
+      {"\x81\x40\x81\x40", ""},
+      {"\x81\x40 a\x81\x40" "b \x81\x40", "a\x81\x40" "b"},
+      {"\x88\x81\x40", "\x88\x81\x40"},
   };
   for (const auto& c : cases) EXPECT_EQ(CleanFolderName(c.in), c.out) << c.in;
 }
@@ -129,17 +134,28 @@ class FolderChoiceTest : public uitest::UiTest {
     }
     return 0;
   }
-  // A selection made by the user: the tree's notification to the dialog.
+  // A selection made by the user: a click on the node's label.
   void UserSelects(HTREEITEM node) {
     auto& tree = dlg_->Tree();
-    NMTREEVIEW nm{};
-    nm.hdr = NMHDR{tree.Handle(), static_cast<UINT_PTR>(kFolderTree), TVN_SELCHANGED};
-    nm.itemOld.hItem = tree.GetSelectedItem();
-    nm.itemNew.hItem = node;
-    tree.SelectItem(node);
-    dlg_->SendMessage(WM_NOTIFY, kFolderTree, reinterpret_cast<LPARAM>(&nm));
+    tree.EnsureVisible(node);
+    RECT r{};
+    ASSERT_TRUE(tree.GetItemRect(node, &r, true));
+    tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    tree.SendMessage(WM_LBUTTONUP, 0, MakeLParam((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    ASSERT_EQ(tree.GetSelectedItem(), node);
   }
   UINT StateImage(HTREEITEM node) { return dlg_->Tree().GetItemState(node, TVIS_STATEIMAGEMASK) >> 12; }
+  // 新規ﾌｫﾙﾀﾞ, with the name typed into the folder name dialog and OK.
+  void NewFolderNamed(std::string name) {
+    plat::dlg::SetModalDialogResponder([name](plat::dlg::Dialog& d) {
+      auto& ask = dynamic_cast<CFolderNameDlg&>(d);
+      ask.NameEdit().SetWindowText(name);
+      ask.SendMessage(WM_COMMAND, IDOK, 0);
+      return IDOK;
+    });
+    dlg_->OnNewFolder();
+    plat::dlg::SetModalDialogResponder({});
+  }
 
   FakeHost host_;
   std::unique_ptr<CMyBoxFolderDlg> dlg_;
@@ -165,6 +181,24 @@ TEST_F(FolderChoiceTest, WholeTreeLoadedAndNewFolderLimitedToThreeLevels) {
   dlg_->ShowForTitle("T");
   EXPECT_FALSE(dlg_->NewFolderButton().IsEnabled());
   UserSelects(Find("A"));
+  EXPECT_FALSE(dlg_->NewFolderButton().IsEnabled());
+}
+
+// The depth rule follows the program's selections too: the folder offered
+// from the last registration and the folder just made.
+TEST_F(FolderChoiceTest, NewFolderIsLimitedAfterTheProgramsSelectionsToo) {
+  dlg_->ShowForTitle("T");
+  UserSelects(Find("A11"));
+  dlg_->OnOK();
+  dlg_->ShowForTitle("U");
+  ASSERT_EQ(dlg_->Tree().GetSelectedItem(), Find("A11"));
+  EXPECT_FALSE(dlg_->NewFolderButton().IsEnabled());
+  EXPECT_EQ(StateImage(Find("A11")), 2u);
+
+  UserSelects(Find("A1"));
+  ASSERT_TRUE(dlg_->NewFolderButton().IsEnabled());
+  NewFolderNamed("C");
+  ASSERT_EQ(dlg_->Tree().GetSelectedItem(), Find("C"));  // a third-level folder
   EXPECT_FALSE(dlg_->NewFolderButton().IsEnabled());
 }
 
@@ -215,14 +249,7 @@ TEST_F(FolderChoiceTest, NextRegistrationOffersTheChosenOrCancelledFolder) {
 TEST_F(FolderChoiceTest, NewFolderIsCreatedUnderTheSelectionAndSelected) {
   dlg_->ShowForTitle("T");
   UserSelects(Find("B"));
-  plat::dlg::SetModalDialogResponder([](plat::dlg::Dialog& d) {
-    auto& ask = dynamic_cast<CFolderNameDlg&>(d);
-    ask.NameEdit().SetWindowText(" New<> ");
-    ask.SendMessage(WM_COMMAND, IDOK, 0);
-    return IDOK;
-  });
-  dlg_->OnNewFolder();
-  plat::dlg::SetModalDialogResponder({});
+  NewFolderNamed(" New<> ");
   ASSERT_EQ(host_.added.size(), 1u);
   EXPECT_EQ(host_.added[0].first, "New");
   EXPECT_EQ(host_.added[0].second, Id(2));
@@ -245,6 +272,30 @@ TEST_F(FolderChoiceTest, NewFolderIsCreatedUnderTheSelectionAndSelected) {
   plat::dlg::SetModalDialogResponder({});
   EXPECT_FALSE(asked);
   EXPECT_EQ(host_.added.size(), 1u);
+}
+
+// The selections the dialog makes itself follow the depth rule too: the
+// folder remembered from the last registration, and a folder just made,
+// both on the third level.
+TEST_F(FolderChoiceTest, TheDialogsOwnSelectionsFollowTheDepthRule) {
+  dlg_->ShowForTitle("T");
+  UserSelects(Find("A11"));
+  dlg_->OnOK();
+  dlg_->ShowForTitle("U");  // a new folder's button enabled, then A11 selected
+  ASSERT_EQ(dlg_->Tree().GetSelectedItem(), Find("A11"));
+  EXPECT_FALSE(dlg_->NewFolderButton().IsEnabled());
+
+  UserSelects(Find("A1"));
+  ASSERT_TRUE(dlg_->NewFolderButton().IsEnabled());
+  plat::dlg::SetModalDialogResponder([](plat::dlg::Dialog& d) {
+    dynamic_cast<CFolderNameDlg&>(d).NameEdit().SetWindowText("Deep");
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+    return IDOK;
+  });
+  dlg_->OnNewFolder();
+  plat::dlg::SetModalDialogResponder({});
+  ASSERT_EQ(dlg_->Tree().GetSelectedItem(), Find("Deep"));
+  EXPECT_FALSE(dlg_->NewFolderButton().IsEnabled());
 }
 
 TEST(IconGrid, ColumnsCellsAndHits) {

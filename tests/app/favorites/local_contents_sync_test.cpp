@@ -213,6 +213,20 @@ TEST_F(SyncTest, ChangesOnBothSidesMeet) {
   EXPECT_EQ(LocalTitles(), want);
 }
 
+// A run that sent this computer's changes leaves both sides alike: the
+// check that the next start makes finds nothing to ask about.
+TEST_F(SyncTest, AfterARunThatSentChangesACheckFindsBothSidesAlike) {
+  const int a = Seed("a");
+  ServiceFolder("trips");
+  ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+  ASSERT_EQ(store_.SyncMyBox(1, 1), 0);
+  ASSERT_EQ(store_.AddObject(StoreFixture::Place("mine")), 1);
+  LocalRetitle(a, "a here");
+  EXPECT_EQ(store_.SyncMyBox(1, 1), 100);
+  EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
+  EXPECT_EQ(store_.SyncMyBox(1, 1), 0);
+}
+
 TEST_F(SyncTest, LimitCountsWhatTheServiceWouldHold) {
   Seed("one");
   ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
@@ -238,10 +252,9 @@ TEST_F(SyncTest, ARefusedFavouriteStaysPendingAndEveryRunTellsIt) {
     int code;
   };
   const Case cases[] = {
-      {"no title", kAdd, 3020001},          // the client will not send it
-      {"folder gone, add", kAdd, 3040003},  // the service no longer holds the folder
-      {"folder gone, move", kMove, 3040003},
+      {"no title", kAdd, 3020001},  // the client will not send it
       {"service full", kAdd, 3050001},
+      {"move refused", kMove, 3020014},
   };
   int index = 0;
   for (const Case& c : cases) {
@@ -250,16 +263,11 @@ TEST_F(SyncTest, ARefusedFavouriteStaysPendingAndEveryRunTellsIt) {
     const int one = Seed("one"), other = Seed("other");
     const std::string gone = ServiceFolder("gone");
     ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
-    const bool folderGone = std::string(c.name).find("folder gone") == 0;
-    if (folderGone) {
-      ASSERT_EQ(client_->DelMyFolder(gone), 1);
-      ASSERT_TRUE(client_->WaitForWorker(10000));
-    }
     if (std::string(c.name) == "service full") mybox_->SetFavouriteLimit(2);
+    mybox_->RefuseMoves(c.change == kMove);
     int refused = one;
     if (c.change == kAdd) {
       tagSMYBOXADD add = StoreFixture::Place(c.code == 3020001 ? "" : "mine");
-      if (folderGone) Set(add.fid, gone);
       ASSERT_EQ(store_.AddObject(add), 1);
       refused = store_.Objects().back().detail.dtno;
     } else {
@@ -272,6 +280,9 @@ TEST_F(SyncTest, ARefusedFavouriteStaysPendingAndEveryRunTellsIt) {
       EXPECT_EQ(store_.SyncMyBox(0, 1), 3);
       EXPECT_EQ(store_.SyncFailureCode(), c.code);
       EXPECT_EQ(store_.RefusalOf(refused), c.code);
+      // The refused favourite is named.
+      const std::string title = c.change == kMove ? "one" : c.code == 3020001 ? "" : "mine";
+      EXPECT_NE(store_.RefusedText().find("「"_sj + title + "」"_sj), std::string::npos) << store_.RefusedText();
       EXPECT_EQ(mybox_->FindFavourite(user_, other)->fields.at("title"), "other edited");
       // The favourite waits, in the store and in its file.
       store_.SaveFile(0);
@@ -283,7 +294,76 @@ TEST_F(SyncTest, ARefusedFavouriteStaysPendingAndEveryRunTellsIt) {
       if (c.change == kMove) EXPECT_STREQ(o->detail.fid, gone.c_str());
     }
     mybox_->SetFavouriteLimit(0);
+    mybox_->RefuseMoves(false);
   }
+}
+
+// A favourite added or moved into a folder that another computer of the
+// account deleted meanwhile goes to the top folder, here and on the
+// service, and the run says which: it is never stuck.
+TEST_F(SyncTest, AFavouriteFiledInAFolderDeletedElsewhereGoesToTheTopFolder) {
+  enum Change { kAdd, kMove };
+  for (const Change change : {kAdd, kMove}) {
+    SCOPED_TRACE(change == kAdd ? "added" : "moved");
+    UseUser(change == kAdd ? "gone-add" : "gone-move");
+    const int one = Seed("one");
+    const std::string gone = ServiceFolder("gone");
+    ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+    if (change == kAdd) {
+      tagSMYBOXADD add = StoreFixture::Place("mine");
+      Set(add.fid, gone);
+      ASSERT_EQ(store_.AddObject(add), 1);
+    } else {
+      LocalMove(one, gone);
+    }
+    const std::string title = change == kAdd ? "mine" : "one";
+    // The other computer deletes the folder.
+    ASSERT_EQ(client_->DelMyFolder(gone), 1);
+    ASSERT_TRUE(client_->WaitForWorker(10000));
+
+    EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
+    EXPECT_EQ(store_.MovedToTop(), std::vector<std::string>{title});
+    EXPECT_NE(store_.MovedToTopText().find("「"_sj + title + "」"_sj), std::string::npos);
+    const std::vector<MyBoxService::Favourite> there = OnService(title);
+    ASSERT_EQ(there.size(), 1u);
+    EXPECT_EQ(there[0].fields.at("fid"), "000000000000000000");
+    const tagSLOCALOBJDATA* here = Titled(store_, title);
+    ASSERT_NE(here, nullptr);
+    EXPECT_STREQ(here->detail.fid, "000000000000000000");
+    EXPECT_EQ(here->added + here->updated, 0);
+    // Told once: the next runs have nothing to say.
+    Converge();
+    EXPECT_TRUE(store_.MovedToTop().empty());
+  }
+}
+
+// One favourite edited on two computers: the later sync asks before it
+// sends its copy over the other's change; "no" keeps the other change
+// here too, "yes" sends this copy. Nothing is held back without a word.
+TEST_F(SyncTest, AFavouriteChangedOnTwoComputersIsOverwrittenOnlyWhenTheUserSaysSo) {
+  for (const bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite ? "overwrite" : "keep theirs");
+    UseUser(overwrite ? "both-yes" : "both-no");
+    const int a = Seed("a");
+    ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+    LocalRetitle(a, "here");              // at this computer's later time
+    ServiceRetitle(a, "there");           // the other computer's change, synced
+    owner_.askedOverwrite.clear();
+    owner_.overwrite = overwrite;
+    EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
+    EXPECT_EQ(owner_.askedOverwrite, std::vector<std::string>{"here"});
+    const std::string kept = overwrite ? "here" : "there";
+    EXPECT_EQ(mybox_->FindFavourite(user_, a)->fields.at("title"), kept);
+    ASSERT_NE(Local(a), nullptr);
+    EXPECT_EQ(std::string(Local(a)->detail.title), kept);
+    EXPECT_EQ(Local(a)->updated, 0);
+    // The next runs neither ask again nor change anything.
+    owner_.askedOverwrite.clear();
+    Converge();
+    EXPECT_TRUE(owner_.askedOverwrite.empty());
+    EXPECT_EQ(mybox_->FindFavourite(user_, a)->fields.at("title"), kept);
+  }
+  owner_.overwrite = false;
 }
 
 TEST_F(SyncTest, DeletionsTravelInBatchesOfAHundred) {
@@ -384,10 +464,11 @@ TEST_F(SyncTest, TimesComeFromTheServiceAndClosingWithoutChangesAsksNothing) {
 }
 
 
-TEST_F(SyncTest, AStaleRefusalHoldsUpNothingAndTheLatestEditArrivesNext) {
-  // The stamp of "a" goes stale: after a run that failed once its update
-  // was taken, or when "a" lies beyond the 500 favourites whose times a run
-  // copies.
+// This computer's own update never leaves a stale stamp behind: after a
+// run that failed once its update was taken, or with "a" beyond the 500
+// favourites whose times a run copies, the next edit of "a" goes at once,
+// without a question about a change made elsewhere, and holds up nothing.
+TEST_F(SyncTest, AnOwnEarlierUpdateLeavesNoStaleStampAndTheLatestEditGoesAtOnce) {
   for (const bool many : {false, true}) {
     SCOPED_TRACE(many ? "more than 500 favourites" : "two edits between syncs");
     UseUser(many ? "many" : "two");
@@ -409,17 +490,15 @@ TEST_F(SyncTest, AStaleRefusalHoldsUpNothingAndTheLatestEditArrivesNext) {
     LocalRetitle(a, "a2");
     LocalRetitle(b, "b1");
     Seed("new there");
-    // The refusal of "a" holds up neither the later upload, the downloads
-    // nor the times; "a" keeps its edit for the next run.
+    owner_.askedOverwrite.clear();
     EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
+    EXPECT_TRUE(owner_.askedOverwrite.empty());
     EXPECT_EQ(mybox_->FindFavourite(user_, b)->fields.at("title"), "b1");
     EXPECT_NE(Titled(store_, "new there"), nullptr);
+    EXPECT_EQ(mybox_->FindFavourite(user_, a)->fields.at("title"), "a2");
     ASSERT_NE(Local(a), nullptr);
     EXPECT_STREQ(Local(a)->detail.title, "a2");
-    EXPECT_EQ(Local(a)->updated, 1);
-    EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
-    EXPECT_EQ(mybox_->FindFavourite(user_, a)->fields.at("title"), "a2");
-    EXPECT_STREQ(Local(a)->detail.title, "a2");
+    EXPECT_EQ(Local(a)->updated, 0);
     // (Beyond the first 500 no times come back, and the service's clock
     // here runs behind the local one: the check would go on finding "a"
     // changed.)
@@ -544,8 +623,9 @@ TEST_F(SyncTest, AFolderMoveWaitingToBeSentKeepsItsFolder) {
   const int f = Seed("f");
   const std::string trips = ServiceFolder("trips");
   ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
-  // A file from before the stamps were kept: the update of "f" cannot be
-  // sent until the run gave it the service's stamp.
+  // A file from before the stamps were kept: whether the service changed
+  // "f" since cannot be told, so the run asks before it sends the move
+  // with the service's stamp.
   std::string text;
   const std::string file = plat::fs::Join(owner_.cacheFolder, "VORN_LocalContents_taro.dat");
   ASSERT_TRUE(plat::fs::ReadFile(file, text));
@@ -560,13 +640,14 @@ TEST_F(SyncTest, AFolderMoveWaitingToBeSentKeepsItsFolder) {
   ASSERT_EQ(store_.ReadFile(user_, owner_.cacheFolder), 0);
 
   LocalMove(f, trips);
+  owner_.overwrite = true;
   EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
+  EXPECT_EQ(owner_.askedOverwrite, std::vector<std::string>{"f"});
   EXPECT_STREQ(Local(f)->detail.fid, trips.c_str());  // the times step left the move alone
-  EXPECT_EQ(Local(f)->updated, 1);
-  EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
   EXPECT_EQ(mybox_->FindFavourite(user_, f)->fields.at("fid"), trips);
   Converge();
   EXPECT_STREQ(Local(f)->detail.fid, trips.c_str());
+  owner_.overwrite = false;
 }
 
 TEST_F(SyncTest, AnAddTheServiceTookBeforeAStopIsKept) {
@@ -680,7 +761,10 @@ TEST_F(SyncTest, ARunStoppedOrCutAnywhereLosesAndDoublesNothing) {
     }
 
     // Before the next run: an edit of "mine1" (its title and a field that
-    // tells no favourite from another), "mine2" deleted, "kept" moved.
+    // tells no favourite from another), "mine2" deleted, "kept" moved. A
+    // copy whose stamp the cut run never brought cannot tell a change made
+    // elsewhere: asked, the user keeps this edit.
+    owner_.overwrite = true;
     const tagSLOCALOBJDATA* mine1 = Titled(store_, "mine1");
     ASSERT_NE(mine1, nullptr);
     tagSMYBOXUPD upd{};
@@ -707,6 +791,7 @@ TEST_F(SyncTest, ARunStoppedOrCutAnywhereLosesAndDoublesNothing) {
     std::vector<std::string> genres;
     for (const LocalGenre& g : store_.Genres()) genres.emplace_back(FieldText(g.genre.gnrcd));
     EXPECT_EQ(genres, (std::vector<std::string>{"A0100", "A0300", "A0400", "A0900"}));
+    owner_.overwrite = false;
   }
 }
 

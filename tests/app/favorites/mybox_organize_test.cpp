@@ -2,6 +2,8 @@
 // service: folders made, renamed and deleted, moves by drag and drop, a
 // refused move put back, a too-deep drop refused, and the store's sync when
 // the organiser opens and closes.
+#include <QTest>
+
 #include <algorithm>
 #include <cstring>
 
@@ -14,6 +16,7 @@
 #include "app/ui/skin/skin_data.h"
 #include "platform/controls/control_messages.h"
 #include "platform/fs/fs.h"
+#include "platform/window/qt_window.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/favorites/favorites_fixture.h"
@@ -280,6 +283,34 @@ TEST_F(OrganiserTest, CreateRenameDeleteOnTheServiceAndTheStoreSyncedOnOpenAndCl
   std::size_t live = 0;
   for (const tagSLOCALOBJDATA& o : store_.Objects()) live += o.deleted == 0 ? 1 : 0;
   EXPECT_EQ(live, 2u);  // alpha and the own position
+}
+
+// Each click on a node reaches the organiser's selection step, the root
+// node's too: its buttons follow the node clicked.
+TEST_F(OrganiserTest, EveryClickOnANodeSetsTheButtonsForIt) {
+  Folder("trips");
+  Favourite("beta");
+  OpenOrganiser();
+  const HTREEITEM root = dlg->RootNode();
+  QWidget* tree = plat::WidgetOf(Tree().Handle());
+  const auto click = [&](HTREEITEM node) {
+    const POINT p = Centre(node);
+    QTest::mouseClick(tree, Qt::LeftButton, {}, QPoint(p.x, p.y));
+    Pump();
+    EXPECT_EQ(Tree().GetSelectedItem(), node);
+  };
+  const struct {
+    const char* node;
+    bool rename, remove, newFolder;
+  } steps[] = {{"beta", false, true, false}, {"root", false, false, true}, {"trips", true, true, true},
+               {"beta", false, true, false}, {"root", false, false, true}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.node);
+    click(std::string(step.node) == "root" ? root : Node(root, step.node));
+    EXPECT_EQ(dlg->Button(organize_ids::kRename).IsEnabled(), step.rename);
+    EXPECT_EQ(dlg->Button(organize_ids::kDelete).IsEnabled(), step.remove);
+    EXPECT_EQ(dlg->Button(organize_ids::kNewFolder).IsEnabled(), step.newFolder);
+  }
 }
 
 TEST_F(OrganiserTest, DropsMoveOnTheServiceAndDropsThatChangeNothingSendNothing) {

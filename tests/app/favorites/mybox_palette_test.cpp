@@ -211,8 +211,9 @@ TEST_F(MyBoxGenrePageTest, OpeningASubGenreListsItsFavouritesAndRefreshReopensIt
   AddAt("home", {2024, 4, 5, 0, 0, 0}, "A1000");
   window_.Take();
   Genre().Refresh();
-  EXPECT_EQ(Texts(), (std::vector<std::string>{"　　food(3件)"_sj, "japanese(2件)"_sj, "western(1件)"_sj,
-                                              "　　stay(1件)"_sj, "inn(1件)"_sj}));
+  // Sub-genres with an icon of their own leave room for it, as genres do.
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"　　food(3件)"_sj, "　　japanese(2件)"_sj, "　　western(1件)"_sj,
+                                              "　　stay(1件)"_sj, "　　inn(1件)"_sj}));
 
   // A genre node does not open; a sub-genre opens by Space and by its state image.
   Genre().Tree().SelectItem(Genre().Tree().GetRootItem());
@@ -231,7 +232,7 @@ TEST_F(MyBoxGenrePageTest, OpeningASubGenreListsItsFavouritesAndRefreshReopensIt
   AddAt("soba", {2024, 4, 6, 0, 0, 0}, "A0100");
   Genre().Refresh();
   Answer();
-  EXPECT_EQ(Texts()[1], "japanese(3件) *"_sj);
+  EXPECT_EQ(Texts()[1], "　　japanese(3件) *"_sj);
   EXPECT_EQ(Genre().List().GetCount(), 3);
 
   // Its state image again: closed, the list empty.
@@ -239,6 +240,31 @@ TEST_F(MyBoxGenrePageTest, OpeningASubGenreListsItsFavouritesAndRefreshReopensIt
   EXPECT_EQ(Genre().List().GetCount(), 0);
   EXPECT_FALSE(Genre().subGenreOpen);
   EXPECT_FALSE(Enabled(kChange));
+}
+
+// The genre list loaded again from outside the page (the register panel's
+// genres read anew) keeps the open sub-genre open with its list; Right on a
+// genre node expands it as a tree does.
+TEST_F(MyBoxGenrePageTest, AReloadKeepsTheOpenSubGenreAndRightExpandsAGenre) {
+  AddAt("sushi", {2024, 4, 1, 0, 0, 0}, "A0100");
+  AddAt("pasta", {2024, 4, 3, 0, 0, 0}, "A0100", "02");
+  window_.Take();
+  Genre().Refresh();
+  Genre().OnTreeClick(Sub(0, 1));
+  Answer();
+  ASSERT_EQ(Genre().List().GetCount(), 1);
+  palette_->ReloadGenreList();
+  Answer();
+  EXPECT_EQ(Texts()[2], "　　western(1件) *"_sj);
+  EXPECT_EQ(Genre().List().GetCount(), 1);
+
+  CMyBoxGenreTree& tree = Genre().Tree();
+  const HTREEITEM food = tree.GetRootItem();
+  tree.Expand(food, TVE_COLLAPSE);
+  tree.SelectItem(food);
+  plat::ctl::MSG right{tree.Handle(), WM_KEYDOWN, VK_RIGHT, 0};
+  plat::ctl::DispatchKeyMessage(right);
+  EXPECT_NE(tree.GetItemState(food, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
 }
 
 class MyBoxKeywordPageTest : public MyBoxGenrePageTest {
@@ -274,7 +300,7 @@ TEST_F(MyBoxKeywordPageTest, TwoWordsFindTheirGenresAndTheCheckedSubGenreListsIt
 
   Search("  tea   cake ");
   EXPECT_EQ(Keyword().Keyword().GetWindowText(), "tea cake");
-  EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"　　food"_sj, "japanese", "　　stay"_sj, "inn"}));
+  EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"　　food"_sj, "　　japanese"_sj, "　　stay"_sj, "　　inn"_sj}));
   EXPECT_EQ(host_.history, std::vector<std::string>{"tea cake"});
   EXPECT_EQ(Keyword().SearchButton().GetWindowText(), "検索"_sj);
 
@@ -312,7 +338,7 @@ TEST_F(MyBoxKeywordPageTest, ThreeWordsAreRefusedAndAnIdeographicSpaceJoinsOneWo
 
   // One word with an ideographic space in it: "cake" alone is not searched.
   Search("tea　cake"_sj);
-  EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"　　food"_sj, "japanese"}));
+  EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"　　food"_sj, "　　japanese"_sj}));
 }
 
 TEST_F(MyBoxKeywordPageTest, AChangedFavouriteIsRefreshedInItsRowAndDeleteKeyAsksFirst) {

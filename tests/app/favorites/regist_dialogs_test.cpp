@@ -68,7 +68,7 @@ class RecordingRegistHost : public CMyBoxRegistHost {
   void PostCloseRegist() override { ++closes; }
   void RedrawMap() override {}
   void RefreshCurrentSearch() override { ++searches; }
-  void RefreshEditedImport() override { ++editedImports; }
+  void RefreshEditedImport(std::string_view) override { ++editedImports; }
   CGenreList& Genres() override { return genres; }
   bool LoadFavoriteGenres() override { return true; }
   CMyBoxFacility* MyBox() override { return client; }
@@ -662,7 +662,7 @@ class RecordingIconHost : public CIconSelectHost {
   void PostCloseRegist() override { ++closes; }
   void RedrawMap() override { ++redraws; }
   void RefreshCurrentSearch() override {}
-  void RefreshEditedImport() override {}
+  void RefreshEditedImport(std::string_view) override {}
   const CGenreIconSet* Icons() override { return icons; }
   void SetRegistIcon(int icon) override { registIcon = icon; }
   void SetCursorMode(int mode) override { cursor = mode; }
@@ -756,7 +756,7 @@ TEST_F(IconDialogTest, AClickChoosesTheIconForANewOrAnEditedPointAndAGapChoosesN
   dlg_->SetPosition(100, 200);
   host_.showRegist = false;
   dlg_->ClickAt(CentreOf(3));
-  EXPECT_EQ(host_.editState, 0x22);
+  EXPECT_EQ(host_.editState, 0x24);  // moving: the next click on the map moves the point
   EXPECT_EQ(host_.registIcon, 1102);
   EXPECT_TRUE(host_.showRegist);
   ASSERT_EQ(host_.temps.size(), 1u);

@@ -59,7 +59,14 @@ class RegistFrameLinks : public RecordingLinks {
   int paletteRefreshes = 0;
   CRegistLinks regist{RegistLinksSources{[this] { return module ? &module->Store() : nullptr; },
                                          [this] { return imports.get(); },
-                                         [this] { ++paletteRefreshes; },
+                                         {},
+                                         {},
+                                         // The palette is asked to drop the point's rows (it
+                                         // has none here: the store deletes it).
+                                         [this](std::string_view) {
+                                           ++paletteRefreshes;
+                                           return false;
+                                         },
                                          [this] { return module ? module->MaxMyBox() : 0; }}};
 
   // The favourites palette as the program wires it to the panel.
@@ -109,6 +116,9 @@ class RegistFrameLinks : public RecordingLinks {
   bool IconChoicePending() override { return regist.IconChoicePending(); }
   void SetIconDialogPosition(int lon, int lat) override {
     if (CIconSelectDlg* icon = regist.IconDialog()) icon->SetPosition(lon, lat);
+  }
+  void SaveIconDialogPlace() override {
+    if (CIconSelectDlg* icon = regist.IconDialog()) icon->SaveWindowPos();
   }
   std::unique_ptr<CFavouritesMapContents> contents;
   CMapContents& MapContents() override {

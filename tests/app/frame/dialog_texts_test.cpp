@@ -20,6 +20,7 @@
 #include "app/favorites/mybox_organize_dlg.h"
 #include "app/favorites/mybox_regist_dlg.h"
 #include "app/favorites/groups/radar_page.h"
+#include "app/favorites/groups/self_location_dlg.h"
 #include "app/frame/about_dlg.h"
 #include "app/frame/login_templates.h"
 #include "app/route/route_palette.h"
@@ -118,6 +119,7 @@ TEST(DialogTextsTest, EveryOneLineStaticTextFitsItsControl) {
   RegisterOrganizeTemplate();
   RegisterGroupTemplates();
   RegisterGroupEditTemplates();
+  RegisterSelfLocationTemplate();
   const CAboutDlg about(0, "");  // registers its templates as it is made
   RegisterRoutePaletteTemplate();
 

@@ -285,7 +285,7 @@ TEST_F(FrameCommandTest, RunToolButtonAndOneClickCommands) {
   EXPECT_EQ(frame.RunOneClickButton(37, "A01", "B02"), 0);
   EXPECT_EQ(frame.RunOneClickButton(22, nullptr, nullptr), 0);
   EXPECT_EQ(frame.RunOneClickButton(33, nullptr, nullptr), 0);
-  EXPECT_TRUE(Called("group-open"));
+  EXPECT_FALSE(Called("group-open"));  // offline: refused, as the frame's button refuses it
   EXPECT_EQ(frame.RunOneClickButton(42, nullptr, nullptr), 0);
   EXPECT_EQ(frame.FindToolButton(42)->state, 2);
   EXPECT_EQ(frame.RunOneClickButton(99, nullptr, nullptr), 1);

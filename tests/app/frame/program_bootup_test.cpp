@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/common/registry_key.h"
 #include "app/frame/bootup_dlg.h"
+#include "app/frame/news_list_dlg.h"
 #include "app/tools/setting_links.h"
 #include "app/tools/setting_pages.h"
 #include "app/tools/setting_templates.h"
+#include "platform/dialog/dialog.h"
 #include "platform/fs/fs.h"
 #include "platform/registry/registry.h"
 #include "platform/window/message_loop.h"
@@ -58,27 +62,6 @@ class ProgramBootupTest : public ProgramTest {
     frame.BootupDialog()->GetDlgItemControl(IDCANCEL)->SendMessage(BM_CLICK, 0, 0);
     ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(notice); }, 60000));
   }
-
-  // Closes the program as the user does and starts it again, offline, as
-  // a new process would: with links of its own.
-  void Restart() {
-    CloseProgram(app_.get());
-    app_.reset();
-    nextLinks_ = std::make_unique<CNaviLinks>();
-    login_.cancel = true;
-    app_ = std::make_unique<CNaviApp>(std::string(), *nextLinks_);
-    nextLinks_->Attach(*app_);
-    ASSERT_TRUE(app_->InitInstance());
-    plat::Application::ProcessPendingEvents();
-  }
-  void TearDown() override {
-    if (app_) app_->ExitInstance();
-    app_.reset();
-    nextLinks_.reset();
-    ProgramTest::TearDown();
-  }
-
-  std::unique_ptr<CNaviLinks> nextLinks_;
 };
 
 // The settings palette never opened: the box is kept with the other
@@ -97,6 +80,25 @@ TEST_F(ProgramBootupTest, TheNoticeIsShownOnceAndTheNextStartOpensTheBrowserPale
       << "the browser palette did not open at the second start";
   EXPECT_EQ(next.BootupDialog(), nullptr);
   EXPECT_TRUE(next.MapView().IsCmdWindowShown());
+}
+
+// The notice closed by its window's close (as Alt+F4 closes it) is
+// answered いいえ, as Escape answers it: the second notice shows, and the
+// notice goes.
+TEST_F(ProgramBootupTest, TheNoticesWindowCloseAnswersNo) {
+  std::vector<std::string> shown;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (const std::optional<int> answer = RespondToStartDialogs(d)) return *answer;
+    if (auto* content = dynamic_cast<CNewsContentDlg*>(&d)) shown.push_back(content->Text());
+    return IDCANCEL;
+  });
+  CMainFrame& frame = Start(false);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return frame.BootupDialog() != nullptr && frame.BootupDialog()->IsWindowVisible(); }, 60000));
+  const HWND notice = frame.BootupDialog()->Handle();
+  plat::PostMessage(notice, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(notice); }, 60000));
+  EXPECT_EQ(shown, std::vector<std::string>{"second"});
 }
 
 // With the display settings page open, its box is ticked where the user sees it.

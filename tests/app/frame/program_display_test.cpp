@@ -9,12 +9,25 @@
 #include <QFileDialog>
 #include <QTimer>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 
 #include "app/data/product_skin.h"
+#include "app/tools/cache_setting_dlg.h"
+#include "app/tools/setting_links.h"
+#include "app/tools/tool_links.h"
+#include "app/tools/tool_windows.h"
+#include "app/tools/traffic_links.h"
+#include "app/tools/vics_dialogs.h"
+#include "platform/dialog/folder_browser.h"
+#include "platform/shell/shell.h"
+#include "supporttool/debrix_dlg.h"
+#include "supporttool/support_report.h"
+#include "tests/service/traffic_service.h"
 #include "app/frame/frame_shape.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/ui/menus/popup_menu_dlg.h"
@@ -234,6 +247,198 @@ TEST_F(OnDisplayWindowsTest, WindowsOverTheMainWindowShowAndTakeTheKeysAtOnce) {
     EXPECT_TRUE(person.acted()) << "the file dialog did not show on the screen";
     EXPECT_FALSE(person.gaveUp()) << "Escape did not cancel";
   }
+}
+
+// A drag on the map and a press on the skinned caption of the main window
+// while a message of the program is open move nothing, and the keyboard
+// stays with the message: Enter typed after them answers it.
+TEST_F(OnDisplayWindowsTest, TheMainWindowUnderAMessageMovesNothingAndLeavesItTheKeys) {
+  CMainFrame& frame = Start(false);
+  plat::dlg::SetModalDialogResponder(nullptr);
+  plat::SetMessageBoxResponder(nullptr);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return ShownShare(frame) > 0.9; }, kLimitMs));
+  const RECT before = frame.WindowRect();
+  const RECT map = plat::ctl::GetWindowRect(frame.MapView().Handle());
+  const POINT onMap{(map.left + map.right) / 2, (map.top + map.bottom) / 2};
+  // A point of the frame's surface that moves the window, as its caption.
+  POINT onCaption{-1, -1};
+  for (int y = before.top + 2; y < map.top && onCaption.x < 0; y += 2)
+    for (int x = before.left + 40; x < before.right - 40 && onCaption.x < 0; x += 4)
+      if (frame.SendMessage(WM_NCHITTEST, 0, MakeLParam(x, y)) == HTCAPTION) onCaption = POINT{x, y};
+  ASSERT_GE(onCaption.x, 0) << "no caption on the main window";
+
+  auto open = [] { return plat::ctl::ControlFromHandle(CMessageDlg::TopOpenDialog()); };
+  const auto at = [](POINT p) { return std::vector<std::string>{std::to_string(p.x), std::to_string(p.y)}; };
+  Person person(
+      [&] { return open() != nullptr && IsActive(*open()) && ShownShare(*open()) > 0.98; },
+      [&] {
+        auto drag = std::vector<std::string>{"mousemove"};
+        for (const std::string& v : at(onMap)) drag.push_back(v);
+        drag.insert(drag.end(), {"mousedown", "1", "mousemove", std::to_string(onMap.x + 80),
+                                 std::to_string(onMap.y + 60), "mouseup", "1", "mousemove"});
+        for (const std::string& v : at(onCaption)) drag.push_back(v);
+        drag.insert(drag.end(), {"click", "1"});
+        EXPECT_TRUE(pntest::Xdotool(pntest::DisplayEnvironment::Name(), drag));
+        Type({"Return"});
+      },
+      [&] { return open() == nullptr; },
+      [&] {
+        if (auto* d = dynamic_cast<CMessageDlg*>(open())) d->EndDialog(-7);
+      });
+  EXPECT_EQ(frame.ShowMessageBox("画面と鍵盤の確認です。"_sj, MB_YESNO | MB_ICONQUESTION, 0), IDYES);
+  EXPECT_TRUE(person.acted()) << "the message dialog did not show on the screen";
+  EXPECT_FALSE(person.gaveUp()) << "Enter after the clicks on the main window did not answer the message";
+  const RECT after = frame.WindowRect();
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.top, before.top);
+}
+
+// The keyboard in the tool dialogs, as a person types at the screen: the
+// cache dialog takes Enter as OK at once; Debrix, once its report is
+// written and no viewer could show it, still takes the keys; a traffic
+// answer leaves them with the map; the print panel's texts take them.
+class OnDisplayToolsTest : public OnDisplayWindowsTest {
+ protected:
+  void SetUp() override {
+    OnDisplayWindowsTest::SetUp();
+    if (!ready_) return;
+    traffic_ = std::make_unique<testservice::TrafficService>(service_);
+  }
+  void TearDown() override {
+    traffic_.reset();
+    OnDisplayWindowsTest::TearDown();
+  }
+  // The window the manager made active, shown whole and painted.
+  static bool OnScreenAndActive(const plat::ctl::Control& w) {
+    return w.Handle() != 0 && w.IsWindowVisible() && IsActive(w) && ShownShare(w) > 0.98;
+  }
+  std::unique_ptr<testservice::TrafficService> traffic_;
+};
+
+TEST_F(OnDisplayToolsTest, TheCacheDialogTakesEnterAsOk) {
+  CMainFrame& frame = Start(false);
+  plat::dlg::SetModalDialogResponder(nullptr);
+  plat::SetMessageBoxResponder(nullptr);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return ShownShare(frame) > 0.9; }, kLimitMs));
+  CCacheSettingDlg dialog(frame.Handle(), links_.SettingLinks());
+  dialog.SetSkinStyle(0, "キャッシュ設定"_sj, 0, 1, nullptr);
+  Person person([&] { return OnScreenAndActive(dialog); }, [] { Type({"Return"}); },
+                [&] { return dialog.Handle() == 0; }, [&] { dialog.EndDialog(-7); });
+  // A folder browser that the key opens is cancelled at once.
+  bool browsed = false;
+  plat::dlg::SetFolderBrowserResponder([&](plat::dlg::FolderBrowserWindow& browser) {
+    browsed = true;
+    browser.Cancel();
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  plat::dlg::SetFolderBrowserResponder(nullptr);
+  EXPECT_TRUE(person.acted()) << "the cache dialog did not show on the screen";
+  EXPECT_FALSE(person.gaveUp()) << "Enter did not end the cache dialog";
+  EXPECT_FALSE(browsed) << "Enter opened the folder browser";
+}
+
+TEST_F(OnDisplayToolsTest, DebrixTakesTheKeysAfterItsReport) {
+  debrix::InstallValues install;
+  ASSERT_TRUE(debrix::ReadInstallValues(install));
+  plat::dlg::SetModalDialogResponder(nullptr);
+  plat::SetMessageBoxResponder(nullptr);
+  for (const char* keys : {"Escape", "Tab Return"}) {
+    SCOPED_TRACE(keys);
+    plat::shell::RecordingOpener opener(false);  // no viewer for the report
+    CDebrixDlg dialog(install, false);
+    Person report([&] { return dialog.OpenHandle() != 0 && OnScreenAndActive(dialog); }, [] { Type({"Return"}); },
+                  [&] { return !dialog.ReportPath().empty(); }, [&] { dialog.EndDialog(-7); });
+    Person end([&] { return !dialog.ReportPath().empty() && dialog.OpenHandle() != 0; },
+               [keys] {
+                 std::vector<std::string> typed;
+                 for (const char* k = keys; *k != 0;) {
+                   const char* space = std::strchr(k, ' ');
+                   typed.emplace_back(k, space != nullptr ? space : k + std::strlen(k));
+                   k = space != nullptr ? space + 1 : k + std::strlen(k);
+                 }
+                 Type(typed);
+               },
+               [&] { return dialog.OpenHandle() == 0; }, [&] { dialog.EndDialog(-7); });
+    dialog.DoModal();
+    EXPECT_TRUE(report.acted()) << "Debrix did not show on the screen";
+    EXPECT_FALSE(report.gaveUp()) << "Enter did not write the report";
+    EXPECT_TRUE(end.acted()) << "no report was written";
+    EXPECT_FALSE(end.gaveUp()) << keys << " did not end Debrix";
+  }
+}
+
+// 現在時刻で取得: the statistics dialog shows, and the arrow keys typed then
+// still move the map; Enter does not close the dialog.
+TEST_F(OnDisplayToolsTest, ATrafficAnswerLeavesTheKeysWithTheMap) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1);
+  plat::dlg::SetModalDialogResponder(nullptr);
+  plat::SetMessageBoxResponder(nullptr);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return ShownShare(frame) > 0.9 && IsActive(frame); }, kLimitMs));
+  links_.Traffic().OpenMenuItem(0);
+  const auto statShown = [&] {
+    const CVicsStatDlg* stat = links_.Traffic().StatDialog();
+    return stat != nullptr && stat->Handle() != 0 && stat->IsWindowVisible() && ShownShare(*stat) > 0.98;
+  };
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(statShown, kLimitMs)) << "no statistics dialog";
+  CVistrel& map = frame.MapView().Vistrel();
+  const CVistrel::L before = map.GetLongitude();
+  ASSERT_TRUE(Type({"Right"}));
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return map.GetLongitude() != before; }, kLimitMs))
+      << "the arrow key did not reach the map; the screen shows " << Described(pntest::ScreenWindows());
+  // Enter, then an arrow key: once the map has moved again, Enter was
+  // handled before it.
+  const CVistrel::L moved = map.GetLongitude();
+  ASSERT_TRUE(Type({"Return", "Right"}));
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return map.GetLongitude() != moved; }, kLimitMs))
+      << "the arrow key after Enter did not reach the map";
+  EXPECT_TRUE(statShown()) << "Enter closed the statistics dialog";
+}
+
+// The print panel: a layout chosen in its list by the keys, then a click
+// into the text box it enables and the keys typed there land in that box.
+TEST_F(OnDisplayToolsTest, TheTextsOfANewLayoutTakeTheClickAndTheKeys) {
+  CMainFrame& frame = Start(false);
+  plat::dlg::SetModalDialogResponder(nullptr);
+  plat::SetMessageBoxResponder(nullptr);
+  frame.RunToolButton(3, 5);
+  auto* panel = dynamic_cast<CPrintPanelWindow*>(links_.Tools().PrintWindow());
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return panel->IsWindowVisible() && ShownShare(frame) > 0.9 && IsActive(frame); }, kLimitMs));
+  const auto centre = [](const plat::ctl::Control& c) {
+    const RECT r = plat::ctl::GetWindowRect(c.Handle());
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  plat::ctl::ComboBox& layouts = panel->LayoutCombo();
+  // The list opened by a click; the layout chosen by the arrow keys and Enter.
+  const auto choose = [&](int layout) {
+    ASSERT_TRUE(Click(centre(layouts)));
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+        [] { return QApplication::activePopupWidget() != nullptr && QApplication::activePopupWidget()->isVisible(); },
+        kLimitMs))
+        << "the layout list did not open";
+    const int steps = layout - layouts.GetCurSel();
+    std::vector<std::string> keys(static_cast<std::size_t>(std::abs(steps)), steps > 0 ? "Down" : "Up");
+    keys.push_back("Return");
+    ASSERT_TRUE(Type(keys));
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+        [&] { return layouts.GetCurSel() == layout && QApplication::activePopupWidget() == nullptr; }, kLimitMs));
+  };
+  const auto typeInto = [&](CPrintRichEdit& box, const char* key) {
+    ASSERT_TRUE(Click(centre(box)));
+    ASSERT_TRUE(Type({key}));
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return box.GetWindowText() == key; }, kLimitMs))
+        << "the title holds \"" << panel->TitleEdit().GetWindowText() << "\", the comment \""
+        << panel->CommentEdit().GetWindowText() << "\"";
+  };
+  choose(1);  // 地図＋タイトル
+  ASSERT_FALSE(HasFatalFailure());
+  typeInto(panel->TitleEdit(), "t");
+  choose(3);  // 地図＋ﾀｲﾄﾙ(上)＋ｺﾒﾝﾄ(下)
+  ASSERT_FALSE(HasFatalFailure());
+  typeInto(panel->CommentEdit(), "c");
+  EXPECT_EQ(panel->TitleEdit().GetWindowText(), "t");
 }
 
 // The program itself, started as the demo starts it (scripts/run-navi.sh on

@@ -5,8 +5,10 @@
 // on the program's own controls.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>
@@ -14,16 +16,24 @@
 #include <thread>
 
 #include "app/common/registered_messages.h"
+#include "app/favorites/icon_select_dlg.h"
 #include "app/favorites/mybox_palette.h"
 #include "app/frame/memo_wnd.h"
+#include "app/frame/zoom_window.h"
 #include "app/route/route_search_page.h"
 #include "app/search/dlp_dialogs.h"
+#include "app/search/dlp_history.h"
 #include "app/tools/traffic_links.h"
 #include "app/tools/vics_dialogs.h"
 #include "app/search/dlp_search.h"
 #include "app/route/route_windows.h"
+#include "app/route/route_condition_page.h"
+#include "app/route/route_palette.h"
+#include "app/route/route_templates.h"
+#include "app/ui/dialogs/message_dlg.h"
 #include "app/search/mapcode_search_page.h"
 #include "app/search/search_palette.h"
+#include "app/search/tp_tel_page.h"
 #include "platform/controls/system_menu.h"
 #include "platform/window/cursor.h"
 #include "platform/window/input.h"
@@ -32,6 +42,7 @@
 #include "platform/window/window_image.h"
 #include "platform/draw/bitmap.h"
 #include "tests/app/frame/program_clicks.h"
+#include "tests/app/frame/navi_map_fixture.h"
 #include "tests/app/frame/program_fixture.h"
 #include "app/ui/menus/popup_menu_dlg.h"
 #include "app/ui/menus/popup_menu_list.h"
@@ -158,6 +169,70 @@ TEST_F(ProgramEventsTest, GoingOfflineClearsAnIdleRouteAndLeavesARunningSearch) 
   release_ = true;
   ASSERT_TRUE(WaitForRouteAnswer());
   EXPECT_TRUE(RoutePage()->IsRoutePresent());
+}
+
+// A press and a release of the left button in the middle of a pane's control.
+void ClickPaneControl(plat::ctl::Control& control) {
+  const RECT r = control.GetClientRect();
+  const LPARAM at = MakeLParam(r.right / 2, r.bottom / 2);
+  plat::SendMessage(control.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  plat::SendMessage(control.Handle(), WM_LBUTTONUP, 0, at);
+  plat::Application::ProcessPendingEvents();
+}
+
+// The summary pane shows the end of a route search at once: a failed
+// answer asks its question with the pane no longer searching (its decide
+// button reads "ﾙｰﾄの決定", no busy line), and a search stopped with the
+// decide button ends with the line "中断されました".
+TEST_F(ProgramEventsTest, TheSummaryPaneShowsTheEndOfARouteSearch) {
+  CMainFrame& frame = StartOnline();
+  ClickFrameButton(frame, kRouteTool);
+  plat::Application::ProcessPendingEvents();
+  CRouteWindows* windows = links_.Route().Windows();
+  ASSERT_NE(windows, nullptr);
+  CRoutePalette& palette = *windows->Palette();
+  plat::ctl::Control& decide = *palette.GetDlgItemControl(route_palette_ids::kDecide);
+  std::string decideAsked, lineAsked;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (dynamic_cast<CMessageDlg*>(&d) == nullptr) return IDCANCEL;
+    decideAsked = decide.GetWindowText();
+    lineAsked = palette.Line(1).GetWindowText();
+    return IDNO;  // the points stay
+  });
+  routes_->SetCode(0x3010101);
+  ASSERT_NO_FATAL_FAILURE(SearchRoute(frame));
+  ASSERT_TRUE(WaitForRouteAnswer());
+  EXPECT_EQ(decideAsked, "ﾙｰﾄの決定"_sj);
+  EXPECT_EQ(lineAsked.find("検索中"_sj), std::string::npos) << lineAsked;
+  EXPECT_EQ(palette.Line(1).GetWindowText(), "検索に失敗しました。"_sj);
+
+  routes_->SetCode(0);
+  HoldRouteAnswers();
+  ClickPaneControl(decide);  // the points kept, searched again
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return arrived_.load(); }, 60000));
+  ASSERT_EQ(decide.GetWindowText(), "検索中止"_sj);
+  ClickPaneControl(decide);
+  EXPECT_FALSE(RoutePage()->IsSearching());
+  EXPECT_EQ(decide.GetWindowText(), "ﾙｰﾄの決定"_sj);
+  EXPECT_EQ(palette.Line(1).GetWindowText(), "中断されました"_sj);
+  release_ = true;
+}
+
+// Switching the travel mode of a route on display goes back to its points,
+// whose list buttons follow at once: "全て逆順" for the two points.
+TEST_F(ProgramEventsTest, TheOtherTravelModeReturnsToThePointsWithTheirButtons) {
+  CMainFrame& frame = StartOnline();
+  ASSERT_NO_FATAL_FAILURE(SearchRoute(frame));
+  ASSERT_TRUE(WaitForRouteAnswer());
+  ASSERT_TRUE(RoutePage()->IsRoutePresent()) << testing::PrintToString(ShownTexts());
+  CRouteConditionPage& pane = *links_.Route().Windows()->Conditions();
+  pane.ToggleFold(0);
+  plat::ctl::Control& reverse = *pane.GetDlgItemControl(route_ids::kReverse);
+  EXPECT_FALSE(reverse.IsEnabled());  // a route on display
+  ClickPaneControl(*plat::ctl::ControlFromHandle(plat::ctl::FindChildById(pane, route_ids::kWalk)));
+  EXPECT_FALSE(RoutePage()->IsRoutePresent());
+  EXPECT_TRUE(reverse.IsEnabled());
+  EXPECT_FALSE(pane.GetDlgItemControl(route_ids::kReEdit)->IsEnabled());
 }
 
 // Escape during a route search whose answer is already on its way: the
@@ -406,6 +481,83 @@ TEST_F(ProgramEventsTest, PrintingClosedByAnotherButtonBringsTheRouteBack) {
 }
 
 
+// 印刷 over a searched route, then ルート: leaving the print brings the
+// route back, which the press then closes; ルート is not left lit.
+TEST_F(ProgramEventsTest, RouteAfterPrintingOverARouteClosesItWithItsButton) {
+  CMainFrame& frame = StartOnline();
+  ASSERT_NO_FATAL_FAILURE(SearchRoute(frame));
+  ASSERT_TRUE(WaitForRouteAnswer());
+  ClickFrameButton(frame, palette_code::kPrint);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kPrint) << testing::PrintToString(ShownTexts());
+  ClickFrameButton(frame, kRouteTool);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_NE(frame.MapView().GetCurrentPalette(), palette_code::kPrint);
+  EXPECT_FALSE(links_.Route().Visible());
+  EXPECT_NE(ButtonState(kRouteTool), 2);
+}
+
+// After a step of the zoom bar's buttons the keys go to the map again:
+// Enter does not step once more, and an arrow moves the map.
+TEST_F(ProgramEventsTest, TheZoomButtonsLeaveTheKeysWithTheMap) {
+  CMainFrame& frame = StartOnline();
+  CMapView& view = frame.MapView();
+  CVistrel& map = view.Vistrel();
+  map.UpdateMap(map.GetLongitude(), map.GetLatitude(), 3000.0, 0.0);
+  plat::Application::ProcessPendingEvents();
+  for (CSkinButton* button : {&view.ZoomWindow().UpButton(), &view.ZoomWindow().DownButton()}) {
+    QWidget* widget = plat::WidgetOf(button->Handle());
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    for (int i = 0; i < 3; ++i) plat::Application::ProcessPendingEvents();
+    const double scale = map.GetScale();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    plat::Application::ProcessPendingEvents();
+    EXPECT_EQ(map.GetScale(), scale) << "Enter stepped the scale again";
+    const long lon = map.GetLongitude();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return map.GetLongitude() != lon; }, 60000))
+        << "the arrow did not move the map";
+  }
+}
+
+// TEL検索 of the one-click bar shows the phone-directory number page with
+// the keys in its number entry: the digits typed at once are the number.
+TEST_F(ProgramEventsTest, TheTelephoneButtonLeavesTheKeysInTheNumberEntry) {
+  CMainFrame& frame = StartOnline();
+  ClickOneClickButton(frame, 46);
+  for (int i = 0; i < 3; ++i) plat::Application::ProcessPendingEvents();
+  CSearchPalette* palette = links_.Search().Palette();
+  ASSERT_NE(palette, nullptr);
+  ASSERT_NE(palette->TPTelPage(), nullptr);
+  ASSERT_TRUE(palette->TPTelPage()->IsWindowVisible());
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  QTest::keyClicks(QApplication::focusWidget(), "0312345678");
+  plat::Application::ProcessPendingEvents();
+  const HWND focus = plat::GetFocus();
+  bool inPage = false;
+  for (HWND at = focus; at != 0; at = plat::ctl::GetParent(at)) inPage = inPage || at == palette->TPTelPage()->Handle();
+  EXPECT_TRUE(inPage) << "the keys are not in the phone page";
+  plat::ctl::Control* entry = plat::ctl::ControlFromHandle(focus);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->GetWindowText(), "0312345678");
+}
+
+// 位置交換 of the one-click bar offline is refused as the frame's button
+// refuses it: no radar opens and the program goes on.
+TEST_F(ProgramEventsTest, TheOneClickPositionExchangeIsRefusedOffline) {
+  CMainFrame& frame = Start(false);
+  ASSERT_EQ(frame.onlineFlag, 0);
+  shown_.clear();
+  ClickOneClickButton(frame, 33);
+  for (int i = 0; i < 3; ++i) plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"位置情報交換を行いたい場合には、オンラインモードにしてください。"_sj});
+  EXPECT_FALSE(links_.IsGroupWindowVisible());
+  EXPECT_EQ(frame.closeState, 0);
+  EXPECT_EQ(OneClickButtonState(frame, 33), 0);
+}
+
 // A close online with the search palette in the column: the window waits
 // for the logout answer, and a resize meanwhile still finds the palette
 // the column shows.
@@ -595,6 +747,86 @@ TEST_F(ProgramEventsTest, TheCloseSavesTheOpenTrafficTimeDialogsPlace) {
   EXPECT_EQ(y, 222u);
 }
 
+// The icon window and the one-click bar where the person put them at the
+// close: their places are saved, the icon window's though it goes with the
+// main window.
+TEST_F(ProgramEventsTest, TheCloseSavesTheIconWindowsAndTheBarsPlaces) {
+  CMainFrame& frame = StartOnline();
+  frame.closeSettleMs = 0;
+  ClickFrameButton(frame, palette_code::kRegist);
+  plat::Application::ProcessPendingEvents();
+  CIconSelectDlg* icon = links_.Regist().IconDialog();
+  ASSERT_TRUE(icon != nullptr && icon->IsWindowVisible());
+  COneClickBar* bar = frame.OneClickBar();
+  ASSERT_NE(bar, nullptr);
+  bar->ShowWindow(true);
+  const auto moveTo = [](plat::ctl::Control& w, int x, int y) {
+    const RECT r = w.WindowRect();
+    w.MoveWindow(RECT{x, y, x + (r.right - r.left), y + (r.bottom - r.top)});
+  };
+  moveTo(*icon, 333, 222);
+  moveTo(*bar, 444, 111);
+  plat::Application::ProcessPendingEvents();
+
+  const HWND window = frame.Handle();
+  plat::PostMessage(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(window); }, 60000));
+  auto key = plat::reg::RegKey::Open(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+  ASSERT_TRUE(key);
+  for (const auto& [name, value] : {std::pair<const char*, std::uint32_t>{"IconDlgX", 333}, {"IconDlgY", 222},
+                                    {"ToolBarX", 444}, {"ToolBarY", 111}}) {
+    std::uint32_t saved = 0;
+    EXPECT_TRUE(key->QueryDword(name, saved)) << name;
+    EXPECT_EQ(saved, value) << name;
+  }
+}
+
+// The one-click bar keeps its place on the main window as the window is
+// moved: it covers nothing new of the map.
+TEST_F(ProgramEventsTest, TheBarFollowsTheMovedMainWindow) {
+  CMainFrame& frame = StartOnline();
+  COneClickBar* bar = frame.OneClickBar();
+  ASSERT_NE(bar, nullptr);
+  bar->ShowWindow(true);
+  if (frame.IsZoomed()) frame.ShowWindowAs(SW_RESTORE);
+  plat::Application::ProcessPendingEvents();
+  const RECT window = frame.WindowRect(), before = bar->WindowRect();
+  frame.MoveWindow(RECT{window.left + 40, window.top + 30, window.right + 40, window.bottom + 30});
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return frame.WindowRect().left == window.left + 40; }, 60000));
+  plat::Application::ProcessPendingEvents();
+  const RECT after = bar->WindowRect();
+  EXPECT_EQ(after.left - before.left, 40);
+  EXPECT_EQ(after.top - before.top, 30);
+}
+
+// The one-click bar's place is kept only while it is on the screen: a
+// hidden bar's close leaves the saved place, and a saved place off the
+// screen is not used at the next start (the bar opens over the map).
+TEST_F(ProgramEventsTest, TheBarsPlaceIsOneOnTheScreen) {
+  auto key = plat::reg::RegKey::Create(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->SetDword("ToolBarX", 300));
+  ASSERT_TRUE(key->SetDword("ToolBarY", static_cast<std::uint32_t>(-735)));
+  CMainFrame& frame = StartOnline();
+  frame.closeSettleMs = 0;
+  COneClickBar* bar = frame.OneClickBar();
+  ASSERT_NE(bar, nullptr);
+  const RECT r = bar->WindowRect();
+  const RECT map = plat::ctl::GetWindowRect(frame.MapView().Vistrel().GetSafeHwnd());
+  EXPECT_GE(r.top, map.top) << "the bar opened off the screen";
+  EXPECT_LT(r.top, map.bottom);
+  ASSERT_TRUE(key->SetDword("ToolBarY", 50));
+  bar->ShowWindow(false);
+  const HWND window = frame.Handle();
+  plat::PostMessage(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(window); }, 60000));
+  std::uint32_t x = 0, y = 0;
+  ASSERT_TRUE(key->QueryDword("ToolBarX", x));
+  ASSERT_TRUE(key->QueryDword("ToolBarY", y));
+  EXPECT_EQ(x, 300u);
+  EXPECT_EQ(y, 50u);
+}
+
 // The click that opens the new memo's pop-up leaves the keys with it: the
 // person types the memo at once.
 TEST_F(ProgramEventsTest, TheNewMemosPopupTakesTheKeysAfterTheClick) {
@@ -606,6 +838,30 @@ TEST_F(ProgramEventsTest, TheNewMemosPopupTakesTheKeysAfterTheClick) {
   CMemoDlg* memo = frame.MapView().NewMemo();
   ASSERT_NE(memo, nullptr);
   EXPECT_EQ(plat::GetFocus(), memo->Edit().Handle());
+}
+
+// While the new memo is written, a click on the map (the map takes the keys
+// at the press) leaves the keys with the memo: what the person types goes
+// on into it.
+TEST_F(ProgramEventsTest, AClickOnTheMapWhileWritingAMemoLeavesTheKeysWithIt) {
+  CMainFrame& frame = StartOnline();
+  CMapView& view = frame.MapView();
+  ClickOneClickButton(frame, 11);
+  ClickMap(frame, MapPoint(frame, kEventsLon + 3000, kEventsLat));
+  plat::Application::ProcessPendingEvents();
+  ASSERT_NE(view.NewMemo(), nullptr);
+  QWidget* map = plat::WidgetOf(view.Vistrel().GetSafeHwnd());
+  ASSERT_NE(map, nullptr);
+  // The press on the main window makes it the active one, as the window
+  // system does.
+  map->window()->activateWindow();
+  plat::Application::ProcessPendingEvents();
+  const POINT at = MapPoint(frame, kEventsLon - 3000, kEventsLat + 2000);
+  QTest::mousePress(map, Qt::LeftButton, Qt::NoModifier, QPoint(at.x, at.y));
+  ASSERT_EQ(plat::GetFocus(), view.Vistrel().GetSafeHwnd()) << "the press gave the map no keys";
+  QTest::mouseRelease(map, Qt::LeftButton, Qt::NoModifier, QPoint(at.x, at.y));
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(plat::GetFocus(), view.NewMemo()->Edit().Handle());
 }
 
 // A new memo ended by its confirm button, its cancel button or Escape
@@ -700,9 +956,107 @@ class ProgramPhoneTest : public ProgramEventsTest {
     secure_.Stop();
   }
 
+  // Locates the phone as the user does (the one-click button, the number
+  // and password typed, OK) with the locator answering at once, the waits
+  // of the search dialog run out tick by tick; the search has found it.
+  void LocatePhone(CMainFrame& frame, CNaviLinks& links) {
+    release_ = true;
+    ASSERT_NE(frame.OneClickBar(), nullptr);
+    ClickOneClickButton(frame, 36);
+    CDLPEntryDlg* entry = links.DlpLinks().Dialog();
+    ASSERT_NE(entry, nullptr);
+    entry->GetDlgItemControl(dlp_ids::kPhoneEdit)->SetWindowText(kEventsPhone);
+    entry->GetDlgItemControl(dlp_ids::kPasswordEdit)->SetWindowText(kEventsPhonePassword);
+    entry->GetDlgItemControl(IDOK)->SendMessage(BM_CLICK, 0, 0);
+    CDLPSearchDlg& search = entry->SearchDialog();
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+        [&] { return search.Search().GetState() == CDLPSearch::State::Waiting; }, 60000));
+    for (int i = 0; i < 90 && search.Search().GetState() == CDLPSearch::State::Waiting; ++i)
+      plat::SendMessage(search.Handle(), WM_TIMER, CDLPSearch::kWaitTimer, 0);
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+        [&] { return search.Search().GetState() == CDLPSearch::State::Found; }, 60000));
+    for (int i = 0; i < 10 && links.IsDlpDialogOpen(); ++i)
+      plat::SendMessage(search.Handle(), WM_TIMER, CDLPSearch::kCloseTimer, 0);
+    plat::Application::ProcessPendingEvents();
+    ASSERT_FALSE(links.IsDlpDialogOpen());
+  }
+
+  // The map control's picture once two renders a moment apart agree.
+  static plat::WindowImage SteadyMap(CVistrel& map) {
+    plat::WindowImage last, now;
+    EXPECT_TRUE(plat::RenderWindow(map.GetSafeHwnd(), &last));
+    const bool steady = plat::Application::ProcessEventsUntil(
+        [&] {
+          plat::Application::ProcessEventsUntil([] { return false; }, 100);
+          EXPECT_TRUE(plat::RenderWindow(map.GetSafeHwnd(), &now));
+          const bool same = now.pixels == last.pixels;
+          last = now;
+          return same;
+        },
+        60000);
+    EXPECT_TRUE(steady) << "the map did not settle";
+    return last;
+  }
+  // Pixels of the map control around its centre that change when the
+  // control draws no phone: the located phone's marks.
+  static int PhoneMarkPixels(CMainFrame& frame) {
+    CVistrel& map = frame.MapView().Vistrel();
+    const std::string phone = map.GetDLPTelNo();
+    map.UpdateMap(-1, -1, -1.0, -1.0);
+    const plat::WindowImage marked = SteadyMap(map);
+    map.SetDLPTelNo("99999999999");
+    map.UpdateMap(-1, -1, -1.0, -1.0);
+    const plat::WindowImage plain = SteadyMap(map);
+    map.SetDLPTelNo(phone);
+    map.UpdateMap(-1, -1, -1.0, -1.0);
+    int changed = 0;
+    for (int y = marked.height / 2 - 16; y < marked.height / 2 + 16; ++y)
+      for (int x = marked.width / 2 - 16; x < marked.width / 2 + 16; ++x) changed += marked.Pixel(x, y) != plain.Pixel(x, y);
+    return changed;
+  }
+
   testservice::TestService secure_{testservice::TestService::Scheme::Https};
   std::unique_ptr<testservice::DlpService> dlp_;
+  std::unique_ptr<CNaviLinks> nextLinks_;  // a second start's links (outlive its application)
 };
+
+// The phone positions are kept in one file of the user, which the search
+// writes and the main window, the settings' phone list and the map control
+// read: a located phone is marked on the map, is there again after a
+// restart, and the next location adds to what was kept.
+TEST_F(ProgramPhoneTest, ALocatedPhoneIsKeptForTheUserAcrossARestart) {
+  CMainFrame& first = StartOnline();
+  ASSERT_NO_FATAL_FAILURE(LocatePhone(first, links_));
+  const std::string user = app_->Settings().GetUniqueID();
+  ASSERT_FALSE(user.empty());
+  const std::string file = first.PhoneHistory().FilePath(user.c_str());
+  ASSERT_TRUE(plat::fs::Exists(file)) << file;
+  EXPECT_EQ(first.MapView().Vistrel().GetDLPTelNo(), kEventsPhone);
+  EXPECT_GT(PhoneMarkPixels(first), 16) << "the located phone is not marked on the map";
+
+  CloseProgram(app_.get());
+  app_.reset();
+  nextLinks_ = std::make_unique<CNaviLinks>();
+  login_.cancel = false;
+  app_ = std::make_unique<CNaviApp>(std::string(), *nextLinks_);
+  nextLinks_->Attach(*app_);
+  ASSERT_TRUE(app_->InitInstance());
+  plat::Application::ProcessPendingEvents();
+  CMainFrame& next = *app_->MainFrame();
+  // The phone list of the settings reads the main window's history.
+  ASSERT_EQ(next.PhoneHistory().GetCount(), 1);
+  EXPECT_STREQ(next.PhoneHistory().GetAt(0)->phone, kEventsPhone);
+  EXPECT_EQ(next.PhoneHistory().GetPositionCount(kEventsPhone), 1);
+
+  CDLPHistory again;
+  again.SetFolder(sandbox_->Path("cache").c_str());
+  ASSERT_EQ(again.Load(user.c_str()), 1);
+  EXPECT_EQ(again.GetPositionCount(kEventsPhone), 1);
+  // Located again: the file keeps the first position behind the new one.
+  ASSERT_NO_FATAL_FAILURE(LocatePhone(next, *nextLinks_));
+  ASSERT_EQ(again.Load(user.c_str()), 1);
+  EXPECT_EQ(again.GetPositionCount(kEventsPhone), 2);
+}
 
 // A command of a second start while a phone is being located (opened from
 // the one-click bar): the search ends with its dialogs as their toggle ends

@@ -43,8 +43,7 @@ class ProgramFavouritesTest : public ProgramTest {
     ServeFavouritesOfTheSignedInUser();
     plat::dlg::SetModalDialogResponder([this](plat::dlg::Dialog& d) {
       if (const std::optional<int> answer = RespondToStartDialogs(d)) return *answer;
-      if (auto* box = dynamic_cast<CMessageDlg*>(&d)) {
-        shown_.push_back(Shown{box->Line(0) + box->Line(1), box->Type()});
+      if (CMessageDlg* box = KeepMessage(d)) {
         if ((box->Type() & MB_YESNO) == 0) return IDOK;
         if (whileAsking_) {
           box->ShowWindow(true);
@@ -55,10 +54,7 @@ class ProgramFavouritesTest : public ProgramTest {
       if (dynamic_cast<CMyBoxSyncDlg*>(&d) == nullptr) return IDCANCEL;
       ++syncs_;
       if (whileSyncing_) std::exchange(whileSyncing_, nullptr)();
-      CMainFrame& frame = *app_->MainFrame();
-      EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !frame.IsSyncRunning(); }, 60000));
-      plat::Application::ProcessPendingEvents();  // the result the worker posted
-      return IDOK;
+      return AnswerWhenTheSyncEnded();
     });
   }
 
@@ -374,6 +370,78 @@ TEST_F(ProgramFavouritesTest, TheOrganiseButtonComesBackAfterTheOrganiserClosesW
     ASSERT_TRUE(plat::RenderWindow(organise->Handle(), &fresh));
     EXPECT_TRUE(shown.pixels == fresh.pixels) << "the organise button is drawn as it was while the organiser was open";
   }
+}
+
+// Two computers of one account. A favourite filed here in a folder that
+// the other computer deleted goes to the top folder and is told once; one
+// edited on both is sent over the other's change only once the user said
+// so; one the service refuses is named in the failure.
+TEST_F(ProgramFavouritesTest, TwoComputersOfOneAccountNeitherStickNorOverwriteUnasked) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  CMyBoxFacility elsewhere(app_->Settings(), app_->ServiceTable());
+  elsewhere.SetAccessInfo(0, app_->Settings().GetMyBoxCID(), app_->Settings().GetMyBoxSID(), app_->Settings().GetAID());
+  tagSMYFOLDERADD folder{};
+  plat::text::CopyToField(folder.title, "trips");
+  plat::text::CopyToField(folder.pfid, "000000000000000000");
+  ASSERT_EQ(elsewhere.AddMyFolder(folder), 1);
+  ASSERT_TRUE(elsewhere.WaitForWorker(60000));
+  const std::string trips = elsewhere.GetMemberString();
+  ASSERT_EQ(Store().AddObject(Place("both")), 1);
+  Sync(frame, nullptr);
+  const int both = Titled("both")->detail.dtno;
+
+  // Here: a favourite filed in "trips", and "both" edited. There: "trips"
+  // deleted, and "both" edited too (earlier, by the clocks).
+  tagSMYBOXADD filed = Place("filed");
+  plat::text::CopyToField(filed.fid, trips);
+  ASSERT_EQ(Store().AddObject(filed), 1);
+  tagSMYBOXUPD upd{};
+  upd.dtno = both;
+  upd.lon = upd.lat = -1;
+  plat::text::CopyToField(upd.title, "both here");
+  ASSERT_EQ(Store().UpdateObject(upd, 0), 1);
+  ASSERT_EQ(elsewhere.DelMyFolder(trips), 1);
+  ASSERT_TRUE(elsewhere.WaitForWorker(60000));
+  tagSMYBOXUPD there{};
+  there.dtno = both;
+  plat::text::CopyToField(there.lstupdt, myBox_->FindFavourite(kUser, both)->lstupdt);
+  plat::text::CopyToField(there.title, "both there");
+  ASSERT_EQ(elsewhere.UpdateMyBox(there, 1), 1);
+  ASSERT_TRUE(elsewhere.WaitForWorker(60000));
+  ASSERT_EQ(elsewhere.GetResultCode(), "03000000");
+
+  shown_.clear();
+  Sync(frame, nullptr);
+  const auto toldWith = [&](std::string_view a, std::string_view b) {
+    const std::vector<std::string> told = ShownTexts();
+    return std::any_of(told.begin(), told.end(), [&](const std::string& t) {
+      return t.find(a) != std::string::npos && t.find(b) != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(toldWith("「Ｍｙフォルダ」に移しました。"_sj, "「filed」"_sj)) << testing::PrintToString(ShownTexts());
+  EXPECT_TRUE(toldWith("ほかの場所で変更されています。"_sj, "「both here」"_sj)) << testing::PrintToString(ShownTexts());
+  EXPECT_FALSE(Told("お気に入りのデータの同期に失敗しました。"_sj));
+  // The person answered yes: this computer's edit went over the other's.
+  EXPECT_EQ(myBox_->FindFavourite(kUser, both)->fields.at("title"), "both here");
+  const tagSLOCALOBJDATA* moved = Titled("filed");
+  ASSERT_NE(moved, nullptr);
+  EXPECT_LT(moved->detail.dtno, kFirstLocalDtno);
+  EXPECT_EQ(myBox_->FindFavourite(kUser, moved->detail.dtno)->fields.at("fid"), "000000000000000000");
+  EXPECT_EQ(myBox_->FavouriteCount(kUser), 2u) << "a favourite sent again went twice";
+
+  // Told once: the next sync has nothing to say.
+  shown_.clear();
+  Sync(frame, nullptr);
+  EXPECT_TRUE(ShownTexts().empty()) << testing::PrintToString(ShownTexts());
+
+  // A favourite the service refuses is named in the failure.
+  myBox_->SetFavouriteLimit(static_cast<int>(myBox_->FavouriteCount(kUser)));
+  ASSERT_EQ(Store().AddObject(Place("refused")), 1);
+  Sync(frame, nullptr);
+  EXPECT_TRUE(toldWith("お気に入りのデータの同期に失敗しました。"_sj, "「refused」"_sj))
+      << testing::PrintToString(ShownTexts());
+  myBox_->SetFavouriteLimit(0);
 }
 
 }  // namespace

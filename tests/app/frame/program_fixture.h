@@ -6,6 +6,7 @@
 // tested here.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,8 +19,10 @@
 #include "app/data/detail_templates.h"
 #include "app/data/product_skin.h"
 #include "app/data/program_icons.h"
+#include "app/data/route_image_pictures.h"
 #include "app/data/sprite_strips.h"
 #include "app/data/telop_marks.h"
+#include "app/favorites/imports/import_manager.h"
 #include "app/favorites/imports/import_progress.h"
 #include "app/frame/navi_links.h"
 #include "app/ui/dialogs/message_dlg.h"
@@ -30,7 +33,9 @@
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/window_image.h"
 #include "tests/app/frame/frame_test_env.h"
+#include "tests/app/frame/navi_map_fixture.h"
 #include "tests/service/group_service.h"
 #include "tests/service/map_data_service.h"
 #include "tests/service/mybox_service.h"
@@ -54,13 +59,19 @@ class ProgramTest : public InstallTest {
     mapData_ = std::make_unique<testservice::MapDataService>(service_);
     // The group service with its news, which an online start asks for;
     // each session is a user of its own, as for the favourites.
-    testservice::GroupOptions groupOptions{{"10004", "20004"}, "", {}};
+    testservice::GroupOptions groupOptions{{"10004", "20004"}, "", {}, {}};
     groupOptions.userOf = testservice::MyBoxService::EachAidItsOwnUser();
+    // A position published becomes the publisher's own-position favourite.
+    groupOptions.positionPublished = [this](const std::string& user, int lon, int lat, const std::string& title,
+                                            const std::string& message) {
+      if (myBox_) myBox_->PublishOwnPosition(user, lon, lat, title, message);
+    };
     groups_ = std::make_unique<testservice::GroupService>(service_, groupOptions);
   }
   void TearDown() override {
     if (app_) app_->ExitInstance();
     app_.reset();
+    nextLinks_.reset();
     groups_.reset();
     mapData_.reset();
     myBox_.reset();
@@ -78,6 +89,20 @@ class ProgramTest : public InstallTest {
     return *app_->MainFrame();
   }
 
+  // Closes the program as the user does and starts it again, offline, as
+  // a new process would: with links of its own (nextLinks_).
+  CMainFrame& Restart() {
+    CloseProgram(app_.get());
+    app_.reset();
+    nextLinks_ = std::make_unique<CNaviLinks>();
+    login_.cancel = true;
+    app_ = std::make_unique<CNaviApp>(std::string(), *nextLinks_);
+    nextLinks_->Attach(*app_);
+    EXPECT_TRUE(app_->InitInstance());
+    plat::Application::ProcessPendingEvents();
+    return *app_->MainFrame();
+  }
+
   // The state of the main frame's first skin button of an action (-1: the
   // skin has none).
   int ButtonState(int actionId) const {
@@ -85,6 +110,18 @@ class ProgramTest : public InstallTest {
       if (button->actionId == actionId) return button->state;
     }
     return -1;
+  }
+
+  // The names of the imported files the store holds.
+  std::vector<std::string> ImportedFileNames() {
+    CImportManager& manager = *links_.ImportManager();
+    std::vector<std::string> names;
+    const int n = manager.GetOrigFileList();
+    for (int i = 0; i < n; ++i) {
+      char name[260] = {};
+      if (manager.GetOrigFileName(i, name) == 0) names.emplace_back(name);
+    }
+    return names;
   }
 
   // A favourite in the user's local contents file before the program
@@ -137,6 +174,35 @@ class ProgramTest : public InstallTest {
     return std::nullopt;
   }
 
+  // A message box's lines and type kept in shown_; null for any other
+  // dialog.
+  CMessageDlg* KeepMessage(plat::dlg::Dialog& d) {
+    auto* box = dynamic_cast<CMessageDlg*>(&d);
+    if (box != nullptr) shown_.push_back(Shown{box->Line(0) + box->Line(1) + box->Line(2), box->Type()});
+    return box;
+  }
+
+  // A sync's progress answered once the sync has ended and the result it
+  // posted was handled.
+  int AnswerWhenTheSyncEnded() {
+    CMainFrame& frame = *app_->MainFrame();
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !frame.IsSyncRunning(); }, 60000));
+    plat::Application::ProcessPendingEvents();
+    return IDOK;
+  }
+
+  // Whether the map control comes to show the synthetic world's park (a
+  // map drawn from the map data), within a generous limit.
+  static bool MapShowsThePark(HWND control) {
+    return plat::Application::ProcessEventsUntil(
+        [&] {
+          plat::WindowImage image;
+          return plat::RenderWindow(control, &image) &&
+                 std::count(image.pixels.begin(), image.pixels.end(), pntest::kWorldParkColor) > 1000;
+        },
+        60000);
+  }
+
   // Answers the program's dialogs from now on as RespondAsImporter does,
   // the imported data's delete question through `whileAsking` (Cancel
   // while it is empty); the members named live as long as the test.
@@ -159,6 +225,7 @@ class ProgramTest : public InstallTest {
   std::unique_ptr<testservice::MapDataService> mapData_;
   std::unique_ptr<testservice::GroupService> groups_;
   std::unique_ptr<CNaviApp> app_;
+  std::unique_ptr<CNaviLinks> nextLinks_;  // the links of a program started again
 
  private:
   // The program's own data as its install has it (the product skin with
@@ -175,6 +242,7 @@ class ProgramTest : public InstallTest {
     ASSERT_TRUE(pndata::WriteProgramIcons(bin, &error)) << error;
     ASSERT_TRUE(pndata::WriteTelopMarks(bin, &error)) << error;
     ASSERT_TRUE(pndata::WriteSpriteStrips(bin, &error)) << error;
+    ASSERT_TRUE(pndata::WriteRouteImagePictures(bin, &error)) << error;
     ASSERT_TRUE(vistrel::tools::WriteIconSets(bin, &error)) << error;
     ASSERT_TRUE(pndata::WriteDetailTemplates(bin, &error)) << error;
     ASSERT_TRUE(pntest::WriteWorldDefinitions(bin));

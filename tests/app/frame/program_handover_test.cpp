@@ -48,18 +48,6 @@ class ProgramHandOverTest : public ProgramTest {
     app_->MainFrame()->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
   }
 
-  // The names of the imported files the store holds.
-  std::vector<std::string> StoredFiles() {
-    CImportManager& manager = *links_.ImportManager();
-    std::vector<std::string> names;
-    const int n = manager.GetOrigFileList();
-    for (int i = 0; i < n; ++i) {
-      char name[260] = {};
-      if (manager.GetOrigFileName(i, name) == 0) names.emplace_back(name);
-    }
-    return names;
-  }
-
   static std::string PointsCsv(int lonSec, int latSec, int n) {
     std::string text = "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n";
     for (int i = 0; i < n; ++i)
@@ -108,11 +96,11 @@ TEST_F(ProgramHandOverTest, TheDeleteConfirmationClosesBeforeTheCommandRuns) {
   palette->GetDlgItemControl(mybox_ids::kDelete)->SendMessage(BM_CLICK, 0, 0);
   EXPECT_TRUE(plat::Application::ProcessEventsUntil(
       [&] {
-        const std::vector<std::string> stored = StoredFiles();
+        const std::vector<std::string> stored = ImportedFileNames();
         return std::find(stored.begin(), stored.end(), "handed.csv") != stored.end();
       },
       60000));
-  EXPECT_EQ(StoredFiles(), (std::vector<std::string>{"checked.csv", "handed.csv"}));
+  EXPECT_EQ(ImportedFileNames(), (std::vector<std::string>{"checked.csv", "handed.csv"}));
   EXPECT_TRUE(told_.empty()) << told_.front();
 }
 
@@ -167,7 +155,7 @@ TEST_F(ProgramHandOverTest, TheImportFileDialogClosesBeforeTheCommandRuns) {
   plat::Application::ProcessPendingEvents();
   EXPECT_FALSE(ranUnderTheDialog) << "the command ran under the open file dialog";
   EXPECT_EQ(openFileDialog(), nullptr);
-  EXPECT_EQ(StoredFiles(), std::vector<std::string>{}) << "the file chosen in the closed dialog was imported";
+  EXPECT_EQ(ImportedFileNames(), std::vector<std::string>{}) << "the file chosen in the closed dialog was imported";
   EXPECT_TRUE(told_.empty()) << told_.front();
 }
 

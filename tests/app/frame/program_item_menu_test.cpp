@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/favorites/detail_preview_dlg.h"
 #include "app/favorites/icon_select_dlg.h"
 #include "app/favorites/local_contents.h"
 #include "app/favorites/mybox_palette.h"
@@ -218,6 +219,27 @@ TEST_F(ProgramItemMenuTest, AFavouritesChangeOpensTheRegisterPanelWithIt) {
     frame.RunToolButton(palette_code::kRegist, 0);
     plat::Application::ProcessPendingEvents();
   }
+}
+
+// Closing a favourite's detail page leaves the memo pop-ups on the map open.
+TEST_F(ProgramItemMenuTest, ClosingADetailPageLeavesTheMemoPopupsOpen) {
+  constexpr int kOtherLon = kLon + 15000;
+  StoreFavourite("A0100", "", kOtherLon, kLat);
+  StoreFavourite("A0400", "");
+  CMainFrame& frame = StartOnline();
+  CMapView& view = frame.MapView();
+  ASSERT_GT(FavouriteOnMap(false, kOtherLon, kLat), 0);
+  RightClick(CentrePoint(kOtherLon, kLat));
+  ASSERT_NE(ShownMenu(), nullptr);
+  Choose(*ShownMenu(), kDetails);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !view.DetailPreviews().empty(); }, 60000));
+  ASSERT_GT(FavouriteOnMap(), 0);
+  ClickMap(frame, CentrePoint());
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !view.MemoList().empty(); }, 60000));
+  view.DetailPreviews().front()->Close();
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return view.DetailPreviews().empty(); }, 60000));
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(view.MemoList().size(), 1u) << "the memo pop-up closed with the detail page";
 }
 
 // Its details open the favourite's detail page, without the register mode.

@@ -3,9 +3,11 @@
 // reset by a move over the browser palette, and the search palette's tabs
 // (the map centre on the latitude/longitude page, the nearby genre tree
 // repainted with them), and the trees' check marks from the program's
-// small image list, reloaded genre icons after a package update.
+// small image list, reloaded genre icons after a package update; the
+// install's ini addresses, written without a scheme, opened as http ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/favorites/groups/group_window.h"
@@ -18,11 +20,14 @@
 #include "app/search/near_facility_page.h"
 #include "app/search/page_controls.h"
 #include "app/search/search_palette.h"
+#include "app/ui/menus/popup_menu_dlg.h"
+#include "app/ui/menus/popup_menu_list.h"
 #include "app/ui/controls/small_images.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/controls/control.h"
 #include "platform/window/window_image.h"
+#include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
 
 using namespace plat::literals;
@@ -203,6 +208,35 @@ TEST_F(ProgramTest, APackageUpdateReloadsTheGenreIconsAndTheIconWindowsKinds) {
   EXPECT_EQ(GetIconPainter().DrawIcon(dc.get(), 20, 20, 1101, 1.0, 1.0), 0);
   EXPECT_EQ(GetIconPainter().DrawIcon(dc.get(), 20, 20, 1199, 1.0, 1.0), 1);
   EXPECT_EQ(icons->KindCombo().GetLBText(1), "メンバー"_sj);
+}
+
+// The install's ini writes its addresses without a scheme: each opens as
+// an http address. With no start page of its own in the registry, the
+// ini's is taken and opened at an online start; the help menu's online
+// help opens the ini's address.
+TEST_F(ProgramTest, TheInisAddressesOpenAsHttpAddresses) {
+  auto key = plat::reg::RegKey::Create(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+  ASSERT_TRUE(key && key->SetString("StartURL", ""));
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  const auto opened = [&](const std::string& url) {
+    const std::vector<std::string>& urls = opener_.Urls();
+    return std::find(urls.begin(), urls.end(), url) != urls.end();
+  };
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return opened("http://start.ini.example/top"); }, 60000))
+      << testing::PrintToString(opener_.Urls()) << testing::PrintToString(ShownTexts());
+
+  ClickFrameButton(frame, 5);
+  CPopupMenuDlg* menu = frame.HelpMenu();
+  ASSERT_TRUE(menu != nullptr && menu->IsWindowVisible());
+  CPopupMenuList& list = *menu->GetList();
+  const int height = list.TotalHeight() / list.GetCount();
+  const LPARAM at = MakeLParam(10, height + height / 2);  // item 1: the online help
+  list.SendMessage(WM_MOUSEMOVE, 0, at);
+  list.SendMessage(WM_LBUTTONUP, 0, at);
+  for (int i = 0; i < 3; ++i) plat::Application::ProcessPendingEvents();
+  EXPECT_TRUE(opened("http://help.ini.example/online")) << testing::PrintToString(opener_.Urls());
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -37,26 +37,29 @@ int MapLeft(CMapView& view) {
 }
 
 // The map colour button switches the map to the program's second colour
-// set (the install lists two, the world defines both): the land of the
-// map's pixels turns from the standard colour to the night one.
+// set (the install lists two, the world defines both): the city map's
+// administrative areas turn from the standard colours to the night ones.
 TEST_F(ProgramTest, TheMapColourButtonDrawsTheMapInTheSecondColourSet) {
   CMainFrame& frame = Start(true);
   ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
   const HWND map = frame.Handle();  // the map as the main window shows it
-  const auto pixelsOf = [map](COLORREF colour) {
+  const auto pixelsOf = [map](const COLORREF (&colours)[3]) {
     plat::WindowImage image;
     if (!plat::RenderWindow(map, &image)) return 0L;
-    return static_cast<long>(std::count(image.pixels.begin(), image.pixels.end(), colour));
+    return static_cast<long>(std::count_if(image.pixels.begin(), image.pixels.end(), [&](COLORREF c) {
+      return std::find(std::begin(colours), std::end(colours), c) != std::end(colours);
+    }));
   };
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return pixelsOf(pntest::kWorldLandColor) > 0; }, 60000));
-  EXPECT_EQ(pixelsOf(pntest::kWorldNightLandColor), 0);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return pixelsOf(pntest::kWorldAdminColors) > 0; }, 60000));
+  EXPECT_EQ(pixelsOf(pntest::kWorldNightAdminColors), 0);
   // The user clicks "地図色" on the tool bar.
   const tagSSKINBUTTON* colours = frame.FindToolButton(52);
   ASSERT_NE(colours, nullptr);
   frame.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(colours->x + 5, colours->y + 5));
   frame.SendMessage(WM_LBUTTONUP, 0, MakeLParam(colours->x + 5, colours->y + 5));
   EXPECT_TRUE(plat::Application::ProcessEventsUntil(
-      [&] { return pixelsOf(pntest::kWorldNightLandColor) > 0 && pixelsOf(pntest::kWorldLandColor) == 0; }, 60000));
+      [&] { return pixelsOf(pntest::kWorldNightAdminColors) > 0 && pixelsOf(pntest::kWorldAdminColors) == 0; },
+      60000));
 }
 
 // A palette command of the command line while the search palette is open

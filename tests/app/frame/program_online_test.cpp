@@ -15,12 +15,15 @@
 #include "app/search/near_facility_page.h"
 #include "app/search/search_palette.h"
 #include "app/search/station_search_page.h"
+#include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window_image.h"
+#include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
 #include "tests/service/mybox_service.h"
 #include "tests/service/search_service.h"
+#include "tests/service/weather_service.h"
 #include "tests/support/gui_environment.h"
 
 using namespace plat::literals;
@@ -123,6 +126,30 @@ TEST_F(ProgramOnlineTest, ALostLineDropsTheConnectionsAndGoingOnlineEnablesTheBa
   EXPECT_EQ(SearchPalette()->GetLineState(), 0);
   EXPECT_EQ(SearchPalette()->IsServerConnected(), 1);
   EXPECT_EQ(frame.favouritesUsable, 1);
+}
+
+// The weather ticker after going offline and online again asks with the
+// new session (the service has ended the first one, and answers it as an
+// authentication error, which would end the program).
+TEST_F(ProgramOnlineTest, TheWeatherAfterGoingOnlineAgainUsesTheNewSession) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  CSettingInfo& settings = frame.App().Settings();
+  testservice::WeatherService weather(service_, {settings.GetMapCID(), settings.GetMapSID()});
+  weather.SetSessions([this](const std::string& aid) { return !aid.empty() && accounts_->MapSessionOf(kUser) == aid; });
+  const std::string first = accounts_->MapSessionOf(kUser);
+  ClickSwitchHalf(frame, 2);
+  ASSERT_EQ(frame.onlineFlag, 0) << testing::PrintToString(ShownTexts());
+  ClickSwitchHalf(frame, 1);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  ASSERT_NE(accounts_->MapSessionOf(kUser), first);
+  shown_.clear();
+  ClickOneClickButton(frame, 22);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return frame.MapView().TelopWindow().Text().find("sunny") != std::string::npos || !shown_.empty(); },
+      60000));
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+  EXPECT_EQ(frame.closeState, 0);
 }
 
 // A re-login as another user leaves nothing of the last one on screen: the
@@ -297,6 +324,21 @@ TEST_F(ProgramOnlineTest, TheOneClickGenreButtonsAreTheGenresOfTheOneClickSearch
 
   frame.RunOneClickButton(37, "01000", "01001");
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{"該当するジャンルがありませんでした。"_sj});
+}
+
+// A start offline with no usable-map list kept (a new install: the cache
+// holds no "Usable.dat") gets the list when it goes online, and the map
+// comes from the map server.
+TEST_F(ProgramOnlineTest, GoingOnlineAfterAnOfflineStartWithoutUsableMapsLoadsTheMap) {
+  CMainFrame& frame = Start(false);
+  ASSERT_EQ(frame.onlineFlag, 0);
+  const std::string usable = sandbox_->Path("cache/MapData_P2/Usable.dat");
+  ASSERT_FALSE(plat::fs::Exists(usable));
+  login_.cancel = false;
+  frame.GoOnline();
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  EXPECT_TRUE(MapShowsThePark(frame.MapView().Vistrel().GetSafeHwnd()));
+  EXPECT_TRUE(plat::fs::IsFile(usable));
 }
 
 // The route panes follow the line: going offline disables the conditions

@@ -17,6 +17,7 @@
 #include "app/route/route_templates.h"
 #include "app/route/route_windows.h"
 #include "app/tools/tool_links.h"
+#include "app/tools/tool_windows.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "platform/draw/dc.h"
 #include "platform/print/print.h"
@@ -168,6 +169,33 @@ class ProgramPrintTest : public ProgramTest {
     }
     FAIL() << "no button of action " << action;
   }
+  // 印刷 and プリンタの設定: the print panel, and the desktop's print dialog
+  // where the person chooses a PDF file of A4 paper at 300 dpi.
+  plat::Window* OpenPrintPanelOnPdf(CMainFrame& frame, const std::string& pdf) {
+    ClickButton(frame, 3);
+    plat::Window* panel = links_.Tools().PrintWindow();
+    if (panel == nullptr) return nullptr;
+    plat::print::SetPrintSetupResponder([pdf](plat::print::PrinterSetup& setup) {
+      setup.pdfFile = pdf;
+      setup.paperCode = 9;
+      setup.dpi = 300;
+      return true;
+    });
+    panel->SendMessage(WM_COMMAND, MakeWParam(1078, BN_CLICKED), 0);
+    return panel;
+  }
+  // The panel's 印刷, yes to every question; the questions and messages asked.
+  std::vector<std::string> PrintAnsweringYes(plat::Window& panel) {
+    auto asked = std::make_shared<std::vector<std::string>>();
+    plat::dlg::SetModalDialogResponder([asked](plat::dlg::Dialog& d) {
+      auto* box = dynamic_cast<CMessageDlg*>(&d);
+      if (box == nullptr) return IDCANCEL;
+      asked->push_back(box->Line(0));
+      return IDYES;
+    });
+    panel.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+    return *asked;
+  }
   void ClickMap(HWND control, int x, int y, bool twice = false) {
     const LPARAM at = MakeLParam(x, y);
     plat::SendMessage(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
@@ -189,13 +217,7 @@ TEST_F(ProgramPrintTest, ThePrintedPageShowsTheRouteBoxAndATrueScaleBar) {
   CMapView& view = frame.MapView();
   CVistrel& map = view.Vistrel();
   const HWND control = map.GetSafeHwnd();
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
-      [&] {
-        plat::WindowImage image;
-        return plat::RenderWindow(control, &image) &&
-               std::count(image.pixels.begin(), image.pixels.end(), pntest::kWorldParkColor) > 1000;
-      },
-      60000));
+  ASSERT_TRUE(MapShowsThePark(control));
 
   // ルート: three points on the map, the traffic option on, the double
   // click on the goal searches.
@@ -216,35 +238,18 @@ TEST_F(ProgramPrintTest, ThePrintedPageShowsTheRouteBoxAndATrueScaleBar) {
   map.GetRouteInfo(0, &toll, &length, &minutes);
   ASSERT_GT(length, 0);
 
-  // 印刷 over the route; プリンタの設定: the desktop's print dialog, where the
-  // person chooses a PDF file of A4 paper at 300 dpi.
-  ClickButton(frame, 3);
-  ASSERT_EQ(view.GetCurrentPalette(), 3);
-  plat::Window* panelWindow = links_.Tools().PrintWindow();
-  ASSERT_NE(panelWindow, nullptr);
+  // 印刷 over the route, printing to a PDF file.
   const std::string pdf = sandbox_->Path("route.pdf");
-  plat::print::SetPrintSetupResponder([&](plat::print::PrinterSetup& setup) {
-    setup.pdfFile = pdf;
-    setup.paperCode = 9;
-    setup.dpi = 300;
-    return true;
-  });
-  panelWindow->SendMessage(WM_COMMAND, MakeWParam(1078, BN_CLICKED), 0);
+  plat::Window* panelWindow = OpenPrintPanelOnPdf(frame, pdf);
+  ASSERT_NE(panelWindow, nullptr);
+  ASSERT_EQ(view.GetCurrentPalette(), 3);
   const CPrintPanel& panel = links_.Tools().PrintPanel();
   const PrinterCaps caps = panel.Caps();
   ASSERT_EQ(caps.logPixelsX, 300);
 
   // 印刷, and yes to the question.
-  std::vector<std::string> asked;
-  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
-    auto* box = dynamic_cast<CMessageDlg*>(&d);
-    if (box == nullptr) return IDCANCEL;
-    asked.push_back(box->Line(0));
-    return IDYES;
-  });
   const double scale = static_cast<int>(map.GetScale());
-  panelWindow->SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
-  EXPECT_EQ(asked, std::vector<std::string>{"印刷を開始しますか？"_sj});
+  EXPECT_EQ(PrintAnsweringYes(*panelWindow), std::vector<std::string>{"印刷を開始しますか？"_sj});
   const pntest::PdfPage page = pntest::RenderPdfPage(pdf, 300);
   ASSERT_TRUE(page.ok());
 
@@ -302,6 +307,58 @@ TEST_F(ProgramPrintTest, ThePrintedPageShowsTheRouteBoxAndATrueScaleBar) {
   EXPECT_GT(InkMismatch(box, InkOfWrittenText(boxText((length + 5) / 10 + 1), 12 * q, 300, DT_LEFT)), 0.005);
   EXPECT_LT(InkMismatch(box, InkOfWrittenText(text, 12 * q, 300, DT_LEFT)), 0.005)
       << length << " m, " << minutes << " min";
+}
+
+// A comment so long that the page leaves the map no room: the preview
+// stays the page, with its comment and without the map, and the map comes
+// back when the comment is short again.
+TEST_F(ProgramPrintTest, APageThatLeavesTheMapNoRoomStaysAPage) {
+  plat::print::PrinterSetup setup;
+  setup.pdfFile = sandbox_->Path("page.pdf");
+  setup.paperCode = 9;
+  plat::print::SetPrinterSetup(setup);
+  CMainFrame& frame = Start(false);
+  CMapView& view = frame.MapView();
+  ClickButton(frame, 3);
+  auto* panel = dynamic_cast<CPrintPanelWindow*>(links_.Tools().PrintWindow());
+  ASSERT_NE(panel, nullptr);
+  const plat::Window* control = plat::Window::FromHandle(view.Vistrel().GetSafeHwnd());
+  const auto pageShown = [&] { return view.PrintPreview().page.right > view.PrintPreview().page.left; };
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(pageShown, 60000));
+  panel->LayoutCombo().UserChoose(2);
+  std::string comment;
+  for (int i = 0; i < 300; ++i) comment += "comment line\r\n";
+  panel->CommentEdit().SetWindowText(comment);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !control->IsVisible(); }, 60000))
+      << "the map still shows";
+  EXPECT_TRUE(pageShown()) << "the preview gave way to the screen's map";
+  panel->CommentEdit().SetWindowText("short");
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return control->IsVisible(); }, 60000));
+  EXPECT_TRUE(pageShown());
+}
+
+// A print whose map cannot be drawn (the map server refuses the list of
+// the printed view's blocks) is told, and the print is abandoned.
+TEST_F(ProgramPrintTest, APrintWithoutItsMapIsTold) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  plat::Window* panelWindow = OpenPrintPanelOnPdf(frame, sandbox_->Path("refused.pdf"));
+  ASSERT_NE(panelWindow, nullptr);
+  service_.SetFault(testservice::kRectListPath, testservice::Fault{.status = 500});
+  // The map moves on: its refused list leaves no list of blocks kept that
+  // the print could take instead of asking.
+  service_.ClearRequests();
+  CVistrel& map = frame.MapView().Vistrel();
+  map.UpdateMap(map.GetLongitude() + 20000, map.GetLatitude(), -1.0, -1.0);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] {
+        for (const testservice::RecordedRequest& r : service_.Requests())
+          if (r.path == testservice::kRectListPath) return true;
+        return false;
+      },
+      60000));
+  EXPECT_EQ(PrintAnsweringYes(*panelWindow),
+            (std::vector<std::string>{"印刷を開始しますか？"_sj, "印刷時にエラーが発生しました。"_sj}));
 }
 
 }  // namespace

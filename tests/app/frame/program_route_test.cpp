@@ -5,20 +5,32 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/frame/map_view.h"
+#include "app/route/map_download_dlgs.h"
+#include "app/route/route_image_dlgs.h"
+#include "app/route/route_image_writer.h"
 #include "app/route/route_condition_page.h"
 #include "app/route/route_guide_popup.h"
+#include "app/route/route_name_dlg.h"
 #include "app/route/route_palette.h"
 #include "app/route/route_search_page.h"
 #include "app/route/route_sim_page.h"
 #include "app/route/route_templates.h"
 #include "app/route/route_windows.h"
+#include "app/route/saved_route_list_dlg.h"
+#include "app/route/saved_routes.h"
+#include "exchange/parsora.h"
 #include "platform/controls/button.h"
 #include "platform/controls/control.h"
+#include "platform/controls/edit.h"
+#include "platform/dialog/dialog.h"
+#include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/input.h"
 #include "platform/window/message_loop.h"
@@ -27,6 +39,7 @@
 #include "tests/app/frame/program_fixture.h"
 #include "tests/service/route_service.h"
 #include "tests/service/search_service.h"
+#include "tests/support/jpeg_reader.h"
 
 using namespace plat::literals;
 
@@ -103,10 +116,59 @@ class ProgramRouteTest : public ProgramTest {
     return n;
   }
 
+  // The person at the map download along the route: ticks only the kinds
+  // of `kinds` ("wide", "road", "city"), chooses the whole route, types the
+  // destination, starts the listing and waits for it; OK in the
+  // confirmation; waits for the download's end in the progress dialog.
+  // Messages are kept in shown_. Empty for any other dialog.
+  std::optional<int> RespondAsDownloader(plat::dlg::Dialog& d, const std::string& folder, bool wide, bool road,
+                                         bool city) {
+    if (auto* options = dynamic_cast<CMapDownloadOptionDlg*>(&d)) {
+      const struct {
+        int id;
+        bool on;
+      } checks[] = {{1494, wide}, {1495, road}, {1496, city}, {1406, true}, {1513, false}};
+      for (const auto& c : checks) static_cast<plat::ctl::Button*>(d.GetDlgItemControl(c.id))->SetCheck(c.on ? 1 : 0);
+      options->FolderEdit().SetWindowText(folder);
+      plat::SendMessage(d.Handle(), WM_COMMAND, IDOK, 0);
+      EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !options->Busy(); }, kAnswerWaitMs));
+      return IDCANCEL;  // unless the listing ended it
+    }
+    if (dynamic_cast<CMapDownloadConfirmDlg*>(&d) != nullptr) return IDOK;
+    if (auto* progress = dynamic_cast<CMapDownloadProgressDlg*>(&d)) {
+      EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return progress->Finished(); }, kAnswerWaitMs));
+      downloadStatus_ = progress->Status();
+      return IDOK;
+    }
+    if (auto* box = dynamic_cast<CMessageDlg*>(&d)) {
+      shown_.push_back(Shown{box->Line(0) + box->Line(1), box->Type()});
+      return IDOK;
+    }
+    return std::nullopt;
+  }
+
   std::unique_ptr<testservice::RouteService> routes_;
   std::unique_ptr<testservice::SearchService> search_;
   HWND control_ = 0;
+  std::string downloadStatus_;
 };
+
+// The frame numbers (zx) of the frame files of a kind under a cache folder.
+std::vector<unsigned> FrameColumns(const std::string& cache, char kind) {
+  std::vector<unsigned> columns;
+  const std::string root = plat::fs::Join(plat::fs::Join(cache, "MapData_P2"), std::string(1, kind) + "00/FRM2");
+  std::vector<plat::fs::DirEntry> xs, ys, files;
+  if (!plat::fs::ListDirectory(root, xs)) return columns;
+  for (const plat::fs::DirEntry& x : xs) {
+    if (!plat::fs::ListDirectory(plat::fs::Join(root, x.name), ys)) continue;
+    for (const plat::fs::DirEntry& y : ys) {
+      if (!plat::fs::ListDirectory(plat::fs::Join(plat::fs::Join(root, x.name), y.name), files)) continue;
+      for (const plat::fs::DirEntry& f : files)
+        columns.push_back(static_cast<unsigned>(std::strtoul(f.name.substr(0, 4).c_str(), nullptr, 16)));
+    }
+  }
+  return columns;
+}
 
 // A double click on the map searches the points being entered; over the
 // route on display, and while that route is simulated, it searches nothing:
@@ -295,6 +357,127 @@ TEST_F(ProgramRouteTest, AClickOnAGuideMarkHandsTheFocusToTheGuidePopup) {
   EXPECT_FALSE(popup.IsWindowVisible());
 }
 
+// 周辺地図保存 of a car route, city maps along the whole route into a
+// chosen folder: the city-map frames around Tokyo are numbered above
+// 32,767 (about 40,900 east to west), and every listed block arrives in the
+// folder's own cache.
+TEST_F(ProgramRouteTest, CityMapsAlongTheRouteArriveInTheChosenFolder) {
+  ASSERT_TRUE(sandbox_->WriteFile("Bin/ScaleInfo.ini", "5000,1,g,1\r\n25000,5001,h,1\r\n100000,25001,j,3\r\n"));
+  StartWithRouteTool();
+  ASSERT_NO_FATAL_FAILURE(SearchRouteByClicks());
+  const std::string folder = sandbox_->Path("offline");
+  ASSERT_TRUE(plat::fs::MakeDirectories(folder));
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    return RespondAsDownloader(d, folder, false, false, true).value_or(IDCANCEL);
+  });
+  links_.DownloadRouteMaps();
+  EXPECT_TRUE(ShownTexts().empty()) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(downloadStatus_, "ダウンロードが完了しました。"_sj);
+  for (char kind : {'g', 'h'}) {
+    SCOPED_TRACE(kind);
+    const std::vector<unsigned> columns = FrameColumns(folder, kind);
+    ASSERT_FALSE(columns.empty());
+    for (unsigned zx : columns) EXPECT_GT(zx, 32767u);
+  }
+  EXPECT_TRUE(FrameColumns(folder, 'j').empty());
+}
+
+// The red, green and blue of a decoded JPEG's pixel (0xRRGGBB).
+int Red(std::uint32_t rgb) { return static_cast<int>(rgb >> 16 & 0xFF); }
+int Green(std::uint32_t rgb) { return static_cast<int>(rgb >> 8 & 0xFF); }
+int Blue(std::uint32_t rgb) { return static_cast<int>(rgb & 0xFF); }
+
+// Whether a decoded pixel is within tolerance of a colour in every channel.
+bool Near(std::uint32_t rgb, COLORREF colour, int tolerance) {
+  return std::abs(Red(rgb) - GetRValue(colour)) <= tolerance && std::abs(Green(rgb) - GetGValue(colour)) <= tolerance &&
+         std::abs(Blue(rgb) - GetBValue(colour)) <= tolerance;
+}
+
+// 携帯用ルート画像 of a car route, after a monochrome print left the map's
+// print mode grey: with the pictures of the installed program the run says
+// nothing; the overview carries its heading band, each map page the map in
+// colour with the compass and the attribution; the print mode comes back.
+TEST_F(ProgramRouteTest, PhoneRouteImagesComeInColourWithTheInstalledPictures) {
+  ASSERT_TRUE(sandbox_->WriteFile("Bin/ScaleInfo.ini", "5000,1,g,1\r\n25000,5001,h,1\r\n100000,25001,j,3\r\n"));
+  StartWithRouteTool();
+  ASSERT_NO_FATAL_FAILURE(SearchRouteByClicks());
+  Map().SetPrintMode(3 | 4);  // as a monochrome print sets it
+  const std::string folder = sandbox_->Path("phone");
+  ASSERT_TRUE(plat::fs::MakeDirectories(folder));
+  bool finished = false;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (auto* settings = dynamic_cast<CRouteMapSettingDlg*>(&d)) {
+      settings->FolderEdit().SetWindowText(folder);
+      settings->NameEdit().SetWindowText("route");
+      plat::SendMessage(d.Handle(), WM_COMMAND, IDOK, 0);
+      return IDCANCEL;  // unless the run ended it
+    }
+    if (dynamic_cast<CRouteMapConfirmDlg*>(&d) != nullptr) return IDOK;
+    if (auto* progress = dynamic_cast<CRouteMapProgressDlg*>(&d)) {
+      finished = plat::Application::ProcessEventsUntil([&] { return progress->Done(); }, kAnswerWaitMs);
+      return -2;
+    }
+    if (auto* box = dynamic_cast<CMessageDlg*>(&d)) shown_.push_back(Shown{box->Line(0) + box->Line(1), box->Type()});
+    return IDOK;
+  });
+  links_.Route().RouteMenuCommand(1, 0);
+  EXPECT_TRUE(finished);
+  EXPECT_TRUE(ShownTexts().empty()) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(Map().PrintMode(), 3 | 4);
+
+  const std::string target = plat::fs::Join(folder, "route");
+  pntest::DecodedJpeg overview;
+  ASSERT_TRUE(pntest::DecodeJpeg(plat::fs::ToNative(RouteImagePath(target, 0)), overview));
+  EXPECT_TRUE(Near(overview.At(overview.width - 10, 4), RGB(40, 90, 170), 30));  // the heading band
+  pntest::DecodedJpeg page;
+  ASSERT_TRUE(pntest::DecodeJpeg(plat::fs::ToNative(RouteImagePath(target, 1)), page));
+  int coloured = 0;  // pixels far from every grey
+  for (std::uint32_t p : page.pixels) {
+    const int r = Red(p), g = Green(p), b = Blue(p);
+    coloured += std::max({r, g, b}) - std::min({r, g, b}) > 40;
+  }
+  EXPECT_GT(coloured, page.width * page.height / 20);
+  EXPECT_TRUE(Near(page.At(2 + 11, 18 + 6), RGB(220, 40, 40), 40));  // the compass's north needle
+}
+
+// A saved route on display is exported with its own points, whatever was
+// searched and cleared before it was opened.
+TEST_F(ProgramRouteTest, ASavedRouteOnDisplayExportsItsOwnPoints) {
+  StartWithRouteTool();
+  ASSERT_NO_FATAL_FAILURE(SearchRouteByClicks());
+  const std::vector<tagSROUTEPOINT> savedPoints = Page().RoutePoints();
+  ASSERT_TRUE(Page().SaveShownRoute("ルート1"_sj));
+  CSavedRouteList& saved = *Page().SavedRoutes();
+  ASSERT_EQ(saved.Count(), 1);
+  Page().ClearRoute(true);
+
+  // Another route searched and cleared, then the saved one opened.
+  Click(At(-150, 80));
+  DoubleClick(At(120, 90));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !Page().IsSearching(); }, kAnswerWaitMs));
+  ASSERT_TRUE(Page().IsRoutePresent());
+  ASSERT_NE(Page().RoutePoints().front().lon, savedPoints.front().lon);
+  Page().ClearRoute(true);
+  const tagSSAVEDROUTE route = saved.Routes()[0];
+  ASSERT_TRUE(Page().OpenSavedRoute(&route)) << testing::PrintToString(ShownTexts());
+  ASSERT_TRUE(Page().IsRoutePresent());
+
+  const std::string file = sandbox_->Path("UserData/saved.csv");
+  ASSERT_EQ(Page().ExportRoute(file, ".csv"), 0) << testing::PrintToString(ShownTexts());
+  CParsora parsora;
+  ASSERT_EQ(parsora.Clear(), 0);
+  ASSERT_EQ(parsora.AnalysisFile(file.c_str()), 0);
+  tagSREGROUTEDATA back{};
+  ASSERT_EQ(parsora.GetRouteInfo(0, &back), 0);
+  EXPECT_STREQ(back.name, "ルート1"_sj);
+  ASSERT_EQ(back.pointCount, static_cast<int>(savedPoints.size()));
+  for (std::size_t i = 0; i < savedPoints.size(); ++i) {
+    EXPECT_EQ(back.points[i].lon, savedPoints[i].lon) << i;
+    EXPECT_EQ(back.points[i].lat, savedPoints[i].lat) << i;
+  }
+  parsora.Clear();
+}
+
 // The re-login with the route tool open switches the conditions' traffic
 // option off, in the conditions and on its check box.
 TEST_F(ProgramRouteTest, TheReloginSwitchesTheRouteTrafficOptionOff) {
@@ -313,6 +496,33 @@ TEST_F(ProgramRouteTest, TheReloginSwitchesTheRouteTrafficOptionOff) {
   ASSERT_EQ(Windows()->Conditions(), &pane);
   EXPECT_FALSE(Page().Conditions().traffic);
   EXPECT_EQ(traffic.GetCheck(), 0);
+}
+
+// The saved-route list runs over the main window it blocks: the main window
+// is disabled while the list is open, so that no click on the map hides
+// the list under it.
+TEST_F(ProgramRouteTest, TheSavedRouteListHoldsTheMainWindow) {
+  CMainFrame& frame = StartWithRouteTool();
+  ASSERT_NE(Windows(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(SearchRouteByClicks());
+  std::optional<bool> frameEnabled;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (auto* name = dynamic_cast<CRouteNameDlg*>(&d)) {
+      name->GetDlgItemControl(kRouteNameEdit)->SetWindowText("r1");
+      name->SendMessage(WM_COMMAND, IDOK, 0);
+      return IDOK;
+    }
+    if (dynamic_cast<CSavedRouteListDlg*>(&d) != nullptr) {
+      frameEnabled = frame.IsEnabled();
+      return IDCANCEL;
+    }
+    return IDOK;
+  });
+  Windows()->OnMenuChoice(1, 1);  // ﾙｰﾄ保存
+  Windows()->OnMenuChoice(0, 0);  // ﾙｰﾄ一覧
+  ASSERT_TRUE(frameEnabled.has_value()) << "the list did not open: " << testing::PrintToString(ShownTexts());
+  EXPECT_FALSE(*frameEnabled) << "the main window stayed usable under the list";
+  EXPECT_TRUE(frame.IsEnabled());
 }
 
 }  // namespace

@@ -3,7 +3,12 @@
 // modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/draw/dc.h"
+#include "platform/fs/fs.h"
+#include "platform/registry/registry.h"
+#include "platform/text/sjis_literal.h"
 #include "platform/window/virtual_keys.h"
 
 #include "app/frame/one_click_bar.h"
@@ -12,6 +17,8 @@
 #include "app/ui/controls/icon_painter.h"
 #include "mapctrl/tools/icon_set_pictures.h"
 #include "tests/support/gui_environment.h"
+
+using namespace plat::literals;
 
 namespace frametest {
 namespace {
@@ -43,6 +50,31 @@ TEST_F(ProgramTest, GoingOfflineAndOnlineSwitchTheOnlineButtons) {
   ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
   for (int action : {33, 34, 47, 53}) EXPECT_EQ(ButtonState(action), kNormal) << action;
   EXPECT_EQ(ButtonState(54), kDisabled);
+}
+
+// The connection band's scale table is the map's: on the slower line the
+// map changes to road maps ("i") at 1:20,000 already, where the faster
+// line's table still shows city maps there.
+TEST_F(ProgramTest, TheConnectionBandChoosesTheMapsScaleTable) {
+  plat::reg::RegKey user = *plat::reg::RegKey::Create(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+  ASSERT_TRUE(user.SetDword("BandIndex", 0));
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  EXPECT_TRUE(ShownTexts().empty()) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(frame.MapView().Vistrel().GetMapType(20000.0), 'i' - 'a');
+  EXPECT_EQ(frame.MapView().Vistrel().GetMapType(50000.0), 'j' - 'a');
+}
+
+// A band whose scale table the install lacks leaves the map on its start-up
+// table, and the start says which file it could not read.
+TEST_F(ProgramTest, AMissingScaleTableOfTheBandIsTold) {
+  plat::reg::RegKey user = *plat::reg::RegKey::Create(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+  ASSERT_TRUE(user.SetDword("BandIndex", 1));
+  ASSERT_TRUE(plat::fs::RemoveFile(sandbox_->Path("Bin/Scale01.inf")));
+  Start(true);
+  const std::string told = app_->Settings().GetScaleFilePath(1) + "の読み込みに失敗しました"_sj;
+  const std::vector<std::string> shown = ShownTexts();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), told), 1) << testing::PrintToString(shown);
 }
 
 // Escape while a memo is being written ends the writing, over the map and

@@ -70,7 +70,7 @@ TEST_F(VistrelTest, EachMemberMakesOneCallWithItsIdAndTypes) {
       {[](CVistrel& v) { return N(v.SetBoxServerInfo("h", "c", "s")); }, "24 M T:h T:c T:s", "1024"},
       {[](CVistrel& v) { return N(v.SetUID("U1")); }, "25 M T:U1", "1025"},
       {[](CVistrel& v) { return N(v.SetMapServerInfo("", "10002", "")); }, "26 M T: T:10002 T:", "1026"},
-      {[](CVistrel& v) { return N(v.SetScaleFileNum(1)); }, "28 M S:1", "1028"},
+      {[](CVistrel& v) { return N(v.SetScaleFileNum(1)); }, "28 M S:1", "0"},  // the stand-in loads its tables
       {[&](CVistrel& v) { return N(v.CalcLonlatToWindow(1, 2, &a, &b)); }, "29 M L:1 L:2 &L &L", "1029"},
       {[](CVistrel& v) { return N(v.SetPrintMode(1)); }, "30 M L:1", "1030"},
       {[](CVistrel& v) { return N(v.CancelRubberPoint()); }, "31 M", "1031"},

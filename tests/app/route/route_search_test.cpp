@@ -21,6 +21,7 @@
 #include "app/common/registered_messages.h"
 #include "app/route/route_image_writer.h"
 #include "app/ui/controls/icon_painter.h"
+#include "app/ui/skin/skin_access.h"
 #include "app/ui/menus/menu_dlg.h"
 #include "app/route/route_links.h"
 #include "app/route/route_name_dlg.h"
@@ -833,14 +834,25 @@ TEST_F(RouteSearchTest, SavedRouteIsShownFromItsFileOrSearchedAgain) {
     std::string url;  // the favourite's file name before opening; "" keeps it
     bool removeFile;
     int searches;
+    bool damage = false;  // good bytes, then garbage
   } cases[] = {
       {"stored file", "", false, 0},
       {"file missing", "", true, 1},
       {"file name outside the folder", "../RouteResult/RouteResult.dat", false, 1},
+      {"damaged file", "", false, 1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.removeFile) ASSERT_TRUE(plat::fs::RemoveFile(saved.FilePath(saved.Routes()[0])));
+    std::string damaged;
+    if (c.damage) {
+      damaged = saved.FilePath(saved.Routes()[0]);
+      std::string bytes;
+      ASSERT_TRUE(plat::fs::ReadFile(damaged, bytes));
+      bytes = bytes.substr(0, 8) + std::string(bytes.size(), '\x5a');
+      ASSERT_TRUE(plat::fs::WriteFileAtomic(damaged, bytes));
+      frame_->messages.clear();
+    }
     if (!c.url.empty()) {
       tagSSAVEDROUTE changed = saved.Routes()[0];
       changed.file = c.url;
@@ -869,6 +881,17 @@ TEST_F(RouteSearchTest, SavedRouteIsShownFromItsFileOrSearchedAgain) {
     ASSERT_EQ(saved.Count(), 1);
     EXPECT_TRUE(IsSavedRouteFileName(saved.Routes()[0].file));
     EXPECT_FALSE(saved.FilePath(saved.Routes()[0]).empty());
+    if (c.damage) {
+      // Told, and kept aside under another name; the route has a new file.
+      EXPECT_NE(std::find(frame_->messages.begin(), frame_->messages.end(),
+                          std::string("保存されたルートのファイルを読み込めませんでした。"_sj)),
+                frame_->messages.end())
+          << testing::PrintToString(frame_->messages);
+      std::string aside, now;
+      EXPECT_TRUE(plat::fs::ReadFile(damaged + ".damaged", aside));
+      EXPECT_TRUE(plat::fs::ReadFile(saved.FilePath(saved.Routes()[0]), now));
+      EXPECT_NE(now, aside);  // the answer's file, the damaged one kept apart
+    }
     if (c.searches == 0) {
       std::string outsideAfter;
       plat::fs::ReadFile(outside, outsideAfter);
@@ -2038,6 +2061,36 @@ TEST_F(RouteDownloadTest, StopMidwayEndsTheDownload) {
   ASSERT_TRUE(WaitFor(VornNetForPC_MapDownloadDone));
   EXPECT_EQ(target_.Of(VornNetForPC_MapDownloadDone)[0].wParam, 0u);
   EXPECT_LT(static_cast<std::size_t>(job.FilesDone()), job.FileCount());
+}
+
+// The labels, check boxes and radio buttons of the route outputs' dialogs
+// stand on the skin's dialog ground, as the dialog around them does.
+TEST_F(RouteDownloadTest, TheDialogsLabelsStandOnTheSkinsGround) {
+  CVistrel& map = view_->Vistrel();
+  CMapDownloadJob job(map);
+  const auto message = [](std::string_view, unsigned) { return IDOK; };
+  MapDownloadContext download{&map, settings_.get(), &job, [] { return true; }, message};
+  RouteImageContext images;
+  images.map = &map;
+  images.settings = settings_.get();
+  images.message = message;
+  CMapDownloadOptionDlg options(parent_.Handle(), download);
+  CRouteMapSettingDlg imageSettings(parent_.Handle(), images);
+  const struct {
+    const char* name;
+    plat::dlg::Dialog* dialog;
+    int control;
+  } cases[] = {{"city maps", &options, 1496}, {"whole route", &options, 1406}, {"all images", &imageSettings, 1407}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.dialog->Handle() == 0) ASSERT_TRUE(c.dialog->Create());
+    const HWND control = c.dialog->GetDlgItem(c.control);
+    ASSERT_NE(control, 0u);
+    plat::Application::ProcessPendingEvents();
+    plat::WindowImage image;
+    ASSERT_TRUE(plat::RenderWindow(control, &image));
+    EXPECT_EQ(image.Pixel(image.width - 2, image.height / 2), GetAppSkin().dialogBG);
+  }
 }
 
 // The size checks before a download, over a destination drive of a given

@@ -5,6 +5,9 @@
 
 #include "app/route/route_name_dlg.h"
 #include "app/route/saved_route_list_dlg.h"
+#include "platform/window/input.h"
+#include "platform/window/message_loop.h"
+#include "platform/draw/dc.h"
 #include "app/route/saved_routes.h"
 #include "app/service/mybox_records.h"
 #include "platform/dialog/dialog.h"
@@ -317,6 +320,7 @@ TEST_F(SavedRoutesTest, ListDialogShowsRenamesExportsAndDeletes) {
       EXPECT_EQ(dlg.List().GetItemText(dlg.List().GetSelectionMark(), 0), name);
     };
     for (int i = 0; i < dlg.List().GetItemCount(); ++i) rows += dlg.List().GetItemText(i, 0) + ";";
+    dlg.ShowWindow(true);  // on the screen, where the keys go
     EXPECT_EQ(states(), "0000");
     select("car");
     EXPECT_EQ(states(), "1111");
@@ -324,9 +328,25 @@ TEST_F(SavedRoutesTest, ListDialogShowsRenamesExportsAndDeletes) {
     EXPECT_EQ(states(), "1101");
     dlg.List().SendMessage(WM_KEYDOWN, VK_HOME, 0);
     select("car");
+    // After the rename and after the export the list keeps the route chosen,
+    // and the keys.
+    const auto chosenRow = [&] {
+      const int row = dlg.List().GetNextItem(-1, LVNI_SELECTED);
+      return row < 0 ? std::string() : dlg.List().GetItemText(row, 0);
+    };
     dlg.Button(kSavedRouteRename).SendMessage(BM_CLICK, 0, 0);
+    EXPECT_EQ(chosenRow(), "renamed");
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return plat::GetFocus() == dlg.List().Handle(); }, 60000));
+    EXPECT_EQ(states(), "1111");
     select("renamed");
     dlg.Button(kSavedRouteExport).SendMessage(BM_CLICK, 0, 0);
+    EXPECT_EQ(chosenRow(), "renamed");
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return plat::GetFocus() == dlg.List().Handle(); }, 60000));
+    // The date column shows its dates whole.
+    const std::unique_ptr<plat::draw::DC> dc = plat::draw::DC::CreateMemory();
+    if (dlg.List().GetFont()) dc->SelectFont(dlg.List().GetFont());
+    EXPECT_GT(dlg.List().GetColumnWidth(1), dc->GetTextExtent(dlg.List().GetItemText(0, 1)).cx + 4);
+    EXPECT_LE(dlg.List().GetColumnWidth(0) + dlg.List().GetColumnWidth(1), RectWidth(dlg.List().GetClientRect()));
     dlg.Button(kSavedRouteDelete).SendMessage(BM_CLICK, 0, 0);
     EXPECT_EQ(dlg.List().GetItemCount(), 2);
     dlg.List().SendMessage(WM_KEYDOWN, VK_HOME, 0);

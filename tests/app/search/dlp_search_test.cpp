@@ -23,6 +23,7 @@
 #include "platform/window/window_image.h"
 #include "tests/app/service/service_fixture.h"
 #include "tests/service/dlp_service.h"
+#include "tests/support/text_fit.h"
 
 using namespace plat::literals;
 using testservice::DlpService;
@@ -440,6 +441,26 @@ TEST_F(DLPDialogsTest, AWrongPasswordLeadsBackToTheEntryWithTheBoxKept) {
   plat::SendMessage(entry_->Handle(), WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED),
                     static_cast<LPARAM>(Item(*entry_, IDCANCEL).Handle()));
   EXPECT_EQ(host_->closed, 1);
+}
+
+// The result lines show their texts whole: the system error of a refused
+// request, and each accuracy text of a found phone.
+TEST_F(DLPDialogsTest, TheResultTextsShowWhole) {
+  entry_->ShowEntry();
+  CDLPSearchDlg& search = entry_->SearchDialog();
+  dlp_->SetAnswer(std::optional<std::string>("9999\r\n"));
+  TypeEntry(kPhone, "secret");
+  plat::SendMessage(entry_->Handle(), WM_COMMAND, MakeWParam(IDOK, BN_CLICKED),
+                    static_cast<LPARAM>(Item(*entry_, IDOK).Handle()));
+  AnswerDialog(VornNetForPC_DLPReferencePos, 1);
+  ASSERT_EQ(Item(search, dlp_ids::kLine1).GetWindowText(), "システムエラー又は利用限度額オーバーです。"_sj);
+  std::vector<pntest::CutText> cuts = pntest::FindCutTexts(search.Handle());
+  EXPECT_TRUE(cuts.empty()) << pntest::Describe(cuts);
+  for (const double metres : {500.0, 100.0, 10.0, -1.0}) {
+    Item(search, dlp_ids::kLine2).SetWindowText(CDLPSearch::AccuracyText(metres));
+    cuts = pntest::FindCutTexts(search.Handle());
+    EXPECT_TRUE(cuts.empty()) << metres << ": " << pntest::Describe(cuts);
+  }
 }
 
 // Where a colour lies between two others: the share of `to` on the line

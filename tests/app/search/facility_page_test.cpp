@@ -8,8 +8,11 @@
 #include <string_view>
 
 #include "app/common/registered_messages.h"
+#include "app/common/icon_list.h"
 #include "app/search/facility_search_page.h"
+#include "app/search/near_facility_page.h"
 #include "platform/controls/combo_box.h"
+#include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/search/page_fixture.h"
 
@@ -105,6 +108,22 @@ TEST_F(FacilityPageTest, EmptyPageAfterResultsStepsBackOnceThenSaysNotFound) {
   EXPECT_EQ(0, Page().IsBusy());
 }
 
+// A next page whose answer is lost leaves no paging over the emptied
+// list: the page buttons are off, and paging starts again from the first.
+TEST_F(FacilityPageTest, ALostPageLeavesNoPagingBehind) {
+  SearchRamen();
+  ASSERT_TRUE(Page().GetView().nextEnabled);
+  service_.Route("POST", testservice::SearchService::PathOf("FreePOI2"),
+                 [](const RecordedRequest&) { return Reply(500, ""); });
+  Page().OnNextPage();
+  ASSERT_TRUE(Idle());
+  ASSERT_TRUE(Pump([&] { return host_.offline > 0; }));  // the palette's error path
+  EXPECT_TRUE(Page().GetView().lines.empty());
+  EXPECT_EQ(1, Page().StartPosition());
+  EXPECT_FALSE(Page().GetView().nextEnabled);
+  EXPECT_FALSE(Page().GetView().prevEnabled);
+}
+
 TEST_F(FacilityPageTest, GenreTreeFromTheIconListSearchesWithTheGenresIcon) {
   search_->SetIconGenres({{"01000", "飲食"_sj, "01001", "ラーメン"_sj, "i7.bmp"},
                           {"01000", "飲食"_sj, "01002", "カフェ"_sj, ""},
@@ -137,6 +156,70 @@ TEST_F(FacilityPageTest, GenreTreeFromTheIconListSearchesWithTheGenresIcon) {
   host_.online = 0;
   EXPECT_EQ(0, Page().LoadGenreList());
   EXPECT_EQ(3u, Page().GenreList().size());
+}
+
+// Lists that the service answers in two pages reach the user whole: the 250
+// genres of the icon list (200 and 50) in the genre tree and in the nearby
+// page's tree, and the 350 genres that a keyword matches (200 and 150).
+TEST_F(FacilityPageTest, GenreListsOfTwoPagesAreKeptWhole) {
+  ASSERT_EQ(0, palette_->LoadGenreList());
+  ASSERT_EQ(250u, Page().GenreList().size());
+  EXPECT_EQ("アイコン250"_sjv, Page().FullTree().Items().back().text);
+  EXPECT_GE(Page().GenreIcons()[248], 20000);  // a picture of the second page
+  EXPECT_GE(palette_->NearPage()->Tree().FindChild(Page().GenreList(), "50000", "50250"), 0);
+
+  Page().SetMode(0);
+  Page().SetKeyword("分類"_sj);
+  Page().OnSearchButton();
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(350, Page().MatchedTree().ChildCount());
+  EXPECT_EQ("該当ｼﾞｬﾝﾙ"_sjv, Page().GetView().caption);
+  EXPECT_EQ("350 件"_sjv, Page().GetView().countText);
+  EXPECT_GE(Child(Page().MatchedTree(), "分類350"_sj), 0);
+}
+
+// Without a folder for the icons the genres are listed all the same, and
+// the user is told that their pictures are missing.
+TEST_F(FacilityPageTest, GenresWithoutTheirIconFolderAreListedAndTold) {
+  const std::string folder = GetIconListFolder();
+  plat::fs::RemoveTree(folder);
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(folder, "not a folder"));
+  ASSERT_EQ(0, Page().LoadGenreList());
+  ASSERT_EQ(250u, Page().GenreList().size());
+  EXPECT_EQ(0, Page().GenreIcons()[0]);
+  ASSERT_EQ(1u, host_.messages.size());
+  EXPECT_EQ("ジャンルのアイコンを保存できませんでした。\r\nアイコンなしで表示します。"_sjv, host_.messages[0]);
+  plat::fs::RemoveFile(folder);
+}
+
+// The genres of the demo's icon list are the world's: each one finds
+// facilities by genre, and around the world's centre on the nearby page.
+TEST_F(FacilityPageTest, EveryGenreOfTheWorldFindsFacilities) {
+  search_->UseWorldGenres();
+  ASSERT_EQ(0, palette_->LoadGenreList());
+  const auto& items = Page().FullTree().Items();
+  int genres = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].heading) continue;
+    ++genres;
+    Page().ToggleGenre(CFacilitySearchPage::kGenreTree, static_cast<int>(i));
+    ASSERT_TRUE(Idle());
+    EXPECT_FALSE(Page().Results().empty()) << items[i].text;
+    EXPECT_GE(Page().GenreIcons()[static_cast<std::size_t>(items[i].record)], 20000) << items[i].text;
+  }
+  EXPECT_EQ(3, genres);
+  CNearPoiSearchPage& near = *palette_->NearPage();
+  host_.lon = testservice::SearchService::kCentreLon;
+  host_.lat = testservice::SearchService::kCentreLat;
+  near.SetMethod(1);
+  near.SetValue("1000");
+  for (std::size_t i = 0; i < near.Tree().Items().size(); ++i) {
+    if (near.Tree().Items()[i].heading) continue;
+    const int before = near.Total();
+    near.ToggleGenre(static_cast<int>(i));
+    ASSERT_TRUE(Pump([&] { return near.IsBusy() == 0; }));
+    EXPECT_GT(near.Total(), before) << near.Tree().Items()[i].text;
+  }
 }
 
 TEST_F(FacilityPageTest, ChosenResultCentresRecordsAndCopies) {

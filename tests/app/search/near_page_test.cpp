@@ -12,6 +12,7 @@
 #include "app/search/facility_search_page.h"
 #include "app/search/near_facility_page.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/window_image.h"
 #include "tests/app/search/page_fixture.h"
 
 using namespace plat::literals;
@@ -91,6 +92,53 @@ TEST_F(NearPageTest, EachCheckedGenreAddsOneGroupWithTheNextBallAndMarker) {
   ASSERT_TRUE(Idle());
   ASSERT_EQ(1u, groups.size());
   EXPECT_EQ(1, groups[0].marker);
+}
+
+// A genre with its own picture heads its group with that picture, drawn
+// in the room its text leaves, and no ball.
+using NearPagePictureTest = SearchPageTest;
+TEST_F(NearPagePictureTest, AGenreWithAPictureHeadsItsGroupWithIt) {
+  search_->UseWorldGenres();
+  ASSERT_EQ(0, palette_->LoadGenreList());
+  host_.lon = SearchService::kCentreLon;
+  host_.lat = SearchService::kCentreLat;
+  palette_->Show(true);
+  ASSERT_TRUE(palette_->ShowPage(kPageNearby));
+  CNearPoiSearchPage& page = *palette_->NearPage();
+  const int ramen = page.Tree().FindChild(palette_->FacilityPage()->GenreList(), "01000", "01001");
+  ASSERT_GE(ramen, 0);
+  page.ToggleGenre(ramen);
+  ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0 && !page.Groups().empty(); }));
+  page.Sync();
+  CIconTree& tree = page.ResultTreeControl();
+  const HTREEITEM heading = tree.GetChildItem(TVI_ROOT);
+  ASSERT_NE(0u, heading);
+  EXPECT_EQ(0u, tree.GetItemState(heading, TVIS_STATEIMAGEMASK));
+  RECT row{};
+  ASSERT_TRUE(tree.GetItemRect(heading, &row, false));
+  plat::WindowImage image;
+  ASSERT_TRUE(plat::RenderWindow(tree.Handle(), &image));
+  int picture = 0;
+  for (int y = row.top; y < row.bottom; ++y)
+    for (int x = row.left; x < row.right && x < image.width; ++x) picture += image.Pixel(x, y) == RGB(0xD8, 0x3C, 0x3C);
+  EXPECT_GT(picture, 20);
+}
+
+// The counter shows from the first genre ticked: empty while it searches,
+// then the number found, "0 件" for none.
+TEST_F(NearPageTest, TheCounterShowsFromTheFirstGenre) {
+  Page().ToggleGenre(Child("駐車場"_sj));
+  EXPECT_TRUE(Page().GetView().countShown);
+  ASSERT_TRUE(Idle());
+  EXPECT_TRUE(Page().GetView().countShown);
+  EXPECT_EQ("1 件"_sjv, Page().GetView().countText);
+  Page().OnClear();
+  Page().SetMethod(1);  // within 1000 m, far from every facility
+  host_.lon += 900000;
+  Page().ToggleGenre(Child("カフェ"_sj));
+  ASSERT_TRUE(Idle());
+  EXPECT_TRUE(Page().GetView().countShown);
+  EXPECT_EQ("0 件"_sjv, Page().GetView().countText);
 }
 
 TEST_F(NearPageTest, DistanceMethodKeepsFacilitiesWithinTheDistance) {

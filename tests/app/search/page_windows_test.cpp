@@ -458,13 +458,14 @@ TEST_F(PageWindowsTest, NearPageChecksGenresIntoBallGroupsAndClears) {
   }
   ASSERT_TRUE(Pump([&] { return page.IsBusy() == 0 && page.Groups().size() == 2; }));
   plat::Application::ProcessPendingEvents();
-  // One heading per group with its ball, its results below it.
+  // One heading per group with its results below it: ラーメン's downloaded
+  // picture in place of its ball, カフェ with the second ball.
   std::vector<int> balls;
   for (HTREEITEM h = results.GetRootItem(); h != 0; h = results.GetNextSiblingItem(h)) {
     balls.push_back(CheckImage(results, h));
     EXPECT_FALSE(Children(results, h).empty());
   }
-  EXPECT_EQ((std::vector<int>{1, 2}), balls);
+  EXPECT_EQ((std::vector<int>{0, 2}), balls);
   EXPECT_EQ(page.Groups()[0].results[0].line, results.GetItemText(results.GetChildItem(results.GetRootItem())));
     // Choosing a result frames it with the centre.
   results.SelectItem(results.GetChildItem(results.GetRootItem()));

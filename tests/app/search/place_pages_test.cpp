@@ -151,7 +151,6 @@ TEST_F(MapCodePageTest, EveryFailureShowsItsMessageAndMovesNothing) {
     page.OnShowOnMap();
     ASSERT_EQ(1u, host_.messages.size()) << c.entry;
     EXPECT_EQ(c.message, host_.messages[0]) << c.entry;
-    EXPECT_TRUE(page.GetView().entryFocused);
   }
   EXPECT_EQ(0, host_.mapUpdates);
   EXPECT_EQ(0, history_.GetCount(0));

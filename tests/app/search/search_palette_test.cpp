@@ -232,6 +232,29 @@ TEST_F(SearchPaletteTest, DrillDownFromPrefectureToBlock) {
   EXPECT_EQ("東京都千代田区丸の内一丁目1番-2番地"_sjv, page_->BuildAddressText(parcel));
 }
 
+// The list's 地図表示 follows every move of the selection, also one the
+// tree makes itself: 東京都 collapsed over its chosen city takes the
+// selection, and a prefecture is no place to show.
+TEST_F(SearchPaletteTest, TheAddressListFollowsASelectionMovedByACollapse) {
+  palette_->Show(true);
+  palette_->ShowPage(kPageAddress);
+  const HTREEITEM tokyo = Open("東京都"_sj);
+  plat::ctl::TreeView& tree = page_->ListTree();
+  const HTREEITEM chuo = Find(tree, "中央区"_sj, tokyo);
+  ASSERT_NE(0u, chuo);
+  RECT r{};
+  ASSERT_TRUE(tree.GetItemRect(chuo, &r, true));
+  tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(r.left + 2, (r.top + r.bottom) / 2));
+  tree.SendMessage(WM_LBUTTONUP, 0, MakeLParam(r.left + 2, (r.top + r.bottom) / 2));
+  ASSERT_EQ(chuo, tree.GetSelectedItem());
+  EXPECT_TRUE(page_->ShowButton().IsEnabled());
+  tree.Expand(tokyo, TVE_COLLAPSE);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(tokyo, tree.GetSelectedItem());
+  EXPECT_FALSE(page_->ShowButton().IsEnabled());
+  EXPECT_FALSE(page_->GetView().showEnabled);
+}
+
 TEST_F(SearchPaletteTest, StopAndClearMidSearchLeaveThePageIdle) {
   HoldRoute("SrchAddr2");
   plat::ctl::TreeView& tree = page_->ListTree();
@@ -376,6 +399,34 @@ TEST_F(SearchPaletteTest, TheAddressPageControlsFollowWhatTheUserDoes) {
   keyword.ShowDropDown(false);
 }
 
+// Collapsing a prefecture over its selected ward selects the prefecture,
+// and the page follows: 地図表示 goes off with the ward.
+TEST_F(SearchPaletteTest, ACollapseThatTakesTheSelectionReachesThePage) {
+  palette_->Show(true);
+  palette_->ShowPage(kPageAddress);
+  plat::ctl::TreeView& tree = page_->ListTree();
+  const HTREEITEM tokyo = Open("東京都"_sj);
+  const HTREEITEM ward = Find(tree, "千代田区"_sj, tokyo);
+  ASSERT_NE(0u, ward);
+  const auto press = [&](POINT p) {
+    tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(p.x, p.y));
+    tree.SendMessage(WM_LBUTTONUP, 0, MakeLParam(p.x, p.y));
+  };
+  RECT label{};
+  tree.EnsureVisible(ward);
+  ASSERT_TRUE(tree.GetItemRect(ward, &label, true));
+  press(POINT{(label.left + label.right) / 2, (label.top + label.bottom) / 2});
+  ASSERT_EQ(ward, tree.GetSelectedItem());
+  plat::ctl::Control* show = page_->GetDlgItemControl(address_ids::kShowButton);
+  ASSERT_NE(nullptr, show);
+  EXPECT_TRUE(show->IsEnabled());
+  ASSERT_TRUE(tree.GetItemRect(tokyo, &label, true));
+  press(POINT{label.left - tree.GetIndent() / 2, (label.top + label.bottom) / 2});  // its button
+  EXPECT_EQ(tokyo, tree.GetSelectedItem());
+  EXPECT_FALSE(page_->GetView().showEnabled);
+  EXPECT_FALSE(show->IsEnabled());
+}
+
 TEST_F(SearchPaletteTest, PrefectureRangeAndCloseButton) {
   plat::ctl::ComboBox& range = palette_->PrefectureCombo();
   ASSERT_EQ(48, range.GetCount());
@@ -466,6 +517,35 @@ TEST_F(HistoryPageTest, ShowRecordsAgainAndDeleteRemovesExactlyTheSelectedEntrie
   page->OnDeleteAll();
   EXPECT_EQ(0, h.GetCount(0));
   EXPECT_EQ("履歴が保存されていません。"_sjv, page->Lines()[0].text);
+}
+
+// 地図表示 on an entry puts the line of its kind's page on the clipboard
+// (when the setting asks for it), whichever page found it.
+TEST_F(HistoryPageTest, ShowingAnEntryCopiesTheLineOfItsKindsPage) {
+  const_cast<RegistryValues&>(settings_->Registry().Values()).settingFlag = 0x40000;
+  const std::string at = ",\"139,43,20.00\",\"35,41,00.00\"";
+  const struct {
+    int kind;
+    std::string name, tel, address, line;
+  } cases[] = {
+      {1, "東京都千代田区"_sj, "", "", "QUELMA,住所,東京都千代田区"_sj + at},
+      {2, "喫茶店"_sj, "03-1111-2222", "丸の内"_sj, "QUELMA,施設,喫茶店,0311112222,丸の内"_sj + at},
+      {3, "12000031*4", "", "", "QUELMA,ﾏｯﾌﾟｺｰﾄﾞ,12000031*4"_sj + at},
+      {4, "経度 139°43′20.00″ \r\n 緯度  35°41′00.00″ "_sj, "", "", "QUELMA,経緯度"_sj + at},
+      {5, "100-0001", "", "", "QUELMA,郵便番号,1000001"_sj + at},
+      {6, "寿司太郎"_sj, "03-1234-5678", "東京都千代田区丸の内"_sj, "QUELMA,ﾀｳﾝﾍﾟｰｼﾞ業種,寿司太郎,0312345678,東京都千代田区丸の内"_sj + at},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    palette_->History().RemoveKind(0);
+    ASSERT_EQ(0, palette_->History().AddFull(c.kind, c.name.c_str(), c.tel.c_str(), "", c.address.c_str(), 503000000,
+                                             128460000));
+    host_.clipboard.clear();
+    ASSERT_TRUE(palette_->ShowPage(kPageHistory));
+    page->List().SetCurSel(0);
+    page->OnShowOnMap();
+    EXPECT_EQ(c.line, host_.clipboard);
+  }
 }
 
 }  // namespace

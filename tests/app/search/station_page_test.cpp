@@ -121,6 +121,28 @@ TEST_F(StationPageTest, AroundTakesTheNextBallOfTheNearbySequence) {
   EXPECT_FALSE(host_.icons.has_value());
 }
 
+// The prefecture range is off while a search by name runs and on again
+// with its answer; around the map centre it is off, also when the program
+// switches the page to around.
+TEST_F(StationPageTest, ThePrefectureRangeFollowsTheSearchAndTheMode) {
+  palette_->Show(true);
+  ASSERT_TRUE(palette_->ShowPage(kPageStation));
+  plat::ctl::ComboBox& range = palette_->PrefectureCombo();
+  ASSERT_TRUE(range.IsEnabled());
+  HoldRoute("FreeEki");
+  Page().SetKeyword("駅"_sj);
+  Page().OnSearchButton();
+  EXPECT_FALSE(range.IsEnabled());
+  release_ = true;
+  ASSERT_TRUE(Idle());
+  EXPECT_TRUE(range.IsEnabled());
+  Page().SearchAroundCentre();
+  EXPECT_EQ(1, Page().Mode());
+  EXPECT_FALSE(range.IsEnabled());
+  ASSERT_TRUE(Idle());
+  EXPECT_FALSE(range.IsEnabled());
+}
+
 TEST_F(StationPageTest, AroundValuesAreChecked) {
   Page().SetMode(1);
   struct Case {

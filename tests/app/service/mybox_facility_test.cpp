@@ -300,7 +300,7 @@ TEST_F(MyBoxTest, GenresAndTheUpdateDatesOfTheSync) {
   EXPECT_EQ(client_->GetUpdateDateItem(0, nullptr, &date), 0);
   ASSERT_EQ(client_->GetUpdateDateFolder(0, &id, &date), 1);
   EXPECT_EQ(id, fid);
-  EXPECT_EQ(client_->GetUpdateStamp(), mybox_->FindFavourite(kAid, 2)->lstupdt);  // the last change
+  EXPECT_EQ(client_->GetUpdateStamp(), "2024-03-01-00-00-00");  // the genre list's date, not moved by the adds
   EXPECT_EQ(client_->GetUpdateDateCount(nullptr, &folders), 0);
 
   plat::Application::ProcessPendingEvents();

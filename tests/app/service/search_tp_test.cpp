@@ -92,8 +92,15 @@ TEST_F(SearchTPTest, ListingsByNameKindNearbyAndNumber) {
   EXPECT_NE(near.body.find("&ljnrd=10000&mjnrd=all&sjnrd=all&lttd=128448000&lgtd=502920000&knsu=0&rad=500"),
             std::string::npos);
 
+  // The number's digits alone, whatever separates them.
+  std::size_t answers = 0;
+  for (const std::string typed : {std::string("03 1234 5678"), "　0312345678"_sj + std::string()}) {
+    ASSERT_EQ(client_->SearchTPTel(1, typed, 0), 1);
+    ASSERT_TRUE(WaitMsg(VornNetForPC_GetTPTel, ++answers));
+    EXPECT_EQ(Value(RequestsTo("t_telpoi").back(), "tno"), "0312345678") << typed;
+  }
   ASSERT_EQ(client_->SearchTPTel(1, "03-1234-5678", 0), 1);
-  ASSERT_TRUE(WaitMsg(VornNetForPC_GetTPTel));
+  ASSERT_TRUE(WaitMsg(VornNetForPC_GetTPTel, ++answers));
   EXPECT_EQ(Value(RequestsTo("t_telpoi").back(), "tno"), "0312345678");
   EXPECT_EQ(client_->GetResultCode(), 3320000);
   tagSTPTELDATA tel{};
@@ -105,7 +112,7 @@ TEST_F(SearchTPTest, ListingsByNameKindNearbyAndNumber) {
   // An empty answer of the phone directory is a communication failure.
   service_.Route("POST", SearchService::PathOf("t_telpoi"), [](const RecordedRequest&) { return Reply(200, ""); });
   ASSERT_EQ(client_->SearchTPTel(1, "0", 0), 1);
-  ASSERT_TRUE(WaitMsg(VornNetForPC_GetTPTel, 2));
+  ASSERT_TRUE(WaitMsg(VornNetForPC_GetTPTel, ++answers));
   EXPECT_EQ(client_->GetResultCode(), 2000000);
 }
 

@@ -192,12 +192,13 @@ TEST_F(PrintJob, MarginsAreCheckedBeforePrinting) {
   EXPECT_EQ(panel.MarginText(CPrintPanel::kRight), panel.MarginText(CPrintPanel::kLeft));
   EXPECT_FALSE(plat::fs::IsFile(Pdf()));
 
-  // Too large together: the margins stay as typed.
+  // Too large together: the panel says so as the second is typed, the print
+  // job again; the margins stay as typed.
   host_.messages.clear();
   panel.SetMarginText(CPrintPanel::kTop, "150");
   panel.SetMarginText(CPrintPanel::kBottom, "150");
   panel.Print();
-  EXPECT_EQ(host_.messages, std::vector<std::string>{"縦方向の余白のサイズが大きすぎます。"_sj});
+  EXPECT_EQ(host_.messages, std::vector<std::string>(2, "縦方向の余白のサイズが大きすぎます。"_sj));
   EXPECT_EQ(panel.GetMargin(CPrintPanel::kTop), 150.0);
   // Out-of-range texts are not stored.
   panel.SetMarginText(CPrintPanel::kTop, "-1");

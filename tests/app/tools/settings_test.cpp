@@ -1,6 +1,11 @@
 // The settings palette's pages and the cache settings dialog over the real
 // map control, with the program's side recorded by a host.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -50,7 +55,7 @@ struct SettingsHost : CSettingHost {
     messages.emplace_back(text);
     return answer;
   }
-  int BrowseFolder(const std::string&, std::string* chosen) override {
+  int BrowseFolder(const std::string&, plat::ctl::Control*, std::string* chosen) override {
     *chosen = browsed;
     return browsed.empty() ? IDCANCEL : IDOK;
   }
@@ -71,7 +76,7 @@ struct SettingsHost : CSettingHost {
   void CloseSettings() override { ++closes; }
   void MoveMap(int lon, int lat) override { map->UpdateMap(lon, lat, map->GetScale(), 0.0); }
   CDLPHistory& PhoneHistory() override { return history; }
-  std::string UserId() override { return "user1"; }
+  std::string PhoneHistoryUser() override { return "user1"; }
   void Relogin() override {}
   HWND MainWindow() override { return 0; }
 };
@@ -105,6 +110,18 @@ class Settings : public ::testing::Test {
     plat::ctl::Button& box = page.Check(id);
     box.SetCheck(box.GetCheck() == 1 ? 0 : 1);
     Click(page, id);
+  }
+  // The cache dialog's キャッシュクリア pressed, then ｷｬﾝｾﾙ.
+  void ClearAndCancel() {
+    plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+      static_cast<CCacheSettingDlg&>(d).ClearCache();
+      return IDCANCEL;
+    });
+    {
+      CCacheSettingDlg dialog(parent_.Handle(), host_);
+      dialog.DoModal();
+    }
+    plat::dlg::SetModalDialogResponder({});
   }
   std::string Write(const std::string& relative, const std::string& text = "x") {
     const std::string path = plat::fs::Join(world_.cache(), relative);
@@ -278,6 +295,23 @@ TEST_F(Settings, HomePositionIsStoredAndVisitedThereAndBack) {
   EXPECT_EQ(page.Button(kGoHome).GetWindowText(), "ﾎｰﾑﾎﾟｼﾞｼｮﾝへ"_sj);
 }
 
+// Choosing a display switch timing writes its band at once and no other
+// setting (the flags wait for the close).
+TEST_F(Settings, TheSwitchTimingWritesItsBandAlone) {
+  CGeneralSettingPage page(parent_.Handle(), host_);
+  ASSERT_TRUE(page.Create());
+  page.BandCombo().AddString("A");
+  page.BandCombo().AddString("B");
+  page.BandCombo().UserChoose(1);
+  auto key = plat::reg::RegKey::Open(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+  ASSERT_TRUE(key.has_value());
+  std::uint32_t band = 0, value = 0;
+  EXPECT_TRUE(key->QueryDword("BandIndex", band));
+  EXPECT_EQ(band, 1u);
+  EXPECT_FALSE(key->QueryDword("SettingFlag", value));
+  EXPECT_FALSE(key->QueryDword("LayerIndex", value));
+}
+
 TEST_F(Settings, ErasingThePhoneOnTheMapKeepsItsNewestPosition) {
   host_.history.SetFolder(world_.cache().c_str());
   host_.history.AddPosition("09011112222", kCentreLon, kCentreLat, "200101010000");
@@ -329,19 +363,65 @@ TEST_F(Settings, ClearingTheCacheKeepsTheUsersDataAndStaysAfterCancel) {
   const std::string mapData = plat::fs::Join(world_.cache(), "MapData");
   ASSERT_TRUE(plat::fs::MakeDirectories(mapData + "/14", 0700));
   ASSERT_TRUE(plat::fs::WriteFileAtomic(mapData + "/14/frame.dat", "frame", 0600));
-  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
-    static_cast<CCacheSettingDlg&>(d).ClearCache();
-    return IDCANCEL;
-  });
-  {
-    CCacheSettingDlg dialog(parent_.Handle(), host_);
-    dialog.DoModal();
-  }
-  plat::dlg::SetModalDialogResponder({});
+  ClearAndCancel();
   EXPECT_EQ(host_.messages, std::vector<std::string>{"キャッシュを削除しました。"_sj});
   EXPECT_FALSE(plat::fs::Exists(plat::fs::Join(world_.cache(), "MapData")));
   for (const std::string& path : kept) EXPECT_TRUE(plat::fs::IsFile(path)) << path;
   EXPECT_EQ(host_.contentsSaved, 0);
+}
+
+// A file that cannot be deleted while the object lives: a read-only folder
+// for a user, the immutable flag for root (whom permissions do not stop).
+class UndeletableFile {
+ public:
+  explicit UndeletableFile(std::string path) : path_(std::move(path)) {
+    if (geteuid() != 0) {
+      folder_ = std::string(plat::fs::DirName(path_));
+      made_ = chmod(folder_.c_str(), 0500) == 0;
+      return;
+    }
+    const int fd = open(path_.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    int flags = 0;
+    if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags |= FS_IMMUTABLE_FL;
+      made_ = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+  }
+  ~UndeletableFile() {
+    if (!made_) return;
+    if (!folder_.empty()) {
+      chmod(folder_.c_str(), 0700);
+      return;
+    }
+    const int fd = open(path_.c_str(), O_RDONLY);
+    int flags = 0;
+    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_IMMUTABLE_FL;
+      ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd >= 0) close(fd);
+  }
+  bool made() const { return made_; }
+
+ private:
+  std::string path_, folder_;
+  bool made_ = false;
+};
+
+// A clear that leaves part of the cache behind says so and names what is left.
+TEST_F(Settings, AClearThatLeavesAFolderSaysWhichOne) {
+  const std::string mapData = plat::fs::Join(world_.cache(), "MapData");
+  const std::string frame = Write("MapData/14/frame.dat", "frame");
+  Write("MapData_P2/14/frame.dat", "frame");
+  UndeletableFile stays(frame);
+  if (!stays.made()) GTEST_SKIP() << "no file can be made undeletable here";
+  ClearAndCancel();
+  EXPECT_EQ(host_.messages,
+            std::vector<std::string>{"キャッシュを削除できませんでした。次のフォルダが残っています。\n"_sj + mapData});
+  EXPECT_TRUE(plat::fs::IsFile(frame));
+  EXPECT_FALSE(plat::fs::Exists(plat::fs::Join(world_.cache(), "MapData_P2")));
 }
 
 TEST_F(Settings, ANewCacheFolderTakesTheSavedRoutesAndBackupsWithIt) {

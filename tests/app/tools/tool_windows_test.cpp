@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -154,6 +155,76 @@ TEST_F(ToolWindows, PrintPanelShowsItsStateAndTakesInput) {
   EXPECT_FALSE(host_.messages.empty());
   ClickButton(window.Check(IDCANCEL));
   EXPECT_EQ(host_.released, 1);
+}
+
+// The option boxes are painted in the skin's dialog colours.
+TEST_F(ToolWindows, PrintOptionBoxesTakeTheSkinsColours) {
+  skin_.dialogBG = RGB(20, 130, 100);
+  skin_.textDefault = RGB(250, 250, 0);
+  CPrintPanel panel(host_);
+  panel.Open(0, 0, 0, 1);
+  CPrintPanelWindow window(panel, parent_.Handle());
+  ASSERT_TRUE(window.Create(RECT{0, 0, 300, 660}, {"Normal"}));
+  for (int id : {kNoAutoUpdate, kAdmin, kBackground, kMonochrome, kResultIcons}) {
+    plat::WindowImage image;
+    ASSERT_TRUE(plat::RenderWindow(window.Check(id).Handle(), &image));
+    const auto ground = std::count(image.pixels.begin(), image.pixels.end(), skin_.dialogBG);
+    EXPECT_GT(ground * 2, static_cast<long>(image.pixels.size())) << id;
+  }
+}
+
+// A driver that cannot list its papers: the paper's name by its code, up to
+// 118; any other code is unknown.
+TEST(PrintPanelRules, PaperNamesOfADriverThatCannotListItsPapers) {
+  const struct {
+    int code;
+    std::string name;
+  } papers[] = {{1, "Letter、8 1/2 × 11 インチ"_sj},
+                {33, "B4 Envelope、250 × 353 mm"_sj},
+                {41, "German Legal Fanfold、8 1/2 × 13 インチ"_sj},
+                {42, "B4 (ISO) 250 x 353 mm"},
+                {43, "Japanese Postcard 100 x 148 mm"},
+                {48, "RESERVED--DO NOT USE"},
+                {49, "RESERVED--DO NOT USE"},
+                {50, "Letter Extra 9\xBD x 12 in"},
+                {75, "Letter Rotated 11 x 8 1/2 11 in"},
+                {100, "PRC Envelope #5 110 x 220 mm"},
+                {118, "PRC Envelope #10 Rotated 458 x 324 mm"},
+                {0, "不明"_sj},
+                {119, "不明"_sj},
+                {-3, "不明"_sj}};
+  for (const auto& p : papers) EXPECT_EQ(CPrintPanel::PaperNameOfCode(p.code), p.name) << p.code;
+}
+
+// Two margins that each fit the paper but together leave the map no room
+// are not kept, and the panel says so at once, once until they fit again;
+// the preview never loses its map.
+TEST_F(ToolWindows, MarginsThatLeaveTheMapNoRoomAreToldAtOnce) {
+  CPrintPanel panel(host_);
+  panel.Open(0, 0, 0, 1);
+  CPrintPanelWindow window(panel, parent_.Handle());
+  ASSERT_TRUE(window.Create(RECT{0, 0, 300, 660}, {"Normal"}));
+  const int width = panel.Caps().horzSize, height = panel.Caps().vertSize;
+  ASSERT_GT(width, 100);
+  const auto text = [](int mm) { return std::to_string(mm); };
+  host_.messages.clear();
+  Type(window.MarginEdit(CPrintPanel::kRight), text(width / 2));
+  ASSERT_EQ(panel.GetMargin(CPrintPanel::kRight), width / 2);
+  Type(window.MarginEdit(CPrintPanel::kLeft), text(width / 2 + 10));
+  Type(window.MarginEdit(CPrintPanel::kLeft), text(width / 2 + 20));
+  EXPECT_LT(panel.GetMargin(CPrintPanel::kLeft), width / 2.0);
+  EXPECT_EQ(host_.messages, std::vector<std::string>{"横方向の余白のサイズが大きすぎます。"_sj});
+  Type(window.MarginEdit(CPrintPanel::kLeft), text(20));
+  EXPECT_EQ(panel.GetMargin(CPrintPanel::kLeft), 20);
+  Type(window.MarginEdit(CPrintPanel::kLeft), text(width));
+  EXPECT_EQ(host_.messages.size(), 2u);
+  EXPECT_EQ(panel.GetMargin(CPrintPanel::kLeft), 20);
+
+  host_.messages.clear();
+  Type(window.MarginEdit(CPrintPanel::kTop), text(height / 2));
+  Type(window.MarginEdit(CPrintPanel::kBottom), text(height - height / 2 + 5));
+  EXPECT_EQ(host_.messages, std::vector<std::string>{"縦方向の余白のサイズが大きすぎます。"_sj});
+  EXPECT_LT(panel.GetMargin(CPrintPanel::kBottom) + panel.GetMargin(CPrintPanel::kTop), height);
 }
 
 // Resizing: the buttons keep to the bottom with the check boxes and the map

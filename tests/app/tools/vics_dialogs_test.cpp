@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QDateTimeEdit>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 #include <string>
 #include <vector>
@@ -214,6 +217,20 @@ TEST_F(VicsDialogs, StatDialogTextsPlaceDragAndClose) {
   dlg.SetStatus(0, "2026/12/15 11:00");
   EXPECT_EQ(dlg.WindowRect().left, first.left + 45);
   EXPECT_EQ(dlg.WindowRect().top, first.top + 60);
+
+  // Pressed on one of its texts, as on any point of its face, the dialog
+  // follows the mouse (released where the moved dialog's text is now under
+  // the pointer).
+  {
+    const RECT placed = dlg.WindowRect(), heading = dlg.Heading().GetWindowRect();
+    QWindow* window = plat::WidgetOf(dlg.FrameHandle())->windowHandle();
+    const QPoint at(heading.left + 3 - placed.left, heading.top + 3 - placed.top);
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTest::mouseMove(window, at + QPoint(15, 20));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    EXPECT_EQ(dlg.WindowRect().left, placed.left + 15);
+    EXPECT_EQ(dlg.WindowRect().top, placed.top + 20);
+  }
 
   host_.mode = 0;
   Click(dlg.FetchButton());

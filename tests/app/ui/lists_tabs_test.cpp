@@ -96,6 +96,27 @@ TEST_F(ListsTest, GridRowsMeasureByLinesAndDrawTheSecondLineHalfWayDown) {
   list.Destroy();
 }
 
+// A one-line row wider than the list is shown on two lines, whole: it
+// leaves as much ink in a narrow list as on one line in a wide one.
+TEST_F(ListsTest, AGridRowTooWideForTheListShowsOnTwoLines) {
+  const std::string line = "指定された情報では、該当するデータがありませんでした。"_sj;
+  CGridListBox wide;
+  ASSERT_TRUE(wide.Create(WS_VISIBLE | LBS_OWNERDRAWVARIABLE, RECT{0, 0, 700, 60}, dlg_.Handle(), 502));
+  wide.SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+  ASSERT_EQ(wide.GetItemHeightAt(0), TextHeight(13) + 6);
+  const long long whole = DarkPixels(Shot(), RECT{0, 0, 700, wide.GetItemHeightAt(0) - 1});
+  wide.Destroy();
+
+  CGridListBox narrow;
+  ASSERT_TRUE(narrow.Create(WS_VISIBLE | LBS_OWNERDRAWVARIABLE, RECT{0, 0, 200, 100}, dlg_.Handle(), 503));
+  narrow.SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+  EXPECT_EQ(narrow.GetItemHeightAt(0), 2 * TextHeight(13) + 6);
+  EXPECT_LE(narrow.WidestRow(), 200);
+  const long long shown = DarkPixels(Shot(), RECT{0, 0, 200, narrow.GetItemHeightAt(0) - 1});
+  EXPECT_GE(shown, whole * 95 / 100) << shown << " of " << whole;
+  narrow.Destroy();
+}
+
 TEST_F(ListsTest, PictureRowsAreAtLeast26High) {
   CGridListBox list;
   list.pictureMode = 1;

@@ -5,6 +5,7 @@
 #include "app/common/registered_messages.h"
 #include "app/ui/controls/skin_font.h"
 #include "app/ui/menus/menu_dlg.h"
+#include "platform/draw/dc.h"
 #include "app/ui/menus/popup_menu_dlg.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/input.h"
@@ -79,8 +80,9 @@ TEST_F(PopupMenuTest, ItemTablesFollowTheKind) {
   EXPECT_STREQ(favorite[0], "メモの編集"_sj);
   EXPECT_STREQ(favorite[7], "お気に入りへ登録する"_sj);
   const auto time = PopupMenuItems(kMenuKindTime, "");
-  ASSERT_EQ(time.size(), 2u);
+  ASSERT_EQ(time.size(), 3u);
   EXPECT_STREQ(time[1], "日時指定で取得"_sj);
+  EXPECT_STREQ(time[2], "渋滞情報表示設定"_sj);
   EXPECT_TRUE(PopupMenuItems(7, "").empty());
 }
 
@@ -306,6 +308,24 @@ TEST_F(MenuDlgTest, ShowsTheLabelsUpToTheFirstGapAndFitsItsHeight) {
   EXPECT_EQ(RectWidth(dlg.GetClientRect()), 141);
   EXPECT_EQ(dlg.WindowRect().left, 250);
   EXPECT_EQ(dlg.WindowRect().top, 260);
+}
+
+// Labels wider than the template's buttons show whole: the buttons, and the
+// dialog with them, widen to the widest label (the route palette's save menu).
+TEST_F(MenuDlgTest, ButtonsWidenToShowTheirLabelsWhole) {
+  CMenuDlg dlg(owner_.Handle());
+  const std::string labels[] = {"携帯端末用のﾙｰﾄ画像作成"_sj, "ﾙｰﾄ保存"_sj, "外部ﾃﾞｰﾀへ書き出す"_sj, "周辺地図保存"_sj};
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(dlg.SetButton(labels[i].c_str(), i, 1), 1);
+  ASSERT_TRUE(dlg.Create());
+  const std::unique_ptr<plat::draw::DC> dc = plat::draw::DC::CreateMemory();
+  for (int i = 0; i < 4; ++i) {
+    CSkinButton& button = dlg.ChoiceButton(i);
+    if (button.GetFont()) dc->SelectFont(button.GetFont());
+    EXPECT_GT(RectWidth(button.GetClientRect()), dc->GetTextExtent(labels[i]).cx + 4) << i;
+    // Inside the dialog, left of the close button's column.
+    EXPECT_LE(button.WindowRect().right, dlg.WindowRect().right) << i;
+  }
+  EXPECT_LE(dlg.CloseButton().WindowRect().right, dlg.WindowRect().right);
 }
 
 TEST_F(MenuDlgTest, CommandsAndLosingActivationReachTheOwner) {

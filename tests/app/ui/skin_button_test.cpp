@@ -1,4 +1,7 @@
 // The bitmap button: cells, commands and the mouse sequences.
+#include <memory>
+#include <string>
+
 #include "app/ui/controls/skin_button.h"
 #include "platform/fs/fs.h"
 #include "platform/window/input.h"
@@ -202,6 +205,41 @@ TEST_F(SkinButtonTest, EnterOnTheButtonClicksIt) {
   plat::Application::ProcessPendingEvents();
   EXPECT_EQ(dlg_.Count(kId, false), 1);
   EXPECT_EQ(dlg_.Count(IDOK, true) + dlg_.Count(IDOK, false), 0);  // the dialog did not see the key
+}
+
+// A command may destroy the button that sends it (a dialog made anew with
+// its window): the button touches nothing of itself afterwards (the
+// address sanitizer sees any read of the freed button).
+TEST_F(SkinButtonTest, AButtonDestroyedByItsOwnCommandIsNotTouchedAgain) {
+  class DestroyingDlg : public RecordingDlg {
+   public:
+    std::unique_ptr<CSkinButton> button;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+      if (msg == WM_COMMAND && LoWord(wParam) == kId) button.reset();
+      return RecordingDlg::WindowProc(msg, wParam, lParam);
+    }
+  };
+  const struct {
+    bool strip, repeat;
+  } cases[] = {{true, false}, {false, false}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.strip) + std::to_string(c.repeat));
+    DestroyingDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.button = std::make_unique<CSkinButton>();
+    ASSERT_TRUE(dlg.button->CreateEx(0, "OK", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
+                                     RECT{kLeft, kTop, kLeft + 50, kTop + 24}, dlg.Handle(), kId));
+    if (c.strip) dlg.button->SetImageFile(strip_.c_str());
+    dlg.button->SetAutoRepeat(c.repeat ? 1 : 0);
+    const HWND button = dlg.button->Handle();
+    plat::SendMessage(button, WM_MOUSEMOVE, 0, MakeLParam(5, 5));
+    plat::SendMessage(button, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 5));
+    if (dlg.button != nullptr) plat::SendMessage(button, WM_LBUTTONUP, 0, MakeLParam(5, 5));
+    EXPECT_EQ(dlg.button, nullptr);
+    EXPECT_FALSE(plat::IsWindow(button));
+    EXPECT_NE(plat::GetCapture(), button);
+    dlg.Destroy();
+  }
 }
 
 TEST_F(SkinButtonTest, FlatFaceUsesTheSkinButtonColours) {

@@ -66,7 +66,7 @@ TEST(ControlResources, WrittenPicturesLoadAsTheControlExpects) {
   EXPECT_EQ(marks.LoadPinMark(), 1);
   EXPECT_EQ(marks.LoadCentreMark(), 1);
 
-  for (int id : {204, 205}) {
+  for (int id : {204, 205, 206, 207}) {
     const HICON icon = plat::dlg::LoadResourceIcon(id);
     ASSERT_NE(icon, 0u) << id;
     int width = 0, height = 0;

@@ -100,11 +100,19 @@ TEST_F(ButtonTest, AutomaticChecksAndRadioGroups) {
 class OwnerDrawn : public ctl::Button {
  public:
   std::vector<DRAWITEMSTRUCT> draws;
+  std::vector<bool> enables;  // WM_ENABLE as it came
 
  protected:
   void DrawItem(const DRAWITEMSTRUCT& dis) override {
     draws.push_back(dis);
-    dis.hDC->FillRect(dis.rcItem, draw::Brush::Solid((dis.itemState & ODS_SELECTED) ? RGB(0, 0, 255) : RGB(0, 255, 0)));
+    const COLORREF face = (dis.itemState & ODS_DISABLED)   ? RGB(128, 128, 128)
+                          : (dis.itemState & ODS_SELECTED) ? RGB(0, 0, 255)
+                                                           : RGB(0, 255, 0);
+    dis.hDC->FillRect(dis.rcItem, draw::Brush::Solid(face));
+  }
+  void OnEnable(bool enable) override {
+    enables.push_back(enable);
+    ctl::Button::OnEnable(enable);
   }
 };
 
@@ -130,6 +138,30 @@ TEST_F(ButtonTest, OwnerDrawnButtonsAreDrawnThroughTheParentsReflection) {
   b.Invalidate(false);
   ASSERT_TRUE(RenderWindow(parent_.Handle(), &image));
   EXPECT_NE(b.draws.back().itemState & ODS_DISABLED, 0u);
+}
+
+// A button enabled or disabled while its parent is disabled is told so
+// (WM_ENABLE, as its own state changes) and shows its new face; enabling or
+// disabling the parent tells it nothing.
+TEST_F(ButtonTest, AButtonChangedUnderADisabledParentShowsItsNewFace) {
+  OwnerDrawn b;
+  ASSERT_TRUE(b.Create("", WS_VISIBLE | BS_OWNERDRAW, RECT{10, 10, 50, 30}, parent_.Handle(), 9));
+  const auto face = [&] {
+    WindowImage image;
+    return RenderWindow(parent_.Handle(), &image) ? image.Pixel(20, 20) : CLR_INVALID;
+  };
+  ASSERT_EQ(face(), RGB(0, 255, 0));
+  parent_.Enable(false);
+  b.Enable(false);
+  EXPECT_EQ(face(), RGB(128, 128, 128));
+  parent_.Enable(true);
+  EXPECT_EQ(face(), RGB(128, 128, 128));
+  parent_.Enable(false);
+  b.Enable(true);
+  EXPECT_EQ(face(), RGB(0, 255, 0));
+  parent_.Enable(true);
+  EXPECT_EQ(face(), RGB(0, 255, 0));
+  EXPECT_EQ(b.enables, (std::vector<bool>{false, true}));
 }
 
 }  // namespace

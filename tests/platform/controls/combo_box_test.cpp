@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include "platform/text/sjis_literal.h"
 #include "platform/window/qt_window.h"
@@ -168,6 +169,23 @@ TEST_F(ComboBoxTest, ItemsAddedWhenTheListOpensAreAllShown) {
   std::vector<int> codes;
   for (const Seen& s : parent.Of(WM_COMMAND)) codes.push_back(HiWord(s.wParam));
   EXPECT_EQ((std::vector<int>{CBN_DROPDOWN, CBN_CLOSEUP}), codes);
+}
+
+// A key typed while the list of an entry is open closes the list and goes
+// into the entry; the list's own keys still move in it.
+TEST_F(ComboBoxTest, AKeyTypedWithTheListOpenClosesItAndGoesIntoTheEntry) {
+  ctl::ComboBox c;
+  ASSERT_TRUE(c.Create(WS_VISIBLE | CBS_DROPDOWN, RECT{10, 10, 200, 200}, parent_.Handle(), 12));
+  c.AddString("1000001");
+  c.AddString("1000005");
+  c.ShowDropDown(true);
+  QAbstractItemView* view = Widget(c)->view();
+  ASSERT_TRUE(view->isVisible());
+  QTest::keyClick(view, Qt::Key_Down);
+  EXPECT_TRUE(c.GetDroppedState());
+  QTest::keyClick(view, '7');
+  EXPECT_FALSE(c.GetDroppedState());
+  EXPECT_NE(c.GetWindowText().find('7'), std::string::npos) << c.GetWindowText();
 }
 
 }  // namespace

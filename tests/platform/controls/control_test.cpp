@@ -194,6 +194,22 @@ TEST_F(ControlTest, TheTipShowsOverTheWindowsOwnSurfaceOnly) {
   QToolTip::hideText();
 }
 
+// A window's tip shows while the program is active, also over a window
+// that is not the active one (a bar's button while the main window has the
+// keyboard).
+TEST_F(ControlTest, TipsShowOverAWindowThatIsNotTheActiveOne) {
+  ctl::Control main, bar;
+  ASSERT_TRUE(main.CreateEx(0, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 200}, 0, 0));
+  ASSERT_TRUE(bar.CreateEx(0, "", WS_POPUP | WS_VISIBLE, RECT{400, 0, 500, 50}, main.Handle(), 0));
+  bar.SetToolTipText("tip");
+  QWidget* top = WidgetOf(main.FrameHandle());
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top, 60000));
+  QTest::mouseMove(WidgetOf(bar.FrameHandle())->windowHandle(), QPoint(20, 20));
+  EXPECT_TRUE(Application::ProcessEventsUntil([] { return QToolTip::isVisible() && QToolTip::text() == "tip"; }, 60000));
+  QToolTip::hideText();
+}
+
 TEST_F(ControlTest, EnableMessageForTheControlsOwnStateOnly) {
   SizeRecorder parent, child;
   ASSERT_TRUE(parent.CreateEx(0, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, 0, 0));
@@ -242,6 +258,30 @@ TEST_F(ControlTest, StaticsTakeTheColoursTheirParentAnswers) {
   plain.Invalidate(true);
   ASSERT_TRUE(RenderWindow(parent.Handle(), &image));
   EXPECT_EQ(image.Pixel(90, 10), RGB(0, 128, 0));
+}
+
+// A static that asks for no notification lets a press through to its
+// parent, where the parent's own surface would take it (a dialog dragged by
+// its face); one with SS_NOTIFY takes it and tells its parent it was clicked.
+TEST_F(ControlTest, OnlyNotifyingStaticsTakeThePress) {
+  ParentWindow parent;
+  ASSERT_TRUE(parent.CreateEx(0, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100}, 0, 0));
+  ctl::Static plain, notifying;
+  ASSERT_TRUE(plain.Create("text", WS_VISIBLE, RECT{0, 0, 100, 20}, parent.Handle(), 5));
+  ASSERT_TRUE(notifying.Create("link", WS_VISIBLE | SS_NOTIFY, RECT{0, 50, 100, 70}, parent.Handle(), 6));
+  QWindow* window = WidgetOf(parent.FrameHandle())->windowHandle();
+  ASSERT_NE(window, nullptr);
+  QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(10, 10));
+  const auto presses = parent.Of(WM_LBUTTONDOWN);
+  ASSERT_EQ(presses.size(), 1u) << "the press stayed in the plain static";
+  EXPECT_EQ(PointFromLParam(presses[0].lParam).x, 10);
+  EXPECT_EQ(PointFromLParam(presses[0].lParam).y, 10);
+
+  QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(10, 60));
+  EXPECT_EQ(parent.Of(WM_LBUTTONDOWN).size(), 1u);
+  const auto commands = parent.Of(WM_COMMAND);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].wParam, MakeWParam(6, STN_CLICKED));
 }
 
 TEST_F(ControlTest, StaticTextBreaksIntoLinesAtItsWidth) {

@@ -1,8 +1,16 @@
 // The tree view: stable item ids, the user's expand and drag gestures, and
 // the rich edit's CP932 positions.
+#include <QApplication>
+#include <QTest>
+
+#include <functional>
+
 #include "platform/controls/rich_edit.h"
 #include "platform/controls/tree_view.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/input.h"
+#include "platform/window/qt_window.h"
+#include "platform/window/virtual_keys.h"
 #include "tests/platform/controls/controls_test_util.h"
 
 using namespace plat::literals;
@@ -16,15 +24,28 @@ class TreeParent : public ParentWindow {
   LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
     if (msg == WM_NOTIFY && l != 0) {
       const UINT code = reinterpret_cast<const NMHDR*>(l)->code;
+      if (code == TVN_GETDISPINFO) {
+        reinterpret_cast<NMTVDISPINFO*>(l)->item.cChildren = childrenAnswer;
+        return 0;
+      }
       if (code == NM_DBLCLK) ++doubleClicks;  // an NMHDR alone
       else notes.push_back(*reinterpret_cast<const NMTREEVIEW*>(l));
       if (code == TVN_SELCHANGING) return keepSelection ? 1 : 0;
+      if (code == TVN_ITEMEXPANDING && refuseExpanding) return 1;
+      if (code == TVN_ITEMEXPANDING && fillOnExpanding && tree != nullptr) {
+        const HTREEITEM item = reinterpret_cast<const NMTREEVIEW*>(l)->itemNew.hItem;
+        if (tree->GetChildItem(item) == 0) tree->InsertItem("filled", item);
+      }
     }
     return ParentWindow::WindowProc(msg, w, l);
   }
   std::vector<NMTREEVIEW> notes;
   int doubleClicks = 0;
   bool keepSelection = false;
+  bool refuseExpanding = false;
+  bool fillOnExpanding = false;
+  int childrenAnswer = 0;
+  ctl::TreeView* tree = nullptr;
 };
 
 class TreeViewTest : public ControlsTest {
@@ -33,6 +54,7 @@ class TreeViewTest : public ControlsTest {
     ControlsTest::SetUp();
     ASSERT_TRUE(parent_.CreateEx(0, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 200}, 0, 0));
     ASSERT_TRUE(tree_.Create(WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, RECT{0, 0, 200, 160}, parent_.Handle(), 7));
+    parent_.tree = &tree_;
   }
   void TearDown() override {
     tree_.Destroy();
@@ -50,6 +72,15 @@ class TreeViewTest : public ControlsTest {
     RECT r{};
     EXPECT_TRUE(tree_.GetItemRect(item, &r, true));
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  POINT ButtonCentre(HTREEITEM item) {
+    RECT r{};
+    EXPECT_TRUE(tree_.GetItemRect(item, &r, true));
+    return POINT{r.left - tree_.GetIndent() / 2, (r.top + r.bottom) / 2};
+  }
+  int RowOfLeaf(HTREEITEM item) {
+    RECT r{};
+    return tree_.GetItemRect(item, &r, false) ? r.top / tree_.GetItemHeight() : -1;
   }
 
   TreeParent parent_;
@@ -122,11 +153,14 @@ TEST_F(TreeViewTest, SelectionChangesNameTheOldItemAndCanBeRefused) {
   const HTREEITEM a = tree_.InsertItem("apple");
   const HTREEITEM b = tree_.InsertItem("banana");
   tree_.SelectItem(a);
+  parent_.notes.clear();
   parent_.keepSelection = true;
   const POINT p = LabelCentre(b);
   tree_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(p.x, p.y));
   EXPECT_EQ(tree_.GetSelectedItem(), a);
-  ASSERT_EQ(Notes(TVN_SELCHANGING).size(), 1u);
+  EXPECT_FALSE(tree_.SelectItem(b));  // the program is refused as well
+  EXPECT_EQ(tree_.GetSelectedItem(), a);
+  ASSERT_EQ(Notes(TVN_SELCHANGING).size(), 2u);
   EXPECT_EQ(Notes(TVN_SELCHANGING)[0].itemOld.hItem, a);
   EXPECT_EQ(Notes(TVN_SELCHANGING)[0].itemNew.hItem, b);
   EXPECT_TRUE(Notes(TVN_SELCHANGED).empty());
@@ -136,6 +170,152 @@ TEST_F(TreeViewTest, SelectionChangesNameTheOldItemAndCanBeRefused) {
   ASSERT_EQ(Notes(TVN_SELCHANGED).size(), 1u);
   EXPECT_EQ(Notes(TVN_SELCHANGED)[0].itemOld.hItem, a);
   EXPECT_EQ(parent_.doubleClicks, 1);
+}
+
+// Every change of the selection is announced with its cause: the user's
+// click and key, the program's call, and a collapse that hides the
+// selected item (which moves the selection to the collapsed item).
+TEST_F(TreeViewTest, EveryChangeOfTheSelectionIsAnnouncedWithItsCause) {
+  const HTREEITEM a = tree_.InsertItem("apple");
+  const HTREEITEM a1 = tree_.InsertItem("apple one", a);
+  const HTREEITEM b = tree_.InsertItem("banana");
+  tree_.Expand(a, TVE_EXPAND);
+  const struct {
+    const char* how;
+    std::function<void()> act;
+    HTREEITEM from, to;
+    UINT cause;
+  } cases[] = {
+      {"program", [&] { tree_.SelectItem(a1); }, 0, a1, TVC_UNKNOWN},
+      {"click", [&] { const POINT p = LabelCentre(b); tree_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(p.x, p.y)); },
+       a1, b, TVC_BYMOUSE},
+      {"key", [&] { tree_.SendMessage(WM_KEYDOWN, VK_UP, 0); }, b, a1, TVC_BYKEYBOARD},
+      {"collapse by code", [&] { tree_.Expand(a, TVE_COLLAPSE); }, a1, a, TVC_UNKNOWN},
+      {"program again", [&] { tree_.SelectItem(a1); }, a, a1, TVC_UNKNOWN},  // opens its parent
+      {"collapse by key", [&] { tree_.SendMessage(WM_KEYDOWN, VK_LEFT, 0); }, a1, a, TVC_BYKEYBOARD},
+      {"program to nothing", [&] { tree_.SelectItem(0); }, a, 0, TVC_UNKNOWN},
+  };
+  for (const auto& c : cases) {
+    parent_.notes.clear();
+    c.act();
+    EXPECT_EQ(tree_.GetSelectedItem(), c.to) << c.how;
+    const std::vector<NMTREEVIEW> changing = Notes(TVN_SELCHANGING), changed = Notes(TVN_SELCHANGED);
+    ASSERT_EQ(changing.size(), 1u) << c.how;
+    ASSERT_EQ(changed.size(), 1u) << c.how;
+    EXPECT_EQ(changed[0].itemOld.hItem, c.from) << c.how;
+    EXPECT_EQ(changed[0].itemNew.hItem, c.to) << c.how;
+    EXPECT_EQ(changing[0].action, c.cause) << c.how;
+    EXPECT_EQ(changed[0].action, c.cause) << c.how;
+  }
+  // Selecting the selected item again announces nothing.
+  parent_.notes.clear();
+  tree_.SelectItem(0);
+  EXPECT_TRUE(parent_.notes.empty());
+}
+
+// Selecting or showing an item inside collapsed parents opens each of them
+// as the user would, outermost first, so the parent can fill it; a parent
+// that refuses leaves the item hidden.
+TEST_F(TreeViewTest, ReachingAHiddenItemOpensEachParentWithItsNotices) {
+  const struct {
+    const char* how;
+    std::function<bool(HTREEITEM)> reach;
+  } ways[] = {
+      {"SelectItem", [&](HTREEITEM i) { return tree_.SelectItem(i); }},
+      {"EnsureVisible", [&](HTREEITEM i) { return tree_.EnsureVisible(i); }},
+      {"SelectSetFirstVisible", [&](HTREEITEM i) { return tree_.SelectSetFirstVisible(i); }},
+  };
+  for (const auto& way : ways) {
+    tree_.DeleteAllItems();
+    const HTREEITEM top = tree_.InsertItem("top");
+    const HTREEITEM middle = tree_.InsertItem("middle", top);
+    const HTREEITEM leaf = tree_.InsertItem("leaf", middle);
+    parent_.notes.clear();
+    EXPECT_TRUE(way.reach(leaf)) << way.how;
+    EXPECT_GE(RowOfLeaf(leaf), 0) << way.how;
+    std::vector<std::pair<UINT, HTREEITEM>> seen;
+    for (const NMTREEVIEW& nm : parent_.notes) {
+      if (nm.hdr.code == TVN_ITEMEXPANDING || nm.hdr.code == TVN_ITEMEXPANDED) {
+        EXPECT_EQ(nm.action, TVE_EXPAND) << way.how;
+        seen.emplace_back(nm.hdr.code, nm.itemNew.hItem);
+      }
+    }
+    const std::vector<std::pair<UINT, HTREEITEM>> expected = {
+        {TVN_ITEMEXPANDING, top}, {TVN_ITEMEXPANDED, top}, {TVN_ITEMEXPANDING, middle}, {TVN_ITEMEXPANDED, middle}};
+    EXPECT_EQ(seen, expected) << way.how;
+  }
+  // A refused expansion: the parent stays shut and the leaf hidden.
+  tree_.DeleteAllItems();
+  const HTREEITEM top = tree_.InsertItem("top");
+  const HTREEITEM leaf = tree_.InsertItem("leaf", top);
+  parent_.refuseExpanding = true;
+  tree_.EnsureVisible(leaf);
+  EXPECT_EQ(tree_.GetItemState(top, TVIS_EXPANDED), 0u);
+  EXPECT_EQ(RowOfLeaf(leaf), -1);
+}
+
+// An item with children announced shows its button before they are
+// inserted; opening it lets the parent fill it. The count may also come
+// from the parent, asked each time.
+TEST_F(TreeViewTest, AnnouncedChildrenShowTheButtonBeforeTheyAreInserted) {
+  TVINSERTSTRUCT flagged;
+  flagged.item.mask = TVIF_TEXT | TVIF_CHILDREN;
+  flagged.item.pszText = "flagged";
+  flagged.item.cChildren = 1;
+  const HTREEITEM a = tree_.InsertItem(flagged);
+  TVINSERTSTRUCT asked = flagged;
+  asked.item.pszText = "asked";
+  asked.item.cChildren = I_CHILDRENCALLBACK;
+  const HTREEITEM b = tree_.InsertItem(asked);
+  const HTREEITEM plain = tree_.InsertItem("plain");
+  parent_.childrenAnswer = 1;
+  for (const HTREEITEM item : {a, b}) {
+    UINT where = 0;
+    const POINT button = ButtonCentre(item);
+    EXPECT_EQ(tree_.HitTest(button, &where), item);
+    EXPECT_EQ(where, TVHT_ONITEMBUTTON);
+    parent_.fillOnExpanding = true;
+    tree_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(button.x, button.y));
+    ASSERT_NE(tree_.GetChildItem(item), 0u);
+    EXPECT_EQ(tree_.GetNextVisibleItem(item), tree_.GetChildItem(item));
+  }
+  UINT where = 0;
+  tree_.HitTest(ButtonCentre(plain), &where);
+  EXPECT_NE(where, TVHT_ONITEMBUTTON);
+  parent_.childrenAnswer = 0;  // the parent found none after all
+  tree_.Expand(b, TVE_COLLAPSE);
+  tree_.HitTest(ButtonCentre(b), &where);
+  EXPECT_NE(where, TVHT_ONITEMBUTTON);
+  TVITEM read;
+  read.mask = TVIF_CHILDREN;
+  read.hItem = b;
+  ASSERT_TRUE(tree_.GetItem(read));
+  EXPECT_EQ(read.cChildren, I_CHILDRENCALLBACK);
+}
+
+// With nothing selected, the first shown item becomes the current item as
+// the tree takes the focus, or as a key reaches it, so the key acts on it.
+TEST_F(TreeViewTest, TheFirstItemIsCurrentWhenTheTreeTakesTheKeys) {
+  QWidget* top = WidgetOf(parent_.Handle())->window();
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top, 60000));
+  tree_.SetFocus();  // empty yet: nothing to select
+  ASSERT_EQ(GetFocus(), tree_.Handle());
+  const HTREEITEM a = tree_.InsertItem("apple");
+  const HTREEITEM b = tree_.InsertItem("banana");
+  EXPECT_EQ(tree_.GetSelectedItem(), 0u);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(tree_.GetSelectedItem(), b);  // the first was current, Down moved on
+  tree_.SelectItem(0);
+  ctl::TreeView other;
+  ASSERT_TRUE(other.Create(WS_VISIBLE | WS_TABSTOP, RECT{200, 0, 300, 100}, parent_.Handle(), 8));
+  other.SetFocus();
+  parent_.notes.clear();
+  tree_.SetFocus();
+  EXPECT_EQ(tree_.GetSelectedItem(), a);
+  ASSERT_EQ(Notes(TVN_SELCHANGED).size(), 1u);
+  EXPECT_EQ(Notes(TVN_SELCHANGED)[0].itemNew.hItem, a);
+  other.Destroy();
 }
 
 TEST_F(TreeViewTest, PressAndMoveOnAnItemBeginsOneDrag) {

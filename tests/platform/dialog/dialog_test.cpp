@@ -10,6 +10,7 @@
 #include <stdlib.h>
 
 #include "platform/controls/button.h"
+#include "platform/controls/edit.h"
 #include "platform/controls/static_control.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/dialog/dialog.h"
@@ -222,6 +223,140 @@ TEST_F(DialogTest, ANewDialogTakesEnterAndEscapeAtOnce) {
     TypeInto(d, Qt::Key_Return);
     EXPECT_EQ(d.commands, std::vector<int>{IDOK});
   }
+}
+
+// A dialog of two edits, 20 and 21 (a page's: 30 and 31).
+class EditsDialog : public dlg::Dialog {
+ public:
+  EditsDialog(unsigned tpl, HWND parent, int first) : dlg::Dialog(tpl, parent) {
+    BindControl(first, &a);
+    BindControl(first + 1, &b);
+  }
+  ctl::Edit a, b;
+};
+
+// Types a letter the way the window system delivers it: to the active
+// window, which hands it to its focus widget. Returns the edit it landed in.
+const ctl::Edit* LandsIn(const ctl::Control& window, const std::vector<const ctl::Edit*>& edits) {
+  QWidget* top = WidgetOf(window.FrameHandle());
+  top->activateWindow();
+  if (!QTest::qWaitForWindowActive(top, 60000)) return nullptr;
+  std::vector<std::string> before;
+  for (const ctl::Edit* e : edits) before.push_back(e->GetWindowText());
+  QTest::keyClick(top->windowHandle(), Qt::Key_X);
+  int i = 0;
+  for (const ctl::Edit* e : edits) {
+    if (e->GetWindowText() != before[static_cast<std::size_t>(i++)]) return e;
+  }
+  return nullptr;
+}
+
+// A dialog or page that takes the focus hands it on to the control in it
+// that last had it, or to its first tab stop: when it is focused itself,
+// after it was hidden and shown again, and when its window is activated.
+TEST_F(DialogTest, ADialogTakingTheFocusHandsItToItsLastControl) {
+  constexpr unsigned kEdits = 7006, kPage = 7007;
+  dlg::DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+  t.cx = 200;
+  t.cy = 100;
+  t.items = {{"Edit", 20, "", WS_VISIBLE | WS_TABSTOP, 4, 4, 60, 12, 0},
+             {"Edit", 21, "", WS_VISIBLE | WS_TABSTOP, 4, 20, 60, 12, 0}};
+  dlg::RegisterDialogTemplate(kEdits, t);
+  dlg::DialogTemplate page = dlg::ChildTemplate(90, 60);
+  page.x = 100;
+  page.items = {{"Static", IDC_STATIC, "Page", WS_VISIBLE, 4, 4, 60, 8, 0},
+                {"Edit", 30, "", WS_VISIBLE | WS_TABSTOP, 4, 16, 60, 12, 0},
+                {"Edit", 31, "", WS_VISIBLE | WS_TABSTOP, 4, 32, 60, 12, 0}};
+  dlg::RegisterDialogTemplate(kPage, page);
+
+  EditsDialog d(kEdits, 0, 20);
+  ASSERT_TRUE(d.Create());
+  EditsDialog p(kPage, d.Handle(), 30);
+  ASSERT_TRUE(p.Create());
+  p.ShowWindow(true);
+  ctl::Control other;
+  ASSERT_TRUE(other.CreateEx(0, "Other", WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{600, 0, 700, 100}, 0, 0));
+  const std::vector<const ctl::Edit*> all{&d.a, &d.b, &p.a, &p.b};
+  QWidget* top = WidgetOf(d.FrameHandle());
+  // The focus given as the program gives it, once the window system's
+  // answer (the activation of the dialog's window) has come.
+  const auto focus = [&](Window& w) {
+    w.SetFocus();
+    (void)QTest::qWaitForWindowActive(top, 60000);
+    Application::ProcessPendingEvents();
+  };
+  const auto focusOther = [&] {
+    WidgetOf(other.FrameHandle())->activateWindow();
+    (void)QTest::qWaitForWindowActive(WidgetOf(other.FrameHandle()), 60000);
+  };
+
+  {
+    SCOPED_TRACE("a page never focused: its first tab stop");
+    focus(d.b);
+    focus(p);
+    EXPECT_EQ(GetFocus(), p.a.Handle());
+    EXPECT_EQ(LandsIn(d, all), &p.a);
+  }
+  {
+    SCOPED_TRACE("a page focused again: its last control");
+    focus(p.b);
+    focus(d.a);
+    focus(p);
+    EXPECT_EQ(GetFocus(), p.b.Handle());
+    EXPECT_EQ(LandsIn(d, all), &p.b);
+  }
+  {
+    SCOPED_TRACE("a page hidden and shown again");
+    p.ShowWindow(false);
+    focus(d.a);
+    p.ShowWindow(true);
+    focus(p);
+    EXPECT_EQ(GetFocus(), p.b.Handle());
+  }
+  {
+    SCOPED_TRACE("the dialog focused after another window had the keyboard");
+    focus(d.b);
+    focusOther();
+    focus(d);
+    EXPECT_EQ(GetFocus(), d.b.Handle());
+    EXPECT_EQ(LandsIn(d, all), &d.b);
+  }
+  {
+    SCOPED_TRACE("the dialog's window activated again");
+    focus(p.b);
+    focusOther();
+    EXPECT_EQ(LandsIn(d, all), &p.b);
+  }
+}
+
+// Escape typed in a page (a child dialog) is the top-level dialog's: it
+// cancels the dialog around the page and never ends the page itself; in a
+// window that is no dialog (a palette column) it ends nothing.
+TEST_F(DialogTest, EscapeInAPageGoesToTheTopLevelDialog) {
+  constexpr unsigned kPageWithButton = 7008;
+  dlg::DialogTemplate page = dlg::ChildTemplate(60, 30);
+  page.items = {{"Button", 40, "In page", WS_VISIBLE | WS_TABSTOP, 4, 4, 40, 14, 0}};
+  dlg::RegisterDialogTemplate(kPageWithButton, page);
+
+  RecordingDialog d;
+  ASSERT_TRUE(d.Create());
+  RecordingDialog inDialog(kPageWithButton, d.Handle());
+  ASSERT_TRUE(inDialog.Create());
+  inDialog.ShowWindow(true);
+  ctl::DispatchKeyMessage(ctl::MSG{inDialog.GetDlgItem(40), WM_KEYDOWN, VK_ESCAPE, 1});
+  EXPECT_EQ(d.commands, std::vector<int>{IDCANCEL});
+  EXPECT_TRUE(inDialog.commands.empty());
+  EXPECT_TRUE(inDialog.IsShown());
+
+  ctl::Control column;
+  ASSERT_TRUE(column.CreateEx(0, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 200}, 0, 0));
+  RecordingDialog inWindow(kPageWithButton, column.Handle());
+  ASSERT_TRUE(inWindow.Create());
+  inWindow.ShowWindow(true);
+  ctl::DispatchKeyMessage(ctl::MSG{inWindow.GetDlgItem(40), WM_KEYDOWN, VK_ESCAPE, 1});
+  EXPECT_TRUE(inWindow.commands.empty());
+  EXPECT_TRUE(inWindow.IsShown()) << "Escape hid the page";
 }
 
 TEST_F(DialogTest, ModalLoopDeliversPostedMessagesAndRestoresTheOwner) {

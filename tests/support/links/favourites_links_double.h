@@ -24,6 +24,7 @@ class RecordingFavouritesLinks : public virtual CFavouritesFrameLinks, public vi
     std::function<void(CMainFrame&)> sync, syncAtClose;
     std::function<int(plat::Event&)> run;  // on the sync worker thread
     std::function<int()> overLimit, failureCode;
+    std::function<std::string()> movedText, refusedText;
     std::function<void(int)> endProgress;
   } favourites;
   // How many sync works have run, run now and ran at once at most, and how
@@ -64,6 +65,8 @@ class RecordingFavouritesLinks : public virtual CFavouritesFrameLinks, public vi
   }
   int SyncOverLimitCount() override { return favourites.overLimit ? favourites.overLimit() : 12; }
   int SyncFailureCode() override { return favourites.failureCode ? favourites.failureCode() : 1; }
+  std::string SyncMovedText() override { return favourites.movedText ? favourites.movedText() : std::string(); }
+  std::string SyncRefusedText() override { return favourites.refusedText ? favourites.refusedText() : std::string(); }
   void EndSyncProgress(int result) override {
     if (favourites.endProgress) return favourites.endProgress(result);
     Call("end-sync-" + std::to_string(result));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/favorites/local_contents.h"
 
@@ -36,6 +37,12 @@ class RecordingLocalContentsOwner : public CLocalContentsOwner {
     if (progress) progress(text);
   }
   void TellChangeRefused() override { ++refusals; }
+  // The question about a favourite changed elsewhere: recorded, answered
+  // by `overwrite` (no: the other change stays).
+  bool AskOverwrite(std::string_view title) override {
+    askedOverwrite.emplace_back(title);
+    return overwrite;
+  }
 
   std::string userId = "taro";
   std::string cacheFolder;
@@ -47,6 +54,8 @@ class RecordingLocalContentsOwner : public CLocalContentsOwner {
   std::atomic<bool> stop{false};
   int refreshes = 0;
   int refusals = 0;  // changes refused and told
+  std::vector<std::string> askedOverwrite;
+  bool overwrite = false;
   std::function<void(std::string_view)> progress;
 };
 

@@ -31,7 +31,7 @@ class RecordingMyBoxPaletteHost : public CMyBoxPaletteHost {
 
   explicit RecordingMyBoxPaletteHost(CLocalContents& store) : store_(store) {}
 
-  bool online = true, answerOk = true, memo = false, routeVisible = false;
+  bool online = true, answerOk = true, memo = false, routeVisible = false, organiserOpen = false;
   CImportManager* manager = nullptr;
   std::vector<std::string> history;  // the favourites' keyword history (kind 5), newest first
   std::deque<int> answers;
@@ -49,6 +49,7 @@ class RecordingMyBoxPaletteHost : public CMyBoxPaletteHost {
   bool IsSessionValid() override { return true; }
   bool LastAnswerOk() override { return answerOk; }
   bool IsMemoChanging() override { return memo; }
+  bool IsOrganiserOpen() override { return organiserOpen; }
   void UpdateMap(int lon, int lat, double scale, double angle) override {
     mapCalls.push_back(MapCall{lon, lat, scale, angle});
     calls.push_back({scale < 0 ? "centre" : "redraw", lon, lat});

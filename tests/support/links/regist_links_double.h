@@ -34,6 +34,7 @@ class RecordingRegistLinks : public virtual CRegistFrameLinks, public virtual Ca
   void StartMenuIconChange(int) override {}
   bool IconChoicePending() override { return false; }
   void SetIconDialogPosition(int, int) override {}
+  void SaveIconDialogPlace() override {}
   std::string ChosenIconNumber() override { return {}; }
   void PlaceNewFavourite(int, int) override {}
   void MoveEditedPoint(int, int) override {}

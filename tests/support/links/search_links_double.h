@@ -23,6 +23,7 @@ class RecordingSearchLinks : public virtual CSearchFrameLinks, public virtual Ca
   }
   void StopAllSearches() override { Call("stop-searches"); }
   void ShowSearchPage(int page) override { Call("search-page-" + std::to_string(page)); }
+  void FocusSearchPageEntry(int page) override { Call("search-entry-" + std::to_string(page)); }
   void SetSearchLineState(int) override {}
   bool IsSearchServerConnected() override { return serverConnected; }
   bool ReconnectSearchServer() override { return serverConnected; }

@@ -47,6 +47,8 @@ class RecordingPrintHost : public CPrintHost, public virtual HostMessages {
   int ScreenLogPixelsX() override { return dpi; }
   void SavePrintLayerIndex(int index) override { savedLayer = index; }
   void ReleasePrintButton() override { ++released; }
+  void SaveNoAutoUpdate(bool on) override { noAutoUpdate = on ? 1 : 0; }
+  int noAutoUpdate = -1;  // the SettingFlag bit as last set (-1: never)
 };
 
 class RecordingMeasureHost : public CMeasureHost, public virtual HostMessages {

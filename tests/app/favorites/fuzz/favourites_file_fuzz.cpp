@@ -41,6 +41,7 @@ class Owner : public CLocalContentsOwner {
   void ShowSyncProgress(std::string_view) override {}
   bool SyncStopRequested() const override { return false; }
   void TellChangeRefused() override {}
+  bool AskOverwrite(std::string_view) override { return false; }
 
  private:
   std::string folder_;

@@ -234,6 +234,16 @@ TEST_F(GroupEditTest, TheSearchChoicesShowTheirLabelsWhole) {
   }
 }
 
+// The chosen search shows its dot; the other none.
+TEST_F(GroupEditTest, TheChosenSearchShowsItsDot) {
+  dlg_->Open(true, nullptr, false);
+  Click(*dlg_, ids::kAddMember);
+  CMemberSearchDlg& search = dlg_->SearchDialog();
+  ASSERT_EQ(search.ById().GetCheckState(), 1);
+  EXPECT_GE(RadioDotPixels(search.ById()), 9);
+  EXPECT_EQ(RadioDotPixels(search.ByMail()), 0);
+}
+
 TEST_F(GroupEditTest, MemberRemovalFollowsItsOwnResult) {
   const std::string gid = MakeGroup();
   ASSERT_EQ(groups_->AddGroupBoxUser(gid.c_str(), "jiro,saburo", 'U'), 1);

@@ -18,6 +18,7 @@
 #include "app/ui/skin/skin_data.h"
 #include "platform/sync/thread.h"
 #include "platform/text/text.h"
+#include "platform/window/window_image.h"
 #include "tests/app/service/service_fixture.h"
 #include "tests/app/service/service_table_fixture.h"
 #include "tests/service/group_service.h"
@@ -48,6 +49,19 @@ class GroupServiceTest : public ServiceClientTest {
 
 // The result code of a successful group answer.
 inline constexpr int kSuccess = 3000000;
+
+// The black pixels of a skinned radio button's dot: those inside its round
+// well (7 pixels in from a square of the control's height, inside the
+// well's edges), as drawn.
+inline int RadioDotPixels(plat::ctl::Control& radio) {
+  plat::WindowImage image;
+  if (!plat::RenderWindow(radio.Handle(), &image)) return -1;
+  const int b = radio.GetClientRect().bottom;
+  int black = 0;
+  for (int y = 7; y < b - 7; ++y)
+    for (int x = 7; x < b - 7; ++x) black += image.Pixel(x, y) == RGB(0, 0, 0) ? 1 : 0;
+  return black;
+}
 
 // What every test account keeps; what the main frame answers stays with
 // each test's account class.

@@ -3,6 +3,9 @@
 // lists, the buttons and the publication flags.
 #include "app/favorites/groups/group_window.h"
 
+#include <QApplication>
+#include <QTest>
+
 #include <deque>
 #include <string>
 #include <vector>
@@ -16,6 +19,8 @@
 #include "app/ui/skin/skin_data.h"
 #include "platform/controls/control_messages.h"
 #include "platform/sync/thread.h"
+#include "platform/window/input.h"
+#include "platform/window/qt_window.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/favorites/groups/group_fixture.h"
 
@@ -42,6 +47,8 @@ class FakeRadar final : public CGroupRadar {
   void RepaintMark() override {}
   void RunShow() override { ++shows; }
   void StopFetching() override { ++stops; }
+  void CloseSettings() override {}
+  plat::ctl::Control* SettingsDialog() override { return nullptr; }
   void Focus() override {}
   std::vector<tagSGROUPOBJECT> Members() const override { return {}; }
   bool Reference(int*, int*) const override { return false; }
@@ -73,6 +80,7 @@ class FakeEditor final : public CGroupEditor {
   void RestoreConfirmTitle() override { ++titlesRestored; }
   void OnStatusChanged() override { ++statusChanges; }
   plat::ctl::Control* Dialog() override { return nullptr; }
+  plat::ctl::Control* SearchDialog() override { return nullptr; }
   void OnSearchUser(int) override {}
   void UpdateControls() override {}
 
@@ -414,7 +422,16 @@ TEST_F(GroupWindowTest, PublishRefusedAndStopped) {
   publish.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
   EXPECT_EQ(taro.messages.back(), "グループを１つ以上選択してください。"_sj);
   EXPECT_EQ(service_.Requests().size(), sent);
-  publish.Toggle(publish.Tree().GetRootItem());
+  // The keyboard is in the tree as the dialog shows; Space ticks its first
+  // group at once.
+  publish.ShowWindow(true);
+  QWidget* top = plat::WidgetOf(publish.Handle())->window();
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top, 60000));
+  ASSERT_EQ(plat::GetFocus(), publish.Tree().Handle());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_FALSE(publish.TickedIds().empty());
+  EXPECT_TRUE(publish.PublishButton().IsEnabled());
 
   service_groups_->SetAnswer("AddMyLoc", testservice::V4Text("v4locreg", "03040009", 0, {}));
   publish.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);

@@ -143,6 +143,15 @@ TEST_F(RadarPageTest, NoRecordStopsTheFetch) {
   EXPECT_FALSE(page_->Settings().OwnCentre().IsEnabled());
 }
 
+// The chosen range shows its dot; the other none.
+TEST_F(RadarPageTest, TheChosenRangeShowsItsDot) {
+  CRadarSettingDlg& dlg = page_->Settings();
+  page_->SendMessage(WM_COMMAND, rid::kSettings, 1);
+  ASSERT_EQ(dlg.Automatic().GetCheckState(), 1);
+  EXPECT_GE(RadioDotPixels(dlg.Automatic()), 9);
+  EXPECT_EQ(RadioDotPixels(dlg.ByRadius()), 0);
+}
+
 TEST_F(RadarPageTest, SettingsChecks) {
   CRadarSettingDlg& dlg = page_->Settings();
   page_->SendMessage(WM_COMMAND, rid::kSettings, 1);

@@ -157,7 +157,8 @@ class FakeVistrel : public Component {
     }
     FillOutputs(m.id, args);
     switch (m.type) {
-      case VT::Long: result = Value::Long(1000 + m.id); break;
+      // SetScaleFileNum (28) loads its scale table; the others answer their number.
+      case VT::Long: result = Value::Long(m.id == 28 ? 0 : 1000 + m.id); break;
       case VT::Bool: result = Value::Bool(true); break;
       case VT::String: {
         const auto answer = gStringAnswers.find(m.id);

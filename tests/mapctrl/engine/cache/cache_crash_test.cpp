@@ -169,6 +169,7 @@ TEST_F(CacheCrash, EvictionsAndIndexWritesKeepTheOldOrTheNewFrames) {
     // chance to land between a recording and its eviction.
     h.pauseThreads = [](int pause) {
       if (pause != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return 0;
     };
     return h;
   };

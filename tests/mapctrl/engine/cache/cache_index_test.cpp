@@ -68,7 +68,10 @@ class CacheIndexTest : public ::testing::Test {
     CacheIndexHooks hooks;
     hooks.now = [this] { return clock_.load(); };
     hooks.clusterSize = [cluster](const std::string&) { return cluster; };
-    hooks.pauseThreads = [this](int pause) { pauses_.push_back(pause); };
+    hooks.pauseThreads = [this](int pause) {
+      pauses_.push_back(pause);
+      return pause != 0 ? pauseResult_ : 0;
+    };
     hooks.log = [this](std::string_view line) { log_.emplace_back(line); };
     auto index = std::make_unique<CCacheUpdInfo>(std::move(hooks));
     index->SetFolder(root_);
@@ -98,6 +101,7 @@ class CacheIndexTest : public ::testing::Test {
   std::string root_;
   std::atomic<uint32_t> clock_{1000};
   std::vector<int> pauses_;
+  int pauseResult_ = 0;  // what pausing the threads answers
   std::vector<std::string> log_;
 };
 
@@ -199,6 +203,30 @@ TEST_F(CacheIndexTest, EvictionDeletesTheOldestFilesDownToTheLimitLessTheMargin)
   bytes = ReadBytes(IndexFile());
   EXPECT_EQ(Le16(bytes, 8 + 2), 10);
   EXPECT_EQ(Le16(bytes, 8 + 92 + 2), 30);
+}
+
+// Threads that could not be paused may be reading the files: the eviction
+// deletes nothing, the threads are resumed, and the recording that passed
+// the limit is kept; the next one over the limit evicts.
+TEST_F(CacheIndexTest, NothingIsEvictedWhileTheThreadsCannotBePaused) {
+  auto index = MakeIndex(1);
+  index->SetLimit(1000000);
+  Cache(*index, 'j', 40, 1, 500000, 1);
+  pauseResult_ = 5;
+  Cache(*index, 'j', 30, 1, 500001, 2);  // total 1,000,001 > limit
+  EXPECT_EQ(pauses_, (std::vector<int>{1, 0}));
+  EXPECT_TRUE(fsys::exists(FramePath('j', 40, 1)));
+  EXPECT_EQ(index->Count(), 2);
+  EXPECT_EQ(index->Total(), 1000001u);
+  {
+    auto other = MakeIndex(1);
+    ASSERT_EQ(other->Load(), 0);
+    EXPECT_EQ(other->Find('j', 30, 1, 0).size, 500001u);
+  }
+  pauseResult_ = 0;
+  Cache(*index, 'j', 20, 1, 1, 3);
+  EXPECT_FALSE(fsys::exists(FramePath('j', 40, 1)));
+  EXPECT_EQ(index->Count(), 2);
 }
 
 // Records out of age order (rewritten in place, ties, a reloaded index)

@@ -230,6 +230,42 @@ TEST_F(ViewTest, PreviewReadoutAsksThePrinterOncePerSetupOrPaper) {
   plat::print::SetPrinterSetup(before);
 }
 
+// In a print preview the map is drawn at the scale times the multiplier:
+// the rubber band stands on it where the map shows its points, and the
+// scale bar is the paper's, scaled by one over the multiplier: its bracket
+// half as long, 100 screen pixels of ground on the map drawn at twice the scale.
+TEST_F(ViewTest, PreviewMarksStandWhereThePreviewMapHasTheirPlaces) {
+  Start();
+  SetExecMode(0x2);  // the scale bar only
+  constexpr COLORREF kBand = RGB(255, 0, 255);
+  // A line from the centre to 200 screen pixels east, kept drawn.
+  EXPECT_EQ(0, Long(id::kBeginRubber, {Value::Long(1), Value::Long(2), Value::Long(static_cast<int32_t>(kBand))}));
+  Long(id::kAddRubberPoint, {Value::Long(kLon), Value::Long(kLat)});
+  Long(id::kAddRubberPoint, {Value::Long(kLon + 200 * 120), Value::Long(kLat)});
+  Long(id::kEndRubber, {Value::Long(1), Value::Long(static_cast<int32_t>(kBand))});
+  ShowMap();
+  ASSERT_EQ(kBand, Render().Pixel(512 + 150, 384));
+
+  EXPECT_EQ(0, Long(id::kSetPreviewMul, {Value::Double(2.0)}));
+  ShowMap();
+  const plat::WindowImage preview = Render();
+  EXPECT_EQ(kBand, preview.Pixel(512 + 80, 384));  // 100 preview pixels long
+  EXPECT_NE(kBand, preview.Pixel(512 + 150, 384));
+  // The bracket's foot, 25 pixels up from the bottom on screen: the longest
+  // black run along it.
+  const auto footRun = [&](int y) {
+    int longest = 0, run = 0;
+    for (int x = 1024 - 140; x < 1023; ++x) {
+      run = preview.Pixel(x, y) == RGB(0, 0, 0) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    return longest;
+  };
+  const int foot = std::max({footRun(768 - 13), footRun(768 - 12), footRun(768 - 11)});
+  EXPECT_GE(foot, 48);
+  EXPECT_LE(foot, 52);
+}
+
 // The scale bar is drawn on the paint's copy, so the next paint of the same
 // engine bitmap drops it at once when the mouse covers it, and shows it
 // again when the mouse leaves.

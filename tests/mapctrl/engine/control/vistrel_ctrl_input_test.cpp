@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "mapctrl/engine/control/vistrel_ctrl_types.h"
+#include "mapctrl/tools/control_resources.h"
 #include "platform/fs/fs.h"
 #include "platform/window/cursor.h"
 #include "platform/window/virtual_keys.h"
@@ -103,6 +104,33 @@ TEST_F(ViewTest, DragTowardsTheCursorKeepsScrollingWhileHeld) {
   Send(WM_TIMER, vistrel::kDragTimer);
   EXPECT_EQ(kLon + 80 * kPixelLon, Lon());
   Mouse(WM_LBUTTONUP, 140, 100);
+}
+
+// Cursor modes 3 (route point input) and 2 (a favourite moved) draw the
+// module's icons 206 and 207 of the installed program at the mouse: the
+// flag with its pole on the mouse, the marker centred on it.
+TEST_F(ViewTest, PointInputAndMoveModesDrawTheirIconAtTheMouse) {
+  std::string error;
+  ASSERT_TRUE(vistrel::tools::WriteControlResources(plat::fs::FromNative(world_.box().Path("Bin")), &error)) << error;
+  Start();
+  ShowMap();  // no bitmap on its way that would make a paint wait for it
+  const struct {
+    int mode;
+    POINT mouse;
+    POINT probe;  // a pixel of the icon's fill
+    COLORREF colour;
+  } cases[] = {
+      {3, {300, 400}, {300 - 4 + 10, 400 - 32 + 8}, RGB(0, 150, 60)},
+      {2, {200, 220}, {200, 220 - 8}, RGB(250, 140, 20)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Call(id::kSetCursorMode, {Value::Long(c.mode)});
+    Mouse(WM_MOUSEMOVE, c.mouse.x, c.mouse.y);
+    Invalidate();
+    const plat::WindowImage image = Render();
+    EXPECT_EQ(c.colour, image.Pixel(c.probe.x, c.probe.y));
+  }
 }
 
 TEST_F(ViewTest, GrabDragKeepsTheMapPointUnderTheMouse) {

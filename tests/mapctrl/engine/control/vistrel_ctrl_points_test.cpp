@@ -108,6 +108,13 @@ TEST_F(PointViewTest, PointListTemporaryIconAndCursorIconShow) {
   EXPECT_EQ(Grid(2), image.Pixel(512 + 50, 384));
   EXPECT_EQ(Cell(11), image.Pixel(512, 384 - 60));  // genre icon 2000
   EXPECT_EQ(9, Long(id::kGetPointList, {Value::Long(kLon + 6000), Value::Long(kLat)}));
+  // In a print preview, where the map is drawn at twice the scale, the
+  // temporary icon stands half as far from the centre.
+  EXPECT_EQ(0, Long(id::kSetPreviewMul, {Value::Double(2.0)}));
+  ShowMap();
+  Invalidate();
+  EXPECT_EQ(Cell(11), Render().Pixel(512, 384 - 30));
+  EXPECT_EQ(0, Long(id::kSetPreviewMul, {Value::Double(1.0)}));
 
   // Cursor mode 4 with icon 2001 in its high word, at the mouse.
   EXPECT_EQ(0, Long(id::kSetCursorMode, {Value::Long((2001 << 16) | 4)}));

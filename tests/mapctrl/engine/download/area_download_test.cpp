@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <set>
 #include <cstdlib>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -113,6 +114,16 @@ class AreaDownloadTest : public testing::Test {
     return plat::fs::Join(plat::fs::Join(cache_, "MapData_P2"), rel);
   }
   int Listed() const { return area_->ListedFrames(); }
+  // City maps of a square prepared and their download started, its first
+  // block's answer held by the service; the number of frames listed.
+  int StartHeldDownload(testservice::HeldAnswer& held) {
+    EXPECT_EQ(Prepare(Square(800), 4), 0u);
+    const int listed = Listed();
+    service_.SetFault(testservice::kGetMapPath, held.Hold());
+    EXPECT_EQ(area_->DownloadMap(2, 0), 1u);
+    EXPECT_TRUE(held.WaitReached());
+    return listed;
+  }
 
   std::unique_ptr<pntest::Sandbox> sandbox_ = pntest::SandboxFromFixture("install");
   testservice::TestService service_;
@@ -605,6 +616,72 @@ TEST_F(AreaDownloadTest, ReleaseStopsADownloadMidWay) {
   EXPECT_EQ(RequestsTo(testservice::kGetMapPath).size(), 1u);
   EXPECT_TRUE(poster_.Of("VornNetForPC_MapDownloadDone").empty());  // stopped: no end message
   EXPECT_EQ(Listed(), 0);
+}
+
+// A second DownloadMap while a download runs neither waits for it nor
+// starts another: the first goes on and ends once, every frame fetched once.
+TEST_F(AreaDownloadTest, ASecondStartLetsTheRunningDownloadGoOn) {
+  testservice::HeldAnswer held;
+  const int listed = StartHeldDownload(held);
+  ASSERT_GT(listed, 0);
+  EXPECT_EQ(area_->DownloadMap(2, 1), 0u);
+  EXPECT_EQ(area_->DownloadMap(2, 0), 1u);
+  EXPECT_FALSE(area_->IsDone());  // returned while the first waits for its answer
+  held.Release();
+  service_.ClearFault(testservice::kGetMapPath);
+  ASSERT_TRUE(poster_.WaitFor("VornNetForPC_MapDownloadDone"));
+  EXPECT_EQ(area_->FramesDone(), listed);
+  EXPECT_EQ(static_cast<int>(RequestsTo(testservice::kGetMapPath).size()), listed);
+  area_->StopDownload();
+  EXPECT_EQ(poster_.Of("VornNetForPC_MapDownloadDone").size(), 1u);
+}
+
+// A new folder (or client, or index) for the worker while a download runs
+// stops the download first; its frames stay listed and none lands anywhere.
+TEST_F(AreaDownloadTest, ANewFolderStopsTheDownloadUnderWay) {
+  testservice::HeldAnswer held;
+  const int listed = StartHeldDownload(held);
+  ASSERT_GT(listed, 0);
+  const std::string other = sandbox_->Path("other");
+  area_->SetWorkerInfo(client_.get(), index_.get(), other.c_str());
+  EXPECT_TRUE(area_->IsDone());
+  held.Release();
+  EXPECT_EQ(area_->FramesDone(), 0);
+  EXPECT_EQ(Listed(), listed);
+  EXPECT_TRUE(poster_.Of("VornNetForPC_MapDownloadDone").empty());
+  EXPECT_FALSE(plat::fs::Exists(plat::fs::Join(other, "MapData_P2")));
+  EXPECT_FALSE(plat::fs::Exists(plat::fs::Join(cache_, "MapData_P2/g00")));
+}
+
+// The lists stay readable while a size or address request waits for the
+// server: no lock is held across the request.
+TEST_F(AreaDownloadTest, ListsStayReadableWhileARequestWaits) {
+  const struct {
+    const char* name;
+    const char* path;
+    bool prepared;
+  } cases[] = {{"sizes", testservice::kRectMapSizePath, true}, {"address", testservice::kAreaPath, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(area_->ReleaseDownloadArea(), 0u);
+    if (c.prepared) ASSERT_EQ(Prepare(Square(800), 4), 0u);
+    testservice::HeldAnswer held;
+    service_.SetFault(c.path, held.Hold());
+    uint32_t result = 99;
+    std::thread request([&] {
+      uint32_t w = 0, r = 0, ci = 0;
+      result = c.prepared ? area_->GetDownloadMapSize(4, &w, &r, &ci)
+                          : area_->SetDownloadAddr(testservice::kWorldAreaCode, 4);
+    });
+    ASSERT_TRUE(held.WaitReached());
+    std::future<int> read = std::async(std::launch::async, [&] { return Listed(); });
+    EXPECT_EQ(read.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    held.Release();
+    request.join();
+    service_.ClearFault(c.path);
+    EXPECT_EQ(result, 0u);
+    EXPECT_GT(Listed(), 0);
+  }
 }
 
 TEST_F(AreaDownloadTest, FullCacheWithTypeOneEndsTheDownload) {

@@ -101,6 +101,14 @@ class MapEngineLoadTest : public ::testing::Test {
     return n;
   }
   std::string FrameFile(const tagSFRAMEREQ& e) const { return CachedFramePath(world_.cache(), e); }
+  // Started without the street frame in the cache, every map block answer
+  // held by the service; the missing frame.
+  tagSFRAMEREQ StartHoldingBlocks(testservice::HeldAnswer& held) {
+    const tagSFRAMEREQ missing = StreetFrame();
+    Start([&](const tagSFRAMEREQ& e) { return SameFrame(e, missing); });
+    service_.SetFault(testservice::kGetMapPath, held.Hold());
+    return missing;
+  }
 
   // The frame holding the point 150 m north of the centre, where the
   // street along the centre's meridian runs (x = 512, y about 335).
@@ -330,6 +338,57 @@ TEST_F(MapEngineLoadTest, SynchronousDrawingFetchesAMissingFrameInOneRequest) {
   bool street = false;
   for (int x = 509; x <= 515; ++x) street |= image.GetPixel(x, 335) == RGB(255, 255, 255);
   EXPECT_TRUE(street);
+}
+
+// A change of the cache folder while the loading thread waits for a block
+// waits for that load to stop: nothing of it lands in either folder or in
+// the new folder's index, and the resume asks for a fresh picture.
+TEST_F(MapEngineLoadTest, ACacheFolderChangeStopsTheLoadUnderWay) {
+  testservice::HeldAnswer held;
+  const tagSFRAMEREQ missing = StartHoldingBlocks(held);
+  Request();
+  ASSERT_TRUE(held.WaitReached());
+  const std::string other = world_.box().Path("other") + "/";
+  ASSERT_TRUE(plat::fs::MakeDirectories(other));
+  ASSERT_EQ(0, engine_->SetCacheInfo(other.c_str(), -1));
+  held.Release();
+  service_.ClearFault(testservice::kGetMapPath);
+  // The load's cycle ends (before the change, or after the held answer).
+  ASSERT_TRUE(window_.WaitForCount(VORN_ENDNETACCESS, 1));
+  for (const std::string& folder : {world_.cache(), other}) {
+    EXPECT_FALSE(plat::fs::Exists(CachedFramePath(folder, missing))) << folder;
+  }
+  EXPECT_EQ(0, engine_->CacheIndex().Find('h', missing.zx, missing.zy, 0).zx);
+  EXPECT_EQ(0, engine_->CacheIndex().Find('h', missing.zx, missing.zy, 1).zx);
+  bool redraw = false;
+  for (const WindowEvent& e : window_.Events()) redraw |= e.msg == VORN_READDATA_DONE && e.lParam == 1;
+  EXPECT_TRUE(redraw);
+}
+
+// A pause of the engine's threads (an eviction's) while a print draws on
+// another thread cancels only the engine's own requests: the print's
+// block request goes on and its frame is drawn.
+TEST_F(MapEngineLoadTest, APauseLeavesTheRequestsOfAnotherThreadAlone) {
+  testservice::HeldAnswer held;
+  const tagSFRAMEREQ missing = StartHoldingBlocks(held);
+  int paused = -1;
+  std::thread eviction([&] {
+    if (!held.WaitReached()) return;
+    paused = engine_->PauseThreads(1, 1, 0);
+    engine_->PauseThreads(0, 0, 0);
+    held.Release();
+  });
+  auto dc = plat::draw::DC::CreateMemory();
+  const Bitmap image = Bitmap::CreateDibSection(1024, 768);
+  dc->SelectBitmap(image);
+  const int status = engine_->DrawMapSync(*dc, view_.kind, view_.level, view_.lon, view_.lat, view_.scale, 0.0,
+                                          view_.client, 0x1F, 1, 1.0);
+  held.Release();
+  eviction.join();
+  EXPECT_EQ(0, paused);
+  EXPECT_EQ(0, status);
+  EXPECT_TRUE(plat::fs::IsFile(FrameFile(missing)));
+  EXPECT_TRUE(engine_->NetAccess().IsOnline());
 }
 
 }  // namespace

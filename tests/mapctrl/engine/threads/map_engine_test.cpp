@@ -241,6 +241,34 @@ TEST_F(MapEngineTest, PauseMeansNoDrawUntilResumed) {
   EXPECT_TRUE(Draw(v));
 }
 
+// Every draw the engine takes is answered by one VORN_DRAWMAP_DONE, also
+// when a pause comes before the drawing thread starts it (the bitmap shown
+// is handed back); a draw asked during the pause is not taken.
+TEST_F(MapEngineTest, EveryDrawTakenIsAnsweredAlsoWhenAPauseComesFirst) {
+  const View v;
+  world_.WriteFrames(ViewFrames(v, 'h'));
+  Offline();
+  Draw(v);
+  const std::uintptr_t shown = window_.LastWParam(VORN_DRAWMAP_DONE);
+  const int before = window_.Count(VORN_DRAWMAP_DONE);
+  DrawProbe().holdWake = true;
+  int taken = -1;
+  ASSERT_EQ(0, engine_->RequestDraw(nullptr, &buffer_, v.kind, v.level, v.lon, v.lat, v.scale, 0.0, v.client, 0xF, 1,
+                                    &taken, 0, 1.0, 3));
+  ASSERT_NE(-1, taken);
+  ASSERT_EQ(0, engine_->PauseThreads(1, 1, 0));
+  int refused = -1;
+  ASSERT_EQ(0, engine_->RequestDraw(nullptr, &buffer_, v.kind, v.level, v.lon, v.lat, v.scale, 0.0, v.client, 0xF, 1,
+                                    &refused, 0, 1.0, 3));
+  EXPECT_EQ(-1, refused);
+  DrawProbe().holdWake = false;
+  ASSERT_TRUE(window_.WaitForCount(VORN_DRAWMAP_DONE, before + 1));
+  EXPECT_EQ(shown, window_.LastWParam(VORN_DRAWMAP_DONE));  // nothing new was drawn
+  EXPECT_EQ(0, engine_->PauseThreads(0, 0, 0));
+  Draw(v);
+  EXPECT_EQ(before + 2, window_.Count(VORN_DRAWMAP_DONE));
+}
+
 TEST_F(MapEngineTest, ClearCacheOnlyWhileTheThreadsAreParked) {
   const View v;
   world_.WriteFrames(ViewFrames(v, 'h'));

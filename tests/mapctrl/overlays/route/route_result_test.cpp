@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "app/common/service_table.h"
@@ -452,6 +453,39 @@ TEST_F(RouteResultTest, GuidePicturesAreDrawnFromTheirPngs) {
   EXPECT_EQ(route_->DrawCrossPoint(*dc, rect, 1, -1, 10, 95), 0);
   EXPECT_EQ(dc->GetPixel(5, 5), 0xFF6432u);
   EXPECT_EQ(dc->GetPixel(5, 195), 0x00FFFFu);
+}
+
+// The test service's car routes, as the demo's service answers them, carry
+// what their guide windows draw: the roads of a turn's enlarged crossing,
+// and, at the first turn, a crossing picture over a direction board.
+TEST_F(RouteResultTest, TheServicesRoutesCarryTheDrawingsOfTheirCrossings) {
+  const POINT a = pntest::WorldPosition(-1000, -1000), b = pntest::WorldPosition(1000, 900);
+  ASSERT_TRUE(sandbox_->WriteFile("cache/RouteResult/RouteResult.dat",
+                                  testservice::CarRouteBody({{a.x, a.y}, {b.x, b.y}}, true)));
+  ASSERT_EQ(Load(routeFile_.c_str()), 0);
+  const RECT rect{0, 0, 240, 320};
+  const auto count = [&](plat::draw::DC& dc, const std::function<bool(COLORREF)>& is) {
+    int n = 0;
+    for (int y = 0; y < rect.bottom; ++y)
+      for (int x = 0; x < rect.right; ++x) n += is(dc.GetPixel(x, y));
+    return n;
+  };
+  int turns = 0;
+  for (int link = 1; link + 1 < static_cast<int>(route_->Content().links.size()); ++link) {
+    int32_t kind = -1;
+    if (!route_->GetGuideInformation(link, 0x100, &kind, nullptr, nullptr, nullptr, nullptr) || kind != 4) continue;
+    ++turns;
+    // The crossing picture's sky and the direction board's blue.
+    auto dc = plat::draw::DC::CreateImage(rect.right, rect.bottom, 96, 96);
+    ASSERT_EQ(route_->DrawRouteGuide(*dc, rect, link, 0, -1, 0x100), 0);
+    EXPECT_GT(count(*dc, [](COLORREF c) { return GetBValue(c) == 250 && GetGValue(c) >= 160; }), 1000) << link;
+    EXPECT_GT(count(*dc, [](COLORREF c) { return c == RGB(20, 70, 160); }), 1000) << link;
+    // The enlarged crossing's roads.
+    dc = plat::draw::DC::CreateImage(rect.right, rect.bottom, 96, 96);
+    ASSERT_EQ(route_->DrawCrossPoint(*dc, rect, link, -1, -1, 0), 0);
+    EXPECT_GT(count(*dc, [](COLORREF c) { return c == RGB(0x41, 0x41, 0x41); }), 500) << link;
+  }
+  EXPECT_GT(turns, 0);
 }
 
 using namespace plat::literals;

@@ -1,0 +1,321 @@
+// Commands handed over by a later start (the program itself, started again
+// with its arguments: it hands them to the running program and ends) while
+// the program's palettes, tools and dialogs are open: the palette a command
+// opens stays the current one under its lit button; a tool it closes stays
+// closed with its button out; a command that closes a dialog runs once the
+// dialog's caller has finished; Japanese arguments reach the program as its
+// own text, and a command the later start cannot take is refused with the
+// program's word, as is one that comes while the program still starts.
+// And the main window's close while the favourites sync's progress runs.
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/common/registered_messages.h"
+#include "app/favorites/icon_select_dlg.h"
+#include "app/favorites/imports/import_manager.h"
+#include "app/frame/offline_notice_dlg.h"
+#include "app/ui/dialogs/message_dlg.h"
+#include "platform/controls/control.h"
+#include "platform/dialog/dialog.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/qt_window.h"
+#include "tests/app/frame/program_clicks.h"
+#include "tests/app/frame/program_fixture.h"
+#include "tests/support/u8_text.h"
+#include "tests/support/xvfb_display.h"
+
+using namespace plat::literals;
+
+namespace frametest {
+namespace {
+
+constexpr int kHandOverLimitMs = 60000;
+
+// The program's message dialog open now (its own loop runs), or null.
+CMessageDlg* OpenMessage() {
+  auto* box = dynamic_cast<CMessageDlg*>(plat::ctl::ControlFromHandle(CMessageDlg::TopOpenDialog()));
+  return box != nullptr && box->IsWindowVisible() ? box : nullptr;
+}
+
+// The shown top-level window of a class (a dialog inside its frame window).
+template <class Dialog>
+Dialog* ShownWindow() {
+  for (const HWND top : plat::TopLevelWindows()) {
+    std::vector<HWND> candidates{top};
+    if (const plat::Window* frame = plat::Window::FromHandle(top)) {
+      for (const HWND child : plat::ctl::ChildControls(*frame)) candidates.push_back(child);
+    }
+    for (const HWND hwnd : candidates) {
+      auto* dialog = dynamic_cast<Dialog*>(plat::ctl::ControlFromHandle(hwnd));
+      if (dialog != nullptr && dialog->IsWindowVisible()) return dialog;
+    }
+  }
+  return nullptr;
+}
+
+// Calls `then` as the window goes (its widget is hidden as the window is
+// destroyed), from inside whatever destroys it.
+class WhenWindowGoes : public QObject {
+ public:
+  WhenWindowGoes(HWND window, std::function<void()> then) : window_(window), then_(std::move(then)) {
+    if (QWidget* widget = plat::WidgetOf(window)) widget->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Hide && !plat::IsWindow(window_) && then_) std::exchange(then_, nullptr)();
+    return false;
+  }
+
+ private:
+  HWND window_;
+  std::function<void()> then_;
+};
+
+class ProgramSecondStartTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    plat::dlg::SetModalDialogResponder([this](plat::dlg::Dialog& d) {
+      if (const std::optional<int> answer = RespondAsImporter(d, told_)) return *answer;
+      return IDCANCEL;
+    });
+  }
+  void TearDown() override {
+    plat::dlg::SetModalDialogResponder({});
+    ProgramTest::TearDown();
+  }
+
+  // The program started again with these arguments in a folder (the
+  // sandbox's root when none), as a person or another program starts it:
+  // it hands them to the running program and ends by itself.
+  void SecondStart(const std::vector<std::string>& args, const std::string& folder = {}) {
+    std::vector<std::string> command{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"",
+                                     folder.empty() ? sandbox_->root() : folder, PN_PROGRAM_PATH};
+    command.insert(command.end(), args.begin(), args.end());
+    EXPECT_TRUE(pntest::RunProgram(command, {"ASAN_OPTIONS=detect_leaks=0"}, 2 * kHandOverLimitMs))
+        << "the later start did not end by itself";
+  }
+
+  // From here the program's dialogs run their own loops, as for a person:
+  // every message is read and answered (yes to a question), and `act` runs
+  // once from inside the loop that is running when `ready` holds.
+  void PersonAtTheScreen(std::function<bool()> ready, std::function<void()> act) {
+    plat::dlg::SetModalDialogResponder(nullptr);
+    person_.callOnTimeout([this, ready = std::move(ready), act = std::move(act), done = false]() mutable {
+      if (CMessageDlg* box = OpenMessage()) {
+        told_.push_back(box->Line(0) + box->Line(1));
+        box->EndDialog((box->Type() & MB_YESNO) != 0 ? IDYES : IDOK);
+      } else if (!done && ready()) {
+        done = true;
+        act();
+      }
+    });
+    person_.start(10);
+  }
+
+  bool Told(std::string_view text) const { return std::find(told_.begin(), told_.end(), text) != told_.end(); }
+
+  bool Imported(std::string_view name) {
+    const std::vector<std::string> names = ImportedFileNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+  }
+
+  static std::string TwoPointsCsv() {
+    return "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n502900.000,128500.000,,,p0,\r\n502901.000,128501.000,,,p1,\r\n";
+  }
+
+  std::vector<std::string> told_;
+  QTimer person_;
+};
+
+// "9 1" opens the search palette: it stays the current palette under its
+// lit button, a resize keeps it in the column, and its button's next press
+// closes it.
+TEST_F(ProgramSecondStartTest, APaletteTheCommandOpensStaysWithItsButton) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  CMapView& view = frame.MapView();
+  SecondStart({"9", "1"});
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] {
+        return frame.GetCommandLineText() == "9 1" && view.IsCmdWindowShown() &&
+               view.GetCurrentPalette() != palette_code::kOutsideCommand;
+      },
+      kHandOverLimitMs));
+  EXPECT_EQ(view.GetCurrentPalette(), palette_code::kSearch);
+  EXPECT_EQ(ButtonState(palette_code::kSearch), 2);
+
+  const RECT r = frame.WindowRect();
+  frame.MoveWindow(RECT{r.left, r.top, r.right + 60, r.bottom + 40});
+  plat::Application::ProcessPendingEvents();
+  EXPECT_TRUE(view.IsCmdWindowShown()) << "a resize took the palette away";
+
+  ClickFrameButton(frame, palette_code::kSearch);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(view.GetCurrentPalette(), palette_code::kNone);
+  EXPECT_FALSE(view.IsCmdWindowShown());
+  EXPECT_NE(ButtonState(palette_code::kSearch), 2);
+}
+
+// A command closes the tool windows open, each the way its button does: a
+// window's own close request that arrives after the command (the icon
+// window's and the radar's answer to the cancel sent to them) opens
+// nothing again, and no button stays lit.
+TEST_F(ProgramSecondStartTest, ToolsACommandClosesStayClosedWithTheirButtonsOut) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  CMapView& view = frame.MapView();
+  struct Tool {
+    const char* name;
+    int action;
+    std::function<bool()> open;
+  };
+  const Tool tools[] = {
+      {"the register mode's icon window", palette_code::kRegist,
+       [&] {
+         CIconSelectDlg* icon = links_.Regist().IconDialog();
+         return view.GetCurrentPalette() == palette_code::kRegist || (icon != nullptr && icon->IsWindowVisible());
+       }},
+      {"the radar", 33, [&] { return links_.IsGroupWindowVisible(); }},
+      {"the measuring tool", 8, [&] { return links_.IsMeasureVisible(); }},
+  };
+  int lonSeconds = 502800;
+  for (const Tool& tool : tools) {
+    SCOPED_TRACE(tool.name);
+    ClickFrameButton(frame, tool.action);
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil(tool.open, kHandOverLimitMs));
+    ASSERT_EQ(ButtonState(tool.action), 2);
+    lonSeconds += 100;
+    SecondStart({"1", "tokyo", "second", std::to_string(lonSeconds) + "/128400"});
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+        [&] { return view.Vistrel().GetLongitude() == lonSeconds * 1000L; }, kHandOverLimitMs))
+        << "the command did not run";
+    plat::Application::ProcessEventsUntil(
+        [&] { return !plat::HasQueuedMessage(frame.Handle(), VornNetForPC_CloseWindow); }, kHandOverLimitMs);
+    plat::Application::ProcessPendingEvents();
+    EXPECT_FALSE(tool.open()) << "open again";
+    EXPECT_NE(ButtonState(tool.action), 2);
+  }
+}
+
+// A command that closes the going-offline notice runs after going offline
+// has ended, against the state it left: the palette it asks for needs the
+// service, so the saved password takes the program online again, and the
+// palette shows under its lit button.
+TEST_F(ProgramSecondStartTest, ACommandThatClosesTheOfflineNoticeRunsOnceTheProgramIsOffline) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  CMapView& view = frame.MapView();
+  bool handedOver = false;
+  PersonAtTheScreen([] { return ShownWindow<COfflineNoticeDlg>() != nullptr; }, [&] {
+    handedOver = true;
+    SecondStart({"9", "1"});
+  });
+  ClickSwitchHalf(frame, 2);
+  ASSERT_TRUE(handedOver) << "the notice did not show";
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return frame.onlineFlag == 1 && view.GetCurrentPalette() == palette_code::kSearch; }, kHandOverLimitMs))
+      << "online " << frame.onlineFlag << ", palette " << view.GetCurrentPalette();
+  EXPECT_TRUE(view.IsCmdWindowShown());
+  EXPECT_EQ(ButtonState(palette_code::kSearch), 2);
+}
+
+// The arguments are read in the desktop's encoding: a Japanese file name
+// reaches the program as its own text and the file is imported; an
+// argument that is not UTF-8 (here the system's bytes of another existing
+// file's name) and a command too long to hand over are refused with the
+// program's word, and nothing is imported.
+TEST_F(ProgramSecondStartTest, ArgumentsAreReadInTheDesktopsEncoding) {
+  ASSERT_TRUE(sandbox_->WriteFile(pntest::U8(u8"in/日本語.csv"), TwoPointsCsv()));
+  ASSERT_TRUE(sandbox_->WriteFile(pntest::U8(u8"in/日本.csv"), TwoPointsCsv()));
+  Start(false);
+  const std::string failure = "パラメータが不正 か オフラインモードのため、外部コマンドの処理を行えませんでした。"_sj;
+  SecondStart({"7", pntest::U8(u8"日本語.csv")}, sandbox_->Path("in"));
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return Imported("日本語.csv"_sj); }, kHandOverLimitMs))
+      << testing::PrintToString(told_);
+  struct Refused {
+    const char* name;
+    std::string argument;
+  };
+  const Refused refused[] = {{"not UTF-8", "日本.csv"_sj}, {"too long", std::string(40000, 'a') + ".csv"}};
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.name);
+    told_.clear();
+    SecondStart({"7", r.argument}, sandbox_->Path("in"));
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !told_.empty(); }, kHandOverLimitMs));
+    EXPECT_EQ(told_, std::vector<std::string>{failure});
+  }
+  EXPECT_EQ(ImportedFileNames(), std::vector<std::string>{"日本語.csv"_sj});
+}
+
+// A later start while the program's own start still asks its question (the
+// start-up's sync) is asked to wait.
+TEST_F(ProgramSecondStartTest, ACommandWhileTheStartAsksIsAskedToWait) {
+  ServeFavouritesOfTheSignedInUser();
+  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(FavouriteAtCentre("mine")));
+  waitForSync_ = true;  // the start's sync asks its question on its way
+  const std::string wait = "アプリケーションの起動処理が終了するまでお待ち下さい。"_sj;
+  bool asked = false;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (const std::optional<int> answer = RespondToStartDialogs(d)) return *answer;
+    auto* box = dynamic_cast<CMessageDlg*>(&d);
+    if (box == nullptr) return IDCANCEL;
+    told_.push_back(box->Line(0) + box->Line(1));
+    if ((box->Type() & MB_YESNO) == 0 || asked) return IDOK;
+    asked = true;
+    SecondStart({"9", "1"});
+    plat::Application::ProcessEventsUntil([&] { return Told(wait); }, kHandOverLimitMs);
+    return IDNO;
+  });
+  Start(true);
+  ASSERT_TRUE(asked) << "the start asked nothing: " << testing::PrintToString(told_);
+  EXPECT_TRUE(Told(wait)) << testing::PrintToString(told_);
+}
+
+// The main window closed (as Alt+F4 closes it) while the favourites sync's
+// progress dialog runs its loop: the close waits for the sync's end and
+// then closes the program.
+TEST_F(ProgramSecondStartTest, TheCloseDuringASyncWaitsForItsEnd) {
+  ServeFavouritesOfTheSignedInUser();
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !frame.IsSyncRunning(); }, kHandOverLimitMs));
+  testservice::HeldAnswer held;
+  constexpr char kSyncPath[] = "/cgi-bin/synchrochk.cgi";
+  service_.SetFault(kSyncPath, held.Hold());
+  const HWND handle = frame.Handle();
+  // How many modal loops still ran when the main window went: its
+  // dialogs' callers must have returned by then.
+  int loopsAtTheEnd = -1;
+  WhenWindowGoes gone(handle, [&] { loopsAtTheEnd = plat::ModalLoop::Running(); });
+  int step = 0;
+  QTimer closer;
+  closer.callOnTimeout([&] {
+    if (step == 1 && !plat::HasQueuedMessage(handle, WM_CLOSE)) {
+      step = 2;
+      service_.ClearFault(kSyncPath);
+      held.Release();
+    }
+  });
+  closer.start(10);
+  PersonAtTheScreen([&] { return held.Reached(); }, [&] {
+    step = 1;
+    plat::PostMessage(handle, WM_CLOSE, 0, 0);
+  });
+  ClickFrameButton(frame, 34);
+  EXPECT_EQ(step, 2) << "the sync did not wait for the service";
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 2 * kHandOverLimitMs))
+      << "the program did not close after the sync";
+  EXPECT_EQ(loopsAtTheEnd, 0) << "the main window went while a dialog's loop still ran";
+}
+
+}  // namespace
+}  // namespace frametest

@@ -1,0 +1,211 @@
+// Modal dialogs and their owner on a real X server managed by openbox (a
+// private Xvfb), as a person sees and uses them: the window manager knows
+// the dialog as modal and transient for its owner; a press or a drag on the
+// disabled owner moves nothing and leaves the keyboard with the dialog; the
+// owner's bar takes no click while the dialog runs and does again after.
+// And a move begun from the program's own caption ends with the button.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/controls/edit.h"
+#include "platform/dialog/dialog.h"
+#include "platform/window/input.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/qt_window.h"
+#include "tests/support/screen_windows.h"
+#include "tests/support/xvfb_display.h"
+
+namespace plat::testing {
+namespace {
+
+constexpr unsigned kLimitMs = 60000;
+constexpr unsigned kModalTemplate = 7101;
+
+// A top-level window that counts the presses it gets and, as the program's
+// main window does by its skinned surface, moves by a press anywhere on it
+// (which it also calls its caption).
+class Surface : public ctl::Control {
+ public:
+  explicit Surface(bool moves) : moves_(moves) {}
+  bool Make(const RECT& rect, HWND owner) { return CreateEx(0, "", WS_POPUP | WS_VISIBLE, rect, owner, 0); }
+  int presses = 0;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_NCHITTEST && moves_) return HTCAPTION;
+    return ctl::Control::WindowProc(msg, wParam, lParam);
+  }
+
+ protected:
+  void OnLButtonDown(UINT, POINT p) override {
+    ++presses;
+    if (moves_) StartSystemMove(ClientToScreen(p));
+  }
+
+ private:
+  bool moves_;
+};
+
+class ModalDialog : public dlg::Dialog {
+ public:
+  explicit ModalDialog(HWND owner) : dlg::Dialog(kModalTemplate, owner) { BindControl(20, &edit); }
+  ctl::Edit edit;
+  std::function<void()> onShown;
+  bool cancelled = false;
+
+ protected:
+  void OnCancel() override {
+    cancelled = true;
+    dlg::Dialog::OnCancel();
+  }
+  bool OnInitDialog() override {
+    if (onShown) QTimer::singleShot(0, onShown);
+    return true;
+  }
+};
+
+std::uint32_t XWindowOf(HWND hwnd) {
+  QWidget* widget = WidgetOf(hwnd);
+  return widget != nullptr ? static_cast<std::uint32_t>(widget->window()->winId()) : 0;
+}
+
+QRect OnScreen(std::uint32_t id) {
+  for (const pntest::ScreenWindow& w : pntest::ScreenWindows())
+    if (w.id == id) return w.rect;
+  return {};
+}
+
+class ModalDisplayTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    display_ = new pntest::XvfbDisplay(pntest::XvfbDisplay::Options{1024, 768, true});
+  }
+  static void TearDownTestSuite() {
+    delete display_;
+    display_ = nullptr;
+  }
+  void SetUp() override {
+    if (!display_->ok()) GTEST_SKIP() << display_->error();
+    if (pntest::FindOnPath("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+    const char* platform = getenv("QT_QPA_PLATFORM");
+    platform_ = platform != nullptr ? platform : "";
+    setenv("DISPLAY", display_->name().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    app_ = std::make_unique<Application>();
+    dlg::DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_VISIBLE;
+    t.x = 300;
+    t.y = 20;
+    t.cx = 120;
+    t.cy = 40;
+    t.caption = "Modal";
+    t.items = {{"Edit", 20, "", WS_VISIBLE | WS_TABSTOP, 4, 4, 100, 12, 0},
+               {"Button", IDCANCEL, "Cancel", WS_VISIBLE | WS_TABSTOP, 4, 20, 40, 14, 0}};
+    dlg::RegisterDialogTemplate(kModalTemplate, t);
+  }
+  void TearDown() override {
+    app_.reset();
+    // The next cases of the program run off the screen again.
+    if (platform_.empty()) unsetenv("QT_QPA_PLATFORM");
+    else setenv("QT_QPA_PLATFORM", platform_.c_str(), 1);
+  }
+
+  static bool Xdotool(const std::vector<std::string>& args) { return pntest::Xdotool(display_->name(), args); }
+  static bool Until(const std::function<bool()>& done) { return Application::ProcessEventsUntil(done, kLimitMs); }
+
+  static pntest::XvfbDisplay* display_;
+  std::unique_ptr<Application> app_;
+  std::string platform_;
+};
+
+pntest::XvfbDisplay* ModalDisplayTest::display_ = nullptr;
+
+TEST_F(ModalDisplayTest, TheDisabledOwnerPassesClicksAndKeysToItsModalDialog) {
+  Surface owner(true), bar(false);
+  ASSERT_TRUE(owner.Make(RECT{0, 0, 600, 400}, 0));
+  ASSERT_TRUE(bar.Make(RECT{650, 0, 750, 60}, owner.Handle()));
+  ASSERT_TRUE(Until([&] { return !OnScreen(XWindowOf(bar.Handle())).isEmpty(); }));
+  const QRect ownerPlace = OnScreen(XWindowOf(owner.Handle()));
+  ASSERT_FALSE(ownerPlace.isEmpty());
+
+  ModalDialog dialog(owner.Handle());
+  bool modalHint = false, transient = false, keysReached = false, barIdle = false;
+  dialog.onShown = [&] {
+    const std::uint32_t id = XWindowOf(dialog.Handle());
+    if (!Until([&] { return pntest::ActiveScreenWindow() == id && GetFocus() == dialog.edit.Handle(); })) {
+      dialog.EndDialog(-2);
+      return;
+    }
+    modalHint = pntest::HasNetWmState(id, "_NET_WM_STATE_MODAL");
+    transient = pntest::TransientFor(id) == XWindowOf(owner.Handle());
+    // A drag on the owner's surface, then a click on its bar.
+    EXPECT_TRUE(Xdotool({"mousemove", "200", "300", "mousedown", "1", "mousemove", "320", "380", "mouseup", "1"}));
+    EXPECT_TRUE(Xdotool({"mousemove", "670", "15", "click", "1"}));
+    // The keyboard stays with the dialog: a letter typed lands in its edit.
+    if (Until([&] { return pntest::ActiveScreenWindow() == id; })) {
+      EXPECT_TRUE(Xdotool({"key", "--clearmodifiers", "x"}));
+      keysReached = Until([&] { return dialog.edit.GetWindowText() == "x"; });
+    }
+    barIdle = bar.presses == 0;
+    EXPECT_TRUE(Xdotool({"key", "--clearmodifiers", "Escape"}));
+    if (!Until([&] { return dialog.cancelled; })) dialog.EndDialog(-3);
+  };
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_TRUE(modalHint) << "the window manager was not told the dialog is modal";
+  EXPECT_TRUE(transient) << "the dialog does not stand for its owner";
+  EXPECT_TRUE(keysReached) << "a key typed after the click on the owner went elsewhere";
+  EXPECT_EQ(owner.presses, 0);
+  EXPECT_EQ(OnScreen(XWindowOf(owner.Handle())), ownerPlace) << "the disabled owner moved";
+  EXPECT_TRUE(barIdle) << "the owner's bar took a click under the modal dialog";
+
+  // The bar takes clicks again once the dialog is gone (far enough from
+  // the first click not to make a double click of it).
+  EXPECT_TRUE(owner.IsEnabled());
+  ASSERT_TRUE(Xdotool({"mousemove", "730", "45", "click", "1"}));
+  EXPECT_TRUE(Until([&] { return bar.presses == 1; }));
+}
+
+// A move begun by a press on the window's own caption ends when the button
+// is up, also when the button went up before the window manager took the
+// pointer (a quick click): the window does not follow the pointer after it.
+// (The manager handles requests in turn: once it made another window
+// active, it has seen the pointer move before.)
+TEST_F(ModalDisplayTest, AMoveFromTheCaptionEndsWithTheButton) {
+  Surface window(true), other(false);
+  ASSERT_TRUE(window.Make(RECT{100, 100, 400, 300}, 0));
+  ASSERT_TRUE(other.Make(RECT{600, 100, 700, 200}, 0));
+  const std::uint32_t id = XWindowOf(window.Handle()), otherId = XWindowOf(other.Handle());
+  ASSERT_TRUE(Until([&] { return !OnScreen(id).isEmpty() && !OnScreen(otherId).isEmpty(); }));
+  const auto activate = [&](Surface& w, std::uint32_t wid) {
+    w.BringToFront();
+    return Until([&] { return pntest::ActiveScreenWindow() == wid; });
+  };
+
+  // Held, the button moves the window with the pointer until it is up.
+  const QRect first = OnScreen(id);
+  ASSERT_TRUE(Xdotool({"mousemove", "200", "150", "mousedown", "1"}));
+  ASSERT_TRUE(Until([&] { return window.presses == 1; }));
+  int step = 0;
+  EXPECT_TRUE(Until([&] {
+    Xdotool({"mousemove", std::to_string(230 + (++step % 2) * 10), "180"});
+    return OnScreen(id) != first;
+  })) << "a drag with the button held moved nothing";
+  ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+  EXPECT_TRUE(activate(other, otherId)) << "the move went on after the button was up";
+  const QRect place = OnScreen(id);
+
+  // A quick click: the button is up before the manager takes the pointer.
+  ASSERT_TRUE(Xdotool({"mousemove", "300", "200", "click", "1"}));
+  ASSERT_TRUE(Until([&] { return window.presses == 2; }));
+  EXPECT_TRUE(activate(other, otherId));
+  ASSERT_TRUE(Xdotool({"mousemove", "450", "500"}));
+  EXPECT_TRUE(activate(window, id));
+  EXPECT_EQ(OnScreen(id), place) << "the window followed the pointer";
+}
+
+}  // namespace
+}  // namespace plat::testing
