@@ -2,7 +2,9 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -15,22 +17,32 @@ namespace stowen {
 namespace {
 
 // The deletions running: a few at once, so that a change seldom waits for
-// the one before it.
+// the one before it. The threads are detached and counted; a process made
+// by fork has none of its parent's threads, and counts none.
 class Deleter {
  public:
   void Delete(std::string native) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    constexpr std::size_t kAtOnce = 4;
-    if (running_.size() >= kAtOnce) JoinAll();
+    std::unique_lock<std::mutex> lock(mutex_);
+    Own();
+    constexpr int kAtOnce = 4;
+    done_.wait(lock, [&] { return running_ < kAtOnce; });
     try {
-      running_.emplace_back([native] { RemoveAll(native); });
+      std::thread([this, native] {
+        RemoveAll(native);
+        std::lock_guard<std::mutex> end(mutex_);
+        --running_;
+        done_.notify_all();
+      }).detach();
+      ++running_;
     } catch (const std::system_error&) {
+      lock.unlock();
       RemoveAll(native);
     }
   }
   void Wait() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    JoinAll();
+    std::unique_lock<std::mutex> lock(mutex_);
+    Own();
+    done_.wait(lock, [&] { return running_ == 0; });
   }
 
  private:
@@ -38,14 +50,16 @@ class Deleter {
     std::error_code ec;
     std::filesystem::remove_all(native, ec);  // links are removed, never followed
   }
-  void JoinAll() {
-    for (std::thread& t : running_)
-      if (t.joinable()) t.join();
-    running_.clear();
+  void Own() {
+    if (owner_ == ::getpid()) return;
+    owner_ = ::getpid();
+    running_ = 0;
   }
 
   std::mutex mutex_;
-  std::vector<std::thread> running_;
+  std::condition_variable done_;
+  int running_ = 0;
+  pid_t owner_ = ::getpid();
 };
 
 // Never destroyed: the engine's own end waits for the deletions, and a
