@@ -272,9 +272,17 @@ TEST_F(OnDisplaySearchKeysTest, KeysLandWhereEachPageSendsTheFocus) {
       {"nearby: answer", [&] {
          ClickTab(palette, kPageNearby);
          auto& genres = dynamic_cast<plat::ctl::TreeView&>(Item(near, near_ids::kGenreTree));
-         Type("Down");  // the first heading, then its first sub-genre
+         // The focused tree has an item chosen (the first, when it had
+         // none); Up climbs to the first heading, whose first sub-genre
+         // (several facilities) is then ticked.
          ASSERT_TRUE(Until([&] { return genres.GetSelectedItem() != 0; }));
-         const HTREEITEM heading = genres.GetSelectedItem();
+         const HTREEITEM heading = genres.GetChildItem(TVI_ROOT);
+         for (int left = genres.GetCount(); genres.GetSelectedItem() != heading && left > 0; --left) {
+           const HTREEITEM at = genres.GetSelectedItem();
+           Type("Up");
+           ASSERT_TRUE(Until([&] { return genres.GetSelectedItem() != at; }));
+         }
+         ASSERT_EQ(genres.GetSelectedItem(), heading);
          genres.Expand(heading, TVE_EXPAND);
          Type("Down");
          ASSERT_TRUE(Until([&] { return genres.GetParentItem(genres.GetSelectedItem()) == heading; }));
