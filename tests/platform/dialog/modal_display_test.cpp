@@ -217,7 +217,8 @@ TEST_F(ModalDisplayTest, AFileDialogWithoutAnOwnerOpensOverTheActiveWindow) {
   ASSERT_TRUE(window.Make(RECT{624, 368, 1024, 768}, 0));
   const std::uint32_t id = XWindowOf(window.Handle());
   window.BringToFront();
-  ASSERT_TRUE(Until([&] { return pntest::ActiveScreenWindow() == id; }));
+  // Active as the manager and the program see it, as when the person works in it.
+  ASSERT_TRUE(Until([&] { return pntest::ActiveScreenWindow() == id && WidgetOf(window.Handle())->isActiveWindow(); }));
   const QRect owner = OnScreen(id);
 
   std::uint32_t transient = 0;
