@@ -27,7 +27,7 @@
 function(pn_add_gtest name)
   cmake_parse_arguments(ARG "" "PROGRAM" "SOURCES;LIBS" ${ARGN})
   add_library(${name} OBJECT EXCLUDE_FROM_ALL ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest pn_gtest_main)
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF PN_GTEST_PROGRAM "${ARG_PROGRAM}")
   get_property(records DIRECTORY PROPERTY PN_GTEST_RECORDS)
   if(NOT records)
@@ -195,12 +195,50 @@ function(_pn_register_gtest_batches program)
     "    TIMEOUT 120\n"
     "    CTEST_BASE [==[${base}]==]\n"
     "    LIST_FILE \"\${CMAKE_CURRENT_LIST_FILE}\"\n"
-    "    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)\n"
+    "    ENVIRONMENT [==[${PN_TEST_ENVIRONMENT}]==])\n"
     "else()\n"
     "  add_test(${program}_NOT_BUILT ${program}_NOT_BUILT)\n"
     "endif()\n")
   file(GENERATE OUTPUT "${base}_include.cmake" CONTENT "${content}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
+endfunction()
+
+# The environment of every test (pn_add_gtest's cases through their
+# batches, and pn_set_test_environment for the others):
+#  - a home of the tests' own in the build folder: HOME and the XDG base
+#    folders, so that no test reads or writes the account's home (the test
+#    programs refuse to run with it, tests/support/gtest_main.cpp; each
+#    pntest::Sandbox moves HOME into itself as well). Writable, for Qt's
+#    caches, fontconfig's and the X tools';
+#  - headless Qt, and no OpenGL through the X server for the checks on a
+#    real display: none of them draws with GL, and a machine's GL driver
+#    (Mesa's, loaded by Qt's GLX integration) leaks in ways the leak check
+#    reports after every case passed.
+set(PN_TEST_HOME "${CMAKE_BINARY_DIR}/test-home")
+set(PN_TEST_ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen"
+  "QT_XCB_GL_INTEGRATION=none"
+  "HOME=${PN_TEST_HOME}"
+  "XDG_CONFIG_HOME=${PN_TEST_HOME}/.config"
+  "XDG_DATA_HOME=${PN_TEST_HOME}/.local/share"
+  "XDG_CACHE_HOME=${PN_TEST_HOME}/.cache"
+  "XDG_STATE_HOME=${PN_TEST_HOME}/.local/state"
+  "XDG_RUNTIME_DIR=${PN_TEST_HOME}/run")
+foreach(folder "" .config .local/share .cache .local/state)
+  file(MAKE_DIRECTORY "${PN_TEST_HOME}/${folder}")
+endforeach()
+file(MAKE_DIRECTORY "${PN_TEST_HOME}/run")
+file(CHMOD "${PN_TEST_HOME}/run" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+# pn_set_test_environment(): gives every test that add_test added in the
+# current folder the tests' environment (PN_TEST_ENVIRONMENT, in place of an
+# ENVIRONMENT of its own). Called at the end of each folder that adds a
+# test with add_test; pn_add_gtest's cases have it already.
+function(pn_set_test_environment)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  if(tests)
+    set_tests_properties(${tests} PROPERTIES ENVIRONMENT "${PN_TEST_ENVIRONMENT}")
+  endif()
 endfunction()
 
 # The one (empty) source of every pn_add_gtest record.

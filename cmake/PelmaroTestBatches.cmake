@@ -28,6 +28,9 @@ function(_pn_batch_add_test name executable filter)
     "add_test([==[${name}]==] [==[${PN_BATCH_RUNNER}]==] [==[${executable}]==] [==[--gtest_filter=${filter}]==])\n")
   string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${_WORKING_DIR}]==]"
                        " SKIP_RETURN_CODE 77")
+  if(NOT _ENVIRONMENT STREQUAL "")
+    string(APPEND script " ENVIRONMENT [==[${_ENVIRONMENT}]==]")
+  endif()
   set(key "")
   foreach(item IN LISTS _PROPERTIES)
     if(key STREQUAL "")
@@ -133,31 +136,39 @@ endfunction()
 
 # pn_gtest_batches(PROGRAM <name> EXECUTABLE <path> WORKING_DIR <dir>
 #                  TIMEOUT <s> CTEST_BASE <path-without-suffix>
-#                  LIST_FILE <the including file> PROPERTIES <key value...>)
+#                  LIST_FILE <the including file> [PROPERTIES <key value...>]
+#                  [ENVIRONMENT <the tests' ENVIRONMENT, one argument>])
 function(pn_gtest_batches)
-  cmake_parse_arguments("" "" "PROGRAM;EXECUTABLE;WORKING_DIR;TIMEOUT;CTEST_BASE;LIST_FILE" "PROPERTIES" ${ARGN})
+  # PARSE_ARGV keeps the environment, a list, one argument.
+  cmake_parse_arguments(PARSE_ARGV 0 "" "" "PROGRAM;EXECUTABLE;WORKING_DIR;TIMEOUT;CTEST_BASE;LIST_FILE;ENVIRONMENT"
+                        "PROPERTIES")
   if("$ENV{PN_TEST_EACH_CASE}" STREQUAL "1")
     set(_CTEST_FILE "${_CTEST_BASE}_cases.cmake")
   else()
     set(_CTEST_FILE "${_CTEST_BASE}_batches.cmake")
   endif()
-  if(EXISTS "${_CTEST_FILE}" AND "${_CTEST_FILE}" IS_NEWER_THAN "${_EXECUTABLE}" AND
-     "${_CTEST_FILE}" IS_NEWER_THAN "${_LIST_FILE}" AND "${_CTEST_FILE}" IS_NEWER_THAN "${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
-    include("${_CTEST_FILE}")
-    return()
-  endif()
-  if("$ENV{PN_TEST_EACH_CASE}" STREQUAL "1")
-    include(GoogleTestAddTests)
-    gtest_discover_tests_impl(
-      TEST_EXECUTABLE "${_EXECUTABLE}"
-      TEST_WORKING_DIR "${_WORKING_DIR}"
-      TEST_PROPERTIES ${_PROPERTIES}
-      TEST_LIST "${_PROGRAM}_TESTS"
-      NO_PRETTY_VALUES TRUE
-      CTEST_FILE "${_CTEST_FILE}"
-      TEST_DISCOVERY_TIMEOUT ${_TIMEOUT})
-  else()
-    _pn_batch_write_tests()
+  if(NOT (EXISTS "${_CTEST_FILE}" AND "${_CTEST_FILE}" IS_NEWER_THAN "${_EXECUTABLE}" AND
+          "${_CTEST_FILE}" IS_NEWER_THAN "${_LIST_FILE}" AND
+          "${_CTEST_FILE}" IS_NEWER_THAN "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"))
+    if("$ENV{PN_TEST_EACH_CASE}" STREQUAL "1")
+      include(GoogleTestAddTests)
+      gtest_discover_tests_impl(
+        TEST_EXECUTABLE "${_EXECUTABLE}"
+        TEST_WORKING_DIR "${_WORKING_DIR}"
+        TEST_PROPERTIES ${_PROPERTIES}
+        TEST_LIST "${_PROGRAM}_TESTS"
+        NO_PRETTY_VALUES TRUE
+        CTEST_FILE "${_CTEST_FILE}"
+        TEST_DISCOVERY_TIMEOUT ${_TIMEOUT})
+    else()
+      _pn_batch_write_tests()
+    endif()
   endif()
   include("${_CTEST_FILE}")
+  # The batches carry the environment in their own properties; the cases of
+  # GoogleTest's listing get it here (a list cannot pass through its
+  # TEST_PROPERTIES).
+  if("$ENV{PN_TEST_EACH_CASE}" STREQUAL "1" AND NOT _ENVIRONMENT STREQUAL "" AND ${_PROGRAM}_TESTS)
+    set_tests_properties(${${_PROGRAM}_TESTS} PROPERTIES ENVIRONMENT "${_ENVIRONMENT}")
+  endif()
 endfunction()

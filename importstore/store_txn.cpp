@@ -4,9 +4,11 @@
 #include <atomic>
 #include <optional>
 #include <cstring>
+#include <new>
 #include <set>
 #include <string_view>
 
+#include "importstore/folder_bin.h"
 #include "importstore/folder_helpers.h"
 #include "importstore/record_map.h"
 #include "importstore/store_files.h"
@@ -215,8 +217,15 @@ long StoreTxn::Commit(const std::string* indexText) {
     }
     committed_ = rc == kOk;
     if (rc == kOk) {
+      commit.reset();  // readers go on while the removed points' folders go
       NoteInMap();
       DropNote();
+      try {
+        RemoveNotedFolders();
+      } catch (const std::bad_alloc&) {
+        // The change is committed: its journal stays and carries the
+        // removal out when the store is next changed or opened.
+      }
     } else if (carriedForward_) {
       // What the journal needs stays: the appended records, the new folders
       // and the note.
@@ -293,15 +302,37 @@ long StoreTxn::CommitFiles(const std::string* indexText, std::vector<const Stage
     if (journaled) plat::fs::RemoveFile(journal);
     return result;
   }
-  // The index is written: the new files take their folders' places, then
-  // the folders of removed points go (DeleteNotedFolders reports one that
-  // stays). A folder that cannot take its new files leaves the journal for
-  // the next change or opening to finish.
+  // The index is written: the new files take their folders' places. A
+  // folder that cannot take its new files leaves the journal for the next
+  // change or opening to finish. The folders of removed points go once the
+  // commit lock is let go (RemoveNotedFolders), and the journal after them.
   bool done = true;
   for (const std::string& folder : swaps_) done = ApplyJournalEntry(save_, {'M', 0, folder}) && done;
-  for (const std::string& folder : toDelete_) ApplyJournalEntry(save_, {'F', 0, folder});
-  if (journaled && done) plat::fs::RemoveFile(journal);
+  journalToRemove_ = journaled && done;
   return kOk;
+}
+
+// The folders of removed points leave the store: each moves into the bin in
+// one rename (folder_bin.h), where a thread of its own deletes it; one that
+// cannot move is deleted here. Until the journal goes, a kill carries their
+// removal out when the store next opens.
+void StoreTxn::RemoveNotedFolders() {
+  DropKeptFolders();
+  BinFolder bin(save_);
+  std::vector<std::string> left;
+  for (const std::string& folder : toDelete_) {
+    const std::string_view path = WithoutFinalSeparators(folder);
+    const std::size_t sep = path.find_last_of("/\\");
+    const std::string_view id = sep == std::string_view::npos ? path : path.substr(sep + 1);
+    if (!IsOwnAttachFolder(save_, path, id)) continue;  // only a point's own folder in the store
+    if (bin.MoveIn(std::string(path), id) || !pn::folders::PathExists(path)) continue;
+    pn::folders::RemoveFolderTree(path);
+    if (pn::folders::PathExists(path)) left.push_back(folder);
+  }
+  bin.Discard();
+  toDelete_ = std::move(left);
+  if (journalToRemove_) plat::fs::RemoveFile(JournalPath(save_));
+  journalToRemove_ = false;
 }
 
 bool StoreTxn::Restore(const std::vector<const Staged*>& written) {
@@ -331,6 +362,7 @@ void StoreTxn::Abandon() {
 }
 
 bool StoreTxn::DeleteNotedFolders() {
+  // After a commit, only the folders that could not go then are left.
   DropKeptFolders();
   bool ok = true;
   for (const std::string& folder : toDelete_) {

@@ -15,12 +15,14 @@
 // leaves no record without an index line and loses no point; when even the
 // old content cannot be put back, the journal stays (with the appended
 // records and the new folders) and the change is carried forward by the
-// next change or opening. Folders of removed points are deleted only after
-// the index is written. A point whose folder holds files already gets its
-// new files in a folder beside it, which trades places with the old one in
-// one rename once the index is written (a move that the journal carries
-// too). The files are replaced and the index written under the store's
-// commit lock (store_lock.h), so no reader sees them half-way.
+// next change or opening. Folders of removed points leave only after the
+// index is written, out of the commit lock: each moves into the store's
+// bin (folder_bin.h) and is deleted there away from the change. A point
+// whose folder holds files already gets its new files in a folder beside
+// it, which trades places with the old one in one rename once the index is
+// written (a move that the journal carries too). The files are replaced
+// and the index written under the store's commit lock (store_lock.h), so
+// no reader sees them half-way.
 //
 // Used by one thread at a time (the engine's lock).
 #pragma once
@@ -95,7 +97,9 @@ class StoreTxn {
   // not be had in time (when the undoing fails too, the journal carries the
   // change forward later, see above). The caller holds the change lock.
   long Commit(const std::string* indexText);
-  // Deletes the noted folders; false when one of them could not be deleted.
+  // Deletes the noted folders that are still there (a committed change
+  // moved the others out already); false when one of them could not be
+  // deleted.
   bool DeleteNotedFolders();
 
  private:
@@ -124,6 +128,8 @@ class StoreTxn {
   void Abandon();  // removes the folders made for the change
   // Takes the kept folders (KeepFolder) out of the deletions.
   void DropKeptFolders();
+  // After the commit: the noted folders leave the store.
+  void RemoveNotedFolders();
 
   std::string save_;
   RecordMap* map_ = nullptr;
@@ -137,6 +143,7 @@ class StoreTxn {
   bool deferredFlush_ = false;
   bool committed_ = false;
   bool carriedForward_ = false;  // failed, and left to its journal
+  bool journalToRemove_ = false;  // committed: the journal goes once the noted folders are gone
 };
 
 // Test hook: with n >= 0, the file writes of a change fail from the

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <optional>
 
+#include "importstore/folder_bin.h"
 #include "importstore/folder_helpers.h"
 #include "importstore/store_files.h"
 #include "importstore/store_journal.h"
@@ -58,6 +59,7 @@ long CStowenEngine::DoInitialize() {
       unreadable_ = rc;
       return rc;
     }
+    EmptyBin(saveFolder_);  // what a process that ended left to delete
   } else if (lock.TimedOut()) {
     result = kErrOpen;
     repairPending_ = true;
@@ -175,6 +177,7 @@ long CStowenEngine::Terminate() {
   open_ = false;
   KeepIndex({}, false);
   records_.Clear();
+  WaitForBinDeletions();
   return kOk;
 }
 

@@ -10,6 +10,9 @@ set -euo pipefail
 # libxcb1-dev lets the windows and those checks talk X directly; ImageMagick's
 # import reads the screen buffer for screenshots (README).
 # stress-ng keeps the cores busy for scripts/test-under-load.sh.
+# libgl1-mesa-dri: Mesa's GL drivers, as on a Debian desktop, so that CI
+# checks that the tests keep GL out (QT_XCB_GL_INTEGRATION=none in every
+# test's environment, cmake/PelmaroHelpers.cmake).
 packages=(
   build-essential cmake ninja-build ccache clang lld libclang-rt-dev llvm pkg-config python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
@@ -18,6 +21,7 @@ packages=(
   fonts-ipafont-gothic locales poppler-utils xdg-utils
   libcpp-httplib-dev libssl-dev
   qt6-webengine-dev qt6-translations-l10n xvfb openbox xdotool libxcb1-dev imagemagick stress-ng
+  libgl1-mesa-dri
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include "app/common/ini_values.h"
 #include "app/common/registry_io.h"
 #include "app/common/registry_key.h"
+#include "app/common/setting_texts.h"
 #include "platform/fs/fs.h"
 #include "platform/net/session.h"
 
@@ -34,6 +35,14 @@ std::string ReadAccountText(const RegKey& key, std::string_view name) {
 
 int CSettingInfo::Load() {
   loadMessages_.clear();
+  const int loaded = LoadAll();
+  // A settings file kept aside or busy is told first.
+  std::vector<std::string> notices = TakeSettingsNoticeTexts();
+  loadMessages_.insert(loadMessages_.begin(), notices.begin(), notices.end());
+  return loaded;
+}
+
+int CSettingInfo::LoadAll() {
   registry_.Read();
   std::optional<RegKey> machine = OpenProgramKey(Hive::LocalMachine);
   if (!machine) return 0;

@@ -59,6 +59,11 @@ void CFavouritesModule::ReadLocalContents(const std::string& folder, const std::
   store_.SetNotifyWindow(frame_.Handle());
   const int read = store_.ReadFile(userId, folder);
   frame_.ClearSyncDone();
+  if (read == kReadFileDamaged) {
+    std::string text = "お気に入りのデータファイルが壊れていたため、読み込めたデータだけを使います。\r\n"_sj;
+    text += "元のファイルは次の名前で残しました。\r\n%s"_sj;
+    frame_.ShowMessageBox(WithPath(text, store_.KeptFile()), MB_OK | MB_ICONEXCLAMATION, 0);
+  }
   unreadTold_ = read == kReadFileUnreadable;
   if (unreadTold_) {
     std::string text = "お気に入りのデータファイルを読み込めませんでした。\r\n%s\r\n"_sj;
@@ -80,6 +85,26 @@ void CFavouritesModule::TellChangeRefused() {
   std::string text = "お気に入りのデータファイルを読み込めていないため、お気に入りの変更と同期はできません。"_sj;
   text += "\r\n%s";
   frame_.ShowMessageBox(WithPath(text, CLocalContents::FilePath(userId_, cacheFolder_)), MB_OK | MB_ICONEXCLAMATION, 0);
+}
+
+void CFavouritesModule::TellSaveFailed(const std::string& path) {
+  {
+    std::lock_guard lock(dialogMutex_);
+    saveFailedPath_ = path;
+  }
+  if (plat::Application::IsGuiThread() && !Syncing() && !store_.InWorkerSync()) TellSaveFailedLater();
+}
+
+void CFavouritesModule::TellSaveFailedLater() {
+  std::string path;
+  {
+    std::lock_guard lock(dialogMutex_);
+    path = std::exchange(saveFailedPath_, {});
+  }
+  if (path.empty() || frameGone_) return;
+  std::string text = "お気に入りのデータを保存できませんでした。\r\n%s\r\n"_sj;
+  text += "ディスクの空き容量と、フォルダへの書き込みの権限を確認してください。"_sj;
+  frame_.ShowMessageBox(WithPath(text, path), MB_OK | MB_ICONEXCLAMATION, 0);
 }
 
 void CFavouritesModule::SaveInCacheFolder() {
@@ -193,6 +218,7 @@ void CFavouritesModule::Synchronise() {
     std::lock_guard lock(dialogMutex_);
     dialog_.reset();
   }
+  TellSaveFailedLater();
   frame_.currentCommand = keptAction;
   // A favourite search answered meanwhile may have ended the sync's palette already.
   if (!frameGone_) {

@@ -76,6 +76,9 @@ class CFavouritesModule final : public CLocalContentsOwner, public CSyncWorkerHo
   void ShowSyncProgress(std::string_view text) override;
   bool SyncStopRequested() const override;
   void TellChangeRefused() override;
+  // On the GUI thread outside a sync the user is told at once; else once
+  // the sync ended.
+  void TellSaveFailed(const std::string& path) override;
   bool AskOverwrite(std::string_view title) override;
 
   // CSyncWorkerHost.
@@ -93,6 +96,8 @@ class CFavouritesModule final : public CLocalContentsOwner, public CSyncWorkerHo
   // given back.
   void HoldWindows();
   void ReleaseWindows();
+  // Tells a save that failed during a sync (GUI thread).
+  void TellSaveFailedLater();
 
   CMainFrame& frame_;
   CLocalContents store_;
@@ -111,4 +116,7 @@ class CFavouritesModule final : public CLocalContentsOwner, public CSyncWorkerHo
   // The last read told the user that the file could not be read: the sync
   // that follows it at once is left out without telling again.
   bool unreadTold_ = false;
+  // The path of a save that failed during a sync, told once it ended
+  // (guarded by dialogMutex_).
+  std::string saveFailedPath_;
 };

@@ -24,6 +24,7 @@
 // outlive the store.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -71,6 +72,12 @@ inline constexpr std::int32_t kFirstLocalDtno = 1'000'000'000;
 inline constexpr std::int32_t kLastLocalDtno = 1'999'999'999;
 // ReadFile's result for a file that exists but cannot be read.
 inline constexpr int kReadFileUnreadable = 4;
+// ReadFile's result for a file that did not read whole: it was kept aside
+// (KeptFile) and the store holds what it read whole.
+inline constexpr int kReadFileDamaged = 3;
+// WriteFile's result when the file could not be written (a full disk, a
+// folder without room or rights): the file on disk is the old one.
+inline constexpr int kWriteFileFailed = -3;
 // SyncMyBox's result while the store's file could not be read.
 inline constexpr int kSyncUnreadFile = -2;
 // The wParam of the store's answers: the service's success code.
@@ -109,6 +116,10 @@ class CLocalContentsOwner {
   // A change was refused because the file on disk was never read: tells
   // the user that the favourites cannot be changed (GUI thread).
   virtual void TellChangeRefused() = 0;
+  // The store's file could not be written (any thread): tells the user
+  // that the favourites were not saved, naming the file. Called once until
+  // a save succeeds again.
+  virtual void TellSaveFailed(const std::string& path) = 0;
   // The sync found the favourite of this title changed on the service
   // since this copy was taken (another computer of the account): true to
   // send this copy over that change, false to keep the service's (any
@@ -127,14 +138,23 @@ class CLocalContents {
   int SetNotifyWindow(HWND window);
   HWND NotifyWindow() const { return notify_; }
 
-  // Files (local_contents_file.cpp). ReadFile: 0 read, 1 out of memory, 2
-  // no such file, 3 more lines than announced, 4 the file exists but
-  // cannot be read (the store is then "not loaded" and refuses to save
-  // over it until a later read succeeds), -1 an unsafe user id.
+  // Files (local_contents_file.cpp). ReadFile: 0 read, 1 out of memory (the
+  // store is then "not loaded"), 2 no such file, 3 the file did not read
+  // whole (kReadFileDamaged: a line the writer never writes, a section
+  // whose count is not what it holds, a cut last line, or an empty file
+  // where the user has backups): the file is renamed to KeptFile(), never
+  // over an earlier one, and what read whole is saved in its place, 4 the
+  // file exists but cannot be read, or was damaged and could not be kept
+  // aside (the store is then "not loaded" and refuses to save over it
+  // until a later read succeeds), -1 an unsafe user id.
   int ReadFile(const std::string& userId, const std::string& folder);
+  // Where the last ReadFile kept a damaged file ("" when it kept none).
+  const std::string& KeptFile() const { return keptFile_; }
   // 0 written (or refused silently as the file format allows), -1 no user
-  // id, -2 refused: the file on disk was never read. While a worker sync
-  // runs, a save asked for on the GUI thread waits for EndWorkerSync.
+  // id, -2 refused: the file on disk was never read, kWriteFileFailed the
+  // write failed (the owner is told once, until a save succeeds again).
+  // While a worker sync runs, a save asked for on the GUI thread waits for
+  // EndWorkerSync. A store without anything to keep leaves no file.
   int SaveFile(int backup);
   // The path of a user's file in a folder ("" for an unsafe user id).
   static std::string FilePath(const std::string& userId, const std::string& folder);
@@ -266,6 +286,10 @@ class CLocalContents {
   int WriteOwnFile(int backup);
   int WriteFile(const std::string& userId, const std::string& folder, const std::vector<LocalGenre>& genres,
                 const std::vector<tagSLOCALFOLDER>& folders, const std::vector<tagSLOCALOBJDATA>* objects, int backup);
+  int SaveSucceeded();
+  // The tables from the file's text; false when it does not read whole.
+  bool ParseFile(std::string_view text);
+  bool HasBackups(const std::string& userId, const std::string& folder) const;
   int FetchGenres(std::vector<LocalGenre>& out);
   int FetchFolders(std::vector<tagSLOCALFOLDER>& out);
 
@@ -286,6 +310,9 @@ class CLocalContents {
   // False after a read found the file but could not read it: saving would
   // overwrite favourites that were never loaded.
   bool loaded_ = true;
+  std::string keptFile_;
+  // A failed save was told; cleared by the next save that succeeds.
+  std::atomic<bool> saveFailTold_{false};
   // GUI thread: a worker sync runs; the members changed meanwhile; a save
   // was asked for meanwhile.
   bool workerSync_ = false;

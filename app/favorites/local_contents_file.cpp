@@ -5,8 +5,10 @@
 // exists but cannot be read leaves the store "not loaded": nothing is then
 // saved over it (nor backed up) until a later read succeeds.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
 #include <utility>
@@ -26,6 +28,8 @@ constexpr std::string_view kBackupPrefix = "pelmaroBAK_";
 constexpr std::size_t kBackupStampDigits = 10;  // yyMMddhhmm
 constexpr std::size_t kMaxBackups = 20;
 constexpr char kNoDate[] = "0000-00-00-00-00-00";
+// A file that did not read whole is kept beside it under its name and this.
+constexpr char kDamagedSuffix[] = ".damaged";
 
 // A text that is not escaped: the line and field separators are dropped, so
 // that the line keeps its fields.
@@ -149,13 +153,6 @@ void Put(char (&field)[N], std::string_view text) {
 
 int Number(std::string_view field) { return std::atoi(std::string(field.substr(0, 32)).c_str()); }
 
-// A count read from the file, bounded by what the file can hold: each
-// record takes a line of its own.
-std::size_t Count(std::string_view field, std::size_t lines) {
-  const int n = Number(field);
-  return n <= 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), lines);
-}
-
 bool IsTrimmed(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -173,11 +170,37 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
-void ReadFolderFields(std::string_view line, tagSLOCALFOLDER& node, std::size_t lines) {
+void ReadFolderFields(std::string_view line, tagSLOCALFOLDER& node) {
   Put(node.folder.fid, lc::GetField(line, 1));
   Put(node.folder.title, lc::GetField(line, 2));
-  node.folder.childCount = static_cast<std::int32_t>(Count(lc::GetField(line, 3), lines));
+  node.folder.childCount = Number(lc::GetField(line, 3));
   Put(node.folder.lstupdt, lc::GetField(line, 4));
+}
+
+std::size_t FieldCount(std::string_view line) {
+  return static_cast<std::size_t>(std::count(line.begin(), line.end(), lc::kFieldSeparator)) + 1;
+}
+
+// A decimal number of 32 bits as the writer formats one.
+bool IsNumber(std::string_view field) {
+  std::string_view digits = field;
+  if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
+  if (digits.empty() || digits.size() > 10 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  const long long value = std::strtoll(std::string(field).c_str(), nullptr, 10);
+  return value >= INT32_MIN && value <= INT32_MAX;
+}
+
+bool IsFlag(std::string_view field) { return field == "0" || field == "1"; }
+
+// An "O" or "A" line as the writer writes one: its fields and the fixed
+// text that ends it.
+bool IsObjectLine(std::string_view line) {
+  return FieldCount(line) == lc::kObjFieldCount + 1 && lc::GetField(line, lc::kObjFieldCount) == kNoDate &&
+         IsNumber(lc::GetField(line, lc::kObjDtno)) && IsNumber(lc::GetField(line, lc::kObjLon)) &&
+         IsNumber(lc::GetField(line, lc::kObjLat)) && IsFlag(lc::GetField(line, lc::kObjDeleted)) &&
+         IsFlag(lc::GetField(line, lc::kObjAdded)) && IsFlag(lc::GetField(line, lc::kObjUpdated));
 }
 
 // The favourite's fields of an "O" or "A" line.
@@ -326,15 +349,28 @@ int CLocalContents::WriteFile(const std::string& userId, const std::string& fold
       for (const tagSGROUPOBJECT& m : members_)
         Line("M").Text(FieldText(m.uqid)).Text(FieldText(m.name)).Number(m.attr3).Number(m.lon).Number(m.lat).AppendTo(out);
     }
-    plat::fs::WriteFileAtomic(path, out, 0600);
+    if (out.empty() && backup == 0) {
+      // Nothing to keep: no file, so that an empty one is never the
+      // program's.
+      if (!plat::fs::Exists(path) || plat::fs::RemoveFile(path)) return SaveSucceeded();
+    } else if (plat::fs::WriteFileAtomic(path, out, 0600)) {
+      return backup == 0 ? SaveSucceeded() : 0;
+    }
   } catch (const std::bad_alloc&) {
   }
+  if (backup == 0 && !saveFailTold_.exchange(true) && owner_ != nullptr) owner_->TellSaveFailed(path);
+  return kWriteFileFailed;
+}
+
+int CLocalContents::SaveSucceeded() {
+  saveFailTold_ = false;
   return 0;
 }
 
 int CLocalContents::ReadFile(const std::string& userId, const std::string& folder) {
   ClearTables();
   loaded_ = true;
+  keptFile_.clear();
   const std::string name = lc::FileName(userId);
   if (name.empty()) return -1;
   const std::string path = plat::fs::Join(folder, name);
@@ -344,94 +380,180 @@ int CLocalContents::ReadFile(const std::string& userId, const std::string& folde
   std::string text;
   if (!plat::fs::IsFile(path) || !plat::fs::ReadFile(path, text)) {
     loaded_ = false;
-    return 4;
+    return kReadFileUnreadable;
   }
+  bool whole = true;
   try {
-    const std::vector<std::string_view> lines = SplitLines(text);
-    const std::size_t bound = lines.size();
-    enum { kNone, kGenres, kObjects, kFolders, kMembers } section = kNone;
-    std::size_t nextGenre = 0, nextSub = 0, nextObject = 0, nextTop = 0;
-    tagSLOCALFOLDER* lastTop = nullptr;
-    tagSLOCALFOLDER* lastChild = nullptr;
-    for (std::string_view line : lines) {
-      if (line == lc::kGenreSection) section = kGenres;
-      else if (line == lc::kObjectSection) section = kObjects;
-      else if (line == lc::kFolderSection) section = kFolders;
-      else if (line == lc::kMemberSection) section = kMembers;
-      if (line.front() == '[') continue;
-      const std::string_view tag = lc::GetField(line, 0);
-      if (section == kGenres) {
-        if (tag == "N") {
-          genres_.assign(Count(lc::GetField(line, 1), bound), LocalGenre{});
-          nextGenre = nextSub = 0;
-        } else if (tag == "D") {
-          Put(genreDate_, lc::GetField(line, 1));
-        } else if (tag == "G") {
-          if (nextGenre >= genres_.size()) return 3;
-          LocalGenre& g = genres_[nextGenre++];
-          Put(g.genre.gnrcd, lc::GetField(line, 1));
-          Put(g.genre.name, lc::GetField(line, 2));
-          Put(g.genre.mkid, lc::GetField(line, 3));
-          g.subs.assign(Count(lc::GetField(line, 4), bound), tagSMYBOXSUBGENRE{});
-          g.genre.subCount = static_cast<std::int32_t>(g.subs.size());
-          nextSub = 0;
-        } else if (tag == "S") {
-          if (nextGenre == 0 || nextSub >= genres_[nextGenre - 1].subs.size()) return 3;
-          LocalGenre& g = genres_[nextGenre - 1];
-          tagSMYBOXSUBGENRE& s = g.subs[nextSub++];
-          Put(s.subgnr, lc::GetField(line, 1));
-          Put(s.name, lc::GetField(line, 2));
-          Put(s.mkid, lc::GetField(line, 3));
-          Put(s.gnrcd, FieldText(g.genre.gnrcd));
-        }
-      } else if (section == kObjects) {
-        if (tag == "N") {
-          objects_.assign(Count(lc::GetField(line, 1), bound), tagSLOCALOBJDATA{});
-          hasObjectTable_ = true;
-          nextObject = 0;
-        } else if (tag == "O") {
-          if (nextObject >= objects_.size()) return 3;
-          tagSLOCALOBJDATA& o = objects_[nextObject++];
-          ReadObjectFields(line, o.detail);
-          o.deleted = Number(lc::GetField(line, lc::kObjDeleted)) != 0;
-          o.added = Number(lc::GetField(line, lc::kObjAdded)) != 0;
-          o.updated = Number(lc::GetField(line, lc::kObjUpdated)) != 0;
-        } else if (tag == "A" && nextObject > 0) {
-          // The favourite before it, as its add was sent.
-          const tagSLOCALOBJDATA& o = objects_[nextObject - 1];
-          tagSMYBOXDETAIL sent{};
-          ReadObjectFields(line, sent);
-          if (o.added != 0 && sent.dtno == o.detail.dtno) sentAdds_[sent.dtno] = sent;
-        }
-      } else if (section == kFolders) {
-        if (tag == "N") {
-          folders_.assign(Count(lc::GetField(line, 1), bound), tagSLOCALFOLDER{});
-          nextTop = 0;
-          lastTop = lastChild = nullptr;
-        } else if (tag == "F") {
-          if (nextTop >= folders_.size()) continue;  // more than announced: not kept
-          lastTop = &folders_[nextTop++];
-          lastChild = nullptr;
-          ReadFolderFields(line, *lastTop, bound);
-          Put(lastTop->pfid, kTopFolderId);
-        } else if (tag == "FF" || tag == "FFF") {
-          tagSLOCALFOLDER* parent = tag == "FF" ? lastTop : lastChild;
-          if (parent == nullptr) continue;
-          if (parent->children.size() >= static_cast<std::size_t>(parent->folder.childCount)) continue;
-          parent->children.emplace_back();
-          tagSLOCALFOLDER& node = parent->children.back();
-          ReadFolderFields(line, node, bound);
-          Put(node.pfid, FieldText(parent->folder.fid));
-          if (tag == "FF") lastChild = &node;
-        }
-      }
-    }
+    whole = ParseFile(text);
+    // The writer leaves no empty file once the user has had favourites (a
+    // backup of them exists): an emptied one lost them.
+    if (whole && SplitLines(text).empty() && HasBackups(userId, folder)) whole = false;
   } catch (const std::bad_alloc&) {
+    ClearTables();
+    loaded_ = false;
     return 1;
   }
-  return 0;
+  if (whole) return 0;
+  // The file does not read whole: it is kept as it is under a name of its
+  // own, and the store goes on with what it read whole, which is saved in
+  // its place. When it cannot be kept, nothing is ever saved over it.
+  for (int n = 1; n < 1000 && keptFile_.empty(); ++n) {
+    const std::string kept = path + kDamagedSuffix + (n == 1 ? std::string() : std::to_string(n));
+    if (plat::fs::RenameNoReplace(path, kept)) keptFile_ = kept;
+    else if (!plat::fs::Exists(kept)) break;
+  }
+  if (keptFile_.empty()) {
+    ClearTables();
+    loaded_ = false;
+    return kReadFileUnreadable;
+  }
+  WriteFile(userId, folder, genres_, folders_, hasObjectTable_ ? &objects_ : nullptr, 0);
+  return kReadFileDamaged;
 }
 
+bool CLocalContents::HasBackups(const std::string& userId, const std::string& folder) const {
+  std::vector<plat::fs::DirEntry> entries;
+  if (!plat::fs::ListDirectory(folder, entries)) return false;
+  return std::any_of(entries.begin(), entries.end(),
+                     [&](const plat::fs::DirEntry& e) { return e.isDirectory && IsBackupOf(e.name, userId); });
+}
+
+// Reads the tables from the file's text; false when the text does not read
+// whole: a line the writer never writes (a line outside the sections, an
+// unknown tag, a line without the fields the reader takes from it, a
+// favourite's line with other fields, a section twice; fields after those
+// read are left alone, as a text's trailing blanks are), a section that
+// holds other counts than it announced, or a last line without its end. A
+// line that reads whole is kept even past its section's count; a record
+// announced but missing is never made up.
+bool CLocalContents::ParseFile(std::string_view text) {
+  const std::vector<std::string_view> lines = SplitLines(text);
+  bool whole = true;
+  // The text after the last line break is a line cut short.
+  const std::size_t lastBreak = text.find_last_of("\r\n");
+  const std::string_view tail = lastBreak == std::string_view::npos ? text : text.substr(lastBreak + 1);
+  if (std::any_of(tail.begin(), tail.end(), [](char c) { return !IsTrimmed(c); })) whole = false;
+
+  enum Section { kNone, kGenres, kFolders, kObjects, kMembers };
+  Section section = kNone;
+  bool seen[5] = {};
+  long announced = -1;  // the current section's N line; -1 before it
+  std::size_t members = 0;
+  tagSLOCALFOLDER* lastTop = nullptr;
+  tagSLOCALFOLDER* lastChild = nullptr;
+  // The counts of the section that ends.
+  const auto endSection = [&] {
+    if (section == kNone) return;
+    if (announced < 0) whole = false;
+    std::size_t count = members;
+    if (section == kGenres) {
+      count = genres_.size();
+      for (LocalGenre& g : genres_) {
+        if (g.genre.subCount != static_cast<std::int32_t>(g.subs.size())) whole = false;
+        g.genre.subCount = static_cast<std::int32_t>(g.subs.size());
+      }
+    } else if (section == kFolders) {
+      count = folders_.size();
+      const std::function<void(tagSLOCALFOLDER&)> check = [&](tagSLOCALFOLDER& node) {
+        if (node.folder.childCount != static_cast<std::int32_t>(node.children.size())) whole = false;
+        node.folder.childCount = static_cast<std::int32_t>(node.children.size());
+        for (tagSLOCALFOLDER& child : node.children) check(child);
+      };
+      for (tagSLOCALFOLDER& top : folders_) check(top);
+    } else if (section == kObjects) {
+      count = objects_.size();
+    }
+    if (announced >= 0 && static_cast<std::size_t>(announced) != count) whole = false;
+  };
+  for (std::string_view line : lines) {
+    if (line.front() == '[') {
+      endSection();
+      Section next = kNone;
+      if (line == lc::kGenreSection) next = kGenres;
+      else if (line == lc::kFolderSection) next = kFolders;
+      else if (line == lc::kObjectSection) next = kObjects;
+      else if (line == lc::kMemberSection) next = kMembers;
+      if (next == kNone || seen[next]) whole = false;
+      seen[next] = true;
+      section = next;
+      announced = -1;
+      if (section == kObjects) hasObjectTable_ = true;
+      continue;
+    }
+    const std::string_view tag = lc::GetField(line, 0);
+    const std::size_t fields = FieldCount(line);
+    if (tag == "N") {
+      if (section == kNone || announced >= 0 || fields < 2 || !IsNumber(lc::GetField(line, 1)) ||
+          Number(lc::GetField(line, 1)) < 0) {
+        whole = false;
+        continue;
+      }
+      announced = Number(lc::GetField(line, 1));
+      continue;
+    }
+    bool read = false;
+    if (section == kGenres) {
+      if (tag == "D") {
+        Put(genreDate_, lc::GetField(line, 1));
+        read = true;
+      } else if (tag == "G" && fields >= 5 && IsNumber(lc::GetField(line, 4))) {
+        LocalGenre& g = genres_.emplace_back();
+        Put(g.genre.gnrcd, lc::GetField(line, 1));
+        Put(g.genre.name, lc::GetField(line, 2));
+        Put(g.genre.mkid, lc::GetField(line, 3));
+        g.genre.subCount = Number(lc::GetField(line, 4));
+        read = true;
+      } else if (tag == "S" && !genres_.empty()) {
+        LocalGenre& g = genres_.back();
+        tagSMYBOXSUBGENRE& sub = g.subs.emplace_back();
+        Put(sub.subgnr, lc::GetField(line, 1));
+        Put(sub.name, lc::GetField(line, 2));
+        Put(sub.mkid, lc::GetField(line, 3));
+        Put(sub.gnrcd, FieldText(g.genre.gnrcd));
+        read = true;
+      }
+    } else if (section == kFolders) {
+      const bool form = fields >= 4 && IsNumber(lc::GetField(line, 3));
+      tagSLOCALFOLDER* parent = tag == "FF" ? lastTop : tag == "FFF" ? lastChild : nullptr;
+      if (form && tag == "F") {
+        lastTop = &folders_.emplace_back();
+        lastChild = nullptr;
+        ReadFolderFields(line, *lastTop);
+        Put(lastTop->pfid, kTopFolderId);
+        read = true;
+      } else if (form && parent != nullptr) {
+        tagSLOCALFOLDER& node = parent->children.emplace_back();
+        ReadFolderFields(line, node);
+        Put(node.pfid, FieldText(parent->folder.fid));
+        if (tag == "FF") lastChild = &node;
+        read = true;
+      }
+    } else if (section == kObjects) {
+      if (tag == "O" && IsObjectLine(line)) {
+        tagSLOCALOBJDATA& o = objects_.emplace_back();
+        ReadObjectFields(line, o.detail);
+        o.deleted = Number(lc::GetField(line, lc::kObjDeleted)) != 0;
+        o.added = Number(lc::GetField(line, lc::kObjAdded)) != 0;
+        o.updated = Number(lc::GetField(line, lc::kObjUpdated)) != 0;
+        read = true;
+      } else if (tag == "A" && IsObjectLine(line)) {
+        // The favourite before it, as its add was sent.
+        tagSMYBOXDETAIL sent{};
+        ReadObjectFields(line, sent);
+        if (!objects_.empty() && objects_.back().added != 0 && sent.dtno == objects_.back().detail.dtno)
+          sentAdds_[sent.dtno] = sent;
+        read = true;
+      }
+    } else if (section == kMembers) {
+      // The members are not read back; their lines only count.
+      read = tag == "M";
+      if (read) ++members;
+    }
+    if (!read) whole = false;
+  }
+  endSection();
+  return whole;
+}
 std::string CLocalContents::MakeBackupFolder() {
   const std::string user = owner_ != nullptr ? owner_->UserId() : std::string();
   const std::string folder = owner_ != nullptr ? owner_->CacheFolder() : std::string();

@@ -522,9 +522,20 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
     if (o.sent == 0 && o.deleted == 0 && (o.added != 0 || o.updated != 0)) pending.push_back(o.detail.dtno);
   // The adds are in doubt until answered; the file knows them before they
   // go, so that not even a crash sends one twice.
+  // When the file cannot take them, no add goes: the service would get it
+  // again from a store that never learnt of the send.
+  const std::map<std::int32_t, tagSMYBOXDETAIL> inDoubtBefore = sentAdds_;
   for (const std::int32_t dtno : pending)
     if (const tagSLOCALOBJDATA* o = FindAny(dtno); o != nullptr && o->added != 0) sentAdds_[dtno] = o->detail;
-  if (!sentAdds_.empty()) WriteOwnFile(0);
+  if (!sentAdds_.empty() && WriteOwnFile(0) != 0) {
+    sentAdds_ = inDoubtBefore;
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                 [&](std::int32_t dtno) {
+                                   const tagSLOCALOBJDATA* o = FindAny(dtno);
+                                   return o != nullptr && o->added != 0;
+                                 }),
+                  pending.end());
+  }
   std::set<std::int32_t> keepService;  // stale copies the user let go
   // Adds and updates the service took: their new stamps come with the
   // downloads, so that the next change of them is never taken for a copy

@@ -10,6 +10,7 @@
 #include "app/common/html_page.h"
 #include "app/common/open_failure_text.h"
 #include "app/common/registered_messages.h"
+#include "app/common/setting_texts.h"
 #include "app/frame/bootup_dlg.h"
 #include "app/frame/one_click_bar.h"
 #include "app/frame/login_dlg.h"
@@ -309,6 +310,10 @@ bool CMainFrame::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
 LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == PelmaroNavi_HandOver) {
     app_.DeliverHandedOver();
+    return 0;
+  }
+  if (msg == PelmaroNavi_SettingsNotice) {
+    for (const std::string& text : TakeSettingsNoticeTexts()) ShowMessageBox(text, MB_OK, 0);
     return 0;
   }
   if (msg == WM_CLOSE) {

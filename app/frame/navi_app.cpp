@@ -10,6 +10,7 @@
 #include "platform/controls/system_metrics.h"
 #include "platform/fs/fs.h"
 #include "platform/messages/registered_message.h"
+#include "platform/registry/registry.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
 #include "platform/window/message_box.h"
@@ -18,6 +19,7 @@
 using namespace plat::literals;
 
 const unsigned PelmaroNavi_HandOver = plat::RegisterWindowMessage("PelmaroNavi_HandOver");
+const unsigned PelmaroNavi_SettingsNotice = plat::RegisterWindowMessage("PelmaroNavi_SettingsNotice");
 
 namespace {
 
@@ -57,6 +59,7 @@ CNaviApp::CNaviApp(std::string commandLine, CFrameLinks& links)
 }
 
 CNaviApp::~CNaviApp() {
+  plat::reg::SetHiveNoticeListener({});
   instance_.Stop();
   frame_.reset();
   SetAppSkin(nullptr);
@@ -102,6 +105,11 @@ bool CNaviApp::InitInstance() {
       frame_ = std::make_unique<CMainFrame>(*this, links_);
       if (!frame_->CreateFrame()) return false;
       handOverTarget_ = frame_->Handle();
+      // From now on the frame tells what the settings store meets (a
+      // settings write that another program holds up, say).
+      const HWND frame = frame_->Handle();
+      plat::reg::SetHiveNoticeListener([frame] { plat::PostMessage(frame, PelmaroNavi_SettingsNotice, 0, 0); });
+      plat::PostMessage(frame, PelmaroNavi_SettingsNotice, 0, 0);
       const RegistryValues& reg = settings_.Registry().Values();
       shownMaximized_ = (reg.maximized != 0 && skin_.sizeFixed == 0) || settings_.GetFirstBoot() < 2;
       frame_->ShowWindowAs(shownMaximized_ ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);

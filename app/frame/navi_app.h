@@ -111,3 +111,6 @@ bool JoinCommandLine(int argc, char** argv, std::string* joined);
 
 // Registered message the frame gets when a later start handed over its text.
 extern const unsigned PelmaroNavi_HandOver;
+// Registered message the frame gets when the settings store has something
+// to tell the user (TakeSettingsNoticeTexts).
+extern const unsigned PelmaroNavi_SettingsNotice;

@@ -31,6 +31,11 @@ std::optional<std::string_view> TokenReader::Next(std::string_view delimiters) {
 
 int DecimalValue(std::string_view text) { return ParseDecimal(text); }
 
+bool IsResultCodeToken(std::string_view token) {
+  if (!token.empty() && token.back() == '\r') token.remove_suffix(1);
+  return !token.empty() && token.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 V4Answer ReadV4Answer(std::string_view answer, std::string_view expectedCgi) {
   V4Answer result;
   TokenReader reader(answer);

@@ -59,6 +59,12 @@ class TokenReader {
 // sign, then digits up to the first other byte (0 without digits).
 int DecimalValue(std::string_view text);
 
+// Whether the first token of a text answer can be the service's result
+// code: digits only (a CR before the line's LF aside). A page of another
+// server answering in its place (a proxy's error page, a maintenance
+// notice) has none, and is a failed exchange, never a code 0.
+bool IsResultCodeToken(std::string_view token);
+
 struct V4Answer {
   std::string code = kV4CommFailure;  // a missing code is a failure
   int total = 0;

@@ -69,10 +69,11 @@ SearchPage ReadSearchPage(std::string_view answer, LineEnd end, std::initializer
   const auto code = reader.Next("\t\n");
   const auto count = reader.Next("\t\n");
   const auto total = reader.Next("\t\n");
-  if (code) page.code = DecimalValue(*code);
+  if (!code || !IsResultCodeToken(*code)) return page;  // 2000000: not the service's answer
+  page.code = DecimalValue(*code);
   if (count) page.count = DecimalValue(*count);
   if (total) page.total = DecimalValue(*total);
-  if (!code || std::find(recordCodes.begin(), recordCodes.end(), page.code) == recordCodes.end()) return page;
+  if (std::find(recordCodes.begin(), recordCodes.end(), page.code) == recordCodes.end()) return page;
 
   const std::string_view lineDelimiters = end == LineEnd::CrLf ? "\r\n" : "\n";
   for (int i = 0; i < page.count && page.lines.size() < kMaxPageLines; ++i) {

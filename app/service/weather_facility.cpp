@@ -26,7 +26,8 @@ WeatherAnswer ReadWeatherAnswer(std::string_view answer) {
   WeatherAnswer read;
   TokenReader reader(answer);
   const auto code = reader.Next("\t");
-  if (!code) return read;
+  // An answer that is not the service's keeps "02000000".
+  if (!code || !IsResultCodeToken(code->substr(0, code->find_first_of("\r\n")))) return read;
   read.code = std::string(code->substr(0, kCodeChars));
   reader.Next("\t");       // records in this answer
   reader.Next(kLineEnds);  // hits in all
@@ -41,7 +42,7 @@ WeatherAnswer ReadAreaAddressAnswer(std::string_view answer) {
   // The head: the code and two counts of eight characters each, then the
   // 21-character area code; only the code is used.
   const auto head = reader.Next("\t");
-  if (!head) return read;
+  if (!head || !IsResultCodeToken(head->substr(0, kCodeChars))) return read;
   read.code = std::string(head->substr(0, kCodeChars));
   if (CarriesNoText(read.code)) return read;
   if (const auto address = reader.Next(kLineEnds)) read.text = CutToBytes(*address, kAreaAddressBytes);

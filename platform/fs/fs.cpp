@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <random>
 #include <mutex>
 #include <shared_mutex>
@@ -25,6 +26,13 @@ namespace plat::fs {
 namespace {
 
 std::atomic<bool> g_failBeforeRename{false};
+std::mutex g_fullDiskMutex;
+std::string g_fullDiskFolder;  // native, ends with '/'; "" when no disk is full
+
+bool OnFullDiskForTest(const std::string& native) {
+  std::lock_guard lock(g_fullDiskMutex);
+  return !g_fullDiskFolder.empty() && native.compare(0, g_fullDiskFolder.size(), g_fullDiskFolder) == 0;
+}
 
 // A temporary file older than this is abandoned whatever its name says: no
 // atomic write takes that long.
@@ -378,6 +386,17 @@ bool RenameFile(std::string_view from, std::string_view to) {
   return rename(ToNative(from).c_str(), ToNative(to).c_str()) == 0;
 }
 
+bool RenameNoReplace(std::string_view from, std::string_view to) {
+  if (from.empty() || to.empty()) return false;
+  const std::string source = ToNative(from), target = ToNative(to);
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL) return false;
+  // A file system without the flag: a second name, then the first goes.
+  if (::link(source.c_str(), target.c_str()) != 0) return false;
+  ::unlink(source.c_str());
+  return true;
+}
+
 bool RemoveTree(std::string_view path) {
   if (path.empty()) return false;
   const std::string native = ToNative(path);
@@ -459,6 +478,10 @@ bool WriteAtomic(std::string_view path, std::string_view data, unsigned mode, bo
   if (replacing) {
     if (!CanReplace(path)) return false;
     mode = old.st_mode & 07777;  // the replacement keeps the file's permissions
+  }
+  if (OnFullDiskForTest(native)) {
+    errno = ENOSPC;
+    return false;
   }
   std::string temp;
   int fd = CreateTempBeside(native, mode, temp);
@@ -680,5 +703,12 @@ void SyncFolder(std::string_view folder) {
 }
 
 void SetFailBeforeRenameForTest(bool fail) { g_failBeforeRename.store(fail); }
+
+void SetFullDiskForTest(std::string_view folder) {
+  std::string native = folder.empty() ? std::string() : ToNative(folder);
+  if (!native.empty() && native.back() != '/') native += '/';
+  std::lock_guard lock(g_fullDiskMutex);
+  g_fullDiskFolder = std::move(native);
+}
 
 }  // namespace plat::fs

@@ -98,6 +98,9 @@ bool MakeDirectories(std::string_view path, unsigned mode = 0755);
 bool RemoveFile(std::string_view path);
 bool RemoveDirectory(std::string_view path);  // empty folders only
 bool RenameFile(std::string_view from, std::string_view to);
+// Renames a file only when nothing stands at `to`: false, and nothing
+// changed, when something does.
+bool RenameNoReplace(std::string_view from, std::string_view to);
 // Removes a file or a folder with everything in it. Links are removed
 // themselves, never followed. True when nothing is left at path.
 bool RemoveTree(std::string_view path);
@@ -198,5 +201,9 @@ void SyncFolder(std::string_view folder);
 // Test hook: when set, WriteFileAtomic stops after writing the temporary
 // file and before the rename, as a crash there would, and returns false.
 void SetFailBeforeRenameForTest(bool fail);
+
+// Test hook: while a folder is set, WriteFileAtomic into it (or below it)
+// fails as on a full disk, before anything is written; "" ends it.
+void SetFullDiskForTest(std::string_view folder);
 
 }  // namespace plat::fs

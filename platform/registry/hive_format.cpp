@@ -1,6 +1,7 @@
 #include "platform/registry/hive_format.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/text/text.h"
 
@@ -202,14 +203,18 @@ std::string AddKey(HiveData& hive, const std::vector<std::string>& names, bool* 
   return path;
 }
 
-HiveData Parse(std::string_view text) {
+HiveData Parse(std::string_view text, bool* whole) {
   HiveData hive;
   KeyData* current = nullptr;
+  bool read = !text.empty();  // every writer writes the header at least
+  bool first = true;
   while (!text.empty()) {
     std::size_t eol = text.find('\n');
     std::string_view line = Trim(text.substr(0, eol));
     text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
     if (line.empty() || line[0] == ';') continue;
+    const bool atStart = std::exchange(first, false);
+    if (atStart && line == kHeader) continue;
     if (line[0] == '[') {
       current = nullptr;
       std::vector<std::string> names;
@@ -218,11 +223,16 @@ HiveData Parse(std::string_view text) {
       bool valid = !names.empty();
       for (const std::string& n : names) valid = valid && IsValidKeyName(n);
       if (valid) current = &hive[AddKey(hive, names, nullptr)];
+      read = read && valid;
       continue;
     }
     NamedValue nv;
-    if (current && (line[0] == '@' || line[0] == '"') && ReadValueLine(line, nv)) SetNamed(*current, std::move(nv));
+    if (current && (line[0] == '@' || line[0] == '"') && ReadValueLine(line, nv))
+      SetNamed(*current, std::move(nv));
+    else
+      read = false;  // also a header of another version
   }
+  if (whole) *whole = read;
   return hive;
 }
 

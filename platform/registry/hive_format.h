@@ -13,8 +13,10 @@
 // Lines are "[key path]" sections and value lines. In a quoted text "\\" is
 // a backslash, "\"" a quote and "\xHH" any byte; a double-byte CP932
 // character is kept as it is, even when its second byte is 0x5C. Blank
-// lines, lines starting with ";" and lines that cannot be read (including
-// the header) are skipped; value lines before the first section too.
+// lines and lines starting with ";" are skipped. A file may leave out the
+// header; a header of another version, an empty file, a line that cannot
+// be read and a value line before the first section make the file damaged:
+// Parse reads what it can and says that it did not read the whole file.
 #pragma once
 
 #include <map>
@@ -54,7 +56,8 @@ bool IsValidKeyName(std::string_view name);
 // Returns the stored path of the key.
 std::string AddKey(HiveData& hive, const std::vector<std::string>& names, bool* added);
 
-HiveData Parse(std::string_view text);
+// The hive in text; *whole (when given) is false for a damaged file.
+HiveData Parse(std::string_view text, bool* whole = nullptr);
 std::string Serialize(const HiveData& hive);
 
 }  // namespace plat::reg::detail

@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <thread>
+#include <utility>
 
 #include "platform/fs/fs.h"
 #include "platform/registry/hive_format.h"
@@ -50,6 +54,106 @@ Stamp StampOf(const std::string& native) {
 enum class Change { None, Write, Fail };
 using Edit = std::function<Change(HiveData&)>;
 
+constexpr std::chrono::milliseconds kStandardLockWait{10000};
+std::atomic<long long> g_lockWaitMs{0};
+
+// The notices for the user, and who hears of new ones.
+struct Notices {
+  std::mutex mu;
+  std::vector<HiveNotice> queue;
+  std::function<void()> listener;
+  std::vector<std::string> busy;  // hive files told busy since their last good write
+};
+
+Notices& TheNotices() {
+  static Notices n;
+  return n;
+}
+
+void Tell(HiveNotice notice) {
+  Notices& n = TheNotices();
+  std::function<void()> listener;
+  {
+    std::lock_guard<std::mutex> lock(n.mu);
+    if (notice.kind == HiveNotice::Kind::Busy) {
+      if (std::find(n.busy.begin(), n.busy.end(), notice.file) != n.busy.end()) return;
+      n.busy.push_back(notice.file);
+    }
+    n.queue.push_back(std::move(notice));
+    listener = n.listener;
+  }
+  if (listener) listener();
+}
+
+void WrittenWell(const std::string& native) {
+  Notices& n = TheNotices();
+  std::lock_guard<std::mutex> lock(n.mu);
+  n.busy.erase(std::remove(n.busy.begin(), n.busy.end(), native), n.busy.end());
+}
+
+// Holds the cross-process lock of a hive file while it lives. The wait for
+// another process has a limit: a holder that is stopped (a debugger, a
+// suspended job) must not freeze this one.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& hiveFile, unsigned mode) {
+    fd_ = open(fs::ToNative(hiveFile + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+    if (fd_ < 0) return;
+    const auto deadline = std::chrono::steady_clock::now() + HiveLockWait();
+    std::chrono::microseconds pause{100};
+    for (;;) {
+      if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+      if (errno == EINTR) continue;
+      const auto now = std::chrono::steady_clock::now();
+      if (errno != EWOULDBLOCK || now >= deadline) {
+        busy_ = errno == EWOULDBLOCK;
+        close(fd_);
+        fd_ = -1;
+        return;
+      }
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+      pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(20));
+    }
+  }
+  ~FileLock() {
+    if (fd_ >= 0) close(fd_);  // closing releases the lock
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+  bool busy() const { return busy_; }
+
+ private:
+  int fd_ = -1;
+  bool busy_ = false;
+};
+
+// Copies the bytes of a damaged hive file to a new file beside it, never
+// over an earlier copy. The copy's system path, empty when none was made.
+std::string KeepCopy(const std::string& native, const std::string& content) {
+  for (int n = 1; n < 1000; ++n) {
+    const std::string kept = native + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n));
+    const int fd = open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return {};
+    }
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < content.size();) {
+      const ssize_t w = write(fd, content.data() + done, content.size() - done);
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      if (ok) done += static_cast<std::size_t>(w);
+    }
+    ok = ok && fsync(fd) == 0;
+    close(fd);
+    if (ok) return kept;
+    unlink(kept.c_str());
+    return {};
+  }
+  return {};
+}
+
 // The cached contents of one hive file. The mutex serialises this
 // process's users; the lock file serialises writers across processes.
 // Pending edits are changes made inside a write batch: they are applied to
@@ -57,29 +161,69 @@ using Edit = std::function<Change(HiveData&)>;
 // the file when the batch ends, replayed over the file's newest contents.
 struct HiveCache {
   std::mutex mu;
+  unsigned mode = 0600;
   std::string file;
   Stamp stamp;
   bool loaded = false;
+  bool unkept = false;  // the file is damaged and no copy could be made: never written
   HiveData data;
   std::vector<Edit> pending;
 
-  // Brings data up to date with the file; called with mu held. Data with
-  // pending edits is newer than the file and is kept.
-  void Refresh(const std::string& hiveFile) {
+  // Brings data up to date with the file; called with mu held, and with
+  // the file's lock when locked. Data with pending edits is newer than the
+  // file and is kept.
+  void Refresh(const std::string& hiveFile, bool locked = false) {
     if (loaded && file != hiveFile) pending.clear();  // another hive file: the old one's edits do not apply
     if (!pending.empty()) return;
     std::string native = fs::ToNative(hiveFile);
     Stamp now = StampOf(native);
     if (loaded && file == hiveFile && stamp == now) return;
-    data = ReadData(hiveFile, now);
+    bool whole = true;
+    data = ReadData(hiveFile, now, &whole);
     file = hiveFile;
     stamp = now;
     loaded = true;
+    unkept = false;
+    if (!whole) Salvage(hiveFile, locked);
   }
 
-  static HiveData ReadData(const std::string& hiveFile, const Stamp& now) {
+  // A damaged file is copied aside and written again with what could be
+  // read, under the file's lock.
+  void Salvage(const std::string& hiveFile, bool locked) {
+    std::optional<FileLock> lock;
+    if (!locked) {
+      lock.emplace(hiveFile, mode);
+      if (!lock->held()) {
+        unkept = true;
+        if (lock->busy()) Tell({HiveNotice::Kind::Busy, fs::ToNative(hiveFile), {}});
+        return;
+      }
+    }
+    const std::string native = fs::ToNative(hiveFile);
+    const Stamp now = StampOf(native);
     std::string content;
-    return now.exists && fs::ReadFile(hiveFile, content) ? detail::Parse(content) : HiveData{};
+    if (!now.exists || !fs::ReadFile(hiveFile, content)) {  // gone meanwhile
+      data = HiveData{};
+      stamp = now;
+      return;
+    }
+    bool whole = true;
+    data = detail::Parse(content, &whole);
+    stamp = now;
+    if (whole) return;  // another process mended it first
+    const std::string kept = KeepCopy(native, content);
+    if (kept.empty()) {
+      unkept = true;
+      return;
+    }
+    if (fs::WriteFileAtomic(hiveFile, detail::Serialize(data), mode)) stamp = StampOf(native);
+    Tell({HiveNotice::Kind::KeptAside, native, kept});
+  }
+
+  static HiveData ReadData(const std::string& hiveFile, const Stamp& now, bool* whole = nullptr) {
+    std::string content;
+    if (whole) *whole = true;
+    return now.exists && fs::ReadFile(hiveFile, content) ? detail::Parse(content, whole) : HiveData{};
   }
 };
 
@@ -88,7 +232,9 @@ thread_local int batchDepth = 0;
 
 HiveCache& Cache(Hive hive) {
   static HiveCache caches[2];
-  return caches[hive == Hive::LocalMachine ? 0 : 1];
+  HiveCache& cache = caches[hive == Hive::LocalMachine ? 0 : 1];
+  cache.mode = hive == Hive::CurrentUser ? 0600 : 0644;
+  return cache;
 }
 
 // The stored path of a key, empty when the path is not a valid key path.
@@ -117,31 +263,6 @@ auto Read(Hive hive, Fn fn) {
   return fn(static_cast<const HiveData&>(cache.data));
 }
 
-// Holds the cross-process lock of a hive file while it lives.
-class FileLock {
- public:
-  explicit FileLock(const std::string& hiveFile, unsigned mode) {
-    fd_ = open(fs::ToNative(hiveFile + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
-    if (fd_ < 0) return;
-    while (flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        close(fd_);
-        fd_ = -1;
-        return;
-      }
-    }
-  }
-  ~FileLock() {
-    if (fd_ >= 0) close(fd_);  // closing releases the lock
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  bool held() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
-
 // True when the hive file can be replaced and its lock file opened, as a
 // write needs.
 bool Writable(const std::string& hiveFile, unsigned mode) {
@@ -165,6 +286,7 @@ bool WriteLocked(Hive hive, HiveCache& cache, const std::string& file, const Edi
   FileLock lock(file, mode);
   if (!lock.held()) {
     cache.loaded = false;  // the edits are lost: read the file again
+    if (lock.busy()) Tell({HiveNotice::Kind::Busy, fs::ToNative(file), {}});
     return false;
   }
   // A writer killed before its rename left its temporary file; under the
@@ -173,10 +295,19 @@ bool WriteLocked(Hive hive, HiveCache& cache, const std::string& file, const Edi
   const std::string native = fs::ToNative(file);
   HiveData copy;
   if (pending.empty()) {
-    cache.Refresh(file);
+    cache.Refresh(file, true);
     copy = cache.data;
   } else {
-    copy = HiveCache::ReadData(file, StampOf(native));  // the cached data already holds the edits
+    bool whole = true;
+    copy = HiveCache::ReadData(file, StampOf(native), &whole);  // the cached data already holds the edits
+    if (!whole) {
+      cache.Salvage(file, true);
+      copy = cache.data;
+    }
+  }
+  if (cache.unkept) {  // a damaged file without a copy is never replaced
+    cache.loaded = false;
+    return false;
   }
   bool write = false;
   for (const Edit& e : pending) write |= e(copy) == Change::Write;
@@ -195,6 +326,7 @@ bool WriteLocked(Hive hive, HiveCache& cache, const std::string& file, const Edi
   cache.file = file;
   cache.stamp = StampOf(native);
   cache.loaded = true;
+  WrittenWell(native);
   return true;
 }
 
@@ -210,6 +342,7 @@ bool Modify(Hive hive, const Edit& fn, bool deferrable = false) {
   if (batchDepth > 0 && deferrable) {
     if (!Writable(file, hive == Hive::CurrentUser ? 0600 : 0644)) return false;
     cache.Refresh(file);
+    if (cache.unkept) return false;
     HiveData copy = cache.data;
     const Change change = fn(copy);
     if (change != Change::Write) return change == Change::None;
@@ -256,6 +389,25 @@ std::string HiveFile(Hive hive) {
   }
   return fs::RootFolder(fs::Root::Registry) + (hive == Hive::LocalMachine ? "machine.reg" : "user.reg");
 }
+
+std::vector<HiveNotice> TakeHiveNotices() {
+  Notices& n = TheNotices();
+  std::lock_guard<std::mutex> lock(n.mu);
+  return std::exchange(n.queue, {});
+}
+
+void SetHiveNoticeListener(std::function<void()> listener) {
+  Notices& n = TheNotices();
+  std::lock_guard<std::mutex> lock(n.mu);
+  n.listener = std::move(listener);
+}
+
+std::chrono::milliseconds HiveLockWait() {
+  const long long ms = g_lockWaitMs.load();
+  return ms > 0 ? std::chrono::milliseconds(ms) : kStandardLockWait;
+}
+
+void SetHiveLockWaitForTest(std::chrono::milliseconds wait) { g_lockWaitMs.store(wait.count()); }
 
 std::optional<RegKey> RegKey::Open(Hive hive, std::string_view path) {
   std::string key = KeyPath(path);

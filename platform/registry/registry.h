@@ -17,11 +17,21 @@
 // folder) makes writes return false; reads keep working. The user hive is
 // written with mode 0600.
 //
+// A hive file that does not read whole (see hive_format.h) is copied
+// aside under a name of its own ("user.reg.damaged", then
+// "user.reg.damaged.2" and on, never over an earlier copy), and the file is
+// written again with what could be read, which the hive goes on with. When
+// no copy can be made the file is left as it is and writes return false.
+// The wait for another process's lock has a limit (HiveLockWait); a write
+// that reaches it returns false. Both leave a notice for the user.
+//
 // All functions are thread-safe; a RegKey is a small value (hive and path)
 // that may be copied and used from any thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,5 +111,29 @@ class WriteBatch {
 
 // The file that holds a hive (a system path).
 std::string HiveFile(Hive hive);
+
+// What the user should hear about a hive file.
+struct HiveNotice {
+  enum class Kind {
+    KeptAside,  // the file did not read whole: keptFile holds it as it was
+    Busy,       // another process held the hive's lock past the limit
+  };
+  Kind kind = Kind::KeptAside;
+  std::string file;      // the hive file (a system path)
+  std::string keptFile;  // KeptAside: the copy (a system path)
+};
+
+// The notices not taken yet, oldest first; each is given once. Busy is
+// given once until a write of that hive succeeds again.
+std::vector<HiveNotice> TakeHiveNotices();
+// Called whenever a notice is added, on the thread that met it and with
+// the hive's locks held: it only arranges for TakeHiveNotices to be called
+// later (a posted message), and touches no hive. An empty function clears it.
+void SetHiveNoticeListener(std::function<void()> listener);
+
+// How long a write waits for another process's hold of the hive's lock.
+std::chrono::milliseconds HiveLockWait();
+// Test hook: another wait (0 restores the standard one).
+void SetHiveLockWaitForTest(std::chrono::milliseconds wait);
 
 }  // namespace plat::reg

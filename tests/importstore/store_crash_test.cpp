@@ -525,12 +525,21 @@ TEST_F(StoreCrashTest, ReadersInAnotherProcessSeeOnlyCommittedRecords) {
                v < 0 || Id(number(f, s)) != rec.pointId) {
       fault(std::string("point details of ") + Id(number(f, s)) + " gave " + rec.pointId + " " + rec.name);
     } else {
-      // Its photo, read after it: from the same import or a later one.
+      // Its photo, read after it: from the same import or a later one. The
+      // read is outside the store's lock, so a commit in between may have
+      // moved the point (and its folder) on: then the point, read again,
+      // is a later import's.
       std::string photo;
       int w = -1;
-      if (!IsOwnAttachFolder(save_, rec.attachFolder, Id(number(f, s))) ||
-          !plat::fs::ReadFile(std::string(rec.attachFolder) + "photo.jpg", photo) ||
-          std::sscanf(photo.c_str(), "V%d", &w) != 1 || w < v)
+      const bool own = IsOwnAttachFolder(save_, rec.attachFolder, Id(number(f, s)));
+      const bool read = own && plat::fs::ReadFile(std::string(rec.attachFolder) + "photo.jpg", photo);
+      bool movedOn = false;
+      if (own && !read) {
+        tagSREGPOINTDATA again{};
+        movedOn = engine_.GetPointDetails(Id(number(f, s)).c_str(), &again) == kOk &&
+                  importOf(again.name, again.pointId, again.origFileName, &again.lon) > v;
+      }
+      if (!movedOn && (!read || std::sscanf(photo.c_str(), "V%d", &w) != 1 || w < v))
         fault(std::string(rec.name) + " beside the photo \"" + photo + "\" of " + rec.attachFolder);
     }
     // One file, in the order of its points.

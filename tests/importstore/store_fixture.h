@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "importstore/folder_bin.h"
 #include "importstore/store_files.h"
 #include "importstore/store_index.h"
 #include "importstore/stowen_engine.h"
@@ -63,6 +64,7 @@ class StoreTest : public ::testing::Test {
   }
   void TearDown() override {
     plat::fs::SetFailBeforeRenameForTest(false);
+    stowen::WaitForBinDeletions();  // nothing deletes in the sandbox while it goes
     std::string cmd = "chmod -R u+w '" + sandbox_ + "' && rm -rf '" + sandbox_ + "'";
     if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << sandbox_;
   }

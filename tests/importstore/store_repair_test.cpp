@@ -259,6 +259,28 @@ TEST_F(StoreRepairTest, OpeningRemovesTemporariesOfKilledWrites) {
   EXPECT_FALSE(plat::fs::Exists(stored + ".photo.jpg" + dead));
 }
 
+TEST_F(StoreRepairTest, OpeningEmptiesTheBinAProcessLeft) {
+  // Folders of removed points that a process moved into the bin and ended
+  // before it had deleted them; the points' own folders stay.
+  const std::string bin = BinFolderPath(save_);
+  const std::string attach = AttachFolderPath(save_, 5339, Id(1));
+  const std::vector<std::string> left = {plat::fs::Join(bin, "change-a1b2c3/" + Id(7)),
+                                         plat::fs::Join(bin, "change-d4e5f6/" + Id(8))};
+  for (const std::string& folder : left) {
+    ASSERT_TRUE(plat::fs::MakeDirectories(folder));
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(plat::fs::Join(folder, "photo.jpg"), "JPEG"));
+  }
+  ASSERT_TRUE(plat::fs::MakeDirectories(attach));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(attach + "photo.jpg", "JPEG-1"));
+  ASSERT_EQ(engine_.Initialize(), kOk);
+  WaitForBinDeletions();
+  std::vector<plat::fs::DirEntry> entries;
+  ASSERT_TRUE(plat::fs::ListDirectory(bin, entries));
+  EXPECT_TRUE(entries.empty());
+  EXPECT_EQ(FileBytes(attach + "photo.jpg"), "JPEG-1");
+  ExpectConsistent();
+}
+
 // Damaged stores: the index missing, emptied, cut within a block or
 // between blocks, a data file missing. Opening keeps every data file and
 // every point's folder as they were and lists every record again, each in

@@ -128,6 +128,11 @@ TEST_F(StoreWriteTest, ReimportReplacesTheEarlierPointsAndMovesTheBlockToTheEnd)
   EXPECT_EQ(std::string(RecordId(Records(533946)[0])), Id(4));
   EXPECT_FALSE(plat::fs::Exists(AttachFolderPath(save_, 5339, Id(1))));
   ExpectConsistent();
+  // The earlier point's folder is deleted, not only out of the store's way.
+  ASSERT_EQ(engine_.Terminate(), kOk);
+  std::vector<plat::fs::DirEntry> binned;
+  ASSERT_TRUE(plat::fs::ListDirectory(BinFolderPath(save_), binned));
+  EXPECT_TRUE(binned.empty());
 }
 
 TEST_F(StoreWriteTest, LimitStoresOnlyWhatFits) {

@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kRedirects[] = {
     "PELMARO_PROGRAM_DIR", "PELMARO_OVERLAY_DIR",  "PELMARO_WINDOWS_DIR",  "PELMARO_TEMP_DIR",
     "PELMARO_APPDATA_DIR", "PELMARO_USERDATA_DIR", "PELMARO_REGISTRY_DIR", "PELMARO_RUNTIME_DIR",
-    "PELMARO_DOCUMENTS_DIR", "PELMARO_MACHINE_HIVE", "PELMARO_SANDBOX"};
+    "PELMARO_DOCUMENTS_DIR", "PELMARO_MACHINE_HIVE", "PELMARO_SANDBOX", "HOME"};
 
 // The values the variables had before the sandbox; absent ones are not kept.
 std::map<std::string, std::string>& Saved() {
@@ -37,6 +37,10 @@ Sandbox::Sandbox(std::string_view fixture) {
     unsetenv(name);
   }
   setenv("PELMARO_SANDBOX", root_.c_str(), 1);
+  // What the program finds in the person's home folder (the documents
+  // folder, the print file) is the case's own too; the folder is made by
+  // whoever writes into it.
+  setenv("HOME", (root_ + "/home").c_str(), 1);
   std::error_code ec;
   if (!fixture.empty())
     stdfs::copy(FixturePath(fixture), root_, stdfs::copy_options::recursive, ec);

@@ -2,8 +2,9 @@
 // folder of plat::fs lies in, optionally filled with a copy of a fixture
 // tree of tests/fixtures/.
 //
-// While a Sandbox lives, PELMARO_SANDBOX names its folder and the
-// variables that redirect single roots (PELMARO_PROGRAM_DIR and the others,
+// While a Sandbox lives, PELMARO_SANDBOX names its folder, HOME is its
+// "home" folder (not made until something writes there) and the variables
+// that redirect single roots (PELMARO_PROGRAM_DIR and the others,
 // PELMARO_MACHINE_HIVE) are unset; the destructor restores them and removes
 // the folder. One Sandbox at a time per process; not thread-safe.
 #pragma once

@@ -61,6 +61,7 @@ bool ParseFrameBlock(std::string_view block, FrameRecordList& list) {
 void CMapFrame::Clear() {
   header_ = {};
   hasTable_ = false;
+  damaged_ = false;
   table_ = {};
   for (auto& list : lists_) list = {};
   zx_ = zy_ = 0;
@@ -122,7 +123,10 @@ int CMapFrame::ApplyTable(std::string_view image, bool refuseDamaged) {
       inside = true;
     }
     Taken t{};
-    if (!ReadEntry(e, block, inside, hasData, t.slot, t.entry, t.list) && refuseDamaged) return 3;
+    if (!ReadEntry(e, block, inside, hasData, t.slot, t.entry, t.list)) {
+      if (refuseDamaged) return 3;
+      damaged_ = true;
+    }
     if (t.slot >= 0) taken.push_back(std::move(t));
     pos += length;
   }
@@ -147,13 +151,15 @@ int CMapFrame::LoadImage(std::string_view image, uint16_t zx, uint16_t zy) {
   try {
     if (image.size() < kFrameHeaderSize) {  // not even a header: a frame without blocks
       hasTable_ = true;
+      damaged_ = !image.empty();
       return 0;
     }
     std::copy_n(Bytes(image), kFrameHeaderSize, header_.begin());
     // A file without table and without polygon section is a frame with no
     // blocks; it keeps a (empty) container so that blocks can be merged in.
     hasTable_ = header_[12] != kFrameNoTable || !IsAdmin();
-    if (header_[12] != kFrameNoTable) ApplyTable(image, false);  // a table that does not fit: no blocks
+    // A table that does not fit: no blocks.
+    if (header_[12] != kFrameNoTable && ApplyTable(image, false) != 0) damaged_ = true;
     if (IsAdmin()) ReadPolygonSection(image);
     return 0;
   } catch (const std::bad_alloc&) {

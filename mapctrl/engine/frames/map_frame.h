@@ -86,6 +86,11 @@ class CMapFrame {
   uint16_t zx() const { return zx_; }
   uint16_t zy() const { return zy_; }
   bool HasBlockTable() const { return hasTable_; }
+  // The last load found a block table that does not read whole: one that
+  // does not fit the file, or a present block whose data or records run
+  // past it (also a file shorter than its header). Its blocks may be
+  // missing; the cache takes such a file as absent.
+  bool Damaged() const { return damaged_; }
   bool IsAdmin() const { return (header_[15] & kFrameAdminFlag) != 0; }
   const std::array<uint8_t, kFrameHeaderSize>& Header() const { return header_; }
   const FrameBlockEntry& Entry(int slot) const { return table_[slot]; }
@@ -102,6 +107,7 @@ class CMapFrame {
 
   std::array<uint8_t, kFrameHeaderSize> header_{};
   bool hasTable_ = false;  // the block container exists (not an administrative frame)
+  bool damaged_ = false;
   std::array<FrameBlockEntry, kFrameSlots> table_{};
   std::array<FrameRecordList, kFrameSlots> lists_{};
   uint16_t zx_ = 0, zy_ = 0;

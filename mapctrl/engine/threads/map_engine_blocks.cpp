@@ -64,6 +64,21 @@ bool PutInPlace(const std::string& temp, const std::string& path) {
 
 }  // namespace
 
+bool DropDamagedFrame(BlockContext& ctx, const tagSFRAMEREQ& e, const FrameFiles& files) {
+  if (!plat::fs::IsFile(files.frame)) return false;
+  CFrameGuardLock inUse = Hold(ctx, CFrameGuard::Files(), e);
+  if (!inUse.owns()) return false;
+  ctx.frame.LoadFile(files.frame.c_str(), e.zx, e.zy, nullptr);
+  const bool damaged = ctx.frame.Damaged();
+  ctx.frame.Clear();
+  if (!damaged || !plat::fs::RemoveFile(files.frame)) return false;
+  VersionRecord none;
+  none.v[0] = e.zx;
+  none.v[1] = e.zy;
+  ctx.index.Update(e.kind, none.v, 0, 0, 3, nullptr);
+  return true;
+}
+
 int UpdateAdminBlock(BlockContext& ctx, const tagSFRAMEREQ& e, const FrameFiles& files) {
   const uint16_t cached = ctx.index.Find(e.kind, e.zx, e.zy, 1).versions[0];
   bool exists = plat::fs::IsFile(files.admin);
@@ -101,6 +116,7 @@ SubBlockResult UpdateSubBlock(BlockContext& ctx, const tagSFRAMEREQ& e, const Fr
     r.v[2 + n - 1] = server;
     ctx.index.Update(e.kind, r.v, static_cast<uint32_t>(size), 0, 0, nullptr);
   };
+  DropDamagedFrame(ctx, e, files);
 
   if (!plat::fs::IsFile(files.frame)) {
     const uint16_t cached = CachedRecord(ctx.index, e).v[2 + n - 1];
@@ -162,6 +178,7 @@ SubBlockResult UpdateSubBlock(BlockContext& ctx, const tagSFRAMEREQ& e, const Fr
 }
 
 bool UpdateFrameBlocks(BlockContext& ctx, const tagSFRAMEREQ& e, const FrameFiles& files, uint16_t due) {
+  DropDamagedFrame(ctx, e, files);
   const bool missing = !plat::fs::IsFile(files.frame);
   const uint16_t mask = missing ? e.blockMask : due;
   CFrameGuardLock download = Hold(ctx, CFrameGuard::Downloads(), e);

@@ -36,6 +36,12 @@ struct FrameFiles {
   std::string admin;  // its administrative file
 };
 
+// A cached frame file whose block table does not read whole is taken as
+// absent: it is deleted and its record in the index loses its versions, so
+// that its blocks are fetched again and nothing is merged into it. True
+// when it was.
+bool DropDamagedFrame(BlockContext& ctx, const tagSFRAMEREQ& entry, const FrameFiles& files);
+
 // Downloads the administrative block when the server's is newer than the
 // cached one (or none is cached) and records it. 0, or the status of the
 // failed download (13 when offline).

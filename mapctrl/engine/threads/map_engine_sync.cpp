@@ -58,6 +58,7 @@ int CMapEngine::DrawMapSync(plat::draw::DC& dc, char kind, int level, int32_t lo
     if ((mode & 2) != 0 && online) UpdateAdminBlock(ctx, e, files);  // failures are not reported
 
     uint16_t due = 0;
+    if (online) DropDamagedFrame(ctx, e, files);
     const tagSCACHEUPD cached = cacheIndex_.Find(e.kind, e.zx, e.zy, 0);
     for (int n = 1; n <= 16; ++n) {
       const uint16_t bit = static_cast<uint16_t>(0x8000u >> (n - 1));

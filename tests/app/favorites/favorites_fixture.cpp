@@ -23,6 +23,7 @@ void StoreFixture::SetUp() {
 }
 
 void StoreFixture::TearDown() {
+  plat::fs::SetFullDiskForTest("");
   plat::SetLocalTimeSource(nullptr);
   window_.Destroy();
   sandbox_.reset();

@@ -70,8 +70,9 @@ TEST_F(LocalContentsFileTest, WritesTheExactBytesItReads) {
 }
 
 TEST_F(LocalContentsFileTest, SectionsFollowWhatTheStoreHolds) {
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(FilePath(), ""));
   store_.SaveFile(0);
-  EXPECT_EQ(ReadStoreFile(), "");  // no table yet: no section
+  EXPECT_FALSE(plat::fs::Exists(FilePath()));  // no table yet: no section, and no file
   ASSERT_EQ(Read("[OBJ]\r\nN\v0\r\n"), 0);
   store_.SaveFile(0);
   EXPECT_EQ(ReadStoreFile(), "[OBJ]\r\nN\v0\r\n");
@@ -113,29 +114,77 @@ TEST_F(LocalContentsFileTest, BackupHoldsLiveFavouritesAsLocalOnes) {
                       ObjectLine("1000000001", "A0100", "b", "0\v1\v0"));
 }
 
-TEST_F(LocalContentsFileTest, CorruptFilesAreBoundedAndReported) {
-  const std::string o1 = ObjectLine("1", "A0100", "t", "0\v0\v0");
+// A file that does not read whole is kept under a name of its own, never
+// over an earlier one; the store keeps the lines that read whole (never a
+// record made up for a missing line) and saves them in its place, which
+// then reads whole. A file that reads whole is left as it is.
+TEST_F(LocalContentsFileTest, AFileThatDoesNotReadWholeIsKeptAsideWithWhatReadWholeSaved) {
+  const std::string o1 = ObjectLine("1", "A0100", "t1", "0\v0\v0"), o2 = ObjectLine("2", "A0100", "t2", "0\v0\v0");
+  std::string randomBytes;
+  for (unsigned x = 7; randomBytes.size() < 3000;) randomBytes += static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
   struct Case {
     std::string text;
     int result;
     std::size_t objects, genres;
   };
   const Case cases[] = {
-      {"[OBJ]\r\nN\v1\r\n" + o1 + o1, 3, 1, 0},                                       // more O lines than announced
-      {"[OBJ]\r\nN\v-5\r\n" + o1, 3, 0, 0},                                            // a negative count
-      {"[OBJ]\r\nN\v2000000000\r\n" + o1, 0, 3, 0},                                    // a count beyond the file
+      {"[OBJ]\r\nN\v1\r\n" + o1 + o2, 3, 2, 0},                                       // more O lines than announced
+      {"[OBJ]\r\nN\v3\r\n" + o1 + o2, 3, 2, 0},                                       // fewer: none made up
+      {"[OBJ]\r\nN\v2\r\n" + o1 + o2.substr(0, 60), 3, 1, 0},                         // cut inside a line
+      {"[OBJ]\r\nN\v2\r\n" + o1 + "O" + std::string(1 << 20, 'x') + "\r\n" + o2, 3, 2, 0},  // a huge line
+      {"[OBJ]\r\nN\v-5\r\n" + o1, 3, 1, 0},                                            // a negative count
+      {"[OBJ]\r\nN\v2000000000\r\n" + o1, 3, 1, 0},                                    // a count beyond the file
+      {"[OBJ]\r\n" + o1, 3, 1, 0},                                                     // no count
       {"[GNR]\r\nN\v1\r\nG\vA\vx\v1\v1\r\nS\v01\va\v1\r\nS\v02\vb\v2\r\n", 3, 0, 1},  // no room for an S line
-      {"[GNR]\r\nN\v1\r\nS\v01\va\v1\r\n", 3, 0, 1},                                  // S before any G
-      {"[FLD]\r\nN\v1\r\nFFF\va\vb\v9\vc\r\nF\v1\vtop\v0\vd\r\nFF\v2\vextra\v5\ve\r\nF\v3\vover\v0\vf\r\n", 0, 0, 0},
-      {"\r\n\r\n  [OBJ]  \r\n\r\n N\v1 \r\n\t" + o1 + "\r\n", 0, 1, 0},                 // blanks and empty lines
-      {"junk\v1\r\n[XYZ]\r\nO\v1\r\n", 0, 0, 0},
+      {"[GNR]\r\nN\v1\r\nS\v01\va\v1\r\n", 3, 0, 0},                                  // S before any G
+      {"[FLD]\r\nN\v1\r\nFFF\va\vb\v9\vc\r\nF\v1\vtop\v0\vd\r\nFF\v2\vextra\v5\ve\r\nF\v3\vover\v0\vf\r\n", 3, 0, 0},
+      {"junk\v1\r\n[XYZ]\r\nO\v1\r\n", 3, 0, 0},
+      {"[OBJ]\r\nN\v1\r\n" + o1 + "[OBJ]\r\nN\v1\r\n" + o2, 3, 2, 0},                 // a section twice
+      {randomBytes, 3, 0, 0},
+      {"\r\n\r\n  [OBJ]  \r\n\r\n N\v1 \r\n\t" + o1 + "\r\n", 0, 1, 0},                // blanks and empty lines
+      {"[OBJ]\r\nN\v0\r\n", 0, 0, 0},
+      {"", 0, 0, 0},                                                                   // no backups: a new user's
   };
+  std::vector<std::string> kept;
   for (const Case& c : cases) {
-    EXPECT_EQ(Read(c.text), c.result) << c.text;
-    EXPECT_LE(store_.Objects().size(), c.objects) << c.text;
-    EXPECT_EQ(store_.Genres().size(), c.genres) << c.text;
-    for (const tagSLOCALFOLDER& top : store_.Folders()) EXPECT_TRUE(top.children.empty());
+    const int result = Read(c.text);
+    EXPECT_EQ(result, c.result) << testing::PrintToString(c.text.substr(0, 200));
+    EXPECT_EQ(store_.Objects().size(), c.objects) << testing::PrintToString(c.text.substr(0, 200));
+    EXPECT_EQ(store_.Genres().size(), c.genres) << testing::PrintToString(c.text.substr(0, 200));
+    for (const tagSLOCALOBJDATA& o : store_.Objects()) EXPECT_NE(o.detail.dtno, 0) << "a made-up favourite";
+    for (const LocalGenre& g : store_.Genres()) EXPECT_EQ(g.genre.subCount, static_cast<std::int32_t>(g.subs.size()));
+    EXPECT_TRUE(store_.IsLoaded());
+    if (result != kReadFileDamaged) {
+      EXPECT_EQ(store_.KeptFile(), "");
+      EXPECT_EQ(ReadStoreFile(), c.text) << "a file that read whole was changed";
+      continue;
+    }
+    // Kept whole under the next free name; what read whole is in its place.
+    const std::string name = FilePath() + ".damaged" + (kept.empty() ? "" : std::to_string(kept.size() + 1));
+    EXPECT_EQ(store_.KeptFile(), name);
+    std::string keptText;
+    EXPECT_TRUE(plat::fs::ReadFile(name, keptText));
+    EXPECT_EQ(keptText, c.text);
+    kept.push_back(c.text);
+    const std::size_t objects = store_.Objects().size();
+    const int reread = store_.ReadFile("taro", owner_.cacheFolder);
+    EXPECT_TRUE(reread == 0 || reread == 2) << reread;
+    EXPECT_EQ(store_.Objects().size(), objects);
   }
+  // No kept file was replaced by a later one.
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    std::string keptText;
+    EXPECT_TRUE(plat::fs::ReadFile(FilePath() + ".damaged" + (i == 0 ? "" : std::to_string(i + 1)), keptText));
+    EXPECT_EQ(keptText, kept[i]) << i;
+  }
+  EXPECT_TRUE(owner_.saveFailures.empty());
+
+  // Emptied once the user has had favourites (a backup of them exists):
+  // the favourites were lost from the file, which is told as damage.
+  ASSERT_EQ(Read("[OBJ]\r\nN\v1\r\n" + o1), 0);
+  ASSERT_EQ(store_.AddObject(Place("new")), 1);  // a change makes a backup
+  EXPECT_EQ(Read(""), kReadFileDamaged);
+  EXPECT_EQ(store_.KeptFile(), FilePath() + ".damaged" + std::to_string(kept.size() + 1));
   // A field longer than its array is cut before the character that does
   // not fit.
   std::string title = "a";
@@ -175,7 +224,7 @@ TEST_F(LocalContentsFileTest, ATrailingBlankOfALinesLastFieldIsLostOnceThenTheFi
   EXPECT_EQ(ReadStoreFile(), file("", ""));
   // A field of blanks alone leaves its separator behind, which reads as
   // the same empty field.
-  ASSERT_EQ(Read(std::string("[GNR]\r\nN\v1\r\nD\v ") + '\0' + "\r\n"), 0);
+  ASSERT_EQ(Read(std::string("[GNR]\r\nN\v1\r\nD\v ") + '\0' + "\r\nG\v\v\v\v0\r\n"), 0);
   ASSERT_EQ(store_.SaveFile(0), 0);
   EXPECT_EQ(ReadStoreFile(), "[GNR]\r\nN\v1\r\nD\v \r\nG\v\v\v\v0\r\n");
   ASSERT_EQ(store_.ReadFile("taro", owner_.cacheFolder), 0);
@@ -213,6 +262,25 @@ TEST_F(LocalContentsFileTest, AnUnreadableFileRefusesEveryChangeAndIsNeverSavedO
   EXPECT_TRUE(store_.IsLoaded());
   EXPECT_EQ(store_.AddObject(Place("new")), 1);
   EXPECT_NE(ReadStoreFile().find("new"), std::string::npos);
+}
+
+// A save that cannot be written (a full disk) says so and is told once,
+// naming the file, until a save succeeds again; the file keeps what it had.
+TEST_F(LocalContentsFileTest, AFailedSaveIsReportedAndToldOnceUntilASaveSucceeds) {
+  ASSERT_EQ(Read("[OBJ]\r\nN\v0\r\n"), 0);
+  plat::fs::SetFullDiskForTest(owner_.cacheFolder);
+  EXPECT_EQ(store_.AddObject(Place("one")), 1);
+  EXPECT_EQ(store_.SaveFile(0), kWriteFileFailed);
+  EXPECT_EQ(store_.AddObject(Place("two")), 1);
+  EXPECT_EQ(owner_.saveFailures, std::vector<std::string>{FilePath()});
+  EXPECT_EQ(ReadStoreFile(), "[OBJ]\r\nN\v0\r\n");
+  plat::fs::SetFullDiskForTest("");
+  EXPECT_EQ(store_.SaveFile(0), 0);
+  EXPECT_NE(ReadStoreFile().find("two"), std::string::npos);
+  plat::fs::SetFullDiskForTest(owner_.cacheFolder);
+  EXPECT_EQ(store_.SaveFile(0), kWriteFileFailed);
+  plat::fs::SetFullDiskForTest("");
+  EXPECT_EQ(owner_.saveFailures.size(), 2u);
 }
 
 TEST_F(LocalContentsFileTest, UserIdsThatLeaveTheFolderAreRefused) {

@@ -497,8 +497,11 @@ TEST_F(OnDisplayProgramTest, TheProgramTakesTheKeysAtOnce) {
   ASSERT_TRUE(std::filesystem::create_directories(folder));
   const std::string display = pntest::DisplayEnvironment::Name();
   pntest::Program program({"/bin/bash", PN_SOURCE_DIR "/scripts/run-navi.sh"},
-                          {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "BUILT=1", "BUILD_DIR=" PN_BUILD_DIR,
-                           "TMPDIR=" + folder},
+                          // The program draws its start page with the browser
+                          // control, which wants OpenGL: its GL integration is
+                          // Qt's default again (empty), unlike this process's.
+                          {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "QT_XCB_GL_INTEGRATION=", "BUILT=1",
+                           "BUILD_DIR=" PN_BUILD_DIR, "TMPDIR=" + folder},
                           folder + "/run.log");
   ASSERT_TRUE(program.started());
   auto log = [&] {

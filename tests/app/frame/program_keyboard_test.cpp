@@ -36,7 +36,7 @@ namespace {
 
 using namespace plat::literals;
 
-constexpr int kLimitMs = 60000;
+constexpr int kKeysLimitMs = 60000;
 
 class ProgramKeyboardTest : public ProgramTest {
  protected:
@@ -50,7 +50,7 @@ class ProgramKeyboardTest : public ProgramTest {
   static bool Activate(HWND hwnd) {
     QWidget* top = plat::WidgetOf(hwnd)->window();
     top->activateWindow();
-    const bool active = QTest::qWaitForWindowActive(top, kLimitMs);
+    const bool active = QTest::qWaitForWindowActive(top, kKeysLimitMs);
     plat::Application::ProcessPendingEvents();
     return active;
   }
@@ -147,7 +147,7 @@ TEST_F(ProgramKeyboardTest, TheOneClickBarWaitsUnderAMessageAndStaysAfterItsKeys
   QTest::mouseMove(NativeOf(bar->Handle()), memoAt + QPoint(2, 1));
   const QString tip = QString::fromStdString(plat::text::ToUtf8("新規メモを登録します"_sj));
   EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return QToolTip::isVisible() && QToolTip::text() == tip; },
-                                                    kLimitMs))
+                                                    kKeysLimitMs))
       << "no tip over the bar while the main window is active";
   QToolTip::hideText();
 }

@@ -1,10 +1,16 @@
 // The program as it runs, with every module joined by its own links: the
 // online and offline states of the buttons, and the keys that end the map's
 // modes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
+#include "app/common/setting_texts.h"
 #include "platform/draw/dc.h"
 #include "platform/fs/fs.h"
 #include "platform/registry/registry.h"
@@ -50,6 +56,75 @@ TEST_F(ProgramTest, GoingOfflineAndOnlineSwitchTheOnlineButtons) {
   ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
   for (int action : {33, 34, 47, 53}) EXPECT_EQ(ButtonState(action), kNormal) << action;
   EXPECT_EQ(ButtonState(54), kDisabled);
+}
+
+// The user's settings file of random bytes: the start says once that it was
+// kept aside, naming the copy, which holds the bytes as they were; the
+// file is whole again and nothing more is said or kept.
+TEST_F(ProgramTest, ADamagedSettingsFileIsKeptAsideAndToldAtTheStart) {
+  std::string random(4096, '\0');
+  unsigned seed = 11;
+  for (char& c : random) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+  ASSERT_TRUE(sandbox_->WriteFile("Registry/user.reg", random));
+  Start(false);
+  const std::string kept = sandbox_->Path("Registry/user.reg.damaged");
+  auto tellsKept = [&](const std::string& text) {
+    return text.rfind(std::string(kSettingsKeptAside.substr(0, 30)), 0) == 0 &&
+           text.find(plat::fs::FromNative(kept)) != std::string::npos;
+  };
+  const std::vector<std::string> texts = ShownTexts();
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(), tellsKept), 1) << testing::PrintToString(texts);
+  EXPECT_EQ(sandbox_->ReadFile("Registry/user.reg.damaged"), random);
+
+  shown_.clear();
+  EXPECT_TRUE(app_->Settings().Registry().SaveBootupFlag(1));
+  plat::Application::ProcessPendingEvents();
+  EXPECT_TRUE(shown_.empty()) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(sandbox_->ReadFile("Registry/user.reg").rfind("PelmaroNavi Registry 1", 0), 0u);
+  EXPECT_FALSE(plat::fs::Exists(sandbox_->Path("Registry/user.reg.damaged.2")));
+}
+
+// Another program holding the settings file's lock (stopped in a debugger,
+// say) holds a settings write up for the limit only, and the running
+// program says why the setting was not saved.
+TEST_F(ProgramTest, ASettingsWriteHeldUpByAnotherProgramIsTold) {
+  Start(false);
+  int toChild[2], fromChild[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(fromChild), 0);
+  const std::string lockFile = sandbox_->Path("Registry/user.reg.lock");
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    close(toChild[1]);
+    const int fd = open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
+    char c = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+    if (write(fromChild[1], &c, 1) != 1) _exit(1);
+    (void)!read(toChild[0], &c, 1);
+    _exit(0);
+  }
+  close(toChild[0]);
+  close(fromChild[1]);
+  char c = 0;
+  ASSERT_EQ(read(fromChild[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  plat::reg::SetHiveLockWaitForTest(std::chrono::milliseconds(300));
+  shown_.clear();
+  EXPECT_FALSE(app_->Settings().Registry().SaveBootupFlag(7));  // a changed value: a write
+  auto toldBusy = [&] {
+    for (const std::string& text : ShownTexts())
+      if (text.find(plat::fs::FromNative(sandbox_->Path("Registry/user.reg"))) != std::string::npos &&
+          text.rfind(std::string(kSettingsBusy.substr(0, 30)), 0) == 0)
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil(toldBusy, 60000)) << testing::PrintToString(ShownTexts());
+  plat::reg::SetHiveLockWaitForTest(std::chrono::milliseconds(0));
+  close(toChild[1]);  // the holder ends
+  close(fromChild[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(holder, &status, 0), holder);
+  EXPECT_TRUE(app_->Settings().Registry().SaveBootupFlag(8));
 }
 
 // The connection band's scale table is the map's: on the slower line the

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "app/common/map_service_table.h"
 #include "app/common/registry_key.h"
@@ -1949,6 +1950,18 @@ int KindFiles(const std::string& cache, char kind) {
   return n;
 }
 
+// The job's post target; it can act inside the delivery of the first
+// progress message.
+class DownloadTarget : public servicetest::MessageWindow {
+ public:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    const LRESULT result = MessageWindow::WindowProc(msg, wParam, lParam);
+    if (msg == VornNetForPC_MapDownloading && onFirstProgress) std::exchange(onFirstProgress, nullptr)();
+    return result;
+  }
+  std::function<void()> onFirstProgress;
+};
+
 class RouteDownloadTest : public RouteImagesTest {
  protected:
   void SetUp() override {
@@ -1970,7 +1983,7 @@ class RouteDownloadTest : public RouteImagesTest {
         },
         60000);
   }
-  servicetest::MessageWindow target_;
+  DownloadTarget target_;
   std::set<std::string> cacheDirs;
 };
 
@@ -2044,10 +2057,20 @@ TEST_F(RouteDownloadTest, StopMidwayEndsTheDownload) {
   ASSERT_TRUE(job.StartList(false, true, true, true));
   ASSERT_TRUE(WaitFor(VornNetForPC_CreateMapList));
   ASSERT_GE(job.FileCount(), 3u);
-  service_.SetFault(testservice::kGetMapPath, testservice::Fault{.stall = std::chrono::milliseconds(300)});
+  // The stop comes with the first progress message. The worker's map calls
+  // run on the GUI thread, so its next one waits until the stop serves it,
+  // and files are left whatever the machine's load. (Stopped after a wait
+  // for the message instead, the GUI thread may serve every call left
+  // before the wait looks at the messages: the job ends by itself and says
+  // so before the stop.)
+  bool stopped = false;
+  target_.onFirstProgress = [&] {
+    job.Stop(true);
+    stopped = true;
+  };
   ASSERT_TRUE(job.StartDownload());
   ASSERT_TRUE(WaitFor(VornNetForPC_MapDownloading));
-  job.Stop(true);
+  ASSERT_TRUE(stopped);
   EXPECT_FALSE(job.Running());
   EXPECT_LT(static_cast<std::size_t>(job.FilesDone()), job.FileCount());
   plat::Application::ProcessPendingEvents();  // what the joined worker posted

@@ -2,6 +2,7 @@
 // the free-word search with its packed lParam, the drill-down with its
 // paging, marks and hand-over, and the address-string search.
 #include <cstring>
+#include <functional>
 
 #include "app/common/registered_messages.h"
 #include "platform/text/sjis_literal.h"
@@ -74,6 +75,44 @@ TEST_F(SearchAddressTest, FreeWordAnswersWithoutTotalOrWithHugeTotals) {
     EXPECT_EQ(client_->GetAddressData(c.records - 1, &r), c.records > 0 ? 1 : 0) << c.answer;
     EXPECT_EQ(client_->GetAddressData(c.records, &r), 0) << c.answer;
     EXPECT_EQ(client_->GetResultKind(), c.records > 0 ? 1 : 0) << c.answer;
+  }
+}
+
+// What reaches the client in place of a search answer: the service's own
+// answer broken off, then pages of other servers with status 200 (a proxy's
+// error page, a maintenance notice). Each is a failed exchange: code
+// 2000000 and no records.
+TEST_F(SearchAddressTest, AnAnswerCutOrNotTheServicesIsAFailedExchange) {
+  const std::string path = testservice::SearchService::PathOf("SrchFreeAddr");
+  struct Case {
+    const char* name;
+    std::function<void()> serve;
+  };
+  const Case cases[] = {
+      {"the answer cut short", [&] { service_.SetFault(path, testservice::Fault{.cutAfter = 12}); }},
+      {"a proxy's page",
+       [&] {
+         service_.ClearFault(path);
+         service_.Route("POST", path, [](const RecordedRequest&) {
+           return Reply(200, "<html><head><title>502 Bad Gateway</title></head>\n<body>\t1\t2\n</body></html>\n");
+         });
+       }},
+      {"a maintenance notice", [&] {
+         service_.Route("POST", path, [](const RecordedRequest&) {
+           return Reply(200, "Service Temporarily Unavailable\n2110000\t1\t1\n");
+         });
+       }}};
+  std::size_t n = 0;
+  for (const Case& c : cases) {
+    c.serve();
+    ASSERT_EQ(client_->SearchFreeAddr(1, "00", "千代田"_sj, 0), 1) << c.name;
+    ASSERT_TRUE(WaitMsg(VornNetForPC_GetFreeWordAddress, ++n)) << c.name;
+    EXPECT_EQ(win_.Of(VornNetForPC_GetFreeWordAddress).back().wParam, 2000000u) << c.name;
+    EXPECT_EQ(win_.Of(VornNetForPC_GetFreeWordAddress).back().lParam, 0) << c.name;
+    EXPECT_EQ(client_->GetResultCode(), 2000000) << c.name;
+    EXPECT_EQ(client_->GetResultKind(), 0) << c.name;
+    tagSADDRESSDATA r{};
+    EXPECT_EQ(client_->GetAddressData(0, &r), 0) << c.name;
   }
 }
 

@@ -30,7 +30,11 @@ TEST(SearchAnswerTest, HeadsAndRecordLines) {
       {"2110000\t2\t2\r\nA\tB\r\nC\r\n", LineEnd::CrLf, 2110000, 2, 2, {{"A", "B"}, {"C"}}},
       {"2110000\t1\t1\nA\tB\r\n", LineEnd::Lf, 2110000, 1, 1, {{"A", "B\r"}}},
       {"2119999\t1\t1\nA\n", LineEnd::Lf, 2119999, 1, 1, {}},  // not a record code: no lines
-      {"x\t1\t1\nA\n", LineEnd::Lf, 0, 1, 1, {}},
+      {"2110000\r\n", LineEnd::CrLf, 2110000, 0, 0, {}},
+      // No result code first: another server's page, a failed exchange.
+      {"x\t1\t1\nA\n", LineEnd::Lf, 2000000, 0, 0, {}},
+      {"<html><body>\n2110000\t1\t1\nA\n</body></html>", LineEnd::Lf, 2000000, 0, 0, {}},
+      {"-2110000\t1\t1\nA\n", LineEnd::Lf, 2000000, 0, 0, {}},
   };
   for (const Case& c : cases) {
     const SearchPage page = ReadSearchPage(c.answer, c.end, {2110000});

@@ -41,6 +41,10 @@ TEST(WeatherAnswers, WeatherTextOnlyForCodesThatCarryOne) {
       {"only delimiters", "\t\t", "02000000", ""},
       {"a code of nine characters keeps eight", "021100009\t1\t1\nx\n", "02110000", "x"},
       {"a short code", "0\t1\t1\nx\n", "0", "x"},
+      {"a code before the line's end", "02117000\n", "02117000", ""},
+      // Pages of other servers in place of the answer: a failed exchange.
+      {"a proxy's page", "<html><head><title>502 Bad Gateway</title></head>\n<body></body></html>\n", "02000000", ""},
+      {"a maintenance notice with TABs", "Maintenance\t1\t1\nback at 6:00\n", "02000000", ""},
       {"a long text is cut before the character that does not fit",
        "02110000\t1\t1\n" + std::string(199, 'w') + sunny + "\n", "02110000", std::string(199, 'w')},
   };
@@ -68,6 +72,7 @@ TEST(WeatherAnswers, AreaAddressAfterTheFixedWidthHead) {
       {"a head shorter than its fields", "0211\t" + address + "\n", "0211", address},
       {"no address", head + "\n", "02110000", ""},
       {"empty answer", "", "02000000", ""},
+      {"a proxy's page", "<html>\t" + address + "\n", "02000000", ""},
   };
   for (const Case& c : cases) {
     const WeatherAnswer read = ReadAreaAddressAnswer(c.answer);
@@ -157,6 +162,15 @@ TEST_F(WeatherTest, RefusalsFailuresAndCodesWithoutText) {
   ASSERT_EQ(client.WeatherInfo(128000000, 503000000), 1);
   ASSERT_TRUE(WaitFor(VornNetForPC_WeatherInfo, 3));
   EXPECT_EQ(Code(window_.Of(VornNetForPC_WeatherInfo)[2]), 2117000);
+  EXPECT_EQ(client.GetWeatherText(text), 0);
+
+  // A page of another server with status 200 (a proxy's, a maintenance
+  // notice) is a failed exchange, not a weather.
+  weatherService_->SetAnswer(WeatherService::kWeatherPath, "<html><body>Under maintenance\n</body></html>\n");
+  ASSERT_EQ(client.WeatherInfo(128000000, 503000000), 1);
+  ASSERT_TRUE(WaitFor(VornNetForPC_WeatherInfo, 4));
+  EXPECT_EQ(Code(window_.Of(VornNetForPC_WeatherInfo)[3]), 2000000);
+  EXPECT_EQ(client.GetResultCode(), "02000000");
   EXPECT_EQ(client.GetWeatherText(text), 0);
 
   // The service refuses identities it does not know; the code is passed on.

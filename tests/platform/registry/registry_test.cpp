@@ -1,11 +1,15 @@
 #include "platform/registry/registry.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -36,8 +40,12 @@ class Registry : public ::testing::Test {
       unsetenv(n);
     }
     setenv("PELMARO_REGISTRY_DIR", (dir + "/reg").c_str(), 1);
+    plat::reg::TakeHiveNotices();
   }
   void TearDown() override {
+    plat::reg::TakeHiveNotices();
+    plat::reg::SetHiveNoticeListener({});
+    plat::reg::SetHiveLockWaitForTest(std::chrono::milliseconds(0));
     unsetenv("PELMARO_REGISTRY_DIR");
     unsetenv("PELMARO_MACHINE_HIVE");
     for (auto& [k, v] : saved_) setenv(k.c_str(), v.c_str(), 1);
@@ -393,4 +401,108 @@ TEST_F(Registry, ABatchWritesItsBurstOnceAndKeepsOtherWriters) {
   ASSERT_TRUE(machine);
   plat::reg::WriteBatch batch;
   EXPECT_FALSE(machine->SetDword("IconVer", 4));
+}
+
+// A hive file that does not read whole is copied aside byte for byte under
+// a name of its own and written again with what could be read; the user is
+// told once, with the copy's name. A second damage never replaces the first
+// copy.
+TEST_F(Registry, DamagedHiveIsKeptAsideAndToldOnce) {
+  std::string random(3000, '\0');
+  unsigned seed = 7;
+  for (char& c : random) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+  const std::string good =
+      "PelmaroNavi Registry 1\n\n[Software\\QUELMA\\XeltNet\\PC]\n\"UserName\"=\"taro\"\n\"HomeLon\"=dword:00000010\n";
+  struct Case {
+    const char* name;
+    std::string content;
+    bool userNameKept;
+  };
+  const Case cases[] = {
+      {"random bytes", random, false},
+      {"cut in a line", good + "\"HomeName\"=\"ho", true},
+      {"another version", "PelmaroNavi Registry 2\n" + good.substr(good.find('[')), true},
+      {"empty", "", false},
+  };
+  const std::string file = dir + "/reg/user.reg";
+  stdfs::create_directories(dir + "/reg");
+  int told = 0;
+  plat::reg::SetHiveNoticeListener([&told] { ++told; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stdfs::remove(file + ".damaged");
+    Put(file, c.content);
+    auto key = RegKey::Open(Hive::CurrentUser, kPcKey);
+    std::string s;
+    EXPECT_EQ(key && key->QueryString("UserName", s), c.userNameKept);
+    if (c.userNameKept) EXPECT_EQ(s, "taro");
+    EXPECT_EQ(Slurp(file + ".damaged"), c.content);
+    const std::vector<plat::reg::HiveNotice> notices = plat::reg::TakeHiveNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, plat::reg::HiveNotice::Kind::KeptAside);
+    EXPECT_EQ(notices[0].file, file);
+    EXPECT_EQ(notices[0].keptFile, file + ".damaged");
+    // The hive goes on with what it read: it is whole now and is told no more.
+    auto written = RegKey::Create(Hive::CurrentUser, kPcKey);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->SetString("After", "1"));
+    EXPECT_EQ(Slurp(file).rfind("PelmaroNavi Registry 1\n", 0), 0u);
+    EXPECT_TRUE(plat::reg::TakeHiveNotices().empty());
+  }
+  EXPECT_EQ(told, static_cast<int>(std::size(cases)));
+
+  // Damaged again: the first copy stays, the second gets the next name.
+  Put(file, "[Software]\ngarbage\n");
+  Put(file + ".damaged", "first copy");
+  EXPECT_TRUE(RegKey::Open(Hive::CurrentUser, "Software"));
+  EXPECT_EQ(Slurp(file + ".damaged"), "first copy");
+  EXPECT_EQ(Slurp(file + ".damaged.2"), "[Software]\ngarbage\n");
+  const std::vector<plat::reg::HiveNotice> notices = plat::reg::TakeHiveNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].keptFile, file + ".damaged.2");
+}
+
+// Another process holding the hive's lock (stopped, say) holds a write up
+// only for the limit: the write fails and the user is told once, until a
+// write gets through again.
+TEST_F(Registry, AWriteGivesUpOnALockHeldElsewhere) {
+  auto key = RegKey::Create(Hive::CurrentUser, kPcKey);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->SetDword("Before", 1));
+  plat::reg::TakeHiveNotices();
+  int toChild[2], fromChild[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(fromChild), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    close(toChild[1]);  // the parent's end: a parent that dies ends the hold
+    const int fd = open((dir + "/reg/user.reg.lock").c_str(), O_RDWR);
+    const bool held = fd >= 0 && flock(fd, LOCK_EX) == 0;
+    char c = held ? 'y' : 'n';
+    if (write(fromChild[1], &c, 1) != 1) _exit(1);
+    (void)!read(toChild[0], &c, 1);  // holds the lock until told
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(fromChild[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  plat::reg::SetHiveLockWaitForTest(std::chrono::milliseconds(300));
+  EXPECT_FALSE(key->SetDword("During", 2));
+  EXPECT_FALSE(key->SetDword("During", 3));
+  const std::vector<plat::reg::HiveNotice> notices = plat::reg::TakeHiveNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].kind, plat::reg::HiveNotice::Kind::Busy);
+  EXPECT_EQ(notices[0].file, dir + "/reg/user.reg");
+  std::uint32_t d = 0;
+  EXPECT_FALSE(key->QueryDword("During", d));
+
+  ASSERT_EQ(write(toChild[1], "x", 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(holder, &status, 0), holder);
+  EXPECT_TRUE(key->SetDword("During", 4));
+  EXPECT_TRUE(key->QueryDword("During", d));
+  EXPECT_EQ(d, 4u);
+  EXPECT_TRUE(plat::reg::TakeHiveNotices().empty());
+  for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
 }

@@ -37,6 +37,7 @@ class RecordingLocalContentsOwner : public CLocalContentsOwner {
     if (progress) progress(text);
   }
   void TellChangeRefused() override { ++refusals; }
+  void TellSaveFailed(const std::string& path) override { saveFailures.push_back(path); }
   // The question about a favourite changed elsewhere: recorded, answered
   // by `overwrite` (no: the other change stays).
   bool AskOverwrite(std::string_view title) override {
@@ -54,6 +55,7 @@ class RecordingLocalContentsOwner : public CLocalContentsOwner {
   std::atomic<bool> stop{false};
   int refreshes = 0;
   int refusals = 0;  // changes refused and told
+  std::vector<std::string> saveFailures;  // the paths of the failed saves told
   std::vector<std::string> askedOverwrite;
   bool overwrite = false;
   std::function<void(std::string_view)> progress;

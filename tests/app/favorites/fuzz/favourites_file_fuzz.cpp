@@ -41,6 +41,7 @@ class Owner : public CLocalContentsOwner {
   void ShowSyncProgress(std::string_view) override {}
   bool SyncStopRequested() const override { return false; }
   void TellChangeRefused() override {}
+  void TellSaveFailed(const std::string&) override {}
   bool AskOverwrite(std::string_view) override { return false; }
 
  private:
@@ -114,17 +115,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CLocalContents store;
   store.SetOwner(&owner);
   const int read = store.ReadFile(kUser, folder);
-  if (read != 0 && read != 1 && read != 3) __builtin_trap();
+  if (read != 0 && read != 1 && read != kReadFileDamaged) __builtin_trap();
+  // A damaged file is kept whole beside the new one.
+  if (read == kReadFileDamaged) {
+    std::string kept;
+    if (!plat::fs::ReadFile(store.KeptFile(), kept) || kept != pnfuzz::Text(data, size)) __builtin_trap();
+    plat::fs::RemoveFile(store.KeptFile());
+  } else if (!store.KeptFile().empty()) {
+    __builtin_trap();
+  }
   CheckTexts(store);
   if (store.SaveFile(0) != 0) __builtin_trap();
+  // What the writer writes reads whole (a store with nothing leaves no file).
   std::string first;
-  if (!plat::fs::ReadFile(path, first)) __builtin_trap();
-
+  plat::fs::ReadFile(path, first);
   CLocalContents again;
   again.SetOwner(&owner);
-  if (again.ReadFile(kUser, folder) != 0 || again.Objects().size() > store.Objects().size()) __builtin_trap();
+  const int reread = again.ReadFile(kUser, folder);
+  if ((reread != 0 && reread != 2) || again.Objects().size() > store.Objects().size()) __builtin_trap();
   if (again.SaveFile(0) != 0) __builtin_trap();
   std::string second;
-  if (!plat::fs::ReadFile(path, second) || LinesAsRead(second) != LinesAsRead(first)) __builtin_trap();
+  plat::fs::ReadFile(path, second);
+  if (LinesAsRead(second) != LinesAsRead(first)) __builtin_trap();
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <thread>
 
@@ -389,6 +390,60 @@ TEST_F(MapEngineLoadTest, APauseLeavesTheRequestsOfAnotherThreadAlone) {
   EXPECT_EQ(0, status);
   EXPECT_TRUE(plat::fs::IsFile(FrameFile(missing)));
   EXPECT_TRUE(engine_->NetAccess().IsOnline());
+}
+
+}  // namespace
+
+namespace {
+
+// A cached frame whose block table does not read whole (random bytes, a
+// cut file) while the index lists its versions: the loading thread and
+// the synchronous drawing each take it as absent and fetch it again, and
+// nothing is merged into the damaged file: it then holds the server's
+// frame with its own header.
+TEST_F(MapEngineLoadTest, ADamagedCachedFrameIsFetchedAgain) {
+  const tagSFRAMEREQ damagedFrame = StreetFrame();
+  Start();
+  std::string original;
+  ASSERT_TRUE(plat::fs::ReadFile(FrameFile(damagedFrame), original));
+  std::string randomBytes;
+  for (unsigned x = 5; randomBytes.size() < original.size();)
+    randomBytes += static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
+  const std::array<uint16_t, 19> world = pntest::WorldFrameVersions('h', damagedFrame.zx, damagedFrame.zy);
+  struct Case {
+    const char* damage;
+    std::string text;
+  };
+  const Case cases[] = {{"random bytes", randomBytes}, {"cut", original.substr(0, original.size() / 2)}};
+  for (const bool synchronous : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.damage) + (synchronous ? ", synchronous drawing" : ", loading thread"));
+      ASSERT_TRUE(plat::fs::WriteFileAtomic(FrameFile(damagedFrame), c.text));
+      service_.ClearRequests();
+      if (synchronous) {
+        auto dc = plat::draw::DC::CreateMemory();
+        const Bitmap image = Bitmap::CreateDibSection(1024, 768);
+        dc->SelectBitmap(image);
+        EXPECT_EQ(0, engine_->DrawMapSync(*dc, view_.kind, view_.level, view_.lon, view_.lat, view_.scale, 0.0,
+                                          view_.client, 0x1F, 3, 1.0));
+      } else {
+        const int ends = window_.Count(VORN_ENDNETACCESS);
+        Request();
+        ASSERT_TRUE(window_.WaitForCount(VORN_ENDNETACCESS, ends + 1));
+      }
+      unsigned fetched = 0;
+      for (const BlockRequest& b : BlockRequests())
+        if (b.zx == damagedFrame.zx && b.zy == damagedFrame.zy && !b.admin) fetched |= b.mask;
+      EXPECT_EQ(0xFFFFu, fetched);
+      CMapFrame frame;
+      ASSERT_EQ(0, frame.LoadFile(FrameFile(damagedFrame).c_str(), damagedFrame.zx, damagedFrame.zy, nullptr));
+      EXPECT_FALSE(frame.Damaged());
+      uint16_t versions[19];
+      frame.GetBlockVersions(versions);
+      for (int n = 0; n < 16; ++n) EXPECT_EQ(world[2 + n], versions[2 + n]) << n;
+      EXPECT_EQ(0, std::memcmp(frame.Header().data(), original.data(), 12)) << "merged into the damaged file";
+    }
+  }
 }
 
 }  // namespace

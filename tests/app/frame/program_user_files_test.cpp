@@ -1,0 +1,170 @@
+// The user's favourites file as the program meets it: one that does not
+// read whole is kept aside at the start and told once, and a save that
+// fails on a full disk is told and sends no favourite twice.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+#include "app/favorites/local_contents.h"
+#include "app/favorites/sync_worker.h"
+#include "platform/fs/fs.h"
+#include "platform/text/sjis_literal.h"
+#include "tests/app/frame/program_fixture.h"
+
+using namespace plat::literals;
+
+namespace frametest {
+namespace {
+
+class ProgramUserFilesTest : public ProgramTest {
+ protected:
+  // The person answers the sync's question yes and waits for its end.
+  void SetUp() override {
+    ProgramTest::SetUp();
+    ServeFavouritesOfTheSignedInUser();
+    plat::dlg::SetModalDialogResponder([this](plat::dlg::Dialog& d) {
+      if (const std::optional<int> answer = RespondToStartDialogs(d)) return *answer;
+      if (auto* box = dynamic_cast<CMessageDlg*>(&d)) {
+        shown_.push_back(Shown{box->Line(0) + "\n" + box->Line(1) + "\n" + box->Line(2), box->Type()});
+        return (box->Type() & MB_YESNO) != 0 ? IDYES : IDOK;
+      }
+      if (dynamic_cast<CMyBoxSyncDlg*>(&d) == nullptr) return IDCANCEL;
+      CMainFrame& frame = *app_->MainFrame();
+      EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !frame.IsSyncRunning(); }, 60000));
+      plat::Application::ProcessPendingEvents();  // the result the worker posted
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    plat::fs::SetFullDiskForTest("");
+    if (app_) app_->ExitInstance();
+    app_.reset();
+    nextLinks_.reset();
+    ProgramTest::TearDown();
+  }
+
+  // The program ends and starts again as a new process would: with links
+  // of its own. The messages of the start are kept alone.
+  CMainFrame& StartAgain(bool online) {
+    if (app_) app_->ExitInstance();
+    app_.reset();
+    nextLinks_ = std::make_unique<CNaviLinks>();
+    shown_.clear();
+    login_.cancel = !online;
+    app_ = std::make_unique<CNaviApp>(std::string(), *nextLinks_);
+    nextLinks_->Attach(*app_);
+    EXPECT_TRUE(app_->InitInstance());
+    plat::Application::ProcessPendingEvents();
+    return *app_->MainFrame();
+  }
+
+  std::string FavouritesFile() const { return CLocalContents::FilePath(kUser, sandbox_->Path("cache")); }
+
+  std::vector<std::string> Titles() {
+    std::vector<std::string> titles;
+    for (const tagSLOCALOBJDATA& o : nextLinks_->FavouritesStore()->Objects()) titles.emplace_back(o.detail.title);
+    return titles;
+  }
+
+  int TimesShown(const std::string& text) const {
+    const std::vector<std::string> texts = ShownTexts();
+    return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+  }
+  int TimesShownStarting(const std::string& start) const {
+    const std::vector<std::string> texts = ShownTexts();
+    return static_cast<int>(std::count_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(start, 0) == 0; }));
+  }
+
+  std::unique_ptr<CNaviLinks> nextLinks_;
+};
+
+const std::string kDamagedTold = "お気に入りのデータファイルが壊れていたため、読み込めたデータだけを使います。"_sj;
+
+// Each damage of the file: the start keeps it whole under the next free
+// name, tells so once with that name, and goes on with the favourites that
+// read whole (none made up), which its sync sends; the next start reads
+// the file then saved and tells nothing. A new user's empty file is no
+// damage.
+TEST_F(ProgramUserFilesTest, AFavouritesFileThatDoesNotReadWholeIsKeptAsideAndToldOnce) {
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(FavouritesFile(), ""));
+  StartAgain(true);
+  EXPECT_EQ(TimesShownStarting(kDamagedTold), 0) << testing::PrintToString(ShownTexts());
+  EXPECT_FALSE(plat::fs::Exists(FavouritesFile() + ".damaged"));
+  app_->ExitInstance();
+  app_.reset();
+
+  for (const char* title : {"one", "two", "three"})
+    ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(FavouriteAtCentre(title)));
+  std::string whole;
+  ASSERT_TRUE(plat::fs::ReadFile(FavouritesFile(), whole));
+  const std::size_t lastLine = whole.rfind("\r\nO\v") + 2;
+  std::string randomBytes;
+  for (unsigned x = 11; randomBytes.size() < 30000;) randomBytes += static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
+  std::string huge = whole;
+  huge.insert(lastLine, "O" + std::string(4 << 20, 'x') + "\r\n");
+  std::string pastCount = whole;
+  pastCount.replace(pastCount.find("N\v3"), 3, "N\v2");
+  struct Case {
+    const char* damage;
+    std::string text;
+    std::vector<std::string> titles;
+  };
+  const Case cases[] = {
+      {"cut inside a line", whole.substr(0, whole.find("three")), {"one", "two"}},
+      {"random bytes", randomBytes, {}},
+      {"a huge line", huge, {"one", "two", "three"}},
+      {"a line past the count", pastCount, {"one", "two", "three"}},
+      {"emptied", "", {}},
+  };
+  int kept = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    if (app_) app_->ExitInstance();
+    app_.reset();
+    ServeFavouritesOfTheSignedInUser();  // a service that holds none of them
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(FavouritesFile(), c.text));
+    StartAgain(true);
+    const std::string keptFile = FavouritesFile() + ".damaged" + (kept++ == 0 ? "" : std::to_string(kept));
+    EXPECT_EQ(TimesShown(kDamagedTold + "\n" + std::string("元のファイルは次の名前で残しました。"_sj) + "\n" + keptFile), 1)
+        << testing::PrintToString(ShownTexts());
+    std::string keptText;
+    EXPECT_TRUE(plat::fs::ReadFile(keptFile, keptText));
+    EXPECT_TRUE(keptText == c.text) << "the damaged file was not kept whole";
+    EXPECT_EQ(Titles(), c.titles);
+
+    StartAgain(true);
+    EXPECT_EQ(TimesShownStarting(kDamagedTold), 0) << testing::PrintToString(ShownTexts());
+    EXPECT_EQ(Titles(), c.titles);
+    EXPECT_FALSE(plat::fs::Exists(FavouritesFile() + ".damaged" + std::to_string(kept + 1)));
+  }
+  // No kept file was replaced by a later one.
+  std::string first;
+  ASSERT_TRUE(plat::fs::ReadFile(FavouritesFile() + ".damaged", first));
+  EXPECT_EQ(first, cases[0].text);
+}
+
+// The disk is full during the start's sync: the favourite made here is not
+// sent (the file cannot note that its add went), and the user is told once,
+// with the file's path. With room again, the next start sends it once.
+TEST_F(ProgramUserFilesTest, AFullDiskDuringTheSyncSendsNoAddAndIsToldOnce) {
+  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(FavouriteAtCentre("mine")));
+  plat::fs::SetFullDiskForTest(sandbox_->Path("cache"));
+  CMainFrame& frame = StartAgain(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(myBox_->FavouriteCount(kUser), 0u);
+  const std::string told = std::string("お気に入りのデータを保存できませんでした。"_sj) + "\n" + FavouritesFile() + "\n" +
+                           "ディスクの空き容量と、フォルダへの書き込みの権限を確認してください。"_sj;
+  EXPECT_EQ(TimesShown(told), 1) << testing::PrintToString(ShownTexts());
+
+  plat::fs::SetFullDiskForTest("");
+  StartAgain(true);
+  EXPECT_EQ(myBox_->FavouriteCount(kUser), 1u);
+  EXPECT_EQ(TimesShown(told), 0);
+  StartAgain(true);
+  EXPECT_EQ(myBox_->FavouriteCount(kUser), 1u);
+}
+
+}  // namespace
+}  // namespace frametest
