@@ -1,5 +1,6 @@
 #include "app/tools/vics_dialogs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -294,7 +295,11 @@ POINT CVicsStatDlg::GetInitialPosition(VicsDlgSize* size) {
   if (p.x == -1024 && p.y == -1024) {
     const RECT map = host_.MapScreenRect();
     const POINT offsets = host_.StatOffsets();
-    p = POINT{map.right - own.cx + offsets.x, map.bottom - own.cy + offsets.y};
+    // The offsets count inwards from the map's lower-right corner, so that
+    // the dialog opens on the map, clear of its scale and zoom bars, and
+    // never past the main window's corner; a map smaller than the offsets
+    // keeps the dialog's top-left corner on it.
+    p = POINT{std::max(map.right - own.cx - offsets.x, map.left), std::max(map.bottom - own.cy - offsets.y, map.top)};
     host_.SetStatPosition(p);
   }
   return p;

@@ -3,6 +3,7 @@
 #include "platform/dialog/file_dialog.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFileDialog>
@@ -254,11 +255,19 @@ class FileListColumns final : public QIdentityProxyModel {
   }
 };
 
+// The dialog's owner: the window given, else the window the person works
+// in, so that a dialog asked without one opens over that window and stands
+// for it, not in the middle of the screen.
+QWidget* OwnerOf(HWND parent) {
+  if (parent != 0) return WidgetOf(parent);
+  return QApplication::activeWindow();
+}
+
 // Qt's dialog with the owner's notifications.
 class QtFileDialog final : public QFileDialog, public FileDialogWindow {
  public:
   QtFileDialog(const FileDialogSpec& spec, const FileDialogHooks& hooks)
-      : QFileDialog(WidgetOf(spec.parent)), spec_(spec), hooks_(hooks) {
+      : QFileDialog(OwnerOf(spec.parent)), spec_(spec), hooks_(hooks) {
     setOption(QFileDialog::DontUseNativeDialog, true);
     setProxyModel(new FileListColumns(this));
     // Wide enough that the columns of the list show their texts whole.

@@ -23,6 +23,7 @@
 #include "app/tools/tool_windows.h"
 #include "app/tools/traffic_links.h"
 #include "app/tools/vics_dialogs.h"
+#include "platform/controls/system_menu.h"
 #include "platform/dialog/folder_browser.h"
 #include "platform/shell/shell.h"
 #include "supporttool/debrix_dlg.h"
@@ -35,6 +36,7 @@
 #include "platform/dialog/file_dialog.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
+#include "platform/window/qt_window.h"
 #include "platform/window/window_image.h"
 #include "tests/app/frame/program_fixture.h"
 #include "tests/support/display_environment.h"
@@ -92,6 +94,19 @@ double ShownShare(QWidget* widget) {
   return ShownShare(QRect(at, widget->size()), widget->grab().toImage());
 }
 
+// Where a window is on the screen: a top-level window as the window
+// manager placed it, a child within it.
+QRect ScreenPlace(HWND hwnd) {
+  QWidget* widget = plat::WidgetOf(hwnd);
+  if (widget == nullptr) return {};
+  if (widget->isWindow()) {
+    for (const pntest::ScreenWindow& w : pntest::ScreenWindows())
+      if (w.id == static_cast<std::uint32_t>(widget->winId())) return w.rect;
+    return {};
+  }
+  return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
 // A person at the screen: once `ready` holds he does `act`, from within
 // whatever loop runs then (a modal dialog's), and waits until `finished`
 // holds. When either wait passes the limit, `giveUp` ends it (closing the
@@ -140,6 +155,10 @@ std::string Described(const std::vector<pntest::ScreenWindow>& windows) {
            (w.id == pntest::ActiveScreenWindow() ? " (active)" : "") + "; ";
   }
   return out.empty() ? "no window" : out;
+}
+std::string Described(const QRect& r) {
+  return std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+" + std::to_string(r.x()) + "+" +
+         std::to_string(r.y());
 }
 
 class OnDisplayWindowsTest : public ProgramTest {
@@ -250,8 +269,9 @@ TEST_F(OnDisplayWindowsTest, WindowsOverTheMainWindowShowAndTakeTheKeysAtOnce) {
 }
 
 // A drag on the map and a press on the skinned caption of the main window
-// while a message of the program is open move nothing, and the keyboard
-// stays with the message: Enter typed after them answers it.
+// while a message of the program is open move nothing, right clicks on
+// them open no window menu, and the keyboard stays with the message: Enter
+// typed after them answers it.
 TEST_F(OnDisplayWindowsTest, TheMainWindowUnderAMessageMovesNothingAndLeavesItTheKeys) {
   CMainFrame& frame = Start(false);
   plat::dlg::SetModalDialogResponder(nullptr);
@@ -267,6 +287,11 @@ TEST_F(OnDisplayWindowsTest, TheMainWindowUnderAMessageMovesNothingAndLeavesItTh
       if (frame.SendMessage(WM_NCHITTEST, 0, MakeLParam(x, y)) == HTCAPTION) onCaption = POINT{x, y};
   ASSERT_GE(onCaption.x, 0) << "no caption on the main window";
 
+  int menus = 0;
+  plat::ctl::SetSystemMenuResponder([&](const plat::ctl::SystemMenuRequest&) {
+    ++menus;
+    return WPARAM{0};
+  });
   auto open = [] { return plat::ctl::ControlFromHandle(CMessageDlg::TopOpenDialog()); };
   const auto at = [](POINT p) { return std::vector<std::string>{std::to_string(p.x), std::to_string(p.y)}; };
   Person person(
@@ -277,7 +302,9 @@ TEST_F(OnDisplayWindowsTest, TheMainWindowUnderAMessageMovesNothingAndLeavesItTh
         drag.insert(drag.end(), {"mousedown", "1", "mousemove", std::to_string(onMap.x + 80),
                                  std::to_string(onMap.y + 60), "mouseup", "1", "mousemove"});
         for (const std::string& v : at(onCaption)) drag.push_back(v);
-        drag.insert(drag.end(), {"click", "1"});
+        drag.insert(drag.end(), {"click", "1", "click", "3", "mousemove"});
+        for (const std::string& v : at(onMap)) drag.push_back(v);
+        drag.insert(drag.end(), {"click", "3"});
         EXPECT_TRUE(pntest::Xdotool(pntest::DisplayEnvironment::Name(), drag));
         Type({"Return"});
       },
@@ -288,6 +315,8 @@ TEST_F(OnDisplayWindowsTest, TheMainWindowUnderAMessageMovesNothingAndLeavesItTh
   EXPECT_EQ(frame.ShowMessageBox("画面と鍵盤の確認です。"_sj, MB_YESNO | MB_ICONQUESTION, 0), IDYES);
   EXPECT_TRUE(person.acted()) << "the message dialog did not show on the screen";
   EXPECT_FALSE(person.gaveUp()) << "Enter after the clicks on the main window did not answer the message";
+  plat::ctl::SetSystemMenuResponder(nullptr);
+  EXPECT_EQ(menus, 0) << "a right click on the main window under the message opened its window menu";
   const RECT after = frame.WindowRect();
   EXPECT_EQ(after.left, before.left);
   EXPECT_EQ(after.top, before.top);
@@ -382,6 +411,13 @@ TEST_F(OnDisplayToolsTest, ATrafficAnswerLeavesTheKeysWithTheMap) {
   };
   ASSERT_TRUE(plat::Application::ProcessEventsUntil(statShown, kLimitMs)) << "no statistics dialog";
   CVistrel& map = frame.MapView().Vistrel();
+  // It opens on the map, clear of the map's lower-right corner, where the
+  // scale and the zoom bar are, and not past the main window's.
+  const QRect mapPlace = ScreenPlace(map.GetSafeHwnd());
+  const QRect statPlace = ScreenPlace(links_.Traffic().StatDialog()->FrameHandle());
+  EXPECT_TRUE(mapPlace.contains(statPlace) && statPlace.right() < mapPlace.right() &&
+              statPlace.bottom() < mapPlace.bottom())
+      << "the statistics dialog opened at " << Described(statPlace) << ", the map is at " << Described(mapPlace);
   const CVistrel::L before = map.GetLongitude();
   ASSERT_TRUE(Type({"Right"}));
   EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return map.GetLongitude() != before; }, kLimitMs))

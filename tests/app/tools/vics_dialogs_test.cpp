@@ -193,8 +193,9 @@ TEST_F(VicsDialogs, StatDialogTextsPlaceDragAndClose) {
   EXPECT_EQ(dlg.Source().GetWindowText(), "（情報提供：VICS/JARTIC）"_sj);
   EXPECT_EQ(dlg.FetchButton().GetWindowText(), "更新"_sj);
   const RECT first = dlg.WindowRect();
-  EXPECT_EQ(first.left, 900 - (first.right - first.left) + 220);
-  EXPECT_EQ(first.top, 650 - (first.bottom - first.top) + 200);
+  // The offsets count inwards from the map's lower-right corner.
+  EXPECT_EQ(first.left, 900 - (first.right - first.left) - 220);
+  EXPECT_EQ(first.top, 650 - (first.bottom - first.top) - 200);
 
   dlg.SetStatus(0, "渋滞情報の提供範囲外です"_sj);
   EXPECT_EQ(dlg.DataTime().GetWindowText(), "渋滞情報の提供範囲外です"_sj);

@@ -9,12 +9,14 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/controls/edit.h"
 #include "platform/dialog/dialog.h"
+#include "platform/dialog/file_dialog.h"
 #include "platform/window/input.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/qt_window.h"
@@ -205,6 +207,47 @@ TEST_F(ModalDisplayTest, AMoveFromTheCaptionEndsWithTheButton) {
   ASSERT_TRUE(Xdotool({"mousemove", "450", "500"}));
   EXPECT_TRUE(activate(window, id));
   EXPECT_EQ(OnScreen(id), place) << "the window followed the pointer";
+}
+
+// A file dialog asked without an owner (the print's PDF file, say) stands
+// for the window the person works in and opens over it, not in the middle
+// of the screen.
+TEST_F(ModalDisplayTest, AFileDialogWithoutAnOwnerOpensOverTheActiveWindow) {
+  Surface window(false);
+  ASSERT_TRUE(window.Make(RECT{624, 368, 1024, 768}, 0));
+  const std::uint32_t id = XWindowOf(window.Handle());
+  window.BringToFront();
+  // Active as the manager and the program see it, as when the person works in it.
+  ASSERT_TRUE(Until([&] { return pntest::ActiveScreenWindow() == id && WidgetOf(window.Handle())->isActiveWindow(); }));
+  const QRect owner = OnScreen(id);
+
+  std::uint32_t transient = 0;
+  QRect place;
+  QTimer::singleShot(0, [&] {
+    Until([&] {
+      const std::uint32_t active = pntest::ActiveScreenWindow();
+      if (active == 0 || active == id || OnScreen(active).isEmpty()) return false;
+      transient = pntest::TransientFor(active);
+      place = OnScreen(active);
+      return true;
+    });
+    dlg::CancelFileDialogs();
+  });
+  dlg::FileDialogSpec spec;
+  spec.open = false;
+  spec.fileName = "print.pdf";
+  EXPECT_FALSE(dlg::RunFileDialog(spec).ok);
+  ASSERT_FALSE(place.isEmpty()) << "the file dialog never became active";
+  EXPECT_EQ(transient, id) << "the dialog does not stand for the active window";
+  // Centred over the window as far as the screen allows (the dialog is
+  // larger than the room beside the window).
+  const QRect screen(0, 0, 1024, 768);
+  QRect expected(QPoint(0, 0), place.size());
+  expected.moveCenter(owner.center());
+  expected.moveTo(std::clamp(expected.left(), 0, screen.width() - place.width()),
+                  std::clamp(expected.top(), 0, screen.height() - place.height()));
+  EXPECT_LE((place.topLeft() - expected.topLeft()).manhattanLength(), 60)
+      << "opened at " << place.x() << "," << place.y() << ", not over the window";
 }
 
 }  // namespace
