@@ -126,6 +126,15 @@ bool Dialog::IsDialogMessage(ctl::MSG& msg) {
       } else {
         button = GetDlgItem(id);
       }
+      // A page (a child dialog) without a button of its own for Enter hands
+      // it to the dialog its window lies in, as Escape, and ends nothing.
+      if (button == 0 && (GetStyle() & WS_CHILD) != 0) {
+        if (Dialog* top = TopLevelDialogOf(Handle()); top != nullptr && top != this) {
+          ctl::MSG toTop{top->Handle(), msg.message, msg.wParam, msg.lParam};
+          top->IsDialogMessage(toTop);
+        }
+        return true;
+      }
       if (button != 0 && !Window::FromHandle(button)->IsEnabled()) return true;
       SendMessage(WM_COMMAND, MakeWParam(id, BN_CLICKED), static_cast<LPARAM>(button));
       return true;

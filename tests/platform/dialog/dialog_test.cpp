@@ -359,6 +359,38 @@ TEST_F(DialogTest, EscapeInAPageGoesToTheTopLevelDialog) {
   EXPECT_TRUE(inWindow.IsShown()) << "Escape hid the page";
 }
 
+// Enter on a control of a page that has no button for it (a check box of a
+// settings page) is the top-level dialog's too; a push button of the page
+// still takes it.
+TEST_F(DialogTest, EnterInAPageWithoutItsButtonGoesToTheTopLevelDialog) {
+  constexpr unsigned kPageWithBox = 7009;
+  dlg::DialogTemplate page = dlg::ChildTemplate(60, 40);
+  page.items = {{"Button", 40, "In page", WS_VISIBLE | WS_TABSTOP, 4, 4, 40, 14, 0},
+                {"Button", 41, "Box", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 4, 20, 40, 12, 0}};
+  dlg::RegisterDialogTemplate(kPageWithBox, page);
+
+  RecordingDialog d;
+  ASSERT_TRUE(d.Create());
+  RecordingDialog inDialog(kPageWithBox, d.Handle());
+  ASSERT_TRUE(inDialog.Create());
+  inDialog.ShowWindow(true);
+  ctl::DispatchKeyMessage(ctl::MSG{inDialog.GetDlgItem(41), WM_KEYDOWN, VK_RETURN, 1});
+  EXPECT_EQ(d.commands, std::vector<int>{IDOK});
+  EXPECT_TRUE(inDialog.commands.empty());
+  EXPECT_TRUE(inDialog.IsShown()) << "Enter hid the page";
+  ctl::DispatchKeyMessage(ctl::MSG{inDialog.GetDlgItem(40), WM_KEYDOWN, VK_RETURN, 1});
+  EXPECT_EQ(inDialog.commands, std::vector<int>{40});
+
+  ctl::Control column;
+  ASSERT_TRUE(column.CreateEx(0, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 200}, 0, 0));
+  RecordingDialog inWindow(kPageWithBox, column.Handle());
+  ASSERT_TRUE(inWindow.Create());
+  inWindow.ShowWindow(true);
+  ctl::DispatchKeyMessage(ctl::MSG{inWindow.GetDlgItem(41), WM_KEYDOWN, VK_RETURN, 1});
+  EXPECT_TRUE(inWindow.commands.empty());
+  EXPECT_TRUE(inWindow.IsShown()) << "Enter hid the page";
+}
+
 TEST_F(DialogTest, ModalLoopDeliversPostedMessagesAndRestoresTheOwner) {
   Window owner;
   ASSERT_TRUE(owner.Create(0, RECT{0, 0, 100, 100}, WS_POPUP | WS_VISIBLE));
