@@ -218,10 +218,15 @@ LRESULT CGeneralSettingPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) 
     if (id == kBandCombo && code == CBN_SELCHANGE) {
       const int band = band_.GetCurSel();
       if (band >= 0) {
-        // A band whose scale table is missing changes nothing on the map: said.
-        if (host_.Map().SetScaleFileNum(static_cast<std::int16_t>(band)) != 0)
+        // A band whose scale table is missing changes nothing on the map: said,
+        // and the band in force stays chosen and saved.
+        CRegistryInfo& registry = host_.Settings().Registry();
+        if (host_.Map().SetScaleFileNum(static_cast<std::int16_t>(band)) != 0) {
           host_.ShowMessageBox(host_.Settings().GetScaleFilePath(band) + "の読み込みに失敗しました"_sj, MB_OK);
-        host_.Settings().Registry().SaveSettingFlag(-1, -1, band);  // BandIndex alone
+          band_.SetCurSel(std::min(registry.Values().bandIndex, band_.GetCount() - 1));
+          return 0;
+        }
+        registry.SaveSettingFlag(-1, -1, band);  // BandIndex alone
       }
       return 0;
     }

@@ -302,6 +302,9 @@ TEST_F(Settings, TheSwitchTimingWritesItsBandAlone) {
   ASSERT_TRUE(page.Create());
   page.BandCombo().AddString("A");
   page.BandCombo().AddString("B");
+  // The second band's scale table, as the install has it.
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(plat::fs::ProgramFile("Scale01.inf"),
+                                        "5000,1,g,1\r\n25000,5001,h,1\r\n100000,25001,j,3\r\n", 0600));
   page.BandCombo().UserChoose(1);
   auto key = plat::reg::RegKey::Open(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
   ASSERT_TRUE(key.has_value());
@@ -310,6 +313,23 @@ TEST_F(Settings, TheSwitchTimingWritesItsBandAlone) {
   EXPECT_EQ(band, 1u);
   EXPECT_FALSE(key->QueryDword("SettingFlag", value));
   EXPECT_FALSE(key->QueryDword("LayerIndex", value));
+}
+
+// A band whose scale table cannot be read is told; the band in force stays
+// chosen and nothing is saved.
+TEST_F(Settings, ABandWithoutItsScaleTableIsToldAndNotChosen) {
+  CGeneralSettingPage page(parent_.Handle(), host_);
+  ASSERT_TRUE(page.Create());
+  page.BandCombo().ResetContent();
+  for (const char* band : {"A", "B", "C", "D", "E", "F", "G", "H"}) page.BandCombo().AddString(band);
+  page.BandCombo().SetCurSel(0);
+  page.BandCombo().UserChoose(7);  // no Scale07.inf anywhere
+  EXPECT_EQ(host_.messages,
+            std::vector<std::string>{host_.settings.GetScaleFilePath(7) + "の読み込みに失敗しました"_sj});
+  EXPECT_EQ(page.BandCombo().GetCurSel(), 0);
+  auto key = plat::reg::RegKey::Open(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+  std::uint32_t band = 0;
+  EXPECT_FALSE(key.has_value() && key->QueryDword("BandIndex", band) && band == 7u) << "the refused band was saved";
 }
 
 TEST_F(Settings, ErasingThePhoneOnTheMapKeepsItsNewestPosition) {
