@@ -94,6 +94,7 @@ TEST_F(MapViewTest, CreationConfiguresTheControlInOrder) {
       "16 M S:2",                 // the stored layer, through the frame
       "8 M L:503000000 L:128000000 D:25000 D:0",
       "4 P L:" + std::to_string(settings_->Registry().Values().settingFlag),  // SettingFlag as loaded
+      "94 M L:0",                 // the saved drag mode, in force from the start
       "3 G",
       "82 M L:0 L:1",
       "42 M D:1",                 // the first layout
