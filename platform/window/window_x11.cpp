@@ -61,7 +61,7 @@ void UseDefaultColormap(QWidget* top) {
 }
 
 // Sends the window manager a request about `window` (a client message of
-// that name to the root window, as the window manager specification has it).
+// that name to the root window, as extended window manager hints are sent).
 void SendToManager(xcb_connection_t* c, xcb_window_t window, const char* name, const std::uint32_t (&data)[5]) {
   xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
       c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
