@@ -435,9 +435,7 @@ void CSearchPalette::FocusMainInput(int kind) {
   }
 }
 
-void CSearchPalette::FocusPageEntry(int kind) {
-  if (kind == kPageTPTel && TPTelPage() != nullptr) TPTelPage()->FocusNumber();
-}
+void CSearchPalette::FocusPageEntry(int kind) { FocusMainInput(kind); }
 
 CSearchPage* CSearchPalette::ServerPage(int kind) const {
   // The pages of the other server searches join when they are built.

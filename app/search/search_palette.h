@@ -75,7 +75,7 @@ class CSearchPalette : public CSkinDlg {
 
   int SelectTab(int kind);
   bool ShowPage(int kind);
-  // The keys into the entry of a page (the phone-directory number).
+  // The keys into the main input of a page (the phone-directory number).
   void FocusPageEntry(int kind);
   void EndSearch(int kind);
   void StopAllSearches();

@@ -338,10 +338,6 @@ void CDodeZezeTelSearchPage::ShowPage(bool show) {
   if (change && number_box_.Handle() != 0 && (inside || HoldsFocus(*this))) number_box_.SetFocus();
 }
 
-void CDodeZezeTelSearchPage::FocusNumber() {
-  if (number_box_.Handle() != 0 && number_box_.IsEnabled()) number_box_.SetFocus();
-}
-
 void CDodeZezeTelSearchPage::CopyResultLine(const char* name, const char* phone, const char* address, long lon,
                                             long lat) {
   if (name == nullptr || address == nullptr) return;

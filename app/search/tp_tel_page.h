@@ -79,8 +79,6 @@ class CDodeZezeTelSearchPage : public CSkinDlg, public CSearchPage {
   // Shows or hides the page; when the focus was inside it or is now, the
   // number entry takes it.
   void ShowPage(bool show);
-  // The number entry takes the keys.
-  void FocusNumber();
   // The controls show the view state.
   void Sync() override;
 
