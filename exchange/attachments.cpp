@@ -156,7 +156,8 @@ int CopyCompanionFilesIndexed(std::string_view path, int index, std::string_view
   std::string parent = CompanionFolder(attachments, *base);
   if (parent.empty()) return 0;
   std::string target = plat::fs::WithSlash(plat::fs::Join(parent, std::to_string(index)));
-  if (!pn::folders::MakeFolderPath(target, 0)) return 0;
+  // Its parent is there: one level to make.
+  if (!plat::fs::MakeDirectory(target) && !pn::folders::MakeFolderPath(target, 0)) return 0;
   *folder = target;
   std::string wanted = *base + std::string(ext);
   const std::vector<std::string> listed = beside != nullptr ? std::vector<std::string>() : FilesBeside(path);

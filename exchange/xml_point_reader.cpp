@@ -150,11 +150,12 @@ long WriteXmlPointCopy(const std::string& folder, const std::string& base, const
   if (!root || !root.SetAttribute("version", "1.0") || !root.SetText("\r\n\t") || !doc.SetRoot(root) ||
       !root.AppendChild(doc.ImportNode(format, true)) || !root.AppendChild(doc.ImportNode(gpoi, true)))
     return kErrAttachment;
-  // A copy for the import only, deleted with the import's attachments: it
-  // is not flushed to the disk.
+  // A copy for the import only, in the point's own folder of the import's
+  // private folder, deleted with the import's attachments: written under
+  // its name at once, not flushed to the disk.
   std::string path = plat::fs::SafeChild(folder, base + ".xml");
   std::string text;
-  return !path.empty() && doc.Serialize(text) && plat::fs::WriteFileAtomicUnflushed(path, text, 0600) ? kOk : kErrAttachment;
+  return !path.empty() && doc.Serialize(text) && plat::fs::WriteNewFileUnflushed(path, text, 0600) ? kOk : kErrAttachment;
 }
 
 }  // namespace parsora

@@ -21,8 +21,14 @@ std::int32_t DigitsValue(std::string_view s) {
   return v;
 }
 
-// Separators as "/", runs of them as one, no final one; by characters, so a
-// trail byte 0x5C stays what it is.
+std::string Digits(std::int32_t value, int width) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%0*d", width, static_cast<int>(value));
+  return buf;
+}
+
+}  // namespace
+
 std::string NormalizePath(std::string_view path) {
   std::string out;
   out.reserve(path.size());
@@ -38,14 +44,6 @@ std::string NormalizePath(std::string_view path) {
   if (out.size() > 1 && out.back() == '/') out.pop_back();
   return out;
 }
-
-std::string Digits(std::int32_t value, int width) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*d", width, static_cast<int>(value));
-  return buf;
-}
-
-}  // namespace
 
 std::int32_t CalcStoreMeshCode(std::int32_t lon, std::int32_t lat) {
   // The factors are the doubles nearest to 1/3,600,000 and 2/3; every step
@@ -83,6 +81,8 @@ std::size_t BoundedLength(const char* s, std::size_t max) { return ::strnlen(s, 
 std::string SaveFolderPath(std::string_view appData) {
   return plat::fs::Join(plat::fs::Join(plat::fs::Join(appData, "QUELMA"), "XELT"), "IMPORT");
 }
+
+std::string FileTimesPath(std::string_view save) { return plat::fs::Join(save, "import.tim"); }
 
 std::string MeshFolderPath(std::string_view save, std::int32_t primary) {
   return plat::fs::Join(save, Digits(primary, 4));
@@ -148,17 +148,30 @@ long ReadDataFile(const std::string& path, std::vector<tagSREGPOINTDATA>& out) {
   return result;
 }
 
-bool CopyFolderFiles(std::string_view from, std::string_view to) {
+bool CopyFolderFiles(std::string_view from, std::string_view to, CopyInto how) {
   std::vector<plat::fs::DirEntry> entries;
   if (!plat::fs::ListDirectory(from, entries)) return false;
   std::string data;
   for (const plat::fs::DirEntry& e : entries) {
     if (e.isDirectory || plat::fs::IsAtomicTemporaryName(e.name) || e.name == kStagedMark) continue;
     std::string name = plat::fs::SafeFileName(e.name);
-    if (name.empty() || !plat::fs::ReadFile(plat::fs::Join(from, name), data)) return false;
-    if (!plat::fs::WriteFileAtomicUnflushed(plat::fs::Join(to, name), data)) return false;
+    if (name.empty()) return false;
+    const std::string source = plat::fs::Join(from, name), target = plat::fs::Join(to, name);
+    if (how == CopyInto::kNewFolderByLink && plat::fs::LinkFile(source, target)) continue;
+    if (!plat::fs::ReadFile(source, data)) return false;
+    const bool written = how == CopyInto::kExistingFolder ? plat::fs::WriteFileAtomicUnflushed(target, data)
+                                                          : plat::fs::WriteNewFileUnflushed(target, data);
+    if (!written) return false;
   }
   return true;
+}
+
+bool LiesBelow(std::string_view path, std::string_view folder) {
+  const std::string base = NormalizePath(folder);
+  const std::string full = NormalizePath(path);
+  if (("/" + full + "/").find("/../") != std::string::npos) return false;  // it may lead back out
+  return !base.empty() && full.size() > base.size() + 1 && full.compare(0, base.size(), base) == 0 &&
+         (full[base.size()] == '/' || base == "/");
 }
 
 bool ListPrimaryFolders(std::string_view save, std::vector<std::int32_t>& primaries) {

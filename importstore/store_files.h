@@ -1,6 +1,8 @@
 // Where the point store keeps its files, and the data files themselves.
 //
 //   <save>/import.idx                     the text index (store_index.h)
+//   <save>/import.tim                     the stored files' source times
+//                                          (store_index.h, FileTime)
 //   <save>/<primary %04d>/<mesh %06d>.dat  point records of one mesh, back to
 //                                          back, no header
 //   <save>/<primary %04d>/<point id>/      files attached to one point
@@ -44,6 +46,7 @@ bool IsUnfitFileName(std::string_view s);
 std::size_t BoundedLength(const char* s, std::size_t max);
 
 std::string SaveFolderPath(std::string_view appData);
+std::string FileTimesPath(std::string_view save);
 std::string MeshFolderPath(std::string_view save, std::int32_t primary);
 std::string DataFilePath(std::string_view save, std::int32_t mesh);
 // The attachment folder of a point, with its final separator.
@@ -63,6 +66,9 @@ inline constexpr std::string_view kStagedMark = "stowen.staged";
 bool IsOwnAttachFolder(std::string_view save, std::string_view folder, std::string_view id);
 // True for a point's own folder as above, or for its staging folder.
 bool IsPointFolderOrItsStaging(std::string_view save, std::string_view folder);
+// Separators as "/", runs of them as one, no final one; by characters, so a
+// trail byte 0x5C stays what it is.
+std::string NormalizePath(std::string_view path);
 // Both separators and a final separator ignored.
 bool SamePath(std::string_view a, std::string_view b);
 // The path without the separators at its end.
@@ -72,12 +78,24 @@ std::string_view WithoutFinalSeparators(std::string_view path);
 // out): 0, 2 when it cannot be opened, 3 when it is empty.
 long ReadDataFile(const std::string& path, std::vector<tagSREGPOINTDATA>& out);
 
+// How CopyFolderFiles writes: into a folder that holds files already (each
+// replaced atomically); into a folder made for the change (each written
+// under its own name at once: a failed change removes the folder, and a
+// killed one's note names it); or into such a folder, giving each file a
+// second name where the file system can (files of the temporary folder,
+// which only go away after the copy: no bytes are copied, and deleting the
+// temporary files then frees no disk blocks).
+enum class CopyInto { kExistingFolder, kNewFolder, kNewFolderByLink };
+
 // Copies every plain file of `from` into `to` under its own name, replacing
 // an existing one (a staging folder's mark is left out). The copies are not
 // flushed: the change that makes them flushes them once before its commit
 // (StoreTxn::NoteUnflushedFiles). False at the first failure (or when
 // `from` cannot be listed).
-bool CopyFolderFiles(std::string_view from, std::string_view to);
+bool CopyFolderFiles(std::string_view from, std::string_view to, CopyInto how);
+// True when `path` lies below `folder` (both separators taken alike; a path
+// with a ".." part never does).
+bool LiesBelow(std::string_view path, std::string_view folder);
 
 // The walk of the store: the data files "<save>/NNNN/NNNNNN.dat" whose mesh
 // lies in the primary mesh of their folder, by ascending mesh code. Other

@@ -30,7 +30,10 @@ IndexFile ParseFileLine(std::string_view rest) {
   f.name = std::string(rest.substr(0, comma));
   std::int32_t* fields[] = {&f.count, &f.time, &f.keepMode, &f.expiry};
   for (std::int32_t* field : fields) {
-    if (comma == std::string_view::npos) break;
+    if (comma == std::string_view::npos) {
+      f.cut = true;
+      break;
+    }
     rest.remove_prefix(comma + 1);
     comma = rest.find(',');
     *field = LeadingInt(rest.substr(0, comma));
@@ -62,6 +65,7 @@ StoreIndex ParseIndex(std::string_view text) {
     }
     if (line.substr(0, kFilePrefix.size()) == kFilePrefix) {
       index.files.push_back(ParseFileLine(line.substr(kFilePrefix.size())));
+      if (nl == std::string_view::npos) index.files.back().cut = true;  // the text ends inside it
     } else if (index.files.empty()) {
       continue;  // nothing before the first file line belongs to a file
     } else if (line.find(':') != std::string_view::npos) {
@@ -141,6 +145,40 @@ std::string DecodeFileName(std::string_view name) {
       c = ',';
     else if (c == '/')
       c = '*';
+  }
+  return out;
+}
+
+std::vector<FileTime> ParseFileTimes(std::string_view text) {
+  std::vector<FileTime> out;
+  while (!text.empty()) {
+    std::size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    if (nl == std::string_view::npos) break;  // a cut line is not taken
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t second = line.rfind(',');
+    if (second == std::string_view::npos || second == 0) continue;
+    const std::size_t first = line.rfind(',', second - 1);
+    if (first == std::string_view::npos || first == 0) continue;
+    FileTime t;
+    t.name = std::string(line.substr(0, first));
+    t.imported = LeadingInt(line.substr(first + 1, second - first - 1));
+    t.source = LeadingInt(line.substr(second + 1));
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+std::string RenderFileTimes(const std::vector<FileTime>& times) {
+  std::string out;
+  for (const FileTime& t : times) {
+    out += t.name;
+    out += ',';
+    AppendInt(out, t.imported);
+    out += ',';
+    AppendInt(out, t.source);
+    out += "\r\n";
   }
   return out;
 }

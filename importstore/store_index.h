@@ -32,6 +32,9 @@ struct IndexFile {
   std::int32_t expiry = 0;
   std::string style;  // the style line without CR LF; empty when none
   std::vector<IndexPoint> points;
+  // The file line was cut (it lacks fields, or ends a text without its line
+  // end): its time, mode and expiry are not known.
+  bool cut = false;
 };
 
 struct StoreIndex {
@@ -50,6 +53,23 @@ std::string RenderIndex(const StoreIndex& index);
 // Indexes written before '*' had a form of their own read as they did.
 std::string EncodeFileName(std::string_view name);
 std::string DecodeFileName(std::string_view name);
+
+// The source times of the stored files, kept beside the index in
+// "import.tim": the records carry the time of their import, not the time of
+// their source file, so an index rebuilt from the data files takes each
+// file's time from here. One line per file, CR LF ended: its name as the
+// index writes it, the earliest date of its records when it was registered
+// (the time of that import) and its source time, "%s,%d,%d". A line counts
+// only for a rebuilt block of that name whose earliest record date is that
+// import time, so a line left from an earlier import of the file is never
+// taken for a later one.
+struct FileTime {
+  std::string name;
+  std::int32_t imported = 0;
+  std::int32_t source = 0;
+};
+std::vector<FileTime> ParseFileTimes(std::string_view text);
+std::string RenderFileTimes(const std::vector<FileTime>& times);
 
 // The block whose name equals `encoded` exactly; -1 when none.
 int FindFileExact(const StoreIndex& index, std::string_view encoded);

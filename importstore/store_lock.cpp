@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "platform/fs/fs.h"
@@ -15,6 +17,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kStandardWait{10000};
 std::atomic<long long> g_waitMs{0};
+std::atomic<int> g_runOut{0};
 
 // The byte of the lock file each lock takes.
 constexpr off_t kChangeByte = 0, kGateByte = 1, kCommitByte = 2;
@@ -43,16 +46,52 @@ void Unlock(int fd, off_t byte) {
   ::fcntl(fd, F_OFD_SETLK, &range);
 }
 
+// The locks whose last wait ran out, a bit per byte and kind (shared or
+// not) of each lock file, until this process has them again.
+std::mutex g_heldMutex;
+std::map<std::string, unsigned> g_heldElsewhere;
+
+unsigned LockBit(off_t byte, short type) { return 1u << (static_cast<unsigned>(byte) * 2 + (type == F_WRLCK ? 1 : 0)); }
+
+bool HeldElsewhere(const std::string& lockFile, unsigned bit) {
+  std::lock_guard<std::mutex> lock(g_heldMutex);
+  auto it = g_heldElsewhere.find(lockFile);
+  return it != g_heldElsewhere.end() && (it->second & bit) != 0;
+}
+
+void NoteHeldElsewhere(const std::string& lockFile, unsigned bit, bool held) {
+  std::lock_guard<std::mutex> lock(g_heldMutex);
+  if (held) {
+    g_heldElsewhere[lockFile] |= bit;
+    return;
+  }
+  auto it = g_heldElsewhere.find(lockFile);
+  if (it == g_heldElsewhere.end()) return;
+  it->second &= ~bit;
+  if (it->second == 0) g_heldElsewhere.erase(it);
+}
+
 // Tries again and again, the pauses growing from a tenth of a millisecond
-// to 20 ms, until the lock is had or the deadline has passed.
-Got WaitLock(int fd, short type, off_t byte, std::chrono::steady_clock::time_point deadline) {
+// to 20 ms, until the lock is had or the deadline has passed; a lock held
+// elsewhere when its last wait ran out gets one try.
+Got WaitLock(const std::string& lockFile, int fd, short type, off_t byte,
+             std::chrono::steady_clock::time_point deadline) {
   std::chrono::microseconds pause{100};
+  bool waited = false;
+  const unsigned bit = LockBit(byte, type);
+  if (HeldElsewhere(lockFile, bit)) deadline = std::chrono::steady_clock::time_point{};
   for (;;) {
     const Got got = TryLock(fd, type, byte);
+    if (got == Got::kYes) NoteHeldElsewhere(lockFile, bit | (type == F_WRLCK ? LockBit(byte, F_RDLCK) : 0), false);
     if (got != Got::kBusy) return got;
     const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return Got::kBusy;
+    if (now >= deadline) {
+      NoteHeldElsewhere(lockFile, bit, true);
+      if (waited) g_runOut.fetch_add(1);
+      return Got::kBusy;
+    }
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    waited = true;
     pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(20));
   }
 }
@@ -66,7 +105,12 @@ std::chrono::milliseconds LockWait() {
 
 void SetLockWaitForTest(std::chrono::milliseconds wait) { g_waitMs.store(wait.count()); }
 
-StoreLock::StoreLock(const std::string& saveFolder, Mode mode) {
+int LockWaitsRunOutForTest() { return g_runOut.load(); }
+
+StoreLock::StoreLock(const std::string& saveFolder, Mode mode)
+    : StoreLock(saveFolder, mode, std::chrono::steady_clock::now() + LockWait()) {}
+
+StoreLock::StoreLock(const std::string& saveFolder, Mode mode, std::chrono::steady_clock::time_point deadline) {
   if (saveFolder.empty()) {  // no store: never a file in the working folder
     noFile_ = true;
     return;
@@ -81,25 +125,24 @@ StoreLock::StoreLock(const std::string& saveFolder, Mode mode) {
     noFile_ = true;
     return;
   }
-  const auto deadline = std::chrono::steady_clock::now() + LockWait();
   Got got = Got::kError;
   switch (mode) {
     case Mode::kChange:
-      got = WaitLock(fd_, F_WRLCK, kChangeByte, deadline);
+      got = WaitLock(path, fd_, F_WRLCK, kChangeByte, deadline);
       break;
     case Mode::kCommit:
       // The gate stays held to the end: readers wait at it meanwhile.
-      got = WaitLock(fd_, F_WRLCK, kGateByte, deadline);
-      if (got == Got::kYes) got = WaitLock(fd_, F_WRLCK, kCommitByte, deadline);
+      got = WaitLock(path, fd_, F_WRLCK, kGateByte, deadline);
+      if (got == Got::kYes) got = WaitLock(path, fd_, F_WRLCK, kCommitByte, deadline);
       break;
     case Mode::kRead:
       if (!writable) {
-        got = WaitLock(fd_, F_RDLCK, kCommitByte, deadline);
+        got = WaitLock(path, fd_, F_RDLCK, kCommitByte, deadline);
         break;
       }
-      got = WaitLock(fd_, F_WRLCK, kGateByte, deadline);
+      got = WaitLock(path, fd_, F_WRLCK, kGateByte, deadline);
       if (got == Got::kYes) {
-        got = WaitLock(fd_, F_RDLCK, kCommitByte, deadline);
+        got = WaitLock(path, fd_, F_RDLCK, kCommitByte, deadline);
         Unlock(fd_, kGateByte);
       }
       break;

@@ -17,7 +17,10 @@
 // (open-file-description locks): the system drops them when their holder
 // dies, so a killed process never leaves the store locked. A stopped
 // process keeps them: every wait has a limit (LockWait), after which the
-// operation gives up with code 2 instead of waiting on.
+// operation gives up instead of waiting on. A lock whose wait ran out is
+// taken for held elsewhere until this process next has it: later waits for
+// it make one try only, so the program waits once for a holder that does
+// not let go, not once per operation or per opener of the store.
 //
 // A commit first takes a gate that readers pass on their way in, so that
 // a steady stream of readers cannot keep a commit out.
@@ -36,6 +39,9 @@ namespace stowen {
 std::chrono::milliseconds LockWait();
 // Test hook: another limit; zero puts the standard one back.
 void SetLockWaitForTest(std::chrono::milliseconds wait);
+// Test hook: how many waits of this process have run out so far (a
+// single try does not count).
+int LockWaitsRunOutForTest();
 
 class StoreLock {
  public:
@@ -44,6 +50,8 @@ class StoreLock {
   // Waits at most LockWait() until the lock of the store in `saveFolder` is
   // held.
   StoreLock(const std::string& saveFolder, Mode mode);
+  // Waits until `deadline` at most (one try when it has passed).
+  StoreLock(const std::string& saveFolder, Mode mode, std::chrono::steady_clock::time_point deadline);
   ~StoreLock();
   StoreLock(const StoreLock&) = delete;
   StoreLock& operator=(const StoreLock&) = delete;

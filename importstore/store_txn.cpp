@@ -213,7 +213,7 @@ long StoreTxn::Commit(const std::string* indexText) {
     if (rc == kOk && deferredFlush_ && !plat::fs::SyncFileSystem(save_)) rc = kErrWrite;
     if (rc == kOk) {
       commit.emplace(save_, StoreLock::Mode::kCommit);
-      rc = commit->Held() ? CommitFiles(indexText, written) : kErrOpen;
+      rc = commit->Held() ? CommitFiles(indexText, written) : commit->TimedOut() ? kErrInUse : kErrOpen;
     }
     committed_ = rc == kOk;
     if (rc == kOk) {

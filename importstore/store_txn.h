@@ -93,9 +93,10 @@ class StoreTxn {
   // Writes the data files and then (when indexText is given) the index
   // "import.idx" of the save folder. On failure everything is undone and
   // the code returned: 4 for a failed write, 0x2000004 for a data file that
-  // cannot be deleted, 2 when the store's commit lock (store_lock.h) could
-  // not be had in time (when the undoing fails too, the journal carries the
-  // change forward later, see above). The caller holds the change lock.
+  // cannot be deleted, kErrInUse when the store's commit lock
+  // (store_lock.h) could not be had in time, 2 when its lock file cannot be
+  // opened (when the undoing fails too, the journal carries the change
+  // forward later, see above). The caller holds the change lock.
   long Commit(const std::string* indexText);
   // Deletes the noted folders that are still there (a committed change
   // moved the others out already); false when one of them could not be

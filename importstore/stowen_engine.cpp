@@ -4,6 +4,7 @@
 // and stowen_rect.cpp.
 #include "importstore/stowen_engine.h"
 
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -48,35 +49,48 @@ long CStowenEngine::DoInitialize() {
   // user cannot write it) is read as it is. When another process keeps the
   // lock past its limit (a stopped one), the store is read as it is,
   // under the commit lock, the repair waits for the first change, and the
-  // caller hears 2. What a writer that died made before its commit point
-  // goes by its note (store_journal.h); nothing else is taken away.
-  StoreLock lock(saveFolder_, StoreLock::Mode::kChange);
+  // caller hears kErrInUse; when that process holds the commit lock too,
+  // the index is read by the first operation that has it. One wait covers
+  // both locks. What a writer that died made before its commit point goes
+  // by its note (store_journal.h); nothing else is taken away.
+  const auto deadline = std::chrono::steady_clock::now() + LockWait();
+  StoreLock lock(saveFolder_, StoreLock::Mode::kChange, deadline);
   long result = kOk;
   repairPending_ = false;
+  indexUnread_ = false;
   if (lock.Held()) {
     RemoveStoreTemps(saveFolder_);
     if (long rc = CarryForward(); rc != kOk) {
+      if (rc == kErrInUse) {  // the first change carries it out
+        repairPending_ = indexUnread_ = open_ = true;
+        return rc;
+      }
       unreadable_ = rc;
       return rc;
     }
     EmptyBin(saveFolder_);  // what a process that ended left to delete
   } else if (lock.TimedOut()) {
-    result = kErrOpen;
+    result = kErrInUse;
     repairPending_ = true;
   }
   {
     std::optional<StoreLock> reading;
-    if (!lock.Held()) reading.emplace(saveFolder_, StoreLock::Mode::kRead);
+    if (!lock.Held()) reading.emplace(saveFolder_, StoreLock::Mode::kRead, deadline);
+    if (reading && reading->TimedOut()) {
+      indexUnread_ = true;
+      open_ = true;
+      return kErrInUse;
+    }
     std::string text;
-    bool read = !(reading && reading->TimedOut());
-    if (read && !plat::fs::Exists(indexPath_)) {
+    bool read = true;
+    if (!plat::fs::Exists(indexPath_)) {
       // Only the holder of the change lock makes the missing index; any
       // other reader takes it as empty.
       if (lock.Held())
         read = plat::fs::WriteFileAtomic(indexPath_, "") && plat::fs::StampOf(indexPath_, indexStamp_);
       else
         indexStamp_ = {};
-    } else if (read) {
+    } else {
       read = plat::fs::StampOf(indexPath_, indexStamp_) && plat::fs::ReadFile(indexPath_, text);
     }
     if (!read) {
@@ -96,7 +110,7 @@ long CStowenEngine::DoInitialize() {
 long CStowenEngine::CarryForward() {
   if (!plat::fs::Exists(JournalPath(saveFolder_)) && !plat::fs::Exists(PendingPath(saveFolder_))) return kOk;
   StoreLock commit(saveFolder_, StoreLock::Mode::kCommit);
-  if (!commit.Held()) return kErrOpen;
+  if (!commit.Held()) return commit.TimedOut() ? kErrInUse : kErrOpen;
   // The journal first: a change that reached it is committed, and its
   // note then finds the index it names.
   long rc = ReplayJournal(saveFolder_);
@@ -111,23 +125,32 @@ void CStowenEngine::KeepIndex(StoreIndex&& index, bool present) {
   listedStale_ = true;
 }
 
-void CStowenEngine::FollowIndex() {
-  if (!open_) return;
+bool CStowenEngine::FollowIndex() {
+  if (!open_) return true;
   plat::fs::FileStamp now;
-  if (!plat::fs::StampOf(indexPath_, now) || now == indexStamp_) return;
+  if (!plat::fs::StampOf(indexPath_, now)) {
+    // No index yet: an empty store (a missing index is only made by the
+    // holder of the change lock).
+    if (indexUnread_ && !plat::fs::Exists(indexPath_)) indexUnread_ = false;
+    return !indexUnread_;
+  }
+  if (now == indexStamp_ && !indexUnread_) return true;
   std::string text;
-  if (!plat::fs::ReadFile(indexPath_, text)) return;  // kept as it was: the next operation tries again
+  if (!plat::fs::ReadFile(indexPath_, text)) return !indexUnread_;  // kept as it was: the next operation tries again
   indexStamp_ = now;
+  indexUnread_ = false;
   KeepIndex(text.empty() ? StoreIndex{} : ParseIndex(text), !text.empty());
+  return true;
 }
 
 long CStowenEngine::BeginChange(const StoreLock& lock) {
-  if (!lock.Held()) return kErrOpen;
+  if (!lock.Held()) return lock.TimedOut() ? kErrInUse : kErrOpen;
   // A writer that died, or whose failed change could not be undone, left
   // its change in the journal: it is carried out before anything else.
   if (repairPending_) RemoveStoreTemps(saveFolder_);
   if (long rc = CarryForward(); rc != kOk) return rc;
-  FollowIndex();
+  // A change never starts from an index it could not read.
+  if (!FollowIndex()) return kErrOpen;
   // The repair the last opening could not make, now that the lock is had.
   if (repairPending_) {
     repairPending_ = false;

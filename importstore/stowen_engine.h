@@ -15,7 +15,7 @@
 // when another process has written it since, and the searches take only
 // the records the index lists, so a reader sees committed changes only.
 // Every wait for another process has a limit: an operation that cannot
-// have the lock in time returns 2. Blocks handed out by pointer (the keyword result and the file
+// have the lock in time returns kErrInUse. Blocks handed out by pointer (the keyword result and the file
 // name table) stay valid until the next operation that drops result blocks
 // (any search but the rectangle search, GetOrigFileList, ClearInfo,
 // Terminate, Initialize): their caller reads them before giving control back.
@@ -97,8 +97,9 @@ class CStowenEngine {
   }
   // The index as import.idx now holds it: read again when the file has
   // changed since this engine last read or wrote it (another process wrote
-  // it). Only between Initialize and Terminate.
-  void FollowIndex();
+  // it), or when the last Initialize could not read it. Only between
+  // Initialize and Terminate. False while the index has never been read.
+  bool FollowIndex();
   void KeepIndex(stowen::StoreIndex&& index, bool present);
   // Runs a change under the store's lock across processes, after carrying
   // out a change that another writer left in the journal and following the
@@ -107,8 +108,8 @@ class CStowenEngine {
   long Change(F&& f);
   long BeginChange(const stowen::StoreLock& lock);
   // Runs a reading operation under the store's commit lock shared, after
-  // following the index: 2 when a commit of another process held it
-  // past the lock's limit.
+  // following the index: kErrInUse when a commit of another process held
+  // it past the lock's limit, 2 when the index was never read.
   template <typename F>
   long Read(F&& f);
   // Under the change lock: carries out, under the commit lock, what a
@@ -129,7 +130,14 @@ class CStowenEngine {
   long RepairRecords(KeptIds& kept);
   void RemoveStagingFolders();
   long DoRegist(tagSREGPOINTDATA* points, int n, int* registered);
-  long TakeAttachments(tagSREGPOINTDATA& rec, std::int32_t primary, stowen::StoreTxn& txn);
+  // Notes the source time of a file just registered (store_index.h,
+  // FileTime), for a rebuild of the index.
+  void KeepFileTime(const std::string& name, std::int32_t imported, std::int32_t source);
+  // Where a point's attached files come from: not the temporary folder; a
+  // folder there that other points of the registration share; one of its
+  // own there.
+  enum class TempSource { kNone, kShared, kOwn };
+  long TakeAttachments(tagSREGPOINTDATA& rec, std::int32_t primary, stowen::StoreTxn& txn, TempSource from);
   long DoUpdate(const char* id, tagSREGPOINTDATA* point);
   long DoDeleteOne(const char* id);
   long DoDeleteIds(const std::vector<stowen::PointId>& ids);
@@ -170,6 +178,9 @@ class CStowenEngine {
   // The last Initialize could not have the change lock: the repair on
   // opening waits for the first change.
   bool repairPending_ = false;
+  // The last Initialize could not have the commit lock to read the index:
+  // the first operation that has it reads the index.
+  bool indexUnread_ = false;
   std::string saveFolder_;
   // The store names every entry below its save folder itself.
   std::unique_ptr<plat::fs::ExactNames> exactNames_;
@@ -207,8 +218,8 @@ long CStowenEngine::Read(F&& f) {
   if (long rc = Ready(); rc != stowen::kOk) return rc;
   return Guarded([&] {
     stowen::StoreLock lock(saveFolder_, stowen::StoreLock::Mode::kRead);
-    if (lock.TimedOut()) return stowen::kErrOpen;
-    FollowIndex();
+    if (lock.TimedOut()) return stowen::kErrInUse;
+    if (!FollowIndex()) return stowen::kErrOpen;
     return f();
   });
 }

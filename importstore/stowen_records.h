@@ -133,6 +133,7 @@ inline constexpr long kErrNoIndex = 0x2000006;       // no index text, or the fi
 inline constexpr long kErrLimit = 0x2000007;         // the limit of stored points is reached
 inline constexpr long kErrSaveFolder = 0x2000008;    // the save folder or a mesh folder cannot be made
 inline constexpr long kErrDuplicateFile = 0x2000009; // a file of the same name and time is stored
+inline constexpr long kErrInUse = 0x200000c;         // another process holds the store's lock past the wait
 }  // namespace stowen
 
 static_assert(sizeof(tagSREGPOINTDATA) == 3784);

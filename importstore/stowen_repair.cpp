@@ -146,10 +146,19 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
       return false;  // the line stays, naming the record's mesh
     });
   }
-  // Records that no line lists: listed again, block by original file name
-  // (blocks made here take the file's time from the earliest of their
-  // records' dates, which only updates move on). The first copy of an id is
-  // taken; one that cannot make a line stays where it is.
+  // Records that no line lists: listed again, block by original file name.
+  // Blocks made here, and blocks whose file line was cut, take their mode
+  // and expiry from their first record and their time from the earliest of
+  // their records' dates, which only updates move on: the time of their
+  // import, which the file times beside the index turn into the source
+  // file's time. The first copy of an id is taken; one that cannot make a
+  // line stays where it is.
+  std::set<int> unset;  // rebuilt blocks without a record yet
+  for (int f = 0; f < static_cast<int>(next.files.size()); ++f)
+    if (next.files[f].cut) {
+      rebuilt.insert(f);
+      unset.insert(f);
+    }
   for (const Unlisted& u : unlisted) {
     const PointId& slot = records_.Slot(u.mesh, u.pos).id;
     const std::string id(slot.data(), ::strnlen(slot.data(), slot.size()));
@@ -175,6 +184,10 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
       next.files.push_back(std::move(block));
       f = static_cast<int>(next.files.size()) - 1;
       rebuilt.insert(f);
+    } else if (unset.erase(f) > 0) {
+      next.files[f].time = u.date;
+      next.files[f].keepMode = u.keepMode;
+      next.files[f].expiry = u.expiry;
     } else if (rebuilt.contains(f)) {
       next.files[f].time = std::min(next.files[f].time, u.date);
     }
@@ -183,6 +196,15 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
     line.mesh = u.mesh;
     next.files[f].points.push_back(line);
     changed = true;
+  }
+
+  if (!rebuilt.empty()) {
+    std::string text;
+    plat::fs::ReadFile(FileTimesPath(saveFolder_), text);  // none: the import times stay
+    for (const FileTime& t : ParseFileTimes(text))
+      for (int f : rebuilt)
+        if (!unset.contains(f) && next.files[f].name == t.name && next.files[f].time == t.imported)
+          next.files[f].time = t.source;
   }
 
   // Listed records whose folder field names another place than their own

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ctime>
 #include <numeric>
+#include <unordered_map>
 
 #include "importstore/folder_helpers.h"
 #include "importstore/store_files.h"
@@ -51,7 +52,14 @@ void SetField(char* field, std::size_t size, std::string_view value) {
 // (an earlier import of the point keeps its id), the files go to its
 // staging folder and replace the folder's own only once the change is
 // written: a failed change leaves the earlier files as they were.
-long CStowenEngine::TakeAttachments(tagSREGPOINTDATA& rec, std::int32_t primary, StoreTxn& txn) {
+//
+// A folder of the temporary folder, where an importer puts each point's
+// files for the store to take and deletes them right after, is taken whole
+// (moved into the store in one rename) when it belongs to this point alone
+// (`own`); the files of one that several points share are given second
+// names. Both cost no copy of their bytes, and the importer's deletion then
+// frees nothing on the disk. Where the file system cannot, they are copied.
+long CStowenEngine::TakeAttachments(tagSREGPOINTDATA& rec, std::int32_t primary, StoreTxn& txn, TempSource from) {
   if (rec.attachFlag == 0) return kOk;
   const std::string id(RecordId(rec));
   const std::string dest = AttachFolderPath(saveFolder_, primary, id);
@@ -61,14 +69,18 @@ long CStowenEngine::TakeAttachments(tagSREGPOINTDATA& rec, std::int32_t primary,
     const bool existed = pn::folders::PathExists(dest);
     const std::string into = existed ? StagingFolderPath(dest) : dest;
     if (existed && pn::folders::PathExists(into)) pn::folders::RemoveFolderTree(into);
-    if (!pn::folders::MakeFolderPath(into, 0)) return kErrSaveFolder;
+    const bool moved = from == TempSource::kOwn && plat::fs::RenameNoReplace(WithoutFinalSeparators(source),
+                                                                             WithoutFinalSeparators(into));
+    // Its mesh folder is there: one level to make.
+    if (!moved && !plat::fs::MakeDirectory(into) && !pn::folders::MakeFolderPath(into, 0)) return kErrSaveFolder;
     txn.NoteCreatedFolder(into);
     txn.NoteUnflushedFiles();
     if (existed) {
       txn.NoteFolderSwap(dest);
       if (!plat::fs::WriteFileAtomicUnflushed(plat::fs::Join(into, kStagedMark), "")) return kErrCopyAttach;
     }
-    if (!CopyFolderFiles(source, into)) return kErrCopyAttach;
+    const CopyInto how = from == TempSource::kNone ? CopyInto::kNewFolder : CopyInto::kNewFolderByLink;
+    if (!moved && !CopyFolderFiles(source, into, how)) return kErrCopyAttach;
   }
   txn.KeepFolder(dest);  // an earlier import's point of this id hands its folder on
   SetField(rec.attachFolder, sizeof rec.attachFolder, dest);
@@ -162,6 +174,33 @@ long CStowenEngine::DoRegist(tagSREGPOINTDATA* points, int n, int* registered) {
   }
   // The sorted points come in runs of one data file each.
   std::int32_t madeFolder = -1;
+  // The points' folders in the temporary folder, and how many points share
+  // each.
+  std::vector<TempSource> from(m, TempSource::kNone);
+  if (std::any_of(points, points + m, [](const tagSREGPOINTDATA& p) { return p.attachFlag != 0; })) {
+    const std::string temp = plat::fs::RootFolder(plat::fs::Root::Temp);
+    std::vector<std::string> keys(m);
+    std::unordered_map<std::string_view, int> users;
+    for (int i = 0; i < m; ++i) {
+      const std::string_view folder(points[i].attachFolder, ::strnlen(points[i].attachFolder, sizeof points[i].attachFolder));
+      if (points[i].attachFlag == 0 || !LiesBelow(folder, temp)) continue;
+      keys[i] = NormalizePath(folder);
+      from[i] = TempSource::kShared;
+    }
+    for (int i = 0; i < m; ++i)
+      if (from[i] != TempSource::kNone) ++users[keys[i]];
+    // A folder that holds another point's folder is shared too.
+    for (int i = 0; i < m; ++i) {
+      if (from[i] == TempSource::kNone) continue;
+      std::string_view up = keys[i];
+      for (std::size_t sep = up.rfind('/'); sep != std::string_view::npos && sep > 0; sep = up.rfind('/')) {
+        up = up.substr(0, sep);
+        if (auto it = users.find(up); it != users.end()) it->second = 2;
+      }
+    }
+    for (int i = 0; i < m; ++i)
+      if (from[i] != TempSource::kNone && users[keys[i]] == 1) from[i] = TempSource::kOwn;
+  }
   for (int run = 0, end = 0; run < m; run = end) {
     for (end = run + 1; end < m && meshes[end] == meshes[run];) ++end;
     const std::int32_t primary = PrimaryMesh(meshes[run]);
@@ -169,15 +208,31 @@ long CStowenEngine::DoRegist(tagSREGPOINTDATA* points, int n, int* registered) {
       return kErrSaveFolder;
     madeFolder = primary;
     for (int i = run; i < end; ++i)
-      if (long rc = TakeAttachments(points[i], primary, txn); rc != kOk) return rc;
+      if (long rc = TakeAttachments(points[i], primary, txn, from[i]); rc != kOk) return rc;
     // Appended to the data file, unless the change rewrites that file anyway.
     if (long rc = txn.Append(meshes[run], points + run, static_cast<std::size_t>(end - run)); rc != kOk) return rc;
   }
 
+  std::int32_t imported = points[0].date;
+  for (int i = 1; i < m; ++i) imported = std::min(imported, points[i].date);
   if (long rc = CommitIndex(txn, std::move(next)); rc != kOk) return rc;
   txn.DeleteNotedFolders();
+  KeepFileTime(encoded, imported, header_.fileTime);
   if (registered) *registered = m;
   return m < n ? kErrLimit : kOk;
+}
+
+// Written after the index: a registration whose line is missing here (the
+// program died in between) rebuilds as it did before, from its records.
+void CStowenEngine::KeepFileTime(const std::string& name, std::int32_t imported, std::int32_t source) {
+  const std::string path = FileTimesPath(saveFolder_);
+  std::string text;
+  plat::fs::ReadFile(path, text);  // none yet: an empty list
+  std::vector<FileTime> times;
+  for (FileTime& t : ParseFileTimes(text))
+    if (t.name != name && FindFileExact(index_, t.name) >= 0) times.push_back(std::move(t));
+  times.push_back({name, imported, source});
+  plat::fs::WriteFileAtomic(path, RenderFileTimes(times));
 }
 
 long CStowenEngine::UpdateData(const char* id, tagSREGPOINTDATA* point) {
@@ -224,7 +279,8 @@ long CStowenEngine::DoUpdate(const char* idArg, tagSREGPOINTDATA* point) {
       if (!existed) txn.NoteCreatedFolder(newFolder);
       SetField(point->attachFolder, sizeof point->attachFolder, newFolder);
       txn.NoteUnflushedFiles();
-      if (!CopyFolderFiles(oldFolder, newFolder)) return kErrCopyAttach;
+      if (!CopyFolderFiles(oldFolder, newFolder, existed ? CopyInto::kExistingFolder : CopyInto::kNewFolder))
+        return kErrCopyAttach;
     }
   }
   // Within one primary mesh the attachment folder is still the right one.

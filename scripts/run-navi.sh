@@ -26,6 +26,10 @@
 #   UPDATE=1 scripts/run-navi.sh         the service offers a newer program
 #   BUILT=1 BUILD_DIR=<built folder> scripts/run-navi.sh   no package check and
 #                                        no build (the display checks run it so)
+#   PELMARO_CACHE_LIMIT_BYTES=150000 scripts/run-navi.sh   the map cache's limit
+#                                        in bytes for this run: the world is far
+#                                        smaller than the settings' smallest
+#                                        limit, and this lets an eviction run
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build/demo}"
@@ -159,7 +163,9 @@ say "preparing the sandbox install in $install"
 # zone table among them); the skin's web page and browser palette buttons
 # open the service's start page.
 start_page="http://$pages/navi/start.html?uid=&lon=&lat="
-rm -rf "$install/Skin/"*
+# The program's own skin is written afresh; a skin the user added to a kept
+# sandbox stays.
+rm -rf "$install/Skin/Cool Black"
 "$build/app/data/make_program_data" "$install" "$start_page"
 # The browser palette's start-up page (the boot-up notice's and the
 # settings' "open at start" choice) is that page too, and the settings show

@@ -35,11 +35,9 @@ std::string ReadAccountText(const RegKey& key, std::string_view name) {
 
 int CSettingInfo::Load() {
   loadMessages_.clear();
-  const int loaded = LoadAll();
-  // A settings file kept aside or busy is told first.
-  std::vector<std::string> notices = TakeSettingsNoticeTexts();
-  loadMessages_.insert(loadMessages_.begin(), notices.begin(), notices.end());
-  return loaded;
+  // What the settings store meets here (a damaged file kept aside, say)
+  // stays with it: the program's window tells it in its own message box.
+  return LoadAll();
 }
 
 int CSettingInfo::LoadAll() {

@@ -35,8 +35,9 @@ class CSettingInfo {
   // (with the side files), Serverinfo.ini, Message.ini, BUYURL.dat and
   // Contents.ini. Returns 1, or 0 when the machine key is missing or
   // Contents.ini is inconsistent. It shows nothing: GetLoadMessages lists,
-  // in order (the settings store's notices first), the plain message boxes (caption kProductCaption, OK) that
+  // in order, the plain message boxes (caption kProductCaption, OK) that
   // start-up shows; after a 0 it then shows kInitialInfoFailed and ends.
+  // The settings store's notices stay with the store (TakeHiveNotices).
   int Load();
   const std::vector<std::string>& GetLoadMessages() const { return loadMessages_; }
 
@@ -160,7 +161,7 @@ class CSettingInfo {
   int WriteRuntimeLog(const char* text, int create);
 
  private:
-  int LoadAll();  // Load without the settings store's notices
+  int LoadAll();  // Load without clearing the messages
   void LoadAccount();
   std::string LinkValue(std::string RegistryValues::*member, const std::string& iniValue,
                         bool (CRegistryInfo::*save)(std::string_view));

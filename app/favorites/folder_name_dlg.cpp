@@ -1,7 +1,8 @@
 // The folder name dialog.
 #include "app/favorites/folder_name_dlg.h"
 
-#include "app/common/setting_texts.h"
+#include <utility>
+
 #include "app/favorites/field_rules.h"
 #include "platform/controls/input_method.h"
 #include "platform/text/text.h"
@@ -34,7 +35,8 @@ std::string_view TrimBlanks(std::string_view text) {
 
 std::string CleanFolderName(std::string_view typed) { return fav::RemoveAngles(TrimBlanks(typed)); }
 
-CFolderNameDlg::CFolderNameDlg(HWND parent) : CSkinDlg(kFolderNameTemplate, parent) {
+CFolderNameDlg::CFolderNameDlg(HWND parent, ShowMessageFn showMessage)
+    : CSkinDlg(kFolderNameTemplate, parent), showMessage_(std::move(showMessage)) {
   RegisterFolderDialogTemplates();
   BindControl(kFolderNameLabel, &label_);
   BindControl(kFolderNameEdit, &edit_);
@@ -53,7 +55,7 @@ bool CFolderNameDlg::OnInitDialog() {
 void CFolderNameDlg::OnOK() {
   name = CleanFolderName(edit_.GetWindowText());
   if (name.empty()) {
-    plat::MessageBox(Handle(), "タイトルを指定してください。"_sj, kProductCaption, MB_OK);
+    showMessage_("タイトルを指定してください。"_sjv, MB_OK, Handle());
     GotoDlgCtrl(edit_.Handle());
     edit_.SetWindowText(name);
     return;

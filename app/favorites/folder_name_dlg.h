@@ -1,8 +1,10 @@
 // CFolderNameDlg: asks for a folder name. The caller sets the caption
 // (CSkinDlg::SetSkinStyle) and optionally the name, runs it modally and
-// reads the name after OK. GUI thread only.
+// reads the name after OK; it also gives the way its message reaches the
+// user (the program's message dialog, over this dialog). GUI thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +23,11 @@ std::string CleanFolderName(std::string_view typed);
 
 class CFolderNameDlg : public CSkinDlg {
  public:
-  explicit CFolderNameDlg(HWND parent);
+  // Shows a message to the user over a window (MB_OK and the like); the
+  // button pressed.
+  using ShowMessageFn = std::function<int(std::string_view text, unsigned type, HWND over)>;
+
+  CFolderNameDlg(HWND parent, ShowMessageFn showMessage);
   ~CFolderNameDlg() override;
 
   std::string name;  // exchanged with the edit control
@@ -33,6 +39,7 @@ class CFolderNameDlg : public CSkinDlg {
   void OnOK() override;
 
  private:
+  ShowMessageFn showMessage_;
   CSkinStatic label_;
   plat::ctl::Edit edit_;
   CSkinButton ok_, cancel_;

@@ -113,11 +113,14 @@ void CIconSelectDlg::SelectIcon(bool changeMode, int target, int icon) {
     startIcon_ = icon_ = icon;
     int kind = -1, position = -1;
     const CGenreIconSet* icons = host_.Icons();
+    // An icon the set does not know frames no cell: the cell of the
+    // point chosen before is not this point's.
+    cell_ = -1;
     if (icons != nullptr && icons->FindIcon(icon, &kind, &position) == 0) {
       kinds_.SetCurSel(kind);
       cell_ = position;
-      Invalidate();
     }
+    Invalidate();
   }
   // The callers give the position afterwards.
   lon_ = lat_ = -1;

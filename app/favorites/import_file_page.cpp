@@ -85,7 +85,7 @@ void CImportFilePage::CloseItem(HTREEITEM item) {
   page_ = 1;
   HideCountTexts();
   UpdatePageControls();
-  if (IsVisible()) palette_.EnableImportButtons(0);
+  if (SetsButtons()) palette_.EnableImportButtons(0);
 }
 
 void CImportFilePage::OpenItem(HTREEITEM item) {

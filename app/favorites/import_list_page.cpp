@@ -255,8 +255,13 @@ void CImportListPage::AfterDelete(int removed, int mode, const char* id) {
   FillPage(page_);
 }
 
+// The current page's selection sets the buttons even while the palette is
+// out of sight (a point registered from the register panel): they are
+// right when it comes back.
+bool CImportListPage::SetsButtons() { return IsVisible() || palette_.CurrentImportPage() == this; }
+
 void CImportListPage::ReportSelection() {
-  if (IsVisible()) palette_.EnableImportButtons(GetSelectionState());
+  if (SetsButtons()) palette_.EnableImportButtons(GetSelectionState());
 }
 
 int CImportListPage::GetSelectionState() const {

@@ -74,8 +74,11 @@ class CImportListPage : public CSkinDlg {
   // After the palette deleted points: the count lowered by `removed`, the
   // page kept in range, `id` selected (mode 1) and the page filled again.
   void AfterDelete(int removed, int mode, const char* id);
-  // The palette's buttons set by the selection (while the page is shown).
+  // The palette's buttons set by the selection (while the page is the
+  // current one).
   void ReportSelection();
+  // Whether this page's selection sets the palette's buttons.
+  bool SetsButtons();
 
   int ResultCount() const { return count_; }
   int CurrentPage() const { return page_; }

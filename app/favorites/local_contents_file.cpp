@@ -28,8 +28,6 @@ constexpr std::string_view kBackupPrefix = "pelmaroBAK_";
 constexpr std::size_t kBackupStampDigits = 10;  // yyMMddhhmm
 constexpr std::size_t kMaxBackups = 20;
 constexpr char kNoDate[] = "0000-00-00-00-00-00";
-// A file that did not read whole is kept beside it under its name and this.
-constexpr char kDamagedSuffix[] = ".damaged";
 
 // A text that is not escaped: the line and field separators are dropped, so
 // that the line keeps its fields.
@@ -397,11 +395,7 @@ int CLocalContents::ReadFile(const std::string& userId, const std::string& folde
   // The file does not read whole: it is kept as it is under a name of its
   // own, and the store goes on with what it read whole, which is saved in
   // its place. When it cannot be kept, nothing is ever saved over it.
-  for (int n = 1; n < 1000 && keptFile_.empty(); ++n) {
-    const std::string kept = path + kDamagedSuffix + (n == 1 ? std::string() : std::to_string(n));
-    if (plat::fs::RenameNoReplace(path, kept)) keptFile_ = kept;
-    else if (!plat::fs::Exists(kept)) break;
-  }
+  keptFile_ = plat::fs::KeepAside(path);
   if (keptFile_.empty()) {
     ClearTables();
     loaded_ = false;

@@ -185,7 +185,7 @@ bool CMyBoxDatePage::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
   if (id == kDateList && code == LBN_SELCHANGE) {
     if (palette_.Host().IsSessionValid())
-      palette_.EnableSingleItemButtons(list_.GetSelItems().size() == 1 && resultCount > 0);
+      palette_.OnListSelection(list_.GetSelItems().size(), resultCount > 0);
     return true;
   }
   return CSkinDlg::OnCommand(wParam, lParam);

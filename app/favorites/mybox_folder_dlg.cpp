@@ -156,10 +156,14 @@ void CMyBoxFolderDlg::OnNewFolder() {
   }
   newFolderNode_ = tree_.GetSelectedItem();
   const std::string parentId = FolderIdOf(newFolderNode_);
-  CFolderNameDlg ask(Handle());
+  CFolderNameDlg ask(Handle(), [this](std::string_view text, unsigned type, HWND over) {
+    return host_.ShowFolderMessage(text, type, over);
+  });
   ask.SetSkinStyle(0, "新規フォルダ作成"_sj, 0, 1, nullptr);
   if (ask.DoModal() != IDOK) {
     newFolderNode_ = 0;
+    // The keys go on choosing a folder, as after a folder was made.
+    tree_.SetFocus();
     return;
   }
   newFolder_.SetWindowText(StopText());
@@ -190,7 +194,7 @@ void CMyBoxFolderDlg::OnOK() {
   std::size_t start = name.find_first_not_of(" \t\r\n");
   name.erase(0, start == std::string::npos ? name.size() : start);
   if (name.empty()) {
-    plat::MessageBox(Handle(), "タイトルは１文字以上で設定して下さい。"_sj, kProductCaption, MB_OK);
+    host_.ShowFolderMessage("タイトルは１文字以上で設定して下さい。"_sjv, MB_OK, Handle());
     GotoDlgCtrl(titleEdit_.Handle());
     return;
   }

@@ -46,6 +46,9 @@ class CFolderChoiceHost {
   virtual int EndFolderChoice(int result) = 0;
   virtual bool IsOnline() = 0;
   virtual void SetFolderDialogOpen(bool open) = 0;
+  // The program's message dialog over a window of the folder choice; the
+  // button pressed.
+  virtual int ShowFolderMessage(std::string_view text, unsigned type, HWND over) = 0;
 };
 
 class CMyBoxFolderDlg : public CSkinDlg {

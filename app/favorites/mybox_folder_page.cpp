@@ -334,7 +334,7 @@ bool CMyBoxFolderPage::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LoWord(wParam);
   const UINT code = HiWord(wParam);
   if (id == kFolderList && code == LBN_SELCHANGE) {
-    palette_.EnableSingleItemButtons(list_.GetSelItems().size() == 1 && rowCount != 0);
+    palette_.OnListSelection(list_.GetSelItems().size(), rowCount != 0);
     return true;
   }
   if (id == kFolderList && code == LBN_DBLCLK) {

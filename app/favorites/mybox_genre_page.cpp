@@ -77,7 +77,9 @@ void CMyBoxGenrePage::ClearCountLabels(bool leaveOpenMark) {
 
 void CMyBoxGenrePage::FreeRows() {
   rows_.clear();
-  palette_.EnableItemButtons(false);
+  // The palette's buttons are the shown page's: a refresh of this page
+  // behind another leaves them to that page's selection.
+  if (palette_.IsShownTab(CMyBoxPalette::kGenreTab)) palette_.EnableItemButtons(false);
   result_.SetText("");
   count_.SetText("");
 }
@@ -193,7 +195,7 @@ bool CMyBoxGenrePage::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT code = HiWord(wParam);
   if (id == kGenreList && code == LBN_SELCHANGE) {
     if (palette_.Host().IsSessionValid())
-      palette_.EnableSingleItemButtons(list_.GetSelItems().size() == 1 && rowCount != 0);
+      palette_.OnListSelection(list_.GetSelItems().size(), rowCount != 0);
     return true;
   }
   if (id == kGenreList && code == LBN_DBLCLK) {

@@ -265,7 +265,7 @@ bool CMyBoxKeywordPage::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
   if (id == kKeywordList && code == LBN_SELCHANGE) {
     if (palette_.Host().IsSessionValid())
-      palette_.EnableSingleItemButtons(list_.GetSelItems().size() == 1 && resultCount > 0);
+      palette_.OnListSelection(list_.GetSelItems().size(), resultCount > 0);
     return true;
   }
   if (id == kKeywordList && code == LBN_DBLCLK) {

@@ -57,6 +57,8 @@ class CMyBoxOrganizeHost {
   // The main frame's last-result flag: the last answer succeeded.
   virtual bool LastAnswerOk() = 0;
   virtual int ShowMessage(std::string_view text, unsigned type) = 0;
+  // The same over another window (the organiser's folder name dialog).
+  virtual int ShowMessageOver(std::string_view text, unsigned type, HWND over) = 0;
   // The palette's folder limit check: one more folder may be made.
   virtual bool CheckFolderLimit() = 0;
   // The user's favourites limit (the count per page of a folder's list).

@@ -39,7 +39,9 @@ void CMyBoxOrganizeDlg::OnNewFolder() {
     return;
   }
   const std::string parentId = FolderIdOf(node);
-  CFolderNameDlg ask(Handle());
+  CFolderNameDlg ask(Handle(), [this](std::string_view text, unsigned type, HWND over) {
+    return host_.ShowMessageOver(text, type, over);
+  });
   ask.SetSkinStyle(0, "新規フォルダ"_sj, 0, 1, nullptr);
   if (ask.DoModal() != IDOK) return;
   SetBusy(true);
@@ -68,7 +70,9 @@ void CMyBoxOrganizeDlg::OnRename() {
   const tagSMYFOLDER* record = FolderOf(node);
   if (record == nullptr) return;
   const std::string oldName = tree_.GetItemText(node);
-  CFolderNameDlg ask(Handle());
+  CFolderNameDlg ask(Handle(), [this](std::string_view text, unsigned type, HWND over) {
+    return host_.ShowMessageOver(text, type, over);
+  });
   ask.SetSkinStyle(0, "フォルダ名変更"_sj, 0, 1, nullptr);
   ask.name = oldName;
   if (ask.DoModal() != IDOK || ask.name == oldName) return;

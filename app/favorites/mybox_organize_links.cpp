@@ -57,6 +57,10 @@ int CMyBoxOrganizeLinks::ShowMessage(std::string_view text, unsigned type) {
   return frame_->ShowMessageBox(text, type, dlg_ ? dlg_->Handle() : frame_->Handle());
 }
 
+int CMyBoxOrganizeLinks::ShowMessageOver(std::string_view text, unsigned type, HWND over) {
+  return frame_ != nullptr ? frame_->ShowMessageBox(text, type, over) : 0;
+}
+
 bool CMyBoxOrganizeLinks::CheckFolderLimit() {
   CMyBoxFacility& client = frame_->MyBox();
   if (client.CheckMyFolderNum() != 1) return false;

@@ -41,6 +41,7 @@ class CMyBoxOrganizeLinks final : public CMyBoxOrganizeHost {
   void UpdateServerResult(int code) override;
   bool LastAnswerOk() override;
   int ShowMessage(std::string_view text, unsigned type) override;
+  int ShowMessageOver(std::string_view text, unsigned type, HWND over) override;
   bool CheckFolderLimit() override;
   int FavouritesLimit() override;
   void SyncStore() override;

@@ -640,6 +640,12 @@ void CMyBoxPalette::EnableSingleItemButtons(bool on) {
   EnableOrganize(host_.IsOnline());
 }
 
+void CMyBoxPalette::OnListSelection(std::size_t selected, bool results) {
+  if (importShown_) return;
+  EnableSingleItemButtons(selected == 1 && results);
+  delete_.Enable(selected > 0 && results && !host_.IsMemoChanging());
+}
+
 void CMyBoxPalette::OnSearchMyBox(WPARAM, LPARAM) {
   StopSearchTimer();
   SetSearching(0);

@@ -12,6 +12,7 @@
 // the records its list shows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -484,6 +485,12 @@ class CMyBoxPalette : public CSkinDlg {
   void EnableOrganize(bool enable);
   void EnableItemButtons(bool enable);
   void EnableSingleItemButtons(bool enable);
+  // The row buttons for a change of a favourites list's selection:
+  // 変更, 詳細 and 地図表示 for exactly one row, 削除 for any, given
+  // that the list has results.
+  void OnListSelection(std::size_t selected, bool results);
+  // Whether that favourites tab is the one shown.
+  bool IsShownTab(int tab) { return !importShown_ && CurrentTab() == tab; }
   // Centres the map on the record's position when it has one.
   void CenterMapOnItem(const tagSMYBOXDATA* record);
   // Re-runs the date search after a change of the favourites, sets the

@@ -245,6 +245,8 @@ void CMyBoxRegistDlg::ResetInput() {
   editMode_ = 0;
   Relayout();
   regist_.SetWindowText("登録"_sj);
+  // A new favourite has nothing stored to delete.
+  delete_.Enable(false);
   for (std::string& t : texts_) t.clear();
   genreName_.clear();
   subGenreName_.clear();

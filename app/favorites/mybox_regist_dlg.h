@@ -55,6 +55,9 @@ class CMyBoxRegistHost : public CFavouriteEditHost {
   // whether a new favourite comes from an imported point.
   virtual int ToolMode() = 0;
   virtual void SetFolderChoiceOpen(bool open) = 0;
+  // The main frame's message dialog over a window of the folder choice
+  // (which has the main window disabled); the button pressed.
+  virtual int ShowMessageOver(std::string_view text, unsigned type, HWND over) = 0;
   virtual void SetLastIcon(int icon) = 0;
   virtual void SetImportRegistration(bool on) = 0;
   // The main window: disabled while the folder choice is open.
@@ -160,6 +163,9 @@ class CMyBoxRegistDlg : public CSkinDlg, private CFolderChoiceHost {
   void StopFolderRequest() override;
   bool IsOnline() override { return host_.IsOnline(); }
   void SetFolderDialogOpen(bool open) override { host_.SetFolderChoiceOpen(open); }
+  int ShowFolderMessage(std::string_view text, unsigned type, HWND over) override {
+    return host_.ShowMessageOver(text, type, over);
+  }
   // Waits for the favourites client's request within kFolderWaitMs while
   // the windows paint; false when it did not end (it is stopped then).
   bool WaitForFolderRequest();

@@ -234,6 +234,10 @@ int CRegistLinks::ShowMessage(std::string_view text, unsigned type) {
   return frame_ != nullptr ? frame_->ShowMessageBox(text, type, frame_->Handle()) : 0;
 }
 
+int CRegistLinks::ShowMessageOver(std::string_view text, unsigned type, HWND over) {
+  return frame_ != nullptr ? frame_->ShowMessageBox(text, type, over) : 0;
+}
+
 int CRegistLinks::EditState() { return frame_ != nullptr ? frame_->MapView().GetFavoriteMode() : 0; }
 
 void CRegistLinks::SetEditState(int state) {
@@ -389,7 +393,7 @@ POINT CRegistLinks::SavedPosition() {
   if (frame_ == nullptr) return POINT{0, 0};
   const RegistryValues& values = frame_->App().Settings().Registry().Values();
   // 0, 0 is the registry's default: no place saved yet.
-  if (values.iconDlgX == 0 && values.iconDlgY == 0) return PlaceOverMap(*frame_, POINT{0, 0});
+  if (values.iconDlgX == 0 && values.iconDlgY == 0) return PlaceBesideColumn(*frame_, POINT{0, 0});
   return POINT{values.iconDlgX, values.iconDlgY};
 }
 

@@ -112,6 +112,7 @@ class CRegistLinks final : public CMyBoxRegistHost, public CIconSelectHost {
   int MaxMyBox() override;
   int ToolMode() override;
   void SetFolderChoiceOpen(bool open) override;
+  int ShowMessageOver(std::string_view text, unsigned type, HWND over) override;
   void SetLastIcon(int icon) override { lastIcon_ = icon; }
   void SetImportRegistration(bool on) override { importRegistration_ = on; }
   void EnableMainWindow(bool enable) override;

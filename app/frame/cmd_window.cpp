@@ -86,8 +86,9 @@ void CCmdWindow::ShowPrintPanel(bool show) {
   if (host_ == nullptr) return;
   CFrameLinks& links = host_->ColumnLinks();
   if (show) {
-    if (links.IsPrintPanelOpen()) return;
-    links.WritePrintSettings(printSettings_);
+    // Shown again over another palette: the panel keeps what was typed in
+    // it, and takes the map colour afresh, as at every opening.
+    if (!links.IsPrintPanelOpen()) links.WritePrintSettings(printSettings_);
     links.ShowPalette(kPrint, true);
     if (plat::Window* panel = links.PaletteWindow(kPrint); HasWindow(panel)) panel->Move(PaletteRect());
     host_->EnableToolButton(kLayerButton, 0);

@@ -57,5 +57,10 @@ std::int64_t CDLPLinks::NowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+void CDLPLinks::TellHistoryNotSaved(const std::string& path) {
+  const HWND owner = dialog_ != nullptr ? dialog_->SearchDialog().Handle() : 0;
+  Frame().ShowMessageBox(PhoneHistoryNotSavedText(path), MB_OK | MB_ICONEXCLAMATION, owner);
+}
+
 // The map view's toggle enables the main window again and closes the dialog.
 void CDLPLinks::CloseDialogs() { Frame().MapView().ToggleDlpDialog(); }

@@ -44,6 +44,8 @@ class CDLPLinks : public CDLPSearchHost {
   void StopTimer(UINT_PTR) override {}
   std::int64_t NowSeconds() override;
   void CloseDialogs() override;
+  // Over the search dialog while it is open.
+  void TellHistoryNotSaved(const std::string& path) override;
 
  private:
   CMainFrame& Frame();

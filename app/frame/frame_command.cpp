@@ -166,22 +166,27 @@ bool CFrameCommand::OpenPrint(tagSSKINBUTTON* button) {
   if (links.IsTrafficTickerOn()) links.ShowTrafficTicker(false);
   view.Vistrel().SetVicsDispInfo(0, 0);
   const bool routeShown = links.RouteWindowsExist() && !links.IsRouteSearching() && links.IsRouteShown();
+  // The button the panel closes by shows its hover picture only while the
+  // pointer is still on it: a pointer gone meanwhile sends no leave later.
+  const auto hoverIfStillOver = [&] { SetButton(button, frame_.IsCursorOver(button) ? kHover : kNormal); };
   if (!links.IsRouteVisible() || routeShown) {
+    const bool closing = !routeShown && view.GetCurrentPalette() == kPrint;
     if (routeShown) {
       view.Tools().printOverRoute = !view.Tools().printOverRoute;
       if (view.Tools().printOverRoute) {
         links.ShowRouteWindows(false);
         links.StopRouteSimulation();
       }
-    } else if (view.GetCurrentPalette() == kPrint) {
+    } else if (closing) {
       SetButton(button, kHover);
     }
     view.TogglePrintPanel();
+    if (closing) hoverIfStillOver();
     return true;
   }
   if (view.GetCurrentPalette() == kPrint) {
     view.TogglePrintPanel();
-    SetButton(button, kHover);
+    hoverIfStillOver();
     return true;
   }
   frame_.ShowMessageBox(

@@ -192,7 +192,7 @@ int CMainFrame::StartUp() {
     links_.RunPackageUpdate(*this);
   }
   appDataFolder_ = plat::fs::RootFolder(plat::fs::Root::AppData);
-  links_.LoadSearchWordHistory(plat::fs::Join(appDataFolder_, "History.ini"));
+  TellKeptHistory("検索履歴"_sj, links_.LoadSearchWordHistory(plat::fs::Join(appDataFolder_, "History.ini")));
   ShowLoginError(0);
 
   if (!mapView_.Create(Handle(), RECT{0, 0, 0, 0}, WS_CHILD | WS_VISIBLE)) return -1;
@@ -229,8 +229,7 @@ int CMainFrame::StartUp() {
   links_.ReadLocalContents(*this, cacheFolder, userId_);
   if (onlineFlag != 0 && app_.Skin().HasButtonAction(kFavouritesAction)) links_.SyncFavourites(*this);
 
-  dlpHistory_.SetFolder(cacheFolder.c_str());
-  dlpHistory_.Load(settings.GetUniqueID().c_str());
+  LoadPhoneHistory(cacheFolder);
   links_.RefreshPhoneList();
   importEvent_ = plat::Event::CreateNamed("PelmaroNavi Import File Data Version 4.1", true, true);
   links_.SetUpImportManager(*this);
@@ -259,7 +258,7 @@ int CMainFrame::StartUp() {
   LoginDialog().startupMode = 0;
   if (onlineFlag == 0) links_.EnableReloginButton(false);
   if (logOn) settings.WriteSettingLog();
-  links_.LoadSearchHistory(300);
+  TellKeptHistory("検索履歴"_sj, links_.LoadSearchHistory(300));
   LoadPosFile();
   acceptFiles_ = ini.dradrop != 0;
   DragAcceptFiles(acceptFiles_);

@@ -141,6 +141,12 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   int UpdateUID();
   int SaveUserLimits();
   bool LoadPosFile();
+  // Reads the phone-position history of the current user from the cache
+  // folder; a damaged file it kept aside is told.
+  void LoadPhoneHistory(const std::string& cacheFolder);
+  // Tells that a history file that did not read whole was kept under the
+  // name kept (nothing when kept is empty).
+  void TellKeptHistory(std::string_view history, const std::string& kept);
   // Empties every view of favourites (the user changed).
   void ClearFavoriteViews();
   // Probes the favourites service: the usable flag and the palette's busy
@@ -372,6 +378,9 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   void OnMove(int x, int y) override;
   // The focus goes on to the map view while the frame's menus are hidden.
   void OnSetFocus(HWND previous) override;
+  // The one-click bar is a part of the main window: disabled with it.
+  void OnEnable(bool enable) override;
+  void EnableOneClickBar(bool enable);
   bool OnSetCursor(HWND hwnd, UINT hit, UINT msg) override;
   // The main window going ends the message loop.
   void OnDestroy() override;
@@ -383,7 +392,9 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
 
  private:
   void JoinSyncWorker();
+  // The close's settings and the notices of what could not be written.
   void SaveStateAtClose();
+  void WriteStateAtClose();
   int StartUp();
   void WriteFolderChecks();
   int RunUpdateCheck();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/common/registered_messages.h"
+#include "app/common/setting_texts.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/frame/one_click_bar.h"
@@ -105,6 +106,14 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::SaveStateAtClose() {
+  // Settings this close cannot write are told once more, now: the window
+  // that would show a notice later is gone by then.
+  plat::reg::TellBusyAgain();
+  WriteStateAtClose();
+  for (const std::string& text : TakeSettingsNoticeTexts()) ShowMessageBox(text, MB_OK, 0);
+}
+
+void CMainFrame::WriteStateAtClose() {
   CSettingInfo& settings = app_.Settings();
   CRegistryInfo& reg = settings.Registry();
   CVistrel& control = mapView_.Vistrel();

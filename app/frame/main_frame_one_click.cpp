@@ -29,12 +29,13 @@ void CMainFrame::UpdateOneClickBar() {
     // A saved place off the screen (a smaller screen now) is not used.
     const RECT saved{reg.toolBarX, reg.toolBarY, reg.toolBarX + skin.toolBarWidth, reg.toolBarY + skin.toolBarHeight};
     bar->SetStartPosition(firstStart || unsaved || !MeetsWorkArea(saved)
-                              ? PlaceOverMap(*this, POINT{ini.toolBarX, ini.toolBarY})
+                              ? PlaceBesideColumn(*this, POINT{ini.toolBarX, ini.toolBarY})
                               : POINT{reg.toolBarX, reg.toolBarY});
     bar->SetShapeFailed([this] { FatalLayoutFailure(); });
     bar->SetEscape([this] { OnOneClickEscape(); });
     if (bar->Create()) {
       oneClickBar_ = std::move(bar);
+      if (!IsEnabled()) EnableOneClickBar(false);
       links_.ShowOneClickSettingItem(true);
       oneClickBar_->ShowWindow((registry.Values().settingFlag & kOneClickShownBit) != 0);
     }
@@ -54,4 +55,21 @@ void CMainFrame::UpdateOneClickBar() {
 
 void CMainFrame::ShowOneClickBar(bool show) {
   if (oneClickBar_) oneClickBar_->ShowWindow(show);
+}
+
+// The bar stands apart from the main window (a tool window of its own), so
+// the window system leaves it enabled when a dialog disables its owner: the
+// frame carries its state over, and nothing of the main window is used
+// behind such a dialog.
+void CMainFrame::OnEnable(bool enable) {
+  if (oneClickBar_) EnableOneClickBar(enable);
+}
+
+// The bar's top-level window (its frame) is the one disabled: a disabled
+// top-level window is not given the focus when it is clicked, so the keys
+// stay with the dialog.
+void CMainFrame::EnableOneClickBar(bool enable) {
+  const HWND frame = oneClickBar_->FrameHandle();
+  plat::Window* top = plat::Window::FromHandle(frame != 0 ? frame : oneClickBar_->Handle());
+  if (top != nullptr) top->Enable(enable);
 }

@@ -76,13 +76,12 @@ bool CMainFrame::Reconnect(bool fromGoOnline, std::string_view idBefore) {
       // The phone-position history of another user is not shown to this one.
       if (settings.GetUniqueID() != dlpHistory_.UserId()) {
         control.SetDLPTelNo(kNoPhone);
-        dlpHistory_.SetFolder(cache.c_str());
-        dlpHistory_.Load(settings.GetUniqueID().c_str());
+        LoadPhoneHistory(cache);
         links_.RefreshPhoneList();
       }
     }
   }
-  control.UpdateServiceInfo();
+  mapView_.HandServiceTableToControl();
   control.SetAID(settings.GetAID());
   SetNetStatus(0);
   if (!links_.ReconnectSearchServer()) ShowMessageBox("検索サーバとの接続を回復できませんでした。"_sjv, MB_OK, 0);

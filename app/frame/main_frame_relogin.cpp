@@ -163,8 +163,7 @@ void CMainFrame::Relogin() {
       const std::string cache = settings.GetCachePath();
       if (settings.GetUniqueID() != dlpHistory_.UserId() || userChanged) {
         control.SetDLPTelNo(kNoPhoneSelected);
-        dlpHistory_.SetFolder(cache.c_str());
-        dlpHistory_.Load(settings.GetUniqueID().c_str());
+        LoadPhoneHistory(cache);
         links_.RefreshPhoneList();
       }
       control.SetUID(userId_);
@@ -174,7 +173,7 @@ void CMainFrame::Relogin() {
       if (app_.Skin().HasButtonAction(kFavouritesActionId)) links_.SyncFavourites(*this);
     }
   }
-  control.UpdateServiceInfo();
+  mapView_.HandServiceTableToControl();
   control.SetAID(settings.GetAID());
   const bool searchConnected = links_.ReconnectSearchServer();
   if (!searchConnected) ShowMessageBox("検索サーバとの接続を回復できませんでした。"_sjv, MB_OK, 0);

@@ -160,6 +160,12 @@ LRESULT CMainFrame::OnServiceReply(UINT msg, WPARAM wParam, LPARAM lParam, bool*
         return -1;
       }
     }
+    if (onlineFlag != 0 && (code == 0 || code == kSyncOverLimit)) {
+      // The service answered the sync: its favourites are usable again,
+      // also after an earlier run that failed.
+      favouritesUsable = 1;
+      links_.SetFavouritesBusy(false);
+    }
     // Favourites the sync moved to the top folder are told once.
     if (const std::string moved = links_.SyncMovedText(); !moved.empty()) ShowMessageBox(moved, MB_OK, 0);
     links_.EndSyncProgress(0);

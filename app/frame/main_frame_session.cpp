@@ -189,6 +189,19 @@ int CMainFrame::SaveUserLimits() {
   return 1;
 }
 
+void CMainFrame::LoadPhoneHistory(const std::string& cacheFolder) {
+  dlpHistory_.SetFolder(cacheFolder.c_str());
+  dlpHistory_.Load(app_.Settings().GetUniqueID().c_str());
+  TellKeptHistory("携帯電話の位置履歴"_sj, dlpHistory_.KeptFile());
+}
+
+void CMainFrame::TellKeptHistory(std::string_view history, const std::string& kept) {
+  if (kept.empty()) return;
+  std::string text(history);
+  text += "のファイルが壊れていたため、読み込めた履歴だけを使います。\r\n元のファイルは次の名前で残しました。\r\n"_sj;
+  ShowMessageBox(text + kept, MB_OK | MB_ICONEXCLAMATION, 0);
+}
+
 bool CMainFrame::LoadPosFile() {
   return links_.LoadPositionFlags(plat::fs::RootFolder(plat::fs::Root::UserData), userId_);
 }

@@ -348,6 +348,7 @@ void CMainFrame::OnEscapeKey() {
       mapView_.SetFavoriteMode(0);
       mapView_.Vistrel().SetCursorMode(0);
       myBox_.StopRequest(1000);
+      mapView_.EndItemIconWindow();
     } else if (bits != 0) {
       EndRegistMode();
     }

@@ -116,7 +116,7 @@ void CMapView::ConfigureControl() {
   if (vistrel_.SetScaleFileNum(static_cast<std::int16_t>(band)) != 0 &&
       vistrel_.LastCallStatus() == plat::component::DispStatus::Ok)
     frame_.ShowMessageBox(settings_.GetScaleFilePath(band) + "の読み込みに失敗しました"_sj, MB_OK, Handle());
-  vistrel_.UpdateServiceInfo();
+  HandServiceTableToControl();
   vistrel_.SetAID(settings_.GetAID());
   vistrel_.SetUID(settings_.GetUniqueID());
   vistrel_.SetMapServerInfo("", settings_.GetMapCID(), settings_.GetMapSID());
@@ -149,5 +149,18 @@ void CMapView::OnDestroy() {
 void CMapView::OnBeginNetAccessVistrel() { frame_.SetNetStatus(2); }
 
 void CMapView::OnEndNetAccessVistrel() { frame_.SetNetStatus(0); }
+
+// The table of the last environment answer, kept by the settings, is the
+// one in use even when it could not be written to the settings file (where
+// the control's own read would find an older one, or none); without such an
+// answer the control reads the stored table.
+void CMapView::HandServiceTableToControl() {
+  const std::optional<std::string>& table = settings_.GetServiceInfoCopy();
+  if (table && !table->empty()) {
+    vistrel_.UpdateServiceInfoFromFile(*table);
+  } else {
+    vistrel_.UpdateServiceInfo();
+  }
+}
 
 void CMapView::OnChangeNetModeVistrel(std::int16_t online) { frame_.SetNetStatus(online == 1 ? 0 : 1); }

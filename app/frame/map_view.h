@@ -27,6 +27,22 @@
 class CMapServiceTable;
 class CSettingInfo;
 
+// The attribution line over the print preview's map, as the paper has it:
+// black text on its own white ground. The window is the part of the line
+// inside the page's printable area: the line's right end and bottom are at
+// `textEnd` of it.
+class CPrintAttributionWnd : public plat::Window {
+ public:
+  void Place(const RECT& shown, POINT textEnd, int fontHeight);
+
+ protected:
+  void OnPaint(plat::PaintContext& pc) override;
+
+ private:
+  POINT textEnd_{};
+  int fontHeight_ = 1;
+};
+
 // What the map view needs of the main frame, which implements it.
 class CMapViewFrame {
  public:
@@ -133,6 +149,10 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   bool IsCmdWindowShown() const { return columnShown_; }
   int GetColumnWidth() const { return columnWidth_; }
   int GetColumnRightLimit() const { return columnRightLimit_; }
+  // The top-left corner of the map on the screen as it lies beside the
+  // palette column, whether the column shows now or not: a window placed
+  // from it covers no palette when one opens later.
+  POINT MapCornerBesideColumn() const;
   // Where the tools floating over the map (route, measuring, map link)
   // stand: 15 pixels into the map, below the weather ticker when shown.
   POINT FloatingToolsAt() const { return floatingAt_; }
@@ -142,6 +162,8 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   // The weather ticker (weather_telop.cpp): force 1 (re)starts it, 0
   // toggles it; 1 when done, 0 when refused (printing, no session).
   int ToggleWeatherTelop(int force);
+  // Gives the map control the endpoint table the program itself uses.
+  void HandServiceTableToControl();
   // The map-link mail of a point without a name: looks up the address of
   // the position, which names the point that is then mailed.
   void LookUpMailAddress(int lon, int lat);
@@ -192,6 +214,11 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   void EndRegistMode();
   void CancelMemo();
   void EndFavoriteModes(bool keepMemo) override;
+  // The item menu's choice on a favourite has ended (a memo saved or given
+  // up, a point moved): the icon window it showed goes, and the register
+  // panel and the icon window forget the favourite. The register mode and
+  // the favourites palette keep the icon window they work with.
+  void EndItemIconWindow();
   // The item menu's flags of the favourite asked for (edit, details, URL,
   // memo) cleared: they last for one choice of the menu.
   void ClearMenuFlags();
@@ -321,6 +348,8 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   bool PlaceControlForPrint();
   void SetControlPreviewMul(double mul);
   void PaintPrintPreview(plat::draw::DC& dc, const RECT& client);
+  // The attribution over the preview's map (shown) or hidden.
+  void PlacePrintAttribution(bool shown);
   MapViewState LayoutState() const;
   void EndSplitterDrag(POINT p);
   void DrawSplitterLine(int x);
@@ -347,6 +376,9 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   int palette_ = -1;
   int favoriteMode_ = 0;
   bool columnShown_ = false;
+  // The icon window is the item menu's, shown for its choice (not the
+  // register mode's, nor the favourites palette's).
+  bool itemIconWindow_ = false;
   int columnWidth_ = 0;
   int controlWidth_ = 0;
   int columnRightLimit_ = 0;
@@ -362,6 +394,7 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   double printScale_ = 0.0;
   PrintPreviewLayout preview_;
   PrintPage previewPage_;  // what the preview's title and comment are drawn from
+  CPrintAttributionWnd attribution_;  // made with the first preview, above the control
   ToolFlags tools_;
   // The last left press: position (-1 none), window point, result (0
   // nothing, 1 a favourite opened, 2 a guide point shown); the right press.

@@ -123,6 +123,7 @@ void CMapView::OnLButtonDownVistrel(std::int32_t x, std::int32_t y, std::int32_t
     selectedFavourite_ = 0;
     vistrel_.UpdateMap(0, 0, 0.0, 0.0);
     favoriteMode_ &= ~kMoving;
+    EndItemIconWindow();
     return;
   }
   if ((favoriteMode_ & kRegistering) != 0 && (favoriteMode_ & kMemo) == 0) {

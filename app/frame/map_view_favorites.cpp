@@ -167,9 +167,20 @@ void CMapView::OnFavoriteSearched(int code, int answerFlags, bool failed) {
   // favourite's detail page at once.
   if (!(urlAsked && web && plat::shell::OpenUrl(url))) links.OpenFavouriteRecord(record, recordOnly);
   if (recordOnly) {
-    // The item menu showed the icon window for its choice: the details
-    // page needs none.
-    if (own && palette_ != kRegist) links.ShowIconDialog(false);
+    if (palette_ != kRegist) {
+      // The details change nothing: outside the register mode the panel
+      // and the icon window lose the favourite they showed the page from,
+      // so that the next 登録 starts an empty registration and a click on
+      // the map moves no favourite.
+      links.ResetRegistDialog();
+      links.ResetIconDialog();
+      // The item menu showed the icon window for its choice: the details
+      // page needs none.
+      if (own) {
+        links.ShowIconDialog(false);
+        itemIconWindow_ = false;
+      }
+    }
     return;
   }
   if (palette_ == kRegist) palette_ = kNone;
@@ -270,6 +281,7 @@ void CMapView::SaveMemo(int keep) {
   }
   tools_.memoSaving = false;
   favoriteMode_ = 0;
+  EndItemIconWindow();
 }
 
 void CMapView::MoveNewMemo(POINT mainWindow) {

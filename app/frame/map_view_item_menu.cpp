@@ -98,6 +98,7 @@ int CMapView::OnSelectMenu(int kind, int item) {
   if (palette_ == kSelfLocation) ToggleSelfLocation();
   if (palette_ == kFavourites) reopenFavourites_ = true;
   links.ShowIconDialog(true);
+  itemIconWindow_ = true;
   // The flags are this choice's: none is left from an earlier one.
   ClearMenuFlags();
 

@@ -145,6 +145,13 @@ PrintPreviewLayout PlacePrintPreview(const RECT& area, const PrintPage& page, in
     y0 += ch + 3;
   }
   out.map = band(y0, y1);
+  // The job writes the attribution at 12 screen pixels times its whole
+  // printer-to-screen factor, ending that factor inside the map's
+  // lower-right corner.
+  const int jobFactor = screenDpiX > 0 ? page.logPixelsX / screenDpiX : 0;
+  out.attributionCorner = POINT{x(page.offsetX + x1 - jobFactor), y(page.offsetY + y1 - jobFactor)};
+  out.attributionPrinterHeight = 12 * jobFactor;
+  out.pageScale = f;
   // The printer draws the map at its resolution's ratio to the screen's, in
   // whole printer pixels per screen pixel (at least 1); the preview shows
   // the same ground in its fewer pixels.

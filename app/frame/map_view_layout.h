@@ -66,6 +66,13 @@ int SplitterLineX(int x, int low, int high);
 struct PrintPreviewLayout {
   RECT page{}, printable{}, map{}, titleBand{}, commentBand{};
   double previewMul = 1.0;
+  // The attribution as the paper has it: the right end and the bottom of
+  // its line, its font height in the printer's pixels and the preview's
+  // pixels per printer pixel; its left end stays inside the printable part,
+  // which cuts it.
+  POINT attributionCorner{};
+  int attributionPrinterHeight = 0;
+  double pageScale = 0.0;
 };
 // The page keeps the paper's aspect: the area's full width less 40 pixels,
 // or, when that would make it taller than 90% of the area's height, 90% of

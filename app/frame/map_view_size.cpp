@@ -3,6 +3,7 @@
 // splitter drag (the geometry is in map_view_layout.cpp).
 #include "app/frame/map_view.h"
 
+#include "platform/controls/control.h"
 #include "platform/draw/dc.h"
 #include "platform/window/input.h"
 #include "platform/window/message_loop.h"
@@ -22,6 +23,23 @@ MapViewState CMapView::LayoutState() const {
   s.palette = palette_;
   s.groupWindowVisible = frame_.Links().IsGroupWindowVisible();
   return s;
+}
+
+POINT CMapView::MapCornerBesideColumn() const {
+  const RECT control = plat::ctl::GetWindowRect(vistrel_.GetSafeHwnd());
+  const POINT origin = ClientToScreen(POINT{0, 0});
+  int left = control.left - origin.x;
+  if (columnShown_ && cmdWindow_.IsShown() && !iconChangeFromMenu_) {
+    left = cmdWindow_.GetWindowRect().right - origin.x + kMapViewSplitterWidth;
+  } else {
+    // Where the column would stand once a palette opens.
+    MapViewState s = LayoutState();
+    s.columnShown = true;
+    s.iconChangeFromMenu = s.groupWindowVisible = false;
+    s.palette = palette_code::kSearch;
+    left = SplitterReleasePosition(s, columnWidth_ + 3) + 3;
+  }
+  return POINT{origin.x + left, control.top};
 }
 
 void CMapView::ApplyLayout(const MapViewLayout& layout) {
@@ -79,12 +97,14 @@ bool CMapView::PlaceControlForPrint() {
         SetControlPreviewMul(preview_.previewMul);
         frame_.Links().KeepPreviewMul(preview_.previewMul);
       }
+      PlacePrintAttribution(room);
       Invalidate();
       return true;
     }
   }
   if (preview_.page.right > preview_.page.left) Invalidate();
   preview_ = PrintPreviewLayout{};
+  PlacePrintAttribution(false);
   vistrel_.ShowWindow(true);
   if (previewMul_ != 1.0) SetControlPreviewMul(1.0);
   return false;
@@ -98,8 +118,12 @@ void CMapView::ShowCmdWindow(int nShow) {
     // The group window stands where the column would, while no palette asks for it.
     if (!columnShown_ && palette_ == palette_code::kNone && frame_.Links().IsGroupWindowVisible()) return;
     columnShown_ = true;
+    const bool cameBack = !cmdWindow_.IsShown();
     cmdWindow_.Show(true);
     EndSplitterDrag(POINT{columnWidth_ + 3, 0});
+    // The search palette comes back with its page's main input taking the
+    // keys; a page cannot take them while the column is hidden.
+    if (cameBack && palette_ == palette_code::kSearch) frame_.Links().FocusSearchPageEntry(-1);
     return;
   }
   if (nShow != 0) return;

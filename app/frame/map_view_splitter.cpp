@@ -2,6 +2,7 @@
 #include "app/frame/map_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/draw/dc.h"
 #include "platform/window/cursor.h"
@@ -105,4 +106,64 @@ void CMapView::PaintPrintPreview(plat::draw::DC& dc, const RECT& client) {
   const int lines = 1 + static_cast<int>(std::count(comment.begin(), comment.end(), '\r'));
   draw(comment, previewPage_.commentFont, preview_.commentBand, lines, DT_NOPREFIX);
   dc.SelectClipRgn(plat::draw::Region{});
+}
+
+void CPrintAttributionWnd::Place(const RECT& shown, POINT textEnd, int fontHeight) {
+  textEnd_ = textEnd;
+  fontHeight_ = fontHeight;
+  Move(shown);
+  Show(true);
+  Invalidate();
+}
+
+void CPrintAttributionWnd::OnPaint(plat::PaintContext& pc) {
+  const RECT client = GetClientRect();
+  pc.dc->FillRect(client, plat::draw::Brush::Solid(RGB(255, 255, 255)));
+  const plat::draw::Font old = pc.dc->SelectFont(plat::draw::Font::Create(PrintAttributionFont(fontHeight_)));
+  pc.dc->SetBkMode(OPAQUE);
+  pc.dc->SetBkColor(RGB(255, 255, 255));
+  pc.dc->SetTextColor(RGB(0, 0, 0));
+  const unsigned align = pc.dc->SetTextAlign(TA_RIGHT | TA_BOTTOM);
+  pc.dc->TextOut(textEnd_.x, textEnd_.y, PrintAttributionText());
+  pc.dc->SetTextAlign(align);
+  pc.dc->SelectFont(old);
+}
+
+// The attribution where the print job writes it, scaled to the preview:
+// its line ends at the corner the layout gives, starts no further left than
+// the printable area, and what leaves the printable area is cut, as on paper.
+void CMapView::PlacePrintAttribution(bool shown) {
+  if (!shown) {
+    if (attribution_.Handle() != 0) attribution_.Show(false);
+    return;
+  }
+  // Made after the control, so it stands above it.
+  if (attribution_.Handle() == 0 && !attribution_.Create(Handle(), RECT{0, 0, 0, 0}, WS_CHILD)) return;
+  // The line as long as on paper, scaled: the preview's few pixels high
+  // font is the largest that is not longer.
+  const auto measure = [](int fontHeight) {
+    const auto dc = plat::draw::DC::CreateMemory();
+    dc->SelectFont(plat::draw::Font::Create(PrintAttributionFont(fontHeight)));
+    RECT size{0, 0, 0, 0};
+    dc->DrawText(PrintAttributionText(), size, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    return size;
+  };
+  const RECT paper = measure(preview_.attributionPrinterHeight);
+  const int width = static_cast<int>(std::lround((paper.right - paper.left) * preview_.pageScale));
+  const int height = static_cast<int>(std::lround((paper.bottom - paper.top) * preview_.pageScale));
+  int fontHeight = std::max(1, static_cast<int>(std::lround(preview_.attributionPrinterHeight * preview_.pageScale)));
+  for (; fontHeight > 1; --fontHeight) {
+    const RECT size = measure(fontHeight);
+    if (size.right - size.left <= width) break;
+  }
+  const RECT& printable = preview_.printable;
+  const int right = preview_.attributionCorner.x, bottom = preview_.attributionCorner.y;
+  const int left = std::max(printable.left, right - width);
+  const RECT shownPart{left, std::max(bottom - height, printable.top), std::min(left + width, printable.right),
+                       std::min(bottom, printable.bottom)};
+  if (width <= 0 || shownPart.right <= shownPart.left || shownPart.bottom <= shownPart.top) {
+    attribution_.Show(false);
+    return;
+  }
+  attribution_.Place(shownPart, POINT{left + width - shownPart.left, bottom - shownPart.top}, fontHeight);
 }

@@ -227,7 +227,9 @@ void CMapView::ToggleRegistMode() {
     return;
   }
   // The icon window is made here and shown last, unless the item menu's
-  // change of a favourite's details keeps it out of sight.
+  // change of a favourite's details keeps it out of sight; it is the
+  // register mode's from now on.
+  itemIconWindow_ = false;
   links.CreateIconDialog();
   if (iconChangeFromMenu_) {
     // The column stays out of the map's layout: only the icon window works.
@@ -321,7 +323,18 @@ void CMapView::EndFavoriteModes(bool keepMemo) {
   if (!keepMemo) newMemo_.reset();
   favoriteMode_ = 0;
   ClearMenuFlags();
+  EndItemIconWindow();
   if (active) vistrel_.UpdateMap(0, 0, 0.0, 0.0);
+}
+
+void CMapView::EndItemIconWindow() {
+  if (!itemIconWindow_) return;
+  itemIconWindow_ = false;
+  if (palette_ == kRegist || palette_ == kFavourites) return;
+  CFrameLinks& links = frame_.Links();
+  links.ResetRegistDialog();
+  links.ResetIconDialog();
+  links.ShowIconDialog(false);
 }
 
 void CMapView::TogglePositionExchange() {

@@ -27,6 +27,12 @@ CNaviApp* g_app = nullptr;
 
 void PlainBox(std::string_view text) { plat::MessageBox(0, text, kProductCaption, MB_OK); }
 
+// What the settings store has to tell while no window of the program
+// exists to tell it (a start that ends before the main window).
+void TellSettingsNoticesPlainly() {
+  for (const std::string& text : TakeSettingsNoticeTexts()) PlainBox(text);
+}
+
 }  // namespace
 
 CNaviApp* GetNaviApp() { return g_app; }
@@ -91,6 +97,7 @@ bool CNaviApp::InitInstance() {
       const int loaded = settings_.Load();
       for (const std::string& message : settings_.GetLoadMessages()) PlainBox(message);
       if (loaded != 1) {
+        TellSettingsNoticesPlainly();
         PlainBox(kInitialInfoFailed);
         return false;
       }
@@ -106,7 +113,8 @@ bool CNaviApp::InitInstance() {
       if (!frame_->CreateFrame()) return false;
       handOverTarget_ = frame_->Handle();
       // From now on the frame tells what the settings store meets (a
-      // settings write that another program holds up, say).
+      // settings write that another program holds up, say), beginning with
+      // what the loading met.
       const HWND frame = frame_->Handle();
       plat::reg::SetHiveNoticeListener([frame] { plat::PostMessage(frame, PelmaroNavi_SettingsNotice, 0, 0); });
       plat::PostMessage(frame, PelmaroNavi_SettingsNotice, 0, 0);
@@ -116,6 +124,7 @@ bool CNaviApp::InitInstance() {
       frame_->Update();
       return true;
     }();
+    if (!result) TellSettingsNoticesPlainly();
   }
   if (result && commandReadable_) RunCommandLine(commandLine_, 0);
   if (result && !commandReadable_) ReportOutsideCommandFailure(*frame_);

@@ -204,13 +204,17 @@ void CNaviLinks::SetUpImportManager(CMainFrame& frame) {
   if (!importManager_) {
     importManager_ = std::make_unique<CImportManager>();
     // A store that could not be opened refuses the imports: the user hears
-    // why now rather than at each import.
+    // why now rather than at each import. Another program (another host
+    // of the map, stopped in a debugger, say) that keeps the store's lock
+    // is named as the cause: the store goes on once it lets go.
     if (const long rc = importManager_->StoreOpenCode(); rc != 0) {
       using namespace plat::literals;
-      char text[256];
+      char text[320];
       std::snprintf(text, sizeof text,
                     rc == stowen::kErrSaveFolder
                         ? "インポートデータの保存フォルダを作成できませんでした。\r\nデータのインポートはできません。[%lx]"_sj
+                    : rc == stowen::kErrInUse
+                        ? "他のプログラムがインポートデータを使用中です。\r\nそのプログラムが使用を終えるまで、インポートしたデータの表示や変更ができないことがあります。[%lx]"_sj
                         : "インポートデータを開けませんでした。\r\nデータのインポートや変更ができないことがあります。[%lx]"_sj,
                     rc);
       frame.ShowMessageBox(text, MB_OK, 0);

@@ -124,6 +124,7 @@ class CVistrel {
   L SetBoxServerInfo(std::string_view pszHostAddress, std::string_view pszCID, std::string_view pszSID);
   L SetMapServerInfo(std::string_view pszHostAddress, std::string_view pszCID, std::string_view pszSID);
   L UpdateServiceInfo();
+  L UpdateServiceInfoFromFile(std::string_view pszServiceInfoFile);
   L ReadLocalContentsFile();
   L GetMapTotalSize();
   void UpdateSymbol();

@@ -29,6 +29,9 @@ L CVistrel::SetMapServerInfo(std::string_view pszHostAddress, std::string_view p
 }
 
 L CVistrel::UpdateServiceInfo() { return CallLong(41); }
+L CVistrel::UpdateServiceInfoFromFile(std::string_view pszServiceInfoFile) {
+  return CallLong(49, {Str(pszServiceInfoFile)});
+}
 
 L CVistrel::SetSecureRequests(std::int16_t shSecure) { return CallLong(101, {Value::Short(shSecure)}); }
 

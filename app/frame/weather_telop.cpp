@@ -26,6 +26,7 @@ constexpr int kButtonNormal = 0, kButtonPressed = 2;
 constexpr int kTelopRequester = 0, kMailRequester = 1;
 constexpr int kMatchLevel = 9;
 constexpr int kAuthFailure = 4017000;
+constexpr int kWeatherExchangeFailed = 2000000;
 constexpr std::size_t kMailAddressBytes = 100;
 
 }  // namespace
@@ -105,10 +106,16 @@ void CMapView::OnAreaAddress(int code, int requester) {
   frame_.Links().MailNamedPoint(mailLon_, mailLat_, address);
 }
 
-void CMapView::OnWeatherInfo(int) {
+void CMapView::OnWeatherInfo(int code) {
   if (!telopShown_) return;
   std::string weather, address;
-  weatherTelop_.GetWeatherText(weather);
+  // No answer of the service (no connection, no answer in time, another
+  // server's page in its place): the ticker says so where the weather goes.
+  if (code == kWeatherExchangeFailed) {
+    weather = "サーバへのアクセスに失敗しました。"_sj;
+  } else {
+    weatherTelop_.GetWeatherText(weather);
+  }
   weatherTelop_.GetAreaAddressText(address);
   std::string text;
   if (address.empty()) {

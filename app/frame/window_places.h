@@ -1,8 +1,10 @@
 // Where the program's floating windows open while they have no place of
 // their own (none saved yet: the registry still holds its default): at their
-// default offset from the top-left corner of the map on the screen, not from
-// the screen's corner or the main window's, so that they cover neither the
-// main window's caption and tool bar nor its palette column. A place the
+// default offset from the top-left corner of the map on the screen (the
+// icon window, the traffic time dialog and the one-click bar: of the map as
+// it lies beside the palette column), not from the screen's corner or the
+// main window's, so that they cover neither the main window's caption and
+// tool bar nor its palette column. A place the
 // user gave a window (saved when it closed) is kept as it is. GUI thread.
 #pragma once
 
@@ -21,4 +23,12 @@ inline bool MeetsWorkArea(const RECT& r) {
 inline POINT PlaceOverMap(CMainFrame& frame, POINT offset) {
   const RECT map = plat::ctl::GetWindowRect(frame.MapView().Vistrel().GetSafeHwnd());
   return POINT{map.left + offset.x, map.top + offset.y};
+}
+
+// The same offset from the map's corner beside the palette column, where
+// the map lies while a palette is open, though none may be open yet: the
+// window covers neither the palette it works with nor one opened later.
+inline POINT PlaceBesideColumn(CMainFrame& frame, POINT offset) {
+  const POINT corner = frame.MapView().MapCornerBesideColumn();
+  return POINT{corner.x + offset.x, corner.y + offset.y};
 }

@@ -362,7 +362,7 @@ void CMapDownloadProgressDlg::OnCancel() {
     SetItemText(*this, kStatus, "ダウンロードを中止しています．．．"_sj);
     stop_.Enable(false);
   }
-  context_.job->Stop(true);  // joins the download while serving its control calls
+  context_.job->Stop();  // ends the transfer under way and joins the download
   EndDialog(finished_ ? IDOK : IDCANCEL);
 }
 
@@ -385,6 +385,6 @@ int RunRouteMapDownload(HWND parent, MapDownloadContext context) {
     if (answer != IDOK) return IDCANCEL;
     CMapDownloadProgressDlg progress(parent, context);
     progress.SetSkinStyle(0, "地図データダウンロード"_sj, 0, 1, nullptr);
-    if (progress.DoModal() == IDOK) return IDOK;
+    return progress.DoModal();
   }
 }

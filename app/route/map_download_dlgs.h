@@ -101,6 +101,6 @@ class CMapDownloadProgressDlg : public CRouteOutputDlg {
 };
 
 // The save menu's "周辺地図保存": off-line → the message; else options,
-// confirmation (No: the options again) and progress (not OK: the options
-// again). The dialogs' result of the last one.
+// confirmation (No: the options again) and progress, which ends it
+// whether it completed or was stopped. The result of the last dialog.
 int RunRouteMapDownload(HWND parent, MapDownloadContext context);

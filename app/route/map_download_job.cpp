@@ -19,6 +19,7 @@ using namespace plat::literals;
 namespace {
 
 constexpr const char* kLetters[3] = {"jklmnopq", "i", "gh"};
+constexpr std::uint32_t kStopRepeatMs = 200;
 
 DriveSpace SystemDriveSpace(const std::string& folder) {
   struct statvfs vfs {};
@@ -137,11 +138,14 @@ bool CMapDownloadJob::StartWorker(void (CMapDownloadJob::*work)()) {
 
 void CMapDownloadJob::Stop(bool quiet) {
   stop_ = 1;
-  if (!quiet) map_.GetNearRouteMapList(1, 0, nullptr);  // a listing under way ends early
+  // The control's stop ends a listing or a transfer under way at once.
+  if (!quiet) map_.GetNearRouteMapList(1, 0, nullptr);
   if (!thread_.joinable()) return;
-  // The worker may be waiting for the GUI thread to run one of its control
-  // calls: the wait serves them.
-  plat::WaitServingSends(finished_, plat::kInfinite);
+  // Each control call of the worker takes a short step on the GUI thread:
+  // the wait serves those and paints the windows meanwhile. A request the
+  // worker sent just after the stop missed it: the stop is asked again.
+  while (plat::WaitServingPaints(finished_, kStopRepeatMs) != plat::WaitResult::Signalled)
+    if (!quiet) map_.GetNearRouteMapList(1, 0, nullptr);
   thread_.join();
 }
 

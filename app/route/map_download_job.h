@@ -9,10 +9,12 @@
 //
 // Threading: one worker at a time (listing or downloading). Start*, Stop,
 // CheckSizes and the destructor run on the GUI thread; the worker calls the
-// control through CVistrel (each call runs on the GUI thread while the
-// worker waits) and reports by posting the registered messages to the post
-// target. Stop never blocks the GUI thread on the worker: it waits while
-// serving the worker's calls, then joins.
+// control through CVistrel and reports by posting the registered messages
+// to the post target. The control runs the listing and the download calls
+// on the worker (a short step of each on the GUI thread), so a slow server
+// holds up no window. Stop (unless quiet) has the control end the request
+// under way, waits while serving the worker's steps and painting, then
+// joins.
 #pragma once
 
 #include <atomic>

@@ -112,10 +112,11 @@ void EnableItem(plat::dlg::Dialog& dlg, int id, bool enable) {
   if (plat::ctl::Control* c = dlg.GetDlgItemControl(id)) c->Enable(enable);
 }
 
-// The person's documents folder ("Documents" in the home folder).
+// The person's documents folder, as the desktop names it.
 std::string DocumentsFolder() {
-  const char* home = std::getenv("HOME");
-  return plat::fs::Join(home != nullptr ? plat::fs::FromNative(home) : std::string("/"), "Documents");
+  std::string folder = plat::fs::RootFolder(plat::fs::Root::Documents);
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
 }
 
 int Digits(int value) { return static_cast<int>(std::to_string(value < 0 ? 0 : value).size()); }

@@ -17,6 +17,13 @@
 
 using namespace plat::literals;
 
+namespace {
+
+// The longest wait of a route search for the session check.
+constexpr std::uint32_t kSessionCheckWaitMs = 5000;
+
+}  // namespace
+
 CRouteLinks::~CRouteLinks() {
   download_.reset();
   windows_.reset();
@@ -77,7 +84,10 @@ int CRouteLinks::OnlineFlag() { return Frame() != nullptr ? Frame()->onlineFlag 
 std::string CRouteLinks::CheckSessionCode() {
   CMainFrame* frame = Frame();
   if (frame == nullptr) return {};
-  frame->MyBox().CheckSession();
+  // The search waits on the window's thread: a service that does not
+  // answer within a few seconds is a failed check (not a taken session),
+  // and the search goes on to its own request, which the user can stop.
+  frame->MyBox().CheckSession(kSessionCheckWaitMs);
   return frame->MyBox().GetResultCode();
 }
 

@@ -77,12 +77,11 @@ bool CRouteSearchPage::RouteFileReadsWhole(const std::string& path, int kind) {
 }
 
 void CRouteSearchPage::KeepDamagedFile(const std::string& path) {
-  for (int n = 0; n < 1000; ++n) {
-    const std::string aside = path + (n == 0 ? std::string(".damaged") : ".damaged" + std::to_string(n));
-    if (plat::fs::Exists(aside)) continue;
-    plat::fs::RenameFile(path, aside);
-    return;
-  }
+  const std::string kept = plat::fs::KeepAside(path);
+  std::string text = "保存されたルートのファイルを読み込めませんでした。\r\n"_sj;
+  text += kept.empty() ? "元のファイルはそのまま残してあります。\r\n"_sj + path
+                       : "元のファイルは次の名前で残しました。\r\n"_sj + kept;
+  host_.ShowMessageBox(text, MB_OK);
 }
 
 void CRouteSearchPage::FitRoute() {
@@ -118,7 +117,6 @@ bool CRouteSearchPage::OpenSavedRoute(const tagSSAVEDROUTE* route) {
   // missing file.
   if (exists && !RouteFileReadsWhole(path, found->cond.kind == 2 ? 2 : 1)) {
     KeepDamagedFile(path);
-    host_.ShowMessageBox("保存されたルートのファイルを読み込めませんでした。"_sj, MB_OK);
     exists = false;
   }
   if (!exists && host_.OnlineFlag() != 1) {
@@ -168,8 +166,18 @@ std::string CRouteSearchPage::StorePendingResult(const std::string& resultFile) 
   std::string data;
   const std::string path = plat::fs::Join(saved_->Folder(), name);
   plat::fs::MakeDirectory(saved_->Folder());
-  if (!plat::fs::ReadFile(resultFile, data) || !plat::fs::WriteFileAtomic(path, data)) return {};
-  pending_.file = name;
-  if (!saved_->UpdateRoute(pending_, 1)) return {};
-  return path;
+  if (!plat::fs::ReadFile(resultFile, data)) return {};
+  if (plat::fs::WriteFileAtomic(path, data)) {
+    pending_.file = name;
+    if (saved_->UpdateRoute(pending_, 1)) return path;
+    plat::fs::RemoveFile(path);  // the list does not name it
+  }
+  // The route is shown from the answer all the same.
+  if (!storeFailureTold_) {
+    storeFailureTold_ = true;
+    host_.ShowMessageBox("ルートを保存できませんでした。\r\n"_sj + path +
+                             "\r\nディスクの空き容量と、フォルダへの書き込みの権限を確認してください。"_sj,
+                         MB_OK);
+  }
+  return {};
 }

@@ -207,8 +207,12 @@ class CRouteSearchPage : public CFoldingPane {
   // Whether a route file loads as a route of some length (the map control
   // keeps nothing of it).
   bool RouteFileReadsWhole(const std::string& path, int kind);
-  // Moves a file that does not read whole out of the way, under a name of its own.
-  static void KeepDamagedFile(const std::string& path);
+  // Moves a file that does not read whole out of the way, under a name of
+  // its own, and tells the user so, naming it; a file that cannot be moved
+  // is left as it is (a new answer goes to a file of a new name).
+  void KeepDamagedFile(const std::string& path);
+  // Writes the answer in resultFile as the pending saved route's file: its
+  // path, empty when there is none or it could not be written (told once).
   std::string StorePendingResult(const std::string& resultFile);
 
   CSettingInfo& settings_;
@@ -218,6 +222,7 @@ class CRouteSearchPage : public CFoldingPane {
   CRouteRequest car_;
   CPRouteRequest walk_;
   bool pointEntry_ = false, cancel_ = false, routePresent_ = false, searching_ = false;
+  bool storeFailureTold_ = false;  // a saved route's file that could not be written was told
   bool carBusy_ = false, walkBusy_ = false;  // a request was accepted and its answer is due
   tagSROUTECOND current_{}, lastRequest_{};
   CSavedRouteList* saved_ = nullptr;

@@ -78,6 +78,7 @@ class CDLPSearchDlg : public CSkinDlg {
     void StopTimer(UINT_PTR id) override { dlg_.KillTimer(id); }
     std::int64_t NowSeconds() override { return outer_.NowSeconds(); }
     void CloseDialogs() override { outer_.CloseDialogs(); }
+    void TellHistoryNotSaved(const std::string& path) override { outer_.TellHistoryNotSaved(path); }
 
    private:
     CDLPSearchDlg& dlg_;

@@ -8,7 +8,10 @@
 #include <string_view>
 
 #include "platform/fs/fs.h"
+#include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
+
+using namespace plat::literals;
 
 namespace {
 
@@ -152,9 +155,15 @@ std::string CDLPHistory::FilePath(const char* userId) const {
   return plat::fs::Join(folder, name);
 }
 
-void CDLPHistory::Save(const char* userId) const {
+std::string PhoneHistoryNotSavedText(const std::string& path) {
+  return "携帯電話の位置履歴を保存できませんでした。\r\n"_sj + path +
+         "\r\nディスクの空き容量と、フォルダへの書き込みの権限を確認してください。"_sj;
+}
+
+bool CDLPHistory::Save(const char* userId) const {
   const std::string path = FilePath(userId);
-  if (path.empty()) return;
+  if (path.empty()) return true;
+  if (path == heldFile_) return false;
   std::string text;
   char line[64];
   for (const auto& record : records_) {
@@ -173,42 +182,69 @@ void CDLPHistory::Save(const char* userId) const {
       text += "\r\n";
     }
   }
-  plat::fs::WriteFileAtomic(path, text, 0600);
+  return plat::fs::WriteFileAtomic(path, text, 0600);
 }
 
 int CDLPHistory::Load(const char* userId) {
   if (userId == nullptr) return 0;
   userId_ = userId;
   records_.clear();
+  keptFile_.clear();
+  heldFile_.clear();
   const std::string path = FilePath(userId);
+  if (path.empty() || !plat::fs::IsFile(path)) return 0;
+  // A file that is not read whole would be replaced by the next save: it
+  // is kept aside first, or else never written over.
+  auto keepAside = [&] {
+    keptFile_ = plat::fs::KeepAside(path);
+    if (keptFile_.empty()) heldFile_ = path;
+  };
   std::string text;
-  if (path.empty() || !plat::fs::ReadFile(path, text)) return 0;
+  if (!plat::fs::ReadFile(path, text)) {
+    keepAside();
+    return 0;
+  }
 
   LineReader reader(text);
   std::string line;
+  bool whole = true;
   while (reader.Next(line)) {
     const std::size_t eq = line.find('=');
-    if (eq == std::string::npos || std::string_view(line).substr(0, eq) != "TEL") continue;
+    if (eq == std::string::npos || std::string_view(line).substr(0, eq) != "TEL") {
+      whole = whole && line.empty();
+      continue;
+    }
     auto record = std::make_unique<tagSDLPHISTORY>();
     std::memset(record.get(), 0, sizeof(tagSDLPHISTORY));
     plat::text::CopyToField(record->phone, sizeof record->phone, std::string_view(line).substr(eq + 1));
     // A record without its count line, or with a count outside 1 .. 10,
     // ends the file: what was read before it stays.
-    if (!reader.Next(line)) break;
+    if (!reader.Next(line)) {
+      whole = false;
+      break;
+    }
     const int count = std::atoi(line.c_str());
-    if (count < 1 || count > kDlpMaxPositions) break;
+    if (count < 1 || count > kDlpMaxPositions) {
+      whole = false;
+      break;
+    }
     int read = 0;
     while (read < count && reader.Next(line)) {
       if (line.empty()) continue;
       const std::vector<std::string_view> fields = SplitCommas(line);
-      if (fields.size() < 3) break;  // the line is used up all the same
+      if (fields.size() < 3) {
+        whole = false;
+        break;  // the line is used up all the same
+      }
       tagSDLPPOINT& p = record->positions[read++];
       p.lon = std::atoi(std::string(fields[0]).c_str());
       p.lat = std::atoi(std::string(fields[1]).c_str());
       plat::text::CopyToField(p.time, sizeof p.time, fields[2]);
     }
+    whole = whole && read == count;
     record->count = count;
     records_.push_back(std::move(record));
   }
+  if (!whole) keepAside();
   return 1;
 }

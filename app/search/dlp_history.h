@@ -10,6 +10,11 @@
 // record's field. A user id names the file only when it is 1 to 32
 // letters, digits, "_" or "-"; any other id is refused: Load returns 0 and
 // Save writes nothing. A record whose count is not 1 to 10 ends the file.
+// A file that does not read whole (such a record, a line of no record, a
+// position line missing or short, or a file that cannot be read) is kept
+// aside under a name of its own before anything can be saved over it; the
+// records read from it stay. One that could not be kept aside is never
+// written over.
 //
 // Threading: one object is used by one thread (the GUI thread of the
 // program, or the map control's thread).
@@ -33,6 +38,10 @@ struct tagSDLPHISTORY {
   tagSDLPPOINT positions[kDlpMaxPositions];
 };
 static_assert(sizeof(tagSDLPHISTORY) == 256);
+
+// What the user is told when the history of the file at path could not be
+// saved.
+std::string PhoneHistoryNotSavedText(const std::string& path);
 
 class CDLPHistory {
  public:
@@ -64,8 +73,10 @@ class CDLPHistory {
   void Remove(const char* phone, int keepNewest);
   void Clear();
 
-  // Writes the file of the user (through a temporary file); reports nothing.
-  void Save(const char* userId) const;
+  // Writes the file of the user (through a temporary file). False when it
+  // could not be written (a full disk, a folder that refuses it, a damaged
+  // file that is held back); true also for a refused id, which names no file.
+  bool Save(const char* userId) const;
   // Replaces the records with the file of the user. 1 when the file was
   // opened (also when a damaged record ended the reading), else 0.
   int Load(const char* userId);
@@ -74,9 +85,13 @@ class CDLPHistory {
   std::string FilePath(const char* userId) const;
   // The user id of the last Load.
   const std::string& UserId() const { return userId_; }
+  // Where the last Load kept a damaged file; empty when it kept none.
+  const std::string& KeptFile() const { return keptFile_; }
 
  private:
   std::string userId_;
   std::string folder_;
+  std::string keptFile_;
+  std::string heldFile_;  // a damaged file that could not be kept aside
   std::vector<std::unique_ptr<tagSDLPHISTORY>> records_;
 };

@@ -192,7 +192,8 @@ void CDLPSearch::OnGetPos(int code) {
 void CDLPSearch::PositionFound(const tagSDLPPOSITION& position) {
   CDLPHistory& history = host_.PositionHistory();
   history.AddPosition(phone_.c_str(), position.lon, position.lat, position.time);
-  history.Save(host_.Settings().GetUniqueID().c_str());
+  const std::string user = host_.Settings().GetUniqueID();
+  if (!history.Save(user.c_str())) host_.TellHistoryNotSaved(history.FilePath(user.c_str()));
   host_.SetMapPhone(phone_);
   if (const tagSDLPPOINT* newest = history.GetPosition(phone_.c_str(), 0))
     host_.UpdateMap(newest->lon, newest->lat, 0, 0);

@@ -49,6 +49,8 @@ class CDLPSearchHost {
   virtual std::int64_t NowSeconds() = 0;
   // Closes both dialogs (the map view's toggle).
   virtual void CloseDialogs() = 0;
+  // Tells that the history could not be saved into its file at path.
+  virtual void TellHistoryNotSaved(const std::string& path) = 0;
 };
 
 // The entry form: the phone number (DLP ID), the password and the box

@@ -46,6 +46,21 @@ std::vector<std::string_view> Split(std::string_view text, char separator, bool 
   return pieces;
 }
 
+// True when the text is what Save writes: the number of entries, then that
+// many entries of eight fields, every piece ended by its mark.
+bool ReadsWhole(std::string_view text, const std::vector<std::string_view>& pieces) {
+  if (text.empty()) return true;
+  if (text.back() != kEntryEnd || pieces.empty() || pieces[0].empty()) return false;
+  for (const char c : pieces[0])
+    if (c < '0' || c > '9') return false;
+  if (static_cast<std::size_t>(Decimal(pieces[0])) != pieces.size() - 1) return false;
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    const std::vector<std::string_view> f = Split(pieces[i], '\t', false);
+    if (f.size() != 9 || !f[8].empty()) return false;
+  }
+  return true;
+}
+
 bool SameEntry(const tagSSEARCHHISTORY& e, int kind, const char* name, const char* tel, const char* zip,
                const char* address, long lon, long lat) {
   return e.kind == kind && std::strcmp(e.name, name) == 0 && std::strcmp(e.tel, tel) == 0 &&
@@ -66,12 +81,23 @@ std::string CSearchHistory::FilePath() const {
 
 int CSearchHistory::Load() {
   entries_.clear();
+  keptFile_.clear();
+  fileHeld_ = false;
   const std::string path = FilePath();
   if (path.empty() || !plat::fs::IsFile(path)) return 0;
-  if (plat::fs::FileSize(path) > kMaxFileBytes) return 0;
+  // A file that is not read whole would be replaced by the next save: it
+  // is kept aside first, or else never written over.
+  auto keepAside = [&] {
+    keptFile_ = plat::fs::KeepAside(path);
+    fileHeld_ = keptFile_.empty();
+  };
   std::string text;
-  if (!plat::fs::ReadFile(path, text)) return 0;
+  if (plat::fs::FileSize(path) > kMaxFileBytes || !plat::fs::ReadFile(path, text)) {
+    keepAside();
+    return 0;
+  }
   const std::vector<std::string_view> pieces = Split(text, kEntryEnd, true);
+  if (!ReadsWhole(text, pieces)) keepAside();
   if (pieces.empty()) return 1;
   const long count = Decimal(pieces[0]);
   for (long i = 1; i <= count && static_cast<std::size_t>(i) < pieces.size(); ++i) {
@@ -93,7 +119,7 @@ int CSearchHistory::Load() {
 
 bool CSearchHistory::Save() const {
   const std::string path = FilePath();
-  if (path.empty() || !plat::fs::IsDirectory(plat::fs::DirName(path))) return false;
+  if (fileHeld_ || path.empty() || !plat::fs::IsDirectory(plat::fs::DirName(path))) return false;
   std::string text = std::to_string(entries_.size());
   text.push_back(kEntryEnd);
   for (const tagSSEARCHHISTORY& e : entries_) {

@@ -35,10 +35,15 @@ class CSearchHistory {
   // Kind 6 is accepted only while the phone-directory tabs are on.
   void SetPhoneDirectory(bool on) { phoneDirectory_ = on; }
 
-  // 1 when the file was read (also when empty), 0 when it or its folder is missing.
+  // 1 when the file was read (also when empty), 0 when it or its folder is
+  // missing or it cannot be read. A file that does not read whole is kept
+  // aside (KeptFile) and the entries read from it stay; one that could not
+  // be kept aside is never written over.
   int Load();
   // False when nothing could be written.
   bool Save() const;
+  // Where the last Load kept a damaged file; empty when it kept none.
+  const std::string& KeptFile() const { return keptFile_; }
 
   // 0 stored; 1 refused (bad kind, missing text, negative position).
   int Add(int kind, const char* name, long lon, long lat);
@@ -57,6 +62,8 @@ class CSearchHistory {
   int MaxKind() const { return phoneDirectory_ ? 6 : 5; }
 
   std::string folder_;
+  std::string keptFile_;
+  bool fileHeld_ = false;  // a damaged file could not be kept aside
   int maxCount_ = 300;
   bool phoneDirectory_ = true;
   std::list<tagSSEARCHHISTORY> entries_;  // newest first; entries never move in memory

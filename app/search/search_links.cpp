@@ -1,5 +1,8 @@
 #include "app/search/search_links.h"
 
+#include <string>
+#include <vector>
+
 #include "app/common/registered_messages.h"
 #include "app/common/setting_info.h"
 #include "app/frame/main_frame.h"
@@ -8,17 +11,24 @@
 #include "app/frame/one_click_bar.h"
 #include "app/search/latlon_search_page.h"
 #include "platform/controls/control.h"
+#include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
+
+using namespace plat::literals;
 
 CSearchLinks::~CSearchLinks() { palette_.reset(); }
 
 CMainFrame* CSearchLinks::Frame() const { return app_ != nullptr ? app_->MainFrame() : nullptr; }
 
-void CSearchLinks::LoadSearchWordHistory(const std::string& historyIni) { words_.Load(historyIni); }
+std::string CSearchLinks::LoadSearchWordHistory(const std::string& historyIni) {
+  words_.Load(historyIni);
+  return words_.KeptFile();
+}
 
-void CSearchLinks::LoadSearchHistory(int maxCount) {
+std::string CSearchLinks::LoadSearchHistory(int maxCount) {
   results_.SetMaxCount(maxCount);
   results_.Load();
+  return results_.KeptFile();
 }
 
 CSearchPalette* CSearchLinks::EnsurePalette() {
@@ -94,8 +104,9 @@ void CSearchLinks::ShowSearchPage(int page) {
   if (CSearchPalette* palette = EnsurePalette()) palette->ShowPage(page);
 }
 
+// A page below 0: the palette's current page.
 void CSearchLinks::FocusSearchPageEntry(int page) {
-  if (palette_) palette_->FocusPageEntry(page);
+  if (palette_) palette_->FocusPageEntry(page < 0 ? palette_->CurrentKind() : page);
 }
 
 void CSearchLinks::SetSearchLineState(int state) {
@@ -130,10 +141,19 @@ void CSearchLinks::SetLatLonPage(int lon, int lat) {
 
 // The palette stays: the window may wait for the logout answer, its column
 // still showing the palette. It goes with the links.
+// A file that cannot be written is named to the user: the histories are
+// written only at the close, and what was not written is gone.
 void CSearchLinks::SaveSearchHistories(CMainFrame& frame) {
   if (palette_) palette_->StopAllSearches();
-  if (frame.App().Settings().AppIni().Values().historyTab != 0) results_.Save();
-  words_.Save();
+  std::vector<std::string> failed;
+  if (frame.App().Settings().AppIni().Values().historyTab != 0 && !results_.Save()) failed.push_back(results_.FilePath());
+  if (!words_.Path().empty() && !words_.Save()) failed.push_back(words_.Path());
+  for (const std::string& path : failed) {
+    if (path.empty()) continue;
+    ShowMessageBox("検索履歴を保存できませんでした。\r\n"_sj + path +
+                       "\r\nディスクの空き容量と、フォルダへの書き込みの権限を確認してください。"_sj,
+                   MB_OK | MB_ICONEXCLAMATION);
+  }
 }
 
 int CSearchLinks::ShowMessageBox(std::string_view text, unsigned type) {

@@ -40,8 +40,8 @@ class CSearchLinks : public virtual CSearchFrameLinks, public CSearchPaletteHost
   plat::Window* ColumnPaletteWindow(int palette);
 
   // CSearchFrameLinks.
-  void LoadSearchWordHistory(const std::string& historyIni) override;
-  void LoadSearchHistory(int maxCount) override;
+  std::string LoadSearchWordHistory(const std::string& historyIni) override;
+  std::string LoadSearchHistory(int maxCount) override;
   void SaveSearchHistories(CMainFrame& frame) override;
   bool IsSearchGenreTreeEmpty() override;
   void LoadSearchGenres() override;

@@ -49,6 +49,22 @@ long ProfileNumber(const std::string& text) {
   return negative ? -value : value;
 }
 
+// True when every line of a profile text is one the profile reading takes:
+// blank, a comment, a section's name or a "key=value" line (and no NUL byte,
+// which would cut what reads back).
+bool LinesReadWhole(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) continue;
+    if (line.find('\0') != std::string_view::npos) return false;
+    if (line[first] != ';' && line[first] != '[' && line.find('=') == std::string_view::npos) return false;
+  }
+  return true;
+}
+
 std::string Now() {
   const plat::LocalTime t = plat::GetLocalTime();
   char text[32];
@@ -58,11 +74,11 @@ std::string Now() {
 
 }  // namespace
 
-void CSearchStringList::Load(std::string_view path, std::string_view section) {
+bool CSearchStringList::Load(std::string_view path, std::string_view section) {
   path_ = path;
   section_ = section;
   entries_.clear();
-  if (section_.empty() || !plat::fs::IsFile(path_)) return;
+  if (section_.empty() || !plat::fs::IsFile(path_)) return true;
   const KeyMap keys = ReadSection(path_, section_);
   auto value = [&keys](const std::string& key) {
     const auto it = keys.find(key);
@@ -70,8 +86,10 @@ void CSearchStringList::Load(std::string_view path, std::string_view section) {
   };
   long count = ProfileNumber(value("HistoryCount"));
   if (count > kMaxLoadedWords) count = kMaxLoadedWords;
+  bool whole = true;
   for (long i = 0; i < count; ++i) {
     const std::string n = std::to_string(i);
+    whole = whole && keys.contains("SearchString" + n);
     tagSSEARCHSTRING entry{};
     const std::string text = value("SearchString" + n);
     entry.text = text.substr(0, plat::text::SafeCutLength(text, kMaxWordBytes));
@@ -80,6 +98,7 @@ void CSearchStringList::Load(std::string_view path, std::string_view section) {
     entry.accessCount = static_cast<std::uint16_t>(ProfileNumber(value("AccessCount" + n)));
     entries_.push_back(std::move(entry));
   }
+  return whole;
 }
 
 bool CSearchStringList::Save() const {
@@ -142,11 +161,25 @@ const char* CSearchStringHistory::SectionName(int kind) {
 
 int CSearchStringHistory::Load(std::string_view path) {
   path_ = path;
-  for (int kind = 0; kind < kSearchWordKinds; ++kind) lists_[kind].Load(path_, kSections[kind]);
+  keptFile_.clear();
+  fileHeld_ = false;
+  bool whole = true;
+  for (int kind = 0; kind < kSearchWordKinds; ++kind) whole = lists_[kind].Load(path_, kSections[kind]) && whole;
+  if (!plat::fs::IsFile(path_)) return 1;
+  std::string text;
+  whole = whole && plat::fs::ReadFile(path_, text) && LinesReadWhole(text);
+  // A file that does not read whole would lose what did not read at the
+  // next save: it is kept aside first (the words read stay in use), or
+  // else never written over.
+  if (!whole) {
+    keptFile_ = plat::fs::KeepAside(path_);
+    fileHeld_ = keptFile_.empty();
+  }
   return 1;
 }
 
 bool CSearchStringHistory::Save() const {
+  if (fileHeld_) return false;
   bool ok = true;
   for (const CSearchStringList& list : lists_) ok = list.Save() && ok;
   return ok;

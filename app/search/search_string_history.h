@@ -32,8 +32,8 @@ struct tagSSEARCHSTRING {
 class CSearchStringList {
  public:
   // Loads one section; a missing file or an empty section name leaves the
-  // list empty.
-  void Load(std::string_view path, std::string_view section);
+  // list empty. False when a word below the section's count is missing.
+  bool Load(std::string_view path, std::string_view section);
   // Writes HistoryCount and the entries; false when the file cannot be written.
   bool Save() const;
   // Records a use: an equal word counts one more and takes the date; a new
@@ -59,9 +59,15 @@ struct SearchWordChoice {
 
 class CSearchStringHistory {
  public:
-  // Stores the path and loads every kind; TRUE.
+  // Stores the path and loads every kind; TRUE. A file that does not read
+  // whole (a line that is no "key=value", a word missing below a count) is
+  // renamed aside (KeptFile) and the words read stay; one that cannot be
+  // renamed is never written over.
   int Load(std::string_view path);
-  // Writes every kind; false when a section could not be written.
+  // The name the file last loaded was kept under; empty when none.
+  const std::string& KeptFile() const { return keptFile_; }
+  // Writes every kind; false when a section could not be written, or the
+  // file is held (damaged and not kept aside).
   bool Save() const;
   // Records a use of text now; 0 for a kind outside 0-9 or an empty text.
   int AddString(int kind, std::string_view text);
@@ -74,8 +80,11 @@ class CSearchStringHistory {
   SearchWordChoice OrderForList(int kind, const tagSSEARCHSTRING* previous) const;
 
   static const char* SectionName(int kind);
+  const std::string& Path() const { return path_; }
 
  private:
   std::string path_;
+  std::string keptFile_;
+  bool fileHeld_ = false;
   CSearchStringList lists_[kSearchWordKinds];
 };

@@ -13,7 +13,10 @@ constexpr std::size_t kMaxLineChars = 1022;
 int ReadAidCheckLine(std::string_view line, std::string_view userId) {
   TokenReader reader(line);
   const auto first = reader.Next(",");
-  if (!first) return kAidCheckFailed;
+  // A line without a result code (a maintenance page or a proxy's page in
+  // the service's place) is a check that could not be made, never a
+  // session of someone else.
+  if (!first || !IsResultCodeToken(first->substr(0, first->find('\n')))) return kAidCheckFailed;
   const int result = DecimalValue(*first);
   if (result != 0) return result;
   // The user id exactly as read: the service's line "0,<id>" ends with

@@ -77,7 +77,10 @@ class CMyBoxFacility : public CFacilityBase {
   // and 3030001 to 3030006. The probe's code becomes the result code.
   // The caller (the GUI thread) waits at most sessionWaitLimitMs while the
   // windows keep painting; a probe cancelled at that limit is a failed one.
-  int CheckSession();
+  int CheckSession() { return CheckSession(sessionWaitLimitMs); }
+  // The same with a wait of its own (a check that must not hold the
+  // windows long).
+  int CheckSession(std::uint32_t waitLimitMs);
   std::uint32_t sessionWaitLimitMs = kServiceWaitLimitMs;
 
   // 1 with the whole record copied; 0 when index is outside the list or out

@@ -21,7 +21,7 @@ int CopyAt(const std::vector<Record>& list, int index, Record* out) {
 
 }  // namespace
 
-int CMyBoxFacility::CheckSession() {
+int CMyBoxFacility::CheckSession(std::uint32_t waitLimitMs) {
   std::string query;
   {
     std::lock_guard lock(mutex_);
@@ -45,7 +45,7 @@ int CMyBoxFacility::CheckSession() {
   Probe probe = Probe::Failed;
   std::string answer;
   // The exchange runs on a worker while the caller waits at most
-  // sessionWaitLimitMs; a service that holds its answer past it is a failed probe.
+  // waitLimitMs; a service that holds its answer past it is a failed probe.
   RunWithinDeadline(
       [&] {
         plat::net::Request request(session, plat::net::Method::Get, url);
@@ -65,7 +65,7 @@ int CMyBoxFacility::CheckSession() {
         }
         probe = Probe::Read;
       },
-      [&session] { session.Cancel(); }, sessionWaitLimitMs);
+      [&session] { session.Cancel(); }, waitLimitMs);
   if (session.IsCancelled() || probe == Probe::Failed) return fail();
   if (probe == Probe::Broken) return 0;  // broken while reading: the code stays as it was
   std::string code;

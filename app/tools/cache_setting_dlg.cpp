@@ -58,6 +58,23 @@ bool RemoveTree(const std::string& folder) {
 
 bool SameFolder(std::string_view a, std::string_view b) { return plat::fs::WithSlash(a) == plat::fs::WithSlash(b); }
 
+// Whether a file can be written in `folder` (made when missing; a folder
+// made for the check is removed again when it takes no file).
+bool CanWriteInFolder(std::string_view folder) {
+  const bool existed = plat::fs::IsDirectory(folder);
+  if (!existed && !plat::fs::MakeDirectories(folder, 0700)) return false;
+  const std::string probe = plat::fs::Join(folder, ".pelmaro_write_check");
+  const bool written = plat::fs::WriteFileAtomic(probe, "", 0600);
+  if (written) plat::fs::RemoveFile(probe);
+  if (!written && !existed) plat::fs::RemoveDirectory(folder);
+  return written;
+}
+
+std::string FolderNotWritableText(std::string_view folder) {
+  return "新しいフォルダに書き込むことができませんでした。\r\n"_sj + std::string(folder) +
+         "\r\nディスクの空き容量と、フォルダへの書き込みの権限を確認してください。"_sj;
+}
+
 }  // namespace
 
 int CacheMegabytesShown(long long bytes) {
@@ -208,6 +225,13 @@ void CCacheSettingDlg::OnOK() {
   CVistrel& map = host_.Map();
   const std::string oldFolder = map.GetCacheDir();
   const std::string folder = folder_.GetWindowText();
+  // The favourites file and the phone-position history are written into
+  // the new folder once it is in force: a folder that takes no file is
+  // refused before anything is applied, so the old one stays usable.
+  if (!SameFolder(oldFolder, folder) && !CanWriteInFolder(folder)) {
+    host_.ShowMessageBox(FolderNotWritableText(folder), MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   // The saved routes and favourites backups go with the cache; when they
   // cannot be copied nothing is applied, so no saved route is left behind.
   if (!MoveCacheUserData(oldFolder, folder)) {

@@ -167,7 +167,9 @@ void CGeneralSettingPage::ErasePhone() {
   const bool shown = map.GetDLPTelNo() == phone;
   CDLPHistory& history = host_.PhoneHistory();
   history.Remove(phone.c_str(), shown ? 1 : 0);
-  history.Save(host_.PhoneHistoryUser().c_str());
+  const std::string user = host_.PhoneHistoryUser();
+  if (!history.Save(user.c_str()))
+    host_.ShowMessageBox(PhoneHistoryNotSavedText(history.FilePath(user.c_str())), MB_OK | MB_ICONEXCLAMATION);
   if (shown) {
     map.SetDLPTelNo(phone);
     map.UpdateMap(0, 0, 0.0, 0.0);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/frame/links/tool_frame_links.h"
 #include "app/frame/vistrel.h"
 #include "app/tools/print_panel.h"
 #include "platform/draw/dc.h"
@@ -18,8 +19,6 @@ using namespace plat::literals;
 using plat::draw::DC;
 
 namespace {
-
-constexpr const char* kAttribution = "地図データ (C) Pelmaro"_sj;
 
 std::string FormatMinimum(const char* format, double value) {
   char buffer[128];
@@ -205,17 +204,13 @@ void RunPrintJob(CPrintPanel& panel, CPrintHost& host) {
   const POINT frame[] = {{x0, y0}, {x1 - 1, y0}, {x1 - 1, y1 - 1}, {x0, y1 - 1}, {x0, y0}};
   dc.Polyline(frame, 5);
 
-  plat::draw::FontSpec attribution;
-  attribution.height = 12 * f;
-  attribution.weight = 400;
-  attribution.face = "ＭＳ ゴシック"_sj;
-  dc.SelectFont(plat::draw::Font::Create(attribution));
+  dc.SelectFont(plat::draw::Font::Create(PrintAttributionFont(12 * f)));
   dc.SetBkMode(OPAQUE);
   dc.SetBkColor(RGB(255, 255, 255));
   dc.SetTextColor(RGB(0, 0, 0));
-  const RECT size = Measure(dc, kAttribution, 0, 0, DT_NOPREFIX | DT_SINGLELINE);
+  const RECT size = Measure(dc, PrintAttributionText(), 0, 0, DT_NOPREFIX | DT_SINGLELINE);
   dc.SetTextAlign(TA_BOTTOM);
-  dc.TextOut(std::max(0, x1 - f - (size.right - size.left)), y1 - f, kAttribution);
+  dc.TextOut(std::max(0, x1 - f - (size.right - size.left)), y1 - f, PrintAttributionText());
 
   printer->EndPage();
   if (printer->EndDoc() <= 0) host.ShowMessageBox("印刷時にエラーが発生しました。"_sj, MB_OK);

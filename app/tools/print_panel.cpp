@@ -242,18 +242,20 @@ void CPrintPanel::SetMarginText(Margin margin, std::string_view text) {
   const bool vertical = margin == kTop || margin == kBottom;
   const int limit = vertical ? caps_.vertSize : caps_.horzSize;
   if (value < 0 || value > limit) return;
-  // Two margins that leave the map no room are not kept either, and the
-  // user hears of it at once (once, until they fit again).
+  // The margin in force is always the one its edit shows, and so the one
+  // the print job reads: two that leave the map no room are kept too (the
+  // preview shows the page without its map), and the user hears of it at
+  // once (once, until they fit again).
+  margins_[margin] = value;
   if (!LeavesRoom(margin, value)) {
     if (!noRoomTold_[vertical]) {
       noRoomTold_[vertical] = true;
       host_.ShowMessageBox(vertical ? "縦方向の余白のサイズが大きすぎます。"_sjv : "横方向の余白のサイズが大きすぎます。"_sjv,
                            MB_OK);
     }
-    return;
+  } else {
+    noRoomTold_[vertical] = false;
   }
-  noRoomTold_[vertical] = false;
-  margins_[margin] = value;
   if (!noAutoUpdate_) host_.RelayoutColumn(0);
 }
 

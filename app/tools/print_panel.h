@@ -83,7 +83,8 @@ class CPrintPanel {
   // Check boxes: the flags of the options (kLowResolution only from its own
   // box).
   void SetOptions(bool adminBoundaries, bool background, bool monochrome, bool resultIcons, bool lowResolution);
-  // A margin edit's text changed; out-of-range values are not stored.
+  // A margin edit's text changed: a value from 0 to the paper's size is
+  // stored; two that leave the map no room are told at once.
   void SetMarginText(Margin margin, std::string_view text);
   void SetTitle(std::string_view text);
   void SetComment(std::string_view text);

@@ -124,7 +124,9 @@ void CSettingLinks::SaveLocalContents() { frame_->Links().SaveLocalContents(); }
 void CSettingLinks::SavePhoneHistory(const std::string& folder) {
   CDLPHistory& history = frame_->PhoneHistory();
   history.SetFolder(folder.c_str());
-  history.Save(PhoneHistoryUser().c_str());
+  const std::string user = PhoneHistoryUser();
+  if (!history.Save(user.c_str()))
+    ShowMessageBox(PhoneHistoryNotSavedText(history.FilePath(user.c_str())), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CSettingLinks::RedrawMainWindow() {

@@ -90,6 +90,8 @@ void CToolLinks::ShowPrintPanel(bool show) {
     if (!printWindow_) {
       auto window = std::make_unique<CPrintPanelWindow>(print_, column.Handle());
       if (window->Create(column.PaletteRect(), std::move(names))) printWindow_ = std::move(window);
+    } else {
+      printWindow_->WriteState();
     }
     return;
   }

@@ -127,7 +127,7 @@ void CTrafficLinks::OpenVicsTimeDlg() {
   }
   const RegistryValues& reg = frame_->App().Settings().Registry().Values();
   POINT at{reg.vicsDateDlgX, reg.vicsDateDlgY};
-  if (at.x == -1 && at.y == -1) at = PlaceOverMap(*frame_, POINT{0, 0});
+  if (at.x == -1 && at.y == -1) at = PlaceBesideColumn(*frame_, POINT{0, 0});
   if (!time_) time_ = std::make_unique<CVicsTimeDlg>(ViewHandle(), DialogHost());
   if (time_->Handle() == 0) time_->Create(at);
   time_->ShowWindow(true);

@@ -69,8 +69,8 @@ std::string GenreIconIndex() {
   t += "\r\nGenre2="_sjv;
   t += "グループ"_sjv;
   t += "\r\nTotalIconNum=30\r\nIconSizeX=24\r\nIconSizeY=24\r\nTotalSizeX=240\r\nTotalSizeY=72\r\n\r\n[IconInfo]\r\n";
-  // Genre 1: facilities; 1100 twice; code 1102 without a picture.
-  t += "Icon1=1,1100\r\nIcon2=1,1101\r\nIcon3=1,1100\r\nIcon0=1,1102\r\n";
+  // Genre 1: facilities, each code once.
+  t += "Icon1=1,1100\r\nIcon2=1,1101\r\nIcon3=1,1102\r\n";
   // Genre 2: members, the imported points (those of a genre the genre list
   // lacks 2017), the temporary mark, the labelled icon, the route's enlarged
   // crossing, guide picture and service area, the imported photos.

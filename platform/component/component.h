@@ -17,10 +17,11 @@
 // library is loaded; a host executable links `pn_platform_component` with
 // ENABLE_EXPORTS (see pn_component_host in this folder's CMakeLists.txt).
 //
-// Threading: Invoke, SetEventSink and the events run on the GUI thread.
-// The host layer marshals calls made on other threads (platform/component/
-// host.h); FireEvent called on another thread marshals to the GUI thread
-// itself and waits.
+// Threading: Invoke, SetEventSink and the events run on the GUI thread,
+// except the members a component declares anyThread, which Invoke runs on
+// whatever thread called them. The host layer marshals the other calls made
+// on other threads (platform/component/host.h); FireEvent called on another
+// thread marshals to the GUI thread itself and waits.
 #pragma once
 
 #include <cstdint>
@@ -86,7 +87,7 @@ struct PropertyPageInfo {
   std::string_view typeName;
 };
 
-inline constexpr std::uint32_t kComponentAbiVersion = 2;
+inline constexpr std::uint32_t kComponentAbiVersion = 3;
 
 struct ComponentFactory {
   std::uint32_t abiVersion = kComponentAbiVersion;

@@ -50,6 +50,10 @@ struct DispatchMember {
   VarType type = VarType::Empty;
   std::vector<VarType> params;  // methods only, in call order
   bool readOnly = false;        // properties only
+  // The component runs the member on the caller's thread and makes it safe
+  // there (a long network exchange, for instance): the host does not hand
+  // it to the GUI thread.
+  bool anyThread = false;
 };
 
 struct EventMember {

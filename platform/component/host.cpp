@@ -150,7 +150,7 @@ InvokeResult ComponentObject::Invoke(DispId id, InvokeKind kind, std::vector<Val
   }
   r.status = PrepareArguments(*member, kind, args, r.badArgument);
   if (!r.ok()) return r;
-  const bool ran = RunOnGuiThreadAndWait([&] {
+  auto call = [&] {
     try {
       r.status = component_->Invoke(*member, kind, args, r.value);
     } catch (...) {
@@ -158,8 +158,12 @@ InvokeResult ComponentObject::Invoke(DispId id, InvokeKind kind, std::vector<Val
     }
     if (r.ok()) r.status = PrepareResult(*member, kind, r.value);
     if (!r.ok()) r.value = Value();
-  });
-  if (!ran) r.status = DispStatus::NoGuiThread;
+  };
+  if (member->anyThread) {
+    call();
+  } else if (!RunOnGuiThreadAndWait(call)) {
+    r.status = DispStatus::NoGuiThread;
+  }
   return r;
 }
 

@@ -14,6 +14,7 @@
 // thread they are handed to the GUI thread and the caller waits
 // (plat::RunOnGuiThreadAndWait), so the GUI thread must not be waiting for
 // that thread meanwhile. Without a GUI thread they fail with NoGuiThread.
+// A member the component declares anyThread runs on the calling thread.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 // ComboBox: the Qt combo box inside the control, the items and the CP932 boundary.
 #include "platform/controls/combo_box.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 
 #include <QAbstractItemView>
@@ -9,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QValidator>
 
 #include "platform/controls/control_internal.h"
 #include "platform/text/text.h"
@@ -74,11 +77,28 @@ class PopupCombo : public QComboBox {
   std::function<void(bool)> onPopup_;
 };
 
+// Refuses what the user types beyond a number of characters; texts set by
+// the program are not checked.
+class LengthValidator : public QValidator {
+ public:
+  LengthValidator(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+  State validate(QString& text, int&) const override { return text.size() <= limit_ ? Acceptable : Invalid; }
+
+ private:
+  int limit_;
+};
+
 }  // namespace
 
 struct ComboBox::Impl {
   QPointer<PopupCombo> combo;
   bool setting = false;  // the control changes the widget: no notifications
+  int limit = 0;         // characters the user may type (0: no limit)
+
+  void ApplyLimit() {
+    if (combo == nullptr || !combo->isEditable()) return;
+    combo->setValidator(limit > 0 ? new LengthValidator(limit, combo) : nullptr);
+  }
 };
 
 ComboBox::ComboBox() : impl_(std::make_unique<Impl>()) {}
@@ -184,6 +204,7 @@ LRESULT ComboBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (HasEdit()) {
         QObject::connect(d.combo->lineEdit(), &QLineEdit::textChanged, d.combo, [this] { OnEdited(); });
         d.combo->lineEdit()->setText(Q(GetWindowText()));
+        d.ApplyLimit();
       }
       QObject::connect(d.combo, qOverload<int>(&QComboBox::activated), d.combo, [this](int i) { OnActivated(i); });
       // The window is as high as the closed face.
@@ -273,6 +294,27 @@ LRESULT ComboBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 1;
     case CB_GETDROPPEDSTATE: return dropped_ ? 1 : 0;
+    case CB_LIMITTEXT:
+      if (!HasEdit()) return CB_ERR;
+      d.limit = static_cast<int>(wParam);
+      d.ApplyLimit();
+      return 1;
+    case CB_SETEDITSEL: {
+      if (!HasEdit()) return CB_ERR;
+      if (d.combo == nullptr) return 1;
+      QLineEdit* field = d.combo->lineEdit();
+      const int start = static_cast<std::int16_t>(LoWord(static_cast<std::uintptr_t>(lParam)));
+      const int end = static_cast<std::int16_t>(HiWord(static_cast<std::uintptr_t>(lParam)));
+      const int length = static_cast<int>(field->text().size());
+      if (start < 0) {
+        field->deselect();
+      } else {
+        const int from = std::min(start, length);
+        const int to = end < 0 ? length : std::clamp(end, from, length);
+        field->setSelection(from, to - from);
+      }
+      return 1;
+    }
     default: return Control::WindowProc(msg, wParam, lParam);
   }
 }

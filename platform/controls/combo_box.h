@@ -30,6 +30,8 @@ inline constexpr std::uint32_t CBS_DROPDOWN = 0x0002;
 inline constexpr std::uint32_t CBS_DROPDOWNLIST = 0x0003;
 inline constexpr std::uint32_t CBS_AUTOHSCROLL = 0x0040;
 
+inline constexpr UINT CB_LIMITTEXT = 0x0141;       // wParam characters the user may type (0: no limit)
+inline constexpr UINT CB_SETEDITSEL = 0x0142;      // lParam start (low word), end (high word, -1: the end)
 inline constexpr UINT CB_ADDSTRING = 0x0143;       // lParam const char*; returns the index
 inline constexpr UINT CB_DELETESTRING = 0x0144;    // wParam index; returns the count left
 inline constexpr UINT CB_GETCOUNT = 0x0146;
@@ -73,6 +75,10 @@ class ComboBox : public Control {
   std::uintptr_t GetItemData(int index) const;
   int SetItemData(int index, std::uintptr_t data);
   void ShowDropDown(bool open) { SendMessage(CB_SHOWDROPDOWN, open ? 1 : 0, 0); }
+  // The edit field: at most `characters` typed (texts set by messages are
+  // not cut); a range of its text selected (end -1: to the end).
+  void LimitText(int characters) { SendMessage(CB_LIMITTEXT, static_cast<WPARAM>(characters), 0); }
+  void SetEditSel(int start, int end) { SendMessage(CB_SETEDITSEL, 0, MakeLParam(start, end)); }
   bool GetDroppedState() const { return dropped_; }
   bool HasEdit() const { return (GetStyle() & 0x3) == CBS_DROPDOWN; }
 

@@ -273,24 +273,11 @@ void Control::StartSystemMove(POINT screen) {
 
 void Control::StartSystemResize(POINT screen, unsigned edges) {
   if (!frame_ || frame_->Handle() == 0 || (edges & 0xF) == 0 || !IsEnabled() || !frame_->IsEnabled()) return;
-  QWidget* widget = WidgetOf(frame_->Handle());
-  Qt::Edges qtEdges;
-  if ((edges & kEdgeLeft) != 0) qtEdges |= Qt::LeftEdge;
-  if ((edges & kEdgeTop) != 0) qtEdges |= Qt::TopEdge;
-  if ((edges & kEdgeRight) != 0) qtEdges |= Qt::RightEdge;
-  if ((edges & kEdgeBottom) != 0) qtEdges |= Qt::BottomEdge;
-  if (widget != nullptr) {
-    // The window system keeps to the tracking sizes of the window.
-    const MINMAXINFO limits = GetMinMaxInfo();
-    widget->setMinimumSize(std::max(0, static_cast<int>(limits.ptMinTrackSize.x)),
-                           std::max(0, static_cast<int>(limits.ptMinTrackSize.y)));
-    widget->setMaximumSize(std::min(QWIDGETSIZE_MAX, static_cast<int>(limits.ptMaxTrackSize.x)),
-                           std::min(QWIDGETSIZE_MAX, static_cast<int>(limits.ptMaxTrackSize.y)));
-    if (widget->windowHandle() != nullptr && widget->windowHandle()->startSystemResize(qtEdges)) {
-      EndSystemMoveOnRelease(widget);
-      return;
-    }
-  }
+  // The layer sizes the window itself, as the window system sizes a window
+  // by its sizing border: the window hears WM_SIZING with each new size (so
+  // it can keep its smallest size) and the tracking sizes hold. A window
+  // manager asked to size a window that draws its own frame may do nothing
+  // at all (openbox ignores the request for an undecorated window).
   static_cast<FrameWindow*>(frame_.get())->StartResize(screen, edges);
 }
 

@@ -65,6 +65,22 @@ UINT PumpKey(int key) {
   }
 }
 
+// The enabled top-level control whose frame is the top-level widget `top`
+// (0 when there is none).
+HWND FramedWindow(const QWidget* top) {
+  for (QObject* child : top->children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    const QVariant v = w != nullptr ? w->property(kHwndProperty) : QVariant();
+    if (!v.isValid()) continue;
+    const HWND hwnd = static_cast<HWND>(v.value<quint32>());
+    const Control* control = ControlFromHandle(hwnd);
+    if (control != nullptr && control->FrameHandle() != 0 && WidgetOf(control->FrameHandle()) == top &&
+        control->IsEnabled())
+      return hwnd;
+  }
+  return 0;
+}
+
 // The application's key filter: runs PreTranslate for key presses aimed at
 // a control before the widget sees them.
 class KeyPump : public QObject {
@@ -79,7 +95,12 @@ class KeyPump : public QObject {
     }
     auto* key = static_cast<QKeyEvent*>(e);
     const UINT vk = PumpKey(key->key());
-    const HWND hwnd = WindowOfWidget(widget);
+    HWND hwnd = WindowOfWidget(widget);
+    // A control disabled while it had the keyboard leaves none inside its
+    // window (the toolkit moves it on to no control that takes no tab), and
+    // the window's keys reach its frame: they are the framed window's, so a
+    // dialog goes on answering Escape and Enter.
+    if (hwnd == 0 && widget->isWindow()) hwnd = FramedWindow(widget);
     if (vk == 0 || hwnd == 0) return false;
     unsigned modifiers = FromQtModifiers(key->modifiers());
     if (key->key() == Qt::Key_Backtab) modifiers |= MK_SHIFT;

@@ -682,6 +682,23 @@ void TreeView::OnKeyDown(UINT vk, UINT, UINT) {
       if (!UserExpand(selected_, TVE_COLLAPSE)) UserSelect(GetParentItem(selected_), TVC_BYKEYBOARD);
       break;
     case VK_RIGHT: UserExpand(selected_, TVE_EXPAND); break;
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT: {
+      // The first or last shown item, or a page of shown rows on (one row
+      // of the old page stays in view).
+      const std::vector<HTREEITEM> rows = Visible();
+      if (rows.empty()) break;
+      const int last = static_cast<int>(rows.size()) - 1;
+      const int page = std::max(1, GetVisibleCount() - 1);
+      int row = std::max(0, RowOf(selected_));
+      if (vk == VK_HOME) row = 0;
+      else if (vk == VK_END) row = last;
+      else row = std::clamp(row + (vk == VK_NEXT ? page : -page), 0, last);
+      UserSelect(rows[static_cast<std::size_t>(row)], TVC_BYKEYBOARD);
+      break;
+    }
     default: break;
   }
 }

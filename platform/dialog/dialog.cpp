@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "platform/controls/button.h"
+#include "platform/controls/edit.h"
 #include "platform/controls/progress.h"
 #include "platform/controls/static_control.h"
 #include "platform/controls/system_metrics.h"
@@ -38,6 +39,17 @@ HWND TopLevelOf(HWND hwnd) {
     h = w->Parent();
   }
   return 0;
+}
+
+// Whether a window is `top` or lies inside it.
+bool IsWithin(HWND hwnd, HWND top) {
+  for (HWND h = hwnd; h != 0;) {
+    if (h == top) return true;
+    Window* w = Window::FromHandle(h);
+    if (w == nullptr) return false;
+    h = w->Parent();
+  }
+  return false;
 }
 
 // Each change of the focus is noted by the dialogs around the new focus.
@@ -133,6 +145,8 @@ bool Dialog::Create() {
   // that Enter and Escape work as soon as the dialog shows.
   if (focusFirst) {
     if (const HWND first = FocusTarget(); first != 0) GotoDlgCtrl(first);
+  } else {
+    SelectFocusedEditText();
   }
   if (visible != 0) ShowWindow(true);
   return true;
@@ -165,6 +179,13 @@ RECT Dialog::MapDialogRect(const RECT& dlu) const { return dlg::MapDialogRect(dl
 int Dialog::DoModal() {
   const HWND ownerTop = TopLevelOf(parent_);
   Window* owner = Window::FromHandle(ownerTop);
+  // The control of the owner that has the keyboard: disabling the owner
+  // takes it away, and it comes back when the owner is usable again.
+  // While the owner's activation is on its way (a dialog just ended over
+  // it) no window has the keys yet: the owner's own window for them then.
+  HWND focusBefore = GetFocus();
+  if (focusBefore == 0 && owner != nullptr) focusBefore = GetFocusWithin(ownerTop);
+  const HWND ownerFocus = owner != nullptr && focusBefore != ownerTop && IsWithin(focusBefore, ownerTop) ? focusBefore : 0;
   // Nothing else of the program takes input while the dialog runs: its
   // owner, and the bars, tool windows and pop-ups beside it.
   ModalScope others;
@@ -196,7 +217,33 @@ int Dialog::DoModal() {
   others.End();
   Destroy();
   if (wasActive && Window::FromHandle(ownerTop) != nullptr && owner->IsEnabled()) owner->Activate();
+  // As the owner's activation does where the dialog ran over it: the
+  // keyboard back to its control, unless the dialog's work put it elsewhere.
+  if (ownerFocus != 0 && Window::FromHandle(ownerTop) != nullptr && Window::FromHandle(ownerFocus) != nullptr &&
+      UsableWithin(*owner, ownerFocus)) {
+    const HWND focus = GetFocus();
+    if (focus == 0 || focus == ownerTop) Window::FromHandle(ownerFocus)->SetFocus();
+  }
   return result_;
+}
+
+// An edit that the initialisation gave the keyboard to (the dialog not
+// shown yet, its window's focus) starts with its whole text selected, as
+// one the dialog gives it to, unless a selection of its own was chosen.
+void Dialog::SelectFocusedEditText() {
+  QWidget* self = WidgetOf(Handle());
+  QWidget* focus = self != nullptr ? self->window()->focusWidget() : nullptr;
+  if (focus == nullptr) return;
+  for (const HWND child : ctl::ChildControls(*this)) {
+    QWidget* w = WidgetOf(child);
+    if (w == nullptr || (w != focus && !w->isAncestorOf(focus))) continue;
+    Window* control = Window::FromHandle(child);
+    if ((control->SendMessage(WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) == 0) return;
+    int start = 0, end = 0;
+    control->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    if (start == end) control->SendMessage(EM_SETSEL, 0, -1);
+    return;
+  }
 }
 
 HWND Dialog::FocusTarget() const {

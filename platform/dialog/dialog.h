@@ -104,6 +104,7 @@ class Dialog : public ctl::Control {
   HWND FocusTarget() const;
   // Remembers the window that has the focus now in every dialog it lies in.
   static void NoteFocus();
+  void SelectFocusedEditText();
 
   unsigned templateId_;
   HWND parent_;

@@ -78,6 +78,12 @@ std::string StartFolder(const FileDialogSpec& spec) {
   return std::string(fs::DirName(folder));
 }
 
+}  // namespace
+
+std::string DefaultFileDialogFolder() { return StartFolder(FileDialogSpec{}); }
+
+namespace {
+
 void RememberFolder(const FileDialogResult& result) {
   if (result.ok && !result.path.empty()) LastFolder() = std::string(fs::DirName(result.path));
 }

@@ -97,6 +97,10 @@ bool CancelFileDialogs();
 using FileDialogResponder = std::function<void(FileDialogWindow&)>;
 // An empty responder brings back the real dialog.
 void SetFileDialogResponder(FileDialogResponder responder);
+// Where a file dialog sent to no folder of its own starts: the folder of
+// the last file chosen, else the user's documents folder (or, while that is
+// missing, the folder that would hold it).
+std::string DefaultFileDialogFolder();
 // Test hook: no file has been chosen yet in this process.
 void ForgetLastFolderForTest();
 

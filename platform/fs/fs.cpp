@@ -397,6 +397,15 @@ bool RenameNoReplace(std::string_view from, std::string_view to) {
   return true;
 }
 
+std::string KeepAside(std::string_view path) {
+  for (int n = 1; n < 1000; ++n) {
+    std::string kept = std::string(path) + ".damaged" + (n == 1 ? std::string() : std::to_string(n));
+    if (RenameNoReplace(path, kept)) return kept;
+    if (!Exists(kept)) break;
+  }
+  return {};
+}
+
 bool RemoveTree(std::string_view path) {
   if (path.empty()) return false;
   const std::string native = ToNative(path);
@@ -505,6 +514,32 @@ bool WriteFileAtomic(std::string_view path, std::string_view data, unsigned mode
 
 bool WriteFileAtomicUnflushed(std::string_view path, std::string_view data, unsigned mode) {
   return WriteAtomic(path, data, mode, false);
+}
+
+bool WriteNewFileUnflushed(std::string_view path, std::string_view data, unsigned mode) {
+  const std::string native = ToNative(path);
+  if (native.empty() || native.back() == '/') return false;
+  if (OnFullDiskForTest(native)) {
+    errno = ENOSPC;
+    return false;
+  }
+  const int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) return errno == EEXIST && WriteAtomic(path, data, mode, false);
+  bool ok = WriteAll(fd, data);
+  if (close(fd) != 0) ok = false;
+  return ok;
+}
+
+bool LinkFile(std::string_view from, std::string_view to) {
+  if (from.empty() || to.empty()) return false;
+  const std::string target = ToNative(to);
+  if (target.empty() || target.back() == '/' || OnFullDiskForTest(target)) return false;
+  // A plain file only: a link would give a symbolic link a second name,
+  // not the bytes it points at.
+  const std::string source = ToNative(from);
+  struct stat st;
+  if (lstat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return ::link(source.c_str(), target.c_str()) == 0;
 }
 
 bool SyncFileSystem(std::string_view path) {

@@ -27,8 +27,8 @@ namespace plat::fs {
 //   Registry  PELMARO_REGISTRY_DIR  the registry hive files (0700)
 //   Runtime   PELMARO_RUNTIME_DIR   sockets and locks of one login (0700)
 //   Documents PELMARO_DOCUMENTS_DIR the user's documents folder, where the
-//                                   file dialogs start ("Documents" in the
-//                                   home folder; never made by the program)
+//                                   file dialogs start (XDG user-dirs, else
+//                                   ~/Documents; never made by the program)
 enum class Root { Program, Overlay, Windows, Temp, AppData, UserData, Registry, Runtime, Documents };
 
 // The root folder, ending in "/". Private roots are created on first use
@@ -101,6 +101,10 @@ bool RenameFile(std::string_view from, std::string_view to);
 // Renames a file only when nothing stands at `to`: false, and nothing
 // changed, when something does.
 bool RenameNoReplace(std::string_view from, std::string_view to);
+// Keeps a file that is not to be written over under a name of its own,
+// "<path>.damaged" (then ".damaged2" and on, never over another file). The
+// name it now has; empty when it could not be renamed.
+std::string KeepAside(std::string_view path);
 // Removes a file or a folder with everything in it. Links are removed
 // themselves, never followed. True when nothing is left at path.
 bool RemoveTree(std::string_view path);

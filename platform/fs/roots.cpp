@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <mutex>
 
 #include "platform/fs/fs.h"
@@ -56,6 +58,47 @@ std::string XdgDir(const char* var, const char* homeRelative) {
   return StripTrailingSlashes(Home()) + "/" + homeRelative;
 }
 
+// The user's documents folder as the desktop names it: XDG_DOCUMENTS_DIR
+// of "user-dirs.dirs" in the XDG configuration home ("$HOME/..." or an
+// absolute path, in double quotes), else "Documents" in the home folder. A
+// value that names the home folder itself turns the folder off, and the
+// default is taken as well.
+std::string DocumentsDir() {
+  const std::string home = StripTrailingSlashes(Home());
+  const std::string fallback = home + "/Documents";
+  FILE* file = std::fopen((XdgDir("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs").c_str(), "r");
+  if (file == nullptr) return fallback;
+  std::string found;
+  char line[4096];
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    std::string_view text(line);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=\"";
+    if (text.substr(0, kKey.size()) != kKey) continue;
+    text.remove_prefix(kKey.size());
+    std::string value;
+    bool closed = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\\' && i + 1 < text.size()) {
+        value += text[++i];
+      } else if (text[i] == '"') {
+        closed = true;
+        break;
+      } else {
+        value += text[i];
+      }
+    }
+    if (!closed) continue;
+    if (value.substr(0, 5) == "$HOME" && (value.size() == 5 || value[5] == '/'))
+      found = home + value.substr(5);
+    else if (!value.empty() && value[0] == '/')
+      found = value;
+  }
+  std::fclose(file);
+  found = StripTrailingSlashes(found);
+  return found.empty() || found == home ? fallback : found;
+}
+
 // The folder of the running executable; it does not change while the
 // process runs, so it is read once.
 std::string ExecutableFolder() {
@@ -90,7 +133,7 @@ std::string NativeRoot(Root root) {
       if (!run.empty() && run[0] == '/') return StripTrailingSlashes(run) + "/PelmaroNavi";
       return XdgDir("XDG_CACHE_HOME", ".cache") + "/PelmaroNavi/Run";
     }
-    case Root::Documents: return StripTrailingSlashes(Home()) + "/Documents";
+    case Root::Documents: return DocumentsDir();
   }
   return ".";
 }

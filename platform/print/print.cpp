@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -210,7 +209,6 @@ bool ChooseOutputFile(QPrinter& p, std::string_view documentName) {
   spec.open = false;
   spec.defaultExt = "pdf";
   spec.fileName = std::string(documentName.empty() ? std::string_view("print") : documentName) + ".pdf";
-  spec.folder = plat::fs::FromNative(QDir::homePath().toStdString());
   spec.filters = {{"PDF", "*.pdf"}};
   spec.overwritePrompt = true;
   const plat::dlg::FileDialogResult chosen = plat::dlg::RunFileDialog(spec);
@@ -244,7 +242,8 @@ bool RunPrintSetupDialog(HWND parent, std::string_view title) {
   QPrinter printer(QPrinter::HighResolution);
   ConfigureQtPrinter(printer);
   if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
-    printer.setOutputFileName(QDir::home().filePath(QStringLiteral("print.pdf")));
+    printer.setOutputFileName(
+        QString::fromStdString(plat::fs::ToNative(plat::fs::Join(plat::dlg::DefaultFileDialogFolder(), "print.pdf"))));
   QPrintDialog dialog(&printer, WidgetOf(parent));
   dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintCollateCopies |
                     QAbstractPrintDialog::PrintShowPageSize);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -55,6 +56,10 @@ enum class Change { None, Write, Fail };
 using Edit = std::function<Change(HiveData&)>;
 
 constexpr std::chrono::milliseconds kStandardLockWait{10000};
+// Once a wait has run out, the holder is likely stopped: later writes of
+// that hive only give a writer that is under way the time to finish, until
+// one of them gets the lock again.
+constexpr std::chrono::milliseconds kLockWaitAfterGivingUp{100};
 std::atomic<long long> g_lockWaitMs{0};
 
 // The notices for the user, and who hears of new ones.
@@ -63,6 +68,7 @@ struct Notices {
   std::vector<HiveNotice> queue;
   std::function<void()> listener;
   std::vector<std::string> busy;  // hive files told busy since their last good write
+  std::vector<std::pair<HiveNotice::Kind, std::string>> toldOnce;  // Unkept and WriteFailed, per hive file
 };
 
 Notices& TheNotices() {
@@ -78,6 +84,15 @@ void Tell(HiveNotice notice) {
     if (notice.kind == HiveNotice::Kind::Busy) {
       if (std::find(n.busy.begin(), n.busy.end(), notice.file) != n.busy.end()) return;
       n.busy.push_back(notice.file);
+    }
+    if (notice.kind == HiveNotice::Kind::Unkept || notice.kind == HiveNotice::Kind::WriteFailed) {
+      // A hive told unkept has been told that nothing is saved: its writes
+      // failing is no news.
+      const auto told = [&](HiveNotice::Kind kind) {
+        return std::find(n.toldOnce.begin(), n.toldOnce.end(), std::make_pair(kind, notice.file)) != n.toldOnce.end();
+      };
+      if (told(notice.kind) || told(HiveNotice::Kind::Unkept)) return;
+      n.toldOnce.emplace_back(notice.kind, notice.file);
     }
     n.queue.push_back(std::move(notice));
     listener = n.listener;
@@ -96,10 +111,10 @@ void WrittenWell(const std::string& native) {
 // suspended job) must not freeze this one.
 class FileLock {
  public:
-  explicit FileLock(const std::string& hiveFile, unsigned mode) {
+  FileLock(const std::string& hiveFile, unsigned mode, std::chrono::milliseconds wait) {
     fd_ = open(fs::ToNative(hiveFile + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
     if (fd_ < 0) return;
-    const auto deadline = std::chrono::steady_clock::now() + HiveLockWait();
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     std::chrono::microseconds pause{100};
     for (;;) {
       if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
@@ -128,32 +143,6 @@ class FileLock {
   bool busy_ = false;
 };
 
-// Copies the bytes of a damaged hive file to a new file beside it, never
-// over an earlier copy. The copy's system path, empty when none was made.
-std::string KeepCopy(const std::string& native, const std::string& content) {
-  for (int n = 1; n < 1000; ++n) {
-    const std::string kept = native + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n));
-    const int fd = open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return {};
-    }
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < content.size();) {
-      const ssize_t w = write(fd, content.data() + done, content.size() - done);
-      if (w < 0 && errno == EINTR) continue;
-      ok = w > 0;
-      if (ok) done += static_cast<std::size_t>(w);
-    }
-    ok = ok && fsync(fd) == 0;
-    close(fd);
-    if (ok) return kept;
-    unlink(kept.c_str());
-    return {};
-  }
-  return {};
-}
-
 // The cached contents of one hive file. The mutex serialises this
 // process's users; the lock file serialises writers across processes.
 // Pending edits are changes made inside a write batch: they are applied to
@@ -165,9 +154,22 @@ struct HiveCache {
   std::string file;
   Stamp stamp;
   bool loaded = false;
-  bool unkept = false;  // the file is damaged and no copy could be made: never written
+  bool unkept = false;  // the file is damaged and could not be kept aside: never written
   HiveData data;
   std::vector<Edit> pending;
+  std::string gaveUpOn;  // the hive file whose lock wait ran out, until its lock is had again
+
+  // Takes the lock of hiveFile: the full wait, or the short one after a
+  // wait for this file ran out. Called with mu held.
+  void TakeLock(const std::string& hiveFile, std::optional<FileLock>& lock) {
+    const std::chrono::milliseconds full = HiveLockWait();
+    lock.emplace(hiveFile, mode, gaveUpOn == hiveFile ? std::min(full, kLockWaitAfterGivingUp) : full);
+    if (lock->held()) {
+      gaveUpOn.clear();
+    } else if (lock->busy()) {
+      gaveUpOn = hiveFile;
+    }
+  }
 
   // Brings data up to date with the file; called with mu held, and with
   // the file's lock when locked. Data with pending edits is newer than the
@@ -187,15 +189,17 @@ struct HiveCache {
     if (!whole) Salvage(hiveFile, locked);
   }
 
-  // A damaged file is copied aside and written again with what could be
-  // read, under the file's lock.
+  // A damaged file is renamed aside and written again with what could be
+  // read, under the file's lock. One that cannot be kept aside is left as
+  // it is, never written over, and told.
   void Salvage(const std::string& hiveFile, bool locked) {
     std::optional<FileLock> lock;
     if (!locked) {
-      lock.emplace(hiveFile, mode);
+      TakeLock(hiveFile, lock);
       if (!lock->held()) {
         unkept = true;
-        if (lock->busy()) Tell({HiveNotice::Kind::Busy, fs::ToNative(hiveFile), {}});
+        const HiveNotice::Kind kind = lock->busy() ? HiveNotice::Kind::Busy : HiveNotice::Kind::Unkept;
+        Tell({kind, fs::ToNative(hiveFile), {}});
         return;
       }
     }
@@ -211,13 +215,17 @@ struct HiveCache {
     data = detail::Parse(content, &whole);
     stamp = now;
     if (whole) return;  // another process mended it first
-    const std::string kept = KeepCopy(native, content);
+    const std::string kept = fs::KeepAside(hiveFile);
     if (kept.empty()) {
       unkept = true;
+      Tell({HiveNotice::Kind::Unkept, native, {}});
       return;
     }
-    if (fs::WriteFileAtomic(hiveFile, detail::Serialize(data), mode)) stamp = StampOf(native);
-    Tell({HiveNotice::Kind::KeptAside, native, kept});
+    Tell({HiveNotice::Kind::KeptAside, native, fs::ToNative(kept)});
+    // Without the rewrite the file is missing: what was read stays in
+    // memory and the next write tries again.
+    if (!fs::WriteFileAtomic(hiveFile, detail::Serialize(data), mode)) Tell({HiveNotice::Kind::WriteFailed, native, {}});
+    stamp = StampOf(native);
   }
 
   static HiveData ReadData(const std::string& hiveFile, const Stamp& now, bool* whole = nullptr) {
@@ -283,10 +291,11 @@ bool WriteLocked(Hive hive, HiveCache& cache, const std::string& file, const Edi
   const unsigned mode = user ? 0600 : 0644;
   std::vector<Edit> pending = std::move(cache.pending);
   cache.pending.clear();
-  FileLock lock(file, mode);
-  if (!lock.held()) {
+  std::optional<FileLock> lock;
+  cache.TakeLock(file, lock);
+  if (!lock->held()) {
     cache.loaded = false;  // the edits are lost: read the file again
-    if (lock.busy()) Tell({HiveNotice::Kind::Busy, fs::ToNative(file), {}});
+    Tell({lock->busy() ? HiveNotice::Kind::Busy : HiveNotice::Kind::WriteFailed, fs::ToNative(file), {}});
     return false;
   }
   // A writer killed before its rename left its temporary file; under the
@@ -320,6 +329,7 @@ bool WriteLocked(Hive hive, HiveCache& cache, const std::string& file, const Edi
   }
   if (!ok) {
     cache.loaded = false;
+    Tell({HiveNotice::Kind::WriteFailed, native, {}});
     return false;
   }
   cache.data = std::move(copy);
@@ -340,9 +350,12 @@ bool Modify(Hive hive, const Edit& fn, bool deferrable = false) {
   std::lock_guard<std::mutex> guard(cache.mu);
   const std::string file = HiveFile(hive);
   if (batchDepth > 0 && deferrable) {
-    if (!Writable(file, hive == Hive::CurrentUser ? 0600 : 0644)) return false;
     cache.Refresh(file);
     if (cache.unkept) return false;
+    if (!Writable(file, hive == Hive::CurrentUser ? 0600 : 0644)) {
+      Tell({HiveNotice::Kind::WriteFailed, fs::ToNative(file), {}});
+      return false;
+    }
     HiveData copy = cache.data;
     const Change change = fn(copy);
     if (change != Change::Write) return change == Change::None;
@@ -400,6 +413,12 @@ void SetHiveNoticeListener(std::function<void()> listener) {
   Notices& n = TheNotices();
   std::lock_guard<std::mutex> lock(n.mu);
   n.listener = std::move(listener);
+}
+
+void TellBusyAgain() {
+  Notices& n = TheNotices();
+  std::lock_guard<std::mutex> lock(n.mu);
+  n.busy.clear();
 }
 
 std::chrono::milliseconds HiveLockWait() {

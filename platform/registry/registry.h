@@ -23,7 +23,9 @@
 // written again with what could be read, which the hive goes on with. When
 // no copy can be made the file is left as it is and writes return false.
 // The wait for another process's lock has a limit (HiveLockWait); a write
-// that reaches it returns false. Both leave a notice for the user.
+// that reaches it returns false. Both leave a notice for the user. Once a
+// wait has run out, the later writes of that hive wait only briefly, until
+// one of them gets the lock again.
 //
 // All functions are thread-safe; a RegKey is a small value (hive and path)
 // that may be copied and used from any thread.
@@ -115,8 +117,12 @@ std::string HiveFile(Hive hive);
 // What the user should hear about a hive file.
 struct HiveNotice {
   enum class Kind {
-    KeptAside,  // the file did not read whole: keptFile holds it as it was
-    Busy,       // another process held the hive's lock past the limit
+    KeptAside,    // the file did not read whole: keptFile holds it as it was
+    Busy,         // another process held the hive's lock past the limit
+    Unkept,       // the file did not read whole and could not be kept aside:
+                  // it is left as it is and nothing is written to it
+    WriteFailed,  // a write could not replace the file (a full disk, a
+                  // folder that cannot be written)
   };
   Kind kind = Kind::KeptAside;
   std::string file;      // the hive file (a system path)
@@ -124,12 +130,17 @@ struct HiveNotice {
 };
 
 // The notices not taken yet, oldest first; each is given once. Busy is
-// given once until a write of that hive succeeds again.
+// given once until a write of that hive succeeds again; Unkept and
+// WriteFailed once per hive file for the life of the process.
 std::vector<HiveNotice> TakeHiveNotices();
 // Called whenever a notice is added, on the thread that met it and with
 // the hive's locks held: it only arranges for TakeHiveNotices to be called
 // later (a posted message), and touches no hive. An empty function clears it.
 void SetHiveNoticeListener(std::function<void()> listener);
+// Busy is given again by the next write that gives up, though no write
+// succeeded since: for writes whose loss the user must hear of anew (the
+// settings of the close).
+void TellBusyAgain();
 
 // How long a write waits for another process's hold of the hive's lock.
 std::chrono::milliseconds HiveLockWait();

@@ -19,5 +19,9 @@ HWND GetCapture();
 bool TrackMouseLeave(HWND hwnd);
 
 HWND GetFocus();
+// The window of a top-level window that has the keys while it is active,
+// kept while another window is active: the one that gets them back when
+// it is active again. 0 when none.
+HWND GetFocusWithin(HWND top);
 
 }  // namespace plat

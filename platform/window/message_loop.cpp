@@ -215,6 +215,7 @@ struct Application::Impl {
       QCoreApplication::installTranslator(japanese.get());
     }
     UseDefaultColormaps(app.get());
+    PassBlockedCloseRequests(app.get());
     dispatcher = std::make_unique<Dispatcher>();
     Loop& l = L();
     std::lock_guard lock(l.m);

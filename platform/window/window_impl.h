@@ -11,6 +11,8 @@
 
 #include "platform/window/window.h"
 
+class QCoreApplication;
+
 namespace plat {
 
 // What the handle table holds for a window. `window` is read and written
@@ -121,6 +123,10 @@ std::string CharBytesFromQt(const QString& text);
 // too) takes the screen's default colormap as it is made, when it has the
 // screen's own visual (window_x11.cpp); nothing off X.
 void UseDefaultColormaps(QObject* application);
+// From now on a close request of the window manager for a top-level window
+// that a modal dialog blocks reaches the window as WM_CLOSE (the toolkit
+// would drop it); nothing off X.
+void PassBlockedCloseRequests(QCoreApplication* application);
 // Tells the window manager that a shown top-level widget stands for its
 // owner's top-level widget as it is now (WM_TRANSIENT_FOR) and asks it to
 // stack the widget right above it; nothing off X.

@@ -66,11 +66,22 @@ bool TrackMouseLeave(HWND hwnd) {
   return true;
 }
 
-HWND GetFocus() {
-  for (QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget()) {
+namespace {
+
+HWND WindowHolding(QWidget* focus) {
+  for (QWidget* w = focus; w != nullptr; w = w->parentWidget()) {
     if (auto* ww = dynamic_cast<WindowWidget*>(w)) return ww->impl() != nullptr ? ww->impl()->hwnd : 0;
   }
   return 0;
+}
+
+}  // namespace
+
+HWND GetFocus() { return WindowHolding(QApplication::focusWidget()); }
+
+HWND GetFocusWithin(HWND top) {
+  QWidget* widget = WidgetOf(top);
+  return widget != nullptr ? WindowHolding(widget->window()->focusWidget()) : 0;
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {

@@ -1,5 +1,6 @@
-// Top-level windows on an X server: the screen's default colormap, and the
-// window manager's link from an owned window to its owner's native window.
+// Top-level windows on an X server: the screen's default colormap, the
+// window manager's link from an owned window to its owner's native window,
+// and the close requests of windows that a modal dialog blocks.
 //
 // Qt's X11 back end gives each window a colormap of its own, also for the
 // screen's own visual. The pixels are alike, but a tool that reads the
@@ -14,13 +15,17 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/window/message_loop.h"
 #include "platform/window/qt_window.h"
 #include "platform/window/window_impl.h"
 
 #ifdef PN_X11_COLORMAP
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
 #include <cstring>
@@ -157,9 +162,79 @@ void EndSystemMoveOnRelease(QWidget* top) {
   watch->start(20);
 }
 
+namespace {
+
+xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+  std::free(reply);
+  return atom;
+}
+
+// Whether a modal window other than the window itself (or one it belongs
+// to) runs, so that the toolkit keeps the window's input and close requests
+// from it.
+bool BlockedByModal(QWidget* top) {
+  QWindow* modal = QGuiApplication::modalWindow();
+  if (modal == nullptr) return false;
+  for (QWindow* w = top->windowHandle(); w != nullptr; w = w->transientParent() != nullptr ? w->transientParent() : w->parent())
+    if (w == modal) return false;
+  return true;
+}
+
+// The window manager's close request (its close button, WM_DELETE_WINDOW)
+// for a window that a modal dialog blocks: the toolkit drops it, and the
+// person's request would be lost. It goes to the window's own WM_CLOSE
+// instead, as for any other window, and the window decides (the main
+// window, say, refuses it during an import and closes after it).
+class BlockedCloseRequests : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || message == nullptr) return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
+    const auto* m = static_cast<const xcb_client_message_event_t*>(message);
+    if (m->format != 32 || !IsDeleteRequest(m->type, m->data.data32[0])) return false;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (static_cast<xcb_window_t>(top->internalWinId()) != m->window) continue;
+      auto* widget = dynamic_cast<WindowWidget*>(top);
+      if (widget == nullptr || widget->impl() == nullptr || !BlockedByModal(top)) return false;
+      PostMessage(widget->impl()->hwnd, WM_CLOSE, 0, 0);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  bool IsDeleteRequest(xcb_atom_t type, std::uint32_t protocol) {
+    if (protocols_ == XCB_ATOM_NONE) {
+      auto* app = qGuiApp;
+      auto* x11 = app != nullptr ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+      xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+      if (c == nullptr) return false;
+      protocols_ = InternAtom(c, "WM_PROTOCOLS");
+      deleteWindow_ = InternAtom(c, "WM_DELETE_WINDOW");
+    }
+    return type == protocols_ && protocol == deleteWindow_;
+  }
+
+  xcb_atom_t protocols_ = XCB_ATOM_NONE, deleteWindow_ = XCB_ATOM_NONE;
+};
+
+}  // namespace
+
+void PassBlockedCloseRequests(QCoreApplication* application) {
+  // One filter for the process; the toolkit keeps it while its event
+  // dispatcher lives.
+  static auto* const filter = new BlockedCloseRequests;
+  if (application != nullptr) application->installNativeEventFilter(filter);
+}
+
 #else
 
 void UseDefaultColormaps(QObject*) {}
+void PassBlockedCloseRequests(QCoreApplication*) {}
 void PointTransientAt(QWidget*, QWidget*) {}
 void EndSystemMoveOnRelease(QWidget*) {}
 

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <future>
+#include <thread>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -593,23 +595,30 @@ TEST_F(StoreCrashTest, ReadersInAnotherProcessSeeOnlyCommittedRecords) {
 }
 
 // A process stopped while it holds the store's locks, in the middle of a
-// change or of its commit, never stops another one: every wait ends, with
-// code 2, the reads going on where only the change lock is held; once the
-// holder is gone the store changes again, its repair made on the way.
-TEST_F(StoreCrashTest, ALockHeldByAStoppedProcessEndsEveryWait) {
+// change, of its commit, or both, never stops another one: one wait ends
+// with kErrInUse (the opening waits once for both locks), the reads going on where only the change lock is
+// held; every later wait for that holder, a second opening of the store
+// among them, makes one try instead of waiting again. Once the holder is
+// gone the store is read and changed again, its repair made on the way,
+// also when the opening could not read the index.
+TEST_F(StoreCrashTest, ALockHeldByAStoppedProcessIsWaitedForOnce) {
   ASSERT_EQ(engine_.Initialize(), kOk);
   ASSERT_EQ(Register({MakePoint(1, kLonTokyo, kLatTokyo, "held.csv")}), kOk);
-  SetLockWaitForTest(std::chrono::milliseconds(300));
   struct Case {
-    StoreLock::Mode mode;
-    long open, read;  // what Initialize and a read answer meanwhile
+    const char* what;
+    bool change, commit;  // the locks the stopped process holds
+    long open, read;      // what Initialize and a read answer meanwhile
   };
   int k = 2;
-  for (const Case& c : {Case{StoreLock::Mode::kChange, kErrOpen, kOk}, Case{StoreLock::Mode::kCommit, kOk, kErrOpen}}) {
-    SCOPED_TRACE(c.mode == StoreLock::Mode::kChange ? "change lock held" : "commit lock held");
+  for (const Case& c : {Case{"change lock held", true, false, kErrInUse, kOk},
+                        Case{"commit lock held", false, true, kOk, kErrInUse},
+                        Case{"both held", true, true, kErrInUse, kErrInUse}}) {
+    SCOPED_TRACE(c.what);
     const pid_t child = pntest::SpawnChild([&] {
-      StoreLock lock(save_, c.mode);
-      if (!lock.Held()) throw std::runtime_error("no lock");
+      std::optional<StoreLock> change, commit;
+      if (c.change) change.emplace(save_, StoreLock::Mode::kChange);
+      if (c.commit) commit.emplace(save_, StoreLock::Mode::kCommit);
+      if ((change && !change->Held()) || (commit && !commit->Held())) throw std::runtime_error("no lock");
       ::raise(SIGSTOP);
     });
     ASSERT_GT(child, 0);
@@ -625,28 +634,48 @@ TEST_F(StoreCrashTest, ALockHeldByAStoppedProcessEndsEveryWait) {
     ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
     ASSERT_TRUE(WIFSTOPPED(status)) << "the holder ended before it stopped";
 
+    SetLockWaitForTest(std::chrono::milliseconds(300));
     CStowenEngine other;
+    const int runOut = LockWaitsRunOutForTest();
     EXPECT_EQ(other.Initialize(), c.open);
     tagSREGPOINTDATA rec{};
     EXPECT_EQ(other.GetPointDetails(Id(1).c_str(), &rec), c.read);
-    tagSREGRECTDATA* block = nullptr;
-    int n = 0;
-    EXPECT_EQ(other.SearchByRect({kLonTokyo - 1000, kLatTokyo - 1000}, {kLonTokyo + 1000, kLatTokyo + 1000}, &block, &n),
-              c.read);
-    std::free(block);
-    tagSREGPOINTDATA p = MakePoint(k, kLonTokyo + k, kLatTokyo, "while.csv");
-    EXPECT_EQ(other.RegistData(&p, 1, &n), kErrOpen);
-    EXPECT_EQ(other.DeleteData(Id(1).c_str()), kErrOpen);
-
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    EXPECT_EQ(LockWaitsRunOutForTest() - runOut, c.open == kOk && c.read == kOk ? 0 : 1);
+    // From now on a wait would outlast the test's limit: every operation
+    // must answer from one try.
+    SetLockWaitForTest(std::chrono::hours(1));
+    std::vector<long> answers;
+    std::thread again([&] {
+      tagSREGPOINTDATA p = MakePoint(k, kLonTokyo + k, kLatTokyo, "while.csv");
+      tagSREGRECTDATA* block = nullptr;
+      int n = 0;
+      tagSREGPOINTDATA found{};
+      answers = {other.Initialize(), other.GetPointDetails(Id(1).c_str(), &found),
+                 other.SearchByRect({kLonTokyo - 1000, kLatTokyo - 1000}, {kLonTokyo + 1000, kLatTokyo + 1000}, &block, &n),
+                 other.RegistData(&p, 1, &n), other.DeleteData(Id(1).c_str())};
+      std::free(block);
+    });
+    std::promise<void> ended;
+    std::future<void> end = ended.get_future();
+    std::thread watch([&] {
+      again.join();
+      ended.set_value();
+    });
+    const bool answered = end.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    EXPECT_TRUE(answered) << "an operation waits again for the stopped holder";
+    ASSERT_EQ(::kill(child, SIGKILL), 0);  // lets a waiting operation go on
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     reap.pid = -1;
-    p = MakePoint(k, kLonTokyo + k, kLatTokyo, "after.csv");
-    EXPECT_EQ(other.RegistData(&p, 1, &n), kOk);
+    watch.join();
+    SetLockWaitForTest(std::chrono::milliseconds(0));
+    EXPECT_EQ(answers, (std::vector<long>{c.open, c.read, c.read, kErrInUse, kErrInUse}));
+
+    tagSREGPOINTDATA p = MakePoint(k, kLonTokyo + k, kLatTokyo, "after.csv");
+    int n = 0;
     EXPECT_EQ(other.GetPointDetails(Id(1).c_str(), &rec), kOk);
+    EXPECT_EQ(other.RegistData(&p, 1, &n), kOk);
     ++k;
   }
-  SetLockWaitForTest(std::chrono::milliseconds(0));
   ASSERT_EQ(engine_.Initialize(), kOk);
   ExpectConsistent();
 }

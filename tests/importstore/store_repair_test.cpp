@@ -3,6 +3,7 @@
 // disagree.
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -107,6 +108,47 @@ TEST_F(StoreRepairTest, OpeningBringsDataFilesAndIndexInLine) {
       EXPECT_EQ(engine_.GetPointDetails(line.substr(0, 32).c_str(), &rec), kOk) << line;
     }
   }
+}
+
+// An index lost, or cut inside a file line, is rebuilt with each file's
+// line as it was: its source time, not the time of its import that the
+// records carry, so the unchanged file imported again is still refused.
+TEST_F(StoreRepairTest, ARebuiltIndexKeepsEachFilesTime) {
+  const std::string clean = IndexText();
+  auto fileLines = [](const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = text.find("File="); at != std::string::npos; at = text.find("File=", at + 1))
+      lines.push_back(text.substr(at, text.find("\r\n", at) - at));
+    return lines;
+  };
+  ASSERT_EQ(fileLines(clean), (std::vector<std::string>{"File=r.csv,2,77,0,0", "File=s.csv,1,77,0,0"}));
+  const std::size_t s = clean.find("File=s.csv");
+  const struct {
+    const char* what;
+    std::string text;  // the index left; none: lost
+  } cases[] = {{"lost", ""}, {"cut after a count", clean.substr(0, s + 12)}, {"cut in a time", clean.substr(0, s + 14)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.text.empty())
+      ASSERT_TRUE(plat::fs::RemoveFile(IndexPath()));
+    else
+      ASSERT_TRUE(plat::fs::WriteFileAtomic(IndexPath(), c.text));
+    ASSERT_EQ(engine_.Initialize(), kOk);
+    std::vector<std::string> lines = fileLines(IndexText());
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, fileLines(clean));
+    for (const char* name : {"r.csv", "s.csv"}) {
+      const tagSHEADERINFO again = MakeHeader(name, 77);
+      EXPECT_EQ(engine_.SetFileInfo(&again), kErrDuplicateFile) << name;
+    }
+    ExpectConsistent();
+  }
+  // A time noted for another import of the file (one whose index never
+  // reached the disk, say) is not taken: the time of the import stays.
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(plat::fs::Join(save_, "import.tim"), "s.csv,1002,55\r\n"));
+  ASSERT_TRUE(plat::fs::RemoveFile(IndexPath()));
+  ASSERT_EQ(engine_.Initialize(), kOk);
+  EXPECT_NE(IndexText().find("File=s.csv,1,1003,0,0\r\n"), std::string::npos) << IndexText();
 }
 
 // A registration notes what it makes before its commit point, then appends

@@ -113,6 +113,55 @@ TEST_F(StoreWriteTest, StoresRecordsAsGivenAndTakesAttachmentsIntoTheStore) {
   EXPECT_EQ(IndexText(), "TotalNum=0\r\n");
 }
 
+// An importer leaves each point's files in the temporary folder and deletes
+// them after the registration. A folder of one point's own is moved into
+// the store whole; the files of a folder that several points share get
+// second names (the same file, no bytes copied); anything else is copied.
+TEST_F(StoreWriteTest, TakesTheTemporaryFolderFilesWithoutCopyingThem) {
+  const std::string temp = plat::fs::RootFolder(plat::fs::Root::Temp);
+  auto files = [](const std::string& folder, const std::string& tag) {
+    EXPECT_TRUE(plat::fs::MakeDirectories(folder));
+    EXPECT_TRUE(plat::fs::WriteFileAtomic(folder + "p.xml", "XML-" + tag));
+    return folder;
+  };
+  auto inode = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(plat::fs::ToNative(path).c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const std::string own1 = files(temp + "imp/f/0/", "0"), own2 = files(temp + "imp/f/1/", "1");
+  const std::string shared = files(temp + "imp/icons/", "s");
+  const std::string outside = files(plat::fs::Join(sandbox_, "mine") + "/", "m");
+  files(temp + "imp/f/2/", "2");  // named below through ".."
+  struct Case {
+    int id;
+    std::string folder, bytes;
+    enum { kMoved, kLinked, kCopied } how;
+  };
+  const std::vector<Case> cases = {{1, own1, "XML-0", Case::kMoved},    {2, own2, "XML-1", Case::kMoved},
+                                   {3, shared, "XML-s", Case::kLinked}, {4, shared, "XML-s", Case::kLinked},
+                                   {5, outside, "XML-m", Case::kCopied}, {6, temp + "imp/f/2/../2/", "XML-2", Case::kCopied}};
+  std::vector<tagSREGPOINTDATA> pts;
+  for (const Case& c : cases) {
+    pts.push_back(MakePoint(c.id, kLonTokyo + c.id, kLatTokyo, "photos.xml"));
+    pts.back().attachFlag = 1;
+    plat::text::CopyToField(pts.back().attachFolder, sizeof pts.back().attachFolder, c.folder);
+  }
+  ASSERT_EQ(Register(pts), kOk);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string stored = AttachFolderPath(save_, 5339, Id(c.id)) + "p.xml";
+    EXPECT_EQ(FileBytes(stored), c.bytes);
+    const std::string source = c.folder + "p.xml";
+    EXPECT_EQ(plat::fs::Exists(source), c.how != Case::kMoved);
+    if (c.how != Case::kMoved) EXPECT_EQ(inode(source) == inode(stored), c.how == Case::kLinked);
+  }
+  ExpectConsistent();
+  // The source goes as the importer deletes it: the stored files stay.
+  ASSERT_TRUE(pn::folders::RemoveFolderTree(temp + "imp"));
+  ASSERT_TRUE(pn::folders::RemoveFolderTree(outside));
+  for (const Case& c : cases) EXPECT_EQ(FileBytes(AttachFolderPath(save_, 5339, Id(c.id)) + "p.xml"), c.bytes);
+}
+
 TEST_F(StoreWriteTest, ReimportReplacesTheEarlierPointsAndMovesTheBlockToTheEnd) {
   tagSREGPOINTDATA old1 = MakePoint(1, kLonTokyo, kLatTokyo, "spots.csv");
   old1.attachFlag = 1;

@@ -81,7 +81,7 @@ void TestService::Impl::Serve(const httplib::Request& req, httplib::Response& re
     std::lock_guard lock(mutex);
     requests.push_back(rec);
     if (auto it = routes.find({rec.method, rec.path}); it != routes.end()) handler = it->second.handler;
-    if (auto it = faults.find(rec.path); it != faults.end()) {
+    if (auto it = faults.find(rec.path); it != faults.end() && (!it->second.meets || it->second.meets(rec))) {
       const int n = faultCounts[rec.path]++;
       if (it->second.nth < 0 || it->second.nth == n) fault = it->second;
     }

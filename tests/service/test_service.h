@@ -66,6 +66,9 @@ struct Fault {
   // -1: every request to the path meets the fault; n: only the n-th one
   // (counted from 0 since SetFault), the others are answered as usual.
   int nth = -1;
+  // When set, only the requests it accepts meet the fault (and count for
+  // nth). Called under the service's lock: it must not call the service.
+  std::function<bool(const RecordedRequest&)> meets = nullptr;
   // Called once the handler ran, before the answer goes out (for instance
   // to have a client stopped just as its request took effect).
   std::function<void()> afterHandler = nullptr;

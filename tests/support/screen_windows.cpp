@@ -2,6 +2,8 @@
 
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -127,5 +129,69 @@ bool HasNetWmState(std::uint32_t window, const char* state) {
     if (atom == wanted) return true;
   return false;
 }
+
+bool AllowsAction(std::uint32_t window, const char* action) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr) return false;
+  const xcb_atom_t wanted = Atom(c, action);
+  for (const std::uint32_t atom : Values(c, window, "_NET_WM_ALLOWED_ACTIONS", XCB_ATOM_ATOM))
+    if (atom == wanted) return true;
+  return false;
+}
+
+std::vector<std::uint32_t> MotifWmHints(std::uint32_t window) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr) return {};
+  const xcb_atom_t hints = Atom(c, "_MOTIF_WM_HINTS");
+  return Values(c, window, "_MOTIF_WM_HINTS", hints);
+}
+
+bool AskWindowToClose(std::uint32_t window) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr || window == 0) return false;
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = Atom(c, "WM_PROTOCOLS");
+  event.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
+  event.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+  xcb_flush(c);
+  return true;
+}
+
+class CloseRequestWatch::Filter : public QAbstractNativeEventFilter {
+ public:
+  explicit Filter(std::uint32_t window) : window_(window) {
+    if (xcb_connection_t* c = Connection()) {
+      protocols_ = Atom(c, "WM_PROTOCOLS");
+      deleteWindow_ = Atom(c, "WM_DELETE_WINDOW");
+    }
+  }
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || message == nullptr) return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
+    const auto* m = static_cast<const xcb_client_message_event_t*>(message);
+    if (m->window == window_ && m->type == protocols_ && m->data.data32[0] == deleteWindow_) seen = true;
+    return false;
+  }
+  bool seen = false;
+
+ private:
+  std::uint32_t window_;
+  xcb_atom_t protocols_ = XCB_ATOM_NONE, deleteWindow_ = XCB_ATOM_NONE;
+};
+
+CloseRequestWatch::CloseRequestWatch(std::uint32_t window) : filter_(std::make_unique<Filter>(window)) {
+  if (QCoreApplication* app = QCoreApplication::instance()) app->installNativeEventFilter(filter_.get());
+}
+
+CloseRequestWatch::~CloseRequestWatch() {
+  if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(filter_.get());
+}
+
+bool CloseRequestWatch::Seen() const { return filter_->seen; }
 
 }  // namespace pntest

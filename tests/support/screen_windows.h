@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRect>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,30 @@ std::uint32_t TransientFor(std::uint32_t window);
 // Whether an X window's _NET_WM_STATE holds the state of that name
 // ("_NET_WM_STATE_MODAL", say).
 bool HasNetWmState(std::uint32_t window, const char* state);
+// Whether the window manager allows an action on an X window: whether its
+// _NET_WM_ALLOWED_ACTIONS holds the action of that name
+// ("_NET_WM_ACTION_MINIMIZE", say).
+bool AllowsAction(std::uint32_t window, const char* action);
+// The five values of an X window's _MOTIF_WM_HINTS (flags, functions,
+// decorations, input mode, status); empty when it has none.
+std::vector<std::uint32_t> MotifWmHints(std::uint32_t window);
+// Asks an X window to close as the window manager does for its close
+// button: WM_PROTOCOLS with WM_DELETE_WINDOW, sent to the window.
+bool AskWindowToClose(std::uint32_t window);
+
+// Whether such a close request for an X window has come to the program's
+// own event handling since the watch began (before the toolkit handles it).
+class CloseRequestWatch {
+ public:
+  explicit CloseRequestWatch(std::uint32_t window);
+  ~CloseRequestWatch();
+  CloseRequestWatch(const CloseRequestWatch&) = delete;
+  CloseRequestWatch& operator=(const CloseRequestWatch&) = delete;
+  bool Seen() const;
+
+ private:
+  class Filter;
+  std::unique_ptr<Filter> filter_;
+};
 
 }  // namespace pntest

@@ -96,7 +96,10 @@ class CRadarPart final : public CGroupRadar, public CRadarPageHost {
   CGroupBoxManager& Groups() override { return host_.Groups(); }
   bool LastAnswerOk() override { return host_.LastAnswerOk(); }
   int ShowMessage(std::string_view text, unsigned type) override { return host_.ShowMessage(text, type); }
-  void EnableMainFrame(bool on) override { host_.EnableMainWindow(on); }
+  void EnableMainFrame(bool on) override {
+    if (on) owner_.ReleaseMainWindow(true);
+    else host_.EnableMainWindow(false);
+  }
   void FocusMainFrame() override { host_.FocusMainWindow(); }
   void RaiseGroupWindow() override { owner_.BringToFront(); }
   void AddLookedAt(const char* gid) override { owner_.AddLookedAt(gid); }
@@ -167,7 +170,10 @@ class CEditorPart final : public CGroupEditor, public CGroupEditHost {
     return host_.ValidateInputText(text, edit, size);
   }
   int ShowMessage(std::string_view text, unsigned type) override { return host_.ShowMessage(text, type); }
-  void EnableMainFrame(bool on) override { host_.EnableMainWindow(on); }
+  void EnableMainFrame(bool on) override {
+    if (on) page_.Owner().ReleaseMainWindow(false);
+    else host_.EnableMainWindow(false);
+  }
   void RequestGroupList() override { CGroupDlg::RequestGroupList(host_.Groups()); }
   void EditClosed(bool invite, bool apply, bool creating, bool sent) override {
     page_.EditClosed(invite, apply, creating, sent);

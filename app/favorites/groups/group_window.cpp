@@ -179,8 +179,20 @@ void CGroupDlg::FinishRefresh() {
   list_->List().Enable(true);
   list_->CreateButton().Enable(joined_ < host_.MaxGroupBox());
   list_->hideEditor = false;
-  host_.EnableMainWindow(true);
+  ReleaseMainWindow(false);
   FillLists();
+}
+
+void CGroupDlg::ReleaseMainWindow(bool fromRadarSettings) {
+  bool otherOpen = false;
+  if (fromRadarSettings) {
+    CGroupEditor* editor = list_ != nullptr ? list_->Editor() : nullptr;
+    otherOpen = editor != nullptr && editor->IsVisible();
+  } else if (radar_ != nullptr) {
+    const plat::ctl::Control* settings = radar_->SettingsDialog();
+    otherOpen = settings != nullptr && settings->Handle() != 0 && settings->IsWindowVisible();
+  }
+  if (!otherOpen) host_.EnableMainWindow(true);
 }
 
 bool CGroupDlg::IsOwnPositionGroup(const tagSGROUPDATA& record) const {
@@ -463,9 +475,11 @@ void CGroupListPage::StopPublishing() {
   stop_.Enable(true);
   stop_.SetWindowText("中断"_sj);
   if (host_.Groups().CancelAddObject(gid.c_str(), host_.UserId().c_str(), number) != 1) {
+    // Without the own position (its lookup failed) nothing can be stopped.
     stop_.SetWindowText("公開中止"_sj);
     UpdateButtons(true);
     list_.Enable(true);
+    host_.ShowMessage("自己位置の登録解除に失敗しました。"_sj, MB_OK);
   }
 }
 
@@ -520,7 +534,7 @@ void CGroupListPage::EditClosed(bool invitePending, bool apply, bool creating, b
   }
   UpdateButtons(false);
   list_.Enable(false);
-  host_.EnableMainWindow(true);
+  owner_.ReleaseMainWindow(false);
 }
 
 void CGroupListPage::OnUpdateGroupBox(int kind) {

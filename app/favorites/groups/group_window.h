@@ -136,6 +136,7 @@ class CGroupListPage : public CSkinDlg {
   CSkinButton& InfoButton() { return info_; }
   CSkinButton& StopButton() { return stop_; }
   CGroupEditor* Editor() { return editor_.get(); }
+  CGroupDlg& Owner() { return owner_; }
   bool hideEditor = false;
 
  protected:
@@ -179,6 +180,10 @@ class CGroupDlg : public CSkinDlg {
   // The radar settings and the group edit dialog, when open, closed and the
   // main window they disabled enabled (the window closes).
   void CloseOpenDialogs();
+  // The main window given back by the edit dialog, or by the radar settings
+  // (fromRadarSettings): each keeps it disabled while open, so it is
+  // enabled only when the other one is not open.
+  void ReleaseMainWindow(bool fromRadarSettings);
   void SelectTab(int index);
 
   // The standard group list request.

@@ -25,6 +25,7 @@ namespace {
 constexpr int kObjectClient = 2;
 constexpr int kStatusJoined = 30;
 constexpr int kMaxIntervalMinutes = 120;
+constexpr int kIntervalChars = 3;  // what the interval field takes
 constexpr int kMinRadius = 50;
 constexpr int kRoleMarkWidth = 32, kRoleMarkHeight = 16;  // a cell of the role mark sheet
 
@@ -384,6 +385,7 @@ CRadarSettingDlg::~CRadarSettingDlg() { Destroy(); }
 
 bool CRadarSettingDlg::OnInitDialog() {
   plat::ctl::SetInputMethodOnFocus(interval_.Handle(), false);
+  interval_.LimitText(kIntervalChars);
   for (const char* item : {"1分"_sj, "5分"_sj, "10分"_sj, "30分"_sj}) interval_.AddString(item);
   for (const char* item : {"50m", "100m", "500m", "1km", "10km", "50km"}) radius_.AddString(item);
   automatic_.SetPartner(0, &byRadius_);
@@ -427,7 +429,10 @@ void CRadarSettingDlg::OnOK() {
     return fail("更新間隔(分単位)を半角数値で入力してください。"_sj, interval_);
   const long minutes = LeadingNumber(interval);
   if (minutes == 0 || minutes > kMaxIntervalMinutes) {
-    return fail("更新間隔は、1 から 120 の間で設定してください。"_sj, interval_);
+    // The refused number is selected: what is typed next replaces it.
+    fail("更新間隔は、1 から 120 の間で設定してください。"_sj, interval_);
+    interval_.SetEditSel(0, -1);
+    return;
   }
   if (automatic_.GetCheckState() != 1) {
     const std::string radius = radius_.GetWindowText();

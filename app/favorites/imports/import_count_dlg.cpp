@@ -65,11 +65,7 @@ void CImportCountDlg::WidenForTexts() {
 
 bool CImportCountDlg::OnInitDialog() {
   list_.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-  // Wide enough for the texts of the rows, so no file name or result is cut
-  // (the window stays inside the work area; the columns keep their shares).
-  WidenForTexts();
   Layout();
-  const int width = list_.GetClientRect().right;
   const struct {
     const char* title;
     double share;
@@ -77,7 +73,7 @@ bool CImportCountDlg::OnInitDialog() {
       {"ファイル名"_sj, kNameShare}, {"読込"_sj, kCountShare}, {"登録"_sj, kCountShare}, {"ﾌﾗｸﾞ"_sj, kFlagShare}};
   int c = 0;
   for (const auto& col : columns)
-    list_.InsertColumn(c++, col.title, LVCFMT_LEFT, static_cast<int>(width * col.share));
+    list_.InsertColumn(c++, col.title, LVCFMT_LEFT, static_cast<int>(list_.GetClientRect().right * col.share));
   CImportResultText texts;
   for (const Row& row : rows_) {
     // Each row goes in at the top: the last file stands first.
@@ -86,7 +82,15 @@ bool CImportCountDlg::OnInitDialog() {
     list_.SetItemText(item, 2, CountText(row.registered));
     list_.SetItemText(item, 3, texts.GetText(row.code));
   }
+  // Wide enough for the texts of the rows, so no file name or result is cut
+  // (the window stays inside the work area; the columns keep their shares).
+  // The rows are in first: the width is what the list has beside its
+  // vertical scroll bar when they bring one.
+  WidenForTexts();
   Layout();
+  const int width = list_.GetClientRect().right;
+  c = 0;
+  for (const auto& col : columns) list_.SetColumnWidth(c++, static_cast<int>(width * col.share));
   return true;
 }
 

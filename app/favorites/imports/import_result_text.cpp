@@ -1,5 +1,6 @@
 #include "app/favorites/imports/import_result_text.h"
 
+#include "importstore/stowen_records.h"
 #include "platform/text/sjis_literal.h"
 
 using namespace plat::literals;
@@ -29,6 +30,7 @@ const char* TextOf(unsigned code) {
     case 0x2000007: return "データ最大登録件数をオーバーしました"_sj;
     case 0x2000009: return "インポート済みのファイルと同一ファイルをインポートしようとしました"_sj;
     case 0x200000b: return "１ファイル当りの制限数をオーバーしました"_sj;
+    case stowen::kErrInUse: return "他のプログラムがインポートデータを使用中です"_sj;
     default: break;
   }
   // The store's other codes, the import manager's 0x200000a among them.

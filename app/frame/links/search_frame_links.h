@@ -14,9 +14,10 @@ class CSearchFrameLinks {
 
   // The keyword history of the palette column and the result history,
   // loaded at start-up and saved (with running searches stopped) when the
-  // main window closes.
-  virtual void LoadSearchWordHistory(const std::string& historyIni) = 0;
-  virtual void LoadSearchHistory(int maxCount) = 0;
+  // main window closes. Each load answers the name under which a history
+  // file that did not read whole was kept (empty: none).
+  virtual std::string LoadSearchWordHistory(const std::string& historyIni) = 0;
+  virtual std::string LoadSearchHistory(int maxCount) = 0;
   virtual void SaveSearchHistories(CMainFrame&) = 0;
   // The palette's first showing: whether its facility page's genre tree is
   // still empty, and the loading of the genre lists of the facility and

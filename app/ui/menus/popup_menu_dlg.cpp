@@ -79,6 +79,16 @@ void CPopupMenuDlg::OnShowMenu() {
   }
   MoveWindow(RECT{x_, y_ - d, x_ + list_->MenuWidth() + 4, y_ - d + list_->TotalHeight() + 4});
   SetFocus();  // shown, a window is the active one
+  list_->SetFocus();  // the arrows move the selection
+}
+
+void CPopupMenuDlg::OnOK() {
+  // Nothing selected: Enter closes the menu, as the dialog's default does.
+  if (list_ == nullptr || list_->GetCurSel() < 0) {
+    ShowWindow(false);
+    return;
+  }
+  list_->ChooseSelection();
 }
 
 void CPopupMenuDlg::OnPaint(plat::PaintContext& pc) {

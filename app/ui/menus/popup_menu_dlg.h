@@ -40,7 +40,9 @@ class CPopupMenuDlg : public plat::dlg::Dialog {
 
  protected:
   bool OnInitDialog() override;
-  void OnOK() override { ShowWindow(false); }
+  // Enter runs the selected item (an unusable one: the menu stays; none:
+  // the menu closes); Escape closes the menu.
+  void OnOK() override;
   void OnCancel() override { ShowWindow(false); }
   void OnPaint(plat::PaintContext& pc) override;
 

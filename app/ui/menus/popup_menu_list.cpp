@@ -138,10 +138,15 @@ void CPopupMenuList::ButtonUp(POINT client) {
     Dismiss();
     return;
   }
+  ChooseSelection();  // an unusable item: the menu stays open and keeps the capture
+}
+
+bool CPopupMenuList::ChooseSelection() {
   const int selection = GetCurSel();
-  if (!IsItemEnabled(selection)) return;  // stays open and keeps the capture
+  if (selection < 0 || selection >= GetCount() || !IsItemEnabled(selection)) return false;
   if (plat::GetCapture() == Handle()) plat::ReleaseCapture();
   PostSelect(selection);
+  return true;
 }
 
 LRESULT CPopupMenuList::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

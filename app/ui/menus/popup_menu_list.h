@@ -47,6 +47,10 @@ class CPopupMenuList : public plat::ctl::ListBox {
   int ItemMode() const { return itemMode_; }
   bool IsItemEnabled(int index) const { return PopupMenuItemEnabled(kind_, itemMode_, index); }
 
+  // Chooses the selected item as a click on it does; false when no usable
+  // item is selected.
+  bool ChooseSelection();
+
   int MenuWidth() const { return width_; }         // at least 80
   int TotalHeight() const { return totalHeight_; }  // sum of the measured item heights
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <new>
 #include <numeric>
 
@@ -460,7 +461,10 @@ int CCacheUpdInfo::EvictLocked() {
   // names records by their key.
   const bool duplicates = where_.size() != order_.size();
   bool rewrite = duplicates;
-  const uint32_t threshold = limit_ - kEvictMargin;  // modulo 2^32: a limit below the margin evicts nothing
+  // No limit set yet (0) evicts nothing; a limit at or below the margin (a
+  // test run's) evicts down to nothing.
+  const uint32_t threshold =
+      limit_ == 0 ? std::numeric_limits<uint32_t>::max() : limit_ > kEvictMargin ? limit_ - kEvictMargin : 0;
   std::size_t gone = 0;
   while (gone < byAge.size() && total_ > threshold) {
     const uint32_t slot = byAge[gone++];

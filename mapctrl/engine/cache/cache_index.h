@@ -75,7 +75,9 @@ class CCacheUpdInfo {
   // other modes evict. *result (may be null) is set to 0 unless mode is 3.
   // Returns 0; 1 memory lacking; 5 no version record or unknown kind.
   int Update(char kind, const uint16_t* versionRecord, uint32_t fileSize, int admin, int mode, int* result);
-  // Deletes the oldest files until the total is at most limit - 51,200.
+  // Deletes the oldest files until the total is at most limit - 51,200
+  // (nothing stays under a limit at or below 51,200; without a limit set
+  // nothing goes).
   // 0; 1 memory lacking; 5 the engine's threads could not be paused:
   // nothing is deleted (the next recording over the limit tries again).
   int Evict();

@@ -136,6 +136,11 @@ std::string CNetAccess::MapDataFolder() const {
   return cacheDir_.empty() ? std::string() : plat::fs::Join(cacheDir_, "MapData_P2");
 }
 
+std::string CNetAccess::MapTempFolder() const {
+  const std::string data = MapDataFolder();
+  return data.empty() ? std::string() : plat::fs::Join(data, "Temp");
+}
+
 void CNetAccess::WriteLog(const std::string& text) const {
   const std::string masked = MaskLogSecrets(text);
   if (hooks_.log) {

@@ -118,6 +118,9 @@ class CNetAccess {
   int DownloadMapBlock(char kind, uint16_t zx, uint16_t zy, uint16_t mask, uint32_t* outSize, int toTemp,
                        std::string* outPath);
   int DownloadAdminBlock(char kind, uint16_t zx, uint16_t zy, uint32_t* outSize, int toTemp, std::string* outPath);
+  // The folder that DownloadMapBlock's temporary files lie under ("Temp"
+  // in the map data folder); "" while no cache folder is set.
+  std::string MapTempFolder() const;
 
   // Makes every request under way return 13 promptly, from any thread.
   // Requests started afterwards run normally.

@@ -20,6 +20,7 @@ constexpr int kRectService = 3;     // MapUpdateInfo
 constexpr int kBlockService = 4;    // GetMap
 constexpr int kUsableReadTries = 5;  // reads of "Usable.dat" while offline before giving up
 constexpr std::chrono::milliseconds kUsableRetryPause{100};
+constexpr int kWriteTries = 3;       // makings of a block's folder and writes of its file
 
 std::string FormatPath(const char* format, auto... args) {
   char text[160];
@@ -165,8 +166,11 @@ int CNetAccess::DownloadBlock(bool admin, char kind, uint16_t zx, uint16_t zy, u
   // The file is replaced whole, so a reader never sees half of it; what a
   // killed write left in the folder goes first.
   const std::string folder(plat::fs::DirName(path));
-  bool written = plat::fs::MakeDirectories(folder);
-  if (written) {
+  bool written = false;
+  // A download that ends removes the empty temporary folders it made: one
+  // may go between its making here and the write, and is made again.
+  for (int attempt = 0; attempt < kWriteTries && !written; ++attempt) {
+    if (!plat::fs::MakeDirectories(folder)) continue;
     plat::fs::RemoveLeftoverTemporaries(folder);
     written = plat::fs::WriteFileAtomic(path, image);
   }

@@ -44,6 +44,7 @@ CVistrelCtrl::CVistrelCtrl(CVistrelApp& app)
       download_(app.Services()) {
   static_assert(sizeof(WPARAM) >= 8, "PackRect needs a 64-bit wParam");
   invalidateMsg_ = plat::RegisterWindowMessage("Vistrel_InvalidateControl");
+  usableMsg_ = plat::RegisterWindowMessage("Vistrel_UsableMapsCame");
   rubber_.colour = 255;
   SetMapKindFromScale();
   download_.SetWindow(this);
@@ -56,6 +57,7 @@ CVistrelCtrl::~CVistrelCtrl() {
   // The download is stopped also when it cannot be released (offline).
   download_.StopDownload();
   download_.ReleaseDownloadArea();
+  StopUsableListLoad();
   // The routes' frame lists end their calls before the engine's cache index goes.
   baseRoute_.Clear();
   pedestrian_.Clear();
@@ -162,6 +164,12 @@ LRESULT CVistrelCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == VORN_GROUPBOXDONE) return OnGroupBoxDone();
   if (msg == MsgMapDownloading() || msg == MsgMapDownloadDone()) return OnMapDownloading(wParam, lParam);
   if (msg == MsgCreateMapList()) return 0;  // the download manager has nothing to do with it
+  if (msg == usableMsg_) {
+    // The maps of the view are loaded again now that their numbers are known.
+    reload_ = 1;
+    InvalidateControl();
+    return 0;
+  }
   if (msg == invalidateMsg_) {
     const RECT r = UnpackRect(wParam);
     if (window_ != nullptr) window_->InvalidateRect(lParam != 0 ? &r : nullptr, false);

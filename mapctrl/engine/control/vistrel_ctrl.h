@@ -14,10 +14,14 @@
 // vistrel_ctrl_input*.cpp (painting and input).
 //
 // Threading: every member, property, message handler and event runs on the
-// GUI thread. The engine's drawing and loading threads and the area
+// GUI thread, except GetNearRouteMapList and GetMapData, which run on the
+// download thread that calls them (their choice of route and target is
+// made on the GUI thread, their requests on the caller's). The engine's drawing and loading threads and the area
 // download's thread reach the control only through the EngineWindow and
 // MessagePoster members (Post, ClientRect, Invalidate, Exists), which are
-// safe from any thread and never wait for the GUI thread.
+// safe from any thread and never wait for the GUI thread. The usable-map
+// list that going online asks for (when none is in use) comes on a thread
+// of its own, which posts to the control when it has come.
 #pragma once
 
 #include <atomic>
@@ -27,6 +31,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/common/icon_list.h"
@@ -208,6 +213,11 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   // The route object of the active slot, or null when the slot is empty.
   CRouteResultBase* ActiveRouteObject();
   CRouteResult* ActiveCarRoute();
+  // The GUI thread's step of a route map member called from a download
+  // thread: the active route pointed at the download's target, and its
+  // frame call (clearStop: a stop asked earlier no longer holds).
+  enum class RouteMapStep { NoGuiThread, NoRoute, Ready };
+  RouteMapStep BeginRouteMapCall(bool clearStop, CRouteResultBase::MapCall& call);
 
   // Traffic (vistrel_ctrl_traffic.cpp).
   int32_t SetVicsFile(const char* file);
@@ -228,6 +238,10 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   LRESULT OnCertifyError();
   LRESULT OnGroupBoxDone();
   LRESULT OnMapDownloading(WPARAM wParam, LPARAM lParam);
+  // The usable-map list asked for aside (vistrel_ctrl_net.cpp): one request
+  // at a time; the stop cancels it and joins.
+  void LoadUsableListAside();
+  void StopUsableListLoad();
   int OnCreate();
   void OnSize(int width, int height);
 
@@ -315,6 +329,8 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   void RecentreAt(POINT client);
   void ApplyInputScale(double scale);
   void OnViewMouseMove(UINT flags, POINT pt);
+  void OnViewMouseLeave();
+  void SetCursorMode(uint32_t mode);  // redraws the icon that follows the mouse
   void OnViewLButtonDown(UINT flags, POINT pt);
   void OnViewLButtonUp(POINT pt);
   void OnViewLButtonDblClk(POINT pt);
@@ -347,6 +363,9 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   mutable std::mutex clientMutex_;  // guards client_, read by the engine's threads
   RECT client_{};
   unsigned invalidateMsg_ = 0;  // posted by Invalidate from another thread
+  unsigned usableMsg_ = 0;      // posted when the list asked for aside has come
+  std::thread usableLoader_;
+  std::atomic<bool> usableLoaded_{true};
   bool userMode_ = true;        // this hosting has no design mode
 
   // The data model, in declaration order.

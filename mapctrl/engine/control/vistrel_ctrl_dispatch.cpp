@@ -88,7 +88,7 @@ bool CVistrelCtrl::InvokeFirst(int32_t id, InvokeKind kind, std::span<Value> a, 
     case d::kSearchFigureID2:
       return ok(SearchFigureID2(L(0), L(1), a[2].LongRef(), a[3].LongRef(), a[4].BoolRef(), a[5].LongRef(),
                                 a[6].LongRef()));
-    case d::kSetCursorMode: cursorMode_ = static_cast<uint32_t>(L(0)); return ok(0);
+    case d::kSetCursorMode: SetCursorMode(static_cast<uint32_t>(L(0))); return ok(0);
     case d::kUpdateServiceInfo: return ok(UpdateServiceInfo());
     case d::kSetPreviewMul: previewMul_ = a[0].AsDouble(); return true;
     case d::kApplyTemplate: return ok(ApplyTemplate(s(0), a[1].AsShort()));

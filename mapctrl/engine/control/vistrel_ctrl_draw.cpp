@@ -145,9 +145,10 @@ void CVistrelCtrl::OnDraw(plat::PaintContext& pc) {
     const OffscreenView shown = viewChanged ? prevRequested_ : OffscreenView{centreLon_, centreLat_, scale_};
     OverlayView at = CurrentView();
     // In a preview the map is drawn at the scale times the multiplier: the
-    // marks stand where the map shows their places.
+    // marks stand where the map shows their places, at the paper's size.
     at.lon = shown.lon, at.lat = shown.lat, at.scale = shown.scale * p;
-    DrawRubberBand(dc, rubber_, marks_, rubberCursor_, at, at.lon, at.lat, colourMode, client, at.scale, 1.0, 1.0);
+    DrawRubberBand(dc, rubber_, marks_, rubberCursor_, at, at.lon, at.lat, colourMode, client, at.scale, 1.0 / p,
+                   1.0 / p);
     DrawTempIcons(dc, at);
   }
   if (!DragPastFirstPaint() && !(scaleChanged && !centreChanged)) DrawTempIcon1(dc);
@@ -246,7 +247,7 @@ void CVistrelCtrl::DrawScreenMarks(DC& dc, const RECT& client, double p, int m) 
   const int colourMode = (m & 4) != 0 ? 1 : 0;
   if (Has(execMode_, 0x1) && !Has(execMode_, 0x80)) {
     const POINT c = vistrel::ClientCentre(client);
-    marks_.DrawCentreMark(dc, c.x, c.y, colourMode, 1.0, 1.0);
+    marks_.DrawCentreMark(dc, c.x, c.y, colourMode, 1.0 / p, 1.0 / p);
   }
   if (DragPastFirstPaint()) return;
   OverlayView view = CurrentView();
@@ -266,14 +267,14 @@ void CVistrelCtrl::DrawScreenMarks(DC& dc, const RECT& client, double p, int m) 
       if (printed > 0) scale = printed;  // without a printer: the view's own scale
     }
     OverlayBox box;
-    DrawPositionReadout(dc, view, scale, 1.0, 1.0, nullptr, &box);
+    DrawPositionReadout(dc, view, scale, 1.0 / p, 1.0 / p, nullptr, &box);
     readoutArea_ = box.area;
   }
   if (p == 1.0) {
     const OffscreenView drawn = buffer_.DrawnView();
     DrawIconInfoOn(dc, view, drawn.scale > 0 ? drawn.scale : scale_, colourMode, 1.0, 1.0, nullptr);
   } else if ((m & 0x10) != 0) {
-    DrawIconInfoOn(dc, view, buffer_.RequestedView().scale * p, colourMode, 1.0, 1.0, nullptr);
+    DrawIconInfoOn(dc, view, buffer_.RequestedView().scale * p, colourMode, 1.0 / p, 1.0 / p, nullptr);
   }
 }
 
@@ -330,21 +331,27 @@ int CVistrelCtrl::DrawIconInfoOn(DC& dc, const OverlayView& view, double scale, 
 
 void CVistrelCtrl::DrawTempIcons(DC& dc, const OverlayView& view) {
   const CIconImageStore& store = app_.IconStore();
+  // A preview shows the icons at the paper's size, as the other marks.
+  const double k = 1.0 / previewMul_;
   if (tempIcon3_.type == 1 && tempIcon3_.addOn >= 0) {
     const POINT p = WindowPointOf(tempIcon3_.lon, tempIcon3_.lat, view);
-    store.DrawPointListImage(dc, p.x, p.y, tempIcon3_.addOn, 0, 1.0, 1.0);
+    store.DrawPointListImage(dc, p.x, p.y, tempIcon3_.addOn, 0, k, k);
   }
   const POINT p = WindowPointOf(tempIcon2_.lon, tempIcon2_.lat, view);
-  if (tempIcon2_.type == 1) store.DrawGenreIcon(dc, p.x, p.y, kTempMarkIcon, 0, 1.0, 1.0);
+  if (tempIcon2_.type == 1) store.DrawGenreIcon(dc, p.x, p.y, kTempMarkIcon, 0, k, k);
   // Type 2: the icon file's large picture centred on its point (a file
   // that no longer exists or holds no icon draws nothing).
   if (tempIcon2_.type == 2 && !tempIcon2_.file.empty()) {
     if (const auto icon = iconset::PickIconImage(iconset::ReadIconImages(tempIcon2_.file), 32)) {
-      const int left = p.x - icon->width / 2, top = p.y - icon->height / 2;
+      const auto scaled = [k](int n) { return static_cast<int>(n * k); };
+      const int left = p.x - scaled(icon->width / 2), top = p.y - scaled(icon->height / 2);
       for (int y = 0; y < icon->height; ++y) {
         for (int x = 0; x < icon->width; ++x) {
           const uint32_t argb = icon->At(x, y);
-          if ((argb >> 24) >= 0x80) dc.SetPixel(left + x, top + y, RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
+          if ((argb >> 24) < 0x80) continue;
+          const RECT cell{left + scaled(x), top + scaled(y), left + scaled(x + 1), top + scaled(y + 1)};
+          if (cell.right > cell.left && cell.bottom > cell.top)
+            dc.FillRect(cell, Brush::Solid(RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF)));
         }
       }
     }
@@ -356,7 +363,7 @@ void CVistrelCtrl::DrawTempIcon1(DC& dc) {
   OverlayView view = CurrentView();
   view.scale *= previewMul_;
   const POINT p = WindowPointOf(tempIcon1_.lon, tempIcon1_.lat, view);
-  app_.IconStore().DrawGenreIcon(dc, p.x, p.y, tempIcon1_.type, 0, 1.0, 1.0);
+  app_.IconStore().DrawGenreIcon(dc, p.x, p.y, tempIcon1_.type, 0, 1.0 / previewMul_, 1.0 / previewMul_);
 }
 
 void CVistrelCtrl::DrawCursorIcon(DC& dc) {

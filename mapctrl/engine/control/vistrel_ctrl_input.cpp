@@ -18,6 +18,7 @@ bool CVistrelCtrl::HandleViewMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRE
   result = 0;
   switch (msg) {
     case WM_MOUSEMOVE: OnViewMouseMove(flags, pt); return true;
+    case WM_MOUSELEAVE: OnViewMouseLeave(); return true;
     case WM_LBUTTONDOWN: OnViewLButtonDown(flags, pt); return true;
     case WM_LBUTTONUP: OnViewLButtonUp(pt); return true;
     case WM_LBUTTONDBLCLK: OnViewLButtonDblClk(pt); return true;

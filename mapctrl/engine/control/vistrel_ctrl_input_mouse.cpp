@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 
 #include "mapctrl/engine/control/control_input_rules.h"
 #include "mapctrl/engine/frames/frame_coords.h"
@@ -13,6 +14,7 @@
 #include "platform/dialog/resources.h"
 #include "platform/fs/fs.h"
 #include "platform/window/cursor.h"
+#include "platform/window/input.h"
 
 namespace ev = vistrel::event;
 
@@ -72,14 +74,17 @@ void CVistrelCtrl::OnViewMouseMove(UINT flags, POINT pt) {
     }
     rubberCursor_ = pt;
   }
-  // Icons that follow the mouse.
+  // Icons that follow the mouse; the position is kept in every mode, so an
+  // icon mode set later starts where the mouse is. The icon goes as the
+  // mouse leaves the map.
   const unsigned mode = cursorMode_ & 0xFFFF;
   if (mode >= 2 && mode <= 4) {
     const RECT before = vistrel::CursorIconRect(mode, lastCursor_), after = vistrel::CursorIconRect(mode, pt);
     Invalidate(&before);
     Invalidate(&after);
-    lastCursor_ = pt;
   }
+  lastCursor_ = pt;
+  if (HasWindow()) plat::TrackMouseLeave(Handle());
   // The window system asks for the cursor at every move; this window layer
   // asks only at a press, so the decision is made here as well.
   if (dragButtons_ == 0xffff || grabActive_) ApplyCursor(pt);
@@ -99,6 +104,21 @@ void CVistrelCtrl::OnViewMouseMove(UINT flags, POINT pt) {
     UpdateMap(lon, lat, -1.0, -1.0);
     grabLast_ = pt;
   }
+}
+
+void CVistrelCtrl::OnViewMouseLeave() {
+  const RECT icon = vistrel::CursorIconRect(cursorMode_, lastCursor_);
+  lastCursor_ = POINT{-1, -1};
+  Invalidate(&icon);
+}
+
+void CVistrelCtrl::SetCursorMode(uint32_t mode) {
+  const uint32_t before = std::exchange(cursorMode_, mode);
+  if (before == mode || (lastCursor_.x < 0 && lastCursor_.y < 0)) return;
+  // The icon of the old mode goes, the new one's comes at the mouse.
+  const RECT old = vistrel::CursorIconRect(before, lastCursor_), now = vistrel::CursorIconRect(mode, lastCursor_);
+  Invalidate(&old);
+  Invalidate(&now);
 }
 
 PopupSources CVistrelCtrl::MakePopupSources() {

@@ -1,11 +1,20 @@
 // The map control's start, network mode, servers, service table, cache,
 // local contents, symbols, phone positions and area download.
+#include <chrono>
 #include <cstring>
+#include <system_error>
 
 #include "app/common/folder_util.h"
 #include "mapctrl/engine/control/vistrel_ctrl.h"
 #include "mapctrl/engine/control/vistrel_module.h"
 #include "platform/registry/registry.h"
+#include "platform/window/message_loop.h"
+
+namespace {
+
+constexpr int kUsableCancelRepeatMs = 20;
+
+}  // namespace
 
 int32_t CVistrelCtrl::Initalize() {
   char folder[1024] = {};
@@ -44,14 +53,43 @@ int32_t CVistrelCtrl::SetNetMode(int16_t online) {
   downloadNet_.PostNetMode(online);  // posts nowhere: it has no window
   // A start offline without "Usable.dat" (a new install, a cleared or
   // changed cache folder) has no usable-map list: without one going online
-  // would load no map for the rest of the session.
-  if (online != 0 && !engine_.NetAccess().HasUsableList()) engine_.NetAccess().GetUseableMap();
+  // would load no map for the rest of the session. It is asked for aside,
+  // so that a slow server holds up no window; the map loads when it comes.
+  if (online != 0 && !engine_.NetAccess().HasUsableList()) LoadUsableListAside();
   redraw_ = 0;
   reload_ = 1;
   requery_ = 1;
   const RECT c = ClientRect();
   OnRButtonDblClk(0, (c.left + c.right) >> 1, (c.top + c.bottom) >> 1);
   return 0;
+}
+
+void CVistrelCtrl::LoadUsableListAside() {
+  if (usableLoader_.joinable()) {
+    if (!usableLoaded_.load()) return;  // asked for already
+    usableLoader_.join();
+  }
+  usableLoaded_ = false;
+  try {
+    usableLoader_ = std::thread([this] {
+      engine_.NetAccess().GetUseableMap();
+      usableLoaded_ = true;
+      if (const HWND hwnd = hwnd_.load(); hwnd != 0) plat::PostMessage(hwnd, usableMsg_, 0, 0);
+    });
+  } catch (const std::system_error&) {
+    usableLoaded_ = true;
+    engine_.NetAccess().GetUseableMap();  // no thread: asked here
+  }
+}
+
+void CVistrelCtrl::StopUsableListLoad() {
+  if (!usableLoader_.joinable()) return;
+  // A request sent just after a cancel missed it: it is cancelled again.
+  while (!usableLoaded_.load()) {
+    engine_.NetAccess().CancelRequestsOf({usableLoader_.get_id()});
+    std::this_thread::sleep_for(std::chrono::milliseconds(kUsableCancelRepeatMs));
+  }
+  usableLoader_.join();
 }
 
 int16_t CVistrelCtrl::GetNetMode() { return engine_.NetAccess().IsOnline() ? 1 : 0; }

@@ -5,6 +5,7 @@
 
 #include "mapctrl/engine/control/vistrel_ctrl.h"
 #include "mapctrl/engine/control/vistrel_module.h"
+#include "platform/window/message_loop.h"
 
 namespace {
 
@@ -148,18 +149,41 @@ int32_t CVistrelCtrl::GetRouteRect(RECT* rect) {
   return 1;
 }
 
+// The route map members are called from a download thread and run there:
+// the route, its target and its client are the GUI thread's, so a short
+// step there picks them and takes the route's frame call, whose requests
+// then run on the calling thread while the windows go on.
+CVistrelCtrl::RouteMapStep CVistrelCtrl::BeginRouteMapCall(bool clearStop, CRouteResultBase::MapCall& call) {
+  RouteMapStep step = RouteMapStep::NoRoute;
+  if (!plat::RunOnGuiThreadAndWait([&] {
+        CRouteResultBase* route = ActiveRouteObject();
+        if (route == nullptr) return;
+        if (clearStop) route->SetStopFlag(0);
+        route->SetMapTarget(routeMapTarget_, routeMapLimit_);
+        call = route->BeginMapCall();
+        step = RouteMapStep::Ready;
+      }))
+    return RouteMapStep::NoGuiThread;
+  return step;
+}
+
 int32_t CVistrelCtrl::GetNearRouteMapList(int16_t mapType, int16_t onlyStartEnd, std::vector<int32_t>* list) {
-  CRouteResultBase* route = ActiveRouteObject();
-  if (route == nullptr) return 1;
   if (list == nullptr) {
-    route->SetStopFlag(1);  // a list request under way ends early
-    return 0;
+    bool haveRoute = false;
+    const bool ran = plat::RunOnGuiThreadAndWait([&] {
+      if (CRouteResultBase* route = ActiveRouteObject()) {
+        haveRoute = true;
+        route->SetStopFlag(1);  // a list request under way ends early
+      }
+    });
+    return ran && !haveRoute ? 1 : 0;
   }
-  route->SetStopFlag(0);
-  route->SetMapTarget(routeMapTarget_, routeMapLimit_);
-  if (route->ListFrames(KindOf(mapType), onlyStartEnd) != 0) return 0;
+  CRouteResultBase::MapCall call;
+  if (const RouteMapStep step = BeginRouteMapCall(true, call); step != RouteMapStep::Ready)
+    return step == RouteMapStep::NoRoute ? 1 : 0;
+  if (call.ListFrames(KindOf(mapType), onlyStartEnd) != 0) return 0;
   std::vector<int32_t> entries;
-  if (route->GetMapList(entries) != 0) return 0;
+  if (call.GetMapList(entries) != 0) return 0;
   list->insert(list->end(), entries.begin(), entries.end());
   return 1;
 }
@@ -172,15 +196,15 @@ int32_t CVistrelCtrl::SetRouteMapTarget(const char* folder, int32_t limit) {
 
 int32_t CVistrelCtrl::GetMapData(int16_t mapType, int16_t zx, int16_t zy, int16_t block, int32_t* size,
                                  std::string* path) {
-  CRouteResultBase* route = ActiveRouteObject();
-  if (route == nullptr) return 1;
-  route->SetMapTarget(routeMapTarget_, routeMapLimit_);
+  CRouteResultBase::MapCall call;
+  if (const RouteMapStep step = BeginRouteMapCall(false, call); step != RouteMapStep::Ready)
+    return step == RouteMapStep::NoRoute ? 1 : 0;
   uint32_t bytes = 0;
   std::string saved;
   // Frame numbers are unsigned 16-bit: the dispatch interface carries them
   // as shorts, so a city-map frame (about 40,900 in Japan) arrives negative.
-  if (route->GetMapData(KindOf(mapType), static_cast<uint16_t>(zx), static_cast<uint16_t>(zy), block, &bytes,
-                        &saved) != 0)
+  if (call.GetMapData(KindOf(mapType), static_cast<uint16_t>(zx), static_cast<uint16_t>(zy), block, &bytes, &saved) !=
+      0)
     return 0;
   if (size != nullptr) *size = static_cast<int32_t>(bytes);
   if (path != nullptr) *path = saved;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/common/folder_util.h"
 #include "mapctrl/engine/frames/frame_coords.h"
 #include "mapctrl/engine/control/vistrel_ctrl.h"
 
@@ -39,10 +40,17 @@ void CVistrelCtrl::SetCacheSize(int32_t v) {
 }
 
 void CVistrelCtrl::SetCacheDir(const char* folder) {
-  cacheDir_ = folder != nullptr ? folder : "";
-  // An empty folder would name the root of the file system: the engine,
-  // the routes and the download keep the folder they have.
-  if (cacheDir_.empty()) return;
+  std::string next = folder != nullptr ? folder : "";
+  // An empty folder stands for the default one, the per-user data folder
+  // that Initalize takes, as a size of 0 stands for the default size (with
+  // a final separator added it would name the root of the file system).
+  if (next.empty()) {
+    char data[1024] = {};
+    GetUserDataFolder(data, sizeof data);
+    next = data;
+  }
+  if (next.empty()) return;  // no default folder: the engine keeps its own
+  cacheDir_ = next;
   // An area download under way reads the folder, its client's and the
   // index: it stops before any of them changes (its lists stay).
   download_.StopDownload();

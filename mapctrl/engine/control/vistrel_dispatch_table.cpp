@@ -24,6 +24,10 @@ DispatchMember Prop(DispId id, std::string_view name, VT type, bool readOnly = f
 DispatchMember Method(DispId id, std::string_view name, VT result, std::vector<VT> params) {
   return DispatchMember{id, name, MemberKind::Method, result, std::move(params), false};
 }
+// A method that runs on the thread that calls it.
+DispatchMember AnyThreadMethod(DispId id, std::string_view name, VT result, std::vector<VT> params) {
+  return DispatchMember{id, name, MemberKind::Method, result, std::move(params), false, true};
+}
 
 std::vector<DispatchMember> Members() {
   return {
@@ -81,8 +85,8 @@ std::vector<DispatchMember> Members() {
       Method(d::kDrawJCT, "DrawJCT", L, {H, VT::LongBufferRef, L, L, L}),
       Method(d::kSearchCrossPointByLonlat, "SearchCrossPointByLonlat", L, {L, L, LR, LR}),
       Method(d::kGetRouteTollInfo, "GetRouteTollInfo", L, {L, SR, SR, LR, LR, LR}),
-      Method(d::kGetNearRouteMapList, "GetNearRouteMapList", L, {S, S, VT::LongListRef}),
-      Method(d::kGetMapData, "GetMapData", L, {S, S, S, S, LR, SR}),
+      AnyThreadMethod(d::kGetNearRouteMapList, "GetNearRouteMapList", L, {S, S, VT::LongListRef}),
+      AnyThreadMethod(d::kGetMapData, "GetMapData", L, {S, S, S, S, LR, SR}),
       Method(d::kSetMemberPopupInfo, "SetMemberPopupInfo", L, {L, L, B}),
       Method(d::kReadLocalContentsFile, "ReadLocalContentsFile", L, {}),
       Method(d::kGetMapTotalSize, "GetMapTotalSize", L, {}),

@@ -6,6 +6,8 @@
 // taken in the order that frame_guard.h gives, and no frame file is held
 // across a request, so a draw never waits for the network.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "mapctrl/engine/download/area_download_worker.h"
 #include "mapctrl/engine/cache/cache_index.h"
@@ -19,6 +21,29 @@ namespace {
 
 // How long a frame waits for another thread that holds it.
 constexpr uint32_t kDownloadFrameWaitMs = 30000;
+
+// The folders of a frame's temporary file that one fetch makes: once the
+// file has gone they go again, deepest first and only while empty, so that
+// no download leaves empty folders behind. Folders that were there before
+// (another download's, the map's own loading's) stay.
+class MadeTempFolders {
+ public:
+  MadeTempFolders(const std::string& top, const std::string& file) {
+    if (top.empty()) return;
+    for (std::string f(plat::fs::DirName(file)); f.size() >= top.size() && !plat::fs::Exists(f);
+         f = std::string(plat::fs::DirName(f)))
+      made_.push_back(f);
+  }
+  ~MadeTempFolders() {
+    for (const std::string& f : made_)
+      if (!plat::fs::RemoveDirectory(f)) break;
+  }
+  MadeTempFolders(const MadeTempFolders&) = delete;
+  MadeTempFolders& operator=(const MadeTempFolders&) = delete;
+
+ private:
+  std::vector<std::string> made_;
+};
 
 // The index record's versions with every masked sub-block set to the
 // version the frame now holds (fallback for a sub-block the server sent
@@ -63,6 +88,10 @@ int CDownloadWorker::FetchFrame(const tagSAREAFRAME& f, const std::string& path,
   // The temporary download path is shared by every caller of the client.
   CFrameGuardLock download(CFrameGuard::Downloads(), f.kind, f.zx, f.zy, kDownloadFrameWaitMs, &run_);
   if (!download.owns()) return kAreaStopped;
+  char relative[64];
+  if (MakeFramePath(f.kind, f.zx, f.zy, relative, sizeof relative) != 0) return 5;
+  const std::string tempTop = client_->MapTempFolder();
+  const MadeTempFolders made(tempTop, plat::fs::Join(tempTop, relative));
   uint32_t size = 0;
   std::string temp;
   int status = client_->DownloadMapBlock(f.kind, f.zx, f.zy, f.mask, &size, 1, &temp);

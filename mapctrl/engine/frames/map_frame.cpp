@@ -149,9 +149,9 @@ int CMapFrame::LoadImage(std::string_view image, uint16_t zx, uint16_t zy) {
   zx_ = zx;
   zy_ = zy;
   try {
-    if (image.size() < kFrameHeaderSize) {  // not even a header: a frame without blocks
+    if (image.size() < kFrameHeaderSize) {  // not even a header (no frame is ever written so)
       hasTable_ = true;
-      damaged_ = !image.empty();
+      damaged_ = true;
       return 0;
     }
     std::copy_n(Bytes(image), kFrameHeaderSize, header_.begin());
@@ -180,6 +180,7 @@ int CMapFrame::LoadFile(const char* path, uint16_t zx, uint16_t zy, int64_t* out
     std::string image;
     status = ReadWhole(path, kFileRetries, image, size);
     if (status == 0) status = LoadImage(image, zx, zy);
+    damaged_ = damaged_ || status == 9;  // an emptied file: no frame is ever written empty
   }
   if (outSize != nullptr) *outSize = size;
   return status;

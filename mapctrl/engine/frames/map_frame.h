@@ -88,8 +88,8 @@ class CMapFrame {
   bool HasBlockTable() const { return hasTable_; }
   // The last load found a block table that does not read whole: one that
   // does not fit the file, or a present block whose data or records run
-  // past it (also a file shorter than its header). Its blocks may be
-  // missing; the cache takes such a file as absent.
+  // past it (also a file shorter than its header, an empty one). Its
+  // blocks may be missing; the cache takes such a file as absent.
   bool Damaged() const { return damaged_; }
   bool IsAdmin() const { return (header_[15] & kFrameAdminFlag) != 0; }
   const std::array<uint8_t, kFrameHeaderSize>& Header() const { return header_; }

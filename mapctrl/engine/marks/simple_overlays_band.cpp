@@ -1,6 +1,8 @@
 // The rubber band and the pin and centre marks.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "mapctrl/engine/frames/frame_coords.h"
@@ -36,15 +38,17 @@ POINT LimitPoint(int32_t x, int32_t y) {
   return {x, y};
 }
 
-void DrawPointLabel(DC& dc, POINT p, const std::string& label) {
+int BandLength(int length, double m) { return static_cast<int>(length * m); }
+
+void DrawPointLabel(DC& dc, POINT p, const std::string& label, double xm, double ym) {
   plat::draw::FontSpec spec;
-  spec.height = 10;
+  spec.height = std::max(1, BandLength(10, ym));
   spec.weight = FW_BOLD;
   spec.face = "ＭＳ ゴシック"_sj;
   const plat::draw::Font oldFont = dc.SelectFont(plat::draw::Font::Create(spec));
   const COLORREF oldColour = dc.SetTextColor(RGB(255, 255, 255));
   const int oldMode = dc.SetBkMode(TRANSPARENT);
-  RECT box{p.x - 6, p.y - 32, p.x + 26, p.y - 16};
+  RECT box{p.x - BandLength(6, xm), p.y - BandLength(32, ym), p.x + BandLength(26, xm), p.y - BandLength(16, ym)};
   dc.DrawText(label, box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   dc.SetBkMode(oldMode);
   dc.SetTextColor(oldColour);
@@ -90,7 +94,7 @@ int DrawRubberBand(DC& dc, const RubberBand& band, const CMapMarks& marks, POINT
       DrawVertexMark(dc, pts[i], xm, ym);
       if (band.style & 0x1) {
         marks.DrawPinMark(dc, pts[i].x, pts[i].y, colourMode, xm, ym);
-        DrawPointLabel(dc, pts[i], RubberBandLabel(i, count));
+        DrawPointLabel(dc, pts[i], RubberBandLabel(i, count), xm, ym);
       }
     }
   } else if (band.type == 2) {
@@ -135,23 +139,54 @@ int CMapMarks::Mark::Load(const plat::draw::Bitmap& picture) {
   return 1;
 }
 
-void CMapMarks::Mark::Draw(DC& dc, int left, int top, int colourMode, int sx, int sy) const {
-  if (!loaded || sx <= 0 || sy <= 0) return;
+void CMapMarks::Mark::Draw(DC& dc, int left, int top, int colourMode, double xm, double ym) const {
+  if (!loaded || xm <= 0 || ym <= 0) return;
+  if (xm < 1.0 || ym < 1.0) {
+    DrawReduced(dc, left, top, colourMode, xm, ym);
+    return;
+  }
+  // Each picture pixel covers the device pixels from its scaled edge to the next one's.
   for (int r = 0; r < kSize; ++r) {
     for (int c = 0; c < kSize; ++c) {
       if (!opaque[r * kSize + c]) continue;
-      const RECT cell{left + c * sx, top + r * sy, left + (c + 1) * sx, top + (r + 1) * sy};
+      const RECT cell{left + BandLength(c, xm), top + BandLength(r, ym), left + BandLength(c + 1, xm),
+                      top + BandLength(r + 1, ym)};
       dc.FillRect(cell, Brush::Solid(ConvColorMode(colours[r * kSize + c], colourMode)));
     }
   }
 }
 
+void CMapMarks::Mark::DrawReduced(DC& dc, int left, int top, int colourMode, double xm, double ym) const {
+  // Smaller than the picture (a page preview): each device pixel shows the
+  // mean colour of the picture pixels it covers, when at least half of them
+  // are opaque, so that a line of the mark one pixel thin stays in sight.
+  const int width = std::max(1, BandLength(kSize, xm)), height = std::max(1, BandLength(kSize, ym));
+  const auto span = [](int d, double m) {
+    const int from = std::min(kSize - 1, static_cast<int>(std::floor(d / m)));
+    return std::pair{from, std::clamp(static_cast<int>(std::ceil((d + 1) / m)), from + 1, kSize)};
+  };
+  for (int y = 0; y < height; ++y) {
+    const auto [r0, r1] = span(y, ym);
+    for (int x = 0; x < width; ++x) {
+      const auto [c0, c1] = span(x, xm);
+      int n = 0, red = 0, green = 0, blue = 0;
+      for (int r = r0; r < r1; ++r)
+        for (int c = c0; c < c1; ++c)
+          if (opaque[r * kSize + c]) {
+            const COLORREF colour = colours[r * kSize + c];
+            ++n, red += GetRValue(colour), green += GetGValue(colour), blue += GetBValue(colour);
+          }
+      if (n == 0 || 2 * n < (r1 - r0) * (c1 - c0)) continue;
+      const COLORREF mean = RGB(red / n, green / n, blue / n);
+      dc.FillRect(RECT{left + x, top + y, left + x + 1, top + y + 1}, Brush::Solid(ConvColorMode(mean, colourMode)));
+    }
+  }
+}
+
 void CMapMarks::DrawPinMark(DC& dc, int x, int y, int colourMode, double xm, double ym) const {
-  const int sx = static_cast<int>(xm), sy = static_cast<int>(ym);
-  pin_.Draw(dc, x - 4 * sx, y - 32 * sy, colourMode, sx, sy);
+  pin_.Draw(dc, x - BandLength(4, xm), y - BandLength(32, ym), colourMode, xm, ym);
 }
 
 void CMapMarks::DrawCentreMark(DC& dc, int x, int y, int colourMode, double xm, double ym) const {
-  const int sx = static_cast<int>(xm), sy = static_cast<int>(ym);
-  centre_.Draw(dc, x - 16 * sx, y - 16 * sy, colourMode, sx, sy);
+  centre_.Draw(dc, x - BandLength(16, xm), y - BandLength(16, ym), colourMode, xm, ym);
 }

@@ -49,7 +49,8 @@ class CMapMarks {
     std::array<COLORREF, kSize * kSize> colours{};
     std::array<bool, kSize * kSize> opaque{};
     int Load(const plat::draw::Bitmap& picture);
-    void Draw(plat::draw::DC& dc, int left, int top, int colourMode, int sx, int sy) const;
+    void Draw(plat::draw::DC& dc, int left, int top, int colourMode, double xm, double ym) const;
+    void DrawReduced(plat::draw::DC& dc, int left, int top, int colourMode, double xm, double ym) const;
   };
   Mark pin_, centre_;
 };

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/common/folder_util.h"
 #include "app/common/runtime_log.h"
@@ -27,6 +28,17 @@ CacheIndexHooks WithPause(CacheIndexHooks hooks, CMapEngine* engine) {
   // pausing clears the control's picture, 0 on resuming redraws).
   hooks.pauseThreads = [engine](int pause) { return engine->PauseThreads(pause, pause != 0 ? 1 : 0, 0); };
   return hooks;
+}
+
+// A test run's cache limit in bytes (PELMARO_CACHE_LIMIT_BYTES): it stands
+// for every limit the host sets, so that a small test world can pass the
+// limit and be evicted. -1 when the variable holds no positive number.
+long long TestCacheLimit() {
+  const char* text = std::getenv("PELMARO_CACHE_LIMIT_BYTES");
+  if (text == nullptr || *text == '\0') return -1;
+  char* end = nullptr;
+  const long long bytes = std::strtoll(text, &end, 10);
+  return *end == '\0' && bytes > 0 && bytes <= 0x7FFFFFFF ? bytes : -1;
 }
 
 void JoinReporting(plat::Thread& thread, const char* name) {
@@ -74,7 +86,14 @@ int CMapEngine::Initialize() {
   LoadLayerFile(0);
   if (!loadThread_.Joinable() && !loadThread_.Start([this](plat::StopToken t) { LoadingThread(t); })) return 10;
   if (!drawThread_.Joinable() && !drawThread_.Start([this](plat::StopToken t) { DrawingThread(t); })) return 10;
-  stowen_.Initialize();
+  // The map goes on without the imported points while the store cannot
+  // be read (another program keeps its lock, say: the store reads its index
+  // once it can); the log says why they are missing.
+  if (const long rc = stowen_.Initialize(); rc != 0) {
+    char line[96];
+    std::snprintf(line, sizeof line, " : map engine imported point store not opened [%lx]\n", rc);
+    WriteRuntimeLog((LogLinePrefix() + line).c_str());
+  }
   return 0;
 }
 
@@ -113,6 +132,7 @@ int CMapEngine::SetCacheInfo(const char* folder, int limit) {
     if (threads) PauseThreads(0, changed ? 1 : 0, 0);
   }
   if (limit >= 0) {
+    if (const long long test = TestCacheLimit(); test > 0) limit = static_cast<int>(test);
     cacheLimit_ = limit;
     cacheIndex_.SetLimit(static_cast<uint32_t>(limit));
   }

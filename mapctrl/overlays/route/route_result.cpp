@@ -123,25 +123,33 @@ void CRouteResultBase::SetStopFlag(int stop) {
     maps_->list.ClearStop();
 }
 
-int CRouteResultBase::ListFrames(char kind, int onlyStartEnd) {
-  if (!SyncClient()) return kRouteMapStopped;
-  return onlyStartEnd != 0 ? maps_->list.ListEndFrames(kind, 1) : maps_->list.ListRouteFrames(kind, 1);
+CRouteResultBase::MapCall CRouteResultBase::BeginMapCall() {
+  MapCall call;
+  if (!SyncClient()) return call;
+  call.list_ = &maps_->list;
+  call.running_ = std::make_shared<CRouteMapList::Running>(maps_->list);
+  return call;
 }
 
-int CRouteResultBase::GetMapList(std::vector<int32_t>& entries) {
+int CRouteResultBase::MapCall::ListFrames(char kind, int onlyStartEnd) {
+  if (list_ == nullptr) return kRouteMapStopped;
+  return onlyStartEnd != 0 ? list_->ListEndFrames(kind, 1) : list_->ListRouteFrames(kind, 1);
+}
+
+int CRouteResultBase::MapCall::GetMapList(std::vector<int32_t>& entries) {
   entries.clear();
-  if (!SyncClient()) return kRouteMapStopped;
+  if (list_ == nullptr) return kRouteMapStopped;
   int32_t total = 0;
-  if (const int status = maps_->list.GetMapList(&total); status != 0) return status;
-  const std::vector<tagSROUTEMAPITEM> items = maps_->list.Items();
+  if (const int status = list_->GetMapList(&total); status != 0) return status;
+  const std::vector<tagSROUTEMAPITEM> items = list_->Items();
   static_assert(sizeof(tagSROUTEMAPITEM) == 3 * sizeof(int32_t));
   entries.resize(items.size() * 3);
   if (!items.empty()) std::memcpy(entries.data(), items.data(), items.size() * sizeof(tagSROUTEMAPITEM));
   return 0;
 }
 
-int CRouteResultBase::GetMapData(char kind, int zx, int zy, int block, uint32_t* size, std::string* path) {
-  if (!SyncClient()) return kRouteMapStopped;
-  return maps_->list.GetMapData(kind, zx, zy, block, size, path);
+int CRouteResultBase::MapCall::GetMapData(char kind, int zx, int zy, int block, uint32_t* size, std::string* path) {
+  if (list_ == nullptr) return kRouteMapStopped;
+  return list_->GetMapData(kind, zx, zy, block, size, path);
 }
 

@@ -21,9 +21,12 @@
 // the live map's. The list keeps its own copy of the route's points; a new
 // route, Clear and the destructor stop it and wait for its running calls.
 //
-// Threading: GUI thread only, except ListFrames, GetMapList and GetMapData,
-// which the host's download threads call, and SetStopFlag, which any
-// thread may call to end them early.
+// Threading: GUI thread only, except SetStopFlag, which any thread may call
+// to end the frame calls early, and the steps of a MapCall. A download
+// thread takes its MapCall on the GUI thread (BeginMapCall) and runs the
+// call's requests on its own, so that a slow server holds up no window.
+// ListFrames, GetMapList and GetMapData take and run a MapCall at once, on
+// a thread where nothing changes the route meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +45,7 @@ class DC;
 class CNetAccess;
 class CCacheUpdInfo;
 class CIconImageStore;
+class CRouteMapList;
 class CSymbolSet;
 class CScaleTable;
 namespace vistrel {
@@ -132,15 +136,37 @@ class CRouteResultBase {
   // Frame lists along the route. 1 asks a running ListFrames or
   // GetMapList (and the fetches) to end early, 0 clears the request.
   void SetStopFlag(int stop);
-  // Collects the frames of a kind that the cache lacks around the start and
-  // end (onlyStartEnd) or along the whole route; 0 on success, 5 without a
-  // route, when stopped or before SetWorkerInfo.
-  int ListFrames(char kind, int onlyStartEnd);
-  // The server's sizes of the collected frames: the list, each item 12
-  // bytes (tagSROUTEMAPITEM) as three 32-bit values; 0 on success.
-  int GetMapList(std::vector<int32_t>& entries);
-  // Fetches one block of a listed frame into the cache; 0 on success.
-  int GetMapData(char kind, int zx, int zy, int block, uint32_t* size, std::string* path);
+
+  // One frame call of the route's list: taken on the GUI thread, which
+  // brings the route's client up to date and picks the list (of the target
+  // or of the map's cache); from then on it counts as running, so that a
+  // new route, target or cache folder, Clear and the destructor ask it to
+  // end and wait for it. Its steps run on one thread of the caller's
+  // choice; before SetWorkerInfo each answers 5.
+  class MapCall {
+   public:
+    // Collects the frames of a kind that the cache lacks around the start
+    // and end (onlyStartEnd) or along the whole route; 0 on success, 5
+    // without a route or when stopped.
+    int ListFrames(char kind, int onlyStartEnd);
+    // The server's sizes of the collected frames: the list, each item 12
+    // bytes (tagSROUTEMAPITEM) as three 32-bit values; 0 on success.
+    int GetMapList(std::vector<int32_t>& entries);
+    // Fetches one block of a listed frame into the cache; 0 on success.
+    int GetMapData(char kind, int zx, int zy, int block, uint32_t* size, std::string* path);
+
+   private:
+    friend class CRouteResultBase;
+    CRouteMapList* list_ = nullptr;
+    std::shared_ptr<void> running_;
+  };
+  MapCall BeginMapCall();
+  // The steps of a MapCall taken for them alone.
+  int ListFrames(char kind, int onlyStartEnd) { return BeginMapCall().ListFrames(kind, onlyStartEnd); }
+  int GetMapList(std::vector<int32_t>& entries) { return BeginMapCall().GetMapList(entries); }
+  int GetMapData(char kind, int zx, int zy, int block, uint32_t* size, std::string* path) {
+    return BeginMapCall().GetMapData(kind, zx, zy, block, size, path);
+  }
 
  protected:
   // The links of the route in driving order.

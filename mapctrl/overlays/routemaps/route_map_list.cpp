@@ -153,21 +153,15 @@ int AddListAnswer(std::vector<std::string>& answers, const std::string& block) {
 
 }  // namespace
 
-// Counts a call as running for its scope, so that Stop can wait for it.
-class CRouteMapList::Running {
- public:
-  explicit Running(CRouteMapList& list) : list_(list) {
-    std::lock_guard lock(list_.mutex_);
-    ++list_.running_;
-  }
-  ~Running() {
-    std::lock_guard lock(list_.mutex_);
-    if (--list_.running_ == 0) list_.idle_.notify_all();
-  }
+CRouteMapList::Running::Running(CRouteMapList& list) : list_(list) {
+  std::lock_guard lock(list_.mutex_);
+  ++list_.running_;
+}
 
- private:
-  CRouteMapList& list_;
-};
+CRouteMapList::Running::~Running() {
+  std::lock_guard lock(list_.mutex_);
+  if (--list_.running_ == 0) list_.idle_.notify_all();
+}
 
 CRouteMapList::CRouteMapList(const vistrel::CMapServiceTable& services) : services_(services), fetcher_(services) {}
 

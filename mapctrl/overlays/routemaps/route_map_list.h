@@ -87,11 +87,24 @@ class CRouteMapList {
 
   std::vector<tagSROUTEMAPITEM> Items() const;
 
+  // Counts a call as running while it lives: Stop and Pause wait for it.
+  // Taken where a caller picks this list for calls that another thread
+  // makes, so that the list, its client and its index stay until they end.
+  class Running {
+   public:
+    explicit Running(CRouteMapList& list);
+    ~Running();
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+   private:
+    CRouteMapList& list_;
+  };
+
  private:
   struct Route {
     std::vector<std::vector<POINT>> links;
   };
-  class Running;
 
   std::shared_ptr<const Route> CurrentRoute() const;
   bool Halted(const Route* route) const;

@@ -40,10 +40,7 @@ using FolderDialogsTest = uitest::UiTest;
 
 TEST_F(FolderDialogsTest, EmptyNameIsRefusedAndTheDialogStays) {
   std::vector<std::string> messages;
-  plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& r) {
-    messages.emplace_back(r.text);
-    return IDOK;
-  });
+  HWND messageOver = 0, dialog = 0;
   bool stayedOpen = false;
   plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
     auto& dlg = dynamic_cast<CFolderNameDlg&>(d);
@@ -51,18 +48,24 @@ TEST_F(FolderDialogsTest, EmptyNameIsRefusedAndTheDialogStays) {
     dlg.NameEdit().SetWindowText(" <> ");
     dlg.SendMessage(WM_COMMAND, IDOK, 0);
     stayedOpen = plat::IsWindow(dlg.Handle());
+    dialog = dlg.Handle();
     dlg.NameEdit().SetWindowText("  new<1> ");
     dlg.SendMessage(WM_COMMAND, IDOK, 0);
     return IDCANCEL;  // not used: OK ended the dialog
   });
-  CFolderNameDlg dlg(0);
+  // The message goes the way the caller gives, over the dialog.
+  CFolderNameDlg dlg(0, [&](std::string_view text, unsigned, HWND over) {
+    messages.emplace_back(text);
+    messageOver = over;
+    return IDOK;
+  });
   dlg.name = "old";
   EXPECT_EQ(dlg.DoModal(), IDOK);
   plat::dlg::SetModalDialogResponder({});
-  plat::SetMessageBoxResponder({});
   EXPECT_TRUE(stayedOpen);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "タイトルを指定してください。"_sj);
+  EXPECT_EQ(messageOver, dialog);
   EXPECT_EQ(dlg.name, "new1");
 }
 
@@ -101,6 +104,11 @@ class FakeHost : public CFolderChoiceHost {
   }
   bool IsOnline() override { return online; }
   void SetFolderDialogOpen(bool) override {}
+  int ShowFolderMessage(std::string_view text, unsigned, HWND) override {
+    messages.emplace_back(text);
+    return IDOK;
+  }
+  std::vector<std::string> messages;
 };
 
 std::string Id(int n) {

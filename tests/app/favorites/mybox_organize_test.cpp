@@ -85,6 +85,10 @@ class OrganiserTest : public servicetest::ServiceClientTest, public CMyBoxOrgani
     messages.emplace_back(text);
     return IDOK;
   }
+  int ShowMessageOver(std::string_view text, unsigned, HWND) override {
+    messages.emplace_back(text);
+    return IDOK;
+  }
   bool CheckFolderLimit() override {
     client_->CheckMyFolderNum();
     client_->WaitForWorker(60000);

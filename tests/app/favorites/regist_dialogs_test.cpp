@@ -59,6 +59,7 @@ class RecordingRegistHost : public CMyBoxRegistHost {
     messages.emplace_back(text);
     return answer;
   }
+  int ShowMessageOver(std::string_view text, unsigned type, HWND) override { return ShowMessage(text, type); }
   int EditState() override { return editState; }
   void SetEditState(int state) override { editState = state; }
   bool StartedFromPalette() override { return fromPalette; }
@@ -755,7 +756,7 @@ TEST_F(IconDialogTest, AClickChoosesTheIconForANewOrAnEditedPointAndAGapChoosesN
   dlg_->SelectIcon(false, 9, 1100);
   dlg_->SetPosition(100, 200);
   host_.showRegist = false;
-  dlg_->ClickAt(CentreOf(3));
+  dlg_->ClickAt(CentreOf(2));
   EXPECT_EQ(host_.editState, 0x24);  // moving: the next click on the map moves the point
   EXPECT_EQ(host_.registIcon, 1102);
   EXPECT_TRUE(host_.showRegist);
@@ -800,7 +801,7 @@ TEST_F(IconDialogTest, TheChangeButtonWritesTheStoreOrTheImportedPoint) {
 
   host_.importCode = 0x2000001;
   dlg_->SetTarget(true, "0123456789ABCDEF0123456789ABCDEF", 1100);
-  dlg_->ClickAt(CentreOf(3));
+  dlg_->ClickAt(CentreOf(2));
   host_.fromPalette = true;
   dlg_->OnChangeIcon();
   ASSERT_EQ(host_.importChanges.size(), 1u);
@@ -844,6 +845,14 @@ TEST_F(IconDialogTest, TheGridFramesTheSelectedCellInRed) {
   EXPECT_NE(image.Pixel(other.left - 2, other.top + 4), RGB(255, 0, 0));
   // Between the cells the grid is white.
   EXPECT_EQ(image.Pixel(cell.left + 1, cell.bottom + 4), RGB(255, 255, 255));
+
+  // The next point's icon, which the set does not know, frames no cell:
+  // not the one of the point before.
+  dlg_->SelectIcon(false, 7, 1999);
+  EXPECT_EQ(dlg_->SelectedCell(), -1);
+  const plat::WindowImage next = uitest::Render(dlg_->Handle());
+  EXPECT_NE(next.Pixel(cell.left - 2, cell.top + 4), RGB(255, 0, 0));
+  EXPECT_NE(next.Pixel(other.left - 2, other.top + 4), RGB(255, 0, 0));
 }
 
 }  // namespace

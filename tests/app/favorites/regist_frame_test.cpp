@@ -498,13 +498,15 @@ TEST_F(RegistFrameTest, ThePalettesDetailsShowTheFavouriteAndItsChangeOpensItFor
   ASSERT_EQ(palette.DatePage()->List().GetCount(), 1);
   palette.DatePage()->List().SetCurSel(0);
 
-  // Details: the record in the panel, no register mode, the marker used up.
+  // Details: the page shown from the record, which the panel then lets go
+  // (it is no edit); no register mode, the marker used up.
   palette.OnDetail();
   EXPECT_EQ(frame.detailViewMarker, 0);
   ASSERT_TRUE(AnswerArrives(FrameReply::MapFavouriteSearched));
   CMyBoxRegistDlg* regist = links_.regist.RegistDialog();
   ASSERT_NE(regist, nullptr);
-  EXPECT_EQ(regist->FieldEdit(fav::kTitle).GetWindowText(), "there");
+  EXPECT_EQ(regist->EditMode(), 0);
+  EXPECT_EQ(regist->FieldEdit(fav::kTitle).GetWindowText(), "");
   EXPECT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kFavourites);
   ASSERT_NE(links_.regist.IconDialog(), nullptr);  // made, but only the register mode shows it
   EXPECT_FALSE(links_.regist.IconDialog()->IsWindowVisible());

@@ -135,7 +135,9 @@ TEST_F(CmdWindowTest, PrintPanelSwitchesTheMapLayerAndKeepsItsSettings) {
   } cases[] = {
       // No print colour scheme stored: the map stays on the screen's.
       {-1, true, {"write ", "palette-3-on", "button 52=0", "layer 2"}},
-      {-1, true, {}},  // already open: nothing again
+      // Shown again (over another palette): the panel's own settings are
+      // kept, the map colour taken afresh.
+      {-1, true, {"palette-3-on", "button 52=0", "layer 2"}},
       {-1, false, {"read", "palette-3-off", "button 52=1", "layer 2"}},
       {5, true, {"write Title", "palette-3-on", "button 52=0", "layer 5"}},
       {5, false, {"read", "palette-3-off", "button 52=1", "layer 2"}},

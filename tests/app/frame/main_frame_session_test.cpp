@@ -303,6 +303,9 @@ TEST_F(FrameSessionTest, SessionCheckAnswersCloseTheProgramOrGoOffline) {
       {"0,jiro", 0, false, 2, true, 0, true},  // another user's session
       {"2", 0, true, 0, false, 1, false},      // offline
       {"1", 1, false, 1, false, 0, false},     // while the user closes: no message
+      // A maintenance page in the service's place is a check that could
+      // not be made: the program carries on as it is.
+      {"<html>\n<body>Under maintenance</body>\n</html>\n", 0, true, 0, false, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.answer) + " close " + std::to_string(c.closeBefore));

@@ -141,9 +141,12 @@ TEST_F(OneClickBarTest, TheFirstStartOpensTheBarAtTheProgramsDefaultPosition) {
   InstallSkins();
   CMainFrame& frame = Start(1, 0x8000);
   ASSERT_NE(frame.OneClickBar(), nullptr);
+  // PelmaroNavi.ini [DEFAULT] ToolBar=120, from the map's corner beside the
+  // palette column, so that the bar covers no palette.
   const RECT at = frame.OneClickBar()->WindowRect();
-  EXPECT_EQ(at.left, 120);  // PelmaroNavi.ini [DEFAULT] ToolBar=120
-  EXPECT_EQ(at.top, 0);
+  const POINT corner = frame.MapView().MapCornerBesideColumn();
+  EXPECT_EQ(at.left, corner.x + 120);
+  EXPECT_EQ(at.top, corner.y);
 }
 
 TEST_F(OneClickBarTest, ARefusedCommandSetsItsButtonBack) {

@@ -1,7 +1,8 @@
 // The folder browser as the program opens it from the cache settings
 // dialog: the browser is the dialog's own, so the dialog waits under it
-// and takes no click until the browser is gone. The real windows, with the
-// person's clicks and keys.
+// and takes no click until the browser is gone; a folder that takes no file
+// is refused; the size typed over. The real windows, with the person's
+// clicks and keys.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,12 +13,17 @@
 #include "app/tools/setting_links.h"
 #include "app/tools/setting_pages.h"
 #include "app/tools/setting_templates.h"
+#include "app/ui/dialogs/message_dlg.h"
+#include "platform/fs/fs.h"
 #include "platform/controls/tree_view.h"
 #include "platform/window/input.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/qt_window.h"
+#include "platform/text/sjis_literal.h"
 #include "tests/app/frame/program_fixture.h"
 #include "tests/support/gui_environment.h"
+
+using namespace plat::literals;
 
 namespace frametest {
 namespace {
@@ -83,6 +89,87 @@ TEST_F(ProgramCacheBrowserTest, TheCacheDialogTakesNoClickWhileItsFolderBrowserI
   settings->General().Button(setting_ids::kReloginCache).SendMessage(BM_CLICK, 0, 0);
   EXPECT_TRUE(browserSeen);
   EXPECT_EQ(ShownDialog<CCacheSettingDlg>(), nullptr);
+}
+
+// A folder the program cannot write to is not taken: the dialog stays open
+// with one message, and the old folder stays in force for the map, the
+// settings and the next start.
+TEST_F(ProgramCacheBrowserTest, AFolderThatCannotBeWrittenIsToldOnceAndNotApplied) {
+  CMainFrame& frame = Start(false);
+  frame.RunToolButton(kSettingsAction, 5);
+  CSettingPalette* settings = links_.SettingLinks().Palette();
+  ASSERT_NE(settings, nullptr);
+  CVistrel& map = frame.MapView().Vistrel();
+  const std::string oldFolder = map.GetCacheDir();
+  const std::string oldSetting = app_->Settings().Registry().GetCachePath();
+  const std::string full = sandbox_->Path("fullcache");
+  ASSERT_TRUE(plat::fs::MakeDirectories(full, 0700));
+  plat::fs::SetFullDiskForTest(full);
+  plat::dlg::SetModalDialogResponder(nullptr);
+
+  // Every message box is read and answered as it shows.
+  std::vector<std::string> told;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (CMessageDlg* box = ShownDialog<CMessageDlg>()) {
+      told.push_back(box->Line(0) + box->Line(1) + box->Line(2));
+      box->EndDialog(IDOK);
+    }
+  });
+  answer.start(5);
+  bool stayedOpen = false;
+  QTimer::singleShot(0, [&] {
+    CCacheSettingDlg* cache = nullptr;
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return (cache = ShownDialog<CCacheSettingDlg>()) != nullptr; },
+                                                      kLimitMs));
+    cache->FolderEdit().SetWindowText(full);  // as the folder browser leaves it
+    ClickControl(cache->GetDlgItem(IDOK));
+    stayedOpen = ShownDialog<CCacheSettingDlg>() == cache;
+    if (stayedOpen) plat::PostMessage(cache->Handle(), WM_CLOSE, 0, 0);
+  });
+  settings->General().Button(setting_ids::kReloginCache).SendMessage(BM_CLICK, 0, 0);
+  answer.stop();
+  plat::fs::SetFullDiskForTest("");
+
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find(full), std::string::npos) << told[0];
+  EXPECT_EQ(plat::fs::WithSlash(map.GetCacheDir()), plat::fs::WithSlash(oldFolder));
+  EXPECT_EQ(app_->Settings().Registry().GetCachePath(), oldSetting);
+  std::vector<plat::fs::DirEntry> left;
+  ASSERT_TRUE(plat::fs::ListDirectory(full, left));
+  for (const plat::fs::DirEntry& e : left) EXPECT_TRUE(e.name == "." || e.name == "..") << e.name;
+}
+
+// The cache dialog opens with the keyboard in its size, the size's text
+// selected: what is typed replaces it.
+TEST_F(ProgramCacheBrowserTest, TypingIntoTheOpenedDialogReplacesTheSize) {
+  CMainFrame& frame = Start(false);
+  frame.RunToolButton(kSettingsAction, 5);
+  CSettingPalette* settings = links_.SettingLinks().Palette();
+  ASSERT_NE(settings, nullptr);
+  plat::dlg::SetModalDialogResponder(nullptr);
+  std::string typed;
+  QTimer::singleShot(0, [&] {
+    CCacheSettingDlg* cache = nullptr;
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return (cache = ShownDialog<CCacheSettingDlg>()) != nullptr; },
+                                                      kLimitMs));
+    QWidget* size = plat::WidgetOf(cache->SizeEdit().Handle());
+    const bool focused = plat::Application::ProcessEventsUntil(
+        [&] {
+          QWidget* focus = QApplication::focusWidget();
+          return focus != nullptr && (focus == size || size->isAncestorOf(focus));
+        },
+        kLimitMs);
+    if (focused) {
+      QTest::keyClicks(QApplication::focusWidget(), "30");
+      plat::Application::ProcessPendingEvents();
+      typed = cache->SizeEdit().GetWindowText();
+    }
+    plat::PostMessage(cache->Handle(), WM_CLOSE, 0, 0);
+  });
+  settings->General().Button(setting_ids::kReloginCache).SendMessage(BM_CLICK, 0, 0);
+  EXPECT_EQ(typed, "30");
 }
 
 }  // namespace

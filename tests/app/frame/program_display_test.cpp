@@ -322,6 +322,51 @@ TEST_F(OnDisplayWindowsTest, TheMainWindowUnderAMessageMovesNothingAndLeavesItTh
   EXPECT_EQ(after.top, before.top);
 }
 
+// A sync from the sync button that the service fails: the failure (and a
+// question before it) answered by Enter as soon as it is on the screen; the
+// keys typed after them go on to the map, which had them before.
+TEST_F(OnDisplayWindowsTest, AfterAFailedSyncTheKeysGoBackToTheMap) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1);
+  plat::dlg::SetModalDialogResponder(nullptr);
+  plat::SetMessageBoxResponder(nullptr);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return ShownShare(frame) > 0.9 && IsActive(frame); }, kLimitMs));
+  CVistrel& map = frame.MapView().Vistrel();
+  const auto movesTheMap = [&] {
+    const CVistrel::L before = map.GetLongitude();
+    return Type({"Right"}) &&
+           plat::Application::ProcessEventsUntil([&] { return map.GetLongitude() != before; }, kLimitMs);
+  };
+  ASSERT_TRUE(movesTheMap()) << "the map did not have the keys to begin with";
+
+  service_.SetFault("/cgi-bin/synchrochk.cgi", testservice::Fault{.status = 500});
+  // Each message answered by Enter once it is on the screen and active.
+  // A message that stays past the limit is ended, so that the test fails
+  // instead of hanging.
+  std::vector<std::string> answered;
+  HWND last = 0;
+  QTimer person;
+  QElapsedTimer waited;
+  waited.start();
+  QObject::connect(&person, &QTimer::timeout, [&] {
+    auto* box = dynamic_cast<CMessageDlg*>(plat::ctl::ControlFromHandle(CMessageDlg::TopOpenDialog()));
+    if (box != nullptr && waited.elapsed() > kLimitMs) box->EndDialog(-7);
+    if (box == nullptr || box->Handle() == last || !IsActive(*box) || ShownShare(*box) < 0.98) return;
+    waited.restart();
+    last = box->Handle();
+    answered.push_back(box->Line(0));
+    Type({"Return"});
+  });
+  person.start(20);
+  frame.SyncFavourites();
+  person.stop();
+  service_.ClearFault("/cgi-bin/synchrochk.cgi");
+  ASSERT_FALSE(answered.empty());
+  EXPECT_EQ(answered.back(), "お気に入りのデータの同期に失敗しました。"_sj);
+  EXPECT_TRUE(movesTheMap()) << "the keys after the failure did not reach the map; the screen shows "
+                             << Described(pntest::ScreenWindows());
+}
+
 // The keyboard in the tool dialogs, as a person types at the screen: the
 // cache dialog takes Enter as OK at once; Debrix, once its report is
 // written and no viewer could show it, still takes the keys; a traffic

@@ -171,6 +171,27 @@ TEST_F(ProgramEventsTest, GoingOfflineClearsAnIdleRouteAndLeavesARunningSearch) 
   EXPECT_TRUE(RoutePage()->IsRoutePresent());
 }
 
+// The session check before a route search waits a few seconds at most: with
+// the service holding its answer (a taken session, had it come in time) the
+// search goes on, the window serving again, with its 検索中止.
+TEST_F(ProgramEventsTest, ARouteSearchDoesNotAwaitAHeldSessionCheck) {
+  CMainFrame& frame = StartOnline();
+  service_.Route("GET", "/cgi-bin/GetDetailInfo.cgi", [this](const testservice::RecordedRequest&) {
+    if (release_) return testservice::Reply(200, "v4detail\a03000000\a");
+    arrived_ = true;
+    for (int i = 0; i < 3000 && !release_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return testservice::Reply(200, release_ ? "v4detail\a03000000\a" : "v4detail\a03010001\a");
+  });
+  ASSERT_NO_FATAL_FAILURE(SearchRoute(frame));
+  EXPECT_TRUE(arrived_.load());
+  release_ = true;
+  EXPECT_EQ(frame.closeState, 0);
+  const std::vector<std::string> shown = ShownTexts();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "二重ログインかサーバエラーにより、アプリケーションを終了します。"_sj), 0);
+  ASSERT_TRUE(WaitForRouteAnswer());
+  EXPECT_TRUE(RoutePage()->IsRoutePresent()) << testing::PrintToString(ShownTexts());
+}
+
 // A press and a release of the left button in the middle of a pane's control.
 void ClickPaneControl(plat::ctl::Control& control) {
   const RECT r = control.GetClientRect();

@@ -260,6 +260,62 @@ TEST_F(ProgramFavouritesTest, TheEndOfASyncRefreshesTheShownPalette) {
   EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return listed("elsewhere"); }, 60000));
 }
 
+// A sync that failed on the network greys the palette's favourites
+// commands; the next sync the service answers gives them back for good:
+// the details of a favourite leave them following the selection.
+TEST_F(ProgramFavouritesTest, ASyncAfterAFailedOneGivesTheFavouritesCommandsBack) {
+  CMyBoxPalette* palette = StartWithPalette();
+  ASSERT_NE(palette, nullptr);
+  CMainFrame& frame = *app_->MainFrame();
+  ASSERT_EQ(Store().AddObject(Place("one")), 1);
+  ASSERT_EQ(Store().AddObject(Place("two")), 1);
+  Sync(frame, nullptr);
+  const auto enabled = [&](int id) { return palette->GetDlgItemControl(id)->IsEnabled(); };
+
+  service_.SetFault("/cgi-bin/synchrochk.cgi", testservice::Fault{.status = 500});
+  Sync(frame, nullptr);
+  service_.ClearFault("/cgi-bin/synchrochk.cgi");
+  const std::vector<std::string> texts = ShownTexts();
+  ASSERT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+    return t.find("お気に入りのデータの同期に失敗しました。"_sj) != std::string::npos;
+  })) << testing::PrintToString(texts);
+  const std::size_t toldBefore = texts.size();
+  Sync(frame, nullptr);
+  ASSERT_EQ(ShownTexts().size(), toldBefore) << testing::PrintToString(ShownTexts());
+  EXPECT_TRUE(enabled(mybox_ids::kOrganize));
+
+  // The date tab, one row, its details.
+  palette->Tabs().SetCurSel(1);
+  NMHDR change{palette->Tabs().Handle(), static_cast<UINT_PTR>(mybox_ids::kTabs), TCN_SELCHANGE};
+  palette->SendMessage(WM_NOTIFY, mybox_ids::kTabs, reinterpret_cast<LPARAM>(&change));
+  CMyBoxDatePage& page = *palette->DatePage();
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return page.List().GetCount() == 2 && palette->Requester() == CMyBoxPalette::kNone; }, 60000));
+  const auto select = [&](std::initializer_list<int> rows) {
+    for (int i = 0; i < page.List().GetCount(); ++i) page.List().SetSel(i, false);
+    for (const int row : rows) page.List().SetSel(row, true);
+    page.SendMessage(WM_COMMAND, MakeWParam(mybox_ids::kDateList, LBN_SELCHANGE), 0);
+  };
+  select({0});
+  const std::size_t previews = frame.MapView().DetailPreviews().size();
+  palette->GetDlgItemControl(mybox_ids::kDetails)->SendMessage(BM_CLICK, 0, 0);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return frame.MapView().DetailPreviews().size() > previews; }, 60000));
+  frame.MapView().DetailPreviews().back()->SendMessage(WM_CLOSE, 0, 0);
+  plat::Application::ProcessPendingEvents();
+
+  // The organiser's button is usable, and the selection leads the item
+  // buttons again.
+  EXPECT_TRUE(enabled(mybox_ids::kOrganize));
+  const int single[] = {mybox_ids::kChange, mybox_ids::kDetails, mybox_ids::kShowMap};
+  select({0});
+  for (const int id : single) EXPECT_TRUE(enabled(id)) << id;
+  select({0, 1});
+  for (const int id : single) EXPECT_FALSE(enabled(id)) << id;
+  select({1});
+  for (const int id : single) EXPECT_TRUE(enabled(id)) << id;
+}
+
 // A command handed over by a second start while the sync asks its question
 // is refused: it neither answers the question nor gives the main window
 // back under the sync.

@@ -90,10 +90,12 @@ class ProgramTest : public InstallTest {
   }
 
   // Closes the program as the user does and starts it again, offline, as
-  // a new process would: with links of its own (nextLinks_).
-  CMainFrame& Restart() {
+  // a new process would: with links of its own (nextLinks_); `between`
+  // runs while no program runs.
+  CMainFrame& Restart(const std::function<void()>& between = {}) {
     CloseProgram(app_.get());
     app_.reset();
+    if (between) between();
     nextLinks_ = std::make_unique<CNaviLinks>();
     login_.cancel = true;
     app_ = std::make_unique<CNaviApp>(std::string(), *nextLinks_);

@@ -3,6 +3,9 @@
 // the local test service's groups and favourites.
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "platform/controls/control_messages.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/input.h"
+#include "platform/window/qt_window.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
@@ -89,6 +93,12 @@ class ProgramGroupsTest : public ProgramTest {
     EXPECT_TRUE(editor.IsWindowVisible());
     EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return editor.MemberList().GetCount() > 0; }, 60000));
     return editor;
+  }
+  // The member search of the group's information (メンバー追加).
+  CMemberSearchDlg& OpenMemberSearch() {
+    CGroupEditDlg& editor = OpenInformation(StartWithGroupWindow());
+    ClickControl(editor.GetDlgItemControl(group_edit_ids::kAddMember));
+    return editor.SearchDialog();
   }
   bool Published(CGroupDlg& window) { return links_.Groups().PositionFlags().Contains(window.GroupList()[0]->gid); }
 
@@ -179,10 +189,7 @@ TEST_F(ProgramGroupsTest, APublishedGroupIsMarkedAndItsPublicationCanStop) {
 
 // A member search that finds nobody says so over the search window.
 TEST_F(ProgramGroupsTest, AMemberSearchThatFindsNobodySaysSoOverTheSearchWindow) {
-  CGroupDlg& window = StartWithGroupWindow();
-  CGroupEditDlg& editor = OpenInformation(window);
-  ClickControl(editor.GetDlgItemControl(group_edit_ids::kAddMember));
-  CMemberSearchDlg& search = editor.SearchDialog();
+  CMemberSearchDlg& search = OpenMemberSearch();
   ASSERT_TRUE(search.IsWindowVisible());
   plat::ctl::Control* text = search.GetDlgItemControl(member_search_ids::kText);
   text->SetWindowText("nobody");
@@ -193,6 +200,30 @@ TEST_F(ProgramGroupsTest, AMemberSearchThatFindsNobodySaysSoOverTheSearchWindow)
       [&] { return !shown_.empty(); }, 60000));
   EXPECT_EQ(shown_.back().text, "該当するユーザを見つけることができませんでした。"_sj);
   EXPECT_EQ(owners_.back(), search.Handle());
+}
+
+// The search field after a member search that found nobody: with the
+// message answered, the keys the user types land in it again.
+TEST_F(ProgramGroupsTest, AfterASearchThatFoundNobodyTheKeysGoToTheSearchField) {
+  CMemberSearchDlg& search = OpenMemberSearch();
+  ASSERT_TRUE(search.IsWindowVisible());
+  plat::ctl::Control* text = search.GetDlgItemControl(member_search_ids::kText);
+  QWidget* top = plat::WidgetOf(search.Handle())->window();
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top, 60000));
+  text->SetFocus();
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(plat::GetFocus(), text->Handle());
+  shown_.clear();
+  for (const Qt::Key key : {Qt::Key_Z, Qt::Key_Z, Qt::Key_Z}) QTest::keyClick(top->windowHandle(), key);
+  ASSERT_EQ(text->GetWindowText(), "zzz");
+  QTest::keyClick(top->windowHandle(), Qt::Key_Return);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !shown_.empty(); }, 60000));
+  ASSERT_EQ(shown_.back().text, "該当するユーザを見つけることができませんでした。"_sj);
+  plat::Application::ProcessPendingEvents();
+  QTest::keyClick(top->windowHandle(), Qt::Key_Y);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(text->GetWindowText(), "zzzy") << "the typed key did not land in the search field";
 }
 
 }  // namespace

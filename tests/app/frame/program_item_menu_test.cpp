@@ -29,7 +29,7 @@ using namespace plat::literals;
 namespace frametest {
 namespace {
 
-constexpr int kChange = 1, kDetails = 2, kIconChange = 4, kMove = 5, kDelete = 6;
+constexpr int kEditMemo = 0, kChange = 1, kDetails = 2, kIconChange = 4, kMove = 5, kDelete = 6;
 constexpr int kLon = pntest::kWorldCentreLon, kLat = pntest::kWorldCentreLat;
 
 // The owner of a favourites store that writes the user's file before the
@@ -361,7 +361,7 @@ TEST_F(ProgramItemMenuTest, RegisteringWorksAfterTheMenusChange) {
 
 // A memo opened with a click, then moved from the item menu: the next click
 // on the map is its new place, kept in the store, and the map leaves the
-// moving mode.
+// moving mode; the icon window the menu showed goes with it.
 TEST_F(ProgramItemMenuTest, AMemoOpenedWithAClickMovesFromTheMenu) {
   StoreFavourite("A0400", "");
   // The start's sync brings the service's genres into the store: a record
@@ -384,8 +384,10 @@ TEST_F(ProgramItemMenuTest, AMemoOpenedWithAClickMovesFromTheMenu) {
   ASSERT_TRUE(plat::Application::ProcessEventsUntil(
       [&] { return (view.GetFavoriteMode() & favourite_mode::kStoring) == 0; }, 60000));
   ASSERT_NE(view.GetFavoriteMode() & favourite_mode::kMoving, 0);
+  ASSERT_NE(ShownIconWindow(), nullptr);
   const int lon = kLon + 4000, lat = kLat + 3000;
   ClickMap(frame, CentrePoint(lon, lat));
+  EXPECT_EQ(ShownIconWindow(), nullptr) << "the icon window stayed after the move";
   // The moving mode ends with the service's answer to the move.
   tagSMYBOXDATA item{};
   EXPECT_TRUE(plat::Application::ProcessEventsUntil(
@@ -398,6 +400,43 @@ TEST_F(ProgramItemMenuTest, AMemoOpenedWithAClickMovesFromTheMenu) {
   EXPECT_EQ(view.GetFavoriteMode(), 0);
   EXPECT_NEAR(item.lon, lon, 50);
   EXPECT_NEAR(item.lat, lat, 50);
+}
+
+// A memo edited from the item menu: its pop-up's confirm and its cancel
+// each end the edit, and the icon window the menu showed goes with it.
+TEST_F(ProgramItemMenuTest, AMemosEditEndsWithItsIconWindow) {
+  StoreFavourite("A0400", "");
+  waitForSync_ = true;
+  CMainFrame& frame = StartOnline();
+  CMapView& view = frame.MapView();
+  ASSERT_GT(FavouriteOnMap(), 0);
+  CLocalContents* store = links_.FavouritesStore();
+  ASSERT_NE(store, nullptr);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return !frame.IsSyncRunning() && !store->Genres().empty(); }, 60000));
+  const struct {
+    const char* end;
+    RECT (CMemoDlg::*button)() const;
+  } cases[] = {{"confirm", &CMemoDlg::ConfirmRect}, {"cancel", &CMemoDlg::CancelRect}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.end);
+    RightClick(CentrePoint());
+    ASSERT_NE(ShownMenu(), nullptr);
+    Choose(*ShownMenu(), kEditMemo);
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+        [&] { return view.NewMemo() != nullptr && view.NewMemo()->IsWindowVisible(); }, 60000))
+        << testing::PrintToString(ShownTexts());
+    ASSERT_NE(ShownIconWindow(), nullptr);
+    CMemoDlg* memo = view.NewMemo();
+    memo->Edit().SetWindowText(std::string("edited by ") + c.end);
+    const RECT r = (memo->*c.button)();
+    memo->SendMessage(WM_LBUTTONUP, 0, MakeLParam((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    plat::Application::ProcessPendingEvents();
+    EXPECT_EQ(view.NewMemo(), nullptr);
+    EXPECT_EQ(view.GetFavoriteMode() & favourite_mode::kMemo, 0);
+    EXPECT_EQ(ShownIconWindow(), nullptr) << "the icon window stayed after the memo's " << c.end;
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return view.GetFavoriteMode() == 0; }, 60000));
+  }
 }
 
 // A new memo takes the memo icon unless one is chosen for it: the icon the
@@ -416,12 +455,7 @@ TEST_F(ProgramItemMenuTest, ANewMemoTakesTheMemoIconAfterAFavouritesDetails) {
       plat::Application::ProcessEventsUntil([&] { return palette->DatePage()->List().GetCount() > 0; }, 60000));
   palette->DatePage()->List().SetCurSel(0);
   palette->Button(mybox_ids::kDetails).SendMessage(BM_CLICK, 0, 0);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
-      [&] {
-        CMyBoxRegistDlg* regist = links_.Regist().RegistDialog();
-        return regist != nullptr && regist->Detail().dtno != 0;
-      },
-      60000));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !view.DetailPreviews().empty(); }, 60000));
 
   ClickOneClickButton(frame, 11);
   ASSERT_NE(view.GetFavoriteMode() & favourite_mode::kMemo, 0);

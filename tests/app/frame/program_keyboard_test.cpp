@@ -1,9 +1,9 @@
 // The program's windows and the keyboard, through the real windows of the
-// program as it runs: where the keys go after a search tab is clicked; the
-// one-click bar under a message (it waits), after it (Enter and Escape end
-// no bar) and its tips over the active main window; the register dialog's
-// 登録 after the folder choice closes, by its pixels; Escape in a settings
-// page.
+// program as it runs: where the keys go after a search tab is clicked and
+// as the search palette opens offline; the one-click bar under a message (it
+// waits), after it (Enter and Escape end no bar) and its tips over the active
+// main window; the register dialog's 登録 after the folder choice closes, by
+// its pixels; Escape in a settings page.
 #include <QApplication>
 #include <QTest>
 #include <QToolTip>
@@ -15,6 +15,7 @@
 #include "app/favorites/mybox_folder_dlg.h"
 #include "app/favorites/mybox_regist_dlg.h"
 #include "app/frame/one_click_bar.h"
+#include "app/search/dlp_dialogs.h"
 #include "app/search/latlon_search_page.h"
 #include "app/search/mapcode_search_page.h"
 #include "app/search/search_palette.h"
@@ -102,6 +103,79 @@ TEST_F(ProgramKeyboardTest, ASearchTabsClickLeavesTheKeysInItsEntry) {
     QTest::keyClick(NativeOf(frame.Handle()), Qt::Key_7);
     EXPECT_EQ(entry->GetWindowText(), "7") << "the typed key did not land in the entry";
   }
+}
+
+// Offline the search palette opens on its MapCode page, whose entry takes
+// the keys; and again after the tool button closed and opened it.
+TEST_F(ProgramKeyboardTest, TheSearchPaletteOpenedOfflineTakesTheKeysInTheMapCodeEntry) {
+  CMainFrame& frame = Start(false);
+  ASSERT_TRUE(Activate(frame.Handle()));
+  const struct {
+    const char* name;
+    int clicks;  // on the search tool button
+  } openings[] = {{"opened", 1}, {"closed and opened again", 2}};
+  for (const auto& opening : openings) {
+    SCOPED_TRACE(opening.name);
+    for (int press = 0; press < opening.clicks; ++press) ClickFrameButton(frame, 1);
+    plat::Application::ProcessPendingEvents();
+    CSearchPalette* palette = links_.Search().Palette();
+    ASSERT_NE(palette, nullptr);
+    ASSERT_TRUE(palette->IsVisible());
+    ASSERT_EQ(palette->CurrentKind(), kPageMapCode);
+    plat::ctl::Control* entry =
+        plat::ctl::ControlFromHandle(plat::ctl::FindChildById(*palette->MapCodePage(), mapcode_ids::kEntry));
+    ASSERT_NE(entry, nullptr);
+    entry->SetWindowText("");
+    EXPECT_EQ(plat::GetFocus(), entry->Handle());
+    QTest::keyClick(NativeOf(frame.Handle()), Qt::Key_5);
+    EXPECT_EQ(entry->GetWindowText(), "5") << "the typed key did not land in the entry";
+  }
+}
+
+// The one-click bar is a part of the main window: while the phone locator
+// holds the main window, a real click on its TEL検索 opens no search and
+// lights no button; with the locator closed the same click works.
+TEST_F(ProgramKeyboardTest, TheOneClickBarTakesNoClickWhileTheLocatorHoldsTheMainWindow) {
+  constexpr int kTelephoneAction = 46;
+  CMainFrame& frame = Start(true);
+  COneClickBar* bar = frame.OneClickBar();
+  ASSERT_NE(bar, nullptr);
+  frame.ShowOneClickBar(true);
+  const tagSSKINTOOLBUTTON* tel = nullptr;
+  for (const auto& button : app_->Skin().toolButtons)
+    if (button->actionId == kTelephoneAction && tel == nullptr) tel = button.get();
+  ASSERT_NE(tel, nullptr);
+  const QPoint telAt = InNative(*bar, POINT{tel->x + tel->width / 2, tel->y + tel->height / 2});
+  const auto searchShown = [&] {
+    CSearchPalette* palette = links_.Search().Palette();
+    return palette != nullptr && palette->IsWindowVisible();
+  };
+
+  frame.MapView().ToggleDlpDialog();
+  ASSERT_TRUE(links_.IsDlpDialogOpen());
+  ASSERT_FALSE(frame.IsEnabled());
+  CDLPEntryDlg* entry = links_.DlpLinks().Dialog();
+  ASSERT_NE(entry, nullptr);
+  plat::ctl::Control* phone = entry->GetDlgItemControl(dlp_ids::kPhoneEdit);
+  ASSERT_NE(phone, nullptr);
+  ASSERT_TRUE(Activate(phone->Handle()));
+  phone->SetFocus();
+  phone->SetWindowText("");
+  QTest::mouseClick(NativeOf(bar->Handle()), Qt::LeftButton, {}, telAt);
+  // (The window manager activates a clicked window that takes the focus.)
+  NativeOf(bar->Handle())->requestActivate();
+  for (int i = 0; i < 3; ++i) plat::Application::ProcessPendingEvents();
+  EXPECT_FALSE(searchShown()) << "the bar opened a search behind the locator";
+  EXPECT_EQ(OneClickButtonState(frame, kTelephoneAction), 0);
+  // The keys stay with the locator.
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+  EXPECT_EQ(phone->GetWindowText(), "7") << "the click on the bar took the keys from the locator";
+
+  frame.MapView().ToggleDlpDialog();
+  ASSERT_TRUE(frame.IsEnabled());
+  QTest::mouseClick(NativeOf(bar->Handle()), Qt::LeftButton, {}, telAt);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil(searchShown, kKeysLimitMs)) << "the bar stayed dead";
 }
 
 // The one-click bar under a message of the program: it takes no click (its

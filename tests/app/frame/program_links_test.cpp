@@ -48,31 +48,43 @@ tagSGROUPDATA RadarGroup(const char* gid, char role, int status) {
 
 // The floating windows that have no place of their own yet (nothing saved:
 // the registry's defaults) open at their default offset from the map's
-// top-left corner, clear of the main window's caption, tool bar and palette
-// column: the icon window, the group window, the traffic time dialog and,
-// at the first start, the one-click bar (PelmaroNavi.ini ToolBar=120).
+// top-left corner, clear of the main window's caption and tool bar: the
+// group window, which stands where the column would, from the map as it
+// is; the icon window, the traffic time dialog and, at the first start, the
+// one-click bar (PelmaroNavi.ini ToolBar=120) from the map as it lies
+// beside the palette column, though they open while it is hidden: none
+// covers the register panel's fields or a palette's tabs.
 TEST_F(ProgramTest, FloatingWindowsWithoutAPlaceOpenOverTheMap) {
   {
     auto key = plat::reg::RegKey::Create(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
     ASSERT_TRUE(key && key->SetDword("GroupBoxDlgPos", 0) && key->SetDword("FirstBoot", 1));
   }
   CMainFrame& frame = Start(false);
-  const RECT map = plat::ctl::GetWindowRect(frame.MapView().Vistrel().GetSafeHwnd());
+  CMapView& view = frame.MapView();
+  const RECT map = plat::ctl::GetWindowRect(view.Vistrel().GetSafeHwnd());
   const RECT main = frame.WindowRect();
   ASSERT_GT(map.top, main.top + 40) << "the caption and tool bar lie above the map";
+  ASSERT_FALSE(view.IsCmdWindowShown());
   auto expectAt = [](const plat::ctl::Control* w, POINT at, const char* what) {
     ASSERT_NE(w, nullptr) << what;
     EXPECT_EQ(w->WindowRect().left, at.x) << what;
     EXPECT_EQ(w->WindowRect().top, at.y) << what;
   };
-  const POINT corner{map.left, map.top};
-  links_.CreateIconDialog();
-  expectAt(links_.Regist().IconDialog(), corner, "icon window");
-  links_.OpenGroupWindow();
-  expectAt(links_.GroupLinks().Window(), corner, "group window");
   links_.Traffic().OpenVicsTimeDlg();
+  frame.RunToolButton(31, 5);  // 登録: the register panel in the column, the icon window beside it
+  plat::Application::ProcessPendingEvents();
+  ASSERT_TRUE(view.IsCmdWindowShown());
+  const RECT column = view.CmdWindow().GetWindowRect();
+  const RECT beside = plat::ctl::GetWindowRect(view.Vistrel().GetSafeHwnd());
+  ASSERT_GT(beside.left, column.right);
+  const POINT corner{beside.left, beside.top};
+  expectAt(links_.Regist().IconDialog(), corner, "icon window");
   expectAt(links_.Traffic().TimeDialog(), corner, "traffic time dialog");
-  expectAt(frame.OneClickBar(), POINT{map.left + 120, map.top}, "one-click bar");
+  expectAt(frame.OneClickBar(), POINT{beside.left + 120, beside.top}, "one-click bar");
+  frame.RunToolButton(31, 0);
+  plat::Application::ProcessPendingEvents();
+  links_.OpenGroupWindow();
+  expectAt(links_.GroupLinks().Window(), POINT{map.left, map.top}, "group window");
 }
 
 // The chosen group's mark, at the place of the page's hidden control 1803:

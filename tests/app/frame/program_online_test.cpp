@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "app/favorites/local_contents.h"
@@ -16,11 +17,14 @@
 #include "app/search/search_palette.h"
 #include "app/search/station_search_page.h"
 #include "platform/fs/fs.h"
+#include "platform/sync/sync.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window_image.h"
 #include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
+#include "tests/app/frame/served_probe.h"
+#include "tests/service/map_data_service.h"
 #include "tests/service/mybox_service.h"
 #include "tests/service/search_service.h"
 #include "tests/service/weather_service.h"
@@ -150,6 +154,50 @@ TEST_F(ProgramOnlineTest, TheWeatherAfterGoingOnlineAgainUsesTheNewSession) {
       60000));
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
   EXPECT_EQ(frame.closeState, 0);
+}
+
+// A weather request that gets no answer of the service (another server's
+// page in its place, an answer cut off) says so on the ticker, after the
+// address of the map centre, and the weather button is no longer pressed;
+// the ticker runs on and nothing closes.
+TEST_F(ProgramOnlineTest, AWeatherRequestWithoutTheServicesAnswerSaysSoOnTheTicker) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  CSettingInfo& settings = frame.App().Settings();
+  testservice::WeatherService weather(service_, {settings.GetMapCID(), settings.GetMapSID()});
+  weather.SetTexts("晴れ"_sj, "東京都千代田区"_sj);
+  const std::string failed = "【東京都千代田区 周辺の天気】 サーバへのアクセスに失敗しました。"_sj;
+  const struct {
+    const char* name;
+    std::optional<std::string> page;
+    std::optional<testservice::Fault> fault;
+    std::string text;
+  } cases[] = {
+      {"a maintenance page", "<html>\n<body>Under maintenance</body>\n</html>\n", std::nullopt, failed},
+      {"an answer cut off", std::nullopt, testservice::Fault{.cutAfter = 0}, failed},
+      {"the service's answer", std::nullopt, std::nullopt, "【東京都千代田区 周辺の天気】 晴れ"_sj},
+  };
+  CMapView& view = frame.MapView();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    weather.SetAnswer(testservice::WeatherService::kWeatherPath, c.page);
+    if (c.fault) {
+      service_.SetFault(testservice::WeatherService::kWeatherPath, *c.fault);
+    } else {
+      service_.ClearFault(testservice::WeatherService::kWeatherPath);
+    }
+    shown_.clear();
+    ClickOneClickButton(frame, 22);
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !view.TelopWindow().Text().empty(); }, 60000));
+    EXPECT_EQ(view.TelopWindow().Text(), c.text);
+    EXPECT_TRUE(view.TelopWindow().IsVisible());
+    EXPECT_NE(OneClickState(22), 2);  // no longer pressed
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+    EXPECT_EQ(frame.closeState, 0);
+    EXPECT_EQ(frame.onlineFlag, 1);
+    ASSERT_EQ(frame.ToggleWeather(false), 1);  // off again
+    ASSERT_FALSE(view.IsTelopShown());
+  }
 }
 
 // A re-login as another user leaves nothing of the last one on screen: the
@@ -339,6 +387,33 @@ TEST_F(ProgramOnlineTest, GoingOnlineAfterAnOfflineStartWithoutUsableMapsLoadsTh
   ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
   EXPECT_TRUE(MapShowsThePark(frame.MapView().Vistrel().GetSafeHwnd()));
   EXPECT_TRUE(plat::fs::IsFile(usable));
+}
+
+// The same start and the map server slow with its usable-map list: going
+// online holds up no window meanwhile, and the map comes with the list.
+TEST_F(ProgramOnlineTest, GoingOnlineLeavesTheWindowsServedWhileTheUsableMapsAreSlow) {
+  CMainFrame& frame = Start(false);
+  ASSERT_EQ(frame.onlineFlag, 0);
+  ServedProbe probe;
+  ASSERT_TRUE(probe.Create(0, RECT{0, 0, 40, 30}, WS_POPUP));
+  testservice::HeldAnswer held;
+  std::atomic<bool> servedWhileHeld{false};
+  testservice::Fault fault = held.Hold();
+  fault.afterHandler = [&, hold = fault.afterHandler] {
+    plat::PostMessage(probe.Handle(), ServedProbe::kPoke, 0, 0);
+    servedWhileHeld = probe.served.Wait(20000) == plat::WaitResult::Signalled;
+    hold();
+  };
+  service_.SetFault(testservice::kUsableMapPath, fault);
+  login_.cancel = false;
+  frame.GoOnline();
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return held.Reached(); }, 60000));
+  held.Release();
+  service_.ClearFault(testservice::kUsableMapPath);
+  EXPECT_TRUE(servedWhileHeld);
+  EXPECT_TRUE(MapShowsThePark(frame.MapView().Vistrel().GetSafeHwnd()));
+  EXPECT_TRUE(plat::fs::IsFile(sandbox_->Path("cache/MapData_P2/Usable.dat")));
 }
 
 // The route panes follow the line: going offline disables the conditions

@@ -1,9 +1,15 @@
 // Printing in the program as a user prints: a car route searched with the
 // traffic option on the map, the print button over it, the printer chosen in
 // the desktop's print dialog (a PDF file), the print button of the panel.
-// The printed page is read back: the scale bar's bracket and text, and the
-// route's result box inside the map rectangle.
+// The printed page is read back: the scale bar's bracket and text, the
+// route's result box inside the map rectangle, the margins typed into the
+// panel and the map data's attribution against the preview's.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QTest>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +29,7 @@
 #include "platform/print/print.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/sync/local_time.h"
+#include "platform/window/qt_window.h"
 #include "platform/window/window_image.h"
 #include "tests/app/frame/program_fixture.h"
 #include "tests/service/route_service.h"
@@ -309,6 +316,71 @@ TEST_F(ProgramPrintTest, ThePrintedPageShowsTheRouteBoxAndATrueScaleBar) {
       << length << " m, " << minutes << " min";
 }
 
+// The attribution the paper carries over the map's lower-right corner is
+// in the preview too, in the same place on the page and of the same size:
+// the ink of the text in the cell's strip at the bottom of the map's right
+// half (below the scale bar), as shares of the page, on the printed page and
+// in the map view's pixels (the preview's small text by its darker pixels).
+TEST_F(ProgramPrintTest, ThePreviewShowsTheAttributionWhereThePaperHasIt) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  CMapView& view = frame.MapView();
+  const std::string pdf = sandbox_->Path("attribution.pdf");
+  plat::Window* panel = OpenPrintPanelOnPdf(frame, pdf);
+  ASSERT_NE(panel, nullptr);
+  const PrinterCaps caps = links_.Tools().PrintPanel().Caps();
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return view.PrintPreview().map.right > view.PrintPreview().map.left; }, 60000));
+  plat::Application::ProcessPendingEvents();
+  const PrintPreviewLayout preview = view.PrintPreview();
+  plat::WindowImage shown;
+  ASSERT_TRUE(plat::RenderWindow(view.Handle(), &shown));
+  EXPECT_EQ(PrintAnsweringYes(*panel), std::vector<std::string>{"印刷を開始しますか？"_sj});
+  const pntest::PdfPage page = pntest::RenderPdfPage(pdf, 300);
+  ASSERT_TRUE(page.ok());
+
+  // The strip: the attribution's cell, 12 screen pixels times 3 high and 3
+  // above the map's bottom, the map being the printable area.
+  const int q = 3;
+  const RECT r{caps.offsetX, caps.offsetY, caps.offsetX + caps.horzRes, caps.offsetY + caps.vertRes};
+  const RECT paperStrip{(r.left + r.right) / 2, r.bottom - 14 * q, r.right - 2, r.bottom - q};
+  const double toPreview = double(preview.page.right - preview.page.left) / page.width;
+  const auto px = [&](double x) { return static_cast<int>(preview.page.left + x * toPreview); };
+  const auto py = [&](double y) { return static_cast<int>(preview.page.top + y * toPreview); };
+  const RECT previewStrip{px(paperStrip.left), py(paperStrip.top) - 1, std::min(px(paperStrip.right), preview.map.right - 1),
+                          std::min(py(paperStrip.bottom) + 1, preview.map.bottom - 1)};
+  // The bounding box of the ink, as shares of the page's width and height.
+  struct Box {
+    double left = 1, top = 1, right = 0, bottom = 0;
+  };
+  const auto inkBox = [](RECT strip, RECT pageRect, auto isInk) {
+    Box b;
+    const double w = pageRect.right - pageRect.left, h = pageRect.bottom - pageRect.top;
+    for (int y = strip.top; y < strip.bottom; ++y)
+      for (int x = strip.left; x < strip.right; ++x) {
+        if (!isInk(x, y)) continue;
+        b.left = std::min(b.left, (x - pageRect.left) / w), b.right = std::max(b.right, (x + 1 - pageRect.left) / w);
+        b.top = std::min(b.top, (y - pageRect.top) / h), b.bottom = std::max(b.bottom, (y + 1 - pageRect.top) / h);
+      }
+    return b;
+  };
+  const Box paper = inkBox(paperStrip, RECT{0, 0, page.width, page.height},
+                           [&](int x, int y) { return ColourDistance(page.At(x, y), RGB(0, 0, 0)) < 200; });
+  const Box previewed = inkBox(previewStrip, preview.page, [&](int x, int y) {
+    const COLORREF c = shown.Pixel(x, y);
+    return std::max({GetRValue(c), GetGValue(c), GetBValue(c)}) < 170;
+  });
+  ASSERT_LT(paper.left, paper.right) << "no attribution on paper";
+  ASSERT_LT(previewed.left, previewed.right) << "no attribution in the preview";
+  // Within 4 pixels of the preview: its text is a few pixels high, each
+  // glyph placed to a pixel.
+  const double across = 4.0 / (preview.page.right - preview.page.left), down = 4.0 / (preview.page.bottom - preview.page.top);
+  EXPECT_NEAR(previewed.left, paper.left, across);
+  EXPECT_NEAR(previewed.right, paper.right, across);
+  EXPECT_NEAR(previewed.top, paper.top, down);
+  EXPECT_NEAR(previewed.bottom, paper.bottom, down);
+}
+
 // A comment so long that the page leaves the map no room: the preview
 // stays the page, with its comment and without the map, and the map comes
 // back when the comment is short again.
@@ -339,6 +411,24 @@ TEST_F(ProgramPrintTest, APageThatLeavesTheMapNoRoomStaysAPage) {
 
 // A print whose map cannot be drawn (the map server refuses the list of
 // the printed view's blocks) is told, and the print is abandoned.
+// The print panel closed by its button while the pointer has already gone
+// on to another window (off the main window): the button does not stay in
+// its hover picture, as no pointer move over the frame comes to end it.
+TEST_F(ProgramPrintTest, ThePrintButtonLeftDuringTheCloseShowsNoHover) {
+  CMainFrame& frame = Start(false);
+  ClickButton(frame, 3);
+  ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kPrint);
+  const RECT main = frame.WindowRect();
+  const QPoint away(main.right + 40, (main.top + main.bottom) / 2);
+  QCursor::setPos(away);
+  ASSERT_EQ(QCursor::pos(), away);
+  ClickButton(frame, 3);
+  ASSERT_NE(frame.MapView().GetCurrentPalette(), palette_code::kPrint);
+  const tagSSKINBUTTON* print = frame.FindToolButton(3);
+  ASSERT_NE(print, nullptr);
+  EXPECT_EQ(print->state, toolbutton::kNormal);
+}
+
 TEST_F(ProgramPrintTest, APrintWithoutItsMapIsTold) {
   CMainFrame& frame = Start(true);
   ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
@@ -359,6 +449,92 @@ TEST_F(ProgramPrintTest, APrintWithoutItsMapIsTold) {
       60000));
   EXPECT_EQ(PrintAnsweringYes(*panelWindow),
             (std::vector<std::string>{"印刷を開始しますか？"_sj, "印刷時にエラーが発生しました。"_sj}));
+}
+
+// Margins typed key by key into the panel's edits, with a pair that leaves
+// the map no room on the way (told at once): the margins in force are at
+// every step those the edits show, and the previewed map ends where the
+// printed frame does.
+TEST_F(ProgramPrintTest, TypedMarginsAreThoseOfThePreviewAndOfThePaper) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  CMapView& view = frame.MapView();
+  const std::string pdf = sandbox_->Path("margins.pdf");
+  auto* panel = dynamic_cast<CPrintPanelWindow*>(OpenPrintPanelOnPdf(frame, pdf));
+  ASSERT_NE(panel, nullptr);
+  const CPrintPanel& state = links_.Tools().PrintPanel();
+  const int width = state.Caps().horzSize;
+  ASSERT_GT(width, 150);
+  auto told = std::make_shared<std::vector<std::string>>();
+  plat::dlg::SetModalDialogResponder([told](plat::dlg::Dialog& d) {
+    auto* box = dynamic_cast<CMessageDlg*>(&d);
+    if (box == nullptr) return IDCANCEL;
+    told->push_back(box->Line(0));
+    return IDOK;
+  });
+  QWidget* top = plat::WidgetOf(frame.Handle())->window();
+
+  // A click into an edit (its window made the active one, as the window
+  // manager does on a click), its text selected with Ctrl+A and the keys
+  // typed one by one where the keyboard is.
+  const auto type = [&](CPrintPanel::Margin margin, const std::string& text) {
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top, 60000));
+    QWidget* edit = plat::WidgetOf(panel->MarginEdit(margin).Handle());
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+    plat::Application::ProcessPendingEvents();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus == edit || edit->isAncestorOf(focus)) << "the click left the keys elsewhere";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    for (char c : text) QTest::keyClick(QApplication::focusWidget(), c);
+    plat::Application::ProcessPendingEvents();
+    ASSERT_EQ(panel->MarginEdit(margin).GetWindowText(), text);
+  };
+  const auto inForceAsShown = [&] {
+    for (auto m : {CPrintPanel::kLeft, CPrintPanel::kRight, CPrintPanel::kTop, CPrintPanel::kBottom})
+      EXPECT_EQ(state.GetMargin(m), std::atof(panel->MarginEdit(m).GetWindowText().c_str())) << m;
+  };
+  ASSERT_NO_FATAL_FAILURE(type(CPrintPanel::kLeft, std::to_string(width - 60)));
+  inForceAsShown();
+  ASSERT_NO_FATAL_FAILURE(type(CPrintPanel::kRight, "100"));
+  EXPECT_EQ(*told, std::vector<std::string>{"横方向の余白のサイズが大きすぎます。"_sj});
+  inForceAsShown();
+  ASSERT_NO_FATAL_FAILURE(type(CPrintPanel::kLeft, "50"));
+  inForceAsShown();
+  EXPECT_EQ(told->size(), 1u);
+
+  // The preview's map rectangle on its page, against the printed frame's
+  // lines on the paper (the first pixel darker than the paper from either
+  // edge at mid-height; the margins beside them are blank paper).
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] {
+        const PrintPreviewLayout& p = view.PrintPreview();
+        return p.map.right > p.map.left && p.page.right > p.page.left;
+      },
+      60000));
+  plat::Application::ProcessPendingEvents();
+  const PrintPreviewLayout preview = view.PrintPreview();
+  const double previewLeft = double(preview.map.left - preview.page.left) / (preview.page.right - preview.page.left);
+  const double previewRight = double(preview.map.right - preview.page.left) / (preview.page.right - preview.page.left);
+  told->clear();
+  plat::dlg::SetModalDialogResponder([told](plat::dlg::Dialog& d) {
+    auto* box = dynamic_cast<CMessageDlg*>(&d);
+    if (box == nullptr) return IDCANCEL;
+    told->push_back(box->Line(0));
+    return IDYES;
+  });
+  panel->SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+  EXPECT_EQ(*told, std::vector<std::string>{"印刷を開始しますか？"_sj});
+  const pntest::PdfPage page = pntest::RenderPdfPage(pdf, 300);
+  ASSERT_TRUE(page.ok());
+  const int y = page.height / 2;
+  const auto dark = [&](int x) { return ColourDistance(page.At(x, y), RGB(255, 255, 255)) > 120; };
+  int right = page.width - 1, left = 0;
+  while (right > 0 && !dark(right)) --right;
+  while (left < page.width - 1 && !dark(left)) ++left;
+  const double tolerance = 3.0 / (preview.page.right - preview.page.left);
+  EXPECT_NEAR(previewRight, (right + 1.0) / page.width, tolerance);
+  EXPECT_NEAR(previewLeft, double(left) / page.width, tolerance);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 // clicks them, over the local test service.
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -12,6 +15,7 @@
 
 #include "app/favorites/detail_preview_dlg.h"
 #include "app/favorites/favorite_text.h"
+#include "app/favorites/folder_name_dlg.h"
 #include "app/favorites/icon_select_dlg.h"
 #include "app/favorites/import_pages.h"
 #include "app/favorites/imports/export_select_dlg.h"
@@ -29,6 +33,9 @@
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
+#include "platform/window/input.h"
+#include "platform/window/message_box.h"
+#include "platform/window/qt_window.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
@@ -227,6 +234,21 @@ class ProgramRegistrationTest : public ProgramTest {
     ClickAt(*icon, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     plat::Application::ProcessPendingEvents();
   }
+  // 登録 by clicks: an icon, the map's centre, the title "Shop", then 登録
+  // opens the folder choice, which is returned shown.
+  CMyBoxFolderDlg* RegisterUpToTheFolderChoice(CMainFrame& frame) {
+    ClickFrameButton(frame, palette_code::kRegist);
+    plat::Application::ProcessPendingEvents();
+    CMyBoxRegistDlg* regist = links_.Regist().RegistDialog();
+    if (regist == nullptr) return nullptr;
+    ClickIconCell(1);
+    ClickMap(frame, MapPoint(frame, pntest::kWorldCentreLon, pntest::kWorldCentreLat));
+    plat::Application::ProcessPendingEvents();
+    regist->FieldEdit(fav::kTitle).SetWindowText("Shop");
+    Click(regist->GetDlgItemControl(kRegistButton));
+    CMyBoxFolderDlg* folders = regist->FolderDialog();
+    return folders != nullptr && folders->IsWindowVisible() ? folders : nullptr;
+  }
   // The folder choice's node of that name clicked as the user clicks it.
   void ChooseFolder(CMyBoxFolderDlg& folders, std::string_view name) {
     plat::ctl::TreeView& tree = folders.Tree();
@@ -310,6 +332,100 @@ TEST_F(ProgramRegistrationTest, AnImportedPointRegisteredByClicksLeavesItsPagesA
       }
     }
   }
+}
+
+// The last imported point registered as a favourite leaves its file page
+// empty, with none of the row buttons lit.
+TEST_F(ProgramRegistrationTest, TheLastImportedPointRegisteredLeavesNoRowButtons) {
+  CMainFrame& frame = StartOnline();
+  CMyBoxPalette& palette = OpenPalette(frame);  // the import opens its file there
+  Import(frame, "points.csv", {"Park"});
+  SelectImported(palette, CMyBoxPalette::kFileTab, "Park");
+  Click(palette.GetDlgItemControl(mybox_ids::kOrganize));  // お気に入りに追加 (the loss question: OK)
+  CMyBoxRegistDlg* regist = links_.Regist().RegistDialog();
+  ASSERT_NE(regist, nullptr);
+  ClickIconCell(1);
+  Click(regist->GetDlgItemControl(kRegistButton));
+  CMyBoxFolderDlg* folders = regist->FolderDialog();
+  ASSERT_NE(folders, nullptr);
+  Click(folders->GetDlgItemControl(IDOK));
+  plat::Application::ProcessPendingEvents();
+  ASSERT_NE(Titled("Park"), nullptr) << testing::PrintToString(ShownTexts());
+
+  ASSERT_TRUE(palette.IsWindowVisible());
+  ASSERT_TRUE(palette.ImportSetShown());
+  EXPECT_EQ(palette.FilePage()->List().GetCount(), 0);
+  for (int id : {mybox_ids::kOrganize, mybox_ids::kChange, mybox_ids::kDelete, mybox_ids::kDetails, mybox_ids::kShowMap})
+    EXPECT_FALSE(palette.GetDlgItemControl(id)->IsEnabled()) << id;
+}
+
+// The new-folder name cancelled: the folder tree that had the keyboard has
+// it again, and Down typed at the folder choice moves its selection.
+TEST_F(ProgramRegistrationTest, ANewFolderCancelledLeavesTheKeysInTheFolderTree) {
+  CMainFrame& frame = StartOnline();
+  std::unique_ptr<CMyBoxFacility> elsewhere = Elsewhere();
+  FolderElsewhere(*elsewhere, "trips");
+  Sync(frame);
+  CMyBoxFolderDlg* folders = RegisterUpToTheFolderChoice(frame);
+  ASSERT_NE(folders, nullptr);
+  plat::ctl::TreeView& tree = folders->Tree();
+  QWidget* top = plat::WidgetOf(folders->Handle())->window();
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top, 60000));
+  tree.SelectItem(tree.GetRootItem());
+  tree.SetFocus();
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(plat::GetFocus(), tree.Handle());
+
+  Click(&folders->NewFolderButton());  // the name asked for: cancelled
+  QTest::keyClick(top->windowHandle(), Qt::Key_Down);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(tree.GetItemText(tree.GetSelectedItem()), "trips") << "Down did not reach the folder tree";
+  Click(folders->GetDlgItemControl(IDCANCEL));
+}
+
+// The folder dialogs' refusals of an empty name are the program's own
+// messages, over the dialog that refuses: the new folder's name of blanks,
+// and the folder choice's OK with an empty title.
+TEST_F(ProgramRegistrationTest, TheFolderDialogsRefusalsAreTheProgramsMessages) {
+  CMainFrame& frame = StartOnline();
+  CMyBoxFolderDlg* folders = RegisterUpToTheFolderChoice(frame);
+  ASSERT_NE(folders, nullptr);
+
+  std::vector<std::string> plain;
+  plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& r) {
+    plain.emplace_back(r.text);
+    return IDOK;
+  });
+  std::vector<std::pair<std::string, HWND>> told;  // the text and the window it stood over
+  HWND nameDialog = 0;
+  bool nameStayed = false;
+  other_ = [&](plat::dlg::Dialog& d) -> std::optional<int> {
+    if (auto* box = dynamic_cast<CMessageDlg*>(&d)) told.emplace_back(box->Line(0), box->GetParentWindow());
+    if (auto* ask = dynamic_cast<CFolderNameDlg*>(&d)) {
+      nameDialog = ask->Handle();
+      ask->NameEdit().SetWindowText("\x81\x40\x81\x40");  // full-width blanks
+      Click(ask->GetDlgItemControl(IDOK));
+      nameStayed = plat::IsWindow(nameDialog);
+      return IDCANCEL;
+    }
+    return std::nullopt;
+  };
+  Click(&folders->NewFolderButton());
+  EXPECT_TRUE(nameStayed);
+  folders->TitleEdit().SetWindowText("");
+  Click(folders->GetDlgItemControl(IDOK));
+  EXPECT_TRUE(folders->IsWindowVisible()) << "the folder choice ended without a title";
+  other_ = nullptr;
+  plat::SetMessageBoxResponder(nullptr);
+
+  EXPECT_TRUE(plain.empty()) << testing::PrintToString(plain);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0].first, "タイトルを指定してください。"_sj);
+  EXPECT_EQ(told[0].second, nameDialog);
+  EXPECT_EQ(told[1].first, "タイトルは１文字以上で設定して下さい。"_sj);
+  EXPECT_EQ(told[1].second, folders->Handle());
+  Click(folders->GetDlgItemControl(IDCANCEL));
 }
 
 // After an imported point was changed (変更, 更新), the panel opened for a
@@ -401,6 +517,102 @@ TEST_F(ProgramRegistrationTest, DetailsShowTheFavouriteAndTheButtonsFollowTheSel
   EXPECT_FALSE(palette.GetDlgItemControl(mybox_ids::kDetails)->IsEnabled());
   EXPECT_FALSE(palette.GetDlgItemControl(mybox_ids::kShowMap)->IsEnabled());
   EXPECT_TRUE(palette.GetDlgItemControl(mybox_ids::kDelete)->IsEnabled());
+}
+
+// 詳細 changes nothing: with its page closed, 登録 starts an empty
+// registration, and a click on the map places the new favourite while the
+// one shown stays where it was.
+TEST_F(ProgramRegistrationTest, AfterDetailsTheRegisterButtonStartsAnEmptyRegistration) {
+  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(FavouriteAtCentre("shown")));
+  CMainFrame& frame = StartOnline();
+  CMyBoxPalette& palette = OpenPalette(frame);
+  SelectDateRows(palette, {"shown"});
+  Click(palette.GetDlgItemControl(mybox_ids::kDetails));
+  IdlePalette(palette);
+  const auto& previews = frame.MapView().DetailPreviews();
+  ASSERT_EQ(previews.size(), 1u);
+  PressKey(previews[0]->Handle(), VK_ESCAPE);
+  ASSERT_TRUE(previews.empty() || !previews[0]->IsWindowVisible());
+
+  ClickFrameButton(frame, palette_code::kRegist);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+  CMyBoxRegistDlg* regist = links_.Regist().RegistDialog();
+  ASSERT_NE(regist, nullptr);
+  EXPECT_EQ(regist->EditMode(), 0);
+  EXPECT_EQ(regist->FieldEdit(fav::kTitle).GetWindowText(), "");
+  EXPECT_EQ(regist->RegistButton().GetWindowText(), "登録"_sj);
+  EXPECT_FALSE(regist->DeleteButton().IsEnabled());
+  ClickIconCell(1);
+  const int lon = pntest::kWorldCentreLon + 3000, lat = pntest::kWorldCentreLat + 2000;
+  ClickMap(frame, MapPoint(frame, lon, lat));
+  plat::Application::ProcessPendingEvents();
+  const tagSLOCALOBJDATA* shown = Titled("shown");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->detail.lon, pntest::kWorldCentreLon);
+  EXPECT_EQ(shown->detail.lat, pntest::kWorldCentreLat);
+  EXPECT_EQ(shown->updated, 0);
+  EXPECT_EQ(regist->EditMode(), 0);
+  EXPECT_NEAR(regist->Lon(), lon, 100);
+  EXPECT_NEAR(regist->Lat(), lat, 100);
+}
+
+// The row buttons follow the selection of the list shown, 削除 with the
+// others: one row lights them all, two only 削除, none none; and 詳細
+// leaves them as the selection has them.
+TEST_F(ProgramRegistrationTest, TheRowButtonsFollowTheSelectionAfterDetails) {
+  for (const char* title : {"tea one", "tea two"}) {
+    tagSMYBOXADD add = FavouriteAtCentre(title);
+    plat::text::CopyToField(add.cmt, "tea");
+    ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(add));
+  }
+  CMainFrame& frame = StartOnline();
+  CMyBoxPalette& palette = OpenPalette(frame);
+  const int kRowButtons[] = {mybox_ids::kChange, mybox_ids::kDelete, mybox_ids::kDetails, mybox_ids::kShowMap};
+  const auto lit = [&] {
+    std::vector<bool> on;
+    for (int id : kRowButtons) on.push_back(palette.GetDlgItemControl(id)->IsEnabled());
+    return on;
+  };
+  const std::vector<bool> all(4, true), none(4, false), onlyDelete{false, true, false, false};
+
+  SelectDateRows(palette, {"tea one", "tea two"});
+  EXPECT_EQ(lit(), onlyDelete);
+  SelectDateRows(palette, {"tea one"});
+  EXPECT_EQ(lit(), all);
+  Click(palette.GetDlgItemControl(mybox_ids::kDetails));
+  IdlePalette(palette);
+  const auto& previews = frame.MapView().DetailPreviews();
+  ASSERT_EQ(previews.size(), 1u);
+  PressKey(previews[0]->Handle(), VK_ESCAPE);
+  EXPECT_EQ(lit(), all) << "the details changed the buttons of the row still selected";
+  SelectDateRows(palette, {});
+  EXPECT_EQ(lit(), none);
+  SelectDateRows(palette, {"tea two"});
+  EXPECT_EQ(lit(), all);
+
+  // The keyword page's list the same.
+  palette.ShowTab(CMyBoxPalette::kKeywordTab);
+  CMyBoxKeywordPage& words = *palette.KeywordPage();
+  words.Keyword().SetWindowText("tea");
+  Click(&words.SearchButton());
+  IdlePalette(palette);
+  const HTREEITEM genre = words.Tree().GetRootItem();
+  ASSERT_NE(genre, 0u);
+  words.Tree().SelectItem(words.Tree().GetChildItem(genre));
+  PressKey(words.Tree().Handle(), VK_SPACE);
+  IdlePalette(palette);
+  ASSERT_EQ(words.List().GetCount(), 2);
+  const struct {
+    std::vector<bool> rows;
+    std::vector<bool> want;
+  } steps[] = {{{true, true}, onlyDelete}, {{false, false}, none}, {{true, false}, all}};
+  for (const auto& step : steps) {
+    SelectRows(words.List(), step.rows);
+    words.SendMessage(WM_COMMAND, MakeWParam(mybox_ids::kKeywordList, LBN_SELCHANGE),
+                      static_cast<LPARAM>(words.List().Handle()));
+    EXPECT_EQ(lit(), step.want) << testing::PrintToString(step.rows);
+  }
 }
 
 // A favourite and an imported point found by keyword and changed from

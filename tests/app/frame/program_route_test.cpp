@@ -4,7 +4,12 @@
 // map, the re-login and the folding after a layout.
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QWidget>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -33,10 +38,15 @@
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/input.h"
+#include "platform/sync/sync.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/qt_window.h"
 #include "platform/window/virtual_keys.h"
+#include "platform/window/window.h"
 #include "platform/window/window_image.h"
 #include "tests/app/frame/program_fixture.h"
+#include "tests/app/frame/served_probe.h"
+#include "tests/service/map_data_service.h"
 #include "tests/service/route_service.h"
 #include "tests/service/search_service.h"
 #include "tests/support/jpeg_reader.h"
@@ -201,7 +211,9 @@ TEST_F(ProgramRouteTest, TheMapsDoubleClickSearchesOnlyThePointsBeingEntered) {
   EXPECT_EQ(CarRequests(), 1u);
   EXPECT_TRUE(sim.IsRunning());
   EXPECT_TRUE(Page().IsRoutePresent());
-  EXPECT_DOUBLE_EQ(sim.Simulation().distance, distance);
+  // Its step timer may have gone on meanwhile; a new search would have
+  // started it again from the start.
+  EXPECT_GE(sim.Simulation().distance, distance);
 }
 
 // The summary pane's ｸﾘｱ and Escape in the panes take the points off the
@@ -380,6 +392,117 @@ TEST_F(ProgramRouteTest, CityMapsAlongTheRouteArriveInTheChosenFolder) {
     for (unsigned zx : columns) EXPECT_GT(zx, 32767u);
   }
   EXPECT_TRUE(FrameColumns(folder, 'j').empty());
+  // The blocks' temporary folders went with the download's end.
+  EXPECT_FALSE(plat::fs::Exists(plat::fs::Join(folder, "MapData_P2/Temp")));
+}
+
+// 周辺地図保存 while the map server holds back a block's answer: the windows
+// are served and painted meanwhile, 中止 ends the download at once (the
+// transfer under way is cancelled), and the save ends there, without the
+// options again.
+TEST_F(ProgramRouteTest, AHeldBlockLeavesTheWindowsServedAndStopEndsTheDownloadAtOnce) {
+  ASSERT_TRUE(sandbox_->WriteFile("Bin/ScaleInfo.ini", "5000,1,g,1\r\n25000,5001,h,1\r\n100000,25001,j,3\r\n"));
+  StartWithRouteTool();
+  ASSERT_NO_FATAL_FAILURE(SearchRouteByClicks());
+  const std::string folder = sandbox_->Path("offline");
+  ASSERT_TRUE(plat::fs::MakeDirectories(folder));
+  ServedProbe probe;
+  ASSERT_TRUE(probe.Create(0, RECT{0, 0, 60, 40}, WS_POPUP | WS_VISIBLE));
+  testservice::HeldAnswer held;
+  std::atomic<bool> servedWhileHeld{false};
+  testservice::Fault fault = held.Hold();
+  // Only the download's blocks: the city map "g" (map number 11), which the
+  // map on display, at a larger scale, never asks for.
+  fault.meets = [](const testservice::RecordedRequest& r) { return r.query.find("&mpno=11&") != std::string::npos; };
+  fault.afterHandler = [&, hold = fault.afterHandler, once = std::make_shared<std::atomic<bool>>(false)] {
+    if (!once->exchange(true)) {
+      plat::PostMessage(probe.Handle(), ServedProbe::kPoke, 0, 0);
+      servedWhileHeld = probe.painted.Wait(20000) == plat::WaitResult::Signalled;
+    }
+    hold();
+  };
+  int optionRuns = 0;
+  std::chrono::steady_clock::duration stopTook{};
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (dynamic_cast<CMapDownloadOptionDlg*>(&d) != nullptr && ++optionRuns > 1) return IDCANCEL;
+    if (dynamic_cast<CMapDownloadConfirmDlg*>(&d) != nullptr)
+      service_.SetFault(testservice::kGetMapPath, fault);  // the next block's answer waits
+    if (auto* progress = dynamic_cast<CMapDownloadProgressDlg*>(&d)) {
+      EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return held.Reached(); }, kAnswerWaitMs));
+      const auto start = std::chrono::steady_clock::now();
+      plat::SendMessage(progress->Handle(), WM_COMMAND, IDCANCEL, 0);  // 中止
+      stopTook = std::chrono::steady_clock::now() - start;
+      downloadStatus_ = progress->Status();
+      return IDCANCEL;
+    }
+    return RespondAsDownloader(d, folder, false, false, true).value_or(IDCANCEL);
+  });
+  links_.DownloadRouteMaps();
+  held.Release();
+  service_.ClearFault(testservice::kGetMapPath);
+  EXPECT_TRUE(held.Reached());
+  EXPECT_TRUE(servedWhileHeld);
+  EXPECT_LT(stopTook, testservice::HeldAnswer::kMaxHold / 2);  // well before the answer would have come
+  EXPECT_EQ(downloadStatus_, "ダウンロードを中止しています．．．"_sj);
+  EXPECT_EQ(optionRuns, 1);
+  EXPECT_TRUE(ShownTexts().empty()) << testing::PrintToString(ShownTexts());
+  EXPECT_FALSE(plat::fs::Exists(plat::fs::Join(folder, "MapData_P2/Temp")));  // nor after a stop
+}
+
+// 周辺地図保存 while the maps' list is gathered (the map server holds back
+// the sizes of the listed blocks): the person clicked ダウンロード, so the
+// button that took the keyboard went grey with the rest of the options;
+// Escape typed into the dialog's window cancels the dialog all the same,
+// and the gathering stops with it.
+TEST_F(ProgramRouteTest, EscapeCancelsTheOptionsWhileTheMapsListIsGathered) {
+  ASSERT_TRUE(sandbox_->WriteFile("Bin/ScaleInfo.ini", "5000,1,g,1\r\n25000,5001,h,1\r\n100000,25001,j,3\r\n"));
+  StartWithRouteTool();
+  ASSERT_NO_FATAL_FAILURE(SearchRouteByClicks());
+  const std::string folder = sandbox_->Path("offline");
+  ASSERT_TRUE(plat::fs::MakeDirectories(folder));
+  testservice::HeldAnswer held;
+  service_.SetFault(testservice::kRectMapSizePath, held.Hold());
+  int optionRuns = 0, confirmRuns = 0;
+  bool busyAtTheKey = false, okGreyAtTheKey = false;
+  std::string status;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (dynamic_cast<CMapDownloadConfirmDlg*>(&d) != nullptr) {
+      ++confirmRuns;
+      return IDCANCEL;
+    }
+    auto* options = dynamic_cast<CMapDownloadOptionDlg*>(&d);
+    if (options == nullptr || ++optionRuns > 1) return IDCANCEL;
+    const struct {
+      int id;
+      bool on;
+    } checks[] = {{1494, false}, {1495, false}, {1496, true}, {1406, true}, {1513, false}};
+    for (const auto& c : checks) static_cast<plat::ctl::Button*>(d.GetDlgItemControl(c.id))->SetCheck(c.on ? 1 : 0);
+    options->FolderEdit().SetWindowText(folder);
+    QWidget* top = plat::WidgetOf(d.Handle())->window();
+    top->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(top, kAnswerWaitMs));
+    // A click of ダウンロード where the window system delivers it.
+    plat::ctl::Control* ok = d.GetDlgItemControl(IDOK);
+    const RECT r = ok->GetClientRect();
+    const POINT screen = ok->ClientToScreen(POINT{r.right / 2, r.bottom / 2});
+    const QPoint origin = top->mapToGlobal(QPoint(0, 0));
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, QPoint(screen.x - origin.x(), screen.y - origin.y()));
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return held.Reached(); }, kAnswerWaitMs));
+    busyAtTheKey = options->Busy();
+    okGreyAtTheKey = !ok->IsEnabled();
+    QTest::keyClick(top->windowHandle(), Qt::Key_Escape);
+    plat::Application::ProcessPendingEvents();
+    status = d.GetDlgItemControl(1260)->GetWindowText();
+    return IDOK;  // the key went nowhere: the dialog stands as if the list had come
+  });
+  links_.DownloadRouteMaps();
+  held.Release();
+  service_.ClearFault(testservice::kRectMapSizePath);
+  EXPECT_TRUE(busyAtTheKey);
+  EXPECT_TRUE(okGreyAtTheKey);
+  EXPECT_EQ(status, "処理を中止しています．．．"_sj);
+  EXPECT_EQ(optionRuns, 1);
+  EXPECT_EQ(confirmRuns, 0);
 }
 
 // The red, green and blue of a decoded JPEG's pixel (0xRRGGBB).

@@ -1,9 +1,9 @@
 // Where the keys go in the search palette of the running program, on a real
 // display (a private Xvfb managed by openbox): after a tab is clicked, a mode
-// is changed and an answer has come, the control that the page sends the
-// focus to has the keyboard focus, and a key typed through the X server as a
-// person types it lands there: a digit in an entry, Down in a tree or list
-// moves its selection.
+// is changed, an answer has come and the palette is shown again, the control
+// that the page sends the focus to has the keyboard focus, and a key typed
+// through the X server as a person types it lands there: a digit in an
+// entry, Down in a tree or list moves its selection.
 #include <gtest/gtest.h>
 
 #include <QTimer>
@@ -30,6 +30,7 @@
 #include "platform/controls/tree_view.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/input.h"
+#include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
 #include "tests/service/search_service.h"
 #include "tests/support/display_environment.h"
@@ -40,7 +41,7 @@ using namespace plat::literals;
 namespace frametest {
 namespace {
 
-constexpr int kSearchTool = 1;
+constexpr int kSearchTool = 1, kSyncButton = 34;
 constexpr unsigned kKeyLimitMs = 60000;
 
 class OnDisplaySearchKeysTest : public ProgramTest {
@@ -227,6 +228,19 @@ TEST_F(OnDisplaySearchKeysTest, KeysLandWhereEachPageSendsTheFocus) {
          ClickControl(address.ModeRadio(0));
        },
        [&] { return &Item(address, address_ids::kKeywordCombo); }, L::Text},
+      // The palette closed and opened again by its tool button: the page
+      // it shows takes the keys again.
+      {"address by name: the palette shown again", [&] {
+         for (int click = 0; click < 2; ++click) ClickFrameButton(*app_->MainFrame(), kSearchTool);
+         plat::Application::ProcessPendingEvents();
+       },
+       [&] { return &Item(address, address_ids::kKeywordCombo); }, L::Text},
+      {"MapCode: the palette shown again", [&] {
+         ClickTab(palette, kPageMapCode);
+         for (int click = 0; click < 2; ++click) ClickFrameButton(*app_->MainFrame(), kSearchTool);
+         plat::Application::ProcessPendingEvents();
+       },
+       [&] { return &Item(mapcode, mapcode_ids::kEntry); }, L::Text},
       {"facility: by name", [&] {
          ClickTab(palette, kPageFacility);
          ClickControl(Item(facility, facility_ids::kSkinNameRadio));
@@ -334,6 +348,54 @@ TEST_F(OnDisplaySearchKeysTest, KeysLandWhereEachPageSendsTheFocus) {
     SCOPED_TRACE(step.name);
     step.act();
     ExpectKeysIn(step.target ? step.target() : nullptr, step.how);
+  }
+}
+
+// A sync from the sync button, clicked on the screen while an entry of the
+// search palette has the keys, that the service fails: its question and
+// its failure answered by Enter as each comes on the screen, the key typed
+// then lands in the entry again.
+TEST_F(OnDisplaySearchKeysTest, AFailedSyncLeavesTheKeysWhereTheyWere) {
+  CSearchPalette& palette = StartWithPalette();
+  CMainFrame& frame = *app_->MainFrame();
+  const struct {
+    const char* name;
+    std::function<void()> focus;
+    std::function<plat::ctl::Control*()> entry;
+  } cases[] = {
+      {"zip code", [&] { ClickTab(palette, kPageZip); }, [&] { return &Item(*palette.ZipPage(), zip_ids::kEntry); }},
+  };
+  const std::string failed = "お気に入りのデータの同期に失敗しました。"_sj;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.focus();
+    {
+      SCOPED_TRACE("before the sync");
+      ExpectKeysIn(c.entry(), Lands::Text);
+    }
+
+    service_.SetFault("/cgi-bin/synchrochk.cgi", testservice::Fault{.status = 500});
+    std::vector<std::string> answered;
+    HWND last = 0;
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+      auto* box = dynamic_cast<CMessageDlg*>(plat::ctl::ControlFromHandle(CMessageDlg::TopOpenDialog()));
+      if (box == nullptr || box->Handle() == last || !IsActiveOnScreen(*box)) return;
+      last = box->Handle();
+      answered.push_back(box->Line(0));
+      Type("Return");
+    });
+    person.start(20);
+    const POINT sync = frame.ClientToScreen(FrameButtonCentre(frame, kSyncButton));
+    ASSERT_TRUE(pntest::Xdotool(pntest::DisplayEnvironment::Name(),
+                                {"mousemove", std::to_string(sync.x), std::to_string(sync.y), "click", "1"}));
+    EXPECT_TRUE(Until([&] {
+      return !answered.empty() && answered.back() == failed && CMessageDlg::TopOpenDialog() == 0 &&
+             !frame.IsSyncRunning();
+    })) << testing::PrintToString(answered);
+    person.stop();
+    service_.ClearFault("/cgi-bin/synchrochk.cgi");
+    ExpectKeysIn(c.entry(), Lands::Text);
   }
 }
 

@@ -1,8 +1,13 @@
 // The settings palette in the program as it runs: what its boxes show on
 // the map at once, a skin change seen by every window shown before it, the
 // saved drag mode in force from the start, and the print panel's "no
-// automatic refresh" kept when the program closes with the panel open.
+// automatic refresh" kept when the program closes with the panel open and
+// its map colour taken afresh when it is shown again; the traffic menu by
+// mouse and by keys.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -23,6 +28,7 @@
 #include "platform/fs/fs.h"
 #include "platform/registry/registry.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/qt_window.h"
 #include "platform/window/window_image.h"
 #include "tests/app/frame/navi_map_fixture.h"
 #include "tests/app/frame/program_fixture.h"
@@ -214,6 +220,31 @@ TEST_F(ProgramSettingsTest, NoAutomaticRefreshIsKeptWhenTheProgramClosesWithTheP
   EXPECT_NE(flags & CPrintPanel::kNoAutoUpdateBit, 0u);
 }
 
+// The print panel shown again after the settings palette took its place:
+// its map colour is chosen afresh as at every opening, so it names the
+// colour scheme chosen meanwhile on the display page (no print colour of
+// its own kept), the one the preview is drawn in.
+TEST_F(ProgramSettingsTest, ThePrintPanelShownAgainNamesTheColourChosenMeanwhile) {
+  CMainFrame& frame = Start(false);
+  frame.RunToolButton(kPrintButtonAction, 5);
+  plat::Application::ProcessPendingEvents();
+  auto* panel = dynamic_cast<CPrintPanelWindow*>(links_.Tools().PrintWindow());
+  ASSERT_NE(panel, nullptr);
+  ASSERT_GE(panel->ColourCombo().GetCount(), 2);
+  ASSERT_EQ(app_->Settings().Registry().Values().printLayerIndex, -1);
+  const int before = panel->ColourCombo().GetCurSel();
+  const int other = before == 0 ? 1 : 0;
+
+  CSettingPalette& settings = OpenSettings(frame);
+  settings.Display().MapColourCombo().UserChoose(other);
+  ASSERT_EQ(app_->Settings().Registry().Values().layerIndex, other);
+  frame.RunToolButton(kPrintButtonAction, 5);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(links_.Tools().PrintWindow(), panel);  // the same panel, never closed
+  ASSERT_TRUE(panel->IsWindowVisible());
+  EXPECT_EQ(panel->ColourCombo().GetCurSel(), other);
+}
+
 // The traffic button's menu leads to the traffic display settings too: its
 // third item, clicked, opens the dialog "渋滞情報表示設定".
 TEST_F(ProgramSettingsTest, TheTrafficMenuOpensTheDisplaySettings) {
@@ -237,6 +268,56 @@ TEST_F(ProgramSettingsTest, TheTrafficMenuOpensTheDisplaySettings) {
       [&] { return links_.Traffic().DispDialog() != nullptr && links_.Traffic().DispDialog()->IsWindowVisible(); },
       60000));
   EXPECT_EQ(links_.Traffic().DispDialog()->GetWindowText(), "渋滞情報表示設定"_sj);
+}
+
+// The traffic button's menu by the keyboard, keys typed where the keyboard
+// really is: the menu takes them, Down and Up move its selection and Enter
+// runs the selected item.
+TEST_F(ProgramSettingsTest, TheTrafficMenuAnswersTheKeys) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  const tagSSKINBUTTON* traffic = frame.FindToolButton(kTrafficButtonAction);
+  ASSERT_NE(traffic, nullptr);
+  const auto open = [&]() -> CPopupMenuDlg* {
+    const LPARAM at = MakeLParam(traffic->x + traffic->width / 2, traffic->y + traffic->height / 2);
+    frame.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    frame.SendMessage(WM_LBUTTONUP, 0, at);
+    plat::Application::ProcessPendingEvents();
+    CPopupMenuDlg* menu = frame.TimeMenu();
+    if (menu == nullptr || !menu->IsWindowVisible()) return nullptr;
+    QWidget* list = plat::WidgetOf(menu->GetList()->Handle());
+    if (!plat::Application::ProcessEventsUntil([&] { return QApplication::focusWidget() == list; }, 60000)) return nullptr;
+    return menu;
+  };
+  const auto press = [](Qt::Key key) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+    plat::Application::ProcessPendingEvents();
+  };
+
+  CPopupMenuDlg* menu = open();
+  ASSERT_NE(menu, nullptr) << "the menu did not take the keyboard";
+  // Escape closes the menu; the button's next press shows it again.
+  press(Qt::Key_Escape);
+  EXPECT_FALSE(menu->IsWindowVisible());
+  const LPARAM at = MakeLParam(traffic->x + traffic->width / 2, traffic->y + traffic->height / 2);
+  frame.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  frame.SendMessage(WM_LBUTTONUP, 0, at);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_TRUE(menu->IsWindowVisible()) << "the button's press after Escape showed no menu";
+  press(Qt::Key_Escape);
+  ASSERT_EQ(open(), menu) << "the menu did not take the keyboard again";
+  CPopupMenuList* list = menu->GetList();
+  const std::vector<std::pair<Qt::Key, int>> steps = {
+      {Qt::Key_Down, 0}, {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}, {Qt::Key_Down, 2}};
+  for (const auto& [key, selected] : steps) {
+    press(key);
+    EXPECT_EQ(list->GetCurSel(), selected);
+  }
+  press(Qt::Key_Return);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return links_.Traffic().DispDialog() != nullptr && links_.Traffic().DispDialog()->IsWindowVisible(); },
+      60000));
+  EXPECT_FALSE(menu->IsWindowVisible());
 }
 
 }  // namespace

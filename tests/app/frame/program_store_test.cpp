@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "app/favorites/imports/import_count_dlg.h"
 #include "app/favorites/imports/import_progress.h"
 #include "app/favorites/mybox_palette.h"
 #include "app/ui/dialogs/message_dlg.h"
+#include "mapctrl/tools/icon_set_pictures.h"
 #include "platform/dialog/dialog.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/frame/program_fixture.h"
@@ -24,18 +26,19 @@ namespace {
 constexpr int kPaletteOfFavourites = 9;  // the tool button of the favourites palette
 
 // Another program that holds the store's change lock (the first byte of
-// its lock file, as a writer in the middle of a change does) and is
-// stopped there; killed when the test ends.
+// its lock file, as a writer in the middle of a change does), or with
+// `bytes` 3 all its locks (as a writer in the middle of its commit does),
+// and is stopped there; killed when the test ends.
 class StoppedHolder {
  public:
-  explicit StoppedHolder(const std::string& lockFile) {
+  explicit StoppedHolder(const std::string& lockFile, int bytes = 1) {
     pid_ = ::fork();
     if (pid_ == 0) {
       const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
       struct flock range {};
       range.l_type = F_WRLCK;
       range.l_whence = SEEK_SET;
-      range.l_len = 1;
+      range.l_len = bytes;
       if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &range) != 0) ::_exit(1);
       ::raise(SIGSTOP);
       ::_exit(0);
@@ -56,6 +59,12 @@ class StoppedHolder {
   pid_t pid_ = -1;
   bool stopped_ = false;
 };
+
+// The lock file of the program's store.
+std::string StoreLockFile() {
+  return plat::fs::ToNative(
+      plat::fs::Join(plat::fs::RootFolder(plat::fs::Root::AppData), "QUELMA/XELT/IMPORT/import.lock"));
+}
 
 // The working folder of the test, and back.
 class InFolder {
@@ -141,12 +150,10 @@ TEST_F(ProgramTest, ADeletionThatCannotHaveTheStoresLockIsToldAndDeletesNothing)
   ASSERT_EQ(manager.GetDateListItem(0, &first), 0);
   const std::string ids = std::string(first.pointId) + ",";
 
-  const std::string lockFile = plat::fs::ToNative(
-      plat::fs::Join(plat::fs::RootFolder(plat::fs::Root::AppData), "QUELMA/XELT/IMPORT/import.lock"));
-  StoppedHolder holder(lockFile);
+  StoppedHolder holder(StoreLockFile());
   ASSERT_TRUE(holder.Stopped());
   palette->DeleteImportFile(1, ids.c_str(), false);
-  EXPECT_EQ(told, std::vector<std::string>{"インポートデータの削除に失敗しました。\n[2]"_sj});
+  EXPECT_EQ(told, std::vector<std::string>{"インポートデータの削除に失敗しました。\n[200000c]"_sj});
   EXPECT_EQ(manager.GetDateListItem(1, &first), 0) << "the palette's list lost a point the store kept";
 
   holder.Kill();
@@ -155,6 +162,75 @@ TEST_F(ProgramTest, ADeletionThatCannotHaveTheStoresLockIsToldAndDeletesNothing)
   EXPECT_TRUE(told.empty()) << told.front();
   ASSERT_EQ(manager.SearchByDate(nullptr, nullptr, &n), 0);
   EXPECT_EQ(n, 1);
+  plat::dlg::SetModalDialogResponder(nullptr);
+}
+
+// Another program stopped in the middle of a commit to the store, with all
+// its locks, while the program starts: the start tells the user once that
+// another program uses the imported data, a file dropped for import is
+// refused with that text in the import information, and once the other
+// program is gone the store is read and changed again and the map shows
+// the imported points, without a new start.
+TEST_F(ProgramTest, AStoreHeldByAStoppedProgramIsToldAndReadOnceItIsFree) {
+  const std::string csv = "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n502920.000,128520.000,,,one,\r\n";
+  ASSERT_TRUE(sandbox_->WriteFile("in/first.csv", csv));
+  ASSERT_TRUE(sandbox_->WriteFile("in/second.csv", csv));
+  std::vector<std::string> row;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (const std::optional<int> answer = RespondToStartDialogs(d)) return *answer;
+    if (auto* progress = dynamic_cast<CImportProgressDlg*>(&d)) {
+      EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return progress->Finished(); }, 60000));
+      return IDOK;
+    }
+    if (auto* counts = dynamic_cast<CImportCountDlg*>(&d)) {
+      row.clear();
+      for (int column = 0; counts->List().GetItemCount() > 0 && column < 4; ++column)
+        row.push_back(counts->List().GetItemText(0, column));
+      return IDOK;
+    }
+    if (KeepMessage(d) != nullptr) return IDOK;
+    return IDCANCEL;
+  });
+  // The colour of a plain imported point's icon on the map.
+  const COLORREF imported = [] {
+    const std::uint32_t rgb = vistrel::tools::GenreCellColour(13);
+    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  }();
+  auto mapShowsImported = [&](CMainFrame& frame) {
+    const HWND control = frame.MapView().Vistrel().GetSafeHwnd();
+    return plat::Application::ProcessEventsUntil([&] { return CountPixels(control, imported) > 20; }, 60000);
+  };
+  int points = 0;
+  CMainFrame& first = Start(false);
+  ASSERT_EQ(first.ImportFiles({sandbox_->Path("in/first.csv")}, false, &points, nullptr), 0);
+  ASSERT_EQ(points, 1);
+  ASSERT_TRUE(mapShowsImported(first));
+
+  std::optional<StoppedHolder> holder;
+  shown_.clear();
+  CMainFrame& frame = Restart([&] {
+    holder.emplace(StoreLockFile(), 3);
+    ASSERT_TRUE(holder->Stopped());
+  });
+  const std::string told =
+      "他のプログラムがインポートデータを使用中です。そのプログラムが使用を終えるまで、インポートしたデータの表示や変更ができないことがあります。[200000c]"_sj;
+  const std::vector<std::string> texts = ShownTexts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), told), 1) << testing::PrintToString(texts);
+  EXPECT_EQ(frame.ImportFiles({sandbox_->Path("in/second.csv")}, false, &points, nullptr), 0x200000c);
+  ASSERT_EQ(row.size(), 4u) << "no import information";
+  EXPECT_EQ(row[0], "second.csv");
+  EXPECT_EQ(row[3], "他のプログラムがインポートデータを使用中です"_sj);
+
+  holder->Kill();
+  row.clear();
+  EXPECT_EQ(frame.ImportFiles({sandbox_->Path("in/second.csv")}, false, &points, nullptr), 0);
+  EXPECT_EQ(points, 1);
+  EXPECT_TRUE(row.empty()) << testing::PrintToString(row);
+  CImportManager& manager = *nextLinks_->ImportManager();
+  int n = 0;
+  EXPECT_EQ(manager.SearchByDate(nullptr, nullptr, &n), 0);
+  EXPECT_EQ(n, 2);
+  EXPECT_TRUE(mapShowsImported(frame));
   plat::dlg::SetModalDialogResponder(nullptr);
 }
 

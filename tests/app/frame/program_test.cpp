@@ -18,7 +18,9 @@
 #include "platform/window/virtual_keys.h"
 
 #include "app/frame/one_click_bar.h"
+#include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
+#include "tests/app/frame/settings_lock_holder.h"
 #include "app/favorites/groups/radar_wnd.h"
 #include "app/ui/controls/icon_painter.h"
 #include "mapctrl/tools/icon_set_pictures.h"
@@ -58,6 +60,15 @@ TEST_F(ProgramTest, GoingOfflineAndOnlineSwitchTheOnlineButtons) {
   EXPECT_EQ(ButtonState(54), kDisabled);
 }
 
+// How many messages the program's own message box (with its warning icon,
+// not a plain box of the desktop) showed that begin with lead and name path.
+int TimesToldInOwnBox(const std::vector<Shown>& shown, std::string_view lead, const std::string& path) {
+  return static_cast<int>(std::count_if(shown.begin(), shown.end(), [&](const Shown& s) {
+    return s.text.rfind(std::string(lead.substr(0, 30)), 0) == 0 && s.text.find(path) != std::string::npos &&
+           (s.type & 0x70) == MB_ICONEXCLAMATION;
+  }));
+}
+
 // The user's settings file of random bytes: the start says once that it was
 // kept aside, naming the copy, which holds the bytes as they were; the
 // file is whole again and nothing more is said or kept.
@@ -74,6 +85,7 @@ TEST_F(ProgramTest, ADamagedSettingsFileIsKeptAsideAndToldAtTheStart) {
   };
   const std::vector<std::string> texts = ShownTexts();
   EXPECT_EQ(std::count_if(texts.begin(), texts.end(), tellsKept), 1) << testing::PrintToString(texts);
+  EXPECT_EQ(TimesToldInOwnBox(shown_, kSettingsKeptAside, plat::fs::FromNative(kept)), 1);
   EXPECT_EQ(sandbox_->ReadFile("Registry/user.reg.damaged"), random);
 
   shown_.clear();
@@ -81,50 +93,119 @@ TEST_F(ProgramTest, ADamagedSettingsFileIsKeptAsideAndToldAtTheStart) {
   plat::Application::ProcessPendingEvents();
   EXPECT_TRUE(shown_.empty()) << testing::PrintToString(ShownTexts());
   EXPECT_EQ(sandbox_->ReadFile("Registry/user.reg").rfind("PelmaroNavi Registry 1", 0), 0u);
-  EXPECT_FALSE(plat::fs::Exists(sandbox_->Path("Registry/user.reg.damaged.2")));
+  EXPECT_FALSE(plat::fs::Exists(sandbox_->Path("Registry/user.reg.damaged2")));
+}
+
+// A damaged settings file that cannot be kept aside (every name for a kept
+// file taken) is told once at the start, naming it, in the program's own
+// message box, and is left byte for byte; a settings write that fails (a
+// full disk) is told once for the run with the file's path. Neither is
+// told again by the writes that follow.
+TEST_F(ProgramTest, SettingsThatCannotBeSavedAreToldOnce) {
+  const std::string file = sandbox_->Path("Registry/user.reg");
+  const std::string path = plat::fs::FromNative(file);
+  struct Case {
+    const char* name;
+    bool damaged;
+    std::string_view told;
+  };
+  for (const Case& c : {Case{"a full disk", false, kSettingsWriteFailed},
+                        Case{"a damaged file that cannot be kept aside", true, kSettingsUnkept}}) {
+    SCOPED_TRACE(c.name);
+    std::string damaged;
+    const auto prepare = [&] {
+      damaged = sandbox_->ReadFile("Registry/user.reg") + "garbage\n";
+      if (c.damaged) {
+        ASSERT_TRUE(sandbox_->WriteFile("Registry/user.reg", damaged));
+        for (int n = 1; n < 1000; ++n)
+          ASSERT_TRUE(sandbox_->WriteFile("Registry/user.reg.damaged" + (n == 1 ? std::string() : std::to_string(n)), "x"));
+      }
+      shown_.clear();
+    };
+    if (app_ == nullptr) {
+      prepare();
+      Start(false);
+    } else {
+      Restart(prepare);
+    }
+    if (!c.damaged) plat::fs::SetFullDiskForTest(plat::fs::DirName(path));
+    for (const std::uint32_t flag : {7u, 8u}) {
+      EXPECT_FALSE(app_->Settings().Registry().SaveBootupFlag(flag));
+      plat::Application::ProcessPendingEvents();
+    }
+    plat::fs::SetFullDiskForTest("");
+    EXPECT_EQ(TimesToldInOwnBox(shown_, c.told, path), 1) << testing::PrintToString(ShownTexts());
+    const std::vector<std::string> texts = ShownTexts();
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(path) != std::string::npos; }), 1)
+        << testing::PrintToString(texts);
+    if (c.damaged) EXPECT_EQ(sandbox_->ReadFile("Registry/user.reg"), damaged);
+  }
 }
 
 // Another program holding the settings file's lock (stopped in a debugger,
 // say) holds a settings write up for the limit only, and the running
-// program says why the setting was not saved.
+// program says why the setting was not saved. Later writes, the close's
+// among them, do not wait the limit again while the lock is held (the
+// holder lets go after a minute at most, far within the limit set then);
+// what the close could not save is told once more, at the close.
 TEST_F(ProgramTest, ASettingsWriteHeldUpByAnotherProgramIsTold) {
   Start(false);
-  int toChild[2], fromChild[2];
-  ASSERT_EQ(pipe(toChild), 0);
-  ASSERT_EQ(pipe(fromChild), 0);
-  const std::string lockFile = sandbox_->Path("Registry/user.reg.lock");
-  const pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    close(toChild[1]);
-    const int fd = open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
-    char c = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-    if (write(fromChild[1], &c, 1) != 1) _exit(1);
-    (void)!read(toChild[0], &c, 1);
-    _exit(0);
-  }
-  close(toChild[0]);
-  close(fromChild[1]);
-  char c = 0;
-  ASSERT_EQ(read(fromChild[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
+  SettingsLockHolder holder(sandbox_->Path("Registry/user.reg.lock"));
+  ASSERT_TRUE(holder.Held());
   plat::reg::SetHiveLockWaitForTest(std::chrono::milliseconds(300));
   shown_.clear();
   EXPECT_FALSE(app_->Settings().Registry().SaveBootupFlag(7));  // a changed value: a write
   auto toldBusy = [&] {
+    int told = 0;
     for (const std::string& text : ShownTexts())
       if (text.find(plat::fs::FromNative(sandbox_->Path("Registry/user.reg"))) != std::string::npos &&
           text.rfind(std::string(kSettingsBusy.substr(0, 30)), 0) == 0)
-        return true;
-    return false;
+        ++told;
+    return told;
   };
-  EXPECT_TRUE(plat::Application::ProcessEventsUntil(toldBusy, 60000)) << testing::PrintToString(ShownTexts());
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return toldBusy() > 0; }, 60000))
+      << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(toldBusy(), 1);
+
+  plat::reg::SetHiveLockWaitForTest(std::chrono::minutes(10));
+  shown_.clear();
+  EXPECT_FALSE(app_->Settings().Registry().SaveBootupFlag(9));
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(toldBusy(), 0);  // told already
+  const HWND frame = app_->MainFrame()->Handle();
+  CloseProgram(app_.get());
+  EXPECT_FALSE(plat::IsWindow(frame));
+  EXPECT_EQ(toldBusy(), 1) << testing::PrintToString(ShownTexts());
+  EXPECT_TRUE(holder.Held());  // the close did not outwait the holder
+
   plat::reg::SetHiveLockWaitForTest(std::chrono::milliseconds(0));
-  close(toChild[1]);  // the holder ends
-  close(fromChild[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(holder, &status, 0), holder);
+  holder.Release();
   EXPECT_TRUE(app_->Settings().Registry().SaveBootupFlag(8));
+}
+
+// Settings that cannot be written at the start (another program holds the
+// file's lock) are told, and the login goes on: the program comes up
+// online, and switched offline and online again it is online once more.
+TEST_F(ProgramTest, AnOnlineStartWithTheSettingsHeldElsewhereGoesOnline) {
+  SettingsLockHolder holder(sandbox_->Path("Registry/user.reg.lock"));
+  ASSERT_TRUE(holder.Held());
+  plat::reg::SetHiveLockWaitForTest(std::chrono::milliseconds(300));
+  CMainFrame& frame = Start(true);
+  auto toldBusy = [&] {
+    int told = 0;
+    for (const std::string& text : ShownTexts()) told += text.rfind(std::string(kSettingsBusy.substr(0, 30)), 0) == 0;
+    return told;
+  };
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return toldBusy() > 0; }, 60000));
+  EXPECT_EQ(toldBusy(), 1) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  EXPECT_NE(frame.netStatus, 1);  // online, or fetching the map
+  ClickSwitchHalf(frame, 2);
+  EXPECT_EQ(frame.onlineFlag, 0) << testing::PrintToString(ShownTexts());
+  ClickSwitchHalf(frame, 1);
+  EXPECT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  EXPECT_NE(frame.netStatus, 1);  // online, or fetching the map
+  plat::reg::SetHiveLockWaitForTest(std::chrono::milliseconds(0));
 }
 
 // The connection band's scale table is the map's: on the slower line the

@@ -1,6 +1,7 @@
-// The user's favourites file as the program meets it: one that does not
-// read whole is kept aside at the start and told once, and a save that
-// fails on a full disk is told and sends no favourite twice.
+// The user's favourites file and histories as the program meets them: one
+// that does not read whole is kept aside at the start and told once, and a
+// favourites save that fails on a full disk is told and sends no favourite
+// twice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +10,10 @@
 
 #include "app/favorites/local_contents.h"
 #include "app/favorites/sync_worker.h"
+#include "app/search/search_history.h"
+#include "app/search/search_string_history.h"
 #include "platform/fs/fs.h"
+#include "platform/ini/ini.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/frame/program_fixture.h"
 
@@ -31,10 +35,7 @@ class ProgramUserFilesTest : public ProgramTest {
         return (box->Type() & MB_YESNO) != 0 ? IDYES : IDOK;
       }
       if (dynamic_cast<CMyBoxSyncDlg*>(&d) == nullptr) return IDCANCEL;
-      CMainFrame& frame = *app_->MainFrame();
-      EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !frame.IsSyncRunning(); }, 60000));
-      plat::Application::ProcessPendingEvents();  // the result the worker posted
-      return IDOK;
+      return AnswerWhenTheSyncEnded();
     });
   }
   void TearDown() override {
@@ -143,6 +144,75 @@ TEST_F(ProgramUserFilesTest, AFavouritesFileThatDoesNotReadWholeIsKeptAsideAndTo
   std::string first;
   ASSERT_TRUE(plat::fs::ReadFile(FavouritesFile() + ".damaged", first));
   EXPECT_EQ(first, cases[0].text);
+}
+
+// A history file that does not read whole is kept aside at the start and
+// told once, with the name it was kept under; the next start tells nothing.
+TEST_F(ProgramUserFilesTest, AHistoryFileThatDoesNotReadWholeIsKeptAsideAndToldOnce) {
+  CMainFrame& first = StartAgain(true);
+  const std::string phones = first.PhoneHistory().FilePath(first.App().Settings().GetUniqueID().c_str());
+  const std::string results = CSearchHistory().FilePath();
+  ASSERT_FALSE(phones.empty());
+  ASSERT_FALSE(results.empty());
+  app_->ExitInstance();
+  app_.reset();
+  const std::string phoneText = "TEL=09011112222\r\n11\r\n1,2,a\r\n";
+  const std::string resultText = "x\x0B" "t\t1\ta\t\t\t\t1\t2\t\x0B";
+  const std::string words = plat::fs::Join(plat::fs::RootFolder(plat::fs::Root::AppData), "History.ini");
+  const std::string wordText = "[Zip]\r\nHistoryCount=1\r\nSearchString0=100-0001\r\nq8#line\r\n";
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(phones, phoneText));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(results, resultText));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(words, wordText));
+  StartAgain(true);
+  const std::string told = "のファイルが壊れていたため、読み込めた履歴だけを使います。\n元のファイルは次の名前で残しました。\n"_sj;
+  EXPECT_EQ(TimesShown("携帯電話の位置履歴"_sj + told + phones + ".damaged"), 1) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(TimesShown("検索履歴"_sj + told + results + ".damaged"), 1) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(TimesShown("検索履歴"_sj + told + words + ".damaged"), 1) << testing::PrintToString(ShownTexts());
+  for (const auto& [kept, text] : {std::pair{phones + ".damaged", phoneText}, std::pair{results + ".damaged", resultText},
+                                   std::pair{words + ".damaged", wordText}}) {
+    std::string keptText;
+    EXPECT_TRUE(plat::fs::ReadFile(kept, keptText));
+    EXPECT_EQ(keptText, text);
+  }
+  // The word that read stays, and the close writes it to a whole file.
+  const CSearchStringHistory* history = nextLinks_->Search().WordHistory();
+  ASSERT_EQ(history->GetCount(1), 1);
+  EXPECT_EQ(history->GetAt(1, 0)->text, "100-0001");
+  CloseProgram(app_.get());
+  EXPECT_EQ(plat::ini::GetPrivateProfileString("Zip", "SearchString0", "", words), "100-0001");
+  StartAgain(true);
+  EXPECT_EQ(TimesShownStarting("携帯電話の位置履歴"_sj), 0) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(TimesShownStarting("検索履歴"_sj), 0) << testing::PrintToString(ShownTexts());
+}
+
+// The histories are written at the close: each file that cannot be
+// written is named to the user once.
+TEST_F(ProgramUserFilesTest, AHistoryThatCannotBeWrittenAtTheCloseIsTold) {
+  std::string ini = sandbox_->ReadFile("Bin/PelmaroNavi.ini");  // the result history kept
+  const std::size_t kept = ini.find("[SEARCHTAB]\r\nhistory=0");
+  ASSERT_NE(kept, std::string::npos);
+  ini[kept + std::string_view("[SEARCHTAB]\r\nhistory=").size()] = '1';
+  ASSERT_TRUE(sandbox_->WriteFile("Bin/PelmaroNavi.ini", ini));
+  CMainFrame& frame = StartAgain(true);
+  const std::string results = CSearchHistory().FilePath();
+  ASSERT_FALSE(results.empty());
+  const std::string words = plat::fs::Join(plat::fs::RootFolder(plat::fs::Root::AppData), "History.ini");
+  // A folder where each file goes: no write can replace it.
+  for (const std::string& path : {results, words}) {
+    plat::fs::RemoveFile(path);
+    ASSERT_TRUE(plat::fs::MakeDirectories(path)) << path;
+  }
+  shown_.clear();
+  frame.closeSettleMs = 0;
+  const HWND handle = frame.Handle();
+  ASSERT_TRUE(plat::PostMessage(handle, WM_CLOSE, 0, 0));
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 60000));
+  for (const std::string& path : {results, words}) {
+    const std::string told = "検索履歴を保存できませんでした。\n"_sj + path +
+                             "\nディスクの空き容量と、フォルダへの書き込みの権限を確認してください。"_sj;
+    EXPECT_EQ(TimesShown(told), 1) << testing::PrintToString(ShownTexts());
+    plat::fs::RemoveDirectory(path);
+  }
 }
 
 // The disk is full during the start's sync: the favourite made here is not

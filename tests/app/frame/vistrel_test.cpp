@@ -86,6 +86,7 @@ TEST_F(VistrelTest, EachMemberMakesOneCallWithItsIdAndTypes) {
        "1039"},
       {[](CVistrel& v) { return N(v.SetCursorMode(3 * 65536 + 4)); }, "40 M L:196612", "1040"},
       {[](CVistrel& v) { return N(v.UpdateServiceInfo()); }, "41 M", "1041"},
+      {[](CVistrel& v) { return N(v.UpdateServiceInfoFromFile("<Login>")); }, "49 M T:<Login>", "1049"},
       {[](CVistrel& v) { return N(v.SetSecureRequests(0)); }, "101 M S:0", "1101"},
       {[](CVistrel& v) { return v.SetPreviewMul(1.5), std::string(); }, "42 M D:1.5", ""},
       {[&](CVistrel& v) { return N(v.GetRouteSimInfo(100, 1, &a, &b, &c, &d, &e, &s1)); },

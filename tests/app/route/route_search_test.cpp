@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
@@ -836,11 +837,13 @@ TEST_F(RouteSearchTest, SavedRouteIsShownFromItsFileOrSearchedAgain) {
     bool removeFile;
     int searches;
     bool damage = false;  // good bytes, then garbage
+    bool held = false;    // every name for a kept file taken
   } cases[] = {
       {"stored file", "", false, 0},
       {"file missing", "", true, 1},
       {"file name outside the folder", "../RouteResult/RouteResult.dat", false, 1},
       {"damaged file", "", false, 1, true},
+      {"damaged file that cannot be kept aside", "", false, 1, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -852,6 +855,8 @@ TEST_F(RouteSearchTest, SavedRouteIsShownFromItsFileOrSearchedAgain) {
       ASSERT_TRUE(plat::fs::ReadFile(damaged, bytes));
       bytes = bytes.substr(0, 8) + std::string(bytes.size(), '\x5a');
       ASSERT_TRUE(plat::fs::WriteFileAtomic(damaged, bytes));
+      for (int n = 1; c.held && n < 1000; ++n)
+        ASSERT_TRUE(plat::fs::WriteFileAtomic(damaged + ".damaged" + (n == 1 ? std::string() : std::to_string(n)), "x"));
       frame_->messages.clear();
     }
     if (!c.url.empty()) {
@@ -883,13 +888,17 @@ TEST_F(RouteSearchTest, SavedRouteIsShownFromItsFileOrSearchedAgain) {
     EXPECT_TRUE(IsSavedRouteFileName(saved.Routes()[0].file));
     EXPECT_FALSE(saved.FilePath(saved.Routes()[0]).empty());
     if (c.damage) {
-      // Told, and kept aside under another name; the route has a new file.
-      EXPECT_NE(std::find(frame_->messages.begin(), frame_->messages.end(),
-                          std::string("保存されたルートのファイルを読み込めませんでした。"_sj)),
-                frame_->messages.end())
+      // Told, naming the copy, and kept aside under another name (or, when
+      // no name is free, left where it is); the route has a new file.
+      const std::string told = "保存されたルートのファイルを読み込めませんでした。\r\n"_sj +
+                               (c.held ? "元のファイルはそのまま残してあります。\r\n"_sj + damaged
+                                       : "元のファイルは次の名前で残しました。\r\n"_sj + damaged + ".damaged");
+      EXPECT_EQ(std::count(frame_->messages.begin(), frame_->messages.end(), told), 1)
           << testing::PrintToString(frame_->messages);
       std::string aside, now;
-      EXPECT_TRUE(plat::fs::ReadFile(damaged + ".damaged", aside));
+      EXPECT_TRUE(plat::fs::ReadFile(c.held ? damaged : damaged + ".damaged", aside));
+      EXPECT_EQ(aside.substr(8, 4), "ZZZZ");
+      if (c.held) EXPECT_NE(saved.FilePath(saved.Routes()[0]), damaged);
       EXPECT_TRUE(plat::fs::ReadFile(saved.FilePath(saved.Routes()[0]), now));
       EXPECT_NE(now, aside);  // the answer's file, the damaged one kept apart
     }
@@ -899,6 +908,31 @@ TEST_F(RouteSearchTest, SavedRouteIsShownFromItsFileOrSearchedAgain) {
       EXPECT_EQ(outsideAfter, outsideBefore);
     }
   }
+
+  // A full disk: the route searched again is shown from the answer, and
+  // the user is told once, with the path, that its file was not written.
+  struct DiskRoom {
+    ~DiskRoom() { plat::fs::SetFullDiskForTest(""); }
+  } room;
+  plat::fs::SetFullDiskForTest(saved.Folder());
+  ASSERT_TRUE(plat::fs::RemoveFile(saved.FilePath(saved.Routes()[0])));
+  frame_->messages.clear();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 2) plat::fs::SetFullDiskForTest("");  // room again: the answer is stored
+    Page().ClearRoute(true);
+    EXPECT_TRUE(RoutePixelsBecome(kCarBase, [](int n) { return n == 0; }));
+    const tagSSAVEDROUTE route = saved.Routes()[0];
+    ASSERT_TRUE(Page().OpenSavedRoute(&route)) << testing::PrintToString(frame_->messages);
+    ASSERT_TRUE(WaitForAnswer());
+    EXPECT_TRUE(Page().IsRoutePresent());
+    EXPECT_TRUE(RoutePixelsBecome(kCarBase, [](int n) { return n > 100; }));
+  }
+  const auto toldUnwritten = std::count_if(frame_->messages.begin(), frame_->messages.end(), [&](const std::string& m) {
+    return m.rfind(std::string("ルートを保存できませんでした。\r\n"_sj) + saved.Folder(), 0) == 0;
+  });
+  EXPECT_EQ(toldUnwritten, 1) << testing::PrintToString(frame_->messages);
+  EXPECT_FALSE(saved.FilePath(saved.Routes()[0]).empty());
 
   // Deleting the saved route on display clears it from the map.
   bool shownDeleted = false;
@@ -1826,6 +1860,24 @@ TEST_F(RouteImagesTest, SettingsDialogCutsWritesAndRestoresTheMap) {
   EXPECT_EQ(progressRuns, 1);
   EXPECT_EQ(plat::fs::FileSize(RouteImagePath(target, 1)), before);
   EXPECT_EQ(map.GetExecMode(), mode);
+}
+
+// Before any export the folder offered is the person's documents folder as
+// the desktop names it, not one made up from the home folder.
+TEST_F(RouteImagesTest, TheFirstExportOffersTheDocumentsFolder) {
+  RouteImageContext context;
+  context.map = &view_->Vistrel();
+  context.settings = settings_.get();
+  context.message = [](std::string_view, unsigned) { return IDOK; };
+  std::string offered;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (auto* settings = dynamic_cast<CRouteMapSettingDlg*>(&d)) offered = settings->FolderEdit().GetWindowText();
+    return IDCANCEL;
+  });
+  EXPECT_EQ(RunRouteImages(parent_.Handle(), context), IDCANCEL);
+  const std::string documents = plat::fs::RootFolder(plat::fs::Root::Documents);
+  ASSERT_NE(documents, plat::fs::Join(std::getenv("HOME"), "Documents/"));  // the sandbox tells them apart
+  EXPECT_EQ(plat::fs::WithSlash(offered), documents);
 }
 
 // Cut lists the writer must cope with: none at all is a whole run of one

@@ -104,6 +104,39 @@ TEST_F(DlpHistoryTest, DamagedFilesAreReadAsFarAsTheyGo) {
   EXPECT_STREQ("a", history_.GetPosition("1", 0)->time);
 }
 
+// A file that does not read whole is kept aside byte for byte before a
+// save can write over it, with the records after the damage.
+TEST_F(DlpHistoryTest, AFileThatDoesNotReadWholeIsKeptAsideBeforeTheSave) {
+  const std::string later = "TEL=3\r\n1\r\n5,6,c\r\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool kept;
+  } cases[] = {
+      {"whole", "TEL=1\r\n1\r\n1,2,a\r\n" + later, false},
+      {"a count above 10", "TEL=1\r\n11\r\n1,2,a\r\n" + later, true},
+      {"no count line", "TEL=1", true},
+      {"a short position line", "TEL=1\r\n1\r\n1\r\n" + later, true},
+      {"fewer positions than the count", "TEL=1\r\n2\r\n1,2,a\r\n", true},
+      {"a line of no record", "junk\r\nTEL=1\r\n1\r\n1,2,a\r\n", true},
+  };
+  const std::string path = plat::fs::Join(box_.root(), "VORN_DLP_U1.dat");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(1, LoadText(c.text));
+    history_.AddPosition("0900", 7, 8, "t");
+    history_.Save("U1");
+    std::string kept;
+    EXPECT_EQ(c.kept, plat::fs::ReadFile(path + ".damaged", kept));
+    if (c.kept) EXPECT_EQ(c.text, kept);
+    CDLPHistory again;
+    again.SetFolder(box_.root().c_str());
+    EXPECT_EQ(1, again.Load("U1"));
+    EXPECT_EQ(1, again.GetPositionCount("0900"));
+    plat::fs::RemoveFile(path + ".damaged");
+  }
+}
+
 TEST_F(DlpHistoryTest, ATelLineInPlaceOfAPositionIsUsedUp) {
   EXPECT_EQ(1, LoadText("TEL=1\r\n3\r\n1,2,a\r\n3,4,b\r\nTEL=2\r\n1\r\n5,6,c\r\n"));
   // "TEL=2" ended the positions of phone 1; its count line and position are skipped.

@@ -9,12 +9,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/common/map_service_table.h"
 #include "app/common/registered_messages.h"
 #include "app/search/dlp_history.h"
 #include "app/service/dlp_facility.h"
 #include "app/ui/skin/skin_access.h"
+#include "platform/fs/fs.h"
 #include "platform/net/session.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/input.h"
@@ -52,12 +55,14 @@ class RecordingDlpHost : public CDLPSearchHost {
   void StopTimer(UINT_PTR id) override { timers.erase(id); }
   std::int64_t NowSeconds() override { return now; }
   void CloseDialogs() override { ++closed; }
+  void TellHistoryNotSaved(const std::string& path) override { notSaved.push_back(path); }
 
   CDLPHistory history;
   std::string mapPhone = "00000000000";
   long mapLon = -1, mapLat = -1;
   int mapUpdates = 0, phoneListRefreshed = 0, closed = 0;
   std::set<UINT_PTR> timers;
+  std::vector<std::string> notSaved;
   std::int64_t now = 1000;
 
  private:
@@ -244,6 +249,25 @@ TEST_F(DLPSearchTest, NotLocatedTwiceThenFoundStoresThePosition) {
   Answer(VornNetForPC_DLPGetPos, 3);
   EXPECT_EQ(search_->GetState(), CDLPSearch::State::Found);
   EXPECT_EQ(host_->history.GetPositionCount(kPhone), 1);
+}
+
+// A position that cannot be written to the history's file is told with
+// the file's path; it stays shown, and the next save takes it along.
+TEST_F(DLPSearchTest, APositionThatCannotBeSavedIsToldWithTheFile) {
+  plat::fs::SetFullDiskForTest(sandbox_->root());
+  Accepted();
+  Tick(CDLPSearch::kWaitTimer, 90);
+  Answer(VornNetForPC_DLPGetPos, 1);
+  plat::fs::SetFullDiskForTest("");
+  ASSERT_EQ(search_->GetState(), CDLPSearch::State::Found);
+  EXPECT_EQ(host_->notSaved, std::vector<std::string>{host_->history.FilePath("U1")});
+  EXPECT_FALSE(plat::fs::Exists(host_->history.FilePath("U1")));
+  EXPECT_EQ(host_->mapPhone, kPhone);
+  ASSERT_TRUE(host_->history.Save("U1"));
+  CDLPHistory reread;
+  reread.SetFolder(sandbox_->root().c_str());
+  ASSERT_EQ(reread.Load("U1"), 1);
+  EXPECT_EQ(reread.GetPositionCount(kPhone), 1);
 }
 
 TEST_F(DLPSearchTest, RefusalsAndFailuresShowTheirTexts) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/fs/fs.h"
 #include "platform/sync/local_time.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/support/sandbox.h"
@@ -116,6 +117,40 @@ TEST_F(SearchHistoryTest, FilesLoadByTheirCountAndToleratePoorPieces) {
   ASSERT_TRUE(box_.WriteFile("SearchHistory.dat", "1\x0Bt\t1\t" + std::string(600, 'n') + "\t\t\t\t1\t2\t\x0B"));
   ASSERT_EQ(1, history_.Load());
   EXPECT_EQ(512u, std::string(history_.GetEntry(0, 0)->name).size());
+}
+
+// A file that does not read whole is kept aside byte for byte before a
+// save can write over it; the entries read from it are saved in its place.
+TEST_F(SearchHistoryTest, AFileThatDoesNotReadWholeIsKeptAsideBeforeTheSave) {
+  const std::string whole = "1\x0B" "t1\t1\ta\t\t\t\t1\t2\t\x0B";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool kept;
+  } cases[] = {
+      {"whole", whole, false},
+      {"empty", "", false},
+      {"cut", whole.substr(0, whole.size() - 4), true},
+      {"count damaged", "x" + whole.substr(1), true},
+      {"an entry past the count", whole + "t2\t1\tb\t\t\t\t1\t2\t\x0B", true},
+      {"random bytes", std::string("\x93\x01\xff\x0B\x7f\tq\x0B", 8), true},
+  };
+  const std::string path = plat::fs::Join(box_.root(), "SearchHistory.dat");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(box_.WriteFile("SearchHistory.dat", c.text));
+    history_.Load();
+    ASSERT_EQ(0, history_.Add(1, "new", 3, 4));
+    ASSERT_TRUE(history_.Save());
+    std::string kept;
+    EXPECT_EQ(c.kept, plat::fs::ReadFile(path + ".damaged", kept));
+    if (c.kept) EXPECT_EQ(c.text, kept);
+    CSearchHistory again;
+    again.SetFolder(box_.root());
+    ASSERT_EQ(1, again.Load());
+    EXPECT_STREQ("new", again.GetEntry(0, 0)->name);
+    plat::fs::RemoveFile(path + ".damaged");
+  }
 }
 
 TEST_F(SearchHistoryTest, MissingFileOrFolderLoadsEmptyAndRemovingWorksByKind) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/fs/fs.h"
 #include "platform/ini/ini.h"
 #include "platform/sync/local_time.h"
 #include "tests/support/sandbox.h"
@@ -144,6 +145,55 @@ TEST_F(SearchStringHistoryTest, MalformedSectionsLoadWhatTheyCan) {
       EXPECT_EQ(c.firstUses, h.GetAt(1, 0)->accessCount);
     }
   }
+}
+
+// A file that does not read whole is renamed aside as it was, the words that
+// read stay and the next save writes them to a new file; a whole file (with
+// comments and blank lines) stays where it is. A file that cannot be kept
+// aside is never written over.
+TEST_F(SearchStringHistoryTest, AFileThatDoesNotReadWholeIsKeptAside) {
+  const std::string words = "[Zip]\r\nHistoryCount=1\r\nSearchString0=100-0001\r\nDate0=20240101000000\r\n";
+  struct Case {
+    const char* damage;
+    std::string text;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"whole, with a comment and blank lines", "; words\r\n\r\n" + words + "\r\n", true},
+      {"a line without a key", words + "kj3#\xff\x01 line\r\n", false},
+      {"cut inside a key", words + "AccessCou", false},
+      {"a NUL byte", words + std::string("AccessCount0=1\0\r\n", 17), false},
+      {"a word missing below the count", "[Zip]\r\nHistoryCount=2\r\nSearchString0=100-0001\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    ASSERT_TRUE(box_.WriteFile("History.ini", c.text));
+    CSearchStringHistory h;
+    h.Load(path_);
+    ASSERT_GE(h.GetCount(1), 1);
+    EXPECT_EQ("100-0001", h.GetAt(1, 0)->text);
+    EXPECT_EQ(h.KeptFile(), c.whole ? std::string() : path_ + ".damaged");
+    if (!c.whole) {
+      EXPECT_EQ(box_.ReadFile("History.ini.damaged"), c.text);
+      EXPECT_FALSE(plat::fs::Exists(path_));
+    }
+    ASSERT_TRUE(h.Save());
+    EXPECT_EQ("100-0001", Ini("Zip", "SearchString0"));
+    plat::fs::RemoveFile(path_ + ".damaged");
+  }
+
+  // Every name for a kept file taken: the file stays as it was.
+  const std::string damaged = words + "garbage\r\n";
+  ASSERT_TRUE(box_.WriteFile("History.ini", damaged));
+  for (int n = 1; n < 1000; ++n)
+    ASSERT_TRUE(box_.WriteFile("History.ini.damaged" + (n == 1 ? std::string() : std::to_string(n)), "x"));
+  CSearchStringHistory held;
+  held.Load(path_);
+  EXPECT_TRUE(held.KeptFile().empty());
+  EXPECT_EQ(1, held.GetCount(1));
+  Add(held, 1, "200-0002");
+  EXPECT_FALSE(held.Save());
+  EXPECT_EQ(box_.ReadFile("History.ini"), damaged);
 }
 
 TEST_F(SearchStringHistoryTest, MissingFileLoadsEmptyAndSavingCreatesIt) {

@@ -29,7 +29,8 @@ class AidCheckTest : public ServiceClientTest {
 
 // The answer's line is read up to and including its first LF (CR bytes
 // dropped) and cut at commas; the user id is the second token exactly as
-// read, so a line that ends in LF does not name the user.
+// read, so a line that ends in LF does not name the user. A first token
+// that is not a number (the line's end aside) is no result code.
 TEST_F(AidCheckTest, AnswerLinesAndTheirCodes) {
   struct Case {
     const char* line;
@@ -39,7 +40,11 @@ TEST_F(AidCheckTest, AnswerLinesAndTheirCodes) {
       {"0,taro", 0},        {",,0,,taro,x\n", 0}, {"0,taro,", 0},      {"0,taro\n", -1},   {"0,taro\r\n", -1},
       {"0,taro\nmore", -1}, {"0, taro", -1},       {"0,jiro", -1},      {"0,tar", -1},      {"0", -1},
       {"0,", -1},           {"0,taro2", -1},       {"3\n", 3},          {"3,taro\n", 3},    {"2", 2},
-      {"1,taro", 1},        {"", 2000000},         {",,,", 2000000},    {",,,\n", -1},
+      {"1,taro", 1},        {"", 2000000},         {",,,", 2000000},    {",,,\n", 2000000},
+      // A page of another server answering in the service's place has no
+      // result code: a failed check, never someone else's session.
+      {"<html>\n", 2000000}, {"<!DOCTYPE html><html lang=\"ja\">", 2000000}, {"OK,taro", 2000000},
+      {"-1,taro", 2000000}, {"0x1,taro", 2000000},
   };
   for (const Case& c : cases) {
     accounts_->SetCheckAidAnswer(c.line);

@@ -197,8 +197,8 @@ TEST(PrintPanelRules, PaperNamesOfADriverThatCannotListItsPapers) {
 }
 
 // Two margins that each fit the paper but together leave the map no room
-// are not kept, and the panel says so at once, once until they fit again;
-// the preview never loses its map.
+// are kept as the edits show them (the print job reads the edits), and the
+// panel says so at once, once until they fit again.
 TEST_F(ToolWindows, MarginsThatLeaveTheMapNoRoomAreToldAtOnce) {
   CPrintPanel panel(host_);
   panel.Open(0, 0, 0, 1);
@@ -212,19 +212,19 @@ TEST_F(ToolWindows, MarginsThatLeaveTheMapNoRoomAreToldAtOnce) {
   ASSERT_EQ(panel.GetMargin(CPrintPanel::kRight), width / 2);
   Type(window.MarginEdit(CPrintPanel::kLeft), text(width / 2 + 10));
   Type(window.MarginEdit(CPrintPanel::kLeft), text(width / 2 + 20));
-  EXPECT_LT(panel.GetMargin(CPrintPanel::kLeft), width / 2.0);
+  EXPECT_EQ(panel.GetMargin(CPrintPanel::kLeft), width / 2 + 20);
   EXPECT_EQ(host_.messages, std::vector<std::string>{"横方向の余白のサイズが大きすぎます。"_sj});
   Type(window.MarginEdit(CPrintPanel::kLeft), text(20));
   EXPECT_EQ(panel.GetMargin(CPrintPanel::kLeft), 20);
   Type(window.MarginEdit(CPrintPanel::kLeft), text(width));
   EXPECT_EQ(host_.messages.size(), 2u);
-  EXPECT_EQ(panel.GetMargin(CPrintPanel::kLeft), 20);
+  EXPECT_EQ(panel.GetMargin(CPrintPanel::kLeft), width);
 
   host_.messages.clear();
   Type(window.MarginEdit(CPrintPanel::kTop), text(height / 2));
   Type(window.MarginEdit(CPrintPanel::kBottom), text(height - height / 2 + 5));
   EXPECT_EQ(host_.messages, std::vector<std::string>{"縦方向の余白のサイズが大きすぎます。"_sj});
-  EXPECT_LT(panel.GetMargin(CPrintPanel::kBottom) + panel.GetMargin(CPrintPanel::kTop), height);
+  EXPECT_EQ(panel.GetMargin(CPrintPanel::kBottom), height - height / 2 + 5);
 }
 
 // Resizing: the buttons keep to the bottom with the check boxes and the map

@@ -2,7 +2,9 @@
 // name with every argument kind, errors, events and calls from workers.
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -262,6 +264,25 @@ TEST_F(ComponentHost, CallsFromWorkerRunOnTheGuiThread) {
   EXPECT_TRUE(netMode.ok());
   ASSERT_EQ(sink_.fired.size(), 2u);
   for (const Fired& f : sink_.fired) EXPECT_EQ(f.thread, std::this_thread::get_id());
+}
+
+// A member the component declares for any thread runs on the caller's,
+// also while the GUI thread is busy and serves nothing.
+TEST_F(ComponentHost, AnyThreadMembersRunOnTheCallersThread) {
+  EXPECT_EQ(obj_->Call(id::kRunsOnGuiThread).value, Value::Bool(true));
+  std::promise<InvokeResult> answer;
+  std::future<InvokeResult> answered = answer.get_future();
+  std::thread worker([&] { answer.set_value(obj_->Call(id::kRunsOnGuiThread)); });
+  const bool inTime = answered.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  // A call handed to the GUI thread is served here, so that the worker ends.
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] {
+    return answered.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  }, 60000));
+  worker.join();
+  EXPECT_TRUE(inTime);
+  const InvokeResult r = answered.get();
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(r.value, Value::Bool(false));
 }
 
 // Bulk arguments: a block of the host's handle table read by the component.

@@ -101,6 +101,39 @@ TEST_F(ComboBoxTest, DropDownListShowsTheSelectedItem) {
   EXPECT_EQ("", c.GetWindowText());
 }
 
+// A closed drop-down list steps its selection with the arrows (each step
+// told as the user's choice) and opens only with Alt+Down or F4.
+TEST_F(ComboBoxTest, AClosedDropDownListStepsWithTheArrows) {
+  ctl::ComboBox c;
+  ASSERT_TRUE(c.Create(WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, RECT{10, 10, 200, 200}, parent_.Handle(), 9));
+  for (const char* t : {"全国"_sj, "北海道"_sj, "青森県"_sj}) c.AddString(t);
+  c.SetCurSel(0);
+  QWidget* top = WidgetOf(parent_.Handle())->window();
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top, 60000));
+  c.SetFocus();
+  parent_.seen.clear();
+  QComboBox* combo = Widget(c);
+  QTest::keyClick(combo, Qt::Key_Down);
+  EXPECT_FALSE(c.GetDroppedState()) << "Down opened the list";
+  EXPECT_EQ(1, c.GetCurSel());
+  EXPECT_EQ("北海道"_sjv, c.GetWindowText());
+  EXPECT_EQ(std::vector<int>{CBN_SELCHANGE}, Codes(9));
+  QTest::keyClick(combo, Qt::Key_Up);
+  EXPECT_FALSE(c.GetDroppedState()) << "Up opened the list";
+  EXPECT_EQ(0, c.GetCurSel());
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } openers[] = {{"Alt+Down", Qt::Key_Down, Qt::AltModifier}, {"F4", Qt::Key_F4, Qt::NoModifier}};
+  for (const auto& o : openers) {
+    QTest::keyClick(combo, o.key, o.modifiers);
+    EXPECT_TRUE(c.GetDroppedState()) << o.name;
+    c.ShowDropDown(false);
+  }
+}
+
 TEST_F(ComboBoxTest, AComboMadeAgainStartsEmpty) {
   ctl::ComboBox c;
   ASSERT_TRUE(c.Create(WS_VISIBLE | CBS_DROPDOWNLIST, RECT{10, 10, 200, 200}, parent_.Handle(), 9));

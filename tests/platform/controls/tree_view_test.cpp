@@ -293,6 +293,56 @@ TEST_F(TreeViewTest, AnnouncedChildrenShowTheButtonBeforeTheyAreInserted) {
   EXPECT_EQ(read.cChildren, I_CHILDRENCALLBACK);
 }
 
+// Home and End go to the first and the last shown item, Page Up and Page
+// Down a page of shown rows (one row kept in view), each change announced
+// as a key's; the hidden children of a collapsed item are passed over.
+TEST_F(TreeViewTest, HomeEndAndThePageKeysMoveTheSelection) {
+  QWidget* top = WidgetOf(parent_.Handle())->window();
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top, 60000));
+  std::vector<HTREEITEM> rows;
+  for (int i = 0; i < 30; ++i) {
+    rows.push_back(tree_.InsertItem("item " + std::to_string(i)));
+    if (i == 5) tree_.InsertItem("hidden", rows.back());
+  }
+  const int page = tree_.GetVisibleCount() - 1;
+  ASSERT_GT(page, 1);
+  tree_.SelectItem(rows[3]);
+  tree_.SetFocus();
+  ASSERT_EQ(GetFocus(), tree_.Handle());
+  const struct {
+    const char* name;
+    Qt::Key key;
+    HTREEITEM to;
+  } cases[] = {
+      {"Page Down", Qt::Key_PageDown, rows[static_cast<std::size_t>(3 + page)]},
+      {"End", Qt::Key_End, rows.back()},
+      {"Page Down at the end", Qt::Key_PageDown, rows.back()},
+      {"Page Up", Qt::Key_PageUp, rows[static_cast<std::size_t>(29 - page)]},
+      {"Home", Qt::Key_Home, rows.front()},
+      {"Page Up at the top", Qt::Key_PageUp, rows.front()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HTREEITEM from = tree_.GetSelectedItem();
+    parent_.notes.clear();
+    QTest::keyClick(QApplication::focusWidget(), c.key);
+    EXPECT_EQ(tree_.GetSelectedItem(), c.to);
+    const std::vector<NMTREEVIEW> changed = Notes(TVN_SELCHANGED);
+    if (c.to == from) {
+      EXPECT_TRUE(changed.empty());
+      continue;
+    }
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].action, TVC_BYKEYBOARD);
+    EXPECT_EQ(changed[0].itemNew.hItem, c.to);
+    RECT r{};
+    EXPECT_TRUE(tree_.GetItemRect(c.to, &r, false));
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.bottom, tree_.GetClientRect().bottom) << "the new selection is out of view";
+  }
+}
+
 // With nothing selected, the first shown item becomes the current item as
 // the tree takes the focus, or as a key reaches it, so the key acts on it.
 TEST_F(TreeViewTest, TheFirstItemIsCurrentWhenTheTreeTakesTheKeys) {

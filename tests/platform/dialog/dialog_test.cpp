@@ -225,6 +225,33 @@ TEST_F(DialogTest, ANewDialogTakesEnterAndEscapeAtOnce) {
   }
 }
 
+// The control that has the keyboard disabled under it (a dialog that turns
+// busy greys its buttons): the dialog goes on answering Escape and Enter
+// typed into its window.
+TEST_F(DialogTest, ADisabledFocusLeavesTheDialogItsEscapeAndEnter) {
+  const struct {
+    int focused;
+    Qt::Key key;
+    int command;
+  } cases[] = {{IDOK, Qt::Key_Escape, IDCANCEL}, {11, Qt::Key_Escape, IDCANCEL}, {11, Qt::Key_Return, IDOK}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "focus " << c.focused << ", key " << c.key);
+    RecordingDialog d;
+    ASSERT_TRUE(d.Create());
+    QWidget* top = WidgetOf(d.FrameHandle());
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top, 60000));
+    d.GotoDlgCtrl(d.GetDlgItem(c.focused));
+    QApplication::processEvents();
+    ASSERT_EQ(GetFocus(), d.GetDlgItem(c.focused));
+    d.GetDlgItemControl(c.focused)->Enable(false);
+    QApplication::processEvents();
+    TypeInto(d, c.key);
+    QApplication::processEvents();
+    EXPECT_EQ(d.commands, std::vector<int>{c.command});
+  }
+}
+
 // A dialog of two edits, 20 and 21 (a page's: 30 and 31).
 class EditsDialog : public dlg::Dialog {
  public:

@@ -3,7 +3,8 @@
 // the dialog as modal and transient for its owner; a press or a drag on the
 // disabled owner moves nothing and leaves the keyboard with the dialog; the
 // owner's bar takes no click while the dialog runs and does again after.
-// And a move begun from the program's own caption ends with the button.
+// And a move begun from the program's own caption ends with the button; a
+// sizable dialog that draws its own frame is sized by a drag of its edges.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -207,6 +208,109 @@ TEST_F(ModalDisplayTest, AMoveFromTheCaptionEndsWithTheButton) {
   ASSERT_TRUE(Xdotool({"mousemove", "450", "500"}));
   EXPECT_TRUE(activate(window, id));
   EXPECT_EQ(OnScreen(id), place) << "the window followed the pointer";
+}
+
+// A sizable dialog that draws its own frame without the caption (as the
+// skinned dialogs do) is sized by a drag of its edges, as the window system
+// sizes any window with a sizing border.
+class OwnFrameDialog : public dlg::Dialog {
+ public:
+  static constexpr unsigned kTemplate = 7102;
+  OwnFrameDialog() : dlg::Dialog(kTemplate, 0) {}
+  std::function<void()> onShown;
+
+ protected:
+  void PreSubclassWindow() override { ModifyStyle(WS_CAPTION, 0); }
+  bool OnInitDialog() override {
+    if (onShown) QTimer::singleShot(0, onShown);
+    return true;
+  }
+};
+
+TEST_F(ModalDisplayTest, ASizableDialogWithItsOwnFrameIsSizedByItsEdges) {
+  dlg::DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE;
+  t.x = 100;
+  t.y = 100;
+  t.cx = 200;
+  t.cy = 120;
+  t.caption = "Sizable";
+  t.items = {{"Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP, 4, 4, 40, 14, 0}};
+  dlg::RegisterDialogTemplate(OwnFrameDialog::kTemplate, t);
+  OwnFrameDialog dialog;
+  QRect before, afterRight, afterBottom;
+  dialog.onShown = [&] {
+    const std::uint32_t id = XWindowOf(dialog.Handle());
+    if (!Until([&] { return pntest::ActiveScreenWindow() == id && !OnScreen(id).isEmpty(); })) {
+      dialog.EndDialog(-2);
+      return;
+    }
+    before = OnScreen(id);
+    // Pressed on the edge, held while the pointer goes out and on until the
+    // window follows (or the limit), then let go.
+    const auto drag = [&](int x, int y, int dx, int dy) {
+      Xdotool({"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"});
+      const QRect start = OnScreen(id);
+      int step = 0;
+      Until([&] {
+        ++step;
+        Xdotool({"mousemove", std::to_string(x + dx + step % 2), std::to_string(y + dy + step % 2)});
+        return OnScreen(id).size() != start.size();
+      });
+      Xdotool({"mouseup", "1"});
+      return OnScreen(id);
+    };
+    afterRight = drag(before.right(), before.center().y(), 80, 0);
+    afterBottom = drag(afterRight.center().x(), afterRight.bottom(), 0, 60);
+    dialog.EndDialog(IDOK);
+  };
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  ASSERT_FALSE(before.isEmpty()) << "the dialog never became active";
+  EXPECT_GT(afterRight.width(), before.width() + 40) << "a drag of the right edge did not widen the dialog";
+  EXPECT_GT(afterBottom.height(), before.height() + 30) << "a drag of the bottom edge did not make it higher";
+}
+
+// The window manager's close request for the owner while a modal dialog
+// runs (its close button, WM_DELETE_WINDOW) reaches the owner's own
+// WM_CLOSE, which decides; here it only counts and the dialog goes on.
+class ClosingSurface : public ctl::Control {
+ public:
+  bool Make(const RECT& rect) { return CreateEx(0, "", WS_POPUP | WS_VISIBLE, rect, 0, 0); }
+  int closes = 0;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_CLOSE) {
+      ++closes;
+      return 0;
+    }
+    return ctl::Control::WindowProc(msg, wParam, lParam);
+  }
+};
+
+TEST_F(ModalDisplayTest, TheCloseRequestOfABlockedOwnerReachesItsOwnCloseHandling) {
+  ClosingSurface owner;
+  ASSERT_TRUE(owner.Make(RECT{0, 0, 600, 400}));
+  const std::uint32_t ownerId = XWindowOf(owner.Handle());
+  ASSERT_TRUE(Until([&] { return !OnScreen(ownerId).isEmpty(); }));
+  ModalDialog dialog(owner.Handle());
+  bool requestCame = false, closed = false, dialogStayed = false;
+  dialog.onShown = [&] {
+    const std::uint32_t id = XWindowOf(dialog.Handle());
+    if (!Until([&] { return pntest::ActiveScreenWindow() == id; })) {
+      dialog.EndDialog(-2);
+      return;
+    }
+    const pntest::CloseRequestWatch watch(ownerId);
+    EXPECT_TRUE(pntest::AskWindowToClose(ownerId));
+    requestCame = Until([&] { return watch.Seen(); });
+    closed = Until([&] { return owner.closes == 1; });
+    dialogStayed = dialog.IsWindowVisible();
+    dialog.EndDialog(IDOK);
+  };
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  ASSERT_TRUE(requestCame) << "the close request never came";
+  EXPECT_TRUE(closed) << "the blocked owner never heard of the close request";
+  EXPECT_TRUE(dialogStayed);
+  EXPECT_EQ(owner.closes, 1);
 }
 
 // A file dialog asked without an owner (the print's PDF file, say) stands

@@ -1,4 +1,5 @@
 #include "platform/fs/fs.h"
+#include "platform/fs/unflushed_write.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -42,7 +43,7 @@ struct EnvGuard {
   EnvGuard() {
     for (const char* n : {"PELMARO_SANDBOX", "PELMARO_PROGRAM_DIR", "PELMARO_OVERLAY_DIR", "PELMARO_WINDOWS_DIR",
                           "PELMARO_TEMP_DIR", "PELMARO_APPDATA_DIR", "PELMARO_USERDATA_DIR", "PELMARO_REGISTRY_DIR",
-                          "PELMARO_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
+                          "PELMARO_RUNTIME_DIR", "PELMARO_DOCUMENTS_DIR", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
                           "XDG_RUNTIME_DIR", "HOME"}) {
       if (const char* v = getenv(n)) saved[n] = v; else unset.push_back(n);
       unsetenv(n);
@@ -118,6 +119,42 @@ TEST(FsRoots, XdgDefaults) {
   char exe[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
   EXPECT_EQ(fs::RootFolder(fs::Root::Program), stdfs::path(exe).parent_path().string() + "/");
+}
+
+// The documents folder is the one the desktop's user folders name, in the
+// configuration home; without a usable entry, "Documents" in the home folder.
+TEST(FsRoots, TheDocumentsFolderIsTheDesktopsOwn) {
+  EnvGuard env;
+  TempDir tmp;
+  setenv("HOME", (tmp / "home").c_str(), 1);
+  ASSERT_TRUE(stdfs::create_directories(tmp / "home/.config"));
+  EXPECT_EQ(fs::RootFolder(fs::Root::Documents), tmp / "home/Documents/");  // no user folders file
+  const struct {
+    std::string entries;
+    std::string folder;
+  } cases[] = {
+      {"# user folders\nXDG_DESKTOP_DIR=\"$HOME/Desk\"\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n", tmp / "home/Papers/"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Old\"\n  XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Files\\\"\"\n", tmp / "home/My \"Files\"/"},
+      {"XDG_DOCUMENTS_DIR=\"" + (tmp / "elsewhere") + "/\"\n", tmp / "elsewhere/"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/\"\n", tmp / "home/Documents/"},       // turned off
+      {"XDG_DOCUMENTS_DIR=\"relative/Docs\"\n", tmp / "home/Documents/"},  // not a folder of the rules
+      {"#XDG_DOCUMENTS_DIR=\"$HOME/Commented\"\n", tmp / "home/Documents/"},
+      {"XDG_DOCUMENTS_DIR=\"$HOMEWORK\"\n", tmp / "home/Documents/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entries);
+    Put(tmp / "home/.config/user-dirs.dirs", c.entries);
+    EXPECT_EQ(fs::RootFolder(fs::Root::Documents), c.folder);
+  }
+  // The configuration home of the variable holds the file.
+  setenv("XDG_CONFIG_HOME", (tmp / "k").c_str(), 1);
+  ASSERT_TRUE(stdfs::create_directories(tmp / "k"));
+  Put(tmp / "k/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/FromK\"\n");
+  EXPECT_EQ(fs::RootFolder(fs::Root::Documents), tmp / "home/FromK/");
+  EXPECT_FALSE(stdfs::exists(tmp / "home/FromK"));  // never made
+  // The program's own redirection comes first.
+  setenv("PELMARO_DOCUMENTS_DIR", (tmp / "own").c_str(), 1);
+  EXPECT_EQ(fs::RootFolder(fs::Root::Documents), tmp / "own/");
 }
 
 TEST(FsPaths, SeparatorsAndComponents) {
@@ -226,6 +263,42 @@ TEST(FsAtomicWrite, ReplacesWholeFileAndLeavesNoTemporary) {
   EXPECT_FALSE(fs::WriteFileAtomic(file, "over read-only"));
   ASSERT_TRUE(fs::ReadFile(file, content));
   EXPECT_EQ(content, "");
+}
+
+// Writes into a folder made for the writer: a new file under its own name,
+// one that is there already replaced whole; a second name for a plain file
+// only, never for a link or a folder, never over an existing name.
+TEST(FsNewFiles, WritesNewFilesAndGivesPlainFilesSecondNames) {
+  TempDir tmp;
+  const std::string file = tmp / "a.xml";
+  ASSERT_TRUE(fs::WriteNewFileUnflushed(file, "first", 0600));
+  EXPECT_EQ(ModeOf(file), 0600u);
+  ASSERT_TRUE(fs::WriteNewFileUnflushed(file, "second"));
+  std::string content;
+  ASSERT_TRUE(fs::ReadFile(file, content));
+  EXPECT_EQ(content, "second");
+  EXPECT_EQ(ModeOf(file), 0600u);  // replaced as an atomic write replaces it
+  EXPECT_FALSE(fs::WriteNewFileUnflushed(tmp / "missing/x.xml", "x"));
+  EXPECT_FALSE(fs::WriteNewFileUnflushed(tmp.path + "/", "x"));
+
+  ASSERT_EQ(::symlink(file.c_str(), (tmp / "link").c_str()), 0);
+  ASSERT_TRUE(fs::MakeDirectory(tmp / "dir"));
+  struct Case {
+    std::string from, to;
+    bool linked;
+  } cases[] = {{file, tmp / "b.xml", true},           {file, tmp / "b.xml", false},  // the name is taken
+               {tmp / "link", tmp / "c.xml", false},  {tmp / "dir", tmp / "d", false},
+               {tmp / "none", tmp / "e.xml", false},  {file, tmp / "missing/f.xml", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from + " -> " + c.to);
+    EXPECT_EQ(fs::LinkFile(c.from, c.to), c.linked);
+  }
+  struct stat a {}, b {};
+  ASSERT_EQ(::stat(file.c_str(), &a), 0);
+  ASSERT_EQ(::stat((tmp / "b.xml").c_str(), &b), 0);
+  EXPECT_EQ(a.st_ino, b.st_ino);
+  EXPECT_FALSE(fs::Exists(tmp / "c.xml"));
+  EXPECT_FALSE(fs::Exists(tmp / "d"));
 }
 
 // A read is sized by the file's length; files larger than a read chunk,

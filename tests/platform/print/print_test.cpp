@@ -98,6 +98,11 @@ TEST_F(PdfPrinter, WithoutQueuesThePdfFilePrinterAsksForItsFile) {
   setup.dpi = 72;
   plat::print::SetPrinterSetup(setup);
   EXPECT_TRUE(plat::print::DefaultPrinterAvailable());
+  // The user's documents folder, apart from the home folder.
+  plat::dlg::ForgetLastFolderForTest();
+  const std::string documents = plat::fs::RootFolder(plat::fs::Root::Documents);
+  ASSERT_TRUE(plat::fs::MakeDirectories(documents, 0700));
+  ASSERT_NE(plat::fs::WithSlash(documents), plat::fs::WithSlash(plat::fs::FromNative(QDir::homePath().toStdString())));
   std::vector<std::string> offered;
   std::string answer;
   plat::dlg::SetFileDialogResponder([&](plat::dlg::FileDialogWindow& w) {
@@ -119,11 +124,12 @@ TEST_F(PdfPrinter, WithoutQueuesThePdfFilePrinterAsksForItsFile) {
     EXPECT_GT(printer->EndDoc(), 0);
   }
   plat::dlg::SetFileDialogResponder({});
+  plat::dlg::ForgetLastFolderForTest();
   plat::print::SetInstalledPrintersForTest(std::nullopt);
-  // The document's name in the home folder is offered; a name typed
-  // without extension gets ".pdf".
-  const std::string home = plat::fs::Join(plat::fs::FromNative(QDir::homePath().toStdString()), "MapPrint.pdf");
-  EXPECT_EQ(offered, (std::vector<std::string>{home, home}));
+  // The document's name in the user's documents folder is offered; a name
+  // typed without extension gets ".pdf".
+  const std::string offer = plat::fs::Join(documents, "MapPrint.pdf");
+  EXPECT_EQ(offered, (std::vector<std::string>{offer, offer}));
   double width = 0, height = 0;
   EXPECT_TRUE(pntest::PdfPageSizePoints(sandbox_.Path("chosen.pdf"), width, height));
   EXPECT_NEAR(width, 595.3, 1.0);
@@ -201,6 +207,26 @@ TEST_F(PdfPrinter, PrintSetupIsTheDesktopsPrintDialog) {
   OnModalDialog([](QDialog& dialog) { dialog.reject(); });
   EXPECT_FALSE(plat::print::RunPrintSetupDialog(0, "Printer setup"));
   EXPECT_EQ(plat::print::CurrentPrinterSetup().pdfFile, other);
+}
+
+// The print setup of a file printer without its file offers one in the
+// user's documents folder.
+TEST_F(PdfPrinter, PrintSetupOffersAFileInTheDocumentsFolder) {
+  plat::print::SetInstalledPrintersForTest(std::vector<plat::print::InstalledPrinter>{});
+  plat::dlg::ForgetLastFolderForTest();
+  const std::string documents = plat::fs::RootFolder(plat::fs::Root::Documents);
+  ASSERT_TRUE(plat::fs::MakeDirectories(documents, 0700));
+  PrinterSetup setup = plat::print::CurrentPrinterSetup();
+  setup.pdfFile.clear();
+  plat::print::SetPrinterSetup(setup);
+  std::string offered;
+  OnModalDialog([&](QDialog& dialog) {
+    if (auto* file = dialog.findChild<QLineEdit*>("filename")) offered = file->text().toStdString();
+    dialog.reject();
+  });
+  EXPECT_FALSE(plat::print::RunPrintSetupDialog(0, "Printer setup"));
+  plat::print::SetInstalledPrintersForTest(std::nullopt);
+  EXPECT_EQ(plat::fs::FromNative(offered), plat::fs::Join(documents, "print.pdf"));
 }
 
 }  // namespace

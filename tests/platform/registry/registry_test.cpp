@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -46,6 +47,7 @@ class Registry : public ::testing::Test {
     plat::reg::TakeHiveNotices();
     plat::reg::SetHiveNoticeListener({});
     plat::reg::SetHiveLockWaitForTest(std::chrono::milliseconds(0));
+    plat::fs::SetFullDiskForTest("");
     unsetenv("PELMARO_REGISTRY_DIR");
     unsetenv("PELMARO_MACHINE_HIVE");
     for (auto& [k, v] : saved_) setenv(k.c_str(), v.c_str(), 1);
@@ -456,15 +458,87 @@ TEST_F(Registry, DamagedHiveIsKeptAsideAndToldOnce) {
   Put(file + ".damaged", "first copy");
   EXPECT_TRUE(RegKey::Open(Hive::CurrentUser, "Software"));
   EXPECT_EQ(Slurp(file + ".damaged"), "first copy");
-  EXPECT_EQ(Slurp(file + ".damaged.2"), "[Software]\ngarbage\n");
+  EXPECT_EQ(Slurp(file + ".damaged2"), "[Software]\ngarbage\n");
   const std::vector<plat::reg::HiveNotice> notices = plat::reg::TakeHiveNotices();
   ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0].keptFile, file + ".damaged.2");
+  EXPECT_EQ(notices[0].keptFile, file + ".damaged2");
+}
+
+// A damaged hive that cannot be kept aside (every name for a kept file is
+// taken) is left byte for byte as it was and never written; the user is
+// told once, naming it, and its refused writes are no further news.
+TEST_F(Registry, ADamagedHiveThatCannotBeKeptAsideIsToldOnceAndLeftAlone) {
+  const std::string file = dir + "/reg/user.reg";
+  stdfs::create_directories(dir + "/reg");
+  const std::string damaged = "PelmaroNavi Registry 1\n\n[Software\\QUELMA\\XeltNet\\PC]\n\"UserName\"=\"taro\"\ngarbage\n";
+  Put(file, damaged);
+  for (int n = 1; n < 1000; ++n) Put(file + ".damaged" + (n == 1 ? std::string() : std::to_string(n)), "taken");
+  int told = 0;
+  plat::reg::SetHiveNoticeListener([&told] { ++told; });
+  auto key = RegKey::Open(Hive::CurrentUser, kPcKey);
+  ASSERT_TRUE(key);
+  std::string s;
+  EXPECT_TRUE(key->QueryString("UserName", s));
+  EXPECT_FALSE(key->SetString("UserName", "jiro"));
+  {
+    plat::reg::WriteBatch batch;
+    EXPECT_FALSE(key->SetDword("HomeLon", 5));
+  }
+  EXPECT_FALSE(RegKey::Create(Hive::CurrentUser, "Software\\Other"));
+  EXPECT_EQ(Slurp(file), damaged);
+  const std::vector<plat::reg::HiveNotice> notices = plat::reg::TakeHiveNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].kind, plat::reg::HiveNotice::Kind::Unkept);
+  EXPECT_EQ(notices[0].file, file);
+  EXPECT_EQ(told, 1);
+}
+
+// A write that cannot replace the hive file (a full disk) fails and is
+// told once for the run, with the file's path, whichever way it is written;
+// a damaged hive is still kept aside on a full disk (a rename takes no
+// room) and what was read stays in use.
+TEST_F(Registry, AFailingWriteIsToldOncePerRun) {
+  const std::string file = dir + "/reg/user.reg";
+  auto key = RegKey::Create(Hive::CurrentUser, kPcKey);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->SetString("UserName", "taro"));
+  plat::fs::SetFullDiskForTest(dir + "/reg");
+  EXPECT_FALSE(key->SetString("UserName", "jiro"));
+  EXPECT_FALSE(key->SetDword("HomeLon", 5));
+  {
+    plat::reg::WriteBatch batch;
+    EXPECT_TRUE(key->SetDword("HomeLat", 6));  // kept until the batch ends
+    EXPECT_FALSE(batch.Commit());
+  }
+  std::vector<plat::reg::HiveNotice> notices = plat::reg::TakeHiveNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].kind, plat::reg::HiveNotice::Kind::WriteFailed);
+  EXPECT_EQ(notices[0].file, file);
+  EXPECT_NE(Slurp(file).find("\"UserName\"=\"taro\""), std::string::npos);
+
+  Put(file, Slurp(file) + "garbage\n");
+  std::string s;
+  EXPECT_TRUE(key->QueryString("UserName", s));
+  EXPECT_EQ(s, "taro");
+  EXPECT_FALSE(stdfs::exists(file));
+  EXPECT_NE(Slurp(file + ".damaged").find("garbage"), std::string::npos);
+  notices = plat::reg::TakeHiveNotices();
+  ASSERT_EQ(notices.size(), 1u);  // the failing rewrite was told already
+  EXPECT_EQ(notices[0].kind, plat::reg::HiveNotice::Kind::KeptAside);
+  EXPECT_TRUE(key->QueryString("UserName", s));
+  EXPECT_EQ(s, "taro");
+
+  plat::fs::SetFullDiskForTest("");
+  EXPECT_TRUE(key->SetString("After", "1"));
+  EXPECT_NE(Slurp(file).find("\"UserName\"=\"taro\""), std::string::npos);
+  EXPECT_TRUE(plat::reg::TakeHiveNotices().empty());
 }
 
 // Another process holding the hive's lock (stopped, say) holds a write up
 // only for the limit: the write fails and the user is told once, until a
-// write gets through again.
+// write gets through again. Once a wait has run out, the next writes do not
+// wait the limit again: the holder here lets go after a minute at most,
+// which a second write that waited its full (far longer) limit would see.
 TEST_F(Registry, AWriteGivesUpOnALockHeldElsewhere) {
   auto key = RegKey::Create(Hive::CurrentUser, kPcKey);
   ASSERT_TRUE(key);
@@ -481,7 +555,8 @@ TEST_F(Registry, AWriteGivesUpOnALockHeldElsewhere) {
     const bool held = fd >= 0 && flock(fd, LOCK_EX) == 0;
     char c = held ? 'y' : 'n';
     if (write(fromChild[1], &c, 1) != 1) _exit(1);
-    (void)!read(toChild[0], &c, 1);  // holds the lock until told
+    pollfd told{toChild[0], POLLIN, 0};
+    (void)!poll(&told, 1, 60000);  // holds the lock until told, or a minute
     _exit(0);
   }
   char c = 0;
@@ -489,7 +564,9 @@ TEST_F(Registry, AWriteGivesUpOnALockHeldElsewhere) {
   ASSERT_EQ(c, 'y');
   plat::reg::SetHiveLockWaitForTest(std::chrono::milliseconds(300));
   EXPECT_FALSE(key->SetDword("During", 2));
+  plat::reg::SetHiveLockWaitForTest(std::chrono::minutes(10));
   EXPECT_FALSE(key->SetDword("During", 3));
+  EXPECT_FALSE(key->SetDword("During", 5));
   const std::vector<plat::reg::HiveNotice> notices = plat::reg::TakeHiveNotices();
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].kind, plat::reg::HiveNotice::Kind::Busy);

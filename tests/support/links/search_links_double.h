@@ -13,8 +13,8 @@ class RecordingSearchLinks : public virtual CSearchFrameLinks, public virtual Ca
   bool treeEmpty = false;        // the facility page's genre tree
   bool serverConnected = true;   // the search server's connection, and its probe
 
-  void LoadSearchWordHistory(const std::string&) override {}
-  void LoadSearchHistory(int) override {}
+  std::string LoadSearchWordHistory(const std::string&) override { return {}; }
+  std::string LoadSearchHistory(int) override { return {}; }
   void SaveSearchHistories(CMainFrame&) override {}
   bool IsSearchGenreTreeEmpty() override { return treeEmpty; }
   void LoadSearchGenres() override {

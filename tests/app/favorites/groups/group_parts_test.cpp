@@ -39,7 +39,7 @@ class PartsAccount : public GroupAccountBase {
     return IDYES;
   }
   int OwnPositionNumber() override { return 0; }
-  void EnableMainWindow(bool) override {}
+  void EnableMainWindow(bool on) override { mainEnabled = on; }
   void PostClosePositionExchange() override {}
   void DropOtherMembers() override { stored.clear(); }
   bool MapCentre(int* lon, int* lat) override {
@@ -52,6 +52,7 @@ class PartsAccount : public GroupAccountBase {
   void SaveStoreAndRefreshMap() override { ++saves; }
 
   int saves = 0;
+  bool mainEnabled = true;
   std::vector<std::string> stored;
 };
 
@@ -260,6 +261,41 @@ TEST_F(GroupPartsTest, EditDialogFromTheListPageInvitesAMemberFoundById) {
   EXPECT_FALSE(editor->IsVisible());
   EXPECT_EQ(service_groups_->Members(gid),
             (std::vector<std::pair<std::string, int>>{{"taro", 30}, {"hanako", 30}, {"jiro", 10}}));
+}
+
+// The group's information and the radar's settings each keep the main
+// window disabled: the one closed first leaves it so while the other is
+// open.
+TEST_F(GroupPartsTest, TheMainWindowStaysDisabledWhileTheInformationOrTheRadarSettingsAreOpen) {
+  SharedGroup();
+  PartsAccount& taro = *taro_;
+  CGroupDlg& dlg = *taro.dlg;
+  CGroupListPage& list = dlg.ListPage();
+  Refresh(taro);
+  ASSERT_EQ(list.List().GetCount(), 1);
+  CRadarPage& radar = PageOf(dlg);
+  CRadarSettingDlg& settings = radar.Settings();
+  list.List().SetCurSel(0);
+  list.Info();
+  ASSERT_TRUE(list.Editor()->IsVisible());
+  ASSERT_FALSE(taro.mainEnabled);
+
+  Click(radar, radar_ids::kSettings);
+  ASSERT_TRUE(settings.IsWindowVisible());
+  Click(settings, IDCANCEL);
+  ASSERT_FALSE(settings.IsWindowVisible());
+  EXPECT_FALSE(taro.mainEnabled) << "the settings' close enabled the main window under the information";
+
+  // The other order: the information closes under the open settings.
+  Click(radar, radar_ids::kSettings);
+  auto* edit = dynamic_cast<CGroupEditDlg*>(list.Editor()->Dialog());
+  ASSERT_NE(edit, nullptr);
+  Click(*edit, IDOK);
+  ASSERT_FALSE(list.Editor()->IsVisible());
+  Refresh(taro);
+  EXPECT_FALSE(taro.mainEnabled) << "the information's close enabled the main window under the settings";
+  Click(settings, IDCANCEL);
+  EXPECT_TRUE(taro.mainEnabled);
 }
 
 }  // namespace

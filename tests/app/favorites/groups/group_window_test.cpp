@@ -281,6 +281,18 @@ TEST_F(GroupWindowTest, TwoAccountsCreateInvitePublishLeaveAndDelete) {
   EXPECT_EQ(seen.lon, 503000000);
   EXPECT_STREQ(seen.cmt, "bhere/b");
 
+  // The own position cannot be looked up: nothing can be stopped, and the
+  // failure is told.
+  taro.ownNumber = 0;
+  taro.answers = {IDYES};
+  const std::size_t requests = service_.Requests().size();
+  page.StopPublishing();
+  EXPECT_EQ(taro.messages.back(), "自己位置の登録解除に失敗しました。"_sj);
+  EXPECT_EQ(service_.Requests().size(), requests);
+  EXPECT_EQ(page.StopButton().GetWindowText(), "公開中止"_sj);
+  EXPECT_TRUE(page.StopButton().IsEnabled());
+  taro.ownNumber = 7;
+
   // Taro stops publishing.
   taro.answers = {IDYES};
   page.StopPublishing();

@@ -3,6 +3,10 @@
 // the settings dialog's checks.
 #include "app/favorites/groups/radar_page.h"
 
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "platform/controls/control_messages.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
+#include "platform/window/qt_window.h"
 #include "tests/app/favorites/groups/group_fixture.h"
 
 using namespace plat::literals;
@@ -194,6 +199,29 @@ TEST_F(RadarPageTest, SettingsChecks) {
   dlg.Interval().SetCurSel(1);
   dlg.SendMessage(WM_COMMAND, IDOK, 1);
   EXPECT_EQ(page_->intervalMs, 5 * 60000);
+}
+
+// The interval is typed: at most three characters go in, and the text of a
+// refused interval is selected, so what is typed next replaces it.
+TEST_F(RadarPageTest, TheTypedIntervalKeepsToThreeCharactersAndARefusalSelectsIt) {
+  CRadarSettingDlg& dlg = page_->Settings();
+  page_->SendMessage(WM_COMMAND, rid::kSettings, 1);
+  auto* field = plat::WidgetOf(dlg.Interval().Handle())->findChild<QLineEdit*>();
+  ASSERT_NE(field, nullptr);
+  field->selectAll();
+  QTest::keyClicks(field, "12345");
+  EXPECT_EQ(dlg.Interval().GetWindowText(), "123");
+
+  field->selectAll();
+  QTest::keyClicks(field, "0");
+  dlg.SendMessage(WM_COMMAND, IDOK, 1);
+  ASSERT_EQ(host_->messages.size(), 1u);
+  EXPECT_EQ(host_->messages[0], "更新間隔は、1 から 120 の間で設定してください。"_sj);
+  QTest::keyClicks(field, "120");
+  EXPECT_EQ(dlg.Interval().GetWindowText(), "120");
+  dlg.SendMessage(WM_COMMAND, IDOK, 1);
+  EXPECT_EQ(host_->messages.size(), 1u);
+  EXPECT_EQ(page_->intervalMs, 120 * 60000);
 }
 
 }  // namespace

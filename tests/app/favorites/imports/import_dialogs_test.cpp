@@ -1,10 +1,13 @@
 // The import count dialog: its rows, its layout and its minimum size.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/favorites/imports/import_count_dlg.h"
+#include "app/favorites/imports/import_result_text.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/draw/dc.h"
@@ -93,6 +96,74 @@ TEST_F(ImportDialogsTest, TheColumnsShowTheirTextsWhole) {
   const char* columns[] = {"file name", "read", "registered", "result"};
   for (int c = 0; c < 4; ++c) EXPECT_GE(widths[c], needed[c]) << columns[c];
   EXPECT_LE(windowWidth, RectWidth(plat::ctl::GetWorkArea()));
+}
+
+// The dark pixels of one band of an image, between two columns: the
+// leftmost and rightmost column that holds one (-1 and -1 for none).
+std::pair<int, int> InkSpan(const plat::WindowImage& image, int top, int bottom, int left, int right) {
+  std::pair<int, int> span{-1, -1};
+  for (int y = std::max(top, 0); y < std::min(bottom, image.height); ++y) {
+    for (int x = std::max(left, 0); x < std::min(right, image.width); ++x) {
+      const COLORREF c = image.Pixel(x, y);
+      if (GetRValue(c) + GetGValue(c) + GetBValue(c) >= 384) continue;
+      if (span.first < 0 || x < span.first) span.first = x;
+      span.second = std::max(span.second, x);
+    }
+  }
+  return span;
+}
+
+// More rows than the list shows bring its vertical scroll bar: the result
+// texts still show whole beside it (within the list's client area, as wide
+// as the text drawn on its own), and the last column ends before the bar.
+TEST_F(ImportDialogsTest, ResultsShowWholeBesideTheScrollBar) {
+  const std::string result = CImportResultText().GetText(0x200000b);
+  int shown = -1, drawn = -1, columnsRight = 0, clientRight = 0;
+  bool bar = false;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto& dlg = dynamic_cast<CImportCountDlg&>(d);
+    plat::ctl::ListView& list = dlg.List();
+    bar = list.ScrollBarShown(SB_VERT);
+    clientRight = list.GetClientRect().right;
+    for (int c = 0; c < 4; ++c) columnsRight += list.GetColumnWidth(c);
+    const plat::WindowImage image = uitest::Render(list.Handle());
+    const RECT window = list.GetWindowRect();
+    const POINT origin = list.ClientToScreen(POINT{0, 0});
+    const int dx = origin.x - window.left, dy = origin.y - window.top;
+    RECT row{};
+    if (!list.GetItemRect(0, &row)) return IDOK;
+    const int flagLeft = columnsRight - list.GetColumnWidth(3);
+    // Within the row, left and right of the grid lines.
+    const auto span = InkSpan(image, dy + row.top + 1, dy + row.bottom - 1, dx + flagLeft + 1, dx + clientRight);
+    shown = span.second - span.first;
+    // The same text on its own, in the list's font.
+    const std::unique_ptr<plat::draw::DC> dc = plat::draw::DC::CreateMemory();
+    plat::draw::Bitmap bitmap = plat::draw::Bitmap::CreateDibSection(800, 40);
+    dc->SelectBitmap(bitmap);
+    dc->FillRect(RECT{0, 0, 800, 40}, plat::draw::Brush::Solid(RGB(255, 255, 255)));
+    dc->SelectFont(list.GetFont());
+    dc->SetTextColor(RGB(0, 0, 0));
+    dc->TextOut(10, 10, result);
+    plat::WindowImage own;
+    own.width = 800;
+    own.height = 40;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 800; ++x) own.pixels.push_back(dc->GetPixel(x, y));
+    const auto ownSpan = InkSpan(own, 0, 40, 0, 800);
+    drawn = ownSpan.second - ownSpan.first;
+    return IDOK;
+  });
+  CImportCountDlg dlg(0);
+  for (int i = 0; i < 15; ++i) {
+    const std::string name = "points_" + std::to_string(i) + ".csv";
+    dlg.AddResult(name.c_str(), 700, 500, 0x200000b);
+  }
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  plat::dlg::SetModalDialogResponder({});
+  ASSERT_TRUE(bar) << "15 rows bring the scroll bar";
+  ASSERT_GT(drawn, 0);
+  EXPECT_GE(shown, drawn) << "the result text is cut";
+  EXPECT_LE(columnsRight, clientRight);
 }
 
 TEST(ImportCountSizing, DraggedEdgesStopAtTheMinimum) {

@@ -148,13 +148,14 @@ TEST(ImportResultText, EveryCodeOfTheLibrariesHasItsText) {
       {stowen::kErrDuplicateFile, "インポート済みのファイルと同一ファイルをインポートしようとしました"_sj},
       {0x200000a, internal},
       {0x200000b, "１ファイル当りの制限数をオーバーしました"_sj},
+      {stowen::kErrInUse, "他のプログラムがインポートデータを使用中です"_sj},
       {5, failed},
       {0x1000009, failed},
       {0x100000b, failed},
       {0x100000f, failed},
       {0x1000013, failed},
       {0x2000000, failed},
-      {0x200000c, failed},
+      {0x200000d, failed},
       {static_cast<unsigned>(-1), failed},
   };
   CImportResultText texts;

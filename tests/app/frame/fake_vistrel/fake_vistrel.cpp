@@ -49,6 +49,7 @@ const TypeDescription& Type() {
           M(37, "GetIconString", T, {L, L}), M(38, "SetIconInfo", L, {L}),
           M(39, "SearchFigureID2", L, {L, L, LR, LR, BR, LR, LR}), M(40, "SetCursorMode", L, {L}),
           M(41, "UpdateServiceInfo", L, {}), M(42, "SetPreviewMul", E, {D}),
+          M(49, "UpdateServiceInfoFromFile", L, {T}),
           M(52, "GetRouteSimInfo", L, {L, L, LR, LR, LR, LR, LR, TR}), M(53, "AddRubberPoint", L, {L, L}),
           M(55, "GetRouteRect", L, {RC}), M(57, "SearchCrossPointByLonlat", L, {L, L, LR, LR}),
           M(58, "GetRouteTollInfo", L, {L, TR, TR, LR, LR, LR}), M(59, "GetNearRouteMapList", L, {S, S, LS}),

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "app/search/dlp_history.h"
+#include "platform/fs/fs.h"
 #include "tests/support/fuzz_input.h"
 
 namespace {
@@ -34,6 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CDLPHistory history;
   history.SetFolder(folder.c_str());
   if (history.Load("fuzz") != 1) __builtin_trap();  // the file exists
+  // A damaged file is kept whole beside the new one; the run's sandbox is
+  // shared by every input, so the kept copy goes before the next.
+  if (!history.KeptFile().empty()) {
+    std::string kept;
+    if (!plat::fs::ReadFile(history.KeptFile(), kept) || kept != pnfuzz::Text(data, size)) __builtin_trap();
+    plat::fs::RemoveFile(history.KeptFile());
+  }
   for (int i = 0; i < history.GetCount(); ++i) {
     const tagSDLPHISTORY* r = history.GetAt(i);
     if (r->count < 0 || r->count > kDlpMaxPositions || std::memchr(r->phone, '\0', sizeof r->phone) == nullptr)

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "app/search/search_history.h"
+#include "platform/fs/fs.h"
 #include "tests/support/fuzz_input.h"
 
 namespace {
@@ -38,7 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CSearchHistory history;
   history.SetFolder(folder);
   history.SetPhoneDirectory(true);
-  if (history.Load() != 1) return 0;  // refused whole (too large)
+  const int read = history.Load();
+  // A damaged file is kept whole beside the new one; the run's sandbox is
+  // shared by every input, so the kept copy goes before the next.
+  if (!history.KeptFile().empty()) {
+    std::string kept;
+    if (!plat::fs::ReadFile(history.KeptFile(), kept) || kept != pnfuzz::Text(data, size)) __builtin_trap();
+    plat::fs::RemoveFile(history.KeptFile());
+  }
+  if (read != 1) return 0;  // refused whole (too large)
   for (int i = 0; i < history.GetCount(0); ++i) {
     const tagSSEARCHHISTORY* e = history.GetEntry(0, i);
     if (e == nullptr || !Terminated(*e)) __builtin_trap();

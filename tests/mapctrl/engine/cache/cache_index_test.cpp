@@ -205,6 +205,20 @@ TEST_F(CacheIndexTest, EvictionDeletesTheOldestFilesDownToTheLimitLessTheMargin)
   EXPECT_EQ(Le16(bytes, 8 + 92 + 2), 30);
 }
 
+// A limit at or below the margin (a test run's small limit) evicts down to
+// nothing rather than wrapping round to a threshold no total reaches.
+TEST_F(CacheIndexTest, ALimitBelowTheMarginStillEvicts) {
+  auto index = MakeIndex(1);
+  index->SetLimit(40000);
+  Cache(*index, 'j', 30, 1, 15000, 1);
+  Cache(*index, 'j', 20, 1, 15000, 2);
+  EXPECT_TRUE(pauses_.empty());
+  Cache(*index, 'j', 10, 1, 15000, 3);  // total 45,000 > limit
+  EXPECT_EQ(index->Total(), 0u);
+  EXPECT_EQ(index->Count(), 0);
+  for (uint16_t zx : {30, 20, 10}) EXPECT_FALSE(fsys::exists(FramePath('j', zx, 1))) << zx;
+}
+
 // Threads that could not be paused may be reading the files: the eviction
 // deletes nothing, the threads are resumed, and the recording that passed
 // the limit is kept; the next one over the limit evicts.
@@ -316,13 +330,11 @@ TEST_F(CacheIndexTest, LimitModes) {
   EXPECT_EQ(pauses_, (std::vector<int>{1, 0}));
   EXPECT_LE(index->Total(), 80000u - 51200u);
 
-  // A limit below the margin evicts nothing.
-  auto small = MakeIndex(1);
-  small->SetLimit(1000);
-  ASSERT_EQ(small->Update('j', a.data(), 5000, 0, 2, &result), 0);
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(small->Count(), 1);
-  EXPECT_EQ(small->Total(), 5000u);
+  // Without a limit set nothing is evicted.
+  auto unset = MakeIndex(1);
+  ASSERT_EQ(unset->Update('j', a.data(), 5000, 0, 2, &result), 0);
+  EXPECT_EQ(unset->Count(), 1);
+  EXPECT_EQ(unset->Total(), 5000u);
 }
 
 TEST_F(CacheIndexTest, SaveAndLoadRoundTrip) {

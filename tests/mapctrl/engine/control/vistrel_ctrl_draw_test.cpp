@@ -142,9 +142,10 @@ TEST_F(ViewTest, MapRulersAndTheWholeSurfaceCopy) {
 
 // The pixels of the readout's text in its box in the upper right corner.
 std::vector<COLORREF> Readout(const plat::WindowImage& image) {
+  // The screen's readout, and the preview's at the paper's size nearer the corner.
   std::vector<COLORREF> pixels;
-  for (int y = 27; y < 68; ++y)
-    for (int x = 1024 - 110; x < 1024 - 13; ++x) pixels.push_back(image.Pixel(x, y));
+  for (int y = 0; y < 68; ++y)
+    for (int x = 1024 - 110; x < 1024; ++x) pixels.push_back(image.Pixel(x, y));
   return pixels;
 }
 

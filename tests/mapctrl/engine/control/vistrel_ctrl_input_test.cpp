@@ -1,7 +1,8 @@
 // The map control's input through its window: wheel and key scale steps,
 // arrow keys, dragging in both scroll modes with the drag timer driven by
 // the test, rubber-band input by clicks and double-click, mouse events with
-// their positions, the cursor decision and ChangeCursor.
+// their positions, the icons at the mouse, the cursor decision and
+// ChangeCursor.
 #include <filesystem>
 
 #include "mapctrl/engine/control/vistrel_ctrl_types.h"
@@ -131,6 +132,32 @@ TEST_F(ViewTest, PointInputAndMoveModesDrawTheirIconAtTheMouse) {
     const plat::WindowImage image = Render();
     EXPECT_EQ(c.colour, image.Pixel(c.probe.x, c.probe.y));
   }
+}
+
+// The route flag is drawn only while the mouse is over the map in its
+// mode: it goes as the mouse leaves and as the mode ends, and a mode set
+// later draws it where the mouse is then, not where it was last drawn.
+TEST_F(ViewTest, TheFlagAtTheMouseGoesWithTheMouseAndWithItsMode) {
+  std::string error;
+  ASSERT_TRUE(vistrel::tools::WriteControlResources(plat::fs::FromNative(world_.box().Path("Bin")), &error)) << error;
+  Start();
+  ShowMap();
+  const COLORREF flag = RGB(0, 150, 60);
+  auto flagAt = [&](POINT mouse) { return Render().Pixel(mouse.x - 4 + 10, mouse.y - 32 + 8) == flag; };
+  const POINT first{300, 400}, second{520, 260};
+  Call(id::kSetCursorMode, {Value::Long(3)});
+  Mouse(WM_MOUSEMOVE, first.x, first.y);
+  ASSERT_TRUE(flagAt(first));
+  Send(WM_MOUSELEAVE);
+  EXPECT_FALSE(flagAt(first)) << "left behind by the mouse";
+  Mouse(WM_MOUSEMOVE, first.x, first.y);
+  ASSERT_TRUE(flagAt(first));
+  Call(id::kSetCursorMode, {Value::Long(0)});
+  EXPECT_FALSE(flagAt(first)) << "left behind by its mode";
+  Mouse(WM_MOUSEMOVE, second.x, second.y);
+  Call(id::kSetCursorMode, {Value::Long(3)});
+  EXPECT_TRUE(flagAt(second));
+  EXPECT_FALSE(flagAt(first));
 }
 
 TEST_F(ViewTest, GrabDragKeepsTheMapPointUnderTheMouse) {

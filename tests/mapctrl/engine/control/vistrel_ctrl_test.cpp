@@ -183,16 +183,41 @@ TEST_F(VistrelTest, DestroyedWhileItsAreaDownloadWaitsForTheServer) {
   }
 }
 
-TEST_F(VistrelTest, ClearCacheReportsWhetherTheEngineDeletedTheCache) {
-  const std::vector<tagSFRAMEREQ> frames = enginetest::ViewFrames(enginetest::View{}, 'h');
+// The frames of the default view written into the world's cache folder
+// and recorded in its index.
+void CacheTheViewFrames(enginetest::WorldSandbox& world, std::vector<tagSFRAMEREQ>& frames) {
+  frames = enginetest::ViewFrames(enginetest::View{}, 'h');
   ASSERT_FALSE(frames.empty());
-  world_.WriteFrames(frames);
-  {
-    CCacheUpdInfo index;
-    index.SetFolder(world_.cache());
-    world_.Record(index, frames);
-    ASSERT_EQ(index.Save(), 0);
-  }
+  world.WriteFrames(frames);
+  CCacheUpdInfo index;
+  index.SetFolder(world.cache());
+  world.Record(index, frames);
+  ASSERT_EQ(index.Save(), 0);
+}
+
+// An empty cache folder stands for the default one, the per-user data
+// folder, as a size of 0 stands for the default size: the property reads
+// it back and the engine's cache index is that folder's, never the root's
+// and never the old folder's.
+TEST_F(VistrelTest, AnEmptyCacheFolderIsTheDefaultFolder) {
+  std::vector<tagSFRAMEREQ> frames;
+  ASSERT_NO_FATAL_FAILURE(CacheTheViewFrames(world_, frames));
+  ASSERT_EQ(CallLong(id::kInitalize), 0);
+  char userData[1024] = {};
+  ASSERT_GT(GetUserDataFolder(userData, sizeof userData), 0);
+  Put(id::kCacheDir, Value::String(world_.cache()));
+  ASSERT_GT(CallLong(id::kGetMapTotalSize), 0);
+  Put(id::kCacheDir, Value::String(""));
+  EXPECT_EQ(Get(id::kCacheDir), Value::String(userData));
+  EXPECT_EQ(CallLong(id::kGetMapTotalSize), 0);
+  Put(id::kCacheDir, Value::String(world_.cache()));
+  EXPECT_EQ(Get(id::kCacheDir), Value::String(world_.cache()));
+  EXPECT_GT(CallLong(id::kGetMapTotalSize), 0);
+}
+
+TEST_F(VistrelTest, ClearCacheReportsWhetherTheEngineDeletedTheCache) {
+  std::vector<tagSFRAMEREQ> frames;
+  ASSERT_NO_FATAL_FAILURE(CacheTheViewFrames(world_, frames));
   const std::string framePath = CachedFramePath(world_.cache(), frames[0]);
   ASSERT_EQ(CallLong(id::kInitalize), 0);
   Put(id::kCacheDir, Value::String(world_.cache()));

@@ -294,16 +294,19 @@ TEST_F(MapEngineLoadTest, MergeKeepsWhatAnotherWriterWroteMeanwhile) {
   versions[2 + kLacking - 1] = 0;
   engine_->CacheIndex().Update('h', versions.data(), 4096, 0, 3, nullptr);
 
+  // The block's answer is held back: the file is replaced while the
+  // loading thread waits for it (the thread looks at the cached file before
+  // it asks, under the same identity, so the test takes it only then).
   testservice::Fault stall;
-  stall.stall = std::chrono::milliseconds(800);
-  service_.SetFault(testservice::kRectListPath, stall);
+  stall.stall = std::chrono::milliseconds(1500);
+  service_.SetFault(testservice::kGetMapPath, stall);
   Request();
   ASSERT_TRUE(window_.WaitForCount(VORN_DRAWMAP_DONE, 1));
+  for (int i = 0; i < 1200 && BlockRequests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(1u, BlockRequests().size());
   {
     CFrameGuardLock held(CFrameGuard::Files(), 'h', frame.zx, frame.zy, 1000);
     ASSERT_TRUE(held.owns());
-    for (int i = 0; i < 1200 && BlockRequests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(1u, BlockRequests().size());
     // Another writer replaces the file while the loading thread waits: every block at version 2.
     pntest::WorldOptions two;
     two.version = 2;
@@ -317,6 +320,7 @@ TEST_F(MapEngineLoadTest, MergeKeepsWhatAnotherWriterWroteMeanwhile) {
   uint16_t got[19];
   merged.GetBlockVersions(got);
   for (int n = 1; n <= 16; ++n) EXPECT_EQ(n == kLacking ? 1 : 2, got[2 + n - 1]) << n;
+  service_.ClearFault(testservice::kGetMapPath);
 }
 
 TEST_F(MapEngineLoadTest, SynchronousDrawingFetchesAMissingFrameInOneRequest) {
@@ -397,7 +401,7 @@ TEST_F(MapEngineLoadTest, APauseLeavesTheRequestsOfAnotherThreadAlone) {
 namespace {
 
 // A cached frame whose block table does not read whole (random bytes, a
-// cut file) while the index lists its versions: the loading thread and
+// cut file, an emptied file: no frame is ever written empty) while the index lists its versions: the loading thread and
 // the synchronous drawing each take it as absent and fetch it again, and
 // nothing is merged into the damaged file: it then holds the server's
 // frame with its own header.
@@ -414,7 +418,10 @@ TEST_F(MapEngineLoadTest, ADamagedCachedFrameIsFetchedAgain) {
     const char* damage;
     std::string text;
   };
-  const Case cases[] = {{"random bytes", randomBytes}, {"cut", original.substr(0, original.size() / 2)}};
+  const Case cases[] = {{"random bytes", randomBytes},
+                        {"cut", original.substr(0, original.size() / 2)},
+                        {"cut to a few bytes", original.substr(0, 5)},
+                        {"emptied", ""}};
   for (const bool synchronous : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.damage) + (synchronous ? ", synchronous drawing" : ", loading thread"));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include "app/common/service_table.h"
@@ -288,6 +289,21 @@ TEST_F(MapEngineTest, ClearCacheOnlyWhileTheThreadsAreParked) {
   EXPECT_NE(0, engine_->ClearCache());
   EXPECT_FALSE(plat::fs::Exists(world_.cache() + "MapData_P2"));
   EXPECT_EQ(0, engine_->PauseThreads(0, 1, 1));
+}
+
+// A test run's limit in bytes stands for the host's; a value that is no
+// positive number leaves the host's limit.
+TEST_F(MapEngineTest, TestCacheLimitStandsForTheHostsLimit) {
+  struct Case {
+    const char* value;
+    uint32_t limit;
+  };
+  for (const Case c : {Case{"120000", 120000u}, Case{"0", 52428800u}, Case{"12kB", 52428800u}, Case{"", 52428800u}}) {
+    ASSERT_EQ(0, setenv("PELMARO_CACHE_LIMIT_BYTES", c.value, 1));
+    EXPECT_EQ(0, engine_->SetCacheInfo(nullptr, 52428800));
+    EXPECT_EQ(c.limit, engine_->CacheIndex().Limit()) << c.value;
+  }
+  unsetenv("PELMARO_CACHE_LIMIT_BYTES");
 }
 
 TEST_F(MapEngineTest, ShutDownJoinsBothThreadsAndPostsNothingAfterwards) {

@@ -112,6 +112,12 @@ class IconStoreTest : public ::testing::Test {
     });
     ASSERT_TRUE(box_.ok());
     ASSERT_TRUE(vistrel::tools::WriteIconSets(box_.Path("Bin"), nullptr));
+    // The program's sets with a code listed twice and one without a picture.
+    std::string index = vistrel::tools::GenreIconIndex();
+    const std::string once = "Icon3=1,1102\r\n";
+    ASSERT_NE(index.find(once), std::string::npos);
+    index.replace(index.find(once), once.size(), "Icon3=1,1100\r\nIcon0=1,1102\r\n");
+    ASSERT_TRUE(box_.WriteFile("Bin/Image/GenreIconInfo.ini", index));
   }
   void TearDown() override { plat::SetMessageBoxResponder(nullptr); }
   pntest::Sandbox box_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -118,6 +119,45 @@ TEST_F(RouteMapListTest, SizesAndDownloadFillTheCache) {
   EXPECT_EQ(list_->GetMapData('g', items[0].zx, items[0].zy, items[0].block, &size, nullptr), 0);
   EXPECT_TRUE(service_.Requests().empty());
   EXPECT_EQ(list_->GetMapData('g', items[0].zx, items[0].zy, 17, &size, nullptr), kRouteMapStopped);
+}
+
+// The folders that the blocks' temporary files are written into go with
+// the files; folders that were there before the download stay, empty or
+// not.
+TEST_F(RouteMapListTest, TheDownloadsTemporaryFoldersGoWithItsFiles) {
+  ASSERT_EQ(list_->ListRouteFrames('g', 1), 0);
+  int32_t total = 0;
+  ASSERT_EQ(list_->GetMapList(&total), 0);
+  const auto items = list_->Items();
+  ASSERT_GT(items.size(), 2u);
+  const std::string temp = plat::fs::Join(plat::fs::Join(cache_, "MapData_P2"), "Temp");
+  char rel[64];
+  // The folder of frames next to the first one's, the map's own loading's.
+  ASSERT_EQ(MakeFramePath('g', items[0].zx, static_cast<uint16_t>(items[0].zy + 16), rel, sizeof rel), 0);
+  std::string before(plat::fs::DirName(plat::fs::Join(temp, rel)));
+  std::replace(before.begin(), before.end(), '\\', '/');
+  const std::string other = plat::fs::Join(temp, "j00");
+  ASSERT_TRUE(plat::fs::MakeDirectories(before));
+  ASSERT_TRUE(plat::fs::MakeDirectories(other));
+  uint32_t size = 0;
+  for (const auto& it : items) ASSERT_EQ(list_->GetMapData(it.kind, it.zx, it.zy, it.block, &size, nullptr), 0);
+  std::vector<std::string> left;
+  std::vector<std::string> folders{temp};
+  while (!folders.empty()) {
+    const std::string folder = folders.back();
+    folders.pop_back();
+    std::vector<plat::fs::DirEntry> entries;
+    ASSERT_TRUE(plat::fs::ListDirectory(folder, entries));
+    if (entries.empty()) left.push_back(folder);
+    for (const plat::fs::DirEntry& e : entries) {
+      ASSERT_TRUE(e.isDirectory) << e.name;  // no temporary file stays
+      folders.push_back(plat::fs::Join(folder, e.name));
+    }
+  }
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected{before, other};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
 }
 
 TEST_F(RouteMapListTest, StopJoinsTheWorkersAndLeavesTheIndexConsistent) {

@@ -43,6 +43,7 @@ const TypeDescription& Type() {
           {id::kSetResultBoxTrans, "SetResultBoxTrans", MemberKind::Method, VT::Long, {VT::Bool}},
           {id::kIconInfoSize, "IconInfoSize", MemberKind::Method, VT::Long, {}},
           {id::kIsOnGuiThread, "IsOnGuiThread", MemberKind::Method, VT::Bool, {}},
+          {id::kRunsOnGuiThread, "RunsOnGuiThread", MemberKind::Method, VT::Bool, {}, false, true},
           {id::kFireKeyPress, "FireKeyPress", MemberKind::Method, VT::Short, {VT::Short}},
           {id::kFireChecked, "FireChecked", MemberKind::Method, VT::Long, {VT::Long}},
           {id::kThrow, "Throw", MemberKind::Method, VT::Long, {}},
@@ -134,7 +135,8 @@ class TestComponent : public Component {
         r = Value::Long(1);
         return DispStatus::Ok;
       case id::kSetResultBoxTrans: r = Value::Long(a[0].AsBool() ? -1 : 0); return DispStatus::Ok;
-      case id::kIsOnGuiThread: r = Value::Bool(plat::Application::IsGuiThread()); return DispStatus::Ok;
+      case id::kIsOnGuiThread:
+      case id::kRunsOnGuiThread: r = Value::Bool(plat::Application::IsGuiThread()); return DispStatus::Ok;
       case id::kFireKeyPress: {
         std::int16_t key = a[0].AsShort();
         FireEvent(event::kKeyPress, {Value::Ref(&key)});

@@ -42,6 +42,7 @@ inline constexpr DispId kFireKeyPress = 101;       // (short) -> short after the
 inline constexpr DispId kFireChecked = 102;        // (long case) -> long: FireEvent's status
 inline constexpr DispId kThrow = 103;              // () -> long; throws
 inline constexpr DispId kBadResult = 104;          // () -> long; answers a string
+inline constexpr DispId kRunsOnGuiThread = 105;    // () -> bool; declared to run on any thread
 inline constexpr DispId kHwnd = -515;              // handle, read-only
 }  // namespace id
 
