@@ -134,7 +134,9 @@ bool CFavouritesModule::AskToSync() {
   bool yes = false;
   if (SyncStopRequested()) return false;
   plat::RunOnGuiThreadAndWait([&] {
-    if (frameGone_) return;
+    // A sync stopped while the question waited for the GUI thread (its
+    // progress closed) asks nothing.
+    if (frameGone_ || SyncStopRequested()) return;
     // The question comes alone: the progress shows again once the sync runs.
     if (dialog_ != nullptr && dialog_->Handle() != 0) dialog_->Conceal();
     yes = frame_.ShowMessageBox("サーバーにある「お気に入り」のデータと同期します。\r\nよろしいですか？"_sjv,
