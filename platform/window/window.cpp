@@ -262,7 +262,23 @@ bool Window::Enable(bool enable) {
   if (impl_->widget == nullptr) return false;
   const bool wasDisabled = !IsEnabled();
   const bool wasEffective = impl_->widget->isEnabled();
+  // Disabling a top-level window takes the keyboard from its control (the
+  // toolkit clears its focus); the control gets it back when the window is
+  // enabled again, unless another took it meanwhile, as a window that is
+  // activated again gives the keyboard back to the control that had it.
+  const bool top = Parent() == 0;
+  if (top && !enable && !wasDisabled && impl_->widget->focusWidget() != nullptr &&
+      impl_->widget->focusWidget() != impl_->widget) {
+    impl_->keptFocus = impl_->widget->focusWidget();
+  }
   impl_->widget->setEnabled(enable);
+  if (top && enable) {
+    QPointer<QWidget> kept = std::exchange(impl_->keptFocus, nullptr);
+    if (kept != nullptr && impl_->widget->focusWidget() == nullptr && impl_->widget->isAncestorOf(kept) &&
+        kept->isEnabled() && kept->isVisible()) {
+      kept->setFocus(Qt::OtherFocusReason);
+    }
+  }
   // The toolkit tells a widget of a change of its enabled state only when
   // the state it shows changes; under a disabled parent its own state
   // changes all the same, and the window hears of it (WM_ENABLE) as it does

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 #include <map>
@@ -66,6 +67,9 @@ struct Window::Impl {
   bool destroying = false;
   bool focusMessages = false;  // WM_SETFOCUS when the widget takes the focus
   bool trackLeave = false;     // one WM_MOUSELEAVE asked for (TrackMouseLeave)
+  // The control of a disabled top-level window that had its keyboard: the
+  // window gives it back when it is enabled again.
+  QPointer<QWidget> keptFocus;
 };
 
 // The widget of a window: turns Qt events into window messages.
