@@ -176,6 +176,21 @@ bool Dialog::CreateControls(const DialogTemplate& tpl) {
 
 RECT Dialog::MapDialogRect(const RECT& dlu) const { return dlg::MapDialogRect(dlu, pointSize_); }
 
+namespace {
+
+// The newest top-level window that is shown and enabled: the one that runs
+// on when a modal dialog ends over an owner that is still held.
+Window* NewestUsableTopLevel() {
+  const std::vector<HWND> tops = TopLevelWindows();
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+    Window* w = Window::FromHandle(*it);
+    if (w != nullptr && w->IsVisible() && w->IsEnabled()) return w;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 int Dialog::DoModal() {
   const HWND ownerTop = TopLevelOf(parent_);
   Window* owner = Window::FromHandle(ownerTop);
@@ -216,7 +231,17 @@ int Dialog::DoModal() {
   if (disabledOwner && Window::FromHandle(ownerTop) != nullptr) owner->Enable(true);
   others.End();
   Destroy();
-  if (wasActive && Window::FromHandle(ownerTop) != nullptr && owner->IsEnabled()) owner->Activate();
+  if (wasActive) {
+    if (Window::FromHandle(ownerTop) != nullptr && owner->IsEnabled()) {
+      owner->Activate();
+    } else if (Window* next = NewestUsableTopLevel()) {
+      // An owner held disabled by an outer modal window (a dialog that runs
+      // on under this one) cannot take the activation: as the window system
+      // does when the active window goes, the window that runs on takes it,
+      // so the keys never go nowhere.
+      next->Activate();
+    }
+  }
   // As the owner's activation does where the dialog ran over it: the
   // keyboard back to its control, unless the dialog's work put it elsewhere.
   if (ownerFocus != 0 && Window::FromHandle(ownerTop) != nullptr && Window::FromHandle(ownerFocus) != nullptr &&

@@ -84,6 +84,14 @@ class OnDisplaySearchKeysTest : public ProgramTest {
       if (w.id == pntest::ActiveScreenWindow()) return w.rect == QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
     return false;
   }
+  // The managed windows, bottom to top, and the active one.
+  static std::string ScreenState() {
+    std::string text;
+    const std::uint32_t active = pntest::ActiveScreenWindow();
+    for (const pntest::ScreenWindow& w : pntest::ScreenWindows())
+      text += "[" + w.title + (w.id == active ? " (active)" : "") + "] ";
+    return text + (active == 0 ? "none active" : "");
+  }
   // A key (xdotool's name) typed at the window that has the focus.
   static void Type(const std::string& key) {
     ASSERT_TRUE(pntest::Xdotool(pntest::DisplayEnvironment::Name(), {"key", "--clearmodifiers", key}));
@@ -133,7 +141,8 @@ class OnDisplaySearchKeysTest : public ProgramTest {
       return;
     }
     ASSERT_NE(control, nullptr);
-    ASSERT_TRUE(Until([&] { return searchpage::HoldsFocus(*control); })) << "the focus is on window " << plat::GetFocus();
+    ASSERT_TRUE(Until([&] { return searchpage::HoldsFocus(*control); }))
+        << "the focus is on window " << plat::GetFocus() << "; the screen shows " << ScreenState();
     if (how == Lands::Text) {
       const std::string before = control->GetWindowText();
       Type("7");
