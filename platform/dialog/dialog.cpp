@@ -225,7 +225,10 @@ int Dialog::DoModal() {
   }
   modal_ = false;
   Window* frame = Window::FromHandle(FrameHandle());
-  const bool wasActive = frame != nullptr && frame->IsVisible() && IsActiveWindow(*frame);
+  // Active, or about to be: an activation asked for just before the end
+  // (the dialog was handed it by an inner one) is not yet granted.
+  const bool wasActive =
+      frame != nullptr && frame->IsVisible() && (IsActiveWindow(*frame) || frame->ActivationPending());
   // The owner comes back before the dialog goes, so it can take the
   // activation, as it does when the dialog was the active window.
   if (disabledOwner && Window::FromHandle(ownerTop) != nullptr) owner->Enable(true);

@@ -1,7 +1,10 @@
 // Window: creation, destruction, geometry, state and timers.
 #include "platform/window/window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QEvent>
 #include <QWindow>
 #include <algorithm>
@@ -338,8 +341,33 @@ void Window::SetModal(bool modal) {
   impl_->widget->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
 }
 
+namespace {
+
+// The top-level widget whose activation was asked for last, until the
+// window system makes a window of the program active.
+QPointer<QWidget>& PendingActivation() {
+  static QPointer<QWidget> pending;
+  return pending;
+}
+
+}  // namespace
+
 void Window::Activate() {
-  if (impl_->widget != nullptr && impl_->widget->isVisible()) impl_->widget->window()->activateWindow();
+  if (impl_->widget == nullptr || !impl_->widget->isVisible()) return;
+  static const bool watching = [] {
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [](QWindow* now) {
+      if (now != nullptr) PendingActivation() = nullptr;
+    });
+    return true;
+  }();
+  (void)watching;
+  PendingActivation() = impl_->widget->window();
+  impl_->widget->window()->activateWindow();
+}
+
+bool Window::ActivationPending() const {
+  return impl_->widget != nullptr && PendingActivation() == impl_->widget->window() &&
+         QGuiApplication::focusWindow() == nullptr;
 }
 
 ModalScope::ModalScope() {

@@ -124,6 +124,9 @@ class Window {
   // Top-level windows: asks the window system to make the window the
   // active one.
   void Activate();
+  // Activate was asked for this window and the window system has made no
+  // window of the program active since (the request is on its way).
+  bool ActivationPending() const;
 
   // Calls WindowProc directly (GUI thread only).
   LRESULT SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return WindowProc(msg, wParam, lParam); }
