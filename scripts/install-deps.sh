@@ -12,7 +12,9 @@ set -euo pipefail
 # stress-ng keeps the cores busy for scripts/test-under-load.sh.
 # libgl1-mesa-dri: Mesa's GL drivers, as on a Debian desktop, so that CI
 # checks that the tests keep GL out (QT_XCB_GL_INTEGRATION=none in every
-# test's environment, cmake/PelmaroHelpers.cmake).
+# test's environment, cmake/PelmaroHelpers.cmake), and that the demo runs
+# both with the drivers and with Mesa kept from finding them (the program's
+# display check).
 packages=(
   build-essential cmake ninja-build ccache clang lld libclang-rt-dev llvm pkg-config python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev

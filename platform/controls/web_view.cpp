@@ -13,8 +13,11 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QEventLoop>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QPrinter>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineLoadingInfo>
@@ -153,6 +156,23 @@ bool SandboxTurnedOff() {
   for (std::string word; words >> word;)
     if (word == "--no-sandbox") return true;
   return false;
+}
+
+// The engine shows its pages through Qt Quick, which draws with OpenGL
+// unless told otherwise. OpenGL is there when the context the application
+// made at its start for the engine to share (Qt::AA_ShareOpenGLContexts)
+// works; on a machine without GL drivers, or with Qt's GL integration
+// turned off, it does not, and the OpenGL renderer would leave the window
+// nothing to draw with. The pages are then drawn by Qt Quick's software
+// renderer, and the engine, finding no GL, draws them without the GPU.
+// Chosen once, before the engine starts and before its first view.
+void ChooseRenderer() {
+  static const bool chosen = [] {
+    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    if (shared == nullptr || !shared->isValid()) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    return true;
+  }();
+  (void)chosen;
 }
 
 // Runs the event loop until `done` is set or the time runs out.
@@ -303,5 +323,6 @@ extern "C" plat::ctl::BrowserView* PelmaroCreateWebBrowserView() {
   // the program (QTWEBENGINE_DISABLE_SANDBOX, or --no-sandbox among
   // QTWEBENGINE_CHROMIUM_FLAGS), never here.
   if (geteuid() == 0 && !plat::ctl::SandboxTurnedOff()) return nullptr;
+  plat::ctl::ChooseRenderer();
   return new plat::ctl::WebView();
 }

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <clocale>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -201,6 +203,15 @@ struct Application::Impl {
     // The web back end of the browser control shares its drawing contexts;
     // Qt wants this said before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Headless (the offscreen platform: the tools that draw the program's
+    // pictures, the tests) everything is drawn into images. Qt's offscreen
+    // platform would still make that shared context over GLX when DISPLAY
+    // names an X display, and without the machine's GL drivers the X
+    // server's error ends the process. It keeps to no GL at all, as it does
+    // without a display (QT_QPA_OFFSCREEN_NO_GLX set empty asks for GLX).
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM"), *display = std::getenv("DISPLAY");
+        platform != nullptr && std::strncmp(platform, "offscreen", 9) == 0 && display != nullptr && *display != '\0')
+      setenv("QT_QPA_OFFSCREEN_NO_GLX", "1", 0);
     app = std::make_unique<QApplication>(c, v);
     // Qt hands the user's locale to the C library (setlocale(LC_ALL, "")).
     // Numbers and dates that the system formats or parses keep the C rules

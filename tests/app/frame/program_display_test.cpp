@@ -4,6 +4,8 @@
 // window as the program builds it (its skin's frame and window region) with
 // a message dialog, the help menu and a file dialog over it; and a short run
 // of the program itself, started in a fresh sandbox as a user starts it.
+#include <stdlib.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -15,6 +17,8 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/data/product_skin.h"
 #include "app/tools/cache_setting_dlg.h"
@@ -531,23 +535,30 @@ TEST_F(OnDisplayToolsTest, TheTextsOfANewLayoutTakeTheClickAndTheKeys) {
 // button's menu opens the about box, which Escape closes at once. What the
 // program shows is read as a person sees it: the windows the window manager
 // shows and the one it made active.
-class OnDisplayProgramTest : public ::testing::Test {
+// It runs with the machine's GL drivers, and as on a machine without any
+// (Mesa looks for its drivers in an empty folder): the demo's tools and the
+// program's web pages then draw without OpenGL.
+enum class GlDrivers { kMachine, kNone };
+
+class OnDisplayProgramTest : public ::testing::TestWithParam<GlDrivers> {
  protected:
   void SetUp() override { PN_REQUIRE_DISPLAY(); }
 };
 
-TEST_F(OnDisplayProgramTest, TheProgramTakesTheKeysAtOnce) {
-  const std::string folder = ::testing::TempDir() + "navi_run";
-  std::filesystem::remove_all(folder);
-  ASSERT_TRUE(std::filesystem::create_directories(folder));
+TEST_P(OnDisplayProgramTest, TheProgramTakesTheKeysAtOnce) {
+  // A folder of this run's own: another test program may run the demo at
+  // the same time.
+  std::string folder = ::testing::TempDir() + "navi_run.XXXXXX";
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  ASSERT_TRUE(std::filesystem::create_directories(folder + "/no-gl-drivers"));
   const std::string display = pntest::DisplayEnvironment::Name();
-  pntest::Program program({"/bin/bash", PN_SOURCE_DIR "/scripts/run-navi.sh"},
-                          // The program draws its start page with the browser
-                          // control, which wants OpenGL: its GL integration is
-                          // Qt's default again (empty), unlike this process's.
-                          {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "QT_XCB_GL_INTEGRATION=", "BUILT=1",
-                           "BUILD_DIR=" PN_BUILD_DIR, "TMPDIR=" + folder},
-                          folder + "/run.log");
+  // The program draws its start page with the browser control, which uses
+  // OpenGL where it can: its GL integration is Qt's default again (empty),
+  // unlike this process's.
+  std::vector<std::string> env = {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "QT_XCB_GL_INTEGRATION=", "BUILT=1",
+                                  "BUILD_DIR=" PN_BUILD_DIR, "TMPDIR=" + folder};
+  if (GetParam() == GlDrivers::kNone) env.push_back("LIBGL_DRIVERS_PATH=" + folder + "/no-gl-drivers");
+  pntest::Program program({"/bin/bash", PN_SOURCE_DIR "/scripts/run-navi.sh"}, env, folder + "/run.log");
   ASSERT_TRUE(program.started());
   auto log = [&] {
     std::ifstream in(folder + "/run.log");
@@ -589,6 +600,7 @@ TEST_F(OnDisplayProgramTest, TheProgramTakesTheKeysAtOnce) {
         << (questionClosed ? "" : "the question was not answered; ") << (pageClosed ? "" : "the start page was not closed; ")
         << "the screen shows " << Described(pntest::ScreenWindows()) << "\n"
         << log();
+    ASSERT_TRUE(program.Runs()) << "the demo ended before its start windows were answered\n" << log();
     std::optional<pntest::ScreenWindow> shown;
     const bool isQuestion = !questionClosed && active(product, 700, shown)();
     const bool isPage = !isQuestion && !pageClosed && active(page, 100000, shown)();
@@ -612,10 +624,12 @@ TEST_F(OnDisplayProgramTest, TheProgramTakesTheKeysAtOnce) {
       [&] {
         for (const pntest::ScreenWindow& w : pntest::ScreenWindowsTitled(product))
           if (w.rect.width() >= 700) main = w;
-        return main.has_value();
+        return main.has_value() || !program.Runs();
       },
-      120000))
-      << "no main window; the screen shows " << Described(pntest::ScreenWindows());
+      120000) &&
+              main.has_value())
+      << "no main window; the screen shows " << Described(pntest::ScreenWindows()) << "\n"
+      << log();
 
   // The help button of the program's skin at its place in the main window.
   CSkinData skin;
@@ -656,6 +670,12 @@ TEST_F(OnDisplayProgramTest, TheProgramTakesTheKeysAtOnce) {
   program.End(60000);
   std::filesystem::remove_all(folder);
 }
+
+INSTANTIATE_TEST_SUITE_P(GlDrivers, OnDisplayProgramTest, ::testing::Values(GlDrivers::kMachine, GlDrivers::kNone),
+                         [](const ::testing::TestParamInfo<GlDrivers>& info) {
+                           return info.param == GlDrivers::kMachine ? std::string("MachineDrivers")
+                                                                    : std::string("NoDrivers");
+                         });
 
 }  // namespace
 }  // namespace frametest
