@@ -178,9 +178,18 @@ void PrintSummary() {
     for (int mode : {kFirst, kAgain}) {
       const std::string name = std::string(kind == kXml ? "xml" : "csv") + (mode == kAgain ? " again" : " first");
       std::printf("%-12s", name.c_str());
-      for (int n : kSizes) std::printf(" %9.1f", Median(Times()[{kind, mode, n}]));
-      const double small = Median(Times()[{kind, mode, 1000}]);
-      std::printf(" %10.2f\n", small > 0 ? Median(Times()[{kind, mode, 10000}]) / small : 0.0);
+      for (int n : kSizes) {
+        const double ms = Median(Times()[{kind, mode, n}]);
+        if (ms > 0)
+          std::printf(" %9.1f", ms);
+        else
+          std::printf(" %9s", "-");  // not run (a filter)
+      }
+      const double small = Median(Times()[{kind, mode, 1000}]), large = Median(Times()[{kind, mode, 10000}]);
+      if (small > 0 && large > 0)
+        std::printf(" %10.2f\n", large / small);
+      else
+        std::printf(" %10s\n", "-");
     }
   }
   for (int mode : {kFirst, kAgain}) {

@@ -41,6 +41,7 @@ bool Take(std::string_view& in, T& value) {
 bool ValidTarget(char kind, std::int32_t mesh) {
   switch (kind) {
     case 'W':
+    case 'R':
       return mesh == -1 || (mesh >= 0 && mesh <= 999999);
     case 'D':
       return mesh >= 0 && mesh <= 999999;
@@ -62,6 +63,10 @@ std::string_view LastComponent(std::string_view folder) {
 }  // namespace
 
 std::string JournalPath(std::string_view save) { return plat::fs::Join(save, "import.jnl"); }
+
+std::string JournalTargetPath(std::string_view save, std::int32_t mesh) {
+  return mesh < 0 ? plat::fs::Join(save, "import.idx") : DataFilePath(save, mesh);
+}
 
 std::string EncodeJournal(const std::vector<JournalEntry>& entries) {
   std::size_t size = kMagic.size() + 4 + 8;
@@ -100,6 +105,10 @@ bool DecodeJournal(std::string_view bytes, std::vector<JournalEntry>& out) {
     e.mesh = static_cast<std::int32_t>(mesh);
     if (!ValidTarget(e.kind, e.mesh)) return false;
     e.data = in.substr(0, length);
+    // Only a temporary file beside its target is renamed over it.
+    if (e.kind == 'R' && (e.data.find_first_of("/\\") != std::string_view::npos ||
+                          !plat::fs::IsAtomicTemporaryName(e.data)))
+      return false;
     in.remove_prefix(length);
     out.push_back(e);
   }
@@ -141,6 +150,12 @@ bool ApplyJournalEntry(const std::string& save, const JournalEntry& e) {
     if (plat::fs::Exists(mark)) plat::fs::RemoveFile(mark);
     if (pn::folders::PathExists(staged)) pn::folders::RemoveFolderTree(staged);
     return pn::folders::PathExists(folder) && !pn::folders::PathExists(staged);
+  }
+  if (e.kind == 'R') {
+    const std::string target = JournalTargetPath(save, e.mesh);
+    const std::string temp = plat::fs::Join(plat::fs::DirName(target), e.data);
+    // Gone: it was renamed over its target before.
+    return !plat::fs::IsFile(temp) || plat::fs::RenameFile(temp, target);
   }
   if (e.mesh < 0) return plat::fs::WriteFileAtomic(plat::fs::Join(save, "import.idx"), e.data);
   const std::string path = DataFilePath(save, e.mesh);

@@ -8,13 +8,22 @@
 // again from the journal; when it dies before it, no file of the store was
 // touched. The journal is removed once the change is on disk.
 //
+// A file's new content is written once, before the journal, to a
+// temporary file beside it (named as plat::fs::WriteFileAtomic names its
+// temporaries) and is on disk with it; the journal names that file ('R'),
+// and carrying the entry out renames it over the file. A temporary file
+// that is gone was renamed already. Opening the store carries a journal out
+// before it removes the temporary files that dead writers left.
+//
 // Layout: "STOWJNL1", the entry count (uint32), then per entry its kind
-// (uint8: 'W' write, 'D' delete, 'F' remove folder, 'M' a point's folder
-// takes the files waiting in its staging folder), its target (int32 mesh
-// code, -1 the index; for 'F' and 'M' 0), the length (uint64) and bytes of
-// its data (the content, or the folder path), then an FNV-1a hash (uint64) of all
-// bytes before it; integers little-endian. A journal that does not read
-// back whole is ignored. Stateless helpers; the engine's lock guards them.
+// (uint8: 'R' a file takes its new content from its temporary file, 'W'
+// write, 'D' delete, 'F' remove folder, 'M' a point's folder takes the
+// files waiting in its staging folder), its target (int32 mesh code, -1 the
+// index; for 'F' and 'M' 0), the length (uint64) and bytes of its data (the
+// temporary file's name, the content, or the folder path), then an FNV-1a
+// hash (uint64) of all bytes before it; integers little-endian. A journal
+// that does not read back whole is ignored. Stateless helpers; the
+// engine's lock guards them.
 #pragma once
 
 #include <cstdint>
@@ -31,13 +40,17 @@ struct JournalEntry {
 };
 
 std::string JournalPath(std::string_view save);
+// The file an entry of kind 'R', 'W' or 'D' writes: a data file or the index.
+std::string JournalTargetPath(std::string_view save, std::int32_t mesh);
 std::string EncodeJournal(const std::vector<JournalEntry>& entries);
 // False when the bytes are not a whole journal or name a target outside
-// the store; the entries' data points into `bytes`.
+// the store (or, for 'R', a file that is not a temporary one beside its
+// target); the entries' data points into `bytes`.
 bool DecodeJournal(std::string_view bytes, std::vector<JournalEntry>& out);
 
 // Carries out one entry (again, when it was carried out already). False
-// when a file cannot be written or deleted, or a folder cannot be replaced.
+// when a file cannot be written, renamed or deleted, or a folder cannot be
+// replaced.
 bool ApplyJournalEntry(const std::string& save, const JournalEntry& entry);
 
 // Carries out the change a journal left by a killed process describes and

@@ -201,19 +201,19 @@ StoreTxn::~StoreTxn() {
 
 long StoreTxn::Commit(const std::string* indexText) {
   DropKeptFolders();
-  std::vector<const Staged*> written;
-  written.reserve(files_.size());
-  // Readers keep out while files are replaced, and while a failed change
-  // puts them back.
+  int applied = 0;
+  // Readers keep out while files are replaced.
   std::optional<StoreLock> commit;
   try {
-    long rc = WriteAppends();
-    // The attached files the change wrote, on disk before the index that
-    // makes them the store's: one flush for all of them.
+    long rc = PlanSteps(indexText);
+    if (rc == kOk) rc = WriteAppends();
+    // The attached files and the new contents the change wrote, on disk
+    // before the journal or the index that makes them the store's: one
+    // flush for all of them.
     if (rc == kOk && deferredFlush_ && !plat::fs::SyncFileSystem(save_)) rc = kErrWrite;
     if (rc == kOk) {
       commit.emplace(save_, StoreLock::Mode::kCommit);
-      rc = commit->Held() ? CommitFiles(indexText, written) : commit->TimedOut() ? kErrInUse : kErrOpen;
+      rc = commit->Held() ? CommitFiles(applied) : commit->TimedOut() ? kErrInUse : kErrOpen;
     }
     committed_ = rc == kOk;
     if (rc == kOk) {
@@ -227,22 +227,24 @@ long StoreTxn::Commit(const std::string* indexText) {
         // removal out when the store is next changed or opened.
       }
     } else if (carriedForward_) {
-      // What the journal needs stays: the appended records, the new folders
-      // and the note.
+      // What the journal needs stays: the temporary files, the appended
+      // records, the new folders and the note.
       created_.clear();
       if (map_) map_->Clear();
     } else {
+      DropTemps();
       if (!UndoAppends()) carriedForward_ = true;  // the note has them cut when the store next opens
       if (map_)
         for (const auto& [mesh, s] : files_) map_->Forget(mesh);
     }
     return rc;
-  } catch (...) {  // out of memory half-way: undo what was written, then report it
-    if (Restore(written)) {
+  } catch (...) {  // out of memory half-way: undo what was not written yet, then report it
+    if (applied == 0 && (!journaled_ || !plat::fs::Exists(JournalPath(save_)) ||
+                         plat::fs::RemoveFile(JournalPath(save_)))) {
+      DropTemps();
       if (!UndoAppends()) carriedForward_ = true;
-      plat::fs::RemoveFile(JournalPath(save_));
     } else {
-      carriedForward_ = true;
+      carriedForward_ = true;  // the journal finishes the change
       created_.clear();
     }
     if (map_) map_->Clear();
@@ -250,29 +252,53 @@ long StoreTxn::Commit(const std::string* indexText) {
   }
 }
 
-long StoreTxn::CommitFiles(const std::string* indexText, std::vector<const Staged*>& written) {
-  // The files that change: new content first, emptied files after it (a
-  // failing write then finds nothing deleted that it would have to write
-  // back), the index last.
-  std::vector<std::pair<Staged*, JournalEntry>> steps;
+long StoreTxn::PlanSteps(const std::string* indexText) {
+  // The files that change: new content first, emptied files after it, the
+  // index last (a failure at the first of them finds nothing changed).
+  steps_.clear();
   for (int pass = 0; pass < 2; ++pass) {
     for (auto& [mesh, s] : files_) {
       std::string_view bytes = Bytes(s.records);
       if ((s.existed && bytes == std::string_view(s.original)) || s.records.empty() != (pass == 1)) continue;
       if (s.records.empty() && !s.existed) continue;
-      steps.push_back({&s, {s.records.empty() ? 'D' : 'W', mesh, bytes}});
+      steps_.push_back({&s, {s.records.empty() ? 'D' : 'W', mesh, bytes}, {}});
     }
   }
-  if (indexText) steps.push_back({nullptr, {'W', -1, *indexText}});
+  if (indexText) steps_.push_back({nullptr, {'W', -1, *indexText}, {}});
+  journaled_ = steps_.size() > 1 || !toDelete_.empty() || !swaps_.empty();
+  if (!journaled_) return kOk;
+  // Each new content goes to disk once: into a temporary file beside its
+  // file, which the journal names. Without the file system's one flush
+  // before the commit, each is flushed as it is written.
+  for (Step& step : steps_) {
+    if (step.entry.kind != 'W') continue;
+    const std::string target = JournalTargetPath(save_, step.entry.mesh);
+    if (step.entry.mesh >= 0 && !plat::fs::MakeDirectories(MeshFolderPath(save_, PrimaryMesh(step.entry.mesh))))
+      return kErrWrite;
+    step.temp = plat::fs::WriteTemporaryBeside(target, step.entry.data, !deferredFlush_);
+    if (step.temp.empty()) return kErrWrite;
+  }
+  return kOk;
+}
 
+void StoreTxn::DropTemps() {
+  for (Step& step : steps_) {
+    if (step.temp.empty()) continue;
+    const std::string target = JournalTargetPath(save_, step.entry.mesh);
+    plat::fs::RemoveFile(plat::fs::Join(plat::fs::DirName(target), step.temp));
+    step.temp.clear();
+  }
+}
+
+long StoreTxn::CommitFiles(int& applied) {
   // A change of more than one file is written to the journal first: from
   // then on a crash is carried forward when the store next opens. A journal
   // left over from a change whose removal failed must not outlive it.
   const std::string journal = JournalPath(save_);
-  const bool journaled = steps.size() > 1 || !toDelete_.empty() || !swaps_.empty();
-  if (journaled) {
-    std::vector<JournalEntry> entries;
-    for (const auto& step : steps) entries.push_back(step.second);
+  std::vector<JournalEntry> entries;
+  for (const Step& step : steps_)
+    entries.push_back(step.temp.empty() ? step.entry : JournalEntry{'R', step.entry.mesh, step.temp});
+  if (journaled_) {
     for (const std::string& folder : swaps_) entries.push_back({'M', 0, folder});
     for (const std::string& folder : toDelete_) entries.push_back({'F', 0, folder});
     if (!plat::fs::WriteFileAtomic(journal, EncodeJournal(entries))) return kErrWrite;
@@ -281,34 +307,36 @@ long StoreTxn::CommitFiles(const std::string* indexText, std::vector<const Stage
   }
 
   long result = kOk;
-  int applied = 0;
-  for (const auto& [s, entry] : steps) {
+  std::set<std::string> folders;  // of the files renamed
+  for (std::size_t i = 0; i < steps_.size(); ++i) {
     const int failAfter = g_failStepsAfter.load();
-    if ((failAfter >= 0 && applied >= failAfter) || !ApplyJournalEntry(save_, entry)) {
-      result = entry.kind == 'D' ? kErrDelete : kErrWrite;
+    if ((failAfter >= 0 && applied >= failAfter) || !ApplyJournalEntry(save_, entries[i])) {
+      result = steps_[i].entry.kind == 'D' ? kErrDelete : kErrWrite;
       break;
     }
     ++applied;
-    if (s) written.push_back(s);
+    if (!steps_[i].temp.empty()) {
+      steps_[i].temp.clear();
+      folders.insert(std::string(plat::fs::DirName(JournalTargetPath(save_, steps_[i].entry.mesh))));
+    }
   }
   if (result != kOk) {
-    // The old content cannot be put back: the store now holds neither
-    // state, and only the journal can make it whole, by carrying the change
-    // out when the store is next changed or opened.
-    if (!Restore(written)) {
-      carriedForward_ = true;
-      return result;
-    }
-    if (journaled) plat::fs::RemoveFile(journal);
+    // Nothing replaced yet: the change goes as if it had not begun (the
+    // caller removes the temporary files). Else the store now holds
+    // neither state, and only the journal can make it whole, by carrying
+    // the change out when the store is next changed or opened.
+    if (applied > 0 || (journaled_ && !plat::fs::RemoveFile(journal))) carriedForward_ = true;
     return result;
   }
+  // The renames on disk before the journal can go.
+  for (const std::string& folder : folders) plat::fs::SyncFolder(folder);
   // The index is written: the new files take their folders' places. A
   // folder that cannot take its new files leaves the journal for the next
   // change or opening to finish. The folders of removed points go once the
   // commit lock is let go (RemoveNotedFolders), and the journal after them.
   bool done = true;
   for (const std::string& folder : swaps_) done = ApplyJournalEntry(save_, {'M', 0, folder}) && done;
-  journalToRemove_ = journaled && done;
+  journalToRemove_ = journaled_ && done;
   return kOk;
 }
 
@@ -335,18 +363,6 @@ void StoreTxn::RemoveNotedFolders() {
   journalToRemove_ = false;
 }
 
-bool StoreTxn::Restore(const std::vector<const Staged*>& written) {
-  if (g_failStepsAfter.load() >= 0) return written.empty();
-  bool ok = true;
-  for (const Staged* s : written) {
-    if (s->existed)
-      ok = plat::fs::WriteFileAtomic(s->path, s->original) && ok;
-    else
-      ok = (plat::fs::RemoveFile(s->path) || !plat::fs::Exists(s->path)) && ok;
-  }
-  return ok;
-}
-
 void StoreTxn::Abandon() {
   bool gone = true;
   for (const std::string& folder : created_) {
@@ -356,6 +372,7 @@ void StoreTxn::Abandon() {
   created_.clear();
   toDelete_.clear();
   kept_.clear();
+  if (!carriedForward_) DropTemps();
   // What the note names is gone again, unless something could not be
   // undone: then it stays for the next opening or change to settle.
   if (gone && !carriedForward_) DropNote();

@@ -7,22 +7,23 @@
 // disk before the index that lists them: until that index is written they
 // are records no index line names, which the change's note (Prepare) has
 // cut when its writer dies first (and a failed change cuts off again at
-// once). A change of more than one file is
-// first written whole to the store's journal (store_journal.h), so a crash
-// part-way is carried forward when the store next opens. When a write
-// fails, the files already written get their old content back and the
-// attachment folders made for the change are removed, so a failed change
-// leaves no record without an index line and loses no point; when even the
-// old content cannot be put back, the journal stays (with the appended
-// records and the new folders) and the change is carried forward by the
-// next change or opening. Folders of removed points leave only after the
-// index is written, out of the commit lock: each moves into the store's
-// bin (folder_bin.h) and is deleted there away from the change. A point
-// whose folder holds files already gets its new files in a folder beside
-// it, which trades places with the old one in one rename once the index is
-// written (a move that the journal carries too). The files are replaced
-// and the index written under the store's commit lock (store_lock.h), so
-// no reader sees them half-way.
+// once). A change of more than one file writes each file's new content
+// once, into a temporary file beside it, on disk before the change's
+// journal (store_journal.h), which names those files; the renames over the
+// files follow it, so a crash part-way is carried forward when the store
+// next opens. When a write fails before any file is replaced, the
+// attachment folders made for the change are removed and the temporary
+// files go, so a failed change leaves no record without an index line and
+// loses no point; once a file has been replaced, the journal stays (with
+// the temporary files, the appended records and the new folders) and the
+// change is carried forward by the next change or opening. Folders of
+// removed points leave only after the index is written, out of the commit
+// lock: each moves into the store's bin (folder_bin.h) and is deleted there
+// away from the change. A point whose folder holds files already gets its
+// new files in a folder beside it, which trades places with the old one in
+// one rename once the index is written (a move that the journal carries
+// too). The files are replaced and the index written under the store's
+// commit lock (store_lock.h), so no reader sees them half-way.
 //
 // Used by one thread at a time (the engine's lock).
 #pragma once
@@ -34,6 +35,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "importstore/store_journal.h"
 #include "importstore/stowen_records.h"
 #include "platform/fs/fs.h"
 
@@ -95,8 +97,9 @@ class StoreTxn {
   // the code returned: 4 for a failed write, 0x2000004 for a data file that
   // cannot be deleted, kErrInUse when the store's commit lock
   // (store_lock.h) could not be had in time, 2 when its lock file cannot be
-  // opened (when the undoing fails too, the journal carries the change
-  // forward later, see above). The caller holds the change lock.
+  // opened (when a file was replaced already, the journal carries the
+  // change forward later instead, see above). The caller holds the change
+  // lock.
   long Commit(const std::string* indexText);
   // Deletes the noted folders that are still there (a committed change
   // moved the others out already); false when one of them could not be
@@ -117,15 +120,26 @@ class StoreTxn {
     bool written = false;
     plat::fs::FileStamp before, after;
   };
-  long CommitFiles(const std::string* indexText, std::vector<const Staged*>& written);
+  // One file the commit writes or deletes: a journal entry, and for a
+  // journaled write the temporary file that holds its new content.
+  struct Step {
+    Staged* staged = nullptr;  // null: the index
+    JournalEntry entry;
+    std::string temp;  // the temporary file's name; empty: none
+  };
+  // Lists the files the commit writes and, for a journaled change, writes
+  // their new content to temporary files (flushed unless the file system's
+  // one flush before the commit takes them).
+  long PlanSteps(const std::string* indexText);
+  long CommitFiles(int& applied);
+  // Removes the temporary files not renamed yet.
+  void DropTemps();
   long WriteAppends();
   bool UndoAppends();
   void NoteInMap();
   // True when every appended record is cut off again.
   bool UndoAppendsDone();
   void DropNote();
-  // False when a file could not be put back.
-  bool Restore(const std::vector<const Staged*>& written);
   void Abandon();  // removes the folders made for the change
   // Takes the kept folders (KeepFolder) out of the deletions.
   void DropKeptFolders();
@@ -136,6 +150,8 @@ class StoreTxn {
   RecordMap* map_ = nullptr;
   std::map<std::int32_t, Staged> files_;  // by mesh code: written in that order
   std::map<std::int32_t, Appending> appends_;
+  std::vector<Step> steps_;
+  bool journaled_ = false;
   std::vector<std::string> created_;
   std::vector<std::string> swaps_;
   std::vector<std::string> toDelete_;
@@ -148,8 +164,7 @@ class StoreTxn {
 };
 
 // Test hook: with n >= 0, the file writes of a change fail from the
-// (n + 1)-th on, and so does putting back the files already written, as on
-// a disk that stops taking writes; -1 turns it off.
+// (n + 1)-th on, as on a disk that stops taking writes; -1 turns it off.
 void SetFailStepsAfterForTest(int n);
 
 }  // namespace stowen

@@ -44,8 +44,9 @@ long CStowenEngine::DoInitialize() {
   if (long rc = DoSetSavePath(); rc != kOk) return rc;
   // Opening the store repairs what a killed process left, under the
   // store's change lock, so that no live writer of another process is in
-  // the middle of a change: its temporary files go, and a change that
-  // reached its journal is carried out. A store without a lock file (the
+  // the middle of a change: a change that reached its journal is carried
+  // out (from the temporary files the journal names), then the temporary
+  // files go. A store without a lock file (the
   // user cannot write it) is read as it is. When another process keeps the
   // lock past its limit (a stopped one), the store is read as it is,
   // under the commit lock, the repair waits for the first change, and the
@@ -59,7 +60,6 @@ long CStowenEngine::DoInitialize() {
   repairPending_ = false;
   indexUnread_ = false;
   if (lock.Held()) {
-    RemoveStoreTemps(saveFolder_);
     if (long rc = CarryForward(); rc != kOk) {
       if (rc == kErrInUse) {  // the first change carries it out
         repairPending_ = indexUnread_ = open_ = true;
@@ -68,6 +68,7 @@ long CStowenEngine::DoInitialize() {
       unreadable_ = rc;
       return rc;
     }
+    RemoveStoreTemps(saveFolder_);
     EmptyBin(saveFolder_);  // what a process that ended left to delete
   } else if (lock.TimedOut()) {
     result = kErrInUse;
@@ -147,8 +148,8 @@ long CStowenEngine::BeginChange(const StoreLock& lock) {
   if (!lock.Held()) return lock.TimedOut() ? kErrInUse : kErrOpen;
   // A writer that died, or whose failed change could not be undone, left
   // its change in the journal: it is carried out before anything else.
-  if (repairPending_) RemoveStoreTemps(saveFolder_);
   if (long rc = CarryForward(); rc != kOk) return rc;
+  if (repairPending_) RemoveStoreTemps(saveFolder_);
   // A change never starts from an index it could not read.
   if (!FollowIndex()) return kErrOpen;
   // The repair the last opening could not make, now that the lock is had.

@@ -530,6 +530,31 @@ bool WriteNewFileUnflushed(std::string_view path, std::string_view data, unsigne
   return ok;
 }
 
+std::string WriteTemporaryBeside(std::string_view path, std::string_view data, bool flush) {
+  const std::string native = ToNative(path);
+  if (native.empty() || native.back() == '/') return {};
+  unsigned mode = 0644;
+  struct stat old;
+  if (stat(native.c_str(), &old) == 0) {
+    if (!CanReplace(path)) return {};
+    mode = old.st_mode & 07777;  // the replacement keeps the file's permissions
+  }
+  if (OnFullDiskForTest(native)) {
+    errno = ENOSPC;
+    return {};
+  }
+  std::string temp;
+  const int fd = CreateTempBeside(native, mode, temp);
+  if (fd < 0) return {};
+  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data) && (!flush || fsync(fd) == 0);
+  if (close(fd) != 0) ok = false;
+  if (!ok) {
+    unlink(temp.c_str());
+    return {};
+  }
+  return FromNative(temp.substr(temp.rfind('/') + 1));
+}
+
 bool LinkFile(std::string_view from, std::string_view to) {
   if (from.empty() || to.empty()) return false;
   const std::string target = ToNative(to);

@@ -70,6 +70,12 @@ std::string FileName(int f) { return "crash" + std::to_string(f) + ".csv"; }
 // Where the files that come with the points of file 0 are put for each
 // registration (set before the first child is forked).
 std::string g_attachments;
+// Whether they are put in the program's temporary folder, as an importer
+// leaves them for the store to take, each point's in a folder of its own
+// (moved into the store whole) except the first two points', which share
+// one (their files get second names there). Elsewhere all the points of a
+// registration share one folder, whose files are copied.
+bool g_fromTemp = false;
 
 // The files each registration of file 0 brings: other content every time,
 // and every other time one file more, so a re-import that keeps its ids
@@ -81,9 +87,10 @@ std::string AttachedFiles(int file, int k) {
   return files;
 }
 
-// Writes the files of change k into a folder of their own; its path.
-std::string WriteAttachments(int k) {
-  const std::string folder = g_attachments + "k" + std::to_string(k) + "/";
+// Writes the files of change k into the folder `sub` of that change's own
+// folder; its path.
+std::string WriteAttachments(int k, const std::string& sub) {
+  const std::string folder = g_attachments + "k" + std::to_string(k) + "/" + sub;
   std::string files = AttachedFiles(0, k);
   if (!plat::fs::MakeDirectories(folder)) throw std::runtime_error("cannot make " + folder);
   for (std::size_t at = 0; at < files.size();) {
@@ -130,7 +137,9 @@ Change MakeChange(const Model& m, int k) {
   c.k = k;
   const ModelPoint* pick = NthPoint(m, r >> 8);
   const int kind = static_cast<int>(r % 8);
-  if (pick && kind >= 2) {
+  // Files taken from the temporary folder: mostly imports of file 0 again,
+  // whose points keep their ids and so their folders, and deletions.
+  if (pick && kind >= (g_fromTemp ? 6 : 2)) {
     c.id = pick->id;
     if (kind <= 5) {
       c.kind = Kind::Update;
@@ -144,7 +153,7 @@ Change MakeChange(const Model& m, int k) {
     return c;
   }
   c.kind = Kind::Register;
-  c.file = static_cast<int>((r >> 16) % 3);
+  c.file = g_fromTemp ? 0 : static_cast<int>((r >> 16) % 3);
   const int n = 1 + static_cast<int>((r >> 20) % 4);
   for (int s = 0; s < n; ++s) {
     const auto& place = kPlaces[((r >> 28) + s) % 4];
@@ -197,12 +206,12 @@ long Perform(CStowenEngine& engine, const Change& c) {
     case Kind::Register: {
       std::vector<tagSREGPOINTDATA> points;
       for (const ModelPoint& p : c.points) points.push_back(MakePoint(0, p.lon, p.lat, FileName(c.file), p.name));
-      const std::string source = c.file == 0 ? WriteAttachments(c.k) : std::string();
       for (std::size_t i = 0; i < points.size(); ++i) {
         std::snprintf(points[i].pointId, sizeof points[i].pointId, "%s", c.points[i].id.c_str());
         if (c.file != 0) continue;
+        const std::string sub = !g_fromTemp ? "" : i < 2 ? "shared/" : "s" + std::to_string(i) + "/";
         points[i].attachFlag = 1;
-        std::snprintf(points[i].attachFolder, sizeof points[i].attachFolder, "%s", source.c_str());
+        std::snprintf(points[i].attachFolder, sizeof points[i].attachFolder, "%s", WriteAttachments(c.k, sub).c_str());
       }
       tagSHEADERINFO h = MakeHeader(FileName(c.file), 77);
       engine.SetFileInfo(&h);
@@ -341,11 +350,18 @@ class StoreCrashTest : public StoreTest {
     }
     return found;
   }
+
+  // Kills a child that makes the changes of the sequence, again and again,
+  // and checks the store each time; with fromTemp the points' files come
+  // from the program's temporary folder (g_fromTemp).
+  void KillChangesAtRandom(bool fromTemp);
 };
 
-TEST_F(StoreCrashTest, AKilledChangeLeavesTheOldOrTheNewState) {
+void StoreCrashTest::KillChangesAtRandom(bool fromTemp) {
   const std::string log = plat::fs::Join(sandbox_, "committed.log");
-  g_attachments = plat::fs::Join(sandbox_, "parsora") + "/";
+  g_fromTemp = fromTemp;
+  g_attachments =
+      plat::fs::Join(fromTemp ? plat::fs::RootFolder(plat::fs::Root::Temp) : sandbox_, "parsora") + "/";
   std::mt19937 rng(20261214);
   std::uniform_int_distribution<long long> delays(0, 20000);
   std::uniform_int_distribution<int> commits(0, 8);
@@ -380,6 +396,16 @@ TEST_F(StoreCrashTest, AKilledChangeLeavesTheOldOrTheNewState) {
   }
   EXPECT_GT(killed, 0);
   EXPECT_GT(CountLines(log), 100) << "too few changes ran to mean anything";
+}
+
+TEST_F(StoreCrashTest, AKilledChangeLeavesTheOldOrTheNewState) { KillChangesAtRandom(false); }
+
+// The same with the points' files taken from the temporary folder, moved
+// or linked into the store rather than copied: a kill while the store takes
+// them leaves the earlier import with all its files or the new one with
+// all of its, each file once, in its point's folder.
+TEST_F(StoreCrashTest, AKilledImportTakingFilesFromTheTemporaryFolderLeavesTheOldOrTheNewState) {
+  KillChangesAtRandom(true);
 }
 
 // Two processes on one store, as the program and a map viewer: one

@@ -251,6 +251,45 @@ TEST_F(StoreRepairTest, OpeningCarriesOutAJournalledChange) {
   ExpectConsistent();
 }
 
+// The journal of a killed writer names the temporary files that hold the
+// new contents: opening renames them over their files before it removes
+// what dead writers left, and a file whose temporary is gone was renamed
+// already (opening again changes nothing).
+TEST_F(StoreRepairTest, OpeningCarriesOutAJournalFromItsTemporaryFiles) {
+  tagSREGPOINTDATA rec = Records(523503)[0];
+  rec.lon = kLonShinjuku;
+  rec.lat = kLatShinjuku;
+  std::string index = IndexText();
+  index.replace(index.find(Line(2, 523503)), 39, Line(2, 533945));
+  const std::string record(reinterpret_cast<const char*>(&rec), kRecordSize);
+  const std::string dead = ".999999999-7-0123abcd.tmp";  // the writer is gone
+  ASSERT_TRUE(plat::fs::MakeDirectories(MeshFolderPath(save_, 5339)));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(plat::fs::Join(MeshFolderPath(save_, 5339), ".533945.dat" + dead), record));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(plat::fs::Join(save_, ".import.idx" + dead), index));
+  const std::string journal =
+      EncodeJournal({{'R', 533945, ".533945.dat" + dead}, {'D', 523503, {}}, {'R', -1, ".import.idx" + dead}});
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening);
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(JournalPath(save_), journal));
+    ASSERT_EQ(engine_.Initialize(), kOk);
+    EXPECT_EQ(IndexText(), index);
+    EXPECT_FALSE(plat::fs::Exists(DataPath(523503)));
+    ASSERT_EQ(Records(533945).size(), 1u);
+    EXPECT_EQ(Records(533945)[0].lon, kLonShinjuku);
+    EXPECT_FALSE(plat::fs::Exists(JournalPath(save_)));
+    EXPECT_FALSE(plat::fs::Exists(plat::fs::Join(save_, ".import.idx" + dead)));
+    ExpectConsistent();
+  }
+
+  // Only a temporary file beside its target is ever renamed.
+  std::vector<JournalEntry> entries;
+  for (const char* name : {"import.idx", "../import.idx", "5339/.533945.dat.999999999-7-0123abcd.tmp",
+                           "..\\.x.999999999-7-0123abcd.tmp", ""}) {
+    EXPECT_FALSE(DecodeJournal(EncodeJournal({{'R', -1, name}}), entries)) << name;
+  }
+  EXPECT_TRUE(DecodeJournal(EncodeJournal({{'R', -1, ".import.idx" + dead}}), entries));
+}
+
 TEST_F(StoreRepairTest, AJournalRemovesOnlyAPointsOwnFolder) {
   const std::string victim = plat::fs::Join(sandbox_, "victim/" + Id(7)) + "/";
   const std::string own = AttachFolderPath(save_, 5339, Id(1));

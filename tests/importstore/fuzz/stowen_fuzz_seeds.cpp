@@ -32,6 +32,11 @@ int main(int argc, char** argv) {
         stowen::EncodeJournal({JournalEntry{'D', 533946, {}}, JournalEntry{'F', 0, "$/5339/00000000000000000000000000000001"}}),
         stowen::EncodeJournal({JournalEntry{'F', 0, "$/../outside"}, JournalEntry{'F', 0, "/tmp"}}),
         stowen::EncodeJournal({}),
+        // New contents in temporary files beside their files (the store's
+        // fresh folder holds the first one).
+        stowen::EncodeJournal({JournalEntry{'R', 533935, ".533935.dat.999999999-1-0123abcd.tmp"},
+                               JournalEntry{'R', -1, ".import.idx.999999999-2-0123abcd.tmp"}}),
+        stowen::EncodeJournal({JournalEntry{'R', 533935, "../.533935.dat.999999999-1-0123abcd.tmp"}}),
     };
     // The note of a change in flight, read by the same target.
     stowen::PendingChange note = stowen::PendingFor(index);

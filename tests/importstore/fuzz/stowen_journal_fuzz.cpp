@@ -53,12 +53,15 @@ std::string InSandbox(const std::string& save, std::string_view path) {
   return inside ? real : save + "/0000/unsafe";
 }
 
-// A fresh store folder with one point folder and one data file, and a file
-// beside the store.
+// A fresh store folder with one point folder and one data file with new
+// content waiting beside it in a temporary file, and a file beside the
+// store.
 void FreshStore(const std::string& save, const std::string& canary) {
   plat::fs::RemoveTree(save);
   if (!plat::fs::MakeDirectories(plat::fs::Join(save, std::string("5339/") + kPointId)) ||
-      !plat::fs::WriteFileAtomic(plat::fs::Join(save, "5339/533935.dat"), std::string(2 * 3784, 'r')))
+      !plat::fs::WriteFileAtomic(plat::fs::Join(save, "5339/533935.dat"), std::string(2 * 3784, 'r')) ||
+      !plat::fs::WriteFileAtomic(plat::fs::Join(save, "5339/.533935.dat.999999999-1-0123abcd.tmp"),
+                                 std::string(3784, 'n')))
     std::abort();
   if (!plat::fs::IsFile(canary) && !pnfuzz::Box().WriteFile("journal/outside/keep.txt", "keep")) std::abort();
 }

@@ -265,6 +265,39 @@ TEST(FsAtomicWrite, ReplacesWholeFileAndLeavesNoTemporary) {
   EXPECT_EQ(content, "");
 }
 
+// The first half of an atomic write: the new content whole in a temporary
+// file beside the target, named as an atomic write's temporaries are (so a
+// dead writer's goes with theirs), with the target's permissions; the
+// target untouched until the caller renames it. Refused where an atomic
+// write would refuse, leaving nothing.
+TEST(FsAtomicWrite, TemporaryBesideHoldsTheNewContentForALaterRename) {
+  TempDir tmp;
+  const std::string file = tmp / "data.dat";
+  ASSERT_TRUE(fs::WriteFileAtomic(file, "old", 0640));
+  for (bool flush : {false, true}) {
+    const std::string name = fs::WriteTemporaryBeside(file, "new content", flush);
+    ASSERT_FALSE(name.empty());
+    EXPECT_TRUE(fs::IsAtomicTemporaryName(name)) << name;
+    const std::string temp = tmp / name;
+    std::string content;
+    ASSERT_TRUE(fs::ReadFile(temp, content));
+    EXPECT_EQ(content, "new content");
+    EXPECT_EQ(ModeOf(temp), 0640u);
+    ASSERT_TRUE(fs::ReadFile(file, content));
+    EXPECT_EQ(content, "old");
+    ASSERT_TRUE(fs::RemoveFile(temp));
+  }
+  EXPECT_FALSE(fs::WriteTemporaryBeside(tmp / "new.dat", "x", false).empty());  // no target yet
+
+  const std::size_t before = std::distance(stdfs::directory_iterator(tmp.path), stdfs::directory_iterator());
+  chmod(file.c_str(), 0444);
+  EXPECT_EQ(fs::WriteTemporaryBeside(file, "over read-only", true), "");
+  EXPECT_EQ(fs::WriteTemporaryBeside(tmp.path, "x", false), "");  // a folder
+  EXPECT_EQ(fs::WriteTemporaryBeside(tmp / "missing/x.dat", "x", false), "");
+  EXPECT_EQ(std::distance(stdfs::directory_iterator(tmp.path), stdfs::directory_iterator()),
+            static_cast<std::ptrdiff_t>(before));
+}
+
 // Writes into a folder made for the writer: a new file under its own name,
 // one that is there already replaced whole; a second name for a plain file
 // only, never for a link or a folder, never over an existing name.
