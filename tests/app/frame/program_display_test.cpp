@@ -40,6 +40,7 @@
 #include "platform/dialog/file_dialog.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
+#include "platform/window/input.h"
 #include "platform/window/qt_window.h"
 #include "platform/window/window_image.h"
 #include "tests/app/frame/program_fixture.h"
@@ -368,7 +369,10 @@ TEST_F(OnDisplayWindowsTest, AfterAFailedSyncTheKeysGoBackToTheMap) {
   ASSERT_FALSE(answered.empty());
   EXPECT_EQ(answered.back(), "お気に入りのデータの同期に失敗しました。"_sj);
   EXPECT_TRUE(movesTheMap()) << "the keys after the failure did not reach the map; the screen shows "
-                             << Described(pntest::ScreenWindows());
+                             << Described(pntest::ScreenWindows()) << "; the main window is "
+                             << (IsActive(frame) ? "active" : "not active") << ", the focus on window "
+                             << plat::GetFocus() << ", the map is window " << map.GetSafeHwnd()
+                             << "; answered: " << testing::PrintToString(answered);
 }
 
 // The keyboard in the tool dialogs, as a person types at the screen: the
