@@ -16,6 +16,8 @@
 #include "app/favorites/detail_preview_dlg.h"
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/folder_name_dlg.h"
+#include "app/favorites/groups/group_links.h"
+#include "app/favorites/groups/group_window.h"
 #include "app/favorites/icon_select_dlg.h"
 #include "app/favorites/import_pages.h"
 #include "app/favorites/imports/export_select_dlg.h"
@@ -331,6 +333,41 @@ TEST_F(ProgramRegistrationTest, AnImportedPointRegisteredByClicksLeavesItsPagesA
         EXPECT_TRUE(row == nullptr || fav::FieldView(row->item.title) != title);
       }
     }
+  }
+}
+
+// 登録 after the group window (位置交換) was opened and closed, by its
+// own 閉じる or by the tool button, or pressed while it was open: once the
+// window closed, the register panel shows.
+TEST_F(ProgramRegistrationTest, AfterThePositionExchangeClosedTheRegisterPanelShows) {
+  constexpr int kPositionExchangeTool = 33;
+  enum Way { kItsCloseButton, kTheToolButton, kRegisterWhileOpen };
+  CMainFrame& frame = StartOnline();
+  ASSERT_NE(frame.FindToolButton(kPositionExchangeTool), nullptr);
+  for (const Way way : {kItsCloseButton, kTheToolButton, kRegisterWhileOpen}) {
+    SCOPED_TRACE(way);
+    ClickFrameButton(frame, kPositionExchangeTool);
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return links_.IsGroupWindowVisible(); }, 60000));
+    if (way == kRegisterWhileOpen) {
+      ClickFrameButton(frame, palette_code::kRegist);
+      plat::Application::ProcessPendingEvents();
+    }
+    if (way == kTheToolButton) ClickFrameButton(frame, kPositionExchangeTool);
+    else Click(links_.Groups().Window()->GetDlgItemControl(group_ids::kClose));
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !links_.IsGroupWindowVisible(); }, 60000));
+
+    if (way != kRegisterWhileOpen) {
+      ClickFrameButton(frame, palette_code::kRegist);
+      plat::Application::ProcessPendingEvents();
+    }
+    ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+    EXPECT_TRUE(frame.MapView().IsCmdWindowShown());
+    CMyBoxRegistDlg* regist = links_.Regist().RegistDialog();
+    ASSERT_NE(regist, nullptr);
+    EXPECT_TRUE(regist->IsWindowVisible());
+    ClickFrameButton(frame, palette_code::kRegist);  // the register mode ends
+    plat::Application::ProcessPendingEvents();
+    ASSERT_NE(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
   }
 }
 
