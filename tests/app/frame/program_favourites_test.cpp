@@ -3,6 +3,11 @@
 // store.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QWidget>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -22,6 +27,8 @@
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
 #include "platform/window/window_image.h"
+#include "platform/window/qt_window.h"
+#include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
 
 using namespace plat::literals;
@@ -513,6 +520,45 @@ TEST_F(ProgramFavouritesTest, TwoComputersOfOneAccountNeitherStickNorOverwriteUn
   EXPECT_TRUE(toldWith("お気に入りのデータの同期に失敗しました。"_sj, "「refused」"_sj))
       << testing::PrintToString(ShownTexts());
   myBox_->SetFavouriteLimit(0);
+}
+
+// 同期 clicked with the pointer on it: lit at the end of the sync only
+// while the pointer still is on it, and the pointer's leaving afterwards
+// ends the light, though the window system told the frame of a leave
+// already while the sync's question took the pointer.
+TEST_F(ProgramFavouritesTest, TheSyncButtonIsLitAfterItsWorkOnlyWhileThePointerIsOnIt) {
+  constexpr int kSyncTool = 34;
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  const tagSSKINBUTTON* sync = frame.FindToolButton(kSyncTool);
+  ASSERT_NE(sync, nullptr);
+  const POINT centre = FrameButtonCentre(frame, kSyncTool);
+  const POINT onIt = frame.ClientToScreen(centre);
+  const RECT main = frame.WindowRect();
+  const QPoint away(main.right + 40, (main.top + main.bottom) / 2);
+  QWidget* frameWidget = plat::WidgetOf(frame.Handle());
+  ASSERT_NE(frameWidget, nullptr);
+  const auto pointerLeaves = [&] {
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(frameWidget, &leave);
+  };
+  for (const bool staysOnIt : {true, false}) {
+    SCOPED_TRACE(staysOnIt ? "the pointer stays on it" : "the pointer went away");
+    QCursor::setPos(onIt.x, onIt.y);
+    frame.SendMessage(WM_MOUSEMOVE, 0, MakeLParam(centre.x, centre.y));
+    whileAsking_ = [&] {
+      pointerLeaves();
+      if (!staysOnIt) QCursor::setPos(away);
+    };
+    const int before = syncs_;
+    ClickFrameButton(frame, kSyncTool);
+    plat::Application::ProcessPendingEvents();
+    ASSERT_EQ(syncs_, before + 1);
+    EXPECT_EQ(sync->state, staysOnIt ? toolbutton::kHover : toolbutton::kNormal);
+    QCursor::setPos(away);
+    pointerLeaves();
+    EXPECT_EQ(sync->state, toolbutton::kNormal);
+  }
 }
 
 }  // namespace
