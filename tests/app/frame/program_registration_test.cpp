@@ -371,6 +371,38 @@ TEST_F(ProgramRegistrationTest, AfterThePositionExchangeClosedTheRegisterPanelSh
   }
 }
 
+// 登録 starts a new favourite, with nothing stored to delete: 削除 is
+// grey before any point is picked, after a favourite's 変更 was closed as
+// well as in a register mode after another.
+TEST_F(ProgramRegistrationTest, ANewRegistrationHasNothingToDelete) {
+  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(FavouriteAtCentre("kept")));
+  CMainFrame& frame = StartOnline();
+  for (const bool afterAChange : {true, false}) {
+    SCOPED_TRACE(afterAChange ? "after a change" : "after a registration");
+    if (afterAChange) {
+      CMyBoxPalette& palette = OpenPalette(frame);
+      SelectDateRows(palette, {"kept"});
+      Click(palette.GetDlgItemControl(mybox_ids::kChange));
+      CMyBoxRegistDlg* regist = links_.Regist().RegistDialog();
+      ASSERT_NE(regist, nullptr);
+      ASSERT_EQ(regist->EditMode(), 1);
+      ASSERT_TRUE(regist->DeleteButton().IsEnabled());
+      Click(regist->GetDlgItemControl(kRegistClose));
+      IdlePalette(palette);
+    }
+    ClickFrameButton(frame, palette_code::kRegist);
+    plat::Application::ProcessPendingEvents();
+    ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+    CMyBoxRegistDlg* regist = links_.Regist().RegistDialog();
+    ASSERT_NE(regist, nullptr);
+    ASSERT_TRUE(regist->IsWindowVisible());
+    EXPECT_FALSE(regist->DeleteButton().IsEnabled());
+    ClickFrameButton(frame, palette_code::kRegist);  // the register mode ends
+    plat::Application::ProcessPendingEvents();
+  }
+  EXPECT_NE(Titled("kept"), nullptr);
+}
+
 // The last imported point registered as a favourite leaves its file page
 // empty, with none of the row buttons lit.
 TEST_F(ProgramRegistrationTest, TheLastImportedPointRegisteredLeavesNoRowButtons) {
