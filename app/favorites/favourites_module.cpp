@@ -162,17 +162,15 @@ bool CFavouritesModule::AskAboutFavourite(std::string_view question, std::string
 }
 
 bool CFavouritesModule::AskOverwrite(std::string_view title) {
-  return AskAboutFavourite(
-      "お気に入り「%s」は、ほかの場所で変更されています。\r\n"
-      "このパソコンでの変更で上書きしますか？\r\n（「いいえ」では、ほかの場所での変更が残ります。）"_sj,
-      title);
+  return AskAboutFavourite(std::string("お気に入り「%s」は、ほかの場所で変更されています。\r\n"_sj) +
+                               "このパソコンでの変更で上書きしますか？\r\n（「いいえ」では、ほかの場所での変更が残ります。）"_sj,
+                           title);
 }
 
 bool CFavouritesModule::AskKeepDeletedElsewhere(std::string_view title) {
-  return AskAboutFavourite(
-      "お気に入り「%s」は、ほかの場所で削除されています。\r\n"
-      "このパソコンでの変更を新しいお気に入りとして残しますか？\r\n（「いいえ」では、このお気に入りは削除されます。）"_sj,
-      title);
+  return AskAboutFavourite(std::string("お気に入り「%s」は、ほかの場所で削除されています。\r\n"_sj) +
+                               "このパソコンでの変更を新しいお気に入りとして残しますか？\r\n（「いいえ」では、このお気に入りは削除されます。）"_sj,
+                           title);
 }
 
 void CFavouritesModule::ShowProgressWindow() {
