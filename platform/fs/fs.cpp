@@ -406,6 +406,37 @@ std::string KeepAside(std::string_view path) {
   return {};
 }
 
+std::string KeepCopyAside(std::string_view path) {
+  std::string bytes;
+  if (!ReadFile(path, bytes)) return {};
+  const std::string source = ToNative(path);
+  for (int n = 1; n < 1000; ++n) {
+    std::string kept = std::string(path) + ".damaged" + (n == 1 ? std::string() : std::to_string(n));
+    const std::string target = ToNative(kept);
+    if (Exists(kept)) {
+      std::string held;
+      if (ReadFile(kept, held) && held == bytes) return kept;
+      continue;
+    }
+    // A second name of the same file: what the writer puts in its place
+    // later is a new file, the copy keeps these bytes.
+    if (::link(source.c_str(), target.c_str()) == 0) return kept;
+    if (errno == EEXIST) continue;
+    // A file system without links: the bytes copied whole under a
+    // temporary name first, so no part copy ever stands under the name.
+    std::string temp;
+    const int fd = CreateTempBeside(target, 0600, temp);
+    if (fd < 0) return {};
+    bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return kept;
+    const bool taken = errno == EEXIST;
+    ::unlink(temp.c_str());
+    if (!ok || !taken) return {};
+  }
+  return {};
+}
+
 bool RemoveTree(std::string_view path) {
   if (path.empty()) return false;
   const std::string native = ToNative(path);

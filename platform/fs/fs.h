@@ -105,6 +105,13 @@ bool RenameNoReplace(std::string_view from, std::string_view to);
 // "<path>.damaged" (then ".damaged2" and on, never over another file). The
 // name it now has; empty when it could not be renamed.
 std::string KeepAside(std::string_view path);
+// Keeps a copy of a file that is about to be written over, under the names
+// KeepAside gives, while the file itself stays where it is until its
+// writer replaces it: a kill in between leaves it there, never missing. A
+// kept file of those names that holds the same bytes already is taken as
+// the copy, so a repair killed before its write and run again keeps one.
+// The copy's name; empty when none could be made.
+std::string KeepCopyAside(std::string_view path);
 // Removes a file or a folder with everything in it. Links are removed
 // themselves, never followed. True when nothing is left at path.
 bool RemoveTree(std::string_view path);

@@ -189,7 +189,7 @@ struct HiveCache {
     if (!whole) Salvage(hiveFile, locked);
   }
 
-  // A damaged file is renamed aside and written again with what could be
+  // A damaged file is copied aside and written again with what could be
   // read, under the file's lock. One that cannot be kept aside is left as
   // it is, never written over, and told.
   void Salvage(const std::string& hiveFile, bool locked) {
@@ -215,7 +215,10 @@ struct HiveCache {
     data = detail::Parse(content, &whole);
     stamp = now;
     if (whole) return;  // another process mended it first
-    const std::string kept = fs::KeepAside(hiveFile);
+    // Copied aside, not renamed: until the rewrite replaces it the file
+    // stays under its name, so a kill in between never leaves the hive
+    // missing (the next start would be a new install's).
+    const std::string kept = fs::KeepCopyAside(hiveFile);
     if (kept.empty()) {
       unkept = true;
       Tell({HiveNotice::Kind::Unkept, native, {}});

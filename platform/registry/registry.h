@@ -19,7 +19,7 @@
 //
 // A hive file that does not read whole (see hive_format.h) is copied
 // aside under a name of its own ("user.reg.damaged", then
-// "user.reg.damaged.2" and on, never over an earlier copy), and the file is
+// "user.reg.damaged2" and on, never over an earlier copy), and the file is
 // written again with what could be read, which the hive goes on with. When
 // no copy can be made the file is left as it is and writes return false.
 // The wait for another process's lock has a limit (HiveLockWait); a write
