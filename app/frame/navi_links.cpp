@@ -220,6 +220,10 @@ void CNaviLinks::SetUpImportManager(CMainFrame& frame) {
       frame.ShowMessageBox(text, MB_OK, 0);
     }
   }
+  // A damaged index that the store (here, or the map control before it)
+  // kept aside and rebuilt is told once, naming the copy.
+  if (const std::string kept = importManager_->TakeKeptIndex(); !kept.empty())
+    frame.ShowMessageBox(importmgr::KeptIndexText(kept), MB_OK | MB_ICONEXCLAMATION, 0);
   importManager_->SetUp(ini.importLogOutput, ini.importMaxCount, ini.importFileMaxCount);
   importManager_->SetGenreTable(&genreTable_);
   myBox_.SetImportManager([this] { return importManager_.get(); });

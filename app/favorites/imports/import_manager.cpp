@@ -41,10 +41,22 @@ std::string importmgr::DeleteFailedText(long code) {
   return text;
 }
 
+std::string importmgr::KeptIndexText(const std::string& kept) {
+  using namespace plat::literals;
+  std::string text = "インポートデータの索引ファイルが壊れていたため、読み込めた内容とデータから作り直しました。\r\n"_sj;
+  text += "元のファイルは次の名前で残しました。\r\n"_sj;
+  return text + kept;
+}
+
 CImportManager::CImportManager() {
   parser_.Initialize();
   parser_.SetPointKeepLimit(fileMaxCount_);
   storeOpenCode_ = store_.Initialize();
+}
+
+std::string CImportManager::TakeKeptIndex() {
+  char path[4096] = {};
+  return store_.TakeKeptIndex(path, sizeof path) == 0 ? std::string(path) : std::string();
 }
 
 void CImportManager::SetFileMaxCount(int count) {

@@ -1,5 +1,6 @@
 // The program over an imported-point store it cannot open: the start goes
 // on, the user is told, and an import is refused with the store's code.
+// One whose index is damaged is mended at the start, and told.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -231,6 +232,63 @@ TEST_F(ProgramTest, AStoreHeldByAStoppedProgramIsToldAndReadOnceItIsFree) {
   EXPECT_EQ(manager.SearchByDate(nullptr, nullptr, &n), 0);
   EXPECT_EQ(n, 2);
   EXPECT_TRUE(mapShowsImported(frame));
+  plat::dlg::SetModalDialogResponder(nullptr);
+}
+
+// The index of the imported points damaged while the program was closed
+// (random bytes over it): the start keeps it under a name of its own,
+// tells the user once with that name, and the imported points, their
+// files in their order, are all still there; the next start tells nothing.
+TEST_F(ProgramTest, ADamagedImportIndexIsKeptAsideToldOnceAndItsPointsStay) {
+  ASSERT_TRUE(sandbox_->WriteFile("in/first.csv", "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n"
+                                                  "502920.000,128520.000,,,one,\r\n502930.000,128530.000,,,two,\r\n"));
+  ASSERT_TRUE(sandbox_->WriteFile("in/second.csv", "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n"
+                                                   "502940.000,128540.000,,,three,\r\n"));
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (const std::optional<int> answer = RespondToStartDialogs(d)) return *answer;
+    if (auto* progress = dynamic_cast<CImportProgressDlg*>(&d)) {
+      EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return progress->Finished(); }, 60000));
+      return IDOK;
+    }
+    if (dynamic_cast<CImportCountDlg*>(&d) != nullptr || KeepMessage(d) != nullptr) return IDOK;
+    return IDCANCEL;
+  });
+  int points = 0;
+  CMainFrame& first = Start(false);
+  ASSERT_EQ(first.ImportFiles({sandbox_->Path("in/first.csv")}, false, &points, nullptr), 0);
+  ASSERT_EQ(first.ImportFiles({sandbox_->Path("in/second.csv")}, false, &points, nullptr), 0);
+  ASSERT_EQ(ImportedFileNames(), (std::vector<std::string>{"first.csv", "second.csv"}));
+
+  const std::string index =
+      plat::fs::Join(plat::fs::Join(plat::fs::Join(plat::fs::Join(plat::fs::RootFolder(plat::fs::Root::AppData), "QUELMA"),
+                                                   "XELT"), "IMPORT"), "import.idx");
+  std::string damaged;
+  for (unsigned x = 5; damaged.size() < 20000;) damaged += static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
+  shown_.clear();
+  Restart([&] { ASSERT_TRUE(plat::fs::WriteFileAtomic(index, damaged)); });
+  const std::string text = "インポートデータの索引ファイルが壊れていたため、読み込めた内容とデータから作り直しました。"
+                           "元のファイルは次の名前で残しました。"_sj + index + ".damaged";
+  std::vector<std::string> texts = ShownTexts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), text), 1) << testing::PrintToString(texts);
+  std::string kept;
+  EXPECT_TRUE(plat::fs::ReadFile(index + ".damaged", kept) && kept == damaged) << "the damaged index was not kept whole";
+  CImportManager& manager = *nextLinks_->ImportManager();
+  int n = 0;
+  EXPECT_EQ(manager.SearchByDate(nullptr, nullptr, &n), 0);
+  EXPECT_EQ(n, 3);
+  std::vector<std::string> names;
+  for (int i = 0, count = manager.GetOrigFileList(); i < count; ++i) {
+    char name[260] = {};
+    if (manager.GetOrigFileName(i, name) == 0) names.emplace_back(name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"first.csv", "second.csv"}));
+
+  shown_.clear();
+  Restart();
+  texts = ShownTexts();
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.find("索引ファイル"_sj) != std::string::npos; }), 0)
+      << testing::PrintToString(texts);
+  EXPECT_FALSE(plat::fs::Exists(index + ".damaged2"));
   plat::dlg::SetModalDialogResponder(nullptr);
 }
 
