@@ -363,6 +363,7 @@ void Window::Activate() {
   (void)watching;
   PendingActivation() = impl_->widget->window();
   impl_->widget->window()->activateWindow();
+  AskManagerToActivate(impl_->widget->window());
 }
 
 bool Window::ActivationPending() const {
