@@ -207,18 +207,8 @@ void CNaviLinks::SetUpImportManager(CMainFrame& frame) {
     // why now rather than at each import. Another program (another host
     // of the map, stopped in a debugger, say) that keeps the store's lock
     // is named as the cause: the store goes on once it lets go.
-    if (const long rc = importManager_->StoreOpenCode(); rc != 0) {
-      using namespace plat::literals;
-      char text[320];
-      std::snprintf(text, sizeof text,
-                    rc == stowen::kErrSaveFolder
-                        ? "インポートデータの保存フォルダを作成できませんでした。\r\nデータのインポートはできません。[%lx]"_sj
-                    : rc == stowen::kErrInUse
-                        ? "他のプログラムがインポートデータを使用中です。\r\nそのプログラムが使用を終えるまで、インポートしたデータの表示や変更ができないことがあります。[%lx]"_sj
-                        : "インポートデータを開けませんでした。\r\nデータのインポートや変更ができないことがあります。[%lx]"_sj,
-                    rc);
-      frame.ShowMessageBox(text, MB_OK, 0);
-    }
+    if (const long rc = importManager_->StoreOpenCode(); rc != 0)
+      frame.ShowMessageBox(importmgr::StoreOpenText(rc), MB_OK, 0);
   }
   importManager_->SetUp(ini.importLogOutput, ini.importMaxCount, ini.importFileMaxCount);
   importManager_->SetGenreTable(&genreTable_);
