@@ -11,6 +11,7 @@
 #include "app/frame/about_dlg.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/cursor.h"
 #include "platform/window/message_box.h"
 
 CNaviLinks::CNaviLinks() = default;
@@ -202,7 +203,10 @@ void CNaviLinks::RefillGenreCombos() {
 void CNaviLinks::SetUpImportManager(CMainFrame& frame) {
   const AppIniValues& ini = frame.App().Settings().AppIni().Values();
   if (!importManager_) {
+    // Opening the store may wait for another program's hold of it.
+    const HCURSOR previous = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
     importManager_ = std::make_unique<CImportManager>();
+    plat::SetCursor(previous);
     // A store that could not be opened refuses the imports: the user hears
     // why now rather than at each import. Another program (another host
     // of the map, stopped in a debugger, say) that keeps the store's lock

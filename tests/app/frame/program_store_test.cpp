@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
+#include <thread>
 
 #include "app/favorites/imports/import_count_dlg.h"
 #include "app/favorites/imports/import_progress.h"
@@ -16,6 +18,7 @@
 #include "mapctrl/tools/icon_set_pictures.h"
 #include "platform/dialog/dialog.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/cursor.h"
 #include "tests/app/frame/program_fixture.h"
 
 using namespace plat::literals;
@@ -208,10 +211,25 @@ TEST_F(ProgramTest, AStoreHeldByAStoppedProgramIsToldAndReadOnceItIsFree) {
 
   std::optional<StoppedHolder> holder;
   shown_.clear();
+  // The start's wait for the store shows the wait cursor: looked at from
+  // another thread while the start waits.
+  std::atomic<bool> started{false}, waitShown{false};
+  std::thread watcher;
   CMainFrame& frame = Restart([&] {
     holder.emplace(StoreLockFile(), 3);
     ASSERT_TRUE(holder->Stopped());
+    watcher = std::thread([&] {
+      const HCURSOR wait = plat::LoadStandardCursor(IDC_WAIT);
+      while (!started.load()) {
+        if (plat::ShownCursorForTest() == wait) waitShown = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
   });
+  started = true;
+  if (watcher.joinable()) watcher.join();
+  EXPECT_TRUE(waitShown.load()) << "the start waits for the store without the wait cursor";
+  EXPECT_NE(plat::GetCursor(), plat::LoadStandardCursor(IDC_WAIT));
   const std::string told =
       "他のプログラムがインポートデータを使用中です。そのプログラムが使用を終えるまで、インポートしたデータの表示や変更ができないことがあります。[200000c]"_sj;
   const std::vector<std::string> texts = ShownTexts();
