@@ -257,6 +257,12 @@ long CStowenEngine::SetFileInfo(const tagSHEADERINFO* header) {
   if (long rc = Ready(); rc != kOk) return rc;
   if (!header) return kErrBadArg;
   header_ = *header;
+  // An index that the last opening could not repair (another process held
+  // the store) may be missing files that its data files hold: the check
+  // answers only from the repaired index, or refuses while it cannot be
+  // had.
+  if (repairPending_)
+    if (long rc = Change([] { return kOk; }); rc != kOk) return rc;
   return Read([&] {
     if (!haveIndex_) return kOk;
     std::string name = EncodeFileName({header->fileName, ::strnlen(header->fileName, sizeof header->fileName)});

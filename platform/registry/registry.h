@@ -142,6 +142,14 @@ void SetHiveNoticeListener(std::function<void()> listener);
 // settings of the close).
 void TellBusyAgain();
 
+// Called on the writing thread when a write begins to wait for another
+// process's hold of the hive's lock (true) and when that wait ends (false),
+// with the hive's own locks held: a program shows its wait cursor
+// meanwhile. It touches no hive. Returns the listener it replaces; an empty
+// function clears it.
+using HiveLockWaitListener = std::function<void(bool waiting)>;
+HiveLockWaitListener SetHiveLockWaitListener(HiveLockWaitListener listener);
+
 // How long a write waits for another process's hold of the hive's lock.
 std::chrono::milliseconds HiveLockWait();
 // Test hook: another wait (0 restores the standard one).

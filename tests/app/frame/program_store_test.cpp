@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
+#include <thread>
 
 #include "app/favorites/imports/import_count_dlg.h"
 #include "app/favorites/imports/import_progress.h"
@@ -17,6 +19,7 @@
 #include "mapctrl/tools/icon_set_pictures.h"
 #include "platform/dialog/dialog.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/cursor.h"
 #include "tests/app/frame/program_fixture.h"
 
 using namespace plat::literals;
@@ -209,10 +212,25 @@ TEST_F(ProgramTest, AStoreHeldByAStoppedProgramIsToldAndReadOnceItIsFree) {
 
   std::optional<StoppedHolder> holder;
   shown_.clear();
+  // The start's wait for the store shows the wait cursor: looked at from
+  // another thread while the start waits.
+  std::atomic<bool> started{false}, waitShown{false};
+  std::thread watcher;
   CMainFrame& frame = Restart([&] {
     holder.emplace(StoreLockFile(), 3);
     ASSERT_TRUE(holder->Stopped());
+    watcher = std::thread([&] {
+      const HCURSOR wait = plat::LoadStandardCursor(IDC_WAIT);
+      while (!started.load()) {
+        if (plat::ShownCursorForTest() == wait) waitShown = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
   });
+  started = true;
+  if (watcher.joinable()) watcher.join();
+  EXPECT_TRUE(waitShown.load()) << "the start waits for the store without the wait cursor";
+  EXPECT_NE(plat::GetCursor(), plat::LoadStandardCursor(IDC_WAIT));
   const std::string told =
       "他のプログラムがインポートデータを使用中です。そのプログラムが使用を終えるまで、インポートしたデータの表示や変更ができないことがあります。[200000c]"_sj;
   const std::vector<std::string> texts = ShownTexts();
@@ -289,6 +307,54 @@ TEST_F(ProgramTest, ADamagedImportIndexIsKeptAsideToldOnceAndItsPointsStay) {
   EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.find("索引ファイル"_sj) != std::string::npos; }), 0)
       << testing::PrintToString(texts);
   EXPECT_FALSE(plat::fs::Exists(index + ".damaged2"));
+  plat::dlg::SetModalDialogResponder(nullptr);
+}
+
+// Another program stopped in the middle of a commit to the store while the
+// program runs: opening the palette's imported data tells the user that
+// another program uses the imported data, and the map keeps the imported
+// point it showed, then and after the other program is gone.
+TEST_F(ProgramTest, ImportedDataHeldByAStoppedProgramIsToldAndKeptOnTheMap) {
+  ASSERT_TRUE(sandbox_->WriteFile("in/a.csv", "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n502920.000,128520.000,,,one,\r\n"));
+  std::vector<std::string> told;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (const std::optional<int> answer = RespondAsImporter(d, told)) return *answer;
+    return IDCANCEL;
+  });
+  const COLORREF imported = [] {
+    const std::uint32_t rgb = vistrel::tools::GenreCellColour(13);
+    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  }();
+  CMainFrame& frame = Start(false);
+  const HWND control = frame.MapView().Vistrel().GetSafeHwnd();
+  auto mapShowsImported = [&] {
+    return plat::Application::ProcessEventsUntil([&] { return CountPixels(control, imported) > 20; }, 60000);
+  };
+  int points = 0;
+  ASSERT_EQ(frame.ImportFiles({sandbox_->Path("in/a.csv")}, false, &points, nullptr), 0);
+  ASSERT_EQ(points, 1);
+  ASSERT_TRUE(mapShowsImported());
+
+  StoppedHolder holder(StoreLockFile(), 3);
+  ASSERT_TRUE(holder.Stopped());
+  told.clear();
+  frame.RunToolButton(kPaletteOfFavourites, 5);
+  CMyBoxPalette* palette = links_.MyBoxPalette().Palette();
+  ASSERT_NE(palette, nullptr);
+  plat::Window& radio = palette->ImportRadio();  // clicked as the user clicks it
+  radio.SendMessage(WM_MOUSEMOVE, 0, MakeLParam(5, 5));
+  radio.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 5));
+  radio.SendMessage(WM_LBUTTONUP, 0, MakeLParam(5, 5));
+  plat::Application::ProcessPendingEvents();
+  ASSERT_TRUE(palette->ImportSetShown());
+  const std::string inUse =
+      "他のプログラムがインポートデータを使用中です。そのプログラムが使用を終えるまで、インポートしたデータの表示や変更ができないことがあります。[200000c]"_sj;
+  EXPECT_EQ(std::count(told.begin(), told.end(), inUse), 1) << testing::PrintToString(told);
+  EXPECT_TRUE(mapShowsImported()) << "the imported point left the map";
+
+  holder.Kill();
+  frame.MapView().Vistrel().UpdateMap(0, 0, 0.0, 0.0);  // read again, as a zoom does
+  EXPECT_TRUE(mapShowsImported());
   plat::dlg::SetModalDialogResponder(nullptr);
 }
 
