@@ -468,12 +468,39 @@ bool ListDirectory(std::string_view path, std::vector<DirEntry>& out) {
   return true;
 }
 
+int OpenRegularForRead(const std::string& native) {
+  if (native.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat st;
+  int error = 0;
+  if (fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  } else {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errno;
+  }
+  if (error != 0) {
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
 bool ReadFile(std::string_view path, std::string& out) {
   out.clear();
   if (path.empty()) return false;
   const std::string direct = UnresolvedNative(path);
-  int fd = open(direct.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fd = open(ResolveCase(direct).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenRegularForRead(direct);
+  // Another case of the name is looked for only when the name itself was not
+  // there to open.
+  if (fd < 0 && errno != EISDIR && errno != EINVAL) fd = OpenRegularForRead(ResolveCase(direct));
   if (fd < 0) return false;
   // Read straight into the string, sized by the file's length (one more
   // byte to see the end without a second round); a file that grows
