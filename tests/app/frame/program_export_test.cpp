@@ -211,5 +211,44 @@ TEST_F(ProgramExportTest, SeveralRowsIntoPoixAreFilesNamedAfterTheirTitles) {
   EXPECT_EQ(written.size(), 3u);
 }
 
+// The export's file dialog starts where the last file went: a file that
+// could not be written (its name is a folder's there) leaves it in the
+// folder of the last file written, not in the failed one.
+TEST_F(ProgramExportTest, AFailedExportLeavesTheFileDialogWhereTheLastFileWent) {
+  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(FavouriteAtCentre("one")));
+  const std::string written = sandbox_->Path("written"), failed = sandbox_->Path("failed");
+  ASSERT_TRUE(plat::fs::MakeDirectories(written));
+  ASSERT_TRUE(plat::fs::MakeDirectories(plat::fs::Join(failed, "one.csv")));
+  plat::dlg::ForgetLastFolderForTest();
+  CMyBoxPalette* palette = StartWithPalette();
+  ASSERT_NE(palette, nullptr);
+
+  std::vector<std::string> shown;
+  std::string target;
+  int opened = 0;
+  inSelection_ = [&](CExportSelectDlg& dlg) {
+    Choose(dlg, {"one"});
+    plat::dlg::SetFileDialogResponder([&](plat::dlg::FileDialogWindow& w) {
+      shown.push_back(w.Folder());
+      w.ChooseType(kCsvType);
+      w.SetFolder(target);
+      w.TypeFileName("one");
+      w.PressOk();
+    });
+    target = opened++ == 0 ? written : failed;
+    PressExport(dlg);
+    if (target == failed) PressExport(dlg);  // the selection stays open after the failure: again
+  };
+  palette->GetDlgItemControl(mybox_ids::kExport)->SendMessage(BM_CLICK, 0, 0);
+  EXPECT_TRUE(told_.empty()) << told_.front();
+  EXPECT_TRUE(plat::fs::IsFile(plat::fs::Join(written, "one.csv")));
+  palette->GetDlgItemControl(mybox_ids::kExport)->SendMessage(BM_CLICK, 0, 0);
+  EXPECT_EQ(told_.size(), 2u) << "an export into the folder without room for the file fails";
+  plat::dlg::ForgetLastFolderForTest();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[1], written);
+  EXPECT_EQ(shown[2], written);
+}
+
 }  // namespace
 }  // namespace frametest
