@@ -55,17 +55,25 @@ std::unique_ptr<ImportReader> MakeReader(std::string_view extension, CParsoraEng
   return nullptr;  // ".gxml" and anything else
 }
 
-// Opens a file for an import: 1 missing, 2 cannot be opened, 3 empty or
-// its size or time cannot be read. The file is read by the reader, a piece
-// at a time or whole as it needs.
+// Opens a file for an import: 1 missing, 2 cannot be opened or no plain
+// file (a FIFO, a device), 3 empty or its size or time cannot be read. The
+// file is read by the reader, a piece at a time or whole as it needs.
 long OpenImportFile(std::string_view path, int* fd, std::uint64_t* size, std::int64_t* fileTime) {
   std::string native = plat::fs::ToNative(path);
   struct stat st;
   if (native.empty() || stat(native.c_str(), &st) != 0) return errno == EACCES ? kErrOpen : kErrNoFile;
-  if (S_ISDIR(st.st_mode)) return kErrOpen;
-  *fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a plain file is read: a FIFO or a device may never answer, and
+  // its open alone would wait for a writer. Opened without waiting, and
+  // checked again once open, as the name may have changed meanwhile.
+  if (!S_ISREG(st.st_mode)) return kErrOpen;
+  *fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (*fd < 0) return kErrOpen;
-  if (fstat(*fd, &st) != 0 || st.st_size <= 0) {
+  if (fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(*fd);
+    *fd = -1;
+    return kErrOpen;
+  }
+  if (st.st_size <= 0) {
     close(*fd);
     *fd = -1;
     return kErrRead;
