@@ -1,6 +1,7 @@
 // PelmaroNavi: the application object's start-up, the message loop until
 // the main frame goes, and the shut-down.
 #include <string>
+#include <vector>
 
 #include "app/frame/navi_app.h"
 #include "app/frame/navi_links.h"
@@ -10,9 +11,10 @@ int main(int argc, char** argv) {
   plat::Application application(argc, argv);
   CNaviLinks links;
   std::string commandLine;
-  const bool readable = JoinCommandLine(argc, argv, &commandLine);
+  std::vector<std::string> unusableNames;
+  const bool readable = JoinCommandLine(argc, argv, &commandLine, &unusableNames);
   CNaviApp app(std::move(commandLine), links);
-  if (!readable) app.RefuseCommandLine();
+  if (!readable) app.RefuseCommandLine(std::move(unusableNames));
   links.Attach(app);
   int code = 0;
   if (app.InitInstance()) code = app.Run(application);

@@ -289,7 +289,8 @@ bool CMainFrame::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
   // record without its terminator is dropped. What follows the terminator
   // within the length, up to a second one, is the working folder the
   // command was given in; after a third, the mark of a command the later
-  // start could not take (it is refused with the failure message).
+  // start could not take (it is refused with the failure message), with
+  // the names of files it cannot use after it, each after a NUL.
   const char* text = static_cast<const char*>(data.lpData);
   if (text == nullptr || data.cbData == 0) return true;
   const std::string_view record(text, data.cbData);
@@ -300,8 +301,16 @@ bool CMainFrame::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
   const std::size_t folderEnd = rest.find('\0');
   commandFolder_.assign(rest.substr(0, folderEnd));
   const std::string_view mark = folderEnd == std::string_view::npos ? std::string_view() : rest.substr(folderEnd + 1);
-  commandRefused_ = mark.substr(0, mark.find('\0')) == kRefusedCommandMark;
+  const std::size_t markEnd = mark.find('\0');
+  commandRefused_ = mark.substr(0, markEnd) == kRefusedCommandMark;
+  refusedNames_.clear();
   if (commandRefused_) commandLine_.clear();
+  for (std::string_view names = markEnd == std::string_view::npos ? std::string_view() : mark.substr(markEnd + 1);
+       commandRefused_ && !names.empty();) {
+    const std::size_t end = names.find('\0');
+    if (end != 0) refusedNames_.emplace_back(names.substr(0, end));
+    names = end == std::string_view::npos ? std::string_view() : names.substr(end + 1);
+  }
   plat::PostMessage(Handle(), VornNetForPC_CommandLineParam, 0, 0);
   return true;
 }

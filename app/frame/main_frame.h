@@ -468,6 +468,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   bool acceptFiles_ = false;
   bool commandRetry_ = false;  // the handed-over command waits for dialogs to close
   bool commandRefused_ = false;  // the later start could not take its command
+  std::vector<std::string> refusedNames_;  // files of that command it cannot use (UTF-8)
   bool closeAfterImport_ = false;   // a close was refused during an import
   bool closeAfterModal_ = false;    // a close waits for the modal dialogs to end
   bool commandAfterImport_ = false; // a handed-over command waits for the import to end

@@ -3,6 +3,7 @@
 // positions and areas that outside commands show, the layer they choose,
 // and the export members the palettes use.
 #include <cstring>
+#include <utility>
 
 #include "app/common/registered_messages.h"
 #include "app/favorites/imports/import_count_dlg.h"
@@ -286,7 +287,10 @@ void CMainFrame::OnDropFiles(const std::vector<std::string>& dropped) {
 LRESULT CMainFrame::OnCommandLineParam() {
   if (commandRefused_) {
     commandRefused_ = false;
-    ReportOutsideCommandFailure(*this);
+    if (refusedNames_.empty())
+      ReportOutsideCommandFailure(*this);
+    else
+      TellUnusableCommandFiles(Handle(), std::exchange(refusedNames_, {}));
     return 0;
   }
   std::string text = commandLine_;

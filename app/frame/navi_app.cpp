@@ -2,13 +2,16 @@
 #include "app/frame/navi_app.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "app/common/folder_util.h"
 #include "app/frame/command_line_run.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/ui/skin/skin_access.h"
 #include "platform/controls/system_metrics.h"
+#include "platform/dialog/file_dialog.h"
 #include "platform/fs/fs.h"
 #include "platform/messages/registered_message.h"
 #include "platform/registry/registry.h"
@@ -39,13 +42,16 @@ void TellSettingsNoticesPlainly() {
 
 CNaviApp* GetNaviApp() { return g_app; }
 
-bool JoinCommandLine(int argc, char** argv, std::string* joined) {
+bool JoinCommandLine(int argc, char** argv, std::string* joined, std::vector<std::string>* unusableNames) {
   std::string out;
   bool readable = true;
   for (int i = 1; i < argc; ++i) {
     bool lossless = true;
     const std::string arg = plat::text::FromUtf8(argv[i], &lossless);
     readable = readable && lossless;
+    std::error_code error;
+    if (!lossless && unusableNames != nullptr && std::filesystem::is_regular_file(argv[i], error))
+      unusableNames->emplace_back(plat::fs::BaseName(argv[i]));
     if (!out.empty()) out += ' ';
     if (arg.empty() || arg.find(' ') != std::string_view::npos) {
       out += '"';
@@ -57,6 +63,10 @@ bool JoinCommandLine(int argc, char** argv, std::string* joined) {
   }
   *joined = readable ? std::move(out) : std::string();
   return readable;
+}
+
+void TellUnusableCommandFiles(HWND owner, const std::vector<std::string>& names) {
+  plat::dlg::TellUnusableFileNames(owner, names, kProductCaption);
 }
 
 CNaviApp::CNaviApp(std::string commandLine, CFrameLinks& links)
@@ -90,6 +100,10 @@ bool CNaviApp::InitInstance() {
     message += folder;
     if (!commandReadable_ || message.size() > plat::ipc::kMaxHandOverBytes) {
       message = std::string(1, '\0') + folder + '\0' + kRefusedCommandMark;
+      for (const std::string& name : unusableNames_) {
+        if (message.size() + 1 + name.size() > plat::ipc::kMaxHandOverBytes) break;
+        message += '\0' + name;
+      }
     }
     plat::ipc::SingleInstance::Send(kInstanceName, message);
   } else {
@@ -139,7 +153,8 @@ bool CNaviApp::InitInstance() {
     if (!result) TellSettingsNoticesPlainly();
   }
   if (result && commandReadable_) RunCommandLine(commandLine_, 0);
-  if (result && !commandReadable_) ReportOutsideCommandFailure(*frame_);
+  if (result && !commandReadable_ && !unusableNames_.empty()) TellUnusableCommandFiles(frame_->Handle(), unusableNames_);
+  if (result && !commandReadable_ && unusableNames_.empty()) ReportOutsideCommandFailure(*frame_);
   startupComplete_ = 1;
   return result;
 }

@@ -34,6 +34,8 @@
 inline constexpr char kInstanceName[] = "QUELMA-VORNNET-MUTEX";
 // What a later start hands over after its working folder (NUL-separated)
 // when it could not take its command: the running program refuses it.
+// The names of files the command named that the program cannot use may
+// follow, each after a NUL (UTF-8): the refusal tells them.
 inline constexpr char kRefusedCommandMark[] = "refused";
 
 class CNaviApp {
@@ -41,8 +43,13 @@ class CNaviApp {
   // commandLine: the program's arguments as one text (see JoinCommandLine).
   CNaviApp(std::string commandLine, CFrameLinks& links);
   // The arguments could not be read (JoinCommandLine false): the command is
-  // refused with the message of a failed command, not run.
-  void RefuseCommandLine() { commandReadable_ = false; }
+  // refused, not run. With names of files it cannot use (UTF-8) the user is
+  // told that those names cannot be used, else the message of a failed
+  // command is shown.
+  void RefuseCommandLine(std::vector<std::string> unusableNames = {}) {
+    commandReadable_ = false;
+    unusableNames_ = std::move(unusableNames);
+  }
   ~CNaviApp();
   CNaviApp(const CNaviApp&) = delete;
   CNaviApp& operator=(const CNaviApp&) = delete;
@@ -90,6 +97,7 @@ class CNaviApp {
   int customFrame_ = 0;
   int startupComplete_ = 0;
   bool commandReadable_ = true;
+  std::vector<std::string> unusableNames_;  // of a command refused, UTF-8
   bool shownMaximized_ = false;
   bool running_ = false;
   std::unique_ptr<CMainFrame> frame_;
@@ -106,8 +114,15 @@ CNaviApp* GetNaviApp();
 // desktop's encoding (UTF-8) to the system's (CP932), blank-separated, an
 // argument holding a blank (or empty) in double quotes. False (and an empty
 // text) when an argument is not valid UTF-8 or holds a character CP932
-// lacks: the command cannot be read.
-bool JoinCommandLine(int argc, char** argv, std::string* joined);
+// lacks: the command cannot be read. Such arguments that name an existing
+// file (from the working folder) are a file whose name the program cannot
+// use: their last components, as given, go into *unusableNames when given.
+bool JoinCommandLine(int argc, char** argv, std::string* joined, std::vector<std::string>* unusableNames = nullptr);
+
+// Tells the user that the files of these names (UTF-8) cannot be used
+// because of their names, in the box the file dialogs show for them,
+// owned by the window `owner`.
+void TellUnusableCommandFiles(HWND owner, const std::vector<std::string>& names);
 
 // Registered message the frame gets when a later start handed over its text.
 extern const unsigned PelmaroNavi_HandOver;

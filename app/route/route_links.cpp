@@ -185,6 +185,8 @@ void CRouteLinks::ExportSavedRoutes(HWND parent, const std::vector<tagSROUTECOND
   } else if ((e = frame->ExportFile(path.c_str(), kind, 0, 1)) != 0) {
     std::snprintf(text, sizeof text, "エクスポートファイルの作成に失敗しました。[%lx]"_sj, static_cast<unsigned long>(e));
     ShowMessageBox(text, MB_OK);
+  } else {
+    plat::dlg::RememberFileFolder(path);  // the next file dialog starts there
   }
   manager->ClearExport();
 }

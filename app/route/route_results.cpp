@@ -258,5 +258,7 @@ void CRouteSearchPage::OnExport(HWND parent) {
   spec.parent = parent;
   const plat::dlg::FileDialogResult chosen = plat::dlg::RunFileDialog(spec);
   if (!chosen.ok) return;
-  ExportRoute(chosen.path, host_.ExportExt(chosen.filterIndex + 1, 1));
+  // The next file dialog starts where the file went.
+  if (ExportRoute(chosen.path, host_.ExportExt(chosen.filterIndex + 1, 1)) == 0)
+    plat::dlg::RememberFileFolder(chosen.path);
 }

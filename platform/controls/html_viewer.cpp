@@ -19,6 +19,7 @@
 #include "platform/controls/browser_view.h"
 #include "platform/controls/control_internal.h"
 #include "platform/controls/web_view_entry.h"
+#include "platform/dialog/file_dialog.h"
 #include "platform/fs/fs.h"
 #include "platform/messages/registered_message.h"
 #include "platform/print/qt_printer.h"
@@ -230,9 +231,13 @@ const PrintPreviewResponder& ActivePrintPreviewResponder() { return PreviewRespo
 
 bool PrintPage(const std::function<bool(QPrinter*)>& paint) {
   QPrinter printer(QPrinter::HighResolution);
-  if (!print::ConfigureQtPrinter(printer) || !print::ChooseOutputFile(printer, {})) return false;
-  return paint(&printer) && printer.printerState() != QPrinter::Error &&
-         printer.printerState() != QPrinter::Aborted;
+  std::string chosen;
+  if (!print::ConfigureQtPrinter(printer) || !print::ChooseOutputFile(printer, {}, &chosen)) return false;
+  const bool printed =
+      paint(&printer) && printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
+  // The next file dialog starts where the file went.
+  if (printed && !chosen.empty()) dlg::RememberFileFolder(chosen);
+  return printed;
 }
 
 bool PreviewPage(QWidget* owner, const std::function<bool(QPrinter*)>& paint) {

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
@@ -59,7 +61,8 @@ class ListedOpen {
 QString Q(std::string_view cp932) { return QString::fromStdString(text::ToUtf8(cp932)); }
 std::string S(const QString& s) { return text::FromUtf8(s.toStdString()); }
 
-// The folder of the last file chosen with OK in this process (GUI thread only).
+// The folder of the last file opened with OK, or saved by its caller, in
+// this process (GUI thread only).
 std::string& LastFolder() {
   static std::string folder;
   return folder;
@@ -84,8 +87,20 @@ std::string DefaultFileDialogFolder() { return StartFolder(FileDialogSpec{}); }
 
 namespace {
 
-void RememberFolder(const FileDialogResult& result) {
-  if (result.ok && !result.path.empty()) LastFolder() = std::string(fs::DirName(result.path));
+// An open dialog's folder is remembered on OK: the files chosen are there.
+// A save dialog's waits for its caller, who knows whether the file could
+// be written there (RememberFileFolder).
+void RememberFolder(const FileDialogSpec& spec, const FileDialogResult& result) {
+  if (spec.open && result.ok && !result.path.empty()) LastFolder() = std::string(fs::DirName(result.path));
+}
+
+// The box that tells which chosen names cannot be used: the names as the
+// operating system spells them (UTF-8), whole.
+std::string UnusableNamesText(const std::vector<std::string>& names) {
+  std::string told = text::ToUtf8(
+      "次のファイル名には使用できない文字が含まれています。\r\nファイル名を変更してから選択してください。"_sj);
+  for (const std::string& name : names) told += "\r\n" + name;
+  return told;
 }
 
 // The names a name field holds that the system's text (CP932) cannot
@@ -221,6 +236,39 @@ QString FilterText(const FileFilter& f) {
   return Q(caption) + " (" + patterns + ")";
 }
 
+// A file's type as a Japanese desktop names it, from the name alone ("CSV
+// ファイル", "ファイル フォルダー").
+QString TypeTextOf(const QFileInfo& info) {
+  if (info.isDir()) return Q("ファイル フォルダー"_sj);
+  const QString ext = info.suffix().toUpper();
+  return ext.isEmpty() ? Q("ファイル"_sj) : ext + Q(" ファイル"_sj);
+}
+
+// The icons and types of the dialog's list from names and kinds alone:
+// listing a folder never reads a file. Qt's own provider looks into a
+// file whose name does not tell its type, and a special file (/proc/kmsg,
+// a device's file under /sys) may never answer, which held the dialog
+// and, as it closed, the program. The model asks from its own thread: the
+// icons are made beforehand, on the GUI thread.
+class NameOnlyIcons final : public QFileIconProvider {
+ public:
+  NameOnlyIcons()
+      : drive_(QFileIconProvider::icon(Drive)),
+        folder_(QFileIconProvider::icon(Folder)),
+        file_(QFileIconProvider::icon(File)) {
+    setOptions(DontUseCustomDirectoryIcons);
+  }
+  using QFileIconProvider::icon;
+  QIcon icon(const QFileInfo& info) const override {
+    if (info.isRoot()) return drive_;
+    return info.isDir() ? folder_ : file_;
+  }
+  QString type(const QFileInfo& info) const override { return TypeTextOf(info); }
+
+ private:
+  const QIcon drive_, folder_, file_;
+};
+
 // The columns of the dialog's file list as a Japanese desktop tells them,
 // the same under every locale: the size in whole kilobytes rounded up
 // ("1,234 KB"; none for a folder), the type from the extension ("CSV
@@ -236,7 +284,7 @@ class FileListColumns final : public QIdentityProxyModel {
     const QFileInfo info = files->fileInfo(mapToSource(index));
     switch (index.column()) {
       case 1: return info.isDir() ? QString() : SizeText(info.size());
-      case 2: return TypeText(info);
+      case 2: return TypeTextOf(info);
       default: return info.lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
     }
   }
@@ -254,11 +302,6 @@ class FileListColumns final : public QIdentityProxyModel {
     for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
     return QString::fromStdString(digits + " KB");
   }
-  static QString TypeText(const QFileInfo& info) {
-    if (info.isDir()) return Q("ファイル フォルダー"_sj);
-    const QString ext = info.suffix().toUpper();
-    return ext.isEmpty() ? Q("ファイル"_sj) : ext + Q(" ファイル"_sj);
-  }
 };
 
 // The dialog's owner: the window given, else the window the person works
@@ -272,9 +315,16 @@ QWidget* OwnerOf(HWND parent) {
 // Qt's dialog with the owner's notifications.
 class QtFileDialog final : public QFileDialog, public FileDialogWindow {
  public:
-  QtFileDialog(const FileDialogSpec& spec, const FileDialogHooks& hooks)
-      : QFileDialog(OwnerOf(spec.parent)), spec_(spec), hooks_(hooks) {
+  // The icons outlive the dialog: its model's thread may use them until
+  // the model goes. Qt lists a folder as its dialog is made, before these
+  // icons are given: the root folder, which holds no special file, and
+  // then the folder to start in.
+  QtFileDialog(const FileDialogSpec& spec, const FileDialogHooks& hooks, QAbstractFileIconProvider& icons)
+      : QFileDialog(OwnerOf(spec.parent), QString(), QDir::rootPath()),
+        spec_(spec),
+        hooks_(hooks) {
     setOption(QFileDialog::DontUseNativeDialog, true);
+    setIconProvider(&icons);
     setProxyModel(new FileListColumns(this));
     // Wide enough that the columns of the list show their texts whole.
     resize(std::max(width(), 800), std::max(height(), 480));
@@ -389,14 +439,14 @@ class QtFileDialog final : public QFileDialog, public FileDialogWindow {
   }
 
   // A chosen file whose name the system's text cannot write is not taken:
-  // it could not be opened again by the name handed on. The person is told
-  // and the dialog stays open. True when told.
+  // it could not be opened again by the name handed on. The person is told,
+  // with the names as the list shows them, in a box over this dialog, and
+  // the dialog stays open. True when told.
   bool TellUnwritableNames() {
-    const std::vector<QString> names = UnwritableNames(ChosenNative());
+    std::vector<std::string> names;
+    for (const QString& name : UnwritableNames(ChosenNative())) names.push_back(name.toStdString());
     if (names.empty()) return false;
-    std::string told = "次のファイル名には使用できない文字が含まれています。\r\nファイル名を変更してから選択してください。"_sj;
-    for (const QString& name : names) told += "\r\n" + S(name);
-    MessageBox(0, told, S(windowTitle()), MB_OK | MB_ICONWARNING);
+    MessageBoxOverWidget(this, spec_.parent, UnusableNamesText(names), S(windowTitle()), MB_OK | MB_ICONWARNING);
     return true;
   }
 
@@ -422,6 +472,14 @@ std::vector<FileFilter> ParseFileFilter(std::string_view filter) {
     out.push_back({parts[i], parts[i + 1]});
   }
   return out;
+}
+
+void RememberFileFolder(std::string_view path) {
+  if (!path.empty()) LastFolder() = std::string(fs::DirName(path));
+}
+
+void TellUnusableFileNames(HWND owner, const std::vector<std::string>& names, std::string_view caption) {
+  if (!names.empty()) MessageBoxUtf8(owner, UnusableNamesText(names), caption, MB_OK | MB_ICONWARNING);
 }
 
 void ForgetLastFolderForTest() { LastFolder().clear(); }
@@ -453,10 +511,11 @@ FileDialogResult RunFileDialog(const FileDialogSpec& spec, const FileDialogHooks
     const ListedOpen listed(window);
     if (hooks.onInit) hooks.onInit(window);
     responder(window);
-    RememberFolder(window.Result());
+    RememberFolder(spec, window.Result());
     return window.Result();
   }
-  QtFileDialog dialog(spec, hooks);
+  NameOnlyIcons icons;
+  QtFileDialog dialog(spec, hooks, icons);
   const ListedOpen listed(dialog);
   if (hooks.onInit) hooks.onInit(dialog);
   FileDialogResult result;
@@ -466,7 +525,7 @@ FileDialogResult RunFileDialog(const FileDialogSpec& spec, const FileDialogHooks
     result.paths.push_back(WithDefaultExt(path, TypeExt(spec, dialog.TypeIndex())));
   result.path = result.paths.front();
   result.filterIndex = dialog.TypeIndex() + 1;
-  RememberFolder(result);
+  RememberFolder(spec, result);
   return result;
 }
 

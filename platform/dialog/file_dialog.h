@@ -9,7 +9,9 @@
 //
 // The real dialog takes no file whose name the system's text (CP932)
 // cannot write, as the name handed on would name another file or none: it
-// tells the person and stays open.
+// tells the person (the names as they are, in a box over the dialog) and
+// stays open. Its list shows icons and types from the names alone, so a
+// folder of special files (/proc) lists without a file being read.
 //
 // Texts and paths are CP932. GUI thread only.
 #pragma once
@@ -71,8 +73,8 @@ struct FileDialogSpec {
   std::string title;
   std::string defaultExt;  // added to a typed name without extension ("csv" or ".csv")
   std::string fileName;
-  // Empty: the folder of the last file chosen with OK in this process, or
-  // before any the user's documents folder (fs::Root::Documents).
+  // Empty: the last folder used in this process (see RememberFileFolder),
+  // or before any the user's documents folder (fs::Root::Documents).
   std::string folder;
   std::vector<FileFilter> filters;
   int filterIndex = 1;  // 1-based, as the caller's filter list counts
@@ -97,10 +99,20 @@ bool CancelFileDialogs();
 using FileDialogResponder = std::function<void(FileDialogWindow&)>;
 // An empty responder brings back the real dialog.
 void SetFileDialogResponder(FileDialogResponder responder);
-// Where a file dialog sent to no folder of its own starts: the folder of
-// the last file chosen, else the user's documents folder (or, while that is
-// missing, the folder that would hold it).
+// Where a file dialog sent to no folder of its own starts: the last folder
+// used, else the user's documents folder (or, while that is missing, the
+// folder that would hold it).
 std::string DefaultFileDialogFolder();
+// The last folder used: an open dialog's is remembered on OK, as the
+// chosen files are there; a save dialog's only once its caller has
+// written the file there (this call), so that a folder where the file
+// could not be written is not offered again.
+void RememberFileFolder(std::string_view path);
+// Tells the person, in the box the file dialogs show for it, that these
+// file names hold characters the system's text cannot write: names in
+// UTF-8 as the operating system spells them, shown whole; the caption is
+// CP932. The box is owned by `owner`.
+void TellUnusableFileNames(HWND owner, const std::vector<std::string>& names, std::string_view caption);
 // Test hook: no file has been chosen yet in this process.
 void ForgetLastFolderForTest();
 

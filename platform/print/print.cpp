@@ -119,6 +119,7 @@ struct Printer::Impl {
   QPrinter printer{QPrinter::HighResolution};
   QPainter painter;
   bool inDoc = false;
+  std::string chosenFile;  // the file the save dialog chose for this document
 };
 
 PrinterSetup SetPrinterSetup(PrinterSetup setup) {
@@ -203,7 +204,8 @@ bool ConfigureQtPrinter(QPrinter& p) {
   return p.isValid();
 }
 
-bool ChooseOutputFile(QPrinter& p, std::string_view documentName) {
+bool ChooseOutputFile(QPrinter& p, std::string_view documentName, std::string* chosen) {
+  if (chosen != nullptr) chosen->clear();
   if (p.outputFormat() != QPrinter::PdfFormat || !p.outputFileName().isEmpty()) return true;
   plat::dlg::FileDialogSpec spec;
   spec.open = false;
@@ -211,9 +213,10 @@ bool ChooseOutputFile(QPrinter& p, std::string_view documentName) {
   spec.fileName = std::string(documentName.empty() ? std::string_view("print") : documentName) + ".pdf";
   spec.filters = {{"PDF", "*.pdf"}};
   spec.overwritePrompt = true;
-  const plat::dlg::FileDialogResult chosen = plat::dlg::RunFileDialog(spec);
-  if (!chosen.ok || chosen.path.empty()) return false;
-  p.setOutputFileName(QString::fromStdString(plat::fs::ToNative(chosen.path)));
+  const plat::dlg::FileDialogResult result = plat::dlg::RunFileDialog(spec);
+  if (!result.ok || result.path.empty()) return false;
+  p.setOutputFileName(QString::fromStdString(plat::fs::ToNative(result.path)));
+  if (chosen != nullptr) *chosen = result.path;
   return true;
 }
 
@@ -304,7 +307,7 @@ Printer::~Printer() {
 int Printer::StartDoc(std::string_view documentName) {
   if (impl_->inDoc) return -1;
   impl_->printer.setDocName(Q(documentName));
-  if (!ChooseOutputFile(impl_->printer, documentName)) return -1;
+  if (!ChooseOutputFile(impl_->printer, documentName, &impl_->chosenFile)) return -1;
   if (!impl_->painter.begin(&impl_->printer)) return -1;
   impl_->inDoc = true;
   return 1;
@@ -321,7 +324,10 @@ int Printer::EndPage() {
 int Printer::EndDoc() {
   if (!impl_->inDoc) return -1;
   impl_->inDoc = false;
-  return impl_->painter.end() ? 1 : -1;
+  if (!impl_->painter.end()) return -1;
+  // The next file dialog starts where the file went.
+  if (!impl_->chosenFile.empty()) plat::dlg::RememberFileFolder(impl_->chosenFile);
+  return 1;
 }
 
 void Printer::AbortDoc() {

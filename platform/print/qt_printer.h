@@ -6,6 +6,7 @@
 
 #include <QPrinter>
 
+#include <string>
 #include <string_view>
 
 namespace plat::print {
@@ -14,7 +15,9 @@ namespace plat::print {
 bool ConfigureQtPrinter(QPrinter& printer);
 // The PDF file printer without a file asks for one with the desktop's save
 // dialog (documentName.pdf offered); false when none is chosen. Other
-// printers pass.
-bool ChooseOutputFile(QPrinter& printer, std::string_view documentName);
+// printers pass. *chosen (when given) is the file chosen in the dialog, or
+// empty when none was asked for: once the document is printed into it,
+// the caller remembers its folder (plat::dlg::RememberFileFolder).
+bool ChooseOutputFile(QPrinter& printer, std::string_view documentName, std::string* chosen = nullptr);
 
 }  // namespace plat::print

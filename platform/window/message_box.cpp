@@ -54,8 +54,10 @@ QMessageBox::Icon IconOf(unsigned flags) {
   }
 }
 
-int ShowBox(HWND owner, std::string_view text, std::string_view caption, unsigned flags) {
-  QMessageBox box(IconOf(flags), FromSystem(caption), FromSystem(text), QMessageBox::NoButton, WidgetOf(owner));
+int ShowBox(QWidget* owner, std::string_view utf8Text, std::string_view caption, unsigned flags) {
+  const QString text = QString::fromUtf8(utf8Text.data(), static_cast<qsizetype>(utf8Text.size()));
+  QMessageBox box(IconOf(flags), FromSystem(caption), text, QMessageBox::NoButton, owner);
+  box.setTextFormat(Qt::PlainText);  // a text, as given: a file name with "<" is no markup
   const std::vector<ButtonSpec> specs = ButtonsOf(flags);
   std::vector<QPushButton*> buttons;
   for (const ButtonSpec& spec : specs) {
@@ -86,17 +88,39 @@ void SetMessageBoxResponder(MessageBoxResponder responder) {
   g_responder = std::move(responder);
 }
 
-int MessageBox(HWND owner, std::string_view text, std::string_view caption, unsigned flags) {
+namespace {
+
+// The box over `widget` (the window of `owner` when null), or the
+// responder's answer. The text is given both ways: in CP932 for a
+// responder that reads the system's text, and whole in UTF-8 for the box.
+int AskBox(HWND owner, QWidget* widget, std::string_view system, std::string_view utf8Text, std::string_view caption,
+           unsigned flags) {
   MessageBoxResponder responder;
   {
     std::lock_guard lock(g_mutex);
     responder = g_responder;
   }
-  if (responder) return responder(MessageBoxRequest{owner, text, caption, flags});
-  if (Application::IsGuiThread()) return ShowBox(owner, text, caption, flags);
+  if (responder) return responder(MessageBoxRequest{owner, system, caption, flags, utf8Text});
+  const auto show = [&] { return ShowBox(widget != nullptr ? widget : WidgetOf(owner), utf8Text, caption, flags); };
+  if (Application::IsGuiThread()) return show();
   int result = 0;
-  if (!RunOnGuiThreadAndWait([&] { result = ShowBox(owner, text, caption, flags); })) return 0;
+  if (!RunOnGuiThreadAndWait([&] { result = show(); })) return 0;
   return result;
+}
+
+}  // namespace
+
+int MessageBox(HWND owner, std::string_view text, std::string_view caption, unsigned flags) {
+  return AskBox(owner, nullptr, text, text::ToUtf8(text), caption, flags);
+}
+
+int MessageBoxUtf8(HWND owner, std::string_view utf8Text, std::string_view caption, unsigned flags) {
+  return AskBox(owner, nullptr, text::FromUtf8(utf8Text), utf8Text, caption, flags);
+}
+
+int MessageBoxOverWidget(QWidget* widget, HWND owner, std::string_view utf8Text, std::string_view caption,
+                         unsigned flags) {
+  return AskBox(owner, widget, text::FromUtf8(utf8Text), utf8Text, caption, flags);
 }
 
 }  // namespace plat

@@ -35,9 +35,10 @@ namespace plat {
 
 struct MessageBoxRequest {
   HWND owner;
-  std::string_view text;     // CP932
+  std::string_view text;     // CP932 ('?' for a character CP932 lacks)
   std::string_view caption;  // CP932
   unsigned flags;            // MB_ values
+  std::string_view utf8Text = {};  // the text whole, in UTF-8, as the box shows it
 };
 using MessageBoxResponder = std::function<int(const MessageBoxRequest&)>;
 
@@ -50,5 +51,9 @@ void SetMessageBoxResponder(MessageBoxResponder responder);
 // From another thread the box is shown on the GUI thread. 0 when no box can
 // be shown (no Application).
 int MessageBox(HWND owner, std::string_view text, std::string_view caption, unsigned flags);
+// The same box for a text in UTF-8, which may hold characters that CP932
+// lacks (the names of files as the operating system spells them): they
+// are shown as they are. The caption is CP932.
+int MessageBoxUtf8(HWND owner, std::string_view utf8Text, std::string_view caption, unsigned flags);
 
 }  // namespace plat

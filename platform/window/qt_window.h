@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QWidget>
+#include <string_view>
 
 #include "platform/window/win_types.h"
 
@@ -21,6 +22,12 @@ void RaiseOwnedWindows(HWND hwnd);
 // button went up before the window system took the pointer (it would have
 // the window follow the pointer until the next click). Nothing off X.
 void EndSystemMoveOnRelease(QWidget* top);
+
+// A message box (see message_box.h) over a widget of the layer's own, such
+// as a standard dialog; a responder sees `owner` as the box's owner. The
+// text is UTF-8, the caption CP932.
+int MessageBoxOverWidget(QWidget* widget, HWND owner, std::string_view utf8Text, std::string_view caption,
+                         unsigned flags);
 
 inline QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 

@@ -157,35 +157,46 @@ TEST_F(XmlExportTest, FailuresLeaveThePreviousFile) {
   EXPECT_EQ(engine_.ExportFile((out_ + "/none/x.xml").c_str(), FILETYPE_XML, 1, 0), kErrOpen);
 }
 
-TEST_F(XmlExportTest, InstalledStyleSheetListsThePoints) {
+// The installed style sheet writes the program's own point file: its
+// import reads the exported points back as they were exported.
+TEST_F(XmlExportTest, TheInstalledStyleSheetWritesAPointFileTheImportReadsBack) {
   // The program names "style.xsl" of its program folder.
   ::setenv("PELMARO_PROGRAM_DIR", PN_DATA_DIR "/Bin", 1);
   const std::string sheet = plat::fs::ProgramFile("style.xsl");
   ::unsetenv("PELMARO_PROGRAM_DIR");
   ASSERT_TRUE(plat::fs::IsFile(sheet)) << sheet;
 
-  tagSREGPOINTDATA a = MakeLinkPoint(S("<script>東京駅：：とうきょう"_sjv), 128520000, 502920000);
-  SetField(a.url, "javascript:alert(1)");
+  tagSREGPOINTDATA a = MakeLinkPoint(S("<東京駅>：：とうきょう"_sjv), 128520000, 502920000);
+  SetField(a.url, "https://example.jp/?a=1&b=2");
   SetField(a.phone, "03-1");
   SetField(a.comment, "line 1\nline 2");
+  SetField(a.access, S("徒歩1分"_sjv));
+  SetField(a.address, S("千代田区"_sjv));
+  SetField(a.postalCode, "100-0005");
+  SetField(a.businessHours, "9-17");
   tagSREGPOINTDATA b = MakeLinkPoint("B & C", 124974000, 487778400);
-  SetField(b.url, "https://example.jp/?a=1&b=2");
   ASSERT_EQ(engine_.SetPointInfo(&a), 0);
   ASSERT_EQ(engine_.SetPointInfo(&b), 0);
   ASSERT_EQ(Export(sheet), 0);
-  const std::string html = Bytes(path_);
-  EXPECT_NE(html.find("charset=Shift_JIS"), std::string::npos) << html;
-  EXPECT_NE(html.find("地点一覧"_sjv), std::string::npos);
-  EXPECT_NE(html.find("2 件"_sjv), std::string::npos);
-  EXPECT_NE(html.find("&lt;script&gt;東京駅"_sjv), std::string::npos);
-  EXPECT_EQ(html.find("<script>"), std::string::npos);
-  EXPECT_NE(html.find("とうきょう"_sjv), std::string::npos);
-  EXPECT_NE(html.find("35.700000"), std::string::npos);
-  EXPECT_NE(html.find("B &amp; C"), std::string::npos);
-  EXPECT_NE(html.find("<a href=\"https://example.jp/?a=1&amp;b=2\">"), std::string::npos) << html;
-  EXPECT_EQ(html.find("href=\"javascript"), std::string::npos);  // only web addresses become links
-  EXPECT_NE(html.find("line 1<br>line 2"), std::string::npos) << html;
-  EXPECT_NE(html.find(">03-1<"), std::string::npos);
+  EXPECT_EQ(Bytes(path_).rfind("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", 0), 0u) << Bytes(path_);
+
+  ASSERT_EQ(engine_.AnalysisFile(path_.c_str()), 0) << engine_.LastMessage();
+  const std::vector<tagSREGPOINTDATA> read = Points();
+  ASSERT_EQ(read.size(), 2u);
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    const tagSREGPOINTDATA& in = i == 0 ? a : b;
+    const tagSREGPOINTDATA& out = read[i];
+    EXPECT_EQ(Str(out.name), Str(in.name)) << i;
+    EXPECT_EQ(out.lon, in.lon) << i;
+    EXPECT_EQ(out.lat, in.lat) << i;
+    EXPECT_EQ(Str(out.url), Str(in.url)) << i;
+    EXPECT_EQ(Str(out.phone), Str(in.phone)) << i;
+    EXPECT_EQ(Str(out.comment), Str(in.comment)) << i;
+    EXPECT_EQ(Str(out.access), Str(in.access)) << i;
+    EXPECT_EQ(Str(out.address), Str(in.address)) << i;
+    EXPECT_EQ(Str(out.postalCode), Str(in.postalCode)) << i;
+    EXPECT_EQ(Str(out.businessHours), Str(in.businessHours)) << i;
+  }
 }
 
 }  // namespace

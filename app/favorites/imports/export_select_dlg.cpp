@@ -219,5 +219,7 @@ void CExportSelectDlg::OnOK() {
     host_.ShowMessageBox(ExportFailureText(outcome), MB_OK);
     return;
   }
+  // The next file dialog starts where this file went.
+  plat::dlg::RememberFileFolder(path);
   EndDialog(IDOK);
 }

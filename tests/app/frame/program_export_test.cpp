@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
+#include "app/data/program_files.h"
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/imports/export_select_dlg.h"
 #include "app/favorites/imports/import_progress.h"
@@ -25,6 +27,7 @@ namespace {
 
 constexpr int kFavouritesPaletteTool = 9;
 constexpr int kCsvType = 1, kPoixType = 2;  // 0-based in the export file dialog's list
+constexpr int kPositionFileType = 3;         // with the position file enabled
 
 class ProgramExportTest : public ProgramTest {
  protected:
@@ -209,6 +212,119 @@ TEST_F(ProgramExportTest, SeveralRowsIntoPoixAreFilesNamedAfterTheirTitles) {
   written.clear();
   ASSERT_TRUE(plat::fs::ListDirectory(folder, written));
   EXPECT_EQ(written.size(), 3u);
+}
+
+// Favourites and imported points exported as a position file (the
+// program's own XML point file, written by the installed style sheet)
+// come back as the same points when that file is imported. (The file
+// gives positions in degrees with six decimals: these positions are whole
+// in them.)
+TEST_F(ProgramExportTest, APositionFileImportsAsThePointsExported) {
+  std::string error, ini;
+  ASSERT_TRUE(pndata::WriteProgramFiles(sandbox_->Path("Bin"), &error)) << error;
+  ASSERT_TRUE(plat::fs::ReadFile(sandbox_->Path("Bin/PelmaroNavi.ini"), ini));
+  ASSERT_NE(ini.find("[EXPORT]\r\n"), std::string::npos);
+  ini.insert(ini.find("[EXPORT]\r\n") + 10, "mspoix=1\r\n");
+  ASSERT_TRUE(sandbox_->WriteFile("Bin/PelmaroNavi.ini", ini));
+  tagSMYBOXADD favourite = FavouriteAtCentre("fav");
+  plat::text::CopyToField(favourite.cmt, "mine");
+  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(favourite));
+  const std::string withReading = std::string("two") + "：：r"_sj;
+  ASSERT_TRUE(sandbox_->WriteFile("in/points.csv", "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n"
+                                                   "502956.000,128484.000,,,one,first,100-0005,03-1,,http://example.jp/\r\n"
+                                                   "502920.000,128520.000,,," + withReading + ",second\r\n"));
+  const std::string folder = sandbox_->Path("out");
+  ASSERT_TRUE(plat::fs::MakeDirectories(folder));
+  CMyBoxPalette* palette = StartWithPalette();
+  ASSERT_NE(palette, nullptr);
+  int points = 0;
+  ASSERT_EQ(app_->MainFrame()->ImportFiles({sandbox_->Path("in/points.csv")}, false, &points, nullptr), 0);
+  ASSERT_EQ(points, 2);
+
+  std::string type;
+  inSelection_ = [&](CExportSelectDlg& dlg) {
+    Choose(dlg, {"fav", "one", withReading});
+    plat::dlg::SetFileDialogResponder([&](plat::dlg::FileDialogWindow& w) {
+      w.ChooseType(kPositionFileType);
+      type = w.TypeText();
+      w.SetFolder(folder);
+      w.TypeFileName("spots");
+      w.PressOk();
+    });
+    PressExport(dlg);
+  };
+  palette->GetDlgItemControl(mybox_ids::kExport)->SendMessage(BM_CLICK, 0, 0);
+  EXPECT_TRUE(told_.empty()) << told_.front();
+  EXPECT_EQ(type, "位置情報 ファイル (*.xml)"_sj);
+  const std::string file = plat::fs::Join(folder, "spots.xml");
+  ASSERT_TRUE(plat::fs::IsFile(file));
+  ASSERT_EQ(app_->MainFrame()->ImportFiles({file}, false, &points, nullptr), 0);
+  EXPECT_EQ(points, 3);
+
+  // Each point as name, position, comment, telephone, postal code, URL.
+  CImportManager& manager = *links_.ImportManager();
+  const auto pointsOf = [&](const char* name) {
+    std::set<std::string> out;
+    int n = 0;
+    EXPECT_EQ(manager.SearchByOrigFileName(name, &n), 0) << name;
+    std::vector<std::string> ids;
+    for (int i = 0; i < n; ++i) {
+      tagSIMPORTLISTDATA e{};
+      EXPECT_EQ(manager.GetSearchResult(i, &e), 0);
+      ids.emplace_back(fav::FieldView(e.pointId));
+    }
+    for (const std::string& id : ids) {
+      tagSREGPOINTDATA p{};
+      EXPECT_EQ(manager.GetPointDetails(id.c_str(), &p), 0);
+      out.insert(std::string(fav::FieldView(p.name)) + "|" + std::to_string(p.lon) + "," + std::to_string(p.lat) +
+                 "|" + std::string(fav::FieldView(p.comment)) + "|" + std::string(fav::FieldView(p.phone)) + "|" +
+                 std::string(fav::FieldView(p.postalCode)) + "|" + std::string(fav::FieldView(p.url)));
+    }
+    return out;
+  };
+  std::set<std::string> exported = pointsOf("points.csv");
+  exported.insert("fav|" + std::to_string(pntest::kWorldCentreLon) + "," + std::to_string(pntest::kWorldCentreLat) +
+                  "|mine|||");
+  EXPECT_EQ(pointsOf("spots.xml"), exported);
+}
+
+// The export's file dialog starts where the last file went: a file that
+// could not be written (its name is a folder's there) leaves it in the
+// folder of the last file written, not in the failed one.
+TEST_F(ProgramExportTest, AFailedExportLeavesTheFileDialogWhereTheLastFileWent) {
+  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(FavouriteAtCentre("one")));
+  const std::string written = sandbox_->Path("written"), failed = sandbox_->Path("failed");
+  ASSERT_TRUE(plat::fs::MakeDirectories(written));
+  ASSERT_TRUE(plat::fs::MakeDirectories(plat::fs::Join(failed, "one.csv")));
+  plat::dlg::ForgetLastFolderForTest();
+  CMyBoxPalette* palette = StartWithPalette();
+  ASSERT_NE(palette, nullptr);
+
+  std::vector<std::string> shown;
+  std::string target;
+  int opened = 0;
+  inSelection_ = [&](CExportSelectDlg& dlg) {
+    Choose(dlg, {"one"});
+    plat::dlg::SetFileDialogResponder([&](plat::dlg::FileDialogWindow& w) {
+      shown.push_back(w.Folder());
+      w.ChooseType(kCsvType);
+      w.SetFolder(target);
+      w.TypeFileName("one");
+      w.PressOk();
+    });
+    target = opened++ == 0 ? written : failed;
+    PressExport(dlg);
+    if (target == failed) PressExport(dlg);  // the selection stays open after the failure: again
+  };
+  palette->GetDlgItemControl(mybox_ids::kExport)->SendMessage(BM_CLICK, 0, 0);
+  EXPECT_TRUE(told_.empty()) << told_.front();
+  EXPECT_TRUE(plat::fs::IsFile(plat::fs::Join(written, "one.csv")));
+  palette->GetDlgItemControl(mybox_ids::kExport)->SendMessage(BM_CLICK, 0, 0);
+  EXPECT_EQ(told_.size(), 2u) << "an export into the folder without room for the file fails";
+  plat::dlg::ForgetLastFolderForTest();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[1], written);
+  EXPECT_EQ(shown[2], written);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Imports in the program as it runs: files chosen in the favourites
 // palette's import dialog, the delete confirmation of an imported file,
 // the counts the import information tells.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +14,7 @@
 
 #include "app/favorites/import_pages.h"
 #include "app/favorites/imports/import_manager.h"
+#include "app/favorites/imports/import_progress.h"
 #include "app/favorites/mybox_palette.h"
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/file_dialog.h"
@@ -37,6 +41,8 @@ class ProgramImportTest : public ProgramTest {
   void TearDown() override {
     plat::dlg::SetModalDialogResponder({});
     plat::dlg::SetFileDialogResponder({});
+    SetImportProgressDelayForTest(1000);
+    SetImportWorkerHookForTest({});
     ProgramTest::TearDown();
   }
 
@@ -67,9 +73,10 @@ class ProgramImportTest : public ProgramTest {
     plat::dlg::SetFileDialogResponder({});
   }
 
-  // The number of points the store holds of each file, in the store's order.
+  // The number of points the store holds of each file, in the store's
+  // order (of the program started again when it was).
   std::vector<std::pair<std::string, int>> Stored() {
-    CImportManager& manager = *links_.ImportManager();
+    CImportManager& manager = *(nextLinks_ ? nextLinks_.get() : &links_)->ImportManager();
     std::vector<std::pair<std::string, int>> files;
     const int n = manager.GetOrigFileList();
     for (int i = 0; i < n; ++i) {
@@ -112,6 +119,54 @@ TEST_F(ProgramImportTest, EnterInTheDeleteQuestionDeletesTheChosenPointOnly) {
   plat::Application::ProcessPendingEvents();
   EXPECT_EQ(framed, "選択した地点情報"_sj);
   EXPECT_EQ(Stored(), (std::vector<std::pair<std::string, int>>{{"shops.csv", 2}}));
+}
+
+// The program closed while it imports a file that never ends (a FIFO that
+// no one writes) and then a large file: the FIFO is refused at once, not
+// waited for; the large file, being read as the close comes, is stored
+// whole; the program then ends, and started again it finds the store
+// whole: the earlier file and the large one, nothing of the FIFO.
+TEST_F(ProgramImportTest, TheProgramClosedDuringAnImportEndsWithTheStoreWhole) {
+  ASSERT_TRUE(sandbox_->WriteFile("in/earlier.csv", PointsCsv(3)));
+  ASSERT_TRUE(sandbox_->WriteFile("in/large.csv", PointsCsv(500)));
+  const std::string fifo = sandbox_->Path("in/endless.csv");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  CMainFrame& frame = Start(false);
+  int points = 0;
+  ASSERT_EQ(frame.ImportFiles({sandbox_->Path("in/earlier.csv")}, false, &points, nullptr), 0);
+  ASSERT_EQ(points, 3);
+
+  // The person closes the window as the import reaches the large file,
+  // with its progress shown.
+  const HWND handle = frame.Handle();
+  SetImportProgressDelayForTest(0);
+  SetImportWorkerHookForTest([handle](int file) {
+    if (file == 1) plat::PostMessage(handle, WM_CLOSE, 0, 0);
+  });
+  bool held = false;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (auto* progress = dynamic_cast<CImportProgressDlg*>(&d)) {
+      if (!plat::Application::ProcessEventsUntil([&] { return progress->Finished(); }, 60000)) {
+        // The import waits for the FIFO: a writer that closes at once lets
+        // it go, so that the test ends.
+        held = true;
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+        EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return progress->Finished(); }, 60000));
+      }
+      return IDOK;
+    }
+    if (const std::optional<int> answer = RespondAsImporter(d, told_)) return *answer;
+    return IDCANCEL;
+  });
+  frame.ImportFiles({fifo, sandbox_->Path("in/large.csv")}, false, &points, nullptr);
+  EXPECT_FALSE(held) << "the import waited for the FIFO";
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 60000))
+      << "the program did not end";
+  SetImportWorkerHookForTest({});
+
+  Restart();
+  EXPECT_EQ(Stored(), (std::vector<std::pair<std::string, int>>{{"earlier.csv", 3}, {"large.csv", 500}}));
 }
 
 // A package export of a point that brings no icon of its own gives it the

@@ -26,6 +26,7 @@
 #include "platform/controls/control.h"
 #include "platform/dialog/dialog.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/qt_window.h"
 #include "tests/app/frame/program_clicks.h"
@@ -254,6 +255,31 @@ TEST_F(ProgramSecondStartTest, ArgumentsAreReadInTheDesktopsEncoding) {
     EXPECT_EQ(told_, std::vector<std::string>{failure});
   }
   EXPECT_EQ(ImportedFileNames(), std::vector<std::string>{"日本語.csv"_sj});
+}
+
+// Files whose names the program's text cannot write, handed over to be
+// imported: the person is told that these names cannot be used, with the
+// names as they are, in the box the file dialogs show for such names,
+// over the program's window; nothing is imported.
+TEST_F(ProgramSecondStartTest, FilesWhoseNamesCannotBeUsedAreToldByName) {
+  const std::string accented = pntest::U8(u8"café.csv"), hangul = pntest::U8(u8"한글.csv");
+  ASSERT_TRUE(sandbox_->WriteFile("in/" + accented, TwoPointsCsv()));
+  ASSERT_TRUE(sandbox_->WriteFile("in/" + hangul, TwoPointsCsv()));
+  CMainFrame& frame = Start(false);
+  told_.clear();  // the start's own
+  std::vector<std::pair<HWND, std::string>> boxes;
+  plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& r) {
+    boxes.emplace_back(r.owner, std::string(r.utf8Text));
+    return IDOK;
+  });
+  SecondStart({"1000", accented, hangul}, sandbox_->Path("in"));
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !boxes.empty() || !told_.empty(); }, kHandOverLimitMs));
+  const std::string expected =
+      pntest::U8(u8"次のファイル名には使用できない文字が含まれています。\r\nファイル名を変更してから選択してください。\r\n") +
+      accented + "\r\n" + hangul;
+  EXPECT_EQ(boxes, (std::vector<std::pair<HWND, std::string>>{{frame.Handle(), expected}}));
+  EXPECT_TRUE(told_.empty()) << testing::PrintToString(told_);
+  EXPECT_TRUE(ImportedFileNames().empty());
 }
 
 // A later start while the program's own start still asks its question (the

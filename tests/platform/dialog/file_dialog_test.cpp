@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QDateTime>
 #include <QListView>
+#include <QMessageBox>
+#include <QFileSystemModel>
+#include <QAbstractProxyModel>
 #include <QTest>
 #include <functional>
 #include <map>
@@ -320,12 +323,18 @@ void ClickFile(QFileDialog& dialog, const QString& name) {
   }
 }
 
-// The person types a text over the name field's text, key by key.
+// The person types a text over the name field's text, key by key (a
+// character beyond ASCII as an input method hands it over).
 void TypeName(QFileDialog& dialog, const QString& text) {
   auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
   edit->setFocus();
   edit->selectAll();
-  QTest::keyClicks(edit, text);
+  for (const QChar c : text) {
+    if (c.unicode() < 0x80)
+      QTest::keyClick(edit, c.toLatin1());
+    else
+      QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
 }
 
 void ClickOk(QFileDialog& dialog) {
@@ -392,37 +401,86 @@ TEST(FileDialog, NamesTypedIntoTheNameFieldAreWhatOkChooses) {
   fs::RemoveTree(folder);
 }
 
-// A file whose name the system's text cannot write (Hangul here) is not
-// taken: the person is told and the dialog stays open for another choice.
+// Files whose names the system's text cannot write (Hangul, an accented
+// Latin letter) are not taken: the person is told in a box over the
+// dialog, with the names as they are, and the dialog stays open for
+// another choice.
 TEST(FileDialog, AFileWhoseNameCannotBeHandedOnIsToldNotChosen) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   Application app;
   std::string folder = ::testing::TempDir() + "file-dialog-XXXXXX";
   ASSERT_NE(::mkdtemp(folder.data()), nullptr);
   const std::string hangul = "\xED\x95\x9C\xEA\xB8\x80.csv";  // 한글.csv in UTF-8
-  std::ofstream(folder + "/" + hangul) << "x";
-  ASSERT_TRUE(std::filesystem::exists(folder + "/" + hangul));
+  const std::string accented = "caf\xC3\xA9.csv";               // café.csv
+  for (const std::string& name : {hangul, accented}) {
+    std::ofstream(folder + "/" + name) << "x";
+    ASSERT_TRUE(std::filesystem::exists(folder + "/" + name));
+  }
   ASSERT_TRUE(fs::WriteFileAtomic(folder + "/b.csv", "x"));
-  std::vector<std::string> told;
-  SetMessageBoxResponder([&](const MessageBoxRequest& m) {
-    told.emplace_back(m.text);
-    return IDOK;
-  });
   FileDialogSpec spec;
+  spec.multiple = true;
   spec.folder = folder;
   spec.filters = ParseFileFilter("CSV (*.csv)|*.csv||");
-  bool stayed = false;
-  const ListedAnswer person(2, {[&](QFileDialog& d) { ClickFile(d, QString::fromStdString(hangul)); },
-                                [](QFileDialog& d) { ClickOk(d); }, [&](QFileDialog& d) { stayed = d.isVisible(); },
-                                [](QFileDialog& d) { ClickFile(d, "b.csv"); }, [](QFileDialog& d) { ClickOk(d); }});
+  QString told;
+  bool overTheDialog = false, stayed = false;
+  // The box runs its own loop inside OK: it is answered from there.
+  std::function<void(QFileDialog&, int)> answerTheBox = [&](QFileDialog& d, int rounds) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (box == nullptr || !box->isVisible()) continue;
+      told = box->text();
+      overTheDialog = box->parentWidget() == &d;
+      box->accept();
+      return;
+    }
+    if (rounds < 6000) QTimer::singleShot(10, &d, [&, rounds] { answerTheBox(d, rounds + 1); });
+  };
+  const ListedAnswer person(
+      3, {[&](QFileDialog& d) { TypeName(d, QString::fromStdString("\"" + hangul + "\" \"" + accented + "\"")); },
+          [&](QFileDialog& d) {
+            QTimer::singleShot(0, &d, [&] { answerTheBox(d, 0); });
+            ClickOk(d);
+          },
+          [&](QFileDialog& d) { stayed = d.isVisible(); }, [](QFileDialog& d) { ClickFile(d, "b.csv"); },
+          [](QFileDialog& d) { ClickOk(d); }});
   const FileDialogResult r = RunFileDialog(spec);
-  SetMessageBoxResponder({});
   EXPECT_TRUE(stayed);
-  ASSERT_EQ(told.size(), 1u);
-  EXPECT_NE(told[0].find("??.csv"), std::string::npos) << told[0];
+  EXPECT_TRUE(overTheDialog);
+  EXPECT_TRUE(told.contains(QString::fromStdString("\n" + hangul))) << told.toStdString();
+  EXPECT_TRUE(told.contains(QString::fromStdString("\n" + accented))) << told.toStdString();
   EXPECT_TRUE(r.ok);
-  EXPECT_EQ(r.path, folder + "/b.csv");
+  EXPECT_EQ(r.paths, std::vector<std::string>{folder + "/b.csv"});
   fs::RemoveTree(folder);
+}
+
+// A folder of special files lists whole, icons and types too, and the
+// dialog closes: no file of it is read. In /proc, reading kmsg waits for
+// the kernel's next message.
+TEST(FileDialog, AFolderOfSpecialFilesListsWithoutAFileBeingRead) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  Application app;
+  FileDialogSpec spec;
+  spec.folder = "/proc";
+  spec.filters = ParseFileFilter("All|*||");
+  std::map<QString, QString> types;
+  const ListedAnswer person(10, {[&](QFileDialog& d) {
+                              auto* view = d.findChild<QTreeView*>("treeView");
+                              QAbstractItemModel* model = view->model();
+                              auto* files = d.findChild<QFileSystemModel*>("qt_filesystem_model");
+                              const QModelIndex root = view->rootIndex();
+                              for (int r = 0; r < model->rowCount(root); ++r) {
+                                const QModelIndex name = model->index(r, 0, root);
+                                model->data(name, Qt::DecorationRole);
+                                const QModelIndex source = files->index(files->filePath(
+                                    qobject_cast<QAbstractProxyModel*>(model)->mapToSource(name)));
+                                files->data(source, Qt::DecorationRole);
+                                types[name.data().toString()] = files->type(source);
+                              }
+                            }});
+  EXPECT_FALSE(RunFileDialog(spec).ok);
+  EXPECT_GE(types.size(), 10u);
+  if (std::filesystem::exists("/proc/kmsg")) EXPECT_EQ(types["kmsg"], QString::fromUtf16(u"ファイル"));
+  EXPECT_EQ(types["self"], QString::fromUtf16(u"ファイル フォルダー"));
 }
 
 // A dialog its caller sends to no folder opens in the folder of the last
@@ -455,6 +513,38 @@ TEST(FileDialog, StartsInTheLastFolderUsedElseInTheDocumentsFolder) {
   const std::string root = box.Path("");
   EXPECT_EQ(shown, (std::vector<std::string>{root.substr(0, root.size() - 1), fs::WithSlash(documents),
                                              box.Path("chosen"), box.Path("given")}));
+}
+
+// The last folder used: an open dialog's on OK, a save dialog's only once
+// its caller has written the file there.
+TEST(FileDialog, ASaveDialogsFolderIsRememberedOnceItsFileIsWritten) {
+  pntest::Sandbox box;
+  ForgetLastFolderForTest();
+  for (const char* folder : {"Documents", "read", "failed", "written"}) ASSERT_TRUE(fs::MakeDirectories(box.Path(folder)));
+  std::vector<std::string> shown;
+  std::string chooseIn;
+  SetFileDialogResponder([&](FileDialogWindow& w) {
+    shown.push_back(w.Folder());
+    w.SetFolder(box.Path(chooseIn));
+    w.TypeFileName("a.csv");
+    w.PressOk();
+  });
+  FileDialogSpec spec;
+  spec.filters = ParseFileFilter("CSV (*.csv)|*.csv||");
+  chooseIn = "read";
+  ASSERT_TRUE(RunFileDialog(spec).ok);
+  spec.open = false;
+  chooseIn = "failed";
+  ASSERT_TRUE(RunFileDialog(spec).ok);  // the caller could not write it
+  chooseIn = "written";
+  const FileDialogResult written = RunFileDialog(spec);
+  ASSERT_TRUE(written.ok);
+  RememberFileFolder(written.path);
+  ASSERT_TRUE(RunFileDialog(spec).ok);
+  SetFileDialogResponder({});
+  ForgetLastFolderForTest();
+  EXPECT_EQ(shown, (std::vector<std::string>{fs::WithSlash(box.Path("Documents")), box.Path("read"), box.Path("read"),
+                                             box.Path("written")}));
 }
 
 }  // namespace

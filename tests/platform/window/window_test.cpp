@@ -286,5 +286,38 @@ TEST_F(MessageBoxTest, RealBoxShowsUnicodeTextAndMapsTheButton) {
   EXPECT_EQ(shown, QString::fromUtf8(reinterpret_cast<const char*>(u8"保存しますか？")));
 }
 
+// A text given in UTF-8 is shown whole, characters CP932 lacks included,
+// and as text: a "<" in a file name is no markup. A responder sees it both
+// ways.
+TEST_F(MessageBoxTest, AUtf8TextIsShownWholeAndAsText) {
+  const std::string text = reinterpret_cast<const char*>(u8"<b>caf\u00e9</b>.csv");
+  QString shown;
+  bool plain = false;
+  QTimer clicker;
+  clicker.setInterval(5);
+  QObject::connect(&clicker, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    shown = box->text();
+    plain = box->textFormat() == Qt::PlainText;
+    box->accept();
+  });
+  clicker.start();
+  MessageBoxUtf8(0, text, "x", MB_OK);
+  EXPECT_EQ(shown.toStdString(), text);
+  EXPECT_TRUE(plain);
+
+  std::string system, whole;
+  SetMessageBoxResponder([&](const MessageBoxRequest& r) {
+    system = r.text;
+    whole = r.utf8Text;
+    return IDOK;
+  });
+  MessageBoxUtf8(0, text, "x", MB_OK);
+  SetMessageBoxResponder(nullptr);
+  EXPECT_EQ(system, "<b>caf?</b>.csv");
+  EXPECT_EQ(whole, text);
+}
+
 }  // namespace
 }  // namespace plat::testing

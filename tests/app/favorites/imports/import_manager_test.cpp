@@ -382,7 +382,7 @@ TEST_F(ImportManagerTest, ExportedSelectionsReadBackAsTheSamePoints) {
   for (const Format& f : {Format{"x.csv", FILETYPE_CSV, true, true}, Format{"x.qpo", FILETYPE_QPO, true, true},
                           Format{"x.poix", FILETYPE_POIX, true, false},
                           Format{"x.txt", FILETYPE_MOBILELINK, false, false},
-                          Format{"x.xml", FILETYPE_XML, false, false}}) {
+                          Format{"x.xml", FILETYPE_XML, true, false}}) {
     SCOPED_TRACE(f.file);
     // Each format into a folder of its own: a POIX export of several points
     // writes one file per point, named by its title.
