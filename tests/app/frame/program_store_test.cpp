@@ -284,8 +284,9 @@ TEST_F(ProgramTest, ADamagedImportIndexIsKeptAsideToldOnceAndItsPointsStay) {
   for (unsigned x = 5; damaged.size() < 20000;) damaged += static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
   shown_.clear();
   Restart([&] { ASSERT_TRUE(plat::fs::WriteFileAtomic(index, damaged)); });
-  const std::string text = "インポートデータの索引ファイルが壊れていたため、読み込めた内容とデータから作り直しました。"
-                           "元のファイルは次の名前で残しました。"_sj + index + ".damaged";
+  const std::string text =
+      "インポートデータの索引ファイルが壊れていたため、読み込めた内容とデータから作り直しました。元のファイルは次の名前で残しました。"_sj +
+      index + ".damaged";
   std::vector<std::string> texts = ShownTexts();
   EXPECT_EQ(std::count(texts.begin(), texts.end(), text), 1) << testing::PrintToString(texts);
   std::string kept;
