@@ -1,6 +1,5 @@
 #include "exchange/parsora_engine.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,16 +54,16 @@ std::unique_ptr<ImportReader> MakeReader(std::string_view extension, CParsoraEng
   return nullptr;  // ".gxml" and anything else
 }
 
-// Opens a file for an import: 1 missing, 2 cannot be opened, 3 empty or
-// its size or time cannot be read. The file is read by the reader, a piece
-// at a time or whole as it needs.
+// Opens a file for an import: 1 missing, 2 cannot be opened (also anything
+// that is not a regular file: a folder, a FIFO, a device, a socket, refused
+// at once without waiting for a writer), 3 empty or its size or time cannot
+// be read. The file is read by the reader, a piece at a time or whole as it
+// needs.
 long OpenImportFile(std::string_view path, int* fd, std::uint64_t* size, std::int64_t* fileTime) {
   std::string native = plat::fs::ToNative(path);
+  *fd = plat::fs::OpenRegularForRead(native);
+  if (*fd < 0) return errno == ENOENT || errno == ENOTDIR ? kErrNoFile : kErrOpen;
   struct stat st;
-  if (native.empty() || stat(native.c_str(), &st) != 0) return errno == EACCES ? kErrOpen : kErrNoFile;
-  if (S_ISDIR(st.st_mode)) return kErrOpen;
-  *fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
-  if (*fd < 0) return kErrOpen;
   if (fstat(*fd, &st) != 0 || st.st_size <= 0) {
     close(*fd);
     *fd = -1;

@@ -23,6 +23,44 @@ std::int32_t LeadingInt(std::string_view s) {
   return value;
 }
 
+// Decimal digits, with a leading '-' when `sign`; at least one digit.
+bool IsNumber(std::string_view s, bool sign) {
+  if (sign && !s.empty() && s[0] == '-') s.remove_prefix(1);
+  return !s.empty() && s.size() <= 10 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsHexId(std::string_view s) {
+  return s.size() == 32 && std::all_of(s.begin(), s.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+         });
+}
+
+// A file line as the writer makes it: a name and four numbers.
+bool IsWholeFileLine(std::string_view rest) {
+  std::size_t comma = rest.find(',');
+  if (comma == 0 || comma == std::string_view::npos) return false;
+  for (int field = 0; field < 4; ++field) {
+    rest.remove_prefix(comma + 1);
+    comma = rest.find(',');
+    if ((field < 3) != (comma != std::string_view::npos)) return false;
+    if (!IsNumber(rest.substr(0, comma), true)) return false;
+  }
+  return true;
+}
+
+// "<width>:<r>/<g>/<b>", as MakeStyleLine writes it.
+bool IsWholeStyleLine(std::string_view line) {
+  const std::size_t colon = line.find(':');
+  if (!IsNumber(line.substr(0, colon), true)) return false;
+  std::string_view rest = line.substr(colon + 1);
+  for (int part = 0; part < 3; ++part) {
+    const std::size_t slash = rest.find('/');
+    if ((part < 2) != (slash != std::string_view::npos) || !IsNumber(rest.substr(0, slash), false)) return false;
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+  }
+  return true;
+}
+
 // "name,count,time,mode,expiry" after "File=".
 IndexFile ParseFileLine(std::string_view rest) {
   IndexFile f;
@@ -49,26 +87,40 @@ void AppendInt(std::string& out, std::int64_t v) {
 
 }  // namespace
 
-StoreIndex ParseIndex(std::string_view text) {
+StoreIndex ParseIndex(std::string_view text, bool* whole) {
   StoreIndex index;
   bool first = true;
+  bool all = true;  // every line is one the writer makes
+  // Each block's point lines follow its file line and style line.
+  bool styleMayFollow = false;
   while (!text.empty()) {
     std::size_t nl = text.find('\n');
     std::string_view line = text.substr(0, nl);
     text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    if (nl == std::string_view::npos || line.empty() || line.back() != '\r') all = false;  // cut, or no CR LF
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (first) {
       // The count stands after the nine characters of "TotalNum=" (at most 14).
       first = false;
       if (line.size() > kTotalPrefix.size()) index.total = LeadingInt(line.substr(kTotalPrefix.size(), 14));
+      if (line.substr(0, kTotalPrefix.size()) != kTotalPrefix || !IsNumber(line.substr(kTotalPrefix.size()), false))
+        all = false;
       continue;
     }
     if (line.substr(0, kFilePrefix.size()) == kFilePrefix) {
       index.files.push_back(ParseFileLine(line.substr(kFilePrefix.size())));
       if (nl == std::string_view::npos) index.files.back().cut = true;  // the text ends inside it
-    } else if (index.files.empty()) {
+      if (!IsWholeFileLine(line.substr(kFilePrefix.size()))) all = false;
+      styleMayFollow = true;
+      continue;
+    }
+    const bool mayBeStyle = styleMayFollow;
+    styleMayFollow = false;
+    if (index.files.empty()) {
+      all = false;
       continue;  // nothing before the first file line belongs to a file
     } else if (line.find(':') != std::string_view::npos) {
+      if (!mayBeStyle || !IsWholeStyleLine(line)) all = false;
       if (index.files.back().style.empty()) index.files.back().style = std::string(line);
     } else if (line.size() == kPointLineLength && line[32] == ',') {
       // Only six digits name a data file: a sign or any other character
@@ -80,7 +132,20 @@ StoreIndex ParseIndex(std::string_view text) {
       std::memcpy(p.id.data(), line.data(), p.id.size());
       p.mesh = sixDigits ? LeadingInt(digits) : -1;
       index.files.back().points.push_back(p);
+      if (!sixDigits || !IsHexId(line.substr(0, 32))) all = false;
+    } else {
+      all = false;
     }
+  }
+  if (whole) {
+    // The counts the writer wrote agree with the lines that follow them: a
+    // text cut at a line's end still shows.
+    std::int64_t lines = 0;
+    for (const IndexFile& f : index.files) {
+      if (f.points.empty() || f.count != static_cast<std::int32_t>(f.points.size())) all = false;
+      lines += static_cast<std::int64_t>(f.points.size());
+    }
+    *whole = all && !first && lines == index.total;
   }
   return index;
 }
@@ -157,14 +222,22 @@ std::vector<FileTime> ParseFileTimes(std::string_view text) {
     text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
     if (nl == std::string_view::npos) break;  // a cut line is not taken
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::size_t second = line.rfind(',');
-    if (second == std::string_view::npos || second == 0) continue;
-    const std::size_t first = line.rfind(',', second - 1);
+    // The name as the index writes it holds no ','; the style line after
+    // the times holds none either.
+    const std::size_t first = line.find(',');
     if (first == std::string_view::npos || first == 0) continue;
+    const std::size_t second = line.find(',', first + 1);
+    if (second == std::string_view::npos) continue;
+    const std::size_t third = line.find(',', second + 1);
     FileTime t;
     t.name = std::string(line.substr(0, first));
     t.imported = LeadingInt(line.substr(first + 1, second - first - 1));
-    t.source = LeadingInt(line.substr(second + 1));
+    t.source = LeadingInt(line.substr(second + 1, third == std::string_view::npos ? third : third - second - 1));
+    if (third != std::string_view::npos) {
+      const std::string_view style = line.substr(third + 1);
+      if (!IsWholeStyleLine(style)) continue;
+      t.style = std::string(style);
+    }
     out.push_back(std::move(t));
   }
   return out;
@@ -178,6 +251,10 @@ std::string RenderFileTimes(const std::vector<FileTime>& times) {
     AppendInt(out, t.imported);
     out += ',';
     AppendInt(out, t.source);
+    if (!t.style.empty()) {
+      out += ',';
+      out += t.style;
+    }
     out += "\r\n";
   }
   return out;

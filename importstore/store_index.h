@@ -5,8 +5,9 @@
 //   File=<name, ',' written as '*' and '*' as '/'>,<points>,<file time>,<keep mode>,<expiry>
 //   <line width>:<r>/<g>/<b>          (kind-2 files only: the style line)
 //   <32-digit point id>,<6-digit mesh code>   (one per point, 39 characters)
-// A line is recognised by its form; lines of no known form are dropped when
-// the index is written again. Not thread-safe: the engine's lock guards it.
+// A line is recognised by its form. An index that does not read whole is
+// kept aside before the store writes it again (the engine's repair). Not
+// thread-safe: the engine's lock guards it.
 #pragma once
 
 #include <array>
@@ -46,7 +47,12 @@ struct StoreIndex {
 // file and are dropped. RenderIndex never writes a point whose mesh is not
 // a six-digit code (IsStoreMesh), as its line would not read back; its
 // block's count and TotalNum then count only the lines written.
-StoreIndex ParseIndex(std::string_view text);
+// *whole (when given) tells whether the text is one the writer makes:
+// false for a text cut or without its CR LF line ends, a line of no known
+// form or with other fields, a style line not straight after its file
+// line, a block without point lines, and counts that disagree with the
+// lines (an empty text is not whole either: it has no TotalNum line).
+StoreIndex ParseIndex(std::string_view text, bool* whole = nullptr);
 std::string RenderIndex(const StoreIndex& index);
 
 // A file name as the index writes it (',' as '*', '*' as '/'), and back.
@@ -57,16 +63,18 @@ std::string DecodeFileName(std::string_view name);
 // The source times of the stored files, kept beside the index in
 // "import.tim": the records carry the time of their import, not the time of
 // their source file, so an index rebuilt from the data files takes each
-// file's time from here. One line per file, CR LF ended: its name as the
-// index writes it, the earliest date of its records when it was registered
-// (the time of that import) and its source time, "%s,%d,%d". A line counts
-// only for a rebuilt block of that name whose earliest record date is that
-// import time, so a line left from an earlier import of the file is never
-// taken for a later one.
+// file's time, and a kind-2 file's style line, from here. One line per
+// file, CR LF ended: its name as the index writes it, the earliest date of
+// its records when it was registered (the time of that import), its source
+// time and, for a file with a style line, that line: "%s,%d,%d" or
+// "%s,%d,%d,%s". A line counts only for a rebuilt block of that name whose
+// earliest record date is that import time, so a line left from an earlier
+// import of the file is never taken for a later one.
 struct FileTime {
   std::string name;
   std::int32_t imported = 0;
   std::int32_t source = 0;
+  std::string style;  // empty: the file has none
 };
 std::vector<FileTime> ParseFileTimes(std::string_view text);
 std::string RenderFileTimes(const std::vector<FileTime>& times);

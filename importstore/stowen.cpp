@@ -49,3 +49,4 @@ long CStowen::SearchByRect(POINT corner1, POINT corner2, tagSREGRECTDATA** out, 
   return g_engine.SearchByRect(corner1, corner2, out, n);
 }
 long CStowen::SearchByComment(const char*, int*) { return 0; }
+long CStowen::TakeKeptIndex(char* path, int size) { return g_engine.TakeKeptIndex(path, size); }

@@ -57,4 +57,11 @@ class STOWEN_API CStowen {
   long SearchGenreByKeyword(const char* keywords, int* n, tagSREGGENREDATA** out);
   long SearchByRect(POINT corner1, POINT corner2, tagSREGRECTDATA** out, int* n);
   long SearchByComment(const char* text, int* n);
+
+  // An index that did not read whole is kept under a name of its own
+  // ("import.idx.damaged", then "import.idx.damaged2" and on) before the
+  // store rebuilds it: the path of the copy kept since the last call, each
+  // given once ("" when none), for the user to hear of. 0x2000002 when
+  // path is null or size bytes cannot hold it (it is kept for a later call).
+  long TakeKeptIndex(char* path, int size);
 };

@@ -39,6 +39,7 @@ long CStowenEngine::DoInitialize() {
   nameTable_ = {};
   header_ = {};
   KeepIndex({}, false);
+  indexWhole_ = true;
   records_.Clear();
   limit_ = 10000;
   if (long rc = DoSetSavePath(); rc != kOk) return rc;
@@ -84,11 +85,12 @@ long CStowenEngine::DoInitialize() {
     }
     std::string text;
     bool read = true;
+    indexMade_ = false;
     if (!plat::fs::Exists(indexPath_)) {
       // Only the holder of the change lock makes the missing index; any
       // other reader takes it as empty.
       if (lock.Held())
-        read = plat::fs::WriteFileAtomic(indexPath_, "") && plat::fs::StampOf(indexPath_, indexStamp_);
+        read = indexMade_ = plat::fs::WriteFileAtomic(indexPath_, "") && plat::fs::StampOf(indexPath_, indexStamp_);
       else
         indexStamp_ = {};
     } else {
@@ -98,13 +100,16 @@ long CStowenEngine::DoInitialize() {
       unreadable_ = kErrOpen;
       return kErrOpen;
     }
-    KeepIndex(text.empty() ? StoreIndex{} : ParseIndex(text), !text.empty());
+    TakeIndexText(text);
   }
   open_ = true;
   // Records that no index line lists are listed again (a lost or cut
-  // index is rebuilt from the data files). A repair that cannot be written
-  // leaves the store as it was read.
+  // index is rebuilt from the data files); an index that does not read
+  // whole is kept aside first. A repair that cannot be written leaves the
+  // store as it was read; one that cannot keep a damaged index aside
+  // leaves the store unchanged, and no change is made over that index.
   if (lock.Held()) RepairOnOpen();
+  if (!indexWhole_ && result == kOk) result = kErrOpen;
   return result;
 }
 
@@ -140,8 +145,15 @@ bool CStowenEngine::FollowIndex() {
   if (!plat::fs::ReadFile(indexPath_, text)) return !indexUnread_;  // kept as it was: the next operation tries again
   indexStamp_ = now;
   indexUnread_ = false;
-  KeepIndex(text.empty() ? StoreIndex{} : ParseIndex(text), !text.empty());
+  indexMade_ = false;
+  TakeIndexText(text);
   return true;
+}
+
+void CStowenEngine::TakeIndexText(const std::string& text) {
+  bool whole = true;
+  KeepIndex(text.empty() ? StoreIndex{} : ParseIndex(text, &whole), !text.empty());
+  indexWhole_ = whole;
 }
 
 long CStowenEngine::BeginChange(const StoreLock& lock) {
@@ -152,11 +164,22 @@ long CStowenEngine::BeginChange(const StoreLock& lock) {
   if (repairPending_) RemoveStoreTemps(saveFolder_);
   // A change never starts from an index it could not read.
   if (!FollowIndex()) return kErrOpen;
-  // The repair the last opening could not make, now that the lock is had.
-  if (repairPending_) {
+  // The repair the last opening could not make, now that the lock is had,
+  // or of an index damaged since.
+  if (repairPending_ || !indexWhole_) {
     repairPending_ = false;
     RepairOnOpen();
   }
+  // Nor from one that does not read whole: it would drop the lines that
+  // did not read.
+  return indexWhole_ ? kOk : kErrOpen;
+}
+
+long CStowenEngine::TakeKeptIndex(char* path, int size) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!path || size <= 0 || keptIndex_.size() >= static_cast<std::size_t>(size)) return kErrBadArg;
+  std::memcpy(path, keptIndex_.c_str(), keptIndex_.size() + 1);
+  keptIndex_.clear();
   return kOk;
 }
 
@@ -200,6 +223,7 @@ long CStowenEngine::Terminate() {
   DropBlocks();
   open_ = false;
   KeepIndex({}, false);
+  indexWhole_ = true;
   records_.Clear();
   WaitForBinDeletions();
   return kOk;
@@ -233,6 +257,12 @@ long CStowenEngine::SetFileInfo(const tagSHEADERINFO* header) {
   if (long rc = Ready(); rc != kOk) return rc;
   if (!header) return kErrBadArg;
   header_ = *header;
+  // An index that the last opening could not repair (another process held
+  // the store) may be missing files that its data files hold: the check
+  // answers only from the repaired index, or refuses while it cannot be
+  // had.
+  if (repairPending_)
+    if (long rc = Change([] { return kOk; }); rc != kOk) return rc;
   return Read([&] {
     if (!haveIndex_) return kOk;
     std::string name = EncodeFileName({header->fileName, ::strnlen(header->fileName, sizeof header->fileName)});
@@ -359,5 +389,7 @@ long CStowenEngine::CommitIndex(StoreTxn& txn, StoreIndex&& next) {
   // Kept as it reads back from the file just written.
   plat::fs::StampOf(indexPath_, indexStamp_);
   KeepIndex(ParseIndex(text), true);
+  indexWhole_ = true;
+  indexMade_ = false;
   return kOk;
 }

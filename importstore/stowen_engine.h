@@ -67,6 +67,7 @@ class CStowenEngine {
   long GetFileInfo(const char* fileName, tagSHEADERINFO* out);
   long GetOrigFileList(char*** names, int* n);
   long ClearInfo();
+  long TakeKeptIndex(char* path, int size);
 
   long SearchByDate(long from, long to, int* n);
   long SearchByDate(long time, int before, int* n);
@@ -101,6 +102,9 @@ class CStowenEngine {
   // Initialize and Terminate. False while the index has never been read.
   bool FollowIndex();
   void KeepIndex(stowen::StoreIndex&& index, bool present);
+  // Parses the text of import.idx into the index held, noting whether it
+  // read whole.
+  void TakeIndexText(const std::string& text);
   // Runs a change under the store's lock across processes, after carrying
   // out a change that another writer left in the journal and following the
   // index: 2 when the lock cannot be had.
@@ -130,9 +134,9 @@ class CStowenEngine {
   long RepairRecords(KeptIds& kept);
   void RemoveStagingFolders();
   long DoRegist(tagSREGPOINTDATA* points, int n, int* registered);
-  // Notes the source time of a file just registered (store_index.h,
-  // FileTime), for a rebuild of the index.
-  void KeepFileTime(const std::string& name, std::int32_t imported, std::int32_t source);
+  // Notes the source time and style line of a file just registered
+  // (store_index.h, FileTime), for a rebuild of the index.
+  void KeepFileTime(const std::string& name, std::int32_t imported, std::int32_t source, const std::string& style);
   // Where a point's attached files come from: not the temporary folder; a
   // folder there that other points of the registration share; one of its
   // own there.
@@ -187,6 +191,13 @@ class CStowenEngine {
   std::string indexPath_;
   tagSHEADERINFO header_{};
   bool haveIndex_ = false;  // the index text is present (import.idx not empty)
+  // The index held read whole from its file (store_index.h, ParseIndex):
+  // until it does, or a repair has written it again, no change is made.
+  bool indexWhole_ = true;
+  // The last Initialize made the missing index (an empty one it found is
+  // no such index: with records to list it was emptied).
+  bool indexMade_ = false;
+  std::string keptIndex_;  // a damaged index kept aside, not yet taken
   stowen::StoreIndex index_;
   plat::fs::FileStamp indexStamp_;  // of import.idx as index_ holds it
   std::unordered_map<std::string_view, std::int32_t> listed_;  // into index_; made on first use

@@ -2,6 +2,7 @@
 // stored, and the data files are brought into line with it.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -89,11 +90,13 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
   std::map<std::int32_t, std::size_t> sizes;
   std::size_t records = 0;
   std::vector<Unlisted> unlisted;  // records of ids no line lists, in the walk's order
+  std::unordered_map<std::string, std::int32_t> dateOf;  // each id's first record's date
   const auto& listed = Listed();
   for (std::int32_t mesh : meshes) {
     const MeshRecords* m = nullptr;
     long rc = records_.Get(saveFolder_, mesh, m, [&](const tagSREGPOINTDATA& rec, std::size_t place) {
       copies[std::string(RecordId(rec))].push_back({mesh, place});
+      dateOf.try_emplace(std::string(RecordId(rec)), rec.date);
       if (rec.attachFlag != 0) folderAt[{mesh, place}] = FolderField(rec);
       if (!listed.contains(RecordId(rec)))
         unlisted.push_back({mesh, place,
@@ -108,7 +111,11 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
   }
 
   StoreIndex next = index_;
-  bool changed = false;
+  const std::size_t fromIndex = next.files.size();  // blocks the index has; the rebuilt ones follow
+  // An index that does not read whole is written again, from what it
+  // holds that reads and from the records, after a copy of it is kept.
+  bool damaged = !indexWhole_;
+  bool changed = damaged;
   std::set<std::pair<std::int32_t, std::size_t>> kept;  // copies that stay where they are
   std::map<std::int32_t, std::vector<Copy>> moved;      // copies that go to another mesh
   std::set<std::string_view> done;
@@ -198,13 +205,47 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
     changed = true;
   }
 
-  if (!rebuilt.empty()) {
+  // An index found empty, not made by this opening, with records to list
+  // was emptied: it is kept, and told, as any damaged one.
+  if (!haveIndex_ && !indexMade_ && !rebuilt.empty()) damaged = true;
+
+  // Each block's import time: the earliest date of its records.
+  std::vector<std::int32_t> importOf(next.files.size(), std::numeric_limits<std::int32_t>::max());
+  for (std::size_t f = 0; f < next.files.size(); ++f)
+    for (const IndexPoint& p : next.files[f].points)
+      if (auto it = dateOf.find(std::string(p.id.data(), p.id.size())); it != dateOf.end())
+        importOf[f] = std::min(importOf[f], it->second);
+  if (!rebuilt.empty() || damaged) {
+    // Rebuilt blocks take their source time and style line from the note
+    // of their import; blocks of a damaged index whose style line did not
+    // read, their style line.
     std::string text;
     plat::fs::ReadFile(FileTimesPath(saveFolder_), text);  // none: the import times stay
     for (const FileTime& t : ParseFileTimes(text))
-      for (int f : rebuilt)
-        if (!unset.contains(f) && next.files[f].name == t.name && next.files[f].time == t.imported)
-          next.files[f].time = t.source;
+      for (int f = 0; f < static_cast<int>(next.files.size()); ++f) {
+        IndexFile& file = next.files[f];
+        if (unset.contains(f) || file.name != t.name || importOf[f] != t.imported) continue;
+        const bool made = rebuilt.contains(f);
+        if (made) file.time = t.source;
+        if (file.style.empty() && (made || file.time == t.source)) file.style = t.style;
+      }
+  }
+  // Blocks made here stand among the index's blocks by their import time,
+  // as registrations added them; the index's blocks keep their order.
+  if (next.files.size() > fromIndex) {
+    std::vector<std::size_t> made(next.files.size() - fromIndex);
+    for (std::size_t i = 0; i < made.size(); ++i) made[i] = fromIndex + i;
+    std::stable_sort(made.begin(), made.end(), [&](std::size_t a, std::size_t b) { return importOf[a] < importOf[b]; });
+    std::vector<IndexFile> ordered;
+    ordered.reserve(next.files.size());
+    auto nextMade = made.begin();
+    for (std::size_t f = 0; f < fromIndex; ++f) {
+      for (; nextMade != made.end() && importOf[*nextMade] < importOf[f]; ++nextMade)
+        ordered.push_back(std::move(next.files[*nextMade]));
+      ordered.push_back(std::move(next.files[f]));
+    }
+    for (; nextMade != made.end(); ++nextMade) ordered.push_back(std::move(next.files[*nextMade]));
+    next.files = std::move(ordered);
   }
 
   // Listed records whose folder field names another place than their own
@@ -239,6 +280,14 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
   if (lines != next.total) changed = true;
   if (kept.size() != records || !refiled.empty()) changed = true;  // something dropped, moved or refiled
   if (!changed) return kOk;
+
+  // A damaged index is kept as it is before anything is written; one that
+  // cannot be kept is never written over.
+  std::string keptCopy;
+  if (damaged) {
+    keptCopy = plat::fs::KeepCopyAside(indexPath_);
+    if (keptCopy.empty()) return kErrOpen;
+  }
 
   // Rebuild the data files that lose records or refile one (kept records in
   // their order) and those that receive moved ones (after their own). Only
@@ -282,5 +331,7 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
   if (!haveIndex_ && lines == 0) return txn.Commit(nullptr);  // only data files to drop
   RecountIndex(next);
   next.total = lines;
-  return CommitIndex(txn, std::move(next));
+  const long rc = CommitIndex(txn, std::move(next));
+  if (rc == kOk && damaged) keptIndex_ = keptCopy;  // told once the store goes on without it
+  return rc;
 }

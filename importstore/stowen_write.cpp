@@ -215,23 +215,25 @@ long CStowenEngine::DoRegist(tagSREGPOINTDATA* points, int n, int* registered) {
 
   std::int32_t imported = points[0].date;
   for (int i = 1; i < m; ++i) imported = std::min(imported, points[i].date);
+  const std::string style = next.files.back().style;
   if (long rc = CommitIndex(txn, std::move(next)); rc != kOk) return rc;
   txn.DeleteNotedFolders();
-  KeepFileTime(encoded, imported, header_.fileTime);
+  KeepFileTime(encoded, imported, header_.fileTime, style);
   if (registered) *registered = m;
   return m < n ? kErrLimit : kOk;
 }
 
 // Written after the index: a registration whose line is missing here (the
 // program died in between) rebuilds as it did before, from its records.
-void CStowenEngine::KeepFileTime(const std::string& name, std::int32_t imported, std::int32_t source) {
+void CStowenEngine::KeepFileTime(const std::string& name, std::int32_t imported, std::int32_t source,
+                                 const std::string& style) {
   const std::string path = FileTimesPath(saveFolder_);
   std::string text;
   plat::fs::ReadFile(path, text);  // none yet: an empty list
   std::vector<FileTime> times;
   for (FileTime& t : ParseFileTimes(text))
     if (t.name != name && FindFileExact(index_, t.name) >= 0) times.push_back(std::move(t));
-  times.push_back({name, imported, source});
+  times.push_back({name, imported, source, style});
   plat::fs::WriteFileAtomic(path, RenderFileTimes(times));
 }
 

@@ -145,12 +145,11 @@ bool CFavouritesModule::AskToSync() {
   return yes;
 }
 
-bool CFavouritesModule::AskOverwrite(std::string_view title) {
+bool CFavouritesModule::AskAboutFavourite(std::string_view question, std::string_view title) {
   bool yes = false;
   if (SyncStopRequested()) return false;
-  std::string text = "お気に入り「%s」は、ほかの場所で変更されています。\r\n"_sj;
+  std::string text(question);
   text.replace(text.find("%s"), 2, title);
-  text += "このパソコンでの変更で上書きしますか？\r\n（「いいえ」では、ほかの場所での変更が残ります。）"_sj;
   plat::RunOnGuiThreadAndWait([&] {
     if (frameGone_) return;
     // The question comes alone; the progress shows again after it.
@@ -160,6 +159,18 @@ bool CFavouritesModule::AskOverwrite(std::string_view title) {
     if (progress && dialog_ != nullptr) dialog_->PostReveal();
   });
   return yes;
+}
+
+bool CFavouritesModule::AskOverwrite(std::string_view title) {
+  return AskAboutFavourite(std::string("お気に入り「%s」は、ほかの場所で変更されています。\r\n"_sj) +
+                               "このパソコンでの変更で上書きしますか？\r\n（「いいえ」では、ほかの場所での変更が残ります。）"_sj,
+                           title);
+}
+
+bool CFavouritesModule::AskKeepDeletedElsewhere(std::string_view title) {
+  return AskAboutFavourite(std::string("お気に入り「%s」は、ほかの場所で削除されています。\r\n"_sj) +
+                               "このパソコンでの変更を新しいお気に入りとして残しますか？\r\n（「いいえ」では、このお気に入りは削除されます。）"_sj,
+                           title);
 }
 
 void CFavouritesModule::ShowProgressWindow() {

@@ -80,6 +80,7 @@ class CFavouritesModule final : public CLocalContentsOwner, public CSyncWorkerHo
   // the sync ended.
   void TellSaveFailed(const std::string& path) override;
   bool AskOverwrite(std::string_view title) override;
+  bool AskKeepDeletedElsewhere(std::string_view title) override;
 
   // CSyncWorkerHost.
   bool AskToSync() override;
@@ -98,6 +99,9 @@ class CFavouritesModule final : public CLocalContentsOwner, public CSyncWorkerHo
   void ReleaseWindows();
   // Tells a save that failed during a sync (GUI thread).
   void TellSaveFailedLater();
+  // A yes/no question of the sync about one favourite ("%s" in the
+  // question takes its title), asked on the GUI thread; no while stopping.
+  bool AskAboutFavourite(std::string_view question, std::string_view title);
 
   CMainFrame& frame_;
   CLocalContents store_;

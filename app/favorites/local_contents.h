@@ -125,6 +125,11 @@ class CLocalContentsOwner {
   // send this copy over that change, false to keep the service's (any
   // thread; the sync waits for the answer).
   virtual bool AskOverwrite(std::string_view title) = 0;
+  // The sync found the favourite of this title, changed here, deleted on
+  // the service (another computer of the account deleted it or its
+  // folder): true to keep this copy and send it as a new favourite, false
+  // to let it go (any thread; the sync waits for the answer).
+  virtual bool AskKeepDeletedElsewhere(std::string_view title) = 0;
 };
 
 class CLocalContents {
@@ -223,6 +228,9 @@ class CLocalContents {
   // service since its copy was taken (a stale stamp) is sent over that
   // change only when the owner says so (AskOverwrite); else the service's
   // copy replaces it. A change made elsewhere is never overwritten unasked.
+  // One changed here and deleted on the service is sent again as a new
+  // favourite when the owner says so (AskKeepDeletedElsewhere); else it
+  // goes. A change made here is never dropped unasked either.
   int SyncMyBox(int checkOnly, int refreshGenres, int = 1, int = 1);
   int ExcessCount() const { return excess_; }
   // The service's code of the request that failed, or of the first

@@ -265,13 +265,17 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
 
   // Quick decisions.
   if (checkOnly != 0 && objects_.empty() && genres_.empty() && folders_.empty()) return finishF2(100);
+  // Any change still to be sent counts, wherever it lies in the table: a
+  // deletion that a run of this session settled (it stays in the table
+  // until the file is read again) hides none behind it.
   bool changes = false;
   for (const tagSLOCALOBJDATA& o : objects_) {
     if (o.deleted == 0 && o.updated == 0 && o.added == 0) continue;
     // A deleted local favourite whose add may have reached the service
     // still has its deletion to send.
     const bool droppedHere = o.deleted != 0 && o.added != 0 && sentAdds_.count(o.detail.dtno) == 0;
-    if (!(droppedHere || o.sent != 0)) changes = true;
+    if (droppedHere || o.sent != 0) continue;
+    changes = true;
     break;
   }
   if (changes && checkOnly != 0) return finishF2(100);
@@ -321,19 +325,42 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
         --netCount;
       }
     }
-    for (tagSLOCALOBJDATA& l : objects_) {
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+      tagSLOCALOBJDATA& l = objects_[i];
       // A deletion that reached the service is done, and so is one of a
       // favourite made here that never reached it; the favourite leaves the
       // table with the next read of the file.
       if (onService.count(l.detail.dtno) != 0 || (l.deleted != 0 && l.sent != 0)) continue;
       if (l.deleted != 0 && l.added != 0 && sentAdds_.count(l.detail.dtno) == 0) continue;
+      changes = true;
       if (l.added != 0) {
         if (l.deleted == 0) ++netCount;
-      } else if (checkOnly == 0 && l.deleted == 0) {
-        l.deleted = 1;
-        storeChanged = true;
+        continue;
       }
-      changes = true;
+      if (checkOnly != 0 || l.deleted != 0) continue;
+      storeChanged = true;
+      if (l.updated == 0 || l.sent != 0) {
+        l.deleted = 1;
+        continue;
+      }
+      // Deleted elsewhere (or with its folder) while changed here: the
+      // change is never dropped unasked. Kept, it goes as a new favourite.
+      const std::int32_t dtno = l.detail.dtno;
+      const std::string title(FieldText(l.detail.title));
+      if (run.Stopped()) return finishF3(3);
+      const bool keep = owner_->AskKeepDeletedElsewhere(title);
+      if (run.Stopped()) return finishF3(3);
+      tagSLOCALOBJDATA* o = FindAny(dtno);  // looked up again after the question
+      if (o == nullptr) continue;
+      if (!keep) {
+        o->deleted = 1;
+        continue;
+      }
+      refusals_.erase(dtno);
+      if (const std::int32_t local = NextLocalDtno(); local != -1) o->detail.dtno = local;
+      o->added = 1;
+      o->updated = 0;
+      ++netCount;
     }
   } else {
     for (ServerEntry& s : server) s.isNew = true;

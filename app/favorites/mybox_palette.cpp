@@ -389,6 +389,23 @@ void CMyBoxPalette::RefreshImportPages() {
     importDate_->ShowPending(nullptr);
   }
   file_->Invalidate(true);
+  TellStoreInUse();
+}
+
+// Another program that holds the store (one stopped in the middle of a
+// change) keeps the imported data from being read: the lists and the map
+// may lack it meanwhile, and the user hears why, once until the store is
+// read again.
+void CMyBoxPalette::TellStoreInUse() {
+  CImportManager* manager = host_.ImportManager();
+  if (manager == nullptr) return;
+  if (!manager->StoreInUse()) {
+    storeInUseTold_ = false;
+    return;
+  }
+  if (storeInUseTold_) return;
+  storeInUseTold_ = true;
+  host_.ShowMessage(importmgr::StoreOpenText(stowen::kErrInUse), MB_OK);
 }
 
 int CMyBoxPalette::AddImportFile(const char* path, int value) {

@@ -594,6 +594,7 @@ class CMyBoxPalette : public CSkinDlg {
   void SetButtonsForImportTab();
   void SetButtonsForCount(int count);
   void OnSetChosen();
+  void TellStoreInUse();
   void ShowFavouritesSet(bool show);
   void ShowImportSet(bool show);
   void OnImportTabChange();
@@ -630,6 +631,7 @@ class CMyBoxPalette : public CSkinDlg {
   std::unique_ptr<CImportKeywordPage> importKeyword_;
   CSkinRadioButton favouritesRadio_, importRadio_;
   bool importShown_ = false;
+  bool storeInUseTold_ = false;  // the store held by another program was told since it was last read
   // The imported point being changed: its id, tab and keyword-page row.
   std::string importChangeId_;
   int importChangeTab_ = -1, importChangeRow_ = -1;

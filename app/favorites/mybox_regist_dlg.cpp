@@ -87,6 +87,9 @@ bool CMyBoxRegistDlg::OnInitDialog() {
   if (folderDlg_->Create()) folderDlg_->ShowWindow(false);
   genreIndex_ = -1;
   ShowNameEdits(false);
+  // Nothing is held yet (edit mode -1): a new favourite starts here, with
+  // nothing stored to delete until a favourite is opened.
+  delete_.Enable(false);
   const auto top = [this](plat::ctl::Control& c) { return ScreenToClient(POINT{c.WindowRect().left, c.WindowRect().top}).y; };
   rowPitch_ = top(edits_[fav::kTel]) - top(edits_[fav::kPostNo]);
   labelOffset_ = top(labels_[fav::kPostNo]) - top(edits_[fav::kPostNo]);

@@ -308,6 +308,10 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   CFrameCommand& Command() { return command_; }
   CFrameLinks& Links() override { return links_; }
   void EnableFrame(bool enable) override;
+  // Whether the pointer is on the frame's button now (the real cursor
+  // against its rectangle). When it is, the pointer's leaving is watched
+  // for again: a hover set from this answer after a command's dialogs
+  // (which took the frame's own watch) ends as one set by a move does.
   bool IsCursorOver(const tagSSKINBUTTON* button);
   // The one-click bar's weather button back to normal.
   void ResetOneClickWeather();

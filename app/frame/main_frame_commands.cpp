@@ -19,6 +19,7 @@
 #include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/cursor.h"
+#include "platform/window/input.h"
 #include "platform/window/message_box.h"
 
 using namespace plat::literals;
@@ -89,7 +90,9 @@ bool CMainFrame::IsCursorOver(const tagSSKINBUTTON* button) {
   POINT screen{0, 0};
   plat::GetCursorPos(&screen);
   const FrameGrowth g = Growth();
-  return app_.Skin().HitTestButton(ScreenToClient(screen), g.dx, g.dy) == button;
+  if (app_.Skin().HitTestButton(ScreenToClient(screen), g.dx, g.dy) != button) return false;
+  plat::TrackMouseLeave(Handle());
+  return true;
 }
 
 void CMainFrame::EnableFrame(bool enable) { Enable(enable); }

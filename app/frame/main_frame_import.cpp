@@ -394,7 +394,10 @@ int CMainFrame::PrepareExternalRequest() {
   // Through their buttons where the skin has them, which go out with them.
   if (links_.IsMeasureVisible() && RunToolButton(8, 0) == 0) mapView_.ToggleMeasure();
   if (mapView_.IsTelopShown()) mapView_.ToggleWeatherTelop(0);
-  if (links_.IsGroupWindowVisible() && RunToolButton(33, 0) == 0) links_.CloseGroupWindow();
+  if (links_.IsGroupWindowVisible() && RunToolButton(33, 0) == 0) {
+    links_.CloseGroupWindow();
+    mapView_.EndPositionExchange();
+  }
   if (mapView_.GetCurrentPalette() == palette_code::kSelfLocation && RunToolButton(32, 0) == 0)
     links_.StopSelfLocation(*this);
   if (links_.IsDlpDialogOpen()) mapView_.ToggleDlpDialog();

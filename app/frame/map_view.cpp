@@ -102,7 +102,13 @@ int CMapView::CreateControl(int columnWidth) {
 // bits, drag mode. The scheme comes before anything that can send a request.
 void CMapView::ConfigureControl() {
   const RegistryValues& reg = settings_.Registry().Values();
-  vistrel_.Initalize();
+  {
+    // The control's start opens the imported-point store, which may wait
+    // for another program's hold of it.
+    const HCURSOR previous = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
+    vistrel_.Initalize();
+    plat::SetCursor(previous);
+  }
   vistrel_.SetSecureRequests(settings_.UseSecureRequests() ? 1 : 0);
   if (frame_.GetOnlineFlag() == 0) vistrel_.SetNetMode(0);
   const std::string cachePath = settings_.GetCachePath();

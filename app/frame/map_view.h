@@ -180,6 +180,9 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   void SetIconChangeFromMenu(bool on) { iconChangeFromMenu_ = on; }
   bool IsPositionExchange() const { return positionExchange_; }
   void SetPositionExchange(bool on) { positionExchange_ = on; }
+  // The position exchange (the group window) closed, by whatever way: the
+  // column held hidden for it comes back to a registration.
+  void EndPositionExchange();
   double GetPreviewMul() const { return previewMul_; }
   // The scale the map had when printing was opened (0 before).
   double GetPrintScale() const { return printScale_; }

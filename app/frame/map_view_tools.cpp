@@ -342,11 +342,19 @@ void CMapView::TogglePositionExchange() {
   if (links.IsGroupWindowVisible()) {
     links.CloseGroupWindow();
     vistrel_.SetMemberPopupInfo(-1, -1, "");
+    EndPositionExchange();
     return;
   }
   links.OpenGroupWindow();
   if (palette_ == kSelfLocation) vistrel_.SetCursorMode(cursor_mode::kSelfLocation);
   if (palette_ != kRegist) positionExchange_ = true;
+}
+
+void CMapView::EndPositionExchange() {
+  if (!positionExchange_) return;
+  positionExchange_ = false;
+  // A registration started meanwhile gets the column it was kept from.
+  if (palette_ == kRegist) ShowCmdWindow(5);
 }
 
 void CMapView::ToggleSelfLocation() {

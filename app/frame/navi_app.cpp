@@ -2,6 +2,7 @@
 #include "app/frame/navi_app.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "app/common/folder_util.h"
 #include "app/frame/command_line_run.h"
@@ -13,6 +14,7 @@
 #include "platform/registry/registry.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
+#include "platform/window/cursor.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 
@@ -66,6 +68,7 @@ CNaviApp::CNaviApp(std::string commandLine, CFrameLinks& links)
 
 CNaviApp::~CNaviApp() {
   plat::reg::SetHiveNoticeListener({});
+  plat::reg::SetHiveLockWaitListener({});
   instance_.Stop();
   frame_.reset();
   SetAppSkin(nullptr);
@@ -94,6 +97,15 @@ bool CNaviApp::InitInstance() {
     result = [this] {
       // The download folder is emptied at every start; a missing one is fine.
       CFolderUtil::DeleteFolder(plat::fs::Join(plat::fs::RootFolder(plat::fs::Root::Temp), "VORN_DOWNLOAD"));
+      // A settings write that waits for another program's hold of the
+      // settings file shows the wait cursor, as the program's other waits do.
+      plat::reg::SetHiveLockWaitListener([previous = std::make_shared<HCURSOR>(0)](bool waiting) {
+        if (!plat::Application::IsGuiThread()) return;
+        if (waiting)
+          *previous = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
+        else
+          plat::SetCursor(*previous);
+      });
       const int loaded = settings_.Load();
       for (const std::string& message : settings_.GetLoadMessages()) PlainBox(message);
       if (loaded != 1) {

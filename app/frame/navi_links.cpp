@@ -11,6 +11,7 @@
 #include "app/frame/about_dlg.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/cursor.h"
 #include "platform/window/message_box.h"
 
 CNaviLinks::CNaviLinks() = default;
@@ -202,24 +203,21 @@ void CNaviLinks::RefillGenreCombos() {
 void CNaviLinks::SetUpImportManager(CMainFrame& frame) {
   const AppIniValues& ini = frame.App().Settings().AppIni().Values();
   if (!importManager_) {
+    // Opening the store may wait for another program's hold of it.
+    const HCURSOR previous = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
     importManager_ = std::make_unique<CImportManager>();
+    plat::SetCursor(previous);
     // A store that could not be opened refuses the imports: the user hears
     // why now rather than at each import. Another program (another host
     // of the map, stopped in a debugger, say) that keeps the store's lock
     // is named as the cause: the store goes on once it lets go.
-    if (const long rc = importManager_->StoreOpenCode(); rc != 0) {
-      using namespace plat::literals;
-      char text[320];
-      std::snprintf(text, sizeof text,
-                    rc == stowen::kErrSaveFolder
-                        ? "インポートデータの保存フォルダを作成できませんでした。\r\nデータのインポートはできません。[%lx]"_sj
-                    : rc == stowen::kErrInUse
-                        ? "他のプログラムがインポートデータを使用中です。\r\nそのプログラムが使用を終えるまで、インポートしたデータの表示や変更ができないことがあります。[%lx]"_sj
-                        : "インポートデータを開けませんでした。\r\nデータのインポートや変更ができないことがあります。[%lx]"_sj,
-                    rc);
-      frame.ShowMessageBox(text, MB_OK, 0);
-    }
+    if (const long rc = importManager_->StoreOpenCode(); rc != 0)
+      frame.ShowMessageBox(importmgr::StoreOpenText(rc), MB_OK, 0);
   }
+  // A damaged index that the store (here, or the map control before it)
+  // kept aside and rebuilt is told once, naming the copy.
+  if (const std::string kept = importManager_->TakeKeptIndex(); !kept.empty())
+    frame.ShowMessageBox(importmgr::KeptIndexText(kept), MB_OK | MB_ICONEXCLAMATION, 0);
   importManager_->SetUp(ini.importLogOutput, ini.importMaxCount, ini.importFileMaxCount);
   importManager_->SetGenreTable(&genreTable_);
   myBox_.SetImportManager([this] { return importManager_.get(); });

@@ -29,6 +29,19 @@ constexpr int kAuthFailure = 4017000;
 constexpr int kWeatherExchangeFailed = 2000000;
 constexpr std::size_t kMailAddressBytes = 100;
 
+// What the ticker shows in place of the weather for a failure code, as the
+// search palette words the same codes; empty for an answer.
+std::string WeatherFailureText(int code) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%08d", code);
+  // The service's database out of reach.
+  if (text[4] == '9') return "データベースへのアクセスができません。"_sj;
+  // No answer of the service (no connection, no answer in time, another
+  // server's page in its place, an answer cut short), or a server error.
+  if (code == kWeatherExchangeFailed || text[4] == '7') return "サーバへのアクセスに失敗しました。"_sj;
+  return {};
+}
+
 }  // namespace
 
 int CMapView::ToggleWeatherTelop(int force) {
@@ -108,14 +121,10 @@ void CMapView::OnAreaAddress(int code, int requester) {
 
 void CMapView::OnWeatherInfo(int code) {
   if (!telopShown_) return;
-  std::string weather, address;
-  // No answer of the service (no connection, no answer in time, another
-  // server's page in its place): the ticker says so where the weather goes.
-  if (code == kWeatherExchangeFailed) {
-    weather = "サーバへのアクセスに失敗しました。"_sj;
-  } else {
-    weatherTelop_.GetWeatherText(weather);
-  }
+  std::string address;
+  // A failure is said where the weather goes, never shown as no weather.
+  std::string weather = WeatherFailureText(code);
+  if (weather.empty()) weatherTelop_.GetWeatherText(weather);
   weatherTelop_.GetAreaAddressText(address);
   std::string text;
   if (address.empty()) {

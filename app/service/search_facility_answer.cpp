@@ -78,7 +78,10 @@ SearchPage ReadSearchPage(std::string_view answer, LineEnd end, std::initializer
   const std::string_view lineDelimiters = end == LineEnd::CrLf ? "\r\n" : "\n";
   for (int i = 0; i < page.count && page.lines.size() < kMaxPageLines; ++i) {
     const auto line = reader.Next(lineDelimiters);
-    if (!line) break;
+    // An answer cut short (a connection closed early, with no length to
+    // tell) is a failed exchange: fewer lines than its head announces, or
+    // a last line without its end.
+    if (!line || line->data() + line->size() == answer.data() + answer.size()) return SearchPage{};
     AnswerFields fields;
     FieldTokenizer tokenizer;
     for (auto field = tokenizer.Next(*line, "\t"); field && fields.size() < kMaxLineFields;

@@ -33,9 +33,10 @@ inline constexpr std::size_t kMaxLineFields = 32;
 
 // Reads the head with a tokenizer over TAB and LF; when recordCodes holds
 // the code, then the next count lines (ended by LF, or by CR or LF for
-// CrLf; empty lines skipped, fewer when the answer runs out, at most
-// kMaxPageLines), each split at every TAB so that empty fields keep their
-// places (at most kMaxLineFields).
+// CrLf; empty lines skipped, at most kMaxPageLines), each split at every
+// TAB so that empty fields keep their places (at most kMaxLineFields). An
+// answer that runs out before those lines, or whose last line has no end,
+// was cut short: the page of a failed exchange (code 2000000, no lines).
 SearchPage ReadSearchPage(std::string_view answer, LineEnd end, std::initializer_list<int> recordCodes);
 
 // The records from a line's fields (field n of the answer is fields[n-1]).

@@ -20,6 +20,19 @@ bool CarriesNoText(std::string_view code) {
   return code.size() >= 5 && std::string_view("1789").find(code[4]) != std::string_view::npos;
 }
 
+// An answer that carries a text ends its lines: one that does not end with
+// a line end was cut short (a connection closed early, with no length to
+// tell), and so was a text whose last byte is the first of a character.
+bool EndsALine(std::string_view answer) {
+  return !answer.empty() && (answer.back() == '\n' || answer.back() == '\r');
+}
+
+bool EndsInsideACharacter(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) at += plat::text::IsLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
+  return at > text.size();
+}
+
 }  // namespace
 
 WeatherAnswer ReadWeatherAnswer(std::string_view answer) {
@@ -29,10 +42,17 @@ WeatherAnswer ReadWeatherAnswer(std::string_view answer) {
   // An answer that is not the service's keeps "02000000".
   if (!code || !IsResultCodeToken(code->substr(0, code->find_first_of("\r\n")))) return read;
   read.code = std::string(code->substr(0, kCodeChars));
-  reader.Next("\t");       // records in this answer
-  reader.Next(kLineEnds);  // hits in all
+  const auto records = reader.Next("\t");  // records in this answer
+  reader.Next(kLineEnds);                  // hits in all
   if (CarriesNoText(read.code)) return read;
-  if (const auto text = reader.Next(kLineEnds)) read.text = CutToBytes(*text, kWeatherTextBytes);
+  const auto text = reader.Next(kLineEnds);
+  // The record the head announces is a line of its own after the head's.
+  const std::size_t headEnd = answer.find('\n');
+  const bool recordLine = headEnd != std::string_view::npos && headEnd + 1 < answer.size();
+  if (!EndsALine(answer) || (text && EndsInsideACharacter(*text)) ||
+      (!text && records && DecimalValue(*records) > 0 && !recordLine))
+    return WeatherAnswer{};
+  if (text) read.text = CutToBytes(*text, kWeatherTextBytes);
   return read;
 }
 
@@ -45,7 +65,9 @@ WeatherAnswer ReadAreaAddressAnswer(std::string_view answer) {
   if (!head || !IsResultCodeToken(head->substr(0, kCodeChars))) return read;
   read.code = std::string(head->substr(0, kCodeChars));
   if (CarriesNoText(read.code)) return read;
-  if (const auto address = reader.Next(kLineEnds)) read.text = CutToBytes(*address, kAreaAddressBytes);
+  const auto address = reader.Next(kLineEnds);
+  if (!EndsALine(answer) || (address && EndsInsideACharacter(*address))) return WeatherAnswer{};
+  if (address) read.text = CutToBytes(*address, kAreaAddressBytes);
   return read;
 }
 

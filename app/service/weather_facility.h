@@ -46,7 +46,10 @@ struct WeatherAnswer {
   std::string text;  // the weather text, or the area address
 };
 
-// The answer readers (pure functions).
+// The answer readers (pure functions). An answer that is not the
+// service's, or that was cut short (an answer with a text must end its
+// line; the text must not end inside a character; a weather answer must
+// hold the record line its head announces), gives kWeatherFailure.
 WeatherAnswer ReadWeatherAnswer(std::string_view answer);
 WeatherAnswer ReadAreaAddressAnswer(std::string_view answer);
 

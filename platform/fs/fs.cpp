@@ -406,6 +406,37 @@ std::string KeepAside(std::string_view path) {
   return {};
 }
 
+std::string KeepCopyAside(std::string_view path) {
+  std::string bytes;
+  if (!ReadFile(path, bytes)) return {};
+  const std::string source = ToNative(path);
+  for (int n = 1; n < 1000; ++n) {
+    std::string kept = std::string(path) + ".damaged" + (n == 1 ? std::string() : std::to_string(n));
+    const std::string target = ToNative(kept);
+    if (Exists(kept)) {
+      std::string held;
+      if (ReadFile(kept, held) && held == bytes) return kept;
+      continue;
+    }
+    // A second name of the same file: what the writer puts in its place
+    // later is a new file, the copy keeps these bytes.
+    if (::link(source.c_str(), target.c_str()) == 0) return kept;
+    if (errno == EEXIST) continue;
+    // A file system without links: the bytes copied whole under a
+    // temporary name first, so no part copy ever stands under the name.
+    std::string temp;
+    const int fd = CreateTempBeside(target, 0600, temp);
+    if (fd < 0) return {};
+    bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return kept;
+    const bool taken = errno == EEXIST;
+    ::unlink(temp.c_str());
+    if (!ok || !taken) return {};
+  }
+  return {};
+}
+
 bool RemoveTree(std::string_view path) {
   if (path.empty()) return false;
   const std::string native = ToNative(path);
@@ -437,12 +468,39 @@ bool ListDirectory(std::string_view path, std::vector<DirEntry>& out) {
   return true;
 }
 
+int OpenRegularForRead(const std::string& native) {
+  if (native.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat st;
+  int error = 0;
+  if (fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  } else {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errno;
+  }
+  if (error != 0) {
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
 bool ReadFile(std::string_view path, std::string& out) {
   out.clear();
   if (path.empty()) return false;
   const std::string direct = UnresolvedNative(path);
-  int fd = open(direct.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fd = open(ResolveCase(direct).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenRegularForRead(direct);
+  // Another case of the name is looked for only when the name itself was not
+  // there to open.
+  if (fd < 0 && errno != EISDIR && errno != EINVAL) fd = OpenRegularForRead(ResolveCase(direct));
   if (fd < 0) return false;
   // Read straight into the string, sized by the file's length (one more
   // byte to see the end without a second round); a file that grows

@@ -105,6 +105,13 @@ bool RenameNoReplace(std::string_view from, std::string_view to);
 // "<path>.damaged" (then ".damaged2" and on, never over another file). The
 // name it now has; empty when it could not be renamed.
 std::string KeepAside(std::string_view path);
+// Keeps a copy of a file that is about to be written over, under the names
+// KeepAside gives, while the file itself stays where it is until its
+// writer replaces it: a kill in between leaves it there, never missing. A
+// kept file of those names that holds the same bytes already is taken as
+// the copy, so a repair killed before its write and run again keeps one.
+// The copy's name; empty when none could be made.
+std::string KeepCopyAside(std::string_view path);
 // Removes a file or a folder with everything in it. Links are removed
 // themselves, never followed. True when nothing is left at path.
 bool RemoveTree(std::string_view path);
@@ -116,8 +123,18 @@ struct DirEntry {
 // Entries of a folder without "." and "..". False when it cannot be listed.
 bool ListDirectory(std::string_view path, std::vector<DirEntry>& out);
 
-// Reads a whole file. False when it cannot be opened or read.
+// Reads a whole file. False when it cannot be opened or read, and at once,
+// without waiting, for anything that is not a regular file (a folder, a
+// FIFO, a device, a socket).
 bool ReadFile(std::string_view path, std::string& out);
+
+// Opens a native path for reading when it is a regular file: a descriptor
+// in blocking mode, or -1 with errno set. The open itself never waits (a
+// FIFO without a writer, a device), and what is checked is the file that
+// was opened, so no rename in between can slip another kind of file in.
+// Anything but a regular file gives -1 with errno EISDIR for a folder,
+// else EINVAL.
+int OpenRegularForRead(const std::string& native);
 
 // Writes a whole file through a temporary file in the same folder, flushed
 // to disk and renamed over the target, so a crash leaves either the old or

@@ -106,6 +106,41 @@ void WrittenWell(const std::string& native) {
   n.busy.erase(std::remove(n.busy.begin(), n.busy.end(), native), n.busy.end());
 }
 
+struct WaitListener {
+  std::mutex mu;
+  HiveLockWaitListener listener;
+};
+
+WaitListener& TheWaitListener() {
+  static WaitListener w;
+  return w;
+}
+
+// Tells the lock-wait listener of a wait from its first pause to its end.
+class WaitTold {
+ public:
+  WaitTold() = default;
+  ~WaitTold() {
+    if (listener_) listener_(false);
+  }
+  WaitTold(const WaitTold&) = delete;
+  WaitTold& operator=(const WaitTold&) = delete;
+  void Begin() {
+    if (begun_) return;
+    begun_ = true;
+    {
+      WaitListener& w = TheWaitListener();
+      std::lock_guard<std::mutex> lock(w.mu);
+      listener_ = w.listener;
+    }
+    if (listener_) listener_(true);
+  }
+
+ private:
+  bool begun_ = false;
+  HiveLockWaitListener listener_;
+};
+
 // Holds the cross-process lock of a hive file while it lives. The wait for
 // another process has a limit: a holder that is stopped (a debugger, a
 // suspended job) must not freeze this one.
@@ -116,6 +151,7 @@ class FileLock {
     if (fd_ < 0) return;
     const auto deadline = std::chrono::steady_clock::now() + wait;
     std::chrono::microseconds pause{100};
+    WaitTold told;
     for (;;) {
       if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
       if (errno == EINTR) continue;
@@ -126,6 +162,7 @@ class FileLock {
         fd_ = -1;
         return;
       }
+      told.Begin();
       std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
       pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(20));
     }
@@ -189,7 +226,7 @@ struct HiveCache {
     if (!whole) Salvage(hiveFile, locked);
   }
 
-  // A damaged file is renamed aside and written again with what could be
+  // A damaged file is copied aside and written again with what could be
   // read, under the file's lock. One that cannot be kept aside is left as
   // it is, never written over, and told.
   void Salvage(const std::string& hiveFile, bool locked) {
@@ -215,7 +252,10 @@ struct HiveCache {
     data = detail::Parse(content, &whole);
     stamp = now;
     if (whole) return;  // another process mended it first
-    const std::string kept = fs::KeepAside(hiveFile);
+    // Copied aside, not renamed: until the rewrite replaces it the file
+    // stays under its name, so a kill in between never leaves the hive
+    // missing (the next start would be a new install's).
+    const std::string kept = fs::KeepCopyAside(hiveFile);
     if (kept.empty()) {
       unkept = true;
       Tell({HiveNotice::Kind::Unkept, native, {}});
@@ -407,6 +447,13 @@ std::vector<HiveNotice> TakeHiveNotices() {
   Notices& n = TheNotices();
   std::lock_guard<std::mutex> lock(n.mu);
   return std::exchange(n.queue, {});
+}
+
+HiveLockWaitListener SetHiveLockWaitListener(HiveLockWaitListener listener) {
+  WaitListener& w = TheWaitListener();
+  std::lock_guard<std::mutex> lock(w.mu);
+  std::swap(w.listener, listener);
+  return listener;
 }
 
 void SetHiveNoticeListener(std::function<void()> listener) {

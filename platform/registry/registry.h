@@ -19,7 +19,7 @@
 //
 // A hive file that does not read whole (see hive_format.h) is copied
 // aside under a name of its own ("user.reg.damaged", then
-// "user.reg.damaged.2" and on, never over an earlier copy), and the file is
+// "user.reg.damaged2" and on, never over an earlier copy), and the file is
 // written again with what could be read, which the hive goes on with. When
 // no copy can be made the file is left as it is and writes return false.
 // The wait for another process's lock has a limit (HiveLockWait); a write
@@ -141,6 +141,14 @@ void SetHiveNoticeListener(std::function<void()> listener);
 // succeeded since: for writes whose loss the user must hear of anew (the
 // settings of the close).
 void TellBusyAgain();
+
+// Called on the writing thread when a write begins to wait for another
+// process's hold of the hive's lock (true) and when that wait ends (false),
+// with the hive's own locks held: a program shows its wait cursor
+// meanwhile. It touches no hive. Returns the listener it replaces; an empty
+// function clears it.
+using HiveLockWaitListener = std::function<void(bool waiting)>;
+HiveLockWaitListener SetHiveLockWaitListener(HiveLockWaitListener listener);
 
 // How long a write waits for another process's hold of the hive's lock.
 std::chrono::milliseconds HiveLockWait();

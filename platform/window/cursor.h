@@ -36,6 +36,9 @@ bool GetCursorHotSpot(HCURSOR cursor, POINT* hotSpot);
 // the one under the mouse; 0 hides it. Returns the previous cursor.
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
+// Test hook: the cursor shown last, readable from any thread (while the GUI
+// thread is held up in a wait, say).
+HCURSOR ShownCursorForTest();
 // Mouse position in screen coordinates.
 bool GetCursorPos(POINT* point);
 

@@ -356,18 +356,22 @@ void Window::Activate() {
   if (impl_->widget == nullptr || !impl_->widget->isVisible()) return;
   static const bool watching = [] {
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [](QWindow* now) {
-      if (now != nullptr) PendingActivation() = nullptr;
+      if (now != nullptr && now->isVisible()) PendingActivation() = nullptr;
     });
     return true;
   }();
   (void)watching;
   PendingActivation() = impl_->widget->window();
   impl_->widget->window()->activateWindow();
+  AskManagerToActivate(impl_->widget->window());
 }
 
 bool Window::ActivationPending() const {
+  // The window that had the keys may be gone from the screen already while
+  // the toolkit still names it (its focus-out not yet read).
+  const QWindow* focus = QGuiApplication::focusWindow();
   return impl_->widget != nullptr && PendingActivation() == impl_->widget->window() &&
-         QGuiApplication::focusWindow() == nullptr;
+         (focus == nullptr || !focus->isVisible());
 }
 
 ModalScope::ModalScope() {

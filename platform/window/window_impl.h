@@ -135,6 +135,9 @@ void PassBlockedCloseRequests(QCoreApplication* application);
 // owner's top-level widget as it is now (WM_TRANSIENT_FOR) and asks it to
 // stack the widget right above it; nothing off X.
 void PointTransientAt(QWidget* owned, QWidget* ownerTop);
+// Asks the window manager to activate a shown top-level widget of the
+// program as a pager does; nothing off X.
+void AskManagerToActivate(QWidget* top);
 
 // Message loop internals (message_loop.cpp).
 void CancelSendsTo(HWND hwnd);

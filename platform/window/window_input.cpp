@@ -1,6 +1,7 @@
 // Mouse capture, focus and the cursor shown over windows.
 #include <QApplication>
 #include <QCursor>
+#include <atomic>
 
 #include "platform/window/cursor.h"
 #include "platform/window/input.h"
@@ -23,7 +24,11 @@ InputState& State() {
   return state;
 }
 
+std::atomic<HCURSOR> g_shownForTest{0};
+
 }  // namespace
+
+HCURSOR ShownCursorForTest() { return g_shownForTest.load(); }
 
 namespace input {
 
@@ -87,6 +92,7 @@ HWND GetFocusWithin(HWND top) {
 HCURSOR SetCursor(HCURSOR cursor) {
   const HCURSOR previous = State().cursor;
   State().cursor = cursor;
+  g_shownForTest.store(cursor);
   const HWND target = State().capture != 0 ? State().capture : State().mouse;
   if (QWidget* widget = WidgetOf(target)) input::ApplyCursor(widget, cursor);
   return previous;

@@ -121,6 +121,21 @@ void PointTransientAt(QWidget* owned, QWidget* ownerTop) {
   xcb_flush(c);
 }
 
+void AskManagerToActivate(QWidget* top) {
+  auto* app = qGuiApp;
+  auto* x11 = app != nullptr ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+  if (c == nullptr || top == nullptr) return;
+  const auto window = static_cast<xcb_window_t>(top->internalWinId());
+  if (window == 0) return;
+  // The program gives the activation back to its own window after its own
+  // modal window ended (the user's answer went to that window): asked as a
+  // pager asks (source 2), so that a manager's rule against windows taking
+  // the focus from the one the user works in does not drop it.
+  SendToManager(c, window, "_NET_ACTIVE_WINDOW", {2, 0, 0, 0, 0});
+  xcb_flush(c);
+}
+
 namespace {
 
 bool LeftButtonDown(xcb_connection_t* c, xcb_window_t window) {
@@ -236,6 +251,7 @@ void PassBlockedCloseRequests(QCoreApplication* application) {
 void UseDefaultColormaps(QObject*) {}
 void PassBlockedCloseRequests(QCoreApplication*) {}
 void PointTransientAt(QWidget*, QWidget*) {}
+void AskManagerToActivate(QWidget*) {}
 void EndSystemMoveOnRelease(QWidget*) {}
 
 #endif

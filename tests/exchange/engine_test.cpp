@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <ctime>
 #include <string>
 
@@ -130,6 +136,62 @@ TEST_F(EngineTest, ImportPathAndFileChecks) {
   ASSERT_EQ(::truncate(huge.c_str(), 0x80000000LL), 0);
   EXPECT_EQ(engine_.AnalysisFile(huge.c_str()), kErrRead);
   EXPECT_EQ(Points().size(), 0u);
+}
+
+// Runs an import on a thread of its own and waits for it (generously): an
+// import that waits in the open of a FIFO is let go by a writer that opens
+// and closes the FIFO, and is reported as stuck.
+long AnalyseWithin(CParsoraEngine& engine, const std::string& path, const std::vector<std::string>& fifos,
+                   bool* stuck) {
+  auto run = std::async(std::launch::async, [&] { return engine.AnalysisFile(path.c_str()); });
+  *stuck = run.wait_for(std::chrono::seconds(30)) != std::future_status::ready;
+  while (run.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+    for (const std::string& fifo : fifos) {
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  return run.get();
+}
+
+// Anything that is not a regular file (a FIFO, a socket, a device) is
+// refused at once as a file that cannot be opened, whatever its extension,
+// and nothing waits for a writer that never comes.
+TEST_F(EngineTest, OnlyRegularFilesAreImportedAndNothingWaitsForOthers) {
+  const std::string socketPath = in_ + "/socket.csv";
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (in_ + "/device.csv").c_str()), 0);
+  std::vector<std::string> fifos;
+  for (const char* name : {"pipe.csv", "pipe.pnv", "pipe.jpg", "pipe.qpo", "pipe.poix", "pipe.xml"}) {
+    fifos.push_back(in_ + "/" + name);
+    ASSERT_EQ(::mkfifo(fifos.back().c_str(), 0600), 0);
+  }
+  std::vector<std::string> paths = fifos;
+  paths.push_back(socketPath);
+  paths.push_back(in_ + "/device.csv");
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    bool stuck = false;
+    EXPECT_EQ(AnalyseWithin(engine_, path, fifos, &stuck), kErrOpen);
+    EXPECT_FALSE(stuck) << "the import waited in the open";
+    EXPECT_EQ(Points().size(), 0u);
+  }
+  ::close(sock);
+
+  // A FIFO beside the file, named as its icon, is passed over: the file's
+  // points come in without it.
+  ASSERT_EQ(::mkfifo((in_ + "/shops.ico").c_str(), 0600), 0);
+  const std::string csv = Fixture("points.csv", "shops.csv");
+  bool stuck = false;
+  EXPECT_EQ(AnalyseWithin(engine_, csv, {in_ + "/shops.ico"}, &stuck), 0);
+  EXPECT_FALSE(stuck) << "the import waited in the open of the icon";
+  EXPECT_EQ(Points().size(), 3u);
 }
 
 TEST_F(EngineTest, ImportDispatchesByExtension) {

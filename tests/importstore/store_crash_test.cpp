@@ -706,4 +706,49 @@ TEST_F(StoreCrashTest, ALockHeldByAStoppedProcessIsWaitedForOnce) {
   ExpectConsistent();
 }
 
+// An index lost while a stopped process held the change lock is rebuilt by
+// the first change; the check for a file imported before must not answer
+// from the missing index meanwhile: it refuses with kErrInUse while the
+// holder stays, and refuses the unchanged file as a duplicate once it is
+// gone, its points kept as they were.
+TEST_F(StoreCrashTest, TheDuplicateCheckWaitsForTheDeferredRepair) {
+  ASSERT_EQ(engine_.Initialize(), kOk);
+  ASSERT_EQ(Register({MakePoint(1, kLonTokyo, kLatTokyo, "a.csv")}, 77), kOk);
+  const std::string before = IndexText();
+  ASSERT_TRUE(plat::fs::RemoveFile(IndexPath()));
+  const pid_t child = pntest::SpawnChild([&] {
+    StoreLock change(save_, StoreLock::Mode::kChange);
+    if (!change.Held()) throw std::runtime_error("no lock");
+    ::raise(SIGSTOP);
+  });
+  ASSERT_GT(child, 0);
+  struct Reap {
+    pid_t pid;
+    ~Reap() {
+      if (pid <= 0) return;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } reap{child};
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "the holder ended before it stopped";
+  SetLockWaitForTest(std::chrono::milliseconds(300));
+  CStowenEngine other;
+  EXPECT_EQ(other.Initialize(), kErrInUse);
+  const tagSHEADERINFO again = MakeHeader("a.csv", 77);
+  EXPECT_EQ(other.SetFileInfo(&again), kErrInUse);
+  ASSERT_EQ(::kill(child, SIGKILL), 0);
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  reap.pid = -1;
+  SetLockWaitForTest(std::chrono::milliseconds(0));
+  EXPECT_EQ(other.SetFileInfo(&again), kErrDuplicateFile);
+  const tagSHEADERINFO changed = MakeHeader("a.csv", 78);
+  EXPECT_EQ(other.SetFileInfo(&changed), kOk);
+  EXPECT_EQ(IndexText(), before);
+  tagSREGPOINTDATA rec{};
+  EXPECT_EQ(other.GetPointDetails(Id(1).c_str(), &rec), kOk);
+  ExpectConsistent();
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "importstore/store_journal.h"
+#include "platform/fs/unflushed_write.h"
 #include "store_fixture.h"
 
 using namespace stowen;
@@ -43,6 +44,19 @@ class StoreRepairTest : public StoreTest {
     return out;
   }
   static std::string Line(int n, std::int32_t mesh) { return Id(n) + "," + MeshText(mesh); }
+  // Each block of an index text in order: its file line, its style line and
+  // its point lines (in no particular order).
+  static std::vector<std::pair<std::string, std::set<std::string>>> Blocks(const std::string& text) {
+    std::vector<std::pair<std::string, std::set<std::string>>> out;
+    for (const IndexFile& f : ParseIndex(text).files) {
+      std::set<std::string> points;
+      for (const IndexPoint& p : f.points) points.insert(std::string(p.id.data(), 32) + "," + MeshText(p.mesh));
+      out.emplace_back("File=" + f.name + "," + std::to_string(f.count) + "," + std::to_string(f.time) + "," +
+                           std::to_string(f.keepMode) + "," + std::to_string(f.expiry) + " " + f.style,
+                       std::move(points));
+    }
+    return out;
+  }
 };
 
 TEST_F(StoreRepairTest, OpeningBringsDataFilesAndIndexInLine) {
@@ -394,7 +408,7 @@ TEST_F(StoreRepairTest, ADamagedStoreKeepsEveryFileAndListsEveryRecord) {
         const std::string path = plat::fs::Join(folder, e.name);
         if (e.isDirectory)
           walk(path);
-        else if (e.name != "import.idx" && e.name != "import.lock")
+        else if (e.name != "import.idx" && e.name != "import.lock" && e.name.rfind("import.idx.damaged", 0) != 0)
           out[path] = FileBytes(path);
       }
     };
@@ -511,6 +525,97 @@ TEST_F(StoreRepairTest, AMovedDataRootKeepsEveryAttachment) {
   ASSERT_EQ(reopened.DeleteData(Id(4).c_str()), kOk);
   EXPECT_FALSE(plat::fs::Exists(AttachFolderPath(save_, 5339, Id(4))));
   EXPECT_TRUE(plat::fs::Exists(AttachFolderPath(save_, 5235, Id(5)) + "photo.jpg"));
+}
+
+// An index that does not read whole is kept under a name of its own
+// before the store writes it again, and its repair keeps what it can
+// account for: the files in the order they were imported, each kind-2
+// file's style line, every point. The copy's name is given once; the
+// mended index opens without another copy.
+TEST_F(StoreRepairTest, ADamagedIndexIsKeptAsideAndRebuiltInItsOrder) {
+  // After r.csv and s.csv: k.csv, a file of kind 2, and t.csv.
+  tagSHEADERINFO styled = MakeHeader("k.csv", 88, 2);
+  styled.lineWidth = 1;
+  styled.lineColor = 0x332211;
+  ASSERT_EQ(engine_.SetFileInfo(&styled), kOk);
+  tagSREGPOINTDATA k[] = {MakePoint(21, kLonOsaka + 21, kLatOsaka, "k.csv"), MakePoint(22, kLonTokyo + 22, kLatTokyo, "k.csv")};
+  int n = 0;
+  ASSERT_EQ(engine_.RegistData(k, 2, &n), kOk);
+  ASSERT_EQ(Register({MakePoint(31, kLonShinjuku, kLatShinjuku, "t.csv")}), kOk);
+  const std::string clean = IndexText();
+  ASSERT_NE(clean.find("File=k.csv,2,88,0,0\r\n1:17/34/51\r\n"), std::string::npos) << clean;
+  const std::vector<std::string> order = {"r.csv", "s.csv", "k.csv", "t.csv"};
+
+  std::string randomBytes;
+  for (unsigned x = 7; randomBytes.size() < 30000;) randomBytes += static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
+  std::string huge = clean;
+  huge.insert(clean.find("File=k.csv"), std::string(4 << 20, 'x') + "\r\n");
+  std::string otherVersion = "IndexVersion=2\r\n" + clean;  // lines of a form this store does not write
+  for (std::size_t at = otherVersion.find(",5"); at != std::string::npos; at = otherVersion.find(",5", at + 9))
+    otherVersion.insert(at + 1, "00");
+  std::string styleGone = clean;
+  styleGone.replace(styleGone.find("1:17/34/51"), 10, "1;17/34/51");
+  const struct {
+    const char* damage;
+    std::string text;
+  } cases[] = {
+      {"cut inside a point line", clean.substr(0, clean.find(Id(22)) + 10)},
+      {"cut at a line's end", clean.substr(0, clean.find(Id(22)))},
+      {"the first file line garbled", std::string(12, '\x81') + clean.substr(clean.find("File=r.csv") + 8)},
+      {"random bytes", randomBytes},
+      {"emptied", ""},
+      {"a huge line", huge},
+      {"another version", otherVersion},
+      {"a style line garbled", styleGone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.damage);
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(IndexPath(), c.text));
+    CStowenEngine opened;
+    ASSERT_EQ(opened.Initialize(), kOk);
+    char kept[300] = "unset";
+    EXPECT_EQ(opened.TakeKeptIndex(kept, sizeof kept), kOk);
+    EXPECT_EQ(std::string(kept), IndexPath() + ".damaged");
+    EXPECT_TRUE(FileBytes(IndexPath() + ".damaged") == c.text) << "the damaged index was not kept whole";
+    EXPECT_EQ(opened.TakeKeptIndex(kept, sizeof kept), kOk);
+    EXPECT_EQ(std::string(kept), "") << "told twice";
+
+    char** names = nullptr;
+    int count = 0;
+    ASSERT_EQ(opened.GetOrigFileList(&names, &count), kOk);
+    EXPECT_EQ(std::vector<std::string>(names, names + count), order);
+    tagSHEADERINFO info{};
+    ASSERT_EQ(opened.GetFileInfo("k.csv", &info), kOk);
+    EXPECT_EQ(info.kind, 2);
+    EXPECT_EQ(info.lineWidth, 1);
+    EXPECT_EQ(info.lineColor, 0x332211);
+    EXPECT_EQ(Blocks(IndexText()), Blocks(clean));
+    ExpectConsistent();
+
+    CStowenEngine again;
+    ASSERT_EQ(again.Initialize(), kOk);
+    EXPECT_EQ(again.TakeKeptIndex(kept, sizeof kept), kOk);
+    EXPECT_EQ(std::string(kept), "");
+    EXPECT_FALSE(plat::fs::Exists(IndexPath() + ".damaged2"));
+    ASSERT_TRUE(plat::fs::RemoveFile(IndexPath() + ".damaged"));
+  }
+}
+
+// A damaged index that cannot be kept aside (every name for a copy is
+// taken) is never written over: the store opens with what reads, tells
+// that it could not open whole, and refuses changes.
+TEST_F(StoreRepairTest, ADamagedIndexThatCannotBeKeptIsNeverWrittenOver) {
+  const std::string damaged = IndexText().substr(0, IndexText().find(Id(3)) + 5);
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(IndexPath(), damaged));
+  for (int n = 1; n < 1000; ++n)
+    ASSERT_TRUE(plat::fs::WriteFileAtomicUnflushed(IndexPath() + ".damaged" + (n == 1 ? std::string() : std::to_string(n)), "x"));
+  CStowenEngine opened;
+  EXPECT_EQ(opened.Initialize(), kErrOpen);
+  EXPECT_EQ(Register({MakePoint(41, kLonTokyo + 41, kLatTokyo, "u.csv")}), kErrOpen);
+  EXPECT_EQ(opened.DeleteData(Id(1).c_str()), kErrOpen);
+  EXPECT_EQ(IndexText(), damaged);
+  tagSREGPOINTDATA rec{};
+  EXPECT_EQ(opened.GetPointDetails(Id(1).c_str(), &rec), kOk);  // what reads stays readable
 }
 
 }  // namespace

@@ -109,6 +109,18 @@ void TestService::Impl::Serve(const httplib::Request& req, httplib::Response& re
 
   res.status = reply.status;
   for (const auto& [key, value] : reply.headers) res.set_header(key, value);
+  if (fault.noLength) {
+    const std::size_t end = fault.cutAfter >= 0 ? std::min(static_cast<std::size_t>(fault.cutAfter), reply.body.size())
+                                                : reply.body.size();
+    auto part = std::make_shared<std::string>(reply.body.substr(0, end));
+    res.set_header("Connection", "close");
+    res.set_content_provider(reply.contentType, [part](std::size_t offset, httplib::DataSink& sink) {
+      if (offset < part->size() && !sink.write(part->data() + offset, part->size() - offset)) return false;
+      sink.done();
+      return true;
+    });
+    return;
+  }
   if (fault.stallAfter < 0 && fault.cutAfter < 0 && fault.trickle.count() == 0) {
     res.set_content(reply.body, reply.contentType);
     return;

@@ -56,6 +56,10 @@ struct Fault {
   std::chrono::milliseconds stall{0};  // wait this long ...
   long stallAfter = -1;                // ... before answering (-1), or after this many body bytes
   long cutAfter = -1;                  // announce the whole Content-Length, close after this many bytes
+  // Announce no Content-Length: the answer ends where the connection is
+  // closed (with cutAfter, after that many bytes), as some servers and
+  // proxies answer; a client cannot tell a cut answer from the whole.
+  bool noLength = false;
   // Trickle the body one byte at a time with this pause before each byte:
   // a server too slow to finish yet fast enough for any low-speed limit.
   std::chrono::milliseconds trickle{0};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "app/common/kana.h"
 #include "app/common/setting_texts.h"
@@ -12,6 +13,7 @@
 #include "app/service/group_box_manager.h"
 #include "platform/controls/input_method.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/input.h"
 #include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
@@ -111,6 +113,7 @@ void CGroupEditDlg::Open(bool create, const tagSGROUPDATA* group, bool publish) 
   candidates_.clear();
   list_.ResetContent();
   toggled_ = false;
+  focusNameWhenEditable_ = false;
   create_ = create;
   if (create || group == nullptr) {
     create_ = true;
@@ -140,6 +143,22 @@ void CGroupEditDlg::Open(bool create, const tagSGROUPDATA* group, bool publish) 
   UpdateControls();
   EnableNameFields(false);
   EnableControls(false);
+  // The focus the open puts on the name finds the field disabled until the
+  // member list comes.
+  focusNameWhenEditable_ = true;
+}
+
+void CGroupEditDlg::FocusNameOnceEditable() {
+  if (!std::exchange(focusNameWhenEditable_, false) || !name_.IsEnabled() || !IsWindowVisible()) return;
+  // Only while the keys are in this dialog (the window system may have
+  // given them to its first control): a user gone elsewhere keeps them.
+  bool here = false;
+  for (HWND h = plat::GetFocus(); h != 0 && !here;) {
+    here = h == Handle();
+    const plat::Window* w = plat::Window::FromHandle(h);
+    h = w != nullptr ? w->Parent() : 0;
+  }
+  if (here) name_.SetFocus();
 }
 
 void CGroupEditDlg::SetButtonLayout() {
@@ -207,6 +226,7 @@ void CGroupEditDlg::OnSearchUser(int kind) {
         confirm_.Enable(true);
         EnableNameFields(Permission(0));
       }
+      FocusNameOnceEditable();
       return;
     }
     const int total = groups.GetTotalCount(kGroupClient);
@@ -222,6 +242,7 @@ void CGroupEditDlg::OnSearchUser(int kind) {
     EnableNameFields(Permission(0));
     if (static_cast<int>(members_.size()) >= host_.MaxGroupMembers()) addMember_.Enable(false);
     deleteMember_.Enable(false);
+    FocusNameOnceEditable();
     return;
   }
   if (kind != 1) return;

@@ -184,12 +184,16 @@ class CGroupEditDlg : public CSkinDlg {
   void Join();
   void Leave();
   void EnableNameFields(bool on);
+  // The name field takes the focus the open meant for it, once the member
+  // list made it editable, while the keys are in this dialog.
+  void FocusNameOnceEditable();
   static bool ContainsUser(const std::vector<std::unique_ptr<tagSGROUPMEMBER>>& list, const char* uqid);
 
   CGroupEditHost& host_;
   std::unique_ptr<CMemberSearchDlg> search_;
   plat::ctl::Button publish_;
   bool toggled_ = false;
+  bool focusNameWhenEditable_ = false;  // an open's focus still to be given
   CSkinButton leave_, join_, deleteMember_, close_, addMember_, confirm_;
   CGroupListBox list_;
   CSkinStatic nameLabel_, commentLabel_;

@@ -41,10 +41,42 @@ std::string importmgr::DeleteFailedText(long code) {
   return text;
 }
 
+std::string importmgr::KeptIndexText(const std::string& kept) {
+  using namespace plat::literals;
+  std::string text = "インポートデータの索引ファイルが壊れていたため、読み込めた内容とデータから作り直しました。\r\n"_sj;
+  text += "元のファイルは次の名前で残しました。\r\n"_sj;
+  return text + kept;
+}
+
+std::string importmgr::StoreOpenText(long code) {
+  using namespace plat::literals;
+  char text[320];
+  std::snprintf(text, sizeof text,
+                code == stowen::kErrSaveFolder
+                    ? "インポートデータの保存フォルダを作成できませんでした。\r\nデータのインポートはできません。[%lx]"_sj
+                : code == stowen::kErrInUse
+                    ? "他のプログラムがインポートデータを使用中です。\r\nそのプログラムが使用を終えるまで、インポートしたデータの表示や変更ができないことがあります。[%lx]"_sj
+                    : "インポートデータを開けませんでした。\r\nデータのインポートや変更ができないことがあります。[%lx]"_sj,
+                code);
+  return text;
+}
+
 CImportManager::CImportManager() {
   parser_.Initialize();
   parser_.SetPointKeepLimit(fileMaxCount_);
   storeOpenCode_ = store_.Initialize();
+}
+
+std::string CImportManager::TakeKeptIndex() {
+  char path[4096] = {};
+  return store_.TakeKeptIndex(path, sizeof path) == 0 ? std::string(path) : std::string();
+}
+
+bool CImportManager::StoreInUse() {
+  // A look-up of no file reads the index under the store's lock and hands
+  // nothing out: it fails only when the index cannot be read.
+  tagSHEADERINFO header{};
+  return store_.GetFileInfo("", &header) == stowen::kErrInUse;
 }
 
 void CImportManager::SetFileMaxCount(int count) {

@@ -42,6 +42,12 @@ void DateText(std::int32_t when, char (&out)[20]);
 // (its lock stayed held by another program, a write failed): the points
 // stay where they were.
 std::string DeleteFailedText(long code);
+// What the user reads when the store found its index damaged: it rebuilt
+// the index and kept the damaged one under `kept`.
+std::string KeptIndexText(const std::string& kept);
+// What the user reads when the store could not be opened, or not read
+// (code 0x200000c: another program holds it).
+std::string StoreOpenText(long code);
 }  // namespace importmgr
 
 // The favourite genre table the manager turns genre names into codes with
@@ -90,6 +96,12 @@ class CImportManager {
   // change is refused) or not opened whole (its lock stayed held by
   // another program: changes wait for it again each time).
   long StoreOpenCode() const { return storeOpenCode_; }
+  // The damaged index the store kept aside since the last call, each once;
+  // "" when none.
+  std::string TakeKeptIndex();
+  // Whether another program holds the store now, so that it cannot be read
+  // (one try: a wait for that program ran out already, or does now).
+  bool StoreInUse();
 
   // Import.
   long ImportFile(const char* path);

@@ -41,6 +41,7 @@ void SetImportWorkerHookForTest(std::function<void(int)> hook) {
 CImportProgressDlg::CImportProgressDlg(HWND parent, ImportRunState& state, std::function<int()> fileProgress,
                                        std::function<bool()> stop)
     : CSkinDlg(kImportProgressTemplate, parent),
+      owner_(parent),
       state_(state),
       fileProgress_(std::move(fileProgress)),
       stop_(std::move(stop)) {
@@ -84,6 +85,17 @@ void CImportProgressDlg::Tick() {
 }
 
 void CImportProgressDlg::OnCancel() {}
+
+LRESULT CImportProgressDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CLOSE) {
+    // The owner answers at once (it only remembers the close while the
+    // import runs), and the worker hears of it before its next file.
+    if (owner_ != 0 && plat::IsWindow(owner_)) plat::SendMessage(owner_, WM_CLOSE, 0, 0);
+    if (stop_ && stop_()) state_.stop.store(true);
+    return 0;
+  }
+  return CSkinDlg::WindowProc(msg, wParam, lParam);
+}
 
 ImportRunOutcome RunImportWithProgress(CImportManager& manager, const std::vector<std::string>& paths, HWND parent,
                                        const std::function<bool()>& stop) {

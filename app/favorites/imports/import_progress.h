@@ -51,8 +51,13 @@ class CImportProgressDlg : public CSkinDlg {
   bool OnInitDialog() override;
   void OnTimer(UINT_PTR id) override;
   void OnCancel() override;  // the run cannot be cut short: nothing
+  // The window's close (Alt+F4, the window manager's close button) asks the
+  // owner to close, as a close of the owner itself does: the owner
+  // remembers it and closes once the import has ended.
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  HWND owner_;
   ImportRunState& state_;
   std::function<int()> fileProgress_;
   std::function<bool()> stop_;

@@ -94,14 +94,15 @@ int CPointIconLayers::DrawImportPoints(DC& dc, const OverlayView& view, int exec
 
   if (!Has(execMode, 0x10000) || view.scale > kPointLayerMaxScale) return 0;
   if (!SameRect(area, data.importedRect) || requery != 0) {
-    data.imported.reset();
-    data.importedCount = 0;
-    data.importedRect = RECT{};
     tagSREGRECTDATA* block = nullptr;
     int n = 0;
     const long r = stowen_.SearchByRect(POINT{area.left, area.bottom}, POINT{area.right, area.top}, &block, &n);
     if (r != 0) {
+      // The store cannot be read now (another program holds it, say): the
+      // points read last stay drawn, and the next drawing asks again.
       std::free(block);
+      data.importedRect = RECT{};
+      DrawImported(dc, view, execMode, grey, mx, my, data);
       return static_cast<int>(r);
     }
     data.imported.reset(block);

@@ -366,6 +366,63 @@ TEST_F(SyncTest, AFavouriteChangedOnTwoComputersIsOverwrittenOnlyWhenTheUserSays
   owner_.overwrite = false;
 }
 
+// A favourite changed here that another computer deleted, itself or with
+// its folder: the sync asks, naming it, before it lets the change go; kept,
+// it goes to the service again as a new favourite (in the top folder when
+// its folder went).
+TEST_F(SyncTest, AFavouriteChangedHereAndDeletedElsewhereGoesOnlyWhenTheUserSaysSo) {
+  int index = 0;
+  for (const bool withFolder : {false, true}) {
+    for (const bool keep : {false, true}) {
+      SCOPED_TRACE(std::string(withFolder ? "its folder deleted" : "deleted") + (keep ? ", kept" : ", let go"));
+      UseUser("gone-edited" + std::to_string(index++));
+      const int a = Seed("a");
+      Seed("other");
+      std::string folder;
+      if (withFolder) {
+        folder = ServiceFolder("trips");
+        ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+        LocalMove(a, folder);
+      }
+      ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+      const auto fid = [](const MyBoxService::Favourite& f) {
+        const auto it = f.fields.find("fid");
+        return it == f.fields.end() || it->second.empty() ? std::string("000000000000000000") : it->second;
+      };
+      ASSERT_EQ(fid(*mybox_->FindFavourite(user_, a)), withFolder ? folder : "000000000000000000");
+      LocalRetitle(a, "here");
+      if (withFolder) {
+        ASSERT_EQ(client_->DelMyFolder(folder), 1);
+      } else {
+        ASSERT_EQ(client_->DelMyBoxData(std::to_string(a)), 1);
+      }
+      ASSERT_TRUE(client_->WaitForWorker(60000));
+      ASSERT_FALSE(mybox_->FindFavourite(user_, a));
+
+      owner_.askedKeep.clear();
+      owner_.keepDeleted = keep;
+      EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
+      EXPECT_EQ(owner_.askedKeep, std::vector<std::string>{"here"});
+      const std::vector<std::string> want = keep ? std::vector<std::string>{"here", "other"}
+                                                 : std::vector<std::string>{"other"};
+      EXPECT_EQ(ServiceTitles(), want);
+      EXPECT_EQ(LocalTitles(), want);
+      if (keep) {
+        ASSERT_EQ(OnService("here").size(), 1u);
+        EXPECT_EQ(fid(OnService("here")[0]), "000000000000000000");
+        EXPECT_EQ(store_.MovedToTop(), withFolder ? std::vector<std::string>{"here"} : std::vector<std::string>{});
+      }
+      // Asked once: the next runs neither ask nor change anything.
+      owner_.askedKeep.clear();
+      Converge();
+      EXPECT_TRUE(owner_.askedKeep.empty());
+      EXPECT_EQ(ServiceTitles(), want);
+      EXPECT_EQ(LocalTitles(), want);
+    }
+  }
+  owner_.keepDeleted = false;
+}
+
 TEST_F(SyncTest, DeletionsTravelInBatchesOfAHundred) {
   owner_.maxMyBox = 1000;
   std::vector<std::int32_t> numbers;
@@ -461,6 +518,55 @@ TEST_F(SyncTest, TimesComeFromTheServiceAndClosingWithoutChangesAsksNothing) {
   LocalRetitle(a, "changed");
   EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
   EXPECT_EQ(mybox_->FindFavourite(user_, a)->fields.at("title"), "changed");
+}
+
+// A deletion that a run of this session settled stays in the table until
+// the file is read again; the sync at close still sends every change made
+// after it, wherever that lies in the table.
+TEST_F(SyncTest, ASettledDeletionHidesNoLaterChangeFromTheClose) {
+  enum Settled { kDeletedHere, kGoneFromTheService, kAddedAndDeletedHere };
+  const struct {
+    const char* name;
+    Settled settled;
+  } cases[] = {
+      {"deleted here and sent", kDeletedHere},
+      {"gone from the service", kGoneFromTheService},
+      {"added and deleted here", kAddedAndDeletedHere},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseUser("settled" + std::to_string(index++));
+    owner_.closing = false;
+    const int a = Seed("a");
+    ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+    if (c.settled == kDeletedHere) {
+      LocalDelete(a);
+    } else if (c.settled == kGoneFromTheService) {
+      ASSERT_EQ(client_->DelMyBoxData(std::to_string(a)), 1);
+      ASSERT_TRUE(client_->WaitForWorker(60000));
+    } else {
+      ASSERT_EQ(store_.AddObject(StoreFixture::Place("dropped")), 1);
+      LocalDelete(store_.Objects().back().detail.dtno);
+    }
+    // The settled favourite lies ahead of those the service adds now.
+    const int b = Seed("b"), d = Seed("d");
+    ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+    ASSERT_NE(Local(b), nullptr);
+    // Then, in the same session: an edit, a deletion and an add.
+    LocalRetitle(b, "b changed");
+    LocalDelete(d);
+    ASSERT_EQ(store_.AddObject(StoreFixture::Place("mine")), 1);
+
+    owner_.closing = true;
+    EXPECT_EQ(store_.SyncMyBox(1, 1), 100);
+    EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
+    EXPECT_EQ(mybox_->FindFavourite(user_, b)->fields.at("title"), "b changed");
+    EXPECT_FALSE(mybox_->FindFavourite(user_, d));
+    EXPECT_EQ(OnService("mine").size(), 1u);
+    EXPECT_TRUE(OnService("dropped").empty());
+  }
+  owner_.closing = false;
 }
 
 

@@ -3,6 +3,11 @@
 // store.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QWidget>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -22,6 +27,8 @@
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
 #include "platform/window/window_image.h"
+#include "platform/window/qt_window.h"
+#include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
 
 using namespace plat::literals;
@@ -431,7 +438,8 @@ TEST_F(ProgramFavouritesTest, TheOrganiseButtonComesBackAfterTheOrganiserClosesW
 // Two computers of one account. A favourite filed here in a folder that
 // the other computer deleted goes to the top folder and is told once; one
 // edited on both is sent over the other's change only once the user said
-// so; one the service refuses is named in the failure.
+// so, and one edited here and deleted there is sent again only so; one the
+// service refuses is named in the failure.
 TEST_F(ProgramFavouritesTest, TwoComputersOfOneAccountNeitherStickNorOverwriteUnasked) {
   CMainFrame& frame = Start(true);
   ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
@@ -444,11 +452,14 @@ TEST_F(ProgramFavouritesTest, TwoComputersOfOneAccountNeitherStickNorOverwriteUn
   ASSERT_TRUE(elsewhere.WaitForWorker(60000));
   const std::string trips = elsewhere.GetMemberString();
   ASSERT_EQ(Store().AddObject(Place("both")), 1);
+  ASSERT_EQ(Store().AddObject(Place("gone")), 1);
   Sync(frame, nullptr);
   const int both = Titled("both")->detail.dtno;
+  const int gone = Titled("gone")->detail.dtno;
 
-  // Here: a favourite filed in "trips", and "both" edited. There: "trips"
-  // deleted, and "both" edited too (earlier, by the clocks).
+  // Here: a favourite filed in "trips", "both" and "gone" edited. There:
+  // "trips" and "gone" deleted, and "both" edited too (earlier, by the
+  // clocks).
   tagSMYBOXADD filed = Place("filed");
   plat::text::CopyToField(filed.fid, trips);
   ASSERT_EQ(Store().AddObject(filed), 1);
@@ -457,7 +468,12 @@ TEST_F(ProgramFavouritesTest, TwoComputersOfOneAccountNeitherStickNorOverwriteUn
   upd.lon = upd.lat = -1;
   plat::text::CopyToField(upd.title, "both here");
   ASSERT_EQ(Store().UpdateObject(upd, 0), 1);
+  upd.dtno = gone;
+  plat::text::CopyToField(upd.title, "gone here");
+  ASSERT_EQ(Store().UpdateObject(upd, 0), 1);
   ASSERT_EQ(elsewhere.DelMyFolder(trips), 1);
+  ASSERT_TRUE(elsewhere.WaitForWorker(60000));
+  ASSERT_EQ(elsewhere.DelMyBoxData(std::to_string(gone)), 1);
   ASSERT_TRUE(elsewhere.WaitForWorker(60000));
   tagSMYBOXUPD there{};
   there.dtno = both;
@@ -477,6 +493,7 @@ TEST_F(ProgramFavouritesTest, TwoComputersOfOneAccountNeitherStickNorOverwriteUn
   };
   EXPECT_TRUE(toldWith("「Ｍｙフォルダ」に移しました。"_sj, "「filed」"_sj)) << testing::PrintToString(ShownTexts());
   EXPECT_TRUE(toldWith("ほかの場所で変更されています。"_sj, "「both here」"_sj)) << testing::PrintToString(ShownTexts());
+  EXPECT_TRUE(toldWith("ほかの場所で削除されています。"_sj, "「gone here」"_sj)) << testing::PrintToString(ShownTexts());
   EXPECT_FALSE(Told("お気に入りのデータの同期に失敗しました。"_sj));
   // The person answered yes: this computer's edit went over the other's.
   EXPECT_EQ(myBox_->FindFavourite(kUser, both)->fields.at("title"), "both here");
@@ -484,7 +501,12 @@ TEST_F(ProgramFavouritesTest, TwoComputersOfOneAccountNeitherStickNorOverwriteUn
   ASSERT_NE(moved, nullptr);
   EXPECT_LT(moved->detail.dtno, kFirstLocalDtno);
   EXPECT_EQ(myBox_->FindFavourite(kUser, moved->detail.dtno)->fields.at("fid"), "000000000000000000");
-  EXPECT_EQ(myBox_->FavouriteCount(kUser), 2u) << "a favourite sent again went twice";
+  // ... and kept the edit of the favourite deleted there.
+  const tagSLOCALOBJDATA* kept = Titled("gone here");
+  ASSERT_NE(kept, nullptr);
+  ASSERT_TRUE(myBox_->FindFavourite(kUser, kept->detail.dtno));
+  EXPECT_EQ(myBox_->FindFavourite(kUser, kept->detail.dtno)->fields.at("title"), "gone here");
+  EXPECT_EQ(myBox_->FavouriteCount(kUser), 3u) << "a favourite sent again went twice";
 
   // Told once: the next sync has nothing to say.
   shown_.clear();
@@ -498,6 +520,45 @@ TEST_F(ProgramFavouritesTest, TwoComputersOfOneAccountNeitherStickNorOverwriteUn
   EXPECT_TRUE(toldWith("お気に入りのデータの同期に失敗しました。"_sj, "「refused」"_sj))
       << testing::PrintToString(ShownTexts());
   myBox_->SetFavouriteLimit(0);
+}
+
+// 同期 clicked with the pointer on it: lit at the end of the sync only
+// while the pointer still is on it, and the pointer's leaving afterwards
+// ends the light, though the window system told the frame of a leave
+// already while the sync's question took the pointer.
+TEST_F(ProgramFavouritesTest, TheSyncButtonIsLitAfterItsWorkOnlyWhileThePointerIsOnIt) {
+  constexpr int kSyncTool = 34;
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  const tagSSKINBUTTON* sync = frame.FindToolButton(kSyncTool);
+  ASSERT_NE(sync, nullptr);
+  const POINT centre = FrameButtonCentre(frame, kSyncTool);
+  const POINT onIt = frame.ClientToScreen(centre);
+  const RECT main = frame.WindowRect();
+  const QPoint away(main.right + 40, (main.top + main.bottom) / 2);
+  QWidget* frameWidget = plat::WidgetOf(frame.Handle());
+  ASSERT_NE(frameWidget, nullptr);
+  const auto pointerLeaves = [&] {
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(frameWidget, &leave);
+  };
+  for (const bool staysOnIt : {true, false}) {
+    SCOPED_TRACE(staysOnIt ? "the pointer stays on it" : "the pointer went away");
+    QCursor::setPos(onIt.x, onIt.y);
+    frame.SendMessage(WM_MOUSEMOVE, 0, MakeLParam(centre.x, centre.y));
+    whileAsking_ = [&] {
+      pointerLeaves();
+      if (!staysOnIt) QCursor::setPos(away);
+    };
+    const int before = syncs_;
+    ClickFrameButton(frame, kSyncTool);
+    plat::Application::ProcessPendingEvents();
+    ASSERT_EQ(syncs_, before + 1);
+    EXPECT_EQ(sync->state, staysOnIt ? toolbutton::kHover : toolbutton::kNormal);
+    QCursor::setPos(away);
+    pointerLeaves();
+    EXPECT_EQ(sync->state, toolbutton::kNormal);
+  }
 }
 
 }  // namespace

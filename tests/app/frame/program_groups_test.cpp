@@ -24,6 +24,8 @@
 #include "platform/window/virtual_keys.h"
 #include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
+#include "tests/service/group_service.h"
+#include "tests/service/test_service.h"
 
 using namespace plat::literals;
 
@@ -224,6 +226,37 @@ TEST_F(ProgramGroupsTest, AfterASearchThatFoundNobodyTheKeysGoToTheSearchField) 
   QTest::keyClick(top->windowHandle(), Qt::Key_Y);
   plat::Application::ProcessPendingEvents();
   EXPECT_EQ(text->GetWindowText(), "zzzy") << "the typed key did not land in the search field";
+}
+
+// A group's information (情報) opens with the keys in its name field,
+// also when its window was made active before the member list made the
+// field editable: a typed key lands there.
+TEST_F(ProgramGroupsTest, TheInformationOpensWithTheKeysInItsName) {
+  CGroupDlg& window = StartWithGroupWindow();
+  CGroupListPage& page = window.ListPage();
+  page.List().SetCurSel(0);
+  page.SendMessage(WM_COMMAND, MakeWParam(group_ids::kGroupList, LBN_SELCHANGE), static_cast<LPARAM>(page.List().Handle()));
+  testservice::HeldAnswer held;
+  const std::string members = testservice::GroupService::PathOf("UsrSrchGrBox");
+  service_.SetFault(members, held.Hold());
+  ClickControl(page.GetDlgItemControl(group_ids::kInfo));
+  CGroupEditDlg& editor = Editor(window);
+  ASSERT_TRUE(editor.IsWindowVisible());
+  QWidget* top = plat::WidgetOf(editor.Handle())->window();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top, 60000));
+  plat::Application::ProcessPendingEvents();
+  ASSERT_TRUE(held.Reached());
+  ASSERT_EQ(editor.MemberList().GetCount(), 0);
+  service_.ClearFault(members);
+  held.Release();
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return editor.MemberList().GetCount() > 0; }, 60000));
+  plat::Application::ProcessPendingEvents();
+  ASSERT_TRUE(editor.NameEdit().IsEnabled());
+  EXPECT_EQ(plat::GetFocus(), editor.NameEdit().Handle());
+  const std::string before = editor.NameEdit().GetWindowText();
+  QTest::keyClick(top->windowHandle(), Qt::Key_End);
+  QTest::keyClick(top->windowHandle(), Qt::Key_Z);
+  EXPECT_EQ(editor.NameEdit().GetWindowText(), before + "z");
 }
 
 }  // namespace

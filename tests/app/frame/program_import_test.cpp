@@ -3,7 +3,10 @@
 // the counts the import information tells.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/favorites/import_pages.h"
@@ -14,6 +17,7 @@
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/input.h"
+#include "platform/window/qt_window.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/app/frame/program_fixture.h"
 
@@ -131,6 +135,58 @@ TEST_F(ProgramImportTest, APackageGivesAPointWithoutIconTheInstalledOne) {
   ASSERT_TRUE(plat::fs::ReadFile(package, written));
   EXPECT_NE(written.find("00000000\\icon.ico"), std::string::npos);
   EXPECT_NE(written.find(icon), std::string::npos);
+}
+
+// The progress window closed as the window system closes it (Alt+F4, its
+// close button) while the import reads its first file: the run stops after
+// that file, and the program closes once the import has ended; the file
+// read is in the store whole when the program starts again.
+TEST_F(ProgramImportTest, AClosedProgressWindowClosesTheProgramAfterTheImport) {
+  ASSERT_TRUE(sandbox_->WriteFile("in/first.csv", PointsCsv(5)));
+  ASSERT_TRUE(sandbox_->WriteFile("in/second.csv", PointsCsv(3)));
+  CMainFrame& frame = Start(false);
+  const HWND handle = frame.Handle();
+  std::atomic<bool> closed{false}, held{false};
+  SetImportProgressDelayForTest(0);
+  SetImportWorkerHookForTest([&](int file) {
+    if (file != 0) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!closed && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    held = closed.load();
+  });
+  bool shown = false;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto* progress = dynamic_cast<CImportProgressDlg*>(&d);
+    if (progress == nullptr) return IDCANCEL;
+    shown = true;
+    d.ShowWindow(true);
+    plat::Application::ProcessPendingEvents();
+    QWidget* window = plat::WidgetOf(d.Handle())->window();
+    window->close();
+    plat::Application::ProcessPendingEvents();
+    closed = true;
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return progress->Finished(); }, 60000));
+    return IDOK;
+  });
+  frame.ImportFiles({sandbox_->Path("in/first.csv"), sandbox_->Path("in/second.csv")}, false, nullptr, nullptr);
+  SetImportWorkerHookForTest({});
+  SetImportProgressDelayForTest(1000);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(held) << "the worker was never let go";
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 60000))
+      << "the program stayed open after the import";
+  AnswerAsImporter(whileAsking_, told_);
+  Restart();
+  CImportManager& manager = *nextLinks_->ImportManager();
+  std::vector<std::string> names;
+  for (int i = 0, n = manager.GetOrigFileList(); i < n; ++i) {
+    char name[261] = {};
+    if (manager.GetOrigFileName(i, name) == 0) names.emplace_back(name);
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"first.csv"}) << "the run went on after the close";
+  int points = 0;
+  EXPECT_EQ(manager.SearchByOrigFileName("first.csv", &points), 0);
+  EXPECT_EQ(points, 5);
 }
 
 }  // namespace

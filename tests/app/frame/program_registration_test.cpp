@@ -16,6 +16,8 @@
 #include "app/favorites/detail_preview_dlg.h"
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/folder_name_dlg.h"
+#include "app/favorites/groups/group_links.h"
+#include "app/favorites/groups/group_window.h"
 #include "app/favorites/icon_select_dlg.h"
 #include "app/favorites/import_pages.h"
 #include "app/favorites/imports/export_select_dlg.h"
@@ -332,6 +334,73 @@ TEST_F(ProgramRegistrationTest, AnImportedPointRegisteredByClicksLeavesItsPagesA
       }
     }
   }
+}
+
+// 登録 after the group window (位置交換) was opened and closed, by its
+// own 閉じる or by the tool button, or pressed while it was open: once the
+// window closed, the register panel shows.
+TEST_F(ProgramRegistrationTest, AfterThePositionExchangeClosedTheRegisterPanelShows) {
+  constexpr int kPositionExchangeTool = 33;
+  enum Way { kItsCloseButton, kTheToolButton, kRegisterWhileOpen };
+  CMainFrame& frame = StartOnline();
+  ASSERT_NE(frame.FindToolButton(kPositionExchangeTool), nullptr);
+  for (const Way way : {kItsCloseButton, kTheToolButton, kRegisterWhileOpen}) {
+    SCOPED_TRACE(way);
+    ClickFrameButton(frame, kPositionExchangeTool);
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return links_.IsGroupWindowVisible(); }, 60000));
+    if (way == kRegisterWhileOpen) {
+      ClickFrameButton(frame, palette_code::kRegist);
+      plat::Application::ProcessPendingEvents();
+    }
+    if (way == kTheToolButton) ClickFrameButton(frame, kPositionExchangeTool);
+    else Click(links_.Groups().Window()->GetDlgItemControl(group_ids::kClose));
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !links_.IsGroupWindowVisible(); }, 60000));
+
+    if (way != kRegisterWhileOpen) {
+      ClickFrameButton(frame, palette_code::kRegist);
+      plat::Application::ProcessPendingEvents();
+    }
+    ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+    EXPECT_TRUE(frame.MapView().IsCmdWindowShown());
+    CMyBoxRegistDlg* regist = links_.Regist().RegistDialog();
+    ASSERT_NE(regist, nullptr);
+    EXPECT_TRUE(regist->IsWindowVisible());
+    ClickFrameButton(frame, palette_code::kRegist);  // the register mode ends
+    plat::Application::ProcessPendingEvents();
+    ASSERT_NE(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+  }
+}
+
+// 登録 starts a new favourite, with nothing stored to delete: 削除 is
+// grey before any point is picked, after a favourite's 変更 was closed as
+// well as in a register mode after another.
+TEST_F(ProgramRegistrationTest, ANewRegistrationHasNothingToDelete) {
+  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(FavouriteAtCentre("kept")));
+  CMainFrame& frame = StartOnline();
+  for (const bool afterAChange : {true, false}) {
+    SCOPED_TRACE(afterAChange ? "after a change" : "after a registration");
+    if (afterAChange) {
+      CMyBoxPalette& palette = OpenPalette(frame);
+      SelectDateRows(palette, {"kept"});
+      Click(palette.GetDlgItemControl(mybox_ids::kChange));
+      CMyBoxRegistDlg* regist = links_.Regist().RegistDialog();
+      ASSERT_NE(regist, nullptr);
+      ASSERT_EQ(regist->EditMode(), 1);
+      ASSERT_TRUE(regist->DeleteButton().IsEnabled());
+      Click(regist->GetDlgItemControl(kRegistClose));
+      IdlePalette(palette);
+    }
+    ClickFrameButton(frame, palette_code::kRegist);
+    plat::Application::ProcessPendingEvents();
+    ASSERT_EQ(frame.MapView().GetCurrentPalette(), palette_code::kRegist);
+    CMyBoxRegistDlg* regist = links_.Regist().RegistDialog();
+    ASSERT_NE(regist, nullptr);
+    ASSERT_TRUE(regist->IsWindowVisible());
+    EXPECT_FALSE(regist->DeleteButton().IsEnabled());
+    ClickFrameButton(frame, palette_code::kRegist);  // the register mode ends
+    plat::Application::ProcessPendingEvents();
+  }
+  EXPECT_NE(Titled("kept"), nullptr);
 }
 
 // The last imported point registered as a favourite leaves its file page

@@ -1,5 +1,6 @@
 // The program over an imported-point store it cannot open: the start goes
 // on, the user is told, and an import is refused with the store's code.
+// One whose index is damaged is mended at the start, and told.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -7,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
+#include <thread>
 
 #include "app/favorites/imports/import_count_dlg.h"
 #include "app/favorites/imports/import_progress.h"
@@ -16,6 +19,7 @@
 #include "mapctrl/tools/icon_set_pictures.h"
 #include "platform/dialog/dialog.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/cursor.h"
 #include "tests/app/frame/program_fixture.h"
 
 using namespace plat::literals;
@@ -208,10 +212,25 @@ TEST_F(ProgramTest, AStoreHeldByAStoppedProgramIsToldAndReadOnceItIsFree) {
 
   std::optional<StoppedHolder> holder;
   shown_.clear();
+  // The start's wait for the store shows the wait cursor: looked at from
+  // another thread while the start waits.
+  std::atomic<bool> started{false}, waitShown{false};
+  std::thread watcher;
   CMainFrame& frame = Restart([&] {
     holder.emplace(StoreLockFile(), 3);
     ASSERT_TRUE(holder->Stopped());
+    watcher = std::thread([&] {
+      const HCURSOR wait = plat::LoadStandardCursor(IDC_WAIT);
+      while (!started.load()) {
+        if (plat::ShownCursorForTest() == wait) waitShown = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
   });
+  started = true;
+  if (watcher.joinable()) watcher.join();
+  EXPECT_TRUE(waitShown.load()) << "the start waits for the store without the wait cursor";
+  EXPECT_NE(plat::GetCursor(), plat::LoadStandardCursor(IDC_WAIT));
   const std::string told =
       "他のプログラムがインポートデータを使用中です。そのプログラムが使用を終えるまで、インポートしたデータの表示や変更ができないことがあります。[200000c]"_sj;
   const std::vector<std::string> texts = ShownTexts();
@@ -231,6 +250,111 @@ TEST_F(ProgramTest, AStoreHeldByAStoppedProgramIsToldAndReadOnceItIsFree) {
   EXPECT_EQ(manager.SearchByDate(nullptr, nullptr, &n), 0);
   EXPECT_EQ(n, 2);
   EXPECT_TRUE(mapShowsImported(frame));
+  plat::dlg::SetModalDialogResponder(nullptr);
+}
+
+// The index of the imported points damaged while the program was closed
+// (random bytes over it): the start keeps it under a name of its own,
+// tells the user once with that name, and the imported points, their
+// files in their order, are all still there; the next start tells nothing.
+TEST_F(ProgramTest, ADamagedImportIndexIsKeptAsideToldOnceAndItsPointsStay) {
+  ASSERT_TRUE(sandbox_->WriteFile("in/first.csv", "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n"
+                                                  "502920.000,128520.000,,,one,\r\n502930.000,128530.000,,,two,\r\n"));
+  ASSERT_TRUE(sandbox_->WriteFile("in/second.csv", "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n"
+                                                   "502940.000,128540.000,,,three,\r\n"));
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (const std::optional<int> answer = RespondToStartDialogs(d)) return *answer;
+    if (auto* progress = dynamic_cast<CImportProgressDlg*>(&d)) {
+      EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return progress->Finished(); }, 60000));
+      return IDOK;
+    }
+    if (dynamic_cast<CImportCountDlg*>(&d) != nullptr || KeepMessage(d) != nullptr) return IDOK;
+    return IDCANCEL;
+  });
+  int points = 0;
+  CMainFrame& first = Start(false);
+  ASSERT_EQ(first.ImportFiles({sandbox_->Path("in/first.csv")}, false, &points, nullptr), 0);
+  ASSERT_EQ(first.ImportFiles({sandbox_->Path("in/second.csv")}, false, &points, nullptr), 0);
+  ASSERT_EQ(ImportedFileNames(), (std::vector<std::string>{"first.csv", "second.csv"}));
+
+  const std::string index =
+      plat::fs::Join(plat::fs::Join(plat::fs::Join(plat::fs::Join(plat::fs::RootFolder(plat::fs::Root::AppData), "QUELMA"),
+                                                   "XELT"), "IMPORT"), "import.idx");
+  std::string damaged;
+  for (unsigned x = 5; damaged.size() < 20000;) damaged += static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
+  shown_.clear();
+  Restart([&] { ASSERT_TRUE(plat::fs::WriteFileAtomic(index, damaged)); });
+  const std::string text = "インポートデータの索引ファイルが壊れていたため、読み込めた内容とデータから作り直しました。"
+                           "元のファイルは次の名前で残しました。"_sj + index + ".damaged";
+  std::vector<std::string> texts = ShownTexts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), text), 1) << testing::PrintToString(texts);
+  std::string kept;
+  EXPECT_TRUE(plat::fs::ReadFile(index + ".damaged", kept) && kept == damaged) << "the damaged index was not kept whole";
+  CImportManager& manager = *nextLinks_->ImportManager();
+  int n = 0;
+  EXPECT_EQ(manager.SearchByDate(nullptr, nullptr, &n), 0);
+  EXPECT_EQ(n, 3);
+  std::vector<std::string> names;
+  for (int i = 0, count = manager.GetOrigFileList(); i < count; ++i) {
+    char name[260] = {};
+    if (manager.GetOrigFileName(i, name) == 0) names.emplace_back(name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"first.csv", "second.csv"}));
+
+  shown_.clear();
+  Restart();
+  texts = ShownTexts();
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.find("索引ファイル"_sj) != std::string::npos; }), 0)
+      << testing::PrintToString(texts);
+  EXPECT_FALSE(plat::fs::Exists(index + ".damaged2"));
+  plat::dlg::SetModalDialogResponder(nullptr);
+}
+
+// Another program stopped in the middle of a commit to the store while the
+// program runs: opening the palette's imported data tells the user that
+// another program uses the imported data, and the map keeps the imported
+// point it showed, then and after the other program is gone.
+TEST_F(ProgramTest, ImportedDataHeldByAStoppedProgramIsToldAndKeptOnTheMap) {
+  ASSERT_TRUE(sandbox_->WriteFile("in/a.csv", "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n502920.000,128520.000,,,one,\r\n"));
+  std::vector<std::string> told;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (const std::optional<int> answer = RespondAsImporter(d, told)) return *answer;
+    return IDCANCEL;
+  });
+  const COLORREF imported = [] {
+    const std::uint32_t rgb = vistrel::tools::GenreCellColour(13);
+    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  }();
+  CMainFrame& frame = Start(false);
+  const HWND control = frame.MapView().Vistrel().GetSafeHwnd();
+  auto mapShowsImported = [&] {
+    return plat::Application::ProcessEventsUntil([&] { return CountPixels(control, imported) > 20; }, 60000);
+  };
+  int points = 0;
+  ASSERT_EQ(frame.ImportFiles({sandbox_->Path("in/a.csv")}, false, &points, nullptr), 0);
+  ASSERT_EQ(points, 1);
+  ASSERT_TRUE(mapShowsImported());
+
+  StoppedHolder holder(StoreLockFile(), 3);
+  ASSERT_TRUE(holder.Stopped());
+  told.clear();
+  frame.RunToolButton(kPaletteOfFavourites, 5);
+  CMyBoxPalette* palette = links_.MyBoxPalette().Palette();
+  ASSERT_NE(palette, nullptr);
+  plat::Window& radio = palette->ImportRadio();  // clicked as the user clicks it
+  radio.SendMessage(WM_MOUSEMOVE, 0, MakeLParam(5, 5));
+  radio.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 5));
+  radio.SendMessage(WM_LBUTTONUP, 0, MakeLParam(5, 5));
+  plat::Application::ProcessPendingEvents();
+  ASSERT_TRUE(palette->ImportSetShown());
+  const std::string inUse =
+      "他のプログラムがインポートデータを使用中です。そのプログラムが使用を終えるまで、インポートしたデータの表示や変更ができないことがあります。[200000c]"_sj;
+  EXPECT_EQ(std::count(told.begin(), told.end(), inUse), 1) << testing::PrintToString(told);
+  EXPECT_TRUE(mapShowsImported()) << "the imported point left the map";
+
+  holder.Kill();
+  frame.MapView().Vistrel().UpdateMap(0, 0, 0.0, 0.0);  // read again, as a zoom does
+  EXPECT_TRUE(mapShowsImported());
   plat::dlg::SetModalDialogResponder(nullptr);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/fs/fs.h"
 #include "platform/registry/registry.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/cursor.h"
 #include "platform/window/virtual_keys.h"
 
 #include "app/frame/one_click_bar.h"
@@ -154,7 +155,18 @@ TEST_F(ProgramTest, ASettingsWriteHeldUpByAnotherProgramIsTold) {
   ASSERT_TRUE(holder.Held());
   plat::reg::SetHiveLockWaitForTest(std::chrono::milliseconds(300));
   shown_.clear();
+  // The cursor the program shows when its wait begins, and after it.
+  std::vector<HCURSOR> cursors;
+  const auto program = std::make_shared<plat::reg::HiveLockWaitListener>(plat::reg::SetHiveLockWaitListener({}));
+  ASSERT_TRUE(*program) << "a settings write waits without a wait cursor";
+  plat::reg::SetHiveLockWaitListener([&cursors, program](bool waiting) {
+    (*program)(waiting);
+    cursors.push_back(plat::GetCursor());
+  });
+  const HCURSOR before = plat::GetCursor();
   EXPECT_FALSE(app_->Settings().Registry().SaveBootupFlag(7));  // a changed value: a write
+  plat::reg::SetHiveLockWaitListener(*program);
+  EXPECT_EQ(cursors, (std::vector<HCURSOR>{plat::LoadStandardCursor(IDC_WAIT), before}));
   auto toldBusy = [&] {
     int told = 0;
     for (const std::string& text : ShownTexts())

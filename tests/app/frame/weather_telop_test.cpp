@@ -137,6 +137,31 @@ TEST_F(WeatherTelopTest, AnAddressWithoutWeatherAndALateWeatherAnswer) {
   EXPECT_FALSE(view_->IsTelopShown());
 }
 
+// The service's failure codes, and an answer cut short, show as failures
+// where the weather goes, never as an empty forecast.
+TEST_F(WeatherTelopTest, AFailedWeatherIsToldInTheTicker) {
+  const std::string head = "【"_sj + address_ + " 周辺の天気】 "_sj;
+  const struct {
+    const char* name;
+    std::string answer;
+    std::string shown;
+  } cases[] = {
+      {"the database out of reach", "02119000\t0\t0\n", "データベースへのアクセスができません。"_sj},
+      {"a server error", "02117000\t0\t0\n", "サーバへのアクセスに失敗しました。"_sj},
+      {"an answer cut inside its text", "02110000\t1\t1\n" + sunny_.substr(0, 3), "サーバへのアクセスに失敗しました。"_sj},
+      {"a weather", "02110000\t1\t1\n" + sunny_ + "\n", sunny_},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    weather_->SetAnswer(kWeather, c.answer);
+    if (view_->IsTelopShown()) ASSERT_EQ(view_->ToggleWeatherTelop(0), 1);
+    service_.ClearRequests();
+    ASSERT_EQ(view_->ToggleWeatherTelop(0), 1);
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !view_->TelopWindow().Text().empty(); }, 60000));
+    EXPECT_EQ(view_->TelopWindow().Text(), head + c.shown);
+  }
+}
+
 TEST_F(WeatherTelopTest, FloatingToolsMoveBelowTheTickerAndBack) {
   view_->Move(RECT{0, 50, 1000, 650});  // the main window's client reaches 50 below the view
   frame_->links.floating.clear();

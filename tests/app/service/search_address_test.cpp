@@ -97,10 +97,19 @@ TEST_F(SearchAddressTest, AnAnswerCutOrNotTheServicesIsAFailedExchange) {
            return Reply(200, "<html><head><title>502 Bad Gateway</title></head>\n<body>\t1\t2\n</body></html>\n");
          });
        }},
-      {"a maintenance notice", [&] {
+      {"a maintenance notice",
+       [&] {
          service_.Route("POST", path, [](const RecordedRequest&) {
            return Reply(200, "Service Temporarily Unavailable\n2110000\t1\t1\n");
          });
+       }},
+      // Closed early with no length to tell: one and a half of three records.
+      {"the answer closed inside its second record", [&] {
+         const std::string record = "***\t13\t101\t001\t002\t128000000\t503000000\t0011\tADDR\n";
+         const std::string answer = "2110000\t3\t3\n" + record + record + record;
+         service_.Route("POST", path, [answer](const RecordedRequest&) { return Reply(200, answer); });
+         service_.SetFault(path, testservice::Fault{.cutAfter = static_cast<long>(answer.size() - 2 * record.size() + 20),
+                                                    .noLength = true});
        }}};
   std::size_t n = 0;
   for (const Case& c : cases) {
@@ -171,7 +180,7 @@ TEST_F(SearchAddressTest, APageNeverReadsTheListWhileTheWorkerFillsIt) {
   service_.Route("POST", testservice::SearchService::PathOf("SrchAddr5"), [first, gate = second.gate](const RecordedRequest& r) {
     if (testservice::FormValue(r.body, "pos") == "1") return Reply(200, first);
     gate->Wait();
-    return Reply(200, "2160000\t100\t600\n13\t101\t001\t001\t501\tB\t1\t2\t0\n");
+    return Reply(200, "2160000\t1\t600\n13\t101\t001\t001\t501\tB\t1\t2\t0\n");
   });
   ASSERT_EQ(client_->SearchUnderAddr(4, Node(4, {"13", "101", "001", "001"}), 3), 1);
   ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return RequestsTo("SrchAddr5").size() == 2; }, 60000));

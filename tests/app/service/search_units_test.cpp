@@ -26,7 +26,10 @@ TEST(SearchAnswerTest, HeadsAndRecordLines) {
       {"2110000\t0\t0", LineEnd::Lf, 2110000, 0, 0, {}},
       // Empty fields keep their places; empty lines are skipped; count caps the lines.
       {"2110000\t2\t5\nA\t\tC\n\n\tB\nD\n", LineEnd::Lf, 2110000, 2, 5, {{"A", "", "C"}, {"", "B"}}},
-      {"2110000\t3\t3\nA\nB", LineEnd::Lf, 2110000, 3, 3, {{"A"}, {"B"}}},  // the lines run out
+      // Cut short: the lines run out, or the last one has no end.
+      {"2110000\t3\t3\nA\nB\n", LineEnd::Lf, 2000000, 0, 0, {}},
+      {"2110000\t2\t2\nA\nB", LineEnd::Lf, 2000000, 0, 0, {}},
+      {"2110000\t2\t2\r\nA\r\nB", LineEnd::CrLf, 2000000, 0, 0, {}},
       {"2110000\t2\t2\r\nA\tB\r\nC\r\n", LineEnd::CrLf, 2110000, 2, 2, {{"A", "B"}, {"C"}}},
       {"2110000\t1\t1\nA\tB\r\n", LineEnd::Lf, 2110000, 1, 1, {{"A", "B\r"}}},
       {"2119999\t1\t1\nA\n", LineEnd::Lf, 2119999, 1, 1, {}},  // not a record code: no lines

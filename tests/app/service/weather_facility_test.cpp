@@ -31,12 +31,18 @@ TEST(WeatherAnswers, WeatherTextOnlyForCodesThatCarryOne) {
   const Case cases[] = {
       {"text", "02110000\t1\t1\n" + sunny + "\n", "02110000", sunny},
       {"text after CR LF", "02110000\t1\t1\r\n" + sunny + "\r\n", "02110000", sunny},
-      {"runs of delimiters collapse", "\t02110000\t\t1\t1\n\n" + sunny, "02110000", sunny},
+      {"runs of delimiters collapse", "\t02110000\t\t1\t1\n\n" + sunny + "\n", "02110000", sunny},
       {"fifth character 7", "02117000\t0\t0\n" + sunny + "\n", "02117000", ""},
       {"fifth character 1", "02111000\t0\t0\n" + sunny + "\n", "02111000", ""},
       {"fifth character 9", "02119000\t0\t0\nx\n", "02119000", ""},
       {"fifth character 2", "02112000\t0\t0\nx\n", "02112000", "x"},
-      {"no text", "02110000\t1\t1\n", "02110000", ""},
+      {"an empty text", "02110000\t1\t1\n\n", "02110000", ""},
+      {"no record", "02110000\t0\t0\n", "02110000", ""},
+      // Answers cut short (closed early, no length to tell): a failed exchange.
+      {"the text's line not ended", "02110000\t1\t1\n" + sunny, "02000000", ""},
+      {"the text cut inside a character", "02110000\t1\t1\n" + sunny.substr(0, 3) + "\n", "02000000", ""},
+      {"the announced line missing", "02110000\t1\t1\n", "02000000", ""},
+      {"cut in the head", "02110000\t1", "02000000", ""},
       {"no first token", "", "02000000", ""},
       {"only delimiters", "\t\t", "02000000", ""},
       {"a code of nine characters keeps eight", "021100009\t1\t1\nx\n", "02110000", "x"},
@@ -73,6 +79,9 @@ TEST(WeatherAnswers, AreaAddressAfterTheFixedWidthHead) {
       {"no address", head + "\n", "02110000", ""},
       {"empty answer", "", "02000000", ""},
       {"a proxy's page", "<html>\t" + address + "\n", "02000000", ""},
+      {"cut inside the address", head + "\t" + address.substr(0, 5), "02000000", ""},
+      {"cut inside a character", head + "\t" + address.substr(0, 5) + "\n", "02000000", ""},
+      {"cut after the address", head + "\t" + address + "\t" + address, "02000000", ""},
   };
   for (const Case& c : cases) {
     const WeatherAnswer read = ReadAreaAddressAnswer(c.answer);
@@ -172,6 +181,15 @@ TEST_F(WeatherTest, RefusalsFailuresAndCodesWithoutText) {
   EXPECT_EQ(Code(window_.Of(VornNetForPC_WeatherInfo)[3]), 2000000);
   EXPECT_EQ(client.GetResultCode(), "02000000");
   EXPECT_EQ(client.GetWeatherText(text), 0);
+
+  // The weather closed early inside its text, with no length to tell.
+  weatherService_->SetAnswer(WeatherService::kWeatherPath, std::nullopt);
+  service_.SetFault(WeatherService::kWeatherPath, testservice::Fault{.cutAfter = 16, .noLength = true});
+  ASSERT_EQ(client.WeatherInfo(128000000, 503000000), 1);
+  ASSERT_TRUE(WaitFor(VornNetForPC_WeatherInfo, 5));
+  EXPECT_EQ(Code(window_.Of(VornNetForPC_WeatherInfo)[4]), 2000000);
+  EXPECT_EQ(client.GetWeatherText(text), 0);
+  service_.ClearFault(WeatherService::kWeatherPath);
 
   // The service refuses identities it does not know; the code is passed on.
   client.SetAccessInfo("99999", "00010", "A", window_.Handle());

@@ -2,6 +2,7 @@
 #include "platform/fs/unflushed_write.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -296,6 +297,30 @@ TEST(FsAtomicWrite, TemporaryBesideHoldsTheNewContentForALaterRename) {
   EXPECT_EQ(fs::WriteTemporaryBeside(tmp / "missing/x.dat", "x", false), "");
   EXPECT_EQ(std::distance(stdfs::directory_iterator(tmp.path), stdfs::directory_iterator()),
             static_cast<std::ptrdiff_t>(before));
+}
+
+// Only a regular file opens for reading, in blocking mode; a FIFO (no
+// writer) and a folder are refused at once, and a name that is not there
+// says so.
+TEST(FsOpenRegular, OnlyRegularFilesOpenAndNothingWaits) {
+  TempDir tmp;
+  ASSERT_TRUE(fs::WriteFileAtomic(tmp / "a.csv", "abc"));
+  ASSERT_EQ(mkfifo((tmp / "pipe.csv").c_str(), 0600), 0);
+  const int fd = fs::OpenRegularForRead(tmp / "a.csv");
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+  char bytes[4] = {};
+  EXPECT_EQ(read(fd, bytes, sizeof bytes), 3);
+  close(fd);
+  const struct {
+    std::string path;
+    int error;
+  } refused[] = {{tmp / "pipe.csv", EINVAL}, {tmp.path, EISDIR}, {tmp / "missing.csv", ENOENT}, {"", ENOENT}};
+  for (const auto& r : refused) {
+    errno = 0;
+    EXPECT_EQ(fs::OpenRegularForRead(r.path), -1) << r.path;
+    EXPECT_EQ(errno, r.error) << r.path;
+  }
 }
 
 // Writes into a folder made for the writer: a new file under its own name,

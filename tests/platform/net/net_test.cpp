@@ -213,6 +213,23 @@ TEST_F(NetTest, AnswerCutShortOfItsLengthIsAnAbortedConnection) {
   EXPECT_EQ(lines.ReadLine(line, 5000), -1);  // a cut line is no line
 }
 
+// Without a Content-Length the close of the connection ends the answer:
+// the transfer cannot tell a cut answer from a whole one, and hands out
+// what arrived as the whole.
+TEST_F(NetTest, AnAnswerWithoutALengthEndsWhereTheConnectionCloses) {
+  const std::string full = Pattern(1000);
+  Serve("/open", full);
+  for (const long cut : {-1L, 100L}) {
+    service_.SetFault("/open", Fault{.cutAfter = cut, .noLength = true});
+    Request req(session_, Method::Get, Url("/open"));
+    ASSERT_TRUE(req.Send());
+    EXPECT_EQ(req.ContentLength(), -1) << cut;
+    std::string body;
+    EXPECT_TRUE(req.ReadAll(body, 1 << 20)) << cut;
+    EXPECT_EQ(body, cut < 0 ? full : full.substr(0, 100));
+  }
+}
+
 TEST_F(NetTest, CancelFromAnotherThreadEndsABlockedCallPromptly) {
   Serve("/slow", Pattern(100));
   service_.SetFault("/slow", Fault{.stall = 20s, .stallAfter = 10});

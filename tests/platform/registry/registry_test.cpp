@@ -495,8 +495,9 @@ TEST_F(Registry, ADamagedHiveThatCannotBeKeptAsideIsToldOnceAndLeftAlone) {
 
 // A write that cannot replace the hive file (a full disk) fails and is
 // told once for the run, with the file's path, whichever way it is written;
-// a damaged hive is still kept aside on a full disk (a rename takes no
-// room) and what was read stays in use.
+// a damaged hive is still kept aside on a full disk (a second name takes
+// no room), stays where it is until it can be written again, and what was
+// read stays in use.
 TEST_F(Registry, AFailingWriteIsToldOncePerRun) {
   const std::string file = dir + "/reg/user.reg";
   auto key = RegKey::Create(Hive::CurrentUser, kPcKey);
@@ -516,11 +517,12 @@ TEST_F(Registry, AFailingWriteIsToldOncePerRun) {
   EXPECT_EQ(notices[0].file, file);
   EXPECT_NE(Slurp(file).find("\"UserName\"=\"taro\""), std::string::npos);
 
-  Put(file, Slurp(file) + "garbage\n");
+  const std::string damaged = Slurp(file) + "garbage\n";
+  Put(file, damaged);
   std::string s;
   EXPECT_TRUE(key->QueryString("UserName", s));
   EXPECT_EQ(s, "taro");
-  EXPECT_FALSE(stdfs::exists(file));
+  EXPECT_EQ(Slurp(file), damaged);
   EXPECT_NE(Slurp(file + ".damaged").find("garbage"), std::string::npos);
   notices = plat::reg::TakeHiveNotices();
   ASSERT_EQ(notices.size(), 1u);  // the failing rewrite was told already

@@ -44,6 +44,12 @@ class RecordingLocalContentsOwner : public CLocalContentsOwner {
     askedOverwrite.emplace_back(title);
     return overwrite;
   }
+  // The question about a favourite changed here and deleted elsewhere:
+  // recorded, answered by `keepDeleted`.
+  bool AskKeepDeletedElsewhere(std::string_view title) override {
+    askedKeep.emplace_back(title);
+    return keepDeleted;
+  }
 
   std::string userId = "taro";
   std::string cacheFolder;
@@ -58,6 +64,8 @@ class RecordingLocalContentsOwner : public CLocalContentsOwner {
   std::vector<std::string> saveFailures;  // the paths of the failed saves told
   std::vector<std::string> askedOverwrite;
   bool overwrite = false;
+  std::vector<std::string> askedKeep;
+  bool keepDeleted = false;
   std::function<void(std::string_view)> progress;
 };
 

@@ -43,6 +43,7 @@ class Owner : public CLocalContentsOwner {
   void TellChangeRefused() override {}
   void TellSaveFailed(const std::string&) override {}
   bool AskOverwrite(std::string_view) override { return false; }
+  bool AskKeepDeletedElsewhere(std::string_view) override { return false; }
 
  private:
   std::string folder_;
