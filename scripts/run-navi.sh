@@ -16,7 +16,7 @@
 # sandbox ("service" folder), so a kept sandbox started again with SANDBOX=
 # shows what the user saved, with the program's settings, cache and local
 # files of the last run. The service offers no program update unless
-# UPDATE=1. As root, Qt WebEngine's sandbox is switched off for this run, so
+# UPDATE=1, and no data package unless PACKAGES=1. As root, Qt WebEngine's sandbox is switched off for this run, so
 # that the browser palette can show the service's pages.
 #
 #   BUILD_DIR=build/demo scripts/run-navi.sh [program arguments]
@@ -24,6 +24,9 @@
 #   KEEP=1 scripts/run-navi.sh           keeps the sandbox and prints its folder
 #   SANDBOX=<that folder> scripts/run-navi.sh   starts again with it (kept again)
 #   UPDATE=1 scripts/run-navi.sh         the service offers a newer program
+#   PACKAGES=1 scripts/run-navi.sh       the service offers a newer genre icon set
+#                                        (the demo's icons drawn as squares),
+#                                        which an online start installs
 #   BUILT=1 BUILD_DIR=<built folder> scripts/run-navi.sh   no package check and
 #                                        no build (the display checks run it so)
 #   PELMARO_CACHE_LIMIT_BYTES=150000 scripts/run-navi.sh   the map cache's limit
@@ -102,6 +105,7 @@ fi
 mkdir -p "$sandbox/service"
 service_args=(--https --map --data "$sandbox/service")
 if [ "${UPDATE:-0}" = 1 ]; then service_args+=(--offer-update); fi
+if [ "${PACKAGES:-0}" = 1 ]; then service_args+=(--offer-packages); fi
 "$build/tests/service/pn_test_service_main" "${service_args[@]}" > "$service_out" &
 service_pid=$!
 for _ in $(seq 1 100); do

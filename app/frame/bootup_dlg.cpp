@@ -57,6 +57,8 @@ void CBootupDlg::Close(int result) {
 }
 
 void CBootupDlg::OnOK() {
+  if (answered_) return;
+  answered_ = true;
   const AppIniValues& ini = frame_.App().Settings().AppIni().Values();
   frame_.SetFirstBootURL(ini.firstBootupURL);
   plat::PostMessage(frame_.Handle(), VornNetForPC_BootupBrowser, reinterpret_cast<WPARAM>(ini.button1.c_str()),
@@ -66,6 +68,8 @@ void CBootupDlg::OnOK() {
 }
 
 void CBootupDlg::OnCancel() {
+  if (answered_) return;
+  answered_ = true;
   const CMessageIni& messages = frame_.App().Settings().MessageIni();
   frame_.App().Links().ShowNewsContent(frame_, messages.GetTitle2().value_or(""), messages.GetMessage2().value_or(""));
   plat::PostMessage(frame_.Handle(), VornNetForPC_CloseWindow, kBootupAnswered, 0);

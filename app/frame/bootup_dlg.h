@@ -38,6 +38,10 @@ class CBootupDlg : public CSkinDlg {
   static constexpr WPARAM kRaiseNotice = 2;  // WM_NULL: to the front (1 ends the window)
 
   CMainFrame& frame_;
+  // Set by the first answer: a cancel posted to the notice while the
+  // second text's window is open (a handed-over command closes every
+  // dialog) answers nothing again.
+  bool answered_ = false;
   CSkinButton yes_, no_;
   plat::ctl::Edit text_;
 };

@@ -189,7 +189,10 @@ int CMainFrame::StartUp() {
 
   const ApResourceInfo& ap = app_.ServiceTable().GetApInfo();
   if (ap.iconNewer || ap.symbolNewer || ap.sysLayerNewer || ap.sysScaleNewer || ap.skinNotInstalled) {
-    links_.RunPackageUpdate(*this);
+    // The map control, made below, reads the installed sets itself; the
+    // program's own genre icons were read before the frame and are read
+    // again when a newer set came in.
+    if (links_.RunPackageUpdate(*this).icons) links_.ReloadGenreIcons();
   }
   appDataFolder_ = plat::fs::RootFolder(plat::fs::Root::AppData);
   TellKeptHistory("検索履歴"_sj, links_.LoadSearchWordHistory(plat::fs::Join(appDataFolder_, "History.ini")));

@@ -82,19 +82,27 @@ std::string GenreIconIndex() {
   return t;
 }
 
+GenreIconFiles GenreIconSet(bool revised) {
+  Sheet genre(kGenrePerRow * kGenreCell, kGenreRows * kGenreCell);
+  for (int cell = 1; cell <= kGenrePerRow * kGenreRows; ++cell) {
+    const int ox = (cell - 1) % kGenrePerRow * kGenreCell, oy = (cell - 1) / kGenrePerRow * kGenreCell;
+    for (int y = 0; y < kGenreCell; ++y)
+      for (int x = 0; x < kGenreCell; ++x) {
+        const bool inside = revised ? x >= 3 && x <= 20 && y >= 3 && y <= 20
+                                    : (x - 12) * (x - 12) + (y - 12) * (y - 12) <= 81;
+        if (inside) genre.Put(ox + x, oy + y, GenreCellColour(cell));
+      }
+  }
+  return {EncodeBmp(genre.image), EncodeBmp(genre.mask), GenreIconIndex()};
+}
+
 bool WriteIconSets(std::string_view programFolder, std::string* error) {
   const std::string folder = plat::fs::Join(programFolder, "Image");
   if (!plat::fs::MakeDirectories(folder)) {
     if (error != nullptr) *error = "cannot create the folder " + folder;
     return false;
   }
-  Sheet genre(kGenrePerRow * kGenreCell, kGenreRows * kGenreCell);
-  for (int cell = 1; cell <= kGenrePerRow * kGenreRows; ++cell) {
-    const int ox = (cell - 1) % kGenrePerRow * kGenreCell, oy = (cell - 1) / kGenrePerRow * kGenreCell;
-    for (int y = 0; y < kGenreCell; ++y)
-      for (int x = 0; x < kGenreCell; ++x)
-        if ((x - 12) * (x - 12) + (y - 12) * (y - 12) <= 81) genre.Put(ox + x, oy + y, GenreCellColour(cell));
-  }
+  const GenreIconFiles genre = GenreIconSet(false);
   // Stairs (category 2 code 4), slope (class 1), the entry and exit of a
   // run of class-6 links, roofed (category 1).
   std::string attributes = "[ATTRIBUTE_INFO]\r\nAttributeNum=5\r\nAttributeInfo1=2,4,";
@@ -108,8 +116,9 @@ bool WriteIconSets(std::string_view programFolder, std::string* error) {
   attributes += ",4\r\nAttributeInfo5=1,1,";
   attributes += "屋根"_sjv;
   attributes += ",5\r\n";
-  return Write(folder, "GenreIconInfo.ini", GenreIconIndex(), error) &&
-         WriteSheet(folder, "GenreIconImage.bmp", "GenreIconImage_Mask.bmp", genre, error) &&
+  return Write(folder, "GenreIconInfo.ini", genre.index, error) &&
+         Write(folder, "GenreIconImage.bmp", genre.image, error) &&
+         Write(folder, "GenreIconImage_Mask.bmp", genre.mask, error) &&
          Write(folder, "VICSSymbol.ini", "1,0\r\n5,9\r\n", error) &&
          WriteSheet(folder, "VICSSymbol.bmp", "VICSSymbol_mask.bmp", GridSheet(16), error) &&
          Write(folder, "PointlistImage.ini", "1,0\r\n2,1\r\n3,2\r\n", error) &&

@@ -19,6 +19,16 @@ std::uint32_t GridCellColour(int index);
 // The text of "GenreIconInfo.ini" the sets are written with.
 std::string GenreIconIndex();
 
+// The three files of the genre icon set: the picture and mask (BMP) and
+// the index. WriteIconSets writes the first version; `revised` draws each
+// cell as a square of the cell's colour in place of the disc, as a newer
+// icon set offered by the demo's package server, which shows on the map
+// once it is installed.
+struct GenreIconFiles {
+  std::string image, mask, index;
+};
+GenreIconFiles GenreIconSet(bool revised);
+
 // Writes the four sets into <programFolder>\Image (created as needed),
 // each file replaced atomically. False with a message in *error.
 bool WriteIconSets(std::string_view programFolder, std::string* error);

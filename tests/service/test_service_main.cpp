@@ -17,7 +17,10 @@
 // trusts no test certificate), whose port follows the certificate lines.
 // With --map the group service answers two news items and an announcement.
 // With --map the environment check offers no update (the newest version is
-// the client's own) unless --offer-update is given, and --data DIR keeps the
+// the client's own) unless --offer-update is given; with --offer-packages it
+// announces a newer genre icon set (version 611, one above the test
+// install's) with its digest, and the package server serves it: the demo's
+// icons drawn as squares; and --data DIR keeps the
 // accounts' favourites, folders and groups in DIR from one run to the next.
 // A new service (no groups kept yet) starts with a group of "taro" that
 // the user "hanako" has joined with her position published.
@@ -29,12 +32,14 @@
 #include <optional>
 #include <string>
 
+#include "mapctrl/tools/icon_set_pictures.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/service/account_service.h"
 #include "tests/service/dlp_service.h"
 #include "tests/service/group_service.h"
 #include "tests/service/map_data_service.h"
 #include "tests/service/mybox_service.h"
+#include "tests/service/package_service.h"
 #include "tests/service/route_service.h"
 #include "tests/service/search_service.h"
 #include "tests/service/test_service.h"
@@ -49,6 +54,7 @@ int main(int argc, char** argv) {
   bool https = false;
   bool map = false;
   bool offerUpdate = false;
+  bool offerPackages = false;
   std::string dataFolder;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--https") == 0) {
@@ -57,10 +63,12 @@ int main(int argc, char** argv) {
       map = true;
     } else if (std::strcmp(argv[i], "--offer-update") == 0) {
       offerUpdate = true;
+    } else if (std::strcmp(argv[i], "--offer-packages") == 0) {
+      offerPackages = true;
     } else if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
       dataFolder = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--https] [--map [--offer-update] [--data DIR]]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--https] [--map [--offer-update] [--offer-packages] [--data DIR]]\n", argv[0]);
       return 2;
     }
   }
@@ -117,6 +125,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<testservice::MyBoxService> myBox;
   std::unique_ptr<testservice::WeatherService> weather;
   std::unique_ptr<testservice::GroupService> groups;
+  std::unique_ptr<testservice::PackageService> packages;
   if (map) {
     // The map identities scripts/run-navi.sh writes.
     weather = std::make_unique<testservice::WeatherService>(service, testservice::ServiceIds{"10002", "20002"});
@@ -128,6 +137,21 @@ int main(int argc, char** argv) {
     testservice::AccountOptions accountOptions = testservice::ProgramAccountOptions();
     accountOptions.dlpHost = "127.0.0.1:" + std::to_string(secure->Port());
     if (!offerUpdate) accountOptions.newestVersion = 0;
+    if (offerPackages) {
+      // The revised icon set as package 3 of the icon kind, at this service
+      // (the program asks for packages over https when its other requests
+      // go so); the environment check's data block carries its digest,
+      // without which the program refuses a package.
+      using testservice::PackageService;
+      const vistrel::tools::GenreIconFiles icons = vistrel::tools::GenreIconSet(true);
+      const std::string answer = PackageService::Answer(PackageService::Record3(icons.image, icons.mask, icons.index));
+      packages = std::make_unique<PackageService>(service);
+      packages->SetAnswer("icon", answer);
+      accountOptions.checkEnvData = PackageService::DigestLine("icon3", answer);
+      accountOptions.apTable = "<ap>\r\nhost=ap.test.example\r\ncgi=/cgi-bin/ap.cgi\r\nver=620\r\n</ap>\r\n<icon>\r\nhost=127.0.0.1:" +
+                               std::to_string(service.Port()) + "\r\ncgi=" + PackageService::kPath +
+                               "\r\nver=3,611\r\n</icon>\r\n";
+    }
     accounts = std::make_unique<testservice::AccountService>(service, accountOptions);
     accounts->AddAccount("taro", "secret");
     accounts->AddAccount("demo", "demo");

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/common/registered_messages.h"
+#include "app/common/registry_key.h"
 #include "app/frame/login_dlg.h"
 #include "app/frame/session_rules.h"
+#include "platform/registry/registry.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
 #include "tests/app/frame/app_frame_test.h"
@@ -203,6 +205,21 @@ TEST_F(FrameSessionTest, SwitchToOnlineAppliesTheRenewalAndProbesTheFavourites) 
   EXPECT_EQ(frame.favouritesUsable, 1);
   EXPECT_EQ(links_.favouritesBusy, 0);
   EXPECT_TRUE(shown_.empty());
+}
+
+// An online start that installs a newer genre icon set reads the
+// program's own icon set again (read before the frame was made), so that
+// the icon window and the lists draw the new icons; the map control, made
+// afterwards, reads the new set itself.
+TEST_F(FrameSessionTest, AStartThatInstallsNewerIconsReadsTheGenreIconsAgain) {
+  auto machine = plat::reg::RegKey::Create(plat::reg::Hive::LocalMachine, kProgramRegistryKey);
+  ASSERT_TRUE(machine && machine->SetDword("IconVer", 1));  // the service offers newer icons
+  links_.renewal = PackageRenewal{.icons = true};
+  login_.cancel = false;
+  app_ = MakeApp();
+  ASSERT_TRUE(app_->InitInstance());
+  ASSERT_TRUE(Called("package-update"));
+  EXPECT_TRUE(Called("genre-icons"));
 }
 
 // Another account's login empties the favourite views; without the

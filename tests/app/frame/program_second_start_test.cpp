@@ -21,10 +21,13 @@
 #include "app/common/registered_messages.h"
 #include "app/favorites/icon_select_dlg.h"
 #include "app/favorites/imports/import_manager.h"
+#include "app/frame/bootup_dlg.h"
+#include "app/frame/news_list_dlg.h"
 #include "app/frame/offline_notice_dlg.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "platform/controls/control.h"
 #include "platform/dialog/dialog.h"
+#include "platform/registry/registry.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
@@ -35,6 +38,7 @@
 #include "tests/support/xvfb_display.h"
 
 using namespace plat::literals;
+using namespace std::string_literals;
 
 namespace frametest {
 namespace {
@@ -47,9 +51,10 @@ CMessageDlg* OpenMessage() {
   return box != nullptr && box->IsWindowVisible() ? box : nullptr;
 }
 
-// The shown top-level window of a class (a dialog inside its frame window).
+// The shown top-level windows of a class (a dialog inside its frame window).
 template <class Dialog>
-Dialog* ShownWindow() {
+std::vector<Dialog*> ShownWindows() {
+  std::vector<Dialog*> shown;
   for (const HWND top : plat::TopLevelWindows()) {
     std::vector<HWND> candidates{top};
     if (const plat::Window* frame = plat::Window::FromHandle(top)) {
@@ -57,10 +62,18 @@ Dialog* ShownWindow() {
     }
     for (const HWND hwnd : candidates) {
       auto* dialog = dynamic_cast<Dialog*>(plat::ctl::ControlFromHandle(hwnd));
-      if (dialog != nullptr && dialog->IsWindowVisible()) return dialog;
+      if (dialog != nullptr && dialog->IsWindowVisible() &&
+          std::find(shown.begin(), shown.end(), dialog) == shown.end())
+        shown.push_back(dialog);
     }
   }
-  return nullptr;
+  return shown;
+}
+
+template <class Dialog>
+Dialog* ShownWindow() {
+  const std::vector<Dialog*> shown = ShownWindows<Dialog>();
+  return shown.empty() ? nullptr : shown.front();
 }
 
 // Calls `then` as the window goes (its widget is hidden as the window is
@@ -225,6 +238,59 @@ TEST_F(ProgramSecondStartTest, ACommandThatClosesTheOfflineNoticeRunsOnceTheProg
   EXPECT_TRUE(plat::Application::ProcessEventsUntil(
       [&] { return frame.onlineFlag == 1 && view.GetCurrentPalette() == palette_code::kSearch; }, kHandOverLimitMs))
       << "online " << frame.onlineFlag << ", palette " << view.GetCurrentPalette();
+  EXPECT_TRUE(view.IsCmdWindowShown());
+  EXPECT_EQ(ButtonState(palette_code::kSearch), 2);
+}
+
+// A command handed over while the boot-up notice's second text is open
+// (the notice closed by its window, as Alt+F4 closes it, answers いいえ):
+// the notice is answered once, the command closes the text's window as it
+// closes the other messages, and runs once it has gone.
+TEST_F(ProgramSecondStartTest, ACommandOverTheBootupNoticesSecondTextAnswersTheNoticeOnce) {
+  ASSERT_TRUE(sandbox_->WriteFile("Bin/Message.ini", "[Bootup]\r\ntitle="s + "お知らせ"_sj +
+                                                        "\r\nmessage1=first\r\nmessage2=second\r\n"));
+  auto key = plat::reg::RegKey::Create(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+  ASSERT_TRUE(key && key->SetDword("BootupFlag", 0));
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  CMapView& view = frame.MapView();
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return frame.BootupDialog() != nullptr && frame.BootupDialog()->IsWindowVisible(); }, kHandOverLimitMs));
+  const HWND notice = frame.BootupDialog()->Handle();
+  // From here the windows run their own loops. The first text's window is
+  // left to the command; any other is dismissed as a person would.
+  plat::dlg::SetModalDialogResponder(nullptr);
+  std::vector<HWND> texts;
+  QTimer person;
+  person.callOnTimeout([&] {
+    if (CMessageDlg* box = OpenMessage()) {
+      told_.push_back(box->Line(0) + box->Line(1));
+      box->EndDialog(IDOK);
+    }
+    for (CNewsContentDlg* text : ShownWindows<CNewsContentDlg>()) {
+      EXPECT_EQ(text->GetWindowText(), "ペルマロNAVI(PC)"_sj);
+      if (std::find(texts.begin(), texts.end(), text->Handle()) == texts.end()) texts.push_back(text->Handle());
+      if (text->Handle() != texts.front()) text->EndDialog(IDOK);
+    }
+  });
+  person.start(10);
+  bool handedOver = false;
+  QTimer starter;
+  starter.callOnTimeout([&] {
+    if (handedOver || ShownWindow<CNewsContentDlg>() == nullptr) return;
+    handedOver = true;
+    SecondStart({"9", "1"});
+  });
+  starter.start(10);
+  plat::PostMessage(notice, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] {
+        return handedOver && !plat::IsWindow(notice) && ShownWindow<CNewsContentDlg>() == nullptr &&
+               view.GetCurrentPalette() == palette_code::kSearch;
+      },
+      kHandOverLimitMs))
+      << "palette " << view.GetCurrentPalette() << ", told " << testing::PrintToString(told_);
+  EXPECT_EQ(texts.size(), 1u) << "the notice was answered again";
   EXPECT_TRUE(view.IsCmdWindowShown());
   EXPECT_EQ(ButtonState(palette_code::kSearch), 2);
 }
