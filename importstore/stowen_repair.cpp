@@ -206,8 +206,9 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
   }
 
   // An index found empty, not made by this opening, with records to list
-  // was emptied: it is kept, and told, as any damaged one.
-  if (!haveIndex_ && !indexMade_ && !rebuilt.empty()) damaged = true;
+  // was emptied: it is kept, and told, as any damaged one. One that is
+  // missing has nothing to keep: it is made anew from the records.
+  if (!haveIndex_ && !indexMade_ && !rebuilt.empty() && plat::fs::Exists(indexPath_)) damaged = true;
 
   // Each block's import time: the earliest date of its records.
   std::vector<std::int32_t> importOf(next.files.size(), std::numeric_limits<std::int32_t>::max());
