@@ -312,7 +312,9 @@ int CCacheUpdInfo::Load() {
 }
 
 void CCacheUpdInfo::RebuildFromFramesLocked(const std::string& damagedIndex) {
-  plat::fs::KeepAside(damagedIndex);
+  // A copy: the damaged file stays in place until the rebuilt index
+  // replaces it, so a kill meanwhile has the next start rebuild again.
+  plat::fs::KeepCopyAside(damagedIndex);
   const std::string data = plat::fs::Join(folder_, "MapData_P2");
   auto hexOf = [](std::string_view text, std::size_t length, uint32_t& out) {
     if (text.size() != length) return false;

@@ -59,9 +59,10 @@ class CCacheUpdInfo {
   void SetLimit(uint32_t limit);
 
   // 0; 6 no folder; 2 the file cannot be read; a missing file gives an
-  // empty index (0). A damaged file is kept aside (plat::fs::KeepAside) and
-  // the index made again from the frame files in the folder, each with its
-  // size and its time and without versions, and written (0).
+  // empty index (0). A damaged file is copied aside
+  // (plat::fs::KeepCopyAside) and the index made again from the frame files
+  // in the folder, each with its size and its time and without versions,
+  // and written over it (0).
   int Load();
   // Writes the index file and starts a fresh log. 0; 6 no folder; 2 the
   // file cannot be written. An index emptied after it was loaded removes
@@ -104,7 +105,8 @@ class CCacheUpdInfo {
   std::string IndexPathLocked() const;
   std::string FramePathLocked(const tagSCACHEUPD& rec) const;
   int SaveLocked();
-  // Kept aside the damaged index file; records the frame files on disk.
+  // Copies the damaged index file aside; records the frame files on disk
+  // and writes the index over it.
   void RebuildFromFramesLocked(const std::string& damagedIndex);
   int EvictLocked();
   // The log of the folder's index file.
