@@ -217,6 +217,7 @@ void CFavouritesModule::Synchronise() {
     dialog_ = std::make_unique<CMyBoxSyncDlg>(frame_.Handle());
   }
   store_.BeginWorkerSync();
+  frame_.syncHoldsWindows = true;
   HoldWindows();
   const bool ran = frame_.StartSyncMyBoxData();
   if (ran) {
@@ -230,6 +231,12 @@ void CFavouritesModule::Synchronise() {
   {
     std::lock_guard lock(dialogMutex_);
     dialog_.reset();
+  }
+  // A settings notice that came meanwhile waited for the sync's end (the
+  // close tells what is left itself once its writes are done).
+  if (!frameGone_) {
+    frame_.syncHoldsWindows = false;
+    if (!closing_) plat::PostMessage(frame_.Handle(), PelmaroNavi_SettingsNotice, 0, 0);
   }
   TellSaveFailedLater();
   frame_.currentCommand = keptAction;

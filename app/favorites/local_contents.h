@@ -146,8 +146,8 @@ class CLocalContents {
   // Files (local_contents_file.cpp). ReadFile: 0 read, 1 out of memory (the
   // store is then "not loaded"), 2 no such file, 3 the file did not read
   // whole (kReadFileDamaged: a line the writer never writes, a section
-  // whose count is not what it holds, a cut last line, or an empty file
-  // where the user has backups): the file is renamed to KeptFile(), never
+  // whose count is not what it holds, a cut last line, or an empty file,
+  // which the writer never leaves): the file is renamed to KeptFile(), never
   // over an earlier one, and what read whole is saved in its place, 4 the
   // file exists but cannot be read, or was damaged and could not be kept
   // aside (the store is then "not loaded" and refuses to save over it
@@ -297,7 +297,6 @@ class CLocalContents {
   int SaveSucceeded();
   // The tables from the file's text; false when it does not read whole.
   bool ParseFile(std::string_view text);
-  bool HasBackups(const std::string& userId, const std::string& folder) const;
   int FetchGenres(std::vector<LocalGenre>& out);
   int FetchFolders(std::vector<tagSLOCALFOLDER>& out);
 

@@ -383,9 +383,9 @@ int CLocalContents::ReadFile(const std::string& userId, const std::string& folde
   bool whole = true;
   try {
     whole = ParseFile(text);
-    // The writer leaves no empty file once the user has had favourites (a
-    // backup of them exists): an emptied one lost them.
-    if (whole && SplitLines(text).empty() && HasBackups(userId, folder)) whole = false;
+    // The writer leaves no empty file (with nothing to keep it removes the
+    // file): an emptied one lost what it held.
+    if (whole && SplitLines(text).empty()) whole = false;
   } catch (const std::bad_alloc&) {
     ClearTables();
     loaded_ = false;
@@ -403,13 +403,6 @@ int CLocalContents::ReadFile(const std::string& userId, const std::string& folde
   }
   WriteFile(userId, folder, genres_, folders_, hasObjectTable_ ? &objects_ : nullptr, 0);
   return kReadFileDamaged;
-}
-
-bool CLocalContents::HasBackups(const std::string& userId, const std::string& folder) const {
-  std::vector<plat::fs::DirEntry> entries;
-  if (!plat::fs::ListDirectory(folder, entries)) return false;
-  return std::any_of(entries.begin(), entries.end(),
-                     [&](const plat::fs::DirEntry& e) { return e.isDirectory && IsBackupOf(e.name, userId); });
 }
 
 // Reads the tables from the file's text; false when the text does not read

@@ -324,6 +324,8 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (msg == PelmaroNavi_SettingsNotice) {
+    // The sync posts the notice again when it has ended.
+    if (syncHoldsWindows) return 0;
     for (const std::string& text : TakeSettingsNoticeTexts()) ShowMessageBox(text, MB_OK, 0);
     return 0;
   }

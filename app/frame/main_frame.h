@@ -87,6 +87,10 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   // The favourites palette's details request: the store's next detail
   // answer carries 0x100 (the record is shown, not edited) and clears it.
   int detailViewMarker = 0;
+  // While the favourites sync holds every window (its progress dialog
+  // runs): a settings notice then waits for the sync's end, as no box
+  // opened meanwhile could be answered over the held windows.
+  bool syncHoldsWindows = false;
   // The longest wait for each request of the authentication client.
   std::uint32_t authWaitLimitMs = kAuthWaitLimitMs;
 

@@ -226,17 +226,5 @@ bool CSavedRouteList::DeleteRoutes(const std::vector<const tagSSAVEDROUTE*>& rou
   }
   store_->DeleteObjects(numbers);
   LoadList();
-  DeleteOrphanFiles();
   return true;
-}
-
-void CSavedRouteList::DeleteOrphanFiles() {
-  if (routes_.empty()) return;
-  std::vector<plat::fs::DirEntry> entries;
-  if (!plat::fs::ListDirectory(folder_, entries)) return;
-  for (const plat::fs::DirEntry& e : entries) {
-    if (e.isDirectory || !IsSavedRouteFileName(e.name)) continue;
-    const bool named = std::any_of(routes_.begin(), routes_.end(), [&](const tagSSAVEDROUTE& r) { return r.file == e.name; });
-    if (!named) plat::fs::RemoveFile(plat::fs::Join(folder_, e.name));
-  }
 }

@@ -99,12 +99,12 @@ class CSavedRouteList {
   bool UpdateRoute(const tagSSAVEDROUTE& route, int mode);
 
   // Deletes the routes (their files and favourites); *shownDeleted tells
-  // whether one of them had the conditions of the route on display.
+  // whether one of them had the conditions of the route on display. Only
+  // the chosen routes' files go: the folder is shared by the accounts of
+  // this computer, and a file this list does not name may be another
+  // account's route (or named by a favourites file kept aside).
   bool DeleteRoutes(const std::vector<const tagSSAVEDROUTE*>& routes, const tagSROUTECOND& shown,
                     bool* shownDeleted);
-  // Removes saved-route files that no saved route names (only while some
-  // route is saved).
-  void DeleteOrphanFiles();
 
  private:
   bool ReadFavourite(std::int32_t dtno, tagSMYBOXDETAIL* out) const;

@@ -242,8 +242,11 @@ int CDLPHistory::Load(const char* userId) {
       plat::text::CopyToField(p.time, sizeof p.time, fields[2]);
     }
     whole = whole && read == count;
-    record->count = count;
-    records_.push_back(std::move(record));
+    // The record holds the positions that were read, no more: the kept
+    // file has what the count announced. A record of none has nothing to
+    // show or to write back.
+    record->count = read;
+    if (read > 0) records_.push_back(std::move(record));
   }
   if (!whole) keepAside();
   return 1;

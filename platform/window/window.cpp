@@ -23,7 +23,38 @@ QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.b
 
 void Unlink(std::vector<HWND>& list, HWND hwnd) { list.erase(std::remove(list.begin(), list.end(), hwnd), list.end()); }
 
+std::uint64_t g_modalOrder = 0;  // GUI thread only
+
 }  // namespace
+
+// Whether a modal window made after this one is shown now.
+bool Window::LaterModalShown() const {
+  for (const HWND hwnd : TopLevelWindows()) {
+    const Window* w = FromHandle(hwnd);
+    if (w == nullptr || w == this) continue;
+    const Impl& other = *w->impl_;
+    if (other.modalOrder > impl_->modalOrder && other.widget != nullptr && other.widget->isVisible()) return true;
+  }
+  return false;
+}
+
+// A modal window was hidden or went: the earlier ones that wait to show
+// and are no longer covered show now, the earliest first.
+void Window::ShowWaitingModals() {
+  std::vector<Window*> waiting;
+  for (const HWND hwnd : TopLevelWindows())
+    if (Window* w = FromHandle(hwnd); w != nullptr && w->impl_->showWaits) waiting.push_back(w);
+  std::sort(waiting.begin(), waiting.end(),
+            [](const Window* a, const Window* b) { return a->impl_->modalOrder < b->impl_->modalOrder; });
+  std::vector<HWND> handles;
+  for (const Window* w : waiting) handles.push_back(w->Handle());
+  for (const HWND hwnd : handles) {
+    Window* w = FromHandle(hwnd);
+    if (w == nullptr || !w->impl_->showWaits || w->LaterModalShown()) continue;
+    w->impl_->showWaits = false;
+    w->Show(true);
+  }
+}
 
 Window::Window() : impl_(std::make_unique<Impl>(this)) {}
 
@@ -108,6 +139,9 @@ void Window::Destroy() {
   RegisterLiveWindow(this, false);
 
   // The widget may be inside one of its own event handlers right now.
+  const bool uncovers = d.modalOrder != 0 && d.widget->isVisible();
+  d.modalOrder = 0;
+  d.showWaits = false;
   d.widget->Detach();
   d.widget->hide();
   d.widget->deleteLater();
@@ -127,6 +161,7 @@ void Window::Destroy() {
   d.roomRight = d.roomBottom = 0;
   d.sizeType = SIZE_RESTORED;
   d.destroying = false;
+  if (uncovers) ShowWaitingModals();
 }
 
 HWND Window::Handle() const { return impl_->hwnd; }
@@ -143,6 +178,9 @@ HWND Window::Owner() const { return impl_->owner; }
 void Window::Show(bool show) {
   Impl& d = *impl_;
   if (d.widget == nullptr) return;
+  // An earlier modal window does not come up over a later one that runs.
+  d.showWaits = show && d.modalOrder != 0 && !d.widget->isVisible() && LaterModalShown();
+  if (d.showWaits) return;
   Window* owner = show ? FromHandle(d.owner) : nullptr;
   if (owner != nullptr) {
     // The native window of a top-level window is made as it is first shown,
@@ -161,6 +199,7 @@ void Window::Show(bool show) {
   // Mapping a window does not restack it: without a window manager an
   // owned window made before its owner's native window would stay below it.
   if (owner != nullptr && !wasVisible) d.widget->raise();
+  if (!show && wasVisible && d.modalOrder != 0) ShowWaitingModals();
 }
 
 bool Window::IsVisible() const { return impl_->widget != nullptr && impl_->widget->isVisible(); }
@@ -339,6 +378,8 @@ bool Window::KillTimer(UINT_PTR id) {
 void Window::SetModal(bool modal) {
   if (impl_->widget == nullptr || Parent() != 0) return;
   impl_->widget->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+  impl_->modalOrder = modal ? ++g_modalOrder : 0;
+  if (!modal) impl_->showWaits = false;
 }
 
 namespace {

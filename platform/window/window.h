@@ -119,7 +119,10 @@ class Window {
   // Top-level windows: tells the window system that the window is modal
   // for the program (while it is shown, the program's other windows take no
   // input, and activating one of them activates it instead); set before the
-  // window is shown.
+  // window is shown. A modal window made later (a box its work opened) stays
+  // the one that takes input: while such a window is shown, an earlier one
+  // asked to show waits hidden and shows once the later one is hidden or
+  // gone, so it never covers the window that can be answered.
   void SetModal(bool modal);
   // Top-level windows: asks the window system to make the window the
   // active one.
@@ -173,6 +176,9 @@ class Window {
   Impl& impl() const { return *impl_; }
 
  private:
+  bool LaterModalShown() const;
+  static void ShowWaitingModals();
+
   std::unique_ptr<Impl> impl_;
 };
 

@@ -70,6 +70,10 @@ struct Window::Impl {
   // The control of a disabled top-level window that had its keyboard: the
   // window gives it back when it is enabled again.
   QPointer<QWidget> keptFocus;
+  // SetModal: the order in which modal windows were made (0: not modal),
+  // and a show that waits while a later modal window is shown.
+  std::uint64_t modalOrder = 0;
+  bool showWaits = false;
 };
 
 // The widget of a window: turns Qt events into window messages.

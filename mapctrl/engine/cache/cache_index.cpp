@@ -15,6 +15,7 @@
 #include "mapctrl/engine/cache/net_access.h"
 #include "mapctrl/engine/threads/runtime_log.h"
 #include "platform/fs/fs.h"
+#include "platform/text/text.h"
 #include "platform/text/sjis_literal.h"
 
 using namespace plat::literals;
@@ -263,7 +264,12 @@ int CCacheUpdInfo::Load() {
       return 2;
     }
     std::vector<tagSCACHEUPD> loaded;
-    if (ParseIndex(data, loaded)) {  // a damaged file is an empty index, and its log is stale
+    if (!ParseIndex(data, loaded)) {
+      // A damaged file (its log continues it and is stale): kept aside, and
+      // the index made again from the frame files on disk, so that they
+      // still count against the limit and can be evicted.
+      RebuildFromFramesLocked(path);
+    } else {
       slots_ = std::move(loaded);
       order_.resize(slots_.size());
       std::iota(order_.begin(), order_.end(), 0u);
@@ -303,6 +309,77 @@ int CCacheUpdInfo::Load() {
   }
   synced_ = true;
   return 0;
+}
+
+void CCacheUpdInfo::RebuildFromFramesLocked(const std::string& damagedIndex) {
+  // A copy: the damaged file stays in place until the rebuilt index
+  // replaces it, so a kill meanwhile has the next start rebuild again.
+  plat::fs::KeepCopyAside(damagedIndex);
+  const std::string data = plat::fs::Join(folder_, "MapData_P2");
+  auto hexOf = [](std::string_view text, std::size_t length, uint32_t& out) {
+    if (text.size() != length) return false;
+    out = 0;
+    for (const char c : text) {
+      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      if (digit < 0) return false;
+      out = out << 4 | static_cast<uint32_t>(digit);
+    }
+    return true;
+  };
+  auto folders = [](const std::string& folder) {
+    std::vector<plat::fs::DirEntry> entries;
+    if (!plat::fs::ListDirectory(folder, entries)) entries.clear();
+    std::erase_if(entries, [](const plat::fs::DirEntry& e) { return !e.isDirectory; });
+    return entries;
+  };
+  for (const bool admin : {false, true}) {
+    const std::string base = admin ? plat::fs::Join(data, "Admin") : data;
+    for (const char* kind = kMapKinds; *kind != '\0'; ++kind) {
+      const std::string frames = plat::fs::Join(plat::fs::Join(base, std::string(1, *kind) + "00"), "FRM2");
+      for (const plat::fs::DirEntry& column : folders(frames)) {
+        uint32_t highX = 0;
+        if (!hexOf(column.name, 4, highX)) continue;
+        const std::string columnPath = plat::fs::Join(frames, column.name);
+        for (const plat::fs::DirEntry& row : folders(columnPath)) {
+          uint32_t highY = 0;
+          if (!hexOf(row.name, 4, highY)) continue;
+          const std::string rowPath = plat::fs::Join(columnPath, row.name);
+          std::vector<plat::fs::DirEntry> files;
+          if (!plat::fs::ListDirectory(rowPath, files)) continue;
+          for (const plat::fs::DirEntry& file : files) {
+            // "XXXXYYYY.B<kind>F" in the folders of its numbers' high digits.
+            const std::string_view name = file.name;
+            uint32_t zx = 0, zy = 0;
+            const std::string extension = std::string(".B") + *kind + "F";
+            if (file.isDirectory || name.size() != 8 + extension.size() || !hexOf(name.substr(0, 4), 4, zx) ||
+                !hexOf(name.substr(4, 4), 4, zy) || !plat::text::EqualsNoCase(name.substr(8), extension) ||
+                zx >> 4 != highX || zy >> 4 != highY)
+              continue;
+            plat::fs::FileStamp stamp;
+            if (!plat::fs::StampOf(plat::fs::Join(rowPath, file.name), stamp)) continue;
+            tagSCACHEUPD rec{};
+            rec.kind = *kind;
+            rec.flags = admin ? kCacheAdminFlag : 0;
+            rec.zx = static_cast<uint16_t>(zx);
+            rec.zy = static_cast<uint16_t>(zy);
+            // No versions: the frame is asked of the server again when it
+            // is shown, which also mends a frame the damage touched.
+            const uint64_t bytes = static_cast<uint64_t>(std::max<std::int64_t>(stamp.size, 0));
+            rec.size = bytes == kHeaderOnlyFrame ? 0 : Round(static_cast<uint32_t>(std::min<uint64_t>(bytes, UINT32_MAX)));
+            rec.time = static_cast<uint32_t>(std::clamp<std::int64_t>(stamp.mtimeNs / 1000000000, 0, UINT32_MAX));
+            total_ += rec.size - PutLocked(rec);
+          }
+        }
+      }
+    }
+  }
+  SortByNumbersLocked();
+  CompactLocked();
+  IndexRecordsLocked();
+  // The index on disk follows at once: without a file, the next start would
+  // begin empty again with the frames outside it.
+  synced_ = true;
+  SaveLocked();
 }
 
 int CCacheUpdInfo::Save() {

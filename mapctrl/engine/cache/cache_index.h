@@ -58,8 +58,11 @@ class CCacheUpdInfo {
   // Sets the limit in bytes; evicts at once when the total is above it.
   void SetLimit(uint32_t limit);
 
-  // 0; 6 no folder; 2 the file cannot be read; a missing or damaged file
-  // gives an empty index (0).
+  // 0; 6 no folder; 2 the file cannot be read; a missing file gives an
+  // empty index (0). A damaged file is copied aside
+  // (plat::fs::KeepCopyAside) and the index made again from the frame files
+  // in the folder, each with its size and its time and without versions,
+  // and written over it (0).
   int Load();
   // Writes the index file and starts a fresh log. 0; 6 no folder; 2 the
   // file cannot be written. An index emptied after it was loaded removes
@@ -102,6 +105,9 @@ class CCacheUpdInfo {
   std::string IndexPathLocked() const;
   std::string FramePathLocked(const tagSCACHEUPD& rec) const;
   int SaveLocked();
+  // Copies the damaged index file aside; records the frame files on disk
+  // and writes the index over it.
+  void RebuildFromFramesLocked(const std::string& damagedIndex);
   int EvictLocked();
   // The log of the folder's index file.
   std::string LogPathLocked() const;

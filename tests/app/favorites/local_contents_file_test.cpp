@@ -143,7 +143,7 @@ TEST_F(LocalContentsFileTest, AFileThatDoesNotReadWholeIsKeptAsideWithWhatReadWh
       {randomBytes, 3, 0, 0},
       {"\r\n\r\n  [OBJ]  \r\n\r\n N\v1 \r\n\t" + o1 + "\r\n", 0, 1, 0},                // blanks and empty lines
       {"[OBJ]\r\nN\v0\r\n", 0, 0, 0},
-      {"", 0, 0, 0},                                                                   // no backups: a new user's
+      {"", 3, 0, 0},                                                                   // emptied: the writer leaves none
   };
   std::vector<std::string> kept;
   for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <utility>
 
+#include "app/common/setting_texts.h"
 #include "app/favorites/local_contents.h"
 #include "app/favorites/sync_worker.h"
 #include "app/search/search_history.h"
@@ -86,10 +87,10 @@ const std::string kDamagedTold = "お気に入りのデータファイルが壊�
 // Each damage of the file: the start keeps it whole under the next free
 // name, tells so once with that name, and goes on with the favourites that
 // read whole (none made up), which its sync sends; the next start reads
-// the file then saved and tells nothing. A new user's empty file is no
-// damage.
+// the file then saved and tells nothing. A new user's missing file is no
+// damage; an emptied one is (the program never leaves an empty file).
 TEST_F(ProgramUserFilesTest, AFavouritesFileThatDoesNotReadWholeIsKeptAsideAndToldOnce) {
-  ASSERT_TRUE(plat::fs::WriteFileAtomic(FavouritesFile(), ""));
+  plat::fs::RemoveFile(FavouritesFile());
   StartAgain(true);
   EXPECT_EQ(TimesShownStarting(kDamagedTold), 0) << testing::PrintToString(ShownTexts());
   EXPECT_FALSE(plat::fs::Exists(FavouritesFile() + ".damaged"));
@@ -234,6 +235,54 @@ TEST_F(ProgramUserFilesTest, AFullDiskDuringTheSyncSendsNoAddAndIsToldOnce) {
   EXPECT_EQ(TimesShown(told), 0);
   StartAgain(true);
   EXPECT_EQ(myBox_->FavouriteCount(kUser), 1u);
+}
+
+// A settings write that fails at the close (a full disk) while the close's
+// favourites sync holds every window: no box opens inside the sync (over its
+// progress, where none could be answered); the notice is told once after
+// it, and the close ends.
+TEST_F(ProgramUserFilesTest, SettingsThatCannotBeSavedAtTheCloseAreToldAfterItsSync) {
+  ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(FavouriteAtCentre("mine")));
+  CMainFrame& frame = StartAgain(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  int syncs = 0;
+  bool inSync = false;
+  std::vector<std::string> toldInSync;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (auto* box = dynamic_cast<CMessageDlg*>(&d)) {
+      shown_.push_back(Shown{box->Line(0) + "\n" + box->Line(1) + "\n" + box->Line(2), box->Type()});
+      if (inSync) toldInSync.push_back(shown_.back().text);
+      return (box->Type() & MB_YESNO) != 0 ? IDYES : IDOK;
+    }
+    if (dynamic_cast<CMyBoxSyncDlg*>(&d) == nullptr) return IDCANCEL;
+    ++syncs;
+    inSync = true;
+    const int answer = AnswerWhenTheSyncEnded();
+    inSync = false;
+    return answer;
+  });
+  // The map moved: the close has a changed position to write.
+  CVistrel& map = frame.MapView().Vistrel();
+  const std::int32_t lon = map.GetLongitude();
+  map.UpdateMap(lon + 2000, map.GetLatitude() + 2000, map.GetScale(), 0);
+  ASSERT_NE(map.GetLongitude(), lon);
+  shown_.clear();
+  const std::string settings = plat::fs::FromNative(sandbox_->Path("Registry/user.reg"));
+  plat::fs::SetFullDiskForTest(plat::fs::DirName(settings));
+  frame.closeSettleMs = 0;
+  const HWND handle = frame.Handle();
+  ASSERT_TRUE(plat::PostMessage(handle, WM_CLOSE, 0, 0));
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !plat::IsWindow(handle); }, 60000));
+  EXPECT_EQ(syncs, 1);
+  EXPECT_TRUE(toldInSync.empty()) << testing::PrintToString(toldInSync);
+  const std::vector<std::string> texts = ShownTexts();
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                          [&](const std::string& t) {
+                            return t.rfind(std::string(kSettingsWriteFailed.substr(0, 20)), 0) == 0 &&
+                                   t.find(settings) != std::string::npos;
+                          }),
+            1)
+      << testing::PrintToString(texts);
 }
 
 }  // namespace

@@ -148,13 +148,17 @@ TEST_F(SavedRoutesTest, FileAndDefaultNamesTakeTheFirstFreeNumber) {
   AddFavourite("ルート2"_sj, "");
   EXPECT_EQ(list_.MakeDefaultName(), std::string("ルート1"_sj));
 
-  // With routes saved, files no route names are swept; others stay.
+  // Deleting a route takes its file alone: a route file this list does not
+  // name (another account's route) stays, with the other routes' files.
   AddFavourite("a", "Route002.dat");
-  ASSERT_TRUE(plat::fs::WriteFileAtomic(InFolder("notes.txt"), "c"));
-  list_.DeleteOrphanFiles();
-  EXPECT_FALSE(plat::fs::Exists(InFolder("Route000.dat")));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(InFolder("Route003.dat"), "d"));
+  AddFavourite("b", "Route003.dat");
+  bool shown = false;
+  ASSERT_TRUE(list_.DeleteRoutes({&list_.Routes().back()}, tagSROUTECOND{}, &shown));
+  ASSERT_EQ(list_.Routes().size(), 2u);
+  EXPECT_FALSE(plat::fs::Exists(InFolder("Route003.dat")));
+  EXPECT_TRUE(plat::fs::Exists(InFolder("Route000.dat")));
   EXPECT_TRUE(plat::fs::Exists(InFolder("Route002.dat")));
-  EXPECT_TRUE(plat::fs::Exists(InFolder("notes.txt")));
 }
 
 // The name is cut to the favourite's title width on a character boundary,

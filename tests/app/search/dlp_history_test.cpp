@@ -86,7 +86,7 @@ TEST_F(DlpHistoryTest, DamagedFilesAreReadAsFarAsTheyGo) {
       {"a negative count ends the file", "TEL=1\r\n1\r\n1,2,t\r\nTEL=2\r\n-1\r\nTEL=3\r\n1\r\n1,2,t\r\n", 1, 1},
       {"a count that is no number ends the file", "TEL=1\r\n1\r\n1,2,t\r\nTEL=2\r\nx\r\n1,2,t\r\n", 1, 1},
       {"no count line", "TEL=1\r\n1\r\n1,2,t\r\nTEL=2", 1, 1},
-      {"fewer positions than the count", "TEL=1\r\n3\r\n1,2,a\r\n3,4,b\r\n", 1, 3},
+      {"fewer positions than the count", "TEL=1\r\n3\r\n1,2,a\r\n3,4,b\r\n", 1, 2},
       {"empty lines are not counted", "TEL=1\r\n2\r\n\r\n1,2,a\r\n\r\n3,4,b\r\n", 1, 2},
       {"other keys and lines without = are skipped", "junk\r\nNAME=x\r\nTEL=1\r\n1\r\n1,2,a,extra\r\n", 1, 1},
       {"LF line ends", "TEL=1\n1\n1,2,a\n", 1, 1},
@@ -98,7 +98,7 @@ TEST_F(DlpHistoryTest, DamagedFilesAreReadAsFarAsTheyGo) {
     EXPECT_EQ(c.lastCount, history_.GetAt(c.records - 1)->count);
   }
   LoadText("TEL=1\r\n3\r\n1,2,a\r\n3,4,b\r\n");
-  EXPECT_EQ(0, history_.GetPosition("1", 2)->lon);  // the third position was never read
+  EXPECT_EQ(nullptr, history_.GetPosition("1", 2));  // the third position was never read
   EXPECT_STREQ("b", history_.GetPosition("1", 1)->time);
   LoadText("TEL=1\r\n1\r\n1,2,a,extra\r\n");
   EXPECT_STREQ("a", history_.GetPosition("1", 0)->time);
@@ -112,13 +112,16 @@ TEST_F(DlpHistoryTest, AFileThatDoesNotReadWholeIsKeptAsideBeforeTheSave) {
     const char* what;
     std::string text;
     bool kept;
+    int saved;  // records the save wrote: those read whole or in part, and the new one
+    int firstPositions;  // positions of phone "1" then (-1: no record of it)
   } cases[] = {
-      {"whole", "TEL=1\r\n1\r\n1,2,a\r\n" + later, false},
-      {"a count above 10", "TEL=1\r\n11\r\n1,2,a\r\n" + later, true},
-      {"no count line", "TEL=1", true},
-      {"a short position line", "TEL=1\r\n1\r\n1\r\n" + later, true},
-      {"fewer positions than the count", "TEL=1\r\n2\r\n1,2,a\r\n", true},
-      {"a line of no record", "junk\r\nTEL=1\r\n1\r\n1,2,a\r\n", true},
+      {"whole", "TEL=1\r\n1\r\n1,2,a\r\n" + later, false, 3, 1},
+      {"a count above 10", "TEL=1\r\n11\r\n1,2,a\r\n" + later, true, 1, -1},
+      {"no count line", "TEL=1", true, 1, -1},
+      {"a short position line", "TEL=1\r\n1\r\n1\r\n" + later, true, 2, -1},
+      {"fewer positions than the count", "TEL=1\r\n2\r\n1,2,a\r\n", true, 2, 1},
+      {"a file cut after 2 of 5 positions", "TEL=1\r\n5\r\n1,2,a\r\n3,4,b\r\n", true, 2, 2},
+      {"a line of no record", "junk\r\nTEL=1\r\n1\r\n1,2,a\r\n", true, 2, 1},
   };
   const std::string path = plat::fs::Join(box_.root(), "VORN_DLP_U1.dat");
   for (const Case& c : cases) {
@@ -129,10 +132,14 @@ TEST_F(DlpHistoryTest, AFileThatDoesNotReadWholeIsKeptAsideBeforeTheSave) {
     std::string kept;
     EXPECT_EQ(c.kept, plat::fs::ReadFile(path + ".damaged", kept));
     if (c.kept) EXPECT_EQ(c.text, kept);
+    // What was saved reads whole: no made-up position, no empty record.
     CDLPHistory again;
     again.SetFolder(box_.root().c_str());
     EXPECT_EQ(1, again.Load("U1"));
     EXPECT_EQ(1, again.GetPositionCount("0900"));
+    EXPECT_EQ("", again.KeptFile());
+    EXPECT_EQ(c.saved, again.GetCount());
+    EXPECT_EQ(c.firstPositions, again.GetPositionCount("1"));
     plat::fs::RemoveFile(path + ".damaged");
   }
 }
@@ -142,7 +149,7 @@ TEST_F(DlpHistoryTest, ATelLineInPlaceOfAPositionIsUsedUp) {
   // "TEL=2" ended the positions of phone 1; its count line and position are skipped.
   ASSERT_EQ(1, history_.GetCount());
   EXPECT_STREQ("1", history_.GetAt(0)->phone);
-  EXPECT_EQ(3, history_.GetAt(0)->count);
+  EXPECT_EQ(2, history_.GetAt(0)->count);
   EXPECT_EQ(-1, history_.GetPositionCount("2"));
 }
 

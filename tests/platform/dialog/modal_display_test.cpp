@@ -29,6 +29,7 @@ namespace {
 
 constexpr unsigned kLimitMs = 60000;
 constexpr unsigned kModalTemplate = 7101;
+constexpr unsigned kHiddenModalTemplate = 7102;  // the same, shown when it chooses
 
 // A top-level window that counts the presses it gets and, as the program's
 // main window does by its skinned surface, moves by a press anywhere on it
@@ -55,7 +56,9 @@ class Surface : public ctl::Control {
 
 class ModalDialog : public dlg::Dialog {
  public:
-  explicit ModalDialog(HWND owner) : dlg::Dialog(kModalTemplate, owner) { BindControl(20, &edit); }
+  explicit ModalDialog(HWND owner, unsigned templateId = kModalTemplate) : dlg::Dialog(templateId, owner) {
+    BindControl(20, &edit);
+  }
   ctl::Edit edit;
   std::function<void()> onShown;
   bool cancelled = false;
@@ -109,6 +112,9 @@ class ModalDisplayTest : public ::testing::Test {
     t.items = {{"Edit", 20, "", WS_VISIBLE | WS_TABSTOP, 4, 4, 100, 12, 0},
                {"Button", IDCANCEL, "Cancel", WS_VISIBLE | WS_TABSTOP, 4, 20, 40, 14, 0}};
     dlg::RegisterDialogTemplate(kModalTemplate, t);
+    t.style &= ~WS_VISIBLE;
+    t.caption = "Progress";
+    dlg::RegisterDialogTemplate(kHiddenModalTemplate, t);
   }
   void TearDown() override {
     app_.reset();
@@ -170,6 +176,49 @@ TEST_F(ModalDisplayTest, TheDisabledOwnerPassesClicksAndKeysToItsModalDialog) {
   EXPECT_TRUE(owner.IsEnabled());
   ASSERT_TRUE(Xdotool({"mousemove", "730", "45", "click", "1"}));
   EXPECT_TRUE(Until([&] { return bar.presses == 1; }));
+}
+
+// A modal dialog that starts hidden and shows itself late (a progress that
+// waited) while a box its work opened runs over it: the box stays the one
+// that takes the keys, and the dialog shows, and takes them, once the box
+// is gone.
+TEST_F(ModalDisplayTest, ADialogShownLateDoesNotCoverTheBoxThatRunsOverIt) {
+  Surface owner(false);
+  ASSERT_TRUE(owner.Make(RECT{0, 0, 600, 400}, 0));
+  ASSERT_TRUE(Until([&] { return !OnScreen(XWindowOf(owner.Handle())).isEmpty(); }));
+  ModalDialog progress(owner.Handle(), kHiddenModalTemplate);
+  progress.SetStartHidden(true);
+  ModalDialog box(owner.Handle());
+  bool boxActive = false, waited = false, keysReached = false, progressActive = false;
+  std::string screen;
+  box.onShown = [&] {
+    const std::uint32_t id = XWindowOf(box.Handle());
+    boxActive = Until([&] { return pntest::ActiveScreenWindow() == id && GetFocus() == box.edit.Handle(); });
+    if (!boxActive) {
+      box.EndDialog(-2);
+      return;
+    }
+    progress.ShowWindow(true);
+    waited = !progress.IsWindowVisible();
+    if (Until([&] { return pntest::ActiveScreenWindow() == id; })) {
+      EXPECT_TRUE(Xdotool({"key", "--clearmodifiers", "x"}));
+      keysReached = Until([&] { return box.edit.GetWindowText() == "x"; });
+    }
+    for (const pntest::ScreenWindow& w : pntest::ScreenWindows()) screen += "[" + w.title + "] ";
+    EXPECT_TRUE(Xdotool({"key", "--clearmodifiers", "Escape"}));
+    if (!Until([&] { return box.cancelled; })) box.EndDialog(-3);
+  };
+  progress.onShown = [&] {
+    EXPECT_EQ(box.DoModal(), IDCANCEL);
+    const std::uint32_t id = XWindowOf(progress.Handle());
+    progressActive = Until([&] { return progress.IsWindowVisible() && pntest::ActiveScreenWindow() == id; });
+    progress.EndDialog(IDOK);
+  };
+  EXPECT_EQ(progress.DoModal(), IDOK);
+  ASSERT_TRUE(boxActive) << "the box never took the keys";
+  EXPECT_TRUE(waited) << "the late dialog came up over the box";
+  EXPECT_TRUE(keysReached) << "a key typed at the box went elsewhere; the screen shows " << screen;
+  EXPECT_TRUE(progressActive) << "the dialog did not show, or take the keys, after the box";
 }
 
 // A move begun by a press on the window's own caption ends when the button

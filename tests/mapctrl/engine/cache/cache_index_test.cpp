@@ -1,6 +1,8 @@
 #include "mapctrl/engine/cache/cache_index.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -509,6 +511,62 @@ TEST_F(CacheIndexTest, DamagedIndexFileIsAnEmptyIndex) {
   const Versions v = MakeVersions(5, 5, 1);
   ASSERT_EQ(index->Update('j', v.data(), 100, 0, 2, nullptr), 0);
   EXPECT_EQ(ReadBytes(IndexFile()).size(), 8u + 46);
+}
+
+// An index file that does not read whole is kept aside and the index made
+// again from the frame files in the folder (their sizes and times; files of
+// other names are no frames), so they count against the limit and the
+// oldest are evicted; the index so made is on disk for the next start.
+TEST_F(CacheIndexTest, DamagedIndexFileIsRebuiltFromTheFrameFiles) {
+  struct Frame {
+    char kind;
+    uint16_t zx, zy;
+    bool admin;
+    std::size_t bytes;
+    time_t time;
+  };
+  const Frame frames[] = {
+      {'j', 0x12, 0x345, false, 30000, 3000},
+      {'j', 0x13, 0x345, false, 40000, 1000},
+      {'g', 0x1, 0x2, true, 30000, 2000},
+      {'q', 0xABCD, 0x1, false, 16, 4000},  // its header alone: no room counted
+  };
+  for (const Frame& f : frames) {
+    const std::string path = FramePath(f.kind, f.zx, f.zy, f.admin);
+    fsys::create_directories(fsys::path(path).parent_path());
+    WriteBytes(path, std::string(f.bytes, 'f'));
+    const timespec times[2] = {{f.time, 0}, {f.time, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+  // Not frames: a name of another kind, numbers outside their folders.
+  WriteBytes(root_ + "/MapData_P2/j00/FRM2/0001/0034/00120345.BgF", std::string(5000, 'x'));
+  fsys::create_directories(root_ + "/MapData_P2/j00/FRM2/0002/0034");
+  WriteBytes(root_ + "/MapData_P2/j00/FRM2/0002/0034/00120345.BjF", std::string(5000, 'x'));
+  std::string randomBytes;
+  for (unsigned x = 5; randomBytes.size() < 1000;) randomBytes += static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
+  WriteBytes(IndexFile(), randomBytes);
+
+  auto index = MakeIndex(1);
+  ASSERT_EQ(index->Load(), 0);
+  EXPECT_EQ(ReadBytes(IndexFile() + ".damaged"), randomBytes);
+  EXPECT_EQ(index->Count(), 4);
+  EXPECT_EQ(index->Total(), 100000u);
+  const tagSCACHEUPD first = index->Find('j', 0x12, 0x345, 0);
+  EXPECT_EQ(first.size, 30000u);
+  EXPECT_EQ(first.time, 3000u);
+  EXPECT_EQ(first.versions[0], 0);  // unknown: asked for again
+  EXPECT_EQ(index->Find('g', 0x1, 0x2, 1).size, 30000u);
+  index.reset();
+
+  auto again = MakeIndex(1);
+  ASSERT_EQ(again->Load(), 0);
+  EXPECT_EQ(again->Count(), 4);
+  EXPECT_EQ(again->Total(), 100000u);
+  again->SetLimit(99999);  // evicts down to 48,799: the two oldest go
+  EXPECT_FALSE(fsys::exists(FramePath('j', 0x13, 0x345)));
+  EXPECT_FALSE(fsys::exists(FramePath('g', 0x1, 0x2, true)));
+  EXPECT_TRUE(fsys::exists(FramePath('j', 0x12, 0x345)));
+  EXPECT_EQ(again->Total(), 30000u);
 }
 
 TEST_F(CacheIndexTest, EmptiedIndexDoesNotBringBackItsOldRecords) {
