@@ -104,10 +104,19 @@ void UseDefaultColormaps(QObject* application) {
   if (application != nullptr) application->installEventFilter(new NativeWindowWatch(application));
 }
 
-void PointTransientAt(QWidget* owned, QWidget* ownerTop) {
+namespace {
+
+// The toolkit's connection to the X server; null off X.
+xcb_connection_t* ToolkitConnection() {
   auto* app = qGuiApp;
   auto* x11 = app != nullptr ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+}  // namespace
+
+void PointTransientAt(QWidget* owned, QWidget* ownerTop) {
+  xcb_connection_t* c = ToolkitConnection();
   if (c == nullptr || owned == nullptr || ownerTop == nullptr) return;
   const auto window = static_cast<xcb_window_t>(owned->internalWinId());
   const auto owner = static_cast<std::uint32_t>(ownerTop->internalWinId());
@@ -122,9 +131,7 @@ void PointTransientAt(QWidget* owned, QWidget* ownerTop) {
 }
 
 void AskManagerToActivate(QWidget* top) {
-  auto* app = qGuiApp;
-  auto* x11 = app != nullptr ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+  xcb_connection_t* c = ToolkitConnection();
   if (c == nullptr || top == nullptr) return;
   const auto window = static_cast<xcb_window_t>(top->internalWinId());
   if (window == 0) return;
@@ -156,9 +163,7 @@ void CancelMoveResize(xcb_connection_t* c, xcb_window_t window) {
 }  // namespace
 
 void EndSystemMoveOnRelease(QWidget* top) {
-  auto* app = qGuiApp;
-  auto* x11 = app != nullptr ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+  xcb_connection_t* c = ToolkitConnection();
   if (c == nullptr || top == nullptr) return;
   const auto window = static_cast<xcb_window_t>(top->internalWinId());
   if (window == 0) return;

@@ -283,6 +283,36 @@ class StoreCrashTest : public StoreTest {
     save_ = SaveFolderPath(plat::fs::RootFolder(plat::fs::Root::AppData));
   }
 
+  // A process that holds the store's change and/or commit lock and stops
+  // (SIGSTOP) holding it; killed and reaped when the holder goes, so a
+  // failed check leaves no stopped process behind.
+  struct StoppedHolder {
+    pid_t pid = -1;
+    StoppedHolder() = default;
+    StoppedHolder(const StoppedHolder&) = delete;
+    StoppedHolder& operator=(const StoppedHolder&) = delete;
+    ~StoppedHolder() { Kill(); }
+    void Kill() {
+      if (pid <= 0) return;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      pid = -1;
+    }
+  };
+  void HoldStopped(StoppedHolder& holder, bool change, bool commit) {
+    holder.pid = pntest::SpawnChild([&] {
+      std::optional<StoreLock> changeLock, commitLock;
+      if (change) changeLock.emplace(save_, StoreLock::Mode::kChange);
+      if (commit) commitLock.emplace(save_, StoreLock::Mode::kCommit);
+      if ((changeLock && !changeLock->Held()) || (commitLock && !commitLock->Held())) throw std::runtime_error("no lock");
+      ::raise(SIGSTOP);
+    });
+    ASSERT_GT(holder.pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder.pid, &status, WUNTRACED), holder.pid);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the holder ended before it stopped";
+  }
+
   // The store as it reads back: blocks with their points, each point's
   // position and name from its record. Empty when a record cannot be read.
   std::optional<Model> ReadStore() {
@@ -640,25 +670,8 @@ TEST_F(StoreCrashTest, ALockHeldByAStoppedProcessIsWaitedForOnce) {
                         Case{"commit lock held", false, true, kOk, kErrInUse},
                         Case{"both held", true, true, kErrInUse, kErrInUse}}) {
     SCOPED_TRACE(c.what);
-    const pid_t child = pntest::SpawnChild([&] {
-      std::optional<StoreLock> change, commit;
-      if (c.change) change.emplace(save_, StoreLock::Mode::kChange);
-      if (c.commit) commit.emplace(save_, StoreLock::Mode::kCommit);
-      if ((change && !change->Held()) || (commit && !commit->Held())) throw std::runtime_error("no lock");
-      ::raise(SIGSTOP);
-    });
-    ASSERT_GT(child, 0);
-    struct Reap {  // a failed check leaves no stopped process behind
-      pid_t pid;
-      ~Reap() {
-        if (pid <= 0) return;
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-      }
-    } reap{child};
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-    ASSERT_TRUE(WIFSTOPPED(status)) << "the holder ended before it stopped";
+    StoppedHolder holder;
+    ASSERT_NO_FATAL_FAILURE(HoldStopped(holder, c.change, c.commit));
 
     SetLockWaitForTest(std::chrono::milliseconds(300));
     CStowenEngine other;
@@ -689,9 +702,7 @@ TEST_F(StoreCrashTest, ALockHeldByAStoppedProcessIsWaitedForOnce) {
     });
     const bool answered = end.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
     EXPECT_TRUE(answered) << "an operation waits again for the stopped holder";
-    ASSERT_EQ(::kill(child, SIGKILL), 0);  // lets a waiting operation go on
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    reap.pid = -1;
+    holder.Kill();  // lets a waiting operation go on
     watch.join();
     SetLockWaitForTest(std::chrono::milliseconds(0));
     EXPECT_EQ(answers, (std::vector<long>{c.open, c.read, c.read, kErrInUse, kErrInUse}));
@@ -716,31 +727,14 @@ TEST_F(StoreCrashTest, TheDuplicateCheckWaitsForTheDeferredRepair) {
   ASSERT_EQ(Register({MakePoint(1, kLonTokyo, kLatTokyo, "a.csv")}, 77), kOk);
   const std::string before = IndexText();
   ASSERT_TRUE(plat::fs::RemoveFile(IndexPath()));
-  const pid_t child = pntest::SpawnChild([&] {
-    StoreLock change(save_, StoreLock::Mode::kChange);
-    if (!change.Held()) throw std::runtime_error("no lock");
-    ::raise(SIGSTOP);
-  });
-  ASSERT_GT(child, 0);
-  struct Reap {
-    pid_t pid;
-    ~Reap() {
-      if (pid <= 0) return;
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-  } reap{child};
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-  ASSERT_TRUE(WIFSTOPPED(status)) << "the holder ended before it stopped";
+  StoppedHolder holder;
+  ASSERT_NO_FATAL_FAILURE(HoldStopped(holder, true, false));
   SetLockWaitForTest(std::chrono::milliseconds(300));
   CStowenEngine other;
   EXPECT_EQ(other.Initialize(), kErrInUse);
   const tagSHEADERINFO again = MakeHeader("a.csv", 77);
   EXPECT_EQ(other.SetFileInfo(&again), kErrInUse);
-  ASSERT_EQ(::kill(child, SIGKILL), 0);
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  reap.pid = -1;
+  holder.Kill();
   SetLockWaitForTest(std::chrono::milliseconds(0));
   EXPECT_EQ(other.SetFileInfo(&again), kErrDuplicateFile);
   const tagSHEADERINFO changed = MakeHeader("a.csv", 78);
