@@ -300,6 +300,26 @@ bool RedrawWindow(HWND hwnd, UINT flags) {
   return true;
 }
 
+namespace {
+
+// A top-level window's control that had the keys when the window was
+// disabled gets them back once the window and every window around the
+// control are enabled, unless another control took them meanwhile or the
+// control is gone from view.
+void GiveKeptFocusBack(Window::Impl& top) {
+  QPointer<QWidget>& kept = top.keptFocus;
+  if (kept == nullptr || top.widget == nullptr) return;
+  const QWidget* now = top.widget->focusWidget();
+  if ((now != nullptr && now != top.widget) || !top.widget->isAncestorOf(kept) || !kept->isVisible()) {
+    kept = nullptr;
+    return;
+  }
+  if (!top.widget->isEnabled() || !kept->isEnabled()) return;
+  std::exchange(kept, nullptr)->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace
+
 bool Window::Enable(bool enable) {
   if (impl_->widget == nullptr) return false;
   const bool wasDisabled = !IsEnabled();
@@ -314,12 +334,11 @@ bool Window::Enable(bool enable) {
     impl_->keptFocus = impl_->widget->focusWidget();
   }
   impl_->widget->setEnabled(enable);
-  if (top && enable) {
-    QPointer<QWidget> kept = std::exchange(impl_->keptFocus, nullptr);
-    if (kept != nullptr && impl_->widget->focusWidget() == nullptr && impl_->widget->isAncestorOf(kept) &&
-        kept->isEnabled() && kept->isVisible()) {
-      kept->setFocus(Qt::OtherFocusReason);
-    }
+  // The control waits while a window around it is still disabled: it gets
+  // the keys when that one is enabled in turn.
+  if (enable) {
+    if (auto* outer = dynamic_cast<WindowWidget*>(impl_->widget->window()); outer != nullptr && outer->impl() != nullptr)
+      GiveKeptFocusBack(*outer->impl());
   }
   // The toolkit tells a widget of a change of its enabled state only when
   // the state it shows changes; under a disabled parent its own state
@@ -352,6 +371,13 @@ void Window::SetFocus() {
   QWidget* top = impl_->widget->window();
   if (!top->isActiveWindow()) top->activateWindow();
   impl_->widget->setFocus(Qt::OtherFocusReason);
+}
+
+void Window::SetFocusOnClick(bool take) {
+  if (impl_->widget == nullptr) return;
+  // A top-level window still takes the keys when it is activated with no
+  // control inside to give them to (the toolkit asks for a policy then).
+  impl_->widget->setFocusPolicy(take ? Qt::ClickFocus : Parent() == 0 ? Qt::TabFocus : Qt::NoFocus);
 }
 
 bool Window::HasFocus() const { return impl_->widget != nullptr && impl_->widget->hasFocus(); }

@@ -87,6 +87,10 @@ class Window {
   bool IsEnabled() const;
   void SetFocus();
   bool HasFocus() const;
+  // Whether a click gives the window the keys (the default). A surface
+  // whose clicks run commands, as a frame's own buttons, leaves the keys
+  // where they are.
+  void SetFocusOnClick(bool take);
   // WM_SETFOCUS reaches WindowProc whenever the window takes the focus
   // (off at first; controls have their own, platform/controls/control.h).
   void SetFocusMessages(bool on);

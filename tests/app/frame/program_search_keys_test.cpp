@@ -8,9 +8,11 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "app/search/address_search_page.h"
@@ -92,6 +94,17 @@ class OnDisplaySearchKeysTest : public ProgramTest {
       text += "[" + w.title + (w.id == active ? " (active)" : "") + "] ";
     return text + (active == 0 ? "none active" : "");
   }
+  // The window that has the focus, with its kind and its top-level window.
+  static std::string FocusName() {
+    const HWND focus = plat::GetFocus();
+    plat::Window* window = plat::Window::FromHandle(focus);
+    if (window == nullptr) return "window " + std::to_string(focus);
+    plat::Window* top = window;
+    while (top->Parent() != 0 && plat::Window::FromHandle(top->Parent()) != nullptr)
+      top = plat::Window::FromHandle(top->Parent());
+    return "window " + std::to_string(focus) + " (" + typeid(*window).name() +
+           (window->IsEnabled() ? "" : ", disabled") + (window->IsVisible() ? "" : ", hidden") + ") in a " + typeid(*top).name();
+  }
   // A key (xdotool's name) typed at the window that has the focus.
   static void Type(const std::string& key) {
     ASSERT_TRUE(pntest::Xdotool(pntest::DisplayEnvironment::Name(), {"key", "--clearmodifiers", key}));
@@ -137,12 +150,12 @@ class OnDisplaySearchKeysTest : public ProgramTest {
     CSearchPalette& palette = *links_.Search().Palette();
     if (how == Lands::MainWindow) {
       EXPECT_TRUE(Until([&] { return searchpage::HoldsFocus(frame) && !searchpage::HoldsFocus(palette); }))
-          << "the focus is on window " << plat::GetFocus();
+          << "the focus is on " << FocusName();
       return;
     }
     ASSERT_NE(control, nullptr);
     ASSERT_TRUE(Until([&] { return searchpage::HoldsFocus(*control); }))
-        << "the focus is on window " << plat::GetFocus() << "; the screen shows " << ScreenState();
+        << "the focus is on " << FocusName() << "; the screen shows " << ScreenState();
     if (how == Lands::Text) {
       const std::string before = control->GetWindowText();
       Type("7");
@@ -361,20 +374,30 @@ TEST_F(OnDisplaySearchKeysTest, KeysLandWhereEachPageSendsTheFocus) {
 }
 
 // A sync from the sync button, clicked on the screen while an entry of the
-// search palette has the keys, that the service fails: its question and
-// its failure answered by Enter as each comes on the screen, the key typed
-// then lands in the entry again.
-TEST_F(OnDisplaySearchKeysTest, AFailedSyncLeavesTheKeysWhereTheyWere) {
+// search palette has the keys: its question (and a failure's message)
+// answered by Enter as each comes on the screen, the key typed then lands
+// in the entry again, whether the service failed the sync or it ran whole.
+TEST_F(OnDisplaySearchKeysTest, ASyncLeavesTheKeysWhereTheyWere) {
   CSearchPalette& palette = StartWithPalette();
   CMainFrame& frame = *app_->MainFrame();
+  const std::string failed = "お気に入りのデータの同期に失敗しました。"_sj;
   const struct {
     const char* name;
+    bool fails;
     std::function<void()> focus;
     std::function<plat::ctl::Control*()> entry;
   } cases[] = {
-      {"zip code", [&] { ClickTab(palette, kPageZip); }, [&] { return &Item(*palette.ZipPage(), zip_ids::kEntry); }},
+      {"zip code, the sync failed", true, [&] { ClickTab(palette, kPageZip); },
+       [&] { return &Item(*palette.ZipPage(), zip_ids::kEntry); }},
+      {"address by name, the sync ran whole", false,
+       [&] {
+         ClickTab(palette, kPageAddress);
+         ClickControl(palette.AddressPage()->ModeRadio(0));
+       },
+       [&] { return &Item(*palette.AddressPage(), address_ids::kKeywordCombo); }},
+      {"zip code, the sync ran whole", false, [&] { ClickTab(palette, kPageZip); },
+       [&] { return &Item(*palette.ZipPage(), zip_ids::kEntry); }},
   };
-  const std::string failed = "お気に入りのデータの同期に失敗しました。"_sj;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.focus();
@@ -383,7 +406,13 @@ TEST_F(OnDisplaySearchKeysTest, AFailedSyncLeavesTheKeysWhereTheyWere) {
       ExpectKeysIn(c.entry(), Lands::Text);
     }
 
-    service_.SetFault("/cgi-bin/synchrochk.cgi", testservice::Fault{.status = 500});
+    if (c.fails) service_.SetFault("/cgi-bin/synchrochk.cgi", testservice::Fault{.status = 500});
+    service_.ClearRequests();
+    const auto asked = [&] {
+      for (const testservice::RecordedRequest& r : service_.Requests())
+        if (r.path == "/cgi-bin/synchrochk.cgi") return true;
+      return false;
+    };
     std::vector<std::string> answered;
     HWND last = 0;
     QTimer person;
@@ -399,11 +428,15 @@ TEST_F(OnDisplaySearchKeysTest, AFailedSyncLeavesTheKeysWhereTheyWere) {
     ASSERT_TRUE(pntest::Xdotool(pntest::DisplayEnvironment::Name(),
                                 {"mousemove", std::to_string(sync.x), std::to_string(sync.y), "click", "1"}));
     EXPECT_TRUE(Until([&] {
-      return !answered.empty() && answered.back() == failed && CMessageDlg::TopOpenDialog() == 0 &&
-             !frame.IsSyncRunning();
+      return asked() && !answered.empty() && (!c.fails || answered.back() == failed) &&
+             CMessageDlg::TopOpenDialog() == 0 && !frame.IsSyncRunning();
     })) << testing::PrintToString(answered);
     person.stop();
-    service_.ClearFault("/cgi-bin/synchrochk.cgi");
+    if (c.fails) {
+      service_.ClearFault("/cgi-bin/synchrochk.cgi");
+    } else {
+      EXPECT_EQ(std::count(answered.begin(), answered.end(), failed), 0) << testing::PrintToString(answered);
+    }
     ExpectKeysIn(c.entry(), Lands::Text);
   }
 }

@@ -9,6 +9,7 @@
 
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/input.h"
 #include "platform/window/message_box.h"
 #include "platform/window/qt_window.h"
 #include "platform/window/window_dc.h"
@@ -98,6 +99,34 @@ TEST_F(WindowLifecycleTest, DisablingOwnerLeavesOwnedWindowsEnabled) {
   EXPECT_FALSE(WidgetOf(child.Handle())->isEnabled());  // a child goes with its parent
   EXPECT_TRUE(owner.Enable(true));
   EXPECT_TRUE(WidgetOf(child.Handle())->isEnabled());
+}
+
+// The control that had the keys when its window was disabled gets them
+// back once the window and every window around the control are enabled
+// again, in whatever order, unless another control took them meanwhile.
+TEST_F(WindowLifecycleTest, TheKeysGoBackToTheirControlOnceEveryWindowAroundItIsEnabled) {
+  for (const bool takenMeanwhile : {false, true}) {
+    SCOPED_TRACE(takenMeanwhile ? "another control took the keys" : "nothing took them");
+    RecordingWindow top, panel, control, other;
+    ASSERT_TRUE(top.Create(0, RECT{0, 0, 200, 100}, WS_OVERLAPPED | WS_VISIBLE));
+    ASSERT_TRUE(panel.Create(top.Handle(), RECT{0, 0, 100, 100}, WS_CHILD | WS_VISIBLE));
+    ASSERT_TRUE(control.Create(panel.Handle(), RECT{10, 10, 60, 30}, WS_CHILD | WS_VISIBLE));
+    ASSERT_TRUE(other.Create(top.Handle(), RECT{110, 10, 160, 30}, WS_CHILD | WS_VISIBLE));
+    control.SetFocus();
+    Application::ProcessPendingEvents();
+    ASSERT_EQ(GetFocusWithin(top.Handle()), control.Handle());
+
+    // The window first, then the panel around the control (a sync holding
+    // the program's windows, say).
+    top.Enable(false);
+    panel.Enable(false);
+    top.Enable(true);
+    EXPECT_NE(GetFocusWithin(top.Handle()), control.Handle()) << "the control is still disabled";
+    if (takenMeanwhile) other.SetFocus();
+    panel.Enable(true);
+    Application::ProcessPendingEvents();
+    EXPECT_EQ(GetFocusWithin(top.Handle()), takenMeanwhile ? other.Handle() : control.Handle());
+  }
 }
 
 TEST_F(WindowLifecycleTest, OwnedWindowGetsItsNativeWindowAndOwnerAsItIsFirstShown) {
