@@ -178,7 +178,11 @@ int CMapEngine::ApplyLayerFile(const char* path) { return layer_.LoadFile(path !
 
 int CMapEngine::PauseThreads(int pause, std::intptr_t lParam, int longWait) {
   if (pause == 0) {
-    run_.store(1);
+    {
+      // Under the lock a waking thread reads the flag with.
+      std::lock_guard lock(parkMutex_);
+      run_.store(1);
+    }
     Post(VORN_READDATA_DONE, 0, lParam);
     return 0;
   }
@@ -233,10 +237,14 @@ bool CMapEngine::Park(Worker worker, plat::Event& wake, const plat::StopToken& t
 bool CMapEngine::Unpark(Worker worker) {
   // Under the same lock as the pause's look at parked_: a thread that
   // leaves its parking after a pause was acknowledged sees the run flag 0.
+  // A thread woken while paused does no work (it answers or empties what
+  // it was given and parks again): it stays counted as parked, so that a
+  // look at the parked threads just after a pause cannot catch it between.
   std::lock_guard lock(parkMutex_);
-  parked_[worker] = false;
   workerIds_[worker] = std::this_thread::get_id();
-  return run_.load() != 0 && stop_.load() == 0;
+  const bool running = run_.load() != 0 && stop_.load() == 0;
+  if (running) parked_[worker] = false;
+  return running;
 }
 
 void CMapEngine::Post(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {

@@ -163,7 +163,7 @@ class CMapEngine {
   void DrawView(CMapFrame& admin);
   void DrawUnderlay(plat::draw::DC& dc, const tagSDRAWREQ& req, const RECT& view, int filter, double multiplier);
   void LoadingThread(plat::StopToken token);
-  void LoadCycle(CMapFrame& frame);
+  void LoadCycle(CMapFrame& frame, bool running);
   bool Park(Worker worker, plat::Event& wake, const plat::StopToken& token);
   // Pauses the threads, trying again while one is still at work (bounded);
   // false, written to the runtime log, when they never parked.

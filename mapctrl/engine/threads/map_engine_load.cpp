@@ -41,10 +41,9 @@ std::array<SubBlock, 16> SubBlockOrder(const RECT& frame, const POINT& centre) {
 void CMapEngine::LoadingThread(plat::StopToken token) {
   CMapFrame frame;
   for (;;) {
-    // A cycle that finds the run flag 0 only empties the queue (no file
-    // work), so the thread may be counted as parked by a pause meanwhile.
-    Unpark(kLoadWorker);
-    LoadCycle(frame);
+    // A cycle begun while paused only empties the queue (no file work):
+    // the thread stays counted as parked.
+    LoadCycle(frame, Unpark(kLoadWorker));
     if (token.StopRequested() || stop_.load() != 0) break;
     if (requests_.GetCount() != 0 && net_.IsOnline() && run_.load() != 0) continue;  // a newer view waits
     if (!Park(kLoadWorker, loadWake_, token)) break;
@@ -56,7 +55,7 @@ void CMapEngine::LoadingThread(plat::StopToken token) {
   parkChanged_.notify_all();
 }
 
-void CMapEngine::LoadCycle(CMapFrame& frame) {
+void CMapEngine::LoadCycle(CMapFrame& frame, bool running) {
   std::string folder;
   {
     std::lock_guard lock(configMutex_);
@@ -66,7 +65,7 @@ void CMapEngine::LoadCycle(CMapFrame& frame) {
   BlockContext ctx{net_, cacheIndex_, frame, run_};
 
   auto work = [&]() {
-    if (run_.load() == 0) {
+    if (!running || run_.load() == 0) {
       requests_.Clear();
       return;
     }

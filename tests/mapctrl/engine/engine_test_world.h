@@ -54,7 +54,18 @@ struct WindowEvent {
 class RecordingWindow : public EngineWindow {
  public:
   void Post(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override {
+    std::function<void(unsigned)> hook;
+    {
+      std::lock_guard lock(mutex_);
+      hook = postHook_;
+    }
+    if (hook) hook(msg);  // on the posting thread, before the post is recorded
     Add(WindowEvent{false, msg, wParam, lParam, false, {}});
+  }
+  // Called with each posted message on the thread that posts it.
+  void SetPostHook(std::function<void(unsigned)> hook) {
+    std::lock_guard lock(mutex_);
+    postHook_ = std::move(hook);
   }
   RECT ClientRect() override { return client; }
   void Invalidate(const RECT* rect) override {
@@ -112,6 +123,7 @@ class RecordingWindow : public EngineWindow {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::vector<WindowEvent> events_;
+  std::function<void(unsigned)> postHook_;
 };
 
 // A view of the synthetic world, 1024 x 768 at 1:10,000, kind 'h'.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <cmath>
 #include <cstdlib>
 #include <thread>
@@ -244,7 +246,9 @@ TEST_F(MapEngineTest, PauseMeansNoDrawUntilResumed) {
 
 // Every draw the engine takes is answered by one VORN_DRAWMAP_DONE, also
 // when a pause comes before the drawing thread starts it (the bitmap shown
-// is handed back); a draw asked during the pause is not taken.
+// is handed back, and the thread that answers stays counted as parked: the
+// cache can be cleared at any moment of the pause); a draw asked during the
+// pause is not taken.
 TEST_F(MapEngineTest, EveryDrawTakenIsAnsweredAlsoWhenAPauseComesFirst) {
   const View v;
   world_.WriteFrames(ViewFrames(v, 'h'));
@@ -262,8 +266,14 @@ TEST_F(MapEngineTest, EveryDrawTakenIsAnsweredAlsoWhenAPauseComesFirst) {
   ASSERT_EQ(0, engine_->RequestDraw(nullptr, &buffer_, v.kind, v.level, v.lon, v.lat, v.scale, 0.0, v.client, 0xF, 1,
                                     &refused, 0, 1.0, 3));
   EXPECT_EQ(-1, refused);
+  std::atomic<int> parkedAtAnswer{-1};
+  window_.SetPostHook([&](unsigned msg) {
+    if (msg == VORN_DRAWMAP_DONE) parkedAtAnswer = engine_->ThreadsParked() ? 1 : 0;
+  });
   DrawProbe().holdWake = false;
   ASSERT_TRUE(window_.WaitForCount(VORN_DRAWMAP_DONE, before + 1));
+  window_.SetPostHook(nullptr);
+  EXPECT_EQ(1, parkedAtAnswer.load()) << "the answering thread was not counted as parked";
   EXPECT_EQ(shown, window_.LastWParam(VORN_DRAWMAP_DONE));  // nothing new was drawn
   EXPECT_EQ(0, engine_->PauseThreads(0, 0, 0));
   Draw(v);
