@@ -101,10 +101,6 @@ bool CMainFrame::CreateFrame() {
 
 int CMainFrame::OnCreate(const plat::CreateStruct& cs) {
   if (plat::ctl::Control::OnCreate(cs) == -1) return -1;
-  // A click on the skin (its buttons, the switch) leaves the keys where
-  // the user put them: in a palette's entry, say.
-  SetFocusOnClick(false);
-  if (plat::Window* frame = plat::Window::FromHandle(FrameHandle())) frame->SetFocusOnClick(false);
   return StartUp();
 }
 

@@ -48,6 +48,10 @@ namespace plat::ctl {
 enum class BrowserEngine { Simple, Web };
 
 class BrowserView : public Control {
+ protected:
+  // Takes the keys by a click, as the control of its kind does.
+  bool TakesFocusOnClick() const override { return true; }
+
  public:
   using NavigateFinished = std::function<void(const std::string& location, bool ok)>;
   using LinkClicked = std::function<void(const std::string& url)>;

@@ -20,6 +20,10 @@
 namespace plat::ctl {
 
 class Button : public Control {
+ protected:
+  // Takes the keys by a click, as the control of its kind does.
+  bool TakesFocusOnClick() const override { return true; }
+
  public:
   // A child button (WS_CHILD is added).
   bool Create(std::string_view text, std::uint32_t style, const RECT& rect, HWND parent, int id);

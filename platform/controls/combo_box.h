@@ -57,6 +57,10 @@ inline constexpr UINT CBN_CLOSEUP = 8;
 namespace plat::ctl {
 
 class ComboBox : public Control {
+ protected:
+  // Takes the keys by a click, as the control of its kind does.
+  bool TakesFocusOnClick() const override { return true; }
+
  public:
   ComboBox();
   ~ComboBox() override;

@@ -48,6 +48,10 @@ struct NMDATETIMECHANGE {
 namespace plat::ctl {
 
 class DateTimePicker : public Control {
+ protected:
+  // Takes the keys by a click, as the control of its kind does.
+  bool TakesFocusOnClick() const override { return true; }
+
  public:
   DateTimePicker();
   ~DateTimePicker() override;

@@ -49,6 +49,10 @@ inline constexpr UINT EN_CHANGE = 0x0300;
 namespace plat::ctl {
 
 class Edit : public Control {
+ protected:
+  // Takes the keys by a click, as the control of its kind does.
+  bool TakesFocusOnClick() const override { return true; }
+
  public:
   Edit();
   ~Edit() override;

@@ -87,6 +87,10 @@ inline constexpr UINT LBN_DBLCLK = 2;
 namespace plat::ctl {
 
 class ListBox : public Control {
+ protected:
+  // Takes the keys by a click, as the control of its kind does.
+  bool TakesFocusOnClick() const override { return true; }
+
  public:
   // A child list box (WS_CHILD is added).
   bool Create(std::uint32_t style, const RECT& rect, HWND parent, int id);

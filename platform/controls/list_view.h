@@ -87,6 +87,10 @@ struct ImageListSize {
 };
 
 class ListView : public Control {
+ protected:
+  // Takes the keys by a click, as the control of its kind does.
+  bool TakesFocusOnClick() const override { return true; }
+
  public:
   // A child list view (WS_CHILD and LVS_REPORT are added).
   bool Create(std::uint32_t style, const RECT& rect, HWND parent, int id);

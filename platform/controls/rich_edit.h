@@ -65,6 +65,10 @@ struct CHARFORMAT {
 namespace plat::ctl {
 
 class RichEdit : public Control {
+ protected:
+  // Takes the keys by a click, as the control of its kind does.
+  bool TakesFocusOnClick() const override { return true; }
+
  public:
   RichEdit();
   ~RichEdit() override;

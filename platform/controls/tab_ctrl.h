@@ -31,6 +31,10 @@ inline constexpr std::uint32_t TCS_MULTILINE = 0x0200;
 namespace plat::ctl {
 
 class TabCtrl : public Control {
+ protected:
+  // Takes the keys by a click, as the control of its kind does.
+  bool TakesFocusOnClick() const override { return true; }
+
  public:
   // A child tab control (WS_CHILD is added).
   bool Create(std::uint32_t style, const RECT& rect, HWND parent, int id);

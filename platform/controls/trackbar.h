@@ -62,6 +62,10 @@ struct NMCUSTOMDRAW {
 namespace plat::ctl {
 
 class TrackBar : public Control {
+ protected:
+  // Takes the keys by a click, as the control of its kind does.
+  bool TakesFocusOnClick() const override { return true; }
+
  public:
   // A child trackbar (WS_CHILD is added).
   bool Create(std::uint32_t style, const RECT& rect, HWND parent, int id);

@@ -148,6 +148,10 @@ namespace plat::ctl {
 class DragImage;
 
 class TreeView : public Control {
+ protected:
+  // Takes the keys by a click, as the control of its kind does.
+  bool TakesFocusOnClick() const override { return true; }
+
  public:
   TreeView();
   ~TreeView() override;

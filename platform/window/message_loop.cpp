@@ -226,6 +226,7 @@ struct Application::Impl {
       QCoreApplication::installTranslator(japanese.get());
     }
     UseDefaultColormaps(app.get());
+    WatchClickFocus(app.get());
     PassBlockedCloseRequests(app.get());
     dispatcher = std::make_unique<Dispatcher>();
     Loop& l = L();

@@ -90,6 +90,9 @@ bool Window::Create(HWND parent, const RECT& rect, std::uint32_t style) {
     d.widget->setAttribute(Qt::WA_AlwaysShowToolTips);
     if (parentWindow != nullptr) parentWindow->impl_->owned.push_back(hwnd);
   }
+  // A top-level window takes the keys when it is activated with no control
+  // inside to give them to (the toolkit asks for a policy then).
+  d.widget->setFocusPolicy(TakesFocusOnClick() || !child ? Qt::ClickFocus : Qt::NoFocus);
   RegisterLiveWindow(this, true);
   d.widget->setGeometry(ToQRect(rect));
   if ((style & WS_DISABLED) != 0) d.widget->setEnabled(false);
@@ -371,13 +374,6 @@ void Window::SetFocus() {
   QWidget* top = impl_->widget->window();
   if (!top->isActiveWindow()) top->activateWindow();
   impl_->widget->setFocus(Qt::OtherFocusReason);
-}
-
-void Window::SetFocusOnClick(bool take) {
-  if (impl_->widget == nullptr) return;
-  // A top-level window still takes the keys when it is activated with no
-  // control inside to give them to (the toolkit asks for a policy then).
-  impl_->widget->setFocusPolicy(take ? Qt::ClickFocus : Parent() == 0 ? Qt::TabFocus : Qt::NoFocus);
 }
 
 bool Window::HasFocus() const { return impl_->widget != nullptr && impl_->widget->hasFocus(); }

@@ -87,10 +87,7 @@ class Window {
   bool IsEnabled() const;
   void SetFocus();
   bool HasFocus() const;
-  // Whether a click gives the window the keys (the default). A surface
-  // whose clicks run commands, as a frame's own buttons, leaves the keys
-  // where they are.
-  void SetFocusOnClick(bool take);
+
   // WM_SETFOCUS reaches WindowProc whenever the window takes the focus
   // (off at first; controls have their own, platform/controls/control.h).
   void SetFocusMessages(bool on);
@@ -143,6 +140,12 @@ class Window {
   LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
 
  protected:
+  // Whether a click gives the window the keys. A window takes no keys by
+  // a click unless its kind does (the controls that take typing, the map):
+  // a click on a dialog's face, a bar or a frame's skin leaves them where
+  // they are, and the window's own code gives them where it wants.
+  virtual bool TakesFocusOnClick() const { return false; }
+
   virtual int OnCreate(const CreateStruct&) { return 0; }
   virtual void OnDestroy() {}
   virtual void OnPaint(PaintContext&) {}

@@ -131,6 +131,8 @@ std::string CharBytesFromQt(const QString& text);
 // too) takes the screen's default colormap as it is made, when it has the
 // screen's own visual (window_x11.cpp); nothing off X.
 void UseDefaultColormaps(QObject* application);
+// A click on a window that takes no keys leaves them where they are.
+void WatchClickFocus(QObject* application);
 // From now on a close request of the window manager for a top-level window
 // that a modal dialog blocks reaches the window as WM_CLOSE (the toolkit
 // would drop it); nothing off X.

@@ -1,5 +1,8 @@
 // The widget of a window: Qt events turned into window messages.
+#include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
+#include <QWindow>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEnterEvent>
@@ -11,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -38,7 +42,6 @@ UINT KeyStateFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
 WindowWidget::WindowWidget(Window::Impl* impl, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags), impl_(impl) {
   setMouseTracking(true);  // moves arrive without a button held, as in the window system
-  setFocusPolicy(Qt::ClickFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);  // the backing image covers every pixel
   setAttribute(Qt::WA_NoSystemBackground);
 }
@@ -232,6 +235,46 @@ void WindowWidget::closeEvent(QCloseEvent* e) {
   if (impl_ == nullptr) return;
   e->ignore();
   impl_->Deliver(WM_CLOSE, 0, 0);
+}
+
+namespace {
+
+// The toolkit gives a click's keys to the nearest widget up from the one
+// clicked that takes them by a click, the top-level window at the latest.
+// A click on a window that takes no keys leaves them where they are, as on
+// Windows (a click on a dialog's face, a bar, the main window's skin): for
+// that press the top-level window takes none either. Its activation still
+// gives it the keys when no control inside has them.
+class ClickFocusWatch : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* object, QEvent* e) override {
+    if (e->type() != QEvent::MouseButtonPress || !e->spontaneous()) return false;
+    auto* native = qobject_cast<QWindow*>(object);
+    if (native == nullptr) return false;
+    QWidget* top = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowHandle() == native) top = w;
+    if (top == nullptr || !top->isActiveWindow() || !(top->focusPolicy() & Qt::ClickFocus)) return false;
+    const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
+    QWidget* clicked = top->childAt(at);
+    if (clicked == nullptr) return false;  // the top-level window's own face
+    QWidget* taker = clicked;
+    while (taker != top && !(taker->isEnabled() && (taker->focusPolicy() & Qt::ClickFocus)))
+      taker = taker->parentWidget();
+    if (taker != top) return false;
+    top->setFocusPolicy(Qt::NoFocus);
+    QTimer::singleShot(0, top, [kept = QPointer<QWidget>(top)] {
+      if (kept != nullptr) kept->setFocusPolicy(Qt::ClickFocus);
+    });
+    return false;
+  }
+};
+
+}  // namespace
+
+void WatchClickFocus(QObject* application) {
+  if (application != nullptr) application->installEventFilter(new ClickFocusWatch(application));
 }
 
 namespace {

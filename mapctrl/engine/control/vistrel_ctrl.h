@@ -60,6 +60,10 @@ const plat::component::TypeDescription& VistrelType();
 
 // The control's child window: every message goes to the control.
 class CVistrelWindow final : public plat::Window {
+ protected:
+  // A click on the map gives it the keys (the arrows move the map).
+  bool TakesFocusOnClick() const override { return true; }
+
  public:
   explicit CVistrelWindow(CVistrelCtrl& ctrl) : ctrl_(ctrl) {}
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -34,6 +34,8 @@
 #include "supporttool/support_report.h"
 #include "tests/service/traffic_service.h"
 #include "app/frame/frame_shape.h"
+#include "app/frame/memo_wnd.h"
+#include "app/frame/zoom_window.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/ui/menus/popup_menu_dlg.h"
 #include "app/ui/skin/skin_data.h"
@@ -528,6 +530,57 @@ TEST_F(OnDisplayToolsTest, TheTextsOfANewLayoutTakeTheClickAndTheKeys) {
   ASSERT_FALSE(HasFatalFailure());
   typeInto(panel->CommentEdit(), "c");
   EXPECT_EQ(panel->TitleEdit().GetWindowText(), "t");
+}
+
+// A click on a window's face takes no keys, as on the platform the program
+// was written for: a click on the zoom bar's track leaves the arrow keys
+// with the map, a click on the memo window's size box leaves the caret in
+// the memo's text (the next key is added, the text is not replaced).
+TEST_F(OnDisplayToolsTest, AClickOnAWindowsFaceLeavesTheKeysWhereTheyWere) {
+  CMainFrame& frame = Start(false);
+  plat::dlg::SetModalDialogResponder(nullptr);
+  plat::SetMessageBoxResponder(nullptr);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return ShownShare(frame) > 0.9 && IsActive(frame); }, kLimitMs));
+  CVistrel& map = frame.MapView().Vistrel();
+  const auto arrowMovesTheMap = [&] {
+    const CVistrel::L before = map.GetLongitude();
+    return Type({"Right"}) &&
+           plat::Application::ProcessEventsUntil([&] { return map.GetLongitude() != before; }, kLimitMs);
+  };
+  {
+    SCOPED_TRACE("the zoom bar's track");
+    CZoomWindow& zoom = frame.MapView().ZoomWindow();
+    const RECT up = plat::ctl::GetWindowRect(zoom.UpButton().Handle());
+    const RECT down = plat::ctl::GetWindowRect(zoom.DownButton().Handle());
+    const POINT thumb = zoom.ClientToScreen(POINT{0, zoom.ThumbY()});
+    // The half of the track away from the thumb.
+    const int y = thumb.y - up.bottom > down.top - thumb.y ? (up.bottom + thumb.y) / 2 : (thumb.y + down.top) / 2;
+    const double scale = zoom.GetScale();
+    ASSERT_TRUE(Click(POINT{(up.left + up.right) / 2, y}));
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return zoom.GetScale() != scale; }, kLimitMs))
+        << "the click missed the track";
+    EXPECT_TRUE(arrowMovesTheMap()) << "the screen shows " << Described(pntest::ScreenWindows());
+  }
+  {
+    SCOPED_TRACE("the memo window's size box");
+    // The new memo's place is chosen by a click on the map.
+    frame.StartNewMemo();
+    const RECT mapRect = plat::ctl::GetWindowRect(map.GetSafeHwnd());
+    ASSERT_TRUE(Click(POINT{(mapRect.left + mapRect.right) / 2, (mapRect.top + mapRect.bottom) / 2}));
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return frame.MapView().NewMemo() != nullptr; }, kLimitMs))
+        << "no memo window after the click on the map";
+    CMemoDlg* memo = frame.MapView().NewMemo();
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+        [&] { return memo->IsWindowVisible() && memo->Edit().HasFocus(); }, kLimitMs))
+        << "the memo's text does not have the keys";
+    ASSERT_TRUE(Type({"a", "b", "c"}));
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return memo->Edit().GetWindowText() == "abc"; }, kLimitMs));
+    const RECT box = memo->SizeRect();
+    ASSERT_TRUE(Click(memo->ClientToScreen(POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2})));
+    ASSERT_TRUE(Type({"d"}));
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return memo->Edit().GetWindowText() == "abcd"; }, kLimitMs))
+        << "the memo holds \"" << memo->Edit().GetWindowText() << "\"";
+  }
 }
 
 // The program itself, started as the demo starts it (scripts/run-navi.sh on
