@@ -23,7 +23,12 @@
 #   BUILD_TYPE=Debug scripts/run-navi.sh  a new build folder as Debug (default Release)
 #   KEEP=1 scripts/run-navi.sh           keeps the sandbox and prints its folder
 #   SANDBOX=<that folder> scripts/run-navi.sh   starts again with it (kept again)
-#   UPDATE=1 scripts/run-navi.sh         the service offers a newer program
+#   UPDATE=1 scripts/run-navi.sh         the service offers a newer program,
+#                                        whose installer it serves itself (slowly,
+#                                        so that the download can be watched and
+#                                        cancelled): a plain text that installs
+#                                        nothing, which the program hands to the
+#                                        desktop to open
 #   PACKAGES=1 scripts/run-navi.sh       the service offers a newer genre icon set
 #                                        (the demo's icons drawn as squares),
 #                                        which an online start installs

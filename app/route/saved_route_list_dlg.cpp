@@ -67,6 +67,7 @@ CSkinButton& CSavedRouteListDlg::Button(int id) {
 
 bool CSavedRouteListDlg::OnInitDialog() {
   CSkinDlg::OnInitDialog();
+  list_.SetExtendedStyle(list_.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   const RECT r = list_.GetClientRect();
   const int w = r.right - r.left;
   list_.InsertColumn(0, "ルート名称"_sj, LVCFMT_LEFT, static_cast<int>(0.7 * w) - 18);

@@ -204,6 +204,8 @@ void CDisplaySettingPage::ApplySkin() {
   CRegistryInfo& reg = host_.Settings().Registry();
   if (name == reg.GetSkinName()) return;
   if (!host_.ChangeSkin(name)) {
+    // The skin in use stays: the box names it again.
+    SelectCurrentSkin();
     host_.ShowMessageBox("スキンファイルが正常にロードできませんでした。"_sjv, MB_OK);
     return;
   }

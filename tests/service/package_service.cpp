@@ -101,4 +101,30 @@ std::string PackageService::DigestLine(const std::string& name, const std::strin
   return name + "=" + hex + "\n";
 }
 
+ProgramUpdateOffer OfferProgramUpdate(TestService& service, PackageService& packages, int version,
+                                      std::chrono::milliseconds pace) {
+  ProgramUpdateOffer offer;
+  offer.installer = "PelmaroNavi " + std::to_string(version) +
+                    ": the update of the local test service.\r\n"
+                    "This is a plain text that installs nothing.\r\n";
+  // Long enough for its progress to be seen, and for a cancel, when it is
+  // served slowly.
+  for (int line = 1; line <= 40; ++line) {
+    char text[64];
+    std::snprintf(text, sizeof text, "line %02d of the demo's update, nothing to run.\r\n", line);
+    offer.installer += text;
+  }
+  packages.SetAnswer("ap", PackageService::InstallerAnswer("VORNUPDATE.EXE", offer.installer));
+  if (pace.count() > 0) {
+    Fault slow;
+    slow.trickle = pace;
+    slow.meets = [](const RecordedRequest& request) { return FormValue(request.query, "type") == "ap"; };
+    service.SetFault(PackageService::kPath, slow);
+  }
+  offer.tableEntry = "<ap>\r\nhost=127.0.0.1:" + std::to_string(service.Port()) + "\r\ncgi=" +
+                     PackageService::kPath + "\r\nver=" + std::to_string(version) + "\r\n</ap>\r\n";
+  offer.digestLine = PackageService::DigestLine("ap", offer.installer);
+  return offer;
+}
+
 }  // namespace testservice

@@ -8,6 +8,7 @@
 // called from any thread.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -60,5 +61,19 @@ class PackageService {
   std::map<std::string, std::string> answers_;
   OwnedRoutes routes_;  // last: withdrawn before the members its handlers use
 };
+
+// The program update a service offers with its own package server: the
+// installer answer set for "ap", served at `pace` a byte (0: at once), the
+// package table's application entry that points at this service, and the
+// installer's digest line for the environment check's data block. The
+// installer is a short plain text that installs nothing: the program hands
+// it to the desktop to open, as it does every installer.
+struct ProgramUpdateOffer {
+  std::string installer;   // the file's bytes
+  std::string tableEntry;  // "<ap>...</ap>" of the package table
+  std::string digestLine;  // "ap=<SHA-256>\n"
+};
+ProgramUpdateOffer OfferProgramUpdate(TestService& service, PackageService& packages, int version,
+                                      std::chrono::milliseconds pace);
 
 }  // namespace testservice

@@ -17,13 +17,17 @@
 // trusts no test certificate), whose port follows the certificate lines.
 // With --map the group service answers two news items and an announcement.
 // With --map the environment check offers no update (the newest version is
-// the client's own) unless --offer-update is given; with --offer-packages it
+// the client's own) unless --offer-update is given: then the package server
+// of this service serves the newer program's installer (a plain text that
+// installs nothing, slowly enough to watch its progress and to cancel it),
+// and the check carries its digest; with --offer-packages it
 // announces a newer genre icon set (version 611, one above the test
 // install's) with its digest, and the package server serves it: the demo's
 // icons drawn as squares; and --data DIR keeps the
 // accounts' favourites, folders and groups in DIR from one run to the next.
 // A new service (no groups kept yet) starts with a group of "taro" that
 // the user "hanako" has joined with her position published.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -137,20 +141,36 @@ int main(int argc, char** argv) {
     testservice::AccountOptions accountOptions = testservice::ProgramAccountOptions();
     accountOptions.dlpHost = "127.0.0.1:" + std::to_string(secure->Port());
     if (!offerUpdate) accountOptions.newestVersion = 0;
-    if (offerPackages) {
-      // The revised icon set as package 3 of the icon kind, at this service
-      // (the program asks for packages over https when its other requests
-      // go so); the environment check's data block carries its digest,
-      // without which the program refuses a package.
-      using testservice::PackageService;
-      const vistrel::tools::GenreIconFiles icons = vistrel::tools::GenreIconSet(true);
-      const std::string answer = PackageService::Answer(PackageService::Record3(icons.image, icons.mask, icons.index));
+    using testservice::PackageService;
+    if (offerUpdate || offerPackages) {
+      // The package server is this service (the program asks for packages
+      // over https when its other requests go so); the environment check's
+      // data block carries the digest of each package offered, without
+      // which the program refuses it.
       packages = std::make_unique<PackageService>(service);
-      packages->SetAnswer("icon", answer);
-      accountOptions.checkEnvData = PackageService::DigestLine("icon3", answer);
-      accountOptions.apTable = "<ap>\r\nhost=ap.test.example\r\ncgi=/cgi-bin/ap.cgi\r\nver=620\r\n</ap>\r\n<icon>\r\nhost=127.0.0.1:" +
-                               std::to_string(service.Port()) + "\r\ncgi=" + PackageService::kPath +
-                               "\r\nver=3,611\r\n</icon>\r\n";
+      std::string apEntry = "<ap>\r\nhost=ap.test.example\r\ncgi=/cgi-bin/ap.cgi\r\nver=620\r\n</ap>\r\n";
+      std::string iconEntry = "<icon>\r\nhost=icon.test.example\r\ncgi=/cgi-bin/icon.cgi\r\nver=3,12\r\n</icon>\r\n";
+      std::string digests;
+      if (offerUpdate) {
+        // The newer program's installer, a plain text that installs
+        // nothing, served slowly enough that its progress can be watched
+        // and the download cancelled.
+        const testservice::ProgramUpdateOffer offer = testservice::OfferProgramUpdate(
+            service, *packages, accountOptions.newestVersion, std::chrono::milliseconds(4));
+        apEntry = offer.tableEntry;
+        digests += offer.digestLine;
+      }
+      if (offerPackages) {
+        // The revised icon set as package 3 of the icon kind.
+        const vistrel::tools::GenreIconFiles icons = vistrel::tools::GenreIconSet(true);
+        const std::string answer = PackageService::Answer(PackageService::Record3(icons.image, icons.mask, icons.index));
+        packages->SetAnswer("icon", answer);
+        digests += PackageService::DigestLine("icon3", answer);
+        iconEntry = "<icon>\r\nhost=127.0.0.1:" + std::to_string(service.Port()) + "\r\ncgi=" + PackageService::kPath +
+                    "\r\nver=3,611\r\n</icon>\r\n";
+      }
+      accountOptions.checkEnvData = digests;
+      accountOptions.apTable = apEntry + iconEntry;
     }
     accounts = std::make_unique<testservice::AccountService>(service, accountOptions);
     accounts->AddAccount("taro", "secret");

@@ -1,6 +1,6 @@
 // The settings palette in the program as it runs: what its boxes show on
-// the map at once, a skin change seen by every window shown before it, the
-// saved drag mode in force from the start, and the print panel's "no
+// the map at once, a skin change seen by every window shown before it, a
+// refused skin that leaves the skin in use as it was, the saved drag mode in force from the start, and the print panel's "no
 // automatic refresh" kept when the program closes with the panel open and
 // its map colour taken afresh when it is shown again; the traffic menu by
 // mouse and by keys.
@@ -31,6 +31,7 @@
 #include "platform/window/qt_window.h"
 #include "platform/window/window_image.h"
 #include "tests/app/frame/navi_map_fixture.h"
+#include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
 
 namespace frametest {
@@ -38,7 +39,7 @@ namespace {
 
 using namespace plat::literals;
 
-constexpr int kSettingsButton = 4, kSearchButton = 1, kPrintButtonAction = 3, kTrafficButtonAction = 48;
+constexpr int kSettingsButton = 4, kSearchButton = 1, kAddonBrowserButton = 54, kPrintButtonAction = 3, kTrafficButtonAction = 48;
 
 // The pixels of a rectangle of what a window shows.
 std::vector<COLORREF> ShownPixels(HWND hwnd, const RECT& r) {
@@ -181,6 +182,48 @@ TEST_F(ProgramSettingsTest, ASkinChangeReachesEveryWindowShownBefore) {
   plat::Application::ProcessPendingEvents();
   EXPECT_EQ(CountOf(search->Handle(), kOld), 0) << "search palette";
   EXPECT_GT(CountOf(search->Handle(), kNew), 0) << "search palette";
+}
+
+// 適用 of a skin whose folder holds no definition: the message, and the
+// skin in use stays as it was. Its buttons keep their states (the pressed
+// 設定, the disabled online buttons, the address-less browser button, which
+// a click still does not open) on the frame and the one-click bar, and the
+// box names the skin in use again.
+TEST_F(ProgramSettingsTest, ARefusedSkinLeavesTheButtonsAndTheBoxAsTheyWere) {
+  ASSERT_TRUE(plat::fs::MakeDirectories(plat::fs::Join(sandbox_->Path("Skin"), "Simple")));
+  CMainFrame& frame = Start(false);
+  CSettingPalette& palette = OpenSettings(frame);
+  CDisplaySettingPage& page = palette.Display();
+  const auto states = [&] {
+    std::string s;
+    for (const auto& b : app_->Skin().buttons) s += std::to_string(b->actionId) + ":" + std::to_string(b->state) + " ";
+    s += "| one-click bar:";
+    for (const auto& b : app_->Skin().toolButtons) s += " " + std::to_string(b->actionId) + ":" + std::to_string(b->state);
+    return s;
+  };
+  ASSERT_EQ(ButtonState(kSettingsButton), 2);
+  ASSERT_EQ(ButtonState(kAddonBrowserButton), 3);
+  const std::string before = states();
+
+  plat::ctl::ComboBox& skins = page.SkinCombo();
+  int simple = -1;
+  for (int i = 0; i < skins.GetCount(); ++i)
+    if (skins.GetLBText(i) == "Simple") simple = i;
+  ASSERT_GE(simple, 0);
+  skins.SetCurSel(simple);
+  shown_.clear();
+  page.GetDlgItemControl(setting_ids::kApplySkin)->SendMessage(BM_CLICK, 0, 0);
+  plat::Application::ProcessPendingEvents();
+  ASSERT_EQ(ShownTexts(), std::vector<std::string>{"スキンファイルが正常にロードできませんでした。"_sj});
+
+  EXPECT_EQ(states(), before);
+  ASSERT_GE(skins.GetCurSel(), 0);
+  EXPECT_EQ(skins.GetLBText(skins.GetCurSel()), pndata::kProductSkinName);
+  EXPECT_EQ(app_->Settings().GetSkinName(), pndata::kProductSkinName);
+  ClickFrameButton(frame, kAddonBrowserButton);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_NE(frame.CommandInUse(), kAddonBrowserButton);
+  EXPECT_EQ(ButtonState(kAddonBrowserButton), 3);
 }
 
 // つまんで移動する chosen and the program started again: a drag moves the

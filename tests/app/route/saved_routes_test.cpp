@@ -14,6 +14,8 @@
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/virtual_keys.h"
+#include "platform/controls/system_metrics.h"
+#include "platform/window/window_image.h"
 #include "tests/app/favorites/favorites_fixture.h"
 
 using namespace plat::literals;
@@ -447,6 +449,34 @@ TEST_F(SavedRoutesTest, ListDialogSortsAndWorksOnSeveralRoutes) {
   EXPECT_EQ(list_.Count(), 2);
   EXPECT_FALSE(list_.IsNameUsed("a"));
   EXPECT_FALSE(list_.IsNameUsed("c"));
+}
+
+// The list rules its rows and columns: a line of the grid's colour runs
+// under an empty row place and down the first column's right edge, where
+// the list's own background shows between the lines; rows are chosen whole.
+TEST_F(SavedRoutesTest, ListDialogRulesItsRowsAndColumns) {
+  ListHost host;
+  const tagSROUTECOND car = CarRoute(500000000, 0);
+  ASSERT_TRUE(list_.SaveRoute("car", &car, 1, result_));
+  CSavedRouteListDlg dlg(0, list_, host);
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog&) {
+    plat::ctl::ListView& rows = dlg.List();
+    EXPECT_NE(rows.GetExtendedStyle() & LVS_EX_FULLROWSELECT, 0u);
+    const int header = rows.GetHeaderHeight(), h = rows.GetRowHeight();
+    const int below = header + 3 * h - 1;  // under the third row place: past the one route
+    const int edge = rows.GetColumnWidth(0) - 1;
+    EXPECT_LT(below, RectHeight(rows.GetClientRect()));
+    plat::WindowImage image;
+    EXPECT_TRUE(plat::RenderWindow(rows.Handle(), &image));
+    const COLORREF line = plat::ctl::GetSysColor(COLOR_BTNFACE);
+    const COLORREF background = image.Pixel(edge / 2, below - h / 2);
+    EXPECT_NE(background, line);
+    EXPECT_EQ(image.Pixel(edge / 2, below), line) << "under an empty row place";
+    EXPECT_EQ(image.Pixel(edge, below - h / 2), line) << "the first column's edge";
+    return IDCANCEL;
+  });
+  dlg.DoModal();
+  plat::dlg::SetModalDialogResponder({});
 }
 
 }  // namespace

@@ -217,8 +217,10 @@ TEST_F(Settings, SkinIsAppliedOnlyWhenItChangesAndAFailedLoadIsReported) {
   page.ApplySkin();
   EXPECT_EQ(host_.messages, std::vector<std::string>{"スキンファイルが正常にロードできませんでした。"_sj});
   EXPECT_EQ(host_.settings.GetSkinName(), "Blue");
+  EXPECT_EQ(page.SkinCombo().GetCurSel(), 0) << "the box names the skin in use again";
 
   host_.skinLoads = true;
+  page.SkinCombo().SetCurSel(1);
   page.ApplySkin();
   EXPECT_EQ(host_.settings.GetSkinName(), "Green");
   EXPECT_EQ(host_.skinsLoaded.size(), 2u);

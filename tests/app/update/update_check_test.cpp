@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/update/update_check_dlg.h"
 #include "app/update/update_links.h"
+#include "platform/controls/progress.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/frame/frame_test_env.h"
@@ -52,11 +54,17 @@ class UpdateCheckTest : public frametest::FrameTest {
   }
   // Accounts and environment on the https service, whose CheckEnv answer
   // carries digestLines and whose package table points at the package server.
-  void UseSecureEnvironment(const std::string& digestLines, int supportFlag = 1, const std::string& moreApTable = {}) {
+  // apEntry, when given, is the table's application entry in place of the
+  // package server's.
+  void UseSecureEnvironment(const std::string& digestLines, int supportFlag = 1, const std::string& moreApTable = {},
+                            const std::string& apEntry = {}) {
     testservice::AccountOptions options = testservice::ProgramAccountOptions();
     options.checkEnvData = digestLines;
     options.supportFlag = supportFlag;
-    options.apTable = "<ap>\r\nhost=" + PackageHost() + "\r\ncgi=" + PackageService::kPath + "\r\nver=620\r\n</ap>\r\n" + moreApTable;
+    options.apTable = (apEntry.empty() ? "<ap>\r\nhost=" + PackageHost() + "\r\ncgi=" + PackageService::kPath +
+                                             "\r\nver=620\r\n</ap>\r\n"
+                                       : apEntry) +
+                      moreApTable;
     secureAccounts_ = std::make_unique<testservice::AccountService>(secure_, options);
     secureAccounts_->AddAccount(frametest::kUser, frametest::kPassword);
     const std::string host = secureAccounts_->Host();
@@ -187,6 +195,43 @@ TEST_F(UpdateCheckTest, CancelDuringTheDownloadShowsTheCancelledText) {
                            [](const std::string& call) { return call.rfind("shell:", 0) == 0; }));
   EXPECT_EQ(app->MainFrame()->onlineFlag, 1);
   app->ExitInstance();
+}
+
+// The update the demo's service offers comes from that service itself,
+// slowly: its progress moves, a cancel stops it, and the download let run
+// ends in the question to install the very file the service offered.
+TEST_F(UpdateCheckTest, TheServiceOffersAnUpdateOfItsOwnThatCanBeCancelledOrCompleted) {
+  const testservice::ProgramUpdateOffer offer =
+      testservice::OfferProgramUpdate(secure_, *packages_, 620, std::chrono::milliseconds(1));
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "completed");
+    ResetInstall();
+    UseSecureEnvironment(offer.digestLine, 1, {}, offer.tableEntry);
+    links_ = frametest::RecordingLinks();
+    update_ = {};
+    int movedTo = 0;
+    update_.act = [&](CUpdateCheckDlg& dialog) {
+      if (dialog.Text() != kOffer) return dialog.SendMessage(WM_COMMAND, IDCANCEL, 0), void();
+      dialog.SendMessage(WM_COMMAND, IDOK, 0);
+      const auto* progress = dynamic_cast<const plat::ctl::Progress*>(dialog.GetDlgItemControl(kUpdateCheckProgress));
+      ASSERT_NE(progress, nullptr);
+      ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+          [&] { return progress->GetPos() > 0 || dialog.DownloadCompleted() || dialog.WaitsForUser(); }, 60000));
+      movedTo = progress->GetPos();
+      if (cancel) dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    };
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_GT(movedTo, 0);
+    EXPECT_LT(movedTo, 100) << "the download was through before its progress was seen";
+    EXPECT_EQ(update_.seen, (std::vector<std::string>{kOffer, cancel ? kCancelled : kDone}));
+    if (!cancel) {
+      std::string bytes;
+      ASSERT_TRUE(plat::fs::ReadFile(Installer(), bytes));
+      EXPECT_EQ(bytes, offer.installer);
+    }
+    app->ExitInstance();
+  }
 }
 
 TEST_F(UpdateCheckTest, BrokenInstallerAnswersFailTheDownload) {
