@@ -189,6 +189,23 @@ class OnDisplayWindowsTest : public ProgramTest {
     return pntest::Xdotool(pntest::DisplayEnvironment::Name(),
                            {"mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"});
   }
+  // The program started, its messages shown on the screen, and the main
+  // window shown whole and active.
+  CMainFrame& StartOnScreen(bool online) {
+    CMainFrame& frame = Start(online);
+    plat::dlg::SetModalDialogResponder(nullptr);
+    plat::SetMessageBoxResponder(nullptr);
+    EXPECT_TRUE(
+        plat::Application::ProcessEventsUntil([&] { return ShownShare(frame) > 0.9 && IsActive(frame); }, kLimitMs))
+        << "the main window is not shown and active";
+    return frame;
+  }
+  // Whether an arrow key typed now moves the map: the map has the keys.
+  static bool ArrowMovesTheMap(CVistrel& map) {
+    const CVistrel::L before = map.GetLongitude();
+    return Type({"Right"}) &&
+           plat::Application::ProcessEventsUntil([&] { return map.GetLongitude() != before; }, kLimitMs);
+  }
 
   // The program's message dialog for `text` answered by one key typed as
   // soon as it is on the screen.
@@ -333,17 +350,10 @@ TEST_F(OnDisplayWindowsTest, TheMainWindowUnderAMessageMovesNothingAndLeavesItTh
 // question before it) answered by Enter as soon as it is on the screen; the
 // keys typed after them go on to the map, which had them before.
 TEST_F(OnDisplayWindowsTest, AfterAFailedSyncTheKeysGoBackToTheMap) {
-  CMainFrame& frame = Start(true);
+  CMainFrame& frame = StartOnScreen(true);
   ASSERT_EQ(frame.onlineFlag, 1);
-  plat::dlg::SetModalDialogResponder(nullptr);
-  plat::SetMessageBoxResponder(nullptr);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return ShownShare(frame) > 0.9 && IsActive(frame); }, kLimitMs));
   CVistrel& map = frame.MapView().Vistrel();
-  const auto movesTheMap = [&] {
-    const CVistrel::L before = map.GetLongitude();
-    return Type({"Right"}) &&
-           plat::Application::ProcessEventsUntil([&] { return map.GetLongitude() != before; }, kLimitMs);
-  };
+  const auto movesTheMap = [&] { return ArrowMovesTheMap(map); };
   ASSERT_TRUE(movesTheMap()) << "the map did not have the keys to begin with";
 
   service_.SetFault("/cgi-bin/synchrochk.cgi", testservice::Fault{.status = 500});
@@ -537,16 +547,8 @@ TEST_F(OnDisplayToolsTest, TheTextsOfANewLayoutTakeTheClickAndTheKeys) {
 // with the map, a click on the memo window's size box leaves the caret in
 // the memo's text (the next key is added, the text is not replaced).
 TEST_F(OnDisplayToolsTest, AClickOnAWindowsFaceLeavesTheKeysWhereTheyWere) {
-  CMainFrame& frame = Start(false);
-  plat::dlg::SetModalDialogResponder(nullptr);
-  plat::SetMessageBoxResponder(nullptr);
-  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return ShownShare(frame) > 0.9 && IsActive(frame); }, kLimitMs));
+  CMainFrame& frame = StartOnScreen(false);
   CVistrel& map = frame.MapView().Vistrel();
-  const auto arrowMovesTheMap = [&] {
-    const CVistrel::L before = map.GetLongitude();
-    return Type({"Right"}) &&
-           plat::Application::ProcessEventsUntil([&] { return map.GetLongitude() != before; }, kLimitMs);
-  };
   {
     SCOPED_TRACE("the zoom bar's track");
     CZoomWindow& zoom = frame.MapView().ZoomWindow();
@@ -559,7 +561,7 @@ TEST_F(OnDisplayToolsTest, AClickOnAWindowsFaceLeavesTheKeysWhereTheyWere) {
     ASSERT_TRUE(Click(POINT{(up.left + up.right) / 2, y}));
     ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return zoom.GetScale() != scale; }, kLimitMs))
         << "the click missed the track";
-    EXPECT_TRUE(arrowMovesTheMap()) << "the screen shows " << Described(pntest::ScreenWindows());
+    EXPECT_TRUE(ArrowMovesTheMap(map)) << "the screen shows " << Described(pntest::ScreenWindows());
   }
   {
     SCOPED_TRACE("the memo window's size box");
