@@ -91,11 +91,14 @@ int CommandRun::ImportOne() {
   }
   if (plat::fs::IsDirectory(path)) return kCommandBadCombination;
   int points = 0, routes = 0;
-  // The import's code of the file: a file that did not import is a failure.
+  // The import information has told what a file's code means. A file that
+  // gave nothing is a failure; one that gave points or routes (cut to the
+  // limit of a file, or to the room left in the store) is the command's
+  // success, and its palette opens.
   const long code = frame_.ImportFiles({path}, false, &points, &routes);
   CFolderUtil::DeleteFolder(folder);
   imported_ = points > 0 || routes > 0;
-  return code == 0 ? 0 : kCommandImportFailed;
+  return code != 0 && !imported_ ? kCommandImportFailed : 0;
 }
 
 int CommandRun::ImportFolder() {
