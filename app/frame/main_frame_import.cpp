@@ -26,6 +26,7 @@
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
 #include "platform/window/cursor.h"
+#include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 
 using namespace plat::literals;
@@ -55,6 +56,12 @@ const char* const kDialogTitles[] = {
     "グループ情報（招待中）"_sj, "レーダー表示"_sj, "キャッシュ設定"_sj, "インポートインフォメーション"_sj,
     "ｲﾝﾎﾟｰﾄﾙｰﾄ一覧"_sj, "インポートデータの削除"_sj, "バージョン情報"_sj, "位置検索サービス"_sj,
 };
+
+bool KnownDialogTitle(std::string_view title) {
+  for (const char* t : kDialogTitles)
+    if (title == t) return true;
+  return false;
+}
 
 std::string TitleOf(HWND hwnd) {
   const plat::ctl::Control* c = plat::ctl::ControlFromHandle(hwnd);
@@ -329,16 +336,19 @@ LRESULT CMainFrame::OnCommandLineParam() {
       plat::ctl::Control* dialog = DialogIn(hwnd);
       if (dialog == nullptr || dialog->Handle() == Handle() || !dialog->IsVisible() || TopOwner(hwnd) != Handle())
         continue;
-      const std::string title = dialog->GetWindowText();
-      bool known = false;
-      for (const char* t : kDialogTitles) known = known || title == t;
-      if (!known) continue;
+      if (!KnownDialogTitle(dialog->GetWindowText())) continue;
       plat::PostMessage(dialog->Handle(), WM_COMMAND, IDCANCEL, 0);
       closed = true;
     }
     // The open and save file dialogs are the desktop's own, not windows of
     // ours: they are cancelled as the person's Cancel would.
     if (plat::dlg::CancelFileDialogs()) closed = true;
+    // So are the system's boxes that tell of texts the program's own
+    // message cannot hold (file names as the system spells them).
+    if (plat::CancelMessageBoxes([this](HWND owner, std::string_view caption) {
+          return owner != 0 && TopOwner(owner) == Handle() && KnownDialogTitle(caption);
+        }))
+      closed = true;
     if (closed) {
       Enable(true);
       commandRetry_ = true;

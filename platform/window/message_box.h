@@ -56,4 +56,10 @@ int MessageBox(HWND owner, std::string_view text, std::string_view caption, unsi
 // are shown as they are. The caption is CP932.
 int MessageBoxUtf8(HWND owner, std::string_view utf8Text, std::string_view caption, unsigned flags);
 
+// Answers each box open now (GUI thread) that `which` picks by its owner
+// and its caption (CP932) as its Escape key would (IDCANCEL where Escape
+// has no button to press): the box's caller goes on once the box's own
+// loop has returned. True when any box was answered.
+bool CancelMessageBoxes(const std::function<bool(HWND owner, std::string_view caption)>& which);
+
 }  // namespace plat

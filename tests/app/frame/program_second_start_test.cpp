@@ -9,7 +9,11 @@
 // And the main window's close while the favourites sync's progress runs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -20,6 +24,7 @@
 
 #include "app/common/registered_messages.h"
 #include "app/favorites/icon_select_dlg.h"
+#include "app/favorites/imports/import_count_dlg.h"
 #include "app/favorites/imports/import_manager.h"
 #include "app/frame/bootup_dlg.h"
 #include "app/frame/news_list_dlg.h"
@@ -323,6 +328,38 @@ TEST_F(ProgramSecondStartTest, ArgumentsAreReadInTheDesktopsEncoding) {
   EXPECT_EQ(ImportedFileNames(), std::vector<std::string>{"日本語.csv"_sj});
 }
 
+// A file handed over to be imported that holds more points than a file
+// may give (the install's limit is 500): the import information tells of
+// the cut, the points that fit are stored, and the command goes on as a
+// success: the favourites palette it asks for opens, no failure is told,
+// and the command is over.
+TEST_F(ProgramSecondStartTest, AFileCutToTheLimitOfAFileOpensThePaletteAsked) {
+  std::string csv = "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n";
+  for (int i = 0; i < 600; ++i)
+    csv += std::to_string(502000 + i) + ".000,128500.000,,,p" + std::to_string(i) + ",\r\n";
+  ASSERT_TRUE(sandbox_->WriteFile("in/big.csv", csv));
+  CMainFrame& frame = Start(false);
+  CMapView& view = frame.MapView();
+  told_.clear();  // the start's own
+  int informed = 0;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (const std::optional<int> answer = RespondAsImporter(d, told_)) return *answer;
+    if (dynamic_cast<CImportCountDlg*>(&d) != nullptr) ++informed;
+    return IDOK;
+  });
+  SecondStart({"7", "big.csv", "g", sandbox_->Path("Bin/Image/icon.ico"), "0", "10"}, sandbox_->Path("in"));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return Imported("big.csv") && view.GetCurrentPalette() != palette_code::kOutsideCommand; },
+      kHandOverLimitMs))
+      << testing::PrintToString(told_);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(informed, 1) << "the cut was not told";
+  EXPECT_TRUE(told_.empty()) << testing::PrintToString(told_);
+  EXPECT_EQ(view.GetCurrentPalette(), palette_code::kFavourites);
+  EXPECT_TRUE(view.IsCmdWindowShown());
+  EXPECT_EQ(app_->CommandLineParam().commandPending, 0);
+}
+
 // Files whose names the program's text cannot write, handed over to be
 // imported: the person is told that these names cannot be used, with the
 // names as they are, in the box the file dialogs show for such names,
@@ -345,6 +382,51 @@ TEST_F(ProgramSecondStartTest, FilesWhoseNamesCannotBeUsedAreToldByName) {
       accented + "\r\n" + hangul;
   EXPECT_EQ(boxes, (std::vector<std::pair<HWND, std::string>>{{frame.Handle(), expected}}));
   EXPECT_TRUE(told_.empty()) << testing::PrintToString(told_);
+  EXPECT_TRUE(ImportedFileNames().empty());
+}
+
+// The box that tells of a file name the program cannot use (here not
+// UTF-8, and longer than a box is wide) shows the name whole, in lines that
+// fit the box; a later start's command closes the box as it closes the
+// program's messages and then runs: the map moves once the box has gone.
+TEST_F(ProgramSecondStartTest, ABoxOfUnusableNamesShowsThemWholeAndACommandClosesIt) {
+  const std::string name = "bad\xff" + std::string(200, 'a') + ".csv";
+  ASSERT_TRUE(sandbox_->WriteFile("in/" + name, TwoPointsCsv()));
+  CMainFrame& frame = Start(false);
+  CMapView& view = frame.MapView();
+  plat::SetMessageBoxResponder(nullptr);  // the real box from here
+  QPointer<QMessageBox> box;
+  QString shown;
+  bool fits = false, handedOver = false, closedByCommand = false;
+  QTimer person;
+  person.callOnTimeout([&] {
+    if (handedOver) return;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* open = qobject_cast<QMessageBox*>(top);
+      if (open == nullptr || !open->isVisible()) continue;
+      const auto* label = open->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      if (label == nullptr) continue;
+      box = open;
+      shown = label->text();
+      fits = label->minimumSizeHint().width() <= label->width();
+      handedOver = true;
+      SecondStart({"1", "tokyo", "second", "502902/128442", "g", "1"});
+      closedByCommand =
+          plat::Application::ProcessEventsUntil([&] { return box.isNull() || !box->isVisible(); }, kHandOverLimitMs);
+      if (!closedByCommand && !box.isNull()) box->reject();  // as the person would, so that the test goes on
+      return;
+    }
+  });
+  person.start(10);
+  SecondStart({"1000", name}, sandbox_->Path("in"));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return handedOver; }, kHandOverLimitMs)) << "no box";
+  EXPECT_TRUE(closedByCommand) << "the command left the box open";
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return view.Vistrel().GetLongitude() == 502902000; }, kHandOverLimitMs))
+      << "longitude " << view.Vistrel().GetLongitude();
+  const QString whole = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  EXPECT_TRUE(QString(shown).remove(QLatin1Char('\n')).contains(whole)) << shown.toStdString();
+  EXPECT_TRUE(fits) << "the name is cut at the box's edge";
   EXPECT_TRUE(ImportedFileNames().empty());
 }
 
