@@ -19,22 +19,6 @@ constexpr int kFavouritesActionId = 9;
 constexpr int kMemberWindowButton = 33;
 constexpr const char* kNoPhoneSelected = "99999999999";
 
-// Gives each record of `now` the drawn state and the address of the record
-// at its place in `before`, when both lists hold the same actions in the
-// same order (the same skin read again); false, changing nothing, when not.
-template <class Record>
-bool CarryButtonStates(const std::vector<std::shared_ptr<Record>>& before,
-                       const std::vector<std::shared_ptr<Record>>& now) {
-  if (before.size() != now.size()) return false;
-  for (std::size_t i = 0; i < now.size(); ++i)
-    if (before[i]->actionId != now[i]->actionId) return false;
-  for (std::size_t i = 0; i < now.size(); ++i) {
-    now[i]->state = before[i]->state;
-    now[i]->addon = before[i]->addon;
-  }
-  return true;
-}
-
 }  // namespace
 
 void CMainFrame::SaveSettingsAtClose() {
@@ -67,23 +51,10 @@ bool CMainFrame::ChangeSkin(const std::string& name) {
   GetToolButtonsByState(kDisabledState, &disabled);
   const bool had48 = skin.HasButtonAction(kAction48) != 0;
   const bool hadOneClickBar = HasOneClickBar();
-  if (skin.LoadSkin(settings.GetSkinPath(name).c_str()) != 0) {
-    // The skin in use is read again, and its buttons stay as they were:
-    // pressed, disabled (a browser button without address among them) and
-    // with the addresses given them since.
-    const auto buttons = skin.buttons;
-    const auto barButtons = skin.toolButtons;
-    if (skin.LoadSkin(settings.GetSkinPath(old).c_str()) == 0) {
-      if (!CarryButtonStates(buttons, skin.buttons)) {
-        SetToolButtonsState(kPressedState, pressed);
-        SetToolButtonsState(kDisabledState, disabled);
-      }
-      CarryButtonStates(barButtons, skin.toolButtons);
-    }
-    Invalidate(false);
-    if (oneClickBar_) oneClickBar_->InvalidateRect(nullptr, false);
-    return false;
-  }
+  // A skin that does not load leaves the skin in use as it was (the load
+  // changes the live skin only when it succeeds): its buttons keep their
+  // states and addresses, and nothing is read again.
+  if (skin.LoadSkin(settings.GetSkinPath(name).c_str()) != 0) return false;
   settings.SetSkinName(name);
   const bool standard = name.find("標準"_sjv) != std::string::npos;
   app_.SetCustomFrame(standard ? 0 : 1);

@@ -53,6 +53,18 @@ class ProgramExportTest : public ProgramTest {
     told_.clear();  // the start's own messages
     return links_.MyBoxPalette().Palette();
   }
+  // Starts as StartWithPalette with the points of a CSV file (two of them)
+  // imported, and an empty folder "out" for the export; nullptr when the
+  // start or the import failed.
+  CMyBoxPalette* StartWithTwoImportedPoints(const std::string& csv) {
+    if (!sandbox_->WriteFile("in/points.csv", csv) || !plat::fs::MakeDirectories(sandbox_->Path("out"))) return nullptr;
+    CMyBoxPalette* palette = StartWithPalette();
+    int points = 0;
+    if (palette == nullptr ||
+        app_->MainFrame()->ImportFiles({sandbox_->Path("in/points.csv")}, false, &points, nullptr) != 0 || points != 2)
+      return nullptr;
+    return palette;
+  }
   void TearDown() override {
     plat::dlg::SetModalDialogResponder({});
     plat::dlg::SetFileDialogResponder({});
@@ -159,17 +171,12 @@ TEST_F(ProgramExportTest, AChosenFavouriteGoneBeforeTheExportIsToldAndNothingIsW
 TEST_F(ProgramExportTest, SeveralRowsIntoPoixAreFilesNamedAfterTheirTitles) {
   ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(FavouriteAtCentre("x<y>")));
   const std::string withReading = std::string("two") + "：：r"_sj;  // a name with its reading
-  ASSERT_TRUE(sandbox_->WriteFile("in/points.csv", std::string("PelmaroNaviImportCSV,1.000,0,0,0,0\r\n"
-                                                               "502000.000,128000.000,,,one,\r\n"
-                                                               "502010.000,128010.000,,,") +
-                                                       withReading + ",\r\n"));
-  const std::string folder = sandbox_->Path("out");
-  ASSERT_TRUE(plat::fs::MakeDirectories(folder));
-  CMyBoxPalette* palette = StartWithPalette();
+  CMyBoxPalette* palette = StartWithTwoImportedPoints(std::string("PelmaroNaviImportCSV,1.000,0,0,0,0\r\n"
+                                                                  "502000.000,128000.000,,,one,\r\n"
+                                                                  "502010.000,128010.000,,,") +
+                                                      withReading + ",\r\n");
   ASSERT_NE(palette, nullptr);
-  int points = 0;
-  ASSERT_EQ(app_->MainFrame()->ImportFiles({sandbox_->Path("in/points.csv")}, false, &points, nullptr), 0);
-  ASSERT_EQ(points, 2);
+  const std::string folder = sandbox_->Path("out");
 
   std::string field;
   bool readOnly = false, writableAfterCsv = false;
@@ -230,16 +237,12 @@ TEST_F(ProgramExportTest, APositionFileImportsAsThePointsExported) {
   plat::text::CopyToField(favourite.cmt, "mine");
   ASSERT_NO_FATAL_FAILURE(StoreFavouriteBeforeStart(favourite));
   const std::string withReading = std::string("two") + "：：r"_sj;
-  ASSERT_TRUE(sandbox_->WriteFile("in/points.csv", "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n"
-                                                   "502956.000,128484.000,,,one,first,100-0005,03-1,,http://example.jp/\r\n"
-                                                   "502920.000,128520.000,,," + withReading + ",second\r\n"));
-  const std::string folder = sandbox_->Path("out");
-  ASSERT_TRUE(plat::fs::MakeDirectories(folder));
-  CMyBoxPalette* palette = StartWithPalette();
+  CMyBoxPalette* palette = StartWithTwoImportedPoints(
+      "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n"
+      "502956.000,128484.000,,,one,first,100-0005,03-1,,http://example.jp/\r\n"
+      "502920.000,128520.000,,," + withReading + ",second\r\n");
   ASSERT_NE(palette, nullptr);
-  int points = 0;
-  ASSERT_EQ(app_->MainFrame()->ImportFiles({sandbox_->Path("in/points.csv")}, false, &points, nullptr), 0);
-  ASSERT_EQ(points, 2);
+  const std::string folder = sandbox_->Path("out");
 
   std::string type;
   inSelection_ = [&](CExportSelectDlg& dlg) {
@@ -258,6 +261,7 @@ TEST_F(ProgramExportTest, APositionFileImportsAsThePointsExported) {
   EXPECT_EQ(type, "位置情報 ファイル (*.xml)"_sj);
   const std::string file = plat::fs::Join(folder, "spots.xml");
   ASSERT_TRUE(plat::fs::IsFile(file));
+  int points = 0;
   ASSERT_EQ(app_->MainFrame()->ImportFiles({file}, false, &points, nullptr), 0);
   EXPECT_EQ(points, 3);
 
