@@ -31,6 +31,10 @@ HWND UnkeptBoxOwner(HWND hwnd) {
 }  // namespace
 
 QString WithoutUnkeptCharacters(const QString& text, QString* refused) {
+  // Mostly all of it converts: one conversion tells, without a walk.
+  bool whole = true;
+  text::FromUtf8(text.toUtf8().toStdString(), &whole);
+  if (whole) return text;
   QString kept;
   kept.reserve(text.size());
   for (int i = 0; i < text.size();) {
