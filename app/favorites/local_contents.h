@@ -224,10 +224,13 @@ class CLocalContents {
   // A favourite whose upload the service refuses stays pending (RefusalOf
   // says why) and holds up nothing else; the run goes on and returns 3.
   // One filed in a folder the service no longer holds goes to the top
-  // folder and is sent again (MovedToTop names it). One changed on the
-  // service since its copy was taken (a stale stamp) is sent over that
-  // change only when the owner says so (AskOverwrite); else the service's
-  // copy replaces it. A change made elsewhere is never overwritten unasked.
+  // folder and is sent again (MovedToTop names it). Whether the service's
+  // copy changed since the last sync is told by its stamp alone (it is not
+  // the one the store took then), never by comparing this computer's
+  // clock with the service's. One changed on both sides (or refused for a
+  // stale stamp) is sent over the other change only when the owner says so
+  // (AskOverwrite); else the service's copy replaces it. A change made
+  // elsewhere is never overwritten unasked.
   // One changed here and deleted on the service is sent again as a new
   // favourite when the owner says so (AskKeepDeletedElsewhere); else it
   // goes. A change made here is never dropped unasked either.

@@ -301,6 +301,7 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
 
   // Comparison.
   int newCount = 0, netCount = 0;
+  std::set<std::int32_t> clashes;  // changed here and on the service since the last sync
   if (!objects_.empty()) {
     std::set<std::int32_t> onService;
     for (ServerEntry& s : server) {
@@ -311,12 +312,25 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
         ++newCount;
         continue;
       }
-      const int order = CompareDateText(s.date.c_str(), l->detail.regdt);
-      if (order != 0) changes = true;
-      if (order == -1) {  // the service's copy is the later one
-        if (checkOnly == 0) {
-          if (l->deleted != 0) l->deleted = 0;
-          else if (l->updated != 0) l->updated = 0;
+      // Changed on the service since the store took its copy: the
+      // service's stamp is not the one the store took then. Only the
+      // service's own stamps meet here, and only for equality: the time
+      // of a change made here is this computer's clock, which says
+      // nothing about the service's.
+      // A favourite whose add went without its stamp coming back (a cut
+      // run) has none yet: it cannot tell, and a deletion made here goes.
+      const bool stampKnown = !FieldText(l->detail.lstupdt).empty();
+      const bool changedThere = !stampKnown || CompareDateText(s.date.c_str(), l->detail.lstupdt) != 0;
+      if (changedThere) changes = true;
+      if (changedThere && l->deleted == 0 && l->updated != 0 && l->sent == 0) {
+        // Changed on both sides: the user says which copy stays before
+        // anything is sent (the uploads ask).
+        clashes.insert(s.dtno);
+      } else if (changedThere && (stampKnown || l->deleted == 0)) {
+        // A deletion here gives way to the service's newer copy: it comes
+        // back, nothing is lost.
+        if (checkOnly == 0 && l->deleted != 0) {
+          l->deleted = 0;
           storeChanged = true;
         }
         s.newer = true;
@@ -577,16 +591,21 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
       if (before == nullptr) break;
       const bool add = before->added != 0;
       const tagSMYBOXDETAIL sent = before->detail;
-      const SyncRun::Answer answer = add ? run.Wait(client->AddMyBox(AddRecordOf(sent)))
-                                         : run.Wait(client->UpdateMyBox(UpdateRecordOf(sent), 0));
+      // A copy changed on both sides since the last sync goes nowhere
+      // before the user chose it: it takes the way of a stale stamp.
+      const bool clash = !add && attempt == 0 && clashes.count(dtno) != 0;
+      const SyncRun::Answer answer = clash ? SyncRun::Answer::kRefused
+                                     : add ? run.Wait(client->AddMyBox(AddRecordOf(sent)))
+                                           : run.Wait(client->UpdateMyBox(UpdateRecordOf(sent), 0));
       if (answer == SyncRun::Answer::kFailed ||
           (add && answer == SyncRun::Answer::kOk && client->GetMemberNumber() <= 0))
         return finishF3(3);
       if (add) sentAdds_.erase(dtno);
       tagSLOCALOBJDATA* o = FindAny(dtno);
       if (answer != SyncRun::Answer::kOk) {
-        const int code =
-            answer == SyncRun::Answer::kRefused ? std::atoi(client->GetResultCode().c_str()) : kMissingValueCode;
+        const int code = clash                                 ? kStaleStampCode
+                         : answer == SyncRun::Answer::kRefused ? std::atoi(client->GetResultCode().c_str())
+                                                               : kMissingValueCode;
         const bool inFolder = FolderOrTop(FieldText(sent.fid)) != kTopFolderId;
         if (o != nullptr && attempt == 0 && code == kNoFolderCode && inFolder) {
           // Its folder went on another computer: the top folder takes it.
@@ -625,6 +644,9 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
       if (add) {
         o->detail.dtno = client->GetMemberNumber();
         o->added = 0;
+        // Its stamp is the service's, which comes with the downloads: the
+        // local time it was made at is no stamp of the service's.
+        o->detail.lstupdt[0] = '\0';
         if (!unchanged) o->updated = 1;
       } else if (unchanged) {
         o->updated = 0;
@@ -683,7 +705,7 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
   }
 
   // Times. A favourite whose change still waits to be sent keeps its
-  // folder and times (its local change), and takes only the stamp.
+  // folder, times and stamp (its local change).
   run.Progress("更新日時の同期中です。"_sjv);
   tagSMYBOXCOND cond{};
   cond.sort = 2;
@@ -694,8 +716,10 @@ int CLocalContents::SyncMyBox(int checkOnly, int refreshGenres, int, int) {
   for (int i = 0; client->GetMyBoxData(i, &entry) == 1; ++i) {
     for (tagSLOCALOBJDATA& o : objects_) {
       if (o.detail.dtno != entry.dtno) continue;
-      Copy(o.detail.lstupdt, entry.lstupdt);
+      // A change still waiting keeps the stamp of the copy it was made
+      // on too: the next run then tells a later change on the service.
       if (o.updated != 0 && o.sent == 0) continue;
+      Copy(o.detail.lstupdt, entry.lstupdt);
       Copy(o.detail.fid, entry.fid);
       Copy(o.detail.firstdt, entry.firstdt);
       Copy(o.detail.regdt, entry.regdt);

@@ -221,13 +221,21 @@ void CMyBoxOrganizeDlg::WaitForRequest() {
 void CMyBoxOrganizeDlg::UpdateButtons() {
   const HTREEITEM first = tree_.GetRootItem();
   const bool onlyEmptyRoot = tree_.GetCount() == 1 && tree_.GetItemUserData(first) == nullptr;
-  // Lit only where they can act: on a folder (rename) or a favourite or
-  // folder (delete) that is selected.
+  // Lit only where they can act, on what is selected (whoever selected
+  // it: the user, a reload, a move): a folder (rename), a favourite or
+  // folder (delete), the root or a folder with room for a level below it
+  // (new folder). With nothing selected the new folder follows the folder
+  // being worked on.
   const HTREEITEM selected = tree_.GetSelectedItem();
-  rename_.Enable(!onlyEmptyRoot && FolderOf(selected) != nullptr);
-  delete_.Enable(!onlyEmptyRoot && (FolderOf(selected) != nullptr || FavouriteOf(selected) != nullptr));
+  const bool folder = FolderOf(selected) != nullptr;
+  rename_.Enable(!onlyEmptyRoot && folder);
+  delete_.Enable(!onlyEmptyRoot && (folder || FavouriteOf(selected) != nullptr));
   refresh_.Enable(true);
-  newFolder_.Enable(!(current_ != 0 && current_ != root_ && tree_.GetItemLevel(current_) > kDeepestFolderLevel - 1));
+  if (tree_.ItemExists(selected)) {
+    newFolder_.Enable(selected == root_ || (folder && tree_.GetItemLevel(selected) < kDeepestFolderLevel));
+  } else {
+    newFolder_.Enable(!(current_ != 0 && current_ != root_ && tree_.GetItemLevel(current_) > kDeepestFolderLevel - 1));
+  }
 }
 
 void CMyBoxOrganizeDlg::LoadFolder(const char* folderId, bool cont) {
@@ -422,9 +430,41 @@ void CMyBoxOrganizeDlg::ReloadCurrentFolder() {
     current_ = root_;
     details_.DeleteAllItems();
   }
+  // The reload makes the folder's nodes anew: the node selected among them
+  // (a moved or renamed one) is selected again in its new form, else the
+  // folder, and the buttons and details follow.
+  const HTREEITEM selected = tree_.GetSelectedItem();
+  const NodeKey was = KeyOf(selected);
   DeleteChildren(current_);
   const std::string id = FolderIdOf(current_);
   LoadFolder(id.c_str(), false);
+  if (!open_ || closing_ || (tree_.ItemExists(selected) && tree_.GetSelectedItem() == selected)) return;
+  const HTREEITEM again = FindNode(TVI_ROOT, was);
+  if (again != 0) SelectNode(again);
+  else if (tree_.ItemExists(current_)) SelectNode(current_);
+}
+
+CMyBoxOrganizeDlg::NodeKey CMyBoxOrganizeDlg::KeyOf(HTREEITEM node) const {
+  NodeKey key;
+  if (!tree_.ItemExists(node)) return key;
+  key.root = node == root_;
+  if (const tagSMYFOLDER* f = FolderOf(node)) key.folderId = fav::FieldView(f->fid);
+  if (const tagSMYBOXDATA* d = FavouriteOf(node)) key.dtno = d->dtno;
+  return key;
+}
+
+HTREEITEM CMyBoxOrganizeDlg::FindNode(HTREEITEM parent, const NodeKey& key) const {
+  if (key.root) return root_;
+  if (key.folderId.empty() && key.dtno == 0) return 0;
+  for (HTREEITEM node = tree_.GetChildItem(parent); node != 0; node = tree_.GetNextSiblingItem(node)) {
+    const tagSMYFOLDER* f = FolderOf(node);
+    const tagSMYBOXDATA* d = FavouriteOf(node);
+    if ((f != nullptr && !key.folderId.empty() && fav::FieldView(f->fid) == key.folderId) ||
+        (d != nullptr && key.dtno != 0 && d->dtno == key.dtno))
+      return node;
+    if (const HTREEITEM below = FindNode(node, key)) return below;
+  }
+  return 0;
 }
 
 void CMyBoxOrganizeDlg::Close(bool viaOk) {

@@ -152,6 +152,15 @@ class CMyBoxOrganizeDlg : public CSkinDlg {
   // not; the selection's buttons and details follow it either way.
   void SelectNode(HTREEITEM node);
   void ReloadCurrentFolder();
+  // What a node stands for, to find it again once a reload made it anew.
+  struct NodeKey {
+    bool root = false;
+    std::string folderId;
+    std::int32_t dtno = 0;
+  };
+  NodeKey KeyOf(HTREEITEM node) const;
+  // The first node below parent (TVI_ROOT: anywhere) that stands for key.
+  HTREEITEM FindNode(HTREEITEM parent, const NodeKey& key) const;
   void DeleteChildren(HTREEITEM node);
   void FreeAll();
   HTREEITEM InsertFolderNode(const tagSMYFOLDER& record, HTREEITEM parent);

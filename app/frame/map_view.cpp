@@ -152,9 +152,17 @@ void CMapView::OnDestroy() {
   vistrel_.Destroy();
 }
 
-void CMapView::OnBeginNetAccessVistrel() { frame_.SetNetStatus(2); }
+// The map control's downloads show on the connection picture only while
+// the program is online. A download whose request failed switches the
+// control (and with it the program) offline before its end is told: that
+// end leaves the program shown offline, so that going online logs in again.
+void CMapView::OnBeginNetAccessVistrel() {
+  if (frame_.GetOnlineFlag() != 0) frame_.SetNetStatus(2);
+}
 
-void CMapView::OnEndNetAccessVistrel() { frame_.SetNetStatus(0); }
+void CMapView::OnEndNetAccessVistrel() {
+  if (frame_.GetOnlineFlag() != 0) frame_.SetNetStatus(0);
+}
 
 // The table of the last environment answer, kept by the settings, is the
 // one in use even when it could not be written to the settings file (where

@@ -40,11 +40,6 @@ LRESULT Button::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       SendMessage(WM_LBUTTONDOWN, 0, 0);
       SendMessage(WM_LBUTTONUP, 0, 0);
       return 0;
-    case WM_SETTEXT: {
-      const LRESULT r = Control::WindowProc(msg, wParam, lParam);
-      Invalidate(false);
-      return r;
-    }
     default: return Control::WindowProc(msg, wParam, lParam);
   }
 }

@@ -14,6 +14,7 @@
 #include <QValidator>
 
 #include "platform/controls/control_internal.h"
+#include "platform/controls/unkept_text.h"
 #include "platform/text/text.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/qt_window.h"
@@ -160,7 +161,20 @@ void ComboBox::SyncItems() {
 
 void ComboBox::OnEdited() {
   if (impl_->setting || impl_->combo == nullptr || !impl_->combo->isEditable()) return;
-  const std::string text = Cp(impl_->combo->lineEdit()->text());
+  QLineEdit* line = impl_->combo->lineEdit();
+  // Characters the system's text lacks are not taken; the user is told.
+  QString refused;
+  const QString typed = line->text();
+  const QString keepable = WithoutUnkeptCharacters(typed, &refused);
+  if (!refused.isEmpty()) {
+    const int caret = static_cast<int>(WithoutUnkeptCharacters(typed.left(line->cursorPosition()), nullptr).size());
+    impl_->setting = true;
+    line->setText(keepable);
+    line->setCursorPosition(caret);
+    impl_->setting = false;
+    TellUnkeptCharacters(Handle(), refused, false);
+  }
+  const std::string text = Cp(keepable);
   if (text == GetWindowText()) return;
   cur_ = -1;
   Control::DefWindowProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));

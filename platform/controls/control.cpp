@@ -195,7 +195,14 @@ LRESULT Control::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS: OnSetFocus(static_cast<HWND>(wParam)); return 0;
     case WM_KILLFOCUS: OnKillFocus(static_cast<HWND>(wParam)); return 0;
     case WM_MOVE: OnMove(GetXLParam(lParam), GetYLParam(lParam)); return 0;
-    case WM_SETTEXT:
+    case WM_SETTEXT: {
+      const LRESULT r = DefWindowProc(msg, wParam, lParam);
+      // A child control given a text is drawn anew, whole, from its
+      // background up: nothing of the old text stays where the new one
+      // is shorter or drawn without a background of its own.
+      if ((GetStyle() & WS_CHILD) != 0) InvalidateRect(nullptr, true);
+      return r;
+    }
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
     case WM_SETICON:

@@ -92,7 +92,9 @@ class Control : public Window {
   void ModifyStyleEx(std::uint32_t remove, std::uint32_t add);
 
   std::string GetWindowText() const { return text_; }  // CP932
-  void SetWindowText(std::string_view text);           // through WM_SETTEXT
+  // Through WM_SETTEXT; a child control is then drawn anew, whole (its
+  // background erased first).
+  void SetWindowText(std::string_view text);
   const draw::Font& GetFont() const { return font_; }  // no font: the DC's default
   void SetFont(const draw::Font& font, bool redraw = true);
   HICON GetIcon(bool big) const { return big ? bigIcon_ : smallIcon_; }

@@ -9,6 +9,7 @@
 
 #include "platform/controls/control_internal.h"
 #include "platform/controls/system_metrics.h"
+#include "platform/controls/unkept_text.h"
 #include "platform/text/text.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/qt_window.h"
@@ -125,7 +126,20 @@ void Edit::OnEditorChanged() {
   while (pre < now.size() && pre < before.size() && now[pre] == before[pre]) ++pre;
   int suf = 0;
   while (suf < now.size() - pre && suf < before.size() - pre && now[now.size() - 1 - suf] == before[before.size() - 1 - suf]) ++suf;
-  const QString inserted = now.mid(pre, now.size() - pre - suf);
+  QString inserted = now.mid(pre, now.size() - pre - suf);
+  // Characters the system's text lacks are not taken (they could be kept
+  // only as "?"); the user is told which.
+  QString refused;
+  if (const QString keepable = WithoutUnkeptCharacters(inserted, &refused); !refused.isEmpty()) {
+    inserted = keepable;
+    now = now.left(pre) + inserted + now.right(suf);
+    d.adjusting = true;
+    d.SetText(now);
+    d.Select(pre + static_cast<int>(inserted.size()), pre + static_cast<int>(inserted.size()));
+    d.adjusting = false;
+    TellUnkeptCharacters(Handle(), refused, (GetStyle() & ES_PASSWORD) != 0);
+    if (now == d.accepted) return;
+  }
   if (!inserted.isEmpty() && d.Cp(now).size() > limit_) {
     const std::size_t kept = d.Cp(now.left(pre) + now.right(suf)).size();
     std::size_t room = kept < limit_ ? limit_ - kept : 0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/controls/control_internal.h"
+#include "platform/controls/unkept_text.h"
 #include "platform/text/text.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/qt_window.h"
@@ -183,6 +184,25 @@ int RichEdit::LineHeight() const {
 void RichEdit::OnEditorChanged() {
   Impl& d = *impl_;
   if (d.setting || d.Text() == d.accepted) return;  // a change of formats only
+  // Characters the system's text lacks are taken out again (the formats of
+  // the rest stay); the user is told which.
+  QString refused;
+  const QString typed = d.Text();
+  if (WithoutUnkeptCharacters(typed, &refused).size() != typed.size()) {
+    d.setting = true;
+    for (qsizetype i = typed.size(); i > 0;) {
+      const qsizetype n = i >= 2 && typed[i - 1].isLowSurrogate() && typed[i - 2].isHighSurrogate() ? 2 : 1;
+      i -= n;
+      if (!WithoutUnkeptCharacters(typed.mid(i, n), nullptr).isEmpty()) continue;
+      QTextCursor cut(d.editor->document());
+      cut.setPosition(static_cast<int>(i));
+      cut.setPosition(static_cast<int>(i + n), QTextCursor::KeepAnchor);
+      cut.removeSelectedText();
+    }
+    d.setting = false;
+    TellUnkeptCharacters(Handle(), refused, false);
+    if (d.Text() == d.accepted) return;
+  }
   if (limit_ > 0 && !d.accepted.startsWith(QChar(0xFFFF)) && d.Text().size() > limit_ &&
       d.Text().size() > d.accepted.size()) {
     // Over the limit: the typed or pasted text is taken back.

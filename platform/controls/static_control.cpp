@@ -36,11 +36,6 @@ LRESULT Static::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return static_cast<LRESULT>(before);
     }
     case STM_GETICON: return static_cast<LRESULT>(icon_);
-    case WM_SETTEXT: {
-      const LRESULT r = Control::WindowProc(msg, wParam, lParam);
-      Invalidate(true);
-      return r;
-    }
     default: return Control::WindowProc(msg, wParam, lParam);
   }
 }

@@ -1,6 +1,9 @@
 #include "tests/service/group_service.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,9 +26,12 @@ constexpr Cgi kCgis[] = {
     {"SrchNews", "v4newssrch"},
 };
 
+// The fixed clock's stamp of the n-th change: one second per change from
+// 2024-01-01 00:00:00.
 std::string Stamp(int n) {
   char text[24];
-  std::snprintf(text, sizeof text, "2024-01-01-00-00-%02d", n % 60);
+  std::snprintf(text, sizeof text, "2024-01-%02d-%02d-%02d-%02d", 1 + n / 86400 % 28, n / 3600 % 24, n / 60 % 60,
+                n % 60);
   return text;
 }
 
@@ -64,6 +70,28 @@ GroupService::GroupService(TestService& service, GroupOptions options)
       if (kept_.IsSet() && !kept_.Write(KeptRecordsLocked())) std::fprintf(stderr, "cannot keep the groups\n");
       return reply;
     });
+  }
+}
+
+void GroupService::UseRealClock() {
+  std::lock_guard lock(mutex_);
+  realClock_ = true;
+}
+
+std::string GroupService::NewStamp(const std::string& previous) {
+  ++issued_;
+  if (!realClock_) return Stamp(issued_);
+  // The local time; a record changed again within the second of its last
+  // stamp waits for the next second, so that its stamp changes.
+  for (;;) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[24];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d-%02d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    if (text != previous) return text;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
 
@@ -110,8 +138,8 @@ Reply GroupService::Answer(const std::string& tag, const std::string& cgi, const
     const auto name = FormValue(form, "grnm");
     if (!name) return reply(kGroupMissing);
     char id[24];
-    std::snprintf(id, sizeof id, "G%017d", ++issued_);
-    groups_.push_back(Group{id, *name, FormValue(form, "cmt").value_or(""), Stamp(issued_)});
+    std::snprintf(id, sizeof id, "G%017d", issued_ + 1);
+    groups_.push_back(Group{id, *name, FormValue(form, "cmt").value_or(""), NewStamp()});
     return reply(kSuccess, {{id}});
   }
   if (tag == "SrchGB") {
@@ -130,7 +158,7 @@ Reply GroupService::Answer(const std::string& tag, const std::string& cgi, const
     if (FormValue(form, "lstupdt") != group->lstupdt) return reply(kGroupStale);
     if (const auto name = FormValue(form, "grnm")) group->name = *name;
     if (const auto comment = FormValue(form, "cmt")) group->comment = *comment;
-    group->lstupdt = Stamp(++issued_);
+    group->lstupdt = NewStamp(group->lstupdt);
     return reply(kSuccess);
   }
   if (auto outcome = MemberAnswer(tag, form)) return reply(outcome->code, std::move(outcome->records));
@@ -243,12 +271,12 @@ void GroupService::AddJoinedGroup(const std::string& owner, std::string name, st
                                   const std::vector<JoinedMember>& members) {
   std::lock_guard lock(mutex_);
   char id[24];
-  std::snprintf(id, sizeof id, "G%017d", ++issued_);
-  Group g{id, std::move(name), std::move(comment), Stamp(issued_), {}};
+  std::snprintf(id, sizeof id, "G%017d", issued_ + 1);
+  Group g{id, std::move(name), std::move(comment), NewStamp(), {}};
   g.members.push_back(Member{owner, 'A', 30});
   for (const JoinedMember& m : members) {
     g.members.push_back(Member{m.userId, 'U', 30, m.positioned, m.lon, m.lat, m.message,
-                               m.positioned ? Stamp(++issued_) : std::string()});
+                               m.positioned ? NewStamp() : std::string()});
   }
   groups_.push_back(std::move(g));
   kept_.Write(KeptRecordsLocked());
@@ -284,8 +312,8 @@ Reply GroupService::AccountAnswer(const std::string& tag, const std::string& cgi
     const auto name = FormValue(form, "grnm");
     if (!name) return reply(kGroupMissing);
     char id[24];
-    std::snprintf(id, sizeof id, "G%017d", ++issued_);
-    Group g{id, *name, FormValue(form, "cmt").value_or(""), Stamp(issued_), {}};
+    std::snprintf(id, sizeof id, "G%017d", issued_ + 1);
+    Group g{id, *name, FormValue(form, "cmt").value_or(""), NewStamp(), {}};
     g.members.push_back(Member{caller.userId, 'A', 30});
     groups_.push_back(std::move(g));
     return reply(kSuccess, {{id}});
@@ -326,7 +354,7 @@ Reply GroupService::AccountAnswer(const std::string& tag, const std::string& cgi
         m->lon = std::atoi(FormValue(form, "lon").value_or("0").c_str());
         m->lat = std::atoi(FormValue(form, "lat").value_or("0").c_str());
         m->message = FormValue(form, "cmt").value_or("");
-        m->time = Stamp(++issued_);
+        m->time = NewStamp(m->time);
         records.push_back({g.gid, "1"});
       }
     }
@@ -350,7 +378,7 @@ Reply GroupService::AccountAnswer(const std::string& tag, const std::string& cgi
     if (FormValue(form, "lstupdt") != group->lstupdt) return reply(kGroupStale);
     if (const auto name = FormValue(form, "grnm")) group->name = *name;
     if (const auto comment = FormValue(form, "cmt")) group->comment = *comment;
-    group->lstupdt = Stamp(++issued_);
+    group->lstupdt = NewStamp(group->lstupdt);
     return reply(kSuccess);
   }
   if (tag == "UsrSrchGrBox") {

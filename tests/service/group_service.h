@@ -37,6 +37,10 @@
 //   of a group; SrchRegGB the ids of the groups that hold the caller's
 //   position; DeleteObject drops the caller's position in gid.
 //   SrchAnnounce and SrchNews answer success with no records.
+// Stamps (a group's lstupdt, the time of a published position) come from
+// a fixed clock that starts at 2024-01-01 00:00:00 and moves one second
+// per change, or (UseRealClock, the demo's) from the local time, a
+// record's new stamp always differing from its last.
 // SetAnswer replaces the answer of one tag with the test's own text.
 // With KeepIn the accounts, their groups, members and positions outlive the
 // service in a file (tests/service/kept_data.h).
@@ -90,6 +94,8 @@ class GroupService {
   GroupService(TestService& service, GroupOptions options = {});
 
   static std::string PathOf(std::string_view tag) { return "/cgi-bin/" + std::string(tag) + ".cgi"; }
+  // The stamps from the local time instead of the fixed clock.
+  void UseRealClock();
   // The answer of tag from now on (nullopt: the normal one again).
   void SetAnswer(std::string_view tag, std::optional<std::string> text);
   // A user that UserSrch can find.
@@ -137,6 +143,9 @@ class GroupService {
     std::vector<Member> members;
   };
   Reply Answer(const std::string& tag, const std::string& cgi, const RecordedRequest& request);
+  // The stamp of a change (counted in issued_) of a record whose last
+  // stamp was previous. Under mutex_.
+  std::string NewStamp(const std::string& previous = {});
   struct User {
     std::string uqid, name, mail;
   };
@@ -160,6 +169,7 @@ class GroupService {
   std::vector<Group> groups_;
   std::vector<Account> accounts_;
   int issued_ = 0;
+  bool realClock_ = false;
   std::vector<User> users_;
   std::map<std::string, std::vector<User>> members_;  // by group id
   KeptFile kept_;

@@ -1,10 +1,12 @@
 #include "tests/service/mybox_service.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/text/sjis_literal.h"
@@ -148,18 +150,22 @@ Reply MyBoxService::Kept(Reply reply) {
   return reply;
 }
 
-std::string MyBoxService::Now() {
+std::string MyBoxService::Now(const std::string& previous) {
   char text[32];
   if (realClock_) {
-    // The local time, one second on from the last stamp at least: two
-    // changes never share a stamp.
-    clock_ = std::max<long>(static_cast<long>(std::time(nullptr)), clock_ + 1);
-    const std::time_t at = clock_;
-    std::tm local{};
-    localtime_r(&at, &local);
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d-%02d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    return text;
+    // The local time (and the offset of a service whose clock runs ahead
+    // or behind). A record changed again within the second of its last
+    // stamp waits for the next second: its new stamp always differs from
+    // the one a program took before, and no stamp is ahead of the clock.
+    for (;;) {
+      const std::time_t at = std::time(nullptr) + clockOffset_;
+      std::tm local{};
+      localtime_r(&at, &local);
+      std::snprintf(text, sizeof text, "%04d-%02d-%02d-%02d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
+                    local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+      if (text != previous) return text;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
   const long t = clock_++;
   std::snprintf(text, sizeof text, "2024-04-%02ld-%02ld-%02ld-%02ld", 1 + t / 86400 % 28, 9 + t / 3600 % 15,
@@ -167,9 +173,10 @@ std::string MyBoxService::Now() {
   return text;
 }
 
-void MyBoxService::UseRealClock() {
+void MyBoxService::UseRealClock(long offsetSeconds) {
   std::lock_guard lock(mutex_);
   realClock_ = true;
+  clockOffset_ = offsetSeconds;
 }
 
 int MyBoxService::PublishOwnPosition(const std::string& user, int lon, int lat, const std::string& title,
@@ -192,7 +199,7 @@ int MyBoxService::PublishOwnPosition(const std::string& user, int lon, int lat, 
   own->fields["lat"] = std::to_string(lat);
   own->fields["title"] = title;
   own->fields["cmt"] = comment;
-  own->lstupdt = Now();
+  own->lstupdt = Now(own->lstupdt);
   const int dtno = own->dtno;
   if (kept_.IsSet() && !kept_.Write(KeptRecordsLocked())) std::fprintf(stderr, "cannot keep the favourites\n");
   return dtno;
@@ -231,7 +238,7 @@ void MyBoxService::DropLastGenre(const std::string& user) {
   std::shared_ptr<Store>& slot = users_[user];
   if (!slot) slot = std::make_shared<Store>();
   if (!slot->genres.empty()) slot->genres.pop_back();
-  slot->genreDate = Now();
+  slot->genreDate = Now(slot->genreDate);
 }
 
 void MyBoxService::KeepIn(std::string path) {
@@ -387,7 +394,7 @@ Reply MyBoxService::Handle(const RecordedRequest&, const std::string& formText, 
     if (refuseMoves_ && has("fid") && Get(form, "fid") != Get(it->second.fields, "fid")) return V4(cgi, kMyBoxMoveRefused);
     for (const auto& [key, value] : form)
       if (std::find(std::begin(kNotFields), std::end(kNotFields), key) == std::end(kNotFields)) it->second.fields[key] = value;
-    it->second.lstupdt = Now();
+    it->second.lstupdt = Now(it->second.lstupdt);
     return V4(cgi, kMyBoxOk);
   }
   if (tag == "DeleteIcon") {
@@ -428,7 +435,7 @@ Reply MyBoxService::Handle(const RecordedRequest&, const std::string& formText, 
     if (refuseMoves_ && has("pfid")) return V4(cgi, kMyBoxMoveRefused);
     if (has("title")) it->second.title = Get(form, "title");
     if (has("pfid")) it->second.pfid = Get(form, "pfid");
-    it->second.lstupdt = Now();
+    it->second.lstupdt = Now(it->second.lstupdt);
     return V4(cgi, kMyBoxOk);
   }
   if (tag == "DeleteMF") {

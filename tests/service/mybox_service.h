@@ -23,7 +23,10 @@
 // unknown aid is answered with kMyBoxSessionGone. Dates are
 // "yyyy-mm-dd-hh-mm-ss" from a fixed clock that starts at 2024-04-01 09:00
 // and moves one second per change, or (UseRealClock, the demo's) from the
-// local time, one second on from the last date at least.
+// local time, never ahead of it (a record changed twice within a second
+// waits for the next second, so that its stamp changes), or ahead of it or
+// behind by a given offset, as a service whose clock is not this
+// computer's.
 // With KeepIn the users' favourites and folders outlive the service in a
 // file (tests/service/kept_data.h).
 //
@@ -95,8 +98,9 @@ class MyBoxService {
   // there after every change from now on.
   void KeepIn(std::string path);
   // The dates from the local time (the demo's service) instead of the
-  // tests' fixed clock.
-  void UseRealClock();
+  // tests' fixed clock; offsetSeconds puts the service's clock ahead (> 0)
+  // or behind (< 0) of this computer's.
+  void UseRealClock(long offsetSeconds = 0);
   // The user's own position published in his groups: his favourite of
   // genre "A1000" (made when he has none) takes it; its data number.
   int PublishOwnPosition(const std::string& user, int lon, int lat, const std::string& title,
@@ -106,7 +110,9 @@ class MyBoxService {
 
  private:
   Reply Handle(const RecordedRequest& request, const std::string& form, const std::string& path);
-  std::string Now();  // the clock moves one second per call
+  // A new stamp for a record whose last one was `previous`: the fixed
+  // clock moves one second per call; the real one differs from previous.
+  std::string Now(const std::string& previous = {});
   // Writes the kept file when one is set; passes the reply on.
   Reply Kept(Reply reply);
   // The kept file's records of the users' data, and the data from them.
@@ -120,8 +126,9 @@ class MyBoxService {
   int folderLimit_;
   int favouriteLimit_ = 0;
   bool refuseMoves_ = false;
-  long clock_ = 0;  // fixed: changes so far; real: the last date's seconds
+  long clock_ = 0;  // the fixed clock: changes so far
   bool realClock_ = false;
+  long clockOffset_ = 0;  // seconds the real clock's stamps run ahead
   KeptFile kept_;
   OwnedRoutes routes_;  // last: withdrawn before the members its handlers use
 };

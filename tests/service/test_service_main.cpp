@@ -195,6 +195,7 @@ int main(int argc, char** argv) {
       box->PublishOwnPosition(user, lon, lat, title, message);
     };
     groups = std::make_unique<testservice::GroupService>(service, groupOptions);
+    groups->UseRealClock();  // a position published now is dated now
     const bool freshGroups = dataFolder.empty() || !std::filesystem::exists(dataFolder + "/groups.txt");
     if (!dataFolder.empty()) {
       myBox->KeepIn(dataFolder + "/favourites.txt");

@@ -282,5 +282,49 @@ TEST_F(FavouritesFrameTest, AnUnreadableFileIsToldAndNeitherSyncedNorChanged) {
   EXPECT_TRUE(results_.empty());
 }
 
+// The service's clock runs ahead of this computer's or behind it. A
+// favourite edited here and one deleted here in the minute after a sync
+// go to the service at the next one, with no question: what the service
+// holds has not changed since that sync. The two clocks are never set
+// against each other.
+class ServiceClockTest : public FavouritesFrameTest, public testing::WithParamInterface<long> {};
+
+TEST_P(ServiceClockTest, AnEditMadeHereAfterASyncIsSentWhateverTheServicesClock) {
+  mybox_->UseRealClock(GetParam());
+  CMainFrame& frame = Start();
+  const auto seed = [&](std::string_view title) {
+    EXPECT_EQ(frame.MyBox().AddMyBox(favtest::StoreFixture::Place(title)), 1);
+    EXPECT_TRUE(frame.MyBox().WaitForWorker(60000));
+    return frame.MyBox().GetMemberNumber();
+  };
+  const int edited = seed("変更"_sj), deleted = seed("削除"_sj);
+  links_.SyncFavourites(frame);
+  ASSERT_EQ(results_, std::vector<int>{0});
+  ASSERT_EQ(module_->Store().Objects().size(), 2u);
+
+  tagSMYBOXUPD upd{};
+  upd.dtno = edited;
+  upd.lon = upd.lat = -1;
+  favtest::Set(upd.title, "更新"_sj);
+  ASSERT_EQ(module_->Store().UpdateObject(upd), 1);
+  const std::int32_t gone[] = {deleted};
+  module_->Store().DeleteObjectsByDtno(1, gone);
+  shown_.clear();
+  links_.SyncFavourites(frame);
+  EXPECT_EQ(results_.back(), 0);
+  EXPECT_FALSE(Told("ほかの場所で"_sj));
+  const std::string user = frame.App().Settings().GetAID();  // the session's user
+  const auto there = mybox_->FindFavourite(user, edited);
+  ASSERT_TRUE(there.has_value());
+  EXPECT_EQ(there->fields.at("title"), "更新"_sj);
+  EXPECT_FALSE(mybox_->FindFavourite(user, deleted).has_value());
+  std::vector<std::string> here;
+  for (const tagSLOCALOBJDATA& o : module_->Store().Objects())
+    if (o.deleted == 0) here.emplace_back(o.detail.title);
+  EXPECT_EQ(here, std::vector<std::string>{"更新"_sj});
+}
+
+INSTANTIATE_TEST_SUITE_P(AheadAndBehind, ServiceClockTest, testing::Values(3600L, -3600L));
+
 }  // namespace
 }  // namespace frametest

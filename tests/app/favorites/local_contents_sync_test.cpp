@@ -186,8 +186,10 @@ TEST_F(SyncTest, ChangesOnBothSidesMeet) {
   const int edited = Seed("edited"), removed = Seed("removed"), theirs = Seed("theirs"), clash = Seed("clash");
   ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
 
-  // Here: a new favourite, an edit, a deletion; an edit made before the
-  // service's own newer change of the same favourite.
+  // Here: a new favourite, an edit, a deletion; an edit of a favourite
+  // that the service changed too (made at an earlier time of this
+  // computer's clock, which decides nothing: the user is asked, and "no"
+  // keeps the service's change).
   TestClock::now = plat::LocalTime{2024, 3, 1, 0, 0, 0};
   LocalRetitle(clash, "clash local");
   TestClock::now = plat::LocalTime{2024, 5, 6, 7, 8, 9};
@@ -201,6 +203,7 @@ TEST_F(SyncTest, ChangesOnBothSidesMeet) {
 
   EXPECT_EQ(store_.SyncMyBox(1, 1), 100);
   EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
+  EXPECT_EQ(owner_.askedOverwrite, std::vector<std::string>{"clash local"});
   const std::vector<std::string> want = {"clash service", "edited here", "mine", "new there", "theirs changed"};
   EXPECT_EQ(ServiceTitles(), want);
   EXPECT_EQ(LocalTitles(), want);
@@ -211,6 +214,21 @@ TEST_F(SyncTest, ChangesOnBothSidesMeet) {
   }
   Converge();
   EXPECT_EQ(LocalTitles(), want);
+}
+
+// A change made on the service after its clock was set back (its new
+// stamp is earlier than the one this computer took) still comes here.
+TEST_F(SyncTest, AChangeOnTheServiceComesHereAfterItsClockWasSetBack) {
+  mybox_->UseRealClock(3600);
+  const int a = Seed("a");
+  ASSERT_EQ(store_.SyncMyBox(0, 1), 0);
+  mybox_->UseRealClock(-3600);
+  ServiceRetitle(a, "there");
+  EXPECT_EQ(store_.SyncMyBox(1, 1), 100);
+  EXPECT_EQ(store_.SyncMyBox(0, 1), 0);
+  ASSERT_NE(Local(a), nullptr);
+  EXPECT_STREQ(Local(a)->detail.title, "there");
+  Converge();
 }
 
 // A run that sent this computer's changes leaves both sides alike: the

@@ -345,6 +345,45 @@ TEST_F(OrganiserTest, DropsMoveOnTheServiceAndDropsThatChangeNothingSendNothing)
   EXPECT_TRUE(messages.empty());
 }
 
+// A move ends with the moved node selected in its new place (the reload
+// after the answer made it anew), its details shown and the buttons set
+// for it; so does a rename, and a refresh on a favourite.
+TEST_F(OrganiserTest, TheNodeAMoveOrRenameMadeAnewIsSelectedWithItsButtons) {
+  Folder("a");
+  Folder("b");
+  Favourite("x");
+  OpenOrganiser();
+  const HTREEITEM root = dlg->RootNode();
+  const auto expect = [&](HTREEITEM parent, const char* text, bool rename, bool remove, bool newFolder) {
+    SCOPED_TRACE(text);
+    const HTREEITEM node = Node(parent, text);
+    ASSERT_NE(node, 0u);
+    EXPECT_EQ(Tree().GetSelectedItem(), node);
+    EXPECT_EQ(dlg->Button(organize_ids::kRename).IsEnabled(), rename);
+    EXPECT_EQ(dlg->Button(organize_ids::kDelete).IsEnabled(), remove);
+    EXPECT_EQ(dlg->Button(organize_ids::kNewFolder).IsEnabled(), newFolder);
+    ASSERT_GE(dlg->Details().GetItemCount(), 1);
+    bool titled = false;
+    for (int row = 0; row < dlg->Details().GetItemCount(); ++row)
+      titled = titled || dlg->Details().GetItemText(row, 1) == text;
+    EXPECT_TRUE(titled);
+  };
+
+  Drag(Node(root, "x"), Node(root, "a"));
+  expect(Node(root, "a"), "x", false, true, false);
+  Drag(Node(root, "b"), Node(root, "a"));
+  expect(Node(root, "a"), "b", true, true, true);
+
+  Tree().SelectItem(Node(Node(root, "a"), "b"));
+  NameAnswer("b2");
+  Click(organize_ids::kRename);
+  expect(Node(root, "a"), "b2", true, true, true);
+
+  Tree().SelectItem(Node(Node(root, "a"), "x"));
+  Click(organize_ids::kRefresh);
+  expect(Node(root, "a"), "x", false, true, false);
+}
+
 TEST_F(OrganiserTest, MovesTheServiceRefusesArePutBack) {
   Folder("a");
   const std::string b = Folder("b");

@@ -21,6 +21,10 @@
 #include <vector>
 
 #include "app/data/product_skin.h"
+#include "app/favorites/mybox_organize_dlg.h"
+#include "app/favorites/mybox_organize_links.h"
+#include "app/favorites/mybox_palette.h"
+#include "app/service/mybox_facility.h"
 #include "app/tools/cache_setting_dlg.h"
 #include "app/tools/setting_links.h"
 #include "app/tools/tool_links.h"
@@ -385,6 +389,83 @@ TEST_F(OnDisplayWindowsTest, AfterAFailedSyncTheKeysGoBackToTheMap) {
                              << (IsActive(frame) ? "active" : "not active") << ", the focus on window "
                              << plat::GetFocus() << ", the map is window " << map.GetSafeHwnd()
                              << "; answered: " << testing::PrintToString(answered);
+}
+
+// The organiser on the screen: a favourite dragged with the mouse onto a
+// folder ends selected in that folder, with its details shown and the
+// buttons set for a favourite (delete lit; rename and new folder grey).
+TEST_F(OnDisplayWindowsTest, AFavouriteDraggedOntoAFolderInTheOrganiserStaysSelected) {
+  CMainFrame& frame = StartOnScreen(true);
+  ASSERT_EQ(frame.onlineFlag, 1);
+  // On the service: a folder and a favourite beside it.
+  CMyBoxFacility& client = frame.MyBox();
+  tagSMYFOLDERADD folder{};
+  plat::text::CopyToField(folder.title, "trips");
+  plat::text::CopyToField(folder.pfid, "000000000000000000");
+  ASSERT_EQ(client.AddMyFolder(folder), 1);
+  ASSERT_TRUE(client.WaitForWorker(kLimitMs));
+  ASSERT_EQ(client.AddMyBox(FavouriteAtCentre("moved")), 1);
+  ASSERT_TRUE(client.WaitForWorker(kLimitMs));
+  plat::Application::ProcessPendingEvents();
+
+  frame.RunToolButton(9, 5);  // the favourites palette
+  plat::Application::ProcessPendingEvents();
+  CMyBoxPalette* palette = links_.MyBoxPalette().Palette();
+  ASSERT_NE(palette, nullptr);
+  plat::ctl::Control* organise = palette->GetDlgItemControl(mybox_ids::kOrganize);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return organise->IsEnabled(); }, kLimitMs));
+  organise->SendMessage(BM_CLICK, 0, 0);
+  CMyBoxOrganizeDlg* organiser = links_.Organiser().Dialog();
+  ASSERT_NE(organiser, nullptr);
+  CIconTree& tree = organiser->Tree();
+  const auto child = [&](HTREEITEM parent, std::string_view text) -> HTREEITEM {
+    for (HTREEITEM i = tree.GetChildItem(parent); i != 0; i = tree.GetNextSiblingItem(i))
+      if (tree.GetItemText(i) == text) return i;
+    return 0;
+  };
+  const HTREEITEM root = organiser->RootNode();
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] {
+        return organiser->IsWindowVisible() && ShownShare(*organiser) > 0.98 && child(root, "moved") != 0 &&
+               child(root, "trips") != 0;
+      },
+      kLimitMs))
+      << "the organiser did not show its folder and favourite; the screen shows "
+      << Described(pntest::ScreenWindows());
+  const QRect place = ScreenPlace(tree.Handle());
+  const auto centre = [&](HTREEITEM item) {
+    RECT r{};
+    EXPECT_TRUE(tree.GetItemRect(item, &r, true));
+    return POINT{place.x() + (r.left + r.right) / 2, place.y() + (r.top + r.bottom) / 2};
+  };
+  const POINT from = centre(child(root, "moved")), to = centre(child(root, "trips"));
+  ASSERT_TRUE(pntest::Xdotool(pntest::DisplayEnvironment::Name(),
+                              {"mousemove", std::to_string(from.x), std::to_string(from.y), "mousedown", "1", "sleep",
+                               "0.2", "mousemove", std::to_string(from.x + 10), std::to_string(from.y + 2), "sleep",
+                               "0.2", "mousemove", std::to_string(to.x), std::to_string(to.y), "sleep", "0.2",
+                               "mouseup", "1"}));
+  const auto moved = [&] {
+    const HTREEITEM trips = child(root, "trips");
+    return trips != 0 ? child(trips, "moved") : HTREEITEM{0};
+  };
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] {
+        return moved() != 0 && tree.GetSelectedItem() == moved() &&
+               organiser->Button(organize_ids::kDelete).IsEnabled();
+      },
+      kLimitMs))
+      << "after the drop the selection is \"" << tree.GetItemText(tree.GetSelectedItem()) << "\"";
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(tree.GetSelectedItem(), moved());
+  EXPECT_TRUE(organiser->Button(organize_ids::kDelete).IsEnabled());
+  EXPECT_FALSE(organiser->Button(organize_ids::kRename).IsEnabled());
+  EXPECT_FALSE(organiser->Button(organize_ids::kNewFolder).IsEnabled());
+  bool titled = false;
+  for (int row = 0; row < organiser->Details().GetItemCount(); ++row)
+    titled = titled || organiser->Details().GetItemText(row, 1) == "moved";
+  EXPECT_TRUE(titled) << "the details do not show the moved favourite";
+  organiser->GetDlgItemControl(IDOK)->SendMessage(BM_CLICK, 0, 0);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !organiser->IsVisible(); }, kLimitMs));
 }
 
 // The keyboard in the tool dialogs, as a person types at the screen: the

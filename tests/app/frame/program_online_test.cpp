@@ -9,6 +9,7 @@
 #include "app/favorites/local_contents.h"
 #include "app/favorites/mybox_palette.h"
 #include "app/frame/one_click_bar.h"
+#include "app/frame/tool_buttons.h"
 #include "app/route/route_condition_page.h"
 #include "app/route/route_templates.h"
 #include "app/route/route_windows.h"
@@ -130,6 +131,27 @@ TEST_F(ProgramOnlineTest, ALostLineDropsTheConnectionsAndGoingOnlineEnablesTheBa
   EXPECT_EQ(SearchPalette()->GetLineState(), 0);
   EXPECT_EQ(SearchPalette()->IsServerConnected(), 1);
   EXPECT_EQ(frame.favouritesUsable, 1);
+}
+
+// A map request that fails (a service still starting) switches the map
+// control offline between the start and the end of its download: the
+// program goes offline with it and shows it is offline, its online
+// commands greyed, and going online logs in again and gives them back.
+TEST_F(ProgramOnlineTest, AfterTheMapsLineIsLostTheProgramShowsOfflineAndGoesOnlineAgain) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  CVistrelEvents& view = frame.MapView();  // as the map control's events reach it
+  view.OnBeginNetAccessVistrel();
+  view.OnChangeNetModeVistrel(0);
+  view.OnEndNetAccessVistrel();
+  EXPECT_EQ(frame.onlineFlag, 0);
+  EXPECT_EQ(frame.netStatus, 1);  // the picture says offline too
+  const std::size_t logins = service_.RequestCount();
+  frame.GoOnline();
+  EXPECT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(frame.netStatus, 0);
+  EXPECT_GT(service_.RequestCount(), logins);
+  for (const int action : {33, 34}) EXPECT_NE(ButtonState(action), toolbutton::kDisabled) << action;
 }
 
 // The weather ticker after going offline and online again asks with the

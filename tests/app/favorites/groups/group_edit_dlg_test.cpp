@@ -4,6 +4,7 @@
 // limits and the name checks.
 #include "app/favorites/groups/group_edit_dlg.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/controls/control_messages.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
+#include "platform/window/window_image.h"
 #include "tests/app/favorites/groups/group_fixture.h"
 
 using namespace plat::literals;
@@ -398,6 +400,36 @@ TEST_F(GroupEditTest, NameChecksAndUnchangedGroup) {
   EXPECT_EQ(service_.RequestCount(), sent);
   EXPECT_EQ(host_->listRequests, lists + 1);
   EXPECT_FALSE(dlg_->IsWindowVisible());
+}
+
+// The members' frame is captioned by what the dialog shows (members to
+// invite while creating, the current members of a group): each caption is
+// drawn anew, whole, with nothing of the one before left under it.
+TEST_F(GroupEditTest, TheMemberFramesNewCaptionIsDrawnWhole) {
+  plat::Window* frame = plat::Window::FromHandle(dlg_->GetDlgItem(ids::kGroupBox));
+  ASSERT_NE(frame, nullptr);
+  const tagSGROUPDATA group = Group("G00000000000000001", "11111111");
+  const auto render = [&] {
+    plat::WindowImage image;
+    EXPECT_TRUE(plat::RenderWindow(frame->Handle(), &image));
+    return image.pixels;
+  };
+  const auto differing = [](const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+    if (a.size() != b.size()) return std::max(a.size(), b.size());
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i] ? 1 : 0;
+    return n;
+  };
+  std::vector<COLORREF> last;
+  for (const bool create : {true, false, true}) {
+    SCOPED_TRACE(create ? "create" : "a group's members");
+    dlg_->Open(create, create ? nullptr : &group, false);
+    const std::vector<COLORREF> shown = render();
+    frame->Invalidate(true);  // the whole frame drawn from nothing
+    EXPECT_EQ(differing(shown, render()), 0u);
+    EXPECT_GT(differing(shown, last), 0u);
+    last = shown;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include <cstdio>
+#include <ctime>
 #include <deque>
 #include <string>
 #include <vector>
@@ -524,6 +526,47 @@ TEST_F(GroupWindowTest, AGroupJoinedInAdvanceShowsItsMembersPosition) {
   EXPECT_STREQ(seen.uqid, "hanako");
   EXPECT_EQ(seen.lon, 503012000);
   EXPECT_EQ(seen.lat, 128006000);
+}
+
+// The demo's group service dates what changes by this computer's clock:
+// a position published now reads as now (the radar shows the day and
+// time), and each new publication gets a stamp of its own.
+TEST_F(GroupWindowTest, WithTheDemosClockAPositionPublishedNowIsDatedNow) {
+  service_groups_->UseRealClock();
+  testservice::GroupService::JoinedMember member;
+  member.userId = "hanako";
+  service_groups_->AddJoinedGroup("taro", "家族"_sj, "", {member});
+  ASSERT_EQ(hanako_->manager.SearchGroupBox(1, 2, 1, 0, 0, 0), 1);
+  ASSERT_TRUE(WaitForOn(hanako_->window, VornNetForPC_SearchGroupBox, 1));
+  tagSGROUPDATA group{};
+  ASSERT_EQ(hanako_->manager.GetGroupData(0, &group), 1);
+  const auto seconds = [](const char* stamp) {
+    std::tm t{};
+    EXPECT_EQ(std::sscanf(stamp, "%4d-%2d-%2d-%2d-%2d-%2d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min,
+                          &t.tm_sec),
+              6)
+        << stamp;
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    t.tm_isdst = -1;
+    return static_cast<long>(std::mktime(&t));
+  };
+  std::vector<std::string> stamps;
+  for (int i = 1; i <= 2; ++i) {
+    const long before = static_cast<long>(std::time(nullptr));
+    ASSERT_EQ(hanako_->manager.AddSelfLocation(group.gid, 503012000, 128006000, "1", "hanako", "here"), 1);
+    ASSERT_TRUE(WaitForOn(hanako_->window, VornNetForPC_SelfLocation, i));
+    const std::size_t answers = taro_->window.Of(VornNetForPC_SearchObject).size();
+    ASSERT_EQ(taro_->manager.SearchObjectGroupBox(group.gid, 1, 1, "A1000", "", nullptr, nullptr, nullptr, 0, 0, 0), 1);
+    ASSERT_TRUE(WaitForOn(taro_->window, VornNetForPC_SearchObject, answers + 1));
+    tagSGROUPOBJECT seen{};
+    ASSERT_EQ(taro_->manager.GetObjectData(0, &seen), 1);
+    const long at = seconds(seen.time);
+    EXPECT_GE(at, before) << seen.time;
+    EXPECT_LE(at, static_cast<long>(std::time(nullptr))) << seen.time;
+    stamps.emplace_back(seen.time);
+  }
+  EXPECT_NE(stamps[0], stamps[1]);
 }
 
 TEST_F(GroupWindowTest, InformationRequestsOfASignedInAccountAnswerEmpty) {
