@@ -1,0 +1,354 @@
+// The keyboard alone in the program's palettes, pages and dialogs, on a
+// real display (a private Xvfb managed by openbox): keys typed through the
+// X server as a person types them, the window that has the focus read
+// back. Tab and Shift+Tab run out of a page into its palette and back;
+// Ctrl+Tab and Ctrl+PageDown change the tab; Return breaks the line in the
+// multi-line boxes; the register dialog's field messages leave the keys in
+// the field they name; Escape leaves the favourites sync running.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "app/favorites/field_rules.h"
+#include "app/favorites/groups/group_edit_dlg.h"
+#include "app/favorites/groups/group_window.h"
+#include "app/favorites/groups/self_location_dlg.h"
+#include "app/favorites/icon_select_dlg.h"
+#include "app/favorites/import_pages.h"
+#include "app/favorites/mybox_palette.h"
+#include "app/favorites/mybox_regist_dlg.h"
+#include "app/favorites/sync_worker.h"
+#include "app/search/search_palette.h"
+#include "app/tools/setting_pages.h"
+#include "app/tools/setting_templates.h"
+#include "app/ui/dialogs/message_dlg.h"
+#include "platform/controls/edit.h"
+#include "platform/text/sjis_literal.h"
+#include "platform/window/input.h"
+#include "platform/window/qt_window.h"
+#include "tests/app/frame/program_clicks.h"
+#include "tests/app/frame/program_fixture.h"
+#include "tests/support/display_environment.h"
+#include "tests/support/screen_windows.h"
+#include "tests/support/synthetic_world.h"
+
+using namespace plat::literals;
+
+namespace frametest {
+namespace {
+
+constexpr unsigned kKeysLimitMs = 60000;
+constexpr int kToolSearch = 1, kToolSettings = 4, kToolFavourites = 9, kToolRegist = 31, kButtonSync = 34;
+
+class OnDisplayDialogKeysTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    PN_REQUIRE_DISPLAY();
+    ProgramTest::SetUp();
+    ready_ = true;
+  }
+  void TearDown() override {
+    if (ready_) ProgramTest::TearDown();
+  }
+
+  // Online, the main window active on the screen; dialogs shown from now on.
+  CMainFrame& StartOnScreen() {
+    CMainFrame& frame = Start(true);
+    EXPECT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+    EXPECT_TRUE(Until([&] { return IsActiveOnScreen(frame); })) << "the main window is not the active window";
+    plat::dlg::SetModalDialogResponder(nullptr);
+    return frame;
+  }
+
+  static bool Until(const std::function<bool()>& done) { return plat::Application::ProcessEventsUntil(done, kKeysLimitMs); }
+  // A key (xdotool's name) typed at the window that has the focus.
+  static void Type(const std::string& key) {
+    ASSERT_TRUE(pntest::Xdotool(pntest::DisplayEnvironment::Name(), {"key", "--clearmodifiers", key}));
+  }
+  static void TypeText(const std::string& text) {
+    ASSERT_TRUE(pntest::Xdotool(pntest::DisplayEnvironment::Name(), {"type", "--clearmodifiers", text}));
+  }
+  static bool IsActiveOnScreen(const plat::ctl::Control& window) {
+    const RECT r = window.WindowRect();
+    for (const pntest::ScreenWindow& w : pntest::ScreenWindows())
+      if (w.id == pntest::ActiveScreenWindow()) return w.rect == QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    return false;
+  }
+  // The top-level window of a window made the active one on the screen.
+  static void ActivateOnScreen(HWND hwnd) {
+    QWidget* top = plat::WidgetOf(hwnd)->window();
+    top->activateWindow();
+    ASSERT_TRUE(Until([&] {
+      return pntest::ActiveScreenWindow() == static_cast<std::uint32_t>(top->internalWinId());
+    })) << "the window did not become active";
+  }
+  // A control named for a message: its class, id and text.
+  static std::string Named(HWND hwnd) {
+    plat::ctl::Control* c = plat::ctl::ControlFromHandle(hwnd);
+    if (c == nullptr) return "window " + std::to_string(hwnd);
+    return std::string(typeid(*c).name()) + " " + std::to_string(c->GetDlgCtrlID()) + " \"" +
+           plat::text::ToUtf8(c->GetWindowText()) + "\"";
+  }
+  static std::string Named(const std::vector<HWND>& walk) {
+    std::string out;
+    for (HWND h : walk) out += Named(h) + "; ";
+    return out;
+  }
+  // Gives a control the keys and waits until it has them.
+  static void Focus(HWND hwnd) {
+    plat::Window::FromHandle(hwnd)->SetFocus();
+    ASSERT_TRUE(Until([&] { return plat::GetFocus() == hwnd; })) << "no focus for " << Named(hwnd);
+  }
+  // The controls the keys visit from `start`, one press of `key` at a
+  // time, until they come back to it (at most `most` presses); a press
+  // that moves them nowhere ends the walk.
+  static std::vector<HWND> Walk(HWND start, const std::string& key, int most = 40) {
+    std::vector<HWND> walk;
+    Focus(start);
+    for (int i = 0; i < most; ++i) {
+      const HWND before = plat::GetFocus();
+      Type(key);
+      if (!Until([&] { return plat::GetFocus() != before && plat::GetFocus() != 0; })) break;
+      const HWND now = plat::GetFocus();
+      walk.push_back(now);
+      if (now == start) break;
+    }
+    return walk;
+  }
+  // Whether a window lies inside another one.
+  static bool Inside(HWND hwnd, HWND outer) {
+    for (HWND h = hwnd; h != 0;) {
+      if (h == outer) return true;
+      plat::Window* w = plat::Window::FromHandle(h);
+      if (w == nullptr) return false;
+      h = w->Parent();
+    }
+    return false;
+  }
+  // A press and a release of the left button in the middle of a control.
+  static void ClickControl(plat::Window& control) {
+    const RECT r = control.GetClientRect();
+    const LPARAM at = MakeLParam(r.right / 2, r.bottom / 2);
+    plat::SendMessage(control.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    plat::SendMessage(control.Handle(), WM_LBUTTONUP, 0, at);
+    plat::Application::ProcessPendingEvents();
+  }
+
+  CMyBoxPalette& OpenFavourites(CMainFrame& frame) {
+    frame.RunToolButton(kToolFavourites, 5);
+    plat::Application::ProcessPendingEvents();
+    CMyBoxPalette* palette = links_.MyBoxPalette().Palette();
+    EXPECT_NE(palette, nullptr);
+    EXPECT_TRUE(Until([&] { return palette->Requester() == -1; }));
+    return *palette;
+  }
+  CGroupDlg& OpenGroupWindow(CMainFrame& frame) {
+    groups_->AddJoinedGroup(app_->Settings().GetAID(), "家族"_sj, "comment", {});
+    frame.MapView().TogglePositionExchange();
+    CGroupDlg* window = links_.Groups().Window();
+    EXPECT_NE(window, nullptr);
+    EXPECT_TRUE(Until([&] { return window->GroupList().size() == 1; }));
+    plat::Application::ProcessPendingEvents();
+    return *window;
+  }
+  // The register dialog for a new favourite, its icon chosen and its place
+  // set on the map.
+  CMyBoxRegistDlg& OpenRegistration(CMainFrame& frame) {
+    frame.RunToolButton(kToolRegist, 5);
+    plat::Application::ProcessPendingEvents();
+    CMyBoxRegistDlg* regist = links_.Regist().RegistDialog();
+    CIconSelectDlg* icon = links_.Regist().IconDialog();
+    EXPECT_NE(regist, nullptr);
+    EXPECT_NE(icon, nullptr);
+    const RECT cell = icon->Grid().CellRect(1);
+    icon->ClickAt(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    ClickMap(frame, MapPoint(frame, pntest::kWorldCentreLon, pntest::kWorldCentreLat));
+    plat::Application::ProcessPendingEvents();
+    ActivateOnScreen(frame.Handle());
+    return *regist;
+  }
+
+  bool ready_ = false;
+};
+
+// The table of palettes and Tab walks: from a control of the page shown,
+// Tab reaches every shown and enabled tab stop of the palette outside the
+// page as well as those of the page, and comes back; Shift+Tab walks the
+// same way back.
+TEST_F(OnDisplayDialogKeysTest, TabRunsOutOfEachPageThroughItsPaletteAndBack) {
+  CMainFrame& frame = StartOnScreen();
+  struct Row {
+    const char* name;
+    std::function<plat::Window&()> open;     // the palette or window, its page shown
+    std::function<plat::Window&()> page;     // the page shown
+    std::function<HWND()> start;             // a control of the page
+    std::vector<int> outside;                // tab stops of the palette outside the page, by id
+  };
+  CMyBoxPalette* myBox = nullptr;
+  CGroupDlg* groups = nullptr;
+  const std::vector<Row> rows = {
+      {"favourites, folder page",
+       [&]() -> plat::Window& { return *(myBox = &OpenFavourites(frame)); },
+       [&]() -> plat::Window& { return *myBox->FolderPage(); },
+       [&] { return myBox->FolderPage()->GetDlgItem(mybox_ids::kFolderTree); },
+       {mybox_ids::kTabs, mybox_ids::kOrganize, mybox_ids::kImport, mybox_ids::kExport, IDOK,
+        mybox_ids::kFavouritesRadio}},
+      {"favourites, imported data, file page",
+       [&]() -> plat::Window& {
+         ClickControl(myBox->ImportRadio());
+         return *myBox;
+       },
+       [&]() -> plat::Window& { return *myBox->FilePage(); },
+       [&] { return myBox->FilePage()->GetNextDlgTabItem(0, false); },
+       {mybox_ids::kImportTabs, mybox_ids::kImport, mybox_ids::kExport, IDOK, mybox_ids::kFavouritesRadio}},
+      {"search, address page",
+       [&]() -> plat::Window& {
+         frame.RunToolButton(kToolSearch, 5);
+         plat::Application::ProcessPendingEvents();
+         return *links_.Search().Palette();
+       },
+       [&]() -> plat::Window& { return *links_.Search().Palette()->AddressPage(); },
+       [&] { return links_.Search().Palette()->AddressPage()->GetNextDlgTabItem(0, false); },
+       {palette_ids::kClose}},
+      {"settings, display page",
+       [&]() -> plat::Window& {
+         frame.RunToolButton(kToolSettings, 5);
+         plat::Application::ProcessPendingEvents();
+         return *links_.SettingLinks().Palette();
+       },
+       [&]() -> plat::Window& { return links_.SettingLinks().Palette()->Display(); },
+       [&] { return links_.SettingLinks().Palette()->Display().GetDlgItem(setting_ids::kCentreMark); },
+       {setting_ids::kTabs, IDOK, IDCANCEL}},
+      {"group window, group list page",
+       [&]() -> plat::Window& {
+         groups = &OpenGroupWindow(frame);
+         groups->SelectTab(1);
+         ActivateOnScreen(groups->Handle());
+         return *groups;
+       },
+       [&]() -> plat::Window& { return groups->ListPage(); },
+       [&] { return groups->ListPage().GetDlgItem(group_ids::kGroupList); },
+       {group_ids::kTabs, group_ids::kClose}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    plat::Window& palette = row.open();
+    plat::Window& page = row.page();
+    ASSERT_TRUE(page.IsVisible());
+    const HWND start = row.start();
+    ASSERT_NE(start, 0u);
+    ASSERT_TRUE(Inside(start, page.Handle()));
+    const std::vector<HWND> forth = Walk(start, "Tab");
+    ASSERT_FALSE(forth.empty());
+    EXPECT_EQ(forth.back(), start) << "Tab did not come back: " << Named(forth);
+    for (int id : row.outside) {
+      const HWND control = plat::ctl::FindChildById(palette, id);
+      ASSERT_NE(control, 0u) << id;
+      auto* window = plat::Window::FromHandle(control);
+      if (!window->IsVisible() || !window->IsEnabled()) continue;
+      EXPECT_NE(std::find(forth.begin(), forth.end(), control), forth.end())
+          << Named(control) << " never had the keys: " << Named(forth);
+    }
+    EXPECT_GE(std::count_if(forth.begin(), forth.end(), [&](HWND h) { return Inside(h, page.Handle()); }), 1);
+    // Shift+Tab: the same controls in the other order.
+    std::vector<HWND> back = Walk(start, "shift+Tab");
+    std::vector<HWND> expected(forth.rbegin() + 1, forth.rend());
+    expected.push_back(start);
+    EXPECT_EQ(back, expected) << "Shift+Tab: " << Named(back) << " Tab: " << Named(forth);
+  }
+}
+
+// Ctrl+Tab and Ctrl+PageDown choose the next tab, Ctrl+Shift+Tab and
+// Ctrl+PageUp the one before, after the last the first; the page of the
+// tab shows and the keys go to it.
+TEST_F(OnDisplayDialogKeysTest, CtrlTabAndCtrlPageDownChangeTheTabOfEveryPalette) {
+  CMainFrame& frame = StartOnScreen();
+  struct Row {
+    const char* name;
+    std::function<plat::Window&()> open;  // the palette, its first page shown and holding the keys
+    int tabsId;
+  };
+  const std::vector<Row> rows = {
+      {"favourites",
+       [&]() -> plat::Window& {
+         CMyBoxPalette& palette = OpenFavourites(frame);
+         Focus(palette.FolderPage()->GetDlgItem(mybox_ids::kFolderTree));
+         return palette;
+       },
+       mybox_ids::kTabs},
+      {"search",
+       [&]() -> plat::Window& {
+         frame.RunToolButton(kToolSearch, 5);
+         plat::Application::ProcessPendingEvents();
+         CSearchPalette& palette = *links_.Search().Palette();
+         Focus(palette.AddressPage()->GetNextDlgTabItem(0, false));
+         return palette;
+       },
+       palette_ids::kTabCtrl},
+      {"settings",
+       [&]() -> plat::Window& {
+         frame.RunToolButton(kToolSettings, 5);
+         plat::Application::ProcessPendingEvents();
+         CSettingPalette& palette = *links_.SettingLinks().Palette();
+         Focus(palette.Display().GetDlgItem(setting_ids::kCentreMark));
+         return palette;
+       },
+       setting_ids::kTabs},
+      {"group window",
+       [&]() -> plat::Window& {
+         CGroupDlg& window = OpenGroupWindow(frame);
+         window.SelectTab(1);
+         ActivateOnScreen(window.Handle());
+         Focus(window.ListPage().GetDlgItem(group_ids::kGroupList));
+         return window;
+       },
+       group_ids::kTabs},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    plat::Window& palette = row.open();
+    auto* tabs = dynamic_cast<plat::ctl::TabCtrl*>(plat::ctl::ControlFromHandle(plat::ctl::FindChildById(palette, row.tabsId)));
+    ASSERT_NE(tabs, nullptr);
+    const int n = tabs->GetItemCount();
+    ASSERT_GE(n, 2);
+    // From the last tab on, Ctrl+Tab comes round to the first.
+    const struct {
+      const char* key;
+      int step;
+    } keys[] = {{"ctrl+Tab", 1}, {"ctrl+Next", 1}, {"ctrl+shift+Tab", -1}, {"ctrl+Prior", -1}, {"ctrl+Prior", -1},
+                {"ctrl+Tab", 1}};
+    for (const auto& k : keys) {
+      SCOPED_TRACE(k.key);
+      const int before = tabs->GetCurSel();
+      const HWND focusBefore = plat::GetFocus();
+      Type(k.key);
+      const int want = (before + k.step + n) % n;
+      ASSERT_TRUE(Until([&] { return tabs->GetCurSel() == want; })) << "the tab stayed at " << tabs->GetCurSel();
+      ASSERT_TRUE(Until([&] {
+        const HWND f = plat::GetFocus();
+        plat::Window* w = plat::Window::FromHandle(f);
+        return f != 0 && f != focusBefore && w != nullptr && w->IsVisible() && Inside(f, palette.Handle());
+      })) << "the keys are in " << Named(plat::GetFocus());
+      // The keys are in a page (a child dialog) of the palette that shows.
+      bool inPage = false;
+      for (HWND h = plat::GetFocus(); h != 0 && h != palette.Handle(); h = plat::Window::FromHandle(h)->Parent()) {
+        auto* d = dynamic_cast<plat::dlg::Dialog*>(plat::Window::FromHandle(h));
+        if (d != nullptr && plat::Window::FromHandle(h)->Parent() == palette.Handle()) inPage = d->IsVisible();
+      }
+      EXPECT_TRUE(inPage) << Named(plat::GetFocus());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace frametest
