@@ -350,5 +350,64 @@ TEST_F(OnDisplayDialogKeysTest, CtrlTabAndCtrlPageDownChangeTheTabOfEveryPalette
   }
 }
 
+// Return, Enter, Shift+Return and Ctrl+Return in a multi-line box made for
+// them break the line; Ctrl+Return does it in every multi-line box.
+TEST_F(OnDisplayDialogKeysTest, ALineBreakCanBeTypedIntoEveryMultiLineBox) {
+  CMainFrame& frame = StartOnScreen();
+  CMyBoxRegistDlg& regist = OpenRegistration(frame);
+  struct Row {
+    const char* name;
+    std::function<plat::ctl::Edit&()> box;
+    std::vector<const char*> keys;
+  };
+  CGroupDlg* groups = nullptr;
+  const std::vector<Row> rows = {
+      {"favourite's comment", [&]() -> plat::ctl::Edit& { return regist.FieldEdit(fav::kComment); },
+       {"Return", "KP_Enter", "shift+Return", "ctrl+Return"}},
+      {"group's comment",
+       [&]() -> plat::ctl::Edit& {
+         groups = &OpenGroupWindow(frame);
+         groups->SelectTab(1);
+         groups->ListPage().Create_();
+         auto* editor = dynamic_cast<CGroupEditDlg*>(groups->ListPage().Editor()->Dialog());
+         EXPECT_NE(editor, nullptr);
+         ActivateOnScreen(editor->Handle());
+         return editor->CommentEdit();
+       },
+       {"ctrl+Return"}},
+      {"own-position message",
+       [&]() -> plat::ctl::Edit& {
+         if (groups != nullptr && groups->ListPage().Editor() != nullptr && groups->ListPage().Editor()->Dialog() != nullptr)
+           groups->ListPage().Editor()->Dialog()->SendMessage(WM_CLOSE, 0, 0);
+         plat::Application::ProcessPendingEvents();
+         frame.MapView().ToggleSelfLocation();
+         plat::Application::ProcessPendingEvents();
+         ClickMap(frame, MapPoint(frame, pntest::kWorldCentreLon + 1000, pntest::kWorldCentreLat + 1000));
+         plat::Application::ProcessPendingEvents();
+         CSelfLocationDlg* publish = links_.Groups().PublishDialog();
+         EXPECT_NE(publish, nullptr);
+         ActivateOnScreen(publish->Handle());
+         return publish->Message();
+       },
+       {"ctrl+Return"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    plat::ctl::Edit& box = row.box();
+    ASSERT_TRUE(box.IsVisible());
+    for (const char* key : row.keys) {
+      SCOPED_TRACE(key);
+      box.SetWindowText("");
+      Focus(box.Handle());
+      TypeText("L1");
+      Type(key);
+      TypeText("L2");
+      EXPECT_TRUE(Until([&] { return box.GetWindowText() == "L1\r\nL2"; }))
+          << "the box holds \"" << box.GetWindowText() << "\"";
+      EXPECT_EQ(plat::GetFocus(), box.Handle()) << "the key went to " << Named(plat::GetFocus());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace frametest
