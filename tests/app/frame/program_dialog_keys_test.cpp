@@ -409,5 +409,64 @@ TEST_F(OnDisplayDialogKeysTest, ALineBreakCanBeTypedIntoEveryMultiLineBox) {
   }
 }
 
+// Each of the register dialog's field messages, answered by Enter, leaves
+// the keys in the box it names, its whole text selected (a box of blanks
+// only emptied first), whether 登録 or 詳細ﾌﾟﾚﾋﾞｭｰ was pressed.
+TEST_F(OnDisplayDialogKeysTest, ARegisterFieldMessageLeavesTheKeysInItsField) {
+  CMainFrame& frame = StartOnScreen();
+  CMyBoxRegistDlg& regist = OpenRegistration(frame);
+  struct Row {
+    const char* name;
+    int field;  // the box given a text
+    std::string text;
+    int button;
+    std::string message;
+    std::string left;  // the box's text after the message
+  };
+  const std::string longTitle(101, 't');
+  std::string longComment;
+  for (int i = 0; i < 40; ++i) longComment += "line " + std::to_string(i) + " of a comment too long for its box\r\n";
+  longComment += std::string(501 - longComment.size() % 501, 'c');
+  const std::vector<Row> rows = {
+      {"title too long", fav::kTitle, longTitle, kRegistButton, fav::LimitMessage(fav::kTitle), longTitle},
+      {"title of blanks", fav::kTitle, "   ", kRegistButton, "半角スペースのみのタイトルは扱えません。"_sj, ""},
+      {"no title", fav::kTitle, "", kRegistButton, "タイトルは１文字以上で設定して下さい。"_sj, ""},
+      {"comment too long", fav::kComment, longComment, kRegistButton, fav::LimitMessage(fav::kComment), longComment},
+      {"postal code too long", fav::kPostNo, "12345678901", kRegistButton, fav::LimitMessage(fav::kPostNo), "12345678901"},
+      {"URL too long, preview", fav::kUrl, std::string(513, 'u'), kRegistPreview, fav::LimitMessage(fav::kUrl),
+       std::string(513, 'u')},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (int f = 0; f < fav::kFieldCount; ++f) regist.FieldEdit(f).SetWindowText("");
+    regist.FieldEdit(fav::kTitle).SetWindowText("Shop");
+    regist.FieldEdit(row.field).SetWindowText(row.text);
+    plat::Window& button = *regist.GetDlgItemControl(row.button);
+    Focus(button.Handle());
+    std::vector<std::string> answered;
+    QTimer person;
+    HWND last = 0;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+      auto* box = dynamic_cast<CMessageDlg*>(plat::ctl::ControlFromHandle(CMessageDlg::TopOpenDialog()));
+      if (box == nullptr || box->Handle() == last || !IsActiveOnScreen(*box)) return;
+      last = box->Handle();
+      answered.push_back(box->Line(0));
+      Type("Return");
+    });
+    person.start(20);
+    Type("Return");
+    ASSERT_TRUE(Until([&] { return !answered.empty() && CMessageDlg::TopOpenDialog() == 0; }));
+    person.stop();
+    EXPECT_EQ(answered, std::vector<std::string>{row.message});
+    plat::ctl::Edit& box = regist.FieldEdit(row.field);
+    EXPECT_TRUE(Until([&] { return plat::GetFocus() == box.Handle(); })) << "the keys are in " << Named(plat::GetFocus());
+    EXPECT_EQ(box.GetWindowText(), row.left);
+    int start = -1, end = -1;
+    box.GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, static_cast<int>(row.left.size()));
+  }
+}
+
 }  // namespace
 }  // namespace frametest
