@@ -468,5 +468,81 @@ TEST_F(OnDisplayDialogKeysTest, ARegisterFieldMessageLeavesTheKeysInItsField) {
   }
 }
 
+// Escape on the sync's progress dialog (it has no button) ends neither the
+// dialog nor the sync: the sync runs to its end and the dialog ends with it.
+TEST_F(OnDisplayDialogKeysTest, EscapeLeavesTheFavouritesSyncRunning) {
+  CMainFrame& frame = StartOnScreen();
+  // The sync waits for the service until the person has typed Escape.
+  const std::string stalled = "/cgi-bin/synchrochk.cgi";
+  service_.SetFault(stalled, testservice::Fault{.stall = std::chrono::milliseconds(10 * kKeysLimitMs)});
+  // The progress dialog on the screen (a top-level window, or the control
+  // inside its frame).
+  const auto progress = [] {
+    for (const HWND top : plat::TopLevelWindows()) {
+      std::vector<HWND> candidates{top};
+      if (plat::Window* w = plat::Window::FromHandle(top)) {
+        const std::vector<HWND> children = plat::ctl::ChildControls(*w);
+        candidates.insert(candidates.end(), children.begin(), children.end());
+      }
+      for (const HWND h : candidates)
+        if (auto* d = dynamic_cast<CMyBoxSyncDlg*>(plat::ctl::ControlFromHandle(h)); d != nullptr && d->IsWindowVisible())
+          return d;
+    }
+    return static_cast<CMyBoxSyncDlg*>(nullptr);
+  };
+  // Escape seen by the program: it has been handled by the next tick.
+  struct EscapeSeen : QObject {
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) seen = true;
+      return false;
+    }
+  } escape;
+  QCoreApplication::instance()->installEventFilter(&escape);
+  // The person acts from within the dialog's own loop: answers each message
+  // by Enter, types Escape at the progress dialog, then looks again.
+  std::vector<std::string> answered;
+  HWND last = 0;
+  bool typed = false, looked = false, dialogAfter = false, syncAfter = false;
+  QElapsedTimer since;
+  since.start();
+  QTimer person;
+  QObject::connect(&person, &QTimer::timeout, [&] {
+    if (auto* box = dynamic_cast<CMessageDlg*>(plat::ctl::ControlFromHandle(CMessageDlg::TopOpenDialog()))) {
+      if (box->Handle() != last && IsActiveOnScreen(*box)) {
+        last = box->Handle();
+        answered.push_back(box->Line(0));
+        Type("Return");
+      }
+      return;
+    }
+    if (!typed && progress() != nullptr && IsActiveOnScreen(*progress())) {
+      typed = true;
+      Type("Escape");
+    } else if (typed && escape.seen && !looked) {
+      looked = true;
+      dialogAfter = progress() != nullptr;
+      syncAfter = frame.IsSyncRunning();
+      service_.ClearFault(stalled);
+    } else if (!looked && since.elapsed() > kKeysLimitMs) {
+      looked = true;  // gives up: the sync may end
+      service_.ClearFault(stalled);
+    }
+  });
+  person.start(20);
+  const POINT sync = frame.ClientToScreen(FrameButtonCentre(frame, kButtonSync));
+  ASSERT_TRUE(pntest::Xdotool(pntest::DisplayEnvironment::Name(),
+                              {"mousemove", std::to_string(sync.x), std::to_string(sync.y), "click", "1"}));
+  EXPECT_TRUE(Until([&] { return looked && !frame.IsSyncRunning() && CMessageDlg::TopOpenDialog() == 0 && progress() == nullptr; }))
+      << testing::PrintToString(answered);
+  person.stop();
+  QCoreApplication::instance()->removeEventFilter(&escape);
+  ASSERT_TRUE(typed) << "the progress dialog was not the active window: " << testing::PrintToString(answered);
+  EXPECT_TRUE(dialogAfter) << "Escape ended the progress dialog";
+  EXPECT_TRUE(syncAfter) << "Escape ended the sync";
+  const std::string failed = "お気に入りのデータの同期に失敗しました。"_sj;
+  EXPECT_EQ(std::count(answered.begin(), answered.end(), failed), 0) << testing::PrintToString(answered);
+}
+
 }  // namespace
 }  // namespace frametest
