@@ -595,16 +595,19 @@ void CMyBoxRegistDlg::OnChangeComment() {
 
 void CMyBoxRegistDlg::OnDetailPreview() {
   ReadBoxes();
-  int failed = 0;
-  if (!fav::CheckLengths(texts_, detail_, &failed)) {
-    host_.ShowMessage(fav::LimitMessage(failed), MB_OK);
-    GoToField(failed);
-    return;
-  }
+  // An imported point's preview shows its texts as 更新 stores them (with
+  // "<" and ">"), cut to what the page shows: the favourites' limits do
+  // not apply to it.
   if (editMode_ == 2) {
     tagSREGPOINTDATA preview = point_;
     fav::FillImportPreview(texts_, fav::ImportTexts{genreName_, subGenreName_}, lon_, lat_, iconId_, preview);
     host_.ShowImportDetail(preview);
+    return;
+  }
+  int failed = 0;
+  if (!fav::CheckLengths(texts_, detail_, &failed)) {
+    host_.ShowMessage(fav::LimitMessage(failed), MB_OK);
+    GoToField(failed);
     return;
   }
   if (const tagSMYBOXSUBGENRE* sub = SelectedSubGenre()) {
