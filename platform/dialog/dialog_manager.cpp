@@ -46,17 +46,6 @@ Dialog* TopLevelDialogOf(HWND hwnd) {
   return nullptr;
 }
 
-// Whether a window is `top` or lies inside it.
-bool LiesIn(HWND hwnd, HWND top) {
-  for (HWND h = hwnd; h != 0;) {
-    if (h == top) return true;
-    Window* w = Window::FromHandle(h);
-    if (w == nullptr) return false;
-    h = w->Parent();
-  }
-  return false;
-}
-
 // A page: a child dialog, whose controls belong to the tab order of the
 // dialog it lies in (a control parent).
 Dialog* PageOf(HWND hwnd) {
@@ -127,7 +116,7 @@ HWND Dialog::GetNextDlgTabItem(HWND control, bool previous) const {
   if (n == 0) return 0;
   int start = -1;
   for (int i = 0; i < n && control != 0; ++i) {
-    if (LiesIn(control, items[i])) start = i;
+    if (ctl::IsWithin(control, items[i])) start = i;
   }
   if (start < 0) start = previous ? 0 : n - 1;
   for (int step = 1; step <= n; ++step) {
@@ -154,7 +143,7 @@ bool Dialog::SwitchPageByKey(HWND target, bool previous) {
     return true;
   const HWND now = GetFocus();
   for (const HWND h : ctl::ChildControls(*Window::FromHandle(pageParent))) {
-    if (PageOf(h) != nullptr && Usable(h) && now != 0 && LiesIn(now, h)) return true;
+    if (PageOf(h) != nullptr && Usable(h) && now != 0 && ctl::IsWithin(now, h)) return true;
   }
   for (const HWND h : ctl::ChildControls(*Window::FromHandle(pageParent))) {
     if (PageOf(h) != nullptr && Usable(h)) {

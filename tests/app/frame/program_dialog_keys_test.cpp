@@ -38,6 +38,7 @@
 #include "platform/window/qt_window.h"
 #include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
+#include "tests/app/frame/program_on_screen.h"
 #include "tests/support/display_environment.h"
 #include "tests/support/screen_windows.h"
 #include "tests/support/synthetic_world.h"
@@ -50,17 +51,8 @@ namespace {
 constexpr unsigned kKeysLimitMs = 60000;
 constexpr int kToolSearch = 1, kToolSettings = 4, kToolFavourites = 9, kToolRegist = 31, kButtonSync = 34;
 
-class OnDisplayDialogKeysTest : public ProgramTest {
+class OnDisplayDialogKeysTest : public ProgramOnScreenTest {
  protected:
-  void SetUp() override {
-    PN_REQUIRE_DISPLAY();
-    ProgramTest::SetUp();
-    ready_ = true;
-  }
-  void TearDown() override {
-    if (ready_) ProgramTest::TearDown();
-  }
-
   // Online, the main window active on the screen; dialogs shown from now on.
   CMainFrame& StartOnScreen() {
     CMainFrame& frame = Start(true);
@@ -72,17 +64,9 @@ class OnDisplayDialogKeysTest : public ProgramTest {
 
   static bool Until(const std::function<bool()>& done) { return plat::Application::ProcessEventsUntil(done, kKeysLimitMs); }
   // A key (xdotool's name) typed at the window that has the focus.
-  static void Type(const std::string& key) {
-    ASSERT_TRUE(pntest::Xdotool(pntest::DisplayEnvironment::Name(), {"key", "--clearmodifiers", key}));
-  }
+  static void Type(const std::string& key) { ASSERT_TRUE(TypeOnScreen(key)); }
   static void TypeText(const std::string& text) {
     ASSERT_TRUE(pntest::Xdotool(pntest::DisplayEnvironment::Name(), {"type", "--clearmodifiers", text}));
-  }
-  static bool IsActiveOnScreen(const plat::ctl::Control& window) {
-    const RECT r = window.WindowRect();
-    for (const pntest::ScreenWindow& w : pntest::ScreenWindows())
-      if (w.id == pntest::ActiveScreenWindow()) return w.rect == QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    return false;
   }
   // The top-level window of a window made the active one on the screen.
   static void ActivateOnScreen(HWND hwnd) {
@@ -135,14 +119,6 @@ class OnDisplayDialogKeysTest : public ProgramTest {
     }
     return false;
   }
-  // A press and a release of the left button in the middle of a control.
-  static void ClickControl(plat::Window& control) {
-    const RECT r = control.GetClientRect();
-    const LPARAM at = MakeLParam(r.right / 2, r.bottom / 2);
-    plat::SendMessage(control.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    plat::SendMessage(control.Handle(), WM_LBUTTONUP, 0, at);
-    plat::Application::ProcessPendingEvents();
-  }
 
   CMyBoxPalette& OpenFavourites(CMainFrame& frame) {
     frame.RunToolButton(kToolFavourites, 5);
@@ -177,8 +153,6 @@ class OnDisplayDialogKeysTest : public ProgramTest {
     ActivateOnScreen(frame.Handle());
     return *regist;
   }
-
-  bool ready_ = false;
 };
 
 // The table of palettes and Tab walks: from a control of the page shown,
@@ -443,21 +417,11 @@ TEST_F(OnDisplayDialogKeysTest, ARegisterFieldMessageLeavesTheKeysInItsField) {
     regist.FieldEdit(row.field).SetWindowText(row.text);
     plat::Window& button = *regist.GetDlgItemControl(row.button);
     Focus(button.Handle());
-    std::vector<std::string> answered;
-    QTimer person;
-    HWND last = 0;
-    QObject::connect(&person, &QTimer::timeout, [&] {
-      auto* box = dynamic_cast<CMessageDlg*>(plat::ctl::ControlFromHandle(CMessageDlg::TopOpenDialog()));
-      if (box == nullptr || box->Handle() == last || !IsActiveOnScreen(*box)) return;
-      last = box->Handle();
-      answered.push_back(box->Line(0));
-      Type("Return");
-    });
-    person.start(20);
+    MessageAnswers person;
     Type("Return");
-    ASSERT_TRUE(Until([&] { return !answered.empty() && CMessageDlg::TopOpenDialog() == 0; }));
-    person.stop();
-    EXPECT_EQ(answered, std::vector<std::string>{row.message});
+    ASSERT_TRUE(Until([&] { return !person.Answered().empty() && CMessageDlg::TopOpenDialog() == 0; }));
+    person.Stop();
+    EXPECT_EQ(person.Answered(), std::vector<std::string>{row.message});
     plat::ctl::Edit& box = regist.FieldEdit(row.field);
     EXPECT_TRUE(Until([&] { return plat::GetFocus() == box.Handle(); })) << "the keys are in " << Named(plat::GetFocus());
     EXPECT_EQ(box.GetWindowText(), row.left);
@@ -501,21 +465,10 @@ TEST_F(OnDisplayDialogKeysTest, EscapeLeavesTheFavouritesSyncRunning) {
   QCoreApplication::instance()->installEventFilter(&escape);
   // The person acts from within the dialog's own loop: answers each message
   // by Enter, types Escape at the progress dialog, then looks again.
-  std::vector<std::string> answered;
-  HWND last = 0;
   bool typed = false, looked = false, dialogAfter = false, syncAfter = false;
   QElapsedTimer since;
   since.start();
-  QTimer person;
-  QObject::connect(&person, &QTimer::timeout, [&] {
-    if (auto* box = dynamic_cast<CMessageDlg*>(plat::ctl::ControlFromHandle(CMessageDlg::TopOpenDialog()))) {
-      if (box->Handle() != last && IsActiveOnScreen(*box)) {
-        last = box->Handle();
-        answered.push_back(box->Line(0));
-        Type("Return");
-      }
-      return;
-    }
+  MessageAnswers person([&] {
     if (!typed && progress() != nullptr && IsActiveOnScreen(*progress())) {
       typed = true;
       Type("Escape");
@@ -529,14 +482,14 @@ TEST_F(OnDisplayDialogKeysTest, EscapeLeavesTheFavouritesSyncRunning) {
       service_.ClearFault(stalled);
     }
   });
-  person.start(20);
   const POINT sync = frame.ClientToScreen(FrameButtonCentre(frame, kButtonSync));
   ASSERT_TRUE(pntest::Xdotool(pntest::DisplayEnvironment::Name(),
                               {"mousemove", std::to_string(sync.x), std::to_string(sync.y), "click", "1"}));
   EXPECT_TRUE(Until([&] { return looked && !frame.IsSyncRunning() && CMessageDlg::TopOpenDialog() == 0 && progress() == nullptr; }))
-      << testing::PrintToString(answered);
-  person.stop();
+      << testing::PrintToString(person.Answered());
+  person.Stop();
   QCoreApplication::instance()->removeEventFilter(&escape);
+  const std::vector<std::string>& answered = person.Answered();
   ASSERT_TRUE(typed) << "the progress dialog was not the active window: " << testing::PrintToString(answered);
   EXPECT_TRUE(dialogAfter) << "Escape ended the progress dialog";
   EXPECT_TRUE(syncAfter) << "Escape ended the sync";
