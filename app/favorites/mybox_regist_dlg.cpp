@@ -128,6 +128,13 @@ void CMyBoxRegistDlg::ReadBoxes() {
   subGenreName_ = subNameEdit_.GetWindowText();
 }
 
+void CMyBoxRegistDlg::GoToField(int field) {
+  plat::ctl::Edit& box = edits_[static_cast<std::size_t>(field)];
+  if (box.Handle() == 0 || !box.IsVisible() || !box.IsEnabled()) return;
+  GotoDlgCtrl(box.Handle());  // with its whole text selected
+  box.SendMessage(EM_SCROLLCARET, 0, 0);
+}
+
 void CMyBoxRegistDlg::ShowTexts() {
   for (int f = 0; f < fav::kFieldCount; ++f) edits_[static_cast<std::size_t>(f)].SetWindowText(texts_[static_cast<std::size_t>(f)]);
   genreNameEdit_.SetWindowText(genreName_);
@@ -405,6 +412,11 @@ void CMyBoxRegistDlg::CheckAndRegist(bool positionOnly) {
   const fav::TitleCheck check = fav::CheckTitle(title, iconId_);
   if (check != fav::kTitleOk) {
     host_.ShowMessage(fav::TitleCheckMessage(check, memo), MB_OK);
+    // The box the message names gets the keys (a memo's title comes from
+    // its comment); one of blanks only is emptied first.
+    const int field = memo ? fav::kComment : fav::kTitle;
+    if (check == fav::kTitleBlank) edits_[static_cast<std::size_t>(field)].SetWindowText("");
+    if (check != fav::kNoIcon) GoToField(field);
     return;
   }
   folderDlg_->chosenId = folderId_.empty() ? std::string(kRootFolderId) : folderId_;
@@ -419,6 +431,7 @@ void CMyBoxRegistDlg::CheckAndRegist(bool positionOnly) {
   int failed = 0;
   if (!fav::CheckLengths(texts_, detail_, &failed)) {
     host_.ShowMessage(fav::LimitMessage(failed), MB_OK);
+    GoToField(failed);
     return;
   }
   if (editMode_ == 1) {
@@ -456,6 +469,7 @@ void CMyBoxRegistDlg::RegistMyBox() {
   if (sub == nullptr || store == nullptr) return;
   if (fav::FieldView(sub->gnrcd) == fav::kGenreMemo && fav::FieldView(detail_.cmt).empty()) {
     host_.ShowMessage("「メモ」ジャンルのデータはコメントが必須です。"_sjv, MB_OK);
+    GoToField(fav::kComment);
     return;
   }
   const std::string title = fav::RemoveAngles(edits_[fav::kTitle].GetWindowText());
@@ -581,15 +595,19 @@ void CMyBoxRegistDlg::OnChangeComment() {
 
 void CMyBoxRegistDlg::OnDetailPreview() {
   ReadBoxes();
-  int failed = 0;
-  if (!fav::CheckLengths(texts_, detail_, &failed)) {
-    host_.ShowMessage(fav::LimitMessage(failed), MB_OK);
-    return;
-  }
+  // An imported point's preview shows its texts as 更新 stores them (with
+  // "<" and ">"), cut to what the page shows: the favourites' limits do
+  // not apply to it.
   if (editMode_ == 2) {
     tagSREGPOINTDATA preview = point_;
     fav::FillImportPreview(texts_, fav::ImportTexts{genreName_, subGenreName_}, lon_, lat_, iconId_, preview);
     host_.ShowImportDetail(preview);
+    return;
+  }
+  int failed = 0;
+  if (!fav::CheckLengths(texts_, detail_, &failed)) {
+    host_.ShowMessage(fav::LimitMessage(failed), MB_OK);
+    GoToField(failed);
     return;
   }
   if (const tagSMYBOXSUBGENRE* sub = SelectedSubGenre()) {

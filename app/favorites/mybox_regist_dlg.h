@@ -172,6 +172,9 @@ class CMyBoxRegistDlg : public CSkinDlg, private CFolderChoiceHost {
 
   void ReadBoxes();
   void ShowTexts();
+  // After a field's message: the keys to the field's box, its whole text
+  // selected and the caret in view.
+  void GoToField(int field);
   void ShowNameEdits(bool names);
   void ShowGenreFields(std::string_view genre);
   void ClearEditData();

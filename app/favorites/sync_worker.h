@@ -55,6 +55,10 @@ class CMyBoxSyncDlg : public CSkinDlg {
 
  protected:
   bool OnInitDialog() override;
+  // The dialog has no button: Escape (or a close request) ends nothing.
+  // It ends with the worker's result, so the sync is never left running
+  // behind a window that says nothing of it.
+  void OnCancel() override {}
 
  private:
   CSkinStatic fixed_, line_;

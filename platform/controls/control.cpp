@@ -167,6 +167,16 @@ void Control::RedrawNonClient() {
 
 bool Control::PreTranslateMessage(MSG&) { return false; }
 
+bool IsWithin(HWND hwnd, HWND outer) {
+  for (HWND h = hwnd; h != 0;) {
+    if (h == outer) return true;
+    Window* w = Window::FromHandle(h);
+    if (w == nullptr) return false;
+    h = w->Parent();
+  }
+  return false;
+}
+
 bool Control::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return false; }
 
 LRESULT Control::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -271,6 +271,8 @@ bool ReflectMessage(const Window& parent, UINT msg, WPARAM wParam, LPARAM lParam
 std::vector<HWND> ChildControls(const Window& parent);
 // The child of `parent` with this control id (0 when none).
 HWND FindChildById(const Window& parent, int id);
+// Whether a window is `outer` or lies inside it.
+bool IsWithin(HWND hwnd, HWND outer);
 
 // Runs the PreTranslateMessage chain from msg.hwnd up to its top-level
 // window, as the message pump does before it dispatches a key message; true

@@ -58,6 +58,8 @@ UINT PumpKey(int key) {
     case Qt::Key_Up: return VK_UP;
     case Qt::Key_Right: return VK_RIGHT;
     case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
     case Qt::Key_Backspace: return VK_BACK;
     case Qt::Key_Delete: return VK_DELETE;
     case Qt::Key_F1: return VK_F1;

@@ -1,6 +1,8 @@
 // Edit: the Qt editor inside the control, the CP932 boundary and the byte limit.
 #include "platform/controls/edit.h"
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -13,12 +15,33 @@
 #include "platform/text/text.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/qt_window.h"
+#include "platform/window/virtual_keys.h"
 
 namespace plat::ctl {
 
 namespace {
 
 constexpr std::size_t kLargestLimit = 0x7FFFFFFE;
+
+// Return and Enter that reach a multi-line editor break the line, with any
+// of Shift and Ctrl held, as one "\n" (the editor would take Ctrl+Return
+// for nothing and Shift+Return for a separator of its own).
+class LineBreakKeys : public QObject {
+ public:
+  explicit LineBreakKeys(QPlainTextEdit* editor) : QObject(editor), editor_(editor) {}
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (obj != editor_ || e->type() != QEvent::KeyPress || editor_->isReadOnly()) return false;
+    const auto* key = static_cast<QKeyEvent*>(e);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if ((key->modifiers() & ~(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier)) != 0) return false;
+    editor_->insertPlainText(QStringLiteral("\n"));
+    editor_->ensureCursorVisible();
+    return true;
+  }
+
+ private:
+  QPlainTextEdit* editor_;
+};
 
 }  // namespace
 
@@ -198,6 +221,7 @@ LRESULT Edit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if ((style & ES_MULTILINE) != 0) {
         d.plain = new QPlainTextEdit(outer);
         d.plain->setReadOnly((style & ES_READONLY) != 0);
+        d.plain->installEventFilter(new LineBreakKeys(d.plain));
         QObject::connect(d.plain, &QPlainTextEdit::textChanged, d.plain, [this] { OnEditorChanged(); });
       } else {
         d.line = new QLineEdit(outer);
@@ -235,7 +259,20 @@ LRESULT Edit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       NotifyParent(EN_CHANGE);
       return 1;
     }
-    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_GETDLGCODE: {
+      // A multi-line edit keeps Return from the dialog (a line break, not
+      // the default button) when made for it (ES_WANTRETURN); Ctrl+Return
+      // always.
+      const auto* key = reinterpret_cast<const MSG*>(lParam);
+      const std::uint32_t style = GetStyle();
+      if ((style & ES_MULTILINE) != 0 && key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_RETURN &&
+          ((style & ES_WANTRETURN) != 0 || (KeyModifiers() & MK_CONTROL) != 0))
+        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | DLGC_WANTALLKEYS;
+      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    }
+    case EM_SCROLLCARET:
+      if (d.plain) d.plain->ensureCursorVisible();
+      return 1;
     case EM_LIMITTEXT: limit_ = wParam == 0 ? kLargestLimit : static_cast<std::size_t>(wParam); return 0;
     case EM_GETLIMITTEXT: return static_cast<LRESULT>(limit_);
     case EM_SETREADONLY:

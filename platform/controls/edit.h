@@ -12,6 +12,10 @@
 // input method and to EM_REPLACESEL: an insertion that would pass it is cut
 // before the first character that does not fit. WM_SETTEXT is not limited.
 //
+// In a dialog a multi-line edit takes Return itself with ES_WANTRETURN,
+// and Ctrl+Return always: Return, Enter, Shift+Return and Ctrl+Return
+// that reach it break the line ("\r\n" in its text). Tab leaves it.
+//
 // The parent gets WM_COMMAND (id, EN_CHANGE, edit) after every change of
 // the text, WM_SETTEXT included, and EN_SETFOCUS / EN_KILLFOCUS. Colours
 // are asked of the parent with WM_CTLCOLOREDIT (WM_CTLCOLORSTATIC when read
@@ -37,6 +41,7 @@ inline constexpr std::uint32_t ES_WANTRETURN = 0x1000;
 
 inline constexpr UINT EM_GETSEL = 0x00B0;       // wParam int* start, lParam int* end (either 0); returns MakeLParam
 inline constexpr UINT EM_SETSEL = 0x00B1;       // wParam start, lParam end; start -1: none, end -1: to the end
+inline constexpr UINT EM_SCROLLCARET = 0x00B7;  // the caret scrolled into view
 inline constexpr UINT EM_REPLACESEL = 0x00C2;   // lParam const char* (CP932)
 inline constexpr UINT EM_LIMITTEXT = 0x00C5;    // wParam bytes (0: the largest)
 inline constexpr UINT EM_SETREADONLY = 0x00CF;  // wParam read only

@@ -117,6 +117,12 @@ void TabCtrl::UserSelect(int index) {
   if (parent != 0) plat::SendMessage(parent, WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&nm));
 }
 
+void TabCtrl::SelectNext(bool previous) {
+  const int n = GetItemCount();
+  if (n < 2) return;
+  UserSelect(((cur_ < 0 ? 0 : cur_) + (previous ? n - 1 : 1)) % n);
+}
+
 LRESULT TabCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_GETDLGCODE) return DLGC_WANTARROWS;
   return Control::WindowProc(msg, wParam, lParam);

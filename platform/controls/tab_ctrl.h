@@ -11,8 +11,8 @@
 // selected tab's row is the lowest, next to the page area, the others
 // keeping their order above it. A press on a tab selects it: the parent
 // gets WM_NOTIFY TCN_SELCHANGING (a non-zero answer keeps the old tab) and
-// then TCN_SELCHANGE; the left and right arrow keys do the same. SetCurSel
-// notifies nobody.
+// then TCN_SELCHANGE; the left and right arrow keys do the same, and so
+// does SelectNext. SetCurSel notifies nobody.
 //
 // GUI thread only.
 #pragma once
@@ -50,6 +50,9 @@ class TabCtrl : public Control {
   int GetRowCount() const;
   void SetMinTabWidth(int width);
   int HitTest(POINT pt) const;  // the tab under a client point, -1 for none
+  // The next tab (or the previous one), after the last the first, chosen
+  // as a press on it chooses it (Ctrl+Tab in the dialog it lies in).
+  void SelectNext(bool previous);
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 

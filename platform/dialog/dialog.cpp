@@ -41,17 +41,6 @@ HWND TopLevelOf(HWND hwnd) {
   return 0;
 }
 
-// Whether a window is `top` or lies inside it.
-bool IsWithin(HWND hwnd, HWND top) {
-  for (HWND h = hwnd; h != 0;) {
-    if (h == top) return true;
-    Window* w = Window::FromHandle(h);
-    if (w == nullptr) return false;
-    h = w->Parent();
-  }
-  return false;
-}
-
 // Each change of the focus is noted by the dialogs around the new focus.
 void EnsureFocusNotes(void (*note)()) {
   static QPointer<QApplication> connectedTo;
@@ -200,7 +189,7 @@ int Dialog::DoModal() {
   // it) no window has the keys yet: the owner's own window for them then.
   HWND focusBefore = GetFocus();
   if (focusBefore == 0 && owner != nullptr) focusBefore = GetFocusWithin(ownerTop);
-  const HWND ownerFocus = owner != nullptr && focusBefore != ownerTop && IsWithin(focusBefore, ownerTop) ? focusBefore : 0;
+  const HWND ownerFocus = owner != nullptr && focusBefore != ownerTop && ctl::IsWithin(focusBefore, ownerTop) ? focusBefore : 0;
   // Nothing else of the program takes input while the dialog runs: its
   // owner, and the bars, tool windows and pop-ups beside it.
   ModalScope others;

@@ -4,6 +4,15 @@
 // typed in a page (a child dialog) is the top-level dialog's: the page
 // passes it on, and in a window that is no dialog it cancels nothing.
 //
+// A page (a child dialog inside a dialog) is a control parent: its
+// controls stand in the tab order of the dialog it lies in, in the page's
+// place, so Tab and Shift+Tab run out of a page into its palette's
+// controls and other shown pages and back; hidden or disabled pages are
+// passed over. Ctrl+Tab and Ctrl+PageDown (back: Ctrl+Shift+Tab,
+// Ctrl+PageUp) choose the next tab of the tab control that switches the
+// pages around the keys' control, as a press on the tab does; keys left in
+// the page that the switch hid go to the page shown.
+//
 // A top-level dialog is a Control with a frame (see control.h); a template
 // with WS_CHILD makes a child dialog (a page) inside its parent. Controls
 // are created from the template in its order, which is also the tab order;
@@ -67,7 +76,12 @@ class Dialog : public ctl::Control {
 
   HWND GetDlgItem(int id) const { return ctl::FindChildById(*this, id); }
   ctl::Control* GetDlgItemControl(int id) const { return ctl::ControlFromHandle(GetDlgItem(id)); }
+  // The next tab stop after the control (or a window in it), through the
+  // shown pages of this dialog; 0 for none.
   HWND GetNextDlgTabItem(HWND control, bool previous) const;
+  // The dialog whose tab order the keys walk: this one, or for a page the
+  // dialog it lies in (and so on outward through nested pages).
+  Dialog& NavigationRoot();
   HWND GetNextDlgGroupItem(HWND control, bool previous) const;
   void GotoDlgCtrl(HWND control);
   int GetDefID() const { return defId_; }
@@ -98,6 +112,9 @@ class Dialog : public ctl::Control {
 
  private:
   bool CreateControls(const DialogTemplate& tpl);
+  // Ctrl+Tab and the like with the keys in `target`: false when no tab
+  // control switches pages around it.
+  bool SwitchPageByKey(HWND target, bool previous);
   // Where the focus goes when the dialog takes it: the last control that
   // had it, when still usable, else the first tab stop, else the default
   // button; 0 when none can take it.

@@ -1,6 +1,7 @@
 // The dialog manager: keyboard navigation, the default button and Escape.
 #include "platform/controls/button.h"
 #include "platform/controls/edit.h"
+#include "platform/controls/tab_ctrl.h"
 #include "platform/dialog/dialog.h"
 #include "platform/window/input.h"
 #include "platform/window/virtual_keys.h"
@@ -45,15 +46,77 @@ Dialog* TopLevelDialogOf(HWND hwnd) {
   return nullptr;
 }
 
+// A page: a child dialog, whose controls belong to the tab order of the
+// dialog it lies in (a control parent).
+Dialog* PageOf(HWND hwnd) {
+  auto* d = dynamic_cast<Dialog*>(Window::FromHandle(hwnd));
+  return d != nullptr && (d->GetStyle() & WS_CHILD) != 0 ? d : nullptr;
+}
+
+// The controls of `dialog` in tab order: each page that is shown and
+// enabled gives its own controls in its place; a hidden or disabled page
+// gives none.
+void AppendTabOrder(const Window& dialog, std::vector<HWND>& out) {
+  for (const HWND h : ctl::ChildControls(dialog)) {
+    if (Dialog* page = PageOf(h)) {
+      if (Usable(h)) AppendTabOrder(*page, out);
+      continue;
+    }
+    out.push_back(h);
+  }
+}
+
+// The tab control that switches the pages around `hwnd`: from the window
+// outward to `root`, the first dialog that holds a shown and enabled tab
+// control with more than one tab.
+ctl::TabCtrl* PagesTabControl(HWND hwnd, const Dialog& root) {
+  for (HWND h = hwnd; h != 0;) {
+    Window* w = Window::FromHandle(h);
+    if (w == nullptr) return nullptr;
+    if (dynamic_cast<Dialog*>(w) != nullptr) {
+      for (const HWND child : ctl::ChildControls(*w)) {
+        auto* tabs = dynamic_cast<ctl::TabCtrl*>(ctl::ControlFromHandle(child));
+        if (tabs != nullptr && Usable(child) && tabs->GetItemCount() > 1) return tabs;
+      }
+    }
+    if (h == root.Handle()) return nullptr;
+    h = w->Parent();
+  }
+  return nullptr;
+}
+
+// The page (outermost below `root`) that holds `hwnd`, or nullptr.
+Dialog* OuterPageOf(HWND hwnd, const Dialog& root) {
+  Dialog* found = nullptr;
+  for (HWND h = hwnd; h != 0 && h != root.Handle();) {
+    Window* w = Window::FromHandle(h);
+    if (w == nullptr) return nullptr;
+    if (Dialog* page = PageOf(h)) found = page;
+    h = w->Parent();
+  }
+  return found;
+}
+
 }  // namespace
 
+Dialog& Dialog::NavigationRoot() {
+  Dialog* root = this;
+  while ((root->GetStyle() & WS_CHILD) != 0) {
+    auto* parent = dynamic_cast<Dialog*>(Window::FromHandle(root->Parent()));
+    if (parent == nullptr) break;
+    root = parent;
+  }
+  return *root;
+}
+
 HWND Dialog::GetNextDlgTabItem(HWND control, bool previous) const {
-  const std::vector<HWND> items = ctl::ChildControls(*this);
+  std::vector<HWND> items;
+  AppendTabOrder(*this, items);
   const int n = static_cast<int>(items.size());
   if (n == 0) return 0;
   int start = -1;
-  for (int i = 0; i < n; ++i) {
-    if (items[i] == control) start = i;
+  for (int i = 0; i < n && control != 0; ++i) {
+    if (ctl::IsWithin(control, items[i])) start = i;
   }
   if (start < 0) start = previous ? 0 : n - 1;
   for (int step = 1; step <= n; ++step) {
@@ -61,6 +124,34 @@ HWND Dialog::GetNextDlgTabItem(HWND control, bool previous) const {
     if ((StyleOf(items[i]) & WS_TABSTOP) != 0 && Usable(items[i])) return items[i];
   }
   return 0;
+}
+
+bool Dialog::SwitchPageByKey(HWND target, bool previous) {
+  Dialog& root = NavigationRoot();
+  ctl::TabCtrl* tabs = PagesTabControl(target, root);
+  if (tabs == nullptr) return false;
+  const HWND focus = GetFocus();
+  Dialog* page = OuterPageOf(focus, root);
+  const HWND pageParent = page != nullptr ? page->Parent() : 0;
+  const HWND tabsHandle = tabs->Handle();
+  tabs->SelectNext(previous);
+  // The keys were in a page the switch hid, and its palette sent them to
+  // none of the pages shown now: they go to the shown page, to the
+  // control in it that had them last (else its first tab stop).
+  if (page == nullptr || Window::FromHandle(pageParent) == nullptr || Window::FromHandle(tabsHandle) == nullptr ||
+      page->IsShown())
+    return true;
+  const HWND now = GetFocus();
+  for (const HWND h : ctl::ChildControls(*Window::FromHandle(pageParent))) {
+    if (PageOf(h) != nullptr && Usable(h) && now != 0 && ctl::IsWithin(now, h)) return true;
+  }
+  for (const HWND h : ctl::ChildControls(*Window::FromHandle(pageParent))) {
+    if (PageOf(h) != nullptr && Usable(h)) {
+      Window::FromHandle(h)->SetFocus();
+      return true;
+    }
+  }
+  return true;
 }
 
 HWND Dialog::GetNextDlgGroupItem(HWND control, bool previous) const {
@@ -102,11 +193,23 @@ bool Dialog::IsDialogMessage(ctl::MSG& msg) {
       targetWindow != nullptr ? targetWindow->SendMessage(WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) : 0;
   switch (msg.wParam) {
     case VK_TAB: {
+      const bool shift = (ctl::KeyModifiers() & MK_SHIFT) != 0;
+      // Ctrl+Tab (with Shift: back) moves to the next tab of the pages'
+      // tab control, whatever control has the keys.
+      if ((ctl::KeyModifiers() & MK_CONTROL) != 0 && SwitchPageByKey(target, shift)) return true;
       if ((code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) != 0) return false;
-      const HWND next = GetNextDlgTabItem(control, (ctl::KeyModifiers() & MK_SHIFT) != 0);
-      if (next != 0) GotoDlgCtrl(next);
+      // The tab order runs through the pages into the dialog they lie in
+      // and on through its other controls and pages.
+      Dialog& root = NavigationRoot();
+      const HWND next = root.GetNextDlgTabItem(target == Handle() ? 0 : target, shift);
+      if (next != 0) root.GotoDlgCtrl(next);
       return true;
     }
+    case VK_PRIOR:
+    case VK_NEXT:
+      // Ctrl+PageDown and Ctrl+PageUp: the next and the previous tab.
+      if ((ctl::KeyModifiers() & MK_CONTROL) == 0) return false;
+      return SwitchPageByKey(target, msg.wParam == VK_PRIOR);
     case VK_LEFT:
     case VK_UP:
     case VK_RIGHT:

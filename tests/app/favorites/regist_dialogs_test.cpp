@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -498,6 +499,44 @@ TEST_F(RegistDialogTest, AnEditedImportedPointsPreviewIsAShortenedCopyForThePale
   EXPECT_STREQ(shown.attachFolder, "/photos");  // the photograph stays with the copy
   EXPECT_TRUE(host_.pages.empty());
   EXPECT_TRUE(host_.updatedPoints.empty());  // a preview stores nothing
+}
+
+// An imported point's texts are no favourite's: its preview takes
+// comments and fields past the favourites' limits without a message, and
+// keeps "<" and ">" as 更新 stores them, each cut to the bytes the page
+// shows.
+TEST_F(RegistDialogTest, AnImportedPointsPreviewKeepsLongTextsAndAngles) {
+  tagSREGPOINTDATA point{};
+  point.lon = kLon;
+  point.lat = kLat;
+  Set(point.name, "Point");
+  Set(point.pointId, "0123456789ABCDEF0123456789ABCDEF");
+  dlg_->SetImportData(point, 1);
+  const std::string comment = "<b>" + std::string(700, 'c');
+  const struct {
+    int field;
+    std::string text;
+    std::function<std::string(const tagSREGPOINTDATA&)> shown;
+    std::string want;
+  } cases[] = {
+      {fav::kComment, comment, [](const tagSREGPOINTDATA& p) { return std::string(p.comment); }, comment.substr(0, 500)},
+      {fav::kTitle, "<" + std::string(150, 't') + ">", [](const tagSREGPOINTDATA& p) { return std::string(p.name); },
+       "<" + std::string(99, 't')},
+      {fav::kParking, "a<p>" + std::string(40, 'p'), [](const tagSREGPOINTDATA& p) { return std::string(p.parking); },
+       ("a<p>" + std::string(40, 'p')).substr(0, 30)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    for (int f = 0; f < fav::kFieldCount; ++f) dlg_->FieldEdit(f).SetWindowText(f == fav::kTitle ? "Point" : "");
+    dlg_->FieldEdit(c.field).SetWindowText(c.text);
+    host_.messages.clear();
+    host_.importPages.clear();
+    dlg_->SendMessage(WM_COMMAND, MakeWParam(kRegistPreview, BN_CLICKED), 0);
+    EXPECT_TRUE(host_.messages.empty()) << host_.messages.front();
+    ASSERT_EQ(host_.importPages.size(), 1u);
+    EXPECT_EQ(c.shown(host_.importPages[0]), c.want);
+  }
+  EXPECT_TRUE(host_.updatedPoints.empty());
 }
 
 // Rows stacked from the bottom: the button row 5 pixels above it, the

@@ -50,6 +50,7 @@
 #include "platform/window/qt_window.h"
 #include "platform/window/window_image.h"
 #include "tests/app/frame/program_fixture.h"
+#include "tests/app/frame/program_on_screen.h"
 #include "tests/support/display_environment.h"
 #include "tests/support/screen_windows.h"
 
@@ -172,17 +173,8 @@ std::string Described(const QRect& r) {
          std::to_string(r.y());
 }
 
-class OnDisplayWindowsTest : public ProgramTest {
+class OnDisplayWindowsTest : public ProgramOnScreenTest {
  protected:
-  void SetUp() override {
-    PN_REQUIRE_DISPLAY();
-    ProgramTest::SetUp();
-    ready_ = true;
-  }
-  void TearDown() override {
-    if (ready_) ProgramTest::TearDown();
-  }
-
   // Keys (xdotool's names) typed at the window that has the focus.
   static bool Type(std::vector<std::string> keys) {
     keys.insert(keys.begin(), {"key", "--clearmodifiers"});
@@ -226,8 +218,6 @@ class OnDisplayWindowsTest : public ProgramTest {
     EXPECT_FALSE(person.gaveUp()) << key << " did not close the message dialog";
     return answer;
   }
-
-  bool ready_ = false;
 };
 
 // The main window shows on the screen as the program draws it; over it the

@@ -34,6 +34,7 @@
 #include "platform/window/input.h"
 #include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
+#include "tests/app/frame/program_on_screen.h"
 #include "tests/service/search_service.h"
 #include "tests/support/display_environment.h"
 #include "tests/support/screen_windows.h"
@@ -79,13 +80,6 @@ class OnDisplaySearchKeysTest : public ProgramTest {
     return *palette;
   }
 
-  // Whether the window manager made the window active: the keys typed now go to it.
-  static bool IsActiveOnScreen(const plat::ctl::Control& window) {
-    const RECT r = window.WindowRect();
-    for (const pntest::ScreenWindow& w : pntest::ScreenWindows())
-      if (w.id == pntest::ActiveScreenWindow()) return w.rect == QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    return false;
-  }
   // The managed windows, bottom to top, and the active one.
   static std::string ScreenState() {
     std::string text;
@@ -113,14 +107,6 @@ class OnDisplaySearchKeysTest : public ProgramTest {
     return plat::Application::ProcessEventsUntil(done, kKeyLimitMs);
   }
 
-  // A press and a release of the left button in the middle of a control.
-  static void ClickControl(plat::Window& control) {
-    const RECT r = control.GetClientRect();
-    const LPARAM at = MakeLParam(r.right / 2, r.bottom / 2);
-    plat::SendMessage(control.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    plat::SendMessage(control.Handle(), WM_LBUTTONUP, 0, at);
-    plat::Application::ProcessPendingEvents();
-  }
   // A click on the tab of a page kind.
   static void ClickTab(CSearchPalette& palette, int kind) {
     const std::vector<int>& kinds = palette.TabKinds();
@@ -413,17 +399,8 @@ TEST_F(OnDisplaySearchKeysTest, ASyncLeavesTheKeysWhereTheyWere) {
         if (r.path == "/cgi-bin/synchrochk.cgi") return true;
       return false;
     };
-    std::vector<std::string> answered;
-    HWND last = 0;
-    QTimer person;
-    QObject::connect(&person, &QTimer::timeout, [&] {
-      auto* box = dynamic_cast<CMessageDlg*>(plat::ctl::ControlFromHandle(CMessageDlg::TopOpenDialog()));
-      if (box == nullptr || box->Handle() == last || !IsActiveOnScreen(*box)) return;
-      last = box->Handle();
-      answered.push_back(box->Line(0));
-      Type("Return");
-    });
-    person.start(20);
+    MessageAnswers person;
+    const std::vector<std::string>& answered = person.Answered();
     const POINT sync = frame.ClientToScreen(FrameButtonCentre(frame, kSyncButton));
     ASSERT_TRUE(pntest::Xdotool(pntest::DisplayEnvironment::Name(),
                                 {"mousemove", std::to_string(sync.x), std::to_string(sync.y), "click", "1"}));
@@ -431,7 +408,7 @@ TEST_F(OnDisplaySearchKeysTest, ASyncLeavesTheKeysWhereTheyWere) {
       return asked() && !answered.empty() && (!c.fails || answered.back() == failed) &&
              CMessageDlg::TopOpenDialog() == 0 && !frame.IsSyncRunning();
     })) << testing::PrintToString(answered);
-    person.stop();
+    person.Stop();
     if (c.fails) {
       service_.ClearFault("/cgi-bin/synchrochk.cgi");
     } else {
