@@ -563,6 +563,52 @@ TEST_F(ProgramRouteTest, PhoneRouteImagesComeInColourWithTheInstalledPictures) {
   EXPECT_TRUE(Near(page.At(2 + 11, 18 + 6), RGB(220, 40, 40), 40));  // the compass's north needle
 }
 
+// 携帯用ルート画像 with the map service stopped: the map cannot be drawn,
+// so no map page is written and the run is told as a failure (not as the
+// disk's), and the settings dialog stays. The route stays on the map while
+// the run uses it, though the failed map request switched the program
+// offline; the offline switch clears it once the run has ended.
+TEST_F(ProgramRouteTest, PhoneRouteImagesWithoutTheMapAreAToldFailure) {
+  ASSERT_TRUE(sandbox_->WriteFile("Bin/ScaleInfo.ini", "5000,1,g,1\r\n25000,5001,h,1\r\n100000,25001,j,3\r\n"));
+  CMainFrame& frame = StartWithRouteTool();
+  ASSERT_NO_FATAL_FAILURE(SearchRouteByClicks());
+  const std::string folder = sandbox_->Path("phone");
+  ASSERT_TRUE(plat::fs::MakeDirectories(folder));
+  bool finished = false, routeKeptDuringTheRun = false;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (auto* settings = dynamic_cast<CRouteMapSettingDlg*>(&d)) {
+      settings->FolderEdit().SetWindowText(folder);
+      settings->NameEdit().SetWindowText("route");
+      plat::SendMessage(d.Handle(), WM_COMMAND, IDOK, 0);
+      return IDCANCEL;
+    }
+    if (dynamic_cast<CRouteMapConfirmDlg*>(&d) != nullptr) {
+      service_.Stop();  // the route is cut: the service goes as the images are made
+      return IDOK;
+    }
+    if (auto* progress = dynamic_cast<CRouteMapProgressDlg*>(&d)) {
+      finished = plat::Application::ProcessEventsUntil([&] { return progress->Done(); }, kAnswerWaitMs);
+      plat::Application::ProcessPendingEvents();
+      routeKeptDuringTheRun = links_.Route().RouteShown();
+      return -2;
+    }
+    if (auto* box = dynamic_cast<CMessageDlg*>(&d)) shown_.push_back(Shown{box->Line(0) + box->Line(1), box->Type()});
+    return IDOK;
+  });
+  links_.Route().RouteMenuCommand(1, 0);
+  EXPECT_TRUE(finished);
+  const std::vector<std::string> told = ShownTexts();
+  EXPECT_NE(std::find(told.begin(), told.end(),
+                      "ルート画像を出力できません。地図を取得できませんでした。ネットワークの接続状況をご確認下さい。"_sj),
+            told.end())
+      << testing::PrintToString(told);
+  const std::string target = plat::fs::Join(folder, "route");
+  EXPECT_FALSE(plat::fs::IsFile(RouteImagePath(target, 1))) << "a map page without its map was written";
+  EXPECT_TRUE(routeKeptDuringTheRun);
+  EXPECT_EQ(frame.onlineFlag, 0);
+  EXPECT_FALSE(links_.Route().RouteShown()) << "the offline switch's clearing was lost";
+}
+
 // A saved route on display is exported with its own points, whatever was
 // searched and cleared before it was opened.
 TEST_F(ProgramRouteTest, ASavedRouteOnDisplayExportsItsOwnPoints) {
