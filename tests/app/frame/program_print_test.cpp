@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "app/tools/tool_windows.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "platform/draw/dc.h"
+#include "platform/fs/fs.h"
 #include "platform/print/print.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/sync/local_time.h"
@@ -449,6 +451,29 @@ TEST_F(ProgramPrintTest, APrintWithoutItsMapIsTold) {
       60000));
   EXPECT_EQ(PrintAnsweringYes(*panelWindow),
             (std::vector<std::string>{"印刷を開始しますか？"_sj, "印刷時にエラーが発生しました。"_sj}));
+}
+
+// Margins below the printer's minimum refused by 印刷: the corrected
+// margins are what the edits show, and the next 印刷 prints with them.
+TEST_F(ProgramPrintTest, MarginsRaisedByTheRefusalAreThoseTheEditsShow) {
+  CMainFrame& frame = Start(false);
+  const std::string pdf = sandbox_->Path("raised.pdf");
+  auto* panel = dynamic_cast<CPrintPanelWindow*>(OpenPrintPanelOnPdf(frame, pdf));
+  ASSERT_NE(panel, nullptr);
+  const CPrintPanel& state = links_.Tools().PrintPanel();
+  ASSERT_GT(state.MinVertical(), 0.1);
+  ASSERT_GT(state.MinHorizontal(), 0.1);
+  for (auto m : {CPrintPanel::kLeft, CPrintPanel::kRight, CPrintPanel::kTop, CPrintPanel::kBottom})
+    panel->MarginEdit(m).SetWindowText("0");
+  char bottom[64];
+  std::snprintf(bottom, sizeof bottom, "下余白は%.1fmm以上を指定してください。"_sj, state.MinVertical());
+  EXPECT_EQ(PrintAnsweringYes(*panel), std::vector<std::string>{bottom});
+  for (auto m : {CPrintPanel::kLeft, CPrintPanel::kRight, CPrintPanel::kTop, CPrintPanel::kBottom}) {
+    const double minimum = m == CPrintPanel::kTop || m == CPrintPanel::kBottom ? state.MinVertical() : state.MinHorizontal();
+    EXPECT_NEAR(std::atof(panel->MarginEdit(m).GetWindowText().c_str()), minimum, 0.05) << m;
+  }
+  EXPECT_EQ(PrintAnsweringYes(*panel), std::vector<std::string>{"印刷を開始しますか？"_sj});
+  EXPECT_TRUE(plat::fs::IsFile(pdf));
 }
 
 // Margins typed key by key into the panel's edits, with a pair that leaves
