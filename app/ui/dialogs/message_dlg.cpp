@@ -12,6 +12,7 @@
 #include "platform/draw/dc.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
 
@@ -221,6 +222,8 @@ void CMessageDlg::OnOK() {
   }
 }
 
+// IDCANCEL: the second button (いいえ in the questions), and Escape and the
+// close box where the box has no ｷｬﾝｾﾙ button of its own.
 void CMessageDlg::OnCancel() {
   switch (type_ & 0x07) {
     case MB_OK:
@@ -230,6 +233,20 @@ void CMessageDlg::OnCancel() {
     case MB_YESNO: EndDialog(IDNO); break;
     default: break;
   }
+}
+
+// Escape and the close box of a box with the ｷｬﾝｾﾙ button are ｷｬﾝｾﾙ, not the
+// いいえ that holds IDCANCEL: a person backing out of the question must not
+// have chosen いいえ and lost what it asked about.
+bool CMessageDlg::BacksOut() {
+  if ((type_ & 0x07) != MB_YESNOCANCEL) return false;
+  EndDialog(IDCANCEL);
+  return true;
+}
+
+bool CMessageDlg::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && BacksOut()) return true;
+  return CSkinDlg::PreTranslateMessage(msg);
 }
 
 bool CMessageDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -264,6 +281,7 @@ void CMessageDlg::OnDestroy() {
 }
 
 LRESULT CMessageDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CLOSE && BacksOut()) return 0;
   if (msg != WM_COPYDATA) return CSkinDlg::WindowProc(msg, wParam, lParam);
   const LRESULT result = CSkinDlg::WindowProc(msg, wParam, lParam);
   plat::PostMessage(Handle(), WM_CLOSE, 0, 0);

@@ -694,5 +694,56 @@ TEST_F(ProgramRouteTest, TheSavedRouteListHoldsTheMainWindow) {
   EXPECT_TRUE(frame.IsEnabled());
 }
 
+// ルート表示 in the saved-route list while an unsaved route is shown asks
+// whether to save it (はい / いいえ / ｷｬﾝｾﾙ); Escape in that real question, and
+// its close box, back out: the list stays and the unsaved route stays on
+// the map.
+TEST_F(ProgramRouteTest, EscapeInTheSaveQuestionKeepsTheUnsavedRoute) {
+  StartWithRouteTool();
+  ASSERT_NO_FATAL_FAILURE(SearchRouteByClicks());
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (auto* name = dynamic_cast<CRouteNameDlg*>(&d)) {
+      name->GetDlgItemControl(kRouteNameEdit)->SetWindowText("r1");
+      name->SendMessage(WM_COMMAND, IDOK, 0);
+      return IDOK;
+    }
+    return IDOK;
+  });
+  Windows()->OnMenuChoice(1, 1);  // ﾙｰﾄ保存: the list has a route
+  for (const bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "close box" : "Escape");
+    Page().SetCurrentConditions(tagSROUTECOND{});  // the route shown is a searched one
+    std::vector<std::string> asked;
+    bool listStayed = false;
+    plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+      if (auto* list = dynamic_cast<CSavedRouteListDlg*>(&d)) {
+        list->List().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        list->SendMessage(WM_COMMAND, IDOK, 0);  // ルート表示
+        listStayed = plat::IsWindow(d.Handle()) && d.IsWindowVisible();
+        return IDCANCEL;
+      }
+      if (auto* box = dynamic_cast<CMessageDlg*>(&d)) {
+        asked.push_back(box->Line(0));
+        if (closeBox) {
+          plat::PostMessage(d.Handle(), WM_CLOSE, 0, 0);
+        } else {
+          QWidget* top = plat::WidgetOf(d.Handle())->window();
+          top->activateWindow();
+          EXPECT_TRUE(QTest::qWaitForWindowActive(top, kAnswerWaitMs));
+          QTest::keyClick(top->windowHandle(), Qt::Key_Escape);
+        }
+        plat::Application::ProcessPendingEvents();
+        return IDNO;  // unless the key or the close box ended it
+      }
+      return IDCANCEL;
+    });
+    Windows()->OnMenuChoice(0, 0);  // ﾙｰﾄ一覧
+    EXPECT_EQ(asked, std::vector<std::string>{"表示中のルートを保存しますか？"_sj});
+    EXPECT_TRUE(listStayed);
+    EXPECT_TRUE(Page().IsRoutePresent());
+    EXPECT_EQ(Page().CurrentConditions().stx, 0) << "the saved route replaced the unsaved one";
+  }
+}
+
 }  // namespace
 }  // namespace frametest

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/controls/system_metrics.h"
@@ -82,6 +83,7 @@ TEST_F(MessageDlgTest, ButtonSetsAndResultsByType) {
       {MB_YESNO, {IDOK, IDCANCEL}, IDCANCEL, IDNO, 0},
       {MB_YESNOCANCEL | MB_ICONASTERISK, {IDOK, IDCANCEL, third}, third, IDCANCEL, kIconAsterisk},
       {MB_YESNOCANCEL, {IDOK, IDCANCEL, third}, IDOK, IDYES, 0},
+      {MB_YESNOCANCEL, {IDOK, IDCANCEL, third}, IDCANCEL, IDNO, 0},  // いいえ
       {kMessageOkHelp, {IDOK, help}, IDOK, IDOK, 0},
       {MB_ABORTRETRYIGNORE, {IDOK, IDCANCEL, third, help}, IDOK, kNotEnded, 0},
       {MB_RETRYCANCEL, {IDOK, IDCANCEL, third, help}, IDCANCEL, kNotEnded, 0},
@@ -99,14 +101,18 @@ TEST_F(MessageDlgTest, ButtonSetsAndResultsByType) {
   }
 }
 
+// The close box of a question: いいえ for a yes/no question, ｷｬﾝｾﾙ where the
+// question has that button.
 TEST_F(MessageDlgTest, YesNoButtonTextsAndClosing) {
-  const int result = Run("q", MB_YESNO, [](CMessageDlg& d) {
-    EXPECT_EQ(d.GetDlgItemControl(IDOK)->GetWindowText(), "はい"_sj);
-    EXPECT_EQ(d.GetDlgItemControl(IDCANCEL)->GetWindowText(), "いいえ"_sj);
-    plat::PostMessage(d.Handle(), WM_CLOSE, 0, 0);  // the close box
-    plat::Application::ProcessPendingEvents();
-  });
-  EXPECT_EQ(result, IDNO);
+  for (const auto& [type, closed] : {std::pair{MB_YESNO, IDNO}, std::pair{MB_YESNOCANCEL, IDCANCEL}}) {
+    const int result = Run("q", type, [](CMessageDlg& d) {
+      EXPECT_EQ(d.GetDlgItemControl(IDOK)->GetWindowText(), "はい"_sj);
+      EXPECT_EQ(d.GetDlgItemControl(IDCANCEL)->GetWindowText(), "いいえ"_sj);
+      plat::PostMessage(d.Handle(), WM_CLOSE, 0, 0);  // the close box
+      plat::Application::ProcessPendingEvents();
+    });
+    EXPECT_EQ(result, closed) << type;
+  }
 }
 
 TEST_F(MessageDlgTest, HelpButtonRunsTheActionAndKeepsTheDialogOpen) {
