@@ -84,4 +84,5 @@ class CMessageDlg : public CSkinDlg {
   CSkinButton ok_, cancel_, third_, help_;
   CSkinStatic statics_[3];
   bool registered_ = false;
+  bool wrapped_ = false;  // a line wider than the screen allows wraps into rows
 };

@@ -133,7 +133,7 @@ TEST_F(MessageDlgTest, WideLineWidensTheDialogAndMovesTheButtons) {
     shortOk = ChildRect(d, IDOK);
     shortLine = ChildRect(d, kMessageLine1);
   });
-  const std::string wide(120, 'W');
+  const std::string wide(40, 'W');  // wider than the template's line, narrower than the screen
   Run(wide.c_str(), MB_OKCANCEL, [&](CMessageDlg& d) {
     auto& line = static_cast<CSkinStatic&>(*d.GetDlgItemControl(kMessageLine1));
     const RECT w = d.WindowRect(), ok = ChildRect(d, IDOK), l = ChildRect(d, kMessageLine1);
@@ -145,6 +145,51 @@ TEST_F(MessageDlgTest, WideLineWidensTheDialogAndMovesTheButtons) {
     EXPECT_EQ(ok.left - shortOk.left, grow);
     EXPECT_EQ(ChildRect(d, IDCANCEL).left, ok.left);
   });
+}
+
+// A line wider than the screen allows (a long route name in a question):
+// the dialog keeps within the work area with its buttons on it, and the
+// line wraps into rows that its static shows whole, also where the line
+// has no space to break at.
+TEST_F(MessageDlgTest, ALineWiderThanTheScreenWrapsWithinIt) {
+  const std::string words = [] {
+    std::string w;
+    for (int i = 0; i < 120; ++i) w += "name ";
+    return w;
+  }();
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"one long word", std::string(600, 'W') + " を削除してもよろしいですか？"_sj},
+      {"Japanese", [] {
+         std::string t;
+         for (int i = 0; i < 100; ++i) t += "ルート"_sj;
+         return t;
+       }()},
+      {"words", words + "\nsecond line"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run(c.text.c_str(), MB_OKCANCEL, [&](CMessageDlg& d) {
+      const RECT w = d.WindowRect();
+      const RECT work = plat::ctl::GetWorkArea(POINT{(w.left + w.right) / 2, (w.top + w.bottom) / 2});
+      EXPECT_LE(w.right - w.left, work.right - work.left);
+      const RECT client = d.GetClientRect();
+      for (int id : {IDOK, IDCANCEL}) {
+        const RECT b = ChildRect(d, id);
+        EXPECT_LE(b.right, client.right) << id;
+        EXPECT_LE(b.bottom, client.bottom) << id;
+      }
+      auto& line = static_cast<CSkinStatic&>(*d.GetDlgItemControl(kMessageLine1));
+      const RECT l = ChildRect(d, kMessageLine1);
+      EXPECT_GT(l.bottom - l.top, 2 * line.fontHeight) << "the line did not wrap";
+      EXPECT_GE(l.bottom - l.top, line.WrappedTextHeight(l.right - l.left)) << "rows cut off";
+      EXPECT_GE(l.top, 0);
+      EXPECT_LE(l.bottom, client.bottom);
+      Press(d, IDOK);
+    });
+  }
 }
 
 TEST_F(MessageDlgTest, LinesAndButtonsAreCentredVertically) {
