@@ -270,14 +270,9 @@ bool CRouteMapSettingDlg::OnInitDialog() {
   stored.kind = Walk() ? 1 : 0;
   stored.width = minW_;
   stored.height = minH_;
-  if (context_.settings->Registry().ReadRouteMapSetting(stored) == 0) {
-    RouteMapSetting defaults;
-    defaults.kind = stored.kind;
-    defaults.width = minW_;
-    defaults.height = minH_;
-    defaults.path = stored.path;
-    stored = defaults;
-  }
+  // Each value that is not stored keeps its default; the values car and
+  // pedestrian routes share stay as the other kind's dialog left them.
+  context_.settings->Registry().ReadRouteMapSetting(stored);
   if (stored.path.empty()) stored.path = DocumentsFolder();
   // The default name: the first "ルート%d" that names nothing in the folder.
   std::string name;
@@ -399,10 +394,8 @@ void CRouteMapSettingDlg::SaveSettings() {
   context_.settings->Registry().SaveRouteMapSetting(s);
 }
 
-void CRouteMapSettingDlg::OnCancel() {
-  SaveSettings();
-  EndDialog(IDCANCEL);
-}
+// A cancelled dialog changes no setting.
+void CRouteMapSettingDlg::OnCancel() { EndDialog(IDCANCEL); }
 
 void CRouteMapSettingDlg::OnOK() {
   CVistrel& map = *context_.map;

@@ -1925,6 +1925,50 @@ TEST_F(RouteImagesTest, StoredRowsPastTheListsShowTheFirstRows) {
   EXPECT_EQ(image.width, 240);  // the first terminal size of Contents.ini
 }
 
+// The first dialog for a pedestrian route (no pedestrian scale stored yet)
+// shows the size the car routes' dialog left, and ｷｬﾝｾﾙ changes no setting.
+TEST_F(RouteImagesTest, TheFirstWalkingDialogKeepsTheSharedSizeAndCancelChangesNothing) {
+  RouteMapSetting car;
+  car.size = 1;
+  car.type = 1;
+  car.width = 300;
+  car.height = 400;
+  car.detailCutMode = 0;
+  car.path = sandbox_->Path("phone");
+  ASSERT_TRUE(settings_->Registry().SaveRouteMapSetting(car));
+  RouteImageContext context;
+  context.map = &view_->Vistrel();
+  context.settings = settings_.get();
+  context.summary.mode = 1;  // a pedestrian route
+  context.message = [](std::string_view, unsigned) { return IDOK; };
+  int sizeRow = -1;
+  bool freeSize = false;
+  std::string width;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (auto* settings = dynamic_cast<CRouteMapSettingDlg*>(&d)) {
+      sizeRow = settings->SizeList().GetCurSel();
+      freeSize = settings->FreeSizeRadio().GetCheck() == 1;
+      width = settings->WidthEdit().GetWindowText();
+      settings->WidthEdit().SetWindowText("350");  // typed, then cancelled
+      settings->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    }
+    return IDCANCEL;
+  });
+  EXPECT_EQ(RunRouteImages(parent_.Handle(), context), IDCANCEL);
+  EXPECT_EQ(sizeRow, 1);
+  EXPECT_TRUE(freeSize);
+  EXPECT_EQ(width, "300");
+  RouteMapSetting stored;
+  stored.kind = 0;
+  ASSERT_EQ(settings_->Registry().ReadRouteMapSetting(stored), 1);
+  EXPECT_EQ(stored.size, 1);
+  EXPECT_EQ(stored.type, 1);
+  EXPECT_EQ(stored.width, 300);
+  RouteMapSetting walking;
+  walking.kind = 1;
+  EXPECT_EQ(settings_->Registry().ReadRouteMapSetting(walking), 0) << "the cancel stored a pedestrian scale";
+}
+
 // Cut lists the writer must cope with: none at all is a whole run of one
 // overview; a cut whose scale index lies outside the chosen table is
 // refused and said; a cancel stops before the next cut.
