@@ -32,12 +32,6 @@ std::string WithCrLf(std::string_view text) {
   return out;
 }
 
-// True when the report file can be created (or replaced) at path.
-bool CanCreate(const std::string& path) {
-  plat::fs::OpenFile file;
-  return file.OpenAppend(path, nullptr, 0600);
-}
-
 }  // namespace
 
 const char* DebrixCaption() { return "ペルマロNAVI(PC) －【デバッグ情報】－"_sj; }
@@ -165,18 +159,21 @@ void CDebrixDlg::ShowReportPlace() {
                       "は次の場所に保存されています。\n"_sj + reportPath_);
 }
 
-std::string CDebrixDlg::ChooseReportPath() {
+// The report goes whole into the report folder, else into the temporary
+// folder (a folder that cannot be written, a full disk); no empty file is
+// left by a trial.
+std::string CDebrixDlg::WriteReportFile(const std::string& text) {
   const std::string folder = DebrixReportFolder();
   plat::fs::MakeDirectories(folder, 0700);
   std::string path = plat::fs::Join(folder, debrix::kReportFileName);
-  if (CanCreate(path)) return path;
+  if (plat::fs::WriteFileAtomic(path, text, 0600)) return path;
   const std::string temp = plat::fs::RootFolder(plat::fs::Root::Temp);
   if (!plat::fs::IsDirectory(temp)) {
     plat::MessageBox(Handle(), "TEMPパス取得失敗"_sj, "エラー"_sj, MB_OK | MB_ICONHAND);
     return {};
   }
   path = plat::fs::Join(temp, debrix::kReportFileName);
-  if (CanCreate(path)) return path;
+  if (plat::fs::WriteFileAtomic(path, text, 0600)) return path;
   plat::MessageBox(Handle(), path, "ファイルオープン失敗"_sj, MB_OK | MB_ICONHAND);
   return {};
 }
@@ -189,13 +186,9 @@ bool CDebrixDlg::WriteReport() {
     return false;
   }
   debrix::ReadMachineFacts(facts);
-  const std::string path = ChooseReportPath();
-  if (path.empty()) return false;
   const std::string text = debrix::BuildReport(install_, facts, [this] { progress_.StepIt(); });
-  if (!plat::fs::WriteFileAtomic(path, WithCrLf(text), 0600)) {
-    plat::MessageBox(Handle(), path, "ファイルオープン失敗"_sj, MB_OK | MB_ICONHAND);
-    return false;
-  }
+  const std::string path = WriteReportFile(WithCrLf(text));
+  if (path.empty()) return false;
   reportPath_ = path;
   progress_.StepIt();
   return true;

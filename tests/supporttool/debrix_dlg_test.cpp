@@ -150,6 +150,22 @@ TEST_F(DebrixDlgTest, AReadOnlyReportFolderFallsBackToTheTemporaryFolder) {
   EXPECT_FALSE(box.ReadFile("Temp/DebrixInfo.txt").empty());
 }
 
+// A full report folder: the report goes to the temporary folder, which has
+// room, and no empty report is left in the full one.
+TEST_F(DebrixDlgTest, AFullReportFolderFallsBackToTheTemporaryFolder) {
+  pntest::Sandbox box("install");
+  ASSERT_TRUE(box.WriteFile("UserData/Debrix/.keep", ""));
+  plat::fs::SetFullDiskForTest(box.Path("UserData/Debrix"));
+  plat::shell::RecordingOpener opener;
+  std::vector<std::string> boxes;
+  RunPressing(IDOK, &boxes);
+  plat::fs::SetFullDiskForTest("");
+  EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+  EXPECT_EQ(reportPath, box.Path("Temp/DebrixInfo.txt"));
+  EXPECT_FALSE(plat::fs::Exists(box.Path("UserData/Debrix/DebrixInfo.txt")));
+  EXPECT_EQ(box.ReadFile("Temp/DebrixInfo.txt").rfind("【1．"_sj, 0), 0u);
+}
+
 TEST_F(DebrixDlgTest, QuitBeforeOkWritesNothing) {
   pntest::Sandbox box("install");
   plat::shell::RecordingOpener opener;
