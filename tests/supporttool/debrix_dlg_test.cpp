@@ -12,6 +12,7 @@
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/resources.h"
 #include "platform/ipc/single_instance.h"
+#include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
@@ -29,6 +30,7 @@ struct DebrixDlgTest : ::testing::Test {
   void TearDown() override {
     plat::dlg::SetModalDialogResponder(nullptr);
     plat::SetMessageBoxResponder(nullptr);
+    plat::reg::SetReadOnlyForProcess(false);  // Debrix left this process a reader
   }
   // Runs Debrix with the dialog answered by `press` (IDOK or IDCANCEL);
   // keeps the message boxes it shows.
@@ -164,6 +166,33 @@ TEST_F(DebrixDlgTest, AFullReportFolderFallsBackToTheTemporaryFolder) {
   EXPECT_EQ(reportPath, box.Path("Temp/DebrixInfo.txt"));
   EXPECT_FALSE(plat::fs::Exists(box.Path("UserData/Debrix/DebrixInfo.txt")));
   EXPECT_EQ(box.ReadFile("Temp/DebrixInfo.txt").rfind("【1．"_sj, 0), 0u);
+}
+
+// Damaged user settings: Debrix reads what it can and writes nothing (no
+// copy aside, no rewrite, also when 終了 is pressed), and its report names
+// the damaged file.
+TEST_F(DebrixDlgTest, DamagedSettingsAreReadNotRewrittenAndNamedInTheReport) {
+  for (const int press : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(press);
+    pntest::Sandbox box("install");
+    const std::string damaged = box.ReadFile("Registry/user.reg") + "this line cannot be read\n";
+    ASSERT_TRUE(box.WriteFile("Registry/user.reg", damaged));
+    plat::shell::RecordingOpener opener;
+    std::vector<std::string> boxes;
+    RunPressing(press, &boxes);
+    EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+    EXPECT_EQ(box.ReadFile("Registry/user.reg"), damaged);
+    std::vector<plat::fs::DirEntry> entries;
+    plat::fs::ListDirectory(box.Path("Registry"), entries);
+    for (const plat::fs::DirEntry& e : entries) EXPECT_EQ(e.name.find("damaged"), std::string::npos) << e.name;
+    if (press == IDOK) {
+      std::string report;
+      EXPECT_TRUE(plat::fs::ReadFile(reportPath, report));
+      EXPECT_NE(report.find("設定ファイルが破損しています（読み取れた値のみ）："_sj + box.Path("Registry/user.reg")),
+                std::string::npos);
+    }
+    plat::reg::SetReadOnlyForProcess(false);
+  }
 }
 
 TEST_F(DebrixDlgTest, QuitBeforeOkWritesNothing) {
