@@ -10,6 +10,7 @@
 
 #include "app/data/program_icons.h"
 #include "platform/controls/control_messages.h"
+#include "platform/controls/static_control.h"
 #include "platform/dialog/resources.h"
 #include "platform/ipc/single_instance.h"
 #include "platform/registry/registry.h"
@@ -115,6 +116,37 @@ TEST_F(DebrixDlgTest, WithoutAViewerTheDialogSaysWhereTheReportIs) {
     if (viewer != Viewer::ShowsIt) EXPECT_EQ(text, told);
     else EXPECT_NE(text, told);
   }
+}
+
+// A report in a folder of a long path: the text that says where it is
+// shows the path whole, and the bar and the buttons stay below it.
+TEST_F(DebrixDlgTest, ALongReportPathIsShownWhole) {
+  pntest::Sandbox box("install");
+  std::string deep = box.Path("UserData");
+  for (int i = 0; i < 8; ++i) deep += "/a_rather_long_folder_name_" + std::to_string(i);
+  ASSERT_TRUE(plat::fs::MakeDirectories(deep));
+  setenv("PELMARO_USERDATA_DIR", deep.c_str(), 1);
+  plat::shell::RecordingOpener opener(false);  // no viewer: the dialog says where the report is
+  int textHeight = 0, needed = 0, textBottom = 0, barTop = 0, okTop = 0, clientBottom = 0;
+  std::string text;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& dialog) {
+    dialog.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+    auto& label = static_cast<plat::ctl::Static&>(*dialog.GetDlgItemControl(kDebrixTextId));
+    text = label.GetWindowText();
+    const RECT t = label.WindowRect(), bar = dialog.GetDlgItemControl(kDebrixProgressId)->WindowRect();
+    const RECT ok = dialog.GetDlgItemControl(IDOK)->WindowRect();
+    textHeight = t.bottom - t.top;
+    needed = label.TextHeight(t.right - t.left);
+    textBottom = t.bottom, barTop = bar.top, okTop = ok.top;
+    clientBottom = dialog.ClientToScreen(POINT{0, dialog.GetClientRect().bottom}).y;
+    return IDOK;
+  });
+  RunDebrix();
+  ASSERT_NE(text.find(deep), std::string::npos) << text;
+  EXPECT_GE(textHeight, needed);
+  EXPECT_LE(textBottom, barTop);
+  EXPECT_LE(textBottom, okTop);
+  EXPECT_LE(okTop, clientBottom);
 }
 
 TEST_F(DebrixDlgTest, AReadOnlyReportFallsBackToTheTemporaryFolder) {
