@@ -1,7 +1,7 @@
 // RunDebrix: single instance, installation check and the dialog.
 #include "supporttool/debrix_app.h"
 
-#include "app/common/setting_texts.h"
+#include "platform/registry/registry.h"
 #include "platform/ipc/single_instance.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
@@ -29,13 +29,13 @@ int RunDebrix() {
     plat::ipc::SingleInstance::Send(kDebrixInstanceName, "activate");
     return 0;
   }
+  // A report tool reads the program's settings and never writes them: a
+  // damaged settings file is read as far as it goes, left as it is, and
+  // named in the report.
+  plat::reg::SetReadOnlyForProcess(true);
   const bool installerRunning = DataInstallerRunning();
   debrix::InstallValues install;
   const bool installed = debrix::ReadInstallValues(install);
-  // The report reads the user's settings as well: a settings file that does
-  // not read whole is kept aside and told now, once, before the dialog.
-  plat::reg::RegKey::Open(plat::reg::Hive::CurrentUser, "Software");
-  for (const std::string& text : TakeSettingsNoticeTexts()) plat::MessageBox(0, text, DebrixCaption(), MB_OK);
   if (!installed) {
     plat::MessageBox(0, "ペルマロNAVI(PC)がインストールされていません。"_sj, DebrixCaption(), MB_OK);
     return 0;

@@ -1,6 +1,7 @@
 // CDebrixDlg: the template, the start texts and the writing of the report.
 #include "supporttool/debrix_dlg.h"
 
+#include <initializer_list>
 #include <mutex>
 
 #include "platform/dialog/dialog_template.h"
@@ -32,12 +33,6 @@ std::string WithCrLf(std::string_view text) {
   return out;
 }
 
-// True when the report file can be created (or replaced) at path.
-bool CanCreate(const std::string& path) {
-  plat::fs::OpenFile file;
-  return file.OpenAppend(path, nullptr, 0600);
-}
-
 }  // namespace
 
 const char* DebrixCaption() { return "ペルマロNAVI(PC) －【デバッグ情報】－"_sj; }
@@ -54,7 +49,7 @@ void RegisterDebrixTemplate() {
     t.pointSize = 9;
     t.items = {
         Item("Static", kDebrixIconId, "", WS_VISIBLE | SS_ICON, 10, 12, 21, 20),
-        Item("Static", kDebrixTextId, "", WS_VISIBLE, 40, 10, 212, 40),
+        Item("Static", kDebrixTextId, "", WS_VISIBLE | SS_EDITCONTROL, 40, 10, 212, 40),
         Item("msctls_progress32", kDebrixProgressId, "", WS_VISIBLE, 8, 56, 244, 10),
         Item("Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 136, 74, 54, 14),
         Item("Button", IDCANCEL, "終了"_sj, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 198, 74, 54, 14),
@@ -163,20 +158,44 @@ void CDebrixDlg::ShowReportPlace() {
   }
   text_.SetWindowText("レポートを表示できませんでした。"_sj + std::string(debrix::kReportFileName) +
                       "は次の場所に保存されています。\n"_sj + reportPath_);
+  FitText();
 }
 
-std::string CDebrixDlg::ChooseReportPath() {
+// The text is shown whole: a long path breaks between its characters, and
+// the text, and the dialog with it, grow by the lines it needs (the bar
+// and the buttons move down with them).
+void CDebrixDlg::FitText() {
+  const RECT screen = text_.WindowRect();
+  const int width = screen.right - screen.left, height = screen.bottom - screen.top;
+  const int grow = text_.TextHeight(width) - height;
+  if (grow <= 0) return;
+  const auto moveDown = [&](plat::ctl::Control& c, int by, int longer) {
+    const RECT r = c.WindowRect();
+    const POINT at = ScreenToClient(POINT{r.left, r.top});
+    c.MoveWindow(RECT{at.x, at.y + by, at.x + (r.right - r.left), at.y + by + (r.bottom - r.top) + longer});
+  };
+  moveDown(text_, 0, grow);
+  for (plat::ctl::Control* c : std::initializer_list<plat::ctl::Control*>{&progress_, &ok_, &quit_}) moveDown(*c, grow, 0);
+  RECT window = WindowRect();
+  window.bottom += grow;
+  MoveWindow(window);
+}
+
+// The report goes whole into the report folder, else into the temporary
+// folder (a folder that cannot be written, a full disk); no empty file is
+// left by a trial.
+std::string CDebrixDlg::WriteReportFile(const std::string& text) {
   const std::string folder = DebrixReportFolder();
   plat::fs::MakeDirectories(folder, 0700);
   std::string path = plat::fs::Join(folder, debrix::kReportFileName);
-  if (CanCreate(path)) return path;
+  if (plat::fs::WriteFileAtomic(path, text, 0600)) return path;
   const std::string temp = plat::fs::RootFolder(plat::fs::Root::Temp);
   if (!plat::fs::IsDirectory(temp)) {
     plat::MessageBox(Handle(), "TEMPパス取得失敗"_sj, "エラー"_sj, MB_OK | MB_ICONHAND);
     return {};
   }
   path = plat::fs::Join(temp, debrix::kReportFileName);
-  if (CanCreate(path)) return path;
+  if (plat::fs::WriteFileAtomic(path, text, 0600)) return path;
   plat::MessageBox(Handle(), path, "ファイルオープン失敗"_sj, MB_OK | MB_ICONHAND);
   return {};
 }
@@ -189,13 +208,9 @@ bool CDebrixDlg::WriteReport() {
     return false;
   }
   debrix::ReadMachineFacts(facts);
-  const std::string path = ChooseReportPath();
-  if (path.empty()) return false;
   const std::string text = debrix::BuildReport(install_, facts, [this] { progress_.StepIt(); });
-  if (!plat::fs::WriteFileAtomic(path, WithCrLf(text), 0600)) {
-    plat::MessageBox(Handle(), path, "ファイルオープン失敗"_sj, MB_OK | MB_ICONHAND);
-    return false;
-  }
+  const std::string path = WriteReportFile(WithCrLf(text));
+  if (path.empty()) return false;
   reportPath_ = path;
   progress_.StepIt();
   return true;

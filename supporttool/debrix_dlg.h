@@ -60,7 +60,8 @@ class CDebrixDlg : public plat::dlg::Dialog {
  private:
   // Where the report can be created: the report folder, else the temporary
   // folder; empty (after telling the user) when neither works.
-  std::string ChooseReportPath();
+  std::string WriteReportFile(const std::string& text);  // the path written, "" when none
+  void FitText();
   // Writes the report; true when it was written.
   bool WriteReport();
   // The report could not be shown: the text says where it is.

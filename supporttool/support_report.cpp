@@ -263,6 +263,11 @@ class ReportWriter {
     const std::optional<RegKey> user = RegKey::Open(Hive::CurrentUser, kProgramRegistryKey);
     for (const Named& value : kUserValues)
       out_ += RegistryLine(user ? &*user : nullptr, value.name, value.kind);
+    // A settings file that did not read whole: the values above are those
+    // that could be read, and the file is named.
+    for (const plat::reg::HiveNotice& notice : plat::reg::TakeHiveNotices())
+      if (notice.kind == plat::reg::HiveNotice::Kind::Damaged)
+        out_ += std::string(" ") + "設定ファイルが破損しています（読み取れた値のみ）："_sj + plat::fs::FromNative(notice.file) + "\n";
     out_ += " \n";
     ++counter_;
     out_ += RegistryBlockHead("HKEY_LOCAL_MACHINE\\SOFTWARE\\QUELMA\\XeltNet\\PC");

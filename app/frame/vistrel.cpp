@@ -123,6 +123,10 @@ CVistrel::L CVistrel::CallLong(int id, std::vector<Value> args) {
   return Number<L>(Invoke(id, InvokeKind::Method, std::move(args)), VarType::Long, -1, &Value::AsLong);
 }
 
+std::int16_t CVistrel::GetNetMode() {
+  return Number<std::int16_t>(Invoke(14, InvokeKind::Method, {}), VarType::Short, 0, &Value::AsShort);
+}
+
 void CVistrel::CallVoid(int id, std::vector<Value> args) { Invoke(id, InvokeKind::Method, std::move(args)); }
 
 std::string CVistrel::CallString(int id, std::vector<Value> args) {

@@ -117,6 +117,9 @@ class CVistrel {
   L Initalize();
   L ClearCache();
   L SetNetMode(std::int16_t shOnline);
+  // 1 while the control reaches the map service; 0 once it went offline
+  // (told to, or after a failed request: at once, before its event).
+  std::int16_t GetNetMode();
   L SetLayerFileNum(std::int16_t shLayerFileNum);
   L SetScaleFileNum(std::int16_t shScaleFileNum);
   L SetAID(std::string_view pszAID);

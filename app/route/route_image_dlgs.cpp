@@ -124,12 +124,18 @@ int Digits(int value) { return static_cast<int>(std::to_string(value < 0 ? 0 : v
 // The writer's reach: the map control (its calls from the writer's thread
 // run on the GUI thread while the writer waits) and the message box, run
 // on the GUI thread.
+//
+// A map drawn from the cache only because a request failed during the run
+// (the control went offline) is not whole: the run fails, as it does when
+// the draw itself finds the map service gone. A run started offline draws
+// from the cache as the screen does.
 class MapImageHost final : public CRouteImageHost {
  public:
-  MapImageHost(CVistrel& map, std::function<int(std::string_view, unsigned)> message)
-      : map_(map), message_(std::move(message)) {}
-  void DrawMap(int32_t dc, int32_t lon, int32_t lat, double scale, const RECT& r, int32_t distance) override {
-    map_.DrawMapToDC3(dc, lon, lat, scale, 0.0, r.left, r.top, r.right, r.bottom, distance);
+  MapImageHost(CVistrel& map, std::function<int(std::string_view, unsigned)> message, bool startedOnline)
+      : map_(map), message_(std::move(message)), startedOnline_(startedOnline) {}
+  bool DrawMap(int32_t dc, int32_t lon, int32_t lat, double scale, const RECT& r, int32_t distance) override {
+    const bool drawn = map_.DrawMapToDC3(dc, lon, lat, scale, 0.0, r.left, r.top, r.right, r.bottom, distance) == 0;
+    return drawn && (!startedOnline_ || map_.GetNetMode() == 1);
   }
   void Message(std::string_view text) override {
     const std::string copy(text);
@@ -141,6 +147,7 @@ class MapImageHost final : public CRouteImageHost {
  private:
   CVistrel& map_;
   std::function<int(std::string_view, unsigned)> message_;
+  const bool startedOnline_;
 };
 
 }  // namespace
@@ -263,14 +270,9 @@ bool CRouteMapSettingDlg::OnInitDialog() {
   stored.kind = Walk() ? 1 : 0;
   stored.width = minW_;
   stored.height = minH_;
-  if (context_.settings->Registry().ReadRouteMapSetting(stored) == 0) {
-    RouteMapSetting defaults;
-    defaults.kind = stored.kind;
-    defaults.width = minW_;
-    defaults.height = minH_;
-    defaults.path = stored.path;
-    stored = defaults;
-  }
+  // Each value that is not stored keeps its default; the values car and
+  // pedestrian routes share stay as the other kind's dialog left them.
+  context_.settings->Registry().ReadRouteMapSetting(stored);
   if (stored.path.empty()) stored.path = DocumentsFolder();
   // The default name: the first "ルート%d" that names nothing in the folder.
   std::string name;
@@ -295,7 +297,14 @@ bool CRouteMapSettingDlg::OnInitDialog() {
     contents.GetMapSize(i, &rowName, nullptr, nullptr);
     sizes_.AddString(rowName);
   }
-  sizes_.SetCurSel(stored.size);
+  // A stored row that the installed Contents.ini no longer offers shows
+  // (and is) the list's first row; without rows the size is a free size.
+  const auto row = [](int stored, int count) { return stored >= 0 && stored < count ? stored : 0; };
+  sizes_.SetCurSel(row(stored.size, sizes_.GetCount()));
+  if (sizes_.GetCount() == 0) {
+    stored.type = 1;
+    listSize_.Enable(false);
+  }
   const int crossingKind = Walk() ? 2 : 0, choiceKind = Walk() ? 3 : 1;
   for (int i = 0; i < contents.GetScaleCount(); ++i) {
     const tagSROUTEMAPSCALE* row = contents.GetScaleInfo(i);
@@ -305,7 +314,7 @@ bool CRouteMapSettingDlg::OnInitDialog() {
       scales_.SetItemData(at, static_cast<std::uintptr_t>(i));
     }
   }
-  scales_.SetCurSel(stored.detailCutMode);
+  scales_.SetCurSel(row(stored.detailCutMode, scales_.GetCount()));
   if (Walk()) perCrossing_.Enable(false);
   (stored.type == 1 ? freeSize_ : listSize_).SetCheck(1);
   const bool crossing = !Walk() && stored.cutMode == 1;
@@ -385,10 +394,8 @@ void CRouteMapSettingDlg::SaveSettings() {
   context_.settings->Registry().SaveRouteMapSetting(s);
 }
 
-void CRouteMapSettingDlg::OnCancel() {
-  SaveSettings();
-  EndDialog(IDCANCEL);
-}
+// A cancelled dialog changes no setting.
+void CRouteMapSettingDlg::OnCancel() { EndDialog(IDCANCEL); }
 
 void CRouteMapSettingDlg::OnOK() {
   CVistrel& map = *context_.map;
@@ -396,6 +403,7 @@ void CRouteMapSettingDlg::OnOK() {
   const int32_t lon = map.GetLongitude(), lat = map.GetLatitude();
   const double scale = map.GetScale();
   const int32_t execMode = map.GetExecMode();
+  const bool online = map.GetNetMode() == 1;
   int width = w_, height = h_;
   if (listSize_.GetCheck() == 1 && !contents.GetMapSize(sizes_.GetCurSel(), nullptr, &width, &height)) {
     Message(InvalidFolder());
@@ -442,7 +450,7 @@ void CRouteMapSettingDlg::OnOK() {
     Message(AnalysisFailedText());
     return;
   }
-  const bool done = RunCut(target, existed, cutList, width, height, *row);
+  const bool done = RunCut(target, existed, cutList, width, height, *row, online);
   map.UpdateMap(lon, lat, scale, 0.0);
   map.SetExecMode(execMode);
   SaveSettings();
@@ -450,7 +458,7 @@ void CRouteMapSettingDlg::OnOK() {
 }
 
 bool CRouteMapSettingDlg::RunCut(const std::string& target, bool existed, const std::string& cutList, int width,
-                                 int height, const tagSROUTEMAPSCALE& row) {
+                                 int height, const tagSROUTEMAPSCALE& row, bool online) {
   std::ifstream cuts(plat::fs::ToNative(cutList), std::ios::binary);
   std::string first;
   if (!cuts || !std::getline(cuts, first)) {
@@ -491,7 +499,7 @@ bool CRouteMapSettingDlg::RunCut(const std::string& target, bool existed, const 
   job.routeName = name_.GetWindowText();
   job.summary = context_.summary;
   job.binFolder = context_.settings->GetBinPath();
-  MapImageHost host(map, context_.message);
+  MapImageHost host(map, context_.message, online);
   CRouteMapProgressDlg progress(Handle(), host, std::move(job));
   progress.SetSkinStyle(0, nullptr, 0, 1, nullptr);
   const bool done = progress.DoModal() == IDOK;

@@ -106,8 +106,9 @@ class CRouteMapSettingDlg : public CRouteOutputDlg {
   int Message(std::string_view text, unsigned type = 0);
   // The run of Create after the cut list was made: the confirmation, the
   // old images, the progress dialog. True when every image was written.
+  // online: the map was online when Create was pressed.
   bool RunCut(const std::string& target, bool existed, const std::string& cutList, int width, int height,
-              const tagSROUTEMAPSCALE& row);
+              const tagSROUTEMAPSCALE& row, bool online);
 
   RouteImageContext context_;
   int minW_ = 0, minH_ = 0, maxW_ = 0, maxH_ = 0;

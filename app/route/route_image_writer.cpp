@@ -38,6 +38,9 @@ std::string AnalysisFailed() {
 std::string OutputFailed() {
   return "ルート画像を出力できません。\n出力先の空き容量を確認し、十分な空き容量を確保してください。"_sj;
 }
+std::string MapFailed() {
+  return "ルート画像を出力できません。\n地図を取得できませんでした。ネットワークの接続状況をご確認下さい。"_sj;
+}
 
 template <typename... A>
 std::string Printf(const char* format, A... args) {
@@ -319,7 +322,12 @@ int CRouteImageWriter::WriteImages() {
     }
     const int32_t scale = job.scales[static_cast<std::size_t>(scaleIndex)];
     dc->FillRect(all, plat::draw::Brush::Solid(kWhite));
-    host_.DrawMap(static_cast<int32_t>(id), lon, lat, static_cast<double>(scale), all, distance);
+    if (!host_.DrawMap(static_cast<int32_t>(id), lon, lat, static_cast<double>(scale), all, distance)) {
+      // A page without its map is not written: the run stops here.
+      host_.Message(MapFailed());
+      result = 0;
+      break;
+    }
 
     plat::draw::Font old = dc->SelectFont(small);
     dc->SetTextColor(kTextColour);

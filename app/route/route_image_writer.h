@@ -27,8 +27,10 @@ class CRouteImageHost {
  public:
   virtual ~CRouteImageHost() = default;
   // Draws map and route into the device context (a handle-table id), as
-  // the control's DrawMapToDC3 (called from the worker).
-  virtual void DrawMap(int32_t dc, int32_t lon, int32_t lat, double scale, const RECT& rect, int32_t distance) = 0;
+  // the control's DrawMapToDC3 (called from the worker). False when the
+  // map could not be drawn whole (its data could not be fetched): the
+  // image is not written and the run fails.
+  virtual bool DrawMap(int32_t dc, int32_t lon, int32_t lat, double scale, const RECT& rect, int32_t distance) = 0;
   // Shows a message to the person and returns when it was answered
   // (called from the worker).
   virtual void Message(std::string_view text) = 0;

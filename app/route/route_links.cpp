@@ -1,5 +1,6 @@
 #include "app/route/route_links.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/favorites/imports/export_rules.h"
@@ -60,7 +61,18 @@ void CRouteLinks::Show(bool show) {
 }
 
 void CRouteLinks::Reset(int refresh) {
+  if (outputs_ > 0) {
+    pendingReset_ = std::max(pendingReset_, refresh != 0 ? 1 : 0);
+    return;
+  }
   if (WindowsExist()) windows_->Search()->ClearRoute(refresh != 0);
+}
+
+CRouteLinks::OutputHold::~OutputHold() {
+  if (--links_.outputs_ > 0 || links_.pendingReset_ < 0) return;
+  const int refresh = links_.pendingReset_;
+  links_.pendingReset_ = -1;
+  links_.Reset(refresh);
 }
 
 void CRouteLinks::MoveTo(POINT at, int bottom) {
@@ -257,6 +269,7 @@ void CRouteLinks::DownloadRouteMaps() {
   context.job = download_.get();
   context.online = [this] { return OnlineFlag() != 0; };
   context.message = [this](std::string_view text, unsigned type) { return ShowMessageBox(text, type); };
+  const OutputHold hold(*this);
   RunRouteMapDownload(frame->Handle(), std::move(context));
 }
 
@@ -270,5 +283,6 @@ void CRouteLinks::RunPhoneRouteImages() {
   context.settings = &frame->App().Settings();
   windows_->Palette()->GetRouteSummary(&context.summary);
   context.message = [this](std::string_view text, unsigned type) { return ShowMessageBox(text, type); };
+  const OutputHold hold(*this);
   RunRouteImages(frame->Handle(), std::move(context));
 }

@@ -55,6 +55,8 @@ class CRouteLinks final : public CRouteHost {
   void SetSavedRouteFolder(const std::string& folder) { saved_.SetFolder(folder); }
   CSavedRouteList& SavedRoutes() { return saved_; }
   void Show(bool show);
+  // Clears the route from the panes and the map; while an output of the
+  // route runs (its images, its maps) the clearing waits for its end.
   void Reset(int refresh);
   bool PrepareAddPoint(int lon, int lat) { return WindowsExist() && windows_->PrepareAddPoint(lon, lat); }
   void RefreshPoints() {
@@ -122,6 +124,19 @@ class CRouteLinks final : public CRouteHost {
  private:
   CMainFrame* Frame() const;
   void RunPhoneRouteImages();
+  // Held while an output of the route on the map runs: nothing takes the
+  // route away under it (an offline switch, a command); a Reset asked for
+  // meanwhile runs when the last hold ends.
+  class OutputHold {
+   public:
+    explicit OutputHold(CRouteLinks& links) : links_(links) { ++links_.outputs_; }
+    ~OutputHold();
+    OutputHold(const OutputHold&) = delete;
+    OutputHold& operator=(const OutputHold&) = delete;
+
+   private:
+    CRouteLinks& links_;
+  };
 
   CNaviApp* app_ = nullptr;
   // What the panes reach as the map once the main frame is gone (the
@@ -130,4 +145,6 @@ class CRouteLinks final : public CRouteHost {
   CSavedRouteList saved_;  // before the panes, which point at it
   std::unique_ptr<CRouteWindows> windows_;
   std::unique_ptr<CMapDownloadJob> download_;  // made at the first download
+  int outputs_ = 0;           // outputs of the route running
+  int pendingReset_ = -1;     // the refresh flag of a Reset that waits; -1: none
 };

@@ -206,6 +206,10 @@ void CAddressSearchPage::ResetSearch(int keepInput) {
   view_.prevEnabled = view_.nextEnabled = false;
   ClearTree();
   BindModel();
+  // The buttons follow what the tree holds: nothing is chosen in it now,
+  // and the name search's tree has nothing to clear.
+  view_.showEnabled = false;
+  if (mode_ == 0) view_.clearEnabled = false;
   start_ = 1;
   token_ = drillToken_ = 0;
 }

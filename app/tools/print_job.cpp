@@ -55,6 +55,13 @@ bool CheckMinimumMargins(CPrintPanel& panel, CPrintHost& host) {
   return false;
 }
 
+// What the person is told of a document that failed: a file that could
+// not be written is named; a printer's failure gets the job's own text.
+std::string DocumentFailureText(const plat::print::Printer& printer, std::string printerText) {
+  if (printer.LastFailure() != plat::print::Printer::DocFailure::NotWritten) return printerText;
+  return "印刷結果をファイルに書き込めませんでした。\n"_sj + printer.OutputFile();
+}
+
 plat::draw::Font ScaledFont(const plat::draw::FontSpec& spec, int factor) {
   plat::draw::FontSpec scaled = spec;
   scaled.height = std::abs(spec.height) * factor;
@@ -149,8 +156,10 @@ void RunPrintJob(CPrintPanel& panel, CPrintHost& host) {
 
   host.SetWaitCursor(true);
   if (printer->StartDoc(kPrintDocumentName) <= 0) {
-    host.ShowMessageBox("印刷を開始できません。プリンタを確認してください。"_sj, MB_OK);
     host.SetWaitCursor(false);
+    // The person's own cancel of the file's choice needs no word.
+    if (printer->LastFailure() != plat::print::Printer::DocFailure::Cancelled)
+      host.ShowMessageBox(DocumentFailureText(*printer, "印刷を開始できません。プリンタを確認してください。"_sj), MB_OK);
     return;
   }
   printer->StartPage();
@@ -213,6 +222,7 @@ void RunPrintJob(CPrintPanel& panel, CPrintHost& host) {
   dc.TextOut(std::max(0, x1 - f - (size.right - size.left)), y1 - f, PrintAttributionText());
 
   printer->EndPage();
-  if (printer->EndDoc() <= 0) host.ShowMessageBox("印刷時にエラーが発生しました。"_sj, MB_OK);
+  const bool ended = printer->EndDoc() > 0;
   host.SetWaitCursor(false);
+  if (!ended) host.ShowMessageBox(DocumentFailureText(*printer, "印刷時にエラーが発生しました。"_sj), MB_OK);
 }

@@ -235,6 +235,15 @@ HBRUSH CPrintPanelWindow::OnCtlColor(HDC dc, HWND control, UINT ctlColor) {
 void CPrintPanelWindow::OnOK() {
   for (int m = 0; m < 4; ++m) panel_.SetMarginText(static_cast<CPrintPanel::Margin>(m), margins_[m].GetWindowText());
   panel_.Print();
+  // The job may have corrected margins (raised to the printer's minimum):
+  // the edits show what is in force, so the next print does not repeat the
+  // refusal.
+  writing_ = true;
+  for (int m = 0; m < 4; ++m) {
+    const std::string& text = panel_.MarginText(static_cast<CPrintPanel::Margin>(m));
+    if (margins_[m].GetWindowText() != text) margins_[m].SetWindowText(text);
+  }
+  writing_ = false;
 }
 
 LRESULT CPrintPanelWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -99,7 +99,7 @@ void RegisterMeasurePanel() {
 void RegisterMailLink() {
   DialogTemplate t = plat::dlg::ChildTemplate(250, 22);
   t.items = {
-      Item("Static", kLinkText, "URL", kVisible, 4, 7, 180, 9),
+      Item("Static", kLinkText, "URL", kVisible | SS_EDITCONTROL, 4, 7, 180, 9),
       Item("Button", kCopy, "コピー"_sj, kPush, 188, 4, 32, 14),
       Item("Button", IDCANCEL, "×"_sj, kPush, 222, 4, 24, 14),
   };

@@ -182,8 +182,11 @@ class CMailLinkWindow : public CSkinDlg {
   void OnCancel() override {}
 
  private:
+  void FitLinkText();
+
   CMailLinkPanel& panel_;
   HWND mainFrame_;
   plat::ctl::Static link_;
   plat::ctl::Button copy_, close_;
+  int labelHeight_ = 0, windowHeight_ = 0;  // the template's, in pixels
 };

@@ -201,6 +201,9 @@ inline constexpr std::uint32_t SS_ETCHEDHORZ = 0x10;
 inline constexpr std::uint32_t SS_ETCHEDVERT = 0x11;
 inline constexpr std::uint32_t SS_TYPEMASK = 0x1F;
 inline constexpr std::uint32_t SS_NOTIFY = 0x100;
+// A text static whose words wider than the control break between their
+// characters (a path, an address) instead of being cut at its edge.
+inline constexpr std::uint32_t SS_EDITCONTROL = 0x2000;
 inline constexpr UINT STN_CLICKED = 0;
 // An icon static's icon: wParam the icon (0 none); both answer the icon
 // before (STM_SETICON) or now (STM_GETICON).

@@ -1,6 +1,10 @@
 // Static: painting and click notification.
 #include "platform/controls/static_control.h"
 
+#include <memory>
+
+#include "platform/draw/dc.h"
+
 #include "platform/controls/paint_util.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/window/message_loop.h"
@@ -40,6 +44,21 @@ LRESULT Static::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+namespace {
+
+unsigned TextFormat(std::uint32_t style) {
+  const std::uint32_t type = style & SS_TYPEMASK;
+  unsigned format = DT_LEFT;
+  if (type == SS_CENTER) format = DT_CENTER;
+  if (type == SS_RIGHT) format = DT_RIGHT;
+  // Left, centred and right-aligned texts break into lines at the width.
+  if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) format |= DT_WORDBREAK;
+  if ((style & SS_EDITCONTROL) != 0) format |= DT_EDITCONTROL;
+  return format;
+}
+
+}  // namespace
+
 void Static::OnPaint(PaintContext& pc) {
   draw::DC& dc = *pc.dc;
   const RECT client = GetClientRect();
@@ -65,13 +84,18 @@ void Static::OnPaint(PaintContext& pc) {
   SelectControlFont(*this, dc);
   dc.SetBkMode(TRANSPARENT);
   if (!IsEnabled()) dc.SetTextColor(GetSysColor(COLOR_GRAYTEXT));
-  unsigned format = DT_LEFT;
-  if (type == SS_CENTER) format = DT_CENTER;
-  if (type == SS_RIGHT) format = DT_RIGHT;
-  // Left, centred and right-aligned texts break into lines at the width.
-  if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) format |= DT_WORDBREAK;
   RECT textRect = client;
-  dc.DrawText(GetWindowText(), textRect, format);
+  dc.DrawText(GetWindowText(), textRect, TextFormat(GetStyle()));
+}
+
+int Static::TextHeight(int width) const {
+  if (Handle() == 0) return 0;
+  const std::unique_ptr<draw::DC> dc = draw::DC::CreateMemory();
+  if (!dc) return 0;
+  SelectControlFont(*this, *dc);
+  RECT r{0, 0, width, 0};
+  dc->DrawText(GetWindowText(), r, TextFormat(GetStyle()) | DT_CALCRECT);
+  return r.bottom - r.top;
 }
 
 void Static::OnLButtonDown(UINT, POINT) {

@@ -5,7 +5,8 @@
 // Without it the static answers WM_NCHITTEST with HTTRANSPARENT and the
 // mouse goes through it to its parent, as if it were not there; a derived
 // static that takes the mouse itself answers HTCLIENT. The answer is asked
-// when the window is made.
+// when the window is made. With SS_EDITCONTROL a word wider than the
+// control breaks between its characters.
 // GUI thread only.
 #pragma once
 
@@ -22,6 +23,9 @@ class Static : public Control {
   bool Create(std::string_view text, std::uint32_t style, const RECT& rect, HWND parent, int id = IDC_STATIC);
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // The height the text takes when drawn as the control draws it, broken
+  // into lines at `width` pixels; 0 without a window.
+  int TextHeight(int width) const;
 
  protected:
   void OnPaint(PaintContext& pc) override;

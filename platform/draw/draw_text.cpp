@@ -59,11 +59,26 @@ QString WithoutTrailingSpaces(const QString& text) {
   return text.left(end);
 }
 
+// The longest start of `text` of whole characters (graphemes) that fits
+// `width` pixels; at least one character.
+qsizetype CharactersThatFit(const detail::FontData& font, const QString& text, int width) {
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  qsizetype fits = -1;
+  for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
+    if (fits > 0 && detail::Advance(font, text.left(at)) > width) break;
+    fits = at;
+    if (at >= text.size()) break;
+  }
+  return fits;
+}
+
 // The pieces of one line that fit `width` pixels, broken where the Unicode
 // line-break rules allow it (after a word's spaces, between Japanese
 // characters); spaces at a break are dropped. A piece with no break inside
-// that fits stays whole and overhangs, as a long word does.
-void WrapLine(const detail::FontData& font, const TextLine& line, int width, std::vector<TextLine>& out) {
+// that fits stays whole and overhangs, as a long word does, unless
+// `breakWords` (DT_EDITCONTROL) breaks it between characters.
+void WrapLine(const detail::FontData& font, const TextLine& line, int width, bool breakWords,
+              std::vector<TextLine>& out) {
   QString rest = line.text;
   int offset = 0;
   while (true) {
@@ -77,6 +92,7 @@ void WrapLine(const detail::FontData& font, const TextLine& line, int width, std
         fits = at;
       }
       if (fits > 0) cut = fits;
+      else if (breakWords) cut = CharactersThatFit(font, rest, width);
       else if (first > 0) cut = first;
     }
     TextLine piece{WithoutTrailingSpaces(rest.left(cut)), -1, 0};
@@ -101,7 +117,7 @@ int DC::DrawText(std::string_view text, RECT& rect, unsigned format) {
     TextLine line = (format & DT_NOPREFIX) ? TextLine{raw, -1, 0} : StripPrefix(raw);
     line.width = detail::Advance(*font, line.text);
     if (wrap && line.width > rect.right - rect.left)
-      WrapLine(*font, line, rect.right - rect.left, lines);
+      WrapLine(*font, line, rect.right - rect.left, (format & DT_EDITCONTROL) != 0, lines);
     else
       lines.push_back(std::move(line));
   }

@@ -61,6 +61,9 @@ inline constexpr unsigned DT_WORDBREAK = 0x10;
 inline constexpr unsigned DT_SINGLELINE = 0x20;
 inline constexpr unsigned DT_NOCLIP = 0x100;
 inline constexpr unsigned DT_CALCRECT = 0x400;
+// With DT_WORDBREAK: a word wider than the rectangle is broken between its
+// characters, as a multi-line edit does, instead of overhanging.
+inline constexpr unsigned DT_EDITCONTROL = 0x2000;
 inline constexpr unsigned DT_NOPREFIX = 0x800;
 
 // Region combination modes.

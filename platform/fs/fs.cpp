@@ -537,13 +537,30 @@ bool CanReplace(std::string_view path) {
 
 namespace {
 
+// A write's failure leaves errno at the system's error of the step that
+// failed: the clean-up after it keeps that number, and a refusal of our own
+// sets one (a folder in the file's place, a read-only file).
+bool Refused(const struct stat& old) {
+  errno = S_ISDIR(old.st_mode) ? EISDIR : EACCES;
+  return false;
+}
+
+void UnlinkKeepingErrno(const std::string& path) {
+  const int error = errno;
+  unlink(path.c_str());
+  errno = error;
+}
+
 bool WriteAtomic(std::string_view path, std::string_view data, unsigned mode, bool flush) {
   std::string native = ToNative(path);
-  if (native.empty() || native.back() == '/') return false;
+  if (native.empty() || native.back() == '/') {
+    errno = EISDIR;
+    return false;
+  }
   struct stat old;
   bool replacing = stat(native.c_str(), &old) == 0;
   if (replacing) {
-    if (!CanReplace(path)) return false;
+    if (!CanReplace(path)) return Refused(old);
     mode = old.st_mode & 07777;  // the replacement keeps the file's permissions
   }
   if (OnFullDiskForTest(native)) {
@@ -554,10 +571,14 @@ bool WriteAtomic(std::string_view path, std::string_view data, unsigned mode, bo
   int fd = CreateTempBeside(native, mode, temp);
   if (fd < 0) return false;
   bool ok = (!replacing || fchmod(fd, mode) == 0) && WriteAll(fd, data) && (!flush || fsync(fd) == 0);
-  if (close(fd) != 0) ok = false;
+  const int error = errno;
+  if (close(fd) != 0) {
+    if (ok) ok = false;
+    else errno = error;  // the first failure is the one told
+  }
   if (ok && g_failBeforeRename.load()) return false;  // as a crash here would: the temporary stays
   if (!ok || rename(temp.c_str(), native.c_str()) != 0) {
-    unlink(temp.c_str());
+    UnlinkKeepingErrno(temp);
     return false;
   }
   if (flush) SyncFolderOf(native);

@@ -22,6 +22,7 @@
 #include "platform/dialog/file_dialog.h"
 #include "platform/draw/qt_surface.h"
 #include "platform/fs/fs.h"
+#include "platform/fs/unflushed_write.h"
 #include "platform/text/text.h"
 #include "platform/window/qt_window.h"
 
@@ -120,6 +121,16 @@ struct Printer::Impl {
   QPainter painter;
   bool inDoc = false;
   std::string chosenFile;  // the file the save dialog chose for this document
+  std::string outputFile;  // the PDF file of the document; "" for a printer queue
+  std::string partFile;    // where the PDF is written until it is whole
+  DocFailure failure = DocFailure::None;
+
+  // Removes the temporary file; the printer names the document's file again.
+  void RemovePart() {
+    if (!partFile.empty()) plat::fs::RemoveFile(partFile);
+    partFile.clear();
+    if (!outputFile.empty()) printer.setOutputFileName(QString::fromStdString(plat::fs::ToNative(outputFile)));
+  }
 };
 
 PrinterSetup SetPrinterSetup(PrinterSetup setup) {
@@ -305,13 +316,45 @@ Printer::~Printer() {
 }
 
 int Printer::StartDoc(std::string_view documentName) {
-  if (impl_->inDoc) return -1;
-  impl_->printer.setDocName(Q(documentName));
-  if (!ChooseOutputFile(impl_->printer, documentName, &impl_->chosenFile)) return -1;
-  if (!impl_->painter.begin(&impl_->printer)) return -1;
-  impl_->inDoc = true;
+  Impl& d = *impl_;
+  d.failure = DocFailure::Printer;
+  if (d.inDoc) return -1;
+  d.printer.setDocName(Q(documentName));
+  if (!ChooseOutputFile(d.printer, documentName, &d.chosenFile)) {
+    d.failure = DocFailure::Cancelled;
+    return -1;
+  }
+  d.outputFile.clear();
+  if (d.printer.outputFormat() == QPrinter::PdfFormat) {
+    // The PDF is written into a private temporary file and copied into
+    // place whole at EndDoc: a document that could not be written whole
+    // never stands under the chosen name.
+    d.outputFile = plat::fs::FromNative(d.printer.outputFileName().toStdString());
+    const std::string folder(plat::fs::DirName(d.outputFile));
+    const std::string tempFolder = plat::fs::RootFolder(plat::fs::Root::Temp);
+    const std::string part = plat::fs::WriteTemporaryBeside(plat::fs::Join(tempFolder, "print.pdf"), "", false);
+    if (!plat::fs::IsDirectory(folder.empty() ? std::string(".") : folder) || !plat::fs::CanReplace(d.outputFile) ||
+        part.empty()) {
+      if (!part.empty()) plat::fs::RemoveFile(plat::fs::Join(tempFolder, part));
+      d.failure = DocFailure::NotWritten;
+      return -1;
+    }
+    d.partFile = plat::fs::Join(tempFolder, part);
+    d.printer.setOutputFileName(QString::fromStdString(plat::fs::ToNative(d.partFile)));
+  }
+  if (!d.painter.begin(&d.printer)) {
+    if (!d.outputFile.empty()) d.failure = DocFailure::NotWritten;
+    d.RemovePart();
+    return -1;
+  }
+  d.inDoc = true;
+  d.failure = DocFailure::None;
   return 1;
 }
+
+Printer::DocFailure Printer::LastFailure() const { return impl_->failure; }
+
+const std::string& Printer::OutputFile() const { return impl_->outputFile; }
 
 int Printer::StartPage() { return impl_->inDoc ? 1 : -1; }
 
@@ -321,12 +364,41 @@ int Printer::EndPage() {
   return 1;
 }
 
+namespace {
+
+// A PDF file that was written to its end: its last bytes, bar line ends,
+// are the end-of-file marker (a write that failed part-way leaves a file
+// cut before it, which the painter does not report).
+bool IsWholePdf(const std::string& data) {
+  std::size_t end = data.size();
+  while (end > 0 && (data[end - 1] == '\n' || data[end - 1] == '\r' || data[end - 1] == ' ')) --end;
+  constexpr std::string_view kEnd = "%%EOF";
+  return end >= kEnd.size() && std::string_view(data).substr(end - kEnd.size(), kEnd.size()) == kEnd;
+}
+
+}  // namespace
+
 int Printer::EndDoc() {
-  if (!impl_->inDoc) return -1;
-  impl_->inDoc = false;
-  if (!impl_->painter.end()) return -1;
+  Impl& d = *impl_;
+  if (!d.inDoc) return -1;
+  d.inDoc = false;
+  d.failure = DocFailure::Printer;
+  if (!d.painter.end()) {
+    d.RemovePart();
+    return -1;
+  }
+  if (!d.outputFile.empty()) {
+    std::string data;
+    const bool whole = plat::fs::ReadFile(d.partFile, data) && IsWholePdf(data);
+    d.RemovePart();
+    if (!whole || !plat::fs::WriteFileAtomic(d.outputFile, data)) {
+      d.failure = DocFailure::NotWritten;
+      return -1;
+    }
+  }
   // The next file dialog starts where the file went.
-  if (!impl_->chosenFile.empty()) plat::dlg::RememberFileFolder(impl_->chosenFile);
+  if (!d.chosenFile.empty()) plat::dlg::RememberFileFolder(d.chosenFile);
+  d.failure = DocFailure::None;
   return 1;
 }
 
@@ -335,6 +407,7 @@ void Printer::AbortDoc() {
   impl_->inDoc = false;
   impl_->printer.abort();
   impl_->painter.end();
+  impl_->RemovePart();
 }
 
 }  // namespace plat::print

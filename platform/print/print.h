@@ -106,12 +106,26 @@ class Printer {
   // the rest; EndPage puts the page drawn into the DC on the paper. On the
   // PDF file printer without a file StartDoc first asks for one (the
   // document name is the name offered); a cancelled choice fails.
+  //
+  // The PDF file printer writes the document whole or not at all: into a
+  // private temporary file first, then in one piece into the file (an
+  // existing one is replaced only then). StartDoc fails for a file whose
+  // folder is missing or that cannot be replaced, EndDoc for a document
+  // that could not be written whole (a full disk); nothing is left under
+  // the file's name then.
   int StartDoc(std::string_view documentName);
   int StartPage();
   int EndPage();
   int EndDoc();
   // Ends a started document without output of the pages not yet ended.
   void AbortDoc();
+  // Why the last StartDoc or EndDoc failed: the person cancelled the
+  // choice of the file, the file could not be written (OutputFile names
+  // it), or the printer refused.
+  enum class DocFailure { None, Cancelled, NotWritten, Printer };
+  DocFailure LastFailure() const;
+  // The PDF file of the document begun last; "" for a printer queue.
+  const std::string& OutputFile() const;
 
   struct Impl;
 

@@ -61,6 +61,7 @@ constexpr std::chrono::milliseconds kStandardLockWait{10000};
 // one of them gets the lock again.
 constexpr std::chrono::milliseconds kLockWaitAfterGivingUp{100};
 std::atomic<long long> g_lockWaitMs{0};
+std::atomic<bool> g_readOnly{false};  // SetReadOnlyForProcess
 
 // The notices for the user, and who hears of new ones.
 struct Notices {
@@ -85,7 +86,8 @@ void Tell(HiveNotice notice) {
       if (std::find(n.busy.begin(), n.busy.end(), notice.file) != n.busy.end()) return;
       n.busy.push_back(notice.file);
     }
-    if (notice.kind == HiveNotice::Kind::Unkept || notice.kind == HiveNotice::Kind::WriteFailed) {
+    if (notice.kind == HiveNotice::Kind::Unkept || notice.kind == HiveNotice::Kind::WriteFailed ||
+        notice.kind == HiveNotice::Kind::Damaged) {
       // A hive told unkept has been told that nothing is saved: its writes
       // failing is no news.
       const auto told = [&](HiveNotice::Kind kind) {
@@ -230,6 +232,11 @@ struct HiveCache {
   // read, under the file's lock. One that cannot be kept aside is left as
   // it is, never written over, and told.
   void Salvage(const std::string& hiveFile, bool locked) {
+    if (g_readOnly.load()) {  // read as far as it goes, and left as it is
+      unkept = true;
+      Tell({HiveNotice::Kind::Damaged, fs::ToNative(hiveFile), {}});
+      return;
+    }
     std::optional<FileLock> lock;
     if (!locked) {
       TakeLock(hiveFile, lock);
@@ -327,6 +334,7 @@ bool Writable(const std::string& hiveFile, unsigned mode) {
 // that no longer applies (its key was deleted by another process) is
 // dropped; edit's own answer decides the result.
 bool WriteLocked(Hive hive, HiveCache& cache, const std::string& file, const Edit* edit) {
+  if (g_readOnly.load()) return false;
   const bool user = hive == Hive::CurrentUser;
   const unsigned mode = user ? 0600 : 0644;
   std::vector<Edit> pending = std::move(cache.pending);
@@ -474,6 +482,8 @@ std::chrono::milliseconds HiveLockWait() {
 }
 
 void SetHiveLockWaitForTest(std::chrono::milliseconds wait) { g_lockWaitMs.store(wait.count()); }
+
+void SetReadOnlyForProcess(bool readOnly) { g_readOnly.store(readOnly); }
 
 std::optional<RegKey> RegKey::Open(Hive hive, std::string_view path) {
   std::string key = KeyPath(path);

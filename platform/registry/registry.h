@@ -123,11 +123,19 @@ struct HiveNotice {
                   // it is left as it is and nothing is written to it
     WriteFailed,  // a write could not replace the file (a full disk, a
                   // folder that cannot be written)
+    Damaged,      // the file did not read whole in a process that only
+                  // reads (SetReadOnlyForProcess): it is left as it is
   };
   Kind kind = Kind::KeptAside;
   std::string file;      // the hive file (a system path)
   std::string keptFile;  // KeptAside: the copy (a system path)
 };
+
+// For a process that only reads the settings (the support report tool):
+// from now on no hive file is written, kept aside or mended by this
+// process; a damaged file is read as far as it goes and told once as
+// Damaged, and every write returns false.
+void SetReadOnlyForProcess(bool readOnly);
 
 // The notices not taken yet, oldest first; each is given once. Busy is
 // given once until a write of that hive succeeds again; Unkept and

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 
+#include "platform/sync/local_time.h"
 #include "tests/service/account_service.h"
 #include "tests/support/street_network.h"
 #include "tests/support/synthetic_world.h"
@@ -139,6 +141,34 @@ void TrafficService::SetStatus(std::int32_t status) {
   status_ = status;
 }
 
+namespace {
+
+// Minutes of a "YYYYMMDDhhmm" time (or of the local time) counted in one
+// calendar, enough to compare two of them.
+long long Minutes(int y, int mo, int d, int h, int mi) {
+  std::tm t{};
+  t.tm_year = y - 1900;
+  t.tm_mon = mo - 1;
+  t.tm_mday = d;
+  t.tm_hour = h;
+  t.tm_min = mi;
+  return static_cast<long long>(timegm(&t)) / 60;
+}
+
+}  // namespace
+
+// Statistics are given for times at least 30 minutes after the service's
+// own now (the process's local time, which tests may fix); a time that is
+// not twelve digits is refused the same way.
+bool TrafficService::TooSoon(const std::string& tma) {
+  if (tma.size() != 12 || !std::all_of(tma.begin(), tma.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return true;
+  const auto part = [&](std::size_t at, std::size_t n) { return std::stoi(tma.substr(at, n)); };
+  const plat::LocalTime now = plat::GetLocalTime();
+  return Minutes(part(0, 4), part(4, 2), part(6, 2), part(8, 2), part(10, 2)) <
+         Minutes(now.year, now.month, now.day, now.hour, now.minute) + 30;
+}
+
 Reply TrafficService::Answer(const RecordedRequest& request) const {
   std::int32_t status = 0;
   {
@@ -149,10 +179,11 @@ Reply TrafficService::Answer(const RecordedRequest& request) const {
   if (status == 0 && (value("cid").empty() || value("sid").empty() || value("aid").empty())) status = kTrafficNoIds;
   const bool area = !value("ld2").empty() || !value("z1x").empty() || !value("rux").empty();
   if (status == 0 && !area) status = 0x40200BF;
-  if (status == 0 && !value("tma").empty() && value("ld2") != kTrafficWorldMesh) status = 0x40200C0;
+  const std::string tma = value("tma");
+  if (status == 0 && !tma.empty() && TooSoon(tma)) status = kTrafficTooSoon;
+  if (status == 0 && !tma.empty() && value("ld2") != kTrafficWorldMesh) status = 0x40200C0;
   if (status != 0) return Reply(200, LeInt32(status) + LeInt32(0));
   TrafficData data = WorldTraffic();
-  const std::string tma = value("tma");
   if (tma.size() == 12) {  // statistics carry the time asked for
     const int y = std::stoi(tma.substr(0, 4)) - 2000, mo = std::stoi(tma.substr(4, 2)), d = std::stoi(tma.substr(6, 2));
     const int h = std::stoi(tma.substr(8, 2)), mi = std::stoi(tma.substr(10, 2));

@@ -7,8 +7,10 @@
 // three streets with the congestion levels 1, 2 and 3, and one closed
 // street with a restriction symbol and a period. Statuses:
 // kTrafficNoIds without cid, sid or aid; 0x40200BF without an area;
-// 0x40200C0 for a one-mesh request (tma given) of another mesh than
-// kTrafficWorldMesh; any status set with SetStatus.
+// kTrafficTooSoon for a statistics time (tma) less than 30 minutes after
+// the service's now (the process's local time); 0x40200C0 for a one-mesh
+// request (tma given) of another mesh than kTrafficWorldMesh; any status
+// set with SetStatus.
 //
 // Threading: the handler runs on the service's threads; members may be
 // called from any thread.
@@ -27,6 +29,7 @@ namespace testservice {
 // The second-level mesh that holds the synthetic world.
 inline constexpr char kTrafficWorldMesh[] = "533945";
 inline constexpr std::int32_t kTrafficNoIds = 0x4020003;
+inline constexpr std::int32_t kTrafficTooSoon = 0x4020002;
 // The data time of the world's traffic: 2026-12-14 09:35.
 inline constexpr std::uint16_t kTrafficDate = (26 << 9) | (12 << 5) | 14;
 inline constexpr std::uint16_t kTrafficTime = (9 << 11) | (35 << 5);
@@ -82,6 +85,7 @@ class TrafficService {
 
  private:
   Reply Answer(const RecordedRequest& request) const;
+  static bool TooSoon(const std::string& tma);
 
   mutable std::mutex mutex_;  // guards status_
   std::int32_t status_ = 0;

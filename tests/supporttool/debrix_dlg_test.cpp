@@ -10,8 +10,10 @@
 
 #include "app/data/program_icons.h"
 #include "platform/controls/control_messages.h"
+#include "platform/controls/static_control.h"
 #include "platform/dialog/resources.h"
 #include "platform/ipc/single_instance.h"
+#include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
@@ -29,6 +31,7 @@ struct DebrixDlgTest : ::testing::Test {
   void TearDown() override {
     plat::dlg::SetModalDialogResponder(nullptr);
     plat::SetMessageBoxResponder(nullptr);
+    plat::reg::SetReadOnlyForProcess(false);  // Debrix left this process a reader
   }
   // Runs Debrix with the dialog answered by `press` (IDOK or IDCANCEL);
   // keeps the message boxes it shows.
@@ -115,6 +118,37 @@ TEST_F(DebrixDlgTest, WithoutAViewerTheDialogSaysWhereTheReportIs) {
   }
 }
 
+// A report in a folder of a long path: the text that says where it is
+// shows the path whole, and the bar and the buttons stay below it.
+TEST_F(DebrixDlgTest, ALongReportPathIsShownWhole) {
+  pntest::Sandbox box("install");
+  std::string deep = box.Path("UserData");
+  for (int i = 0; i < 8; ++i) deep += "/a_rather_long_folder_name_" + std::to_string(i);
+  ASSERT_TRUE(plat::fs::MakeDirectories(deep));
+  setenv("PELMARO_USERDATA_DIR", deep.c_str(), 1);
+  plat::shell::RecordingOpener opener(false);  // no viewer: the dialog says where the report is
+  int textHeight = 0, needed = 0, textBottom = 0, barTop = 0, okTop = 0, clientBottom = 0;
+  std::string text;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& dialog) {
+    dialog.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+    auto& label = static_cast<plat::ctl::Static&>(*dialog.GetDlgItemControl(kDebrixTextId));
+    text = label.GetWindowText();
+    const RECT t = label.WindowRect(), bar = dialog.GetDlgItemControl(kDebrixProgressId)->WindowRect();
+    const RECT ok = dialog.GetDlgItemControl(IDOK)->WindowRect();
+    textHeight = t.bottom - t.top;
+    needed = label.TextHeight(t.right - t.left);
+    textBottom = t.bottom, barTop = bar.top, okTop = ok.top;
+    clientBottom = dialog.ClientToScreen(POINT{0, dialog.GetClientRect().bottom}).y;
+    return IDOK;
+  });
+  RunDebrix();
+  ASSERT_NE(text.find(deep), std::string::npos) << text;
+  EXPECT_GE(textHeight, needed);
+  EXPECT_LE(textBottom, barTop);
+  EXPECT_LE(textBottom, okTop);
+  EXPECT_LE(okTop, clientBottom);
+}
+
 TEST_F(DebrixDlgTest, AReadOnlyReportFallsBackToTheTemporaryFolder) {
   pntest::Sandbox box("install");
   // A read-only report file cannot be replaced, not even by root.
@@ -148,6 +182,49 @@ TEST_F(DebrixDlgTest, AReadOnlyReportFolderFallsBackToTheTemporaryFolder) {
   RunPressing(IDOK);
   EXPECT_EQ(reportPath, box.Path("Temp/DebrixInfo.txt"));
   EXPECT_FALSE(box.ReadFile("Temp/DebrixInfo.txt").empty());
+}
+
+// A full report folder: the report goes to the temporary folder, which has
+// room, and no empty report is left in the full one.
+TEST_F(DebrixDlgTest, AFullReportFolderFallsBackToTheTemporaryFolder) {
+  pntest::Sandbox box("install");
+  ASSERT_TRUE(box.WriteFile("UserData/Debrix/.keep", ""));
+  plat::fs::SetFullDiskForTest(box.Path("UserData/Debrix"));
+  plat::shell::RecordingOpener opener;
+  std::vector<std::string> boxes;
+  RunPressing(IDOK, &boxes);
+  plat::fs::SetFullDiskForTest("");
+  EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+  EXPECT_EQ(reportPath, box.Path("Temp/DebrixInfo.txt"));
+  EXPECT_FALSE(plat::fs::Exists(box.Path("UserData/Debrix/DebrixInfo.txt")));
+  EXPECT_EQ(box.ReadFile("Temp/DebrixInfo.txt").rfind("【1．"_sj, 0), 0u);
+}
+
+// Damaged user settings: Debrix reads what it can and writes nothing (no
+// copy aside, no rewrite, also when 終了 is pressed), and its report names
+// the damaged file.
+TEST_F(DebrixDlgTest, DamagedSettingsAreReadNotRewrittenAndNamedInTheReport) {
+  for (const int press : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(press);
+    pntest::Sandbox box("install");
+    const std::string damaged = box.ReadFile("Registry/user.reg") + "this line cannot be read\n";
+    ASSERT_TRUE(box.WriteFile("Registry/user.reg", damaged));
+    plat::shell::RecordingOpener opener;
+    std::vector<std::string> boxes;
+    RunPressing(press, &boxes);
+    EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+    EXPECT_EQ(box.ReadFile("Registry/user.reg"), damaged);
+    std::vector<plat::fs::DirEntry> entries;
+    plat::fs::ListDirectory(box.Path("Registry"), entries);
+    for (const plat::fs::DirEntry& e : entries) EXPECT_EQ(e.name.find("damaged"), std::string::npos) << e.name;
+    if (press == IDOK) {
+      std::string report;
+      EXPECT_TRUE(plat::fs::ReadFile(reportPath, report));
+      EXPECT_NE(report.find("設定ファイルが破損しています（読み取れた値のみ）："_sj + box.Path("Registry/user.reg")),
+                std::string::npos);
+    }
+    plat::reg::SetReadOnlyForProcess(false);
+  }
 }
 
 TEST_F(DebrixDlgTest, QuitBeforeOkWritesNothing) {

@@ -32,7 +32,9 @@ void RegisterTemplate() {
         Item("Static", kRouteListPrompt, "表示したいルートを選択してください。"_sj, WS_VISIBLE, 6, 4, 228, 9),
         Item("SysListView32", kRouteList, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS, 6,
              16, 228, 118),
-        Item("Static", kRouteListStatus, "", WS_VISIBLE, 6, 138, 228, 9),
+        // The status starts where the list's texts do, in from the list's
+        // border: a first character on the edge loses its first stroke.
+        Item("Static", kRouteListStatus, "", WS_VISIBLE, 8, 138, 226, 9),
         Item("Button", kRouteListSearch, "ルート検索"_sj, kPush, 6, 152, 56, 14),
         Item("Button", kRouteListSave, "ルート保存"_sj, kPush, 66, 152, 56, 14),
         Item("Button", IDOK, "閉じる"_sj, kPush, 178, 152, 56, 14),

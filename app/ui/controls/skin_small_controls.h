@@ -46,6 +46,11 @@ class CSkinStatic : public plat::ctl::Static {
   virtual bool SetText(const char* text);
   // Width of the text in the painting font at the client height; 0 without a window.
   int GetTextWidth();
+  // With wordWrap: the text is broken into rows of the client's width
+  // (between words, or between the characters of a longer word), each
+  // fontHeight high. The height the text takes at `width` pixels.
+  int WrappedTextHeight(int width);
+  bool wordWrap = false;
 
   int colorScheme = 0;  // 1-3 entries, 4 grey, 5 button face, 6 white, else the dialog colours
   int fontHeight = 0;   // 0: the client height

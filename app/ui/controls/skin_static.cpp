@@ -33,6 +33,16 @@ int CSkinStatic::GetTextWidth() {
   return dc->GetTextExtent(GetWindowText()).cx;
 }
 
+int CSkinStatic::WrappedTextHeight(int width) {
+  if (Handle() == 0 || fontHeight <= 0) return 0;
+  plat::WindowDC dc(Handle());
+  if (!dc) return 0;
+  dc->SelectFont(SkinControlFont(fontHeight));
+  RECT r{0, 0, width, 0};
+  dc->DrawText(GetWindowText(), r, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | (extraFormat & DT_NOPREFIX));
+  return r.bottom - r.top;
+}
+
 bool CSkinStatic::OnChildNotify(UINT msg, WPARAM wParam, LPARAM, LRESULT* result) {
   if (msg != WM_CTLCOLORSTATIC) return false;
   const CSkinData& skin = GetAppSkin();
@@ -83,7 +93,7 @@ void CSkinStatic::OnPaint(plat::PaintContext& pc) {
   dc.SelectFont(SkinControlFont(fontHeight));
   RECT textRect = r;
   if (topOffset != 0) textRect.top += topOffset;
-  unsigned format = extraFormat | DT_SINGLELINE;
+  unsigned format = extraFormat | (wordWrap ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE);
   if ((GetStyle() & SS_RIGHT) != 0) {
     format |= DT_RIGHT;
   } else if ((GetStyle() & SS_CENTER) != 0) {

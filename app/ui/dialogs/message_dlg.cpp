@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "platform/controls/icon.h"
+#include "platform/controls/system_metrics.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/dialog/resources.h"
 #include "platform/draw/dc.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
 
@@ -53,6 +55,9 @@ std::function<void()>& HelpAction() {
   static std::function<void()> action;
   return action;
 }
+
+// The least distance kept between the dialog and the work area's edges.
+constexpr int kScreenMargin = 8;
 
 int Height(const RECT& r) { return r.bottom - r.top; }
 int Width(const RECT& r) { return r.right - r.left; }
@@ -136,15 +141,30 @@ void CMessageDlg::LayoutWidth() {
     widest = std::max(widest, statics_[i].GetTextWidth());
   }
   const RECT line = ChildRect(kMessageLine1);
-  const int d = widest < 0 ? 0 : widest - Width(line);
   RECT window = WindowRect();
+  // The dialog stays within the screen's work area: a line wider than the
+  // room left beside the icon and the buttons wraps into rows.
+  const RECT work = plat::ctl::GetWorkArea(POINT{(window.left + window.right) / 2, (window.top + window.bottom) / 2});
+  const int room = Width(work) - (Width(window) - Width(line)) - 2 * kScreenMargin;
+  wrapped_ = widest > room && room > Width(line);
+  if (wrapped_) widest = room;
+  const int d = widest < 0 ? 0 : widest - Width(line);
   window.right += d;
-  MoveWindow(window);
+  int grow = 0;
   for (int i = 0; i < 3; ++i) {
     RECT r = ChildRect(kMessageLine1 + i);
     r.right += d;
+    if (wrapped_ && !lines_[i].empty()) {
+      statics_[i].wordWrap = true;
+      statics_[i].fontHeight = Height(r);
+      const int height = std::max(Height(r), statics_[i].WrappedTextHeight(Width(r)));
+      grow += height - Height(r);
+      r.bottom = r.top + height;
+    }
     MoveChild(kMessageLine1 + i, r);
   }
+  window.bottom += grow;
+  MoveWindow(window);
   const RECT ok = ChildRect(IDOK);
   const int left = ok.left + d, bh = Height(ok);
   MoveChild(IDOK, At(ok, left, ok.top));
@@ -159,6 +179,19 @@ void CMessageDlg::LayoutLines() {
     if (!lines_[i].empty()) last = i;
   }
   if (last < 0) return;
+  if (wrapped_) {
+    // Rows of several heights: the lines one below the other, 2 pixels
+    // apart, the block centred.
+    int total = 0;
+    for (int i = 0; i <= last; ++i) total += Height(ChildRect(kMessageLine1 + i)) + (i > 0 ? 2 : 0);
+    int top = Height(GetClientRect()) / 2 - total / 2;
+    for (int i = 0; i <= last; ++i) {
+      const RECT r = ChildRect(kMessageLine1 + i);
+      MoveChild(kMessageLine1 + i, At(r, r.left, top));
+      top += Height(r) + 2;
+    }
+    return;
+  }
   const int c = Height(GetClientRect()) / 2;
   const int h = Height(ChildRect(kMessageLine1));
   auto place = [&](int i, int top) {
@@ -221,6 +254,8 @@ void CMessageDlg::OnOK() {
   }
 }
 
+// IDCANCEL: the second button (いいえ in the questions), and Escape and the
+// close box where the box has no ｷｬﾝｾﾙ button of its own.
 void CMessageDlg::OnCancel() {
   switch (type_ & 0x07) {
     case MB_OK:
@@ -230,6 +265,20 @@ void CMessageDlg::OnCancel() {
     case MB_YESNO: EndDialog(IDNO); break;
     default: break;
   }
+}
+
+// Escape and the close box of a box with the ｷｬﾝｾﾙ button are ｷｬﾝｾﾙ, not the
+// いいえ that holds IDCANCEL: a person backing out of the question must not
+// have chosen いいえ and lost what it asked about.
+bool CMessageDlg::BacksOut() {
+  if ((type_ & 0x07) != MB_YESNOCANCEL) return false;
+  EndDialog(IDCANCEL);
+  return true;
+}
+
+bool CMessageDlg::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && BacksOut()) return true;
+  return CSkinDlg::PreTranslateMessage(msg);
 }
 
 bool CMessageDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -264,6 +313,7 @@ void CMessageDlg::OnDestroy() {
 }
 
 LRESULT CMessageDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CLOSE && BacksOut()) return 0;
   if (msg != WM_COPYDATA) return CSkinDlg::WindowProc(msg, wParam, lParam);
   const LRESULT result = CSkinDlg::WindowProc(msg, wParam, lParam);
   plat::PostMessage(Handle(), WM_CLOSE, 0, 0);

@@ -2,7 +2,8 @@
 // text, an optional icon and a button set chosen by a message-box type
 // (MB_OK, MB_OKCANCEL, MB_YESNOCANCEL, MB_YESNO, or 6: OK with the help
 // button "困ったときは", which opens the support page). The main frame's
-// message-box function fills and runs it.
+// message-box function fills and runs it. Escape and the close box answer
+// IDCANCEL (ｷｬﾝｾﾙ where the question has it), IDNO for MB_YESNO.
 //
 // A later start of the program hands its command line to the window that
 // carries the product caption; while a message dialog is open that is the
@@ -59,6 +60,7 @@ class CMessageDlg : public CSkinDlg {
   static void SetHelpAction(std::function<void()> action);
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
 
  protected:
   bool OnInitDialog() override;
@@ -74,10 +76,13 @@ class CMessageDlg : public CSkinDlg {
   void LayoutWidth();
   void LayoutLines();
   void LayoutButtons();
+  // Escape or the close box: ends a box with the ｷｬﾝｾﾙ button as IDCANCEL.
+  bool BacksOut();
 
   std::string lines_[3];
   unsigned type_ = 0;
   CSkinButton ok_, cancel_, third_, help_;
   CSkinStatic statics_[3];
   bool registered_ = false;
+  bool wrapped_ = false;  // a line wider than the screen allows wraps into rows
 };

@@ -292,6 +292,8 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
                       int32_t right, int32_t bottom);
   int32_t DrawMapToDC2(plat::HandleId drawDc, plat::HandleId printerDc, int32_t lon, int32_t lat, double scale, double angle,
                        int32_t left, int32_t top, int32_t right, int32_t bottom, double printMul);
+  // DrawMapToDC2 and DrawMapToDC3 answer the map's drawing: 0 drawn, else
+  // the map data's failure (the route and the marks are drawn either way).
   int32_t DrawMapToDC3(plat::HandleId dc, int32_t lon, int32_t lat, double scale, double angle, int32_t left, int32_t top,
                        int32_t right, int32_t bottom, int32_t distance);
   int32_t ChangeCursor(const char* path, int16_t hotX, int16_t hotY);

@@ -103,7 +103,10 @@ int32_t CVistrelCtrl::DrawMapToDC3(plat::HandleId hdc, int32_t lon, int32_t lat,
   if (!item) return 0;
   const RECT rect{left, top, right, bottom};
   DC& dc = *target;
-  engine_.DrawMapSync(dc, item->kind, item->level, lon, lat, scale, 0.0, rect, 0x1F, printMode_, 1.0);
+  // A map that could not be drawn whole is told: a route image without it
+  // would be written as if it were complete.
+  const int mapStatus =
+      engine_.DrawMapSync(dc, item->kind, item->level, lon, lat, scale, 0.0, rect, 0x1F, printMode_, 1.0);
   dc.IntersectClipRect(left, top, right, bottom);
   const OverlayView view{lon, lat, scale, rect, item->kind};
   const int grey = (printMode_ & 4) != 0 ? 1 : 0;
@@ -117,5 +120,5 @@ int32_t CVistrelCtrl::DrawMapToDC3(plat::HandleId hdc, int32_t lon, int32_t lat,
   }
   DrawRubberBand(dc, rubber_, marks_, rubberCursor_, view, lon, lat, grey, rect, scale, 1.0, 1.0);
   dc.SelectClipRgn(plat::draw::Region());
-  return 0;
+  return mapStatus;
 }

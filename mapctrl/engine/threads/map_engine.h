@@ -53,6 +53,10 @@ namespace vistrel {
 class CMapServiceTable;
 }
 
+// DrawMapSync's answer when a frame the map server has could not be
+// fetched: the map drawn is not whole.
+inline constexpr int kDrawMapIncomplete = 0x10;
+
 struct MapEngineHooks {
   CacheIndexHooks cache;  // its pauseThreads is the engine's own
   NetAccessHooks net;
@@ -103,6 +107,8 @@ class CMapEngine {
                   double scale, double reserved, const RECT& client, int layerBits, int viewChanged, int* outSequence,
                   int noIncrement, double printMultiplier, int mode);
   // Draws a view into dc on the calling thread, downloading what it lacks.
+  // 0 when the map is whole; the frame list's failure, or
+  // kDrawMapIncomplete when a frame the server has could not be fetched.
   int DrawMapSync(plat::draw::DC& dc, char kind, int level, int32_t lon, int32_t lat, double scale, double reserved,
                   const RECT& client, int layerBits, int mode, double printMultiplier);
   // pause != 0: abandon draws, run flag 0, wait until both threads are

@@ -49,6 +49,7 @@ int CMapEngine::DrawMapSync(plat::draw::DC& dc, char kind, int level, int32_t lo
 
   CMapFrame scratch, admin;
   BlockContext ctx{net_, cacheIndex_, scratch, run_, false};
+  bool incomplete = false;  // a frame the server has could not be fetched
   std::vector<CMapFrame> frames(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     tagSFRAMEREQ& e = list[static_cast<std::size_t>(i)];
@@ -68,6 +69,7 @@ int CMapEngine::DrawMapSync(plat::draw::DC& dc, char kind, int level, int32_t lo
     }
     e.windowRect = FrameWindowRect(e, lon, lat, client, scale);
     if (due != 0 && !UpdateFrameBlocks(ctx, e, files, due)) continue;
+    if (due != 0 && !plat::fs::IsFile(files.frame)) incomplete = true;
 
     if (plat::fs::IsFile(files.frame)) {
       CFrameGuardLock inUse(CFrameGuard::Files(), e.kind, e.zx, e.zy, kSyncFrameWaitMs);
@@ -95,5 +97,5 @@ int CMapEngine::DrawMapSync(plat::draw::DC& dc, char kind, int level, int32_t lo
                printMultiplier);
     }
   }
-  return 0;
+  return incomplete ? kDrawMapIncomplete : 0;
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +26,9 @@
 #include "app/tools/tool_links.h"
 #include "app/tools/tool_windows.h"
 #include "app/ui/dialogs/message_dlg.h"
+#include "platform/dialog/file_dialog.h"
 #include "platform/draw/dc.h"
+#include "platform/fs/fs.h"
 #include "platform/print/print.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/sync/local_time.h"
@@ -449,6 +452,74 @@ TEST_F(ProgramPrintTest, APrintWithoutItsMapIsTold) {
       60000));
   EXPECT_EQ(PrintAnsweringYes(*panelWindow),
             (std::vector<std::string>{"印刷を開始しますか？"_sj, "印刷時にエラーが発生しました。"_sj}));
+}
+
+// The PDF file printer's failures as they happened: the person's own
+// cancel of the Save As says nothing; a file that cannot be written (its
+// folder is missing, or the disk fills while it is written) is named, and
+// nothing stands under its name.
+TEST_F(ProgramPrintTest, APdfThatIsNotWrittenIsToldWithItsFile) {
+  CMainFrame& frame = Start(false);
+  const std::string missing = sandbox_->Path("missing/page.pdf");
+  const std::string full = sandbox_->Path("full/page.pdf");
+  ASSERT_TRUE(plat::fs::MakeDirectories(sandbox_->Path("full")));
+  const std::string notWritten = "印刷結果をファイルに書き込めませんでした。"_sj;
+  const struct {
+    const char* name;
+    std::string file;  // "" : the Save As, cancelled
+    bool fullDisk;
+    std::vector<std::string> told;  // first and second line of each message
+  } cases[] = {
+      {"cancelled Save As", "", false, {"印刷を開始しますか？"_sj, ""}},
+      {"missing folder", missing, false, {"印刷を開始しますか？"_sj, "", notWritten, missing}},
+      {"full disk", full, true, {"印刷を開始しますか？"_sj, "", notWritten, full}},
+  };
+  plat::print::SetInstalledPrintersForTest(std::vector<plat::print::InstalledPrinter>{});
+  plat::dlg::SetFileDialogResponder([](plat::dlg::FileDialogWindow& w) { w.Cancel(); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* panel = dynamic_cast<CPrintPanelWindow*>(OpenPrintPanelOnPdf(frame, c.file));
+    ASSERT_NE(panel, nullptr);
+    plat::fs::SetFullDiskForTest(c.fullDisk ? sandbox_->Path("full") : "");
+    auto told = std::make_shared<std::vector<std::string>>();
+    plat::dlg::SetModalDialogResponder([told](plat::dlg::Dialog& d) {
+      auto* box = dynamic_cast<CMessageDlg*>(&d);
+      if (box == nullptr) return IDCANCEL;
+      told->push_back(box->Line(0));
+      told->push_back(box->Line(1));
+      return IDYES;
+    });
+    panel->SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+    plat::fs::SetFullDiskForTest("");
+    EXPECT_EQ(*told, c.told);
+    if (!c.file.empty()) EXPECT_FALSE(plat::fs::Exists(c.file));
+    ClickButton(frame, 3);  // the panel closes
+  }
+  plat::dlg::SetFileDialogResponder({});
+  plat::print::SetInstalledPrintersForTest(std::nullopt);
+}
+
+// Margins below the printer's minimum refused by 印刷: the corrected
+// margins are what the edits show, and the next 印刷 prints with them.
+TEST_F(ProgramPrintTest, MarginsRaisedByTheRefusalAreThoseTheEditsShow) {
+  CMainFrame& frame = Start(false);
+  const std::string pdf = sandbox_->Path("raised.pdf");
+  auto* panel = dynamic_cast<CPrintPanelWindow*>(OpenPrintPanelOnPdf(frame, pdf));
+  ASSERT_NE(panel, nullptr);
+  const CPrintPanel& state = links_.Tools().PrintPanel();
+  ASSERT_GT(state.MinVertical(), 0.1);
+  ASSERT_GT(state.MinHorizontal(), 0.1);
+  for (auto m : {CPrintPanel::kLeft, CPrintPanel::kRight, CPrintPanel::kTop, CPrintPanel::kBottom})
+    panel->MarginEdit(m).SetWindowText("0");
+  char bottom[64];
+  std::snprintf(bottom, sizeof bottom, "下余白は%.1fmm以上を指定してください。"_sj, state.MinVertical());
+  EXPECT_EQ(PrintAnsweringYes(*panel), std::vector<std::string>{bottom});
+  for (auto m : {CPrintPanel::kLeft, CPrintPanel::kRight, CPrintPanel::kTop, CPrintPanel::kBottom}) {
+    const double minimum = m == CPrintPanel::kTop || m == CPrintPanel::kBottom ? state.MinVertical() : state.MinHorizontal();
+    EXPECT_NEAR(std::atof(panel->MarginEdit(m).GetWindowText().c_str()), minimum, 0.05) << m;
+  }
+  EXPECT_EQ(PrintAnsweringYes(*panel), std::vector<std::string>{"印刷を開始しますか？"_sj});
+  EXPECT_TRUE(plat::fs::IsFile(pdf));
 }
 
 // Margins typed key by key into the panel's edits, with a pair that leaves

@@ -563,6 +563,52 @@ TEST_F(ProgramRouteTest, PhoneRouteImagesComeInColourWithTheInstalledPictures) {
   EXPECT_TRUE(Near(page.At(2 + 11, 18 + 6), RGB(220, 40, 40), 40));  // the compass's north needle
 }
 
+// 携帯用ルート画像 with the map service stopped: the map cannot be drawn,
+// so no map page is written and the run is told as a failure (not as the
+// disk's), and the settings dialog stays. The route stays on the map while
+// the run uses it, though the failed map request switched the program
+// offline; the offline switch clears it once the run has ended.
+TEST_F(ProgramRouteTest, PhoneRouteImagesWithoutTheMapAreAToldFailure) {
+  ASSERT_TRUE(sandbox_->WriteFile("Bin/ScaleInfo.ini", "5000,1,g,1\r\n25000,5001,h,1\r\n100000,25001,j,3\r\n"));
+  CMainFrame& frame = StartWithRouteTool();
+  ASSERT_NO_FATAL_FAILURE(SearchRouteByClicks());
+  const std::string folder = sandbox_->Path("phone");
+  ASSERT_TRUE(plat::fs::MakeDirectories(folder));
+  bool finished = false, routeKeptDuringTheRun = false;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (auto* settings = dynamic_cast<CRouteMapSettingDlg*>(&d)) {
+      settings->FolderEdit().SetWindowText(folder);
+      settings->NameEdit().SetWindowText("route");
+      plat::SendMessage(d.Handle(), WM_COMMAND, IDOK, 0);
+      return IDCANCEL;
+    }
+    if (dynamic_cast<CRouteMapConfirmDlg*>(&d) != nullptr) {
+      service_.Stop();  // the route is cut: the service goes as the images are made
+      return IDOK;
+    }
+    if (auto* progress = dynamic_cast<CRouteMapProgressDlg*>(&d)) {
+      finished = plat::Application::ProcessEventsUntil([&] { return progress->Done(); }, kAnswerWaitMs);
+      plat::Application::ProcessPendingEvents();
+      routeKeptDuringTheRun = links_.Route().RouteShown();
+      return -2;
+    }
+    if (auto* box = dynamic_cast<CMessageDlg*>(&d)) shown_.push_back(Shown{box->Line(0) + box->Line(1), box->Type()});
+    return IDOK;
+  });
+  links_.Route().RouteMenuCommand(1, 0);
+  EXPECT_TRUE(finished);
+  const std::vector<std::string> told = ShownTexts();
+  EXPECT_NE(std::find(told.begin(), told.end(),
+                      "ルート画像を出力できません。地図を取得できませんでした。ネットワークの接続状況をご確認下さい。"_sj),
+            told.end())
+      << testing::PrintToString(told);
+  const std::string target = plat::fs::Join(folder, "route");
+  EXPECT_FALSE(plat::fs::IsFile(RouteImagePath(target, 1))) << "a map page without its map was written";
+  EXPECT_TRUE(routeKeptDuringTheRun);
+  EXPECT_EQ(frame.onlineFlag, 0);
+  EXPECT_FALSE(links_.Route().RouteShown()) << "the offline switch's clearing was lost";
+}
+
 // A saved route on display is exported with its own points, whatever was
 // searched and cleared before it was opened.
 TEST_F(ProgramRouteTest, ASavedRouteOnDisplayExportsItsOwnPoints) {
@@ -646,6 +692,57 @@ TEST_F(ProgramRouteTest, TheSavedRouteListHoldsTheMainWindow) {
   ASSERT_TRUE(frameEnabled.has_value()) << "the list did not open: " << testing::PrintToString(ShownTexts());
   EXPECT_FALSE(*frameEnabled) << "the main window stayed usable under the list";
   EXPECT_TRUE(frame.IsEnabled());
+}
+
+// ルート表示 in the saved-route list while an unsaved route is shown asks
+// whether to save it (はい / いいえ / ｷｬﾝｾﾙ); Escape in that real question, and
+// its close box, back out: the list stays and the unsaved route stays on
+// the map.
+TEST_F(ProgramRouteTest, EscapeInTheSaveQuestionKeepsTheUnsavedRoute) {
+  StartWithRouteTool();
+  ASSERT_NO_FATAL_FAILURE(SearchRouteByClicks());
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (auto* name = dynamic_cast<CRouteNameDlg*>(&d)) {
+      name->GetDlgItemControl(kRouteNameEdit)->SetWindowText("r1");
+      name->SendMessage(WM_COMMAND, IDOK, 0);
+      return IDOK;
+    }
+    return IDOK;
+  });
+  Windows()->OnMenuChoice(1, 1);  // ﾙｰﾄ保存: the list has a route
+  for (const bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "close box" : "Escape");
+    Page().SetCurrentConditions(tagSROUTECOND{});  // the route shown is a searched one
+    std::vector<std::string> asked;
+    bool listStayed = false;
+    plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+      if (auto* list = dynamic_cast<CSavedRouteListDlg*>(&d)) {
+        list->List().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        list->SendMessage(WM_COMMAND, IDOK, 0);  // ルート表示
+        listStayed = plat::IsWindow(d.Handle()) && d.IsWindowVisible();
+        return IDCANCEL;
+      }
+      if (auto* box = dynamic_cast<CMessageDlg*>(&d)) {
+        asked.push_back(box->Line(0));
+        if (closeBox) {
+          plat::PostMessage(d.Handle(), WM_CLOSE, 0, 0);
+        } else {
+          QWidget* top = plat::WidgetOf(d.Handle())->window();
+          top->activateWindow();
+          EXPECT_TRUE(QTest::qWaitForWindowActive(top, kAnswerWaitMs));
+          QTest::keyClick(top->windowHandle(), Qt::Key_Escape);
+        }
+        plat::Application::ProcessPendingEvents();
+        return IDNO;  // unless the key or the close box ended it
+      }
+      return IDCANCEL;
+    });
+    Windows()->OnMenuChoice(0, 0);  // ﾙｰﾄ一覧
+    EXPECT_EQ(asked, std::vector<std::string>{"表示中のルートを保存しますか？"_sj});
+    EXPECT_TRUE(listStayed);
+    EXPECT_TRUE(Page().IsRoutePresent());
+    EXPECT_EQ(Page().CurrentConditions().stx, 0) << "the saved route replaced the unsaved one";
+  }
 }
 
 }  // namespace

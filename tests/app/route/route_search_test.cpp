@@ -1622,9 +1622,9 @@ int CountNear(const pntest::DecodedJpeg& image, const std::vector<COLORREF>& col
 class ImageHost : public CRouteImageHost {
  public:
   explicit ImageHost(CVistrel& map) : map_(map) {}
-  void DrawMap(int32_t dc, int32_t lon, int32_t lat, double scale, const RECT& r, int32_t distance) override {
-    map_.DrawMapToDC3(dc, lon, lat, scale, 0.0, r.left, r.top, r.right, r.bottom, distance);
+  bool DrawMap(int32_t dc, int32_t lon, int32_t lat, double scale, const RECT& r, int32_t distance) override {
     ++draws;
+    return map_.DrawMapToDC3(dc, lon, lat, scale, 0.0, r.left, r.top, r.right, r.bottom, distance) == 0;
   }
   void Message(std::string_view text) override {
     if (readingMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(readingMs));
@@ -1878,6 +1878,95 @@ TEST_F(RouteImagesTest, TheFirstExportOffersTheDocumentsFolder) {
   const std::string documents = plat::fs::RootFolder(plat::fs::Root::Documents);
   ASSERT_NE(documents, plat::fs::Join(std::getenv("HOME"), "Documents/"));  // the sandbox tells them apart
   EXPECT_EQ(plat::fs::WithSlash(offered), documents);
+}
+
+// Stored choices that the installed Contents.ini no longer offers (a
+// terminal size row and a scale row past its lists): the dialog shows the
+// lists' first rows, and 画像作成 makes the images at those.
+TEST_F(RouteImagesTest, StoredRowsPastTheListsShowTheFirstRows) {
+  SearchCarRoute();
+  WritePictures();
+  CVistrel& map = view_->Vistrel();
+  RouteMapSetting stale;
+  stale.size = 7;
+  stale.detailCutMode = 9;
+  stale.width = 240;
+  stale.height = 320;
+  stale.path = sandbox_->Path("phone");
+  ASSERT_TRUE(plat::fs::MakeDirectories(stale.path));
+  ASSERT_TRUE(settings_->Registry().SaveRouteMapSetting(stale));
+  std::vector<std::string> said;
+  RouteImageContext context;
+  context.map = &map;
+  context.settings = settings_.get();
+  context.summary.length = 4200;
+  context.message = [&](std::string_view text, unsigned) {
+    said.emplace_back(text);
+    return IDOK;
+  };
+  int sizeRow = -1, scaleRow = -1;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (auto* settings = dynamic_cast<CRouteMapSettingDlg*>(&d)) {
+      sizeRow = settings->SizeList().GetCurSel();
+      scaleRow = settings->ScaleList().GetCurSel();
+      plat::SendMessage(settings->Handle(), WM_COMMAND, IDOK, 0);
+      return IDCANCEL;  // unless the create ended it
+    }
+    if (auto* progress = dynamic_cast<CRouteMapProgressDlg*>(&d))
+      plat::Application::ProcessEventsUntil([&] { return progress->Done(); }, 60000);
+    return dynamic_cast<CRouteMapConfirmDlg*>(&d) != nullptr ? IDOK : -2;
+  });
+  EXPECT_EQ(RunRouteImages(parent_.Handle(), context), IDOK);
+  EXPECT_EQ(sizeRow, 0);
+  EXPECT_EQ(scaleRow, 0);
+  EXPECT_TRUE(said.empty()) << testing::PrintToString(said);
+  pntest::DecodedJpeg image;
+  ASSERT_TRUE(pntest::DecodeJpeg(plat::fs::ToNative(RouteImagePath(plat::fs::SafeChild(stale.path, "ルート1"_sj), 0)), image));
+  EXPECT_EQ(image.width, 240);  // the first terminal size of Contents.ini
+}
+
+// The first dialog for a pedestrian route (no pedestrian scale stored yet)
+// shows the size the car routes' dialog left, and ｷｬﾝｾﾙ changes no setting.
+TEST_F(RouteImagesTest, TheFirstWalkingDialogKeepsTheSharedSizeAndCancelChangesNothing) {
+  RouteMapSetting car;
+  car.size = 1;
+  car.type = 1;
+  car.width = 300;
+  car.height = 400;
+  car.detailCutMode = 0;
+  car.path = sandbox_->Path("phone");
+  ASSERT_TRUE(settings_->Registry().SaveRouteMapSetting(car));
+  RouteImageContext context;
+  context.map = &view_->Vistrel();
+  context.settings = settings_.get();
+  context.summary.mode = 1;  // a pedestrian route
+  context.message = [](std::string_view, unsigned) { return IDOK; };
+  int sizeRow = -1;
+  bool freeSize = false;
+  std::string width;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (auto* settings = dynamic_cast<CRouteMapSettingDlg*>(&d)) {
+      sizeRow = settings->SizeList().GetCurSel();
+      freeSize = settings->FreeSizeRadio().GetCheck() == 1;
+      width = settings->WidthEdit().GetWindowText();
+      settings->WidthEdit().SetWindowText("350");  // typed, then cancelled
+      settings->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    }
+    return IDCANCEL;
+  });
+  EXPECT_EQ(RunRouteImages(parent_.Handle(), context), IDCANCEL);
+  EXPECT_EQ(sizeRow, 1);
+  EXPECT_TRUE(freeSize);
+  EXPECT_EQ(width, "300");
+  RouteMapSetting stored;
+  stored.kind = 0;
+  ASSERT_EQ(settings_->Registry().ReadRouteMapSetting(stored), 1);
+  EXPECT_EQ(stored.size, 1);
+  EXPECT_EQ(stored.type, 1);
+  EXPECT_EQ(stored.width, 300);
+  RouteMapSetting walking;
+  walking.kind = 1;
+  EXPECT_EQ(settings_->Registry().ReadRouteMapSetting(walking), 0) << "the cancel stored a pedestrian scale";
 }
 
 // Cut lists the writer must cope with: none at all is a whole run of one

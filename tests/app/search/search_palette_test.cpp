@@ -347,6 +347,33 @@ TEST_F(SearchPaletteTest, LineFailureAndSearchErrorsGoOffline) {
   EXPECT_EQ(2, host_.offline);
 }
 
+// A search that fails on the line empties the address page's list: 地図表示
+// and クリア, enabled over the hits before, follow the empty list.
+TEST_F(SearchPaletteTest, AFailedSearchLeavesNoButtonOverTheEmptyList) {
+  palette_->Show(true);
+  palette_->ShowPage(kPageAddress);
+  CSkinRadioButton& name = page_->ModeRadio(0);
+  name.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(2, 2));
+  name.SendMessage(WM_LBUTTONUP, 0, MakeLParam(2, 2));
+  ASSERT_TRUE(Pump([&] { return page_->Mode() == 0; }));
+  plat::ctl::ComboBox& keyword = page_->KeywordCombo();
+  keyword.UserType("千代田"_sj);
+  plat::ctl::DispatchKeyMessage(plat::ctl::MSG{keyword.Handle(), WM_KEYDOWN, VK_RETURN, 1});
+  ASSERT_TRUE(Pump([&] { return page_->IsBusy() == 0; }));
+  const HTREEITEM sub = Find(page_->ResultTree(), "東京都千代田区丸の内二丁目"_sj);
+  page_->ResultTree().SelectItem(sub);
+  page_->OnSelChanged(&page_->ResultTree());
+  plat::ctl::Control* show = page_->GetDlgItemControl(address_ids::kShowButton);
+  plat::ctl::Control* clear = page_->GetDlgItemControl(address_ids::kClearButton);
+  ASSERT_TRUE(show->IsEnabled());
+  ASSERT_TRUE(clear->IsEnabled());
+  plat::SendMessage(palette_->Handle(), VornNetForPC_SearchError, 0, 1);
+  EXPECT_EQ("通信中にエラーが発生しました。検索パレットを終了します。"_sjv, host_.messages.back());
+  EXPECT_EQ(page_->ResultTree().GetCount(), 0);
+  EXPECT_FALSE(show->IsEnabled());
+  EXPECT_FALSE(clear->IsEnabled());
+}
+
 TEST_F(SearchPaletteTest, TheAddressPageControlsFollowWhatTheUserDoes) {
   palette_->Show(true);
   palette_->ShowPage(kPageAddress);

@@ -16,6 +16,7 @@
 #include "platform/print/print.h"
 #include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/window_image.h"
 #include "tests/app/ui/ui_test_util.h"
 #include "tests/support/links/tool_hosts_double.h"
 
@@ -388,6 +389,41 @@ TEST_F(ToolWindows, MeasuringBarAndPanelFollowTheClicks) {
   EXPECT_EQ(frame_.messages[0].first, VornNetForPC_CloseWindow);
   EXPECT_EQ(frame_.messages[0].second.first, 8u);
   EXPECT_EQ(measure.MeasureFlag(), 2 | 4);  // kilometres, minutes, areas
+}
+
+// The link is shown whole, as コピー copies it: the label takes the lines the
+// link needs (the last of them carries ink) and the panel holds the label;
+// the short prompt takes one line again.
+TEST_F(ToolWindows, MailLinkPanelShowsTheWholeLink) {
+  plat::shell::RecordingOpener opener;
+  CMailLinkPanel mail(host_);
+  mail.Open();
+  CMailLinkWindow window(mail, parent_.Handle(), frame_.Handle());
+  ASSERT_TRUE(window.Create(POINT{0, 0}));
+  const RECT prompt = window.Link().WindowRect();
+  for (unsigned mode : {1u, 2u}) {
+    SCOPED_TRACE(mode);
+    mail.SetMode(mode);
+    mail.MakeLink(502920000, 128448000, 13);
+    window.WriteState();
+    const RECT label = window.Link().WindowRect(), panel = window.WindowRect();
+    const int width = label.right - label.left, height = label.bottom - label.top;
+    EXPECT_GT(window.Link().TextHeight(width), prompt.bottom - prompt.top) << "the link fits one line";
+    EXPECT_GE(height, window.Link().TextHeight(width));
+    EXPECT_LE(label.bottom, panel.bottom);
+    plat::WindowImage image;
+    ASSERT_TRUE(plat::RenderWindow(window.Link().Handle(), &image));
+    const COLORREF ground = image.Pixel(image.width - 1, 0);
+    int lastInk = -1;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x)
+        if (image.Pixel(x, y) != ground) lastInk = y;
+    EXPECT_GT(lastInk, prompt.bottom - prompt.top) << "the link's last line is not shown";
+  }
+  mail.Open();
+  window.WriteState();
+  const RECT back = window.Link().WindowRect();
+  EXPECT_EQ(back.bottom - back.top, prompt.bottom - prompt.top);
 }
 
 TEST_F(ToolWindows, MailLinkPanelShowsCopiesAndCloses) {

@@ -7,6 +7,7 @@
 #include "app/common/map_service_table.h"
 #include "app/common/registered_messages.h"
 #include "app/tools/vics_store.h"
+#include "platform/sync/local_time.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/service/service_fixture.h"
@@ -105,8 +106,11 @@ class VicsFetchTest : public ServiceClientTest, public CVicsFetchHost {
     request_ = std::make_unique<CVicsRequest>(*table_, store_);
     request_->SetNotifyWindow(window_.Handle());
     fetch_ = std::make_unique<CVicsFetch>(*this, *request_, store_);
+    // The service's now: statistics of 2026-12-14 from 08:30 on are given.
+    plat::SetLocalTimeSource([] { return plat::LocalTime{2026, 12, 14, 8, 0, 0}; });
   }
   void TearDown() override {
+    plat::SetLocalTimeSource(nullptr);
     fetch_.reset();
     request_.reset();
     traffic_.reset();
@@ -237,6 +241,18 @@ TEST_F(VicsFetchTest, FailureMidFetchKeepsTheControlFiles) {
   EXPECT_TRUE(enabled_);
   EXPECT_FALSE(fetch_->Running());
   EXPECT_TRUE(store_.DataFiles().empty());
+}
+
+// A statistics time less than 30 minutes ahead of the service's now is
+// refused by the service, and its message reaches the person.
+TEST_F(VicsFetchTest, ATimeTooSoonIsToldWithTheServicesMessage) {
+  plat::SetLocalTimeSource([] { return plat::LocalTime{2026, 12, 14, 9, 10, 0}; });
+  AtTime();  // 09:30: 20 minutes ahead
+  ASSERT_EQ(1, Fetch());
+  EXPECT_EQ(1u, service_.RequestCount());
+  EXPECT_EQ(std::vector<std::string>{"取得する日時は現在時刻より30分以降を指定してください。"_sj}, messages_);
+  EXPECT_TRUE(store_.DataFiles().empty());
+  EXPECT_TRUE(enabled_);
 }
 
 // An area of more meshes than the list holds is refused with a message

@@ -6,6 +6,7 @@
 #include "app/common/map_service_table.h"
 #include "app/common/registered_messages.h"
 #include "app/tools/vics_store.h"
+#include "platform/sync/local_time.h"
 #include "platform/fs/fs.h"
 #include "platform/net/session.h"
 #include "tests/app/service/service_fixture.h"
@@ -74,8 +75,11 @@ class VicsRequestTest : public ServiceClientTest {
     request_ = std::make_unique<CVicsRequest>(*table_, store_);
     request_->SetConnInfo({accounts_->Host(), kVicsCid, kVicsSid, "A 1", false});
     request_->SetNotifyWindow(window_.Handle());
+    // The service's now: statistics of 2026-12-14 from 08:30 on are given.
+    plat::SetLocalTimeSource([] { return plat::LocalTime{2026, 12, 14, 8, 0, 0}; });
   }
   void TearDown() override {
+    plat::SetLocalTimeSource(nullptr);
     request_.reset();
     traffic_.reset();
     table_.reset();

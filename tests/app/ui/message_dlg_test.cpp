@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/controls/system_metrics.h"
@@ -82,6 +83,7 @@ TEST_F(MessageDlgTest, ButtonSetsAndResultsByType) {
       {MB_YESNO, {IDOK, IDCANCEL}, IDCANCEL, IDNO, 0},
       {MB_YESNOCANCEL | MB_ICONASTERISK, {IDOK, IDCANCEL, third}, third, IDCANCEL, kIconAsterisk},
       {MB_YESNOCANCEL, {IDOK, IDCANCEL, third}, IDOK, IDYES, 0},
+      {MB_YESNOCANCEL, {IDOK, IDCANCEL, third}, IDCANCEL, IDNO, 0},  // いいえ
       {kMessageOkHelp, {IDOK, help}, IDOK, IDOK, 0},
       {MB_ABORTRETRYIGNORE, {IDOK, IDCANCEL, third, help}, IDOK, kNotEnded, 0},
       {MB_RETRYCANCEL, {IDOK, IDCANCEL, third, help}, IDCANCEL, kNotEnded, 0},
@@ -99,14 +101,18 @@ TEST_F(MessageDlgTest, ButtonSetsAndResultsByType) {
   }
 }
 
+// The close box of a question: いいえ for a yes/no question, ｷｬﾝｾﾙ where the
+// question has that button.
 TEST_F(MessageDlgTest, YesNoButtonTextsAndClosing) {
-  const int result = Run("q", MB_YESNO, [](CMessageDlg& d) {
-    EXPECT_EQ(d.GetDlgItemControl(IDOK)->GetWindowText(), "はい"_sj);
-    EXPECT_EQ(d.GetDlgItemControl(IDCANCEL)->GetWindowText(), "いいえ"_sj);
-    plat::PostMessage(d.Handle(), WM_CLOSE, 0, 0);  // the close box
-    plat::Application::ProcessPendingEvents();
-  });
-  EXPECT_EQ(result, IDNO);
+  for (const auto& [type, closed] : {std::pair{MB_YESNO, IDNO}, std::pair{MB_YESNOCANCEL, IDCANCEL}}) {
+    const int result = Run("q", type, [](CMessageDlg& d) {
+      EXPECT_EQ(d.GetDlgItemControl(IDOK)->GetWindowText(), "はい"_sj);
+      EXPECT_EQ(d.GetDlgItemControl(IDCANCEL)->GetWindowText(), "いいえ"_sj);
+      plat::PostMessage(d.Handle(), WM_CLOSE, 0, 0);  // the close box
+      plat::Application::ProcessPendingEvents();
+    });
+    EXPECT_EQ(result, closed) << type;
+  }
 }
 
 TEST_F(MessageDlgTest, HelpButtonRunsTheActionAndKeepsTheDialogOpen) {
@@ -127,7 +133,7 @@ TEST_F(MessageDlgTest, WideLineWidensTheDialogAndMovesTheButtons) {
     shortOk = ChildRect(d, IDOK);
     shortLine = ChildRect(d, kMessageLine1);
   });
-  const std::string wide(120, 'W');
+  const std::string wide(40, 'W');  // wider than the template's line, narrower than the screen
   Run(wide.c_str(), MB_OKCANCEL, [&](CMessageDlg& d) {
     auto& line = static_cast<CSkinStatic&>(*d.GetDlgItemControl(kMessageLine1));
     const RECT w = d.WindowRect(), ok = ChildRect(d, IDOK), l = ChildRect(d, kMessageLine1);
@@ -139,6 +145,51 @@ TEST_F(MessageDlgTest, WideLineWidensTheDialogAndMovesTheButtons) {
     EXPECT_EQ(ok.left - shortOk.left, grow);
     EXPECT_EQ(ChildRect(d, IDCANCEL).left, ok.left);
   });
+}
+
+// A line wider than the screen allows (a long route name in a question):
+// the dialog keeps within the work area with its buttons on it, and the
+// line wraps into rows that its static shows whole, also where the line
+// has no space to break at.
+TEST_F(MessageDlgTest, ALineWiderThanTheScreenWrapsWithinIt) {
+  const std::string words = [] {
+    std::string w;
+    for (int i = 0; i < 120; ++i) w += "name ";
+    return w;
+  }();
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"one long word", std::string(600, 'W') + " を削除してもよろしいですか？"_sj},
+      {"Japanese", [] {
+         std::string t;
+         for (int i = 0; i < 100; ++i) t += "ルート"_sj;
+         return t;
+       }()},
+      {"words", words + "\nsecond line"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run(c.text.c_str(), MB_OKCANCEL, [&](CMessageDlg& d) {
+      const RECT w = d.WindowRect();
+      const RECT work = plat::ctl::GetWorkArea(POINT{(w.left + w.right) / 2, (w.top + w.bottom) / 2});
+      EXPECT_LE(w.right - w.left, work.right - work.left);
+      const RECT client = d.GetClientRect();
+      for (int id : {IDOK, IDCANCEL}) {
+        const RECT b = ChildRect(d, id);
+        EXPECT_LE(b.right, client.right) << id;
+        EXPECT_LE(b.bottom, client.bottom) << id;
+      }
+      auto& line = static_cast<CSkinStatic&>(*d.GetDlgItemControl(kMessageLine1));
+      const RECT l = ChildRect(d, kMessageLine1);
+      EXPECT_GT(l.bottom - l.top, 2 * line.fontHeight) << "the line did not wrap";
+      EXPECT_GE(l.bottom - l.top, line.WrappedTextHeight(l.right - l.left)) << "rows cut off";
+      EXPECT_GE(l.top, 0);
+      EXPECT_LE(l.bottom, client.bottom);
+      Press(d, IDOK);
+    });
+  }
 }
 
 TEST_F(MessageDlgTest, LinesAndButtonsAreCentredVertically) {

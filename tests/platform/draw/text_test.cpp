@@ -212,6 +212,18 @@ TEST(Text, DrawTextWordBreakWrapsAtTheWidth) {
   EXPECT_GT(ink.bottom, 2 * line);
 }
 
+// DT_EDITCONTROL breaks a word wider than the line between its characters:
+// every row fits the width.
+TEST(Text, DrawTextEditControlBreaksALongWord) {
+  Canvas c(200, 200);
+  c.dc->SelectFont(Gothic(-20));
+  const int line = c.dc->GetTextMetrics().height;
+  RECT calc{0, 0, 30, 0};
+  // "ABC" / "DEF" / "G H"
+  EXPECT_EQ(c.dc->DrawText("ABCDEFG H", calc, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL), 3 * line);
+  EXPECT_EQ(calc.right - calc.left, 30);
+}
+
 TEST(Text, DrawingThreadsWithTheirOwnDcs) {
   auto render = [] {
     Canvas c(160, 40);

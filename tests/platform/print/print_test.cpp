@@ -135,6 +135,58 @@ TEST_F(PdfPrinter, WithoutQueuesThePdfFilePrinterAsksForItsFile) {
   EXPECT_NEAR(width, 595.3, 1.0);
 }
 
+// Why a document failed, and that no part of it is left: a file in a
+// folder that does not exist fails at the start, a disk that fills while
+// the document is written fails at the end and leaves the file as it was
+// (none, or the earlier document whole); the cancel of the file's choice
+// is a cancel. The temporary folder keeps no part either.
+TEST_F(PdfPrinter, ADocumentNotWrittenWholeFailsAndLeavesNothing) {
+  const std::string kept = sandbox_.Path("full/kept.pdf");
+  ASSERT_TRUE(plat::fs::MakeDirectories(sandbox_.Path("full")));
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(kept, "the earlier document"));
+  const struct {
+    const char* name;
+    std::string file;  // "" : the save dialog, cancelled
+    bool fullDisk;
+    bool started;
+    Printer::DocFailure failure;
+    std::string left;  // what the file holds afterwards ("" : no file)
+  } cases[] = {
+      {"no folder", sandbox_.Path("missing/page.pdf"), false, false, Printer::DocFailure::NotWritten, ""},
+      {"full disk, new file", sandbox_.Path("full/new.pdf"), true, true, Printer::DocFailure::NotWritten, ""},
+      {"full disk, earlier file", kept, true, true, Printer::DocFailure::NotWritten, "the earlier document"},
+      {"cancelled choice", "", false, false, Printer::DocFailure::Cancelled, ""},
+  };
+  plat::print::SetInstalledPrintersForTest(std::vector<plat::print::InstalledPrinter>{});
+  plat::dlg::SetFileDialogResponder([](plat::dlg::FileDialogWindow& w) { w.Cancel(); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrinterSetup setup = plat::print::CurrentPrinterSetup();
+    setup.pdfFile = c.file;
+    plat::print::SetPrinterSetup(setup);
+    auto printer = Printer::CreateDefault();
+    ASSERT_TRUE(printer);
+    ASSERT_EQ(printer->StartDoc("test") > 0, c.started);
+    if (c.started) {
+      plat::fs::SetFullDiskForTest(c.fullDisk ? sandbox_.Path("full") : "");
+      printer->Dc().FillRect(RECT{0, 0, 100, 100}, plat::draw::Brush::Solid(RGB(255, 0, 0)));
+      EXPECT_GT(printer->EndPage(), 0);
+      EXPECT_LE(printer->EndDoc(), 0);
+      plat::fs::SetFullDiskForTest("");
+    }
+    EXPECT_EQ(printer->LastFailure(), c.failure);
+    EXPECT_EQ(printer->OutputFile(), c.file);
+    std::string left;
+    if (!c.file.empty()) plat::fs::ReadFile(c.file, left);
+    EXPECT_EQ(left, c.left);
+  }
+  plat::dlg::SetFileDialogResponder({});
+  plat::print::SetInstalledPrintersForTest(std::nullopt);
+  std::vector<plat::fs::DirEntry> temporary;
+  plat::fs::ListDirectory(plat::fs::RootFolder(plat::fs::Root::Temp), temporary);
+  for (const plat::fs::DirEntry& e : temporary) EXPECT_FALSE(plat::fs::IsAtomicTemporaryName(e.name)) << e.name;
+}
+
 // Runs `act` on the modal dialog as soon as it shows.
 void OnModalDialog(std::function<void(QDialog&)> act) {
   auto* timer = new QTimer;

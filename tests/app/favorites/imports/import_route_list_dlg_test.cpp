@@ -9,6 +9,7 @@
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/dialog.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/window_image.h"
 #include "tests/app/ui/ui_test_util.h"
 
 using namespace plat::literals;
@@ -123,3 +124,35 @@ TEST_F(ImportRouteListTest, OneRouteIsSearchedAtOnceAndAFullStoreSavesNothing) {
 }
 
 }  // namespace
+
+// The status text starting with ﾙｰﾄ is whole: its first stroke stands in from
+// the control's left edge, where the list's own texts start, not on the
+// list's border line.
+TEST_F(ImportRouteListTest, TheStatusTextStartsInsideItsLine) {
+  struct RoutesOnly : Host {
+    void StoreCounts(int* f, int* r, int* p) override { *f = 0, *r = 2, *p = 0; }
+  } host;
+  int inkFromListEdge = -1;
+  std::string status;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto& dlg = dynamic_cast<CImportRouteListDlg&>(d);
+    status = dlg.Status().GetWindowText();
+    const RECT line = dlg.Status().WindowRect(), list = dlg.List().WindowRect();
+    plat::WindowImage image;
+    EXPECT_TRUE(plat::RenderWindow(dlg.Status().Handle(), &image));
+    const COLORREF ground = image.Pixel(image.width - 1, image.height / 2);
+    for (int x = 0; x < image.width && inkFromListEdge < 0; ++x)
+      for (int y = 0; y < image.height; ++y)
+        if (image.Pixel(x, y) != ground) {
+          inkFromListEdge = line.left + x - list.left;
+          break;
+        }
+    return IDOK;
+  });
+  CImportRouteListDlg dlg(host, 0);
+  const tagSROUTECOND a = Route(2);
+  ASSERT_EQ(dlg.AddRoute("r", &a, -1), 0);
+  dlg.DoModal();
+  EXPECT_EQ(status, "ﾙｰﾄ 2 件  "_sj);
+  EXPECT_GE(inkFromListEdge, 2);
+}

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 
 namespace {
@@ -643,6 +646,36 @@ TEST_F(CacheIndexTest, FailedSaveGoesToTheRuntimeLog) {
   EXPECT_NE(rest.find(" file[" + index->IndexPath() + "] GetLastError["), std::string::npos);
   EXPECT_EQ(line.back(), '\n');
   EXPECT_EQ(index->IndexPath(), root_ + "/MapData_P2/CACHEUPD.INF");
+}
+
+// The log line names the system's error of the failed write itself, not a
+// number left by another call: a missing folder, a folder in the file's
+// place, a full disk.
+TEST_F(CacheIndexTest, FailedSaveLogsItsOwnErrorNumber) {
+  const struct {
+    const char* name;
+    int error;
+  } cases[] = {{"missing folder", ENOENT}, {"folder in its place", EISDIR}, {"full disk", ENOSPC}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fsys::remove_all(root_ + "/MapData_P2");
+    auto index = MakeIndex();
+    index->SetLimit(1 << 30);
+    const Versions v = MakeVersions(1, 1, 1);
+    ASSERT_EQ(index->Update('j', v.data(), 100, 0, 2, nullptr), 0);
+    if (c.error != ENOENT) fsys::create_directories(root_ + "/MapData_P2");
+    if (c.error == EISDIR) fsys::create_directories(index->IndexPath());
+    if (c.error == ENOSPC) plat::fs::SetFullDiskForTest(root_ + "/MapData_P2");
+    log_.clear();
+    errno = EINTR;  // what an earlier call may have left
+    EXPECT_EQ(index->Save(), 2);
+    plat::fs::SetFullDiskForTest("");
+    ASSERT_FALSE(log_.empty());
+    EXPECT_NE(log_.back().find("] GetLastError[" + std::to_string(c.error) + "]"), std::string::npos) << log_.back();
+    index.reset();
+    plat::fs::SetFullDiskForTest("");
+  }
+  fsys::remove_all(root_ + "/MapData_P2");
 }
 
 TEST_F(CacheIndexTest, SeveralThreadsRecordAtOnce) {
