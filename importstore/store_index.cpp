@@ -266,10 +266,15 @@ int FindFileExact(const StoreIndex& index, std::string_view encoded) {
   return -1;
 }
 
-int FindFileNoCase(const StoreIndex& index, std::string_view encoded) {
-  for (std::size_t i = 0; i < index.files.size(); ++i)
-    if (plat::text::EqualsNoCase(index.files[i].name, encoded)) return static_cast<int>(i);
-  return -1;
+int FindFile(const StoreIndex& index, std::string_view encoded) {
+  if (const int exact = FindFileExact(index, encoded); exact >= 0) return exact;
+  int found = -1;
+  for (std::size_t i = 0; i < index.files.size(); ++i) {
+    if (!plat::text::EqualsNoCase(index.files[i].name, encoded)) continue;
+    if (found >= 0) return -1;
+    found = static_cast<int>(i);
+  }
+  return found;
 }
 
 PointRef FindPoint(const StoreIndex& index, std::string_view id) {

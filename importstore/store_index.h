@@ -81,8 +81,13 @@ std::string RenderFileTimes(const std::vector<FileTime>& times);
 
 // The block whose name equals `encoded` exactly; -1 when none.
 int FindFileExact(const StoreIndex& index, std::string_view encoded);
-// The first block whose name equals `encoded` ignoring ASCII case; -1 when none.
-int FindFileNoCase(const StoreIndex& index, std::string_view encoded);
+// The block a caller's file name stands for, the one rule of every look-up
+// by name: the block of exactly that name; without one, the only block whose
+// name equals it ignoring ASCII case (a name spelt in other case, as indexes
+// written on case-blind systems hold them). -1 when none, and when the name
+// matches two blocks ignoring case and neither exactly: two files are never
+// taken for one. Registering keys a file by its exact name (FindFileExact).
+int FindFile(const StoreIndex& index, std::string_view encoded);
 
 struct PointRef {
   int file = -1;

@@ -83,7 +83,7 @@ long CStowenEngine::DeleteDatas(const char* fileName) {
   if (!fileName) return kErrBadArg;
   return Change([&] {
     if (!haveIndex_) return kErrNoIndex;
-    int f = FindFileNoCase(index_, EncodeFileName(fileName));
+    int f = FindFile(index_, EncodeFileName(fileName));
     return f < 0 ? kErrDelete : DoDeleteFile(f);
   });
 }

@@ -278,7 +278,7 @@ long CStowenEngine::GetFileInfo(const char* fileName, tagSHEADERINFO* out) {
   if (!fileName || !out) return kErrBadArg;
   return Read([&] {
     if (!haveIndex_) return kErrNoIndex;
-    int f = FindFileExact(index_, EncodeFileName(fileName));
+    int f = FindFile(index_, EncodeFileName(fileName));
     if (f < 0) return kErrNoIndex;
     *out = {};
     plat::text::CopyToField(out->fileName, sizeof out->fileName, fileName);

@@ -136,7 +136,7 @@ long CStowenEngine::SearchByOrigFileName(const char* fileName, int* n) {
 long CStowenEngine::DoSearchFile(const char* fileName, int* n) {
   DropBlocks();
   *n = 0;
-  const int f = FindFileExact(index_, EncodeFileName(fileName));
+  const int f = FindFile(index_, EncodeFileName(fileName));
   if (f < 0) return kErrNoIndex;
   // Each run of point lines of one mesh looks its records up once; only
   // the file's own records are read.

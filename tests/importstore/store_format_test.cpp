@@ -73,7 +73,8 @@ TEST(StoreIndex, ParsesAndWritesTheIndexText) {
   StoreIndex two = ParseIndex("TotalNum=0\r\nFile=spots.poix,0,0,0,0\r\nFile=Spots.poi,0,0,0,0\r\n");
   EXPECT_EQ(FindFileExact(two, "spots.poi"), -1);
   EXPECT_EQ(FindFileExact(two, "spots.poix"), 0);
-  EXPECT_EQ(FindFileNoCase(two, "SPOTS.POI"), 1);
+  EXPECT_EQ(FindFile(two, "SPOTS.POI"), 1);
+  EXPECT_EQ(FindFile(two, "Spots.poix"), 0);
   // File names are keys: two names never share one written form. ',' is
   // written as '*' (so indexes written before read as they did) and '*'
   // as '/', which no file name holds.

@@ -87,7 +87,11 @@ TEST_F(StoreSearchTest, FileSearchKeepsTheOrderOfTheImportedFile) {
   int n = -1;
   ASSERT_EQ(engine_.SearchByOrigFileName("f.csv", &n), kOk);
   EXPECT_EQ(Results(n), (std::vector<std::string>{Id(1), Id(2), Id(3), Id(4)}));
-  EXPECT_EQ(engine_.SearchByOrigFileName("F.CSV", &n), kErrNoIndex);
+  // A name spelt in other case finds the one file it names; a name of no
+  // file finds none.
+  ASSERT_EQ(engine_.SearchByOrigFileName("F.CSV", &n), kOk);
+  EXPECT_EQ(Results(n), (std::vector<std::string>{Id(1), Id(2), Id(3), Id(4)}));
+  EXPECT_EQ(engine_.SearchByOrigFileName("f.cs", &n), kErrNoIndex);
   EXPECT_EQ(n, 0);
 
   // A point listed in the index but missing from its data file is left out.

@@ -110,6 +110,64 @@ TEST_F(StowenTest, CopyingAnObjectCopiesNothing) {
   EXPECT_STREQ(names[0], "one.csv");
 }
 
+// Two files whose names differ only in case are two files: each is found,
+// listed and deleted by its own name. A name that matches no file exactly
+// finds the one file it matches ignoring case, and none when it would
+// match two.
+TEST_F(StowenTest, NamesDifferingInCaseAreTwoFiles) {
+  auto points = [](const char* file, int first, int n) {
+    std::vector<tagSREGPOINTDATA> out;
+    for (int i = 0; i < n; ++i) out.push_back(Point(first + i, file, i));
+    return out;
+  };
+  auto count = [&](const char* file) {
+    int n = -1;
+    return a_.SearchByOrigFileName(file, &n) == kOk ? n : -1;
+  };
+  auto names = [&] {
+    char** list = nullptr;
+    int n = 0;
+    std::vector<std::string> out;
+    if (a_.GetOrigFileList(&list, &n) == kOk)
+      for (int i = 0; i < n; ++i) out.emplace_back(list[i]);
+    return out;
+  };
+  ASSERT_EQ(Register(a_, points("a.csv", 1, 5)), kOk);
+  ASSERT_EQ(Register(a_, points("A.csv", 11, 3), 2), kOk);
+  ASSERT_EQ(Register(a_, points("b.csv", 21, 1)), kOk);
+  EXPECT_EQ(count("a.csv"), 5);
+  EXPECT_EQ(count("A.csv"), 3);
+  tagSHEADERINFO h{};
+  ASSERT_EQ(a_.GetFileInfo("A.csv", &h), kOk);
+  EXPECT_EQ(h.kind, 2);
+  ASSERT_EQ(a_.GetFileInfo("a.csv", &h), kOk);
+  EXPECT_EQ(h.kind, 0);
+
+  // "A.CSV" is neither file: nothing goes.
+  EXPECT_EQ(a_.DeleteDatas("A.CSV"), kErrDelete);
+  EXPECT_EQ(count("A.CSV"), -1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.csv", "A.csv", "b.csv"}));
+
+  ASSERT_EQ(a_.DeleteDatas("A.csv"), kOk);
+  EXPECT_EQ(count("a.csv"), 5);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.csv", "b.csv"}));
+  tagSREGPOINTDATA r{};
+  EXPECT_EQ(a_.GetPointDetails(Id(1).c_str(), &r), kOk);
+  EXPECT_NE(a_.GetPointDetails(Id(11).c_str(), &r), kOk);
+
+  ASSERT_EQ(Register(a_, points("A.csv", 11, 3)), kOk);
+  ASSERT_EQ(a_.DeleteDatas("a.csv"), kOk);
+  EXPECT_EQ(count("A.csv"), 3);
+  EXPECT_EQ(names(), (std::vector<std::string>{"b.csv", "A.csv"}));
+  EXPECT_NE(a_.GetPointDetails(Id(1).c_str(), &r), kOk);
+  EXPECT_EQ(a_.GetPointDetails(Id(11).c_str(), &r), kOk);
+
+  // With one file of that name left, a spelling in other case finds it.
+  EXPECT_EQ(count("B.CSV"), 1);
+  ASSERT_EQ(a_.DeleteDatas("B.CSV"), kOk);
+  EXPECT_EQ(names(), (std::vector<std::string>{"A.csv"}));
+}
+
 TEST_F(StowenTest, ExportsOnlyTheClass) {
   void* lib = ::dlopen(STOWEN_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(lib, nullptr) << STOWEN_LIBRARY;

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t f = 0; f < again.files.size(); ++f) {
     const IndexFile& file = again.files[f];
     if (file.name != kept[f]->name || file.style != kept[f]->style) __builtin_trap();
-    if (FindFileExact(again, file.name) > static_cast<int>(f) || FindFileNoCase(again, file.name) < 0) __builtin_trap();
+    if (FindFileExact(again, file.name) > static_cast<int>(f) || FindFile(again, file.name) < 0) __builtin_trap();
     for (const IndexPoint& p : file.points) {
       if (!IsStoreMesh(p.mesh)) __builtin_trap();  // only such points are written
       if (!FindPoint(again, std::string_view(p.id.data(), p.id.size()))) __builtin_trap();
