@@ -58,16 +58,18 @@ bool RemoveTree(const std::string& folder) {
 
 bool SameFolder(std::string_view a, std::string_view b) { return plat::fs::WithSlash(a) == plat::fs::WithSlash(b); }
 
-// Whether a file can be written in `folder` (made when missing; a folder
-// made for the check is removed again when it takes no file).
+// Whether a file can be written in `folder`, which exists.
 bool CanWriteInFolder(std::string_view folder) {
-  const bool existed = plat::fs::IsDirectory(folder);
-  if (!existed && !plat::fs::MakeDirectories(folder, 0700)) return false;
   const std::string probe = plat::fs::Join(folder, ".pelmaro_write_check");
   const bool written = plat::fs::WriteFileAtomic(probe, "", 0600);
   if (written) plat::fs::RemoveFile(probe);
-  if (!written && !existed) plat::fs::RemoveDirectory(folder);
   return written;
+}
+
+// A folder chosen for the cache is one the user has: one that is not there
+// (gone since it was chosen) is refused, never made.
+std::string MissingFolderText(std::string_view folder) {
+  return "次のフォルダが見つかりません。\r\n"_sj + std::string(folder);
 }
 
 std::string FolderNotWritableText(std::string_view folder) {
@@ -193,7 +195,8 @@ bool CCacheSettingDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 void CCacheSettingDlg::ChangeFolder() {
   std::string chosen;
   if (host_.BrowseFolder(host_.Map().GetCacheDir(), this, &chosen) != IDOK || chosen.empty()) return;
-  const std::string refused = RefusedCacheFolder(chosen);
+  std::string refused = RefusedCacheFolder(chosen);
+  if (refused.empty() && !plat::fs::IsDirectory(chosen)) refused = MissingFolderText(chosen);
   if (!refused.empty()) {
     host_.ShowMessageBox(refused, MB_OK);
     return;
@@ -228,6 +231,10 @@ void CCacheSettingDlg::OnOK() {
   // The favourites file and the phone-position history are written into
   // the new folder once it is in force: a folder that takes no file is
   // refused before anything is applied, so the old one stays usable.
+  if (!SameFolder(oldFolder, folder) && !plat::fs::IsDirectory(folder)) {
+    host_.ShowMessageBox(MissingFolderText(folder), MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   if (!SameFolder(oldFolder, folder) && !CanWriteInFolder(folder)) {
     host_.ShowMessageBox(FolderNotWritableText(folder), MB_OK | MB_ICONEXCLAMATION);
     return;

@@ -34,7 +34,25 @@ FolderBrowserResponder& BrowserResponder() {
 
 namespace stdfs = std::filesystem;
 
-stdfs::path FsPath(const std::string& cp932) { return stdfs::path(text::ToUtf8(cp932)); }
+// The system's text (CP932) of a name on disk, when it names that folder
+// again: converted back it gives the same bytes. A name that does not
+// (a character CP932 lacks, bytes that are not UTF-8, a character CP932
+// keeps only as another) cannot be held; nothing is built from its lossy
+// form.
+bool HeldName(const std::string& onDisk, std::string* cp932) {
+  bool lossless = true;
+  *cp932 = text::FromUtf8(onDisk, &lossless);
+  return lossless && text::ToUtf8(*cp932) == onDisk;
+}
+
+// The box that refuses a folder whose name the system cannot hold: the
+// folder as the operating system spells it (UTF-8), whole, as the file
+// dialogs tell such file names.
+std::string UnusableFolderText(const std::string& onDisk) {
+  return text::ToUtf8(
+             "次のフォルダ名には使用できない文字が含まれています。\r\nフォルダ名を変更してから選択してください。"_sj) +
+         "\r\n" + onDisk;
+}
 
 std::string LastName(const std::string& path) {
   if (path == "/") return path;
@@ -65,9 +83,9 @@ void RegisterBrowserTemplate() {
 }
 
 // Whether a folder holds a folder the browser lists (not a hidden one).
-bool HasSubFolder(const std::string& path) {
+bool HasSubFolder(const std::string& onDisk) {
   std::error_code ec;
-  for (stdfs::directory_iterator it(FsPath(path), stdfs::directory_options::skip_permission_denied, ec), end;
+  for (stdfs::directory_iterator it(stdfs::path(onDisk), stdfs::directory_options::skip_permission_denied, ec), end;
        !ec && it != end; it.increment(ec)) {
     std::error_code dirEc;
     const std::string name = it->path().filename().string();
@@ -112,7 +130,12 @@ class BrowserWindow : public Dialog, public FolderBrowserWindow {
   std::string StatusText() const override { return status_.GetWindowText(); }
   bool OkEnabled() const override { return ok_.IsEnabled(); }
   void PressOk() override {
-    if (ok_.IsEnabled()) Finish(true);
+    if (!ok_.IsEnabled()) return;
+    if (const auto unheld = unheld_.find(tree_.GetSelectedItem()); unheld != unheld_.end()) {
+      MessageBoxUtf8(Handle(), UnusableFolderText(unheld->second), GetWindowText(), MB_OK | MB_ICONWARNING);
+      return;
+    }
+    Finish(true);
   }
   void Cancel() override { Finish(false); }
 
@@ -156,7 +179,9 @@ class BrowserWindow : public Dialog, public FolderBrowserWindow {
     root.item.mask = TVIF_TEXT | TVIF_CHILDREN;
     root.item.pszText = "/";
     root.item.cChildren = I_CHILDRENCALLBACK;
-    paths_[tree_.InsertItem(root)] = "/";
+    const HTREEITEM top = tree_.InsertItem(root);
+    paths_[top] = "/";
+    onDisk_[top] = "/";
     tree_.Expand(computer_, TVE_EXPAND);
     // The program's own start: its callback selects the start folder.
     Callback(BFFM_INITIALIZED, 0);
@@ -180,36 +205,55 @@ class BrowserWindow : public Dialog, public FolderBrowserWindow {
     if (filled_.count(item) != 0) return tree_.GetChildItem(item) != 0;
     const auto known = hasChildren_.find(item);
     if (known != hasChildren_.end()) return known->second;
-    const auto path = paths_.find(item);
-    const bool has = path != paths_.end() && !path->second.empty() && HasSubFolder(path->second);
+    const auto path = onDisk_.find(item);
+    const bool has = path != onDisk_.end() && HasSubFolder(path->second);
     hasChildren_[item] = has;
     return has;
   }
 
   // Adds the sub-folders of a folder item once, each announcing whether it
-  // has sub-folders of its own.
+  // has sub-folders of its own. Each one's path is built from its name on
+  // disk; one whose name (or a parent's) the system cannot hold has no
+  // path of the system's text: it is listed, and refused when chosen.
   void Fill(HTREEITEM item) {
     if (filled_.count(item) != 0) return;
     filled_[item] = true;
-    const std::string path = paths_[item];
-    if (path.empty()) return;
-    std::vector<std::string> names;
+    const auto disk = onDisk_.find(item);
+    if (disk == onDisk_.end()) return;
+    const std::string onDisk = disk->second, path = paths_[item];
+    const bool held = unheld_.count(item) == 0;
+    struct Sub {
+      std::string shown, onDisk;  // CP932 (lossy for a name not held); as on disk
+      bool held;
+    };
+    std::vector<Sub> subs;
     std::error_code ec;
-    for (stdfs::directory_iterator it(FsPath(path), stdfs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
-         it.increment(ec)) {
+    for (stdfs::directory_iterator it(stdfs::path(onDisk), stdfs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
       std::error_code dirEc;
       if (!it->is_directory(dirEc)) continue;
-      const std::string name = text::FromUtf8(it->path().filename().string());
-      if (!name.empty() && name[0] != '.') names.push_back(name);
+      const std::string name = it->path().filename().string();
+      if (name.empty() || name[0] == '.') continue;
+      Sub sub{{}, name, false};
+      sub.held = HeldName(name, &sub.shown) && held;
+      subs.push_back(std::move(sub));
     }
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
+    std::sort(subs.begin(), subs.end(), [](const Sub& a, const Sub& b) {
+      return a.shown != b.shown ? a.shown < b.shown : a.onDisk < b.onDisk;
+    });
+    for (const Sub& sub : subs) {
       TVINSERTSTRUCT child;
       child.hParent = item;
       child.item.mask = TVIF_TEXT | TVIF_CHILDREN;
-      child.item.pszText = name.c_str();
+      child.item.pszText = sub.shown.c_str();
       child.item.cChildren = I_CHILDRENCALLBACK;
-      paths_[tree_.InsertItem(child)] = path == "/" ? "/" + name : path + "/" + name;
+      const HTREEITEM added = tree_.InsertItem(child);
+      const std::string subOnDisk = onDisk == "/" ? "/" + sub.onDisk : onDisk + "/" + sub.onDisk;
+      onDisk_[added] = subOnDisk;
+      if (sub.held)
+        paths_[added] = path == "/" ? "/" + sub.shown : path + "/" + sub.shown;
+      else
+        unheld_[added] = subOnDisk;
     }
   }
 
@@ -227,7 +271,7 @@ class BrowserWindow : public Dialog, public FolderBrowserWindow {
       Fill(item);
       HTREEITEM next = 0;
       for (HTREEITEM c = tree_.GetChildItem(item); c != 0; c = tree_.GetNextSiblingItem(c)) {
-        if (tree_.GetItemText(c) == name) next = c;
+        if (unheld_.count(c) == 0 && tree_.GetItemText(c) == name) next = c;
       }
       if (next == 0) break;
       item = next;
@@ -247,9 +291,16 @@ class BrowserWindow : public Dialog, public FolderBrowserWindow {
     }
   }
 
+  // A folder whose name cannot be held reaches the caller as an item
+  // without a path; the browser tells so in its status line and leaves OK
+  // to be pressed, which refuses it with the folder's name.
   void Announce(HTREEITEM item) {
     ITEMIDLIST selected{paths_[item]};
     Callback(BFFM_SELCHANGED, reinterpret_cast<LPARAM>(&selected));
+    if (unheld_.count(item) != 0) {
+      status_.SetWindowText("このフォルダ名には使用できない文字が含まれています。"_sj);
+      ok_.Enable(true);
+    }
   }
 
   void Finish(bool ok) {
@@ -265,7 +316,9 @@ class BrowserWindow : public Dialog, public FolderBrowserWindow {
   ctl::TreeView tree_;
   ctl::Button ok_, cancel_;
   HTREEITEM computer_ = 0;
-  std::map<HTREEITEM, std::string> paths_;
+  std::map<HTREEITEM, std::string> paths_;   // CP932; empty for the virtual node and a folder not held
+  std::map<HTREEITEM, std::string> onDisk_;  // as the operating system spells it (no entry: virtual node)
+  std::map<HTREEITEM, std::string> unheld_;  // folders whose path the system cannot hold, as on disk
   std::map<HTREEITEM, bool> filled_;
   std::map<HTREEITEM, bool> hasChildren_;
   bool ended_ = false;

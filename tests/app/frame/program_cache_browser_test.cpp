@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/tools/cache_setting_dlg.h"
 #include "app/tools/setting_links.h"
@@ -20,6 +23,11 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/qt_window.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/text/text.h"
+#include "platform/window/message_box.h"
+#include "platform/window/virtual_keys.h"
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/folder_browser.h"
 #include "tests/app/frame/program_fixture.h"
 #include "tests/support/gui_environment.h"
 
@@ -139,6 +147,130 @@ TEST_F(ProgramCacheBrowserTest, AFolderThatCannotBeWrittenIsToldOnceAndNotApplie
   std::vector<plat::fs::DirEntry> left;
   ASSERT_TRUE(plat::fs::ListDirectory(full, left));
   for (const plat::fs::DirEntry& e : left) EXPECT_TRUE(e.name == "." || e.name == "..") << e.name;
+}
+
+// A folder whose name the system's text cannot hold ("Café": 'é' is not in
+// CP932) is listed, and refused when chosen, with its name as it is on
+// disk; no folder is ever made from its lossy name ("Caf?").
+TEST_F(ProgramCacheBrowserTest, AFolderWhoseNameTheProgramCannotHoldIsRefused) {
+  CMainFrame& frame = Start(false);
+  frame.RunToolButton(kSettingsAction, 5);
+  CSettingPalette* settings = links_.SettingLinks().Palette();
+  ASSERT_NE(settings, nullptr);
+  CVistrel& map = frame.MapView().Vistrel();
+  const std::string oldFolder = map.GetCacheDir();
+  const std::string oldSetting = app_->Settings().Registry().GetCachePath();
+  const std::string pick = sandbox_->Path("pick");
+  const std::filesystem::path pickOnDisk(plat::text::ToUtf8(pick));
+  ASSERT_TRUE(std::filesystem::create_directories(pickOnDisk / "Caf\xC3\xA9"));
+  plat::dlg::SetModalDialogResponder(nullptr);
+
+  std::vector<std::string> told;  // the browser's boxes (UTF-8) and the dialog's
+  plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& box) {
+    told.emplace_back(box.utf8Text.empty() ? plat::text::ToUtf8(box.text) : std::string(box.utf8Text));
+    return IDOK;
+  });
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (CMessageDlg* box = ShownDialog<CMessageDlg>()) {
+      told.push_back(plat::text::ToUtf8(box->Line(0) + box->Line(1) + box->Line(2)));
+      box->EndDialog(IDOK);
+    }
+  });
+  answer.start(5);
+  bool listed = false, stayedOpen = false;
+  std::string selection = "-", status, folderAfterBrowser;
+  plat::dlg::SetFolderBrowserResponder([&](plat::dlg::FolderBrowserWindow& browser) {
+    browser.Select(pick);
+    auto* dialog = dynamic_cast<plat::dlg::Dialog*>(plat::ctl::ControlFromHandle(browser.Handle()));
+    auto* tree = dialog == nullptr ? nullptr
+                                   : dynamic_cast<plat::ctl::TreeView*>(plat::ctl::ControlFromHandle(dialog->GetDlgItem(100)));
+    if (tree == nullptr) {
+      ADD_FAILURE() << "no tree in the browser";
+      return browser.Cancel();
+    }
+    // The person opens the folder and goes down to its one sub-folder.
+    const HTREEITEM folder = tree->GetSelectedItem();
+    plat::SendMessage(tree->Handle(), WM_KEYDOWN, VK_RIGHT, 0);
+    const HTREEITEM cafe = tree->GetChildItem(folder);
+    listed = cafe != 0;
+    if (!listed) {
+      ADD_FAILURE() << "nothing listed under " << browser.Selection();
+      return browser.Cancel();
+    }
+    plat::SendMessage(tree->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+    if (tree->GetSelectedItem() != cafe) ADD_FAILURE() << "the key did not select the sub-folder";
+    selection = browser.Selection();
+    status = browser.StatusText();
+    browser.PressOk();  // refused: the browser stays
+    browser.Cancel();
+  });
+  QTimer::singleShot(0, [&] {
+    CCacheSettingDlg* cache = nullptr;
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return (cache = ShownDialog<CCacheSettingDlg>()) != nullptr; },
+                                                      kLimitMs));
+    const std::string shown = cache->FolderEdit().GetWindowText();
+    ClickControl(cache->GetDlgItem(setting_ids::kCacheChangeFolder));
+    folderAfterBrowser = cache->FolderEdit().GetWindowText();
+    EXPECT_EQ(folderAfterBrowser, shown);
+    ClickControl(cache->GetDlgItem(IDOK));  // the folder unchanged: applied as it was
+  });
+  settings->General().Button(setting_ids::kReloginCache).SendMessage(BM_CLICK, 0, 0);
+  plat::dlg::SetFolderBrowserResponder(nullptr);
+  answer.stop();
+  plat::SetMessageBoxResponder(nullptr);
+
+  EXPECT_TRUE(listed) << pick;
+  EXPECT_EQ(selection, "");  // no path of a lossy name reaches the program
+  EXPECT_NE(status.find("使用できない文字"_sj), std::string::npos) << status;
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find(pickOnDisk.string() + "/Caf\xC3\xA9"), std::string::npos) << told[0];
+  std::vector<std::string> inPick;
+  for (const auto& e : std::filesystem::directory_iterator(pickOnDisk)) inPick.push_back(e.path().filename().string());
+  EXPECT_EQ(inPick, std::vector<std::string>{"Caf\xC3\xA9"});
+  EXPECT_EQ(plat::fs::WithSlash(map.GetCacheDir()), plat::fs::WithSlash(oldFolder));
+  EXPECT_EQ(app_->Settings().Registry().GetCachePath(), oldSetting);
+}
+
+// A folder that is not there when OK is pressed (gone since the browser
+// chose it) is refused with its name, never made; nothing is applied.
+TEST_F(ProgramCacheBrowserTest, AFolderThatIsGoneIsRefusedNotMade) {
+  CMainFrame& frame = Start(false);
+  frame.RunToolButton(kSettingsAction, 5);
+  CSettingPalette* settings = links_.SettingLinks().Palette();
+  ASSERT_NE(settings, nullptr);
+  CVistrel& map = frame.MapView().Vistrel();
+  const std::string oldFolder = map.GetCacheDir();
+  const std::string oldSetting = app_->Settings().Registry().GetCachePath();
+  const std::string gone = sandbox_->Path("gone");
+  plat::dlg::SetModalDialogResponder(nullptr);
+  std::vector<std::string> told;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (CMessageDlg* box = ShownDialog<CMessageDlg>()) {
+      told.push_back(box->Line(0) + box->Line(1) + box->Line(2));
+      box->EndDialog(IDOK);
+    }
+  });
+  answer.start(5);
+  bool stayedOpen = false;
+  QTimer::singleShot(0, [&] {
+    CCacheSettingDlg* cache = nullptr;
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return (cache = ShownDialog<CCacheSettingDlg>()) != nullptr; },
+                                                      kLimitMs));
+    cache->FolderEdit().SetWindowText(gone);  // as the folder browser leaves it
+    ClickControl(cache->GetDlgItem(IDOK));
+    stayedOpen = ShownDialog<CCacheSettingDlg>() == cache;
+    if (stayedOpen) plat::PostMessage(cache->Handle(), WM_CLOSE, 0, 0);
+  });
+  settings->General().Button(setting_ids::kReloginCache).SendMessage(BM_CLICK, 0, 0);
+  answer.stop();
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find(gone), std::string::npos) << told[0];
+  EXPECT_FALSE(plat::fs::Exists(gone));
+  EXPECT_EQ(plat::fs::WithSlash(map.GetCacheDir()), plat::fs::WithSlash(oldFolder));
+  EXPECT_EQ(app_->Settings().Registry().GetCachePath(), oldSetting);
 }
 
 // The cache dialog opens with the keyboard in its size, the size's text
