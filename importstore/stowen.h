@@ -60,8 +60,11 @@ class STOWEN_API CStowen {
 
   // An index that did not read whole is kept under a name of its own
   // ("import.idx.damaged", then "import.idx.damaged2" and on) before the
-  // store rebuilds it: the path of the copy kept since the last call, each
-  // given once ("" when none), for the user to hear of. 0x2000002 when
+  // store rebuilds it, and so is a data file that does not read whole (a
+  // part record at its end, a record that is no point's) before the store
+  // writes it again with the records that read ("523503.dat.damaged"): the
+  // path of one copy kept since the last call, the index's first, each
+  // given once ("" when none left), for the user to hear of. 0x2000002 when
   // path is null or size bytes cannot hold it (it is kept for a later call).
   long TakeKeptIndex(char* path, int size);
 };

@@ -177,9 +177,10 @@ long CStowenEngine::BeginChange(const StoreLock& lock) {
 
 long CStowenEngine::TakeKeptIndex(char* path, int size) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!path || size <= 0 || keptIndex_.size() >= static_cast<std::size_t>(size)) return kErrBadArg;
-  std::memcpy(path, keptIndex_.c_str(), keptIndex_.size() + 1);
-  keptIndex_.clear();
+  const std::string next = kept_.empty() ? std::string() : kept_.front();
+  if (!path || size <= 0 || next.size() >= static_cast<std::size_t>(size)) return kErrBadArg;
+  std::memcpy(path, next.c_str(), next.size() + 1);
+  if (!kept_.empty()) kept_.erase(kept_.begin());
   return kOk;
 }
 

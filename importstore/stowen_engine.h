@@ -197,7 +197,7 @@ class CStowenEngine {
   // The last Initialize made the missing index (an empty one it found is
   // no such index: with records to list it was emptied).
   bool indexMade_ = false;
-  std::string keptIndex_;  // a damaged index kept aside, not yet taken
+  std::vector<std::string> kept_;  // damaged files kept aside, not yet taken
   stowen::StoreIndex index_;
   plat::fs::FileStamp indexStamp_;  // of import.idx as index_ holds it
   std::unordered_map<std::string_view, std::int32_t> listed_;  // into index_; made on first use

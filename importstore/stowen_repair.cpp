@@ -53,6 +53,11 @@ struct Unlisted {
 //   data file of its position's mesh, and its line names that mesh;
 // - a line whose record is in no data file is removed, as is a second line
 //   of one id; the counts of the blocks and TotalNum follow the lines;
+// - a data file that does not read whole (a part record at its end, from a
+//   cut copy, or a record whose id is no point id) is kept aside, as a
+//   damaged index is, and written again with the records that read; the
+//   lines of records that were lost with it go, and the user hears of the
+//   copy;
 // - a listed record whose attachment folder field names another path than
 //   its folder in this store (the store was moved, or restored elsewhere)
 //   is pointed at its folder here, when that folder exists.
@@ -91,6 +96,7 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
   std::size_t records = 0;
   std::vector<Unlisted> unlisted;  // records of ids no line lists, in the walk's order
   std::unordered_map<std::string, std::int32_t> dateOf;  // each id's first record's date
+  std::set<std::int32_t> damagedFiles;  // data files that do not read whole
   const auto& listed = Listed();
   for (std::int32_t mesh : meshes) {
     const MeshRecords* m = nullptr;
@@ -103,9 +109,11 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
                             std::string(rec.origFileName, ::strnlen(rec.origFileName, sizeof rec.origFileName)),
                             rec.keepMode, rec.expiry, rec.date});
     });
-    // A file that exists but holds no whole record has none to offer.
-    if (rc == kErrRead && m && m->slots.empty()) rc = kOk;
+    // A file that exists but is shorter than one record has none to offer;
+    // one that cannot be read is never taken for empty.
+    if (rc == kErrRead && m && m->slots.empty() && m->stamp.size < static_cast<std::int64_t>(kRecordSize)) rc = kOk;
     if (rc != kOk) return rc;
+    if (m && m->stamp.size % static_cast<std::int64_t>(kRecordSize) != 0) damagedFiles.insert(mesh);
     sizes[mesh] = m ? m->slots.size() : 0;
     records += sizes[mesh];
   }
@@ -172,7 +180,11 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
     auto it = copies.find(id);
     if (done.contains(it->first)) continue;  // a second copy
     const bool attached = folderAt.contains({u.mesh, u.pos});
-    if (!IsPointId(id) || IsUnfitFileName(u.file)) {
+    if (!IsPointId(id)) {
+      damagedFiles.insert(u.mesh);  // no point's record: the copy kept aside holds it
+      continue;
+    }
+    if (IsUnfitFileName(u.file)) {
       kept.insert({u.mesh, u.pos});
       keptIds.try_emplace(id, Kept{u.mesh, false, attached});
       continue;
@@ -279,15 +291,19 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
     if (f.count != static_cast<std::int32_t>(f.points.size())) changed = true;
   }
   if (lines != next.total) changed = true;
-  if (kept.size() != records || !refiled.empty()) changed = true;  // something dropped, moved or refiled
+  if (kept.size() != records || !refiled.empty() || !damagedFiles.empty()) changed = true;  // dropped, moved, refiled
   if (!changed) return kOk;
 
-  // A damaged index is kept as it is before anything is written; one that
-  // cannot be kept is never written over.
-  std::string keptCopy;
+  // A damaged index, and each damaged data file, is kept as it is before
+  // anything is written; one that cannot be kept is never written over.
+  std::vector<std::string> keptCopies;
   if (damaged) {
-    keptCopy = plat::fs::KeepCopyAside(indexPath_);
-    if (keptCopy.empty()) return kErrOpen;
+    keptCopies.push_back(plat::fs::KeepCopyAside(indexPath_));
+    if (keptCopies.back().empty()) return kErrOpen;
+  }
+  for (std::int32_t mesh : damagedFiles) {
+    keptCopies.push_back(plat::fs::KeepCopyAside(DataFilePath(saveFolder_, mesh)));
+    if (keptCopies.back().empty()) return kErrOpen;
   }
 
   // Rebuild the data files that lose records or refile one (kept records in
@@ -313,7 +329,7 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
     std::size_t stay = 0;
     for (auto it = kept.lower_bound({mesh, 0}); it != kept.end() && it->first == mesh; ++it) ++stay;
     const auto fix = refiled.lower_bound({mesh, 0});
-    if (stay == count && (fix == refiled.end() || fix->first.first != mesh)) continue;
+    if (stay == count && !damagedFiles.contains(mesh) && (fix == refiled.end() || fix->first.first != mesh)) continue;
     std::vector<tagSREGPOINTDATA>* records = nullptr;
     if (long rc = txn.Records(mesh, records); rc != kOk) return rc;
     std::vector<tagSREGPOINTDATA> remaining;
@@ -329,10 +345,15 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
     if (long rc = txn.Records(mesh, target); rc != kOk) return rc;
     target->insert(target->end(), list.begin(), list.end());
   }
-  if (!haveIndex_ && lines == 0) return txn.Commit(nullptr);  // only data files to drop
-  RecountIndex(next);
-  next.total = lines;
-  const long rc = CommitIndex(txn, std::move(next));
-  if (rc == kOk && damaged) keptIndex_ = keptCopy;  // told once the store goes on without it
+  long rc = kOk;
+  if (!haveIndex_ && lines == 0) {
+    rc = txn.Commit(nullptr);  // only data files to drop
+  } else {
+    RecountIndex(next);
+    next.total = lines;
+    rc = CommitIndex(txn, std::move(next));
+  }
+  // Told once the store goes on without them.
+  if (rc == kOk) kept_.insert(kept_.end(), keptCopies.begin(), keptCopies.end());
   return rc;
 }

@@ -214,10 +214,10 @@ void CNaviLinks::SetUpImportManager(CMainFrame& frame) {
     if (const long rc = importManager_->StoreOpenCode(); rc != 0)
       frame.ShowMessageBox(importmgr::StoreOpenText(rc), MB_OK, 0);
   }
-  // A damaged index that the store (here, or the map control before it)
-  // kept aside and rebuilt is told once, naming the copy.
-  if (const std::string kept = importManager_->TakeKeptIndex(); !kept.empty())
-    frame.ShowMessageBox(importmgr::KeptIndexText(kept), MB_OK | MB_ICONEXCLAMATION, 0);
+  // A damaged index or data file that the store (here, or the map control
+  // before it) kept aside and wrote again is told once, naming the copies.
+  if (const std::vector<std::string> kept = importManager_->TakeKeptFiles(); !kept.empty())
+    frame.ShowMessageBox(importmgr::KeptFilesText(kept), MB_OK | MB_ICONEXCLAMATION, 0);
   importManager_->SetUp(ini.importLogOutput, ini.importMaxCount, ini.importFileMaxCount);
   importManager_->SetGenreTable(&genreTable_);
   myBox_.SetImportManager([this] { return importManager_.get(); });

@@ -466,6 +466,60 @@ TEST_F(StoreRepairTest, ADamagedStoreKeepsEveryFileAndListsEveryRecord) {
   }
 }
 
+// A data file that does not read whole (cut short, or one record overwritten
+// with random bytes) is kept aside as it is before the store writes it again
+// with the records that read; the copy is told once, and the next opening
+// finds nothing to tell.
+TEST_F(StoreRepairTest, ADamagedDataFileIsKeptAsideAndToldOnce) {
+  const std::string clean = IndexText();
+  const std::string tokyo = FileBytes(DataPath(533946)), osaka = FileBytes(DataPath(523503));
+  ASSERT_EQ(tokyo.size(), 2 * kRecordSize);  // points 1 and 3
+  std::string randomRecord;
+  for (unsigned x = 3; randomRecord.size() < kRecordSize;) randomRecord += static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
+  const struct {
+    const char* damage;
+    std::string bytes;
+    std::vector<std::string> lines;  // what the index lists afterwards
+  } cases[] = {
+      {"cut by 100 bytes", tokyo.substr(0, tokyo.size() - 100), {Line(1, 533946), Line(2, 523503)}},
+      {"shorter than one record", tokyo.substr(0, 100), {Line(2, 523503)}},
+      {"a record of random bytes", tokyo.substr(0, kRecordSize) + randomRecord, {Line(1, 533946), Line(2, 523503)}},
+      {"a record of random bytes added", tokyo + randomRecord,
+       {Line(1, 533946), Line(2, 523503), Line(3, 533946)}},
+  };
+  const std::string copy = DataPath(533946) + ".damaged";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.damage);
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(IndexPath(), clean));
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(DataPath(523503), osaka));
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(DataPath(533946), c.bytes));
+    CStowenEngine opened;
+    ASSERT_EQ(opened.Initialize(), kOk);
+    char kept[300] = "unset";
+    EXPECT_EQ(opened.TakeKeptIndex(kept, sizeof kept), kOk);
+    EXPECT_EQ(std::string(kept), copy);
+    EXPECT_TRUE(FileBytes(copy) == c.bytes) << "the damaged file was not kept whole";
+    EXPECT_EQ(opened.TakeKeptIndex(kept, sizeof kept), kOk);
+    EXPECT_EQ(std::string(kept), "") << "told twice";
+    EXPECT_EQ(Lines(), c.lines);
+    ExpectConsistent();
+    EXPECT_EQ(FileBytes(DataPath(533946)).size() % kRecordSize, 0u) << "a part record stayed";
+    for (const std::string& line : c.lines) {
+      tagSREGPOINTDATA rec{};
+      EXPECT_EQ(opened.GetPointDetails(line.substr(0, 32).c_str(), &rec), kOk) << line;
+    }
+    // What reads is kept byte for byte: point 1's record stays as it was.
+    if (c.lines.front() == Line(1, 533946)) EXPECT_TRUE(FileBytes(DataPath(533946)).substr(0, kRecordSize) == tokyo.substr(0, kRecordSize));
+
+    CStowenEngine again;
+    ASSERT_EQ(again.Initialize(), kOk);
+    EXPECT_EQ(again.TakeKeptIndex(kept, sizeof kept), kOk);
+    EXPECT_EQ(std::string(kept), "");
+    EXPECT_FALSE(plat::fs::Exists(copy + "2"));
+    ASSERT_TRUE(plat::fs::RemoveFile(copy));
+  }
+}
+
 // Point folders that no record names are kept (the store cannot tell them
 // from the user's); only the staging folder of a change that never reached
 // its commit goes.

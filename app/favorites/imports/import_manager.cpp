@@ -41,11 +41,24 @@ std::string importmgr::DeleteFailedText(long code) {
   return text;
 }
 
-std::string importmgr::KeptIndexText(const std::string& kept) {
+std::string importmgr::KeptFilesText(const std::vector<std::string>& kept) {
   using namespace plat::literals;
-  std::string text = "インポートデータの索引ファイルが壊れていたため、読み込めた内容とデータから作り直しました。\r\n"_sj;
-  text += "元のファイルは次の名前で残しました。\r\n"_sj;
-  return text + kept;
+  std::string index, data;
+  for (const std::string& path : kept) {
+    std::string& list = plat::fs::BaseName(path).rfind("import.idx", 0) == 0 ? index : data;
+    list += (list.empty() ? "" : "\r\n") + path;
+  }
+  std::string text;
+  if (!index.empty()) {
+    text = "インポートデータの索引ファイルが壊れていたため、読み込めた内容とデータから作り直しました。\r\n"_sj;
+    text += "元のファイルは次の名前で残しました。\r\n"_sj + index;
+  }
+  if (!data.empty()) {
+    if (!text.empty()) text += "\r\n";
+    text += "インポートデータのデータファイルが壊れていたため、読み込めた内容で作り直しました。\r\n"_sj;
+    text += "元のファイルは次の名前で残しました。\r\n"_sj + data;
+  }
+  return text;
 }
 
 std::string importmgr::StoreOpenText(long code) {
@@ -67,9 +80,10 @@ CImportManager::CImportManager() {
   storeOpenCode_ = store_.Initialize();
 }
 
-std::string CImportManager::TakeKeptIndex() {
-  char path[4096] = {};
-  return store_.TakeKeptIndex(path, sizeof path) == 0 ? std::string(path) : std::string();
+std::vector<std::string> CImportManager::TakeKeptFiles() {
+  std::vector<std::string> kept;
+  for (char path[4096] = {}; store_.TakeKeptIndex(path, sizeof path) == 0 && path[0] != '\0';) kept.emplace_back(path);
+  return kept;
 }
 
 bool CImportManager::StoreInUse() {

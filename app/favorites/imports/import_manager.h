@@ -42,9 +42,11 @@ void DateText(std::int32_t when, char (&out)[20]);
 // (its lock stayed held by another program, a write failed): the points
 // stay where they were.
 std::string DeleteFailedText(long code);
-// What the user reads when the store found its index damaged: it rebuilt
-// the index and kept the damaged one under `kept`.
-std::string KeptIndexText(const std::string& kept);
+// What the user reads when the store found its index or data files
+// damaged: it wrote them again from what read and kept the damaged ones
+// under the paths `kept` names (the index's copy, "import.idx.damaged…",
+// and the data files' copies, each told with its path).
+std::string KeptFilesText(const std::vector<std::string>& kept);
 // What the user reads when the store could not be opened, or not read
 // (code 0x200000c: another program holds it).
 std::string StoreOpenText(long code);
@@ -98,7 +100,8 @@ class CImportManager {
   long StoreOpenCode() const { return storeOpenCode_; }
   // The damaged index the store kept aside since the last call, each once;
   // "" when none.
-  std::string TakeKeptIndex();
+  // The copies of damaged store files kept since the last call, each once.
+  std::vector<std::string> TakeKeptFiles();
   // Whether another program holds the store now, so that it cannot be read
   // (one try: a wait for that program ran out already, or does now).
   bool StoreInUse();

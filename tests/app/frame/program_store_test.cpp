@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -308,6 +309,72 @@ TEST_F(ProgramTest, ADamagedImportIndexIsKeptAsideToldOnceAndItsPointsStay) {
   EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.find("索引ファイル"_sj) != std::string::npos; }), 0)
       << testing::PrintToString(texts);
   EXPECT_FALSE(plat::fs::Exists(index + ".damaged2"));
+  plat::dlg::SetModalDialogResponder(nullptr);
+}
+
+// A data file of the imported points cut short while the program was closed
+// (its last 100 bytes gone): the start keeps the damaged file under a name
+// of its own, tells the user once with that name, and the points that read
+// whole stay; the next start tells nothing.
+TEST_F(ProgramTest, ADamagedImportDataFileIsKeptAsideToldOnceAndWhatReadsStays) {
+  ASSERT_TRUE(sandbox_->WriteFile("in/first.csv", "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n"
+                                                  "502920.000,128520.000,,,one,\r\n502930.000,128530.000,,,two,\r\n"));
+  ASSERT_TRUE(sandbox_->WriteFile("in/second.csv", "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n"
+                                                   "502940.000,128540.000,,,three,\r\n"));
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (const std::optional<int> answer = RespondToStartDialogs(d)) return *answer;
+    if (auto* progress = dynamic_cast<CImportProgressDlg*>(&d)) {
+      EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return progress->Finished(); }, 60000));
+      return IDOK;
+    }
+    if (dynamic_cast<CImportCountDlg*>(&d) != nullptr || KeepMessage(d) != nullptr) return IDOK;
+    return IDCANCEL;
+  });
+  int points = 0;
+  CMainFrame& first = Start(false);
+  ASSERT_EQ(first.ImportFiles({sandbox_->Path("in/first.csv")}, false, &points, nullptr), 0);
+  ASSERT_EQ(first.ImportFiles({sandbox_->Path("in/second.csv")}, false, &points, nullptr), 0);
+
+  // The one data file the three points went into.
+  std::vector<std::string> dataFiles;
+  std::function<void(const std::string&)> walk = [&](const std::string& folder) {
+    std::vector<plat::fs::DirEntry> entries;
+    plat::fs::ListDirectory(folder, entries);
+    for (const plat::fs::DirEntry& e : entries) {
+      const std::string path = plat::fs::Join(folder, e.name);
+      if (e.isDirectory) walk(path);
+      else if (e.name.size() > 4 && e.name.substr(e.name.size() - 4) == ".dat") dataFiles.push_back(path);
+    }
+  };
+  walk(plat::fs::Join(plat::fs::RootFolder(plat::fs::Root::AppData), "QUELMA/XELT/IMPORT"));
+  ASSERT_EQ(dataFiles.size(), 1u);
+  const std::string data = dataFiles[0];
+  std::string whole;
+  ASSERT_TRUE(plat::fs::ReadFile(data, whole));
+  const std::string cut = whole.substr(0, whole.size() - 100);
+
+  shown_.clear();
+  Restart([&] { ASSERT_TRUE(plat::fs::WriteFileAtomic(data, cut)); });
+  const std::string text =
+      "インポートデータのデータファイルが壊れていたため、読み込めた内容で作り直しました。元のファイルは次の名前で残しました。"_sj +
+      data + ".damaged";
+  std::vector<std::string> texts = ShownTexts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), text), 1) << testing::PrintToString(texts);
+  std::string kept;
+  EXPECT_TRUE(plat::fs::ReadFile(data + ".damaged", kept) && kept == cut) << "the damaged file was not kept whole";
+  CImportManager& manager = *nextLinks_->ImportManager();
+  int n = 0;
+  EXPECT_EQ(manager.SearchByDate(nullptr, nullptr, &n), 0);
+  EXPECT_EQ(n, 2);
+
+  shown_.clear();
+  Restart();
+  texts = ShownTexts();
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                          [](const std::string& t) { return t.find("壊れていた"_sj) != std::string::npos; }),
+            0)
+      << testing::PrintToString(texts);
+  EXPECT_FALSE(plat::fs::Exists(data + ".damaged2"));
   plat::dlg::SetModalDialogResponder(nullptr);
 }
 
