@@ -3,6 +3,7 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -21,9 +22,17 @@ namespace {
 constexpr const char* kLetters[3] = {"jklmnopq", "i", "gh"};
 constexpr std::uint32_t kStopRepeatMs = 200;
 
+// The drive a folder lies on, asked through the folder or, for one that
+// is not made yet (the download makes it), its nearest existing parent.
 DriveSpace SystemDriveSpace(const std::string& folder) {
   struct statvfs vfs {};
-  if (::statvfs(plat::fs::ToNative(folder).c_str(), &vfs) != 0) return {};
+  std::string at = plat::fs::ToNative(folder);
+  while (::statvfs(at.c_str(), &vfs) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) return {};
+    const std::size_t slash = at.find_last_of('/', at.size() > 1 ? at.size() - 2 : 0);
+    if (at.empty() || at[0] != '/' || at == "/" || slash == std::string::npos) return {};
+    at.erase(slash == 0 ? 1 : slash);
+  }
   DriveSpace d;
   d.known = true;
   d.free = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;

@@ -2185,6 +2185,27 @@ TEST_F(RouteDownloadTest, FillsTheChosenFolderOrTheCacheWhileTheMapKeepsItsOwn) 
   EXPECT_EQ(cacheDirs, std::set<std::string>{cacheDir});
 }
 
+// A chosen folder that is not made yet: its drive's free space is measured
+// through its nearest parent, the listing goes on, and the download makes
+// the folder, as the user asked.
+TEST_F(RouteDownloadTest, AFolderNotMadeYetIsMeasuredByItsDriveAndMade) {
+  SearchCarRoute();
+  CMapDownloadJob job(view_->Vistrel());
+  job.SetPostTarget(target_.Handle());
+  const std::string chosen = plat::fs::Join(sandbox_->Path("offline"), "new/maps");
+  ASSERT_FALSE(plat::fs::Exists(chosen));
+  EXPECT_TRUE(job.FreeLimit(chosen).known);
+  job.SetDestination(chosen);
+  ASSERT_TRUE(job.StartList(false, true, false, true));
+  ASSERT_TRUE(WaitFor(VornNetForPC_CreateMapList));
+  EXPECT_EQ(target_.Of(VornNetForPC_CreateMapList)[0].wParam, 1u);
+  ASSERT_GT(job.FileCount(), 0u);
+  ASSERT_TRUE(job.StartDownload());
+  ASSERT_TRUE(WaitFor(VornNetForPC_MapDownloadDone));
+  EXPECT_EQ(target_.Of(VornNetForPC_MapDownloadDone)[0].wParam, 1u);
+  EXPECT_GT(KindFiles(chosen, 'i'), 0);
+}
+
 // A stop in the middle of the download returns at once (the GUI thread
 // serves the worker's control calls while it waits), posts no end message,
 // and leaves the rest undone.
