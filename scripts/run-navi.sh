@@ -173,8 +173,12 @@ say "preparing the sandbox install in $install"
 # open the service's start page.
 start_page="http://$pages/navi/start.html?uid=&lon=&lat="
 # The program's own skin is written afresh; a skin the user added to a kept
-# sandbox stays.
+# sandbox stays. The test install's second skin folder ("Simple") holds no
+# skin (no definition file): the demo offers only the program's own skin.
 rm -rf "$install/Skin/Cool Black"
+if [ -d "$install/Skin/Simple" ] && [ -z "$(find "$install/Skin/Simple" -mindepth 1 ! -name .keep -print -quit)" ]; then
+  rm -rf "$install/Skin/Simple"
+fi
 "$build/app/data/make_program_data" "$install" "$start_page"
 # The browser palette's start-up page (the boot-up notice's and the
 # settings' "open at start" choice) is that page too, and the settings show
@@ -200,7 +204,16 @@ printf '[LAYER]\r\nLayerIniNum=2\r\nLayerFile1=%s\r\nLayerFile2=%s\r\n' \
   > "$install/Bin/LayerName.inf"
 # The synthetic world's map definitions into the program folder (the
 # program downloads the map itself, as into a new install's empty cache).
-"$build/mapctrl/tools/render_view" --world --cache "$sandbox/cache" --out "$sandbox/first.png" >/dev/null
+# The tool runs in a scratch sandbox of its own, given only the program
+# folder: nothing but the program opens the user's data (a store the tool
+# opened would be repaired, and a damage kept aside, before the program
+# could tell the user of it).
+scratch="$sandbox/render-view"
+rm -rf "$scratch"
+mkdir -p "$scratch"
+PELMARO_SANDBOX="$scratch" "$build/mapctrl/tools/render_view" --world --program "$install/Bin" \
+  --cache "$scratch/cache" --out "$scratch/first.png" >/dev/null
+rm -rf "$scratch"
 # The map control's pictures (marks, icon strip) into the program folder.
 "$build/mapctrl/tools/make_control_resources" "$install/Bin"
 library="$(find "$build" -name 'libVistrel.so' -print -quit)"
