@@ -10,6 +10,7 @@
 #include "app/frame/vistrel.h"
 #include "app/ui/dialogs/folder_browse_dlg.h"
 #include "platform/controls/input_method.h"
+#include "platform/controls/up_down.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/fs/drive_kind.h"
 #include "platform/fs/fs.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr int kImageBar = 1739, kProgressText = 1759, kCounter = 1580;
 constexpr int kCount = 1746, kScaleName = 1747, kDataSize = 1748;
 constexpr int kName = 1273, kListSize = 1749, kSizeList = 1444, kFreeSize = 1750, kWidth = 1752, kHeight = 1753;
+constexpr int kWidthSpin = 1754, kHeightSpin = 1755;
 constexpr int kImageFolder = 1751, kImageBrowse = 1304, kAllImages = 1407, kPerCrossing = 1406, kScaleList = 1472;
 constexpr UINT_PTR kTickTimer = 1;
 constexpr int kMaxPath = 260;
@@ -44,6 +46,7 @@ void RegisterImageTemplates() {
     const std::uint32_t v = WS_VISIBLE, tab = WS_VISIBLE | WS_TABSTOP;
     const std::uint32_t edit = tab | WS_BORDER | ES_AUTOHSCROLL, button = tab | BS_OWNERDRAW;
     const std::uint32_t radio = tab | BS_AUTORADIOBUTTON, list = tab | CBS_DROPDOWNLIST | WS_VSCROLL;
+    const std::uint32_t spin = v | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS;
     plat::dlg::DialogTemplate p;
     p.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
     p.cx = 180;
@@ -87,8 +90,10 @@ void RegisterImageTemplates() {
         Item("Button", kFreeSize, "任意"_sj, radio, 10, 64, 40, 10),
         Item("Static", 1760, "幅"_sj, v, 74, 65, 12, 9),
         Item("Edit", kWidth, "", edit | WS_GROUP, 88, 63, 40, 12),
+        Item("msctls_updown32", kWidthSpin, "", spin, 128, 63, 10, 12),
         Item("Static", 1761, "× 高"_sj, v, 132, 65, 22, 9),
         Item("Edit", kHeight, "", edit, 156, 63, 40, 12),
+        Item("msctls_updown32", kHeightSpin, "", spin, 196, 63, 10, 12),
         Item("Button", 1763, "出力先"_sj, v | BS_GROUPBOX, 4, 86, 232, 30),
         Item("Edit", kImageFolder, "", edit, 10, 98, 170, 12),
         Item("Button", kImageBrowse, "参照..."_sj, button, 184, 97, 46, 14),
@@ -288,6 +293,8 @@ bool CRouteMapSettingDlg::OnInitDialog() {
   folder_.SetWindowText(stored.path);
   width_.SetLimitText(Digits(maxW_));
   height_.SetLimitText(Digits(maxH_));
+  if (auto* spin = dynamic_cast<plat::ctl::UpDown*>(GetDlgItemControl(kWidthSpin))) spin->SetRange32(minW_, maxW_);
+  if (auto* spin = dynamic_cast<plat::ctl::UpDown*>(GetDlgItemControl(kHeightSpin))) spin->SetRange32(minH_, maxH_);
   w_ = stored.width;
   h_ = stored.height;
   width_.SetWindowText(std::to_string(w_));
@@ -328,6 +335,8 @@ void CRouteMapSettingDlg::UpdateSizeControls() {
   const bool free = freeSize_.GetCheck() == 1;
   width_.Enable(free);
   height_.Enable(free);
+  EnableItem(*this, kWidthSpin, free);
+  EnableItem(*this, kHeightSpin, free);
   sizes_.Enable(!free);
   ok_.Enable(!free || (w_ >= minW_ && w_ <= maxW_ && h_ >= minH_ && h_ <= maxH_));
 }

@@ -80,14 +80,30 @@ class Component {
   EventSink* sink_ = nullptr;
 };
 
-// The identity of a property page class.
+// A property page of a component class: a child window a host shows for a
+// component of that class (its Properties). Made by the page class's
+// create function; the host deletes it on the GUI thread, which destroys
+// its window. GUI thread only.
+class PropertyPage {
+ public:
+  virtual ~PropertyPage() = default;
+  // The page's caption, the text of its tab (CP932).
+  virtual std::string_view Caption() const = 0;
+  // Creates the page's window as a child of parent with its top-left corner
+  // at origin (the parent's client coordinates); its handle, or 0.
+  virtual HWND CreatePageWindow(HWND parent, POINT origin) = 0;
+};
+
+// The identity of a property page class and what makes its pages.
 struct PropertyPageInfo {
   std::string_view classId;
   std::string_view progId;
   std::string_view typeName;
+  // A new page owned by the caller, or null. Called on the GUI thread.
+  PropertyPage* (*create)() = nullptr;
 };
 
-inline constexpr std::uint32_t kComponentAbiVersion = 3;
+inline constexpr std::uint32_t kComponentAbiVersion = 4;
 
 struct ComponentFactory {
   std::uint32_t abiVersion = kComponentAbiVersion;

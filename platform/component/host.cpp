@@ -122,6 +122,73 @@ CreateResult CreateComponent(std::string_view classId) {
   return out;
 }
 
+struct PageMaker {
+  static std::unique_ptr<PropertyPageObject> Make(PropertyPage* page) {
+    return std::unique_ptr<PropertyPageObject>(new PropertyPageObject(page));
+  }
+};
+
+PageResult CreatePropertyPage(std::string_view classId) {
+  PageResult out;
+  if (!IsClassIdText(classId)) {
+    out.result = Fail(ComponentStatus::BadClassId, "invalid class id: " + std::string(classId));
+    return out;
+  }
+  const std::optional<std::string> path = RegisteredLibrary(classId);
+  if (!path) {
+    out.result = Fail(ComponentStatus::ClassNotRegistered, "class not registered: " + std::string(classId));
+    return out;
+  }
+  const ComponentFactory* factory = nullptr;
+  out.result = LoadComponentLibrary(*path, factory);
+  if (!out.result.ok()) return out;
+  const PropertyPageInfo& info = factory->propertyPage;
+  if (info.create == nullptr || !text::EqualsNoCase(info.classId, classId)) {
+    out.result = Fail(ComponentStatus::ClassNotAvailable, *path + " makes no page " + std::string(classId));
+    return out;
+  }
+  PropertyPage* created = nullptr;
+  const bool ran = RunOnGuiThreadAndWait([&] {
+    try {
+      created = info.create();
+    } catch (...) {
+      created = nullptr;
+    }
+  });
+  if (!ran) {
+    out.result = Fail(ComponentStatus::NoGuiThread, "no GUI thread");
+  } else if (created == nullptr) {
+    out.result = Fail(ComponentStatus::CreateFailed, "create failed: " + std::string(classId));
+  } else {
+    out.page = PageMaker::Make(created);
+  }
+  return out;
+}
+
+PropertyPageObject::~PropertyPageObject() {
+  PropertyPage* p = page_;
+  auto destroy = [p] { delete p; };
+  if (!RunOnGuiThreadAndWait(destroy)) destroy();
+}
+
+std::string PropertyPageObject::Caption() const {
+  std::string caption;
+  if (!RunOnGuiThreadAndWait([&] { caption = std::string(page_->Caption()); })) caption.clear();
+  return caption;
+}
+
+HWND PropertyPageObject::CreatePageWindow(HWND parent, POINT origin) {
+  HWND made = 0;
+  RunOnGuiThreadAndWait([&] {
+    try {
+      made = page_->CreatePageWindow(parent, origin);
+    } catch (...) {
+      made = 0;
+    }
+  });
+  return made;
+}
+
 ComponentObject::ComponentObject(const ComponentFactory* factory, Component* component)
     : factory_(factory), component_(component) {}
 

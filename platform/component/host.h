@@ -107,6 +107,35 @@ struct CreateResult {
   std::unique_ptr<ComponentObject> object;  // null unless result.ok()
 };
 
+// A property page made by its class id. Its window is made and the page
+// deleted on the GUI thread, as a component's are.
+class PropertyPageObject {
+ public:
+  ~PropertyPageObject();  // deletes the page and its window
+  PropertyPageObject(const PropertyPageObject&) = delete;
+  PropertyPageObject& operator=(const PropertyPageObject&) = delete;
+
+  std::string Caption() const;
+  // The page's window as a child of parent at origin; its handle, or 0.
+  HWND CreatePageWindow(HWND parent, POINT origin);
+
+ private:
+  friend struct PageMaker;
+  explicit PropertyPageObject(PropertyPage* page) : page_(page) {}
+  PropertyPage* page_;
+};
+
+struct PageResult {
+  ComponentResult result;
+  std::unique_ptr<PropertyPageObject> page;  // null unless result.ok()
+};
+
+// Creates a page of the property page class registered under classId: the
+// library registered for it is loaded and its factory's page class makes
+// the page (ClassNotAvailable when the factory names another page class or
+// makes no pages).
+PageResult CreatePropertyPage(std::string_view classId);
+
 // Loads a component library by its path and returns its factory (which
 // lives as long as the process). Used by creation and registration.
 ComponentResult LoadComponentLibrary(std::string_view libraryPath, const ComponentFactory*& factory);

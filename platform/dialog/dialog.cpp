@@ -10,6 +10,7 @@
 #include "platform/controls/progress.h"
 #include "platform/controls/static_control.h"
 #include "platform/controls/system_metrics.h"
+#include "platform/controls/up_down.h"
 #include "platform/text/text.h"
 #include "platform/window/input.h"
 #include "platform/window/qt_window.h"
@@ -27,6 +28,7 @@ std::unique_ptr<ctl::Control> MakeStandardControl(const std::string& className) 
   if (text::EqualsNoCase(className, "Button")) return std::make_unique<ctl::Button>();
   if (text::EqualsNoCase(className, "Static")) return std::make_unique<ctl::Static>();
   if (text::EqualsNoCase(className, "msctls_progress32")) return std::make_unique<ctl::Progress>();
+  if (text::EqualsNoCase(className, "msctls_updown32")) return std::make_unique<ctl::UpDown>();
   return nullptr;
 }
 
@@ -143,6 +145,7 @@ bool Dialog::Create() {
 
 bool Dialog::CreateControls(const DialogTemplate& tpl) {
   owned_.clear();
+  HWND previous = 0;  // the control made last: an up-down's automatic buddy
   for (const DialogItemTemplate& item : tpl.items) {
     ctl::Control* control = nullptr;
     if (auto it = bound_.find(item.id); it != bound_.end() && item.id != 0 && item.id != IDC_STATIC) {
@@ -159,6 +162,9 @@ bool Dialog::CreateControls(const DialogTemplate& tpl) {
     control->SetFont(GetFont(), false);
     const std::uint32_t type = item.style & BS_TYPEMASK;
     if (dynamic_cast<ctl::Button*>(control) != nullptr && type == BS_DEFPUSHBUTTON) defId_ = item.id;
+    if (auto* spin = dynamic_cast<ctl::UpDown*>(control); spin != nullptr && (item.style & UDS_AUTOBUDDY) != 0)
+      spin->SetBuddy(previous);
+    previous = control->Handle();
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include "mapctrl/engine/control/vistrel_ctrl.h"
+#include "mapctrl/engine/control/vistrel_prop_page.h"
 #include "mapctrl/engine/frames/frame_coords.h"
 #include "platform/component/registration.h"
 
@@ -48,6 +49,23 @@ namespace {
 
 plat::component::Component* CreateControl() { return new CVistrelCtrl(VistrelApp()); }
 
+// The control's property page as hosts make it by the page's class id.
+class VistrelPropertyPage final : public plat::component::PropertyPage {
+ public:
+  std::string_view Caption() const override {
+    const char* caption = vistrel::LoadModuleString(200);
+    return caption != nullptr ? caption : "General";
+  }
+  HWND CreatePageWindow(HWND parent, POINT origin) override {
+    return page_.Create(parent, origin) ? page_.Handle() : 0;
+  }
+
+ private:
+  CVistrelPropPage page_;
+};
+
+plat::component::PropertyPage* CreatePropertyPage() { return new VistrelPropertyPage; }
+
 const plat::component::ComponentFactory& Factory() {
   static const plat::component::ComponentFactory factory{
       plat::component::kComponentAbiVersion,
@@ -56,7 +74,7 @@ const plat::component::ComponentFactory& Factory() {
       vistrel::LoadModuleString(1),
       vistrel::kMiscStatus,
       &VistrelType(),
-      {vistrel::kPageClassId, vistrel::kPageProgId, vistrel::LoadModuleString(2)},
+      {vistrel::kPageClassId, vistrel::kPageProgId, vistrel::LoadModuleString(2), &CreatePropertyPage},
       &CreateControl};
   return factory;
 }

@@ -20,6 +20,7 @@
 #include "app/route/map_download_dlgs.h"
 #include "app/route/map_download_job.h"
 #include "app/route/route_image_dlgs.h"
+#include "platform/controls/up_down.h"
 #include "app/common/registered_messages.h"
 #include "app/route/route_image_writer.h"
 #include "app/ui/controls/icon_painter.h"
@@ -1860,6 +1861,54 @@ TEST_F(RouteImagesTest, SettingsDialogCutsWritesAndRestoresTheMap) {
   EXPECT_EQ(progressRuns, 1);
   EXPECT_EQ(plat::fs::FileSize(RouteImagePath(target, 1)), before);
   EXPECT_EQ(map.GetExecMode(), mode);
+}
+
+// The free size's width and height have spin buttons: they step the number
+// within the installed range, the dialog hears each step as typing, and they
+// are usable only while the free size is chosen.
+TEST_F(RouteImagesTest, TheFreeSizeSpinsStepTheSizeWithinItsRange) {
+  RouteImageContext context;
+  context.map = &view_->Vistrel();
+  context.settings = settings_.get();
+  context.message = [](std::string_view, unsigned) { return IDOK; };
+  bool seen = false;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    auto* settings = dynamic_cast<CRouteMapSettingDlg*>(&d);
+    if (settings == nullptr) return IDCANCEL;
+    seen = true;
+    auto* width = dynamic_cast<plat::ctl::UpDown*>(d.GetDlgItemControl(1754));
+    auto* height = dynamic_cast<plat::ctl::UpDown*>(d.GetDlgItemControl(1755));
+    EXPECT_TRUE(width != nullptr && height != nullptr);
+    if (width == nullptr || height == nullptr) return IDCANCEL;
+    EXPECT_EQ(width->GetBuddy(), settings->WidthEdit().Handle());
+    EXPECT_EQ(height->GetBuddy(), settings->HeightEdit().Handle());
+    EXPECT_EQ(width->RangeMin(), 120);  // the installed Contents.ini
+    EXPECT_EQ(width->RangeMax(), 480);
+    EXPECT_EQ(height->RangeMax(), 640);
+    EXPECT_FALSE(width->IsEnabled());  // the terminal size is chosen at first
+    EXPECT_FALSE(height->IsEnabled());
+    d.GetDlgItemControl(1750)->SendMessage(BM_CLICK, 0, 0);
+    EXPECT_TRUE(width->IsEnabled());
+    EXPECT_TRUE(height->IsEnabled());
+    settings->WidthEdit().SetWindowText("479");
+    width->Step(1);
+    EXPECT_EQ(settings->WidthEdit().GetWindowText(), "480");
+    width->Step(1);
+    EXPECT_EQ(settings->WidthEdit().GetWindowText(), "480");
+    EXPECT_TRUE(settings->OkEnabled());
+    // Below the range the size is refused by 画像作成 being grey; a step up
+    // from there brings it back into the range.
+    settings->HeightEdit().SetWindowText("99");
+    EXPECT_FALSE(settings->OkEnabled());
+    height->Step(1);
+    EXPECT_EQ(settings->HeightEdit().GetWindowText(), "100");
+    EXPECT_TRUE(settings->OkEnabled());
+    d.GetDlgItemControl(1749)->SendMessage(BM_CLICK, 0, 0);
+    EXPECT_FALSE(width->IsEnabled());
+    return IDCANCEL;
+  });
+  EXPECT_EQ(RunRouteImages(parent_.Handle(), context), IDCANCEL);
+  EXPECT_TRUE(seen);
 }
 
 // Before any export the folder offered is the person's documents folder as

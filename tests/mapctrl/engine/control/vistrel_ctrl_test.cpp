@@ -9,7 +9,10 @@
 #include "app/common/folder_util.h"
 #include "mapctrl/engine/cache/cache_index.h"
 #include "mapctrl/engine/threads/control_messages.h"
+#include "platform/component/host.h"
+#include "platform/dialog/dialog_template.h"
 #include "platform/registry/registry.h"
+#include "platform/window/qt_window.h"
 #include "platform/window/message_loop.h"
 #include "tests/mapctrl/engine/control/vistrel_ctrl_fixture.h"
 #include "tests/service/map_data_service.h"
@@ -235,6 +238,38 @@ TEST_F(VistrelTest, ClearCacheReportsWhetherTheEngineDeletedTheCache) {
   EXPECT_EQ(CallLong(id::kClearCache), 0);
   EXPECT_FALSE(plat::fs::IsFile(framePath));
   EXPECT_EQ(CallLong(id::kGetMapTotalSize), 0);
+}
+
+// A host makes the control's property page by the page's class id, as the
+// registration names it, and shows it: "General", 250 x 62 dialog units of a
+// 9-point font, its one text drawn.
+TEST_F(VistrelTest, AHostMakesThePropertyPageByItsClassIdAndShowsIt) {
+  plat::component::PageResult made = plat::component::CreatePropertyPage(vistrel::kPageClassId);
+  ASSERT_TRUE(made.result.ok()) << made.result.message;
+  EXPECT_EQ(made.page->Caption(), "General");
+  const HWND page = made.page->CreatePageWindow(host_.Handle(), POINT{4, 6});
+  ASSERT_NE(page, 0u);
+  plat::Window* window = plat::Window::FromHandle(page);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Parent(), host_.Handle());
+  const RECT size = plat::dlg::MapDialogRect(RECT{0, 0, 250, 62}, 9);
+  const RECT client = window->GetClientRect();
+  EXPECT_EQ(client.right, size.right);
+  EXPECT_EQ(client.bottom, size.bottom);
+  const QImage image = plat::RenderWindowImage(page);
+  const RECT text = plat::dlg::MapDialogRect(RECT{7, 25, 7 + 229, 25 + 16}, 9);
+  int dark = 0;
+  for (int y = text.top; y < text.bottom && y < image.height(); ++y)
+    for (int x = text.left; x < text.right && x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 96) ++dark;
+  EXPECT_GT(dark, 20) << "the page's text is not drawn";
+  // The control's own class id makes no page, and the page's id no control.
+  EXPECT_EQ(plat::component::CreatePropertyPage(vistrel::kControlClassId).result.status,
+            plat::component::ComponentStatus::ClassNotAvailable);
+  EXPECT_EQ(plat::component::CreateComponent(vistrel::kPageClassId).result.status,
+            plat::component::ComponentStatus::ClassNotAvailable);
+  made.page.reset();
+  EXPECT_EQ(plat::Window::FromHandle(page), nullptr);  // the page took its window with it
 }
 
 TEST_F(VistrelTest, ModuleExportsTheGeometryFunctionsAndRegistersItself) {
