@@ -333,6 +333,13 @@ LRESULT CMainFrame::OnCommandLineParam() {
     EnableOrganizeDialogs();
     return 0;
   }
+  // An open print panel refuses the command in any case: it is refused
+  // before the dialogs close, which belong to the print (the file a page
+  // is going to, the printer's settings) and would lose it.
+  if (mapView_.GetCurrentPalette() == palette_code::kPrint) {
+    ShowMessageBox(kPrintOrSyncBusy, MB_OK, 0);
+    return 0;
+  }
   if (!commandRetry_) {
     // The program's open dialogs close first; the command runs after them.
     bool closed = AskDialogsToEnd();

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -288,6 +289,18 @@ TEST_P(OnDisplayModalWindowsTest, TheEventWaitsForTheModalWindowOrAnswersIt) {
     return IDOK;
   });
 
+  if (c.event == Event::kHandOver && c.modal == Modal::kPrintSaveDialog) {
+    // Refused, as during any print; the print goes on to its file.
+    EXPECT_FALSE(movedUnder) << "the command ran beneath the open dialog";
+    EXPECT_TRUE(answered) << "the command cancelled the print's file dialog";
+    plat::Application::ProcessEventsUntil([] { return false; }, kSettleMs);
+    EXPECT_EQ(map.GetLongitude(), lon) << "the command ran during the print";
+    EXPECT_TRUE(plat::fs::Exists(Pdf())) << "the print was dropped; told: " << testing::PrintToString(told_);
+    const std::string refused = plat::text::ToUtf8("印刷・同期中を終了してから"_sj);
+    EXPECT_TRUE(std::any_of(told_.begin(), told_.end(), [&](const std::string& t) { return t.starts_with(refused); }))
+        << "the refusal was not told: " << testing::PrintToString(told_);
+    return;
+  }
   if (c.event == Event::kHandOver) {
     EXPECT_FALSE(movedUnder) << "the command ran beneath the open dialog";
     // The program's own dialogs are among those the hand-over closes.
@@ -319,6 +332,7 @@ const Case kCases[] = {
     {"FontDialog_PostedClose", Modal::kFontDialog, Event::kPostedClose},
     {"PrintSaveDialog_ManagerClose", Modal::kPrintSaveDialog, Event::kManagerClose},
     {"PrintSaveDialog_PostedClose", Modal::kPrintSaveDialog, Event::kPostedClose},
+    {"PrintSaveDialog_HandOver", Modal::kPrintSaveDialog, Event::kHandOver},
     {"SystemMessage_ManagerClose", Modal::kSystemMessage, Event::kManagerClose},
     {"SystemMessage_PostedClose", Modal::kSystemMessage, Event::kPostedClose},
     {"SystemMessage_HandOver", Modal::kSystemMessage, Event::kHandOver},
