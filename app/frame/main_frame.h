@@ -350,6 +350,9 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   int FindLayerByName(std::string_view name) const;
   int PrepareExternalRequest();
   int CloseCurrentPalette(int code);
+  // Asks the program's open dialogs that the main window owns (their
+  // captions are known) to end as Cancel ends them; whether any was asked.
+  bool AskDialogsToEnd();
   void EnableOrganizeDialogs();
   long ExportFile(const char* path, int kind, int points, int routes);
   long SetExportPointList(const char* numbers, const char* pointFile);
@@ -475,6 +478,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   std::vector<std::string> refusedNames_;  // files of that command it cannot use (UTF-8)
   bool closeAfterImport_ = false;   // a close was refused during an import
   bool closeAfterModal_ = false;    // a close waits for the modal dialogs to end
+  bool commandAfterModal_ = false;  // a handed-over command waits for the modal windows to end
   bool commandAfterImport_ = false; // a handed-over command waits for the import to end
   bool sessionEverOpened_ = false;  // a login session was opened in this run
   std::uint32_t timerPeriodMs_ = 0;  // the session timer's period (0 while killed)

@@ -61,9 +61,12 @@ void CMainFrame::OnClose() {
     closeAfterImport_ = true;
     return;
   }
-  // A close that comes while a modal dialog runs (the favourites sync's
-  // progress, a message) waits for its end: the window and its members are
-  // still in use by the dialog's callers.
+  // A close that comes while a modal window runs (the favourites sync's
+  // progress, a message, a file, font or printer dialog) waits for its end:
+  // the window and its members are still in use by the dialog's callers.
+  // The wait is not hidden: the program's own dialogs are asked to end as
+  // their Cancel would, and the desktop's come to the front, where the
+  // person finishes what he asked for (the file a print goes to, say).
   if (plat::ModalLoop::Running() > 0) {
     if (!closeAfterModal_) {
       closeAfterModal_ = true;
@@ -73,6 +76,8 @@ void CMainFrame::OnClose() {
         plat::PostMessage(handle, WM_CLOSE, 0, 0);
       });
     }
+    AskDialogsToEnd();
+    plat::ModalLoop::RaiseRunningDialogs();
     return;
   }
   if (closeState == 0) closeState = 1;

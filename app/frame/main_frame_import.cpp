@@ -55,6 +55,10 @@ const char* const kDialogTitles[] = {
     "グループ情報（オーナー）"_sj, "グループ情報（監査対象）"_sj, "グループ情報（参加中）"_sj,
     "グループ情報（招待中）"_sj, "レーダー表示"_sj, "キャッシュ設定"_sj, "インポートインフォメーション"_sj,
     "ｲﾝﾎﾟｰﾄﾙｰﾄ一覧"_sj, "インポートデータの削除"_sj, "バージョン情報"_sj, "位置検索サービス"_sj,
+    // The other modal dialogs the program has: the phone route images'
+    // settings, confirmation and progress, the update check and the login.
+    "携帯端末用のルート画像作成"_sj, "携帯端末用のルート画像作成確認"_sj, "携帯端末用のルート画面作成"_sj,
+    "更新ファイルチェック"_sj, "ペルマロNAVI(PC) ﾛｸﾞｲﾝ"_sj, "ペルマロNAVI(PC) ﾊﾟｽﾜｰﾄﾞ設定"_sj,
 };
 
 bool KnownDialogTitle(std::string_view title) {
@@ -329,17 +333,16 @@ LRESULT CMainFrame::OnCommandLineParam() {
     EnableOrganizeDialogs();
     return 0;
   }
+  // An open print panel refuses the command in any case: it is refused
+  // before the dialogs close, which belong to the print (the file a page
+  // is going to, the printer's settings) and would lose it.
+  if (mapView_.GetCurrentPalette() == palette_code::kPrint) {
+    ShowMessageBox(kPrintOrSyncBusy, MB_OK, 0);
+    return 0;
+  }
   if (!commandRetry_) {
     // The program's open dialogs close first; the command runs after them.
-    bool closed = false;
-    for (const HWND hwnd : plat::TopLevelWindows()) {
-      plat::ctl::Control* dialog = DialogIn(hwnd);
-      if (dialog == nullptr || dialog->Handle() == Handle() || !dialog->IsVisible() || TopOwner(hwnd) != Handle())
-        continue;
-      if (!KnownDialogTitle(dialog->GetWindowText())) continue;
-      plat::PostMessage(dialog->Handle(), WM_COMMAND, IDCANCEL, 0);
-      closed = true;
-    }
+    bool closed = AskDialogsToEnd();
     // The open and save file dialogs are the desktop's own, not windows of
     // ours: they are cancelled as the person's Cancel would.
     if (plat::dlg::CancelFileDialogs()) closed = true;
@@ -361,6 +364,20 @@ LRESULT CMainFrame::OnCommandLineParam() {
       return 0;
     }
   }
+  // A modal window that is still open (one that stays after its Cancel, or
+  // came since) holds the command: it runs once none is open, never
+  // beneath one.
+  if (plat::ModalLoop::Running() > 0) {
+    if (!commandAfterModal_) {
+      commandAfterModal_ = true;
+      plat::ModalLoop::WhenNoneRuns([this, handle = Handle()] {
+        if (!plat::IsWindow(handle)) return;
+        commandAfterModal_ = false;
+        plat::PostMessage(handle, VornNetForPC_CommandLineParam, 0, 0);
+      });
+    }
+    return 0;
+  }
   // An import under way ends first: the command runs when it has ended.
   if (IsImportRunning()) {
     commandAfterImport_ = true;
@@ -375,6 +392,19 @@ LRESULT CMainFrame::OnCommandLineParam() {
   else
     ShowMessageBox(kPrintOrSyncBusy, MB_OK, 0);
   return 0;
+}
+
+bool CMainFrame::AskDialogsToEnd() {
+  bool asked = false;
+  for (const HWND hwnd : plat::TopLevelWindows()) {
+    plat::ctl::Control* dialog = DialogIn(hwnd);
+    if (dialog == nullptr || dialog->Handle() == Handle() || !dialog->IsVisible() || TopOwner(hwnd) != Handle())
+      continue;
+    if (!KnownDialogTitle(dialog->GetWindowText())) continue;
+    plat::PostMessage(dialog->Handle(), WM_COMMAND, IDCANCEL, 0);
+    asked = true;
+  }
+  return asked;
 }
 
 int CMainFrame::CloseCurrentPalette(int code) {

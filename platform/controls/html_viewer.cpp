@@ -252,7 +252,7 @@ bool PreviewPage(QWidget* owner, const std::function<bool(QPrinter*)>& paint) {
   }
   QPrintPreviewDialog dialog(&printer, owner);
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&paint](QPrinter* p) { paint(p); });
-  return dialog.exec() == QDialog::Accepted;
+  return ExecCounted(dialog) == QDialog::Accepted;
 }
 
 void NavigateFinishedQueue::Post(HWND window, UINT message, std::string location, bool ok) {

@@ -519,7 +519,7 @@ FileDialogResult RunFileDialog(const FileDialogSpec& spec, const FileDialogHooks
   const ListedOpen listed(dialog);
   if (hooks.onInit) hooks.onInit(dialog);
   FileDialogResult result;
-  if (dialog.exec() != QDialog::Accepted || dialog.Cancelled() || dialog.selectedFiles().isEmpty()) return result;
+  if (ExecCounted(dialog) != QDialog::Accepted || dialog.Cancelled() || dialog.selectedFiles().isEmpty()) return result;
   result.ok = true;
   for (const std::string& path : dialog.ChosenPaths())
     result.paths.push_back(WithDefaultExt(path, TypeExt(spec, dialog.TypeIndex())));
@@ -548,7 +548,7 @@ bool RunFontDialog(FontChoice& font, HWND parent) {
   for (QComboBox* combo : dialog.findChildren<QComboBox*>()) combo->hide();
   for (QLabel* label : dialog.findChildren<QLabel*>())
     if (label->buddy() != nullptr && qobject_cast<QComboBox*>(label->buddy()) != nullptr) label->hide();
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (ExecCounted(dialog) != QDialog::Accepted) return false;
   const QFont chosen = dialog.selectedFont();
   font.face = S(chosen.family());
   font.height = chosen.pixelSize() > 0 ? -chosen.pixelSize() : -static_cast<int>(chosen.pointSizeF() * 96 / 72 + 0.5);

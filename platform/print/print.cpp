@@ -266,7 +266,7 @@ bool RunPrintSetupDialog(HWND parent, std::string_view title) {
   if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
     if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
       ok->setText(QCoreApplication::translate("QPlatformTheme", "OK"));
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (ExecCounted(dialog) != QDialog::Accepted) return false;
 
   if (printer.outputFormat() == QPrinter::PdfFormat) {
     setup.pdfFile = plat::fs::FromNative(printer.outputFileName().toStdString());

@@ -151,7 +151,7 @@ int ShowBox(HWND ownerHandle, QWidget* owner, std::string_view utf8Text, std::st
     }
   }
   OpenBoxes().push_back(OpenBox{&box, ownerHandle, std::string(caption)});
-  box.exec();  // a nested loop: posted messages are still delivered
+  ExecCounted(box);  // a nested loop: posted messages are still delivered
   std::erase_if(OpenBoxes(), [&box](const OpenBox& o) { return o.box == &box || o.box.isNull(); });
   for (std::size_t i = 0; i < specs.size(); ++i) {
     if (box.clickedButton() == buttons[i]) return specs[i].id;

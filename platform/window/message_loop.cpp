@@ -3,6 +3,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QLibraryInfo>
@@ -401,7 +403,36 @@ void PostAfterModalLoops() {
   for (std::function<void()>& then : now) QTimer::singleShot(0, qApp, std::move(then));
 }
 
+// The toolkit's dialogs that run modally now (ExecCounted), innermost last.
+std::vector<QPointer<QDialog>>& RunningDialogs() {
+  static std::vector<QPointer<QDialog>> running;
+  return running;
+}
+
 }  // namespace
+
+int ExecCounted(QDialog& dialog) {
+  RunningDialogs().emplace_back(&dialog);
+  ++g_modalLoops;
+  const int code = dialog.exec();
+  --g_modalLoops;
+  std::erase_if(RunningDialogs(), [&dialog](const QPointer<QDialog>& d) { return d.isNull() || d == &dialog; });
+  if (g_modalLoops == 0) PostAfterModalLoops();
+  return code;
+}
+
+void ReleaseRunningDialogs(QWidget* going) {
+  if (going == nullptr) return;
+  for (const QPointer<QDialog>& d : std::vector<QPointer<QDialog>>(RunningDialogs())) {
+    if (d.isNull()) continue;
+    bool under = false;
+    for (QObject* o = d->parent(); o != nullptr && !under; o = o->parent()) under = o == going;
+    if (!under) continue;
+    // Ended, and taken off the window that goes: its caller still owns it.
+    d->reject();
+    d->setParent(nullptr, d->windowFlags());
+  }
+}
 
 ModalLoop::ModalLoop() : impl_(std::make_unique<Impl>()) {}
 ModalLoop::~ModalLoop() = default;
@@ -425,6 +456,14 @@ int ModalLoop::Running() { return g_modalLoops; }
 void ModalLoop::WhenNoneRuns(std::function<void()> then) {
   AfterModalLoops().push_back(std::move(then));
   if (g_modalLoops == 0) PostAfterModalLoops();
+}
+
+void ModalLoop::RaiseRunningDialogs() {
+  for (const QPointer<QDialog>& d : RunningDialogs()) {
+    if (d.isNull() || !d->isVisible()) continue;
+    d->raise();
+    d->activateWindow();
+  }
 }
 
 void ModalLoop::End(int code) {

@@ -97,6 +97,10 @@ class ModalLoop {
   // ends (posted at once when none runs now), so it runs after the loops'
   // callers have returned.
   static void WhenNoneRuns(std::function<void()> then);
+  // GUI thread. Brings the desktop's dialogs that run modally now (file,
+  // font, printer, message) to the front: what holds the program up is
+  // shown to the person.
+  static void RaiseRunningDialogs();
 
  private:
   struct Impl;

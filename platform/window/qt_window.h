@@ -9,6 +9,8 @@
 
 #include "platform/window/win_types.h"
 
+class QDialog;
+
 namespace plat {
 
 QWidget* WidgetOf(HWND hwnd);       // nullptr when the window is gone
@@ -28,6 +30,14 @@ void EndSystemMoveOnRelease(QWidget* top);
 // text is UTF-8, the caption CP932.
 int MessageBoxOverWidget(QWidget* widget, HWND owner, std::string_view utf8Text, std::string_view caption,
                          unsigned flags);
+
+// Runs a toolkit dialog modally (QDialog::exec) as one of the modal loops
+// that ModalLoop::Running counts, so that what waits for the modal loops
+// (a close) waits for it too. When the window it stands over is destroyed
+// while it runs, it is ended (rejected) and taken off that window first: a
+// dialog that is a local object of its caller is never deleted inside its
+// own loop. GUI thread.
+int ExecCounted(QDialog& dialog);
 
 inline QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 

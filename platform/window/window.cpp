@@ -146,6 +146,7 @@ void Window::Destroy() {
   d.modalOrder = 0;
   d.showWaits = false;
   d.widget->Detach();
+  ReleaseRunningDialogs(d.widget);
   d.widget->hide();
   d.widget->deleteLater();
   d.widget = nullptr;

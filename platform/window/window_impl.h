@@ -148,5 +148,8 @@ void AskManagerToActivate(QWidget* top);
 // Message loop internals (message_loop.cpp).
 void CancelSendsTo(HWND hwnd);
 void RegisterLiveWindow(Window* w, bool live);
+// The toolkit dialogs running modally over `going` (its own or its child
+// widgets') end and leave it before it is deleted.
+void ReleaseRunningDialogs(QWidget* going);
 
 }  // namespace plat
