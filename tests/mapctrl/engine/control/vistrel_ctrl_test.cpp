@@ -4,11 +4,15 @@
 // module's exports and its unregistration.
 #include <dlfcn.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "app/common/folder_util.h"
 #include "mapctrl/engine/cache/cache_index.h"
 #include "mapctrl/engine/threads/control_messages.h"
+#include "platform/fs/fs.h"
 #include "platform/registry/registry.h"
 #include "platform/window/message_loop.h"
 #include "tests/mapctrl/engine/control/vistrel_ctrl_fixture.h"
@@ -181,6 +185,63 @@ TEST_F(VistrelTest, DestroyedWhileItsAreaDownloadWaitsForTheServer) {
     }
     obj_.reset();  // with ASan, a thread left with the dead client aborts here
   }
+}
+
+// A window that asks to be painted again every 20 ms and counts its
+// paints: it goes on painting while the GUI thread is free.
+class ProbeWindow : public plat::Window {
+ public:
+  std::atomic<int> paints{0};
+
+ protected:
+  void OnPaint(plat::PaintContext&) override { ++paints; }
+  void OnTimer(UINT_PTR) override { Invalidate(false); }
+};
+
+// Changing the cache folder while the map service holds back its answer to
+// the usable-map list: the list is asked for aside, so the host's windows go
+// on painting through the wait, the control stays online, and the list comes
+// into the new folder once the service answers.
+TEST_F(VistrelTest, ACacheFolderChangeLeavesTheWindowsPaintingWhileTheServiceIsSilent) {
+  testservice::TestService service;
+  ASSERT_TRUE(service.Start());
+  testservice::MapDataService maps(service);
+  auto key = RegKey::Create(Hive::CurrentUser, "Software\\QUELMA\\XeltNet\\PC");
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->SetBinary("ServiceInfo", maps.ServiceTableText()));
+  ASSERT_EQ(CallLong(id::kInitalize), 0);
+  ASSERT_EQ(CallLong(id::kSetSecureRequests, {Value::Short(0)}), 0);
+  ASSERT_EQ(CallLong(id::kUpdateServiceInfo), 0);
+  ASSERT_EQ(CallLong(id::kSetAID, {Value::String("A1")}), 0);
+  ASSERT_EQ(CallLong(id::kSetMapServerInfo, {Value::String("maps"), Value::String("C1"), Value::String("S1")}), 0);
+  ASSERT_EQ(Call(id::kGetNetMode), Value::Short(1));
+
+  ProbeWindow probe;
+  ASSERT_TRUE(probe.Create(0, RECT{0, 0, 40, 40}, WS_POPUP | WS_VISIBLE));
+  ASSERT_TRUE(probe.SetTimer(1, 20));
+  testservice::HeldAnswer held;
+  service.SetFault(testservice::kUsableMapPath, held.Hold());
+  // Watched from aside: once the list's request has reached the service,
+  // the probe must paint while its answer is held.
+  std::atomic<int> paintsInWait{-1};
+  std::thread watcher([&] {
+    if (held.WaitReached(std::chrono::seconds(30))) {
+      const int before = probe.paints.load();
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      paintsInWait = probe.paints.load() - before;
+    } else {
+      paintsInWait = 0;
+    }
+    held.Release();
+  });
+  Put(id::kCacheDir, Value::String(world_.cache()));
+  plat::Application::ProcessEventsUntil([&] { return paintsInWait.load() >= 0; }, 60000);
+  watcher.join();
+  EXPECT_GT(paintsInWait.load(), 0);
+  EXPECT_EQ(Call(id::kGetNetMode), Value::Short(1));
+  const std::string usable = world_.cache() + "MapData_P2/Usable.dat";
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return plat::fs::Exists(usable); }, 30000));
+  probe.Destroy();
 }
 
 // The frames of the default view written into the world's cache folder
