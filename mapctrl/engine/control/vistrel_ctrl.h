@@ -249,6 +249,12 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   // too.
   void LoadUsableListAside(bool folderChanged = false, bool download = false);
   void StopUsableListLoad();
+  // The engine's synchronous draw into a caller's DC, run on a thread of
+  // its own while this thread waits with the windows painting (the user's
+  // input waits for its end), so that a silent map service freezes no
+  // window (vistrel_ctrl_draw_dc.cpp).
+  int DrawMapSyncAside(plat::draw::DC& dc, char kind, int level, int32_t lon, int32_t lat, double scale,
+                       const RECT& rect, double printMul);
   int OnCreate();
   void OnSize(int width, int height);
 
@@ -378,6 +384,7 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   std::mutex usableMutex_;
   bool usableAgain_ = false;     // guarded by usableMutex_: load once more
   bool usableDownload_ = false;  // guarded by usableMutex_: the download's list too
+  bool syncDrawing_ = false;     // a DrawMapSyncAside is waiting for its draw
   bool userMode_ = true;        // this hosting has no design mode
 
   // The data model, in declaration order.
