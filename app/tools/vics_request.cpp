@@ -1,6 +1,8 @@
 #include "app/tools/vics_request.h"
 
+#include <atomic>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -11,6 +13,7 @@
 #include "platform/net/request.h"
 #include "platform/net/session.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/painting_wait.h"
 
 namespace {
 
@@ -71,16 +74,26 @@ std::string CVicsRequest::DataStamp(std::string_view start) {
 }
 
 bool CVicsRequest::Request(const tagSVICSREQPARAM& param) {
+  if (running_) return false;  // asked from within the wait of another request
   param_ = param;
   if (conn_.host.empty() || conn_.cid.empty() || conn_.sid.empty() || conn_.aid.empty() || param_.odt == 0) return false;
   std::uint32_t announced = 0;
   int result = 0;
+  std::atomic<bool> finished{false};
+  running_ = true;
   try {
-    std::thread worker([&] { result = Download(&announced); });
+    std::thread worker([&] {
+      result = Download(&announced);
+      finished = true;
+    });
+    // The session's time-outs bound the wait; the windows paint meanwhile.
+    plat::WaitPainting([&] { return finished.load(); }, std::numeric_limits<unsigned>::max());
     worker.join();
   } catch (const std::system_error&) {
+    running_ = false;
     return false;
   }
+  running_ = false;
   lastResult_ = result;
   if (notify_ != 0)
     plat::PostMessage(notify_, VornNetForPC_GetVICSInfo, static_cast<WPARAM>(static_cast<LPARAM>(result)),

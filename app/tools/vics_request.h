@@ -4,9 +4,12 @@
 // VornNetForPC_GetVICSInfo (wParam the result, lParam the size the server
 // announced) to the main window.
 //
-// Request() is synchronous for its caller: it starts the worker and joins
-// it. The worker never waits for the GUI thread, and the network session
-// has connect and low-speed time-outs, so the join is bounded.
+// Request() is synchronous for its caller: it starts the worker and waits
+// for it under the wait cursor, the windows painting meanwhile (the user's
+// input waits for its end); a Request made during that wait (by a timer or
+// a posted message) is refused. The worker never waits for the GUI thread,
+// and the network session has connect and low-speed time-outs, so the wait
+// is bounded.
 //
 // The request URL carries the session identifiers; it is never logged.
 #pragma once
@@ -83,4 +86,5 @@ class CVicsRequest {
   tagSVICSREQPARAM param_;
   HWND notify_ = 0;
   int lastResult_ = 0;
+  bool running_ = false;  // a request is waiting for its worker
 };

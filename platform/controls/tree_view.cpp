@@ -56,6 +56,12 @@ HTREEITEM TreeView::InsertItem(UINT mask, std::string_view text, int image, int 
     if (it == siblings.end()) return 0;
     at = it + 1;
   }
+  // Items under a collapsed parent change no row and no width shown. A
+  // shown one adds a row and perhaps a wider label: the count and the widest
+  // label are kept up to date here, the row order is walked again only when
+  // it is next asked for.
+  const bool shown = parent == 0 || ((Find(parent)->state & TVIS_EXPANDED) != 0 && Shown(parent));
+  const int count = shown ? RowCount() : 0;
   const HTREEITEM id = NextItemId();
   Node node;
   node.parent = parent;
@@ -67,8 +73,13 @@ HTREEITEM TreeView::InsertItem(UINT mask, std::string_view text, int image, int 
   siblings.insert(at, id);
   nodes_.emplace(id, std::move(node));
   Invalidate(true);
-  // Items under a collapsed parent change no row and no width shown.
-  if (parent == 0 || RowOf(parent) >= 0) UpdateScrollBars();
+  if (shown) {
+    rowsKept_ = false;
+    rowCount_ = count + 1;
+    CheckMeasures();
+    if (widest_ >= 0) widest_ = std::max(widest_, ContentLeft(id) + LabelWidth(id));
+    UpdateScrollBars();
+  }
   return id;
 }
 
@@ -89,6 +100,7 @@ bool TreeView::SetItem(const TVITEM& t) {
   if ((t.mask & TVIF_TEXT) != 0) {
     n->text = t.pszText != nullptr ? t.pszText : "";
     n->width = -1;
+    widest_ = -1;
   }
   if ((t.mask & TVIF_IMAGE) != 0) n->image = t.iImage;
   if ((t.mask & TVIF_SELECTEDIMAGE) != 0) n->selectedImage = t.iSelectedImage;
@@ -104,24 +116,31 @@ bool TreeView::DeleteItem(HTREEITEM item) {
   if (item == TVI_ROOT) {
     nodes_.clear();
     roots_.clear();
+    RowsChanged();
     selected_ = dropTarget_ = pressed_ = 0;
     top_ = scrollX_ = 0;
     Invalidate(true);
     UpdateScrollBars();
     return true;
   }
-  Node* node = Find(item);
+  const Node* node = Find(item);
   if (node == nullptr) return false;
-  while (!node->children.empty()) {
-    DeleteItem(node->children.back());
-    node = Find(item);
-  }
+  // Rows change only when the item was shown.
+  if (Shown(item)) RowsChanged();
   std::vector<HTREEITEM>& siblings = Siblings(node->parent);
   siblings.erase(std::find(siblings.begin(), siblings.end(), item));
-  nodes_.erase(item);
-  if (selected_ == item) selected_ = 0;
-  if (dropTarget_ == item) dropTarget_ = 0;
-  if (pressed_ == item) pressed_ = 0;
+  // The item with its sub-tree, in one pass.
+  std::vector<HTREEITEM> gone{item};
+  for (std::size_t i = 0; i < gone.size(); ++i) {
+    const auto it = nodes_.find(gone[i]);
+    gone.insert(gone.end(), it->second.children.begin(), it->second.children.end());
+  }
+  for (const HTREEITEM g : gone) {
+    nodes_.erase(g);
+    if (selected_ == g) selected_ = 0;
+    if (dropTarget_ == g) dropTarget_ = 0;
+    if (pressed_ == g) pressed_ = 0;
+  }
   ScrollToRow(top_);
   Invalidate(true);
   return true;
@@ -165,6 +184,7 @@ bool TreeView::SetItemText(HTREEITEM item, std::string_view text) {
   if (n == nullptr) return false;
   n->text = std::string(text);
   n->width = -1;
+  widest_ = -1;
   Invalidate(true);
   UpdateScrollBars();
   return true;
@@ -197,7 +217,9 @@ bool TreeView::SetItemState(HTREEITEM item, UINT state, UINT mask) {
   if ((mask & TVIS_SELECTED) != 0) SelectItem((state & TVIS_SELECTED) != 0 ? item : (selected_ == item ? 0 : selected_));
   if ((mask & TVIS_DROPHILITED) != 0) SelectDropTarget((state & TVIS_DROPHILITED) != 0 ? item : 0);
   n = Find(item);
+  if (n == nullptr) return false;  // the parent deleted it meanwhile
   mask &= ~(TVIS_SELECTED | TVIS_DROPHILITED);
+  if ((mask & TVIS_EXPANDED) != 0 && ((n->state ^ state) & TVIS_EXPANDED) != 0) RowsChanged();
   n->state = (n->state & ~mask) | (state & mask);
   ScrollToRow(top_);
   Invalidate(true);
@@ -261,21 +283,43 @@ int TreeView::Level(HTREEITEM item) const {
   return level;
 }
 
-std::vector<HTREEITEM> TreeView::Visible() const {
-  std::vector<HTREEITEM> out;
+const std::vector<HTREEITEM>& TreeView::Rows() const {
+  if (rowsKept_) return rows_;
+  rows_.clear();
   std::vector<HTREEITEM> stack(roots_.rbegin(), roots_.rend());
   while (!stack.empty()) {
     const HTREEITEM item = stack.back();
     stack.pop_back();
-    out.push_back(item);
+    rows_.push_back(item);
     const Node* n = Find(item);
     if ((n->state & TVIS_EXPANDED) != 0) stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
   }
-  return out;
+  rowsKept_ = true;
+  rowCount_ = static_cast<int>(rows_.size());
+  return rows_;
+}
+
+int TreeView::RowCount() const { return rowsKept_ || rowCount_ < 0 ? static_cast<int>(Rows().size()) : rowCount_; }
+
+void TreeView::RowsChanged() {
+  rowsKept_ = false;
+  rowCount_ = -1;
+  widest_ = -1;
+}
+
+bool TreeView::Shown(HTREEITEM item) const {
+  const Node* n = Find(item);
+  if (n == nullptr) return false;
+  for (HTREEITEM p = n->parent; p != 0; p = n->parent) {
+    n = Find(p);
+    if (n == nullptr || (n->state & TVIS_EXPANDED) == 0) return false;
+  }
+  return true;
 }
 
 int TreeView::RowOf(HTREEITEM item) const {
-  const std::vector<HTREEITEM> rows = Visible();
+  if (!Shown(item)) return -1;
+  const std::vector<HTREEITEM>& rows = Rows();
   const auto it = std::find(rows.begin(), rows.end(), item);
   return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
 }
@@ -283,24 +327,24 @@ int TreeView::RowOf(HTREEITEM item) const {
 int TreeView::GetVisibleCount() const { return std::max(1, RectHeight(GetClientRect()) / std::max(1, itemHeight_)); }
 
 HTREEITEM TreeView::GetFirstVisibleItem() const {
-  const std::vector<HTREEITEM> rows = Visible();
+  const std::vector<HTREEITEM>& rows = Rows();
   return top_ < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(top_)] : 0;
 }
 
 HTREEITEM TreeView::GetNextVisibleItem(HTREEITEM item) const {
-  const std::vector<HTREEITEM> rows = Visible();
+  const std::vector<HTREEITEM>& rows = Rows();
   const auto it = std::find(rows.begin(), rows.end(), item);
   return it != rows.end() && it + 1 < rows.end() ? *(it + 1) : 0;
 }
 
 HTREEITEM TreeView::GetPrevVisibleItem(HTREEITEM item) const {
-  const std::vector<HTREEITEM> rows = Visible();
+  const std::vector<HTREEITEM>& rows = Rows();
   const auto it = std::find(rows.begin(), rows.end(), item);
   return it != rows.end() && it > rows.begin() ? *(it - 1) : 0;
 }
 
 void TreeView::ScrollToRow(int top) {
-  const int rows = static_cast<int>(Visible().size());
+  const int rows = RowCount();
   top = std::clamp(top, 0, std::max(0, rows - GetVisibleCount()));
   if (top != top_) {
     top_ = top;
@@ -319,13 +363,16 @@ void TreeView::ScrollSideways(int pixels) {
 }
 
 int TreeView::WidestRow() const {
+  CheckMeasures();
+  if (widest_ >= 0) return widest_;
   int widest = 0;
-  for (const HTREEITEM item : Visible()) widest = std::max(widest, ContentLeft(item) + LabelWidth(item));
+  for (const HTREEITEM item : Rows()) widest = std::max(widest, ContentLeft(item) + LabelWidth(item));
+  widest_ = widest;
   return widest;
 }
 
 void TreeView::GetScrollRanges(int clientWidth, int clientHeight, SCROLLINFO* horz, SCROLLINFO* vert) const {
-  const int rows = static_cast<int>(Visible().size());
+  const int rows = RowCount();
   if (rows > 0) {
     vert->nMax = rows - 1;
     vert->nPage = static_cast<UINT>(std::max(1, clientHeight / std::max(1, itemHeight_)));
@@ -418,6 +465,7 @@ bool TreeView::Expand(HTREEITEM item, UINT code) {
   const bool want = code == TVE_TOGGLE ? !open : code == TVE_EXPAND;
   if (want == open) return true;
   n->state = want ? n->state | TVIS_EXPANDED : n->state & ~TVIS_EXPANDED;
+  RowsChanged();
   // A selection inside a collapsed sub-tree moves up to the collapsed item.
   if (!want) {
     bool inside = false;
@@ -437,16 +485,23 @@ int TreeView::ContentLeft(HTREEITEM item) const {
 
 int TreeView::LabelLeft(HTREEITEM item) const { return ContentLeft(item) - scrollX_; }
 
+void TreeView::CheckMeasures() const {
+  // The widths measured stay while the font stays; the widest row also
+  // while the indents before the labels stay.
+  const draw::FontSpec& font = GetFont() ? GetFont().Spec() : draw::FontSpec{};
+  const std::string key = font.face + "/" + std::to_string(font.height) + "/" + std::to_string(font.weight) + "/" +
+                          std::to_string(GetStyle() & TVS_LINESATROOT) + "/" + std::to_string(stateWidth_) + "/" +
+                          std::to_string(indent_);
+  if (key == measuredFont_) return;
+  measuredFont_ = key;
+  for (const auto& [id, node] : nodes_) node.width = -1;
+  widest_ = -1;
+}
+
 int TreeView::LabelWidth(HTREEITEM item) const {
   const Node* n = Find(item);
   if (n == nullptr) return 4;
-  // The widths measured stay while the font stays.
-  const draw::FontSpec& font = GetFont() ? GetFont().Spec() : draw::FontSpec{};
-  const std::string fontKey = font.face + "/" + std::to_string(font.height) + "/" + std::to_string(font.weight);
-  if (fontKey != measuredFont_) {
-    measuredFont_ = fontKey;
-    for (const auto& [id, node] : nodes_) node.width = -1;
-  }
+  CheckMeasures();
   if (n->width < 0) {
     const std::unique_ptr<draw::DC> dc = draw::DC::CreateMemory();
     SelectControlFont(*this, *dc);
@@ -473,7 +528,7 @@ HTREEITEM TreeView::HitTest(POINT pt, UINT* flags) const {
   if (flags != nullptr) *flags = TVHT_NOWHERE;
   const RECT client = GetClientRect();
   if (pt.x < 0 || pt.y < 0 || pt.x >= client.right || pt.y >= client.bottom) return 0;
-  const std::vector<HTREEITEM> rows = Visible();
+  const std::vector<HTREEITEM>& rows = Rows();
   const int row = top_ + pt.y / std::max(1, itemHeight_);
   if (row >= static_cast<int>(rows.size())) return 0;
   const HTREEITEM item = rows[static_cast<std::size_t>(row)];

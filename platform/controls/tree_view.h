@@ -261,8 +261,19 @@ class TreeView : public Control {
   Node* Find(HTREEITEM item);
   std::vector<HTREEITEM>& Siblings(HTREEITEM parent);
   int Level(HTREEITEM item) const;
-  std::vector<HTREEITEM> Visible() const;
+  // The items shown, in row order: kept until the rows change, so a burst
+  // of inserts pays for one walk of the tree, not one per insert.
+  const std::vector<HTREEITEM>& Rows() const;
+  std::vector<HTREEITEM> Visible() const { return Rows(); }  // a copy that outlives notifications
+  int RowCount() const;
   int RowOf(HTREEITEM item) const;  // in Visible(), -1 when not shown
+  // Whether the item's parents are all open (a top-level item always is).
+  bool Shown(HTREEITEM item) const;
+  // The rows shown or their labels changed: the kept rows and widths go.
+  void RowsChanged();
+  // Drops the label widths when the font or the layout they were measured
+  // for changed.
+  void CheckMeasures() const;
   int ContentLeft(HTREEITEM item) const;  // of the label, before scrolling sideways
   int LabelLeft(HTREEITEM item) const;    // in client coordinates
   int LabelWidth(HTREEITEM item) const;
@@ -293,7 +304,11 @@ class TreeView : public Control {
   int top_ = 0;  // first row shown
   int scrollX_ = 0;  // horizontal scroll position in pixels
   int sideRest_ = 0;
-  mutable std::string measuredFont_;  // the font the label widths were measured with
+  mutable std::string measuredFont_;  // the font and layout the label widths were measured with
+  mutable std::vector<HTREEITEM> rows_;  // valid while rowsKept_
+  mutable bool rowsKept_ = false;
+  mutable int rowCount_ = -1;  // the number of rows, -1 when unknown
+  mutable int widest_ = -1;    // WidestRow(), -1 when unknown
   int itemHeight_ = 16;
   int indent_ = 19;
   draw::Bitmap stateImages_;

@@ -2,8 +2,16 @@
 #include "app/favorites/imports/import_progress.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <system_error>
+#include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/favorites/imports/import_count_dlg.h"
 #include "app/favorites/imports/import_manager.h"
@@ -28,6 +36,86 @@ std::function<void(int)> WorkerHook() {
   std::lock_guard<std::mutex> lock(g_hookMutex);
   return g_workerHook;
 }
+
+// The thread the imports run on: one for the whole process. An import
+// allocates much and frees it all at its end; the allocator keeps what a
+// thread freed for that thread, so a new thread per import would each time
+// set up memory of its own beside the last one's. One thread uses the same
+// memory again, and what its import freed goes back to the system after
+// each import.
+class ImportWorker {
+ public:
+  static ImportWorker& Get() {
+    static ImportWorker worker;
+    return worker;
+  }
+  ~ImportWorker() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Hands the job to the worker; false when it is running one already (a
+  // run started inside another run's dialog) or no thread can be started.
+  bool Start(std::function<void()> job) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (busy_ || quit_) return false;
+    if (!thread_.joinable()) {
+      try {
+        thread_ = std::thread([this] { Loop(); });
+      } catch (const std::system_error&) {
+        return false;
+      }
+    }
+    job_ = std::move(job);
+    busy_ = true;
+    changed_.notify_all();
+    return true;
+  }
+  // Waits up to `ms` for the job to end; true when it has.
+  bool Wait(unsigned ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !busy_; });
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+  }
+
+ private:
+  ImportWorker() = default;
+  void Loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return job_ != nullptr || quit_; });
+      if (job_ == nullptr) return;
+      std::function<void()> job = std::move(job_);
+      job_ = nullptr;
+      lock.unlock();
+      job();
+      job = nullptr;
+      ReturnFreedMemory();
+      lock.lock();
+      busy_ = false;
+      changed_.notify_all();
+    }
+  }
+  static void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::function<void()> job_;  // guarded by mutex_
+  bool busy_ = false;          // a job handed over has not ended; guarded
+  bool quit_ = false;          // guarded
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -103,8 +191,7 @@ ImportRunOutcome RunImportWithProgress(CImportManager& manager, const std::vecto
   for (const std::string& path : paths) state.names.emplace_back(plat::fs::BaseName(path));
   ImportRunOutcome outcome;
   const std::function<void(int)> hook = WorkerHook();
-  plat::Thread worker;
-  const bool started = worker.Start([&](plat::StopToken) {
+  const std::function<void()> job = [&] {
     outcome = RunImport(
         manager, paths, [&] { return state.stop.load(); },
         [&](int file) {
@@ -112,13 +199,20 @@ ImportRunOutcome RunImportWithProgress(CImportManager& manager, const std::vecto
           if (hook) hook(file);
         });
     state.done.store(true);
-  });
-  if (!started) return RunImport(manager, paths, stop);
+  };
+  // The imports' own thread; a run started while it is busy (from within
+  // another run's dialog) gets a thread of its own.
+  ImportWorker& shared = ImportWorker::Get();
+  plat::Thread own;
+  const bool onShared = shared.Start(job);
+  if (!onShared && !own.Start([&](plat::StopToken) { job(); })) return RunImport(manager, paths, stop);
+  const auto wait = [&](unsigned ms) { return onShared ? shared.Wait(ms) : own.Join(ms); };
   // A short run ends before anything is shown.
-  if (!worker.Join(g_delayMs.load())) {
+  if (!wait(g_delayMs.load())) {
     CImportProgressDlg dialog(parent, state, [&manager] { return manager.ReadProgress(); }, stop);
     dialog.DoModal();
-    worker.Join();
+    if (onShared) shared.Wait();
+    else own.Join();
   }
   return outcome;
 }

@@ -79,7 +79,10 @@ int CNetAccess::SetCacheDir(const char* path) {
     cacheDir_ = plat::fs::WithSlash(path);
     hostKnown = !host_.empty();
   }
-  if (hostKnown) GetUseableMap();
+  if (hostKnown) {
+    if (usableReload_) usableReload_();
+    else GetUseableMap();
+  }
   return 0;
 }
 

@@ -91,6 +91,12 @@ class CNetAccess {
   // every request's query.
   std::string IdentityQuery() const;
 
+  // When set, SetCacheDir calls it in place of loading the usable-map list
+  // itself: the owner loads the list on a thread of its own, so that a
+  // silent server holds up no window. Set on the owner's thread before the
+  // client is shared.
+  void SetUsableReload(std::function<void()> reload) { usableReload_ = std::move(reload); }
+
   // Loads the usable-map list from the server (and writes "Usable.dat"),
   // or from "Usable.dat" when offline. A damaged file gives 3 and leaves
   // the list as it was; no file leaves it as it was.
@@ -164,6 +170,7 @@ class CNetAccess {
   std::atomic<int> online_{1};
   std::atomic<bool> secure_{true};
 
+  std::function<void()> usableReload_;  // see SetUsableReload
   mutable std::mutex mutex_;  // guards the members below
   std::optional<RectListKey> lastRectKey_;
   std::vector<RectListItem> lastRectItems_;

@@ -48,6 +48,9 @@ CVistrelCtrl::CVistrelCtrl(CVistrelApp& app)
   rubber_.colour = 255;
   SetMapKindFromScale();
   download_.SetWindow(this);
+  // A change of the cache folder loads the usable-map lists aside.
+  engine_.NetAccess().SetUsableReload([this] { LoadUsableListAside(true, false); });
+  downloadNet_.SetUsableReload([this] { LoadUsableListAside(true, true); });
   engine_.SetPointIconLayer(std::make_unique<CPointIconLayers>(app.IconStore()));
 }
 

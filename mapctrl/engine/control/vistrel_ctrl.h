@@ -243,9 +243,18 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   LRESULT OnGroupBoxDone();
   LRESULT OnMapDownloading(WPARAM wParam, LPARAM lParam);
   // The usable-map list asked for aside (vistrel_ctrl_net.cpp): one request
-  // at a time; the stop cancels it and joins.
-  void LoadUsableListAside();
+  // at a time; the stop cancels it and joins. After a change of the cache
+  // folder (`folderChanged`) a request under way is followed by another
+  // one, for the new folder; `download` asks the download's client's list
+  // too.
+  void LoadUsableListAside(bool folderChanged = false, bool download = false);
   void StopUsableListLoad();
+  // The engine's synchronous draw into a caller's DC, run on a thread of
+  // its own while this thread waits with the windows painting (the user's
+  // input waits for its end), so that a silent map service freezes no
+  // window (vistrel_ctrl_draw_dc.cpp).
+  int DrawMapSyncAside(plat::draw::DC& dc, char kind, int level, int32_t lon, int32_t lat, double scale,
+                       const RECT& rect, double printMul);
   int OnCreate();
   void OnSize(int width, int height);
 
@@ -371,7 +380,11 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   unsigned invalidateMsg_ = 0;  // posted by Invalidate from another thread
   unsigned usableMsg_ = 0;      // posted when the list asked for aside has come
   std::thread usableLoader_;
-  std::atomic<bool> usableLoaded_{true};
+  std::atomic<bool> usableLoaded_{true};  // written under usableMutex_ by the loader
+  std::mutex usableMutex_;
+  bool usableAgain_ = false;     // guarded by usableMutex_: load once more
+  bool usableDownload_ = false;  // guarded by usableMutex_: the download's list too
+  bool syncDrawing_ = false;     // a DrawMapSyncAside is waiting for its draw
   bool userMode_ = true;        // this hosting has no design mode
 
   // The data model, in declaration order.

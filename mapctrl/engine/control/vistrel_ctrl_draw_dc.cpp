@@ -9,12 +9,17 @@
 // division, at least 1), so that a 600-dpi device is drawn 6 times finer
 // than the 96-dpi screen and a device below the screen's resolution is
 // drawn as the screen is.
+#include <atomic>
+#include <limits>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "mapctrl/engine/control/control_input_rules.h"
 #include "mapctrl/engine/marks/simple_overlays_print.h"
 #include "mapctrl/engine/control/vistrel_ctrl.h"
 #include "platform/draw/dc.h"
+#include "platform/window/painting_wait.h"
 #include "platform/window/window_dc.h"
 
 using plat::draw::DC;
@@ -24,6 +29,31 @@ namespace {
 bool HasBit(int32_t bits, int32_t bit) { return (bits & bit) != 0; }
 
 }  // namespace
+
+int CVistrelCtrl::DrawMapSyncAside(DC& dc, char kind, int level, int32_t lon, int32_t lat, double scale,
+                                   const RECT& rect, double printMul) {
+  // Offline the draw reads the cache only and draws here, as does a draw
+  // asked for from within the wait of another (a paint, a timer): one
+  // synchronous draw at a time uses the engine.
+  if (syncDrawing_ || !engine_.NetAccess().IsOnline())
+    return engine_.DrawMapSync(dc, kind, level, lon, lat, scale, 0.0, rect, 0x1F, printMode_, printMul);
+  syncDrawing_ = true;
+  int status = 0;
+  std::atomic<bool> finished{false};
+  try {
+    std::thread worker([&] {
+      status = engine_.DrawMapSync(dc, kind, level, lon, lat, scale, 0.0, rect, 0x1F, printMode_, printMul);
+      finished = true;
+    });
+    // The client's time-outs bound the wait; the windows paint meanwhile.
+    plat::WaitPainting([&] { return finished.load(); }, std::numeric_limits<unsigned>::max());
+    worker.join();
+  } catch (const std::system_error&) {
+    status = engine_.DrawMapSync(dc, kind, level, lon, lat, scale, 0.0, rect, 0x1F, printMode_, printMul);
+  }
+  syncDrawing_ = false;
+  return status;
+}
 
 int32_t CVistrelCtrl::DrawMapToDC(plat::HandleId dc, int32_t lon, int32_t lat, double scale, double angle, int32_t left,
                                   int32_t top, int32_t right, int32_t bottom) {
@@ -53,7 +83,7 @@ int32_t CVistrelCtrl::DrawMapToDC2(plat::HandleId drawDc, plat::HandleId printer
   DC& dc = *target;
   // A map that could not be drawn (its frame list or the server's list of
   // blocks failed) is told to the caller: a print would come out without it.
-  const int mapStatus = engine_.DrawMapSync(dc, item->kind, item->level, lon, lat, s, 0.0, rect, 0x1F, printMode_, mul.q);
+  const int mapStatus = DrawMapSyncAside(dc, item->kind, item->level, lon, lat, s, rect, mul.q);
   dc.IntersectClipRect(left, top, right, bottom);
 
   const OverlayView view{lon, lat, s, rect, item->kind};
@@ -105,8 +135,7 @@ int32_t CVistrelCtrl::DrawMapToDC3(plat::HandleId hdc, int32_t lon, int32_t lat,
   DC& dc = *target;
   // A map that could not be drawn whole is told: a route image without it
   // would be written as if it were complete.
-  const int mapStatus =
-      engine_.DrawMapSync(dc, item->kind, item->level, lon, lat, scale, 0.0, rect, 0x1F, printMode_, 1.0);
+  const int mapStatus = DrawMapSyncAside(dc, item->kind, item->level, lon, lat, scale, rect, 1.0);
   dc.IntersectClipRect(left, top, right, bottom);
   const OverlayView view{lon, lat, scale, rect, item->kind};
   const int grey = (printMode_ & 4) != 0 ? 1 : 0;

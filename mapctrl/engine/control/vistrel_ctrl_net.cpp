@@ -64,29 +64,56 @@ int32_t CVistrelCtrl::SetNetMode(int16_t online) {
   return 0;
 }
 
-void CVistrelCtrl::LoadUsableListAside() {
-  if (usableLoader_.joinable()) {
-    if (!usableLoaded_.load()) return;  // asked for already
-    usableLoader_.join();
+void CVistrelCtrl::LoadUsableListAside(bool folderChanged, bool download) {
+  {
+    std::lock_guard lock(usableMutex_);
+    usableDownload_ = usableDownload_ || download;
+    if (usableLoader_.joinable() && !usableLoaded_.load()) {
+      // Asked for already; a new folder needs its own answer.
+      if (folderChanged) usableAgain_ = true;
+      return;
+    }
   }
+  if (usableLoader_.joinable()) usableLoader_.join();
   usableLoaded_ = false;
-  try {
-    usableLoader_ = std::thread([this] {
+  // One list or both, again while asked again meanwhile.
+  const auto load = [this] {
+    for (;;) {
+      bool both;
+      {
+        std::lock_guard lock(usableMutex_);
+        both = usableDownload_;
+        usableDownload_ = usableAgain_ = false;
+      }
       engine_.NetAccess().GetUseableMap();
-      usableLoaded_ = true;
+      if (both) downloadNet_.GetUseableMap();
+      std::lock_guard lock(usableMutex_);
+      if (!usableAgain_) {
+        usableLoaded_ = true;
+        return;
+      }
+    }
+  };
+  try {
+    usableLoader_ = std::thread([this, load] {
+      load();
       if (const HWND hwnd = hwnd_.load(); hwnd != 0) plat::PostMessage(hwnd, usableMsg_, 0, 0);
     });
   } catch (const std::system_error&) {
-    usableLoaded_ = true;
-    engine_.NetAccess().GetUseableMap();  // no thread: asked here
+    load();  // no thread: asked here
   }
 }
 
 void CVistrelCtrl::StopUsableListLoad() {
   if (!usableLoader_.joinable()) return;
   // A request sent just after a cancel missed it: it is cancelled again.
+  {
+    std::lock_guard lock(usableMutex_);
+    usableAgain_ = false;
+  }
   while (!usableLoaded_.load()) {
     engine_.NetAccess().CancelRequestsOf({usableLoader_.get_id()});
+    downloadNet_.CancelRequestsOf({usableLoader_.get_id()});
     std::this_thread::sleep_for(std::chrono::milliseconds(kUsableCancelRepeatMs));
   }
   usableLoader_.join();

@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "app/common/map_service_table.h"
 #include "app/common/registered_messages.h"
 #include "app/tools/vics_store.h"
 #include "platform/sync/local_time.h"
 #include "platform/fs/fs.h"
 #include "platform/net/session.h"
+#include "platform/window/cursor.h"
+#include "platform/window/window.h"
 #include "tests/app/service/service_fixture.h"
 #include "tests/app/service/service_table_fixture.h"
 #include "tests/service/traffic_service.h"
@@ -127,6 +133,54 @@ TEST_F(VicsRequestTest, CurrentTrafficIsStoredWithItsDataTime) {
             sent.query);
   // The session identifiers never reach the log.
   EXPECT_EQ(std::string::npos, RuntimeLog().find(kVicsSid));
+}
+
+// A window that asks to be painted again every 20 ms and counts its
+// paints: it goes on painting while the GUI thread is free.
+class ProbeWindow : public plat::Window {
+ public:
+  std::atomic<int> paints{0};
+
+ protected:
+  void OnPaint(plat::PaintContext&) override { ++paints; }
+  void OnTimer(UINT_PTR) override { Invalidate(false); }
+};
+
+// While the traffic service holds back its answer, the windows go on
+// painting under the wait cursor; the request still ends synchronously for
+// its caller, its completion message queued, and the cursor comes back.
+TEST_F(VicsRequestTest, WindowsPaintUnderTheWaitCursorWhileTheServiceIsSilent) {
+  ProbeWindow probe;
+  ASSERT_TRUE(probe.Create(0, RECT{0, 0, 40, 40}, WS_POPUP | WS_VISIBLE));
+  ASSERT_TRUE(probe.SetTimer(1, 20));
+  const HCURSOR wait = plat::LoadStandardCursor(IDC_WAIT);
+  testservice::HeldAnswer held;
+  service_.SetFault(TrafficService::kPath, held.Hold());
+  // Watched from aside: once the request has reached the service, the probe
+  // must paint while the answer is held.
+  std::atomic<int> paintsInWait{-1};
+  std::atomic<bool> waitCursor{false};
+  std::thread watcher([&] {
+    if (held.WaitReached(std::chrono::seconds(30))) {
+      const int before = probe.paints.load();
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      paintsInWait = probe.paints.load() - before;
+      waitCursor = plat::ShownCursorForTest() == wait;
+    } else {
+      paintsInWait = 0;
+    }
+    held.Release();
+  });
+  store_.SetMode(0);
+  const bool started = request_->Request(View());
+  watcher.join();
+  EXPECT_TRUE(started);
+  EXPECT_GT(paintsInWait.load(), 0);
+  EXPECT_TRUE(waitCursor.load());
+  EXPECT_NE(plat::ShownCursorForTest(), wait);
+  ASSERT_TRUE(WaitFor(VornNetForPC_GetVICSInfo));
+  EXPECT_EQ(0, Code(window_.Of(VornNetForPC_GetVICSInfo).front()));
+  probe.Destroy();
 }
 
 // The data time is decoded from the bytes that hold it even when the

@@ -293,6 +293,82 @@ TEST_F(TreeViewTest, AnnouncedChildrenShowTheButtonBeforeTheyAreInserted) {
   EXPECT_EQ(read.cChildren, I_CHILDRENCALLBACK);
 }
 
+// The rows shown and both scroll ranges follow every change: inserts under
+// an open, a shut and a hidden parent, opening and shutting, deletions and
+// a longer label. Each is checked against a tree built afresh with the same
+// items, shown the same way.
+TEST_F(TreeViewTest, RowsAndScrollRangesFollowEveryChange) {
+  const auto rows = [](const ctl::TreeView& t) {
+    std::vector<std::string> out;
+    for (HTREEITEM i = t.GetRootItem(); i != 0; i = t.GetNextVisibleItem(i)) out.push_back(t.GetItemText(i));
+    return out;
+  };
+  const auto ranges = [](const ctl::TreeView& t) {
+    SCROLLINFO v{}, h{};
+    t.GetScrollInfo(SB_VERT, &v);
+    t.GetScrollInfo(SB_HORZ, &h);
+    return std::vector<int>{v.nMax, static_cast<int>(v.nPage), h.nMax, static_cast<int>(h.nPage)};
+  };
+  // The same items in a second tree, whose rows and widths are then all
+  // walked again (a shown item deleted).
+  const auto fresh = [&](const std::function<void(ctl::TreeView&)>& build) {
+    ctl::TreeView t;
+    EXPECT_TRUE(t.Create(WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, RECT{0, 0, 200, 160}, parent_.Handle(), 8));
+    build(t);
+    t.DeleteItem(t.InsertItem("extra"));
+    const std::pair<std::vector<std::string>, std::vector<int>> out{rows(t), ranges(t)};
+    t.Destroy();
+    return out;
+  };
+  const auto same = [&](const std::function<void(ctl::TreeView&)>& build, const char* step) {
+    const auto want = fresh(build);
+    EXPECT_EQ(rows(tree_), want.first) << step;
+    EXPECT_EQ(ranges(tree_), want.second) << step;
+  };
+  const std::string longName(60, 'w');
+  HTREEITEM open = 0, shut = 0, inner = 0;
+  // The steps up to `upTo`, on a tree by the handles it gives.
+  const auto build = [&](ctl::TreeView& t, std::size_t upTo, bool live) {
+    HTREEITEM o = t.InsertItem("open");
+    HTREEITEM s = t.InsertItem("shut");
+    HTREEITEM in = t.InsertItem("inner", s);
+    t.Expand(o, TVE_EXPAND);
+    if (live) open = o, shut = s, inner = in;
+    for (int i = 0; i < 12 && upTo >= 1; ++i) t.InsertItem("row " + std::to_string(i), o);
+    if (upTo >= 2) t.InsertItem("hidden", in);
+    if (upTo >= 3) t.InsertItem(longName, s);
+    if (upTo >= 4) t.Expand(s, TVE_EXPAND);
+    if (upTo >= 5) t.Expand(in, TVE_EXPAND);
+    if (upTo >= 6) t.InsertItem(longName + "x", in, TVI_FIRST);
+    if (upTo >= 7) t.DeleteItem(t.GetChildItem(o));
+    if (upTo >= 8) t.SetItemText(t.GetChildItem(o), longName + longName);
+    if (upTo >= 9) t.Expand(o, TVE_COLLAPSE);
+    if (upTo >= 10) t.DeleteItem(in);
+  };
+  build(tree_, 0, true);
+  ASSERT_NE(inner, 0u);
+  same([&](ctl::TreeView& t) { build(t, 0, false); }, "start");
+  const char* names[] = {"", "rows under an open item", "a row under a hidden item", "a long row under a shut item",
+                         "the shut item opened", "the inner item opened", "a longer row first", "a row deleted",
+                         "a label made longer", "the open item shut", "a shown sub-tree deleted"};
+  for (std::size_t step = 1; step <= 10; ++step) {
+    switch (step) {
+      case 1: for (int i = 0; i < 12; ++i) tree_.InsertItem("row " + std::to_string(i), open); break;
+      case 2: tree_.InsertItem("hidden", inner); break;
+      case 3: tree_.InsertItem(longName, shut); break;
+      case 4: tree_.Expand(shut, TVE_EXPAND); break;
+      case 5: tree_.Expand(inner, TVE_EXPAND); break;
+      case 6: tree_.InsertItem(longName + "x", inner, TVI_FIRST); break;
+      case 7: tree_.DeleteItem(tree_.GetChildItem(open)); break;
+      case 8: tree_.SetItemText(tree_.GetChildItem(open), longName + longName); break;
+      case 9: tree_.Expand(open, TVE_COLLAPSE); break;
+      case 10: tree_.DeleteItem(inner); break;
+      default: break;
+    }
+    same([&](ctl::TreeView& t) { build(t, step, false); }, names[step]);
+  }
+}
+
 // Home and End go to the first and the last shown item, Page Up and Page
 // Down a page of shown rows (one row kept in view), each change announced
 // as a key's; the hidden children of a collapsed item are passed over.

@@ -1,16 +1,23 @@
 // The import count dialog: its rows, its layout and its minimum size.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/favorites/imports/import_count_dlg.h"
+#include "app/favorites/imports/import_manager.h"
+#include "app/favorites/imports/import_progress.h"
 #include "app/favorites/imports/import_result_text.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/draw/dc.h"
+#include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/ui/ui_test_util.h"
 
@@ -184,6 +191,51 @@ TEST(ImportCountSizing, DraggedEdgesStopAtTheMinimum) {
               std::vector<long>({c.out.left, c.out.top, c.out.right, c.out.bottom}))
         << c.edge;
   }
+}
+
+// How many import runs the calling thread has carried (thread ids may be
+// used again by a new thread; a thread-local count is not).
+int CountRunOnThisThread() {
+  thread_local int runs = 0;
+  return ++runs;
+}
+
+// Imports one after another run on one thread, not the calling one: the
+// memory an import's thread keeps is used again by the next import rather
+// than kept beside a new thread's. Each run still reads its file's points.
+TEST_F(ImportDialogsTest, ImportsOneAfterAnotherRunOnOneWorkerThread) {
+  std::string sandbox = ::testing::TempDir() + "import-runs-XXXXXX";
+  ASSERT_NE(::mkdtemp(sandbox.data()), nullptr);
+  ::setenv("PELMARO_SANDBOX", sandbox.c_str(), 1);
+  // A file of its own for each run: a file imported unchanged is passed over.
+  std::vector<std::string> files;
+  for (int run = 0; run < 3; ++run) {
+    files.push_back(sandbox + "/points" + std::to_string(run) + ".csv");
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(files.back(), "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n"
+                                                        "502000.000,128000.000,,,one,\r\n"
+                                                        "502100.000,128100.000,,,two,\r\n"));
+  }
+  std::vector<std::thread::id> threads;
+  std::vector<int> runsOnThread;
+  SetImportWorkerHookForTest([&](int) {
+    threads.push_back(std::this_thread::get_id());
+    runsOnThread.push_back(CountRunOnThisThread());
+  });
+  {
+    CImportManager manager;
+    for (int run = 0; run < 3; ++run) {
+      RunImportWithProgress(manager, {files[static_cast<std::size_t>(run)]}, 0, {});
+      int registered = 0, read = 0, routes = 0, routesRead = 0;
+      manager.GetImportCount(&registered, &read, &routes, &routesRead);
+      EXPECT_EQ(read, 2) << "run " << run;
+    }
+  }
+  SetImportWorkerHookForTest({});
+  ::unsetenv("PELMARO_SANDBOX");
+  ASSERT_EQ(threads.size(), 3u);
+  EXPECT_NE(threads[0], std::this_thread::get_id());
+  EXPECT_EQ(runsOnThread, (std::vector<int>{runsOnThread[0], runsOnThread[0] + 1, runsOnThread[0] + 2}));
+  if (std::system(("rm -rf '" + sandbox + "'").c_str()) != 0) ADD_FAILURE();
 }
 
 }  // namespace

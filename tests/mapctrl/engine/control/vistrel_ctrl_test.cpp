@@ -4,13 +4,19 @@
 // module's exports and its unregistration.
 #include <dlfcn.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "app/common/folder_util.h"
 #include "mapctrl/engine/cache/cache_index.h"
 #include "mapctrl/engine/threads/control_messages.h"
 #include "platform/component/host.h"
 #include "platform/dialog/dialog_template.h"
+#include "platform/draw/dc.h"
+#include "platform/fs/fs.h"
+#include "platform/handles/handles.h"
 #include "platform/registry/registry.h"
 #include "platform/window/qt_window.h"
 #include "platform/window/message_loop.h"
@@ -186,6 +192,63 @@ TEST_F(VistrelTest, DestroyedWhileItsAreaDownloadWaitsForTheServer) {
   }
 }
 
+// A window that asks to be painted again every 20 ms and counts its
+// paints: it goes on painting while the GUI thread is free.
+class ProbeWindow : public plat::Window {
+ public:
+  std::atomic<int> paints{0};
+
+ protected:
+  void OnPaint(plat::PaintContext&) override { ++paints; }
+  void OnTimer(UINT_PTR) override { Invalidate(false); }
+};
+
+// Changing the cache folder while the map service holds back its answer to
+// the usable-map list: the list is asked for aside, so the host's windows go
+// on painting through the wait, the control stays online, and the list comes
+// into the new folder once the service answers.
+TEST_F(VistrelTest, ACacheFolderChangeLeavesTheWindowsPaintingWhileTheServiceIsSilent) {
+  testservice::TestService service;
+  ASSERT_TRUE(service.Start());
+  testservice::MapDataService maps(service);
+  auto key = RegKey::Create(Hive::CurrentUser, "Software\\QUELMA\\XeltNet\\PC");
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->SetBinary("ServiceInfo", maps.ServiceTableText()));
+  ASSERT_EQ(CallLong(id::kInitalize), 0);
+  ASSERT_EQ(CallLong(id::kSetSecureRequests, {Value::Short(0)}), 0);
+  ASSERT_EQ(CallLong(id::kUpdateServiceInfo), 0);
+  ASSERT_EQ(CallLong(id::kSetAID, {Value::String("A1")}), 0);
+  ASSERT_EQ(CallLong(id::kSetMapServerInfo, {Value::String("maps"), Value::String("C1"), Value::String("S1")}), 0);
+  ASSERT_EQ(Call(id::kGetNetMode), Value::Short(1));
+
+  ProbeWindow probe;
+  ASSERT_TRUE(probe.Create(0, RECT{0, 0, 40, 40}, WS_POPUP | WS_VISIBLE));
+  ASSERT_TRUE(probe.SetTimer(1, 20));
+  testservice::HeldAnswer held;
+  service.SetFault(testservice::kUsableMapPath, held.Hold());
+  // Watched from aside: once the list's request has reached the service,
+  // the probe must paint while its answer is held.
+  std::atomic<int> paintsInWait{-1};
+  std::thread watcher([&] {
+    if (held.WaitReached(std::chrono::seconds(30))) {
+      const int before = probe.paints.load();
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      paintsInWait = probe.paints.load() - before;
+    } else {
+      paintsInWait = 0;
+    }
+    held.Release();
+  });
+  Put(id::kCacheDir, Value::String(world_.cache()));
+  plat::Application::ProcessEventsUntil([&] { return paintsInWait.load() >= 0; }, 60000);
+  watcher.join();
+  EXPECT_GT(paintsInWait.load(), 0);
+  EXPECT_EQ(Call(id::kGetNetMode), Value::Short(1));
+  const std::string usable = world_.cache() + "MapData_P2/Usable.dat";
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return plat::fs::Exists(usable); }, 30000));
+  probe.Destroy();
+}
+
 // The frames of the default view written into the world's cache folder
 // and recorded in its index.
 void CacheTheViewFrames(enginetest::WorldSandbox& world, std::vector<tagSFRAMEREQ>& frames) {
@@ -196,6 +259,57 @@ void CacheTheViewFrames(enginetest::WorldSandbox& world, std::vector<tagSFRAMERE
   index.SetFolder(world.cache());
   world.Record(index, frames);
   ASSERT_EQ(index.Save(), 0);
+}
+
+// Drawing into a caller's device context (printing, route images) while the
+// map service holds back its list of the view's frames: the draw waits
+// aside, so the host's windows go on painting through the wait, and the
+// call still returns only when the map is drawn.
+TEST_F(VistrelTest, ADrawIntoADeviceContextLeavesTheWindowsPaintingWhileTheServiceIsSilent) {
+  std::vector<tagSFRAMEREQ> frames;
+  ASSERT_NO_FATAL_FAILURE(CacheTheViewFrames(world_, frames));
+  testservice::TestService service;
+  ASSERT_TRUE(service.Start());
+  testservice::MapDataService maps(service);
+  auto key = RegKey::Create(Hive::CurrentUser, "Software\\QUELMA\\XeltNet\\PC");
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->SetBinary("ServiceInfo", maps.ServiceTableText()));
+  ASSERT_EQ(CallLong(id::kInitalize), 0);
+  Put(id::kCacheDir, Value::String(world_.cache()));
+  ASSERT_EQ(CallLong(id::kSetSecureRequests, {Value::Short(0)}), 0);
+  ASSERT_EQ(CallLong(id::kUpdateServiceInfo), 0);
+  ASSERT_EQ(CallLong(id::kSetAID, {Value::String("A1")}), 0);
+  ASSERT_EQ(CallLong(id::kSetMapServerInfo, {Value::String("maps"), Value::String("C1"), Value::String("S1")}), 0);
+  ASSERT_EQ(Call(id::kGetNetMode), Value::Short(1));
+
+  ProbeWindow probe;
+  ASSERT_TRUE(probe.Create(0, RECT{0, 0, 40, 40}, WS_POPUP | WS_VISIBLE));
+  ASSERT_TRUE(probe.SetTimer(1, 20));
+  testservice::HeldAnswer held;
+  service.SetFault(testservice::kRectListPath, held.Hold());
+  std::atomic<int> paintsInWait{-1};
+  std::thread watcher([&] {
+    if (held.WaitReached(std::chrono::seconds(30))) {
+      const int before = probe.paints.load();
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      paintsInWait = probe.paints.load() - before;
+    } else {
+      paintsInWait = 0;
+    }
+    held.Release();
+  });
+  const std::shared_ptr<plat::draw::DC> image = plat::draw::DC::CreateImage(640, 480, 96, 96);
+  ASSERT_TRUE(image);
+  const plat::HandleId dc = plat::HandleTable::Instance().Add(plat::HandleKind::DeviceContext, image);
+  const POINT centre = pntest::WorldPosition(0, 0);
+  const int32_t status =
+      CallLong(id::kDrawMapToDC, {Value::Handle(dc), Value::Long(centre.x), Value::Long(centre.y), Value::Double(10000.0),
+                                  Value::Double(0.0), Value::Long(0), Value::Long(0), Value::Long(640), Value::Long(480)});
+  watcher.join();
+  plat::HandleTable::Instance().Remove(dc);
+  EXPECT_GT(paintsInWait.load(), 0);
+  EXPECT_EQ(status, 0);
+  probe.Destroy();
 }
 
 // An empty cache folder stands for the default one, the per-user data

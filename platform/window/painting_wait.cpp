@@ -1,0 +1,33 @@
+#include "platform/window/painting_wait.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+#include <thread>
+
+#include "platform/window/cursor.h"
+#include "platform/window/message_loop.h"
+
+namespace plat {
+
+bool WaitPainting(const std::function<bool()>& done, unsigned timeoutMs) {
+  if (done()) return true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  if (!Application::IsGuiThread()) {
+    while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return done();
+  }
+  const HCURSOR previous = SetCursor(LoadStandardCursor(IDC_WAIT));
+  QEventLoop loop;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (done() || std::chrono::steady_clock::now() >= deadline) loop.quit();
+  });
+  poll.start();
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  SetCursor(previous);
+  return done();
+}
+
+}  // namespace plat
