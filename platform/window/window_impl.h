@@ -74,6 +74,7 @@ struct Window::Impl {
   // and a show that waits while a later modal window is shown.
   std::uint64_t modalOrder = 0;
   bool showWaits = false;
+  bool neverActive = false;  // SetNeverActive
 };
 
 // The widget of a window: turns Qt events into window messages.
