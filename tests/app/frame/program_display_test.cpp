@@ -656,6 +656,53 @@ TEST_F(OnDisplayToolsTest, AClickOnAWindowsFaceLeavesTheKeysWhereTheyWere) {
   }
 }
 
+// While the splitter right of the palette column is dragged, the drag line
+// shows on the screen over the map and over the palette column, and goes
+// when the drag ends.
+TEST_F(OnDisplayToolsTest, TheSplittersDragLineShowsOverTheMapAndThePalettes) {
+  CMainFrame& frame = StartOnScreen(false);
+  CMapView& view = frame.MapView();
+  frame.RunToolButton(1, 5);  // the search palette, in the column
+  plat::Application::ProcessPendingEvents();
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return view.IsCmdWindowShown(); }, kLimitMs));
+  plat::Application::ProcessEventsUntil([] { return false; }, 300);
+  const RECT client = view.GetClientRect();
+  const int y = (client.top + client.bottom) / 2;
+  const auto lineColourAt = [&](int x) {
+    const POINT at = view.ClientToScreen(POINT{x, y});
+    return plat::Application::ProcessEventsUntil(
+        [&] {
+          const QImage shown = pntest::GrabScreen(QRect(at.x, at.y, 1, 1));
+          return !shown.isNull() && (shown.pixel(0, 0) & 0xFFFFFF) == 0xFF8080;
+        },
+        5000);
+  };
+  // A drag from the splitter to `to`: the line shows there while the
+  // button is held, and is gone after the release.
+  const auto drag = [&](int by) {
+    const int splitter = view.GetColumnWidth() + 2;
+    const int to = splitter + by;
+    view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(splitter, y));
+    view.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(to, y));
+    plat::Application::ProcessPendingEvents();
+    EXPECT_TRUE(lineColourAt(to)) << "no drag line on the screen at " << to << " (the splitter at " << splitter << ")";
+    view.SendMessage(WM_LBUTTONUP, 0, MakeLParam(to, y));
+    plat::Application::ProcessPendingEvents();
+    EXPECT_FALSE(lineColourAt(to)) << "the drag line stayed after the drag";
+  };
+  {
+    SCOPED_TRACE("over the map");
+    const int before = view.GetColumnWidth();
+    drag(60);
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return view.GetColumnWidth() != before; }, kLimitMs))
+        << "the drag did not widen the column";
+  }
+  {
+    SCOPED_TRACE("over the palette column");
+    drag(-40);
+  }
+}
+
 // The program itself, started as the demo starts it (scripts/run-navi.sh on
 // the built folder: the local test service with its world and accounts, a
 // fresh sandbox install). Its first start logs in with the saved account
