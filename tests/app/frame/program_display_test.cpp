@@ -656,6 +656,56 @@ TEST_F(OnDisplayToolsTest, AClickOnAWindowsFaceLeavesTheKeysWhereTheyWere) {
   }
 }
 
+// A new memo's window, shown and active, holding a mail address on its
+// first line and a word on its second, typed into it.
+CMemoDlg* OpenMemoWithMailAndWord(CMainFrame& frame) {
+  CVistrel& map = frame.MapView().Vistrel();
+  frame.StartNewMemo();
+  const RECT mapRect = plat::ctl::GetWindowRect(map.GetSafeHwnd());
+  const POINT mapCentre{(mapRect.left + mapRect.right) / 2, (mapRect.top + mapRect.bottom) / 2};
+  if (!pntest::Xdotool(pntest::DisplayEnvironment::Name(),
+                       {"mousemove", std::to_string(mapCentre.x), std::to_string(mapCentre.y), "click", "1"}) ||
+      !plat::Application::ProcessEventsUntil([&] { return frame.MapView().NewMemo() != nullptr; }, kLimitMs))
+    return nullptr;
+  CMemoDlg* memo = frame.MapView().NewMemo();
+  if (!plat::Application::ProcessEventsUntil(
+          [&] { return memo->IsWindowVisible() && memo->Edit().HasFocus() && IsActive(*memo); }, kLimitMs) ||
+      !pntest::Xdotool(pntest::DisplayEnvironment::Name(),
+                       {"key", "--clearmodifiers", "a", "at", "b", "period", "j", "p", "Return", "q"}) ||
+      !plat::Application::ProcessEventsUntil(
+          [&] {
+            const std::string text = memo->Edit().GetWindowText();
+            return text.starts_with("a@b.jp") && text.ends_with("q");
+          },
+          kLimitMs))
+    return nullptr;
+  return memo;
+}
+
+// After a mail link of the memo whose mail program fails, the message
+// answered by Enter, the keys are in the memo again.
+TEST_F(OnDisplayToolsTest, AfterAFailedMailLinkTheKeysGoBackToTheMemo) {
+  CMainFrame& frame = StartOnScreen(false);
+  CMemoDlg* memo = OpenMemoWithMailAndWord(frame);
+  ASSERT_NE(memo, nullptr);
+  plat::shell::RecordingOpener opener(true);
+  const POINT link = memo->Edit().PosFromChar(2);
+  ASSERT_TRUE(Click(memo->Edit().ClientToScreen(POINT{link.x + 1, link.y + memo->Edit().LineHeight() / 2})));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !opener.Urls().empty(); }, kLimitMs))
+      << "the click did not open the link";
+  // (A mail address runs on to the next double-byte character, over the line break.)
+  EXPECT_TRUE(opener.Urls().front().starts_with("mailto:a@b.jp")) << opener.Urls().front();
+  MessageAnswers person;
+  plat::shell::DeliverOutcome(plat::shell::OpenKind::Address, opener.Urls().front(), false);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !person.Answered().empty(); }, kLimitMs));
+  person.Stop();
+  ASSERT_FALSE(person.Answered().empty());
+  EXPECT_EQ(person.Answered().front(), "メールソフトを起動できませんでした。"_sj);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return CMessageDlg::TopOpenDialog() == 0 && memo->Edit().HasFocus() && IsActive(*memo); }, kLimitMs))
+      << "the keys are in window " << plat::GetFocus() << "; the screen shows " << Described(pntest::ScreenWindows());
+}
+
 // While the splitter right of the palette column is dragged, the drag line
 // shows on the screen over the map and over the palette column, and goes
 // when the drag ends.
