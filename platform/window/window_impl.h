@@ -108,6 +108,7 @@ class WindowWidget : public QWidget {
   void MouseMessage(QMouseEvent* e, UINT msgLeft, UINT msgRight, UINT msgMiddle);
   // The mouse over the non-client room: WM_NCHITTEST, then the WM_NC... message.
   void NonClientMessage(QMouseEvent* e, UINT msg, bool press);
+  bool PassOnClickElsewhere(QMouseEvent* e, UINT msg, const QPoint& at);
   void KeyMessage(QKeyEvent* e, bool down);
 
   Window::Impl* impl_;

@@ -682,6 +682,37 @@ CMemoDlg* OpenMemoWithMailAndWord(CMainFrame& frame) {
   return memo;
 }
 
+// A click on a window the user can see does what it says the first time,
+// also right after a step on the zoom bar (whose button follows the
+// pointer with the capture): a click into the memo's text puts the caret
+// there, the key typed next goes in before the word.
+TEST_F(OnDisplayToolsTest, AfterAZoomStepTheFirstClickOnTheMemoPlacesTheCaret) {
+  CMainFrame& frame = StartOnScreen(false);
+  CZoomWindow& zoom = frame.MapView().ZoomWindow();
+  CMemoDlg* memo = OpenMemoWithMailAndWord(frame);
+  ASSERT_NE(memo, nullptr);
+  const std::string typed = memo->Edit().GetWindowText();
+  std::string expected = typed;
+  expected.insert(expected.size() - 1, "x");
+  const RECT up = plat::ctl::GetWindowRect(zoom.UpButton().Handle());
+  const double scale = zoom.GetScale();
+  ASSERT_TRUE(Click(POINT{(up.left + up.right) / 2, (up.top + up.bottom) / 2}));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return zoom.GetScale() != scale; }, kLimitMs))
+      << "the click missed the zoom bar's button";
+  plat::Application::ProcessEventsUntil([] { return false; }, 500);
+  // The start of the second line, before its word.
+  const POINT word = memo->Edit().PosFromChar(memo->Edit().LineIndex(1));
+  ASSERT_TRUE(Click(memo->Edit().ClientToScreen(POINT{word.x + 1, word.y + memo->Edit().LineHeight() / 2})));
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return IsActive(*memo) && memo->Edit().HasFocus(); }, 5000))
+      << "the click did not make the memo active";
+  ASSERT_TRUE(Type({"x"}));
+  EXPECT_TRUE(
+      plat::Application::ProcessEventsUntil([&] { return memo->Edit().GetWindowText() == expected; }, kLimitMs))
+      << "the memo holds \"" << memo->Edit().GetWindowText() << "\"; the screen shows "
+      << Described(pntest::ScreenWindows()) << "; the keys in window " << plat::GetFocus() << " (the memo's text "
+      << memo->Edit().Handle() << ")";
+}
+
 // After a mail link of the memo whose mail program fails, the message
 // answered by Enter, the keys are in the memo again.
 TEST_F(OnDisplayToolsTest, AfterAFailedMailLinkTheKeysGoBackToTheMemo) {
