@@ -21,6 +21,7 @@
 #include "platform/dialog/resources.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/input.h"
 #include "platform/window/message_loop.h"
 
 using namespace plat::literals;
@@ -83,7 +84,19 @@ void CMainFrame::OnOpenOutcome(plat::shell::OpenKind kind, const std::string& ta
   const OpenFailure what = kind == OpenKind::File   ? OpenFailure::Viewer
                            : kind == OpenKind::Mail ? OpenFailure::MailProgram
                                                     : AddressFailure(target);
-  ShowMessageBox(OpenFailureText(what, target), MB_OK, 0);
+  // The opener ends later: the message comes over the window the user
+  // works in now (a memo pop-up, say), and the keys go back into it after.
+  HWND over = 0;
+  for (HWND h = plat::GetFocus(); h != 0;) {
+    plat::Window* w = plat::Window::FromHandle(h);
+    if (w == nullptr) break;
+    if (w->Parent() == 0) {
+      if (w->IsVisible() && w->IsEnabled()) over = h;
+      break;
+    }
+    h = w->Parent();
+  }
+  ShowMessageBox(OpenFailureText(what, target), MB_OK, over);
 }
 
 bool CMainFrame::CreateFrame() {

@@ -355,6 +355,8 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   void PlacePrintAttribution(bool shown);
   MapViewState LayoutState() const;
   void EndSplitterDrag(POINT p);
+  // The drag line at x over everything in the view (palettes and map);
+  // x < 0 takes it away.
   void DrawSplitterLine(int x);
   bool OnSplitter(POINT p) const;
   // The weather ticker's answers and its layout.
@@ -447,6 +449,7 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   // Splitter drag: flag, last drawn line, grab offset, lower and upper bound.
   bool dragging_ = false;
   int dragLine_ = -1;
+  std::unique_ptr<plat::Window> dragLineWindow_;  // the line, above the view's children
   int dragAnchor_ = 0;
   int dragLow_ = 0, dragHigh_ = 0;
 };

@@ -151,7 +151,7 @@ void CMapView::EndSplitterDrag(POINT p) {
   } else if (!columnShown_ && state.groupWindowVisible) {
     links.FocusGroupWindow();
   }
-  if (dragLine_ >= 0) DrawSplitterLine(dragLine_);
+  DrawSplitterLine(-1);
   dragLine_ = -1;
   if (plat::GetCapture() == Handle()) plat::ReleaseCapture();
   dragging_ = false;

@@ -7,7 +7,6 @@
 #include "platform/draw/dc.h"
 #include "platform/window/cursor.h"
 #include "platform/window/input.h"
-#include "platform/window/window_dc.h"
 
 namespace {
 
@@ -28,18 +27,36 @@ bool CMapView::OnSetCursor(HWND, UINT, UINT) {
   return true;
 }
 
-// The drag line: 6 pixels wide, drawn with XOR so that drawing it again
-// at the same place erases it.
+namespace {
+
+// The drag line: a window of its own, 6 pixels wide, over the view's
+// children, so that it shows over the palette column and the map.
+class CSplitterDragLine final : public plat::Window {
+ protected:
+  void OnPaint(plat::PaintContext& pc) override {
+    pc.dc->FillRect(GetClientRect(), plat::draw::Brush::Solid(kDragLineColor));
+  }
+};
+
+}  // namespace
+
 void CMapView::DrawSplitterLine(int x) {
-  plat::WindowDC dc(Handle());
-  if (!dc) return;
+  if (x < 0) {
+    if (dragLineWindow_) dragLineWindow_->Destroy();
+    dragLineWindow_.reset();
+    return;
+  }
   const RECT client = GetClientRect();
-  const plat::draw::Pen old = dc->SelectPen(plat::draw::Pen::Create(PS_SOLID, kMapViewSplitterWidth, kDragLineColor));
-  const int rop = dc->SetROP2(R2_XORPEN);
-  dc->MoveTo(x, 0);
-  dc->LineTo(x, client.bottom);
-  dc->SetROP2(rop);
-  dc->SelectPen(old);
+  const RECT line{x - kMapViewSplitterWidth / 2, 0, x - kMapViewSplitterWidth / 2 + kMapViewSplitterWidth,
+                  client.bottom};
+  if (!dragLineWindow_) {
+    // Made anew for each drag: the newest child lies above the others.
+    auto window = std::make_unique<CSplitterDragLine>();
+    if (!window->Create(Handle(), line, WS_CHILD | WS_VISIBLE)) return;
+    dragLineWindow_ = std::move(window);
+    return;
+  }
+  dragLineWindow_->Move(line);
 }
 
 void CMapView::OnLButtonDown(UINT, POINT p) {
@@ -58,7 +75,6 @@ void CMapView::OnMouseMove(UINT, POINT p) {
   if (!dragging_ || dragLine_ < 0) return;
   const int x = SplitterLineX(p.x, dragLow_, dragHigh_);
   if (x == dragLine_) return;
-  DrawSplitterLine(dragLine_);
   DrawSplitterLine(x);
   dragLine_ = x;
 }

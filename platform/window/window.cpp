@@ -206,6 +206,15 @@ void Window::Show(bool show) {
   if (!show && wasVisible && d.modalOrder != 0) ShowWaitingModals();
 }
 
+void Window::SetNeverActive(bool on) {
+  Impl& d = *impl_;
+  if (d.widget == nullptr || Parent() != 0) return;
+  d.neverActive = on;
+  d.widget->setAttribute(Qt::WA_ShowWithoutActivating, on);
+  d.widget->setWindowFlag(Qt::WindowDoesNotAcceptFocus, on || !d.widget->isEnabled());
+  d.widget->setFocusPolicy(on ? Qt::NoFocus : Qt::ClickFocus);
+}
+
 bool Window::IsVisible() const { return impl_->widget != nullptr && impl_->widget->isVisible(); }
 
 bool Window::IsShown() const { return impl_->widget != nullptr && !impl_->widget->isHidden(); }
@@ -356,7 +365,8 @@ bool Window::Enable(bool enable) {
   // does not give it the focus when it is clicked (the focus stays with
   // the window that runs, a modal dialog of the program, say).
   if (Parent() == 0) {
-    if (QWindow* native = impl_->widget->windowHandle()) native->setFlag(Qt::WindowDoesNotAcceptFocus, !enable);
+    if (QWindow* native = impl_->widget->windowHandle())
+      native->setFlag(Qt::WindowDoesNotAcceptFocus, !enable || impl_->neverActive);
   }
   // A disabled window gets no mouse input: the capture it held is let go,
   // else every later mouse message of the program would go to it.

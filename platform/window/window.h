@@ -125,6 +125,10 @@ class Window {
   // asked to show waits hidden and shows once the later one is hidden or
   // gone, so it never covers the window that can be answered.
   void SetModal(bool modal);
+  // Top-level windows: the window is never made the active one, neither
+  // by showing it nor by a click, and never takes the keys (a pop-up that
+  // only shows something over another window); set before it is shown.
+  void SetNeverActive(bool on);
   // Top-level windows: asks the window system to make the window the
   // active one.
   void Activate();

@@ -74,6 +74,7 @@ struct Window::Impl {
   // and a show that waits while a later modal window is shown.
   std::uint64_t modalOrder = 0;
   bool showWaits = false;
+  bool neverActive = false;  // SetNeverActive
 };
 
 // The widget of a window: turns Qt events into window messages.
@@ -107,6 +108,7 @@ class WindowWidget : public QWidget {
   void MouseMessage(QMouseEvent* e, UINT msgLeft, UINT msgRight, UINT msgMiddle);
   // The mouse over the non-client room: WM_NCHITTEST, then the WM_NC... message.
   void NonClientMessage(QMouseEvent* e, UINT msg, bool press);
+  bool PassOnClickElsewhere(QMouseEvent* e, UINT msg, const QPoint& at);
   void KeyMessage(QKeyEvent* e, bool down);
 
   Window::Impl* impl_;

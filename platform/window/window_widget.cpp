@@ -80,6 +80,7 @@ void WindowWidget::MouseMessage(QMouseEvent* e, UINT msgLeft, UINT msgRight, UIN
   input::NoteMouseWindow(hwnd);
   const bool press = msg != WM_LBUTTONUP && msg != WM_RBUTTONUP && msg != WM_MBUTTONUP;
   const QPoint at = e->position().toPoint();
+  if (PassOnClickElsewhere(e, msg, at)) return;
   if (GetCapture() != hwnd && rect().contains(at) && !impl_->ClientArea().contains(at)) {
     NonClientMessage(e, msg, press);
     return;
@@ -90,6 +91,59 @@ void WindowWidget::MouseMessage(QMouseEvent* e, UINT msgLeft, UINT msgRight, UIN
   }
   const QPoint p = e->position().toPoint();
   impl_->Deliver(msg, KeyStateFlags(e->buttons(), e->modifiers()), MakeLParam(p.x(), p.y()));
+}
+
+namespace {
+
+// The window a click was passed on to (PassOnClickElsewhere): its release goes there too.
+QPointer<QWindow>& ClickPassedTo() {
+  static QPointer<QWindow> to;
+  return to;
+}
+
+}  // namespace
+
+// The window system grabs the pointer for a capture, and a click that
+// follows the pointer's move onto another of the program's windows at once
+// can reach the window that held the capture, or the window the grab was
+// on, before the program heard of the move. The window that holds the
+// capture hears of the move first, as it would have; when no window holds
+// the capture then, the press (and its release) goes to the window the
+// screen shows under the pointer, as the click was meant. True when the
+// message was passed on.
+bool WindowWidget::PassOnClickElsewhere(QMouseEvent* e, UINT msg, const QPoint& at) {
+  const bool release = msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_MBUTTONUP;
+  const QPoint global = e->globalPosition().toPoint();
+  QPointer<QWindow>& passed = ClickPassedTo();
+  const auto passTo = [&](QWindow* to) {
+    QMouseEvent copy(e->type(), to->mapFromGlobal(QPointF(global)), QPointF(global), e->button(), e->buttons(),
+                     e->modifiers());
+    QCoreApplication::sendEvent(to, &copy);
+  };
+  if (release) {
+    if (passed.isNull() || passed == window()->windowHandle()) return false;
+    QPointer<QWindow> to = passed;
+    if (e->buttons() == Qt::NoButton) passed = nullptr;
+    passTo(to);
+    return true;
+  }
+  if (msg == WM_MOUSEMOVE || impl_ == nullptr) return false;
+  const HWND hwnd = impl_->hwnd;
+  if (GetCapture() == hwnd && !rect().contains(at)) {
+    const Qt::MouseButtons before = e->buttons() & ~e->button();
+    impl_->Deliver(WM_MOUSEMOVE, KeyStateFlags(before, e->modifiers()), MakeLParam(at.x(), at.y()));
+    if (impl_ == nullptr) return true;
+  }
+  if (GetCapture() != 0) return false;
+  QWidget* top = QApplication::topLevelAt(global);
+  if (top == nullptr || top == window() || !top->isVisible() || !top->isEnabled() || top->windowHandle() == nullptr)
+    return false;
+  // The click activates the window it was meant for, as the window manager
+  // does with a click it sees.
+  if (!top->isActiveWindow()) top->activateWindow();
+  passed = top->windowHandle();
+  passTo(top->windowHandle());
+  return true;
 }
 
 void WindowWidget::NonClientMessage(QMouseEvent* e, UINT msg, bool press) {

@@ -162,10 +162,13 @@ void CSkinButton::OnEnable(bool enabled) {
 }
 
 bool CSkinButton::PreTranslateMessage(plat::ctl::MSG& msg) {
-  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && msg.hwnd == Handle()) {
-    plat::PostMessage(Handle(), BM_CLICK, 0, 0);
+  if (msg.hwnd == Handle() && msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_SPACE)) {
+    // Space clicks the button as Enter does (a toggle flips, a strip sends
+    // its command); a held key clicks once.
+    if (msg.wParam == VK_RETURN || (msg.lParam & (1 << 30)) == 0) plat::PostMessage(Handle(), BM_CLICK, 0, 0);
     return true;
   }
+  if (msg.hwnd == Handle() && msg.message == WM_KEYUP && msg.wParam == VK_SPACE) return true;
   return plat::ctl::Button::PreTranslateMessage(msg);
 }
 

@@ -1,6 +1,7 @@
 // The skinned bitmap button: an owner-drawn push button that shows one cell
 // of a four-cell bitmap strip (0 normal, 1 hover, 2 pressed or toggled on,
-// 3 disabled), follows the mouse to show the hover cell, can repeat its
+// 3 disabled; a tab stop that has the keys shows a dotted frame over
+// the cell), follows the mouse to show the hover cell, can repeat its
 // command while held (every 150 ms) and can toggle. Without a strip it
 // draws a flat 3-D face in the skin's button colours with its text.
 //
@@ -8,7 +9,7 @@
 // control) sent to the parent, and ends the standard button's own click
 // tracking so that no second click notification follows; without a strip
 // the command is the standard BN_CLICKED notification. The Enter key on the
-// button clicks it. The strip is read from its file at every draw.
+// button clicks it, and so does Space. The strip is read from its file at every draw.
 //
 // The button needs the BS_OWNERDRAW style and a parent that reflects
 // WM_DRAWITEM (plat::dlg::Dialog). GUI thread only.
@@ -54,6 +55,7 @@ class CSkinButton : public plat::ctl::Button {
 
  private:
   bool DrawStrip(const DRAWITEMSTRUCT& dis);
+  static void DrawFocusDots(plat::draw::DC& dc, const RECT& frame, COLORREF dot, COLORREF gap);
   void DrawFlat(const DRAWITEMSTRUCT& dis);
   // Sends the command; false when the button is gone with it (its window
   // closed, or the button itself destroyed): nothing of it may be touched.

@@ -12,6 +12,20 @@ void Line(plat::draw::DC& dc, int x1, int y1, int x2, int y2, COLORREF color) { 
 
 }  // namespace
 
+// Every odd pixel along each edge in `gap`, the others in `dot`.
+void CSkinButton::DrawFocusDots(plat::draw::DC& dc, const RECT& f, COLORREF dot, COLORREF gap) {
+  for (int x = f.left; x < f.right; ++x) {
+    const COLORREF c = ((x - f.left) & 1) != 0 ? gap : dot;
+    dc.SetPixel(x, f.top, c);
+    dc.SetPixel(x, f.bottom - 1, c);
+  }
+  for (int y = f.top; y < f.bottom; ++y) {
+    const COLORREF c = ((y - f.top) & 1) != 0 ? gap : dot;
+    dc.SetPixel(f.left, y, c);
+    dc.SetPixel(f.right - 1, y, c);
+  }
+}
+
 void CSkinButton::DrawItem(const DRAWITEMSTRUCT& dis) {
   controlId_ = dis.CtlID;
   focus_ = (dis.itemState & ODS_FOCUS) != 0 ? 1 : 0;
@@ -33,7 +47,7 @@ bool CSkinButton::DrawStrip(const DRAWITEMSTRUCT& dis) {
       plat::ReleaseCapture();
       plat::SetCapture(Handle());
     }
-  } else if ((dis.itemAction & ODA_DRAWENTIRE) != 0) {
+  } else if ((dis.itemAction & (ODA_DRAWENTIRE | ODA_FOCUS)) != 0) {
     if (hover_ && !pressed_) {
       cell = ToggledOn() ? 2 : 1;
     } else {
@@ -44,6 +58,11 @@ bool CSkinButton::DrawStrip(const DRAWITEMSTRUCT& dis) {
   auto memory = plat::draw::DC::CreateMemory(dis.hDC);
   memory->SelectBitmap(strip);
   dis.hDC->BitBlt(0, 0, cellWidth_, cellHeight_, *memory, cell * cellWidth_, 0, SRCCOPY);
+  // A button the keys reach by Tab shows that it has them.
+  if ((dis.itemState & ODS_FOCUS) != 0 && (GetStyle() & WS_TABSTOP) != 0) {
+    DrawFocusDots(*dis.hDC, RECT{3, 3, cellWidth_ - 3, cellHeight_ - 3}, GetAppSkin().buttonTextDefault,
+                  GetAppSkin().buttonFace);
+  }
   return true;
 }
 
@@ -80,18 +99,7 @@ void CSkinButton::DrawFlat(const DRAWITEMSTRUCT& dis) {
 
   if ((dis.itemState & ODS_FOCUS) != 0) {
     const int inTL = moved ? 5 : 3, inBR = moved ? 3 : 5;
-    const RECT f{inTL, inTL, r.right - inBR, r.bottom - inBR};
-    // Every odd pixel along each edge in the face colour, the others in the text colour.
-    for (int x = f.left; x < f.right; ++x) {
-      const COLORREF c = ((x - f.left) & 1) != 0 ? skin.buttonFace : text;
-      dc.SetPixel(x, f.top, c);
-      dc.SetPixel(x, f.bottom - 1, c);
-    }
-    for (int y = f.top; y < f.bottom; ++y) {
-      const COLORREF c = ((y - f.top) & 1) != 0 ? skin.buttonFace : text;
-      dc.SetPixel(f.left, y, c);
-      dc.SetPixel(f.right - 1, y, c);
-    }
+    DrawFocusDots(dc, RECT{inTL, inTL, r.right - inBR, r.bottom - inBR}, text, skin.buttonFace);
   }
   if (GetFont()) dc.SelectFont(GetFont());
   dc.SetBkMode(TRANSPARENT);

@@ -1,4 +1,5 @@
 // CSkinRadioButton: check state, partners and drawing.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "app/ui/skin/skin_access.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/virtual_keys.h"
 
 namespace {
 
@@ -38,13 +40,82 @@ void CSkinRadioButton::SetCheckState(int state) {
   checkState_ = state;
   const HWND parent = GetParentWindow();
   if (state == 1 && parent != 0) plat::PostMessage(parent, VornNetForPC_SelChangeCheckBtn, 0, 0);
+  UpdateTabStops();
   Invalidate(true);
 }
 
 int CSkinRadioButton::SetPartner(int index, CSkinRadioButton* partner) {
   if (index < 0 || index > 9) return 0;
   partners_[index] = partner;
+  UpdateTabStops();
   return 1;
+}
+
+void CSkinRadioButton::PreSubclassWindow() {
+  plat::ctl::Button::PreSubclassWindow();
+  UpdateTabStops();
+}
+
+void CSkinRadioButton::UpdateTabStops() {
+  std::vector<CSkinRadioButton*> group{this};
+  for (CSkinRadioButton* partner : partners_)
+    if (partner != nullptr && std::find(group.begin(), group.end(), partner) == group.end()) group.push_back(partner);
+  const bool anyChecked =
+      std::any_of(group.begin(), group.end(), [](const CSkinRadioButton* b) { return b->checkState_ == 1; });
+  for (CSkinRadioButton* b : group) {
+    if (b->Handle() == 0) continue;
+    const bool stop = b->checkState_ == 1 || !anyChecked;
+    b->ModifyStyle(stop ? 0 : WS_TABSTOP, stop ? WS_TABSTOP : 0);
+  }
+}
+
+CSkinRadioButton* CSkinRadioButton::NextInGroup(bool previous) {
+  const plat::Window* parent = plat::Window::FromHandle(GetParentWindow());
+  if (parent == nullptr) return nullptr;
+  // The group in the order the parent holds its children.
+  std::vector<CSkinRadioButton*> order;
+  for (const HWND h : plat::ctl::ChildControls(*parent)) {
+    auto* b = dynamic_cast<CSkinRadioButton*>(plat::ctl::ControlFromHandle(h));
+    if (b == nullptr) continue;
+    if (b == this || std::find(std::begin(partners_), std::end(partners_), b) != std::end(partners_)) order.push_back(b);
+  }
+  const auto at = std::find(order.begin(), order.end(), this);
+  if (at == order.end()) return nullptr;
+  const int n = static_cast<int>(order.size());
+  const int self = static_cast<int>(at - order.begin());
+  for (int step = 1; step < n; ++step) {
+    CSkinRadioButton* b = order[static_cast<std::size_t>(((self + (previous ? -step : step)) % n + n) % n)];
+    if (b->IsVisible() && b->IsEnabled()) return b;
+  }
+  return nullptr;
+}
+
+bool CSkinRadioButton::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (msg.message == WM_KEYDOWN && msg.hwnd == Handle()) {
+    switch (msg.wParam) {
+      case VK_LEFT:
+      case VK_UP:
+      case VK_RIGHT:
+      case VK_DOWN: {
+        // The next option of the group takes the keys and is chosen, as a click chooses it.
+        CSkinRadioButton* next = NextInGroup(msg.wParam == VK_LEFT || msg.wParam == VK_UP);
+        if (next != nullptr) {
+          next->SetFocus();
+          next->SendMessage(BM_CLICK, 0, 0);
+        }
+        return true;
+      }
+      default: break;
+    }
+  }
+  return plat::ctl::Button::PreTranslateMessage(msg);
+}
+
+void CSkinRadioButton::CheckInGroup() {
+  SetCheckState(1);
+  for (CSkinRadioButton* partner : partners_) {
+    if (partner != nullptr) partner->SetCheckState(0);
+  }
 }
 
 void CSkinRadioButton::FitTemplateRow() {
@@ -64,15 +135,20 @@ LRESULT CSkinRadioButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (msg == BM_GETCHECK) return checkState_;
+  // A radio button to the dialog: Enter is the dialog's default button's.
+  if (msg == WM_GETDLGCODE) return DLGC_BUTTON | DLGC_RADIOBUTTON;
   return plat::ctl::Button::WindowProc(msg, wParam, lParam);
 }
 
 void CSkinRadioButton::OnLButtonUp(UINT flags, POINT pt) {
-  SetCheckState(1);
-  for (CSkinRadioButton* partner : partners_) {
-    if (partner != nullptr) partner->SetCheckState(0);
-  }
+  CheckInGroup();
   plat::ctl::Button::OnLButtonUp(flags, pt);
+}
+
+void CSkinRadioButton::OnKeyUp(UINT vk, UINT repeat, UINT flags) {
+  // Space pressed on the button and let go checks it, then the button reports the click.
+  if (vk == VK_SPACE && (GetState() & BST_PUSHED) != 0) CheckInGroup();
+  plat::ctl::Button::OnKeyUp(vk, repeat, flags);
 }
 
 void CSkinRadioButton::DrawItem(const DRAWITEMSTRUCT& dis) {
@@ -129,5 +205,18 @@ void CSkinRadioButton::DrawItem(const DRAWITEMSTRUCT& dis) {
     dc.SetTextColor(skin.textDisabled);
     RECT shifted{b + 4, 1, item.right + 1, b + 1};
     dc.DrawText(label, shifted, DT_SINGLELINE | DT_VCENTER);
+  }
+  if ((dis.itemState & ODS_FOCUS) != 0) {
+    // The focus mark: a dotted frame round the label, every other pixel in the text colour.
+    const int width = dc.GetTextExtent(label).cx;
+    const RECT f{b + 1, 1, std::min<int>(item.right, b + 3 + width + 2), b - 1};
+    for (int x = f.left; x < f.right; x += 2) {
+      dc.SetPixel(x, f.top, text);
+      dc.SetPixel(x, f.bottom - 1, text);
+    }
+    for (int y = f.top; y < f.bottom; y += 2) {
+      dc.SetPixel(f.left, y, text);
+      dc.SetPixel(f.right - 1, y, text);
+    }
   }
 }

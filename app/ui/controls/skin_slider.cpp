@@ -9,6 +9,7 @@
 #include "platform/sync/local_time.h"
 #include "platform/window/input.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/virtual_keys.h"
 
 namespace {
 
@@ -89,6 +90,34 @@ void CSliderWnd::OnMouseMove(UINT, POINT pt) {
   MoveThumb(x - c);
 }
 
+void CSliderWnd::MoveThumbTo(int x) {
+  if (thumb_.right <= thumb_.left) return;
+  const int c = (thumb_.left + thumb_.right) / 2;
+  MoveThumb(std::clamp<int>(x, 4, std::max<int>(4, GetClientRect().right - 3)) - c);
+}
+
+void CSliderWnd::OnKeyDown(UINT vk, UINT, UINT) {
+  if (dragging_ != 0) return;
+  const int c = (thumb_.left + thumb_.right) / 2;
+  const int step = std::max(1, Round(pixelsPerStep_));
+  switch (vk) {
+    case VK_LEFT:
+    case VK_UP: MoveThumbTo(c - step); break;
+    case VK_RIGHT:
+    case VK_DOWN: MoveThumbTo(c + step); break;
+    case VK_PRIOR: MoveThumbTo(c - std::max(1, Round(2 * pixelsPerStep_))); break;
+    case VK_NEXT: MoveThumbTo(c + std::max(1, Round(2 * pixelsPerStep_))); break;
+    case VK_HOME: MoveThumbTo(4); break;
+    case VK_END: MoveThumbTo(GetClientRect().right - 3); break;
+    default: break;
+  }
+}
+
+LRESULT CSliderWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_GETDLGCODE) return DLGC_WANTARROWS;
+  return plat::ctl::Control::WindowProc(msg, wParam, lParam);
+}
+
 void CSliderWnd::OnLButtonUp(UINT, POINT) {
   if (dragging_ == 0) return;
   if (plat::GetCapture() == Handle()) plat::ReleaseCapture();
@@ -137,6 +166,18 @@ void CSliderWnd::OnPaint(plat::PaintContext& pc) {
   Path(dc, 1, hilight_, {{thumb_.right, thumb_.top}, {thumb_.left, thumb_.top}, {thumb_.left, thumb_.bottom}});
   Path(dc, 1, shadow_,
        {{thumb_.right, thumb_.top + 1}, {thumb_.right, thumb_.bottom}, {thumb_.left - 1, thumb_.bottom}});
+  if (HasFocus()) {
+    // The focus mark: a dotted frame inside the edge.
+    const RECT f{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+    for (int x = f.left; x < f.right; x += 2) {
+      dc.SetPixel(x, f.top, black_);
+      dc.SetPixel(x, f.bottom - 1, black_);
+    }
+    for (int y = f.top; y < f.bottom; y += 2) {
+      dc.SetPixel(f.left, y, black_);
+      dc.SetPixel(f.right - 1, y, black_);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -5,7 +5,11 @@
 // it; every new position is posted to the parent as VornNetForPC_SliderValue
 // (wParam the value truncated to an integer, lParam 0). Only the horizontal
 // form is laid out (the vertical one is not used by the program; given
-// orientation 0 the window stays without a thumb).
+// orientation 0 the window stays without a thumb). As the platform's
+// trackbar, it is a tab stop, takes the keys by a click and shows a dotted
+// frame while it has them; the arrows move the thumb a step (at least a
+// pixel), Page Up and Page Down two steps as a click beside it, Home and End
+// to the ends.
 //
 // CSkinSliderCtrl is the platform trackbar drawn completely by the program
 // through custom draw (its parent must reflect WM_NOTIFY, as dialogs do);
@@ -39,9 +43,19 @@ class CSliderWnd : public plat::ctl::Control {
   void OnLButtonDown(UINT flags, POINT pt) override;
   void OnLButtonUp(UINT flags, POINT pt) override;
   void OnMouseMove(UINT flags, POINT pt) override;
+  void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
+  void OnSetFocus(HWND) override { Invalidate(true); }
+  void OnKillFocus(HWND) override { Invalidate(true); }
+  void PreSubclassWindow() override { ModifyStyle(0, WS_TABSTOP); }
+  bool TakesFocusOnClick() const override { return true; }
+
+ public:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   void MoveThumb(int dx);
+  // Moves the thumb's centre to x, kept between the ends of the groove.
+  void MoveThumbTo(int x);
   void ReportValue();
 
   int horizontal_ = 1;

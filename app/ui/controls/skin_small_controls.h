@@ -6,7 +6,14 @@
 //
 // Colour schemes of the radio button and the static: 1, 2, 3 use the
 // skin's phone-directory entries 0, 1, 2 when they answer, else the
-// control's default colours. GUI thread only.
+// control's default colours.
+//
+// The keyboard, as the platform's radio group answers it: the button of a
+// group that is checked is its tab stop (all of them while none is), so Tab
+// lands on the chosen option; the arrows move to the partner before or
+// after it (in the order of the parent's children, round the end) and
+// check it as a click does; Space checks the focused button. The focused
+// button shows a dotted frame round its label. GUI thread only.
 #pragma once
 
 #include <string>
@@ -29,12 +36,23 @@ class CSkinRadioButton : public plat::ctl::Button {
   int colorScheme = 0;  // 1-3 phone-directory entries, 4 grey, else the dialog colours
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
 
  protected:
   void DrawItem(const DRAWITEMSTRUCT& dis) override;
+  void PreSubclassWindow() override;
   void OnLButtonUp(UINT flags, POINT pt) override;
+  void OnKeyUp(UINT vk, UINT repeat, UINT flags) override;
 
  private:
+  // Checks this button and unchecks its partners, as a click does.
+  void CheckInGroup();
+  // The group's tab stop: the checked button, every button while none is.
+  void UpdateTabStops();
+  // The shown and enabled partner after this button (before it with
+  // `previous`) in the parent's child order, round the end; nullptr: none.
+  CSkinRadioButton* NextInGroup(bool previous);
+
   int checkState_ = 0;
   CSkinRadioButton* partners_[10] = {};
 };

@@ -119,7 +119,13 @@ int UpdatePopupWindow(HWND control, POINT client, const PopupSources& sources) {
   st.text = text;
   st.window = std::make_unique<CPopupWindow>(st.text);
   const RECT rect{screen.x + 10, screen.y + 10, screen.x + 11, screen.y + 11};
-  if (!st.window->Create(control, rect, WS_POPUP | WS_VISIBLE)) DestroyPopup(st);
+  // The pop-up only shows text: the keys stay where they were.
+  if (!st.window->Create(control, rect, WS_POPUP)) {
+    DestroyPopup(st);
+    return 0;
+  }
+  st.window->SetNeverActive(true);
+  st.window->Show(true);
   return 0;
 }
 

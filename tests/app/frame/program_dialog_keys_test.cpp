@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
@@ -31,6 +32,7 @@
 #include "app/search/search_palette.h"
 #include "app/tools/setting_pages.h"
 #include "app/tools/setting_templates.h"
+#include "app/ui/controls/skin_small_controls.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "platform/controls/edit.h"
 #include "platform/text/sjis_literal.h"
@@ -184,7 +186,8 @@ TEST_F(OnDisplayDialogKeysTest, TabRunsOutOfEachPageThroughItsPaletteAndBack) {
        },
        [&]() -> plat::Window& { return *myBox->FilePage(); },
        [&] { return myBox->FilePage()->GetNextDlgTabItem(0, false); },
-       {mybox_ids::kImportTabs, mybox_ids::kImport, mybox_ids::kExport, IDOK, mybox_ids::kFavouritesRadio}},
+       // The radio group's tab stop is its checked button.
+       {mybox_ids::kImportTabs, mybox_ids::kImport, mybox_ids::kExport, IDOK, mybox_ids::kImportRadio}},
       {"search, address page",
        [&]() -> plat::Window& {
          frame.RunToolButton(kToolSearch, 5);
@@ -239,6 +242,79 @@ TEST_F(OnDisplayDialogKeysTest, TabRunsOutOfEachPageThroughItsPaletteAndBack) {
     std::vector<HWND> expected(forth.rbegin() + 1, forth.rend());
     expected.push_back(start);
     EXPECT_EQ(back, expected) << "Shift+Tab: " << Named(back) << " Tab: " << Named(forth);
+  }
+}
+
+// The skinned radio groups answer the keys as the platform's radio groups:
+// Tab lands on the checked button of a group and never on the others; an
+// arrow moves the keys to the other button and chooses it (its page or its
+// date lists follow); Space chooses the focused button; the button that
+// has the keys shows a mark on the screen.
+TEST_F(OnDisplayDialogKeysTest, SkinnedRadioGroupsAnswerTabArrowsAndSpace) {
+  CMainFrame& frame = StartOnScreen();
+  CMyBoxPalette& myBox = OpenFavourites(frame);
+  ActivateOnScreen(myBox.Handle());
+  struct Row {
+    const char* name;
+    std::function<void()> show;  // shows the group, its first button checked
+    CSkinRadioButton& first;
+    CSkinRadioButton& second;
+    std::function<bool()> secondChosen;  // what choosing the second button shows
+    std::function<HWND()> start;         // a control of the same walk to tab from
+  };
+  const std::vector<Row> rows = {
+      {"favourites or imported data", [] {}, myBox.FavouritesRadio(), myBox.ImportRadio(),
+       [&] { return myBox.FilePage()->IsVisible(); },
+       [&] { return myBox.FolderPage()->GetDlgItem(mybox_ids::kFolderTree); }},
+      {"imported data by date", [&] { myBox.ShowImportTab(CMyBoxPalette::kImportDateTab); },
+       myBox.ImportDatePage()->RecentRadio(), myBox.ImportDatePage()->RangeRadio(),
+       [&] { return myBox.ImportDatePage()->Combo(import_ids::kFromYear).IsEnabled(); },
+       [&] { return myBox.ImportTabs().Handle(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.show();
+    plat::Application::ProcessPendingEvents();
+    ASSERT_TRUE(row.first.IsVisible());
+    ASSERT_EQ(row.first.GetCheckState(), 1);
+    ASSERT_EQ(row.second.GetCheckState(), 0);
+    ASSERT_FALSE(row.secondChosen());
+    // Tab: the checked button, never its partner.
+    const std::vector<HWND> walk = Walk(row.start(), "Tab");
+    EXPECT_NE(std::find(walk.begin(), walk.end(), row.first.Handle()), walk.end()) << Named(walk);
+    EXPECT_EQ(std::find(walk.begin(), walk.end(), row.second.Handle()), walk.end()) << Named(walk);
+    // The mark of the focused button: its pixels change when the keys leave it.
+    Focus(row.first.Handle());
+    plat::Application::ProcessPendingEvents();
+    const RECT r = row.first.WindowRect();
+    const QRect area(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    QImage focused;
+    ASSERT_TRUE(Until([&] {
+      focused = pntest::GrabScreen(area);
+      return !focused.isNull();
+    }));
+    Focus(row.start());
+    EXPECT_TRUE(Until([&] { return pntest::GrabScreen(area) != focused; }))
+        << "the button looks the same with the keys and without them";
+    Focus(row.first.Handle());
+    // Arrows: the keys and the choice move together.
+    Type("Right");
+    EXPECT_TRUE(Until([&] { return plat::GetFocus() == row.second.Handle() && row.second.GetCheckState() == 1; }))
+        << "Right: the keys in " << Named(plat::GetFocus());
+    EXPECT_EQ(row.first.GetCheckState(), 0);
+    EXPECT_TRUE(Until([&] { return row.secondChosen(); }));
+    Type("Left");
+    EXPECT_TRUE(Until([&] { return plat::GetFocus() == row.first.Handle() && row.first.GetCheckState() == 1; }))
+        << "Left: the keys in " << Named(plat::GetFocus());
+    EXPECT_EQ(row.second.GetCheckState(), 0);
+    EXPECT_TRUE(Until([&] { return !row.secondChosen(); }));
+    // Space on the button that is not chosen chooses it.
+    Focus(row.second.Handle());
+    Type("space");
+    EXPECT_TRUE(Until([&] { return row.second.GetCheckState() == 1 && row.secondChosen(); }));
+    EXPECT_EQ(row.first.GetCheckState(), 0);
+    EXPECT_EQ(plat::GetFocus(), row.second.Handle());
+    // The first row's choice stays for the second: imported data shown.
   }
 }
 

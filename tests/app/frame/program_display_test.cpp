@@ -656,6 +656,134 @@ TEST_F(OnDisplayToolsTest, AClickOnAWindowsFaceLeavesTheKeysWhereTheyWere) {
   }
 }
 
+// A new memo's window, shown and active, holding a mail address on its
+// first line and a word on its second, typed into it.
+CMemoDlg* OpenMemoWithMailAndWord(CMainFrame& frame) {
+  CVistrel& map = frame.MapView().Vistrel();
+  frame.StartNewMemo();
+  const RECT mapRect = plat::ctl::GetWindowRect(map.GetSafeHwnd());
+  const POINT mapCentre{(mapRect.left + mapRect.right) / 2, (mapRect.top + mapRect.bottom) / 2};
+  if (!pntest::Xdotool(pntest::DisplayEnvironment::Name(),
+                       {"mousemove", std::to_string(mapCentre.x), std::to_string(mapCentre.y), "click", "1"}) ||
+      !plat::Application::ProcessEventsUntil([&] { return frame.MapView().NewMemo() != nullptr; }, kLimitMs))
+    return nullptr;
+  CMemoDlg* memo = frame.MapView().NewMemo();
+  if (!plat::Application::ProcessEventsUntil(
+          [&] { return memo->IsWindowVisible() && memo->Edit().HasFocus() && IsActive(*memo); }, kLimitMs) ||
+      !pntest::Xdotool(pntest::DisplayEnvironment::Name(),
+                       {"key", "--clearmodifiers", "a", "at", "b", "period", "j", "p", "Return", "q"}) ||
+      !plat::Application::ProcessEventsUntil(
+          [&] {
+            const std::string text = memo->Edit().GetWindowText();
+            return text.starts_with("a@b.jp") && text.ends_with("q");
+          },
+          kLimitMs))
+    return nullptr;
+  return memo;
+}
+
+// A click on a window the user can see does what it says the first time,
+// also right after a step on the zoom bar (whose button follows the
+// pointer with the capture): a click into the memo's text puts the caret
+// there, the key typed next goes in before the word.
+TEST_F(OnDisplayToolsTest, AfterAZoomStepTheFirstClickOnTheMemoPlacesTheCaret) {
+  CMainFrame& frame = StartOnScreen(false);
+  CZoomWindow& zoom = frame.MapView().ZoomWindow();
+  CMemoDlg* memo = OpenMemoWithMailAndWord(frame);
+  ASSERT_NE(memo, nullptr);
+  const std::string typed = memo->Edit().GetWindowText();
+  std::string expected = typed;
+  expected.insert(expected.size() - 1, "x");
+  const RECT up = plat::ctl::GetWindowRect(zoom.UpButton().Handle());
+  const double scale = zoom.GetScale();
+  ASSERT_TRUE(Click(POINT{(up.left + up.right) / 2, (up.top + up.bottom) / 2}));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return zoom.GetScale() != scale; }, kLimitMs))
+      << "the click missed the zoom bar's button";
+  plat::Application::ProcessEventsUntil([] { return false; }, 500);
+  // The start of the second line, before its word.
+  const POINT word = memo->Edit().PosFromChar(memo->Edit().LineIndex(1));
+  ASSERT_TRUE(Click(memo->Edit().ClientToScreen(POINT{word.x + 1, word.y + memo->Edit().LineHeight() / 2})));
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return IsActive(*memo) && memo->Edit().HasFocus(); }, 5000))
+      << "the click did not make the memo active";
+  ASSERT_TRUE(Type({"x"}));
+  EXPECT_TRUE(
+      plat::Application::ProcessEventsUntil([&] { return memo->Edit().GetWindowText() == expected; }, kLimitMs))
+      << "the memo holds \"" << memo->Edit().GetWindowText() << "\"; the screen shows "
+      << Described(pntest::ScreenWindows()) << "; the keys in window " << plat::GetFocus() << " (the memo's text "
+      << memo->Edit().Handle() << ")";
+}
+
+// After a mail link of the memo whose mail program fails, the message
+// answered by Enter, the keys are in the memo again.
+TEST_F(OnDisplayToolsTest, AfterAFailedMailLinkTheKeysGoBackToTheMemo) {
+  CMainFrame& frame = StartOnScreen(false);
+  CMemoDlg* memo = OpenMemoWithMailAndWord(frame);
+  ASSERT_NE(memo, nullptr);
+  plat::shell::RecordingOpener opener(true);
+  const POINT link = memo->Edit().PosFromChar(2);
+  ASSERT_TRUE(Click(memo->Edit().ClientToScreen(POINT{link.x + 1, link.y + memo->Edit().LineHeight() / 2})));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !opener.Urls().empty(); }, kLimitMs))
+      << "the click did not open the link";
+  // (A mail address runs on to the next double-byte character, over the line break.)
+  EXPECT_TRUE(opener.Urls().front().starts_with("mailto:a@b.jp")) << opener.Urls().front();
+  MessageAnswers person;
+  plat::shell::DeliverOutcome(plat::shell::OpenKind::Address, opener.Urls().front(), false);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !person.Answered().empty(); }, kLimitMs));
+  person.Stop();
+  ASSERT_FALSE(person.Answered().empty());
+  EXPECT_EQ(person.Answered().front(), "メールソフトを起動できませんでした。"_sj);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return CMessageDlg::TopOpenDialog() == 0 && memo->Edit().HasFocus() && IsActive(*memo); }, kLimitMs))
+      << "the keys are in window " << plat::GetFocus() << "; the screen shows " << Described(pntest::ScreenWindows());
+}
+
+// While the splitter right of the palette column is dragged, the drag line
+// shows on the screen over the map and over the palette column, and goes
+// when the drag ends.
+TEST_F(OnDisplayToolsTest, TheSplittersDragLineShowsOverTheMapAndThePalettes) {
+  CMainFrame& frame = StartOnScreen(false);
+  CMapView& view = frame.MapView();
+  frame.RunToolButton(1, 5);  // the search palette, in the column
+  plat::Application::ProcessPendingEvents();
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return view.IsCmdWindowShown(); }, kLimitMs));
+  plat::Application::ProcessEventsUntil([] { return false; }, 300);
+  const RECT client = view.GetClientRect();
+  const int y = (client.top + client.bottom) / 2;
+  const auto lineColourAt = [&](int x) {
+    const POINT at = view.ClientToScreen(POINT{x, y});
+    return plat::Application::ProcessEventsUntil(
+        [&] {
+          const QImage shown = pntest::GrabScreen(QRect(at.x, at.y, 1, 1));
+          return !shown.isNull() && (shown.pixel(0, 0) & 0xFFFFFF) == 0xFF8080;
+        },
+        5000);
+  };
+  // A drag from the splitter to `to`: the line shows there while the
+  // button is held, and is gone after the release.
+  const auto drag = [&](int by) {
+    const int splitter = view.GetColumnWidth() + 2;
+    const int to = splitter + by;
+    view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(splitter, y));
+    view.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(to, y));
+    plat::Application::ProcessPendingEvents();
+    EXPECT_TRUE(lineColourAt(to)) << "no drag line on the screen at " << to << " (the splitter at " << splitter << ")";
+    view.SendMessage(WM_LBUTTONUP, 0, MakeLParam(to, y));
+    plat::Application::ProcessPendingEvents();
+    EXPECT_FALSE(lineColourAt(to)) << "the drag line stayed after the drag";
+  };
+  {
+    SCOPED_TRACE("over the map");
+    const int before = view.GetColumnWidth();
+    drag(60);
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return view.GetColumnWidth() != before; }, kLimitMs))
+        << "the drag did not widen the column";
+  }
+  {
+    SCOPED_TRACE("over the palette column");
+    drag(-40);
+  }
+}
+
 // The program itself, started as the demo starts it (scripts/run-navi.sh on
 // the built folder: the local test service with its world and accounts, a
 // fresh sandbox install). Its first start logs in with the saved account

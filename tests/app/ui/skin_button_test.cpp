@@ -207,6 +207,40 @@ TEST_F(SkinButtonTest, EnterOnTheButtonClicksIt) {
   EXPECT_EQ(dlg_.Count(IDOK, true) + dlg_.Count(IDOK, false), 0);  // the dialog did not see the key
 }
 
+// Space clicks the button as Enter does, a toggle button flips with it; a
+// held Space clicks once; the focused button that is a tab stop shows a
+// dotted frame over its cell.
+TEST_F(SkinButtonTest, SpaceOnTheButtonClicksItAndTheFocusShows) {
+  MakeButton(true);
+  button_.toggleMode = 1;
+  button_.ModifyStyle(0, WS_TABSTOP);
+  const auto key = [&](UINT msg, LPARAM lParam) {
+    plat::ctl::DispatchKeyMessage(plat::ctl::MSG{button_.Handle(), msg, VK_SPACE, lParam});
+    plat::Application::ProcessPendingEvents();
+  };
+  key(WM_KEYDOWN, 1);
+  key(WM_KEYDOWN, 1 | (1 << 30));  // held
+  key(WM_KEYUP, 1 | (1 << 30) | (1u << 31));
+  EXPECT_EQ(dlg_.Count(kId, false), 1);
+  EXPECT_EQ(button_.toggleOn, 1);
+  EXPECT_EQ(dlg_.Count(IDOK, true) + dlg_.Count(IDOK, false), 0);
+  key(WM_KEYDOWN, 1);
+  key(WM_KEYUP, 1 | (1 << 30) | (1u << 31));
+  EXPECT_EQ(dlg_.Count(kId, false), 2);
+  EXPECT_EQ(button_.toggleOn, 0);
+  // The focus frame: the corner dot of the frame 3 pixels inside.
+  Send(WM_MOUSEMOVE, 0, 80, 5);  // no hover: the normal cell
+  ASSERT_TRUE(button_.HasFocus());  // the click by the key gave it the keys
+  const COLORREF focused = Render(dlg_.Handle()).Pixel(kLeft + 3, kTop + 3);
+  plat::ctl::Button other;
+  ASSERT_TRUE(other.Create("x", WS_VISIBLE | BS_PUSHBUTTON, RECT{100, 10, 140, 30}, dlg_.Handle(), kId + 1));
+  other.SetFocus();
+  plat::Application::ProcessPendingEvents();
+  ASSERT_FALSE(button_.HasFocus());
+  EXPECT_EQ(Render(dlg_.Handle()).Pixel(kLeft + 3, kTop + 3), StripPixel(3, 0));
+  EXPECT_NE(focused, StripPixel(3, 0));
+}
+
 // A command may destroy the button that sends it (a dialog made anew with
 // its window): the button touches nothing of itself afterwards (the
 // address sanitizer sees any read of the freed button).

@@ -6,6 +6,7 @@
 
 #include "app/common/registered_messages.h"
 #include "platform/sync/local_time.h"
+#include "platform/window/virtual_keys.h"
 #include "tests/app/ui/test_dialogs.h"
 #include "tests/app/ui/ui_test_util.h"
 
@@ -125,6 +126,29 @@ TEST_F(SliderWndTest, DragsFollowThePointerAndPostEachNewColumnOnce) {
   EXPECT_FALSE(slider_.IsDragging());
   Send(WM_MOUSEMOVE, 100);  // no longer dragging
   EXPECT_EQ(Centre(), 205);
+}
+
+// The keys of the platform's trackbar: a tab stop that wants the arrows;
+// the arrows move a step, Page Up and Page Down two, Home and End to the
+// ends, each new value posted as a drag posts it.
+TEST_F(SliderWndTest, KeysMoveTheThumbAsOnTheTrackbar) {
+  Make(30);
+  EXPECT_NE(slider_.GetStyle() & WS_TABSTOP, 0u);
+  EXPECT_NE(slider_.SendMessage(WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS, 0);
+  const struct {
+    UINT vk;
+    int centre;
+    std::vector<WPARAM> posted;
+  } keys[] = {
+      {VK_RIGHT, 109, {31}}, {VK_DOWN, 114, {32}}, {VK_LEFT, 109, {31}}, {VK_UP, 104, {30}},
+      {VK_NEXT, 114, {32}},  {VK_PRIOR, 104, {30}}, {VK_END, 205, {50}}, {VK_RIGHT, 205, {}},
+      {VK_HOME, 4, {10}},    {VK_LEFT, 4, {}},
+  };
+  for (const auto& k : keys) {
+    slider_.SendMessage(WM_KEYDOWN, k.vk, 1);
+    EXPECT_EQ(Centre(), k.centre) << k.vk;
+    EXPECT_EQ(Posted(), k.posted) << k.vk;
+  }
 }
 
 plat::LocalTime g_now;

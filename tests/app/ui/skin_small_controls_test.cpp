@@ -1,6 +1,10 @@
 // Skinned radio buttons, statics and group boxes.
 #include "app/common/registered_messages.h"
 #include "app/ui/controls/skin_small_controls.h"
+
+#include <string>
+
+#include "platform/window/virtual_keys.h"
 #include "tests/app/ui/test_dialogs.h"
 #include "tests/app/ui/ui_test_util.h"
 
@@ -86,6 +90,62 @@ TEST_F(SmallControlsTest, SetCheckMessageLeavesPartnersAlone) {
   a.SendMessage(BM_SETCHECK, 0, 0);  // unchecking posts nothing
   EXPECT_EQ(Changes(), 0);
   EXPECT_EQ(a.SendMessage(BM_GETCHECK, 0, 0), 0);
+}
+
+// A group of three answers the keys as the platform's radio group: the
+// checked button is the one tab stop (all are while none is checked); an
+// arrow moves the keys to the next shown and enabled partner, round the
+// end, and checks it as a click; Space checks the focused button.
+TEST_F(SmallControlsTest, RadioGroupTakesTabArrowsAndSpace) {
+  CSkinRadioButton a, b, c;
+  ASSERT_TRUE(MakeRadio(a, 201, 0));
+  ASSERT_TRUE(MakeRadio(b, 202, 20));
+  ASSERT_TRUE(MakeRadio(c, 203, 40));
+  for (CSkinRadioButton* r : {&a, &b, &c}) {
+    int slot = 0;
+    for (CSkinRadioButton* other : {&a, &b, &c})
+      if (other != r) r->SetPartner(slot++, other);
+  }
+  const auto stops = [&] {
+    std::string out;
+    for (CSkinRadioButton* r : {&a, &b, &c}) out += (r->GetStyle() & WS_TABSTOP) != 0 ? '1' : '0';
+    return out;
+  };
+  EXPECT_EQ(stops(), "111");
+  EXPECT_EQ(a.SendMessage(WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON, DLGC_RADIOBUTTON);
+  ClickOn(b);
+  EXPECT_EQ(stops(), "010");
+  Changes();
+  const auto arrow = [](CSkinRadioButton& from, UINT vk) {
+    plat::ctl::MSG msg{from.Handle(), WM_KEYDOWN, vk, 1};
+    return from.PreTranslateMessage(msg);
+  };
+  const struct {
+    CSkinRadioButton* from;
+    UINT vk;
+    CSkinRadioButton* chosen;
+    const char* stops;
+  } moves[] = {
+      {&b, VK_DOWN, &c, "001"}, {&c, VK_RIGHT, &a, "100"}, {&a, VK_UP, &c, "001"}, {&c, VK_LEFT, &b, "010"},
+  };
+  for (const auto& m : moves) {
+    EXPECT_TRUE(arrow(*m.from, m.vk));
+    EXPECT_EQ(m.chosen->GetCheckState(), 1) << m.vk;
+    EXPECT_EQ(a.GetCheckState() + b.GetCheckState() + c.GetCheckState(), 1);
+    EXPECT_EQ(stops(), m.stops);
+    EXPECT_EQ(Changes(), 1);
+  }
+  // A disabled partner is passed over.
+  c.Enable(false);
+  EXPECT_TRUE(arrow(b, VK_DOWN));
+  EXPECT_EQ(a.GetCheckState(), 1);
+  c.Enable(true);
+  // Space pressed and let go on a button checks it.
+  c.SendMessage(WM_KEYDOWN, VK_SPACE, 1);
+  c.SendMessage(WM_KEYUP, VK_SPACE, 1);
+  EXPECT_EQ(c.GetCheckState(), 1);
+  EXPECT_EQ(a.GetCheckState(), 0);
+  EXPECT_EQ(stops(), "001");
 }
 
 TEST_F(SmallControlsTest, RadioMarkSitsBetweenFourAndTwelveAndTheLabelAfterIt) {
