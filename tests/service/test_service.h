@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,6 +54,10 @@ inline constexpr std::chrono::milliseconds kMaxHeldStall{120000};
 
 struct Fault {
   int status = 0;                      // answer with this status and no body instead
+  // Answer status 200 with this HTML page instead, without asking the
+  // route: another server's page in the service's place (a proxy's
+  // maintenance notice). Cuts and stalls apply to it as to any answer.
+  std::optional<std::string> page;
   std::chrono::milliseconds stall{0};  // wait this long ...
   long stallAfter = -1;                // ... before answering (-1), or after this many body bytes
   long cutAfter = -1;                  // announce the whole Content-Length, close after this many bytes

@@ -68,7 +68,7 @@ TEST(DLPAnswers, PositionAnswersAndTheirDefaults) {
       {"empty H/L line", "0\n1\nt\n1\n1\n\nV1\nA1\n", 0, 1, 3600000, 0, -1.0, 1.0, 1.0},
       {"other letters", "0\n1\nt\n0.0000002\n1\nX1\nA1\nV1\n", 0, 1, 0, 0, -1.0, -1.0, -1.0},
       {"h without a number", "0\n1\nt\nx\n1\nh\nV\nA\n", 0, 1, 0, 1, 0.0, 0.0, 0.0},
-      {"H/L, V and A lines missing at the end", "0\n2\nt\n1\n1\nH1\nV1\nA1\nt2\n2\n3", 0, 2, 7200000, 0, -1.0, -1.0, -1.0},
+      {"H/L, V and A lines missing at the end", "0\n2\nt\n1\n1\nH1\nV1\nA1\nt2\n2\n3\n", 0, 2, 7200000, 0, -1.0, -1.0, -1.0},
       // An answer cut before a position's latitude or longitude is a failure.
       {"cut after a time line", "0\n2\nt\n1\n1\nH1\nV1\nA1\nt2\n", -1, 0, 0, 0, 0, 0, 0},
       {"cut after a latitude line", "0\n1\nt\n35\n", -1, 0, 0, 0, 0, 0, 0},

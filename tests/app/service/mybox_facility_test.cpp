@@ -379,6 +379,8 @@ TEST_F(MyBoxTest, UpdateDateAnswerCutBeforeItsListsEndedIsAFailure) {
       {"folders missing", "2,11,d1,12,d2" + kE, "00000001", 0, 0},
       {"folders short of their count", "1,11,d1" + kE + "2,F1,d3" + kE + "s" + kE, "00000001", 0, 0},
       {"folders not ended", "1,11,d1" + kE + "1,F1,d3", "00000001", 0, 0},
+      // A stamp cut short would be taken for an older one.
+      {"stamp not ended", "1,11,d1" + kE + "0" + kE + "2024/01/0", "00000001", 0, 0},
   };
   client_->SetAccessInfo(0, kCid, kSid, kAid);
   for (const Case& c : cases) {
