@@ -195,6 +195,43 @@ TEST_F(DLPTest, LocateThenFetchThePositionOverVerifiedHttps) {
   EXPECT_EQ(std::memcmp(&probe, &untouched, sizeof probe), 0);
 }
 
+// Another server's page in the locator's place (read as a number its
+// first line would be 0: the phone being located) and an answer cut short
+// are failed exchanges for both requests, never a code of the service.
+TEST_F(DLPTest, APageOrACutAnswerIsAFailedExchange) {
+  ASSERT_EQ(Reference(), 1);  // the phone is located: a fetch answers its position
+  ASSERT_EQ(Posted(VornNetForPC_DLPReferencePos, 1), 0);
+  const testservice::Fault page{.page = "<!DOCTYPE html>\n<html><body>Maintenance</body></html>\n"};
+  // "0 CR LF" and "0 CR LF 1 CR LF 20240101120000 CR LF 35.5 ...".
+  const struct {
+    const char* name;
+    bool reference;
+    testservice::Fault fault;
+  } cases[] = {
+      {"a page for the locate request", true, page},
+      {"a locate answer cut inside its code line", true, testservice::Fault{.cutAfter = 1, .noLength = true}},
+      {"a locate answer cut before its LF", true, testservice::Fault{.cutAfter = 2, .noLength = true}},
+      {"a page for the fetch", false, page},
+      {"a fetch cut inside its count line", false, testservice::Fault{.cutAfter = 4, .noLength = true}},
+      {"a fetch cut after a time text", false, testservice::Fault{.cutAfter = 20, .noLength = true}},
+      {"a fetch cut inside the latitude", false, testservice::Fault{.cutAfter = 24, .noLength = true}},
+  };
+  std::size_t references = 1, fetches = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    secure_.SetFault(DlpService::kPath, c.fault);
+    if (c.reference) {
+      ASSERT_EQ(Reference(), 1);
+      EXPECT_EQ(Posted(VornNetForPC_DLPReferencePos, ++references), kDLPFailure);
+    } else {
+      ASSERT_EQ(Get(), 1);
+      EXPECT_EQ(Posted(VornNetForPC_DLPGetPos, ++fetches), kDLPFailure);
+      EXPECT_EQ(client_->GetPositionCount(), 0);
+    }
+    secure_.ClearFault(DlpService::kPath);
+  }
+}
+
 TEST_F(DLPTest, ServiceCodesAndFailuresArePassedOn) {
   ASSERT_EQ(Get(), 1);  // before any locate request
   EXPECT_EQ(Posted(VornNetForPC_DLPGetPos, 1), testservice::kDlpNotLocated);

@@ -356,6 +356,45 @@ TEST_F(MyBoxTest, FailedAndForeignAnswers) {
   }
 }
 
+// An add answer cut short with no length to tell (a connection closed
+// early) gives no number or folder id: a number cut to its first digits is
+// another favourite's, so the add is a failed exchange. So is another
+// server's page.
+TEST_F(MyBoxTest, AddAnswersCutShortOrNotTheServicesAreFailures) {
+  tagSMYFOLDERADD folder{};
+  Set(folder.title, "仕事"_sj);
+  Set(folder.pfid, kTopFolderId);
+  const std::string page = "<!DOCTYPE html>\n<html><body>Maintenance</body></html>\n";
+  // "v4madd BEL 03000000 BEL 0 BEL 0 ESC" is 20 bytes, the folder's head 21.
+  const struct {
+    const char* name;
+    bool favourite;
+    Fault fault;
+  } cases[] = {
+      {"favourite: a page", true, Fault{.page = page}},
+      {"favourite: cut after the head", true, Fault{.cutAfter = 20, .noLength = true}},
+      {"favourite: cut inside the number", true, Fault{.cutAfter = 21, .noLength = true}},
+      {"folder: a page", false, Fault{.page = page}},
+      {"folder: cut after the head", false, Fault{.cutAfter = 21, .noLength = true}},
+      {"folder: cut inside the id", false, Fault{.cutAfter = 30, .noLength = true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = c.favourite ? "/cgi-bin/AddIcon.cgi" : "/cgi-bin/AddMF.cgi";
+    service_.SetFault(path, c.fault);
+    if (c.favourite) {
+      ASSERT_EQ(client_->AddMyBox(Restaurant(kTopFolderId)), 1);
+      EXPECT_EQ(Next(VornNetForPC_AddMyBox).wParam, 1u);
+    } else {
+      ASSERT_EQ(client_->AddMyFolder(folder), 1);
+      EXPECT_EQ(Next(VornNetForPC_AddMyFolder).wParam, 1u);
+      EXPECT_EQ(client_->GetMemberString(), "");
+    }
+    EXPECT_EQ(client_->GetResultCode(), "00000001");
+    service_.ClearFault(path);
+  }
+}
+
 // The sync takes the update-date lists as the service's whole state: a
 // favourite missing from them counts as deleted elsewhere. An answer cut
 // before both lists ended is therefore a failure, never a shorter list.
