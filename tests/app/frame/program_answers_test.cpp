@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ testservice::Fault Page() { return testservice::Fault{.page = kMaintenancePage};
 testservice::Fault CutAt(long bytes) { return testservice::Fault{.cutAfter = bytes, .noLength = true}; }
 
 std::string FaultName(const testing::TestParamInfo<AnswerFault>& info) { return info.param.name; }
+void PrintTo(const AnswerFault& f, std::ostream* os) { *os << f.name; }
 
 class ProgramAnswersTest : public ProgramTest {
  protected:
