@@ -83,8 +83,8 @@ struct MyBoxUpdateSections {
   bool whole = false;
 };
 // The session probe's answer (its bytes up to the first NUL of each piece
-// read): the code is the second token up to BEL (runs collapse; the CGI
-// name before it is not checked), "00000001" when there is none. Returns 1
+// read): the code of its head as ReadV4Head reads it (the CGI name is not
+// checked), "00000001" when the head is not the service's. Returns 1
 // while the session is valid, 0 for the codes 1 and 3030001 to 3030006.
 int ReadMyBoxProbeAnswer(std::string_view answer, std::string& code);
 

@@ -480,6 +480,15 @@ TEST_F(DLPDialogsTest, TheResultTextsShowWhole) {
   ASSERT_EQ(Item(search, dlp_ids::kLine1).GetWindowText(), "システムエラー又は利用限度額オーバーです。"_sj);
   std::vector<pntest::CutText> cuts = pntest::FindCutTexts(search.Handle());
   EXPECT_TRUE(cuts.empty()) << pntest::Describe(cuts);
+  // The lines lie inside the dialog: its edge cuts no text.
+  const RECT dialog = search.WindowRect();
+  for (const int id : {dlp_ids::kLine1, dlp_ids::kLine2}) {
+    const RECT line = Item(search, id).WindowRect();
+    EXPECT_TRUE(line.left >= dialog.left && line.right <= dialog.right && line.top >= dialog.top &&
+                line.bottom <= dialog.bottom)
+        << id << ": " << line.left << "," << line.top << "-" << line.right << "," << line.bottom << " in " << dialog.left
+        << "," << dialog.top << "-" << dialog.right << "," << dialog.bottom;
+  }
   for (const double metres : {500.0, 100.0, 10.0, -1.0}) {
     Item(search, dlp_ids::kLine2).SetWindowText(CDLPSearch::AccuracyText(metres));
     cuts = pntest::FindCutTexts(search.Handle());

@@ -456,6 +456,10 @@ TEST_F(MyBoxTest, SessionProbeCodes) {
       {"v4detail" + kB + "03030007" + kB + "0" + kB + "0" + kE, 1, "03030007"},
       {"other" + kB + "00000001" + kB, 0, "00000001"},
       {"v4detail", 0, "00000001"},  // no code at all
+      // A code cut short or a page of another server is a failed exchange,
+      // never a session the service still knows.
+      {"v4detail" + kB + "0303", 0, "00000001"},
+      {"<html><body>Under maintenance</body></html>\n", 0, "00000001"},
       {"", 0, "00000001"},
   };
   for (const Case& c : cases) {
