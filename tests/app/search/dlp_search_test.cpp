@@ -24,6 +24,8 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window_image.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/font.h"
 #include "tests/app/service/service_fixture.h"
 #include "tests/service/dlp_service.h"
 #include "tests/support/text_fit.h"
@@ -399,6 +401,15 @@ class DLPDialogsTest : public DLPSearchTest {
     for (int i = 0; i < times && entry_->SearchDialog().Handle() != 0; ++i)
       plat::SendMessage(entry_->SearchDialog().Handle(), WM_TIMER, id, 0);
   }
+  // The width of a text in the skin's fixed-pitch face at a control's height.
+  static int SkinnedTextWidth(plat::ctl::Control& control, const std::string& text) {
+    auto dc = plat::draw::DC::CreateImage(1, 1, 96, 96);
+    plat::draw::FontSpec spec;
+    spec.height = control.GetClientRect().bottom;
+    spec.face = "ＭＳ ゴシック"_sj;
+    dc->SelectFont(plat::draw::Font::Create(spec));
+    return dc->GetTextExtent(text).cx;
+  }
   std::unique_ptr<CDLPEntryDlg> entry_;
 };
 
@@ -480,6 +491,12 @@ TEST_F(DLPDialogsTest, TheResultTextsShowWhole) {
   ASSERT_EQ(Item(search, dlp_ids::kLine1).GetWindowText(), "システムエラー又は利用限度額オーバーです。"_sj);
   std::vector<pntest::CutText> cuts = pntest::FindCutTexts(search.Handle());
   EXPECT_TRUE(cuts.empty()) << pntest::Describe(cuts);
+  // Each line takes its text whole in the skin's fixed-pitch face at the
+  // line's height, as well as in the dialog's font.
+  for (const int id : {dlp_ids::kLine1, dlp_ids::kLine2}) {
+    plat::ctl::Control& line = Item(search, id);
+    EXPECT_LE(SkinnedTextWidth(line, line.GetWindowText()), line.GetClientRect().right) << id;
+  }
   // The lines lie inside the dialog: its edge cuts no text.
   const RECT dialog = search.WindowRect();
   for (const int id : {dlp_ids::kLine1, dlp_ids::kLine2}) {
@@ -491,6 +508,9 @@ TEST_F(DLPDialogsTest, TheResultTextsShowWhole) {
   }
   for (const double metres : {500.0, 100.0, 10.0, -1.0}) {
     Item(search, dlp_ids::kLine2).SetWindowText(CDLPSearch::AccuracyText(metres));
+    EXPECT_LE(SkinnedTextWidth(Item(search, dlp_ids::kLine2), CDLPSearch::AccuracyText(metres)),
+              Item(search, dlp_ids::kLine2).GetClientRect().right)
+        << metres;
     cuts = pntest::FindCutTexts(search.Handle());
     EXPECT_TRUE(cuts.empty()) << metres << ": " << pntest::Describe(cuts);
   }
