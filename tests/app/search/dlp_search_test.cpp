@@ -285,6 +285,11 @@ TEST_F(DLPSearchTest, RefusalsAndFailuresShowTheirTexts) {
       {"1006\r\n", kPhonePassword, idPass, "", CDLPSearch::kProgressRow | CDLPSearch::kBackButton},
       {nullptr, "wrong", "", system, CDLPSearch::kResultRows | CDLPSearch::kCloseButton},
       {"", kPhonePassword, "", system, CDLPSearch::kResultRows | CDLPSearch::kCloseButton},  // no line: -1
+      // Another server's page (read as a number, 0: the phone being
+      // located) and a code cut before its line end are failed exchanges.
+      {"<!DOCTYPE html>\n<html><body>Maintenance</body></html>\n", kPhonePassword, "", system,
+       CDLPSearch::kResultRows | CDLPSearch::kCloseButton},
+      {"0", kPhonePassword, "", system, CDLPSearch::kResultRows | CDLPSearch::kCloseButton},
   };
   std::size_t nth = 0;
   for (const Case& c : cases) {
@@ -310,6 +315,15 @@ TEST_F(DLPSearchTest, RefusalsAndFailuresShowTheirTexts) {
   Answer(VornNetForPC_DLPGetPos, 1);
   EXPECT_EQ(search_->GetView().line1, system);
   EXPECT_EQ(search_->GetView().line2, "　　　現在この機能はご利用できません。"_sj);
+  // A page in the fetch's place is the system error too, never the phone
+  // out of reach.
+  secure_.ClearFault(DlpService::kPath);
+  Accepted();
+  secure_.SetFault(DlpService::kPath, testservice::Fault{.page = "<html><body>Maintenance</body></html>\n"});
+  Tick(CDLPSearch::kWaitTimer, 90);
+  Answer(VornNetForPC_DLPGetPos, 2);
+  EXPECT_EQ(search_->GetState(), CDLPSearch::State::Idle);
+  EXPECT_EQ(search_->GetView().line1, system);
 }
 
 TEST(DLPSearchTexts, TheAccuracyFollowsTheErrorRadius) {
