@@ -54,10 +54,6 @@ inline constexpr std::chrono::milliseconds kMaxHeldStall{120000};
 
 struct Fault {
   int status = 0;                      // answer with this status and no body instead
-  // Answer status 200 with this HTML page instead, without asking the
-  // route: another server's page in the service's place (a proxy's
-  // maintenance notice). Cuts and stalls apply to it as to any answer.
-  std::optional<std::string> page;
   std::chrono::milliseconds stall{0};  // wait this long ...
   long stallAfter = -1;                // ... before answering (-1), or after this many body bytes
   long cutAfter = -1;                  // announce the whole Content-Length, close after this many bytes
@@ -85,6 +81,10 @@ struct Fault {
   // fault: the answers held back go out at once. Such a stall may last up
   // to kMaxHeldStall.
   bool clearEndsStall = false;
+  // Answer status 200 with this HTML page instead, without asking the
+  // route: another server's page in the service's place (a proxy's
+  // maintenance notice). Cuts and stalls apply to it as to any answer.
+  std::optional<std::string> page;
 };
 
 // An answer held inside the service, for a test that acts while a client
