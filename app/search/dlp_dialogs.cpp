@@ -45,15 +45,17 @@ void RegisterTemplates() {
 
     DialogTemplate search;
     search.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
-    search.cx = 190;
+    // Wide enough for the longest result line, the system error, in the
+    // skin's fixed-pitch face.
+    search.cx = 230;
     search.cy = 70;
     search.caption = "位置検索サービス"_sj;
     search.items = {
-        Item("Static", kProgress, "検索中です・・・"_sj, kVisible, 10, 10, 170, 10),
-        Item("Static", kLine1, "電源が切れているか電波が"_sj, kVisible, 10, 10, 170, 10),
-        Item("Static", kLine2, "と届かない場所にいます。"_sj, kVisible, 10, 24, 170, 10),
-        Item("Button", IDOK, "閉じる"_sj, kSkinButton, 65, 46, 60, 14),
-        Item("Button", IDCANCEL, "戻る"_sj, kSkinButton, 65, 46, 60, 14),
+        Item("Static", kProgress, "検索中です・・・"_sj, kVisible, 10, 10, 210, 10),
+        Item("Static", kLine1, "電源が切れているか電波が"_sj, kVisible, 10, 10, 210, 10),
+        Item("Static", kLine2, "と届かない場所にいます。"_sj, kVisible, 10, 24, 210, 10),
+        Item("Button", IDOK, "閉じる"_sj, kSkinButton, 85, 46, 60, 14),
+        Item("Button", IDCANCEL, "戻る"_sj, kSkinButton, 85, 46, 60, 14),
     };
     plat::dlg::RegisterDialogTemplate(kDlpSearchTemplate, search);
   });

@@ -1,5 +1,7 @@
 #include "app/service/answer_framing.h"
 
+#include <algorithm>
+
 #include "app/common/ini_values.h"
 
 std::optional<std::string_view> FieldTokenizer::Next(std::optional<std::string_view> text,
@@ -36,30 +38,114 @@ bool IsResultCodeToken(std::string_view token) {
   return !token.empty() && token.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+namespace {
+
+constexpr std::string_view kBelDelimiter(&kBel, 1);
+constexpr std::string_view kEscDelimiter(&kEsc, 1);
+
+// Whether a token of text was ended by a delimiter, not by the text's end.
+bool Ended(std::string_view text, std::string_view token) {
+  return static_cast<std::size_t>(token.data() - text.data()) + token.size() < text.size();
+}
+
+// The text behind the delimiter that ended token.
+std::string_view Behind(std::string_view text, std::string_view token) {
+  return text.substr(std::min(text.size(), static_cast<std::size_t>(token.data() - text.data()) + token.size() + 1));
+}
+
+bool AllDigits(std::string_view token) {
+  return !token.empty() && token.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<CodeLine> ReadCodeLine(std::string_view answer) {
+  const std::size_t end = answer.find('\n');
+  if (end == std::string_view::npos) return std::nullopt;
+  std::string_view line = answer.substr(0, end);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (!AllDigits(line)) return std::nullopt;
+  return CodeLine{DecimalValue(line), answer.substr(end + 1)};
+}
+
+std::optional<CountedHead> ReadCountedHead(std::string_view answer) {
+  TokenReader reader(answer);
+  const auto code = reader.Next("\t\n");
+  if (!code || !Ended(answer, *code) || !IsResultCodeToken(*code)) return std::nullopt;
+  CountedHead head;
+  head.code = DecimalValue(*code);
+  head.rest = Behind(answer, *code);
+  const auto count = reader.Next("\t\n");
+  if (!count || !Ended(answer, *count) || !IsResultCodeToken(*count)) return head;
+  head.count = DecimalValue(*count);
+  head.rest = Behind(answer, *count);
+  const auto total = reader.Next("\t\n");
+  if (!total || !Ended(answer, *total) || !IsResultCodeToken(*total)) return head;
+  head.total = DecimalValue(*total);
+  head.rest = Behind(answer, *total);
+  return head;
+}
+
+std::optional<V4Head> ReadV4Head(std::string_view answer) {
+  TokenReader reader(answer);
+  const auto cgi = reader.Next(kBelDelimiter);
+  const auto code = reader.Next(kBelDelimiter);
+  if (!cgi || !code || !Ended(answer, *code) || code->size() != 8 || !AllDigits(*code)) return std::nullopt;
+  V4Head head;
+  head.cgi = *cgi;
+  head.code = std::string(*code);
+  const auto total = reader.Next(kBelDelimiter);
+  const auto count = reader.Next(kEscDelimiter);
+  const bool whole = total && Ended(answer, *total) && AllDigits(*total) && count && Ended(answer, *count) &&
+                     AllDigits(*count);
+  if (head.code == kV4Success && !whole) return std::nullopt;
+  if (total) head.total = DecimalValue(*total);
+  if (count) {
+    head.count = DecimalValue(*count);
+    head.rest = Behind(answer, *count);
+  }
+  return head;
+}
+
+std::optional<std::vector<std::string_view>> ReadV4Records(std::string_view rest, int count, std::string_view* after) {
+  if (count < 0 || count > kMaxV4Records) return std::nullopt;
+  std::vector<std::string_view> records;
+  TokenReader reader(rest);
+  std::string_view behind = rest;
+  for (int i = 0; i < count; ++i) {
+    const auto record = reader.Next(kEscDelimiter);
+    if (!record || !Ended(rest, *record)) return std::nullopt;
+    records.push_back(*record);
+    behind = Behind(rest, *record);
+  }
+  if (after != nullptr) *after = behind;
+  return records;
+}
+
+std::optional<std::int32_t> ReadBinaryCode(std::string_view bytes, std::size_t recordSize) {
+  LeReader reader(bytes);
+  std::int32_t code = 0;
+  if (bytes.size() < recordSize || !reader.ReadInt32(code)) return std::nullopt;
+  const auto high = static_cast<unsigned char>(bytes[3]);
+  if (high != 0x00 && high != 0xFF) return std::nullopt;
+  return code;
+}
+
 V4Answer ReadV4Answer(std::string_view answer, std::string_view expectedCgi) {
   V4Answer result;
-  TokenReader reader(answer);
-  const std::string_view bel(&kBel, 1);
-  const std::string_view esc(&kEsc, 1);
-  const auto cgi = reader.Next(bel);
-  const auto code = reader.Next(bel);
-  const auto total = reader.Next(bel);
-  const auto count = reader.Next(esc);
-  if (code) result.code = std::string(*code);
-  if (total) result.total = DecimalValue(*total);
-  if (count) result.count = DecimalValue(*count);
+  const std::optional<V4Head> head = ReadV4Head(answer);
+  if (!head) return result;  // "00000001"
+  result.code = head->code;
+  result.total = head->total;
+  result.count = head->count;
   if (result.code != kV4Success) return result;
-  if (!cgi || *cgi != expectedCgi) {
-    result.code = kV4CommFailure;
-    return result;
-  }
-  for (int i = 0; i < result.count && i < kMaxV4Records; ++i) {
-    const auto record = reader.Next(esc);
-    if (!record) break;
+  const auto records = ReadV4Records(head->rest, head->count);
+  if (head->cgi != expectedCgi || !records) return V4Answer{};  // "00000001"
+  for (const std::string_view record : *records) {
     std::vector<std::string> fields;
     FieldTokenizer tokenizer;
-    for (auto field = tokenizer.Next(*record, bel); field && fields.size() < kMaxV4RecordFields;
-         field = tokenizer.Next(std::nullopt, bel))
+    for (auto field = tokenizer.Next(record, kBelDelimiter); field && fields.size() < kMaxV4RecordFields;
+         field = tokenizer.Next(std::nullopt, kBelDelimiter))
       fields.emplace_back(*field);
     result.records.push_back(std::move(fields));
   }

@@ -65,6 +65,57 @@ int DecimalValue(std::string_view text);
 // notice) has none, and is a failed exchange, never a code 0.
 bool IsResultCodeToken(std::string_view token);
 
+// The service's code line at the start of a text answer: a whole line of
+// digits only, ended by LF (a CR before the LF allowed). Anything else is
+// not the service's code: another server's page, or an answer cut inside
+// or right after its code.
+struct CodeLine {
+  int code = 0;
+  std::string_view rest;  // the answer behind the line's LF
+};
+std::optional<CodeLine> ReadCodeLine(std::string_view answer);
+
+// The head of a search answer: code, count and total as tokens over TAB
+// and LF (runs collapse). The code must be a whole token of digits (a
+// delimiter behind it); count and total are there only when they are
+// whole tokens of digits as well, rest is the answer behind the delimiter
+// that ended the last token read. nullopt: not the service's head.
+struct CountedHead {
+  int code = 0;
+  std::optional<int> count, total;
+  std::string_view rest;
+};
+std::optional<CountedHead> ReadCountedHead(std::string_view answer);
+
+// The head of a v4 answer: CGI name, code and total up to BEL, count up to
+// ESC (runs of delimiters collapse). The service's head has an eight-digit
+// code ended by BEL; with the success code its total and count are digits
+// too and the count is ended by its ESC. nullopt for anything else (a page
+// of another server, a head cut short). A head with another code may end
+// after its code (total and count 0).
+struct V4Head {
+  std::string_view cgi;
+  std::string code;
+  int total = 0;
+  int count = 0;
+  std::string_view rest;  // the answer behind the ESC that ends the count
+};
+std::optional<V4Head> ReadV4Head(std::string_view answer);
+
+// The next count records of a v4 answer, each a token ended by its ESC
+// (runs collapse). nullopt when fewer arrive, when the last one has no
+// ESC (an answer cut short), or when count is negative or above
+// kMaxV4Records. after, when given, is set behind the last ESC read.
+std::optional<std::vector<std::string_view>> ReadV4Records(std::string_view rest, int count,
+                                                           std::string_view* after = nullptr);
+
+// The result code at the start of a binary answer of recordSize bytes,
+// when it is the service's: the whole record arrived, and the code is one
+// of the service's numbers, whose high byte is 0 (or 0xFF when negative).
+// A text in its place (another server's page) has a character there, and
+// an answer shorter than its record was cut: nullopt for both.
+std::optional<std::int32_t> ReadBinaryCode(std::string_view bytes, std::size_t recordSize);
+
 struct V4Answer {
   std::string code = kV4CommFailure;  // a missing code is a failure
   int total = 0;
@@ -80,11 +131,11 @@ struct V4Answer {
 inline constexpr int kMaxV4Records = 65536;
 inline constexpr std::size_t kMaxV4RecordFields = 64;
 
-// Reads a v4 answer. The records are read only when the code is
-// "03000000" and the CGI name is expectedCgi; another CGI name turns the
-// code into "00000001". At most count records are read (and at most
-// kMaxV4Records), fewer when the answer holds fewer; a record keeps at most
-// kMaxV4RecordFields fields.
+// Reads a v4 answer. A head that is not the service's (ReadV4Head) reads
+// "00000001". The records are read only when the code is "03000000" and
+// the CGI name is expectedCgi; another CGI name turns the code into
+// "00000001", and so do records fewer than the count or a last record cut
+// short (ReadV4Records). A record keeps at most kMaxV4RecordFields fields.
 V4Answer ReadV4Answer(std::string_view answer, std::string_view expectedCgi);
 
 struct SearchAnswer {

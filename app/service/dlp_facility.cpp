@@ -1,5 +1,6 @@
 #include "app/service/dlp_facility.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -65,9 +66,12 @@ bool ReadPosition(CTokenSplitter& lines, std::string_view time, tagSDLPPOSITION&
 }  // namespace
 
 int ReadDLPReferenceAnswer(std::string_view answer) {
-  TokenReader reader(answer);
-  const auto line = reader.Next("\r\n");
-  return line ? DecimalValue(*line) : kDLPFailure;
+  // Only the service's whole code line is a code: a page of another server
+  // (read as a number it would be 0, the phone being located) or an answer
+  // cut inside its code is a failed exchange.
+  const std::size_t start = answer.find_first_not_of("\r\n");  // runs of line breaks collapse
+  const std::optional<CodeLine> line = ReadCodeLine(answer.substr(std::min(start, answer.size())));
+  return line ? line->code : kDLPFailure;
 }
 
 int ReadDLPPositionAnswer(std::string_view answer, std::vector<tagSDLPPOSITION>& positions) {
@@ -77,13 +81,18 @@ int ReadDLPPositionAnswer(std::string_view answer, std::vector<tagSDLPPOSITION>&
     if (answer[i] == '\r' && i + 1 < answer.size() && answer[i + 1] == '\n') continue;  // CR LF becomes LF
     text += answer[i];
   }
-  CTokenSplitter lines;
-  const auto first = lines.SplitToken(std::string_view(text), "\n");
+  const std::optional<CodeLine> first = ReadCodeLine(text);
   if (!first) return kDLPFailure;
-  const int code = DecimalValue(*first);
+  const int code = first->code;
   if (code != 0) return code;
-  const auto countLine = lines.SplitToken(std::nullopt, "\n");
-  const int count = countLine ? DecimalValue(*countLine) : 0;
+  if (first->rest.empty()) return code;  // no count line: no positions
+  // The rest is whole: the count is a line of its own and the last line is
+  // ended, so that no number was cut to its first digits.
+  const std::optional<CodeLine> countLine = ReadCodeLine(first->rest);
+  if (!countLine || text.back() != '\n') return kDLPFailure;
+  const int count = countLine->code;
+  CTokenSplitter lines;
+  if (!lines.SplitToken(std::string_view(text), "\n") || !lines.SplitToken(std::nullopt, "\n")) return kDLPFailure;
   const std::size_t before = positions.size();
   for (int i = 0; i < count; ++i) {
     // A position none of whose lines is there is not one: the count of a

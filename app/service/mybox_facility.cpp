@@ -4,6 +4,7 @@
 #include "app/common/registered_messages.h"
 #include "app/common/runtime_log.h"
 #include "app/common/setting_info.h"
+#include "app/service/answer_framing.h"
 #include "platform/text/sjis_literal.h"
 
 using namespace plat::literals;
@@ -26,6 +27,14 @@ constexpr KindInfo kKinds[] = {
     {"DelMyFolder", 19, "v4mfdel", 0},     {"CheckMyFolderNum", 26, "v4mmaxfld", 0},
     {"SearchAllGnr", 15, "v4gnrsrch", 2},  {"GetUpdateDate", 97, "", 0},
 };
+
+// Moves what a reader read into out; false when it read no whole answer.
+template <typename T>
+bool Take(std::optional<T>&& read, T& out) {
+  if (!read) return false;
+  out = std::move(*read);
+  return true;
+}
 
 }  // namespace
 
@@ -144,13 +153,22 @@ CMyBoxFacility::Outcome CMyBoxFacility::Exchange(Kind kind, bool secure, const s
   outcome.total = head.total;
   outcome.count = head.count;
   if (head.code != kV4Success) return outcome;
+  // Records fewer than the head announces, or a last one cut short, are no
+  // answer of the service: a number or a list read from them would be
+  // another record's, or make the missing ones look deleted.
+  bool whole = true;
   switch (kind) {
-    case Kind::SearchMyBox: outcome.list = ReadMyBoxDataList(head.rest, head.count); break;
-    case Kind::SearchDetail: outcome.details = ReadMyBoxDetailList(head.rest, head.count); break;
-    case Kind::SearchMyFolder: outcome.folders = ReadMyFolderList(head.rest, head.count); break;
-    case Kind::SearchAllGnr: outcome.genres = ReadMyBoxGenreList(head.rest, head.count); break;
-    case Kind::AddMyBox: outcome.addedDtno = DecimalValue(ReadMyBoxToken(head.rest)); break;
-    case Kind::AddMyFolder: outcome.addedFid = ReadMyBoxToken(head.rest); break;
+    case Kind::SearchMyBox: whole = Take(ReadMyBoxDataList(head.rest, head.count), outcome.list); break;
+    case Kind::SearchDetail: whole = Take(ReadMyBoxDetailList(head.rest, head.count), outcome.details); break;
+    case Kind::SearchMyFolder: whole = Take(ReadMyFolderList(head.rest, head.count), outcome.folders); break;
+    case Kind::SearchAllGnr: whole = Take(ReadMyBoxGenreList(head.rest, head.count), outcome.genres); break;
+    case Kind::AddMyBox: {
+      const auto dtno = ReadMyBoxToken(head.rest);
+      whole = dtno && IsResultCodeToken(*dtno);
+      if (whole) outcome.addedDtno = DecimalValue(*dtno);
+      break;
+    }
+    case Kind::AddMyFolder: whole = Take(ReadMyBoxToken(head.rest), outcome.addedFid); break;
     case Kind::GetUpdateDate:
       // The sync takes these lists as everything the service holds; a cut
       // answer would make the favourites it lost look deleted there.
@@ -162,6 +180,7 @@ CMyBoxFacility::Outcome CMyBoxFacility::Exchange(Kind kind, bool secure, const s
       break;
     default: break;
   }
+  if (!whole) return Outcome{};  // "00000001"
   return outcome;
 }
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "app/service/answer_framing.h"
 #include "app/service/facility_base.h"
 #include "app/service/mybox_facility_wire.h"
@@ -11,14 +13,13 @@ constexpr std::size_t kUpdateIdBytes = 18;
 constexpr std::size_t kUpdateDateBytes = 19;
 
 template <typename Record, typename Reader>
-std::vector<Record> ReadRecords(std::string_view rest, int count, Reader read) {
+std::optional<std::vector<Record>> ReadRecords(std::string_view rest, int count, Reader read) {
+  const auto tokens = ReadV4Records(rest, count);
+  if (!tokens) return std::nullopt;
   std::vector<Record> records;
-  TokenReader reader(rest);
-  for (int i = 0; i < count && i < kMaxV4Records; ++i) {
-    const auto token = reader.Next(kEscDelimiter);
-    if (!token) break;
+  for (const std::string_view token : *tokens) {
     Record record{};
-    read(*token, record);
+    read(token, record);
     records.push_back(record);
   }
   return records;
@@ -57,63 +58,57 @@ std::string_view NextSection(std::string_view& rest, bool* ended = nullptr) {
 MyBoxHead ReadMyBoxHead(std::string_view answer, std::string_view expectedCgi) {
   MyBoxHead head;
   head.code = kV4CommFailure;
-  TokenReader reader(answer);
-  const auto cgi = reader.Next(kBelDelimiter);
-  const auto code = reader.Next(kBelDelimiter);
-  const auto total = reader.Next(kBelDelimiter);
-  const auto count = reader.Next(kEscDelimiter);
-  if (code) head.code = std::string(*code);
-  if (total) head.total = DecimalValue(*total);
-  if (count) {
-    head.count = DecimalValue(*count);
-    // The reader used up one delimiter behind the count, when there was one.
-    const std::size_t end = static_cast<std::size_t>(count->data() - answer.data()) + count->size();
-    if (end < answer.size()) head.rest = answer.substr(end + 1);
-  }
-  if (head.code == kV4Success && !expectedCgi.empty() && (!cgi || *cgi != expectedCgi)) head.code = kV4CommFailure;
+  const std::optional<V4Head> read = ReadV4Head(answer);
+  if (!read) return head;  // not the service's head, or one cut short
+  head.code = read->code;
+  head.total = read->total;
+  head.count = read->count;
+  head.rest = read->rest;
+  if (head.code == kV4Success && !expectedCgi.empty() && read->cgi != expectedCgi) head.code = kV4CommFailure;
   return head;
 }
 
-std::vector<tagSMYBOXDATA> ReadMyBoxDataList(std::string_view rest, int count) {
+std::optional<std::vector<tagSMYBOXDATA>> ReadMyBoxDataList(std::string_view rest, int count) {
   return ReadRecords<tagSMYBOXDATA>(rest, count, ReadMyBoxData);
 }
 
-std::vector<tagSMYBOXDETAIL> ReadMyBoxDetailList(std::string_view rest, int count) {
+std::optional<std::vector<tagSMYBOXDETAIL>> ReadMyBoxDetailList(std::string_view rest, int count) {
   return ReadRecords<tagSMYBOXDETAIL>(rest, count, ReadMyBoxDetail);
 }
 
-std::vector<tagSMYFOLDER> ReadMyFolderList(std::string_view rest, int count) {
+std::optional<std::vector<tagSMYFOLDER>> ReadMyFolderList(std::string_view rest, int count) {
   return ReadRecords<tagSMYFOLDER>(rest, count, ReadMyFolder);
 }
 
-std::vector<MyBoxGenreEntry> ReadMyBoxGenreList(std::string_view rest, int count) {
+std::optional<std::vector<MyBoxGenreEntry>> ReadMyBoxGenreList(std::string_view rest, int count) {
+  if (count < 0 || count > kMaxV4Records) return std::nullopt;
   std::vector<MyBoxGenreEntry> genres;
-  TokenReader reader(rest);
   int left = kMaxV4Records;  // records of the answer, sub-genres included
-  for (int i = 0; i < count && left > 0; ++i, --left) {
-    const auto token = reader.Next(kEscDelimiter);
-    if (!token) break;
+  for (int i = 0; i < count; ++i) {
+    const auto genre = ReadV4Records(rest, 1, &rest);
+    if (!genre || --left < 0) return std::nullopt;
     MyBoxGenreEntry entry;
-    ReadMyBoxGenre(*token, entry.genre);
-    for (int j = 0; j < entry.genre.subCount && left > 1; ++j, --left) {
-      const auto sub = reader.Next(kEscDelimiter);
-      if (!sub) break;
+    ReadMyBoxGenre(genre->front(), entry.genre);
+    const int subCount = std::max<std::int32_t>(entry.genre.subCount, 0);
+    if (subCount > left) return std::nullopt;
+    left -= subCount;
+    const auto subs = ReadV4Records(rest, subCount, &rest);
+    if (!subs) return std::nullopt;  // fewer sub-genres than the genre announces
+    for (const std::string_view sub : *subs) {
       tagSMYBOXSUBGENRE record{};
-      ReadMyBoxSubGenre(*sub, record);
+      ReadMyBoxSubGenre(sub, record);
       entry.subgenres.push_back(record);
     }
-    // The count that was announced may exceed what arrived: keep what a
-    // reader of the array may walk.
     entry.genre.subCount = static_cast<std::int32_t>(entry.subgenres.size());
     genres.push_back(std::move(entry));
   }
   return genres;
 }
 
-std::string ReadMyBoxToken(std::string_view rest) {
-  TokenReader reader(rest);
-  const auto token = reader.Next(kEscDelimiter);
-  return token ? std::string(*token) : std::string();
+std::optional<std::string> ReadMyBoxToken(std::string_view rest) {
+  const auto token = ReadV4Records(rest, 1);
+  if (!token) return std::nullopt;
+  return std::string(token->front());
 }
 
 MyBoxUpdateSections ReadMyBoxUpdateSections(std::string_view rest) {
@@ -124,8 +119,12 @@ MyBoxUpdateSections ReadMyBoxUpdateSections(std::string_view rest) {
   bool whole = ended && complete;
   if (rest.empty()) return sections;
   sections.folders = ReadUpdateSection(NextSection(rest, &ended), complete);
-  sections.whole = whole && ended && complete;
-  if (rest.empty()) return sections;
-  sections.stamp = CutToBytes(NextSection(rest), kUpdateDateBytes);
+  whole = whole && ended && complete;
+  if (rest.empty()) {
+    sections.whole = whole;  // no stamp
+    return sections;
+  }
+  sections.stamp = CutToBytes(NextSection(rest, &ended), kUpdateDateBytes);
+  sections.whole = whole && ended;  // a stamp cut short is another time
   return sections;
 }

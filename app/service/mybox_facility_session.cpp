@@ -1,5 +1,6 @@
 // The favourites client's synchronous session probe and its getters.
 #include "app/common/map_service_table.h"
+#include "app/service/answer_framing.h"
 #include "app/service/bounded_call.h"
 #include "app/service/mybox_facility.h"
 #include "platform/net/request.h"
@@ -78,10 +79,10 @@ int CMyBoxFacility::CheckSession(std::uint32_t waitLimitMs) {
 }
 
 int ReadMyBoxProbeAnswer(std::string_view answer, std::string& code) {
-  TokenReader reader(answer);
-  reader.Next(std::string_view(&kBel, 1));  // the CGI name, not checked
-  const auto token = reader.Next(std::string_view(&kBel, 1));
-  code = token ? std::string(*token) : std::string(kV4CommFailure);
+  // The CGI name is not checked; a head that is not the service's (a page
+  // of another server, a code cut short) is a failed exchange.
+  const std::optional<V4Head> head = ReadV4Head(answer);
+  code = head ? head->code : std::string(kV4CommFailure);
   const int value = DecimalValue(code);
   return value == 1 || (value >= kSessionGoneFirst && value <= kSessionGoneLast) ? 0 : 1;
 }

@@ -31,11 +31,12 @@ std::optional<std::string> UpdateMyFolderPairs(const tagSMYFOLDERUPD& upd);
 // "&<key>=<encoded value>", nullopt for an empty value.
 std::optional<std::string> RequiredPair(std::string_view key, std::string_view value);
 
-// The head of a v4 answer: CGI name, code and total up to BEL, count up to
-// ESC (runs of delimiters collapse). A missing code reads "00000001"; a
-// missing total or count reads 0. With a non-empty expectedCgi, a success
-// code with another CGI name becomes "00000001". rest is the answer behind
-// the ESC that ends the count (empty when there is none).
+// The head of a v4 answer as ReadV4Head of answer_framing.h reads it: a
+// head that is not the service's (a page of another server, a head cut
+// short) reads "00000001". A missing total or count of another code reads
+// 0. With a non-empty expectedCgi, a success code with another CGI name
+// becomes "00000001". rest is the answer behind the ESC that ends the
+// count (empty when there is none).
 struct MyBoxHead {
   std::string code;
   int total = 0;
@@ -44,26 +45,29 @@ struct MyBoxHead {
 };
 MyBoxHead ReadMyBoxHead(std::string_view answer, std::string_view expectedCgi);
 
-// Up to count records (and at most kMaxV4Records of answer_framing.h), each
-// the next token up to ESC; fewer when the answer ends first.
-std::vector<tagSMYBOXDATA> ReadMyBoxDataList(std::string_view rest, int count);
-std::vector<tagSMYBOXDETAIL> ReadMyBoxDetailList(std::string_view rest, int count);
-std::vector<tagSMYFOLDER> ReadMyFolderList(std::string_view rest, int count);
+// Exactly count records, each the next token up to its ESC
+// (ReadV4Records); nullopt when fewer arrived or the last was cut short:
+// the list of a failed exchange, never the service's list.
+std::optional<std::vector<tagSMYBOXDATA>> ReadMyBoxDataList(std::string_view rest, int count);
+std::optional<std::vector<tagSMYBOXDETAIL>> ReadMyBoxDetailList(std::string_view rest, int count);
+std::optional<std::vector<tagSMYFOLDER>> ReadMyFolderList(std::string_view rest, int count);
 
 // A genre with the sub-genres that followed it. genre.subCount is the number
-// of sub-genres actually read; genre.subgenres is set by whoever keeps the
-// entry (it must point at that entry's own vector).
+// of sub-genres read; genre.subgenres is set by whoever keeps the entry (it
+// must point at that entry's own vector).
 struct MyBoxGenreEntry {
   tagSMYBOXGENRE genre{};
   std::vector<tagSMYBOXSUBGENRE> subgenres;
 };
 // count genres, each followed by as many sub-genre records as its last
 // field says (none when that is 0 or less); at most kMaxV4Records records
-// in all, sub-genres included.
-std::vector<MyBoxGenreEntry> ReadMyBoxGenreList(std::string_view rest, int count);
+// in all, sub-genres included. nullopt when a genre or a sub-genre is
+// missing or cut short.
+std::optional<std::vector<MyBoxGenreEntry>> ReadMyBoxGenreList(std::string_view rest, int count);
 
-// The first token up to ESC ("" when there is none).
-std::string ReadMyBoxToken(std::string_view rest);
+// The first token, ended by its ESC; nullopt when there is none or it was
+// cut short (a number cut to its first digits is another record's).
+std::optional<std::string> ReadMyBoxToken(std::string_view rest);
 
 struct MyBoxUpdateEntry {
   std::string id;    // at most 18 bytes: a data number or a folder id
@@ -74,12 +78,13 @@ struct MyBoxUpdateSections {
   std::vector<MyBoxUpdateEntry> folders;
   std::string stamp;  // at most 19 bytes
   // Both counted sections ended by their ESC, each with as many pairs as
-  // its count says: an answer cut before that is not the service's state.
+  // its count says, and a stamp behind them ended by its ESC: an answer
+  // cut before that is not the service's state.
   bool whole = false;
 };
 // The session probe's answer (its bytes up to the first NUL of each piece
-// read): the code is the second token up to BEL (runs collapse; the CGI
-// name before it is not checked), "00000001" when there is none. Returns 1
+// read): the code of its head as ReadV4Head reads it (the CGI name is not
+// checked), "00000001" when the head is not the service's. Returns 1
 // while the session is valid, 0 for the codes 1 and 3030001 to 3030006.
 int ReadMyBoxProbeAnswer(std::string_view answer, std::string& code);
 

@@ -6,6 +6,7 @@
 #include "app/service/route_request.h"
 #include "app/service/route_request_job.h"
 #include "app/service/route_request_file.h"
+#include "app/service/route_result_extent.h"
 #include "platform/fs/fs.h"
 #include "platform/net/request.h"
 #include "platform/net/session.h"
@@ -92,7 +93,7 @@ int CRouteRequestBase::Download(Job& job, LPARAM& lParam, std::string& path) {
   CRouteResultWriter writer;  // a temporary file left behind by a failure is removed with it
   if (!plat::fs::MakeDirectories(folder) || !writer.Open(target)) return kRouteFileFailure;
 
-  std::string start;  // the first bytes of the body
+  std::string body;  // as written, to tell a whole route from one cut short
   std::size_t size = 0;
   for (;;) {
     const std::ptrdiff_t n = request.Read(piece, sizeof piece);
@@ -102,10 +103,14 @@ int CRouteRequestBase::Download(Job& job, LPARAM& lParam, std::string& path) {
     // An answer past the clients' size limit fails like a broken transfer.
     if (head.size() + size + bytes.size() > kMaxAnswerBytes) return kRouteNetFailure;
     if (!writer.Write(bytes)) return kRouteFileFailure;
-    if (start.size() < kLengthAfter + 1) start.append(bytes.substr(0, kLengthAfter + 1 - start.size()));
+    body.append(bytes);
     size += bytes.size();
-    if (!car && lParam == 0) lParam = PedestrianRouteLength(start);
+    if (!car && lParam == 0) lParam = PedestrianRouteLength(body);
   }
+  // An answer without a length ends where the connection closed: a route
+  // file shorter than its own structure says was cut, and the previous
+  // result stays in place of a broken one.
+  if (!IsWholeRouteResult(body, car)) return kRouteNetFailure;
   if (!writer.Finish()) return kRouteFileFailure;
   {
     // The rename happens only while this search is current, so a stopped

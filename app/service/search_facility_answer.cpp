@@ -65,16 +65,19 @@ void FillLower(const AnswerFields& f, R& r, std::size_t codes) {
 
 SearchPage ReadSearchPage(std::string_view answer, LineEnd end, std::initializer_list<int> recordCodes) {
   SearchPage page;
-  TokenReader reader(answer);
-  const auto code = reader.Next("\t\n");
-  const auto count = reader.Next("\t\n");
-  const auto total = reader.Next("\t\n");
-  if (!code || !IsResultCodeToken(*code)) return page;  // 2000000: not the service's answer
-  page.code = DecimalValue(*code);
-  if (count) page.count = DecimalValue(*count);
-  if (total) page.total = DecimalValue(*total);
-  if (std::find(recordCodes.begin(), recordCodes.end(), page.code) == recordCodes.end()) return page;
+  const std::optional<CountedHead> head = ReadCountedHead(answer);
+  if (!head) return page;  // 2000000: not the service's answer, or its code cut short
+  const bool records = std::find(recordCodes.begin(), recordCodes.end(), head->code) != recordCodes.end();
+  // A page of records tells how many it holds: a head cut before its
+  // count and total is no page of none.
+  if (records && (!head->count || !head->total)) return page;
+  page.code = head->code;
+  page.count = head->count.value_or(0);
+  page.total = head->total.value_or(0);
+  if (!records) return page;
 
+  TokenReader reader(head->rest);
+  answer = head->rest;
   const std::string_view lineDelimiters = end == LineEnd::CrLf ? "\r\n" : "\n";
   for (int i = 0; i < page.count && page.lines.size() < kMaxPageLines; ++i) {
     const auto line = reader.Next(lineDelimiters);

@@ -75,11 +75,13 @@ void CSearchFacility::NearWork(const Job& job, NearKind kind, const NearParams& 
   tagSNEARSEARCHREQ block;
   nearQueue_.GetFirst(&block);
   SearchResult result;
+  bool asked = false;
   if (pattern_.IsCurrent(job.token)) {
     result = kind == NearKind::Poi ? NearPages<tagSNEARPOIDATA>(job, PoiSpec(), PoiPairs(block), p)
                                    : NearPages<tagSTPNEARDATA>(job, TPSpec(), TPPairs(block), p);
-    EndLine(job, result.code);
+    asked = true;
   }
+  const int code = result.code;
   result.request = job.id;
 
   // The GUI thread checks that the request is still current, hands the
@@ -101,6 +103,10 @@ void CSearchFacility::NearWork(const Job& job, NearKind kind, const NearParams& 
                         static_cast<LPARAM>(block.requestId));
     --delivering_;
   });
+  // The line state follows the answer, as for every other search: a line
+  // down handled first would stop this request and drop the answer that
+  // tells its page the search failed.
+  if (asked) EndLine(job, code);
   nearQueue_.SetServing(0);
   nearQueue_.RemoveRequest(block.requestId);
   plat::RunOnGuiThreadAndWait([&] { QueuedWorkerEnded(job, kind, delivered); });

@@ -45,22 +45,21 @@ LoginRecord ParseLoginRecord(std::string_view received) {
 
 int ReadLoginAnswerBytes(std::string_view bytes, std::optional<LoginRecord>& record) {
   record.reset();
-  std::int32_t code = 0;
-  LeReader reader(bytes);
-  if (!reader.ReadInt32(code) || (code == 0 && bytes.size() < kLoginAnswerSize))
-    return -1;  // too short for its code, or a success without its record
+  // The service answers every login with its whole record. A page of
+  // another server read as a code would be a refusal: the user would be
+  // told the saved password is wrong.
+  const std::optional<std::int32_t> code = ReadBinaryCode(bytes, kLoginAnswerSize);
+  if (!code) return -1;  // not the service's answer, or one cut short
   record = ParseLoginRecord(bytes);
-  return code;
+  return *code;
 }
 
 int ReadVICSLoginAnswerBytes(std::string_view bytes, std::string& sessionId) {
   sessionId.clear();
-  std::int32_t code = 0;
-  LeReader reader(bytes);
-  std::string_view field;
-  if (!reader.ReadInt32(code) || (code == 0 && !reader.ReadBytes(kVICSHeadSize - 4, field))) return -1;
-  if (code == 0) sessionId = FixedFieldText(field);
-  return code;
+  const std::optional<std::int32_t> code = ReadBinaryCode(bytes, 4);
+  if (!code || (*code == 0 && bytes.size() < kVICSHeadSize)) return -1;  // a success needs its session id
+  if (*code == 0) sessionId = FixedFieldText(bytes.substr(4, kVICSHeadSize - 4));
+  return *code;
 }
 
 int CUserAuthFacility::ReadLoginAnswer(std::uint32_t token, const Exchange& exchange, bool& whole) {

@@ -149,10 +149,10 @@ void CUserAuthFacility::Work(std::uint32_t token, Kind kind, const std::string& 
         break;
       case Kind::Logout:
       case Kind::VICSLogout: {
-        std::int32_t code = -1;
-        LeReader reader(exchange.bytes);
-        whole = exchange.answered && reader.ReadInt32(code);
-        result = whole ? code : -1;
+        const std::optional<std::int32_t> code =
+            exchange.answered ? ReadBinaryCode(exchange.bytes, 4) : std::optional<std::int32_t>();
+        whole = code.has_value();
+        result = code.value_or(-1);
         break;
       }
     }

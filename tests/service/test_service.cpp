@@ -88,7 +88,10 @@ void TestService::Impl::Serve(const httplib::Request& req, httplib::Response& re
   }
 
   Reply reply;
-  if (fault.status != 0 && !fault.carryOut) {
+  if (fault.page) {
+    reply = Reply(200, *fault.page);
+    reply.contentType = "text/html";
+  } else if (fault.status != 0 && !fault.carryOut) {
     reply.status = fault.status;
   } else if (handler) {
     reply = (*handler)(rec);

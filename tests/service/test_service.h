@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,6 +81,10 @@ struct Fault {
   // fault: the answers held back go out at once. Such a stall may last up
   // to kMaxHeldStall.
   bool clearEndsStall = false;
+  // Answer status 200 with this HTML page instead, without asking the
+  // route: another server's page in the service's place (a proxy's
+  // maintenance notice). Cuts and stalls apply to it as to any answer.
+  std::optional<std::string> page;
 };
 
 // An answer held inside the service, for a test that acts while a client

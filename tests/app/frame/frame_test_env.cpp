@@ -140,6 +140,7 @@ int InstallTest::RespondLogin(CLoginDlg& dialog) {
     if (dialog.startupMode == 0 && !dialog.Finished()) dialog.SendMessage(WM_COMMAND, IDOK, 0);
     plat::Application::ProcessEventsUntil([&] { return dialog.Finished().has_value() || dialog.state != opened; },
                                           60000);
+    login_.answeredStates.push_back(dialog.state);
   }
   if (!dialog.Finished()) dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
   return dialog.Finished().value_or(IDCANCEL);

@@ -56,6 +56,7 @@ struct LoginPerson {
   bool cancel = false;
   int runs = 0;
   std::vector<int> openedStates;  // the dialog's state at each opening
+  std::vector<int> answeredStates;  // its state once the answer came (or the wait ended)
   std::function<void(CLoginDlg&)> act;
 };
 

@@ -267,6 +267,48 @@ TEST_F(ProgramFavouritesTest, TheEndOfASyncRefreshesTheShownPalette) {
   EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return listed("elsewhere"); }, 60000));
 }
 
+// A sync whose answers are not the service's whole answers (another
+// server's page, an answer cut short with no length to tell) says it
+// failed: a cut add answer would give the new favourite another one's
+// number, a cut list would make the service's favourites look deleted.
+TEST_F(ProgramFavouritesTest, ASyncMeetingAPageOrACutAnswerSaysItFailed) {
+  CMyBoxPalette* palette = StartWithPalette();
+  ASSERT_NE(palette, nullptr);
+  CMainFrame& frame = *app_->MainFrame();
+  ASSERT_EQ(Store().AddObject(Place("kept")), 1);
+  Sync(frame, nullptr);
+  ASSERT_FALSE(Told("お気に入りのデータの同期に失敗しました。"_sj)) << testing::PrintToString(ShownTexts());
+
+  const testservice::Fault page{.page = "<html><body>Under maintenance</body></html>\n"};
+  // "synchrochk BEL 03000000 BEL 0 BEL 0 ESC" is 24 bytes, the add's head 20.
+  const struct {
+    const char* name;
+    const char* path;
+    testservice::Fault fault;
+  } cases[] = {
+      {"update dates: a page", "/cgi-bin/synchrochk.cgi", page},
+      {"update dates: cut inside the code", "/cgi-bin/synchrochk.cgi", testservice::Fault{.cutAfter = 14, .noLength = true}},
+      {"update dates: cut inside the list", "/cgi-bin/synchrochk.cgi", testservice::Fault{.cutAfter = 26, .noLength = true}},
+      {"add: a page", "/cgi-bin/AddIcon.cgi", page},
+      {"add: cut after the head", "/cgi-bin/AddIcon.cgi", testservice::Fault{.cutAfter = 20, .noLength = true}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string title = "new " + std::to_string(++n);
+    ASSERT_EQ(Store().AddObject(Place(title.c_str())), 1);
+    service_.SetFault(c.path, c.fault);
+    shown_.clear();
+    Sync(frame, nullptr);
+    service_.ClearFault(c.path);
+    const std::vector<std::string> texts = ShownTexts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+      return t.find("お気に入りのデータの同期に失敗しました。"_sj) != std::string::npos;
+    })) << testing::PrintToString(texts);
+    EXPECT_NE(Titled("kept"), nullptr);
+  }
+}
+
 // A sync that failed on the network greys the palette's favourites
 // commands; the next sync the service answers gives them back for good:
 // the details of a favourite leave them following the selection.

@@ -222,6 +222,38 @@ TEST_F(ProgramOnlineTest, AWeatherRequestWithoutTheServicesAnswerSaysSoOnTheTick
   }
 }
 
+// A nearby search that fails after an earlier one succeeded: the page's
+// answer tells the failure before the line down takes the program offline
+// (the line-down notice no longer arrives first and drops that answer).
+TEST_F(ProgramOnlineTest, AFailedNearbySearchAfterASuccessfulOneIsTold) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  frame.RunToolButton(kSearchPalette, 5);
+  CSearchPalette* palette = SearchPalette();
+  ASSERT_NE(palette, nullptr);
+  CNearPoiSearchPage& near = *palette->NearPage();
+  const auto& genres = palette->FacilityPage()->GenreList();
+  const int cafe = near.Tree().FindChild(genres, "01000", "01002");
+  const int noodles = near.Tree().FindChild(genres, "01000", "01001");
+  ASSERT_GE(cafe, 0);
+  ASSERT_GE(noodles, 0);
+  near.ToggleGenre(cafe);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return near.IsBusy() == 0; }, 60000));
+  ASSERT_GT(near.Total(), 0);
+
+  service_.SetFault(testservice::SearchService::PathOf("NearPOI2"),
+                    testservice::Fault{.page = "<html><body>Under maintenance</body></html>\n"});
+  shown_.clear();
+  near.ToggleGenre(noodles);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !shown_.empty(); }, 60000));
+  plat::Application::ProcessPendingEvents();
+  const std::vector<std::string> told = ShownTexts();
+  EXPECT_TRUE(std::any_of(told.begin(), told.end(),
+                          [](const std::string& t) { return t.find("サーバへのアクセスに失敗しました。"_sj) != std::string::npos; }))
+      << testing::PrintToString(told);
+  EXPECT_EQ(near.IsBusy(), 0);
+}
+
 // A re-login as another user leaves nothing of the last one on screen: the
 // nearby and station searches' results and their icons, and the favourites
 // palette.

@@ -24,6 +24,8 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window_image.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/font.h"
 #include "tests/app/service/service_fixture.h"
 #include "tests/service/dlp_service.h"
 #include "tests/support/text_fit.h"
@@ -283,6 +285,11 @@ TEST_F(DLPSearchTest, RefusalsAndFailuresShowTheirTexts) {
       {"1006\r\n", kPhonePassword, idPass, "", CDLPSearch::kProgressRow | CDLPSearch::kBackButton},
       {nullptr, "wrong", "", system, CDLPSearch::kResultRows | CDLPSearch::kCloseButton},
       {"", kPhonePassword, "", system, CDLPSearch::kResultRows | CDLPSearch::kCloseButton},  // no line: -1
+      // Another server's page (read as a number, 0: the phone being
+      // located) and a code cut before its line end are failed exchanges.
+      {"<!DOCTYPE html>\n<html><body>Maintenance</body></html>\n", kPhonePassword, "", system,
+       CDLPSearch::kResultRows | CDLPSearch::kCloseButton},
+      {"0", kPhonePassword, "", system, CDLPSearch::kResultRows | CDLPSearch::kCloseButton},
   };
   std::size_t nth = 0;
   for (const Case& c : cases) {
@@ -308,6 +315,15 @@ TEST_F(DLPSearchTest, RefusalsAndFailuresShowTheirTexts) {
   Answer(VornNetForPC_DLPGetPos, 1);
   EXPECT_EQ(search_->GetView().line1, system);
   EXPECT_EQ(search_->GetView().line2, "　　　現在この機能はご利用できません。"_sj);
+  // A page in the fetch's place is the system error too, never the phone
+  // out of reach.
+  secure_.ClearFault(DlpService::kPath);
+  Accepted();
+  secure_.SetFault(DlpService::kPath, testservice::Fault{.page = "<html><body>Maintenance</body></html>\n"});
+  Tick(CDLPSearch::kWaitTimer, 90);
+  Answer(VornNetForPC_DLPGetPos, 2);
+  EXPECT_EQ(search_->GetState(), CDLPSearch::State::Idle);
+  EXPECT_EQ(search_->GetView().line1, system);
 }
 
 TEST(DLPSearchTexts, TheAccuracyFollowsTheErrorRadius) {
@@ -399,6 +415,15 @@ class DLPDialogsTest : public DLPSearchTest {
     for (int i = 0; i < times && entry_->SearchDialog().Handle() != 0; ++i)
       plat::SendMessage(entry_->SearchDialog().Handle(), WM_TIMER, id, 0);
   }
+  // The width of a text in the skin's fixed-pitch face at a control's height.
+  static int SkinnedTextWidth(plat::ctl::Control& control, const std::string& text) {
+    auto dc = plat::draw::DC::CreateImage(1, 1, 96, 96);
+    plat::draw::FontSpec spec;
+    spec.height = control.GetClientRect().bottom;
+    spec.face = "ＭＳ ゴシック"_sj;
+    dc->SelectFont(plat::draw::Font::Create(spec));
+    return dc->GetTextExtent(text).cx;
+  }
   std::unique_ptr<CDLPEntryDlg> entry_;
 };
 
@@ -480,8 +505,26 @@ TEST_F(DLPDialogsTest, TheResultTextsShowWhole) {
   ASSERT_EQ(Item(search, dlp_ids::kLine1).GetWindowText(), "システムエラー又は利用限度額オーバーです。"_sj);
   std::vector<pntest::CutText> cuts = pntest::FindCutTexts(search.Handle());
   EXPECT_TRUE(cuts.empty()) << pntest::Describe(cuts);
+  // Each line takes its text whole in the skin's fixed-pitch face at the
+  // line's height, as well as in the dialog's font.
+  for (const int id : {dlp_ids::kLine1, dlp_ids::kLine2}) {
+    plat::ctl::Control& line = Item(search, id);
+    EXPECT_LE(SkinnedTextWidth(line, line.GetWindowText()), line.GetClientRect().right) << id;
+  }
+  // The lines lie inside the dialog: its edge cuts no text.
+  const RECT dialog = search.WindowRect();
+  for (const int id : {dlp_ids::kLine1, dlp_ids::kLine2}) {
+    const RECT line = Item(search, id).WindowRect();
+    EXPECT_TRUE(line.left >= dialog.left && line.right <= dialog.right && line.top >= dialog.top &&
+                line.bottom <= dialog.bottom)
+        << id << ": " << line.left << "," << line.top << "-" << line.right << "," << line.bottom << " in " << dialog.left
+        << "," << dialog.top << "-" << dialog.right << "," << dialog.bottom;
+  }
   for (const double metres : {500.0, 100.0, 10.0, -1.0}) {
     Item(search, dlp_ids::kLine2).SetWindowText(CDLPSearch::AccuracyText(metres));
+    EXPECT_LE(SkinnedTextWidth(Item(search, dlp_ids::kLine2), CDLPSearch::AccuracyText(metres)),
+              Item(search, dlp_ids::kLine2).GetClientRect().right)
+        << metres;
     cuts = pntest::FindCutTexts(search.Handle());
     EXPECT_TRUE(cuts.empty()) << metres << ": " << pntest::Describe(cuts);
   }

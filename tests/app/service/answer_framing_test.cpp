@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <optional>
+
+#include "app/service/dlp_facility.h"
+#include "app/service/mybox_facility_wire.h"
+#include "app/service/search_facility_answer.h"
+#include "app/service/user_auth_facility.h"
 
 namespace {
 
@@ -61,15 +68,17 @@ TEST(V4Answer, FailuresAndShortAnswers) {
   };
   const Case cases[] = {
       // Another CGI name: a communication failure, no records.
-      {"v4grbox\x07" "03000000\x07" "1\x07" "1\x1b" "a\x1b", "00000001", 1, 1, 0},
-      // Count 3, two records: two records.
-      {"v4mybox\x07" "03000000\x07" "3\x07" "3\x1b" "a\x1b" "b\x1b", "03000000", 3, 3, 2},
+      {"v4grbox\x07" "03000000\x07" "1\x07" "1\x1b" "a\x1b", "00000001", 0, 0, 0},
+      // Count 3, two records: not the service's list.
+      {"v4mybox\x07" "03000000\x07" "3\x07" "3\x1b" "a\x1b" "b\x1b", "00000001", 0, 0, 0},
       // A server code passes through; no records are read.
       {"v4mybox\x07" "03040001\x07" "0\x07" "1\x1b" "a\x1b", "03040001", 0, 1, 0},
-      // No code at all is a failure, never a success; missing numbers read 0.
+      // No code at all is a failure, never a success.
       {"v4mybox", "00000001", 0, 0, 0},
       {"", "00000001", 0, 0, 0},
-      {"v4mybox\x07" "03000000", "03000000", 0, 0, 0},
+      // A head cut short is no success with 0 records, nor a code of its digits.
+      {"v4mybox\x07" "03000000", "00000001", 0, 0, 0},
+      {"v4grbox\x07" "0300", "00000001", 0, 0, 0},
   };
   for (const Case& c : cases) {
     const V4Answer a = ReadV4Answer(c.answer, "v4mybox");
@@ -80,17 +89,21 @@ TEST(V4Answer, FailuresAndShortAnswers) {
   }
 }
 
-// A few MB announcing an endless count: the records and the fields of a
-// record stay within their bounds, not the answer's.
+// A few MB announcing an endless count: refused without reading past the
+// bound of records; up to the bound they are read, and the fields of a
+// record stay within their bound, not the answer's.
 TEST(V4Answer, AnAnswerKeepsBoundedRecordsAndFields) {
-  const std::string head = "v4news\x07" "03000000\x07" "9\x07" "2147483647\x1b";
-  std::string many = head;
-  for (int i = 0; i < 1000000; ++i) many += "x\x1b";
-  const V4Answer records = ReadV4Answer(many, "v4news");
-  EXPECT_EQ(records.code, "03000000");
-  EXPECT_EQ(records.records.size(), static_cast<std::size_t>(kMaxV4Records));
+  const auto headOf = [](long count) { return "v4news\x07" "03000000\x07" "9\x07" + std::to_string(count) + "\x1b"; };
+  std::string records;
+  for (int i = 0; i < 1000000; ++i) records += "x\x1b";
+  const V4Answer endless = ReadV4Answer(headOf(2147483647) + records, "v4news");
+  EXPECT_EQ(endless.code, "00000001");
+  EXPECT_TRUE(endless.records.empty());
+  const V4Answer bounded = ReadV4Answer(headOf(kMaxV4Records) + records, "v4news");
+  EXPECT_EQ(bounded.code, "03000000");
+  EXPECT_EQ(bounded.records.size(), static_cast<std::size_t>(kMaxV4Records));
 
-  const std::string wide = head + "a" + std::string(1000000, '\x07') + "\x1b" + "b\x07" "c\x1b";
+  const std::string wide = headOf(2) + "a" + std::string(1000000, '\x07') + "\x1b" + "b\x07" "c\x1b";
   const V4Answer fields = ReadV4Answer(wide, "v4news");
   ASSERT_EQ(fields.records.size(), 2u);
   EXPECT_EQ(fields.records[0].size(), kMaxV4RecordFields);
@@ -135,3 +148,75 @@ TEST(LeReader, ReadsLittleEndianAndNeverPassesTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr char kMaintenancePage[] =
+    "<!DOCTYPE html>\n<html><head><title>Maintenance</title></head>\n"
+    "<body>0\t1\t1\nThe service is under maintenance.</body></html>\n";
+
+std::string LoginBytes(std::int32_t code) {
+  std::string record(kLoginAnswerSize, '\0');
+  for (int i = 0; i < 4; ++i) record[static_cast<std::size_t>(i)] = static_cast<char>((code >> (8 * i)) & 0xFF);
+  record.replace(4, 7, "SESSION");
+  return record;
+}
+
+// Whether a reader took an answer as the service's: what each client would
+// go on to show.
+struct Reader {
+  const char* name;
+  std::string whole;  // the service's answer
+  std::function<bool(std::string_view)> taken;
+};
+
+}  // namespace
+
+// Every client's reading of an answer refuses what is not the service's:
+// another server's page, an empty answer, and the service's own answer cut
+// at any byte (a connection closed early, with no length to tell). Only
+// the whole answer is taken.
+TEST(ServiceAnswers, APageOrAnAnswerCutAtAnyByteIsAFailedExchange) {
+  const std::string v4 = std::string("v4grbox\x07" "03000000\x07" "2\x07" "2\x1b") + "1\x07" "a\x1b" "2\x07" "b\x1b";
+  const std::string search = "2310000\t2\t2\nA\t1\nB\t2\n";
+  const std::string added = std::string("v4madd\x07" "03000000\x07" "0\x07" "0\x1b") + "12\x1b";
+  const Reader readers[] = {
+      {"v4 records", v4, [](std::string_view a) { return ReadV4Answer(a, "v4grbox").code == kV4Success; }},
+      {"favourites list", v4,
+       [](std::string_view a) {
+         const MyBoxHead head = ReadMyBoxHead(a, "v4grbox");
+         return head.code == kV4Success && ReadMyBoxDataList(head.rest, head.count).has_value();
+       }},
+      {"favourite added", added,
+       [](std::string_view a) {
+         const MyBoxHead head = ReadMyBoxHead(a, "v4madd");
+         return head.code == kV4Success && ReadMyBoxToken(head.rest).has_value();
+       }},
+      {"search page", search,
+       [](std::string_view a) { return ReadSearchPage(a, LineEnd::Lf, {2310000}).code != kSearchCommFailure; }},
+      {"locator reference", "0\r\n", [](std::string_view a) { return ReadDLPReferenceAnswer(a) != kDLPFailure; }},
+      {"login", LoginBytes(0),
+       [](std::string_view a) {
+         std::optional<LoginRecord> record;
+         return ReadLoginAnswerBytes(a, record) != -1;
+       }},
+      {"login refused", LoginBytes(100),
+       [](std::string_view a) {
+         std::optional<LoginRecord> record;
+         return ReadLoginAnswerBytes(a, record) != -1;
+       }},
+  };
+  for (const Reader& r : readers) {
+    SCOPED_TRACE(r.name);
+    EXPECT_TRUE(r.taken(r.whole));
+    EXPECT_FALSE(r.taken(kMaintenancePage));
+    EXPECT_FALSE(r.taken(""));
+    for (std::size_t cut = 1; cut < r.whole.size(); ++cut) EXPECT_FALSE(r.taken(r.whole.substr(0, cut))) << "cut at " << cut;
+  }
+  // A page read as the locator's code would be 0: the phone being located.
+  EXPECT_EQ(ReadDLPReferenceAnswer(kMaintenancePage), kDLPFailure);
+  std::vector<tagSDLPPOSITION> positions;
+  EXPECT_EQ(ReadDLPPositionAnswer(kMaintenancePage, positions), kDLPFailure);
+  EXPECT_EQ(ReadDLPPositionAnswer("0\r\n1\r\n20240101120000\r\n35.5\r\n139.2", positions), kDLPFailure);
+  EXPECT_TRUE(positions.empty());
+}

@@ -68,7 +68,7 @@ TEST(DLPAnswers, PositionAnswersAndTheirDefaults) {
       {"empty H/L line", "0\n1\nt\n1\n1\n\nV1\nA1\n", 0, 1, 3600000, 0, -1.0, 1.0, 1.0},
       {"other letters", "0\n1\nt\n0.0000002\n1\nX1\nA1\nV1\n", 0, 1, 0, 0, -1.0, -1.0, -1.0},
       {"h without a number", "0\n1\nt\nx\n1\nh\nV\nA\n", 0, 1, 0, 1, 0.0, 0.0, 0.0},
-      {"H/L, V and A lines missing at the end", "0\n2\nt\n1\n1\nH1\nV1\nA1\nt2\n2\n3", 0, 2, 7200000, 0, -1.0, -1.0, -1.0},
+      {"H/L, V and A lines missing at the end", "0\n2\nt\n1\n1\nH1\nV1\nA1\nt2\n2\n3\n", 0, 2, 7200000, 0, -1.0, -1.0, -1.0},
       // An answer cut before a position's latitude or longitude is a failure.
       {"cut after a time line", "0\n2\nt\n1\n1\nH1\nV1\nA1\nt2\n", -1, 0, 0, 0, 0, 0, 0},
       {"cut after a latitude line", "0\n1\nt\n35\n", -1, 0, 0, 0, 0, 0, 0},
@@ -193,6 +193,43 @@ TEST_F(DLPTest, LocateThenFetchThePositionOverVerifiedHttps) {
   client_->ClearPositions();
   EXPECT_EQ(client_->GetPosition(0, &probe), 0);
   EXPECT_EQ(std::memcmp(&probe, &untouched, sizeof probe), 0);
+}
+
+// Another server's page in the locator's place (read as a number its
+// first line would be 0: the phone being located) and an answer cut short
+// are failed exchanges for both requests, never a code of the service.
+TEST_F(DLPTest, APageOrACutAnswerIsAFailedExchange) {
+  ASSERT_EQ(Reference(), 1);  // the phone is located: a fetch answers its position
+  ASSERT_EQ(Posted(VornNetForPC_DLPReferencePos, 1), 0);
+  const testservice::Fault page{.page = "<!DOCTYPE html>\n<html><body>Maintenance</body></html>\n"};
+  // "0 CR LF" and "0 CR LF 1 CR LF 20240101120000 CR LF 35.5 ...".
+  const struct {
+    const char* name;
+    bool reference;
+    testservice::Fault fault;
+  } cases[] = {
+      {"a page for the locate request", true, page},
+      {"a locate answer cut inside its code line", true, testservice::Fault{.cutAfter = 1, .noLength = true}},
+      {"a locate answer cut before its LF", true, testservice::Fault{.cutAfter = 2, .noLength = true}},
+      {"a page for the fetch", false, page},
+      {"a fetch cut inside its count line", false, testservice::Fault{.cutAfter = 4, .noLength = true}},
+      {"a fetch cut after a time text", false, testservice::Fault{.cutAfter = 20, .noLength = true}},
+      {"a fetch cut inside the latitude", false, testservice::Fault{.cutAfter = 24, .noLength = true}},
+  };
+  std::size_t references = 1, fetches = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    secure_.SetFault(DlpService::kPath, c.fault);
+    if (c.reference) {
+      ASSERT_EQ(Reference(), 1);
+      EXPECT_EQ(Posted(VornNetForPC_DLPReferencePos, ++references), kDLPFailure);
+    } else {
+      ASSERT_EQ(Get(), 1);
+      EXPECT_EQ(Posted(VornNetForPC_DLPGetPos, ++fetches), kDLPFailure);
+      EXPECT_EQ(client_->GetPositionCount(), 0);
+    }
+    secure_.ClearFault(DlpService::kPath);
+  }
 }
 
 TEST_F(DLPTest, ServiceCodesAndFailuresArePassedOn) {

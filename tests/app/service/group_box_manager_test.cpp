@@ -180,8 +180,8 @@ TEST_F(GroupTest, AnswersFillTheirOwnListAndAccessorsStayWithinIt) {
   groups_->SetAnswer("SrchGB", V4Text("v4grbox", "03000000", 5, {{"G1", "one", "", "", "", "", "", "", "", "", "L1"},
                                                                  {"G2", "two"}}));
   groups_->SetAnswer("UsrSrchGrBox", V4Text("v4gusersrch", "03000000", 1, {{"U1", "Hanako", "A", "30"}}));
-  // Three records announced, two given.
-  groups_->SetAnswer("SrchObject", std::string("v4gosrch\x07" "03000000\x07" "3\x07" "3\x1b") + "U1\x07" "a\x1b" +
+  // Three in all, two in this answer.
+  groups_->SetAnswer("SrchObject", std::string("v4gosrch\x07" "03000000\x07" "3\x07" "2\x1b") + "U1\x07" "a\x1b" +
                                        "U2\x07" "b\x1b");
   groups_->SetAnswer("SrchRegGB", V4Text("v4goreggb", "03000000", 2, {{"G1"}, {"G2", "x"}}));
   groups_->SetAnswer("AddGBox", V4Text("v4gadd", "03000000", 1, {{"G1234567890123456789"}}));

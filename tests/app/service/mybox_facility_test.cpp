@@ -356,6 +356,45 @@ TEST_F(MyBoxTest, FailedAndForeignAnswers) {
   }
 }
 
+// An add answer cut short with no length to tell (a connection closed
+// early) gives no number or folder id: a number cut to its first digits is
+// another favourite's, so the add is a failed exchange. So is another
+// server's page.
+TEST_F(MyBoxTest, AddAnswersCutShortOrNotTheServicesAreFailures) {
+  tagSMYFOLDERADD folder{};
+  Set(folder.title, "仕事"_sj);
+  Set(folder.pfid, kTopFolderId);
+  const std::string page = "<!DOCTYPE html>\n<html><body>Maintenance</body></html>\n";
+  // "v4madd BEL 03000000 BEL 0 BEL 0 ESC" is 20 bytes, the folder's head 21.
+  const struct {
+    const char* name;
+    bool favourite;
+    Fault fault;
+  } cases[] = {
+      {"favourite: a page", true, Fault{.page = page}},
+      {"favourite: cut after the head", true, Fault{.cutAfter = 20, .noLength = true}},
+      {"favourite: cut inside the number", true, Fault{.cutAfter = 21, .noLength = true}},
+      {"folder: a page", false, Fault{.page = page}},
+      {"folder: cut after the head", false, Fault{.cutAfter = 21, .noLength = true}},
+      {"folder: cut inside the id", false, Fault{.cutAfter = 30, .noLength = true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = c.favourite ? "/cgi-bin/AddIcon.cgi" : "/cgi-bin/AddMF.cgi";
+    service_.SetFault(path, c.fault);
+    if (c.favourite) {
+      ASSERT_EQ(client_->AddMyBox(Restaurant(kTopFolderId)), 1);
+      EXPECT_EQ(Next(VornNetForPC_AddMyBox).wParam, 1u);
+    } else {
+      ASSERT_EQ(client_->AddMyFolder(folder), 1);
+      EXPECT_EQ(Next(VornNetForPC_AddMyFolder).wParam, 1u);
+      EXPECT_EQ(client_->GetMemberString(), "");
+    }
+    EXPECT_EQ(client_->GetResultCode(), "00000001");
+    service_.ClearFault(path);
+  }
+}
+
 // The sync takes the update-date lists as the service's whole state: a
 // favourite missing from them counts as deleted elsewhere. An answer cut
 // before both lists ended is therefore a failure, never a shorter list.
@@ -379,6 +418,8 @@ TEST_F(MyBoxTest, UpdateDateAnswerCutBeforeItsListsEndedIsAFailure) {
       {"folders missing", "2,11,d1,12,d2" + kE, "00000001", 0, 0},
       {"folders short of their count", "1,11,d1" + kE + "2,F1,d3" + kE + "s" + kE, "00000001", 0, 0},
       {"folders not ended", "1,11,d1" + kE + "1,F1,d3", "00000001", 0, 0},
+      // A stamp cut short would be taken for an older one.
+      {"stamp not ended", "1,11,d1" + kE + "0" + kE + "2024/01/0", "00000001", 0, 0},
   };
   client_->SetAccessInfo(0, kCid, kSid, kAid);
   for (const Case& c : cases) {
@@ -415,6 +456,10 @@ TEST_F(MyBoxTest, SessionProbeCodes) {
       {"v4detail" + kB + "03030007" + kB + "0" + kB + "0" + kE, 1, "03030007"},
       {"other" + kB + "00000001" + kB, 0, "00000001"},
       {"v4detail", 0, "00000001"},  // no code at all
+      // A code cut short or a page of another server is a failed exchange,
+      // never a session the service still knows.
+      {"v4detail" + kB + "0303", 0, "00000001"},
+      {"<html><body>Under maintenance</body></html>\n", 0, "00000001"},
       {"", 0, "00000001"},
   };
   for (const Case& c : cases) {

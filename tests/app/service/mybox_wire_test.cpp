@@ -274,20 +274,34 @@ TEST(MyBoxAnswers, RecordsReadWithTheirDefaults) {
   EXPECT_EQ(folder.childCount, 4);
 }
 
+// Only the service's whole head and records are read: a page of another
+// server, or an answer cut anywhere (inside its code, its head or its last
+// record, or short of the records it announces) reads as the failed
+// exchange "00000001" or a refused list (records -1).
 TEST(MyBoxAnswers, HeadCodesAndRecordCounts) {
   const std::string rec = Fields({"H", "1"});
   struct Case {
     const char* name;
     std::string answer, expectedCgi, code;
     int total, count;
-    std::size_t records;
+    int records;  // -1: the list is refused
   };
+  const std::string two = Head("v4mybox", "03000000", 5, 2) + rec + kE + rec + kE;
   const Case cases[] = {
-      {"two records", Head("v4mybox", "03000000", 5, 2) + rec + kE + rec + kE, "v4mybox", "03000000", 5, 2, 2},
-      {"count 3, two records", Head("v4mybox", "03000000", 3, 3) + rec + kE + rec + kE, "v4mybox", "03000000", 3, 3, 2},
+      {"two records", two, "v4mybox", "03000000", 5, 2, 2},
+      {"count 3, two records", Head("v4mybox", "03000000", 3, 3) + rec + kE + rec + kE, "v4mybox", "03000000", 3, 3, -1},
+      {"last record cut", two.substr(0, two.size() - 2), "v4mybox", "03000000", 5, 2, -1},
+      {"last record without its ESC", two.substr(0, two.size() - 1), "v4mybox", "03000000", 5, 2, -1},
       {"foreign CGI name", Head("v4other", "03000000", 1, 1) + rec + kE, "v4mybox", "00000001", 1, 1, 0},
       {"server code with any name", Head("v4other", "03030001", 0, 0), "v4mybox", "03030001", 0, 0, 0},
+      {"server code without total and count", "v4mybox\x07" "03030001\x07", "v4mybox", "03030001", 0, 0, 0},
       {"no code", "v4mybox", "v4mybox", "00000001", 0, 0, 0},
+      {"cut inside the code", "v4grbox\x07" "0300", "v4grbox", "00000001", 0, 0, 0},
+      {"cut right after the code", "v4mybox\x07" "03000000", "v4mybox", "00000001", 0, 0, 0},
+      {"cut inside the count", two.substr(0, two.find(kE)), "v4mybox", "00000001", 0, 0, 0},
+      {"a code of seven digits", Head("v4mybox", "3000000", 0, 0), "v4mybox", "00000001", 0, 0, 0},
+      {"a page of another server", "<!DOCTYPE html>\n<html><body>Maintenance</body></html>\n", "v4mybox", "00000001", 0,
+       0, 0},
       {"empty answer", "", "v4mybox", "00000001", 0, 0, 0},
       {"name not checked", Head("x", "03000000", 0, 0), "", "03000000", 0, 0, 0},
   };
@@ -296,21 +310,29 @@ TEST(MyBoxAnswers, HeadCodesAndRecordCounts) {
     EXPECT_EQ(head.code, c.code) << c.name;
     EXPECT_EQ(head.total, c.total) << c.name;
     EXPECT_EQ(head.count, c.count) << c.name;
-    const std::size_t records = head.code == "03000000" ? ReadMyBoxDataList(head.rest, head.count).size() : 0;
+    int records = 0;
+    if (head.code == "03000000") {
+      const auto list = ReadMyBoxDataList(head.rest, head.count);
+      records = list ? static_cast<int>(list->size()) : -1;
+    }
     EXPECT_EQ(records, c.records) << c.name;
   }
   EXPECT_EQ(ReadMyBoxToken(ReadMyBoxHead(Head("v4madd", "03000000", 0, 0) + "42" + kE, "v4madd").rest), "42");
-  EXPECT_EQ(ReadMyBoxToken(ReadMyBoxHead(Head("v4madd", "03000000", 0, 0), "v4madd").rest), "");
+  EXPECT_EQ(ReadMyBoxToken(ReadMyBoxHead(Head("v4madd", "03000000", 0, 0), "v4madd").rest), std::nullopt);
+  // A number cut to its first digit is another favourite's.
+  EXPECT_EQ(ReadMyBoxToken(ReadMyBoxHead(Head("v4madd", "03000000", 0, 0) + "1", "v4madd").rest), std::nullopt);
 }
 
 TEST(MyBoxAnswers, GenresOwnTheSubGenresThatFollowThem) {
   const std::string answer = Head("v4gnrsrch", "03000000", 2, 3) + Fields({"A0100", "Food", "0100", "t", "3"}) + kE +
                              Fields({"A0100", "01", "Japanese", "0101", "s1"}) + kE + Fields({"A0100", "02", "W", "0102", "s2"}) +
                              kE + Fields({"A0100", "03", "X", "0103", "s3"}) + kE + Fields({"A0400", "Memo", "0400", "", "-1"}) +
-                             kE + Fields({"A1100", "Route", "1100", "", "2"}) + kE + Fields({"A1100", "99", "Car", "1101", ""}) + kE;
+                             kE + Fields({"A1100", "Route", "1100", "", "1"}) + kE + Fields({"A1100", "99", "Car", "1101", ""}) + kE;
   const MyBoxHead head = ReadMyBoxHead(answer, "v4gnrsrch");
   ASSERT_EQ(head.code, "03000000");
-  const auto genres = ReadMyBoxGenreList(head.rest, head.count);
+  const auto read = ReadMyBoxGenreList(head.rest, head.count);
+  ASSERT_TRUE(read.has_value());
+  const std::vector<MyBoxGenreEntry>& genres = *read;
   ASSERT_EQ(genres.size(), 3u);
   EXPECT_STREQ(genres[0].genre.gnrcd, "A0100");
   EXPECT_EQ(genres[0].genre.subCount, 3);
@@ -319,28 +341,32 @@ TEST(MyBoxAnswers, GenresOwnTheSubGenresThatFollowThem) {
   EXPECT_STREQ(genres[0].subgenres[2].text, "s3");
   EXPECT_EQ(genres[1].genre.subCount, 0);  // a negative count has none
   EXPECT_TRUE(genres[1].subgenres.empty());
-  EXPECT_EQ(genres[2].genre.subCount, 1);  // announced 2, one arrived
+  EXPECT_EQ(genres[2].genre.subCount, 1);
   EXPECT_STREQ(genres[2].subgenres[0].name, "Car");
+  // A genre announcing more sub-genres than arrived, or a last sub-genre cut
+  // short, is no list of the service.
+  const std::string moreAnnounced = Fields({"A1100", "Route", "1100", "", "2"}) + kE + Fields({"A1100", "99", "Car", "1101", ""}) + kE;
+  EXPECT_EQ(ReadMyBoxGenreList(moreAnnounced, 1), std::nullopt);
+  const std::string oneAnnounced = Fields({"A1100", "Route", "1100", "", "1"}) + kE + Fields({"A1100", "99", "Car", "1101", ""}) + kE;
+  ASSERT_TRUE(ReadMyBoxGenreList(oneAnnounced, 1).has_value());
+  EXPECT_EQ(ReadMyBoxGenreList(oneAnnounced.substr(0, oneAnnounced.size() - 1), 1), std::nullopt);
 }
 
-// A few MB of short records announcing an endless count: the lists stay
-// within their bound, the sub-genres of the genre list included.
+// A few MB of short records announcing an endless count: the lists are
+// refused without reading past their bound, and up to the bound they read
+// whole; the sub-genres of the genre list count toward it.
 TEST(MyBoxAnswers, ListsKeepBoundedRecords) {
   std::string records;
   for (int i = 0; i < 1000000; ++i) records += "1" + kE;
   const auto bound = static_cast<std::size_t>(kMaxV4Records);
-  EXPECT_EQ(ReadMyBoxDataList(records, 2147483647).size(), bound);
-  EXPECT_EQ(ReadMyBoxDetailList(records, 2147483647).size(), bound);
-  EXPECT_EQ(ReadMyFolderList(records, 2147483647).size(), bound);
+  EXPECT_EQ(ReadMyBoxDataList(records, 2147483647), std::nullopt);
+  EXPECT_EQ(ReadMyBoxDetailList(records, 2147483647), std::nullopt);
+  EXPECT_EQ(ReadMyFolderList(records, 2147483647), std::nullopt);
+  EXPECT_EQ(ReadMyBoxDataList(records, kMaxV4Records)->size(), bound);
 
   const std::string genre = Fields({"A0100", "Food", "0100", "t", "2147483647"}) + kE;
-  std::size_t read = 0;
-  for (const MyBoxGenreEntry& entry : ReadMyBoxGenreList(genre + records, 2147483647)) {
-    EXPECT_EQ(static_cast<std::size_t>(entry.genre.subCount), entry.subgenres.size());
-    read += 1 + entry.subgenres.size();
-  }
-  EXPECT_LE(read, bound);
-  EXPECT_GT(read, 1u);
+  EXPECT_EQ(ReadMyBoxGenreList(genre + records, 2147483647), std::nullopt);
+  EXPECT_EQ(ReadMyBoxGenreList(genre + records, 1), std::nullopt);
 }
 
 TEST(MyBoxAnswers, UpdateDateSections) {

@@ -1,5 +1,6 @@
 // The car and pedestrian route requests against the local test service.
 #include "app/service/route_request.h"
+#include "app/service/route_result_extent.h"
 
 #include <cstring>
 #include <functional>
@@ -180,6 +181,30 @@ TEST_F(RouteRequestTest, PedestrianResultAndItsLength) {
   }
 }
 
+// A route file cut at any byte is told from a whole one, however short the
+// route: the header, the links it counts and the guide records they
+// announce reach the file's last byte.
+TEST(RouteResultExtent, AFileCutAtAnyByteIsNotWhole) {
+  const std::vector<testservice::RoutePoint> shortRoute = {kPoints.front(), {kPoints.front().lon + 10, kPoints.front().lat}};
+  const struct {
+    const char* name;
+    std::string body;
+    bool car;
+  } files[] = {
+      {"car", testservice::CarRouteBody(kPoints), true},
+      {"car with guide pictures", testservice::CarRouteBody(kPoints, true), true},
+      {"short car route", testservice::CarRouteBody(shortRoute), true},
+      {"pedestrian", testservice::PedestrianRouteBody(kPoints), false},
+      {"short pedestrian route", testservice::PedestrianRouteBody(shortRoute), false},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    EXPECT_TRUE(IsWholeRouteResult(f.body, f.car));
+    for (std::size_t cut = 0; cut < f.body.size(); ++cut)
+      ASSERT_FALSE(IsWholeRouteResult(std::string_view(f.body).substr(0, cut), f.car)) << "cut at " << cut;
+  }
+}
+
 TEST_F(RouteRequestTest, AFailedOrRefusedSearchKeepsThePreviousFile) {
   ASSERT_TRUE(car_->SearchRoute(Cond(kPoints)));
   ASSERT_TRUE(WaitFor(VornNetForPC_GetRouteInfo));
@@ -199,6 +224,16 @@ TEST_F(RouteRequestTest, AFailedOrRefusedSearchKeepsThePreviousFile) {
       {"refused by the service", [&] { routes_->SetCode(7); }, 7},
       {"server error", [&] { routes_->SetCode(0); service_.SetFault(carPath, Fault{.status = 500}); }, kRouteNetFailure},
       {"cut in the body", [&] { service_.SetFault(carPath, Fault{.cutAfter = 8 + 60}); }, kRouteNetFailure, true},
+      // Without a length the client cannot tell the cut from the end: the
+      // route file's own structure tells it.
+      {"cut without a length in the links",
+       [&] { service_.SetFault(carPath, Fault{.cutAfter = 8 + 60, .noLength = true}); }, kRouteNetFailure, true},
+      {"cut without a length before its last byte",
+       [&] {
+         const auto whole = static_cast<long>(8 + testservice::CarRouteBody(kPoints).size());
+         service_.SetFault(carPath, Fault{.cutAfter = whole - 1, .noLength = true});
+       },
+       kRouteNetFailure, true},
       {"cut in the head", [&] { service_.SetFault(carPath, Fault{.cutAfter = 5}); }, kRouteNetFailure},
       {"shorter than its head",
        [&] {

@@ -58,7 +58,7 @@ TEST_F(SearchAddressTest, FreeWordAnswersWithoutTotalOrWithHugeTotals) {
   std::string fifty = "2110001\t50\t70000\n";
   for (int i = 0; i < 50; ++i) fifty += "\t13\t101\t\t\t1\t2\t0\tX\n";
   const Case cases[] = {
-      {"2110000\t0\t0", 2110000, 0, 0},
+      {"2110000\t0\t0\n", 2110000, 0, 0},
       {"2110000\t2\t0\n***\t13\n***\t13\n", 2110000, 0, 2 << 16},  // total 0: lines are not read
       {fifty, 2110001, 50, (50 << 16) | (70000 & 0xFFFF)},
       {"", 2000000, 0, 0},

@@ -72,6 +72,36 @@ TEST_F(SearchPoiTest, FacilitiesByWordAndGenrePageByTheCallersPosition) {
   EXPECT_STREQ(poi.genreCode1, "01001");
 }
 
+// Another server's page, and an answer cut inside or right after its code
+// or before its records ("2310000 TAB 1 TAB 1 LF ..."), are communication
+// failures: never "nothing found" (a code with a count of 0) nor a success.
+TEST_F(SearchPoiTest, APageOrACutAnswerIsACommunicationFailure) {
+  const struct {
+    const char* name;
+    Fault fault;
+  } cases[] = {
+      {"a page", Fault{.page = "<!DOCTYPE html>\n<html><body>0\t1\t1\nMaintenance</body></html>\n"}},
+      {"cut inside the code", Fault{.cutAfter = 4, .noLength = true}},
+      {"cut right after the code", Fault{.cutAfter = 8, .noLength = true}},
+      {"cut after the head", Fault{.cutAfter = 12, .noLength = true}},
+      {"cut inside the record", Fault{.cutAfter = 20, .noLength = true}},
+  };
+  std::size_t n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service_.SetFault(SearchService::PathOf("Zip"), c.fault);
+    ASSERT_EQ(client_->SearchZip(1, "1000005", 0), 1);
+    ASSERT_TRUE(WaitMsg(VornNetForPC_GetZipInfo, ++n));
+    EXPECT_EQ(client_->GetResultCode(), 2000000);
+    tagSZIPDATA zip{};
+    EXPECT_EQ(client_->GetZipData(0, &zip), 0);
+    service_.ClearFault(SearchService::PathOf("Zip"));
+  }
+  ASSERT_EQ(client_->SearchZip(1, "1000005", 0), 1);
+  ASSERT_TRUE(WaitMsg(VornNetForPC_GetZipInfo, ++n));
+  EXPECT_EQ(client_->GetResultCode(), 2310000);  // the whole answer
+}
+
 TEST_F(SearchPoiTest, PostalCodesAndTheServerProbe) {
   ASSERT_EQ(client_->SearchZip(1, "1000005", 0), 1);
   ASSERT_TRUE(WaitMsg(VornNetForPC_GetZipInfo));

@@ -22,8 +22,16 @@ TEST(SearchAnswerTest, HeadsAndRecordLines) {
   };
   const Case cases[] = {
       {"", LineEnd::Lf, 2000000, 0, 0, {}},
-      {"2110000", LineEnd::Lf, 2110000, 0, 0, {}},
-      {"2110000\t0\t0", LineEnd::Lf, 2110000, 0, 0, {}},
+      // A head cut inside or right after its code, count or total is no
+      // page of none.
+      {"2110000", LineEnd::Lf, 2000000, 0, 0, {}},
+      {"2110", LineEnd::Lf, 2000000, 0, 0, {}},
+      {"2110000\t", LineEnd::Lf, 2000000, 0, 0, {}},
+      {"2110000\t0\t0", LineEnd::Lf, 2000000, 0, 0, {}},
+      {"2110000\r\n", LineEnd::CrLf, 2000000, 0, 0, {}},
+      {"2110000\t0\t0\n", LineEnd::Lf, 2110000, 0, 0, {}},
+      // A code of no records needs no count.
+      {"2119999\n", LineEnd::Lf, 2119999, 0, 0, {}},
       // Empty fields keep their places; empty lines are skipped; count caps the lines.
       {"2110000\t2\t5\nA\t\tC\n\n\tB\nD\n", LineEnd::Lf, 2110000, 2, 5, {{"A", "", "C"}, {"", "B"}}},
       // Cut short: the lines run out, or the last one has no end.
@@ -33,7 +41,6 @@ TEST(SearchAnswerTest, HeadsAndRecordLines) {
       {"2110000\t2\t2\r\nA\tB\r\nC\r\n", LineEnd::CrLf, 2110000, 2, 2, {{"A", "B"}, {"C"}}},
       {"2110000\t1\t1\nA\tB\r\n", LineEnd::Lf, 2110000, 1, 1, {{"A", "B\r"}}},
       {"2119999\t1\t1\nA\n", LineEnd::Lf, 2119999, 1, 1, {}},  // not a record code: no lines
-      {"2110000\r\n", LineEnd::CrLf, 2110000, 0, 0, {}},
       // No result code first: another server's page, a failed exchange.
       {"x\t1\t1\nA\n", LineEnd::Lf, 2000000, 0, 0, {}},
       {"<html><body>\n2110000\t1\t1\nA\n</body></html>", LineEnd::Lf, 2000000, 0, 0, {}},

@@ -11,9 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const MyBoxHead head = ReadMyBoxHead(answer, answer.substr(0, answer.find('\x07')));
   if (head.rest.size() > answer.size()) __builtin_trap();
   const auto check = [&](const auto& list) {
-    if (head.count >= 0 && list.size() > static_cast<std::size_t>(head.count)) __builtin_trap();
-    if (head.count < 0 && !list.empty()) __builtin_trap();
-    pnfuzz::Keep(list);
+    if (!list) return;
+    if (head.count < 0 || list->size() != static_cast<std::size_t>(head.count)) __builtin_trap();
+    pnfuzz::Keep(*list);
   };
   check(ReadMyBoxDataList(head.rest, head.count));
   check(ReadMyBoxDetailList(head.rest, head.count));
