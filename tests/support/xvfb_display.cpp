@@ -195,8 +195,15 @@ XvfbDisplay::XvfbDisplay(const Options& options) {
   // it accepts connections.
   const std::string screen =
       std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
-  pid_ = Spawn({server, "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"}, {}, -1,
-               fds[0]);
+  // PN_XVFB_DISPLAY=N asks for display :N instead (a machine shared by
+  // several runs, each given its own numbers).
+  std::vector<std::string> args{server};
+  if (const char* wanted = std::getenv("PN_XVFB_DISPLAY"); wanted != nullptr && *wanted != '\0')
+    args.push_back(std::string(":") + wanted);
+  for (const std::string& a : {std::string("-displayfd"), std::to_string(fds[1]), std::string("-screen"),
+                               std::string("0"), screen, std::string("-nolisten"), std::string("tcp")})
+    args.push_back(a);
+  pid_ = Spawn(args, {}, -1, fds[0]);
   close(fds[1]);
   if (pid_ <= 0) {
     pid_ = -1;
