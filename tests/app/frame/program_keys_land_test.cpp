@@ -193,5 +193,75 @@ TEST_F(OnDisplayKeysLandTest, AClickIntoALatLonBoxGivesItTheKeys) {
   }
 }
 
+// A key typed into a box of a palette is the box's: Backspace and Delete
+// edit its text and take no route point off the map, Escape leaves the
+// points too; with the map holding the keys Backspace takes the last one.
+TEST_F(OnDisplayKeysLandTest, AKeyTypedIntoABoxActsInNoOtherWindow) {
+  CMainFrame& frame = StartOnScreen(true);
+  ThreeRoutePoints(frame);
+  CSearchPalette& palette = OpenSearch(frame);
+  ASSERT_EQ(RoutePoints(frame), 3);
+  const struct {
+    const char* name;
+    std::function<plat::ctl::Control&()> box;  // the box, given the keys
+    std::vector<std::string> keys;
+    std::string text;  // the box's text afterwards
+  } rows[] = {
+      {"zip code, Backspace",
+       [&]() -> plat::ctl::Control& {
+         ClickTab(palette, kPageZip);
+         return Item(*palette.ZipPage(), zip_ids::kEntry);
+       },
+       {"1", "2", "3", "BackSpace"}, "12"},
+      {"zip code, Home and Delete", [&]() -> plat::ctl::Control& { return Item(*palette.ZipPage(), zip_ids::kEntry); },
+       {"Home", "Delete"}, "2"},
+      {"address by name, Backspace",
+       [&]() -> plat::ctl::Control& {
+         ClickTab(palette, kPageAddress);
+         ClickControl(palette.AddressPage()->ModeRadio(0));
+         return Item(*palette.AddressPage(), address_ids::kKeywordCombo);
+       },
+       {"a", "b", "BackSpace"}, "a"},
+      {"MapCode, Backspace",
+       [&]() -> plat::ctl::Control& {
+         ClickTab(palette, kPageMapCode);
+         return Item(*palette.MapCodePage(), mapcode_ids::kEntry);
+       },
+       {"4", "5", "BackSpace"}, "4"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    plat::ctl::Control& box = row.box();
+    const int points = RoutePoints(frame);
+    ASSERT_GT(points, 0);
+    ExpectKeysIn(box);
+    Keys(row.keys);
+    EXPECT_TRUE(Until([&] { return box.GetWindowText() == row.text; })) << "the box holds \"" << box.GetWindowText() << "\"";
+    Settle();
+    EXPECT_EQ(RoutePoints(frame), points) << "a key typed into the box took a route point";
+    EXPECT_TRUE(HasKeys(box)) << FocusName();
+  }
+  {
+    SCOPED_TRACE("Escape in the zip code box");
+    ClickTab(palette, kPageZip);
+    ExpectKeysIn(Item(*palette.ZipPage(), zip_ids::kEntry));
+    const int points = RoutePoints(frame);
+    ASSERT_GT(points, 0);
+    Type("Escape");
+    Settle();
+    EXPECT_EQ(RoutePoints(frame), points) << "Escape in the box cleared the route";
+  }
+  {
+    SCOPED_TRACE("Backspace with the map holding the keys");
+    plat::Window* map = plat::Window::FromHandle(frame.MapView().Vistrel().GetSafeHwnd());
+    map->SetFocus();
+    ASSERT_TRUE(Until([&] { return HasKeys(*map); })) << FocusName();
+    const int points = RoutePoints(frame);
+    ASSERT_GT(points, 0);
+    Type("BackSpace");
+    EXPECT_TRUE(Until([&] { return RoutePoints(frame) == points - 1; })) << RoutePoints(frame);
+  }
+}
+
 }  // namespace
 }  // namespace frametest
