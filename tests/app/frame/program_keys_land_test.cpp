@@ -263,5 +263,38 @@ TEST_F(OnDisplayKeysLandTest, AKeyTypedIntoABoxActsInNoOtherWindow) {
   }
 }
 
+// 1件削除 in the route conditions pane with the last point chosen leaves no
+// selection: the point list keeps the keys, and a key typed then reaches
+// no control folded out of sight (the simulation's speed).
+TEST_F(OnDisplayKeysLandTest, TheKeysStayInTheListAfterAPointIsDeleted) {
+  CMainFrame& frame = StartOnScreen(true);
+  CRouteWindows& windows = ThreeRoutePoints(frame);
+  CRouteConditionPage& conditions = *windows.Conditions();
+  CRouteSimPage& sim = *windows.SimPage();
+  if (conditions.IsFolded()) conditions.ToggleFold(0);
+  ASSERT_TRUE(Until([&] { return !conditions.IsFolded(); }));
+  ASSERT_TRUE(sim.IsFolded());
+  const std::string speed = sim.SpeedBox().GetWindowText();
+  ASSERT_FALSE(speed.empty());
+  auto& list = const_cast<CMyBoxListBox&>(conditions.PointList());
+  ASSERT_EQ(list.GetCount(), 3);
+  for (const char* row : {"the last point", "the point left last"}) {
+    SCOPED_TRACE(row);
+    const int points = RoutePoints(frame);
+    const int last = list.GetCount() - 1;
+    int y = 0;
+    for (int i = list.GetTopIndex(); i < last; ++i) y += list.GetItemHeightAt(i);
+    ClickOnScreen(list.Handle(), POINT{list.GetClientRect().right / 2, y + list.GetItemHeightAt(last) / 2});
+    ASSERT_EQ(list.GetCurSel(), list.GetCount() - 1);
+    ClickOnScreen(Item(conditions, route_ids::kDelete));
+    ASSERT_TRUE(Until([&] { return RoutePoints(frame) == points - 1; }));
+    ExpectKeysIn(list);
+    Keys({"BackSpace", "7"});
+    Settle();
+    EXPECT_EQ(sim.SpeedBox().GetWindowText(), speed);
+    EXPECT_EQ(RoutePoints(frame), points - 1);
+  }
+}
+
 }  // namespace
 }  // namespace frametest
