@@ -296,5 +296,24 @@ TEST_F(OnDisplayKeysLandTest, TheKeysStayInTheListAfterAPointIsDeleted) {
   }
 }
 
+// A keyword search of the facility page that finds no genre leaves the
+// keys in the keyword box, enabled again.
+TEST_F(OnDisplayKeysLandTest, AFacilitySearchThatFoundNothingLeavesTheKeysInTheKeyword) {
+  CMainFrame& frame = StartOnScreen(true);
+  CSearchPalette& palette = OpenSearch(frame);
+  ClickTab(palette, kPageFacility);
+  CFacilitySearchPage& facility = *palette.FacilityPage();
+  ClickControl(Item(facility, facility_ids::kSkinNameRadio));
+  plat::ctl::Control& keyword = Item(facility, facility_ids::kKeywordCombo);
+  ExpectKeysIn(keyword);
+  Keys({"z", "q", "Return"});
+  ASSERT_TRUE(Until([&] { return facility.IsBusy() == 0 && !facility.GetView().lines.empty(); }));
+  ASSERT_TRUE(keyword.IsEnabled());
+  ExpectKeysIn(keyword);
+  const std::string before = keyword.GetWindowText();
+  Type("x");
+  EXPECT_TRUE(Until([&] { return keyword.GetWindowText() != before; })) << before;
+}
+
 }  // namespace
 }  // namespace frametest
