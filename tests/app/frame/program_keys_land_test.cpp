@@ -315,5 +315,28 @@ TEST_F(OnDisplayKeysLandTest, AFacilitySearchThatFoundNothingLeavesTheKeysInTheK
   EXPECT_TRUE(Until([&] { return keyword.GetWindowText() != before; })) << before;
 }
 
+// Offline, a click on a tab that needs the service shows its message and
+// puts the page shown back: the keys go back to that page's input.
+TEST_F(OnDisplayKeysLandTest, ARefusedTabLeavesTheKeysInThePageShown) {
+  CMainFrame& frame = StartOnScreen(false);
+  CSearchPalette& palette = OpenSearch(frame);
+  ClickTab(palette, kPageMapCode);
+  ASSERT_EQ(palette.CurrentKind(), kPageMapCode);
+  plat::ctl::Control& entry = Item(*palette.MapCodePage(), mapcode_ids::kEntry);
+  ExpectKeysIn(entry);
+  for (int refused : {kPageZip, kPageFacility}) {
+    SCOPED_TRACE(refused);
+    MessageAnswers answers;
+    ClickTab(palette, refused);
+    ASSERT_TRUE(Until([&] { return answers.Answered().size() == 1 && CMessageDlg::TopOpenDialog() == 0; }));
+    answers.Stop();
+    ASSERT_EQ(palette.CurrentKind(), kPageMapCode);
+    ExpectKeysIn(entry);
+    const std::string before = entry.GetWindowText();
+    Type("7");
+    EXPECT_TRUE(Until([&] { return entry.GetWindowText() != before; })) << before;
+  }
+}
+
 }  // namespace
 }  // namespace frametest
