@@ -338,5 +338,38 @@ TEST_F(OnDisplayKeysLandTest, ARefusedTabLeavesTheKeysInThePageShown) {
   }
 }
 
+// Enter in the measuring panel's speed box takes the speed typed as
+// leaving the box does: the time is worked out again at once.
+TEST_F(OnDisplayKeysLandTest, EnterInTheMeasuringSpeedTakesTheSpeed) {
+  CMainFrame& frame = StartOnScreen(true);
+  frame.RunToolButton(kLandsMeasureTool, 5);
+  plat::Application::ProcessPendingEvents();
+  CToolLinks& tools = links_.Tools();
+  ASSERT_TRUE(tools.IsMeasureVisible());
+  // Distances (and their times), not areas.
+  if ((tools.Measure().MeasureFlag() & 4) != 0) {
+    auto* bar = dynamic_cast<CMeasureBar*>(tools.MeasureBarWindow());
+    ASSERT_NE(bar, nullptr);
+    ClickControl(*bar->GetDlgItemControl(tool_ids::kModeButton));
+  }
+  ASSERT_EQ(tools.Measure().MeasureFlag() & 4, 0);
+  ASSERT_TRUE(tools.AddMeasurePoint(pntest::kWorldCentreLon, pntest::kWorldCentreLat, false));
+  ASSERT_TRUE(tools.AddMeasurePoint(pntest::kWorldCentreLon + 20000, pntest::kWorldCentreLat + 10000, false));
+  plat::Application::ProcessPendingEvents();
+  auto* panel = dynamic_cast<CMeasurePanelWindow*>(tools.MeasureDetailWindow());
+  ASSERT_NE(panel, nullptr);
+  panel->ShowWindow(true);
+  ASSERT_TRUE(Until([&] { return panel->IsVisible(); }));
+  ASSERT_TRUE(tools.Measure().IsTimeTextShown());
+  ASSERT_EQ(tools.Measure().TimeText().find("(45km/h)"), std::string::npos) << tools.Measure().TimeText();
+  ClickOnScreen(panel->Speed());
+  ExpectKeysIn(panel->Speed());
+  Keys({"End", "BackSpace", "BackSpace", "BackSpace", "4", "5", "Return"});
+  EXPECT_TRUE(Until([&] { return tools.Measure().TimeText().find("(45km/h)") != std::string::npos; }))
+      << tools.Measure().TimeText();
+  EXPECT_TRUE(panel->IsVisible());
+  ExpectKeysIn(panel->Speed());
+}
+
 }  // namespace
 }  // namespace frametest
