@@ -420,6 +420,9 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   void EndMemoWriting();
   void EndSelfLocationByEscape();
   void OnBackKey();
+  // Whether a key sent to `target` is the frame's own: the frame or the map
+  // has the keys, not a window of a palette, a page or a dialog.
+  bool IsFramesOwnKey(HWND target) const;
   // The answers of the session refresh and of the logout.
   void OnLoginResult(bool answered, LPARAM code);
   void OnLogoutResult();

@@ -8,6 +8,7 @@
 #include "app/ui/menus/popup_menu_dlg.h"
 #include "app/ui/skin/skin_data.h"
 #include "platform/controls/system_metrics.h"
+#include "platform/dialog/dialog.h"
 #include "platform/window/cursor.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/input.h"
@@ -325,11 +326,32 @@ void CMainFrame::OnMove(int, int) {
   framePlaceKnown_ = normal;
 }
 
+// A key typed into a box is the box's: the walk of a key that its own
+// window and the dialogs around it passed on reaches the frame all the same,
+// and the frame's Back and Escape act only on the keys of the frame itself
+// and of the map, never on those of a palette, a page, a dialog or a memo.
+bool CMainFrame::IsFramesOwnKey(HWND target) const {
+  if (target == Handle()) return true;
+  const HWND map = mapView_.Handle();
+  if (map == 0) return false;
+  for (HWND h = target; h != 0; ) {
+    if (h == map) return true;
+    plat::Window* w = plat::Window::FromHandle(h);
+    if (w == nullptr || h == Handle() || dynamic_cast<plat::dlg::Dialog*>(w) != nullptr) return false;
+    h = w->Parent();
+  }
+  return false;
+}
+
 bool CMainFrame::PreTranslateMessage(plat::ctl::MSG& msg) {
   if (msg.message != WM_KEYDOWN) return false;
   switch (msg.wParam) {
-    case VK_BACK: OnBackKey(); return false;
-    case VK_ESCAPE: OnEscapeKey(); return false;
+    case VK_BACK:
+      if (IsFramesOwnKey(msg.hwnd)) OnBackKey();
+      return false;
+    case VK_ESCAPE:
+      if (IsFramesOwnKey(msg.hwnd)) OnEscapeKey();
+      return false;
     case VK_F1: SendMessage(WM_HELP, 0, 0); return true;
     default: return false;
   }

@@ -261,8 +261,10 @@ void CRouteConditionPage::OnListButton(int id) {
   UpdatePointList(true);
   page_.ResumePointEntry();
   points_.SetCurSel(after);
-  if (after >= 0) points_.SetFocus();
   UpdateButtons(page_.IsRoutePresent(), page_.PointCount(), false);
+  // The list keeps the keys, also when no point is chosen any more (the
+  // button pressed may just have been disabled).
+  if (points_.IsVisible()) points_.SetFocus();
 }
 
 LRESULT CRouteConditionPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

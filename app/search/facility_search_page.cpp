@@ -421,6 +421,8 @@ void CFacilitySearchPage::OnGenreMatchReply() {
   view_.countText = CountText(0);
   newKeyword_ = false;
   palette_.EnablePrefecture(true);
+  // Nothing found: the keys go back to the keyword, enabled again.
+  if (mode_ == 0) view_.focus = facility_ids::kKeywordCombo;
 }
 
 void CFacilitySearchPage::ToggleGenre(int tree, int item, bool doubleClick) {

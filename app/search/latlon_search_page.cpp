@@ -108,7 +108,11 @@ bool CLatLonSearchPage::OnCommand(WPARAM wParam, LPARAM) {
   for (int f = 0; f < kFieldCount; ++f) {
     if (id != kBoxes[f]) continue;
     if (syncing_) return true;
-    if (code == EN_SETFOCUS) focusShown_ = f;
+    if (code == EN_SETFOCUS) {
+      // The box the user clicked into (or tabbed to) keeps the keys.
+      focusShown_ = f;
+      view_.focus = f;
+    }
     if (code == EN_CHANGE) {
       // The box the user types in has the focus, whatever was asked before.
       focusShown_ = f;

@@ -677,7 +677,9 @@ void CSearchPalette::OnTabChanged() {
     if (HistoryTab()) text += "【履歴】"_sj;
     text += "検索のみが使用可能です。"_sj;
     host_.ShowMessageBox(text, kMbOk);
+    // The page shown stays, and its input takes the keys back from the tabs.
     SelectTab(currentKind_);
+    FocusMainInput(currentKind_);
     return;
   }
   // The latitude/longitude page starts from the map's centre; the page's

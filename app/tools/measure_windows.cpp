@@ -3,10 +3,13 @@
 
 #include "app/common/registered_messages.h"
 #include "app/tools/tool_windows.h"
+#include "platform/controls/control.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/input_method.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/input.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
 using namespace tool_ids;
@@ -210,6 +213,16 @@ bool CMeasurePanelWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
   return true;
 }
 
+bool CMeasurePanelWindow::PreTranslateMessage(plat::ctl::MSG& msg) {
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && speed_.Handle() != 0 &&
+      plat::ctl::IsWithin(msg.hwnd, speed_.Handle()) && !writing_) {
+    measure_.LeaveSpeed();
+    WriteBoth();
+    return true;
+  }
+  return CSkinDlg::PreTranslateMessage(msg);
+}
+
 LRESULT CMeasurePanelWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == VornNetForPC_SelChangeCheckBtn) {
     if (!writing_) {
@@ -220,7 +233,7 @@ LRESULT CMeasurePanelWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) 
     }
     return 0;
   }
-  if (msg == WM_COMMAND && LoWord(wParam) == IDOK && speed_.HasFocus()) {
+  if (msg == WM_COMMAND && LoWord(wParam) == IDOK && plat::ctl::IsWithin(plat::GetFocus(), speed_.Handle())) {
     // Enter in the speed field: as leaving it.
     measure_.LeaveSpeed();
     WriteBoth();

@@ -142,6 +142,9 @@ class CMeasurePanelWindow : public CSkinDlg {
   void SetBar(CMeasureBar* bar) { bar_ = bar; }
 
   plat::ctl::ComboBox& Speed() { return speed_; }
+  // Enter in the speed box (the keys are in the combo box's edit) takes
+  // the speed as leaving the box does.
+  bool PreTranslateMessage(plat::ctl::MSG& msg) override;
   plat::ctl::ListView& List() { return list_; }
   CSkinRadioButton& Radio(int id);
 

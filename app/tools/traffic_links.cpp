@@ -177,7 +177,7 @@ void CTrafficLinks::ShowVicsStatus(int mode, std::string_view dataTimeText) {
   frame_->MapView().CloseMemoPopups();
   ShowVicsStatDlg(true);
   stat_->SetStatus(mode, dataTimeText);
-  frame_->MapView().Vistrel().SetFocus();
+  FocusMap();
 }
 
 void CTrafficLinks::PressVicsGetButton() {
@@ -221,7 +221,13 @@ void CTrafficLinks::ShowMessage(std::string_view text, bool exclamation) {
   frame_->ShowMessageBox(text, MB_OK | (exclamation ? MB_ICONEXCLAMATION : 0u), 0);
 }
 
-void CTrafficLinks::FocusMap() { frame_->MapView().Vistrel().SetFocus(); }
+// The map takes the keys from whichever traffic dialog was clicked (the
+// window manager is asked to make the main window the active one: asked
+// as the toolkit asks, it keeps the window the user clicked last active).
+void CTrafficLinks::FocusMap() {
+  frame_->Activate();
+  frame_->MapView().Vistrel().SetFocus();
+}
 
 void CTrafficLinks::EnableDialogs(bool enable) {
   if (time_ && time_->Handle() != 0 && time_->IsWindowVisible()) time_->EnableControls(enable);

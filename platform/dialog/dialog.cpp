@@ -57,12 +57,12 @@ bool IsActiveWindow(const Window& top) {
   return widget != nullptr && widget->isActiveWindow();
 }
 
-// Shown and enabled, and so is every window between it and `dialog`.
+// Shown, in sight and enabled, and so is every window between it and `dialog`.
 bool UsableWithin(const Window& dialog, HWND hwnd) {
   for (HWND h = hwnd; h != 0;) {
     if (h == dialog.Handle()) return h != hwnd;
     Window* w = Window::FromHandle(h);
-    if (w == nullptr || !w->IsEnabled() || !w->IsShown()) return false;
+    if (w == nullptr || !w->IsEnabled() || !w->IsInSight()) return false;
     h = w->Parent();
   }
   return false;

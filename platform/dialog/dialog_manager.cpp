@@ -10,11 +10,12 @@ namespace plat::dlg {
 
 namespace {
 
-// A control the keyboard can go to: enabled and shown itself. Its dialog may
-// still be hidden (a new dialog chooses its first control before it shows).
+// A control the keyboard can go to: enabled, shown itself and in sight (not
+// in a part of a pane folded away). Its dialog may still be hidden (a new
+// dialog chooses its first control before it shows).
 bool Usable(HWND hwnd) {
   Window* w = Window::FromHandle(hwnd);
-  return w != nullptr && w->IsEnabled() && w->IsShown();
+  return w != nullptr && w->IsEnabled() && w->IsInSight();
 }
 
 std::uint32_t StyleOf(HWND hwnd) {

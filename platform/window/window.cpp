@@ -219,6 +219,23 @@ bool Window::IsVisible() const { return impl_->widget != nullptr && impl_->widge
 
 bool Window::IsShown() const { return impl_->widget != nullptr && !impl_->widget->isHidden(); }
 
+bool Window::IsInSight() const {
+  const QWidget* w = impl_->widget;
+  if (w == nullptr || w->isHidden()) return false;
+  QRect seen = w->rect();
+  for (const QWidget* child = w; !child->isWindow() && child->parentWidget() != nullptr;) {
+    const QWidget* parent = child->parentWidget();
+    seen.translate(child->pos());
+    // A window of no size yet is not laid out: it hides nothing.
+    if (!parent->rect().isEmpty()) {
+      seen = seen.intersected(parent->rect());
+      if (seen.isEmpty()) return false;
+    }
+    child = parent;
+  }
+  return true;
+}
+
 void Window::Move(const RECT& rect) {
   if (impl_->widget == nullptr) return;
   impl_->widget->setGeometry(ToQRect(rect));

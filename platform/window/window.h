@@ -67,6 +67,10 @@ class Window {
   bool IsVisible() const;  // shown and every parent shown
   // Shown itself (the window's own visible state), whatever its parents are.
   bool IsShown() const;
+  // Shown, and not wholly outside any laid-out window around it up to its
+  // top-level window (a pane folded to its caption leaves the controls
+  // below it out of sight); whether those windows are shown is not asked.
+  bool IsInSight() const;
   // Child: client coordinates of the parent; top-level: screen coordinates.
   void Move(const RECT& rect);
   RECT GetClientRect() const;  // (0, 0, width, height), less the non-client room

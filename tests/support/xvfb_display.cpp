@@ -196,9 +196,10 @@ XvfbDisplay::XvfbDisplay(const Options& options) {
   const std::string screen =
       std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
   // A machine shared by several runs may give each its own display
-  // numbers: PN_XVFB_DISPLAY (":41", say) names the one to take.
+  // numbers: PN_XVFB_DISPLAY (":41" or "41", say) names the one to take.
   std::vector<std::string> args{server};
-  if (const char* fixed = std::getenv("PN_XVFB_DISPLAY"); fixed != nullptr && *fixed != '\0') args.push_back(fixed);
+  if (const char* fixed = std::getenv("PN_XVFB_DISPLAY"); fixed != nullptr && *fixed != '\0')
+    args.push_back(fixed[0] == ':' ? std::string(fixed) : std::string(":") + fixed);
   for (const std::string& a : {std::string("-displayfd"), std::to_string(fds[1]), std::string("-screen"),
                                std::string("0"), screen, std::string("-nolisten"), std::string("tcp")})
     args.push_back(a);

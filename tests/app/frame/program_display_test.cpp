@@ -567,6 +567,69 @@ TEST_F(OnDisplayToolsTest, ATrafficAnswerLeavesTheKeysWithTheMap) {
   EXPECT_TRUE(statShown()) << "Enter closed the statistics dialog";
 }
 
+// Statistics: after each fetch (情報取得 of the time dialog, 更新 of the
+// display dialog, which fetches again, and the statistics dialog's own
+// 取得) the keys are with the map: an arrow key moves it and Enter closes
+// no dialog.
+TEST_F(OnDisplayToolsTest, EveryStatisticsFetchLeavesTheKeysWithTheMap) {
+  CMainFrame& frame = StartOnScreen(true);
+  ASSERT_EQ(frame.onlineFlag, 1);
+  CTrafficLinks& traffic = links_.Traffic();
+  CVistrel& map = frame.MapView().Vistrel();
+  const auto centre = [](const plat::ctl::Control& c) {
+    const RECT r = plat::ctl::GetWindowRect(c.Handle());
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  const auto statShown = [&] {
+    const CVicsStatDlg* stat = traffic.StatDialog();
+    return stat != nullptr && stat->Handle() != 0 && stat->IsWindowVisible();
+  };
+  traffic.OpenMenuItem(1);
+  CVicsTimeDlg* time = traffic.TimeDialog();
+  ASSERT_NE(time, nullptr);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return OnScreenAndActive(*time); }, kLimitMs));
+  // An hour on: the service has statistics from half an hour after now.
+  time->OnNext();
+  time->OnNext();
+  traffic.OpenMenuItem(2);
+  CVicsDispDlg* disp = traffic.DispDialog();
+  ASSERT_NE(disp, nullptr);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return disp->IsWindowVisible() && ShownShare(*disp) > 0.9; },
+                                                    kLimitMs));
+  const struct {
+    const char* name;
+    std::function<void()> fetch;
+  } rows[] = {
+      {"情報取得 of the time dialog", [&] { ASSERT_TRUE(Click(centre(time->FetchButton()))); }},
+      {"更新 of the display dialog",
+       [&] {
+         ASSERT_TRUE(Click(centre(disp->Box(vics_ids::kExpressway))));
+         ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return disp->UpdateButton().IsEnabled(); }, kLimitMs));
+         ASSERT_TRUE(Click(centre(disp->UpdateButton())));
+       }},
+      {"取得 of the statistics dialog", [&] { ASSERT_TRUE(Click(centre(traffic.StatDialog()->FetchButton()))); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.fetch();
+    // A fetch of stored meshes asks the service nothing: its end is awaited.
+    QElapsedTimer settle;
+    settle.start();
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+        [&] { return settle.elapsed() > 1500 && statShown() && traffic.StatDialog()->FetchButton().IsEnabled(); },
+        kLimitMs))
+        << "no statistics fetched";
+    const CVistrel::L before = map.GetLongitude();
+    ASSERT_TRUE(Type({"Right"}));
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return map.GetLongitude() != before; }, kLimitMs))
+        << "the arrow key did not reach the map; the screen shows " << Described(pntest::ScreenWindows());
+    const CVistrel::L moved = map.GetLongitude();
+    ASSERT_TRUE(Type({"Return", "Right"}));
+    EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return map.GetLongitude() != moved; }, kLimitMs));
+    ASSERT_TRUE(statShown()) << "Enter closed the statistics dialog";
+  }
+}
+
 // The print panel: a layout chosen in its list by the keys, then a click
 // into the text box it enables and the keys typed there land in that box.
 TEST_F(OnDisplayToolsTest, TheTextsOfANewLayoutTakeTheClickAndTheKeys) {

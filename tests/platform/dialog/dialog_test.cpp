@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <stdlib.h>
 
+#include <functional>
+
 #include "platform/controls/button.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/static_control.h"
@@ -354,6 +356,67 @@ TEST_F(DialogTest, ADialogTakingTheFocusHandsItToItsLastControl) {
     focus(p.b);
     focusOther();
     EXPECT_EQ(LandsIn(d, all), &p.b);
+  }
+}
+
+// A pane folded to its top row leaves the controls below it out of sight:
+// the keys never go to one of them, neither by Tab nor when the pane is
+// given the keys after its control that had them was disabled.
+TEST_F(DialogTest, ControlsFoldedOutOfSightNeverTakeTheKeys) {
+  constexpr unsigned kOuter = 7010, kPane = 7011;
+  dlg::DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+  t.cx = 200;
+  t.cy = 100;
+  t.items = {{"Edit", 20, "", WS_VISIBLE | WS_TABSTOP, 4, 4, 60, 12, 0},
+             {"Edit", 21, "", WS_VISIBLE | WS_TABSTOP, 4, 20, 60, 12, 0}};
+  dlg::RegisterDialogTemplate(kOuter, t);
+  dlg::DialogTemplate pane = dlg::ChildTemplate(90, 60);
+  pane.x = 100;
+  pane.items = {{"Edit", 30, "", WS_VISIBLE | WS_TABSTOP, 4, 4, 60, 12, 0},
+                {"Edit", 31, "", WS_VISIBLE | WS_TABSTOP, 4, 40, 60, 12, 0}};
+  dlg::RegisterDialogTemplate(kPane, pane);
+  EditsDialog d(kOuter, 0, 20);
+  ASSERT_TRUE(d.Create());
+  EditsDialog p(kPane, d.Handle(), 30);
+  ASSERT_TRUE(p.Create());
+  p.ShowWindow(true);
+  // Folded: the pane keeps its top row (edit 30); edit 31 is below it.
+  const RECT r = p.GetWindowRect();
+  const POINT at = d.ScreenToClient(POINT{r.left, r.top});
+  const RECT a = p.a.GetWindowRect();
+  p.Move(RECT{at.x, at.y, at.x + RectWidth(r), at.y + (a.bottom - r.top) + 2});
+  ASSERT_FALSE(p.b.IsInSight());
+  ASSERT_TRUE(p.a.IsInSight());
+  QWidget* top = WidgetOf(d.FrameHandle());
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top, 60000));
+  const struct {
+    const char* name;
+    std::function<void()> act;
+  } rows[] = {
+      {"Tab from the last control in sight", [&] {
+         d.GotoDlgCtrl(p.a.Handle());
+         TypeInto(d, Qt::Key_Tab);
+       }},
+      {"the pane given the keys, its control that had them disabled", [&] {
+         d.GotoDlgCtrl(p.a.Handle());
+         Application::ProcessPendingEvents();
+         ASSERT_EQ(GetFocus(), p.a.Handle());
+         p.a.Enable(false);
+         p.SetFocus();
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    p.a.Enable(true);
+    row.act();
+    Application::ProcessPendingEvents();
+    const HWND focus = GetFocus();
+    EXPECT_NE(focus, p.b.Handle()) << "the keys went to a control out of sight";
+    Window* holder = Window::FromHandle(focus);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_TRUE(holder->IsInSight() && holder->IsEnabled());
   }
 }
 
