@@ -419,6 +419,13 @@ void CMyBoxRegistDlg::CheckAndRegist(bool positionOnly) {
     if (check != fav::kNoIcon) GoToField(field);
     return;
   }
+  // A new favourite goes where the user clicked the map: without a click
+  // (the panel holds no point, or none since the register mode began) there
+  // is nothing to store, and the service refuses a point at 0, 0.
+  if (!positionOnly && editMode_ != 1 && (editMode_ == -1 || lon_ == 0 || lat_ == 0)) {
+    host_.ShowMessage("登録する地点を地図上でクリックしてください。"_sjv, MB_OK);
+    return;
+  }
   folderDlg_->chosenId = folderId_.empty() ? std::string(kRootFolderId) : folderId_;
   if (positionOnly) {
     // Only the position changes: the title stays as shown, the other

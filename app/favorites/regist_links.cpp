@@ -71,7 +71,11 @@ void CRegistLinks::DestroyRegistDialog() {
 }
 
 void CRegistLinks::ResetRegistDialog() {
-  if (RegistDialog() != nullptr) regist_->ResetInput();
+  // The next favourite is placed afresh, like the icon window's mark.
+  if (RegistDialog() != nullptr) {
+    regist_->SetPosition(0, 0);
+    regist_->ResetInput();
+  }
   if (IconDialog() != nullptr) icon_->BeginPlace(false, -1, -1);
 }
 

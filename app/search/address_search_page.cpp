@@ -99,7 +99,9 @@ bool CAddressSearchPage::OnInitDialog() {
     if (old == nullptr) return false;
     const RECT r = old->GetWindowRect();
     const POINT p = ScreenToClient(POINT{r.left, r.top});
-    if (!radio->CreateEx(0, old->GetWindowText(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
+    // The group's first button is its tab stop, as the template says.
+    const std::uint32_t keys = old->GetStyle() & (WS_GROUP | WS_TABSTOP);
+    if (!radio->CreateEx(0, old->GetWindowText(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW | keys,
                          RECT{p.x, p.y, p.x + RectWidth(r), p.y + RectHeight(r)}, Handle(), kSkinRadio))
       return false;
     radio->SetFont(GetFont(), false);

@@ -83,7 +83,9 @@ bool ReplaceRadio(plat::Window& page, plat::ctl::Control* placeholder, CSkinRadi
   if (placeholder == nullptr || placeholder->Handle() == 0) return false;
   const RECT r = RectInParent(page, *placeholder);
   placeholder->Show(false);
-  if (!radio.CreateEx(0, placeholder->GetWindowText(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, r, page.Handle(), id))
+  // The group's first button is its tab stop, as the template says.
+  const std::uint32_t keys = placeholder->GetStyle() & (WS_GROUP | WS_TABSTOP);
+  if (!radio.CreateEx(0, placeholder->GetWindowText(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW | keys, r, page.Handle(), id))
     return false;
   radio.SetFont(placeholder->GetFont(), false);
   return true;

@@ -75,7 +75,7 @@ void RegisterFacilityPage() {
   using namespace facility_ids;
   DialogTemplate t = plat::dlg::ChildTemplate(230, 300);
   t.items = {
-      Item("Button", kNameRadio, "名称"_sj, BS_AUTORADIOBUTTON, 4, 4, 40, 10),
+      Item("Button", kNameRadio, "名称"_sj, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 4, 4, 40, 10),
       Item("Button", kGenreRadio, "ジャンルから検索"_sj, BS_AUTORADIOBUTTON, 48, 4, 90, 10),
       Item("ComboBox", kKeywordCombo, "", kEntryCombo, 4, 17, 176, 120),
       Item("Button", kSearchButton, "検索"_sj, kSkinButton, 184, 16, 40, 14),
@@ -93,7 +93,7 @@ void RegisterStationPage() {
   using namespace station_ids;
   DialogTemplate t = plat::dlg::ChildTemplate(230, 300);
   t.items = {
-      Item("Button", kNameRadio, "名称"_sj, BS_AUTORADIOBUTTON, 4, 4, 40, 10),
+      Item("Button", kNameRadio, "名称"_sj, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 4, 4, 40, 10),
       Item("Button", kAroundRadio, "周辺"_sj, BS_AUTORADIOBUTTON, 48, 4, 40, 10),
       Item("ComboBox", kKeywordCombo, "", kEntryCombo, 4, 17, 176, 120),
       Item("ComboBox", kMethodCombo, "", kListCombo, 4, 34, 50, 60),

@@ -33,7 +33,7 @@ void RegisterPalette() {
       Item("Button", kClose, "×"_sj, kSkinButton, 228, 3, 10, 10),
       Item("Static", kRangeCaption, "検索範囲"_sj, kVisible, 4, 5, 38, 10),
       Item("ComboBox", kPrefectureCombo, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 44, 3, 70, 200),
-      Item("SysTabControl32", kTabCtrl, "", kVisible | TCS_MULTILINE, 2, 18, 236, 340),
+      Item("SysTabControl32", kTabCtrl, "", kVisible | WS_TABSTOP | TCS_MULTILINE, 2, 18, 236, 340),
   };
   plat::dlg::RegisterDialogTemplate(kSearchPaletteTemplate, t);
 }
@@ -43,7 +43,7 @@ void RegisterAddressPage() {
   const std::uint32_t tree = WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
   DialogTemplate t = plat::dlg::ChildTemplate(230, 300);
   t.items = {
-      Item("Button", kNameRadio, "名称"_sj, BS_AUTORADIOBUTTON, 4, 4, 40, 10),
+      Item("Button", kNameRadio, "名称"_sj, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 4, 4, 40, 10),
       Item("Button", kListRadio, "リストから選択"_sj, BS_AUTORADIOBUTTON, 48, 4, 80, 10),
       Item("ComboBox", kKeywordCombo, "", kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 4, 17,
            176, 120),

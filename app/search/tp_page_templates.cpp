@@ -35,7 +35,7 @@ void RegisterNamePage() {
   using namespace tpname_ids;
   DialogTemplate t = plat::dlg::ChildTemplate(230, 300);
   t.items = {
-      Item("Button", kFacilityRadio, "施設名"_sj, BS_AUTORADIOBUTTON, 4, 4, 44, 10),
+      Item("Button", kFacilityRadio, "施設名"_sj, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 4, 4, 44, 10),
       Item("Button", kBusinessRadio, "業種名"_sj, BS_AUTORADIOBUTTON, 52, 4, 44, 10),
       Item("Button", kListRadio, "業種一覧"_sj, BS_AUTORADIOBUTTON, 100, 4, 52, 10),
       Item("ComboBox", kFacilityCombo, "", kEntryCombo, 4, 17, 176, 120),

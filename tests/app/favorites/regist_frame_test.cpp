@@ -292,6 +292,54 @@ TEST_F(RegistFrameTest, TheRegisterButtonOpensThePanelsAndAnAddedFavouriteLetsTh
   EXPECT_EQ(icon->GetStyle() & WS_CAPTION, static_cast<std::uint32_t>(WS_CAPTION));
 }
 
+// 登録 before a place was picked on the map asks for one and stores
+// nothing: neither on the first register mode (the panel never held a
+// point) nor on a later one (the panel forgot the last point with its mode).
+TEST_F(RegistFrameTest, RegisteringWithoutAPlaceOnTheMapAsksForOneAndStoresNothing) {
+  CMainFrame& frame = Start();
+  ASSERT_EQ(frame.onlineFlag, 1);
+  const std::string ask = "登録する地点を地図上でクリックしてください。"_sj;
+  const auto asked = [&] {
+    const std::vector<std::string> shown = ShownTexts();
+    return static_cast<int>(std::count(shown.begin(), shown.end(), ask));
+  };
+  CMapView& view = frame.MapView();
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(frame.RunToolButton(31, 5), 1);
+    CMyBoxRegistDlg* regist = links_.regist.RegistDialog();
+    CIconSelectDlg* icon = links_.regist.IconDialog();
+    ASSERT_NE(regist, nullptr);
+    ASSERT_NE(icon, nullptr);
+    icon->ClickAt(CentreOf(*icon, 1));
+    regist->FieldEdit(fav::kTitle).SetWindowText("Shop");
+    regist->OnRegistButton();
+    EXPECT_EQ(asked(), round);
+    // No folder choice: the main window stays usable for the map click.
+    EXPECT_TRUE(frame.IsEnabled());
+    EXPECT_FALSE(frame.folderDialogWaiting);
+    if (frame.folderDialogWaiting) regist->FolderDialog()->OnOK();
+    EXPECT_EQ(Live(), nullptr);
+    frame.RunToolButton(31, 0);
+    plat::Application::ProcessPendingEvents();
+  }
+
+  // With a place the same steps store the favourite there.
+  ASSERT_EQ(frame.RunToolButton(31, 5), 1);
+  CMyBoxRegistDlg* regist = links_.regist.RegistDialog();
+  ASSERT_NE(regist, nullptr);
+  links_.regist.IconDialog()->ClickAt(CentreOf(*links_.regist.IconDialog(), 1));
+  view.OnLButtonDownVistrel(20, 20, 502920000, 128448000);
+  regist->FieldEdit(fav::kTitle).SetWindowText("Shop");
+  regist->OnRegistButton();
+  EXPECT_TRUE(frame.folderDialogWaiting);
+  regist->FolderDialog()->OnOK();
+  EXPECT_EQ(asked(), 2);
+  ASSERT_NE(Live(), nullptr);
+  EXPECT_EQ(Live()->detail.lon, 502920000);
+  EXPECT_EQ(Live()->detail.lat, 128448000);
+}
+
 TEST_F(RegistFrameTest, AFavouriteFoundOnTheMapOpensInThePanelWithItsIcon) {
   CMainFrame& frame = Start();
   tagSMYBOXADD add = favtest::StoreFixture::Place("there");

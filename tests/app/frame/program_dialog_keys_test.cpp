@@ -29,6 +29,7 @@
 #include "app/favorites/mybox_palette.h"
 #include "app/favorites/mybox_regist_dlg.h"
 #include "app/favorites/sync_worker.h"
+#include "app/search/facility_search_page.h"
 #include "app/search/search_palette.h"
 #include "app/tools/setting_pages.h"
 #include "app/tools/setting_templates.h"
@@ -169,6 +170,7 @@ TEST_F(OnDisplayDialogKeysTest, TabRunsOutOfEachPageThroughItsPaletteAndBack) {
     std::function<plat::Window&()> page;     // the page shown
     std::function<HWND()> start;             // a control of the page
     std::vector<int> outside;                // tab stops of the palette outside the page, by id
+    std::vector<int> inside = {};            // tab stops of the page the walk must reach, by id
   };
   CMyBoxPalette* myBox = nullptr;
   CGroupDlg* groups = nullptr;
@@ -196,7 +198,18 @@ TEST_F(OnDisplayDialogKeysTest, TabRunsOutOfEachPageThroughItsPaletteAndBack) {
        },
        [&]() -> plat::Window& { return *links_.Search().Palette()->AddressPage(); },
        [&] { return links_.Search().Palette()->AddressPage()->GetNextDlgTabItem(0, false); },
-       {palette_ids::kClose}},
+       {palette_ids::kClose, palette_ids::kTabCtrl}},
+      {"search, facility page",
+       [&]() -> plat::Window& {
+         CSearchPalette& palette = *links_.Search().Palette();
+         palette.ShowPage(kPageFacility);
+         plat::Application::ProcessPendingEvents();
+         return palette;
+       },
+       [&]() -> plat::Window& { return *links_.Search().Palette()->FacilityPage(); },
+       [&] { return links_.Search().Palette()->FacilityPage()->GetNextDlgTabItem(0, false); },
+       {palette_ids::kClose, palette_ids::kTabCtrl},
+       {facility_ids::kSkinNameRadio}},
       {"settings, display page",
        [&]() -> plat::Window& {
          frame.RunToolButton(kToolSettings, 5);
@@ -233,6 +246,12 @@ TEST_F(OnDisplayDialogKeysTest, TabRunsOutOfEachPageThroughItsPaletteAndBack) {
       ASSERT_NE(control, 0u) << id;
       auto* window = plat::Window::FromHandle(control);
       if (!window->IsVisible() || !window->IsEnabled()) continue;
+      EXPECT_NE(std::find(forth.begin(), forth.end(), control), forth.end())
+          << Named(control) << " never had the keys: " << Named(forth);
+    }
+    for (int id : row.inside) {
+      const HWND control = plat::ctl::FindChildById(page, id);
+      ASSERT_NE(control, 0u) << id;
       EXPECT_NE(std::find(forth.begin(), forth.end(), control), forth.end())
           << Named(control) << " never had the keys: " << Named(forth);
     }
