@@ -43,7 +43,7 @@ std::vector<std::string> FilesBeside(std::string_view path) {
   std::vector<std::string> files;
   if (!plat::fs::ListDirectory(plat::fs::DirName(path), entries)) return files;
   for (auto& e : entries)
-    if (!e.isDirectory) files.push_back(std::move(e.name));
+    if (e.held && !e.isDirectory) files.push_back(std::move(e.name));
   return files;
 }
 

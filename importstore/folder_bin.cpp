@@ -101,7 +101,7 @@ void EmptyBin(const std::string& save) {
   const std::string bin = BinFolderPath(save);
   std::vector<plat::fs::DirEntry> entries;
   if (!plat::fs::ListDirectory(bin, entries)) return;
-  for (const plat::fs::DirEntry& e : entries) TheDeleter().Delete(plat::fs::ToNative(plat::fs::Join(bin, e.name)));
+  for (const plat::fs::DirEntry& e : entries) TheDeleter().Delete(plat::fs::NativePath(bin, e));
 }
 
 void WaitForBinDeletions() { TheDeleter().Wait(); }

@@ -73,6 +73,10 @@ int RemoveFolderTree(std::string_view folder) {
   std::vector<plat::fs::DirEntry> entries;
   if (!plat::fs::ListDirectory(folder, entries)) return 0;
   for (const plat::fs::DirEntry& e : entries) {
+    if (!e.held) {  // no path of the system's text names it: removed by its name on disk
+      plat::fs::RemoveEntry(folder, e);
+      continue;
+    }
     std::string child = plat::fs::Join(folder, e.name);
     if (e.isDirectory && !IsSymlink(child))
       RemoveFolderTree(child);

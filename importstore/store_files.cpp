@@ -154,6 +154,7 @@ bool CopyFolderFiles(std::string_view from, std::string_view to, CopyInto how) {
   std::string data;
   for (const plat::fs::DirEntry& e : entries) {
     if (e.isDirectory || plat::fs::IsAtomicTemporaryName(e.name) || e.name == kStagedMark) continue;
+    if (!e.held) return false;  // its lossy name would read another file or none
     std::string name = plat::fs::SafeFileName(e.name);
     if (name.empty()) return false;
     const std::string source = plat::fs::Join(from, name), target = plat::fs::Join(to, name);
@@ -179,7 +180,7 @@ bool ListPrimaryFolders(std::string_view save, std::vector<std::int32_t>& primar
   std::vector<plat::fs::DirEntry> entries;
   if (!plat::fs::ListDirectory(save, entries)) return false;
   for (const plat::fs::DirEntry& e : entries)
-    if (e.isDirectory && e.name.size() == 4 && AllDigits(e.name)) primaries.push_back(DigitsValue(e.name));
+    if (e.held && e.isDirectory && e.name.size() == 4 && AllDigits(e.name)) primaries.push_back(DigitsValue(e.name));
   std::sort(primaries.begin(), primaries.end());
   return true;
 }
@@ -190,7 +191,7 @@ bool ListMeshFolder(std::string_view save, std::int32_t primary, std::vector<std
   if (!plat::fs::ListDirectory(MeshFolderPath(save, primary), entries)) return false;
   for (const plat::fs::DirEntry& e : entries) {
     std::string_view name = e.name;
-    if (e.isDirectory || name.size() != 10 || !plat::text::EqualsNoCase(name.substr(6), ".dat")) continue;
+    if (!e.held || e.isDirectory || name.size() != 10 || !plat::text::EqualsNoCase(name.substr(6), ".dat")) continue;
     if (!AllDigits(name.substr(0, 6)) || DigitsValue(name.substr(0, 4)) != primary) continue;
     meshes.push_back(DigitsValue(name.substr(0, 6)));
   }
@@ -209,7 +210,7 @@ void RemoveStoreTemps(std::string_view save) {
     plat::fs::RemoveLeftoverTemporaries(folder);
     if (!plat::fs::ListDirectory(folder, entries)) continue;
     for (const plat::fs::DirEntry& e : entries)
-      if (e.isDirectory && IsPointId(e.name)) plat::fs::RemoveLeftoverTemporaries(plat::fs::Join(folder, e.name));
+      if (e.held && e.isDirectory && IsPointId(e.name)) plat::fs::RemoveLeftoverTemporaries(plat::fs::Join(folder, e.name));
   }
 }
 

@@ -79,7 +79,7 @@ void CStowenEngine::RemoveStagingFolders() {
   for (std::int32_t primary : primaries) {
     if (!plat::fs::ListDirectory(MeshFolderPath(saveFolder_, primary), entries)) continue;
     for (const plat::fs::DirEntry& e : entries)
-      if (e.isDirectory && IsStagingFolderName(e.name))
+      if (e.held && e.isDirectory && IsStagingFolderName(e.name))
         pn::folders::RemoveFolderTree(plat::fs::Join(MeshFolderPath(saveFolder_, primary), e.name));
   }
 }

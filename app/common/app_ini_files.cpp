@@ -48,7 +48,7 @@ int CAppIniInfo::ReadSkinList() {
   if (!listed) return 0;
   skins_.clear();
   for (const plat::fs::DirEntry& entry : entries)
-    if (entry.isDirectory && !entry.name.empty() && entry.name[0] != '.') skins_.push_back(entry.name);
+    if (entry.held && entry.isDirectory && !entry.name.empty() && entry.name[0] != '.') skins_.push_back(entry.name);
   std::sort(skins_.begin(), skins_.end());  // the system lists them in no fixed order
   skins_.erase(std::unique(skins_.begin(), skins_.end()), skins_.end());
   return static_cast<int>(skins_.size());

@@ -99,6 +99,10 @@ bool CFolderUtil::DeleteFolder(std::string_view folder) {
   if (!plat::fs::ListDirectory(folder, entries)) return false;
 
   for (const plat::fs::DirEntry& entry : entries) {
+    if (!entry.held) {  // no path of the system's text names it: removed by its name on disk
+      plat::fs::RemoveEntry(folder, entry);
+      continue;
+    }
     const std::string child = plat::fs::Join(folder, entry.name);
     switch (KindOf(child)) {
       case EntryKind::Directory:

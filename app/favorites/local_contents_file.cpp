@@ -564,7 +564,7 @@ void CLocalContents::PruneBackups() {
   if (!plat::fs::ListDirectory(folder, entries)) return;
   std::vector<std::string> backups;
   for (const plat::fs::DirEntry& e : entries)
-    if (IsBackupOf(e.name, user)) backups.push_back(e.name);
+    if (e.held && IsBackupOf(e.name, user)) backups.push_back(e.name);
   // The stamp in the name is the folder's creation minute: the oldest
   // backups sort first.
   std::sort(backups.begin(), backups.end());

@@ -107,7 +107,7 @@ int CommandRun::ImportFolder() {
   std::vector<std::string> files;
   if (plat::fs::ListDirectory(param_.text, entries))
     for (const plat::fs::DirEntry& e : entries)
-      if (!e.isDirectory && !EndsWithIco(e.name)) files.push_back(plat::fs::Join(param_.text, e.name));
+      if (e.held && !e.isDirectory && !EndsWithIco(e.name)) files.push_back(plat::fs::Join(param_.text, e.name));
   if (files.empty()) return kCommandNoFiles;
   int points = 0, routes = 0;
   frame_.ImportFiles(files, false, &points, &routes);

@@ -396,7 +396,7 @@ class CMainFrame : public plat::ctl::Control, public CMapViewFrame, public CLogi
   // The main window going ends the message loop.
   void OnDestroy() override;
   bool OnCopyData(HWND sender, const COPYDATASTRUCT& data) override;
-  void OnDropFiles(const std::vector<std::string>& files) override;
+  void OnDropFiles(const std::vector<std::string>& files, const std::vector<std::string>& unusable) override;
   LRESULT OnCommandLineParam();
   LRESULT OnImportFolderToIniFile();
   bool ReadFavouriteDetail(std::int32_t dtno, tagSMYBOXDETAIL* out);

@@ -2,10 +2,12 @@
 // the import folder, the command line handed over by a later start, the
 // positions and areas that outside commands show, the layer they choose,
 // and the export members the palettes use.
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "app/common/registered_messages.h"
+#include "app/common/setting_texts.h"
 #include "app/favorites/imports/import_count_dlg.h"
 #include "app/favorites/imports/import_manager.h"
 #include "app/favorites/imports/import_progress.h"
@@ -260,18 +262,30 @@ LRESULT CMainFrame::OnImportFolderToIniFile() {
   if (setting == nullptr || setting->empty()) return 0;
   const std::string folder = *setting;
   std::vector<plat::fs::DirEntry> entries;
-  std::vector<std::string> files;
+  std::vector<std::string> files, unusable;
   if (plat::fs::ListDirectory(folder, entries))
-    for (const plat::fs::DirEntry& e : entries)
-      if (!e.isDirectory) files.push_back(plat::fs::Join(folder, e.name));
+    for (const plat::fs::DirEntry& e : entries) {
+      if (e.isDirectory) continue;
+      // A file whose name the system cannot hold is refused as the file
+      // dialogs refuse it: no path is built from its lossy name.
+      if (e.held)
+        files.push_back(plat::fs::Join(folder, e.name));
+      else
+        unusable.push_back(e.native);
+    }
   // Imported once per run: the setting is cleared in memory.
   ini.ClearImportFolder();
+  std::sort(unusable.begin(), unusable.end());
+  plat::dlg::TellUnusableFileNames(Handle(), unusable, kProductCaption);
   if (!files.empty()) ImportFiles(files, true, nullptr, nullptr);
   return 0;
 }
 
-void CMainFrame::OnDropFiles(const std::vector<std::string>& dropped) {
+void CMainFrame::OnDropFiles(const std::vector<std::string>& dropped, const std::vector<std::string>& unusable) {
   if (IsImportRunning()) return;  // no second import inside a running one
+  // Dropped files whose names the system cannot hold are refused as the
+  // file dialogs refuse them; the others are imported.
+  plat::dlg::TellUnusableFileNames(Handle(), unusable, kProductCaption);
   std::vector<std::string> names;
   for (const std::string& name : dropped)
     if (!plat::fs::IsDirectory(name) && name.size() <= 260) names.push_back(name);

@@ -489,7 +489,7 @@ bool CRouteMapSettingDlg::RunCut(const std::string& target, bool existed, const 
     std::vector<plat::fs::DirEntry> entries;
     plat::fs::ListDirectory(target, entries);
     for (const plat::fs::DirEntry& e : entries)
-      if (!e.isDirectory && e.name.starts_with("Pelmaro") && e.name.ends_with(".jpg"))
+      if (e.held && !e.isDirectory && e.name.starts_with("Pelmaro") && e.name.ends_with(".jpg"))
         plat::fs::RemoveFile(plat::fs::Join(target, e.name));
   }
   CVistrel& map = *context_.map;

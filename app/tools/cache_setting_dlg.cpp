@@ -24,38 +24,6 @@ constexpr long long kMb = 1LL << 20;
 constexpr std::string_view kSavedRoutes = "RouteResult/SaveData";
 constexpr std::string_view kBackupPrefix = "pelmaroBAK_";
 
-// Copies a folder tree file by file (each file written whole under a
-// temporary name and renamed); false at the first failure.
-bool CopyTree(const std::string& from, const std::string& to) {
-  if (!plat::fs::MakeDirectories(to, 0700)) return false;
-  std::vector<plat::fs::DirEntry> entries;
-  if (!plat::fs::ListDirectory(from, entries)) return false;
-  for (const plat::fs::DirEntry& e : entries) {
-    if (e.name == "." || e.name == "..") continue;
-    const std::string source = plat::fs::Join(from, e.name), target = plat::fs::Join(to, e.name);
-    if (e.isDirectory) {
-      if (!CopyTree(source, target)) return false;
-      continue;
-    }
-    if (plat::fs::IsAtomicTemporaryName(e.name)) continue;
-    std::string data;
-    if (!plat::fs::ReadFile(source, data) || !plat::fs::WriteFileAtomic(target, data, 0600)) return false;
-  }
-  return true;
-}
-
-bool RemoveTree(const std::string& folder) {
-  std::vector<plat::fs::DirEntry> entries;
-  if (!plat::fs::ListDirectory(folder, entries)) return !plat::fs::Exists(folder);
-  bool ok = true;
-  for (const plat::fs::DirEntry& e : entries) {
-    if (e.name == "." || e.name == "..") continue;
-    const std::string path = plat::fs::Join(folder, e.name);
-    ok = (e.isDirectory ? RemoveTree(path) : plat::fs::RemoveFile(path)) && ok;
-  }
-  return plat::fs::RemoveDirectory(folder) && ok;
-}
-
 bool SameFolder(std::string_view a, std::string_view b) { return plat::fs::WithSlash(a) == plat::fs::WithSlash(b); }
 
 // Whether a file can be written in `folder`, which exists.
@@ -120,22 +88,26 @@ bool MoveCacheUserData(std::string_view from, std::string_view to) {
   std::vector<plat::fs::DirEntry> entries;
   if (plat::fs::ListDirectory(from, entries)) {
     for (const plat::fs::DirEntry& e : entries) {
-      if (e.isDirectory && e.name.rfind(kBackupPrefix, 0) == 0) names.push_back(e.name);
+      // A folder of a name the system cannot hold is none the program made:
+      // it stays where it is, untouched.
+      if (e.held && e.isDirectory && e.name.rfind(kBackupPrefix, 0) == 0) names.push_back(e.name);
     }
   }
   std::vector<std::string> copied;
   for (const std::string& name : names) {
     const std::string target = plat::fs::Join(to, name);
     const bool existed = plat::fs::Exists(target);
-    if (!CopyTree(plat::fs::Join(from, name), target)) {
-      if (!existed) RemoveTree(target);
-      for (const std::string& done : copied) RemoveTree(plat::fs::Join(to, done));
+    // Every file of the tree goes along by its name on disk, one the
+    // system's text cannot hold ("한국어.txt", "Café") as well.
+    if (!plat::fs::CopyTree(plat::fs::Join(from, name), target)) {
+      if (!existed) plat::fs::RemoveTree(target);
+      for (const std::string& done : copied) plat::fs::RemoveTree(plat::fs::Join(to, done));
       return false;
     }
     if (!existed) copied.push_back(name);
   }
   plat::fs::SyncFolder(to);
-  for (const std::string& name : names) RemoveTree(plat::fs::Join(from, name));
+  for (const std::string& name : names) plat::fs::RemoveTree(plat::fs::Join(from, name));
   return true;
 }
 

@@ -52,6 +52,7 @@ static void RemoveCutWrites(const std::string& folder) {
   std::vector<plat::fs::DirEntry> entries;
   if (!plat::fs::ListDirectory(folder, entries)) return;
   for (const plat::fs::DirEntry& e : entries) {
+    if (!e.held) continue;  // never one of the store's own names
     const std::string child = plat::fs::Join(folder, e.name);
     const Kind kind = KindOf(child);
     if (kind == Kind::Directory) {
@@ -78,6 +79,7 @@ std::uint64_t CVicsStore::MeasureFolder(const std::string& folder) {
   if (!plat::fs::ListDirectory(folder, entries)) return 0;
   std::uint64_t total = 0;
   for (const plat::fs::DirEntry& e : entries) {
+    if (!e.held) continue;  // never one of the store's own names
     const std::string child = plat::fs::Join(folder, e.name);
     struct stat st {};
     switch (KindOf(child, &st)) {
@@ -200,6 +202,7 @@ bool CVicsStore::DeleteOldestFolder(const std::string& trafficFolder) {
     std::vector<plat::fs::DirEntry> entries;
     if (!plat::fs::ListDirectory(folder, entries)) return out;
     for (const plat::fs::DirEntry& e : entries) {
+      if (!e.held) continue;  // never one of the store's own names
       Candidate c{plat::fs::Join(folder, e.name), e.name};
       struct stat st {};
       if (KindOf(c.path, &st) != Kind::Directory) continue;  // files and links are never evicted

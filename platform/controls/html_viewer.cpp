@@ -94,8 +94,8 @@ class LocalBrowser : public QTextBrowser {
     const QUrl url = document()->baseUrl().resolved(name);
     const QString file = LocalFileOf(url);
     if (file.isEmpty()) return {};  // remote or unknown: refused
-    std::string bytes;
-    if (!fs::ReadFile(fs::FromNative(file.toStdString()), bytes)) return {};
+    std::string bytes, path;
+    if (!fs::HeldName(file.toStdString(), &path) || !fs::ReadFile(path, bytes)) return {};
     if (type == QTextDocument::HtmlResource) return DecodePage(bytes);
     return QByteArray::fromStdString(bytes);
   }
@@ -109,9 +109,8 @@ class HtmlViewer final : public BrowserView {
     const QUrl url = LocationUrl(location);
     const QString file = LocalFileOf(url);
     if (file.isEmpty() || !browser_) return false;
-    const std::string path = fs::FromNative(file.toStdString());
-    std::string bytes;
-    if (!fs::IsFile(path) || !fs::ReadFile(path, bytes)) return false;
+    std::string path, bytes;
+    if (!fs::HeldName(file.toStdString(), &path) || !fs::IsFile(path) || !fs::ReadFile(path, bytes)) return false;
     Show(DecodePage(bytes), QUrl::fromLocalFile(file), path);
     return true;
   }

@@ -14,6 +14,7 @@
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/fs/fs.h"
 #include "platform/text/text.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
@@ -33,17 +34,6 @@ FolderBrowserResponder& BrowserResponder() {
 }
 
 namespace stdfs = std::filesystem;
-
-// The system's text (CP932) of a name on disk, when it names that folder
-// again: converted back it gives the same bytes. A name that does not
-// (a character CP932 lacks, bytes that are not UTF-8, a character CP932
-// keeps only as another) cannot be held; nothing is built from its lossy
-// form.
-bool HeldName(const std::string& onDisk, std::string* cp932) {
-  bool lossless = true;
-  *cp932 = text::FromUtf8(onDisk, &lossless);
-  return lossless && text::ToUtf8(*cp932) == onDisk;
-}
 
 // The box that refuses a folder whose name the system cannot hold: the
 // folder as the operating system spells it (UTF-8), whole, as the file
@@ -235,7 +225,7 @@ class BrowserWindow : public Dialog, public FolderBrowserWindow {
       const std::string name = it->path().filename().string();
       if (name.empty() || name[0] == '.') continue;
       Sub sub{{}, name, false};
-      sub.held = HeldName(name, &sub.shown) && held;
+      sub.held = plat::fs::HeldName(name, &sub.shown) && held;
       subs.push_back(std::move(sub));
     }
     std::sort(subs.begin(), subs.end(), [](const Sub& a, const Sub& b) {

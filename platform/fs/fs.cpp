@@ -283,6 +283,12 @@ ExactNames::~ExactNames() {
 
 std::string FromNative(std::string_view native) { return text::FromUtf8(native); }
 
+bool HeldName(std::string_view native, std::string* cp932) {
+  bool lossless = true;
+  *cp932 = text::FromUtf8(native, &lossless);
+  return lossless && text::ToUtf8(*cp932) == native;
+}
+
 std::string Join(std::string_view a, std::string_view b) {
   if (a.empty()) return std::string(b);
   while (EndsWithSeparator(a)) a.remove_suffix(1);
@@ -462,10 +468,98 @@ bool ListDirectory(std::string_view path, std::vector<DirEntry>& out) {
       std::string full = native.empty() ? std::string(name) : native + "/" + std::string(name);
       isDir = stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
-    out.push_back({FromNative(name), isDir});
+    DirEntry entry;
+    entry.native = std::string(name);
+    entry.held = HeldName(name, &entry.name);
+    entry.isDirectory = isDir;
+    out.push_back(std::move(entry));
   }
   closedir(d);
   return true;
+}
+
+std::string NativePath(std::string_view folder, const DirEntry& entry) {
+  std::string native = ToNative(folder);
+  if (native.empty()) return entry.native;
+  if (native.back() != '/') native += '/';
+  return native + entry.native;
+}
+
+bool RemoveEntry(std::string_view folder, const DirEntry& entry) {
+  if (entry.native.empty()) return false;
+  const std::string native = NativePath(folder, entry);
+  struct stat st;
+  if (lstat(native.c_str(), &st) != 0) return errno == ENOENT;
+  const auto remove = [](const char* name, const struct stat*, int, struct FTW*) { return ::remove(name) == 0 ? 0 : -1; };
+  nftw(native.c_str(), remove, 16, FTW_DEPTH | FTW_PHYS);
+  return lstat(native.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+namespace {
+
+// CopyTree on native paths.
+bool CopyNativeTree(const std::string& from, const std::string& to, unsigned mode) {
+  struct stat st;
+  if (mkdir(to.c_str(), mode) != 0 && !(errno == EEXIST && stat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+    return false;
+  DIR* d = opendir(from.c_str());
+  if (!d) return false;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    std::string_view name(e->d_name);
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  closedir(d);
+  for (const std::string& name : names) {
+    const std::string source = from + "/" + name, target = to + "/" + name;
+    if (lstat(source.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) {
+      if (!CopyNativeTree(source, target, mode)) return false;
+    } else if (S_ISLNK(st.st_mode)) {
+      std::string link(4096, '\0');
+      const ssize_t n = readlink(source.c_str(), link.data(), link.size());
+      if (n < 0 || static_cast<std::size_t>(n) >= link.size()) return false;
+      link.resize(static_cast<std::size_t>(n));
+      ::unlink(target.c_str());
+      if (symlink(link.c_str(), target.c_str()) != 0) return false;
+    } else if (S_ISREG(st.st_mode)) {
+      if (IsAtomicTemporaryName(name)) continue;
+      const int in = OpenRegularForRead(source);
+      if (in < 0) return false;
+      std::string data;
+      char buffer[65536];
+      bool ok = true;
+      for (;;) {
+        const ssize_t n = read(in, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          ok = false;
+          break;
+        }
+        data.append(buffer, static_cast<std::size_t>(n));
+      }
+      ::close(in);
+      std::string temp;
+      const int out = ok ? CreateTempBeside(target, 0600, temp) : -1;
+      if (out < 0) return false;
+      ok = WriteAll(out, data) && fsync(out) == 0;
+      if (::close(out) != 0) ok = false;
+      if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+      }
+    }
+    // Sockets, FIFOs and devices are no data to carry.
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CopyTree(std::string_view from, std::string_view to, unsigned mode) {
+  if (from.empty() || to.empty() || !MakeDirectories(DirName(to), mode)) return false;
+  return CopyNativeTree(ToNative(from), ToNative(to), mode);
 }
 
 int OpenRegularForRead(const std::string& native) {

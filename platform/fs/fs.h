@@ -116,12 +116,40 @@ std::string KeepCopyAside(std::string_view path);
 // themselves, never followed. True when nothing is left at path.
 bool RemoveTree(std::string_view path);
 
+// The system's text (CP932) of a name as the operating system spells it
+// (UTF-8), when that text names the same entry again: converted back it
+// gives the same bytes. False for a name the system cannot hold (a
+// character CP932 lacks, bytes that are not UTF-8, a character CP932 keeps
+// only as another); *cp932 then holds a lossy form, fit to be shown, never
+// to build a path from.
+bool HeldName(std::string_view native, std::string* cp932);
+
 struct DirEntry {
-  std::string name;  // CP932
+  std::string name;    // CP932; when !held a lossy form, only to be shown
+  std::string native;  // the name as the operating system spells it
   bool isDirectory = false;
+  bool held = true;    // name names this entry again (HeldName)
 };
 // Entries of a folder without "." and "..". False when it cannot be listed.
+// An entry whose name the system cannot hold is listed with held false: a
+// path joined from its name would name another entry or none, so callers
+// skip it, tell it, or reach it by NativePath.
 bool ListDirectory(std::string_view path, std::vector<DirEntry>& out);
+// The native path of an entry listed in folder (for calls that take
+// native paths: ReadNative, CopyTree's own walk, a desktop service).
+std::string NativePath(std::string_view folder, const DirEntry& entry);
+
+// Removes a listed entry by its name on disk: a file or a link itself, a
+// folder with everything in it (as RemoveTree). True when it is gone.
+bool RemoveEntry(std::string_view folder, const DirEntry& entry);
+
+// Copies a folder tree into `to` (made when missing, with its parents, by
+// mode), every entry by its name on disk, so names the system cannot hold
+// are carried along as they are. Each file is written whole under a
+// temporary name and renamed; WriteFileAtomic's leftover temporaries are
+// not copied, and links are not followed (a link is copied as a link).
+// False at the first failure (what was copied stays for the caller).
+bool CopyTree(std::string_view from, std::string_view to, unsigned mode = 0700);
 
 // Reads a whole file. False when it cannot be opened or read, and at once,
 // without waiting, for anything that is not a regular file (a folder, a

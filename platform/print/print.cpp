@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -269,7 +270,13 @@ bool RunPrintSetupDialog(HWND parent, std::string_view title) {
   if (ExecCounted(dialog) != QDialog::Accepted) return false;
 
   if (printer.outputFormat() == QPrinter::PdfFormat) {
-    setup.pdfFile = plat::fs::FromNative(printer.outputFileName().toStdString());
+    // A file name the system's text cannot hold is refused as the file
+    // dialogs refuse it: a path of its lossy form names another file.
+    const std::string chosen = printer.outputFileName().toStdString();
+    if (!plat::fs::HeldName(chosen, &setup.pdfFile)) {
+      plat::dlg::TellUnusableFileNames(parent, {QFileInfo(printer.outputFileName()).fileName().toStdString()}, title);
+      return false;
+    }
     setup.printerName.clear();
   } else {
     setup.pdfFile.clear();

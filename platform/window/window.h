@@ -183,7 +183,10 @@ class Window {
   virtual bool OnSetCursor(HWND, UINT, UINT) { return false; }
   virtual bool OnCopyData(HWND, const COPYDATASTRUCT&) { return false; }
   // Files dropped on the window (after DragAcceptFiles(true)): system paths.
-  virtual void OnDropFiles(const std::vector<std::string>&) {}
+  // Files dropped from the desktop: the paths (the system's text) and the
+  // names, as the operating system spells them, of dropped files whose
+  // path the system cannot hold (those have no path in `files`).
+  virtual void OnDropFiles(const std::vector<std::string>& /*files*/, const std::vector<std::string>& /*unusable*/) {}
   virtual void OnCaptureChanged(HWND) {}
 
  public:

@@ -82,7 +82,8 @@ LRESULT Window::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_DROPFILES:
       if (wParam == 0) return 0;
-      OnDropFiles(*reinterpret_cast<const std::vector<std::string>*>(wParam));
+      OnDropFiles(*reinterpret_cast<const std::vector<std::string>*>(wParam),
+                  lParam == 0 ? std::vector<std::string>() : *reinterpret_cast<const std::vector<std::string>*>(lParam));
       return 0;
     case WM_COPYDATA:
       if (lParam == 0) return 0;

@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEnterEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QHelpEvent>
 #include <QMimeData>
@@ -333,27 +334,45 @@ void WatchClickFocus(QObject* application) {
 
 namespace {
 
-// The local files of a drag; remote addresses are left out.
-std::vector<std::string> DroppedFiles(const QMimeData* data) {
+// The local files of a drag; remote addresses are left out. A file whose
+// path the system's text cannot hold gets no path (one built from its
+// lossy form names another file or none): its name goes to `unusable`.
+std::vector<std::string> DroppedFiles(const QMimeData* data, std::vector<std::string>* unusable = nullptr) {
   std::vector<std::string> files;
   if (data == nullptr || !data->hasUrls()) return files;
-  for (const QUrl& url : data->urls())
-    if (url.isLocalFile()) files.push_back(fs::FromNative(url.toLocalFile().toStdString()));
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) continue;
+    const std::string native = url.toLocalFile().toStdString();
+    std::string path;
+    if (fs::HeldName(native, &path))
+      files.push_back(std::move(path));
+    else if (unusable != nullptr) {
+      // Named as the file dialogs name such a file; whole where the name
+      // that cannot be held is a folder's.
+      const std::string name = QFileInfo(url.toLocalFile()).fileName().toStdString();
+      std::string held;
+      unusable->push_back(fs::HeldName(name, &held) ? native : name);
+    }
+  }
   return files;
 }
 
 }  // namespace
 
 void WindowWidget::dragEnterEvent(QDragEnterEvent* e) {
-  if (impl_ != nullptr && !DroppedFiles(e->mimeData()).empty()) e->acceptProposedAction();
+  if (impl_ != nullptr && e->mimeData() != nullptr && e->mimeData()->hasUrls()) {
+    for (const QUrl& url : e->mimeData()->urls())
+      if (url.isLocalFile()) return e->acceptProposedAction();
+  }
 }
 
 void WindowWidget::dropEvent(QDropEvent* e) {
   if (impl_ == nullptr) return;
-  const std::vector<std::string> files = DroppedFiles(e->mimeData());
-  if (files.empty()) return;
+  std::vector<std::string> unusable;
+  const std::vector<std::string> files = DroppedFiles(e->mimeData(), &unusable);
+  if (files.empty() && unusable.empty()) return;
   e->acceptProposedAction();
-  impl_->Deliver(WM_DROPFILES, reinterpret_cast<WPARAM>(&files), 0);
+  impl_->Deliver(WM_DROPFILES, reinterpret_cast<WPARAM>(&files), reinterpret_cast<LPARAM>(&unusable));
 }
 
 }  // namespace plat

@@ -61,7 +61,7 @@ int CRemovableDriveList::GetFirst() {
     std::vector<plat::fs::DirEntry> entries;
     if (!plat::fs::ListDirectory(root, entries)) continue;
     for (const plat::fs::DirEntry& e : entries)
-      if (e.isDirectory) drives_.push_back(plat::fs::WithSlash(plat::fs::Join(root, e.name)));
+      if (e.held && e.isDirectory) drives_.push_back(plat::fs::WithSlash(plat::fs::Join(root, e.name)));
   }
   return drives_.empty() ? 0 : 1;
 }
@@ -84,7 +84,7 @@ bool CRemovableDriveList::HasPoiXml(const std::string& drive) {
   std::vector<plat::fs::DirEntry> entries;
   if (!plat::fs::ListDirectory(PoiFolder(drive), entries)) return false;
   for (const plat::fs::DirEntry& e : entries)
-    if (!e.isDirectory && std::string_view(e.name).ends_with(".xml")) return true;
+    if (e.held && !e.isDirectory && std::string_view(e.name).ends_with(".xml")) return true;
   return false;
 }
 

@@ -329,7 +329,7 @@ void CCacheUpdInfo::RebuildFromFramesLocked(const std::string& damagedIndex) {
   auto folders = [](const std::string& folder) {
     std::vector<plat::fs::DirEntry> entries;
     if (!plat::fs::ListDirectory(folder, entries)) entries.clear();
-    std::erase_if(entries, [](const plat::fs::DirEntry& e) { return !e.isDirectory; });
+    std::erase_if(entries, [](const plat::fs::DirEntry& e) { return !e.held || !e.isDirectory; });
     return entries;
   };
   for (const bool admin : {false, true}) {
@@ -351,7 +351,7 @@ void CCacheUpdInfo::RebuildFromFramesLocked(const std::string& damagedIndex) {
             const std::string_view name = file.name;
             uint32_t zx = 0, zy = 0;
             const std::string extension = std::string(".B") + *kind + "F";
-            if (file.isDirectory || name.size() != 8 + extension.size() || !hexOf(name.substr(0, 4), 4, zx) ||
+            if (!file.held || file.isDirectory || name.size() != 8 + extension.size() || !hexOf(name.substr(0, 4), 4, zx) ||
                 !hexOf(name.substr(4, 4), 4, zy) || !plat::text::EqualsNoCase(name.substr(8), extension) ||
                 zx >> 4 != highX || zy >> 4 != highY)
               continue;

@@ -35,7 +35,7 @@ void RemoveGuidePictures(const std::string& folder, const char* key) {
   if (folder.empty() || !plat::fs::ListDirectory(folder, entries)) return;
   const std::string_view prefix(key);
   for (const plat::fs::DirEntry& e : entries)
-    if (!e.isDirectory && e.name.compare(0, prefix.size(), prefix) == 0 && EndsWithPng(e.name))
+    if (e.held && !e.isDirectory && e.name.compare(0, prefix.size(), prefix) == 0 && EndsWithPng(e.name))
       plat::fs::RemoveFile(plat::fs::Join(folder, e.name));
 }
 

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -271,6 +273,61 @@ TEST_F(ProgramCacheBrowserTest, AFolderThatIsGoneIsRefusedNotMade) {
   EXPECT_FALSE(plat::fs::Exists(gone));
   EXPECT_EQ(plat::fs::WithSlash(map.GetCacheDir()), plat::fs::WithSlash(oldFolder));
   EXPECT_EQ(app_->Settings().Registry().GetCachePath(), oldSetting);
+}
+
+// The saved routes go with the cache to the folder the person chose, every
+// file of them: names the program's text cannot hold (Korean, accented
+// Latin, emoji) as they are on disk, and none is left behind.
+TEST_F(ProgramCacheBrowserTest, AMoveCarriesSavedFilesOfEveryNameAlong) {
+  CMainFrame& frame = Start(false);
+  frame.RunToolButton(kSettingsAction, 5);
+  CSettingPalette* settings = links_.SettingLinks().Palette();
+  ASSERT_NE(settings, nullptr);
+  CVistrel& map = frame.MapView().Vistrel();
+  const std::filesystem::path oldSaved =
+      std::filesystem::path(plat::fs::ToNative(map.GetCacheDir())) / "RouteResult" / "SaveData";
+  const std::vector<std::string> names = {"\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4.txt", "Caf\xC3\xA9/route.dat",
+                                          "\xF0\x9F\x98\x80.dat", "plain.dat"};
+  for (const std::string& name : names) {
+    std::filesystem::create_directories((oldSaved / name).parent_path());
+    std::ofstream(oldSaved / name) << name;
+  }
+  const std::string moved = sandbox_->Path("moved");
+  ASSERT_TRUE(plat::fs::MakeDirectories(moved));
+  plat::dlg::SetModalDialogResponder(nullptr);
+  std::vector<std::string> told;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (CMessageDlg* box = ShownDialog<CMessageDlg>()) {
+      told.push_back(box->Line(0) + box->Line(1) + box->Line(2));
+      box->EndDialog(IDOK);
+    }
+  });
+  answer.start(5);
+  plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& box) {
+    told.emplace_back(box.text);
+    return IDOK;
+  });
+  QTimer::singleShot(0, [&] {
+    CCacheSettingDlg* cache = nullptr;
+    ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return (cache = ShownDialog<CCacheSettingDlg>()) != nullptr; },
+                                                      kLimitMs));
+    cache->FolderEdit().SetWindowText(moved);  // as the folder browser leaves it
+    ClickControl(cache->GetDlgItem(IDOK));
+    if (ShownDialog<CCacheSettingDlg>() == cache) plat::PostMessage(cache->Handle(), WM_CLOSE, 0, 0);
+  });
+  settings->General().Button(setting_ids::kReloginCache).SendMessage(BM_CLICK, 0, 0);
+  answer.stop();
+  plat::SetMessageBoxResponder(nullptr);
+  EXPECT_TRUE(told.empty()) << plat::text::ToUtf8(told.front());
+  EXPECT_EQ(plat::fs::WithSlash(map.GetCacheDir()), plat::fs::WithSlash(moved));
+  const std::filesystem::path newSaved = std::filesystem::path(plat::fs::ToNative(moved)) / "RouteResult" / "SaveData";
+  for (const std::string& name : names) {
+    std::ifstream in(newSaved / name);
+    std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(held, name) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(oldSaved));  // nothing left behind, nothing lost
 }
 
 // The cache dialog opens with the keyboard in its size, the size's text

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,11 +21,19 @@
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/file_dialog.h"
 #include "platform/fs/fs.h"
+#include "platform/text/text.h"
+#include "platform/window/message_box.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/input.h"
 #include "platform/window/qt_window.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/app/frame/program_fixture.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 
 using namespace plat::literals;
 
@@ -92,6 +102,83 @@ class ProgramImportTest : public ProgramTest {
   std::function<int(CImportDeleteDlg&)> whileAsking_;
   std::vector<std::string> told_;
 };
+
+// Names outside the program's text (Korean, accented Latin, emoji), as the
+// operating system spells them.
+const std::vector<std::string> kUnheldCsvNames = {"\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4.csv", "Caf\xC3\xA9.csv",
+                                                  "\xF0\x9F\x98\x80.csv"};
+
+// The text the file dialogs refuse such names with (UTF-8).
+std::string RefusedNamesLead() {
+  return plat::text::ToUtf8("次のファイル名には使用できない文字が含まれています。"_sj);
+}
+
+// The folder the program ini names for import at the start holds files of
+// names the program cannot hold: those are refused, named as the file
+// dialogs name them, and the others imported; no file of a lossy name is
+// looked for.
+TEST_F(ProgramImportTest, TheStartsImportFolderRefusesNamesTheProgramCannotHold) {
+  const std::filesystem::path folder(plat::text::ToUtf8(sandbox_->Path("imports")));
+  std::filesystem::create_directories(folder);
+  for (const std::string& name : kUnheldCsvNames) std::ofstream(folder / name) << PointsCsv(2);
+  std::ofstream(folder / "plain.csv") << PointsCsv(3);
+  std::string ini;
+  ASSERT_TRUE(plat::fs::ReadFile(sandbox_->Path("Bin/PelmaroNavi.ini"), ini));
+  const std::size_t at = ini.find("Folder=Import\r\n");
+  ASSERT_NE(at, std::string::npos);
+  ini.replace(at, 13, "Folder=" + sandbox_->Path("imports"));
+  ASSERT_TRUE(sandbox_->WriteFile("Bin/PelmaroNavi.ini", ini));
+  std::vector<std::string> boxes;
+  plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& box) {
+    boxes.emplace_back(box.utf8Text.empty() ? plat::text::ToUtf8(box.text) : std::string(box.utf8Text));
+    return IDOK;
+  });
+  Start(false);
+  plat::Application::ProcessEventsUntil([&] { return !Stored().empty(); }, 60000);
+  plat::SetMessageBoxResponder(nullptr);
+  ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+  EXPECT_EQ(boxes[0].find(RefusedNamesLead()), 0u) << boxes[0];
+  for (const std::string& name : kUnheldCsvNames) EXPECT_NE(boxes[0].find("\r\n" + name), std::string::npos) << name;
+  EXPECT_EQ(Stored(), (std::vector<std::pair<std::string, int>>{{"plain.csv", 3}}));
+}
+
+// Files dropped on the program from the desktop: one whose name the
+// program cannot hold is refused as the file dialogs refuse it, the
+// others are imported.
+TEST_F(ProgramImportTest, ADroppedFileOfANameTheProgramCannotHoldIsRefusedByName) {
+  const std::filesystem::path folder(plat::text::ToUtf8(sandbox_->Path("drop")));
+  std::filesystem::create_directories(folder);
+  QMimeData dropped;
+  QList<QUrl> urls;
+  for (const std::string& name : kUnheldCsvNames) {
+    std::ofstream(folder / name) << PointsCsv(2);
+    urls.push_back(QUrl::fromLocalFile(QString::fromStdString((folder / name).string())));
+  }
+  std::ofstream(folder / "plain.csv") << PointsCsv(3);
+  urls.push_back(QUrl::fromLocalFile(QString::fromStdString((folder / "plain.csv").string())));
+  dropped.setUrls(urls);
+  CMainFrame& frame = Start(false);
+  told_.clear();  // the start's own notices
+  std::vector<std::string> boxes;
+  plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& box) {
+    boxes.emplace_back(box.utf8Text.empty() ? plat::text::ToUtf8(box.text) : std::string(box.utf8Text));
+    return IDOK;
+  });
+  QWidget* widget = plat::WidgetOf(frame.Handle());
+  ASSERT_NE(widget, nullptr);
+  // As the desktop drags: the files enter the window, then are let go.
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &enter);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &drop);
+  plat::Application::ProcessPendingEvents();
+  plat::SetMessageBoxResponder(nullptr);
+  ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+  EXPECT_EQ(boxes[0].find(RefusedNamesLead()), 0u) << boxes[0];
+  for (const std::string& name : kUnheldCsvNames) EXPECT_NE(boxes[0].find("\r\n" + name), std::string::npos) << name;
+  EXPECT_TRUE(told_.empty()) << testing::PrintToString(told_);
+  EXPECT_EQ(Stored(), (std::vector<std::pair<std::string, int>>{{"plain.csv", 3}}));
+}
 
 // Delete on one point of an imported file asks what to delete; Enter,
 // pressed in the question as it opens, does what the frame of the default

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "platform/text/sjis_literal.h"
@@ -554,6 +557,67 @@ TEST(FsRemoveTree, RemovesEverythingButNeverFollowsALink) {
   ASSERT_TRUE(fs::WriteFileAtomic(tmp / "one", "1"));
   EXPECT_TRUE(fs::RemoveTree(tmp / "one"));
   EXPECT_FALSE(fs::Exists(tmp / "one"));
+}
+
+// Entries whose names the system's text cannot hold are listed as such,
+// with their names on disk: a path joined from the lossy name names another
+// entry or none. A tree is copied and an entry removed by the names on disk.
+TEST(FsNamesOnDisk, NamesTheSystemCannotHoldAreMarkedAndCarriedAsTheyAre) {
+  TempDir tmp;
+  const std::string from = tmp / "from";
+  struct Case {
+    std::string onDisk;
+    bool held;
+  };
+  const std::vector<Case> cases = {{"\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4.txt", false},  // Korean
+                                   {"Caf\xC3\xA9", false},                             // accented Latin
+                                   {"\xF0\x9F\x98\x80.dat", false},                     // emoji
+                                   {"\xE8\xA1\xA8\xE7\xA4\xBA.txt", true},               // Japanese
+                                   {"plain.txt", true}};
+  ASSERT_TRUE(stdfs::create_directories(from));
+  for (const Case& c : cases) {
+    std::FILE* f = std::fopen((from + "/" + c.onDisk).c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(c.onDisk.c_str(), f);
+    std::fclose(f);
+  }
+  // A file whose name is the lossy form of another: never taken for it.
+  ASSERT_TRUE(fs::WriteFileAtomic(from + "/???.txt", "other"));
+  ASSERT_TRUE(stdfs::create_directories(from + "/Caf\xC3\xA9" + "_dir/\xED\x95\x9C"));
+  std::FILE* deep = std::fopen((from + "/Caf\xC3\xA9_dir/\xED\x95\x9C/x.dat").c_str(), "w");
+  ASSERT_NE(deep, nullptr);
+  std::fputs("deep", deep);
+  std::fclose(deep);
+
+  std::vector<fs::DirEntry> entries;
+  ASSERT_TRUE(fs::ListDirectory(from, entries));
+  std::map<std::string, fs::DirEntry> byNative;
+  for (const fs::DirEntry& e : entries) byNative[e.native] = e;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.onDisk);
+    ASSERT_EQ(byNative.count(c.onDisk), 1u);
+    const fs::DirEntry& e = byNative[c.onDisk];
+    EXPECT_EQ(e.held, c.held);
+    if (c.held) EXPECT_EQ(e.name, fs::FromNative(c.onDisk));
+    EXPECT_EQ(stdfs::path(fs::NativePath(from, e)), stdfs::path(from) / c.onDisk);
+  }
+  EXPECT_TRUE(byNative["???.txt"].held);
+
+  const std::string to = tmp / "new/to";
+  ASSERT_TRUE(fs::CopyTree(from, to));
+  auto bytes = [](const std::string& native) {
+    std::ifstream in(native, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  for (const Case& c : cases) EXPECT_EQ(bytes(to + "/" + c.onDisk), c.onDisk) << c.onDisk;
+  EXPECT_EQ(bytes(to + "/???.txt"), "other");
+  EXPECT_EQ(bytes(to + "/Caf\xC3\xA9_dir/\xED\x95\x9C/x.dat"), "deep");
+
+  for (const fs::DirEntry& e : entries)
+    if (!e.held) EXPECT_TRUE(fs::RemoveEntry(from, e)) << e.native;
+  for (const Case& c : cases) EXPECT_EQ(stdfs::exists(from + "/" + c.onDisk), c.held) << c.onDisk;
+  EXPECT_FALSE(stdfs::exists(from + "/Caf\xC3\xA9_dir"));
+  EXPECT_TRUE(stdfs::exists(from + "/???.txt"));
 }
 
 }  // namespace
