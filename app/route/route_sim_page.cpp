@@ -35,7 +35,7 @@ void RegisterSimTemplate() {
     t.items = {
         // The frame first: the controls lie over it.
         Item("Button", kFrame, "", v | BS_GROUPBOX, 4, 13, 164, 54),
-        Item("Button", kFold, "▲"_sj, v, 158, 1, 13, 11),
+        Item("Button", kFold, "▲"_sj, v | WS_TABSTOP, 158, 1, 13, 11),
         Item("Static", kCaption, " ルートシミュレーション設定"_sj, v, 0, 1, 157, 11),
         Item("Button", kPrevious, "｜＜"_sj, v | WS_DISABLED | WS_TABSTOP, 10, 18, 34, 12),
         Item("Button", kStop, "■"_sj, v | WS_TABSTOP, 48, 18, 34, 12),

@@ -26,7 +26,7 @@ void RegisterSearchPage() {
   using namespace route_ids;
   DialogTemplate t = plat::dlg::ChildTemplate(172, 176);
   t.items = {
-      Item("Button", kFold, "▲"_sj, kVisible, 158, 1, 13, 11),
+      Item("Button", kFold, "▲"_sj, kVisible | WS_TABSTOP, 158, 1, 13, 11),
       Item("Static", kSearchCaption, " ルート詳細情報"_sj, kVisible, 0, 1, 157, 11),
       Item("Static", kGuideLabel, "案内情報:"_sj, kVisible, 4, 16, 80, 9),
       Item("ListBox", kGuideList, "", kDrawnList, 4, 26, 164, 84),
@@ -55,7 +55,7 @@ void RegisterConditionPane() {
   using namespace route_ids;
   DialogTemplate t = plat::dlg::ChildTemplate(172, 192);
   t.items = {
-      Item("Button", kFold, "▲"_sj, kVisible, 158, 1, 13, 11),
+      Item("Button", kFold, "▲"_sj, kVisible | WS_TABSTOP, 158, 1, 13, 11),
       Item("Static", kCondCaption, " 検索条件の設定"_sj, kVisible, 0, 1, 157, 11),
       Item("Button", kTraffic, "渋滞情報を反映したルート（ｵﾌﾟｼｮﾝｻｰﾋﾞｽ）"_sj, kVisible | BS_AUTOCHECKBOX | WS_TABSTOP, 4, 152, 164,
            10),

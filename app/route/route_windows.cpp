@@ -52,6 +52,9 @@ bool CRouteWindows::Open(HWND parent, POINT at) {
   const RECT s = search_->GetWindowRect();
   if (!sim_->Create(RECT{below.x, below.y + (s.bottom - s.top), below.x, below.y + (s.bottom - s.top)})) return fail();
   search_->AddPane(sim_.get());
+  // The four panes stand one under another in the map's column: Tab runs
+  // from the summary through each shown pane and round.
+  plat::dlg::Dialog::JoinTabWalk({palette_.get(), conditions_.get(), search_.get(), sim_.get()});
   // The guide pop-up: at its last place, the first time at the map's top right corner.
   if (!popup_->Create(popupRect_, plat::ctl::GetWindowRect(host_.MapViewWindow()))) return fail();
   popup_->LoadServiceCode();

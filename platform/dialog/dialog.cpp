@@ -341,6 +341,9 @@ HBRUSH Dialog::OnCtlColor(HDC dc, HWND control, UINT ctlColor) {
 
 LRESULT Dialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
+    case WM_DESTROY:
+      LeaveTabWalk(Handle());
+      return Control::WindowProc(msg, wParam, lParam);
     case WM_COMMAND: {
       LRESULT r = 0;
       if (lParam != 0 && ctl::ReflectMessage(*this, msg, wParam, lParam, &r)) return 0;

@@ -84,6 +84,12 @@ class Dialog : public ctl::Control {
   Dialog& NavigationRoot();
   HWND GetNextDlgGroupItem(HWND control, bool previous) const;
   void GotoDlgCtrl(HWND control);
+  // Child dialogs that stand side by side in a window that is no dialog
+  // (panes stacked in one column) make one tab order, in the order given:
+  // Tab runs out of one into the next shown one and round. A pane that is
+  // destroyed leaves the walk.
+  static void JoinTabWalk(const std::vector<Dialog*>& panes);
+  static void LeaveTabWalk(HWND pane);
   int GetDefID() const { return defId_; }
   void SetDefID(int id);
   // Dialog units of this dialog's font to pixels.

@@ -1,4 +1,9 @@
 // The dialog manager: keyboard navigation, the default button and Escape.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
 #include "platform/controls/button.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/tab_ctrl.h"
@@ -98,7 +103,45 @@ Dialog* OuterPageOf(HWND hwnd, const Dialog& root) {
   return found;
 }
 
+// The joined tab walks: each pane's handle to the shared list of its walk.
+std::map<HWND, std::shared_ptr<std::vector<HWND>>>& TabWalks() {
+  static std::map<HWND, std::shared_ptr<std::vector<HWND>>> walks;  // GUI thread only
+  return walks;
+}
+
+// The tab order of the walk `root` belongs to (only its own without one):
+// each shown and enabled pane of the walk gives its controls in turn.
+std::vector<HWND> WalkTabOrder(const Dialog& root) {
+  std::vector<HWND> items;
+  const auto it = TabWalks().find(root.Handle());
+  if (it == TabWalks().end()) {
+    AppendTabOrder(root, items);
+    return items;
+  }
+  for (const HWND pane : *it->second) {
+    auto* d = dynamic_cast<Dialog*>(Window::FromHandle(pane));
+    if (d == nullptr) continue;  // gone
+    if (pane == root.Handle() || Usable(pane)) AppendTabOrder(*d, items);
+  }
+  return items;
+}
+
 }  // namespace
+
+void Dialog::JoinTabWalk(const std::vector<Dialog*>& panes) {
+  auto walk = std::make_shared<std::vector<HWND>>();
+  for (Dialog* d : panes)
+    if (d != nullptr && d->Handle() != 0) walk->push_back(d->Handle());
+  for (const HWND h : *walk) TabWalks()[h] = walk;
+}
+
+void Dialog::LeaveTabWalk(HWND pane) {
+  const auto it = TabWalks().find(pane);
+  if (it == TabWalks().end()) return;
+  std::vector<HWND>& walk = *it->second;
+  walk.erase(std::remove(walk.begin(), walk.end(), pane), walk.end());
+  TabWalks().erase(it);
+}
 
 Dialog& Dialog::NavigationRoot() {
   Dialog* root = this;
@@ -111,8 +154,7 @@ Dialog& Dialog::NavigationRoot() {
 }
 
 HWND Dialog::GetNextDlgTabItem(HWND control, bool previous) const {
-  std::vector<HWND> items;
-  AppendTabOrder(*this, items);
+  const std::vector<HWND> items = WalkTabOrder(*this);
   const int n = static_cast<int>(items.size());
   if (n == 0) return 0;
   int start = -1;

@@ -209,7 +209,8 @@ TEST_F(OnDisplayDialogKeysTest, TabRunsOutOfEachPageThroughItsPaletteAndBack) {
        [&]() -> plat::Window& { return *links_.Search().Palette()->FacilityPage(); },
        [&] { return links_.Search().Palette()->FacilityPage()->GetNextDlgTabItem(0, false); },
        {palette_ids::kClose, palette_ids::kTabCtrl},
-       {facility_ids::kSkinNameRadio}},
+       // The mode group's tab stop is its checked radio (ジャンルから検索 at first).
+       {facility_ids::kSkinGenreRadio}},
       {"settings, display page",
        [&]() -> plat::Window& {
          frame.RunToolButton(kToolSettings, 5);

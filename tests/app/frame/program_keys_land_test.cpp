@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "app/frame/map_view.h"
 #include "app/route/route_condition_page.h"
+#include "app/route/route_palette.h"
 #include "app/route/route_search_page.h"
 #include "app/route/route_sim_page.h"
 #include "app/route/route_templates.h"
@@ -369,6 +371,41 @@ TEST_F(OnDisplayKeysLandTest, EnterInTheMeasuringSpeedTakesTheSpeed) {
       << tools.Measure().TimeText();
   EXPECT_TRUE(panel->IsVisible());
   ExpectKeysIn(panel->Speed());
+}
+
+// The route's panes stand one under another in the map's column: Tab runs
+// from the conditions' point list out through the summary pane (ﾙｰﾄを開く▼,
+// ×) and the other shown panes' fold buttons, and comes back, so every pane
+// opens by the keyboard.
+TEST_F(OnDisplayKeysLandTest, TabRunsThroughEveryRoutePane) {
+  CMainFrame& frame = StartOnScreen(true);
+  CRouteWindows& windows = ThreeRoutePoints(frame);
+  CRouteConditionPage& conditions = *windows.Conditions();
+  if (conditions.IsFolded()) conditions.ToggleFold(0);
+  ASSERT_TRUE(Until([&] { return !conditions.IsFolded(); }));
+  const HWND start = conditions.PointList().Handle();
+  plat::Window::FromHandle(start)->SetFocus();
+  ASSERT_TRUE(Until([&] { return plat::GetFocus() == start; }));
+  std::vector<HWND> walk;
+  for (int i = 0; i < 60; ++i) {
+    const HWND before = plat::GetFocus();
+    Type("Tab");
+    if (!Until([&] { return plat::GetFocus() != before && plat::GetFocus() != 0; })) break;
+    walk.push_back(plat::GetFocus());
+    if (walk.back() == start) break;
+  }
+  ASSERT_FALSE(walk.empty());
+  EXPECT_EQ(walk.back(), start) << "Tab did not come back to the point list";
+  const auto reached = [&](HWND h) { return std::find(walk.begin(), walk.end(), h) != walk.end(); };
+  CRoutePalette& summary = *windows.Palette();
+  for (int id : {route_palette_ids::kOpen, IDCANCEL}) EXPECT_TRUE(reached(summary.GetDlgItem(id))) << "summary pane control " << id;
+  // Each pane's fold button (▲/▼), by which a folded pane opens.
+  for (plat::dlg::Dialog* pane : {static_cast<plat::dlg::Dialog*>(windows.Search()),
+                                  static_cast<plat::dlg::Dialog*>(windows.SimPage())}) {
+    const HWND fold = pane->GetDlgItem(route_ids::kFold);
+    ASSERT_NE(fold, 0u);
+    if (plat::Window::FromHandle(fold)->IsVisible()) EXPECT_TRUE(reached(fold)) << "a pane's fold button";
+  }
 }
 
 }  // namespace
