@@ -600,14 +600,14 @@ TEST_F(OnDisplayToolsTest, EveryStatisticsFetchLeavesTheKeysWithTheMap) {
     const char* name;
     std::function<void()> fetch;
   } rows[] = {
-      {"情報取得 of the time dialog", [&] { ASSERT_TRUE(Click(centre(time->FetchButton()))); }},
-      {"更新 of the display dialog",
+      {"fetch in the time dialog", [&] { ASSERT_TRUE(Click(centre(time->FetchButton()))); }},
+      {"update in the display dialog",
        [&] {
          ASSERT_TRUE(Click(centre(disp->Box(vics_ids::kExpressway))));
          ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return disp->UpdateButton().IsEnabled(); }, kLimitMs));
          ASSERT_TRUE(Click(centre(disp->UpdateButton())));
        }},
-      {"取得 of the statistics dialog", [&] { ASSERT_TRUE(Click(centre(traffic.StatDialog()->FetchButton()))); }},
+      {"fetch in the statistics dialog", [&] { ASSERT_TRUE(Click(centre(traffic.StatDialog()->FetchButton()))); }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

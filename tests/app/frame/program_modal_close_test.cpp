@@ -198,7 +198,7 @@ class OnDisplayModalWindowsTest : public ProgramOnScreenTest, public ::testing::
         plat::SetMessageBoxResponder(nullptr);
         isOpen_ = [] { return OpenQtDialog<QMessageBox>() != nullptr; };
         answer_ = [] { OpenQtDialog<QMessageBox>()->reject(); };
-        plat::MessageBoxUtf8(frame.Handle(), "画面の確認です。", "お気に入り"_sj, MB_OK);
+        plat::MessageBoxUtf8(frame.Handle(), reinterpret_cast<const char*>(u8"画面の確認です。"), "お気に入り"_sj, MB_OK);
         return;
       }
       case Modal::kLoginDialog: {
