@@ -86,20 +86,27 @@ ComponentResult LoadComponentLibrary(std::string_view libraryPath, const Compone
   return {};
 }
 
+namespace {
+
+// The factory of the library registered for classId, loaded; `path` is the
+// library's path.
+ComponentResult RegisteredFactory(std::string_view classId, const ComponentFactory*& factory, std::string& path) {
+  if (!IsClassIdText(classId)) return Fail(ComponentStatus::BadClassId, "invalid class id: " + std::string(classId));
+  const std::optional<std::string> registered = RegisteredLibrary(classId);
+  if (!registered) return Fail(ComponentStatus::ClassNotRegistered, "class not registered: " + std::string(classId));
+  path = *registered;
+  return LoadComponentLibrary(path, factory);
+}
+
+}  // namespace
+
 CreateResult CreateComponent(std::string_view classId) {
   CreateResult out;
-  if (!IsClassIdText(classId)) {
-    out.result = Fail(ComponentStatus::BadClassId, "invalid class id: " + std::string(classId));
-    return out;
-  }
-  const std::optional<std::string> path = RegisteredLibrary(classId);
-  if (!path) {
-    out.result = Fail(ComponentStatus::ClassNotRegistered, "class not registered: " + std::string(classId));
-    return out;
-  }
   const ComponentFactory* factory = nullptr;
-  out.result = LoadComponentLibrary(*path, factory);
+  std::string libraryPath;
+  out.result = RegisteredFactory(classId, factory, libraryPath);
   if (!out.result.ok()) return out;
+  const std::string* path = &libraryPath;
   if (!text::EqualsNoCase(factory->classId, classId)) {
     out.result = Fail(ComponentStatus::ClassNotAvailable, *path + " makes " + std::string(factory->classId));
     return out;
@@ -130,18 +137,11 @@ struct PageMaker {
 
 PageResult CreatePropertyPage(std::string_view classId) {
   PageResult out;
-  if (!IsClassIdText(classId)) {
-    out.result = Fail(ComponentStatus::BadClassId, "invalid class id: " + std::string(classId));
-    return out;
-  }
-  const std::optional<std::string> path = RegisteredLibrary(classId);
-  if (!path) {
-    out.result = Fail(ComponentStatus::ClassNotRegistered, "class not registered: " + std::string(classId));
-    return out;
-  }
   const ComponentFactory* factory = nullptr;
-  out.result = LoadComponentLibrary(*path, factory);
+  std::string libraryPath;
+  out.result = RegisteredFactory(classId, factory, libraryPath);
   if (!out.result.ok()) return out;
+  const std::string* path = &libraryPath;
   const PropertyPageInfo& info = factory->propertyPage;
   if (info.create == nullptr || !text::EqualsNoCase(info.classId, classId)) {
     out.result = Fail(ComponentStatus::ClassNotAvailable, *path + " makes no page " + std::string(classId));
