@@ -98,34 +98,39 @@ ComponentResult RegisteredFactory(std::string_view classId, const ComponentFacto
   return LoadComponentLibrary(path, factory);
 }
 
+// Runs `make` on the GUI thread; what it made, or null with the failure in
+// `result` (no GUI thread, or nothing made: null or thrown).
+template <typename T, typename Make>
+T* MakeOnGuiThread(Make make, std::string_view classId, ComponentResult& result) {
+  T* made = nullptr;
+  const bool ran = RunOnGuiThreadAndWait([&] {
+    try {
+      made = make();
+    } catch (...) {
+      made = nullptr;
+    }
+  });
+  if (!ran)
+    result = Fail(ComponentStatus::NoGuiThread, "no GUI thread");
+  else if (made == nullptr)
+    result = Fail(ComponentStatus::CreateFailed, "create failed: " + std::string(classId));
+  return made;
+}
+
 }  // namespace
 
 CreateResult CreateComponent(std::string_view classId) {
   CreateResult out;
   const ComponentFactory* factory = nullptr;
-  std::string libraryPath;
-  out.result = RegisteredFactory(classId, factory, libraryPath);
+  std::string path;
+  out.result = RegisteredFactory(classId, factory, path);
   if (!out.result.ok()) return out;
-  const std::string* path = &libraryPath;
   if (!text::EqualsNoCase(factory->classId, classId)) {
-    out.result = Fail(ComponentStatus::ClassNotAvailable, *path + " makes " + std::string(factory->classId));
+    out.result = Fail(ComponentStatus::ClassNotAvailable, path + " makes " + std::string(factory->classId));
     return out;
   }
-  Component* created = nullptr;
-  const bool ran = RunOnGuiThreadAndWait([&] {
-    try {
-      created = factory->create();
-    } catch (...) {
-      created = nullptr;
-    }
-  });
-  if (!ran) {
-    out.result = Fail(ComponentStatus::NoGuiThread, "no GUI thread");
-  } else if (created == nullptr) {
-    out.result = Fail(ComponentStatus::CreateFailed, "create failed: " + std::string(classId));
-  } else {
+  if (Component* created = MakeOnGuiThread<Component>(factory->create, classId, out.result))
     out.object.reset(new ComponentObject(factory, created));
-  }
   return out;
 }
 
@@ -138,30 +143,16 @@ struct PageMaker {
 PageResult CreatePropertyPage(std::string_view classId) {
   PageResult out;
   const ComponentFactory* factory = nullptr;
-  std::string libraryPath;
-  out.result = RegisteredFactory(classId, factory, libraryPath);
+  std::string path;
+  out.result = RegisteredFactory(classId, factory, path);
   if (!out.result.ok()) return out;
-  const std::string* path = &libraryPath;
   const PropertyPageInfo& info = factory->propertyPage;
   if (info.create == nullptr || !text::EqualsNoCase(info.classId, classId)) {
-    out.result = Fail(ComponentStatus::ClassNotAvailable, *path + " makes no page " + std::string(classId));
+    out.result = Fail(ComponentStatus::ClassNotAvailable, path + " makes no page " + std::string(classId));
     return out;
   }
-  PropertyPage* created = nullptr;
-  const bool ran = RunOnGuiThreadAndWait([&] {
-    try {
-      created = info.create();
-    } catch (...) {
-      created = nullptr;
-    }
-  });
-  if (!ran) {
-    out.result = Fail(ComponentStatus::NoGuiThread, "no GUI thread");
-  } else if (created == nullptr) {
-    out.result = Fail(ComponentStatus::CreateFailed, "create failed: " + std::string(classId));
-  } else {
+  if (PropertyPage* created = MakeOnGuiThread<PropertyPage>(info.create, classId, out.result))
     out.page = PageMaker::Make(created);
-  }
   return out;
 }
 
