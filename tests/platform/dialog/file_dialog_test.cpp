@@ -326,6 +326,11 @@ void ClickFile(QFileDialog& dialog, const QString& name) {
 // The person types a text over the name field's text, key by key (a
 // character beyond ASCII as an input method hands it over).
 void TypeName(QFileDialog& dialog, const QString& text) {
+  // Keys reach a window the person has brought to the front: in a window
+  // that is not active the field has no focus, and the dialog writes the
+  // files its list marks into the field between two keys.
+  dialog.activateWindow();
+  if (!QTest::qWaitForWindowActive(&dialog)) ADD_FAILURE() << "the file dialog never became active";
   auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
   edit->setFocus();
   edit->selectAll();
