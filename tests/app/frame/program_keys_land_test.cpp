@@ -413,6 +413,46 @@ TEST_F(OnDisplayKeysLandTest, TabRunsThroughEveryRoutePane) {
 }
 
 
+// A palette that comes into the column by its frame button, in the place
+// of the one before or into the column shown again, takes the keys: the
+// search palette in its page's input, the others in a control of theirs
+// in sight. A key typed then never reaches the palette gone nor the map.
+TEST_F(OnDisplayKeysLandTest, APaletteShownInTheColumnTakesTheKeys) {
+  constexpr int kSettingsTool = 4, kFavouritesTool = 9;
+  CMainFrame& frame = StartOnScreen(true);
+  const struct {
+    const char* name;
+    int tool;
+  } steps[] = {
+      {"search into the hidden column", kLandsSearchTool},
+      {"favourites over search", kFavouritesTool},
+      {"search over favourites", kLandsSearchTool},
+      {"settings over search", kSettingsTool},
+      {"favourites over settings", kFavouritesTool},
+      {"settings over favourites", kSettingsTool},
+      {"search over settings", kLandsSearchTool},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    ClickOnScreen(frame.Handle(), FrameButtonCentre(frame, step.tool));
+    ASSERT_EQ(frame.MapView().GetCurrentPalette(), step.tool);
+    plat::Window* palette = links_.PaletteWindow(step.tool);
+    ASSERT_NE(palette, nullptr);
+    ASSERT_TRUE(Until([&] { return palette->IsVisible(); }));
+    plat::Window* keys = palette;
+    if (step.tool == kLandsSearchTool) {
+      CSearchPalette& search = *links_.Search().Palette();
+      keys = search.Page(search.CurrentKind());
+      ASSERT_NE(keys, nullptr);
+    }
+    ExpectKeysIn(*keys);
+    plat::Window* focus = plat::Window::FromHandle(plat::GetFocus());
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus->IsVisible() && focus->IsEnabled()) << FocusName();
+    EXPECT_TRUE(IsActiveOnScreen(frame));
+  }
+}
+
 // The one-click bar shown by its display setting (the check box typed at
 // by Space) and dragged by its background takes no keys: the main window
 // stays the active one and the check box keeps the keys, so a second
