@@ -216,9 +216,19 @@ PELMARO_SANDBOX="$scratch" "$build/mapctrl/tools/render_view" --world --program 
 rm -rf "$scratch"
 # The map control's pictures (marks, icon strip) into the program folder.
 "$build/mapctrl/tools/make_control_resources" "$install/Bin"
-library="$(find "$build" -name 'libVistrel.so' -print -quit)"
+# The programs and libraries of the build are linked into the install's
+# folders, where an installed copy keeps them (Bin, and Tool for Debrix):
+# the program runs from there, and Debrix's report lists the files that run.
+mkdir -p "$install/Tool"
+for built in app/frame/PelmaroNavi app/frame/pn_register_component platform/libpn_platform_core.so \
+  platform/libpn_platform_gui.so mapctrl/engine/libVistrel.so exchange/libParsora.so importstore/libStowen.so; do
+  if [ -e "$build/$built" ]; then ln -sfn "$build/$built" "$install/Bin/$(basename "$built")"; fi
+done
+if [ -e "$build/supporttool/Debrix" ]; then ln -sfn "$build/supporttool/Debrix" "$install/Tool/Debrix"; fi
+library="$install/Bin/libVistrel.so"
+[ -e "$library" ] || library="$(find "$build" -name 'libVistrel.so' -print -quit)"
 if [ -n "$library" ]; then
-  "$build/app/frame/pn_register_component" "$library"
+  "$install/Bin/pn_register_component" "$library"
 else
   echo "the map control library is not built: the map view stays empty" >&2
 fi
@@ -232,7 +242,7 @@ if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 # closes; that check is off for the demo.
 export ASAN_OPTIONS="new_delete_type_mismatch=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 say "opening the PelmaroNavi window (close it to stop the service)"
-"$build/app/frame/PelmaroNavi" "$@" &
+"$install/Bin/PelmaroNavi" "$@" &
 navi_pid=$!
 status=0
 wait "$navi_pid" || status=$?

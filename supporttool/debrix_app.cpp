@@ -22,6 +22,17 @@ bool DataInstallerRunning() {
 }  // namespace
 
 int RunDebrix() {
+  // A report tool reads the program's settings and never writes them: a
+  // damaged settings file is read as far as it goes, left as it is, and
+  // named in the report.
+  plat::reg::SetReadOnlyForProcess(true);
+  // Nothing installed: the message alone, and nothing made on the way (the
+  // instance lock's folder comes after this).
+  debrix::InstallValues install;
+  if (!debrix::ReadInstallValues(install)) {
+    plat::MessageBox(0, "ペルマロNAVI(PC)がインストールされていません。"_sj, DebrixCaption(), MB_OK);
+    return 0;
+  }
   plat::ipc::SingleInstance instance(kDebrixInstanceName);
   const plat::ipc::SingleInstance::Role role = instance.Acquire();
   if (role == plat::ipc::SingleInstance::Role::Second) {
@@ -29,17 +40,7 @@ int RunDebrix() {
     plat::ipc::SingleInstance::Send(kDebrixInstanceName, "activate");
     return 0;
   }
-  // A report tool reads the program's settings and never writes them: a
-  // damaged settings file is read as far as it goes, left as it is, and
-  // named in the report.
-  plat::reg::SetReadOnlyForProcess(true);
   const bool installerRunning = DataInstallerRunning();
-  debrix::InstallValues install;
-  const bool installed = debrix::ReadInstallValues(install);
-  if (!installed) {
-    plat::MessageBox(0, "ペルマロNAVI(PC)がインストールされていません。"_sj, DebrixCaption(), MB_OK);
-    return 0;
-  }
   CDebrixDlg dialog(install, installerRunning);
   if (role == plat::ipc::SingleInstance::Role::First) {
     instance.Listen([&dialog](std::string) {

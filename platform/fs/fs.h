@@ -36,6 +36,10 @@ enum class Root { Program, Overlay, Windows, Temp, AppData, UserData, Registry, 
 // others may be missing.
 std::string RootFolder(Root root);
 
+// The root folder as RootFolder names it, without making a missing one: for
+// a process that only reads what is there.
+std::string RootFolderAsIs(Root root);
+
 // A file of the program folder by its relative path (e.g. "Image\Symbol.ini"):
 // the per-user overlay's copy when that exists, else the program folder's
 // path, whether or not the file is there.

@@ -161,6 +161,8 @@ std::string RootFolder(Root root) {
   return WithSlash(FromNative(native));
 }
 
+std::string RootFolderAsIs(Root root) { return WithSlash(FromNative(NativeRoot(root))); }
+
 std::string ProgramFile(std::string_view relative) {
   std::string overlay = Join(RootFolder(Root::Overlay), relative);
   if (IsFile(overlay)) return overlay;

@@ -448,7 +448,10 @@ std::string HiveFile(Hive hive) {
     const char* own = std::getenv("PELMARO_MACHINE_HIVE");
     if (own && *own) return fs::FromNative(own);
   }
-  return fs::RootFolder(fs::Root::Registry) + (hive == Hive::LocalMachine ? "machine.reg" : "user.reg");
+  // A process that only reads makes no settings folder where there is none.
+  const std::string folder =
+      g_readOnly.load() ? fs::RootFolderAsIs(fs::Root::Registry) : fs::RootFolder(fs::Root::Registry);
+  return folder + (hive == Hive::LocalMachine ? "machine.reg" : "user.reg");
 }
 
 std::vector<HiveNotice> TakeHiveNotices() {

@@ -267,6 +267,9 @@ TEST_F(DebrixDlgTest, NotInstalledShowsOnlyTheMessage) {
   EXPECT_FALSE(dialogShown);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], std::string(DebrixCaption()) + "|" + "ペルマロNAVI(PC)がインストールされていません。"_sj);
+  // A tool that finds nothing installed leaves nothing behind: no settings
+  // folder, no lock folder.
+  for (const char* made : {"Registry", "Run"}) EXPECT_FALSE(plat::fs::Exists(box.Path(made))) << made;
 }
 
 TEST_F(DebrixDlgTest, ASecondStartBringsTheFirstToTheFrontAndEnds) {
