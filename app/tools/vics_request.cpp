@@ -166,5 +166,12 @@ int CVicsRequest::ReadAnswer(const tagSVICSREQPARAM& param, const std::function<
     }
     if (!store_.WriteData(piece, static_cast<std::size_t>(n))) return kVicsLocalFailure;
   }
+  // An answer that ends where the connection closed, with no length of
+  // its own, was cut when it holds fewer bytes than its head announced:
+  // the stored file stays as it was.
+  if (total < size) {
+    store_.AbortDataFile();
+    return kVicsNetFailure;
+  }
   return store_.CloseDataFile() ? 0 : kVicsLocalFailure;
 }

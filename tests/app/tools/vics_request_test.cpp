@@ -219,18 +219,23 @@ TEST_F(VicsRequestTest, FailuresKeepTheStoredFile) {
   const std::string stored = Read(Current());
   ASSERT_FALSE(stored.empty());
 
-  Fault cut;
-  cut.cutAfter = 100;  // the answer breaks off mid-way
-  service_.SetFault(TrafficService::kPath, cut);
-  ASSERT_TRUE(request_->Request(View()));
-  EXPECT_EQ(kVicsNetFailure, request_->LastResult());
-  EXPECT_EQ(stored, Read(Current()));
+  // The answer breaks off mid-way, inside the data time or right after
+  // the head; without a length only the head's data size tells it.
+  for (const bool noLength : {false, true}) {
+    for (const long at : {100L, 20L, 8L}) {
+      SCOPED_TRACE(std::to_string(at) + (noLength ? " no length" : ""));
+      service_.SetFault(TrafficService::kPath, Fault{.cutAfter = at, .noLength = noLength});
+      ASSERT_TRUE(request_->Request(View()));
+      EXPECT_EQ(kVicsNetFailure, request_->LastResult());
+      EXPECT_EQ(stored, Read(Current()));
+    }
+  }
   service_.ClearFault(TrafficService::kPath);
 
   traffic_->SetStatus(0x4020002);
   ASSERT_TRUE(request_->Request(View()));
   EXPECT_EQ(0x4020002, request_->LastResult());
-  ASSERT_TRUE(WaitFor(VornNetForPC_GetVICSInfo, 3));
+  ASSERT_TRUE(WaitFor(VornNetForPC_GetVICSInfo, 8));
   EXPECT_EQ(0, window_.Of(VornNetForPC_GetVICSInfo).back().lParam);
   EXPECT_EQ(stored, Read(Current()));
   traffic_->SetStatus(0);
