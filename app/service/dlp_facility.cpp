@@ -85,7 +85,9 @@ int ReadDLPPositionAnswer(std::string_view answer, std::vector<tagSDLPPOSITION>&
   if (!first) return kDLPFailure;
   const int code = first->code;
   if (code != 0) return code;
-  if (first->rest.empty()) return code;  // no count line: no positions
+  // The service's success always carries its count line: an answer that
+  // ends behind the code was cut, and is no "nothing found yet".
+  if (first->rest.empty()) return kDLPFailure;
   // The rest is whole: the count is a line of its own and the last line is
   // ended, so that no number was cut to its first digits.
   const std::optional<CodeLine> countLine = ReadCodeLine(first->rest);

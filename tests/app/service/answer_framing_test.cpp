@@ -220,6 +220,12 @@ TEST(ServiceAnswers, APageOrAnAnswerCutAtAnyByteIsAFailedExchange) {
       {"search page", search,
        [](std::string_view a) { return ReadSearchPage(a, LineEnd::Lf, {2310000}).code != kSearchCommFailure; }},
       {"locator reference", "0\r\n", [](std::string_view a) { return ReadDLPReferenceAnswer(a) != kDLPFailure; }},
+      // (The H/L, V and A lines a position may go without are left out.)
+      {"locator positions", "0\r\n1\r\n20240101120000\r\n35.5\r\n139.25\r\n",
+       [](std::string_view a) {
+         std::vector<tagSDLPPOSITION> positions;
+         return ReadDLPPositionAnswer(a, positions) != kDLPFailure;
+       }},
       {"login", LoginBytes(0),
        [](std::string_view a) {
          std::optional<LoginRecord> record;
