@@ -230,12 +230,18 @@ TEST_F(VicsRequestTest, FailuresKeepTheStoredFile) {
       EXPECT_EQ(stored, Read(Current()));
     }
   }
+  // Another server's page has text where the status is: an access
+  // failure, not a status of the traffic service.
+  service_.SetFault(TrafficService::kPath, Fault{.page = "<!DOCTYPE html>\n<html><body>Maintenance</body></html>\n"});
+  ASSERT_TRUE(request_->Request(View()));
+  EXPECT_EQ(kVicsNetFailure, request_->LastResult());
+  EXPECT_EQ(stored, Read(Current()));
   service_.ClearFault(TrafficService::kPath);
 
   traffic_->SetStatus(0x4020002);
   ASSERT_TRUE(request_->Request(View()));
   EXPECT_EQ(0x4020002, request_->LastResult());
-  ASSERT_TRUE(WaitFor(VornNetForPC_GetVICSInfo, 8));
+  ASSERT_TRUE(WaitFor(VornNetForPC_GetVICSInfo, 9));
   EXPECT_EQ(0, window_.Of(VornNetForPC_GetVICSInfo).back().lParam);
   EXPECT_EQ(stored, Read(Current()));
   traffic_->SetStatus(0);
