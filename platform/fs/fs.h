@@ -90,6 +90,14 @@ bool IsDirectory(std::string_view path);
 bool IsFile(std::string_view path);
 // Size in bytes, -1 when the file does not exist.
 std::int64_t FileSize(std::string_view path);
+// True when both paths name one existing entry (one device and inode),
+// however they are spelt: through a link, a "..", another route.
+bool SameEntry(std::string_view a, std::string_view b);
+// True when `path` is the folder `folder` or lies below it, taken by what
+// the folders are on disk (links followed), so another spelling of either
+// is seen through. `path` need not exist yet: its deepest existing folder
+// decides. False when `folder` does not exist.
+bool IsWithinFolder(std::string_view path, std::string_view folder);
 
 // Creates one folder (its parent must exist). True when it exists afterwards.
 bool MakeDirectory(std::string_view path, unsigned mode = 0755);
@@ -148,7 +156,8 @@ bool RemoveEntry(std::string_view folder, const DirEntry& entry);
 // are carried along as they are. Each file is written whole under a
 // temporary name and renamed; WriteFileAtomic's leftover temporaries are
 // not copied, and links are not followed (a link is copied as a link).
-// False at the first failure (what was copied stays for the caller).
+// False at the first failure (what was copied stays for the caller), and
+// at once, with nothing made, when `to` is `from` or lies inside it.
 bool CopyTree(std::string_view from, std::string_view to, unsigned mode = 0700);
 
 // Reads a whole file. False when it cannot be opened or read, and at once,

@@ -620,4 +620,60 @@ TEST(FsNamesOnDisk, NamesTheSystemCannotHoldAreMarkedAndCarriedAsTheyAre) {
   EXPECT_TRUE(stdfs::exists(from + "/???.txt"));
 }
 
+
+// A tree is never copied into itself: a target inside the source (spelt
+// through a link as well) is refused before any folder is made, where the
+// walk would otherwise list its own copies for ever.
+TEST(FsCopyTree, ATargetInsideTheSourceIsRefusedAndNothingIsMade) {
+  TempDir tmp;
+  const std::string from = tmp / "X";
+  ASSERT_TRUE(stdfs::create_directories(from + "/RouteResult/SaveData"));
+  Put(from + "/RouteResult/SaveData/route1.dat", "route");
+  ASSERT_EQ(symlink(from.c_str(), (tmp / "linkX").c_str()), 0);
+  const std::string saved = from + "/RouteResult/SaveData";
+  for (const std::string& to : {saved + "/RouteResult/SaveData", saved, tmp / "linkX/RouteResult/SaveData/new",
+                                tmp / "linkX/RouteResult/SaveData"}) {
+    SCOPED_TRACE(to);
+    EXPECT_FALSE(fs::CopyTree(saved, to));
+    EXPECT_FALSE(stdfs::exists(saved + "/RouteResult"));
+    EXPECT_FALSE(stdfs::exists(saved + "/new"));
+  }
+  std::string content;
+  ASSERT_TRUE(fs::ReadFile(saved + "/route1.dat", content));
+  EXPECT_EQ(content, "route");
+  // A tree deeper than a stack of 64 KB buffers would hold is copied.
+  std::string deep = tmp / "deep";
+  std::string rest;
+  for (int i = 0; i < 200; ++i) rest += "/d";
+  ASSERT_TRUE(stdfs::create_directories(deep + rest));
+  Put(deep + rest + "/f", "end");
+  ASSERT_TRUE(fs::CopyTree(deep, tmp / "copy"));
+  ASSERT_TRUE(fs::ReadFile(tmp / "copy" + rest + "/f", content));
+  EXPECT_EQ(content, "end");
+}
+
+// Two spellings of one folder (a link to it, a ".." through another) are
+// the same folder; a folder is within itself and its parents, a new path
+// below it as well.
+TEST(FsPaths, FoldersAreComparedByWhatTheyAreOnDisk) {
+  TempDir tmp;
+  ASSERT_TRUE(stdfs::create_directories(tmp / "a/b"));
+  ASSERT_TRUE(stdfs::create_directories(tmp / "c"));
+  ASSERT_EQ(symlink((tmp / "a").c_str(), (tmp / "link").c_str()), 0);
+  EXPECT_TRUE(fs::SameEntry(tmp / "a", tmp / "link"));
+  EXPECT_TRUE(fs::SameEntry(tmp / "a", tmp / "c/../a/"));
+  EXPECT_FALSE(fs::SameEntry(tmp / "a", tmp / "c"));
+  EXPECT_FALSE(fs::SameEntry(tmp / "a", tmp / "none"));
+  struct Case {
+    std::string path, folder;
+    bool within;
+  } cases[] = {
+      {tmp / "a", tmp / "link", true},           {tmp / "link/b", tmp / "a", true},
+      {tmp / "link/b/new/deeper", tmp / "a", true}, {tmp / "a/b", tmp / "link/b", true},
+      {tmp / "a", tmp / "a/b", false},           {tmp / "c/new", tmp / "a", false},
+      {tmp / "ab", tmp / "a", false},            {tmp / "a", tmp / "none", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fs::IsWithinFolder(c.path, c.folder), c.within) << c.path << " in " << c.folder;
+}
+
 }  // namespace
