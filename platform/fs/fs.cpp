@@ -1,4 +1,5 @@
 #include "platform/fs/fs.h"
+#include "platform/fs/installed_folders.h"
 #include "platform/fs/unflushed_write.h"
 
 #include <dirent.h>
@@ -121,12 +122,25 @@ bool BelowExactFolder(const std::string& path) {
                      [&](const std::string& prefix) { return path.starts_with(prefix); });
 }
 
-// Replaces each component that does not exist by the existing entry that
-// differs only in ASCII case. Components after the first one that cannot
-// be found are kept as they are (the path may be about to be created).
+// True when the path lies below a folder of the program's installed files
+// (its program folder, the overlay of its updates, its skins), whose files
+// it names in another letter case than they may have on disk.
+bool BelowInstalledFolder(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  const std::vector<std::string> folders = InstalledNativeFolders();
+  return std::any_of(folders.begin(), folders.end(), [&](const std::string& f) { return path.starts_with(f); });
+}
+
+// Below the installed folders, replaces each component that does not
+// exist by the existing entry that differs only in ASCII case. Components
+// after the first one that cannot be found are kept as they are (the path
+// may be about to be created). Any other path names exactly the entry it
+// spells, or none: a name the user gives or the program makes is never
+// taken for another entry that differs from it in letter case.
 std::string ResolveCase(const std::string& path) {
   struct stat st;
-  if (path.empty() || lstat(path.c_str(), &st) == 0 || BelowExactFolder(path)) return path;
+  if (path.empty() || lstat(path.c_str(), &st) == 0 || BelowExactFolder(path) || !BelowInstalledFolder(path))
+    return path;
   std::string out;
   std::size_t i = 0;
   if (path[0] == '/') {

@@ -2,9 +2,13 @@
 //
 // Paths inside the system are CP932 text and may use "\" or "/" as the
 // separator. Before a path reaches the operating system it is converted to
-// UTF-8 with "/" separators, and when the exact name does not exist the
-// existing entry whose name differs only in ASCII case is used instead, so
-// a file written as "CACHEUPD.inf" is found as "CACHEUPD.INF".
+// UTF-8 with "/" separators. Below the folders of the program's installed
+// files (the program folder, the overlay of its updates, the Windows
+// folder, the install folder's skins), when the exact name does not exist
+// the existing entry whose name differs only in ASCII case is used instead,
+// so an installed file named "Image\Symbol.ini" is found as
+// "image/symbol.ini". Every other path names exactly the entry it spells:
+// "B.csv" never reaches an existing "b.csv", a new name makes a new entry.
 //
 // All functions are thread-safe.
 #pragma once
@@ -42,7 +46,8 @@ std::string RootFolder(Root root);
 std::string ProgramFile(std::string_view relative);
 
 // Converts a system path (CP932, either separator) to the name the
-// operating system uses, resolving case differences of existing entries.
+// operating system uses, resolving case differences of existing entries
+// below the installed folders only.
 std::string ToNative(std::string_view path);
 
 // A folder whose entries the program names itself, each with one spelling

@@ -204,7 +204,9 @@ TEST(FsPaths, CurrentFolderIsTheWorkingFolderAsASystemPath) {
 }
 
 TEST(FsPaths, NativeNamesAcceptBothSeparatorsAndResolveCase) {
+  EnvGuard env;
   TempDir tmp;
+  setenv("PELMARO_PROGRAM_DIR", tmp.path.c_str(), 1);  // installed files: another case is found
   ASSERT_EQ(mkdir((tmp / "Dir").c_str(), 0755), 0);
   Put(tmp / "Dir/CACHEUPD.INF", "x");
   Put(tmp / "Dir/a.txt", "lower");
@@ -252,7 +254,7 @@ TEST(FsAtomicWrite, ReplacesWholeFileAndLeavesNoTemporary) {
   ASSERT_TRUE(fs::WriteFileAtomic(file, "first", 0600));
   EXPECT_EQ(ModeOf(file), 0600u);
   chmod(file.c_str(), 0640);
-  ASSERT_TRUE(fs::WriteFileAtomic(tmp / "DATA.INI", "second, longer"));  // resolved to the existing file
+  ASSERT_TRUE(fs::WriteFileAtomic(file, "second, longer"));
   std::string content;
   ASSERT_TRUE(fs::ReadFile(file, content));
   EXPECT_EQ(content, "second, longer");
@@ -513,6 +515,42 @@ TEST(FsSafeNames, HostileNamesStayInTheirFolder) {
     EXPECT_EQ(fs::SafeFileName(c.name), c.safe) << c.name;
     EXPECT_EQ(fs::SafeChild("/base/dir/", c.name), c.safe.empty() ? "" : "/base/dir/" + c.safe) << c.name;
   }
+}
+
+// A name outside the installed folders names exactly that entry: another
+// case of an existing file or folder is a new one, never the old one.
+TEST(FsPaths, NamesTheUserGivesAreTakenAsSpelt) {
+  EnvGuard env;
+  TempDir tmp;
+  setenv("PELMARO_SANDBOX", (tmp / "install").c_str(), 1);
+  ASSERT_TRUE(stdfs::create_directories(tmp / "install/Bin"));
+  Put(tmp / "install/Bin/Scale01.inf", "installed");
+  Put(tmp / "b.csv", "user's");
+  ASSERT_TRUE(stdfs::create_directories(tmp / "x/Case"));
+  ASSERT_TRUE(stdfs::create_directories(tmp / "x/case"));
+  ASSERT_TRUE(stdfs::create_directories(tmp / "Plain"));
+  Put(tmp / "new1.csv", "points");
+
+  EXPECT_EQ(fs::ToNative(tmp / "B.csv"), tmp / "B.csv");
+  EXPECT_FALSE(fs::Exists(tmp / "B.csv"));
+  EXPECT_FALSE(fs::IsDirectory(tmp / "plain"));
+  EXPECT_FALSE(fs::IsFile(tmp / "NEW1.CSV"));
+  EXPECT_EQ(fs::FileSize(tmp / "NEW1.CSV"), -1);
+  std::string content;
+  EXPECT_FALSE(fs::ReadFile(tmp / "NEW1.CSV", content));
+
+  ASSERT_TRUE(fs::WriteFileAtomic(tmp / "B.csv", "export"));
+  ASSERT_TRUE(fs::ReadFile(tmp / "b.csv", content));
+  EXPECT_EQ(content, "user's");
+  ASSERT_TRUE(fs::MakeDirectories(tmp / "x/CASE/sub"));
+  ASSERT_TRUE(fs::WriteFileAtomic(tmp / "x/CASE/sub/f", "new"));
+  EXPECT_TRUE(stdfs::is_regular_file(tmp / "x/CASE/sub/f"));
+  EXPECT_TRUE(stdfs::is_empty(tmp / "x/Case"));
+  EXPECT_TRUE(stdfs::is_empty(tmp / "x/case"));
+
+  // The program's own installed files are still found in another case.
+  ASSERT_TRUE(fs::ReadFile(fs::RootFolder(fs::Root::Program) + "SCALE01.INF", content));
+  EXPECT_EQ(content, "installed");
 }
 
 TEST(FsRoots, ProgramFileTakesTheOverlayCopyFirst) {
