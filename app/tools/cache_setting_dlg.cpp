@@ -1,6 +1,7 @@
 #include "app/tools/cache_setting_dlg.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -24,13 +25,51 @@ constexpr long long kMb = 1LL << 20;
 constexpr std::string_view kSavedRoutes = "RouteResult/SaveData";
 constexpr std::string_view kBackupPrefix = "pelmaroBAK_";
 
-bool SameFolder(std::string_view a, std::string_view b) { return plat::fs::WithSlash(a) == plat::fs::WithSlash(b); }
+// Two spellings of one folder (a link to it, a ".." through another) are
+// one folder: nothing is moved between them, nothing removed.
+bool SameFolder(std::string_view a, std::string_view b) {
+  return plat::fs::WithSlash(a) == plat::fs::WithSlash(b) || plat::fs::SameEntry(a, b);
+}
 
-// Whether a file can be written in `folder`, which exists.
-bool CanWriteInFolder(std::string_view folder) {
+// The top-level entries of a cache folder that go along with the cache:
+// the saved routes and the favourites backups.
+std::vector<std::string> CacheUserData(std::string_view from) {
+  std::vector<std::string> names;
+  if (plat::fs::IsDirectory(SavedRouteFolder(from))) names.emplace_back(kSavedRoutes);
+  std::vector<plat::fs::DirEntry> entries;
+  if (plat::fs::ListDirectory(from, entries)) {
+    for (const plat::fs::DirEntry& e : entries) {
+      // A folder of a name the system cannot hold is none the program made:
+      // it stays where it is, untouched.
+      if (e.held && e.isDirectory && e.name.rfind(kBackupPrefix, 0) == 0) names.push_back(e.name);
+    }
+  }
+  return names;
+}
+
+// What the switch writes into the new folder besides the copied trees:
+// the files beside the cache (the favourites file, the phone-position
+// history), as large as they are in the old folder, and room to spare.
+std::size_t BytesWrittenAfterTheSwitch(std::string_view oldFolder) {
+  constexpr std::size_t kSpare = 64 * 1024;
+  std::size_t bytes = kSpare;
+  std::vector<plat::fs::DirEntry> entries;
+  if (!oldFolder.empty() && plat::fs::ListDirectory(oldFolder, entries)) {
+    for (const plat::fs::DirEntry& e : entries) {
+      if (e.isDirectory || !e.held) continue;
+      const std::int64_t size = plat::fs::FileSize(plat::fs::Join(oldFolder, e.name));
+      if (size > 0) bytes += static_cast<std::size_t>(size);
+    }
+  }
+  return bytes;
+}
+
+// Whether `bytes` can be written in `folder`, which exists. The probe
+// holds real data, flushed to disk: a full disk still takes an empty file.
+bool CanWriteInFolder(std::string_view folder, std::size_t bytes) {
   const std::string probe = plat::fs::Join(folder, ".pelmaro_write_check");
-  const bool written = plat::fs::WriteFileAtomic(probe, "", 0600);
-  if (written) plat::fs::RemoveFile(probe);
+  const bool written = plat::fs::WriteFileAtomic(probe, std::string(bytes, '\0'), 0600);
+  plat::fs::RemoveFile(probe);
   return written;
 }
 
@@ -81,18 +120,26 @@ std::string CacheClearedText(long result, std::string_view cacheFolder) {
   return "キャッシュを削除できませんでした。次のフォルダが残っています。"_sj + left;
 }
 
+std::string FolderInsideMovedData(std::string_view from, std::string_view to) {
+  if (from.empty() || to.empty() || SameFolder(from, to)) return {};
+  for (const std::string& name : CacheUserData(from)) {
+    const std::string source = plat::fs::Join(from, name), target = plat::fs::Join(to, name);
+    if (plat::fs::IsWithinFolder(target, source) || plat::fs::IsWithinFolder(source, target)) return source;
+  }
+  return {};
+}
+
+std::string FolderInsideMovedDataText(std::string_view folder, std::string_view moved) {
+  return "移動する保存データのフォルダの中を、新しいフォルダにすることはできません。\r\n"_sj + std::string(folder) +
+         "\r\n"_sj + std::string(moved);
+}
+
 bool MoveCacheUserData(std::string_view from, std::string_view to) {
   if (from.empty() || to.empty() || SameFolder(from, to)) return true;
-  std::vector<std::string> names;  // top-level entries to move
-  if (plat::fs::IsDirectory(SavedRouteFolder(from))) names.emplace_back(kSavedRoutes);
-  std::vector<plat::fs::DirEntry> entries;
-  if (plat::fs::ListDirectory(from, entries)) {
-    for (const plat::fs::DirEntry& e : entries) {
-      // A folder of a name the system cannot hold is none the program made:
-      // it stays where it is, untouched.
-      if (e.held && e.isDirectory && e.name.rfind(kBackupPrefix, 0) == 0) names.push_back(e.name);
-    }
-  }
+  // A copy into the data itself (or of the data over a folder that holds
+  // it) would never end or would remove what it copied: nothing is moved.
+  if (!FolderInsideMovedData(from, to).empty()) return false;
+  const std::vector<std::string> names = CacheUserData(from);  // top-level entries to move
   std::vector<std::string> copied;
   for (const std::string& name : names) {
     const std::string target = plat::fs::Join(to, name);
@@ -207,7 +254,11 @@ void CCacheSettingDlg::OnOK() {
     host_.ShowMessageBox(MissingFolderText(folder), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  if (!SameFolder(oldFolder, folder) && !CanWriteInFolder(folder)) {
+  if (const std::string moved = FolderInsideMovedData(oldFolder, folder); !moved.empty()) {
+    host_.ShowMessageBox(FolderInsideMovedDataText(folder, moved), MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  if (!SameFolder(oldFolder, folder) && !CanWriteInFolder(folder, BytesWrittenAfterTheSwitch(oldFolder))) {
     host_.ShowMessageBox(FolderNotWritableText(folder), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
