@@ -103,7 +103,10 @@ int CCommandLineParam::Take(int position, const std::string& arg) {
     return kParsed;
   }
   if (type == 1000) {
-    if (const std::string path = LocalPath(arg); plat::fs::IsFile(path)) files.push_back(path);
+    if (const std::string path = LocalPath(arg); plat::fs::IsFile(path))
+      files.push_back(path);
+    else if (!arg.empty())
+      notFiles.push_back(path);
     return kParsed;
   }
   auto takeKind = [&] {

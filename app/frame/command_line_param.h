@@ -46,6 +46,7 @@ struct CCommandLineParam {
   std::string iconFile;         // type 7: the icon file to fetch with the file
   int palette = 0;              // 0 .. 10
   std::vector<std::string> files;  // type 1000
+  std::vector<std::string> notFiles;  // type 1000: the names given that name no file
 
   void Clear();
   // Splits and checks text; nullptr gives kNoText, an empty text kParsed
