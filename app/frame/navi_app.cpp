@@ -51,7 +51,7 @@ bool JoinCommandLine(int argc, char** argv, std::string* joined, std::vector<std
     readable = readable && lossless;
     std::error_code error;
     if (!lossless && unusableNames != nullptr && std::filesystem::is_regular_file(argv[i], error))
-      unusableNames->emplace_back(plat::fs::BaseName(argv[i]));
+      unusableNames->push_back(plat::dlg::UnusablePart(argv[i]));
     if (!out.empty()) out += ' ';
     if (arg.empty() || arg.find(' ') != std::string_view::npos) {
       out += '"';

@@ -18,6 +18,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <functional>
+#include <fstream>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -383,6 +385,23 @@ TEST_F(ProgramSecondStartTest, FilesWhoseNamesCannotBeUsedAreToldByName) {
   EXPECT_EQ(boxes, (std::vector<std::pair<HWND, std::string>>{{frame.Handle(), expected}}));
   EXPECT_TRUE(told_.empty()) << testing::PrintToString(told_);
   EXPECT_TRUE(ImportedFileNames().empty());
+}
+
+// A file named on the command line whose folder's name the program's
+// text cannot write is named whole (the folder is the cause); one whose
+// own name is the cause is named by that name.
+TEST_F(ProgramSecondStartTest, AnUnusableNameOnTheCommandLineIsNamedByThePartThatCannotBeUsed) {
+  const std::string folder = sandbox_->Path("in/" + pntest::U8(u8"Café")), plain = sandbox_->Path("in");
+  const std::string inFolder = folder + "/x.csv", named = plain + "/" + pntest::U8(u8"café.csv");
+  ASSERT_TRUE(std::filesystem::create_directories(folder));
+  std::ofstream(inFolder) << TwoPointsCsv();
+  std::ofstream(named) << TwoPointsCsv();
+  std::string a0 = "navi", a1 = "1000", a2 = inFolder, a3 = named;
+  char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data()};
+  std::string joined;
+  std::vector<std::string> unusable;
+  EXPECT_FALSE(JoinCommandLine(4, argv, &joined, &unusable));
+  EXPECT_EQ(unusable, (std::vector<std::string>{inFolder, pntest::U8(u8"café.csv")}));
 }
 
 // The box that tells of a file name the program cannot use (here not
