@@ -94,13 +94,30 @@ bool CNaviApp::InitInstance() {
     // given in (when it listens yet). A command it cannot take (not
     // readable, or too long to hand over) goes as refused, so that the
     // running program tells the user.
-    const std::string folder = plat::fs::CurrentFolder();
+    // A working folder whose name the system's text cannot hold is not
+    // handed over (its lossy form names another folder): a command that
+    // names a file relative to it is refused, naming the folder.
+    std::error_code error;
+    const std::string native = std::filesystem::current_path(error).string();
+    std::string folder;
+    const bool folderHeld = !error && plat::fs::HeldName(native, &folder);
+    if (!folderHeld) folder.clear();
+    std::vector<std::string> unusable = unusableNames_;
+    bool refused = !commandReadable_;
+    if (!folderHeld && commandReadable_) {
+      CCommandLineParam probe;
+      probe.Parse(commandLine_.c_str(), "/");
+      if (probe.TookRelativePath()) {
+        refused = true;
+        unusable = {native};
+      }
+    }
     std::string message = commandReadable_ ? commandLine_ : std::string();
     message += '\0';
     message += folder;
-    if (!commandReadable_ || message.size() > plat::ipc::kMaxHandOverBytes) {
+    if (refused || message.size() > plat::ipc::kMaxHandOverBytes) {
       message = std::string(1, '\0') + folder + '\0' + kRefusedCommandMark;
-      for (const std::string& name : unusableNames_) {
+      for (const std::string& name : unusable) {
         if (message.size() + 1 + name.size() > plat::ipc::kMaxHandOverBytes) break;
         message += '\0' + name;
       }
