@@ -38,6 +38,19 @@ void TellSettingsNoticesPlainly() {
   for (const std::string& text : TakeSettingsNoticeTexts()) PlainBox(text);
 }
 
+// A folder the program keeps its files in whose name the system's text
+// cannot hold: the program cannot name a file in it, so the user is told
+// which folder it is and the start ends. True when told.
+bool TellUnheldRootFolders() {
+  const std::vector<std::string> folders = plat::fs::UnheldRootFolders();
+  if (folders.empty()) return false;
+  std::string text = plat::text::ToUtf8(
+      "次のフォルダ名には使用できない文字が含まれているため、起動できません。\r\nフォルダ名を変更してから起動してください。"_sj);
+  for (const std::string& folder : folders) text += "\r\n" + folder;
+  plat::MessageBoxUtf8(0, text, kProductCaption, MB_OK | MB_ICONWARNING);
+  return true;
+}
+
 }  // namespace
 
 CNaviApp* GetNaviApp() { return g_app; }
@@ -88,6 +101,8 @@ CNaviApp::~CNaviApp() {
 bool CNaviApp::InitInstance() {
   bool result = false;
   customFrame_ = 1;
+  // Before any folder of the program is used.
+  if (TellUnheldRootFolders()) return false;
   const plat::ipc::SingleInstance::Role role = instance_.Acquire();
   if (role == plat::ipc::SingleInstance::Role::Second) {
     // Another start runs: it gets the command line and the folder it was

@@ -35,6 +35,10 @@ enum class Root { Program, Overlay, Windows, Temp, AppData, UserData, Registry, 
 // with mode 0700 (and tightened to 0700 when they already exist); the
 // others may be missing.
 std::string RootFolder(Root root);
+// The root folders (as the operating system names them, UTF-8) whose
+// names the system's text cannot hold: RootFolder gives no usable path for
+// them, and a program is not to start with any.
+std::vector<std::string> UnheldRootFolders();
 
 // A file of the program folder by its relative path (e.g. "Image\Symbol.ini"):
 // the per-user overlay's copy when that exists, else the program folder's

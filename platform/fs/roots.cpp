@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -159,6 +160,17 @@ std::string RootFolder(Root root) {
   std::string native = NativeRoot(root);
   if (Info(root).isPrivate) EnsurePrivate(native);
   return WithSlash(FromNative(native));
+}
+
+std::vector<std::string> UnheldRootFolders() {
+  std::vector<std::string> out;
+  for (Root root : {Root::Program, Root::Overlay, Root::Windows, Root::Temp, Root::AppData, Root::UserData,
+                    Root::Registry, Root::Runtime, Root::Documents}) {
+    const std::string native = NativeRoot(root);
+    std::string held;
+    if (!HeldName(native, &held) && std::find(out.begin(), out.end(), native) == out.end()) out.push_back(native);
+  }
+  return out;
 }
 
 std::string ProgramFile(std::string_view relative) {
