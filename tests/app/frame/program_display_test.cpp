@@ -817,16 +817,16 @@ TEST_F(OnDisplayToolsTest, AfterAZoomStepAndAOneClickButtonTheFramesButtonWorksA
   ASSERT_TRUE(Click(bar->ClientToScreen(POINT{home->x + home->width / 2, home->y + home->height / 2})));
   ASSERT_TRUE(plat::Application::ProcessEventsUntil(
       [&] { return map.GetLongitude() == static_cast<CVistrel::L>(pntest::kWorldCentreLon + 40000); }, kLimitMs))
-      << "the click on ホーム did not take the map home";
+      << "the click on the bar's home button did not take the map home";
   plat::Application::ProcessEventsUntil([] { return false; }, 500);
 
   ASSERT_TRUE(Click(frame.ClientToScreen(FrameButtonCentre(frame, kSearchTool))));
   EXPECT_TRUE(plat::Application::ProcessEventsUntil(searchShown, 5000))
-      << "the first click on 検索 opened no palette; the frame's button is in state "
+      << "the first click on the frame's search button opened no palette; the button is in state "
       << (frame.FindToolButton(kSearchTool) != nullptr ? frame.FindToolButton(kSearchTool)->state : -1);
   EXPECT_TRUE(plat::Application::ProcessEventsUntil(
       [&] { return OneClickButtonState(frame, kHomeAction) == 0; }, 5000))
-      << "ホーム stays lit after the pointer left the bar";
+      << "the bar's home button stays lit after the pointer left the bar";
 }
 
 // After a mail link of the memo whose mail program fails, the message
