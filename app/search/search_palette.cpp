@@ -233,6 +233,9 @@ int CSearchPalette::LoadTPGenreList() {
   if (name == nullptr || !name->AllKinds().empty()) return 0;
   const int result = name->LoadGenreList();
   if (result == 0 && TPNearPage() != nullptr) TPNearPage()->RebuildKindTree();
+  // A download that failed is told as every search page tells a failed
+  // exchange (offline nothing was asked).
+  if (result == -2) ReportAnswerError();
   return result;
 }
 

@@ -128,7 +128,8 @@ class CSearchPalette : public CSkinDlg {
   CDodeZezeNearSearchPage* TPNearPage() const;
   CDodeZezeTelSearchPage* TPTelPage() const;
   // Loads the phone directory's business-kind list while it is empty
-  // (before a phone-directory page is first shown); the load's result.
+  // (before a phone-directory page is first shown); the load's result. A
+  // failed download is told (ReportAnswerError).
   int LoadTPGenreList();
   // The one-click genre search: stops the searches, shows the nearby page
   // and searches the genre there; false when refused.

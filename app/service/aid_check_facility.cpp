@@ -20,9 +20,14 @@ int ReadAidCheckLine(std::string_view line, std::string_view userId) {
   const int result = DecimalValue(*first);
   if (result != 0) return result;
   // The user id exactly as read: the service's line "0,<id>" ends with
-  // the answer, and any other ending names someone else.
+  // the answer, and any other ending names someone else. An answer cut
+  // short (no id behind the code, or the first letters of the user's own
+  // id) names no one: the check could not be made, and the session is not
+  // taken for someone else's.
   const auto second = reader.Next(",");
-  return second && *second == userId ? 0 : kAidCheckOtherUser;
+  if (!second || (second->size() < userId.size() && userId.substr(0, second->size()) == *second))
+    return kAidCheckFailed;
+  return *second == userId ? 0 : kAidCheckOtherUser;
 }
 
 CAidCheckFacility::CAidCheckFacility(const CSettingInfo& settings, const CMapServiceTable& services)

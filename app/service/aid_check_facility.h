@@ -6,7 +6,7 @@
 // "http://" where the settings' secure flag is 0) with
 // the same form as body (every value form-encoded), then one line of the
 // answer: "<code>[,<user id>]" (ReadAidCheckLine). Results: 0 the session
-// is valid and the user's own; -1 success for another user id (or none);
+// is valid and the user's own; -1 success for another user id;
 // a positive server code; 2000000 the check could not be made; 2317000 no
 // session id given (none or an empty one: no request is made).
 //
@@ -50,5 +50,6 @@ class CAidCheckFacility : public CFacilityBase {
 // commas (runs collapse); the first token read as a decimal number is the
 // result, and a 0 also needs the second token, exactly as read, to equal
 // userId: "0,<id>" is the user's own session, while "0,<id>" ending in a
-// line feed, another id or none gives -1.
+// line feed or another id gives -1. A 0 with no id, or with the first
+// letters of userId only, is an answer cut short: 2000000.
 int ReadAidCheckLine(std::string_view line, std::string_view userId);

@@ -131,6 +131,16 @@ std::optional<std::int32_t> ReadBinaryCode(std::string_view bytes, std::size_t r
   return code;
 }
 
+std::optional<std::int32_t> ReadBinaryStatus(std::string_view bytes, std::size_t recordSize) {
+  LeReader reader(bytes);
+  std::int32_t status = 0;
+  if (bytes.size() < recordSize || !reader.ReadInt32(status)) return std::nullopt;
+  const auto high = static_cast<unsigned char>(bytes[3]);
+  const bool control = high < 0x20 && high != '\t' && high != '\n' && high != '\r';
+  if (!control && high != 0xFF) return std::nullopt;
+  return status;
+}
+
 V4Answer ReadV4Answer(std::string_view answer, std::string_view expectedCgi) {
   V4Answer result;
   const std::optional<V4Head> head = ReadV4Head(answer);

@@ -116,6 +116,15 @@ std::optional<std::vector<std::string_view>> ReadV4Records(std::string_view rest
 // an answer shorter than its record was cut: nullopt for both.
 std::optional<std::int32_t> ReadBinaryCode(std::string_view bytes, std::size_t recordSize);
 
+// The status word at the start of a binary answer of recordSize bytes
+// whose codes carry their service in the high byte (the route's 0x03...,
+// the traffic's 0x04...), when it is the service's: the whole record
+// arrived, and the high byte is one no text has there (a control byte
+// other than TAB, LF and CR, or 0xFF when negative). Another server's page
+// has a character there, and an answer shorter than its record was cut:
+// nullopt for both.
+std::optional<std::int32_t> ReadBinaryStatus(std::string_view bytes, std::size_t recordSize);
+
 struct V4Answer {
   std::string code = kV4CommFailure;  // a missing code is a failure
   int total = 0;

@@ -85,7 +85,9 @@ int ReadDLPPositionAnswer(std::string_view answer, std::vector<tagSDLPPOSITION>&
   if (!first) return kDLPFailure;
   const int code = first->code;
   if (code != 0) return code;
-  if (first->rest.empty()) return code;  // no count line: no positions
+  // The service's success always carries its count line: an answer that
+  // ends behind the code was cut, and is no "nothing found yet".
+  if (first->rest.empty()) return kDLPFailure;
   // The rest is whole: the count is a line of its own and the last line is
   // ended, so that no number was cut to its first digits.
   const std::optional<CodeLine> countLine = ReadCodeLine(first->rest);
@@ -95,12 +97,12 @@ int ReadDLPPositionAnswer(std::string_view answer, std::vector<tagSDLPPOSITION>&
   if (!lines.SplitToken(std::string_view(text), "\n") || !lines.SplitToken(std::nullopt, "\n")) return kDLPFailure;
   const std::size_t before = positions.size();
   for (int i = 0; i < count; ++i) {
-    // A position none of whose lines is there is not one: the count of a
-    // broken answer never makes up positions out of nothing.
+    // Fewer positions than the count announces: the answer was cut after
+    // its last whole position (or its count), and the positions read are
+    // not all the service found.
     const auto time = lines.SplitToken(std::nullopt, "\n");
-    if (!time) break;
     tagSDLPPOSITION p;
-    if (!ReadPosition(lines, *time, p)) {
+    if (!time || !ReadPosition(lines, *time, p)) {
       positions.resize(before);
       return kDLPFailure;
     }

@@ -49,10 +49,11 @@ struct tagSDLPPOSITION {
 inline constexpr int kDLPFailure = -1;
 
 // Reads an answer: the code, and for a GetPos answer with code 0 its
-// positions. A position is read while its time line is there; its H/L, V
-// and A lines read as -1.0 when missing. An answer that ends after a
-// position's time line but before its latitude and longitude lines is cut:
-// -1 (as a failed fetch) with no position.
+// positions, as many as its count line announces; their H/L, V and A lines
+// read as -1.0 when missing. A code 0 without a count line, fewer
+// positions than the count, or an answer that ends after a position's time
+// line but before its latitude and longitude lines is cut: -1 (as a
+// failed fetch) with no position.
 int ReadDLPReferenceAnswer(std::string_view answer);
 int ReadDLPPositionAnswer(std::string_view answer, std::vector<tagSDLPPOSITION>& positions);
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/common/map_service_table.h"
+#include "app/service/answer_framing.h"
 #include "app/service/facility_base.h"
 #include "app/service/route_request.h"
 #include "app/service/route_request_job.h"
@@ -83,6 +84,9 @@ int CRouteRequestBase::Download(Job& job, LPARAM& lParam, std::string& path) {
     if (n <= 0) return kRouteNetFailure;  // broken, or shorter than its head
     head.append(piece, static_cast<std::size_t>(n));
   }
+  // Another server's page in the service's place has text where the code
+  // is: an access failure, never a code of the route service.
+  if (!ReadBinaryStatus(head, kRouteHeadBytes)) return kRouteNetFailure;
   const RouteAnswerHead answerHead = ReadRouteAnswerHead(head);
   if (answerHead.code != 0) return answerHead.code;  // the service refused the route; the old file stays
   if (car) lParam = static_cast<LPARAM>(answerHead.value);

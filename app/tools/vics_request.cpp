@@ -8,6 +8,7 @@
 
 #include "app/common/map_service_table.h"
 #include "app/common/registered_messages.h"
+#include "app/service/answer_framing.h"
 #include "app/service/facility_base.h"
 #include "app/tools/vics_store.h"
 #include "platform/net/request.h"
@@ -128,8 +129,11 @@ int CVicsRequest::ReadAnswer(const tagSVICSREQPARAM& param, const std::function<
     if (n <= 0) return kVicsNetFailure;
     head.append(piece, static_cast<std::size_t>(n));
   }
-  const auto status = static_cast<std::int32_t>(Le32(head.data()));
-  if (status != 0) return status;
+  // Another server's page in the service's place has text where the
+  // status is: a failed exchange, never a status of the service.
+  const std::optional<std::int32_t> status = ReadBinaryStatus(head, kHeadBytes);
+  if (!status) return kVicsNetFailure;
+  if (*status != 0) return *status;
   const std::uint32_t size = Le32(head.data() + 4);
   *announced = size;
   if (!store_.CanStore(size)) return kVicsLocalFailure;
@@ -165,6 +169,13 @@ int CVicsRequest::ReadAnswer(const tagSVICSREQPARAM& param, const std::function<
       return kVicsNetFailure;
     }
     if (!store_.WriteData(piece, static_cast<std::size_t>(n))) return kVicsLocalFailure;
+  }
+  // An answer that ends where the connection closed, with no length of
+  // its own, was cut when it holds fewer bytes than its head announced:
+  // the stored file stays as it was.
+  if (total < size) {
+    store_.AbortDataFile();
+    return kVicsNetFailure;
   }
   return store_.CloseDataFile() ? 0 : kVicsLocalFailure;
 }

@@ -192,7 +192,7 @@ void CUpdateCheckDlg::OnGetEnv(int code) {
 }
 
 // The worker: the head, the record head and name, then the installer's
-// bytes to the end of the stream (never more than the head announced).
+// bytes to the end of the stream (exactly what the head announced).
 void CUpdateCheckDlg::Download(HWND dialog, const std::shared_ptr<plat::net::Session>& session, std::string url,
                                std::string path) {
   bool failed = true;
@@ -231,7 +231,9 @@ void CUpdateCheckDlg::Download(HWND dialog, const std::shared_ptr<plat::net::Ses
       if (cancel_ != 0) break;
     }
     if (std::fclose(file) != 0) ok = false;
-    failed = !ok || written == 0;
+    // An answer that ended before the bytes its head announced was cut
+    // short (a stop by the user is told as such before this is looked at).
+    failed = !ok || written == 0 || written != limit;
   } while (false);
   plat::PostMessage(dialog, VORN_DOWNLOADDONE, failed ? 1 : 0, cancel_.load());
 }

@@ -141,9 +141,11 @@ int AddListAnswer(std::vector<std::string>& answers, const std::string& block) {
   if (block.size() <= 11 || LE32(block, 0) != 0) return kRouteMapStopped;
   const std::size_t itemSize = LE32(block, 4), count = LE32(block, 8);
   if (itemSize < kAnswerItemHead) return kRouteMapStopped;
+  // Fewer whole items than the count: a list cut short, whose missing
+  // frames would be taken for frames the server does not know.
+  if (count > (block.size() - 12) / itemSize) return kRouteMapStopped;
   for (std::size_t k = 0; k < count; ++k) {
     const std::size_t at = 12 + k * itemSize;
-    if (at >= block.size() || block.size() - at < kAnswerItemHead) break;  // the end of the block
     std::string item = block.substr(at, std::min(itemSize, kAnswerItemKept));
     item.resize(kAnswerItemKept, '\0');
     if (!Answered(answers, LE16(item, 0), LE16(item, 2))) answers.push_back(std::move(item));

@@ -13,11 +13,19 @@
 
 #include "app/favorites/groups/group_links.h"
 #include "app/favorites/groups/group_window.h"
+#include "app/frame/frame_command.h"
 #include "app/frame/session_rules.h"
+#include "app/search/search_links.h"
+#include "app/search/search_palette.h"
+#include "app/search/tp_name_page.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/message_loop.h"
+#include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
+#include "tests/service/account_service.h"
 #include "tests/service/group_service.h"
+#include "tests/service/search_service.h"
 #include "tests/service/test_service.h"
 
 using namespace plat::literals;
@@ -111,6 +119,65 @@ TEST_P(ProgramGroupListAnswerTest, IsToldAsACommunicationError) {
 INSTANTIATE_TEST_SUITE_P(Faults, ProgramGroupListAnswerTest,
                          testing::Values(AnswerFault{"Page", Page()}, AnswerFault{"CutInsideTheCode", CutAt(12)},
                                          AnswerFault{"CutBeforeTheRecords", CutAt(21)}),
+                         FaultName);
+
+// The session check as the user opens the settings palette: the answer
+// "0,taro" cut before or inside the user's id names no one, so it is a
+// check that could not be made. The program goes on and opens the
+// palette; it neither tells a double login nor closes.
+class ProgramSessionCheckAnswerTest : public ProgramAnswersTest, public testing::WithParamInterface<AnswerFault> {};
+
+TEST_P(ProgramSessionCheckAnswerTest, IsAFailedCheckNeverADoubleLogin) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  service_.SetFault(testservice::AccountService::kCheckAidPath, GetParam().fault);
+  shown_.clear();
+  EXPECT_TRUE(frame.Command().OpenSettings(nullptr));
+  EXPECT_FALSE(Told(kDoubleLoginText)) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(frame.closeState, 0);
+  EXPECT_FALSE(plat::HasQueuedMessage(frame.Handle(), WM_CLOSE));
+  EXPECT_EQ(frame.onlineFlag, 1);
+  EXPECT_EQ(frame.MapView().GetCurrentPalette(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ProgramSessionCheckAnswerTest,
+                         testing::Values(AnswerFault{"Page", Page()}, AnswerFault{"CutAfterTheCode", CutAt(1)},
+                                         AnswerFault{"CutBeforeTheId", CutAt(2)},
+                                         AnswerFault{"CutInsideTheId", CutAt(4)}),
+                         FaultName);
+
+// TEL検索 of the one-click bar loads the phone directory's business kinds
+// first: a page in their place, or their list cut inside its code, is told
+// as a failed exchange, not left as an empty kind list.
+class ProgramPhoneKindsAnswerTest : public ProgramAnswersTest, public testing::WithParamInterface<AnswerFault> {
+ protected:
+  void SetUp() override {
+    ProgramAnswersTest::SetUp();
+    search_ = std::make_unique<testservice::SearchService>(service_);
+  }
+  void TearDown() override {
+    ProgramAnswersTest::TearDown();
+    search_.reset();
+  }
+  std::unique_ptr<testservice::SearchService> search_;
+};
+
+TEST_P(ProgramPhoneKindsAnswerTest, IsToldAsAFailedExchange) {
+  CMainFrame& frame = Start(true);
+  ASSERT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
+  service_.SetFault(testservice::SearchService::PathOf("t_frepoi"), GetParam().fault);
+  shown_.clear();
+  ClickOneClickButton(frame, 46);
+  for (int i = 0; i < 3; ++i) plat::Application::ProcessPendingEvents();
+  EXPECT_TRUE(Told("サーバへのアクセスに失敗しました。"_sj)) << testing::PrintToString(ShownTexts());
+  CSearchPalette* palette = links_.Search().Palette();
+  ASSERT_NE(palette, nullptr);
+  EXPECT_TRUE(palette->TPNamePage()->AllKinds().empty());
+  EXPECT_EQ(frame.closeState, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ProgramPhoneKindsAnswerTest,
+                         testing::Values(AnswerFault{"Page", Page()}, AnswerFault{"CutInsideTheCode", CutAt(4)}),
                          FaultName);
 
 }  // namespace

@@ -76,6 +76,33 @@ TEST_F(TPNamePageTest, ShowingThePageLoadsTheKindListOnce) {
   EXPECT_EQ(loads, RequestsTo("t_frepoi").size());
 }
 
+// A kind list answered by another server's page, or cut short, is told as
+// a failed exchange as the page is shown; the list stays empty and loads
+// once the service answers again.
+TEST_F(TPNamePageTest, AKindListThatIsNotTheServicesIsToldAsAFailedExchange) {
+  const struct {
+    const char* name;
+    testservice::Fault fault;
+  } cases[] = {
+      {"page", testservice::Fault{.page = "<!DOCTYPE html>\n<html><body>Maintenance</body></html>\n"}},
+      {"cut inside its code", testservice::Fault{.cutAfter = 4, .noLength = true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service_.SetFault(SearchService::PathOf("t_frepoi"), c.fault);
+    host_.messages.clear();
+    palette_->ShowPage(kPageTPTel);
+    EXPECT_EQ(host_.messages, std::vector<std::string>{"サーバへのアクセスに失敗しました。検索パレットを終了します。"_sj});
+    EXPECT_TRUE(Page().AllKinds().empty());
+    PumpFor(50);
+  }
+  service_.ClearFault(SearchService::PathOf("t_frepoi"));
+  host_.messages.clear();
+  palette_->ShowPage(kPageTPName);
+  EXPECT_EQ(4u, Page().AllKinds().size());
+  EXPECT_TRUE(host_.messages.empty());
+}
+
 TEST_F(TPNamePageTest, AFacilityWordFindsKindsAndAChosenKindItsListings) {
   SetSettingFlag(0x40000);
   palette_->ShowPage(kPageTPName);

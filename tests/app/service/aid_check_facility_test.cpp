@@ -30,7 +30,9 @@ class AidCheckTest : public ServiceClientTest {
 // The answer's line is read up to and including its first LF (CR bytes
 // dropped) and cut at commas; the user id is the second token exactly as
 // read, so a line that ends in LF does not name the user. A first token
-// that is not a number (the line's end aside) is no result code.
+// that is not a number (the line's end aside) is no result code, and a 0
+// without an id or with the user's id cut short is an answer cut short:
+// neither is someone else's session.
 TEST_F(AidCheckTest, AnswerLinesAndTheirCodes) {
   struct Case {
     const char* line;
@@ -38,8 +40,9 @@ TEST_F(AidCheckTest, AnswerLinesAndTheirCodes) {
   };
   const Case cases[] = {
       {"0,taro", 0},        {",,0,,taro,x\n", 0}, {"0,taro,", 0},      {"0,taro\n", -1},   {"0,taro\r\n", -1},
-      {"0,taro\nmore", -1}, {"0, taro", -1},       {"0,jiro", -1},      {"0,tar", -1},      {"0", -1},
-      {"0,", -1},           {"0,taro2", -1},       {"3\n", 3},          {"3,taro\n", 3},    {"2", 2},
+      {"0,taro\nmore", -1}, {"0, taro", -1},       {"0,jiro", -1},      {"0,taro2", -1},    {"0,ta\n", -1},
+      {"0,tar", 2000000},   {"0,t", 2000000},      {"0", 2000000},      {"0,", 2000000},    {"0,,", 2000000},
+      {"3\n", 3},           {"3,taro\n", 3},       {"2", 2},
       {"1,taro", 1},        {"", 2000000},         {",,,", 2000000},    {",,,\n", 2000000},
       // A page of another server answering in the service's place has no
       // result code: a failed check, never someone else's session.
@@ -69,6 +72,12 @@ TEST_F(AidCheckTest, ALiveSessionIsTheUsersOwnAndTheFormTravelsTwice) {
     EXPECT_EQ(Check(aid.c_str()), e.result) << e.end;
   }
   accounts_->SetCheckAidLineEnd("");
+  // The live session's answer "0,taro" cut short where no length tells it.
+  for (long cut : {1L, 2L, 4L, 5L}) {
+    service_.SetFault(testservice::AccountService::kCheckAidPath, Fault{.cutAfter = cut, .noLength = true});
+    EXPECT_EQ(Check(aid.c_str()), 2000000) << cut;
+  }
+  service_.ClearFault(testservice::AccountService::kCheckAidPath);
 
   const std::string other = "S&1=2 3";
   EXPECT_EQ(Check(other.c_str()), 1);  // not a session the service issued

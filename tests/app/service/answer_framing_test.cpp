@@ -172,6 +172,31 @@ struct Reader {
 
 }  // namespace
 
+// A binary status whose high byte names its service is taken; text in its
+// place, or a record cut short, is not.
+TEST(BinaryStatus, TextOrAShortRecordIsNotTheServicesStatus) {
+  const auto le = [](std::uint32_t v, std::size_t size) {
+    std::string bytes(size, '\0');
+    for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return bytes;
+  };
+  const struct {
+    std::string bytes;
+    std::optional<std::int32_t> status;
+  } cases[] = {
+      {le(0, 8), 0},
+      {le(7, 8), 7},
+      {le(0x3018001, 8), 0x3018001},
+      {le(0x40200C0, 8), 0x40200C0},
+      {le(0xFFFFFFFF, 8), -1},
+      {le(0x3018001, 7), std::nullopt},
+      {"<!DOCTYPE", std::nullopt},
+      {"OK\r\n\r\n\r\n", std::nullopt},
+      {"\xEF\xBB\xBF<html>", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadBinaryStatus(c.bytes, 8), c.status) << testing::PrintToString(c.bytes);
+}
+
 // Every client's reading of an answer refuses what is not the service's:
 // another server's page, an empty answer, and the service's own answer cut
 // at any byte (a connection closed early, with no length to tell). Only
@@ -195,6 +220,12 @@ TEST(ServiceAnswers, APageOrAnAnswerCutAtAnyByteIsAFailedExchange) {
       {"search page", search,
        [](std::string_view a) { return ReadSearchPage(a, LineEnd::Lf, {2310000}).code != kSearchCommFailure; }},
       {"locator reference", "0\r\n", [](std::string_view a) { return ReadDLPReferenceAnswer(a) != kDLPFailure; }},
+      // (The H/L, V and A lines a position may go without are left out.)
+      {"locator positions", "0\r\n1\r\n20240101120000\r\n35.5\r\n139.25\r\n",
+       [](std::string_view a) {
+         std::vector<tagSDLPPOSITION> positions;
+         return ReadDLPPositionAnswer(a, positions) != kDLPFailure;
+       }},
       {"login", LoginBytes(0),
        [](std::string_view a) {
          std::optional<LoginRecord> record;

@@ -73,10 +73,12 @@ TEST(DLPAnswers, PositionAnswersAndTheirDefaults) {
       {"cut after a time line", "0\n2\nt\n1\n1\nH1\nV1\nA1\nt2\n", -1, 0, 0, 0, 0, 0, 0},
       {"cut after a latitude line", "0\n1\nt\n35\n", -1, 0, 0, 0, 0, 0, 0},
       {"a service code", "2001\n1\nt\n1\n1\nH1\nV1\nA1\n", 2001, 0, 0, 0, 0, 0, 0},
-      {"no count", "0\r\n", 0, 0, 0, 0, 0, 0, 0},
+      {"no count", "0\r\n", -1, 0, 0, 0, 0, 0, 0},
       {"no line", "", -1, 0, 0, 0, 0, 0, 0},
-      {"a count the lines do not hold", "0\n2000000000\nt\n1\n2\n", 0, 1, 3600000, 0, -1.0, -1.0, -1.0},
-      {"a count with no position lines", "0\n3\n", 0, 0, 0, 0, 0, 0, 0},
+      // Fewer positions than the count line announces: an answer cut short.
+      {"a count the lines do not hold", "0\n2000000000\nt\n1\n2\n", -1, 0, 0, 0, 0, 0, 0},
+      {"a count with no position lines", "0\n3\n", -1, 0, 0, 0, 0, 0, 0},
+      {"no positions", "0\n0\n", 0, 0, 0, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     positions.clear();
@@ -213,6 +215,8 @@ TEST_F(DLPTest, APageOrACutAnswerIsAFailedExchange) {
       {"a locate answer cut before its LF", true, testservice::Fault{.cutAfter = 2, .noLength = true}},
       {"a page for the fetch", false, page},
       {"a fetch cut inside its count line", false, testservice::Fault{.cutAfter = 4, .noLength = true}},
+      {"a fetch cut after its code line", false, testservice::Fault{.cutAfter = 3, .noLength = true}},
+      {"a fetch cut after its count line", false, testservice::Fault{.cutAfter = 6, .noLength = true}},
       {"a fetch cut after a time text", false, testservice::Fault{.cutAfter = 20, .noLength = true}},
       {"a fetch cut inside the latitude", false, testservice::Fault{.cutAfter = 24, .noLength = true}},
   };

@@ -235,6 +235,10 @@ TEST_F(RouteRequestTest, AFailedOrRefusedSearchKeepsThePreviousFile) {
        },
        kRouteNetFailure, true},
       {"cut in the head", [&] { service_.SetFault(carPath, Fault{.cutAfter = 5}); }, kRouteNetFailure},
+      // Its first four bytes would read as a code the service refused with.
+      {"another server's page",
+       [&] { service_.SetFault(carPath, Fault{.page = "<!DOCTYPE html>\n<html><body>Maintenance</body></html>\n"}); },
+       kRouteNetFailure},
       {"shorter than its head",
        [&] {
          service_.ClearFault(carPath);

@@ -219,9 +219,20 @@ TEST_F(VicsRequestTest, FailuresKeepTheStoredFile) {
   const std::string stored = Read(Current());
   ASSERT_FALSE(stored.empty());
 
-  Fault cut;
-  cut.cutAfter = 100;  // the answer breaks off mid-way
-  service_.SetFault(TrafficService::kPath, cut);
+  // The answer breaks off mid-way, inside the data time or right after
+  // the head; without a length only the head's data size tells it.
+  for (const bool noLength : {false, true}) {
+    for (const long at : {100L, 20L, 8L}) {
+      SCOPED_TRACE(std::to_string(at) + (noLength ? " no length" : ""));
+      service_.SetFault(TrafficService::kPath, Fault{.cutAfter = at, .noLength = noLength});
+      ASSERT_TRUE(request_->Request(View()));
+      EXPECT_EQ(kVicsNetFailure, request_->LastResult());
+      EXPECT_EQ(stored, Read(Current()));
+    }
+  }
+  // Another server's page has text where the status is: an access
+  // failure, not a status of the traffic service.
+  service_.SetFault(TrafficService::kPath, Fault{.page = "<!DOCTYPE html>\n<html><body>Maintenance</body></html>\n"});
   ASSERT_TRUE(request_->Request(View()));
   EXPECT_EQ(kVicsNetFailure, request_->LastResult());
   EXPECT_EQ(stored, Read(Current()));
@@ -230,7 +241,7 @@ TEST_F(VicsRequestTest, FailuresKeepTheStoredFile) {
   traffic_->SetStatus(0x4020002);
   ASSERT_TRUE(request_->Request(View()));
   EXPECT_EQ(0x4020002, request_->LastResult());
-  ASSERT_TRUE(WaitFor(VornNetForPC_GetVICSInfo, 3));
+  ASSERT_TRUE(WaitFor(VornNetForPC_GetVICSInfo, 9));
   EXPECT_EQ(0, window_.Of(VornNetForPC_GetVICSInfo).back().lParam);
   EXPECT_EQ(stored, Read(Current()));
   traffic_->SetStatus(0);

@@ -248,6 +248,11 @@ TEST_F(UpdateCheckTest, BrokenInstallerAnswersFailTheDownload) {
       {"negative name length", I + PackageService::Int32(40) + I + PackageService::Int32(-3) + I + I + I + "x"},
       {"longer than announced", PackageService::Int32(0) + PackageService::Int32(30) +
                                      PackageService::InstallerAnswer("A.EXE", kInstaller).substr(8)},
+      // Cut short where no length tells it: fewer bytes than the head announced.
+      {"shorter than announced", [] {
+         const std::string whole = PackageService::InstallerAnswer("VORNUPDATE.EXE", kInstaller);
+         return whole.substr(0, whole.size() - 3);
+       }()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

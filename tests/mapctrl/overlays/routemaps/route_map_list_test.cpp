@@ -121,6 +121,21 @@ TEST_F(RouteMapListTest, SizesAndDownloadFillTheCache) {
   EXPECT_EQ(list_->GetMapData('g', items[0].zx, items[0].zy, 17, &size, nullptr), kRouteMapStopped);
 }
 
+// A size list cut short (the connection closed early, with no length to
+// tell) holds fewer items than it announces: the list fails, and no block
+// is left out of the download as if the service did not know its frame.
+TEST_F(RouteMapListTest, ASizeListCutShortIsAFailure) {
+  for (const long cut : {12L, 30L}) {
+    SCOPED_TRACE(cut);
+    ASSERT_EQ(list_->ListEndFrames('g', 1), 0);
+    ASSERT_FALSE(list_->Items().empty());
+    service_.SetFault(testservice::kRectMapSizePath, testservice::Fault{.cutAfter = cut, .noLength = true});
+    int32_t total = -1;
+    EXPECT_EQ(list_->GetMapList(&total), kRouteMapStopped);
+    service_.ClearFault(testservice::kRectMapSizePath);
+  }
+}
+
 // The folders that the blocks' temporary files are written into go with
 // the files; folders that were there before the download stay, empty or
 // not.
