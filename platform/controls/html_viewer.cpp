@@ -229,6 +229,9 @@ void SetPrintPreviewResponder(PrintPreviewResponder responder) { PreviewResponde
 const PrintPreviewResponder& ActivePrintPreviewResponder() { return PreviewResponder(); }
 
 bool PrintPage(const std::function<bool(QPrinter*)>& paint) {
+  // From the file's choice to the last page the print is one piece of
+  // work.
+  const ModalWork job;
   QPrinter printer(QPrinter::HighResolution);
   std::string chosen;
   if (!print::ConfigureQtPrinter(printer) || !print::ChooseOutputFile(printer, {}, &chosen)) return false;

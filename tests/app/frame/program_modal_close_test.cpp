@@ -231,9 +231,11 @@ class OnDisplayModalWindowsTest : public ProgramOnScreenTest, public ::testing::
 TEST_P(OnDisplayModalWindowsTest, TheEventWaitsForTheModalWindowOrAnswersIt) {
   const Case& c = GetParam();
   // Closes offline (no logout to wait for); the command online, as a
-  // person's program takes it.
-  if (c.event == Event::kHandOver) ServeFavouritesOfTheSignedInUser();
-  CMainFrame& frame = Start(c.event == Event::kHandOver);
+  // person's program takes it. A print online: its map is fetched while
+  // the windows go on painting, as a person's print is.
+  const bool online = c.event == Event::kHandOver || c.modal == Modal::kPrintSaveDialog;
+  if (online) ServeFavouritesOfTheSignedInUser();
+  CMainFrame& frame = Start(online);
   plat::dlg::SetModalDialogResponder(nullptr);
   const HWND handle = frame.Handle();
   QWidget* top = plat::WidgetOf(handle)->window();
