@@ -56,18 +56,14 @@ const char* const kDialogTitles[] = {
     "交差点拡大表示"_sj, "ｱｲｺﾝ"_sj, "お気に入りの整理"_sj, "設定"_sj, "グループ作成"_sj,
     "グループ情報（オーナー）"_sj, "グループ情報（監査対象）"_sj, "グループ情報（参加中）"_sj,
     "グループ情報（招待中）"_sj, "レーダー表示"_sj, "キャッシュ設定"_sj, "インポートインフォメーション"_sj,
-    "ｲﾝﾎﾟｰﾄﾙｰﾄ一覧"_sj, "インポートデータの削除"_sj, "バージョン情報"_sj, "位置検索サービス"_sj,
+    "インポートルート一覧"_sj, "インポートデータの削除"_sj, "バージョン情報"_sj, "位置検索サービス"_sj,
     // The other modal dialogs the program has: the phone route images'
     // settings, confirmation and progress, the update check and the login.
     "携帯端末用のルート画像作成"_sj, "携帯端末用のルート画像作成確認"_sj, "携帯端末用のルート画面作成"_sj,
-    "更新ファイルチェック"_sj, "ペルマロNAVI(PC) ﾛｸﾞｲﾝ"_sj, "ペルマロNAVI(PC) ﾊﾟｽﾜｰﾄﾞ設定"_sj,
+    "更新ファイルチェック"_sj, "ペルマロNAVI(PC) ﾛｸﾞｲﾝ"_sj, "ペルマロNAVI(PC) ﾊﾟｽﾜｰﾄﾞ設定"_sj, "スタッフ"_sj,
 };
 
-bool KnownDialogTitle(std::string_view title) {
-  for (const char* t : kDialogTitles)
-    if (title == t) return true;
-  return false;
-}
+bool KnownDialogTitle(std::string_view title) { return IsAnsweredDialogTitle(title); }
 
 std::string TitleOf(HWND hwnd) {
   const plat::ctl::Control* c = plat::ctl::ControlFromHandle(hwnd);
@@ -114,6 +110,12 @@ std::string IconFileOf(const std::string& path) {
 }
 
 }  // namespace
+
+bool IsAnsweredDialogTitle(std::string_view title) {
+  for (const char* t : kDialogTitles)
+    if (title == t) return true;
+  return false;
+}
 
 // ---- Positions and layers ----
 

@@ -19,6 +19,11 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -346,6 +351,51 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, OnDisplayModalWindowsTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Every caption the program gives a window of its own (a dialog's style, a
+// template's caption, a window's own title) is either a dialog the close
+// and a handed-over command answer, or one of the windows below that they
+// need not: a new dialog cannot be left out of the list unseen.
+TEST(AnsweredDialogTitlesTest, EveryCaptionOfTheProgramIsAnsweredOrKnownNotToNeedIt) {
+  const std::set<std::string> notAnswered = {
+      // Windows that are not modal: the one-click bar, the traffic dialogs.
+      "一発ボタン", "渋滞統計情報閲覧", "渋滞情報表示設定",
+      // Templates whose dialogs show another caption, given by their style:
+      // the news item (its own title), the deletion of imported data, the
+      // import's counts, the folder names.
+      "お知らせ内容", "インポートデータの削除確認", "インポート件数", "フォルダ名称",
+      // Progress windows that cannot be ended: a command and a close wait
+      // for the import and the favourites sync.
+      "インポート中", "お気に入りの同期中...", "同期処理中です",
+  };
+  // CP932 literals in the sources are UTF-8 text with the _sj suffix.
+  const std::regex captions[] = {
+      std::regex(R"re(SetSkinStyle\([^,;]*,\s*"([^"]+)"_sj)re"),
+      std::regex(R"re([^.>\w]SetWindowText\("([^"]+)"_sj\))re"),
+      std::regex(R"re(\b\w*[A-Za-z0-9]\.caption = "([^"]+)"_sj;)re"),
+  };
+  std::set<std::string> seen, missing;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(PN_SOURCE_DIR) + "/app")) {
+    if (entry.path().extension() != ".cpp") continue;
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::regex& r : captions) {
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), r); it != std::sregex_iterator(); ++it) {
+        const std::string caption = (*it)[1];
+        seen.insert(caption);
+        if (notAnswered.contains(caption)) continue;
+        if (!IsAnsweredDialogTitle(plat::text::FromUtf8(caption)))
+          missing.insert(caption + " (" + entry.path().filename().string() + ")");
+      }
+    }
+  }
+  EXPECT_TRUE(missing.empty()) << "not answered by a close or a handed-over command: "
+                               << testing::PrintToString(missing);
+  // The scan sees the captions it should: the list of saved routes, the
+  // imported routes' list, the staff roll.
+  for (const char* known : {"保存ルート一覧", "インポートルート一覧", "スタッフ"})
+    EXPECT_TRUE(seen.contains(known)) << known;
+}
 
 }  // namespace modal_windows
 }  // namespace frametest
