@@ -387,6 +387,7 @@ struct ModalLoop::Impl {
   QEventLoop* loop = nullptr;
   bool ended = false;
   int code = 0;
+  std::function<void()> bringForward;
 };
 
 namespace {
@@ -419,6 +420,12 @@ struct RunningDialog {
 };
 std::vector<RunningDialog>& RunningDialogs() {
   static std::vector<RunningDialog> running;
+  return running;
+}
+
+// The modal loops that run now, outermost first.
+std::vector<ModalLoop::Impl*>& RunningLoops() {
+  static std::vector<ModalLoop::Impl*> running;
   return running;
 }
 
@@ -472,7 +479,9 @@ int ModalLoop::Run() {
     QEventLoop loop;
     impl_->loop = &loop;
     ++g_modalLoops;
+    RunningLoops().push_back(impl_.get());
     impl_->code = loop.exec();
+    std::erase(RunningLoops(), impl_.get());
     impl_->loop = nullptr;
     LeaveModal();
   }
@@ -488,6 +497,9 @@ void ModalLoop::WhenNoneRuns(std::function<void()> then) {
 }
 
 void ModalLoop::RaiseRunningDialogs() {
+  for (Impl* loop : std::vector<Impl*>(RunningLoops()))
+    if (loop->bringForward && std::find(RunningLoops().begin(), RunningLoops().end(), loop) != RunningLoops().end())
+      loop->bringForward();
   for (const RunningDialog& running : RunningDialogs()) {
     const QPointer<QDialog>& d = running.dialog;
     if (d.isNull() || !d->isVisible()) continue;
@@ -519,5 +531,7 @@ void ModalLoop::End(int code) {
 }
 
 bool ModalLoop::IsRunning() const { return impl_->loop != nullptr; }
+
+void ModalLoop::SetBringForward(std::function<void()> bring) { impl_->bringForward = std::move(bring); }
 
 }  // namespace plat

@@ -89,6 +89,11 @@ class ModalLoop {
   int Run();            // until End; returns End's code
   void End(int code);   // GUI thread; also before Run, which then returns at once
   bool IsRunning() const;
+  // How the window the loop runs for is shown and brought to the front
+  // (RaiseRunningDialogs), hidden as it may be for the while.
+  void SetBringForward(std::function<void()> bring);
+
+  struct Impl;  // the platform's own
 
   // GUI thread. How many modal loops run now (nested ones each count): a
   // handler called from inside one must not destroy what the loop's
@@ -98,9 +103,10 @@ class ModalLoop {
   // ends (posted at once when none runs now), so it runs after the loops'
   // callers have returned.
   static void WhenNoneRuns(std::function<void()> then);
-  // GUI thread. Brings the desktop's dialogs that run modally now (file,
-  // font, printer, message) to the front: what holds the program up is
-  // shown to the person.
+  // GUI thread. Brings the windows that run modally now to the front,
+  // the program's own (shown where they were hidden, as a progress waiting
+  // to show is) and then the desktop's dialogs (file, font, printer,
+  // message): what holds the program up is shown to the person.
   static void RaiseRunningDialogs();
   // GUI thread. Ends the desktop's file, font and printer dialogs that run
   // modally now as the person's Cancel would, except those that confirmed
@@ -109,7 +115,6 @@ class ModalLoop {
   static bool CancelDesktopDialogs();
 
  private:
-  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 
