@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "app/common/registered_messages.h"
 #include "app/common/setting_texts.h"
@@ -30,6 +31,7 @@
 #include "platform/window/cursor.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
 
@@ -411,16 +413,21 @@ LRESULT CMainFrame::OnCommandLineParam() {
 }
 
 bool CMainFrame::AskDialogsToEnd() {
-  bool asked = false;
+  std::vector<HWND> known;
   for (const HWND hwnd : plat::TopLevelWindows()) {
     plat::ctl::Control* dialog = DialogIn(hwnd);
     if (dialog == nullptr || dialog->Handle() == Handle() || !dialog->IsVisible() || TopOwner(hwnd) != Handle())
       continue;
-    if (!KnownDialogTitle(dialog->GetWindowText())) continue;
-    plat::PostMessage(dialog->Handle(), WM_COMMAND, IDCANCEL, 0);
-    asked = true;
+    if (KnownDialogTitle(dialog->GetWindowText())) known.push_back(dialog->Handle());
   }
-  return asked;
+  // Each is answered as the person's Escape answers it: a question with a
+  // ｷｬﾝｾﾙ button is cancelled, never answered いいえ.
+  for (const HWND dialog : known) {
+    if (!plat::IsWindow(dialog)) continue;
+    plat::ctl::MSG escape{dialog, WM_KEYDOWN, VK_ESCAPE, 0};
+    plat::ctl::PreTranslate(escape);
+  }
+  return !known.empty();
 }
 
 int CMainFrame::CloseCurrentPalette(int code) {

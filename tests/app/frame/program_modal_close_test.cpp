@@ -71,6 +71,7 @@ enum class Modal {
   kSystemMessage,     // the system's message box over the main window
   kRouteImageConfirm, // the phone route images' confirmation, the program's own dialog
   kLoginDialog,       // 設定 › その他 › 再ログイン: the program's login dialog
+  kSaveQuestion,      // a はい/いいえ/ｷｬﾝｾﾙ question of the program (表示中のルートを保存しますか？)
 };
 enum class Event { kManagerClose, kPostedClose, kHandOver };
 
@@ -95,19 +96,20 @@ QDialog* OpenPrintDialog() {
   return nullptr;
 }
 
-// The program's login dialog that is open on the screen, if any: a
+// The program's dialog of a class that is open on the screen, if any: a
 // dialog lies inside a frame window of its own.
-CLoginDlg* OpenLoginDialog() {
+template <typename T>
+T* OpenProgramDialog() {
   for (const HWND top : plat::TopLevelWindows()) {
     const plat::Window* frame = plat::Window::FromHandle(top);
     if (frame == nullptr || !frame->IsVisible()) continue;
-    if (auto* d = dynamic_cast<CLoginDlg*>(plat::ctl::ControlFromHandle(top))) return d;
+    if (auto* d = dynamic_cast<T*>(plat::ctl::ControlFromHandle(top))) return d;
     for (const HWND child : plat::ctl::ChildControls(*frame))
-      if (auto* d = dynamic_cast<CLoginDlg*>(plat::ctl::ControlFromHandle(child)); d != nullptr && d->IsVisible())
-        return d;
+      if (auto* d = dynamic_cast<T*>(plat::ctl::ControlFromHandle(child)); d != nullptr && d->IsVisible()) return d;
   }
   return nullptr;
 }
+CLoginDlg* OpenLoginDialog() { return OpenProgramDialog<CLoginDlg>(); }
 
 class OnDisplayModalWindowsTest : public ProgramOnScreenTest, public ::testing::WithParamInterface<Case> {
  protected:
@@ -213,6 +215,13 @@ class OnDisplayModalWindowsTest : public ProgramOnScreenTest, public ::testing::
         frame.Relogin();
         return;
       }
+      case Modal::kSaveQuestion: {
+        plat::dlg::SetModalDialogResponder(nullptr);
+        isOpen_ = [] { return OpenProgramDialog<CMessageDlg>() != nullptr; };
+        answer_ = [] { OpenProgramDialog<CMessageDlg>()->EndDialog(IDYES); };
+        answerGiven_ = frame.ShowMessageBox("表示中のルートを保存しますか？"_sjv, MB_YESNOCANCEL | MB_ICONQUESTION, 0);
+        return;
+      }
       case Modal::kRouteImageConfirm: {
         plat::dlg::SetModalDialogResponder(nullptr);
         CRouteMapConfirmDlg confirm(frame.Handle(), 3, "1/2500", 100);
@@ -229,6 +238,7 @@ class OnDisplayModalWindowsTest : public ProgramOnScreenTest, public ::testing::
   std::string Pdf() const { return sandbox_->Path("page.pdf"); }
 
   std::vector<std::string> told_;  // the first lines of the program's messages (UTF-8)
+  int answerGiven_ = 0;            // the answer the program's own box gave its caller
   std::function<bool()> isOpen_;
   std::function<void()> answer_;
 };
@@ -247,7 +257,8 @@ TEST_P(OnDisplayModalWindowsTest, TheEventWaitsForTheModalWindowOrAnswersIt) {
   const auto topId = static_cast<std::uint32_t>(top->winId());
   CVistrel& map = frame.MapView().Vistrel();
   const long lon = map.GetLongitude();
-  const bool own = c.modal == Modal::kRouteImageConfirm || c.modal == Modal::kLoginDialog;
+  const bool own = c.modal == Modal::kRouteImageConfirm || c.modal == Modal::kLoginDialog ||
+                   c.modal == Modal::kSaveQuestion;
 
   // A person at the screen, from within the dialog's own loop: the event
   // once the dialog has shown a little while; then what happens while it
@@ -308,6 +319,9 @@ TEST_P(OnDisplayModalWindowsTest, TheEventWaitsForTheModalWindowOrAnswersIt) {
         << "the refusal was not told: " << testing::PrintToString(told_);
     return;
   }
+  // The program's questions are answered as Escape answers them: a
+  // question with a ｷｬﾝｾﾙ button is cancelled, not answered いいえ.
+  if (c.modal == Modal::kSaveQuestion) EXPECT_EQ(answerGiven_, IDCANCEL);
   if (c.event == Event::kHandOver) {
     EXPECT_FALSE(movedUnder) << "the command ran beneath the open dialog";
     // The program's own dialogs are among those the hand-over closes.
@@ -347,6 +361,8 @@ const Case kCases[] = {
     {"RouteImageConfirm_PostedClose", Modal::kRouteImageConfirm, Event::kPostedClose},
     {"RouteImageConfirm_HandOver", Modal::kRouteImageConfirm, Event::kHandOver},
     {"LoginDialog_HandOver", Modal::kLoginDialog, Event::kHandOver},
+    {"SaveQuestion_ManagerClose", Modal::kSaveQuestion, Event::kManagerClose},
+    {"SaveQuestion_HandOver", Modal::kSaveQuestion, Event::kHandOver},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, OnDisplayModalWindowsTest, ::testing::ValuesIn(kCases),
