@@ -337,9 +337,27 @@ LRESULT CMainFrame::OnCommandLineParam() {
   }
   constexpr std::string_view kPrintOrSyncBusy =
       "印刷・同期中を終了してから、外部アプリケーションからの処理を実行してください。"_sjv;
+  // A command held while no modal window is open runs then, never beneath
+  // one.
+  const auto runWhenNoModal = [this] {
+    if (commandAfterModal_) return;
+    commandAfterModal_ = true;
+    plat::ModalLoop::WhenNoneRuns([this, handle = Handle()] {
+      if (!plat::IsWindow(handle)) return;
+      commandAfterModal_ = false;
+      plat::PostMessage(handle, VornNetForPC_CommandLineParam, 0, 0);
+    });
+  };
   // A running sync holds every window of the program: the command neither
-  // closes its dialogs nor gives the frame back under the progress.
+  // closes its dialogs nor gives the frame back under the progress. A
+  // command whose dialogs were answered for it waits for the sync their
+  // callers went on to (going online syncs the favourites) and runs after
+  // it: it was not refused when it came.
   if (IsSyncRunning() || mapView_.GetCurrentPalette() == palette_code::kSync) {
+    if (commandRetry_) {
+      runWhenNoModal();
+      return 0;
+    }
     ShowMessageBox(kPrintOrSyncBusy, MB_OK, 0);
     return 0;
   }
@@ -386,14 +404,7 @@ LRESULT CMainFrame::OnCommandLineParam() {
   // came since) holds the command: it runs once none is open, never
   // beneath one.
   if (plat::ModalLoop::Running() > 0) {
-    if (!commandAfterModal_) {
-      commandAfterModal_ = true;
-      plat::ModalLoop::WhenNoneRuns([this, handle = Handle()] {
-        if (!plat::IsWindow(handle)) return;
-        commandAfterModal_ = false;
-        plat::PostMessage(handle, VornNetForPC_CommandLineParam, 0, 0);
-      });
-    }
+    runWhenNoModal();
     return 0;
   }
   // An import under way ends first: the command runs when it has ended.

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -72,6 +73,7 @@ enum class Modal {
   kRouteImageConfirm, // the phone route images' confirmation, the program's own dialog
   kLoginDialog,       // 設定 › その他 › 再ログイン: the program's login dialog
   kSaveQuestion,      // a はい/いいえ/ｷｬﾝｾﾙ question of the program (表示中のルートを保存しますか？)
+  kNoticeThenSync,    // a notice of the program whose caller then syncs the favourites, as going online does
 };
 enum class Event { kManagerClose, kPostedClose, kHandOver };
 
@@ -222,6 +224,27 @@ class OnDisplayModalWindowsTest : public ProgramOnScreenTest, public ::testing::
         answerGiven_ = frame.ShowMessageBox("表示中のルートを保存しますか？"_sjv, MB_YESNOCANCEL | MB_ICONQUESTION, 0);
         return;
       }
+      case Modal::kNoticeThenSync: {
+        plat::dlg::SetModalDialogResponder(nullptr);
+        isOpen_ = [] { return OpenProgramDialog<CMessageDlg>() != nullptr; };
+        answer_ = [] { OpenProgramDialog<CMessageDlg>()->EndDialog(IDOK); };
+        answerGiven_ = frame.ShowMessageBox("更新ファイルのチェックが終わりました。"_sjv, MB_OK, 0);
+        isOpen_ = [] { return false; };
+        // The caller goes on to sync the favourites, whose check takes a
+        // while, under its own progress; a message the program shows
+        // meanwhile is noted and answered.
+        QTimer boxes;
+        boxes.callOnTimeout([this] {
+          if (CMessageDlg* box = OpenProgramDialog<CMessageDlg>()) {
+            told_.push_back(plat::text::ToUtf8(box->Line(0)));
+            box->EndDialog(IDOK);
+          }
+        });
+        boxes.start(50);
+        service_.SetFault("/cgi-bin/synchrochk.cgi", testservice::Fault{.stall = std::chrono::milliseconds(2000)});
+        links_.SyncFavourites(frame);
+        return;
+      }
       case Modal::kRouteImageConfirm: {
         plat::dlg::SetModalDialogResponder(nullptr);
         CRouteMapConfirmDlg confirm(frame.Handle(), 3, "1/2500", 100);
@@ -258,7 +281,7 @@ TEST_P(OnDisplayModalWindowsTest, TheEventWaitsForTheModalWindowOrAnswersIt) {
   CVistrel& map = frame.MapView().Vistrel();
   const long lon = map.GetLongitude();
   const bool own = c.modal == Modal::kRouteImageConfirm || c.modal == Modal::kLoginDialog ||
-                   c.modal == Modal::kSaveQuestion;
+                   c.modal == Modal::kSaveQuestion || c.modal == Modal::kNoticeThenSync;
 
   // A person at the screen, from within the dialog's own loop: the event
   // once the dialog has shown a little while; then what happens while it
@@ -327,7 +350,7 @@ TEST_P(OnDisplayModalWindowsTest, TheEventWaitsForTheModalWindowOrAnswersIt) {
     // The program's own dialogs are among those the hand-over closes.
     if (own) EXPECT_FALSE(answered) << "the command did not close the dialog: it waited for the person";
     EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return map.GetLongitude() != lon; }, kLimitMs))
-        << "the command did not run after the dialog";
+        << "the command did not run after the dialog; told: " << testing::PrintToString(told_);
     return;
   }
   // A close: the program's own dialog is asked to end at once; the
@@ -363,6 +386,7 @@ const Case kCases[] = {
     {"LoginDialog_HandOver", Modal::kLoginDialog, Event::kHandOver},
     {"SaveQuestion_ManagerClose", Modal::kSaveQuestion, Event::kManagerClose},
     {"SaveQuestion_HandOver", Modal::kSaveQuestion, Event::kHandOver},
+    {"NoticeThenSync_HandOver", Modal::kNoticeThenSync, Event::kHandOver},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, OnDisplayModalWindowsTest, ::testing::ValuesIn(kCases),
