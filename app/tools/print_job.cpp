@@ -131,6 +131,8 @@ void RunPrintJob(CPrintPanel& panel, CPrintHost& host) {
     return;
   }
   if (host.ShowMessageBox("印刷を開始しますか？"_sj, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  // Confirmed: the file the page goes to is the person's to name.
+  job.Confirm();
 
   CVistrel& map = host.Map();
   const double scale = static_cast<int>(map.GetScale());  // printed at a whole-number scale

@@ -282,6 +282,10 @@ TEST_P(OnDisplayModalWindowsTest, TheEventWaitsForTheModalWindowOrAnswersIt) {
   const long lon = map.GetLongitude();
   const bool own = c.modal == Modal::kRouteImageConfirm || c.modal == Modal::kLoginDialog ||
                    c.modal == Modal::kSaveQuestion || c.modal == Modal::kNoticeThenSync;
+  // A close answers the desktop's file, font and printer dialogs too, but
+  // not the file a confirmed print goes to, nor the system's message.
+  const bool closeAnswers = own || c.modal == Modal::kImportFileDialog || c.modal == Modal::kPrinterDialog ||
+                            c.modal == Modal::kFontDialog;
 
   // A person at the screen, from within the dialog's own loop: the event
   // once the dialog has shown a little while; then what happens while it
@@ -353,10 +357,11 @@ TEST_P(OnDisplayModalWindowsTest, TheEventWaitsForTheModalWindowOrAnswersIt) {
         << "the command did not run after the dialog; told: " << testing::PrintToString(told_);
     return;
   }
-  // A close: the program's own dialog is asked to end at once; the
-  // desktop's stays with the main window until it is answered.
+  // A close: the program's own dialog and the desktop's file, font and
+  // printer dialogs are asked to end at once; the file a confirmed print
+  // goes to and the system's message stay until they are answered.
   EXPECT_FALSE(mainGoneUnder) << "the main window went while the dialog was open";
-  if (own) {
+  if (closeAnswers) {
     EXPECT_FALSE(answered) << "the close was held without a word: the dialog stayed open";
   } else {
     EXPECT_TRUE(answered) << "the dialog went with the close";
