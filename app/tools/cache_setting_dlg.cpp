@@ -24,7 +24,27 @@ constexpr long long kMb = 1LL << 20;
 constexpr std::string_view kSavedRoutes = "RouteResult/SaveData";
 constexpr std::string_view kBackupPrefix = "pelmaroBAK_";
 
-bool SameFolder(std::string_view a, std::string_view b) { return plat::fs::WithSlash(a) == plat::fs::WithSlash(b); }
+// Two spellings of one folder (a link to it, a ".." through another) are
+// one folder: nothing is moved between them, nothing removed.
+bool SameFolder(std::string_view a, std::string_view b) {
+  return plat::fs::WithSlash(a) == plat::fs::WithSlash(b) || plat::fs::SameEntry(a, b);
+}
+
+// The top-level entries of a cache folder that go along with the cache:
+// the saved routes and the favourites backups.
+std::vector<std::string> CacheUserData(std::string_view from) {
+  std::vector<std::string> names;
+  if (plat::fs::IsDirectory(SavedRouteFolder(from))) names.emplace_back(kSavedRoutes);
+  std::vector<plat::fs::DirEntry> entries;
+  if (plat::fs::ListDirectory(from, entries)) {
+    for (const plat::fs::DirEntry& e : entries) {
+      // A folder of a name the system cannot hold is none the program made:
+      // it stays where it is, untouched.
+      if (e.held && e.isDirectory && e.name.rfind(kBackupPrefix, 0) == 0) names.push_back(e.name);
+    }
+  }
+  return names;
+}
 
 // Whether a file can be written in `folder`, which exists.
 bool CanWriteInFolder(std::string_view folder) {
@@ -81,18 +101,26 @@ std::string CacheClearedText(long result, std::string_view cacheFolder) {
   return "キャッシュを削除できませんでした。次のフォルダが残っています。"_sj + left;
 }
 
+std::string FolderInsideMovedData(std::string_view from, std::string_view to) {
+  if (from.empty() || to.empty() || SameFolder(from, to)) return {};
+  for (const std::string& name : CacheUserData(from)) {
+    const std::string source = plat::fs::Join(from, name), target = plat::fs::Join(to, name);
+    if (plat::fs::IsWithinFolder(target, source) || plat::fs::IsWithinFolder(source, target)) return source;
+  }
+  return {};
+}
+
+std::string FolderInsideMovedDataText(std::string_view folder, std::string_view moved) {
+  return "移動する保存データのフォルダの中を、新しいフォルダにすることはできません。\r\n"_sj + std::string(folder) +
+         "\r\n"_sj + std::string(moved);
+}
+
 bool MoveCacheUserData(std::string_view from, std::string_view to) {
   if (from.empty() || to.empty() || SameFolder(from, to)) return true;
-  std::vector<std::string> names;  // top-level entries to move
-  if (plat::fs::IsDirectory(SavedRouteFolder(from))) names.emplace_back(kSavedRoutes);
-  std::vector<plat::fs::DirEntry> entries;
-  if (plat::fs::ListDirectory(from, entries)) {
-    for (const plat::fs::DirEntry& e : entries) {
-      // A folder of a name the system cannot hold is none the program made:
-      // it stays where it is, untouched.
-      if (e.held && e.isDirectory && e.name.rfind(kBackupPrefix, 0) == 0) names.push_back(e.name);
-    }
-  }
+  // A copy into the data itself (or of the data over a folder that holds
+  // it) would never end or would remove what it copied: nothing is moved.
+  if (!FolderInsideMovedData(from, to).empty()) return false;
+  const std::vector<std::string> names = CacheUserData(from);  // top-level entries to move
   std::vector<std::string> copied;
   for (const std::string& name : names) {
     const std::string target = plat::fs::Join(to, name);
@@ -205,6 +233,10 @@ void CCacheSettingDlg::OnOK() {
   // refused before anything is applied, so the old one stays usable.
   if (!SameFolder(oldFolder, folder) && !plat::fs::IsDirectory(folder)) {
     host_.ShowMessageBox(MissingFolderText(folder), MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  if (const std::string moved = FolderInsideMovedData(oldFolder, folder); !moved.empty()) {
+    host_.ShowMessageBox(FolderInsideMovedDataText(folder, moved), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   if (!SameFolder(oldFolder, folder) && !CanWriteInFolder(folder)) {

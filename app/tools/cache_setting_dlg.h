@@ -53,7 +53,14 @@ std::string CacheClearedText(long result, std::string_view cacheFolder);
 // Copies the saved routes and the favourites backups of `from` into `to`,
 // then removes the old copies; when any copy fails, what was copied is
 // removed again, the old copies stay and the result is false.
+// Refused (false, nothing moved) when the data and `to` overlap, as
+// FolderInsideMovedData tells. Two spellings of one folder move nothing.
 bool MoveCacheUserData(std::string_view from, std::string_view to);
+// The folder of the data MoveCacheUserData would move that holds `to`
+// (or lies inside the copy's target); empty when the move is sound.
+std::string FolderInsideMovedData(std::string_view from, std::string_view to);
+// The message refusing `folder` for lying inside the moved data `moved`.
+std::string FolderInsideMovedDataText(std::string_view folder, std::string_view moved);
 
 class CCacheSettingDlg : public CSkinDlg {
  public:

@@ -1,4 +1,5 @@
 #include "platform/fs/fs.h"
+#include "platform/fs/installed_folders.h"
 #include "platform/fs/unflushed_write.h"
 
 #include <dirent.h>
@@ -121,12 +122,25 @@ bool BelowExactFolder(const std::string& path) {
                      [&](const std::string& prefix) { return path.starts_with(prefix); });
 }
 
-// Replaces each component that does not exist by the existing entry that
-// differs only in ASCII case. Components after the first one that cannot
-// be found are kept as they are (the path may be about to be created).
+// True when the path lies below a folder of the program's installed files
+// (its program folder, the overlay of its updates, its skins), whose files
+// it names in another letter case than they may have on disk.
+bool BelowInstalledFolder(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  const std::vector<std::string> folders = InstalledNativeFolders();
+  return std::any_of(folders.begin(), folders.end(), [&](const std::string& f) { return path.starts_with(f); });
+}
+
+// Below the installed folders, replaces each component that does not
+// exist by the existing entry that differs only in ASCII case. Components
+// after the first one that cannot be found are kept as they are (the path
+// may be about to be created). Any other path names exactly the entry it
+// spells, or none: a name the user gives or the program makes is never
+// taken for another entry that differs from it in letter case.
 std::string ResolveCase(const std::string& path) {
   struct stat st;
-  if (path.empty() || lstat(path.c_str(), &st) == 0 || BelowExactFolder(path)) return path;
+  if (path.empty() || lstat(path.c_str(), &st) == 0 || BelowExactFolder(path) || !BelowInstalledFolder(path))
+    return path;
   std::string out;
   std::size_t i = 0;
   if (path[0] == '/') {
@@ -497,8 +511,66 @@ bool RemoveEntry(std::string_view folder, const DirEntry& entry) {
 
 namespace {
 
-// CopyTree on native paths.
-bool CopyNativeTree(const std::string& from, const std::string& to, unsigned mode) {
+// The absolute form of a native path: the working folder before a
+// relative one.
+std::string AbsoluteNative(std::string native) {
+  if (!native.empty() && native[0] == '/') return native;
+  std::string cwd(4096, '\0');
+  if (getcwd(cwd.data(), cwd.size()) == nullptr) return native;
+  cwd.resize(std::strlen(cwd.c_str()));
+  return cwd + (cwd.back() == '/' ? "" : "/") + native;
+}
+
+// The canonical path of a native path that may not exist yet: its deepest
+// existing folder with links and ".." resolved, then the rest as written
+// ("." dropped, ".." taking one component off). Empty when nothing of it
+// can be resolved.
+std::string CanonicalNative(const std::string& native) {
+  std::string existing = AbsoluteNative(native);
+  while (existing.size() > 1 && existing.back() == '/') existing.pop_back();
+  std::vector<std::string> rest;  // missing components, last first
+  struct stat st;
+  while (lstat(existing.c_str(), &st) != 0) {
+    const std::size_t slash = existing.rfind('/');
+    if (slash == std::string::npos) return {};
+    rest.push_back(existing.substr(slash + 1));
+    existing = slash == 0 ? "/" : existing.substr(0, slash);
+  }
+  char* real = realpath(existing.c_str(), nullptr);
+  if (real == nullptr) return {};
+  std::string out = real;
+  std::free(real);
+  for (auto it = rest.rbegin(); it != rest.rend(); ++it) {
+    if (it->empty() || *it == ".") continue;
+    if (*it == "..") {
+      const std::size_t slash = out.rfind('/');
+      out = slash == 0 ? "/" : out.substr(0, slash);
+      continue;
+    }
+    out += (out.back() == '/' ? "" : "/") + *it;
+  }
+  return out;
+}
+
+bool IsWithinNative(const std::string& path, const std::string& folder) {
+  struct stat target;
+  if (folder.empty() || stat(folder.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) return false;
+  std::string walk = CanonicalNative(path);
+  // Up from the path's deepest existing folder: one of them is the folder
+  // itself when the path lies inside it.
+  while (!walk.empty()) {
+    struct stat st;
+    if (stat(walk.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino) return true;
+    if (walk == "/") break;
+    const std::size_t slash = walk.rfind('/');
+    walk = slash == 0 ? "/" : walk.substr(0, slash);
+  }
+  return false;
+}
+
+// CopyTree on native paths; `buffer` carries the file data, one for the
+// whole walk so a deep tree's levels hold none of it on the stack.
+bool CopyNativeTree(const std::string& from, const std::string& to, unsigned mode, std::vector<char>& buffer) {
   struct stat st;
   if (mkdir(to.c_str(), mode) != 0 && !(errno == EEXIST && stat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
     return false;
@@ -514,7 +586,7 @@ bool CopyNativeTree(const std::string& from, const std::string& to, unsigned mod
     const std::string source = from + "/" + name, target = to + "/" + name;
     if (lstat(source.c_str(), &st) != 0) return false;
     if (S_ISDIR(st.st_mode)) {
-      if (!CopyNativeTree(source, target, mode)) return false;
+      if (!CopyNativeTree(source, target, mode, buffer)) return false;
     } else if (S_ISLNK(st.st_mode)) {
       std::string link(4096, '\0');
       const ssize_t n = readlink(source.c_str(), link.data(), link.size());
@@ -527,17 +599,16 @@ bool CopyNativeTree(const std::string& from, const std::string& to, unsigned mod
       const int in = OpenRegularForRead(source);
       if (in < 0) return false;
       std::string data;
-      char buffer[65536];
       bool ok = true;
       for (;;) {
-        const ssize_t n = read(in, buffer, sizeof buffer);
+        const ssize_t n = read(in, buffer.data(), buffer.size());
         if (n == 0) break;
         if (n < 0) {
           if (errno == EINTR) continue;
           ok = false;
           break;
         }
-        data.append(buffer, static_cast<std::size_t>(n));
+        data.append(buffer.data(), static_cast<std::size_t>(n));
       }
       ::close(in);
       std::string temp;
@@ -558,8 +629,25 @@ bool CopyNativeTree(const std::string& from, const std::string& to, unsigned mod
 }  // namespace
 
 bool CopyTree(std::string_view from, std::string_view to, unsigned mode) {
-  if (from.empty() || to.empty() || !MakeDirectories(DirName(to), mode)) return false;
-  return CopyNativeTree(ToNative(from), ToNative(to), mode);
+  if (from.empty() || to.empty()) return false;
+  const std::string source = ToNative(from);
+  // A copy into the tree itself would meet its own copies in the walk (the
+  // target's parents made first are listed as well) and never end.
+  if (IsWithinNative(ToNative(to), source) || !MakeDirectories(DirName(to), mode)) return false;
+  std::vector<char> buffer(65536);
+  return CopyNativeTree(source, ToNative(to), mode, buffer);
+}
+
+bool SameEntry(std::string_view a, std::string_view b) {
+  struct stat sa, sb;
+  if (a.empty() || b.empty() || stat(ToNative(a).c_str(), &sa) != 0 || stat(ToNative(b).c_str(), &sb) != 0)
+    return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool IsWithinFolder(std::string_view path, std::string_view folder) {
+  if (path.empty() || folder.empty()) return false;
+  return IsWithinNative(ToNative(path), ToNative(folder));
 }
 
 int OpenRegularForRead(const std::string& native) {

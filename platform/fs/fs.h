@@ -2,9 +2,13 @@
 //
 // Paths inside the system are CP932 text and may use "\" or "/" as the
 // separator. Before a path reaches the operating system it is converted to
-// UTF-8 with "/" separators, and when the exact name does not exist the
-// existing entry whose name differs only in ASCII case is used instead, so
-// a file written as "CACHEUPD.inf" is found as "CACHEUPD.INF".
+// UTF-8 with "/" separators. Below the folders of the program's installed
+// files (the program folder, the overlay of its updates, the Windows
+// folder, the install folder's skins), when the exact name does not exist
+// the existing entry whose name differs only in ASCII case is used instead,
+// so an installed file named "Image\Symbol.ini" is found as
+// "image/symbol.ini". Every other path names exactly the entry it spells:
+// "B.csv" never reaches an existing "b.csv", a new name makes a new entry.
 //
 // All functions are thread-safe.
 #pragma once
@@ -46,7 +50,8 @@ std::string RootFolderAsIs(Root root);
 std::string ProgramFile(std::string_view relative);
 
 // Converts a system path (CP932, either separator) to the name the
-// operating system uses, resolving case differences of existing entries.
+// operating system uses, resolving case differences of existing entries
+// below the installed folders only.
 std::string ToNative(std::string_view path);
 
 // A folder whose entries the program names itself, each with one spelling
@@ -94,6 +99,14 @@ bool IsDirectory(std::string_view path);
 bool IsFile(std::string_view path);
 // Size in bytes, -1 when the file does not exist.
 std::int64_t FileSize(std::string_view path);
+// True when both paths name one existing entry (one device and inode),
+// however they are spelt: through a link, a "..", another route.
+bool SameEntry(std::string_view a, std::string_view b);
+// True when `path` is the folder `folder` or lies below it, taken by what
+// the folders are on disk (links followed), so another spelling of either
+// is seen through. `path` need not exist yet: its deepest existing folder
+// decides. False when `folder` does not exist.
+bool IsWithinFolder(std::string_view path, std::string_view folder);
 
 // Creates one folder (its parent must exist). True when it exists afterwards.
 bool MakeDirectory(std::string_view path, unsigned mode = 0755);
@@ -152,7 +165,8 @@ bool RemoveEntry(std::string_view folder, const DirEntry& entry);
 // are carried along as they are. Each file is written whole under a
 // temporary name and renamed; WriteFileAtomic's leftover temporaries are
 // not copied, and links are not followed (a link is copied as a link).
-// False at the first failure (what was copied stays for the caller).
+// False at the first failure (what was copied stays for the caller), and
+// at once, with nothing made, when `to` is `from` or lies inside it.
 bool CopyTree(std::string_view from, std::string_view to, unsigned mode = 0700);
 
 // Reads a whole file. False when it cannot be opened or read, and at once,

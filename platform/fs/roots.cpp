@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 #include <mutex>
 
 #include "platform/fs/fs.h"
+#include "platform/fs/installed_folders.h"
 
 namespace plat::fs {
 namespace {
@@ -153,7 +155,33 @@ void EnsurePrivate(const std::string& native) {
   chmod(native.c_str(), 0700);  // mkdir's mode was narrowed by the umask only
 }
 
+// A native folder as an absolute path ending in "/".
+std::string AbsoluteFolder(std::string native) {
+  if (native.empty() || native[0] != '/') {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return {};
+    native = StripTrailingSlashes(cwd) + "/" + native;
+  }
+  if (native.back() != '/') native += '/';
+  return native;
+}
+
 }  // namespace
+
+std::vector<std::string> InstalledNativeFolders() {
+  std::vector<std::string> out;
+  for (Root root : {Root::Program, Root::Overlay, Root::Windows}) {
+    std::string folder = AbsoluteFolder(NativeRoot(root));
+    if (!folder.empty() && folder != "/") out.push_back(std::move(folder));
+  }
+  // The skins lie beside the program folder, in the install folder.
+  if (!out.empty() && out[0].size() > 1) {
+    const std::string program = out[0].substr(0, out[0].size() - 1);
+    const std::size_t slash = program.rfind('/');
+    if (slash != std::string::npos && slash > 0) out.push_back(program.substr(0, slash) + "/Skin/");
+  }
+  return out;
+}
 
 std::string RootFolder(Root root) {
   std::string native = NativeRoot(root);

@@ -483,4 +483,57 @@ TEST_F(Settings, ANewCacheFolderTakesTheSavedRoutesAndBackupsWithIt) {
   EXPECT_EQ(host_.historyFolder, target);
 }
 
+
+// A new folder inside the saved routes (the copy would walk into itself),
+// or another spelling of the cache folder itself (a link to it): the first
+// is refused with a message naming it and nothing is applied; the second
+// moves nothing and removes nothing.
+TEST_F(Settings, ANewFolderInsideTheMovedDataIsRefusedAndALinkToTheOldOneLosesNothing) {
+  Write("RouteResult/SaveData/route1.dat", "route one");
+  Write("pelmaroBAK_user12401011200/pelmaro_user1.dat", "backup");
+  const std::string old = world_.cache();
+  const std::string link = world_.box().root() + "/cachelink";
+  ASSERT_EQ(symlink(plat::fs::ToNative(old).c_str(), plat::fs::ToNative(link).c_str()), 0);
+  struct Case {
+    std::string folder;
+    bool refused;
+  } cases[] = {{old + "/RouteResult/SaveData", true},
+               {old + "/pelmaroBAK_user12401011200", true},
+               {link + "/RouteResult/SaveData", true},
+               {link, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    host_.messages.clear();
+    map_.SetCacheDir(old);
+    host_.settings.Registry().SetCachePath(old);
+    plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+      auto& dialog = static_cast<CCacheSettingDlg&>(d);
+      dialog.FolderEdit().SetWindowText(c.folder);
+      dialog.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+      return IDCANCEL;
+    });
+    int result = 0;
+    {
+      CCacheSettingDlg dialog(parent_.Handle(), host_);
+      result = dialog.DoModal();
+    }
+    plat::dlg::SetModalDialogResponder({});
+    std::string text;
+    EXPECT_TRUE(plat::fs::ReadFile(old + "/RouteResult/SaveData/route1.dat", text));
+    EXPECT_EQ(text, "route one");
+    EXPECT_TRUE(plat::fs::ReadFile(old + "/pelmaroBAK_user12401011200/pelmaro_user1.dat", text));
+    EXPECT_FALSE(plat::fs::Exists(old + "/RouteResult/SaveData/RouteResult"));
+    if (c.refused) {
+      EXPECT_EQ(result, IDCANCEL);
+      ASSERT_EQ(host_.messages.size(), 1u);
+      EXPECT_NE(host_.messages[0].find(c.folder), std::string::npos) << host_.messages[0];
+      EXPECT_EQ(plat::fs::WithSlash(map_.GetCacheDir()), plat::fs::WithSlash(old));
+      EXPECT_EQ(host_.settings.Registry().GetCachePath(), old);
+    } else {
+      EXPECT_EQ(result, IDOK);
+      EXPECT_TRUE(host_.messages.empty());
+    }
+  }
+}
+
 }  // namespace

@@ -204,7 +204,9 @@ TEST(FsPaths, CurrentFolderIsTheWorkingFolderAsASystemPath) {
 }
 
 TEST(FsPaths, NativeNamesAcceptBothSeparatorsAndResolveCase) {
+  EnvGuard env;
   TempDir tmp;
+  setenv("PELMARO_PROGRAM_DIR", tmp.path.c_str(), 1);  // installed files: another case is found
   ASSERT_EQ(mkdir((tmp / "Dir").c_str(), 0755), 0);
   Put(tmp / "Dir/CACHEUPD.INF", "x");
   Put(tmp / "Dir/a.txt", "lower");
@@ -252,7 +254,7 @@ TEST(FsAtomicWrite, ReplacesWholeFileAndLeavesNoTemporary) {
   ASSERT_TRUE(fs::WriteFileAtomic(file, "first", 0600));
   EXPECT_EQ(ModeOf(file), 0600u);
   chmod(file.c_str(), 0640);
-  ASSERT_TRUE(fs::WriteFileAtomic(tmp / "DATA.INI", "second, longer"));  // resolved to the existing file
+  ASSERT_TRUE(fs::WriteFileAtomic(file, "second, longer"));
   std::string content;
   ASSERT_TRUE(fs::ReadFile(file, content));
   EXPECT_EQ(content, "second, longer");
@@ -515,6 +517,42 @@ TEST(FsSafeNames, HostileNamesStayInTheirFolder) {
   }
 }
 
+// A name outside the installed folders names exactly that entry: another
+// case of an existing file or folder is a new one, never the old one.
+TEST(FsPaths, NamesTheUserGivesAreTakenAsSpelt) {
+  EnvGuard env;
+  TempDir tmp;
+  setenv("PELMARO_SANDBOX", (tmp / "install").c_str(), 1);
+  ASSERT_TRUE(stdfs::create_directories(tmp / "install/Bin"));
+  Put(tmp / "install/Bin/Scale01.inf", "installed");
+  Put(tmp / "b.csv", "user's");
+  ASSERT_TRUE(stdfs::create_directories(tmp / "x/Case"));
+  ASSERT_TRUE(stdfs::create_directories(tmp / "x/case"));
+  ASSERT_TRUE(stdfs::create_directories(tmp / "Plain"));
+  Put(tmp / "new1.csv", "points");
+
+  EXPECT_EQ(fs::ToNative(tmp / "B.csv"), tmp / "B.csv");
+  EXPECT_FALSE(fs::Exists(tmp / "B.csv"));
+  EXPECT_FALSE(fs::IsDirectory(tmp / "plain"));
+  EXPECT_FALSE(fs::IsFile(tmp / "NEW1.CSV"));
+  EXPECT_EQ(fs::FileSize(tmp / "NEW1.CSV"), -1);
+  std::string content;
+  EXPECT_FALSE(fs::ReadFile(tmp / "NEW1.CSV", content));
+
+  ASSERT_TRUE(fs::WriteFileAtomic(tmp / "B.csv", "export"));
+  ASSERT_TRUE(fs::ReadFile(tmp / "b.csv", content));
+  EXPECT_EQ(content, "user's");
+  ASSERT_TRUE(fs::MakeDirectories(tmp / "x/CASE/sub"));
+  ASSERT_TRUE(fs::WriteFileAtomic(tmp / "x/CASE/sub/f", "new"));
+  EXPECT_TRUE(stdfs::is_regular_file(tmp / "x/CASE/sub/f"));
+  EXPECT_TRUE(stdfs::is_empty(tmp / "x/Case"));
+  EXPECT_TRUE(stdfs::is_empty(tmp / "x/case"));
+
+  // The program's own installed files are still found in another case.
+  ASSERT_TRUE(fs::ReadFile(fs::RootFolder(fs::Root::Program) + "SCALE01.INF", content));
+  EXPECT_EQ(content, "installed");
+}
+
 TEST(FsRoots, ProgramFileTakesTheOverlayCopyFirst) {
   EnvGuard env;
   TempDir tmp;
@@ -618,6 +656,62 @@ TEST(FsNamesOnDisk, NamesTheSystemCannotHoldAreMarkedAndCarriedAsTheyAre) {
   for (const Case& c : cases) EXPECT_EQ(stdfs::exists(from + "/" + c.onDisk), c.held) << c.onDisk;
   EXPECT_FALSE(stdfs::exists(from + "/Caf\xC3\xA9_dir"));
   EXPECT_TRUE(stdfs::exists(from + "/???.txt"));
+}
+
+
+// A tree is never copied into itself: a target inside the source (spelt
+// through a link as well) is refused before any folder is made, where the
+// walk would otherwise list its own copies for ever.
+TEST(FsCopyTree, ATargetInsideTheSourceIsRefusedAndNothingIsMade) {
+  TempDir tmp;
+  const std::string from = tmp / "X";
+  ASSERT_TRUE(stdfs::create_directories(from + "/RouteResult/SaveData"));
+  Put(from + "/RouteResult/SaveData/route1.dat", "route");
+  ASSERT_EQ(symlink(from.c_str(), (tmp / "linkX").c_str()), 0);
+  const std::string saved = from + "/RouteResult/SaveData";
+  for (const std::string& to : {saved + "/RouteResult/SaveData", saved, tmp / "linkX/RouteResult/SaveData/new",
+                                tmp / "linkX/RouteResult/SaveData"}) {
+    SCOPED_TRACE(to);
+    EXPECT_FALSE(fs::CopyTree(saved, to));
+    EXPECT_FALSE(stdfs::exists(saved + "/RouteResult"));
+    EXPECT_FALSE(stdfs::exists(saved + "/new"));
+  }
+  std::string content;
+  ASSERT_TRUE(fs::ReadFile(saved + "/route1.dat", content));
+  EXPECT_EQ(content, "route");
+  // A tree deeper than a stack of 64 KB buffers would hold is copied.
+  std::string deep = tmp / "deep";
+  std::string rest;
+  for (int i = 0; i < 200; ++i) rest += "/d";
+  ASSERT_TRUE(stdfs::create_directories(deep + rest));
+  Put(deep + rest + "/f", "end");
+  ASSERT_TRUE(fs::CopyTree(deep, tmp / "copy"));
+  ASSERT_TRUE(fs::ReadFile(tmp / "copy" + rest + "/f", content));
+  EXPECT_EQ(content, "end");
+}
+
+// Two spellings of one folder (a link to it, a ".." through another) are
+// the same folder; a folder is within itself and its parents, a new path
+// below it as well.
+TEST(FsPaths, FoldersAreComparedByWhatTheyAreOnDisk) {
+  TempDir tmp;
+  ASSERT_TRUE(stdfs::create_directories(tmp / "a/b"));
+  ASSERT_TRUE(stdfs::create_directories(tmp / "c"));
+  ASSERT_EQ(symlink((tmp / "a").c_str(), (tmp / "link").c_str()), 0);
+  EXPECT_TRUE(fs::SameEntry(tmp / "a", tmp / "link"));
+  EXPECT_TRUE(fs::SameEntry(tmp / "a", tmp / "c/../a/"));
+  EXPECT_FALSE(fs::SameEntry(tmp / "a", tmp / "c"));
+  EXPECT_FALSE(fs::SameEntry(tmp / "a", tmp / "none"));
+  struct Case {
+    std::string path, folder;
+    bool within;
+  } cases[] = {
+      {tmp / "a", tmp / "link", true},           {tmp / "link/b", tmp / "a", true},
+      {tmp / "link/b/new/deeper", tmp / "a", true}, {tmp / "a/b", tmp / "link/b", true},
+      {tmp / "a", tmp / "a/b", false},           {tmp / "c/new", tmp / "a", false},
+      {tmp / "ab", tmp / "a", false},            {tmp / "a", tmp / "none", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fs::IsWithinFolder(c.path, c.folder), c.within) << c.path << " in " << c.folder;
 }
 
 }  // namespace
