@@ -341,6 +341,8 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   int LayerIndex(bool print) override;
   void SetMapLayer(int index) override;
 
+  // The palette the column shows takes the keys as it comes into sight.
+  void GivePaletteTheKeys();
   int CreateControl(int columnWidth);
   void ConfigureControl();
   bool CreateChild(plat::Window& child, const RECT& rect, std::string_view failureText);
@@ -381,6 +383,8 @@ class CMapView : public plat::Window, public CVistrelEvents, public CMemoOwner, 
   int palette_ = -1;
   int favoriteMode_ = 0;
   bool columnShown_ = false;
+  // The palette the column last gave the keys to (-1: none since it was hidden).
+  int keysPalette_ = -1;
   // The icon window is the item menu's, shown for its choice (not the
   // register mode's, nor the favourites palette's).
   bool itemIconWindow_ = false;

@@ -121,19 +121,37 @@ void CMapView::ShowCmdWindow(int nShow) {
     const bool cameBack = !cmdWindow_.IsShown();
     cmdWindow_.Show(true);
     EndSplitterDrag(POINT{columnWidth_ + 3, 0});
-    // The search palette comes back with its page's main input taking the
-    // keys; a page cannot take them while the column is hidden.
-    if (cameBack && palette_ == palette_code::kSearch) frame_.Links().FocusSearchPageEntry(-1);
+    // A palette takes the keys once it is in sight: a page cannot take them
+    // while the column or the palette is hidden, and the keys left in the
+    // palette it replaced would go to a hidden window.
+    if (cameBack || palette_ != keysPalette_) GivePaletteTheKeys();
     return;
   }
   if (nShow != 0) return;
   columnShown_ = false;
+  keysPalette_ = -1;
   cmdWindow_.Show(false);
   telop_.Show(telopShown_);
   ApplyLayout(LayoutWithoutColumn(LayoutState()));
   PlaceControlForPrint();
   if (plat::Window* main = plat::Window::FromHandle(Parent())) main->SetFocus();
   vistrel_.SetFocus();
+}
+
+// The search palette gives the keys to its page's main input; another
+// palette (a dialog) to the control of it that last had them, else to its
+// first. A code without a palette of the column (the own-position
+// publishing, a synchronisation) leaves the keys where they are.
+void CMapView::GivePaletteTheKeys() {
+  keysPalette_ = palette_;
+  if (palette_ == palette_code::kSearch) {
+    frame_.Links().FocusSearchPageEntry(-1);
+    return;
+  }
+  plat::Window* palette = cmdWindow_.GetCurrentWindow();
+  if (cmdWindow_.GetCurrentCode() != palette_ || palette == nullptr || palette->Handle() == 0 || !palette->IsVisible())
+    return;
+  palette->SetFocus();
 }
 
 void CMapView::RelayoutColumn(int flag) {

@@ -48,6 +48,9 @@ int COneClickBar::OnCreate(const plat::CreateStruct& cs) {
 
 bool COneClickBar::OnInitDialog() {
   CSkinDlg::OnInitDialog();
+  // The bar has no control that answers a key: shown, clicked or dragged it
+  // never takes the keyboard, which stays where the user typed.
+  if (plat::Window* top = plat::Window::FromHandle(FrameHandle())) top->SetNeverActive(true);
   buttons_.SetOwner(Handle());
   UpdateLayout(&start_);
   const RECT w = WindowRect();

@@ -4,6 +4,9 @@
 #include "platform/controls/system_metrics.h"
 #include "platform/window/message_loop.h"
 
+#include <set>
+#include <utility>
+
 namespace plat::ctl {
 
 void DrawEdgeRing(draw::DC& dc, const RECT& r, int inset, COLORREF topLeft, COLORREF bottomRight) {
@@ -37,6 +40,29 @@ draw::Brush ParentColors(const Control& control, UINT ctlColorMsg, draw::DC& dc)
   return draw::Brush::Solid(GetSysColor(COLOR_BTNFACE));
 }
 
+namespace {
+
+// The focus frame of a push button: each dot turns the colour under it
+// round, so that it shows over the text (a glyph that fills a small
+// button) as over the face.
+void DrawTurnedDots(draw::DC& dc, const RECT& r) {
+  std::set<std::pair<int, int>> dots;
+  for (int x = r.left; x < r.right; x += 2) {
+    dots.emplace(x, r.top);
+    dots.emplace(x, r.bottom - 1);
+  }
+  for (int y = r.top; y < r.bottom; y += 2) {
+    dots.emplace(r.left, y);
+    dots.emplace(r.right - 1, y);
+  }
+  for (const auto& [x, y] : dots) {
+    const COLORREF under = dc.GetPixel(x, y);
+    if (under != CLR_INVALID) dc.SetPixel(x, y, under ^ 0xFFFFFF);
+  }
+}
+
+}  // namespace
+
 void SelectControlFont(const Control& control, draw::DC& dc) {
   if (control.GetFont()) dc.SelectFont(control.GetFont());
 }
@@ -69,7 +95,7 @@ void Button::PaintStandard(draw::DC& dc) {
     dc.SetTextColor(GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     dc.DrawText(text, textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if ((state_ & BST_FOCUS) != 0) {
-      DrawDottedRect(dc, RECT{client.left + 3, client.top + 3, client.right - 3, client.bottom - 3}, RGB(0, 0, 0));
+      DrawTurnedDots(dc, RECT{client.left + 3, client.top + 3, client.right - 3, client.bottom - 3});
     }
     return;
   }

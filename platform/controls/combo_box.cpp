@@ -10,6 +10,9 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QPointer>
 #include <QValidator>
 
@@ -45,6 +48,19 @@ class PopupCombo : public QComboBox {
   }
 
  protected:
+  // A list without an entry that has the keys shows it, however it took
+  // them (the style marks only a focus moved by the keyboard): a dotted
+  // frame around its text, as the platform's own controls draw.
+  void paintEvent(QPaintEvent* event) override {
+    QComboBox::paintEvent(event);
+    if (isEditable() || !hasFocus()) return;
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect text = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    painter.drawRect(text.adjusted(0, 1, -2, -2));
+  }
   // The keyboard stays with the entry while the list is open, as on the
   // platform the program was written for: the list takes its own keys
   // (moving in it, choosing, closing), any other key closes it and is typed

@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "app/frame/map_view.h"
+#include "app/frame/one_click_bar.h"
 #include "app/route/route_condition_page.h"
 #include "app/route/route_palette.h"
 #include "app/route/route_search_page.h"
@@ -30,6 +32,8 @@
 #include "app/search/page_controls.h"
 #include "app/search/search_palette.h"
 #include "app/search/zip_search_page.h"
+#include "app/tools/setting_links.h"
+#include "app/tools/setting_pages.h"
 #include "app/tools/tool_links.h"
 #include "app/tools/tool_windows.h"
 #include "platform/controls/combo_box.h"
@@ -406,6 +410,111 @@ TEST_F(OnDisplayKeysLandTest, TabRunsThroughEveryRoutePane) {
     ASSERT_NE(fold, 0u);
     if (plat::Window::FromHandle(fold)->IsVisible()) EXPECT_TRUE(reached(fold)) << "a pane's fold button";
   }
+}
+
+
+// A palette that comes into the column by its frame button, in the place
+// of the one before or into the column shown again, takes the keys: the
+// search palette in its page's input, the others in a control of theirs
+// in sight. A key typed then never reaches the palette gone nor the map.
+TEST_F(OnDisplayKeysLandTest, APaletteShownInTheColumnTakesTheKeys) {
+  constexpr int kSettingsTool = 4, kFavouritesTool = 9;
+  CMainFrame& frame = StartOnScreen(true);
+  const struct {
+    const char* name;
+    int tool;
+  } steps[] = {
+      {"search into the hidden column", kLandsSearchTool},
+      {"favourites over search", kFavouritesTool},
+      {"search over favourites", kLandsSearchTool},
+      {"settings over search", kSettingsTool},
+      {"favourites over settings", kFavouritesTool},
+      {"settings over favourites", kSettingsTool},
+      {"search over settings", kLandsSearchTool},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    ClickOnScreen(frame.Handle(), FrameButtonCentre(frame, step.tool));
+    ASSERT_EQ(frame.MapView().GetCurrentPalette(), step.tool);
+    plat::Window* palette = links_.PaletteWindow(step.tool);
+    ASSERT_NE(palette, nullptr);
+    ASSERT_TRUE(Until([&] { return palette->IsVisible(); }));
+    plat::Window* keys = palette;
+    if (step.tool == kLandsSearchTool) {
+      CSearchPalette& search = *links_.Search().Palette();
+      keys = search.Page(search.CurrentKind());
+      ASSERT_NE(keys, nullptr);
+    }
+    ExpectKeysIn(*keys);
+    plat::Window* focus = plat::Window::FromHandle(plat::GetFocus());
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus->IsVisible() && focus->IsEnabled()) << FocusName();
+    EXPECT_TRUE(IsActiveOnScreen(frame));
+  }
+}
+
+// The one-click bar shown by its display setting (the check box typed at
+// by Space) and dragged by its background takes no keys: the main window
+// stays the active one and the check box keeps the keys, so a second
+// Space hides the bar again.
+TEST_F(OnDisplayKeysLandTest, TheOneClickBarShownOrDraggedTakesNoKeys) {
+  constexpr int kSettingsTool = 4;
+  CMainFrame& frame = StartOnScreen(true);
+  COneClickBar* bar = frame.OneClickBar();
+  ASSERT_NE(bar, nullptr);
+  frame.RunToolButton(kSettingsTool, 5);
+  plat::Application::ProcessPendingEvents();
+  CSettingPalette* settings = links_.SettingLinks().Palette();
+  ASSERT_NE(settings, nullptr);
+  for (int tab = 0; tab < settings->Tabs().GetItemCount() && !settings->Display().IsVisible(); ++tab) {
+    RECT r{};
+    ASSERT_TRUE(settings->Tabs().GetItemRect(tab, &r));
+    ClickOnScreen(settings->Tabs().Handle(), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  }
+  ASSERT_TRUE(settings->Display().IsVisible());
+  plat::ctl::Button& box = settings->Display().Check(setting_ids::kOneClick);
+  ClickOnScreen(box);
+  if (box.GetCheck() == 1) ClickOnScreen(box);
+  ASSERT_EQ(box.GetCheck(), 0);
+  ASSERT_TRUE(Until([&] { return !bar->IsWindowVisible(); }));
+  ExpectKeysIn(box);
+  const auto keysStay = [&] {
+    Settle();
+    EXPECT_TRUE(IsActiveOnScreen(frame)) << "the main window is not the active window";
+    ExpectKeysIn(box);
+  };
+  Type("space");
+  ASSERT_TRUE(Until([&] { return box.GetCheck() == 1 && bar->IsWindowVisible(); }));
+  keysStay();
+  Type("space");
+  EXPECT_TRUE(Until([&] { return box.GetCheck() == 0 && !bar->IsWindowVisible(); })) << "the second Space was lost";
+
+  Type("space");
+  ASSERT_TRUE(Until([&] { return box.GetCheck() == 1 && bar->IsWindowVisible(); }));
+  Settle();
+  // A point of the bar's picture off its buttons, by which it is dragged.
+  const RECT client = bar->GetClientRect(), place = bar->WindowRect();
+  std::optional<POINT> background;
+  for (int y = 2; y < client.bottom && !background; y += 3)
+    for (int x = 2; x < client.right && !background; x += 3) {
+      RECT hit{};
+      const POINT screen = bar->ClientToScreen(POINT{x, y});
+      if (bar->Buttons().HitTest(x, y, &hit) != CSkinButtonBar::kHitButton &&
+          bar->GetWindowRgn().Contains(screen.x - place.left, screen.y - place.top))
+        background = screen;
+    }
+  ASSERT_TRUE(background.has_value());
+  const std::string name = pntest::DisplayEnvironment::Name();
+  const std::string x = std::to_string(background->x), y = std::to_string(background->y);
+  ASSERT_TRUE(pntest::Xdotool(name, {"mousemove", x, y, "mousedown", "1"}));
+  Settle();
+  ASSERT_TRUE(pntest::Xdotool(name, {"mousemove", std::to_string(background->x + 40), std::to_string(background->y + 30)}));
+  Settle();
+  ASSERT_TRUE(pntest::Xdotool(name, {"mouseup", "1"}));
+  EXPECT_TRUE(Until([&] { return bar->WindowRect().left != place.left; })) << "the bar was not dragged";
+  keysStay();
+  Type("space");
+  EXPECT_TRUE(Until([&] { return box.GetCheck() == 0 && !bar->IsWindowVisible(); })) << "the Space after the drag was lost";
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 // The button control: clicks, capture, keys, checks and owner drawing.
 #include "platform/controls/button.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include "platform/text/sjis_literal.h"
 #include "platform/window/input.h"
+#include "platform/window/qt_window.h"
 #include "platform/window/window_image.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/platform/controls/controls_test_util.h"
@@ -162,6 +168,37 @@ TEST_F(ButtonTest, AButtonChangedUnderADisabledParentShowsItsNewFace) {
   parent_.Enable(true);
   EXPECT_EQ(face(), RGB(0, 255, 0));
   EXPECT_EQ(b.enables, (std::vector<bool>{false, true}));
+}
+
+// The focus mark of a small push button shows over its text as over its
+// face (a fold button's "▼" fills most of it): dots over the text are
+// drawn in the face's colours turned round, not lost in the text's black.
+TEST_F(ButtonTest, AFocusedButtonsMarkShowsOverItsText) {
+  using namespace plat::literals;
+  ctl::Button b;
+  ASSERT_TRUE(b.Create("▼"_sj, WS_VISIBLE | WS_TABSTOP, RECT{10, 10, 30, 26}, parent_.Handle(), 7));
+  ctl::Button other;
+  ASSERT_TRUE(other.Create("OK", WS_VISIBLE | WS_TABSTOP, RECT{10, 50, 90, 80}, parent_.Handle(), 8));
+  QWidget* top = WidgetOf(parent_.Handle())->window();
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top, 60000));
+  other.SetFocus();
+  WindowImage plain, focused;
+  ASSERT_TRUE(RenderWindow(b.Handle(), &plain));
+  b.SetFocus();
+  ASSERT_NE(b.GetState() & BST_FOCUS, 0u);
+  ASSERT_TRUE(RenderWindow(b.Handle(), &focused));
+  ASSERT_EQ(plain.pixels.size(), focused.pixels.size());
+  // (The text is smoothed: nearly black counts as dark.)
+  const auto dark = [](COLORREF c) { return GetRValue(c) < 0x40 && GetGValue(c) < 0x40 && GetBValue(c) < 0x40; };
+  int overText = 0, overFace = 0;
+  for (std::size_t i = 0; i < plain.pixels.size(); ++i) {
+    if (plain.pixels[i] == focused.pixels[i]) continue;
+    if (!dark(plain.pixels[i])) ++overFace;
+    else if (!dark(focused.pixels[i])) ++overText;
+  }
+  EXPECT_GT(overFace, 0);
+  EXPECT_GT(overText, 0) << "no dot of the mark shows over the text";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "platform/text/sjis_literal.h"
 #include "platform/window/qt_window.h"
+#include "platform/window/window_image.h"
 #include "tests/platform/controls/controls_test_util.h"
 
 using namespace plat::literals;
@@ -219,6 +220,34 @@ TEST_F(ComboBoxTest, AKeyTypedWithTheListOpenClosesItAndGoesIntoTheEntry) {
   QTest::keyClick(view, '7');
   EXPECT_FALSE(c.GetDroppedState());
   EXPECT_NE(c.GetWindowText().find('7'), std::string::npos) << c.GetWindowText();
+}
+
+// A drop-down list that has the keys shows it, whether it took them by a
+// click or by Tab, and shows it no more once they went elsewhere.
+TEST_F(ComboBoxTest, ADropDownListWithTheKeysShowsIt) {
+  ctl::ComboBox c;
+  ASSERT_TRUE(c.Create(WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, RECT{10, 10, 120, 200}, parent_.Handle(), 9));
+  ctl::ComboBox other;
+  ASSERT_TRUE(other.Create(WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, RECT{10, 60, 120, 200}, parent_.Handle(), 10));
+  for (ctl::ComboBox* box : {&c, &other}) {
+    box->AddString("18");
+    box->SetCurSel(0);
+  }
+  QWidget* top = WidgetOf(parent_.Handle())->window();
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top, 60000));
+  other.SetFocus();
+  const auto face = [&] {
+    WindowImage image;
+    EXPECT_TRUE(RenderWindow(c.Handle(), &image));
+    return image.pixels;
+  };
+  const std::vector<COLORREF> without = face();
+  c.SetFocus();
+  ASSERT_TRUE(Widget(c)->hasFocus());
+  EXPECT_TRUE(face() != without) << "the list with the keys looks as without them";
+  other.SetFocus();
+  EXPECT_TRUE(face() == without) << "the mark stayed after the keys went";
 }
 
 }  // namespace
