@@ -247,6 +247,7 @@ void CFacilitySearchPage::ResetSearch(int all) {
   chosenIcon_ = 0;
   results_.clear();
   if (all == 0) {
+    tickingTree_ = tickingItem_ = -1;
     ClearMatchedGenres();
     matchedTree_.Clear();
     fullTree_.CollapseAll();
@@ -292,6 +293,30 @@ void CFacilitySearchPage::OnStopAll() {
   if (mode_ == 0) view_.keywordEnabled = true;
   view_.captionShown = !view_.lines.empty() || !matchedTree_.Empty();
   token_ = 0;
+}
+
+void CFacilitySearchPage::OnSearchFailed() {
+  if (tickingItem_ < 0) return;
+  CGenreTree& model = tickingTree_ == kMatchedTree ? matchedTree_ : fullTree_;
+  if (static_cast<std::size_t>(tickingItem_) < model.Items().size())
+    model.Items()[static_cast<std::size_t>(tickingItem_)].checked = false;
+  const bool matched = tickingTree_ == kMatchedTree;
+  tickingTree_ = tickingItem_ = -1;
+  view_.lines.clear();
+  view_.selected = -1;
+  total_ = 0;
+  view_.prevEnabled = view_.nextEnabled = view_.clearEnabled = view_.showEnabled = false;
+  palette_.EnablePrefecture(true);
+  // The matched genres stay under their caption; the full tree had none.
+  if (matched) {
+    view_.caption = "該当ｼﾞｬﾝﾙ"_sj;
+    view_.countText = CountText(matchedTree_.ChildCount());
+    view_.captionShown = view_.countShown = true;
+  } else {
+    view_.caption.clear();
+    view_.countText.clear();
+    view_.captionShown = view_.countShown = false;
+  }
 }
 
 void CFacilitySearchPage::SetMode(int mode) {
@@ -435,6 +460,7 @@ void CFacilitySearchPage::ToggleGenre(int tree, int item, bool doubleClick) {
   GenreTreeItem& it = items[static_cast<std::size_t>(item)];
   if (it.checked) {
     it.checked = false;
+    tickingTree_ = tickingItem_ = -1;
     view_.lines.clear();
     view_.selected = -1;
     total_ = 0;
@@ -450,6 +476,8 @@ void CFacilitySearchPage::ToggleGenre(int tree, int item, bool doubleClick) {
   }
   model.UncheckAll();
   it.checked = true;
+  tickingTree_ = tree;
+  tickingItem_ = item;
   steppedBack_ = false;
   palette_.Client().StopSearch();
   palette_.Client().ClearResult();
@@ -495,6 +523,7 @@ void CFacilitySearchPage::OnPoiReply() {
     ForgetPaging();
     return;
   }
+  tickingTree_ = tickingItem_ = -1;
   CSearchFacility& client = palette_.Client();
   results_.clear();
   view_.lines.clear();

@@ -81,6 +81,7 @@ class CFacilitySearchPage : public CSkinDlg, public CSearchPage {
   void EndBusy(int clear) override;
   void OnStopAll() override;
   int IsBusy() const override { return busy_; }
+  void OnSearchFailed() override;
   void ClearMatchedGenres();
 
   // 0 done (also offline), -1 failure, 1 out of memory.
@@ -171,6 +172,8 @@ class CFacilitySearchPage : public CSkinDlg, public CSearchPage {
   int start_ = 1;
   int total_ = 0;        // total of the last answer
   bool steppedBack_ = false;  // the empty page after a non-empty one was asked again once
+  // The genre ticked for the search that has not answered yet (-1: none).
+  int tickingTree_ = -1, tickingItem_ = -1;
   HGLOBAL iconBlock_ = 0;
   int busy_ = 0;
   searchpage::ProgressTimer progress_;

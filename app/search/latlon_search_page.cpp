@@ -205,6 +205,9 @@ void CLatLonSearchPage::OnShowOnMap() {
   const std::string name = std::string("経度 "_sj) + lonText + " \r\n " + "緯度  "_sj + latText + " ";
   palette_.History().Add(4, name.c_str(), lon, lat);
   CopyResultLine(lon, lat);
+  // The keys go to the main window; no box takes them back until the
+  // person clicks or tabs into one.
+  view_.focus = -1;
   host.FocusMainWindow();
 }
 

@@ -287,6 +287,7 @@ void CNearPoiSearchPage::ResetSearch(int all) {
     tree_.UncheckAll();
     tree_.CollapseAll();
     checked_.clear();
+    ticking_.clear();
     view_.combosEnabled = true;
   }
   EndBusy(0);
@@ -309,6 +310,30 @@ void CNearPoiSearchPage::OnStopAll() {
   view_.captionShown = total_ > 0;
 }
 
+void CNearPoiSearchPage::OnSearchFailed() {
+  auto& items = tree_.Items();
+  for (int item : ticking_) {
+    if (item >= 0 && static_cast<std::size_t>(item) < items.size())
+      items[static_cast<std::size_t>(item)].checked = false;
+    checked_.erase(std::remove(checked_.begin(), checked_.end(), item), checked_.end());
+  }
+  ticking_.clear();
+  StopTimer();
+  busy_ = 0;
+  view_.combosEnabled = true;
+  view_.researchText = "再検索"_sj;
+  if (checked_.empty()) {
+    view_.caption.clear();
+    view_.countText.clear();
+    view_.captionShown = view_.countShown = false;
+    view_.researchEnabled = view_.clearEnabled = false;
+  } else {
+    view_.caption = "検索結果："_sj;
+    view_.countText = CountText(total_);
+    view_.captionShown = view_.countShown = true;
+  }
+}
+
 void CNearPoiSearchPage::SetMethod(int method) {
   if (method != 0 && method != 1) return;
   palette_.Client().StopSearch();
@@ -320,6 +345,7 @@ void CNearPoiSearchPage::SetMethod(int method) {
   view_.unit = method == 0 ? "件"_sj : "ｍ"_sj;
   tree_.UncheckAll();
   checked_.clear();
+  ticking_.clear();
   groupCounter_ = 0;
   EndBusy(1);
   StopTimer();
@@ -346,6 +372,7 @@ void CNearPoiSearchPage::ToggleGenre(int item) {
   view_.captionShown = true;
   view_.countShown = !checked_.empty();
   checked_.push_back(item);
+  ticking_.push_back(item);
   StartNearSearch(item);
 }
 
@@ -383,6 +410,7 @@ void CNearPoiSearchPage::OnNearPoiReply(const tagSPOIGENRE* genre, std::uint32_t
   }
   client.SetLineFailureReport(1);
   const int item = static_cast<int>(key) - 1;
+  ticking_.erase(std::remove(ticking_.begin(), ticking_.end(), item), ticking_.end());
   const int n = client.GetCount();
   // Only for a genre still checked (its group may not exist yet).
   const bool wanted = key != 0 && std::find(checked_.begin(), checked_.end(), item) != checked_.end();
@@ -444,6 +472,7 @@ void CNearPoiSearchPage::RemoveGenreResults(int item) {
   }
   palette_.Client().CancelNearSearch(static_cast<std::uint32_t>(item) + 1);
   checked_.erase(std::remove(checked_.begin(), checked_.end(), item), checked_.end());
+  ticking_.erase(std::remove(ticking_.begin(), ticking_.end(), item), ticking_.end());
   if (checked_.empty()) {
     view_.captionShown = false;
     view_.researchEnabled = view_.clearEnabled = false;
@@ -472,6 +501,7 @@ void CNearPoiSearchPage::OnResearch() {
   DeleteResults();
   FreeIcons(true);
   checked_.clear();
+  ticking_.clear();
   for (std::size_t i = 0; i < tree_.Items().size(); ++i)
     if (!tree_.Items()[i].heading && tree_.Items()[i].checked) checked_.push_back(static_cast<int>(i));
   groupCounter_ = 0;
@@ -488,6 +518,7 @@ void CNearPoiSearchPage::OnClear() {
   ResetSearch(0);
   groupCounter_ = 0;
   checked_.clear();
+  ticking_.clear();
   view_.showEnabled = view_.clearEnabled = view_.researchEnabled = false;
   view_.captionShown = view_.countShown = false;
   StopTimer();
@@ -512,6 +543,7 @@ int CNearPoiSearchPage::SearchGenre(std::string_view genre, std::string_view sub
   GenreTreeItem& it = tree_.Items()[static_cast<std::size_t>(item)];
   if (it.parent >= 0) tree_.Items()[static_cast<std::size_t>(it.parent)].expanded = true;
   if (it.checked) RemoveGenreResults(item);  // searched again; it stays checked
+  else ticking_.push_back(item);
   it.checked = true;
   checked_.push_back(item);
   char value[16];

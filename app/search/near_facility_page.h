@@ -96,6 +96,7 @@ class CNearPoiSearchPage : public CSkinDlg, public CSearchPage {
   void EndBusy(int clear) override;
   void OnStopAll() override;
   int IsBusy() const override { return busy_; }
+  void OnSearchFailed() override;
 
   // Builds the genre tree from the facility page's genre list.
   void UpdateGenreTree();
@@ -171,6 +172,7 @@ class CNearPoiSearchPage : public CSkinDlg, public CSearchPage {
   bool syncing_ = false;
   CGenreTree tree_;
   std::vector<int> checked_;  // tree items in the order they were checked
+  std::vector<int> ticking_;  // checked for a search of their own that has not answered yet
   // The one-click bar's genre buttons, each with the genre tree's child of
   // its codes (-1: none); the one-click search finds its genre here.
   struct OneClickGenre {

@@ -15,6 +15,10 @@ class CSearchPage {
   // The idle look after the palette stopped every search.
   virtual void OnStopAll() = 0;
   virtual int IsBusy() const = 0;
+  // The searches a failed exchange stopped never answer: what the user
+  // chose for them (a ticked genre) and the captions go back to what they
+  // were before they started.
+  virtual void OnSearchFailed() {}
   // The page's controls show its state (after a step the palette ran).
   virtual void Sync() {}
 };

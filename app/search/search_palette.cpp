@@ -634,7 +634,10 @@ void CSearchPalette::OnSearchError(LPARAM source) {
     address_->ResetSearch(1);
   }
   for (int kind : {kPageZip, kPageFacility, kPageNearby, kPageStation, kPageTPName, kPageTPNear, kPageTPTel})
-    if (CSearchPage* page = ServerPage(kind)) page->EndBusy(0);
+    if (CSearchPage* page = ServerPage(kind)) {
+      page->EndBusy(0);
+      page->OnSearchFailed();
+    }
   SyncPages();
   host_.ShowMessageBox("通信中にエラーが発生しました。検索パレットを終了します。"_sj, kMbOk);
   if (host_.IsSearchPaletteCurrent()) host_.ReleaseSearchButton();

@@ -239,6 +239,7 @@ void CDodeZezeNearSearchPage::ResetSearch(int keepInput) {
       for (dodezeze::KindNode& middle : large.children) middle.expanded = false;
     }
     checked_.clear();
+    ticking_.clear();
     view_.combosEnabled = true;
   }
   EndBusy(0);
@@ -247,6 +248,7 @@ void CDodeZezeNearSearchPage::ResetSearch(int keepInput) {
 void CDodeZezeNearSearchPage::EndBusy(int full) {
   if (full == 1) {
     checked_.clear();
+    ticking_.clear();
     branches_.clear();
     total_ = 0;
     view_.researchEnabled = view_.clearEnabled = view_.showEnabled = false;
@@ -261,6 +263,30 @@ void CDodeZezeNearSearchPage::OnStopAll() {
   busy_ = 0;
   view_.combosEnabled = true;
   view_.captionShown = total_ > 0;
+}
+
+void CDodeZezeNearSearchPage::OnSearchFailed() {
+  const std::vector<dodezeze::KindNode*> leaves = dodezeze::Leaves(tree_);
+  for (int leaf : ticking_) {
+    if (leaf >= 0 && static_cast<std::size_t>(leaf) < leaves.size())
+      leaves[static_cast<std::size_t>(leaf)]->checked = false;
+    checked_.erase(std::remove(checked_.begin(), checked_.end(), leaf), checked_.end());
+  }
+  ticking_.clear();
+  StopTimer();
+  busy_ = 0;
+  view_.combosEnabled = true;
+  view_.researchText = "再検索"_sj;
+  if (checked_.empty()) {
+    view_.caption.clear();
+    view_.countText.clear();
+    view_.captionShown = view_.countShown = false;
+    view_.researchEnabled = view_.clearEnabled = false;
+  } else {
+    view_.caption = "検索結果："_sj;
+    view_.countText = CountText(total_);
+    view_.captionShown = view_.countShown = true;
+  }
 }
 
 void CDodeZezeNearSearchPage::SetMethod(int method) {
@@ -297,6 +323,7 @@ void CDodeZezeNearSearchPage::ToggleKind(int leaf) {
   view_.captionShown = true;
   view_.countShown = !checked_.empty();
   checked_.push_back(leaf);
+  ticking_.push_back(leaf);
   StartNearSearch(leaf);
 }
 
@@ -336,6 +363,7 @@ void CDodeZezeNearSearchPage::OnNearReply(const tagSTPDATA* kind, std::uint32_t 
   }
   client.SetLineFailureReport(1);
   const int leaf = static_cast<int>(key) - 1;
+  ticking_.erase(std::remove(ticking_.begin(), ticking_.end(), leaf), ticking_.end());
   const int n = client.GetCount();
   // Only for a kind still ticked (a cancelled kind never gets a branch).
   const bool wanted = key != 0 && std::find(checked_.begin(), checked_.end(), leaf) != checked_.end();
@@ -394,6 +422,7 @@ void CDodeZezeNearSearchPage::RemoveKindResults(int leaf) {
   }
   palette_.Client().CancelNearSearch(static_cast<std::uint32_t>(key));
   checked_.erase(std::remove(checked_.begin(), checked_.end(), leaf), checked_.end());
+  ticking_.erase(std::remove(ticking_.begin(), ticking_.end(), leaf), ticking_.end());
   if (checked_.empty()) {
     view_.researchEnabled = view_.clearEnabled = false;
     busy_ = 0;
@@ -424,6 +453,7 @@ void CDodeZezeNearSearchPage::OnResearch() {
   total_ = 0;
   WithdrawIcons();
   checked_.clear();
+  ticking_.clear();
   const std::vector<dodezeze::KindNode*> leaves = dodezeze::Leaves(tree_);
   for (std::size_t i = 0; i < leaves.size(); ++i)
     if (leaves[i]->checked) checked_.push_back(static_cast<int>(i));
@@ -443,6 +473,7 @@ void CDodeZezeNearSearchPage::OnClear() {
   view_.captionShown = view_.countShown = false;
   view_.researchEnabled = view_.clearEnabled = view_.showEnabled = false;
   checked_.clear();
+  ticking_.clear();
   client.StopSearch();
   StopTimer();
   busy_ = 0;

@@ -86,6 +86,7 @@ class CDodeZezeNearSearchPage : public CSkinDlg, public CSearchPage {
   void EndBusy(int full) override;
   void OnStopAll() override;
   int IsBusy() const override { return busy_; }
+  void OnSearchFailed() override;
 
   // Builds the kind tree from the name page's complete kind list.
   void RebuildKindTree();
@@ -164,6 +165,7 @@ class CDodeZezeNearSearchPage : public CSkinDlg, public CSearchPage {
   bool syncing_ = false;
   std::vector<dodezeze::KindNode> tree_;
   std::vector<int> checked_;  // leaves in the order they were ticked
+  std::vector<int> ticking_;  // ticked for a search of their own that has not answered yet
   std::vector<Branch> branches_;
   int method_ = 0;
   int total_ = 0;

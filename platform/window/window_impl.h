@@ -109,6 +109,7 @@ class WindowWidget : public QWidget {
   // The mouse over the non-client room: WM_NCHITTEST, then the WM_NC... message.
   void NonClientMessage(QMouseEvent* e, UINT msg, bool press);
   bool PassOnClickElsewhere(QMouseEvent* e, UINT msg, const QPoint& at);
+  bool NoteMouseOver(HWND hwnd);
   void KeyMessage(QKeyEvent* e, bool down);
 
   Window::Impl* impl_;

@@ -64,6 +64,22 @@ void WindowWidget::resizeEvent(QResizeEvent*) {
   if (impl_ != nullptr) impl_->SyncSize();
 }
 
+namespace {
+
+// A click passed on (PassOnClickElsewhere): the window its press went to,
+// where its release goes too, and whether a press is being passed on now.
+struct PassedClick {
+  QPointer<QWindow> to;
+  bool passing = false;
+};
+
+PassedClick& ClickPassed() {
+  static PassedClick click;
+  return click;
+}
+
+}  // namespace
+
 void WindowWidget::MouseMessage(QMouseEvent* e, UINT msgLeft, UINT msgRight, UINT msgMiddle) {
   UINT msg = 0;
   switch (e->button()) {
@@ -78,10 +94,10 @@ void WindowWidget::MouseMessage(QMouseEvent* e, UINT msgLeft, UINT msgRight, UIN
   }
   e->accept();
   const HWND hwnd = impl_->hwnd;
-  input::NoteMouseWindow(hwnd);
   const bool press = msg != WM_LBUTTONUP && msg != WM_RBUTTONUP && msg != WM_MBUTTONUP;
   const QPoint at = e->position().toPoint();
   if (PassOnClickElsewhere(e, msg, at)) return;
+  if (!NoteMouseOver(hwnd)) return;
   if (GetCapture() != hwnd && rect().contains(at) && !impl_->ClientArea().contains(at)) {
     NonClientMessage(e, msg, press);
     return;
@@ -94,15 +110,22 @@ void WindowWidget::MouseMessage(QMouseEvent* e, UINT msgLeft, UINT msgRight, UIN
   impl_->Deliver(msg, KeyStateFlags(e->buttons(), e->modifiers()), MakeLParam(p.x(), p.y()));
 }
 
-namespace {
-
-// The window a click was passed on to (PassOnClickElsewhere): its release goes there too.
-QPointer<QWindow>& ClickPassedTo() {
-  static QPointer<QWindow> to;
-  return to;
+// The window a mouse message goes to is the one the pointer is over (or
+// the one holding the capture). The window the pointer was over before,
+// when it asked for the leave notice, hears that the pointer left: the
+// toolkit's own leave does not come to a window whose enter it missed
+// (the pointer came while another window held the pointer, or a click was
+// passed on to it). False when the window went in the notice's handler.
+bool WindowWidget::NoteMouseOver(HWND hwnd) {
+  const HWND before = input::MouseWindow();
+  input::NoteMouseWindow(hwnd);
+  if (before == hwnd || before == GetCapture()) return true;
+  auto* left = dynamic_cast<WindowWidget*>(WidgetOf(before));
+  if (left == nullptr || left->impl_ == nullptr || !left->impl_->trackLeave) return true;
+  left->impl_->trackLeave = false;
+  left->impl_->Deliver(WM_MOUSELEAVE, 0, 0);
+  return impl_ != nullptr && impl_->hwnd == hwnd;
 }
-
-}  // namespace
 
 // The window system grabs the pointer for a capture, and a click that
 // follows the pointer's move onto another of the program's windows at once
@@ -115,20 +138,28 @@ QPointer<QWindow>& ClickPassedTo() {
 bool WindowWidget::PassOnClickElsewhere(QMouseEvent* e, UINT msg, const QPoint& at) {
   const bool release = msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_MBUTTONUP;
   const QPoint global = e->globalPosition().toPoint();
-  QPointer<QWindow>& passed = ClickPassedTo();
+  PassedClick& click = ClickPassed();
+  QPointer<QWindow>& passed = click.to;
   const auto passTo = [&](QWindow* to) {
     QMouseEvent copy(e->type(), to->mapFromGlobal(QPointF(global)), QPointF(global), e->button(), e->buttons(),
                      e->modifiers());
     QCoreApplication::sendEvent(to, &copy);
   };
   if (release) {
-    if (passed.isNull() || passed == window()->windowHandle()) return false;
+    if (passed.isNull()) return false;
     QPointer<QWindow> to = passed;
+    // The last button up ends the click passed on, wherever its release
+    // arrives: at the window it was passed to (which took the pointer in
+    // its press) or at the one the window system gave it to.
     if (e->buttons() == Qt::NoButton) passed = nullptr;
+    if (to == window()->windowHandle()) return false;
     passTo(to);
     return true;
   }
   if (msg == WM_MOUSEMOVE || impl_ == nullptr) return false;
+  // A press of a click of its own: no release goes to where an earlier
+  // click was passed.
+  if (!click.passing && e->buttons() == e->button()) passed = nullptr;
   const HWND hwnd = impl_->hwnd;
   if (GetCapture() == hwnd && !rect().contains(at)) {
     const Qt::MouseButtons before = e->buttons() & ~e->button();
@@ -143,7 +174,9 @@ bool WindowWidget::PassOnClickElsewhere(QMouseEvent* e, UINT msg, const QPoint& 
   // does with a click it sees.
   if (!top->isActiveWindow()) top->activateWindow();
   passed = top->windowHandle();
+  click.passing = true;
   passTo(top->windowHandle());
+  click.passing = false;
   return true;
 }
 

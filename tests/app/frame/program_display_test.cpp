@@ -25,6 +25,7 @@
 #include "app/favorites/mybox_organize_links.h"
 #include "app/favorites/mybox_palette.h"
 #include "app/service/mybox_facility.h"
+#include "app/search/search_palette.h"
 #include "app/tools/cache_setting_dlg.h"
 #include "app/tools/setting_links.h"
 #include "app/tools/tool_links.h"
@@ -49,6 +50,7 @@
 #include "platform/window/input.h"
 #include "platform/window/qt_window.h"
 #include "platform/window/window_image.h"
+#include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
 #include "tests/app/frame/program_on_screen.h"
 #include "tests/support/display_environment.h"
@@ -774,6 +776,57 @@ TEST_F(OnDisplayToolsTest, AfterAZoomStepTheFirstClickOnTheMemoPlacesTheCaret) {
       << "the memo holds \"" << memo->Edit().GetWindowText() << "\"; the screen shows "
       << Described(pntest::ScreenWindows()) << "; the keys in window " << plat::GetFocus() << " (the memo's text "
       << memo->Edit().Handle() << ")";
+}
+
+// After a step on the zoom bar and a button of the one-click bar (each
+// holds the pointer while its button is down), the next click on a button
+// of the main window does what it says the first time: 検索 opens the
+// search palette, and the bar's button goes back to normal as the pointer
+// leaves it.
+TEST_F(OnDisplayToolsTest, AfterAZoomStepAndAOneClickButtonTheFramesButtonWorksAtOnce) {
+  constexpr int kHomeAction = 14, kSearchTool = 1;
+  {
+    auto key = plat::reg::RegKey::Create(plat::reg::Hive::CurrentUser, kProgramRegistryKey);
+    ASSERT_TRUE(key && key->SetDword("HomeLon", pntest::kWorldCentreLon + 40000) &&
+                key->SetDword("HomeLat", pntest::kWorldCentreLat + 30000));
+  }
+  CMainFrame& frame = StartOnScreen(false);
+  frame.ShowOneClickBar(true);
+  COneClickBar* bar = frame.OneClickBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return bar->IsWindowVisible(); }, kLimitMs));
+  plat::Application::ProcessEventsUntil([] { return false; }, 300);
+  const tagSSKINTOOLBUTTON* home = nullptr;
+  for (const auto& button : app_->Skin().toolButtons)
+    if (button->actionId == kHomeAction && home == nullptr) home = button.get();
+  ASSERT_NE(home, nullptr);
+  CZoomWindow& zoom = frame.MapView().ZoomWindow();
+  CVistrel& map = frame.MapView().Vistrel();
+  const auto searchShown = [&] {
+    CSearchPalette* palette = links_.Search().Palette();
+    return palette != nullptr && palette->IsWindowVisible();
+  };
+
+  const RECT up = plat::ctl::GetWindowRect(zoom.UpButton().Handle());
+  const double scale = zoom.GetScale();
+  ASSERT_TRUE(Click(POINT{(up.left + up.right) / 2, (up.top + up.bottom) / 2}));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return zoom.GetScale() != scale; }, kLimitMs))
+      << "the click missed the zoom bar's button";
+  plat::Application::ProcessEventsUntil([] { return false; }, 500);
+
+  ASSERT_TRUE(Click(bar->ClientToScreen(POINT{home->x + home->width / 2, home->y + home->height / 2})));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return map.GetLongitude() == static_cast<CVistrel::L>(pntest::kWorldCentreLon + 40000); }, kLimitMs))
+      << "the click on ホーム did not take the map home";
+  plat::Application::ProcessEventsUntil([] { return false; }, 500);
+
+  ASSERT_TRUE(Click(frame.ClientToScreen(FrameButtonCentre(frame, kSearchTool))));
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil(searchShown, 5000))
+      << "the first click on 検索 opened no palette; the frame's button is in state "
+      << (frame.FindToolButton(kSearchTool) != nullptr ? frame.FindToolButton(kSearchTool)->state : -1);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil(
+      [&] { return OneClickButtonState(frame, kHomeAction) == 0; }, 5000))
+      << "ホーム stays lit after the pointer left the bar";
 }
 
 // After a mail link of the memo whose mail program fails, the message

@@ -197,6 +197,19 @@ TEST_F(OnDisplayKeysLandTest, AClickIntoALatLonBoxGivesItTheKeys) {
     for (int f = 0; f < CLatLonSearchPage::kFieldCount; ++f)
       if (f != row.field) EXPECT_EQ(box(f).GetWindowText(), before[static_cast<std::size_t>(f)]) << "box " << f;
   }
+  // Enter shows the place typed and gives the keys to the main window, as
+  // the other pages' map display does: the next key edits no box.
+  CVistrel& map = frame.MapView().Vistrel();
+  const long lon = map.GetLongitude();
+  Type("Return");
+  ASSERT_TRUE(Until([&] { return map.GetLongitude() != lon; })) << "Enter did not show the place";
+  EXPECT_TRUE(Until([&] { return !HasKeys(page); })) << "the keys stayed in " << FocusName();
+  std::vector<std::string> shown;
+  for (int f = 0; f < CLatLonSearchPage::kFieldCount; ++f) shown.push_back(box(f).GetWindowText());
+  Type("BackSpace");
+  Settle();
+  for (int f = 0; f < CLatLonSearchPage::kFieldCount; ++f)
+    EXPECT_EQ(box(f).GetWindowText(), shown[static_cast<std::size_t>(f)]) << "box " << f;
 }
 
 // A key typed into a box of a palette is the box's: Backspace and Delete
