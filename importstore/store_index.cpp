@@ -214,32 +214,44 @@ std::string DecodeFileName(std::string_view name) {
   return out;
 }
 
-std::vector<FileTime> ParseFileTimes(std::string_view text) {
+std::vector<FileTime> ParseFileTimes(std::string_view text, bool* whole) {
   std::vector<FileTime> out;
+  bool all = true;
   while (!text.empty()) {
     std::size_t nl = text.find('\n');
     std::string_view line = text.substr(0, nl);
     text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
-    if (nl == std::string_view::npos) break;  // a cut line is not taken
+    if (nl == std::string_view::npos) {
+      all = false;  // a cut line is not taken
+      break;
+    }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     // The name as the index writes it holds no ','; the style line after
     // the times holds none either.
     const std::size_t first = line.find(',');
-    if (first == std::string_view::npos || first == 0) continue;
-    const std::size_t second = line.find(',', first + 1);
-    if (second == std::string_view::npos) continue;
+    const std::size_t second = first == std::string_view::npos ? first : line.find(',', first + 1);
+    if (first == 0 || second == std::string_view::npos) {
+      all = false;
+      continue;
+    }
     const std::size_t third = line.find(',', second + 1);
+    const std::string_view imported = line.substr(first + 1, second - first - 1);
+    const std::string_view source =
+        line.substr(second + 1, third == std::string_view::npos ? third : third - second - 1);
+    const std::string_view style = third == std::string_view::npos ? std::string_view() : line.substr(third + 1);
+    if (!IsNumber(imported, true) || !IsNumber(source, true) ||
+        (third != std::string_view::npos && !IsWholeStyleLine(style))) {
+      all = false;
+      continue;
+    }
     FileTime t;
     t.name = std::string(line.substr(0, first));
-    t.imported = LeadingInt(line.substr(first + 1, second - first - 1));
-    t.source = LeadingInt(line.substr(second + 1, third == std::string_view::npos ? third : third - second - 1));
-    if (third != std::string_view::npos) {
-      const std::string_view style = line.substr(third + 1);
-      if (!IsWholeStyleLine(style)) continue;
-      t.style = std::string(style);
-    }
+    t.imported = LeadingInt(imported);
+    t.source = LeadingInt(source);
+    t.style = std::string(style);
     out.push_back(std::move(t));
   }
+  if (whole) *whole = all;
   return out;
 }
 

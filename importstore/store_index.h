@@ -76,7 +76,9 @@ struct FileTime {
   std::int32_t source = 0;
   std::string style;  // empty: the file has none
 };
-std::vector<FileTime> ParseFileTimes(std::string_view text);
+// `whole`, when given, tells whether every line read: a line cut or not of
+// that form is left out.
+std::vector<FileTime> ParseFileTimes(std::string_view text, bool* whole = nullptr);
 std::string RenderFileTimes(const std::vector<FileTime>& times);
 
 // The block whose name equals `encoded` exactly; -1 when none.

@@ -133,6 +133,7 @@ class CStowenEngine {
   long RepairOnOpen();
   long RepairRecords(KeptIds& kept);
   void RemoveStagingFolders();
+  void MendFileTimes();
   long DoRegist(tagSREGPOINTDATA* points, int n, int* registered);
   // Notes the source time and style line of a file just registered
   // (store_index.h, FileTime), for a rebuild of the index.

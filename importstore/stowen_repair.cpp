@@ -52,7 +52,12 @@ struct Unlisted {
 // - a listed record that lies only in another data file is moved to the
 //   data file of its position's mesh, and its line names that mesh;
 // - a line whose record is in no data file is removed, as is a second line
-//   of one id; the counts of the blocks and TotalNum follow the lines;
+//   of one id; the counts of the blocks and TotalNum follow the lines; the
+//   index is kept aside first, as a damaged one, when no data file kept
+//   aside holds that record (the index was the only record of the point);
+// - in an index that does not read whole, a record whose line stands in the
+//   block of another file (its own file line lost) goes back to the block
+//   of the file it names;
 // - a data file that does not read whole (a part record at its end, from a
 //   cut copy, or a record whose id is no point id) is kept aside, as a
 //   damaged index is, and written again with the records that read; the
@@ -69,7 +74,25 @@ long CStowenEngine::RepairOnOpen() {
   KeptIds kept;
   long rc = RepairRecords(kept);
   if (rc == kOk) RemoveStagingFolders();
+  if (rc == kOk) MendFileTimes();
   return rc;
+}
+
+// The file times beside the index, when a line does not read, are kept
+// aside as they are and written again with the lines that read, which the
+// user hears of as of any damaged file of the store. A copy that cannot be
+// made leaves the file as it is.
+void CStowenEngine::MendFileTimes() {
+  const std::string path = FileTimesPath(saveFolder_);
+  std::string text;
+  if (!plat::fs::Exists(path) || !plat::fs::ReadFile(path, text)) return;
+  bool whole = true;
+  const std::vector<FileTime> times = ParseFileTimes(text, &whole);
+  if (whole) return;
+  const std::string copy = plat::fs::KeepCopyAside(path);
+  if (copy.empty()) return;
+  kept_.push_back(copy);
+  plat::fs::WriteFileAtomic(path, RenderFileTimes(times));
 }
 
 void CStowenEngine::RemoveStagingFolders() {
@@ -97,6 +120,9 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
   std::vector<Unlisted> unlisted;  // records of ids no line lists, in the walk's order
   std::unordered_map<std::string, std::int32_t> dateOf;  // each id's first record's date
   std::set<std::int32_t> damagedFiles;  // data files that do not read whole
+  // In an index that does not read whole, a line may follow the block of
+  // another file (its own file line lost): the listed records' own files.
+  std::map<std::pair<std::int32_t, std::size_t>, Unlisted> listedInfo;
   const auto& listed = Listed();
   for (std::int32_t mesh : meshes) {
     const MeshRecords* m = nullptr;
@@ -104,10 +130,12 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
       copies[std::string(RecordId(rec))].push_back({mesh, place});
       dateOf.try_emplace(std::string(RecordId(rec)), rec.date);
       if (rec.attachFlag != 0) folderAt[{mesh, place}] = FolderField(rec);
+      Unlisted info{mesh, place, std::string(rec.origFileName, ::strnlen(rec.origFileName, sizeof rec.origFileName)),
+                    rec.keepMode, rec.expiry, rec.date};
       if (!listed.contains(RecordId(rec)))
-        unlisted.push_back({mesh, place,
-                            std::string(rec.origFileName, ::strnlen(rec.origFileName, sizeof rec.origFileName)),
-                            rec.keepMode, rec.expiry, rec.date});
+        unlisted.push_back(std::move(info));
+      else if (!indexWhole_)
+        listedInfo.emplace(std::pair{mesh, place}, std::move(info));
     });
     // A file that exists but is shorter than one record has none to offer;
     // one that cannot be read is never taken for empty.
@@ -128,15 +156,16 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
   std::map<std::int32_t, std::vector<Copy>> moved;      // copies that go to another mesh
   std::set<std::string_view> done;
   std::set<int> rebuilt;  // blocks made for records no line listed
+  std::set<std::int32_t> lost;  // meshes of lines whose record is in no data file
   for (IndexFile& f : next.files) {
     std::erase_if(f.points, [&](IndexPoint& p) {
       const std::string id(p.id.data(), p.id.size());
       auto it = copies.find(id);
       if (it == copies.end() || done.contains(it->first)) {
         changed = true;
+        if (it == copies.end()) lost.insert(p.mesh);
         return true;  // no record, or a second line of the id
       }
-      done.insert(it->first);
       const std::vector<Copy>& all = it->second;
       Copy chosen = all.front();
       for (const Copy& c : all)
@@ -144,6 +173,15 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
           chosen = c;
           break;
         }
+      // A record that names another file than its block's goes back to
+      // the block of its own file, as a record no line lists.
+      if (auto own = listedInfo.find({chosen.mesh, chosen.pos});
+          own != listedInfo.end() && !IsUnfitFileName(own->second.file) && EncodeFileName(own->second.file) != f.name) {
+        unlisted.push_back(own->second);
+        changed = true;
+        return true;
+      }
+      done.insert(it->first);
       if (chosen.mesh == p.mesh) {
         kept.insert({chosen.mesh, chosen.pos});
         keptIds[id] = {chosen.mesh, true, folderAt.contains({chosen.mesh, chosen.pos})};
@@ -216,6 +254,11 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
     next.files[f].points.push_back(line);
     changed = true;
   }
+
+  // A line whose record is in no data file, nor in one kept aside: the
+  // index is that point's only record, and is kept as a damaged one.
+  for (std::int32_t mesh : lost)
+    if (!damagedFiles.contains(mesh)) damaged = true;
 
   // An index found empty, not made by this opening, with records to list
   // was emptied: it is kept, and told, as any damaged one. One that is

@@ -230,8 +230,18 @@ void CStowenEngine::KeepFileTime(const std::string& name, std::int32_t imported,
   const std::string path = FileTimesPath(saveFolder_);
   std::string text;
   plat::fs::ReadFile(path, text);  // none yet: an empty list
+  bool whole = true;
+  std::vector<FileTime> parsed = ParseFileTimes(text, &whole);
+  // One damaged since the store opened is kept aside before it is written
+  // again, and told with the other kept files; never written over without
+  // its copy.
+  if (!whole) {
+    const std::string copy = plat::fs::KeepCopyAside(path);
+    if (copy.empty()) return;
+    kept_.push_back(copy);
+  }
   std::vector<FileTime> times;
-  for (FileTime& t : ParseFileTimes(text))
+  for (FileTime& t : parsed)
     if (t.name != name && FindFileExact(index_, t.name) >= 0) times.push_back(std::move(t));
   times.push_back({name, imported, source, style});
   plat::fs::WriteFileAtomic(path, RenderFileTimes(times));

@@ -5,7 +5,7 @@
 # program's own skin, icons and detail page templates, the world's map
 # definitions, the map
 # control's pictures), registers
-# the map control library into the sandbox registry, starts the program and
+# the map control library into a new sandbox's registry, starts the program and
 # stops the service when the program ends. The sandbox's saved login
 # ("taro") logs in by itself; the account "demo" / "demo" works as well;
 # cancelling the login starts offline.
@@ -225,12 +225,16 @@ for built in app/frame/PelmaroNavi app/frame/pn_register_component platform/libp
   if [ -e "$build/$built" ]; then ln -sfn "$build/$built" "$install/Bin/$(basename "$built")"; fi
 done
 if [ -e "$build/supporttool/Debrix" ]; then ln -sfn "$build/supporttool/Debrix" "$install/Tool/Debrix"; fi
+# The map control is registered into a new sandbox alone: a kept sandbox
+# has its registration already, and nothing but the program opens the
+# settings it holds (a damaged settings file is the program's to keep aside
+# and tell, not a tool's to mend before the program starts).
 library="$install/Bin/libVistrel.so"
 [ -e "$library" ] || library="$(find "$build" -name 'libVistrel.so' -print -quit)"
-if [ -n "$library" ]; then
-  "$install/Bin/pn_register_component" "$library"
-else
+if [ -z "$library" ]; then
   echo "the map control library is not built: the map view stays empty" >&2
+elif [ "$again" = 0 ]; then
+  "$install/Bin/pn_register_component" "$library"
 fi
 
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY

@@ -73,8 +73,9 @@ bool ReadDmsMs(std::string_view text, std::int32_t* ms) {
 void CCommandLineParam::Clear() { *this = CCommandLineParam(); }
 
 std::string CCommandLineParam::LocalPath(const std::string& arg) const {
-  if (workingFolder_.empty() || arg.empty() || plat::fs::IsAbsolutePath(arg) || arg.compare(0, 7, "http://") == 0)
-    return arg;
+  if (arg.empty() || plat::fs::IsAbsolutePath(arg) || arg.compare(0, 7, "http://") == 0) return arg;
+  tookRelative_ = true;
+  if (workingFolder_.empty()) return arg;
   return plat::fs::Join(workingFolder_, arg);
 }
 
@@ -103,7 +104,10 @@ int CCommandLineParam::Take(int position, const std::string& arg) {
     return kParsed;
   }
   if (type == 1000) {
-    if (const std::string path = LocalPath(arg); plat::fs::IsFile(path)) files.push_back(path);
+    if (const std::string path = LocalPath(arg); plat::fs::IsFile(path))
+      files.push_back(path);
+    else if (!arg.empty())
+      notFiles.push_back(path);
     return kParsed;
   }
   auto takeKind = [&] {

@@ -46,6 +46,7 @@ struct CCommandLineParam {
   std::string iconFile;         // type 7: the icon file to fetch with the file
   int palette = 0;              // 0 .. 10
   std::vector<std::string> files;  // type 1000
+  std::vector<std::string> notFiles;  // type 1000: the names given that name no file
 
   void Clear();
   // Splits and checks text; nullptr gives kNoText, an empty text kParsed
@@ -56,6 +57,8 @@ struct CCommandLineParam {
   // icon file to import, the files of type 1000, the file of a "2/" icon
   // text) is taken from workingFolder; URLs and absolute paths stay.
   int Parse(const char* text, std::string_view workingFolder);
+  // The last Parse took a local path relative to the working folder.
+  bool TookRelativePath() const { return tookRelative_; }
   // Position 1 or 2 (longitude, latitude); any other n gives 0, 0.
   void GetPosition(int n, std::int32_t* lon, std::int32_t* lat) const;
 
@@ -67,6 +70,7 @@ struct CCommandLineParam {
   std::string LocalPath(const std::string& arg) const;
   Unit unit_ = Unit::kNone;
   std::string workingFolder_;  // of the command being parsed; "" for the process's own
+  mutable bool tookRelative_ = false;
 };
 
 // Milliseconds of arc of one coordinate, exactly (digits past the third

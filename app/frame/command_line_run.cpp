@@ -1,13 +1,17 @@
 #include "app/frame/command_line_run.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/common/folder_util.h"
+#include "app/common/open_failure_text.h"
+#include "app/common/setting_texts.h"
 #include "app/common/mobile_link.h"
 #include "app/frame/command_fetch.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
+#include "platform/dialog/file_dialog.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"
@@ -104,10 +108,19 @@ int CommandRun::ImportOne() {
 int CommandRun::ImportFolder() {
   if (param_.text.empty()) return kCommandNoText;
   std::vector<plat::fs::DirEntry> entries;
-  std::vector<std::string> files;
+  std::vector<std::string> files, unusable;
   if (plat::fs::ListDirectory(param_.text, entries))
-    for (const plat::fs::DirEntry& e : entries)
-      if (e.held && !e.isDirectory && !EndsWithIco(e.name)) files.push_back(plat::fs::Join(param_.text, e.name));
+    for (const plat::fs::DirEntry& e : entries) {
+      if (e.isDirectory) continue;
+      // A file whose name the system cannot hold is refused by name, as
+      // the file dialogs refuse it: no path is built from its lossy name.
+      if (!e.held)
+        unusable.push_back(e.native);
+      else if (!EndsWithIco(e.name))
+        files.push_back(plat::fs::Join(param_.text, e.name));
+    }
+  std::sort(unusable.begin(), unusable.end());
+  plat::dlg::TellUnusableFileNames(frame_.Handle(), unusable, kProductCaption);
   if (files.empty()) return kCommandNoFiles;
   int points = 0, routes = 0;
   frame_.ImportFiles(files, false, &points, &routes);
@@ -155,6 +168,10 @@ int CommandRun::Step() {
     case 8: return ImportFolder();
     case 9: return 0;
     case 1000: {
+      // A name that is no file (missing, or a folder) is told as a
+      // missing file; the files go on.
+      for (const std::string& name : param_.notFiles)
+        frame_.ShowMessageBox(OpenFailureText(OpenFailure::Missing, name), MB_OK, 0);
       int points = 0;
       frame_.ImportFiles(param_.files, false, &points, nullptr);
       if (points > 0) frame_.MapView().ExecMyBoxCommand(11);

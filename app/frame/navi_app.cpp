@@ -38,6 +38,19 @@ void TellSettingsNoticesPlainly() {
   for (const std::string& text : TakeSettingsNoticeTexts()) PlainBox(text);
 }
 
+// A folder the program keeps its files in whose name the system's text
+// cannot hold: the program cannot name a file in it, so the user is told
+// which folder it is and the start ends. True when told.
+bool TellUnheldRootFolders() {
+  const std::vector<std::string> folders = plat::fs::UnheldRootFolders();
+  if (folders.empty()) return false;
+  std::string text = plat::text::ToUtf8(
+      "次のフォルダ名には使用できない文字が含まれているため、起動できません。\r\nフォルダ名を変更してから起動してください。"_sj);
+  for (const std::string& folder : folders) text += "\r\n" + folder;
+  plat::MessageBoxUtf8(0, text, kProductCaption, MB_OK | MB_ICONWARNING);
+  return true;
+}
+
 }  // namespace
 
 CNaviApp* GetNaviApp() { return g_app; }
@@ -51,7 +64,7 @@ bool JoinCommandLine(int argc, char** argv, std::string* joined, std::vector<std
     readable = readable && lossless;
     std::error_code error;
     if (!lossless && unusableNames != nullptr && std::filesystem::is_regular_file(argv[i], error))
-      unusableNames->emplace_back(plat::fs::BaseName(argv[i]));
+      unusableNames->push_back(plat::dlg::UnusablePart(argv[i]));
     if (!out.empty()) out += ' ';
     if (arg.empty() || arg.find(' ') != std::string_view::npos) {
       out += '"';
@@ -88,19 +101,38 @@ CNaviApp::~CNaviApp() {
 bool CNaviApp::InitInstance() {
   bool result = false;
   customFrame_ = 1;
+  // Before any folder of the program is used.
+  if (TellUnheldRootFolders()) return false;
   const plat::ipc::SingleInstance::Role role = instance_.Acquire();
   if (role == plat::ipc::SingleInstance::Role::Second) {
     // Another start runs: it gets the command line and the folder it was
     // given in (when it listens yet). A command it cannot take (not
     // readable, or too long to hand over) goes as refused, so that the
     // running program tells the user.
-    const std::string folder = plat::fs::CurrentFolder();
+    // A working folder whose name the system's text cannot hold is not
+    // handed over (its lossy form names another folder): a command that
+    // names a file relative to it is refused, naming the folder.
+    std::error_code error;
+    const std::string native = std::filesystem::current_path(error).string();
+    std::string folder;
+    const bool folderHeld = !error && plat::fs::HeldName(native, &folder);
+    if (!folderHeld) folder.clear();
+    std::vector<std::string> unusable = unusableNames_;
+    bool refused = !commandReadable_;
+    if (!folderHeld && commandReadable_) {
+      CCommandLineParam probe;
+      probe.Parse(commandLine_.c_str(), "/");
+      if (probe.TookRelativePath()) {
+        refused = true;
+        unusable = {native};
+      }
+    }
     std::string message = commandReadable_ ? commandLine_ : std::string();
     message += '\0';
     message += folder;
-    if (!commandReadable_ || message.size() > plat::ipc::kMaxHandOverBytes) {
+    if (refused || message.size() > plat::ipc::kMaxHandOverBytes) {
       message = std::string(1, '\0') + folder + '\0' + kRefusedCommandMark;
-      for (const std::string& name : unusableNames_) {
+      for (const std::string& name : unusable) {
         if (message.size() + 1 + name.size() > plat::ipc::kMaxHandOverBytes) break;
         message += '\0' + name;
       }

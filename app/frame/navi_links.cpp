@@ -216,8 +216,8 @@ void CNaviLinks::SetUpImportManager(CMainFrame& frame) {
   }
   // A damaged index or data file that the store (here, or the map control
   // before it) kept aside and wrote again is told once, naming the copies.
-  if (const std::vector<std::string> kept = importManager_->TakeKeptFiles(); !kept.empty())
-    frame.ShowMessageBox(importmgr::KeptFilesText(kept), MB_OK | MB_ICONEXCLAMATION, 0);
+  for (const std::string& text : importmgr::KeptFilesTexts(importManager_->TakeKeptFiles()))
+    frame.ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION, 0);
   importManager_->SetUp(ini.importLogOutput, ini.importMaxCount, ini.importFileMaxCount);
   importManager_->SetGenreTable(&genreTable_);
   myBox_.SetImportManager([this] { return importManager_.get(); });

@@ -92,10 +92,14 @@ bool UnregisterClasses(const ComponentFactory& f, reg::Hive hive) {
   return ok;
 }
 
+// The whole path of a library named relative to the working folder; the
+// path as given when the working folder's name cannot be held by the
+// system's text (its lossy form names another folder).
 std::string AbsolutePath(std::string_view path) {
   std::error_code ec;
   const auto abs = std::filesystem::absolute(fs::ToNative(path), ec);
-  return ec ? std::string(path) : fs::FromNative(abs.lexically_normal().string());
+  std::string held;
+  return ec || !fs::HeldName(abs.lexically_normal().string(), &held) ? std::string(path) : held;
 }
 
 }  // namespace

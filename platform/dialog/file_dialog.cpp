@@ -110,7 +110,7 @@ std::vector<QString> UnwritableNames(const std::vector<QString>& paths) {
   for (const QString& path : paths) {
     bool lossless = true;
     text::FromUtf8(path.toStdString(), &lossless);
-    if (!lossless) out.push_back(QFileInfo(path).fileName());
+    if (!lossless) out.push_back(QString::fromStdString(UnusablePart(path.toStdString())));
   }
   return out;
 }
@@ -476,6 +476,14 @@ std::vector<FileFilter> ParseFileFilter(std::string_view filter) {
 
 void RememberFileFolder(std::string_view path) {
   if (!path.empty()) LastFolder() = std::string(fs::DirName(path));
+}
+
+std::string UnusablePart(std::string_view native) {
+  const std::size_t slash = native.find_last_of('/');
+  if (slash == std::string_view::npos) return std::string(native);
+  bool lossless = true;
+  text::FromUtf8(native.substr(0, slash), &lossless);
+  return std::string(lossless ? native.substr(slash + 1) : native);
 }
 
 void TellUnusableFileNames(HWND owner, const std::vector<std::string>& names, std::string_view caption) {

@@ -113,6 +113,10 @@ void RememberFileFolder(std::string_view path);
 // UTF-8 as the operating system spells them, shown whole; the caption is
 // CP932. The box is owned by `owner`.
 void TellUnusableFileNames(HWND owner, const std::vector<std::string>& names, std::string_view caption);
+// What of a path (UTF-8, as the operating system spells it) the system's
+// text cannot hold, to be named to the person: the whole path when a folder
+// of it is the cause, else its file name.
+std::string UnusablePart(std::string_view native);
 // Test hook: no file has been chosen yet in this process.
 void ForgetLastFolderForTest();
 

@@ -39,6 +39,10 @@ enum class Root { Program, Overlay, Windows, Temp, AppData, UserData, Registry, 
 // with mode 0700 (and tightened to 0700 when they already exist); the
 // others may be missing.
 std::string RootFolder(Root root);
+// The root folders (as the operating system names them, UTF-8) whose
+// names the system's text cannot hold: RootFolder gives no usable path for
+// them, and a program is not to start with any.
+std::vector<std::string> UnheldRootFolders();
 
 // The root folder as RootFolder names it, without making a missing one: for
 // a process that only reads what is there.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -190,6 +191,17 @@ std::string RootFolder(Root root) {
 }
 
 std::string RootFolderAsIs(Root root) { return WithSlash(FromNative(NativeRoot(root))); }
+
+std::vector<std::string> UnheldRootFolders() {
+  std::vector<std::string> out;
+  for (Root root : {Root::Program, Root::Overlay, Root::Windows, Root::Temp, Root::AppData, Root::UserData,
+                    Root::Registry, Root::Runtime, Root::Documents}) {
+    const std::string native = NativeRoot(root);
+    std::string held;
+    if (!HeldName(native, &held) && std::find(out.begin(), out.end(), native) == out.end()) out.push_back(native);
+  }
+  return out;
+}
 
 std::string ProgramFile(std::string_view relative) {
   std::string overlay = Join(RootFolder(Root::Overlay), relative);

@@ -274,7 +274,7 @@ bool RunPrintSetupDialog(HWND parent, std::string_view title) {
     // dialogs refuse it: a path of its lossy form names another file.
     const std::string chosen = printer.outputFileName().toStdString();
     if (!plat::fs::HeldName(chosen, &setup.pdfFile)) {
-      plat::dlg::TellUnusableFileNames(parent, {QFileInfo(printer.outputFileName()).fileName().toStdString()}, title);
+      plat::dlg::TellUnusableFileNames(parent, {plat::dlg::UnusablePart(chosen)}, title);
       return false;
     }
     setup.printerName.clear();

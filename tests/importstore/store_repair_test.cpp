@@ -673,3 +673,102 @@ TEST_F(StoreRepairTest, ADamagedIndexThatCannotBeKeptIsNeverWrittenOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// The index is the only record of the points of a data file that went
+// behind the store's back: it is kept aside before the lines go, and told.
+TEST_F(StoreRepairTest, AnIndexThatListsAMissingDataFileIsKeptAside) {
+  const std::string clean = IndexText();
+  ASSERT_TRUE(plat::fs::RemoveFile(DataPath(523503)));
+  CStowenEngine opened;
+  ASSERT_EQ(opened.Initialize(), kOk);
+  char kept[300] = "unset";
+  EXPECT_EQ(opened.TakeKeptIndex(kept, sizeof kept), kOk);
+  EXPECT_EQ(std::string(kept), IndexPath() + ".damaged");
+  EXPECT_TRUE(FileBytes(IndexPath() + ".damaged") == clean) << "the index was not kept whole";
+  EXPECT_EQ(Lines(), (std::vector<std::string>{Line(1, 533946), Line(3, 533946)}));
+  ExpectConsistent();
+}
+
+// Two files whose names differ only in case, the file line of one lost or
+// garbled: each record goes back to the block of the file it names, not to
+// the block its line follows.
+TEST_F(StoreRepairTest, ADamagedIndexFilesEachRecordUnderItsOwnFile) {
+  ASSERT_EQ(Register({MakePoint(41, kLonTokyo + 41, kLatTokyo, "a.csv"), MakePoint(42, kLonOsaka + 42, kLatOsaka, "a.csv")}),
+            kOk);
+  ASSERT_EQ(Register({MakePoint(43, kLonTokyo + 43, kLatTokyo, "A.csv"), MakePoint(44, kLonShinjuku, kLatShinjuku, "A.csv")}),
+            kOk);
+  const std::string clean = IndexText();
+  const std::size_t line = clean.find("File=A.csv");
+  ASSERT_NE(line, std::string::npos) << clean;
+  std::string gone = clean, garbled = clean;
+  gone.erase(line, clean.find("\r\n", line) + 2 - line);
+  garbled.replace(line, 5, "Fxle=");
+  for (const std::string& text : {gone, garbled}) {
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(IndexPath(), text));
+    CStowenEngine opened;
+    ASSERT_EQ(opened.Initialize(), kOk);
+    for (const auto& [file, count] : {std::pair{"a.csv", 2}, std::pair{"A.csv", 2}, std::pair{"r.csv", 2}}) {
+      int n = 0;
+      EXPECT_EQ(opened.SearchByOrigFileName(file, &n), kOk) << file;
+      EXPECT_EQ(n, count) << file;
+    }
+    for (const IndexFile& f : ParseIndex(IndexText()).files)
+      for (const IndexPoint& p : f.points) {
+        tagSREGPOINTDATA rec{};
+        ASSERT_EQ(opened.GetPointDetails(std::string(p.id.data(), 32).c_str(), &rec), kOk);
+        EXPECT_EQ(EncodeFileName(rec.origFileName), f.name);
+      }
+    ExpectConsistent();
+    char kept[300] = "";
+    while (opened.TakeKeptIndex(kept, sizeof kept) == kOk && kept[0]) ASSERT_TRUE(plat::fs::RemoveFile(kept));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The file times beside the index, damaged, are kept aside as they were and
+// told, and written again with the lines that read; so are they when they
+// are damaged while the store is open and a registration writes them.
+TEST_F(StoreRepairTest, DamagedFileTimesAreKeptAsideAndTold) {
+  const std::string path = plat::fs::Join(save_, "import.tim");
+  const std::string clean = FileBytes(path);
+  ASSERT_EQ(clean, "r.csv,1001,77\r\ns.csv,1003,77\r\n");
+  std::string random;
+  for (unsigned x = 5; random.size() < 200;) random += static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
+  const struct {
+    const char* damage;
+    std::string bytes;
+    std::string after;  // what is written again
+  } cases[] = {
+      {"the first 200 bytes random", random + clean.substr(15), ""},
+      {"a time garbled", "r.csv,10x1,77\r\ns.csv,1003,77\r\n", "s.csv,1003,77\r\n"},
+      {"cut in a line", clean.substr(0, 22), "r.csv,1001,77\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.damage);
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(path, c.bytes));
+    CStowenEngine opened;
+    ASSERT_EQ(opened.Initialize(), kOk);
+    char kept[300] = "unset";
+    EXPECT_EQ(opened.TakeKeptIndex(kept, sizeof kept), kOk);
+    EXPECT_EQ(std::string(kept), path + ".damaged");
+    EXPECT_TRUE(FileBytes(path + ".damaged") == c.bytes) << "the damaged file was not kept whole";
+    if (!c.after.empty()) EXPECT_EQ(FileBytes(path), c.after);
+    EXPECT_EQ(opened.TakeKeptIndex(kept, sizeof kept), kOk);
+    EXPECT_EQ(std::string(kept), "") << "told twice";
+    ASSERT_TRUE(plat::fs::RemoveFile(path + ".damaged"));
+  }
+  // Damaged under an open store: the registration that writes it keeps it.
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(path, random));
+  ASSERT_EQ(Register({MakePoint(51, kLonTokyo + 51, kLatTokyo, "u.csv")}), kOk);
+  char kept[300] = "unset";
+  EXPECT_EQ(engine_.TakeKeptIndex(kept, sizeof kept), kOk);
+  EXPECT_EQ(std::string(kept), path + ".damaged");
+  EXPECT_TRUE(FileBytes(path + ".damaged") == random);
+}
+
+}  // namespace

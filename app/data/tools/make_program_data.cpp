@@ -9,8 +9,11 @@
 //
 //   make_program_data <install folder> [web page address]
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 #include "app/data/detail_templates.h"
@@ -31,7 +34,18 @@ int main(int argc, char** argv) {
   // Drawing needs no screen.
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   plat::Application application;
-  const std::string install = plat::fs::FromNative(argv[1]);
+  // The folder as given: one whose name the system's text cannot hold is
+  // written through from inside it, never by its lossy name.
+  std::string install;
+  if (!plat::fs::HeldName(argv[1], &install)) {
+    std::error_code made;
+    std::filesystem::create_directories(argv[1], made);
+    if (made || ::chdir(argv[1]) != 0) {
+      std::fprintf(stderr, "make_program_data: cannot use the folder %s\n", argv[1]);
+      return 1;
+    }
+    install = ".";
+  }
   std::string error;
   const std::string skin = plat::fs::Join(plat::fs::Join(install, "Skin"), pndata::kProductSkinName);
   const std::string webPage = argc == 3 ? argv[2] : "";

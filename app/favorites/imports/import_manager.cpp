@@ -41,24 +41,23 @@ std::string importmgr::DeleteFailedText(long code) {
   return text;
 }
 
-std::string importmgr::KeptFilesText(const std::vector<std::string>& kept) {
+std::vector<std::string> importmgr::KeptFilesTexts(const std::vector<std::string>& kept) {
   using namespace plat::literals;
-  std::string index, data;
+  // One text to each copy, in three lines (what was damaged, that the
+  // original stays, its copy's path), so that every path is a whole line
+  // of its own however many copies there are.
+  std::vector<std::string> texts;
   for (const std::string& path : kept) {
-    std::string& list = plat::fs::BaseName(path).rfind("import.idx", 0) == 0 ? index : data;
-    list += (list.empty() ? "" : "\r\n") + path;
+    const std::string name(plat::fs::BaseName(path));
+    std::string text(name.rfind("import.idx", 0) == 0
+                           ? "インポートデータの索引ファイルが壊れていたため、読み込めた内容とデータから作り直しました。\r\n"_sj
+                       : name.rfind("import.tim", 0) == 0
+                           ? "インポートデータのファイル時刻の記録が壊れていたため、読み込めた内容で作り直しました。\r\n"_sj
+                           : "インポートデータのデータファイルが壊れていたため、読み込めた内容で作り直しました。\r\n"_sj);
+    text += "元のファイルは次の名前で残しました。\r\n"_sj + path;
+    texts.push_back(std::move(text));
   }
-  std::string text;
-  if (!index.empty()) {
-    text = "インポートデータの索引ファイルが壊れていたため、読み込めた内容とデータから作り直しました。\r\n"_sj;
-    text += "元のファイルは次の名前で残しました。\r\n"_sj + index;
-  }
-  if (!data.empty()) {
-    if (!text.empty()) text += "\r\n";
-    text += "インポートデータのデータファイルが壊れていたため、読み込めた内容で作り直しました。\r\n"_sj;
-    text += "元のファイルは次の名前で残しました。\r\n"_sj + data;
-  }
-  return text;
+  return texts;
 }
 
 std::string importmgr::StoreOpenText(long code) {

@@ -45,8 +45,9 @@ std::string DeleteFailedText(long code);
 // What the user reads when the store found its index or data files
 // damaged: it wrote them again from what read and kept the damaged ones
 // under the paths `kept` names (the index's copy, "import.idx.damaged…",
-// and the data files' copies, each told with its path).
-std::string KeptFilesText(const std::vector<std::string>& kept);
+// the file times' copy, "import.tim.damaged…", and the data files'
+// copies): one text of three lines to each copy, its path the last line.
+std::vector<std::string> KeptFilesTexts(const std::vector<std::string>& kept);
 // What the user reads when the store could not be opened, or not read
 // (code 0x200000c: another program holds it).
 std::string StoreOpenText(long code);

@@ -4,8 +4,12 @@
 // instead of the machine hive. Exit code 0 on success.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "platform/component/registration.h"
+#include "platform/fs/fs.h"
 
 int main(int argc, char** argv) {
   bool unregister = false;
@@ -24,8 +28,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [/u] [--user] <library>\n", argv[0]);
     return 2;
   }
+  // The library's path as given, whole: the registry names it in the
+  // system's text, which must hold it.
+  std::error_code error;
+  const std::string native = std::filesystem::absolute(library, error).lexically_normal().string();
+  std::string path;
+  if (error || !plat::fs::HeldName(native, &path)) {
+    std::fprintf(stderr, "the library's path has characters the system's text cannot hold: %s\n", native.c_str());
+    return 1;
+  }
   const plat::component::ComponentResult result =
-      unregister ? plat::component::UnregisterServer(library, hive) : plat::component::RegisterServer(library, hive);
+      unregister ? plat::component::UnregisterServer(path, hive) : plat::component::RegisterServer(path, hive);
   if (!result.ok()) {
     std::fprintf(stderr, "%s: %s\n", plat::component::ComponentStatusText(result.status), result.message.c_str());
     return 1;

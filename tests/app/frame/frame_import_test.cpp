@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,8 @@
 #include "app/frame/main_frame.h"
 #include "app/tools/tool_links.h"
 #include "platform/fs/fs.h"
+#include "platform/text/text.h"
+#include "platform/window/message_box.h"
 #include "platform/shell/shell.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
@@ -235,6 +238,35 @@ TEST_F(FrameImportTest, RelativePathsOfAHandedOverCommandAreTheSendersOwn) {
   EXPECT_TRUE(Called("import-file-my points.csv"));
   EXPECT_EQ(frame.MapView().Vistrel().GetLongitude(), 502910000);
   EXPECT_TRUE(ShownTexts().empty()) << testing::PrintToString(ShownTexts());
+}
+
+// A folder the program keeps its files in whose name the system's text
+// cannot hold (its data folder under "Café"): the start names the folder,
+// says its name cannot be used, and ends; no folder of the lossy name is
+// made.
+TEST_F(FrameImportTest, AProgramFolderWhoseNameCannotBeUsedEndsTheStartNamingIt) {
+  const std::string parent = plat::fs::ToNative(sandbox_->root()) + "/Caf\xC3\xA9";
+  const std::string folder = parent + "/AppData";
+  const char* before = std::getenv("PELMARO_APPDATA_DIR");
+  const std::string saved = before ? before : "";
+  ::setenv("PELMARO_APPDATA_DIR", folder.c_str(), 1);
+  std::vector<std::string> boxes;
+  plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& r) {
+    boxes.emplace_back(r.utf8Text);
+    return IDOK;
+  });
+  {
+    auto app = MakeApp();
+    EXPECT_FALSE(app->InitInstance());
+    app->ExitInstance();
+  }
+  plat::SetMessageBoxResponder(nullptr);
+  if (before) ::setenv("PELMARO_APPDATA_DIR", saved.c_str(), 1);
+  else ::unsetenv("PELMARO_APPDATA_DIR");
+  ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+  EXPECT_NE(boxes[0].find(plat::text::ToUtf8("使用できない文字"_sj)), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("\r\n" + folder), std::string::npos) << boxes[0];
+  EXPECT_FALSE(std::filesystem::exists(plat::fs::ToNative(sandbox_->root()) + "/Caf?"));
 }
 
 TEST_F(FrameImportTest, HandedOverCommandsAreRefusedWhileThePrintPanelOrTheOrganiserIsOpen) {

@@ -180,6 +180,39 @@ TEST_F(ProgramImportTest, ADroppedFileOfANameTheProgramCannotHoldIsRefusedByName
   EXPECT_EQ(Stored(), (std::vector<std::pair<std::string, int>>{{"plain.csv", 3}}));
 }
 
+// A folder imported by command holds files of names the program cannot
+// hold: those are refused by name, as the start's import folder refuses
+// them, and the others imported. The command that imports listed files
+// tells each name that is no file (missing, or a folder) as a missing file.
+TEST_F(ProgramImportTest, ImportCommandsTellWhatTheyCannotImport) {
+  const std::filesystem::path folder(plat::text::ToUtf8(sandbox_->Path("cmd")));
+  std::filesystem::create_directories(folder);
+  for (const std::string& name : kUnheldCsvNames) std::ofstream(folder / name) << PointsCsv(2);
+  std::ofstream(folder / "plain.csv") << PointsCsv(3);
+  Start(false);
+  told_.clear();  // the start's own notices
+  std::vector<std::string> boxes;
+  plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& box) {
+    boxes.emplace_back(box.utf8Text.empty() ? plat::text::ToUtf8(box.text) : std::string(box.utf8Text));
+    return IDOK;
+  });
+  app_->RunCommandLine("8 " + sandbox_->Path("cmd"), 0);
+  plat::Application::ProcessPendingEvents();
+  plat::SetMessageBoxResponder(nullptr);
+  ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+  EXPECT_EQ(boxes[0].find(RefusedNamesLead()), 0u) << boxes[0];
+  for (const std::string& name : kUnheldCsvNames) EXPECT_NE(boxes[0].find("\r\n" + name), std::string::npos) << name;
+  EXPECT_EQ(Stored(), (std::vector<std::pair<std::string, int>>{{"plain.csv", 3}}));
+
+  const std::string missing = sandbox_->Path("cmd/missing.csv"), sub = sandbox_->Path("cmd/sub");
+  ASSERT_TRUE(plat::fs::MakeDirectories(sub));
+  told_.clear();
+  app_->RunCommandLine("1000 " + missing + " " + sub, 0);
+  plat::Application::ProcessPendingEvents();
+  EXPECT_EQ(told_, (std::vector<std::string>{"ファイルが見つかりませんでした。"_sj + missing,
+                                             "ファイルが見つかりませんでした。"_sj + sub}));
+}
+
 // Delete on one point of an imported file asks what to delete; Enter,
 // pressed in the question as it opens, does what the frame of the default
 // button shows: the chosen point goes, the file's other points stay.

@@ -18,6 +18,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <functional>
+#include <fstream>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -383,6 +385,55 @@ TEST_F(ProgramSecondStartTest, FilesWhoseNamesCannotBeUsedAreToldByName) {
   EXPECT_EQ(boxes, (std::vector<std::pair<HWND, std::string>>{{frame.Handle(), expected}}));
   EXPECT_TRUE(told_.empty()) << testing::PrintToString(told_);
   EXPECT_TRUE(ImportedFileNames().empty());
+}
+
+// A file named on the command line whose folder's name the program's
+// text cannot write is named whole (the folder is the cause); one whose
+// own name is the cause is named by that name.
+TEST_F(ProgramSecondStartTest, AnUnusableNameOnTheCommandLineIsNamedByThePartThatCannotBeUsed) {
+  const std::string folder = sandbox_->Path("in/" + pntest::U8(u8"Café")), plain = sandbox_->Path("in");
+  const std::string inFolder = folder + "/x.csv", named = plain + "/" + pntest::U8(u8"café.csv");
+  ASSERT_TRUE(std::filesystem::create_directories(folder));
+  std::ofstream(inFolder) << TwoPointsCsv();
+  std::ofstream(named) << TwoPointsCsv();
+  std::string a0 = "navi", a1 = "1000", a2 = inFolder, a3 = named;
+  char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data()};
+  std::string joined;
+  std::vector<std::string> unusable;
+  EXPECT_FALSE(JoinCommandLine(4, argv, &joined, &unusable));
+  EXPECT_EQ(unusable, (std::vector<std::string>{inFolder, pntest::U8(u8"café.csv")}));
+}
+
+// A later start from a folder whose name the program's text cannot write
+// (beside a folder named as its lossy form) with a file named relative to
+// it: the command is refused naming the folder, and no file of the lossy
+// folder is imported. A file named by its whole path from there is
+// imported.
+TEST_F(ProgramSecondStartTest, ARelativeNameFromAFolderThatCannotBeUsedIsRefused) {
+  const std::string folder = sandbox_->Path("in/" + pntest::U8(u8"Café"));
+  ASSERT_TRUE(std::filesystem::create_directories(folder));
+  ASSERT_TRUE(sandbox_->WriteFile("in/Caf?/x.csv", TwoPointsCsv()));
+  std::ofstream(folder + "/x.csv") << TwoPointsCsv();
+  ASSERT_TRUE(sandbox_->WriteFile("in/plain.csv", TwoPointsCsv()));
+  CMainFrame& frame = Start(false);
+  told_.clear();  // the start's own
+  std::vector<std::pair<HWND, std::string>> boxes;
+  plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& r) {
+    boxes.emplace_back(r.owner, std::string(r.utf8Text));
+    return IDOK;
+  });
+  SecondStart({"1000", "x.csv"}, folder);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return !boxes.empty() || !told_.empty(); }, kHandOverLimitMs));
+  const std::string expected =
+      pntest::U8(u8"次のファイル名には使用できない文字が含まれています。\r\nファイル名を変更してから選択してください。\r\n") +
+      folder;
+  EXPECT_EQ(boxes, (std::vector<std::pair<HWND, std::string>>{{frame.Handle(), expected}}));
+  EXPECT_TRUE(told_.empty()) << testing::PrintToString(told_);
+  EXPECT_TRUE(ImportedFileNames().empty());
+
+  SecondStart({"1000", sandbox_->Path("in/plain.csv")}, folder);
+  EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return Imported("plain.csv"); }, kHandOverLimitMs));
+  plat::SetMessageBoxResponder(nullptr);
 }
 
 // The box that tells of a file name the program cannot use (here not

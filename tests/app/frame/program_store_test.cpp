@@ -378,6 +378,59 @@ TEST_F(ProgramTest, ADamagedImportDataFileIsKeptAsideToldOnceAndWhatReadsStays) 
   plat::dlg::SetModalDialogResponder(nullptr);
 }
 
+// The index, a data file and the file times of the imported points all
+// damaged while the program was closed: each copy kept aside is told in a
+// box of its own, its path a line of its own, none glued onto another.
+TEST_F(ProgramTest, EachDamagedImportFileKeptAsideIsToldOnItsOwnLine) {
+  ASSERT_TRUE(sandbox_->WriteFile("in/first.csv", "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n"
+                                                  "502920.000,128520.000,,,one,\r\n502930.000,128530.000,,,two,\r\n"));
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (const std::optional<int> answer = RespondToStartDialogs(d)) return *answer;
+    if (auto* progress = dynamic_cast<CImportProgressDlg*>(&d)) {
+      EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return progress->Finished(); }, 60000));
+      return IDOK;
+    }
+    if (dynamic_cast<CImportCountDlg*>(&d) != nullptr || KeepMessage(d) != nullptr) return IDOK;
+    return IDCANCEL;
+  });
+  int points = 0;
+  CMainFrame& first = Start(false);
+  ASSERT_EQ(first.ImportFiles({sandbox_->Path("in/first.csv")}, false, &points, nullptr), 0);
+  const std::string store = plat::fs::Join(plat::fs::RootFolder(plat::fs::Root::AppData), "QUELMA/XELT/IMPORT");
+  const std::string index = plat::fs::Join(store, "import.idx"), times = plat::fs::Join(store, "import.tim");
+  std::string data;
+  std::function<void(const std::string&)> walk = [&](const std::string& folder) {
+    std::vector<plat::fs::DirEntry> entries;
+    plat::fs::ListDirectory(folder, entries);
+    for (const plat::fs::DirEntry& e : entries) {
+      const std::string path = plat::fs::Join(folder, e.name);
+      if (e.isDirectory) walk(path);
+      else if (e.name.size() > 4 && e.name.substr(e.name.size() - 4) == ".dat") data = path;
+    }
+  };
+  walk(store);
+  ASSERT_FALSE(data.empty());
+  std::string random;
+  for (unsigned x = 5; random.size() < 2000;) random += static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
+  std::string whole;
+  ASSERT_TRUE(plat::fs::ReadFile(data, whole));
+
+  shown_.clear();
+  Restart([&] {
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(index, random));
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(data, whole.substr(0, whole.size() - 100)));
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(times, random.substr(0, 200)));
+  });
+  const std::string kept = "元のファイルは次の名前で残しました。"_sj;
+  const std::vector<std::string> texts = ShownTexts();
+  for (const std::string& text :
+       {"インポートデータの索引ファイルが壊れていたため、読み込めた内容とデータから作り直しました。"_sj + kept + index + ".damaged",
+        "インポートデータのデータファイルが壊れていたため、読み込めた内容で作り直しました。"_sj + kept + data + ".damaged",
+        "インポートデータのファイル時刻の記録が壊れていたため、読み込めた内容で作り直しました。"_sj + kept + times + ".damaged"})
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), text), 1) << text << "\n" << testing::PrintToString(texts);
+  plat::dlg::SetModalDialogResponder(nullptr);
+}
+
 // Another program stopped in the middle of a commit to the store while the
 // program runs: opening the palette's imported data tells the user that
 // another program uses the imported data, and the map keeps the imported

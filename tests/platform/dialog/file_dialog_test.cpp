@@ -458,6 +458,46 @@ TEST(FileDialog, AFileWhoseNameCannotBeHandedOnIsToldNotChosen) {
   fs::RemoveTree(folder);
 }
 
+// A name typed in a folder whose name the system's text cannot write is
+// refused naming the whole path: the folder is what cannot be used, not the
+// name typed.
+TEST(FileDialog, ANameInAFolderThatCannotBeHandedOnIsToldWithItsPath) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  Application app;
+  std::string root = ::testing::TempDir() + "file-dialog-XXXXXX";
+  ASSERT_NE(::mkdtemp(root.data()), nullptr);
+  const std::string folder = root + "/Caf\xC3\xA9";  // Café
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/a.csv") << "x";
+  std::ofstream(root + "/b.csv") << "x";
+  FileDialogSpec spec;
+  spec.open = false;
+  spec.folder = root;
+  spec.defaultExt = "csv";
+  spec.filters = ParseFileFilter("CSV (*.csv)|*.csv||");
+  QString told;
+  std::function<void(QFileDialog&, int)> answerTheBox = [&](QFileDialog& d, int rounds) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (box == nullptr || !box->isVisible()) continue;
+      told = box->text();
+      box->accept();
+      return;
+    }
+    if (rounds < 6000) QTimer::singleShot(10, &d, [&, rounds] { answerTheBox(d, rounds + 1); });
+  };
+  const ListedAnswer person(1, {[&](QFileDialog& d) { d.setDirectory(QString::fromStdString(folder)); },
+                                [&](QFileDialog& d) { TypeName(d, "out1"); },
+                                [&](QFileDialog& d) {
+                                  QTimer::singleShot(0, &d, [&] { answerTheBox(d, 0); });
+                                  ClickOk(d);
+                                },
+                                [](QFileDialog& d) { d.reject(); }});
+  EXPECT_FALSE(RunFileDialog(spec).ok);
+  EXPECT_TRUE(told.contains(QString::fromStdString("\n" + folder + "/out1"))) << told.toStdString();
+  fs::RemoveTree(root);
+}
+
 // A folder of special files lists whole, icons and types too, and the
 // dialog closes: no file of it is read. In /proc, reading kmsg waits for
 // the kernel's next message.
