@@ -252,6 +252,10 @@ TEST_F(ProgramOnlineTest, AFailedNearbySearchAfterASuccessfulOneIsTold) {
                           [](const std::string& t) { return t.find("サーバへのアクセスに失敗しました。"_sj) != std::string::npos; }))
       << testing::PrintToString(told);
   EXPECT_EQ(near.IsBusy(), 0);
+  // The tick made for the failed search goes; the earlier results keep theirs and their caption.
+  EXPECT_FALSE(near.Tree().Items()[static_cast<std::size_t>(noodles)].checked);
+  EXPECT_TRUE(near.Tree().Items()[static_cast<std::size_t>(cafe)].checked);
+  EXPECT_EQ(near.GetView().caption, "検索結果："_sj);
 }
 
 // A re-login as another user leaves nothing of the last one on screen: the
