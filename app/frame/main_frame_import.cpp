@@ -376,6 +376,13 @@ LRESULT CMainFrame::OnCommandLineParam() {
     ShowMessageBox(kPrintOrSyncBusy, MB_OK, 0);
     return 0;
   }
+  // A command that cannot be read is refused as it stands: no dialog is
+  // closed and no tool ended for it.
+  if (!OutsideCommandReadable(*this, text)) {
+    commandRetry_ = false;
+    ReportOutsideCommandFailure(*this);
+    return 0;
+  }
   if (!commandRetry_) {
     // The program's open dialogs close first; the command runs after them.
     bool closed = AskDialogsToEnd();
