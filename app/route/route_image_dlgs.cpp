@@ -68,7 +68,7 @@ void RegisterImageTemplates() {
         Item("Static", 1740, "画像枚数"_sj, v, 10, 8, 60, 9),
         Item("Static", kCount, "", v, 80, 8, 70, 9),
         Item("Static", 1741, "画像縮尺"_sj, v, 10, 22, 60, 9),
-        Item("Static", kScaleName, "", v, 80, 22, 70, 9),
+        Item("Static", kScaleName, "", v | SS_NOPREFIX, 80, 22, 70, 9),
         Item("Static", 1742, "画像データ容量"_sj, v, 10, 36, 60, 9),
         Item("Static", kDataSize, "", v, 80, 36, 70, 9),
         Item("Button", IDOK, "OK", button, 24, 58, 50, 14),
