@@ -126,9 +126,9 @@ std::string DocumentsFolder() {
 
 int Digits(int value) { return static_cast<int>(std::to_string(value < 0 ? 0 : value).size()); }
 
-// The writer's reach: the map control (its calls from the writer's thread
-// run on the GUI thread while the writer waits) and the message box, run
-// on the GUI thread.
+// The writer's reach: the map control and the message box, run on the GUI
+// thread. The map's draw waits for the map service on the writer's thread,
+// so that the progress window goes on taking the user's input meanwhile.
 //
 // A map drawn from the cache only because a request failed during the run
 // (the control went offline) is not whole: the run fails, as it does when
