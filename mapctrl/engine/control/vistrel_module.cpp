@@ -66,6 +66,16 @@ class VistrelPropertyPage final : public plat::component::PropertyPage {
 
 plat::component::PropertyPage* CreatePropertyPage() { return new VistrelPropertyPage; }
 
+}  // namespace
+
+const plat::component::PropertyPageInfo& vistrel::PropertyPageClass() {
+  static const plat::component::PropertyPageInfo page{kPageClassId, kPageProgId, LoadModuleString(2),
+                                                      &CreatePropertyPage};
+  return page;
+}
+
+namespace {
+
 const plat::component::ComponentFactory& Factory() {
   static const plat::component::ComponentFactory factory{
       plat::component::kComponentAbiVersion,
@@ -74,7 +84,7 @@ const plat::component::ComponentFactory& Factory() {
       vistrel::LoadModuleString(1),
       vistrel::kMiscStatus,
       &VistrelType(),
-      {vistrel::kPageClassId, vistrel::kPageProgId, vistrel::LoadModuleString(2), &CreatePropertyPage},
+      vistrel::PropertyPageClass(),
       &CreateControl};
   return factory;
 }
