@@ -87,6 +87,9 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   DispStatus Invoke(const plat::component::DispatchMember& member, plat::component::InvokeKind kind,
                     std::span<plat::component::Value> args, plat::component::Value& result) override;
   HWND CreateControlWindow(HWND parent, const RECT& rect) override;
+  // The Properties verb shows the property page (OnProperties).
+  bool DoVerb(plat::component::Verb verb, HWND parent) override;
+  std::span<const plat::component::PropertyPageInfo> PropertyPages() const override;
 
   // EngineWindow and MessagePoster: any thread.
   void Post(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
