@@ -109,6 +109,27 @@ uint64_t KiloBytes(uint64_t s) {
 
 }  // namespace
 
+std::string RefusedDownloadFolder(const std::string& folder) {
+  // The folder named absolutely, and a folder or one to be made: the nearest
+  // part of it that exists is a folder, in which a file can be written.
+  std::string existing = folder;
+  bool found = plat::fs::IsAbsolutePath(folder);
+  while (found && !plat::fs::Exists(existing)) {
+    std::string parent(plat::fs::DirName(existing));
+    if (parent.empty()) parent = "/";
+    if (parent == existing) found = false;
+    existing = parent;
+  }
+  if (!found || !plat::fs::IsDirectory(existing)) return "次のフォルダが見つかりません。\r\n"_sj + folder;
+  const std::string probe = plat::fs::Join(existing, ".pelmaro_write_check");
+  const bool written = plat::fs::WriteFileAtomic(probe, "", 0600);
+  plat::fs::RemoveFile(probe);
+  if (!written)
+    return "次のフォルダに書き込むことができませんでした。\r\n"_sj + folder +
+           "\r\nディスクの空き容量と、フォルダへの書き込みの権限を確認してください。"_sj;
+  return {};
+}
+
 // ------------------------------------------------------------------- options
 
 CMapDownloadOptionDlg::CMapDownloadOptionDlg(HWND parent, MapDownloadContext context)
@@ -180,6 +201,13 @@ void CMapDownloadOptionDlg::OnOK() {
   const std::string folder = folder_.GetWindowText();
   if (folder.empty()) {
     context_.message("ダウンロード先のディレクトリを指定して下さい。"_sj, 0);
+    return;
+  }
+  // A destination that cannot take the maps is told now, before it is kept
+  // as the next default and before anything is listed or fetched.
+  if (const std::string refused = RefusedDownloadFolder(folder); !refused.empty()) {
+    context_.message(refused, 0);
+    folder_.SetFocus();
     return;
   }
   context_.settings->Registry().SaveRouteDL((wide ? 1 : 0) | (road ? 2 : 0) | (city ? 4 : 0) | (whole ? 8 : 0),

@@ -27,6 +27,11 @@ inline constexpr unsigned kMapDownloadOptionTemplate = 284;
 inline constexpr unsigned kMapDownloadProgressTemplate = 285;
 inline constexpr unsigned kMapDownloadConfirmTemplate = 286;
 
+// Why a download destination is refused (its message, naming it), or empty
+// when the maps can go there: an absolute path of a folder, or of one to be
+// made below an existing folder, where a file can be written.
+std::string RefusedDownloadFolder(const std::string& folder);
+
 struct MapDownloadContext {
   CVistrel* map = nullptr;
   CSettingInfo* settings = nullptr;

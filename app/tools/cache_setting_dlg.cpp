@@ -1,6 +1,7 @@
 #include "app/tools/cache_setting_dlg.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -46,11 +47,29 @@ std::vector<std::string> CacheUserData(std::string_view from) {
   return names;
 }
 
-// Whether a file can be written in `folder`, which exists.
-bool CanWriteInFolder(std::string_view folder) {
+// What the switch writes into the new folder besides the copied trees:
+// the files beside the cache (the favourites file, the phone-position
+// history), as large as they are in the old folder, and room to spare.
+std::size_t BytesWrittenAfterTheSwitch(std::string_view oldFolder) {
+  constexpr std::size_t kSpare = 64 * 1024;
+  std::size_t bytes = kSpare;
+  std::vector<plat::fs::DirEntry> entries;
+  if (!oldFolder.empty() && plat::fs::ListDirectory(oldFolder, entries)) {
+    for (const plat::fs::DirEntry& e : entries) {
+      if (e.isDirectory || !e.held) continue;
+      const std::int64_t size = plat::fs::FileSize(plat::fs::Join(oldFolder, e.name));
+      if (size > 0) bytes += static_cast<std::size_t>(size);
+    }
+  }
+  return bytes;
+}
+
+// Whether `bytes` can be written in `folder`, which exists. The probe
+// holds real data, flushed to disk: a full disk still takes an empty file.
+bool CanWriteInFolder(std::string_view folder, std::size_t bytes) {
   const std::string probe = plat::fs::Join(folder, ".pelmaro_write_check");
-  const bool written = plat::fs::WriteFileAtomic(probe, "", 0600);
-  if (written) plat::fs::RemoveFile(probe);
+  const bool written = plat::fs::WriteFileAtomic(probe, std::string(bytes, '\0'), 0600);
+  plat::fs::RemoveFile(probe);
   return written;
 }
 
@@ -239,7 +258,7 @@ void CCacheSettingDlg::OnOK() {
     host_.ShowMessageBox(FolderInsideMovedDataText(folder, moved), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  if (!SameFolder(oldFolder, folder) && !CanWriteInFolder(folder)) {
+  if (!SameFolder(oldFolder, folder) && !CanWriteInFolder(folder, BytesWrittenAfterTheSwitch(oldFolder))) {
     host_.ShowMessageBox(FolderNotWritableText(folder), MB_OK | MB_ICONEXCLAMATION);
     return;
   }

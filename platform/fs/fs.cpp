@@ -745,7 +745,7 @@ bool WriteAtomic(std::string_view path, std::string_view data, unsigned mode, bo
     if (!CanReplace(path)) return Refused(old);
     mode = old.st_mode & 07777;  // the replacement keeps the file's permissions
   }
-  if (OnFullDiskForTest(native)) {
+  if (!data.empty() && OnFullDiskForTest(native)) {  // as a full disk: an empty file still fits
     errno = ENOSPC;
     return false;
   }

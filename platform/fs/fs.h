@@ -274,7 +274,8 @@ void SyncFolder(std::string_view folder);
 void SetFailBeforeRenameForTest(bool fail);
 
 // Test hook: while a folder is set, WriteFileAtomic into it (or below it)
-// fails as on a full disk, before anything is written; "" ends it.
+// fails as on a full disk, before anything is written; "" ends it. As on a
+// real full disk, a file without content is still made.
 void SetFullDiskForTest(std::string_view folder);
 
 }  // namespace plat::fs

@@ -2327,6 +2327,38 @@ TEST_F(RouteDownloadTest, TheDialogsLabelsStandOnTheSkinsGround) {
   }
 }
 
+// A destination the maps cannot go to (a relative name, a file, a folder
+// below a file, a place where nothing can be made) is refused at OK with a
+// message naming it: nothing is kept as the next default, nothing listed.
+TEST_F(RouteDownloadTest, ADestinationThatCannotTakeTheMapsIsRefusedAtOnce) {
+  CVistrel& map = view_->Vistrel();
+  CMapDownloadJob job(map);
+  std::vector<std::string> told;
+  const auto message = [&](std::string_view text, unsigned) {
+    told.emplace_back(text);
+    return IDOK;
+  };
+  MapDownloadContext download{&map, settings_.get(), &job, [] { return true; }, message};
+  const std::string file = sandbox_->Path("afile");
+  ASSERT_TRUE(plat::fs::WriteFileAtomic(file, "x"));
+  const std::string before = settings_->GetRouteDLDir();
+  for (const std::string& folder : {std::string("dlrel"), file, file + "/sub", std::string("/proc/pelmaro_dl/new")}) {
+    SCOPED_TRACE(folder);
+    told.clear();
+    CMapDownloadOptionDlg options(parent_.Handle(), download);
+    ASSERT_TRUE(options.Create());
+    options.FolderEdit().SetWindowText(folder);
+    options.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+    EXPECT_FALSE(options.Busy());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(folder), std::string::npos) << told[0];
+    EXPECT_EQ(settings_->GetRouteDLDir(), before);
+  }
+  // A folder to be made in a writable one passes the check.
+  EXPECT_EQ(RefusedDownloadFolder(sandbox_->Path("new/maps")), "");
+  EXPECT_EQ(RefusedDownloadFolder(sandbox_->Path("cache")), "");
+}
+
 // The size checks before a download, over a destination drive of a given
 // free space: the 50 MB limit, the room of another folder (free space less
 // the reserve, none below it), the question before old maps are dropped.
