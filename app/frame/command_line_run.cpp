@@ -233,7 +233,11 @@ int RunOutsideCommand(CMainFrame& frame, std::string_view text) { return Command
 
 bool OutsideCommandReadable(CMainFrame& frame, std::string_view text) {
   CCommandLineParam probe;
-  return probe.Parse(std::string(text).c_str(), frame.GetCommandLineFolder()) == 0;
+  if (probe.Parse(std::string(text).c_str(), frame.GetCommandLineFolder()) != 0) return false;
+  // A kind the program carries out, not combined with a palette it refuses.
+  const int type = probe.type;
+  if (!((type >= 1 && type <= 9) || type == 1000)) return false;
+  return !(type >= 6 && type <= 8 && probe.palette == 9);
 }
 
 void ReportOutsideCommandFailure(CMainFrame& frame) { frame.ShowMessageBox(kFailureText, MB_OK, 0); }
