@@ -221,7 +221,7 @@ rm -rf "$scratch"
 # the program runs from there, and Debrix's report lists the files that run.
 mkdir -p "$install/Tool"
 for built in app/frame/PelmaroNavi app/frame/pn_register_component platform/libpn_platform_core.so \
-  platform/libpn_platform_gui.so mapctrl/engine/libVistrel.so \
+  platform/libpn_platform_gui.so platform/libpn_platform_web.so mapctrl/engine/libVistrel.so \
   exchange/libParsora.so importstore/libStowen.so; do
   if [ -e "$build/$built" ]; then ln -sfn "$build/$built" "$install/Bin/$(basename "$built")"; fi
 done

@@ -49,7 +49,7 @@ void RegisterDebrixTemplate() {
     t.pointSize = 9;
     t.items = {
         Item("Static", kDebrixIconId, "", WS_VISIBLE | SS_ICON, 10, 12, 21, 20),
-        Item("Static", kDebrixTextId, "", WS_VISIBLE | SS_EDITCONTROL, 40, 10, 212, 40),
+        Item("Static", kDebrixTextId, "", WS_VISIBLE | SS_EDITCONTROL | SS_NOPREFIX, 40, 10, 212, 40),
         Item("msctls_progress32", kDebrixProgressId, "", WS_VISIBLE, 8, 56, 244, 10),
         Item("Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 136, 74, 54, 14),
         Item("Button", IDCANCEL, "終了"_sj, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 198, 74, 54, 14),

@@ -308,8 +308,9 @@ class ReportWriter {
     Step();
     out_ += FileLine(ReadFileFacts(plat::fs::Join(install, "Tool"), "Debrix")) + "\n";
     Step();
-    static const char* const kLibraries[] = {"libpn_platform_core.so", "libpn_platform_gui.so", "libVistrel.so",
-                                             "libParsora.so", "libStowen.so"};
+    static const char* const kLibraries[] = {"libpn_platform_core.so", "libpn_platform_gui.so",
+                                             "libpn_platform_web.so", "libVistrel.so", "libParsora.so",
+                                             "libStowen.so"};
     for (const char* name : kLibraries) out_ += FileLine(ReadFileFacts(bin, name));
     out_ += "\n";
     Step();

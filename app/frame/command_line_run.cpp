@@ -185,9 +185,11 @@ int CommandRun::Run(std::string_view text) {
   frame_.MapView().Vistrel().SetTempIcon2(0, 0, 0, "");
   if (text.empty()) return 0;
   const HCURSOR previousCursor = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
-  frame_.MapView().SetCurrentPalette(palette_code::kOutsideCommand);
+  // A command that cannot be read ends nothing: the mark of a running
+  // command (which ends the tool in use) comes once it is read.
   int result = param_.Parse(std::string(text).c_str(), frame_.GetCommandLineFolder());
   if (result == 0) {
+    frame_.MapView().SetCurrentPalette(palette_code::kOutsideCommand);
     CFolderUtil::DeleteFolder(CommandWorkFolder(false));
     CFolderUtil::DeleteFolder(CommandWorkFolder(true));
     result = Step();
@@ -228,5 +230,14 @@ int ParseMobileLink(std::string_view link, std::int32_t* lon, std::int32_t* lat)
 }
 
 int RunOutsideCommand(CMainFrame& frame, std::string_view text) { return CommandRun(frame).Run(text); }
+
+bool OutsideCommandReadable(CMainFrame& frame, std::string_view text) {
+  CCommandLineParam probe;
+  if (probe.Parse(std::string(text).c_str(), frame.GetCommandLineFolder()) != 0) return false;
+  // A kind the program carries out, not combined with a palette it refuses.
+  const int type = probe.type;
+  if (!((type >= 1 && type <= 9) || type == 1000)) return false;
+  return !(type >= 6 && type <= 8 && probe.palette == 9);
+}
 
 void ReportOutsideCommandFailure(CMainFrame& frame) { frame.ShowMessageBox(kFailureText, MB_OK, 0); }

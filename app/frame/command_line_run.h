@@ -20,6 +20,10 @@ inline constexpr int kCommandOffline = -10, kCommandBadCombination = -11, kComma
 // Runs the command text; returns the result (0 success), after reporting a
 // failure to the user.
 int RunOutsideCommand(CMainFrame& frame, std::string_view text);
+// Whether the command text reads as a command the program carries out (its
+// kind, its values, a palette its kind allows), without carrying anything
+// out.
+bool OutsideCommandReadable(CMainFrame& frame, std::string_view text);
 // The one message of a failed outside command, also for a command that
 // could not be read (not in the desktop's encoding) or handed over.
 void ReportOutsideCommandFailure(CMainFrame& frame);

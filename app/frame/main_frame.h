@@ -60,6 +60,9 @@ struct tagSREGROUTEDATA;
 // The map control's cache size in bytes as the whole megabytes saved at the
 // close: 10 at least, 50 at most.
 int CacheMegabytesToSave(long long bytes);
+// True for the title of a dialog of the program that a handed-over command
+// and a close answer (as its Escape would) before they go on.
+bool IsAnsweredDialogTitle(std::string_view title);
 
 // The menu command that shows the staff roll.
 inline constexpr int kStaffRollCommand = 32771;

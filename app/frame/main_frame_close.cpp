@@ -62,11 +62,13 @@ void CMainFrame::OnClose() {
     return;
   }
   // A close that comes while a modal window runs (the favourites sync's
-  // progress, a message, a file, font or printer dialog) waits for its end:
-  // the window and its members are still in use by the dialog's callers.
-  // The wait is not hidden: the program's own dialogs are asked to end as
-  // their Cancel would, and the desktop's come to the front, where the
-  // person finishes what he asked for (the file a print goes to, say).
+  // progress, a message, a file, font or printer dialog, a print under
+  // way) waits for its end: the window and its members are still in use
+  // by the dialog's callers. The wait is not hidden: the program's own
+  // dialogs are asked to end as their Escape would, the desktop's file,
+  // font and printer dialogs as their Cancel would, and what stays (a
+  // progress that cannot be ended, the file a confirmed print goes to)
+  // comes to the front, where the person finishes what he asked for.
   if (plat::ModalLoop::Running() > 0) {
     if (!closeAfterModal_) {
       closeAfterModal_ = true;
@@ -77,6 +79,7 @@ void CMainFrame::OnClose() {
       });
     }
     AskDialogsToEnd();
+    plat::ModalLoop::CancelDesktopDialogs();
     plat::ModalLoop::RaiseRunningDialogs();
     return;
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "app/common/registered_messages.h"
 #include "app/common/setting_texts.h"
@@ -30,6 +31,7 @@
 #include "platform/window/cursor.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/virtual_keys.h"
 
 using namespace plat::literals;
 
@@ -56,18 +58,14 @@ const char* const kDialogTitles[] = {
     "交差点拡大表示"_sj, "ｱｲｺﾝ"_sj, "お気に入りの整理"_sj, "設定"_sj, "グループ作成"_sj,
     "グループ情報（オーナー）"_sj, "グループ情報（監査対象）"_sj, "グループ情報（参加中）"_sj,
     "グループ情報（招待中）"_sj, "レーダー表示"_sj, "キャッシュ設定"_sj, "インポートインフォメーション"_sj,
-    "ｲﾝﾎﾟｰﾄﾙｰﾄ一覧"_sj, "インポートデータの削除"_sj, "バージョン情報"_sj, "位置検索サービス"_sj,
+    "インポートルート一覧"_sj, "インポートデータの削除"_sj, "バージョン情報"_sj, "位置検索サービス"_sj,
     // The other modal dialogs the program has: the phone route images'
     // settings, confirmation and progress, the update check and the login.
     "携帯端末用のルート画像作成"_sj, "携帯端末用のルート画像作成確認"_sj, "携帯端末用のルート画面作成"_sj,
-    "更新ファイルチェック"_sj, "ペルマロNAVI(PC) ﾛｸﾞｲﾝ"_sj, "ペルマロNAVI(PC) ﾊﾟｽﾜｰﾄﾞ設定"_sj,
+    "更新ファイルチェック"_sj, "ペルマロNAVI(PC) ﾛｸﾞｲﾝ"_sj, "ペルマロNAVI(PC) ﾊﾟｽﾜｰﾄﾞ設定"_sj, "スタッフ"_sj,
 };
 
-bool KnownDialogTitle(std::string_view title) {
-  for (const char* t : kDialogTitles)
-    if (title == t) return true;
-  return false;
-}
+bool KnownDialogTitle(std::string_view title) { return IsAnsweredDialogTitle(title); }
 
 std::string TitleOf(HWND hwnd) {
   const plat::ctl::Control* c = plat::ctl::ControlFromHandle(hwnd);
@@ -114,6 +112,12 @@ std::string IconFileOf(const std::string& path) {
 }
 
 }  // namespace
+
+bool IsAnsweredDialogTitle(std::string_view title) {
+  for (const char* t : kDialogTitles)
+    if (title == t) return true;
+  return false;
+}
 
 // ---- Positions and layers ----
 
@@ -333,9 +337,27 @@ LRESULT CMainFrame::OnCommandLineParam() {
   }
   constexpr std::string_view kPrintOrSyncBusy =
       "印刷・同期中を終了してから、外部アプリケーションからの処理を実行してください。"_sjv;
+  // A command held while no modal window is open runs then, never beneath
+  // one.
+  const auto runWhenNoModal = [this] {
+    if (commandAfterModal_) return;
+    commandAfterModal_ = true;
+    plat::ModalLoop::WhenNoneRuns([this, handle = Handle()] {
+      if (!plat::IsWindow(handle)) return;
+      commandAfterModal_ = false;
+      plat::PostMessage(handle, VornNetForPC_CommandLineParam, 0, 0);
+    });
+  };
   // A running sync holds every window of the program: the command neither
-  // closes its dialogs nor gives the frame back under the progress.
+  // closes its dialogs nor gives the frame back under the progress. A
+  // command whose dialogs were answered for it waits for the sync their
+  // callers went on to (going online syncs the favourites) and runs after
+  // it: it was not refused when it came.
   if (IsSyncRunning() || mapView_.GetCurrentPalette() == palette_code::kSync) {
+    if (commandRetry_) {
+      runWhenNoModal();
+      return 0;
+    }
     ShowMessageBox(kPrintOrSyncBusy, MB_OK, 0);
     return 0;
   }
@@ -352,6 +374,13 @@ LRESULT CMainFrame::OnCommandLineParam() {
   // is going to, the printer's settings) and would lose it.
   if (mapView_.GetCurrentPalette() == palette_code::kPrint) {
     ShowMessageBox(kPrintOrSyncBusy, MB_OK, 0);
+    return 0;
+  }
+  // A command that cannot be read is refused as it stands: no dialog is
+  // closed and no tool ended for it.
+  if (!OutsideCommandReadable(*this, text)) {
+    commandRetry_ = false;
+    ReportOutsideCommandFailure(*this);
     return 0;
   }
   if (!commandRetry_) {
@@ -382,14 +411,7 @@ LRESULT CMainFrame::OnCommandLineParam() {
   // came since) holds the command: it runs once none is open, never
   // beneath one.
   if (plat::ModalLoop::Running() > 0) {
-    if (!commandAfterModal_) {
-      commandAfterModal_ = true;
-      plat::ModalLoop::WhenNoneRuns([this, handle = Handle()] {
-        if (!plat::IsWindow(handle)) return;
-        commandAfterModal_ = false;
-        plat::PostMessage(handle, VornNetForPC_CommandLineParam, 0, 0);
-      });
-    }
+    runWhenNoModal();
     return 0;
   }
   // An import under way ends first: the command runs when it has ended.
@@ -409,16 +431,21 @@ LRESULT CMainFrame::OnCommandLineParam() {
 }
 
 bool CMainFrame::AskDialogsToEnd() {
-  bool asked = false;
+  std::vector<HWND> known;
   for (const HWND hwnd : plat::TopLevelWindows()) {
     plat::ctl::Control* dialog = DialogIn(hwnd);
     if (dialog == nullptr || dialog->Handle() == Handle() || !dialog->IsVisible() || TopOwner(hwnd) != Handle())
       continue;
-    if (!KnownDialogTitle(dialog->GetWindowText())) continue;
-    plat::PostMessage(dialog->Handle(), WM_COMMAND, IDCANCEL, 0);
-    asked = true;
+    if (KnownDialogTitle(dialog->GetWindowText())) known.push_back(dialog->Handle());
   }
-  return asked;
+  // Each is answered as the person's Escape answers it: a question with a
+  // ｷｬﾝｾﾙ button is cancelled, never answered いいえ.
+  for (const HWND dialog : known) {
+    if (!plat::IsWindow(dialog)) continue;
+    plat::ctl::MSG escape{dialog, WM_KEYDOWN, VK_ESCAPE, 0};
+    plat::ctl::PreTranslate(escape);
+  }
+  return !known.empty();
 }
 
 int CMainFrame::CloseCurrentPalette(int code) {

@@ -48,7 +48,7 @@ void RegisterNewsTemplates() {
     list.cy = 170;
     list.fontFace = "ＭＳ Ｐゴシック"_sj;
     list.items = {
-        Item("Static", kNewsStrip, "", SS_LEFT | WS_VISIBLE, 6, 6, 248, 14),
+        Item("Static", kNewsStrip, "", SS_LEFT | SS_NOPREFIX | WS_VISIBLE, 6, 6, 248, 14),
         Item("SysListView32", kNewsList, "",
              WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 6, 24, 248, 120),
         Item("Button", kNewsLatest, "最新"_sj, kPush, 6, 150, 56, 14),
@@ -66,7 +66,7 @@ void RegisterNewsTemplates() {
     content.fontFace = "ＭＳ Ｐゴシック"_sj;
     // Where the text goes: the browser control takes this place at opening.
     content.items = {
-        Item("Static", kNewsContentText, "", SS_LEFT, 6, 6, 228, 126),
+        Item("Static", kNewsContentText, "", SS_LEFT | SS_NOPREFIX, 6, 6, 228, 126),
         Item("Button", IDOK, "閉じる"_sj, kPush | BS_DEFPUSHBUTTON, 92, 140, 56, 14),
     };
     plat::dlg::RegisterDialogTemplate(kNewsContentTemplate, content);

@@ -68,7 +68,7 @@ void RegisterImageTemplates() {
         Item("Static", 1740, "画像枚数"_sj, v, 10, 8, 60, 9),
         Item("Static", kCount, "", v, 80, 8, 70, 9),
         Item("Static", 1741, "画像縮尺"_sj, v, 10, 22, 60, 9),
-        Item("Static", kScaleName, "", v, 80, 22, 70, 9),
+        Item("Static", kScaleName, "", v | SS_NOPREFIX, 80, 22, 70, 9),
         Item("Static", 1742, "画像データ容量"_sj, v, 10, 36, 60, 9),
         Item("Static", kDataSize, "", v, 80, 36, 70, 9),
         Item("Button", IDOK, "OK", button, 24, 58, 50, 14),
@@ -126,9 +126,9 @@ std::string DocumentsFolder() {
 
 int Digits(int value) { return static_cast<int>(std::to_string(value < 0 ? 0 : value).size()); }
 
-// The writer's reach: the map control (its calls from the writer's thread
-// run on the GUI thread while the writer waits) and the message box, run
-// on the GUI thread.
+// The writer's reach: the map control and the message box, run on the GUI
+// thread. The map's draw waits for the map service on the writer's thread,
+// so that the progress window goes on taking the user's input meanwhile.
 //
 // A map drawn from the cache only because a request failed during the run
 // (the control went offline) is not whole: the run fails, as it does when

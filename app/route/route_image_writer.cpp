@@ -323,8 +323,9 @@ int CRouteImageWriter::WriteImages() {
     const int32_t scale = job.scales[static_cast<std::size_t>(scaleIndex)];
     dc->FillRect(all, plat::draw::Brush::Solid(kWhite));
     if (!host_.DrawMap(static_cast<int32_t>(id), lon, lat, static_cast<double>(scale), all, distance)) {
-      // A page without its map is not written: the run stops here.
-      host_.Message(MapFailed());
+      // A page without its map is not written: the run stops here, told
+      // as a failure unless the user stopped it meanwhile.
+      if (!cancel_) host_.Message(MapFailed());
       result = 0;
       break;
     }

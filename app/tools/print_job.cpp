@@ -14,6 +14,7 @@
 #include "platform/print/print.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
 
 using namespace plat::literals;
 using plat::draw::DC;
@@ -111,6 +112,10 @@ int ReducedDivisor(int width, int height, const std::function<bool(int, int)>& c
 }
 
 void RunPrintJob(CPrintPanel& panel, CPrintHost& host) {
+  // From its question to its last page the print is one piece of work: a
+  // close that comes meanwhile (from a dialog of its own, from a wait for
+  // the map) is carried out after it, never under it.
+  plat::ModalWork job;
   if (panel.NoAutoUpdate()) host.RelayoutColumn(0);
   for (CPrintPanel::Margin m : {CPrintPanel::kBottom, CPrintPanel::kTop, CPrintPanel::kLeft, CPrintPanel::kRight})
     panel.SetMargin(m, std::atof(panel.MarginText(m).c_str()));
@@ -126,6 +131,8 @@ void RunPrintJob(CPrintPanel& panel, CPrintHost& host) {
     return;
   }
   if (host.ShowMessageBox("印刷を開始しますか？"_sj, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  // Confirmed: the file the page goes to is the person's to name.
+  job.Confirm();
 
   CVistrel& map = host.Map();
   const double scale = static_cast<int>(map.GetScale());  // printed at a whole-number scale

@@ -5,6 +5,7 @@
 #include "app/common/registered_messages.h"
 #include "app/common/setting_info.h"
 #include "app/frame/main_frame.h"
+#include "app/frame/one_click_bar.h"
 #include "app/frame/navi_app.h"
 #include "app/frame/vistrel.h"
 #include "app/favorites/imports/import_manager.h"
@@ -118,7 +119,10 @@ void CToolLinks::MoveFloatingTools(POINT at) {
     const RECT bar = measureBar_->GetWindowRect();
     if (measureWindow_) MoveTo(*measureWindow_, POINT{at.x, at.y + (bar.bottom - bar.top)});
   }
-  if (mailWindow_) MoveTo(*mailWindow_, at);
+  if (mailWindow_) {
+    MoveTo(*mailWindow_, at);
+    KeepMailLinkClearOfOneClickBar();
+  }
 }
 
 plat::Window* CToolLinks::MeasureBarWindow() { return measureBar_.get(); }
@@ -317,7 +321,38 @@ void CToolLinks::OpenMailLink(int kind) {
   mailOpen_ = true;
   if (frame_ == nullptr || mailWindow_) return;
   auto window = std::make_unique<CMailLinkWindow>(mail_, frame_->MapView().Handle(), frame_->Handle());
-  if (window->Create(frame_->MapView().FloatingToolsAt())) mailWindow_ = std::move(window);
+  if (!window->Create(frame_->MapView().FloatingToolsAt())) return;
+  mailWindow_ = std::move(window);
+  KeepMailLinkClearOfOneClickBar();
+}
+
+// The one-click bar is a window of its own over the map: a map link panel
+// at the floating tools' point under it would have its link and buttons
+// covered. The panel then goes below the bar, or else to the right of it,
+// where it stays within the map; where neither fits it keeps its place.
+void CToolLinks::KeepMailLinkClearOfOneClickBar() {
+  if (frame_ == nullptr || !mailWindow_) return;
+  COneClickBar* bar = frame_->OneClickBar();
+  if (bar == nullptr || !bar->IsWindowVisible()) return;
+  const CMapView& view = frame_->MapView();
+  const RECT b = bar->WindowRect();
+  const RECT p = mailWindow_->GetWindowRect();
+  const auto meets = [](const RECT& x, const RECT& y) {
+    return x.left < y.right && y.left < x.right && x.top < y.bottom && y.top < x.bottom;
+  };
+  if (!meets(p, b)) return;
+  constexpr int kGap = 4;
+  const int width = p.right - p.left, height = p.bottom - p.top;
+  const RECT map = view.GetWindowRect();
+  const auto fits = [&](POINT at) {
+    return at.x >= map.left && at.y >= map.top && at.x + width <= map.right && at.y + height <= map.bottom;
+  };
+  for (const POINT at : {POINT{p.left, b.bottom + kGap}, POINT{b.right + kGap, p.top}}) {
+    if (!fits(at)) continue;
+    const POINT client = view.ScreenToClient(at);
+    mailWindow_->Move(RECT{client.x, client.y, client.x + width, client.y + height});
+    return;
+  }
 }
 
 void CToolLinks::SetMailLinkKind(int kind) {

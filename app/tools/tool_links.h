@@ -85,6 +85,8 @@ class CToolLinks final : CMeasureHost, CMailLinkHost, CPrintHost {
   plat::Window* MailLinkWindow();
 
  private:
+  // Moves the map link panel off the shown one-click bar when it lies under it.
+  void KeepMailLinkClearOfOneClickBar();
   int ShowMessageBox(std::string_view text, unsigned type) override;
   // CMailLinkHost.
   void MailRecipient(unsigned mode, std::string* name, std::string* address) override;

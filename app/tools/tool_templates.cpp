@@ -24,7 +24,7 @@ void RegisterPrintPanel() {
   DialogTemplate t = plat::dlg::ChildTemplate(150, 344);
   t.items = {
       Item("Static", kNoId, "用紙サイズ"_sj, kVisible, 4, 4, 60, 9),
-      Item("Static", kPaperName, "", kVisible, 8, 14, 138, 9),
+      Item("Static", kPaperName, "", kVisible | SS_NOPREFIX, 8, 14, 138, 9),
       Item("Static", kNoId, "レイアウト"_sj, kVisible, 4, 28, 60, 9),
       Item("ComboBox", kLayout, "", kList, 8, 38, 138, 80),
       Item("Button", kMarginGroup, "余白サイズ"_sj, kVisible | BS_GROUPBOX, 4, 54, 142, 44),
@@ -99,7 +99,7 @@ void RegisterMeasurePanel() {
 void RegisterMailLink() {
   DialogTemplate t = plat::dlg::ChildTemplate(250, 22);
   t.items = {
-      Item("Static", kLinkText, "URL", kVisible | SS_EDITCONTROL, 4, 7, 180, 9),
+      Item("Static", kLinkText, "URL", kVisible | SS_EDITCONTROL | SS_NOPREFIX, 4, 7, 180, 9),
       Item("Button", kCopy, "コピー"_sj, kPush, 188, 4, 32, 14),
       Item("Button", IDCANCEL, "×"_sj, kPush, 222, 4, 24, 14),
   };

@@ -34,6 +34,44 @@
 
 namespace plat::component {
 
+class Component;
+
+// The standard verbs a host asks a component to carry out (DoVerb).
+enum class Verb : std::int32_t {
+  Properties = -7,  // show the component's property pages
+};
+
+// A property page of a component class: a child window a host shows for a
+// component of that class (its Properties). Made by the page class's
+// create function; the host deletes it on the GUI thread, which destroys
+// its window. GUI thread only.
+class PropertyPage {
+ public:
+  virtual ~PropertyPage() = default;
+  // The page's caption, the text of its tab (CP932).
+  virtual std::string_view Caption() const = 0;
+  // Creates the page's window as a child of parent with its top-left corner
+  // at origin (the parent's client coordinates); its handle, or 0.
+  virtual HWND CreatePageWindow(HWND parent, POINT origin) = 0;
+
+  // The component the page is shown for; null until the property frame
+  // sets it, before it makes the page's window.
+  Component* Object() const { return object_; }
+  void SetObject(Component* object) { object_ = object; }
+
+ private:
+  Component* object_ = nullptr;
+};
+
+// The identity of a property page class and what makes its pages.
+struct PropertyPageInfo {
+  std::string_view classId;
+  std::string_view progId;
+  std::string_view typeName;
+  // A new page owned by the caller, or null. Called on the GUI thread.
+  PropertyPage* (*create)() = nullptr;
+};
+
 // A host's receiver of a component's events. GUI thread. args hold the
 // event's declared types; by-reference arguments may be written back.
 class EventSink {
@@ -68,7 +106,25 @@ class Component {
   // (the default), or creation failed. GUI thread.
   virtual HWND CreateControlWindow(HWND /*parent*/, const RECT& /*rect*/) { return 0; }
 
+  // Carries out a standard verb the host asks; parent is the host's window,
+  // whose top-level window owns what the verb shows. True when it was done;
+  // false for a verb the component does not answer (the default: none) or
+  // when it could not be done. GUI thread.
+  virtual bool DoVerb(Verb /*verb*/, HWND /*parent*/) { return false; }
+
+  // The component's property pages, in the order of their tabs (none by
+  // default).
+  virtual std::span<const PropertyPageInfo> PropertyPages() const { return {}; }
+
  protected:
+  // The standard answer to the Properties verb: shows the component's
+  // property pages, each made for this component, in a modal property frame
+  // titled "<objectName> のプロパティ" (one tab per page, OK and キャンセル)
+  // owned by parent's top-level window, and returns when the frame is
+  // closed. False when the component has no page or the frame or a page
+  // could not be made. objectName: CP932. GUI thread.
+  bool OnProperties(HWND parent, std::string_view objectName);
+
   // Fires an event synchronously: checks and converts args against the
   // event's declaration and calls the sink. Ok also when no sink is
   // connected; MemberNotFound for an undeclared event; Exception when the
@@ -80,30 +136,7 @@ class Component {
   EventSink* sink_ = nullptr;
 };
 
-// A property page of a component class: a child window a host shows for a
-// component of that class (its Properties). Made by the page class's
-// create function; the host deletes it on the GUI thread, which destroys
-// its window. GUI thread only.
-class PropertyPage {
- public:
-  virtual ~PropertyPage() = default;
-  // The page's caption, the text of its tab (CP932).
-  virtual std::string_view Caption() const = 0;
-  // Creates the page's window as a child of parent with its top-left corner
-  // at origin (the parent's client coordinates); its handle, or 0.
-  virtual HWND CreatePageWindow(HWND parent, POINT origin) = 0;
-};
-
-// The identity of a property page class and what makes its pages.
-struct PropertyPageInfo {
-  std::string_view classId;
-  std::string_view progId;
-  std::string_view typeName;
-  // A new page owned by the caller, or null. Called on the GUI thread.
-  PropertyPage* (*create)() = nullptr;
-};
-
-inline constexpr std::uint32_t kComponentAbiVersion = 4;
+inline constexpr std::uint32_t kComponentAbiVersion = 5;
 
 struct ComponentFactory {
   std::uint32_t abiVersion = kComponentAbiVersion;

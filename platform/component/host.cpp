@@ -247,4 +247,16 @@ HWND ComponentObject::CreateControlWindow(HWND parent, const RECT& rect) {
   return hwnd;
 }
 
+bool ComponentObject::DoVerb(Verb verb, HWND parent) {
+  bool done = false;
+  RunOnGuiThreadAndWait([&] {
+    try {
+      done = component_->DoVerb(verb, parent);
+    } catch (...) {
+      done = false;
+    }
+  });
+  return done;
+}
+
 }  // namespace plat::component

@@ -91,6 +91,12 @@ class ComponentObject {
   // (Component::CreateControlWindow); its handle, or 0.
   HWND CreateControlWindow(HWND parent, const RECT& rect);
 
+  // Asks the component to carry out a standard verb (Component::DoVerb);
+  // parent is the host's window, which owns what the verb shows (for
+  // Properties: the modal property frame, so the call returns when the
+  // person has closed it). True when the component did it.
+  bool DoVerb(Verb verb, HWND parent);
+
   // The component itself, for a host in the same program that needs more
   // than the dispatch interface (tests). GUI thread only.
   Component& component() { return *component_; }

@@ -200,6 +200,9 @@ inline constexpr std::uint32_t SS_ICON = 0x3;
 inline constexpr std::uint32_t SS_ETCHEDHORZ = 0x10;
 inline constexpr std::uint32_t SS_ETCHEDVERT = 0x11;
 inline constexpr std::uint32_t SS_TYPEMASK = 0x1F;
+// A text static that shows its text as it is: "&" is drawn, never taken
+// as the mark of the next letter (a path, a name, a link).
+inline constexpr std::uint32_t SS_NOPREFIX = 0x80;
 inline constexpr std::uint32_t SS_NOTIFY = 0x100;
 // A text static whose words wider than the control break between their
 // characters (a path, an address) instead of being cut at its edge.

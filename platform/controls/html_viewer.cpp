@@ -229,6 +229,10 @@ void SetPrintPreviewResponder(PrintPreviewResponder responder) { PreviewResponde
 const PrintPreviewResponder& ActivePrintPreviewResponder() { return PreviewResponder(); }
 
 bool PrintPage(const std::function<bool(QPrinter*)>& paint) {
+  // Asked for by the person: from the file's choice to the last page the
+  // print is one piece of work, and the file dialog it opens is his.
+  ModalWork job;
+  job.Confirm();
   QPrinter printer(QPrinter::HighResolution);
   std::string chosen;
   if (!print::ConfigureQtPrinter(printer) || !print::ChooseOutputFile(printer, {}, &chosen)) return false;

@@ -54,6 +54,7 @@ unsigned TextFormat(std::uint32_t style) {
   // Left, centred and right-aligned texts break into lines at the width.
   if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) format |= DT_WORDBREAK;
   if ((style & SS_EDITCONTROL) != 0) format |= DT_EDITCONTROL;
+  if ((style & SS_NOPREFIX) != 0) format |= DT_NOPREFIX;
   return format;
 }
 

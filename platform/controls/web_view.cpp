@@ -175,9 +175,11 @@ void ChooseRenderer() {
   (void)chosen;
 }
 
-// Runs the event loop until `done` is set or the time runs out.
+// Runs the event loop until `done` is set or the time runs out; handlers
+// run inside, so the wait counts as a modal loop.
 void WaitFor(const bool& done) {
   if (done) return;
+  const ModalWork counted;
   QEventLoop loop;
   QTimer timer;
   timer.setSingleShot(true);

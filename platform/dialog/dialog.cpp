@@ -215,6 +215,12 @@ int Dialog::DoModal() {
       if (!ended_) EndDialog(code);
     } else {
       if (!startHidden_) ShowWindow(true);
+      // What holds the program up is shown when asked, also a dialog
+      // waiting hidden to show.
+      loop_.SetBringForward([this] {
+        if (!IsWindowVisible()) ShowWindow(true);
+        BringToFront();
+      });
       loop_.Run();
     }
   }

@@ -72,6 +72,8 @@ class Dialog : public ctl::Control {
   void SetStartHidden(bool hidden) { startHidden_ = hidden; }
   bool StartsHidden() const { return startHidden_; }
   void EndDialog(int result);
+  // Asked to end (EndDialog called) since DoModal began.
+  bool IsEnding() const { return ended_; }
   bool IsModal() const { return modal_; }
 
   HWND GetDlgItem(int id) const { return ctl::FindChildById(*this, id); }

@@ -62,7 +62,7 @@ void RegisterBrowserTemplate() {
     t.cy = 236;
     t.caption = "フォルダの参照"_sj;
     t.items = {
-        Item("Static", kStatusId, "", WS_VISIBLE | SS_LEFT, 7, 5, 212, 12),
+        Item("Static", kStatusId, "", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 7, 5, 212, 12),
         Item("SysTreeView32", kTreeId, "",
              WS_VISIBLE | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 7, 20, 212, 184),
         Item("Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 112, 214, 50, 14),

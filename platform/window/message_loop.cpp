@@ -364,6 +364,7 @@ WaitResult WaitServingSends(Event& event, std::uint32_t timeoutMs) {
 
 WaitResult WaitServingPaints(Event& event, std::uint32_t timeoutMs) {
   if (!Application::IsGuiThread()) return event.Wait(timeoutMs);
+  const ModalWork counted;
   Loop& l = L();
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
@@ -386,12 +387,15 @@ struct ModalLoop::Impl {
   QEventLoop* loop = nullptr;
   bool ended = false;
   int code = 0;
+  std::function<void()> bringForward;
 };
 
 namespace {
 
-// GUI thread only: the modal loops running and what waits for their end.
+// GUI thread only: the modal loops running (with the modal scopes), the
+// confirmed scopes among them, and what waits for their end.
 int g_modalLoops = 0;
+int g_confirmedScopes = 0;
 std::vector<std::function<void()>>& AfterModalLoops() {
   static std::vector<std::function<void()>> waiting;
   return waiting;
@@ -403,27 +407,60 @@ void PostAfterModalLoops() {
   for (std::function<void()>& then : now) QTimer::singleShot(0, qApp, std::move(then));
 }
 
-// The toolkit's dialogs that run modally now (ExecCounted), innermost last.
-std::vector<QPointer<QDialog>>& RunningDialogs() {
-  static std::vector<QPointer<QDialog>> running;
+void LeaveModal() {
+  --g_modalLoops;
+  if (g_modalLoops == 0) PostAfterModalLoops();
+}
+
+// The toolkit's dialogs that run modally now (ExecCounted), innermost last;
+// `kept` for one that confirmed work opened.
+struct RunningDialog {
+  QPointer<QDialog> dialog;
+  bool kept = false;
+};
+std::vector<RunningDialog>& RunningDialogs() {
+  static std::vector<RunningDialog> running;
+  return running;
+}
+
+// The modal loops that run now, outermost first.
+std::vector<ModalLoop::Impl*>& RunningLoops() {
+  static std::vector<ModalLoop::Impl*> running;
   return running;
 }
 
 }  // namespace
 
+ModalWork::ModalWork() : counted_(Application::IsGuiThread()) {
+  if (counted_) ++g_modalLoops;
+}
+
+ModalWork::~ModalWork() {
+  if (!counted_) return;
+  if (confirmed_) --g_confirmedScopes;
+  LeaveModal();
+}
+
+void ModalWork::Confirm() {
+  if (!counted_ || confirmed_) return;
+  confirmed_ = true;
+  ++g_confirmedScopes;
+}
+
 int ExecCounted(QDialog& dialog) {
-  RunningDialogs().emplace_back(&dialog);
+  RunningDialogs().push_back({&dialog, g_confirmedScopes > 0});
   ++g_modalLoops;
   const int code = dialog.exec();
-  --g_modalLoops;
-  std::erase_if(RunningDialogs(), [&dialog](const QPointer<QDialog>& d) { return d.isNull() || d == &dialog; });
-  if (g_modalLoops == 0) PostAfterModalLoops();
+  std::erase_if(RunningDialogs(),
+                [&dialog](const RunningDialog& d) { return d.dialog.isNull() || d.dialog == &dialog; });
+  LeaveModal();
   return code;
 }
 
 void ReleaseRunningDialogs(QWidget* going) {
   if (going == nullptr) return;
-  for (const QPointer<QDialog>& d : std::vector<QPointer<QDialog>>(RunningDialogs())) {
+  for (const RunningDialog& running : std::vector<RunningDialog>(RunningDialogs())) {
+    const QPointer<QDialog>& d = running.dialog;
     if (d.isNull()) continue;
     bool under = false;
     for (QObject* o = d->parent(); o != nullptr && !under; o = o->parent()) under = o == going;
@@ -442,10 +479,11 @@ int ModalLoop::Run() {
     QEventLoop loop;
     impl_->loop = &loop;
     ++g_modalLoops;
+    RunningLoops().push_back(impl_.get());
     impl_->code = loop.exec();
-    --g_modalLoops;
+    std::erase(RunningLoops(), impl_.get());
     impl_->loop = nullptr;
-    if (g_modalLoops == 0) PostAfterModalLoops();
+    LeaveModal();
   }
   impl_->ended = false;
   return impl_->code;
@@ -459,11 +497,28 @@ void ModalLoop::WhenNoneRuns(std::function<void()> then) {
 }
 
 void ModalLoop::RaiseRunningDialogs() {
-  for (const QPointer<QDialog>& d : RunningDialogs()) {
+  for (Impl* loop : std::vector<Impl*>(RunningLoops()))
+    if (loop->bringForward && std::find(RunningLoops().begin(), RunningLoops().end(), loop) != RunningLoops().end())
+      loop->bringForward();
+  for (const RunningDialog& running : RunningDialogs()) {
+    const QPointer<QDialog>& d = running.dialog;
     if (d.isNull() || !d->isVisible()) continue;
     d->raise();
     d->activateWindow();
   }
+}
+
+bool ModalLoop::CancelDesktopDialogs() {
+  bool ended = false;
+  // Innermost first: a dialog over another ends before the one beneath.
+  for (auto it = RunningDialogs().rbegin(); it != RunningDialogs().rend(); ++it) {
+    const QPointer<QDialog>& d = it->dialog;
+    if (d.isNull() || it->kept) continue;
+    if (!d->inherits("QFileDialog") && !d->inherits("QFontDialog") && !d->inherits("QAbstractPrintDialog")) continue;
+    d->reject();
+    ended = true;
+  }
+  return ended;
 }
 
 void ModalLoop::End(int code) {
@@ -476,5 +531,7 @@ void ModalLoop::End(int code) {
 }
 
 bool ModalLoop::IsRunning() const { return impl_->loop != nullptr; }
+
+void ModalLoop::SetBringForward(std::function<void()> bring) { impl_->bringForward = std::move(bring); }
 
 }  // namespace plat

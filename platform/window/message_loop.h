@@ -76,7 +76,8 @@ WaitResult WaitServingSends(Event& event, std::uint32_t timeoutMs);
 // The same, and windows whose contents changed are painted meanwhile (at
 // least every kPaintSliceMs), so a long wait for a worker does not freeze
 // the screen. Input, timers and posted messages stay queued: no handler
-// other than sends and paints runs inside the wait.
+// other than sends and paints runs inside the wait, which counts as a
+// modal loop (ModalWork) while it lasts.
 inline constexpr std::uint32_t kPaintSliceMs = 20;
 WaitResult WaitServingPaints(Event& event, std::uint32_t timeoutMs);
 
@@ -88,6 +89,11 @@ class ModalLoop {
   int Run();            // until End; returns End's code
   void End(int code);   // GUI thread; also before Run, which then returns at once
   bool IsRunning() const;
+  // How the window the loop runs for is shown and brought to the front
+  // (RaiseRunningDialogs), hidden as it may be for the while.
+  void SetBringForward(std::function<void()> bring);
+
+  struct Impl;  // the platform's own
 
   // GUI thread. How many modal loops run now (nested ones each count): a
   // handler called from inside one must not destroy what the loop's
@@ -97,14 +103,41 @@ class ModalLoop {
   // ends (posted at once when none runs now), so it runs after the loops'
   // callers have returned.
   static void WhenNoneRuns(std::function<void()> then);
-  // GUI thread. Brings the desktop's dialogs that run modally now (file,
-  // font, printer, message) to the front: what holds the program up is
-  // shown to the person.
+  // GUI thread. Brings the windows that run modally now to the front,
+  // the program's own (shown where they were hidden, as a progress waiting
+  // to show is) and then the desktop's dialogs (file, font, printer,
+  // message): what holds the program up is shown to the person.
   static void RaiseRunningDialogs();
+  // GUI thread. Ends the desktop's file, font and printer dialogs that run
+  // modally now as the person's Cancel would, except those that confirmed
+  // work opened (see ModalWork::Confirm): the file a confirmed print goes
+  // to is the person's to name. True when one was ended.
+  static bool CancelDesktopDialogs();
 
  private:
-  struct Impl;
   std::unique_ptr<Impl> impl_;
+};
+
+// Work of the GUI thread that runs the event loop while it waits counts as
+// a modal loop for as long as the scope lasts: a wait that lets handlers
+// run (paints, timers, posted messages) and work that spans several such
+// waits (a print, from its question to its last page). A close or a
+// handed-over command that comes meanwhile waits for its end, as it waits
+// for a dialog. Scopes nest; off the GUI thread a scope counts nothing.
+class ModalWork {
+ public:
+  ModalWork();
+  ~ModalWork();
+  ModalWork(const ModalWork&) = delete;
+  ModalWork& operator=(const ModalWork&) = delete;
+  // The person confirmed the work: the desktop's dialogs it opens from now
+  // on belong to it and are left to the person (CancelDesktopDialogs
+  // passes them by).
+  void Confirm();
+
+ private:
+  bool counted_ = false;
+  bool confirmed_ = false;
 };
 
 }  // namespace plat

@@ -17,6 +17,8 @@ bool WaitPainting(const std::function<bool()>& done, unsigned timeoutMs) {
     while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     return done();
   }
+  // Handlers run inside: what they would destroy waits for the wait's end.
+  const ModalWork counted;
   const HCURSOR previous = SetCursor(LoadStandardCursor(IDC_WAIT));
   QEventLoop loop;
   QTimer poll;

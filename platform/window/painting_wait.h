@@ -9,8 +9,8 @@ namespace plat {
 // Runs the event loop without the user's input until done() is true or
 // timeoutMs passed: the windows go on painting, timers and posted messages
 // run, and a click or a key stays queued for after the wait. The wait
-// cursor shows meanwhile. Off the GUI thread it only polls done(). Returns
-// done().
+// cursor shows meanwhile, and the wait counts as a modal loop
+// (ModalWork). Off the GUI thread it only polls done(). Returns done().
 bool WaitPainting(const std::function<bool()>& done, unsigned timeoutMs);
 
 }  // namespace plat

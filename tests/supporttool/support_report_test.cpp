@@ -101,6 +101,13 @@ TEST(SupportReportTest, EverySectionInOrderAndNoSecretOverTheSandboxInstall) {
   for (const char* line : lines) {
     EXPECT_NE(report.find(line), std::string::npos) << line;
   }
+  // Section 12 names every shared library the program runs with.
+  const std::size_t files = report.find("【12．"_sj), printers = report.find("【13．"_sj);
+  for (const char* library : {"libpn_platform_core.so", "libpn_platform_gui.so", "libpn_platform_web.so",
+                              "libVistrel.so", "libParsora.so", "libStowen.so"}) {
+    const std::size_t at = report.find(std::string("\n ") + library + " ", files);
+    EXPECT_LT(at, printers) << library;
+  }
   // The report ends with the index line, without a line break.
   EXPECT_NE(report.find("インデックスファイル属性：存在しない"_sj), std::string::npos);
   EXPECT_NE(report.back(), '\n');

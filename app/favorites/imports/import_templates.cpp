@@ -42,7 +42,7 @@ void RegisterImportProgress() {
   t.caption = "インポート中"_sj;
   t.items = {
       Item("Static", kImportProgressText, "ファイルをインポートしています。しばらくお待ちください。"_sj, 0, 8, 6, 244, 9),
-      Item("Static", kImportProgressFile, "", 0, 8, 18, 244, 9),
+      Item("Static", kImportProgressFile, "", SS_NOPREFIX, 8, 18, 244, 9),
       Item("msctls_progress32", kImportProgressBar, "", WS_BORDER, 8, 32, 244, 10),
   };
   plat::dlg::RegisterDialogTemplate(kImportProgressTemplate, t);

@@ -92,6 +92,16 @@ HWND CVistrelCtrl::CreateControlWindow(HWND parent, const RECT& rect) {
   return window_->Handle();
 }
 
+bool CVistrelCtrl::DoVerb(plat::component::Verb verb, HWND parent) {
+  if (verb != plat::component::Verb::Properties) return false;
+  const char* name = vistrel::LoadModuleString(1);
+  return OnProperties(parent, name != nullptr ? name : "Vistrel Control");
+}
+
+std::span<const plat::component::PropertyPageInfo> CVistrelCtrl::PropertyPages() const {
+  return {&vistrel::PropertyPageClass(), 1};
+}
+
 std::shared_ptr<plat::draw::DC> CVistrelCtrl::DcFromHandle(plat::HandleId id) {
   if (id == 0) return nullptr;
   return plat::HandleTable::Instance().FindAs<plat::draw::DC>(id, plat::HandleKind::DeviceContext);

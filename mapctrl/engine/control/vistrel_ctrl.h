@@ -87,6 +87,9 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   DispStatus Invoke(const plat::component::DispatchMember& member, plat::component::InvokeKind kind,
                     std::span<plat::component::Value> args, plat::component::Value& result) override;
   HWND CreateControlWindow(HWND parent, const RECT& rect) override;
+  // The Properties verb shows the property page (OnProperties).
+  bool DoVerb(plat::component::Verb verb, HWND parent) override;
+  std::span<const plat::component::PropertyPageInfo> PropertyPages() const override;
 
   // EngineWindow and MessagePoster: any thread.
   void Post(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
@@ -255,6 +258,12 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   // window (vistrel_ctrl_draw_dc.cpp).
   int DrawMapSyncAside(plat::draw::DC& dc, char kind, int level, int32_t lon, int32_t lat, double scale,
                        const RECT& rect, double printMul);
+  // DrawMapToDC3 called from another thread than the GUI thread, and the
+  // route image's overlays drawn on the GUI thread.
+  int32_t DrawRouteImageOffGui(plat::draw::DC& dc, int32_t lon, int32_t lat, double scale, const RECT& rect,
+                               int32_t distance);
+  void DrawRouteImageOverlays(plat::draw::DC& dc, char kind, int32_t lon, int32_t lat, double scale, const RECT& rect,
+                              int32_t distance);
   int OnCreate();
   void OnSize(int width, int height);
 

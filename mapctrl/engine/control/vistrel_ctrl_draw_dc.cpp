@@ -12,6 +12,7 @@
 #include <atomic>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "mapctrl/engine/marks/simple_overlays_print.h"
 #include "mapctrl/engine/control/vistrel_ctrl.h"
 #include "platform/draw/dc.h"
+#include "platform/window/message_loop.h"
 #include "platform/window/painting_wait.h"
 #include "platform/window/window_dc.h"
 
@@ -129,15 +131,58 @@ int32_t CVistrelCtrl::DrawMapToDC3(plat::HandleId hdc, int32_t lon, int32_t lat,
                                    int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t distance) {
   const std::shared_ptr<DC> target = DcFromHandle(hdc);
   if (!target) return 0;
-  const auto item = engine_.Scales().FindByScale(scale);
-  if (!item) return 0;
   const RECT rect{left, top, right, bottom};
   DC& dc = *target;
+  if (!plat::Application::IsGuiThread()) return DrawRouteImageOffGui(dc, lon, lat, scale, rect, distance);
+  const auto item = engine_.Scales().FindByScale(scale);
+  if (!item) return 0;
   // A map that could not be drawn whole is told: a route image without it
   // would be written as if it were complete.
   const int mapStatus = DrawMapSyncAside(dc, item->kind, item->level, lon, lat, scale, rect, 1.0);
-  dc.IntersectClipRect(left, top, right, bottom);
-  const OverlayView view{lon, lat, scale, rect, item->kind};
+  DrawRouteImageOverlays(dc, item->kind, lon, lat, scale, rect, distance);
+  return mapStatus;
+}
+
+// Called from the host's writer thread, the map's frames are fetched and
+// drawn on that thread, so that the GUI thread stays free for the user
+// (a progress window's 中止 is taken while the map service keeps silent);
+// the route and the marks, which are the GUI thread's, are drawn there in
+// a short step afterwards. Offline, or while another synchronous draw uses
+// the engine, the whole draw runs on the GUI thread as it does there.
+int32_t CVistrelCtrl::DrawRouteImageOffGui(DC& dc, int32_t lon, int32_t lat, double scale, const RECT& rect,
+                                           int32_t distance) {
+  std::optional<tagSSCALEITEM> item;
+  bool aside = false;
+  int32_t status = 0;
+  int mode = 0;
+  if (!plat::RunOnGuiThreadAndWait([&] {
+        const auto found = engine_.Scales().FindByScale(scale);
+        if (!found) return;
+        item = *found;
+        aside = !syncDrawing_ && engine_.NetAccess().IsOnline();
+        if (!aside) {
+          status = DrawMapSyncAside(dc, item->kind, item->level, lon, lat, scale, rect, 1.0);
+          DrawRouteImageOverlays(dc, item->kind, lon, lat, scale, rect, distance);
+          return;
+        }
+        syncDrawing_ = true;
+        mode = printMode_;
+      }))
+    return kDrawMapIncomplete;
+  if (!item || !aside) return status;
+  status = engine_.DrawMapSync(dc, item->kind, item->level, lon, lat, scale, 0.0, rect, 0x1F, mode, 1.0);
+  if (!plat::RunOnGuiThreadAndWait([&] {
+        syncDrawing_ = false;
+        DrawRouteImageOverlays(dc, item->kind, lon, lat, scale, rect, distance);
+      }))
+    return kDrawMapIncomplete;
+  return status;
+}
+
+void CVistrelCtrl::DrawRouteImageOverlays(DC& dc, char kind, int32_t lon, int32_t lat, double scale, const RECT& rect,
+                                          int32_t distance) {
+  dc.IntersectClipRect(rect.left, rect.top, rect.right, rect.bottom);
+  const OverlayView view{lon, lat, scale, rect, kind};
   const int grey = (printMode_ & 4) != 0 ? 1 : 0;
   engine_.DrawImportPoints(dc, view, execMode_, groupFlag_, requery_, grey, 1.0, 1.0);
   // Each slot's own route only: no parallel routes, no result boxes.
@@ -149,5 +194,4 @@ int32_t CVistrelCtrl::DrawMapToDC3(plat::HandleId hdc, int32_t lon, int32_t lat,
   }
   DrawRubberBand(dc, rubber_, marks_, rubberCursor_, view, lon, lat, grey, rect, scale, 1.0, 1.0);
   dc.SelectClipRgn(plat::draw::Region());
-  return mapStatus;
 }

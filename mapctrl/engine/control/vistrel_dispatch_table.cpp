@@ -116,7 +116,7 @@ std::vector<DispatchMember> Members() {
       Method(d::kGetPointList, "GetPointList", L, {L, L}),
       Method(d::kSetTempIcon3, "SetTempIcon3", L, {S, L, L, S}),
       Method(d::kGetRouteCutInfo, "GetRouteCutInfo", L, {L, LR, L, L, B}),
-      Method(d::kDrawMapToDC3, "DrawMapToDC3", L, {H, L, L, D, D, L, L, L, L, L}),
+      AnyThreadMethod(d::kDrawMapToDC3, "DrawMapToDC3", L, {H, L, L, D, D, L, L, L, L, L}),
       Method(d::kActiveRoute, "ActiveRoute", VT::Empty, {L}),
       Method(d::kReplaceRubberPoint, "ReplaceRubberPoint", L, {L, L}),
       Method(d::kDelRubberPoint, "DelRubberPoint", L, {L}),

@@ -1,29 +1,14 @@
-// The control module: the module object, the string table, the class
-// factory of the control, and the module's exports (the factory, self-
-// registration; the geometry functions come from the geometry library).
+// The control module: the module object, the class factory of the
+// control, and the module's exports (the factory, self-registration; the
+// geometry functions come from the geometry library). The string table and
+// the property page class are in vistrel_prop_page.cpp, with the control.
 #include "mapctrl/engine/control/vistrel_module.h"
 
 #include <dlfcn.h>
 
 #include "mapctrl/engine/control/vistrel_ctrl.h"
-#include "mapctrl/engine/control/vistrel_prop_page.h"
 #include "mapctrl/engine/frames/frame_coords.h"
 #include "platform/component/registration.h"
-
-namespace vistrel {
-
-const char* LoadModuleString(int id) {
-  switch (id) {
-    case 1: return "Vistrel Control";
-    case 2: return "Vistrel Property Page";
-    case 200: return "General";
-    case 201: return "PelmaroNavi.exe";
-    case 202: return "Software\\QUELMA\\XeltNet\\PC";
-    default: return nullptr;
-  }
-}
-
-}  // namespace vistrel
 
 CVistrelApp::CVistrelApp() : icons_(ConvColorMode) {}
 
@@ -49,23 +34,6 @@ namespace {
 
 plat::component::Component* CreateControl() { return new CVistrelCtrl(VistrelApp()); }
 
-// The control's property page as hosts make it by the page's class id.
-class VistrelPropertyPage final : public plat::component::PropertyPage {
- public:
-  std::string_view Caption() const override {
-    const char* caption = vistrel::LoadModuleString(200);
-    return caption != nullptr ? caption : "General";
-  }
-  HWND CreatePageWindow(HWND parent, POINT origin) override {
-    return page_.Create(parent, origin) ? page_.Handle() : 0;
-  }
-
- private:
-  CVistrelPropPage page_;
-};
-
-plat::component::PropertyPage* CreatePropertyPage() { return new VistrelPropertyPage; }
-
 const plat::component::ComponentFactory& Factory() {
   static const plat::component::ComponentFactory factory{
       plat::component::kComponentAbiVersion,
@@ -74,7 +42,7 @@ const plat::component::ComponentFactory& Factory() {
       vistrel::LoadModuleString(1),
       vistrel::kMiscStatus,
       &VistrelType(),
-      {vistrel::kPageClassId, vistrel::kPageProgId, vistrel::LoadModuleString(2), &CreatePropertyPage},
+      vistrel::PropertyPageClass(),
       &CreateControl};
   return factory;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/common/service_table.h"
+#include "platform/component/component.h"
 #include "mapctrl/overlays/icons/icon_image_store.h"
 
 namespace vistrel {
@@ -29,6 +30,9 @@ inline constexpr int kControlVersion = 0x10000;  // 1.0
 // type name, 200 property page caption, 201 main program file name, 202
 // registry key. Null for any other id.
 const char* LoadModuleString(int id);
+
+// The control's property page class: the control's one page.
+const plat::component::PropertyPageInfo& PropertyPageClass();
 
 }  // namespace vistrel
 

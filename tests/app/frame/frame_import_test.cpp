@@ -464,7 +464,7 @@ TEST_F(FrameImportTest, TheImportInformationClosesForAHandedOverCommand) {
     const COPYDATASTRUCT data{0, static_cast<unsigned>(std::strlen(command) + 1), command};
     frame.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
     frame.SendMessage(VornNetForPC_CommandLineParam, 0, 0);  // the message the hand-over posts
-    closing = plat::HasQueuedMessage(d.Handle(), WM_COMMAND);
+    closing = d.IsEnding();
     plat::Application::ProcessPendingEvents();
     EXPECT_TRUE(links_.commandLines.empty()) << "the command ran before the dialog closed";
     return IDOK;

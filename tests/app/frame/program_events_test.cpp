@@ -23,6 +23,7 @@
 #include "app/route/route_search_page.h"
 #include "app/search/dlp_dialogs.h"
 #include "app/search/dlp_history.h"
+#include "app/tools/tool_links.h"
 #include "app/tools/traffic_links.h"
 #include "app/tools/vics_dialogs.h"
 #include "app/search/dlp_search.h"
@@ -732,6 +733,34 @@ TEST_F(ProgramEventsTest, ADoubleClickOnAOneClickButtonIsTwoClicks) {
   bar->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
   bar->SendMessage(WM_LBUTTONUP, 0, at);
   EXPECT_EQ(frame.MapView().GetFavoriteMode(), 0);
+}
+
+// URLメール and 携帯送信 on the one-click bar open the map link panel where
+// the whole panel shows: not under the bar, a window of its own over the map.
+TEST_F(ProgramEventsTest, TheMapLinkPanelOpensClearOfTheOneClickBar) {
+  COneClickBar* bar = StartWithOneClickBar();
+  ASSERT_NE(bar, nullptr);
+  CMainFrame& frame = *app_->MainFrame();
+  frame.ShowOneClickBar(true);  // 一発ボタン表示
+  ASSERT_TRUE(bar->IsWindowVisible());
+  for (const int action : {42, 23}) {
+    SCOPED_TRACE(action);
+    ASSERT_NE(FirstToolButton(action), nullptr);
+    ClickOneClickButton(frame, action);
+    plat::Application::ProcessPendingEvents();
+    plat::Window* panel = links_.Tools().MailLinkWindow();
+    ASSERT_NE(panel, nullptr);
+    const RECT p = panel->GetWindowRect(), b = bar->WindowRect();
+    EXPECT_TRUE(p.right <= b.left || p.left >= b.right || p.bottom <= b.top || p.top >= b.bottom)
+        << "panel (" << p.left << ", " << p.top << ", " << p.right << ", " << p.bottom << ") under the bar ("
+        << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << ")";
+    const RECT map = frame.MapView().GetWindowRect();
+    EXPECT_TRUE(p.left >= map.left && p.top >= map.top && p.right <= map.right && p.bottom <= map.bottom)
+        << "the panel leaves the map";
+    ClickOneClickButton(frame, action);
+    plat::Application::ProcessPendingEvents();
+    ASSERT_EQ(links_.Tools().MailLinkWindow(), nullptr);
+  }
 }
 
 // The traffic time dialog open at the close: its place is saved, as those

@@ -159,6 +159,40 @@ TEST_F(ProgramHandOverTest, TheImportFileDialogClosesBeforeTheCommandRuns) {
   EXPECT_TRUE(told_.empty()) << told_.front();
 }
 
+// A command that cannot be read is refused as it stands: the dialog the
+// person is in stays open, and nothing is closed or ended for it.
+TEST_F(ProgramHandOverTest, AnUnreadableCommandIsRefusedWithoutClosingTheOpenDialog) {
+  CMainFrame& frame = Start(true);
+  frame.RunToolButton(kFavouritesPaletteButton, 5);
+  CMyBoxPalette* palette = links_.MyBoxPalette().Palette();
+  ASSERT_NE(palette, nullptr);
+  plat::dlg::SetFileDialogResponder({});
+  told_.clear();
+  bool handedOver = false, stayedOpen = false;
+  int rounds = 0;
+  std::function<void()> whileChoosing = [&] {
+    QFileDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d != nullptr && d->isVisible()) dialog = d;
+    if (dialog == nullptr) {
+      if (++rounds < 6000) QTimer::singleShot(10, whileChoosing);
+      return;
+    }
+    HandOver("no command here");
+    handedOver = true;
+    plat::Application::ProcessEventsUntil([&] { return !told_.empty() || !dialog->isVisible(); }, 60000);
+    stayedOpen = dialog->isVisible();
+    dialog->reject();
+  };
+  QTimer::singleShot(0, whileChoosing);
+  palette->GetDlgItemControl(mybox_ids::kImport)->SendMessage(BM_CLICK, 0, 0);
+  ASSERT_TRUE(handedOver);
+  EXPECT_TRUE(stayedOpen) << "the open dialog was closed for a command that was refused";
+  EXPECT_TRUE(palette->IsVisible()) << "the palette was closed for a command that was refused";
+  ASSERT_EQ(told_.size(), 1u);
+  EXPECT_EQ(told_[0].rfind(std::string("パラメータが不正"_sj), 0), 0u);
+}
+
 // A command handed over while the favourites organiser is open is refused;
 // the main window is then disabled under the organiser, which stays
 // usable, and the main window comes back when the organiser closes.

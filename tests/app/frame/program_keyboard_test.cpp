@@ -31,6 +31,7 @@
 #include "tests/support/synthetic_world.h"
 #include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
+#include "tests/service/search_service.h"
 
 namespace frametest {
 namespace {
@@ -41,6 +42,19 @@ constexpr int kKeysLimitMs = 60000;
 
 class ProgramKeyboardTest : public ProgramTest {
  protected:
+  // The search service answers the phone directory's kinds, which TEL検索
+  // loads first.
+  void SetUp() override {
+    ProgramTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    search_ = std::make_unique<testservice::SearchService>(service_);
+  }
+  void TearDown() override {
+    ProgramTest::TearDown();
+    search_.reset();
+  }
+  std::unique_ptr<testservice::SearchService> search_;
+
   // The top-level window of a window, as the window system shows it.
   static QWindow* NativeOf(HWND hwnd) {
     QWidget* widget = plat::WidgetOf(hwnd);

@@ -19,6 +19,12 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,6 +72,8 @@ enum class Modal {
   kSystemMessage,     // the system's message box over the main window
   kRouteImageConfirm, // the phone route images' confirmation, the program's own dialog
   kLoginDialog,       // 設定 › その他 › 再ログイン: the program's login dialog
+  kSaveQuestion,      // a はい/いいえ/ｷｬﾝｾﾙ question of the program (表示中のルートを保存しますか？)
+  kNoticeThenSync,    // a notice of the program whose caller then syncs the favourites, as going online does
 };
 enum class Event { kManagerClose, kPostedClose, kHandOver };
 
@@ -90,19 +98,20 @@ QDialog* OpenPrintDialog() {
   return nullptr;
 }
 
-// The program's login dialog that is open on the screen, if any: a
+// The program's dialog of a class that is open on the screen, if any: a
 // dialog lies inside a frame window of its own.
-CLoginDlg* OpenLoginDialog() {
+template <typename T>
+T* OpenProgramDialog() {
   for (const HWND top : plat::TopLevelWindows()) {
     const plat::Window* frame = plat::Window::FromHandle(top);
     if (frame == nullptr || !frame->IsVisible()) continue;
-    if (auto* d = dynamic_cast<CLoginDlg*>(plat::ctl::ControlFromHandle(top))) return d;
+    if (auto* d = dynamic_cast<T*>(plat::ctl::ControlFromHandle(top))) return d;
     for (const HWND child : plat::ctl::ChildControls(*frame))
-      if (auto* d = dynamic_cast<CLoginDlg*>(plat::ctl::ControlFromHandle(child)); d != nullptr && d->IsVisible())
-        return d;
+      if (auto* d = dynamic_cast<T*>(plat::ctl::ControlFromHandle(child)); d != nullptr && d->IsVisible()) return d;
   }
   return nullptr;
 }
+CLoginDlg* OpenLoginDialog() { return OpenProgramDialog<CLoginDlg>(); }
 
 class OnDisplayModalWindowsTest : public ProgramOnScreenTest, public ::testing::WithParamInterface<Case> {
  protected:
@@ -208,6 +217,34 @@ class OnDisplayModalWindowsTest : public ProgramOnScreenTest, public ::testing::
         frame.Relogin();
         return;
       }
+      case Modal::kSaveQuestion: {
+        plat::dlg::SetModalDialogResponder(nullptr);
+        isOpen_ = [] { return OpenProgramDialog<CMessageDlg>() != nullptr; };
+        answer_ = [] { OpenProgramDialog<CMessageDlg>()->EndDialog(IDYES); };
+        answerGiven_ = frame.ShowMessageBox("表示中のルートを保存しますか？"_sjv, MB_YESNOCANCEL | MB_ICONQUESTION, 0);
+        return;
+      }
+      case Modal::kNoticeThenSync: {
+        plat::dlg::SetModalDialogResponder(nullptr);
+        isOpen_ = [] { return OpenProgramDialog<CMessageDlg>() != nullptr; };
+        answer_ = [] { OpenProgramDialog<CMessageDlg>()->EndDialog(IDOK); };
+        answerGiven_ = frame.ShowMessageBox("更新ファイルのチェックが終わりました。"_sjv, MB_OK, 0);
+        isOpen_ = [] { return false; };
+        // The caller goes on to sync the favourites, whose check takes a
+        // while, under its own progress; a message the program shows
+        // meanwhile is noted and answered.
+        QTimer boxes;
+        boxes.callOnTimeout([this] {
+          if (CMessageDlg* box = OpenProgramDialog<CMessageDlg>()) {
+            told_.push_back(plat::text::ToUtf8(box->Line(0)));
+            box->EndDialog(IDOK);
+          }
+        });
+        boxes.start(50);
+        service_.SetFault("/cgi-bin/synchrochk.cgi", testservice::Fault{.stall = std::chrono::milliseconds(2000)});
+        links_.SyncFavourites(frame);
+        return;
+      }
       case Modal::kRouteImageConfirm: {
         plat::dlg::SetModalDialogResponder(nullptr);
         CRouteMapConfirmDlg confirm(frame.Handle(), 3, "1/2500", 100);
@@ -224,6 +261,7 @@ class OnDisplayModalWindowsTest : public ProgramOnScreenTest, public ::testing::
   std::string Pdf() const { return sandbox_->Path("page.pdf"); }
 
   std::vector<std::string> told_;  // the first lines of the program's messages (UTF-8)
+  int answerGiven_ = 0;            // the answer the program's own box gave its caller
   std::function<bool()> isOpen_;
   std::function<void()> answer_;
 };
@@ -231,16 +269,23 @@ class OnDisplayModalWindowsTest : public ProgramOnScreenTest, public ::testing::
 TEST_P(OnDisplayModalWindowsTest, TheEventWaitsForTheModalWindowOrAnswersIt) {
   const Case& c = GetParam();
   // Closes offline (no logout to wait for); the command online, as a
-  // person's program takes it.
-  if (c.event == Event::kHandOver) ServeFavouritesOfTheSignedInUser();
-  CMainFrame& frame = Start(c.event == Event::kHandOver);
+  // person's program takes it. A print online: its map is fetched while
+  // the windows go on painting, as a person's print is.
+  const bool online = c.event == Event::kHandOver || c.modal == Modal::kPrintSaveDialog;
+  if (online) ServeFavouritesOfTheSignedInUser();
+  CMainFrame& frame = Start(online);
   plat::dlg::SetModalDialogResponder(nullptr);
   const HWND handle = frame.Handle();
   QWidget* top = plat::WidgetOf(handle)->window();
   const auto topId = static_cast<std::uint32_t>(top->winId());
   CVistrel& map = frame.MapView().Vistrel();
   const long lon = map.GetLongitude();
-  const bool own = c.modal == Modal::kRouteImageConfirm || c.modal == Modal::kLoginDialog;
+  const bool own = c.modal == Modal::kRouteImageConfirm || c.modal == Modal::kLoginDialog ||
+                   c.modal == Modal::kSaveQuestion || c.modal == Modal::kNoticeThenSync;
+  // A close answers the desktop's file, font and printer dialogs too, but
+  // not the file a confirmed print goes to, nor the system's message.
+  const bool closeAnswers = own || c.modal == Modal::kImportFileDialog || c.modal == Modal::kPrinterDialog ||
+                            c.modal == Modal::kFontDialog;
 
   // A person at the screen, from within the dialog's own loop: the event
   // once the dialog has shown a little while; then what happens while it
@@ -301,18 +346,22 @@ TEST_P(OnDisplayModalWindowsTest, TheEventWaitsForTheModalWindowOrAnswersIt) {
         << "the refusal was not told: " << testing::PrintToString(told_);
     return;
   }
+  // The program's questions are answered as Escape answers them: a
+  // question with a ｷｬﾝｾﾙ button is cancelled, not answered いいえ.
+  if (c.modal == Modal::kSaveQuestion) EXPECT_EQ(answerGiven_, IDCANCEL);
   if (c.event == Event::kHandOver) {
     EXPECT_FALSE(movedUnder) << "the command ran beneath the open dialog";
     // The program's own dialogs are among those the hand-over closes.
     if (own) EXPECT_FALSE(answered) << "the command did not close the dialog: it waited for the person";
     EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return map.GetLongitude() != lon; }, kLimitMs))
-        << "the command did not run after the dialog";
+        << "the command did not run after the dialog; told: " << testing::PrintToString(told_);
     return;
   }
-  // A close: the program's own dialog is asked to end at once; the
-  // desktop's stays with the main window until it is answered.
+  // A close: the program's own dialog and the desktop's file, font and
+  // printer dialogs are asked to end at once; the file a confirmed print
+  // goes to and the system's message stay until they are answered.
   EXPECT_FALSE(mainGoneUnder) << "the main window went while the dialog was open";
-  if (own) {
+  if (closeAnswers) {
     EXPECT_FALSE(answered) << "the close was held without a word: the dialog stayed open";
   } else {
     EXPECT_TRUE(answered) << "the dialog went with the close";
@@ -340,10 +389,58 @@ const Case kCases[] = {
     {"RouteImageConfirm_PostedClose", Modal::kRouteImageConfirm, Event::kPostedClose},
     {"RouteImageConfirm_HandOver", Modal::kRouteImageConfirm, Event::kHandOver},
     {"LoginDialog_HandOver", Modal::kLoginDialog, Event::kHandOver},
+    {"SaveQuestion_ManagerClose", Modal::kSaveQuestion, Event::kManagerClose},
+    {"SaveQuestion_HandOver", Modal::kSaveQuestion, Event::kHandOver},
+    {"NoticeThenSync_HandOver", Modal::kNoticeThenSync, Event::kHandOver},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, OnDisplayModalWindowsTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Every caption the program gives a window of its own (a dialog's style, a
+// template's caption, a window's own title) is either a dialog the close
+// and a handed-over command answer, or one of the windows below that they
+// need not: a new dialog cannot be left out of the list unseen.
+TEST(AnsweredDialogTitlesTest, EveryCaptionOfTheProgramIsAnsweredOrKnownNotToNeedIt) {
+  const std::set<std::string> notAnswered = {
+      // Windows that are not modal: the one-click bar, the traffic dialogs.
+      "一発ボタン", "渋滞統計情報閲覧", "渋滞情報表示設定",
+      // Templates whose dialogs show another caption, given by their style:
+      // the news item (its own title), the deletion of imported data, the
+      // import's counts, the folder names.
+      "お知らせ内容", "インポートデータの削除確認", "インポート件数", "フォルダ名称",
+      // Progress windows that cannot be ended: a command and a close wait
+      // for the import and the favourites sync.
+      "インポート中", "お気に入りの同期中...", "同期処理中です",
+  };
+  // CP932 literals in the sources are UTF-8 text with the _sj suffix.
+  const std::regex captions[] = {
+      std::regex(R"re(SetSkinStyle\([^,;]*,\s*"([^"]+)"_sj)re"),
+      std::regex(R"re([^.>\w]SetWindowText\("([^"]+)"_sj\))re"),
+      std::regex(R"re(\b\w*[A-Za-z0-9]\.caption = "([^"]+)"_sj;)re"),
+  };
+  std::set<std::string> seen, missing;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(PN_SOURCE_DIR) + "/app")) {
+    if (entry.path().extension() != ".cpp") continue;
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::regex& r : captions) {
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), r); it != std::sregex_iterator(); ++it) {
+        const std::string caption = (*it)[1];
+        seen.insert(caption);
+        if (notAnswered.contains(caption)) continue;
+        if (!IsAnsweredDialogTitle(plat::text::FromUtf8(caption)))
+          missing.insert(caption + " (" + entry.path().filename().string() + ")");
+      }
+    }
+  }
+  EXPECT_TRUE(missing.empty()) << "not answered by a close or a handed-over command: "
+                               << testing::PrintToString(missing);
+  // The scan sees the captions it should: the list of saved routes, the
+  // imported routes' list, the staff roll.
+  for (const char* known : {"保存ルート一覧", "インポートルート一覧", "スタッフ"})
+    EXPECT_TRUE(seen.contains(known)) << known;
+}
 
 }  // namespace modal_windows
 }  // namespace frametest

@@ -393,7 +393,8 @@ TEST_F(ToolWindows, MeasuringBarAndPanelFollowTheClicks) {
 
 // The link is shown whole, as コピー copies it: the label takes the lines the
 // link needs (the last of them carries ink) and the panel holds the label;
-// the short prompt takes one line again.
+// the short prompt takes one line again. Its "&"s are drawn, not taken as
+// shortcut marks.
 TEST_F(ToolWindows, MailLinkPanelShowsTheWholeLink) {
   plat::shell::RecordingOpener opener;
   CMailLinkPanel mail(host_);
@@ -419,6 +420,24 @@ TEST_F(ToolWindows, MailLinkPanelShowsTheWholeLink) {
       for (int x = 0; x < image.width; ++x)
         if (image.Pixel(x, y) != ground) lastInk = y;
     EXPECT_GT(lastInk, prompt.bottom - prompt.top) << "the link's last line is not shown";
+    // Its "&"s are drawn as they are: the label looks as a plain label of
+    // the link with each "&" doubled does.
+    const std::string link = window.Link().GetWindowText();
+    ASSERT_NE(link.find('&'), std::string::npos);
+    std::string escaped;
+    for (char c : link) escaped += c == '&' ? std::string("&&") : std::string(1, c);
+    plat::ctl::Static plain;
+    const POINT at = window.ScreenToClient(POINT{label.left, label.top});
+    ASSERT_TRUE(plain.Create(escaped, WS_VISIBLE | SS_EDITCONTROL, RECT{at.x, at.y, at.x + width, at.y + height}, window.Handle()));
+    plain.SetFont(window.Link().GetFont());
+    plat::WindowImage reference;
+    ASSERT_TRUE(plat::RenderWindow(plain.Handle(), &reference));
+    ASSERT_EQ(reference.width, image.width);
+    ASSERT_EQ(reference.height, image.height);
+    int differing = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) differing += image.Pixel(x, y) != reference.Pixel(x, y);
+    EXPECT_EQ(differing, 0) << "the label does not draw the link it copies";
   }
   mail.Open();
   window.WriteState();

@@ -304,5 +304,32 @@ TEST_F(ControlTest, StaticTextBreaksIntoLinesAtItsWidth) {
   EXPECT_TRUE(inkBetween(30, 80));
 }
 
+// A static that shows data (a path, a link) draws its "&" as it is and
+// underlines nothing: it looks as a plain static does with each "&" doubled.
+TEST_F(ControlTest, StaticWithoutPrefixDrawsItsAmpersands) {
+  ParentWindow parent;
+  ASSERT_TRUE(parent.CreateEx(0, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 100}, 0, 0));
+  const struct {
+    const char* shown;
+    const char* escaped;
+  } cases[] = {{"p1?sid=008&an=128", "p1?sid=008&&an=128"}, {"a&&b&", "a&&&&b&&"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ctl::Static data, plain;
+    ASSERT_TRUE(data.Create(c.shown, WS_VISIBLE | SS_NOPREFIX, RECT{0, 0, 150, 20}, parent.Handle()));
+    ASSERT_TRUE(plain.Create(c.escaped, WS_VISIBLE, RECT{150, 0, 300, 20}, parent.Handle()));
+    WindowImage image;
+    ASSERT_TRUE(RenderWindow(parent.Handle(), &image));
+    int differing = 0, ink = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 150; ++x) {
+        differing += image.Pixel(x, y) != image.Pixel(x + 150, y);
+        ink += image.Pixel(x, y) != ctl::GetSysColor(COLOR_BTNFACE);
+      }
+    EXPECT_GT(ink, 0);
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 }  // namespace
 }  // namespace plat::testing

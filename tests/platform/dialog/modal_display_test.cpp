@@ -221,6 +221,28 @@ TEST_F(ModalDisplayTest, ADialogShownLateDoesNotCoverTheBoxThatRunsOverIt) {
   EXPECT_TRUE(progressActive) << "the dialog did not show, or take the keys, after the box";
 }
 
+// What holds the program up is shown when asked: a progress that runs
+// modally while hidden (waiting to show) comes up and takes the front.
+TEST_F(ModalDisplayTest, RaisingTheRunningDialogsShowsAHiddenProgress) {
+  Surface owner(false);
+  ASSERT_TRUE(owner.Make(RECT{0, 0, 600, 400}, 0));
+  ASSERT_TRUE(Until([&] { return !OnScreen(XWindowOf(owner.Handle())).isEmpty(); }));
+  ModalDialog progress(owner.Handle(), kHiddenModalTemplate);
+  progress.SetStartHidden(true);
+  bool shown = false, active = false;
+  progress.onShown = [&] {
+    EXPECT_FALSE(progress.IsWindowVisible());
+    ModalLoop::RaiseRunningDialogs();
+    const std::uint32_t id = XWindowOf(progress.Handle());
+    shown = Until([&] { return progress.IsWindowVisible() && !OnScreen(id).isEmpty(); });
+    active = Until([&] { return pntest::ActiveScreenWindow() == id; });
+    progress.EndDialog(IDOK);
+  };
+  EXPECT_EQ(progress.DoModal(), IDOK);
+  EXPECT_TRUE(shown) << "the hidden progress stayed hidden";
+  EXPECT_TRUE(active) << "the progress did not come to the front";
+}
+
 // A move begun by a press on the window's own caption ends when the button
 // is up, also when the button went up before the window manager took the
 // pointer (a quick click): the window does not follow the pointer after it.

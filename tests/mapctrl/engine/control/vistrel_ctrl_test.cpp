@@ -13,11 +13,13 @@
 #include "mapctrl/engine/cache/cache_index.h"
 #include "mapctrl/engine/threads/control_messages.h"
 #include "platform/component/host.h"
+#include "platform/component/property_frame.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/draw/dc.h"
 #include "platform/fs/fs.h"
 #include "platform/handles/handles.h"
 #include "platform/registry/registry.h"
+#include "platform/text/sjis_literal.h"
 #include "platform/window/qt_window.h"
 #include "platform/window/message_loop.h"
 #include "tests/mapctrl/engine/control/vistrel_ctrl_fixture.h"
@@ -27,6 +29,8 @@
 using namespace vistreltest;
 using plat::reg::Hive;
 using plat::reg::RegKey;
+
+using namespace plat::literals;
 
 namespace {
 
@@ -384,6 +388,42 @@ TEST_F(VistrelTest, AHostMakesThePropertyPageByItsClassIdAndShowsIt) {
             plat::component::ComponentStatus::ClassNotAvailable);
   made.page.reset();
   EXPECT_EQ(plat::Window::FromHandle(page), nullptr);  // the page took its window with it
+}
+
+// The host asks the control's Properties verb: the control's property page
+// is shown for that control in a modal frame owned by the host's window.
+TEST_F(VistrelTest, ThePropertiesVerbShowsThePropertyPageForTheControl) {
+  int shown = 0;
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& dialog) {
+    ++shown;
+    auto* frame = dynamic_cast<plat::component::PropertyFrame*>(&dialog);
+    EXPECT_NE(frame, nullptr) << "not the property frame";
+    if (frame == nullptr) return IDCANCEL;
+    plat::Window* outer = plat::Window::FromHandle(frame->FrameHandle());
+    EXPECT_TRUE(outer != nullptr && outer->Owner() == host_.Handle());
+    EXPECT_FALSE(host_.IsEnabled()) << "the frame is not modal over the host";
+    EXPECT_EQ(frame->GetWindowText(), "Vistrel Control のプロパティ"_sj);
+    EXPECT_EQ(frame->Tabs().GetItemCount(), 1);
+    EXPECT_EQ(frame->Tabs().GetItemText(0), "General");
+    EXPECT_EQ(frame->PageCount(), 1);
+    if (frame->PageCount() != 1) return IDCANCEL;
+    EXPECT_EQ(frame->Page(0).Object(), &obj_->component()) << "the page is not shown for this control";
+    plat::Window* page = plat::Window::FromHandle(frame->PageWindow(0));
+    EXPECT_TRUE(page != nullptr && page->IsShown());
+    const QImage image = plat::RenderWindowImage(frame->PageWindow(0));
+    const RECT text = plat::dlg::MapDialogRect(RECT{7, 25, 7 + 229, 25 + 16}, 9);
+    int dark = 0;
+    for (int y = text.top; y < text.bottom && y < image.height(); ++y)
+      for (int x = text.left; x < text.right && x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 96) ++dark;
+    EXPECT_GT(dark, 20) << "the page's text is not drawn";
+    return IDCANCEL;
+  });
+  const bool done = obj_->DoVerb(plat::component::Verb::Properties, hwnd_);
+  plat::dlg::SetModalDialogResponder({});
+  EXPECT_TRUE(done);
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(host_.IsEnabled());
 }
 
 TEST_F(VistrelTest, ModuleExportsTheGeometryFunctionsAndRegistersItself) {
