@@ -123,7 +123,7 @@ TEST_F(RouteImagesOnScreen, StopIsTakenWhileTheMapWaitsForTheService) {
   service_.ClearFault(testservice::kRectListPath);
   held.Release();
   ASSERT_TRUE(clicked) << "no map request waited";
-  EXPECT_TRUE(stopShownInWait) << "中止 was not taken while the map waited";
+  EXPECT_TRUE(stopShownInWait) << "Stop was not taken while the map waited";
   EXPECT_TRUE(finished);
   EXPECT_TRUE(ShownTexts().empty()) << testing::PrintToString(ShownTexts());
   EXPECT_EQ(app_->MainFrame()->onlineFlag, 1);
