@@ -312,26 +312,11 @@ void CNearPoiSearchPage::OnStopAll() {
 
 void CNearPoiSearchPage::OnSearchFailed() {
   auto& items = tree_.Items();
-  for (int item : ticking_) {
-    if (item >= 0 && static_cast<std::size_t>(item) < items.size())
-      items[static_cast<std::size_t>(item)].checked = false;
-    checked_.erase(std::remove(checked_.begin(), checked_.end(), item), checked_.end());
-  }
-  ticking_.clear();
+  RestoreAfterFailedSearch(view_, ticking_, checked_, total_, [&items](int item) {
+    if (item >= 0 && static_cast<std::size_t>(item) < items.size()) items[static_cast<std::size_t>(item)].checked = false;
+  });
   StopTimer();
   busy_ = 0;
-  view_.combosEnabled = true;
-  view_.researchText = "再検索"_sj;
-  if (checked_.empty()) {
-    view_.caption.clear();
-    view_.countText.clear();
-    view_.captionShown = view_.countShown = false;
-    view_.researchEnabled = view_.clearEnabled = false;
-  } else {
-    view_.caption = "検索結果："_sj;
-    view_.countText = CountText(total_);
-    view_.captionShown = view_.countShown = true;
-  }
 }
 
 void CNearPoiSearchPage::SetMethod(int method) {

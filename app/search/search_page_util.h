@@ -3,12 +3,14 @@
 // nearby searches and the result-icon block of the map control.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/component/global_memory.h"
+#include "platform/text/sjis_literal.h"
 #include "platform/window/win_types.h"
 
 namespace plat {
@@ -32,6 +34,34 @@ int PageCount(int total);
 std::string PageText(int total, int start);
 std::string CountText(int total);  // "%d 件"
 std::string PrefCode();            // "%02d" of the palette's prefecture index
+
+// After a failed search of a page whose kinds are ticked one by one (the
+// nearby pages): each kind ticked for it (`ticking`, as `untick` clears
+// its box) is unticked and left out of `checked`; the page takes input
+// again, and its caption and count show what the kinds still ticked found
+// (nothing when none is).
+template <class View, class Untick>
+void RestoreAfterFailedSearch(View& view, std::vector<int>& ticking, std::vector<int>& checked, int total,
+                              Untick untick) {
+  using namespace plat::literals;
+  for (int item : ticking) {
+    untick(item);
+    checked.erase(std::remove(checked.begin(), checked.end(), item), checked.end());
+  }
+  ticking.clear();
+  view.combosEnabled = true;
+  view.researchText = "再検索"_sj;
+  if (checked.empty()) {
+    view.caption.clear();
+    view.countText.clear();
+    view.captionShown = view.countShown = false;
+    view.researchEnabled = view.clearEnabled = false;
+  } else {
+    view.caption = "検索結果："_sj;
+    view.countText = CountText(total);
+    view.captionShown = view.countShown = true;
+  }
+}
 void Sleep100();
 
 // The progress of a page's "検索中" caption: a timer of the page's window

@@ -267,26 +267,11 @@ void CDodeZezeNearSearchPage::OnStopAll() {
 
 void CDodeZezeNearSearchPage::OnSearchFailed() {
   const std::vector<dodezeze::KindNode*> leaves = dodezeze::Leaves(tree_);
-  for (int leaf : ticking_) {
-    if (leaf >= 0 && static_cast<std::size_t>(leaf) < leaves.size())
-      leaves[static_cast<std::size_t>(leaf)]->checked = false;
-    checked_.erase(std::remove(checked_.begin(), checked_.end(), leaf), checked_.end());
-  }
-  ticking_.clear();
+  RestoreAfterFailedSearch(view_, ticking_, checked_, total_, [&leaves](int leaf) {
+    if (leaf >= 0 && static_cast<std::size_t>(leaf) < leaves.size()) leaves[static_cast<std::size_t>(leaf)]->checked = false;
+  });
   StopTimer();
   busy_ = 0;
-  view_.combosEnabled = true;
-  view_.researchText = "再検索"_sj;
-  if (checked_.empty()) {
-    view_.caption.clear();
-    view_.countText.clear();
-    view_.captionShown = view_.countShown = false;
-    view_.researchEnabled = view_.clearEnabled = false;
-  } else {
-    view_.caption = "検索結果："_sj;
-    view_.countText = CountText(total_);
-    view_.captionShown = view_.countShown = true;
-  }
 }
 
 void CDodeZezeNearSearchPage::SetMethod(int method) {

@@ -20,7 +20,7 @@ TEST_F(HandOverTest, SecondStartHandsItsCommandLineToTheFirstAndEnds) {
   CMainFrame& frame = *first->MainFrame();
   links_.commandLines.clear();
 
-  const std::string line = "1 tokyo second \"139 45 0/35 40 0\"";
+  const std::string line = "1 tokyo second \"502800/128400\"";
   {
     auto second = MakeApp(line);
     EXPECT_FALSE(second->InitInstance());
@@ -32,11 +32,11 @@ TEST_F(HandOverTest, SecondStartHandsItsCommandLineToTheFirstAndEnds) {
   EXPECT_EQ(links_.commandLines, std::vector<std::string>{line});
 
   // The first instance's lock stays: a third start ends as well.
-  auto third = MakeApp("2");
+  auto third = MakeApp("9 1");
   EXPECT_FALSE(third->InitInstance());
   third.reset();
   ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return links_.commandLines.size() == 2; }, 60000));
-  EXPECT_EQ(links_.commandLines[1], "2");
+  EXPECT_EQ(links_.commandLines[1], "9 1");
   first->ExitInstance();
 }
 

@@ -180,7 +180,7 @@ TEST_F(ProgramCacheBrowserTest, AFolderWhoseNameTheProgramCannotHoldIsRefused) {
     }
   });
   answer.start(5);
-  bool listed = false, stayedOpen = false;
+  bool listed = false;
   std::string selection = "-", status, folderAfterBrowser;
   plat::dlg::SetFolderBrowserResponder([&](plat::dlg::FolderBrowserWindow& browser) {
     browser.Select(pick);

@@ -12,6 +12,24 @@
 
 namespace frametest {
 
+// A point of a window's client area, dx and dy from its centre.
+inline POINT FromCentre(HWND window, int dx, int dy) {
+  const RECT r = plat::ctl::GetWindowRect(window);
+  return POINT{(r.right - r.left) / 2 + dx, (r.bottom - r.top) / 2 + dy};
+}
+
+// A click of a window at a client point, and a double click (its first
+// click, then the second press the window system reports as a double one).
+inline void ClickWindowAt(HWND window, POINT p) {
+  plat::SendMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(p.x, p.y));
+  plat::SendMessage(window, WM_LBUTTONUP, 0, MakeLParam(p.x, p.y));
+}
+inline void DoubleClickWindowAt(HWND window, POINT p) {
+  ClickWindowAt(window, p);
+  plat::SendMessage(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(p.x, p.y));
+  plat::SendMessage(window, WM_LBUTTONUP, 0, MakeLParam(p.x, p.y));
+}
+
 // The centre of the frame's first skin button of an action, in the frame's
 // client coordinates (where the frame draws it, grown with the window).
 inline POINT FrameButtonCentre(CMainFrame& frame, int actionId) {

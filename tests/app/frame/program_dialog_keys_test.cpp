@@ -42,7 +42,6 @@
 #include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
 #include "tests/app/frame/program_on_screen.h"
-#include "tests/service/search_service.h"
 #include "tests/support/display_environment.h"
 #include "tests/support/screen_windows.h"
 #include "tests/support/synthetic_world.h"
@@ -57,21 +56,9 @@ constexpr int kToolSearch = 1, kToolSettings = 4, kToolFavourites = 9, kToolRegi
 
 class OnDisplayDialogKeysTest : public ProgramOnScreenTest {
  protected:
-  // The search service answers the phone directory's kinds, which its
-  // pages load when first shown.
-  void SetUp() override {
-    ProgramOnScreenTest::SetUp();
-    if (HasFatalFailure() || IsSkipped()) return;
-    search_ = std::make_unique<testservice::SearchService>(service_);
-  }
-  void TearDown() override {
-    ProgramOnScreenTest::TearDown();
-    search_.reset();
-  }
-  std::unique_ptr<testservice::SearchService> search_;
-
   // Online, the main window active on the screen; dialogs shown from now on.
   CMainFrame& StartOnScreen() {
+    ServeSearches();  // the phone directory's kinds, which its pages load when first shown
     CMainFrame& frame = Start(true);
     EXPECT_EQ(frame.onlineFlag, 1) << testing::PrintToString(ShownTexts());
     EXPECT_TRUE(Until([&] { return IsActiveOnScreen(frame); })) << "the main window is not the active window";

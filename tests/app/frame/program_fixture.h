@@ -39,6 +39,7 @@
 #include "tests/service/group_service.h"
 #include "tests/service/map_data_service.h"
 #include "tests/service/mybox_service.h"
+#include "tests/service/search_service.h"
 #include "tests/support/links/local_contents_owner_double.h"
 #include "tests/support/synthetic_world.h"
 
@@ -72,11 +73,16 @@ class ProgramTest : public InstallTest {
     if (app_) app_->ExitInstance();
     app_.reset();
     nextLinks_.reset();
+    searches_.reset();
     groups_.reset();
     mapData_.reset();
     myBox_.reset();
     InstallTest::TearDown();
   }
+
+  // The search service too, for tests whose pages load what it answers
+  // (the phone directory's kinds when its pages are first shown).
+  void ServeSearches() { searches_ = std::make_unique<testservice::SearchService>(service_); }
 
   // Starts the program: online with the stored account, or offline with
   // the login cancelled. The messages shown during the start are kept.
@@ -226,6 +232,7 @@ class ProgramTest : public InstallTest {
   std::unique_ptr<testservice::MyBoxService> myBox_;
   std::unique_ptr<testservice::MapDataService> mapData_;
   std::unique_ptr<testservice::GroupService> groups_;
+  std::unique_ptr<testservice::SearchService> searches_;
   std::unique_ptr<CNaviApp> app_;
   std::unique_ptr<CNaviLinks> nextLinks_;  // the links of a program started again
 

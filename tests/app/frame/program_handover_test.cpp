@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,43 @@ class ProgramHandOverTest : public ProgramTest {
     for (int i = 0; i < n; ++i)
       text += std::to_string(lonSec + i) + ".000," + std::to_string(latSec + i) + ".000,,,p" + std::to_string(i) + ",\r\n";
     return text;
+  }
+
+  // The favourites palette open online, the desktop's own file dialog
+  // shown from now on (no responder answers it).
+  CMyBoxPalette* StartWithFavourites() {
+    CMainFrame& frame = Start(true);
+    frame.RunToolButton(kFavouritesPaletteButton, 5);
+    plat::dlg::SetFileDialogResponder({});
+    told_.clear();
+    return links_.MyBoxPalette().Palette();
+  }
+  static QFileDialog* ShownFileDialog() {
+    QFileDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d != nullptr && d->isVisible()) dialog = d;
+    return dialog;
+  }
+  // The palette's インポート pressed; `whileChoosing` runs once its file
+  // dialog shows, with the dialog (not after the press has returned).
+  static void ImportWhile(CMyBoxPalette& palette, const std::function<void(QFileDialog*)>& whileChoosing) {
+    const auto state = std::make_shared<Poll>(Poll{whileChoosing});
+    QTimer::singleShot(0, [state] { PollForFileDialog(state); });
+    palette.GetDlgItemControl(mybox_ids::kImport)->SendMessage(BM_CLICK, 0, 0);
+    state->over = true;
+  }
+  struct Poll {
+    std::function<void(QFileDialog*)> then;
+    int rounds = 0;
+    bool over = false;
+  };
+  static void PollForFileDialog(const std::shared_ptr<Poll>& state) {
+    if (state->over) return;
+    if (QFileDialog* dialog = ShownFileDialog()) {
+      state->over = true;
+      return state->then(dialog);
+    }
+    if (++state->rounds < 6000) QTimer::singleShot(10, [state] { PollForFileDialog(state); });
   }
 
   // The person's answer in the delete confirmation, with the dialog open.
@@ -110,29 +148,14 @@ TEST_F(ProgramHandOverTest, TheDeleteConfirmationClosesBeforeTheCommandRuns) {
 // the person's OK then comes too late and nothing is imported from it.
 TEST_F(ProgramHandOverTest, TheImportFileDialogClosesBeforeTheCommandRuns) {
   ASSERT_TRUE(sandbox_->WriteFile("in/chosen.csv", PointsCsv(502900, 128500, 3)));
-  CMainFrame& frame = Start(true);
-  frame.RunToolButton(kFavouritesPaletteButton, 5);
-  CMyBoxPalette* palette = links_.MyBoxPalette().Palette();
+  CMyBoxPalette* palette = StartWithFavourites();
   ASSERT_NE(palette, nullptr);
-  plat::dlg::SetFileDialogResponder({});
-  told_.clear();
+  CMainFrame& frame = *app_->MainFrame();
   const long lon = frame.MapView().Vistrel().GetLongitude();
-  const auto openFileDialog = [] {
-    QFileDialog* dialog = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QFileDialog*>(w); d != nullptr && d->isVisible()) dialog = d;
-    return dialog;
-  };
 
   bool handedOver = false;
   bool ranUnderTheDialog = false;
-  int rounds = 0;
-  std::function<void()> whileChoosing = [&] {
-    QFileDialog* dialog = openFileDialog();
-    if (dialog == nullptr) {
-      if (++rounds < 6000) QTimer::singleShot(10, whileChoosing);
-      return;
-    }
+  ImportWhile(*palette, [&](QFileDialog* dialog) {
     dialog->setDirectory(QString::fromStdString(plat::fs::ToNative(sandbox_->Path("in"))));
     dialog->selectFile(QString::fromStdString(plat::fs::ToNative(sandbox_->Path("in/chosen.csv"))));
     HandOver("1 tokyo second 502800/128400");
@@ -146,15 +169,13 @@ TEST_F(ProgramHandOverTest, TheImportFileDialogClosesBeforeTheCommandRuns) {
     });
     QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
-  };
-  QTimer::singleShot(0, whileChoosing);
-  palette->GetDlgItemControl(mybox_ids::kImport)->SendMessage(BM_CLICK, 0, 0);
+  });
   ASSERT_TRUE(handedOver);
   EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return frame.MapView().Vistrel().GetLongitude() != lon; }, 60000))
       << "the command did not run";
   plat::Application::ProcessPendingEvents();
   EXPECT_FALSE(ranUnderTheDialog) << "the command ran under the open file dialog";
-  EXPECT_EQ(openFileDialog(), nullptr);
+  EXPECT_EQ(ShownFileDialog(), nullptr);
   EXPECT_EQ(ImportedFileNames(), std::vector<std::string>{}) << "the file chosen in the closed dialog was imported";
   EXPECT_TRUE(told_.empty()) << told_.front();
 }
@@ -162,30 +183,16 @@ TEST_F(ProgramHandOverTest, TheImportFileDialogClosesBeforeTheCommandRuns) {
 // A command that cannot be read is refused as it stands: the dialog the
 // person is in stays open, and nothing is closed or ended for it.
 TEST_F(ProgramHandOverTest, AnUnreadableCommandIsRefusedWithoutClosingTheOpenDialog) {
-  CMainFrame& frame = Start(true);
-  frame.RunToolButton(kFavouritesPaletteButton, 5);
-  CMyBoxPalette* palette = links_.MyBoxPalette().Palette();
+  CMyBoxPalette* palette = StartWithFavourites();
   ASSERT_NE(palette, nullptr);
-  plat::dlg::SetFileDialogResponder({});
-  told_.clear();
   bool handedOver = false, stayedOpen = false;
-  int rounds = 0;
-  std::function<void()> whileChoosing = [&] {
-    QFileDialog* dialog = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QFileDialog*>(w); d != nullptr && d->isVisible()) dialog = d;
-    if (dialog == nullptr) {
-      if (++rounds < 6000) QTimer::singleShot(10, whileChoosing);
-      return;
-    }
+  ImportWhile(*palette, [&](QFileDialog* dialog) {
     HandOver("no command here");
     handedOver = true;
     plat::Application::ProcessEventsUntil([&] { return !told_.empty() || !dialog->isVisible(); }, 60000);
     stayedOpen = dialog->isVisible();
     dialog->reject();
-  };
-  QTimer::singleShot(0, whileChoosing);
-  palette->GetDlgItemControl(mybox_ids::kImport)->SendMessage(BM_CLICK, 0, 0);
+  });
   ASSERT_TRUE(handedOver);
   EXPECT_TRUE(stayedOpen) << "the open dialog was closed for a command that was refused";
   EXPECT_TRUE(palette->IsVisible()) << "the palette was closed for a command that was refused";

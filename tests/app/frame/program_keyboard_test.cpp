@@ -31,7 +31,6 @@
 #include "tests/support/synthetic_world.h"
 #include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
-#include "tests/service/search_service.h"
 
 namespace frametest {
 namespace {
@@ -46,14 +45,8 @@ class ProgramKeyboardTest : public ProgramTest {
   // loads first.
   void SetUp() override {
     ProgramTest::SetUp();
-    if (HasFatalFailure() || IsSkipped()) return;
-    search_ = std::make_unique<testservice::SearchService>(service_);
+    ServeSearches();
   }
-  void TearDown() override {
-    ProgramTest::TearDown();
-    search_.reset();
-  }
-  std::unique_ptr<testservice::SearchService> search_;
 
   // The top-level window of a window, as the window system shows it.
   static QWindow* NativeOf(HWND hwnd) {

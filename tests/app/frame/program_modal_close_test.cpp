@@ -402,17 +402,18 @@ INSTANTIATE_TEST_SUITE_P(Table, OnDisplayModalWindowsTest, ::testing::ValuesIn(k
 // and a handed-over command answer, or one of the windows below that they
 // need not: a new dialog cannot be left out of the list unseen.
 TEST(AnsweredDialogTitlesTest, EveryCaptionOfTheProgramIsAnsweredOrKnownNotToNeedIt) {
-  const std::set<std::string> notAnswered = {
-      // Windows that are not modal: the one-click bar, the traffic dialogs.
-      "一発ボタン", "渋滞統計情報閲覧", "渋滞情報表示設定",
-      // Templates whose dialogs show another caption, given by their style:
-      // the news item (its own title), the deletion of imported data, the
-      // import's counts, the folder names.
-      "お知らせ内容", "インポートデータの削除確認", "インポート件数", "フォルダ名称",
-      // Progress windows that cannot be ended: a command and a close wait
-      // for the import and the favourites sync.
-      "インポート中", "お気に入りの同期中...", "同期処理中です",
-  };
+  std::set<std::string> notAnswered;  // as the sources spell them (UTF-8)
+  for (const std::string_view caption : {
+           // Windows that are not modal: the one-click bar, the traffic dialogs.
+           "一発ボタン"_sjv, "渋滞統計情報閲覧"_sjv, "渋滞情報表示設定"_sjv,
+           // Templates whose dialogs show another caption, given by their
+           // style: the news item (its own title), the deletion of imported
+           // data, the import's counts, the folder names.
+           "お知らせ内容"_sjv, "インポートデータの削除確認"_sjv, "インポート件数"_sjv, "フォルダ名称"_sjv,
+           // Progress windows that cannot be ended: a command and a close
+           // wait for the import and the favourites sync.
+           "インポート中"_sjv, "お気に入りの同期中..."_sjv, "同期処理中です"_sjv})
+    notAnswered.insert(plat::text::ToUtf8(caption));
   // CP932 literals in the sources are UTF-8 text with the _sj suffix.
   const std::regex captions[] = {
       std::regex(R"re(SetSkinStyle\([^,;]*,\s*"([^"]+)"_sj)re"),
@@ -438,8 +439,8 @@ TEST(AnsweredDialogTitlesTest, EveryCaptionOfTheProgramIsAnsweredOrKnownNotToNee
                                << testing::PrintToString(missing);
   // The scan sees the captions it should: the list of saved routes, the
   // imported routes' list, the staff roll.
-  for (const char* known : {"保存ルート一覧", "インポートルート一覧", "スタッフ"})
-    EXPECT_TRUE(seen.contains(known)) << known;
+  for (const std::string_view known : {"保存ルート一覧"_sjv, "インポートルート一覧"_sjv, "スタッフ"_sjv})
+    EXPECT_TRUE(seen.contains(plat::text::ToUtf8(known))) << plat::text::ToUtf8(known);
 }
 
 }  // namespace modal_windows

@@ -22,6 +22,7 @@
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"
+#include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
 #include "tests/app/frame/program_on_screen.h"
 #include "tests/service/map_data_service.h"
@@ -49,15 +50,6 @@ class RouteImagesOnScreen : public ProgramOnScreenTest {
   }
 
   CRouteSearchPage& Page() { return *links_.Route().Windows()->Search(); }
-  POINT At(int dx, int dy) const {
-    const RECT r = plat::ctl::GetWindowRect(control_);
-    return POINT{(r.right - r.left) / 2 + dx, (r.bottom - r.top) / 2 + dy};
-  }
-  void Click(POINT p) {
-    const LPARAM at = static_cast<LPARAM>((p.y << 16) | (p.x & 0xFFFF));
-    plat::SendMessage(control_, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    plat::SendMessage(control_, WM_LBUTTONUP, 0, at);
-  }
   // The program online with a car route searched by three clicks.
   void StartWithRoute() {
     ASSERT_TRUE(sandbox_->WriteFile("Bin/ScaleInfo.ini", "5000,1,g,1\r\n25000,5001,h,1\r\n100000,25001,j,3\r\n"));
@@ -67,12 +59,9 @@ class RouteImagesOnScreen : public ProgramOnScreenTest {
     plat::Application::ProcessPendingEvents();
     ASSERT_NE(links_.Route().Windows(), nullptr);
     control_ = frame.MapView().Vistrel().GetSafeHwnd();
-    Click(At(-100, -50));
-    Click(At(50, 70));
-    const POINT last = At(150, -20);
-    Click(last);
-    plat::SendMessage(control_, WM_LBUTTONDBLCLK, MK_LBUTTON, static_cast<LPARAM>((last.y << 16) | (last.x & 0xFFFF)));
-    plat::SendMessage(control_, WM_LBUTTONUP, 0, static_cast<LPARAM>((last.y << 16) | (last.x & 0xFFFF)));
+    ClickWindowAt(control_, FromCentre(control_, -100, -50));
+    ClickWindowAt(control_, FromCentre(control_, 50, 70));
+    DoubleClickWindowAt(control_, FromCentre(control_, 150, -20));
     ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return !Page().IsSearching(); }, kAnswerWaitMs));
     ASSERT_TRUE(Page().IsRoutePresent()) << testing::PrintToString(ShownTexts());
   }
@@ -134,7 +123,7 @@ TEST_F(RouteImagesOnScreen, StopIsTakenWhileTheMapWaitsForTheService) {
   service_.ClearFault(testservice::kRectListPath);
   held.Release();
   ASSERT_TRUE(clicked) << "no map request waited";
-  EXPECT_TRUE(stopShownInWait) << "中止 was not taken while the map waited";
+  EXPECT_TRUE(stopShownInWait) << "Stop was not taken while the map waited";
   EXPECT_TRUE(finished);
   EXPECT_TRUE(ShownTexts().empty()) << testing::PrintToString(ShownTexts());
   EXPECT_EQ(app_->MainFrame()->onlineFlag, 1);

@@ -44,6 +44,7 @@
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window.h"
 #include "platform/window/window_image.h"
+#include "tests/app/frame/program_clicks.h"
 #include "tests/app/frame/program_fixture.h"
 #include "tests/app/frame/served_probe.h"
 #include "tests/service/map_data_service.h"
@@ -87,22 +88,10 @@ class ProgramRouteTest : public ProgramTest {
   CVistrel& Map() { return app_->MainFrame()->MapView().Vistrel(); }
 
   // A point of the control's client area, from its centre.
-  POINT At(int dx, int dy) const {
-    const RECT r = plat::ctl::GetWindowRect(control_);
-    return POINT{(r.right - r.left) / 2 + dx, (r.bottom - r.top) / 2 + dy};
-  }
+  POINT At(int dx, int dy) const { return FromCentre(control_, dx, dy); }
   // A click and a double click of the control, as the person makes them.
-  void Click(POINT p) {
-    const LPARAM at = static_cast<LPARAM>((p.y << 16) | (p.x & 0xFFFF));
-    plat::SendMessage(control_, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    plat::SendMessage(control_, WM_LBUTTONUP, 0, at);
-  }
-  void DoubleClick(POINT p) {
-    const LPARAM at = static_cast<LPARAM>((p.y << 16) | (p.x & 0xFFFF));
-    Click(p);
-    plat::SendMessage(control_, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-    plat::SendMessage(control_, WM_LBUTTONUP, 0, at);
-  }
+  void Click(POINT p) { ClickWindowAt(control_, p); }
+  void DoubleClick(POINT p) { DoubleClickWindowAt(control_, p); }
   // A click in the middle of a control of a pane.
   static void ClickControl(plat::ctl::Control& control) {
     const RECT r = control.GetClientRect();

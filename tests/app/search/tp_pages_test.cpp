@@ -261,7 +261,7 @@ TEST_F(TPNamePageTest, ListingsArePagedAndAnEmptiedPageStepsBack) {
 
   // The second page is gone when it is asked again: one page back.
   AnswerTPFree(3, 50);
-  service_.Route("POST", SearchService::PathOf("t_frepoi"), [this](const testservice::RecordedRequest& r) {
+  service_.Route("POST", SearchService::PathOf("t_frepoi"), [](const testservice::RecordedRequest& r) {
     if (Value(r, "pos") == "51") return testservice::Reply(200, "3211000\t0\t0\r\n");
     return testservice::Reply(200, std::string("3210000\t1\t1\r\nid1\t1\t1\t") + "店"_sj + "\t" + "所"_sj +
                                        "\t1\t\t13\tL\tl\tM\tm\tS\ts\r\n");

@@ -34,6 +34,17 @@ using namespace plat::literals;
 
 namespace {
 
+// The dark pixels where the property page draws its line of text (a
+// rectangle of dialog units of the page's font).
+int DarkPixelsOfThePageText(const QImage& image) {
+  const RECT text = plat::dlg::MapDialogRect(RECT{7, 25, 7 + 229, 25 + 16}, 9);
+  int dark = 0;
+  for (int y = text.top; y < text.bottom && y < image.height(); ++y)
+    for (int x = text.left; x < text.right && x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 96) ++dark;
+  return dark;
+}
+
 [[maybe_unused]] ::testing::Environment* const kGui =
     ::testing::AddGlobalTestEnvironment(new enginetest::GuiEnvironment);
 
@@ -375,12 +386,7 @@ TEST_F(VistrelTest, AHostMakesThePropertyPageByItsClassIdAndShowsIt) {
   EXPECT_EQ(client.right, size.right);
   EXPECT_EQ(client.bottom, size.bottom);
   const QImage image = plat::RenderWindowImage(page);
-  const RECT text = plat::dlg::MapDialogRect(RECT{7, 25, 7 + 229, 25 + 16}, 9);
-  int dark = 0;
-  for (int y = text.top; y < text.bottom && y < image.height(); ++y)
-    for (int x = text.left; x < text.right && x < image.width(); ++x)
-      if (qGray(image.pixel(x, y)) < 96) ++dark;
-  EXPECT_GT(dark, 20) << "the page's text is not drawn";
+  EXPECT_GT(DarkPixelsOfThePageText(image), 20) << "the page's text is not drawn";
   // The control's own class id makes no page, and the page's id no control.
   EXPECT_EQ(plat::component::CreatePropertyPage(vistrel::kControlClassId).result.status,
             plat::component::ComponentStatus::ClassNotAvailable);
@@ -411,12 +417,7 @@ TEST_F(VistrelTest, ThePropertiesVerbShowsThePropertyPageForTheControl) {
     plat::Window* page = plat::Window::FromHandle(frame->PageWindow(0));
     EXPECT_TRUE(page != nullptr && page->IsShown());
     const QImage image = plat::RenderWindowImage(frame->PageWindow(0));
-    const RECT text = plat::dlg::MapDialogRect(RECT{7, 25, 7 + 229, 25 + 16}, 9);
-    int dark = 0;
-    for (int y = text.top; y < text.bottom && y < image.height(); ++y)
-      for (int x = text.left; x < text.right && x < image.width(); ++x)
-        if (qGray(image.pixel(x, y)) < 96) ++dark;
-    EXPECT_GT(dark, 20) << "the page's text is not drawn";
+    EXPECT_GT(DarkPixelsOfThePageText(image), 20) << "the page's text is not drawn";
     return IDCANCEL;
   });
   const bool done = obj_->DoVerb(plat::component::Verb::Properties, hwnd_);
