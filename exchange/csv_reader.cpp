@@ -12,6 +12,7 @@
 #include "exchange/import_source.h"
 #include "exchange/import_helpers.h"
 #include "exchange/parsora_engine.h"
+#include "exchange/packed_points.h"
 #include "exchange/record_array.h"
 #include "platform/text/sjis_literal.h"
 
@@ -320,13 +321,17 @@ int CsvReader::Fill(const std::vector<std::string_view>& f, tagSREGROUTEDATA& r,
 // One part of the records: where it begins and where the next one
 // begins, its run of the array, and how its scan ended. Lines are counted
 // from 1 at the part's beginning.
+// The engine's array of a kind of record: points are held packed.
+template <typename Record>
+using ArrayOf = std::conditional_t<std::is_same_v<Record, tagSREGPOINTDATA>, PackedPoints, RecordArray<Record>>;
+
 template <typename Record>
 struct CsvReader::Part {
   enum class End { kLimit, kAgain, kFull };
 
   std::size_t begin = 0;
   std::size_t limit = 0;  // records that begin here or later belong to the parts after
-  typename RecordArray<Record>::Run run;
+  typename ArrayOf<Record>::Run run;
   int seen = 0;      // clean records met
   int skipLine = 0;  // the first record skipped, 0 when none
   End end = End::kLimit;
@@ -341,7 +346,7 @@ struct CsvReader::Part {
 namespace {
 
 template <typename Record>
-RecordArray<Record>& Array(CParsoraEngine& engine) {
+ArrayOf<Record>& Array(CParsoraEngine& engine) {
   if constexpr (std::is_same_v<Record, tagSREGROUTEDATA>)
     return engine.Routes();
   else
@@ -398,8 +403,7 @@ CsvReader::Stretch CsvReader::ReadOneByOne(CsvScanner& scanner, long result) {
     else
       slot = engine_.NextPointSlot();
     // No slot: not initialised, or no memory.
-    const int ok = slot != nullptr && Fill(record.fields, *slot, comment);
-    if (ok) Array<Record>(engine_).Commit();
+    const int ok = slot != nullptr && Fill(record.fields, *slot, comment) && Array<Record>(engine_).Commit();
     if constexpr (kIsRoute<Record>)
       engine_.CountRouteSeen();
     else
@@ -450,7 +454,7 @@ void CsvReader::FillPart(const Window& window, Part<Record>& part) const {
 
 template <typename Record>
 CsvReader::Stretch CsvReader::ReadRecords(const Window& window, int line, long result) {
-  RecordArray<Record>& array = Array<Record>(engine_);
+  ArrayOf<Record>& array = Array<Record>(engine_);
   const std::string_view content = window.Text();
   CsvScanner scanner(content, 0, line, !window.AtEnd(), window.QuoteBeyond());
   const int parts = engine_.Initialised() ? PartsFor(content.size()) : 1;
