@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -145,7 +146,7 @@ bool ParsePosition(std::string_view lonText, std::string_view latText, int unit,
 class CsvReader::Window {
  public:
   explicit Window(ImportSource& source) : source_(source) {}
-  std::string_view Text() const { return std::string_view(buf_).substr(start_); }
+  std::string_view Text() const { return std::string_view(buf_.Data() + start_, size_ - start_); }
   // The text runs to the end of the file.
   bool AtEnd() const { return end_; }
   // A double quote may lie in the file after the text.
@@ -163,16 +164,17 @@ class CsvReader::Window {
   bool Fill() {
     if (end_) return true;
     if (start_ > 0) {
-      buf_.erase(0, start_);
+      std::memmove(buf_.Data(), buf_.Data() + start_, size_ - start_);
+      size_ -= start_;
       start_ = 0;
     }
     // Room for what the source will hand over: the piece, or what is left
     // of the file when that is less, so a small file costs its size.
     const std::size_t want = source_.ReadSize(piece_);
-    const std::size_t old = buf_.size();
-    buf_.resize(old + want);
-    const std::size_t got = source_.Read(buf_.data() + old, want);
-    buf_.resize(old + got);
+    const std::size_t old = size_;
+    if (!buf_.Reserve(static_cast<long long>(old + want) + 1)) throw std::bad_alloc();
+    const std::size_t got = source_.Read(buf_.Data() + old, want);
+    size_ = old + got;
     if (source_.Failed()) return false;
     if (got == 0) end_ = true;
     return true;
@@ -208,7 +210,10 @@ class CsvReader::Window {
 
  private:
   ImportSource& source_;
-  std::string buf_;
+  // Mapped memory that takes large pieces in huge pages, not in thousands
+  // of page faults: [0, size_) holds bytes of the file.
+  RecordArray<char> buf_;
+  std::size_t size_ = 0;
   std::size_t start_ = 0;
   std::uint64_t base_ = 0;
   std::size_t piece_ = kPiece;

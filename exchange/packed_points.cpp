@@ -44,7 +44,7 @@ static_assert(kPointFields <= 32);
 // each of them a 16-bit length and that many bytes.
 constexpr std::size_t kMaxPackedPointBytes = 4 + 2 * kPointFields + sizeof(PointRecord);
 
-constexpr std::size_t kPackedBlockBytes = 1u << 20;
+constexpr std::size_t kPackedBlockBytes = 2u << 20;  // one huge page
 static_assert(kMaxPackedPointBytes <= kPackedBlockBytes);
 
 bool AllZeroBytes(const unsigned char* p, std::size_t n) {
@@ -134,8 +134,20 @@ bool PackedBlocks::Room() {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  void* p = ::mmap(nullptr, kPackedBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return false;
+  // A huge page, aligned: filling it takes one page fault instead of 512
+  // (each a trap to the host where the machine is virtual). Mapped larger
+  // and trimmed to the boundary.
+  void* raw = ::mmap(nullptr, 2 * kPackedBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return false;
+  const auto at = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (at + kPackedBlockBytes - 1) / kPackedBlockBytes * kPackedBlockBytes;
+  if (aligned > at) ::munmap(raw, aligned - at);
+  if (const std::size_t tail = kPackedBlockBytes - (aligned - at); tail > 0)
+    ::munmap(reinterpret_cast<void*>(aligned + kPackedBlockBytes), tail);
+  void* p = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+  ::madvise(p, kPackedBlockBytes, MADV_HUGEPAGE);  // advice only: failure changes nothing
+#endif
   blocks_.push_back({static_cast<char*>(p), kPackedBlockBytes});
   used_ = 0;
   return true;
