@@ -75,9 +75,14 @@ long long RecordsAtMost(std::string_view content) {
   return CountByte(content, 0, content.size(), LineByte(content)) + 1;
 }
 
-// How many parts the `bytes` after the header are read in.
-int PartsFor(std::size_t bytes) {
+// How many parts the `bytes` after the header are read in. Points are
+// read one after the other: each is packed as it is read, so the memory
+// brought in is about what the points keep, and threads would each bring
+// in fresh memory of their own (blocks, stacks, allocator arenas), whose
+// page faults cost more than the parsing they share.
+int PartsFor(std::size_t bytes, bool points) {
   if (int parts = partsForTest.load(); parts > 0) return parts;
+  if (points) return 1;
   const std::size_t byBytes = bytes / kMinPartBytes;
   const unsigned threads = std::thread::hardware_concurrency();
   return static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>({byBytes, threads, kMaxParts})));
@@ -462,7 +467,7 @@ CsvReader::Stretch CsvReader::ReadRecords(const Window& window, int line, long r
   ArrayOf<Record>& array = Array<Record>(engine_);
   const std::string_view content = window.Text();
   CsvScanner scanner(content, 0, line, !window.AtEnd(), window.QuoteBeyond());
-  const int parts = engine_.Initialised() ? PartsFor(content.size()) : 1;
+  const int parts = engine_.Initialised() ? PartsFor(content.size(), !kIsRoute<Record>) : 1;
   const long long most = engine_.Initialised() ? RecordsAtMost(content) : 0;
   // More points than are kept: the parts would each need room for all of
   // their own, so the records are read one after the other.
@@ -562,7 +567,8 @@ long CsvReader::ReadAll(Window& window, int line) {
   // Large pieces where the windows are read in parts.
   bool limited = false;
   if constexpr (!kIsRoute<Record>) limited = engine_.PointKeepLimit() > 0;
-  window.SetPiece(engine_.Initialised() && !limited ? kPartsPiece : kPiece);
+  const bool inParts = engine_.Initialised() && !limited && PartsFor(kPartsPiece, !kIsRoute<Record>) > 1;
+  window.SetPiece(inParts ? kPartsPiece : kPiece);
   long result = kOk;
   for (;;) {
     base_ = window.Base();
