@@ -45,7 +45,8 @@ static_assert(kPointFields <= 32);
 constexpr std::size_t kMaxPackedPointBytes = 4 + 2 * kPointFields + sizeof(PointRecord);
 
 constexpr std::size_t kPackedBlockBytes = 2u << 20;  // one huge page
-static_assert(kMaxPackedPointBytes <= kPackedBlockBytes);
+constexpr std::size_t kFirstBlockBytes = 64u << 10;
+static_assert(kMaxPackedPointBytes <= kFirstBlockBytes);
 
 bool AllZeroBytes(const unsigned char* p, std::size_t n) {
   std::uint64_t any = 0;
@@ -134,9 +135,17 @@ bool PackedBlocks::Room() {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  // A huge page, aligned: filling it takes one page fault instead of 512
-  // (each a trap to the host where the machine is virtual). Mapped larger
-  // and trimmed to the boundary.
+  if (blocks_.empty()) {
+    // A small first block, so a few points cost a few pages.
+    void* first = ::mmap(nullptr, kFirstBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (first == MAP_FAILED) return false;
+    blocks_.push_back({static_cast<char*>(first), kFirstBlockBytes});
+    used_ = 0;
+    return true;
+  }
+  // Then huge pages, aligned: filling one takes one page fault instead of
+  // 512 (each a trap to the host where the machine is virtual). Mapped
+  // larger and trimmed to the boundary.
   void* raw = ::mmap(nullptr, 2 * kPackedBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return false;
   const auto at = reinterpret_cast<std::uintptr_t>(raw);
