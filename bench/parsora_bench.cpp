@@ -15,11 +15,18 @@
 // HEADERS=NO, so its columns are field_1 (longitude) and field_2 (latitude).
 // Without ogr2ogr the comparison is skipped with a message.
 //
-// The floor under the import is bringing the records' memory in: a third
-// child only reserves the records' block as the import does (huge pages)
-// and writes one byte in every 4 KiB from one thread; parsora_vs_touch is
-// the import's time against it (the import fills its parts on several
-// threads, so it can come in under the floor). On a virtual machine that hands freed
+// With PARSORA_BENCH_OLD set to another build of this benchmark (an older
+// Parsora), its import child runs in every repetition too, right after an
+// ogr2ogr run: old_ms, old_peak_MiB and old_vs_ogr2ogr are its figures,
+// new_vs_old the time of this build's import against it. For example:
+//   PARSORA_BENCH_OLD=/tmp/old/parsora_bench parsora_bench --benchmark_filter=Ogr
+//       --benchmark_repetitions=9
+//
+// What holding every point as a whole record would cost: a third child
+// only reserves a block of 100,000 whole records (huge pages) and writes
+// one byte in every 4 KiB from one thread; parsora_vs_touch is the import's
+// time against it (the import holds its points packed, so it comes in
+// under it). On a virtual machine that hands freed
 // memory back to its host, that floor alone varies by ten times from run
 // to run, so the touch child and the import each start right after an
 // ogr2ogr run, under the same conditions.
@@ -109,7 +116,7 @@ void BM_ImportCsv100k(benchmark::State& state) {
       state.SkipWithError("import failed");
       break;
     }
-    benchmark::DoNotOptimize(engine.Points().Data());
+    benchmark::DoNotOptimize(engine.Points().Count());
   }
   state.SetItemsProcessed(state.iterations() * kPoints);
   state.SetBytesProcessed(state.iterations() * plat::fs::FileSize(path));
@@ -181,9 +188,11 @@ void BM_ImportVsOgr2ogr(benchmark::State& state) {
     return run.ok && plat::fs::FileSize(json) > 0;
   };
   const double recordsMiB = static_cast<double>(kPoints) * sizeof(tagSREGPOINTDATA) / (1024.0 * 1024.0);
-  ChildRun ours, theirs, theirs2, touch;
+  ChildRun ours, theirs, theirs2, theirs3, touch, old;
   const std::string importTime = file.Folder() + "/import_ms.txt";
   double importMs = 0;
+  const char* oldBench = std::getenv("PARSORA_BENCH_OLD");
+  if (oldBench != nullptr && *oldBench == '\0') oldBench = nullptr;
   for (auto _ : state) {
     // ogr2ogr, the import, ogr2ogr again, the floor.
     if (!runOgr(theirs)) {
@@ -201,6 +210,17 @@ void BM_ImportVsOgr2ogr(benchmark::State& state) {
       state.SkipWithError("ogr2ogr failed");
       break;
     }
+    if (oldBench != nullptr) {
+      old = RunChild({oldBench, kChildFlag, file.Path(), importTime});
+      if (!old.ok) {
+        state.SkipWithError("the old build's import failed");
+        break;
+      }
+      if (!runOgr(theirs3)) {
+        state.SkipWithError("ogr2ogr failed");
+        break;
+      }
+    }
     touch = RunChild({"/proc/self/exe", kTouchFlag});
     state.SetIterationTime(ours.ms / 1000.0);
   }
@@ -217,6 +237,13 @@ void BM_ImportVsOgr2ogr(benchmark::State& state) {
     state.counters["ogr2ogr_ms"] = ogrMs;
     state.counters["ogr2ogr_peak_MiB"] = theirs.peakMiB;
     state.counters["time_vs_ogr2ogr"] = ours.ms / ogrMs;
+    state.counters["peak_vs_ogr2ogr"] = ours.peakMiB / theirs.peakMiB;
+  }
+  if (oldBench != nullptr) {
+    state.counters["old_ms"] = old.ms;
+    state.counters["old_peak_MiB"] = old.peakMiB;
+    state.counters["new_vs_old"] = ours.ms / old.ms;
+    if (haveOgr) state.counters["old_vs_ogr2ogr"] = old.ms / ((theirs2.ms + theirs3.ms) / 2);
   }
 }
 BENCHMARK(BM_ImportVsOgr2ogr)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

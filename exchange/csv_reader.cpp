@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -12,6 +13,7 @@
 #include "exchange/import_source.h"
 #include "exchange/import_helpers.h"
 #include "exchange/parsora_engine.h"
+#include "exchange/packed_points.h"
 #include "exchange/record_array.h"
 #include "platform/text/sjis_literal.h"
 
@@ -73,9 +75,14 @@ long long RecordsAtMost(std::string_view content) {
   return CountByte(content, 0, content.size(), LineByte(content)) + 1;
 }
 
-// How many parts the `bytes` after the header are read in.
-int PartsFor(std::size_t bytes) {
+// How many parts the `bytes` after the header are read in. Points are
+// read one after the other: each is packed as it is read, so the memory
+// brought in is about what the points keep, and threads would each bring
+// in fresh memory of their own (blocks, stacks, allocator arenas), whose
+// page faults cost more than the parsing they share.
+int PartsFor(std::size_t bytes, bool points) {
   if (int parts = partsForTest.load(); parts > 0) return parts;
+  if (points) return 1;
   const std::size_t byBytes = bytes / kMinPartBytes;
   const unsigned threads = std::thread::hardware_concurrency();
   return static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>({byBytes, threads, kMaxParts})));
@@ -144,7 +151,7 @@ bool ParsePosition(std::string_view lonText, std::string_view latText, int unit,
 class CsvReader::Window {
  public:
   explicit Window(ImportSource& source) : source_(source) {}
-  std::string_view Text() const { return std::string_view(buf_).substr(start_); }
+  std::string_view Text() const { return std::string_view(buf_.Data() + start_, size_ - start_); }
   // The text runs to the end of the file.
   bool AtEnd() const { return end_; }
   // A double quote may lie in the file after the text.
@@ -162,16 +169,17 @@ class CsvReader::Window {
   bool Fill() {
     if (end_) return true;
     if (start_ > 0) {
-      buf_.erase(0, start_);
+      std::memmove(buf_.Data(), buf_.Data() + start_, size_ - start_);
+      size_ -= start_;
       start_ = 0;
     }
     // Room for what the source will hand over: the piece, or what is left
     // of the file when that is less, so a small file costs its size.
     const std::size_t want = source_.ReadSize(piece_);
-    const std::size_t old = buf_.size();
-    buf_.resize(old + want);
-    const std::size_t got = source_.Read(buf_.data() + old, want);
-    buf_.resize(old + got);
+    const std::size_t old = size_;
+    if (!buf_.Reserve(static_cast<long long>(old + want) + 1)) throw std::bad_alloc();
+    const std::size_t got = source_.Read(buf_.Data() + old, want);
+    size_ = old + got;
     if (source_.Failed()) return false;
     if (got == 0) end_ = true;
     return true;
@@ -207,7 +215,10 @@ class CsvReader::Window {
 
  private:
   ImportSource& source_;
-  std::string buf_;
+  // Mapped memory that takes large pieces in huge pages, not in thousands
+  // of page faults: [0, size_) holds bytes of the file.
+  RecordArray<char> buf_;
+  std::size_t size_ = 0;
   std::size_t start_ = 0;
   std::uint64_t base_ = 0;
   std::size_t piece_ = kPiece;
@@ -320,13 +331,17 @@ int CsvReader::Fill(const std::vector<std::string_view>& f, tagSREGROUTEDATA& r,
 // One part of the records: where it begins and where the next one
 // begins, its run of the array, and how its scan ended. Lines are counted
 // from 1 at the part's beginning.
+// The engine's array of a kind of record: points are held packed.
+template <typename Record>
+using ArrayOf = std::conditional_t<std::is_same_v<Record, tagSREGPOINTDATA>, PackedPoints, RecordArray<Record>>;
+
 template <typename Record>
 struct CsvReader::Part {
   enum class End { kLimit, kAgain, kFull };
 
   std::size_t begin = 0;
   std::size_t limit = 0;  // records that begin here or later belong to the parts after
-  typename RecordArray<Record>::Run run;
+  typename ArrayOf<Record>::Run run;
   int seen = 0;      // clean records met
   int skipLine = 0;  // the first record skipped, 0 when none
   End end = End::kLimit;
@@ -341,7 +356,7 @@ struct CsvReader::Part {
 namespace {
 
 template <typename Record>
-RecordArray<Record>& Array(CParsoraEngine& engine) {
+ArrayOf<Record>& Array(CParsoraEngine& engine) {
   if constexpr (std::is_same_v<Record, tagSREGROUTEDATA>)
     return engine.Routes();
   else
@@ -398,8 +413,7 @@ CsvReader::Stretch CsvReader::ReadOneByOne(CsvScanner& scanner, long result) {
     else
       slot = engine_.NextPointSlot();
     // No slot: not initialised, or no memory.
-    const int ok = slot != nullptr && Fill(record.fields, *slot, comment);
-    if (ok) Array<Record>(engine_).Commit();
+    const int ok = slot != nullptr && Fill(record.fields, *slot, comment) && Array<Record>(engine_).Commit();
     if constexpr (kIsRoute<Record>)
       engine_.CountRouteSeen();
     else
@@ -450,10 +464,10 @@ void CsvReader::FillPart(const Window& window, Part<Record>& part) const {
 
 template <typename Record>
 CsvReader::Stretch CsvReader::ReadRecords(const Window& window, int line, long result) {
-  RecordArray<Record>& array = Array<Record>(engine_);
+  ArrayOf<Record>& array = Array<Record>(engine_);
   const std::string_view content = window.Text();
   CsvScanner scanner(content, 0, line, !window.AtEnd(), window.QuoteBeyond());
-  const int parts = engine_.Initialised() ? PartsFor(content.size()) : 1;
+  const int parts = engine_.Initialised() ? PartsFor(content.size(), !kIsRoute<Record>) : 1;
   const long long most = engine_.Initialised() ? RecordsAtMost(content) : 0;
   // More points than are kept: the parts would each need room for all of
   // their own, so the records are read one after the other.
@@ -553,7 +567,8 @@ long CsvReader::ReadAll(Window& window, int line) {
   // Large pieces where the windows are read in parts.
   bool limited = false;
   if constexpr (!kIsRoute<Record>) limited = engine_.PointKeepLimit() > 0;
-  window.SetPiece(engine_.Initialised() && !limited ? kPartsPiece : kPiece);
+  const bool inParts = engine_.Initialised() && !limited && PartsFor(kPartsPiece, !kIsRoute<Record>) > 1;
+  window.SetPiece(inParts ? kPartsPiece : kPiece);
   long result = kOk;
   for (;;) {
     base_ = window.Base();

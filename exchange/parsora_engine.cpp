@@ -219,7 +219,7 @@ long CParsoraEngine::GetPointInfo(int index, tagSREGPOINTDATA* point) const {
   if (!initialised_) return kErrNotInit;
   if (point == nullptr) return kErrBadArg;
   if (index < 0 || index >= points_.Count()) return kErrIndex;
-  *point = points_[index];
+  points_.Get(index, point);
   return kOk;
 }
 
@@ -273,15 +273,29 @@ long CParsoraEngine::ExportFile(const char* path, EFILETYPE kind, int pointsFlag
 }
 
 long CParsoraEngine::Export(const char* path, EFILETYPE kind, int pointsFlag, int routesFlag) {
+  // The writers take the points as whole records, and the CSV writer
+  // changes them (it empties the default genres): the points are made
+  // whole for the export and packed again from what the writer left.
+  RecordArray<tagSREGPOINTDATA> whole;
+  auto expand = [&] { return points_.ExpandTo(whole); };
   switch (kind) {
-    case FILETYPE_CSV:
-      return WriteCsvFile(path, pointsFlag, routesFlag, points_.Data(), points_.Count(), routes_.Data(),
-                          routes_.Count());
+    case FILETYPE_CSV: {
+      if (!expand()) return kErrMemory;
+      const long r = WriteCsvFile(path, pointsFlag, routesFlag, whole.Data(), whole.Count(), routes_.Data(),
+                                  routes_.Count());
+      if (whole.Count() > 0 && !points_.Assign(whole.Data(), whole.Count())) return kErrMemory;
+      return r;
+    }
     case FILETYPE_QPO:
-      return WriteQpoFile(path, pointsFlag, routesFlag, points_.Data(), points_.Count(), qpoIconFolder_, qpoTemplate_);
+      if (!expand()) return kErrMemory;
+      return WriteQpoFile(path, pointsFlag, routesFlag, whole.Data(), whole.Count(), qpoIconFolder_, qpoTemplate_);
     case FILETYPE_POIX: return ExportPoix(*this, path, pointsFlag, routesFlag);
-    case FILETYPE_MOBILELINK: return ExportLinkList(path, pointsFlag, routesFlag, points_.Data(), points_.Count());
-    case FILETYPE_XML: return ExportXmlFile(styleSheet_, path, points_.Data(), points_.Count());
+    case FILETYPE_MOBILELINK:
+      if (!expand()) return kErrMemory;
+      return ExportLinkList(path, pointsFlag, routesFlag, whole.Data(), whole.Count());
+    case FILETYPE_XML:
+      if (!expand()) return kErrMemory;
+      return ExportXmlFile(styleSheet_, path, whole.Data(), whole.Count());
     case FILETYPE_UNKNOWN: return kErrBadArg;
     case FILETYPE_GXML:
     case FILETYPE_JPEG:

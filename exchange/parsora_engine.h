@@ -15,6 +15,7 @@
 
 #include "exchange/attachments.h"
 #include "exchange/import_source.h"
+#include "exchange/packed_points.h"
 #include "exchange/parsora_types.h"
 #include "exchange/record_array.h"
 
@@ -81,7 +82,7 @@ class CParsoraEngine {
   // A reader's progress through the content: `done` of `total` bytes.
   void NoteProgress(std::size_t done, std::size_t total);
   tagSREGROUTEDATA* NextRouteSlot() { return initialised_ ? routes_.NextSlot() : nullptr; }
-  parsora::RecordArray<tagSREGPOINTDATA>& Points() { return points_; }
+  parsora::PackedPoints& Points() { return points_; }
   parsora::RecordArray<tagSREGROUTEDATA>& Routes() { return routes_; }
   int& UntitledCounter() { return untitled_; }
   bool Initialised() const { return initialised_; }
@@ -108,7 +109,7 @@ class CParsoraEngine {
   std::atomic<int> progress_{0};
   int untitled_ = 1;
   tagSHEADERINFO header_{};
-  parsora::RecordArray<tagSREGPOINTDATA> points_;
+  parsora::PackedPoints points_;  // packed: made whole when asked for
   parsora::RecordArray<tagSREGROUTEDATA> routes_;
   parsora::AttachmentFolder attachments_;
   std::string qpoIconFolder_;

@@ -51,7 +51,10 @@ class RecordArray {
     return slot;
   }
   // Keeps the record NextSlot handed out.
-  void Commit() { ++count_; }
+  bool Commit() {
+    ++count_;
+    return true;
+  }
   // Makes room for `count` records at once, so filling them remaps
   // nothing. A hint: false (and no change) when it cannot be had.
   bool Reserve(long long count) { return count <= capacity_ || Resize(count); }

@@ -10,8 +10,12 @@
 #include <cstring>
 #include <future>
 #include <ctime>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "exchange/packed_points.h"
 #include "exchange_fixture.h"
 #include "platform/text/sjis_literal.h"
 
@@ -89,7 +93,95 @@ TEST_F(EngineTest, RecordsSurviveGrowthPastHugePages) {
   EXPECT_EQ(engine_.Points().Capacity(), 2560);
   for (int i = 0; i < 1500; ++i) ASSERT_EQ(Str(engine_.Points()[i].name), "p" + std::to_string(i));
   tagSREGPOINTDATA zero{};
-  EXPECT_EQ(std::memcmp(&engine_.Points()[2559], &zero, sizeof zero), 0);  // fresh slots are zero
+  const tagSREGPOINTDATA fresh = engine_.Points()[2559];
+  EXPECT_EQ(std::memcmp(&fresh, &zero, sizeof zero), 0);  // fresh slots are zero
+}
+
+// Records whose bytes the engine must hand back exactly as it got them:
+// empty, every byte set, texts with bytes after their end, random bytes.
+std::vector<tagSREGPOINTDATA> AwkwardPoints() {
+  std::vector<tagSREGPOINTDATA> points;
+  points.push_back(tagSREGPOINTDATA{});
+  tagSREGPOINTDATA full;
+  std::memset(&full, 0xFF, sizeof full);
+  points.push_back(full);
+  tagSREGPOINTDATA tails = NamedPoint(7);
+  std::strcpy(tails.comment, "a");
+  tails.comment[999] = 'z';  // after the text's end
+  tails.url[sizeof tails.url - 1] = 'u';
+  tails.pointId[32] = 'x';
+  tails.pad1[0] = 1;
+  tails.pad2[0] = 2;
+  tails.iconId = -1;
+  points.push_back(tails);
+  std::mt19937 random(108);
+  for (int k = 0; k < 3; ++k) {
+    tagSREGPOINTDATA r;
+    auto* bytes = reinterpret_cast<unsigned char*>(&r);
+    for (std::size_t i = 0; i < sizeof r; ++i) bytes[i] = static_cast<unsigned char>(k == 2 && i % 3 ? 0 : random());
+    points.push_back(r);
+  }
+  return points;
+}
+
+TEST_F(EngineTest, PointsComeBackByteForByte) {
+  const std::vector<tagSREGPOINTDATA> points = AwkwardPoints();
+  for (const tagSREGPOINTDATA& p : points) ASSERT_EQ(engine_.SetPointInfo(&p), 0);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    tagSREGPOINTDATA got;
+    std::memset(&got, 0xAB, sizeof got);
+    ASSERT_EQ(engine_.GetPointInfo(static_cast<int>(i), &got), 0);
+    EXPECT_EQ(std::memcmp(&got, &points[i], sizeof got), 0) << i;
+  }
+}
+
+// Records filled in runs by several threads, adopted in order, then
+// appended one by one: many blocks' worth, each record as it was filled.
+TEST(PackedPointsTest, RunsAndAppendsKeepEveryRecordInOrder) {
+  const std::vector<tagSREGPOINTDATA> awkward = AwkwardPoints();
+  std::vector<tagSREGPOINTDATA> want;
+  for (int i = 0; i < 3000; ++i) {
+    tagSREGPOINTDATA p = awkward[static_cast<std::size_t>(i) % awkward.size()];
+    p.lon = i;
+    want.push_back(p);
+  }
+  parsora::PackedPoints points;
+  ASSERT_TRUE(points.Reserve(2400));
+  std::vector<parsora::PackedPoints::Run> runs;
+  for (int k = 0; k < 3; ++k) runs.push_back(points.MakeRun(800 * k, 800 * (k + 1)));
+  std::vector<std::thread> threads;
+  for (int k = 0; k < 3; ++k)
+    threads.emplace_back([&, k] {
+      // Every other record of the first run is dropped and then refilled.
+      for (int i = 800 * k; i < 800 * (k + 1); ++i) {
+        tagSREGPOINTDATA* slot = runs[static_cast<std::size_t>(k)].Next();
+        ASSERT_NE(slot, nullptr);
+        if (k == 0 && i % 2) {
+          std::memset(slot, 0x5A, sizeof *slot);
+          slot = runs[0].Next();
+        }
+        std::memcpy(slot, &want[static_cast<std::size_t>(i)], sizeof *slot);
+        runs[static_cast<std::size_t>(k)].Keep();
+      }
+      EXPECT_EQ(runs[static_cast<std::size_t>(k)].Next(), nullptr);  // full
+    });
+  for (std::thread& t : threads) t.join();
+  for (auto& run : runs) points.Adopt(run);
+  for (std::size_t i = 2400; i < want.size(); ++i) {
+    if (i % 2) {
+      ASSERT_TRUE(points.Append(want[i]));
+    } else {
+      tagSREGPOINTDATA* slot = points.NextSlot();
+      ASSERT_NE(slot, nullptr);
+      std::memcpy(slot, &want[i], sizeof *slot);
+      ASSERT_TRUE(points.Commit());
+    }
+  }
+  ASSERT_EQ(points.Count(), 3000);
+  for (int i = 0; i < 3000; ++i) {
+    const tagSREGPOINTDATA got = points[i];
+    ASSERT_EQ(std::memcmp(&got, &want[static_cast<std::size_t>(i)], sizeof got), 0) << i;
+  }
 }
 
 TEST_F(EngineTest, AppendWithoutMemoryAnswers16AndKeepsTheCount) {
