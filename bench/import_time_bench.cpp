@@ -17,7 +17,8 @@
 //
 // BM_Beside: the same, in a store that holds 30,000 points of three other
 // files in the same meshes first: the file imported again after a change,
-// and the file deleted (as the file tab's deletion does). The cost should
+// and the file deleted (as the file tab's deletion does, the date list
+// holding every point stored). The cost should
 // follow the file and the meshes it touches, not the whole store: goals
 // 1,000 points again <= 1 s, 10,000 again <= 5 s, deletion of 10,000 <= 2 s.
 // With --old=PATH (this benchmark built against an earlier library), each
@@ -166,6 +167,13 @@ int BesideChild(const char* sandbox, const char* path, int n, bool again, const 
   struct timespec later[2] = {{0, UTIME_NOW}, {st.st_mtim.tv_sec + 60, 0}};
   if (::utimensat(AT_FDCWD, path, later, 0) != 0) return 1;
   const std::string name = std::filesystem::path(path).filename().string();
+  // The date tab lists every point stored, as after the program's search
+  // of all dates: the deletion takes the file's points off that list too.
+  int listed = 0;
+  if (!again && (manager.SearchByDate(nullptr, nullptr, &listed) != 0 || listed != kOtherFiles * kOtherPoints + n)) {
+    std::fprintf(stderr, "the date list holds %d points\n", listed);
+    return 1;
+  }
   const auto start = std::chrono::steady_clock::now();
   long rc = 0;
   if (again) {
