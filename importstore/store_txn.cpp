@@ -300,19 +300,20 @@ long StoreTxn::PlanSteps(const std::string* indexText) {
     const std::string target = JournalTargetPath(save_, step.entry.mesh);
     if (step.entry.mesh >= 0 && !plat::fs::MakeDirectories(MeshFolderPath(save_, PrimaryMesh(step.entry.mesh))))
       return kErrWrite;
-    if (step.entry.mesh < 0) {
+    if (step.entry.mesh < 0 || deferredFlush_) {
       step.temp = plat::fs::WriteTemporaryBeside(target, step.entry.data, !deferredFlush_);
       if (step.temp.empty()) return kErrWrite;
       continue;
     }
-    // A data file's new content goes to the disk straight from memory, past
-    // the page cache, as appended records do: a copy there would only wait
-    // to be written out.
+    // A data file's new content that is flushed on its own goes to the disk
+    // straight from memory, past the page cache, as appended records do: a
+    // copy there would only wait for the flush. (The one flush of the file
+    // system takes the page cache's copies together instead.)
     step.temp = plat::fs::WriteTemporaryBeside(target, {}, false);
     if (step.temp.empty()) return kErrWrite;
     plat::fs::OpenFile file;
     if (!file.OpenAppend(plat::fs::Join(plat::fs::DirName(target), step.temp)) ||
-        !file.AppendDirect(step.entry.data.data(), step.entry.data.size()) || (!deferredFlush_ && !file.SyncData()))
+        !file.AppendDirect(step.entry.data.data(), step.entry.data.size()) || !file.SyncData())
       return kErrWrite;  // the caller removes the temporary files
   }
   return kOk;
