@@ -30,7 +30,9 @@ std::atomic<int> g_failStepsAfter{-1};
 
 void SetFailStepsAfterForTest(int n) { g_failStepsAfter.store(n); }
 
-long StoreTxn::Records(std::int32_t mesh, std::vector<tagSREGPOINTDATA>*& out) {
+// The file is read straight into the records, once: what the change keeps
+// of it is then moved within that one copy.
+long StoreTxn::Stage(std::int32_t mesh, Staged*& out) {
   auto it = files_.find(mesh);
   if (it == files_.end()) {
     // Records waiting to be appended join the staged content instead.
@@ -43,15 +45,35 @@ long StoreTxn::Records(std::int32_t mesh, std::vector<tagSREGPOINTDATA>*& out) {
     s.path = DataFilePath(save_, mesh);
     s.existed = plat::fs::Exists(s.path);
     if (s.existed) {
-      if (!plat::fs::ReadFile(s.path, s.original)) return kErrOpen;
+      plat::fs::OpenFile file;
+      const std::int64_t size = file.OpenRead(s.path) ? file.Size() : -1;
+      if (size < 0) return kErrOpen;
       // Whole records only: a part record at the end is not carried on.
-      s.records.resize(s.original.size() / kRecordSize);
-      if (!s.records.empty()) std::memcpy(s.records.data(), s.original.data(), s.records.size() * kRecordSize);
+      const std::size_t count = static_cast<std::size_t>(size) / kRecordSize;
+      s.partRecord = static_cast<std::size_t>(size) % kRecordSize != 0;
+      s.records.resize(count);
+      if (count > 0 && !file.ReadAt(0, s.records.data(), count * kRecordSize)) return kErrOpen;
     }
     for (const auto& [records, n] : pending) s.records.insert(s.records.end(), records, records + n);
+    s.changed = !pending.empty();
     it = files_.emplace(mesh, std::move(s)).first;
   }
-  out = &it->second.records;
+  out = &it->second;
+  return kOk;
+}
+
+long StoreTxn::Records(std::int32_t mesh, std::vector<tagSREGPOINTDATA>*& out) {
+  Staged* s = nullptr;
+  if (long rc = Stage(mesh, s); rc != kOk) return rc;
+  s->changed = true;
+  out = &s->records;
+  return kOk;
+}
+
+long StoreTxn::ReadRecords(std::int32_t mesh, const std::vector<tagSREGPOINTDATA>*& out) {
+  Staged* s = nullptr;
+  if (long rc = Stage(mesh, s); rc != kOk) return rc;
+  out = &s->records;
   return kOk;
 }
 
@@ -59,6 +81,7 @@ long StoreTxn::Append(std::int32_t mesh, const tagSREGPOINTDATA* records, std::s
   if (n == 0) return kOk;
   if (auto it = files_.find(mesh); it != files_.end()) {
     it->second.records.insert(it->second.records.end(), records, records + n);
+    it->second.changed = true;
     return kOk;
   }
   appends_[mesh].parts.push_back({records, n});
@@ -152,7 +175,7 @@ void StoreTxn::DropNote() {
 void StoreTxn::NoteInMap() {
   if (!map_) return;
   for (auto& [mesh, s] : files_) {
-    if (s.existed && Bytes(s.records) == std::string_view(s.original)) continue;
+    if (!Writes(s)) continue;
     map_->Replaced(save_, mesh, s.records);
   }
   for (auto& [mesh, a] : appends_) {
@@ -165,8 +188,9 @@ void StoreTxn::NoteInMap() {
 }
 
 long StoreTxn::RemoveRecords(std::int32_t mesh, const IdSet& ids, bool noteFolders) {
-  std::vector<tagSREGPOINTDATA>* records = nullptr;
-  if (long rc = Records(mesh, records); rc != kOk) return rc;
+  Staged* staged = nullptr;
+  if (long rc = Stage(mesh, staged); rc != kOk) return rc;
+  std::vector<tagSREGPOINTDATA>* records = &staged->records;
   auto kept = records->begin();
   for (auto it = records->begin(); it != records->end(); ++it) {
     std::string_view id = RecordId(*it);
@@ -178,6 +202,7 @@ long StoreTxn::RemoveRecords(std::int32_t mesh, const IdSet& ids, bool noteFolde
     std::string_view folder(it->attachFolder, ::strnlen(it->attachFolder, sizeof it->attachFolder));
     if (noteFolders && !folder.empty() && IsOwnAttachFolder(save_, folder, id)) NoteFolderToDelete(std::string(folder));
   }
+  if (kept != records->end()) staged->changed = true;
   records->erase(kept, records->end());
   return kOk;
 }
@@ -259,7 +284,7 @@ long StoreTxn::PlanSteps(const std::string* indexText) {
   for (int pass = 0; pass < 2; ++pass) {
     for (auto& [mesh, s] : files_) {
       std::string_view bytes = Bytes(s.records);
-      if ((s.existed && bytes == std::string_view(s.original)) || s.records.empty() != (pass == 1)) continue;
+      if (!Writes(s) || s.records.empty() != (pass == 1)) continue;
       if (s.records.empty() && !s.existed) continue;
       steps_.push_back({&s, {s.records.empty() ? 'D' : 'W', mesh, bytes}, {}});
     }
@@ -275,8 +300,21 @@ long StoreTxn::PlanSteps(const std::string* indexText) {
     const std::string target = JournalTargetPath(save_, step.entry.mesh);
     if (step.entry.mesh >= 0 && !plat::fs::MakeDirectories(MeshFolderPath(save_, PrimaryMesh(step.entry.mesh))))
       return kErrWrite;
-    step.temp = plat::fs::WriteTemporaryBeside(target, step.entry.data, !deferredFlush_);
+    if (step.entry.mesh < 0 || deferredFlush_) {
+      step.temp = plat::fs::WriteTemporaryBeside(target, step.entry.data, !deferredFlush_);
+      if (step.temp.empty()) return kErrWrite;
+      continue;
+    }
+    // A data file's new content that is flushed on its own goes to the disk
+    // straight from memory, past the page cache, as appended records do: a
+    // copy there would only wait for the flush. (The one flush of the file
+    // system takes the page cache's copies together instead.)
+    step.temp = plat::fs::WriteTemporaryBeside(target, {}, false);
     if (step.temp.empty()) return kErrWrite;
+    plat::fs::OpenFile file;
+    if (!file.OpenAppend(plat::fs::Join(plat::fs::DirName(target), step.temp)) ||
+        !file.AppendDirect(step.entry.data.data(), step.entry.data.size()) || !file.SyncData())
+      return kErrWrite;  // the caller removes the temporary files
   }
   return kOk;
 }

@@ -54,9 +54,13 @@ class StoreTxn {
   StoreTxn& operator=(const StoreTxn&) = delete;
 
   // The records of a mesh's data file as the change will leave them, read
-  // on first use (a missing or empty file has none). 2 when the file exists
-  // but cannot be read.
+  // on first use (a missing or empty file has none), for the caller to
+  // change: the file is written at Commit. 2 when the file exists but
+  // cannot be read.
   long Records(std::int32_t mesh, std::vector<tagSREGPOINTDATA>*& out);
+  // The same records, only to read: a file read this way alone is left as
+  // it is.
+  long ReadRecords(std::int32_t mesh, const std::vector<tagSREGPOINTDATA>*& out);
   // Removes the records whose id is in `ids` from a mesh's data file, the
   // others kept in their order. With noteFolders, each removed record's
   // attachment folder is noted for deletion after the commit when it is the
@@ -110,7 +114,11 @@ class StoreTxn {
   struct Staged {
     std::string path;
     bool existed = false;
-    std::string original;
+    // The file ends in a part record, which is not carried on: written
+    // again even when its records stay as they are.
+    bool partRecord = false;
+    // The records may differ from the file's: it is written at Commit.
+    bool changed = false;
     std::vector<tagSREGPOINTDATA> records;
   };
   struct Appending {
@@ -131,6 +139,10 @@ class StoreTxn {
   // their new content to temporary files (flushed unless the file system's
   // one flush before the commit takes them).
   long PlanSteps(const std::string* indexText);
+  // The staged records of a mesh's data file, read on first use.
+  long Stage(std::int32_t mesh, Staged*& out);
+  // Whether Commit writes (or deletes) the file.
+  static bool Writes(const Staged& s) { return !s.existed || s.changed || s.partRecord; }
   long CommitFiles(int& applied);
   // Removes the temporary files not renamed yet.
   void DropTemps();

@@ -360,8 +360,8 @@ long CStowenEngine::RepairRecords(KeptIds& keptIds) {
   std::map<std::int32_t, std::vector<tagSREGPOINTDATA>> arriving;
   for (const auto& [mesh, list] : moved) {
     for (const Copy& c : list) {
-      std::vector<tagSREGPOINTDATA>* from = nullptr;
-      if (long rc = txn.Records(c.mesh, from); rc != kOk) return rc;
+      const std::vector<tagSREGPOINTDATA>* from = nullptr;
+      if (long rc = txn.ReadRecords(c.mesh, from); rc != kOk) return rc;
       if (c.pos >= from->size()) return kErrRead;  // the file changed under the repair
       arriving[mesh].push_back((*from)[c.pos]);
       if (auto it = refiledMoved.find({c.mesh, c.pos}); it != refiledMoved.end())

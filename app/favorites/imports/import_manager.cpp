@@ -428,20 +428,20 @@ long CImportManager::DeletePoints(int n, const char* ids, int* fromDate, int* fr
   // A store that refused the deletion deleted nothing (its changes are all
   // or nothing): the lists keep their points.
   if (rc != 0) return rc;
-  int date = 0, file = 0;
+  std::vector<std::string_view> list;
   std::string_view rest(ids);
-  const tagSIMPORTLISTDATA blank{};
   while (!rest.empty()) {
     const std::size_t comma = rest.find(',');
-    const std::string id(rest.substr(0, comma));
+    const std::string_view id = rest.substr(0, comma);
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-    if (id.empty()) continue;
-    int index = -1;
-    if (dateList_.Find(id.c_str(), &index) && dateList_.RemoveAt(index)) ++date;
-    if (fileList_.Find(id.c_str(), &index) && fileList_.RemoveAt(index)) ++file;
-    // The keyword pages keep their positions: the entry becomes a blank one.
-    if (keywordList_.Find(id.c_str(), &index)) keywordList_.SetAt(index, &blank);
+    if (!id.empty()) list.push_back(id);
   }
+  // Each list in one pass, whatever the number of points deleted.
+  const int date = dateList_.TakeIds(list);
+  const int file = fileList_.TakeIds(list);
+  // The keyword pages keep their positions: the entry becomes a blank one.
+  const tagSIMPORTLISTDATA blank{};
+  keywordList_.TakeIds(list, &blank);
   if (fromDate) *fromDate = date;
   if (fromFile) *fromFile = file;
   return rc;

@@ -1,6 +1,9 @@
 #include "app/favorites/imports/import_point_array.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 #include <new>
 #include <string_view>
 
@@ -59,13 +62,33 @@ int CImportPointArray::Find(const char* id, int* index) const {
 
 int CImportPointArray::RemoveFile(const char* file, int* removed) {
   if (file == nullptr || removed == nullptr) return 0;
-  int n = 0;
-  for (std::size_t i = entries_.size(); i-- > 0;) {
-    if (fav::FieldView(entries_[i].srcFile) == file) {
-      entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
-      ++n;
-    }
-  }
-  *removed = n;
+  // One pass: the entries kept move up once each.
+  *removed = static_cast<int>(
+      std::erase_if(entries_, [&](const tagSIMPORTLISTDATA& e) { return fav::FieldView(e.srcFile) == file; }));
   return 1;
+}
+
+int CImportPointArray::TakeIds(const std::vector<std::string_view>& ids, const tagSIMPORTLISTDATA* replacement) {
+  std::unordered_map<std::string_view, int> wanted;  // how many entries of each id are still to take
+  for (const std::string_view id : ids) ++wanted[id.substr(0, std::min(id.size(), kIdBytes))];
+  int taken = 0;
+  auto take = [&](const tagSIMPORTLISTDATA& e) {
+    if (wanted.empty()) return false;
+    auto it = wanted.find(std::string_view(e.pointId, ::strnlen(e.pointId, kIdBytes)));
+    if (it == wanted.end()) return false;
+    if (--it->second == 0) wanted.erase(it);
+    ++taken;
+    return true;
+  };
+  if (replacement == nullptr) {
+    std::erase_if(entries_, take);
+  } else {
+    // A replacement may carry an id that is still wanted: each entry is
+    // looked at once, before anything is replaced.
+    std::vector<std::size_t> places;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      if (take(entries_[i])) places.push_back(i);
+    for (const std::size_t i : places) entries_[i] = *replacement;
+  }
+  return taken;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "app/service/mybox_records.h"
@@ -43,6 +44,11 @@ class CImportPointArray {
   // Removes every entry imported from the file (exact comparison), last
   // first; *removed is how many.
   int RemoveFile(const char* file, int* removed);
+  // For each id of `ids` (compared as Find does), the first entry of that id
+  // not taken yet by an earlier one: removed, or with `replacement` set to
+  // it. One pass over the entries, whatever the number of ids; gives how
+  // many entries it took.
+  int TakeIds(const std::vector<std::string_view>& ids, const tagSIMPORTLISTDATA* replacement = nullptr);
 
  private:
   bool InRange(int index) const { return index >= 0 && index < static_cast<int>(entries_.size()); }

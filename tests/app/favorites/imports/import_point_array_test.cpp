@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/favorites/imports/import_result_text.h"
 #include "exchange/parsora_types.h"
@@ -109,6 +111,45 @@ TEST(ImportPointArray, RemoveFileRemovesEveryEntryOfThatFile) {
   EXPECT_EQ(count, 0);
   EXPECT_EQ(a.RemoveFile(nullptr, &removed), 0);
   EXPECT_EQ(a.RemoveFile("a.csv", nullptr), 0);
+}
+
+// Each id given takes the first entry of that id not taken yet, as many
+// Find and RemoveAt (or SetAt) calls one after another did; the rest keep
+// their order.
+TEST(ImportPointArray, TakeIdsTakesTheFirstEntriesOfEachIdGiven) {
+  const std::string longer = std::string(kId1) + "XYZ";  // compared in its first 32 bytes
+  struct {
+    const char* what;
+    std::vector<std::string_view> ids;
+    int taken;
+    std::vector<std::string> removing;  // the ids left after a removal
+    std::vector<std::string> blanking;  // the ids after the entries are blanked instead
+  } cases[] = {
+      {"none", {}, 0, {kId1, kId2, kId1, kId3}, {kId1, kId2, kId1, kId3}},
+      {"one of a doubled id", {kId1}, 1, {kId2, kId1, kId3}, {"", kId2, kId1, kId3}},
+      {"an id given twice", {kId1, kId3, kId1}, 3, {kId2}, {"", kId2, "", ""}},
+      {"more often than listed", {kId2, kId2}, 1, {kId1, kId1, kId3}, {kId1, "", kId1, kId3}},
+      {"not listed, and a prefix", {"0123", "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"}, 0, {kId1, kId2, kId1, kId3},
+       {kId1, kId2, kId1, kId3}},
+      {"a longer id", {longer}, 1, {kId2, kId1, kId3}, {"", kId2, kId1, kId3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool blank : {false, true}) {
+      CImportPointArray a;
+      for (const char* id : {kId1, kId2, kId1, kId3}) {
+        const tagSIMPORTLISTDATA e = Entry(id, "a.csv");
+        a.Add(&e);
+      }
+      const tagSIMPORTLISTDATA empty{};
+      EXPECT_EQ(a.TakeIds(c.ids, blank ? &empty : nullptr), c.taken);
+      int count = -1;
+      a.GetCount(&count);
+      std::vector<std::string> left;
+      for (int i = 0; i < count; ++i) left.push_back(IdAt(a, i));
+      EXPECT_EQ(left, blank ? c.blanking : c.removing) << (blank ? "blanked" : "removed");
+    }
+  }
 }
 
 TEST(ImportResultText, EveryCodeOfTheLibrariesHasItsText) {
