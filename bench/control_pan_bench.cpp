@@ -14,6 +14,10 @@
 // printed after the registration). The
 // registration runs once, untimed, in the sandbox. At the end the median
 // step with the points is printed against the one with the empty store.
+//
+// PN_BENCH_VISTREL names another build of the control to measure in place
+// of this one (its shared libraries first on LD_LIBRARY_PATH):
+// scripts/pan-compare.sh runs an older build and this one by turns.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -84,7 +88,9 @@ struct Fixture {
         plat::fs::WriteFileAtomic(path, bytes);
       }
     }
-    if (!plat::component::RegisterServer(PN_VISTREL_PATH, plat::reg::Hive::CurrentUser).ok()) std::abort();
+    const char* other = std::getenv("PN_BENCH_VISTREL");
+    const std::string control = other != nullptr && *other != '\0' ? other : PN_VISTREL_PATH;
+    if (!plat::component::RegisterServer(control, plat::reg::Hive::CurrentUser).ok()) std::abort();
     plat::component::CreateResult created = plat::component::CreateComponent(vistrel::kControlClassId);
     if (!created.result.ok()) std::abort();
     map = std::move(created.object);

@@ -270,11 +270,16 @@ void CCacheSettingDlg::OnOK() {
   }
   host_.Registry().SetCacheSize(mb);
   map.SetCacheSize(static_cast<CVistrel::L>(mb) << 20);
+  // The control asks the map server for the new folder's list of usable
+  // maps: a failed request leaves the program offline, which the user is told.
+  const bool wasOnline = map.GetNetMode() != 0;
   map.SetCacheDir(folder);
+  const bool lostServer = wasOnline && map.GetNetMode() == 0;
   host_.Registry().SetCachePath(folder);
   host_.SetSavedRouteFolder(SavedRouteFolder(folder));
   host_.SaveLocalContents();
   host_.SavePhoneHistory(folder);
   map.SetDLPTelNo(map.GetDLPTelNo());
+  if (lostServer) host_.ShowMessageBox("サーバにアクセスできませんでした。"_sjv, MB_OK);
   EndDialog(IDOK);
 }

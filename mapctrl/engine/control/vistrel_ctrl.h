@@ -252,6 +252,14 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   // too.
   void LoadUsableListAside(bool folderChanged = false, bool download = false);
   void StopUsableListLoad();
+  // Waits for the list asked for aside with the windows painting under the
+  // wait cursor (the user's input waits for its end), at most
+  // kUsableWaitLimitMs: a service that holds its answer longer has the
+  // request cancelled. Returns the status of the live client's last load
+  // (13 when cancelled). With paintsOnly only paints and sends run in the
+  // wait, as for a member the host calls while it sets itself up; else
+  // timers and posted messages run too (WaitPainting).
+  int WaitUsableList(bool paintsOnly);
   // The engine's synchronous draw into a caller's DC, run on a thread of
   // its own while this thread waits with the windows painting (the user's
   // input waits for its end), so that a silent map service freezes no
@@ -390,6 +398,8 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   unsigned usableMsg_ = 0;      // posted when the list asked for aside has come
   std::thread usableLoader_;
   std::atomic<bool> usableLoaded_{true};  // written under usableMutex_ by the loader
+  std::atomic<int> usableStatus_{0};      // the live client's last load's status
+  plat::Event usableDone_{true, true};     // set while no load runs (with usableLoaded_)
   std::mutex usableMutex_;
   bool usableAgain_ = false;     // guarded by usableMutex_: load once more
   bool usableDownload_ = false;  // guarded by usableMutex_: the download's list too

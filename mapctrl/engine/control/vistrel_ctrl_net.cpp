@@ -8,11 +8,16 @@
 #include "mapctrl/engine/control/vistrel_ctrl.h"
 #include "mapctrl/engine/control/vistrel_module.h"
 #include "platform/registry/registry.h"
+#include "platform/window/cursor.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/painting_wait.h"
 
 namespace {
 
 constexpr int kUsableCancelRepeatMs = 20;
+// Longest wait of a synchronous member for the usable-map list.
+constexpr unsigned kUsableWaitLimitMs = 120000;
+constexpr int kUsableCancelled = 13;  // the network failure code of the client
 
 }  // namespace
 
@@ -76,6 +81,7 @@ void CVistrelCtrl::LoadUsableListAside(bool folderChanged, bool download) {
   }
   if (usableLoader_.joinable()) usableLoader_.join();
   usableLoaded_ = false;
+  usableDone_.Reset();
   // One list or both, again while asked again meanwhile.
   const auto load = [this] {
     for (;;) {
@@ -85,11 +91,12 @@ void CVistrelCtrl::LoadUsableListAside(bool folderChanged, bool download) {
         both = usableDownload_;
         usableDownload_ = usableAgain_ = false;
       }
-      engine_.NetAccess().GetUseableMap();
+      usableStatus_ = engine_.NetAccess().GetUseableMap();
       if (both) downloadNet_.GetUseableMap();
       std::lock_guard lock(usableMutex_);
       if (!usableAgain_) {
         usableLoaded_ = true;
+        usableDone_.Set();
         return;
       }
     }
@@ -119,12 +126,32 @@ void CVistrelCtrl::StopUsableListLoad() {
   usableLoader_.join();
 }
 
+int CVistrelCtrl::WaitUsableList(bool paintsOnly) {
+  bool done;
+  if (paintsOnly) {
+    const HCURSOR previous = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
+    done = plat::WaitServingPaints(usableDone_, kUsableWaitLimitMs) == plat::WaitResult::Signalled;
+    plat::SetCursor(previous);
+  } else {
+    done = plat::WaitPainting([this] { return usableLoaded_.load(); }, kUsableWaitLimitMs);
+  }
+  if (!done) {
+    StopUsableListLoad();
+    return kUsableCancelled;
+  }
+  return usableStatus_.load();
+}
+
 int16_t CVistrelCtrl::GetNetMode() { return engine_.NetAccess().IsOnline() ? 1 : 0; }
 
 int32_t CVistrelCtrl::SetMapServerInfo(const char* host, const char* cid, const char* sid) {
   engine_.NetAccess().SetMapServerInfo(host, cid, sid);
   downloadNet_.SetMapServerInfo(host, cid, sid);
-  return engine_.NetAccess().GetUseableMap();
+  // The list is asked for aside, a request under way asked again for the
+  // new server, and waited for with the windows painting. The host calls
+  // this while it sets itself up: nothing of its own runs in the wait.
+  LoadUsableListAside(true, false);
+  return WaitUsableList(true);
 }
 
 int32_t CVistrelCtrl::SetNetInfo(const char* host, const char* cid, const char* sid, const char*) {

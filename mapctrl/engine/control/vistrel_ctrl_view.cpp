@@ -61,6 +61,10 @@ void CVistrelCtrl::SetCacheDir(const char* folder) {
     if (p != nullptr) p->SetCacheDir(cacheDir_);
   downloadNet_.SetCacheDir(cacheDir_.c_str());
   download_.SetWorkerInfo(&downloadNet_, &engine_.CacheIndex(), cacheDir_.c_str());
+  // The new folder's usable-map list (asked for by the clients above when
+  // the map server is known) is in force when the call returns; a failed
+  // request has switched the control offline meanwhile.
+  if (!usableLoaded_.load()) WaitUsableList(false);
 }
 
 int32_t CVistrelCtrl::UpdateMap(int32_t lon, int32_t lat, double scale, double angle) {

@@ -32,6 +32,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "app/search/dlp_history.h"
@@ -44,6 +45,7 @@
 #include "mapctrl/engine/definitions/scale_table.h"
 #include "mapctrl/engine/definitions/symbol_set.h"
 #include "mapctrl/overlays/point_icon_layer.h"
+#include "platform/fs/fs.h"
 #include "platform/sync/sync.h"
 #include "platform/sync/thread.h"
 
@@ -166,7 +168,16 @@ class CMapEngine {
   struct SyncFrame;
   enum Worker { kDrawWorker = 0, kLoadWorker = 1 };
   void DrawingThread(plat::StopToken token);
-  void DrawView(CMapFrame& admin);
+  // The map and administrative frames the last draw read, kept parsed by
+  // their file's path for the next draw (drawing thread only): a pan or a
+  // redraw of the view reads only the files new to it or changed since
+  // (another file stamp).
+  struct KeptFrame {
+    plat::fs::FileStamp stamp;
+    std::unique_ptr<CMapFrame> frame;
+  };
+  using KeptFrames = std::unordered_map<std::string, KeptFrame>;
+  void DrawView(KeptFrames& kept);
   void DrawUnderlay(plat::draw::DC& dc, const tagSDRAWREQ& req, const RECT& view, int filter, double multiplier);
   void LoadingThread(plat::StopToken token);
   void LoadCycle(CMapFrame& frame, bool running);

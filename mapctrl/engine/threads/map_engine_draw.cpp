@@ -73,7 +73,7 @@ int CMapEngine::RequestDraw(plat::draw::DC* target, COffscreenBuffer* buffer, ch
 }
 
 void CMapEngine::DrawingThread(plat::StopToken token) {
-  CMapFrame admin;
+  KeptFrames kept;
   while (Park(kDrawWorker, drawWake_, token)) {
     while (DrawProbe().holdWake.load() && stop_.load() == 0 && !token.StopRequested())
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -91,7 +91,7 @@ void CMapEngine::DrawingThread(plat::StopToken token) {
     }
     while (DrawProbe().hold.load() && run_.load() != 0 && stop_.load() == 0)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    DrawView(admin);
+    DrawView(kept);
     DrawProbe().ended.fetch_add(1);
     if (stop_.load() != 0) break;
   }
@@ -127,7 +127,7 @@ void CMapEngine::DrawUnderlay(plat::draw::DC& dc, const tagSDRAWREQ& req, const 
   }
 }
 
-void CMapEngine::DrawView(CMapFrame& admin) {
+void CMapEngine::DrawView(KeptFrames& kept) {
   const tagSDRAWREQ req = request_;  // the GUI thread rewrites it only after drawDone_
   drawState_.store(kDrawRunning);
   const bool grey = (req.mode & 4) != 0;
@@ -149,7 +149,10 @@ void CMapEngine::DrawView(CMapFrame& admin) {
       if ((req.layerBits & 1) != 0 && online) DrawUnderlay(*dc, req, view, 1 + (grey ? 0x20 : 0), 1.0);
 
       if (MakeViewFrameList(req.kind, view, count, viewList_) == 0 && count > 0) {
-        std::vector<CMapFrame> frames(static_cast<std::size_t>(count));
+        // The view's frames, taken from the last draw's where their files
+        // are unchanged; what this view does not show is let go after it.
+        std::vector<CMapFrame*> frames(static_cast<std::size_t>(count), nullptr);
+        KeptFrames next;
         bool complete = true;
         for (int i = 0; i < count && complete; ++i) {
           tagSFRAMEREQ& e = viewList_[static_cast<std::size_t>(i)];
@@ -159,45 +162,68 @@ void CMapEngine::DrawView(CMapFrame& admin) {
             break;
           }
           e.windowRect = FrameWindowRect(e, req.lon, req.lat, req.client, req.scale);
-          const std::string path = CachedFramePath(req.cacheFolder, e);
-          if (plat::fs::IsFile(path)) {
-            CFrameGuardLock inUse(CFrameGuard::Files(), e.kind, e.zx, e.zy, kFrameWaitMs, &run_);
-            CMapFrame& frame = frames[static_cast<std::size_t>(i)];
-            const int status = inUse.owns() ? frame.LoadFile(path.c_str(), e.zx, e.zy, nullptr) : 3;
+          std::string path = CachedFramePath(req.cacheFolder, e);
+          if (const auto twice = next.find(path); twice != next.end()) {
+            frames[static_cast<std::size_t>(i)] = twice->second.frame.get();  // listed already
+          } else if (plat::fs::FileStamp stamp; plat::fs::StampOf(path, stamp)) {
+            KeptFrame taken;
+            // The stamp is read before the file: a file replaced in between
+            // is read again at the next draw.
+            if (auto it = kept.find(path); it != kept.end() && it->second.stamp == stamp && it->second.frame) {
+              taken = std::move(it->second);
+              kept.erase(it);
+            } else {
+              CFrameGuardLock inUse(CFrameGuard::Files(), e.kind, e.zx, e.zy, kFrameWaitMs, &run_);
+              taken.stamp = stamp;
+              taken.frame = std::make_unique<CMapFrame>();
+              const int status = inUse.owns() ? taken.frame->LoadFile(path.c_str(), e.zx, e.zy, nullptr) : 3;
+              if (status != 0) {  // an unreadable file ends the draw early
+                complete = false;
+                break;
+              }
+            }
+            CMapFrame& frame = *taken.frame;
             frame.SetLayerInfo(&layer_);
             frame.SetSymbolSet(&symbols_);
-            if (status != 0) {  // an unreadable file ends the draw early
-              complete = false;
-              break;
-            }
+            frames[static_cast<std::size_t>(i)] = &frame;
+            next[std::move(path)] = std::move(taken);
           }
-          const std::string adminPath = CachedAdminPath(req.cacheFolder, e);
-          if ((req.mode & 2) != 0 && plat::fs::IsFile(adminPath)) {
-            if (admin.LoadFile(adminPath.c_str(), e.zx, e.zy, nullptr) == 0) {
-              admin.SetLayerInfo(&layer_);
-              admin.Draw(*dc, req.kind, req.level, e.windowRect, req.client, req.scale, req.reserved, grey ? 0x20 : 0,
-                         1.0);
+          std::string adminPath = CachedAdminPath(req.cacheFolder, e);
+          if (plat::fs::FileStamp stamp; (req.mode & 2) != 0 && plat::fs::StampOf(adminPath, stamp)) {
+            KeptFrame taken;
+            if (auto it = kept.find(adminPath); it != kept.end() && it->second.stamp == stamp && it->second.frame) {
+              taken = std::move(it->second);
+              kept.erase(it);
+            } else if (auto frame = std::make_unique<CMapFrame>();
+                       frame->LoadFile(adminPath.c_str(), e.zx, e.zy, nullptr) == 0) {
+              taken.stamp = stamp;
+              taken.frame = std::move(frame);
             }
-            admin.Clear();
+            if (taken.frame) {
+              taken.frame->SetLayerInfo(&layer_);
+              taken.frame->Draw(*dc, req.kind, req.level, e.windowRect, req.client, req.scale, req.reserved,
+                                grey ? 0x20 : 0, 1.0);
+              next[std::move(adminPath)] = std::move(taken);
+            }
           }
         }
         if (complete) {
           const int m = (grey ? 0x20 : 0) + ((req.mode & 1) != 0 ? 0 : 0x40) + ((req.mode & 2) != 0 ? 0x80 : 0);
           for (int i = 0; i < count && run_.load() != 0; ++i) {
-            const CMapFrame& f = frames[static_cast<std::size_t>(i)];
-            if (f.zx() != 0 || f.zy() != 0)
-              f.Draw(*dc, req.kind, req.level, viewList_[static_cast<std::size_t>(i)].windowRect, req.client, req.scale,
+            const CMapFrame* f = frames[static_cast<std::size_t>(i)];
+            if (f != nullptr && (f->zx() != 0 || f->zy() != 0))
+              f->Draw(*dc, req.kind, req.level, viewList_[static_cast<std::size_t>(i)].windowRect, req.client, req.scale,
                      req.reserved, m + 0x13, 1.0);
           }
           const double labels = req.printMultiplier != 0 ? 1.0 / req.printMultiplier : 1.0;
           for (int i = 0; i < count && !abandoned(); ++i) {
-            CMapFrame& f = frames[static_cast<std::size_t>(i)];
-            if (f.zx() != 0 || f.zy() != 0)
-              f.Draw(*dc, req.kind, req.level, viewList_[static_cast<std::size_t>(i)].windowRect, req.client, req.scale,
-                     req.reserved, m + (req.layerBits & 0xC), labels);
-            f.Clear();
+            const CMapFrame* f = frames[static_cast<std::size_t>(i)];
+            if (f != nullptr && (f->zx() != 0 || f->zy() != 0))
+              f->Draw(*dc, req.kind, req.level, viewList_[static_cast<std::size_t>(i)].windowRect, req.client,
+                      req.scale, req.reserved, m + (req.layerBits & 0xC), labels);
           }
         }
+        kept = std::move(next);
       }
       dc->SelectBitmap(old);
     }

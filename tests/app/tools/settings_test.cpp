@@ -27,6 +27,8 @@
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
 #include "tests/mapctrl/engine/engine_test_world.h"
+#include "tests/service/map_data_service.h"
+#include "tests/service/test_service.h"
 #include "tests/support/gui_environment.h"
 
 using namespace plat::literals;
@@ -481,6 +483,50 @@ TEST_F(Settings, ANewCacheFolderTakesTheSavedRoutesAndBackupsWithIt) {
   EXPECT_EQ(host_.savedRoutes, target + "/RouteResult/SaveData");
   EXPECT_EQ(host_.contentsSaved, 1);
   EXPECT_EQ(host_.historyFolder, target);
+}
+
+// Online, a new cache folder takes the map service's list of usable maps
+// before the dialog closes: while the service answers nothing is said and
+// the program stays online; once it cannot be reached the program is left
+// offline and the user is told so.
+TEST_F(Settings, ANewCacheFolderWhoseMapListCannotBeFetchedIsTold) {
+  testservice::TestService service;
+  ASSERT_TRUE(service.Start());
+  testservice::MapDataService maps(service);
+  auto key = plat::reg::RegKey::Create(plat::reg::Hive::CurrentUser, "Software\\QUELMA\\XeltNet\\PC");
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->SetBinary("ServiceInfo", maps.ServiceTableText()));
+  ASSERT_EQ(map_.SetSecureRequests(0), 0);
+  ASSERT_EQ(map_.UpdateServiceInfo(), 0);
+  map_.SetAID("A1");
+  map_.SetNetMode(1);
+  ASSERT_EQ(map_.SetMapServerInfo("maps", "C1", "S1"), 0);
+  ASSERT_EQ(map_.GetNetMode(), 1);
+  auto moveTo = [&](const std::string& target) {
+    ASSERT_TRUE(plat::fs::MakeDirectories(target, 0700));
+    host_.browsed = target;
+    plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+      auto& dialog = static_cast<CCacheSettingDlg&>(d);
+      dialog.ChangeFolder();
+      dialog.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+      return IDCANCEL;
+    });
+    {
+      CCacheSettingDlg dialog(parent_.Handle(), host_);
+      EXPECT_EQ(dialog.DoModal(), IDOK);
+    }
+    plat::dlg::SetModalDialogResponder({});
+  };
+  const std::string first = world_.box().root() + "/cache1", second = world_.box().root() + "/cache2";
+  moveTo(first);
+  EXPECT_TRUE(host_.messages.empty());
+  EXPECT_EQ(map_.GetNetMode(), 1);
+  EXPECT_TRUE(plat::fs::IsFile(first + "/MapData_P2/Usable.dat"));
+  service.Stop();
+  moveTo(second);
+  EXPECT_EQ(host_.messages, std::vector<std::string>{"サーバにアクセスできませんでした。"_sj});
+  EXPECT_EQ(map_.GetNetMode(), 0);
+  EXPECT_EQ(plat::fs::WithSlash(map_.GetCacheDir()), plat::fs::WithSlash(second));
 }
 
 

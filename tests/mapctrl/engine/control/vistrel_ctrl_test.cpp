@@ -20,6 +20,7 @@
 #include "platform/handles/handles.h"
 #include "platform/registry/registry.h"
 #include "platform/text/sjis_literal.h"
+#include "platform/window/cursor.h"
 #include "platform/window/qt_window.h"
 #include "platform/window/message_loop.h"
 #include "tests/mapctrl/engine/control/vistrel_ctrl_fixture.h"
@@ -261,6 +262,74 @@ TEST_F(VistrelTest, ACacheFolderChangeLeavesTheWindowsPaintingWhileTheServiceIsS
   EXPECT_EQ(Call(id::kGetNetMode), Value::Short(1));
   const std::string usable = world_.cache() + "MapData_P2/Usable.dat";
   EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return plat::fs::Exists(usable); }, 30000));
+  probe.Destroy();
+}
+
+// Setting the map server asks for its list of usable maps and returns that
+// request's status: while the service holds back its answer the host's
+// windows go on painting under the wait cursor (a window changed from
+// another thread during the wait is painted), and the call returns the
+// list's status once it comes, the cursor restored.
+TEST_F(VistrelTest, SettingTheMapServerWaitsForItsListWithTheWindowsPainting) {
+  testservice::TestService service;
+  ASSERT_TRUE(service.Start());
+  testservice::MapDataService maps(service);
+  auto key = RegKey::Create(Hive::CurrentUser, "Software\\QUELMA\\XeltNet\\PC");
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->SetBinary("ServiceInfo", maps.ServiceTableText()));
+  ASSERT_EQ(CallLong(id::kInitalize), 0);
+  Put(id::kCacheDir, Value::String(world_.cache()));
+  ASSERT_EQ(CallLong(id::kSetSecureRequests, {Value::Short(0)}), 0);
+  ASSERT_EQ(CallLong(id::kUpdateServiceInfo), 0);
+  ASSERT_EQ(CallLong(id::kSetAID, {Value::String("A1")}), 0);
+
+  ProbeWindow probe;
+  ASSERT_TRUE(probe.Create(0, RECT{0, 0, 40, 40}, WS_POPUP | WS_VISIBLE));
+  ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return probe.paints.load() > 0; }, 10000));  // on screen
+  const HCURSOR wait = plat::LoadStandardCursor(IDC_WAIT);
+  testservice::HeldAnswer held;
+  service.SetFault(testservice::kUsableMapPath, held.Hold());
+  std::atomic<int> paintsInWait{-1};
+  std::atomic<bool> waitCursor{false}, watched{false};
+  std::thread watcher([&] {
+    if (held.WaitReached(std::chrono::seconds(30))) {
+      const int before = probe.paints.load();
+      // The probe is changed through the GUI thread, as another thread's
+      // window would be; the change waits while the GUI thread is held.
+      std::atomic<bool> stop{false};
+      std::thread changer([&] {
+        while (!stop.load()) {
+          plat::RunOnGuiThreadAndWait([&] { probe.Invalidate(false); });
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      });
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      paintsInWait = probe.paints.load() - before;
+      waitCursor = plat::ShownCursorForTest() == wait;
+      stop = true;
+      held.Release();
+      changer.join();
+    } else {
+      paintsInWait = 0;
+      held.Release();
+    }
+    watched = true;
+  });
+  const int32_t status =
+      CallLong(id::kSetMapServerInfo, {Value::String("maps"), Value::String("C1"), Value::String("S1")});
+  plat::Application::ProcessEventsUntil([&] { return watched.load(); }, 60000);
+  watcher.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_GT(paintsInWait.load(), 0);
+  EXPECT_TRUE(waitCursor.load());
+  EXPECT_NE(plat::ShownCursorForTest(), wait);
+  EXPECT_TRUE(plat::fs::IsFile(world_.cache() + "MapData_P2/Usable.dat"));
+  // A refused list: its status is the call's.
+  service.ClearFault(testservice::kUsableMapPath);
+  testservice::Fault refused;
+  refused.status = 503;
+  service.SetFault(testservice::kUsableMapPath, refused);
+  EXPECT_EQ(CallLong(id::kSetMapServerInfo, {Value::String("maps"), Value::String("C1"), Value::String("S1")}), 503);
   probe.Destroy();
 }
 

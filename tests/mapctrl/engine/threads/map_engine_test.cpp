@@ -18,6 +18,7 @@
 #include "app/common/service_table.h"
 #include "mapctrl/engine/threads/offscreen_buffer.h"
 #include "platform/draw/dc.h"
+#include "platform/fs/fs.h"
 #include "tests/mapctrl/engine/engine_test_world.h"
 #include "tests/support/world_view.h"
 
@@ -144,6 +145,27 @@ TEST_F(MapEngineTest, DrawsTheCachedViewIntoTheBackBitmap) {
   const Bitmap second = Draw(v);
   EXPECT_FALSE(second == first);
   EXPECT_TRUE(Draw(v) == first);
+}
+
+// Each draw shows the frame files as they are then, also where the last
+// draw of the same view read them: files replaced since by damaged ones end
+// the draw early (no map), files gone are not drawn, files written again
+// are.
+TEST_F(MapEngineTest, EachDrawShowsTheFrameFilesAsTheyAreNow) {
+  const View v;
+  const std::vector<tagSFRAMEREQ> frames = ViewFrames(v, 'h');
+  world_.WriteFrames(frames);
+  Offline();
+  ASSERT_EQ(pntest::kWorldParkColor, Draw(v).GetPixel(kParkX, kParkY));
+  for (const tagSFRAMEREQ& e : frames)
+    ASSERT_TRUE(plat::fs::WriteFileAtomic(CachedFramePath(world_.cache(), e), "damaged"));
+  EXPECT_NE(pntest::kWorldParkColor, Draw(v).GetPixel(kParkX, kParkY));
+  world_.WriteFrames(frames);
+  ASSERT_EQ(pntest::kWorldParkColor, Draw(v).GetPixel(kParkX, kParkY));
+  for (const tagSFRAMEREQ& e : frames) plat::fs::RemoveFile(CachedFramePath(world_.cache(), e));
+  EXPECT_NE(pntest::kWorldParkColor, Draw(v).GetPixel(kParkX, kParkY));
+  world_.WriteFrames(frames);
+  EXPECT_EQ(pntest::kWorldParkColor, Draw(v).GetPixel(kParkX, kParkY));
 }
 
 // Where a detailed frame is missing, the lines of the kind two steps
