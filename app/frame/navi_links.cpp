@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/favorites/favourites_map_contents.h"
-#include "app/favorites/favourites_module.h"
+#include "app/frame/links/favourites_map_contents.h"
+#include "app/frame/links/favourites_module.h"
 #include "app/favorites/icon_select_dlg.h"
 #include "app/favorites/mybox_folder_dlg.h"
 #include "app/favorites/mybox_regist_dlg.h"

@@ -10,7 +10,7 @@
 #include "app/frame/offline_notice_dlg.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/update/update_check_dlg.h"
-#include "app/update/update_links.h"
+#include "app/frame/links/update_links.h"
 #include "platform/dialog/dialog.h"
 #include "platform/registry/registry.h"
 #include "platform/window/message_box.h"

@@ -16,7 +16,7 @@
 #include "app/favorites/icon_select_dlg.h"
 #include "app/favorites/local_contents.h"
 #include "app/favorites/mybox_organize_dlg.h"
-#include "app/favorites/mybox_organize_links.h"
+#include "app/frame/links/mybox_organize_links.h"
 #include "app/favorites/mybox_palette.h"
 #include "app/favorites/sync_worker.h"
 #include "app/frame/memo_wnd.h"

@@ -16,7 +16,7 @@
 #include "app/favorites/detail_preview_dlg.h"
 #include "app/favorites/favorite_text.h"
 #include "app/favorites/folder_name_dlg.h"
-#include "app/favorites/groups/group_links.h"
+#include "app/frame/links/group_links.h"
 #include "app/favorites/groups/group_window.h"
 #include "app/favorites/icon_select_dlg.h"
 #include "app/favorites/import_pages.h"

@@ -26,7 +26,7 @@
 #include "app/ui/controls/icon_painter.h"
 #include "app/ui/skin/skin_access.h"
 #include "app/ui/menus/menu_dlg.h"
-#include "app/route/route_links.h"
+#include "app/frame/links/route_links.h"
 #include "app/route/route_name_dlg.h"
 #include "app/route/route_summary.h"
 #include "app/route/saved_routes.h"

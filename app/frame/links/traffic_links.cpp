@@ -1,4 +1,4 @@
-#include "app/tools/traffic_links.h"
+#include "app/frame/links/traffic_links.h"
 
 #include <chrono>
 #include <thread>
@@ -7,7 +7,7 @@
 #include "app/common/setting_info.h"
 #include "app/frame/navi_app.h"
 #include "app/frame/main_frame.h"
-#include "app/frame/window_places.h"
+#include "app/ui/window_places.h"
 #include "app/route/route_conditions.h"
 #include "platform/controls/control.h"
 #include "platform/window/message_box.h"
@@ -127,7 +127,7 @@ void CTrafficLinks::OpenVicsTimeDlg() {
   }
   const RegistryValues& reg = frame_->App().Settings().Registry().Values();
   POINT at{reg.vicsDateDlgX, reg.vicsDateDlgY};
-  if (at.x == -1 && at.y == -1) at = PlaceBesideColumn(*frame_, POINT{0, 0});
+  if (at.x == -1 && at.y == -1) at = PlaceBesideColumn(frame_->MapView().MapCornerBesideColumn(), POINT{0, 0});
   if (!time_) time_ = std::make_unique<CVicsTimeDlg>(ViewHandle(), DialogHost());
   if (time_->Handle() == 0) time_->Create(at);
   time_->ShowWindow(true);

@@ -1,4 +1,4 @@
-#include "app/search/search_links.h"
+#include "app/frame/links/search_links.h"
 
 #include <string>
 #include <vector>

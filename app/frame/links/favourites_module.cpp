@@ -1,4 +1,4 @@
-#include "app/favorites/favourites_module.h"
+#include "app/frame/links/favourites_module.h"
 
 #include <utility>
 

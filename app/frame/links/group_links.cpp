@@ -1,4 +1,4 @@
-#include "app/favorites/groups/group_links.h"
+#include "app/frame/links/group_links.h"
 
 #include <cstring>
 
@@ -7,7 +7,7 @@
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/frame/map_view.h"
-#include "app/frame/window_places.h"
+#include "app/ui/window_places.h"
 #include "app/service/group_box_manager.h"
 #include "app/ui/skin/skin_access.h"
 #include "platform/controls/system_metrics.h"
@@ -218,7 +218,7 @@ void CGroupLinks::EnsureWindows() {
     const RegistryValues& values = frame.App().Settings().Registry().Values();
     // 0 is the registry's default: no place saved yet.
     const bool unsaved = values.groupBoxDlgX == 0 && values.groupBoxDlgY == 0;
-    const POINT saved = unsaved ? PlaceOverMap(frame, POINT{0, 0}) : POINT{values.groupBoxDlgX, values.groupBoxDlgY};
+    const POINT saved = unsaved ? PlaceOverMap(frame.MapView().Vistrel().GetSafeHwnd(), POINT{0, 0}) : POINT{values.groupBoxDlgX, values.groupBoxDlgY};
     const RECT work = plat::ctl::GetWorkArea(saved);
     const bool onWork = saved.x >= work.left && saved.x < work.right && saved.y >= work.top && saved.y < work.bottom;
     RECT r = window_->WindowRect();

@@ -1,4 +1,4 @@
-#include "app/tools/tool_links.h"
+#include "app/frame/links/tool_links.h"
 
 #include <cstdio>
 

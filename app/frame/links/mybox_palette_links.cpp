@@ -1,4 +1,4 @@
-#include "app/favorites/mybox_palette_links.h"
+#include "app/frame/links/mybox_palette_links.h"
 
 #include "app/favorites/detail_page.h"
 #include "app/favorites/imports/export_select_dlg.h"

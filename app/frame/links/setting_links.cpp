@@ -1,4 +1,4 @@
-#include "app/tools/setting_links.h"
+#include "app/frame/links/setting_links.h"
 
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"

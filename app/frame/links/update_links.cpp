@@ -1,4 +1,4 @@
-#include "app/update/update_links.h"
+#include "app/frame/links/update_links.h"
 
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"

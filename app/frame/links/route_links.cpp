@@ -1,4 +1,4 @@
-#include "app/route/route_links.h"
+#include "app/frame/links/route_links.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,8 +8,6 @@
 // user gave a window (saved when it closed) is kept as it is. GUI thread.
 #pragma once
 
-#include "app/frame/main_frame.h"
-#include "app/frame/map_view.h"
 #include "platform/controls/control.h"
 #include "platform/controls/system_metrics.h"
 
@@ -20,15 +18,17 @@ inline bool MeetsWorkArea(const RECT& r) {
   return r.left < work.right && r.right > work.left && r.top < work.bottom && r.bottom > work.top;
 }
 
-inline POINT PlaceOverMap(CMainFrame& frame, POINT offset) {
-  const RECT map = plat::ctl::GetWindowRect(frame.MapView().Vistrel().GetSafeHwnd());
-  return POINT{map.left + offset.x, map.top + offset.y};
+// The offset from the top-left corner of the map control's window on the
+// screen.
+inline POINT PlaceOverMap(HWND map, POINT offset) {
+  const RECT r = plat::ctl::GetWindowRect(map);
+  return POINT{r.left + offset.x, r.top + offset.y};
 }
 
 // The same offset from the map's corner beside the palette column, where
 // the map lies while a palette is open, though none may be open yet: the
 // window covers neither the palette it works with nor one opened later.
-inline POINT PlaceBesideColumn(CMainFrame& frame, POINT offset) {
-  const POINT corner = frame.MapView().MapCornerBesideColumn();
+// corner: that corner on the screen (the map view's MapCornerBesideColumn).
+inline POINT PlaceBesideColumn(POINT corner, POINT offset) {
   return POINT{corner.x + offset.x, corner.y + offset.y};
 }

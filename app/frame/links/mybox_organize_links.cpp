@@ -1,10 +1,10 @@
-#include "app/favorites/mybox_organize_links.h"
+#include "app/frame/links/mybox_organize_links.h"
 
 #include <cstdlib>
 
 #include "app/favorites/genre_list.h"
 #include "app/favorites/local_contents.h"
-#include "app/favorites/mybox_palette_links.h"
+#include "app/frame/links/mybox_palette_links.h"
 #include "app/frame/main_frame.h"
 #include "app/service/mybox_facility.h"
 #include "platform/window/cursor.h"

@@ -1,4 +1,4 @@
-#include "app/favorites/regist_links.h"
+#include "app/frame/links/regist_links.h"
 
 #include <cstdlib>
 
@@ -10,7 +10,7 @@
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/frame/map_view.h"
-#include "app/frame/window_places.h"
+#include "app/ui/window_places.h"
 #include "mapctrl/overlays/icons/genre_icon_set.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
@@ -397,7 +397,7 @@ POINT CRegistLinks::SavedPosition() {
   if (frame_ == nullptr) return POINT{0, 0};
   const RegistryValues& values = frame_->App().Settings().Registry().Values();
   // 0, 0 is the registry's default: no place saved yet.
-  if (values.iconDlgX == 0 && values.iconDlgY == 0) return PlaceBesideColumn(*frame_, POINT{0, 0});
+  if (values.iconDlgX == 0 && values.iconDlgY == 0) return PlaceBesideColumn(frame_->MapView().MapCornerBesideColumn(), POINT{0, 0});
   return POINT{values.iconDlgX, values.iconDlgY};
 }
 

@@ -1,4 +1,4 @@
-#include "app/favorites/favourites_map_contents.h"
+#include "app/frame/links/favourites_map_contents.h"
 
 #include <cstdint>
 
