@@ -3,7 +3,7 @@
 // quietly; and the memos written on the map stored. GUI thread only.
 #pragma once
 
-#include "app/favorites/local_contents.h"
+#include "app/favorites/store/local_contents.h"
 #include "app/frame/map_contents.h"
 
 class CFavouritesMapContents final : public CMapContents {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/favorites/local_contents.h"
-#include "app/favorites/sync_worker.h"
+#include "app/favorites/store/local_contents.h"
+#include "app/favorites/store/sync_worker.h"
 
 class CMainFrame;
 namespace plat {

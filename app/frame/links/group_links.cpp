@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/common/registered_messages.h"
-#include "app/favorites/local_contents.h"
+#include "app/favorites/store/local_contents.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/frame/map_view.h"

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "app/favorites/genre_list.h"
-#include "app/favorites/local_contents.h"
+#include "app/favorites/rules/genre_list.h"
+#include "app/favorites/store/local_contents.h"
 #include "app/frame/links/mybox_palette_links.h"
 #include "app/frame/main_frame.h"
 #include "app/service/mybox_facility.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/favorites/mybox_organize_dlg.h"
+#include "app/favorites/dialogs/mybox_organize_dlg.h"
 #include "app/frame/frame_links.h"
 
 class CMainFrame;

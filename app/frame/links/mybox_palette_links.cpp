@@ -1,8 +1,8 @@
 #include "app/frame/links/mybox_palette_links.h"
 
-#include "app/favorites/detail_page.h"
+#include "app/favorites/dialogs/detail_page.h"
 #include "app/favorites/imports/export_select_dlg.h"
-#include "app/favorites/favorite_text.h"
+#include "app/favorites/rules/favorite_text.h"
 #include "app/favorites/imports/file_dialogs.h"
 #include "app/frame/cmd_window.h"
 #include "app/frame/main_frame.h"

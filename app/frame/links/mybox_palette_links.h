@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/favorites/mybox_palette.h"
+#include "app/favorites/palette/mybox_palette.h"
 #include "app/frame/frame_links.h"
 
 class CMainFrame;

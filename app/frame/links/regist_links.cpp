@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "app/common/registered_messages.h"
-#include "app/favorites/favorite_text.h"
+#include "app/favorites/rules/favorite_text.h"
 #include "app/favorites/imports/import_manager.h"
-#include "app/favorites/local_contents.h"
+#include "app/favorites/store/local_contents.h"
 #include "app/common/setting_info.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/favorites/genre_list.h"
-#include "app/favorites/icon_select_dlg.h"
-#include "app/favorites/mybox_regist_dlg.h"
+#include "app/favorites/rules/genre_list.h"
+#include "app/favorites/dialogs/icon_select_dlg.h"
+#include "app/favorites/dialogs/mybox_regist_dlg.h"
 #include "app/frame/frame_links.h"
 
 class CMainFrame;

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "app/favorites/imports/export_rules.h"
-#include "app/favorites/favorite_text.h"
+#include "app/favorites/rules/favorite_text.h"
 #include "app/favorites/imports/file_dialogs.h"
 #include "app/favorites/imports/import_manager.h"
-#include "app/favorites/local_contents.h"
+#include "app/favorites/store/local_contents.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/route/map_download_dlgs.h"

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/frame/vistrel.h"
 #include "app/tools/setting_pages.h"
 
 class CMainFrame;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/frame/frame_links.h"
+#include "app/frame/vistrel.h"
 #include "app/tools/map_link_mail.h"
 #include "app/tools/measure_panel.h"
 #include "app/tools/print_panel.h"

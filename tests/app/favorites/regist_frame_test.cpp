@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/favorites/detail_page.h"
-#include "app/favorites/favorite_text.h"
+#include "app/favorites/dialogs/detail_page.h"
+#include "app/favorites/rules/favorite_text.h"
 #include "app/frame/links/favourites_map_contents.h"
 #include "app/frame/links/favourites_module.h"
 #include "app/favorites/imports/export_select_dlg.h"

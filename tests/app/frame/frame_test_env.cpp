@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/common/registry_key.h"
-#include "app/favorites/sync_worker.h"
+#include "app/favorites/store/sync_worker.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/offline_notice_dlg.h"
 #include "app/ui/dialogs/message_dlg.h"

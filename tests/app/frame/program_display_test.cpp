@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "app/data/product_skin.h"
-#include "app/favorites/mybox_organize_dlg.h"
+#include "app/favorites/dialogs/mybox_organize_dlg.h"
 #include "app/frame/links/mybox_organize_links.h"
-#include "app/favorites/mybox_palette.h"
+#include "app/favorites/palette/mybox_palette.h"
 #include "app/service/mybox_facility.h"
 #include "app/search/search_palette.h"
 #include "app/tools/cache_setting_dlg.h"

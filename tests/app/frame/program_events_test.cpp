@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "app/common/registered_messages.h"
-#include "app/favorites/icon_select_dlg.h"
-#include "app/favorites/mybox_palette.h"
+#include "app/favorites/dialogs/icon_select_dlg.h"
+#include "app/favorites/palette/mybox_palette.h"
 #include "app/frame/memo_wnd.h"
 #include "app/frame/zoom_window.h"
 #include "app/route/route_search_page.h"

@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "app/favorites/mybox_palette.h"
+#include "app/favorites/palette/mybox_palette.h"
 #include "app/frame/login_dlg.h"
 #include "app/route/route_image_dlgs.h"
 #include "app/frame/links/tool_links.h"

@@ -15,7 +15,7 @@
 #include "app/common/map_service_table.h"
 #include "app/common/registry_key.h"
 #include "app/frame/map_view.h"
-#include "app/favorites/local_contents.h"
+#include "app/favorites/store/local_contents.h"
 #include "app/route/route_host.h"
 #include "app/route/map_download_dlgs.h"
 #include "app/route/map_download_job.h"
