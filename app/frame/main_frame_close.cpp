@@ -8,7 +8,7 @@
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/frame/one_click_bar.h"
-#include "app/frame/window_places.h"
+#include "app/ui/window_places.h"
 #include "platform/sync/thread.h"
 #include "platform/window/cursor.h"
 #include "platform/window/message_loop.h"

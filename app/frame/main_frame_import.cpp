@@ -13,7 +13,7 @@
 #include "app/favorites/imports/import_manager.h"
 #include "app/favorites/imports/import_progress.h"
 #include "app/favorites/imports/import_run.h"
-#include "app/favorites/local_contents.h"
+#include "app/favorites/store/local_contents.h"
 #include "app/frame/command_fetch.h"
 #include "app/frame/command_line_run.h"
 #include "app/frame/export_filter.h"

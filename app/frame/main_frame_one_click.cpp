@@ -2,7 +2,7 @@
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
 #include "app/frame/one_click_bar.h"
-#include "app/frame/window_places.h"
+#include "app/ui/window_places.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void CMainFrame::UpdateOneClickBar() {
     // A saved place off the screen (a smaller screen now) is not used.
     const RECT saved{reg.toolBarX, reg.toolBarY, reg.toolBarX + skin.toolBarWidth, reg.toolBarY + skin.toolBarHeight};
     bar->SetStartPosition(firstStart || unsaved || !MeetsWorkArea(saved)
-                              ? PlaceBesideColumn(*this, POINT{ini.toolBarX, ini.toolBarY})
+                              ? PlaceBesideColumn(MapView().MapCornerBesideColumn(), POINT{ini.toolBarX, ini.toolBarY})
                               : POINT{reg.toolBarX, reg.toolBarY});
     bar->SetShapeFailed([this] { FatalLayoutFailure(); });
     bar->SetEscape([this] { OnOneClickEscape(); });

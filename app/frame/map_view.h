@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/favorites/detail_preview_dlg.h"
+#include "app/favorites/dialogs/detail_preview_dlg.h"
 #include "app/frame/cmd_window.h"
 #include "app/frame/frame_links.h"
 #include "app/frame/map_view_layout.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/favorites/favourites_map_contents.h"
-#include "app/favorites/favourites_module.h"
-#include "app/favorites/icon_select_dlg.h"
-#include "app/favorites/mybox_folder_dlg.h"
-#include "app/favorites/mybox_regist_dlg.h"
+#include "app/frame/links/favourites_map_contents.h"
+#include "app/frame/links/favourites_module.h"
+#include "app/favorites/dialogs/icon_select_dlg.h"
+#include "app/favorites/dialogs/mybox_folder_dlg.h"
+#include "app/favorites/dialogs/mybox_regist_dlg.h"
 #include "app/frame/about_dlg.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/text/sjis_literal.h"

@@ -12,13 +12,13 @@
 #include <memory>
 
 #include "app/common/setting_info.h"
-#include "app/favorites/groups/group_links.h"
+#include "app/frame/links/group_links.h"
 #include "app/favorites/imports/import_manager.h"
 #include "app/favorites/imports/local_genre_table.h"
-#include "app/favorites/mybox_organize_links.h"
-#include "app/favorites/mybox_palette_links.h"
+#include "app/frame/links/mybox_organize_links.h"
+#include "app/frame/links/mybox_palette_links.h"
 #include "app/frame/command_line_run.h"
-#include "app/favorites/regist_links.h"
+#include "app/frame/links/regist_links.h"
 #include "app/frame/dlp_links.h"
 #include "app/frame/frame_links.h"
 #include "app/frame/main_frame.h"
@@ -26,13 +26,13 @@
 #include "app/frame/program_images.h"
 #include "app/frame/news_list_dlg.h"
 #include "app/frame/browser_palette.h"
-#include "app/route/route_links.h"
-#include "app/search/search_links.h"
-#include "app/tools/setting_links.h"
-#include "app/tools/tool_links.h"
-#include "app/tools/traffic_links.h"
+#include "app/frame/links/route_links.h"
+#include "app/frame/links/search_links.h"
+#include "app/frame/links/setting_links.h"
+#include "app/frame/links/tool_links.h"
+#include "app/frame/links/traffic_links.h"
 #include "app/ui/menus/popup_menu_dlg.h"
-#include "app/update/update_links.h"
+#include "app/frame/links/update_links.h"
 
 class CNaviApp;
 class CFavouritesModule;
@@ -111,10 +111,10 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   bool ShellOpen(const std::string& path) override { return OpenVerifiedInstaller(path); }
 
   // The search palette implements its part itself (CSearchFrameLinks,
-  // app/search/search_links.h).
+  // app/frame/links/search_links.h).
   CSearchLinks& Search() { return *this; }
 
-  // The route panes (CRouteFrameLinks, app/route/route_links.h).
+  // The route panes (CRouteFrameLinks, app/frame/links/route_links.h).
   bool RouteWindowsExist() override { return route_.WindowsExist(); }
   bool IsRouteVisible() override { return route_.Visible(); }
   bool IsRouteSearching() override { return route_.Searching(); }
@@ -188,7 +188,7 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   CMyBoxOrganizeLinks& Organiser() { return organiser_; }
 
   // The favourite register panel and the icon window (CRegistFrameLinks,
-  // app/favorites/regist_links.h).
+  // app/frame/links/regist_links.h).
   void CreateRegistDialog() override { regist_.CreateRegistDialog(); }
   void DestroyRegistDialog() override { regist_.DestroyRegistDialog(); }
   void ResetRegistDialog() override { regist_.ResetRegistDialog(); }
@@ -250,7 +250,7 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   }
 
   // The group window, the publish dialog and the publication flags
-  // (CGroupFrameLinks, app/favorites/groups/group_links.h).
+  // (CGroupFrameLinks, app/frame/links/group_links.h).
   bool IsGroupWindowVisible() override { return groups_.IsWindowVisible(); }
   void FocusGroupWindow() override {
     if (CGroupDlg* window = groups_.Window()) window->SetFocus();
@@ -283,7 +283,7 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   CDLPLinks& DlpLinks() { return dlp_; }
 
   // Printing, measuring and the map link panel (CToolFrameLinks,
-  // app/tools/tool_links.h).
+  // app/frame/links/tool_links.h).
   bool IsPrintPanelOpen() override { return tools_.IsPrintPanelOpen(); }
   void WritePrintSettings(const PrintSettings& settings) override { tools_.WritePrintSettings(settings); }
   void ReadPrintSettings(PrintSettings& settings) override { tools_.ReadPrintSettings(settings); }
@@ -312,7 +312,7 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   CToolLinks& Tools() { return tools_; }
 
   // Traffic: the fetch of the visible map, its answers, the dialogs and
-  // the ticker (CTrafficFrameLinks, app/tools/traffic_links.h).
+  // the ticker (CTrafficFrameLinks, app/frame/links/traffic_links.h).
   void RequestTrafficInfo(int timeMode, const plat::LocalTime& time) override {
     Traffic().RequestTrafficInfo(timeMode, time);
   }
@@ -329,7 +329,7 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
     return traffic_;
   }
 
-  // The settings palette (CSettingFrameLinks, app/tools/setting_links.h).
+  // The settings palette (CSettingFrameLinks, app/frame/links/setting_links.h).
   void SelectCurrentSkin() override { settings_.SelectCurrentSkin(); }
   void SelectLayerItem(int index) override { settings_.SelectLayerItem(index); }
   void RefreshMapColourList() override { settings_.RefreshMapColourList(); }

@@ -5,7 +5,7 @@
 
 #include "app/common/registered_messages.h"
 #include "app/common/setting_info.h"
-#include "app/frame/vistrel.h"
+#include "app/mapif/route_map.h"
 #include "app/ui/dialogs/folder_browse_dlg.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/fs/drive_kind.h"

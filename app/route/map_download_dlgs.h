@@ -21,7 +21,7 @@
 #include "platform/controls/progress.h"
 
 class CSettingInfo;
-class CVistrel;
+class CRouteMap;
 
 inline constexpr unsigned kMapDownloadOptionTemplate = 284;
 inline constexpr unsigned kMapDownloadProgressTemplate = 285;
@@ -33,7 +33,7 @@ inline constexpr unsigned kMapDownloadConfirmTemplate = 286;
 std::string RefusedDownloadFolder(const std::string& folder);
 
 struct MapDownloadContext {
-  CVistrel* map = nullptr;
+  CRouteMap* map = nullptr;
   CSettingInfo* settings = nullptr;
   CMapDownloadJob* job = nullptr;
   std::function<bool()> online;

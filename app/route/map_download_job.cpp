@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "app/common/registered_messages.h"
-#include "app/frame/vistrel.h"
+#include "app/mapif/route_map.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_box.h"
@@ -46,7 +46,7 @@ bool SameFolder(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-CMapDownloadJob::CMapDownloadJob(CVistrel& map) : map_(map) {}
+CMapDownloadJob::CMapDownloadJob(CRouteMap& map) : map_(map) {}
 
 CMapDownloadJob::~CMapDownloadJob() { Stop(true); }
 
@@ -170,7 +170,7 @@ void CMapDownloadJob::SetTarget() {
   }
   const Room room = FreeLimit(dest);
   const uint32_t limit = room.known && room.bytes != 0 ? room.bytes : static_cast<uint32_t>(map_.GetCacheSize());
-  map_.SetRouteMapTarget(dest, static_cast<CVistrel::L>(limit));
+  map_.SetRouteMapTarget(dest, static_cast<CRouteMap::L>(limit));
 }
 
 void CMapDownloadJob::ClearTarget() { map_.SetRouteMapTarget("", 0); }
@@ -182,7 +182,7 @@ void CMapDownloadJob::ListWork() {
     if (!select_[k]) continue;
     const int16_t onlyEnds = k == kCity && !wholeRoute_ ? 1 : 0;
     for (const char* c = kLetters[k]; *c != '\0'; ++c) {
-      std::vector<CVistrel::L> list;
+      std::vector<CRouteMap::L> list;
       if (map_.GetNearRouteMapList(static_cast<int16_t>(*c), onlyEnds, &list) != 1) {
         result = 0;
         break;
@@ -221,7 +221,7 @@ void CMapDownloadJob::DownloadWork() {
   for (int k = 0; k < 3 && stop_.load() == 0; ++k)
     for (const tagSROUTEMAPFILE& f : files_[k]) {
       if (stop_.load() != 0) break;
-      CVistrel::L size = 0;
+      CRouteMap::L size = 0;
       std::string path;
       if (map_.GetMapData(static_cast<int16_t>(f.kind), static_cast<int16_t>(f.zx), static_cast<int16_t>(f.zy),
                           static_cast<int16_t>(f.block), &size, &path) != 1) {

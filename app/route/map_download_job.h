@@ -9,7 +9,7 @@
 //
 // Threading: one worker at a time (listing or downloading). Start*, Stop,
 // CheckSizes and the destructor run on the GUI thread; the worker calls the
-// control through CVistrel and reports by posting the registered messages
+// control through CRouteMap and reports by posting the registered messages
 // to the post target. The control runs the listing and the download calls
 // on the worker (a short step of each on the GUI thread), so a slow server
 // holds up no window. Stop (unless quiet) has the control end the request
@@ -29,7 +29,7 @@
 #include "platform/sync/sync.h"
 #include "platform/window/win_types.h"
 
-class CVistrel;
+class CRouteMap;
 
 // One missing map block as the control lists it (12 bytes).
 struct tagSROUTEMAPFILE {
@@ -56,7 +56,7 @@ class CMapDownloadJob {
  public:
   enum Kind { kWide = 0, kRoad = 1, kCity = 2 };
 
-  explicit CMapDownloadJob(CVistrel& map);
+  explicit CMapDownloadJob(CRouteMap& map);
   ~CMapDownloadJob();  // stops quietly
   CMapDownloadJob(const CMapDownloadJob&) = delete;
   CMapDownloadJob& operator=(const CMapDownloadJob&) = delete;
@@ -115,7 +115,7 @@ class CMapDownloadJob {
   void SetTarget();    // points the control's route list at the destination
   void ClearTarget();
 
-  CVistrel& map_;
+  CRouteMap& map_;
   std::string destination_;
   std::atomic<HWND> postTarget_{0};
   bool select_[3] = {false, false, false};

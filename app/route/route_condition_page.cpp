@@ -1,6 +1,6 @@
 #include "app/route/route_condition_page.h"
 
-#include "app/frame/vistrel.h"
+#include "app/mapif/route_map.h"
 #include "app/route/route_host.h"
 #include "app/route/route_search_page.h"
 #include "app/route/route_sim_page.h"
@@ -233,7 +233,7 @@ void CRouteConditionPage::OnModeChosen(Mode mode) {
 
 void CRouteConditionPage::OnListButton(int id) {
   using namespace route_ids;
-  CVistrel& map = host_.Map();
+  CRouteMap& map = host_.Map();
   const int sel = points_.GetCurSel();
   int after = -1;
   if (id == kReEdit) {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/favorites/mybox_list_box.h"
+#include "app/favorites/lists/mybox_list_box.h"
 #include "app/route/route_conditions.h"
 #include "app/route/route_fold.h"
 #include "app/service/mybox_records.h"

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/frame/vistrel.h"
+#include "app/mapif/route_map.h"
 #include "app/route/route_host.h"
 #include "app/route/route_simulation.h"
 #include "app/ui/skin/skin_access.h"
@@ -109,9 +109,9 @@ void CRouteGuidePopup::ShowGuidePoint(int kind, int number) {
     return;
   }
   if (kind != -1) current_ = number;
-  CVistrel& map = host_.Map();
-  const CVistrel::L execMode = map.GetExecMode();
-  CVistrel::L type = 0, icon = 0, windowMode = 0;
+  CRouteMap& map = host_.Map();
+  const CRouteMap::L execMode = map.GetExecMode();
+  CRouteMap::L type = 0, icon = 0, windowMode = 0;
   std::string info, caption;
   if (current_ < 0 || !map.GetRouteGuideInformationEx(current_, execMode, &type, &info, &caption, &icon, &windowMode)) {
     Drop();
@@ -148,15 +148,15 @@ void CRouteGuidePopup::SizeFor(int windowMode) {
 }
 
 bool CRouteGuidePopup::BuildSaPaPage() {
-  CVistrel& map = host_.Map();
-  CVistrel::L textSize = 0, codeCount = 0;
+  CRouteMap& map = host_.Map();
+  CRouteMap::L textSize = 0, codeCount = 0;
   if (map.GetSaPaDataSize(current_, &textSize, &codeCount) == 0 || textSize < 0 || codeCount < 0) return false;
   std::string text;
-  std::vector<CVistrel::L> codes(static_cast<std::size_t>(codeCount) + 1, 0);
+  std::vector<CRouteMap::L> codes(static_cast<std::size_t>(codeCount) + 1, 0);
   if (map.GetSaPaData(current_, &text, codes.data()) == 0) return false;
   codes.resize(static_cast<std::size_t>(codeCount));
   SaPaValues values;
-  CVistrel::L type = 0, icon = 0, windowMode = 0;
+  CRouteMap::L type = 0, icon = 0, windowMode = 0;
   std::string title, caption;
   if (map.GetRouteGuideInformationEx(current_, -1, &type, &title, &caption, &icon, &windowMode)) values.title = title;
   SplitSaPaText(text, values);
@@ -185,8 +185,8 @@ void CRouteGuidePopup::OnPaint(plat::PaintContext& pc) {
     // The control draws into an image of the picture area, copied onto the window.
     std::shared_ptr<plat::draw::DC> image(plat::draw::DC::CreateImage(std::max(w, 1), std::max(h, 1), 96, 96));
     const plat::HandleId id = plat::HandleTable::Instance().Add(plat::HandleKind::DeviceContext, image);
-    CVistrel::L area[4] = {0, 0, w, h};
-    const CVistrel::L drawn = host_.Map().DrawRouteGuide(static_cast<CVistrel::L>(id), area, current_, blink_, simulated);
+    CRouteMap::L area[4] = {0, 0, w, h};
+    const CRouteMap::L drawn = host_.Map().DrawRouteGuide(static_cast<CRouteMap::L>(id), area, current_, blink_, simulated);
     plat::HandleTable::Instance().Remove(id);
     if (drawn != 1) {
       ClosePopup();

@@ -15,12 +15,12 @@
 #include "platform/sync/local_time.h"
 #include "platform/window/win_types.h"
 
-class CVistrel;
+class CRouteMap;
 
 class CRouteHost {
  public:
   virtual ~CRouteHost() = default;
-  virtual CVistrel& Map() = 0;
+  virtual CRouteMap& Map() = 0;
   // The main frame's online flag (1 online).
   virtual int OnlineFlag() = 0;
   // The favourites client's session check: the first characters of its

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/common/setting_info.h"
-#include "app/frame/vistrel.h"
+#include "app/mapif/route_map.h"
 #include "app/ui/dialogs/folder_browse_dlg.h"
 #include "platform/controls/input_method.h"
 #include "platform/controls/up_down.h"
@@ -32,7 +32,7 @@ constexpr UINT_PTR kTickTimer = 1;
 constexpr int kMaxPath = 260;
 // The drawing mode of the map on screen: the background and the
 // administrative boundaries, in colour.
-constexpr CVistrel::L kScreenDrawingMode = 3;
+constexpr CRouteMap::L kScreenDrawingMode = 3;
 
 std::string InvalidFolder() { return "出力先は無効です。\n出力先のパスを確認してください。"_sj; }
 std::string AnalysisFailedText() {
@@ -136,7 +136,7 @@ int Digits(int value) { return static_cast<int>(std::to_string(value < 0 ? 0 : v
 // from the cache as the screen does.
 class MapImageHost final : public CRouteImageHost {
  public:
-  MapImageHost(CVistrel& map, std::function<int(std::string_view, unsigned)> message, bool startedOnline)
+  MapImageHost(CRouteMap& map, std::function<int(std::string_view, unsigned)> message, bool startedOnline)
       : map_(map), message_(std::move(message)), startedOnline_(startedOnline) {}
   bool DrawMap(int32_t dc, int32_t lon, int32_t lat, double scale, const RECT& r, int32_t distance) override {
     const bool drawn = map_.DrawMapToDC3(dc, lon, lat, scale, 0.0, r.left, r.top, r.right, r.bottom, distance) == 0;
@@ -150,7 +150,7 @@ class MapImageHost final : public CRouteImageHost {
   }
 
  private:
-  CVistrel& map_;
+  CRouteMap& map_;
   std::function<int(std::string_view, unsigned)> message_;
   const bool startedOnline_;
 };
@@ -407,7 +407,7 @@ void CRouteMapSettingDlg::SaveSettings() {
 void CRouteMapSettingDlg::OnCancel() { EndDialog(IDCANCEL); }
 
 void CRouteMapSettingDlg::OnOK() {
-  CVistrel& map = *context_.map;
+  CRouteMap& map = *context_.map;
   const CContentsInfo& contents = context_.settings->Contents();
   const int32_t lon = map.GetLongitude(), lat = map.GetLatitude();
   const double scale = map.GetScale();
@@ -492,11 +492,11 @@ bool CRouteMapSettingDlg::RunCut(const std::string& target, bool existed, const 
       if (e.held && !e.isDirectory && e.name.starts_with("Pelmaro") && e.name.ends_with(".jpg"))
         plat::fs::RemoveFile(plat::fs::Join(target, e.name));
   }
-  CVistrel& map = *context_.map;
+  CRouteMap& map = *context_.map;
   map.SetExecMode(0x80400 | (map.GetExecMode() & (0x40 | 0x100)));
   // The images are drawn in colour as the map shows on screen, whatever a
   // print (a monochrome one, say) left as the print mode; it comes back after.
-  const CVistrel::L printMode = map.PrintMode();
+  const CRouteMap::L printMode = map.PrintMode();
   map.SetPrintMode(kScreenDrawingMode);
   RouteImageJob job;
   job.width = width;

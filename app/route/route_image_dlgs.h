@@ -25,14 +25,14 @@
 #include "platform/controls/progress.h"
 
 class CSettingInfo;
-class CVistrel;
+class CRouteMap;
 
 inline constexpr unsigned kRouteMapProgressTemplate = 356;
 inline constexpr unsigned kRouteMapConfirmTemplate = 357;
 inline constexpr unsigned kRouteMapSettingTemplate = 358;
 
 struct RouteImageContext {
-  CVistrel* map = nullptr;
+  CRouteMap* map = nullptr;
   CSettingInfo* settings = nullptr;
   tagSROUTESUMMARY summary{};  // mode 1: a pedestrian route
   // The program's message box (GUI thread).

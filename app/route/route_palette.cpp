@@ -5,7 +5,7 @@
 
 #include "app/common/registered_messages.h"
 #include "app/favorites/imports/import_route_list_dlg.h"
-#include "app/frame/vistrel.h"
+#include "app/mapif/route_map.h"
 #include "app/route/route_host.h"
 #include "app/route/route_search_page.h"
 #include "app/route/saved_routes.h"
@@ -107,7 +107,7 @@ void CRoutePalette::UpdateSummary(int type, bool keep) {
   } else {
     const bool walk = c.mode == route_flags::Mode::Walk;
     if (type == 1) {
-      CVistrel::L toll = 0, length = 0, minutes = 0;
+      CRouteMap::L toll = 0, length = 0, minutes = 0;
       host_.Map().GetRouteInfo(0, &toll, &length, &minutes);
       if (!keep) {
         record_ = RouteSummaryRecord{};
@@ -155,7 +155,7 @@ void CRoutePalette::SetSearching(bool searching) {
 
 bool CRoutePalette::GetRouteSummary(tagSROUTESUMMARY* out) {
   if (out == nullptr) return false;
-  CVistrel::L toll = 0, length = 0, minutes = 0;
+  CRouteMap::L toll = 0, length = 0, minutes = 0;
   host_.Map().GetRouteInfo(0, &toll, &length, &minutes);
   const CRouteConditions& c = page_.Conditions();
   *out = MakeRouteSummary(record_, static_cast<int>(length), static_cast<int>(toll), static_cast<int>(minutes),

@@ -6,8 +6,8 @@
 #include "app/common/format_text.h"
 #include "app/common/setting_info.h"
 #include "app/common/token_splitter.h"
-#include "app/favorites/favorite_text.h"
-#include "app/frame/vistrel.h"
+#include "app/favorites/rules/favorite_text.h"
+#include "app/mapif/route_map.h"
 #include "app/route/route_export.h"
 #include "app/route/route_host.h"
 #include "app/route/route_search_page.h"
@@ -84,20 +84,20 @@ void CRouteSearchPage::FillTollList() {
 void CRouteSearchPage::UpdateTollList() {
   if (tollList_.Handle() != 0) tollList_.ResetContent();
   tollLines_.clear();
-  CVistrel& map = host_.Map();
+  CRouteMap& map = host_.Map();
   std::string start, end;
-  CVistrel::L toll = 0, distance = 0, count = 0;
+  CRouteMap::L toll = 0, distance = 0, count = 0;
   map.GetRouteTollInfo(0, &start, &end, &toll, &distance, &count);
   if (count == 0) {
     tollLines_.push_back("［ 有料区間なし ］"_sj);
     FillTollList();
     return;
   }
-  for (CVistrel::L i = 0; i < count; ++i) {
+  for (CRouteMap::L i = 0; i < count; ++i) {
     start.clear();
     end.clear();
     toll = distance = 0;
-    CVistrel::L sections = 0;
+    CRouteMap::L sections = 0;
     if (map.GetRouteTollInfo(i, &start, &end, &toll, &distance, &sections) == 0) continue;
     if (start.empty() && end.empty()) continue;
     std::string line;
@@ -124,9 +124,9 @@ tagSMYBOXDATA GuideRecord(const RouteGuideItem& item) {
 
 void CRouteSearchPage::UpdateGuideList() {
   ClearGuideItems();
-  CVistrel& map = host_.Map();
+  CRouteMap& map = host_.Map();
   const bool car = conditions_.mode == route_flags::Mode::Car;
-  const CVistrel::L n = map.GetRouteGuideInfo(-1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  const CRouteMap::L n = map.GetRouteGuideInfo(-1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   int via = 3, other = 0;
   // Each entry keeps its record; the list's row points at it.
   const auto add = [&](RouteGuideItem item, const std::string& text) {
@@ -149,8 +149,8 @@ void CRouteSearchPage::UpdateGuideList() {
     }
     guideItems_.push_back(std::move(item));
   };
-  for (CVistrel::L i = 0; i < n; ++i) {
-    CVistrel::L kind = 0, lon = 0, lat = 0, distance = 0, icon = 0;
+  for (CRouteMap::L i = 0; i < n; ++i) {
+    CRouteMap::L kind = 0, lon = 0, lat = 0, distance = 0, icon = 0;
     std::string text;
     if (map.GetRouteGuideInfo(i, &kind, &text, &lon, &lat, &distance, &icon) < 0) break;
     RouteGuideItem item;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/common/setting_info.h"
-#include "app/frame/vistrel.h"
+#include "app/mapif/route_map.h"
 #include "app/route/route_condition_page.h"
 #include "app/route/route_host.h"
 #include "app/route/route_search_page.h"
@@ -59,7 +59,7 @@ void CRouteSearchPage::SwitchModeByProgram(route_flags::Mode mode) {
 }
 
 void CRouteSearchPage::LoadRouteFile(const std::string& path, int kind, int variant) {
-  CVistrel& map = host_.Map();
+  CRouteMap& map = host_.Map();
   const route_flags::RouteColours c = kind == 1 ? route_flags::CarRouteColours(settings_.Contents())
                                                 : route_flags::WalkRouteColours(settings_.Contents());
   map.SetRouteColor(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13]);
@@ -68,9 +68,9 @@ void CRouteSearchPage::LoadRouteFile(const std::string& path, int kind, int vari
 }
 
 bool CRouteSearchPage::RouteFileReadsWhole(const std::string& path, int kind) {
-  CVistrel& map = host_.Map();
+  CRouteMap& map = host_.Map();
   LoadRouteFile(path, kind, 0);
-  CVistrel::L cost = 0, length = 0;
+  CRouteMap::L cost = 0, length = 0;
   map.GetRouteInfo(0, &cost, &length, nullptr);
   map.ClearRouteFile();
   return length > 0;
@@ -85,10 +85,10 @@ void CRouteSearchPage::KeepDamagedFile(const std::string& path) {
 }
 
 void CRouteSearchPage::FitRoute() {
-  CVistrel& map = host_.Map();
-  CVistrel::L rect[4] = {};
+  CRouteMap& map = host_.Map();
+  CRouteMap::L rect[4] = {};
   if (map.GetRouteRect(rect) == 0) return;
-  const CVistrel::L mode = map.GetExecMode();
+  const CRouteMap::L mode = map.GetExecMode();
   map.SetExecMode(mode | 0x400);
   map.UpdateMap2(rect[0], rect[1], rect[2], rect[3]);
   map.SetExecMode(mode);
@@ -124,7 +124,7 @@ bool CRouteSearchPage::OpenSavedRoute(const tagSSAVEDROUTE* route) {
     return false;
   }
   const tagSROUTECOND& cond = found->cond;
-  CVistrel& map = host_.Map();
+  CRouteMap& map = host_.Map();
   map.BeginRubber(1, exists ? 1 : 3, kSavedRouteYellow);
   map.AddRubberPoint(cond.stx, cond.sty);
   for (int i = 0; i < cond.viaCount && i < kRouteMaxVia; ++i) map.AddRubberPoint(cond.via[i].lon, cond.via[i].lat);

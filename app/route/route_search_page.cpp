@@ -7,7 +7,7 @@
 #include "app/common/registered_messages.h"
 #include "app/common/setting_info.h"
 #include "app/common/map_service_table.h"
-#include "app/frame/vistrel.h"
+#include "app/mapif/route_map.h"
 #include "app/route/route_condition_page.h"
 #include "app/route/route_guide_popup.h"
 #include "app/route/route_host.h"
@@ -58,11 +58,11 @@ CRouteSearchPage::~CRouteSearchPage() {
 // ---------------------------------------------------------------- points
 
 std::vector<tagSROUTEPOINT> CRouteSearchPage::RoutePoints() {
-  CVistrel& map = host_.Map();
+  CRouteMap& map = host_.Map();
   std::vector<tagSROUTEPOINT> points;
   const long n = map.GetRubberPointNum();
   for (long i = 0; i < n; ++i) {
-    CVistrel::L lon = 0, lat = 0;
+    CRouteMap::L lon = 0, lat = 0;
     map.GetRubberPoint(i, &lon, &lat);
     points.push_back({static_cast<std::int32_t>(lon), static_cast<std::int32_t>(lat)});
   }
@@ -73,10 +73,10 @@ int CRouteSearchPage::PointCount() { return static_cast<int>(host_.Map().GetRubb
 
 bool CRouteSearchPage::PrepareAddPoint(long lon, long lat, bool goalOnly) {
   if (routePresent_) return false;
-  CVistrel& map = host_.Map();
+  CRouteMap& map = host_.Map();
   const long n = map.GetRubberPointNum();
   if (n > 0) {
-    CVistrel::L lastLon = 0, lastLat = 0;
+    CRouteMap::L lastLon = 0, lastLat = 0;
     map.GetRubberPoint(n - 1, &lastLon, &lastLat);
     if (lastLon == lon && lastLat == lat) return false;
   }
@@ -107,7 +107,7 @@ void CRouteSearchPage::CancelLastPoint() {
 
 void CRouteSearchPage::SetRoutePoints(const std::vector<tagSROUTEPOINT>& points) {
   ClearRoute(true);
-  CVistrel& map = host_.Map();
+  CRouteMap& map = host_.Map();
   map.SetCursorMode(kRoutePointCursor);
   map.BeginRubber(1, 3, kYellow);
   for (const tagSROUTEPOINT& p : points) {
@@ -118,10 +118,10 @@ void CRouteSearchPage::SetRoutePoints(const std::vector<tagSROUTEPOINT>& points)
 }
 
 void CRouteSearchPage::FitMapToPoints() {
-  CVistrel& map = host_.Map();
-  CVistrel::L rect[4] = {};
+  CRouteMap& map = host_.Map();
+  CRouteMap::L rect[4] = {};
   if (map.GetRouteRect(rect) != 0) {
-    const CVistrel::L mode = map.GetExecMode();
+    const CRouteMap::L mode = map.GetExecMode();
     map.SetExecMode(mode | 0x400);
     map.UpdateMap2(rect[0], rect[1], rect[2], rect[3]);
     map.SetExecMode(mode);
@@ -131,7 +131,7 @@ void CRouteSearchPage::FitMapToPoints() {
 int CRouteSearchPage::SearchThroughPoints(const std::vector<tagSROUTEPOINT>& points, std::uint32_t flags) {
   if (points.empty()) return -1;
   ClearRoute(false);
-  CVistrel& map = host_.Map();
+  CRouteMap& map = host_.Map();
   const bool online = host_.OnlineFlag() == 1;
   map.BeginRubber(1, 3, kYellow);
   for (const tagSROUTEPOINT& p : points) {
@@ -200,7 +200,7 @@ void CRouteSearchPage::StopClients() {
 }
 
 void CRouteSearchPage::DecideOrCancel() {
-  CVistrel& map = host_.Map();
+  CRouteMap& map = host_.Map();
   if (searching_) {
     if (AnyClientBusy()) StopClients();
     cancel_ = true;
@@ -230,7 +230,7 @@ bool CRouteSearchPage::StartSearch(bool car) {
   // on display) leaves that route's conditions for its export.
   if (!pointEntry_) return false;
   lastRequest_ = tagSROUTECOND{};
-  CVistrel& map = host_.Map();
+  CRouteMap& map = host_.Map();
   map.ClearRouteFile();
   if (host_.OnlineFlag() != 1) {
     host_.ShowMessageBox("ルート検索を行いたい場合には、オンラインモードにして下さい。"_sj, MB_OK);
@@ -339,7 +339,7 @@ void CRouteSearchPage::OnGetRouteInfo(WPARAM wParam, LPARAM) {
   if (extraRequests_ == 0 || cancel_) EndBusy();
   const bool base = variant_ == 0 || variant_ == 1;
   if (base) routePresent_ = false;
-  CVistrel& map = host_.Map();
+  CRouteMap& map = host_.Map();
   if (cancel_) {
     extraRequests_ = 0;
     pending_ = tagSSAVEDROUTE{};
@@ -355,7 +355,7 @@ void CRouteSearchPage::OnGetRouteInfo(WPARAM wParam, LPARAM) {
     map.SetRouteColor(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13]);
     map.ActiveRoute(0);
     map.SetRouteFileName(file, 1, variant_, minutes_, conditions_.basisChoice);
-    CVistrel::L cost = 0, length = 0;
+    CRouteMap::L cost = 0, length = 0;
     map.GetRouteInfo(0, &cost, &length, nullptr);
     if (length == 0) {
       OnGetRouteInfo(static_cast<WPARAM>(kTooClose), 0);
@@ -438,7 +438,7 @@ void CRouteSearchPage::OnGetPRouteInfo(WPARAM wParam, LPARAM length) {
   }
   EndBusy();
   routePresent_ = false;
-  CVistrel& map = host_.Map();
+  CRouteMap& map = host_.Map();
   const int limit = settings_.Contents().searchProuteLimit;
   // The answer ends any pending rewrite of a saved route's file.
   const tagSSAVEDROUTE pending = pending_;
@@ -455,7 +455,7 @@ void CRouteSearchPage::OnGetPRouteInfo(WPARAM wParam, LPARAM length) {
     map.SetRouteColor(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13]);
     map.ActiveRoute(0);
     map.SetRouteFileName(file, 2, 0, minutes_, conditions_.basisChoice);
-    CVistrel::L cost = 0, routeLength = 0;
+    CRouteMap::L cost = 0, routeLength = 0;
     map.GetRouteInfo(0, &cost, &routeLength, nullptr);
     if (routeLength == 0) {
       // Points too close together: the car answer's handling of that code.
@@ -522,7 +522,7 @@ bool CRouteSearchPage::GetShownConditions(tagSROUTECOND* out) const {
 // ---------------------------------------------------------------- editing and clearing
 
 void CRouteSearchPage::ReEdit() {
-  CVistrel& map = host_.Map();
+  CRouteMap& map = host_.Map();
   map.EndRubber(1, -1);
   map.ClearRouteFile();
   map.UpdateMap(-1, -1, -1.0, -1.0);
@@ -561,7 +561,7 @@ void CRouteSearchPage::ResetRoute() {
   routePresent_ = false;
   current_ = tagSROUTECOND{};
   lastRequest_ = tagSROUTECOND{};  // the route of that search is gone
-  CVistrel& map = host_.Map();
+  CRouteMap& map = host_.Map();
   map.EndRubber(0, -1);
   map.EndRubber(1, -1);
   map.ClearRouteFile();
@@ -681,8 +681,8 @@ bool CRouteSearchPage::Create(const RECT& rect) {
 bool CRouteSearchPage::OnInitDialog() {
   CFoldingPane::OnInitDialog();
   const auto& values = settings_.Registry().Values();
-  CVistrel& map = host_.Map();
-  CVistrel::L mode = map.GetExecMode();
+  CRouteMap& map = host_.Map();
+  CRouteMap::L mode = map.GetExecMode();
   const auto flag = static_cast<std::uint32_t>(values.searchRouteFlag);
   mode = (flag & route_flags::kIntersectionView) != 0 ? mode | route_flags::kExecIntersection
                                                        : mode & ~route_flags::kExecIntersection;

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/favorites/mybox_list_box.h"
+#include "app/favorites/lists/mybox_list_box.h"
 #include "app/route/route_conditions.h"
 #include "app/route/saved_routes.h"
 #include "app/service/route_request.h"

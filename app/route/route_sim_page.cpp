@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "app/common/setting_info.h"
-#include "app/frame/vistrel.h"
+#include "app/mapif/route_map.h"
 #include "app/route/route_flags.h"
 #include "app/route/route_condition_page.h"
 #include "app/route/route_guide_popup.h"
@@ -186,8 +186,8 @@ void CRouteSimPage::EnableButtons(bool routeShown) {
 }
 
 void CRouteSimPage::SetExecBit(std::int32_t bit, bool on) {
-  CVistrel& map = host_.Map();
-  const CVistrel::L mode = map.GetExecMode();
+  CRouteMap& map = host_.Map();
+  const CRouteMap::L mode = map.GetExecMode();
   map.SetExecMode(on ? (mode | bit) : (mode & ~bit));
 }
 
@@ -221,7 +221,7 @@ bool CRouteSimPage::Start() {
 
 int CRouteSimPage::StopSimulation() {
   if (Handle() == 0) return 0;
-  CVistrel& map = host_.Map();
+  CRouteMap& map = host_.Map();
   if ((map.GetExecMode() & kExecSimulating) != 0) SetExecBit(kExecSimulating, false);
   sim_.Stop();
   if (popup_ != nullptr && popup_->Handle() != 0) popup_->Invalidate();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/frame/vistrel.h"
+#include "app/mapif/route_map.h"
 #include "app/route/route_guide_popup.h"
 #include "platform/text/sjis_literal.h"
 
@@ -59,14 +59,14 @@ void CRouteSimulation::HidePopup() {
 
 int CRouteSimulation::Step() {
   if (map_ == nullptr) return kFailed;
-  CVistrel::L cost = 0, length = 0, minutes = 0;
+  CRouteMap::L cost = 0, length = 0, minutes = 0;
   map_->GetRouteInfo(0, &cost, &length, &minutes);
   if (length <= 0) return kFailed;
   distance = std::clamp(distance, 0.0, static_cast<double>(length));
 
-  CVistrel::L simLon = 0, simLat = 0, nextDist = 0, nextNo = -1, nextKind = 0;
+  CRouteMap::L simLon = 0, simLat = 0, nextDist = 0, nextNo = -1, nextKind = 0;
   std::string text;
-  if (map_->GetRouteSimInfo(static_cast<CVistrel::L>(distance), findMode, &simLon, &simLat, &nextDist, &nextNo,
+  if (map_->GetRouteSimInfo(static_cast<CRouteMap::L>(distance), findMode, &simLon, &simLat, &nextDist, &nextNo,
                             &nextKind, &text) == 0) {
     Stop();
     return kFailed;

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-class CVistrel;
+class CRouteMap;
 class CRouteGuidePopup;
 
 class CRouteSimulation {
@@ -21,7 +21,7 @@ class CRouteSimulation {
   virtual ~CRouteSimulation() = default;
 
   // What the steps work on; the pop-up may be null.
-  void Attach(CVistrel* map, CRouteGuidePopup* popup) {
+  void Attach(CRouteMap* map, CRouteGuidePopup* popup) {
     map_ = map;
     popup_ = popup;
   }
@@ -60,6 +60,6 @@ class CRouteSimulation {
  private:
   void HidePopup();
 
-  CVistrel* map_ = nullptr;
+  CRouteMap* map_ = nullptr;
   CRouteGuidePopup* popup_ = nullptr;
 };

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/common/setting_info.h"
-#include "app/frame/vistrel.h"
+#include "app/mapif/route_map.h"
 #include "app/route/route_flags.h"
 #include "app/route/route_host.h"
 #include "app/route/route_name_dlg.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/favorites/favorite_text.h"
-#include "app/favorites/local_contents.h"
+#include "app/favorites/rules/favorite_text.h"
+#include "app/favorites/store/local_contents.h"
 #include "app/service/mybox_records.h"
 #include "app/service/route_request.h"
 #include "platform/fs/fs.h"

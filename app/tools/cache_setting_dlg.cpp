@@ -7,7 +7,7 @@
 
 #include "app/common/registered_messages.h"
 #include "app/common/registry_info.h"
-#include "app/frame/vistrel.h"
+#include "app/mapif/setting_map.h"
 #include "app/tools/setting_templates.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/input_method.h"
@@ -173,7 +173,7 @@ CCacheSettingDlg::~CCacheSettingDlg() {
 
 bool CCacheSettingDlg::OnInitDialog() {
   plat::ctl::SetInputMethodOnFocus(size_.Handle(), false);
-  CVistrel& map = host_.Map();
+  CSettingMap& map = host_.Map();
   folder_.SetWindowText(map.GetCacheDir());
   const int mb = CacheMegabytesShown(map.GetCacheSize());
   size_.SetWindowText(std::to_string(mb));
@@ -224,9 +224,9 @@ void CCacheSettingDlg::ChangeFolder() {
 }
 
 void CCacheSettingDlg::ClearCache() {
-  CVistrel& map = host_.Map();
+  CSettingMap& map = host_.Map();
   const HCURSOR previous = plat::SetCursor(plat::LoadStandardCursor(IDC_WAIT));
-  const CVistrel::L result = map.ClearCache();
+  const CSettingMap::L result = map.ClearCache();
   plat::SetCursor(previous);
   host_.ShowMessageBox(CacheClearedText(result, map.GetCacheDir()), MB_OK);
 }
@@ -244,7 +244,7 @@ void CCacheSettingDlg::OnOK() {
     size_.SetFocus();
     return;
   }
-  CVistrel& map = host_.Map();
+  CSettingMap& map = host_.Map();
   const std::string oldFolder = map.GetCacheDir();
   const std::string folder = folder_.GetWindowText();
   // The favourites file and the phone-position history are written into
@@ -269,7 +269,7 @@ void CCacheSettingDlg::OnOK() {
     return;
   }
   host_.Registry().SetCacheSize(mb);
-  map.SetCacheSize(static_cast<CVistrel::L>(mb) << 20);
+  map.SetCacheSize(static_cast<CSettingMap::L>(mb) << 20);
   // The control asks the map server for the new folder's list of usable
   // maps: a failed request leaves the program offline, which the user is told.
   const bool wasOnline = map.GetNetMode() != 0;

@@ -15,14 +15,14 @@
 #include "platform/controls/edit.h"
 #include "platform/controls/trackbar.h"
 
-class CVistrel;
+class CSettingMap;
 class CRegistryInfo;
 
 // What the dialog needs of the program.
 class CCacheSettingHost {
  public:
   virtual ~CCacheSettingHost() = default;
-  virtual CVistrel& Map() = 0;
+  virtual CSettingMap& Map() = 0;
   virtual CRegistryInfo& Registry() = 0;
   virtual int ShowMessageBox(std::string_view text, unsigned type) = 0;
   // The folder browser starting at `start`, owned (and blocking) `owner`:

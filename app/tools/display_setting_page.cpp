@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "app/common/setting_info.h"
-#include "app/frame/vistrel.h"
+#include "app/mapif/setting_map.h"
 #include "app/tools/setting_pages.h"
 #include "app/tools/setting_templates.h"
 #include "app/ui/skin/skin_access.h"
@@ -129,7 +129,7 @@ int CDisplaySettingPage::GetDisplayFlags() const {
 }
 
 void CDisplaySettingPage::OnCheck(int id) {
-  CVistrel& map = host_.Map();
+  CSettingMap& map = host_.Map();
   const bool on = Check(id).GetCheck() == 1;
   for (const FlagBox& box : kExecBoxes) {
     if (box.id != id) continue;

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/common/setting_info.h"
-#include "app/frame/vistrel.h"
+#include "app/mapif/setting_map.h"
 #include "app/search/dlp_history.h"
 #include "app/tools/setting_pages.h"
 #include "app/tools/setting_templates.h"
@@ -128,7 +128,7 @@ void CGeneralSettingPage::UpdateSwitchTimingList() {
 }
 
 void CGeneralSettingPage::GoHomeOrBack() {
-  CVistrel& map = host_.Map();
+  CSettingMap& map = host_.Map();
   if (!atHome_) {
     const RegistryValues& reg = host_.Settings().Registry().Values();
     keptLon_ = map.GetLongitude();
@@ -148,7 +148,7 @@ void CGeneralSettingPage::StoreHome() {
   if (host_.ShowMessageBox("現在地をホームポジションとして登録します。\nよろしいですか？"_sjv,
                            MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     return;
-  CVistrel& map = host_.Map();
+  CSettingMap& map = host_.Map();
   const int lon = map.GetLongitude(), lat = map.GetLatitude();
   ShowHome(lon, lat);
   host_.Settings().Registry().SaveHome(lon, lat, nullptr);
@@ -163,7 +163,7 @@ void CGeneralSettingPage::ErasePhone() {
   const std::string phone = phones_.GetLBText(sel);
   if (phone.empty()) return;
   if (host_.ShowMessageBox("携帯電話の履歴を削除してもよろしいですか？"_sjv, MB_OKCANCEL) != IDOK) return;
-  CVistrel& map = host_.Map();
+  CSettingMap& map = host_.Map();
   const bool shown = map.GetDLPTelNo() == phone;
   CDLPHistory& history = host_.PhoneHistory();
   history.Remove(phone.c_str(), shown ? 1 : 0);

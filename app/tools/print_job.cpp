@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/frame/links/tool_frame_links.h"
-#include "app/frame/vistrel.h"
+#include "app/mapif/print_map.h"
+#include "app/tools/print_attribution.h"
 #include "app/tools/print_panel.h"
 #include "platform/draw/dc.h"
 #include "platform/handles/handles.h"
@@ -86,7 +86,7 @@ void MoveUp(RECT& rect) {
 
 // The map at a third of the printer's resolution or less, stretched onto
 // the page by the printer. False when no bitmap small enough can be made.
-bool DrawReducedMap(CVistrel& map, DC& printerDc, plat::HandleId printerHandle, int32_t lon, int32_t lat,
+bool DrawReducedMap(CPrintMap& map, DC& printerDc, plat::HandleId printerHandle, int32_t lon, int32_t lat,
                     double scale, int x0, int y0, int x1, int y1, int screenDpi) {
   const int w = x1 - x0, h = y1 - y0;
   std::shared_ptr<DC> memory;
@@ -134,7 +134,7 @@ void RunPrintJob(CPrintPanel& panel, CPrintHost& host) {
   // Confirmed: the file the page goes to is the person's to name.
   job.Confirm();
 
-  CVistrel& map = host.Map();
+  CPrintMap& map = host.Map();
   const double scale = static_cast<int>(map.GetScale());  // printed at a whole-number scale
   const int32_t lon = map.GetLongitude(), lat = map.GetLatitude();
   const int flags = panel.Flags();

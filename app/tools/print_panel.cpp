@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/frame/vistrel.h"
+#include "app/mapif/print_map.h"
 #include "app/tools/print_job.h"
 #include "platform/draw/dc.h"
 #include "platform/print/print.h"

@@ -18,7 +18,7 @@
 
 #include "platform/draw/font.h"
 
-class CVistrel;
+class CPrintMap;
 
 // What the print panel and the print job need of the program.
 class CPrintHost {
@@ -26,7 +26,7 @@ class CPrintHost {
   virtual ~CPrintHost() = default;
   virtual int ShowMessageBox(std::string_view text, unsigned type) = 0;
   // The map control (the print calls, the current view, drawing into DCs).
-  virtual CVistrel& Map() = 0;
+  virtual CPrintMap& Map() = 0;
   // Redraws the page preview; flag 1 after a layout or printer change.
   virtual void RelayoutColumn(int flag) = 0;
   // The focus to a margin edit (kLeft ... kBottom below).

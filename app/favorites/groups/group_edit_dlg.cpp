@@ -9,7 +9,7 @@
 
 #include "app/common/kana.h"
 #include "app/common/setting_texts.h"
-#include "app/favorites/favorite_text.h"
+#include "app/favorites/rules/favorite_text.h"
 #include "app/service/group_box_manager.h"
 #include "platform/controls/input_method.h"
 #include "platform/text/sjis_literal.h"

@@ -5,7 +5,7 @@
 #include <new>
 #include <string_view>
 
-#include "app/favorites/mybox_list_box.h"
+#include "app/favorites/lists/mybox_list_box.h"
 #include "app/service/group_records.h"
 #include "app/ui/controls/grid_list.h"
 #include "app/ui/controls/icon_painter.h"

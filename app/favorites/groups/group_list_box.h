@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/favorites/wide_row_list_box.h"
+#include "app/favorites/lists/wide_row_list_box.h"
 
 // Sprite sheets of the marks (picture and mask resources 301/300, 298/299, 238/283).
 inline constexpr int kPublishMarkSheet = 301;  // 16 x 16: 0 published (red figure), 1 not (grey)

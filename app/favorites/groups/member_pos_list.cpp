@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "app/favorites/favorite_text.h"
+#include "app/favorites/rules/favorite_text.h"
 #include "app/service/group_box_manager.h"
 
 bool CMemberPosList::Add(const tagSGROUPOBJECT& record) {

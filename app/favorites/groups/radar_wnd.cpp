@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "app/common/geometry.h"
-#include "app/favorites/favorite_text.h"
+#include "app/favorites/rules/favorite_text.h"
 #include "app/ui/controls/icon_painter.h"
 #include "platform/draw/font.h"
 #include "platform/draw/objects.h"

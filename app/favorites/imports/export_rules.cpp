@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/favorites/favorite_text.h"
+#include "app/favorites/rules/favorite_text.h"
 #include "app/favorites/imports/import_manager.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/text/text.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/favorites/imports/import_point_array.h"
+#include "app/favorites/rules/import_point_array.h"
 #include "exchange/parsora_types.h"
 
 class CImportManager;

@@ -5,10 +5,10 @@
 #include <mutex>
 
 #include "app/favorites/imports/export_rules.h"
-#include "app/favorites/favorite_text.h"
+#include "app/favorites/rules/favorite_text.h"
 #include "app/favorites/imports/file_dialogs.h"
 #include "app/favorites/imports/import_manager.h"
-#include "app/favorites/local_contents.h"
+#include "app/favorites/store/local_contents.h"
 #include "app/ui/skin/skin_access.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/list_box.h"

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/favorites/imports/import_point_array.h"
-#include "app/favorites/mybox_list_box.h"
+#include "app/favorites/rules/import_point_array.h"
+#include "app/favorites/lists/mybox_list_box.h"
 #include "app/ui/dialogs/skin_dlg.h"
 #include "platform/controls/button.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/favorites/favorite_text.h"
+#include "app/favorites/rules/favorite_text.h"
 #include "app/favorites/imports/import_result_text.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/system_metrics.h"

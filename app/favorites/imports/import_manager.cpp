@@ -9,7 +9,7 @@
 #include <new>
 #include <string_view>
 
-#include "app/favorites/favorite_text.h"
+#include "app/favorites/rules/favorite_text.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 

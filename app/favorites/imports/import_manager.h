@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/favorites/imports/import_point_array.h"
+#include "app/favorites/rules/import_point_array.h"
 #include "app/service/mybox_records.h"
 #include "app/service/route_request_cond.h"
 #include "exchange/parsora.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "app/favorites/favorite_text.h"
+#include "app/favorites/rules/favorite_text.h"
 #include "app/favorites/imports/import_route_rules.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/system_metrics.h"

@@ -7,7 +7,7 @@
 #include <new>
 #include <string_view>
 
-#include "app/favorites/favorite_text.h"
+#include "app/favorites/rules/favorite_text.h"
 #include "app/favorites/imports/import_manager.h"
 
 using fav::FieldView;

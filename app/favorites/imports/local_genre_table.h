@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/favorites/imports/import_manager.h"
-#include "app/favorites/local_contents.h"
+#include "app/favorites/store/local_contents.h"
 
 class CLocalGenreTable final : public CImportGenreTable {
  public:

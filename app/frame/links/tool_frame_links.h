@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/tools/print_attribution.h"
 #include "platform/draw/font.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/win_types.h"
@@ -36,20 +37,6 @@ struct PrintSettings {
 // margins in millimetres with the printer's minimums, the layout, and the
 // title and comment with their fonts and heights in printer pixels (0 for
 // an empty text).
-// The map data's attribution that a printed page carries over the map's
-// lower-right corner, and its font at a height in the page's pixels.
-inline const char* PrintAttributionText() {
-  using namespace plat::literals;
-  return "地図データ (C) Pelmaro"_sj;
-}
-inline plat::draw::FontSpec PrintAttributionFont(int height) {
-  using namespace plat::literals;
-  plat::draw::FontSpec font;
-  font.height = height;
-  font.weight = 400;
-  font.face = "ＭＳ ゴシック"_sj;
-  return font;
-}
 
 struct PrintPage {
   int paperWidth = 0, paperHeight = 0;

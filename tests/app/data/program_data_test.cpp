@@ -13,7 +13,7 @@
 #include "app/data/program_canvas.h"
 #include "app/data/program_files.h"
 #include "app/data/program_icons.h"
-#include "app/favorites/detail_page.h"
+#include "app/favorites/dialogs/detail_page.h"
 #include "app/search/mapcode_cvt.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/ui/dialogs/skin_dlg.h"

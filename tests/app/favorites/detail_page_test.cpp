@@ -1,12 +1,12 @@
 // Detail pages from template fixtures (the template's choice, placeholders,
 // table rows dropped when empty, hostile texts escaped, the page file) and
 // the preview window that shows them (layout, history buttons, closing).
-#include "app/favorites/detail_page.h"
+#include "app/favorites/dialogs/detail_page.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "app/favorites/detail_preview_dlg.h"
+#include "app/favorites/dialogs/detail_preview_dlg.h"
 #include "platform/controls/control_messages.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"

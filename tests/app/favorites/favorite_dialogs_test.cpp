@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/favorites/folder_name_dlg.h"
-#include "app/favorites/icon_grid.h"
-#include "app/favorites/mybox_folder_dlg.h"
+#include "app/favorites/dialogs/folder_name_dlg.h"
+#include "app/favorites/dialogs/icon_grid.h"
+#include "app/favorites/dialogs/mybox_folder_dlg.h"
 #include "platform/controls/control_messages.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/virtual_keys.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/favorites/local_contents.h"
+#include "app/favorites/store/local_contents.h"
 #include "platform/sync/local_time.h"
 #include "platform/text/text.h"
 #include "platform/window/message_loop.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/favorites/favourites_module.h"
-#include "app/favorites/groups/group_links.h"
+#include "app/frame/links/favourites_module.h"
+#include "app/frame/links/group_links.h"
 #include "app/frame/main_frame.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/service/mybox_facility.h"

@@ -1,6 +1,6 @@
 // The store as the map view reaches it: the view's own answer flags on a
 // lookup, the quiet lookup that posts nothing, and memos stored.
-#include "app/favorites/favourites_map_contents.h"
+#include "app/frame/links/favourites_map_contents.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // The favourite field rules: limits, cleaning, genre changes, the memo
 // title and the copies into the favourite and imported-point records.
-#include "app/favorites/field_rules.h"
+#include "app/favorites/rules/field_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The genre list: both sets filled the way the favourites palette fills
 // them from a store's genre table, the sub-genre lookups and the names.
-#include "app/favorites/genre_list.h"
+#include "app/favorites/rules/genre_list.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // jump, deletion with its confirmations, the keyword page's genre groups,
 // the button states by selection and the calls the commands make of the
 // main frame.
-#include "app/favorites/import_pages.h"
+#include "app/favorites/palette/import_pages.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/common/registered_messages.h"
-#include "app/favorites/favorite_text.h"
-#include "app/favorites/local_contents.h"
+#include "app/favorites/rules/favorite_text.h"
+#include "app/favorites/store/local_contents.h"
 #include "app/ui/controls/icon_painter.h"
 #include "platform/controls/control_messages.h"
 #include "platform/dialog/dialog.h"

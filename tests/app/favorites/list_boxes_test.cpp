@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/favorites/groups/group_list_box.h"
-#include "app/favorites/imports/import_point_array.h"
-#include "app/favorites/mybox_list_box.h"
+#include "app/favorites/rules/import_point_array.h"
+#include "app/favorites/lists/mybox_list_box.h"
 #include "app/service/group_records.h"
 #include "app/service/mybox_records.h"
 #include "app/ui/controls/grid_list.h"

@@ -2,7 +2,7 @@
 // files, backups and their pruning.
 #include <algorithm>
 
-#include "app/favorites/local_contents.h"
+#include "app/favorites/store/local_contents.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"
 #include "tests/app/favorites/favorites_fixture.h"

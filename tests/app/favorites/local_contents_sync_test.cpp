@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "app/common/map_service_table.h"
-#include "app/favorites/local_contents.h"
+#include "app/favorites/store/local_contents.h"
 #include "app/service/mybox_facility.h"
 #include "platform/fs/fs.h"
 #include "platform/sync/sync.h"

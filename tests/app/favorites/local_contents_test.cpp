@@ -1,6 +1,6 @@
 // The local contents store's tables: changes, searches, counts, members and
 // the answers it posts.
-#include "app/favorites/local_contents.h"
+#include "app/favorites/store/local_contents.h"
 
 #include <cstring>
 

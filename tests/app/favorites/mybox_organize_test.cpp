@@ -9,8 +9,8 @@
 
 #include "app/common/map_service_table.h"
 #include "app/common/registered_messages.h"
-#include "app/favorites/folder_name_dlg.h"
-#include "app/favorites/mybox_organize_dlg.h"
+#include "app/favorites/dialogs/folder_name_dlg.h"
+#include "app/favorites/dialogs/mybox_organize_dlg.h"
 #include "app/service/mybox_facility.h"
 #include "app/ui/skin/skin_access.h"
 #include "app/ui/skin/skin_data.h"

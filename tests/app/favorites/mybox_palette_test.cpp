@@ -1,15 +1,15 @@
 // The favourites palette over a local contents store filled in the test:
 // the date page's searches and rows, the progress text, the buttons by
 // selection and the centring of the map.
-#include "app/favorites/mybox_palette.h"
+#include "app/favorites/palette/mybox_palette.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/common/registered_messages.h"
-#include "app/favorites/import_pages.h"
-#include "app/favorites/local_contents.h"
+#include "app/favorites/palette/import_pages.h"
+#include "app/favorites/store/local_contents.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/control_messages.h"
 #include "platform/controls/system_metrics.h"

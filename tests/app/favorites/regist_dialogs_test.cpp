@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/common/map_service_table.h"
-#include "app/favorites/favorite_text.h"
-#include "app/favorites/folder_name_dlg.h"
-#include "app/favorites/icon_select_dlg.h"
-#include "app/favorites/mybox_regist_dlg.h"
+#include "app/favorites/rules/favorite_text.h"
+#include "app/favorites/dialogs/folder_name_dlg.h"
+#include "app/favorites/dialogs/icon_select_dlg.h"
+#include "app/favorites/dialogs/mybox_regist_dlg.h"
 #include "app/service/mybox_facility.h"
 #include "app/ui/skin/skin_access.h"
 #include "mapctrl/overlays/icons/genre_icon_set.h"

@@ -9,14 +9,14 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/favorites/detail_page.h"
-#include "app/favorites/favorite_text.h"
-#include "app/favorites/favourites_map_contents.h"
-#include "app/favorites/favourites_module.h"
+#include "app/favorites/dialogs/detail_page.h"
+#include "app/favorites/rules/favorite_text.h"
+#include "app/frame/links/favourites_map_contents.h"
+#include "app/frame/links/favourites_module.h"
 #include "app/favorites/imports/export_select_dlg.h"
 #include "app/favorites/imports/import_manager.h"
-#include "app/favorites/mybox_palette_links.h"
-#include "app/favorites/regist_links.h"
+#include "app/frame/links/mybox_palette_links.h"
+#include "app/frame/links/regist_links.h"
 #include "app/search/search_string_history.h"
 #include "app/frame/main_frame.h"
 #include "app/ui/dialogs/message_dlg.h"

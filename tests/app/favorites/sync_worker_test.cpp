@@ -1,12 +1,12 @@
 // The sync worker and its progress dialog against the local test service.
-#include "app/favorites/sync_worker.h"
+#include "app/favorites/store/sync_worker.h"
 
 #include <chrono>
 #include <thread>
 
 #include "app/common/map_service_table.h"
 #include "app/common/registered_messages.h"
-#include "app/favorites/local_contents.h"
+#include "app/favorites/store/local_contents.h"
 #include "app/service/mybox_facility.h"
 #include "platform/fs/fs.h"
 #include "platform/sync/sync.h"

@@ -10,15 +10,15 @@
 #include <algorithm>
 #include <string>
 
-#include "app/favorites/detail_preview_dlg.h"
+#include "app/favorites/dialogs/detail_preview_dlg.h"
 #include "app/favorites/imports/export_select_dlg.h"
-#include "app/favorites/folder_name_dlg.h"
+#include "app/favorites/dialogs/folder_name_dlg.h"
 #include "app/favorites/groups/group_edit_dlg.h"
 #include "app/favorites/groups/group_window.h"
 #include "app/favorites/imports/import_count_dlg.h"
-#include "app/favorites/import_pages.h"
-#include "app/favorites/mybox_organize_dlg.h"
-#include "app/favorites/mybox_regist_dlg.h"
+#include "app/favorites/palette/import_pages.h"
+#include "app/favorites/dialogs/mybox_organize_dlg.h"
+#include "app/favorites/dialogs/mybox_regist_dlg.h"
 #include "app/favorites/groups/radar_page.h"
 #include "app/favorites/groups/self_location_dlg.h"
 #include "app/frame/about_dlg.h"

@@ -24,7 +24,7 @@
 #include "app/frame/command_fetch.h"
 #include "app/frame/command_line_run.h"
 #include "app/frame/main_frame.h"
-#include "app/tools/tool_links.h"
+#include "app/frame/links/tool_links.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
 #include "platform/window/message_box.h"

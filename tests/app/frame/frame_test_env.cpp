@@ -5,12 +5,12 @@
 #include <filesystem>
 
 #include "app/common/registry_key.h"
-#include "app/favorites/sync_worker.h"
+#include "app/favorites/store/sync_worker.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/offline_notice_dlg.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/update/update_check_dlg.h"
-#include "app/update/update_links.h"
+#include "app/frame/links/update_links.h"
 #include "platform/dialog/dialog.h"
 #include "platform/registry/registry.h"
 #include "platform/window/message_box.h"

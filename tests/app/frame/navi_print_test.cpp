@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/frame/main_frame.h"
-#include "app/tools/tool_links.h"
+#include "app/frame/links/tool_links.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/ui/skin/skin_data.h"
 #include "mapctrl/tools/control_resources.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/favorites/groups/group_links.h"
+#include "app/frame/links/group_links.h"
 #include "app/favorites/groups/group_window.h"
 #include "app/frame/frame_command.h"
 #include "app/frame/session_rules.h"
-#include "app/search/search_links.h"
+#include "app/frame/links/search_links.h"
 #include "app/search/search_palette.h"
 #include "app/search/tp_name_page.h"
 #include "app/ui/dialogs/message_dlg.h"

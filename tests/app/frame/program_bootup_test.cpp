@@ -11,7 +11,7 @@
 #include "app/common/registry_key.h"
 #include "app/frame/bootup_dlg.h"
 #include "app/frame/news_list_dlg.h"
-#include "app/tools/setting_links.h"
+#include "app/frame/links/setting_links.h"
 #include "app/tools/setting_pages.h"
 #include "app/tools/setting_templates.h"
 #include "platform/dialog/dialog.h"

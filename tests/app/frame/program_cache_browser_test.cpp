@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/tools/cache_setting_dlg.h"
-#include "app/tools/setting_links.h"
+#include "app/frame/links/setting_links.h"
 #include "app/tools/setting_pages.h"
 #include "app/tools/setting_templates.h"
 #include "app/ui/dialogs/message_dlg.h"

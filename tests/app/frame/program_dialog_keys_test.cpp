@@ -20,15 +20,15 @@
 #include <typeinfo>
 #include <vector>
 
-#include "app/favorites/field_rules.h"
+#include "app/favorites/rules/field_rules.h"
 #include "app/favorites/groups/group_edit_dlg.h"
 #include "app/favorites/groups/group_window.h"
 #include "app/favorites/groups/self_location_dlg.h"
-#include "app/favorites/icon_select_dlg.h"
-#include "app/favorites/import_pages.h"
-#include "app/favorites/mybox_palette.h"
-#include "app/favorites/mybox_regist_dlg.h"
-#include "app/favorites/sync_worker.h"
+#include "app/favorites/dialogs/icon_select_dlg.h"
+#include "app/favorites/palette/import_pages.h"
+#include "app/favorites/palette/mybox_palette.h"
+#include "app/favorites/dialogs/mybox_regist_dlg.h"
+#include "app/favorites/store/sync_worker.h"
 #include "app/search/facility_search_page.h"
 #include "app/search/search_palette.h"
 #include "app/tools/setting_pages.h"

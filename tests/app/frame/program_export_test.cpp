@@ -8,11 +8,11 @@
 #include <set>
 
 #include "app/data/program_files.h"
-#include "app/favorites/favorite_text.h"
+#include "app/favorites/rules/favorite_text.h"
 #include "app/favorites/imports/export_select_dlg.h"
 #include "app/favorites/imports/import_progress.h"
-#include "app/favorites/local_contents.h"
-#include "app/favorites/mybox_palette.h"
+#include "app/favorites/store/local_contents.h"
+#include "app/favorites/palette/mybox_palette.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/file_dialog.h"

@@ -13,12 +13,12 @@
 #include <functional>
 #include <utility>
 
-#include "app/favorites/icon_select_dlg.h"
-#include "app/favorites/local_contents.h"
-#include "app/favorites/mybox_organize_dlg.h"
-#include "app/favorites/mybox_organize_links.h"
-#include "app/favorites/mybox_palette.h"
-#include "app/favorites/sync_worker.h"
+#include "app/favorites/dialogs/icon_select_dlg.h"
+#include "app/favorites/store/local_contents.h"
+#include "app/favorites/dialogs/mybox_organize_dlg.h"
+#include "app/frame/links/mybox_organize_links.h"
+#include "app/favorites/palette/mybox_palette.h"
+#include "app/favorites/store/sync_worker.h"
 #include "app/frame/memo_wnd.h"
 #include "app/service/mybox_facility.h"
 #include "app/ui/dialogs/message_dlg.h"

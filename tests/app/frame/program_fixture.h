@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/common/registry_key.h"
-#include "app/favorites/import_pages.h"
-#include "app/favorites/local_contents.h"
+#include "app/favorites/palette/import_pages.h"
+#include "app/favorites/store/local_contents.h"
 #include "app/data/detail_templates.h"
 #include "app/data/product_skin.h"
 #include "app/data/program_icons.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/favorites/groups/group_edit_dlg.h"
-#include "app/favorites/groups/group_links.h"
+#include "app/frame/links/group_links.h"
 #include "app/favorites/groups/group_window.h"
 #include "app/favorites/groups/pos_file.h"
 #include "app/favorites/groups/radar_page.h"

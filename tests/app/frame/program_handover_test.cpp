@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/favorites/import_pages.h"
+#include "app/favorites/palette/import_pages.h"
 #include "app/favorites/imports/import_manager.h"
-#include "app/favorites/mybox_organize_dlg.h"
-#include "app/favorites/mybox_palette.h"
+#include "app/favorites/dialogs/mybox_organize_dlg.h"
+#include "app/favorites/palette/mybox_palette.h"
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/file_dialog.h"
 #include "platform/fs/fs.h"

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/favorites/import_pages.h"
+#include "app/favorites/palette/import_pages.h"
 #include "app/favorites/imports/import_manager.h"
 #include "app/favorites/imports/import_progress.h"
-#include "app/favorites/mybox_palette.h"
+#include "app/favorites/palette/mybox_palette.h"
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/file_dialog.h"
 #include "platform/fs/fs.h"

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/favorites/detail_preview_dlg.h"
-#include "app/favorites/icon_select_dlg.h"
-#include "app/favorites/local_contents.h"
-#include "app/favorites/mybox_palette.h"
-#include "app/favorites/mybox_regist_dlg.h"
+#include "app/favorites/dialogs/detail_preview_dlg.h"
+#include "app/favorites/dialogs/icon_select_dlg.h"
+#include "app/favorites/store/local_contents.h"
+#include "app/favorites/palette/mybox_palette.h"
+#include "app/favorites/dialogs/mybox_regist_dlg.h"
 #include "app/frame/memo_wnd.h"
 #include "app/search/search_page_util.h"
 #include "app/ui/menus/popup_menu_list.h"

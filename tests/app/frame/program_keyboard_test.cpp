@@ -10,10 +10,10 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "app/favorites/field_rules.h"
-#include "app/favorites/icon_select_dlg.h"
-#include "app/favorites/mybox_folder_dlg.h"
-#include "app/favorites/mybox_regist_dlg.h"
+#include "app/favorites/rules/field_rules.h"
+#include "app/favorites/dialogs/icon_select_dlg.h"
+#include "app/favorites/dialogs/mybox_folder_dlg.h"
+#include "app/favorites/dialogs/mybox_regist_dlg.h"
 #include "app/frame/one_click_bar.h"
 #include "app/search/dlp_dialogs.h"
 #include "app/search/latlon_search_page.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/favorites/imports/import_route_list_dlg.h"
-#include "app/favorites/sync_worker.h"
+#include "app/favorites/store/sync_worker.h"
 #include "app/frame/one_click_bar.h"
 #include "app/route/route_condition_page.h"
 #include "app/route/route_palette.h"

@@ -31,10 +31,10 @@
 #include <string>
 #include <vector>
 
-#include "app/favorites/mybox_palette.h"
+#include "app/favorites/palette/mybox_palette.h"
 #include "app/frame/login_dlg.h"
 #include "app/route/route_image_dlgs.h"
-#include "app/tools/tool_links.h"
+#include "app/frame/links/tool_links.h"
 #include "app/tools/tool_windows.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "platform/controls/control.h"

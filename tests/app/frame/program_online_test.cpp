@@ -6,8 +6,8 @@
 #include <atomic>
 #include <cstring>
 
-#include "app/favorites/local_contents.h"
-#include "app/favorites/mybox_palette.h"
+#include "app/favorites/store/local_contents.h"
+#include "app/favorites/palette/mybox_palette.h"
 #include "app/frame/one_click_bar.h"
 #include "app/frame/tool_buttons.h"
 #include "app/route/route_condition_page.h"

@@ -23,7 +23,7 @@
 #include "app/route/route_search_page.h"
 #include "app/route/route_templates.h"
 #include "app/route/route_windows.h"
-#include "app/tools/tool_links.h"
+#include "app/frame/links/tool_links.h"
 #include "app/tools/tool_windows.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "platform/dialog/file_dialog.h"

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "app/common/registered_messages.h"
-#include "app/favorites/icon_select_dlg.h"
+#include "app/favorites/dialogs/icon_select_dlg.h"
 #include "app/favorites/imports/import_count_dlg.h"
 #include "app/favorites/imports/import_manager.h"
 #include "app/frame/bootup_dlg.h"

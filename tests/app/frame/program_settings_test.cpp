@@ -15,11 +15,11 @@
 
 #include "app/common/registry_key.h"
 #include "app/data/product_skin.h"
-#include "app/tools/setting_links.h"
+#include "app/frame/links/setting_links.h"
 #include "app/tools/setting_pages.h"
 #include "app/tools/setting_templates.h"
 #include "app/tools/tool_windows.h"
-#include "app/tools/traffic_links.h"
+#include "app/frame/links/traffic_links.h"
 #include "app/ui/menus/popup_menu_dlg.h"
 #include "app/ui/menus/popup_menu_list.h"
 #include "app/ui/skin/skin_data.h"

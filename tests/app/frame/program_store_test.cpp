@@ -15,7 +15,7 @@
 
 #include "app/favorites/imports/import_count_dlg.h"
 #include "app/favorites/imports/import_progress.h"
-#include "app/favorites/mybox_palette.h"
+#include "app/favorites/palette/mybox_palette.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "mapctrl/tools/icon_set_pictures.h"
 #include "platform/dialog/dialog.h"

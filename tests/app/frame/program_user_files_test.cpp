@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "app/common/setting_texts.h"
-#include "app/favorites/local_contents.h"
-#include "app/favorites/sync_worker.h"
+#include "app/favorites/store/local_contents.h"
+#include "app/favorites/store/sync_worker.h"
 #include "app/search/search_history.h"
 #include "app/search/search_string_history.h"
 #include "platform/fs/fs.h"

@@ -1,7 +1,7 @@
 // The route panes in the program: the route links over the main frame with
 // the real map control over the synthetic world. The open menu's
 // "外部ﾃﾞｰﾀから読み込む" reaches the main frame's import.
-#include "app/route/route_links.h"
+#include "app/frame/links/route_links.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "app/common/registered_messages.h"
 #include "app/frame/main_frame.h"
-#include "app/search/search_links.h"
+#include "app/frame/links/search_links.h"
 #include "tests/app/frame/frame_test_env.h"
 
 namespace frametest {

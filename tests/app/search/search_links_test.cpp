@@ -3,7 +3,7 @@
 // and the palette's close button releases the tool button. Online against
 // the local test service, the one-click genre buttons search the genres
 // around the map centre and their results reach the map control.
-#include "app/search/search_links.h"
+#include "app/frame/links/search_links.h"
 
 #include <filesystem>
 
@@ -11,7 +11,7 @@
 #include "app/frame/main_frame.h"
 #include "app/frame/one_click_bar.h"
 #include "app/search/near_facility_page.h"
-#include "app/update/update_links.h"
+#include "app/frame/links/update_links.h"
 #include "platform/registry/registry.h"
 #include "platform/text/sjis_literal.h"
 #include "platform/window/message_loop.h"

@@ -1,6 +1,6 @@
 // The frame's links to the measuring tool and the map link panel, before a
 // main frame is attached (the map calls then fail quietly).
-#include "app/tools/tool_links.h"
+#include "app/frame/links/tool_links.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The main frame's traffic with the real map control over the synthetic
 // world, against the traffic CGI of the local test service: the traffic
 // menu's current traffic, the fetch-by-time dialog, and a failing service.
-#include "app/tools/traffic_links.h"
+#include "app/frame/links/traffic_links.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include "app/frame/navi_app.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "app/update/update_check_dlg.h"
-#include "app/update/update_links.h"
+#include "app/frame/links/update_links.h"
 #include "platform/controls/progress.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis_literal.h"

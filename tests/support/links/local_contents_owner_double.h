@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/favorites/local_contents.h"
+#include "app/favorites/store/local_contents.h"
 
 namespace linkstest {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/favorites/favorite_text.h"
-#include "app/favorites/import_pages.h"
-#include "app/favorites/mybox_palette.h"
+#include "app/favorites/rules/favorite_text.h"
+#include "app/favorites/palette/import_pages.h"
+#include "app/favorites/palette/mybox_palette.h"
 #include "platform/window/message_box.h"
 
 namespace linkstest {

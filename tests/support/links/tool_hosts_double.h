@@ -9,12 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/frame/vistrel.h"
 #include "app/tools/map_link_mail.h"
 #include "app/tools/measure_panel.h"
 #include "app/tools/print_panel.h"
 #include "platform/window/message_box.h"
-
-class CVistrel;
 
 namespace linkstest {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/favorites/local_contents.h"
+#include "app/favorites/store/local_contents.h"
 #include "mapctrl/overlays/icons/local_contents_reader.h"
 #include "platform/fs/fs.h"
 #include "tests/support/fuzz_input.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/favorites/favorite_text.h"
+#include "app/favorites/rules/favorite_text.h"
 #include "app/favorites/imports/import_manager.h"
 #include "app/ui/skin/skin_access.h"
 #include "app/ui/skin/skin_data.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/favorites/imports/export_rules.h"
-#include "app/favorites/favorite_text.h"
+#include "app/favorites/rules/favorite_text.h"
 #include "app/favorites/imports/import_route_rules.h"
 #include "app/favorites/imports/import_run.h"
 #include "platform/fs/fs.h"

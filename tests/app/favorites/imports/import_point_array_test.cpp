@@ -1,5 +1,5 @@
 // The imported point array and the result texts of the import run.
-#include "app/favorites/imports/import_point_array.h"
+#include "app/favorites/rules/import_point_array.h"
 
 #include <gtest/gtest.h>
 
