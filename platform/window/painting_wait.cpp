@@ -1,6 +1,7 @@
 #include "platform/window/painting_wait.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QTimer>
 #include <chrono>
 #include <thread>
@@ -20,6 +21,9 @@ bool WaitPainting(const std::function<bool()>& done, unsigned timeoutMs) {
   // Handlers run inside: what they would destroy waits for the wait's end.
   const ModalWork counted;
   const HCURSOR previous = SetCursor(LoadStandardCursor(IDC_WAIT));
+  // Input waits for the wait's end, so no window learns that the pointer
+  // came to it: the wait cursor shows over every window meanwhile.
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   QEventLoop loop;
   QTimer poll;
   poll.setInterval(5);
@@ -28,6 +32,7 @@ bool WaitPainting(const std::function<bool()>& done, unsigned timeoutMs) {
   });
   poll.start();
   loop.exec(QEventLoop::ExcludeUserInputEvents);
+  QGuiApplication::restoreOverrideCursor();
   SetCursor(previous);
   return done();
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -140,9 +143,14 @@ TEST_F(VicsRequestTest, CurrentTrafficIsStoredWithItsDataTime) {
 class ProbeWindow : public plat::Window {
  public:
   std::atomic<int> paints{0};
+  std::atomic<int> paintsUnderTheWaitCursor{0};  // whatever window the pointer is over
 
  protected:
-  void OnPaint(plat::PaintContext&) override { ++paints; }
+  void OnPaint(plat::PaintContext&) override {
+    ++paints;
+    const QCursor* shown = QGuiApplication::overrideCursor();
+    if (shown != nullptr && shown->shape() == Qt::WaitCursor) ++paintsUnderTheWaitCursor;
+  }
   void OnTimer(UINT_PTR) override { Invalidate(false); }
 };
 
@@ -177,7 +185,9 @@ TEST_F(VicsRequestTest, WindowsPaintUnderTheWaitCursorWhileTheServiceIsSilent) {
   EXPECT_TRUE(started);
   EXPECT_GT(paintsInWait.load(), 0);
   EXPECT_TRUE(waitCursor.load());
+  EXPECT_GT(probe.paintsUnderTheWaitCursor.load(), 0) << "the wait cursor showed only where the pointer was";
   EXPECT_NE(plat::ShownCursorForTest(), wait);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   ASSERT_TRUE(WaitFor(VornNetForPC_GetVICSInfo));
   EXPECT_EQ(0, Code(window_.Of(VornNetForPC_GetVICSInfo).front()));
   probe.Destroy();
