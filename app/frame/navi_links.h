@@ -19,7 +19,7 @@
 #include "app/frame/links/mybox_palette_links.h"
 #include "app/frame/command_line_run.h"
 #include "app/frame/links/regist_links.h"
-#include "app/frame/dlp_links.h"
+#include "app/frame/links/dlp_links.h"
 #include "app/frame/frame_links.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/navi_app.h"
@@ -274,7 +274,7 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   void ClearOtherMembers() override { groups_.DropOtherMembers(); }
   CGroupLinks& GroupLinks() { return groups_; }
 
-  // The phone position search (CPhoneFrameLinks, app/frame/dlp_links.h).
+  // The phone position search (CPhoneFrameLinks, app/frame/links/dlp_links.h).
   bool IsPhoneLocationOffered() override;
   bool OpenDlpDialog() override { return dlp_.Open(); }
   void CloseDlpDialog() override { dlp_.Close(); }

@@ -15,11 +15,29 @@ import sys
 
 MODULES = ["app/favorites", "app/route", "app/search", "app/tools", "app/update", "app/mapif", "app/ui"]
 EXTS = (".cpp", ".h")
-INCLUDE = re.compile(r'^\s*#\s*include\s+"(app/[^"]+)"', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.M)
 
 
 def in_module(folder):
     return any(folder == m or folder.startswith(m + "/") for m in MODULES)
+
+
+def resolve(root, rel, quoted, angled):
+    """The included file as a path from the root (normalised), or None for a
+    file outside app/: a quoted name is looked up beside the including file
+    first, then from the root, as the compiler does; an angled one from the
+    root."""
+    candidates = []
+    if quoted is not None:
+        candidates.append(os.path.join(os.path.dirname(rel), quoted))
+    candidates.append(quoted if quoted is not None else angled)
+    for c in candidates:
+        norm = os.path.normpath(c).replace(os.sep, "/")
+        if norm.startswith("app/") and os.path.isfile(os.path.join(root, norm)):
+            return norm
+    # A name that names no file yet still counts by its spelling.
+    norm = os.path.normpath(candidates[-1]).replace(os.sep, "/")
+    return norm if norm.startswith("app/") else None
 
 
 def read_includes(root):
@@ -33,7 +51,9 @@ def read_includes(root):
                 text = f.read()
             rel = os.path.relpath(path, root).replace(os.sep, "/")
             for m in INCLUDE.finditer(text):
-                yield rel, text.count("\n", 0, m.start()) + 1, m.group(1)
+                target = resolve(root, rel, m.group(1), m.group(2))
+                if target is not None:
+                    yield rel, text.count("\n", 0, m.start()) + 1, target
 
 
 def circles(edges):

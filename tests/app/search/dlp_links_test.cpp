@@ -2,7 +2,7 @@
 // toggle opens the entry dialog over the disabled main window, its close
 // button closes it and enables the main window again, and the locator's
 // answers reach the dialog only while it is open.
-#include "app/frame/dlp_links.h"
+#include "app/frame/links/dlp_links.h"
 
 #include "app/common/registered_messages.h"
 #include "app/frame/main_frame.h"

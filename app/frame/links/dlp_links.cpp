@@ -1,4 +1,4 @@
-#include "app/frame/dlp_links.h"
+#include "app/frame/links/dlp_links.h"
 
 #include <chrono>
 
