@@ -3,9 +3,7 @@
 // and the session check.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <thread>
 
 #include "app/common/registered_messages.h"
 #include "app/common/registry_key.h"
@@ -18,6 +16,7 @@
 #include "platform/window/window.h"
 #include "tests/app/frame/app_frame_test.h"
 #include "tests/service/mybox_service.h"
+#include "tests/service/paint_watch.h"
 #include "tests/support/gui_environment.h"
 
 using namespace plat::literals;
@@ -355,15 +354,6 @@ TEST_F(FrameSessionTest, SessionCheckAnswersCloseTheProgramOrGoOffline) {
   EXPECT_EQ(offline.closeState, 0);
 }
 
-// A window that counts its paints.
-class ProbeWindow : public plat::Window {
- public:
-  std::atomic<int> paints{0};
-
- protected:
-  void OnPaint(plat::PaintContext&) override { ++paints; }
-};
-
 // The session check while the service holds back its answer: the frame
 // waits no longer than its limit, the windows painting under the wait
 // cursor meanwhile (a window changed from another thread is painted), the
@@ -372,43 +362,21 @@ class ProbeWindow : public plat::Window {
 TEST_F(FrameSessionTest, ASilentServiceHoldsTheSessionCheckToItsLimitWithTheWindowsPainting) {
   CMainFrame& frame = Start();
   frame.authWaitLimitMs = 4000;
-  ProbeWindow probe;
+  testservice::PaintProbe probe;
   ASSERT_TRUE(probe.Create(0, RECT{0, 0, 40, 40}, WS_POPUP | WS_VISIBLE));
   ASSERT_TRUE(plat::Application::ProcessEventsUntil([&] { return probe.paints.load() > 0; }, 10000));  // on screen
   const HCURSOR wait = plat::LoadStandardCursor(IDC_WAIT);
   testservice::HeldAnswer held;
   service_.SetFault(testservice::AccountService::kCheckAidPath, held.Hold());
-  std::atomic<int> paintsInWait{-1};
-  std::atomic<bool> waitCursor{false}, watched{false};
-  std::thread watcher([&] {
-    if (held.WaitReached(std::chrono::seconds(30))) {
-      const int before = probe.paints.load();
-      std::atomic<bool> stop{false};
-      std::thread changer([&] {
-        while (!stop.load()) {
-          plat::RunOnGuiThreadAndWait([&] { probe.Invalidate(false); });
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-      });
-      std::this_thread::sleep_for(std::chrono::seconds(1));
-      paintsInWait = probe.paints.load() - before;
-      waitCursor = plat::ShownCursorForTest() == wait;
-      stop = true;
-      changer.join();
-    } else {
-      paintsInWait = 0;
-    }
-    watched = true;
-  });
+  testservice::PaintWatch watch(probe, held, std::chrono::seconds(1), false);
   const auto start = std::chrono::steady_clock::now();
   const bool result = frame.CheckSession();
   const auto waited = std::chrono::steady_clock::now() - start;
-  plat::Application::ProcessEventsUntil([&] { return watched.load(); }, 60000);
-  watcher.join();
+  watch.Join();
   held.Release();
   EXPECT_LT(waited, testservice::HeldAnswer::kMaxHold);  // ended by the frame's limit, not by an answer
-  EXPECT_GT(paintsInWait.load(), 0);
-  EXPECT_TRUE(waitCursor.load());
+  EXPECT_GT(watch.paintsInWait.load(), 0);
+  EXPECT_TRUE(watch.waitCursor.load());
   EXPECT_NE(plat::ShownCursorForTest(), wait);
   EXPECT_TRUE(result);
   EXPECT_EQ(frame.closeState, 0);

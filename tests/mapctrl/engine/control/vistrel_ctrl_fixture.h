@@ -15,6 +15,7 @@
 #include "mapctrl/engine/control/vistrel_module.h"
 #include "platform/component/host.h"
 #include "platform/component/registration.h"
+#include "platform/registry/registry.h"
 #include "platform/window/window.h"
 #include "tests/mapctrl/engine/engine_test_world.h"
 
@@ -95,6 +96,20 @@ class VistrelTest : public ::testing::Test {
   void Put(DispId property, Value v) { ASSERT_TRUE(obj_->Put(property, std::move(v)).ok()); }
   // Delivers what is queued for the control's window.
   static void Pump() { plat::Application::ProcessPendingEvents(); }
+  // The control over a running map service (a testservice::MapDataService):
+  // the service's table in the registry and read, the world's cache folder,
+  // plain requests, an AID.
+  template <class MapService>
+  void UseMapService(const MapService& maps) {
+    auto key = plat::reg::RegKey::Create(plat::reg::Hive::CurrentUser, "Software\\QUELMA\\XeltNet\\PC");
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(key->SetBinary("ServiceInfo", maps.ServiceTableText()));
+    ASSERT_EQ(CallLong(id::kInitalize), 0);
+    Put(id::kCacheDir, Value::String(world_.cache()));
+    ASSERT_EQ(CallLong(id::kSetSecureRequests, {Value::Short(0)}), 0);
+    ASSERT_EQ(CallLong(id::kUpdateServiceInfo), 0);
+    ASSERT_EQ(CallLong(id::kSetAID, {Value::String("A1")}), 0);
+  }
 
   enginetest::WorldSandbox world_;
   RecordingSink sink_;

@@ -24,6 +24,7 @@
 #include "platform/window/qt_window.h"
 #include "platform/window/message_loop.h"
 #include "tests/mapctrl/engine/control/vistrel_ctrl_fixture.h"
+#include "tests/service/paint_watch.h"
 #include "tests/service/map_data_service.h"
 #include "tests/support/exported_functions.h"
 
@@ -210,12 +211,8 @@ TEST_F(VistrelTest, DestroyedWhileItsAreaDownloadWaitsForTheServer) {
 
 // A window that asks to be painted again every 20 ms and counts its
 // paints: it goes on painting while the GUI thread is free.
-class ProbeWindow : public plat::Window {
- public:
-  std::atomic<int> paints{0};
-
+class ProbeWindow : public testservice::PaintProbe {
  protected:
-  void OnPaint(plat::PaintContext&) override { ++paints; }
   void OnTimer(UINT_PTR) override { Invalidate(false); }
 };
 
@@ -274,14 +271,7 @@ TEST_F(VistrelTest, SettingTheMapServerWaitsForItsListWithTheWindowsPainting) {
   testservice::TestService service;
   ASSERT_TRUE(service.Start());
   testservice::MapDataService maps(service);
-  auto key = RegKey::Create(Hive::CurrentUser, "Software\\QUELMA\\XeltNet\\PC");
-  ASSERT_TRUE(key);
-  ASSERT_TRUE(key->SetBinary("ServiceInfo", maps.ServiceTableText()));
-  ASSERT_EQ(CallLong(id::kInitalize), 0);
-  Put(id::kCacheDir, Value::String(world_.cache()));
-  ASSERT_EQ(CallLong(id::kSetSecureRequests, {Value::Short(0)}), 0);
-  ASSERT_EQ(CallLong(id::kUpdateServiceInfo), 0);
-  ASSERT_EQ(CallLong(id::kSetAID, {Value::String("A1")}), 0);
+  ASSERT_NO_FATAL_FAILURE(UseMapService(maps));
 
   ProbeWindow probe;
   ASSERT_TRUE(probe.Create(0, RECT{0, 0, 40, 40}, WS_POPUP | WS_VISIBLE));
@@ -289,39 +279,13 @@ TEST_F(VistrelTest, SettingTheMapServerWaitsForItsListWithTheWindowsPainting) {
   const HCURSOR wait = plat::LoadStandardCursor(IDC_WAIT);
   testservice::HeldAnswer held;
   service.SetFault(testservice::kUsableMapPath, held.Hold());
-  std::atomic<int> paintsInWait{-1};
-  std::atomic<bool> waitCursor{false}, watched{false};
-  std::thread watcher([&] {
-    if (held.WaitReached(std::chrono::seconds(30))) {
-      const int before = probe.paints.load();
-      // The probe is changed through the GUI thread, as another thread's
-      // window would be; the change waits while the GUI thread is held.
-      std::atomic<bool> stop{false};
-      std::thread changer([&] {
-        while (!stop.load()) {
-          plat::RunOnGuiThreadAndWait([&] { probe.Invalidate(false); });
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-      });
-      std::this_thread::sleep_for(std::chrono::seconds(2));
-      paintsInWait = probe.paints.load() - before;
-      waitCursor = plat::ShownCursorForTest() == wait;
-      stop = true;
-      held.Release();
-      changer.join();
-    } else {
-      paintsInWait = 0;
-      held.Release();
-    }
-    watched = true;
-  });
+  testservice::PaintWatch watch(probe, held, std::chrono::seconds(2), true);
   const int32_t status =
       CallLong(id::kSetMapServerInfo, {Value::String("maps"), Value::String("C1"), Value::String("S1")});
-  plat::Application::ProcessEventsUntil([&] { return watched.load(); }, 60000);
-  watcher.join();
+  watch.Join();
   EXPECT_EQ(status, 0);
-  EXPECT_GT(paintsInWait.load(), 0);
-  EXPECT_TRUE(waitCursor.load());
+  EXPECT_GT(watch.paintsInWait.load(), 0);
+  EXPECT_TRUE(watch.waitCursor.load());
   EXPECT_NE(plat::ShownCursorForTest(), wait);
   EXPECT_TRUE(plat::fs::IsFile(world_.cache() + "MapData_P2/Usable.dat"));
   // A refused list: its status is the call's.
@@ -355,14 +319,7 @@ TEST_F(VistrelTest, ADrawIntoADeviceContextLeavesTheWindowsPaintingWhileTheServi
   testservice::TestService service;
   ASSERT_TRUE(service.Start());
   testservice::MapDataService maps(service);
-  auto key = RegKey::Create(Hive::CurrentUser, "Software\\QUELMA\\XeltNet\\PC");
-  ASSERT_TRUE(key);
-  ASSERT_TRUE(key->SetBinary("ServiceInfo", maps.ServiceTableText()));
-  ASSERT_EQ(CallLong(id::kInitalize), 0);
-  Put(id::kCacheDir, Value::String(world_.cache()));
-  ASSERT_EQ(CallLong(id::kSetSecureRequests, {Value::Short(0)}), 0);
-  ASSERT_EQ(CallLong(id::kUpdateServiceInfo), 0);
-  ASSERT_EQ(CallLong(id::kSetAID, {Value::String("A1")}), 0);
+  ASSERT_NO_FATAL_FAILURE(UseMapService(maps));
   ASSERT_EQ(CallLong(id::kSetMapServerInfo, {Value::String("maps"), Value::String("C1"), Value::String("S1")}), 0);
   ASSERT_EQ(Call(id::kGetNetMode), Value::Short(1));
 
