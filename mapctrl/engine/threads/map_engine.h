@@ -29,6 +29,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -177,6 +178,8 @@ class CMapEngine {
     std::unique_ptr<CMapFrame> frame;
   };
   using KeptFrames = std::unordered_map<std::string, KeptFrame>;
+  static KeptFrame TakeOrLoad(KeptFrames& kept, const std::string& path, const plat::fs::FileStamp& stamp,
+                              const std::function<int(CMapFrame&)>& load);
   void DrawView(KeptFrames& kept);
   void DrawUnderlay(plat::draw::DC& dc, const tagSDRAWREQ& req, const RECT& view, int filter, double multiplier);
   void LoadingThread(plat::StopToken token);

@@ -1,5 +1,6 @@
 // Draw requests and the drawing thread.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -127,6 +128,23 @@ void CMapEngine::DrawUnderlay(plat::draw::DC& dc, const tagSDRAWREQ& req, const 
   }
 }
 
+// The frame of `path` from the last draw when its file still has `stamp`
+// (taken out of `kept`), else the file read anew by `load` (0 when read);
+// no frame when it could not be read. The stamp is read before the file: a
+// file replaced in between is read again at the next draw.
+CMapEngine::KeptFrame CMapEngine::TakeOrLoad(KeptFrames& kept, const std::string& path,
+                                             const plat::fs::FileStamp& stamp,
+                                             const std::function<int(CMapFrame&)>& load) {
+  if (auto it = kept.find(path); it != kept.end() && it->second.stamp == stamp && it->second.frame) {
+    KeptFrame taken = std::move(it->second);
+    kept.erase(it);
+    return taken;
+  }
+  KeptFrame read{stamp, std::make_unique<CMapFrame>()};
+  if (load(*read.frame) != 0) read.frame.reset();
+  return read;
+}
+
 void CMapEngine::DrawView(KeptFrames& kept) {
   const tagSDRAWREQ req = request_;  // the GUI thread rewrites it only after drawDone_
   drawState_.store(kDrawRunning);
@@ -166,21 +184,13 @@ void CMapEngine::DrawView(KeptFrames& kept) {
           if (const auto twice = next.find(path); twice != next.end()) {
             frames[static_cast<std::size_t>(i)] = twice->second.frame.get();  // listed already
           } else if (plat::fs::FileStamp stamp; plat::fs::StampOf(path, stamp)) {
-            KeptFrame taken;
-            // The stamp is read before the file: a file replaced in between
-            // is read again at the next draw.
-            if (auto it = kept.find(path); it != kept.end() && it->second.stamp == stamp && it->second.frame) {
-              taken = std::move(it->second);
-              kept.erase(it);
-            } else {
+            KeptFrame taken = TakeOrLoad(kept, path, stamp, [&](CMapFrame& frame) {
               CFrameGuardLock inUse(CFrameGuard::Files(), e.kind, e.zx, e.zy, kFrameWaitMs, &run_);
-              taken.stamp = stamp;
-              taken.frame = std::make_unique<CMapFrame>();
-              const int status = inUse.owns() ? taken.frame->LoadFile(path.c_str(), e.zx, e.zy, nullptr) : 3;
-              if (status != 0) {  // an unreadable file ends the draw early
-                complete = false;
-                break;
-              }
+              return inUse.owns() ? frame.LoadFile(path.c_str(), e.zx, e.zy, nullptr) : 3;
+            });
+            if (!taken.frame) {  // an unreadable file ends the draw early
+              complete = false;
+              break;
             }
             CMapFrame& frame = *taken.frame;
             frame.SetLayerInfo(&layer_);
@@ -190,15 +200,9 @@ void CMapEngine::DrawView(KeptFrames& kept) {
           }
           std::string adminPath = CachedAdminPath(req.cacheFolder, e);
           if (plat::fs::FileStamp stamp; (req.mode & 2) != 0 && plat::fs::StampOf(adminPath, stamp)) {
-            KeptFrame taken;
-            if (auto it = kept.find(adminPath); it != kept.end() && it->second.stamp == stamp && it->second.frame) {
-              taken = std::move(it->second);
-              kept.erase(it);
-            } else if (auto frame = std::make_unique<CMapFrame>();
-                       frame->LoadFile(adminPath.c_str(), e.zx, e.zy, nullptr) == 0) {
-              taken.stamp = stamp;
-              taken.frame = std::move(frame);
-            }
+            KeptFrame taken = TakeOrLoad(kept, adminPath, stamp, [&](CMapFrame& frame) {
+              return frame.LoadFile(adminPath.c_str(), e.zx, e.zy, nullptr);
+            });
             if (taken.frame) {
               taken.frame->SetLayerInfo(&layer_);
               taken.frame->Draw(*dc, req.kind, req.level, e.windowRect, req.client, req.scale, req.reserved,
