@@ -280,6 +280,9 @@ long CParsoraEngine::Export(const char* path, EFILETYPE kind, int pointsFlag, in
   auto expand = [&] { return points_.ExpandTo(whole); };
   switch (kind) {
     case FILETYPE_CSV: {
+      // A file of routes reads no point: the points stay as they are held.
+      if (pointsFlag == 0)
+        return WriteCsvFile(path, pointsFlag, routesFlag, nullptr, 0, routes_.Data(), routes_.Count());
       if (!expand()) return kErrMemory;
       const long r = WriteCsvFile(path, pointsFlag, routesFlag, whole.Data(), whole.Count(), routes_.Data(),
                                   routes_.Count());
