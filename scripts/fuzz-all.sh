@@ -68,6 +68,14 @@ run_target() {
   found=$(find "$build/findings" -name "$name-*" -type f | wc -l)
   printf '%-24s runs %-10s time %4ss  corpus %-6s findings %s%s\n' "$name" "${runs:-?}" $((SECONDS - start)) \
     "$files" "$found" "$([[ $status != 0 ]] && echo "  FAILED (exit $status, see $log)")"
+  # A run elsewhere (CI) keeps no files: the report's end goes with the line.
+  if [[ $status != 0 ]]; then
+    { echo "---- $name: the end of $log"; grep -v '^#[0-9]' "$log" | tail -n 80
+      for f in "$build/findings/$name"-*; do
+        [[ -f "$f" && $(stat -c %s "$f") -le 4096 ]] && echo "input $(basename "$f") (base64): $(base64 -w0 "$f")"
+      done
+      echo "---- $name: end"; } | sed 's/^/    /'
+  fi
   return "$status"
 }
 
