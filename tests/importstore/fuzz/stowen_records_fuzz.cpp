@@ -5,6 +5,7 @@
 // file, a search gives records with their texts terminated inside their
 // fields, and each record found can be asked for by its id.
 #include <cstddef>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +73,14 @@ struct Template {
   }
 };
 
+// Says which check failed (the report of a run elsewhere keeps only the
+// log), then stops as a crash.
+template <std::size_t N>
+[[noreturn]] void Fail(const char* what, const char (&id)[N]) {
+  std::fprintf(stderr, "check failed: %s (id %.*s)\n", what, static_cast<int>(N), id);
+  __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -79,9 +88,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::error_code ec;
   fs::remove_all(seed->store, ec);
   fs::copy(seed->copy, seed->store, fs::copy_options::recursive, ec);
-  if (ec) std::abort();
+  if (ec) {
+    std::fprintf(stderr, "the store could not be copied to %s: %s\n", seed->store.c_str(), ec.message().c_str());
+    std::abort();
+  }
   for (const fs::path& file : DataFiles(seed->store))
-    if (!plat::fs::WriteFileAtomicUnflushed(plat::fs::FromNative(file.string()), pnfuzz::Text(data, size))) std::abort();
+    if (!plat::fs::WriteFileAtomicUnflushed(plat::fs::FromNative(file.string()), pnfuzz::Text(data, size))) {
+      std::fprintf(stderr, "%s could not be written: %s\n", file.c_str(), std::strerror(errno));
+      std::abort();
+    }
 
   CStowen store;
   store.Initialize();
@@ -92,11 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const tagSREGRECTDATA& r = found[i];
       if (!Terminated(r.name) || !Terminated(r.postalCode) || !Terminated(r.phone) || !Terminated(r.address) ||
           !Terminated(r.attachFolder) || !Terminated(r.origFileName) || !Terminated(r.pointId))
-        __builtin_trap();
+        Fail("a field of a record found is not terminated", r.pointId);
       tagSREGPOINTDATA details{};
       if (store.GetPointDetails(r.pointId, &details) == 0 &&
           (std::strcmp(details.pointId, r.pointId) != 0 || !Terminated(details.comment) || !Terminated(details.name)))
-        __builtin_trap();
+        Fail("the details asked by id are another point's or not terminated", r.pointId);
     }
   }
   std::free(found);
@@ -104,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (store.SearchByOrigFileName("seed.csv", &inFile) == 0) {
     for (int i = 0; i < inFile; ++i) {
       tagSREGPOINTDATA p{};
-      if (store.GetSearchResult(i, &p) == 0 && (!Terminated(p.name) || !Terminated(p.pointId))) __builtin_trap();
+      if (store.GetSearchResult(i, &p) == 0 && (!Terminated(p.name) || !Terminated(p.pointId)))
+        Fail("a point of the file's list is not terminated", "");
     }
   }
   store.Terminate();
