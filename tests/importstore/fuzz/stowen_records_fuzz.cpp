@@ -4,14 +4,16 @@
 // program and the map control use it. Whatever the store makes of the
 // file, a search gives records with their texts terminated inside their
 // fields, and each record found can be asked for by its id.
-#include <cstddef>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "importstore/stowen.h"
 #include "platform/fs/fs.h"
@@ -29,6 +31,18 @@ std::vector<fs::path> DataFiles(const fs::path& root) {
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
     if (it->is_regular_file() && it->path().extension() == ".dat") out.push_back(it->path());
   return out;
+}
+
+// Replaces `to` with a copy of the tree `from`. The fuzzer's timer signal
+// interrupts the library's file copy now and then (it installs its handler
+// without restarting calls): an interrupted copy is made again.
+bool CopyTree(const fs::path& from, const fs::path& to, std::error_code& ec) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::remove_all(to, ec);
+    fs::copy(from, to, fs::copy_options::recursive, ec);
+    if (ec != std::errc::interrupted) break;
+  }
+  return !ec;
 }
 
 template <std::size_t N>
@@ -64,9 +78,7 @@ struct Template {
     this->store = appData;
     copy = appData.parent_path() / "store-template";
     std::error_code ec;
-    fs::remove_all(copy, ec);
-    fs::copy(appData, copy, fs::copy_options::recursive, ec);
-    if (ec || DataFiles(copy).empty()) {
+    if (!CopyTree(appData, copy, ec) || DataFiles(copy).empty()) {
       std::fprintf(stderr, "no store to copy from %s: %s\n", appData.c_str(), ec.message().c_str());
       std::abort();
     }
@@ -86,9 +98,7 @@ template <std::size_t N>
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const Template* seed = new Template();
   std::error_code ec;
-  fs::remove_all(seed->store, ec);
-  fs::copy(seed->copy, seed->store, fs::copy_options::recursive, ec);
-  if (ec) {
+  if (!CopyTree(seed->copy, seed->store, ec)) {
     std::fprintf(stderr, "the store could not be copied to %s: %s\n", seed->store.c_str(), ec.message().c_str());
     std::abort();
   }
