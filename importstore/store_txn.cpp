@@ -306,7 +306,7 @@ long StoreTxn::Materialize(Staged& s) {
   return kOk;
 }
 
-bool StoreTxn::WriteStreamed(Step& step) {
+bool StoreTxn::WriteStreamed(Step& step, std::vector<plat::fs::OpenFile>& unflushed) {
   const Staged& s = *step.staged;
   step.temp = plat::fs::WriteTemporaryBeside(s.path, {}, false);
   if (step.temp.empty()) return false;
@@ -319,8 +319,13 @@ bool StoreTxn::WriteStreamed(Step& step) {
   for (const auto& [part, n] : s.tail)
     if (!file.Append(part, n * kRecordSize)) return false;
   // Without the one flush of the file system before the commit, on disk
-  // before the journal or the rename that makes it the file.
-  return deferredFlush_ || file.SyncData();
+  // before the journal or the rename that makes it the file: its write to
+  // disk starts now, the caller waits for it with the others'.
+  if (!deferredFlush_) {
+    file.StartWriteBack();
+    unflushed.push_back(std::move(file));
+  }
+  return true;
 }
 
 void StoreTxn::NoteFolderToDelete(std::string folder) {
@@ -411,12 +416,13 @@ long StoreTxn::PlanSteps(const std::string* indexText) {
   // file, which the journal names. Without the file system's one flush
   // before the commit, each is flushed as it is written. A file written
   // from its kept byte ranges always goes through its temporary file.
+  std::vector<plat::fs::OpenFile> unflushed;
   for (Step& step : steps_) {
     if (step.entry.kind != 'W') continue;
     const bool streamed = step.staged && step.staged->streamed;
     if (!journaled_ && !streamed) continue;
     if (streamed) {
-      if (!WriteStreamed(step)) return kErrWrite;  // the caller removes the temporary files
+      if (!WriteStreamed(step, unflushed)) return kErrWrite;  // the caller removes the temporary files
       continue;
     }
     const std::string target = JournalTargetPath(save_, step.entry.mesh);
@@ -438,6 +444,8 @@ long StoreTxn::PlanSteps(const std::string* indexText) {
         !file.AppendDirect(step.entry.data.data(), step.entry.data.size()) || !file.SyncData())
       return kErrWrite;  // the caller removes the temporary files
   }
+  for (plat::fs::OpenFile& file : unflushed)
+    if (!file.SyncData()) return kErrWrite;
   return kOk;
 }
 

@@ -158,8 +158,9 @@ class StoreTxn {
   bool RemoveStreamed(std::int32_t mesh, const IdSet& ids, bool noteFolders);
   // Reads a streamed file's records into its staged records.
   long Materialize(Staged& s);
-  // Writes a streamed file's new content into its temporary file.
-  bool WriteStreamed(Step& step);
+  // Writes a streamed file's new content into its temporary file; one
+  // still to be flushed joins `unflushed`.
+  bool WriteStreamed(Step& step, std::vector<plat::fs::OpenFile>& unflushed);
   static std::size_t Count(const Staged& s) {
     return s.streamed ? s.keptSlots.size() + s.tailCount : s.records.size();
   }
